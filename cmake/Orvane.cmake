@@ -1,0 +1,77 @@
+# Build rules shared by every unit of the tree. Sources include headers by their path from the
+# project root ("GameEngine/Common/System/AsciiString.h").
+
+# Engine code targets x86-64-v3 (AVX2); only the processor check is built for plain x86-64.
+set(ORVANE_ENGINE_ARCH -march=x86-64-v3)
+
+function(orvane_engine_flags target)
+  target_compile_options(${target} PRIVATE ${ORVANE_ENGINE_ARCH})
+endfunction()
+
+# orvane_library(<name> [SHARED] SOURCES ... [DEPS ...] [PRIVATE_DEPS ...])
+# In a fuzz build libraries are still built, but only as far as the fuzzers pull them in.
+function(orvane_library name)
+  cmake_parse_arguments(ARG "SHARED" "" "SOURCES;DEPS;PRIVATE_DEPS" ${ARGN})
+  if(ARG_SHARED)
+    add_library(${name} SHARED ${ARG_SOURCES})
+  else()
+    add_library(${name} STATIC ${ARG_SOURCES})
+  endif()
+  if(ORVANE_FUZZ)
+    set_target_properties(${name} PROPERTIES EXCLUDE_FROM_ALL ON)
+  endif()
+  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
+  target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
+  orvane_engine_flags(${name})
+endfunction()
+
+# orvane_test(<name> SOURCES ... DEPS ... [LABELS ...] [ENV ...])
+# One GoogleTest executable per library, registered with CTest as one test.
+function(orvane_test name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;LABELS;ENV" ${ARGN})
+  if(ORVANE_FUZZ)
+    return()
+  endif()
+  add_executable(${name} ${ARG_SOURCES})
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
+  orvane_engine_flags(${name})
+  add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
+  set_tests_properties(${name} PROPERTIES
+    WORKING_DIRECTORY ${CMAKE_SOURCE_DIR}
+    ENVIRONMENT "ORVANE_SOURCE_DIR=${CMAKE_SOURCE_DIR};SDL_AUDIODRIVER=dummy;${ARG_ENV}")
+  if(ARG_LABELS)
+    set_tests_properties(${name} PROPERTIES LABELS "${ARG_LABELS}")
+  endif()
+endfunction()
+
+# orvane_benchmark(<name> SOURCES ... DEPS ...)
+function(orvane_benchmark name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  if(ORVANE_FUZZ OR NOT ORVANE_BENCHMARKS OR NOT benchmark_FOUND)
+    return()
+  endif()
+  add_executable(${name} ${ARG_SOURCES})
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} benchmark::benchmark Threads::Threads)
+  orvane_engine_flags(${name})
+endfunction()
+
+# orvane_fuzz(<name> SOURCES ... DEPS ...)
+# Built only in the clang fuzz build; CTest runs each one for a few seconds (label "fuzz").
+function(orvane_fuzz name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  if(NOT ORVANE_FUZZ)
+    return()
+  endif()
+  add_executable(${name} ${ARG_SOURCES})
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
+  target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} Threads::Threads)
+  orvane_engine_flags(${name})
+  set_property(GLOBAL APPEND PROPERTY ORVANE_FUZZERS ${name})
+  add_test(NAME ${name}
+    COMMAND ${name} -max_total_time=15 -timeout=5 -rss_limit_mb=2048 -print_final_stats=0)
+  set_tests_properties(${name} PROPERTIES LABELS fuzz WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
+endfunction()
