@@ -1,0 +1,43 @@
+#pragma once
+// A Clock driven by the test: time stands still until the test advances it; sleeping advances it by
+// the time asked for and records the request.
+
+#include "Platform/Os/Clock.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace Tests {
+
+class FakeClock final : public Os::Clock {
+public:
+    explicit FakeClock(std::uint64_t startNanoseconds = 0) : m_now(startNanoseconds) {}
+
+    std::uint64_t monotonicNanoseconds() const override { return m_now; }
+
+    void sleepMilliseconds(std::uint32_t milliseconds) override
+    {
+        m_sleeps.push_back(milliseconds);
+        advanceMilliseconds(milliseconds);
+    }
+
+    void yieldThread() override { ++m_yields; }
+
+    void setNanoseconds(std::uint64_t now) { m_now = now; }
+    void advanceNanoseconds(std::uint64_t delta) { m_now += delta; }
+    void advanceMicroseconds(std::uint64_t delta) { m_now += delta * 1'000u; }
+    void advanceMilliseconds(std::uint64_t delta) { m_now += delta * 1'000'000u; }
+
+    // Places the clock so multimediaTimeMs() reads `milliseconds` (for tests across the 2^32 wrap).
+    void setMultimediaTimeMs(std::uint32_t milliseconds) { m_now = std::uint64_t{milliseconds} * 1'000'000u; }
+
+    const std::vector<std::uint32_t>& sleeps() const { return m_sleeps; }
+    int yields() const { return m_yields; }
+
+private:
+    std::uint64_t m_now;
+    std::vector<std::uint32_t> m_sleeps;
+    int m_yields = 0;
+};
+
+} // namespace Tests
