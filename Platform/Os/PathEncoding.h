@@ -1,0 +1,23 @@
+#pragma once
+// Path text encodings. Narrow paths are taken as UTF-8 when the bytes are valid UTF-8, else as the
+// Windows ANSI code page (Windows-1252); wide paths are UTF-16 on char16_t. On this disk file names
+// are UTF-8 bytes, so every narrow path reaches the file system through pathAsUtf8().
+
+#include <string>
+#include <string_view>
+
+namespace Os {
+
+// Strict UTF-8: no overlong forms, no encoded surrogates, nothing above U+10FFFF.
+bool isValidUtf8(std::string_view text);
+
+// Narrow -> UTF-16: UTF-8 when valid, else one Windows-1252 character per byte.
+std::u16string widenPath(std::string_view narrow);
+
+// UTF-16 -> UTF-8, the inverse of widenPath for valid UTF-8; a lone surrogate becomes U+FFFD.
+std::string narrowPath(std::u16string_view wide);
+
+// The narrow path as UTF-8 bytes: unchanged when valid UTF-8, else decoded from Windows-1252.
+std::string pathAsUtf8(std::string_view narrow);
+
+} // namespace Os
