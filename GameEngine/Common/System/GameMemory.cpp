@@ -1,12 +1,12 @@
-// Placeholder until the pooled allocator lands: plain zeroed system memory.
 #include "GameEngine/Common/System/GameMemory.h"
 #include "GameEngine/Common/System/ErrorCodes.h"
+#include "GameEngine/Common/System/SizeBucketAllocator.h"
 
-#include <cstdlib>
+#include <new>
 
 void* allocateBytesZeroed(std::size_t bytes)
 {
-    void* block = std::calloc(1, bytes ? bytes : 1);
+    void* block = theSizeBucketAllocator().allocateBlockZeroed(bytes);
     if (!block)
         throw ERROR_OUT_OF_MEMORY;
     return block;
@@ -14,5 +14,82 @@ void* allocateBytesZeroed(std::size_t bytes)
 
 void freeBytes(void* block)
 {
-    std::free(block);
+    theSizeBucketAllocator().freeBlock(block);
 }
+
+#if defined(ORVANE_SANITIZED_BUILD)
+
+bool engineGlobalNewInstalled()
+{
+    return false;
+}
+
+#else
+
+bool engineGlobalNewInstalled()
+{
+    return true;
+}
+
+namespace {
+
+// The throwing forms: retry through the installed new-handler, then throw std::bad_alloc (what the
+// standard library and every caller of new expects), never return null.
+void* allocateOrThrow(std::size_t bytes, std::size_t alignment)
+{
+    for (;;) {
+        if (void* block = theSizeBucketAllocator().allocateBlockZeroed(bytes, alignment))
+            return block;
+        std::new_handler handler = std::get_new_handler();
+        if (!handler)
+            throw std::bad_alloc();
+        handler();
+    }
+}
+
+void* allocateOrNull(std::size_t bytes, std::size_t alignment) noexcept
+{
+    try {
+        return allocateOrThrow(bytes, alignment);
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+} // namespace
+
+void* operator new(std::size_t bytes) { return allocateOrThrow(bytes, 16); }
+void* operator new[](std::size_t bytes) { return allocateOrThrow(bytes, 16); }
+void* operator new(std::size_t bytes, std::align_val_t alignment) { return allocateOrThrow(bytes, std::size_t(alignment)); }
+void* operator new[](std::size_t bytes, std::align_val_t alignment) { return allocateOrThrow(bytes, std::size_t(alignment)); }
+void* operator new(std::size_t bytes, const std::nothrow_t&) noexcept { return allocateOrNull(bytes, 16); }
+void* operator new[](std::size_t bytes, const std::nothrow_t&) noexcept { return allocateOrNull(bytes, 16); }
+void* operator new(std::size_t bytes, std::align_val_t alignment, const std::nothrow_t&) noexcept
+{
+    return allocateOrNull(bytes, std::size_t(alignment));
+}
+void* operator new[](std::size_t bytes, std::align_val_t alignment, const std::nothrow_t&) noexcept
+{
+    return allocateOrNull(bytes, std::size_t(alignment));
+}
+
+void operator delete(void* block) noexcept { theSizeBucketAllocator().freeBlock(block); }
+void operator delete[](void* block) noexcept { theSizeBucketAllocator().freeBlock(block); }
+void operator delete(void* block, std::size_t) noexcept { theSizeBucketAllocator().freeBlock(block); }
+void operator delete[](void* block, std::size_t) noexcept { theSizeBucketAllocator().freeBlock(block); }
+void operator delete(void* block, const std::nothrow_t&) noexcept { theSizeBucketAllocator().freeBlock(block); }
+void operator delete[](void* block, const std::nothrow_t&) noexcept { theSizeBucketAllocator().freeBlock(block); }
+void operator delete(void* block, std::align_val_t) noexcept { theSizeBucketAllocator().freeBlock(block); }
+void operator delete[](void* block, std::align_val_t) noexcept { theSizeBucketAllocator().freeBlock(block); }
+void operator delete(void* block, std::size_t, std::align_val_t) noexcept { theSizeBucketAllocator().freeBlock(block); }
+void operator delete[](void* block, std::size_t, std::align_val_t) noexcept { theSizeBucketAllocator().freeBlock(block); }
+void operator delete(void* block, std::align_val_t, const std::nothrow_t&) noexcept
+{
+    theSizeBucketAllocator().freeBlock(block);
+}
+void operator delete[](void* block, std::align_val_t, const std::nothrow_t&) noexcept
+{
+    theSizeBucketAllocator().freeBlock(block);
+}
+
+#endif

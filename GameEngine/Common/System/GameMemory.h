@@ -1,6 +1,16 @@
 #pragma once
 // Engine memory: named pools of fixed-size blocks, the size-bucket allocator and the zero-filling
 // global operator new/delete.
+//
+// The global operator new (every form, with or without alignment, throwing or nothrow) is defined in
+// GameMemory.cpp and serves zero-filled memory from theSizeBucketAllocator(); the throwing forms
+// never return null, the nothrow forms return null when no memory is left. operator delete returns
+// a bucket block to its bucket and anything else to the system heap, so a pointer that came from the
+// system allocator (before the engine allocator existed, or from a library) is freed correctly.
+// Sanitizer builds (ORVANE_SANITIZED_BUILD) leave the global operators to the sanitizer's runtime.
+//
+// The global operators live in the same object file as allocateBytesZeroed, so every program that
+// links CommonSystem and calls new, delete or these functions gets them.
 
 #include <cstddef>
 
@@ -11,3 +21,6 @@ void* allocateBytesZeroed(std::size_t bytes);
 
 // Returns a block of allocateBytesZeroed; null is ignored. Thread-safe.
 void freeBytes(void* block);
+
+// True when the global operator new of this program is the engine's (false in sanitizer builds).
+bool engineGlobalNewInstalled();

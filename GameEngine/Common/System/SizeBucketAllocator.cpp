@@ -1,0 +1,205 @@
+#include "GameEngine/Common/System/SizeBucketAllocator.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <sys/mman.h>
+
+#if !defined(ORVANE_SANITIZED_BUILD) && __has_include(<valgrind/valgrind.h>)
+#include <valgrind/valgrind.h>
+#define ORVANE_HAS_VALGRIND_CHECK 1
+#endif
+
+namespace {
+
+void* mapPages(std::size_t bytes) noexcept
+{
+    void* pages = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    return pages == MAP_FAILED ? nullptr : pages;
+}
+
+void* allocateFromSystem(std::size_t bytes, std::size_t alignment) noexcept
+{
+    if (bytes == 0)
+        bytes = 1;
+    if (alignment <= SizeBucketAllocator::SMALLEST_BUCKET_BYTES)
+        return std::calloc(1, bytes); // glibc aligns to 16 on x86-64
+    void* block = nullptr;
+    if (::posix_memalign(&block, alignment, bytes) != 0)
+        return nullptr;
+    std::memset(block, 0, bytes);
+    return block;
+}
+
+bool processUsesBuckets() noexcept
+{
+#if defined(ORVANE_SANITIZED_BUILD)
+    return false; // the sanitizer's allocator must see every block
+#elif defined(ORVANE_HAS_VALGRIND_CHECK)
+    return !RUNNING_ON_VALGRIND;
+#else
+    return true;
+#endif
+}
+
+} // namespace
+
+SizeBucketAllocator::~SizeBucketAllocator()
+{
+    for (std::size_t top = 0; top < LEAF_COUNT; ++top) {
+        std::uint8_t* leaf = leaves_[top].load(std::memory_order_relaxed);
+        if (!leaf)
+            continue;
+        for (std::size_t entry = 0; entry < (std::size_t(1) << LEAF_BITS); ++entry) {
+            if (leaf[entry] != 0) {
+                const std::uintptr_t chunk = (std::uintptr_t(top) << (CHUNK_SHIFT + LEAF_BITS)) |
+                                             (std::uintptr_t(entry) << CHUNK_SHIFT);
+                ::munmap(reinterpret_cast<void*>(chunk), CHUNK_BYTES);
+            }
+        }
+        ::munmap(leaf, std::size_t(1) << LEAF_BITS);
+    }
+    if (arenaNext_ != arenaEnd_)
+        ::munmap(arenaNext_, std::size_t(arenaEnd_ - arenaNext_));
+}
+
+int SizeBucketAllocator::bucketIndex(std::size_t bytes) noexcept
+{
+    // 0…16 → 0, 17…32 → 1, …, 513…1,024 → 6
+    return int(std::bit_width((bytes == 0 ? 0 : bytes - 1) | (SMALLEST_BUCKET_BYTES - 1))) - 4;
+}
+
+std::size_t SizeBucketAllocator::bucketBlockSize(std::size_t bytes) noexcept
+{
+    return bytes > LARGEST_BUCKET_BYTES ? 0 : SMALLEST_BUCKET_BYTES << bucketIndex(bytes);
+}
+
+void* SizeBucketAllocator::allocateBlockZeroed(std::size_t bytes, std::size_t alignment) noexcept
+{
+    // Bucket blocks of size s sit at multiples of s inside 64 KiB-aligned chunks, so a bucket at
+    // least as large as the alignment also gives that alignment.
+    const std::size_t needed = std::max(bytes, alignment);
+    if (!useBuckets_ || needed > LARGEST_BUCKET_BYTES)
+        return allocateFromSystem(bytes, alignment);
+
+    const int bucket = bucketIndex(needed);
+    void* block;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        Bucket& b = buckets_[bucket];
+        if (!b.freeList && !addSlab(bucket))
+            return nullptr;
+        block = b.freeList;
+        b.freeList = *static_cast<void**>(block);
+    }
+    std::memset(block, 0, SMALLEST_BUCKET_BYTES << bucket);
+    return block;
+}
+
+void SizeBucketAllocator::freeBlock(void* block) noexcept
+{
+    if (!block)
+        return;
+    const int bucket = chunkBucket(block);
+    if (bucket < 0) {
+        std::free(block);
+        return;
+    }
+    const std::size_t blockBytes = SMALLEST_BUCKET_BYTES << bucket;
+    if ((reinterpret_cast<std::uintptr_t>(block) & (blockBytes - 1)) != 0)
+        return; // a pointer into the middle of a block: keeping it out of the free list is the safe choice
+    std::lock_guard<std::mutex> lock(mutex_);
+    Bucket& b = buckets_[bucket];
+    *static_cast<void**>(block) = b.freeList;
+    b.freeList = block;
+}
+
+bool SizeBucketAllocator::ownsBlock(const void* block) const noexcept
+{
+    return chunkBucket(block) >= 0;
+}
+
+std::size_t SizeBucketAllocator::getSlabCount(int bucket) const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return bucket >= 0 && bucket < BUCKET_COUNT ? buckets_[bucket].slabCount : 0;
+}
+
+bool SizeBucketAllocator::addSlab(int bucket) noexcept
+{
+    unsigned char* chunk = static_cast<unsigned char*>(takeChunk());
+    if (!chunk || !markChunk(chunk, bucket))
+        return false; // an unmarked chunk stays unused; only happens when the system is out of memory
+    const std::size_t blockBytes = SMALLEST_BUCKET_BYTES << bucket;
+    Bucket& b = buckets_[bucket];
+    for (std::size_t offset = CHUNK_BYTES; offset >= blockBytes; offset -= blockBytes) {
+        void* block = chunk + offset - blockBytes;
+        *static_cast<void**>(block) = b.freeList;
+        b.freeList = block;
+    }
+    ++b.slabCount;
+    return true;
+}
+
+void* SizeBucketAllocator::takeChunk() noexcept
+{
+    if (arenaNext_ == arenaEnd_) {
+        // Map one chunk more than needed and trim, which leaves a 64 KiB-aligned arena.
+        const std::size_t arenaBytes = ARENA_CHUNKS * CHUNK_BYTES;
+        auto* raw = static_cast<unsigned char*>(mapPages(arenaBytes + CHUNK_BYTES));
+        if (!raw)
+            return nullptr;
+        const std::uintptr_t rawAddress = reinterpret_cast<std::uintptr_t>(raw);
+        auto* aligned = reinterpret_cast<unsigned char*>((rawAddress + CHUNK_BYTES - 1) & ~(CHUNK_BYTES - 1));
+        if (aligned != raw)
+            ::munmap(raw, std::size_t(aligned - raw));
+        unsigned char* rawEnd = raw + arenaBytes + CHUNK_BYTES;
+        if (aligned + arenaBytes != rawEnd)
+            ::munmap(aligned + arenaBytes, std::size_t(rawEnd - (aligned + arenaBytes)));
+        arenaNext_ = aligned;
+        arenaEnd_ = aligned + arenaBytes;
+    }
+    void* chunk = arenaNext_;
+    arenaNext_ += CHUNK_BYTES;
+    return chunk;
+}
+
+bool SizeBucketAllocator::markChunk(void* chunk, int bucket) noexcept
+{
+    const std::uintptr_t address = reinterpret_cast<std::uintptr_t>(chunk);
+    if ((address >> 47) != 0)
+        return false;
+    std::atomic<std::uint8_t*>& slot = leaves_[address >> (CHUNK_SHIFT + LEAF_BITS)];
+    std::uint8_t* leaf = slot.load(std::memory_order_acquire);
+    if (!leaf) {
+        leaf = static_cast<std::uint8_t*>(mapPages(std::size_t(1) << LEAF_BITS));
+        if (!leaf)
+            return false;
+        slot.store(leaf, std::memory_order_release);
+    }
+    const std::size_t entry = (address >> CHUNK_SHIFT) & ((std::size_t(1) << LEAF_BITS) - 1);
+    std::atomic_ref<std::uint8_t>(leaf[entry]).store(std::uint8_t(bucket + 1), std::memory_order_release);
+    return true;
+}
+
+int SizeBucketAllocator::chunkBucket(const void* block) const noexcept
+{
+    const std::uintptr_t address = reinterpret_cast<std::uintptr_t>(block);
+    if ((address >> 47) != 0)
+        return -1;
+    std::uint8_t* leaf = leaves_[address >> (CHUNK_SHIFT + LEAF_BITS)].load(std::memory_order_acquire);
+    if (!leaf)
+        return -1;
+    const std::size_t entry = (address >> CHUNK_SHIFT) & ((std::size_t(1) << LEAF_BITS) - 1);
+    return int(std::atomic_ref<std::uint8_t>(leaf[entry]).load(std::memory_order_acquire)) - 1;
+}
+
+SizeBucketAllocator& theSizeBucketAllocator() noexcept
+{
+    // Placement into static storage: the allocator must outlive every static destructor.
+    alignas(SizeBucketAllocator) static unsigned char storage[sizeof(SizeBucketAllocator)];
+    static SizeBucketAllocator* const allocator = new (storage) SizeBucketAllocator(processUsesBuckets());
+    return *allocator;
+}
