@@ -1,0 +1,37 @@
+#pragma once
+// Math helpers shared by the logic and the client. Logic code calls them, so every operation here
+// runs in a fixed order of float operations and gives the same bits on every peer.
+
+#include "GameEngine/Common/System/Coord.h"
+
+#include <vector>
+
+constexpr float PI = 3.14159265358979323846f;
+constexpr float TWO_PI = 6.28318530717958647692f;
+
+// Maps an angle in radians into (-PI, PI]. NaN and infinities give 0; a magnitude above 1,000,000
+// is first reduced with fmod by TWO_PI, then TWO_PI is added or subtracted until the value is in
+// range (a few steps at most after the reduction).
+float normalizeAngle(float angle);
+
+// Cubic Bezier segment: start, first control, second control, end.
+class BezierSegment
+{
+public:
+    BezierSegment() = default;
+    BezierSegment(const Coord3D& start, const Coord3D& firstControl, const Coord3D& secondControl,
+                  const Coord3D& end)
+        : m_points{start, firstControl, secondControl, end}
+    {
+    }
+
+    // count points evenly spaced in the curve parameter; the first is exactly the start and the
+    // last exactly the end. count 1 gives the start alone; count <= 0 gives none.
+    std::vector<Coord3D> getSegmentPoints(int count) const;
+
+private:
+    // The point at curve parameter t (0 = start, 1 = end).
+    Coord3D pointAt(float t) const;
+
+    Coord3D m_points[4];
+};

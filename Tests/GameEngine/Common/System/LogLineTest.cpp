@@ -1,0 +1,137 @@
+#include "GameEngine/Common/System/LogLine.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+// The global data as the log sees it: `present` false stands for "no global data".
+struct FakeGlobalData {
+    bool present = true;
+    std::string diagnosticLogFile;
+    bool logActions = false;
+};
+FakeGlobalData fakeGlobalData;
+
+bool fakeSettings(LogLineSettings& settings)
+{
+    if (!fakeGlobalData.present) {
+        return false;
+    }
+    settings.diagnosticLogFile = fakeGlobalData.diagnosticLogFile;
+    settings.logActions = fakeGlobalData.logActions;
+    return true;
+}
+
+std::string readFile(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+class LogLineTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        m_folder = std::filesystem::temp_directory_path() /
+                   ("orvane-logline-" + std::to_string(getpid()) + "-" + info->name());
+        std::filesystem::remove_all(m_folder);
+        std::filesystem::create_directories(m_folder);
+        m_file = m_folder / "crc.log";
+        fakeGlobalData = FakeGlobalData{true, m_file.string(), false};
+        closeDiagnosticLogFile();
+        setLogLineSettingsSource(&fakeSettings);
+    }
+
+    void TearDown() override
+    {
+        setLogLineSettingsSource(nullptr);
+        closeDiagnosticLogFile();
+        std::filesystem::remove_all(m_folder);
+    }
+
+    std::filesystem::path m_folder;
+    std::filesystem::path m_file;
+};
+
+TEST_F(LogLineTest, ReplacesAnOldFileAndAppendsFlushedLines)
+{
+    std::ofstream(m_file) << "line of an earlier run\n";
+    writeLogLine("first");
+    EXPECT_EQ(readFile(m_file), "first\n") << "flushed after each line";
+    writeLogLine("");
+    writeLogLine("third 100%s");
+    EXPECT_EQ(readFile(m_file), "first\n\nthird 100%s\n");
+}
+
+TEST_F(LogLineTest, NothingWithoutGlobalDataOrFileName)
+{
+    fakeGlobalData.present = false;
+    writeLogLine("no global data");
+    setLogLineSettingsSource(nullptr);
+    writeLogLine("no settings source");
+    setLogLineSettingsSource(&fakeSettings);
+    fakeGlobalData.present = true;
+    fakeGlobalData.diagnosticLogFile.clear();
+    writeLogLine("empty name");
+    EXPECT_TRUE(std::filesystem::is_empty(m_folder));
+}
+
+TEST_F(LogLineTest, OpenFailureDropsTheLineAndTheNextLineRetries)
+{
+    const std::filesystem::path later = m_folder / "later" / "crc.log";
+    fakeGlobalData.diagnosticLogFile = later.string();
+    writeLogLine("lost: the folder does not exist yet");
+    std::filesystem::create_directories(later.parent_path());
+    writeLogLine("kept");
+    EXPECT_EQ(readFile(later), "kept\n");
+}
+
+TEST_F(LogLineTest, ActionLinesFollowTheSwitchAndAreCut)
+{
+    logAction(7, "particle", "SmokeTrail", 1.0f, 2.0f, 3.0f);
+    fakeGlobalData.logActions = true;
+    logAction(12, "particle", "SmokeTrail", 1.25f, -2.0f, 300.06f);
+    logAction(0, nullptr, nullptr, 0.0f, 0.0f, 0.0f);
+    const std::string longName(400, 'n');
+    logAction(4294967295u, "create", longName.c_str(), 0.0f, 0.0f, 0.0f);
+
+    const std::string longLine = ("ACTION 4294967295 create " + longName).substr(0, 255);
+    EXPECT_EQ(readFile(m_file), "ACTION 12 particle SmokeTrail 1.2 -2.0 300.1\n"
+                                "ACTION 0   0.0 0.0 0.0\n" +
+                                    longLine + "\n");
+}
+
+TEST_F(LogLineTest, LinesFromTwoThreadsStayWhole)
+{
+    const std::string a(100, 'a');
+    const std::string b(100, 'b');
+    std::thread other([&] {
+        for (int i = 0; i < 500; ++i) {
+            writeLogLine(a.c_str());
+        }
+    });
+    for (int i = 0; i < 500; ++i) {
+        writeLogLine(b.c_str());
+    }
+    other.join();
+
+    std::istringstream lines(readFile(m_file));
+    int count = 0;
+    for (std::string line; std::getline(lines, line); ++count) {
+        ASSERT_TRUE(line == a || line == b) << line;
+    }
+    EXPECT_EQ(count, 1000);
+}
+
+} // namespace
