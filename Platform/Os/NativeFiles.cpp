@@ -1,0 +1,245 @@
+#include "Platform/Os/NativeFiles.h"
+
+#include "Platform/Os/PathLookup.h"
+#include "Platform/Os/PathText.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace Os {
+
+namespace {
+
+// Closes a descriptor at scope end.
+class Descriptor {
+public:
+    explicit Descriptor(int fd) : m_fd(fd) {}
+    ~Descriptor()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    int get() const { return m_fd; }
+    bool valid() const { return m_fd >= 0; }
+    // Closes now; false when the close reported an error (a write that did not reach the file).
+    bool close()
+    {
+        const int fd = m_fd;
+        m_fd = -1;
+        return fd < 0 || ::close(fd) == 0;
+    }
+
+private:
+    int m_fd;
+};
+
+std::string folderOf(const std::string& diskFile)
+{
+    const std::size_t slash = diskFile.find_last_of('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? "/" : diskFile.substr(0, slash);
+}
+
+void syncFolder(const std::string& folder)
+{
+    Descriptor fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (fd.valid())
+        ::fsync(fd.get());
+}
+
+bool writeAll(int fd, std::string_view bytes)
+{
+    while (!bytes.empty()) {
+        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
+    return true;
+}
+
+// Copies the content and permission bits of `from` into the open descriptor `to`.
+bool copyContent(const std::string& from, int to)
+{
+    Descriptor source(::open(from.c_str(), O_RDONLY | O_CLOEXEC));
+    struct stat info {};
+    if (!source.valid() || ::fstat(source.get(), &info) != 0 || !S_ISREG(info.st_mode))
+        return false;
+    char buffer[64 * 1024];
+    for (;;) {
+        const ssize_t got = ::read(source.get(), buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return false;
+        if (got == 0)
+            break;
+        if (!writeAll(to, std::string_view(buffer, static_cast<std::size_t>(got))))
+            return false;
+    }
+    ::fchmod(to, info.st_mode & 07777);
+    return true;
+}
+
+// Copies `from` to a temporary beside `to` and renames it over `to`; 0 or the errno.
+int copyReplacing(const std::string& from, const std::string& to, bool commit)
+{
+    std::string temporary = to + ".XXXXXX";
+    Descriptor fd(::mkostemp(temporary.data(), O_CLOEXEC));
+    if (!fd.valid())
+        return errno;
+    const bool copied = copyContent(from, fd.get()) && (!commit || ::fsync(fd.get()) == 0);
+    const int copyError = errno;
+    if (!fd.close() || !copied) {
+        ::unlink(temporary.c_str());
+        return copied ? EIO : (copyError != 0 ? copyError : EIO);
+    }
+    if (::rename(temporary.c_str(), to.c_str()) != 0) {
+        const int error = errno;
+        ::unlink(temporary.c_str());
+        return error;
+    }
+    return 0;
+}
+
+// rename() with a copy across file systems; the folders are committed to the disk. 0 or the errno.
+int moveReplacing(const std::string& from, const std::string& to)
+{
+    if (::rename(from.c_str(), to.c_str()) != 0) {
+        if (errno != EXDEV)
+            return errno;
+        if (const int error = copyReplacing(from, to, true); error != 0)
+            return error;
+        ::unlink(from.c_str());
+    }
+    syncFolder(folderOf(to));
+    if (folderOf(from) != folderOf(to))
+        syncFolder(folderOf(from));
+    return 0;
+}
+
+bool isFolder(const std::string& diskPathText)
+{
+    struct stat info {};
+    return ::stat(diskPathText.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+} // namespace
+
+FileHandle openFileByPath(std::string_view path, std::string_view mode)
+{
+    // 'e': close on exec, so spawned programs do not inherit the file.
+    const std::string modeText = std::string(mode) + "e";
+    return FileHandle(std::fopen(diskPath(path).c_str(), modeText.c_str()));
+}
+
+bool fileExists(std::string_view path)
+{
+    struct stat info {};
+    return ::stat(diskPath(path).c_str(), &info) == 0;
+}
+
+bool createFolders(std::string_view path)
+{
+    const std::string folder = diskPath(path);
+    for (std::size_t slash = folder.find('/', 1); slash != std::string::npos; slash = folder.find('/', slash + 1))
+        ::mkdir(folder.substr(0, slash).c_str(), 0777);
+    ::mkdir(folder.c_str(), 0777);
+    return isFolder(folder);
+}
+
+bool removeFile(std::string_view path)
+{
+    return ::unlink(diskPath(path).c_str()) == 0 || errno == ENOENT;
+}
+
+bool moveFileReplacing(std::string_view from, std::string_view to)
+{
+    return moveReplacing(diskPath(from), diskPath(to)) == 0;
+}
+
+bool copyFileOver(std::string_view from, std::string_view to)
+{
+    return copyReplacing(diskPath(from), diskPath(to), false) == 0;
+}
+
+std::vector<FolderEntry> listFolder(std::string_view folder, std::string_view pattern)
+{
+    std::vector<FolderEntry> entries;
+    const std::string disk = diskPath(folder);
+    DIR* dir = ::opendir(disk.empty() ? "." : disk.c_str());
+    if (dir == nullptr)
+        return entries;
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string_view name = entry->d_name;
+        if (name == "." || name == ".." || !matchesWildcard(name, pattern))
+            continue;
+        bool folderFlag = entry->d_type == DT_DIR;
+        if (entry->d_type == DT_UNKNOWN || entry->d_type == DT_LNK)
+            folderFlag = isFolder(disk + "/" + std::string(name));
+        entries.push_back({std::string(name), folderFlag});
+    }
+    ::closedir(dir);
+    std::sort(entries.begin(), entries.end(), [](const FolderEntry& a, const FolderEntry& b) {
+        const auto lowerLess = [](char x, char y) {
+            return static_cast<unsigned char>(asciiLower(x)) < static_cast<unsigned char>(asciiLower(y));
+        };
+        if (!equalsIgnoringAsciiCase(a.name, b.name))
+            return std::lexicographical_compare(a.name.begin(), a.name.end(), b.name.begin(), b.name.end(), lowerLess);
+        return a.name < b.name;
+    });
+    return entries;
+}
+
+std::vector<std::string> listFolderFiles(std::string_view folder, std::string_view pattern)
+{
+    std::vector<std::string> names;
+    for (FolderEntry& entry : listFolder(folder, pattern))
+        if (!entry.isFolder)
+            names.push_back(std::move(entry.name));
+    return names;
+}
+
+bool writeFileAtomically(std::string_view path, std::string_view bytes, std::string* errorText, FileAccess access)
+{
+    const std::string target = diskPath(path);
+    const std::string temporary = target + ".tmp";
+    const auto fail = [&](std::string text) {
+        ::unlink(temporary.c_str());
+        if (errorText != nullptr)
+            *errorText = std::move(text);
+        return false;
+    };
+    const mode_t mode = access == FileAccess::OwnerOnly ? 0600 : 0666;
+    Descriptor fd(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode));
+    if (!fd.valid())
+        return fail("cannot create " + std::string(path));
+    // A temporary left from an earlier run keeps its old permissions: set them.
+    if (access == FileAccess::OwnerOnly && ::fchmod(fd.get(), mode) != 0)
+        return fail("cannot write " + std::string(path));
+    if (!writeAll(fd.get(), bytes) || ::fsync(fd.get()) != 0 || !fd.close())
+        return fail("cannot write " + std::string(path));
+    if (const int error = moveReplacing(temporary, target); error != 0)
+        return fail("MoveFileEx " + std::to_string(error));
+    return true;
+}
+
+std::optional<std::uint64_t> lastWriteFileTime(std::string_view path)
+{
+    struct stat info {};
+    if (::stat(diskPath(path).c_str(), &info) != 0)
+        return std::nullopt;
+    return fileTimeFromUnix(info.st_mtim.tv_sec, static_cast<std::uint32_t>(info.st_mtim.tv_nsec));
+}
+
+} // namespace Os

@@ -1,0 +1,79 @@
+#pragma once
+// File and folder helpers of the local disk with Windows semantics: every path may use '\' or '/',
+// is taken as UTF-8 when valid (else Windows-1252), and its existing components are matched ignoring
+// case (see diskPath in PathLookup.h). Paths are narrow UTF-8 text; wide paths go through
+// widenPath/narrowPath (PathEncoding.h).
+
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace Os {
+
+struct FileCloser {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
+using FileHandle = std::unique_ptr<std::FILE, FileCloser>;
+
+// Opens a file with a standard file-function mode ("r", "rb", "wb", "w+b"); null when it cannot be
+// opened. The handle is not inherited by spawned processes.
+FileHandle openFileByPath(std::string_view path, std::string_view mode);
+
+// True when the path names an existing file system entry (file or folder).
+bool fileExists(std::string_view path);
+
+// Creates the folder and every missing parent; true when the path then is a folder.
+bool createFolders(std::string_view path);
+
+// Deletes a file; a missing file is no error. False for a folder or when the file stays.
+bool removeFile(std::string_view path);
+
+// Moves a file over another path, replacing it, and commits the change to the disk before
+// returning (write-through). Works across file systems by copying.
+bool moveFileReplacing(std::string_view from, std::string_view to);
+
+// Copies a file over `to`, replacing an existing destination only when the copy is complete.
+bool copyFileOver(std::string_view from, std::string_view to);
+
+struct FolderEntry {
+    std::string name;
+    bool isFolder = false;
+};
+
+// The entries of `folder` whose names match the wildcard `pattern` (see matchesWildcard), without
+// "." and "..", sorted by name ignoring ASCII case (then by bytes). Empty when the folder is missing.
+std::vector<FolderEntry> listFolder(std::string_view folder, std::string_view pattern);
+
+// The names of the files (not folders) of `folder` matching `pattern` ("*.ini"), sorted as above.
+std::vector<std::string> listFolderFiles(std::string_view folder, std::string_view pattern);
+
+enum class FileAccess {
+    Shared,    // read and write for the user, read for others (after the umask)
+    OwnerOnly, // 0600: secrets at rest
+};
+
+// Writes `bytes` to path + ".tmp" (flushed and committed to the disk), then moves it over `path`
+// (replacing it, write-through). On failure the temporary is removed, an existing file at `path` is
+// left as it was, and `errorText` (when given) receives "cannot create <path>", "cannot write <path>"
+// or "MoveFileEx <system error number>".
+bool writeFileAtomically(std::string_view path, std::string_view bytes, std::string* errorText = nullptr,
+                         FileAccess access = FileAccess::Shared);
+
+// FILETIME: 100 ns intervals since 1601-01-01 UTC. Times before 1601 give 0.
+inline constexpr std::uint64_t FileTimeUnixEpoch = 116'444'736'000'000'000ull;
+constexpr std::uint64_t fileTimeFromUnix(std::int64_t seconds, std::uint32_t nanoseconds)
+{
+    constexpr std::int64_t secondsFrom1601To1970 = 11'644'473'600;
+    if (seconds < -secondsFrom1601To1970)
+        return 0;
+    return static_cast<std::uint64_t>(seconds + secondsFrom1601To1970) * 10'000'000u + nanoseconds / 100u;
+}
+
+// The last-write time of an entry as FILETIME; none when it does not exist.
+std::optional<std::uint64_t> lastWriteFileTime(std::string_view path);
+
+} // namespace Os
