@@ -1,0 +1,158 @@
+#include "GameEngine/Common/System/AsciiString.h"
+
+#include "GameEngine/Common/System/UnicodeString.h"
+
+#include <cstring>
+
+namespace {
+
+char lowerAscii(char c)
+{
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool isAsciiSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
+}
+
+bool equalNoCase(const char* a, const char* b, std::size_t count)
+{
+    for (std::size_t i = 0; i < count; ++i) {
+        if (lowerAscii(a[i]) != lowerAscii(b[i]))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+char AsciiString::getCharAt(int index) const noexcept
+{
+    return (index >= 0 && index < getLength()) ? str()[index] : '\0';
+}
+
+void AsciiString::set(const char* text)
+{
+    m_buffer.assign(text, text ? std::strlen(text) : 0);
+}
+
+void AsciiString::set(const char* text, int length)
+{
+    m_buffer.assign(text, length > 0 ? static_cast<std::size_t>(length) : 0);
+}
+
+void AsciiString::setFromUnicode(const UnicodeString& text)
+{
+    const int length = text.getLength();
+    char narrow[UnicodeString::MAX_LENGTH];
+    const char16_t* source = text.str();
+    for (int i = 0; i < length; ++i)
+        narrow[i] = narrowCharacter(source[i]);
+    set(narrow, length);
+}
+
+void AsciiString::concat(const char* text)
+{
+    m_buffer.append(text, text ? std::strlen(text) : 0);
+}
+
+void AsciiString::concat(char character)
+{
+    m_buffer.append(&character, character ? 1 : 0);
+}
+
+void AsciiString::concat(const AsciiString& text)
+{
+    if (isEmpty()) {
+        set(text); // share instead of copying
+        return;
+    }
+    m_buffer.append(text.str(), text.m_buffer.length());
+}
+
+bool AsciiString::nextToken(AsciiString& token, const char* separators)
+{
+    if (!separators)
+        separators = DEFAULT_SEPARATORS;
+    const char* text = str();
+    const std::size_t start = std::strspn(text, separators);
+    if (text[start] == '\0') {
+        clear();
+        token.clear();
+        return false;
+    }
+    const std::size_t end = start + std::strcspn(text + start, separators);
+    // Copy both parts before assigning: token may be this string.
+    const AsciiString found(text + start, static_cast<int>(end - start));
+    const AsciiString rest(text + end, getLength() - static_cast<int>(end));
+    set(rest);
+    token.set(found);
+    return true;
+}
+
+void AsciiString::toLower()
+{
+    m_buffer.truncate(MAX_FORMAT_LENGTH);
+    char* text = m_buffer.editableText();
+    if (!text)
+        return;
+    for (; *text; ++text)
+        *text = lowerAscii(*text);
+}
+
+void AsciiString::trim()
+{
+    const char* text = str();
+    std::size_t first = 0;
+    std::size_t end = m_buffer.length();
+    while (first < end && isAsciiSpace(text[first]))
+        ++first;
+    while (end > first && isAsciiSpace(text[end - 1]))
+        --end;
+    if (first == 0)
+        m_buffer.truncate(end);
+    else
+        m_buffer.assign(text + first, end - first);
+}
+
+void AsciiString::removeLastChar()
+{
+    if (!isEmpty())
+        m_buffer.truncate(m_buffer.length() - 1);
+}
+
+bool AsciiString::startsWithNoCase(const char* prefix) const
+{
+    const std::size_t count = prefix ? std::strlen(prefix) : 0;
+    return count <= m_buffer.length() && equalNoCase(str(), prefix, count);
+}
+
+bool AsciiString::endsWithNoCase(const char* suffix) const
+{
+    const std::size_t count = suffix ? std::strlen(suffix) : 0;
+    const std::size_t length = m_buffer.length();
+    return count <= length && equalNoCase(str() + length - count, suffix, count);
+}
+
+int AsciiString::compare(const char* text) const
+{
+    return std::strcmp(str(), text ? text : "");
+}
+
+int AsciiString::compareNoCase(const char* text) const
+{
+    const unsigned char* a = reinterpret_cast<const unsigned char*>(str());
+    const unsigned char* b = reinterpret_cast<const unsigned char*>(text ? text : "");
+    for (;; ++a, ++b) {
+        const int ca = static_cast<unsigned char>(lowerAscii(static_cast<char>(*a)));
+        const int cb = static_cast<unsigned char>(lowerAscii(static_cast<char>(*b)));
+        if (ca != cb || ca == 0)
+            return ca - cb;
+    }
+}
+
+bool AsciiString::isNone() const
+{
+    return compareNoCase("None") == 0;
+}
