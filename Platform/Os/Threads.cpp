@@ -1,0 +1,142 @@
+#include "Platform/Os/Threads.h"
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <pthread.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+namespace Os {
+
+namespace {
+
+// Nice steps a below-normal thread runs behind the process.
+constexpr int BelowNormalNiceSteps = 5;
+
+std::string_view cutAtCharacterBoundary(std::string_view name, std::size_t limit)
+{
+    if (name.size() <= limit)
+        return name;
+    std::size_t length = limit;
+    // Back up over UTF-8 continuation bytes so no character is split.
+    while (length > 0 && (static_cast<unsigned char>(name[length]) & 0xC0) == 0x80)
+        --length;
+    return name.substr(0, length);
+}
+
+} // namespace
+
+void setCurrentThreadName(std::string_view name)
+{
+    const std::string cut(cutAtCharacterBoundary(name, MaxThreadNameLength));
+    pthread_setname_np(pthread_self(), cut.c_str());
+}
+
+std::string currentThreadName()
+{
+    char name[MaxThreadNameLength + 1] = {};
+    if (pthread_getname_np(pthread_self(), name, sizeof name) != 0)
+        return {};
+    return name;
+}
+
+bool setCurrentThreadPriority(ThreadPriority priority)
+{
+    // On Linux the nice value is per thread: setpriority with the thread id changes only this thread.
+    errno = 0;
+    const int processNice = getpriority(PRIO_PROCESS, static_cast<id_t>(getpid()));
+    if (processNice == -1 && errno != 0)
+        return false;
+    const int nice = priority == ThreadPriority::BelowNormal ? processNice + BelowNormalNiceSteps : processNice;
+    return setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), nice) == 0;
+}
+
+void Event::set()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_set = true;
+    }
+    if (m_automatic)
+        m_changed.notify_one();
+    else
+        m_changed.notify_all();
+}
+
+void Event::reset()
+{
+    std::lock_guard lock(m_mutex);
+    m_set = false;
+}
+
+void Event::wait()
+{
+    std::unique_lock lock(m_mutex);
+    m_changed.wait(lock, [this] { return m_set; });
+    if (m_automatic)
+        m_set = false;
+}
+
+bool Event::waitFor(std::uint32_t milliseconds)
+{
+    std::unique_lock lock(m_mutex);
+    if (!m_changed.wait_for(lock, std::chrono::milliseconds(milliseconds), [this] { return m_set; }))
+        return false;
+    if (m_automatic)
+        m_set = false;
+    return true;
+}
+
+struct JoinableThread::Shared {
+    std::string name;
+    std::atomic<bool> stopRequested{false};
+    Event finished{Event::Reset::Manual};
+};
+
+JoinableThread::JoinableThread(std::string name, Body body, ThreadLogFunction log)
+    : m_shared(std::make_shared<Shared>()), m_log(std::move(log))
+{
+    m_shared->name = std::move(name);
+    m_thread = std::thread([shared = m_shared, body = std::move(body)] {
+        setCurrentThreadName(shared->name);
+        body(shared->stopRequested);
+        shared->finished.set();
+    });
+}
+
+JoinableThread::~JoinableThread()
+{
+    stop(DefaultStopTimeoutMs);
+}
+
+void JoinableThread::requestStop()
+{
+    m_shared->stopRequested = true;
+}
+
+bool JoinableThread::stop(std::uint32_t timeoutMs)
+{
+    if (!m_thread.joinable())
+        return true;
+    requestStop();
+    if (m_shared->finished.waitFor(timeoutMs)) {
+        m_thread.join();
+        return true;
+    }
+    m_thread.detach();
+    const std::string line =
+        "thread " + m_shared->name + " did not stop within " + std::to_string(timeoutMs) + " ms; left running";
+    if (m_log)
+        m_log(line);
+    else
+        std::fprintf(stderr, "%s\n", line.c_str());
+    return false;
+}
+
+bool JoinableThread::running() const
+{
+    return !m_shared->finished.waitFor(0);
+}
+
+} // namespace Os

@@ -1,0 +1,90 @@
+#pragma once
+// Thread services: names, priority hints, events, and a joinable thread whose stop has a time-out.
+// Locks are std::mutex; these are the pieces the standard library does not give.
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <thread>
+
+namespace Os {
+
+// Longest thread name the system keeps, in bytes.
+inline constexpr std::size_t MaxThreadNameLength = 15;
+
+// Names the calling thread for debuggers, process listings and crash reports. A longer name is cut
+// to 15 bytes, never inside a UTF-8 character.
+void setCurrentThreadName(std::string_view name);
+std::string currentThreadName();
+
+enum class ThreadPriority {
+    BelowNormal, // background work that must not slow the frame (archive prefetch)
+    Normal,
+};
+
+// Priority hint for the calling thread. False when the system does not permit the change (raising
+// a lowered thread needs a privilege here); the thread then runs on unchanged.
+bool setCurrentThreadPriority(ThreadPriority priority);
+
+// An event a thread waits on until another sets it. A manual-reset event stays set and releases
+// every waiter until reset(); an automatic-reset event releases one waiter and resets itself.
+class Event {
+public:
+    enum class Reset { Manual, Automatic };
+    explicit Event(Reset reset, bool initiallySet = false) : m_automatic(reset == Reset::Automatic), m_set(initiallySet) {}
+    Event(const Event&) = delete;
+    Event& operator=(const Event&) = delete;
+
+    void set();
+    void reset();
+    void wait();
+    // True when the event was set within `milliseconds` (0: just test it).
+    bool waitFor(std::uint32_t milliseconds);
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    const bool m_automatic;
+    bool m_set;
+};
+
+// Receives one line of text about a thread that did not stop; the default writes to standard error.
+using ThreadLogFunction = std::function<void(std::string_view line)>;
+
+// A named thread running `body` until it returns. The body polls the stop flag it is given. A stop
+// waits for the body to return; a thread that does not end within the time-out is detached and
+// logged, never killed (killing would leave its locks and files in an unknown state).
+class JoinableThread {
+public:
+    using Body = std::function<void(const std::atomic<bool>& stopRequested)>;
+
+    // Stop time-out used by the destructor, in milliseconds.
+    static constexpr std::uint32_t DefaultStopTimeoutMs = 3000;
+
+    JoinableThread(std::string name, Body body, ThreadLogFunction log = {});
+    ~JoinableThread(); // stop(DefaultStopTimeoutMs) when still attached
+    JoinableThread(const JoinableThread&) = delete;
+    JoinableThread& operator=(const JoinableThread&) = delete;
+
+    void requestStop();
+
+    // Requests a stop and waits up to `timeoutMs`. True when the thread ended and was joined (or
+    // had been stopped before); false when it was detached and logged.
+    bool stop(std::uint32_t timeoutMs);
+
+    // True until the body has returned.
+    bool running() const;
+
+private:
+    struct Shared;
+    std::shared_ptr<Shared> m_shared; // kept alive by the thread too, so a detached thread stays valid
+    std::thread m_thread;
+    ThreadLogFunction m_log;
+};
+
+} // namespace Os
