@@ -15,7 +15,7 @@ struct Xorwow {
     uint32_t seed = 0;
     std::array<uint32_t, 6> words{};
 
-    void reseed(uint32_t newSeed)
+    constexpr void reseed(uint32_t newSeed)
     {
         seed = newSeed;
         for (std::size_t i = 0; i < words.size(); ++i) {
@@ -58,18 +58,19 @@ struct Xorwow {
     }
 };
 
-// Seeded with 0 until the first seeding call, so draws before it are still reproducible.
-Xorwow makeGenerator()
+// Seeded with 0 until the first seeding call, so draws before it (even from static initialisers)
+// are still reproducible.
+constexpr Xorwow makeGenerator()
 {
     Xorwow generator;
     generator.reseed(0);
     return generator;
 }
 
-Xorwow logicGenerator = makeGenerator();
-Xorwow clientGenerator = makeGenerator();
-Xorwow audioGenerator = makeGenerator();
-uint32_t lastSeed = 0;
+constinit Xorwow logicGenerator = makeGenerator();
+constinit Xorwow clientGenerator = makeGenerator();
+constinit Xorwow audioGenerator = makeGenerator();
+constinit uint32_t lastSeed = 0;
 
 } // namespace
 
