@@ -237,9 +237,16 @@ void Matrix3D::Transform_Min_Max_AABox(const Vector3& min, const Vector3& max, V
     outMax = hi;
 }
 
-void Matrix3D::Transform_Points(Vector3* dst, const Vector3* src, const Matrix3D& m, int count)
+void Matrix3D::Transform_Points(Vector3* __restrict dst, const Vector3* __restrict src, const Matrix3D& m, int count)
 {
+    // Local copies: stores through `dst` could otherwise alias the matrix and force reloads.
+    const float m00 = m[0][0], m01 = m[0][1], m02 = m[0][2], m03 = m[0][3];
+    const float m10 = m[1][0], m11 = m[1][1], m12 = m[1][2], m13 = m[1][3];
+    const float m20 = m[2][0], m21 = m[2][1], m22 = m[2][2], m23 = m[2][3];
     for (int i = 0; i < count; ++i) {
-        dst[i] = m.Transform_Vector(src[i]);
+        const float x = src[i].X, y = src[i].Y, z = src[i].Z;
+        dst[i].X = m00 * x + m01 * y + m02 * z + m03;
+        dst[i].Y = m10 * x + m11 * y + m12 * z + m13;
+        dst[i].Z = m20 * x + m21 * y + m22 * z + m23;
     }
 }
