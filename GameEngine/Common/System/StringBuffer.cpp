@@ -99,9 +99,9 @@ void SharedStringBuffer<Char>::append(const Char* source, std::size_t count)
     if (inPlace) {
         std::memmove(textOf(m_header) + oldLength, source, count * sizeof(Char));
     } else {
-        // Room to double, so repeated appends copy a logarithmic number of times.
+        // Half as much again in reserve, so repeated appends copy a logarithmic number of times.
         SharedStringBuffer fresh;
-        Char* target = fresh.makeRoom(newLength, 0, newLength + oldLength);
+        Char* target = fresh.makeRoom(newLength, 0, newLength + newLength / 2);
         std::memcpy(target, text(), oldLength * sizeof(Char));
         std::memcpy(target + oldLength, source, count * sizeof(Char));
         *this = std::move(fresh);
