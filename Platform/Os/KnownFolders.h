@@ -10,7 +10,7 @@ namespace Os {
 
 // The environment the folders are derived from; currentFolderEnvironment() reads the process's.
 struct FolderEnvironment {
-    std::string home;          // $HOME, else the password database entry
+    std::string home;          // $HOME, else the password database entry, else /tmp
     std::string xdgConfigHome; // $XDG_CONFIG_HOME ("" when unset)
     std::string xdgCacheHome;  // $XDG_CACHE_HOME ("" when unset)
     std::string localAppData;  // $LOCALAPPDATA ("" when unset)

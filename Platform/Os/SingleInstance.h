@@ -1,7 +1,8 @@
 #pragma once
 // Single instance of a program build: an exclusive lock (flock) on the lock file "<name>.lock". Each
 // build passes its own name, so the two game programs may run side by side. The system drops the
-// lock when the process ends, however it ends; the file itself stays.
+// lock when the process ends, however it ends; the file itself stays. Release the lock before
+// relaunching the program, or the new process finds it taken. Not inherited by spawned processes.
 
 #include <optional>
 #include <string>

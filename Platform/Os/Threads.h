@@ -58,7 +58,8 @@ using ThreadLogFunction = std::function<void(std::string_view line)>;
 
 // A named thread running `body` until it returns. The body polls the stop flag it is given. A stop
 // waits for the body to return; a thread that does not end within the time-out is detached and
-// logged, never killed (killing would leave its locks and files in an unknown state).
+// logged, never killed (killing would leave its locks and files in an unknown state). The body must
+// not throw: an escaping exception ends the program (std::terminate, the crash handler's path).
 class JoinableThread {
 public:
     using Body = std::function<void(const std::atomic<bool>& stopRequested)>;
