@@ -3,6 +3,7 @@
 #include "GameEngine/Common/System/UnicodeString.h"
 
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -44,12 +45,11 @@ void AsciiString::set(const char* text, int length)
 
 void AsciiString::setFromUnicode(const UnicodeString& text)
 {
-    const int length = text.getLength();
-    char narrow[UnicodeString::MAX_LENGTH];
+    std::string narrow(static_cast<std::size_t>(text.getLength()), '\0');
     const char16_t* source = text.str();
-    for (int i = 0; i < length; ++i)
+    for (std::size_t i = 0; i < narrow.size(); ++i)
         narrow[i] = narrowCharacter(source[i]);
-    set(narrow, length);
+    set(narrow.data(), static_cast<int>(narrow.size()));
 }
 
 void AsciiString::concat(const char* text)
@@ -64,11 +64,7 @@ void AsciiString::concat(char character)
 
 void AsciiString::concat(const AsciiString& text)
 {
-    if (isEmpty()) {
-        set(text); // share instead of copying
-        return;
-    }
-    m_buffer.append(text.str(), text.m_buffer.length());
+    m_buffer.append(text.m_buffer);
 }
 
 bool AsciiString::nextToken(AsciiString& token, const char* separators)
@@ -103,23 +99,12 @@ void AsciiString::toLower()
 
 void AsciiString::trim()
 {
-    const char* text = str();
-    std::size_t first = 0;
-    std::size_t end = m_buffer.length();
-    while (first < end && isAsciiSpace(text[first]))
-        ++first;
-    while (end > first && isAsciiSpace(text[end - 1]))
-        --end;
-    if (first == 0)
-        m_buffer.truncate(end);
-    else
-        m_buffer.assign(text + first, end - first);
+    m_buffer.trim(isAsciiSpace);
 }
 
 void AsciiString::removeLastChar()
 {
-    if (!isEmpty())
-        m_buffer.truncate(m_buffer.length() - 1);
+    m_buffer.removeLast();
 }
 
 bool AsciiString::startsWithNoCase(const char* prefix) const

@@ -136,5 +136,21 @@ void SharedStringBuffer<Char>::truncate(std::size_t newLength)
     m_header->length = static_cast<uint16_t>(newLength);
 }
 
+template <typename Char>
+void SharedStringBuffer<Char>::trim(bool (*isSpace)(Char))
+{
+    const Char* current = text();
+    std::size_t first = 0;
+    std::size_t end = length();
+    while (first < end && isSpace(current[first]))
+        ++first;
+    while (end > first && isSpace(current[end - 1]))
+        --end;
+    if (first == 0)
+        truncate(end);
+    else
+        assign(current + first, end - first);
+}
+
 template class SharedStringBuffer<char>;
 template class SharedStringBuffer<char16_t>;

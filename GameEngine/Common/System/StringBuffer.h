@@ -69,6 +69,25 @@ public:
     // Appends count characters of text (which may lie inside this buffer).
     void append(const Char* text, std::size_t count);
 
+    // Appends another string's text; an empty string shares the other's buffer instead.
+    void append(const SharedStringBuffer& other)
+    {
+        if (!m_header)
+            *this = other;
+        else
+            append(other.text(), other.length());
+    }
+
+    // Removes the characters isSpace accepts at both ends.
+    void trim(bool (*isSpace)(Char));
+
+    // Drops the last character; nothing on the empty string.
+    void removeLast()
+    {
+        if (m_header)
+            truncate(m_header->length - 1);
+    }
+
     // Makes the buffer private and returns its text for an in-place edit that keeps the length or
     // shortens it with truncate. Null for the empty string.
     Char* editableText();

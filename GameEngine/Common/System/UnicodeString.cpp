@@ -3,6 +3,8 @@
 #include "GameEngine/Common/System/AsciiString.h"
 #include "GameEngine/Common/System/ErrorCodes.h"
 
+#include <string>
+
 namespace {
 
 std::size_t unitCount(const char16_t* text)
@@ -43,14 +45,13 @@ void UnicodeString::set(const char16_t* text, int length)
 
 void UnicodeString::setFromAscii(const AsciiString& text)
 {
-    const int length = text.getLength();
-    if (length > MAX_LENGTH)
+    if (text.getLength() > MAX_LENGTH)
         throw ERROR_OUT_OF_MEMORY;
-    char16_t wide[MAX_LENGTH];
+    std::u16string wide(static_cast<std::size_t>(text.getLength()), u'\0');
     const char* source = text.str();
-    for (int i = 0; i < length; ++i)
+    for (std::size_t i = 0; i < wide.size(); ++i)
         wide[i] = static_cast<unsigned char>(source[i]);
-    set(wide, length);
+    set(wide.data(), static_cast<int>(wide.size()));
 }
 
 void UnicodeString::concat(const char16_t* text)
@@ -65,32 +66,17 @@ void UnicodeString::concat(char16_t character)
 
 void UnicodeString::concat(const UnicodeString& text)
 {
-    if (isEmpty()) {
-        set(text); // share instead of copying
-        return;
-    }
-    m_buffer.append(text.str(), text.m_buffer.length());
+    m_buffer.append(text.m_buffer);
 }
 
 void UnicodeString::trim()
 {
-    const char16_t* text = str();
-    std::size_t first = 0;
-    std::size_t end = m_buffer.length();
-    while (first < end && isUnicodeSpace(text[first]))
-        ++first;
-    while (end > first && isUnicodeSpace(text[end - 1]))
-        --end;
-    if (first == 0)
-        m_buffer.truncate(end);
-    else
-        m_buffer.assign(text + first, end - first);
+    m_buffer.trim(isUnicodeSpace);
 }
 
 void UnicodeString::removeLastChar()
 {
-    if (!isEmpty())
-        m_buffer.truncate(m_buffer.length() - 1);
+    m_buffer.removeLast();
 }
 
 int UnicodeString::compare(const char16_t* text) const
