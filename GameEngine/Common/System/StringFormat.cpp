@@ -136,9 +136,9 @@ uint64_t integerBitsOf(const FormatArg& arg, int bits, bool asSigned)
 // Builds a printf conversion from the checked parts only; the data's format text never reaches
 // snprintf.
 // Width and precision are always passed as arguments; a negative precision counts as none given.
-void buildSpec(char* spec, const Conversion& conversion, const char* length, char type)
+void buildConversionText(char* pattern, const Conversion& conversion, const char* length, char type)
 {
-    char* out = spec;
+    char* out = pattern;
     *out++ = '%';
     if (conversion.leftAlign)
         *out++ = '-';
@@ -164,22 +164,22 @@ void buildSpec(char* spec, const Conversion& conversion, const char* length, cha
 
 std::size_t formatInteger(char* buffer, const Conversion& conversion, const FormatArg& arg)
 {
-    char spec[16];
+    char pattern[16];
     const bool asSigned = conversion.type == 'd' || conversion.type == 'i';
     const uint64_t bits = integerBitsOf(arg, conversion.integerBits, asSigned);
-    buildSpec(spec, conversion, "ll", conversion.type);
-    const int written = asSigned ? std::snprintf(buffer, NUMBER_BUFFER, spec, conversion.width, conversion.precision,
+    buildConversionText(pattern, conversion, "ll", conversion.type);
+    const int written = asSigned ? std::snprintf(buffer, NUMBER_BUFFER, pattern, conversion.width, conversion.precision,
                                                  static_cast<long long>(bits))
-                                 : std::snprintf(buffer, NUMBER_BUFFER, spec, conversion.width, conversion.precision,
+                                 : std::snprintf(buffer, NUMBER_BUFFER, pattern, conversion.width, conversion.precision,
                                                  static_cast<unsigned long long>(bits));
     return written > 0 ? std::min<std::size_t>(static_cast<std::size_t>(written), NUMBER_BUFFER - 1) : 0;
 }
 
 std::size_t formatFloat(char* buffer, const Conversion& conversion, double value)
 {
-    char spec[16];
-    buildSpec(spec, conversion, "", conversion.type);
-    const int written = std::snprintf(buffer, NUMBER_BUFFER, spec, conversion.width, conversion.precision, value);
+    char pattern[16];
+    buildConversionText(pattern, conversion, "", conversion.type);
+    const int written = std::snprintf(buffer, NUMBER_BUFFER, pattern, conversion.width, conversion.precision, value);
     return written > 0 ? std::min<std::size_t>(static_cast<std::size_t>(written), NUMBER_BUFFER - 1) : 0;
 }
 
@@ -231,10 +231,14 @@ void writeCharacter(OutputText<Char>& out, const Conversion& conversion, uint64_
     const int pad = std::max(0, conversion.width - 1);
     if (!conversion.leftAlign)
         out.padding(pad);
-    if constexpr (sizeof(Char) == 1)
-        out.put(narrowCharacter(static_cast<char16_t>(value)));
-    else
-        out.put(static_cast<Char>(value));
+    const auto unit = static_cast<char16_t>(value);
+    if (unit == 0) {
+        // A zero character would end the text early: nothing is written for it.
+    } else if constexpr (sizeof(Char) == 1) {
+        out.put(narrowCharacter(unit));
+    } else {
+        out.put(unit);
+    }
     if (conversion.leftAlign)
         out.padding(pad);
 }

@@ -17,7 +17,7 @@
 //   its own width (h and hh narrow it to 16 and 8 bits), the conversion gives the signedness.
 //   Floating conversions (f F e E g G a A) take float or double. %p takes a pointer and prints 16
 //   upper-case hexadecimal digits. '*' width or precision takes an integer argument.
-// - Width and precision are limited to 2,047.
+// - Width and precision are limited to 2,047. "%c" of a zero character writes nothing.
 //
 // Usage: formatChecked(buffer, capacity, "player%d", index) → number of characters written.
 

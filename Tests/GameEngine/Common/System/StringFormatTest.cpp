@@ -51,6 +51,7 @@ TEST(StringFormatTest, NarrowConversions)
         {narrow("%p", reinterpret_cast<const void*>(uintptr_t(0x12FF7C))), "000000000012FF7C"},
         {narrow("%s", static_cast<const char*>(nullptr)), "(null)"},
         {narrow("%d%%", true), "1%"},
+        {narrow("[%c]", 0), "[]"},
     };
     for (const NarrowCase& c : cases)
         EXPECT_EQ(c.actual, c.expected);
