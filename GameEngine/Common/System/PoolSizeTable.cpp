@@ -1,0 +1,133 @@
+#include "GameEngine/Common/System/PoolSizeTable.h"
+
+#include "Platform/Os/PathLookup.h"
+
+#include <algorithm>
+#include <climits>
+#include <fstream>
+#include <optional>
+#include <string>
+
+namespace {
+
+constexpr std::size_t MAX_NAME_CHARS = 255;
+constexpr int MIN_COUNT = 4;
+constexpr int LARGEST_COUNT = INT_MAX & ~3; // the largest multiple of 4 an int holds
+
+bool isSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+std::size_t skipSpace(std::string_view text, std::size_t pos)
+{
+    while (pos < text.size() && isSpace(text[pos]))
+        ++pos;
+    return pos;
+}
+
+// One "%d": blanks, an optional sign, at least one decimal digit. Values beyond the int range are
+// clamped to it.
+bool readInt(std::string_view text, std::size_t& pos, int& value)
+{
+    pos = skipSpace(text, pos);
+    bool negative = false;
+    if (pos < text.size() && (text[pos] == '+' || text[pos] == '-'))
+        negative = text[pos++] == '-';
+    if (pos >= text.size() || text[pos] < '0' || text[pos] > '9')
+        return false;
+    long long magnitude = 0;
+    for (; pos < text.size() && text[pos] >= '0' && text[pos] <= '9'; ++pos)
+        magnitude = std::min(magnitude * 10 + (text[pos] - '0'), (long long)INT_MAX + 1);
+    value = int(std::clamp(negative ? -magnitude : magnitude, (long long)INT_MIN, (long long)INT_MAX));
+    return true;
+}
+
+int normaliseCount(int count)
+{
+    if (count <= MIN_COUNT)
+        return MIN_COUNT;
+    if (count > LARGEST_COUNT)
+        return LARGEST_COUNT;
+    return (count + 3) & ~3;
+}
+
+bool equalsNoCase(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (lower(a[i]) != lower(b[i]))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+PoolSizeTable::PoolSizeTable()
+    : rows_(builtInPoolSizeRows().begin(), builtInPoolSizeRows().end())
+{
+}
+
+const PoolSizeRow* PoolSizeTable::findRow(std::string_view name) const
+{
+    for (const PoolSizeRow& row : rows_) {
+        if (name == row.name)
+            return &row;
+    }
+    return nullptr;
+}
+
+void PoolSizeTable::addRow(const char* name, int initialCount, int overflowCount)
+{
+    rows_.push_back({name, initialCount, overflowCount});
+}
+
+bool PoolSizeTable::applyOverrideLine(std::string_view line)
+{
+    std::size_t pos = skipSpace(line, 0);
+    if (pos >= line.size() || line[pos] == ';')
+        return false;
+    const std::size_t nameStart = pos;
+    while (pos < line.size() && !isSpace(line[pos]) && pos - nameStart < MAX_NAME_CHARS)
+        ++pos;
+    const std::string_view name = line.substr(nameStart, pos - nameStart);
+    int initialCount = 0;
+    int overflowCount = 0;
+    if (!readInt(line, pos, initialCount) || !readInt(line, pos, overflowCount))
+        return false;
+    for (PoolSizeRow& row : rows_) {
+        if (equalsNoCase(name, row.name)) {
+            row.initialCount = normaliseCount(initialCount);
+            row.overflowCount = normaliseCount(overflowCount);
+            return true;
+        }
+    }
+    return false;
+}
+
+int PoolSizeTable::applyOverrides(std::string_view iniText)
+{
+    int changed = 0;
+    while (!iniText.empty()) {
+        const std::size_t end = iniText.find('\n');
+        changed += applyOverrideLine(iniText.substr(0, end));
+        iniText.remove_prefix(end == std::string_view::npos ? iniText.size() : end + 1);
+    }
+    return changed;
+}
+
+bool PoolSizeTable::loadOverrides(std::string_view iniFolder)
+{
+    const std::optional<std::string> path = Os::resolvePathIgnoringCase(iniFolder, "MemoryPools.ini");
+    if (!path)
+        return false;
+    std::ifstream file(*path, std::ios::binary);
+    if (!file)
+        return false;
+    for (std::string line; std::getline(file, line);)
+        applyOverrideLine(line);
+    return true;
+}

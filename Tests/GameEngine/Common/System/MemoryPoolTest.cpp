@@ -1,0 +1,139 @@
+#include "GameEngine/Common/System/ErrorCodes.h"
+#include "GameEngine/Common/System/MemoryPool.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+template <typename F> ErrorCode thrownCode(F&& action)
+{
+    try {
+        action();
+    } catch (ErrorCode code) {
+        return code;
+    }
+    return ErrorCode(0);
+}
+
+TEST(MemoryPool, GrowsBySlabsOfInitialThenOverflowCount)
+{
+    const struct {
+        std::size_t blockSize;
+        int initial, overflow, allocations;
+        std::size_t roundedSize, slabs, totalBlocks;
+    } cases[] = {
+        {24, 4, 2, 4, 32, 1, 4},   // the first slab is enough
+        {24, 4, 2, 5, 32, 2, 6},   // one overflow slab
+        {24, 4, 2, 7, 32, 3, 8},   // two overflow slabs
+        {16, 3, 10, 4, 16, 2, 13}, // exact multiple of 16 kept
+        {0, 1, 1, 3, 16, 3, 3},    // smallest block
+        {100, 2, 5, 2, 112, 1, 2},
+    };
+    for (const auto& c : cases) {
+        MemoryPool pool("GrowthProbe", c.blockSize, c.initial, c.overflow);
+        EXPECT_EQ(pool.getBlockSize(), c.roundedSize);
+        std::vector<void*> blocks;
+        for (int i = 0; i < c.allocations; ++i) {
+            void* block = pool.allocateBlockZeroed();
+            EXPECT_EQ(reinterpret_cast<std::uintptr_t>(block) % 16, 0u);
+            std::memset(block, 0xCD, pool.getBlockSize()); // any overlap would show up below as a non-unique block
+            blocks.push_back(block);
+        }
+        EXPECT_EQ(pool.getSlabCount(), c.slabs) << c.blockSize << " " << c.allocations;
+        EXPECT_EQ(pool.getTotalBlockCount(), c.totalBlocks);
+        EXPECT_EQ(pool.getUsedBlockCount(), std::size_t(c.allocations));
+        EXPECT_EQ(std::set<void*>(blocks.begin(), blocks.end()).size(), blocks.size());
+        for (void* block : blocks)
+            pool.freeBlock(block);
+        EXPECT_EQ(pool.getUsedBlockCount(), 0u);
+    }
+}
+
+TEST(MemoryPool, FreedBlockIsReusedZeroed)
+{
+    MemoryPool pool("ReuseProbe", 40, 4, 4);
+    void* first = pool.allocateBlockZeroed();
+    void* second = pool.allocateBlockZeroed();
+    std::memset(second, 0x77, 48);
+    pool.freeBlock(second);
+    pool.freeBlock(nullptr);
+    void* again = pool.allocateBlockZeroed();
+    EXPECT_EQ(again, second);
+    const auto* bytes = static_cast<const unsigned char*>(again);
+    EXPECT_TRUE(std::all_of(bytes, bytes + 48, [](unsigned char b) { return b == 0; }));
+    EXPECT_EQ(pool.getSlabCount(), 1u);
+    pool.freeBlock(first);
+    pool.freeBlock(again);
+}
+
+TEST(MemoryPool, PoolThatMayNotGrowThrowsOutOfMemory)
+{
+    MemoryPool pool("FixedProbe", 16, 2, 0);
+    void* a = pool.allocateBlockZeroed();
+    void* b = pool.allocateBlockZeroed();
+    EXPECT_EQ(thrownCode([&] { pool.allocateBlockZeroed(); }), ERROR_OUT_OF_MEMORY);
+    pool.freeBlock(a);
+    EXPECT_EQ(pool.allocateBlockZeroed(), a);
+    pool.freeBlock(a);
+    pool.freeBlock(b);
+    EXPECT_EQ(thrownCode([] { MemoryPool tooLarge("HugeProbe", std::size_t(1) << 40, 1 << 30, 0); }), ERROR_OUT_OF_MEMORY);
+}
+
+TEST(MemoryPoolRegistry, FindOrCreateTakesCountsFromArgumentsOrTable)
+{
+    MemoryPoolRegistry registry;
+    registry.addPoolSizeRow("ZeroInitialRow", 0, 4);
+    registry.addPoolSizeRow("NegativeOverflowRow", 4, -1);
+    const struct {
+        const char* name;
+        int initial, overflow;
+        bool created;
+        int expectInitial, expectOverflow;
+    } cases[] = {
+        {"ActiveBody", -1, -1, true, 1024, 32},      // table row
+        {"TunnelContain", 0, 99, true, 16, 16},      // a count not positive means "from the table"
+        {"CallerCountsProbe", 8, 0, true, 8, 0},     // caller counts, no row needed
+        {"NoSuchPool", -1, -1, false, 0, 0},         // no row, no counts
+        {"activebody", -1, -1, false, 0, 0},         // pool and row names are case-sensitive
+        {"BadOverflowProbe", 8, -1, false, 0, 0},
+        {"ZeroInitialRow", -1, -1, false, 0, 0},
+        {"NegativeOverflowRow", -1, -1, false, 0, 0},
+    };
+    for (const auto& c : cases) {
+        if (!c.created) {
+            EXPECT_EQ(thrownCode([&] { registry.findOrCreatePool(c.name, 40, c.initial, c.overflow); }), ERROR_OUT_OF_MEMORY)
+                << c.name;
+            EXPECT_EQ(registry.findPool(c.name), nullptr);
+            continue;
+        }
+        MemoryPool* pool = registry.findOrCreatePool(c.name, 40, c.initial, c.overflow);
+        ASSERT_NE(pool, nullptr) << c.name;
+        EXPECT_EQ(pool->getInitialCount(), c.expectInitial) << c.name;
+        EXPECT_EQ(pool->getOverflowCount(), c.expectOverflow) << c.name;
+        EXPECT_EQ(pool->getBlockSize(), 48u);
+        EXPECT_EQ(registry.findPool(c.name), pool);
+    }
+
+    // An existing pool comes back unchanged whatever the later arguments.
+    MemoryPool* existing = registry.findPool("ActiveBody");
+    EXPECT_EQ(registry.findOrCreatePool("ActiveBody", 500, 4, 4), existing);
+    EXPECT_EQ(existing->getBlockSize(), 48u);
+    EXPECT_EQ(existing->getInitialCount(), 1024);
+}
+
+TEST(MemoryPoolRegistry, ProcessWideEntryPointUsesTheSameRegistry)
+{
+    MemoryPool* pool = findOrCreateMemoryPool("ProcessWideProbe", 8, 4, 4);
+    EXPECT_EQ(findOrCreateMemoryPool("ProcessWideProbe", 8), pool);
+    EXPECT_EQ(theMemoryPoolRegistry().findPool("ProcessWideProbe"), pool);
+    EXPECT_EQ(thrownCode([] { findOrCreateMemoryPool("ProcessWideMissingRow", 8); }), ERROR_OUT_OF_MEMORY);
+}
+
+} // namespace
