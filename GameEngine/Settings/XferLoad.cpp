@@ -1,0 +1,108 @@
+#include "GameEngine/Settings/XferLoad.h"
+
+#include "GameEngine/Settings/Snapshot.h"
+#include "GameEngine/Settings/XferSave.h"
+#include "GameEngine/Settings/XferServices.h"
+
+XferLoad::XferLoad()
+{
+    m_mode = XFER_MODE_LOAD;
+}
+
+XferLoad::~XferLoad() = default;
+
+void XferLoad::open(AsciiString path)
+{
+    if (m_file) {
+        throw XFER_STATUS_ALREADY_OPEN;
+    }
+    m_identifier = path;
+    m_file = openXferFileForReading(path.str(), m_fileSize);
+    if (!m_file) {
+        throw XFER_STATUS_OPEN_FAILED;
+    }
+}
+
+void XferLoad::close()
+{
+    if (!m_file) {
+        throw XFER_STATUS_NOT_OPEN;
+    }
+    m_file.reset();
+    m_fileSize = 0;
+    m_identifier.clear();
+}
+
+int64_t XferLoad::bytesLeft() const
+{
+    if (!m_file) {
+        return 0;
+    }
+    const int64_t position = static_cast<int64_t>(ftello(m_file.get()));
+    return position < 0 || position > m_fileSize ? 0 : m_fileSize - position;
+}
+
+int32_t XferLoad::beginBlock()
+{
+    XferBlockSize size = 0;
+    if (!m_file || std::fread(&size, sizeof(size), 1, m_file.get()) != 1) {
+        return 0;
+    }
+    if (size < 0 || size > bytesLeft()) {
+        throw XFER_STATUS_READ_FAILED;
+    }
+    return size;
+}
+
+void XferLoad::endBlock() {}
+
+void XferLoad::skip(int32_t bytes)
+{
+    if (bytes < 0 || bytes > bytesLeft()
+        || (bytes > 0 && fseeko(m_file.get(), static_cast<off_t>(bytes), SEEK_CUR) != 0)) {
+        throw XFER_STATUS_SKIP_FAILED;
+    }
+}
+
+void XferLoad::xferSnapshot(Snapshot* snapshot)
+{
+    if (snapshot == nullptr) {
+        throw XFER_STATUS_NO_SNAPSHOT;
+    }
+    snapshot->xfer(*this);
+    if ((options() & XFER_OPTION_NO_POST_PROCESS) == 0 && TheXferServices != nullptr) {
+        TheXferServices->addPostProcessSnapshot(*snapshot);
+    }
+}
+
+void XferLoad::xferAsciiString(AsciiString& value)
+{
+    uint8_t length = 0;
+    xferUnsignedByte(length);
+    char buffer[XferSave::MAX_STRING_LENGTH + 1] = {};
+    if (length > 0) {
+        xferUser(buffer, length);
+    }
+    buffer[length] = '\0';
+    value.set(buffer); // the text up to its first zero byte
+}
+
+void XferLoad::xferUnicodeString(UnicodeString& value)
+{
+    uint8_t length = 0;
+    xferUnsignedByte(length);
+    char16_t buffer[XferSave::MAX_STRING_LENGTH + 1] = {};
+    if (length > 0) {
+        xferUser(buffer, length * static_cast<int32_t>(sizeof(char16_t)));
+    }
+    buffer[length] = u'\0';
+    value.set(buffer);
+}
+
+void XferLoad::xferImplementation(void* data, int32_t bytes)
+{
+    if (!m_file || data == nullptr || bytes <= 0
+        || std::fread(data, static_cast<std::size_t>(bytes), 1, m_file.get()) != 1) {
+        throw XFER_STATUS_READ_FAILED;
+    }
+}
