@@ -93,7 +93,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static FuzzServices services;
     TheNameKeyGenerator = &generator;
     TheXferServices = &services;
-    static const std::string path = "/tmp/xfer-load-fuzz-" + std::to_string(getpid()) + ".bin";
+    // One scratch file per process, removed when the fuzzer exits.
+    struct ScratchFile {
+        std::string path = "/tmp/xfer-load-fuzz-" + std::to_string(getpid()) + ".bin";
+        ~ScratchFile() { std::remove(path.c_str()); }
+    };
+    static const ScratchFile scratch;
+    const std::string& path = scratch.path;
 
     if (size == 0) {
         return 0;
