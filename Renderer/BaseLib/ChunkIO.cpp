@@ -1,0 +1,216 @@
+#include "Renderer/BaseLib/ChunkIO.h"
+
+#include "Renderer/BaseLib/File.h"
+
+#include <cstdio>
+
+namespace {
+
+constexpr uint32_t MaxChunkSize = 0x7FFFFFFFu;
+
+void putU32(uint8_t* out, uint32_t value)
+{
+    for (int i = 0; i < 4; ++i)
+        out[i] = static_cast<uint8_t>(value >> (8 * i));
+}
+
+uint32_t getU32(const uint8_t* in)
+{
+    return uint32_t(in[0]) | uint32_t(in[1]) << 8 | uint32_t(in[2]) << 16 | uint32_t(in[3]) << 24;
+}
+
+} // namespace
+
+// ---- writer ----
+
+bool ChunkWriterClass::Start_Chunk(uint32_t id)
+{
+    if (!File || InMicroChunk || Depth_ >= MAX_DEPTH)
+        return false;
+    if (Depth_ > 0 && Stack[Depth_ - 1].Size > MaxChunkSize - 8)
+        return false;
+    const int position = File->Tell();
+    if (position < 0)
+        return false;
+    uint8_t header[8];
+    putU32(header, id);
+    putU32(header + 4, 0);
+    if (File->Write(header, 8) != 8)
+        return false;
+    if (Depth_ > 0)
+        Stack[Depth_ - 1].HoldsChunks = true;
+    Stack[Depth_++] = OpenChunkRecord{position, id, 0, false};
+    return true;
+}
+
+bool ChunkWriterClass::Finish_Chunk()
+{
+    if (Depth_ == 0)
+        return false;
+    bool written = !InMicroChunk || Finish_Micro_Chunk();
+    const OpenChunkRecord chunk = Stack[--Depth_];
+    uint8_t size[4];
+    putU32(size, chunk.Size | (chunk.HoldsChunks ? SUB_CHUNK_FLAG : 0u));
+    written = Write_At(chunk.HeaderPosition + 4, size, 4) && written;
+    if (Depth_ > 0)
+        Stack[Depth_ - 1].Size += 8 + chunk.Size;
+    return written;
+}
+
+bool ChunkWriterClass::Start_Micro_Chunk(uint8_t id)
+{
+    if (!File || Depth_ == 0 || InMicroChunk || Stack[Depth_ - 1].Size > MaxChunkSize - 2)
+        return false;
+    const int position = File->Tell();
+    const uint8_t header[2] = {id, 0};
+    if (position < 0 || File->Write(header, 2) != 2)
+        return false;
+    Stack[Depth_ - 1].Size += 2;
+    InMicroChunk = true;
+    MicroHeaderPosition = position;
+    MicroSize = 0;
+    return true;
+}
+
+bool ChunkWriterClass::Finish_Micro_Chunk()
+{
+    if (!InMicroChunk)
+        return false;
+    InMicroChunk = false;
+    const uint8_t size = static_cast<uint8_t>(MicroSize);
+    return Write_At(MicroHeaderPosition + 1, &size, 1);
+}
+
+int ChunkWriterClass::Write_Bytes(const void* bytes, int count)
+{
+    if (!File || Depth_ == 0 || !bytes || count <= 0)
+        return 0;
+    OpenChunkRecord& chunk = Stack[Depth_ - 1];
+    if (static_cast<uint32_t>(count) > MaxChunkSize - chunk.Size)
+        return 0;
+    if (InMicroChunk && MicroSize + static_cast<uint32_t>(count) > 255)
+        return 0;
+    if (File->Write(bytes, count) != count)
+        return 0;
+    chunk.Size += static_cast<uint32_t>(count);
+    if (InMicroChunk)
+        MicroSize += static_cast<uint32_t>(count);
+    return count;
+}
+
+bool ChunkWriterClass::Write_At(int position, const void* bytes, int count)
+{
+    const bool written = File->Seek(position, SEEK_SET) == position && File->Write(bytes, count) == count;
+    return File->Seek(0, SEEK_END) >= 0 && written;
+}
+
+// ---- reader ----
+
+uint32_t ChunkReaderClass::Bytes_Left() const
+{
+    if (Depth_ == 0)
+        return 0;
+    if (InMicroChunk)
+        return uint32_t(MicroSize) - MicroConsumed;
+    const OpenChunkRecord& chunk = Stack[Depth_ - 1];
+    return chunk.Size - chunk.Consumed;
+}
+
+bool ChunkReaderClass::Consume(uint32_t count)
+{
+    if (Depth_ > 0)
+        Stack[Depth_ - 1].Consumed += count;
+    if (InMicroChunk)
+        MicroConsumed = static_cast<uint8_t>(MicroConsumed + count);
+    return true;
+}
+
+bool ChunkReaderClass::Skip_File(uint32_t count)
+{
+    return count == 0 || File->Seek(static_cast<int>(count), SEEK_CUR) >= 0;
+}
+
+bool ChunkReaderClass::Next_Chunk()
+{
+    if (!File || Depth_ >= MAX_DEPTH)
+        return false;
+    if (InMicroChunk)
+        Leave_Micro_Chunk();
+    if (Depth_ > 0 && Bytes_Left() < 8)
+        return false;
+    uint8_t header[8];
+    const int got = File->Read(header, 8);
+    if (got > 0)
+        Consume(static_cast<uint32_t>(got));
+    if (got != 8)
+        return false;
+    const uint32_t sizeWord = getU32(header + 4);
+    const uint32_t size = sizeWord & MaxChunkSize;
+    if (Depth_ > 0 && size > Bytes_Left())
+        return false; // claims more than its parent holds: damaged
+    Stack[Depth_++] = OpenChunkRecord{getU32(header), size, 0, (sizeWord & ~MaxChunkSize) != 0};
+    return true;
+}
+
+bool ChunkReaderClass::Leave_Chunk()
+{
+    if (Depth_ == 0)
+        return false;
+    InMicroChunk = false;
+    const OpenChunkRecord chunk = Stack[--Depth_];
+    const bool skipped = Skip_File(chunk.Size - chunk.Consumed);
+    if (Depth_ > 0)
+        Stack[Depth_ - 1].Consumed += chunk.Size;
+    return skipped;
+}
+
+bool ChunkReaderClass::Next_Micro_Chunk()
+{
+    if (!File || Depth_ == 0)
+        return false;
+    if (InMicroChunk)
+        Leave_Micro_Chunk();
+    if (Bytes_Left() < 2)
+        return false;
+    uint8_t header[2];
+    const int got = File->Read(header, 2);
+    if (got > 0)
+        Consume(static_cast<uint32_t>(got));
+    if (got != 2 || header[1] > Bytes_Left())
+        return false;
+    InMicroChunk = true;
+    MicroId = header[0];
+    MicroSize = header[1];
+    MicroConsumed = 0;
+    return true;
+}
+
+bool ChunkReaderClass::Leave_Micro_Chunk()
+{
+    if (!InMicroChunk)
+        return false;
+    const uint32_t rest = Bytes_Left();
+    const bool skipped = Skip_File(rest);
+    Consume(rest);
+    InMicroChunk = false;
+    return skipped;
+}
+
+int ChunkReaderClass::Read_Bytes(void* buffer, int count)
+{
+    if (!File || !buffer || count <= 0 || static_cast<uint32_t>(count) > Bytes_Left())
+        return 0;
+    const int got = File->Read(buffer, count);
+    if (got > 0)
+        Consume(static_cast<uint32_t>(got));
+    return got == count ? count : 0;
+}
+
+bool ChunkReaderClass::Skip_Bytes(int count)
+{
+    if (!File || count < 0 || static_cast<uint32_t>(count) > Bytes_Left())
+        return false;
+    if (!Skip_File(static_cast<uint32_t>(count)))
+        return false;
+    return Consume(static_cast<uint32_t>(count));
+}

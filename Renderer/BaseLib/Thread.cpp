@@ -1,0 +1,112 @@
+#include "Renderer/BaseLib/Thread.h"
+
+#include "Platform/Os/Clock.h"
+#include "Platform/Os/Threads.h"
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+
+void pauseOneMillisecond()
+{
+    Os::systemClock().sleepMilliseconds(1);
+}
+
+void setThreadDescription(const char* name)
+{
+    if (name)
+        Os::setCurrentThreadName(name);
+}
+
+void Acquire_Spin_Lock(SpinLockWord& word)
+{
+    while (word.exchange(1, std::memory_order_acquire) != 0)
+        pauseOneMillisecond();
+}
+
+void Release_Spin_Lock(SpinLockWord& word)
+{
+    word.store(0, std::memory_order_release);
+}
+
+namespace {
+
+// Windows priority value to the Linux nice value of one thread: lower priorities run nicer.
+void applyThreadPriority(int threadId, int priority)
+{
+    if (threadId == 0)
+        return;
+    // Raising the priority needs rights the process may not have; the thread then keeps its
+    // current weight, which is harmless.
+    setpriority(PRIO_PROCESS, static_cast<id_t>(threadId), std::clamp(-priority, -20, 19));
+}
+
+} // namespace
+
+ThreadClass::ThreadClass(const char* name, int priority) : Name(name ? name : ""), Priority(priority)
+{
+}
+
+ThreadClass::~ThreadClass()
+{
+    if (!Thread)
+        return;
+    if (!Stop()) {
+        // The body still runs on this object: freeing it now would crash, so wait for the end.
+        std::fprintf(stderr, "WARN  thread %s is still running at destruction; waiting for it to end\n", Name.c_str());
+        while (Thread->running())
+            pauseOneMillisecond();
+    }
+}
+
+bool ThreadClass::Start()
+{
+    if (Is_Running())
+        return false;
+    Thread.reset();
+    ThreadId.store(0);
+    RunFlag.store(true, std::memory_order_release);
+    try {
+        Thread = std::make_unique<Os::JoinableThread>(Name, [this](const std::atomic<bool>&) {
+            ThreadId.store(static_cast<int>(gettid()));
+            applyThreadPriority(ThreadId.load(), Get_Priority());
+            Run();
+        });
+    } catch (const std::system_error&) {
+        RunFlag.store(false, std::memory_order_release);
+        return false;
+    }
+    return true;
+}
+
+bool ThreadClass::Stop(uint32_t timeoutMs)
+{
+    RunFlag.store(false, std::memory_order_release);
+    if (!Thread)
+        return true;
+    if (!Thread->stop(timeoutMs))
+        return false;
+    // A thread detached by an earlier Stop is no longer joined: wait for its end by polling.
+    const uint32_t start = Os::systemClock().multimediaTimeMs();
+    while (Thread->running()) {
+        if (Os::elapsedMilliseconds(Os::systemClock().multimediaTimeMs(), start) >= timeoutMs)
+            return false;
+        pauseOneMillisecond();
+    }
+    Thread.reset();
+    return true;
+}
+
+bool ThreadClass::Is_Running() const
+{
+    return Thread && Thread->running();
+}
+
+void ThreadClass::Set_Priority(int priority)
+{
+    Priority.store(priority, std::memory_order_relaxed);
+    if (Is_Running())
+        applyThreadPriority(ThreadId.load(), priority);
+}

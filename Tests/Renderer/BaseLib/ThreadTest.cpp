@@ -1,0 +1,86 @@
+#include "Renderer/BaseLib/Thread.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+namespace {
+
+// Polls the running flag like the cursor thread; with `ignoreStop` it keeps going until released.
+class PollingThreadClass : public ThreadClass {
+public:
+    explicit PollingThreadClass(bool ignoreStop) : ThreadClass("Poller", -4), IgnoreStop(ignoreStop) {}
+    ~PollingThreadClass() override
+    {
+        Release = true;
+        Stop();
+    }
+
+    std::atomic<int> Loops{0};
+    std::atomic<bool> Release{false};
+
+protected:
+    void Run() override
+    {
+        while ((Is_Running_Flag() || IgnoreStop) && !Release) {
+            ++Loops;
+            pauseOneMillisecond();
+        }
+    }
+
+private:
+    const bool IgnoreStop;
+};
+
+} // namespace
+
+TEST(ThreadTest, StartRunsUntilStop)
+{
+    PollingThreadClass thread(false);
+    EXPECT_EQ(thread.Get_Priority(), -4);
+    ASSERT_TRUE(thread.Start());
+    EXPECT_FALSE(thread.Start()); // already running
+    EXPECT_TRUE(thread.Is_Running());
+    while (thread.Loops < 3)
+        std::this_thread::yield();
+    thread.Set_Priority(-2);
+    EXPECT_TRUE(thread.Stop(3000));
+    EXPECT_FALSE(thread.Is_Running());
+    ASSERT_TRUE(thread.Start()); // restartable
+    EXPECT_TRUE(thread.Stop(3000));
+}
+
+TEST(ThreadTest, StopTimeOutDetachesWithoutKilling)
+{
+    PollingThreadClass thread(true);
+    ASSERT_TRUE(thread.Start());
+    EXPECT_FALSE(thread.Stop(20));
+    EXPECT_TRUE(thread.Is_Running()); // still alive, only detached
+    const int loops = thread.Loops;
+    while (thread.Loops == loops)
+        std::this_thread::yield();
+    thread.Release = true;
+    EXPECT_TRUE(thread.Stop(3000));
+    EXPECT_FALSE(thread.Is_Running());
+}
+
+TEST(ThreadTest, LocksAreExclusiveAndCriticalSectionIsRecursive)
+{
+    SpinLockWord word{0};
+    CriticalSectionClass section;
+    int counter = 0;
+    auto work = [&] {
+        for (int i = 0; i < 2000; ++i) {
+            SpinLockScopeClass spin(word);
+            CriticalSectionClass::LockClass outer(section);
+            CriticalSectionClass::LockClass inner(section);
+            ++counter;
+        }
+    };
+    std::thread other(work);
+    work();
+    other.join();
+    EXPECT_EQ(counter, 4000);
+    EXPECT_EQ(word.load(), 0u);
+}
