@@ -38,6 +38,8 @@ TEST(XferCRC, FoldsByTheRotateAndAddRule)
         {"abcd", {{'a', 'b', 'c', 'd'}}, 0x64636261},
         // 0x01020304; rotl -> 0x02040608, + tail 0x00070605 = 0x020B0C0D
         {"word and tail", {{1, 2, 3, 4, 5, 6, 7}}, 0x0D0C0B02},
+        // 0x80000001; rotl -> 0x00000003 (the top bit comes round), + 2 = 5
+        {"two words", {{0x80, 0, 0, 1, 0, 0, 0, 2}}, 0x05000000},
         // 0xFFFFFFFF; rotl keeps it, + 0x80000000 wraps to 0x7FFFFFFF
         {"rotation carry and wrap", {{0xFF, 0xFF, 0xFF, 0xFF, 0x80, 0, 0, 0}}, 0xFFFFFF7F},
         // ab: 0x6261; rotl -> 0xC4C2, + c 0x63 = 0xC525
