@@ -1,0 +1,149 @@
+#pragma once
+// Frame records and object lifetime of the Vulkan device object.
+//
+// Nothing the GPU may still read is freed or overwritten: a Vulkan object whose GPU object goes away
+// is destroyed only when the frame that last used it has finished (its frame record comes round
+// again, after its fence), and upload data lives in per-frame staging blocks that are reused only
+// after that frame's fence. Two frame records are used in turn.
+//
+// vkdev::DeviceResources is the part of the device object that owns the Vulkan device handles, the
+// memory allocator and the frame records; the device object (GpuDevice + GpuContext) derives from it.
+// Render thread only, except the atomic counts of the GPU objects themselves.
+
+#include <cstdint>
+#include <vector>
+
+#include "Platform/VulkanMemory/VulkanMemory.h"
+#include "Renderer/Gpu/Vulkan/VulkanApi.h"
+
+namespace vkdev {
+
+// Waits never block for good: a frame fence that has not signalled after this long is taken as a lost
+// device; an image acquisition that times out skips that frame's present.
+inline constexpr uint64_t FENCE_TIMEOUT_NS = 5'000'000'000ull;
+inline constexpr uint64_t ACQUIRE_TIMEOUT_NS = 1'000'000'000ull;
+
+struct DeferredDestroy {
+  VkObjectType type;
+  uint64_t handle;
+  VmaAllocation allocation;
+};
+
+struct UploadBlock {
+  VkBuffer buffer;
+  VmaAllocation allocation;
+  uint8_t* mapped;
+  VkDeviceSize size;
+  VkDeviceSize used;
+};
+
+// Result of Allocate_Upload: where the caller writes its bytes and copies them from.
+struct UploadAllocation {
+  VkBuffer buffer;
+  VmaAllocation allocation;
+  VkDeviceSize offset;
+  void* pointer;
+};
+
+// Result of Create_Buffer_Memory.
+struct BufferMemory {
+  VkBuffer buffer;
+  VmaAllocation allocation;
+  void* pointer; // null for device memory
+};
+
+struct FrameRecord {
+  VkCommandPool commandPool = VK_NULL_HANDLE;
+  VkCommandBuffer mainCommands = VK_NULL_HANDLE;
+  VkCommandBuffer uploadCommands = VK_NULL_HANDLE;
+  bool uploadUsed = false;
+  VkFence fence = VK_NULL_HANDLE;           // created signalled; signalled by the frame's submission
+  VkSemaphore imageAvailable = VK_NULL_HANDLE;
+  uint64_t serial = 0;                      // serial of the frame's last submission
+  std::vector<VkDescriptorPool> descriptorPools;
+  uint32_t descriptorPoolCursor = 0;
+  std::vector<UploadBlock> uploadBlocks;
+  std::vector<DeferredDestroy> deferred;
+};
+
+class DeviceResources {
+public:
+  static constexpr uint32_t FRAME_COUNT = 2;
+  static constexpr VkDeviceSize UPLOAD_BLOCK_SIZE = 0x800000; // 8 MiB
+
+  DeviceResources();
+  virtual ~DeviceResources();
+  DeviceResources(const DeviceResources&) = delete;
+  DeviceResources& operator=(const DeviceResources&) = delete;
+
+  // Queues a Vulkan object (and/or its allocation) for destruction when the current frame record
+  // comes round again. Nothing without a device, or when handle and allocation are both null.
+  void Defer_Destroy(VkObjectType type, uint64_t handle, VmaAllocation allocation);
+
+  // Staging memory of the current frame: alignment below 16 counts as 16, else a power of two. False
+  // with a zeroed result without an allocator or when a new block cannot be made.
+  bool Allocate_Upload(VkDeviceSize size, VkDeviceSize alignment, UploadAllocation* out);
+
+  // A buffer with its own memory. Size 0 counts as 16. Host-visible memory is mapped (coherent;
+  // cached as well when hostReadable); otherwise device memory is preferred. False with a zeroed
+  // result on failure or without an allocator.
+  bool Create_Buffer_Memory(VkDeviceSize size, VkBufferUsageFlags usage, bool hostVisible, bool hostReadable,
+                            BufferMemory* out);
+
+  // vkCreateShaderModule over wordCount SPIR-V words.
+  bool Create_Shader_Module(const uint32_t* words, size_t wordCount, VkShaderModule* out);
+
+  // Waits (at most FENCE_TIMEOUT_NS) for the frame record's fence, raises the completed serial to the
+  // frame's serial and reclaims the frame. A device loss or a timeout sets the device-lost flag and
+  // returns false; the frame is then not reclaimed.
+  bool Wait_And_Reclaim_Frame(uint32_t frameIndex);
+
+  // After the frame's fence: runs its deferred destructions, resets its descriptor pools and frees its
+  // upload blocks down to one, whose used amount becomes 0.
+  void Reclaim_Frame(FrameRecord& frame);
+
+  // Runs and empties a list of deferred destructions.
+  void Run_Deferred_Destructions(std::vector<DeferredDestroy>& list);
+  // Frees every upload block of a frame (teardown).
+  void Free_Upload_Blocks(FrameRecord& frame);
+
+  // Every GPU object made by this device holds the device: construction adds one, destruction
+  // releases it. When the last hold goes after the output abandoned the torn-down device object, the
+  // device object deletes itself.
+  void Add_Object_Hold() { ++liveObjects; }
+  void Release_Object_Hold();
+
+  // Called by the output when it forgets a torn-down device object (no Vulkan device left): marks it
+  // as having no instance and deletes it now when no GPU object holds it, else at the last release.
+  static void Abandon(DeviceResources* resources);
+  uint32_t Get_Live_Object_Count() const { return liveObjects; }
+
+  uint32_t Get_Device_Generation() const { return deviceGeneration; }
+  bool Is_Device_Lost() const { return deviceLost; }
+  FrameRecord& Current_Frame() { return frames[currentFrame]; }
+  uint32_t Current_Frame_Index() const { return currentFrame; }
+  uint64_t Get_Completed_Serial() const { return completedSerial; }
+  VmaAllocator Get_Allocator() const { return allocator; }
+  VkPhysicalDevice Get_Physical_Device() const { return physicalDevice; }
+  // Whether the device was made with VK_EXT_memory_budget.
+  bool Uses_Memory_Budget() const { return memoryBudget; }
+
+protected:
+  VkInstance instance = VK_NULL_HANDLE;
+  VkPhysicalDevice physicalDevice = VK_NULL_HANDLE;
+  VkDevice device = VK_NULL_HANDLE;
+  VmaAllocator allocator = nullptr;
+  FrameRecord frames[FRAME_COUNT];
+  uint32_t currentFrame = 0;
+  uint64_t nextSerial = 1;
+  uint64_t completedSerial = 0;
+  bool deviceLost = false;
+  bool memoryBudget = false;
+
+private:
+  uint32_t liveObjects = 0;
+  bool abandoned = false;
+  const uint32_t deviceGeneration;
+};
+
+} // namespace vkdev

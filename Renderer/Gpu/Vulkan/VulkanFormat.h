@@ -1,0 +1,32 @@
+#pragma once
+// DXGI format numbers → Vulkan formats, with the swizzle that makes a texture sample like its
+// Direct3D counterpart, the image aspects and the block sizes. Every format not in the table maps to a
+// record with VK_FORMAT_UNDEFINED and 0 bytes, which makes every creation with it fail.
+
+#include <cstdint>
+
+namespace vkdev {
+
+// Eight unsigned 32-bit fields, in this order.
+struct VulkanFormatInfo {
+  uint32_t format;         // VkFormat
+  uint32_t swizzle[4];     // VkComponentSwizzle for r, g, b, a (0 identity, 1 zero, 2 one, 3 R)
+  uint32_t aspect;         // VkImageAspectFlags (1 colour, 2 depth, 6 depth + stencil)
+  uint32_t bytesPerBlock;  // bytes of one texel, or of one 4 × 4 block when compressed
+  uint32_t blockSize;      // 1, or 4 for block-compressed formats
+};
+
+// The record for a DXGI format; the device's depth record for 44-46 (R24G8 family).
+const VulkanFormatInfo* Vulkan_Format_Info(uint32_t dxgiFormat);
+
+// Row pitch (max(1, ceil(width / block)) × bytes per block) and row count (max(1, ceil(height / block)))
+// of one mip level. Either output may be null.
+void Vulkan_Format_Pitch(const VulkanFormatInfo* info, uint32_t width, uint32_t height, uint32_t* rowPitch,
+                         uint32_t* rowCount);
+
+// The device's depth format record starts as D24_UNORM_S8_UINT with 4 bytes per texel; device creation
+// sets it to the depth format the device supports (D24_UNORM_S8_UINT 4 bytes, D32_SFLOAT_S8_UINT 8).
+// Render thread only.
+void Set_Vulkan_Depth_Format(uint32_t vkFormat);
+
+} // namespace vkdev

@@ -1,0 +1,263 @@
+// Frame resources and object lifetime over a fake Vulkan device: the fake serves the memory
+// allocator's entry points and the meta-loader's global destroy/wait entry points, and records what
+// was created and destroyed.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "Renderer/Gpu/Vulkan/VulkanDeviceResources.h"
+
+namespace {
+
+struct FakeVulkan {
+  uint64_t nextHandle = 0x1000;
+  std::map<uint64_t, VkDeviceSize> bufferSizes;
+  std::vector<uint64_t> destroyedBuffers;
+  std::vector<uint64_t> destroyedOthers;
+  std::map<uint64_t, std::unique_ptr<uint8_t[]>> memory;
+  uint32_t freedMemory = 0;
+  VkResult fenceResult = VK_SUCCESS;
+  uint64_t lastFenceTimeout = 0;
+};
+FakeVulkan* fake = nullptr;
+
+template <class Handle>
+Handle New_Handle() { return reinterpret_cast<Handle>(fake->nextHandle++); }
+template <class Handle>
+uint64_t Raw(Handle handle) { return reinterpret_cast<uint64_t>(handle); }
+
+VKAPI_ATTR void VKAPI_CALL Memory_Properties(VkPhysicalDevice, VkPhysicalDeviceMemoryProperties* out)
+{
+  *out = {};
+  out->memoryHeapCount = 2;
+  out->memoryHeaps[0] = {256ull << 20, VK_MEMORY_HEAP_DEVICE_LOCAL_BIT};
+  out->memoryHeaps[1] = {1ull << 30, 0};
+  out->memoryTypeCount = 3;
+  out->memoryTypes[0] = {VK_MEMORY_PROPERTY_DEVICE_LOCAL_BIT, 0};
+  out->memoryTypes[1] = {VK_MEMORY_PROPERTY_HOST_VISIBLE_BIT | VK_MEMORY_PROPERTY_HOST_COHERENT_BIT, 1};
+  out->memoryTypes[2] = {VK_MEMORY_PROPERTY_HOST_VISIBLE_BIT | VK_MEMORY_PROPERTY_HOST_COHERENT_BIT |
+                             VK_MEMORY_PROPERTY_HOST_CACHED_BIT, 1};
+}
+VKAPI_ATTR VkResult VKAPI_CALL Create_Buffer(VkDevice, const VkBufferCreateInfo* info, const VkAllocationCallbacks*,
+                                             VkBuffer* out)
+{
+  *out = New_Handle<VkBuffer>();
+  fake->bufferSizes[Raw(*out)] = info->size;
+  return VK_SUCCESS;
+}
+VKAPI_ATTR void VKAPI_CALL Destroy_Buffer(VkDevice, VkBuffer buffer, const VkAllocationCallbacks*)
+{
+  fake->destroyedBuffers.push_back(Raw(buffer));
+}
+VKAPI_ATTR void VKAPI_CALL Buffer_Requirements(VkDevice, VkBuffer buffer, VkMemoryRequirements* out)
+{
+  *out = {fake->bufferSizes[Raw(buffer)], 16, 0x7};
+}
+VKAPI_ATTR VkResult VKAPI_CALL Allocate_Memory(VkDevice, const VkMemoryAllocateInfo* info,
+                                               const VkAllocationCallbacks*, VkDeviceMemory* out)
+{
+  *out = New_Handle<VkDeviceMemory>();
+  fake->memory[Raw(*out)] = std::make_unique<uint8_t[]>(info->allocationSize);
+  return VK_SUCCESS;
+}
+VKAPI_ATTR void VKAPI_CALL Free_Memory(VkDevice, VkDeviceMemory memory, const VkAllocationCallbacks*)
+{
+  fake->memory.erase(Raw(memory));
+  ++fake->freedMemory;
+}
+VKAPI_ATTR VkResult VKAPI_CALL Map_Memory(VkDevice, VkDeviceMemory memory, VkDeviceSize, VkDeviceSize,
+                                          VkMemoryMapFlags, void** out)
+{
+  *out = fake->memory[Raw(memory)].get();
+  return VK_SUCCESS;
+}
+VKAPI_ATTR void VKAPI_CALL Unmap_Memory(VkDevice, VkDeviceMemory) {}
+VKAPI_ATTR VkResult VKAPI_CALL Bind_Buffer(VkDevice, VkBuffer, VkDeviceMemory, VkDeviceSize) { return VK_SUCCESS; }
+VKAPI_ATTR void VKAPI_CALL Destroy_Shader_Module(VkDevice, VkShaderModule module, const VkAllocationCallbacks*)
+{
+  fake->destroyedOthers.push_back(Raw(module));
+}
+VKAPI_ATTR VkResult VKAPI_CALL Wait_For_Fences(VkDevice, uint32_t, const VkFence*, VkBool32, uint64_t timeout)
+{
+  fake->lastFenceTimeout = timeout;
+  return fake->fenceResult;
+}
+VKAPI_ATTR VkResult VKAPI_CALL Unused() { return VK_ERROR_FEATURE_NOT_PRESENT; }
+
+VKAPI_ATTR PFN_vkVoidFunction VKAPI_CALL Get_Proc(const char* name)
+{
+  struct Entry {
+    const char* name;
+    PFN_vkVoidFunction function;
+  };
+  static const Entry entries[] = {
+      {"vkGetPhysicalDeviceMemoryProperties", reinterpret_cast<PFN_vkVoidFunction>(Memory_Properties)},
+      {"vkCreateBuffer", reinterpret_cast<PFN_vkVoidFunction>(Create_Buffer)},
+      {"vkDestroyBuffer", reinterpret_cast<PFN_vkVoidFunction>(Destroy_Buffer)},
+      {"vkGetBufferMemoryRequirements", reinterpret_cast<PFN_vkVoidFunction>(Buffer_Requirements)},
+      {"vkAllocateMemory", reinterpret_cast<PFN_vkVoidFunction>(Allocate_Memory)},
+      {"vkFreeMemory", reinterpret_cast<PFN_vkVoidFunction>(Free_Memory)},
+      {"vkMapMemory", reinterpret_cast<PFN_vkVoidFunction>(Map_Memory)},
+      {"vkUnmapMemory", reinterpret_cast<PFN_vkVoidFunction>(Unmap_Memory)},
+      {"vkBindBufferMemory", reinterpret_cast<PFN_vkVoidFunction>(Bind_Buffer)},
+      // Images are not used here; the allocator only needs the entry points to exist.
+      {"vkCreateImage", reinterpret_cast<PFN_vkVoidFunction>(Unused)},
+      {"vkDestroyImage", reinterpret_cast<PFN_vkVoidFunction>(Unused)},
+      {"vkGetImageMemoryRequirements", reinterpret_cast<PFN_vkVoidFunction>(Unused)},
+      {"vkBindImageMemory", reinterpret_cast<PFN_vkVoidFunction>(Unused)},
+  };
+  for (const Entry& entry : entries) {
+    if (std::strcmp(entry.name, name) == 0) return entry.function;
+  }
+  return nullptr;
+}
+VKAPI_ATTR PFN_vkVoidFunction VKAPI_CALL Get_Instance_Proc(VkInstance, const char* name) { return Get_Proc(name); }
+VKAPI_ATTR PFN_vkVoidFunction VKAPI_CALL Get_Device_Proc(VkDevice, const char* name) { return Get_Proc(name); }
+
+// A device object over the fake: what the device creation does for these parts.
+class FakeDevice : public vkdev::DeviceResources {
+public:
+  explicit FakeDevice(bool* destroyed = nullptr) : destroyed(destroyed)
+  {
+    device = reinterpret_cast<VkDevice>(0xD0);
+    VmaVulkanFunctions functions = {Get_Instance_Proc, Get_Device_Proc};
+    VmaAllocatorCreateInfo info = {};
+    info.device = device;
+    info.pVulkanFunctions = &functions;
+    EXPECT_EQ(vmaCreateAllocator(&info, &allocator), VK_SUCCESS);
+  }
+  ~FakeDevice() override
+  {
+    for (vkdev::FrameRecord& frame : frames) {
+      Run_Deferred_Destructions(frame.deferred);
+      Free_Upload_Blocks(frame);
+    }
+    vmaDestroyAllocator(allocator);
+    if (destroyed) *destroyed = true;
+  }
+  void Switch_To(uint32_t frame) { currentFrame = frame; }
+  void Set_Fence(uint32_t frame) { frames[frame].fence = reinterpret_cast<VkFence>(0xFE); }
+  void Tear_Down() { device = VK_NULL_HANDLE; }
+
+private:
+  bool* destroyed;
+};
+
+class VulkanFrameResources : public ::testing::Test {
+protected:
+  void SetUp() override
+  {
+    fake = &state;
+    vkDestroyBuffer = Destroy_Buffer;
+    vkDestroyShaderModule = Destroy_Shader_Module;
+    vkWaitForFences = Wait_For_Fences;
+  }
+  void TearDown() override { fake = nullptr; }
+  FakeVulkan state;
+};
+
+TEST_F(VulkanFrameResources, UploadsBumpAlignedOffsetsAndLargeOnesGetTheirOwnSize)
+{
+  FakeDevice device;
+  vkdev::UploadAllocation first = {}, second = {}, large = {};
+  ASSERT_TRUE(device.Allocate_Upload(1, 4, &first));
+  ASSERT_TRUE(device.Allocate_Upload(1, 4, &second));
+  EXPECT_EQ(first.offset, 0u);
+  EXPECT_EQ(second.offset, 16u);
+  EXPECT_EQ(first.buffer, second.buffer);
+  EXPECT_EQ(static_cast<uint8_t*>(second.pointer) - static_cast<uint8_t*>(first.pointer), 16);
+  EXPECT_EQ(state.bufferSizes[Raw(first.buffer)], vkdev::DeviceResources::UPLOAD_BLOCK_SIZE);
+
+  ASSERT_TRUE(device.Allocate_Upload(9u << 20, 256, &large));
+  EXPECT_NE(large.buffer, first.buffer);
+  EXPECT_EQ(large.offset, 0u);
+  EXPECT_EQ(state.bufferSizes[Raw(large.buffer)], VkDeviceSize(9u << 20));
+  std::memset(large.pointer, 0xAB, 9u << 20); // the whole block is mapped
+
+  // The next use of the frame record keeps one block and starts it again at offset 0.
+  ASSERT_TRUE(device.Wait_And_Reclaim_Frame(0));
+  EXPECT_EQ(state.destroyedBuffers, std::vector<uint64_t>{Raw(large.buffer)});
+  vkdev::UploadAllocation again = {};
+  ASSERT_TRUE(device.Allocate_Upload(32, 16, &again));
+  EXPECT_EQ(again.buffer, first.buffer);
+  EXPECT_EQ(again.offset, 0u);
+}
+
+TEST_F(VulkanFrameResources, DeferredObjectsGoOnlyWhenTheirFrameRecordComesRound)
+{
+  FakeDevice device;
+  vkdev::BufferMemory buffer = {};
+  ASSERT_TRUE(device.Create_Buffer_Memory(0, VK_BUFFER_USAGE_VERTEX_BUFFER_BIT, true, false, &buffer));
+  EXPECT_EQ(state.bufferSizes[Raw(buffer.buffer)], 16u); // size 0 counts as 16
+  EXPECT_NE(buffer.pointer, nullptr);
+
+  device.Defer_Destroy(VK_OBJECT_TYPE_BUFFER, Raw(buffer.buffer), buffer.allocation); // frame 0
+  device.Defer_Destroy(VK_OBJECT_TYPE_SHADER_MODULE, 0x77, nullptr);
+  device.Defer_Destroy(VK_OBJECT_TYPE_SHADER_MODULE, 0, nullptr); // nothing to destroy: ignored
+
+  device.Switch_To(1);
+  ASSERT_TRUE(device.Wait_And_Reclaim_Frame(1));
+  EXPECT_TRUE(state.destroyedBuffers.empty());
+  EXPECT_TRUE(state.destroyedOthers.empty());
+
+  device.Switch_To(0);
+  ASSERT_TRUE(device.Wait_And_Reclaim_Frame(0));
+  EXPECT_EQ(state.destroyedBuffers, std::vector<uint64_t>{Raw(buffer.buffer)});
+  EXPECT_EQ(state.destroyedOthers, std::vector<uint64_t>{0x77});
+  EXPECT_EQ(state.freedMemory, 1u);
+}
+
+TEST_F(VulkanFrameResources, AnAllocationWithoutHandleIsStillFreedAndNothingIsQueuedWithoutDevice)
+{
+  FakeDevice device;
+  vkdev::BufferMemory buffer = {};
+  ASSERT_TRUE(device.Create_Buffer_Memory(64, VK_BUFFER_USAGE_TRANSFER_DST_BIT, false, false, &buffer));
+  EXPECT_EQ(buffer.pointer, nullptr); // device memory is not mapped
+  vkDestroyBuffer(reinterpret_cast<VkDevice>(0xD0), buffer.buffer, nullptr);
+  state.destroyedBuffers.clear();
+  device.Defer_Destroy(VK_OBJECT_TYPE_BUFFER, 0, buffer.allocation);
+  ASSERT_TRUE(device.Wait_And_Reclaim_Frame(0));
+  EXPECT_EQ(state.freedMemory, 1u);
+  EXPECT_TRUE(state.destroyedBuffers.empty());
+
+  device.Tear_Down();
+  device.Defer_Destroy(VK_OBJECT_TYPE_SHADER_MODULE, 0x55, nullptr);
+  EXPECT_TRUE(device.Current_Frame().deferred.empty());
+}
+
+TEST_F(VulkanFrameResources, AFenceThatNeverSignalsEndsInDeviceLossNotAHang)
+{
+  FakeDevice device;
+  device.Set_Fence(0);
+  device.Defer_Destroy(VK_OBJECT_TYPE_SHADER_MODULE, 0x99, nullptr);
+  state.fenceResult = VK_TIMEOUT;
+  EXPECT_FALSE(device.Wait_And_Reclaim_Frame(0));
+  EXPECT_EQ(state.lastFenceTimeout, vkdev::FENCE_TIMEOUT_NS);
+  EXPECT_TRUE(device.Is_Device_Lost());
+  EXPECT_TRUE(state.destroyedOthers.empty()); // the GPU may still use it: not reclaimed
+}
+
+TEST_F(VulkanFrameResources, AnAbandonedDeviceLivesUntilItsLastObjectIsReleased)
+{
+  bool destroyed = false;
+  auto device = std::make_unique<FakeDevice>(&destroyed);
+  device->Add_Object_Hold();
+  device->Add_Object_Hold();
+  device->Tear_Down();
+  FakeDevice* left = device.release();
+  vkdev::DeviceResources::Abandon(left);
+  EXPECT_FALSE(destroyed);
+  left->Release_Object_Hold();
+  EXPECT_FALSE(destroyed);
+  left->Release_Object_Hold();
+  EXPECT_TRUE(destroyed);
+
+  bool idleDestroyed = false;
+  vkdev::DeviceResources::Abandon(std::make_unique<FakeDevice>(&idleDestroyed).release());
+  EXPECT_TRUE(idleDestroyed);
+}
+
+} // namespace
