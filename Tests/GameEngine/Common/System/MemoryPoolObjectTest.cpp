@@ -1,6 +1,8 @@
 #include "GameEngine/Common/System/ErrorCodes.h"
 #include "GameEngine/Common/System/MemoryPoolObject.h"
 
+#include "Tests/Support/ThrownErrorCode.h"
+
 #include <gtest/gtest.h>
 
 #include <latch>
@@ -17,15 +19,7 @@ const bool testRowsAdded = [] {
     return true;
 }();
 
-template <typename F> ErrorCode thrownCode(F&& action)
-{
-    try {
-        action();
-    } catch (ErrorCode code) {
-        return code;
-    }
-    return ErrorCode(0);
-}
+using Tests::thrownErrorCode;
 
 int destructorRuns = 0;
 
@@ -95,20 +89,20 @@ TEST(MemoryPoolObject, ThrowingConstructorGivesItsBlockBack)
 TEST(MemoryPoolObject, ClassesWithoutAPoolOfTheirOwn)
 {
     // No row and no counts: the pool cannot be created, and the next call tries again.
-    EXPECT_EQ(thrownCode([] { RowlessProbe::getClassMemoryPool(); }), ERROR_OUT_OF_MEMORY);
-    EXPECT_EQ(thrownCode([] { delete new RowlessProbe; }), ERROR_OUT_OF_MEMORY);
-    EXPECT_EQ(thrownCode([] { RowlessProbe::getClassMemoryPool(); }), ERROR_OUT_OF_MEMORY);
+    EXPECT_EQ(thrownErrorCode([] { RowlessProbe::getClassMemoryPool(); }), ERROR_OUT_OF_MEMORY);
+    EXPECT_EQ(thrownErrorCode([] { delete new RowlessProbe; }), ERROR_OUT_OF_MEMORY);
+    EXPECT_EQ(thrownErrorCode([] { RowlessProbe::getClassMemoryPool(); }), ERROR_OUT_OF_MEMORY);
 
     // No glue: the pool getters are the base's.
     UnpooledProbe onStack;
-    EXPECT_EQ(thrownCode([&] { onStack.getObjectMemoryPool(); }), ERROR_BUG);
-    EXPECT_EQ(thrownCode([] { UnpooledProbe::getClassMemoryPool(); }), ERROR_BUG);
-    EXPECT_EQ(thrownCode([] { delete new UnpooledProbe; }), ERROR_BUG);
+    EXPECT_EQ(thrownErrorCode([&] { onStack.getObjectMemoryPool(); }), ERROR_BUG);
+    EXPECT_EQ(thrownErrorCode([] { UnpooledProbe::getClassMemoryPool(); }), ERROR_BUG);
+    EXPECT_EQ(thrownErrorCode([] { delete new UnpooledProbe; }), ERROR_BUG);
 
     // A derived class without glue would inherit a pool whose blocks are too small for it.
     MemoryPool* basePool = PooledProbe::getClassMemoryPool();
     const std::size_t usedBefore = basePool->getUsedBlockCount();
-    EXPECT_EQ(thrownCode([] { delete new LargerThanBaseProbe; }), ERROR_BUG);
+    EXPECT_EQ(thrownErrorCode([] { delete new LargerThanBaseProbe; }), ERROR_BUG);
     EXPECT_EQ(basePool->getUsedBlockCount(), usedBefore);
 }
 

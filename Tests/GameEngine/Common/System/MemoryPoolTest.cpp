@@ -1,6 +1,8 @@
 #include "GameEngine/Common/System/ErrorCodes.h"
 #include "GameEngine/Common/System/MemoryPool.h"
 
+#include "Tests/Support/ThrownErrorCode.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,15 +14,7 @@
 
 namespace {
 
-template <typename F> ErrorCode thrownCode(F&& action)
-{
-    try {
-        action();
-    } catch (ErrorCode code) {
-        return code;
-    }
-    return ErrorCode(0);
-}
+using Tests::thrownErrorCode;
 
 TEST(MemoryPool, GrowsBySlabsOfInitialThenOverflowCount)
 {
@@ -78,12 +72,12 @@ TEST(MemoryPool, PoolThatMayNotGrowThrowsOutOfMemory)
     MemoryPool pool("FixedProbe", 16, 2, 0);
     void* a = pool.allocateBlockZeroed();
     void* b = pool.allocateBlockZeroed();
-    EXPECT_EQ(thrownCode([&] { pool.allocateBlockZeroed(); }), ERROR_OUT_OF_MEMORY);
+    EXPECT_EQ(thrownErrorCode([&] { pool.allocateBlockZeroed(); }), ERROR_OUT_OF_MEMORY);
     pool.freeBlock(a);
     EXPECT_EQ(pool.allocateBlockZeroed(), a);
     pool.freeBlock(a);
     pool.freeBlock(b);
-    EXPECT_EQ(thrownCode([] { MemoryPool tooLarge("HugeProbe", std::size_t(1) << 40, 1 << 30, 0); }), ERROR_OUT_OF_MEMORY);
+    EXPECT_EQ(thrownErrorCode([] { MemoryPool tooLarge("HugeProbe", std::size_t(1) << 40, 1 << 30, 0); }), ERROR_OUT_OF_MEMORY);
 }
 
 TEST(MemoryPoolRegistry, FindOrCreateTakesCountsFromArgumentsOrTable)
@@ -108,7 +102,7 @@ TEST(MemoryPoolRegistry, FindOrCreateTakesCountsFromArgumentsOrTable)
     };
     for (const auto& c : cases) {
         if (!c.created) {
-            EXPECT_EQ(thrownCode([&] { registry.findOrCreatePool(c.name, 40, c.initial, c.overflow); }), ERROR_OUT_OF_MEMORY)
+            EXPECT_EQ(thrownErrorCode([&] { registry.findOrCreatePool(c.name, 40, c.initial, c.overflow); }), ERROR_OUT_OF_MEMORY)
                 << c.name;
             EXPECT_EQ(registry.findPool(c.name), nullptr);
             continue;
@@ -133,7 +127,7 @@ TEST(MemoryPoolRegistry, ProcessWideEntryPointUsesTheSameRegistry)
     MemoryPool* pool = findOrCreateMemoryPool("ProcessWideProbe", 8, 4, 4);
     EXPECT_EQ(findOrCreateMemoryPool("ProcessWideProbe", 8), pool);
     EXPECT_EQ(theMemoryPoolRegistry().findPool("ProcessWideProbe"), pool);
-    EXPECT_EQ(thrownCode([] { findOrCreateMemoryPool("ProcessWideMissingRow", 8); }), ERROR_OUT_OF_MEMORY);
+    EXPECT_EQ(thrownErrorCode([] { findOrCreateMemoryPool("ProcessWideMissingRow", 8); }), ERROR_OUT_OF_MEMORY);
 }
 
 } // namespace

@@ -1,33 +1,14 @@
 #include "GameEngine/Common/System/MemoryPool.h"
 #include "GameEngine/Common/System/PoolSizeTable.h"
 
+#include "Tests/Support/TempFolder.h"
+
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
 #include <set>
 #include <string>
-#include <unistd.h>
 
 namespace {
-
-// A folder of its own under the system temporary folder, removed at the end of the test.
-class TempFolder {
-public:
-    TempFolder()
-        : path_(std::filesystem::temp_directory_path() /
-                ("orvane-pools-" + std::to_string(::getpid()) + "-" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name()))
-    {
-        std::filesystem::create_directories(path_);
-    }
-    ~TempFolder() { std::filesystem::remove_all(path_); }
-    void write(const std::string& name, const std::string& text) const { std::ofstream(path_ / name, std::ios::binary) << text; }
-    std::string path() const { return path_.string(); }
-
-private:
-    std::filesystem::path path_;
-};
 
 struct Counts {
     int initial, overflow;
@@ -93,11 +74,11 @@ TEST(PoolSizeTable, MemoryPoolsIniReplacesCountsOfNamedRows)
 
 TEST(PoolSizeTable, FileIsFoundIgnoringCaseAndFeedsTheRegistry)
 {
-    TempFolder folder;
+    Tests::TempFolder folder;
     MemoryPoolRegistry registry;
     EXPECT_FALSE(registry.loadPoolSizeOverrides(folder.path()));
 
-    folder.write("memorypools.INI", "ActiveBody 6 10\nSmudge 20 0\n");
+    folder.writeFile("memorypools.INI", "ActiveBody 6 10\nSmudge 20 0\n");
     ASSERT_TRUE(registry.loadPoolSizeOverrides(folder.path()));
     MemoryPool* bodies = registry.findOrCreatePool("ActiveBody", 64, -1, -1);
     EXPECT_EQ(bodies->getInitialCount(), 8);
@@ -106,7 +87,7 @@ TEST(PoolSizeTable, FileIsFoundIgnoringCaseAndFeedsTheRegistry)
     EXPECT_EQ(registry.findOrCreatePool("Smudge", 64, -1, -1)->getOverflowCount(), 4);
 
     // Pools created before a later load keep their counts.
-    folder.write("memorypools.INI", "ActiveBody 40 40\n");
+    folder.writeFile("memorypools.INI", "ActiveBody 40 40\n");
     ASSERT_TRUE(registry.loadPoolSizeOverrides(folder.path()));
     EXPECT_EQ(registry.findOrCreatePool("ActiveBody", 64, -1, -1)->getInitialCount(), 8);
 }
