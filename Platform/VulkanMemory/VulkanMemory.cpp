@@ -212,36 +212,57 @@ void vmaDestroyAllocator(VmaAllocator allocator)
   std::unique_ptr<VmaAllocator_T> owned(allocator);
 }
 
+namespace {
+
+// Creates a buffer or an image, gives it memory of its own and binds it; on failure leaves nothing.
+template <class Handle, class CreateInfo, class Create, class Requirements, class Bind, class Destroy>
+VkResult Create_Resource(VmaAllocator allocator, const CreateInfo* createInfo,
+                         const VmaAllocationCreateInfo* allocationCreateInfo, Handle* handle,
+                         VmaAllocation* allocation, VmaAllocationInfo* allocationInfo, Create VmaAllocator_T::*createEntry,
+                         Requirements VmaAllocator_T::*requirementsEntry, Bind VmaAllocator_T::*bindEntry,
+                         Destroy VmaAllocator_T::*destroyEntry)
+{
+  if (handle) *handle = VK_NULL_HANDLE;
+  if (allocation) *allocation = nullptr;
+  Fill_Info(nullptr, allocationInfo);
+  if (allocator == nullptr || createInfo == nullptr || allocationCreateInfo == nullptr || handle == nullptr ||
+      allocation == nullptr) {
+    return VK_ERROR_INITIALIZATION_FAILED;
+  }
+  Create create = allocator->*createEntry;
+  Requirements requirements = allocator->*requirementsEntry;
+  Bind bind = allocator->*bindEntry;
+  Destroy destroy = allocator->*destroyEntry;
+  Handle made = VK_NULL_HANDLE;
+  VkResult result = create(allocator->device, createInfo, nullptr, &made);
+  if (result != VK_SUCCESS) return result;
+  VkMemoryRequirements needed = {};
+  requirements(allocator->device, made, &needed);
+  VmaAllocation memory = nullptr;
+  result = Allocate(allocator, needed, *allocationCreateInfo, &memory);
+  if (result == VK_SUCCESS) {
+    result = bind(allocator->device, made, memory->memory, 0);
+    if (result != VK_SUCCESS) Free(allocator, memory);
+  }
+  if (result != VK_SUCCESS) {
+    destroy(allocator->device, made, nullptr);
+    return result;
+  }
+  *handle = made;
+  *allocation = memory;
+  Fill_Info(memory, allocationInfo);
+  return VK_SUCCESS;
+}
+
+} // namespace
+
 VkResult vmaCreateBuffer(VmaAllocator allocator, const VkBufferCreateInfo* bufferCreateInfo,
                          const VmaAllocationCreateInfo* allocationCreateInfo, VkBuffer* buffer,
                          VmaAllocation* allocation, VmaAllocationInfo* allocationInfo)
 {
-  if (buffer) *buffer = VK_NULL_HANDLE;
-  if (allocation) *allocation = nullptr;
-  Fill_Info(nullptr, allocationInfo);
-  if (allocator == nullptr || bufferCreateInfo == nullptr || allocationCreateInfo == nullptr || buffer == nullptr ||
-      allocation == nullptr) {
-    return VK_ERROR_INITIALIZATION_FAILED;
-  }
-  VkBuffer made = VK_NULL_HANDLE;
-  VkResult result = allocator->createBuffer(allocator->device, bufferCreateInfo, nullptr, &made);
-  if (result != VK_SUCCESS) return result;
-  VkMemoryRequirements requirements = {};
-  allocator->bufferRequirements(allocator->device, made, &requirements);
-  VmaAllocation memory = nullptr;
-  result = Allocate(allocator, requirements, *allocationCreateInfo, &memory);
-  if (result == VK_SUCCESS) {
-    result = allocator->bindBufferMemory(allocator->device, made, memory->memory, 0);
-    if (result != VK_SUCCESS) Free(allocator, memory);
-  }
-  if (result != VK_SUCCESS) {
-    allocator->destroyBuffer(allocator->device, made, nullptr);
-    return result;
-  }
-  *buffer = made;
-  *allocation = memory;
-  Fill_Info(memory, allocationInfo);
-  return VK_SUCCESS;
+  return Create_Resource(allocator, bufferCreateInfo, allocationCreateInfo, buffer, allocation, allocationInfo,
+                         &VmaAllocator_T::createBuffer, &VmaAllocator_T::bufferRequirements,
+                         &VmaAllocator_T::bindBufferMemory, &VmaAllocator_T::destroyBuffer);
 }
 
 void vmaDestroyBuffer(VmaAllocator allocator, VkBuffer buffer, VmaAllocation allocation)
@@ -255,32 +276,9 @@ VkResult vmaCreateImage(VmaAllocator allocator, const VkImageCreateInfo* imageCr
                         const VmaAllocationCreateInfo* allocationCreateInfo, VkImage* image,
                         VmaAllocation* allocation, VmaAllocationInfo* allocationInfo)
 {
-  if (image) *image = VK_NULL_HANDLE;
-  if (allocation) *allocation = nullptr;
-  Fill_Info(nullptr, allocationInfo);
-  if (allocator == nullptr || imageCreateInfo == nullptr || allocationCreateInfo == nullptr || image == nullptr ||
-      allocation == nullptr) {
-    return VK_ERROR_INITIALIZATION_FAILED;
-  }
-  VkImage made = VK_NULL_HANDLE;
-  VkResult result = allocator->createImage(allocator->device, imageCreateInfo, nullptr, &made);
-  if (result != VK_SUCCESS) return result;
-  VkMemoryRequirements requirements = {};
-  allocator->imageRequirements(allocator->device, made, &requirements);
-  VmaAllocation memory = nullptr;
-  result = Allocate(allocator, requirements, *allocationCreateInfo, &memory);
-  if (result == VK_SUCCESS) {
-    result = allocator->bindImageMemory(allocator->device, made, memory->memory, 0);
-    if (result != VK_SUCCESS) Free(allocator, memory);
-  }
-  if (result != VK_SUCCESS) {
-    allocator->destroyImage(allocator->device, made, nullptr);
-    return result;
-  }
-  *image = made;
-  *allocation = memory;
-  Fill_Info(memory, allocationInfo);
-  return VK_SUCCESS;
+  return Create_Resource(allocator, imageCreateInfo, allocationCreateInfo, image, allocation, allocationInfo,
+                         &VmaAllocator_T::createImage, &VmaAllocator_T::imageRequirements,
+                         &VmaAllocator_T::bindImageMemory, &VmaAllocator_T::destroyImage);
 }
 
 void vmaDestroyImage(VmaAllocator allocator, VkImage image, VmaAllocation allocation)

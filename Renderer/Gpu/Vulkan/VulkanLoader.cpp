@@ -60,4 +60,15 @@ VkResult Create_Vulkan_Instance(VkInstance* instance)
   return VK_SUCCESS;
 }
 
+std::vector<VkPhysicalDevice> Enumerate_Physical_Devices(VkInstance instance)
+{
+  uint32_t count = 0;
+  std::vector<VkPhysicalDevice> devices;
+  if (vkEnumeratePhysicalDevices(instance, &count, nullptr) < VK_SUCCESS || count == 0) return devices;
+  devices.resize(count);
+  if (vkEnumeratePhysicalDevices(instance, &count, devices.data()) < VK_SUCCESS) count = 0;
+  devices.resize(count);
+  return devices;
+}
+
 } // namespace vkdev

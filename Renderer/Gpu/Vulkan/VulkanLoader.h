@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "Renderer/Gpu/Vulkan/VulkanApi.h"
 
@@ -28,5 +29,8 @@ const char* const* Vulkan_Instance_Extensions();
 // vkCreateInstance for Vulkan 1.3 with the product's application info, no layers and the two
 // extensions above. On success the instance-level entry points are loaded for the new instance.
 VkResult Create_Vulkan_Instance(VkInstance* instance);
+
+// The instance's physical devices in the loader's order; empty when enumeration fails.
+std::vector<VkPhysicalDevice> Enumerate_Physical_Devices(VkInstance instance);
 
 } // namespace vkdev

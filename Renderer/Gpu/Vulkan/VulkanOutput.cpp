@@ -38,13 +38,7 @@ bool VulkanOutput::Init()
   if (!Load_Vulkan_Loader()) return false;
   if (Create_Vulkan_Instance(&instance) != VK_SUCCESS) return false;
 
-  uint32_t count = 0;
-  std::vector<VkPhysicalDevice> devices;
-  if (vkEnumeratePhysicalDevices(instance, &count, nullptr) >= VK_SUCCESS && count != 0) {
-    devices.resize(count);
-    if (vkEnumeratePhysicalDevices(instance, &count, devices.data()) < VK_SUCCESS) count = 0;
-    devices.resize(count);
-  }
+  const std::vector<VkPhysicalDevice> devices = Enumerate_Physical_Devices(instance);
   std::vector<VulkanAdapterInfo> described(devices.size());
   for (size_t i = 0; i < devices.size(); ++i) Describe_Physical_Device(instance, devices[i], &described[i]);
   int chosen = Choose_Device(described.data(), static_cast<uint32_t>(described.size()));

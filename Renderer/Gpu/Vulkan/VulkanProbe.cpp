@@ -95,13 +95,7 @@ bool Run_Vulkan_Checks(VulkanProbeState* state)
   }
   state->instanceCreated = true;
 
-  uint32_t count = 0;
-  std::vector<VkPhysicalDevice> devices;
-  if (vkEnumeratePhysicalDevices(instance, &count, nullptr) >= VK_SUCCESS && count != 0) {
-    devices.resize(count);
-    if (vkEnumeratePhysicalDevices(instance, &count, devices.data()) < VK_SUCCESS) count = 0;
-    devices.resize(count);
-  }
+  const std::vector<VkPhysicalDevice> devices = Enumerate_Physical_Devices(instance);
   state->describedCount = std::min<uint32_t>(static_cast<uint32_t>(devices.size()), PROBE_MAX_DEVICES);
   for (uint32_t i = 0; i < state->describedCount; ++i) Describe_Physical_Device(instance, devices[i], &state->adapters[i]);
   vkDestroyInstance(instance, nullptr);
