@@ -1,7 +1,5 @@
 #include "Platform/Os/VulkanGlue.h"
 
-#include <dlfcn.h>
-
 #include <mutex>
 
 #include <SDL2/SDL.h>
@@ -9,6 +7,7 @@
 #include <X11/Xlib.h>
 #include <vulkan/vulkan_xlib.h>
 
+#include "Platform/Os/DynamicLibrary.h"
 #include "Platform/Os/Window.h"
 
 namespace Os {
@@ -26,12 +25,12 @@ const PresentationDisplay& Presentation_Display()
   static PresentationDisplay connection;
   static std::once_flag opened;
   std::call_once(opened, [] {
-    void* x11 = dlopen("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
-    if (x11 == nullptr) return;
-    auto openDisplay = reinterpret_cast<Display* (*)(const char*)>(dlsym(x11, "XOpenDisplay"));
-    auto defaultScreen = reinterpret_cast<int (*)(Display*)>(dlsym(x11, "XDefaultScreen"));
-    auto defaultVisual = reinterpret_cast<Visual* (*)(Display*, int)>(dlsym(x11, "XDefaultVisual"));
-    auto visualId = reinterpret_cast<VisualID (*)(Visual*)>(dlsym(x11, "XVisualIDFromVisual"));
+    static DynamicLibrary x11 = DynamicLibrary::open("libX11.so.6");
+    if (!x11.isLoaded()) return;
+    auto openDisplay = x11.function<Display* (*)(const char*)>("XOpenDisplay");
+    auto defaultScreen = x11.function<int (*)(Display*)>("XDefaultScreen");
+    auto defaultVisual = x11.function<Visual* (*)(Display*, int)>("XDefaultVisual");
+    auto visualId = x11.function<VisualID (*)(Visual*)>("XVisualIDFromVisual");
     if (!openDisplay || !defaultScreen || !defaultVisual || !visualId) return;
     Display* display = openDisplay(nullptr);
     if (display == nullptr) return;

@@ -13,8 +13,7 @@ namespace Os {
 
 class Window;
 
-// The Vulkan loader library that is loaded at run time.
-inline constexpr const char kVulkanLoaderLibrary[] = "libvulkan.so.1";
+// The loader library's name for messages is VulkanLoaderLibraryName (DynamicLibrary.h).
 // The instance extension that window surfaces need beside VK_KHR_surface.
 inline constexpr const char kVulkanSurfaceExtension[] = "VK_KHR_xlib_surface";
 // The run-time HLSL compiler library, next to the programs.

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "Platform/Os/VulkanGlue.h"
+#include "Platform/Os/DynamicLibrary.h"
 #include "Renderer/Gpu/Vulkan/VulkanLoader.h"
 #include "Renderer/Gpu/Vulkan/VulkanOutput.h"
 #include "Renderer/Gpu/Vulkan/VulkanShaderCompiler.h"
@@ -69,7 +69,7 @@ bool Run_Vulkan_Checks(VulkanProbeState* state)
 
   state->loaderFound = Load_Vulkan_Loader();
   if (!state->loaderFound) {
-    std::snprintf(reason, reasonSize, "Vulkan loader (%s) not found", Os::kVulkanLoaderLibrary);
+    std::snprintf(reason, reasonSize, "Vulkan loader (%s) not found", Os::VulkanLoaderLibraryName);
     return false;
   }
   state->instanceVersion = Vulkan_Instance_Version();

@@ -1,29 +1,26 @@
 #include "Renderer/Gpu/Vulkan/VulkanShaderCompiler.h"
 
-#include <dlfcn.h>
-#include <limits.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <mutex>
 #include <string>
 
+#include "Platform/Os/DynamicLibrary.h"
+#include "Platform/Os/Processes.h"
 #include "Platform/Os/VulkanGlue.h"
 
 namespace vkdev {
 namespace {
 
-std::mutex& Compiler_Lock()
-{
-  static std::mutex lock;
-  return lock;
-}
+// The compiler state; every use holds the lock.
+struct CompilerState {
+  std::mutex lock;
+  Os::DynamicLibrary library;
+};
 
-// The loaded library, guarded by Compiler_Lock.
-void*& Compiler_Library()
+CompilerState& Compiler()
 {
-  static void* library = nullptr;
-  return library;
+  static CompilerState state;
+  return state;
 }
 
 void Write_Reason(char* text, uint32_t size, const char* format, const char* argument)
@@ -35,43 +32,31 @@ void Write_Reason(char* text, uint32_t size, const char* format, const char* arg
 
 bool Load_Shader_Compiler(char* text, uint32_t size)
 {
-  std::lock_guard<std::mutex> hold(Compiler_Lock());
-  if (Compiler_Library() != nullptr) return true;
+  CompilerState& compiler = Compiler();
+  std::lock_guard<std::mutex> hold(compiler.lock);
+  if (compiler.library.isLoaded()) return true;
 
-  char program[PATH_MAX];
-  ssize_t length = readlink("/proc/self/exe", program, sizeof(program) - 1);
-  if (length <= 0) {
+  const std::string folder = Os::programFolder();
+  if (folder.empty()) {
     Write_Reason(text, size, "%s", "game directory not found");
     return false;
   }
-  std::string path(program, static_cast<size_t>(length));
-  size_t slash = path.find_last_of('/');
-  if (slash == std::string::npos || slash + 1 + sizeof(Os::kShaderCompilerLibrary) > PATH_MAX) {
-    Write_Reason(text, size, "%s", "game directory not found");
-    return false;
-  }
-  path.resize(slash + 1);
-  path += Os::kShaderCompilerLibrary;
-
-  void* library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (library == nullptr) {
+  Os::DynamicLibrary library = Os::DynamicLibrary::open(folder + "/" + Os::kShaderCompilerLibrary);
+  if (!library.isLoaded()) {
     Write_Reason(text, size, "shader compiler %s not found next to the game", Os::kShaderCompilerLibrary);
     return false;
   }
   // The compiler's entry points are bound here once the compiler library exists; until then a library
   // of that name is not one this program can use.
-  dlclose(library);
   Write_Reason(text, size, "%s has no usable entry points", Os::kShaderCompilerLibrary);
   return false;
 }
 
 void Unload_Shader_Compiler()
 {
-  std::lock_guard<std::mutex> hold(Compiler_Lock());
-  if (Compiler_Library() != nullptr) {
-    dlclose(Compiler_Library());
-    Compiler_Library() = nullptr;
-  }
+  CompilerState& compiler = Compiler();
+  std::lock_guard<std::mutex> hold(compiler.lock);
+  compiler.library = Os::DynamicLibrary();
 }
 
 } // namespace vkdev
