@@ -1,6 +1,18 @@
 #include "Renderer/BaseLib/Persist.h"
 
+#include <functional>
+
 SaveLoadSystemClass* TheLoadingSystem = nullptr;
+
+namespace {
+
+bool isInside(const void* begin, size_t bytes, const void* address)
+{
+    return std::less_equal<const void*>()(begin, address) &&
+           std::less<const void*>()(address, static_cast<const char*>(begin) + bytes);
+}
+
+} // namespace
 
 void PointerRemapClass::Register_Pointer(uint64_t savedIdentity, void* object)
 {
@@ -27,6 +39,11 @@ int PointerRemapClass::Process()
     }
     Requests.clear();
     return unresolved;
+}
+
+void PointerRemapClass::Cancel_Requests(const void* begin, size_t bytes)
+{
+    std::erase_if(Requests, [&](void** slot) { return isInside(begin, bytes, slot); });
 }
 
 void PointerRemapClass::Reset()
@@ -61,6 +78,17 @@ void SaveLoadSystemClass::Register_Post_Load(PostLoadableClass* object)
         object->Set_Post_Load_Registered(true);
         PostLoadList.push_back(object);
     }
+}
+
+void SaveLoadSystemClass::Cancel_Requests(const void* begin, size_t bytes)
+{
+    Remapper.Cancel_Requests(begin, bytes);
+    std::erase_if(PostLoadList, [&](PostLoadableClass* object) {
+        const bool cancelled = isInside(begin, bytes, object);
+        if (cancelled)
+            object->Set_Post_Load_Registered(false);
+        return cancelled;
+    });
 }
 
 bool SaveLoadSystemClass::Load_Objects(ChunkReaderClass& reader, std::vector<PersistClass*>& objects)
@@ -110,4 +138,10 @@ void Request_Post_Load(PostLoadableClass* object)
 {
     if (TheLoadingSystem)
         TheLoadingSystem->Register_Post_Load(object);
+}
+
+void Cancel_Load_Requests(const void* object, size_t bytes)
+{
+    if (TheLoadingSystem)
+        TheLoadingSystem->Cancel_Requests(object, bytes);
 }

@@ -15,6 +15,7 @@
 
 #include "Renderer/BaseLib/ChunkIO.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <unordered_map>
 #include <vector>
@@ -62,6 +63,8 @@ public:
     // Returns the number of such unresolved slots.
     int Process();
     void Reset();
+    // Drops the requests for slots inside [begin, begin + bytes) (an object discarded mid-load).
+    void Cancel_Requests(const void* begin, size_t bytes);
 
 private:
     std::unordered_map<uint64_t, void*> Objects;
@@ -92,6 +95,8 @@ public:
 
     PointerRemapClass& Pointer_Remapper() { return Remapper; }
     void Register_Post_Load(PostLoadableClass* object);
+    // Forgets every request of an object that is discarded before the load ends.
+    void Cancel_Requests(const void* begin, size_t bytes);
 
 private:
     std::unordered_map<uint32_t, const PersistFactoryClass*> Factories;
@@ -109,6 +114,8 @@ inline void Register_Pointer(uint64_t savedIdentity, void* object) { Register_Re
 void Request_Pointer_Remap(void** slot);
 // Asks the load in progress for one On_Post_Load call of the object.
 void Request_Post_Load(PostLoadableClass* object);
+// Withdraws the remap and post-load requests of an object about to be discarded mid-load.
+void Cancel_Load_Requests(const void* object, size_t bytes);
 
 template <typename T, uint32_t CHUNK_ID> class SimplePersistFactoryClass : public PersistFactoryClass {
 public:
@@ -130,6 +137,7 @@ public:
         if (reader.Chunk_Id() == OBJECT_CHUNK) {
             object = new T;
             if (!object->Load(reader)) {
+                Cancel_Load_Requests(object, sizeof(T));
                 Dispose(object);
                 object = nullptr;
             }

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -42,6 +43,31 @@ public:
     int PostLoads = 0;
 };
 
+// Saves the lamps (dropping the caller's references) and loads the file again.
+struct RoundTrip {
+    bool Saved = true;
+    bool Loaded = false;
+    std::string File;
+    std::vector<PersistClass*> Objects;
+};
+
+RoundTrip saveAndLoad(SaveLoadSystemClass& system, std::initializer_list<LampClass*> lamps)
+{
+    RoundTrip trip;
+    Tests::MemoryFileClass file;
+    file.Open(FileClass::WRITE);
+    ChunkWriterClass writer(&file);
+    for (LampClass* lamp : lamps)
+        trip.Saved = system.Save_Object(writer, *lamp) && trip.Saved;
+    for (LampClass* lamp : lamps)
+        lamp->Release_Ref();
+    file.Open(FileClass::READ);
+    ChunkReaderClass reader(&file);
+    trip.Loaded = system.Load_Objects(reader, trip.Objects);
+    trip.File = file.Data();
+    return trip;
+}
+
 } // namespace
 
 TEST(PersistTest, SaveLoadRemapsReferencesAndCallsPostLoad)
@@ -55,21 +81,12 @@ TEST(PersistTest, SaveLoadRemapsReferencesAndCallsPostLoad)
 
     SaveLoadSystemClass system;
     system.Register_Factory(LampFactory);
-    Tests::MemoryFileClass file;
-    file.Open(FileClass::WRITE);
-    ChunkWriterClass writer(&file);
-    ASSERT_TRUE(system.Save_Object(writer, *first));
-    ASSERT_TRUE(system.Save_Object(writer, *second));
-    first->Release_Ref();
-    second->Release_Ref();
-
-    file.Open(FileClass::READ);
-    ChunkReaderClass reader(&file);
-    std::vector<PersistClass*> loaded;
-    ASSERT_TRUE(system.Load_Objects(reader, loaded));
-    ASSERT_EQ(loaded.size(), 2u);
-    auto* a = static_cast<LampClass*>(loaded[0]);
-    auto* b = static_cast<LampClass*>(loaded[1]);
+    const RoundTrip trip = saveAndLoad(system, {first, second});
+    EXPECT_TRUE(trip.Saved);
+    ASSERT_TRUE(trip.Loaded);
+    ASSERT_EQ(trip.Objects.size(), 2u);
+    auto* a = static_cast<LampClass*>(trip.Objects[0]);
+    auto* b = static_cast<LampClass*>(trip.Objects[1]);
     EXPECT_EQ(a->Intensity, 0.25f);
     EXPECT_EQ(a->Partner, b);
     EXPECT_EQ(b->Partner, a);
@@ -85,25 +102,18 @@ TEST(PersistTest, UnknownReferencesAndDamagedObjectsAreReported)
     lonely->Partner = reinterpret_cast<LampClass*>(uintptr_t{0x1234}); // not saved in this file
     SaveLoadSystemClass system;
     system.Register_Factory(LampFactory);
-    Tests::MemoryFileClass file;
-    file.Open(FileClass::WRITE);
-    ChunkWriterClass writer(&file);
-    ASSERT_TRUE(system.Save_Object(writer, *lonely));
-    lonely->Release_Ref();
+    const RoundTrip trip = saveAndLoad(system, {lonely});
+    EXPECT_TRUE(trip.Saved);
+    EXPECT_FALSE(trip.Loaded); // one reference stayed unresolved
+    ASSERT_EQ(trip.Objects.size(), 1u);
+    EXPECT_EQ(static_cast<LampClass*>(trip.Objects[0])->Partner, nullptr);
+    static_cast<LampClass*>(trip.Objects[0])->Release_Ref();
 
-    file.Open(FileClass::READ);
-    ChunkReaderClass reader(&file);
-    std::vector<PersistClass*> loaded;
-    EXPECT_FALSE(system.Load_Objects(reader, loaded)); // one reference stayed unresolved
-    ASSERT_EQ(loaded.size(), 1u);
-    EXPECT_EQ(static_cast<LampClass*>(loaded[0])->Partner, nullptr);
-    static_cast<LampClass*>(loaded[0])->Release_Ref();
-
-    // The object chunk cut short: no object, and the walk ends cleanly.
-    Tests::MemoryFileClass cut(file.Data().substr(0, file.Data().size() - 6));
+    // The object chunk cut short: no object (its remap request is withdrawn), the walk ends cleanly.
+    Tests::MemoryFileClass cut(trip.File.substr(0, trip.File.size() - 6));
     cut.Open(FileClass::READ);
     ChunkReaderClass cutReader(&cut);
-    loaded.clear();
+    std::vector<PersistClass*> loaded;
     EXPECT_FALSE(system.Load_Objects(cutReader, loaded));
     EXPECT_TRUE(loaded.empty());
 }
