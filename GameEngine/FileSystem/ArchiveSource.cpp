@@ -1,0 +1,23 @@
+#include "GameEngine/FileSystem/ArchiveSource.h"
+
+#include "GameEngine/FileSystem/FileName.h"
+
+namespace Engine::Vfs {
+
+const ArchiveEntry* ArchiveSource::findEntry(std::string_view name) const
+{
+    const auto found = m_index.find(fileNameKey(name));
+    return found == m_index.end() ? nullptr : &m_entries[found->second];
+}
+
+void ArchiveSource::addEntry(ArchiveEntry entry)
+{
+    entry.key = fileNameKey(entry.name);
+    const auto [where, inserted] = m_index.emplace(entry.key, m_entries.size());
+    if (inserted)
+        m_entries.push_back(std::move(entry));
+    else
+        m_entries[where->second] = std::move(entry);
+}
+
+} // namespace Engine::Vfs

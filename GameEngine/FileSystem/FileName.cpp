@@ -1,0 +1,57 @@
+#include "GameEngine/FileSystem/FileName.h"
+
+#include "Platform/Os/PathText.h"
+
+std::string fileNameKey(std::string_view name)
+{
+    std::string key;
+    key.reserve(name.size());
+    for (const char c : name) {
+        const char folded = foldFileNameChar(c);
+        if (folded == '\\' && !key.empty() && key.back() == '\\')
+            continue;
+        key += folded;
+    }
+    return key;
+}
+
+int compareFileNames(std::string_view a, std::string_view b)
+{
+    const std::size_t common = a.size() < b.size() ? a.size() : b.size();
+    for (std::size_t i = 0; i < common; ++i) {
+        const auto x = static_cast<unsigned char>(foldFileNameChar(a[i]));
+        const auto y = static_cast<unsigned char>(foldFileNameChar(b[i]));
+        if (x != y)
+            return x < y ? -1 : 1;
+    }
+    if (a.size() == b.size())
+        return 0;
+    return a.size() < b.size() ? -1 : 1;
+}
+
+bool isContainedRelativePath(std::string_view name)
+{
+    if (name.empty() || Os::hasDriveLetter(name) || Os::isPathSeparator(name.front()))
+        return false;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i <= name.size(); ++i) {
+        if (i < name.size() && static_cast<unsigned char>(name[i]) < 32)
+            return false;
+        if (i == name.size() || Os::isPathSeparator(name[i])) {
+            const std::string_view part = name.substr(start, i - start);
+            if (part == "." || part == "..")
+                return false;
+            start = i + 1;
+        }
+    }
+    return true;
+}
+
+AsciiString listedPath(std::string_view folder, std::string_view relative)
+{
+    std::string path(folder);
+    if (!path.empty() && !Os::isPathSeparator(path.back()))
+        path += '\\';
+    path += relative;
+    return AsciiString(path.c_str(), static_cast<int>(path.size()));
+}

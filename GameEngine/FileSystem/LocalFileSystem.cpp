@@ -1,0 +1,131 @@
+#include "GameEngine/FileSystem/LocalFileSystem.h"
+
+#include "GameEngine/FileSystem/LocalFile.h"
+#include "Platform/Os/NativeFiles.h"
+#include "Platform/Os/PathEncoding.h"
+#include "Platform/Os/PathLookup.h"
+#include "Platform/Os/PathText.h"
+
+#include <sys/stat.h>
+
+LocalFileSystem* TheLocalFileSystem = nullptr;
+
+namespace {
+
+constexpr int MAX_LISTING_DEPTH = 32;
+
+bool isRooted(std::string_view name)
+{
+    return Os::isRootedPath(name) || Os::hasDriveLetter(name);
+}
+
+} // namespace
+
+LocalFileSystem::LocalFileSystem(std::string rootFolder) : m_root(std::move(rootFolder))
+{
+    ensureFilePoolRows();
+}
+
+std::optional<std::string> LocalFileSystem::resolveExisting(std::string_view name) const
+{
+    if (name.empty())
+        return std::nullopt;
+    struct stat info {};
+    if (isRooted(name)) {
+        const std::string path = Os::diskPath(name);
+        return stat(path.c_str(), &info) == 0 ? std::optional<std::string>(path) : std::nullopt;
+    }
+    // The exact spelling first: one stat instead of a folder walk.
+    const std::string relative = Os::withForwardSlashes(Os::pathAsUtf8(name));
+    const std::string exact = m_root.empty() ? relative : m_root + "/" + relative;
+    if (relative.find("..") == std::string::npos && stat(exact.c_str(), &info) == 0)
+        return exact;
+    return Os::resolvePathIgnoringCase(m_root, name);
+}
+
+std::string LocalFileSystem::diskPathForWriting(std::string_view name) const
+{
+    if (isRooted(name) || m_root.empty())
+        return Os::diskPath(name);
+    return Os::diskPath(m_root + "/" + std::string(name));
+}
+
+File* LocalFileSystem::openFile(std::string_view name, int access) const
+{
+    if ((access & (File::READ | File::WRITE)) == 0)
+        access |= File::READ;
+    std::string path;
+    if ((access & File::WRITE) != 0) {
+        path = diskPathForWriting(name);
+        const std::string_view folder = Os::parentFolderOf(path);
+        if (!folder.empty())
+            Os::createFolders(folder);
+    } else {
+        const std::optional<std::string> found = resolveExisting(name);
+        struct stat info {};
+        if (!found || stat(found->c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+            return nullptr;
+        path = *found;
+    }
+    LocalFile* file = new LocalFile;
+    const std::string gameName(name);
+    if (!file->openDisk(gameName.c_str(), path, access)) {
+        delete file;
+        return nullptr;
+    }
+    file->deleteOnClose();
+    return file;
+}
+
+bool LocalFileSystem::doesFileExist(std::string_view name) const
+{
+    const std::optional<std::string> found = resolveExisting(name);
+    struct stat info {};
+    return found && stat(found->c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+bool LocalFileSystem::createDirectory(std::string_view path) const
+{
+    if (path.empty())
+        return false;
+    return Os::createFolders(diskPathForWriting(path));
+}
+
+bool LocalFileSystem::getFileInfo(std::string_view name, FileInfo& info) const
+{
+    const std::optional<std::string> found = resolveExisting(name);
+    struct stat entry {};
+    if (!found || stat(found->c_str(), &entry) != 0 || !S_ISREG(entry.st_mode))
+        return false;
+    info.set(static_cast<uint64_t>(entry.st_size),
+             Os::fileTimeFromUnix(entry.st_mtim.tv_sec, static_cast<uint32_t>(entry.st_mtim.tv_nsec)));
+    return true;
+}
+
+void LocalFileSystem::getFileListInDirectory(std::string_view folder, std::string_view pattern, FilenameList& list,
+                                             bool searchSubfolders) const
+{
+    std::optional<std::string> diskFolder;
+    if (folder.empty() || (folder.size() == 1 && Os::isPathSeparator(folder[0]) && !m_root.empty()))
+        diskFolder = m_root.empty() ? std::string(".") : m_root;
+    else
+        diskFolder = resolveExisting(folder);
+    if (!diskFolder)
+        return;
+    listFolder(*diskFolder, folder, pattern, list, searchSubfolders, 0);
+}
+
+void LocalFileSystem::listFolder(const std::string& diskFolder, std::string_view gameFolder, std::string_view pattern,
+                                 FilenameList& list, bool searchSubfolders, int depth) const
+{
+    for (const Os::FolderEntry& entry : Os::listFolder(diskFolder, "*")) {
+        const std::string diskPath = diskFolder + "/" + entry.name;
+        const AsciiString gamePath = listedPath(gameFolder, entry.name);
+        if (entry.isFolder) {
+            if (searchSubfolders && depth + 1 < MAX_LISTING_DEPTH)
+                listFolder(diskPath, gamePath.str(), pattern, list, true, depth + 1);
+        } else if (Os::matchesWildcard(entry.name, pattern)) {
+            list.insert(gamePath);
+        }
+    }
+}

@@ -1,0 +1,202 @@
+#include "GameEngine/FileSystem/ZipSource.h"
+
+#include "GameEngine/Common/System/EngineLog.h"
+#include "GameEngine/FileSystem/FileName.h"
+#include "GameEngine/FileSystem/RAMFile.h"
+
+#include <new>
+#include <vector>
+#include <zlib.h>
+
+namespace Engine::Vfs {
+
+namespace {
+
+constexpr uint32_t END_SIGNATURE = 0x06054b50;
+constexpr uint32_t CENTRAL_SIGNATURE = 0x02014b50;
+constexpr uint32_t LOCAL_SIGNATURE = 0x04034b50;
+constexpr std::size_t END_SIZE = 22;
+constexpr std::size_t CENTRAL_SIZE = 46;
+constexpr std::size_t LOCAL_SIZE = 30;
+constexpr uint64_t MAX_DEFLATE_RATIO = 1032;
+
+std::shared_ptr<ZipSource> refuse(const std::string& name, const char* reason, std::string* error)
+{
+    logFormat(LogCategory::IO, LogLevel::Warn, "Archiv abgelehnt: %s (%s)", name.c_str(), reason);
+    if (error != nullptr)
+        *error = reason;
+    return nullptr;
+}
+
+// Days since 1970-01-01 of a civil date.
+int64_t daysFromCivil(int64_t year, unsigned month, unsigned day)
+{
+    year -= month <= 2;
+    const int64_t era = (year >= 0 ? year : year - 399) / 400;
+    const auto yearOfEra = static_cast<unsigned>(year - era * 400);
+    const unsigned dayOfYear = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
+    const unsigned dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
+    return era * 146097 + static_cast<int64_t>(dayOfEra) - 719468;
+}
+
+} // namespace
+
+uint64_t fileTimeFromDos(uint16_t date, uint16_t time)
+{
+    const unsigned day = date & 31u;
+    const unsigned month = (date >> 5) & 15u;
+    const int year = 1980 + (date >> 9);
+    if (day == 0 || month == 0 || month > 12)
+        return 0;
+    const int64_t seconds = daysFromCivil(year, month, day) * 86400 + int64_t(time >> 11) * 3600 +
+                            int64_t((time >> 5) & 63u) * 60 + int64_t(time & 31u) * 2;
+    return Os::fileTimeFromUnix(seconds, 0);
+}
+
+std::shared_ptr<ZipSource> ZipSource::mount(std::string name, std::shared_ptr<const ByteSource> bytes,
+                                            std::string* error)
+{
+    if (!bytes)
+        return refuse(name, "cannot be opened", error);
+    const uint64_t length = bytes->length();
+    if (length < END_SIZE)
+        return refuse(name, "no end record", error);
+
+    // The end record: its signature, with its comment reaching no further than the file.
+    const uint64_t tailLength = length < END_SIZE + 65535 ? length : END_SIZE + 65535;
+    std::vector<uint8_t> tail(static_cast<std::size_t>(tailLength));
+    if (!bytes->readAt(length - tailLength, tail.data(), tail.size()))
+        return refuse(name, "cannot be read", error);
+    std::size_t endAt = tail.size();
+    for (std::size_t i = tail.size() - END_SIZE + 1; i-- > 0;) {
+        if (loadLittle32(&tail[i]) == END_SIGNATURE && i + END_SIZE + loadLittle16(&tail[i + 20]) <= tail.size()) {
+            endAt = i;
+            break;
+        }
+    }
+    if (endAt == tail.size())
+        return refuse(name, "no end record", error);
+    const uint8_t* end = &tail[endAt];
+    const uint16_t disk = loadLittle16(end + 4);
+    const uint16_t centralDisk = loadLittle16(end + 6);
+    const uint16_t diskEntries = loadLittle16(end + 8);
+    const uint16_t entryCount = loadLittle16(end + 10);
+    const uint32_t centralSize = loadLittle32(end + 12);
+    const uint32_t centralOffset = loadLittle32(end + 16);
+    if (entryCount == 0xFFFF || centralSize == 0xFFFFFFFF || centralOffset == 0xFFFFFFFF)
+        return refuse(name, "ZIP64 archives are not supported", error);
+    if (disk != 0 || centralDisk != 0 || diskEntries != entryCount)
+        return refuse(name, "split archives are not supported", error);
+    const uint64_t endOffset = length - tailLength + endAt;
+    if (uint64_t(centralOffset) + centralSize > endOffset)
+        return refuse(name, "central directory outside the file", error);
+    if (uint64_t(entryCount) * CENTRAL_SIZE > centralSize)
+        return refuse(name, "central directory too small for its entries", error);
+
+    std::vector<uint8_t> central(centralSize);
+    if (!bytes->readAt(centralOffset, central.data(), central.size()))
+        return refuse(name, "cannot be read", error);
+
+    std::shared_ptr<ZipSource> source(new ZipSource(std::move(name), bytes));
+    std::size_t at = 0;
+    for (uint32_t i = 0; i < entryCount; ++i) {
+        if (central.size() - at < CENTRAL_SIZE || loadLittle32(&central[at]) != CENTRAL_SIGNATURE)
+            return refuse(source->getName(), "damaged central directory", error);
+        const uint8_t* record = &central[at];
+        const uint16_t flags = loadLittle16(record + 8);
+        const uint16_t method = loadLittle16(record + 10);
+        const uint16_t time = loadLittle16(record + 12);
+        const uint16_t date = loadLittle16(record + 14);
+        const uint32_t crc = loadLittle32(record + 16);
+        const uint32_t storedSize = loadLittle32(record + 20);
+        const uint32_t size = loadLittle32(record + 24);
+        const std::size_t nameLength = loadLittle16(record + 28);
+        const std::size_t extraLength = loadLittle16(record + 30);
+        const std::size_t commentLength = loadLittle16(record + 32);
+        const uint32_t localOffset = loadLittle32(record + 42);
+        const std::size_t recordSize = CENTRAL_SIZE + nameLength + extraLength + commentLength;
+        if (central.size() - at < recordSize)
+            return refuse(source->getName(), "damaged central directory", error);
+        std::string entryName(reinterpret_cast<const char*>(record + CENTRAL_SIZE), nameLength);
+        at += recordSize;
+
+        if (!entryName.empty() && entryName.back() == '/')
+            continue; // a folder
+        const bool zip64 = storedSize == 0xFFFFFFFF || size == 0xFFFFFFFF || localOffset == 0xFFFFFFFF;
+        const bool supported = (flags & 1u) == 0 && (method == 0 || method == 8) && !zip64;
+        const bool sizesFit = method == 0 ? storedSize == size
+                                          : uint64_t(size) <= uint64_t(storedSize) * MAX_DEFLATE_RATIO + 64;
+        const bool inside = uint64_t(localOffset) + LOCAL_SIZE + storedSize <= centralOffset;
+        if (!supported || !sizesFit || !inside || size > RAMFile::MAX_SIZE || !isContainedRelativePath(entryName)) {
+            logFormat(LogCategory::IO, LogLevel::Warn, "Archiv %s: Eintrag %s nicht lesbar", source->getName().c_str(),
+                      entryName.c_str());
+            source->countSkipped();
+            continue;
+        }
+        for (char& c : entryName)
+            if (c == '/')
+                c = '\\';
+        ArchiveEntry entry;
+        entry.name = std::move(entryName);
+        entry.offset = localOffset;
+        entry.size = size;
+        entry.storedSize = storedSize;
+        entry.crc = crc;
+        entry.method = method;
+        entry.fileTime = fileTimeFromDos(date, time);
+        source->addEntry(std::move(entry));
+    }
+    return source;
+}
+
+std::shared_ptr<ZipSource> ZipSource::mountFile(const std::string& diskPath, std::string* error)
+{
+    return mount(diskPath, DiskByteSource::open(diskPath), error);
+}
+
+bool ZipSource::readEntry(const ArchiveEntry& entry, std::unique_ptr<char[]>& data) const
+{
+    uint8_t local[LOCAL_SIZE];
+    if (!m_bytes->readAt(entry.offset, local, LOCAL_SIZE) || loadLittle32(local) != LOCAL_SIGNATURE)
+        return false;
+    const uint64_t dataOffset = entry.offset + LOCAL_SIZE + loadLittle16(local + 26) + loadLittle16(local + 28);
+    std::unique_ptr<char[]> stored(new (std::nothrow) char[entry.storedSize > 0 ? entry.storedSize : 1]);
+    if (!stored || !m_bytes->readAt(dataOffset, stored.get(), entry.storedSize))
+        return false;
+    if (entry.method == 0) {
+        data = std::move(stored);
+    } else {
+        data.reset(new (std::nothrow) char[entry.size > 0 ? entry.size : 1]);
+        if (!data)
+            return false;
+        z_stream stream{};
+        if (inflateInit2(&stream, -MAX_WBITS) != Z_OK)
+            return false;
+        stream.next_in = reinterpret_cast<Bytef*>(stored.get());
+        stream.avail_in = entry.storedSize;
+        stream.next_out = reinterpret_cast<Bytef*>(data.get());
+        stream.avail_out = entry.size;
+        const int result = inflate(&stream, Z_FINISH);
+        const uLong produced = stream.total_out;
+        inflateEnd(&stream);
+        if (result != Z_STREAM_END || produced != entry.size)
+            return false;
+    }
+    const uLong crc = crc32(0L, reinterpret_cast<const Bytef*>(data.get()), entry.size);
+    return crc == entry.crc;
+}
+
+File* ZipSource::openEntry(const ArchiveEntry& entry, int access) const
+{
+    std::unique_ptr<char[]> data;
+    if (!readEntry(entry, data)) {
+        logFormat(LogCategory::IO, LogLevel::Error, "Archiv %s: Eintrag %s beschaedigt", getName().c_str(),
+                  entry.name.c_str());
+        return nullptr;
+    }
+    RAMFile* file = new RAMFile;
+    file->openFromBuffer(entry.name.c_str(), std::move(data), entry.size, access);
+    return file;
+}
+
+} // namespace Engine::Vfs

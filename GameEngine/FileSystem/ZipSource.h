@@ -1,0 +1,43 @@
+#pragma once
+// Engine::Vfs::ZipSource: a .zip archive (little-endian; the end record is searched in the last
+// 22 + 65,535 bytes). Supported entries: stored (method 0) and deflated (method 8, raw inflate),
+// the CRC-32 checked on every open. Left out at mount and counted (skippedEntryCount): encrypted
+// entries, other methods, ZIP64 markers, names that would leave the game folder, data outside the
+// file, and deflated sizes beyond what deflate can expand to (1,032 : 1). Folder entries (names
+// ending in '/') are ignored. The archive is refused when the end record or the central directory
+// is missing, damaged, split over disks or in ZIP64 form. Entry times come from the DOS date and
+// time (taken as UTC).
+
+#include "GameEngine/FileSystem/ArchiveSource.h"
+#include "GameEngine/FileSystem/ByteSource.h"
+
+#include <memory>
+#include <string>
+
+namespace Engine::Vfs {
+
+class ZipSource : public ArchiveSource {
+public:
+    static std::shared_ptr<ZipSource> mount(std::string name, std::shared_ptr<const ByteSource> bytes,
+                                            std::string* error = nullptr);
+    static std::shared_ptr<ZipSource> mountFile(const std::string& diskPath, std::string* error = nullptr);
+
+    File* openEntry(const ArchiveEntry& entry, int access) const override;
+    std::string archiveDiskPath() const override { return m_bytes->diskPath(); }
+
+    // The entry's bytes (inflated and CRC-checked); false when they are damaged.
+    bool readEntry(const ArchiveEntry& entry, std::unique_ptr<char[]>& data) const;
+
+private:
+    ZipSource(std::string name, std::shared_ptr<const ByteSource> bytes)
+        : ArchiveSource(std::move(name)), m_bytes(std::move(bytes))
+    {
+    }
+
+    std::shared_ptr<const ByteSource> m_bytes;
+};
+
+// FILETIME of a DOS date and time (UTC); 0 for an invalid date.
+uint64_t fileTimeFromDos(uint16_t date, uint16_t time);
+
+} // namespace Engine::Vfs
