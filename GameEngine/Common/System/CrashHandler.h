@@ -1,0 +1,55 @@
+#pragma once
+// Crash reports. The entry function installs the crash handler first thing; from then on a
+// processor fault (SIGSEGV, SIGBUS, SIGFPE, SIGILL), an abort (SIGABRT) or std::terminate writes a
+// crash folder, and the fatal-error report (releaseCrash) and the watchdog write the same folder.
+//
+// Layout, under the crash base folder (the user data folder once known, before that the program's
+// folder):
+//   Crash-YYYY-MM-DD_HH-MM-SS/       one folder per crash, UTC time ("-2", "-3" ... on a clash)
+//     Summary.txt                    reason, signal and fault address, thread, program, time
+//     Stack.txt                      the crashing thread's frames: address, module+offset, symbol
+//     Modules.txt                    the module map (/proc/self/maps)
+//     Registers.txt                  general registers at the fault (processor faults only)
+//     EngineLog.txt                  the engine log's last lines
+//     <replay file name>             a copy of the running replay, when one is recorded
+//   ReleaseCrashInfo.txt             the latest summary and the path of its crash folder
+//
+// The signal path is written async-signal-careful: every buffer is allocated beforehand, files are
+// written with open/write/close, nothing locks. The process then dies of the original signal.
+// Symbol names come from the dynamic symbol table (dladdr); module+offset lines can be resolved
+// later with resolveCodeAddressText (-DX).
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// Installs the signal handlers (on an alternate stack, so a stack overflow is reported too) and the
+// terminate handler. Idempotent. Sets the crash base folder to the program's folder when none is
+// set yet.
+void installCrashHandler();
+
+// Where crash folders go (created when needed at the crash). Paths longer than 3,000 bytes are
+// refused (false). Main thread, outside a crash.
+bool setCrashBaseFolder(std::string_view folder);
+std::string crashBaseFolder();
+
+// The running replay file to copy into crash folders; empty for none. Same limits as above.
+bool setCrashReplayPath(std::string_view path);
+
+// Writes a crash folder for a report that is not a signal: `reason` is the summary's first line
+// ("Fatal error", "Hang"), `detail` the message. The stack is the calling thread's. Returns the
+// folder's path, empty when it could not be written. Thread-safe against a concurrent crash (the
+// first report wins; a later one while it is written returns empty).
+std::string writeCrashReport(std::string_view reason, std::string_view detail);
+
+// The watchdog's hang report: reason "Hang", with the subject and its silence in milliseconds.
+std::string writeHangReport(const char* subjectName, uint32_t silentMs);
+
+// Describes a code address of this process: "module+0xOFFSET symbol+0xOFFSET" (demangled), or
+// "0xADDRESS ?" when no module holds it.
+std::string describeCodeAddress(uintptr_t address);
+
+// Resolves one address text of a crash report against this process: "0x55d0c0de" (an address of
+// this run) or "Orvane+0x1a2b" (a module's file name and an offset, as Stack.txt writes it). Gives
+// the description above, or "? <text>" when the text names nothing.
+std::string resolveCodeAddressText(std::string_view text);

@@ -1,0 +1,33 @@
+#include "GameEngine/Common/System/HardwareHint.h"
+
+#include <strings.h>
+
+namespace {
+
+bool isYes(const std::optional<std::string>& value)
+{
+    return value && ::strcasecmp(value->c_str(), "yes") == 0;
+}
+
+} // namespace
+
+bool HardwareHint::shouldShow(const Inputs& inputs)
+{
+    const bool enabled = !inputs.hintSetting || isYes(inputs.hintSetting);
+    if (!enabled || isYes(inputs.shownSetting) || inputs.runner || inputs.quitAfterFrames > 0)
+        return false;
+    return inputs.topology.cores <= MaxSmallCores || inputs.topology.hardwareThreads <= MaxSmallThreads;
+}
+
+void HardwareHint::decide(const Inputs& inputs)
+{
+    m_topology = inputs.topology;
+    m_pending = shouldShow(inputs);
+}
+
+bool HardwareHint::pending(int& cores, int& threads) const
+{
+    cores = m_topology.cores;
+    threads = m_topology.hardwareThreads;
+    return m_pending;
+}

@@ -1,0 +1,205 @@
+#include "GameEngine/Common/System/JobSystem.h"
+
+#include "GameEngine/Common/System/EngineLog.h"
+#include "Platform/Os/Threads.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+// The worker index of the calling thread within the job system it belongs to.
+thread_local const JobSystem* t_owner = nullptr;
+thread_local int t_workerIndex = -1;
+
+} // namespace
+
+int JobSystem::automaticWorkerCount(const Os::ProcessorTopology& topology)
+{
+    return std::clamp(topology.hardwareThreads - 1, 0, MaxWorkers);
+}
+
+int JobSystem::workerCountFromSetting(int setting, const Os::ProcessorTopology& topology)
+{
+    if (setting < 0)
+        return automaticWorkerCount(topology);
+    return std::min(setting, MaxWorkers);
+}
+
+JobSystem::JobSystem(int workerCount, bool verifyMode) : m_verifyMode(verifyMode)
+{
+    std::fegetenv(&m_floatingPointState);
+    const int count = std::clamp(workerCount, 0, MaxWorkers);
+    for (int i = 0; i < count; ++i)
+        m_queues.push_back(std::make_unique<WorkQueue>());
+    m_workers.reserve(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i)
+        m_workers.emplace_back([this, i] { workerMain(i); });
+    logFormat(LogCategory::Job, LogLevel::Info, "JOB %d workers%s", count, verifyMode ? ", verify mode" : "");
+}
+
+JobSystem::~JobSystem()
+{
+    {
+        std::lock_guard lock(m_sleepMutex);
+        m_stopping.store(true);
+    }
+    m_wake.notify_all();
+    for (std::thread& worker : m_workers)
+        worker.join();
+    Entry entry;
+    while (takeJob(-1, entry))
+        runEntry(entry);
+}
+
+int JobSystem::currentWorkerIndex() const
+{
+    return t_owner == this ? t_workerIndex : -1;
+}
+
+void JobSystem::workerMain(int index)
+{
+    std::fesetenv(&m_floatingPointState);
+    char name[16];
+    std::snprintf(name, sizeof(name), "Job %d", index + 1);
+    Os::setCurrentThreadName(name);
+    t_owner = this;
+    t_workerIndex = index;
+
+    Entry entry;
+    for (;;) {
+        if (takeJob(index, entry)) {
+            runEntry(entry);
+            continue;
+        }
+        std::unique_lock lock(m_sleepMutex);
+        m_wake.wait(lock, [this] { return m_stopping.load() || m_queued.load() > 0; });
+        if (m_stopping.load())
+            return;
+    }
+}
+
+bool JobSystem::takeJob(int home, Entry& entry)
+{
+    const int queueCount = static_cast<int>(m_queues.size());
+    if (queueCount == 0 || m_queued.load() <= 0)
+        return false;
+    const int start = home < 0 ? 0 : home;
+    for (int level = 0; level < PriorityLevels; ++level) {
+        for (int step = 0; step < queueCount; ++step) {
+            const int index = (start + step) % queueCount;
+            WorkQueue& queue = *m_queues[static_cast<std::size_t>(index)];
+            std::lock_guard lock(queue.mutex);
+            std::deque<Entry>& deque = queue.levels[level];
+            if (deque.empty())
+                continue;
+            // The owner takes the oldest job; a thief takes from the other end.
+            if (index == home) {
+                entry = std::move(deque.front());
+                deque.pop_front();
+            } else {
+                entry = std::move(deque.back());
+                deque.pop_back();
+                if (home >= 0)
+                    m_jobsStolen.fetch_add(1);
+            }
+            m_queued.fetch_sub(1);
+            return true;
+        }
+    }
+    return false;
+}
+
+void JobSystem::runEntry(Entry& entry)
+{
+    try {
+        entry.job();
+    } catch (...) {
+        std::lock_guard lock(m_exceptionMutex);
+        if (!m_pendingException)
+            m_pendingException = std::current_exception();
+    }
+    entry.job = nullptr;
+    m_jobsRun.fetch_add(1);
+    if (entry.counter != nullptr)
+        entry.counter->fetch_sub(1);
+}
+
+void JobSystem::submit(Job job, std::atomic<int32_t>& counter, int priority)
+{
+    if (m_workers.empty()) {
+        job();
+        m_jobsRun.fetch_add(1);
+        return;
+    }
+    const int level = (priority >= 0 && priority < PriorityLevels) ? priority : PriorityLevels - 1;
+    int index = currentWorkerIndex();
+    if (index < 0)
+        index = static_cast<int>(m_nextQueue.fetch_add(1) % m_queues.size());
+
+    counter.fetch_add(1);
+    {
+        WorkQueue& queue = *m_queues[static_cast<std::size_t>(index)];
+        std::lock_guard lock(queue.mutex);
+        queue.levels[level].push_back(Entry{std::move(job), &counter});
+    }
+    {
+        std::lock_guard lock(m_sleepMutex);
+        m_queued.fetch_add(1);
+    }
+    m_wake.notify_one();
+}
+
+void JobSystem::rethrowPending()
+{
+    std::exception_ptr pending;
+    {
+        std::lock_guard lock(m_exceptionMutex);
+        std::swap(pending, m_pendingException);
+    }
+    if (pending)
+        std::rethrow_exception(pending);
+}
+
+void JobSystem::wait(std::atomic<int32_t>& counter)
+{
+    const int home = currentWorkerIndex();
+    Entry entry;
+    while (counter.load() > 0) {
+        if (takeJob(home, entry))
+            runEntry(entry);
+        else
+            std::this_thread::yield(); // the remaining jobs run on other workers
+    }
+    rethrowPending();
+}
+
+void JobSystem::parallelFor(int count, int grain, const RangeFunction& function, uint32_t /*flags*/)
+{
+    if (count <= 0)
+        return;
+    if (m_workers.empty()) {
+        function(0, count);
+        return;
+    }
+    const int step = std::max(grain, 1);
+    const int64_t blocks = (static_cast<int64_t>(count) + step - 1) / step;
+    // A few ranges per thread even out uneven ranges without flooding the deques.
+    const int64_t maxRanges = static_cast<int64_t>(m_workers.size() + 1) * 4;
+    const int64_t blocksPerRange = (blocks + maxRanges - 1) / maxRanges;
+    const int64_t rangeSize = blocksPerRange * step;
+
+    std::atomic<int32_t> counter{0};
+    for (int64_t begin = 0; begin < count; begin += rangeSize) {
+        const int first = static_cast<int>(begin);
+        const int end = static_cast<int>(std::min<int64_t>(begin + rangeSize, count));
+        submit([&function, first, end] { function(first, end); }, counter, 0);
+    }
+    wait(counter);
+}
+
+void JobSystem::reportMismatch(const char* section, int block)
+{
+    m_mismatches.fetch_add(1);
+    logFormat(LogCategory::Job, LogLevel::Error, "JOB verify mismatch %s block %d", section ? section : "", block);
+}

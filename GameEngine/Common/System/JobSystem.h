@@ -1,0 +1,114 @@
+#pragma once
+// The job system: a pool of worker threads, one work deque per worker with three priority levels,
+// and stealing between the deques. Zero workers is serial mode: every job runs at once on the
+// thread that submits it.
+//
+// Contracts:
+// - Workers start with the floating-point state of the thread that constructs the job system (the
+//   logic thread) and never change it, so work split across them computes what the logic would.
+// - A job should be worth a thread hand-off: at least a few thousand clock cycles.
+// - Counters belong to the caller and are changed atomically; the job system must outlive every
+//   job and counter in flight, and outlives the logic.
+// - A job that throws does not stop the pool: the first exception is kept and rethrown by the next
+//   wait() (or the parallelFor that ran the job) on the waiting thread.
+
+#include "Platform/Os/Topology.h"
+
+#include <atomic>
+#include <cfenv>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+class JobSystem {
+public:
+    using Job = std::function<void()>;
+    // Runs the half-open index range [begin, end).
+    using RangeFunction = std::function<void(int begin, int end)>;
+
+    static constexpr int MaxWorkers = 15;
+    static constexpr int PriorityLevels = 3; // level 0 is served first
+
+    // Hardware threads - 1, at least 0 and at most MaxWorkers.
+    static int automaticWorkerCount(const Os::ProcessorTopology& topology);
+    // Worker count from the setting System.WorkerThreads or the -workers switch: a negative value
+    // means automatic; others are limited to MaxWorkers.
+    static int workerCountFromSetting(int setting, const Os::ProcessorTopology& topology);
+
+    // Starts `workerCount` workers (limited to 0..MaxWorkers), named "Job 1" .. "Job 15".
+    explicit JobSystem(int workerCount, bool verifyMode = false);
+    // Stops the workers after their running jobs; jobs still queued then run on the calling thread.
+    ~JobSystem();
+    JobSystem(const JobSystem&) = delete;
+    JobSystem& operator=(const JobSystem&) = delete;
+
+    // Number of worker threads; 0 in serial mode.
+    int workerCount() const { return static_cast<int>(m_workers.size()); }
+    // In verify mode callers of parallelFor recompute their results serially and report each
+    // difference through reportMismatch.
+    bool verifyMode() const { return m_verifyMode; }
+
+    // With workers: raises `counter` by one, queues the job on a deque of that priority (the
+    // submitting worker's own deque, else the next deque in turn) and lowers the counter after the
+    // job ran. In serial mode: runs the job now and leaves the counter unchanged. A priority outside
+    // 0..2 is taken as 2.
+    void submit(Job job, std::atomic<int32_t>& counter, int priority);
+
+    // Returns at once when the counter is 0 or below; otherwise runs queued jobs (levels 0 to 2 in
+    // order, the caller's own deque first, then the others in turn) until it is 0.
+    void wait(std::atomic<int32_t>& counter);
+
+    // Runs `function` over [0, count) in ranges of at least `grain` indices (each range starts at a
+    // multiple of grain) on the workers, the calling thread taking part; returns after every range
+    // ran. Serial mode: one call over the whole range. `flags` must be 0.
+    void parallelFor(int count, int grain, const RangeFunction& function, uint32_t flags = 0);
+
+    // Logs that a parallel result differed from the serial one ("JOB verify mismatch <section>
+    // block <n>" at ERROR in the Job category).
+    void reportMismatch(const char* section, int block);
+
+    // Statistics (atomic; for reports and tests).
+    uint64_t jobsRun() const { return m_jobsRun.load(); }
+    uint64_t jobsStolen() const { return m_jobsStolen.load(); }
+    uint64_t mismatchesReported() const { return m_mismatches.load(); }
+
+private:
+    struct Entry {
+        Job job;
+        std::atomic<int32_t>* counter = nullptr;
+    };
+    struct WorkQueue {
+        std::mutex mutex;
+        std::deque<Entry> levels[PriorityLevels];
+    };
+
+    void workerMain(int index);
+    // Takes one job, searching from deque `home` (-1: from deque 0); false when every deque is empty.
+    bool takeJob(int home, Entry& entry);
+    void runEntry(Entry& entry);
+    int currentWorkerIndex() const;
+    void rethrowPending();
+
+    const bool m_verifyMode;
+    std::fenv_t m_floatingPointState;
+    std::vector<std::unique_ptr<WorkQueue>> m_queues;
+    std::vector<std::thread> m_workers;
+    std::atomic<uint32_t> m_nextQueue{0};
+    std::atomic<int64_t> m_queued{0};
+    std::atomic<bool> m_stopping{false};
+    std::mutex m_sleepMutex;
+    std::condition_variable m_wake;
+
+    std::mutex m_exceptionMutex;
+    std::exception_ptr m_pendingException;
+
+    std::atomic<uint64_t> m_jobsRun{0};
+    std::atomic<uint64_t> m_jobsStolen{0};
+    std::atomic<uint64_t> m_mismatches{0};
+};

@@ -1,0 +1,251 @@
+#include "GameEngine/Common/System/LogicToClient.h"
+
+#include <utility>
+
+LogicToClient::LogicToClient(LogicToClientTarget* target) : m_target(target) {}
+
+UnicodeString LogicToClient::lookupText(const AsciiString& label) const
+{
+    if (m_textLookup)
+        return m_textLookup(label);
+    UnicodeString text;
+    text.setFromAscii(label);
+    return text;
+}
+
+void LogicToClient::push(Closure closure)
+{
+    if (closure)
+        m_closures.push_back(std::move(closure));
+}
+
+void LogicToClient::queueForTarget(std::function<void(LogicToClientTarget&)> call)
+{
+    m_closures.push_back([this, call = std::move(call)] {
+        if (m_target != nullptr)
+            call(*m_target);
+    });
+}
+
+void LogicToClient::queueForDrawable(std::function<Drawable*(LogicToClientTarget&)> find, DrawableClosure call)
+{
+    queueForTarget([find = std::move(find), call = std::move(call)](LogicToClientTarget& target) {
+        if (Drawable* drawable = find(target))
+            call(drawable);
+    });
+}
+
+void LogicToClient::camera(Closure closure)
+{
+    if (!closure)
+        return;
+    ++m_cameraRequests;
+    queueForTarget([closure = std::move(closure)](LogicToClientTarget& target) {
+        if (target.tacticalViewExists())
+            closure();
+    });
+}
+
+void LogicToClient::camera(const Coord3D& position, float angle, float pitch, float zoom, int32_t cursor,
+                           const ICoord2D& mouse)
+{
+    camera([this, position, angle, pitch, zoom, cursor, mouse] {
+        m_target->replayCamera(position, angle, pitch, zoom, cursor, mouse);
+    });
+}
+
+void LogicToClient::drawable(Drawable* drawable, DrawableClosure closure)
+{
+    if (drawable == nullptr || !closure || m_target == nullptr)
+        return;
+    const DrawableID id = m_target->drawableId(*drawable);
+    queueForDrawable([id](LogicToClientTarget& target) { return target.findDrawable(id); }, std::move(closure));
+}
+
+void LogicToClient::drawableFlashAsSelected(Drawable* drawable, std::optional<RGBColor> colour)
+{
+    this->drawable(drawable, [this, colour](Drawable* found) {
+        m_target->flashDrawableAsSelected(*found, colour ? &*colour : nullptr);
+    });
+}
+
+void LogicToClient::drawableSetEmoticon(Drawable* drawable, const AsciiString& name, int32_t durationFrames)
+{
+    if (drawable == nullptr || m_target == nullptr)
+        return;
+    drawableSetEmoticon(m_target->drawableId(*drawable), name, durationFrames);
+}
+
+void LogicToClient::drawableSetEmoticon(DrawableID drawable, const AsciiString& name, int32_t durationFrames)
+{
+    const uint32_t frame = currentFrame();
+    queueForDrawable([drawable](LogicToClientTarget& target) { return target.findDrawable(drawable); },
+                     [this, name, durationFrames, frame](Drawable* found) {
+                         m_target->showEmoticon(*found, name, durationFrames, frame);
+                     });
+}
+
+void LogicToClient::drawableSetEmoticon(ObjectID object, const AsciiString& name, int32_t durationFrames)
+{
+    const uint32_t frame = currentFrame();
+    queueForDrawable([object](LogicToClientTarget& target) { return target.findDrawableOfObject(object); },
+                     [this, name, durationFrames, frame](Drawable* found) {
+                         m_target->showEmoticon(*found, name, durationFrames, frame);
+                     });
+}
+
+void LogicToClient::evaSetShouldPlay(int32_t announcerEvent)
+{
+    queueForTarget([announcerEvent](LogicToClientTarget& target) { target.evaSetShouldPlay(announcerEvent); });
+}
+
+void LogicToClient::evaSetEnabled(bool enabled)
+{
+    queueForTarget([enabled](LogicToClientTarget& target) { target.evaSetEnabled(enabled); });
+}
+
+void LogicToClient::controlBarMarkUIDirty()
+{
+    queueForTarget([](LogicToClientTarget& target) { target.controlBarMarkUIDirty(); });
+}
+
+void LogicToClient::queueUiMessage(const UnicodeString& text)
+{
+    const uint32_t frame = currentFrame();
+    queueForTarget([text, frame](LogicToClientTarget& target) {
+        if (target.inGameUIExists())
+            target.uiMessage(text, frame);
+    });
+}
+
+void LogicToClient::uiMilitarySubtitle(const AsciiString& label, int32_t durationMs)
+{
+    const uint32_t frame = currentFrame();
+    queueForTarget([label, durationMs, frame](LogicToClientTarget& target) {
+        target.uiMilitarySubtitle(label, durationMs, frame);
+    });
+}
+
+void LogicToClient::uiFloatingText(const UnicodeString& text, const Coord3D& position, Color colour)
+{
+    const uint32_t frame = currentFrame();
+    queueForTarget([text, position, colour, frame](LogicToClientTarget& target) {
+        target.uiFloatingText(text, position, colour, frame);
+    });
+}
+
+void LogicToClient::uiAddWorldAnimation(const Anim2DTemplate* animation, const Coord3D& position, int32_t options,
+                                        float durationSeconds, float risePerSecond)
+{
+    const uint32_t frame = currentFrame();
+    queueForTarget([=](LogicToClientTarget& target) {
+        target.uiAddWorldAnimation(animation, position, options, durationSeconds, risePerSecond, frame);
+    });
+}
+
+void LogicToClient::uiAddNamedTimer(const AsciiString& name, const UnicodeString& text, bool countdown)
+{
+    queueForTarget([name, text, countdown](LogicToClientTarget& target) { target.uiAddNamedTimer(name, text, countdown); });
+}
+
+void LogicToClient::uiRemoveNamedTimer(const AsciiString& name)
+{
+    queueForTarget([name](LogicToClientTarget& target) { target.uiRemoveNamedTimer(name); });
+}
+
+void LogicToClient::uiShowNamedTimerDisplay(bool show)
+{
+    queueForTarget([show](LogicToClientTarget& target) { target.uiShowNamedTimerDisplay(show); });
+}
+
+void LogicToClient::uiAddSuperweapon(int32_t playerIndex, const AsciiString& powerName, ObjectID object,
+                                     const SpecialPowerTemplate* power)
+{
+    queueForTarget([=](LogicToClientTarget& target) { target.uiAddSuperweapon(playerIndex, powerName, object, power); });
+}
+
+void LogicToClient::uiRemoveSuperweapon(int32_t playerIndex, const AsciiString& powerName, ObjectID object,
+                                        const SpecialPowerTemplate* power)
+{
+    queueForTarget(
+        [=](LogicToClientTarget& target) { target.uiRemoveSuperweapon(playerIndex, powerName, object, power); });
+}
+
+void LogicToClient::uiSetSuperweaponDisplayEnabledByScript(bool enabled)
+{
+    queueForTarget([enabled](LogicToClientTarget& target) { target.uiSetSuperweaponDisplayEnabledByScript(enabled); });
+}
+
+void LogicToClient::uiSetObjectSuperweaponHiddenByScript(ObjectID object, bool hidden)
+{
+    queueForTarget(
+        [object, hidden](LogicToClientTarget& target) { target.uiSetObjectSuperweaponHiddenByScript(object, hidden); });
+}
+
+void LogicToClient::uiAddIdleWorker(ObjectID object)
+{
+    queueForTarget([object](LogicToClientTarget& target) {
+        if (Object* found = target.findObject(object))
+            target.uiAddIdleWorker(*found);
+    });
+}
+
+void LogicToClient::uiRemoveIdleWorker(const Object* object, int32_t playerIndex)
+{
+    if (object == nullptr || m_target == nullptr)
+        return;
+    const ObjectID id = m_target->objectId(*object);
+    queueForTarget([id, playerIndex](LogicToClientTarget& target) { target.uiRemoveIdleWorker(id, playerIndex); });
+}
+
+void LogicToClient::uiSetDisplayedMaxWarning(bool shown)
+{
+    queueForTarget([shown](LogicToClientTarget& target) { target.uiSetDisplayedMaxWarning(shown); });
+}
+
+void LogicToClient::pushShroudCellChange(int16_t x, int16_t y, int32_t status)
+{
+    m_shroudChanges.push_back({x, y, status});
+}
+
+void LogicToClient::requestFullShroudRefresh()
+{
+    m_shroudChanges.clear();
+    m_fullShroudRefresh = true;
+}
+
+bool LogicToClient::hasPendingRequests() const
+{
+    return !m_closures.empty() || !m_shroudChanges.empty() || m_fullShroudRefresh;
+}
+
+void LogicToClient::flush()
+{
+    const bool fullRefresh = std::exchange(m_fullShroudRefresh, false);
+    const std::vector<ShroudCellChange> changes = std::exchange(m_shroudChanges, {});
+    std::vector<Closure> closures = std::exchange(m_closures, {});
+
+    if (m_target != nullptr) {
+        ShroudTarget* const shrouds[] = {m_target->displayShroud(), m_target->radarShroud()};
+        for (ShroudTarget* shroud : shrouds) {
+            if (shroud == nullptr)
+                continue;
+            if (fullRefresh)
+                shroud->clearShroud();
+            for (const ShroudCellChange& change : changes)
+                shroud->setShroudCell(change.x, change.y, change.status);
+        }
+    }
+    for (Closure& closure : closures) {
+        closure();
+        closure = nullptr; // destroyed right after it ran
+    }
+}
+
+void LogicToClient::onLogicFrame()
+{
+    if (!m_deferredMode)
+        return;
+    ++m_deferredFrames;
+    flush();
+}

@@ -1,0 +1,214 @@
+#pragma once
+// LogicToClient: the only way logic code reaches the client (drawables, interface, announcer,
+// radar, camera). During the logic step requests are queued as closures; the main thread runs them
+// after the step (flush), in queueing order, and destroys each after it ran.
+//
+// The queue is filled on the thread running the logic step while the main thread waits, and
+// flushed on the main thread: it takes no lock (the step hand-over orders the memory).
+//
+// Pointers to logic or client objects are never kept across the step: a drawable or an object is
+// captured by its id and looked up again when its closure runs; a request whose drawable or object
+// is gone by then is skipped.
+
+#include "GameEngine/Common/System/AsciiString.h"
+#include "GameEngine/Common/System/Coord.h"
+#include "GameEngine/Common/System/UnicodeString.h"
+#include "GameEngine/Settings/XferValueTypes.h"
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <vector>
+
+class Drawable;
+class Object;
+class Anim2DTemplate;
+class SpecialPowerTemplate;
+
+// Shroud status of a cell as the logic reports it.
+enum ShroudCellStatus : int32_t { SHROUD_CELL_CLEAR = 0, SHROUD_CELL_FOGGED = 1, SHROUD_CELL_SHROUDED = 2 };
+
+// The shroud of one client view (the display's or the radar's). Contract for those subsystems.
+class ShroudTarget {
+public:
+    virtual ~ShroudTarget() = default;
+    // Sets every cell back to its initial (shrouded) state.
+    virtual void clearShroud() = 0;
+    virtual void setShroudCell(int16_t x, int16_t y, int32_t status) = 0;
+};
+
+// The client side the queued requests call on the main thread. Contract for the game client, which
+// implements it over its services (drawables, in-game interface, command bar, announcer, tactical
+// view, display and radar). Every operation runs on the main thread during flush.
+class LogicToClientTarget {
+public:
+    virtual ~LogicToClientTarget() = default;
+
+    // Lookups. A find answers null when the id names nothing (any more).
+    virtual DrawableID drawableId(const Drawable& drawable) const = 0;
+    virtual Drawable* findDrawable(DrawableID id) const = 0;
+    virtual Drawable* findDrawableOfObject(ObjectID id) const = 0;
+    virtual ObjectID objectId(const Object& object) const = 0;
+    virtual Object* findObject(ObjectID id) const = 0;
+    virtual bool tacticalViewExists() const = 0;
+    virtual bool inGameUIExists() const = 0;
+    virtual ShroudTarget* displayShroud() = 0; // null without a display
+    virtual ShroudTarget* radarShroud() = 0;   // null without a radar
+
+    // The tactical view's replay camera: position, angle, pitch, zoom, cursor number, mouse pixel.
+    virtual void replayCamera(const Coord3D& position, float angle, float pitch, float zoom, int32_t cursor,
+                              const ICoord2D& mouse) = 0;
+    // `colour` null: the drawable's own flash colour.
+    virtual void flashDrawableAsSelected(Drawable& drawable, const RGBColor* colour) = 0;
+    // Drawable::showEmoticon; a negative duration is permanent.
+    virtual void showEmoticon(Drawable& drawable, const AsciiString& name, int32_t durationFrames,
+                              uint32_t logicFrame) = 0;
+    virtual void evaSetShouldPlay(int32_t announcerEvent) = 0;
+    virtual void evaSetEnabled(bool enabled) = 0;
+    virtual void controlBarMarkUIDirty() = 0;
+    // Adds the message line and stamps it with the logic frame it was queued in.
+    virtual void uiMessage(const UnicodeString& text, uint32_t logicFrame) = 0;
+    virtual void uiMilitarySubtitle(const AsciiString& label, int32_t durationMs, uint32_t logicFrame) = 0;
+    virtual void uiFloatingText(const UnicodeString& text, const Coord3D& position, Color colour,
+                                uint32_t startFrame) = 0;
+    virtual void uiAddWorldAnimation(const Anim2DTemplate* animation, const Coord3D& position, int32_t options,
+                                     float durationSeconds, float risePerSecond, uint32_t logicFrame) = 0;
+    virtual void uiAddNamedTimer(const AsciiString& name, const UnicodeString& text, bool countdown) = 0;
+    virtual void uiRemoveNamedTimer(const AsciiString& name) = 0;
+    virtual void uiShowNamedTimerDisplay(bool show) = 0;
+    virtual void uiAddSuperweapon(int32_t playerIndex, const AsciiString& powerName, ObjectID object,
+                                  const SpecialPowerTemplate* power) = 0;
+    virtual void uiRemoveSuperweapon(int32_t playerIndex, const AsciiString& powerName, ObjectID object,
+                                     const SpecialPowerTemplate* power) = 0;
+    virtual void uiSetSuperweaponDisplayEnabledByScript(bool enabled) = 0;
+    virtual void uiSetObjectSuperweaponHiddenByScript(ObjectID object, bool hidden) = 0;
+    virtual void uiAddIdleWorker(Object& object) = 0;
+    // By id: the object may be gone by the time the request runs.
+    virtual void uiRemoveIdleWorker(ObjectID object, int32_t playerIndex) = 0;
+    virtual void uiSetDisplayedMaxWarning(bool shown) = 0;
+};
+
+class LogicToClient {
+public:
+    using Closure = std::function<void()>;
+    using DrawableClosure = std::function<void(Drawable* drawable)>; // called with a live drawable
+    // The logic frame requests are stamped with (the game logic's frame counter).
+    using FrameSource = std::function<uint32_t()>;
+    // The game text of a string-table label.
+    using TextLookup = std::function<UnicodeString(const AsciiString& label)>;
+
+    struct ShroudCellChange {
+        int16_t x;
+        int16_t y;
+        int32_t status;
+        bool operator==(const ShroudCellChange&) const = default;
+    };
+
+    // The target may be set later (the game client is created after the queue); while there is
+    // none, requests that need the client do nothing when they run.
+    explicit LogicToClient(LogicToClientTarget* target = nullptr);
+    LogicToClient(const LogicToClient&) = delete;
+    LogicToClient& operator=(const LogicToClient&) = delete;
+
+    void setTarget(LogicToClientTarget* target) { m_target = target; }
+    void setFrameSource(FrameSource source) { m_frameSource = std::move(source); }
+    void setTextLookup(TextLookup lookup) { m_textLookup = std::move(lookup); }
+
+    // --- Requests (logic side) ---
+    void push(Closure closure);
+    // Runs only when a tactical view exists at flush; counts the request.
+    void camera(Closure closure);
+    void camera(const Coord3D& position, float angle, float pitch, float zoom, int32_t cursor, const ICoord2D& mouse);
+    // Nothing for a null drawable.
+    void drawable(Drawable* drawable, DrawableClosure closure);
+    // `colour` none: the drawable's own flash colour. Nothing for a null drawable.
+    void drawableFlashAsSelected(Drawable* drawable, std::optional<RGBColor> colour = std::nullopt);
+    // A negative duration is permanent; the request carries the logic frame of the call.
+    void drawableSetEmoticon(Drawable* drawable, const AsciiString& name, int32_t durationFrames);
+    void drawableSetEmoticon(DrawableID drawable, const AsciiString& name, int32_t durationFrames);
+    void drawableSetEmoticon(ObjectID object, const AsciiString& name, int32_t durationFrames);
+    void evaSetShouldPlay(int32_t announcerEvent);
+    void evaSetEnabled(bool enabled);
+    void controlBarMarkUIDirty();
+
+    // The text is formatted now (a label is looked up in the game text first) and shown with the
+    // current logic frame; nothing when the in-game interface does not exist at flush. No player
+    // filter: callers test whether the message concerns the local player.
+    template <typename... Args>
+    void uiMessage(const UnicodeString& format, const Args&... args)
+    {
+        UnicodeString text;
+        text.format(format, args...);
+        queueUiMessage(text);
+    }
+    template <typename... Args>
+    void uiMessage(const AsciiString& label, const Args&... args)
+    {
+        UnicodeString text;
+        text.format(lookupText(label), args...);
+        queueUiMessage(text);
+    }
+
+    void uiMilitarySubtitle(const AsciiString& label, int32_t durationMs);
+    // Colour: the player's colour with alpha 0xE6 in the top byte (the caller forms it).
+    void uiFloatingText(const UnicodeString& text, const Coord3D& position, Color colour);
+    // Options bit 1: fade out.
+    void uiAddWorldAnimation(const Anim2DTemplate* animation, const Coord3D& position, int32_t options,
+                             float durationSeconds, float risePerSecond);
+    void uiAddNamedTimer(const AsciiString& name, const UnicodeString& text, bool countdown);
+    void uiRemoveNamedTimer(const AsciiString& name);
+    void uiShowNamedTimerDisplay(bool show);
+    void uiAddSuperweapon(int32_t playerIndex, const AsciiString& powerName, ObjectID object,
+                          const SpecialPowerTemplate* power);
+    void uiRemoveSuperweapon(int32_t playerIndex, const AsciiString& powerName, ObjectID object,
+                             const SpecialPowerTemplate* power);
+    void uiSetSuperweaponDisplayEnabledByScript(bool enabled);
+    void uiSetObjectSuperweaponHiddenByScript(ObjectID object, bool hidden);
+    // Looked up when run; skipped when the object is gone.
+    void uiAddIdleWorker(ObjectID object);
+    // The object is captured by its id. Nothing for a null object.
+    void uiRemoveIdleWorker(const Object* object, int32_t playerIndex);
+    void uiSetDisplayedMaxWarning(bool shown);
+
+    // Appends one shroud cell change; handed in order to the display's and the radar's shroud at
+    // the next flush.
+    void pushShroudCellChange(int16_t x, int16_t y, int32_t status);
+    // Drops the pending cell changes and marks a full refresh: at the next flush the display and
+    // the radar first clear their whole shroud, then the changes queued after this apply.
+    void requestFullShroudRefresh();
+
+    // --- Main thread ---
+    // Runs everything pending: first the shroud (full refresh, then the cell changes in order), then
+    // the closures in queueing order. Requests queued while it runs wait for the next flush.
+    void flush();
+    bool hasPendingRequests() const;
+
+    // Called once per logic frame after the script phase: in deferred mode it counts the frame and
+    // flushes; otherwise it does nothing. Deferred mode is off unless switched on.
+    void onLogicFrame();
+    void setDeferredMode(bool deferred) { m_deferredMode = deferred; }
+    bool deferredMode() const { return m_deferredMode; }
+    uint32_t deferredFrameCount() const { return m_deferredFrames; }
+
+    uint32_t cameraRequestCount() const { return m_cameraRequests; }
+    const std::vector<ShroudCellChange>& pendingShroudChanges() const { return m_shroudChanges; }
+
+private:
+    uint32_t currentFrame() const { return m_frameSource ? m_frameSource() : 0; }
+    UnicodeString lookupText(const AsciiString& label) const;
+    void queueUiMessage(const UnicodeString& text);
+    // Queues `call` to run with the target (skipped when there is none at flush).
+    void queueForTarget(std::function<void(LogicToClientTarget&)> call);
+    // Queues `call` on the drawable found by `find` at flush (skipped when none).
+    void queueForDrawable(std::function<Drawable*(LogicToClientTarget&)> find, DrawableClosure call);
+
+    LogicToClientTarget* m_target;
+    FrameSource m_frameSource;
+    TextLookup m_textLookup;
+    std::vector<Closure> m_closures;
+    std::vector<ShroudCellChange> m_shroudChanges;
+    bool m_fullShroudRefresh = false;
+    bool m_deferredMode = false;
+    uint32_t m_deferredFrames = 0;
+    uint32_t m_cameraRequests = 0;
+};

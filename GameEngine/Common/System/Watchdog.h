@@ -1,0 +1,75 @@
+#pragma once
+// The hang detector. The main thread and the simulation thread beat once per pass; a subject that
+// has beaten and then stays silent longer than LimitMs is reported once (until it beats again)
+// through the hang handler, which writes a crash report. Nothing is reported while a debugger is
+// attached (a stopped program is not a hang).
+//
+// Suspensions nest per subject: the subject is not watched while any suspension is open, and the
+// last resume re-arms it with a fresh beat. A resume without a suspension does nothing.
+//
+// Thread-safe: beats, suspensions and polls may come from any thread. Time comes from the given
+// clock (32-bit milliseconds, differences taken across the wrap).
+
+#include "Platform/Os/Clock.h"
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+
+namespace Os {
+class JoinableThread;
+}
+
+class Watchdog {
+public:
+    enum Subject : int { MainThreadSubject = 0, SimulationThreadSubject = 1 };
+    static constexpr int SubjectCount = 2;
+    static constexpr uint32_t LimitMs = 10'000;
+    static constexpr uint32_t PollMs = 250;
+
+    // Called on the polling thread for a hang: the subject and how long it has been silent (ms).
+    using HangHandler = std::function<void(Subject subject, uint32_t silentMs)>;
+    using DebuggerProbe = std::function<bool()>;
+
+    // `debuggerAttached` defaults to isDebuggerAttached().
+    Watchdog(Os::Clock& clock, HangHandler onHang, DebuggerProbe debuggerAttached = {});
+    ~Watchdog(); // stops the polling thread
+    Watchdog(const Watchdog&) = delete;
+    Watchdog& operator=(const Watchdog&) = delete;
+
+    void beat(Subject subject);
+    void suspend(Subject subject);
+    void resume(Subject subject);
+    bool isSuspended(Subject subject) const;
+
+    // One check at the clock's current time: reports every watched, unsuspended subject silent for
+    // more than LimitMs that has not been reported since its last beat. Returns the number reported.
+    int poll();
+
+    // Starts / stops the thread ("Watchdog") that polls every PollMs.
+    void start();
+    void stop();
+
+    // Subject name for reports: "main thread", "simulation thread".
+    static const char* subjectName(Subject subject);
+
+private:
+    struct State {
+        bool watched = false;  // has beaten (or been re-armed) at least once
+        bool reported = false; // the current silence was reported
+        int suspensions = 0;
+        uint32_t lastBeatMs = 0;
+    };
+
+    Os::Clock& m_clock;
+    HangHandler m_onHang;
+    DebuggerProbe m_debuggerAttached;
+    mutable std::mutex m_mutex;
+    std::array<State, SubjectCount> m_states;
+    std::unique_ptr<Os::JoinableThread> m_thread;
+};
+
+// True when a tracer (debugger) is attached to this process (TracerPid in /proc/self/status).
+bool isDebuggerAttached();

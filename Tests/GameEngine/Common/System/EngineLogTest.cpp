@@ -1,0 +1,124 @@
+#include "GameEngine/Common/System/EngineLog.h"
+
+#include "Platform/Os/Threads.h"
+#include "Tests/Support/FakeClock.h"
+#include "Tests/Support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <fstream>
+#include <sstream>
+#include <unistd.h>
+
+namespace {
+
+std::string readFile(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+TEST(EngineLog, LineHasTimeLevelCategoryThreadAndCutText)
+{
+    Tests::FakeClock clock(5'000'000'000);
+    EngineLog log;
+    log.setClock(&clock);
+    clock.advanceMilliseconds(1234);
+    const std::string thread = Os::currentThreadName();
+
+    log.format(LogCategory::Net, LogLevel::Warn, "EXIT code %d", 3);
+    log.write(LogCategory::IO, LogLevel::Error, std::string(300, 'x') + "\nend");
+    log.write(LogCategory::Memory, LogLevel::Info, "two\nlines");
+
+    char expectedPrefix[64];
+    std::snprintf(expectedPrefix, sizeof(expectedPrefix), "[    1234] WARN  Net    %-11s ", thread.c_str());
+    const std::vector<std::string> lines = log.recentLines();
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0], std::string(expectedPrefix) + "EXIT code 3");
+    EXPECT_NE(lines[1].find("ERROR IO     "), std::string::npos);
+    EXPECT_EQ(lines[1].substr(lines[1].size() - 191), std::string(191, 'x')); // cut to 191 characters
+    EXPECT_NE(lines[2].find("Memory"), std::string::npos);
+    EXPECT_NE(lines[2].find("two lines"), std::string::npos);
+}
+
+TEST(EngineLog, CategoryLevelsWithTheGlobalLevelAsFloor)
+{
+    struct Case {
+        LogLevel global;
+        LogLevel category;
+        LogLevel line;
+        bool written;
+    };
+    const Case cases[] = {
+        {LogLevel::Info, LogLevel::Info, LogLevel::Debug, false}, // defaults: INFO
+        {LogLevel::Info, LogLevel::Info, LogLevel::Info, true},
+        {LogLevel::Trace, LogLevel::Debug, LogLevel::Debug, true},
+        {LogLevel::Trace, LogLevel::Debug, LogLevel::Trace, false}, // category level holds
+        {LogLevel::Warn, LogLevel::Trace, LogLevel::Info, false},   // global floor holds
+        {LogLevel::Warn, LogLevel::Trace, LogLevel::Error, true},
+    };
+    for (const Case& c : cases) {
+        EngineLog log;
+        log.setGlobalLevel(c.global);
+        log.setCategoryLevel(LogCategory::Audio, c.category);
+        log.write(LogCategory::Audio, c.line, "line");
+        EXPECT_EQ(log.recentLines().size(), c.written ? 1u : 0u)
+            << logLevelName(c.global) << " " << logLevelName(c.category) << " " << logLevelName(c.line);
+        EXPECT_EQ(log.isEnabled(LogCategory::Engine, LogLevel::Info), c.global <= LogLevel::Info);
+    }
+}
+
+TEST(EngineLog, KeepsLinesInMemoryUntilTheFileOpensThenWritesEveryLine)
+{
+    Tests::TempFolder folder;
+    EngineLog log;
+    log.write(LogCategory::Engine, LogLevel::Info, "before");
+    ASSERT_TRUE(log.openFile(folder.path("user/data")));
+    log.write(LogCategory::Engine, LogLevel::Info, "after");
+    EXPECT_EQ(log.filePath(), folder.path("user/data/EngineLog.txt"));
+
+    const std::string text = readFile(log.filePath());
+    const auto before = text.find("before\n");
+    const auto after = text.find("after\n");
+    ASSERT_NE(before, std::string::npos);
+    ASSERT_NE(after, std::string::npos);
+    EXPECT_LT(before, after);
+
+    // A folder that cannot be created keeps the lines in memory.
+    folder.writeFile("blocked", "a file, not a folder");
+    EngineLog other;
+    other.write(LogCategory::Engine, LogLevel::Info, "kept");
+    EXPECT_FALSE(other.openFile(folder.path("blocked/sub")));
+    EXPECT_EQ(other.filePath(), "");
+    ASSERT_TRUE(other.openFile(folder.path("second")));
+    EXPECT_NE(readFile(other.filePath()).find("kept\n"), std::string::npos);
+}
+
+TEST(EngineLog, RecentLinesKeepTheLastLinesForCrashReports)
+{
+    Tests::TempFolder folder;
+    EngineLog log;
+    const int total = static_cast<int>(EngineLog::RecentLineCount) + 10;
+    for (int i = 0; i < total; ++i)
+        log.format(LogCategory::Logic, LogLevel::Info, "line %d", i);
+
+    const std::vector<std::string> lines = log.recentLines();
+    ASSERT_EQ(lines.size(), EngineLog::RecentLineCount);
+    EXPECT_NE(lines.front().find("line 10"), std::string::npos);
+    EXPECT_NE(lines.back().find("line " + std::to_string(total - 1)), std::string::npos);
+
+    const std::string path = folder.path("recent.txt");
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(fd, 0);
+    log.writeRecentLines(fd);
+    ::close(fd);
+    std::string expected;
+    for (const std::string& line : lines)
+        expected += line + "\n";
+    EXPECT_EQ(readFile(path), expected);
+}
+
+} // namespace
