@@ -48,26 +48,25 @@ void TimingReport::writeLogicTimingLines(const std::vector<std::string>& lines) 
     }
 }
 
-std::string TimingReport::ticksTable() const
+std::string TimingReport::tableText(const char* header, const std::vector<Row>& rows)
 {
-    std::string text = "tick,frame,ms\n";
-    for (std::size_t i = 0; i < m_ticks.size(); ++i) {
-        text += std::to_string(i) + "," + std::to_string(m_ticks[i].first) + ",";
-        appendMilliseconds(text, m_ticks[i].nanoseconds);
+    std::string text = header;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        text += std::to_string(i) + "," + std::to_string(rows[i].first) + ",";
+        appendMilliseconds(text, rows[i].nanoseconds);
         text += '\n';
     }
     return text;
 }
 
+std::string TimingReport::ticksTable() const
+{
+    return tableText("tick,frame,ms\n", m_ticks);
+}
+
 std::string TimingReport::framesTable() const
 {
-    std::string text = "frame,kind,ms\n";
-    for (std::size_t i = 0; i < m_frames.size(); ++i) {
-        text += std::to_string(i) + "," + std::to_string(m_frames[i].first) + ",";
-        appendMilliseconds(text, m_frames[i].nanoseconds);
-        text += '\n';
-    }
-    return text;
+    return tableText("frame,kind,ms\n", m_frames);
 }
 
 bool TimingReport::writeTables() const

@@ -46,6 +46,7 @@ private:
         uint32_t first; // tick: logic frame; frame: draw kind
         uint64_t nanoseconds;
     };
+    static std::string tableText(const char* header, const std::vector<Row>& rows);
 
     std::string m_baseName;
     std::vector<Row> m_ticks;

@@ -4,15 +4,14 @@
 #include "GameEngine/Common/System/EngineLog.h"
 #include "GameEngine/Common/System/ErrorCodes.h"
 #include "GameEngine/Common/System/FatalError.h"
+#include "Tests/Support/FileText.h"
 #include "Tests/Support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <csignal>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <sstream>
 #include <thread>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -21,10 +20,7 @@ namespace {
 
 std::string readFile(const std::filesystem::path& path)
 {
-    std::ifstream file(path, std::ios::binary);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
+    return Tests::readFileText(path.string());
 }
 
 std::vector<std::filesystem::path> crashFolders(const std::string& base)
@@ -83,6 +79,10 @@ TEST(CrashHandler, AFaultingChildLeavesACrashFolderWithSummaryStackAndLog)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+#if defined(ORVANE_SANITIZED_BUILD)
+        if (c.signal == SIGSEGV)
+            continue; // the address sanitizer keeps the fault signals for its own report
+#endif
         Tests::TempFolder folder;
         const std::string base = folder.path("user/Crashes");
         const std::string replay = folder.writeFile("Replays/Last Replay.rep", "VALREP replay bytes");

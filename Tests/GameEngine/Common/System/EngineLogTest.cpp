@@ -2,24 +2,15 @@
 
 #include "Platform/Os/Threads.h"
 #include "Tests/Support/FakeClock.h"
+#include "Tests/Support/FileText.h"
 #include "Tests/Support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <fstream>
-#include <sstream>
 #include <unistd.h>
 
 namespace {
-
-std::string readFile(const std::string& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
 
 TEST(EngineLog, LineHasTimeLevelCategoryThreadAndCutText)
 {
@@ -80,7 +71,7 @@ TEST(EngineLog, KeepsLinesInMemoryUntilTheFileOpensThenWritesEveryLine)
     log.write(LogCategory::Engine, LogLevel::Info, "after");
     EXPECT_EQ(log.filePath(), folder.path("user/data/EngineLog.txt"));
 
-    const std::string text = readFile(log.filePath());
+    const std::string text = Tests::readFileText(log.filePath());
     const auto before = text.find("before\n");
     const auto after = text.find("after\n");
     ASSERT_NE(before, std::string::npos);
@@ -94,7 +85,7 @@ TEST(EngineLog, KeepsLinesInMemoryUntilTheFileOpensThenWritesEveryLine)
     EXPECT_FALSE(other.openFile(folder.path("blocked/sub")));
     EXPECT_EQ(other.filePath(), "");
     ASSERT_TRUE(other.openFile(folder.path("second")));
-    EXPECT_NE(readFile(other.filePath()).find("kept\n"), std::string::npos);
+    EXPECT_NE(Tests::readFileText(other.filePath()).find("kept\n"), std::string::npos);
 }
 
 TEST(EngineLog, RecentLinesKeepTheLastLinesForCrashReports)
@@ -118,7 +109,7 @@ TEST(EngineLog, RecentLinesKeepTheLastLinesForCrashReports)
     std::string expected;
     for (const std::string& line : lines)
         expected += line + "\n";
-    EXPECT_EQ(readFile(path), expected);
+    EXPECT_EQ(Tests::readFileText(path), expected);
 }
 
 } // namespace

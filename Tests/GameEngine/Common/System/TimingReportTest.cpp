@@ -2,22 +2,13 @@
 
 #include "GameEngine/Common/System/EngineLog.h"
 #include "GameEngine/Common/System/LogLine.h"
+#include "Tests/Support/FileText.h"
 #include "Tests/Support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 
 namespace {
-
-std::string readFile(const std::string& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
 
 std::string g_diagnosticLog;
 
@@ -40,9 +31,9 @@ TEST(TimingReport, TablesAndLogicLinesGoBesideTheDiagnosticLog)
     closeDiagnosticLogFile();
     setLogLineSettingsSource(nullptr);
 
-    EXPECT_EQ(readFile(g_diagnosticLog + ".ticks.csv"), "tick,frame,ms\n0,40,2.345\n1,41,0.000\n");
-    EXPECT_EQ(readFile(g_diagnosticLog + ".frames.csv"), "frame,kind,ms\n0,2,16.666\n");
-    EXPECT_EQ(readFile(g_diagnosticLog), "LOGIKPHASEN 2 Ticks\nLOGIKMODULE 0 Typen\nLOGIKSPITZE ab Tick 31\n");
+    EXPECT_EQ(Tests::readFileText(g_diagnosticLog + ".ticks.csv"), "tick,frame,ms\n0,40,2.345\n1,41,0.000\n");
+    EXPECT_EQ(Tests::readFileText(g_diagnosticLog + ".frames.csv"), "frame,kind,ms\n0,2,16.666\n");
+    EXPECT_EQ(Tests::readFileText(g_diagnosticLog), "LOGIKPHASEN 2 Ticks\nLOGIKMODULE 0 Typen\nLOGIKSPITZE ab Tick 31\n");
     EXPECT_NE(theEngineLog().recentLines().back().find("LOGIKSPITZE ab Tick 31"), std::string::npos);
 }
 
