@@ -237,16 +237,41 @@ void Matrix3D::Transform_Min_Max_AABox(const Vector3& min, const Vector3& max, V
     outMax = hi;
 }
 
+namespace {
+
+// The twelve matrix elements held by value: stores through the destination can then never force a
+// reload of the matrix.
+struct PointTransform
+{
+    float m00, m01, m02, m03, m10, m11, m12, m13, m20, m21, m22, m23;
+
+    void Apply(const Vector3& p, Vector3& out) const
+    {
+        const float x = p.X, y = p.Y, z = p.Z;
+        out.X = m00 * x + m01 * y + m02 * z + m03;
+        out.Y = m10 * x + m11 * y + m12 * z + m13;
+        out.Z = m20 * x + m21 * y + m22 * z + m23;
+    }
+};
+
+} // namespace
+
 void Matrix3D::Transform_Points(Vector3* __restrict dst, const Vector3* __restrict src, const Matrix3D& m, int count)
 {
-    // Local copies: stores through `dst` could otherwise alias the matrix and force reloads.
-    const float m00 = m[0][0], m01 = m[0][1], m02 = m[0][2], m03 = m[0][3];
-    const float m10 = m[1][0], m11 = m[1][1], m12 = m[1][2], m13 = m[1][3];
-    const float m20 = m[2][0], m21 = m[2][1], m22 = m[2][2], m23 = m[2][3];
-    for (int i = 0; i < count; ++i) {
-        const float x = src[i].X, y = src[i].Y, z = src[i].Z;
-        dst[i].X = m00 * x + m01 * y + m02 * z + m03;
-        dst[i].Y = m10 * x + m11 * y + m12 * z + m13;
-        dst[i].Z = m20 * x + m21 * y + m22 * z + m23;
+    const PointTransform t{m[0][0], m[0][1], m[0][2], m[0][3], m[1][0], m[1][1],
+                           m[1][2], m[1][3], m[2][0], m[2][1], m[2][2], m[2][3]};
+    // Whole blocks of eight points first: a loop with a fixed trip count is vectorised at the
+    // default optimisation level (eight lanes of a 256-bit register), an open-ended one is not.
+    // Every lane performs the same multiplies and adds in the same order as the scalar tail, so
+    // the results are bit-identical whichever path a point takes.
+    constexpr int BLOCK = 8;
+    int i = 0;
+    for (; i + BLOCK <= count; i += BLOCK) {
+        for (int k = 0; k < BLOCK; ++k) {
+            t.Apply(src[i + k], dst[i + k]);
+        }
+    }
+    for (; i < count; ++i) {
+        t.Apply(src[i], dst[i]);
     }
 }

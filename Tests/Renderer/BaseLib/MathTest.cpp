@@ -199,6 +199,25 @@ TEST(Matrix3DTest, BoxTransforms)
     expectNear(hi, {12.0f, 2.0f, 3.0f});
 }
 
+TEST(Matrix3DTest, TransformPointsMatchesTheSinglePointTransformExactly)
+{
+    // Counts around the eight-point blocks: tail only, one block, blocks plus a tail.
+    const Matrix3D m = skewedTransform();
+    Vector3 src[19];
+    for (int i = 0; i < 19; ++i) {
+        src[i].Set(0.1f * static_cast<float>(i) - 0.7f, 1.0f / static_cast<float>(i + 3), -3.3f * static_cast<float>(i));
+    }
+    for (const int count : {0, 7, 8, 19}) {
+        Vector3 dst[20];
+        dst[count].Set(42.0f, 42.0f, 42.0f);
+        Matrix3D::Transform_Points(dst, src, m, count);
+        for (int i = 0; i < count; ++i) {
+            EXPECT_EQ(dst[i], m.Transform_Vector(src[i])) << "count " << count << ", point " << i;
+        }
+        EXPECT_EQ(dst[count], Vector3(42.0f, 42.0f, 42.0f)) << "count " << count;
+    }
+}
+
 TEST(Matrix4x4Test, ProductsAndInverse)
 {
     const Matrix3D t = skewedTransform();
