@@ -124,13 +124,15 @@ std::unique_ptr<char[]> File::readEntireAndClose(std::size_t* bytes)
         const unsigned int length = size();
         if (seek(0, START) == 0) {
             buffer.reset(new char[length > 0 ? length : 1]);
+            // Text reading may give fewer bytes than the size on the disk.
+            int got = 0;
             while (total < length) {
-                const int got = read(buffer.get() + total, static_cast<int>(length - total));
+                got = read(buffer.get() + total, static_cast<int>(length - total));
                 if (got <= 0)
                     break;
                 total += static_cast<std::size_t>(got);
             }
-            if (total != length)
+            if (got < 0)
                 buffer.reset();
         }
     }

@@ -53,17 +53,18 @@ bool RAMFile::openCopyOf(File& source)
     if (!copy)
         return false;
     unsigned int total = 0;
+    int got = 0;
     while (total < length) {
-        const int got = source.read(copy.get() + total, static_cast<int>(length - total));
+        got = source.read(copy.get() + total, static_cast<int>(length - total));
         if (got <= 0)
             break;
         total += static_cast<unsigned int>(got);
     }
     source.seek(here < 0 ? 0 : here, START);
-    if (total != length)
+    if (got < 0)
         return false;
-    // The source already dropped the CRs of a text file.
-    return openFromBuffer(source.getName().str(), std::move(copy), length, source.getAccess() & ~TEXT);
+    // A text file gives fewer bytes than its size: the source already dropped the CRs.
+    return openFromBuffer(source.getName().str(), std::move(copy), total, source.getAccess() & ~TEXT);
 }
 
 int RAMFile::read(void* buffer, int bytes)

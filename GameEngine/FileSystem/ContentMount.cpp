@@ -1,0 +1,131 @@
+#include "GameEngine/FileSystem/ContentMount.h"
+
+#include "GameEngine/Common/System/EngineLog.h"
+#include "GameEngine/FileSystem/BigSource.h"
+#include "GameEngine/FileSystem/FolderSource.h"
+#include "GameEngine/FileSystem/Mods.h"
+#include "GameEngine/FileSystem/ZipSource.h"
+#include "Platform/Os/NativeFiles.h"
+#include "Platform/Os/PathLookup.h"
+#include "Platform/Os/PathText.h"
+
+#include <sys/stat.h>
+
+int mountGameArchives(ArchiveFileSystem& archives, std::string_view gameFolder)
+{
+    const std::string folder = gameFolder.empty() ? std::string(".") : Os::diskPath(gameFolder);
+    int mounted = 0;
+    for (const std::string& name : Os::listFolderFiles(folder, "*.big")) {
+        const std::string path = folder + "/" + name;
+        if (auto source = Engine::Vfs::BigSource::mountFile(path)) {
+            archives.mountSource(std::move(source), gameArchiveGroup(name));
+            ++mounted;
+        }
+    }
+    logFormat(LogCategory::IO, LogLevel::Info, "Archive: %d eingebunden", mounted);
+    return mounted;
+}
+
+namespace {
+
+ModManifest manifestOf(const Engine::Vfs::ArchiveSource& source)
+{
+    const Engine::Vfs::ArchiveEntry* entry = source.findEntry(MOD_MANIFEST_NAME);
+    if (entry == nullptr)
+        return {};
+    if (entry->size > MAX_MANIFEST_BYTES)
+        return parseModManifest(std::string(MAX_MANIFEST_BYTES + 1, ' '));
+    File* file = source.openEntry(*entry, File::READ);
+    if (file == nullptr)
+        return {};
+    std::size_t bytes = 0;
+    std::unique_ptr<char[]> data = file->readEntireAndClose(&bytes);
+    delete file;
+    return parseModManifest(data ? std::string_view(data.get(), bytes) : std::string_view());
+}
+
+const char* gameName(int game)
+{
+    return game == MOD_GAME_BASE ? "base" : (game == MOD_GAME_EXPANSION ? "expansion" : "any");
+}
+
+} // namespace
+
+void mountContent(ArchiveFileSystem& archives, const ContentMountSettings& settings)
+{
+    const int thisGame = settings.expansionBuild ? MOD_GAME_EXPANSION : MOD_GAME_BASE;
+    const std::string modsFolder = Os::diskPath(Os::joinPath(settings.userDataFolder, "Mods"));
+    std::string modList;
+    for (const AsciiString& written : splitModList(settings.modsActive)) {
+        std::string_view name = written.str();
+        auto problem = [&](int kind, int number, const std::string& detail) {
+            archives.addModProblem(ModProblem{written, kind, number, AsciiString(detail.c_str())});
+            logFormat(LogCategory::IO, LogLevel::Warn, "MOD problem %s %d %d %s", written.str(), kind, number,
+                      detail.c_str());
+        };
+
+        std::optional<std::string> diskPath;
+        AsciiString shownName = written;
+        if (name.find_first_of("\\/") != std::string_view::npos) {
+            while (!name.empty() && Os::isPathSeparator(name.back()))
+                name.remove_suffix(1);
+            const std::string path(name);
+            shownName = std::string(Os::fileNameOf(path)).c_str();
+            const std::string disk = Os::diskPath(path);
+            if (Os::fileExists(disk))
+                diskPath = disk;
+        } else if (name != "." && name != "..") {
+            diskPath = Os::resolvePathIgnoringCase(modsFolder, name);
+        }
+        struct stat info {};
+        if (!diskPath || stat(diskPath->c_str(), &info) != 0) {
+            problem(ModProblem::MISSING, 0, "");
+            continue;
+        }
+
+        std::shared_ptr<Engine::Vfs::ArchiveSource> source;
+        std::string refusal;
+        const std::string_view extension = Os::extensionOf(*diskPath);
+        if (S_ISDIR(info.st_mode)) {
+            source = Engine::Vfs::FolderSource::mount(*diskPath);
+        } else if (Os::equalsIgnoringAsciiCase(extension, "big")) {
+            source = Engine::Vfs::BigSource::mountFile(*diskPath, &refusal);
+        } else if (Os::equalsIgnoringAsciiCase(extension, "zip")) {
+            source = Engine::Vfs::ZipSource::mountFile(*diskPath, &refusal);
+        } else {
+            problem(ModProblem::PACKAGE, 0, std::string(Os::fileNameOf(*diskPath)));
+            continue;
+        }
+        if (!source) {
+            problem(ModProblem::UNREADABLE, 0, refusal);
+            continue;
+        }
+
+        const ModManifest manifest = manifestOf(*source);
+        if (manifest.game != MOD_GAME_ANY && manifest.game != thisGame) {
+            problem(ModProblem::OTHER_GAME, 0, gameName(manifest.game));
+            continue;
+        }
+        if (S_ISDIR(info.st_mode)) {
+            int nested = 0;
+            for (const Engine::Vfs::ArchiveEntry& entry : source->entries()) {
+                const std::string_view entryExtension = Os::extensionOf(entry.name);
+                if (Os::equalsIgnoringAsciiCase(entryExtension, "big") || Os::equalsIgnoringAsciiCase(entryExtension, "zip"))
+                    ++nested;
+            }
+            if (nested > 0)
+                problem(ModProblem::PACKAGE, nested, "");
+        }
+        if (source->skippedEntryCount() > 0)
+            problem(ModProblem::PARTIAL, source->skippedEntryCount(), "");
+        if (manifest.problemCount > 0)
+            problem(ModProblem::MANIFEST, manifest.problemCount, manifest.problems.str());
+
+        archives.mountSource(std::move(source), MountGroup::Mod, shownName);
+        if (!modList.empty())
+            modList += ',';
+        modList += modListEntry(shownName.str(), manifest.version.str());
+    }
+    archives.setMountedModList(AsciiString(modList.c_str()));
+    logFormat(LogCategory::IO, LogLevel::Info, "MOD tag %s", modList.c_str());
+}

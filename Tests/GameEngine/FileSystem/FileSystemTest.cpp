@@ -1,0 +1,118 @@
+#include "GameEngine/FileSystem/BigSource.h"
+#include "GameEngine/FileSystem/ContentMount.h"
+#include "GameEngine/FileSystem/FileIndex.h"
+#include "Tests/GameEngine/FileSystem/ArchiveBuilders.h"
+#include "Tests/GameEngine/FileSystem/FileSystemTestFixture.h"
+
+#include <vector>
+
+using FileSystemTest = FileSystemFixture;
+
+namespace {
+std::vector<std::string> texts(const FilenameList& list)
+{
+    std::vector<std::string> out;
+    for (const AsciiString& path : list)
+        out.emplace_back(path.str());
+    return out;
+}
+} // namespace
+
+TEST_F(FileSystemTest, LooseFilesBeatArchivesAndPatchesBeatExpansionBeatsBase)
+{
+    m_folder.writeFile("data/ini/a.ini", "loose");
+    m_folder.writeFile("INI.big", Tests::makeBig({{"Data\\INI\\A.ini", "base"},
+                                                  {"Data\\INI\\B.ini", "base"},
+                                                  {"Data\\INI\\C.ini", "base"},
+                                                  {"Data\\INI\\D.ini", "base"}}));
+    m_folder.writeFile("INItq.big", Tests::makeBig({{"Data\\INI\\B.ini", "expansion"}, {"Data\\INI\\C.ini", "expansion"}}));
+    m_folder.writeFile("PatchINI.big", Tests::makeBig({{"data\\ini\\b.ini", "patch"}}));
+    m_folder.writeFile("Broken.big", "BIG4 is refused");
+    EXPECT_EQ(mountGameArchives(m_archives, m_folder.path()), 3);
+
+    EXPECT_EQ(contentOf("Data\\INI\\A.ini"), "loose");
+    EXPECT_EQ(contentOf("Data/INI/B.ini"), "patch");
+    EXPECT_EQ(contentOf("DATA\\ini\\c.INI"), "expansion");
+    EXPECT_EQ(contentOf("Data\\INI\\D.ini", 0), "base");
+    EXPECT_EQ(contentOf("Data\\INI\\E.ini"), "<none>");
+    EXPECT_TRUE(TheFileSystem->doesFileExist("data/ini/d.ini"));
+    EXPECT_FALSE(TheFileSystem->doesFileExist("Data\\INI"));
+    EXPECT_EQ(std::string(m_archives.getArchiveFilenameForFile("Data\\INI\\B.ini").str()), m_folder.path("PatchINI.big"));
+    EXPECT_STREQ(m_archives.getArchiveFilenameForFile("Data\\INI\\Nothing.ini").str(), "");
+    EXPECT_STREQ(m_archives.getDiskPathForFile("Data\\INI\\B.ini").str(), ""); // inside an archive
+
+    FileInfo info;
+    ASSERT_TRUE(TheFileSystem->getFileInfo("Data\\INI\\C.ini", info));
+    EXPECT_EQ(info.sizeLow, 9u);
+    EXPECT_EQ(uint64_t(info.timestampHigh) << 32 | info.timestampLow, *Os::lastWriteFileTime(m_folder.path("INItq.big")));
+}
+
+TEST_F(FileSystemTest, MixedCaseFolderTreeResolvesIgnoringCase)
+{
+    m_folder.writeFile("data/INI/object/factionunit.INI", "unit");
+    m_folder.writeFile("Art/Terrain/Grass.tga", "grass");
+    EXPECT_EQ(contentOf("Data\\INI\\Object\\FactionUnit.ini"), "unit");
+    EXPECT_EQ(contentOf("art/terrain/GRASS.TGA"), "grass");
+    EXPECT_TRUE(m_local->fileExists("DATA/ini/OBJECT/FactionUnit.ini"));
+    EXPECT_FALSE(m_local->doesFileExist("Data\\INI\\Object")); // a folder, not a file
+    EXPECT_FALSE(m_local->doesFileExist("Data\\..\\Data\\INI\\Object\\FactionUnit.ini"));
+    // A path of the user data kind (rooted) resolves ignoring case as well.
+    EXPECT_EQ(contentOf(m_folder.path("ART/terrain/grass.tga")), "grass");
+}
+
+TEST_F(FileSystemTest, ListingMergesLooseAndArchiveFilesInFixedCaseFreeOrder)
+{
+    m_folder.writeFile("Data/INI/b.ini", "");
+    m_folder.writeFile("Data/INI/Sub/c.ini", "");
+    m_folder.writeFile("Data/INI/notes.txt", "");
+    auto source = Engine::Vfs::BigSource::mount(
+        "Archive.big", std::make_shared<Engine::Vfs::MemoryByteSource>(Tests::makeBig({{"Data\\INI\\A.ini", ""},
+                                                                                      {"Data\\INI\\B.INI", ""},
+                                                                                      {"Data\\INI\\_first.ini", ""},
+                                                                                      {"Data\\INI\\Zeta\\d.ini", ""},
+                                                                                      {"Data\\INIX\\e.ini", ""}})));
+    m_archives.mountSource(source, MountGroup::BaseArchive);
+
+    FilenameList flat;
+    TheFileSystem->getFileListInDirectory("Data\\INI\\", "*.ini", flat, false);
+    const std::vector<std::string> expectedFlat = {"Data\\INI\\_first.ini", "Data\\INI\\A.ini", "Data\\INI\\b.ini"};
+    EXPECT_EQ(texts(flat), expectedFlat);
+
+    FilenameList deep;
+    TheFileSystem->getFileListInDirectory("Data/INI", "*.ini", deep, true);
+    const std::vector<std::string> expectedDeep = {"Data/INI\\_first.ini", "Data/INI\\A.ini", "Data/INI\\b.ini",
+                                                   "Data/INI\\Sub\\c.ini", "Data/INI\\Zeta\\d.ini"};
+    EXPECT_EQ(texts(deep), expectedDeep);
+
+    FilenameList none;
+    TheFileSystem->getFileListInDirectory("Missing\\", "*.ini", none, true);
+    EXPECT_TRUE(none.empty());
+}
+
+TEST_F(FileSystemTest, WritingCreatesFoldersAndGoesToTheDisk)
+{
+    File* out = TheFileSystem->openFile("Save\\Replays\\Last.rep", File::WRITE | File::CREATE | File::BINARY);
+    ASSERT_NE(out, nullptr);
+    EXPECT_EQ(out->write("replay", 6), 6);
+    out->close();
+    EXPECT_EQ(contentOf("save/replays/last.rep"), "replay");
+    FileInfo info;
+    ASSERT_TRUE(TheFileSystem->getFileInfo("Save\\Replays\\Last.rep", info));
+    EXPECT_EQ(info.sizeLow, 6u);
+    EXPECT_TRUE(TheFileSystem->createDirectory("Save\\Replays"));
+    EXPECT_TRUE(TheFileSystem->createDirectory("Stats\\2024\\"));
+    EXPECT_TRUE(std::filesystem::is_directory(m_folder.path("Stats/2024")));
+    // Archives never take writes.
+    EXPECT_EQ(m_archives.openFile("Save\\Replays\\Last.rep", File::WRITE), nullptr);
+}
+
+TEST_F(FileSystemTest, FileIndexListsEachPathOnceWithItsSource)
+{
+    m_folder.writeFile("Data/a.ini", "");
+    m_archives.mountSource(Engine::Vfs::BigSource::mount("Base.big", std::make_shared<Engine::Vfs::MemoryByteSource>(
+                                                                         Tests::makeBig({{"Data\\A.INI", ""}, {"Data\\b.ini", ""}}))),
+                           MountGroup::BaseArchive);
+    EXPECT_EQ(buildFileIndex(), "Data\\a.ini\tloose\nData\\b.ini\tBase.big\n");
+    ASSERT_TRUE(writeFileIndex(m_folder.path("out/index.txt")));
+    EXPECT_TRUE(std::filesystem::exists(m_folder.path("out/index.txt")));
+}
