@@ -1,7 +1,150 @@
-// Program entry of OrvaneTC and Orvane. The processor check has already run (it is an early
-// static constructor); the engine start-up follows it here.
+// Program entry of OrvaneTC and Orvane. The processor check has already run (an early static
+// constructor). In order: timer resolution, crash handler, the program's folder as working folder,
+// the early switches, the game-data check (with the set-up offer), the main window, the single-
+// instance lock, the engine's init and main loop, shutdown and, when asked for, the relaunch.
 
-int main(int, char**)
+#include "GameEngine/Common/CommandLine.h"
+#include "GameEngine/Common/ProgramStartUp.h"
+#include "GameEngine/Common/System/CrashHandler.h"
+#include "GameEngine/Common/System/EngineLog.h"
+#include "GameEngine/Common/System/FatalError.h"
+#include "GameEngine/Common/System/Version.h"
+#include "Main/Win32GameEngine.h"
+#include "Platform/Os/Clock.h"
+#include "Platform/Os/Processes.h"
+#include "Platform/Os/SingleInstance.h"
+#include "Platform/Os/Window.h"
+
+#include <SDL2/SDL.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+
+namespace {
+
+constexpr int WindowWidth = 800;
+constexpr int WindowHeight = 600;
+
+// Message boxes need a display and are never shown in runner runs.
+bool g_dialogsAllowed = false;
+
+bool displayAvailable()
 {
-    return 0;
+    const char* driver = std::getenv("SDL_VIDEODRIVER");
+    if (driver != nullptr && driver[0] != '\0')
+        return std::string_view(driver) != "dummy" && std::string_view(driver) != "offscreen";
+    const char* x11 = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    return (x11 != nullptr && x11[0] != '\0') || (wayland != nullptr && wayland[0] != '\0');
+}
+
+void showMessage(const char* title, const char* text)
+{
+    std::fprintf(stderr, "%s: %s\n", title, text);
+    if (g_dialogsAllowed)
+        SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title, text, nullptr);
+}
+
+// Asks whether to start the setup program; false without dialogs.
+bool askToStartSetup(const std::string& setupProgram)
+{
+    if (!g_dialogsAllowed)
+        return false;
+    const std::string text = "No game data was found. Start the setup program now?\n" + setupProgram;
+    const SDL_MessageBoxButtonData buttons[] = {
+        {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, 1, "Yes"},
+        {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 0, "No"},
+    };
+    const SDL_MessageBoxData box{SDL_MESSAGEBOX_INFORMATION, nullptr, "Orvane", text.c_str(), 2, buttons, nullptr};
+    int chosen = 0;
+    return SDL_ShowMessageBox(&box, &chosen) == 0 && chosen == 1;
+}
+
+int reportMissingGameData()
+{
+    const std::string folder = Os::programFolder();
+    const std::string setupProgram = findSetupProgram(folder);
+    if (!setupProgram.empty() && askToStartSetup(setupProgram)) {
+        std::string error;
+        if (Os::spawnProcess(setupProgram, {setupProgram}, &error))
+            return NoGameDataExitCode;
+        std::fprintf(stderr, "%s\n", error.c_str());
+    }
+    showMessage("Orvane", setupHintText(folder).c_str());
+    return NoGameDataExitCode;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    Os::beginOneMillisecondTimerResolution();
+    installCrashHandler();
+    setProcessCommandLine(argc, argv);
+    Os::makeProgramFolderWorkingFolder();
+
+    const EarlySwitches early = preScanCommandLine(processCommandLine());
+    if (early.resolveAddresses) {
+        for (const std::string& text : early.addressTexts)
+            std::printf("%s\n", resolveCodeAddressText(text).c_str());
+        return 0;
+    }
+
+    // Headless where no display exists: SDL's dummy video driver gives a window nobody sees.
+    if (!displayAvailable() && std::getenv("SDL_VIDEODRIVER") == nullptr)
+        setenv("SDL_VIDEODRIVER", "dummy", 1);
+    g_dialogsAllowed = displayAvailable() && !early.runner;
+    setFatalMessageFunction(showMessage);
+
+    const std::string userData = userDataFolderFromCommandLine(isExpansionBuild());
+    if (!userData.empty()) {
+        setCrashBaseFolder(userData);
+        theEngineLog().openFile(userData);
+    }
+
+    if (!hasGameData(".")) {
+        const int code = reportMissingGameData();
+        setProcessExitCode(code);
+        return finishProcessExitCode();
+    }
+
+    const char* title = isExpansionBuild() ? "Orvane Tidecrest" : "Orvane";
+    std::string windowError;
+    std::unique_ptr<Os::Window> window = Os::Window::create(title, WindowWidth, WindowHeight, early.runner, &windowError);
+    if (!window)
+        logFormat(LogCategory::Engine, LogLevel::Warn, "no main window (%s); running without one", windowError.c_str());
+
+    std::optional<Os::SingleInstanceLock> instance;
+    if (!early.multipleInstances && !early.runner) {
+        instance = Os::SingleInstanceLock::acquire(isExpansionBuild() ? "OrvaneTC" : "Orvane");
+        if (!instance) {
+            showMessage(title, "The program is already running. Start it with -mehrfach to run several instances.");
+            setProcessExitCode(InstanceRefusedExitCode);
+            return finishProcessExitCode();
+        }
+    }
+
+    bool relaunch = false;
+    {
+        Win32GameEngine engine(window ? window->sdlWindow() : nullptr);
+        engine.init();
+        engine.execute();
+        relaunch = engine.isRelaunchRequested();
+        engine.shutdown();
+    }
+    window.reset();
+    instance.reset(); // the relaunched program takes the lock
+
+    if (relaunch) {
+        std::string error;
+        if (!Os::relaunchProgram(processCommandLine(), &error))
+            logFormat(LogCategory::Engine, LogLevel::Error, "relaunch failed: %s", error.c_str());
+    }
+
+    const std::string logPath = theEngineLog().filePath();
+    const int code = finishProcessExitCode();
+    std::printf("Engine log: %s\n", logPath.empty() ? "(not written: no user data folder)" : logPath.c_str());
+    Os::endOneMillisecondTimerResolution();
+    return code;
 }

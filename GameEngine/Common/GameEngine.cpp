@@ -1,0 +1,357 @@
+#include "GameEngine/Common/GameEngine.h"
+
+#include "GameEngine/Common/CommandLineTarget.h"
+#include "GameEngine/Common/GameLODManager.h"
+#include "GameEngine/Common/Singletons.h"
+#include "GameEngine/Common/System/CrashHandler.h"
+#include "GameEngine/Common/System/EngineLog.h"
+#include "GameEngine/Common/System/ErrorCodes.h"
+#include "GameEngine/Common/System/FatalError.h"
+#include "GameEngine/Common/System/FrameClock.h"
+#include "GameEngine/Common/System/JobSystem.h"
+#include "GameEngine/Common/System/LogicAudioQueue.h"
+#include "GameEngine/Common/System/LogicToClient.h"
+#include "GameEngine/Common/System/NameKeyGenerator.h"
+#include "GameEngine/Common/System/SimulationThread.h"
+#include "GameEngine/Common/System/Watchdog.h"
+#include "Platform/Os/PathText.h"
+#include "Platform/Os/Topology.h"
+
+#include <cstdio>
+#include <exception>
+
+namespace {
+
+constexpr const char* InitFailureText = "Uncaught Exception during initialization.";
+constexpr const char* UpdateFailureText = "Uncaught Exception in GameEngine::update";
+
+bool isYes(const std::optional<std::string>& value)
+{
+    return value && Os::equalsIgnoringAsciiCase(*value, "yes");
+}
+
+// Runs `body`; an error it throws becomes the text of a fatal-error report.
+template <typename Body>
+std::optional<std::string> catchFailure(const char* fallback, Body&& body)
+{
+    try {
+        body();
+        return std::nullopt;
+    } catch (const ErrorCode& code) {
+        char text[160];
+        std::snprintf(text, sizeof text, "%s (0x%08X: %s)", fallback, static_cast<unsigned>(code), errorCodeDescription(code));
+        return std::string(text);
+    } catch (const std::exception& error) {
+        const std::string text = error.what();
+        return text.empty() ? std::string(fallback) : text;
+    } catch (...) {
+        return std::string(fallback);
+    }
+}
+
+} // namespace
+
+GameEngine::GameEngine(Os::Clock* clock) : m_clock(clock != nullptr ? *clock : engineClock()), m_pacer(m_clock)
+{
+    if (TheGameEngine == nullptr)
+        TheGameEngine = this;
+}
+
+GameEngine::~GameEngine()
+{
+    shutdown();
+    clearSingleton(TheGameEngine, this);
+}
+
+void GameEngine::setFramesPerSecondLimit(int framesPerSecond)
+{
+    m_framesPerSecondLimit = framesPerSecond;
+    m_pacer.setLogicRate(framesPerSecond);
+}
+
+void GameEngine::requestProgramRestart()
+{
+    m_relaunch = true;
+    setQuitting(true);
+}
+
+CommandLineTarget* GameEngine::commandLineTarget()
+{
+    return m_switchRecord.get();
+}
+
+SettingOverrideSink GameEngine::settingOverrideSink()
+{
+    return [this](std::string_view key, std::string_view text) {
+        m_switchRecord->settingOverrides.emplace_back(std::string(key), std::string(text));
+    };
+}
+
+void GameEngine::reportFatalError(const std::string& text)
+{
+    releaseCrash(text.c_str());
+}
+
+std::unique_ptr<SubsystemInterface> GameEngine::createSubsystem(StartUpStep step)
+{
+    switch (step) {
+    case StartUpStep::LocalFileSystem: return createLocalFileSystem();
+    case StartUpStep::ArchiveFileSystem: return createArchiveFileSystem();
+    case StartUpStep::Audio: return createAudioManager();
+    case StartUpStep::FunctionLexicon: return createFunctionLexicon();
+    case StartUpStep::ModuleFactory: return createModuleFactory();
+    case StartUpStep::ParticleSystems: return createParticleSystemManager();
+    case StartUpStep::ThingFactory: return createThingFactory();
+    case StartUpStep::GameClient: return createGameClient();
+    case StartUpStep::GameLogic: return createGameLogic();
+    default: return nullptr;
+    }
+}
+
+void GameEngine::init()
+{
+    if (const auto failure = catchFailure(InitFailureText, [this] { initSteps(); }))
+        reportFatalError(*failure);
+}
+
+void GameEngine::initSteps()
+{
+    m_subsystems = std::make_unique<SubsystemList>();
+    m_subsystems->setDefinitionLoader(definitionLoader());
+    // Before the list: the file-system facade and the command list come with their subsystems;
+    // the name keys are the engine's own.
+    if (TheNameKeyGenerator == nullptr) {
+        m_nameKeys = std::make_unique<NameKeyGenerator>();
+        TheNameKeyGenerator = m_nameKeys.get();
+    }
+    setFramesPerSecondLimit(InitialFramesPerSecond);
+
+    for (const StartUpStepInfo& info : startUpOrder()) {
+        startSubsystem(info);
+        if (info.step == StartUpStep::GlobalData)
+            afterGlobalData();
+        else if (info.step == StartUpStep::Audio)
+            afterAudio();
+        else if (info.step == StartUpStep::KeyBindings)
+            afterKeyBindings();
+    }
+    afterAllSubsystems();
+}
+
+void GameEngine::startSubsystem(const StartUpStepInfo& info)
+{
+    std::unique_ptr<SubsystemInterface> made = createSubsystem(info.step);
+    if (!made)
+        return; // not built: the slot stays empty
+    DefinitionFiles files = info.files;
+    std::string languageFile;
+    if (info.step == StartUpStep::KeyBindings && files.defaultFile != nullptr) {
+        const std::string pattern = files.defaultFile;
+        const std::size_t at = pattern.find("%s");
+        languageFile = pattern.substr(0, at) + languageName() + pattern.substr(at + 2);
+        files.defaultFile = languageFile.c_str();
+    }
+    m_steps[static_cast<int>(info.step)] = m_subsystems->initSubsystem(std::move(made), info.name, files, definitionChecksum());
+}
+
+void GameEngine::afterGlobalData()
+{
+    m_switchRecord = std::make_unique<CommandLineRecord>();
+    CommandLineTarget* target = commandLineTarget();
+    CommandLineContext context{target, settingOverrideSink()};
+    parseCommandLine(processCommandLine(), context);
+    if (target != nullptr && !target->testAids && isYes(settingValue("General.TestAids")))
+        target->testAids = true;
+
+    mountContent();
+
+    const Os::ProcessorTopology topology = Os::processorTopology();
+    int workerSetting = target != nullptr ? target->workerThreads : -1;
+    if (workerSetting < 0) {
+        if (const auto setting = settingValue("System.WorkerThreads"))
+            workerSetting = std::atoi(setting->c_str());
+    }
+    m_jobSystem = std::make_unique<JobSystem>(JobSystem::workerCountFromSetting(workerSetting, topology),
+                                              target != nullptr && target->verifyJobs);
+    TheJobSystem = m_jobSystem.get();
+
+    m_watchdog = std::make_unique<Watchdog>(Os::systemClock(), [](Watchdog::Subject subject, uint32_t silentMs) {
+        writeHangReport(Watchdog::subjectName(subject), silentMs);
+    });
+    TheWatchdog = m_watchdog.get();
+    m_simulationThread = std::make_unique<SimulationThread>(target != nullptr && target->simulationThread, m_watchdog.get());
+    TheSimulationThread = m_simulationThread.get();
+    m_watchdog->start();
+
+    startArchivePrefetch();
+
+    m_lodManager = std::make_unique<GameLODManager>();
+    DefinitionLoader* loader = m_subsystems->definitionLoader();
+    if (loader != nullptr) {
+        if (loader->fileExists(GameLODFile))
+            loader->loadFile(GameLODFile, DefinitionLoadMode::Overwrite, definitionChecksum());
+        loader->loadFile(WaterDefaultFile, DefinitionLoadMode::Overwrite, definitionChecksum());
+        loader->loadFile(WaterFile, DefinitionLoadMode::Overwrite, definitionChecksum());
+        for (const char* weather : {WeatherDefaultFile, WeatherFile})
+            if (loader->fileExists(weather))
+                loader->loadFile(weather, DefinitionLoadMode::Overwrite, definitionChecksum());
+    }
+
+    if (target != nullptr) {
+        m_fixedTimeStep = target->fixedTimeStep;
+        m_pacer.setFixedTimeStep(m_fixedTimeStep);
+        m_recordReplayFolder = target->recordReplayFolder;
+        if (m_fixedTimeStep)
+            setFixedTimeStepSource([] { return true; });
+    }
+}
+
+void GameEngine::afterAudio()
+{
+    if (subsystem(StartUpStep::Audio) != nullptr)
+        checkMusicPresent(); // the answer is not used
+    if (LogicAudioTarget* audio = logicAudioTarget()) {
+        m_logicAudioQueue = std::make_unique<LogicAudioQueue>(*audio);
+        TheLogicAudioQueue = m_logicAudioQueue.get();
+    }
+    m_logicToClient = std::make_unique<LogicToClient>(logicToClientTarget());
+    TheLogicToClient = m_logicToClient.get();
+}
+
+void GameEngine::afterKeyBindings()
+{
+    const CommandLineTarget* target = commandLineTarget();
+    DefinitionLoader* loader = m_subsystems->definitionLoader();
+    if (target != nullptr && target->testAids && loader != nullptr && loader->fileExists(TestAidKeyBindingsFile))
+        loader->loadFile(TestAidKeyBindingsFile, DefinitionLoadMode::MultipleFiles, nullptr);
+}
+
+void GameEngine::afterAllSubsystems()
+{
+    storeGameDataChecksum();
+    m_subsystems->postProcessLoadAll();
+    createMapCache();
+    const CommandLineTarget* target = commandLineTarget();
+    if (target != nullptr && target->buildMapCache)
+        setQuitting(true);
+    applyAudioCategories();
+
+    HardwareHint::Inputs hint;
+    hint.topology = Os::processorTopology();
+    hint.hintSetting = settingValue("General.HardwareHint");
+    hint.shownSetting = settingValue("Hints.HardwareHintShown");
+    hint.runner = target != nullptr && target->runnerMode;
+    hint.quitAfterFrames = target != nullptr ? target->quitAfterFrame : 0;
+    m_hardwareHint.decide(hint);
+
+    Automation::Settings automation;
+    if (target != nullptr) {
+        automation.runner = target->runnerMode;
+        automation.maxFrames = target->maxFrames;
+        automation.quitAfterFrame = target->quitAfterFrame;
+        automation.replayFile = target->replayFile;
+    }
+    m_automation = std::make_unique<Automation>(automation);
+    m_pacer.restart();
+}
+
+void GameEngine::runLogicStep()
+{
+    if (!mayStepLogic())
+        return;
+    SubsystemInterface* logic = subsystem(StartUpStep::GameLogic);
+    const auto step = [logic] {
+        if (logic != nullptr)
+            logic->update();
+    };
+    if (m_simulationThread)
+        m_simulationThread->runStep(step);
+    else
+        step();
+    ++m_logicFrames;
+}
+
+void GameEngine::update()
+{
+    const auto failure = catchFailure(UpdateFailureText, [this] {
+        for (const StartUpStep step : {StartUpStep::Radar, StartUpStep::Audio, StartUpStep::GameClient})
+            if (SubsystemInterface* updated = subsystem(step))
+                updated->update();
+        propagateMessages();
+        updateNetwork();
+        runLogicStep();
+        if (m_logicAudioQueue)
+            m_logicAudioQueue->flush();
+        if (m_logicToClient)
+            m_logicToClient->flush();
+        clientPostLogicStep();
+        ++m_engineFrames;
+        if (m_automation && m_automation->frameStep(m_engineFrames, m_logicFrames, replayControl()) == Automation::Outcome::Quit)
+            setQuitting(true);
+        if (m_fixedTimeStep && m_framesPerSecondLimit > 0)
+            advanceFixedTimeStepClock(static_cast<uint32_t>(1000 / m_framesPerSecondLimit));
+    });
+    if (failure)
+        reportFatalError(*failure);
+}
+
+void GameEngine::execute()
+{
+    m_pacer.restart();
+    while (!m_quitting) {
+        pumpWindowMessages();
+        if (m_watchdog)
+            m_watchdog->beat(Watchdog::MainThreadSubject);
+        const int steps = m_pacer.beginPass(isLogicBehind());
+        for (int i = 0; i < steps && !m_quitting; ++i)
+            update();
+        if (steps > 0 || m_quitting)
+            continue;
+        if (m_pacer.renderFrameDue()) {
+            drawRenderOnlyFrame(m_pacer.renderBlend());
+            m_pacer.markRenderFrame();
+        }
+        if (timeMultiplier() <= 1.0f)
+            m_pacer.pace();
+    }
+}
+
+void GameEngine::reset()
+{
+    if (m_subsystems)
+        m_subsystems->resetAll();
+    if (m_logicAudioQueue)
+        m_logicAudioQueue->clear();
+}
+
+void GameEngine::shutdown()
+{
+    if (m_shutDown)
+        return;
+    m_shutDown = true;
+    if (m_watchdog)
+        m_watchdog->stop();
+    if (!m_recordReplayFolder.empty())
+        copyRunningReplay(runningReplayPath(), m_recordReplayFolder);
+    m_automation.reset();
+    clearSingleton(TheLogicAudioQueue, m_logicAudioQueue.get());
+    m_logicAudioQueue.reset();
+    if (m_subsystems)
+        m_subsystems->shutdown();
+    clearSingleton(TheLogicToClient, m_logicToClient.get());
+    m_logicToClient.reset();
+    m_lodManager.reset();
+    clearSingleton(TheSimulationThread, m_simulationThread.get());
+    m_simulationThread.reset();
+    clearSingleton(TheJobSystem, m_jobSystem.get());
+    m_jobSystem.reset();
+    clearSingleton(TheWatchdog, m_watchdog.get());
+    m_watchdog.reset();
+    m_subsystems.reset();
+    if (m_fixedTimeStep)
+        setFixedTimeStepSource(nullptr);
+    if (m_nameKeys) {
+        clearSingleton(TheNameKeyGenerator, m_nameKeys.get());
+        m_nameKeys.reset();
+    }
+}

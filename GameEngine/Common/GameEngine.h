@@ -1,0 +1,174 @@
+#pragma once
+// The engine object: owns the subsystem list and the engine services, starts the subsystems in the
+// fixed start-up order, runs the main loop and shuts everything down.
+//
+// A subsystem whose code does not exist yet is not created: its step finds no maker, its slot in
+// the singleton record stays null and every use of it in the update is skipped. The platform
+// engine (Win32GameEngine) implements the factory operations; tests derive to install recording
+// subsystems.
+//
+// Main thread only. Clocks come from the engine clock (FrameClock.h) and never reach the simulation.
+
+#include "GameEngine/Common/Automation.h"
+#include "GameEngine/Common/CommandLine.h"
+#include "GameEngine/Common/FramePacer.h"
+#include "GameEngine/Common/StartUpOrder.h"
+#include "GameEngine/Common/SubsystemInterface.h"
+#include "GameEngine/Common/System/HardwareHint.h"
+
+#include <array>
+#include <memory>
+#include <optional>
+#include <string>
+
+class CommandLineRecord;
+class CommandLineTarget;
+class GameLODManager;
+class JobSystem;
+class LogicAudioQueue;
+class LogicAudioTarget;
+class LogicToClient;
+class LogicToClientTarget;
+class NameKeyGenerator;
+class SimulationThread;
+class Watchdog;
+class Xfer;
+
+class GameEngine {
+public:
+    static constexpr int InitialFramesPerSecond = 45;
+
+    // `clock` paces the main loop (the engine clock when null); it must outlive the engine.
+    explicit GameEngine(Os::Clock* clock = nullptr);
+    virtual ~GameEngine();
+    GameEngine(const GameEngine&) = delete;
+    GameEngine& operator=(const GameEngine&) = delete;
+
+    // Creates the subsystems in start-up order. Errors are reported as a fatal error through
+    // reportFatalError ("Uncaught Exception during initialization." when they carry no text).
+    void init();
+    // The main loop: runs until a quit request.
+    void execute();
+    // One engine update (radar, audio, game client, messages, network, logic step, logic-audio
+    // queue, logic-to-client queue, client post-logic step, automation). Errors are reported as a
+    // fatal error ("Uncaught Exception in GameEngine::update" when they carry no text).
+    void update();
+    // Returns the subsystems in reverse creation order to their empty state.
+    virtual void reset();
+    // End-of-run duties: the engine services stop, the running replay is copied into the
+    // -recordReplay folder and the subsystems are deleted in reverse creation order. Idempotent;
+    // the destructor calls it too.
+    void shutdown();
+
+    // True ends the main loop after the running pass; false clears a pending request.
+    void setQuitting(bool quitting) { m_quitting = quitting; }
+    bool isQuitting() const { return m_quitting; }
+    // Sets the relaunch flag and asks to quit; the entry function starts the program again.
+    void requestProgramRestart();
+    bool isRelaunchRequested() const { return m_relaunch; }
+
+    // The logic rate in frames per second (45 from init).
+    void setFramesPerSecondLimit(int framesPerSecond);
+    int getFramesPerSecondLimit() const { return m_framesPerSecondLimit; }
+
+    // The recorder's multiplayer answer; false while there is no recorder.
+    virtual bool isMultiplayerSession() { return false; }
+
+    // Peeks, translates and dispatches every pending window message (load screens call it while the
+    // main loop does not run).
+    virtual void pumpWindowMessages() {}
+    virtual bool isAppActive() { return true; }
+
+    // The subsystem of a start-up step; null when it was not created.
+    SubsystemInterface* subsystem(StartUpStep step) const { return m_steps[static_cast<int>(step)]; }
+    SubsystemList* subsystemList() const { return m_subsystems.get(); }
+    FramePacer& framePacer() { return m_pacer; }
+    uint32_t engineFrames() const { return m_engineFrames; }
+    uint32_t logicFrames() const { return m_logicFrames; }
+    bool hardwareHintPending(int& cores, int& threads) const { return m_hardwareHint.pending(cores, threads); }
+    void clearHardwareHint() { m_hardwareHint.clear(); }
+
+protected:
+    // --- Factory operations of the platform engine (null: the subsystem does not exist yet). ---
+    virtual std::unique_ptr<SubsystemInterface> createLocalFileSystem() { return nullptr; }
+    virtual std::unique_ptr<SubsystemInterface> createArchiveFileSystem() { return nullptr; }
+    virtual std::unique_ptr<SubsystemInterface> createAudioManager() { return nullptr; }
+    virtual std::unique_ptr<SubsystemInterface> createFunctionLexicon() { return nullptr; }
+    virtual std::unique_ptr<SubsystemInterface> createModuleFactory() { return nullptr; }
+    virtual std::unique_ptr<SubsystemInterface> createParticleSystemManager() { return nullptr; }
+    virtual std::unique_ptr<SubsystemInterface> createThingFactory() { return nullptr; }
+    virtual std::unique_ptr<SubsystemInterface> createGameClient() { return nullptr; }
+    virtual std::unique_ptr<SubsystemInterface> createGameLogic() { return nullptr; }
+    // The maker of a start-up step: the platform factories above for theirs; null for the others.
+    virtual std::unique_ptr<SubsystemInterface> createSubsystem(StartUpStep step);
+
+    // --- Services of subsystems that plug in later; each does nothing while they do not exist. ---
+    virtual DefinitionLoader* definitionLoader() { return nullptr; }
+    virtual Xfer* definitionChecksum() { return nullptr; }
+    // Where the switches go: the global data once it exists; until then the engine's own record
+    // of the switch values (created right after the global data's step).
+    virtual CommandLineTarget* commandLineTarget();
+    virtual SettingOverrideSink settingOverrideSink();
+    virtual std::optional<std::string> settingValue(const char* /*key*/) { return std::nullopt; }
+    virtual std::string languageName() { return "English"; }
+    virtual void mountContent() {}
+    virtual void startArchivePrefetch() {}
+    virtual void checkMusicPresent() {}
+    virtual LogicAudioTarget* logicAudioTarget() { return nullptr; }
+    virtual LogicToClientTarget* logicToClientTarget() { return nullptr; }
+    virtual void storeGameDataChecksum() {}
+    virtual void createMapCache() {}
+    virtual void applyAudioCategories() {}
+    virtual ReplayControl* replayControl() { return nullptr; }
+    virtual std::string runningReplayPath() { return {}; }
+
+    // --- Engine update steps without a subsystem of the start-up order. ---
+    virtual void propagateMessages() {}
+    virtual void updateNetwork() {}
+    virtual void clientPostLogicStep() {}
+    // Replay and network gating of the logic step.
+    virtual bool mayStepLogic() { return true; }
+    virtual bool isLogicBehind() { return false; }
+    // A render-only frame between logic steps, `blend` = elapsed fraction of the logic frame.
+    virtual void drawRenderOnlyFrame(float /*blend*/) {}
+    // The tactical view's time multiplier; frames are paced only while it is at most 1.
+    virtual float timeMultiplier() { return 1.0f; }
+
+    // Shows the fatal-error report and ends the program (releaseCrash); tests override it.
+    virtual void reportFatalError(const std::string& text);
+
+    // Start-up pieces; public behaviour is init().
+    void initSteps();
+    void startSubsystem(const StartUpStepInfo& info);
+    void afterGlobalData();
+    void afterAudio();
+    void afterKeyBindings();
+    void afterAllSubsystems();
+    void runLogicStep();
+
+    Os::Clock& clock() { return m_clock; }
+
+private:
+    Os::Clock& m_clock;
+    FramePacer m_pacer;
+    std::unique_ptr<NameKeyGenerator> m_nameKeys;
+    std::unique_ptr<CommandLineRecord> m_switchRecord;
+    std::unique_ptr<SubsystemList> m_subsystems;
+    std::array<SubsystemInterface*, StartUpStepCount> m_steps{};
+    std::unique_ptr<Watchdog> m_watchdog;
+    std::unique_ptr<JobSystem> m_jobSystem;
+    std::unique_ptr<SimulationThread> m_simulationThread;
+    std::unique_ptr<GameLODManager> m_lodManager;
+    std::unique_ptr<LogicAudioQueue> m_logicAudioQueue;
+    std::unique_ptr<LogicToClient> m_logicToClient;
+    std::unique_ptr<Automation> m_automation;
+    HardwareHint m_hardwareHint;
+    bool m_quitting = false;
+    bool m_relaunch = false;
+    bool m_fixedTimeStep = false;
+    bool m_shutDown = false;
+    int m_framesPerSecondLimit = InitialFramesPerSecond;
+    uint32_t m_engineFrames = 0;
+    uint32_t m_logicFrames = 0;
+    std::string m_recordReplayFolder;
+};

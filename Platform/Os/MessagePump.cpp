@@ -1,0 +1,38 @@
+#include "Platform/Os/MessagePump.h"
+
+#include <SDL2/SDL.h>
+
+namespace Os {
+
+void MessagePump::readSdlEvents()
+{
+    if (SDL_WasInit(SDL_INIT_EVENTS) == 0)
+        return;
+    TranslationContext context;
+    if (m_window != nullptr)
+        SDL_GetWindowPosition(m_window, &context.windowScreenX, &context.windowScreenY);
+    SDL_Event event;
+    while (SDL_PollEvent(&event) != 0) {
+        context.time = m_clock.multimediaTimeMs();
+        for (const WindowMessage& message : translateEvent(event, context))
+            m_pending.push_back(message);
+    }
+}
+
+int MessagePump::pumpPending()
+{
+    readSdlEvents();
+    int dispatched = 0;
+    while (!m_pending.empty()) {
+        const WindowMessage message = m_pending.front();
+        m_pending.pop_front();
+        m_messageTime = message.time;
+        if (m_procedure)
+            m_procedure(message);
+        m_messageTime = 0;
+        ++dispatched;
+    }
+    return dispatched;
+}
+
+} // namespace Os

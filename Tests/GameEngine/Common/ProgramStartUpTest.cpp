@@ -1,0 +1,51 @@
+#include "GameEngine/Common/ProgramStartUp.h"
+
+#include "GameEngine/Common/CommandLine.h"
+#include "Tests/Support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace {
+
+TEST(ProgramStartUp, GameDataIsADataIniFolderOrAnArchive)
+{
+    Tests::TempFolder empty;
+    EXPECT_FALSE(hasGameData(empty.path()));
+    empty.makeFolder("Data"); // Data without INI is not enough
+    EXPECT_FALSE(hasGameData(empty.path()));
+
+    Tests::TempFolder ini;
+    ini.makeFolder("data/ini"); // names compare ignoring case
+    EXPECT_TRUE(hasGameData(ini.path()));
+
+    Tests::TempFolder archive;
+    archive.writeFile("INIZH.BIG", "BIGF");
+    EXPECT_TRUE(hasGameData(archive.path()));
+}
+
+TEST(ProgramStartUp, SetupProgramIsLookedForInTheParentFolder)
+{
+    Tests::TempFolder root;
+    const std::string programFolder = root.makeFolder("Game");
+    EXPECT_EQ(findSetupProgram(programFolder), "");
+    const std::string setup = root.writeFile("OrvaneEinrichtung", "#!/bin/sh\n");
+    EXPECT_EQ(findSetupProgram(programFolder), ""); // not executable
+    std::filesystem::permissions(setup, std::filesystem::perms::owner_exec, std::filesystem::perm_options::add);
+    EXPECT_EQ(findSetupProgram(programFolder), setup);
+    EXPECT_NE(setupHintText(programFolder).find("OrvaneEinrichtung"), std::string::npos);
+}
+
+TEST(ProgramStartUp, UserDataFolder)
+{
+    setProcessCommandLine({"OrvaneTC", "-BENUTZERDATEN", "/tmp/own"});
+    EXPECT_EQ(userDataFolderFromCommandLine(true), "/tmp/own");
+    // Fewer than three words: the switch does not count.
+    setProcessCommandLine({"OrvaneTC", "-benutzerdaten"});
+    const std::string fallback = userDataFolderFromCommandLine(false);
+    EXPECT_TRUE(fallback.empty() || fallback.ends_with("/Orvane/Valdors")) << fallback;
+    setProcessCommandLine({});
+}
+
+} // namespace

@@ -1,0 +1,134 @@
+// The game program as a whole: a headless runner run on a minimal data folder, the set-up hint
+// without data, and the single-instance lock.
+
+#include "Platform/Os/Processes.h"
+#include "Platform/Os/SingleInstance.h"
+#include "Tests/Support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+struct RunResult {
+    int exitCode = -1;
+    bool timedOut = false;
+    std::string output; // standard output and error
+};
+
+// The program copied into `folder` (its working folder is always its own folder), with a home
+// and lock folder of the test's own and no display.
+class ProgramRun {
+public:
+    explicit ProgramRun(const Tests::TempFolder& folder) : m_folder(folder)
+    {
+        m_program = folder.path("OrvaneTC");
+        std::filesystem::copy_file(ORVANE_TC_PROGRAM, m_program);
+        folder.makeFolder("home");
+        folder.makeFolder("run");
+    }
+
+    RunResult run(std::vector<std::string> arguments, int timeoutSeconds = 60) const
+    {
+        arguments.insert(arguments.begin(), m_program);
+        const std::string outputPath = m_folder.path("output.txt");
+        const pid_t child = ::fork();
+        if (child == 0) {
+            const int out = ::open(outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            ::dup2(out, 1);
+            ::dup2(out, 2);
+            ::setenv("HOME", m_folder.path("home").c_str(), 1);
+            ::setenv("XDG_RUNTIME_DIR", m_folder.path("run").c_str(), 1);
+            ::setenv("XDG_CONFIG_HOME", m_folder.path("home/.config").c_str(), 1);
+            ::setenv("SDL_VIDEODRIVER", "dummy", 1);
+            ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+            ::unsetenv("DISPLAY");
+            ::unsetenv("WAYLAND_DISPLAY");
+            std::vector<char*> argv;
+            for (std::string& argument : arguments)
+                argv.push_back(argument.data());
+            argv.push_back(nullptr);
+            ::execv(m_program.c_str(), argv.data());
+            ::_exit(127);
+        }
+        RunResult result;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);
+        int status = 0;
+        while (::waitpid(child, &status, WNOHANG) == 0) {
+            if (std::chrono::steady_clock::now() > deadline) {
+                ::kill(child, SIGKILL);
+                ::waitpid(child, &status, 0);
+                result.timedOut = true;
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        std::ifstream output(outputPath);
+        std::stringstream text;
+        text << output.rdbuf();
+        result.output = text.str();
+        return result;
+    }
+
+private:
+    const Tests::TempFolder& m_folder;
+    std::string m_program;
+};
+
+TEST(Program, RunnerRunOnMinimalDataEndsCleanly)
+{
+    Tests::TempFolder folder;
+    folder.writeFile("Data/INI/Readme.ini", "; game data folder\n");
+    const ProgramRun program(folder);
+    const RunResult result = program.run({"-runner", "-quitAfter", "30"});
+    EXPECT_FALSE(result.timedOut);
+    EXPECT_EQ(result.exitCode, 0) << result.output;
+    const std::string log = folder.path("home/Documents/Orvane/Tidecrest/EngineLog.txt");
+    EXPECT_NE(result.output.find("Engine log: " + log), std::string::npos) << result.output;
+    std::ifstream logFile(log);
+    std::stringstream text;
+    text << logFile.rdbuf();
+    EXPECT_NE(text.str().find("EXIT code 0"), std::string::npos) << text.str();
+}
+
+TEST(Program, WithoutGameDataTheSetupHintIsGiven)
+{
+    Tests::TempFolder folder;
+    const ProgramRun program(folder);
+    const RunResult result = program.run({"-runner", "-quitAfter", "30"}, 30);
+    EXPECT_FALSE(result.timedOut);
+    EXPECT_NE(result.exitCode, 0);
+    EXPECT_NE(result.output.find("OrvaneEinrichtung"), std::string::npos) << result.output;
+}
+
+TEST(Program, SecondInstanceIsRefusedUnlessMehrfach)
+{
+    Tests::TempFolder folder;
+    folder.writeFile("Data/INI/Readme.ini", "; game data folder\n");
+    const ProgramRun program(folder);
+    // This test holds the build's lock as a first instance would.
+    auto lock = Os::SingleInstanceLock::acquire("OrvaneTC", folder.path("run"));
+    ASSERT_TRUE(lock.has_value());
+
+    const RunResult refused = program.run({"-quitAfter", "5"}, 30);
+    EXPECT_FALSE(refused.timedOut);
+    EXPECT_NE(refused.exitCode, 0);
+    EXPECT_NE(refused.output.find("already running"), std::string::npos) << refused.output;
+
+    const RunResult allowed = program.run({"-mehrfach", "-quitAfter", "5"}, 60);
+    EXPECT_FALSE(allowed.timedOut);
+    EXPECT_EQ(allowed.exitCode, 0) << allowed.output;
+}
+
+} // namespace
