@@ -7,6 +7,7 @@
 #include <glslang/SPIRV/GlslangToSpv.h>
 #include <spirv-tools/libspirv.hpp>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -115,7 +116,7 @@ void Clear_Result(OrvaneHlslResult* result)
 }
 
 // Puts the source into a shader object with everything both operations share.
-void Prepare_Shader(glslang::TShader& shader, const OrvaneHlslSource& source, const std::string& preamble,
+void Prepare_Shader(glslang::TShader& shader, const std::string& preamble,
                     const char* const* text, const int* length, const char* const* name)
 {
   shader.setStringsWithLengthsAndNames(text, length, name, 1);
@@ -144,7 +145,7 @@ int32_t Compile(const OrvaneHlslSource& source, const char* entryPoint, EShLangu
   const char* name = Source_Name(source);
 
   glslang::TShader shader(stage);
-  Prepare_Shader(shader, source, preamble, &text, &length, &name);
+  Prepare_Shader(shader, preamble, &text, &length, &name);
   shader.setEntryPoint(entryPoint != nullptr && entryPoint[0] != '\0' ? entryPoint : "main");
   shader.setEnvTargetHlslFunctionality1();
   shader.setShiftBinding(glslang::EResUbo, kConstantBufferShift);
@@ -192,7 +193,7 @@ int32_t Preprocess(const OrvaneHlslSource& source, OrvaneHlslResult* result)
   const char* name = Source_Name(source);
 
   glslang::TShader shader(EShLangVertex);
-  Prepare_Shader(shader, source, preamble, &text, &length, &name);
+  Prepare_Shader(shader, preamble, &text, &length, &name);
   CallbackIncluder includer(source);
   std::string output;
   const bool ok =
