@@ -32,3 +32,29 @@ bool Collision_Overlap_OBBox_OBBox(const OrientedBoxClass& a, const OrientedBoxC
 // Otherwise a hit within the move below result.Fraction replaces fraction and normal.
 bool Collision_Sweep_AABox_AABox(const AxisBoxClass& box, const Vector3& move, const AxisBoxClass& other,
                                  CollisionResult& result);
+// Oriented-box pairs: `box` moves by `move`, `other` by `otherMove` (zero for a static box; only the
+// relative motion counts). Same rules as the axis-aligned pair: overlap at the start (touching
+// counts, as in the overlap tests) gives StartBad and fraction 0; otherwise a first contact within
+// the move below result.Fraction replaces fraction and normal (unit, facing the moving box).
+bool Collision_Sweep_AABox_OBBox(const AxisBoxClass& box, const Vector3& move, const OrientedBoxClass& other,
+                                 const Vector3& otherMove, CollisionResult& result);
+bool Collision_Sweep_OBBox_AABox(const OrientedBoxClass& box, const Vector3& move, const AxisBoxClass& other,
+                                 const Vector3& otherMove, CollisionResult& result);
+bool Collision_Sweep_OBBox_OBBox(const OrientedBoxClass& box, const Vector3& move, const OrientedBoxClass& other,
+                                 const Vector3& otherMove, CollisionResult& result);
+
+// Box moving by `move` against a static triangle (both faces solid). True when the result changed.
+// A box that penetrates the triangle at the start (touching is not penetrating) gives fraction 0,
+// StartBad and normal = triangle.N. Otherwise the first contact at fraction f replaces the result
+// when f <= result.Fraction and f < 1; the normal (unit, facing the moving box) is replaced too when
+// |f - old fraction| > 0.0001, or when the move runs more against the new normal than the old one,
+// so among near-simultaneous hits the face that opposes the move most wins.
+// The axis-aligned version never writes ContactPoint; the oriented one writes a point of the
+// contact on the triangle when ComputeContactPoint is set.
+bool Collision_Sweep_AABox_Triangle(const AxisBoxClass& box, const Vector3& move, const TriClass& triangle,
+                                    CollisionResult& result);
+bool Collision_Sweep_OBBox_Triangle(const OrientedBoxClass& box, const Vector3& move, const TriClass& triangle,
+                                    CollisionResult& result);
+// True when the oriented box and the triangle overlap (touching counts). The triangle's plane is
+// taken from its corners; a degenerate triangle is tested as its segment or point.
+bool Collision_Overlap_OBBox_Triangle(const OrientedBoxClass& box, const TriClass& triangle);
