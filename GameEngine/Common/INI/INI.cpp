@@ -1,0 +1,356 @@
+#include "GameEngine/Common/INI/INI.h"
+
+#include "GameEngine/Common/INI/INIException.h"
+#include "GameEngine/Common/System/FloatingPoint.h"
+#include "GameEngine/Common/System/StringFormat.h"
+#include "GameEngine/FileSystem/FileSystem.h"
+#include "GameEngine/Settings/Xfer.h"
+
+#include <cstring>
+#include <strings.h>
+#include <vector>
+
+const BlockParse* TheINIBlockTable = nullptr;
+
+namespace {
+
+// Texts of the errors are formatted into this many bytes (MAX_MESSAGE_LENGTH characters kept).
+constexpr std::size_t MESSAGE_BUFFER_SIZE = INIException::MAX_MESSAGE_LENGTH + 1;
+
+bool isSeparator(char c, const char* separators)
+{
+    return c != '\0' && std::strchr(separators, c) != nullptr;
+}
+
+} // namespace
+
+INI::INI(const BlockParse* blockTable) : m_blockTable(blockTable != nullptr ? blockTable : TheINIBlockTable)
+{
+    m_fileName = "None";
+    m_line[0] = '\0';
+    m_quoteBuffer[0] = '\0';
+}
+
+INI::~INI() = default;
+
+void INI::closeFile()
+{
+    m_file.reset();
+    m_readPos = 0;
+    m_bufferFill = 0;
+    m_fileName = "None";
+    m_loadMode = INI_LOAD_NONE;
+    m_lineNumber = 0;
+    m_endOfFile = false;
+    m_crcFeed = nullptr;
+    m_line[0] = '\0';
+    m_tokenPos = 0;
+}
+
+bool INI::refill()
+{
+    m_readPos = 0;
+    m_bufferFill = 0;
+    const int bytes = m_file ? m_file->read(m_readBuffer, READ_BUFFER_SIZE) : 0;
+    if (bytes <= 0) {
+        m_endOfFile = true;
+        return false;
+    }
+    m_bufferFill = static_cast<uint32_t>(bytes > READ_BUFFER_SIZE ? READ_BUFFER_SIZE : bytes);
+    return true;
+}
+
+void INI::readLine()
+{
+    m_tokenPos = 0;
+    if (m_endOfFile) {
+        m_line[0] = '\0';
+    } else {
+        int stored = 0;
+        while (stored < MAX_CHARS_PER_LINE) {
+            if (m_readPos >= m_bufferFill && !refill())
+                break;
+            const char c = m_readBuffer[m_readPos++];
+            if (c == '\n')
+                break;
+            if (c == ';')
+                m_line[stored++] = '\0'; // the comment is read but ends the line's text
+            else if (c >= 1 && c <= 31)
+                m_line[stored++] = ' ';
+            else
+                m_line[stored++] = c;
+        }
+        m_line[stored] = '\0';
+        ++m_lineNumber;
+    }
+    feedChecksum();
+}
+
+void INI::feedChecksum()
+{
+    if (m_crcFeed == nullptr)
+        return;
+    const std::size_t length = std::strlen(m_line);
+    if (length > 0)
+        m_crcFeed->xferImplementation(m_line, static_cast<int32_t>(length));
+}
+
+const char* INI::nextTokenOrNull(const char* separators)
+{
+    if (separators == nullptr)
+        separators = SEPS;
+    uint32_t pos = m_tokenPos;
+    while (isSeparator(m_line[pos], separators))
+        ++pos;
+    if (m_line[pos] == '\0') {
+        m_tokenPos = pos;
+        return nullptr;
+    }
+    const uint32_t start = pos;
+    while (m_line[pos] != '\0' && !isSeparator(m_line[pos], separators))
+        ++pos;
+    if (m_line[pos] != '\0') {
+        m_line[pos] = '\0'; // a separator: end the token there and continue after it
+        ++pos;
+    }
+    m_tokenPos = pos;
+    return m_line + start;
+}
+
+const char* INI::nextToken(const char* separators)
+{
+    const char* token = nextTokenOrNull(separators);
+    if (token == nullptr)
+        throw ERROR_BAD_INI;
+    return token;
+}
+
+const char* INI::nextLabeledToken(const char* label)
+{
+    const char* found = nextToken(SEPS_COLON);
+    if (label == nullptr || strcasecmp(found, label) != 0)
+        throw ERROR_BAD_INI;
+    return nextToken(SEPS_COLON);
+}
+
+void INI::appendBounded(char* buffer, const char* text)
+{
+    const std::size_t used = std::strlen(buffer);
+    if (used >= static_cast<std::size_t>(MAX_CHARS_PER_LINE - 1))
+        return;
+    const std::size_t room = MAX_CHARS_PER_LINE - 1 - used;
+    const std::size_t take = strnlen(text, room);
+    std::memcpy(buffer + used, text, take);
+    buffer[used + take] = '\0';
+}
+
+AsciiString INI::nextQuotedString()
+{
+    const char* token = nextTokenOrNull();
+    if (token == nullptr)
+        return AsciiString();
+    if (token[0] != '"')
+        return AsciiString(token);
+
+    m_quoteBuffer[0] = '\0';
+    appendBounded(m_quoteBuffer, token + 1);
+    if (const char* piece = nextTokenOrNull(SEPS_QUOTE)) {
+        if (std::strlen(piece) > 1 && piece[1] != '\t')
+            appendBounded(m_quoteBuffer, " ");
+        appendBounded(m_quoteBuffer, piece);
+    } else {
+        const std::size_t length = std::strlen(m_quoteBuffer);
+        if (length > 0 && m_quoteBuffer[length - 1] == '"')
+            m_quoteBuffer[length - 1] = '\0';
+    }
+    return AsciiString(m_quoteBuffer);
+}
+
+AsciiString INI::nextQuotedStringChecked()
+{
+    const char* token = nextTokenOrNull();
+    if (token == nullptr)
+        return AsciiString();
+    if (token[0] != '"')
+        return AsciiString(token);
+
+    m_quoteBuffer[0] = '\0';
+    const std::size_t tokenLength = std::strlen(token);
+    if (tokenLength >= 2) {
+        appendBounded(m_quoteBuffer, token + 1);
+        if (token[tokenLength - 1] == '"') {
+            m_quoteBuffer[std::strlen(m_quoteBuffer) - 1] = '\0';
+            return AsciiString(m_quoteBuffer);
+        }
+    }
+    const char* piece = nextTokenOrNull(SEPS_QUOTE);
+    if (piece == nullptr)
+        throw ERROR_BAD_INI;
+    if (std::strlen(piece) > 1 && piece[1] != '\t') {
+        appendBounded(m_quoteBuffer, " ");
+        appendBounded(m_quoteBuffer, piece);
+    } else {
+        const std::size_t length = std::strlen(m_quoteBuffer);
+        if (length > 0 && m_quoteBuffer[length - 1] == '"')
+            m_quoteBuffer[length - 1] = '\0';
+    }
+    return AsciiString(m_quoteBuffer);
+}
+
+void INI::parseFields(void* object, const FieldParse* table)
+{
+    FieldParseChain chain;
+    if (table != nullptr)
+        chain.add(table, 0);
+    parseFieldsChain(object, chain);
+}
+
+void INI::parseFieldsWith(void* object, void (*build)(FieldParseChain& chain))
+{
+    FieldParseChain chain;
+    if (build != nullptr)
+        build(chain);
+    parseFieldsChain(object, chain);
+}
+
+void INI::parseFieldsChain(void* object, const FieldParseChain& chain)
+{
+    if (object == nullptr)
+        throw ERROR_BAD_INI;
+    char* const base = static_cast<char*>(object);
+
+    for (;;) {
+        readLine();
+        if (const char* token = nextTokenOrNull()) {
+            if (strcasecmp(token, END_TOKEN) == 0)
+                break;
+
+            bool handled = false;
+            for (int t = 0; t < chain.count() && !handled; ++t) {
+                const FieldParse* row = chain.table(t);
+                if (row == nullptr)
+                    continue;
+                for (; row->token != nullptr; ++row)
+                    if (std::strcmp(row->token, token) == 0)
+                        break;
+
+                if (row->parse == nullptr)
+                    continue; // a named row without a parser, or no catch-all: try the next table
+                const bool catchAll = row->token == nullptr;
+                const void* userData = catchAll ? static_cast<const void*>(token) : row->userData;
+
+                void* store = base + chain.baseOffset(t) + row->offset;
+                char field[MAX_CHARS_PER_LINE + 1]; // the parser may read further lines
+                std::strcpy(field, token);
+                try {
+                    row->parse(*this, object, store, userData);
+                } catch (...) {
+                    char message[MESSAGE_BUFFER_SIZE];
+                    formatChecked(message, sizeof(message), "[LINE: %u - FILE: '%s'] Error reading field '%s'\n",
+                                  m_lineNumber, m_fileName.str(), field);
+                    throw INIException(message);
+                }
+                handled = true;
+            }
+            if (!handled)
+                throw ERROR_BAD_INI; // unknown field
+        }
+        if (m_endOfFile)
+            throw ERROR_BAD_INI; // the file ended before "End"
+    }
+}
+
+void INI::loadFile(const AsciiString& fileName, INILoadMode loadMode, Xfer* crcFeed)
+{
+    if (m_file)
+        throw ERROR_BAD_INI;
+    File* file = TheFileSystem != nullptr ? TheFileSystem->openFile(fileName.str(), File::READ) : nullptr;
+    if (file == nullptr)
+        throw ERROR_BAD_INI;
+    loadOpenFile(file, fileName, loadMode, crcFeed);
+}
+
+void INI::loadOpenFile(File* file, const AsciiString& fileName, INILoadMode loadMode, Xfer* crcFeed)
+{
+    if (file != nullptr)
+        file->deleteOnClose();
+    FilePtr owned(file);
+    resetFloatingPointState();
+    if (m_file)
+        throw ERROR_BAD_INI; // `owned` closes the file it was given
+    if (!owned)
+        throw ERROR_BAD_INI;
+
+    closeFile();
+    m_file.reset(owned.release()->loadIntoMemory());
+    m_fileName = fileName;
+    m_loadMode = loadMode;
+    m_crcFeed = crcFeed;
+    try {
+        dispatchBlocks();
+    } catch (...) {
+        closeFile();
+        throw;
+    }
+    closeFile();
+}
+
+void INI::dispatchBlocks()
+{
+    char blockLine[MAX_CHARS_PER_LINE + 1];
+    do {
+        readLine();
+        std::strcpy(blockLine, m_line); // the line as it stands, for the error text
+
+        const char* keyword = nextTokenOrNull();
+        if (keyword == nullptr)
+            continue;
+
+        const BlockParse* row = m_blockTable;
+        while (row != nullptr && row->keyword != nullptr && std::strcmp(row->keyword, keyword) != 0)
+            ++row;
+        if (row == nullptr || row->keyword == nullptr || row->parse == nullptr)
+            throw ERROR_BAD_INI; // unknown keyword
+
+        try {
+            row->parse(*this);
+        } catch (...) {
+            char message[MESSAGE_BUFFER_SIZE];
+            formatChecked(message, sizeof(message), "Error parsing INI file '%s' (Line: '%s')\n", m_fileName.str(),
+                          blockLine);
+            throw INIException(message);
+        }
+    } while (!m_endOfFile);
+}
+
+void INI::loadDirectory(AsciiString folderName, bool /*subFolders*/, INILoadMode loadMode, Xfer* crcFeed)
+{
+    if (folderName.isEmpty())
+        throw ERROR_BAD_INI;
+    folderName.concat('\\');
+
+    FilenameList files;
+    if (TheFileSystem != nullptr)
+        TheFileSystem->getFileListInDirectory(folderName.str(), "*.ini", files, true);
+
+    const std::size_t prefixLength = static_cast<std::size_t>(folderName.getLength());
+    const auto inSubFolder = [prefixLength](const AsciiString& name) {
+        const std::size_t length = static_cast<std::size_t>(name.getLength());
+        const char* rest = name.str() + (length >= prefixLength ? prefixLength : length);
+        return std::strpbrk(rest, "\\/") != nullptr;
+    };
+
+    for (const bool subFolderPass : {false, true})
+        for (const AsciiString& name : files)
+            if (inSubFolder(name) == subFolderPass)
+                loadFile(name, loadMode, crcFeed);
+}
+
+void FieldParseChain::add(const FieldParse* table, uint32_t baseOffset)
+{
+    if (m_count >= MAX_TABLES)
+        throw ERROR_BUG;
+    m_tables[m_count] = table;
+    m_offsets[m_count] = baseOffset;
+    ++m_count;
+}

@@ -1,0 +1,31 @@
+#pragma once
+// The definition vocabulary: names of object kinds, statuses, damage, death, disabled states,
+// veterancy levels and movement surfaces. Each list is in index order from 0 and ends with a null
+// entry; where a list feeds a bit set the index is the bit number (death types and veterancy
+// levels excepted: NamedSet.h). Names are matched ignoring case.
+
+#include "GameEngine/Settings/XferValueTypes.h" // KINDOF_COUNT
+
+constexpr int OBJECT_STATUS_COUNT = 45;
+constexpr int DAMAGE_TYPE_COUNT = 39;
+constexpr int DEATH_TYPE_COUNT = 21;
+constexpr int DISABLED_TYPE_COUNT = 13;
+constexpr int VETERANCY_LEVEL_COUNT = 4;
+constexpr int SURFACE_TYPE_COUNT = 5;
+
+// The kind-of names of this program: index 106 is "FS_AIRFIELD" in the expansion and "AIRFIELD"
+// in the base game.
+const char* const* kindOfNames();
+// The kind-of names of either program.
+const char* const* kindOfNamesFor(bool expansion);
+
+extern const char* const ObjectStatusNames[OBJECT_STATUS_COUNT + 1];
+extern const char* const DamageTypeNames[DAMAGE_TYPE_COUNT + 1];
+extern const char* const DeathTypeNames[DEATH_TYPE_COUNT + 1];
+extern const char* const DisabledTypeNames[DISABLED_TYPE_COUNT + 1];
+extern const char* const VeterancyNames[VETERANCY_LEVEL_COUNT + 1];
+extern const char* const SurfaceTypeNames[SURFACE_TYPE_COUNT + 1];
+// Distribution names: RandomVariable::DistributionNames.
+
+// Number of names before the null entry.
+int nameListCount(const char* const* names);
