@@ -162,6 +162,7 @@ void GameEngine::afterGlobalData()
     parseCommandLine(processCommandLine(), context);
     if (target != nullptr && !target->testAids && isYes(settingValue("General.TestAids")))
         target->testAids = true;
+    m_testAids.setActive(target != nullptr && target->testAids);
 
     mountContent();
 

@@ -14,6 +14,7 @@
 #include "GameEngine/Common/FramePacer.h"
 #include "GameEngine/Common/StartUpOrder.h"
 #include "GameEngine/Common/SubsystemInterface.h"
+#include "GameEngine/Common/TestAids.h"
 #include "GameEngine/Common/System/HardwareHint.h"
 
 #include <array>
@@ -87,6 +88,7 @@ public:
     uint32_t logicFrames() const { return m_logicFrames; }
     bool hardwareHintPending(int& cores, int& threads) const { return m_hardwareHint.pending(cores, threads); }
     void clearHardwareHint() { m_hardwareHint.clear(); }
+    TestAids& testAids() { return m_testAids; }
 
 protected:
     // --- Factory operations of the platform engine (null: the subsystem does not exist yet). ---
@@ -163,6 +165,7 @@ private:
     std::unique_ptr<LogicToClient> m_logicToClient;
     std::unique_ptr<Automation> m_automation;
     HardwareHint m_hardwareHint;
+    TestAids m_testAids;
     bool m_quitting = false;
     bool m_relaunch = false;
     bool m_fixedTimeStep = false;

@@ -26,10 +26,13 @@ int MessagePump::pumpPending()
     while (!m_pending.empty()) {
         const WindowMessage message = m_pending.front();
         m_pending.pop_front();
+        struct TimeScope {
+            uint32_t& time;
+            ~TimeScope() { time = 0; } // also when the procedure throws
+        } scope{m_messageTime};
         m_messageTime = message.time;
         if (m_procedure)
             m_procedure(message);
-        m_messageTime = 0;
         ++dispatched;
     }
     return dispatched;

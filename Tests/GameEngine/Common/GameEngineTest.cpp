@@ -167,6 +167,7 @@ TEST_F(GameEngineTest, StartUpOrderFilesAndHooks)
     ASSERT_GE(start, 0);
     EXPECT_EQ(Log(log.begin() + start, log.begin() + start + static_cast<std::ptrdiff_t>(afterGlobalData.size())), afterGlobalData);
     EXPECT_EQ(engine.xResolutionSeenByMount, 1024);
+    EXPECT_TRUE(engine.testAids().isActive());
 
     EXPECT_EQ(indexOf(log, "music present?"), indexOf(log, "init TheAudio") + 1);
     EXPECT_EQ(indexOf(log, "init TheFunctionLexicon"), indexOf(log, "music present?") + 1);

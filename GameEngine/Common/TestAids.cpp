@@ -1,0 +1,18 @@
+#include "GameEngine/Common/TestAids.h"
+
+bool TestAids::handleTestAidMessage(int messageType)
+{
+    if (messageType < FirstTestAidMessage || messageType > LastTestAidMessage)
+        return false;
+    m_started.push_back(messageType);
+    return true;
+}
+
+std::vector<int> TestAids::frameStep()
+{
+    if (!m_active)
+        return {};
+    std::vector<int> started;
+    started.swap(m_started);
+    return started;
+}
