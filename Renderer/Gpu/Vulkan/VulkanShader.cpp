@@ -3,6 +3,8 @@
 #include <atomic>
 #include <cstring>
 
+#include "Renderer/Gpu/Vulkan/VulkanHlslCompiler.h"
+
 namespace vkdev {
 namespace {
 
@@ -16,13 +18,14 @@ uint64_t Next_Shader_Object_Id()
 }
 
 template <class Interface>
-HRESULT Create(DeviceResources& device, uint32_t stageIndex, const void* code, size_t length, Interface** out)
+HRESULT Create(DeviceResources& device, uint32_t stageIndex, const void* code, size_t length, Interface** out,
+               SpirvCheck check)
 {
   if (out != nullptr) *out = nullptr;
   if (code == nullptr || length < MIN_SHADER_BYTES || length % 4 != 0) return E_INVALIDARG;
   if (out == nullptr) return S_FALSE;
   auto* shader = new Shader<Interface>(device, stageIndex);
-  const HRESULT result = shader->Init(code, length);
+  const HRESULT result = shader->Init(code, length, check);
   if (FAILED(result)) {
     shader->Release();
     return result;
@@ -51,30 +54,36 @@ ShaderBase::~ShaderBase()
   device.Release_Object_Hold();
 }
 
-HRESULT ShaderBase::Init(const void* code, size_t length)
+HRESULT ShaderBase::Init(const void* code, size_t length, SpirvCheck check)
 {
   words.resize(length / 4);
   std::memcpy(words.data(), code, words.size() * 4);
   if (!ReflectSpirv(words, stageIndex, &reflection)) return E_INVALIDARG;
+  // The rewritten words are what the driver gets, so they are what is validated.
+  if (check == SpirvCheck::Full && !Validate_Spirv(words.data(), words.size(), nullptr, 0)) return E_INVALIDARG;
   if (!device.Create_Shader_Module(words.data(), words.size(), &defaultModule)) return E_FAIL;
   return S_OK;
 }
 
-HRESULT Create_Vertex_Shader(DeviceResources& device, const void* code, size_t length, GpuVertexShader** out)
+HRESULT Create_Vertex_Shader(DeviceResources& device, const void* code, size_t length, GpuVertexShader** out,
+                             SpirvCheck check)
 {
-  return Create(device, SHADER_STAGE_VERTEX, code, length, out);
+  return Create(device, SHADER_STAGE_VERTEX, code, length, out, check);
 }
-HRESULT Create_Pixel_Shader(DeviceResources& device, const void* code, size_t length, GpuPixelShader** out)
+HRESULT Create_Pixel_Shader(DeviceResources& device, const void* code, size_t length, GpuPixelShader** out,
+                            SpirvCheck check)
 {
-  return Create(device, SHADER_STAGE_PIXEL, code, length, out);
+  return Create(device, SHADER_STAGE_PIXEL, code, length, out, check);
 }
-HRESULT Create_Hull_Shader(DeviceResources& device, const void* code, size_t length, GpuHullShader** out)
+HRESULT Create_Hull_Shader(DeviceResources& device, const void* code, size_t length, GpuHullShader** out,
+                           SpirvCheck check)
 {
-  return Create(device, SHADER_STAGE_HULL, code, length, out);
+  return Create(device, SHADER_STAGE_HULL, code, length, out, check);
 }
-HRESULT Create_Domain_Shader(DeviceResources& device, const void* code, size_t length, GpuDomainShader** out)
+HRESULT Create_Domain_Shader(DeviceResources& device, const void* code, size_t length, GpuDomainShader** out,
+                             SpirvCheck check)
 {
-  return Create(device, SHADER_STAGE_DOMAIN, code, length, out);
+  return Create(device, SHADER_STAGE_DOMAIN, code, length, out, check);
 }
 
 ShaderBase* Shader_Base_Of(GpuObject* shader)

@@ -18,6 +18,13 @@
 
 namespace vkdev {
 
+// How much of a module shader creation checks before Vulkan sees it. The device always asks for Full:
+// code can come from a disk cache, and invalid SPIR-V handed to a driver is undefined behaviour.
+enum class SpirvCheck {
+  Full,          // the reflection reader's structure checks, then the compiler library's validation
+  Structure_Only // the reflection reader's checks alone (tests with modules built in code)
+};
+
 // The part every shader object shares; a shader's Get_Native returns it.
 class ShaderBase {
 public:
@@ -38,8 +45,8 @@ protected:
   ~ShaderBase();
 
   // Copies and reflects the code and makes the default module: S_OK, E_INVALIDARG for a module the
-  // reader rejects, E_FAIL when Vulkan refuses the module.
-  HRESULT Init(const void* code, size_t length);
+  // reader or the validation rejects, E_FAIL when Vulkan refuses the module.
+  HRESULT Init(const void* code, size_t length, SpirvCheck check);
 
 private:
   friend VkShaderModule GetLinkedModule(ShaderBase& shader, const ShaderBase* previous);
@@ -78,12 +85,17 @@ private:
 };
 
 // GpuDevice::Create*Shader: E_INVALIDARG for missing code or a length below 20 or not a multiple of
-// 4; 1 (S_FALSE) and nothing created for a null out; E_INVALIDARG when reflection rejects the
-// module; E_FAIL when Vulkan refuses it; else S_OK with the shader (count 1) in out.
-HRESULT Create_Vertex_Shader(DeviceResources& device, const void* code, size_t length, GpuVertexShader** out);
-HRESULT Create_Pixel_Shader(DeviceResources& device, const void* code, size_t length, GpuPixelShader** out);
-HRESULT Create_Hull_Shader(DeviceResources& device, const void* code, size_t length, GpuHullShader** out);
-HRESULT Create_Domain_Shader(DeviceResources& device, const void* code, size_t length, GpuDomainShader** out);
+// 4; 1 (S_FALSE) and nothing created for a null out; E_INVALIDARG when reflection or validation
+// (without a loaded compiler library nothing passes Full) rejects the module; E_FAIL when Vulkan
+// refuses it; else S_OK with the shader (count 1) in out.
+HRESULT Create_Vertex_Shader(DeviceResources& device, const void* code, size_t length, GpuVertexShader** out,
+                             SpirvCheck check = SpirvCheck::Full);
+HRESULT Create_Pixel_Shader(DeviceResources& device, const void* code, size_t length, GpuPixelShader** out,
+                            SpirvCheck check = SpirvCheck::Full);
+HRESULT Create_Hull_Shader(DeviceResources& device, const void* code, size_t length, GpuHullShader** out,
+                           SpirvCheck check = SpirvCheck::Full);
+HRESULT Create_Domain_Shader(DeviceResources& device, const void* code, size_t length, GpuDomainShader** out,
+                             SpirvCheck check = SpirvCheck::Full);
 
 // The shader behind a vertex, pixel, hull or domain shader object of this back end; null for null or
 // another back end's object.

@@ -4,13 +4,19 @@
 
 #include <algorithm>
 #include <map>
+#include <string>
 #include <vector>
 
 #include "Renderer/Gpu/GpuRef.h"
+#include "Renderer/Gpu/Vulkan/VulkanHlslCompiler.h"
 #include "Renderer/Gpu/Vulkan/VulkanShader.h"
+#include "Tests/Renderer/Gpu/HlslCompiler/FixtureShaderInclude.h"
 #include "Tests/Renderer/Gpu/HlslCompiler/SpirvModuleBuilder.h"
 
 namespace {
+
+// Modules built in code are well-formed but not complete programs: only the reader's checks apply.
+constexpr vkdev::SpirvCheck STRUCTURE = vkdev::SpirvCheck::Structure_Only;
 
 struct FakeModules {
   uint64_t nextHandle = 0x5000;
@@ -97,7 +103,8 @@ TEST_F(SpirvShaderObject, CreationChecksCodeBeforeMakingAModule)
   };
   for (const Case& c : cases) {
     GpuPixelShader* shader = reinterpret_cast<GpuPixelShader*>(0x1);
-    EXPECT_EQ(vkdev::Create_Pixel_Shader(device, c.code, c.length, c.wantOut ? &shader : nullptr), c.expected)
+    EXPECT_EQ(vkdev::Create_Pixel_Shader(device, c.code, c.length, c.wantOut ? &shader : nullptr, STRUCTURE),
+              c.expected)
         << c.what;
     if (c.wantOut) {
       EXPECT_EQ(shader, nullptr) << c.what;
@@ -107,7 +114,7 @@ TEST_F(SpirvShaderObject, CreationChecksCodeBeforeMakingAModule)
 
   modules.refuse = true;
   GpuRef<GpuPixelShader> refused;
-  EXPECT_EQ(vkdev::Create_Pixel_Shader(device, good.data(), good.size() * 4, refused.Put()), E_FAIL);
+  EXPECT_EQ(vkdev::Create_Pixel_Shader(device, good.data(), good.size() * 4, refused.Put(), STRUCTURE), E_FAIL);
   EXPECT_FALSE(refused);
   EXPECT_EQ(device.Get_Live_Object_Count(), 0u) << "the half-built shader gave its device hold back";
 }
@@ -121,7 +128,7 @@ TEST_F(SpirvShaderObject, AShaderHoldsTheRewrittenModuleAndItsReflection)
                                          .Interface(11, SPV_OUTPUT, 0, "TEXCOORD3")
                                          .words;
   GpuRef<GpuDomainShader> shader;
-  ASSERT_EQ(vkdev::Create_Domain_Shader(device, code.data(), code.size() * 4, shader.Put()), S_OK);
+  ASSERT_EQ(vkdev::Create_Domain_Shader(device, code.data(), code.size() * 4, shader.Put(), STRUCTURE), S_OK);
   EXPECT_EQ(shader->Get_Back_End_Tag(), GpuBackEndTag::Vulkan);
   EXPECT_EQ(shader->Get_Device_Generation(), device.Get_Device_Generation());
   EXPECT_EQ(device.Get_Live_Object_Count(), 1u);
@@ -147,10 +154,12 @@ TEST_F(SpirvShaderObject, LinkedModulesAreMadeOncePerPairAndDestroyedWithTheShad
   GpuRef<GpuVertexShader> vertex;
   GpuRef<GpuVertexShader> sameOrder;
   GpuRef<GpuPixelShader> pixel;
-  ASSERT_EQ(vkdev::Create_Vertex_Shader(device, vertexCode.data(), vertexCode.size() * 4, vertex.Put()), S_OK);
-  ASSERT_EQ(vkdev::Create_Vertex_Shader(device, sameOrderCode.data(), sameOrderCode.size() * 4, sameOrder.Put()),
+  ASSERT_EQ(vkdev::Create_Vertex_Shader(device, vertexCode.data(), vertexCode.size() * 4, vertex.Put(), STRUCTURE),
             S_OK);
-  ASSERT_EQ(vkdev::Create_Pixel_Shader(device, pixelCode.data(), pixelCode.size() * 4, pixel.Put()), S_OK);
+  ASSERT_EQ(vkdev::Create_Vertex_Shader(device, sameOrderCode.data(), sameOrderCode.size() * 4, sameOrder.Put(),
+                                        STRUCTURE),
+            S_OK);
+  ASSERT_EQ(vkdev::Create_Pixel_Shader(device, pixelCode.data(), pixelCode.size() * 4, pixel.Put(), STRUCTURE), S_OK);
   vkdev::ShaderBase& pixelBase = *vkdev::Shader_Base_Of(pixel.Get());
   const vkdev::ShaderBase* vertexBase = vkdev::Shader_Base_Of(vertex.Get());
   const vkdev::ShaderBase* sameOrderBase = vkdev::Shader_Base_Of(sameOrder.Get());
@@ -189,8 +198,9 @@ TEST_F(SpirvShaderObject, ARefusedLinkedModuleIsTriedAgainLater)
   const std::vector<uint32_t> pixelCode = SpirvModuleBuilder().Interface(7, SPV_INPUT, 2, "COLOR0").words;
   GpuRef<GpuVertexShader> vertex;
   GpuRef<GpuPixelShader> pixel;
-  ASSERT_EQ(vkdev::Create_Vertex_Shader(device, vertexCode.data(), vertexCode.size() * 4, vertex.Put()), S_OK);
-  ASSERT_EQ(vkdev::Create_Pixel_Shader(device, pixelCode.data(), pixelCode.size() * 4, pixel.Put()), S_OK);
+  ASSERT_EQ(vkdev::Create_Vertex_Shader(device, vertexCode.data(), vertexCode.size() * 4, vertex.Put(), STRUCTURE),
+            S_OK);
+  ASSERT_EQ(vkdev::Create_Pixel_Shader(device, pixelCode.data(), pixelCode.size() * 4, pixel.Put(), STRUCTURE), S_OK);
   vkdev::ShaderBase& pixelBase = *vkdev::Shader_Base_Of(pixel.Get());
 
   modules.refuse = true;
@@ -199,6 +209,53 @@ TEST_F(SpirvShaderObject, ARefusedLinkedModuleIsTriedAgainLater)
   modules.refuse = false;
   EXPECT_NE(vkdev::GetLinkedModule(pixelBase, vkdev::Shader_Base_Of(vertex.Get())), VK_NULL_HANDLE);
   EXPECT_EQ(pixelBase.Get_Linked_Module_Count(), 1u);
+}
+
+// Compiled fixtures: creation validates what the driver would get, and the vertex and pixel shaders,
+// which declare their varyings in different orders, link into a module that is valid too.
+TEST_F(SpirvShaderObject, CreationValidatesCompiledCodeAndLinkedModulesStayValid)
+{
+  char reason[256] = {};
+  ASSERT_TRUE(vkdev::Load_Hlsl_Compiler(reason, sizeof(reason))) << reason;
+  FixtureShaderInclude include(ORVANE_HLSL_FIXTURES);
+  auto compile = [&](const char* file, const char* target) {
+    std::string source;
+    EXPECT_TRUE(include.Read(file, &source));
+    GpuRef<GpuBlob> code;
+    EXPECT_EQ(vkdev::Compile_Hlsl_Shader(source.data(), source.size(), (std::string("shaders/") + file).c_str(),
+                                         nullptr, &include, "main", target, vkdev::HLSL_COMPILE_OPTIMIZATION_LEVEL3,
+                                         code.Put(), nullptr),
+              S_OK);
+    const auto* first = static_cast<const uint32_t*>(code->GetBufferPointer());
+    return std::vector<uint32_t>(first, first + code->GetBufferSize() / 4);
+  };
+  const std::vector<uint32_t> vertexCode = compile("basic.vs.hlsl", "vs_4_0");
+  const std::vector<uint32_t> pixelCode = compile("basic.ps.hlsl", "ps_4_0");
+
+  FakeDevice device;
+  GpuRef<GpuVertexShader> vertex;
+  GpuRef<GpuPixelShader> pixel;
+  ASSERT_EQ(vkdev::Create_Vertex_Shader(device, vertexCode.data(), vertexCode.size() * 4, vertex.Put()), S_OK);
+  ASSERT_EQ(vkdev::Create_Pixel_Shader(device, pixelCode.data(), pixelCode.size() * 4, pixel.Put()), S_OK);
+  const VkShaderModule linked =
+      vkdev::GetLinkedModule(*vkdev::Shader_Base_Of(pixel.Get()), vkdev::Shader_Base_Of(vertex.Get()));
+  ASSERT_NE(linked, vkdev::Shader_Base_Of(pixel.Get())->Get_Default_Module()) << "the varyings moved";
+  const std::vector<uint32_t>& linkedWords = modules.created[Handle(linked)];
+  char message[256] = {};
+  EXPECT_TRUE(vkdev::Validate_Spirv(linkedWords.data(), linkedWords.size(), message, sizeof(message))) << message;
+
+  // Well-formed structure, invalid code: a 7-bit float type.
+  std::vector<uint32_t> damaged = pixelCode;
+  for (size_t at = 5; at < damaged.size(); at += damaged[at] >> 16)
+    if ((damaged[at] & 0xFFFF) == 22) damaged[at + 2] = 7;
+  const size_t before = modules.created.size();
+  GpuRef<GpuPixelShader> rejected;
+  EXPECT_EQ(vkdev::Create_Pixel_Shader(device, damaged.data(), damaged.size() * 4, rejected.Put()), E_INVALIDARG);
+  EXPECT_EQ(modules.created.size(), before) << "nothing reaches the driver";
+
+  vkdev::Unload_Hlsl_Compiler();
+  EXPECT_EQ(vkdev::Create_Pixel_Shader(device, pixelCode.data(), pixelCode.size() * 4, rejected.Put()), E_INVALIDARG)
+      << "without the library nothing can be validated";
 }
 
 } // namespace
