@@ -4,7 +4,7 @@
 #include <cstring>
 #include <vector>
 
-#include "Renderer/Gpu/Vulkan/VulkanDeviceResources.h"
+#include "Renderer/Gpu/Vulkan/VulkanDevice.h"
 #include "Renderer/Gpu/Vulkan/VulkanLoader.h"
 #include "Renderer/Gpu/Vulkan/VulkanShaderCompiler.h"
 
@@ -88,19 +88,49 @@ bool VulkanOutput::Create_Device(Os::Window* window, uint32_t width, uint32_t he
     Set_Vulkan_Last_Error(compilerText);
     return false;
   }
-  // The device object (swap chain, frames, GpuDevice and GpuContext) is not part of this back end yet;
-  // without it creation fails with an empty reason.
-  return false;
+  Gpu* made = new Gpu();
+  if (!made->Create(instance, physicalDevice, window, width, height)) {
+    // The reason written during creation stays in the last-error text (or it stays empty). GPU objects
+    // made before the failure may still hold the object; the last of them frees it.
+    made->Teardown();
+    DeviceResources::Abandon(made);
+    return false;
+  }
+  deviceObject = made;
+  if (device) *device = made;
+  if (context) *context = made;
+  return true;
 }
 
 void VulkanOutput::Destroy_Device(GpuDevice** device, GpuContext** context)
 {
   if (deviceObject != nullptr) {
+    deviceObject->Teardown();
     DeviceResources::Abandon(deviceObject);
     deviceObject = nullptr;
   }
   if (device) *device = nullptr;
   if (context) *context = nullptr;
+}
+
+GpuTexture2D* VulkanOutput::Get_Back_Buffer()
+{
+  return deviceObject != nullptr ? deviceObject->Get_Back_Buffer() : nullptr;
+}
+
+HRESULT VulkanOutput::Resize_Buffers(uint32_t width, uint32_t height)
+{
+  return deviceObject != nullptr ? deviceObject->Resize(width, height) : E_FAIL;
+}
+
+HRESULT VulkanOutput::Present(uint32_t syncInterval)
+{
+  return deviceObject != nullptr ? deviceObject->Present(syncInterval) : E_FAIL;
+}
+
+bool VulkanOutput::Supports_Tearing()
+{
+  return deviceObject != nullptr && deviceObject->Immediate_Available();
 }
 
 bool VulkanOutput::Is_Device_Removed()

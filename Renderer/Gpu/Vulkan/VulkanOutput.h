@@ -13,7 +13,7 @@
 
 namespace vkdev {
 
-class DeviceResources;
+class Gpu;
 
 class VulkanOutput final : public GpuOutput {
 public:
@@ -30,10 +30,13 @@ public:
   bool Create_Device(Os::Window* window, uint32_t width, uint32_t height, GpuDevice** device,
                      GpuContext** context) override;
   void Destroy_Device(GpuDevice** device, GpuContext** context) override;
-  GpuTexture2D* Get_Back_Buffer() override { return nullptr; }
-  HRESULT Resize_Buffers(uint32_t width, uint32_t height) override { return E_FAIL; }
-  HRESULT Present(uint32_t syncInterval) override { return E_FAIL; }
-  bool Supports_Tearing() override { return false; }
+  // The device's back buffer with one more reference; null without a device.
+  GpuTexture2D* Get_Back_Buffer() override;
+  // Forwarded to the device object; E_FAIL without one.
+  HRESULT Resize_Buffers(uint32_t width, uint32_t height) override;
+  HRESULT Present(uint32_t syncInterval) override;
+  // Whether the surface offers the immediate present mode; false without a device.
+  bool Supports_Tearing() override;
   // Only DXGI_ERROR_DEVICE_REMOVED, the one code the device object reports for a lost device.
   bool Is_Device_Lost_Code(HRESULT code) override { return code == DXGI_ERROR_DEVICE_REMOVED; }
   bool Is_Device_Removed() override;
@@ -52,7 +55,7 @@ private:
   VkInstance instance = VK_NULL_HANDLE;
   VkPhysicalDevice physicalDevice = VK_NULL_HANDLE;
   VulkanAdapterInfo adapter = {};
-  DeviceResources* deviceObject = nullptr;
+  Gpu* deviceObject = nullptr;
 };
 
 // The reason of the last failed Create_Device (emptied when a creation starts); 256 bytes.

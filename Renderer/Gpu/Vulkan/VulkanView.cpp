@@ -1,0 +1,113 @@
+// The three view kinds: a 2D image view of layer 0 that holds a reference on its texture.
+#include "Renderer/Gpu/Vulkan/VulkanDevice.h"
+#include "Renderer/Gpu/Vulkan/VulkanTexture.h"
+
+namespace vkdev {
+namespace {
+
+constexpr uint32_t SRV_DIMENSION_TEXTURE2D = 4;
+constexpr uint32_t RTV_DIMENSION_TEXTURE2D = 4;
+constexpr uint32_t DSV_DIMENSION_TEXTURE2D = 3;
+
+template <class Interface>
+HRESULT Make_View(Gpu& gpu, Texture& texture, VkFormat format, const VkComponentMapping& swizzle,
+                  VkImageAspectFlags aspect, uint32_t firstMip, uint32_t mipCount, Interface** out)
+{
+  auto* view = new View<Interface>(gpu);
+  texture.AddRef();
+  view->texture = &texture;
+  view->format = format;
+  view->firstMip = firstMip;
+  view->aspect = aspect;
+  VkImageViewCreateInfo createInfo = {};
+  createInfo.sType = VK_STRUCTURE_TYPE_IMAGE_VIEW_CREATE_INFO;
+  createInfo.image = texture.Image();
+  createInfo.viewType = VK_IMAGE_VIEW_TYPE_2D;
+  createInfo.format = format;
+  createInfo.components = swizzle;
+  createInfo.subresourceRange = {aspect, firstMip, mipCount, 0, 1};
+  if (vkCreateImageView(gpu.Device(), &createInfo, nullptr, &view->imageView) != VK_SUCCESS) {
+    view->imageView = VK_NULL_HANDLE;
+    view->Release();
+    return E_FAIL;
+  }
+  *out = view;
+  return S_OK;
+}
+
+VkComponentMapping Swizzle_Of(const VulkanFormatInfo& info)
+{
+  return {static_cast<VkComponentSwizzle>(info.swizzle[0]), static_cast<VkComponentSwizzle>(info.swizzle[1]),
+          static_cast<VkComponentSwizzle>(info.swizzle[2]), static_cast<VkComponentSwizzle>(info.swizzle[3])};
+}
+
+} // namespace
+
+template <class Interface>
+View<Interface>::~View()
+{
+  this->Owner().Defer_Destroy(VK_OBJECT_TYPE_IMAGE_VIEW, reinterpret_cast<uint64_t>(imageView), nullptr);
+  if (texture != nullptr) texture->Release();
+}
+
+template class View<GpuShaderResourceView>;
+template class View<GpuRenderTargetView>;
+template class View<GpuDepthStencilView>;
+
+HRESULT Gpu::CreateShaderResourceView(GpuResource* resource, const GPU_SHADER_RESOURCE_VIEW_DESC* desc,
+                                      GpuShaderResourceView** out)
+{
+  Texture* texture = As_Texture(resource);
+  if (texture == nullptr || texture->Is_Staging() ||
+      (texture->Desc().BindFlags & D3D11_BIND_SHADER_RESOURCE) == 0) {
+    return E_INVALIDARG;
+  }
+  if (out == nullptr) return S_FALSE;
+  *out = nullptr;
+  const VulkanFormatInfo* info = &texture->Format();
+  VkImageAspectFlags aspect = VK_IMAGE_ASPECT_COLOR_BIT;
+  VkComponentMapping swizzle = {};
+  if (info->aspect & VK_IMAGE_ASPECT_DEPTH_BIT) {
+    aspect = VK_IMAGE_ASPECT_DEPTH_BIT; // the stencil of a combined format is not viewable
+  } else {
+    if (desc != nullptr && desc->Format != 0) {
+      const VulkanFormatInfo* viewed = Vulkan_Format_Info(desc->Format);
+      if (viewed->format != VK_FORMAT_UNDEFINED) info = viewed;
+    }
+    swizzle = Swizzle_Of(*info);
+  }
+  uint32_t firstMip = 0;
+  uint32_t mipCount = texture->Desc().MipLevels;
+  if (desc != nullptr && desc->ViewDimension == SRV_DIMENSION_TEXTURE2D) {
+    firstMip = desc->Texture2D.MostDetailedMip;
+    mipCount = desc->Texture2D.MipLevels;
+    if (mipCount == 0 || mipCount == 0xFFFFFFFFu) mipCount = VK_REMAINING_MIP_LEVELS;
+  }
+  return Make_View(*this, *texture, static_cast<VkFormat>(info->format), swizzle, aspect, firstMip, mipCount, out);
+}
+
+HRESULT Gpu::CreateRenderTargetView(GpuResource* resource, const GPU_RENDER_TARGET_VIEW_DESC* desc,
+                                    GpuRenderTargetView** out)
+{
+  Texture* texture = As_Texture(resource);
+  if (texture == nullptr || (texture->Desc().BindFlags & D3D11_BIND_RENDER_TARGET) == 0) return E_INVALIDARG;
+  if (out == nullptr) return S_FALSE;
+  *out = nullptr;
+  const uint32_t mip = desc != nullptr && desc->ViewDimension == RTV_DIMENSION_TEXTURE2D ? desc->Texture2D.MipSlice : 0;
+  return Make_View(*this, *texture, static_cast<VkFormat>(texture->Format().format), VkComponentMapping{},
+                   VK_IMAGE_ASPECT_COLOR_BIT, mip, 1, out);
+}
+
+HRESULT Gpu::CreateDepthStencilView(GpuResource* resource, const GPU_DEPTH_STENCIL_VIEW_DESC* desc,
+                                    GpuDepthStencilView** out)
+{
+  Texture* texture = As_Texture(resource);
+  if (texture == nullptr || (texture->Desc().BindFlags & D3D11_BIND_DEPTH_STENCIL) == 0) return E_INVALIDARG;
+  if (out == nullptr) return S_FALSE;
+  *out = nullptr;
+  const uint32_t mip = desc != nullptr && desc->ViewDimension == DSV_DIMENSION_TEXTURE2D ? desc->Texture2D.MipSlice : 0;
+  return Make_View(*this, *texture, static_cast<VkFormat>(texture->Format().format), VkComponentMapping{},
+                   texture->Format().aspect, mip, 1, out);
+}
+
+} // namespace vkdev
