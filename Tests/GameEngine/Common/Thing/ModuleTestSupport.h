@@ -1,0 +1,107 @@
+#pragma once
+// Helpers of the module framework tests: a name-key generator installed for each test, small module
+// classes with pools of their own, and a definition text read through the reader with a "Behavior"
+// block that makes module data through a registry.
+
+#include "GameEngine/Common/INI/INI.h"
+#include "GameEngine/Common/INI/INIException.h"
+#include "GameEngine/Common/System/NameKeyGenerator.h"
+#include "GameEngine/Common/Thing/ModuleFactory.h"
+#include "GameEngine/FileSystem/RAMFile.h"
+#include "Tests/Support/ThrownErrorCode.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace Tests {
+
+// Installs a fresh name-key generator for the test's lifetime.
+class ModuleTestBase : public ::testing::Test {
+protected:
+    ModuleTestBase() : m_previous(TheNameKeyGenerator) { TheNameKeyGenerator = &m_keys; }
+    ~ModuleTestBase() override { TheNameKeyGenerator = m_previous; }
+
+private:
+    NameKeyGenerator m_keys;
+    NameKeyGenerator* m_previous;
+};
+
+// Reads `text` as one definition file "Module.ini" dispatched with `blocks`. Answers the error
+// code thrown, 0 for none; an INIException counts as ERROR_BAD_INI and leaves its text in `message`.
+inline ErrorCode loadDefinitionText(const BlockParse* blocks, std::string_view text, std::string* message = nullptr)
+{
+    ensureFilePoolRows();
+    auto bytes = std::make_unique<char[]>(text.size() + 1);
+    std::memcpy(bytes.get(), text.data(), text.size());
+    auto* file = new RAMFile;
+    file->openFromBuffer("Module.ini", std::move(bytes), text.size());
+    INI ini(blocks);
+    return thrownErrorCode([&] {
+        try {
+            ini.loadOpenFile(file, "Module.ini", INI_LOAD_NORMAL, nullptr);
+        } catch (const INIException& error) {
+            if (message != nullptr)
+                *message = error.what();
+            throw ERROR_BAD_INI;
+        }
+    });
+}
+
+// Reads `text` with a "Behavior <kind> <tag>" block that makes its data through `factory` (the
+// data reads the block up to its End); `last` receives the last record made.
+inline ErrorCode readModuleBlocks(ModuleFactory& factory, std::string_view text, std::string* message = nullptr,
+                                  ModuleData** last = nullptr)
+{
+    static ModuleFactory* current = nullptr;
+    static ModuleData* made = nullptr;
+    static const BlockParse blocks[] = {
+        {"Behavior",
+         [](INI& ini) {
+             const AsciiString kind = ini.nextToken();
+             const char* tag = ini.nextTokenOrNull();
+             made = current->createModuleData(&ini, kind, MODULE_KIND_BEHAVIOR, tag != nullptr ? tag : "");
+         }},
+        {nullptr, nullptr},
+    };
+    current = &factory;
+    made = nullptr;
+    const ErrorCode code = loadDefinitionText(blocks, text, message);
+    if (last != nullptr)
+        *last = made;
+    return code;
+}
+
+} // namespace Tests
+
+#include "GameEngine/Settings/Xfer.h"
+
+#include <vector>
+
+namespace Tests {
+
+// A save-mode transfer that keeps every byte handed to it.
+class RecordingXfer : public Xfer {
+public:
+    RecordingXfer() { m_mode = XFER_MODE_SAVE; }
+    void open(AsciiString) override {}
+    void close() override {}
+    int32_t beginBlock() override { return 0; }
+    void endBlock() override {}
+    void skip(int32_t) override {}
+    void xferSnapshot(Snapshot*) override {}
+    void xferImplementation(void* data, int32_t bytes) override
+    {
+        const auto* first = static_cast<const uint8_t*>(data);
+        m_bytes.insert(m_bytes.end(), first, first + bytes);
+    }
+    const std::vector<uint8_t>& bytes() const { return m_bytes; }
+
+private:
+    std::vector<uint8_t> m_bytes;
+};
+
+} // namespace Tests
