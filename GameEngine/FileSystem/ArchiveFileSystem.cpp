@@ -4,8 +4,6 @@
 
 #include <algorithm>
 
-ArchiveFileSystem* TheArchiveFileSystem = nullptr;
-
 namespace {
 
 int groupRank(MountGroup group)

@@ -10,6 +10,7 @@
 // in case-insensitive name order wins. Loose files rank above all of it (FileSystem).
 
 #include "GameEngine/Common/System/AsciiString.h"
+#include "GameEngine/Common/Singletons.h" // TheArchiveFileSystem
 #include "GameEngine/FileSystem/ArchiveSource.h"
 #include "GameEngine/FileSystem/FileName.h"
 
@@ -120,5 +121,3 @@ private:
     AsciiString m_modList;
 };
 
-// Singleton slot; null while no archive file system exists.
-extern ArchiveFileSystem* TheArchiveFileSystem;

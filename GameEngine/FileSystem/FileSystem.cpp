@@ -5,8 +5,6 @@
 
 #include <exception>
 
-FileSystem* TheFileSystem = nullptr;
-
 File* FileSystem::openFile(std::string_view name, int access) const
 {
     if (name.empty())

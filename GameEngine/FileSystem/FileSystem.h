@@ -4,6 +4,7 @@
 // mounted archives. Writing goes to the local file system only. Files belong to the caller, who
 // closes them (close also frees them). Either underlying slot may be null; it is then skipped.
 
+#include "GameEngine/Common/Singletons.h" // TheFileSystem
 #include "GameEngine/FileSystem/File.h"
 #include "GameEngine/FileSystem/FileName.h"
 
@@ -26,5 +27,3 @@ public:
     bool createDirectory(std::string_view path) const;
 };
 
-// Singleton slot; null while no file system exists.
-extern FileSystem* TheFileSystem;

@@ -8,8 +8,6 @@
 
 #include <sys/stat.h>
 
-LocalFileSystem* TheLocalFileSystem = nullptr;
-
 namespace {
 
 constexpr int MAX_LISTING_DEPTH = 32;

@@ -5,6 +5,7 @@
 // Rooted names (the user data folder) are used as disk paths, their existing components matched
 // ignoring case too. '\' and '/' are both separators.
 
+#include "GameEngine/Common/Singletons.h" // TheLocalFileSystem
 #include "GameEngine/FileSystem/File.h"
 #include "GameEngine/FileSystem/FileName.h"
 
@@ -49,5 +50,3 @@ private:
     std::string m_root;
 };
 
-// Singleton slot; null while no local file system exists.
-extern LocalFileSystem* TheLocalFileSystem;

@@ -1,9 +1,12 @@
 #include "GameEngine/FileSystem/BigSource.h"
 #include "GameEngine/FileSystem/ContentMount.h"
 #include "GameEngine/FileSystem/FileIndex.h"
+#include "GameEngine/FileSystem/FileSystemSubsystems.h"
+#include "GameEngine/FileSystem/Y3DFileSystem.h"
 #include "Tests/GameEngine/FileSystem/ArchiveBuilders.h"
 #include "Tests/GameEngine/FileSystem/FileSystemTestFixture.h"
 
+#include <cstring>
 #include <vector>
 
 using FileSystemTest = FileSystemFixture;
@@ -115,4 +118,58 @@ TEST_F(FileSystemTest, FileIndexListsEachPathOnceWithItsSource)
     EXPECT_EQ(buildFileIndex(), "Data\\a.ini\tloose\nData\\b.ini\tBase.big\n");
     ASSERT_TRUE(writeFileIndex(m_folder.path("out/index.txt")));
     EXPECT_TRUE(std::filesystem::exists(m_folder.path("out/index.txt")));
+}
+
+TEST_F(FileSystemTest, RendererFilesReadGameFilesAndMapPreviews)
+{
+    m_folder.writeFile("Shaders/SM4/basic.hlsl", "shader");
+    m_folder.writeFile("user/MapPreviews/maps_desert.tga", "preview");
+    Y3DFileSystem factory(m_folder.path("user"));
+    struct Case {
+        const char* name;
+        bool available;
+        const char* content;
+    };
+    const Case cases[] = {
+        {"shaders\\sm4\\basic.hlsl", true, "shader"},
+        {"MAPS_DESERT.TGA", true, "preview"},
+        {"missing.tga", false, ""},
+    };
+    for (const Case& c : cases) {
+        FileClass* file = factory.Get_File(c.name);
+        ASSERT_NE(file, nullptr) << c.name; // never null, also for a missing file
+        EXPECT_EQ(file->Is_Available(), c.available) << c.name;
+        EXPECT_EQ(file->Open(FileClass::READ) != 0, c.available) << c.name;
+        if (c.available) {
+            EXPECT_EQ(file->Size(), static_cast<int>(std::strlen(c.content)));
+            char buffer[16] = {};
+            EXPECT_EQ(file->Read(buffer, sizeof(buffer)), static_cast<int>(std::strlen(c.content)));
+            EXPECT_STREQ(buffer, c.content);
+            EXPECT_EQ(file->Seek(1, SEEK_SET), 1);
+            EXPECT_NE(file->Get_Date_Time(), 0u);
+        } else {
+            EXPECT_EQ(file->Size(), -1);
+        }
+        file->Close();
+        factory.Return_File(file);
+    }
+}
+
+TEST(FileSystemSubsystemsTest, FillAndClearTheirSlotsAndMountAtInit)
+{
+    Tests::TempFolder folder;
+    folder.writeFile("Data.big", Tests::makeBig({{"Data\\INI\\GameData.ini", "data"}}));
+    {
+        LocalFileSystemSubsystem local(folder.path());
+        ArchiveFileSystemSubsystem archives(folder.path());
+        ASSERT_EQ(TheFileSystem != nullptr && TheLocalFileSystem != nullptr && TheArchiveFileSystem != nullptr, true);
+        archives.init();
+        EXPECT_TRUE(TheFileSystem->doesFileExist("Data\\INI\\GameData.ini"));
+        archives.startPrefetch(true);
+        archives.mountContent(ContentMountSettings{"", folder.path(), true});
+        EXPECT_TRUE(TheArchiveFileSystem->mountedModList().isEmpty());
+    }
+    EXPECT_EQ(TheFileSystem, nullptr);
+    EXPECT_EQ(TheLocalFileSystem, nullptr);
+    EXPECT_EQ(TheArchiveFileSystem, nullptr);
 }

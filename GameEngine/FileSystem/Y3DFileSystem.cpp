@@ -1,0 +1,157 @@
+#include "GameEngine/FileSystem/Y3DFileSystem.h"
+
+#include "GameEngine/FileSystem/FileSystem.h"
+#include "GameEngine/FileSystem/LocalFileSystem.h"
+#include "Platform/Os/PathText.h"
+
+#include <cerrno>
+#include <sys/stat.h>
+
+GameFileClass::GameFileClass(const char* name, std::string previewFolder) : m_previewFolder(std::move(previewFolder))
+{
+    Set_Name(name);
+}
+
+GameFileClass::~GameFileClass()
+{
+    GameFileClass::Close();
+}
+
+void GameFileClass::Set_Name(const char* name)
+{
+    Close();
+    m_name = name != nullptr ? name : "";
+}
+
+std::string GameFileClass::previewPath() const
+{
+    const std::string_view fileName = Os::fileNameOf(m_name);
+    if (m_previewFolder.empty() || fileName.empty() || fileName == "." || fileName == "..")
+        return {};
+    return m_previewFolder + "/" + std::string(fileName);
+}
+
+bool GameFileClass::Create()
+{
+    Close();
+    if (TheFileSystem == nullptr)
+        return false;
+    FilePtr file(TheFileSystem->openFile(m_name, File::WRITE | File::CREATE | File::BINARY));
+    return file != nullptr;
+}
+
+bool GameFileClass::Delete()
+{
+    return false;
+}
+
+bool GameFileClass::Is_Available()
+{
+    if (m_file != nullptr)
+        return true;
+    if (TheFileSystem != nullptr && TheFileSystem->doesFileExist(m_name))
+        return true;
+    const std::string preview = previewPath();
+    return !preview.empty() && TheLocalFileSystem != nullptr && TheLocalFileSystem->doesFileExist(preview);
+}
+
+int GameFileClass::Open(const char* name, int rights)
+{
+    Set_Name(name);
+    return Open(rights);
+}
+
+int GameFileClass::Open(int rights)
+{
+    Close();
+    m_error = 0;
+    if (TheFileSystem == nullptr || m_name.empty()) {
+        m_error = ENOENT;
+        return 0;
+    }
+    if ((rights & WRITE) != 0) {
+        m_file.reset(TheFileSystem->openFile(m_name, File::WRITE | File::CREATE | File::BINARY |
+                                                         ((rights & READ) != 0 ? File::READ : 0)));
+    } else {
+        m_file.reset(TheFileSystem->openFile(m_name, File::READ | File::BINARY));
+        const std::string preview = previewPath();
+        if (m_file == nullptr && !preview.empty() && TheLocalFileSystem != nullptr)
+            m_file.reset(TheLocalFileSystem->openFile(preview, File::READ | File::BINARY));
+    }
+    if (m_file == nullptr)
+        m_error = ENOENT;
+    return m_file != nullptr ? 1 : 0;
+}
+
+int GameFileClass::Read(void* buffer, int size)
+{
+    if (m_file == nullptr && Open(READ) == 0)
+        return 0;
+    const int got = m_file->read(buffer, size);
+    return got < 0 ? 0 : got;
+}
+
+int GameFileClass::Seek(int offset, int origin)
+{
+    if (m_file == nullptr)
+        return -1;
+    const File::SeekMode mode = origin == SEEK_SET ? File::START : (origin == SEEK_END ? File::END : File::CURRENT);
+    return m_file->seek(offset, mode);
+}
+
+int GameFileClass::Size()
+{
+    if (m_file != nullptr)
+        return static_cast<int>(m_file->size());
+    FileInfo info;
+    if (TheFileSystem != nullptr && TheFileSystem->getFileInfo(m_name, info))
+        return info.sizeHigh != 0 ? -1 : static_cast<int>(info.sizeLow);
+    const std::string preview = previewPath();
+    if (!preview.empty() && TheLocalFileSystem != nullptr && TheLocalFileSystem->getFileInfo(preview, info))
+        return static_cast<int>(info.sizeLow);
+    return -1;
+}
+
+int GameFileClass::Write(const void* buffer, int size)
+{
+    if (m_file == nullptr)
+        return 0;
+    const int written = m_file->write(buffer, size);
+    return written < 0 ? 0 : written;
+}
+
+void GameFileClass::Close()
+{
+    m_file.reset();
+}
+
+uint64_t GameFileClass::Get_Date_Time()
+{
+    FileInfo info;
+    bool found = TheFileSystem != nullptr && TheFileSystem->getFileInfo(m_name, info);
+    const std::string preview = previewPath();
+    if (!found && !preview.empty() && TheLocalFileSystem != nullptr)
+        found = TheLocalFileSystem->getFileInfo(preview, info);
+    return found ? uint64_t(info.timestampHigh) << 32 | info.timestampLow : 0;
+}
+
+bool GameFileClass::Set_Date_Time(uint64_t)
+{
+    return false;
+}
+
+Y3DFileSystem::Y3DFileSystem(const std::string& userDataFolder)
+{
+    if (!userDataFolder.empty())
+        m_previewFolder = Os::withForwardSlashes(Os::joinPath(userDataFolder, "MapPreviews"));
+}
+
+FileClass* Y3DFileSystem::Get_File(const char* name)
+{
+    return new GameFileClass(name, m_previewFolder);
+}
+
+void Y3DFileSystem::Return_File(FileClass* file)
+{
+    delete file;
+}

@@ -1,0 +1,61 @@
+#pragma once
+// The renderer's file classes over the game file system. Y3DFileSystem is the renderer's file
+// factory (the display creates it at start-up, installs it as TheFileFactory and deletes it at
+// shutdown); it hands out a GameFileClass for every name (never null; Is_Available tells whether the
+// file exists). A GameFileClass reads through TheFileSystem (loose files, then archives); a file
+// found nowhere there is looked for by its file name in the "MapPreviews" folder of the user data
+// folder, where map preview images are kept.
+
+#include "GameEngine/FileSystem/File.h"
+#include "Renderer/BaseLib/File.h"
+
+#include <string>
+
+class GameFileClass : public FileClass {
+public:
+    // `previewFolder`: disk path of the map preview folder; empty: no preview lookup.
+    explicit GameFileClass(const char* name = nullptr, std::string previewFolder = {});
+    ~GameFileClass() override;
+    GameFileClass(const GameFileClass&) = delete;
+    GameFileClass& operator=(const GameFileClass&) = delete;
+
+    const char* File_Name() const override { return m_name.c_str(); }
+    void Set_Name(const char* name) override;
+    bool Create() override;
+    // Game files are not deleted through the renderer: false.
+    bool Delete() override;
+    bool Is_Available() override;
+    bool Is_Open() const override { return m_file != nullptr; }
+    int Open(const char* name, int rights = READ) override;
+    int Open(int rights = READ) override;
+    int Read(void* buffer, int size) override;
+    int Seek(int offset, int origin = SEEK_CUR) override;
+    int Size() override;
+    int Write(const void* buffer, int size) override;
+    void Close() override;
+    uint64_t Get_Date_Time() override;
+    // Times are not changed through the renderer: false.
+    bool Set_Date_Time(uint64_t fileTime) override;
+    int Error() const override { return m_error; }
+
+private:
+    // The disk path of the name in the preview folder, or empty.
+    std::string previewPath() const;
+
+    std::string m_name;
+    std::string m_previewFolder;
+    FilePtr m_file;
+    int m_error = 0;
+};
+
+class Y3DFileSystem : public FileFactoryClass {
+public:
+    // `userDataFolder`: disk path of the user data folder (for "MapPreviews"); empty: none.
+    explicit Y3DFileSystem(const std::string& userDataFolder = {});
+
+    FileClass* Get_File(const char* name) override;
+    void Return_File(FileClass* file) override;
+
+private:
+    std::string m_previewFolder;
+};
