@@ -144,24 +144,32 @@ void INI::appendBounded(char* buffer, const char* text)
     buffer[used + take] = '\0';
 }
 
+void INI::removeTrailingQuote(char* buffer)
+{
+    const std::size_t length = std::strlen(buffer);
+    if (length > 0 && buffer[length - 1] == '"')
+        buffer[length - 1] = '\0';
+}
+
+bool INI::joinsWithBlank(const char* piece)
+{
+    return std::strlen(piece) > 1 && piece[1] != '\t';
+}
+
 AsciiString INI::nextQuotedString()
 {
     const char* token = nextTokenOrNull();
-    if (token == nullptr)
-        return AsciiString();
-    if (token[0] != '"')
-        return AsciiString(token);
+    if (token == nullptr || token[0] != '"')
+        return AsciiString(token != nullptr ? token : "");
 
     m_quoteBuffer[0] = '\0';
     appendBounded(m_quoteBuffer, token + 1);
     if (const char* piece = nextTokenOrNull(SEPS_QUOTE)) {
-        if (std::strlen(piece) > 1 && piece[1] != '\t')
+        if (joinsWithBlank(piece))
             appendBounded(m_quoteBuffer, " ");
         appendBounded(m_quoteBuffer, piece);
     } else {
-        const std::size_t length = std::strlen(m_quoteBuffer);
-        if (length > 0 && m_quoteBuffer[length - 1] == '"')
-            m_quoteBuffer[length - 1] = '\0';
+        removeTrailingQuote(m_quoteBuffer);
     }
     return AsciiString(m_quoteBuffer);
 }
@@ -169,30 +177,26 @@ AsciiString INI::nextQuotedString()
 AsciiString INI::nextQuotedStringChecked()
 {
     const char* token = nextTokenOrNull();
-    if (token == nullptr)
-        return AsciiString();
-    if (token[0] != '"')
-        return AsciiString(token);
+    if (token == nullptr || token[0] != '"')
+        return AsciiString(token != nullptr ? token : "");
 
     m_quoteBuffer[0] = '\0';
     const std::size_t tokenLength = std::strlen(token);
     if (tokenLength >= 2) {
         appendBounded(m_quoteBuffer, token + 1);
         if (token[tokenLength - 1] == '"') {
-            m_quoteBuffer[std::strlen(m_quoteBuffer) - 1] = '\0';
+            removeTrailingQuote(m_quoteBuffer);
             return AsciiString(m_quoteBuffer);
         }
     }
     const char* piece = nextTokenOrNull(SEPS_QUOTE);
     if (piece == nullptr)
         throw ERROR_BAD_INI;
-    if (std::strlen(piece) > 1 && piece[1] != '\t') {
+    if (joinsWithBlank(piece)) {
         appendBounded(m_quoteBuffer, " ");
         appendBounded(m_quoteBuffer, piece);
     } else {
-        const std::size_t length = std::strlen(m_quoteBuffer);
-        if (length > 0 && m_quoteBuffer[length - 1] == '"')
-            m_quoteBuffer[length - 1] = '\0';
+        removeTrailingQuote(m_quoteBuffer);
     }
     return AsciiString(m_quoteBuffer);
 }
