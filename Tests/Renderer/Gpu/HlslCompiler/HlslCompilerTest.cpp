@@ -260,4 +260,20 @@ TEST_F(HlslCompiler, ValidationRejectsDamagedCode)
   EXPECT_FALSE(vkdev::Validate_Spirv(nullptr, 0, message, sizeof(message)));
 }
 
+TEST_F(HlslCompiler, PixelShadersReadPositionWAsTheReciprocal)
+{
+  // Direct3D hands a pixel shader 1/w in SV_Position.w; the code must divide what Vulkan delivers.
+  const std::string source = "float4 main(float4 position : SV_Position) : SV_Target0 { return position.w; }\n";
+  GpuRef<GpuBlob> code;
+  ASSERT_EQ(Compile_Hlsl_Shader(source.data(), source.size(), "w.hlsl", nullptr, nullptr, nullptr, "ps_4_0", 0,
+                                code.Put(), nullptr),
+            S_OK);
+  const auto* words = static_cast<const uint32_t*>(code->GetBufferPointer());
+  const size_t count = code->GetBufferSize() / 4;
+  bool divides = false;
+  for (size_t at = 5; at < count && (words[at] >> 16) != 0; at += words[at] >> 16)
+    divides = divides || (words[at] & 0xFFFF) == 136; // OpFDiv
+  EXPECT_TRUE(divides);
+}
+
 } // namespace
