@@ -410,3 +410,27 @@ TEST_F(VulkanGpu, StagingTextureRoundTripAndDynamicUpload)
 }
 
 } // namespace
+
+namespace {
+
+// A texture that outlives its device: the device's Vulkan objects are gone at teardown, the device
+// object itself stays until the texture's last reference goes, and the device answers as "no device".
+TEST(VulkanGpuLifetime, ObjectsMayOutliveTheirDevice)
+{
+  auto second = std::make_unique<GpuTest::Device>(32, 32);
+  ASSERT_TRUE(second->Ready()) << second->Failure();
+  vkdev::Gpu& gpu = second->Gpu();
+  GpuRef<GpuTexture2D> texture = GpuTest::Make_Texture(gpu, 8, 8, DXGI_FORMAT_R8G8B8A8_UNORM, D3D11_USAGE_DEFAULT,
+                                                       D3D11_BIND_SHADER_RESOURCE);
+  ASSERT_TRUE(texture);
+  const uint32_t held = gpu.Get_Live_Object_Count();
+  EXPECT_GE(held, 1u);
+  gpu.Teardown();
+  EXPECT_EQ(gpu.Present(1), E_FAIL);
+  EXPECT_EQ(gpu.Resize(16, 16), E_FAIL);
+  EXPECT_EQ(gpu.Get_Live_Object_Count(), 1u) << "only the caller's texture still holds the device object";
+  second.reset(); // abandons the device object; the texture keeps it alive
+  texture.Reset(); // the last hold: the device object is freed here
+}
+
+} // namespace
