@@ -1,6 +1,7 @@
 #pragma once
 // Intersection and overlap tests between segments, boxes, spheres and triangles.
-// Sweeps and rays report into a CollisionResult and only replace a nearer hit.
+// Sweeps and rays report into a CollisionResult and replace only a nearer hit (the box-triangle
+// sweeps also an equally near one).
 
 #include "Renderer/BaseLib/Boxes.h"
 #include "Renderer/BaseLib/LineSeg.h"
