@@ -6,7 +6,7 @@
 
 #include "Renderer/Gpu/Vulkan/VulkanDevice.h"
 #include "Renderer/Gpu/Vulkan/VulkanLoader.h"
-#include "Renderer/Gpu/Vulkan/VulkanShaderCompiler.h"
+#include "Renderer/Gpu/Vulkan/VulkanHlslCompiler.h"
 
 namespace vkdev {
 namespace {
@@ -51,7 +51,7 @@ bool VulkanOutput::Init()
 
 void VulkanOutput::Shutdown()
 {
-  Unload_Shader_Compiler();
+  Unload_Hlsl_Compiler();
   if (instance != VK_NULL_HANDLE) {
     vkDestroyInstance(instance, nullptr);
     instance = VK_NULL_HANDLE;
@@ -84,7 +84,7 @@ bool VulkanOutput::Create_Device(Os::Window* window, uint32_t width, uint32_t he
   }
   Set_Vulkan_Last_Error("");
   char compilerText[256] = {};
-  if (!Load_Shader_Compiler(compilerText, sizeof(compilerText))) {
+  if (!Load_Hlsl_Compiler(compilerText, sizeof(compilerText))) {
     Set_Vulkan_Last_Error(compilerText);
     return false;
   }
