@@ -118,6 +118,8 @@ ModuleData* ModuleFactory::createModuleData(INI* ini, const AsciiString& name, M
         throwKindNotAvailable(*entry);
 
     std::unique_ptr<ModuleData> data(entry->dataFactory(ini));
+    if (!data)
+        return nullptr;
     data->setModuleTagNameKey(TheNameKeyGenerator->nameToKey(moduleTag));
     m_moduleData.push_back(std::move(data));
     return m_moduleData.back().get();
