@@ -1,5 +1,6 @@
 #include "Platform/Os/Threads.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -50,6 +51,16 @@ bool setCurrentThreadPriority(ThreadPriority priority)
         return false;
     const int nice = priority == ThreadPriority::BelowNormal ? processNice + BelowNormalNiceSteps : processNice;
     return setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), nice) == 0;
+}
+
+int currentThreadId()
+{
+    return static_cast<int>(gettid());
+}
+
+bool setThreadNiceValue(int threadId, int nice)
+{
+    return setpriority(PRIO_PROCESS, static_cast<id_t>(threadId), std::clamp(nice, -20, 19)) == 0;
 }
 
 void Event::set()

@@ -31,6 +31,14 @@ enum class ThreadPriority {
 // a lowered thread needs a privilege here); the thread then runs on unchanged.
 bool setCurrentThreadPriority(ThreadPriority priority);
 
+// The system id of the calling thread, as setThreadNiceValue takes it.
+int currentThreadId();
+
+// Sets the scheduling weight of the thread with system id `threadId` (of this process) to the nice
+// value `nice`, clamped to -20 .. 19 (higher runs nicer). False when the system does not permit
+// it (lowering a nice value needs a privilege); the thread then runs on unchanged.
+bool setThreadNiceValue(int threadId, int nice);
+
 // An event a thread waits on until another sets it. A manual-reset event stays set and releases
 // every waiter until reset(); an automatic-reset event releases one waiter and resets itself.
 class Event {

@@ -3,9 +3,6 @@
 #include "Platform/Os/Clock.h"
 #include "Platform/Os/Threads.h"
 
-#include <sys/resource.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdio>
 
@@ -40,7 +37,7 @@ void applyThreadPriority(int threadId, int priority)
         return;
     // Raising the priority needs rights the process may not have; the thread then keeps its
     // current weight, which is harmless.
-    setpriority(PRIO_PROCESS, static_cast<id_t>(threadId), std::clamp(-priority, -20, 19));
+    Os::setThreadNiceValue(threadId, -std::clamp(priority, -19, 20));
 }
 
 } // namespace
@@ -70,7 +67,7 @@ bool ThreadClass::Start()
     RunFlag.store(true, std::memory_order_release);
     try {
         Thread = std::make_unique<Os::JoinableThread>(Name, [this](const std::atomic<bool>&) {
-            ThreadId.store(static_cast<int>(gettid()));
+            ThreadId.store(Os::currentThreadId());
             applyThreadPriority(ThreadId.load(), Get_Priority());
             Run();
         });

@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <memory>
 #include <sys/resource.h>
 #include <unistd.h>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -46,6 +48,27 @@ TEST(Threads, BelowNormalPriorityLowersOnlyTheCallingThread)
     EXPECT_TRUE(accepted);
     EXPECT_GT(lowered, std::min(before, 18)); // 19 is the lowest priority there is
     EXPECT_EQ(getpriority(PRIO_PROCESS, static_cast<id_t>(gettid())), before);
+}
+
+TEST(Threads, NiceValueOfAnotherThreadIsSetByItsId)
+{
+    std::atomic<int> id{0};
+    std::atomic<bool> done{false};
+    std::thread other([&] {
+        id = Os::currentThreadId();
+        while (!done)
+            std::this_thread::yield();
+    });
+    while (id == 0)
+        std::this_thread::yield();
+    const int before = getpriority(PRIO_PROCESS, static_cast<id_t>(gettid()));
+    EXPECT_TRUE(Os::setThreadNiceValue(id, 19)); // raising the nice value needs no privilege
+    EXPECT_EQ(getpriority(PRIO_PROCESS, static_cast<id_t>(id.load())), 19);
+    EXPECT_TRUE(Os::setThreadNiceValue(id, 50)); // clamped to the weakest weight
+    EXPECT_EQ(getpriority(PRIO_PROCESS, static_cast<id_t>(id.load())), 19);
+    EXPECT_EQ(getpriority(PRIO_PROCESS, static_cast<id_t>(gettid())), before); // only that thread
+    done = true;
+    other.join();
 }
 
 TEST(Threads, ManualAndAutomaticEvents)

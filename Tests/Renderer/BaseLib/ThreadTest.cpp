@@ -1,8 +1,11 @@
 #include "Renderer/BaseLib/Thread.h"
 
+#include "Platform/Os/Threads.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <sys/resource.h>
 #include <thread>
 
 namespace {
@@ -19,10 +22,15 @@ public:
 
     std::atomic<int> Loops{0};
     std::atomic<bool> Release{false};
+    std::atomic<int> SystemId{0};
+
+    // The body's nice value as the system reports it.
+    int Nice() const { return getpriority(PRIO_PROCESS, static_cast<id_t>(SystemId.load())); }
 
 protected:
     void Run() override
     {
+        SystemId = Os::currentThreadId();
         while ((Is_Running_Flag() || IgnoreStop) && !Release) {
             ++Loops;
             pauseOneMillisecond();
@@ -44,7 +52,13 @@ TEST(ThreadTest, StartRunsUntilStop)
     EXPECT_TRUE(thread.Is_Running());
     while (thread.Loops < 3)
         std::this_thread::yield();
-    thread.Set_Priority(-2);
+    // Lower priorities run nicer; a running thread takes a new priority at once. (Under a niced
+    // test run these weights may be refused: the thread then keeps the inherited one.)
+    if (getpriority(PRIO_PROCESS, 0) == 0) {
+        EXPECT_EQ(thread.Nice(), 4);
+        thread.Set_Priority(-6);
+        EXPECT_EQ(thread.Nice(), 6);
+    }
     EXPECT_TRUE(thread.Stop(3000));
     EXPECT_FALSE(thread.Is_Running());
     ASSERT_TRUE(thread.Start()); // restartable
