@@ -10,7 +10,19 @@ XferSave::XferSave()
 }
 
 // Blocks still open keep their placeholder size 0.
-XferSave::~XferSave() = default;
+XferSave::~XferSave()
+{
+    releaseBlocks();
+}
+
+void XferSave::releaseBlocks()
+{
+    while (m_blockStack != nullptr) {
+        XferBlockData* const block = m_blockStack;
+        m_blockStack = block->next;
+        delete block;
+    }
+}
 
 void XferSave::open(AsciiString path)
 {
@@ -31,7 +43,7 @@ void XferSave::close()
     }
     const bool flushed = closeXferFile(m_file);
     m_identifier.clear();
-    m_blockStack.clear();
+    releaseBlocks();
     if (!flushed) {
         throw XFER_STATUS_WRITE_FAILED;
     }
@@ -44,18 +56,20 @@ int32_t XferSave::beginBlock()
     if (position < 0 || std::fwrite(&placeholder, sizeof(placeholder), 1, m_file.get()) != 1) {
         return XFER_STATUS_WRITE_FAILED;
     }
-    m_blockStack.push_back(position);
+    m_blockStack = new XferBlockData(position, m_blockStack);
     return XFER_STATUS_OK;
 }
 
 void XferSave::endBlock()
 {
-    if (m_blockStack.empty()) {
+    if (m_blockStack == nullptr) {
         throw XFER_STATUS_NO_OPEN_BLOCK;
     }
     const int64_t end = static_cast<int64_t>(ftello(m_file.get()));
-    const int64_t sizePosition = m_blockStack.back();
-    m_blockStack.pop_back();
+    XferBlockData* const block = m_blockStack;
+    m_blockStack = block->next;
+    const int64_t sizePosition = block->sizePosition;
+    delete block;
 
     const int64_t size = end - sizePosition - static_cast<int64_t>(sizeof(XferBlockSize));
     if (end < 0 || size < 0 || size > std::numeric_limits<XferBlockSize>::max()) {

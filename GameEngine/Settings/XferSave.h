@@ -10,10 +10,22 @@
 // the finished file (a failed save leaves the partial file for the caller to delete). Block sizes
 // are patched in place with two seeks; no block is held in memory.
 
+#include "GameEngine/Common/System/MemoryPoolObject.h"
 #include "GameEngine/Settings/Xfer.h"
 #include "GameEngine/Settings/XferFile.h"
 
-#include <vector>
+// One open block of an XferSave: where its size field lies and the block around it. Pooled ("XferBlockData").
+class XferBlockData : public MemoryPoolObject {
+    MEMORY_POOL_GLUE_WITH_NAME(XferBlockData, "XferBlockData")
+
+public:
+    XferBlockData(int64_t sizePosition, XferBlockData* next) : sizePosition(sizePosition), next(next) {}
+
+    // File position of the block's size field.
+    int64_t sizePosition;
+    // The enclosing open block, or null.
+    XferBlockData* next;
+};
 
 class XferSave : public Xfer {
 public:
@@ -48,7 +60,10 @@ public:
     void xferImplementation(void* data, int32_t bytes) override;
 
 private:
+    // Returns every open block to its pool; their size fields keep what they hold.
+    void releaseBlocks();
+
     XferFileHandle m_file;
-    // File positions of the size fields of the open blocks, innermost last.
-    std::vector<int64_t> m_blockStack;
+    // The innermost open block, or null.
+    XferBlockData* m_blockStack = nullptr;
 };

@@ -19,12 +19,15 @@ protected:
 TEST_F(XferFileTest, NestedBlocksArePatchedWithTheBytesAfterTheirSizeField)
 {
     const std::string path = folder.file("blocks.bin");
+    MemoryPool* const blocks = XferBlockData::getClassMemoryPool();
+    const std::size_t blocksInUse = blocks->getUsedBlockCount();
     XferSave save;
     save.open(path.c_str());
     EXPECT_EQ(save.beginBlock(), XFER_STATUS_OK); // outer
     int32_t value = 0x11111111;
     save.xferInt(value);
     save.beginBlock(); // inner, one int
+    EXPECT_EQ(blocks->getUsedBlockCount(), blocksInUse + 2); // open blocks come from their pool
     value = 0x22222222;
     save.xferInt(value);
     save.endBlock();
@@ -34,6 +37,7 @@ TEST_F(XferFileTest, NestedBlocksArePatchedWithTheBytesAfterTheirSizeField)
     value = 0x33333333;
     save.xferInt(value);
     save.close();
+    EXPECT_EQ(blocks->getUsedBlockCount(), blocksInUse);
 
     EXPECT_EQ(readBytes(path), (std::vector<uint8_t>{
                                    16, 0, 0, 0,             // outer: int + (size + int) + size
