@@ -26,6 +26,12 @@ struct FastMathTables
 
 const FastMathTables& Get_Fast_Math_Tables();
 
+// The 1,024-entry sine table itself, for callers that index it: index = angle * 162.97466,
+// rounded toward minus infinity, modulo 1024, interpolated linearly with the next entry (as
+// Fast_Sin does). SinTable is the same table under the name the terrain code uses.
+inline const float* Fast_Sin_Table() { return Get_Fast_Math_Tables().Sin; }
+inline const float* SinTable() { return Fast_Sin_Table(); }
+
 // Sine by table: index = angle * 162.97466, rounded toward minus infinity, modulo 1024, then linear
 // interpolation with the next entry. Any finite angle in radians; non-finite angles give 0.
 float Fast_Sin(float angle);

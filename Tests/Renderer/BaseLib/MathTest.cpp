@@ -301,6 +301,10 @@ TEST(FastMathTest, TablesAndIntegers)
         EXPECT_NEAR(Fast_Cos(angle), std::cos(angle), 1e-4f) << angle;
     }
     EXPECT_EQ(Fast_Sin(0.0f), 0.0f);
+    // Callers that index the table themselves: a quarter turn is entry 256.
+    EXPECT_EQ(SinTable(), Fast_Sin_Table());
+    EXPECT_FLOAT_EQ(Fast_Sin_Table()[256], 1.0f);
+    EXPECT_FLOAT_EQ(Fast_Sin_Table()[768], -1.0f);
     // Arc tables take the nearest entry of a 1/512 grid; inputs outside -1..1 clamp.
     EXPECT_NEAR(Fast_Acos(0.5f), std::acos(0.5f), 1e-6f);
     EXPECT_NEAR(Fast_Acos(0.3f), std::acos(0.3f), 2e-3f);
