@@ -8,9 +8,11 @@
 #include "GameEngine/Common/System/CrashHandler.h"
 #include "GameEngine/Common/System/EngineLog.h"
 #include "GameEngine/Common/System/FatalError.h"
+#include "GameEngine/Common/System/MemoryPool.h"
 #include "GameEngine/Common/System/Version.h"
 #include "Main/Win32GameEngine.h"
 #include "Platform/Os/Clock.h"
+#include "Platform/Os/PathLookup.h"
 #include "Platform/Os/Processes.h"
 #include "Platform/Os/SingleInstance.h"
 #include "Platform/Os/Window.h"
@@ -114,6 +116,10 @@ int main(int argc, char** argv)
     std::unique_ptr<Os::Window> window = Os::Window::create(title, WindowWidth, WindowHeight, early.runner, &windowError);
     if (!window)
         logFormat(LogCategory::Engine, LogLevel::Warn, "no main window (%s); running without one", windowError.c_str());
+
+    // The memory manager: pool sizes of "Data\INI\MemoryPools.ini" apply to every pool created
+    // from here on (pools of static initialisers keep the built-in sizes).
+    theMemoryPoolRegistry().loadPoolSizeOverrides(Os::diskPath(Os::programFolder() + "/Data/INI"));
 
     std::optional<Os::SingleInstanceLock> instance;
     if (!early.multipleInstances && !early.runner) {

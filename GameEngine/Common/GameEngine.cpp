@@ -19,6 +19,7 @@
 
 #include <cstdio>
 #include <exception>
+#include <new>
 
 namespace {
 
@@ -30,6 +31,13 @@ bool isYes(const std::optional<std::string>& value)
     return value && Os::equalsIgnoringAsciiCase(*value, "yes");
 }
 
+std::string describeErrorCode(const char* fallback, ErrorCode code)
+{
+    char text[160];
+    std::snprintf(text, sizeof text, "%s (0x%08X: %s)", fallback, static_cast<unsigned>(code), errorCodeDescription(code));
+    return text;
+}
+
 // Runs `body`; an error it throws becomes the text of a fatal-error report.
 template <typename Body>
 std::optional<std::string> catchFailure(const char* fallback, Body&& body)
@@ -38,10 +46,12 @@ std::optional<std::string> catchFailure(const char* fallback, Body&& body)
         body();
         return std::nullopt;
     } catch (const ErrorCode& code) {
-        char text[160];
-        std::snprintf(text, sizeof text, "%s (0x%08X: %s)", fallback, static_cast<unsigned>(code), errorCodeDescription(code));
-        return std::string(text);
+        return describeErrorCode(fallback, code);
+    } catch (const std::bad_alloc&) {
+        // The global operator new throws this when the system refuses memory.
+        return describeErrorCode(fallback, ERROR_OUT_OF_MEMORY);
     } catch (const std::exception& error) {
+        // Definition-file errors (INIException) carry the file and line in their text.
         const std::string text = error.what();
         return text.empty() ? std::string(fallback) : text;
     } catch (...) {

@@ -1,14 +1,12 @@
 #pragma once
 // Pieces of the program entry that do not need a window: the game-data check with the set-up
-// offer, the user data folder of the engine log before the global data exists, and the exit codes
-// of the entry function.
+// offer and the user data folder of the engine log before the global data exists. The entry
+// function's exit codes are listed in FatalError.h.
+
+#include "GameEngine/Common/System/FatalError.h" // the entry function's exit codes
 
 #include <string>
 #include <string_view>
-
-// Exit codes of the entry function besides those of FatalError.h.
-inline constexpr int NoGameDataExitCode = 5;       // no game data; the set-up hint was given
-inline constexpr int InstanceRefusedExitCode = 6;  // another instance of this build runs
 
 // The setup program's file name, looked for in the parent folder of the program's folder.
 inline constexpr const char* SetupProgramName = "OrvaneEinrichtung";

@@ -1,5 +1,5 @@
 // The game program as a whole: a headless runner run on a minimal data folder, the set-up hint
-// without data, and the single-instance lock.
+// without data, the single-instance lock and the crash folder of a crashed run.
 
 #include "Platform/Os/Processes.h"
 #include "Platform/Os/SingleInstance.h"
@@ -38,7 +38,9 @@ public:
         folder.makeFolder("run");
     }
 
-    RunResult run(std::vector<std::string> arguments, int timeoutSeconds = 60) const
+    // Runs the program to its end; with `signalAfterMs` >= 0 it is sent `signal` after that time.
+    RunResult run(std::vector<std::string> arguments, int timeoutSeconds = 60, int signalAfterMs = -1,
+                  int signal = SIGSEGV) const
     {
         arguments.insert(arguments.begin(), m_program);
         const std::string outputPath = m_folder.path("output.txt");
@@ -63,8 +65,14 @@ public:
         }
         RunResult result;
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);
+        const auto signalAt = std::chrono::steady_clock::now() + std::chrono::milliseconds(signalAfterMs);
+        bool signalSent = signalAfterMs < 0;
         int status = 0;
         while (::waitpid(child, &status, WNOHANG) == 0) {
+            if (!signalSent && std::chrono::steady_clock::now() >= signalAt) {
+                ::kill(child, signal);
+                signalSent = true;
+            }
             if (std::chrono::steady_clock::now() > deadline) {
                 ::kill(child, SIGKILL);
                 ::waitpid(child, &status, 0);
@@ -129,6 +137,40 @@ TEST(Program, SecondInstanceIsRefusedUnlessMehrfach)
     const RunResult allowed = program.run({"-mehrfach", "-quitAfter", "5"}, 60);
     EXPECT_FALSE(allowed.timedOut);
     EXPECT_EQ(allowed.exitCode, 0) << allowed.output;
+}
+
+std::string readWholeFile(const std::filesystem::path& path)
+{
+    std::ifstream file(path);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+TEST(Program, ACrashLeavesACrashFolderWhoseStackNamesEngineFunctions)
+{
+#if defined(ORVANE_SANITIZED_BUILD)
+    GTEST_SKIP() << "the address sanitizer takes fault signals itself";
+#endif
+    Tests::TempFolder folder;
+    folder.writeFile("Data/INI/Readme.ini", "; game data folder\n");
+    const ProgramRun program(folder);
+    const std::string userData = folder.path("userData");
+    const RunResult result = program.run({"-mehrfach", "-benutzerdaten", userData, "-quitAfter", "100000"}, 60, 1500);
+    EXPECT_FALSE(result.timedOut);
+    EXPECT_EQ(result.exitCode, 128 + SIGSEGV) << result.output;
+
+    std::vector<std::filesystem::path> crashes;
+    for (const auto& entry : std::filesystem::directory_iterator(userData))
+        if (entry.is_directory() && entry.path().filename().string().rfind("Crash-", 0) == 0)
+            crashes.push_back(entry.path());
+    ASSERT_EQ(crashes.size(), 1u);
+    EXPECT_NE(readWholeFile(crashes[0] / "Summary.txt").find("SIGSEGV"), std::string::npos);
+    // The programs export their symbols, so the stack names the engine's own functions.
+    const std::string stack = readWholeFile(crashes[0] / "Stack.txt");
+    EXPECT_NE(stack.find("GameEngine"), std::string::npos) << stack;
+    EXPECT_NE(stack.find(" main+"), std::string::npos) << stack;
+    EXPECT_NE(readWholeFile(crashes[0] / "EngineLog.txt").find("JOB "), std::string::npos);
 }
 
 } // namespace

@@ -11,9 +11,8 @@
 // is gone by then is skipped.
 
 #include "GameEngine/Common/System/AsciiString.h"
-#include "GameEngine/Common/System/Coord.h"
+#include "GameEngine/Common/System/GameType.h"
 #include "GameEngine/Common/System/UnicodeString.h"
-#include "GameEngine/Settings/XferValueTypes.h"
 
 #include <cstdint>
 #include <functional>

@@ -1,6 +1,7 @@
 #include "GameEngine/Common/GameEngine.h"
 
 #include "GameEngine/Common/CommandLineTarget.h"
+#include "GameEngine/Common/INI/INIException.h"
 #include "GameEngine/Common/Singletons.h"
 #include "GameEngine/Common/System/ErrorCodes.h"
 #include "GameEngine/Common/System/LogicToClient.h"
@@ -8,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <new>
 #include <set>
 #include <stdexcept>
 
@@ -253,12 +256,26 @@ TEST_F(GameEngineTest, FailuresBecomeFatalErrorReports)
     engine.shutdown();
     EXPECT_EQ(withPrefix(engine.log, "delete ").front(), "TheScienceStore");
 
-    RecordingEngine updating;
-    updating.init();
-    TheLogicToClient->push([] { throw std::runtime_error(""); });
-    updating.update();
-    ASSERT_EQ(updating.fatalErrors.size(), 1u);
-    EXPECT_EQ(updating.fatalErrors[0], "Uncaught Exception in GameEngine::update");
+    // Errors thrown inside an update: their text, or the fallback text with the error code.
+    const struct {
+        std::function<void()> fail;
+        const char* report;
+    } cases[] = {
+        {[] { throw std::runtime_error(""); }, "Uncaught Exception in GameEngine::update"},
+        {[] { throw INIException("Error parsing INI file 'Data\\INI\\Weapon.ini' (Line: 'Weapon Gun')"); },
+         "Error parsing INI file 'Data\\INI\\Weapon.ini' (Line: 'Weapon Gun')"},
+        {[] { throw std::bad_alloc(); }, "Uncaught Exception in GameEngine::update (0xDEAD0002: out of memory or text too long)"},
+        {[] { throw ERROR_CORRUPT_FILE; }, "Uncaught Exception in GameEngine::update (0xDEAD0005: damaged map or data file)"},
+        {[] { throw 7; }, "Uncaught Exception in GameEngine::update"},
+    };
+    for (const auto& c : cases) {
+        RecordingEngine updating;
+        updating.init();
+        TheLogicToClient->push(c.fail);
+        updating.update();
+        ASSERT_EQ(updating.fatalErrors.size(), 1u) << c.report;
+        EXPECT_EQ(updating.fatalErrors[0], c.report);
+    }
 }
 
 TEST_F(GameEngineTest, QuitRelaunchAndLogicRate)
