@@ -84,7 +84,8 @@ TEST_F(VulkanStart, ProbeFindsTheCpuRendererAndReportsItsResult)
   EXPECT_EQ(std::string(state.adapters[state.chosen].name).rfind("llvmpipe (", 0), 0u);
   EXPECT_EQ(vkdev::Requirement_Mask(state.adapters[state.chosen]), 0u);
   if (!probe) {
-    // Until the compiler library is built next to the programs, the last step is what fails.
+    // This program is not built beside the compiler library, so its last step fails here; the passing
+    // probe is checked from the programs' folder (hlsl_vulkan_probe).
     EXPECT_STREQ(text, "shader compiler liborvane_hlsl.so not found next to the game");
   }
 }

@@ -1,29 +1,109 @@
-// The Vulkan availability checks and the shader compiler on Mesa's CPU renderer: with the compiler
-// library beside the program, every step the back end's probe takes passes.
+// The Vulkan back end with the compiler library beside the program (this test is built into the
+// programs' folder) on Mesa's CPU renderer: every probe step passes, and the output makes a device
+// that compiles HLSL and creates shaders from the result.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <memory>
+#include <string>
 
+#include "Platform/Os/Window.h"
+#include "Renderer/Gpu/GpuRef.h"
 #include "Renderer/Gpu/Vulkan/VulkanHlslCompiler.h"
+#include "Renderer/Gpu/Vulkan/VulkanOutput.h"
 #include "Renderer/Gpu/Vulkan/VulkanProbe.h"
 
 namespace {
 
-TEST(HlslVulkanProbe, ChecksAndCompilerPassOnTheCpuRenderer)
-{
-  char folderTemplate[] = "/tmp/orvane-runtime-XXXXXX";
-  const char* runtime = mkdtemp(folderTemplate);
-  ASSERT_NE(runtime, nullptr);
-  setenv("XDG_RUNTIME_DIR", runtime, 1);
+class HlslVulkanProbe : public ::testing::Test {
+protected:
+  static void SetUpTestSuite()
+  {
+    char folderTemplate[] = "/tmp/orvane-runtime-XXXXXX";
+    const char* made = mkdtemp(folderTemplate);
+    ASSERT_NE(made, nullptr);
+    runtime = made;
+    setenv("XDG_RUNTIME_DIR", made, 1);
+  }
+  static void TearDownTestSuite()
+  {
+    vkdev::VulkanOutput::Instance().Shutdown();
+    std::filesystem::remove_all(runtime);
+  }
 
+  static uint32_t References(GpuObject* object)
+  {
+    object->AddRef();
+    return object->Release();
+  }
+
+  static std::string runtime;
+};
+std::string HlslVulkanProbe::runtime;
+
+TEST_F(HlslVulkanProbe, ChecksAndCompilerPassOnTheCpuRenderer)
+{
   vkdev::VulkanProbeState state;
   EXPECT_TRUE(vkdev::Run_Vulkan_Checks(&state)) << state.reason;
   char reason[256] = {};
   EXPECT_TRUE(vkdev::Load_Hlsl_Compiler(reason, sizeof(reason))) << reason;
   EXPECT_NE(vkdev::Hlsl_Compiler_Version(), 0u);
   vkdev::Unload_Hlsl_Compiler();
-  std::filesystem::remove_all(runtime);
+}
+
+TEST_F(HlslVulkanProbe, ProbePassesAndTheOutputMakesADeviceThatCompilesShaders)
+{
+  char text[512] = {};
+  const bool probe = vkdev::Probe_Vulkan(text, sizeof(text));
+  vkdev::VulkanOutput& output = vkdev::VulkanOutput::Instance();
+  ASSERT_TRUE(output.Init());
+  GPU_ADAPTER_DESC adapter;
+  output.Get_Adapter_Desc(0, &adapter);
+  std::printf("probe: %s%s%s\nchosen device: %s\n", probe ? "true" : "false", probe ? "" : ", ", text, adapter.Name);
+  ASSERT_TRUE(probe) << text;
+  EXPECT_EQ(text[0], '\0') << "a passing probe leaves the text alone";
+  EXPECT_TRUE(vkdev::Is_Hlsl_Compiler_Loaded()) << "the probe leaves the compiler loaded for the device";
+
+  std::string error;
+  auto window = Os::Window::create("hlsl_vulkan_probe", 64, 48, false, &error);
+  ASSERT_NE(window, nullptr) << error;
+  GpuDevice* device = nullptr;
+  GpuContext* context = nullptr;
+  ASSERT_TRUE(output.Create_Device(window.get(), 64, 48, &device, &context)) << vkdev::Vulkan_Last_Error();
+  ASSERT_NE(device, nullptr);
+  ASSERT_NE(context, nullptr);
+  EXPECT_STREQ(device->Get_Shader_Binary_Kind(), "spirv");
+  EXPECT_EQ(device->Get_Compiler_Version(), vkdev::Hlsl_Compiler_Version());
+
+  static const char source[] = "float4 main(float4 p : POSITION) : SV_Position { return p; }";
+  GpuRef<GpuBlob> code;
+  GpuRef<GpuBlob> messages;
+  ASSERT_EQ(device->Compile_Shader(source, std::strlen(source), "probe.vs.hlsl", nullptr, nullptr, "main", "vs_4_0", 0,
+                                   code.Put(), messages.Put()),
+            S_OK);
+  ASSERT_TRUE(code);
+  GpuRef<GpuVertexShader> shader;
+  ASSERT_EQ(device->CreateVertexShader(code->GetBufferPointer(), code->GetBufferSize(), nullptr, shader.Put()), S_OK);
+  context->VSSetShader(shader.Get());
+  EXPECT_EQ(References(shader.Get()), 2u) << "the context holds its own shader";
+  context->ClearState();
+  EXPECT_EQ(output.Present(1), S_OK);
+  output.Destroy_Device(&device, &context);
+  EXPECT_EQ(device, nullptr);
+  EXPECT_EQ(context, nullptr);
+
+  // The shader outlives its device (holding the abandoned device object); the next device never binds it.
+  ASSERT_TRUE(output.Create_Device(window.get(), 64, 48, &device, &context)) << vkdev::Vulkan_Last_Error();
+  context->VSSetShader(shader.Get());
+  EXPECT_EQ(References(shader.Get()), 1u) << "a shader of an earlier device is not bound";
+  output.Destroy_Device(&device, &context);
+  shader.Reset();
+
+  output.Shutdown();
+  EXPECT_FALSE(vkdev::Is_Hlsl_Compiler_Loaded());
 }
 
 } // namespace
