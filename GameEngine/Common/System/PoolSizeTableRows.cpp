@@ -301,6 +301,9 @@ constexpr PoolSizeRow BUILT_IN_ROWS[] = {
     {"GameMessageParser", 64, 32},
     {"GameMessageParserArgumentType", 256, 64},
     {"XferBlockData", 32, 32},
+    // Game files
+    {"LocalFile", 32, 32},
+    {"RAMFile", 32, 32},
     // Effects, particles, drawables and audio
     {"EnumeratedIP", 16, 8},
     {"ParticleSystemTemplatePool", 512, 64},

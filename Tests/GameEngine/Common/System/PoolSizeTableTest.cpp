@@ -40,6 +40,11 @@ TEST(PoolSizeTable, BuiltInRowsHoldTheGivenCountsOncePerName)
         EXPECT_GT(row.initialCount, 0) << row.name;
         EXPECT_GE(row.overflowCount, 0) << row.name;
     }
+    // Pools of the pooled classes built so far, created without counts: each needs a built-in row,
+    // or "MemoryPools.ini" cannot size it.
+    for (const char* pooled : {"LocalFile", "RAMFile", "XferBlockData", "ThingTemplatePool", "TerrainType",
+                               "TerrainRoadType", "WeaponBonusSet"})
+        EXPECT_NE(table.findRow(pooled), nullptr) << pooled;
     EXPECT_TRUE(theMemoryPoolRegistry().hasPoolSizeRow("ObjectPool"));
     EXPECT_FALSE(theMemoryPoolRegistry().hasPoolSizeRow("NoSuchPool"));
 }
