@@ -318,8 +318,11 @@ bool Gpu::Submit(bool withPresentation)
     submitInfo.pSignalSemaphoreInfos = &signalInfo;
   }
   VkResult submitted = vkQueueSubmit2(queue, 1, &submitInfo, frame.fence);
-  if (submitted == VK_SUCCESS && serialSubmission) submitted = vkQueueWaitIdle(queue);
-  if (submitted == VK_ERROR_DEVICE_LOST) deviceLost = true;
+  // Serial submission waits for the queue to be idle: the fence covers this and every earlier
+  // submission, and its wait is bounded.
+  if (submitted == VK_SUCCESS && serialSubmission)
+    submitted = vkWaitForFences(device, 1, &frame.fence, VK_TRUE, FENCE_TIMEOUT_NS);
+  if (submitted == VK_ERROR_DEVICE_LOST || submitted == VK_TIMEOUT) deviceLost = true;
   frame.serial = nextSerial++;
   return submitted == VK_SUCCESS;
 }
@@ -358,7 +361,7 @@ GpuTexture2D* Gpu::Get_Back_Buffer()
 void Gpu::Teardown()
 {
   if (device == VK_NULL_HANDLE) return;
-  vkDeviceWaitIdle(device);
+  Wait_Until_Idle(frameRecording);
   ClearState();
   if (backBuffer != nullptr) {
     backBuffer->Release();

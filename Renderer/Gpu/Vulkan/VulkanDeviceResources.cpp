@@ -115,6 +115,18 @@ bool DeviceResources::Wait_And_Reclaim_Frame(uint32_t frameIndex)
   return true;
 }
 
+void DeviceResources::Wait_Until_Idle(bool currentFrameRecording)
+{
+  VkFence pending[FRAME_COUNT] = {};
+  uint32_t count = 0;
+  for (uint32_t i = 0; i < FRAME_COUNT; ++i) {
+    if (frames[i].fence == VK_NULL_HANDLE || (currentFrameRecording && i == currentFrame)) continue;
+    pending[count++] = frames[i].fence;
+  }
+  if (count != 0 && vkWaitForFences(device, count, pending, VK_TRUE, FENCE_TIMEOUT_NS) != VK_SUCCESS)
+    deviceLost = true;
+}
+
 void DeviceResources::Reclaim_Frame(FrameRecord& frame)
 {
   Run_Deferred_Destructions(frame.deferred);

@@ -98,6 +98,12 @@ public:
   // returns false; the frame is then not reclaimed.
   bool Wait_And_Reclaim_Frame(uint32_t frameIndex);
 
+  // The device idle without an unbounded wait: waits (at most FENCE_TIMEOUT_NS) for the fences of the
+  // frame records; every queue submission signals one, and a fence covers all earlier submissions.
+  // The current frame's fence is left out while its commands are still being recorded (it was reset
+  // and is not submitted). A timeout or device loss sets the device-lost flag.
+  void Wait_Until_Idle(bool currentFrameRecording);
+
   // After the frame's fence: runs its deferred destructions, resets its descriptor pools and frees its
   // upload blocks down to one, whose used amount becomes 0.
   void Reclaim_Frame(FrameRecord& frame);

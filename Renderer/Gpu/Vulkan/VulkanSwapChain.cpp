@@ -118,7 +118,7 @@ bool Gpu::Create_Swap_Chain(uint32_t width, uint32_t height)
 void Gpu::Recreate_Swap_Chain()
 {
   End_Rendering();
-  vkDeviceWaitIdle(device);
+  Wait_Until_Idle(frameRecording);
   const GPU_TEXTURE2D_DESC& size = backBuffer->Desc();
   Create_Swap_Chain(size.Width, size.Height);
 }
@@ -219,7 +219,7 @@ HRESULT Gpu::Present(uint32_t syncInterval)
     presentInfo.pImageIndices = &imageIndex;
     const VkResult shown = vkQueuePresentKHR(queue, &presentInfo);
     if (shown == VK_SUBOPTIMAL_KHR || shown == VK_ERROR_OUT_OF_DATE_KHR) {
-      vkDeviceWaitIdle(device);
+      Wait_Until_Idle(frameRecording);
       const GPU_TEXTURE2D_DESC& size = backBuffer->Desc();
       Create_Swap_Chain(size.Width, size.Height);
     } else if (shown == VK_ERROR_DEVICE_LOST) {
@@ -246,7 +246,7 @@ HRESULT Gpu::Resize(uint32_t width, uint32_t height)
     Submit(false);
     if (Wait_And_Reclaim_Frame(currentFrame)) Reset_And_Begin(Current_Frame());
   }
-  vkDeviceWaitIdle(device);
+  Wait_Until_Idle(frameRecording);
   if (backBuffer != nullptr) {
     backBuffer->Release();
     backBuffer = nullptr;

@@ -21,6 +21,7 @@ struct FakeVulkan {
   uint32_t freedMemory = 0;
   VkResult fenceResult = VK_SUCCESS;
   uint64_t lastFenceTimeout = 0;
+  uint32_t lastFenceCount = 0;
 };
 FakeVulkan* fake = nullptr;
 
@@ -80,9 +81,10 @@ VKAPI_ATTR void VKAPI_CALL Destroy_Shader_Module(VkDevice, VkShaderModule module
 {
   fake->destroyedOthers.push_back(Raw(module));
 }
-VKAPI_ATTR VkResult VKAPI_CALL Wait_For_Fences(VkDevice, uint32_t, const VkFence*, VkBool32, uint64_t timeout)
+VKAPI_ATTR VkResult VKAPI_CALL Wait_For_Fences(VkDevice, uint32_t count, const VkFence*, VkBool32, uint64_t timeout)
 {
   fake->lastFenceTimeout = timeout;
+  fake->lastFenceCount = count;
   return fake->fenceResult;
 }
 VKAPI_ATTR VkResult VKAPI_CALL Unused() { return VK_ERROR_FEATURE_NOT_PRESENT; }
@@ -238,6 +240,21 @@ TEST_F(VulkanFrameResources, AFenceThatNeverSignalsEndsInDeviceLossNotAHang)
   EXPECT_EQ(state.lastFenceTimeout, vkdev::FENCE_TIMEOUT_NS);
   EXPECT_TRUE(device.Is_Device_Lost());
   EXPECT_TRUE(state.destroyedOthers.empty()); // the GPU may still use it: not reclaimed
+}
+
+TEST_F(VulkanFrameResources, WaitingForIdleIsBoundedAndSkipsTheFrameBeingRecorded)
+{
+  FakeDevice device;
+  device.Set_Fence(0);
+  device.Set_Fence(1);
+  device.Wait_Until_Idle(true);
+  EXPECT_EQ(state.lastFenceCount, 1u) << "the recorded frame's fence is not submitted yet";
+  EXPECT_EQ(state.lastFenceTimeout, vkdev::FENCE_TIMEOUT_NS);
+  EXPECT_FALSE(device.Is_Device_Lost());
+  state.fenceResult = VK_TIMEOUT;
+  device.Wait_Until_Idle(false);
+  EXPECT_EQ(state.lastFenceCount, 2u);
+  EXPECT_TRUE(device.Is_Device_Lost()) << "a device that does not become idle in time is lost";
 }
 
 TEST_F(VulkanFrameResources, AnAbandonedDeviceLivesUntilItsLastObjectIsReleased)
