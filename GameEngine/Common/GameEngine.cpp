@@ -13,6 +13,7 @@
 #include "GameEngine/Common/System/LogicToClient.h"
 #include "GameEngine/Common/System/NameKeyGenerator.h"
 #include "GameEngine/Common/System/SimulationThread.h"
+#include "GameEngine/Common/System/TimingReport.h"
 #include "GameEngine/Common/System/Watchdog.h"
 #include "Platform/Os/PathText.h"
 #include "Platform/Os/Topology.h"
@@ -173,6 +174,7 @@ void GameEngine::afterGlobalData()
     if (target != nullptr && !target->testAids && isYes(settingValue("General.TestAids")))
         target->testAids = true;
     m_testAids.setActive(target != nullptr && target->testAids);
+    m_timingReport = std::make_unique<TimingReport>(target != nullptr ? target->diagnosticLogFile : std::string());
 
     mountContent();
 
@@ -275,10 +277,13 @@ void GameEngine::runLogicStep()
         if (logic != nullptr)
             logic->update();
     };
+    const uint64_t started = monotonicNanoseconds();
     if (m_simulationThread)
         m_simulationThread->runStep(step);
     else
         step();
+    if (m_timingReport && m_timingReport->enabled())
+        m_timingReport->recordTick(m_logicFrames, monotonicNanoseconds() - started);
     ++m_logicFrames;
 }
 
@@ -335,6 +340,19 @@ void GameEngine::reset()
         m_logicAudioQueue->clear();
 }
 
+void GameEngine::writeEndOfRunStatistics()
+{
+    if (m_timingReport) {
+        const std::vector<std::string> lines = logicTimingReportLines();
+        if (!lines.empty())
+            m_timingReport->writeLogicTimingLines(lines);
+        m_timingReport->writeTables();
+    }
+    deleteLogicTimingReport();
+    for (const std::string& line : pathfinderStatisticsLines())
+        logText(LogCategory::Engine, LogLevel::Info, line);
+}
+
 void GameEngine::shutdown()
 {
     if (m_shutDown)
@@ -342,6 +360,7 @@ void GameEngine::shutdown()
     m_shutDown = true;
     if (m_watchdog)
         m_watchdog->stop();
+    writeEndOfRunStatistics();
     if (!m_recordReplayFolder.empty())
         copyRunningReplay(runningReplayPath(), m_recordReplayFolder);
     m_automation.reset();

@@ -21,6 +21,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 class CommandLineRecord;
 class CommandLineTarget;
@@ -32,6 +33,7 @@ class LogicToClient;
 class LogicToClientTarget;
 class NameKeyGenerator;
 class SimulationThread;
+class TimingReport;
 class Watchdog;
 class Xfer;
 
@@ -89,6 +91,9 @@ public:
     bool hardwareHintPending(int& cores, int& threads) const { return m_hardwareHint.pending(cores, threads); }
     void clearHardwareHint() { m_hardwareHint.clear(); }
     TestAids& testAids() { return m_testAids; }
+    // The timing report of -crcLog runs; null before the command line is read. The display records
+    // its drawn frames here.
+    TimingReport* timingReport() { return m_timingReport.get(); }
 
 protected:
     // --- Factory operations of the platform engine (null: the subsystem does not exist yet). ---
@@ -123,6 +128,11 @@ protected:
     virtual void applyAudioCategories() {}
     virtual ReplayControl* replayControl() { return nullptr; }
     virtual std::string runningReplayPath() { return {}; }
+    // End-of-run statistics of the game logic: the three logic timing lines (none while the logic
+    // keeps no timing record), then the record's release; the pathfinder statistics lines.
+    virtual std::vector<std::string> logicTimingReportLines() { return {}; }
+    virtual void deleteLogicTimingReport() {}
+    virtual std::vector<std::string> pathfinderStatisticsLines() { return {}; }
 
     // --- Engine update steps without a subsystem of the start-up order. ---
     virtual void propagateMessages() {}
@@ -147,6 +157,9 @@ protected:
     void afterKeyBindings();
     void afterAllSubsystems();
     void runLogicStep();
+    // At shutdown: the logic timing lines and the timing tables, then the pathfinder statistics
+    // to the engine log.
+    void writeEndOfRunStatistics();
 
     Os::Clock& clock() { return m_clock; }
 
@@ -164,6 +177,7 @@ private:
     std::unique_ptr<LogicAudioQueue> m_logicAudioQueue;
     std::unique_ptr<LogicToClient> m_logicToClient;
     std::unique_ptr<Automation> m_automation;
+    std::unique_ptr<TimingReport> m_timingReport;
     HardwareHint m_hardwareHint;
     TestAids m_testAids;
     bool m_quitting = false;

@@ -3,8 +3,11 @@
 #include "GameEngine/Common/CommandLineTarget.h"
 #include "GameEngine/Common/INI/INIException.h"
 #include "GameEngine/Common/Singletons.h"
+#include "GameEngine/Common/System/EngineLog.h"
 #include "GameEngine/Common/System/ErrorCodes.h"
 #include "GameEngine/Common/System/LogicToClient.h"
+#include "Tests/Support/FileText.h"
+#include "Tests/Support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -92,6 +95,9 @@ protected:
     void updateNetwork() override { log.push_back("network"); }
     void clientPostLogicStep() override { log.push_back("client post-logic"); }
     bool mayStepLogic() override { return stepLogic; }
+    std::vector<std::string> logicTimingReportLines() override { return {"LOGIKPHASEN 1", "LOGIKMODULE 2", "LOGIKSPITZE 3"}; }
+    void deleteLogicTimingReport() override { log.push_back("release timing record"); }
+    std::vector<std::string> pathfinderStatisticsLines() override { return {"PFADSUCHE_ARTEN 4", "PFADSUCHE 5"}; }
     void reportFatalError(const std::string& text) override { fatalErrors.push_back(text); }
 };
 
@@ -310,6 +316,29 @@ TEST_F(GameEngineTest, MainLoopUnderAFakeClockEndsAfterQuitAfterFrames)
     EXPECT_LE(elapsedMs, 113u);
     EXPECT_GE(clock.sleeps, 5 * 20);
     EXPECT_GT(clock.yields, 0);
+}
+
+TEST_F(GameEngineTest, ShutdownWritesTheEndOfRunStatistics)
+{
+    Tests::TempFolder folder;
+    const std::string diagnosticLog = folder.path("crc.txt");
+    setProcessCommandLine({"OrvaneTC", "-crcLog", diagnosticLog});
+    RecordingEngine engine;
+    engine.init();
+    engine.update();
+    engine.update();
+    engine.log.clear();
+    engine.shutdown();
+
+    EXPECT_EQ(indexOf(engine.log, "release timing record"), 0);
+    std::string logText;
+    for (const std::string& line : theEngineLog().recentLines())
+        logText += line + "\n";
+    for (const char* line : {"LOGIKPHASEN 1", "LOGIKMODULE 2", "LOGIKSPITZE 3", "PFADSUCHE_ARTEN 4", "PFADSUCHE 5"})
+        EXPECT_NE(logText.find(line), std::string::npos) << line;
+    // One row per logic step in the ticks table beside the diagnostic log.
+    const std::string ticks = Tests::readFileText(diagnosticLog + ".ticks.csv");
+    EXPECT_EQ(std::count(ticks.begin(), ticks.end(), '\n'), 3) << ticks;
 }
 
 } // namespace
