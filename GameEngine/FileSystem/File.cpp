@@ -80,6 +80,12 @@ bool File::scanInt(int& value)
     return true;
 }
 
+bool File::writeFormatted(const char* text, std::size_t length)
+{
+    const int bytes = static_cast<int>(length > PRINT_LIMIT ? PRINT_LIMIT : length);
+    return write(text, bytes) == bytes && length <= PRINT_LIMIT;
+}
+
 namespace {
 bool isBlank(char c)
 {

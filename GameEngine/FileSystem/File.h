@@ -9,6 +9,7 @@
 
 #include "GameEngine/Common/System/AsciiString.h"
 #include "GameEngine/Common/System/MemoryPoolObject.h"
+#include "GameEngine/Common/System/StringFormat.h"
 
 #include <cstddef>
 #include <memory>
@@ -51,6 +52,15 @@ public:
     // 0 at the end. A line longer than the buffer leaves its rest for the next call.
     virtual int nextLine(char* buffer, int bufferSize);
 
+    // Writes the formatted text (StringFormat.h; at most PRINT_LIMIT characters, a longer text is cut
+    // there). False when the text was cut or not wholly written.
+    static constexpr std::size_t PRINT_LIMIT = 10 * 1024 - 1;
+    template <typename... Args> bool print(const char* format, const Args&... args)
+    {
+        char text[PRINT_LIMIT + 2]; // one character more than the limit tells a cut text
+        return writeFormatted(text, formatChecked(text, sizeof(text), format, args...));
+    }
+
     // Skips characters that are neither digits nor '-' and reads one decimal integer; false at the end.
     virtual bool scanInt(int& value);
     // Skips blanks (space and 9..13) and answers the run of non-blank characters; false at the end.
@@ -86,6 +96,8 @@ protected:
     virtual void closeHandle() = 0;
 
 private:
+    bool writeFormatted(const char* text, std::size_t length);
+
     AsciiString m_name;
     int m_access = 0;
     bool m_open = false;

@@ -118,3 +118,18 @@ TEST_F(LocalFileTest, TextAccessDropsTheCarriageReturnOfEveryCrLf)
         file->close();
     }
 }
+
+TEST_F(LocalFileTest, PrintWritesFormattedTextAndReportsACutOrRefusedWrite)
+{
+    File* file = TheFileSystem->openFile("Stats\\print.txt", File::WRITE | File::CREATE | File::BINARY);
+    ASSERT_NE(file, nullptr);
+    EXPECT_TRUE(file->print("%s=%d;%s\n", "count", 42, 7)); // a mismatched argument is written literally
+    EXPECT_FALSE(file->print("%s", std::string(File::PRINT_LIMIT + 1, 'x').c_str()));
+    file->close();
+    const std::string written = contentOf("Stats\\print.txt", File::READ);
+    EXPECT_EQ(written.substr(0, 12), "count=42;%s\n");
+    EXPECT_EQ(written.size(), 12 + File::PRINT_LIMIT);
+
+    FilePtr readOnly(ramFileOf("abc"));
+    EXPECT_FALSE(readOnly->print("%d", 1));
+}
