@@ -106,6 +106,12 @@ void mountContent(ArchiveFileSystem& archives, const ContentMountSettings& setti
             problem(ModProblem::OTHER_GAME, 0, gameName(manifest.game));
             continue;
         }
+        // The list must stay short enough for a game's setup text, and must name what is mounted.
+        const std::string entry = modListEntry(shownName.str(), manifest.version.str());
+        if (modList.size() + (modList.empty() ? 0 : 1) + entry.size() > MAX_MOD_LIST_LENGTH) {
+            problem(ModProblem::UNREADABLE, 0, "mod list too long");
+            continue;
+        }
         if (S_ISDIR(info.st_mode)) {
             int nested = 0;
             for (const Engine::Vfs::ArchiveEntry& entry : source->entries()) {
@@ -124,7 +130,7 @@ void mountContent(ArchiveFileSystem& archives, const ContentMountSettings& setti
         archives.mountSource(std::move(source), MountGroup::Mod, shownName);
         if (!modList.empty())
             modList += ',';
-        modList += modListEntry(shownName.str(), manifest.version.str());
+        modList += entry;
     }
     archives.setMountedModList(AsciiString(modList.c_str()));
     logFormat(LogCategory::IO, LogLevel::Info, "MOD tag %s", modList.c_str());

@@ -11,7 +11,8 @@
 // as the part after its last separator. Problems recorded per mod (number / detail):
 //   MISSING     nothing of that name (0 / "")                           - not mounted
 //   OTHER_GAME  mod.txt names the other game (0 / the game's name)      - not mounted
-//   UNREADABLE  the archive is refused (0 / the reason)                 - not mounted
+//   UNREADABLE  the archive is refused (0 / the reason), or its entry would make the mod list
+//               longer than MAX_MOD_LIST_LENGTH (0 / "mod list too long") - not mounted
 //   PACKAGE     a file that is no .big or .zip (0 / its name), or .big / .zip files inside a mod
 //               folder, which are not mounted (their count / "")       - the rest is mounted
 //   PARTIAL     entries left out as unreadable (their count / "")       - the rest is mounted

@@ -86,5 +86,8 @@ inline constexpr std::size_t MAX_MOD_DISPLAY_LENGTH = 96;
 // pass MAX_MOD_DISPLAY_LENGTH are left out and counted: ", ... (+n)", or "... (+n)" when none is shown.
 AsciiString formatModListForDisplay(std::string_view list);
 
+// Longest mounted mod list: a game's setup text carries the list and is refused with a longer one.
+inline constexpr std::size_t MAX_MOD_LIST_LENGTH = 256;
+
 // One mod list entry: "name" or "name@version", with ',' ';' and '@' in the parts replaced by '_'.
 std::string modListEntry(std::string_view name, std::string_view version);

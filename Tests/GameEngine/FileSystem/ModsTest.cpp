@@ -162,3 +162,28 @@ TEST_F(ContentMountTest, NoModsGivesAnEmptyList)
     EXPECT_TRUE(m_archives.mountedModList().isEmpty());
     EXPECT_TRUE(m_archives.getModProblems().empty());
 }
+
+TEST_F(ContentMountTest, ModsThatWouldPassTheListLimitAreNotMounted)
+{
+    // Two 120-character names fill the list to 241 characters; a third of 15 would make 257.
+    const std::string longName(120, 'a');
+    const std::string otherName(120, 'b');
+    const std::string lastName(15, 'c');
+    const std::string user = m_folder.makeFolder("user");
+    for (const std::string& name : {longName, otherName, lastName, std::string("d")})
+        m_folder.writeFile("user/Mods/" + name + "/Data/" + name + ".ini", name);
+
+    ContentMountSettings settings;
+    settings.modsActive = longName + ";" + otherName + ";" + lastName + ";d";
+    settings.userDataFolder = user;
+    mountContent(m_archives, settings);
+
+    EXPECT_EQ(std::string(m_archives.mountedModList().str()), longName + "," + otherName + ",d");
+    EXPECT_EQ(m_archives.mountedModList().getLength(), 243);
+    EXPECT_FALSE(TheFileSystem->doesFileExist("Data\\" + lastName + ".ini"));
+    EXPECT_TRUE(TheFileSystem->doesFileExist("Data\\d.ini"));
+    const std::vector<ModProblem> problems = m_archives.getModProblems();
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_EQ(std::string(problems[0].modName.str()), lastName);
+    EXPECT_EQ(problems[0].kind, ModProblem::UNREADABLE);
+}
