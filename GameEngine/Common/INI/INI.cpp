@@ -153,7 +153,9 @@ void INI::removeTrailingQuote(char* buffer)
 
 bool INI::joinsWithBlank(const char* piece)
 {
-    return std::strlen(piece) > 1 && piece[1] != '\t';
+    // A one-character piece is a word of its own ("Hello W"): joined like any other, not glued on
+    // or dropped.
+    return piece[0] != '\0' && piece[1] != '\t';
 }
 
 AsciiString INI::nextQuotedString()

@@ -210,8 +210,8 @@ private:
     // Appends to a quote buffer up to its limit of MAX_CHARS_PER_LINE - 1 characters.
     static void appendBounded(char* buffer, const char* text);
     static void removeTrailingQuote(char* buffer);
-    // True when a quoted text's second piece is joined with a blank: two or more characters, the
-    // second not a tab.
+    // True when a quoted text's second piece is joined with a blank: not empty, its second character
+    // not a tab.
     static bool joinsWithBlank(const char* piece);
 
     const BlockParse* m_blockTable;

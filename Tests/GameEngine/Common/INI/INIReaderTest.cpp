@@ -201,7 +201,9 @@ TEST_F(INIReaderTest, QuotedTextsJoinTheirWords)
         {"", "", ""},
         {"\"Three little words\" ; note", "Three little words", "Three little words"},
         {"\"Unclosed", "Unclosed", nullptr},
-        {"\"One\" 5", "One\"5", "One"}, // the plain reader joins what follows the quote
+        {"\"One\" 5", "One\" 5", "One"}, // the plain reader joins what follows the quote
+        {"\"Hello W\"", "Hello W", "Hello W"}, // a one-letter word is kept
+        {"\"Hello W", "Hello W", "Hello W"},
     };
     for (const Case& c : cases) {
         INI reader(table);
