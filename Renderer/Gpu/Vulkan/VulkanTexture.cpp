@@ -26,6 +26,76 @@ void Copy_Rows(uint8_t* destination, uint32_t destinationPitch, const uint8_t* s
   }
 }
 
+bool Is_Depth_Stencil(const VulkanFormatInfo& format)
+{
+  return (format.aspect & VK_IMAGE_ASPECT_DEPTH_BIT) != 0 && (format.aspect & VK_IMAGE_ASPECT_STENCIL_BIT) != 0;
+}
+
+// Texels put into the frame's upload memory, ready to be copied into one region of a subresource.
+struct PreparedUpload {
+  VkBuffer buffer = VK_NULL_HANDLE;
+  VkBufferImageCopy regions[2] = {};
+  uint32_t regionCount = 0;
+};
+
+// Writes rows of texels (sourcePitch bytes apart; 0 = tightly packed) for the region at offset with
+// extent of subresource (mip, layer) into the frame's upload memory; false when none is left. A
+// buffer-image copy names one aspect, so a combined depth-stencil texel is taken apart: the depth
+// aspect reads 4 bytes per texel (D24 in the low 24 bits of a D24S8 texel, or the float of a D32S8
+// texel), the stencil aspect one byte (the top byte of a D24S8 texel, the fifth byte of a D32S8 one).
+bool Prepare_Upload(Gpu& gpu, const VulkanFormatInfo& format, const uint8_t* source, uint32_t sourcePitch,
+                    uint32_t mip, uint32_t layer, VkOffset2D offset, VkExtent2D extent, PreparedUpload* out)
+{
+  uint32_t rowBytes = 0;
+  uint32_t rows = 0;
+  Vulkan_Format_Pitch(&format, extent.width, extent.height, &rowBytes, &rows);
+  if (sourcePitch == 0) sourcePitch = rowBytes;
+  VkBufferImageCopy region = {};
+  region.imageSubresource = {format.aspect, mip, layer, 1};
+  region.imageOffset = {offset.x, offset.y, 0};
+  region.imageExtent = {extent.width, extent.height, 1};
+  UploadAllocation upload;
+  if (!Is_Depth_Stencil(format)) {
+    if (!gpu.Allocate_Upload(static_cast<VkDeviceSize>(rowBytes) * rows, format.bytesPerBlock, &upload)) return false;
+    Copy_Rows(static_cast<uint8_t*>(upload.pointer), rowBytes, source, sourcePitch, rowBytes, rows);
+    region.bufferOffset = upload.offset;
+    out->buffer = upload.buffer;
+    out->regions[0] = region;
+    out->regionCount = 1;
+    return true;
+  }
+  // Depth words first, then the stencil bytes, in one range (so in one buffer).
+  const VkDeviceSize texels = static_cast<VkDeviceSize>(extent.width) * extent.height;
+  if (!gpu.Allocate_Upload(texels * 5, 4, &upload)) return false;
+  auto* depth = static_cast<uint8_t*>(upload.pointer);
+  uint8_t* stencil = depth + texels * 4;
+  const uint32_t texelBytes = format.bytesPerBlock;
+  const uint32_t stencilByte = texelBytes == 4 ? 3 : 4;
+  for (uint32_t y = 0; y < extent.height; ++y) {
+    const uint8_t* row = source + static_cast<size_t>(y) * sourcePitch;
+    for (uint32_t x = 0; x < extent.width; ++x) {
+      const size_t texel = static_cast<size_t>(y) * extent.width + x;
+      std::memcpy(depth + texel * 4, row + static_cast<size_t>(x) * texelBytes, 4);
+      stencil[texel] = row[static_cast<size_t>(x) * texelBytes + stencilByte];
+    }
+  }
+  out->buffer = upload.buffer;
+  out->regions[0] = region;
+  out->regions[0].bufferOffset = upload.offset;
+  out->regions[0].imageSubresource.aspectMask = VK_IMAGE_ASPECT_DEPTH_BIT;
+  out->regions[1] = region;
+  out->regions[1].bufferOffset = upload.offset + texels * 4;
+  out->regions[1].imageSubresource.aspectMask = VK_IMAGE_ASPECT_STENCIL_BIT;
+  out->regionCount = 2;
+  return true;
+}
+
+void Record_Upload(VkCommandBuffer commands, VkImage image, const PreparedUpload& upload)
+{
+  vkCmdCopyBufferToImage(commands, upload.buffer, image, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, upload.regionCount,
+                         upload.regions);
+}
+
 } // namespace
 
 uint32_t Full_Mip_Chain(uint32_t width, uint32_t height)
@@ -222,18 +292,12 @@ bool Texture::Build_Image(const GPU_SUBRESOURCE_DATA* initial)
   for (uint32_t i = 0; initial != nullptr && i < Subresource_Count(); ++i) {
     if (initial[i].pSysMem == nullptr) continue;
     const uint32_t mip = i % desc.MipLevels;
-    uint32_t pitch = 0;
-    uint32_t rows = 0;
-    Vulkan_Format_Pitch(format, Mip_Width(mip), Mip_Height(mip), &pitch, &rows);
-    UploadAllocation upload;
-    if (!gpu.Allocate_Upload(static_cast<VkDeviceSize>(pitch) * rows, format->bytesPerBlock, &upload)) return false;
-    Copy_Rows(static_cast<uint8_t*>(upload.pointer), pitch, static_cast<const uint8_t*>(initial[i].pSysMem),
-              initial[i].SysMemPitch, pitch, rows);
-    VkBufferImageCopy region = {};
-    region.bufferOffset = upload.offset;
-    region.imageSubresource = {format->aspect, mip, i / desc.MipLevels, 1};
-    region.imageExtent = {Mip_Width(mip), Mip_Height(mip), 1};
-    vkCmdCopyBufferToImage(commands, upload.buffer, image, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, 1, &region);
+    PreparedUpload upload;
+    if (!Prepare_Upload(gpu, *format, static_cast<const uint8_t*>(initial[i].pSysMem), initial[i].SysMemPitch, mip,
+                        i / desc.MipLevels, {0, 0}, {Mip_Width(mip), Mip_Height(mip)}, &upload)) {
+      return false;
+    }
+    Record_Upload(commands, image, upload);
   }
   gpu.Transition_Texture(*this, commands, Resting_Layout());
   return true;
@@ -355,14 +419,24 @@ void Gpu::Unmap_Texture(Texture& texture, uint32_t subresource)
   record.pending = false;
   if (!Recording()) return;
   const uint32_t mip = subresource % texture.Desc().MipLevels;
+  const uint32_t layer = subresource / texture.Desc().MipLevels;
+  PreparedUpload upload;
+  if (Is_Depth_Stencil(texture.Format())) {
+    // The mapped texels are taken apart by aspect through the frame's upload memory.
+    if (!Prepare_Upload(*this, texture.Format(), record.memory.pointer, record.rowPitch, mip, layer, {0, 0},
+                        {texture.Mip_Width(mip), texture.Mip_Height(mip)}, &upload)) {
+      return;
+    }
+  } else {
+    upload.buffer = record.memory.buffer;
+    upload.regions[0].bufferOffset = record.memory.offset;
+    upload.regions[0].imageSubresource = {texture.Format().aspect, mip, layer, 1};
+    upload.regions[0].imageExtent = {texture.Mip_Width(mip), texture.Mip_Height(mip), 1};
+    upload.regionCount = 1;
+  }
   VkCommandBuffer commands = Get_Upload_Command_Buffer(&texture);
   Transition_Texture(texture, commands, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL);
-  VkBufferImageCopy region = {};
-  region.bufferOffset = record.memory.offset;
-  region.imageSubresource = {texture.Format().aspect, mip, subresource / texture.Desc().MipLevels, 1};
-  region.imageExtent = {texture.Mip_Width(mip), texture.Mip_Height(mip), 1};
-  vkCmdCopyBufferToImage(commands, record.memory.buffer, texture.Image(), VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, 1,
-                         &region);
+  Record_Upload(commands, texture.Image(), upload);
   Transition_Texture(texture, commands, texture.Resting_Layout());
   ++record.unmapCount;
   record.unmapSerial = Current_Serial();
@@ -402,17 +476,14 @@ void Gpu::Update_Texture(Texture& texture, uint32_t subresource, const GPU_BOX* 
     return;
   }
   if (!Recording()) return;
-  UploadAllocation upload;
-  if (!Allocate_Upload(static_cast<VkDeviceSize>(rowBytes) * rows, format.bytesPerBlock, &upload)) return;
-  Copy_Rows(static_cast<uint8_t*>(upload.pointer), rowBytes, source, rowPitch, rowBytes, rows);
+  PreparedUpload upload;
+  if (!Prepare_Upload(*this, format, source, rowPitch, mip, subresource / texture.Desc().MipLevels,
+                      {static_cast<int32_t>(left), static_cast<int32_t>(top)}, {right - left, bottom - top}, &upload)) {
+    return;
+  }
   VkCommandBuffer commands = Get_Upload_Command_Buffer(&texture);
   Transition_Texture(texture, commands, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL);
-  VkBufferImageCopy region = {};
-  region.bufferOffset = upload.offset;
-  region.imageSubresource = {format.aspect, mip, subresource / texture.Desc().MipLevels, 1};
-  region.imageOffset = {static_cast<int32_t>(left), static_cast<int32_t>(top), 0};
-  region.imageExtent = {right - left, bottom - top, 1};
-  vkCmdCopyBufferToImage(commands, upload.buffer, texture.Image(), VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, 1, &region);
+  Record_Upload(commands, texture.Image(), upload);
   Transition_Texture(texture, commands, texture.Resting_Layout());
 }
 

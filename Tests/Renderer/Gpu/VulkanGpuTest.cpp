@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "Renderer/Gpu/Vulkan/VulkanBuffer.h"
 #include "Renderer/Gpu/Vulkan/VulkanOutput.h"
 #include "Renderer/Gpu/Vulkan/VulkanTexture.h"
 #include "Tests/Support/BcBlocks.h"
@@ -227,6 +228,47 @@ TEST_F(VulkanGpu, PartialInitialDataLeavesTheRestZero)
   ASSERT_TRUE(bc1);
   EXPECT_EQ(GpuTest::Read_Texture(Gpu(), bc1.Get(), 0, 16), std::vector<uint8_t>(32, 0));
   EXPECT_EQ(GpuTest::Read_Texture(Gpu(), bc1.Get(), 1, 8), std::vector<uint8_t>(block.begin(), block.end()));
+}
+
+TEST_F(VulkanGpu, DepthStencilTexelsAreUploadedAspectByAspect)
+{
+  // 4 × 2 D24S8 texels (depth in the low 24 bits, stencil in the top byte), rows 20 bytes apart.
+  uint32_t texels[2][5] = {};
+  for (uint32_t i = 0; i < 8; ++i) texels[i / 4][i % 4] = (0x40u + i) << 24 | (0x123400u + i * 0x1111u);
+  const GPU_SUBRESOURCE_DATA initial = {texels, sizeof(texels[0]), 0};
+  GpuRef<GpuTexture2D> depth = GpuTest::Make_Texture(Gpu(), 4, 2, DXGI_FORMAT_D24_UNORM_S8_UINT, D3D11_USAGE_DEFAULT,
+                                                     D3D11_BIND_DEPTH_STENCIL, 1, &initial);
+  ASSERT_TRUE(depth);
+  const uint32_t update[2] = {0xFF00ABCDu, 0xFF00DCBAu};
+  const GPU_BOX box = {1, 1, 0, 3, 2, 1};
+  Gpu().UpdateSubresource(depth.Get(), 0, &box, update, sizeof(update), 0);
+  texels[1][1] = update[0];
+  texels[1][2] = update[1];
+
+  const std::vector<uint8_t> read = GpuTest::Read_Texture(Gpu(), depth.Get(), 0, 16);
+  ASSERT_EQ(read.size(), 32u);
+  for (uint32_t i = 0; i < 8; ++i) {
+    uint32_t word = 0;
+    std::memcpy(&word, &read[i * 4], 4);
+    EXPECT_EQ(word & 0xFFFFFFu, texels[i / 4][i % 4] & 0xFFFFFFu) << "texel " << i;
+  }
+
+  // The context's copies read the depth aspect only: the stencil aspect is read back here directly.
+  GpuRef<GpuBuffer> stencil = Make_Buffer(8, D3D11_USAGE_STAGING);
+  auto& image = *static_cast<vkdev::Texture*>(static_cast<vkdev::ResourceBase*>(depth->Get_Native()));
+  const vkdev::AllocationRecord& target = static_cast<vkdev::Buffer*>(
+      static_cast<vkdev::ResourceBase*>(stencil->Get_Native()))->Current();
+  Gpu().Begin_Main_Transfer();
+  Gpu().Transition_Texture(image, Gpu().Main_Commands(), VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL);
+  VkBufferImageCopy region = {};
+  region.bufferOffset = target.offset;
+  region.imageSubresource = {VK_IMAGE_ASPECT_STENCIL_BIT, 0, 0, 1};
+  region.imageExtent = {4, 2, 1};
+  vkCmdCopyImageToBuffer(Gpu().Main_Commands(), image.Image(), VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL, target.buffer, 1,
+                         &region);
+  Gpu().Transition_Texture(image, Gpu().Main_Commands(), image.Resting_Layout());
+  ASSERT_TRUE(Gpu().Flush_And_Wait());
+  for (uint32_t i = 0; i < 8; ++i) EXPECT_EQ(target.pointer[i], texels[i / 4][i % 4] >> 24) << "stencil " << i;
 }
 
 TEST_F(VulkanGpu, CopiesBetweenFormatsAndResolve)
