@@ -276,11 +276,10 @@ HRESULT Compile_Hlsl_Shader(const void* source, size_t length, const char* sourc
   if (code != nullptr) *code = nullptr;
   if (errors != nullptr) *errors = nullptr;
   if (code == nullptr) return E_FAIL;
+  std::lock_guard<std::mutex> hold(State().lock);
+  if (!State().loaded) return E_FAIL; // before the target: without a compiler nothing else is judged
   char profile[7];
   if (!Translate_Shader_Target(target, profile)) return E_INVALIDARG;
-
-  std::lock_guard<std::mutex> hold(State().lock);
-  if (!State().loaded) return E_FAIL;
   const HlslLibrary& library = *State().loaded;
   IncludeBridge bridge(include, sourceName);
   SourceRecord record(source, length, sourceName, defines, bridge);

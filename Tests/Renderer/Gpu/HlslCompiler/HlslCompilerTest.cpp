@@ -118,8 +118,11 @@ TEST_F(HlslCompiler, LoadingNamesWhatIsMissing)
   EXPECT_FALSE(vkdev::Load_Hlsl_Compiler_From(folder, nullptr, 0)) << "no reason asked for";
   std::filesystem::remove_all(folder);
 
+  // Without a compiler every compile fails the same way, whatever its target.
   GpuRef<GpuBlob> code;
-  EXPECT_EQ(Compile_Hlsl_Shader("", 0, nullptr, nullptr, nullptr, nullptr, "vs_4_0", 0, code.Put(), nullptr), E_FAIL);
+  for (const char* target : {"vs_4_0", "cs_5_0"})
+    EXPECT_EQ(Compile_Hlsl_Shader("", 0, nullptr, nullptr, nullptr, nullptr, target, 0, code.Put(), nullptr), E_FAIL)
+        << target;
 }
 
 TEST_F(HlslCompiler, RefusedTargetsAndMissingOutputs)
