@@ -1,7 +1,6 @@
 #include "GameEngine/FileSystem/File.h"
 
 #include "GameEngine/FileSystem/RAMFile.h"
-#include "GameEngine/Common/System/MemoryPool.h"
 
 #include <climits>
 #include <cstdint>
@@ -161,13 +160,4 @@ File* File::toRAMFile()
         ramFile->deleteOnClose();
     close();
     return ramFile;
-}
-
-void ensureFilePoolRows()
-{
-    MemoryPoolRegistry& registry = theMemoryPoolRegistry();
-    if (!registry.hasPoolSizeRow("LocalFile"))
-        registry.addPoolSizeRow("LocalFile", 32, 32);
-    if (!registry.hasPoolSizeRow("RAMFile"))
-        registry.addPoolSizeRow("RAMFile", 32, 32);
 }

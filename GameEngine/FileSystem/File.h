@@ -113,6 +113,3 @@ struct FileCloser {
     }
 };
 using FilePtr = std::unique_ptr<File, FileCloser>;
-
-// Adds the pool-size rows of the file classes when the built-in table lacks them.
-void ensureFilePoolRows();

@@ -21,7 +21,6 @@ bool isRooted(std::string_view name)
 
 LocalFileSystem::LocalFileSystem(std::string rootFolder) : m_root(std::move(rootFolder))
 {
-    ensureFilePoolRows();
 }
 
 std::optional<std::string> LocalFileSystem::resolveExisting(std::string_view name) const

@@ -6,8 +6,6 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
 {
-    static const bool rows = (ensureFilePoolRows(), true);
-    (void)rows;
     const auto source = Engine::Vfs::ZipSource::mount(
         "fuzz.zip", std::make_shared<Engine::Vfs::MemoryByteSource>(std::string_view(reinterpret_cast<const char*>(data), size)));
     if (!source)

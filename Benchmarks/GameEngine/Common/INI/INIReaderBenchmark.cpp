@@ -61,7 +61,6 @@ const std::string& definitionText()
 
 void BM_ReadDefinitions(benchmark::State& state)
 {
-    ensureFilePoolRows();
     const std::string& text = definitionText();
     for (auto _ : state) {
         auto bytes = std::make_unique<char[]>(text.size());

@@ -118,7 +118,6 @@ const BlockParse Blocks[] = {{"Object", fieldsBlock}, {"Weapon", fieldsBlock}, {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    ensureFilePoolRows();
     auto bytes = std::make_unique<char[]>(size + 1);
     if (size > 0)
         std::memcpy(bytes.get(), data, size);

@@ -14,7 +14,6 @@ namespace Tests {
 // A RAM file holding `text` (the reader takes it and frees it when it closes it).
 inline File* memoryFile(std::string_view text, const char* name = "Test.ini")
 {
-    ensureFilePoolRows();
     auto bytes = std::make_unique<char[]>(text.size() + 1);
     std::memcpy(bytes.get(), text.data(), text.size());
     auto* file = new RAMFile;

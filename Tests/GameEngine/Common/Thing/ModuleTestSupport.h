@@ -34,7 +34,6 @@ private:
 // code thrown, 0 for none; an INIException counts as ERROR_BAD_INI and leaves its text in `message`.
 inline ErrorCode loadDefinitionText(const BlockParse* blocks, std::string_view text, std::string* message = nullptr)
 {
-    ensureFilePoolRows();
     auto bytes = std::make_unique<char[]>(text.size() + 1);
     std::memcpy(bytes.get(), text.data(), text.size());
     auto* file = new RAMFile;
