@@ -197,7 +197,7 @@ bool Load_From_Path(const std::string& path, char* text, uint32_t size)
 
 } // namespace
 
-bool Load_Hlsl_Compiler_From(std::string_view folder, char* text, uint32_t size)
+bool Load_Shader_Compiler_From(std::string_view folder, char* text, uint32_t size)
 {
   std::lock_guard<std::mutex> hold(State().lock);
   if (State().loaded) return true;
@@ -212,12 +212,12 @@ bool Load_Hlsl_Compiler_From(std::string_view folder, char* text, uint32_t size)
   return Load_From_Path(path, text, size);
 }
 
-bool Load_Hlsl_Compiler(char* text, uint32_t size)
+bool Load_Shader_Compiler(char* text, uint32_t size)
 {
-  return Load_Hlsl_Compiler_From(Os::programFolder(), text, size);
+  return Load_Shader_Compiler_From(Os::programFolder(), text, size);
 }
 
-void Unload_Hlsl_Compiler()
+void Unload_Shader_Compiler()
 {
   std::lock_guard<std::mutex> hold(State().lock);
   if (!State().loaded) return;

@@ -23,12 +23,12 @@ inline constexpr uint32_t HLSL_COMPILE_OPTIMIZATION_LEVEL3 = 0x8000;
 // Makes sure the compiler library in the program's own folder is loaded; on false writes the reason
 // into text (when text is non-null and size non-zero): "game directory not found", "shader compiler
 // liborvane_hlsl.so not found next to the game" or "liborvane_hlsl.so has no usable orvane_hlsl_create".
-bool Load_Hlsl_Compiler(char* text, uint32_t size);
+bool Load_Shader_Compiler(char* text, uint32_t size);
 // The same with the library looked up in folder (no final '/'); an empty folder or one too long for a
 // path gives "game directory not found".
-bool Load_Hlsl_Compiler_From(std::string_view folder, char* text, uint32_t size);
+bool Load_Shader_Compiler_From(std::string_view folder, char* text, uint32_t size);
 // Releases the compiler object and frees the library; nothing when it is not loaded.
-void Unload_Hlsl_Compiler();
+void Unload_Shader_Compiler();
 bool Is_Hlsl_Compiler_Loaded();
 
 // ((major * 65536 + minor mod 65536) * 256 + 1) mod 2^32 of the loaded library; 0 before a load.

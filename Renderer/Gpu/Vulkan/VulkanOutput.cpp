@@ -51,7 +51,7 @@ bool VulkanOutput::Init()
 
 void VulkanOutput::Shutdown()
 {
-  Unload_Hlsl_Compiler();
+  Unload_Shader_Compiler();
   if (instance != VK_NULL_HANDLE) {
     vkDestroyInstance(instance, nullptr);
     instance = VK_NULL_HANDLE;
@@ -84,7 +84,7 @@ bool VulkanOutput::Create_Device(Os::Window* window, uint32_t width, uint32_t he
   }
   Set_Vulkan_Last_Error("");
   char compilerText[256] = {};
-  if (!Load_Hlsl_Compiler(compilerText, sizeof(compilerText))) {
+  if (!Load_Shader_Compiler(compilerText, sizeof(compilerText))) {
     Set_Vulkan_Last_Error(compilerText);
     return false;
   }

@@ -110,7 +110,7 @@ bool Probe_Vulkan(char* text, uint32_t size)
   const char* reason = state.reason;
   char compilerText[256] = {};
   if (Run_Vulkan_Checks(&state)) {
-    if (Load_Hlsl_Compiler(compilerText, sizeof(compilerText))) return true;
+    if (Load_Shader_Compiler(compilerText, sizeof(compilerText))) return true;
     reason = compilerText;
   }
   if (text != nullptr && size != 0) std::snprintf(text, size, "%s", reason);

@@ -106,7 +106,7 @@ protected:
   void SetUp() override
   {
     char reason[256] = {};
-    ASSERT_TRUE(vkdev::Load_Hlsl_Compiler(reason, sizeof(reason))) << reason;
+    ASSERT_TRUE(vkdev::Load_Shader_Compiler(reason, sizeof(reason))) << reason;
   }
 
   std::map<std::string, SpirvBlockLayout> Blocks_Of(const char* file, const char* target)

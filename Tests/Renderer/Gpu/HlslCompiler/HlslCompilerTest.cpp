@@ -30,7 +30,7 @@ protected:
   void SetUp() override
   {
     char reason[256] = {};
-    ASSERT_TRUE(vkdev::Load_Hlsl_Compiler(reason, sizeof(reason))) << reason;
+    ASSERT_TRUE(vkdev::Load_Shader_Compiler(reason, sizeof(reason))) << reason;
   }
 
   HRESULT Compile_Fixture(const char* file, const char* sourceName, const char* target, GpuBlob** code,
@@ -98,24 +98,24 @@ TEST(HlslCompilerNames, VersionNumberPacksMajorAndMinor)
 TEST_F(HlslCompiler, LoadingNamesWhatIsMissing)
 {
   EXPECT_EQ(vkdev::Hlsl_Compiler_Version(), (12u * 65536u) * 256u + 1u) << "the packaged front end is 12.0";
-  vkdev::Unload_Hlsl_Compiler();
+  vkdev::Unload_Shader_Compiler();
   EXPECT_EQ(vkdev::Hlsl_Compiler_Version(), 0u);
 
   char folderTemplate[] = "/tmp/orvane-hlsl-XXXXXX";
   const std::string folder = mkdtemp(folderTemplate);
   char reason[256];
-  EXPECT_FALSE(vkdev::Load_Hlsl_Compiler_From(folder, reason, sizeof(reason)));
+  EXPECT_FALSE(vkdev::Load_Shader_Compiler_From(folder, reason, sizeof(reason)));
   EXPECT_STREQ(reason, "shader compiler liborvane_hlsl.so not found next to the game");
-  EXPECT_FALSE(vkdev::Load_Hlsl_Compiler_From(std::string(5000, 'a'), reason, sizeof(reason)));
+  EXPECT_FALSE(vkdev::Load_Shader_Compiler_From(std::string(5000, 'a'), reason, sizeof(reason)));
   EXPECT_STREQ(reason, "game directory not found");
-  EXPECT_FALSE(vkdev::Load_Hlsl_Compiler_From("", reason, sizeof(reason)));
+  EXPECT_FALSE(vkdev::Load_Shader_Compiler_From("", reason, sizeof(reason)));
   EXPECT_STREQ(reason, "game directory not found");
 
   // A shared library of the right name without the compiler's entry points.
   std::filesystem::copy_file(ORVANE_NOT_A_COMPILER, folder + "/liborvane_hlsl.so");
-  EXPECT_FALSE(vkdev::Load_Hlsl_Compiler_From(folder, reason, sizeof(reason)));
+  EXPECT_FALSE(vkdev::Load_Shader_Compiler_From(folder, reason, sizeof(reason)));
   EXPECT_STREQ(reason, "liborvane_hlsl.so has no usable orvane_hlsl_create");
-  EXPECT_FALSE(vkdev::Load_Hlsl_Compiler_From(folder, nullptr, 0)) << "no reason asked for";
+  EXPECT_FALSE(vkdev::Load_Shader_Compiler_From(folder, nullptr, 0)) << "no reason asked for";
   std::filesystem::remove_all(folder);
 
   // Without a compiler every compile fails the same way, whatever its target.

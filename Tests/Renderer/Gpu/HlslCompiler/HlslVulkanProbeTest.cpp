@@ -49,9 +49,9 @@ TEST_F(HlslVulkanProbe, ChecksAndCompilerPassOnTheCpuRenderer)
   vkdev::VulkanProbeState state;
   EXPECT_TRUE(vkdev::Run_Vulkan_Checks(&state)) << state.reason;
   char reason[256] = {};
-  EXPECT_TRUE(vkdev::Load_Hlsl_Compiler(reason, sizeof(reason))) << reason;
+  EXPECT_TRUE(vkdev::Load_Shader_Compiler(reason, sizeof(reason))) << reason;
   EXPECT_NE(vkdev::Hlsl_Compiler_Version(), 0u);
-  vkdev::Unload_Hlsl_Compiler();
+  vkdev::Unload_Shader_Compiler();
 }
 
 TEST_F(HlslVulkanProbe, ProbePassesAndTheOutputMakesADeviceThatCompilesShaders)

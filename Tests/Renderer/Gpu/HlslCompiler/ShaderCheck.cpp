@@ -145,7 +145,7 @@ int main(int argc, char** argv)
     return 1;
   }
   char reason[256] = {};
-  if (!vkdev::Load_Hlsl_Compiler(reason, sizeof(reason))) {
+  if (!vkdev::Load_Shader_Compiler(reason, sizeof(reason))) {
     std::printf("compiler not loaded: %s\n", reason);
     return 1;
   }
@@ -160,7 +160,7 @@ int main(int argc, char** argv)
   for (const VariantRow& row : rows) (Check_Row(validator, row, folder, scratch) ? passed : failed) += 1;
   std::remove((std::string(scratch) + "/module.spv").c_str());
   rmdir(scratch);
-  vkdev::Unload_Hlsl_Compiler();
+  vkdev::Unload_Shader_Compiler();
   std::printf("%d passed, %d failed\n", passed, failed);
   return failed == 0 ? 0 : 1;
 }

@@ -216,7 +216,7 @@ TEST_F(SpirvShaderObject, ARefusedLinkedModuleIsTriedAgainLater)
 TEST_F(SpirvShaderObject, CreationValidatesCompiledCodeAndLinkedModulesStayValid)
 {
   char reason[256] = {};
-  ASSERT_TRUE(vkdev::Load_Hlsl_Compiler(reason, sizeof(reason))) << reason;
+  ASSERT_TRUE(vkdev::Load_Shader_Compiler(reason, sizeof(reason))) << reason;
   FixtureShaderInclude include(ORVANE_HLSL_FIXTURES);
   auto compile = [&](const char* file, const char* target) {
     std::string source;
@@ -253,7 +253,7 @@ TEST_F(SpirvShaderObject, CreationValidatesCompiledCodeAndLinkedModulesStayValid
   EXPECT_EQ(vkdev::Create_Pixel_Shader(device, damaged.data(), damaged.size() * 4, rejected.Put()), E_INVALIDARG);
   EXPECT_EQ(modules.created.size(), before) << "nothing reaches the driver";
 
-  vkdev::Unload_Hlsl_Compiler();
+  vkdev::Unload_Shader_Compiler();
   EXPECT_EQ(vkdev::Create_Pixel_Shader(device, pixelCode.data(), pixelCode.size() * 4, rejected.Put()), E_INVALIDARG)
       << "without the library nothing can be validated";
 }
