@@ -3,6 +3,7 @@
 
 #include "Platform/Os/Processes.h"
 #include "Platform/Os/SingleInstance.h"
+#include "Tests/Support/FileText.h"
 #include "Tests/Support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -139,14 +140,6 @@ TEST(Program, SecondInstanceIsRefusedUnlessMehrfach)
     EXPECT_EQ(allowed.exitCode, 0) << allowed.output;
 }
 
-std::string readWholeFile(const std::filesystem::path& path)
-{
-    std::ifstream file(path);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
-
 TEST(Program, ACrashLeavesACrashFolderWhoseStackNamesEngineFunctions)
 {
 #if defined(ORVANE_SANITIZED_BUILD)
@@ -165,12 +158,12 @@ TEST(Program, ACrashLeavesACrashFolderWhoseStackNamesEngineFunctions)
         if (entry.is_directory() && entry.path().filename().string().rfind("Crash-", 0) == 0)
             crashes.push_back(entry.path());
     ASSERT_EQ(crashes.size(), 1u);
-    EXPECT_NE(readWholeFile(crashes[0] / "Summary.txt").find("SIGSEGV"), std::string::npos);
+    EXPECT_NE(Tests::readFileText(crashes[0] / "Summary.txt").find("SIGSEGV"), std::string::npos);
     // The programs export their symbols, so the stack names the engine's own functions.
-    const std::string stack = readWholeFile(crashes[0] / "Stack.txt");
+    const std::string stack = Tests::readFileText(crashes[0] / "Stack.txt");
     EXPECT_NE(stack.find("GameEngine"), std::string::npos) << stack;
     EXPECT_NE(stack.find(" main+"), std::string::npos) << stack;
-    EXPECT_NE(readWholeFile(crashes[0] / "EngineLog.txt").find("JOB "), std::string::npos);
+    EXPECT_NE(Tests::readFileText(crashes[0] / "EngineLog.txt").find("JOB "), std::string::npos);
 }
 
 } // namespace
