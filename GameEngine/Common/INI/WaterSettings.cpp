@@ -1,0 +1,112 @@
+#include "GameEngine/Common/INI/WaterSettings.h"
+
+#include "GameEngine/Common/INI/DefinitionBlocks.h"
+#include "GameEngine/Common/INI/INI.h"
+
+#include <cstddef>
+
+namespace {
+
+void readWaterSetBlock(INI& ini, void* store)
+{
+    static_cast<WaterSettings*>(store)->readWaterSet(ini);
+}
+
+void readWaterTransparencyBlock(INI& ini, void* store)
+{
+    static_cast<WaterSettings*>(store)->readWaterTransparency(ini);
+}
+
+} // namespace
+
+const FieldParse* WaterSettings::waterSetFieldTable()
+{
+    static const FieldParse table[] = {
+        {"SkyTexture", INI::parseAsciiString, nullptr, offsetof(WaterSetting, skyTextureFile)},
+        {"WaterTexture", INI::parseAsciiString, nullptr, offsetof(WaterSetting, waterTextureFile)},
+        {"Vertex00Color", INI::parseColorIntAlt, nullptr, offsetof(WaterSetting, vertex00Diffuse)},
+        {"Vertex10Color", INI::parseColorIntAlt, nullptr, offsetof(WaterSetting, vertex10Diffuse)},
+        {"Vertex01Color", INI::parseColorIntAlt, nullptr, offsetof(WaterSetting, vertex01Diffuse)},
+        {"Vertex11Color", INI::parseColorIntAlt, nullptr, offsetof(WaterSetting, vertex11Diffuse)},
+        {"DiffuseColor", INI::parseColorIntAlt, nullptr, offsetof(WaterSetting, waterDiffuseColor)},
+        {"TransparentDiffuseColor", INI::parseColorIntAlt, nullptr, offsetof(WaterSetting, transparentWaterDiffuse)},
+        {"UScrollPerMS", INI::parseReal, nullptr, offsetof(WaterSetting, uScrollPerMs)},
+        {"VScrollPerMS", INI::parseReal, nullptr, offsetof(WaterSetting, vScrollPerMs)},
+        {"SkyTexelsPerUnit", INI::parseReal, nullptr, offsetof(WaterSetting, skyTexelsPerUnit)},
+        {"WaterRepeatCount", INI::parseInt, nullptr, offsetof(WaterSetting, waterRepeatCount)},
+        {nullptr, nullptr, nullptr, 0},
+    };
+    return table;
+}
+
+const FieldParse* WaterSettings::transparencyFieldTable()
+{
+    using W = WaterTransparencySetting;
+    static const FieldParse table[] = {
+        {"TransparentWaterDepth", INI::parseReal, nullptr, offsetof(W, transparentWaterDepth)},
+        {"TransparentWaterMinOpacity", INI::parseReal, nullptr, offsetof(W, minWaterOpacity)},
+        {"StandingWaterColor", INI::parseColorReal, nullptr, offsetof(W, standingWaterColor)},
+        {"StandingWaterTexture", INI::parseAsciiString, nullptr, offsetof(W, standingWaterTexture)},
+        {"AdditiveBlending", INI::parseBool, nullptr, offsetof(W, additiveBlend)},
+        {"RadarWaterColor", INI::parseColorReal, nullptr, offsetof(W, radarColor)},
+        {"SkyboxTextureN", INI::parseAsciiString, nullptr, offsetof(W, skyboxTextureN)},
+        {"SkyboxTextureE", INI::parseAsciiString, nullptr, offsetof(W, skyboxTextureE)},
+        {"SkyboxTextureS", INI::parseAsciiString, nullptr, offsetof(W, skyboxTextureS)},
+        {"SkyboxTextureW", INI::parseAsciiString, nullptr, offsetof(W, skyboxTextureW)},
+        {"SkyboxTextureT", INI::parseAsciiString, nullptr, offsetof(W, skyboxTextureT)},
+        {"TurbidityDepth", INI::parseReal, nullptr, offsetof(W, turbidityDepth)},
+        {"TurbidityColor", INI::parseColorReal, nullptr, offsetof(W, turbidityColor)},
+        {"RefractionStrength", INI::parseReal, nullptr, offsetof(W, refractionStrength)},
+        {"ReflectionStrength", INI::parseReal, nullptr, offsetof(W, reflectionStrength)},
+        {nullptr, nullptr, nullptr, 0},
+    };
+    return table;
+}
+
+WaterSettings::WaterSettings()
+{
+    installBlockReader("WaterSet", &readWaterSetBlock, this);
+    installBlockReader("WaterTransparency", &readWaterTransparencyBlock, this);
+}
+
+WaterSettings::~WaterSettings()
+{
+    removeBlockReader("WaterSet", this);
+    removeBlockReader("WaterTransparency", this);
+}
+
+const WaterTransparencySetting* WaterSettings::getBaseTransparency() const
+{
+    return m_transparency.empty() ? nullptr : &m_transparency.front();
+}
+
+const WaterTransparencySetting* WaterSettings::getTransparency() const
+{
+    return m_transparency.empty() ? nullptr : &m_transparency.back();
+}
+
+void WaterSettings::removeOverrides()
+{
+    if (m_transparency.size() > 1)
+        m_transparency.resize(1);
+}
+
+void WaterSettings::readWaterSet(INI& ini)
+{
+    const int32_t timeOfDay = INI::lookupNameIndex(ini.nextToken(), TimeOfDayNames);
+    ini.parseFields(&m_waterSets[timeOfDay], waterSetFieldTable());
+}
+
+void WaterSettings::readWaterTransparency(INI& ini)
+{
+    if (m_transparency.empty()) {
+        m_transparency.emplace_back();
+    } else {
+        if (ini.getLoadMode() != INI_LOAD_OVERRIDE)
+            throw ERROR_BAD_INI;
+        WaterTransparencySetting copy = m_transparency.back();
+        copy.isOverride = true;
+        m_transparency.push_back(copy);
+    }
+    ini.parseFields(&m_transparency.back(), transparencyFieldTable());
+}

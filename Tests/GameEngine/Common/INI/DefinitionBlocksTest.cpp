@@ -1,0 +1,238 @@
+#include "DefinitionTestSupport.h"
+
+#include "GameEngine/Common/INI/MapCacheBlock.h"
+#include "GameEngine/Common/INI/MultiplayerSettings.h"
+#include "GameEngine/Common/INI/TerrainRoads.h"
+#include "GameEngine/Common/INI/TerrainType.h"
+#include "GameEngine/Common/INI/WaterSettings.h"
+#include "GameEngine/Common/Singletons.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+using Tests::loadDefinitions;
+
+TEST(DefinitionBlockTable, SixtyTwoKeywordsInOrder)
+{
+    const BlockParse* table = definitionBlockTable();
+    int rows = 0;
+    while (table[rows].keyword != nullptr) {
+        EXPECT_NE(table[rows].parse, nullptr) << table[rows].keyword;
+        ++rows;
+    }
+    EXPECT_EQ(rows, DefinitionBlockCount);
+    EXPECT_STREQ(table[0].keyword, "AIData");
+    EXPECT_STREQ(table[21].keyword, "GameData");
+    EXPECT_STREQ(table[61].keyword, "ScriptCondition");
+}
+
+TEST(DefinitionBlockTable, KeywordsAreCaseSensitiveAndOneLinersReadOneLine)
+{
+    EXPECT_EQ(loadDefinitions("terrain Grass\nEnd\n"), "code 0xDEAD0006");
+
+    TerrainTypeCollection types;
+    ASSERT_EQ(loadDefinitions("LODPreset VeryLow 1000 1 1024 768\n"
+                              "BenchProfile a b c\n"
+                              "ReallyLowMHz 400\n"
+                              "Terrain Grass\n  Texture = g.tga\nEnd\n"),
+              "");
+    ASSERT_NE(types.findTerrain("Grass"), nullptr);
+    // The line after a one-line entry is a top-level line again.
+    EXPECT_EQ(loadDefinitions("LODPreset Low 1\n  Texture = g.tga\n"), "code 0xDEAD0006");
+}
+
+// Blocks whose store does not exist, and the blocks nothing reads, are read up to their End line so
+// the rest of the file still loads; a file ending inside such a block is an error.
+TEST(DefinitionBlockTable, BlocksWithoutAReaderAreSkippedToTheirEnd)
+{
+    TerrainTypeCollection types;
+    ASSERT_EQ(loadDefinitions("Weapon Cannon\n  PrimaryDamage = 10\n  Nested = End of line\nEnd\n"
+                              "ControlBarResizer Bar\n  Size = 4\nEND\n"
+                              "MapData\nend\n"
+                              "WebpageURL Home\n  URL = somewhere\nEnd\n"
+                              "Terrain Grass\nEnd\n"),
+              "");
+    EXPECT_NE(types.findTerrain("Grass"), nullptr);
+    EXPECT_EQ(loadDefinitions("Armor Plate\n  Armor = DEFAULT 50%\n", INI_LOAD_NORMAL, "Data\\INI\\Armor.ini"),
+              "Error parsing INI file 'Data\\INI\\Armor.ini' (Line: 'Armor Plate')\n");
+
+    // An installed reader takes the block instead.
+    static int seen = 0;
+    int store = 0;
+    installBlockReader("Weapon", [](INI& ini, void* target) {
+        seen = *static_cast<int*>(target) + 1;
+        skipBlock(ini, "Weapon");
+    }, &store);
+    EXPECT_EQ(loadDefinitions("Weapon Cannon\nEnd\n"), "");
+    EXPECT_EQ(seen, 1);
+    removeBlockReader("Weapon", &store);
+}
+
+TEST(DefinitionBlocks, RoadsAndBridges)
+{
+    TerrainRoadCollection roads;
+    ASSERT_EQ(loadDefinitions("Road DefaultRoad\n  Texture = road.tga\n  RoadWidth = 35\nEnd\n"
+                              "Road TwoLane\n  RoadWidthInTexture = 0.8\nEnd\n"
+                              "Bridge DefaultBridge\n  BridgeScale = 2\n  RadarColor = R:255 G:0 B:0\n"
+                              "  TransitionToOCL = Transition:Damage ToState:REALLYDAMAGED EffectNum:2 OCL:Debris\nEnd\n"
+                              "Bridge Steel\n  TransitionToFX = Transition:repair ToState:Pristine EffectNum:3 FX:Shine\nEnd\n"),
+              "");
+    const TerrainRoadType* twoLane = roads.findRoad("TwoLane");
+    ASSERT_NE(twoLane, nullptr);
+    EXPECT_EQ(twoLane->texture, "road.tga");
+    EXPECT_FLOAT_EQ(twoLane->roadWidth, 35.0f);
+    EXPECT_FLOAT_EQ(twoLane->roadWidthInTexture, 0.8f);
+    const TerrainRoadType* steel = roads.findBridge("Steel");
+    ASSERT_NE(steel, nullptr);
+    EXPECT_FLOAT_EQ(steel->bridgeScale, 2.0f);
+    EXPECT_EQ(steel->radarColor, RGBColor{}); // not taken from DefaultBridge
+    EXPECT_EQ(steel->damageToOCL[BODY_REALLYDAMAGED][1], "Debris");
+    EXPECT_EQ(steel->repairedToFX[BODY_PRISTINE][2], "Shine");
+    EXPECT_EQ(steel->getID(), 4);
+
+    // A second type of one name is an error in every load mode.
+    for (INILoadMode mode : {INI_LOAD_NORMAL, INI_LOAD_OVERRIDE})
+        EXPECT_EQ(loadDefinitions("Road TwoLane\nEnd\n", mode, "map.ini"),
+                  "Error parsing INI file 'map.ini' (Line: 'Road TwoLane')\n");
+    EXPECT_NE(loadDefinitions("Bridge Bad\n  TransitionToFX = Transition:Damage ToState:DAMAGED EffectNum:4 FX:x\nEnd\n"), "");
+    EXPECT_NE(loadDefinitions("Bridge Bad2\n  TransitionToFX = Transition:Wreck ToState:DAMAGED EffectNum:1 FX:x\nEnd\n"), "");
+}
+
+TEST(DefinitionBlocks, WaterSetsAndTransparencyOverrides)
+{
+    WaterSettings water;
+    ASSERT_EQ(loadDefinitions("WaterSet none\n  WaterTexture = still.tga\n  WaterRepeatCount = 4\nEnd\n"
+                              "WaterSet NIGHT\n  DiffuseColor = R:1 G:2 B:3 A:4\nEnd\n"
+                              "WaterTransparency\n  TransparentWaterDepth = 3\n  SkyboxTextureN = north.tga\nEnd\n"),
+              "");
+    EXPECT_EQ(water.getWaterSet(0).waterTextureFile, "still.tga");
+    EXPECT_EQ(water.getWaterSet(0).waterRepeatCount, 4);
+    EXPECT_EQ(water.getWaterSet(TIME_OF_DAY_NIGHT).waterDiffuseColor, (RGBAColorInt{1, 2, 3, 4}));
+    EXPECT_NE(loadDefinitions("WaterSet DUSK\nEnd\n"), "");
+    EXPECT_NE(loadDefinitions("WaterTransparency\n  TransparentWaterDepth = 9\nEnd\n"), "");
+
+    ASSERT_EQ(loadDefinitions("WaterTransparency\n  TransparentWaterMinOpacity = 0.5\nEnd\n", INI_LOAD_OVERRIDE), "");
+    const WaterTransparencySetting* base = water.getBaseTransparency();
+    const WaterTransparencySetting* current = water.getTransparency();
+    ASSERT_NE(base, current);
+    EXPECT_FLOAT_EQ(base->transparentWaterDepth, 3.0f);
+    EXPECT_FLOAT_EQ(base->minWaterOpacity, 0.0f);
+    EXPECT_FLOAT_EQ(current->transparentWaterDepth, 3.0f);
+    EXPECT_EQ(current->skyboxTextureN, "north.tga");
+    EXPECT_FLOAT_EQ(current->minWaterOpacity, 0.5f);
+    EXPECT_TRUE(current->isOverride);
+    water.removeOverrides();
+    EXPECT_EQ(water.getTransparency(), water.getBaseTransparency());
+}
+
+TEST(DefinitionBlocks, MultiplayerSettingsColoursAndMoney)
+{
+    ASSERT_EQ(TheMultiplayerSettings, nullptr);
+    ASSERT_EQ(loadDefinitions("MultiplayerColor Red\n  RGBColor = R:255 G:0 B:0\nEnd\n"), "");
+    ASSERT_EQ(loadDefinitions("MultiplayerSettings\n  InitialCreditsMax = 10000\n  UseShroud = yes\nEnd\n"
+                              "MultiplayerColor Gold\n  TooltipName = Color:Gold\n  RGBColor = R:255 G:128 B:0\nEnd\n"
+                              "MultiplayerColor Teal\nEnd\n"
+                              "MultiplayerStartingMoneyChoice\n  Value = 5000\n  Default = yes\nEnd\n"
+                              "MultiplayerStartingMoneyChoice\n  Value = 10000\nEnd\n"
+                              "MultiplayerStartingMoneyChoice\n  Value = 20000\n  Default = yes\nEnd\n"),
+              "");
+    std::unique_ptr<MultiplayerSettings> settings(TheMultiplayerSettings); // made by the block
+    ASSERT_NE(settings, nullptr);
+    EXPECT_EQ(settings->initialCreditsMax, 10000);
+    EXPECT_TRUE(settings->useShroud);
+    ASSERT_EQ(settings->getColors().size(), 2u); // the colour read before the settings existed is gone
+    const MultiplayerColorDefinition& gold = settings->getColors()[0];
+    EXPECT_EQ(gold.tooltipName, "Color:Gold");
+    EXPECT_EQ(gold.color, 0xFFFF8000u);
+    EXPECT_EQ(gold.nightColor, 0xFFFFFFFFu);
+    EXPECT_EQ(settings->getColors()[1].color, 0xFFFFFFFFu);
+    EXPECT_EQ(settings->getStartingMoneyChoices(), (std::vector<uint32_t>{5000, 10000, 20000}));
+    EXPECT_EQ(settings->getDefaultStartingMoney(), 20000u);
+
+    ASSERT_EQ(loadDefinitions("MultiplayerColor Gold\n  RGBNightColor = R:0 G:0 B:255\nEnd\n"), "");
+    EXPECT_EQ(settings->getColors().size(), 2u);
+    EXPECT_EQ(settings->getColors()[0].color, 0xFFFF8000u);
+    EXPECT_EQ(settings->getColors()[0].nightColor, 0xFF0000FFu);
+    settings.reset();
+    EXPECT_EQ(TheMultiplayerSettings, nullptr);
+}
+
+TEST(DefinitionBlocks, MapCacheEntries)
+{
+    MapCache cache;
+    ASSERT_EQ(loadDefinitions("MapCache maps_5Ctwo_20rivers_5cTwo_20Rivers.map\n"
+                              "  isMultiplayer = yes\n  numPlayers = 2\n  fileCRC = 1234\n"
+                              "  extentMax = X:100 Y:200 Z:0\n"
+                              "  Player_1_Start = X:1 Y:2 Z:3\n  Player_2_Start = X:4 Y:5 Z:6\n"
+                              "  Player_3_Start = X:7 Y:8 Z:9\n"
+                              "  supplyPosition = X:10 Y:10 Z:0\n  supplyPosition = X:20 Y:20 Z:0\n"
+                              "End\n"
+                              "MapCache maps\\solo\\Solo.map\n  numPlayers = 1\n  displayName = H_00i_00\nEnd\n"),
+              "");
+    EXPECT_EQ(cache.size(), 2u);
+    const MapMetaData* rivers = cache.find("MAPS\\TWO RIVERS\\TWO RIVERS.MAP");
+    ASSERT_NE(rivers, nullptr);
+    EXPECT_EQ(std::u16string(rivers->displayName.str()), u"Two Rivers.map (2)");
+    EXPECT_TRUE(rivers->isMultiplayer);
+    EXPECT_EQ(rivers->crc, 1234u);
+    EXPECT_EQ(rivers->extent.hi, (Coord3D{100, 200, 0}));
+    EXPECT_EQ(rivers->waypoints.size(), 3u); // the camera and two players, not the third start
+    EXPECT_EQ(rivers->waypoints.at("Player_2_Start"), (Coord3D{4, 5, 6}));
+    EXPECT_EQ(rivers->supplyPositions.size(), 2u);
+
+    const MapMetaData* solo = cache.find("maps\\solo\\solo.map");
+    ASSERT_NE(solo, nullptr);
+    EXPECT_EQ(std::u16string(solo->displayName.str()), u"Hi");
+
+    // A display name of an odd number of bytes is not UTF-16 text.
+    EXPECT_NE(loadDefinitions("MapCache maps\\odd.map\n  displayName = H_00i\nEnd\n"), "");
+    EXPECT_EQ(cache.find("maps\\odd.map"), nullptr);
+    // Decoding stops at its limit, whatever the input.
+    EXPECT_EQ(MapCache::decode(std::string(5000, 'a'), MapCache::MaxPathBytes).size(), MapCache::MaxPathBytes);
+    EXPECT_EQ(MapCache::decode("a_4A_4b_G1_", 100), "aJK_G1_");
+}
+
+// The sample data loads, and an error planted in a copy names the file and the block's first line.
+TEST(DefinitionBlocks, SampleDataLoadsAndAPlantedErrorNamesFileAndBlock)
+{
+    const char* root = std::getenv("ORVANE_SOURCE_DIR");
+    const std::string data = std::string(root != nullptr ? root : ".") + "/SampleData/Data/INI/";
+    const auto read = [&data](const char* name) {
+        std::ifstream in(data + name);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    };
+    Tests::ScratchFolder documents;
+    GlobalData global(Tests::testEnvironment(documents.path()));
+    TerrainTypeCollection terrain;
+    TerrainRoadCollection roads;
+    WaterSettings water;
+    for (const char* name : {"Default/GameData.ini", "GameData.ini", "Default/Water.ini", "Water.ini",
+                             "Default/Multiplayer.ini", "Multiplayer.ini", "Default/Terrain.ini", "Terrain.ini",
+                             "Default/Roads.ini", "Roads.ini"}) {
+        const std::string text = read(name);
+        ASSERT_FALSE(text.empty()) << name;
+        EXPECT_EQ(loadDefinitions(text, INI_LOAD_NORMAL, name), "") << name;
+    }
+    std::unique_ptr<MultiplayerSettings> settings(TheMultiplayerSettings);
+    ASSERT_NE(settings, nullptr);
+    EXPECT_FALSE(settings->getColors().empty());
+    EXPECT_NE(terrain.findTerrain("DefaultTerrain"), nullptr);
+    EXPECT_NE(roads.firstRoad(), nullptr);
+    EXPECT_NE(water.getTransparency(), nullptr);
+
+    std::string planted = read("GameData.ini");
+    const std::size_t field = planted.find("  MaxCameraHeight");
+    ASSERT_NE(field, std::string::npos);
+    planted.insert(field, "  NoSuchField = 1\n");
+    EXPECT_EQ(loadDefinitions(planted, INI_LOAD_NORMAL, "Data\\INI\\GameData.ini"),
+              "Error parsing INI file 'Data\\INI\\GameData.ini' (Line: 'GameData')\n");
+}
+
+} // namespace
