@@ -37,7 +37,7 @@ std::optional<std::string> LocalFileSystem::resolveExisting(std::string_view nam
     const std::string exact = m_root.empty() ? relative : m_root + "/" + relative;
     if (relative.find("..") == std::string::npos && stat(exact.c_str(), &info) == 0)
         return exact;
-    return Os::resolvePathIgnoringCase(m_root, name);
+    return m_folders.resolve(m_root, name);
 }
 
 std::string LocalFileSystem::diskPathForWriting(std::string_view name) const

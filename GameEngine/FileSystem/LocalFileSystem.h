@@ -1,13 +1,15 @@
 #pragma once
 // LocalFileSystem (TheLocalFileSystem): loose files on the disk. Relative game names resolve below
 // the root folder (the working folder, which is the program's folder, unless a root is given),
-// each component matched ignoring case; names with ".." or a drive letter do not resolve there.
+// each component matched ignoring case (folder listings are kept between lookups); names with
+// ".." or a drive letter do not resolve there.
 // Rooted names (the user data folder) are used as disk paths, their existing components matched
 // ignoring case too. '\' and '/' are both separators.
 
 #include "GameEngine/Common/Singletons.h" // TheLocalFileSystem
 #include "GameEngine/FileSystem/File.h"
 #include "GameEngine/FileSystem/FileName.h"
+#include "GameEngine/FileSystem/FolderListingCache.h"
 
 #include <optional>
 #include <string>
@@ -48,5 +50,6 @@ private:
                     FilenameList& list, bool searchSubfolders, int depth) const;
 
     std::string m_root;
+    mutable FolderListingCache m_folders; // case-insensitive resolution below the root
 };
 

@@ -6,7 +6,10 @@
 #include "Tests/GameEngine/FileSystem/ArchiveBuilders.h"
 #include "Tests/GameEngine/FileSystem/FileSystemTestFixture.h"
 
+#include <cstdio>
 #include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <vector>
 
 using FileSystemTest = FileSystemFixture;
@@ -61,6 +64,34 @@ TEST_F(FileSystemTest, MixedCaseFolderTreeResolvesIgnoringCase)
     EXPECT_FALSE(m_local->doesFileExist("Data\\..\\Data\\INI\\Object\\FactionUnit.ini"));
     // A path of the user data kind (rooted) resolves ignoring case as well.
     EXPECT_EQ(contentOf(m_folder.path("ART/terrain/grass.tga")), "grass");
+}
+
+TEST_F(FileSystemTest, KeptFolderListingsFollowChangesOnTheDisk)
+{
+    m_folder.writeFile("Data/INI/Old.ini", "old");
+    // Folders last changed long ago: their listings are kept between lookups.
+    const timespec longAgo[2] = {{1000000000, 0}, {1000000000, 0}};
+    const auto age = [&] {
+        for (const char* folder : {"", "Data", "Data/INI"})
+            ASSERT_EQ(utimensat(AT_FDCWD, m_folder.path(folder).c_str(), longAgo, 0), 0) << folder;
+    };
+    age();
+    EXPECT_EQ(contentOf("data\\ini\\OLD.INI"), "old");
+    EXPECT_FALSE(TheFileSystem->doesFileExist("data\\ini\\new.ini"));
+
+    // A file added (the folder's time changes) is found at once; so is one removed.
+    m_folder.writeFile("Data/INI/New.ini", "new");
+    EXPECT_EQ(contentOf("data\\ini\\NEW.INI"), "new");
+    ASSERT_EQ(std::remove(m_folder.path("Data/INI/Old.ini").c_str()), 0);
+    EXPECT_FALSE(TheFileSystem->doesFileExist("data\\ini\\old.ini"));
+
+    // With the old time put back, the kept listing still serves the renamed file's old spelling:
+    // the listing is kept, not read on every lookup.
+    age();
+    EXPECT_EQ(contentOf("data\\ini\\new.ini"), "new");
+    ASSERT_EQ(std::rename(m_folder.path("Data/INI/New.ini").c_str(), m_folder.path("Data/INI/Renamed.ini").c_str()), 0);
+    age();
+    EXPECT_FALSE(TheFileSystem->doesFileExist("data\\ini\\renamed.ini"));
 }
 
 TEST_F(FileSystemTest, ListingMergesLooseAndArchiveFilesInFixedCaseFreeOrder)
