@@ -2,6 +2,7 @@
 
 #include "GameEngine/Common/Singletons.h"
 #include "GameEngine/Common/System/LogLine.h"
+#include "GameEngine/FileSystem/FileSystemSubsystems.h"
 
 #include <gtest/gtest.h>
 
@@ -291,6 +292,42 @@ TEST(GlobalDataFolders, UserDataAndLegacyFolders)
     environment.commandLine = {"Orvane"};
     environment.documentsFolder.reset();
     EXPECT_EQ(GlobalData::makeUserDataFolder(environment, "Orvane\\Tidecrest"), "");
+}
+
+} // namespace
+
+namespace {
+
+// The program CRC folds the bytes of the skirmish scripts, then of the multiplayer scripts, each
+// byte as value = rotl(value, 1) + byte; a missing file adds nothing.
+TEST(GlobalDataProgramCRC, FoldsBothScriptFilesInOrder)
+{
+    Tests::ScratchFolder game;
+    std::filesystem::create_directories(game.path() + "/Data/Scripts");
+    const auto write = [&game](const char* name, std::string_view bytes) {
+        std::ofstream(game.path() + "/Data/Scripts/" + name, std::ios::binary) << bytes;
+    };
+    LocalFileSystemSubsystem files(game.path());
+    const uint32_t empty = GlobalData::computeProgramCRC(true);
+
+    const auto expected = [](uint32_t folded, bool expansion) {
+        const auto mix = [](uint32_t h) {
+            h ^= h >> 16;
+            h *= 0x85EBCA6Bu;
+            h ^= h >> 13;
+            h *= 0xC2B2AE35u;
+            return h ^ (h >> 16);
+        };
+        return mix(mix(folded + GlobalData::ProgramCRCSeed * (expansion ? 2u : 1u)) ^ GlobalData::ProgramCRCMask);
+    };
+    EXPECT_EQ(empty, expected(0, true));
+
+    write("MultiplayerScripts.scb", "\x03");
+    EXPECT_EQ(GlobalData::computeProgramCRC(true), expected(3, true)); // the other file is missing
+    write("SkirmishScripts.scb", std::string("\x01\x80", 2));
+    // ((0 << 1) + 1) -> 1; (1 << 1) + 0x80 -> 0x82; then the multiplayer byte: (0x82 << 1) + 3.
+    EXPECT_EQ(GlobalData::computeProgramCRC(true), expected(0x107, true));
+    EXPECT_EQ(GlobalData::computeProgramCRC(false), expected(0x107, false));
 }
 
 } // namespace
