@@ -54,6 +54,7 @@ Watchdog* TheWatchdog = nullptr;
 WeatherSetting* TheWeatherSetting = nullptr;
 PartitionManager* ThePartitionManager = nullptr;
 TerrainLogic* TheTerrainLogic = nullptr;
+ThingTerrainInterface* TheThingTerrain = nullptr;
 ScriptEngine* TheScriptEngine = nullptr;
 ScriptActionsInterface* TheScriptActions = nullptr;
 ScriptConditionsInterface* TheScriptConditions = nullptr;

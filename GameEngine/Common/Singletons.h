@@ -67,6 +67,7 @@ class WeatherSetting;
 // Created and owned by the game logic.
 class PartitionManager;
 class TerrainLogic;
+class ThingTerrainInterface;
 class ScriptEngine;
 class ScriptActionsInterface;
 class ScriptConditionsInterface;
@@ -162,6 +163,8 @@ extern WeatherSetting* TheWeatherSetting;
 
 extern PartitionManager* ThePartitionManager;
 extern TerrainLogic* TheTerrainLogic;
+// The terrain queries of things (Thing.h); the terrain logic installs itself here too.
+extern ThingTerrainInterface* TheThingTerrain;
 extern ScriptEngine* TheScriptEngine;
 extern ScriptActionsInterface* TheScriptActions;
 extern ScriptConditionsInterface* TheScriptConditions;

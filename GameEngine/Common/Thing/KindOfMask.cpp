@@ -1,0 +1,66 @@
+#include "GameEngine/Common/Thing/KindOfMask.h"
+
+#include "GameEngine/Common/INI/INI.h"
+#include "GameEngine/Common/INI/NameLists.h"
+#include "GameEngine/Common/INI/NamedSet.h"
+#include "GameEngine/Common/System/ErrorCodes.h"
+
+#include <bit>
+#include <stdexcept>
+
+namespace {
+
+void checkBit(KindOfType bit)
+{
+    if (bit < 0 || bit >= KindOfMaskType::BIT_COUNT)
+        throw std::out_of_range("invalid bitset position");
+}
+
+} // namespace
+
+bool KindOfMaskType::test(KindOfType bit) const
+{
+    checkBit(bit);
+    return ((m_words[bit / 64] >> (bit % 64)) & 1u) != 0;
+}
+
+void KindOfMaskType::set(KindOfType bit, bool value)
+{
+    checkBit(bit);
+    const uint64_t mask = uint64_t{1} << (bit % 64);
+    if (value)
+        m_words[bit / 64] |= mask;
+    else
+        m_words[bit / 64] &= ~mask;
+}
+
+int KindOfMaskType::count() const
+{
+    return std::popcount(m_words[0]) + std::popcount(m_words[1]);
+}
+
+bool KindOfMaskType::anyIntersectionWith(const KindOfMaskType& other) const
+{
+    return ((m_words[0] & other.m_words[0]) | (m_words[1] & other.m_words[1])) != 0;
+}
+
+bool KindOfMaskType::containsAll(const KindOfMaskType& part) const
+{
+    return (part.m_words[0] & ~m_words[0]) == 0 && (part.m_words[1] & ~m_words[1]) == 0;
+}
+
+void KindOfMaskType::parse(INI& ini, void*, void* store, const void*)
+{
+    auto* mask = static_cast<KindOfMaskType*>(store);
+    parseNamedSet(ini, kindOfNames(), mask->m_words, BIT_COUNT);
+}
+
+KindOfType KindOfMaskType::bitOf(const char* name)
+{
+    const char* const* names = kindOfNames();
+    for (int i = 0; names[i] != nullptr; ++i) {
+        if (AsciiString(names[i]).compareNoCase(name) == 0)
+            return i;
+    }
+    throw ERROR_BUG;
+}

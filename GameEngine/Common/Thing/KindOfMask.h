@@ -1,0 +1,39 @@
+#pragma once
+// KindOfMaskType: the set of kind-of bits of an object type, one bit per name of the kind-of list
+// (kindOfNames(), NameLists.h), KINDOF_COUNT (116) bits. Testing or setting a bit outside 0 to 115
+// throws std::out_of_range ("invalid bitset position").
+
+#include "GameEngine/Settings/XferValueTypes.h" // KindOfType, KINDOF_COUNT
+
+#include <cstdint>
+
+class INI;
+
+class KindOfMaskType {
+public:
+    static constexpr int BIT_COUNT = KINDOF_COUNT;
+    static constexpr int WORD_COUNT = 2;
+
+    bool test(KindOfType bit) const;
+    void set(KindOfType bit, bool value = true);
+    void clear() { m_words[0] = m_words[1] = 0; }
+    bool any() const { return (m_words[0] | m_words[1]) != 0; }
+    int count() const;
+    // True when the sets share a bit.
+    bool anyIntersectionWith(const KindOfMaskType& other) const;
+    // True when every bit of `part` is set here.
+    bool containsAll(const KindOfMaskType& part) const;
+
+    uint64_t* words() { return m_words; }
+    const uint64_t* words() const { return m_words; }
+    bool operator==(const KindOfMaskType&) const = default;
+
+    // Field parser (KindOfMaskType): the named-set rules (NamedSet.h) over this program's kind-of
+    // names.
+    static void parse(INI& ini, void* instance, void* store, const void* userData);
+    // The bit of a kind-of name of this program (ignoring case); ERROR_BUG for a name not in the list.
+    static KindOfType bitOf(const char* name);
+
+private:
+    uint64_t m_words[WORD_COUNT] = {0, 0};
+};

@@ -1,0 +1,75 @@
+#pragma once
+// ThingFactory ("TheThingFactory"): the store of every object type. It reads "Object" and
+// "ObjectReskin" blocks, keeps the base templates in a list (newest first) and a name table, lets a
+// map's own definitions override templates for one match (temporary templates and temporary links
+// of the override chains) and removes those again at reset.
+//
+// Lookups answer base templates; a reader of a template's fields uses its last override. The
+// factory owns every template of its list, and each template owns its override chain.
+//
+// While it exists it answers the definition reader's lookups of object types by name
+// (DefinitionKind::THING_TEMPLATE) with the base template of that name.
+//
+// Main thread, or the thread that loads definitions while the main thread waits.
+
+#include "GameEngine/Common/INI/DefinitionLookup.h"
+#include "GameEngine/Common/SubsystemInterface.h"
+#include "GameEngine/Common/System/AsciiString.h"
+
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
+
+class INI;
+class ThingTemplate;
+
+class ThingFactory : public SubsystemInterface, private DefinitionLookup {
+public:
+    static constexpr const char* DEFAULT_TEMPLATE_NAME = "DefaultThingTemplate";
+    static constexpr const char* TEST_TEMPLATE_PREFIX = "***TESTING";
+    static constexpr std::size_t NAME_TABLE_BUCKETS = 12288;
+
+    ThingFactory();
+    ~ThingFactory() override;
+
+    void postProcessLoad() override;
+    // Deletes the templates a map's own definitions made and drops every temporary override.
+    void reset() override;
+
+    // The base template of that name; a name starting with "***TESTING" makes a test template the
+    // first time; otherwise null.
+    ThingTemplate* findTemplateByName(const AsciiString& name);
+    // The first template of the list with that id (overrides are not searched), or null.
+    ThingTemplate* findByTemplateID(uint16_t id) const;
+    // A new base template with the default template's definition, the next id and `name`, at the
+    // front of the list.
+    ThingTemplate* newTemplate(const AsciiString& name);
+    // Reads one Object block (empty `reskinSource`) or ObjectReskin block for `name`.
+    void parseObjectDefinition(INI& ini, const AsciiString& name, const AsciiString& reskinSource);
+
+    // The template chosen for an object made from `thing`: when it has build variations, the one at
+    // a logic random index (one draw whatever the list's length) when a template of that name
+    // exists, else `thing`. ERROR_TEMPLATE_MISSING for null.
+    const ThingTemplate* chooseBuildVariation(const ThingTemplate* thing);
+
+    ThingTemplate* firstTemplate() const { return m_firstTemplate; }
+    std::size_t getTemplateCount() const { return m_names.size(); }
+
+    // Block readers of the "Object" and "ObjectReskin" keywords: read the name (and the reskin
+    // source) and hand the block to `store`, a ThingFactory.
+    static void readObjectBlock(INI& ini, void* store);
+    static void readObjectReskinBlock(INI& ini, void* store);
+
+    // The name table's hash: h = h x 5 + byte over the name's bytes, from 0.
+    struct NameHash {
+        std::size_t operator()(const AsciiString& name) const;
+    };
+
+private:
+    const void* findByName(const AsciiString& name) const override;
+    void unlinkAndDelete(ThingTemplate* thing, ThingTemplate* previous);
+
+    ThingTemplate* m_firstTemplate = nullptr;
+    uint16_t m_nextTemplateID = 1;
+    std::unordered_map<AsciiString, ThingTemplate*, NameHash> m_names;
+};

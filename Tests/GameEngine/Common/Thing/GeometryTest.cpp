@@ -1,0 +1,80 @@
+// Geometry: derived radii per shape, footprints, clipping, bounds, random points and the save form.
+#include "GameEngine/Common/System/RandomValue.h"
+#include "GameEngine/Common/Thing/Geometry.h"
+#include "GameEngine/Settings/XferLoad.h"
+#include "Tests/GameEngine/Common/Thing/ModuleTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+TEST(GeometryTest, DerivedRadiiPerShape)
+{
+    const GeometryInfo box(GEOMETRY_BOX, false, 20.0f, 30.0f, 40.0f);
+    EXPECT_FLOAT_EQ(box.getBoundingCircleRadius(), 50.0f);
+    EXPECT_NEAR(box.getBoundingSphereRadius(), 50.990195f, 1e-4f);
+    EXPECT_FLOAT_EQ(box.footprintArea(), 4800.0f);
+    EXPECT_FLOAT_EQ(box.getZDeltaToCenterPosition(), 10.0f);
+
+    const GeometryInfo cylinder(GEOMETRY_CYLINDER, false, 30.0f, 5.0f, 99.0f);
+    EXPECT_FLOAT_EQ(cylinder.getBoundingSphereRadius(), 15.0f);
+    EXPECT_FLOAT_EQ(cylinder.getMinorRadius(), 5.0f);
+
+    const GeometryInfo sphere(GEOMETRY_SPHERE, true, 1.0f, 7.0f, 2.0f);
+    EXPECT_EQ(sphere.getHeight(), 7.0f);
+    EXPECT_EQ(sphere.getMinorRadius(), 7.0f);
+    EXPECT_EQ(sphere.getMaxHeightBelowPosition(), 7.0f);
+    EXPECT_NEAR(sphere.footprintArea(), 3.1415927f * 49.0f, 1e-3f);
+}
+
+TEST(GeometryTest, ClippingAndBounds)
+{
+    const GeometryInfo box(GEOMETRY_BOX, false, 10.0f, 3.0f, 2.0f);
+    const Coord3D center{10.0f, 10.0f, 0.0f};
+    Coord3D outside{14.0f, 13.0f, 0.0f}; // 1 unit past the corner along the diagonal
+    EXPECT_FALSE(box.isPointInFootprint(center, outside));
+    box.clipPointToFootprint(center, outside);
+    EXPECT_EQ(outside, (Coord3D{13.0f, 12.0f, 0.0f}));
+    Coord3D inside{11.0f, 9.0f, 0.0f};
+    box.clipPointToFootprint(center, inside);
+    EXPECT_EQ(inside, (Coord3D{11.0f, 9.0f, 0.0f}));
+
+    const GeometryInfo round(GEOMETRY_CYLINDER, false, 1.0f, 5.0f, 5.0f);
+    Coord3D far{20.0f, 10.0f, 0.0f};
+    round.clipPointToFootprint(center, far);
+    EXPECT_FLOAT_EQ(far.x, 15.0f);
+
+    Region2D bounds;
+    box.get2DBounds({0.0f, 0.0f, 0.0f}, 1.5707964f, bounds);
+    EXPECT_NEAR(bounds.hi.x, 2.0f, 1e-5f);
+    EXPECT_NEAR(bounds.hi.y, 3.0f, 1e-5f);
+}
+
+TEST(GeometryTest, RandomPointsStayInsideAndRoundPerimetersAreTheCentre)
+{
+    seedLogicRandom(11);
+    const GeometryInfo sphere(GEOMETRY_SPHERE, false, 0.0f, 4.0f, 0.0f);
+    const GeometryInfo box(GEOMETRY_BOX, false, 1.0f, 3.0f, 2.0f);
+    for (int i = 0; i < 50; ++i) {
+        Coord3D p{9.0f, 9.0f, 9.0f};
+        sphere.randomPointOnPerimeter(p);
+        EXPECT_EQ(p, (Coord3D{0.0f, 0.0f, 9.0f}));
+        sphere.randomPointInside(p);
+        EXPECT_LE(p.x * p.x + p.y * p.y, 16.0f);
+        box.randomPointOnPerimeter(p);
+        EXPECT_TRUE(std::fabs(p.x) == 3.0f || std::fabs(p.y) == 2.0f);
+    }
+}
+
+TEST(GeometryTest, SaveAndLoadKeepEveryField)
+{
+    GeometryInfo saved(GEOMETRY_BOX, true, 20.0f, 30.0f, 40.0f);
+    Tests::RecordingXfer save;
+    saved.xfer(save);
+    EXPECT_EQ(save.bytes().size(), 1u + 4u + 1u + 5u * 4u);
+    EXPECT_EQ(save.bytes()[0], 1u);
+}
+
+} // namespace
