@@ -48,6 +48,14 @@ void parseTransitionToFX(INI& ini, void* instance, void*, const void*)
     parseTransition(ini, *static_cast<TerrainRoadType*>(instance), true);
 }
 
+TerrainRoadType* findInList(TerrainRoadType* type, const AsciiString& name)
+{
+    for (; type != nullptr; type = type->friend_getNext())
+        if (type->getName() == name)
+            return type;
+    return nullptr;
+}
+
 } // namespace
 
 #pragma GCC diagnostic push
@@ -113,18 +121,12 @@ TerrainRoadCollection::~TerrainRoadCollection()
 
 TerrainRoadType* TerrainRoadCollection::findRoad(AsciiString name) const
 {
-    for (TerrainRoadType* type = m_roadList; type != nullptr; type = type->m_next)
-        if (type->m_name == name)
-            return type;
-    return nullptr;
+    return findInList(m_roadList, name);
 }
 
 TerrainRoadType* TerrainRoadCollection::findBridge(AsciiString name) const
 {
-    for (TerrainRoadType* type = m_bridgeList; type != nullptr; type = type->m_next)
-        if (type->m_name == name)
-            return type;
-    return nullptr;
+    return findInList(m_bridgeList, name);
 }
 
 TerrainRoadType* TerrainRoadCollection::newRoad(AsciiString name)
@@ -178,24 +180,26 @@ TerrainRoadType* TerrainRoadCollection::newBridge(AsciiString name)
 
 void TerrainRoadCollection::parseRoadDefinition(INI& ini)
 {
-    const AsciiString name = ini.nextToken();
-    if (TheTerrainRoads == nullptr) {
-        skipBlock(ini, "Road");
-        return;
-    }
-    if (TheTerrainRoads->findRoad(name) != nullptr)
-        throw ERROR_BAD_INI;
-    ini.parseFields(TheTerrainRoads->newRoad(name), TerrainRoadType::roadFieldTable());
+    parseTypeDefinition(ini, false);
 }
 
 void TerrainRoadCollection::parseBridgeDefinition(INI& ini)
 {
+    parseTypeDefinition(ini, true);
+}
+
+void TerrainRoadCollection::parseTypeDefinition(INI& ini, bool bridge)
+{
     const AsciiString name = ini.nextToken();
     if (TheTerrainRoads == nullptr) {
-        skipBlock(ini, "Bridge");
+        skipBlock(ini, bridge ? "Bridge" : "Road");
         return;
     }
-    if (TheTerrainRoads->findBridge(name) != nullptr)
-        throw ERROR_BAD_INI;
-    ini.parseFields(TheTerrainRoads->newBridge(name), TerrainRoadType::bridgeFieldTable());
+    TerrainRoadCollection& roads = *TheTerrainRoads;
+    if ((bridge ? roads.findBridge(name) : roads.findRoad(name)) != nullptr)
+        throw ERROR_BAD_INI; // a second type of one name, in every load mode
+    if (bridge)
+        ini.parseFields(roads.newBridge(name), TerrainRoadType::bridgeFieldTable());
+    else
+        ini.parseFields(roads.newRoad(name), TerrainRoadType::roadFieldTable());
 }

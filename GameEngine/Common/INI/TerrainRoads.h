@@ -85,6 +85,8 @@ public:
     static void parseBridgeDefinition(INI& ini);
 
 private:
+    static void parseTypeDefinition(INI& ini, bool bridge);
+
     TerrainRoadType* m_roadList = nullptr;
     TerrainRoadType* m_bridgeList = nullptr;
     int32_t m_nextID = 1;
