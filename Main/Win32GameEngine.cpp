@@ -1,5 +1,47 @@
 #include "Main/Win32GameEngine.h"
 
+#include "GameEngine/Common/CommandLineTarget.h"
+#include "GameEngine/Common/ProgramStartUp.h"
+#include "GameEngine/Common/Singletons.h"
+#include "GameEngine/Common/System/EngineLog.h"
+#include "GameEngine/Common/System/Version.h"
+#include "GameEngine/Common/Thing/Y3DModuleFactory.h"
+#include "GameEngine/FileSystem/FileIndex.h"
+#include "GameEngine/FileSystem/FileSystemSubsystems.h"
+
+#include <algorithm>
+#include <cctype>
+#include <span>
+
+namespace {
+
+// The factories of the module kinds whose classes are built. None yet: every kind of the table is
+// declared only; each module library adds its rows here.
+std::span<const ModuleKindBuild> moduleKindBuilds()
+{
+    return {};
+}
+
+// The running program's module registry, installed as TheModuleFactory from its creation to its
+// destruction.
+class InstalledModuleFactory final : public Y3DModuleFactory {
+public:
+    explicit InstalledModuleFactory(std::span<const ModuleKindBuild> builds) : Y3DModuleFactory(builds)
+    {
+        TheModuleFactory = this;
+    }
+    ~InstalledModuleFactory() override { clearSingleton<ModuleFactory>(TheModuleFactory, this); }
+};
+
+bool equalsNoCase(std::string_view a, std::string_view b)
+{
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](unsigned char x, unsigned char y) {
+        return std::tolower(x) == std::tolower(y);
+    });
+}
+
+} // namespace
+
 Win32GameEngine::Win32GameEngine(SDL_Window* window) : GameEngine(nullptr), m_pump(clock())
 {
     m_pump.setWindow(window);
@@ -7,6 +49,55 @@ Win32GameEngine::Win32GameEngine(SDL_Window* window) : GameEngine(nullptr), m_pu
 }
 
 Win32GameEngine::~Win32GameEngine() = default;
+
+std::unique_ptr<SubsystemInterface> Win32GameEngine::createLocalFileSystem()
+{
+    return std::make_unique<LocalFileSystemSubsystem>();
+}
+
+std::unique_ptr<SubsystemInterface> Win32GameEngine::createArchiveFileSystem()
+{
+    return std::make_unique<ArchiveFileSystemSubsystem>();
+}
+
+std::unique_ptr<SubsystemInterface> Win32GameEngine::createModuleFactory()
+{
+    return std::make_unique<InstalledModuleFactory>(moduleKindBuilds());
+}
+
+void Win32GameEngine::mountContent()
+{
+    auto* archives = static_cast<ArchiveFileSystemSubsystem*>(subsystem(StartUpStep::ArchiveFileSystem));
+    if (archives == nullptr)
+        return;
+    const CommandLineTarget* switches = commandLineTarget();
+    // "-mod" overrides "Mods.Active" for this run; its names are joined as the setting holds them.
+    std::string modsActive;
+    if (switches != nullptr && !switches->modNames.empty()) {
+        for (const std::string& name : switches->modNames)
+            modsActive += (modsActive.empty() ? "" : ";") + name;
+    } else {
+        modsActive = settingValue("Mods.Active").value_or("");
+    }
+    archives->mountContent({modsActive, userDataFolderFromCommandLine(isExpansionBuild()), isExpansionBuild()});
+
+    if (switches != nullptr && !switches->fileIndexOutput.empty()) {
+        if (writeFileIndex(switches->fileIndexOutput))
+            logFormat(LogCategory::IO, LogLevel::Info, "file index written to %s", switches->fileIndexOutput.c_str());
+        else
+            logFormat(LogCategory::IO, LogLevel::Error, "file index could not be written to %s",
+                      switches->fileIndexOutput.c_str());
+    }
+}
+
+void Win32GameEngine::startArchivePrefetch()
+{
+    auto* archives = static_cast<ArchiveFileSystemSubsystem*>(subsystem(StartUpStep::ArchiveFileSystem));
+    if (archives == nullptr)
+        return;
+    const std::optional<std::string> setting = settingValue("System.PrefetchArchives");
+    archives->startPrefetch(!setting || !equalsNoCase(*setting, "no"));
+}
 
 void Win32GameEngine::pumpWindowMessages()
 {

@@ -1,19 +1,23 @@
-// The game program as a whole: a headless runner run on a minimal data folder, the set-up hint
-// without data, the single-instance lock and the crash folder of a crashed run.
+// The game program as a whole: a headless runner run on a minimal data folder, the content the
+// engine mounts at start-up (file index of the sample data with an archive and a mod), the set-up
+// hint without data, the single-instance lock and the crash folder of a crashed run.
 
 #include "Platform/Os/Processes.h"
 #include "Platform/Os/SingleInstance.h"
+#include "Tests/GameEngine/FileSystem/ArchiveBuilders.h"
 #include "Tests/Support/FileText.h"
 #include "Tests/Support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cctype>
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <sys/wait.h>
 #include <thread>
@@ -109,6 +113,61 @@ TEST(Program, RunnerRunOnMinimalDataEndsCleanly)
     std::stringstream text;
     text << logFile.rdbuf();
     EXPECT_NE(text.str().find("EXIT code 0"), std::string::npos) << text.str();
+}
+
+// The index lines "path<TAB>source" keyed by the path in lower case with '\\' separators.
+std::map<std::string, std::string> readFileIndex(const std::string& path)
+{
+    std::map<std::string, std::string> sources;
+    std::istringstream lines(Tests::readFileText(path));
+    for (std::string line; std::getline(lines, line);) {
+        const std::size_t tab = line.find('\t');
+        if (tab == std::string::npos)
+            continue;
+        std::string key = line.substr(0, tab);
+        for (char& c : key)
+            c = c == '/' ? '\\' : static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        sources[key] = line.substr(tab + 1);
+    }
+    return sources;
+}
+
+// The engine mounts the program folder's archives when it starts and the -mod folder after the
+// command line; the index names the source that serves each file: a loose file over the mod, the
+// mod over the archive.
+TEST(Program, FileIndexOfSampleDataNamesTheSourceOfEachFile)
+{
+    Tests::TempFolder folder;
+    std::filesystem::copy(ORVANE_SAMPLE_DATA "/Data", folder.path("Data"), std::filesystem::copy_options::recursive);
+    folder.writeFile("Maps.big", Tests::makeBig({{"Maps\\Sample\\Sample.map", "archived map"},
+                                                 {"Data\\INI\\SampleData.ini", "; archived copy\n"},
+                                                 {"Art\\Textures\\Shared.tga", "archive"},
+                                                 {"Data\\INI\\ModOverride.ini", "; archive\n"}}));
+    Tests::TempFolder outside;
+    outside.writeFile("TestMod/Data/INI/ModOverride.ini", "; mod\n");
+    outside.writeFile("TestMod/Data/INI/SampleData.ini", "; mod\n");
+    const std::string indexPath = outside.path("Index/FileIndex.txt");
+
+    const ProgramRun program(folder);
+    const RunResult result = program.run(
+        {"-runner", "-quitAfter", "5", "-mod", outside.path("TestMod"), "-dateiIndexAusgeben", indexPath});
+    EXPECT_FALSE(result.timedOut);
+    ASSERT_EQ(result.exitCode, 0) << result.output;
+
+    const std::map<std::string, std::string> index = readFileIndex(indexPath);
+    const auto sourceOf = [&index](const std::string& path) {
+        const auto found = index.find(path);
+        return found == index.end() ? std::string("(not listed)") : found->second;
+    };
+    const auto endsWith = [](const std::string& text, const std::string& tail) {
+        return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+    };
+    EXPECT_TRUE(endsWith(sourceOf("maps\\sample\\sample.map"), "Maps.big")) << sourceOf("maps\\sample\\sample.map");
+    EXPECT_TRUE(endsWith(sourceOf("art\\textures\\shared.tga"), "Maps.big")) << sourceOf("art\\textures\\shared.tga");
+    EXPECT_TRUE(endsWith(sourceOf("data\\ini\\modoverride.ini"), "TestMod"))
+        << sourceOf("data\\ini\\modoverride.ini");
+    EXPECT_EQ(sourceOf("data\\ini\\sampledata.ini"), "loose");
+    EXPECT_EQ(sourceOf("data\\ini\\gamedata.ini"), "loose");
 }
 
 TEST(Program, WithoutGameDataTheSetupHintIsGiven)
