@@ -1,6 +1,8 @@
 #include "GameEngine/Common/Thing/ThingFactory.h"
 
+#include "GameEngine/Common/INI/DefinitionBlocks.h"
 #include "GameEngine/Common/INI/INI.h"
+#include "GameEngine/Common/Singletons.h"
 #include "GameEngine/Common/System/ErrorCodes.h"
 #include "GameEngine/Common/System/RandomValue.h"
 #include "GameEngine/Common/Thing/ThingTemplate.h"
@@ -19,10 +21,17 @@ ThingFactory::ThingFactory() : m_names(NAME_TABLE_BUCKETS)
 {
     m_names.max_load_factor(1.0f);
     installDefinitionLookup(DefinitionKind::THING_TEMPLATE, this);
+    installBlockReader("Object", &ThingFactory::readObjectBlock, this);
+    installBlockReader("ObjectReskin", &ThingFactory::readObjectReskinBlock, this);
+    if (TheThingFactory == nullptr)
+        TheThingFactory = this;
 }
 
 ThingFactory::~ThingFactory()
 {
+    clearSingleton(TheThingFactory, this);
+    removeBlockReader("Object", this);
+    removeBlockReader("ObjectReskin", this);
     removeDefinitionLookup(DefinitionKind::THING_TEMPLATE, this);
     while (m_firstTemplate != nullptr) {
         ThingTemplate* next = m_firstTemplate->friend_getNextTemplate();

@@ -8,7 +8,8 @@
 // factory owns every template of its list, and each template owns its override chain.
 //
 // While it exists it answers the definition reader's lookups of object types by name
-// (DefinitionKind::THING_TEMPLATE) with the base template of that name.
+// (DefinitionKind::THING_TEMPLATE) with the base template of that name, reads the "Object" and
+// "ObjectReskin" blocks of the block table, and fills TheThingFactory when that slot was empty.
 //
 // Main thread, or the thread that loads definitions while the main thread waits.
 

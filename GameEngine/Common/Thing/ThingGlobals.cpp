@@ -1,19 +1,37 @@
 #include "GameEngine/Common/Thing/ThingGlobals.h"
 
+#include "GameEngine/Common/INI/GlobalData.h"
+#include "GameEngine/Common/Singletons.h"
 #include "GameEngine/Common/Thing/ThingTemplate.h"
 
-// The global data's defaults, answered until the global data is readable from here.
+namespace {
+
+// The values in effect: the global data, or its defaults without one.
+const GlobalDataValues& values()
+{
+    static const GlobalDataValues defaults;
+    return TheWritableGlobalData != nullptr ? static_cast<const GlobalDataValues&>(*TheWritableGlobalData) : defaults;
+}
+
+} // namespace
+
 ProductionSpeedRules globalProductionSpeedRules()
 {
-    return ProductionSpeedRules{};
+    const GlobalDataValues& global = values();
+    ProductionSpeedRules rules;
+    rules.lowEnergyPenaltyModifier = global.lowEnergyPenaltyModifier;
+    rules.minLowEnergyProductionSpeed = global.minLowEnergyProductionSpeed;
+    rules.maxLowEnergyProductionSpeed = global.maxLowEnergyProductionSpeed;
+    rules.multipleFactory = global.multipleFactory;
+    return rules;
 }
 
 float globalGravity()
 {
-    return -1.0f;
+    return values().gravity;
 }
 
 uint32_t globalDefaultOcclusionDelay()
 {
-    return 90;
+    return values().defaultOcclusionDelay;
 }

@@ -3,6 +3,7 @@
 // plain data records, a thing factory (TheThingFactory), definition texts read in a chosen load mode
 // through "Object" and "ObjectReskin" blocks, and a production player fake.
 
+#include "GameEngine/Common/INI/DefinitionBlocks.h"
 #include "GameEngine/Common/INI/INI.h"
 #include "GameEngine/Common/INI/INIException.h"
 #include "GameEngine/Common/Singletons.h"
@@ -55,23 +56,20 @@ protected:
         m_modules.registerModuleKind(nullptr, data, type, name, m_modules.interfaceMaskOf(name, type));
     }
 
-    // Reads `text` as one definition file; answers the error code (0: none, an INIException counts
+    // Reads `text` as one definition file `fileName` through the engine's block table (where the
+    // thing factory installed its readers); answers the error code (0: none, an INIException counts
     // as ERROR_BAD_INI and leaves its text in `message`).
-    ErrorCode load(const std::string& text, INILoadMode mode = INI_LOAD_NORMAL, std::string* message = nullptr)
+    ErrorCode load(const std::string& text, INILoadMode mode = INI_LOAD_NORMAL, std::string* message = nullptr,
+                   const char* fileName = "Object.ini")
     {
-        static const BlockParse blocks[] = {
-            {"Object", [](INI& ini) { ThingFactory::readObjectBlock(ini, TheThingFactory); }},
-            {"ObjectReskin", [](INI& ini) { ThingFactory::readObjectReskinBlock(ini, TheThingFactory); }},
-            {nullptr, nullptr},
-        };
         auto bytes = std::make_unique<char[]>(text.size() + 1);
         std::memcpy(bytes.get(), text.data(), text.size());
         auto* file = new RAMFile;
-        file->openFromBuffer("Object.ini", std::move(bytes), text.size());
-        INI ini(blocks);
+        file->openFromBuffer(fileName, std::move(bytes), text.size());
+        INI ini(definitionBlockTable());
         return thrownErrorCode([&] {
             try {
-                ini.loadOpenFile(file, "Object.ini", mode, nullptr);
+                ini.loadOpenFile(file, fileName, mode, nullptr);
             } catch (const INIException& error) {
                 if (message != nullptr)
                     *message = error.what();
