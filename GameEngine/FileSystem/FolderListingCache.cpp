@@ -1,9 +1,8 @@
 #include "GameEngine/FileSystem/FolderListingCache.h"
 
-#include "Platform/Os/PathEncoding.h"
+#include "Platform/Os/PathLookup.h"
 #include "Platform/Os/PathText.h"
 
-#include <algorithm>
 #include <dirent.h>
 #include <sys/stat.h>
 
@@ -13,20 +12,8 @@ std::string lowerCase(std::string_view text)
 {
     std::string folded(text);
     for (char& c : folded)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
+        c = Os::asciiLower(c);
     return folded;
-}
-
-std::string childPath(const std::string& folder, std::string_view name)
-{
-    if (folder.empty())
-        return std::string(name);
-    std::string path = folder;
-    if (path.back() != '/')
-        path += '/';
-    path += name;
-    return path;
 }
 
 bool sameTime(const timespec& a, const timespec& b)
@@ -63,8 +50,6 @@ std::shared_ptr<const FolderListingCache::Listing> FolderListingCache::listingOf
             listing->spellings[lowerCase(name)].emplace_back(name);
     }
     closedir(dir);
-    for (auto& [key, names] : listing->spellings)
-        std::sort(names.begin(), names.end());
 
     std::lock_guard<std::mutex> lock(m_mutex);
     if (m_listings.size() >= MAX_FOLDERS)
@@ -81,46 +66,12 @@ std::vector<std::string> FolderListingCache::spellingsOf(const std::string& fold
     const auto found = listing->spellings.find(lowerCase(name));
     if (found == listing->spellings.end())
         return {};
-    std::vector<std::string> spellings = found->second;
-    // The exact spelling first, the others stay in byte order.
-    std::stable_partition(spellings.begin(), spellings.end(), [name](const std::string& s) { return s == name; });
-    return spellings;
-}
-
-bool FolderListingCache::resolveFrom(const std::string& folder, const std::vector<std::string_view>& components,
-                                     std::size_t index, std::string& result)
-{
-    if (index == components.size()) {
-        result = folder;
-        return true;
-    }
-    if (components[index] == ".")
-        return resolveFrom(folder, components, index + 1, result);
-    for (const std::string& spelling : spellingsOf(folder, components[index]))
-        if (resolveFrom(childPath(folder, spelling), components, index + 1, result))
-            return true;
-    return false;
+    return found->second;
 }
 
 std::optional<std::string> FolderListingCache::resolve(const std::string& rootFolder, std::string_view gamePath)
 {
-    const std::string path = Os::pathAsUtf8(gamePath);
-    if (Os::isRootedPath(path) || Os::hasDriveLetter(path))
-        return std::nullopt;
-    std::vector<std::string_view> components;
-    std::size_t start = 0;
-    for (std::size_t i = 0; i <= path.size(); ++i) {
-        if (i == path.size() || Os::isPathSeparator(path[i])) {
-            if (i > start)
-                components.push_back(std::string_view(path).substr(start, i - start));
-            start = i + 1;
-        }
-    }
-    for (const std::string_view component : components)
-        if (component == "..")
-            return std::nullopt;
-    std::string result;
-    if (!resolveFrom(rootFolder, components, 0, result))
-        return std::nullopt;
-    return result;
+    return Os::resolvePathIgnoringCase(rootFolder, gamePath, [this](const std::string& folder, std::string_view name) {
+        return spellingsOf(folder, name);
+    });
 }

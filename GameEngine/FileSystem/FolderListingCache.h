@@ -3,9 +3,8 @@
 // listing of every folder it walks kept for the next lookup. A kept listing is used only while the
 // folder's last-change time is what it was when the listing was read (and that time lay at least
 // two seconds before the read, so a coarse time stamp cannot hide a change); otherwise the folder
-// is listed again. Results are those of Os::resolvePathIgnoringCase: each component matched
-// ignoring ASCII case, the exact spelling first, then the others in byte order, a component that
-// leads nowhere making the walk try the next spelling. Thread-safe.
+// is listed again. The walk and its rules are those of Os::resolvePathIgnoringCase, fed with the kept
+// listings. Thread-safe.
 
 #include <ctime>
 #include <memory>
@@ -32,11 +31,9 @@ private:
         std::unordered_map<std::string, std::vector<std::string>> spellings; // by lower-case name
     };
 
-    // The spellings of `name` in `folder` ignoring ASCII case, in the order the walk tries them.
+    // The spellings of `name` in `folder` ignoring ASCII case, from the kept listing.
     std::vector<std::string> spellingsOf(const std::string& folder, std::string_view name);
     std::shared_ptr<const Listing> listingOf(const std::string& folder);
-    bool resolveFrom(const std::string& folder, const std::vector<std::string_view>& components, std::size_t index,
-                     std::string& result);
 
     std::mutex m_mutex;
     std::unordered_map<std::string, std::shared_ptr<const Listing>> m_listings;

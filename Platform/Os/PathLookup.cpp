@@ -43,8 +43,8 @@ std::string childPath(const std::string& folder, std::string_view name)
     return path;
 }
 
-// The spellings of `name` in `folder` ignoring ASCII case: the exact one first, then byte order.
-std::vector<std::string> spellingsOf(const std::string& folder, std::string_view name)
+// The entries of `folder` named `name` ignoring ASCII case, in directory order.
+std::vector<std::string> listSpellings(const std::string& folder, std::string_view name)
 {
     std::vector<std::string> spellings;
     DIR* dir = opendir(folder.empty() ? "." : folder.c_str());
@@ -56,26 +56,40 @@ std::vector<std::string> spellingsOf(const std::string& folder, std::string_view
             spellings.emplace_back(candidate);
     }
     closedir(dir);
+    return spellings;
+}
+
+// The order in which a lookup tries the spellings of `name`: the exact one first, then byte order.
+void orderSpellings(std::vector<std::string>& spellings, std::string_view name)
+{
     std::sort(spellings.begin(), spellings.end(), [name](const std::string& a, const std::string& b) {
         if ((a == name) != (b == name))
             return a == name;
         return a < b;
     });
+}
+
+std::vector<std::string> spellingsOf(const std::string& folder, std::string_view name)
+{
+    std::vector<std::string> spellings = listSpellings(folder, name);
+    orderSpellings(spellings, name);
     return spellings;
 }
 
 // Depth-first over the spellings of components[index...]; false when no spelling leads to an entry.
 bool resolveFrom(const std::string& folder, const std::vector<std::string_view>& components, std::size_t index,
-                 std::string& result)
+                 const FolderSpellings& spellingsIn, std::string& result)
 {
     if (index == components.size()) {
         result = folder;
         return true;
     }
     if (components[index] == ".")
-        return resolveFrom(folder, components, index + 1, result);
-    for (const std::string& spelling : spellingsOf(folder, components[index]))
-        if (resolveFrom(childPath(folder, spelling), components, index + 1, result))
+        return resolveFrom(folder, components, index + 1, spellingsIn, result);
+    std::vector<std::string> spellings = spellingsIn(folder, components[index]);
+    orderSpellings(spellings, components[index]);
+    for (const std::string& spelling : spellings)
+        if (resolveFrom(childPath(folder, spelling), components, index + 1, spellingsIn, result))
             return true;
     return false;
 }
@@ -83,6 +97,12 @@ bool resolveFrom(const std::string& folder, const std::vector<std::string_view>&
 } // namespace
 
 std::optional<std::string> resolvePathIgnoringCase(std::string_view rootFolder, std::string_view gamePath)
+{
+    return resolvePathIgnoringCase(rootFolder, gamePath, listSpellings);
+}
+
+std::optional<std::string> resolvePathIgnoringCase(std::string_view rootFolder, std::string_view gamePath,
+                                                   const FolderSpellings& spellingsIn)
 {
     const std::string path = pathAsUtf8(gamePath);
     if (isRootedPath(path) || hasDriveLetter(path))
@@ -92,7 +112,7 @@ std::optional<std::string> resolvePathIgnoringCase(std::string_view rootFolder, 
         if (component == "..")
             return std::nullopt;
     std::string result;
-    if (!resolveFrom(std::string(rootFolder), components, 0, result))
+    if (!resolveFrom(std::string(rootFolder), components, 0, spellingsIn, result))
         return std::nullopt;
     return result;
 }
