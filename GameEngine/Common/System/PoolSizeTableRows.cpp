@@ -325,6 +325,7 @@ constexpr PoolSizeRow BUILT_IN_ROWS[] = {
     {"Mission", 64, 32},
     {"AudioRequest", 256, 64},
     {"AudioEventInfo", 1024, 256},
+    {"DynamicAudioEventRTS", 4096, 1024},
     // Messages and the window system
     {"GameMessage", 2048, 256},
     {"GameMessageArgument", 4096, 512},

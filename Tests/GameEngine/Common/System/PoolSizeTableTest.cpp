@@ -43,7 +43,8 @@ TEST(PoolSizeTable, BuiltInRowsHoldTheGivenCountsOncePerName)
     // Pools of the pooled classes built so far, created without counts: each needs a built-in row,
     // or "MemoryPools.ini" cannot size it.
     for (const char* pooled : {"LocalFile", "RAMFile", "XferBlockData", "ThingTemplatePool", "TerrainType",
-                               "TerrainRoadType", "WeaponBonusSet"})
+                               "TerrainRoadType", "WeaponBonusSet",
+                               "DynamicAudioEventRTS"})
         EXPECT_NE(table.findRow(pooled), nullptr) << pooled;
     EXPECT_TRUE(theMemoryPoolRegistry().hasPoolSizeRow("ObjectPool"));
     EXPECT_FALSE(theMemoryPoolRegistry().hasPoolSizeRow("NoSuchPool"));

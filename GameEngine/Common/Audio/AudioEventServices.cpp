@@ -1,0 +1,30 @@
+#include "GameEngine/Common/Audio/AudioEventServices.h"
+
+namespace {
+
+// The engine's slot of the audio manager's event services (part of the singleton record).
+AudioEventServices* TheAudioEventServices = nullptr;
+
+} // namespace
+
+void installAudioEventServices(AudioEventServices* services)
+{
+    TheAudioEventServices = services;
+}
+
+void removeAudioEventServices(AudioEventServices* services)
+{
+    if (TheAudioEventServices == services)
+        TheAudioEventServices = nullptr;
+}
+
+AudioEventServices* audioEventServices()
+{
+    return TheAudioEventServices;
+}
+
+void loadAudioEventInfo(AudioEventRTS& event)
+{
+    if (TheAudioEventServices != nullptr)
+        TheAudioEventServices->loadEventInfo(event);
+}
