@@ -1,6 +1,7 @@
 #include "Main/Win32GameEngine.h"
 
 #include "GameEngine/Common/CommandLineTarget.h"
+#include "GameEngine/Common/INI/GlobalData.h"
 #include "GameEngine/Common/ProgramStartUp.h"
 #include "GameEngine/Common/Singletons.h"
 #include "GameEngine/Common/System/EngineLog.h"
@@ -48,7 +49,45 @@ Win32GameEngine::Win32GameEngine(SDL_Window* window) : GameEngine(nullptr), m_pu
     m_pump.setWindowProcedure([this](const Os::WindowMessage& message) { return mainWindowProc(message); });
 }
 
-Win32GameEngine::~Win32GameEngine() = default;
+Win32GameEngine::~Win32GameEngine()
+{
+    // The subsystems go before the definition reader and the water settings they read through.
+    shutdown();
+}
+
+std::unique_ptr<SubsystemInterface> Win32GameEngine::createSubsystem(StartUpStep step)
+{
+    std::unique_ptr<SubsystemInterface> store = createDefinitionStore(step);
+    if (!store)
+        return GameEngine::createSubsystem(step);
+    // Settings apply at the end of each GameData block, so the lookup is set before any is read.
+    if (step == StartUpStep::GlobalData && TheWritableGlobalData == store.get())
+        TheWritableGlobalData->setSettingLookup(
+            [this](std::string_view key) { return settingValue(std::string(key).c_str()); });
+    return store;
+}
+
+CommandLineTarget* Win32GameEngine::commandLineTarget()
+{
+    if (TheWritableGlobalData != nullptr)
+        return TheWritableGlobalData;
+    return GameEngine::commandLineTarget();
+}
+
+void Win32GameEngine::storeGameDataChecksum()
+{
+    const uint32_t crc = m_definitionChecksum.crcValue();
+    if (TheWritableGlobalData != nullptr)
+        TheWritableGlobalData->setGameDataCRC(crc);
+    logFormat(LogCategory::Engine, LogLevel::Info, "start-up definitions read, game data CRC %08X",
+              static_cast<unsigned>(crc));
+}
+
+void Win32GameEngine::reset()
+{
+    GameEngine::reset();
+    m_water.removeOverrides();
+}
 
 std::unique_ptr<SubsystemInterface> Win32GameEngine::createLocalFileSystem()
 {

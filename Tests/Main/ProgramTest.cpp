@@ -1,6 +1,7 @@
-// The game program as a whole: a headless runner run on a minimal data folder, the content the
-// engine mounts at start-up (file index of the sample data with an archive and a mod), the set-up
-// hint without data, the single-instance lock and the crash folder of a crashed run.
+// The game program as a whole: a headless runner run on the sample data, the start-up definitions
+// (their checksum, and a definition error that stops start-up), the content the engine mounts at
+// start-up (file index of the sample data with an archive and a mod), the set-up hint without data,
+// the single-instance lock and the crash folder of a crashed run.
 
 #include "Platform/Os/Processes.h"
 #include "Platform/Os/SingleInstance.h"
@@ -99,10 +100,21 @@ private:
     std::string m_program;
 };
 
-TEST(Program, RunnerRunOnMinimalDataEndsCleanly)
+// A copy of the sample data's Data folder in `folder`: the definition files start-up reads.
+void copySampleData(const Tests::TempFolder& folder)
+{
+    std::filesystem::copy(ORVANE_SAMPLE_DATA "/Data", folder.path("Data"), std::filesystem::copy_options::recursive);
+}
+
+std::string engineLogText(const Tests::TempFolder& folder)
+{
+    return Tests::readFileText(folder.path("home/Documents/Orvane/Tidecrest/EngineLog.txt"));
+}
+
+TEST(Program, RunnerRunOnSampleDataEndsCleanly)
 {
     Tests::TempFolder folder;
-    folder.writeFile("Data/INI/Readme.ini", "; game data folder\n");
+    copySampleData(folder);
     const ProgramRun program(folder);
     const RunResult result = program.run({"-runner", "-quitAfter", "30"});
     EXPECT_FALSE(result.timedOut);
@@ -113,6 +125,51 @@ TEST(Program, RunnerRunOnMinimalDataEndsCleanly)
     std::stringstream text;
     text << logFile.rdbuf();
     EXPECT_NE(text.str().find("EXIT code 0"), std::string::npos) << text.str();
+}
+
+// The game data CRC of a runner run's engine log; empty when the line is missing.
+std::string gameDataCRC(const std::string& log)
+{
+    const std::string label = "game data CRC ";
+    const std::size_t at = log.find(label);
+    return at == std::string::npos ? std::string() : log.substr(at + label.size(), 8);
+}
+
+// Every start-up definition line goes into the game data CRC up to its comment: a changed value
+// changes it, a changed comment does not.
+TEST(Program, StartUpDefinitionsFormTheGameDataCRC)
+{
+    const auto runWith = [](const std::string& gameDataLine) {
+        Tests::TempFolder folder;
+        copySampleData(folder);
+        folder.writeFile("Data/INI/GameData.ini", "GameData\n" + gameDataLine + "\nEnd\n");
+        const RunResult result = ProgramRun(folder).run({"-runner", "-quitAfter", "5"});
+        EXPECT_FALSE(result.timedOut);
+        EXPECT_EQ(result.exitCode, 0) << result.output;
+        return gameDataCRC(engineLogText(folder));
+    };
+    const std::string base = runWith("  MaxCameraHeight = 340.0 ; a comment");
+    ASSERT_EQ(base.size(), 8u);
+    EXPECT_EQ(runWith("  MaxCameraHeight = 340.0 ; another comment"), base);
+    EXPECT_NE(runWith("  MaxCameraHeight = 350.0 ; a comment"), base);
+}
+
+// An error inside a block of a start-up definition file stops start-up: the fatal report names
+// the file and the block's line, the program ends with the fatal-error code and leaves a crash
+// folder.
+TEST(Program, DefinitionErrorStopsStartUpNamingFileAndBlock)
+{
+    Tests::TempFolder folder;
+    copySampleData(folder);
+    folder.writeFile("Data/INI/GameData.ini", "; planted error\nGameData\n  PlayIntro = No\n  Gravity = heavy\nEnd\n");
+    const RunResult result = ProgramRun(folder).run({"-runner", "-quitAfter", "5"}, 30);
+    EXPECT_FALSE(result.timedOut);
+    EXPECT_EQ(result.exitCode, 4) << result.output; // the fatal-error exit code
+    const std::string message = "Error parsing INI file 'Data\\INI\\GameData.ini' (Line: 'GameData')";
+    EXPECT_NE(result.output.find("Fatal error: " + message), std::string::npos) << result.output;
+    const std::string log = engineLogText(folder);
+    EXPECT_NE(log.find("FATAL " + message), std::string::npos) << log;
+    EXPECT_EQ(log.find("game data CRC"), std::string::npos) << log; // start-up went no further
 }
 
 // The index lines "path<TAB>source" keyed by the path in lower case with '\\' separators.
@@ -138,7 +195,7 @@ std::map<std::string, std::string> readFileIndex(const std::string& path)
 TEST(Program, FileIndexOfSampleDataNamesTheSourceOfEachFile)
 {
     Tests::TempFolder folder;
-    std::filesystem::copy(ORVANE_SAMPLE_DATA "/Data", folder.path("Data"), std::filesystem::copy_options::recursive);
+    copySampleData(folder);
     folder.writeFile("Maps.big", Tests::makeBig({{"Maps\\Sample\\Sample.map", "archived map"},
                                                  {"Data\\INI\\SampleData.ini", "; archived copy\n"},
                                                  {"Art\\Textures\\Shared.tga", "archive"},
@@ -183,7 +240,7 @@ TEST(Program, WithoutGameDataTheSetupHintIsGiven)
 TEST(Program, SecondInstanceIsRefusedUnlessMehrfach)
 {
     Tests::TempFolder folder;
-    folder.writeFile("Data/INI/Readme.ini", "; game data folder\n");
+    copySampleData(folder);
     const ProgramRun program(folder);
     // This test holds the build's lock as a first instance would.
     auto lock = Os::SingleInstanceLock::acquire("OrvaneTC", folder.path("run"));
@@ -205,7 +262,7 @@ TEST(Program, ACrashLeavesACrashFolderWhoseStackNamesEngineFunctions)
     GTEST_SKIP() << "the address sanitizer takes fault signals itself";
 #endif
     Tests::TempFolder folder;
-    folder.writeFile("Data/INI/Readme.ini", "; game data folder\n");
+    copySampleData(folder);
     const ProgramRun program(folder);
     const std::string userData = folder.path("userData");
     const RunResult result = program.run({"-mehrfach", "-benutzerdaten", userData, "-quitAfter", "100000"}, 60, 1500);
