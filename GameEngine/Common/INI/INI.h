@@ -202,6 +202,13 @@ public:
     static void parseUpgradeTemplate(INI& ini, void* instance, void* store, const void* userData);
     static void parseSpecialPowerTemplate(INI& ini, void* instance, void* store, const void* userData);
 
+    // Audio events (INIAudioParsers.cpp). AudioEventRTS: the token names the event, "NoSound" empties
+    // it; then the audio manager attaches the name's description. DynamicAudioEventRTS* (owned by the
+    // field's object): "NoSound" deletes the event and nulls the field; another name creates the
+    // event when the field is null and names it; an event left in the field gets its description.
+    static void parseAudioEvent(INI& ini, void* instance, void* store, const void* userData);
+    static void parseDynamicAudioEvent(INI& ini, void* instance, void* store, const void* userData);
+
 private:
     // Fills the read buffer; false (end flag set) when the file gives no more bytes.
     bool refill();
