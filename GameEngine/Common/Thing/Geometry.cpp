@@ -232,21 +232,21 @@ void GeometryInfo::parseGeometryIsSmall(INI& ini, void*, void* store, const void
 
 void GeometryInfo::parseGeometryHeight(INI& ini, void*, void* store, const void*)
 {
-    auto* geometry = static_cast<GeometryInfo*>(store);
-    geometry->m_height = INI::scanRealToken(ini.nextToken());
-    geometry->calcBoundingRadii();
+    static_cast<GeometryInfo*>(store)->readReal(ini, &GeometryInfo::m_height);
 }
 
 void GeometryInfo::parseGeometryMajorRadius(INI& ini, void*, void* store, const void*)
 {
-    auto* geometry = static_cast<GeometryInfo*>(store);
-    geometry->m_majorRadius = INI::scanRealToken(ini.nextToken());
-    geometry->calcBoundingRadii();
+    static_cast<GeometryInfo*>(store)->readReal(ini, &GeometryInfo::m_majorRadius);
 }
 
 void GeometryInfo::parseGeometryMinorRadius(INI& ini, void*, void* store, const void*)
 {
-    auto* geometry = static_cast<GeometryInfo*>(store);
-    geometry->m_minorRadius = INI::scanRealToken(ini.nextToken());
-    geometry->calcBoundingRadii();
+    static_cast<GeometryInfo*>(store)->readReal(ini, &GeometryInfo::m_minorRadius);
+}
+
+void GeometryInfo::readReal(INI& ini, float GeometryInfo::*field)
+{
+    this->*field = INI::scanRealToken(ini.nextToken());
+    calcBoundingRadii();
 }

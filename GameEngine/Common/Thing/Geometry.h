@@ -85,6 +85,9 @@ public:
     static void parseGeometryMinorRadius(INI& ini, void* instance, void* store, const void* userData);
 
 private:
+    // Reads one real into `field` and recomputes the derived radii.
+    void readReal(INI& ini, float GeometryInfo::*field);
+
     GeometryType m_type = GEOMETRY_SPHERE;
     bool m_isSmall = false;
     float m_height = 1.0f;

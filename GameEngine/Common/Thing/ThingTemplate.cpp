@@ -45,6 +45,21 @@ const Set* findBestSet(const std::vector<Set>& sets, Flags wanted, uint32_t bitM
     return best;
 }
 
+// The cached choice for `wanted`, else the best set, cached; an empty list answers null and caches
+// nothing.
+template <typename Set, typename ConditionsOf>
+const Set* findCachedSet(std::map<uint32_t, const Set*>& cache, const std::vector<Set>& sets, uint32_t wanted,
+                         uint32_t bitMask, ConditionsOf conditionsOf)
+{
+    if (const auto cached = cache.find(wanted); cached != cache.end())
+        return cached->second;
+    if (sets.empty())
+        return nullptr;
+    const Set* best = findBestSet(sets, wanted, bitMask, conditionsOf);
+    cache[wanted] = best;
+    return best;
+}
+
 const AsciiString& emptyAsciiString()
 {
     static const AsciiString empty;
@@ -202,26 +217,14 @@ int32_t ThingTemplate::calcTimeForPlayer(const ProductionPlayer& player, const P
 
 const ArmorTemplateSet* ThingTemplate::findArmorTemplateSet(ArmorSetFlags conditions) const
 {
-    if (const auto cached = m_armorCache.find(conditions); cached != m_armorCache.end())
-        return cached->second;
-    if (m_armorSets.empty())
-        return nullptr;
-    const ArmorTemplateSet* best = findBestSet(m_armorSets, conditions, (1u << ARMORSET_COUNT) - 1,
-                                               [](const ArmorTemplateSet& set) { return set.conditions; });
-    m_armorCache[conditions] = best;
-    return best;
+    return findCachedSet(m_armorCache, m_armorSets, conditions, (1u << ARMORSET_COUNT) - 1,
+                         [](const ArmorTemplateSet& set) { return set.conditions; });
 }
 
 const WeaponTemplateSet* ThingTemplate::findWeaponTemplateSet(WeaponSetFlags conditions) const
 {
-    if (const auto cached = m_weaponCache.find(conditions); cached != m_weaponCache.end())
-        return cached->second;
-    if (m_weaponSets.empty())
-        return nullptr;
-    const WeaponTemplateSet* best = findBestSet(m_weaponSets, conditions, (1u << WEAPONSET_COUNT) - 1,
-                                                [](const WeaponTemplateSet& set) { return set.getConditions(); });
-    m_weaponCache[conditions] = best;
-    return best;
+    return findCachedSet(m_weaponCache, m_weaponSets, conditions, (1u << WEAPONSET_COUNT) - 1,
+                         [](const WeaponTemplateSet& set) { return set.getConditions(); });
 }
 
 bool ThingTemplate::canPossiblyHaveAnyWeapon() const
@@ -236,7 +239,7 @@ int32_t ThingTemplate::getSkillPointValue(int level) const
     return value == SKILL_POINT_UNSET ? m_experienceValues[static_cast<std::size_t>(level)] : value;
 }
 
-const AsciiString& ThingTemplate::getPerUnitSound(const AsciiString& name) const
+const AsciiString& ThingTemplate::findPerUnitSound(const AsciiString& name) const
 {
     if (name.isEmpty())
         return emptyAsciiString();
@@ -244,7 +247,7 @@ const AsciiString& ThingTemplate::getPerUnitSound(const AsciiString& name) const
     return found != m_perUnitSounds.end() ? found->second : emptyAsciiString();
 }
 
-const FXList* ThingTemplate::getPerUnitFX(const AsciiString& name) const
+const FXList* ThingTemplate::findPerUnitFX(const AsciiString& name) const
 {
     if (name.isEmpty())
         return nullptr;

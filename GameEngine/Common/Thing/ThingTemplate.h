@@ -141,8 +141,8 @@ public:
     bool isMaxSimultaneousDeterminedBySuperweaponRestriction() const { return m_maxSimultaneousBySuperweapon; }
     NameKeyType getMaxSimultaneousLinkKey() const { return m_maxSimultaneousLinkKey; }
     // The event name stored under `name`; the shared empty name for an empty or absent name.
-    const AsciiString& getPerUnitSound(const AsciiString& name) const;
-    const FXList* getPerUnitFX(const AsciiString& name) const;
+    const AsciiString& findPerUnitSound(const AsciiString& name) const;
+    const FXList* findPerUnitFX(const AsciiString& name) const;
     const ModuleData* getAIModuleData() const;
 
     // ---- Fields ----

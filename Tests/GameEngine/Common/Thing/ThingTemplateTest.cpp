@@ -150,7 +150,7 @@ TEST_F(ThingTemplateTest, CopiedDefinitionOwnsItsOwnCopies)
     {
         auto copy = std::unique_ptr<ThingTemplate>(new ThingTemplate);
         copy->copyDefinitionFrom(source);
-        EXPECT_EQ(copy->getPerUnitSound("Fire"), AsciiString("Bang"));
+        EXPECT_EQ(copy->findPerUnitSound("Fire"), AsciiString("Bang"));
         EXPECT_EQ(copy->getAudio(TTAUDIO_voiceSelect), AsciiString("Hello"));
         // The copy's sets belong to the copy, and its cache does not point into the source.
         ASSERT_EQ(copy->getWeaponTemplateSets().size(), 1u);
@@ -159,7 +159,7 @@ TEST_F(ThingTemplateTest, CopiedDefinitionOwnsItsOwnCopies)
         EXPECT_NE(copy->getBuildVariations().data(), source.getBuildVariations().data());
     } // deleting the copy must leave the source whole
     EXPECT_EQ(source.getBuildVariations().size(), 2u);
-    EXPECT_EQ(source.getPerUnitSound("Fire"), AsciiString("Bang"));
+    EXPECT_EQ(source.findPerUnitSound("Fire"), AsciiString("Bang"));
     EXPECT_EQ(source.findWeaponTemplateSet(0), &source.getWeaponTemplateSets()[0]);
     EXPECT_EQ(source.getPrerequisites().size(), 1u);
 }
