@@ -4,6 +4,7 @@
 // and the game-data CRC follow it.
 
 #include "GameEngine/Common/System/AsciiString.h"
+#include "Platform/Os/PathText.h"
 
 #include <cstdint>
 #include <set>
@@ -16,9 +17,7 @@ std::string fileNameKey(std::string_view name);
 // Folds one character as fileNameKey does.
 constexpr char foldFileNameChar(char c)
 {
-    if (c >= 'A' && c <= 'Z')
-        return static_cast<char>(c - 'A' + 'a');
-    return c == '/' ? '\\' : c;
+    return c == '/' ? '\\' : Os::asciiLower(c);
 }
 
 // Lower-case folding, '/' as '\', then byte order (bytes above 127 after the ASCII ones).

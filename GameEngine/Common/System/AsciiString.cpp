@@ -1,29 +1,16 @@
 #include "GameEngine/Common/System/AsciiString.h"
 
 #include "GameEngine/Common/System/UnicodeString.h"
+#include "Platform/Os/PathText.h"
 
 #include <cstring>
 #include <string>
 
 namespace {
 
-char lowerAscii(char c)
-{
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
 bool isAsciiSpace(char c)
 {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
-}
-
-bool equalNoCase(const char* a, const char* b, std::size_t count)
-{
-    for (std::size_t i = 0; i < count; ++i) {
-        if (lowerAscii(a[i]) != lowerAscii(b[i]))
-            return false;
-    }
-    return true;
 }
 
 } // namespace
@@ -94,7 +81,7 @@ void AsciiString::toLower()
     if (!text)
         return;
     for (; *text; ++text)
-        *text = lowerAscii(*text);
+        *text = Os::asciiLower(*text);
 }
 
 void AsciiString::trim()
@@ -110,14 +97,16 @@ void AsciiString::removeLastChar()
 bool AsciiString::startsWithNoCase(const char* prefix) const
 {
     const std::size_t count = prefix ? std::strlen(prefix) : 0;
-    return count <= m_buffer.length() && equalNoCase(str(), prefix, count);
+    return count <= m_buffer.length() &&
+           Os::equalsIgnoringAsciiCase(std::string_view(str(), count), std::string_view(prefix, count));
 }
 
 bool AsciiString::endsWithNoCase(const char* suffix) const
 {
     const std::size_t count = suffix ? std::strlen(suffix) : 0;
     const std::size_t length = m_buffer.length();
-    return count <= length && equalNoCase(str() + length - count, suffix, count);
+    return count <= length &&
+           Os::equalsIgnoringAsciiCase(std::string_view(str() + length - count, count), std::string_view(suffix, count));
 }
 
 int AsciiString::compare(const char* text) const
@@ -130,8 +119,8 @@ int AsciiString::compareNoCase(const char* text) const
     const unsigned char* a = reinterpret_cast<const unsigned char*>(str());
     const unsigned char* b = reinterpret_cast<const unsigned char*>(text ? text : "");
     for (;; ++a, ++b) {
-        const int ca = static_cast<unsigned char>(lowerAscii(static_cast<char>(*a)));
-        const int cb = static_cast<unsigned char>(lowerAscii(static_cast<char>(*b)));
+        const int ca = static_cast<unsigned char>(Os::asciiLower(static_cast<char>(*a)));
+        const int cb = static_cast<unsigned char>(Os::asciiLower(static_cast<char>(*b)));
         if (ca != cb || ca == 0)
             return ca - cb;
     }

@@ -1,6 +1,7 @@
 #include "GameEngine/Common/System/NameKeyGenerator.h"
 
 #include "GameEngine/Common/System/ErrorCodes.h"
+#include "Platform/Os/PathText.h"
 
 #include <cstring>
 
@@ -13,8 +14,7 @@ constexpr NameKeyType LAST_KEY = 0xFFFFFFFEu;
 
 unsigned char foldCase(char c, bool ignoreCase)
 {
-    const auto byte = static_cast<unsigned char>(c);
-    return (ignoreCase && byte >= 'A' && byte <= 'Z') ? static_cast<unsigned char>(byte - 'A' + 'a') : byte;
+    return static_cast<unsigned char>(ignoreCase ? Os::asciiLower(c) : c);
 }
 
 std::size_t bucketOf(const char* name, bool ignoreCase)

@@ -1,6 +1,7 @@
 #include "GameEngine/Common/System/PoolSizeTable.h"
 
 #include "Platform/Os/PathLookup.h"
+#include "Platform/Os/PathText.h"
 
 #include <algorithm>
 #include <climits>
@@ -52,18 +53,6 @@ int normaliseCount(int count)
     return (count + 3) & ~3;
 }
 
-bool equalsNoCase(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (lower(a[i]) != lower(b[i]))
-            return false;
-    }
-    return true;
-}
-
 } // namespace
 
 PoolSizeTable::PoolSizeTable()
@@ -99,7 +88,7 @@ bool PoolSizeTable::applyOverrideLine(std::string_view line)
     if (!readInt(line, pos, initialCount) || !readInt(line, pos, overflowCount))
         return false;
     for (PoolSizeRow& row : rows_) {
-        if (equalsNoCase(name, row.name)) {
+        if (Os::equalsIgnoringAsciiCase(name, row.name)) {
             row.initialCount = normaliseCount(initialCount);
             row.overflowCount = normaliseCount(overflowCount);
             return true;

@@ -1,11 +1,11 @@
 #include "Renderer/Gpu/Vulkan/VulkanDevice.h"
 
-#include <cctype>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <string>
 
+#include "Platform/Os/PathText.h"
 #include "Platform/Os/VulkanGlue.h"
 #include "Platform/Os/Window.h"
 #include "Renderer/Gpu/Vulkan/VulkanBuffer.h"
@@ -61,13 +61,7 @@ bool Has_Serial_Switch(std::string_view commandLine)
   while (position < commandLine.size()) {
     const size_t end = commandLine.find_first_of(" \t\"", position);
     const std::string_view token = commandLine.substr(position, end == std::string_view::npos ? end : end - position);
-    if (token.size() == SWITCH.size()) {
-      bool same = true;
-      for (size_t i = 0; i < token.size() && same; ++i) {
-        same = std::tolower(static_cast<unsigned char>(token[i])) == SWITCH[i];
-      }
-      if (same) return true;
-    }
+    if (Os::equalsIgnoringAsciiCase(token, SWITCH)) return true;
     if (end == std::string_view::npos) break;
     position = end + 1;
   }

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -13,6 +12,7 @@
 #include <vector>
 
 #include "Platform/Os/DynamicLibrary.h"
+#include "Platform/Os/PathText.h"
 #include "Platform/Os/Processes.h"
 #include "Platform/Os/VulkanGlue.h"
 #include "Renderer/Gpu/HlslCompiler/OrvaneHlsl.h"
@@ -258,8 +258,7 @@ std::string Include_Name_For_Resolver(const char* name, std::string_view directo
     start += 2;
   result.erase(0, start);
   auto same = [](char a, char b) {
-    if ((a == '/' || a == '\\') && (b == '/' || b == '\\')) return true;
-    return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+    return (Os::isPathSeparator(a) && Os::isPathSeparator(b)) || Os::asciiLower(a) == Os::asciiLower(b);
   };
   if (!directory.empty() && result.size() >= directory.size() &&
       std::equal(directory.begin(), directory.end(), result.begin(), same))
