@@ -1,6 +1,7 @@
 #include "GameEngine/Common/System/ErrorCodes.h"
 #include "GameEngine/FileSystem/ChunkFileReader.h"
 #include "Tests/GameEngine/FileSystem/ArchiveBuilders.h"
+#include "Tests/Support/ThrownErrorCode.h"
 
 #include <gtest/gtest.h>
 
@@ -252,12 +253,7 @@ TEST_F(ChunkFileReaderTest, DamagedFilesThrowCorruptFile)
         ASSERT_TRUE(stream.openBytes(c.bytes));
         ChunkFileReader reader(stream);
         reader.registerParser("Outer", "", c.outer);
-        try {
-            reader.parse();
-            ADD_FAILURE() << c.what << ": no error";
-        } catch (ErrorCode code) {
-            EXPECT_EQ(code, ERROR_CORRUPT_FILE) << c.what;
-        }
+        EXPECT_EQ(Tests::thrownErrorCode([&] { reader.parse(); }), ERROR_CORRUPT_FILE) << c.what;
     }
 }
 
@@ -297,12 +293,8 @@ TEST_F(ChunkFileReaderTest, TaggedCompressedFileUnpacksAndBadTagsAreDamaged)
                                    tagged(static_cast<uint32_t>(plain.size()) + 1, packed), tagged(0x7FFFFFF0u, packed),
                                    tagged(static_cast<uint32_t>(plain.size()), broken)}) {
         CachedFileInputStream damaged;
-        try {
-            damaged.openBytes(bad);
-            ADD_FAILURE() << "damaged tagged data was accepted";
-        } catch (ErrorCode code) {
-            EXPECT_EQ(code, ERROR_CORRUPT_FILE);
-        }
+        EXPECT_EQ(Tests::thrownErrorCode([&] { damaged.openBytes(bad); }), ERROR_CORRUPT_FILE)
+            << "damaged tagged data was accepted";
     }
     // Untagged data stays as it is; empty data opens nothing.
     ASSERT_TRUE(stream.openBytes(std::string("ZL0\0abcd", 8)));

@@ -1,24 +1,15 @@
 #include "Platform/Os/NativeFiles.h"
+#include "Tests/Support/FileText.h"
 #include "Tests/Support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <csignal>
 #include <fcntl.h>
-#include <fstream>
-#include <sstream>
 #include <sys/resource.h>
 #include <sys/stat.h>
 
 namespace {
-
-std::string readAll(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 bool onDisk(const std::string& path)
 {
@@ -32,7 +23,7 @@ TEST(NativeFiles, AtomicWriteReplacesTheFileAndLeavesNoTemporary)
     const std::string target = root.writeFile("Save/Game.sav", "old");
     std::string error = "untouched";
     ASSERT_TRUE(Os::writeFileAtomically(root.path() + "\\SAVE\\game.sav", std::string("new\0bytes", 9), &error));
-    EXPECT_EQ(readAll(target), std::string("new\0bytes", 9)); // the existing file, found ignoring case
+    EXPECT_EQ(Tests::readFileText(target), std::string("new\0bytes", 9)); // the existing file, found ignoring case
     EXPECT_EQ(error, "untouched");
     EXPECT_FALSE(onDisk(target + ".tmp"));
 
@@ -71,7 +62,7 @@ TEST(NativeFiles, FailedAtomicWriteKeepsTheOldFile)
     std::signal(SIGXFSZ, SIG_DFL);
     EXPECT_FALSE(written);
     EXPECT_EQ(error, "cannot write " + file);
-    EXPECT_EQ(readAll(file), "old settings");
+    EXPECT_EQ(Tests::readFileText(file), "old settings");
     EXPECT_FALSE(onDisk(file + ".tmp"));
     EXPECT_FALSE(Os::writeFileAtomically(root.path("Missing/File.ini"), "x")); // no error text asked for
 }
@@ -87,14 +78,14 @@ TEST(NativeFiles, FolderAndFileOperations)
     EXPECT_FALSE(Os::createFolders(file + "/Below"));
 
     EXPECT_TRUE(Os::copyFileOver(file, root.path("Data/copy.txt")));
-    EXPECT_EQ(readAll(root.path("Data/copy.txt")), "content");
+    EXPECT_EQ(Tests::readFileText(root.path("Data/copy.txt")), "content");
     EXPECT_FALSE(Os::copyFileOver(root.path("Data/none.txt"), root.path("Data/copy.txt")));
-    EXPECT_EQ(readAll(root.path("Data/copy.txt")), "content");
+    EXPECT_EQ(Tests::readFileText(root.path("Data/copy.txt")), "content");
     EXPECT_FALSE(Os::copyFileOver(root.path("Data/New"), root.path("Data/copy.txt"))); // a folder is no file
 
     root.writeFile("Data/target.txt", "old");
     EXPECT_TRUE(Os::moveFileReplacing(root.path("Data/COPY.TXT"), root.path("Data/target.txt")));
-    EXPECT_EQ(readAll(root.path("Data/target.txt")), "content");
+    EXPECT_EQ(Tests::readFileText(root.path("Data/target.txt")), "content");
     EXPECT_FALSE(Os::fileExists(root.path("Data/copy.txt")));
     EXPECT_FALSE(Os::moveFileReplacing(root.path("Data/copy.txt"), root.path("Data/target.txt")));
 
@@ -139,7 +130,7 @@ TEST(NativeFiles, OpensByWindowsPathAndGivesNullWhenItCannot)
         ASSERT_NE(out, nullptr);
         std::fputs("w", out.get());
     }
-    EXPECT_EQ(readAll(root.path("Data/New.ini")), "w");
+    EXPECT_EQ(Tests::readFileText(root.path("Data/New.ini")), "w");
     EXPECT_EQ(Os::openFileByPath(root.path("Data/missing.ini"), "r"), nullptr);
     EXPECT_EQ(Os::openFileByPath(root.path("Missing/x.ini"), "wb"), nullptr);
 }

@@ -1,10 +1,9 @@
 #include "Platform/Os/Processes.h"
+#include "Tests/Support/FileText.h"
 #include "Tests/Support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 #include <sys/stat.h>
 
 namespace {
@@ -28,10 +27,7 @@ TEST(Processes, SpawnPassesArgumentsVerbatimAndReportsTheExit)
         "/bin/sh", {"sh", "-c", "printf '%s|' \"$@\" > \"$0\"; exit 7", out, "a b", "$(false);\"'", ""});
     ASSERT_TRUE(child.has_value());
     EXPECT_EQ(Os::waitForProcess(*child), 7);
-    std::ifstream in(out);
-    std::stringstream text;
-    text << in.rdbuf();
-    EXPECT_EQ(text.str(), "a b|$(false);\"'||");
+    EXPECT_EQ(Tests::readFileText(out), "a b|$(false);\"'||");
 
     std::string error;
     EXPECT_FALSE(Os::spawnProcess(folder.path("OrvaneEinrichtung"), {"OrvaneEinrichtung"}, &error).has_value());

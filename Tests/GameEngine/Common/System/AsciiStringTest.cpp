@@ -1,6 +1,7 @@
 #include "GameEngine/Common/System/AsciiString.h"
 #include "GameEngine/Common/System/ErrorCodes.h"
 #include "GameEngine/Common/System/UnicodeString.h"
+#include "Tests/Support/ThrownErrorCode.h"
 
 #include <gtest/gtest.h>
 
@@ -82,13 +83,7 @@ TEST(AsciiStringTest, LengthLimitThrowsAndKeepsTheText)
     };
     for (const Case& c : cases) {
         AsciiString written = text;
-        bool thrown = false;
-        try {
-            c.write(written);
-        } catch (ErrorCode code) {
-            thrown = code == ERROR_OUT_OF_MEMORY;
-        }
-        EXPECT_TRUE(thrown) << c.name;
+        EXPECT_EQ(Tests::thrownErrorCode([&] { c.write(written); }), ERROR_OUT_OF_MEMORY) << c.name;
         EXPECT_EQ(written.getLength(), AsciiString::MAX_LENGTH) << c.name;
     }
 

@@ -1,4 +1,6 @@
 #include "GameEngine/Common/System/LogLine.h"
+#include "Tests/Support/FileText.h"
+#include "Tests/Support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +9,6 @@
 #include <sstream>
 #include <string>
 #include <thread>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -32,21 +33,14 @@ bool fakeSettings(LogLineSettings& settings)
 
 std::string readFile(const std::filesystem::path& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
+    return Tests::readFileText(path.string());
 }
 
 class LogLineTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        m_folder = std::filesystem::temp_directory_path() /
-                   ("orvane-logline-" + std::to_string(getpid()) + "-" + info->name());
-        std::filesystem::remove_all(m_folder);
-        std::filesystem::create_directories(m_folder);
+        m_folder = m_temp.path();
         m_file = m_folder / "crc.log";
         fakeGlobalData = FakeGlobalData{true, m_file.string(), false};
         closeDiagnosticLogFile();
@@ -57,9 +51,9 @@ protected:
     {
         setLogLineSettingsSource(nullptr);
         closeDiagnosticLogFile();
-        std::filesystem::remove_all(m_folder);
     }
 
+    Tests::TempFolder m_temp;
     std::filesystem::path m_folder;
     std::filesystem::path m_file;
 };

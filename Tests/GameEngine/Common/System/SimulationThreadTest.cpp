@@ -3,6 +3,7 @@
 #include "GameEngine/Common/System/ErrorCodes.h"
 #include "GameEngine/Common/System/Watchdog.h"
 #include "Tests/Support/FakeClock.h"
+#include "Tests/Support/ThrownErrorCode.h"
 
 #include <gtest/gtest.h>
 
@@ -42,12 +43,7 @@ TEST(SimulationThread, ExceptionsOfTheStepAreRaisedAgainOnTheCaller)
 {
     for (bool enabled : {true, false}) {
         SimulationThread simulation(enabled);
-        try {
-            simulation.runStep([] { throw ERROR_BAD_INI; });
-            ADD_FAILURE() << "no exception";
-        } catch (ErrorCode code) {
-            EXPECT_EQ(code, ERROR_BAD_INI);
-        }
+        EXPECT_EQ(Tests::thrownErrorCode([&] { simulation.runStep([] { throw ERROR_BAD_INI; }); }), ERROR_BAD_INI);
         EXPECT_THROW(simulation.runStep([] { throw std::runtime_error("step"); }), std::runtime_error);
         // The thread survives the exception and runs the next step.
         bool ran = false;

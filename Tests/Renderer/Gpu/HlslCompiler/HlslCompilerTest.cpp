@@ -3,7 +3,6 @@
 // beside liborvane_hlsl.so, as the game programs do.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
 
 #include <cstring>
 #include <filesystem>
@@ -13,6 +12,7 @@
 #include "Renderer/Gpu/Vulkan/VulkanHlslCompiler.h"
 #include "Renderer/Gpu/Vulkan/VulkanSpirv.h"
 #include "Tests/Renderer/Gpu/HlslCompiler/FixtureShaderInclude.h"
+#include "Tests/Support/TempFolder.h"
 
 namespace {
 
@@ -101,8 +101,8 @@ TEST_F(HlslCompiler, LoadingNamesWhatIsMissing)
   vkdev::Unload_Shader_Compiler();
   EXPECT_EQ(vkdev::Hlsl_Compiler_Version(), 0u);
 
-  char folderTemplate[] = "/tmp/orvane-hlsl-XXXXXX";
-  const std::string folder = mkdtemp(folderTemplate);
+  const Tests::TempFolder temp;
+  const std::string& folder = temp.path();
   char reason[256];
   EXPECT_FALSE(vkdev::Load_Shader_Compiler_From(folder, reason, sizeof(reason)));
   EXPECT_STREQ(reason, "shader compiler liborvane_hlsl.so not found next to the game");
@@ -116,7 +116,6 @@ TEST_F(HlslCompiler, LoadingNamesWhatIsMissing)
   EXPECT_FALSE(vkdev::Load_Shader_Compiler_From(folder, reason, sizeof(reason)));
   EXPECT_STREQ(reason, "liborvane_hlsl.so has no usable orvane_hlsl_create");
   EXPECT_FALSE(vkdev::Load_Shader_Compiler_From(folder, nullptr, 0)) << "no reason asked for";
-  std::filesystem::remove_all(folder);
 
   // Without a compiler every compile fails the same way, whatever its target.
   GpuRef<GpuBlob> code;
