@@ -56,6 +56,17 @@ void forwardBlock(INI& ini)
         skipBlock(ini, Keywords[Row]);
 }
 
+// The handler of a row whose target record must exist: without an installed reader the block is
+// ERROR_BAD_INI.
+template <int Row>
+void requireReader(INI& ini)
+{
+    const InstalledReader& installed = installedReaders()[Row];
+    if (installed.reader == nullptr)
+        throw ERROR_BAD_INI;
+    installed.reader(ini, installed.store);
+}
+
 template <int Row>
 void skipWholeBlock(INI& ini)
 {
@@ -106,7 +117,7 @@ const BlockParse BlockTable[DefinitionBlockCount + 1] = {
     FORWARD(15),                                                 // WindowTransition
     FORWARD(16),                                                 // DamageFX
     FORWARD(17),                                                 // DialogEvent
-    FORWARD(18),                                                 // DrawGroupInfo
+    {Keywords[18], &requireReader<18>},                          // DrawGroupInfo (the record must exist)
     FORWARD(19),                                                 // EvaEvent
     FORWARD(20),                                                 // FXList
     {Keywords[21], &GlobalData::readGameDataBlock},              // GameData

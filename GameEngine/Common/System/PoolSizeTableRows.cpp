@@ -309,6 +309,7 @@ constexpr PoolSizeRow BUILT_IN_ROWS[] = {
     {"ParticleSystemTemplatePool", 512, 64},
     {"ParticleSystemPool", 1024, 256},
     {"ParticlePool", 4096, 1024},
+    {"Anim2DTemplate", 32, 32},
     {"SoundFXNugget", 256, 64},
     {"TracerFXNugget", 32, 32},
     {"RayEffectFXNugget", 32, 32},
@@ -336,6 +337,7 @@ constexpr PoolSizeRow BUILT_IN_ROWS[] = {
     {"DisplayString", 1024, 256},
     {"Y3DDisplayString", 1024, 256},
     {"Image", 2048, 256},
+    {"CommandButton", 1024, 256},
     {"AnimateWindow", 64, 32},
     // Renderer
     {"DeviceVertexBufferClass", 256, 64},

@@ -1,0 +1,68 @@
+#include "GameEngine/GameClient/GUI/ImageCollection.h"
+
+#include "GameEngine/Common/INI/DefinitionBlocks.h"
+#include "GameEngine/Common/INI/INI.h"
+
+#include <cctype>
+#include <utility>
+
+namespace {
+
+std::string keyOf(const AsciiString& name)
+{
+    std::string key(name.str());
+    for (char& character : key)
+        character = static_cast<char>(std::tolower(static_cast<unsigned char>(character)));
+    return key;
+}
+
+void readMappedImage(INI& ini, void* store)
+{
+    static_cast<ImageCollection*>(store)->readMappedImageBlock(ini);
+}
+
+} // namespace
+
+ImageCollection::ImageCollection()
+{
+    installBlockReader("MappedImage", &readMappedImage, this);
+    installDefinitionLookup(DefinitionKind::MAPPED_IMAGE, this);
+}
+
+ImageCollection::~ImageCollection()
+{
+    removeDefinitionLookup(DefinitionKind::MAPPED_IMAGE, this);
+    removeBlockReader("MappedImage", this);
+}
+
+const Image* ImageCollection::findImageByName(const AsciiString& name) const
+{
+    const auto found = m_images.find(keyOf(name));
+    return found != m_images.end() ? found->second.get() : nullptr;
+}
+
+Image* ImageCollection::findImageByName(const AsciiString& name)
+{
+    return const_cast<Image*>(std::as_const(*this).findImageByName(name));
+}
+
+void ImageCollection::addImage(Image* image)
+{
+    if (image == nullptr)
+        return;
+    std::unique_ptr<Image>& slot = m_images[keyOf(image->getName())];
+    if (slot.get() != image)
+        slot.reset(image);
+}
+
+void ImageCollection::readMappedImageBlock(INI& ini)
+{
+    const AsciiString name = ini.nextToken();
+    Image* image = findImageByName(name);
+    if (image == nullptr) {
+        image = new Image; // from the "Image" pool
+        image->setName(name);
+        addImage(image);
+    }
+    ini.parseFields(&image->definition(), Image::getFieldParse());
+}

@@ -1,0 +1,155 @@
+#include "GameEngine/GameClient/Input/CommandButton.h"
+
+#include "GameEngine/Common/INI/DefinitionBlocks.h"
+#include "GameEngine/Common/INI/INI.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <strings.h>
+
+const char* const GUICommandTypeNames[] = {
+    "NONE", "DOZER_CONSTRUCT", "DOZER_CONSTRUCT_CANCEL", "UNIT_BUILD", "CANCEL_UNIT_BUILD", "PLAYER_UPGRADE",
+    "OBJECT_UPGRADE", "CANCEL_UPGRADE", "ATTACK_MOVE", "GUARD", "GUARD_WITHOUT_PURSUIT", "GUARD_FLYING_UNITS_ONLY",
+    "STOP", "WAYPOINTS", "EXIT_CONTAINER", "EVACUATE", "EXECUTE_RAILED_TRANSPORT", "BEACON_DELETE",
+    "SET_RALLY_POINT", "SELL", "FIRE_WEAPON", "SPECIAL_POWER", "PURCHASE_SCIENCE", "HACK_INTERNET",
+    "TOGGLE_OVERCHARGE", "COMBATDROP", "SWITCH_WEAPON", "HIJACK_VEHICLE", "CONVERT_TO_CARBOMB",
+    "SABOTAGE_BUILDING", "PLACE_BEACON", "SPECIAL_POWER_FROM_SHORTCUT", "SPECIAL_POWER_CONSTRUCT",
+    "SPECIAL_POWER_CONSTRUCT_FROM_SHORTCUT", "SELECT_ALL_UNITS_OF_TYPE", nullptr,
+};
+
+const char* const CommandOptionNames[] = {
+    "NEED_TARGET_ENEMY_OBJECT", "NEED_TARGET_NEUTRAL_OBJECT", "NEED_TARGET_ALLY_OBJECT", "unused-reserved",
+    "ALLOW_SHRUBBERY_TARGET", "NEED_TARGET_POS", "NEED_UPGRADE", "NEED_SPECIAL_POWER_SCIENCE",
+    "OK_FOR_MULTI_SELECT", "CONTEXTMODE_COMMAND", "CHECK_LIKE", "ALLOW_MINE_TARGET", "ATTACK_OBJECTS_POSITION",
+    "OPTION_ONE", "OPTION_TWO", "OPTION_THREE", "NOT_QUEUEABLE", "SINGLE_USE_COMMAND", "---DO-NOT-USE---",
+    "SCRIPT_ONLY", "IGNORES_UNDERPOWERED", "USES_MINE_CLEARING_WEAPONSET", "CAN_USE_WAYPOINTS", "MUST_BE_STOPPED",
+    nullptr,
+};
+
+const char* const RadiusCursorTypeNames[] = {
+    "NONE", "ATTACK_DAMAGE_AREA", "ATTACK_SCATTER_AREA", "ATTACK_CONTINUE_AREA", "GUARD_AREA", "EMERGENCY_REPAIR",
+    "FRIENDLY_SPECIALPOWER", "OFFENSIVE_SPECIALPOWER", "SUPERWEAPON_SCATTER_AREA", "PARTICLECANNON", "A10STRIKE",
+    "CARPETBOMB", "DAISYCUTTER", "PARADROP", "SPYSATELLITE", "SPECTREGUNSHIP", "HELIX_NAPALM_BOMB",
+    "NUCLEARMISSILE", "EMPPULSE", "ARTILLERYBARRAGE", "NAPALMSTRIKE", "CLUSTERMINES", "SCUDSTORM", "ANTHRAXBOMB",
+    "AMBUSH", "RADAR", "SPYDRONE", "FRENZY", "CLEARMINES", "AMBULANCE", nullptr,
+};
+
+const LookupListRec WeaponSlotTypeNames[] = {{"PRIMARY", 0}, {"SECONDARY", 1}, {"TERTIARY", 2}, {nullptr, 0}};
+
+const LookupListRec CommandButtonBorderNames[] = {
+    {"NONE", 0}, {"BUILD", 1}, {"UPGRADE", 2}, {"ACTION", 3}, {"SYSTEM", 4}, {nullptr, 0},
+};
+
+namespace {
+
+// "Command name": a kind name in any case; the older name SPECIAL_POWER_FROM_COMMAND_CENTER is the
+// shortcut kind.
+void parseCommandType(INI& ini, void*, void* store, const void*)
+{
+    const char* token = ini.nextToken();
+    *static_cast<int32_t*>(store) = strcasecmp(token, "SPECIAL_POWER_FROM_COMMAND_CENTER") == 0
+                                        ? GUI_COMMAND_SPECIAL_POWER_FROM_SHORTCUT
+                                        : INI::lookupNameIndex(token, GUICommandTypeNames);
+}
+
+// "UnitSpecificSound name": the event name; "NoSound" is none.
+void parseSoundName(INI& ini, void*, void* store, const void*)
+{
+    const char* token = ini.nextToken();
+    *static_cast<AsciiString*>(store) = strcasecmp(token, "NoSound") == 0 ? AsciiString() : AsciiString(token);
+}
+
+void readCommandButton(INI& ini, void* store)
+{
+    static_cast<CommandButtonStore*>(store)->readCommandButtonBlock(ini);
+}
+
+} // namespace
+
+#define FIELD(member) static_cast<int32_t>(offsetof(CommandButtonDefinition, member))
+
+const FieldParse* CommandButtonDefinition::getFieldParse()
+{
+    static const FieldParse table[] = {
+        {"Command", parseCommandType, nullptr, FIELD(command)},
+        {"Options", INI::parseNameFlags, CommandOptionNames, FIELD(options)},
+        {"Object", INI::parseThingTemplate, nullptr, FIELD(thingTemplate)},
+        {"Upgrade", INI::parseUpgradeTemplate, nullptr, FIELD(upgradeTemplate)},
+        {"WeaponSlot", INI::parseNameValue, WeaponSlotTypeNames, FIELD(weaponSlot)},
+        {"MaxShotsToFire", INI::parseInt, nullptr, FIELD(maxShotsToFire)},
+        {"Science", INI::parseScienceList, nullptr, FIELD(sciences)},
+        {"SpecialPower", INI::parseSpecialPowerTemplate, nullptr, FIELD(specialPower)},
+        {"TextLabel", INI::parseAsciiString, nullptr, FIELD(textLabel)},
+        {"DescriptLabel", INI::parseAsciiString, nullptr, FIELD(descriptLabel)},
+        {"PurchasedLabel", INI::parseAsciiString, nullptr, FIELD(purchasedLabel)},
+        {"ConflictingLabel", INI::parseAsciiString, nullptr, FIELD(conflictingLabel)},
+        {"ButtonImage", INI::parseAsciiString, nullptr, FIELD(buttonImageName)},
+        {"CursorName", INI::parseAsciiString, nullptr, FIELD(cursorName)},
+        {"InvalidCursorName", INI::parseAsciiString, nullptr, FIELD(invalidCursorName)},
+        {"ButtonBorderType", INI::parseNameValue, CommandButtonBorderNames, FIELD(borderType)},
+        {"RadiusCursorType", INI::parseNameIndex, RadiusCursorTypeNames, FIELD(radiusCursor)},
+        {"UnitSpecificSound", parseSoundName, nullptr, FIELD(unitSpecificSound)},
+        {nullptr, nullptr, nullptr, 0},
+    };
+    return table;
+}
+
+#undef FIELD
+
+CommandButtonStore::CommandButtonStore()
+{
+    installBlockReader("CommandButton", &readCommandButton, this);
+}
+
+CommandButtonStore::~CommandButtonStore()
+{
+    removeBlockReader("CommandButton", this);
+    for (CommandButton* button : m_buttons)
+        delete button; // and its overrides, each through its pool
+}
+
+CommandButton* CommandButtonStore::findBaseCommandButton(const AsciiString& name) const
+{
+    for (CommandButton* button : m_buttons)
+        if (button->getName() == name)
+            return button;
+    return nullptr;
+}
+
+const CommandButton* CommandButtonStore::findCommandButton(const AsciiString& name) const
+{
+    const CommandButton* button = findBaseCommandButton(name);
+    return button != nullptr ? button->finalOverride() : nullptr;
+}
+
+void CommandButtonStore::readCommandButtonBlock(INI& ini)
+{
+    const AsciiString name = ini.nextToken();
+    const bool overriding = ini.getLoadMode() == INI_LOAD_OVERRIDE;
+    CommandButton* base = findBaseCommandButton(name);
+    CommandButton* target = nullptr;
+    if (base == nullptr) {
+        target = new CommandButton(name); // from the "CommandButton" pool
+        if (overriding)
+            target->markAsTemporary();
+        m_buttons.insert(m_buttons.begin(), target);
+    } else if (overriding) {
+        target = new CommandButton(name);
+        target->definition() = static_cast<CommandButton*>(base->lastOverride())->definition();
+        target->markAsTemporary();
+        base->appendOverride(target);
+    } else {
+        target = static_cast<CommandButton*>(base->lastOverride());
+    }
+    ini.parseFields(&target->definition(), CommandButtonDefinition::getFieldParse());
+}
+
+void CommandButtonStore::removeTemporaryOverrides()
+{
+    std::vector<CommandButton*> kept;
+    kept.reserve(m_buttons.size());
+    for (CommandButton* button : m_buttons)
+        if (button->removeTemporaryOverrides() != nullptr)
+            kept.push_back(button);
+    m_buttons = std::move(kept);
+}

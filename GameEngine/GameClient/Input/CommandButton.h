@@ -1,0 +1,111 @@
+#pragma once
+// Command buttons: one named thing the player can do from the command bar, read from the
+// "CommandButton" blocks of "Data\INI\Default\CommandButton.ini", "Data\INI\CommandButton.ini" and
+// a map's own definitions. A button read in override mode becomes an override of the button of
+// that name (Overridable); CommandButtonStore::removeTemporaryOverrides drops those again.
+// CommandButtonStore owns the buttons and reads the blocks while it exists (installBlockReader).
+//
+// Command buttons are logic data: the logic, the AI and the script engine look them up by name.
+//
+// Main thread, or the thread that loads definitions while the main thread waits.
+
+#include "GameEngine/Common/INI/FieldParse.h"
+#include "GameEngine/Common/System/AsciiString.h"
+#include "GameEngine/Common/Thing/Overridable.h"
+#include "GameEngine/Settings/XferValueTypes.h"
+
+#include <cstdint>
+#include <vector>
+
+class INI;
+class Image;
+class ThingTemplate;
+class UpgradeTemplate;
+class SpecialPowerTemplate;
+
+// Command kinds (the Command field); GUICommandTypeNames in this order.
+enum GUICommandType : int32_t {
+    GUI_COMMAND_NONE = 0,
+    GUI_COMMAND_SPECIAL_POWER_FROM_SHORTCUT = 31,
+    GUI_COMMAND_COUNT = 35,
+};
+extern const char* const GUICommandTypeNames[];
+// Option bit names (bit n is 2^n); the Options field.
+extern const char* const CommandOptionNames[];
+// Radius cursor kinds (index 0..29).
+extern const char* const RadiusCursorTypeNames[];
+extern const LookupListRec WeaponSlotTypeNames[];
+extern const LookupListRec CommandButtonBorderNames[];
+
+constexpr int32_t COMMAND_BUTTON_MAX_SHOTS_DEFAULT = 0x7FFFFFFF;
+
+// What a "CommandButton" block sets; an override copies all of it.
+struct CommandButtonDefinition {
+    int32_t command = GUI_COMMAND_NONE;
+    uint32_t options = 0;
+    const ThingTemplate* thingTemplate = nullptr;
+    const UpgradeTemplate* upgradeTemplate = nullptr;
+    const SpecialPowerTemplate* specialPower = nullptr;
+    int32_t radiusCursor = 0;
+    AsciiString cursorName;
+    AsciiString invalidCursorName;
+    AsciiString textLabel;
+    AsciiString descriptLabel;
+    AsciiString purchasedLabel;
+    AsciiString conflictingLabel;
+    int32_t weaponSlot = 0; // PRIMARY
+    int32_t maxShotsToFire = COMMAND_BUTTON_MAX_SHOTS_DEFAULT;
+    ScienceVec sciences;
+    int32_t borderType = 0; // NONE
+    AsciiString buttonImageName; // emptied once resolved into buttonImage
+    // The event name of the sound units play when the command is given; empty for none.
+    AsciiString unitSpecificSound;
+    const Image* buttonImage = nullptr;
+    int32_t flashCount = 0;
+
+    // The 18 rows of a "CommandButton" block over a CommandButtonDefinition.
+    static const FieldParse* getFieldParse();
+};
+
+class CommandButton : public Overridable {
+    MEMORY_POOL_GLUE_WITH_NAME(CommandButton, "CommandButton")
+
+public:
+    explicit CommandButton(const AsciiString& name) : m_name(name) {}
+
+    const AsciiString& getName() const { return m_name; }
+    CommandButtonDefinition& definition() { return m_definition; }
+    const CommandButtonDefinition& definition() const { return m_definition; }
+    // The final override of this button.
+    const CommandButton* finalOverride() const { return static_cast<const CommandButton*>(lastOverride()); }
+
+private:
+    AsciiString m_name;
+    CommandButtonDefinition m_definition;
+};
+
+class CommandButtonStore {
+public:
+    // Installs itself as the reader of "CommandButton" blocks.
+    CommandButtonStore();
+    ~CommandButtonStore();
+    CommandButtonStore(const CommandButtonStore&) = delete;
+    CommandButtonStore& operator=(const CommandButtonStore&) = delete;
+
+    // The final override of the button of that exact name; null when none.
+    const CommandButton* findCommandButton(const AsciiString& name) const;
+    // The base button of that exact name (the head of its override chain); null when none.
+    CommandButton* findBaseCommandButton(const AsciiString& name) const;
+    std::size_t getButtonCount() const { return m_buttons.size(); }
+
+    // "CommandButton <name>": a new name makes a new button (an override in override mode); in
+    // override mode an existing name gets a new override copied from its final override; otherwise
+    // the existing button receives the fields again.
+    void readCommandButtonBlock(INI& ini);
+
+    // Drops every button and override made in override mode.
+    void removeTemporaryOverrides();
+
+private:
+    std::vector<CommandButton*> m_buttons; // base buttons, newest first; owned (each owns its overrides)
+};

@@ -1,0 +1,105 @@
+#pragma once
+// Command bar schemes: one look of the command bar for one side at one reference resolution, read
+// from the "ControlBarScheme" blocks of "Data\INI\Default\ControlBarScheme.ini" and
+// "Data\INI\ControlBarScheme.ini". ControlBarSchemeManager keeps the schemes in file order and,
+// while it exists, reads the blocks (installBlockReader). Images are mapped images (null when
+// absent); positions are pixels of the scheme's reference resolution.
+//
+// Main thread, or the thread that loads definitions while the main thread waits.
+
+#include "GameEngine/Common/INI/FieldParse.h"
+#include "GameEngine/Common/System/AsciiString.h"
+#include "GameEngine/Common/System/GameType.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class INI;
+class Image;
+
+constexpr int MAX_CONTROL_BAR_SCHEME_IMAGE_LAYERS = 6;
+
+// One image drawn behind (layers 3..5) or in front of (0..2) the command bar's windows.
+struct ControlBarSchemeImage {
+    ICoord2D position{0, 0};
+    ICoord2D size{0, 0};
+    const Image* image = nullptr;
+    int32_t layer = 0; // 0..5; a value outside is stored as 0
+};
+
+// A sliding image part. Its part is owned by the layer list it is in.
+struct ControlBarSchemeAnimation {
+    enum Kind : int32_t { SLIDE_RIGHT = 0 };
+    AsciiString name;
+    int32_t animationKind = SLIDE_RIGHT;
+    ControlBarSchemeImage* imagePart = nullptr;
+    uint32_t duration = 0; // logic frames
+    ICoord2D finalPos{0, 0};
+    ICoord2D startPos{0, 0};
+    int32_t currentFrame = 0;
+};
+
+struct ControlBarScheme {
+    AsciiString name;
+    ICoord2D screenCreationRes{0, 0};
+    AsciiString side;
+    const Image* queueButtonImage = nullptr;
+    const Image* rightHUDImage = nullptr;
+    Color buildUpClockColor = 0x64000000u;
+    Color borderBuildColor = 0xFFFFFFu;
+    Color borderActionColor = 0xFFFFFFu;
+    Color borderUpgradeColor = 0xFFFFFFu;
+    Color borderSystemColor = 0xFFFFFFu;
+    Color commandBarBorderColor = 0;
+    // Button images: enabled, highlighted, pushed, disabled.
+    const Image* optionsButton[4] = {};
+    const Image* idleWorkerButton[4] = {};
+    const Image* buddyButton[4] = {};
+    const Image* beaconButton[4] = {};
+    const Image* genBarButtonIn = nullptr;
+    const Image* genBarButtonOn = nullptr;
+    // Toggle images: in, on, pushed.
+    const Image* toggleButtonUp[3] = {};
+    const Image* toggleButtonDown[3] = {};
+    const Image* generalButton[4] = {};
+    const Image* uAttackButton[3] = {}; // enabled, highlighted, pushed
+    const Image* minMaxButton[3] = {};  // enabled, highlighted, pushed
+    const Image* genArrow = nullptr;
+    // Rectangles: upper left, lower right.
+    ICoord2D moneyUL, moneyLR, minMaxUL, minMaxLR, generalUL, generalLR, uAttackUL, uAttackLR, optionsUL, optionsLR;
+    ICoord2D workerUL, workerLR, chatUL, chatLR, beaconUL, beaconLR, powerBarUL, powerBarLR;
+    const Image* expBarForegroundImage = nullptr;
+    const Image* commandMarkerImage = nullptr;
+    const Image* powerPurchaseImage = nullptr;
+    std::vector<std::unique_ptr<ControlBarSchemeImage>> layers[MAX_CONTROL_BAR_SCHEME_IMAGE_LAYERS];
+    std::vector<std::unique_ptr<ControlBarSchemeAnimation>> animations;
+
+    // Clears what a second block of the same name does not keep: the layers and animations, the
+    // resolution, the side, and every image except the general button, attack warning, toggle
+    // button and arrow images. Colours and rectangles stay.
+    void clearForRedefinition();
+
+    // The 68 rows of a "ControlBarScheme" block over a ControlBarScheme.
+    static const FieldParse* getFieldParse();
+};
+
+class ControlBarSchemeManager {
+public:
+    // Installs itself as the reader of "ControlBarScheme" blocks.
+    ControlBarSchemeManager();
+    ~ControlBarSchemeManager();
+    ControlBarSchemeManager(const ControlBarSchemeManager&) = delete;
+    ControlBarSchemeManager& operator=(const ControlBarSchemeManager&) = delete;
+
+    // The first scheme whose name equals `name` ignoring case; null when none.
+    ControlBarScheme* findScheme(const AsciiString& name) const;
+    const std::vector<std::unique_ptr<ControlBarScheme>>& getSchemes() const { return m_schemes; }
+
+    // "ControlBarScheme <name>": a name read before reuses that scheme (cleared for redefinition);
+    // a new name appends a scheme with the defaults; the block is read into it.
+    void readControlBarSchemeBlock(INI& ini);
+
+private:
+    std::vector<std::unique_ptr<ControlBarScheme>> m_schemes; // file order
+};
