@@ -52,13 +52,6 @@ void parseCommandType(INI& ini, void*, void* store, const void*)
                                         : INI::lookupNameIndex(token, GUICommandTypeNames);
 }
 
-// "UnitSpecificSound name": the event name; "NoSound" is none.
-void parseSoundName(INI& ini, void*, void* store, const void*)
-{
-    const char* token = ini.nextToken();
-    *static_cast<AsciiString*>(store) = strcasecmp(token, "NoSound") == 0 ? AsciiString() : AsciiString(token);
-}
-
 void readCommandButton(INI& ini, void* store)
 {
     static_cast<CommandButtonStore*>(store)->readCommandButtonBlock(ini);
@@ -88,7 +81,7 @@ const FieldParse* CommandButtonDefinition::getFieldParse()
         {"InvalidCursorName", INI::parseAsciiString, nullptr, FIELD(invalidCursorName)},
         {"ButtonBorderType", INI::parseNameValue, CommandButtonBorderNames, FIELD(borderType)},
         {"RadiusCursorType", INI::parseNameIndex, RadiusCursorTypeNames, FIELD(radiusCursor)},
-        {"UnitSpecificSound", parseSoundName, nullptr, FIELD(unitSpecificSound)},
+        {"UnitSpecificSound", INI::parseAudioEvent, nullptr, FIELD(unitSpecificSound)},
         {nullptr, nullptr, nullptr, 0},
     };
     return table;

@@ -9,6 +9,7 @@
 //
 // Main thread, or the thread that loads definitions while the main thread waits.
 
+#include "GameEngine/Common/Audio/AudioEventRTS.h"
 #include "GameEngine/Common/INI/FieldParse.h"
 #include "GameEngine/Common/System/AsciiString.h"
 #include "GameEngine/Common/Thing/Overridable.h"
@@ -58,8 +59,8 @@ struct CommandButtonDefinition {
     ScienceVec sciences;
     int32_t borderType = 0; // NONE
     AsciiString buttonImageName; // emptied once resolved into buttonImage
-    // The event name of the sound units play when the command is given; empty for none.
-    AsciiString unitSpecificSound;
+    // The sound units play when the command is given; no event name for none.
+    AudioEventRTS unitSpecificSound;
     const Image* buttonImage = nullptr;
     int32_t flashCount = 0;
 

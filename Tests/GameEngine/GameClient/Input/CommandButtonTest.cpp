@@ -54,7 +54,7 @@ TEST(CommandButton, DefaultsAndFields)
     EXPECT_EQ(plain.maxShotsToFire, 2147483647);
     EXPECT_EQ(plain.options, 0u);
     EXPECT_EQ(plain.thingTemplate, nullptr);
-    EXPECT_TRUE(plain.unitSpecificSound.isEmpty());
+    EXPECT_TRUE(plain.unitSpecificSound.getEventName().isEmpty());
 
     const CommandButtonDefinition& build = store.findCommandButton("Build")->definition();
     EXPECT_EQ(static_cast<const void*>(build.thingTemplate), static_cast<const void*>(&things));
@@ -65,7 +65,10 @@ TEST(CommandButton, DefaultsAndFields)
     EXPECT_STREQ(build.buttonImageName.str(), "TankIcon");
     EXPECT_EQ(build.borderType, 2);
     EXPECT_EQ(build.radiusCursor, 29);
-    EXPECT_STREQ(build.unitSpecificSound.str(), "TankVoice");
+    EXPECT_STREQ(build.unitSpecificSound.getEventName().str(), "TankVoice");
+
+    ASSERT_EQ(loadDefinitions("CommandButton Build\n  UnitSpecificSound = NoSound\nEnd\n"), "");
+    EXPECT_TRUE(build.unitSpecificSound.getEventName().isEmpty());
 
     EXPECT_NE(loadDefinitions("CommandButton Bad\n  Object = Plane\n  Options = FLY\nEnd\n"), "");
 }
