@@ -11,6 +11,13 @@ namespace Os {
 // Strict UTF-8: no overlong forms, no encoded surrogates, nothing above U+10FFFF.
 bool isValidUtf8(std::string_view text);
 
+// Decodes the strict UTF-8 sequence at text[i] into `codePoint`; returns its length in bytes, or 0
+// when no valid sequence starts there (`i` must lie inside `text`).
+std::size_t decodeUtf8(std::string_view text, std::size_t i, char32_t& codePoint);
+
+// Appends `codePoint` (at most U+10FFFF) as UTF-16: one unit, or a surrogate pair above U+FFFF.
+void appendUtf16(std::u16string& out, char32_t codePoint);
+
 // Narrow -> UTF-16: UTF-8 when valid, else one Windows-1252 character per byte.
 std::u16string widenPath(std::string_view narrow);
 

@@ -1,5 +1,7 @@
 #include "Platform/Os/WindowMessages.h"
 
+#include "Platform/Os/PathEncoding.h"
+
 #include <SDL2/SDL.h>
 
 namespace Os {
@@ -112,45 +114,21 @@ WindowMessage message(uint32_t window, uint32_t number, uint64_t wParam, int64_t
     return WindowMessage{window, number, wParam, lParam, time};
 }
 
-// UTF-8 text to UTF-16 code units (invalid bytes are skipped).
-void appendUtf16(const char* text, std::vector<uint16_t>& units)
+// UTF-8 text to UTF-16 code units; a byte that starts no valid sequence is skipped.
+std::u16string utf16Of(std::string_view text)
 {
-    const auto* bytes = reinterpret_cast<const unsigned char*>(text);
-    while (*bytes != 0) {
-        uint32_t codePoint = *bytes;
-        int extra = 0;
-        if (codePoint >= 0xF0 && codePoint < 0xF8) {
-            codePoint &= 0x07;
-            extra = 3;
-        } else if (codePoint >= 0xE0) {
-            codePoint &= 0x0F;
-            extra = 2;
-        } else if (codePoint >= 0xC0) {
-            codePoint &= 0x1F;
-            extra = 1;
-        } else if (codePoint >= 0x80) {
-            ++bytes;
+    std::u16string units;
+    char32_t codePoint = 0;
+    for (std::size_t i = 0; i < text.size();) {
+        const std::size_t length = decodeUtf8(text, i, codePoint);
+        if (length == 0) {
+            ++i;
             continue;
         }
-        ++bytes;
-        bool valid = true;
-        for (int i = 0; i < extra; ++i, ++bytes) {
-            if ((*bytes & 0xC0) != 0x80) {
-                valid = false;
-                break;
-            }
-            codePoint = (codePoint << 6) | (*bytes & 0x3F);
-        }
-        if (!valid || codePoint > 0x10FFFF)
-            continue;
-        if (codePoint >= 0x10000) {
-            codePoint -= 0x10000;
-            units.push_back(static_cast<uint16_t>(0xD800 + (codePoint >> 10)));
-            units.push_back(static_cast<uint16_t>(0xDC00 + (codePoint & 0x3FF)));
-        } else {
-            units.push_back(static_cast<uint16_t>(codePoint));
-        }
+        appendUtf16(units, codePoint);
+        i += length;
     }
+    return units;
 }
 
 } // namespace
@@ -194,9 +172,7 @@ std::vector<WindowMessage> translateEvent(const SDL_Event& event, const Translat
         break;
     }
     case SDL_TEXTINPUT: {
-        std::vector<uint16_t> units;
-        appendUtf16(event.text.text, units);
-        for (const uint16_t unit : units)
+        for (const char16_t unit : utf16Of(event.text.text))
             out.push_back(message(event.text.windowID, WM_CHAR, unit, 1, time));
         break;
     }
