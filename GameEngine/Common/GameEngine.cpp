@@ -139,6 +139,7 @@ void GameEngine::initSteps()
 
     for (const StartUpStepInfo& info : startUpOrder()) {
         startSubsystem(info);
+        readStepDefinitions(info.step);
         if (info.step == StartUpStep::GlobalData)
             afterGlobalData();
         else if (info.step == StartUpStep::Audio)

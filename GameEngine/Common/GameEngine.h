@@ -111,6 +111,10 @@ protected:
 
     // --- Services of subsystems that plug in later; each does nothing while they do not exist. ---
     virtual DefinitionLoader* definitionLoader() { return nullptr; }
+    // Reads the definition files that belong at a step's place in the start-up order for stores
+    // the platform engine keeps while the subsystem that normally reads them does not exist. Called
+    // right after the step's subsystem started (or was found missing), before the step's hooks.
+    virtual void readStepDefinitions(StartUpStep /*step*/) {}
     virtual Xfer* definitionChecksum() { return nullptr; }
     // Where the switches go: the global data once it exists; until then the engine's own record
     // of the switch values (created right after the global data's step).
