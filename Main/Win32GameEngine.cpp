@@ -8,6 +8,8 @@
 #include "GameEngine/Common/System/Version.h"
 #include "GameEngine/Common/Thing/Y3DModuleFactory.h"
 #include "GameEngine/FileSystem/FileIndex.h"
+#include "GameEngine/FileSystem/FileName.h"
+#include "GameEngine/FileSystem/FileSystem.h"
 #include "GameEngine/FileSystem/FileSystemSubsystems.h"
 
 #include <algorithm>
@@ -33,6 +35,32 @@ public:
     }
     ~InstalledModuleFactory() override { clearSingleton<ModuleFactory>(TheModuleFactory, this); }
 };
+
+// Definition files of the stores this engine keeps until their subsystems exist.
+constexpr const char* MiscAudioFile = "Data\\INI\\MiscAudio.ini";
+constexpr const char* ParticleSystemFile = "Data\\INI\\ParticleSystem.ini";
+constexpr const char* DrawGroupInfoFile = "Data\\INI\\DrawGroupInfo.ini";
+// The mapped images of the client's texture size, then the hand-made ones over them.
+constexpr const char* MappedImagesTextureSizeFolder = "Data\\INI\\MappedImages\\TextureSize_512";
+constexpr const char* MappedImagesHandCreatedFolder = "Data\\INI\\MappedImages\\HandCreated";
+// The user's own mapped images, under the user data folder.
+constexpr const char* UserMappedImagesFolder = "INI\\MappedImages";
+constexpr const char* Animation2DFile = "Data\\INI\\Animation2D.ini";
+// Pairs: the default file, then the normal file.
+constexpr const char* CommandButtonFiles[] = {"Data\\INI\\Default\\CommandButton.ini", "Data\\INI\\CommandButton.ini"};
+constexpr const char* ControlBarSchemeFiles[] = {"Data\\INI\\Default\\ControlBarScheme.ini",
+                                                 "Data\\INI\\ControlBarScheme.ini"};
+constexpr const char* VideoFiles[] = {"Data\\INI\\Default\\Video.ini", "Data\\INI\\Video.ini"};
+
+// Whether the folder holds at least one definition file directly (not in its sub-folders).
+bool holdsDefinitionFiles(const std::string& folder)
+{
+    if (TheFileSystem == nullptr)
+        return false;
+    FilenameList files;
+    TheFileSystem->getFileListInDirectory(folder, "*.ini", files, false);
+    return !files.empty();
+}
 
 bool equalsNoCase(std::string_view a, std::string_view b)
 {
@@ -87,6 +115,44 @@ void Win32GameEngine::reset()
 {
     GameEngine::reset();
     m_water.removeOverrides();
+    m_clientDefinitions.reset();
+}
+
+void Win32GameEngine::readStepDefinitions(StartUpStep step)
+{
+    // Every file here is required: a missing one stops start-up like any start-up definition file.
+    constexpr DefinitionLoadMode mode = DefinitionLoadMode::Overwrite;
+    switch (step) {
+    case StartUpStep::Audio:
+        m_definitions.loadFile(MiscAudioFile, mode, nullptr);
+        break;
+    case StartUpStep::ParticleSystems:
+        m_definitions.loadFile(ParticleSystemFile, mode, nullptr);
+        break;
+    case StartUpStep::GameClient: {
+        // In the order of the client's init: the group-number look, the mapped images (the user's
+        // first, so the game's own override them field by field), 2D animations, the command bar's
+        // buttons and schemes, then the video player's movies.
+        m_definitions.loadFile(DrawGroupInfoFile, mode, nullptr);
+        if (TheWritableGlobalData != nullptr && !TheWritableGlobalData->getUserDataFolder().empty()) {
+            const std::string userImages = TheWritableGlobalData->getUserDataFolder() + UserMappedImagesFolder;
+            if (holdsDefinitionFiles(userImages))
+                m_definitions.loadDirectory(userImages, mode, nullptr);
+        }
+        m_definitions.loadDirectory(MappedImagesTextureSizeFolder, mode, nullptr);
+        m_definitions.loadDirectory(MappedImagesHandCreatedFolder, mode, nullptr);
+        m_definitions.loadFile(Animation2DFile, mode, nullptr);
+        for (const char* file : CommandButtonFiles)
+            m_definitions.loadFile(file, mode, nullptr);
+        for (const char* file : ControlBarSchemeFiles)
+            m_definitions.loadFile(file, mode, nullptr);
+        for (const char* file : VideoFiles)
+            m_definitions.loadFile(file, mode, nullptr);
+        break;
+    }
+    default:
+        break;
+    }
 }
 
 std::unique_ptr<SubsystemInterface> Win32GameEngine::createLocalFileSystem()

@@ -5,8 +5,10 @@
 // messages (Platform/Os/WindowMessages.h) and go to mainWindowProc.
 
 #include "GameEngine/Common/GameEngine.h"
+#include "GameEngine/Common/INI/AudioVideoDefinitionStores.h"
 #include "GameEngine/Common/INI/DefinitionFileLoader.h"
 #include "GameEngine/Common/INI/WaterSettings.h"
+#include "GameEngine/GameClient/ClientDefinitionStores.h"
 #include "GameEngine/Settings/XferCRC.h"
 #include "Platform/Os/MessagePump.h"
 
@@ -19,8 +21,8 @@ public:
     ~Win32GameEngine() override;
 
     void pumpWindowMessages() override;
-    // The subsystems' reset (the global data drops its overrides there), and the water settings'
-    // overrides with it.
+    // The subsystems' reset (the global data drops its overrides there), and with it the water
+    // settings' overrides and what a map's definitions changed in the client's stores.
     void reset() override;
     bool isAppActive() override { return m_active; }
 
@@ -32,6 +34,13 @@ public:
 
     // The water looks and transparency of the definitions (the terrain renderer reads them).
     const WaterSettings& waterSettings() const { return m_water; }
+    // The miscellaneous game sounds and the movie list, until the audio manager and the video
+    // player take them over.
+    const MiscAudio& miscAudio() const { return m_audioVideo.getMiscAudio(); }
+    const VideoList& videoList() const { return m_audioVideo.getVideoList(); }
+    // The game client's definition records (images, 2D animations, particle system templates,
+    // command buttons and schemes, group-number look, lobby chat colours).
+    ClientDefinitionStores& clientDefinitions() { return m_clientDefinitions; }
 
     // Queues a message as if the window had received it (tests and the window system's own posts).
     void postWindowMessage(const Os::WindowMessage& message) { m_pump.post(message); }
@@ -42,6 +51,12 @@ protected:
     // settingValue before its files are read.
     std::unique_ptr<SubsystemInterface> createSubsystem(StartUpStep step) override;
     DefinitionLoader* definitionLoader() override { return &m_definitions; }
+    // The files of the stores this engine keeps for subsystems that do not exist yet, at the steps
+    // whose subsystems read them: the miscellaneous sounds at the audio step, particle systems at
+    // theirs, and at the game client's step what its init reads (group-number look, mapped images,
+    // 2D animations, command buttons, command bar schemes, movies). None of them goes into the game
+    // data checksum.
+    void readStepDefinitions(StartUpStep step) override;
     // The one checksum every start-up definition line goes through.
     Xfer* definitionChecksum() override { return &m_definitionChecksum; }
     // The global data once it exists, else the engine's own record.
@@ -64,6 +79,10 @@ private:
     INIDefinitionLoader m_definitions; // installs the definition block table
     XferCRC m_definitionChecksum;
     WaterSettings m_water; // reader of the WaterSet and WaterTransparency blocks
+    AudioVideoDefinitionStores m_audioVideo; // reader of the MiscAudio and Video blocks
+    // Readers of the client's blocks: created before any definition file is read, they outlive every
+    // load including a map's own definitions.
+    ClientDefinitionStores m_clientDefinitions;
     Os::MessagePump m_pump;
     bool m_active = true;
 };

@@ -1,7 +1,8 @@
 // The platform engine's factory operations: each subsystem it makes fills its singleton slots while
 // it exists and leaves them empty once destroyed; the module registry is the device layer's one.
-// Its start-up on the sample data: the definition stores with their values, the switches and
-// settings in the global data, and the reset that drops a map's overrides.
+// Its start-up on the sample data: the definition stores with their values (the client's and the
+// audio manager's records among them), the switches and settings in the global data, and the reset
+// that drops a map's overrides.
 
 #include "GameEngine/Common/CommandLine.h"
 #include "GameEngine/Common/INI/GlobalData.h"
@@ -18,6 +19,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -82,52 +84,175 @@ public:
     std::string fatal;
 };
 
+// A copy of the sample data in a temporary folder that is the working folder (and home) while this
+// exists, with `arguments` as the process command line.
+class SampleDataFolder {
+public:
+    explicit SampleDataFolder(std::vector<std::string> arguments)
+        : m_previousFolder(std::filesystem::current_path())
+    {
+        std::filesystem::copy(ORVANE_SAMPLE_DATA "/Data", m_folder.path("Data"), std::filesystem::copy_options::recursive);
+        m_folder.makeFolder("home");
+        const char* home = std::getenv("HOME");
+        m_savedHome = home != nullptr ? home : "";
+        std::filesystem::current_path(m_folder.path());
+        ::setenv("HOME", m_folder.path("home").c_str(), 1);
+        arguments.insert(arguments.begin(), "OrvaneTC");
+        setProcessCommandLine(arguments);
+    }
+    ~SampleDataFolder()
+    {
+        setProcessCommandLine(std::vector<std::string>{});
+        ::setenv("HOME", m_savedHome.c_str(), 1);
+        std::filesystem::current_path(m_previousFolder);
+    }
+    SampleDataFolder(const SampleDataFolder&) = delete;
+    SampleDataFolder& operator=(const SampleDataFolder&) = delete;
+
+    const Tests::TempFolder& folder() const { return m_folder; }
+
+private:
+    Tests::TempFolder m_folder;
+    std::filesystem::path m_previousFolder;
+    std::string m_savedHome;
+};
+
 TEST(Win32GameEngine, StartsOnSampleDataWithDefinitionsSwitchesAndSettingsInTheGlobalData)
 {
-    Tests::TempFolder folder;
-    std::filesystem::copy(ORVANE_SAMPLE_DATA "/Data", folder.path("Data"), std::filesystem::copy_options::recursive);
-    folder.writeFile("Data/INI/MapOverride.ini",
-                     "GameData\n  MaxCameraHeight = 500.0\nEnd\nWaterTransparency\n  TransparentWaterDepth = 9.0\nEnd\n");
-    folder.makeFolder("home");
-    const std::filesystem::path previousFolder = std::filesystem::current_path();
-    const char* previousHome = std::getenv("HOME");
-    const std::string savedHome = previousHome != nullptr ? previousHome : "";
-    std::filesystem::current_path(folder.path());
-    ::setenv("HOME", folder.path("home").c_str(), 1);
-    setProcessCommandLine({"OrvaneTC", "-maxZoom", "1.1", "-xres", "640"});
-    {
+    const SampleDataFolder data({"-maxZoom", "1.1", "-xres", "640"});
+    data.folder().writeFile("Data/INI/MapOverride.ini",
+                            "GameData\n  MaxCameraHeight = 500.0\nEnd\nWaterTransparency\n  TransparentWaterDepth = 9.0\nEnd\n");
+    SampleDataEngine engine;
+    engine.init();
+    ASSERT_EQ(engine.fatal, "");
+    ASSERT_NE(TheWritableGlobalData, nullptr);
+    GlobalData& base = *TheWritableGlobalData;
+    EXPECT_EQ(engine.commandLineTarget(), static_cast<CommandLineTarget*>(&base));
+    EXPECT_FLOAT_EQ(base.minCameraHeight, 120.0f);  // default file only
+    EXPECT_FLOAT_EQ(base.maxCameraHeight, 340.0f); // normal file over the default file
+    EXPECT_FLOAT_EQ(base.maxZoomFactor, 1.1f);     // the switch, after the files
+    EXPECT_EQ(base.xResolution, 640);
+    EXPECT_FLOAT_EQ(base.keyboardScrollSpeedFactor, 0.8f); // the setting, at the end of each block
+    EXPECT_NE(base.getGameDataCRC(), 0u);
+    ASSERT_NE(engine.waterSettings().getTransparency(), nullptr);
+    EXPECT_FLOAT_EQ(engine.waterSettings().getTransparency()->transparentWaterDepth, 4.0f);
+
+    // A map's own definitions stack overrides; the engine's reset drops them again.
+    engine.definitionLoader()->loadFile("Data\\INI\\MapOverride.ini", DefinitionLoadMode::CreateOverrides, nullptr);
+    EXPECT_NE(TheWritableGlobalData, &base);
+    EXPECT_FLOAT_EQ(TheWritableGlobalData->maxCameraHeight, 500.0f);
+    EXPECT_FLOAT_EQ(TheWritableGlobalData->minCameraHeight, 120.0f);
+    EXPECT_EQ(engine.waterSettings().overrideCount(), 1u);
+    engine.reset();
+    EXPECT_EQ(TheWritableGlobalData, &base);
+    EXPECT_FLOAT_EQ(TheWritableGlobalData->maxCameraHeight, 340.0f);
+    EXPECT_EQ(engine.waterSettings().overrideCount(), 0u);
+    EXPECT_FLOAT_EQ(engine.waterSettings().getTransparency()->transparentWaterDepth, 4.0f);
+    engine.shutdown();
+    EXPECT_EQ(TheWritableGlobalData, nullptr);
+}
+
+// The client's and the audio manager's records start up from the sample data: the user's mapped
+// images first with the game's over them, default files before normal files; a map's own particle
+// systems and command buttons are undone by the engine's reset.
+TEST(Win32GameEngine, StartsOnSampleDataWithTheClientAndAudioDefinitionRecords)
+{
+    Tests::TempFolder user;
+    const SampleDataFolder data({"-benutzerdaten", user.path()});
+    user.writeFile("INI/MappedImages/UserImages.ini",
+                   "MappedImage SampleButtonStop\n  Texture = UserOwn.tga\nEnd\nMappedImage UserBadge\nEnd\n");
+    data.folder().writeFile("Data/INI/MapOverride.ini",
+                            "ParticleSystem SampleDustPuff\n  Gravity = -1.0\nEnd\nParticleSystem MapSpark\nEnd\n"
+                            "CommandButton SampleCommand_Stop\n  TextLabel = MAP:Stop\nEnd\n");
+    SampleDataEngine engine;
+    engine.init();
+    ASSERT_EQ(engine.fatal, "");
+    ClientDefinitionStores& client = engine.clientDefinitions();
+
+    ImageCollection& images = client.images();
+    const Image* stop = images.findImageByName("SampleButtonStop");
+    ASSERT_NE(stop, nullptr);
+    EXPECT_STREQ(stop->getFilename().str(), "SampleInterface512.tga"); // texture-size file over the user's
+    EXPECT_EQ(stop->getImageSize(), (ICoord2D{64, 64}));               // hand-made file over both
+    EXPECT_NE(images.findImageByName("UserBadge"), nullptr);
+    ASSERT_NE(images.findImageByName("SampleBarBackground"), nullptr);
+    EXPECT_NE(images.findImageByName("SampleBarBackground")->getStatus(), 0u);
+
+    const Anim2DTemplate* pulse = client.animations().findTemplateByName("SampleBeaconPulse");
+    ASSERT_NE(pulse, nullptr);
+    ASSERT_EQ(pulse->getNumFrames(), 2);
+    EXPECT_EQ(pulse->getFrame(1), images.findImageByName("SampleBeacon2"));
+
+    const ParticleSystemTemplate* dust = client.particleTemplates().findTemplateByName("SampleDustPuff");
+    ASSERT_NE(dust, nullptr);
+    EXPECT_FLOAT_EQ(dust->gravity, -0.05f);
+    EXPECT_TRUE(dust->isOneShot);
+
+    const CommandButton* stopButton = client.commandButtons().findCommandButton("SampleCommand_Stop");
+    ASSERT_NE(stopButton, nullptr);
+    EXPECT_STREQ(stopButton->definition().textLabel.str(), "SAMPLE:Stop");             // default file
+    EXPECT_STREQ(stopButton->definition().descriptLabel.str(), "SAMPLE:StopTooltip"); // normal file
+    EXPECT_NE(client.commandButtons().findCommandButton("SampleCommand_Sell"), nullptr);
+
+    ASSERT_EQ(client.controlBarSchemes().getSchemes().size(), 1u);
+    const ControlBarScheme& scheme = *client.controlBarSchemes().getSchemes().front();
+    EXPECT_EQ(scheme.screenCreationRes, (ICoord2D{1024, 768}));
+    EXPECT_EQ(scheme.queueButtonImage, nullptr); // the normal file's block emptied the scheme
+    ASSERT_EQ(scheme.layers[2].size(), 1u);
+    EXPECT_EQ(scheme.layers[2].front()->image, images.findImageByName("SampleBarBackground"));
+
+    const DrawGroupInfo& groups = client.drawGroupInfo();
+    EXPECT_STREQ(groups.fontName.str(), "Liberation Sans");
+    EXPECT_EQ(groups.fontSize, 9);
+    EXPECT_TRUE(groups.positionY.isPixels);
+    EXPECT_EQ(groups.positionY.pixels, -12);
+
+    EXPECT_STREQ(engine.miscAudio().guiClickSound.getEventName().str(), "SampleClick");
+    EXPECT_TRUE(engine.miscAudio().crateMoney.getEventName().isEmpty());
+    ASSERT_EQ(engine.videoList().videoCount(), 2);
+    const Video* intro = engine.videoList().findVideo("SampleIntro");
+    ASSERT_NE(intro, nullptr);
+    EXPECT_STREQ(intro->fileName.str(), "SampleIntroShort");
+    EXPECT_TRUE(intro->comment.isEmpty()); // each block reads a new record
+
+    engine.definitionLoader()->loadFile("Data\\INI\\MapOverride.ini", DefinitionLoadMode::CreateOverrides, nullptr);
+    EXPECT_FLOAT_EQ(dust->gravity, -1.0f);
+    EXPECT_NE(client.particleTemplates().findTemplateByName("MapSpark"), nullptr);
+    EXPECT_STREQ(client.commandButtons().findCommandButton("SampleCommand_Stop")->definition().textLabel.str(),
+                 "MAP:Stop");
+    engine.reset();
+    EXPECT_FLOAT_EQ(dust->gravity, -0.05f);
+    EXPECT_EQ(client.particleTemplates().findTemplateByName("MapSpark"), nullptr);
+    EXPECT_STREQ(client.commandButtons().findCommandButton("SampleCommand_Stop")->definition().textLabel.str(),
+                 "SAMPLE:Stop");
+}
+
+// The client's and the audio manager's files stay out of the game data CRC, but each is required:
+// a missing one stops start-up.
+TEST(Win32GameEngine, ClientAndAudioDefinitionFilesAreRequiredButOutsideTheGameDataCRC)
+{
+    const auto gameDataCRC = [](const char* file, const char* content) {
+        const SampleDataFolder data({});
+        data.folder().writeFile(file, content);
         SampleDataEngine engine;
         engine.init();
-        ASSERT_EQ(engine.fatal, "");
-        ASSERT_NE(TheWritableGlobalData, nullptr);
-        GlobalData& base = *TheWritableGlobalData;
-        EXPECT_EQ(engine.commandLineTarget(), static_cast<CommandLineTarget*>(&base));
-        EXPECT_FLOAT_EQ(base.minCameraHeight, 120.0f);  // default file only
-        EXPECT_FLOAT_EQ(base.maxCameraHeight, 340.0f); // normal file over the default file
-        EXPECT_FLOAT_EQ(base.maxZoomFactor, 1.1f);     // the switch, after the files
-        EXPECT_EQ(base.xResolution, 640);
-        EXPECT_FLOAT_EQ(base.keyboardScrollSpeedFactor, 0.8f); // the setting, at the end of each block
-        EXPECT_NE(base.getGameDataCRC(), 0u);
-        ASSERT_NE(engine.waterSettings().getTransparency(), nullptr);
-        EXPECT_FLOAT_EQ(engine.waterSettings().getTransparency()->transparentWaterDepth, 4.0f);
+        EXPECT_EQ(engine.fatal, "") << file;
+        return TheWritableGlobalData != nullptr ? TheWritableGlobalData->getGameDataCRC() : 0u;
+    };
+    const uint32_t base = gameDataCRC("Data/Unread.txt", "");
+    ASSERT_NE(base, 0u);
+    EXPECT_EQ(gameDataCRC("Data/INI/ParticleSystem.ini", "ParticleSystem Other\n  Gravity = 2\nEnd\n"), base);
+    EXPECT_EQ(gameDataCRC("Data/INI/MiscAudio.ini", "MiscAudio\n  GUIClickSound = Other\nEnd\n"), base);
+    EXPECT_EQ(gameDataCRC("Data/INI/MappedImages/HandCreated/More.ini", "MappedImage More\nEnd\n"), base);
 
-        // A map's own definitions stack overrides; the engine's reset drops them again.
-        engine.definitionLoader()->loadFile("Data\\INI\\MapOverride.ini", DefinitionLoadMode::CreateOverrides, nullptr);
-        EXPECT_NE(TheWritableGlobalData, &base);
-        EXPECT_FLOAT_EQ(TheWritableGlobalData->maxCameraHeight, 500.0f);
-        EXPECT_FLOAT_EQ(TheWritableGlobalData->minCameraHeight, 120.0f);
-        EXPECT_EQ(engine.waterSettings().overrideCount(), 1u);
-        engine.reset();
-        EXPECT_EQ(TheWritableGlobalData, &base);
-        EXPECT_FLOAT_EQ(TheWritableGlobalData->maxCameraHeight, 340.0f);
-        EXPECT_EQ(engine.waterSettings().overrideCount(), 0u);
-        EXPECT_FLOAT_EQ(engine.waterSettings().getTransparency()->transparentWaterDepth, 4.0f);
-        engine.shutdown();
-        EXPECT_EQ(TheWritableGlobalData, nullptr);
+    for (const char* file : {"Data/INI/MiscAudio.ini", "Data/INI/ParticleSystem.ini", "Data/INI/Default/Video.ini",
+                             "Data/INI/DrawGroupInfo.ini", "Data/INI/Default/ControlBarScheme.ini"}) {
+        const SampleDataFolder data({});
+        std::filesystem::remove(data.folder().path(file));
+        SampleDataEngine engine;
+        engine.init();
+        EXPECT_NE(engine.fatal, "") << file;
     }
-    setProcessCommandLine(std::vector<std::string>{});
-    ::setenv("HOME", savedHome.c_str(), 1);
-    std::filesystem::current_path(previousFolder);
 }
 
 } // namespace
