@@ -1,4 +1,5 @@
 #include "GameEngine/Common/INI/DefinitionFileLoader.h"
+#include "GameEngine/Common/System/EngineLog.h"
 
 #include "GameEngine/Common/INI/DefinitionBlocks.h"
 #include "GameEngine/Common/INI/GlobalData.h"
@@ -17,8 +18,12 @@ INIDefinitionLoader::INIDefinitionLoader()
 
 void INIDefinitionLoader::loadFile(std::string_view path, DefinitionLoadMode mode, Xfer* crc)
 {
+    const std::string name(path);
+    // A missing file passes out as a bare error code, which names no file: say which one it was.
+    if (!fileExists(path))
+        logFormat(LogCategory::IO, LogLevel::Error, "definition file '%s' not found", name.c_str());
     INI ini;
-    ini.loadFile(AsciiString(std::string(path).c_str()), static_cast<INILoadMode>(mode), crc);
+    ini.loadFile(AsciiString(name.c_str()), static_cast<INILoadMode>(mode), crc);
 }
 
 void INIDefinitionLoader::loadDirectory(std::string_view folder, DefinitionLoadMode mode, Xfer* crc)
