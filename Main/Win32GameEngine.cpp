@@ -7,6 +7,7 @@
 #include "GameEngine/Common/System/EngineLog.h"
 #include "GameEngine/Common/System/Version.h"
 #include "GameEngine/Common/Thing/Y3DModuleFactory.h"
+#include "GameEngine/Common/Thing/Y3DThingFactory.h"
 #include "GameEngine/FileSystem/FileIndex.h"
 #include "GameEngine/FileSystem/FileName.h"
 #include "GameEngine/FileSystem/FileSystem.h"
@@ -168,6 +169,11 @@ std::unique_ptr<SubsystemInterface> Win32GameEngine::createArchiveFileSystem()
 std::unique_ptr<SubsystemInterface> Win32GameEngine::createModuleFactory()
 {
     return std::make_unique<InstalledModuleFactory>(moduleKindBuilds());
+}
+
+std::unique_ptr<SubsystemInterface> Win32GameEngine::createThingFactory()
+{
+    return std::make_unique<Y3DThingFactory>();
 }
 
 void Win32GameEngine::mountContent()

@@ -69,6 +69,9 @@ protected:
     std::unique_ptr<SubsystemInterface> createArchiveFileSystem() override;
     // The module registry (Y3DModuleFactory), installed as TheModuleFactory while it exists.
     std::unique_ptr<SubsystemInterface> createModuleFactory() override;
+    // The object-type store (Y3DThingFactory): it reads the Object and ObjectReskin blocks of its
+    // step's files and fills TheThingFactory while it exists.
+    std::unique_ptr<SubsystemInterface> createThingFactory() override;
     // Mounts the active mods ("Mods.Active", which "-mod" overrides) and, when "-dateiIndexAusgeben"
     // names a file, writes the file index there.
     void mountContent() override;

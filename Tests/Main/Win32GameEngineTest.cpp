@@ -1,20 +1,24 @@
 // The platform engine's factory operations: each subsystem it makes fills its singleton slots while
 // it exists and leaves them empty once destroyed; the module registry is the device layer's one.
 // Its start-up on the sample data: the definition stores with their values (the client's and the
-// audio manager's records among them), the switches and settings in the global data, and the reset
-// that drops a map's overrides.
+// audio manager's records among them), the object types, the switches and settings in the global
+// data, and the reset that drops a map's overrides.
 
 #include "GameEngine/Common/CommandLine.h"
 #include "GameEngine/Common/INI/GlobalData.h"
 #include "GameEngine/Common/Singletons.h"
 #include "GameEngine/Common/System/NameKeyGenerator.h"
+#include "GameEngine/Common/Thing/ThingFactory.h"
+#include "GameEngine/Common/Thing/ThingTemplate.h"
 #include "GameEngine/Common/Thing/Y3DModuleFactory.h"
 #include "Main/Win32GameEngine.h"
 
+#include "Tests/GameEngine/Common/Thing/ModuleListDump.h"
 #include "Tests/Support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
@@ -29,6 +33,7 @@ public:
     using Win32GameEngine::createArchiveFileSystem;
     using Win32GameEngine::createLocalFileSystem;
     using Win32GameEngine::createModuleFactory;
+    using Win32GameEngine::createThingFactory;
 };
 
 TEST(Win32GameEngine, FactoriesFillTheirSlotsWhileTheirSubsystemsExist)
@@ -38,16 +43,19 @@ TEST(Win32GameEngine, FactoriesFillTheirSlotsWhileTheirSubsystemsExist)
         const auto local = engine.createLocalFileSystem();
         const auto archives = engine.createArchiveFileSystem();
         const auto modules = engine.createModuleFactory();
-        ASSERT_TRUE(local && archives && modules);
+        const auto things = engine.createThingFactory();
+        ASSERT_TRUE(local && archives && modules && things);
         EXPECT_NE(TheLocalFileSystem, nullptr);
         EXPECT_NE(TheFileSystem, nullptr);
         EXPECT_NE(TheArchiveFileSystem, nullptr);
         EXPECT_EQ(TheModuleFactory, dynamic_cast<ModuleFactory*>(modules.get()));
+        EXPECT_EQ(TheThingFactory, dynamic_cast<ThingFactory*>(things.get()));
     }
     EXPECT_EQ(TheLocalFileSystem, nullptr);
     EXPECT_EQ(TheFileSystem, nullptr);
     EXPECT_EQ(TheArchiveFileSystem, nullptr);
     EXPECT_EQ(TheModuleFactory, nullptr);
+    EXPECT_EQ(TheThingFactory, nullptr);
 }
 
 TEST(Win32GameEngine, ModuleRegistryKnowsTheDrawKinds)
@@ -225,6 +233,59 @@ TEST(Win32GameEngine, StartsOnSampleDataWithTheClientAndAudioDefinitionRecords)
     EXPECT_EQ(client.particleTemplates().findTemplateByName("MapSpark"), nullptr);
     EXPECT_STREQ(client.commandButtons().findCommandButton("SampleCommand_Stop")->definition().textLabel.str(),
                  "SAMPLE:Stop");
+}
+
+// The sample object set loads at start-up (the default object file, then the object folder) with
+// no module entries, since no module kind is built yet; a module entry of such a kind still stops
+// start-up.
+TEST(Win32GameEngine, StartsOnSampleDataWithTheObjectTypes)
+{
+    {
+        const SampleDataFolder data({});
+        SampleDataEngine engine;
+        engine.init();
+        ASSERT_EQ(engine.fatal, "");
+        ASSERT_NE(TheThingFactory, nullptr);
+        ThingFactory& things = *TheThingFactory;
+
+        // Each type's name, then one line per entry of its final module lists (shown in the log).
+        std::string dump;
+        for (const ThingTemplate* thing = things.firstTemplate(); thing != nullptr;
+             thing = thing->friend_getNextTemplate())
+            dump = thing->getName().str() + (":\n" + Tests::moduleListDump(*thing)) + dump; // newest first
+        std::printf("%s", dump.c_str());
+        EXPECT_EQ(dump, "DefaultThingTemplate:\nSampleWorkshop:\nSampleRover:\nSampleTrooper:\nSampleRoverDesert:\n");
+
+        const ThingTemplate* workshop = things.findTemplateByName("SampleWorkshop");
+        const ThingTemplate* rover = things.findTemplateByName("SampleRover");
+        const ThingTemplate* trooper = things.findTemplateByName("SampleTrooper");
+        const ThingTemplate* desert = things.findTemplateByName("SampleRoverDesert");
+        ASSERT_TRUE(workshop && rover && trooper && desert);
+        EXPECT_TRUE(workshop->isBuildFacility());
+        EXPECT_EQ(workshop->getArmorTemplateSets().size(), 1u);
+        EXPECT_EQ(rover->getVisionRange(), 100.0f); // from the default type
+        EXPECT_EQ(rover->getArmorTemplateSets().size(), 2u);
+        ASSERT_EQ(rover->getWeaponTemplateSets().size(), 2u);
+        EXPECT_EQ(rover->getWeaponTemplateSets()[0].getConditions(), 0u);
+        EXPECT_NE(rover->getWeaponTemplateSets()[1].getConditions(), 0u);
+        EXPECT_TRUE(rover->getWeaponTemplateSets()[1].isShareWeaponReloadTime());
+        ASSERT_EQ(trooper->getPrerequisites().size(), 1u);
+        EXPECT_EQ(trooper->getPrerequisites()[0].getUnit(0), workshop); // resolved after loading
+        EXPECT_TRUE(trooper->isKindOf(KindOfMaskType::bitOf("INFANTRY")));
+        EXPECT_EQ(desert->getReskinnedFrom(), rover);
+        EXPECT_TRUE(desert->isSameTypeAs(rover));
+        EXPECT_EQ(desert->getWeaponTemplateSets().size(), 2u);
+        EXPECT_EQ(desert->getTemplateGeometryInfo().getMajorRadius(), 13.0f);
+        engine.shutdown();
+        EXPECT_EQ(TheThingFactory, nullptr);
+    }
+
+    const SampleDataFolder data({});
+    data.folder().writeFile("Data/INI/Object/Extra.ini",
+                            "Object Extra\n  Body = ActiveBody ModuleTag_Body\n  End\nEnd\n");
+    SampleDataEngine engine;
+    engine.init();
+    EXPECT_NE(engine.fatal, "");
 }
 
 // The client's and the audio manager's files stay out of the game data CRC, but each is required:

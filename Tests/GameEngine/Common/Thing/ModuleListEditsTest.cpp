@@ -1,48 +1,30 @@
-// The project's sample object set loads in the engine's order (the default object file, then the
-// object folder) and each type ends with the module list its edits describe.
+// An object set with module-list edits (copied default modules, Inheritable and like-kind entries,
+// ReplaceModule, RemoveModule in a later block, a reskin) loads in the engine's order (the default
+// object file, then the object folder) and each type ends with the module list its edits describe.
+#include "Tests/GameEngine/Common/Thing/ModuleListDump.h"
 #include "Tests/GameEngine/Common/Thing/ThingTestSupport.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <fstream>
 #include <sstream>
 
 namespace {
 
-class SampleObjectSetTest : public Tests::ThingTestBase {
+class ModuleListEditsTest : public Tests::ThingTestBase {
 protected:
     static std::string read(const char* name)
     {
         const char* root = std::getenv("ORVANE_SOURCE_DIR");
-        std::ifstream in(std::string(root != nullptr ? root : ".") + "/SampleData/Data/INI/" + name);
+        std::ifstream in(std::string(root != nullptr ? root : ".") +
+                         "/Tests/Fixtures/GameEngine/Common/Thing/ModuleListEdits/" + name);
         std::stringstream text;
         text << in.rdbuf();
         return text.str();
     }
-
-    // One line per entry of the three lists: list, name, tag, mask and flags.
-    static std::string dump(const ThingTemplate& thing)
-    {
-        std::string text;
-        const auto add = [&text](const char* list, const ModuleInfo& info) {
-            for (const ModuleInfo::Entry& entry : info.entries()) {
-                char line[256];
-                std::snprintf(line, sizeof(line), "%s %s %s 0x%03X%s%s%s\n", list, entry.moduleName.str(),
-                              entry.moduleTag.str(), static_cast<unsigned>(entry.interfaceMask),
-                              entry.inherited ? " inherited" : "", entry.inheritable ? " inheritable" : "",
-                              entry.overrideableByLikeKind ? " likekind" : "");
-                text += line;
-            }
-        };
-        add("Behavior", thing.getBehaviorModuleInfo());
-        add("Draw", thing.getDrawModuleInfo());
-        add("ClientUpdate", thing.getClientUpdateModuleInfo());
-        return text;
-    }
 };
 
-TEST_F(SampleObjectSetTest, LoadsWithTheDescribedModuleLists)
+TEST_F(ModuleListEditsTest, LoadsWithTheDescribedModuleLists)
 {
     for (const char* name : {"Default/Object.ini", "Object/SampleStructures.ini", "Object/SampleUnits.ini"}) {
         const std::string text = read(name);
@@ -52,24 +34,24 @@ TEST_F(SampleObjectSetTest, LoadsWithTheDescribedModuleLists)
     }
     m_things->postProcessLoad();
 
-    EXPECT_EQ(dump(thing("SampleWorkshop")),
+    EXPECT_EQ(Tests::moduleListDump(thing("SampleWorkshop")),
               "Behavior PhysicsBehavior ModuleTag_DefaultPhysics 0x011 inherited\n"
               "Behavior AutoHealBehavior ModuleTag_DefaultAutoHealBehavior 0x085 inherited inheritable\n"
               "Behavior StructureBody ModuleTag_Body 0x020\n"
               "Behavior DestroyDie ModuleTag_Die 0x002\n"
               "Draw Y3DModelDraw ModuleTag_Draw 0x400\n");
-    EXPECT_EQ(dump(thing("SampleRover")),
+    EXPECT_EQ(Tests::moduleListDump(thing("SampleRover")),
               "Behavior AutoHealBehavior ModuleTag_DefaultAutoHealBehavior 0x085 inherited inheritable\n"
               "Behavior ActiveBody ModuleTag_Body 0x020\n"
               "Behavior AIUpdateInterface ModuleTag_AI 0x001\n"
               "Draw Y3DModelDraw ModuleTag_Draw 0x400\n");
-    EXPECT_EQ(dump(thing("SampleTrooper")),
+    EXPECT_EQ(Tests::moduleListDump(thing("SampleTrooper")),
               "Behavior SlowDeathBehavior ModuleTag_DefaultDeath 0x003 inherited likekind\n"
               "Behavior AIUpdateInterface ModuleTag_AI 0x001\n"
               "Behavior ActiveBody ModuleTag_TrooperBody 0x020\n"
               "Draw Y3DModelDraw ModuleTag_Draw 0x400\n");
     const ThingTemplate& desert = thing("SampleRoverDesert");
-    EXPECT_EQ(dump(desert),
+    EXPECT_EQ(Tests::moduleListDump(desert),
               "Behavior AutoHealBehavior ModuleTag_DefaultAutoHealBehavior 0x085 inherited inheritable\n"
               "Behavior SlowDeathBehavior ModuleTag_DefaultDeath 0x003 inherited likekind\n"
               "Behavior ActiveBody ModuleTag_Body 0x020 inherited\n"
