@@ -7,6 +7,7 @@
 #include "GameEngine/Common/CommandLine.h"
 #include "GameEngine/Common/INI/GlobalData.h"
 #include "GameEngine/Common/Singletons.h"
+#include "GameEngine/Common/System/EngineLog.h"
 #include "GameEngine/Common/System/NameKeyGenerator.h"
 #include "GameEngine/Common/Thing/ThingFactory.h"
 #include "GameEngine/Common/Thing/ThingTemplate.h"
@@ -18,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -313,6 +315,13 @@ TEST(Win32GameEngine, ClientAndAudioDefinitionFilesAreRequiredButOutsideTheGameD
         SampleDataEngine engine;
         engine.init();
         EXPECT_NE(engine.fatal, "") << file;
+        // The bare error code names no file; the engine log does.
+        const std::string name = std::filesystem::path(file).filename().string();
+        const std::vector<std::string> lines = theEngineLog().recentLines();
+        EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const std::string& line) {
+            return line.find("definition file '") != std::string::npos &&
+                   line.find(name + "' not found") != std::string::npos;
+        })) << file;
     }
 }
 
