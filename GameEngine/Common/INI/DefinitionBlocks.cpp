@@ -80,9 +80,70 @@ void dropRestOfLine(INI& ini)
     }
 }
 
-void ignoreField(INI& ini, void*, void*, const void*)
+// The keywords that open a nested block (closed by its own "End") inside the blocks of a row that
+// may be skipped, for the rows whose blocks nest; null-terminated.
+struct NestedBlockKeywords {
+    const char* keyword;
+    const char* const* opening;
+};
+
+const char* const ControlBarSchemeParts[] = {"ImagePart", "AnimatingPart", nullptr};
+const char* const ShellMenuSchemeParts[] = {"ImagePart", "LinePart", nullptr};
+const char* const WindowTransitionParts[] = {"Window", nullptr};
+const char* const CampaignParts[] = {"Mission", nullptr};
+const char* const EvaEventParts[] = {"SideSounds", nullptr};
+const char* const AIDataParts[] = {"SideInfo", "SkirmishBuildList", "Structure", "SkillSet1", "SkillSet2",
+                                   "SkillSet3", "SkillSet4", "SkillSet5", nullptr};
+const char* const ChallengeParts[] = {"GeneralPersona0", "GeneralPersona1", "GeneralPersona2", "GeneralPersona3",
+                                      "GeneralPersona4", "GeneralPersona5", "GeneralPersona6", "GeneralPersona7",
+                                      "GeneralPersona8", "GeneralPersona9", "GeneralPersona10", "GeneralPersona11",
+                                      nullptr};
+const char* const FXListParts[] = {"Sound", "Tracer", "RayEffect", "LightPulse", "ViewShake", "TerrainScorch",
+                                   "ParticleSystem", "FXListAtBonePos", nullptr};
+const char* const NoParts[] = {nullptr};
+
+const NestedBlockKeywords NestedBlocks[] = {
+    {"ControlBarScheme", ControlBarSchemeParts}, {"ShellMenuScheme", ShellMenuSchemeParts},
+    {"WindowTransition", WindowTransitionParts}, {"Campaign", CampaignParts},
+    {"EvaEvent", EvaEventParts},                 {"AIData", AIDataParts},
+    {"ChallengeValdors", ChallengeParts},        {"FXList", FXListParts},
+};
+
+const char* const* nestedBlockKeywords(const char* keyword)
 {
-    dropRestOfLine(ini);
+    for (const NestedBlockKeywords& row : NestedBlocks)
+        if (std::strcmp(row.keyword, keyword) == 0)
+            return row.opening;
+    return NoParts;
+}
+
+bool opensNestedBlock(const char* const* opening, const char* token)
+{
+    for (; *opening != nullptr; ++opening)
+        if (std::strcmp(*opening, token) == 0)
+            return true;
+    return false;
+}
+
+void skipFields(INI& ini, const char* const* opening);
+
+// Catch-all of a skipped block: `instance` is the keyword list of nestedBlockKeywords. A keyword that
+// opens a nested block skips that block up to its own "End"; any other line is dropped.
+void ignoreField(INI& ini, void* instance, void*, const void* userData)
+{
+    const auto* opening = static_cast<const char* const*>(instance);
+    if (opensNestedBlock(opening, static_cast<const char*>(userData)))
+        skipFields(ini, opening);
+    else
+        dropRestOfLine(ini);
+}
+
+// Reads the lines of one block up to its "End", nested blocks included.
+void skipFields(INI& ini, const char* const* opening)
+{
+    static const FieldParse everything[] = {{nullptr, &ignoreField, nullptr, 0}};
+    // The list rides along as the object being filled; nothing writes to it.
+    ini.parseFields(const_cast<char**>(opening), everything);
 }
 
 void parseWebpageURL(INI& ini)
@@ -196,9 +257,7 @@ void removeBlockReader(const char* keyword, void* store)
 void skipBlock(INI& ini, const char* keyword)
 {
     const uint32_t firstLine = ini.getLineNumber();
-    static const FieldParse everything[] = {{nullptr, &ignoreField, nullptr, 0}};
-    char unused = 0;
-    ini.parseFields(&unused, everything);
+    skipFields(ini, nestedBlockKeywords(keyword));
     logFormat(LogCategory::IO, LogLevel::Info, "%s block at line %u of '%s' skipped: nothing reads it",
               keyword, firstLine, ini.getFilename().str());
 }

@@ -25,6 +25,7 @@ void installBlockReader(const char* keyword, BlockReaderProc reader, void* store
 // Removes it, but only while `store` is still the installed one.
 void removeBlockReader(const char* keyword, void* store);
 
-// Reads the lines of the current block up to its "End" line (any case) and logs the skip. A file
-// that ends first is ERROR_BAD_INI.
+// Reads the lines of the current block up to its "End" line (any case) and logs the skip. The nested
+// blocks of the keyword's block (ImagePart of a ControlBarScheme, Mission of a Campaign, ...) are
+// skipped with their own "End" lines. A file that ends first is ERROR_BAD_INI.
 void skipBlock(INI& ini, const char* keyword);

@@ -61,6 +61,17 @@ TEST(DefinitionBlockTable, BlocksWithoutAReaderAreSkippedToTheirEnd)
     EXPECT_EQ(loadDefinitions("Armor Plate\n  Armor = DEFAULT 50%\n", INI_LOAD_NORMAL, "Data\\INI\\Armor.ini"),
               "Error parsing INI file 'Data\\INI\\Armor.ini' (Line: 'Armor Plate')\n");
 
+    // Nested blocks close with their own End lines, at any depth.
+    ASSERT_EQ(loadDefinitions("ControlBarScheme Side\n  ImagePart\n    Layer = 1\n  End\n"
+                              "  AnimatingPart\n    Name = Slide\n    ImagePart\n      Layer = 2\n    End\n  End\n"
+                              "  QueueButtonImage = Queue\nEnd\n"
+                              "Campaign Story\n  Mission One\n    Map = a.map\n  End\nEnd\n"
+                              "Terrain Sand\nEnd\n"),
+              "");
+    EXPECT_NE(types.findTerrain("Sand"), nullptr);
+    EXPECT_EQ(loadDefinitions("ControlBarScheme Side\n  ImagePart\n  End\n", INI_LOAD_NORMAL, "Data\\INI\\Bar.ini"),
+              "Error parsing INI file 'Data\\INI\\Bar.ini' (Line: 'ControlBarScheme Side')\n");
+
     // An installed reader takes the block instead.
     static int seen = 0;
     int store = 0;
