@@ -60,9 +60,10 @@ const Set* findCachedSet(std::map<uint32_t, const Set*>& cache, const std::vecto
     return best;
 }
 
-const AsciiString& emptyAsciiString()
+// The event of an empty audio slot and of an absent per-unit sound: no name, so nothing plays.
+const AudioEventRTS& emptyAudioEvent()
 {
-    static const AsciiString empty;
+    static const AudioEventRTS empty;
     return empty;
 }
 
@@ -91,7 +92,7 @@ void ThingTemplate::copyDefinitionFrom(const ThingTemplate& source)
     if (&source == this)
         return;
     ThingTemplate* const next = m_nextTemplate;
-    *this = source; // member-wise: every container is copied, nothing is shared
+    *this = source; // member-wise: every container and audio event is copied, nothing is shared
     m_nextTemplate = next;
     clearCaches();
     for (WeaponTemplateSet& set : m_weaponSets)
@@ -239,12 +240,18 @@ int32_t ThingTemplate::getSkillPointValue(int level) const
     return value == SKILL_POINT_UNSET ? m_experienceValues[static_cast<std::size_t>(level)] : value;
 }
 
-const AsciiString& ThingTemplate::findPerUnitSound(const AsciiString& name) const
+const AudioEventRTS& ThingTemplate::findPerUnitSound(const AsciiString& name) const
 {
     if (name.isEmpty())
-        return emptyAsciiString();
+        return emptyAudioEvent();
     const auto found = m_perUnitSounds.find(name);
-    return found != m_perUnitSounds.end() ? found->second : emptyAsciiString();
+    return found != m_perUnitSounds.end() ? found->second : emptyAudioEvent();
+}
+
+const AudioEventRTS& ThingTemplate::getAudio(ThingTemplateAudioType slot) const
+{
+    const DynamicAudioEventRTS* event = m_audio[static_cast<std::size_t>(slot)].get();
+    return event != nullptr ? event->m_event : emptyAudioEvent();
 }
 
 const FXList* ThingTemplate::findPerUnitFX(const AsciiString& name) const

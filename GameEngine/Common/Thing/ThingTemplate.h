@@ -10,11 +10,10 @@
 // never share anything they would free or change. Module data, armour, weapons, effects and images
 // belong to their stores and are only pointed at.
 //
-// Audio slots and per-unit sounds hold the audio event's name (empty: none) until the audio
-// events exist as records of their own.
-//
 // Main thread, or the thread that loads definitions while the main thread waits.
 
+#include "GameEngine/Common/Audio/AudioEventRTS.h"
+#include "GameEngine/Common/Audio/DynamicAudioEventRTS.h"
 #include "GameEngine/Common/System/AsciiString.h"
 #include "GameEngine/Common/System/NameKeyGenerator.h"
 #include "GameEngine/Common/System/UnicodeString.h"
@@ -50,6 +49,38 @@ struct ArmorTemplateSet {
     const ArmorTemplate* armor = nullptr;
     const DamageFX* damageFX = nullptr;
 };
+
+// One audio slot of a template: an event of its own from the pool "DynamicAudioEventRTS", or none.
+// Copying a slot copies the event, so a copied definition never shares (nor deletes) the source's
+// events. The event pointer is the slot's only member, so a field row's store addresses it and
+// INI::parseDynamicAudioEvent fills it in place.
+class ThingTemplateAudioSlot {
+public:
+    ThingTemplateAudioSlot() = default;
+    ~ThingTemplateAudioSlot() { delete m_event; }
+    ThingTemplateAudioSlot(const ThingTemplateAudioSlot& other) : m_event(copyOf(other.m_event)) {}
+    ThingTemplateAudioSlot& operator=(const ThingTemplateAudioSlot& other)
+    {
+        if (this != &other) {
+            DynamicAudioEventRTS* copy = copyOf(other.m_event);
+            delete m_event;
+            m_event = copy;
+        }
+        return *this;
+    }
+
+    // The slot's event, or null for none.
+    const DynamicAudioEventRTS* get() const { return m_event; }
+
+private:
+    static DynamicAudioEventRTS* copyOf(const DynamicAudioEventRTS* event)
+    {
+        return event != nullptr ? new DynamicAudioEventRTS(event->m_event) : nullptr;
+    }
+
+    DynamicAudioEventRTS* m_event = nullptr;
+};
+static_assert(sizeof(ThingTemplateAudioSlot) == sizeof(DynamicAudioEventRTS*));
 
 // The audio slots of a template, in slot order.
 enum ThingTemplateAudioType : int32_t {
@@ -140,8 +171,8 @@ public:
     uint16_t getMaxSimultaneousOfType() const { return m_maxSimultaneousOfType; }
     bool isMaxSimultaneousDeterminedBySuperweaponRestriction() const { return m_maxSimultaneousBySuperweapon; }
     NameKeyType getMaxSimultaneousLinkKey() const { return m_maxSimultaneousLinkKey; }
-    // The event name stored under `name`; the shared empty name for an empty or absent name.
-    const AsciiString& findPerUnitSound(const AsciiString& name) const;
+    // The audio event stored under `name`; the shared empty event for an empty or absent name.
+    const AudioEventRTS& findPerUnitSound(const AsciiString& name) const;
     const FXList* findPerUnitFX(const AsciiString& name) const;
     const ModuleData* getAIModuleData() const;
 
@@ -190,8 +221,8 @@ public:
     const Image* getSelectedPortraitImage() const { return m_selectedPortraitImage; }
     const Image* getButtonImage() const { return m_buttonImage; }
     const AsciiString& getUpgradeCameoName(int index) const { return m_upgradeCameoNames[index]; }
-    // The event name of an audio slot; empty for none.
-    const AsciiString& getAudio(ThingTemplateAudioType slot) const { return m_audio[slot]; }
+    // The event of an audio slot; the shared empty event (no name) for none.
+    const AudioEventRTS& getAudio(ThingTemplateAudioType slot) const;
     float getAssetScale() const { return m_assetScale; }
     const GeometryInfo& getTemplateGeometryInfo() const { return m_geometryInfo; }
     uint8_t getShadowType() const { return m_shadowType; }
@@ -285,8 +316,8 @@ private:
     AsciiString m_selectPortraitImageName;
     AsciiString m_buttonImageName;
     std::array<AsciiString, 5> m_upgradeCameoNames;
-    std::array<AsciiString, TTAUDIO_COUNT> m_audio;
-    std::map<AsciiString, AsciiString> m_perUnitSounds;
+    std::array<ThingTemplateAudioSlot, TTAUDIO_COUNT> m_audio;
+    std::map<AsciiString, AudioEventRTS> m_perUnitSounds;
     std::map<AsciiString, const FXList*> m_perUnitFX;
     float m_assetScale = 1.0f;
     GeometryInfo m_geometryInfo;

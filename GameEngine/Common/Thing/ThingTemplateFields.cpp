@@ -169,17 +169,6 @@ struct ThingTemplateFields {
                                               bodyRow);
     }
 
-    // An audio slot: the event's name; "NoSound" (any case) empties the slot.
-    static void parseAudioEvent(INI& ini, void*, void* store, const void*)
-    {
-        const char* token = ini.nextToken();
-        auto& slot = *static_cast<AsciiString*>(store);
-        if (strcasecmp(token, "NoSound") == 0)
-            slot.clear();
-        else
-            slot = token;
-    }
-
     // Per-unit maps: every line of the block is "key value"; a key already present keeps its value.
     static void parsePerUnitSounds(INI& ini, void* instance, void*, const void*)
     {
@@ -191,9 +180,9 @@ struct ThingTemplateFields {
 
     static void perUnitSoundLine(INI& ini, void* instance, void*, const void* userData)
     {
-        auto& map = *static_cast<std::map<AsciiString, AsciiString>*>(instance);
+        auto& map = *static_cast<std::map<AsciiString, AudioEventRTS>*>(instance);
         const AsciiString key(static_cast<const char*>(userData));
-        map.emplace(key, AsciiString(ini.nextToken()));
+        map.emplace(key, AudioEventRTS(AsciiString(ini.nextToken())));
     }
 
     static void parsePerUnitFX(INI& ini, void* instance, void*, const void*)
@@ -326,8 +315,8 @@ struct ThingTemplateFields {
             add(cameoTokens[i], &INI::parseAsciiString, nullptr,
                 TT_OFFSET(m_upgradeCameoNames) + i * static_cast<int32_t>(sizeof(AsciiString)));
         for (const AudioRow& row : AudioRows)
-            add(row.token, &parseAudioEvent, nullptr,
-                TT_OFFSET(m_audio) + row.slot * static_cast<int32_t>(sizeof(AsciiString)));
+            add(row.token, &INI::parseDynamicAudioEvent, nullptr,
+                TT_OFFSET(m_audio) + row.slot * static_cast<int32_t>(sizeof(ThingTemplateAudioSlot)));
         add("UnitSpecificSounds", &parsePerUnitSounds, nullptr, 0);
         add("UnitSpecificFX", &parsePerUnitFX, nullptr, 0);
         add("Scale", &INI::parseReal, nullptr, TT_OFFSET(m_assetScale));

@@ -63,7 +63,7 @@ TEST_F(ModuleListEditsTest, LoadsWithTheDescribedModuleLists)
     EXPECT_EQ(rover.getWeaponTemplateSets().size(), 2u);
     EXPECT_TRUE(rover.getWeaponTemplateSets()[1].isShareWeaponReloadTime());
     EXPECT_EQ(rover.getVisionRange(), 100.0f);
-    EXPECT_EQ(rover.getAudio(TTAUDIO_voiceSelect), AsciiString("SampleRoverSelect"));
+    EXPECT_EQ(rover.getAudio(TTAUDIO_voiceSelect).getEventName(), AsciiString("SampleRoverSelect"));
     EXPECT_TRUE(desert.isSameTypeAs(&rover));
     EXPECT_EQ(desert.getWeaponTemplateSets().size(), 2u);
     EXPECT_TRUE(thing("SampleWorkshop").isBuildFacility());

@@ -147,11 +147,16 @@ TEST_F(ThingTemplateTest, CopiedDefinitionOwnsItsOwnCopies)
               0u);
     const ThingTemplate& source = thing("Source");
     ASSERT_NE(source.findWeaponTemplateSet(0), nullptr); // fills the source's cache
+    MemoryPool* audioPool = DynamicAudioEventRTS::getClassMemoryPool();
+    const std::size_t audioEvents = audioPool->getUsedBlockCount();
     {
         auto copy = std::unique_ptr<ThingTemplate>(new ThingTemplate);
         copy->copyDefinitionFrom(source);
-        EXPECT_EQ(copy->findPerUnitSound("Fire"), AsciiString("Bang"));
-        EXPECT_EQ(copy->getAudio(TTAUDIO_voiceSelect), AsciiString("Hello"));
+        copy->copyDefinitionFrom(source); // a second copy replaces the first one's events
+        EXPECT_EQ(copy->findPerUnitSound("Fire").getEventName(), AsciiString("Bang"));
+        EXPECT_EQ(copy->getAudio(TTAUDIO_voiceSelect).getEventName(), AsciiString("Hello"));
+        EXPECT_NE(&copy->getAudio(TTAUDIO_voiceSelect), &source.getAudio(TTAUDIO_voiceSelect));
+        EXPECT_EQ(audioPool->getUsedBlockCount(), audioEvents + 1);
         // The copy's sets belong to the copy, and its cache does not point into the source.
         ASSERT_EQ(copy->getWeaponTemplateSets().size(), 1u);
         EXPECT_EQ(copy->getWeaponTemplateSets()[0].getOwner(), copy.get());
@@ -159,7 +164,9 @@ TEST_F(ThingTemplateTest, CopiedDefinitionOwnsItsOwnCopies)
         EXPECT_NE(copy->getBuildVariations().data(), source.getBuildVariations().data());
     } // deleting the copy must leave the source whole
     EXPECT_EQ(source.getBuildVariations().size(), 2u);
-    EXPECT_EQ(source.findPerUnitSound("Fire"), AsciiString("Bang"));
+    EXPECT_EQ(audioPool->getUsedBlockCount(), audioEvents);
+    EXPECT_EQ(source.getAudio(TTAUDIO_voiceSelect).getEventName(), AsciiString("Hello"));
+    EXPECT_EQ(source.findPerUnitSound("Fire").getEventName(), AsciiString("Bang"));
     EXPECT_EQ(source.findWeaponTemplateSet(0), &source.getWeaponTemplateSets()[0]);
     EXPECT_EQ(source.getPrerequisites().size(), 1u);
 }
@@ -196,6 +203,17 @@ TEST_F(ThingTemplateTest, SpecialRowsAndDefaults)
     EXPECT_EQ(thing("Round").getMaxSimultaneousOfType(), 65535);
     EXPECT_EQ(box.getShroudClearingRange(), -1.0f);
     EXPECT_EQ(box.getCrushableLevel(), 255);
+
+    // Audio slots: NoSound empties a slot; an empty slot and an absent per-unit sound have no event name.
+    ASSERT_EQ(load("Object Quiet\n  VoiceSelect = Hi\n  VoiceSelect = NoSound\n  SoundDie = Boom\n"
+                   "  UnitSpecificSounds\n    Fire = First\n    Fire = Second\n  End\nEnd\n"),
+              0u);
+    const ThingTemplate& quiet = thing("Quiet");
+    EXPECT_EQ(quiet.getAudio(TTAUDIO_voiceSelect).getEventName(), AsciiString());
+    EXPECT_EQ(quiet.getAudio(TTAUDIO_soundDie).getEventName(), AsciiString("Boom"));
+    EXPECT_EQ(quiet.getAudio(TTAUDIO_voiceNearEnemy).getEventName(), AsciiString());
+    EXPECT_EQ(quiet.findPerUnitSound("Fire").getEventName(), AsciiString("First"));
+    EXPECT_EQ(quiet.findPerUnitSound("fire").getEventName(), AsciiString());
 
     EXPECT_EQ(load("Object Many\n  MaxSimultaneousOfType = 65536\nEnd\n"), ERROR_BAD_INI);
     EXPECT_EQ(load("Object Few\n  SkillPointValue = 1 2 3\nEnd\n"), ERROR_BAD_INI);
