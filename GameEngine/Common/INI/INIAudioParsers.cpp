@@ -5,14 +5,14 @@
 #include "GameEngine/Common/Audio/AudioEventServices.h"
 #include "GameEngine/Common/Audio/DynamicAudioEventRTS.h"
 
-#include <cstring>
+#include "Platform/Os/PathText.h"
 
 namespace {
 
-// The word that stands for "no sound" in an audio field (case-sensitive).
+// The word that stands for "no sound" in an audio field, in any letter case.
 bool isNoSound(const char* token)
 {
-    return std::strcmp(token, "NoSound") == 0;
+    return Os::equalsIgnoringAsciiCase(token, "NoSound");
 }
 
 } // namespace

@@ -36,7 +36,7 @@ TEST(AudioEventParsers, AudioEventTakesTheNameOrNoSoundThenTheDescription)
         {"NoSound on existing", "GUIClick", "NoSound", OK, "", false, {""}},
         {"same name again", "GUIClick", "GUIClick", OK, "GUIClick", true, {"GUIClick"}},
         {"other name", "GUIClick", "RadarEvent", OK, "RadarEvent", true, {"RadarEvent"}},
-        {"NoSound is case-sensitive", "", "nosound", OK, "nosound", false, {"nosound"}},
+        {"NoSound in any case", "GUIClick", "nosound", OK, "", false, {""}},
         {"only the first word", "", "GUIClick trailing", OK, "GUIClick", true, {"GUIClick"}},
         {"missing name", "GUIClick", "", ERROR_BAD_INI, "GUIClick", true, {}},
     };
