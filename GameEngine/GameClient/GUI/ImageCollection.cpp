@@ -2,8 +2,8 @@
 
 #include "GameEngine/Common/INI/DefinitionBlocks.h"
 #include "GameEngine/Common/INI/INI.h"
+#include "Platform/Os/PathText.h"
 
-#include <cctype>
 #include <utility>
 
 namespace {
@@ -12,7 +12,7 @@ std::string keyOf(const AsciiString& name)
 {
     std::string key(name.str());
     for (char& character : key)
-        character = static_cast<char>(std::tolower(static_cast<unsigned char>(character)));
+        character = Os::asciiLower(character);
     return key;
 }
 
