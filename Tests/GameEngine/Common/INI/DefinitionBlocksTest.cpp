@@ -6,12 +6,11 @@
 #include "GameEngine/Common/INI/TerrainType.h"
 #include "GameEngine/Common/INI/WaterSettings.h"
 #include "GameEngine/Common/Singletons.h"
+#include "Tests/Support/FileText.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <fstream>
-#include <sstream>
 
 namespace {
 
@@ -213,13 +212,8 @@ TEST(DefinitionBlocks, SampleDataLoadsAndAPlantedErrorNamesFileAndBlock)
 {
     const char* root = std::getenv("ORVANE_SOURCE_DIR");
     const std::string data = std::string(root != nullptr ? root : ".") + "/SampleData/Data/INI/";
-    const auto read = [&data](const char* name) {
-        std::ifstream in(data + name);
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
-    };
-    Tests::ScratchFolder documents;
+    const auto read = [&data](const char* name) { return Tests::readFileText(data + name); };
+    Tests::TempFolder documents;
     GlobalData global(Tests::testEnvironment(documents.path()));
     TerrainTypeCollection terrain;
     TerrainRoadCollection roads;

@@ -1,17 +1,16 @@
 #pragma once
 // Helpers of the definition block tests: loading a definition text through the full block table,
-// and a global data made in a scratch folder with settings from a table.
+// and a global data made in a temporary folder with settings from a table.
 
 #include "GameEngine/Common/INI/DefinitionBlocks.h"
 #include "GameEngine/Common/INI/GlobalData.h"
 #include "GameEngine/Common/INI/INIException.h"
 #include "Tests/GameEngine/Common/INI/INITestSupport.h"
+#include "Tests/Support/TempFolder.h"
 
-#include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
-#include <unistd.h>
 
 namespace Tests {
 
@@ -33,30 +32,8 @@ inline std::string loadDefinitions(std::string_view text, INILoadMode mode = INI
     return {};
 }
 
-// A folder of its own under the system's temporary folder, removed with the object.
-class ScratchFolder {
-public:
-    ScratchFolder()
-    {
-        const auto base = std::filesystem::temp_directory_path() / "orvane-gdata-";
-        m_path = base.string() + std::to_string(::getpid()) + "-" + std::to_string(counter()++);
-        std::filesystem::create_directories(m_path);
-    }
-    ~ScratchFolder()
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(m_path, ignored);
-    }
-    const std::string& path() const { return m_path; }
-
-private:
-    static int& counter()
-    {
-        static int next = 0;
-        return next;
-    }
-    std::string m_path;
-};
+// Older name of the temporary folder, kept for the tests that still use it.
+using ScratchFolder = TempFolder;
 
 // Settings for a global data: key -> value; absent keys answer none.
 using SettingTable = std::map<std::string, std::string, std::less<>>;

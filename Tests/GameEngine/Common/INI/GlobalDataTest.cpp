@@ -3,13 +3,13 @@
 #include "GameEngine/Common/Singletons.h"
 #include "GameEngine/Common/System/LogLine.h"
 #include "GameEngine/FileSystem/FileSystemSubsystems.h"
+#include "Tests/Support/FileText.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <fstream>
+#include <filesystem>
 #include <set>
-#include <sstream>
 
 namespace {
 
@@ -31,7 +31,7 @@ protected:
         EXPECT_EQ(TheWritableGlobalData, nullptr);
     }
 
-    Tests::ScratchFolder m_documents;
+    Tests::TempFolder m_documents;
     Tests::SettingTable m_settings;
     std::unique_ptr<GlobalData> m_data;
 };
@@ -50,7 +50,7 @@ TEST_F(GlobalDataTest, BaseInstanceInstallsItselfWithBuildDefaults)
 
     // A second instance made while one is in effect leaves the slot alone; the behaviour switches
     // follow the program it is built for.
-    Tests::ScratchFolder documents;
+    Tests::TempFolder documents;
     GlobalData baseGame(Tests::testEnvironment(documents.path(), false));
     EXPECT_EQ(TheWritableGlobalData, m_data.get());
     EXPECT_FALSE(m_data->empSparesAlliedTransports);
@@ -163,14 +163,6 @@ TEST_F(GlobalDataTest, SettingsAppliedAfterEachBlock)
     EXPECT_EQ(m_data->preferredLocalAddress, 0u); // no local address has that text
 }
 
-std::string readFile(const std::string& path)
-{
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 TEST_F(GlobalDataTest, MaxZoomFromTheSettingIsClampedWithOneLogLine)
 {
     const std::string log = m_documents.path() + "/diagnostic.txt";
@@ -182,7 +174,7 @@ TEST_F(GlobalDataTest, MaxZoomFromTheSettingIsClampedWithOneLogLine)
     m_settings["Camera.MaxZoomFactor"] = "0.5";
     ASSERT_EQ(loadDefinitions("GameData\nEnd\n"), "");
     closeDiagnosticLogFile();
-    EXPECT_EQ(readFile(log), "MAXZOOM 1.40 outside 1 to 1.25, using 1.25\n");
+    EXPECT_EQ(Tests::readFileText(log), "MAXZOOM 1.40 outside 1 to 1.25, using 1.25\n");
 
     m_data->maxZoomFactor = 0.0f;
     ASSERT_EQ(loadDefinitions("GameData\nEnd\n"), "");
@@ -271,7 +263,7 @@ TEST_F(GlobalDataTest, TimeOfDayLightingCopiesTerrainLightsOnly)
 
 TEST(GlobalDataFolders, UserDataAndLegacyFolders)
 {
-    Tests::ScratchFolder documents;
+    Tests::TempFolder documents;
     GlobalDataEnvironment environment = Tests::testEnvironment(documents.path());
     const std::string made = GlobalData::makeUserDataFolder(environment, "Orvane\\Tidecrest");
     EXPECT_EQ(made, documents.path() + "\\Orvane\\Tidecrest\\");
@@ -302,11 +294,7 @@ namespace {
 // byte as value = rotl(value, 1) + byte; a missing file adds nothing.
 TEST(GlobalDataProgramCRC, FoldsBothScriptFilesInOrder)
 {
-    Tests::ScratchFolder game;
-    std::filesystem::create_directories(game.path() + "/Data/Scripts");
-    const auto write = [&game](const char* name, std::string_view bytes) {
-        std::ofstream(game.path() + "/Data/Scripts/" + name, std::ios::binary) << bytes;
-    };
+    Tests::TempFolder game;
     LocalFileSystemSubsystem files(game.path());
     const uint32_t empty = GlobalData::computeProgramCRC(true);
 
@@ -322,9 +310,9 @@ TEST(GlobalDataProgramCRC, FoldsBothScriptFilesInOrder)
     };
     EXPECT_EQ(empty, expected(0, true));
 
-    write("MultiplayerScripts.scb", "\x03");
+    game.writeFile("Data/Scripts/MultiplayerScripts.scb", "\x03");
     EXPECT_EQ(GlobalData::computeProgramCRC(true), expected(3, true)); // the other file is missing
-    write("SkirmishScripts.scb", std::string("\x01\x80", 2));
+    game.writeFile("Data/Scripts/SkirmishScripts.scb", std::string("\x01\x80", 2));
     // ((0 << 1) + 1) -> 1; (1 << 1) + 0x80 -> 0x82; then the multiplayer byte: (0x82 << 1) + 3.
     EXPECT_EQ(GlobalData::computeProgramCRC(true), expected(0x107, true));
     EXPECT_EQ(GlobalData::computeProgramCRC(false), expected(0x107, false));
