@@ -12,9 +12,8 @@
 #include "GameEngine/FileSystem/FileName.h"
 #include "GameEngine/FileSystem/FileSystem.h"
 #include "GameEngine/FileSystem/FileSystemSubsystems.h"
+#include "Platform/Os/PathText.h"
 
-#include <algorithm>
-#include <cctype>
 #include <span>
 
 namespace {
@@ -61,13 +60,6 @@ bool holdsDefinitionFiles(const std::string& folder)
     FilenameList files;
     TheFileSystem->getFileListInDirectory(folder, "*.ini", files, false);
     return !files.empty();
-}
-
-bool equalsNoCase(std::string_view a, std::string_view b)
-{
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](unsigned char x, unsigned char y) {
-        return std::tolower(x) == std::tolower(y);
-    });
 }
 
 } // namespace
@@ -207,7 +199,7 @@ void Win32GameEngine::startArchivePrefetch()
     if (archives == nullptr)
         return;
     const std::optional<std::string> setting = settingValue("System.PrefetchArchives");
-    archives->startPrefetch(!setting || !equalsNoCase(*setting, "no"));
+    archives->startPrefetch(!setting || !Os::equalsIgnoringAsciiCase(*setting, "no"));
 }
 
 void Win32GameEngine::pumpWindowMessages()
