@@ -3,11 +3,11 @@
 // object file, then the object folder) and each type ends with the module list its edits describe.
 #include "Tests/GameEngine/Common/Thing/ModuleListDump.h"
 #include "Tests/GameEngine/Common/Thing/ThingTestSupport.h"
+#include "Tests/Support/FileText.h"
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
+#include <cstdlib>
 
 namespace {
 
@@ -16,11 +16,8 @@ protected:
     static std::string read(const char* name)
     {
         const char* root = std::getenv("ORVANE_SOURCE_DIR");
-        std::ifstream in(std::string(root != nullptr ? root : ".") +
-                         "/Tests/Fixtures/GameEngine/Common/Thing/ModuleListEdits/" + name);
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
+        return Tests::readFileText(std::string(root != nullptr ? root : ".") +
+                                   "/Tests/Fixtures/GameEngine/Common/Thing/ModuleListEdits/" + name);
     }
 };
 
