@@ -28,22 +28,6 @@ int mountGameArchives(ArchiveFileSystem& archives, std::string_view gameFolder)
 
 namespace {
 
-ModManifest manifestOf(const Engine::Vfs::ArchiveSource& source)
-{
-    const Engine::Vfs::ArchiveEntry* entry = source.findEntry(MOD_MANIFEST_NAME);
-    if (entry == nullptr)
-        return {};
-    if (entry->size > MAX_MANIFEST_BYTES)
-        return parseModManifest(std::string(MAX_MANIFEST_BYTES + 1, ' '));
-    File* file = source.openEntry(*entry, File::READ);
-    if (file == nullptr)
-        return {};
-    std::size_t bytes = 0;
-    std::unique_ptr<char[]> data = file->readEntireAndClose(&bytes);
-    delete file;
-    return parseModManifest(data ? std::string_view(data.get(), bytes) : std::string_view());
-}
-
 const char* gameName(int game)
 {
     return game == MOD_GAME_BASE ? "base" : (game == MOD_GAME_EXPANSION ? "expansion" : "any");
@@ -101,7 +85,7 @@ void mountContent(ArchiveFileSystem& archives, const ContentMountSettings& setti
             continue;
         }
 
-        const ModManifest manifest = manifestOf(*source);
+        const ModManifest manifest = readModManifest(*source);
         if (manifest.game != MOD_GAME_ANY && manifest.game != thisGame) {
             problem(ModProblem::OTHER_GAME, 0, gameName(manifest.game));
             continue;

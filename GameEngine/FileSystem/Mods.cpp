@@ -93,37 +93,40 @@ ModManifest parseModManifest(std::string_view text)
     return manifest;
 }
 
+ModManifest readModManifest(const Engine::Vfs::ArchiveSource& source)
+{
+    const Engine::Vfs::ArchiveEntry* entry = source.findEntry(MOD_MANIFEST_NAME);
+    if (entry == nullptr)
+        return {};
+    if (entry->size > MAX_MANIFEST_BYTES)
+        return parseModManifest(std::string(MAX_MANIFEST_BYTES + 1, ' '));
+    File* file = source.openEntry(*entry, File::READ);
+    if (file == nullptr)
+        return {};
+    std::size_t bytes = 0;
+    const std::unique_ptr<char[]> data = file->readEntireAndClose(&bytes);
+    delete file;
+    return parseModManifest(data ? std::string_view(data.get(), bytes) : std::string_view());
+}
+
 ModManifest readModManifest(const std::string& diskPath, bool isArchive)
 {
-    std::string text;
     if (isArchive) {
         std::shared_ptr<Engine::Vfs::ArchiveSource> source;
         if (Os::equalsIgnoringAsciiCase(Os::extensionOf(diskPath), "zip"))
             source = Engine::Vfs::ZipSource::mountFile(diskPath);
         else
             source = Engine::Vfs::BigSource::mountFile(diskPath);
-        const Engine::Vfs::ArchiveEntry* entry = source ? source->findEntry(MOD_MANIFEST_NAME) : nullptr;
-        if (entry == nullptr)
-            return {};
-        if (entry->size > MAX_MANIFEST_BYTES)
-            return parseModManifest(std::string(MAX_MANIFEST_BYTES + 1, ' '));
-        if (File* file = source->openEntry(*entry, File::READ)) {
-            std::size_t bytes = 0;
-            std::unique_ptr<char[]> data = file->readEntireAndClose(&bytes);
-            delete file;
-            if (data)
-                text.assign(data.get(), bytes);
-        }
-    } else {
-        const std::optional<std::string> path = Os::resolvePathIgnoringCase(diskPath, MOD_MANIFEST_NAME);
-        if (!path)
-            return {};
-        Os::FileHandle handle = Os::openFileByPath(*path, "rb");
-        if (!handle)
-            return {};
-        text.resize(MAX_MANIFEST_BYTES + 1);
-        text.resize(std::fread(text.data(), 1, text.size(), handle.get()));
+        return source ? readModManifest(*source) : ModManifest();
     }
+    const std::optional<std::string> path = Os::resolvePathIgnoringCase(diskPath, MOD_MANIFEST_NAME);
+    if (!path)
+        return {};
+    Os::FileHandle handle = Os::openFileByPath(*path, "rb");
+    if (!handle)
+        return {};
+    std::string text(MAX_MANIFEST_BYTES + 1, '\0');
+    text.resize(std::fread(text.data(), 1, text.size(), handle.get()));
     return parseModManifest(text);
 }
 

@@ -19,6 +19,10 @@
 #include <string_view>
 #include <vector>
 
+namespace Engine::Vfs {
+class ArchiveSource;
+}
+
 enum ModGame : int {
     MOD_GAME_ANY = 0,
     MOD_GAME_BASE = 1,
@@ -58,6 +62,8 @@ std::vector<FoundMod> scanModFolders(std::string_view folder);
 
 // Reads the manifest of a mod on the disk (folder or archive); none read gives defaults.
 ModManifest readModManifest(const std::string& diskPath, bool isArchive);
+// Reads the mod.txt of a mounted source; none read gives defaults.
+ModManifest readModManifest(const Engine::Vfs::ArchiveSource& source);
 
 // "Mods.Active" text: split at ';', blanks (space, tab, CR, LF) trimmed, empty parts and names equal
 // ignoring case to an earlier one dropped.
