@@ -19,11 +19,15 @@ INIDefinitionLoader::INIDefinitionLoader()
 void INIDefinitionLoader::loadFile(std::string_view path, DefinitionLoadMode mode, Xfer* crc)
 {
     const std::string name(path);
-    // A missing file passes out as a bare error code, which names no file: say which one it was.
-    if (!fileExists(path))
-        logFormat(LogCategory::IO, LogLevel::Error, "definition file '%s' not found", name.c_str());
     INI ini;
-    ini.loadFile(AsciiString(name.c_str()), static_cast<INILoadMode>(mode), crc);
+    try {
+        ini.loadFile(AsciiString(name.c_str()), static_cast<INILoadMode>(mode), crc);
+    } catch (ErrorCode) {
+        // A missing file passes out as a bare error code, which names no file: say which one it was.
+        if (!fileExists(path))
+            logFormat(LogCategory::IO, LogLevel::Error, "definition file '%s' not found", name.c_str());
+        throw;
+    }
 }
 
 void INIDefinitionLoader::loadDirectory(std::string_view folder, DefinitionLoadMode mode, Xfer* crc)
