@@ -1,6 +1,7 @@
 #include "GameEngine/FileSystem/CachedFileInputStream.h"
 
 #include "GameEngine/Common/System/ErrorCodes.h"
+#include "GameEngine/FileSystem/ByteSource.h"
 #include "GameEngine/FileSystem/FileSystem.h"
 
 #include <cstring>
@@ -20,8 +21,7 @@ bool hasCompressionTag(const char* data, std::size_t bytes)
 
 void unpackTaggedData(const char* data, std::size_t bytes, std::unique_ptr<char[]>& out, std::size_t& outBytes)
 {
-    const auto* p = reinterpret_cast<const unsigned char*>(data + 4);
-    const uint64_t size = uint64_t(p[0]) | uint64_t(p[1]) << 8 | uint64_t(p[2]) << 16 | uint64_t(p[3]) << 24;
+    const uint64_t size = Engine::Vfs::loadLittle32(reinterpret_cast<const uint8_t*>(data + 4));
     const uint64_t packed = bytes - TAG_BYTES;
     if (size > MAX_UNPACKED || size > packed * MAX_ZLIB_RATIO + 64)
         throw ERROR_CORRUPT_FILE;

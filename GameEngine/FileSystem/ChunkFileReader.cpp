@@ -1,6 +1,7 @@
 #include "GameEngine/FileSystem/ChunkFileReader.h"
 
 #include "GameEngine/Common/System/ErrorCodes.h"
+#include "GameEngine/FileSystem/ByteSource.h"
 
 #include <cstring>
 
@@ -9,10 +10,8 @@ namespace {
 constexpr std::size_t CHUNK_HEADER_BYTES = 10; // id 4, version 2, size 4
 constexpr std::size_t NAME_ENTRY_MIN_BYTES = 5; // length 1, id 4
 
-uint32_t little32(const uint8_t* p)
-{
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
+using Engine::Vfs::loadLittle16;
+using Engine::Vfs::loadLittle32;
 
 } // namespace
 
@@ -21,7 +20,7 @@ ChunkFileReader::ChunkFileReader(CachedFileInputStream& stream) : m_stream(strea
     uint8_t head[8];
     if (m_stream.read(head, sizeof(head)) != sizeof(head) || std::memcmp(head, "CkMp", 4) != 0)
         return;
-    const uint32_t count = little32(head + 4);
+    const uint32_t count = loadLittle32(head + 4);
     if (count > (m_stream.size() - m_stream.tell()) / NAME_ENTRY_MIN_BYTES)
         return;
     for (uint32_t i = 0; i < count; ++i) {
@@ -32,7 +31,7 @@ ChunkFileReader::ChunkFileReader(CachedFileInputStream& stream) : m_stream(strea
             m_names.clear();
             return;
         }
-        m_names[little32(id)] = AsciiString(name, length);
+        m_names[loadLittle32(id)] = AsciiString(name, length);
     }
     m_isChunkFile = true;
 }
@@ -75,13 +74,13 @@ DataChunkInfo ChunkFileReader::openChunk()
     uint8_t header[CHUNK_HEADER_BYTES];
     if (m_stream.read(header, sizeof(header)) != sizeof(header))
         throw ERROR_CORRUPT_FILE;
-    const uint32_t size = little32(header + 6);
+    const uint32_t size = loadLittle32(header + 6);
     if (size > end - m_stream.tell() || size > 0x7FFFFFFF)
         throw ERROR_CORRUPT_FILE;
     DataChunkInfo info;
-    info.label = getName(little32(header));
+    info.label = getName(loadLittle32(header));
     info.parentLabel = m_open.empty() ? AsciiString() : m_open.back().label;
-    info.version = static_cast<uint16_t>(header[4] | header[5] << 8);
+    info.version = loadLittle16(header + 4);
     info.dataSize = static_cast<int>(size);
     m_open.push_back(OpenChunk{info.label, info.version, m_stream.tell(), m_stream.tell() + size});
     return info;
@@ -129,14 +128,14 @@ int32_t ChunkFileReader::readInt()
 {
     uint8_t bytes[4];
     readChecked(bytes, 4);
-    return static_cast<int32_t>(little32(bytes));
+    return static_cast<int32_t>(loadLittle32(bytes));
 }
 
 float ChunkFileReader::readReal()
 {
     uint8_t bytes[4];
     readChecked(bytes, 4);
-    const uint32_t bits = little32(bytes);
+    const uint32_t bits = loadLittle32(bytes);
     float value = 0;
     std::memcpy(&value, &bits, sizeof(value));
     return value;
@@ -153,7 +152,7 @@ AsciiString ChunkFileReader::readAsciiString()
 {
     uint8_t lengthBytes[2];
     readChecked(lengthBytes, 2);
-    const std::size_t length = lengthBytes[0] | lengthBytes[1] << 8;
+    const std::size_t length = loadLittle16(lengthBytes);
     std::vector<char> text(length + 1, '\0');
     readChecked(text.data(), length);
     return AsciiString(text.data(), static_cast<int>(length));
@@ -163,7 +162,7 @@ UnicodeString ChunkFileReader::readUnicodeString()
 {
     uint8_t lengthBytes[2];
     readChecked(lengthBytes, 2);
-    const std::size_t length = lengthBytes[0] | lengthBytes[1] << 8;
+    const std::size_t length = loadLittle16(lengthBytes);
     std::vector<uint8_t> bytes(length * 2);
     readChecked(bytes.data(), bytes.size());
     std::u16string text(length, u'\0');
@@ -192,7 +191,7 @@ NameKeyDictionary ChunkFileReader::readDictionary()
 {
     uint8_t countBytes[2];
     readChecked(countBytes, 2);
-    const int count = countBytes[0] | countBytes[1] << 8;
+    const int count = loadLittle16(countBytes);
     if (TheNameKeyGenerator == nullptr)
         throw ERROR_BUG;
     NameKeyDictionary dictionary(count <= getChunkDataSizeLeft() / 5 ? count : 0);
