@@ -1,32 +1,13 @@
 #include "GameEngine/Common/System/Watchdog.h"
 
+#include "Platform/Os/Processes.h"
 #include "Platform/Os/Threads.h"
 
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <vector>
-
-bool isDebuggerAttached()
-{
-    std::FILE* status = std::fopen("/proc/self/status", "r");
-    if (status == nullptr)
-        return false;
-    char line[256];
-    long tracer = 0;
-    while (std::fgets(line, sizeof(line), status) != nullptr) {
-        if (std::strncmp(line, "TracerPid:", 10) == 0) {
-            tracer = std::strtol(line + 10, nullptr, 10);
-            break;
-        }
-    }
-    std::fclose(status);
-    return tracer != 0;
-}
 
 Watchdog::Watchdog(Os::Clock& clock, HangHandler onHang, DebuggerProbe debuggerAttached)
     : m_clock(clock), m_onHang(std::move(onHang)),
-      m_debuggerAttached(debuggerAttached ? std::move(debuggerAttached) : DebuggerProbe(isDebuggerAttached))
+      m_debuggerAttached(debuggerAttached ? std::move(debuggerAttached) : DebuggerProbe(Os::isDebuggerAttached))
 {
 }
 

@@ -33,7 +33,7 @@ public:
     using HangHandler = std::function<void(Subject subject, uint32_t silentMs)>;
     using DebuggerProbe = std::function<bool()>;
 
-    // `debuggerAttached` defaults to isDebuggerAttached().
+    // `debuggerAttached` defaults to Os::isDebuggerAttached().
     Watchdog(Os::Clock& clock, HangHandler onHang, DebuggerProbe debuggerAttached = {});
     ~Watchdog(); // stops the polling thread
     Watchdog(const Watchdog&) = delete;
@@ -70,6 +70,3 @@ private:
     std::array<State, SubjectCount> m_states;
     std::unique_ptr<Os::JoinableThread> m_thread;
 };
-
-// True when a tracer (debugger) is attached to this process (TracerPid in /proc/self/status).
-bool isDebuggerAttached();
