@@ -3,6 +3,7 @@
 #include "GameEngine/Common/System/CrashReportText.h"
 #include "GameEngine/Common/System/EngineLog.h"
 #include "GameEngine/Common/System/ErrorCodes.h"
+#include "Platform/Os/Processes.h"
 
 #include <atomic>
 #include <cerrno>
@@ -403,10 +404,8 @@ struct ModuleSearch {
 int findModule(dl_phdr_info* info, size_t, void* data)
 {
     auto* search = static_cast<ModuleSearch*>(data);
-    std::string_view path = info->dlpi_name ? info->dlpi_name : "";
-    std::string_view name = path.substr(path.rfind('/') == std::string_view::npos ? 0 : path.rfind('/') + 1);
-    if (path.empty())
-        name = search->mainName;
+    const std::string_view path = info->dlpi_name ? info->dlpi_name : "";
+    const std::string_view name = path.empty() ? std::string_view(search->mainName) : path.substr(path.rfind('/') + 1);
     if (name != search->name)
         return 0;
     uintptr_t lowest = UINTPTR_MAX;
@@ -431,16 +430,8 @@ void installCrashHandler()
     ::backtrace(warmUp, 2); // loads the unwinder now, not inside a signal handler
 
     if (g_baseFolder[0] == '\0') {
-        char program[PathCapacity];
-        const ssize_t length = ::readlink("/proc/self/exe", program, sizeof(program) - 1);
-        if (length > 0) {
-            program[length] = '\0';
-            if (char* slash = std::strrchr(program, '/'))
-                *slash = '\0';
-            storePath(g_baseFolder, program);
-        } else {
-            storePath(g_baseFolder, ".");
-        }
+        const std::string programFolder = Os::programFolder();
+        storePath(g_baseFolder, programFolder.empty() ? "." : programFolder);
     }
 
     stack_t stack{};
@@ -537,11 +528,8 @@ std::string resolveCodeAddressText(std::string_view text)
 
     ModuleSearch search;
     search.name = text.substr(0, plus);
-    char program[PathCapacity];
-    const ssize_t length = ::readlink("/proc/self/exe", program, sizeof(program) - 1);
-    program[length > 0 ? length : 0] = '\0';
-    const char* slash = std::strrchr(program, '/');
-    search.mainName = slash ? slash + 1 : program;
+    const std::string program = Os::executablePath();
+    search.mainName = program.substr(program.find_last_of('/') + 1);
     ::dl_iterate_phdr(findModule, &search);
     if (!search.found)
         return failed;
