@@ -1,12 +1,12 @@
 #include "GameEngine/Common/System/HardwareHint.h"
 
-#include <strings.h>
+#include "Platform/Os/PathText.h"
 
 namespace {
 
 bool isYes(const std::optional<std::string>& value)
 {
-    return value && ::strcasecmp(value->c_str(), "yes") == 0;
+    return value && Os::equalsIgnoringAsciiCase(*value, "yes");
 }
 
 } // namespace
