@@ -8,6 +8,13 @@ LogicAudioQueue::~LogicAudioQueue()
     clear();
 }
 
+std::vector<LogicAudioQueue::Record>::iterator LogicAudioQueue::findQueuedAdd(AudioHandle handle)
+{
+    return std::find_if(m_records.begin(), m_records.end(), [handle](const Record& record) {
+        return record.kind == ADD_EVENT && record.admitted != nullptr && record.handle == handle;
+    });
+}
+
 AudioHandle LogicAudioQueue::addAudioEvent(AudioEventRTS& event)
 {
     AudioHandle handle = AHSV_NoSound;
@@ -26,9 +33,7 @@ void LogicAudioQueue::removeAudioEvent(AudioHandle handle)
     if (handle == AHSV_NoSound)
         return;
     if (handle > AHSV_StopTheMusicFade) {
-        const auto queued = std::find_if(m_records.begin(), m_records.end(), [handle](const Record& record) {
-            return record.kind == ADD_EVENT && record.admitted != nullptr && record.handle == handle;
-        });
+        const auto queued = findQueuedAdd(handle);
         if (queued != m_records.end()) {
             m_target.releaseEvent(queued->admitted);
             m_records.erase(queued);
@@ -42,10 +47,7 @@ void LogicAudioQueue::removeAudioEvent(AudioHandle handle)
 
 bool LogicAudioQueue::isHandlePlaying(AudioHandle handle)
 {
-    const bool queued = std::any_of(m_records.begin(), m_records.end(), [handle](const Record& record) {
-        return record.kind == ADD_EVENT && record.admitted != nullptr && record.handle == handle;
-    });
-    return queued || m_target.isHandlePlaying(handle);
+    return findQueuedAdd(handle) != m_records.end() || m_target.isHandlePlaying(handle);
 }
 
 void LogicAudioQueue::pauseAudio(uint32_t categoryMask)

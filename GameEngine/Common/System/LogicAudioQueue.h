@@ -124,6 +124,9 @@ private:
         AsciiString name;
     };
 
+    // The record of a queued, admitted add of `handle`; end() when there is none.
+    std::vector<Record>::iterator findQueuedAdd(AudioHandle handle);
+
     LogicAudioTarget& m_target;
     std::vector<Record> m_records;
 };
