@@ -7,13 +7,11 @@
 #include "GameEngine/Common/INI/INIException.h"
 #include "GameEngine/Common/System/NameKeyGenerator.h"
 #include "GameEngine/Common/Thing/ModuleFactory.h"
-#include "GameEngine/FileSystem/RAMFile.h"
+#include "Tests/GameEngine/Common/INI/INITestSupport.h"
 #include "Tests/Support/ThrownErrorCode.h"
 
 #include <gtest/gtest.h>
 
-#include <cstring>
-#include <memory>
 #include <string>
 #include <string_view>
 
@@ -30,18 +28,16 @@ private:
     NameKeyGenerator* m_previous;
 };
 
-// Reads `text` as one definition file "Module.ini" dispatched with `blocks`. Answers the error
-// code thrown, 0 for none; an INIException counts as ERROR_BAD_INI and leaves its text in `message`.
-inline ErrorCode loadDefinitionText(const BlockParse* blocks, std::string_view text, std::string* message = nullptr)
+// Reads `text` as one definition file `fileName` dispatched with `blocks` in load mode `mode`.
+// Answers the error code thrown, 0 for none; an INIException counts as ERROR_BAD_INI and leaves its
+// text in `message`.
+inline ErrorCode loadDefinitionText(const BlockParse* blocks, std::string_view text, std::string* message = nullptr,
+                                    INILoadMode mode = INI_LOAD_NORMAL, const char* fileName = "Module.ini")
 {
-    auto bytes = std::make_unique<char[]>(text.size() + 1);
-    std::memcpy(bytes.get(), text.data(), text.size());
-    auto* file = new RAMFile;
-    file->openFromBuffer("Module.ini", std::move(bytes), text.size());
     INI ini(blocks);
     return thrownErrorCode([&] {
         try {
-            ini.loadOpenFile(file, "Module.ini", INI_LOAD_NORMAL, nullptr);
+            ini.loadOpenFile(memoryFile(text, fileName), fileName, mode, nullptr);
         } catch (const INIException& error) {
             if (message != nullptr)
                 *message = error.what();

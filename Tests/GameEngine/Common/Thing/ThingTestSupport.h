@@ -4,15 +4,12 @@
 // through "Object" and "ObjectReskin" blocks, and a production player fake.
 
 #include "GameEngine/Common/INI/DefinitionBlocks.h"
-#include "GameEngine/Common/INI/INI.h"
-#include "GameEngine/Common/INI/INIException.h"
 #include "GameEngine/Common/Singletons.h"
 #include "GameEngine/Common/Thing/ModuleData.h"
 #include "GameEngine/Common/Thing/ProductionPrerequisite.h"
 #include "GameEngine/Common/Thing/ThingFactory.h"
 #include "GameEngine/Common/Thing/ThingTemplate.h"
 #include "GameEngine/Common/Thing/Y3DModuleFactory.h"
-#include "GameEngine/FileSystem/RAMFile.h"
 #include "Tests/GameEngine/Common/Thing/ModuleTestSupport.h"
 
 #include <map>
@@ -62,20 +59,7 @@ protected:
     ErrorCode load(const std::string& text, INILoadMode mode = INI_LOAD_NORMAL, std::string* message = nullptr,
                    const char* fileName = "Object.ini")
     {
-        auto bytes = std::make_unique<char[]>(text.size() + 1);
-        std::memcpy(bytes.get(), text.data(), text.size());
-        auto* file = new RAMFile;
-        file->openFromBuffer(fileName, std::move(bytes), text.size());
-        INI ini(definitionBlockTable());
-        return thrownErrorCode([&] {
-            try {
-                ini.loadOpenFile(file, fileName, mode, nullptr);
-            } catch (const INIException& error) {
-                if (message != nullptr)
-                    *message = error.what();
-                throw ERROR_BAD_INI;
-            }
-        });
+        return loadDefinitionText(definitionBlockTable(), text, message, mode, fileName);
     }
 
     // The base template of that name (fails the test when missing).
