@@ -36,9 +36,9 @@ std::string setupHintText(std::string_view programFolder)
            "or place a game data folder (Data/INI or the game's archives) there.";
 }
 
-std::string userDataFolderFromCommandLine(bool expansionBuild)
+std::string userDataFolderFor(const std::vector<std::string>& words, std::string_view documentsFolder,
+                              std::string_view folderName)
 {
-    const std::vector<std::string>& words = processCommandLine();
     if (words.size() >= 3) {
         for (std::size_t i = 1; i + 1 < words.size(); ++i) {
             if (Os::equalsIgnoringAsciiCase(words[i], "-benutzerdaten")) {
@@ -48,8 +48,13 @@ std::string userDataFolderFromCommandLine(bool expansionBuild)
             }
         }
     }
-    const std::string documents = Os::documentsFolder(Os::currentFolderEnvironment());
-    if (documents.empty())
+    if (documentsFolder.empty())
         return {};
-    return documents + (expansionBuild ? "/Orvane/Tidecrest" : "/Orvane/Valdors");
+    return Os::joinPath(documentsFolder, folderName);
+}
+
+std::string userDataFolderFromCommandLine(bool expansionBuild)
+{
+    return Os::withForwardSlashes(userDataFolderFor(processCommandLine(), Os::documentsFolder(Os::currentFolderEnvironment()),
+                                                    userDataFolderName(expansionBuild)));
 }

@@ -7,6 +7,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 // The setup program's file name, looked for in the parent folder of the program's folder.
 inline constexpr const char* SetupProgramName = "OrvaneEinrichtung";
@@ -22,7 +23,20 @@ std::string findSetupProgram(std::string_view programFolder);
 // The text that tells the user how to set the game data up.
 std::string setupHintText(std::string_view programFolder);
 
-// The user data folder for the engine log and crash folders: the value of "-benutzerdaten" (when
-// the command line has at least three words and a value follows it), else the documents folder
-// joined with "Orvane/Tidecrest" (expansion build) or "Orvane/Valdors". Empty when neither is known.
+// The user data folder's name under the documents folder (Windows form).
+constexpr const char* userDataFolderName(bool expansionBuild)
+{
+    return expansionBuild ? "Orvane\\Tidecrest" : "Orvane\\Valdors";
+}
+
+// The user data folder a program command line names: the value of "-benutzerdaten" made absolute
+// (when `words` has at least three words and a value follows the switch), else `documentsFolder`
+// joined with `folderName` by '\'. Empty when neither is known. Nothing is created and no trailing
+// separator is added.
+std::string userDataFolderFor(const std::vector<std::string>& words, std::string_view documentsFolder,
+                              std::string_view folderName);
+
+// The process's user data folder for the engine log and crash folders before the global data
+// exists: userDataFolderFor the process command line, the documents folder and
+// userDataFolderName(expansionBuild), with '/' as separator.
 std::string userDataFolderFromCommandLine(bool expansionBuild);

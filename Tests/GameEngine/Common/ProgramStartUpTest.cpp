@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -35,6 +37,25 @@ TEST(ProgramStartUp, SetupProgramIsLookedForInTheParentFolder)
     std::filesystem::permissions(setup, std::filesystem::perms::owner_exec, std::filesystem::perm_options::add);
     EXPECT_EQ(findSetupProgram(programFolder), setup);
     EXPECT_NE(setupHintText(programFolder).find("OrvaneEinrichtung"), std::string::npos);
+}
+
+TEST(ProgramStartUp, UserDataFolderComesFromTheSwitchElseTheDocumentsFolder)
+{
+    const std::string current = std::filesystem::current_path().string();
+    struct Case {
+        std::vector<std::string> words;
+        const char* documents;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {{"Orvane", "-BenutzerDaten", "/tmp/own"}, "/docs", "/tmp/own"},
+        {{"Orvane", "-benutzerdaten", "own"}, "/docs", current + "/own"}, // made absolute
+        {{"Orvane", "-x", "-benutzerdaten"}, "/docs", "/docs\\Orvane\\Valdors"}, // no value follows
+        {{"Orvane", "-benutzerdaten"}, "/docs", "/docs\\Orvane\\Valdors"},
+        {{"Orvane"}, "", ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(userDataFolderFor(c.words, c.documents, userDataFolderName(false)), c.expected) << c.words.back();
 }
 
 TEST(ProgramStartUp, UserDataFolder)
