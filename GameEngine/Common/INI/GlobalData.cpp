@@ -1,6 +1,7 @@
 #include "GameEngine/Common/INI/GlobalData.h"
 
 #include "GameEngine/Common/CommandLine.h"
+#include "GameEngine/Common/ProgramStartUp.h"
 #include "GameEngine/Common/Singletons.h"
 #include "GameEngine/Common/System/FrameClock.h"
 #include "GameEngine/Common/System/LogLine.h"
@@ -99,8 +100,7 @@ GlobalData::GlobalData() : GlobalData(GlobalDataEnvironment::process()) {}
 GlobalData::GlobalData(GlobalDataEnvironment environment) : m_environment(std::move(environment))
 {
     setDefaults(m_environment.expansion);
-    const char* folderName = m_environment.expansion ? "Orvane\\Tidecrest" : "Orvane\\Valdors";
-    m_userDataFolder = makeUserDataFolder(m_environment, folderName);
+    m_userDataFolder = makeUserDataFolder(m_environment, userDataFolderName(m_environment.expansion));
     m_userDataFolderWide = Os::widenPath(m_userDataFolder);
     m_legacyDataFolder = findLegacyDataFolder(
         m_environment, m_environment.expansion ? "Steelvane Valdors Tidecrest Data" : "Steelvane Valdors Data");
@@ -201,25 +201,10 @@ bool GlobalData::applyTimeOfDayLighting(int time)
 
 std::string GlobalData::makeUserDataFolder(const GlobalDataEnvironment& environment, std::string_view folderName)
 {
-    const std::vector<std::string>& words = environment.commandLine;
-    std::string folder;
-    bool fromSwitch = false;
-    if (words.size() >= 3) {
-        for (std::size_t i = 1; i + 1 < words.size(); ++i) {
-            if (Os::equalsIgnoringAsciiCase(words[i], UserDataSwitch)) {
-                std::error_code error;
-                const std::filesystem::path absolute = std::filesystem::absolute(words[i + 1], error);
-                folder = error ? words[i + 1] : absolute.string();
-                fromSwitch = true;
-                break;
-            }
-        }
-    }
-    if (!fromSwitch) {
-        if (!environment.documentsFolder || environment.documentsFolder->empty())
-            return {};
-        folder = Os::joinPath(*environment.documentsFolder, folderName);
-    }
+    const std::string folder =
+        userDataFolderFor(environment.commandLine, environment.documentsFolder.value_or(""), folderName);
+    if (folder.empty())
+        return {};
     Os::createFolders(folder);
     return withTrailingSeparator(folder);
 }
