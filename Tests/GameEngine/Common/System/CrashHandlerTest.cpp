@@ -18,11 +18,6 @@
 
 namespace {
 
-std::string readFile(const std::filesystem::path& path)
-{
-    return Tests::readFileText(path.string());
-}
-
 std::vector<std::filesystem::path> crashFolders(const std::string& base)
 {
     std::vector<std::filesystem::path> folders;
@@ -94,16 +89,17 @@ TEST(CrashHandler, AFaultingChildLeavesACrashFolderWithSummaryStackAndLog)
         const std::vector<std::filesystem::path> folders = crashFolders(base);
         ASSERT_EQ(folders.size(), 1u);
         const std::filesystem::path& crash = folders.front();
-        const std::string summary = readFile(crash / "Summary.txt");
+        const std::string summary = Tests::readFileText(crash / "Summary.txt");
         EXPECT_NE(summary.find(c.summaryText), std::string::npos) << summary;
         EXPECT_NE(summary.find("Running replay: " + replay), std::string::npos);
-        EXPECT_NE(readFile(crash / "Stack.txt").find("#00 0x"), std::string::npos);
-        EXPECT_NE(readFile(crash / "EngineLog.txt").find("last line before the crash"), std::string::npos);
-        EXPECT_NE(readFile(crash / "Modules.txt").find("r-xp"), std::string::npos);
-        EXPECT_NE(readFile(crash / "Registers.txt").find(c.signal == SIGSEGV ? "RIP = 0x" : "No register state"),
+        EXPECT_NE(Tests::readFileText(crash / "Stack.txt").find("#00 0x"), std::string::npos);
+        EXPECT_NE(Tests::readFileText(crash / "EngineLog.txt").find("last line before the crash"), std::string::npos);
+        EXPECT_NE(Tests::readFileText(crash / "Modules.txt").find("r-xp"), std::string::npos);
+        EXPECT_NE(Tests::readFileText(crash / "Registers.txt")
+                      .find(c.signal == SIGSEGV ? "RIP = 0x" : "No register state"),
                   std::string::npos);
-        EXPECT_EQ(readFile(crash / "Last Replay.rep"), "VALREP replay bytes");
-        EXPECT_EQ(readFile(base + "/ReleaseCrashInfo.txt"), summary);
+        EXPECT_EQ(Tests::readFileText(crash / "Last Replay.rep"), "VALREP replay bytes");
+        EXPECT_EQ(Tests::readFileText(base + "/ReleaseCrashInfo.txt"), summary);
     }
 }
 
@@ -120,12 +116,13 @@ TEST(CrashHandler, ReleaseCrashWritesTheFatalReportAndEndsWithItsExitCode)
 
     const std::vector<std::filesystem::path> folders = crashFolders(base);
     ASSERT_EQ(folders.size(), 1u);
-    const std::string summary = readFile(folders.front() / "Summary.txt");
+    const std::string summary = Tests::readFileText(folders.front() / "Summary.txt");
     EXPECT_NE(summary.find("Reason: Fatal error\nDetail: fatal error! sleepy update module illegal index."),
               std::string::npos);
     EXPECT_NE(summary.find("Running replay: (none)"), std::string::npos);
-    EXPECT_NE(readFile(folders.front() / "EngineLog.txt").find("FATAL fatal error! sleepy update"), std::string::npos);
-    EXPECT_NE(readFile(base + "/ReleaseCrashInfo.txt").find("Fatal error"), std::string::npos);
+    EXPECT_NE(Tests::readFileText(folders.front() / "EngineLog.txt").find("FATAL fatal error! sleepy update"),
+              std::string::npos);
+    EXPECT_NE(Tests::readFileText(base + "/ReleaseCrashInfo.txt").find("Fatal error"), std::string::npos);
 }
 
 TEST(CrashHandler, HangReportsUseTheSameFolderAndEachCrashGetsItsOwn)
@@ -141,9 +138,10 @@ TEST(CrashHandler, HangReportsUseTheSameFolderAndEachCrashGetsItsOwn)
     ASSERT_FALSE(second.empty());
     EXPECT_NE(first, second); // same second: the later folder gets a suffix
     EXPECT_EQ(crashFolders(folder.path("hangs")).size(), 2u);
-    const std::string summary = readFile(std::filesystem::path(first) / "Summary.txt");
+    const std::string summary = Tests::readFileText(std::filesystem::path(first) / "Summary.txt");
     EXPECT_NE(summary.find("Reason: Hang\nDetail: main thread silent for 10250 ms"), std::string::npos);
-    EXPECT_NE(readFile(std::filesystem::path(first) / "Registers.txt").find("No register state"), std::string::npos);
+    EXPECT_NE(Tests::readFileText(std::filesystem::path(first) / "Registers.txt").find("No register state"),
+              std::string::npos);
 }
 
 TEST(CrashHandler, RefusesOverlongPaths)

@@ -31,11 +31,6 @@ bool fakeSettings(LogLineSettings& settings)
     return true;
 }
 
-std::string readFile(const std::filesystem::path& path)
-{
-    return Tests::readFileText(path.string());
-}
-
 class LogLineTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -62,10 +57,10 @@ TEST_F(LogLineTest, ReplacesAnOldFileAndAppendsFlushedLines)
 {
     std::ofstream(m_file) << "line of an earlier run\n";
     writeLogLine("first");
-    EXPECT_EQ(readFile(m_file), "first\n") << "flushed after each line";
+    EXPECT_EQ(Tests::readFileText(m_file), "first\n") << "flushed after each line";
     writeLogLine("");
     writeLogLine("third 100%s");
-    EXPECT_EQ(readFile(m_file), "first\n\nthird 100%s\n");
+    EXPECT_EQ(Tests::readFileText(m_file), "first\n\nthird 100%s\n");
 }
 
 TEST_F(LogLineTest, NothingWithoutGlobalDataOrFileName)
@@ -88,7 +83,7 @@ TEST_F(LogLineTest, OpenFailureDropsTheLineAndTheNextLineRetries)
     writeLogLine("lost: the folder does not exist yet");
     std::filesystem::create_directories(later.parent_path());
     writeLogLine("kept");
-    EXPECT_EQ(readFile(later), "kept\n");
+    EXPECT_EQ(Tests::readFileText(later), "kept\n");
 }
 
 TEST_F(LogLineTest, ActionLinesFollowTheSwitchAndAreCut)
@@ -101,7 +96,7 @@ TEST_F(LogLineTest, ActionLinesFollowTheSwitchAndAreCut)
     logAction(4294967295u, "create", longName.c_str(), 0.0f, 0.0f, 0.0f);
 
     const std::string longLine = ("ACTION 4294967295 create " + longName).substr(0, 255);
-    EXPECT_EQ(readFile(m_file), "ACTION 12 particle SmokeTrail 1.2 -2.0 300.1\n"
+    EXPECT_EQ(Tests::readFileText(m_file), "ACTION 12 particle SmokeTrail 1.2 -2.0 300.1\n"
                                 "ACTION 0   0.0 0.0 0.0\n" +
                                     longLine + "\n");
 }
@@ -120,7 +115,7 @@ TEST_F(LogLineTest, LinesFromTwoThreadsStayWhole)
     }
     other.join();
 
-    std::istringstream lines(readFile(m_file));
+    std::istringstream lines(Tests::readFileText(m_file));
     int count = 0;
     for (std::string line; std::getline(lines, line); ++count) {
         ASSERT_TRUE(line == a || line == b) << line;
