@@ -9,7 +9,6 @@
 #include "Platform/Os/VulkanGlue.h"
 #include "Platform/Os/Window.h"
 #include "Renderer/Gpu/Vulkan/VulkanBuffer.h"
-#include "Renderer/Gpu/Vulkan/VulkanFormat.h"
 #include "Renderer/Gpu/Vulkan/VulkanOutput.h"
 #include "Renderer/Gpu/Vulkan/VulkanTexture.h"
 
@@ -90,7 +89,6 @@ bool Gpu::Create(VkInstance newInstance, VkPhysicalDevice newPhysicalDevice, Os:
   depthFormat = (depthProperties.optimalTilingFeatures & VK_FORMAT_FEATURE_DEPTH_STENCIL_ATTACHMENT_BIT) != 0
                     ? VK_FORMAT_D24_UNORM_S8_UINT
                     : VK_FORMAT_D32_SFLOAT_S8_UINT;
-  Set_Vulkan_Depth_Format(depthFormat);
 
   if (window == nullptr) {
     Set_Error("no Vulkan surface for the window", VK_ERROR_INITIALIZATION_FAILED);

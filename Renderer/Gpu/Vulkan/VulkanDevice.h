@@ -82,6 +82,8 @@ public:
   // ---- services of the objects (buffers, textures, views) ----
   VkDevice Device() const { return device; }
   const VkPhysicalDeviceProperties& Properties() const { return properties; }
+  // D24_UNORM_S8_UINT or D32_SFLOAT_S8_UINT, settled by Create: what the R24G8 family maps onto.
+  VkFormat Depth_Format() const { return depthFormat; }
   uint64_t Current_Serial() const { return nextSerial; }
   uint64_t Next_Object_Id() { return ++objectIds; }
   bool Recording() const { return !deviceLost && frameRecording; }

@@ -63,19 +63,17 @@ constexpr FormatRow FORMAT_TABLE[] = {
 
 constexpr VulkanFormatInfo UNDEFINED_FORMAT = {VK_FORMAT_UNDEFINED, {I, I, I, I}, COLOR, 0, 1};
 
-VulkanFormatInfo& Depth_Format()
-{
-  static VulkanFormatInfo depth = {VK_FORMAT_D24_UNORM_S8_UINT, {I, I, I, I}, DEPTH_STENCIL, 4, 1};
-  return depth;
-}
+// The R24G8 family on a device that renders to D24S8, and on one that only has D32S8.
+constexpr VulkanFormatInfo DEPTH_D24S8 = {VK_FORMAT_D24_UNORM_S8_UINT, {I, I, I, I}, DEPTH_STENCIL, 4, 1};
+constexpr VulkanFormatInfo DEPTH_D32S8 = {VK_FORMAT_D32_SFLOAT_S8_UINT, {I, I, I, I}, DEPTH_STENCIL, 8, 1};
 
 } // namespace
 
-const VulkanFormatInfo* Vulkan_Format_Info(uint32_t dxgiFormat)
+const VulkanFormatInfo* Vulkan_Format_Info(uint32_t dxgiFormat, uint32_t depthFormat)
 {
   if (dxgiFormat == DXGI_FORMAT_R24G8_TYPELESS || dxgiFormat == DXGI_FORMAT_D24_UNORM_S8_UINT ||
       dxgiFormat == DXGI_FORMAT_R24_UNORM_X8_TYPELESS) {
-    return &Depth_Format();
+    return depthFormat == VK_FORMAT_D32_SFLOAT_S8_UINT ? &DEPTH_D32S8 : &DEPTH_D24S8;
   }
   for (const FormatRow& row : FORMAT_TABLE) {
     if (row.dxgi == dxgiFormat) return &row.info;
@@ -93,13 +91,6 @@ void Vulkan_Format_Pitch(const VulkanFormatInfo* info, uint32_t width, uint32_t 
   if (rows == 0) rows = 1;
   if (rowPitch) *rowPitch = columns * info->bytesPerBlock;
   if (rowCount) *rowCount = rows;
-}
-
-void Set_Vulkan_Depth_Format(uint32_t vkFormat)
-{
-  VulkanFormatInfo& depth = Depth_Format();
-  depth.format = vkFormat;
-  depth.bytesPerBlock = vkFormat == VK_FORMAT_D32_SFLOAT_S8_UINT ? 8 : 4;
 }
 
 } // namespace vkdev

@@ -16,17 +16,14 @@ struct VulkanFormatInfo {
   uint32_t blockSize;      // 1, or 4 for block-compressed formats
 };
 
-// The record for a DXGI format; the device's depth record for 44-46 (R24G8 family).
-const VulkanFormatInfo* Vulkan_Format_Info(uint32_t dxgiFormat);
+// The record for a DXGI format. The R24G8 family (44-46) maps onto the device's depth format
+// (VkFormat): D32_SFLOAT_S8_UINT with 8 bytes per texel, else D24_UNORM_S8_UINT with 4, which is also
+// the answer before any device exists. Records are constant and live as long as the process.
+const VulkanFormatInfo* Vulkan_Format_Info(uint32_t dxgiFormat, uint32_t depthFormat = 129 /* D24_UNORM_S8_UINT */);
 
 // Row pitch (max(1, ceil(width / block)) × bytes per block) and row count (max(1, ceil(height / block)))
 // of one mip level. Either output may be null.
 void Vulkan_Format_Pitch(const VulkanFormatInfo* info, uint32_t width, uint32_t height, uint32_t* rowPitch,
                          uint32_t* rowCount);
-
-// The device's depth format record starts as D24_UNORM_S8_UINT with 4 bytes per texel; device creation
-// sets it to the depth format the device supports (D24_UNORM_S8_UINT 4 bytes, D32_SFLOAT_S8_UINT 8).
-// Render thread only.
-void Set_Vulkan_Depth_Format(uint32_t vkFormat);
 
 } // namespace vkdev

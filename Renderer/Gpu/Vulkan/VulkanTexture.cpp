@@ -168,7 +168,7 @@ Texture* Texture::Create(Gpu& gpu, const GPU_TEXTURE2D_DESC& desc, const GPU_SUB
     if (dxgi == DXGI_FORMAT_R32_TYPELESS) dxgi = DXGI_FORMAT_R32_FLOAT;
     if (dxgi == DXGI_FORMAT_R16_TYPELESS) dxgi = DXGI_FORMAT_R16_UNORM;
   }
-  texture->format = Vulkan_Format_Info(dxgi);
+  texture->format = Vulkan_Format_Info(dxgi, gpu.Depth_Format());
   const bool built = texture->format->format != VK_FORMAT_UNDEFINED &&
                      (texture->Is_Staging() ? texture->Build_Staging(initial) : texture->Build_Image(initial));
   if (!built) {
@@ -349,7 +349,7 @@ HRESULT Gpu::CheckMultisampleQualityLevels(uint32_t format, uint32_t sampleCount
 {
   if (levels == nullptr) return E_INVALIDARG;
   *levels = 0;
-  const VulkanFormatInfo* info = Vulkan_Format_Info(format);
+  const VulkanFormatInfo* info = Vulkan_Format_Info(format, depthFormat);
   if (info->format == VK_FORMAT_UNDEFINED || !Is_Power_Of_Two_Up_To_64(sampleCount)) return S_OK;
   const bool depth = (info->aspect & VK_IMAGE_ASPECT_DEPTH_BIT) != 0;
   VkImageFormatProperties formatProperties = {};

@@ -71,7 +71,7 @@ HRESULT Gpu::CreateShaderResourceView(GpuResource* resource, const GPU_SHADER_RE
     aspect = VK_IMAGE_ASPECT_DEPTH_BIT; // the stencil of a combined format is not viewable
   } else {
     if (desc != nullptr && desc->Format != 0) {
-      const VulkanFormatInfo* viewed = Vulkan_Format_Info(desc->Format);
+      const VulkanFormatInfo* viewed = Vulkan_Format_Info(desc->Format, depthFormat);
       if (viewed->format != VK_FORMAT_UNDEFINED) info = viewed;
     }
     swizzle = Swizzle_Of(*info);

@@ -50,11 +50,16 @@ TEST(VulkanFormat, DepthFamilyFollowsTheDeviceDepthFormat)
     EXPECT_EQ(info->bytesPerBlock, 4u);
     EXPECT_EQ(info->aspect, static_cast<uint32_t>(VK_IMAGE_ASPECT_DEPTH_BIT | VK_IMAGE_ASPECT_STENCIL_BIT));
   }
-  vkdev::Set_Vulkan_Depth_Format(VK_FORMAT_D32_SFLOAT_S8_UINT);
-  EXPECT_EQ(vkdev::Vulkan_Format_Info(45)->format, static_cast<uint32_t>(VK_FORMAT_D32_SFLOAT_S8_UINT));
-  EXPECT_EQ(vkdev::Vulkan_Format_Info(45)->bytesPerBlock, 8u);
-  vkdev::Set_Vulkan_Depth_Format(VK_FORMAT_D24_UNORM_S8_UINT);
-  EXPECT_EQ(vkdev::Vulkan_Format_Info(44)->bytesPerBlock, 4u);
+  // A device that only has D32S8: 8 bytes per texel.
+  for (uint32_t dxgi : {44u, 45u, 46u}) {
+    const VulkanFormatInfo* info = vkdev::Vulkan_Format_Info(dxgi, VK_FORMAT_D32_SFLOAT_S8_UINT);
+    EXPECT_EQ(info->format, static_cast<uint32_t>(VK_FORMAT_D32_SFLOAT_S8_UINT));
+    EXPECT_EQ(info->bytesPerBlock, 8u);
+    EXPECT_EQ(info->aspect, static_cast<uint32_t>(VK_IMAGE_ASPECT_DEPTH_BIT | VK_IMAGE_ASPECT_STENCIL_BIT));
+  }
+  // The depth format leaves every other format alone.
+  EXPECT_EQ(vkdev::Vulkan_Format_Info(DXGI_FORMAT_D32_FLOAT, VK_FORMAT_D32_SFLOAT_S8_UINT)->format,
+            static_cast<uint32_t>(VK_FORMAT_D32_SFLOAT));
 }
 
 } // namespace

@@ -256,6 +256,7 @@ TEST_F(VulkanGpu, DepthStencilTexelsAreUploadedAspectByAspect)
   // The context's copies read the depth aspect only: the stencil aspect is read back here directly.
   GpuRef<GpuBuffer> stencil = Make_Buffer(8, D3D11_USAGE_STAGING);
   auto& image = *static_cast<vkdev::Texture*>(static_cast<vkdev::ResourceBase*>(depth->Get_Native()));
+  EXPECT_EQ(image.Format().format, static_cast<uint32_t>(Gpu().Depth_Format())); // the device's depth record
   const vkdev::AllocationRecord& target = static_cast<vkdev::Buffer*>(
       static_cast<vkdev::ResourceBase*>(stencil->Get_Native()))->Current();
   Gpu().Begin_Main_Transfer();
