@@ -69,11 +69,6 @@ const AudioEventRTS& emptyAudioEvent()
 
 } // namespace
 
-ProductionSpeedRules ProductionSpeedRules::fromGlobalData()
-{
-    return globalProductionSpeedRules();
-}
-
 ThingTemplate::ThingTemplate()
 {
     m_occlusionDelay = globalDefaultOcclusionDelay();
@@ -183,7 +178,7 @@ uint32_t ThingTemplate::calcCostForPlayer(const ProductionPlayer* player) const
 
 int32_t ThingTemplate::calcTimeForPlayer(const ProductionPlayer& player) const
 {
-    return calcTimeForPlayer(player, ProductionSpeedRules::fromGlobalData());
+    return calcTimeForPlayer(player, globalProductionSpeedRules());
 }
 
 int32_t ThingTemplate::calcTimeForPlayer(const ProductionPlayer& player, const ProductionSpeedRules& rules) const

@@ -109,14 +109,12 @@ enum ModuleParseMode : uint8_t { MODULEPARSE_NORMAL, MODULEPARSE_ADD_REMOVE_REPL
 // Shadow kinds (bit i for ShadowTypeNames[i]).
 constexpr uint8_t SHADOW_VOLUME = 0x02;
 
-// The values of the global data that the build time reads.
+// The values of the global data that the build time reads (globalProductionSpeedRules, ThingGlobals.h).
 struct ProductionSpeedRules {
     float lowEnergyPenaltyModifier = 0.0f;
     float minLowEnergyProductionSpeed = 0.0f;
     float maxLowEnergyProductionSpeed = 0.0f;
     float multipleFactory = 0.0f;
-    // The values of the global data in effect (all 0 without one).
-    static ProductionSpeedRules fromGlobalData();
 };
 
 class ThingTemplate : public Overridable {
