@@ -79,6 +79,8 @@ public:
 private:
     int64_t Window_End();
     std::string Disk_Path() const;
+    // Status of the open handle, else of the named file; false when it cannot be read.
+    bool Stat_File(struct stat& info) const;
 
     std::string Name;
     int Handle = -1;

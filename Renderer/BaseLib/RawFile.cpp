@@ -1,5 +1,6 @@
 #include "Renderer/BaseLib/File.h"
 
+#include "Platform/Os/NativeFiles.h"
 #include "Platform/Os/PathLookup.h"
 
 #include <fcntl.h>
@@ -13,7 +14,7 @@
 namespace {
 
 // Seconds between 1601-01-01 and 1970-01-01.
-constexpr int64_t FileTimeEpochOffset = 11644473600LL;
+constexpr int64_t FileTimeEpochOffset = static_cast<int64_t>(Os::FileTimeUnixEpoch / 10'000'000u);
 
 int clampToInt(int64_t value)
 {
@@ -26,6 +27,11 @@ int clampToInt(int64_t value)
 std::string RawFileClass::Disk_Path() const
 {
     return Os::diskPath(Name);
+}
+
+bool RawFileClass::Stat_File(struct stat& info) const
+{
+    return (Is_Open() ? ::fstat(Handle, &info) : ::stat(Disk_Path().c_str(), &info)) == 0;
 }
 
 void RawFileClass::Set_Name(const char* name)
@@ -141,8 +147,7 @@ int RawFileClass::Size()
     if (BiasLength >= 0)
         return BiasLength;
     struct stat info;
-    const int result = Is_Open() ? ::fstat(Handle, &info) : ::stat(Disk_Path().c_str(), &info);
-    if (result != 0)
+    if (!Stat_File(info))
         return -1;
     return clampToInt(std::max<int64_t>(info.st_size - BiasStart, 0));
 }
@@ -175,11 +180,9 @@ void RawFileClass::Close()
 uint64_t RawFileClass::Get_Date_Time()
 {
     struct stat info;
-    const int result = Is_Open() ? ::fstat(Handle, &info) : ::stat(Disk_Path().c_str(), &info);
-    if (result != 0 || info.st_mtim.tv_sec < -FileTimeEpochOffset)
+    if (!Stat_File(info))
         return 0;
-    return static_cast<uint64_t>(info.st_mtim.tv_sec + FileTimeEpochOffset) * 10'000'000u +
-           static_cast<uint64_t>(info.st_mtim.tv_nsec) / 100u;
+    return Os::fileTimeFromUnix(info.st_mtim.tv_sec, static_cast<uint32_t>(info.st_mtim.tv_nsec));
 }
 
 bool RawFileClass::Set_Date_Time(uint64_t fileTime)
@@ -202,8 +205,7 @@ void RawFileClass::Bias(int start, int length)
     if (BiasLength >= 0) {
         // A window never reaches past the end of the file.
         struct stat info;
-        const int result = Is_Open() ? ::fstat(Handle, &info) : ::stat(Disk_Path().c_str(), &info);
-        if (result == 0)
+        if (Stat_File(info))
             BiasLength = clampToInt(std::clamp<int64_t>(info.st_size - BiasStart, 0, BiasLength));
     }
     if (Is_Open())

@@ -49,6 +49,9 @@ TEST(RawFileTest, WriteReadBackAndDelete)
     EXPECT_EQ(std::string(all, 6), "abcXef");
     file.Close();
     EXPECT_TRUE(file.Is_Available());
+    const uint64_t stamp = 132'223'104'001'234'500ull; // 2020-01-01 00:00:00.12345 UTC as FILETIME
+    EXPECT_TRUE(file.Set_Date_Time(stamp));
+    EXPECT_EQ(file.Get_Date_Time(), stamp);
     EXPECT_TRUE(file.Delete());
     EXPECT_FALSE(file.Is_Available());
     EXPECT_EQ(file.Open(FileClass::READ), 0);
