@@ -6,6 +6,7 @@
 #include "Platform/Os/Processes.h"
 #include "Platform/Os/SingleInstance.h"
 #include "Tests/GameEngine/FileSystem/ArchiveBuilders.h"
+#include "Tests/Main/SampleData.h"
 #include "Tests/Support/FileText.h"
 #include "Tests/Support/TempFolder.h"
 
@@ -17,7 +18,6 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <sstream>
 #include <sys/wait.h>
@@ -88,10 +88,7 @@ public:
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
         result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        std::ifstream output(outputPath);
-        std::stringstream text;
-        text << output.rdbuf();
-        result.output = text.str();
+        result.output = Tests::readFileText(outputPath);
         return result;
     }
 
@@ -99,12 +96,6 @@ private:
     const Tests::TempFolder& m_folder;
     std::string m_program;
 };
-
-// A copy of the sample data's Data folder in `folder`: the definition files start-up reads.
-void copySampleData(const Tests::TempFolder& folder)
-{
-    std::filesystem::copy(ORVANE_SAMPLE_DATA "/Data", folder.path("Data"), std::filesystem::copy_options::recursive);
-}
 
 std::string engineLogText(const Tests::TempFolder& folder)
 {
@@ -114,17 +105,15 @@ std::string engineLogText(const Tests::TempFolder& folder)
 TEST(Program, RunnerRunOnSampleDataEndsCleanly)
 {
     Tests::TempFolder folder;
-    copySampleData(folder);
+    Tests::copySampleData(folder);
     const ProgramRun program(folder);
     const RunResult result = program.run({"-runner", "-quitAfter", "30"});
     EXPECT_FALSE(result.timedOut);
     EXPECT_EQ(result.exitCode, 0) << result.output;
     const std::string log = folder.path("home/Documents/Orvane/Tidecrest/EngineLog.txt");
     EXPECT_NE(result.output.find("Engine log: " + log), std::string::npos) << result.output;
-    std::ifstream logFile(log);
-    std::stringstream text;
-    text << logFile.rdbuf();
-    EXPECT_NE(text.str().find("EXIT code 0"), std::string::npos) << text.str();
+    const std::string logText = Tests::readFileText(log);
+    EXPECT_NE(logText.find("EXIT code 0"), std::string::npos) << logText;
 }
 
 // The game data CRC of a runner run's engine log; empty when the line is missing.
@@ -141,7 +130,7 @@ TEST(Program, StartUpDefinitionsFormTheGameDataCRC)
 {
     const auto runWith = [](const std::string& gameDataLine) {
         Tests::TempFolder folder;
-        copySampleData(folder);
+        Tests::copySampleData(folder);
         folder.writeFile("Data/INI/GameData.ini", "GameData\n" + gameDataLine + "\nEnd\n");
         const RunResult result = ProgramRun(folder).run({"-runner", "-quitAfter", "5"});
         EXPECT_FALSE(result.timedOut);
@@ -160,7 +149,7 @@ TEST(Program, StartUpDefinitionsFormTheGameDataCRC)
 TEST(Program, DefinitionErrorStopsStartUpNamingFileAndBlock)
 {
     Tests::TempFolder folder;
-    copySampleData(folder);
+    Tests::copySampleData(folder);
     folder.writeFile("Data/INI/GameData.ini", "; planted error\nGameData\n  PlayIntro = No\n  Gravity = heavy\nEnd\n");
     const RunResult result = ProgramRun(folder).run({"-runner", "-quitAfter", "5"}, 30);
     EXPECT_FALSE(result.timedOut);
@@ -195,7 +184,7 @@ std::map<std::string, std::string> readFileIndex(const std::string& path)
 TEST(Program, FileIndexOfSampleDataNamesTheSourceOfEachFile)
 {
     Tests::TempFolder folder;
-    copySampleData(folder);
+    Tests::copySampleData(folder);
     folder.writeFile("Maps.big", Tests::makeBig({{"Maps\\Sample\\Sample.map", "archived map"},
                                                  {"Data\\INI\\SampleData.ini", "; archived copy\n"},
                                                  {"Art\\Textures\\Shared.tga", "archive"},
@@ -216,12 +205,9 @@ TEST(Program, FileIndexOfSampleDataNamesTheSourceOfEachFile)
         const auto found = index.find(path);
         return found == index.end() ? std::string("(not listed)") : found->second;
     };
-    const auto endsWith = [](const std::string& text, const std::string& tail) {
-        return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
-    };
-    EXPECT_TRUE(endsWith(sourceOf("maps\\sample\\sample.map"), "Maps.big")) << sourceOf("maps\\sample\\sample.map");
-    EXPECT_TRUE(endsWith(sourceOf("art\\textures\\shared.tga"), "Maps.big")) << sourceOf("art\\textures\\shared.tga");
-    EXPECT_TRUE(endsWith(sourceOf("data\\ini\\modoverride.ini"), "TestMod"))
+    EXPECT_TRUE(sourceOf("maps\\sample\\sample.map").ends_with("Maps.big")) << sourceOf("maps\\sample\\sample.map");
+    EXPECT_TRUE(sourceOf("art\\textures\\shared.tga").ends_with("Maps.big")) << sourceOf("art\\textures\\shared.tga");
+    EXPECT_TRUE(sourceOf("data\\ini\\modoverride.ini").ends_with("TestMod"))
         << sourceOf("data\\ini\\modoverride.ini");
     EXPECT_EQ(sourceOf("data\\ini\\sampledata.ini"), "loose");
     EXPECT_EQ(sourceOf("data\\ini\\gamedata.ini"), "loose");
@@ -240,7 +226,7 @@ TEST(Program, WithoutGameDataTheSetupHintIsGiven)
 TEST(Program, SecondInstanceIsRefusedUnlessMehrfach)
 {
     Tests::TempFolder folder;
-    copySampleData(folder);
+    Tests::copySampleData(folder);
     const ProgramRun program(folder);
     // This test holds the build's lock as a first instance would.
     auto lock = Os::SingleInstanceLock::acquire("OrvaneTC", folder.path("run"));
@@ -262,7 +248,7 @@ TEST(Program, ACrashLeavesACrashFolderWhoseStackNamesEngineFunctions)
     GTEST_SKIP() << "the address sanitizer takes fault signals itself";
 #endif
     Tests::TempFolder folder;
-    copySampleData(folder);
+    Tests::copySampleData(folder);
     const ProgramRun program(folder);
     const std::string userData = folder.path("userData");
     const RunResult result = program.run({"-mehrfach", "-benutzerdaten", userData, "-quitAfter", "100000"}, 60, 1500);

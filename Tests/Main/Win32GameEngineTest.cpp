@@ -15,6 +15,7 @@
 #include "Main/Win32GameEngine.h"
 
 #include "Tests/GameEngine/Common/Thing/ModuleListDump.h"
+#include "Tests/Main/SampleData.h"
 #include "Tests/Support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -101,7 +102,7 @@ public:
     explicit SampleDataFolder(std::vector<std::string> arguments)
         : m_previousFolder(std::filesystem::current_path())
     {
-        std::filesystem::copy(ORVANE_SAMPLE_DATA "/Data", m_folder.path("Data"), std::filesystem::copy_options::recursive);
+        Tests::copySampleData(m_folder);
         m_folder.makeFolder("home");
         const char* home = std::getenv("HOME");
         m_savedHome = home != nullptr ? home : "";
