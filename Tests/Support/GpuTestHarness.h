@@ -27,27 +27,11 @@
 #include "Renderer/Gpu/Vulkan/VulkanDevice.h"
 #include "Renderer/Gpu/Vulkan/VulkanFormat.h"
 #include "Renderer/Gpu/Vulkan/VulkanOutput.h"
+#include "Tests/Support/PrivateRuntimeFolder.h"
 
 namespace GpuTest {
 
 namespace fs = std::filesystem;
-
-// XDG_RUNTIME_DIR in a private temporary folder for the life of the process.
-inline void Use_Private_Runtime_Folder()
-{
-  static const fs::path folder = [] {
-    fs::path made = fs::temp_directory_path() / ("orvane-gpu-test-" + std::to_string(getpid()));
-    fs::create_directories(made);
-    fs::permissions(made, fs::perms::owner_all);
-    setenv("XDG_RUNTIME_DIR", made.c_str(), 1);
-    std::atexit([] {
-      std::error_code ignored;
-      fs::remove_all(fs::temp_directory_path() / ("orvane-gpu-test-" + std::to_string(getpid())), ignored);
-    });
-    return made;
-  }();
-  (void)folder;
-}
 
 // A shown window of width × height and a device object for it.
 class Device {

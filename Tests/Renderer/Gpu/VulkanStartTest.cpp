@@ -2,7 +2,6 @@
 // cases that need another loader or driver set-up run this program again in a child process.
 #include <gtest/gtest.h>
 
-#include <stdlib.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -18,6 +17,7 @@
 #include "Renderer/Gpu/Vulkan/VulkanLoader.h"
 #include "Renderer/Gpu/Vulkan/VulkanOutput.h"
 #include "Renderer/Gpu/Vulkan/VulkanProbe.h"
+#include "Tests/Support/PrivateRuntimeFolder.h"
 
 namespace {
 
@@ -25,19 +25,8 @@ namespace fs = std::filesystem;
 
 class VulkanStart : public ::testing::Test {
 protected:
-  static void SetUpTestSuite()
-  {
-    runtimeDir = fs::temp_directory_path() / ("orvane-vk-start-" + std::to_string(getpid()));
-    fs::create_directories(runtimeDir);
-    fs::permissions(runtimeDir, fs::perms::owner_all);
-    setenv("XDG_RUNTIME_DIR", runtimeDir.c_str(), 1);
-  }
-  static void TearDownTestSuite()
-  {
-    vkdev::VulkanOutput::Instance().Shutdown();
-    std::error_code ignored;
-    fs::remove_all(runtimeDir, ignored);
-  }
+  static void SetUpTestSuite() { GpuTest::Use_Private_Runtime_Folder(); }
+  static void TearDownTestSuite() { vkdev::VulkanOutput::Instance().Shutdown(); }
 
   // Runs the probe child of this program with extra environment settings; returns its output.
   static std::string Run_Probe_Child(const std::string& environment)
@@ -64,10 +53,7 @@ protected:
     vkdev::Format_Vulkan_Version(vkdev::Vulkan_Instance_Version(), version, sizeof(version));
     return version;
   }
-
-  static fs::path runtimeDir;
 };
-fs::path VulkanStart::runtimeDir;
 
 TEST_F(VulkanStart, ProbeFindsTheCpuRendererAndReportsItsResult)
 {
@@ -157,7 +143,7 @@ TEST_F(VulkanStart, WithoutADriverTheProbeStopsAtTheSurfaceExtension)
 
 TEST_F(VulkanStart, WithoutTheLoaderLibraryTheProbeNamesIt)
 {
-  const fs::path hidden = runtimeDir / "no-loader";
+  const fs::path hidden = GpuTest::Use_Private_Runtime_Folder() / "no-loader";
   fs::create_directories(hidden);
   // Files of the loader's names that are no libraries: the dynamic linker stops at them.
   for (const char* name : {"libvulkan.so.1", "libvulkan.so"}) std::ofstream(hidden / name).put('\n');

@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -15,34 +14,21 @@
 #include "Renderer/Gpu/Vulkan/VulkanHlslCompiler.h"
 #include "Renderer/Gpu/Vulkan/VulkanOutput.h"
 #include "Renderer/Gpu/Vulkan/VulkanProbe.h"
+#include "Tests/Support/PrivateRuntimeFolder.h"
 
 namespace {
 
 class HlslVulkanProbe : public ::testing::Test {
 protected:
-  static void SetUpTestSuite()
-  {
-    char folderTemplate[] = "/tmp/orvane-runtime-XXXXXX";
-    const char* made = mkdtemp(folderTemplate);
-    ASSERT_NE(made, nullptr);
-    runtime = made;
-    setenv("XDG_RUNTIME_DIR", made, 1);
-  }
-  static void TearDownTestSuite()
-  {
-    vkdev::VulkanOutput::Instance().Shutdown();
-    std::filesystem::remove_all(runtime);
-  }
+  static void SetUpTestSuite() { GpuTest::Use_Private_Runtime_Folder(); }
+  static void TearDownTestSuite() { vkdev::VulkanOutput::Instance().Shutdown(); }
 
   static uint32_t References(GpuObject* object)
   {
     object->AddRef();
     return object->Release();
   }
-
-  static std::string runtime;
 };
-std::string HlslVulkanProbe::runtime;
 
 TEST_F(HlslVulkanProbe, ChecksAndCompilerPassOnTheCpuRenderer)
 {
