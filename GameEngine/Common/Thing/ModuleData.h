@@ -27,9 +27,10 @@ class UpgradeMuxData;
 class Y3DModelDrawModuleData;
 class Y3DTreeDrawModuleData;
 
-// Byte offset of a member inside a module data class, for field-table rows and chain base offsets.
-// Module data classes have a virtual table, so they are not standard layout; g++ lays out single,
-// non-virtual inheritance at fixed offsets, which is all offsetof needs here.
+// Byte offset of a member inside a module data class (or another definition class such as the
+// object type), for field-table rows and chain base offsets. These classes have a virtual table, so
+// they are not standard layout; g++ lays out single, non-virtual inheritance at fixed offsets, which
+// is all offsetof needs here.
 #define MODULE_DATA_OFFSET(Class, member)                                                   \
     ([]() constexpr {                                                                      \
         _Pragma("GCC diagnostic push") _Pragma("GCC diagnostic ignored \"-Winvalid-offsetof\"") \

@@ -4,20 +4,15 @@
 #include "GameEngine/Common/INI/INI.h"
 #include "GameEngine/Common/INI/NamedSet.h"
 #include "GameEngine/Common/System/ErrorCodes.h"
+#include "GameEngine/Common/Thing/ModuleData.h"
 #include "GameEngine/Common/Thing/ThingTemplate.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <strings.h>
 
-// Byte offset of a ThingTemplate member for field rows. The class has a virtual table, so it is not
-// standard layout; g++ lays out its single, non-virtual inheritance at fixed offsets.
-#define TT_OFFSET(member)                                                                                    \
-    ([]() {                                                                                                  \
-        _Pragma("GCC diagnostic push") _Pragma("GCC diagnostic ignored \"-Winvalid-offsetof\"") return static_cast< \
-            int32_t>(offsetof(ThingTemplate, member));                                                       \
-        _Pragma("GCC diagnostic pop")                                                                        \
-    }())
+// Byte offset of a ThingTemplate member for field rows.
+#define TT_OFFSET(member) MODULE_DATA_OFFSET(ThingTemplate, member)
 
 namespace {
 
