@@ -1,5 +1,6 @@
 #include "GameEngine/FileSystem/ArchiveSource.h"
 
+#include "GameEngine/Common/System/EngineLog.h"
 #include "GameEngine/FileSystem/FileName.h"
 
 namespace Engine::Vfs {
@@ -18,6 +19,14 @@ void ArchiveSource::addEntry(ArchiveEntry entry)
         m_entries.push_back(std::move(entry));
     else
         m_entries[where->second] = std::move(entry);
+}
+
+std::nullptr_t ArchiveSource::refuse(const std::string& archiveName, const std::string& reason, std::string* error)
+{
+    logFormat(LogCategory::IO, LogLevel::Warn, "Archiv abgelehnt: %s (%s)", archiveName.c_str(), reason.c_str());
+    if (error != nullptr)
+        *error = reason;
+    return nullptr;
 }
 
 } // namespace Engine::Vfs

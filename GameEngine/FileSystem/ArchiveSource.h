@@ -5,6 +5,7 @@
 
 #include "GameEngine/FileSystem/File.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -47,6 +48,9 @@ public:
 
 protected:
     explicit ArchiveSource(std::string name) : m_name(std::move(name)) {}
+    // Logs that the archive `archiveName` is refused and why, hands the reason to `error` (when
+    // given) and answers null, for a mount to return.
+    static std::nullptr_t refuse(const std::string& archiveName, const std::string& reason, std::string* error);
     // Adds an entry under its key; a later entry of the same key replaces the earlier one.
     void addEntry(ArchiveEntry entry);
     void countSkipped() { ++m_skipped; }

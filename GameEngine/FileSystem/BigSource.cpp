@@ -1,6 +1,5 @@
 #include "GameEngine/FileSystem/BigSource.h"
 
-#include "GameEngine/Common/System/EngineLog.h"
 #include "GameEngine/FileSystem/FileName.h"
 #include "GameEngine/FileSystem/RAMFile.h"
 
@@ -8,18 +7,6 @@
 #include <new>
 
 namespace Engine::Vfs {
-
-namespace {
-
-std::shared_ptr<BigSource> refuse(const std::string& name, const std::string& reason, std::string* error)
-{
-    logFormat(LogCategory::IO, LogLevel::Warn, "Archiv abgelehnt: %s (%s)", name.c_str(), reason.c_str());
-    if (error != nullptr)
-        *error = reason;
-    return nullptr;
-}
-
-} // namespace
 
 std::shared_ptr<BigSource> BigSource::mount(std::string name, std::shared_ptr<const ByteSource> bytes,
                                             std::string* error)

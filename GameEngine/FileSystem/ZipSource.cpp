@@ -4,6 +4,7 @@
 #include "GameEngine/FileSystem/FileName.h"
 #include "GameEngine/FileSystem/RAMFile.h"
 
+#include <chrono>
 #include <new>
 #include <vector>
 #include <zlib.h>
@@ -20,25 +21,6 @@ constexpr std::size_t CENTRAL_SIZE = 46;
 constexpr std::size_t LOCAL_SIZE = 30;
 constexpr uint64_t MAX_DEFLATE_RATIO = 1032;
 
-std::shared_ptr<ZipSource> refuse(const std::string& name, const char* reason, std::string* error)
-{
-    logFormat(LogCategory::IO, LogLevel::Warn, "Archiv abgelehnt: %s (%s)", name.c_str(), reason);
-    if (error != nullptr)
-        *error = reason;
-    return nullptr;
-}
-
-// Days since 1970-01-01 of a civil date.
-int64_t daysFromCivil(int64_t year, unsigned month, unsigned day)
-{
-    year -= month <= 2;
-    const int64_t era = (year >= 0 ? year : year - 399) / 400;
-    const auto yearOfEra = static_cast<unsigned>(year - era * 400);
-    const unsigned dayOfYear = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
-    const unsigned dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
-    return era * 146097 + static_cast<int64_t>(dayOfEra) - 719468;
-}
-
 } // namespace
 
 uint64_t fileTimeFromDos(uint16_t date, uint16_t time)
@@ -48,7 +30,9 @@ uint64_t fileTimeFromDos(uint16_t date, uint16_t time)
     const int year = 1980 + (date >> 9);
     if (day == 0 || month == 0 || month > 12)
         return 0;
-    const int64_t seconds = daysFromCivil(year, month, day) * 86400 + int64_t(time >> 11) * 3600 +
+    // A day past the month's end (31 February) counts on into the next month.
+    const std::chrono::sys_days civil{std::chrono::year(year) / std::chrono::month(month) / std::chrono::day(day)};
+    const int64_t seconds = int64_t(civil.time_since_epoch().count()) * 86400 + int64_t(time >> 11) * 3600 +
                             int64_t((time >> 5) & 63u) * 60 + int64_t(time & 31u) * 2;
     return Os::fileTimeFromUnix(seconds, 0);
 }
