@@ -2,11 +2,14 @@
 #include "GameEngine/Common/System/RandomValue.h"
 #include "GameEngine/Common/Thing/Geometry.h"
 #include "GameEngine/Settings/XferLoad.h"
+#include "GameEngine/Settings/XferSave.h"
 #include "Tests/GameEngine/Common/Thing/ModuleTestSupport.h"
+#include "Tests/Support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 
 namespace {
 
@@ -71,10 +74,30 @@ TEST(GeometryTest, RandomPointsStayInsideAndRoundPerimetersAreTheCentre)
 TEST(GeometryTest, SaveAndLoadKeepEveryField)
 {
     GeometryInfo saved(GEOMETRY_BOX, true, 20.0f, 30.0f, 40.0f);
-    Tests::RecordingXfer save;
+    Tests::RecordingXfer bytes;
+    saved.xfer(bytes);
+    EXPECT_EQ(bytes.bytes().size(), 1u + 4u + 1u + 5u * 4u);
+    EXPECT_EQ(bytes.bytes()[0], 1u);
+
+    const Tests::TempFolder folder;
+    const std::string path = folder.path("geometry.sav");
+    XferSave save;
+    save.open(path.c_str());
     saved.xfer(save);
-    EXPECT_EQ(save.bytes().size(), 1u + 4u + 1u + 5u * 4u);
-    EXPECT_EQ(save.bytes()[0], 1u);
+    save.close();
+
+    GeometryInfo loaded;
+    XferLoad load;
+    load.open(path.c_str());
+    loaded.xfer(load);
+    load.close();
+    EXPECT_EQ(loaded.getGeomType(), GEOMETRY_BOX);
+    EXPECT_TRUE(loaded.getIsSmall());
+    EXPECT_EQ(loaded.getHeight(), 20.0f);
+    EXPECT_EQ(loaded.getMajorRadius(), 30.0f);
+    EXPECT_EQ(loaded.getMinorRadius(), 40.0f);
+    EXPECT_EQ(loaded.getBoundingCircleRadius(), saved.getBoundingCircleRadius());
+    EXPECT_EQ(loaded.getBoundingSphereRadius(), saved.getBoundingSphereRadius());
 }
 
 } // namespace
