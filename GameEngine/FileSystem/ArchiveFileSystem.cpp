@@ -28,6 +28,15 @@ bool mountsBefore(const MountedSource& a, const MountedSource& b)
     return a.sequence < b.sequence;
 }
 
+// Opens the entry a snapshot located, marked delete-on-close; null when it cannot be read.
+File* openLocated(const ArchiveSnapshot::Located& located, int access)
+{
+    File* file = located.mounted->source->openEntry(*located.entry, access);
+    if (file != nullptr)
+        file->deleteOnClose();
+    return file;
+}
+
 } // namespace
 
 MountGroup gameArchiveGroup(std::string_view archiveFileName)
@@ -94,12 +103,7 @@ File* ArchiveFileSystem::openFile(std::string_view name, int access) const
         return nullptr;
     const std::shared_ptr<const ArchiveSnapshot> current = snapshot();
     const ArchiveSnapshot::Located* located = current->find(name);
-    if (located == nullptr)
-        return nullptr;
-    File* file = located->mounted->source->openEntry(*located->entry, access == 0 ? File::READ : access);
-    if (file != nullptr)
-        file->deleteOnClose();
-    return file;
+    return located == nullptr ? nullptr : openLocated(*located, access == 0 ? File::READ : access);
 }
 
 bool ArchiveFileSystem::getFileInfo(std::string_view name, FileInfo& info) const
@@ -168,10 +172,7 @@ File* ArchiveFileSystem::openModFile(std::string_view name) const
     const ArchiveSnapshot::Located* located = current->find(name);
     if (located == nullptr || located->mounted->group != MountGroup::Mod)
         return nullptr;
-    File* file = located->mounted->source->openEntry(*located->entry, File::READ | File::BINARY);
-    if (file != nullptr)
-        file->deleteOnClose();
-    return file;
+    return openLocated(*located, File::READ | File::BINARY);
 }
 
 std::vector<ModProblem> ArchiveFileSystem::getModProblems() const
