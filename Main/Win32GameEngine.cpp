@@ -1,5 +1,6 @@
 #include "Main/Win32GameEngine.h"
 
+#include "GameEngine/Common/CommandLine.h"
 #include "GameEngine/Common/CommandLineTarget.h"
 #include "GameEngine/Common/INI/GlobalData.h"
 #include "GameEngine/Common/ProgramStartUp.h"
@@ -175,13 +176,9 @@ void Win32GameEngine::mountContent()
         return;
     const CommandLineTarget* switches = commandLineTarget();
     // "-mod" overrides "Mods.Active" for this run; its names are joined as the setting holds them.
-    std::string modsActive;
-    if (switches != nullptr && !switches->modNames.empty()) {
-        for (const std::string& name : switches->modNames)
-            modsActive += (modsActive.empty() ? "" : ";") + name;
-    } else {
-        modsActive = settingValue("Mods.Active").value_or("");
-    }
+    const std::string modsActive = switches != nullptr && !switches->modNames.empty()
+                                       ? activeModsText(switches->modNames)
+                                       : settingValue("Mods.Active").value_or("");
     archives->mountContent({modsActive, userDataFolderFromCommandLine(isExpansionBuild()), isExpansionBuild()});
 
     if (switches != nullptr && !switches->fileIndexOutput.empty()) {

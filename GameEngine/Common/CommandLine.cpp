@@ -96,6 +96,13 @@ void setRenderBackend(CommandLineContext& context, const char* backend)
     overrideSetting(context, "Display.RenderBackend", backend);
 }
 
+// -effects and its older name -d3d11Effects.
+void setEffectList(CommandLineContext& context, Args args)
+{
+    context.globalData->storeEffectList(args[0]);
+    overrideSetting(context, "Detail.D3D11Effects", args[0]);
+}
+
 #define FLAG(field, value) [](CommandLineContext& c, Args) { c.globalData->field = (value); }
 #define TEXT(field) [](CommandLineContext& c, Args a) { c.globalData->field = a[0]; }
 #define NUMBER(field) [](CommandLineContext& c, Args a) { readInt(a[0], c.globalData->field); }
@@ -179,16 +186,8 @@ const CommandLineOption kGameOptions[] = {
      }},
     {"-renderScaleFilter", 1, [](CommandLineContext& c, Args a) { c.globalData->storeRenderScaleFilter(a[0]); }},
     {"-renderScaleSharpen", 1, CLAMPED_REAL(renderScaleSharpen, 0.0f, 1.0f)},
-    {"-effects", 1,
-     [](CommandLineContext& c, Args a) {
-         c.globalData->storeEffectList(a[0]);
-         overrideSetting(c, "Detail.D3D11Effects", a[0]);
-     }},
-    {"-d3d11Effects", 1,
-     [](CommandLineContext& c, Args a) {
-         c.globalData->storeEffectList(a[0]);
-         overrideSetting(c, "Detail.D3D11Effects", a[0]);
-     }},
+    {"-effects", 1, setEffectList},
+    {"-d3d11Effects", 1, setEffectList},
     {"-msaa", 1, NUMBER(msaaSamples)},
     {"-textureQuality", 1, NUMBER(textureQuality)},
     {"-waterTexture", 1, NUMBER(waterTexture)},
@@ -225,12 +224,8 @@ const CommandLineOption kGameOptions[] = {
     {"-jobsPruefen", 0, FLAG(verifyJobs, true)},
     {"-mod", 1,
      [](CommandLineContext& c, Args a) {
-         std::vector<std::string>& names = c.globalData->modNames;
-         names.push_back(a[0]);
-         std::string joined;
-         for (const std::string& name : names)
-             joined += (joined.empty() ? "" : ";") + name;
-         overrideSetting(c, "Mods.Active", joined);
+         c.globalData->modNames.push_back(a[0]);
+         overrideSetting(c, "Mods.Active", activeModsText(c.globalData->modNames));
      }},
     {"-dateiIndexAusgeben", 1, TEXT(fileIndexOutput)},
     {"-crcLog", 1, TEXT(diagnosticLogFile)},
@@ -480,6 +475,14 @@ int parseCommandLine(std::span<const std::string> words, CommandLineContext& con
         i += 1 + count;
     }
     return handled;
+}
+
+std::string activeModsText(std::span<const std::string> modNames)
+{
+    std::string joined;
+    for (const std::string& name : modNames)
+        joined += (joined.empty() ? "" : ";") + name;
+    return joined;
 }
 
 uint32_t aiFeatureBit(std::string_view name)

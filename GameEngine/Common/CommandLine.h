@@ -73,6 +73,9 @@ const CommandLineOption* findCommandLineOption(std::string_view word);
 // whose handlers ran.
 int parseCommandLine(std::span<const std::string> words, CommandLineContext& context);
 
+// The -mod names joined by ';', as the "Mods.Active" setting holds them.
+std::string activeModsText(std::span<const std::string> modNames);
+
 // The AI feature names of -aiOhne/-aiMit and their bits.
 uint32_t aiFeatureBit(std::string_view name); // 0 for an unknown name (compared exactly)
 // -aiOhne (off = true) and -aiMit (off = false) applied to a feature word.
