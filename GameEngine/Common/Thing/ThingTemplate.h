@@ -247,7 +247,7 @@ private:
 
     // Module entries (ThingTemplateModules.cpp).
     void parseModuleEntry(INI& ini, ModuleInfo& list, ModuleKindType kindType, bool bodyRow);
-    bool removeInheritedModules(ModuleInfo& list, int32_t newMask, const AsciiString& newName);
+    void removeInheritedModules(ModuleInfo& list, int32_t newMask, const AsciiString& newName);
     void readModuleBlock(INI& ini, ModuleParseMode mode);
     void removeModule(INI& ini);
     void replaceModule(INI& ini);

@@ -97,11 +97,11 @@ void ThingTemplate::parseModuleEntry(INI& ini, ModuleInfo& list, ModuleKindType 
                         m_moduleParsingMode == MODULEPARSE_OVERRIDEABLE_BY_LIKE_KIND});
 }
 
-bool ThingTemplate::removeInheritedModules(ModuleInfo& list, int32_t newMask, const AsciiString& newName)
+void ThingTemplate::removeInheritedModules(ModuleInfo& list, int32_t newMask, const AsciiString& newName)
 {
     static const KindOfMaskType groupA = maskOf(LikeKindGroupA);
     static const KindOfMaskType groupB = maskOf(LikeKindGroupB);
-    const int erased = list.eraseIf([&](const ModuleInfo::Entry& entry) {
+    list.eraseIf([&](const ModuleInfo::Entry& entry) {
         if ((entry.interfaceMask & newMask) == 0 || !entry.inherited)
             return false;
         if (entry.inheritable)
@@ -111,7 +111,6 @@ bool ThingTemplate::removeInheritedModules(ModuleInfo& list, int32_t newMask, co
                    !m_kindOf.anyIntersectionWith(groupB);
         return true;
     });
-    return erased > 0;
 }
 
 void ThingTemplate::readModuleBlock(INI& ini, ModuleParseMode mode)
