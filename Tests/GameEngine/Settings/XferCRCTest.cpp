@@ -143,8 +143,8 @@ TEST(XferDeepCRC, WritesExactlyTheBytesItFolds)
 {
     ScopedXferServices services;
     services.fake.userData = "C:\\Users\\Ann\\";
-    ScratchFolder folder;
-    const std::string path = folder.file("frame.deep");
+    Tests::TempFolder folder;
+    const std::string path = folder.path("frame.deep");
     RecordingDeepCRC deep;
     deep.open(path.c_str());
     EXPECT_EQ(deep.mode(), XFER_MODE_SAVE);
@@ -188,8 +188,8 @@ TEST(XferDeepCRC, WritesExactlyTheBytesItFolds)
 
 TEST(XferDeepCRC, StringLimitsAndLengthFields)
 {
-    ScratchFolder folder;
-    const std::string path = folder.file("limits.deep");
+    Tests::TempFolder folder;
+    const std::string path = folder.path("limits.deep");
     XferDeepCRC deep;
     deep.open(path.c_str());
     AsciiString longest(std::string(16385, 'q').c_str());
@@ -210,16 +210,16 @@ TEST(XferDeepCRC, StringLimitsAndLengthFields)
 
 TEST(XferDeepCRC, OpenAndCloseStatus)
 {
-    ScratchFolder folder;
+    Tests::TempFolder folder;
     {
         XferDeepCRC neverOpened; // destroying it is fine
         EXPECT_EQ(statusOf([&] { neverOpened.close(); }), XFER_STATUS_NOT_OPEN);
-        EXPECT_EQ(statusOf([&] { neverOpened.open(folder.file("no/such/dir.deep").c_str()); }),
+        EXPECT_EQ(statusOf([&] { neverOpened.open(folder.path("no/such/dir.deep").c_str()); }),
             XFER_STATUS_OPEN_FAILED);
     }
     XferDeepCRC deep;
-    deep.open(folder.file("a.deep").c_str());
-    EXPECT_EQ(statusOf([&] { deep.open(folder.file("b.deep").c_str()); }), XFER_STATUS_ALREADY_OPEN);
+    deep.open(folder.path("a.deep").c_str());
+    EXPECT_EQ(statusOf([&] { deep.open(folder.path("b.deep").c_str()); }), XFER_STATUS_ALREADY_OPEN);
     deep.xferSnapshot(nullptr);
     EXPECT_EQ(deep.crcValue(), 0u);
 }

@@ -121,7 +121,7 @@ protected:
         }
     }
 
-    ScratchFolder folder;
+    Tests::TempFolder folder;
     ScopedXferServices services;
 };
 
@@ -129,7 +129,7 @@ TEST_F(XferFileRoundTrip, EachOperationGivesBackItsInputWithItsEncodedSize)
 {
     for (RoundTripCase& testCase : allCases(services.fake)) {
         SCOPED_TRACE(testCase.name);
-        const std::string path = folder.file("case.bin");
+        const std::string path = folder.path("case.bin");
         XferSave save;
         save.open(path.c_str());
         testCase.save(save);
@@ -149,7 +149,7 @@ TEST_F(XferFileRoundTrip, EachOperationGivesBackItsInputWithItsEncodedSize)
 TEST_F(XferFileRoundTrip, AllOperationsInOneFileLoadInSequence)
 {
     std::vector<RoundTripCase> cases = allCases(services.fake);
-    const std::string path = folder.file("all.bin");
+    const std::string path = folder.path("all.bin");
     int64_t expectedBytes = 0;
     {
         XferSave save;
@@ -172,7 +172,7 @@ TEST_F(XferFileRoundTrip, AllOperationsInOneFileLoadInSequence)
 
 TEST_F(XferFileRoundTrip, NumbersAreLittleEndianAndStringsCarryALengthByte)
 {
-    const std::string path = folder.file("bytes.bin");
+    const std::string path = folder.path("bytes.bin");
     XferSave save;
     save.open(path.c_str());
     int32_t number = 0x01020304;

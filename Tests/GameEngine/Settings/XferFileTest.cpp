@@ -12,13 +12,13 @@ namespace {
 
 class XferFileTest : public ::testing::Test {
 protected:
-    ScratchFolder folder;
+    Tests::TempFolder folder;
     ScopedXferServices services;
 };
 
 TEST_F(XferFileTest, NestedBlocksArePatchedWithTheBytesAfterTheirSizeField)
 {
-    const std::string path = folder.file("blocks.bin");
+    const std::string path = folder.path("blocks.bin");
     MemoryPool* const blocks = XferBlockData::getClassMemoryPool();
     const std::size_t blocksInUse = blocks->getUsedBlockCount();
     XferSave save;
@@ -65,10 +65,10 @@ TEST_F(XferFileTest, NestedBlocksArePatchedWithTheBytesAfterTheirSizeField)
 
 TEST_F(XferFileTest, SaveFailuresThrowTheirStatus)
 {
-    const std::string path = folder.file("save.bin");
+    const std::string path = folder.path("save.bin");
     XferSave save;
     EXPECT_EQ(statusOf([&] { save.close(); }), XFER_STATUS_NOT_OPEN);
-    EXPECT_EQ(statusOf([&] { save.open(folder.file("missing/x.bin").c_str()); }), XFER_STATUS_OPEN_FAILED);
+    EXPECT_EQ(statusOf([&] { save.open(folder.path("missing/x.bin").c_str()); }), XFER_STATUS_OPEN_FAILED);
     save.open(path.c_str());
     EXPECT_EQ(statusOf([&] { save.open(path.c_str()); }), XFER_STATUS_ALREADY_OPEN);
     EXPECT_EQ(statusOf([&] { save.endBlock(); }), XFER_STATUS_NO_OPEN_BLOCK);
@@ -168,7 +168,7 @@ TEST_F(XferFileTest, DamagedFilesFailWithTheirStatusAndNeverReadPastTheEnd)
     };
     for (const LoadFailureCase& testCase : cases) {
         SCOPED_TRACE(testCase.name);
-        const std::string path = folder.file("damaged.bin");
+        const std::string path = folder.path("damaged.bin");
         writeBytes(path, testCase.file);
         XferLoad load;
         load.open(path.c_str());
@@ -180,9 +180,9 @@ TEST_F(XferFileTest, LoadOpenAndCloseFailures)
 {
     XferLoad load;
     EXPECT_EQ(statusOf([&] { load.close(); }), XFER_STATUS_NOT_OPEN);
-    EXPECT_EQ(statusOf([&] { load.open(folder.file("missing.bin").c_str()); }), XFER_STATUS_OPEN_FAILED);
-    EXPECT_EQ(statusOf([&] { load.open(folder.file("").c_str()); }), XFER_STATUS_OPEN_FAILED); // a folder
-    const std::string path = folder.file("empty.bin");
+    EXPECT_EQ(statusOf([&] { load.open(folder.path("missing.bin").c_str()); }), XFER_STATUS_OPEN_FAILED);
+    EXPECT_EQ(statusOf([&] { load.open(folder.path("").c_str()); }), XFER_STATUS_OPEN_FAILED); // a folder
+    const std::string path = folder.path("empty.bin");
     writeBytes(path, {});
     load.open(path.c_str());
     EXPECT_EQ(statusOf([&] { load.open(path.c_str()); }), XFER_STATUS_ALREADY_OPEN);
@@ -194,7 +194,7 @@ TEST_F(XferFileTest, LoadOpenAndCloseFailures)
 TEST_F(XferFileTest, LoadingAContainerKeepsOnlyTheScienceVectorsOldContents)
 {
     // A science vector is cleared before loading; an id vector must be empty.
-    const std::string path = folder.file("containers.bin");
+    const std::string path = folder.path("containers.bin");
     writeBytes(path, {1, 0, 0, 1, 0, 0});
     XferLoad load;
     load.open(path.c_str());
@@ -210,7 +210,7 @@ TEST_F(XferFileTest, KindOfNamesAndUpgradeMasksFollowTheTables)
     UpgradeMaskType armor;
     armor.words[0] = 1;
     services.fake.upgrades = {{"Upgrade_Armor", armor}};
-    const std::string path = folder.file("names.bin");
+    const std::string path = folder.path("names.bin");
     {
         XferSave save;
         save.open(path.c_str());
@@ -257,7 +257,7 @@ public:
 
 TEST_F(XferFileTest, OlderVersionsLoadWithDefaultsAndSnapshotsAreQueuedForPostProcessing)
 {
-    const std::string path = folder.file("unit.bin");
+    const std::string path = folder.path("unit.bin");
     writeBytes(path, {1, 50, 0, 0, 0, 1, 60, 0, 0, 0}); // two version-1 units
     XferLoad load;
     load.open(path.c_str());

@@ -1,13 +1,13 @@
 #pragma once
-// Shared helpers of the transfer tests: a fake of the services the compound transfers consult, a
-// scratch folder, and file reading.
+// Shared helpers of the transfer tests: a fake of the services the compound transfers consult, and
+// file reading (files go in a Tests::TempFolder).
 
 #include "GameEngine/Settings/Snapshot.h"
 #include "GameEngine/Settings/XferServices.h"
 #include "GameEngine/Settings/XferStatus.h"
+#include "Tests/Support/TempFolder.h"
 
 #include <cstdint>
-#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -54,17 +54,6 @@ public:
     ScopedXferServices() { TheXferServices = &fake; }
     ~ScopedXferServices() { TheXferServices = nullptr; }
     FakeXferServices fake;
-};
-
-// A fresh folder for one test's files, removed afterwards.
-class ScratchFolder {
-public:
-    ScratchFolder();
-    ~ScratchFolder();
-    std::string file(const char* name) const { return (m_path / name).string(); }
-
-private:
-    std::filesystem::path m_path;
 };
 
 // Runs `action` and returns the XferStatus it throws (0 when it throws nothing).
