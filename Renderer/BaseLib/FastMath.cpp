@@ -1,8 +1,10 @@
 #include "Renderer/BaseLib/FastMath.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <numbers>
+#include <numeric>
 
 namespace {
 
@@ -75,25 +77,10 @@ float Fast_Inv_Sin_Of_Acos(float x)
 
 uint32_t gcd(uint32_t a, uint32_t b)
 {
-    while (b != 0) {
-        const uint32_t r = a % b;
-        a = b;
-        b = r;
-    }
-    return a;
+    return std::gcd(a, b);
 }
 
 uint32_t Next_Power_Of_Two(uint32_t n)
 {
-    if (n <= 1) {
-        return 1;
-    }
-    if (n > 0x80000000u) {
-        return 0x80000000u;
-    }
-    uint32_t power = 1;
-    while (power < n) {
-        power <<= 1;
-    }
-    return power;
+    return n > 0x80000000u ? 0x80000000u : std::bit_ceil(n);
 }

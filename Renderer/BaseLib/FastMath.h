@@ -44,7 +44,7 @@ float Fast_Asin(float x);
 // 1 / sqrt(1 - x^2) by the same nearest-entry lookup.
 float Fast_Inv_Sin_Of_Acos(float x);
 
-// Greatest common divisor by Euclid's remainder loop; gcd(a, 0) = a.
+// Greatest common divisor; gcd(a, 0) = a.
 uint32_t gcd(uint32_t a, uint32_t b);
 
 // 0 -> 1; a power of two -> itself; anything else -> the next higher power of two.

@@ -314,7 +314,7 @@ TEST(FastMathTest, TablesAndIntegers)
     EXPECT_NEAR(Fast_Inv_Sin_Of_Acos(0.0f), 1.0f, 1e-6f);
 
     const struct { uint32_t in, out; } powers[] = {
-        {0, 1}, {1, 1}, {2, 2}, {3, 4}, {200, 256}, {256, 256}, {257, 512}, {0x80000000u, 0x80000000u}};
+        {0, 1}, {1, 1}, {2, 2}, {3, 4}, {200, 256}, {256, 256}, {257, 512}, {0x80000000u, 0x80000000u}, {0xFFFFFFFFu, 0x80000000u}};
     for (const auto& p : powers) {
         EXPECT_EQ(Next_Power_Of_Two(p.in), p.out) << p.in;
         EXPECT_EQ(nearestPowerOfTwo(p.in), p.out) << p.in;
