@@ -4,6 +4,7 @@
 #include "GameEngine/Common/System/EngineLog.h"
 #include "Platform/Os/PathEncoding.h"
 #include "Platform/Os/PathText.h"
+#include "Platform/Os/Processes.h"
 
 #include <algorithm>
 #include <array>
@@ -13,7 +14,6 @@
 
 namespace {
 
-std::vector<std::string> g_words;
 std::vector<std::u16string> g_wideWords;
 
 using Args = std::span<const std::string>;
@@ -388,15 +388,15 @@ void setProcessCommandLine(int argc, const char* const* argv)
 
 void setProcessCommandLine(std::vector<std::string> words)
 {
-    g_words = std::move(words);
     g_wideWords.clear();
-    for (const std::string& word : g_words)
+    for (const std::string& word : words)
         g_wideWords.push_back(Os::widenPath(word));
+    Os::setProcessArguments(std::move(words));
 }
 
 const std::vector<std::string>& processCommandLine()
 {
-    return g_words;
+    return Os::processArguments();
 }
 
 const std::vector<std::u16string>& processCommandLineWide()

@@ -22,6 +22,24 @@ std::string executablePath()
     return std::string(path, static_cast<std::size_t>(length));
 }
 
+namespace {
+std::vector<std::string>& storedArguments()
+{
+    static std::vector<std::string> words;
+    return words;
+}
+} // namespace
+
+void setProcessArguments(std::vector<std::string> words)
+{
+    storedArguments() = std::move(words);
+}
+
+const std::vector<std::string>& processArguments()
+{
+    return storedArguments();
+}
+
 std::string programFolder()
 {
     const std::string path = executablePath();

@@ -16,6 +16,12 @@ std::string executablePath();
 // The folder holding the running program.
 std::string programFolder();
 
+// The process command line (argv, argv[0] first) as the entry function stored it; empty before.
+// Layers that read raw switches (the engine's option tables, the Vulkan back end's
+// "-vulkanSeriell") all read these words. Set once at start-up, before other threads run.
+void setProcessArguments(std::vector<std::string> words);
+const std::vector<std::string>& processArguments();
+
 // Makes the program's folder the working folder; false when it cannot.
 bool makeProgramFolderWorkingFolder();
 

@@ -1,11 +1,10 @@
 #include "Renderer/Gpu/Vulkan/VulkanDevice.h"
 
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "Platform/Os/PathText.h"
+#include "Platform/Os/Processes.h"
 #include "Platform/Os/VulkanGlue.h"
 #include "Platform/Os/Window.h"
 #include "Renderer/Gpu/Vulkan/VulkanBuffer.h"
@@ -25,10 +24,10 @@ void Set_Error(const char* text, VkResult result)
 // The process's command line as one text, arguments separated by spaces.
 std::string Process_Command_Line()
 {
-  std::ifstream file("/proc/self/cmdline", std::ios::binary);
-  std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-  for (char& c : text) {
-    if (c == '\0') c = ' ';
+  std::string text;
+  for (const std::string& word : Os::processArguments()) {
+    if (!text.empty()) text += ' ';
+    text += word;
   }
   return text;
 }
