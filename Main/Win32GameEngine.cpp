@@ -71,11 +71,9 @@ Win32GameEngine::Win32GameEngine(SDL_Window* window) : GameEngine(nullptr), m_pu
     m_pump.setWindowProcedure([this](const Os::WindowMessage& message) { return mainWindowProc(message); });
 }
 
-Win32GameEngine::~Win32GameEngine()
-{
-    // The subsystems go before the definition reader and the water settings they read through.
-    shutdown();
-}
+// The subsystems read through the definition reader and the water settings: the owner's shutdown()
+// deletes them before these members go.
+Win32GameEngine::~Win32GameEngine() = default;
 
 std::unique_ptr<SubsystemInterface> Win32GameEngine::createSubsystem(StartUpStep step)
 {

@@ -1,7 +1,8 @@
 // Program entry of OrvaneTC and Orvane. The processor check has already run (an early static
 // constructor). In order: timer resolution, crash handler, the program's folder as working folder,
 // the early switches, the game-data check (with the set-up offer), the main window, the single-
-// instance lock, the engine's init and main loop, shutdown and, when asked for, the relaunch.
+// instance lock, the engine log's file, the engine's init and main loop, shutdown and, when asked
+// for, the relaunch.
 
 #include "GameEngine/Common/CommandLine.h"
 #include "GameEngine/Common/ProgramStartUp.h"
@@ -99,16 +100,18 @@ int main(int argc, char** argv)
     g_dialogsAllowed = displayAvailable() && !early.runner;
     setFatalMessageFunction(showMessage);
 
+    // The engine log stays in memory until this process may write it: after the single-instance
+    // check, so a refused second instance never touches the running one's file.
     const std::string userData = userDataFolderFromCommandLine(isExpansionBuild());
-    if (!userData.empty()) {
+    if (!userData.empty())
         setCrashBaseFolder(userData);
-        theEngineLog().openFile(userData);
-    }
 
     if (!hasGameData(".")) {
         const int code = reportMissingGameData();
         setProcessExitCode(code);
-        return finishProcessExitCode();
+        const int exitCode = finishProcessExitCode();
+        std::printf("Engine log: none written (no game data, so the engine did not start)\n");
+        return exitCode;
     }
 
     const char* title = isExpansionBuild() ? "Orvane Tidecrest" : "Orvane";
@@ -123,12 +126,29 @@ int main(int argc, char** argv)
 
     std::optional<Os::SingleInstanceLock> instance;
     if (!early.multipleInstances && !early.runner) {
-        instance = Os::SingleInstanceLock::acquire(isExpansionBuild() ? "OrvaneTC" : "Orvane");
-        if (!instance) {
+        Os::InstanceLockAttempt attempt = Os::SingleInstanceLock::tryAcquire(isExpansionBuild() ? "OrvaneTC" : "Orvane");
+        if (attempt.outcome == Os::InstanceLockOutcome::HeldByAnother) {
             showMessage(title, "The program is already running. Start it with -mehrfach to run several instances.");
             setProcessExitCode(InstanceRefusedExitCode);
             return finishProcessExitCode();
         }
+        if (attempt.outcome == Os::InstanceLockOutcome::Unavailable) {
+            // Not knowing is no reason to refuse the start.
+            logFormat(LogCategory::Engine, LogLevel::Warn, "single-instance check skipped: cannot open the lock file %s (%s)",
+                      attempt.path.c_str(), attempt.error.c_str());
+            std::fprintf(stderr, "Warning: single-instance check skipped: cannot open the lock file %s (%s)\n",
+                         attempt.path.c_str(), attempt.error.c_str());
+        }
+        instance = std::move(attempt.lock);
+    }
+
+    std::string logError = "no user data folder is known (no documents folder)";
+    if (!userData.empty() && theEngineLog().openFile(userData, &logError)) {
+        const std::string logPath = theEngineLog().filePath();
+        if (!logPath.ends_with(std::string("/") + EngineLog::FileName))
+            std::printf("Engine log: %s (%s is written by another instance)\n", logPath.c_str(), EngineLog::FileName);
+    } else {
+        logFormat(LogCategory::Engine, LogLevel::Warn, "engine log not written: %s", logError.c_str());
     }
 
     bool relaunch = false;
@@ -142,15 +162,20 @@ int main(int argc, char** argv)
     window.reset();
     instance.reset(); // the relaunched program takes the lock
 
-    if (relaunch) {
-        std::string error;
-        if (!Os::relaunchProgram(processCommandLine(), &error))
-            logFormat(LogCategory::Engine, LogLevel::Error, "relaunch failed: %s", error.c_str());
-    }
-
     const std::string logPath = theEngineLog().filePath();
     const int code = finishProcessExitCode();
-    std::printf("Engine log: %s\n", logPath.empty() ? "(not written: no user data folder)" : logPath.c_str());
+    if (relaunch) {
+        theEngineLog().closeFile(); // the relaunched program writes its own log there
+        std::string error;
+        if (!Os::relaunchProgram(processCommandLine(), &error)) {
+            logFormat(LogCategory::Engine, LogLevel::Error, "relaunch failed: %s", error.c_str());
+            std::fprintf(stderr, "Relaunch failed: %s\n", error.c_str());
+        }
+    }
+    if (logPath.empty())
+        std::printf("Engine log: not written: %s\n", logError.c_str());
+    else
+        std::printf("Engine log: %s\n", logPath.c_str());
     Os::endOneMillisecondTimerResolution();
     return code;
 }

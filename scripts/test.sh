@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything and runs every test; then builds the fuzz targets with
-# clang and runs each one briefly. Exits non-zero when anything fails.
+# Installs what is missing, builds everything and runs every test; runs the unit tests again under
+# the sanitizers; then builds the fuzz targets with clang and runs each one briefly. Exits non-zero when anything fails.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -11,6 +11,15 @@ jobs=$(nproc)
 scripts/build.sh
 # GPU tests need a display: the whole run goes under a virtual X server.
 (cd build && xvfb-run -a -s "-screen 0 640x480x24" ctest --output-on-failure -j"$jobs" --timeout 600)
+
+# Every unit test again under AddressSanitizer and UndefinedBehaviorSanitizer (clang, in its own
+# build folder, sharing ccache); GPU tests run only in the normal build above. Any sanitizer report
+# (a leak included) ends the test program with a failure.
+cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DORVANE_SANITIZE=ON -DORVANE_BENCHMARKS=OFF > /dev/null
+cmake --build build-asan
+(cd build-asan && ASAN_OPTIONS=halt_on_error=1:detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+  ctest --output-on-failure -j"$jobs" --timeout 600 -LE gpu)
 
 cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DORVANE_FUZZ=ON > /dev/null

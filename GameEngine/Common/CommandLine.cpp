@@ -2,6 +2,7 @@
 
 #include "GameEngine/Common/CommandLineTarget.h"
 #include "GameEngine/Common/System/EngineLog.h"
+#include "GameEngine/Common/System/NumberText.h"
 #include "Platform/Os/PathEncoding.h"
 #include "Platform/Os/PathText.h"
 #include "Platform/Os/Processes.h"
@@ -11,6 +12,7 @@
 #include <charconv>
 #include <climits>
 #include <cstdio>
+#include <optional>
 
 namespace {
 
@@ -18,71 +20,85 @@ std::vector<std::u16string> g_wideWords;
 
 using Args = std::span<const std::string>;
 
-// Leading blanks, an optional sign and at least one digit; the rest of the word is ignored (as
-// atoi reads it). Saturates at the int range. False when no digit follows.
-bool readInt(const std::string& text, long long low, long long high, long long& out)
+std::string quoted(std::string_view word)
 {
-    std::size_t i = 0;
-    while (i < text.size() && (text[i] == ' ' || text[i] == '\t'))
-        ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-'))
-        negative = text[i++] == '-';
-    if (i >= text.size() || text[i] < '0' || text[i] > '9')
+    return "\"" + std::string(word) + "\"";
+}
+
+// The argument as a whole number; a word that is not one is reported and gives none.
+std::optional<long long> numberArgument(CommandLineContext& c, const std::string& word)
+{
+    const std::optional<long long> value = wholeDecimal(word);
+    if (!value)
+        warnCommandLine(c, std::string(c.currentSwitch) + " expects a whole number, not " + quoted(word) + "; ignored");
+    return value;
+}
+
+// Reads a whole number clamped to [low, high]; a clamp is reported. False (and `out` unchanged)
+// when the word is not a number.
+template <typename Field>
+bool readClamped(CommandLineContext& c, const std::string& word, long long low, long long high, Field& out)
+{
+    const std::optional<long long> value = numberArgument(c, word);
+    if (!value)
         return false;
-    long long value = 0;
-    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
-        value = std::min<long long>(value * 10 + (text[i] - '0'), 1LL << 40);
-    value = negative ? -value : value;
-    out = std::clamp(value, low, high);
+    const long long clamped = std::clamp(*value, low, high);
+    if (clamped != *value)
+        warnCommandLine(c, std::string(c.currentSwitch) + " " + word + (*value < low ? " is below " : " is above ") +
+                               std::to_string(*value < low ? low : high) + "; using " + std::to_string(clamped));
+    out = static_cast<Field>(clamped);
     return true;
 }
 
-bool readInt(const std::string& text, int& out)
+// Reads an int field (the whole int range).
+bool readNumber(CommandLineContext& c, const std::string& word, int& out)
 {
-    long long value = 0;
-    if (!readInt(text, INT_MIN, INT_MAX, value))
-        return false;
-    out = static_cast<int>(value);
-    return true;
+    return readClamped(c, word, INT_MIN, INT_MAX, out);
 }
 
-// atoi: 0 when the word is not a number.
-int32_t atoiValue(const std::string& text)
+// A whole number in [low, high]; a number outside is reported and ignored.
+std::optional<int> numberWithin(CommandLineContext& c, const std::string& word, int low, int high)
 {
-    int value = 0;
-    return readInt(text, value) ? value : 0;
+    const std::optional<long long> value = numberArgument(c, word);
+    if (!value)
+        return std::nullopt;
+    if (*value < low || *value > high) {
+        warnCommandLine(c, std::string(c.currentSwitch) + " " + word + " is outside " + std::to_string(low) + ".." +
+                               std::to_string(high) + "; ignored");
+        return std::nullopt;
+    }
+    return static_cast<int>(*value);
 }
 
-bool readFloat(const std::string& text, float& out)
+// The argument as a decimal number (an optional '+' or '-', digits, a point, an exponent); a word
+// that is not one (or is out of range) is reported and gives none.
+std::optional<float> realArgument(CommandLineContext& c, const std::string& word)
 {
-    const char* begin = text.data();
-    const char* end = begin + text.size();
-    while (begin < end && (*begin == ' ' || *begin == '\t'))
-        ++begin;
+    const char* begin = word.data();
+    const char* end = begin + word.size();
     if (begin < end && *begin == '+')
         ++begin;
     float value = 0.0f;
     const auto result = std::from_chars(begin, end, value);
-    if (result.ec != std::errc() || !(value == value)) // no number, out of range or NaN
-        return false;
-    out = value;
-    return true;
+    if (result.ec != std::errc() || result.ptr != end || !(value == value)) {
+        warnCommandLine(c, std::string(c.currentSwitch) + " expects a number, not " + quoted(word) + "; ignored");
+        return std::nullopt;
+    }
+    return value;
 }
 
-// Reads the first argument as an int clamped to [low, high].
-void setClampedInt(int& field, const Args& args, int low, int high)
+void setClampedFloat(CommandLineContext& c, float& field, const std::string& word, float low, float high)
 {
-    int value = 0;
-    if (readInt(args[0], value))
-        field = std::clamp(value, low, high);
-}
-
-void setClampedFloat(float& field, const Args& args, float low, float high)
-{
-    float value = 0.0f;
-    if (readFloat(args[0], value))
-        field = std::clamp(value, low, high);
+    const std::optional<float> value = realArgument(c, word);
+    if (!value)
+        return;
+    field = std::clamp(*value, low, high);
+    if (field != *value) {
+        char text[64];
+        std::snprintf(text, sizeof text, " is %s %g; using %g", *value < low ? "below" : "above",
+                      static_cast<double>(*value < low ? low : high), static_cast<double>(field));
+        warnCommandLine(c, std::string(c.currentSwitch) + " " + word + text);
+    }
 }
 
 void overrideSetting(CommandLineContext& context, std::string_view key, std::string_view text)
@@ -105,12 +121,15 @@ void setEffectList(CommandLineContext& context, Args args)
 
 #define FLAG(field, value) [](CommandLineContext& c, Args) { c.globalData->field = (value); }
 #define TEXT(field) [](CommandLineContext& c, Args a) { c.globalData->field = a[0]; }
-#define NUMBER(field) [](CommandLineContext& c, Args a) { readInt(a[0], c.globalData->field); }
-#define CLAMPED(field, low, high) [](CommandLineContext& c, Args a) { setClampedInt(c.globalData->field, a, low, high); }
+#define NUMBER(field) [](CommandLineContext& c, Args a) { readNumber(c, a[0], c.globalData->field); }
+#define CLAMPED(field, low, high) \
+    [](CommandLineContext& c, Args a) { readClamped(c, a[0], low, high, c.globalData->field); }
 #define CLAMPED_REAL(field, low, high) \
-    [](CommandLineContext& c, Args a) { setClampedFloat(c.globalData->field, a, low, high); }
-#define NET_NUMBER(field) [](CommandLineContext& c, Args a) { c.globalData->field = atoiValue(a[0]); }
+    [](CommandLineContext& c, Args a) { setClampedFloat(c, c.globalData->field, a[0], low, high); }
 #define IGNORED [](CommandLineContext&, Args) {}
+
+// Marks an option whose arguments are text.
+constexpr bool TakesText = true;
 
 // Handled by the early pre-scan or read from the raw command line; listed so that their arguments
 // are consumed.
@@ -118,7 +137,7 @@ const CommandLineOption kGameOptions[] = {
     {"-mehrfach", 0, IGNORED},
     {"-fullscreenArea", 2, IGNORED},
     {"-DX", 0, IGNORED},
-    {"-benutzerdaten", 1, IGNORED},
+    {"-benutzerdaten", 1, IGNORED, TakesText},
     {"-win", 0, FLAG(windowed, true)},
     {"-fullscreen", 0, FLAG(windowed, false)},
     {"-borderless", 0,
@@ -162,62 +181,60 @@ const CommandLineOption kGameOptions[] = {
     {"-noshaders", 0, FLAG(chipsetType, 1)},
     {"-maxZoom", 1,
      [](CommandLineContext& c, Args a) {
-         float value = 0.0f;
-         if (readFloat(a[0], value))
-             c.globalData->storeMaxZoom(value);
+         if (const std::optional<float> value = realArgument(c, a[0]))
+             c.globalData->storeMaxZoom(*value);
      }},
     {"-gamma", 1,
      [](CommandLineContext& c, Args a) {
-         int value = 0;
-         if (!readInt(a[0], value) || value < 0 || value > 100)
-             return; // outside 0..100: ignored
-         c.globalData->storeGamma(value);
-         overrideSetting(c, "Display.Gamma", std::to_string(value));
+         const std::optional<int> value = numberWithin(c, a[0], 0, 100);
+         if (!value)
+             return;
+         c.globalData->storeGamma(*value);
+         overrideSetting(c, "Display.Gamma", std::to_string(*value));
      }},
     {"-renderScale", 1,
      [](CommandLineContext& c, Args a) {
-         float value = 0.0f;
-         if (!readFloat(a[0], value))
+         const std::optional<float> value = realArgument(c, a[0]);
+         if (!value)
              return;
-         c.globalData->storeRenderScale(value);
+         c.globalData->storeRenderScale(*value);
          char text[32];
-         std::snprintf(text, sizeof text, "%g", static_cast<double>(value));
+         std::snprintf(text, sizeof text, "%g", static_cast<double>(*value));
          overrideSetting(c, "Display.RenderScale", text);
      }},
-    {"-renderScaleFilter", 1, [](CommandLineContext& c, Args a) { c.globalData->storeRenderScaleFilter(a[0]); }},
+    {"-renderScaleFilter", 1, [](CommandLineContext& c, Args a) { c.globalData->storeRenderScaleFilter(a[0]); }, TakesText},
     {"-renderScaleSharpen", 1, CLAMPED_REAL(renderScaleSharpen, 0.0f, 1.0f)},
-    {"-effects", 1, setEffectList},
-    {"-d3d11Effects", 1, setEffectList},
+    {"-effects", 1, setEffectList, TakesText},
+    {"-d3d11Effects", 1, setEffectList, TakesText},
     {"-msaa", 1, NUMBER(msaaSamples)},
     {"-textureQuality", 1, NUMBER(textureQuality)},
     {"-waterTexture", 1, NUMBER(waterTexture)},
     {"-freeContent", 1, NUMBER(freeContent)},
     {"-waterQuality", 1,
      [](CommandLineContext& c, Args a) {
-         int value = 0;
-         if (readInt(a[0], value) && value >= 0 && value <= 2)
-             overrideSetting(c, "Detail.WaterQuality", std::to_string(value));
+         if (const std::optional<int> value = numberWithin(c, a[0], 0, 2))
+             overrideSetting(c, "Detail.WaterQuality", std::to_string(*value));
      }},
     {"-terrainAnisotropy", 1,
      [](CommandLineContext& c, Args a) {
          int value = 0;
-         if (readInt(a[0], value))
-             overrideSetting(c, "Detail.TerrainAnisotropy", std::to_string(std::clamp(value, 0, 16)));
+         if (readClamped(c, a[0], 0, 16, value))
+             overrideSetting(c, "Detail.TerrainAnisotropy", std::to_string(value));
      }},
     {"-bildschirm", 1, NUMBER(monitorIndex)},
     {"-logUploads", 2,
      [](CommandLineContext& c, Args a) {
          c.globalData->logUploads = true;
-         readInt(a[0], c.globalData->logUploadsFrom);
-         readInt(a[1], c.globalData->logUploadsTo);
+         readNumber(c, a[0], c.globalData->logUploadsFrom);
+         readNumber(c, a[1], c.globalData->logUploadsTo);
      }},
     {"-fillUnwritten", 1, CLAMPED(fillUnwritten, 0, 255)},
     {"-logDrawStats", 1, NUMBER(logDrawStatsInterval)},
     {"-logCamera", 0, FLAG(logCamera, true)},
     {"-showTeamDot", 0, FLAG(showTeamDot, true)},
     {"-logTextureStats", 1, NUMBER(logTextureStatsInterval)},
-    {"-logCursor", 1, TEXT(cursorLogFile)},
-    {"-modellPruefung", 1, TEXT(modelCheckReport)},
+    {"-logCursor", 1, TEXT(cursorLogFile), TakesText},
+    {"-modellPruefung", 1, TEXT(modelCheckReport), TakesText},
     {"-cameraClearance", 1, CLAMPED_REAL(cameraClearance, 0.0f, 100.0f)},
     {"-workers", 1, NUMBER(workerThreads)},
     {"-simThread", 0, FLAG(simulationThread, true)},
@@ -226,14 +243,15 @@ const CommandLineOption kGameOptions[] = {
      [](CommandLineContext& c, Args a) {
          c.globalData->modNames.push_back(a[0]);
          overrideSetting(c, "Mods.Active", activeModsText(c.globalData->modNames));
-     }},
-    {"-dateiIndexAusgeben", 1, TEXT(fileIndexOutput)},
-    {"-crcLog", 1, TEXT(diagnosticLogFile)},
+     },
+     TakesText},
+    {"-dateiIndexAusgeben", 1, TEXT(fileIndexOutput), TakesText},
+    {"-crcLog", 1, TEXT(diagnosticLogFile), TakesText},
     {"-crcLogInterval", 1, CLAMPED(crcLogInterval, 1, INT_MAX)},
     {"-deepCRCFrames", 2,
      [](CommandLineContext& c, Args a) {
-         readInt(a[0], c.globalData->deepCRCFirstFrame);
-         readInt(a[1], c.globalData->deepCRCLastFrame);
+         readNumber(c, a[0], c.globalData->deepCRCFirstFrame);
+         readNumber(c, a[1], c.globalData->deepCRCLastFrame);
      }},
     {"-deepCRCFull", 0, FLAG(deepCRCFull, true)},
     {"-parallelCRC", 0, FLAG(parallelCRC, true)},
@@ -242,17 +260,20 @@ const CommandLineOption kGameOptions[] = {
     {"-crcReport", 2,
      [](CommandLineContext& c, Args a) {
          c.globalData->crcReportFile = a[0];
-         readInt(a[1], c.globalData->crcReportFrame);
-     }},
+         readNumber(c, a[1], c.globalData->crcReportFrame);
+     },
+     TakesText},
     {"-aiStats", 1, CLAMPED(aiStatsInterval, 0, INT_MAX)},
     {"-aiOhne", 1,
      [](CommandLineContext& c, Args a) {
          c.globalData->aiFeaturesOff = applyAiFeatureList(c.globalData->aiFeaturesOff, a[0], true);
-     }},
+     },
+     TakesText},
     {"-aiMit", 1,
      [](CommandLineContext& c, Args a) {
          c.globalData->aiFeaturesOff = applyAiFeatureList(c.globalData->aiFeaturesOff, a[0], false);
-     }},
+     },
+     TakesText},
     {"-noDeadlockFix", 0, FLAG(deadlockFix, false)},
     {"-deadlockFixFrom", 1, NUMBER(deadlockFixFromFrame)},
     {"-skirmishSeed", 1, NUMBER(skirmishSeed)},
@@ -282,35 +303,33 @@ const CommandLineOption kGameOptions[] = {
          std::string_view rest = a[0];
          while (!rest.empty() && frames.size() < CommandLineTarget::MaxScreenshotFrames) {
              const std::size_t comma = rest.find(',');
-             int frame = 0;
-             if (readInt(std::string(rest.substr(0, comma)), frame) && frame >= 0)
-                 frames.push_back(frame);
+             const std::optional<int> frame = numberWithin(c, std::string(rest.substr(0, comma)), 0, INT_MAX);
+             if (frame)
+                 frames.push_back(*frame);
              rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 1);
          }
      }},
     {"-shotEvery", 1, CLAMPED(screenshotEvery, 0, INT_MAX)},
     {"-shotEveryDraw", 1, CLAMPED(screenshotEveryDraw, 0, INT_MAX)},
-    {"-shotDir", 1, TEXT(screenshotFolder)},
-    {"-cameraPath", 1, TEXT(cameraPathFile)},
-    {"-testablauf", 1, TEXT(automationScript)},
-    {"-recordReplay", 1, TEXT(recordReplayFolder)},
-    {"-replay", 1, TEXT(replayFile)},
+    {"-shotDir", 1, TEXT(screenshotFolder), TakesText},
+    {"-cameraPath", 1, TEXT(cameraPathFile), TakesText},
+    {"-testablauf", 1, TEXT(automationScript), TakesText},
+    {"-recordReplay", 1, TEXT(recordReplayFolder), TakesText},
+    {"-replay", 1, TEXT(replayFile), TakesText},
     {"-jumpToFrame", 1, CLAMPED(jumpToFrame, 0, INT_MAX)},
-    {"-netzLatenz", 1, NET_NUMBER(netDelayMs)},
-    {"-netzSchwankung", 1, NET_NUMBER(netJitterMs)},
-    {"-netzVerlust", 1, NET_NUMBER(netLossPercent)},
-    {"-netzDoppelt", 1, NET_NUMBER(netDuplicatePercent)},
-    {"-netzUmordnung", 1, NET_NUMBER(netReorderPercent)},
+    {"-netzLatenz", 1, NUMBER(netDelayMs)},
+    {"-netzSchwankung", 1, NUMBER(netJitterMs)},
+    {"-netzVerlust", 1, NUMBER(netLossPercent)},
+    {"-netzDoppelt", 1, NUMBER(netDuplicatePercent)},
+    {"-netzUmordnung", 1, NUMBER(netReorderPercent)},
     {"-netzSaat", 1,
      [](CommandLineContext& c, Args a) {
-         long long value = 0;
-         c.globalData->netSeed = readInt(a[0], 0, UINT32_MAX, value) ? static_cast<uint32_t>(value) : 0u;
+         readClamped(c, a[0], 0, UINT32_MAX, c.globalData->netSeed);
      }},
     {"-netzLokal", 1,
      [](CommandLineContext& c, Args a) {
-         int value = 0;
-         if (readInt(a[0], value) && value >= 1 && value <= 8)
-             c.globalData->localNetworkTestCount = value;
+         if (const std::optional<int> value = numberWithin(c, a[0], 1, 8))
+             c.globalData->localNetworkTestCount = *value;
      }},
     {"-netzNurRelais", 0, FLAG(netRelayOnly, true)},
     {"-netzOhnePortfreigabe", 0, FLAG(netNoPortMapping, true)},
@@ -321,7 +340,8 @@ const CommandLineOption kGameOptions[] = {
              return;
          std::string& endpoints = c.globalData->rendezvousEndpoints;
          endpoints += (endpoints.empty() ? "" : ";") + a[0];
-     }},
+     },
+     TakesText},
 };
 
 const CommandLineOption kRenderOptions[] = {
@@ -357,7 +377,6 @@ const CommandLineOption kRenderOptions[] = {
 #undef NUMBER
 #undef CLAMPED
 #undef CLAMPED_REAL
-#undef NET_NUMBER
 #undef IGNORED
 
 struct AiFeature {
@@ -419,12 +438,13 @@ EarlySwitches preScanCommandLine(std::span<const std::string> words)
             early.windowed = true;
             early.borderless = true;
         } else if (isSwitch(word, "-fullscreenArea") && i + 2 < words.size()) {
-            int width = 0;
-            int height = 0;
-            if (readInt(words[i + 1], width) && readInt(words[i + 2], height)) {
+            // Its warnings come from the full scan later; here a bad pair is just not given.
+            const std::optional<long long> width = wholeDecimal(words[i + 1]);
+            const std::optional<long long> height = wholeDecimal(words[i + 2]);
+            if (width && height) {
                 early.fullscreenAreaGiven = true;
-                early.fullscreenAreaWidth = std::max(width, 0);
-                early.fullscreenAreaHeight = std::max(height, 0);
+                early.fullscreenAreaWidth = static_cast<int>(std::clamp<long long>(*width, 0, INT_MAX));
+                early.fullscreenAreaHeight = static_cast<int>(std::clamp<long long>(*height, 0, INT_MAX));
             }
             i += 2;
         } else if (isSwitch(word, "-DX")) {
@@ -455,21 +475,76 @@ const CommandLineOption* findCommandLineOption(std::string_view word)
     return nullptr;
 }
 
+void warnCommandLine(CommandLineContext& context, std::string text)
+{
+    logFormat(LogCategory::Engine, LogLevel::Warn, "command line: %s", text.c_str());
+    std::fprintf(stderr, "Warning: command line: %s\n", text.c_str());
+    context.warnings.push_back(std::move(text));
+}
+
+namespace {
+
+void warnUnknownWord(CommandLineContext& context, const std::string& word)
+{
+    if (word.empty() || word[0] != '-') {
+        warnCommandLine(context, "unexpected word " + quoted(word) + " ignored: not a switch, and no switch before it takes it");
+        return;
+    }
+    // "-quitAfter=5": the value belongs after a blank.
+    const std::size_t equals = word.find('=');
+    if (equals != std::string::npos) {
+        if (const CommandLineOption* option = findCommandLineOption(std::string_view(word).substr(0, equals));
+            option != nullptr && option->argumentCount > 0) {
+            warnCommandLine(context, "unknown switch " + word + " ignored; write its value after a blank: " +
+                                         option->name + " " + word.substr(equals + 1));
+            return;
+        }
+    }
+    warnCommandLine(context, "unknown switch " + word + " ignored");
+}
+
+// "a number", "2 numbers", "an argument", "2 arguments".
+std::string expectedArguments(const CommandLineOption& option)
+{
+    const char* kind = option.textArguments ? "argument" : "number";
+    if (option.argumentCount == 1)
+        return std::string(option.textArguments ? "an " : "a ") + kind;
+    return std::to_string(option.argumentCount) + " " + kind + "s";
+}
+
+} // namespace
+
 int parseCommandLine(std::span<const std::string> words, CommandLineContext& context)
 {
     int handled = 0;
     std::size_t i = 1;
     while (i < words.size()) {
-        const CommandLineOption* option = findCommandLineOption(words[i]);
+        const std::string& word = words[i];
+        const CommandLineOption* option = findCommandLineOption(word);
         if (option == nullptr) {
-            ++i; // not a switch of ours: skipped
+            warnUnknownWord(context, word);
+            ++i;
             continue;
         }
+        // The arguments present: up to the option's count, never a switch word for a number.
         const std::size_t count = static_cast<std::size_t>(option->argumentCount);
-        if (words.size() - i - 1 < count)
-            break; // its arguments are missing: nothing more follows to act on
+        std::size_t present = 0;
+        while (present < count && i + 1 + present < words.size() &&
+               (option->textArguments || findCommandLineOption(words[i + 1 + present]) == nullptr))
+            ++present;
+        if (present < count) {
+            const std::size_t next = i + 1 + present;
+            warnCommandLine(context, word + " expects " + expectedArguments(*option) +
+                                         (next < words.size() ? ", but the next word is the switch " + words[next]
+                                                              : ", but the command line ends there") +
+                                         "; " + word + " ignored");
+            i = next; // the arguments it had are its own; the switch after them is read next
+            continue;
+        }
         if (context.globalData != nullptr) {
+            context.currentSwitch = word;
             option->handler(context, words.subspan(i + 1, count));
+            context.currentSwitch = {};
             ++handled;
         }
         i += 1 + count;

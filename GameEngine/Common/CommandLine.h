@@ -8,15 +8,19 @@
 // - parseCommandLine: the two option tables, run by engine init right after the global data's
 //   definition files, so that switch values win over them.
 //
-// Outside input: any word list is accepted; an unknown word is skipped, a switch without all of
-// its arguments ends the scan without acting, and a number that does not read leaves its field
-// unchanged.
+// Outside input: any word list is accepted and the whole line is always scanned. Each unknown word,
+// each switch without all of its arguments and each argument that does not read gets one warning
+// (engine log and standard error) naming the switch and what it expects; such a switch does not
+// act. A number argument is never a switch word ("-xres -quitAfter 5" leaves -xres without its
+// number and still reads -quitAfter 5). A number outside its switch's range is clamped, with a
+// warning.
 
 #include <cstdint>
 #include <functional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 class CommandLineTarget;
@@ -51,16 +55,31 @@ using SettingOverrideSink = std::function<void(std::string_view key, std::string
 
 // Where the handlers write. Without global data every handler does nothing.
 struct CommandLineContext {
+    explicit CommandLineContext(CommandLineTarget* target = nullptr, SettingOverrideSink sink = {})
+        : globalData(target), settingOverride(std::move(sink))
+    {
+    }
+
     CommandLineTarget* globalData = nullptr;
     SettingOverrideSink settingOverride; // may be empty
+    // Kept by parseCommandLine: the switch whose handler runs, and every warning given (each one is
+    // also written to the engine log and to standard error).
+    std::string_view currentSwitch;
+    std::vector<std::string> warnings;
 };
 
-// One switch: its name and the number of words it consumes after itself.
+// One switch: its name, the number of words it consumes after itself and how they read.
 struct CommandLineOption {
     const char* name;
     int argumentCount;
     void (*handler)(CommandLineContext& context, std::span<const std::string> arguments);
+    // Text arguments (file names, lists of names) are taken as they stand, even when they look like
+    // a switch; number arguments never take a switch word.
+    bool textArguments = false;
 };
+
+// Gives one command-line warning: engine log (WARN), standard error and context.warnings.
+void warnCommandLine(CommandLineContext& context, std::string text);
 
 // The two tables: the game's switches, and the render back end's.
 std::span<const CommandLineOption> gameOptionTable();

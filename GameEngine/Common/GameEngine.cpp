@@ -18,6 +18,7 @@
 #include "Platform/Os/PathText.h"
 #include "Platform/Os/Topology.h"
 
+#include <cassert>
 #include <cstdio>
 #include <exception>
 #include <new>
@@ -70,7 +71,12 @@ GameEngine::GameEngine(Os::Clock* clock) : m_clock(clock != nullptr ? *clock : e
 
 GameEngine::~GameEngine()
 {
-    shutdown();
+    // The derived engine is gone here, so no hook may run: an owner that skipped shutdown() gets
+    // the services stopped and the slots cleared, but no statistics or replay copy.
+    assert(m_shutDown || !m_subsystems);
+    if (!m_shutDown && m_subsystems)
+        logText(LogCategory::Engine, LogLevel::Error, "engine destroyed without shutdown: end-of-run duties skipped");
+    releaseEngineServices();
     clearSingleton(TheGameEngine, this);
 }
 
@@ -170,7 +176,7 @@ void GameEngine::afterGlobalData()
 {
     m_switchRecord = std::make_unique<CommandLineRecord>();
     CommandLineTarget* target = commandLineTarget();
-    CommandLineContext context{target, settingOverrideSink()};
+    CommandLineContext context(target, settingOverrideSink());
     parseCommandLine(processCommandLine(), context);
     if (target != nullptr && !target->testAids && isYes(settingValue("General.TestAids")))
         target->testAids = true;
@@ -364,6 +370,13 @@ void GameEngine::shutdown()
     writeEndOfRunStatistics();
     if (!m_recordReplayFolder.empty())
         copyRunningReplay(runningReplayPath(), m_recordReplayFolder);
+    releaseEngineServices();
+}
+
+void GameEngine::releaseEngineServices()
+{
+    if (m_watchdog)
+        m_watchdog->stop();
     m_automation.reset();
     clearSingleton(TheLogicAudioQueue, m_logicAudioQueue.get());
     m_logicAudioQueue.reset();

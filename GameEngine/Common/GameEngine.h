@@ -59,8 +59,10 @@ public:
     // Returns the subsystems in reverse creation order to their empty state.
     virtual void reset();
     // End-of-run duties: the engine services stop, the running replay is copied into the
-    // -recordReplay folder and the subsystems are deleted in reverse creation order. Idempotent;
-    // the destructor calls it too.
+    // -recordReplay folder and the subsystems are deleted in reverse creation order. Idempotent.
+    // Every owner calls it while the whole engine still exists (the most derived destructor at the
+    // latest): it calls virtual hooks, and the subsystems may read through members of the derived
+    // engine. The base destructor only stops what is left, without any virtual call.
     void shutdown();
 
     // True ends the main loop after the running pass; false clears a pending request.
@@ -164,6 +166,8 @@ protected:
     // At shutdown: the logic timing lines and the timing tables, then the pathfinder statistics
     // to the engine log.
     void writeEndOfRunStatistics();
+    // The non-virtual part of shutdown: services stopped, slots cleared, subsystems deleted.
+    void releaseEngineServices();
 
     Os::Clock& clock() { return m_clock; }
 

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -9,28 +10,48 @@
 
 namespace Os {
 
-std::string defaultLockFolder()
+std::string instanceLockPath(std::string_view name)
 {
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    return runtime != nullptr && runtime[0] == '/' ? runtime : "/tmp";
+    if (runtime != nullptr && runtime[0] == '/')
+        return std::string(runtime) + "/" + std::string(name) + ".lock";
+    return "/tmp/" + std::string(name) + "-" + std::to_string(::getuid()) + ".lock";
 }
 
-std::optional<SingleInstanceLock> SingleInstanceLock::acquire(std::string_view name, std::string_view folder)
+InstanceLockAttempt SingleInstanceLock::tryAcquire(std::string_view name, std::string_view folder)
 {
-    if (name.empty() || name == "." || name == ".." || name.find('/') != std::string_view::npos)
-        return std::nullopt;
-    std::string path = (folder.empty() ? defaultLockFolder() : std::string(folder)) + "/" + std::string(name) + ".lock";
-    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return std::nullopt;
+    InstanceLockAttempt attempt;
+    if (name.empty() || name == "." || name == ".." || name.find('/') != std::string_view::npos) {
+        attempt.error = "\"" + std::string(name) + "\" is not a plain file name";
+        return attempt;
+    }
+    attempt.path = folder.empty() ? instanceLockPath(name) : std::string(folder) + "/" + std::string(name) + ".lock";
+    const int fd = ::open(attempt.path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        attempt.error = std::strerror(errno);
+        return attempt;
+    }
     int result = 0;
     while ((result = ::flock(fd, LOCK_EX | LOCK_NB)) != 0 && errno == EINTR) {
     }
     if (result != 0) {
+        const int reason = errno;
         ::close(fd);
-        return std::nullopt;
+        if (reason == EWOULDBLOCK) {
+            attempt.outcome = InstanceLockOutcome::HeldByAnother;
+        } else {
+            attempt.error = std::strerror(reason);
+        }
+        return attempt;
     }
-    return SingleInstanceLock(fd, std::move(path));
+    attempt.outcome = InstanceLockOutcome::Acquired;
+    attempt.lock = SingleInstanceLock(fd, attempt.path);
+    return attempt;
+}
+
+std::optional<SingleInstanceLock> SingleInstanceLock::acquire(std::string_view name, std::string_view folder)
+{
+    return std::move(tryAcquire(name, folder).lock);
 }
 
 SingleInstanceLock::SingleInstanceLock(SingleInstanceLock&& other) noexcept

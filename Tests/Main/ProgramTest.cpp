@@ -20,6 +20,7 @@
 #include <filesystem>
 #include <map>
 #include <sstream>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -221,25 +222,64 @@ TEST(Program, WithoutGameDataTheSetupHintIsGiven)
     EXPECT_FALSE(result.timedOut);
     EXPECT_NE(result.exitCode, 0);
     EXPECT_NE(result.output.find("OrvaneEinrichtung"), std::string::npos) << result.output;
+    EXPECT_NE(result.output.find("Engine log: none written (no game data"), std::string::npos) << result.output;
 }
 
-TEST(Program, SecondInstanceIsRefusedUnlessMehrfach)
+// A refused second instance never touches the running one's engine log; an extra instance with
+// -mehrfach writes a log file of its own and says which.
+TEST(Program, SecondInstanceIsRefusedUnlessMehrfachAndNeverWritesTheFirstOnesLog)
 {
     Tests::TempFolder folder;
     Tests::copySampleData(folder);
     const ProgramRun program(folder);
-    // This test holds the build's lock as a first instance would.
+    // This test holds the build's lock and the engine log as a running first instance would.
     auto lock = Os::SingleInstanceLock::acquire("OrvaneTC", folder.path("run"));
     ASSERT_TRUE(lock.has_value());
+    const std::string firstLog = "[       0] INFO  Engine the first instance's line\n";
+    folder.writeFile("home/Documents/Orvane/Tidecrest/EngineLog.txt", firstLog);
+    const int logFd = ::open(folder.path("home/Documents/Orvane/Tidecrest/EngineLog.txt").c_str(), O_WRONLY);
+    ASSERT_GE(logFd, 0);
+    ASSERT_EQ(::flock(logFd, LOCK_EX | LOCK_NB), 0);
 
     const RunResult refused = program.run({"-quitAfter", "5"}, 30);
     EXPECT_FALSE(refused.timedOut);
-    EXPECT_NE(refused.exitCode, 0);
+    EXPECT_EQ(refused.exitCode, 6);
     EXPECT_NE(refused.output.find("already running"), std::string::npos) << refused.output;
+    EXPECT_EQ(engineLogText(folder), firstLog);
 
     const RunResult allowed = program.run({"-mehrfach", "-quitAfter", "5"}, 60);
     EXPECT_FALSE(allowed.timedOut);
     EXPECT_EQ(allowed.exitCode, 0) << allowed.output;
+    const std::string secondLog = folder.path("home/Documents/Orvane/Tidecrest/EngineLog-2.txt");
+    EXPECT_NE(allowed.output.find("Engine log: " + secondLog + " (EngineLog.txt is written by another instance)"),
+              std::string::npos)
+        << allowed.output;
+    EXPECT_NE(Tests::readFileText(secondLog).find("EXIT code 0"), std::string::npos);
+    EXPECT_EQ(engineLogText(folder), firstLog);
+    ::close(logFd);
+}
+
+// A lock file that cannot be opened does not count as a running instance, and a user data folder
+// that cannot be made is named with the reason.
+TEST(Program, StartsWithWarningsWhenTheLockOrTheLogCannotBeOpened)
+{
+    Tests::TempFolder folder;
+    Tests::copySampleData(folder);
+    const ProgramRun program(folder);
+    folder.makeFolder("run/OrvaneTC.lock"); // not a file this process can open
+    folder.writeFile("blocked", "a file where a folder should be");
+    const RunResult result = program.run({"-benutzerdaten", folder.path("blocked/data"), "-quitAfter", "5", "-quitAfter=9"}, 60);
+    EXPECT_FALSE(result.timedOut);
+    EXPECT_EQ(result.exitCode, 0) << result.output;
+    EXPECT_NE(result.output.find("Warning: single-instance check skipped: cannot open the lock file " +
+                                 folder.path("run/OrvaneTC.lock") + " (Is a directory)"),
+              std::string::npos)
+        << result.output;
+    EXPECT_NE(result.output.find("Engine log: not written: " + folder.path("blocked") + ": a file of that name is in the way"),
+              std::string::npos)
+        << result.output;
+    EXPECT_NE(result.output.find("Warning: command line: unknown switch -quitAfter=9 ignored"), std::string::npos)
+        << result.output;
 }
 
 TEST(Program, ACrashLeavesACrashFolderWhoseStackNamesEngineFunctions)

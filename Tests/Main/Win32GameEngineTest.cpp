@@ -33,6 +33,7 @@ namespace {
 class FactoryEngine : public Win32GameEngine {
 public:
     FactoryEngine() : Win32GameEngine(nullptr) {}
+    ~FactoryEngine() override { shutdown(); }
     using Win32GameEngine::createArchiveFileSystem;
     using Win32GameEngine::createLocalFileSystem;
     using Win32GameEngine::createModuleFactory;
@@ -81,6 +82,7 @@ TEST(Win32GameEngine, ModuleRegistryKnowsTheDrawKinds)
 class SampleDataEngine : public Win32GameEngine {
 public:
     SampleDataEngine() : Win32GameEngine(nullptr) {}
+    ~SampleDataEngine() override { shutdown(); }
     using Win32GameEngine::commandLineTarget;
     using Win32GameEngine::definitionLoader;
 

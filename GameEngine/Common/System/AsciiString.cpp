@@ -1,19 +1,11 @@
 #include "GameEngine/Common/System/AsciiString.h"
 
+#include "GameEngine/Common/System/NumberText.h"
 #include "GameEngine/Common/System/UnicodeString.h"
 #include "Platform/Os/PathText.h"
 
 #include <cstring>
 #include <string>
-
-namespace {
-
-bool isAsciiSpace(char c)
-{
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
-}
-
-} // namespace
 
 char AsciiString::getCharAt(int index) const noexcept
 {

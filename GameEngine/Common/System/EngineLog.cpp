@@ -6,10 +6,14 @@
 #include "Platform/Os/Threads.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <new>
+#include <string>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -124,18 +128,84 @@ void EngineLog::writeToFile(const char* line, std::size_t length)
     writeAllToFd(m_fd, buffer, length + 1);
 }
 
-bool EngineLog::openFile(std::string_view folder)
+namespace {
+
+// Why `folder` could not be made: the first part of it that is missing and cannot be created, or
+// is a file.
+std::string folderError(const std::string& folder)
+{
+    for (std::size_t end = folder.find('/', 1);; end = folder.find('/', end + 1)) {
+        const std::string part = folder.substr(0, end);
+        struct stat info {};
+        if (::stat(part.c_str(), &info) == 0) {
+            if (!S_ISDIR(info.st_mode))
+                return part + ": a file of that name is in the way";
+        } else if (::mkdir(part.c_str(), 0777) != 0 && errno != EEXIST) {
+            return part + ": " + std::strerror(errno);
+        }
+        if (end == std::string::npos)
+            return folder + ": could not be created";
+    }
+}
+
+// The log file's name for number `number` (1: EngineLog.txt, n: EngineLog-n.txt).
+std::string logFileName(int number)
+{
+    if (number == 1)
+        return EngineLog::FileName;
+    const std::string_view name = EngineLog::FileName;
+    const std::size_t dot = name.rfind('.');
+    return std::string(name.substr(0, dot)) + "-" + std::to_string(number) + std::string(name.substr(dot));
+}
+
+} // namespace
+
+bool EngineLog::openFile(std::string_view folder, std::string* error)
 {
     closeFile();
-    if (!Os::createFolders(folder))
+    std::string base(folder);
+    if (!Os::createFolders(base)) {
+        if (error != nullptr)
+            *error = folderError(base);
         return false;
-    std::string path(folder);
-    if (!path.empty() && path.back() != '/')
-        path += '/';
-    path += FileName;
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0)
+    }
+    if (!base.empty() && base.back() != '/')
+        base += '/';
+    int fd = -1;
+    std::string path;
+    std::string failure;
+    for (int number = 1; number <= MaxLogFiles && fd < 0; ++number) {
+        path = base + logFileName(number);
+        fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+        if (fd < 0) {
+            const int reason = errno;
+            if (failure.empty())
+                failure = path + ": " + std::strerror(reason);
+            if (reason != EACCES && reason != EISDIR)
+                break; // the folder itself is the problem: every other number fails the same way
+            continue;  // this one file is not ours: take the next number
+        }
+        int locked = 0;
+        while ((locked = ::flock(fd, LOCK_EX | LOCK_NB)) != 0 && errno == EINTR) {
+        }
+        if (locked != 0) {
+            // Another log holds this file: take the next number.
+            failure = base + ": all " + std::to_string(MaxLogFiles) + " engine log files are in use";
+            ::close(fd);
+            fd = -1;
+        }
+    }
+    if (fd < 0) {
+        if (error != nullptr)
+            *error = failure;
         return false;
+    }
+    if (::ftruncate(fd, 0) != 0) {
+        if (error != nullptr)
+            *error = path + ": " + std::strerror(errno);
+        ::close(fd);
+        return false;
+    }
 
     std::lock_guard lock(m_mutex);
     m_fd = fd;

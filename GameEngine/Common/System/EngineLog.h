@@ -43,6 +43,7 @@ public:
     static constexpr std::size_t MaxLineLength = 255;     // longest formatted line, without line feed
     static constexpr std::size_t MaxPendingLines = 4096;  // lines held in memory until the file opens
     static constexpr const char* FileName = "EngineLog.txt";
+    static constexpr int MaxLogFiles = 64; // EngineLog.txt and EngineLog-2.txt .. EngineLog-64.txt
 
     EngineLog();
     ~EngineLog();
@@ -72,10 +73,13 @@ public:
         write(category, level, std::string_view(text, length));
     }
 
-    // Creates `folder` when needed and opens folder/EngineLog.txt, replacing an older file; the
-    // lines held in memory are written first, every later line at once. False (and the lines stay
-    // in memory) when the file cannot be created. A file already open is closed first.
-    bool openFile(std::string_view folder);
+    // Creates `folder` when needed and opens the first log file there that no other engine log
+    // holds: EngineLog.txt, else EngineLog-2.txt, EngineLog-3.txt ... up to MaxLogFiles. The file
+    // is held with an exclusive flock while open, so two processes (or two logs) never write one
+    // file; the file taken is emptied. The lines held in memory are written first, every later
+    // line at once. False (and the lines stay in memory) when no file could be opened; `error`
+    // then says why ("<path>: <reason>"). A file already open is closed first.
+    bool openFile(std::string_view folder, std::string* error = nullptr);
     void closeFile();
     // The open file's path; empty while no file is open.
     std::string filePath() const;

@@ -1,5 +1,6 @@
 #include "GameEngine/Common/System/PoolSizeTable.h"
 
+#include "GameEngine/Common/System/NumberText.h"
 #include "Platform/Os/PathLookup.h"
 #include "Platform/Os/PathText.h"
 
@@ -15,32 +16,20 @@ constexpr std::size_t MAX_NAME_CHARS = 255;
 constexpr int MIN_COUNT = 4;
 constexpr int LARGEST_COUNT = INT_MAX & ~3; // the largest multiple of 4 an int holds
 
-bool isSpace(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
 std::size_t skipSpace(std::string_view text, std::size_t pos)
 {
-    while (pos < text.size() && isSpace(text[pos]))
+    while (pos < text.size() && isAsciiSpace(text[pos]))
         ++pos;
     return pos;
 }
 
-// One "%d": blanks, an optional sign, at least one decimal digit. Values beyond the int range are
-// clamped to it.
+// One "%d"; values beyond the int range are clamped to it.
 bool readInt(std::string_view text, std::size_t& pos, int& value)
 {
-    pos = skipSpace(text, pos);
-    bool negative = false;
-    if (pos < text.size() && (text[pos] == '+' || text[pos] == '-'))
-        negative = text[pos++] == '-';
-    if (pos >= text.size() || text[pos] < '0' || text[pos] > '9')
+    long long read = 0;
+    if (!readDecimal(text, pos, read))
         return false;
-    long long magnitude = 0;
-    for (; pos < text.size() && text[pos] >= '0' && text[pos] <= '9'; ++pos)
-        magnitude = std::min(magnitude * 10 + (text[pos] - '0'), (long long)INT_MAX + 1);
-    value = int(std::clamp(negative ? -magnitude : magnitude, (long long)INT_MIN, (long long)INT_MAX));
+    value = static_cast<int>(std::clamp<long long>(read, INT_MIN, INT_MAX));
     return true;
 }
 
@@ -80,7 +69,7 @@ bool PoolSizeTable::applyOverrideLine(std::string_view line)
     if (pos >= line.size() || line[pos] == ';')
         return false;
     const std::size_t nameStart = pos;
-    while (pos < line.size() && !isSpace(line[pos]) && pos - nameStart < MAX_NAME_CHARS)
+    while (pos < line.size() && !isAsciiSpace(line[pos]) && pos - nameStart < MAX_NAME_CHARS)
         ++pos;
     const std::string_view name = line.substr(nameStart, pos - nameStart);
     int initialCount = 0;

@@ -36,6 +36,12 @@ struct HlslLibrary {
   OrvaneHlslCompiler* compiler = nullptr;
   uint32_t versionNumber = 0;
 
+  // The compiler goes before its library, also when the process ends with it still loaded.
+  ~HlslLibrary()
+  {
+    if (compiler != nullptr && destroy != nullptr) destroy(compiler);
+  }
+
   bool Resolve()
   {
     create = library.function<decltype(create)>("orvane_hlsl_create");
@@ -220,8 +226,6 @@ bool Load_Shader_Compiler(char* text, uint32_t size)
 void Unload_Shader_Compiler()
 {
   std::lock_guard<std::mutex> hold(State().lock);
-  if (!State().loaded) return;
-  State().loaded->destroy(State().loaded->compiler);
   State().loaded.reset();
 }
 

@@ -1,5 +1,6 @@
 #include "GameEngine/Common/CommandLine.h"
 #include "GameEngine/Common/CommandLineTarget.h"
+#include "GameEngine/Common/System/EngineLog.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,7 @@ namespace {
 struct Parsed {
     CommandLineRecord record;
     std::vector<std::pair<std::string, std::string>> overrides;
+    std::vector<std::string> warnings;
     int handled = 0;
 };
 
@@ -18,10 +20,11 @@ Parsed parse(std::vector<std::string> words)
 {
     words.insert(words.begin(), "OrvaneTC");
     Parsed parsed;
-    CommandLineContext context{&parsed.record, [&parsed](std::string_view key, std::string_view text) {
-                                   parsed.overrides.emplace_back(std::string(key), std::string(text));
-                               }};
+    CommandLineContext context(&parsed.record, [&parsed](std::string_view key, std::string_view text) {
+        parsed.overrides.emplace_back(std::string(key), std::string(text));
+    });
     parsed.handled = parseCommandLine(words, context);
+    parsed.warnings = context.warnings;
     return parsed;
 }
 
@@ -64,10 +67,55 @@ TEST(CommandLine, SwitchesConsumeTheirArgumentCount)
     EXPECT_EQ(parsed.record.logUploadsFrom, 1);
 }
 
+// Each bad command line gets exactly one warning naming the switch and what it expects, and the
+// rest of the line is still read.
+TEST(CommandLine, BadCommandLinesWarnOnceAndTheRestIsStillRead)
+{
+    struct Case {
+        std::vector<std::string> words;
+        const char* warning;
+        int quitAfter; // -quitAfter as read (0: not given)
+    };
+    const Case cases[] = {
+        {{"-runner", "-quitAfter"}, "-quitAfter expects a number, but the command line ends there; -quitAfter ignored", 0},
+        {{"-quitAfter=5", "-runner"}, "unknown switch -quitAfter=5 ignored; write its value after a blank: -quitAfter 5", 0},
+        {{"-quitAfter", "abc", "-runner"}, "-quitAfter expects a whole number, not \"abc\"; ignored", 0},
+        {{"-quitAfter", "5x"}, "-quitAfter expects a whole number, not \"5x\"; ignored", 0},
+        {{"-quitAfter", "-5"}, "-quitAfter -5 is below 0; using 0", 0},
+        {{"-xres", "-quitAfter", "5"}, "-xres expects a number, but the next word is the switch -quitAfter; -xres ignored", 5},
+        {{"-logUploads", "3", "-quitAfter", "7"},
+         "-logUploads expects 2 numbers, but the next word is the switch -quitAfter; -logUploads ignored", 7},
+        {{"-crcReport", "file"}, "-crcReport expects 2 arguments, but the command line ends there; -crcReport ignored", 0},
+        {{"-frobnicate", "-quitAfter", "9"}, "unknown switch -frobnicate ignored", 9},
+        {{"stray", "-quitAfter", "9"}, "unexpected word \"stray\" ignored: not a switch, and no switch before it takes it", 9},
+        {{"-gamma", "101"}, "-gamma 101 is outside 0..100; ignored", 0},
+        {{"-terrainTessMax", "100"}, "-terrainTessMax 100 is above 64; using 64", 0},
+        {{"-hdrKnee", "0.1"}, "-hdrKnee 0.1 is below 0.6; using 0.6", 0},
+        {{"-maxZoom", "1.5.2"}, "-maxZoom expects a number, not \"1.5.2\"; ignored", 0},
+        {{"-shotAfter", "100,x"}, "-shotAfter expects a whole number, not \"x\"; ignored", 0},
+    };
+    for (const Case& c : cases) {
+        const Parsed parsed = parse(c.words);
+        EXPECT_EQ(parsed.warnings, std::vector<std::string>{c.warning}) << c.words[0];
+        EXPECT_EQ(parsed.record.quitAfterFrame, c.quitAfter) << c.words[0];
+    }
+    // -runner after a malformed -quitAfter is still read.
+    EXPECT_TRUE(parse({"-quitAfter", "abc", "-runner"}).record.runnerMode);
+    // A good line gives no warning; a text argument may look like a switch.
+    EXPECT_TRUE(parse({"-runner", "-quitAfter", "5", "-crcLog", "-log.txt", "-xres", "800"}).warnings.empty());
+
+    // Warnings also reach the engine log.
+    parse({"-frobnicate"});
+    const std::vector<std::string> lines = theEngineLog().recentLines();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_NE(lines.back().find("WARN"), std::string::npos) << lines.back();
+    EXPECT_NE(lines.back().find("command line: unknown switch -frobnicate ignored"), std::string::npos) << lines.back();
+}
+
 TEST(CommandLine, HandlersDoNothingWithoutGlobalData)
 {
     int overrides = 0;
-    CommandLineContext context{nullptr, [&overrides](std::string_view, std::string_view) { ++overrides; }};
+    CommandLineContext context(nullptr, [&overrides](std::string_view, std::string_view) { ++overrides; });
     const std::vector<std::string> words = {"OrvaneTC", "-gamma", "50", "-vulkan", "-mod", "x", "-win"};
     EXPECT_EQ(parseCommandLine(words, context), 0);
     EXPECT_EQ(overrides, 0);

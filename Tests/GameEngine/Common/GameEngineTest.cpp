@@ -63,6 +63,8 @@ private:
 class RecordingEngine final : public GameEngine {
 public:
     explicit RecordingEngine(Os::Clock* clock = nullptr) : GameEngine(clock), loader(log) {}
+    // Its subsystems write to `log`: they go while it exists.
+    ~RecordingEngine() override { shutdown(); }
 
     Log log;
     RecordingLoader loader;

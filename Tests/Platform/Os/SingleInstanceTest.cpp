@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <string>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -34,6 +36,38 @@ TEST(SingleInstance, OneHolderPerNameUntilReleased)
     for (const char* bad : {"", ".", "..", "../Orvane", "a/b"})
         EXPECT_FALSE(Os::SingleInstanceLock::acquire(bad, folder.path()).has_value()) << bad;
     EXPECT_FALSE(Os::SingleInstanceLock::acquire("Orvane", folder.path("missing")).has_value());
+}
+
+// "Held by a running instance" is told apart from "the lock file cannot be opened": only the first
+// refuses a start.
+TEST(SingleInstance, AHeldLockIsToldApartFromALockFileThatCannotBeOpened)
+{
+    Tests::TempFolder folder;
+    const Os::InstanceLockAttempt first = Os::SingleInstanceLock::tryAcquire("Orvane", folder.path());
+    ASSERT_EQ(first.outcome, Os::InstanceLockOutcome::Acquired);
+    const Os::InstanceLockAttempt second = Os::SingleInstanceLock::tryAcquire("Orvane", folder.path());
+    EXPECT_EQ(second.outcome, Os::InstanceLockOutcome::HeldByAnother);
+    EXPECT_FALSE(second.lock.has_value());
+
+    // A lock "file" that is not ours to open (here a folder in its place, which even the superuser
+    // cannot open for writing).
+    folder.makeFolder("Blocked.lock");
+    const Os::InstanceLockAttempt blocked = Os::SingleInstanceLock::tryAcquire("Blocked", folder.path());
+    EXPECT_EQ(blocked.outcome, Os::InstanceLockOutcome::Unavailable);
+    EXPECT_EQ(blocked.path, folder.path("Blocked.lock"));
+    EXPECT_NE(blocked.error.find("directory"), std::string::npos) << blocked.error;
+}
+
+TEST(SingleInstance, TheDefaultLockIsTheUsersOwn)
+{
+    const char* saved = std::getenv("XDG_RUNTIME_DIR");
+    const std::string runtime = saved != nullptr ? saved : "";
+    ::setenv("XDG_RUNTIME_DIR", "/run/user/4321", 1);
+    EXPECT_EQ(Os::instanceLockPath("OrvaneTC"), "/run/user/4321/OrvaneTC.lock");
+    ::unsetenv("XDG_RUNTIME_DIR");
+    EXPECT_EQ(Os::instanceLockPath("OrvaneTC"), "/tmp/OrvaneTC-" + std::to_string(::getuid()) + ".lock");
+    if (saved != nullptr)
+        ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
 }
 
 } // namespace

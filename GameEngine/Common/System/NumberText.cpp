@@ -1,0 +1,43 @@
+#include "GameEngine/Common/System/NumberText.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr long long Saturation = 1LL << 40;
+
+} // namespace
+
+bool isAsciiSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+bool readDecimal(std::string_view text, std::size_t& pos, long long& value)
+{
+    std::size_t at = pos;
+    while (at < text.size() && isAsciiSpace(text[at]))
+        ++at;
+    bool negative = false;
+    if (at < text.size() && (text[at] == '+' || text[at] == '-'))
+        negative = text[at++] == '-';
+    if (at >= text.size() || text[at] < '0' || text[at] > '9')
+        return false;
+    long long magnitude = 0;
+    for (; at < text.size() && text[at] >= '0' && text[at] <= '9'; ++at)
+        magnitude = std::min(magnitude * 10 + (text[at] - '0'), Saturation);
+    value = negative ? -magnitude : magnitude;
+    pos = at;
+    return true;
+}
+
+std::optional<long long> wholeDecimal(std::string_view word)
+{
+    if (word.empty() || isAsciiSpace(word.front()))
+        return std::nullopt;
+    std::size_t pos = 0;
+    long long value = 0;
+    if (!readDecimal(word, pos, value) || pos != word.size())
+        return std::nullopt;
+    return value;
+}
