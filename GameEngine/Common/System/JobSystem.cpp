@@ -110,14 +110,21 @@ bool JobSystem::takeJob(int home, Entry& entry)
     return false;
 }
 
+void JobSystem::keepException(const std::atomic<int32_t>* counter)
+{
+    std::lock_guard lock(m_exceptionMutex);
+    for (const auto& kept : m_exceptions)
+        if (kept.first == counter)
+            return; // the first exception of the counter is the one its wait reports
+    m_exceptions.emplace_back(counter, std::current_exception());
+}
+
 void JobSystem::runEntry(Entry& entry)
 {
     try {
         entry.job();
     } catch (...) {
-        std::lock_guard lock(m_exceptionMutex);
-        if (!m_pendingException)
-            m_pendingException = std::current_exception();
+        keepException(entry.counter); // before the counter drops, so its waiter finds it
     }
     entry.job = nullptr;
     m_jobsRun.fetch_add(1);
@@ -128,7 +135,11 @@ void JobSystem::runEntry(Entry& entry)
 void JobSystem::submit(Job job, std::atomic<int32_t>& counter, int priority)
 {
     if (m_workers.empty()) {
-        job();
+        try {
+            job();
+        } catch (...) {
+            keepException(&counter);
+        }
         m_jobsRun.fetch_add(1);
         return;
     }
@@ -150,15 +161,19 @@ void JobSystem::submit(Job job, std::atomic<int32_t>& counter, int priority)
     m_wake.notify_one();
 }
 
-void JobSystem::rethrowPending()
+void JobSystem::rethrowFor(const std::atomic<int32_t>* counter)
 {
     std::exception_ptr pending;
     {
         std::lock_guard lock(m_exceptionMutex);
-        std::swap(pending, m_pendingException);
+        const auto found = std::find_if(m_exceptions.begin(), m_exceptions.end(),
+                                        [counter](const auto& kept) { return kept.first == counter; });
+        if (found == m_exceptions.end())
+            return;
+        pending = std::move(found->second);
+        m_exceptions.erase(found);
     }
-    if (pending)
-        std::rethrow_exception(pending);
+    std::rethrow_exception(pending);
 }
 
 void JobSystem::wait(std::atomic<int32_t>& counter)
@@ -171,7 +186,7 @@ void JobSystem::wait(std::atomic<int32_t>& counter)
         else
             std::this_thread::yield(); // the remaining jobs run on other workers
     }
-    rethrowPending();
+    rethrowFor(&counter);
 }
 
 void JobSystem::parallelFor(int count, int grain, const RangeFunction& function, uint32_t /*flags*/)

@@ -9,8 +9,11 @@
 // - A job should be worth a thread hand-off: at least a few thousand clock cycles.
 // - Counters belong to the caller and are changed atomically; the job system must outlive every
 //   job and counter in flight, and outlives the logic.
-// - A job that throws does not stop the pool: the first exception is kept and rethrown by the next
-//   wait() (or the parallelFor that ran the job) on the waiting thread.
+// - A job that throws does not stop the pool: its exception belongs to the counter it was submitted
+//   with. wait() on that counter rethrows it on the waiting thread (the first one, when several
+//   jobs of the counter threw); waits on other counters and other parallelFor calls never see it.
+//   The same holds in serial mode: the job runs inside submit, and its exception waits for the
+//   counter's wait.
 
 #include "Platform/Os/Topology.h"
 
@@ -24,6 +27,7 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <utility>
 #include <vector>
 
 class JobSystem {
@@ -57,11 +61,12 @@ public:
     // With workers: raises `counter` by one, queues the job on a deque of that priority (the
     // submitting worker's own deque, else the next deque in turn) and lowers the counter after the
     // job ran. In serial mode: runs the job now and leaves the counter unchanged. A priority outside
-    // 0..2 is taken as 2.
+    // 0..2 is taken as 2. An exception of the job is kept for wait(counter), never thrown here.
     void submit(Job job, std::atomic<int32_t>& counter, int priority);
 
     // Returns at once when the counter is 0 or below; otherwise runs queued jobs (levels 0 to 2 in
-    // order, the caller's own deque first, then the others in turn) until it is 0.
+    // order, the caller's own deque first, then the others in turn) until it is 0. Then rethrows the
+    // exception a job of this counter threw, if any (and forgets it).
     void wait(std::atomic<int32_t>& counter);
 
     // Runs `function` over [0, count) in ranges of at least `grain` indices (each range starts at a
@@ -93,7 +98,9 @@ private:
     bool takeJob(int home, Entry& entry);
     void runEntry(Entry& entry);
     int currentWorkerIndex() const;
-    void rethrowPending();
+    // Keeps the exception being handled for `counter` (the first one per counter).
+    void keepException(const std::atomic<int32_t>* counter);
+    void rethrowFor(const std::atomic<int32_t>* counter);
 
     const bool m_verifyMode;
     std::fenv_t m_floatingPointState;
@@ -105,8 +112,10 @@ private:
     std::mutex m_sleepMutex;
     std::condition_variable m_wake;
 
+    // Exceptions of jobs by the counter they were submitted with, until that counter's wait. Few
+    // at a time: a plain list.
     std::mutex m_exceptionMutex;
-    std::exception_ptr m_pendingException;
+    std::vector<std::pair<const std::atomic<int32_t>*, std::exception_ptr>> m_exceptions;
 
     std::atomic<uint64_t> m_jobsRun{0};
     std::atomic<uint64_t> m_jobsStolen{0};

@@ -88,6 +88,39 @@ TEST(EngineLog, KeepsLinesInMemoryUntilTheFileOpensThenWritesEveryLine)
     EXPECT_NE(Tests::readFileText(other.filePath()).find("kept\n"), std::string::npos);
 }
 
+// Two logs never write one file: the second takes the first free number and leaves the first
+// one's lines alone; a closed file is free again. A folder that cannot be made is named with why.
+TEST(EngineLog, EachLogHoldsAFileOfItsOwn)
+{
+    Tests::TempFolder folder;
+    EngineLog first;
+    ASSERT_TRUE(first.openFile(folder.path("logs")));
+    first.write(LogCategory::Engine, LogLevel::Info, "first");
+    EngineLog second;
+    ASSERT_TRUE(second.openFile(folder.path("logs")));
+    EXPECT_EQ(second.filePath(), folder.path("logs/EngineLog-2.txt"));
+    second.write(LogCategory::Engine, LogLevel::Info, "second");
+    EngineLog third;
+    ASSERT_TRUE(third.openFile(folder.path("logs")));
+    EXPECT_EQ(third.filePath(), folder.path("logs/EngineLog-3.txt"));
+
+    const std::string firstText = Tests::readFileText(folder.path("logs/EngineLog.txt"));
+    EXPECT_NE(firstText.find("first\n"), std::string::npos);
+    EXPECT_EQ(firstText.find("second"), std::string::npos);
+
+    first.closeFile();
+    third.closeFile();
+    ASSERT_TRUE(third.openFile(folder.path("logs")));
+    EXPECT_EQ(third.filePath(), folder.path("logs/EngineLog.txt"));
+    EXPECT_EQ(Tests::readFileText(third.filePath()).find("first"), std::string::npos); // a new run's file
+
+    folder.writeFile("blocked", "a file, not a folder");
+    EngineLog blocked;
+    std::string error;
+    EXPECT_FALSE(blocked.openFile(folder.path("blocked/sub"), &error));
+    EXPECT_EQ(error, folder.path("blocked") + ": a file of that name is in the way");
+}
+
 TEST(EngineLog, RecentLinesKeepTheLastLinesForCrashReports)
 {
     Tests::TempFolder folder;

@@ -196,20 +196,38 @@ TEST(JobSystem, WorkersStartWithTheCreatorsFloatingPointState)
     EXPECT_EQ(rounding.load(), FE_UPWARD);
 }
 
-TEST(JobSystem, AJobsExceptionReachesTheWaitingThread)
+// A job's exception belongs to its counter: only the wait on that counter rethrows it, with
+// workers and in serial mode alike.
+TEST(JobSystem, AJobsExceptionReachesOnlyTheWaitOfItsCounter)
 {
-    JobSystem jobs(2);
-    std::atomic<int32_t> counter{0};
-    jobs.submit([] { throw ERROR_BUG; }, counter, 0);
-    jobs.submit([] {}, counter, 0);
-    EXPECT_THROW(jobs.wait(counter), ErrorCode);
-    EXPECT_EQ(counter.load(), 0);
+    for (const int workers : {0, 2}) {
+        SCOPED_TRACE(workers);
+        JobSystem jobs(workers);
+        std::atomic<int32_t> failing{0};
+        std::atomic<int32_t> other{0};
+        EXPECT_NO_THROW(jobs.submit([] { throw ERROR_BUG; }, failing, 0));
+        jobs.submit([] {}, failing, 0);
+        while (failing.load() > 0) // the exception is kept before the other waits begin
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
 
-    EXPECT_THROW(jobs.parallelFor(256, 64, [](int begin, int) {
-        if (begin == 128)
-            throw ERROR_CORRUPT_FILE;
-    }),
-                 ErrorCode);
+        jobs.submit([] {}, other, 0);
+        EXPECT_NO_THROW(jobs.wait(other));
+        EXPECT_NO_THROW(jobs.parallelFor(256, 16, [](int, int) {}));
+        try {
+            jobs.wait(failing);
+            ADD_FAILURE() << "the failing counter's wait did not throw";
+        } catch (ErrorCode code) {
+            EXPECT_EQ(code, ERROR_BUG);
+        }
+        EXPECT_NO_THROW(jobs.wait(failing)); // reported once
+
+        EXPECT_THROW(jobs.parallelFor(256, 64, [](int begin, int end) {
+            if (begin <= 128 && 128 < end)
+                throw ERROR_CORRUPT_FILE;
+        }),
+                     ErrorCode);
+        EXPECT_NO_THROW(jobs.wait(other));
+    }
 }
 
 } // namespace
