@@ -16,6 +16,7 @@
 #include "GameEngine/Common/System/TimingReport.h"
 #include "GameEngine/Common/System/Watchdog.h"
 #include "Platform/Os/PathText.h"
+#include "Platform/Os/Threads.h"
 #include "Platform/Os/Topology.h"
 
 #include <cassert>
@@ -195,9 +196,10 @@ void GameEngine::afterGlobalData()
                                               target != nullptr && target->verifyJobs);
     TheJobSystem = m_jobSystem.get();
 
-    m_watchdog = std::make_unique<Watchdog>(Os::systemClock(), [](Watchdog::Subject subject, uint32_t silentMs) {
-        writeHangReport(Watchdog::subjectName(subject), silentMs);
+    m_watchdog = std::make_unique<Watchdog>(Os::systemClock(), [this](Watchdog::Subject subject, uint32_t silentMs) {
+        writeHangReport(Watchdog::subjectName(subject), silentMs, m_watchdog->subjectThread(subject));
     });
+    m_watchdog->setSubjectThread(Watchdog::MainThreadSubject, Os::currentThreadHandle());
     TheWatchdog = m_watchdog.get();
     m_simulationThread = std::make_unique<SimulationThread>(target != nullptr && target->simulationThread, m_watchdog.get());
     TheSimulationThread = m_simulationThread.get();
@@ -273,6 +275,7 @@ void GameEngine::afterAllSubsystems()
     }
     m_automation = std::make_unique<Automation>(automation);
     m_pacer.restart();
+    refreshCrashModuleMap(); // the libraries start-up loaded, for naming code in crash stacks
 }
 
 void GameEngine::runLogicStep()

@@ -4,7 +4,9 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <csignal>
 #include <pthread.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -32,6 +34,69 @@ void setCurrentThreadName(std::string_view name)
 {
     const std::string cut(cutAtCharacterBoundary(name, MaxThreadNameLength));
     pthread_setname_np(pthread_self(), cut.c_str());
+}
+
+namespace {
+
+constexpr std::size_t AlternateStackBytes = 64 * 1024;
+
+// The calling thread's alternate signal stack, with an inaccessible page below it so that an
+// overflow of the handler itself faults rather than writing into other memory.
+class AlternateSignalStack {
+public:
+    AlternateSignalStack()
+    {
+        const long page = ::sysconf(_SC_PAGESIZE);
+        m_guardBytes = page > 0 ? static_cast<std::size_t>(page) : 4096;
+        m_mappedBytes = m_guardBytes + AlternateStackBytes;
+        void* memory = ::mmap(nullptr, m_mappedBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK, -1, 0);
+        if (memory == MAP_FAILED)
+            return; // the thread runs on without one; a fault is then reported only while its stack lasts
+        m_memory = static_cast<char*>(memory);
+        ::mprotect(m_memory, m_guardBytes, PROT_NONE);
+        stack_t stack{};
+        stack.ss_sp = m_memory + m_guardBytes;
+        stack.ss_size = AlternateStackBytes;
+        ::sigaltstack(&stack, nullptr);
+    }
+    ~AlternateSignalStack()
+    {
+        if (m_memory == nullptr)
+            return;
+        stack_t current{};
+        if (::sigaltstack(nullptr, &current) == 0 && current.ss_sp == m_memory + m_guardBytes) {
+            stack_t off{};
+            off.ss_flags = SS_DISABLE;
+            ::sigaltstack(&off, nullptr);
+        }
+        ::munmap(m_memory, m_mappedBytes);
+    }
+    AlternateSignalStack(const AlternateSignalStack&) = delete;
+    AlternateSignalStack& operator=(const AlternateSignalStack&) = delete;
+
+private:
+    char* m_memory = nullptr;
+    std::size_t m_guardBytes = 0;
+    std::size_t m_mappedBytes = 0;
+};
+
+} // namespace
+
+void ensureAlternateSignalStack()
+{
+    thread_local AlternateSignalStack stack;
+    (void)stack;
+}
+
+void beginEngineThread(std::string_view name)
+{
+    setCurrentThreadName(name);
+    ensureAlternateSignalStack();
+}
+
+ThreadHandle currentThreadHandle()
+{
+    return static_cast<ThreadHandle>(pthread_self());
 }
 
 std::string currentThreadName()
@@ -110,7 +175,7 @@ JoinableThread::JoinableThread(std::string name, Body body, ThreadLogFunction lo
 {
     m_shared->name = std::move(name);
     m_thread = std::thread([shared = m_shared, body = std::move(body)] {
-        setCurrentThreadName(shared->name);
+        beginEngineThread(shared->name);
         body(shared->stopRequested);
         shared->finished.set();
     });

@@ -22,6 +22,19 @@ inline constexpr std::size_t MaxThreadNameLength = 15;
 void setCurrentThreadName(std::string_view name);
 std::string currentThreadName();
 
+// Gives the calling thread an alternate signal stack of its own (64 KiB under a guard page, made
+// once per thread and freed when the thread ends), so a fault handler still runs when the thread's
+// own stack is used up.
+void ensureAlternateSignalStack();
+
+// What every thread the engine starts does first: names itself and takes its alternate signal
+// stack. JoinableThread does it for its threads.
+void beginEngineThread(std::string_view name);
+
+// A thread as the system's thread calls take it (pthread_t).
+using ThreadHandle = unsigned long;
+ThreadHandle currentThreadHandle();
+
 enum class ThreadPriority {
     BelowNormal, // background work that must not slow the frame (archive prefetch)
     Normal,

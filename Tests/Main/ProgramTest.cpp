@@ -301,10 +301,19 @@ TEST(Program, ACrashLeavesACrashFolderWhoseStackNamesEngineFunctions)
             crashes.push_back(entry.path());
     ASSERT_EQ(crashes.size(), 1u);
     EXPECT_NE(Tests::readFileText(crashes[0] / "Summary.txt").find("SIGSEGV"), std::string::npos);
-    // The programs export their symbols, so the stack names the engine's own functions.
+    EXPECT_NE(Tests::readFileText(crashes[0] / "Summary.txt").find("Sent by: process "), std::string::npos);
+    // A signal's stack names modules and offsets; -DX resolves them later against the same program,
+    // which exports its symbols, so they name the engine's own functions.
     const std::string stack = Tests::readFileText(crashes[0] / "Stack.txt");
-    EXPECT_NE(stack.find("GameEngine"), std::string::npos) << stack;
-    EXPECT_NE(stack.find(" main+"), std::string::npos) << stack;
+    std::vector<std::string> arguments = {"-DX"};
+    std::istringstream lines(stack);
+    for (std::string number, address, place; lines >> number >> address >> place;)
+        arguments.push_back(place);
+    ASSERT_GT(arguments.size(), 3u) << stack;
+    const RunResult resolved = program.run(arguments, 30);
+    EXPECT_EQ(resolved.exitCode, 0) << resolved.output;
+    EXPECT_NE(resolved.output.find("GameEngine"), std::string::npos) << resolved.output;
+    EXPECT_NE(resolved.output.find(" main+"), std::string::npos) << resolved.output;
     EXPECT_NE(Tests::readFileText(crashes[0] / "EngineLog.txt").find("JOB "), std::string::npos);
 }
 

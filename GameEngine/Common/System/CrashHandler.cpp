@@ -4,7 +4,9 @@
 #include "GameEngine/Common/System/EngineLog.h"
 #include "GameEngine/Common/System/ErrorCodes.h"
 #include "Platform/Os/Processes.h"
+#include "Platform/Os/Threads.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
@@ -18,6 +20,8 @@
 #include <fcntl.h>
 #include <link.h>
 #include <memory>
+#include <mutex>
+#include <pthread.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -31,12 +35,12 @@ constexpr std::size_t PathCapacity = 4096;
 constexpr std::size_t MaxConfiguredPath = 3000;
 constexpr int MaxFrames = 64;
 constexpr int FaultSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+constexpr uint32_t HungThreadAnswerMs = 1000; // how long a hang report waits for the hung thread's stack
 
 // Everything the signal path needs exists before a crash: these buffers and the alternate stack.
 // The two paths are written on the main thread outside a crash; the handler only reads them.
 char g_baseFolder[PathCapacity];
 char g_replayPath[PathCapacity];
-alignas(16) unsigned char g_alternateStack[64 * 1024];
 bool g_installed = false;
 
 // 0 no report running, 1 a report is being written, 2 a signal report was written (the process is
@@ -52,8 +56,39 @@ struct ReportScratch {
     CrashText<1024> line;
     void* frames[MaxFrames];
     char copyBuffer[4096];
+    // A hang report's hung thread: its frames go first in Stack.txt.
+    const char* otherThreadTitle = nullptr;
+    void* otherFrames[MaxFrames];
+    int otherFrameCount = 0;
 };
 ReportScratch g_scratch;
+
+// The loaded modules' address ranges, for naming code addresses inside a signal handler (the
+// loader's own lookup takes locks). Two tables: a refresh fills the one not in use, then switches.
+struct ModuleRange {
+    uintptr_t low = 0;
+    uintptr_t high = 0;  // one past the last byte
+    uintptr_t base = 0;  // what offsets are taken from (as the loader reports a module's base)
+    char name[128] = {}; // file name without folder
+};
+constexpr int MaxModuleRanges = 256;
+struct ModuleMap {
+    int count = 0;
+    ModuleRange ranges[MaxModuleRanges];
+};
+ModuleMap g_moduleMaps[2];
+std::atomic<int> g_activeModuleMap{0};
+std::mutex g_moduleMapRefresh;
+
+// A request for another thread's stack: 0 idle, 1 asked, 2 being written, 3 written.
+struct StackRequest {
+    std::atomic<int> state{0};
+    void* frames[MaxFrames];
+    int count = 0;
+};
+StackRequest g_stackRequest;
+std::mutex g_stackRequestLock;
+int g_stackSignal = 0;
 
 long currentThreadId() noexcept
 {
@@ -170,21 +205,33 @@ bool createCrashFolder(const struct timespec& now) noexcept
     return false;
 }
 
-void writeStack(const char* folder, void* const* frames, int frameCount) noexcept
+// One frame line: number, address and either the loader's module and symbol (outside a signal
+// handler) or the module and offset from the module map (inside one).
+void appendFrame(CrashText<1024>& line, int index, void* frame, bool inSignalHandler) noexcept
 {
-    const int fd = ::open(filePathIn(folder, "Stack.txt"), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0)
-        return;
-    for (int i = 0; i < frameCount; ++i) {
-        CrashText<1024>& line = g_scratch.line;
-        line.clear();
-        line.append("#");
-        line.appendDecimal(static_cast<uint64_t>(i), 2);
-        line.append(" ");
-        const auto address = reinterpret_cast<uintptr_t>(frames[i]);
-        line.appendHex(address, 16);
+    line.clear();
+    line.append("#");
+    line.appendDecimal(static_cast<uint64_t>(index), 2);
+    line.append(" ");
+    const auto address = reinterpret_cast<uintptr_t>(frame);
+    line.appendHex(address, 16);
+    if (inSignalHandler) {
+        const ModuleMap& map = g_moduleMaps[g_activeModuleMap.load(std::memory_order_acquire)];
+        const ModuleRange* found = nullptr;
+        for (int i = 0; i < map.count && found == nullptr; ++i)
+            if (address >= map.ranges[i].low && address < map.ranges[i].high)
+                found = &map.ranges[i];
+        if (found != nullptr) {
+            line.append(" ");
+            line.append(found->name);
+            line.append("+");
+            line.appendHex(address - found->base);
+        } else {
+            line.append(" ?");
+        }
+    } else {
         Dl_info info{};
-        if (::dladdr(frames[i], &info) != 0) {
+        if (::dladdr(frame, &info) != 0) {
             line.append(" ");
             appendModuleBaseName(line, info.dli_fname);
             line.append("+");
@@ -198,9 +245,30 @@ void writeStack(const char* folder, void* const* frames, int frameCount) noexcep
         } else {
             line.append(" ?");
         }
-        line.append("\n");
-        writeAllToFd(fd, line.c_str(), line.length());
     }
+    line.append("\n");
+}
+
+void writeFrames(int fd, void* const* frames, int frameCount, bool inSignalHandler) noexcept
+{
+    for (int i = 0; i < frameCount; ++i) {
+        appendFrame(g_scratch.line, i, frames[i], inSignalHandler);
+        writeAllToFd(fd, g_scratch.line.c_str(), g_scratch.line.length());
+    }
+}
+
+void writeStack(const char* folder, void* const* frames, int frameCount, bool inSignalHandler) noexcept
+{
+    const int fd = ::open(filePathIn(folder, "Stack.txt"), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return;
+    if (g_scratch.otherThreadTitle != nullptr) {
+        writeAllToFd(fd, g_scratch.otherThreadTitle, std::strlen(g_scratch.otherThreadTitle));
+        writeFrames(fd, g_scratch.otherFrames, g_scratch.otherFrameCount, inSignalHandler);
+        const char* own = "\nReporting thread:\n";
+        writeAllToFd(fd, own, std::strlen(own));
+    }
+    writeFrames(fd, frames, frameCount, inSignalHandler);
     ::close(fd);
 }
 
@@ -232,7 +300,7 @@ void writeRegisters(const char* folder, const ucontext_t* context) noexcept
 
 // The report itself. Called by the thread that set g_reportState to 1.
 const char* writeReport(const char* reason, const char* detail, int signal, const siginfo_t* info,
-                        const ucontext_t* context) noexcept
+                        const ucontext_t* context, bool inSignalHandler) noexcept
 {
     struct timespec now{};
     ::clock_gettime(CLOCK_REALTIME, &now);
@@ -256,7 +324,16 @@ const char* writeReport(const char* reason, const char* detail, int signal, cons
         summary.append(" ");
         summary.append(signalName(signal));
         summary.append("\n");
-        if (info != nullptr && signal != SIGABRT) {
+        if (info != nullptr && info->si_code <= 0) {
+            // Sent (kill, raise, abort, a queued signal), not caused by a fault: no fault address.
+            if (info->si_pid == ::getpid()) {
+                summary.append("Raised by this process\n");
+            } else {
+                summary.append("Sent by: process ");
+                summary.appendDecimal(static_cast<uint64_t>(info->si_pid));
+                summary.append("\n");
+            }
+        } else if (info != nullptr && signal != SIGABRT) {
             summary.append("Fault address: ");
             summary.appendHex(reinterpret_cast<uintptr_t>(info->si_addr), 16);
             summary.append("\n");
@@ -290,7 +367,7 @@ const char* writeReport(const char* reason, const char* detail, int signal, cons
 
     if (haveFolder) {
         writeTextFile(filePathIn(folder, "Summary.txt"), summary.c_str(), summary.length());
-        writeStack(folder, g_scratch.frames, frameCount);
+        writeStack(folder, g_scratch.frames, frameCount, inSignalHandler);
         writeRegisters(folder, context);
         const int log = ::open(filePathIn(folder, "EngineLog.txt"), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
         if (log >= 0) {
@@ -339,7 +416,7 @@ void onFaultSignal(int signal, siginfo_t* info, void* context)
     int expected = 0;
     if (g_reportState.compare_exchange_strong(expected, 1)) {
         g_reportingThread.store(currentThreadId());
-        writeReport("Crash", nullptr, signal, info, static_cast<const ucontext_t*>(context));
+        writeReport("Crash", nullptr, signal, info, static_cast<const ucontext_t*>(context), true);
         g_reportState.store(2);
     } else if (g_reportingThread.load() != currentThreadId()) {
         // Another thread is writing a report: let it finish (at most 10 s) before the process dies.
@@ -434,10 +511,9 @@ void installCrashHandler()
         storePath(g_baseFolder, programFolder.empty() ? "." : programFolder);
     }
 
-    stack_t stack{};
-    stack.ss_sp = g_alternateStack;
-    stack.ss_size = sizeof(g_alternateStack);
-    ::sigaltstack(&stack, nullptr);
+    Os::ensureAlternateSignalStack(); // every engine thread takes its own as it starts
+    refreshCrashModuleMap();
+    installStackSignalHandler();
 
     struct sigaction action{};
     action.sa_sigaction = onFaultSignal;
@@ -465,7 +541,11 @@ bool setCrashReplayPath(std::string_view path)
     return storePath(g_replayPath, path);
 }
 
-std::string writeCrashReport(std::string_view reason, std::string_view detail)
+namespace {
+
+// writeCrashReport, with the frames of another thread to put first in Stack.txt.
+std::string writeReportOutsideSignal(std::string_view reason, std::string_view detail, const char* otherTitle,
+                                     void* const* otherFrames, int otherCount)
 {
     int expected = 0;
     if (!g_reportState.compare_exchange_strong(expected, 1))
@@ -475,14 +555,114 @@ std::string writeCrashReport(std::string_view reason, std::string_view detail)
     const std::string detailText(detail);
     if (g_baseFolder[0] == '\0')
         storePath(g_baseFolder, ".");
-    const char* folder = writeReport(reasonText.c_str(), detailText.c_str(), 0, nullptr, nullptr);
+    g_scratch.otherThreadTitle = otherTitle;
+    g_scratch.otherFrameCount = std::min(otherCount, MaxFrames);
+    for (int i = 0; i < g_scratch.otherFrameCount; ++i)
+        g_scratch.otherFrames[i] = otherFrames[i];
+    const char* folder = writeReport(reasonText.c_str(), detailText.c_str(), 0, nullptr, nullptr, false);
+    g_scratch.otherThreadTitle = nullptr;
     std::string result = folder ? folder : "";
     g_reportingThread.store(0);
     g_reportState.store(0);
     return result;
 }
 
-std::string writeHangReport(const char* subjectName, uint32_t silentMs)
+// The handler of the stack request signal: the signalled thread writes its own frames.
+void onStackSignal(int)
+{
+    const int savedErrno = errno;
+    int asked = 1;
+    if (g_stackRequest.state.compare_exchange_strong(asked, 2)) {
+        g_stackRequest.count = ::backtrace(g_stackRequest.frames, MaxFrames);
+        g_stackRequest.state.store(3, std::memory_order_release);
+    }
+    errno = savedErrno;
+}
+
+int collectModuleRange(dl_phdr_info* info, size_t, void* data)
+{
+    auto* map = static_cast<ModuleMap*>(data);
+    const char* path = info->dlpi_name != nullptr && info->dlpi_name[0] != '\0' ? info->dlpi_name : nullptr;
+    uintptr_t lowest = UINTPTR_MAX;
+    for (int i = 0; i < info->dlpi_phnum; ++i)
+        if (info->dlpi_phdr[i].p_type == PT_LOAD && info->dlpi_phdr[i].p_vaddr < lowest)
+            lowest = info->dlpi_phdr[i].p_vaddr;
+    const uintptr_t base = info->dlpi_addr + (lowest == UINTPTR_MAX ? 0 : lowest);
+    for (int i = 0; i < info->dlpi_phnum && map->count < MaxModuleRanges; ++i) {
+        const ElfW(Phdr)& header = info->dlpi_phdr[i];
+        if (header.p_type != PT_LOAD || (header.p_flags & PF_X) == 0)
+            continue; // only code is named
+        ModuleRange& range = map->ranges[map->count++];
+        range.low = info->dlpi_addr + header.p_vaddr;
+        range.high = range.low + header.p_memsz;
+        range.base = base;
+        std::string name;
+        if (path != nullptr) {
+            name = path;
+        } else {
+            name = Os::executablePath(); // the program itself
+        }
+        name = name.substr(name.find_last_of('/') + 1);
+        std::snprintf(range.name, sizeof(range.name), "%s", name.c_str());
+    }
+    return 0;
+}
+
+} // namespace
+
+void refreshCrashModuleMap()
+{
+    std::lock_guard lock(g_moduleMapRefresh);
+    const int next = 1 - g_activeModuleMap.load();
+    ModuleMap& map = g_moduleMaps[next];
+    map.count = 0;
+    ::dl_iterate_phdr(collectModuleRange, &map);
+    g_activeModuleMap.store(next, std::memory_order_release);
+}
+
+void installStackSignalHandler()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        g_stackSignal = SIGRTMIN + 2; // the first real-time signals are the thread library's own
+        struct sigaction action{};
+        action.sa_handler = onStackSignal;
+        action.sa_flags = SA_RESTART | SA_ONSTACK;
+        ::sigemptyset(&action.sa_mask);
+        ::sigaction(g_stackSignal, &action, nullptr);
+    });
+}
+
+int captureThreadStack(Os::ThreadHandle thread, void** frames, int capacity, uint32_t timeoutMs)
+{
+    installStackSignalHandler();
+    std::lock_guard lock(g_stackRequestLock);
+    g_stackRequest.state.store(1);
+    if (::pthread_kill(static_cast<pthread_t>(thread), g_stackSignal) != 0) {
+        g_stackRequest.state.store(0);
+        return 0;
+    }
+    const struct timespec pause{0, 1'000'000};
+    for (uint32_t waited = 0; waited < timeoutMs && g_stackRequest.state.load(std::memory_order_acquire) != 3; ++waited)
+        ::nanosleep(&pause, nullptr);
+    int asked = 1;
+    if (g_stackRequest.state.compare_exchange_strong(asked, 0))
+        return 0; // no answer: the thread does not run signal handlers now
+    while (g_stackRequest.state.load(std::memory_order_acquire) != 3) // it is writing them
+        ::nanosleep(&pause, nullptr);
+    const int count = std::min(g_stackRequest.count, capacity);
+    for (int i = 0; i < count; ++i)
+        frames[i] = g_stackRequest.frames[i];
+    g_stackRequest.state.store(0);
+    return count;
+}
+
+std::string writeCrashReport(std::string_view reason, std::string_view detail)
+{
+    return writeReportOutsideSignal(reason, detail, nullptr, nullptr, 0);
+}
+
+std::string writeHangReport(const char* subjectName, uint32_t silentMs, std::optional<Os::ThreadHandle> hungThread)
 {
     CrashText<160> detail;
     detail.append(subjectName ? subjectName : "?");
@@ -490,7 +670,17 @@ std::string writeHangReport(const char* subjectName, uint32_t silentMs)
     detail.appendDecimal(silentMs);
     detail.append(" ms");
     logFormat(LogCategory::Engine, LogLevel::Error, "HANG %s", detail.c_str());
-    return writeCrashReport("Hang", detail.c_str());
+
+    void* frames[MaxFrames];
+    int count = 0;
+    std::string title;
+    if (hungThread) {
+        count = captureThreadStack(*hungThread, frames, MaxFrames, HungThreadAnswerMs);
+        title = std::string("Hung thread (") + (subjectName ? subjectName : "?") + "):\n";
+        if (count == 0)
+            title += "(its stack could not be taken: the thread did not answer)\n";
+    }
+    return writeReportOutsideSignal("Hang", detail.c_str(), hungThread ? title.c_str() : nullptr, frames, count);
 }
 
 std::string describeCodeAddress(uintptr_t address)

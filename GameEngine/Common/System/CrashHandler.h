@@ -16,10 +16,14 @@
 //
 // The signal path is written async-signal-careful: every buffer is allocated beforehand, files are
 // written with open/write/close, nothing locks. The process then dies of the original signal.
-// Symbol names come from the dynamic symbol table (dladdr); module+offset lines can be resolved
-// later with resolveCodeAddressText (-DX).
+// In a signal report, stack lines name the module and offset from a module table made before the
+// crash; other reports (fatal error, hang, unhandled exception) add the symbol from the dynamic
+// symbol table (dladdr). Module+offset lines can be resolved later with resolveCodeAddressText (-DX).
+
+#include "Platform/Os/Threads.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -42,8 +46,23 @@ bool setCrashReplayPath(std::string_view path);
 // first report wins; a later one while it is written returns empty).
 std::string writeCrashReport(std::string_view reason, std::string_view detail);
 
-// The watchdog's hang report: reason "Hang", with the subject and its silence in milliseconds.
-std::string writeHangReport(const char* subjectName, uint32_t silentMs);
+// The watchdog's hang report: reason "Hang", with the subject and its silence in milliseconds. With
+// the hung thread given, Stack.txt holds that thread's stack first (see captureThreadStack; waited
+// for at most 1 s), then the reporting thread's own.
+std::string writeHangReport(const char* subjectName, uint32_t silentMs,
+                            std::optional<Os::ThreadHandle> hungThread = std::nullopt);
+
+// Takes the stack of another thread of this process: a real-time signal makes that thread write
+// its own frames into a buffer set aside beforehand (signal-safe). Returns the number of frames,
+// 0 when the thread did not answer within `timeoutMs` (it blocks the signal, or has ended).
+int captureThreadStack(Os::ThreadHandle thread, void** frames, int capacity, uint32_t timeoutMs);
+
+// Rebuilds the table of loaded code modules by which the signal path names addresses (it must not
+// ask the loader during a crash). installCrashHandler builds it; call it again after libraries were
+// loaded. Addresses outside the table are written as "?" (Modules.txt still places them).
+void refreshCrashModuleMap();
+// Installs the handler of captureThreadStack's signal (idempotent; installCrashHandler does it).
+void installStackSignalHandler();
 
 // Describes a code address of this process: "module+0xOFFSET symbol+0xOFFSET" (demangled), or
 // "0xADDRESS ?" when no module holds it.

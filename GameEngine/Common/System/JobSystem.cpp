@@ -62,7 +62,7 @@ void JobSystem::workerMain(int index)
     std::fesetenv(&m_floatingPointState);
     char name[16];
     std::snprintf(name, sizeof(name), "Job %d", index + 1);
-    Os::setCurrentThreadName(name);
+    Os::beginEngineThread(name);
     t_owner = this;
     t_workerIndex = index;
 

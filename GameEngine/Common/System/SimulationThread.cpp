@@ -30,9 +30,11 @@ SimulationThread::SimulationThread(bool enabled, Watchdog* watchdog) : m_watchdo
     std::fegetenv(&state);
     m_thread = std::thread([this, state] {
         std::fesetenv(&state);
-        Os::setCurrentThreadName("Simulation");
+        Os::beginEngineThread("Simulation");
         threadMain();
     });
+    if (m_watchdog != nullptr)
+        m_watchdog->setSubjectThread(Watchdog::SimulationThreadSubject, m_thread.native_handle());
 }
 
 SimulationThread::~SimulationThread()
@@ -93,7 +95,7 @@ void SimulationThread::runStep(const std::function<void()>& step)
     }
 
     if (m_watchdog != nullptr)
-        m_watchdog->beat(Watchdog::SimulationThreadSubject);
+        m_watchdog->rest(Watchdog::SimulationThreadSubject); // waiting for the next step is no hang
     if (callback)
         callback(std::this_thread::get_id());
     if (thrown)

@@ -29,8 +29,10 @@ void setSimulationHandOverCallback(SimulationHandOverCallback callback);
 
 class SimulationThread {
 public:
-    // `enabled` starts the thread (named "Simulation"). A watchdog, when given, receives the
-    // simulation subject's beats around every step.
+    // `enabled` starts the thread (named "Simulation"). A watchdog, when given, is told the thread
+    // and watches the simulation subject while a step runs: a beat as the step is handed over, a
+    // rest when it has ended (waiting for the next step, however long the logic is held, is no
+    // hang).
     explicit SimulationThread(bool enabled, Watchdog* watchdog = nullptr);
     // Ends the thread; must not be called while a step runs.
     ~SimulationThread();

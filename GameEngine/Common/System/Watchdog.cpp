@@ -1,7 +1,6 @@
 #include "GameEngine/Common/System/Watchdog.h"
 
 #include "Platform/Os/Processes.h"
-#include "Platform/Os/Threads.h"
 
 #include <vector>
 
@@ -30,6 +29,30 @@ void Watchdog::beat(Subject subject)
     state.watched = true;
     state.reported = false;
     state.lastBeatMs = m_clock.multimediaTimeMs();
+}
+
+void Watchdog::rest(Subject subject)
+{
+    if (subject < 0 || subject >= SubjectCount)
+        return;
+    std::lock_guard lock(m_mutex);
+    m_states[subject].watched = false;
+}
+
+void Watchdog::setSubjectThread(Subject subject, Os::ThreadHandle thread)
+{
+    if (subject < 0 || subject >= SubjectCount)
+        return;
+    std::lock_guard lock(m_mutex);
+    m_states[subject].thread = thread;
+}
+
+std::optional<Os::ThreadHandle> Watchdog::subjectThread(Subject subject) const
+{
+    if (subject < 0 || subject >= SubjectCount)
+        return std::nullopt;
+    std::lock_guard lock(m_mutex);
+    return m_states[subject].thread;
 }
 
 void Watchdog::suspend(Subject subject)

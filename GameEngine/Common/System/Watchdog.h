@@ -5,22 +5,24 @@
 // attached (a stopped program is not a hang).
 //
 // Suspensions nest per subject: the subject is not watched while any suspension is open, and the
-// last resume re-arms it with a fresh beat. A resume without a suspension does nothing.
+// last resume re-arms it with a fresh beat. A resume without a suspension does nothing. A subject
+// that waits for work (the simulation thread between steps, while the logic is held) rests: it is
+// not watched until its next beat.
+//
+// Each subject may name its thread, so a hang report can show where that thread is.
 //
 // Thread-safe: beats, suspensions and polls may come from any thread. Time comes from the given
 // clock (32-bit milliseconds, differences taken across the wrap).
 
 #include "Platform/Os/Clock.h"
+#include "Platform/Os/Threads.h"
 
 #include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
-
-namespace Os {
-class JoinableThread;
-}
+#include <optional>
 
 class Watchdog {
 public:
@@ -40,9 +42,15 @@ public:
     Watchdog& operator=(const Watchdog&) = delete;
 
     void beat(Subject subject);
+    // The subject waits for work: not watched until its next beat.
+    void rest(Subject subject);
     void suspend(Subject subject);
     void resume(Subject subject);
     bool isSuspended(Subject subject) const;
+
+    // The thread whose silence a subject's hang is; none until set.
+    void setSubjectThread(Subject subject, Os::ThreadHandle thread);
+    std::optional<Os::ThreadHandle> subjectThread(Subject subject) const;
 
     // One check at the clock's current time: reports every watched, unsuspended subject silent for
     // more than LimitMs that has not been reported since its last beat. Returns the number reported.
@@ -61,6 +69,7 @@ private:
         bool reported = false; // the current silence was reported
         int suspensions = 0;
         uint32_t lastBeatMs = 0;
+        std::optional<Os::ThreadHandle> thread;
     };
 
     Os::Clock& m_clock;

@@ -4,17 +4,28 @@
 #include "GameEngine/Common/System/EngineLog.h"
 #include "GameEngine/Common/System/ErrorCodes.h"
 #include "GameEngine/Common/System/FatalError.h"
+#include "Platform/Os/Threads.h"
 #include "Tests/Support/FileText.h"
 #include "Tests/Support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <csignal>
 #include <filesystem>
 #include <functional>
 #include <thread>
 #include <sys/wait.h>
 #include <unistd.h>
+
+// Outside the unnamed namespace and exported (the test program exports its symbols), so that a
+// stack names it.
+std::atomic<bool> g_releaseHungThread{false};
+__attribute__((noinline)) void hangsInThisFunctionUntilReleased()
+{
+    while (!g_releaseHungThread.load())
+        ::usleep(1000);
+}
 
 namespace {
 
@@ -53,6 +64,25 @@ void throwFromThread()
     std::thread([] { throw ERROR_BAD_INI; }).join();
 }
 
+volatile bool g_stopRecursing = false;
+
+int recurseUntilTheStackEnds(int depth)
+{
+    volatile char frame[512];
+    frame[0] = static_cast<char>(depth);
+    if (g_stopRecursing)
+        return depth;
+    return recurseUntilTheStackEnds(depth + 1) + frame[0];
+}
+
+// A thread started through the platform's thread service overflows its stack.
+void overflowOnAnEngineThread()
+{
+    Os::JoinableThread thread("Overflowing", [](const std::atomic<bool>&) { recurseUntilTheStackEnds(0); });
+    for (;;)
+        ::pause();
+}
+
 void faultOnNullPointer()
 {
     volatile int* volatile pointer = nullptr;
@@ -69,7 +99,8 @@ TEST(CrashHandler, AFaultingChildLeavesACrashFolderWithSummaryStackAndLog)
     };
     const Case cases[] = {
         {"null pointer", faultOnNullPointer, SIGSEGV, "Fault address: 0x0000000000000000"},
-        {"signal sent", [] { ::kill(::getpid(), SIGSEGV); }, SIGSEGV, "SIGSEGV"},
+        {"signal sent", [] { ::kill(::getpid(), SIGSEGV); }, SIGSEGV, "SIGSEGV (segmentation fault)\nRaised by this process\n"},
+        {"stack overflow off the main thread", overflowOnAnEngineThread, SIGSEGV, "Thread: Overflowing"},
         {"uncaught error code", throwFromThread, SIGABRT, "Detail: error code 0xDEAD0006 (bad definition data)"},
     };
     for (const Case& c : cases) {
@@ -142,6 +173,36 @@ TEST(CrashHandler, HangReportsUseTheSameFolderAndEachCrashGetsItsOwn)
     EXPECT_NE(summary.find("Reason: Hang\nDetail: main thread silent for 10250 ms"), std::string::npos);
     EXPECT_NE(Tests::readFileText(std::filesystem::path(first) / "Registers.txt").find("No register state"),
               std::string::npos);
+}
+
+// A hang report shows where the silent thread is, then the reporting thread.
+TEST(CrashHandler, AHangReportShowsTheHungThreadsStack)
+{
+    Tests::TempFolder folder;
+    const std::string previous = crashBaseFolder();
+    ASSERT_TRUE(setCrashBaseFolder(folder.path("hangs")));
+    std::atomic<Os::ThreadHandle> hung{0};
+    g_releaseHungThread = false;
+    std::thread thread([&hung] {
+        hung = Os::currentThreadHandle();
+        hangsInThisFunctionUntilReleased();
+    });
+    while (hung.load() == 0)
+        std::this_thread::yield();
+    const std::string report = writeHangReport("simulation thread", 10'001, hung.load());
+    g_releaseHungThread = true;
+    thread.join();
+    setCrashBaseFolder(previous.empty() ? "." : previous);
+
+    ASSERT_FALSE(report.empty());
+    const std::string stack = Tests::readFileText(std::filesystem::path(report) / "Stack.txt");
+    const std::size_t hungPart = stack.find("Hung thread (simulation thread):\n#00 0x");
+    const std::size_t named = stack.find("hangsInThisFunctionUntilReleased");
+    const std::size_t ownPart = stack.find("\nReporting thread:\n#00 0x");
+    ASSERT_NE(hungPart, std::string::npos) << stack;
+    EXPECT_NE(named, std::string::npos) << stack;
+    EXPECT_NE(ownPart, std::string::npos) << stack;
+    EXPECT_LT(named, ownPart) << stack;
 }
 
 TEST(CrashHandler, RefusesOverlongPaths)

@@ -64,16 +64,27 @@ TEST(SimulationThread, DisabledRunsTheStepOnTheCallerWithoutHandOver)
     setSimulationHandOverCallback({});
 }
 
-TEST(SimulationThread, BeatsTheWatchdogsSimulationSubject)
+// While the logic is held the simulation thread waits, which is no hang; a step that itself runs
+// longer than the limit is one.
+TEST(SimulationThread, AHeldLogicIsNoHangButALongStepIs)
 {
     Tests::FakeClock clock;
     std::vector<Watchdog::Subject> hangs;
     Watchdog watchdog(clock, [&](Watchdog::Subject subject, uint32_t) { hangs.push_back(subject); },
                       [] { return false; });
     SimulationThread simulation(true, &watchdog);
+    ASSERT_TRUE(watchdog.subjectThread(Watchdog::SimulationThreadSubject).has_value());
+
     simulation.runStep([] {});
-    clock.advanceMilliseconds(Watchdog::LimitMs + 1);
-    EXPECT_EQ(watchdog.poll(), 1);
+    clock.advanceMilliseconds(3 * Watchdog::LimitMs); // the replay or network holds the logic
+    EXPECT_EQ(watchdog.poll(), 0);
+
+    int reportedDuringStep = -1;
+    simulation.runStep([&] {
+        clock.advanceMilliseconds(Watchdog::LimitMs + 1);
+        reportedDuringStep = watchdog.poll();
+    });
+    EXPECT_EQ(reportedDuringStep, 1);
     EXPECT_EQ(hangs, std::vector<Watchdog::Subject>{Watchdog::SimulationThreadSubject});
 }
 
