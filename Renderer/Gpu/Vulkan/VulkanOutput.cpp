@@ -53,7 +53,7 @@ void VulkanOutput::Shutdown()
 {
   Unload_Shader_Compiler();
   if (instance != VK_NULL_HANDLE) {
-    vkDestroyInstance(instance, nullptr);
+    Destroy_Vulkan_Instance(instance);
     instance = VK_NULL_HANDLE;
     physicalDevice = VK_NULL_HANDLE;
     adapter = {};

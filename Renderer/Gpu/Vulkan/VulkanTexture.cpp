@@ -288,6 +288,8 @@ bool Texture::Build_Image(const GPU_SUBRESOURCE_DATA* initial)
       vkCmdCopyBufferToImage(commands, zeros.buffer, image, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL,
                              static_cast<uint32_t>(regions.size()), regions.data());
     }
+    // The data copies below write over what the clear wrote.
+    if (initial != nullptr) gpu.Transfer_Write_Barrier(*this, commands);
   }
   for (uint32_t i = 0; initial != nullptr && i < Subresource_Count(); ++i) {
     if (initial[i].pSysMem == nullptr) continue;
@@ -317,9 +319,34 @@ HRESULT Gpu::CreateTexture2D(const GPU_TEXTURE2D_DESC* desc, const GPU_SUBRESOUR
   return S_OK;
 }
 
+void Gpu::Transfer_Write_Barrier(Texture& texture, VkCommandBuffer commands)
+{
+  VkImageMemoryBarrier2 barrier = {};
+  barrier.sType = VK_STRUCTURE_TYPE_IMAGE_MEMORY_BARRIER_2;
+  barrier.srcStageMask = VK_PIPELINE_STAGE_2_ALL_TRANSFER_BIT;
+  barrier.srcAccessMask = VK_ACCESS_2_TRANSFER_WRITE_BIT;
+  barrier.dstStageMask = VK_PIPELINE_STAGE_2_ALL_TRANSFER_BIT;
+  barrier.dstAccessMask = VK_ACCESS_2_TRANSFER_WRITE_BIT | VK_ACCESS_2_TRANSFER_READ_BIT;
+  barrier.oldLayout = texture.Layout();
+  barrier.newLayout = texture.Layout();
+  barrier.srcQueueFamilyIndex = VK_QUEUE_FAMILY_IGNORED;
+  barrier.dstQueueFamilyIndex = VK_QUEUE_FAMILY_IGNORED;
+  barrier.image = texture.Image();
+  barrier.subresourceRange = {texture.Format().aspect, 0, VK_REMAINING_MIP_LEVELS, 0, VK_REMAINING_ARRAY_LAYERS};
+  VkDependencyInfo dependency = {};
+  dependency.sType = VK_STRUCTURE_TYPE_DEPENDENCY_INFO;
+  dependency.imageMemoryBarrierCount = 1;
+  dependency.pImageMemoryBarriers = &barrier;
+  vkCmdPipelineBarrier2(commands, &dependency);
+  ++barrierCount;
+}
+
 void Gpu::Transition_Texture(Texture& texture, VkCommandBuffer commands, VkImageLayout layout)
 {
   if (texture.Image() == VK_NULL_HANDLE || texture.Layout() == layout) return;
+  // A layout changed by the main command buffer must be seen by every later update of this frame,
+  // so those go into the main buffer too instead of the upload buffer that runs ahead of it.
+  if (commands == Main_Commands()) texture.lastUseSerial = Current_Serial();
   const LayoutAccess from = Layout_Access(texture.Layout());
   const LayoutAccess to = Layout_Access(layout);
   VkImageMemoryBarrier2 barrier = {};

@@ -14,6 +14,7 @@
 #include "Renderer/Gpu/Vulkan/VulkanHlslCompiler.h"
 #include "Renderer/Gpu/Vulkan/VulkanOutput.h"
 #include "Renderer/Gpu/Vulkan/VulkanProbe.h"
+#include "Tests/Support/GpuValidation.h"
 #include "Tests/Support/PrivateRuntimeFolder.h"
 
 namespace {
@@ -77,7 +78,12 @@ TEST_F(HlslVulkanProbe, ProbePassesAndTheOutputMakesADeviceThatCompilesShaders)
   EXPECT_EQ(References(shader.Get()), 2u) << "the context holds its own shader";
   context->ClearState();
   EXPECT_EQ(output.Present(1), S_OK);
-  output.Destroy_Device(&device, &context);
+  {
+    // The shader's module is still alive when the Vulkan device goes: the intended report.
+    GpuTest::AllowedValidationMessage outlived("VUID-vkDestroyDevice-device-00378");
+    output.Destroy_Device(&device, &context);
+    EXPECT_GT(outlived.Seen(), 0u);
+  }
   EXPECT_EQ(device, nullptr);
   EXPECT_EQ(context, nullptr);
 
