@@ -1,6 +1,7 @@
 #include "Renderer/Gpu/Vulkan/VulkanDeviceResources.h"
 
 #include <algorithm>
+#include <numeric>
 
 #include "Renderer/Gpu/GpuObjects.h"
 
@@ -20,10 +21,10 @@ void DeviceResources::Defer_Destroy(VkObjectType type, uint64_t handle, VmaAlloc
 bool DeviceResources::Allocate_Upload(VkDeviceSize size, VkDeviceSize alignment, UploadAllocation* out)
 {
   *out = {};
-  const VkDeviceSize align = alignment < 16 ? 16 : alignment;
+  const VkDeviceSize align = std::lcm<VkDeviceSize>(alignment == 0 ? 1 : alignment, 16);
   FrameRecord& frame = Current_Frame();
   for (UploadBlock& block : frame.uploadBlocks) {
-    const VkDeviceSize offset = (block.used + align - 1) & ~(align - 1);
+    const VkDeviceSize offset = (block.used + align - 1) / align * align;
     if (offset <= block.size && size <= block.size - offset) {
       *out = {block.buffer, block.allocation, offset, block.mapped + offset};
       block.used = offset + size;

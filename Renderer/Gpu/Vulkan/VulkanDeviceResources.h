@@ -80,8 +80,9 @@ public:
   // comes round again. Nothing without a device, or when handle and allocation are both null.
   void Defer_Destroy(VkObjectType type, uint64_t handle, VmaAllocation allocation);
 
-  // Staging memory of the current frame: alignment below 16 counts as 16, else a power of two. False
-  // with a zeroed result without an allocator or when a new block cannot be made.
+  // Staging memory of the current frame at an offset that is a multiple of both 16 and alignment (the
+  // texel or block size of a copy, 12 for three 32-bit channels; 0 counts as 1). False with a zeroed
+  // result without an allocator or when a new block cannot be made.
   bool Allocate_Upload(VkDeviceSize size, VkDeviceSize alignment, UploadAllocation* out);
 
   // A buffer with its own memory. Size 0 counts as 16. Host-visible memory is mapped (coherent;

@@ -172,6 +172,10 @@ TEST_F(VulkanFrameResources, UploadsBumpAlignedOffsetsAndLargeOnesGetTheirOwnSiz
   EXPECT_EQ(first.buffer, second.buffer);
   EXPECT_EQ(static_cast<uint8_t*>(second.pointer) - static_cast<uint8_t*>(first.pointer), 16);
   EXPECT_EQ(state.bufferSizes[Raw(first.buffer)], vkdev::DeviceResources::UPLOAD_BLOCK_SIZE);
+  // Texels of three 32-bit channels: a multiple of both 12 and 16.
+  vkdev::UploadAllocation twelve = {};
+  ASSERT_TRUE(device.Allocate_Upload(12, 12, &twelve));
+  EXPECT_EQ(twelve.offset, 48u);
 
   ASSERT_TRUE(device.Allocate_Upload(9u << 20, 256, &large));
   EXPECT_NE(large.buffer, first.buffer);

@@ -102,3 +102,23 @@ TEST_F(VulkanGpuLayout, CopiesWithinOneTexture)
 }
 
 } // namespace
+
+namespace {
+
+// Texels of 12 bytes: every upload starts at a multiple of the texel size (the validation layer checks
+// each copy's offset), and the texels arrive.
+TEST_F(VulkanGpuLayout, TwelveByteTexelsUploadAtTexelMultiples)
+{
+  for (int i = 0; i < 3; ++i) {
+    const float texel[3] = {1.0f + i, 2.0f, 3.0f};
+    const GPU_SUBRESOURCE_DATA initial = {texel, sizeof(texel), 0};
+    GpuRef<GpuTexture2D> texture = GpuTest::Make_Texture(Gpu(), 1, 1, DXGI_FORMAT_R32G32B32_FLOAT, D3D11_USAGE_DEFAULT,
+                                                         D3D11_BIND_SHADER_RESOURCE, 1, &initial);
+    ASSERT_TRUE(texture) << vkdev::Vulkan_Last_Error();
+    const std::vector<uint8_t> bytes = GpuTest::Read_Texture(Gpu(), texture.Get(), 0, 12);
+    ASSERT_EQ(bytes.size(), 12u);
+    EXPECT_EQ(std::memcmp(bytes.data(), texel, 12), 0) << i;
+  }
+}
+
+} // namespace
