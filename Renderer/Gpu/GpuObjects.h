@@ -16,8 +16,8 @@
 
 #include "Platform/D3D11Shim/WinTypes.h"
 
-// Which back end made an object. None marks objects that wrap nothing (in-memory blobs).
-enum class GpuBackEndTag : uint8_t { None = 0, D3D11 = 1, Vulkan = 2 };
+// Which back end made an object. NoBackEnd marks objects that wrap nothing (in-memory blobs).
+enum class GpuBackEndTag : uint8_t { NoBackEnd = 0, D3D11 = 1, Vulkan = 2 };
 
 // A process-wide counter of device creations; each device takes the next value at creation and stamps
 // it on everything it makes. 0 is never handed out. Thread-safe.

@@ -2,7 +2,8 @@
 // GPU test harness: a small window under the virtual X server, a Vulkan device object on Mesa's CPU
 // renderer (the test's environment pins the ICD), read-back of textures through a staging copy, of
 // the window itself through the X server, and pixel comparison with a tolerance that writes the actual
-// and expected pictures as BMP files when it fails.
+// and expected pictures as BMP files when it fails. Everything runs under the validation layer
+// (GpuValidation.h).
 //
 // Tests link X11 for the window read-back. Render thread only, like the device.
 #include <gtest/gtest.h>
@@ -27,6 +28,7 @@
 #include "Renderer/Gpu/Vulkan/VulkanDevice.h"
 #include "Renderer/Gpu/Vulkan/VulkanFormat.h"
 #include "Renderer/Gpu/Vulkan/VulkanOutput.h"
+#include "Tests/Support/GpuValidation.h"
 #include "Tests/Support/PrivateRuntimeFolder.h"
 
 namespace GpuTest {

@@ -260,12 +260,16 @@ void Gpu::Begin_Frame()
 void Gpu::Reset_And_Begin(FrameRecord& frame)
 {
   frameRecording = false;
-  if (vkResetFences(device, 1, &frame.fence) != VK_SUCCESS) return;
-  if (vkResetCommandPool(device, frame.commandPool, 0) != VK_SUCCESS) return;
   VkCommandBufferBeginInfo beginInfo = {};
   beginInfo.sType = VK_STRUCTURE_TYPE_COMMAND_BUFFER_BEGIN_INFO;
   beginInfo.flags = VK_COMMAND_BUFFER_USAGE_ONE_TIME_SUBMIT_BIT;
-  if (vkBeginCommandBuffer(frame.mainCommands, &beginInfo) != VK_SUCCESS) return;
+  if (vkResetFences(device, 1, &frame.fence) != VK_SUCCESS ||
+      vkResetCommandPool(device, frame.commandPool, 0) != VK_SUCCESS ||
+      vkBeginCommandBuffer(frame.mainCommands, &beginInfo) != VK_SUCCESS) {
+    // A device that cannot record a frame is as good as lost, and says so everywhere.
+    deviceLost = true;
+    return;
+  }
   frame.uploadUsed = false;
   frameRecording = true;
   Reset_Context_Caches();
@@ -352,11 +356,36 @@ GpuTexture2D* Gpu::Get_Back_Buffer()
 void Gpu::Teardown()
 {
   if (device == VK_NULL_HANDLE) return;
-  Wait_Until_Idle(frameRecording);
+  const bool idle = Wait_Until_Idle(frameRecording);
   ClearState();
+  if (!idle) {
+    // The GPU may still run what was submitted: everything it could touch stays allocated until the
+    // process ends rather than being freed under it.
+    static bool reported = false;
+    if (!reported) {
+      std::fprintf(stderr, "Vulkan device lost or not idle at teardown: its objects and memory are left in place\n");
+      reported = true;
+    }
+    Forget_Device();
+    swapchain = VK_NULL_HANDLE;
+    surface = VK_NULL_HANDLE;
+    swapImages.clear();
+    renderFinished.clear();
+    pipelineLayout = VK_NULL_HANDLE;
+    for (VkDescriptorSetLayout& layout : setLayouts) layout = VK_NULL_HANDLE;
+    fallbackView = VK_NULL_HANDLE;
+    fallbackSampler = VK_NULL_HANDLE;
+    frameRecording = false;
+  }
+  // Without a device (after Forget_Device) the releases below only drop references.
   if (backBuffer != nullptr) {
     backBuffer->Release();
     backBuffer = nullptr;
+  }
+  if (!idle) {
+    fallbackTexture.Reset();
+    fallbackBuffer.Reset();
+    return;
   }
   Release_Context_Objects();
   for (FrameRecord& frame : frames) {

@@ -95,7 +95,11 @@ public:
   // Ends an active rendering, records a full barrier into the main command buffer, asks for a barrier
   // before the next draw and clears the attachments-written flag: the start of every main-buffer copy.
   void Begin_Main_Transfer();
+  // Moves the whole image to layout (nothing when it is there already). A move recorded into the main
+  // command buffer marks the texture as used in this frame, so its later updates follow in order.
   void Transition_Texture(Texture& texture, VkCommandBuffer commands, VkImageLayout layout);
+  // Orders a transfer write to the image before the next transfer of it (layout unchanged).
+  void Transfer_Write_Barrier(Texture& texture, VkCommandBuffer commands);
   // Submits everything recorded, waits for it and begins the frame's command buffers again.
   bool Flush_And_Wait();
   void End_Rendering();

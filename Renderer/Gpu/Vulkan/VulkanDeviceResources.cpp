@@ -1,6 +1,7 @@
 #include "Renderer/Gpu/Vulkan/VulkanDeviceResources.h"
 
 #include <algorithm>
+#include <numeric>
 
 #include "Renderer/Gpu/GpuObjects.h"
 
@@ -20,10 +21,10 @@ void DeviceResources::Defer_Destroy(VkObjectType type, uint64_t handle, VmaAlloc
 bool DeviceResources::Allocate_Upload(VkDeviceSize size, VkDeviceSize alignment, UploadAllocation* out)
 {
   *out = {};
-  const VkDeviceSize align = alignment < 16 ? 16 : alignment;
+  const VkDeviceSize align = std::lcm<VkDeviceSize>(alignment == 0 ? 1 : alignment, 16);
   FrameRecord& frame = Current_Frame();
   for (UploadBlock& block : frame.uploadBlocks) {
-    const VkDeviceSize offset = (block.used + align - 1) & ~(align - 1);
+    const VkDeviceSize offset = (block.used + align - 1) / align * align;
     if (offset <= block.size && size <= block.size - offset) {
       *out = {block.buffer, block.allocation, offset, block.mapped + offset};
       block.used = offset + size;
@@ -48,6 +49,10 @@ bool DeviceResources::Allocate_Upload(VkDeviceSize size, VkDeviceSize alignment,
     return false;
   }
   auto* mapped = static_cast<uint8_t*>(made.pMappedData);
+  if (mapped == nullptr) {
+    vmaDestroyBuffer(allocator, buffer, allocation);
+    return false;
+  }
   frame.uploadBlocks.push_back({buffer, allocation, mapped, bufferInfo.size, size});
   *out = {buffer, allocation, 0, mapped};
   return true;
@@ -78,6 +83,10 @@ bool DeviceResources::Create_Buffer_Memory(VkDeviceSize size, VkBufferUsageFlags
   VmaAllocation allocation = nullptr;
   VmaAllocationInfo made = {};
   if (vmaCreateBuffer(allocator, &bufferInfo, &allocationInfo, &buffer, &allocation, &made) != VK_SUCCESS) {
+    return false;
+  }
+  if (hostVisible && made.pMappedData == nullptr) {
+    vmaDestroyBuffer(allocator, buffer, allocation);
     return false;
   }
   *out = {buffer, allocation, made.pMappedData};
@@ -115,7 +124,7 @@ bool DeviceResources::Wait_And_Reclaim_Frame(uint32_t frameIndex)
   return true;
 }
 
-void DeviceResources::Wait_Until_Idle(bool currentFrameRecording)
+bool DeviceResources::Wait_Until_Idle(bool currentFrameRecording)
 {
   VkFence pending[FRAME_COUNT] = {};
   uint32_t count = 0;
@@ -123,8 +132,14 @@ void DeviceResources::Wait_Until_Idle(bool currentFrameRecording)
     if (frames[i].fence == VK_NULL_HANDLE || (currentFrameRecording && i == currentFrame)) continue;
     pending[count++] = frames[i].fence;
   }
-  if (count != 0 && vkWaitForFences(device, count, pending, VK_TRUE, FENCE_TIMEOUT_NS) != VK_SUCCESS)
+  if (count != 0 && vkWaitForFences(device, count, pending, VK_TRUE, FENCE_TIMEOUT_NS) != VK_SUCCESS) {
     deviceLost = true;
+  }
+  if (deviceLost) return false;
+  // Every submission has finished; what the queue may still hold is presentation, which the fences do
+  // not cover and which waits on the swap chain's semaphores.
+  if (vkDeviceWaitIdle != nullptr && vkDeviceWaitIdle(device) == VK_ERROR_DEVICE_LOST) deviceLost = true;
+  return !deviceLost;
 }
 
 void DeviceResources::Reclaim_Frame(FrameRecord& frame)
@@ -182,6 +197,13 @@ void DeviceResources::Run_Deferred_Destructions(std::vector<DeferredDestroy>& li
     }
   }
   list.clear();
+}
+
+void DeviceResources::Forget_Device()
+{
+  for (FrameRecord& frame : frames) frame = FrameRecord();
+  device = VK_NULL_HANDLE;
+  allocator = nullptr;
 }
 
 void DeviceResources::Free_Upload_Blocks(FrameRecord& frame)

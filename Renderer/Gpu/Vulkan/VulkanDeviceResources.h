@@ -80,8 +80,9 @@ public:
   // comes round again. Nothing without a device, or when handle and allocation are both null.
   void Defer_Destroy(VkObjectType type, uint64_t handle, VmaAllocation allocation);
 
-  // Staging memory of the current frame: alignment below 16 counts as 16, else a power of two. False
-  // with a zeroed result without an allocator or when a new block cannot be made.
+  // Staging memory of the current frame at an offset that is a multiple of both 16 and alignment (the
+  // texel or block size of a copy, 12 for three 32-bit channels; 0 counts as 1). False with a zeroed
+  // result without an allocator or when a new block cannot be made.
   bool Allocate_Upload(VkDeviceSize size, VkDeviceSize alignment, UploadAllocation* out);
 
   // A buffer with its own memory. Size 0 counts as 16. Host-visible memory is mapped (coherent;
@@ -98,15 +99,23 @@ public:
   // returns false; the frame is then not reclaimed.
   bool Wait_And_Reclaim_Frame(uint32_t frameIndex);
 
-  // The device idle without an unbounded wait: waits (at most FENCE_TIMEOUT_NS) for the fences of the
-  // frame records; every queue submission signals one, and a fence covers all earlier submissions.
-  // The current frame's fence is left out while its commands are still being recorded (it was reset
-  // and is not submitted). A timeout or device loss sets the device-lost flag.
-  void Wait_Until_Idle(bool currentFrameRecording);
+  // The device idle without an unbounded wait on the GPU: waits (at most FENCE_TIMEOUT_NS) for the
+  // fences of the frame records (every queue submission signals one, and a fence covers all earlier
+  // submissions), then for the queue's presentation work (vkDeviceWaitIdle, which then has no
+  // rendering left to wait for). The current frame's fence is left out while its commands are still
+  // being recorded (it was reset and is not submitted). False, with the device-lost flag set, after a
+  // timeout or a device loss: the GPU may then still use what was submitted, so nothing of it may be
+  // freed.
+  bool Wait_Until_Idle(bool currentFrameRecording);
 
   // After the frame's fence: runs its deferred destructions, resets its descriptor pools and frees its
   // upload blocks down to one, whose used amount becomes 0.
   void Reclaim_Frame(FrameRecord& frame);
+
+  // For a device the GPU may still be using (lost, or not idle in time): forgets every frame's
+  // Vulkan objects, deferred destructions and upload blocks without destroying or freeing them, and
+  // forgets the device and the allocator. Objects released later destroy nothing.
+  void Forget_Device();
 
   // Runs and empties a list of deferred destructions.
   void Run_Deferred_Destructions(std::vector<DeferredDestroy>& list);

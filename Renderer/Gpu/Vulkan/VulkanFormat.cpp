@@ -1,5 +1,7 @@
 #include "Renderer/Gpu/Vulkan/VulkanFormat.h"
 
+#include <algorithm>
+
 #include "Platform/D3D11Shim/DxgiFormat.h"
 #include "Renderer/Gpu/Vulkan/VulkanApi.h"
 
@@ -79,6 +81,42 @@ const VulkanFormatInfo* Vulkan_Format_Info(uint32_t dxgiFormat, uint32_t depthFo
     if (row.dxgi == dxgiFormat) return &row.info;
   }
   return &UNDEFINED_FORMAT;
+}
+
+uint64_t Vulkan_Format_Bytes(const VulkanFormatInfo* info, uint32_t width, uint32_t height)
+{
+  const uint64_t block = info->blockSize != 0 ? info->blockSize : 1;
+  const uint64_t columns = std::max<uint64_t>(1, (uint64_t(width) + block - 1) / block);
+  const uint64_t rows = std::max<uint64_t>(1, (uint64_t(height) + block - 1) / block);
+  return columns * info->bytesPerBlock * rows;
+}
+
+namespace {
+
+// First (typeless) and last member of each format family, in DXGI numbering.
+constexpr uint32_t FORMAT_FAMILIES[][2] = {{1, 4},   {5, 8},   {9, 14},  {15, 18}, {19, 22}, {23, 25},
+                                           {27, 32}, {33, 38}, {39, 43}, {44, 47}, {48, 52}, {53, 59},
+                                           {60, 64}, {70, 72}, {73, 75}, {76, 78}, {79, 81}, {82, 84},
+                                           {90, 91}, {92, 93}, {94, 96}, {97, 99}};
+
+} // namespace
+
+bool Dxgi_Is_Typeless(uint32_t dxgiFormat)
+{
+  for (const auto& family : FORMAT_FAMILIES) {
+    if (dxgiFormat == family[0]) return true;
+  }
+  return false;
+}
+
+uint32_t Dxgi_Format_Family(uint32_t dxgiFormat)
+{
+  if (dxgiFormat == DXGI_FORMAT_B8G8R8A8_UNORM) return DXGI_FORMAT_B8G8R8A8_TYPELESS;
+  if (dxgiFormat == DXGI_FORMAT_B8G8R8X8_UNORM) return DXGI_FORMAT_B8G8R8X8_TYPELESS;
+  for (const auto& family : FORMAT_FAMILIES) {
+    if (dxgiFormat >= family[0] && dxgiFormat <= family[1]) return family[0];
+  }
+  return dxgiFormat;
 }
 
 void Vulkan_Format_Pitch(const VulkanFormatInfo* info, uint32_t width, uint32_t height, uint32_t* rowPitch,

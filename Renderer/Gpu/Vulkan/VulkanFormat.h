@@ -26,4 +26,13 @@ const VulkanFormatInfo* Vulkan_Format_Info(uint32_t dxgiFormat, uint32_t depthFo
 void Vulkan_Format_Pitch(const VulkanFormatInfo* info, uint32_t width, uint32_t height, uint32_t* rowPitch,
                          uint32_t* rowCount);
 
+// Bytes of one mip level of width × height (row pitch × rows above), computed in 64 bits.
+uint64_t Vulkan_Format_Bytes(const VulkanFormatInfo* info, uint32_t width, uint32_t height);
+
+// The DXGI format family a format belongs to, named by its typeless member (R8G8B8A8_UNORM_SRGB →
+// R8G8B8A8_TYPELESS, B8G8R8A8_UNORM → B8G8R8A8_TYPELESS); a format outside every family is its own.
+uint32_t Dxgi_Format_Family(uint32_t dxgiFormat);
+// Whether the format is the typeless member of a family.
+bool Dxgi_Is_Typeless(uint32_t dxgiFormat);
+
 } // namespace vkdev

@@ -97,7 +97,7 @@ public:
 
 private:
   HlslBlob(std::unique_ptr<uint8_t[]> bytes, size_t length)
-      : GpuBlob(GpuBackEndTag::None, 0), data(std::move(bytes)), size(length)
+      : GpuBlob(GpuBackEndTag::NoBackEnd, 0), data(std::move(bytes)), size(length)
   {
   }
 

@@ -27,8 +27,19 @@ inline constexpr uint32_t VULKAN_INSTANCE_EXTENSION_COUNT = 2;
 const char* const* Vulkan_Instance_Extensions();
 
 // vkCreateInstance for Vulkan 1.3 with the product's application info, no layers and the two
-// extensions above. On success the instance-level entry points are loaded for the new instance.
+// extensions above (three with a debug messenger). On success the instance-level entry points are loaded for the new instance.
 VkResult Create_Vulkan_Instance(VkInstance* instance);
+
+// Diagnostics: while a description is set (tests and debugging tools set it before the first
+// instance), every instance made by Create_Vulkan_Instance also enables VK_EXT_debug_utils when the
+// loader or an enabled layer offers it, carries the description in its creation chain (messages of
+// instance creation and destruction) and owns a messenger made from it. The description is copied;
+// null turns this off for later instances. Instances with a messenger must be destroyed through
+// Destroy_Vulkan_Instance.
+void Set_Vulkan_Debug_Messenger(const VkDebugUtilsMessengerCreateInfoEXT* description);
+
+// Destroys the instance's messenger, if it has one, then the instance (nothing for null).
+void Destroy_Vulkan_Instance(VkInstance instance);
 
 // The instance's physical devices in the loader's order; empty when enumeration fails.
 std::vector<VkPhysicalDevice> Enumerate_Physical_Devices(VkInstance instance);

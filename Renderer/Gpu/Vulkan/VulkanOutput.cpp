@@ -53,7 +53,7 @@ void VulkanOutput::Shutdown()
 {
   Unload_Shader_Compiler();
   if (instance != VK_NULL_HANDLE) {
-    vkDestroyInstance(instance, nullptr);
+    Destroy_Vulkan_Instance(instance);
     instance = VK_NULL_HANDLE;
     physicalDevice = VK_NULL_HANDLE;
     adapter = {};
@@ -78,6 +78,8 @@ bool VulkanOutput::Create_Device(Os::Window* window, uint32_t width, uint32_t he
 {
   if (device) *device = nullptr;
   if (context) *context = nullptr;
+  // One device at a time: a second creation first destroys the device object made before.
+  if (deviceObject != nullptr) Destroy_Device(nullptr, nullptr);
   if (!Init() || physicalDevice == VK_NULL_HANDLE) {
     Set_Vulkan_Last_Error("no Vulkan instance or no usable device");
     return false;

@@ -27,6 +27,7 @@ public:
   uint32_t Get_Adapter_Count() override { return physicalDevice != VK_NULL_HANDLE ? 1 : 0; }
   // Index 0 only: "<device name> (Vulkan)", vendor and device id.
   bool Get_Adapter_Desc(uint32_t index, GPU_ADAPTER_DESC* desc) override;
+  // Destroys the device made before, if any, then makes a new one.
   bool Create_Device(Os::Window* window, uint32_t width, uint32_t height, GpuDevice** device,
                      GpuContext** context) override;
   void Destroy_Device(GpuDevice** device, GpuContext** context) override;

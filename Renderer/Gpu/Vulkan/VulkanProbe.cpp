@@ -98,7 +98,7 @@ bool Run_Vulkan_Checks(VulkanProbeState* state)
   const std::vector<VkPhysicalDevice> devices = Enumerate_Physical_Devices(instance);
   state->describedCount = std::min<uint32_t>(static_cast<uint32_t>(devices.size()), PROBE_MAX_DEVICES);
   for (uint32_t i = 0; i < state->describedCount; ++i) Describe_Physical_Device(instance, devices[i], &state->adapters[i]);
-  vkDestroyInstance(instance, nullptr);
+  Destroy_Vulkan_Instance(instance);
   if (previous != VK_NULL_HANDLE && previous != instance) volkLoadInstanceOnly(previous);
 
   return Choose_Probe_Device(state->adapters, state->describedCount, &state->chosen, reason, reasonSize);

@@ -108,17 +108,27 @@ bool Gpu::Create_Swap_Chain(uint32_t width, uint32_t height)
   vkGetSwapchainImagesKHR(device, swapchain, &imageCount, nullptr);
   swapImages.resize(imageCount);
   vkGetSwapchainImagesKHR(device, swapchain, &imageCount, swapImages.data());
-  renderFinished.assign(imageCount, VK_NULL_HANDLE);
   VkSemaphoreCreateInfo semaphoreInfo = {};
   semaphoreInfo.sType = VK_STRUCTURE_TYPE_SEMAPHORE_CREATE_INFO;
-  for (VkSemaphore& semaphore : renderFinished) vkCreateSemaphore(device, &semaphoreInfo, nullptr, &semaphore);
+  for (uint32_t i = 0; i < imageCount; ++i) {
+    VkSemaphore semaphore = VK_NULL_HANDLE;
+    if (vkCreateSemaphore(device, &semaphoreInfo, nullptr, &semaphore) != VK_SUCCESS) {
+      // No swap chain rather than one whose presents wait on nothing; a later Present tries again.
+      Destroy_Swap_Chain_Images();
+      vkDestroySwapchainKHR(device, swapchain, nullptr);
+      swapchain = VK_NULL_HANDLE;
+      return false;
+    }
+    renderFinished.push_back(semaphore);
+  }
   return true;
 }
 
 void Gpu::Recreate_Swap_Chain()
 {
   End_Rendering();
-  Wait_Until_Idle(frameRecording);
+  // The old swap chain and its semaphores may still be used by presents the fences do not cover.
+  if (!Wait_Until_Idle(frameRecording)) return;
   const GPU_TEXTURE2D_DESC& size = backBuffer->Desc();
   Create_Swap_Chain(size.Width, size.Height);
 }
@@ -178,8 +188,9 @@ void Gpu::Record_Present_Blit()
 HRESULT Gpu::Present(uint32_t syncInterval)
 {
   if (device == VK_NULL_HANDLE) return E_FAIL;
+  // A device that is not recording a frame could not begin one: it counts as lost, and says so.
+  if (!Recording()) deviceLost = true;
   if (deviceLost) return DXGI_ERROR_DEVICE_REMOVED;
-  if (!Recording()) return DXGI_ERROR_DEVICE_REMOVED;
 
   const VkPresentModeKHR wanted = Wanted_Present_Mode(syncInterval, immediateAvailable, mailboxAvailable);
   if (wanted != presentMode || swapchain == VK_NULL_HANDLE) {
@@ -219,9 +230,10 @@ HRESULT Gpu::Present(uint32_t syncInterval)
     presentInfo.pImageIndices = &imageIndex;
     const VkResult shown = vkQueuePresentKHR(queue, &presentInfo);
     if (shown == VK_SUBOPTIMAL_KHR || shown == VK_ERROR_OUT_OF_DATE_KHR) {
-      Wait_Until_Idle(frameRecording);
-      const GPU_TEXTURE2D_DESC& size = backBuffer->Desc();
-      Create_Swap_Chain(size.Width, size.Height);
+      if (Wait_Until_Idle(frameRecording)) {
+        const GPU_TEXTURE2D_DESC& size = backBuffer->Desc();
+        Create_Swap_Chain(size.Width, size.Height);
+      }
     } else if (shown == VK_ERROR_DEVICE_LOST) {
       deviceLost = true;
     }
@@ -246,7 +258,7 @@ HRESULT Gpu::Resize(uint32_t width, uint32_t height)
     Submit(false);
     if (Wait_And_Reclaim_Frame(currentFrame)) Reset_And_Begin(Current_Frame());
   }
-  Wait_Until_Idle(frameRecording);
+  if (!Wait_Until_Idle(frameRecording)) return DXGI_ERROR_DEVICE_REMOVED;
   if (backBuffer != nullptr) {
     backBuffer->Release();
     backBuffer = nullptr;

@@ -1,5 +1,6 @@
 #include "Renderer/Gpu/Vulkan/VulkanTexture.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -109,6 +110,74 @@ uint32_t Full_Mip_Chain(uint32_t width, uint32_t height)
   return levels;
 }
 
+std::string Texture_Desc_Problem(const GPU_TEXTURE2D_DESC& desc, const VulkanFormatInfo& format, bool hasInitialData,
+                                 const TextureLimits& limits, uint32_t qualityLevels)
+{
+  char text[256] = {};
+  const uint32_t samples = desc.SampleDesc.Count == 0 ? 1 : desc.SampleDesc.Count;
+  const uint32_t arraySize = desc.ArraySize == 0 ? 1 : desc.ArraySize;
+  const uint32_t fullChain = Full_Mip_Chain(desc.Width, desc.Height);
+  const uint32_t mips = desc.MipLevels == 0 ? fullChain : desc.MipLevels;
+  if (desc.Width > limits.maxDimension || desc.Height > limits.maxDimension) {
+    std::snprintf(text, sizeof(text), "texture %ux%u is larger than %u texels", desc.Width, desc.Height,
+                  limits.maxDimension);
+  } else if (arraySize > limits.maxArraySize) {
+    std::snprintf(text, sizeof(text), "array size %u is above %u", arraySize, limits.maxArraySize);
+  } else if (mips > fullChain) {
+    std::snprintf(text, sizeof(text), "%u mip levels, a %ux%u texture has at most %u", mips, desc.Width, desc.Height,
+                  fullChain);
+  } else if (Vulkan_Format_Bytes(&format, desc.Width, desc.Height) > limits.maxSubresourceBytes) {
+    std::snprintf(text, sizeof(text), "texture %ux%u of format %u needs %llu bytes per subresource, above %llu",
+                  desc.Width, desc.Height, desc.Format,
+                  static_cast<unsigned long long>(Vulkan_Format_Bytes(&format, desc.Width, desc.Height)),
+                  static_cast<unsigned long long>(limits.maxSubresourceBytes));
+  } else if (desc.Usage == D3D11_USAGE_STAGING && desc.BindFlags != 0) {
+    std::snprintf(text, sizeof(text), "staging textures cannot be bound (bind flags 0x%X)", desc.BindFlags);
+  } else if (desc.Usage == D3D11_USAGE_DYNAMIC &&
+             (desc.BindFlags & (D3D11_BIND_RENDER_TARGET | D3D11_BIND_DEPTH_STENCIL)) != 0) {
+    std::snprintf(text, sizeof(text), "dynamic textures cannot be render or depth targets");
+  } else if (desc.Usage == D3D11_USAGE_IMMUTABLE && !hasInitialData) {
+    std::snprintf(text, sizeof(text), "immutable textures need initial data");
+  } else if (samples > 1 && desc.Usage == D3D11_USAGE_STAGING) {
+    // Staging memory has no samples; checked before the device's sample counts, which concern images.
+    std::snprintf(text, sizeof(text), "staging textures cannot have %u samples", samples);
+  } else if (samples > 1 && qualityLevels == 0) {
+    std::snprintf(text, sizeof(text), "image %ux%u with %u samples is not supported", desc.Width, desc.Height, samples);
+  } else if (samples > 1 && desc.SampleDesc.Quality >= qualityLevels) {
+    std::snprintf(text, sizeof(text), "sample quality %u, the device offers %u level(s) at %u samples",
+                  desc.SampleDesc.Quality, qualityLevels, samples);
+  } else if (samples > 1 && mips != 1) {
+    std::snprintf(text, sizeof(text), "multisampled textures have one mip level, not %u", mips);
+  } else if (samples > 1 && desc.Usage != D3D11_USAGE_DEFAULT) {
+    std::snprintf(text, sizeof(text), "multisampled textures must have default usage");
+  }
+  return text;
+}
+
+std::string View_Range_Problem(const GPU_TEXTURE2D_DESC& texture, const ViewRange& range)
+{
+  char text[256] = {};
+  const uint32_t mips = texture.MipLevels;
+  const uint64_t lastMip = range.mipCount == ViewRange::VIEW_REST ? mips : uint64_t(range.firstMip) + range.mipCount;
+  const uint64_t lastSlice = uint64_t(range.firstSlice) + range.sliceCount;
+  if (range.format != 0 && range.format != texture.Format && !Dxgi_Is_Typeless(texture.Format)) {
+    std::snprintf(text, sizeof(text), "view format %u of a texture of format %u, which is not typeless", range.format,
+                  texture.Format);
+  } else if (range.format != 0 && Dxgi_Format_Family(range.format) != Dxgi_Format_Family(texture.Format)) {
+    std::snprintf(text, sizeof(text), "view format %u is not in the family of texture format %u", range.format,
+                  texture.Format);
+  } else if (range.firstMip >= mips) {
+    std::snprintf(text, sizeof(text), "view starts at mip %u, the texture has %u", range.firstMip, mips);
+  } else if (lastMip > mips || range.mipCount == 0) {
+    std::snprintf(text, sizeof(text), "view of mips %u to %llu, the texture has %u", range.firstMip,
+                  static_cast<unsigned long long>(lastMip) - 1, mips);
+  } else if (range.sliceCount == 0 || lastSlice > texture.ArraySize) {
+    std::snprintf(text, sizeof(text), "view of array slices %u to %llu, the texture has %u", range.firstSlice,
+                  static_cast<unsigned long long>(lastSlice) - 1, texture.ArraySize);
+  }
+  return text;
+}
+
 LayoutAccess Layout_Access(VkImageLayout layout)
 {
   switch (layout) {
@@ -162,13 +231,7 @@ void Texture::GetDesc(void* out)
 Texture* Texture::Create(Gpu& gpu, const GPU_TEXTURE2D_DESC& desc, const GPU_SUBRESOURCE_DATA* initial)
 {
   Texture* texture = new Texture(gpu, desc);
-  // A typeless depth format that is not bound as depth is a colour format.
-  uint32_t dxgi = texture->desc.Format;
-  if ((texture->desc.BindFlags & D3D11_BIND_DEPTH_STENCIL) == 0) {
-    if (dxgi == DXGI_FORMAT_R32_TYPELESS) dxgi = DXGI_FORMAT_R32_FLOAT;
-    if (dxgi == DXGI_FORMAT_R16_TYPELESS) dxgi = DXGI_FORMAT_R16_UNORM;
-  }
-  texture->format = Vulkan_Format_Info(dxgi, gpu.Depth_Format());
+  texture->format = Vulkan_Format_Info(Image_Format_Of(desc), gpu.Depth_Format());
   const bool built = texture->format->format != VK_FORMAT_UNDEFINED &&
                      (texture->Is_Staging() ? texture->Build_Staging(initial) : texture->Build_Image(initial));
   if (!built) {
@@ -176,6 +239,16 @@ Texture* Texture::Create(Gpu& gpu, const GPU_TEXTURE2D_DESC& desc, const GPU_SUB
     return nullptr;
   }
   return texture;
+}
+
+uint32_t Texture::Image_Format_Of(const GPU_TEXTURE2D_DESC& desc)
+{
+  // A typeless depth format that is not bound as depth is a colour format.
+  if ((desc.BindFlags & D3D11_BIND_DEPTH_STENCIL) == 0) {
+    if (desc.Format == DXGI_FORMAT_R32_TYPELESS) return DXGI_FORMAT_R32_FLOAT;
+    if (desc.Format == DXGI_FORMAT_R16_TYPELESS) return DXGI_FORMAT_R16_UNORM;
+  }
+  return desc.Format;
 }
 
 bool Texture::Build_Staging(const GPU_SUBRESOURCE_DATA* initial)
@@ -215,13 +288,6 @@ bool Texture::Build_Staging(const GPU_SUBRESOURCE_DATA* initial)
 bool Texture::Build_Image(const GPU_SUBRESOURCE_DATA* initial)
 {
   Gpu& gpu = Owner();
-  if (!Is_Power_Of_Two_Up_To_64(samples)) {
-    char text[256];
-    std::snprintf(text, sizeof(text), "image %ux%u with %u samples is not supported", desc.Width, desc.Height,
-                  static_cast<uint32_t>(samples));
-    Set_Vulkan_Last_Error(text);
-    return false;
-  }
   const bool attachment = (desc.BindFlags & (D3D11_BIND_RENDER_TARGET | D3D11_BIND_DEPTH_STENCIL)) != 0;
   VkImageCreateInfo imageInfo = {};
   imageInfo.sType = VK_STRUCTURE_TYPE_IMAGE_CREATE_INFO;
@@ -234,6 +300,10 @@ bool Texture::Build_Image(const GPU_SUBRESOURCE_DATA* initial)
   imageInfo.tiling = VK_IMAGE_TILING_OPTIMAL;
   imageInfo.sharingMode = VK_SHARING_MODE_EXCLUSIVE;
   imageInfo.initialLayout = VK_IMAGE_LAYOUT_UNDEFINED;
+  // A typeless colour texture is viewed in the formats of its family.
+  if (Dxgi_Is_Typeless(desc.Format) && format->aspect == VK_IMAGE_ASPECT_COLOR_BIT) {
+    imageInfo.flags |= VK_IMAGE_CREATE_MUTABLE_FORMAT_BIT;
+  }
   imageInfo.usage = VK_IMAGE_USAGE_TRANSFER_SRC_BIT | VK_IMAGE_USAGE_TRANSFER_DST_BIT;
   if (desc.BindFlags & D3D11_BIND_SHADER_RESOURCE) imageInfo.usage |= VK_IMAGE_USAGE_SAMPLED_BIT;
   if (desc.BindFlags & D3D11_BIND_RENDER_TARGET) imageInfo.usage |= VK_IMAGE_USAGE_COLOR_ATTACHMENT_BIT;
@@ -288,6 +358,8 @@ bool Texture::Build_Image(const GPU_SUBRESOURCE_DATA* initial)
       vkCmdCopyBufferToImage(commands, zeros.buffer, image, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL,
                              static_cast<uint32_t>(regions.size()), regions.data());
     }
+    // The data copies below write over what the clear wrote.
+    if (initial != nullptr) gpu.Transfer_Write_Barrier(*this, commands);
   }
   for (uint32_t i = 0; initial != nullptr && i < Subresource_Count(); ++i) {
     if (initial[i].pSysMem == nullptr) continue;
@@ -311,15 +383,54 @@ HRESULT Gpu::CreateTexture2D(const GPU_TEXTURE2D_DESC* desc, const GPU_SUBRESOUR
   if (out == nullptr) return S_FALSE;
   *out = nullptr;
   if (device == VK_NULL_HANDLE) return E_FAIL;
+  const uint32_t imageFormat = Texture::Image_Format_Of(*desc);
+  const VulkanFormatInfo* format = Vulkan_Format_Info(imageFormat, depthFormat);
+  if (format->format != VK_FORMAT_UNDEFINED) {
+    uint32_t qualityLevels = 0;
+    const uint32_t samples = desc->SampleDesc.Count == 0 ? 1 : desc->SampleDesc.Count;
+    if (samples > 1) CheckMultisampleQualityLevels(imageFormat, samples, &qualityLevels);
+    const TextureLimits limits = {std::min(properties.limits.maxImageDimension2D, 16384u),
+                                  std::min(properties.limits.maxImageArrayLayers, 2048u)};
+    const std::string problem = Texture_Desc_Problem(*desc, *format, initial != nullptr, limits, qualityLevels);
+    if (!problem.empty()) {
+      Set_Vulkan_Last_Error(problem.c_str());
+      return E_INVALIDARG;
+    }
+  }
   Texture* texture = Texture::Create(*this, *desc, initial);
   if (texture == nullptr) return E_OUTOFMEMORY;
   *out = texture;
   return S_OK;
 }
 
+void Gpu::Transfer_Write_Barrier(Texture& texture, VkCommandBuffer commands)
+{
+  VkImageMemoryBarrier2 barrier = {};
+  barrier.sType = VK_STRUCTURE_TYPE_IMAGE_MEMORY_BARRIER_2;
+  barrier.srcStageMask = VK_PIPELINE_STAGE_2_ALL_TRANSFER_BIT;
+  barrier.srcAccessMask = VK_ACCESS_2_TRANSFER_WRITE_BIT;
+  barrier.dstStageMask = VK_PIPELINE_STAGE_2_ALL_TRANSFER_BIT;
+  barrier.dstAccessMask = VK_ACCESS_2_TRANSFER_WRITE_BIT | VK_ACCESS_2_TRANSFER_READ_BIT;
+  barrier.oldLayout = texture.Layout();
+  barrier.newLayout = texture.Layout();
+  barrier.srcQueueFamilyIndex = VK_QUEUE_FAMILY_IGNORED;
+  barrier.dstQueueFamilyIndex = VK_QUEUE_FAMILY_IGNORED;
+  barrier.image = texture.Image();
+  barrier.subresourceRange = {texture.Format().aspect, 0, VK_REMAINING_MIP_LEVELS, 0, VK_REMAINING_ARRAY_LAYERS};
+  VkDependencyInfo dependency = {};
+  dependency.sType = VK_STRUCTURE_TYPE_DEPENDENCY_INFO;
+  dependency.imageMemoryBarrierCount = 1;
+  dependency.pImageMemoryBarriers = &barrier;
+  vkCmdPipelineBarrier2(commands, &dependency);
+  ++barrierCount;
+}
+
 void Gpu::Transition_Texture(Texture& texture, VkCommandBuffer commands, VkImageLayout layout)
 {
   if (texture.Image() == VK_NULL_HANDLE || texture.Layout() == layout) return;
+  // A layout changed by the main command buffer must be seen by every later update of this frame,
+  // so those go into the main buffer too instead of the upload buffer that runs ahead of it.
+  if (commands == Main_Commands()) texture.lastUseSerial = Current_Serial();
   const LayoutAccess from = Layout_Access(texture.Layout());
   const LayoutAccess to = Layout_Access(layout);
   VkImageMemoryBarrier2 barrier = {};

@@ -8,6 +8,7 @@
 // array slices outer, mips inner, each subresource 16-byte aligned.
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "Renderer/Gpu/GpuTypes.h"
@@ -39,6 +40,10 @@ public:
   // Builds the texture (image or staging memory, first contents); null when that fails (the half-built
   // texture is released). initial may be null, else it has one entry per subresource.
   static Texture* Create(Gpu& gpu, const GPU_TEXTURE2D_DESC& desc, const GPU_SUBRESOURCE_DATA* initial);
+
+  // The DXGI format the texture's image is made in: a typeless depth format that is not bound as
+  // depth becomes a colour format (R32 → R32_FLOAT, R16 → R16_UNORM).
+  static uint32_t Image_Format_Of(const GPU_TEXTURE2D_DESC& desc);
 
   void* Get_Native() override { return static_cast<ResourceBase*>(this); }
   void GetDesc(void* out) override;
@@ -102,6 +107,22 @@ using ShaderResourceView = View<GpuShaderResourceView>;
 using RenderTargetView = View<GpuRenderTargetView>;
 using DepthStencilView = View<GpuDepthStencilView>;
 
+// The part of a texture a view description names: its format (0 = the texture's), first mip and mip
+// count (VIEW_REST = to the last), first array slice and slice count.
+struct ViewRange {
+  static constexpr uint32_t VIEW_REST = 0xFFFFFFFFu;
+  uint32_t format = 0;
+  uint32_t firstMip = 0;
+  uint32_t mipCount = VIEW_REST;
+  uint32_t firstSlice = 0;
+  uint32_t sliceCount = 1;
+};
+
+// Why a view of range cannot be made of a texture of this description, checked the way Direct3D 11
+// checks it, or empty when it can: mips and slices inside the texture, and a view format other than
+// the texture's only on a typeless texture and only within its family.
+std::string View_Range_Problem(const GPU_TEXTURE2D_DESC& texture, const ViewRange& range);
+
 // Synchronization-2 stage and access masks that a layout barrier uses on each side of a layout.
 struct LayoutAccess {
   VkPipelineStageFlags2 stages;
@@ -111,5 +132,20 @@ LayoutAccess Layout_Access(VkImageLayout layout);
 
 // 1 + floor(log2(max(width, height))).
 uint32_t Full_Mip_Chain(uint32_t width, uint32_t height);
+
+// What a device can make: the largest width or height, the most array slices, and the most bytes of
+// one subresource (2^31).
+struct TextureLimits {
+  uint32_t maxDimension;
+  uint32_t maxArraySize;
+  uint64_t maxSubresourceBytes = uint64_t(1) << 31;
+};
+
+// Why a texture of this description cannot be made, checked the way Direct3D 11 checks it, or empty
+// when it can. format is the record the texture would use; qualityLevels is the answer of
+// CheckMultisampleQualityLevels for the format and the sample count. Mip levels 0 mean the full chain,
+// array size 0 and sample count 0 mean 1.
+std::string Texture_Desc_Problem(const GPU_TEXTURE2D_DESC& desc, const VulkanFormatInfo& format, bool hasInitialData,
+                                 const TextureLimits& limits, uint32_t qualityLevels);
 
 } // namespace vkdev

@@ -129,6 +129,8 @@ void Gpu::Copy_Texture_Region(Texture& destination, uint32_t d, uint32_t x, uint
   const VulkanFormatInfo& from = source.Format();
   const VulkanFormatInfo& to = destination.Format();
   if (from.bytesPerBlock != to.bytesPerBlock || from.blockSize != to.blockSize) return;
+  // Within one subresource the two regions must not overlap (undefined in both APIs).
+  if (&source == &destination && s == d && x < right && left < x + width && y < bottom && top < y + height) return;
   if (!Recording()) return;
 
   Begin_Main_Transfer();
@@ -156,16 +158,19 @@ void Gpu::Copy_Texture_Region(Texture& destination, uint32_t d, uint32_t x, uint
   }
   const VkExtent3D extent = {static_cast<uint32_t>(width), static_cast<uint32_t>(height), 1};
   if (!source.Is_Staging() && !destination.Is_Staging()) {
-    Transition_Texture(source, commands, VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL);
-    Transition_Texture(destination, commands, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL);
+    // Two subresources of one image: the image's one tracked layout must suit both sides.
+    const bool sameImage = &source == &destination;
+    const VkImageLayout sourceLayout = sameImage ? VK_IMAGE_LAYOUT_GENERAL : VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL;
+    const VkImageLayout destinationLayout = sameImage ? VK_IMAGE_LAYOUT_GENERAL : VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL;
+    Transition_Texture(source, commands, sourceLayout);
+    Transition_Texture(destination, commands, destinationLayout);
     VkImageCopy region = {};
     region.srcSubresource = {from.aspect, sourceMip, s / source.Desc().MipLevels, 1};
     region.srcOffset = {static_cast<int32_t>(left), static_cast<int32_t>(top), 0};
     region.dstSubresource = {to.aspect, destinationMip, d / destination.Desc().MipLevels, 1};
     region.dstOffset = {static_cast<int32_t>(x), static_cast<int32_t>(y), 0};
     region.extent = extent;
-    vkCmdCopyImage(commands, source.Image(), VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL, destination.Image(),
-                   VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, 1, &region);
+    vkCmdCopyImage(commands, source.Image(), sourceLayout, destination.Image(), destinationLayout, 1, &region);
     Transition_Texture(source, commands, source.Resting_Layout());
     Transition_Texture(destination, commands, destination.Resting_Layout());
     return;

@@ -1,13 +1,38 @@
 // The three view kinds: a 2D image view of layer 0 that holds a reference on its texture.
 #include "Renderer/Gpu/Vulkan/VulkanDevice.h"
+#include "Renderer/Gpu/Vulkan/VulkanOutput.h"
 #include "Renderer/Gpu/Vulkan/VulkanTexture.h"
 
 namespace vkdev {
 namespace {
 
 constexpr uint32_t SRV_DIMENSION_TEXTURE2D = 4;
+constexpr uint32_t SRV_DIMENSION_TEXTURE2DARRAY = 5;
+constexpr uint32_t SRV_DIMENSION_TEXTURE2DMSARRAY = 7;
 constexpr uint32_t RTV_DIMENSION_TEXTURE2D = 4;
+constexpr uint32_t RTV_DIMENSION_TEXTURE2DARRAY = 5;
+constexpr uint32_t RTV_DIMENSION_TEXTURE2DMSARRAY = 7;
 constexpr uint32_t DSV_DIMENSION_TEXTURE2D = 3;
+constexpr uint32_t DSV_DIMENSION_TEXTURE2DARRAY = 4;
+constexpr uint32_t DSV_DIMENSION_TEXTURE2DMSARRAY = 6;
+
+// False, with the reason in the last-error text, when the range does not fit the texture.
+bool Check_View_Range(const Texture& texture, const ViewRange& range)
+{
+  const std::string problem = View_Range_Problem(texture.Desc(), range);
+  if (problem.empty()) return true;
+  Set_Vulkan_Last_Error(problem.c_str());
+  return false;
+}
+
+// The slices of an array view (sliceCount 0xFFFFFFFF = to the last).
+void Set_Slices(ViewRange& range, const Texture& texture, uint32_t first, uint32_t count)
+{
+  range.firstSlice = first;
+  range.sliceCount = count == ViewRange::VIEW_REST && first < texture.Desc().ArraySize
+                         ? texture.Desc().ArraySize - first
+                         : count;
+}
 
 template <class Interface>
 HRESULT Make_View(Gpu& gpu, Texture& texture, VkFormat format, const VkComponentMapping& swizzle,
@@ -64,6 +89,21 @@ HRESULT Gpu::CreateShaderResourceView(GpuResource* resource, const GPU_SHADER_RE
   }
   if (out == nullptr) return S_FALSE;
   *out = nullptr;
+  ViewRange range;
+  if (desc != nullptr) {
+    range.format = desc->Format;
+    if (desc->ViewDimension == SRV_DIMENSION_TEXTURE2D) {
+      range.firstMip = desc->Texture2D.MostDetailedMip;
+      range.mipCount = desc->Texture2D.MipLevels == 0 ? ViewRange::VIEW_REST : desc->Texture2D.MipLevels;
+    } else if (desc->ViewDimension == SRV_DIMENSION_TEXTURE2DARRAY) {
+      range.firstMip = desc->Texture2DArray.MostDetailedMip;
+      range.mipCount = desc->Texture2DArray.MipLevels == 0 ? ViewRange::VIEW_REST : desc->Texture2DArray.MipLevels;
+      Set_Slices(range, *texture, desc->Texture2DArray.FirstArraySlice, desc->Texture2DArray.ArraySize);
+    } else if (desc->ViewDimension == SRV_DIMENSION_TEXTURE2DMSARRAY) {
+      Set_Slices(range, *texture, desc->Texture2DMSArray.FirstArraySlice, desc->Texture2DMSArray.ArraySize);
+    }
+  }
+  if (!Check_View_Range(*texture, range)) return E_INVALIDARG;
   const VulkanFormatInfo* info = &texture->Format();
   VkImageAspectFlags aspect = VK_IMAGE_ASPECT_COLOR_BIT;
   VkComponentMapping swizzle = {};
@@ -79,9 +119,8 @@ HRESULT Gpu::CreateShaderResourceView(GpuResource* resource, const GPU_SHADER_RE
   uint32_t firstMip = 0;
   uint32_t mipCount = texture->Desc().MipLevels;
   if (desc != nullptr && desc->ViewDimension == SRV_DIMENSION_TEXTURE2D) {
-    firstMip = desc->Texture2D.MostDetailedMip;
-    mipCount = desc->Texture2D.MipLevels;
-    if (mipCount == 0 || mipCount == 0xFFFFFFFFu) mipCount = VK_REMAINING_MIP_LEVELS;
+    firstMip = range.firstMip;
+    mipCount = range.mipCount == ViewRange::VIEW_REST ? VK_REMAINING_MIP_LEVELS : range.mipCount;
   }
   return Make_View(*this, *texture, static_cast<VkFormat>(info->format), swizzle, aspect, firstMip, mipCount, out);
 }
@@ -93,6 +132,19 @@ HRESULT Gpu::CreateRenderTargetView(GpuResource* resource, const GPU_RENDER_TARG
   if (texture == nullptr || (texture->Desc().BindFlags & D3D11_BIND_RENDER_TARGET) == 0) return E_INVALIDARG;
   if (out == nullptr) return S_FALSE;
   *out = nullptr;
+  ViewRange range;
+  range.mipCount = 1;
+  if (desc != nullptr) {
+    range.format = desc->Format;
+    if (desc->ViewDimension == RTV_DIMENSION_TEXTURE2D) range.firstMip = desc->Texture2D.MipSlice;
+    if (desc->ViewDimension == RTV_DIMENSION_TEXTURE2DARRAY) {
+      range.firstMip = desc->Texture2DArray.MipSlice;
+      Set_Slices(range, *texture, desc->Texture2DArray.FirstArraySlice, desc->Texture2DArray.ArraySize);
+    } else if (desc->ViewDimension == RTV_DIMENSION_TEXTURE2DMSARRAY) {
+      Set_Slices(range, *texture, desc->Texture2DMSArray.FirstArraySlice, desc->Texture2DMSArray.ArraySize);
+    }
+  }
+  if (!Check_View_Range(*texture, range)) return E_INVALIDARG;
   const uint32_t mip = desc != nullptr && desc->ViewDimension == RTV_DIMENSION_TEXTURE2D ? desc->Texture2D.MipSlice : 0;
   return Make_View(*this, *texture, static_cast<VkFormat>(texture->Format().format), VkComponentMapping{},
                    VK_IMAGE_ASPECT_COLOR_BIT, mip, 1, out);
@@ -105,6 +157,19 @@ HRESULT Gpu::CreateDepthStencilView(GpuResource* resource, const GPU_DEPTH_STENC
   if (texture == nullptr || (texture->Desc().BindFlags & D3D11_BIND_DEPTH_STENCIL) == 0) return E_INVALIDARG;
   if (out == nullptr) return S_FALSE;
   *out = nullptr;
+  ViewRange range;
+  range.mipCount = 1;
+  if (desc != nullptr) {
+    range.format = desc->Format;
+    if (desc->ViewDimension == DSV_DIMENSION_TEXTURE2D) range.firstMip = desc->Texture2D.MipSlice;
+    if (desc->ViewDimension == DSV_DIMENSION_TEXTURE2DARRAY) {
+      range.firstMip = desc->Texture2DArray.MipSlice;
+      Set_Slices(range, *texture, desc->Texture2DArray.FirstArraySlice, desc->Texture2DArray.ArraySize);
+    } else if (desc->ViewDimension == DSV_DIMENSION_TEXTURE2DMSARRAY) {
+      Set_Slices(range, *texture, desc->Texture2DMSArray.FirstArraySlice, desc->Texture2DMSArray.ArraySize);
+    }
+  }
+  if (!Check_View_Range(*texture, range)) return E_INVALIDARG;
   const uint32_t mip = desc != nullptr && desc->ViewDimension == DSV_DIMENSION_TEXTURE2D ? desc->Texture2D.MipSlice : 0;
   return Make_View(*this, *texture, static_cast<VkFormat>(texture->Format().format), VkComponentMapping{},
                    texture->Format().aspect, mip, 1, out);

@@ -22,6 +22,7 @@ struct FakeVulkan {
   VkResult fenceResult = VK_SUCCESS;
   uint64_t lastFenceTimeout = 0;
   uint32_t lastFenceCount = 0;
+  uint32_t deviceIdleWaits = 0;
 };
 FakeVulkan* fake = nullptr;
 
@@ -86,6 +87,11 @@ VKAPI_ATTR VkResult VKAPI_CALL Wait_For_Fences(VkDevice, uint32_t count, const V
   fake->lastFenceTimeout = timeout;
   fake->lastFenceCount = count;
   return fake->fenceResult;
+}
+VKAPI_ATTR VkResult VKAPI_CALL Device_Wait_Idle(VkDevice)
+{
+  ++fake->deviceIdleWaits;
+  return VK_SUCCESS;
 }
 VKAPI_ATTR VkResult VKAPI_CALL Unused() { return VK_ERROR_FEATURE_NOT_PRESENT; }
 
@@ -156,6 +162,7 @@ protected:
     vkDestroyBuffer = Destroy_Buffer;
     vkDestroyShaderModule = Destroy_Shader_Module;
     vkWaitForFences = Wait_For_Fences;
+    vkDeviceWaitIdle = Device_Wait_Idle;
   }
   void TearDown() override { fake = nullptr; }
   FakeVulkan state;
@@ -172,6 +179,10 @@ TEST_F(VulkanFrameResources, UploadsBumpAlignedOffsetsAndLargeOnesGetTheirOwnSiz
   EXPECT_EQ(first.buffer, second.buffer);
   EXPECT_EQ(static_cast<uint8_t*>(second.pointer) - static_cast<uint8_t*>(first.pointer), 16);
   EXPECT_EQ(state.bufferSizes[Raw(first.buffer)], vkdev::DeviceResources::UPLOAD_BLOCK_SIZE);
+  // Texels of three 32-bit channels: a multiple of both 12 and 16.
+  vkdev::UploadAllocation twelve = {};
+  ASSERT_TRUE(device.Allocate_Upload(12, 12, &twelve));
+  EXPECT_EQ(twelve.offset, 48u);
 
   ASSERT_TRUE(device.Allocate_Upload(9u << 20, 256, &large));
   EXPECT_NE(large.buffer, first.buffer);
@@ -247,13 +258,15 @@ TEST_F(VulkanFrameResources, WaitingForIdleIsBoundedAndSkipsTheFrameBeingRecorde
   FakeDevice device;
   device.Set_Fence(0);
   device.Set_Fence(1);
-  device.Wait_Until_Idle(true);
+  EXPECT_TRUE(device.Wait_Until_Idle(true));
   EXPECT_EQ(state.lastFenceCount, 1u) << "the recorded frame's fence is not submitted yet";
   EXPECT_EQ(state.lastFenceTimeout, vkdev::FENCE_TIMEOUT_NS);
+  EXPECT_EQ(state.deviceIdleWaits, 1u) << "after the fences, the presents the fences do not cover";
   EXPECT_FALSE(device.Is_Device_Lost());
   state.fenceResult = VK_TIMEOUT;
-  device.Wait_Until_Idle(false);
+  EXPECT_FALSE(device.Wait_Until_Idle(false));
   EXPECT_EQ(state.lastFenceCount, 2u);
+  EXPECT_EQ(state.deviceIdleWaits, 1u) << "no unbounded wait on a GPU that did not finish in time";
   EXPECT_TRUE(device.Is_Device_Lost()) << "a device that does not become idle in time is lost";
 }
 
@@ -275,6 +288,34 @@ TEST_F(VulkanFrameResources, AnAbandonedDeviceLivesUntilItsLastObjectIsReleased)
   bool idleDestroyed = false;
   vkdev::DeviceResources::Abandon(std::make_unique<FakeDevice>(&idleDestroyed).release());
   EXPECT_TRUE(idleDestroyed);
+}
+
+} // namespace
+
+namespace {
+
+// A device the GPU may still be using is forgotten, not freed: its deferred destructions and upload
+// blocks stay, and objects released afterwards destroy nothing.
+TEST_F(VulkanFrameResources, AForgottenDeviceFreesNothingTheGpuMayStillUse)
+{
+  FakeDevice device;
+  vkdev::UploadAllocation upload = {};
+  ASSERT_TRUE(device.Allocate_Upload(64, 16, &upload));
+  vkdev::BufferMemory deferred = {};
+  ASSERT_TRUE(device.Create_Buffer_Memory(64, VK_BUFFER_USAGE_VERTEX_BUFFER_BIT, true, false, &deferred));
+  device.Defer_Destroy(VK_OBJECT_TYPE_BUFFER, Raw(deferred.buffer), deferred.allocation);
+  const VmaAllocator allocator = device.Get_Allocator();
+  device.Forget_Device();
+  EXPECT_EQ(device.Get_Allocator(), nullptr);
+  device.Defer_Destroy(VK_OBJECT_TYPE_SHADER_MODULE, 0x77, nullptr);
+  ASSERT_TRUE(device.Wait_And_Reclaim_Frame(0));
+  EXPECT_TRUE(state.destroyedBuffers.empty());
+  EXPECT_TRUE(state.destroyedOthers.empty());
+  EXPECT_EQ(state.freedMemory, 0u);
+  // What a lost device leaves until the process ends; here the test frees it itself.
+  vmaDestroyBuffer(allocator, upload.buffer, upload.allocation);
+  vmaDestroyBuffer(allocator, deferred.buffer, deferred.allocation);
+  vmaDestroyAllocator(allocator);
 }
 
 } // namespace

@@ -460,6 +460,8 @@ namespace {
 // object itself stays until the texture's last reference goes, and the device answers as "no device".
 TEST(VulkanGpuLifetime, ObjectsMayOutliveTheirDevice)
 {
+  // The one intended report: the Vulkan device goes while the texture's image still exists.
+  GpuTest::AllowedValidationMessage outlived("VUID-vkDestroyDevice-device-00378");
   auto second = std::make_unique<GpuTest::Device>(32, 32);
   ASSERT_TRUE(second->Ready()) << second->Failure();
   vkdev::Gpu& gpu = second->Gpu();
@@ -469,6 +471,7 @@ TEST(VulkanGpuLifetime, ObjectsMayOutliveTheirDevice)
   const uint32_t held = gpu.Get_Live_Object_Count();
   EXPECT_GE(held, 1u);
   gpu.Teardown();
+  EXPECT_GT(outlived.Seen(), 0u);
   EXPECT_EQ(gpu.Present(1), E_FAIL);
   EXPECT_EQ(gpu.Resize(16, 16), E_FAIL);
   EXPECT_EQ(gpu.Get_Live_Object_Count(), 1u) << "only the caller's texture still holds the device object";

@@ -7,6 +7,7 @@
 #include "Renderer/Gpu/Vulkan/VulkanAdapter.h"
 #include "Renderer/Gpu/Vulkan/VulkanDeviceResources.h"
 #include "Renderer/Gpu/Vulkan/VulkanOutput.h"
+#include "Tests/Support/GpuValidation.h"
 
 namespace {
 

@@ -17,6 +17,7 @@
 #include "Renderer/Gpu/Vulkan/VulkanLoader.h"
 #include "Renderer/Gpu/Vulkan/VulkanOutput.h"
 #include "Renderer/Gpu/Vulkan/VulkanProbe.h"
+#include "Tests/Support/GpuValidation.h"
 #include "Tests/Support/PrivateRuntimeFolder.h"
 
 namespace {

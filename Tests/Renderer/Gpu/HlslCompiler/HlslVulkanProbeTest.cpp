@@ -11,9 +11,11 @@
 
 #include "Platform/Os/Window.h"
 #include "Renderer/Gpu/GpuRef.h"
+#include "Renderer/Gpu/Vulkan/VulkanDevice.h"
 #include "Renderer/Gpu/Vulkan/VulkanHlslCompiler.h"
 #include "Renderer/Gpu/Vulkan/VulkanOutput.h"
 #include "Renderer/Gpu/Vulkan/VulkanProbe.h"
+#include "Tests/Support/GpuValidation.h"
 #include "Tests/Support/PrivateRuntimeFolder.h"
 
 namespace {
@@ -77,7 +79,12 @@ TEST_F(HlslVulkanProbe, ProbePassesAndTheOutputMakesADeviceThatCompilesShaders)
   EXPECT_EQ(References(shader.Get()), 2u) << "the context holds its own shader";
   context->ClearState();
   EXPECT_EQ(output.Present(1), S_OK);
-  output.Destroy_Device(&device, &context);
+  {
+    // The shader's module is still alive when the Vulkan device goes: the intended report.
+    GpuTest::AllowedValidationMessage outlived("VUID-vkDestroyDevice-device-00378");
+    output.Destroy_Device(&device, &context);
+    EXPECT_GT(outlived.Seen(), 0u);
+  }
   EXPECT_EQ(device, nullptr);
   EXPECT_EQ(context, nullptr);
 
@@ -90,6 +97,35 @@ TEST_F(HlslVulkanProbe, ProbePassesAndTheOutputMakesADeviceThatCompilesShaders)
 
   output.Shutdown();
   EXPECT_FALSE(vkdev::Is_Hlsl_Compiler_Loaded());
+}
+
+// The output holds one device: a second creation tears the first down (its texture, still held,
+// outlives it: the one allowed report) instead of leaving it alive beside the new one.
+TEST_F(HlslVulkanProbe, ASecondDeviceOfTheOutputReplacesTheFirst)
+{
+  std::string error;
+  auto window = Os::Window::create("second device", 32, 32, false, &error);
+  ASSERT_NE(window, nullptr) << error;
+  vkdev::VulkanOutput& output = vkdev::VulkanOutput::Instance();
+  GpuDevice* first = nullptr;
+  GpuContext* context = nullptr;
+  ASSERT_TRUE(output.Create_Device(window.get(), 32, 32, &first, &context)) << vkdev::Vulkan_Last_Error();
+  GPU_TEXTURE2D_DESC desc = {4, 4, 1, 1, DXGI_FORMAT_R8G8B8A8_UNORM, {1, 0}, D3D11_USAGE_DEFAULT,
+                             D3D11_BIND_SHADER_RESOURCE, 0, 0};
+  GpuRef<GpuTexture2D> texture;
+  ASSERT_EQ(first->CreateTexture2D(&desc, nullptr, texture.Put()), S_OK);
+  ASSERT_TRUE(texture);
+  GpuDevice* second = nullptr;
+  {
+    GpuTest::AllowedValidationMessage outlived("VUID-vkDestroyDevice-device-00378");
+    ASSERT_TRUE(output.Create_Device(window.get(), 32, 32, &second, &context)) << vkdev::Vulkan_Last_Error();
+    EXPECT_GT(outlived.Seen(), 0u);
+  }
+  EXPECT_NE(second, first);
+  EXPECT_EQ(static_cast<vkdev::Gpu*>(first)->Present(1), E_FAIL) << "the first device is torn down";
+  EXPECT_EQ(output.Present(1), S_OK);
+  texture.Reset(); // frees the first device object
+  output.Destroy_Device(&second, &context);
 }
 
 } // namespace
