@@ -36,6 +36,10 @@ using FilenameList = std::set<AsciiString, FilenameLessNoCase>;
 // archives and mods must pass this before they enter the game file system.
 bool isContainedRelativePath(std::string_view name);
 
+// `text` for a log line: bytes below 32, 127 and above as "\xNN", a backslash as itself; at most
+// `limit` bytes of `text` are shown, then "...".
+std::string printableText(std::string_view text, std::size_t limit = 256);
+
 // Size and last-write time of a game file; times in FILETIME units (100 ns since 1601-01-01 UTC).
 struct FileInfo {
     uint32_t sizeHigh = 0;

@@ -10,6 +10,8 @@
 
 #include <array>
 #include <cstring>
+#include <string>
+#include <strings.h>
 
 namespace {
 
@@ -80,70 +82,100 @@ void dropRestOfLine(INI& ini)
     }
 }
 
-// The keywords that open a nested block (closed by its own "End") inside the blocks of a row that
-// may be skipped, for the rows whose blocks nest; null-terminated.
-struct NestedBlockKeywords {
+// The nested blocks (closed by their own "End") that the blocks of a keyword may hold, for every
+// keyword whose blocks nest: one level of the tree per array, ended by a null keyword. A skipped
+// block is read with this tree so that the "End" of a nested block does not end the block itself.
+struct NestedBlock {
     const char* keyword;
-    const char* const* opening;
+    const NestedBlock* nested; // the blocks that this one may hold; null for none
 };
 
-const char* const ControlBarSchemeParts[] = {"ImagePart", "AnimatingPart", nullptr};
-const char* const ShellMenuSchemeParts[] = {"ImagePart", "LinePart", nullptr};
-const char* const WindowTransitionParts[] = {"Window", nullptr};
-const char* const CampaignParts[] = {"Mission", nullptr};
-const char* const EvaEventParts[] = {"SideSounds", nullptr};
-const char* const AIDataParts[] = {"SideInfo", "SkirmishBuildList", "Structure", "SkillSet1", "SkillSet2",
-                                   "SkillSet3", "SkillSet4", "SkillSet5", nullptr};
-const char* const ChallengeParts[] = {"GeneralPersona0", "GeneralPersona1", "GeneralPersona2", "GeneralPersona3",
-                                      "GeneralPersona4", "GeneralPersona5", "GeneralPersona6", "GeneralPersona7",
-                                      "GeneralPersona8", "GeneralPersona9", "GeneralPersona10", "GeneralPersona11",
-                                      nullptr};
-const char* const FXListParts[] = {"Sound", "Tracer", "RayEffect", "LightPulse", "ViewShake", "TerrainScorch",
-                                   "ParticleSystem", "FXListAtBonePos", nullptr};
-const char* const NoParts[] = {nullptr};
+constexpr NestedBlock NoNesting[] = {{nullptr, nullptr}};
 
-const NestedBlockKeywords NestedBlocks[] = {
-    {"ControlBarScheme", ControlBarSchemeParts}, {"ShellMenuScheme", ShellMenuSchemeParts},
-    {"WindowTransition", WindowTransitionParts}, {"Campaign", CampaignParts},
-    {"EvaEvent", EvaEventParts},                 {"AIData", AIDataParts},
-    {"ChallengeValdors", ChallengeParts},        {"FXList", FXListParts},
+constexpr NestedBlock ImagePartBlocks[] = {{"ImagePart", nullptr}, {nullptr, nullptr}};
+constexpr NestedBlock ControlBarSchemeBlocks[] = {
+    {"ImagePart", nullptr}, {"AnimatingPart", ImagePartBlocks}, {nullptr, nullptr}};
+constexpr NestedBlock ShellMenuSchemeBlocks[] = {{"ImagePart", nullptr}, {"LinePart", nullptr}, {nullptr, nullptr}};
+constexpr NestedBlock WindowTransitionBlocks[] = {{"Window", nullptr}, {nullptr, nullptr}};
+constexpr NestedBlock CampaignBlocks[] = {{"Mission", nullptr}, {nullptr, nullptr}};
+constexpr NestedBlock EvaEventBlocks[] = {{"SideSounds", nullptr}, {nullptr, nullptr}};
+constexpr NestedBlock SkillSetBlocks[] = {{"SkillSet1", nullptr}, {"SkillSet2", nullptr}, {"SkillSet3", nullptr},
+                                          {"SkillSet4", nullptr}, {"SkillSet5", nullptr}, {nullptr, nullptr}};
+constexpr NestedBlock StructureBlocks[] = {{"Structure", nullptr}, {nullptr, nullptr}};
+constexpr NestedBlock AIDataBlocks[] = {
+    {"SideInfo", SkillSetBlocks}, {"SkirmishBuildList", StructureBlocks}, {nullptr, nullptr}};
+constexpr NestedBlock ChallengeBlocks[] = {
+    {"GeneralPersona0", nullptr}, {"GeneralPersona1", nullptr}, {"GeneralPersona2", nullptr},
+    {"GeneralPersona3", nullptr}, {"GeneralPersona4", nullptr}, {"GeneralPersona5", nullptr},
+    {"GeneralPersona6", nullptr}, {"GeneralPersona7", nullptr}, {"GeneralPersona8", nullptr},
+    {"GeneralPersona9", nullptr}, {"GeneralPersona10", nullptr}, {"GeneralPersona11", nullptr},
+    {nullptr, nullptr}};
+constexpr NestedBlock FXListBlocks[] = {
+    {"Sound", nullptr},         {"Tracer", nullptr},        {"RayEffect", nullptr},
+    {"LightPulse", nullptr},    {"ViewShake", nullptr},     {"TerrainScorch", nullptr},
+    {"ParticleSystem", nullptr}, {"FXListAtBonePos", nullptr}, {nullptr, nullptr}};
+// The radius cursor templates of the in-game interface, each a decal block.
+constexpr NestedBlock InGameUIBlocks[] = {
+    {"AttackDamageAreaRadiusCursor", nullptr},      {"AttackScatterAreaRadiusCursor", nullptr},
+    {"AttackContinueAreaRadiusCursor", nullptr},    {"GuardAreaRadiusCursor", nullptr},
+    {"EmergencyRepairRadiusCursor", nullptr},       {"FriendlySpecialPowerRadiusCursor", nullptr},
+    {"OffensiveSpecialPowerRadiusCursor", nullptr}, {"SuperweaponScatterAreaRadiusCursor", nullptr},
+    {"ParticleCannonRadiusCursor", nullptr},        {"A10StrikeRadiusCursor", nullptr},
+    {"CarpetBombRadiusCursor", nullptr},            {"DaisyCutterRadiusCursor", nullptr},
+    {"ParadropRadiusCursor", nullptr},              {"SpySatelliteRadiusCursor", nullptr},
+    {"SpectreGunshipRadiusCursor", nullptr},        {"HelixNapalmBombRadiusCursor", nullptr},
+    {"NuclearMissileRadiusCursor", nullptr},        {"EMPPulseRadiusCursor", nullptr},
+    {"ArtilleryRadiusCursor", nullptr},             {"NapalmStrikeRadiusCursor", nullptr},
+    {"ClusterMinesRadiusCursor", nullptr},          {"ScudStormRadiusCursor", nullptr},
+    {"AnthraxBombRadiusCursor", nullptr},           {"AmbushRadiusCursor", nullptr},
+    {"RadarRadiusCursor", nullptr},                 {"SpyDroneRadiusCursor", nullptr},
+    {"FrenzyRadiusCursor", nullptr},                {"ClearMinesRadiusCursor", nullptr},
+    {"AmbulanceRadiusCursor", nullptr},             {nullptr, nullptr}};
+constexpr NestedBlock DeliveryDecalBlocks[] = {{"DeliveryDecal", nullptr}, {nullptr, nullptr}};
+constexpr NestedBlock ObjectCreationListBlocks[] = {
+    {"CreateObject", nullptr}, {"CreateDebris", nullptr}, {"ApplyRandomForce", nullptr},
+    {"DeliverPayload", DeliveryDecalBlocks}, {"FireWeapon", nullptr}, {"Attack", nullptr}, {nullptr, nullptr}};
+// A module block may hold a turret or a delivery decal; the module-list blocks hold a whole object's
+// rows again.
+constexpr NestedBlock ModuleBlocks[] = {
+    {"Turret", nullptr}, {"AltTurret", nullptr}, {"DeliveryDecal", nullptr}, {nullptr, nullptr}};
+constexpr NestedBlock ObjectBlocks[] = {
+    {"ArmorSet", nullptr},         {"WeaponSet", nullptr},         {"Prerequisites", nullptr},
+    {"UnitSpecificSounds", nullptr}, {"UnitSpecificFX", nullptr},  {"Behavior", ModuleBlocks},
+    {"Body", ModuleBlocks},        {"Draw", ModuleBlocks},         {"ClientUpdate", ModuleBlocks},
+    {"AddModule", ObjectBlocks},   {"ReplaceModule", ObjectBlocks}, {"InheritableModule", ObjectBlocks},
+    {"OverrideableByLikeKind", ObjectBlocks}, {nullptr, nullptr}};
+
+// The top level of the tree: the keywords of the block table whose blocks nest.
+constexpr NestedBlock NestingKeywords[] = {
+    {"AIData", AIDataBlocks},
+    {"Campaign", CampaignBlocks},
+    {"ChallengeValdors", ChallengeBlocks},
+    {"ControlBarScheme", ControlBarSchemeBlocks},
+    {"EvaEvent", EvaEventBlocks},
+    {"FXList", FXListBlocks},
+    {"InGameUI", InGameUIBlocks},
+    {"Object", ObjectBlocks},
+    {"ObjectCreationList", ObjectCreationListBlocks},
+    {"ObjectReskin", ObjectBlocks},
+    {"ShellMenuScheme", ShellMenuSchemeBlocks},
+    {"WindowTransition", WindowTransitionBlocks},
 };
 
-const char* const* nestedBlockKeywords(const char* keyword)
+const NestedBlock* nestedBlocksOf(const NestedBlock* level, const char* keyword)
 {
-    for (const NestedBlockKeywords& row : NestedBlocks)
+    for (; level != nullptr && level->keyword != nullptr; ++level)
+        if (std::strcmp(level->keyword, keyword) == 0)
+            return level->nested != nullptr ? level->nested : NoNesting;
+    return nullptr;
+}
+
+const NestedBlock* topLevelNesting(const char* keyword)
+{
+    for (const NestedBlock& row : NestingKeywords)
         if (std::strcmp(row.keyword, keyword) == 0)
-            return row.opening;
-    return NoParts;
-}
-
-bool opensNestedBlock(const char* const* opening, const char* token)
-{
-    for (; *opening != nullptr; ++opening)
-        if (std::strcmp(*opening, token) == 0)
-            return true;
-    return false;
-}
-
-void skipFields(INI& ini, const char* const* opening);
-
-// Catch-all of a skipped block: `instance` is the keyword list of nestedBlockKeywords. A keyword that
-// opens a nested block skips that block up to its own "End"; any other line is dropped.
-void ignoreField(INI& ini, void* instance, void*, const void* userData)
-{
-    const auto* opening = static_cast<const char* const*>(instance);
-    if (opensNestedBlock(opening, static_cast<const char*>(userData)))
-        skipFields(ini, opening);
-    else
-        dropRestOfLine(ini);
-}
-
-// Reads the lines of one block up to its "End", nested blocks included.
-void skipFields(INI& ini, const char* const* opening)
-{
-    static const FieldParse everything[] = {{nullptr, &ignoreField, nullptr, 0}};
-    // The list rides along as the object being filled; nothing writes to it.
-    ini.parseFields(const_cast<char**>(opening), everything);
+            return row.nested;
+    return NoNesting;
 }
 
 void parseWebpageURL(INI& ini)
@@ -257,7 +289,30 @@ void removeBlockReader(const char* keyword, void* store)
 void skipBlock(INI& ini, const char* keyword)
 {
     const uint32_t firstLine = ini.getLineNumber();
-    skipFields(ini, nestedBlockKeywords(keyword));
+    // One entry per open block: the nested blocks it may hold. The outermost is the block itself.
+    std::array<const NestedBlock*, MaxSkippedNesting> open;
+    int depth = 0;
+    open[depth++] = topLevelNesting(keyword);
+    while (depth > 0) {
+        ini.readLine();
+        if (const char* token = ini.nextTokenOrNull()) {
+            if (strcasecmp(token, INI::END_TOKEN) == 0) {
+                --depth;
+                continue;
+            }
+            if (const NestedBlock* nested = nestedBlocksOf(open[depth - 1], token)) {
+                if (depth == MaxSkippedNesting)
+                    ini.failAtLine(("nested blocks deeper than " + std::to_string(MaxSkippedNesting) +
+                                    " levels in a skipped " + keyword + " block")
+                                       .c_str());
+                open[depth++] = nested;
+            }
+        }
+        if (ini.isEOF())
+            ini.failAtLine(("the file ends inside the " + std::string(keyword) + " block begun at line " +
+                            std::to_string(firstLine))
+                               .c_str());
+    }
     logFormat(LogCategory::IO, LogLevel::Info, "%s block at line %u of '%s' skipped: nothing reads it",
               keyword, firstLine, ini.getFilename().str());
 }

@@ -25,7 +25,12 @@ void installBlockReader(const char* keyword, BlockReaderProc reader, void* store
 // Removes it, but only while `store` is still the installed one.
 void removeBlockReader(const char* keyword, void* store);
 
+// Deepest nesting of blocks a skipped block may hold, itself included.
+constexpr int MaxSkippedNesting = 64;
+
 // Reads the lines of the current block up to its "End" line (any case) and logs the skip. The nested
-// blocks of the keyword's block (ImagePart of a ControlBarScheme, Mission of a Campaign, ...) are
-// skipped with their own "End" lines. A file that ends first is ERROR_BAD_INI.
+// blocks of the keyword's block (ImagePart of a ControlBarScheme, Mission of a Campaign, a radius
+// cursor of InGameUI, a module of an Object, ...; one table in DefinitionBlocks.cpp) are skipped
+// with their own "End" lines. A file that ends first, and nesting deeper than MaxSkippedNesting, are
+// ERROR_BAD_INI with the line recorded (INI::errorDetail).
 void skipBlock(INI& ini, const char* keyword);

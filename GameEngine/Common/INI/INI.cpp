@@ -1,11 +1,14 @@
 #include "GameEngine/Common/INI/INI.h"
 
 #include "GameEngine/Common/INI/INIException.h"
+#include "GameEngine/Common/System/EngineLog.h"
 #include "GameEngine/Common/System/FloatingPoint.h"
 #include "GameEngine/Common/System/StringFormat.h"
+#include "GameEngine/FileSystem/FileName.h"
 #include "GameEngine/FileSystem/FileSystem.h"
 #include "GameEngine/Settings/Xfer.h"
 
+#include <array>
 #include <cstring>
 #include <strings.h>
 #include <vector>
@@ -17,9 +20,48 @@ namespace {
 // Texts of the errors are formatted into this many bytes (MAX_MESSAGE_LENGTH characters kept).
 constexpr std::size_t MESSAGE_BUFFER_SIZE = INIException::MAX_MESSAGE_LENGTH + 1;
 
-bool isSeparator(char c, const char* separators)
+// One flag per byte value: true for the bytes of a separator text. The zero byte never separates.
+using SeparatorTable = std::array<bool, 256>;
+
+constexpr SeparatorTable makeSeparatorTable(const char* separators)
 {
-    return c != '\0' && std::strchr(separators, c) != nullptr;
+    SeparatorTable table{};
+    for (; *separators != '\0'; ++separators)
+        table[static_cast<unsigned char>(*separators)] = true;
+    return table;
+}
+
+constexpr SeparatorTable DefaultSeparators = makeSeparatorTable(INI::SEPS);
+constexpr SeparatorTable PercentSeparators = makeSeparatorTable(INI::SEPS_PERCENT);
+constexpr SeparatorTable ColonSeparators = makeSeparatorTable(INI::SEPS_COLON);
+constexpr SeparatorTable QuoteSeparators = makeSeparatorTable(INI::SEPS_QUOTE);
+
+// The table of a separator text: the reader's own sets are built once; any other text is built
+// into `scratch`.
+const SeparatorTable& separatorTable(const char* separators, SeparatorTable& scratch)
+{
+    if (separators == nullptr || separators == INI::SEPS)
+        return DefaultSeparators;
+    if (separators == INI::SEPS_COLON)
+        return ColonSeparators;
+    if (separators == INI::SEPS_PERCENT)
+        return PercentSeparators;
+    if (separators == INI::SEPS_QUOTE)
+        return QuoteSeparators;
+    scratch = makeSeparatorTable(separators);
+    return scratch;
+}
+
+// "End" in any case, without a call per line.
+bool isEndToken(const char* token)
+{
+    return (token[0] | 0x20) == 'e' && (token[1] | 0x20) == 'n' && (token[2] | 0x20) == 'd' && token[3] == '\0';
+}
+
+// "line 12 of 'Data\INI\Weapon.ini': <what>"
+std::string lineDetail(uint32_t line, const AsciiString& fileName, const std::string& what)
+{
+    return "line " + std::to_string(line) + " of '" + printableText(fileName.str()) + "': " + what;
 }
 
 } // namespace
@@ -65,22 +107,28 @@ void INI::readLine()
     m_tokenPos = 0;
     if (m_endOfFile) {
         m_line[0] = '\0';
+        m_lineLength = 0;
     } else {
         int stored = 0;
+        int visible = MAX_CHARS_PER_LINE; // the text before the first comment
         while (stored < MAX_CHARS_PER_LINE) {
             if (m_readPos >= m_bufferFill && !refill())
                 break;
             const char c = m_readBuffer[m_readPos++];
             if (c == '\n')
                 break;
-            if (c == ';')
+            if (c == ';') {
+                if (visible > stored)
+                    visible = stored;
                 m_line[stored++] = '\0'; // the comment is read but ends the line's text
+            }
             else if (c >= 1 && c <= 31)
                 m_line[stored++] = ' ';
             else
                 m_line[stored++] = c;
         }
         m_line[stored] = '\0';
+        m_lineLength = static_cast<uint32_t>(stored < visible ? stored : visible);
         ++m_lineNumber;
     }
     feedChecksum();
@@ -97,17 +145,18 @@ void INI::feedChecksum()
 
 const char* INI::nextTokenOrNull(const char* separators)
 {
-    if (separators == nullptr)
-        separators = SEPS;
+    SeparatorTable scratch;
+    const SeparatorTable& isSeparator = separatorTable(separators, scratch);
+    const auto at = [this](uint32_t pos) { return static_cast<unsigned char>(m_line[pos]); };
     uint32_t pos = m_tokenPos;
-    while (isSeparator(m_line[pos], separators))
+    while (isSeparator[at(pos)])
         ++pos;
     if (m_line[pos] == '\0') {
         m_tokenPos = pos;
         return nullptr;
     }
     const uint32_t start = pos;
-    while (m_line[pos] != '\0' && !isSeparator(m_line[pos], separators))
+    while (m_line[pos] != '\0' && !isSeparator[at(pos)])
         ++pos;
     if (m_line[pos] != '\0') {
         m_line[pos] = '\0'; // a separator: end the token there and continue after it
@@ -203,6 +252,41 @@ AsciiString INI::nextQuotedStringChecked()
     return AsciiString(m_quoteBuffer);
 }
 
+std::string INI::fieldFailure(const char* field, uint32_t valueStart, uint32_t fieldLine) const
+{
+    std::string what = "field '" + printableText(field) + "'";
+    if (fieldLine == m_lineNumber) {
+        // The value as the line held it: the tokenizer's cuts read as blanks again.
+        std::string value(m_line + valueStart, m_line + (valueStart < m_lineLength ? m_lineLength : valueStart));
+        for (char& c : value)
+            if (c == '\0')
+                c = ' ';
+        while (!value.empty() && value.back() == ' ')
+            value.pop_back();
+        while (!value.empty() && value.front() == ' ')
+            value.erase(value.begin());
+        what += " cannot take '" + printableText(value) + "'";
+    }
+    try {
+        throw;
+    } catch (const INIException& inner) {
+        std::string text = inner.what();
+        while (!text.empty() && text.back() == '\n')
+            text.pop_back();
+        what += ": " + text;
+    } catch (ErrorCode code) {
+        what += " (" + errorCodeText(code) + ")";
+    } catch (...) {
+    }
+    return what;
+}
+
+void INI::failAtLine(const char* what, ErrorCode code)
+{
+    m_errorDetail = lineDetail(m_lineNumber, m_fileName, what);
+    throw code;
+}
+
 void INI::parseFields(void* object, const FieldParse* table)
 {
     FieldParseChain chain;
@@ -228,7 +312,7 @@ void INI::parseFieldsChain(void* object, const FieldParseChain& chain)
     for (;;) {
         readLine();
         if (const char* token = nextTokenOrNull()) {
-            if (strcasecmp(token, END_TOKEN) == 0)
+            if (isEndToken(token))
                 break;
 
             bool handled = false;
@@ -248,9 +332,15 @@ void INI::parseFieldsChain(void* object, const FieldParseChain& chain)
                 void* store = base + chain.baseOffset(t) + row->offset;
                 char field[MAX_CHARS_PER_LINE + 1]; // the parser may read further lines
                 std::strcpy(field, token);
+                const uint32_t fieldLine = m_lineNumber;
+                const uint32_t valueStart = m_tokenPos;
                 try {
                     row->parse(*this, object, store, userData);
                 } catch (...) {
+                    // The detail for the log: the parser's own detail when it gave one, else the
+                    // value it could not read and the error's code.
+                    if (m_errorDetail.empty())
+                        m_errorDetail = lineDetail(fieldLine, m_fileName, fieldFailure(field, valueStart, fieldLine));
                     char message[MESSAGE_BUFFER_SIZE];
                     formatChecked(message, sizeof(message), "[LINE: %u - FILE: '%s'] Error reading field '%s'\n",
                                   m_lineNumber, m_fileName.str(), field);
@@ -259,10 +349,10 @@ void INI::parseFieldsChain(void* object, const FieldParseChain& chain)
                 handled = true;
             }
             if (!handled)
-                throw ERROR_BAD_INI; // unknown field
+                failAtLine(("unknown field '" + printableText(token) + "'").c_str());
         }
         if (m_endOfFile)
-            throw ERROR_BAD_INI; // the file ended before "End"
+            failAtLine("the file ends before the block's \"End\" line");
     }
 }
 
@@ -284,6 +374,7 @@ void INI::loadOpenFile(File* file, const AsciiString& fileName, INILoadMode load
     resetFloatingPointState();
     if (m_file)
         throw ERROR_BAD_INI; // `owned` closes the file it was given
+    m_errorDetail.clear();
     if (!owned)
         throw ERROR_BAD_INI;
 
@@ -293,12 +384,54 @@ void INI::loadOpenFile(File* file, const AsciiString& fileName, INILoadMode load
     m_loadMode = loadMode;
     m_crcFeed = crcFeed;
     try {
+        checkTextEncoding();
         dispatchBlocks();
     } catch (...) {
+        logError(std::current_exception());
         closeFile();
         throw;
     }
     closeFile();
+}
+
+void INI::checkTextEncoding()
+{
+    if (!refill())
+        return;
+    const auto byte = [this](uint32_t i) { return i < m_bufferFill ? static_cast<unsigned char>(m_readBuffer[i]) : 256u; };
+    const char* problem = nullptr;
+    if ((byte(0) == 0xFF && byte(1) == 0xFE) || (byte(0) == 0xFE && byte(1) == 0xFF))
+        problem = "is UTF-16";
+    else if (byte(0) == 0xEF && byte(1) == 0xBB && byte(2) == 0xBF)
+        problem = "starts with a UTF-8 byte-order mark";
+    else if ((byte(0) == 0 && byte(1) != 0 && byte(1) < 128) || (byte(0) != 0 && byte(0) < 128 && byte(1) == 0))
+        problem = "is UTF-16"; // text without a byte-order mark: every other byte zero
+    if (problem != nullptr) {
+        m_errorDetail = "'" + printableText(m_fileName.str()) + "' " + problem + "; definition files are 8-bit text";
+        throw ERROR_BAD_INI;
+    }
+}
+
+void INI::noteError(std::exception_ptr error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const INIException& inner) {
+        m_errorDetail = inner.what();
+    } catch (ErrorCode code) {
+        m_errorDetail = lineDetail(m_lineNumber, m_fileName, errorCodeText(code));
+    } catch (...) {
+        m_errorDetail = lineDetail(m_lineNumber, m_fileName, "unexpected error");
+    }
+    while (!m_errorDetail.empty() && m_errorDetail.back() == '\n')
+        m_errorDetail.pop_back();
+}
+
+void INI::logError(std::exception_ptr error)
+{
+    if (m_errorDetail.empty())
+        noteError(error);
+    logFormat(LogCategory::IO, LogLevel::Error, "definition error: %s", m_errorDetail.c_str());
 }
 
 void INI::dispatchBlocks()
@@ -316,17 +449,35 @@ void INI::dispatchBlocks()
         while (row != nullptr && row->keyword != nullptr && std::strcmp(row->keyword, keyword) != 0)
             ++row;
         if (row == nullptr || row->keyword == nullptr || row->parse == nullptr)
-            throw ERROR_BAD_INI; // unknown keyword
+            failUnknownKeyword(keyword, row);
 
+        m_errorDetail.clear(); // a handler may have caught an error of its own
         try {
             row->parse(*this);
         } catch (...) {
+            if (m_errorDetail.empty())
+                noteError(std::current_exception());
             char message[MESSAGE_BUFFER_SIZE];
             formatChecked(message, sizeof(message), "Error parsing INI file '%s' (Line: '%s')\n", m_fileName.str(),
                           blockLine);
             throw INIException(message);
         }
     } while (!m_endOfFile);
+}
+
+void INI::failUnknownKeyword(const char* keyword, const BlockParse* row)
+{
+    if (row != nullptr && row->keyword != nullptr)
+        failAtLine(("block keyword '" + printableText(keyword) + "' has no reader here").c_str());
+    if (isEndToken(keyword))
+        failAtLine("\"End\" line outside a block");
+    std::string what = "unknown block keyword '" + printableText(keyword) + "'";
+    for (row = m_blockTable; row != nullptr && row->keyword != nullptr; ++row)
+        if (strcasecmp(row->keyword, keyword) == 0) {
+            what += std::string(" (keywords are case-sensitive: '") + row->keyword + "')";
+            break;
+        }
+    failAtLine(what.c_str());
 }
 
 void INI::loadDirectory(AsciiString folderName, bool /*subFolders*/, INILoadMode loadMode, Xfer* crcFeed)

@@ -21,6 +21,8 @@
 #include "GameEngine/FileSystem/File.h"
 
 #include <cstdint>
+#include <exception>
+#include <string>
 
 class Xfer;
 
@@ -57,10 +59,12 @@ public:
     INI& operator=(const INI&) = delete;
 
     // Reads one file (local files first, then archives) and dispatches its blocks. Throws
-    // ERROR_BAD_INI when the file is missing, when a file is already loading on this reader, or for
-    // an unknown keyword (bare, without file and line); an error inside a block becomes an
-    // INIException naming the file and the block's first line. `crcFeed` (may be null) receives the
-    // text of every line read. The reader is idle again afterwards on every path.
+    // ERROR_BAD_INI when the file is missing, when a file is already loading on this reader, for an
+    // unknown keyword and for a file that is not 8-bit text (a byte-order mark, UTF-16); an error
+    // inside a block becomes an INIException naming the file and the block's first line. Before
+    // anything is thrown, the detail (file, line number, field, what was wrong) is written to the
+    // engine log and kept in errorDetail(). `crcFeed` (may be null) receives the text of every line
+    // read. The reader is idle again afterwards on every path.
     void loadFile(const AsciiString& fileName, INILoadMode loadMode, Xfer* crcFeed);
     // Loads every "*.ini" file under the folder: the files directly in it first, then those of its
     // sub-folders, each pass in case-insensitive name order. Sub-folders are always searched
@@ -71,6 +75,12 @@ public:
     // it is marked delete-on-close and closed (so freed) on every path. For content that does not
     // come through the file system.
     void loadOpenFile(File* file, const AsciiString& fileName, INILoadMode loadMode, Xfer* crcFeed);
+
+    // What went wrong in the last load ("line 12 of 'Data\INI\Weapon.ini': unknown field 'Rnage'");
+    // empty when it succeeded. Kept after the reader is idle again.
+    const std::string& errorDetail() const { return m_errorDetail; }
+    // Records `what` at the current line and file as the error detail, then throws `code`.
+    [[noreturn]] void failAtLine(const char* what, ErrorCode code = ERROR_BAD_INI);
 
     // Back to idle: the file closed, name "None", counters, load type, end flag and feed cleared.
     void closeFile();
@@ -212,7 +222,20 @@ public:
 private:
     // Fills the read buffer; false (end flag set) when the file gives no more bytes.
     bool refill();
+    // Refuses a file that starts like UTF-16 or with a byte-order mark, before its first line.
+    void checkTextEncoding();
+    // Keeps the detail of `error` when none was recorded: the text of an INIException, else the
+    // error code at the current line.
+    void noteError(std::exception_ptr error);
+    // Writes the error detail (noted from `error` when none was recorded) to the engine log.
+    void logError(std::exception_ptr error);
+    // The log detail of a field parser that failed (called inside its catch): the field, the value
+    // it was given when it failed on its own line, and the inner error.
+    std::string fieldFailure(const char* field, uint32_t valueStart, uint32_t fieldLine) const;
     void dispatchBlocks();
+    // Records why a top-level line names no block (`row`: its row in the table, or the end row)
+    // and throws ERROR_BAD_INI.
+    [[noreturn]] void failUnknownKeyword(const char* keyword, const BlockParse* row);
     void feedChecksum();
     // Appends to a quote buffer up to its limit of MAX_CHARS_PER_LINE - 1 characters.
     static void appendBounded(char* buffer, const char* text);
@@ -230,10 +253,12 @@ private:
     INILoadMode m_loadMode = INI_LOAD_NONE;
     uint32_t m_lineNumber = 0;
     char m_line[MAX_CHARS_PER_LINE + 1];
+    uint32_t m_lineLength = 0; // characters of m_line before its comment
     // Index in m_line where the tokenizer continues; never past the line's terminator.
     uint32_t m_tokenPos = 0;
     bool m_endOfFile = false;
     Xfer* m_crcFeed = nullptr;
+    std::string m_errorDetail;
     // Work buffer of the quoted-string readers.
     char m_quoteBuffer[MAX_CHARS_PER_LINE + 1];
 };

@@ -112,6 +112,53 @@ uint32_t INI::scanUnsignedToken(const char* token)
     return number.negative ? 0u - value : value;
 }
 
+namespace {
+
+// True when the decimal number in [first, last) (digits, an optional fraction, an optional exponent)
+// is below 1 in magnitude: its first non-zero digit lies after the decimal point once the exponent
+// is applied. A number without a non-zero digit is zero.
+bool isBelowOne(const char* first, const char* last)
+{
+    long long position = 0; // places of the first non-zero digit before (> 0) the decimal point
+    bool found = false;
+    bool fraction = false;
+    long long integerDigits = 0;
+    long long leadingFractionZeros = 0;
+    const char* p = first;
+    for (; p < last && *p != 'e' && *p != 'E'; ++p) {
+        if (*p == '.') {
+            fraction = true;
+        } else if (!found && *p == '0') {
+            if (fraction)
+                ++leadingFractionZeros;
+        } else if (!found) {
+            found = true;
+            if (fraction)
+                position = -leadingFractionZeros; // 0.05: the digit sits at place -1 (0 = first after the point)
+        }
+        if (found && !fraction && *p != '.')
+            ++integerDigits;
+    }
+    if (!found)
+        return true;
+    if (integerDigits > 0)
+        position = integerDigits;
+    long long exponent = 0;
+    if (p < last) {
+        ++p;
+        const bool negative = *p == '-';
+        if (*p == '+' || *p == '-')
+            ++p;
+        for (; p < last && exponent < 100000; ++p)
+            exponent = exponent * 10 + (*p - '0');
+        if (negative)
+            exponent = -exponent;
+    }
+    return position + exponent <= 0;
+}
+
+} // namespace
+
 float INI::scanRealToken(const char* token)
 {
     if (token == nullptr)
@@ -147,7 +194,11 @@ float INI::scanRealToken(const char* token)
     if (result.ec == std::errc::result_out_of_range) {
         double wide = 0.0;
         const auto wideResult = std::from_chars(start, p, wide);
-        if (wideResult.ec != std::errc() || std::fabs(wide) >= 1.0)
+        if (wideResult.ec == std::errc::result_out_of_range)
+            wide = isBelowOne(start, p) ? 0.0 : HUGE_VAL; // beyond the double range too: by magnitude
+        else if (wideResult.ec != std::errc())
+            throw ERROR_BAD_INI;
+        if (std::fabs(wide) >= 1.0)
             throw ERROR_BUG; // too large for a float
         value = static_cast<float>(wide); // below the float range: zero or a denormal
     } else if (result.ec != std::errc()) {

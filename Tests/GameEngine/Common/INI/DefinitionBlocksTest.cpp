@@ -10,6 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
+#include <string>
+#include <vector>
+
 #include <cstring>
 
 namespace {
@@ -81,6 +85,96 @@ TEST(DefinitionBlockTable, BlocksWithoutAReaderAreSkippedToTheirEnd)
     EXPECT_EQ(loadDefinitions("Weapon Cannon\nEnd\n"), "");
     EXPECT_EQ(seen, 1);
     removeBlockReader("Weapon", &store);
+}
+
+// Every keyword that opens a nested block in a block without a reader closes at its own End line,
+// with the nested blocks it may hold in turn; the line after the block still loads.
+TEST(DefinitionBlockTable, EveryNestedBlockOfASkippedBlockIsSkippedWithItsOwnEnd)
+{
+    struct Case {
+        const char* block;
+        const char* nested; // keywords separated by blanks; "Outer>Inner" nests Inner in Outer
+    } cases[] = {
+        {"AIData", "SideInfo SkirmishBuildList SideInfo>SkillSet1 SideInfo>SkillSet2 SideInfo>SkillSet3 "
+                   "SideInfo>SkillSet4 SideInfo>SkillSet5 SkirmishBuildList>Structure"},
+        {"Campaign", "Mission"},
+        {"ChallengeValdors", "GeneralPersona0 GeneralPersona1 GeneralPersona2 GeneralPersona3 GeneralPersona4 "
+                             "GeneralPersona5 GeneralPersona6 GeneralPersona7 GeneralPersona8 GeneralPersona9 "
+                             "GeneralPersona10 GeneralPersona11"},
+        {"ControlBarScheme", "ImagePart AnimatingPart AnimatingPart>ImagePart"},
+        {"EvaEvent", "SideSounds"},
+        {"FXList", "Sound Tracer RayEffect LightPulse ViewShake TerrainScorch ParticleSystem FXListAtBonePos"},
+        {"InGameUI",
+         "AttackDamageAreaRadiusCursor AttackScatterAreaRadiusCursor AttackContinueAreaRadiusCursor "
+         "GuardAreaRadiusCursor EmergencyRepairRadiusCursor FriendlySpecialPowerRadiusCursor "
+         "OffensiveSpecialPowerRadiusCursor SuperweaponScatterAreaRadiusCursor ParticleCannonRadiusCursor "
+         "A10StrikeRadiusCursor CarpetBombRadiusCursor DaisyCutterRadiusCursor ParadropRadiusCursor "
+         "SpySatelliteRadiusCursor SpectreGunshipRadiusCursor HelixNapalmBombRadiusCursor "
+         "NuclearMissileRadiusCursor EMPPulseRadiusCursor ArtilleryRadiusCursor NapalmStrikeRadiusCursor "
+         "ClusterMinesRadiusCursor ScudStormRadiusCursor AnthraxBombRadiusCursor AmbushRadiusCursor "
+         "RadarRadiusCursor SpyDroneRadiusCursor FrenzyRadiusCursor ClearMinesRadiusCursor AmbulanceRadiusCursor"},
+        {"Object", "ArmorSet WeaponSet Prerequisites UnitSpecificSounds UnitSpecificFX Behavior Body Draw "
+                   "ClientUpdate AddModule ReplaceModule InheritableModule OverrideableByLikeKind Behavior>Turret "
+                   "Behavior>AltTurret Behavior>DeliveryDecal AddModule>Behavior AddModule>Behavior>Turret"},
+        {"ObjectReskin", "ArmorSet Behavior InheritableModule>Draw"},
+        {"ObjectCreationList",
+         "CreateObject CreateDebris ApplyRandomForce DeliverPayload FireWeapon Attack DeliverPayload>DeliveryDecal"},
+        {"ShellMenuScheme", "ImagePart LinePart"},
+        {"WindowTransition", "Window"},
+    };
+    TerrainTypeCollection types;
+    for (const Case& c : cases) {
+        std::istringstream words(c.nested);
+        std::string path;
+        while (words >> path) {
+            // "A>B": the block holds A, which holds B; each level has a field line and its End.
+            std::string text = std::string(c.block) + " Name\n";
+            std::vector<std::string> levels;
+            for (std::size_t start = 0;;) {
+                const std::size_t cut = path.find('>', start);
+                levels.push_back(path.substr(start, cut - start));
+                if (cut == std::string::npos)
+                    break;
+                start = cut + 1;
+            }
+            for (const std::string& level : levels)
+                text += level + " Tag\n  Field = 1\n";
+            for (std::size_t i = 0; i < levels.size(); ++i)
+                text += "  Field = 2\nEnd\n";
+            text += "  Field = 3\nEnd\nTerrain After\nEnd\n";
+            EXPECT_EQ(loadDefinitions(text), "") << c.block << " " << path;
+            EXPECT_NE(types.findTerrain("After"), nullptr) << c.block << " " << path;
+        }
+    }
+}
+
+// A skipped block is read without recursion: nesting past the limit, and a long block that never
+// ends, are data errors that name the line, not a crash.
+TEST(DefinitionBlockTable, SkippingIsBoundedAndNamesTheLine)
+{
+    const auto detailOf = [](const std::string& text) {
+        INI ini(definitionBlockTable());
+        try {
+            ini.loadOpenFile(Tests::memoryFile(text, "Deep.ini"), "Deep.ini", INI_LOAD_NORMAL, nullptr);
+        } catch (...) {
+        }
+        return ini.errorDetail();
+    };
+    std::string deep = "Object Deep\n";
+    for (int i = 0; i < MaxSkippedNesting + 5; ++i)
+        deep += "  AddModule\n";
+    EXPECT_EQ(detailOf(deep), "line 65 of 'Deep.ini': nested blocks deeper than 64 levels in a skipped Object block");
+    std::string fits = "Object Deep\n";
+    for (int i = 1; i < MaxSkippedNesting; ++i)
+        fits += "  AddModule\n";
+    for (int i = 0; i < MaxSkippedNesting; ++i)
+        fits += "End\n";
+    EXPECT_EQ(detailOf(fits), "");
+
+    std::string sounds = "FXList Deep\n";
+    for (int i = 0; i < 5000; ++i)
+        sounds += "  Sound\n";
+    EXPECT_EQ(detailOf(sounds), "line 5002 of 'Deep.ini': the file ends inside the FXList block begun at line 1");
 }
 
 TEST(DefinitionBlocks, RoadsAndBridges)

@@ -100,6 +100,13 @@ TEST(INIFieldParsersTest, RealsConvertUnits)
         {INI::parseReal, "1e", OK, 1.0f},
         {INI::parseReal, "1e39", ERROR_BUG, 0.0f},
         {INI::parseReal, "1e-50", OK, 0.0f},
+        // Beyond the double range: below it reads as zero, above it is too large.
+        {INI::parseReal, "1e-400", OK, 0.0f},
+        {INI::parseReal, "-1e-400", OK, -0.0f},
+        {INI::parseReal, "0.00001e-396", OK, 0.0f},
+        {INI::parseReal, "12345e-999", OK, 0.0f},
+        {INI::parseReal, "1e400", ERROR_BUG, 0.0f},
+        {INI::parseReal, "0.001e402", ERROR_BUG, 0.0f},
         {INI::parseReal, "nan", ERROR_BAD_INI, 0.0f},
         {INI::parseReal, "inf", ERROR_BAD_INI, 0.0f},
         {INI::parseReal, "x1", ERROR_BAD_INI, 0.0f},

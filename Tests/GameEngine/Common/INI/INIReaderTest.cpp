@@ -2,7 +2,9 @@
 // texts and the checksum feed.
 
 #include "GameEngine/Common/INI/INI.h"
+#include "GameEngine/Common/INI/DefinitionFileLoader.h"
 #include "GameEngine/Common/INI/INIException.h"
+#include "GameEngine/Common/System/EngineLog.h"
 #include "GameEngine/FileSystem/FileSystem.h"
 #include "GameEngine/FileSystem/LocalFileSystem.h"
 #include "GameEngine/Settings/XferCRC.h"
@@ -308,6 +310,46 @@ TEST_F(INIReaderTest, ErrorTextsNameTheFileAndLine)
     EXPECT_EQ(exceptionText.size(), static_cast<std::size_t>(INIException::MAX_MESSAGE_LENGTH));
 }
 
+// The thrown text stays short; the detail (file, line, field, what was wrong) goes to the engine log
+// first and stays readable on the reader.
+TEST_F(INIReaderTest, ErrorDetailNamesLineFieldAndReasonInTheLog)
+{
+    using namespace std::string_literals;
+    struct Case {
+        std::string text;
+        const char* detail;
+    } cases[] = {
+        {"Record\nA 1\nB x ; note\nEnd\n",
+         "line 3 of 'Test.ini': field 'B' cannot take 'x' (0xDEAD0006: bad definition data)"},
+        {"Block a\nRecord\nZ 1\nEnd\n", "line 3 of 'Test.ini': unknown field 'Z'"},
+        {"Record\nA 1\n", "line 3 of 'Test.ini': the file ends before the block's \"End\" line"},
+        {"\nUnknown x\n", "line 2 of 'Test.ini': unknown block keyword 'Unknown'"},
+        {"record\nEnd\n", "line 1 of 'Test.ini': unknown block keyword 'record' (keywords are case-sensitive: 'Record')"},
+        {"Block a\nEnd\n", "line 2 of 'Test.ini': \"End\" line outside a block"},
+        {"NoHandler\n", "line 1 of 'Test.ini': block keyword 'NoHandler' has no reader here"},
+        {"\x01\x80\xFFgarbage\n", "line 1 of 'Test.ini': unknown block keyword '\\x80\\xFFgarbage'"},
+        {"Fail now\n", "line 1 of 'Test.ini': 0xDEAD0001: value out of range or too many entries"},
+        {"\xFF\xFE" "B\0l\0"s, "'Test.ini' is UTF-16; definition files are 8-bit text"},
+        {"\xFE\xFF\0B\0l"s, "'Test.ini' is UTF-16; definition files are 8-bit text"},
+        {"B\0l\0o\0c\0k\0"s, "'Test.ini' is UTF-16; definition files are 8-bit text"},
+        {"\xEF\xBB\xBF" "Block a\n", "'Test.ini' starts with a UTF-8 byte-order mark; definition files are 8-bit text"},
+    };
+    for (const Case& c : cases) {
+        INI ini(TestBlocks);
+        EXPECT_NE(load(ini, c.text) == 0 && exceptionText.empty(), true) << c.detail;
+        EXPECT_EQ(ini.errorDetail(), c.detail);
+        const std::vector<std::string> log = theEngineLog().recentLines();
+        ASSERT_FALSE(log.empty());
+        EXPECT_NE(log.back().find(std::string("definition error: ") + c.detail), std::string::npos) << log.back();
+    }
+
+    // A successful load clears the detail.
+    INI ini(TestBlocks);
+    load(ini, "Unknown\n");
+    EXPECT_EQ(load(ini, "Block a\n"), 0);
+    EXPECT_EQ(ini.errorDetail(), "");
+}
+
 TEST_F(INIReaderTest, ReaderIsIdleAfterEveryError)
 {
     const char* failing[] = {
@@ -387,6 +429,33 @@ TEST_F(INIFileSystemTest, LoadDirectoryTakesFilesBeforeSubFoldersInNameOrder)
     EXPECT_STREQ(ini.getFilename().str(), "None");
 
     EXPECT_EQ(thrownErrorCode([&] { ini.loadDirectory("", true, INI_LOAD_NORMAL, nullptr); }), ERROR_BAD_INI);
+}
+
+// The engine's loader: every definition error it passes on names the file and line and keeps the
+// code, for single files and folder loads alike.
+TEST_F(INIFileSystemTest, EngineLoaderErrorsNameFileAndLine)
+{
+    m_folder.writeFile("Data/INI/Bad.ini", "GameData\nEnd\n\nfxlist Deep\n");
+    m_folder.writeFile("Data/INI/Folder/a.ini", "");
+    m_folder.writeFile("Data/INI/Folder/b.ini", std::string("\xFF\xFE", 2));
+    INIDefinitionLoader loader;
+    const auto failure = [&](auto&& load) {
+        try {
+            load();
+        } catch (const INIException& error) {
+            EXPECT_EQ(error.code(), ERROR_BAD_INI);
+            return std::string(error.what());
+        }
+        return std::string("no error");
+    };
+    EXPECT_EQ(failure([&] { loader.loadFile("Data\\INI\\Bad.ini", DefinitionLoadMode::Overwrite, nullptr); }),
+              "line 4 of 'Data\\INI\\Bad.ini': unknown block keyword 'fxlist' (keywords are case-sensitive: "
+              "'FXList') (0xDEAD0006: bad definition data)");
+    EXPECT_EQ(failure([&] { loader.loadDirectory("Data\\INI\\Folder", DefinitionLoadMode::Overwrite, nullptr); }),
+              "'Data\\INI\\Folder\\b.ini' is UTF-16; definition files are 8-bit text (0xDEAD0006: bad definition data)");
+    EXPECT_EQ(failure([&] { loader.loadFile("Data\\INI\\Missing.ini", DefinitionLoadMode::Overwrite, nullptr); }),
+              "definition file 'Data\\INI\\Missing.ini' not found (0xDEAD0006: bad definition data)");
+    TheINIBlockTable = nullptr;
 }
 
 TEST_F(INIFileSystemTest, LoadFileKeepsNameAndModeWhileLoading)
