@@ -333,6 +333,8 @@ bool parseEntry(std::string_view key, std::string_view value, ParsedSetup& setup
     } else if (key == "M") {
         if (value.size() < MIN_MAP_VALUE_LENGTH || value.size() > MAX_MAP_VALUE_LENGTH)
             return false;
+        if (split(value.substr(2), "\\/").empty())
+            return false; // separators only: no map named
         const int high = hexDigit(value[0]);
         const int low = high >= 0 ? hexDigit(value[1]) : -1;
         setup.mapContentMask = high < 0 ? 0 : low < 0 ? high : high * 16 + low;
@@ -465,6 +467,7 @@ AsciiString formatGameInfoText(const GameInfo* info)
 
 bool parseGameInfoText(GameInfo* info, std::string_view text)
 {
+    text = text.substr(0, text.find('\0')); // a text ends at its first NUL, as it always has
     try {
         ParsedSetup setup;
         if (!parseText(text, setup))

@@ -24,7 +24,7 @@ class GameInfo;
 AsciiString formatGameInfoText(const GameInfo* info);
 
 // True when the text is a valid setup; a valid text is then applied to `info` (when not null). A
-// rejected text leaves `info` untouched.
+// rejected text leaves `info` untouched. The text ends at its first NUL byte.
 bool parseGameInfoText(GameInfo* info, std::string_view text);
 
 // The map path a text's "M" folder stands for, before the real-path step: "Maps/Foo" gives

@@ -82,6 +82,7 @@ TEST_F(GameSetupTextTest, OptionValuesAreClampedAndRead)
         {"OR=90;", true, 60, 100, false},  {"OR=-5;", true, 0, 100, false},  {"ZM=50;", true, 0, 100, false},
         {"ZM=130;", true, 0, 125, false},  {"ZM=110;", true, 0, 110, false}, {"O=y;", true, 0, 100, true},
         {"O=yes;", true, 0, 100, false},   {"O=Y;O=N;", true, 0, 100, false}, {"M=07;", false, 0, 0, false},
+        {"M=00//;", false, 0, 0, false}, // names no map
         {"MD=" + std::string(257, 'm') + ";", false, 0, 0, false},
     };
     for (const Case& c : cases) {
