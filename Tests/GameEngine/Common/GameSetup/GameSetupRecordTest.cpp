@@ -4,6 +4,8 @@
 
 #include "GameEngine/Common/GameSetup/SkirmishGameInfo.h"
 #include "GameEngine/Common/INI/DefinitionLookup.h"
+#include "GameEngine/Common/System/FrameClock.h"
+#include "Tests/Support/FakeClock.h"
 #include "Tests/GameEngine/Common/GameSetup/SetupTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -28,8 +30,13 @@ TEST_F(GameSetupRecordTest, ResetGivesTheDefaultsAndClosedSlots)
     info.slotAt(2)->setColor(1);
     info.slotAt(2)->setTeam(2);
 
+    Tests::FakeClock clock;
+    clock.setMultimediaTimeMs(987654);
+    setEngineClock(&clock);
     info.reset();
+    setEngineClock(nullptr);
 
+    EXPECT_EQ(info.getSeed(), 987654); // the tick count in milliseconds
     EXPECT_EQ(info.getMap(), "NOMAP");
     EXPECT_EQ(info.getCRCInterval(), 100);
     EXPECT_EQ(info.getUSValue(), 1);
@@ -167,6 +174,49 @@ TEST_F(GameSetupRecordTest, TheLocalSlotExistsOnlyInSetupAndDecidesTheHasMapChec
     EXPECT_TRUE(info.isInProgress());
     EXPECT_EQ(info.getGameId(), 77);
     EXPECT_EQ(info.slotAt(0)->getState(), SLOT_CLOSED);
+}
+
+TEST_F(GameSetupRecordTest, OpponentsSeeOnlyTheRequestedChoicesTheSettingsShow)
+{
+    SkirmishGameInfo info;
+    info.enterSetup();
+    info.setLocalAddress(7);
+    info.slotAt(0)->setState(SLOT_PLAYER, u"Me", 7);
+    info.slotAt(0)->setTeam(1);
+    GameSlot& mate = *info.slotAt(1);
+    GameSlot& rival = *info.slotAt(2);
+    for (GameSlot* computer : {&mate, &rival}) {
+        computer->setState(SLOT_EASY_AI);
+        computer->setRequestedChoices(-1, -1, -1); // chose random everything
+        computer->setColor(3);
+        computer->setStartPosition(5 + (computer == &rival));
+        computer->setPlayerTemplate(1);
+    }
+    mate.setTeam(1);
+    rival.setTeam(2);
+    multiplayer.showRandomColor = true;
+    multiplayer.showRandomStartPos = true;
+    multiplayer.showRandomPlayerTemplate = true;
+    TheGameInfo = &info;
+
+    EXPECT_TRUE(mate.isVisibleToLocalPlayer());
+    EXPECT_FALSE(rival.isVisibleToLocalPlayer());
+    EXPECT_EQ(mate.apparentColor(), 3);
+    EXPECT_EQ(rival.apparentColor(), -1);
+    EXPECT_EQ(mate.apparentStartPosition(), 5);
+    EXPECT_EQ(rival.apparentStartPosition(), -1);
+    EXPECT_EQ(mate.apparentPlayerTemplateName(), text(u"Faction B"));
+    EXPECT_EQ(rival.apparentPlayerTemplateName(), text(u"GUI:Random"));
+
+    // A watching local player sees everyone's choices; observers show the observer colour.
+    info.slotAt(0)->setRequestedChoices(-1, -1, PLAYERTEMPLATE_OBSERVER);
+    EXPECT_TRUE(rival.isVisibleToLocalPlayer());
+    EXPECT_EQ(rival.apparentColor(), 3);
+    EXPECT_EQ(info.slotAt(0)->apparentColor(), -2);
+    EXPECT_EQ(info.slotAt(0)->apparentPlayerTemplateName(), text(u"GUI:Observer"));
+
+    TheGameInfo = nullptr;
+    EXPECT_FALSE(mate.isVisibleToLocalPlayer());
 }
 
 } // namespace

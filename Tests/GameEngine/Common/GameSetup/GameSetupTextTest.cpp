@@ -68,6 +68,7 @@ TEST_F(GameSetupTextTest, TheMinimalTextIsValidAndTheRequiredKeysDecide)
     EXPECT_FALSE(parseGameInfoText(&info, minimalText("OR=;"))) << "empty value";
     EXPECT_FALSE(parseGameInfoText(&info, minimalText("OR;"))) << "no value";
     EXPECT_TRUE(parseGameInfoText(nullptr, minimalText())) << "validation only";
+    EXPECT_TRUE(parseGameInfoText(nullptr, minimalText() + std::string("\0Q=1;", 5))) << "the text ends at a NUL";
 }
 
 TEST_F(GameSetupTextTest, OptionValuesAreClampedAndRead)
