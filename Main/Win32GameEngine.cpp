@@ -3,6 +3,7 @@
 #include "GameEngine/Common/CommandLine.h"
 #include "GameEngine/Common/CommandLineTarget.h"
 #include "GameEngine/Common/INI/GlobalData.h"
+#include "GameEngine/Common/MessageStream/MessageStream.h"
 #include "GameEngine/Common/ProgramStartUp.h"
 #include "GameEngine/Common/Singletons.h"
 #include "GameEngine/Common/System/EngineLog.h"
@@ -165,6 +166,18 @@ std::unique_ptr<SubsystemInterface> Win32GameEngine::createModuleFactory()
 std::unique_ptr<SubsystemInterface> Win32GameEngine::createThingFactory()
 {
     return std::make_unique<Y3DThingFactory>();
+}
+
+std::unique_ptr<SubsystemInterface> Win32GameEngine::createMessageStream()
+{
+    subsystemList()->initSubsystem(std::make_unique<CommandList>(), "TheCommandList", {}, nullptr);
+    return std::make_unique<MessageStream>();
+}
+
+void Win32GameEngine::propagateMessages()
+{
+    if (TheMessageStream != nullptr)
+        TheMessageStream->runTranslators();
 }
 
 void Win32GameEngine::mountContent()

@@ -72,6 +72,11 @@ protected:
     // The object-type store (Y3DThingFactory): it reads the Object and ObjectReskin blocks of its
     // step's files and fills TheThingFactory while it exists.
     std::unique_ptr<SubsystemInterface> createThingFactory() override;
+    // The command list (TheCommandList, its own entry "TheCommandList" in the subsystem list, so it
+    // is reset and deleted after the stream) and the message stream (TheMessageStream).
+    std::unique_ptr<SubsystemInterface> createMessageStream() override;
+    // Runs the stream's translators; what survives moves to the command list.
+    void propagateMessages() override;
     // Mounts the active mods ("Mods.Active", which "-mod" overrides) and, when "-dateiIndexAusgeben"
     // names a file, writes the file index there.
     void mountContent() override;

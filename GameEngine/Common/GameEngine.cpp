@@ -118,6 +118,7 @@ std::unique_ptr<SubsystemInterface> GameEngine::createSubsystem(StartUpStep step
     case StartUpStep::Audio: return createAudioManager();
     case StartUpStep::FunctionLexicon: return createFunctionLexicon();
     case StartUpStep::ModuleFactory: return createModuleFactory();
+    case StartUpStep::MessageStream: return createMessageStream();
     case StartUpStep::ParticleSystems: return createParticleSystemManager();
     case StartUpStep::ThingFactory: return createThingFactory();
     case StartUpStep::GameClient: return createGameClient();

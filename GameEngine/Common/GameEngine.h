@@ -104,6 +104,8 @@ protected:
     virtual std::unique_ptr<SubsystemInterface> createAudioManager() { return nullptr; }
     virtual std::unique_ptr<SubsystemInterface> createFunctionLexicon() { return nullptr; }
     virtual std::unique_ptr<SubsystemInterface> createModuleFactory() { return nullptr; }
+    // The message stream; its maker also creates the command list.
+    virtual std::unique_ptr<SubsystemInterface> createMessageStream() { return nullptr; }
     virtual std::unique_ptr<SubsystemInterface> createParticleSystemManager() { return nullptr; }
     virtual std::unique_ptr<SubsystemInterface> createThingFactory() { return nullptr; }
     virtual std::unique_ptr<SubsystemInterface> createGameClient() { return nullptr; }

@@ -1,6 +1,8 @@
 #include "Platform/Os/PathEncoding.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <iterator>
 
 namespace Os {
 
@@ -124,6 +126,37 @@ std::string narrowPath(std::u16string_view wide)
             c = 0xFFFD;
         }
         appendUtf8(narrow, c);
+    }
+    return narrow;
+}
+
+std::u16string windows1252ToUtf16(std::string_view text)
+{
+    std::u16string wide;
+    wide.reserve(text.size());
+    for (const char c : text)
+        wide += windows1252ToUnicode(static_cast<unsigned char>(c));
+    return wide;
+}
+
+std::string utf16ToWindows1252(std::u16string_view text)
+{
+    std::string narrow;
+    narrow.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char16_t unit = text[i];
+        if (unit < 0x80 || (unit >= 0xA0 && unit <= 0xFF)) {
+            narrow += static_cast<char>(unit);
+            continue;
+        }
+        const char16_t* const high = std::find(std::begin(Windows1252High), std::end(Windows1252High), unit);
+        if (high != std::end(Windows1252High)) {
+            narrow += static_cast<char>(0x80 + (high - std::begin(Windows1252High)));
+            continue;
+        }
+        if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF)
+            ++i; // one character, one '?'
+        narrow += '?';
     }
     return narrow;
 }

@@ -27,4 +27,10 @@ std::string narrowPath(std::u16string_view wide);
 // The narrow path as UTF-8 bytes: unchanged when valid UTF-8, else decoded from Windows-1252.
 std::string pathAsUtf8(std::string_view narrow);
 
+// Windows-1252 bytes -> UTF-16, one unit per byte.
+std::u16string windows1252ToUtf16(std::string_view text);
+// UTF-16 -> Windows-1252; a character the code page lacks (a surrogate pair counts as one) becomes
+// '?'. The inverse of windows1252ToUtf16.
+std::string utf16ToWindows1252(std::u16string_view text);
+
 } // namespace Os

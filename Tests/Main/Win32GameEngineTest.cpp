@@ -6,6 +6,8 @@
 
 #include "GameEngine/Common/CommandLine.h"
 #include "GameEngine/Common/INI/GlobalData.h"
+#include "GameEngine/Common/MessageStream/GameMessage.h"
+#include "GameEngine/Common/MessageStream/MessageStream.h"
 #include "GameEngine/Common/Singletons.h"
 #include "GameEngine/Common/System/EngineLog.h"
 #include "GameEngine/Common/System/NameKeyGenerator.h"
@@ -163,6 +165,37 @@ TEST(Win32GameEngine, StartsOnSampleDataWithDefinitionsSwitchesAndSettingsInTheG
     EXPECT_FLOAT_EQ(engine.waterSettings().getTransparency()->transparentWaterDepth, 4.0f);
     engine.shutdown();
     EXPECT_EQ(TheWritableGlobalData, nullptr);
+}
+
+// The message stream's step makes the stream and the command list; each engine update runs the
+// translators and moves what survives to the command list, which the engine's reset empties.
+TEST(Win32GameEngine, StartsWithTheMessageStreamAndPropagatesItsMessagesEachUpdate)
+{
+    const SampleDataFolder data({});
+    SampleDataEngine engine;
+    engine.init();
+    ASSERT_EQ(engine.fatal, "");
+    ASSERT_NE(TheMessageStream, nullptr);
+    ASSERT_NE(TheCommandList, nullptr);
+    EXPECT_EQ(engine.subsystem(StartUpStep::MessageStream), static_cast<SubsystemInterface*>(TheMessageStream));
+    EXPECT_EQ(engine.subsystemList()->find("TheCommandList"), static_cast<SubsystemInterface*>(TheCommandList));
+
+    TheMessageStream->addTranslator(std::make_unique<GameClientMessageDispatcher>(),
+                                    GameClientMessageDispatcher::PRIORITY);
+    TheMessageStream->newMessage(MSG_RAW_KEY_DOWN);
+    TheMessageStream->newMessage(MSG_DO_STOP);
+    engine.update();
+    ASSERT_EQ(engine.fatal, "");
+    EXPECT_TRUE(TheMessageStream->isEmpty());
+    ASSERT_NE(TheCommandList->getFirstMessage(), nullptr);
+    EXPECT_EQ(TheCommandList->getFirstMessage()->getType(), MSG_DO_STOP);
+    EXPECT_EQ(TheCommandList->getFirstMessage()->next(), nullptr);
+
+    engine.reset();
+    EXPECT_TRUE(TheCommandList->isEmpty());
+    engine.shutdown();
+    EXPECT_EQ(TheMessageStream, nullptr);
+    EXPECT_EQ(TheCommandList, nullptr);
 }
 
 // The client's and the audio manager's records start up from the sample data: the user's mapped

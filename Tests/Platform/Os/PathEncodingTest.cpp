@@ -47,3 +47,13 @@ TEST(PathEncoding, LoneSurrogatesNarrowToReplacementCharacter)
 }
 
 } // namespace
+
+TEST(PathEncoding, Windows1252BothWaysWithQuestionMarksForWhatItLacks)
+{
+    const std::string bytes = "A\xE9\x80\x9F\x81";
+    const std::u16string wide = Os::windows1252ToUtf16(bytes);
+    EXPECT_EQ(wide, (std::u16string{u'A', 0x00E9, 0x20AC, 0x0178, 0x0081}));
+    EXPECT_EQ(Os::utf16ToWindows1252(wide), bytes);
+    // A Greek letter, a C1 control the code page replaces (0x80), and one surrogate pair: one '?' each.
+    EXPECT_EQ(Os::utf16ToWindows1252(std::u16string{0x03A9, 0x0080, 0xD83D, 0xDE00, u'x', 0xDC00}), "???x?");
+}

@@ -1,0 +1,42 @@
+#pragma once
+// A player's cash, as far as the game setup record carries it: the amount, the owning player's
+// index and the test aid's frozen flag. Deposits and withdrawals come with the players.
+//
+// Saved as version 1 and the amount; the owner index and the frozen flag are not saved (the owner's
+// set-up restores them).
+
+#include "GameEngine/Settings/Snapshot.h"
+
+#include <cstdint>
+
+class Money : public Snapshot {
+public:
+    Money() = default;
+    Money(uint32_t amount, int32_t ownerIndex) : m_amount(amount), m_ownerIndex(ownerIndex) {}
+
+    uint32_t countMoney() const { return m_amount; }
+    void setAmount(uint32_t amount) { m_amount = amount; }
+    int32_t getOwnerIndex() const { return m_ownerIndex; }
+    void setOwnerIndex(int32_t index) { m_ownerIndex = index; }
+    bool isFrozen() const { return m_frozen; }
+    void setFrozen(bool frozen) { m_frozen = frozen; }
+
+    // The amount enters the checksum the same way it is saved.
+    void crc(Xfer& xfer) override { this->xfer(xfer); }
+    void xfer(Xfer& xfer) override;
+    void loadPostProcess() override {}
+
+    bool operator==(const Money& other) const
+    {
+        return m_amount == other.m_amount && m_ownerIndex == other.m_ownerIndex && m_frozen == other.m_frozen;
+    }
+
+private:
+    uint32_t m_amount = 0;
+    int32_t m_ownerIndex = 0;
+    bool m_frozen = false;
+};
+
+// The global data's DefaultStartingCash as money (0 while there is no global data), owner index 0,
+// not frozen.
+Money defaultStartingMoney();
