@@ -494,10 +494,10 @@ public:
     std::vector<std::string> log;
 };
 
-class TestBody : public BehaviorModule, public BodyModuleInterface {
-    MODULE_GLUE(TestBody)
+class RecordingBody : public BehaviorModule, public BodyModuleInterface {
+    MODULE_GLUE(RecordingBody)
 public:
-    TestBody(Thing* thing, const ModuleData* data) : BehaviorModule(thing, data) {}
+    RecordingBody(Thing* thing, const ModuleData* data) : BehaviorModule(thing, data) {}
 
     BodyModuleInterface* getBody() override { return this; }
     void attemptDamage(DamageInfo&) override {}
@@ -614,7 +614,7 @@ inline LogicSlotGuard::LogicSlotGuard()
     static NameKeyGenerator keys;
     if (TheNameKeyGenerator == nullptr)
         TheNameKeyGenerator = &keys;
-    for (const char* pool : {"ScriptedUpdate", "TestAIUpdate", "TestBody"})
+    for (const char* pool : {"ScriptedUpdate", "TestAIUpdate", "RecordingBody"})
         if (!theMemoryPoolRegistry().hasPoolSizeRow(pool))
             theMemoryPoolRegistry().addPoolSizeRow(pool, 256, 256);
     TheGameLogic = nullptr;
@@ -647,7 +647,7 @@ inline LogicTestHarness::LogicTestHarness()
     modules.registerModuleKind(&TestAIUpdate::createInstance, &createModuleDataOf<TestAIUpdateData>,
                                MODULE_KIND_BEHAVIOR, "TestAIUpdate", MODULE_IFACE_UPDATE);
     for (const char* body : {"ActiveBody", "InactiveBody"})
-        modules.registerModuleKind(&TestBody::createInstance, &createModuleDataOf<ModuleData>, MODULE_KIND_BEHAVIOR,
+        modules.registerModuleKind(&RecordingBody::createInstance, &createModuleDataOf<ModuleData>, MODULE_KIND_BEHAVIOR,
                                    body, MODULE_IFACE_BODY);
     TheModuleFactory = &modules;
     things = std::make_unique<ThingFactory>();
