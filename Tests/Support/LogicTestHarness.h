@@ -110,6 +110,7 @@ public:
         difficultyLog.push_back((apply ? "+" : "-") + std::to_string(object.getID()));
     }
     int32_t getBattlePlansActive() const override { return battlePlans; }
+    void addMineLikeObject() override { ++mineLikeObjects; }
     void changeBattlePlanBonuses(Object& object) override { battlePlanObjects.push_back(object.getID()); }
 
     int32_t index;
@@ -121,6 +122,7 @@ public:
     UpgradeMaskType completedUpgrades;
     std::map<std::string, int32_t> veterancy;
     int32_t battlePlans = 0;
+    int32_t mineLikeObjects = 0;
     std::vector<std::string> memberLog;
     std::vector<std::string> difficultyLog;
     std::vector<ObjectID> battlePlanObjects;
@@ -245,6 +247,11 @@ class RecordingPathfinder : public Pathfinder {
 public:
     void addWallPiece(Object& object) override { calls.push_back("addWall " + std::to_string(object.getID())); }
     void removeWallPiece(Object& object) override { calls.push_back("removeWall " + std::to_string(object.getID())); }
+    void updateObjectCells(Object& object, const Coord3D&) override
+    {
+        calls.push_back("updateCells " + std::to_string(object.getID()));
+    }
+    void removeObjectCells(Object& object) override { calls.push_back("removeCells " + std::to_string(object.getID())); }
     void updateObstacleForObject(Object& object, bool add) override
     {
         calls.push_back(std::string(add ? "addObstacle " : "removeObstacle ") + std::to_string(object.getID()));

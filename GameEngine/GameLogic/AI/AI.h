@@ -18,6 +18,9 @@ public:
     // Objects of kind WALK_ON_TOP_OF_WALL (at most 128; removing an absent one does nothing).
     virtual void addWallPiece(Object& object) = 0;
     virtual void removeWallPiece(Object& object) = 0;
+    // Moves the object's position reservation to the cells at `position`, or drops it.
+    virtual void updateObjectCells(Object& object, const struct Coord3D& position) = 0;
+    virtual void removeObjectCells(Object& object) = 0;
     // Adds or removes the object as a pathfinding obstacle.
     virtual void updateObstacleForObject(Object& object, bool add) = 0;
 };

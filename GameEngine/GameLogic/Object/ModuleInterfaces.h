@@ -10,6 +10,7 @@
 #include "GameEngine/Settings/XferValueTypes.h"
 
 #include <cstdint>
+#include <list>
 
 class DamageInfo;
 class ExitInterface;
@@ -78,6 +79,8 @@ public:
     virtual ExitInterface* getContainExitInterface() = 0;
     // The container object moved or turned.
     virtual void containReactToTransformChange() = 0;
+    // The contained objects in order; null for a container without a list.
+    virtual const std::list<Object*>* getContainedItemsList() const = 0;
     virtual void removeFromContain(Object* object, bool exposeStealthUnits) = 0;
     virtual void removeAllContained(bool exposeStealthUnits) = 0;
 };

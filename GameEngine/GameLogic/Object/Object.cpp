@@ -222,6 +222,12 @@ void Object::initObject()
             player->changeBattlePlanBonuses(*this);
     }
     markObjectsChangedUnlessInert(*this);
+    static const KindOfType mine = kindOf("MINE");
+    static const KindOfType boobyTrap = kindOf("BOOBY_TRAP");
+    static const KindOfType demoTrap = kindOf("DEMOTRAP");
+    if ((hasKindOf(mine) || hasKindOf(boobyTrap) || hasKindOf(demoTrap)) && ThePlayerList != nullptr)
+        if (Player* neutral = ThePlayerList->getNeutralPlayer())
+            neutral->addMineLikeObject();
 }
 
 void Object::onDestroy()

@@ -20,6 +20,7 @@
 #include "GameEngine/Common/Thing/Geometry.h"
 #include "GameEngine/Common/Thing/ModelCondition.h"
 #include "GameEngine/Common/Thing/Thing.h"
+#include "GameEngine/Common/Thing/ThingTemplate.h" // RadarPriorityType
 #include "GameEngine/GameLogic/Object/ObjectStatusTypes.h"
 #include "GameEngine/GameLogic/RTS/Player.h"
 #include "GameEngine/Settings/XferValueTypes.h"
@@ -178,6 +179,31 @@ public:
     uint32_t getSafeOcclusionFrame() const { return m_safeOcclusionFrame; }
     PartitionData* friend_getPartitionData() const { return m_partitionData; }
     void friend_setPartitionData(PartitionData* data) { m_partitionData = data; }
+    // Position z minus the ground height below it.
+    float getHeightAboveTerrain() const { return calculateHeightAboveTerrain(); }
+    void setGeometryInfoZ(float height);
+    // A new layer: the pathfinder drops the position reservation and makes it again on the layer.
+    void setLayer(int32_t layer);
+    int32_t getDestinationLayer() const { return m_destinationLayer; }
+    void setDestinationLayer(int32_t layer) { m_destinationLayer = layer; }
+    // The type's RadarPriority; an INVALID one is STRUCTURE for a garrisonable container or a
+    // CAPTURABLE object; UNIT while the object is a car bomb.
+    RadarPriorityType getRadarPriority() const;
+    // The type's TransportSlotCount; a container whose passengers' slots count sums its contents.
+    int32_t totalTransportSlotCount() const;
+    bool isHeroOrHoldsHero() const;
+    // The landing-deck height offset of the producer's parking place; 0 without one.
+    float getCarrierDeckHeight() const;
+    // The health box over the object: above its geometry plus the offset (20 higher for MOB_NEXUS).
+    void getHealthBoxPosition(Coord3D& position) const;
+    // False (both 0) for IGNORED_IN_GUI; else height 3 and a width from the footprint.
+    bool getHealthBoxDimensions(float& height, float& width) const;
+    // Bone queries never read the drawable: until model data exists every object answers "no
+    // bone", with its own position and transform where one is asked for.
+    bool getSingleBonePosition(const AsciiString& boneName, Coord3D* position, Matrix3D* transform) const;
+    int32_t getBonePositions(const AsciiString& bonePrefix, int32_t maxBones, Coord3D* positions, Matrix3D* transforms,
+                             bool convertToWorld) const;
+    bool getTurretBonePosition(int32_t turret, const AsciiString& boneName, Coord3D* position, Matrix3D* transform) const;
     bool isStructure() const;
     bool isFactionStructure() const;
     bool isNonFactionStructure() const;
@@ -194,7 +220,10 @@ public:
     // Each does nothing without a drawable.
     void setModelConditionState(int bit);
     void clearModelConditionState(int bit);
+    void clearAndSetModelConditionState(int clearBit, int setBit);
     void changeModelConditions(const ModelConditionFlags& clear, const ModelConditionFlags& set);
+    void setModelConditionFlags(const ModelConditionFlags& set) { changeModelConditions(ModelConditionFlags(), set); }
+    void clearModelConditionFlags(const ModelConditionFlags& clear) { changeModelConditions(clear, ModelConditionFlags()); }
     bool isSelectable() const;
     void setSelectable(bool selectable);
 
@@ -249,6 +278,8 @@ private:
     Object* m_teamNext = nullptr;
     int8_t m_weaponStatusRows[3] = {-1, -1, -1};
     int32_t m_layer = 1;
+    int32_t m_destinationLayer = 1;
+    Coord3D m_healthBoxOffset;
     AsciiString m_commandSetOverride;
     uint32_t m_safeOcclusionFrame = 0;
     bool m_selectable = false;

@@ -39,6 +39,8 @@ public:
     virtual void applyDifficultyBonusesForObject(Object& object, bool apply) = 0;
     // The sum of the player's three battle-plan counts, and applying their bonuses to an object.
     virtual int32_t getBattlePlansActive() const = 0;
+    // Counts one more object of kind MINE, BOOBY_TRAP or DEMOTRAP (kept on the neutral player).
+    virtual void addMineLikeObject() = 0;
     virtual void changeBattlePlanBonuses(Object& object) = 0;
 };
 

@@ -1,5 +1,6 @@
 // Objects: construction with their helper modules, ranges, teams, the transform reaction, map
 // properties, upgrades, and a construction that fails part-way.
+#include "GameEngine/Common/INI/GlobalData.h"
 #include "GameEngine/Common/Thing/UpgradeMux.h"
 #include "GameEngine/GameLogic/Object/ObjectHelper.h"
 #include "Tests/Support/LogicFixtures.h"
@@ -309,6 +310,58 @@ TEST_F(ObjectTest, ModuleQueriesAnswerNullUnlessImplemented)
     EXPECT_EQ(tank->findExitInterface(), nullptr);
     EXPECT_NE(tank->getBodyModule(), nullptr);
     EXPECT_EQ(UpdateModule::frameToSleepTime(0, 0, 0, 0), 1);
+}
+
+TEST_F(ObjectTest, QueriesOfPlaceLayerAndBones)
+{
+    harness.load("Object Mine\n  KindOf = MINE IGNORED_IN_GUI CAPTURABLE\n  TransportSlotCount = 3\n"
+                 "  Geometry = CYLINDER\n  GeometryMajorRadius = 30\n  GeometryHeight = 12\nEnd\n");
+    Object* mine = harness.create("Mine");
+    EXPECT_EQ(harness.players.player(0).mineLikeObjects, 1);
+    EXPECT_EQ(mine->getRadarPriority(), RADAR_PRIORITY_STRUCTURE);
+    mine->setStatus(objectStatusBit(OBJECT_STATUS_IS_CARBOMB));
+    EXPECT_EQ(mine->getRadarPriority(), RADAR_PRIORITY_UNIT);
+    EXPECT_EQ(mine->totalTransportSlotCount(), 3);
+    float height = 1.0f;
+    float width = 1.0f;
+    EXPECT_FALSE(mine->getHealthBoxDimensions(height, width));
+    EXPECT_EQ(height + width, 0.0f);
+
+    Object* tank = harness.create("Tank");
+    tank->setPosition({10.0f, 20.0f, 5.0f});
+    EXPECT_TRUE(tank->getHealthBoxDimensions(height, width));
+    EXPECT_EQ(height, 3.0f);
+    EXPECT_EQ(width, 40.0f); // the footprint is clamped to at least 20
+    Coord3D bone{};
+    EXPECT_FALSE(tank->getSingleBonePosition("MUZZLE01", &bone, nullptr));
+    EXPECT_EQ(bone, *tank->getPosition());
+    EXPECT_EQ(tank->getBonePositions("MUZZLE", 4, nullptr, nullptr, true), 0);
+
+    harness.ai.pathfinder.calls.clear();
+    tank->setLayer(1);
+    tank->setLayer(2);
+    EXPECT_EQ(harness.ai.pathfinder.calls, (std::vector<std::string>{"removeCells 2", "updateCells 2"}));
+    EXPECT_EQ(tank->getLayer(), 2);
+}
+
+TEST_F(ObjectTest, ANewDrawableGetsTheWeaponSetAndNightConditions)
+{
+    GlobalData global;
+    global.timeOfDay = TIME_OF_DAY_NIGHT;
+    GlobalData* previous = TheWritableGlobalData;
+    TheWritableGlobalData = &global;
+    Object* tank = harness.create("Tank");
+    TheWritableGlobalData = previous;
+    harness.queue.flush();
+    const RecordingDrawable* drawable = RecordingClient::fromHandle(tank->getDrawable());
+    ASSERT_GE(drawable->requests.size(), 2u);
+    EXPECT_EQ(drawable->requests[0].kind, DrawableRequest::SET_OBJECT);
+    const DrawableRequest& conditions = drawable->requests[1];
+    EXPECT_EQ(conditions.kind, DrawableRequest::CHANGE_MODEL_CONDITIONS);
+    EXPECT_EQ(conditions.setConditions[0], uint64_t{1} << MODELCONDITION_NIGHT);
+    EXPECT_NE(conditions.clearConditions[0] & (uint64_t{1} << MODELCONDITION_WEAPONSET_HERO), 0u);
+    EXPECT_NE(conditions.clearConditions[0] & (uint64_t{1} << MODELCONDITION_SNOW), 0u);
+    EXPECT_NE(conditions.clearConditions[1] & (uint64_t{1} << (MODELCONDITION_RIDER1 - 64)), 0u);
 }
 
 } // namespace
