@@ -68,6 +68,8 @@ class WeatherSetting;
 class PartitionManager;
 class TerrainLogic;
 class ThingTerrainInterface;
+class ThingLogicInterface;
+class ThingClientInterface;
 class ScriptEngine;
 class ScriptActionsInterface;
 class ScriptConditionsInterface;
@@ -165,6 +167,9 @@ extern PartitionManager* ThePartitionManager;
 extern TerrainLogic* TheTerrainLogic;
 // The terrain queries of things (Thing.h); the terrain logic installs itself here too.
 extern ThingTerrainInterface* TheThingTerrain;
+// The object creation and drawable creation reached from the object types (Thing/ThingLogic.h).
+extern ThingLogicInterface* TheThingLogic;
+extern ThingClientInterface* TheThingClient;
 extern ScriptEngine* TheScriptEngine;
 extern ScriptActionsInterface* TheScriptActions;
 extern ScriptConditionsInterface* TheScriptConditions;

@@ -62,6 +62,11 @@ void LogicToClient::drawable(Drawable* drawable, DrawableClosure closure)
     queueForDrawable([id](LogicToClientTarget& target) { return target.findDrawable(id); }, std::move(closure));
 }
 
+void LogicToClient::drawableRequest(Drawable* drawable, const DrawableRequest& request)
+{
+    this->drawable(drawable, [this, request](Drawable* found) { m_target->drawableRequest(*found, request); });
+}
+
 void LogicToClient::drawableFlashAsSelected(Drawable* drawable, std::optional<RGBColor> colour)
 {
     this->drawable(drawable, [this, colour](Drawable* found) {

@@ -36,6 +36,26 @@ public:
     virtual void setShroudCell(int16_t x, int16_t y, int32_t status) = 0;
 };
 
+// One drawable operation of the logic (the client's Drawable carries it out): binding to an object,
+// a new transform, model conditions, colour, selectability, geometry. Plain values only, so the
+// request outlives the logic step unchanged.
+struct DrawableRequest {
+    enum Kind : int32_t {
+        SET_OBJECT,              // objectId; INVALID_ID unbinds
+        SET_TRANSFORM,           // transform: the 3x4 rows (r00 r01 r02 tx, r10 ..., r20 ...)
+        CHANGE_MODEL_CONDITIONS, // clear, then set (117-bit model-condition words)
+        INDICATOR_COLOR_CHANGED,
+        SET_SELECTABLE, // flag
+        GEOMETRY_CHANGED,
+    };
+    Kind kind = SET_OBJECT;
+    ObjectID objectId = INVALID_ID;
+    float transform[12] = {};
+    uint64_t clearConditions[2] = {0, 0};
+    uint64_t setConditions[2] = {0, 0};
+    bool flag = false;
+};
+
 // The client side the queued requests call on the main thread. Contract for the game client, which
 // implements it over its services (drawables, in-game interface, command bar, announcer, tactical
 // view, display and radar). Every operation runs on the main thread during flush.
@@ -85,6 +105,13 @@ public:
     // By id: the object may be gone by the time the request runs.
     virtual void uiRemoveIdleWorker(ObjectID object, int32_t playerIndex) = 0;
     virtual void uiSetDisplayedMaxWarning(bool shown) = 0;
+    // Carries out a drawable operation of the logic; the game client's target does, the default
+    // ignores it.
+    virtual void drawableRequest(Drawable& drawable, const DrawableRequest& request)
+    {
+        (void)drawable;
+        (void)request;
+    }
 };
 
 class LogicToClient {
@@ -120,6 +147,8 @@ public:
     void camera(const Coord3D& position, float angle, float pitch, float zoom, int32_t cursor, const ICoord2D& mouse);
     // Nothing for a null drawable.
     void drawable(Drawable* drawable, DrawableClosure closure);
+    // Queues a drawable operation (DrawableRequest). Nothing for a null drawable.
+    void drawableRequest(Drawable* drawable, const DrawableRequest& request);
     // `colour` none: the drawable's own flash colour. Nothing for a null drawable.
     void drawableFlashAsSelected(Drawable* drawable, std::optional<RGBColor> colour = std::nullopt);
     // A negative duration is permanent; the request carries the logic frame of the call.

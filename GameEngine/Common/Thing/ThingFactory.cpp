@@ -5,6 +5,7 @@
 #include "GameEngine/Common/Singletons.h"
 #include "GameEngine/Common/System/ErrorCodes.h"
 #include "GameEngine/Common/System/RandomValue.h"
+#include "GameEngine/Common/Thing/ThingLogic.h"
 #include "GameEngine/Common/Thing/ThingTemplate.h"
 
 #include <cstring>
@@ -159,6 +160,23 @@ const ThingTemplate* ThingFactory::chooseBuildVariation(const ThingTemplate* thi
     const int index = getLogicRandomInt(0, static_cast<int>(variations.size()) - 1, __FILE__, __LINE__);
     const ThingTemplate* variation = findTemplateByName(variations[static_cast<std::size_t>(index)]);
     return variation != nullptr ? variation : thing;
+}
+
+Object* ThingFactory::createObject(const ThingTemplate* thing, Team* team, uint64_t statusBits)
+{
+    const ThingTemplate* chosen = chooseBuildVariation(thing);
+    if (TheThingLogic == nullptr)
+        return nullptr;
+    Object* object = TheThingLogic->newObject(chosen, statusBits, team);
+    TheThingLogic->finishObjectCreation(*object);
+    return object;
+}
+
+Drawable* ThingFactory::createDrawable(const ThingTemplate* thing, uint32_t statusBits)
+{
+    if (thing == nullptr)
+        throw ERROR_TEMPLATE_MISSING;
+    return TheThingClient != nullptr ? TheThingClient->createDrawable(thing, statusBits) : nullptr;
 }
 
 const void* ThingFactory::findByName(const AsciiString& name) const

@@ -21,7 +21,10 @@
 #include <unordered_map>
 #include <vector>
 
+class Drawable;
 class INI;
+class Object;
+class Team;
 class ThingTemplate;
 
 class ThingFactory : public SubsystemInterface, private DefinitionLookup {
@@ -52,6 +55,15 @@ public:
     // a logic random index (one draw whatever the list's length) when a template of that name
     // exists, else `thing`. ERROR_TEMPLATE_MISSING for null.
     const ThingTemplate* chooseBuildVariation(const ThingTemplate* thing);
+
+    // A new object of `thing` (or of its chosen build variation) on `team` with the initial status
+    // bits, made by the game logic (TheThingLogic), then its create modules run, it enters the
+    // partition and finishes its initialisation. ERROR_TEMPLATE_MISSING for null; null while no game
+    // logic exists (after the build variation's random draw).
+    Object* createObject(const ThingTemplate* thing, Team* team, uint64_t statusBits = 0);
+    // A new drawable of `thing` made by the game client (TheThingClient); null while no client
+    // exists. ERROR_TEMPLATE_MISSING for null.
+    Drawable* createDrawable(const ThingTemplate* thing, uint32_t statusBits = 0);
 
     ThingTemplate* firstTemplate() const { return m_firstTemplate; }
     std::size_t getTemplateCount() const { return m_names.size(); }

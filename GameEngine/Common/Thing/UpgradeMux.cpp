@@ -5,6 +5,7 @@
 #include "GameEngine/Common/System/ErrorCodes.h"
 #include "GameEngine/Common/System/StringFormat.h"
 #include "GameEngine/Common/Thing/ModuleData.h"
+#include "GameEngine/Common/Thing/ThingLogic.h"
 #include "GameEngine/Settings/XferServices.h"
 
 const FieldParse* UpgradeMuxData::fieldParseTable()
@@ -98,4 +99,24 @@ void UpgradeMuxData::resolveUpgradeNames() const
     formatChecked(message, sizeof(message), "Error parsing INI file '%s' (Line: %u): no upgrade named '%s'\n",
                   failedList->fileName.str(), failedList->lineNumber, unknownName.str());
     throw INIException(message);
+}
+
+void UpgradeMuxData::processUpgradeRemoval(Object& object) const
+{
+    for (const AsciiString& name : m_removalNames.names) {
+        if (name.isEmpty() || name.isNone())
+            continue;
+        UpgradeMaskType mask;
+        if (TheXferServices == nullptr || !TheXferServices->findUpgradeMask(name, mask))
+            throw ERROR_BAD_INI;
+        if (TheThingLogic != nullptr)
+            TheThingLogic->removeUpgrade(object, mask);
+    }
+}
+
+void UpgradeMuxData::performUpgradeFX(Object& object) const
+{
+    (void)object;
+    // FXListUpgrade resolves through the effect-list store, which does not exist yet: every record
+    // holds none, and an effect list is played only once the client's effect lists can be queued.
 }

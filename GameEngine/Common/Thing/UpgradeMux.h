@@ -25,6 +25,7 @@
 
 class FXList;
 class INI;
+class Object;
 
 // A list of upgrade names with the place in the definitions that wrote it.
 struct UpgradeNameList {
@@ -54,6 +55,14 @@ public:
     // Post-load check: resolves the masks and checks every RemovesUpgrades name. A name no upgrade
     // template holds throws an INIException naming the file, the line and the name.
     void resolveUpgradeNames() const;
+
+    // Removes every RemovesUpgrades upgrade from `object`, in list order, through the game logic
+    // (TheThingLogic; nothing without one). The names are resolved on every call; an empty name or
+    // "None" is skipped and a name no upgrade holds throws ERROR_BAD_INI.
+    void processUpgradeRemoval(Object& object) const;
+    // Plays FXListUpgrade at the object through the logic-to-client queue. Effect lists do not exist
+    // yet, so no record names one and nothing is played.
+    void performUpgradeFX(Object& object) const;
 
     const std::vector<AsciiString>& getRemovalNames() const { return m_removalNames.names; }
     const FXList* getUpgradeFX() const { return m_fxListUpgrade; }

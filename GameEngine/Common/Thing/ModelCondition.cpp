@@ -1,0 +1,60 @@
+#include "GameEngine/Common/Thing/ModelCondition.h"
+
+#include <stdexcept>
+#include <strings.h>
+
+const char* const ModelConditionNames[MODEL_CONDITION_COUNT + 1] = {
+    "TOPPLED", "FRONTCRUSHED", "BACKCRUSHED", "DAMAGED", "REALLYDAMAGED", "RUBBLE", "SPECIAL_DAMAGED", "NIGHT",
+    "SNOW", "PARACHUTING", "GARRISONED", "ENEMYNEAR", "WEAPONSET_VETERAN", "WEAPONSET_ELITE", "WEAPONSET_HERO",
+    "WEAPONSET_CRATEUPGRADE_ONE", "WEAPONSET_CRATEUPGRADE_TWO", "WEAPONSET_PLAYER_UPGRADE", "DOOR_1_OPENING",
+    "DOOR_1_CLOSING", "DOOR_1_WAITING_OPEN", "DOOR_1_WAITING_TO_CLOSE", "DOOR_2_OPENING", "DOOR_2_CLOSING",
+    "DOOR_2_WAITING_OPEN", "DOOR_2_WAITING_TO_CLOSE", "DOOR_3_OPENING", "DOOR_3_CLOSING", "DOOR_3_WAITING_OPEN",
+    "DOOR_3_WAITING_TO_CLOSE", "DOOR_4_OPENING", "DOOR_4_CLOSING", "DOOR_4_WAITING_OPEN", "DOOR_4_WAITING_TO_CLOSE",
+    "ATTACKING", "PREATTACK_A", "FIRING_A", "BETWEEN_FIRING_SHOTS_A", "RELOADING_A", "PREATTACK_B", "FIRING_B",
+    "BETWEEN_FIRING_SHOTS_B", "RELOADING_B", "PREATTACK_C", "FIRING_C", "BETWEEN_FIRING_SHOTS_C", "RELOADING_C",
+    "TURRET_ROTATE", "POST_COLLAPSE", "MOVING", "DYING", "AWAITING_CONSTRUCTION", "PARTIALLY_CONSTRUCTED",
+    "ACTIVELY_BEING_CONSTRUCTED", "PRONE", "FREEFALL", "ACTIVELY_CONSTRUCTING", "CONSTRUCTION_COMPLETE",
+    "RADAR_EXTENDING", "RADAR_UPGRADED", "PANICKING", "AFLAME", "SMOLDERING", "BURNED", "DOCKING",
+    "DOCKING_BEGINNING", "DOCKING_ACTIVE", "DOCKING_ENDING", "CARRYING", "FLOODED", "LOADED", "JETAFTERBURNER",
+    "JETEXHAUST", "PACKING", "UNPACKING", "DEPLOYED", "OVER_WATER", "POWER_PLANT_UPGRADED", "CLIMBING", "SOLD",
+    "RAPPELLING", "ARMED", "POWER_PLANT_UPGRADING", "SPECIAL_CHEERING", "CONTINUOUS_FIRE_SLOW",
+    "CONTINUOUS_FIRE_MEAN", "CONTINUOUS_FIRE_FAST", "RAISING_FLAG", "CAPTURED", "EXPLODED_FLAILING",
+    "EXPLODED_BOUNCING", "SPLATTED", "USING_WEAPON_A", "USING_WEAPON_B", "USING_WEAPON_C", "PREORDER",
+    "CENTER_TO_LEFT", "LEFT_TO_CENTER", "CENTER_TO_RIGHT", "RIGHT_TO_CENTER", "RIDER1", "RIDER2", "RIDER3", "RIDER4",
+    "RIDER5", "RIDER6", "RIDER7", "RIDER8", "STUNNED_FLAILING", "STUNNED", "SECOND_LIFE", "JAMMED",
+    "ARMORSET_CRATEUPGRADE_ONE", "ARMORSET_CRATEUPGRADE_TWO", "USER_1", "USER_2", "DISGUISED", nullptr,
+};
+
+namespace {
+
+void checkBit(int bit)
+{
+    if (bit < 0 || bit >= MODEL_CONDITION_COUNT)
+        throw std::out_of_range("invalid bitset position");
+}
+
+} // namespace
+
+bool ModelConditionFlags::test(int bit) const
+{
+    checkBit(bit);
+    return (m_words[bit / 64] >> (bit % 64) & 1u) != 0;
+}
+
+void ModelConditionFlags::set(int bit, bool value)
+{
+    checkBit(bit);
+    const uint64_t mask = uint64_t{1} << (bit % 64);
+    if (value)
+        m_words[bit / 64] |= mask;
+    else
+        m_words[bit / 64] &= ~mask;
+}
+
+int ModelConditionFlags::bitOf(const char* name)
+{
+    for (int bit = 0; bit < MODEL_CONDITION_COUNT; ++bit)
+        if (strcasecmp(ModelConditionNames[bit], name) == 0)
+            return bit;
+    return MODELCONDITION_INVALID;
+}

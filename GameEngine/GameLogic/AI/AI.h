@@ -1,0 +1,35 @@
+#pragma once
+// AI and Pathfinder: what the object code asks of the unit AI subsystem (TheAI): its data block and
+// the pathfinder it owns. A null slot means no AI exists: no repulsors, no pathfinder bookkeeping.
+//
+// Logic thread only.
+
+class Object;
+
+// The AI data block's fields the object code reads.
+struct AIData {
+    bool enableRepulsors = false; // EnableRepulsors
+};
+
+class Pathfinder {
+public:
+    virtual ~Pathfinder() = default;
+
+    // Objects of kind WALK_ON_TOP_OF_WALL (at most 128; removing an absent one does nothing).
+    virtual void addWallPiece(Object& object) = 0;
+    virtual void removeWallPiece(Object& object) = 0;
+    // Moves the object's position reservation to the cells at `position`, or drops it.
+    virtual void updateObjectCells(Object& object, const struct Coord3D& position) = 0;
+    virtual void removeObjectCells(Object& object) = 0;
+    // Adds or removes the object as a pathfinding obstacle.
+    virtual void updateObstacleForObject(Object& object, bool add) = 0;
+};
+
+class AI {
+public:
+    virtual ~AI() = default;
+
+    virtual const AIData& getAiData() const = 0;
+    // Null while there is no map.
+    virtual Pathfinder* getPathfinder() = 0;
+};

@@ -1,0 +1,101 @@
+#pragma once
+// BehaviorModule: the base of every module that takes part in an object's behaviour. It adds
+// BehaviorModuleInterface: 34 queries through which the object and other modules ask a module for
+// its other interfaces without knowing its class. Each answers a pointer to the module's interface
+// of that kind, or null; BehaviorModule answers null to all of them and a derived module answers the
+// queries of the interfaces it implements, usually with a pointer into itself.
+//
+// Saves: version byte 1, then the ObjectModule part.
+
+#include "GameEngine/Common/Thing/Module.h"
+#include "GameEngine/GameLogic/Object/ModuleInterfaces.h"
+
+class UpdateModuleInterface;
+
+class BehaviorModuleInterface {
+public:
+    virtual ~BehaviorModuleInterface() = default;
+
+    virtual BodyModuleInterface* getBody() = 0;
+    virtual CollideModuleInterface* getCollide() = 0;
+    virtual ContainModuleInterface* getContain() = 0;
+    virtual CreateModuleInterface* getCreate() = 0;
+    virtual DamageModuleInterface* getDamage() = 0;
+    virtual DestroyModuleInterface* getDestroy() = 0;
+    virtual DieModuleInterface* getDie() = 0;
+    virtual SpecialPowerModuleInterface* getSpecialPower() = 0;
+    virtual UpdateModuleInterface* getUpdate() = 0;
+    virtual UpgradeModuleInterface* getUpgrade() = 0;
+    virtual ParkingPlaceBehaviorInterface* getParkingPlace() = 0;
+    virtual RebuildHoleBehaviorInterface* getRebuildHole() = 0;
+    virtual BridgeBehaviorInterface* getBridgeBehavior() = 0;
+    virtual BridgeTowerBehaviorInterface* getBridgeTower() = 0;
+    virtual BridgeScaffoldBehaviorInterface* getBridgeScaffold() = 0;
+    virtual OverchargeBehaviorInterface* getOvercharge() = 0;
+    virtual ContainModuleInterface* getMobNexusContain() = 0;
+    virtual CaveInterface* getCaveContain() = 0;
+    virtual LandMineInterface* getLandMine() = 0;
+    virtual EjectPilotDieInterface* getEjectPilotDie() = 0;
+    virtual ProjectileUpdateInterface* getProjectileUpdate() = 0;
+    virtual AIUpdateInterface* getAIUpdate() = 0;
+    virtual ExitInterface* getExitUpdate() = 0;
+    virtual DockUpdateInterface* getDockUpdate() = 0;
+    virtual RailedTransportDockUpdateInterface* getRailedTransportDockUpdate() = 0;
+    virtual SlowDeathBehaviorInterface* getSlowDeath() = 0;
+    virtual SpecialPowerUpdateInterface* getSpecialPowerUpdate() = 0;
+    virtual SlavedUpdateInterface* getSlavedUpdate() = 0;
+    virtual ProductionUpdateInterface* getProductionUpdate() = 0;
+    virtual HordeUpdateInterface* getHordeUpdate() = 0;
+    virtual PowerPlantUpdateInterface* getPowerPlantUpdate() = 0;
+    virtual SpawnBehaviorInterface* getSpawnBehavior() = 0;
+    virtual CountermeasuresBehaviorInterface* getCountermeasures() = 0;
+    virtual CountermeasuresBehaviorInterface* getCountermeasuresBehavior() = 0;
+};
+
+class BehaviorModule : public ObjectModule, public BehaviorModuleInterface {
+public:
+    static constexpr uint8_t CURRENT_VERSION = 1;
+
+    BodyModuleInterface* getBody() override { return nullptr; }
+    CollideModuleInterface* getCollide() override { return nullptr; }
+    ContainModuleInterface* getContain() override { return nullptr; }
+    CreateModuleInterface* getCreate() override { return nullptr; }
+    DamageModuleInterface* getDamage() override { return nullptr; }
+    DestroyModuleInterface* getDestroy() override { return nullptr; }
+    DieModuleInterface* getDie() override { return nullptr; }
+    SpecialPowerModuleInterface* getSpecialPower() override { return nullptr; }
+    UpdateModuleInterface* getUpdate() override { return nullptr; }
+    UpgradeModuleInterface* getUpgrade() override { return nullptr; }
+    ParkingPlaceBehaviorInterface* getParkingPlace() override { return nullptr; }
+    RebuildHoleBehaviorInterface* getRebuildHole() override { return nullptr; }
+    BridgeBehaviorInterface* getBridgeBehavior() override { return nullptr; }
+    BridgeTowerBehaviorInterface* getBridgeTower() override { return nullptr; }
+    BridgeScaffoldBehaviorInterface* getBridgeScaffold() override { return nullptr; }
+    OverchargeBehaviorInterface* getOvercharge() override { return nullptr; }
+    ContainModuleInterface* getMobNexusContain() override { return nullptr; }
+    CaveInterface* getCaveContain() override { return nullptr; }
+    LandMineInterface* getLandMine() override { return nullptr; }
+    EjectPilotDieInterface* getEjectPilotDie() override { return nullptr; }
+    ProjectileUpdateInterface* getProjectileUpdate() override { return nullptr; }
+    AIUpdateInterface* getAIUpdate() override { return nullptr; }
+    ExitInterface* getExitUpdate() override { return nullptr; }
+    DockUpdateInterface* getDockUpdate() override { return nullptr; }
+    RailedTransportDockUpdateInterface* getRailedTransportDockUpdate() override { return nullptr; }
+    SlowDeathBehaviorInterface* getSlowDeath() override { return nullptr; }
+    SpecialPowerUpdateInterface* getSpecialPowerUpdate() override { return nullptr; }
+    SlavedUpdateInterface* getSlavedUpdate() override { return nullptr; }
+    ProductionUpdateInterface* getProductionUpdate() override { return nullptr; }
+    HordeUpdateInterface* getHordeUpdate() override { return nullptr; }
+    PowerPlantUpdateInterface* getPowerPlantUpdate() override { return nullptr; }
+    SpawnBehaviorInterface* getSpawnBehavior() override { return nullptr; }
+    CountermeasuresBehaviorInterface* getCountermeasures() override { return nullptr; }
+    CountermeasuresBehaviorInterface* getCountermeasuresBehavior() override { return nullptr; }
+
+    // The stealth query of the object's stealth shortcut; only the stealth update answers it.
+    virtual StealthUpdate* getStealth() { return nullptr; }
+
+    void xfer(Xfer& xfer) override;
+
+protected:
+    BehaviorModule(Thing* thing, const ModuleData* moduleData) : ObjectModule(thing, moduleData) {}
+};

@@ -1,0 +1,546 @@
+#include "GameEngine/GameLogic/Object/Object.h"
+
+#include "GameEngine/Common/INI/GlobalData.h"
+#include "GameEngine/Common/INI/NameLists.h"
+#include "GameEngine/Common/Singletons.h"
+#include "GameEngine/Common/System/ErrorCodes.h"
+#include "GameEngine/Common/System/LogicToClient.h"
+#include "GameEngine/Common/Thing/ModuleFactory.h"
+#include "GameEngine/Common/Thing/ThingTemplate.h"
+#include "GameEngine/GameLogic/AI/AI.h"
+#include "GameEngine/GameLogic/Object/BehaviorModule.h"
+#include "GameEngine/GameLogic/Object/ObjectHelper.h"
+#include "GameEngine/GameLogic/Object/PartitionManager.h"
+#include "GameEngine/GameLogic/ScriptEngine/ScriptEngine.h"
+#include "GameEngine/GameLogic/System/GameLogic.h"
+
+#include <cmath>
+#include <stdexcept>
+
+namespace {
+
+KindOfType kindOf(const char* name)
+{
+    return KindOfMaskType::bitOf(name);
+}
+
+// The neutral player's default team, or null without players.
+Team* neutralDefaultTeam()
+{
+    if (ThePlayerList == nullptr)
+        return nullptr;
+    const Player* neutral = ThePlayerList->getNeutralPlayer();
+    return neutral != nullptr ? neutral->getDefaultTeam() : nullptr;
+}
+
+// A team whose controlling player is out of play is not joined: the neutral default team instead.
+Team* teamInPlay(Team* team)
+{
+    if (team != nullptr) {
+        const Player* player = team->getControllingPlayer();
+        if (player != nullptr && !player->isInPlay())
+            return neutralDefaultTeam();
+    }
+    return team;
+}
+
+uint32_t currentFrame()
+{
+    return TheGameLogic != nullptr ? TheGameLogic->getFrame() : 0;
+}
+
+void markObjectsChangedUnlessInert(const Object& object)
+{
+    static const KindOfType projectile = kindOf("PROJECTILE");
+    static const KindOfType inert = kindOf("INERT");
+    if (object.hasKindOf(projectile) || object.hasKindOf(inert))
+        return;
+    if (TheScriptEngine != nullptr)
+        TheScriptEngine->markObjectsChanged();
+    if (TheGameLogic != nullptr)
+        TheGameLogic->markObjectsChanged();
+}
+
+} // namespace
+
+Object::Object(const ThingTemplate* thing, uint64_t statusBits, Team* team)
+    : Thing(thing != nullptr ? thing->getFinalOverride() : nullptr),
+      // The given type's geometry, before its overrides are followed (as the object type is built).
+      m_geometryInfo(thing != nullptr ? thing->getTemplateGeometryInfo() : GeometryInfo())
+{
+    if (TheGameLogic == nullptr || thing == nullptr)
+        return; // an inert shell
+    try {
+        construct(resolvedTemplate(), statusBits, team);
+    } catch (...) {
+        // Nothing half-made stays behind: modules, id table entry and team membership go.
+        deleteModules();
+        TheGameLogic->removeObjectFromIDTable(this);
+        changeTeam(nullptr, false);
+        throw;
+    }
+}
+
+void Object::construct(const ThingTemplate* thing, uint64_t statusBits, Team* team)
+{
+    m_status = statusBits & OBJECT_STATUS_DEFINED_BITS;
+    m_visionRange = thing->getVisionRange();
+    m_shroudClearingRange = thing->getShroudClearingRange() == -1.0f ? m_visionRange : thing->getShroudClearingRange();
+
+    setID(TheGameLogic->allocateObjectID());
+    m_modules.reserve(static_cast<std::size_t>(thing->getBehaviorModuleInfo().getCount() + EXTRA_MODULE_SLOTS));
+
+    changeTeam(teamInPlay(team != nullptr ? team : neutralDefaultTeam()), false);
+    m_teamName = m_team != nullptr ? m_team->getPrototypeName() : AsciiString();
+
+    createHelpers();
+    createTemplateModules();
+
+    if (m_ai != nullptr && m_team != nullptr && m_team->hasPrototype())
+        m_ai->setAttitude(m_team->getPrototypeAttitude());
+
+    for (BehaviorModule* module : m_modules)
+        module->onObjectCreated();
+
+    static const KindOfType selectable = kindOf("SELECTABLE");
+    m_selectable = thing->isKindOf(selectable);
+    m_constructed = true;
+    TheGameLogic->registerObject(this);
+    m_safeOcclusionFrame = currentFrame() + thing->getOcclusionDelay();
+}
+
+void Object::createHelpers()
+{
+    const ThingTemplate* thing = resolvedTemplate();
+    bool inactiveBody = false;
+    for (const ModuleInfo::Entry& entry : thing->getBehaviorModuleInfo().entries())
+        if (entry.moduleName == "InactiveBody")
+            inactiveBody = true;
+    static const KindOfType repulsed = kindOf("CAN_BE_REPULSED");
+    static const KindOfType shrubbery = kindOf("SHRUBBERY");
+    const bool repulsors = TheAI != nullptr && TheAI->getAiData().enableRepulsors && thing->isKindOf(repulsed);
+    const bool armed = thing->canPossiblyHaveAnyWeapon();
+
+    auto add = [this](ObjectHelperSlot slot, UpdateModule* helper) {
+        m_helpers[slot] = helper;
+        m_modules.push_back(helper);
+        helper->setWakeFrame(this, UPDATE_SLEEP_FOREVER);
+    };
+    add(HELPER_SPECIAL_MODEL_CONDITION, new ObjectSMCHelper(this));
+    if (!inactiveBody) {
+        add(HELPER_STATUS_DAMAGE, new StatusDamageHelper(this));
+        add(HELPER_SUBDUAL_DAMAGE, new SubdualDamageHelper(this));
+    }
+    if (repulsors)
+        add(HELPER_REPULSOR, new ObjectRepulsorHelper(this));
+    if (!thing->isKindOf(shrubbery))
+        add(HELPER_DEFECTION, new ObjectDefectionHelper(this));
+    if (armed) {
+        add(HELPER_WEAPON_STATUS, new ObjectWeaponStatusHelper(this));
+        add(HELPER_FIRING_TRACKER, new FiringTracker(this));
+        add(HELPER_TEMP_WEAPON_BONUS, new TempWeaponBonusHelper(this));
+        m_helpers[HELPER_WEAPON_STATUS]->setWakeFrame(this, UPDATE_SLEEP_NONE);
+    }
+}
+
+void Object::createTemplateModules()
+{
+    if (TheModuleFactory == nullptr)
+        return;
+    static const LazyNameKey physicsKey("PhysicsBehavior");
+    for (const ModuleInfo::Entry& entry : resolvedTemplate()->getBehaviorModuleInfo().entries()) {
+        if (entry.moduleName.isEmpty())
+            continue;
+        Module* made = TheModuleFactory->createModule(this, entry.moduleName, entry.data, MODULE_KIND_BEHAVIOR);
+        if (made == nullptr)
+            continue;
+        auto* module = dynamic_cast<BehaviorModule*>(made);
+        if (module == nullptr) {
+            delete made;
+            throw ERROR_BUG; // a behaviour entry names a kind that is no behaviour module
+        }
+        m_modules.push_back(module);
+        if (BodyModuleInterface* body = module->getBody())
+            m_body = body;
+        if (ContainModuleInterface* contain = module->getContain())
+            m_contain = contain;
+        if (StealthUpdate* stealth = module->getStealth())
+            m_stealth = stealth;
+        if (AIUpdateInterface* ai = module->getAIUpdate())
+            m_ai = ai;
+        if (module->getModuleNameKey() == physicsKey.key())
+            m_physics = module;
+    }
+}
+
+void Object::deleteModules()
+{
+    m_ai = nullptr;
+    m_physics = nullptr;
+    m_body = nullptr;
+    m_contain = nullptr;
+    m_stealth = nullptr;
+    for (BehaviorModule* module : m_modules)
+        delete module;
+    m_modules.clear();
+    for (UpdateModule*& helper : m_helpers)
+        helper = nullptr;
+}
+
+Object::~Object()
+{
+    if (!m_constructed && m_id == INVALID_ID)
+        return; // an inert shell owns nothing
+    if (TheAI != nullptr)
+        if (Pathfinder* pathfinder = TheAI->getPathfinder())
+            pathfinder->updateObstacleForObject(*this, false);
+    markObjectsChangedUnlessInert(*this);
+    if (TheGameLogic != nullptr)
+        TheGameLogic->destroyDrawableOfObject(this);
+    changeTeam(nullptr, false);
+    m_teamName = AsciiString();
+    if (m_partitionData != nullptr && ThePartitionManager != nullptr)
+        ThePartitionManager->removeObject(*this);
+    deleteModules();
+    m_id = INVALID_ID;
+    if (TheScriptEngine != nullptr)
+        TheScriptEngine->notifyOfObjectDestruction(*this);
+}
+
+void Object::initObject()
+{
+    for (int8_t& row : m_weaponStatusRows)
+        row = -1;
+    if (TheGameLogic != nullptr)
+        TheGameLogic->createDrawableForObject(this);
+    updateUpgradeModules();
+    if (Player* player = getControllingPlayer()) {
+        if (!m_receivingDifficultyBonus && TheScriptEngine != nullptr &&
+            TheScriptEngine->getObjectsShouldReceiveDifficultyBonus())
+            setReceivingDifficultyBonus(true);
+        if (player->getBattlePlansActive() > 0)
+            player->changeBattlePlanBonuses(*this);
+    }
+    markObjectsChangedUnlessInert(*this);
+    static const KindOfType mine = kindOf("MINE");
+    static const KindOfType boobyTrap = kindOf("BOOBY_TRAP");
+    static const KindOfType demoTrap = kindOf("DEMOTRAP");
+    if ((hasKindOf(mine) || hasKindOf(boobyTrap) || hasKindOf(demoTrap)) && ThePlayerList != nullptr)
+        if (Player* neutral = ThePlayerList->getNeutralPlayer())
+            neutral->addMineLikeObject();
+}
+
+void Object::onDestroy()
+{
+    if (m_containedBy != nullptr)
+        if (ContainModuleInterface* contain = m_containedBy->getContain())
+            contain->removeFromContain(this, false);
+    for (BehaviorModule* module : m_modules)
+        module->onDelete();
+}
+
+// --- Identity and lists ---
+
+void Object::setID(ObjectID id)
+{
+    if (id == m_id)
+        return;
+    if (TheGameLogic != nullptr)
+        TheGameLogic->removeObjectFromIDTable(this);
+    m_id = id;
+    if (TheGameLogic != nullptr)
+        TheGameLogic->addObjectToIDTable(this);
+}
+
+const AsciiString& Object::getCommandSetString() const
+{
+    if (!m_commandSetOverride.isEmpty() || resolvedTemplate() == nullptr)
+        return m_commandSetOverride;
+    return resolvedTemplate()->getCommandSetString();
+}
+
+void Object::prependToList(Object** head)
+{
+    m_prev = nullptr;
+    m_next = *head;
+    if (*head != nullptr)
+        (*head)->m_prev = this;
+    *head = this;
+}
+
+void Object::removeFromList(Object** head)
+{
+    if (m_next != nullptr)
+        m_next->m_prev = m_prev;
+    if (m_prev != nullptr)
+        m_prev->m_next = m_next;
+    else if (*head == this)
+        *head = m_next;
+    m_next = nullptr;
+    m_prev = nullptr;
+}
+
+bool Object::isInList(Object* const* head) const
+{
+    return m_next != nullptr || m_prev != nullptr || *head == this;
+}
+
+// --- Status ---
+
+void Object::setStatus(uint64_t mask, bool set)
+{
+    m_status = set ? (m_status | mask) & OBJECT_STATUS_DEFINED_BITS : m_status & ~mask & OBJECT_STATUS_DEFINED_BITS;
+}
+
+bool Object::testStatus(ObjectStatusType bit) const
+{
+    if (bit < 0 || bit >= OBJECT_STATUS_COUNT)
+        throw std::out_of_range("invalid bitset position");
+    return (m_status & objectStatusBit(bit)) != 0;
+}
+
+void Object::setScriptStatusBits(uint8_t mask, bool set)
+{
+    m_scriptStatus = set ? static_cast<uint8_t>(m_scriptStatus | mask) : static_cast<uint8_t>(m_scriptStatus & ~mask);
+}
+
+// --- Modules ---
+
+BehaviorModule* Object::findModuleByNameKey(NameKeyType key) const
+{
+    for (BehaviorModule* module : m_modules)
+        if (module->getModuleNameKey() == key)
+            return module;
+    return nullptr;
+}
+
+namespace {
+
+template <typename Interface, typename Query>
+Interface* firstAnswer(const std::vector<BehaviorModule*>& modules, Query query)
+{
+    for (BehaviorModule* module : modules)
+        if (Interface* found = (module->*query)())
+            return found;
+    return nullptr;
+}
+
+} // namespace
+
+ExitInterface* Object::findExitInterface() const
+{
+    if (ExitInterface* exit = firstAnswer<ExitInterface>(m_modules, &BehaviorModule::getExitUpdate))
+        return exit;
+    return m_contain != nullptr ? m_contain->getContainExitInterface() : nullptr;
+}
+
+DockUpdateInterface* Object::findDockUpdate() const
+{
+    return firstAnswer<DockUpdateInterface>(m_modules, &BehaviorModule::getDockUpdate);
+}
+
+ProductionUpdateInterface* Object::findProductionUpdate() const
+{
+    return firstAnswer<ProductionUpdateInterface>(m_modules, &BehaviorModule::getProductionUpdate);
+}
+
+ProjectileUpdateInterface* Object::findProjectileUpdate() const
+{
+    return firstAnswer<ProjectileUpdateInterface>(m_modules, &BehaviorModule::getProjectileUpdate);
+}
+
+SpawnBehaviorInterface* Object::findSpawnBehavior() const
+{
+    return firstAnswer<SpawnBehaviorInterface>(m_modules, &BehaviorModule::getSpawnBehavior);
+}
+
+CountermeasuresBehaviorInterface* Object::findCountermeasures() const
+{
+    return firstAnswer<CountermeasuresBehaviorInterface>(m_modules, &BehaviorModule::getCountermeasures);
+}
+
+void Object::notifyCollision(Object* other, const Coord3D* location, const Coord3D* normal)
+{
+    for (BehaviorModule* module : m_modules) {
+        if (CollideModuleInterface* collide = module->getCollide())
+            collide->onCollide(other, location, normal);
+        if (testStatus(OBJECT_STATUS_NO_COLLISIONS))
+            return;
+    }
+}
+
+bool Object::anyCollideModuleClaims() const
+{
+    for (BehaviorModule* module : m_modules)
+        if (CollideModuleInterface* collide = module->getCollide(); collide != nullptr && collide->isCrate())
+            return true;
+    return false;
+}
+
+// --- Geometry and kinds ---
+
+void Object::setGeometryInfo(const GeometryInfo& geometry)
+{
+    m_geometryInfo = geometry;
+    if (m_partitionData != nullptr && ThePartitionManager != nullptr) {
+        ThePartitionManager->removeObject(*this);
+        ThePartitionManager->addObject(*this);
+    }
+    tellDrawable(DrawableRequest::GEOMETRY_CHANGED);
+}
+
+bool Object::isStructure() const
+{
+    static const KindOfType structure = kindOf("STRUCTURE");
+    return hasKindOf(structure);
+}
+
+bool Object::isFactionStructure() const
+{
+    static const KindOfMaskType factionKinds = [] {
+        KindOfMaskType kinds;
+        for (const char* name :
+             {"FS_FACTORY", "FS_BASE_DEFENSE", "FS_TECHNOLOGY", "FS_SUPPLY_DROPZONE", "FS_SUPERWEAPON",
+              "FS_BLACK_MARKET", "FS_SUPPLY_CENTER", "FS_STRATEGY_CENTER", "FS_FAKE", "FS_INTERNET_CENTER",
+              "FS_ADVANCED_TECH", "FS_BARRACKS", "FS_WARFACTORY"})
+            kinds.set(kindOf(name));
+        kinds.set(kindOf(kindOfNames()[106])); // the airfield: FS_AIRFIELD, or AIRFIELD in the base game
+        return kinds;
+    }();
+    return hasAnyKindOf(factionKinds);
+}
+
+bool Object::isNonFactionStructure() const
+{
+    return isStructure() && !isFactionStructure();
+}
+
+bool Object::isMobile() const
+{
+    static const KindOfType immobile = kindOf("IMMOBILE");
+    return !hasKindOf(immobile) && m_disabledMask == 0;
+}
+
+uint8_t Object::getCrusherLevel() const
+{
+    return resolvedTemplate() != nullptr ? resolvedTemplate()->getCrusherLevel() : 0;
+}
+
+uint8_t Object::getCrushableLevel() const
+{
+    return resolvedTemplate() != nullptr ? resolvedTemplate()->getCrushableLevel() : 0;
+}
+
+// --- Drawable ---
+
+void Object::tellDrawable(int32_t kind, bool flag)
+{
+    if (m_drawable == nullptr || TheLogicToClient == nullptr)
+        return;
+    DrawableRequest request;
+    request.kind = static_cast<DrawableRequest::Kind>(kind);
+    request.flag = flag;
+    TheLogicToClient->drawableRequest(m_drawable, request);
+}
+
+void Object::changeModelConditions(const ModelConditionFlags& clear, const ModelConditionFlags& set)
+{
+    if (m_drawable == nullptr || TheLogicToClient == nullptr)
+        return;
+    DrawableRequest request;
+    request.kind = DrawableRequest::CHANGE_MODEL_CONDITIONS;
+    for (int word = 0; word < 2; ++word) {
+        request.clearConditions[word] = clear.words()[word];
+        request.setConditions[word] = set.words()[word];
+    }
+    TheLogicToClient->drawableRequest(m_drawable, request);
+}
+
+void Object::setModelConditionState(int bit)
+{
+    ModelConditionFlags set;
+    set.set(bit);
+    changeModelConditions(ModelConditionFlags(), set);
+}
+
+void Object::clearModelConditionState(int bit)
+{
+    ModelConditionFlags clear;
+    clear.set(bit);
+    changeModelConditions(clear, ModelConditionFlags());
+}
+
+void Object::setDrawable(Drawable* drawable)
+{
+    m_drawable = drawable;
+    if (drawable != nullptr) {
+        // No weapon-set flag is set before the weapon set exists: every weapon-set condition clears.
+        static constexpr int weaponSetConditions[] = {
+            MODELCONDITION_WEAPONSET_VETERAN, MODELCONDITION_WEAPONSET_ELITE, MODELCONDITION_WEAPONSET_HERO,
+            MODELCONDITION_WEAPONSET_PLAYER_UPGRADE, MODELCONDITION_WEAPONSET_CRATEUPGRADE_ONE,
+            MODELCONDITION_WEAPONSET_CRATEUPGRADE_TWO};
+        ModelConditionFlags set;
+        ModelConditionFlags clear;
+        for (int condition : weaponSetConditions)
+            clear.set(condition);
+        for (int rider = 0; rider < 8; ++rider)
+            clear.set(MODELCONDITION_RIDER1 + rider);
+        if (const GlobalData* global = TheWritableGlobalData) {
+            if (global->forceModelsToFollowTimeOfDay)
+                (global->timeOfDay == TIME_OF_DAY_NIGHT ? set : clear).set(MODELCONDITION_NIGHT);
+            if (global->forceModelsToFollowWeather)
+                (global->weather == WEATHER_SNOWY ? set : clear).set(MODELCONDITION_SNOW);
+        }
+        changeModelConditions(clear, set);
+    }
+    for (BehaviorModule* module : m_modules)
+        module->onDrawableBoundToObject();
+}
+
+bool Object::isSelectable() const
+{
+    static const KindOfType always = kindOf("ALWAYS_SELECTABLE");
+    static const KindOfType drone = kindOf("DRONE");
+    if (hasKindOf(always))
+        return true;
+    if (!m_selectable || testStatus(OBJECT_STATUS_UNSELECTABLE) || (m_privateStatus & 1) != 0)
+        return false;
+    if (TheWritableGlobalData != nullptr && TheWritableGlobalData->dronesNeverSelectable && hasKindOf(drone))
+        return false;
+    return true;
+}
+
+void Object::setSelectable(bool selectable)
+{
+    m_selectable = selectable;
+    tellDrawable(DrawableRequest::SET_SELECTABLE, selectable);
+}
+
+// --- Transform ---
+
+void Object::reactToTransformChange(const Matrix3D* oldTransform, const Coord3D* oldPosition, float oldAngle)
+{
+    (void)oldTransform;
+    const Coord3D* position = getPosition();
+    if (std::isnan(position->x) || std::isnan(position->y) || std::isnan(position->z))
+        if (TheGameLogic != nullptr)
+            TheGameLogic->destroyObject(this);
+    if (m_drawable != nullptr && TheLogicToClient != nullptr) {
+        DrawableRequest request;
+        request.kind = DrawableRequest::SET_TRANSFORM;
+        const Matrix3D& transform = *getTransformMatrix();
+        for (int row = 0; row < 3; ++row)
+            for (int column = 0; column < 4; ++column)
+                request.transform[row * 4 + column] = transform[row][column];
+        TheLogicToClient->drawableRequest(m_drawable, request);
+    }
+    const bool moved = std::fabs(position->x - oldPosition->x) > 0.01f || std::fabs(position->y - oldPosition->y) > 0.01f ||
+                       std::fabs(position->z - oldPosition->z) > 0.01f;
+    const bool turned = std::fabs(getOrientation() - oldAngle) > 0.01f;
+    if (!moved && !turned)
+        return;
+    if (m_partitionData != nullptr)
+        m_partitionData->makeDirty(true);
+    if (m_contain != nullptr)
+        m_contain->containReactToTransformChange();
+}

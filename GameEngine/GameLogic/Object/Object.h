@@ -1,0 +1,290 @@
+#pragma once
+// Object: one simulated thing of the game logic (a unit, a building, a projectile, a tree), made
+// only by the thing factory (ThingFactory::createObject: constructor, create modules, partition,
+// initObject) and freed only by the game logic's destroy list. Pool "ObjectPool".
+//
+// Its behaviour lives in its modules: first up to eight helper update modules it makes for itself
+// (ObjectHelper.h), then one module per behaviour entry of its object type, made through the module
+// registry. The object keeps what every module and subsystem reads: id, team, status bits, geometry,
+// upgrades, interface shortcuts (body, contain, stealth, AI, physics) and its place in the logic's
+// object list and its team's member list.
+//
+// An object made while no game logic exists, or from a null type, stays an inert shell: no id, no
+// modules, never registered.
+//
+// Logic thread only.
+
+#include "GameEngine/Common/System/AsciiString.h"
+#include "GameEngine/Common/System/GameType.h"
+#include "GameEngine/Common/System/NameKeyGenerator.h"
+#include "GameEngine/Common/Thing/Geometry.h"
+#include "GameEngine/Common/Thing/ModelCondition.h"
+#include "GameEngine/Common/Thing/Thing.h"
+#include "GameEngine/Common/Thing/ThingTemplate.h" // RadarPriorityType
+#include "GameEngine/GameLogic/Object/ObjectStatusTypes.h"
+#include "GameEngine/GameLogic/RTS/Player.h"
+#include "GameEngine/Settings/XferValueTypes.h"
+
+#include <cstdint>
+#include <vector>
+
+class AIUpdateInterface;
+class BehaviorModule;
+class BodyModuleInterface;
+class ContainModuleInterface;
+class CountermeasuresBehaviorInterface;
+class DockUpdateInterface;
+class ExitInterface;
+class NameKeyDictionary;
+class PartitionData;
+class ProductionUpdateInterface;
+class ProjectileUpdateInterface;
+class SpawnBehaviorInterface;
+class StealthUpdate;
+class UpdateModule;
+
+// The helper update modules, in module-array order.
+enum ObjectHelperSlot : int32_t {
+    HELPER_SPECIAL_MODEL_CONDITION,
+    HELPER_STATUS_DAMAGE,
+    HELPER_SUBDUAL_DAMAGE,
+    HELPER_REPULSOR,
+    HELPER_DEFECTION,
+    HELPER_WEAPON_STATUS,
+    HELPER_FIRING_TRACKER,
+    HELPER_TEMP_WEAPON_BONUS,
+    HELPER_SLOT_COUNT
+};
+
+class Object : public Thing, public Snapshot {
+    MEMORY_POOL_GLUE_WITH_NAME(Object, "ObjectPool")
+
+public:
+    // Room in the module array beyond the type's behaviour entries: the helpers and an end mark.
+    static constexpr int EXTRA_MODULE_SLOTS = 9;
+    static constexpr uint32_t NEVER_FRAME = 0x3FFFFFFF;
+
+    // `team` null: the neutral player's default team; a team whose player is out of play is replaced
+    // by that too.
+    Object(const ThingTemplate* thing, uint64_t statusBits, Team* team);
+    ~Object() override;
+
+    const Object* asObject() const override { return this; }
+    Object* asObject() override { return this; }
+
+    // After the partition added the object: drawable, upgrades, difficulty and battle-plan bonuses,
+    // change notices.
+    void initObject();
+    // From GameLogic::destroyObject once DESTROYED is set: leaves its container and tells every
+    // module.
+    void onDestroy();
+
+    // --- Identity ---
+    ObjectID getID() const { return m_id; }
+    // A different id leaves the id table under the old id and enters it under the new one.
+    void setID(ObjectID id);
+    ObjectID getProducerID() const { return m_producerID; }
+    ObjectID getBuilderID() const { return m_builderID; }
+    void setProducer(const Object* producer) { m_producerID = producer != nullptr ? producer->getID() : INVALID_ID; }
+    void setBuilder(const Object* builder) { m_builderID = builder != nullptr ? builder->getID() : INVALID_ID; }
+    const AsciiString& getName() const { return m_name; }
+    void setName(const AsciiString& name) { m_name = name; }
+    void setCommandSetOverride(const AsciiString& name) { m_commandSetOverride = name; }
+    // The override when not empty, else the type's CommandSet.
+    const AsciiString& getCommandSetString() const;
+    bool isConstructed() const { return m_constructed; }
+
+    // --- Logic object list ---
+    Object* getNextObject() const { return m_next; }
+    Object* getPrevObject() const { return m_prev; }
+    void prependToList(Object** head);
+    void removeFromList(Object** head);
+    // Either link is set or the object is the head.
+    bool isInList(Object* const* head) const;
+
+    // --- Status ---
+    // Sets or clears the bits of `mask`; the word keeps only the 45 defined bits.
+    void setStatus(uint64_t mask, bool set = true);
+    // A bit outside 0 to 44 throws std::out_of_range.
+    bool testStatus(ObjectStatusType bit) const;
+    uint64_t getStatusBits() const { return m_status; }
+    DisabledMaskType getDisabledFlags() const { return m_disabledMask; }
+
+    // --- Team and players ---
+    Team* getTeam() const { return m_team; }
+    const AsciiString& getTeamName() const { return m_teamName; }
+    // A team whose player is out of play becomes the neutral player's default team.
+    void setTeam(Team* team);
+    Player* getControllingPlayer() const;
+    bool isLocallyControlled() const;
+    bool isControlledByNeutralPlayer() const;
+    Relationship getRelationshipTo(const Object* other) const;
+    Object* getNextTeamMember() const { return m_teamNext; }
+    Object* getPrevTeamMember() const { return m_teamPrev; }
+    Color getIndicatorColor() const;
+    Color getNightIndicatorColor() const;
+    void setCustomIndicatorColor(Color colour);
+    void clearCustomIndicatorColor() { setCustomIndicatorColor(0); }
+    // 0 (REGULAR) while no experience tracker exists.
+    int32_t getVeterancyLevel() const { return 0; }
+    void setReceivingDifficultyBonus(bool receive);
+    bool isReceivingDifficultyBonus() const { return m_receivingDifficultyBonus; }
+
+    // --- Upgrades (by the upgrade's mask) ---
+    // Adds the upgrade's bits and re-evaluates the upgrade modules.
+    void giveUpgrade(const UpgradeMaskType& upgrade);
+    // Clears the bits and resets every upgrade module with the mask.
+    void removeUpgrade(const UpgradeMaskType& upgrade);
+    // Every bit of the mask is completed on the object (true for an empty mask).
+    bool hasUpgrade(const UpgradeMaskType& upgrade) const;
+    bool isAffectedByUpgrade(const UpgradeMaskType& upgrade) const;
+    void updateUpgradeModules();
+    void forceRefreshSubObjectUpgrades();
+    const UpgradeMaskType& getObjectCompletedUpgradeMask() const { return m_objectUpgradesCompleted; }
+
+    // --- Modules ---
+    // Helpers first, then the type's modules; owned.
+    const std::vector<BehaviorModule*>& getModules() const { return m_modules; }
+    BehaviorModule* findModuleByNameKey(NameKeyType key) const;
+    UpdateModule* getHelper(ObjectHelperSlot slot) const { return m_helpers[slot]; }
+    BodyModuleInterface* getBodyModule() const { return m_body; }
+    ContainModuleInterface* getContain() const { return m_contain; }
+    StealthUpdate* getStealth() const { return m_stealth; }
+    AIUpdateInterface* getAI() const { return m_ai; }
+    BehaviorModule* getPhysics() const { return m_physics; }
+    ExitInterface* findExitInterface() const;
+    DockUpdateInterface* findDockUpdate() const;
+    ProductionUpdateInterface* findProductionUpdate() const;
+    ProjectileUpdateInterface* findProjectileUpdate() const;
+    SpawnBehaviorInterface* findSpawnBehavior() const;
+    CountermeasuresBehaviorInterface* findCountermeasures() const;
+    // Every collide interface in turn, stopping once the object has NO_COLLISIONS.
+    void notifyCollision(Object* other, const Coord3D* location, const Coord3D* normal);
+    bool anyCollideModuleClaims() const;
+
+    // --- Containment ---
+    Object* getContainedBy() const { return m_containedBy; }
+    void friend_setContainedBy(Object* container) { m_containedBy = container; }
+
+    // --- Geometry, ranges, world ---
+    const GeometryInfo& getGeometryInfo() const { return m_geometryInfo; }
+    // Copies it; an object in the partition is removed and added again; the drawable is told.
+    void setGeometryInfo(const GeometryInfo& geometry);
+    float getVisionRange() const { return m_visionRange; }
+    void setVisionRange(float range) { m_visionRange = range; }
+    float getShroudClearingRange() const { return m_shroudClearingRange; }
+    void setShroudClearingRange(float range) { m_shroudClearingRange = range; }
+    float getConstructionPercent() const { return m_constructionPercent; }
+    int32_t getLayer() const { return m_layer; }
+    uint32_t getSafeOcclusionFrame() const { return m_safeOcclusionFrame; }
+    PartitionData* friend_getPartitionData() const { return m_partitionData; }
+    void friend_setPartitionData(PartitionData* data) { m_partitionData = data; }
+    // Position z minus the ground height below it.
+    float getHeightAboveTerrain() const { return calculateHeightAboveTerrain(); }
+    void setGeometryInfoZ(float height);
+    // A new layer: the pathfinder drops the position reservation and makes it again on the layer.
+    void setLayer(int32_t layer);
+    int32_t getDestinationLayer() const { return m_destinationLayer; }
+    void setDestinationLayer(int32_t layer) { m_destinationLayer = layer; }
+    // The type's RadarPriority; an INVALID one is STRUCTURE for a garrisonable container or a
+    // CAPTURABLE object; UNIT while the object is a car bomb.
+    RadarPriorityType getRadarPriority() const;
+    // The type's TransportSlotCount; a container whose passengers' slots count sums its contents.
+    int32_t totalTransportSlotCount() const;
+    bool isHeroOrHoldsHero() const;
+    // The landing-deck height offset of the producer's parking place; 0 without one.
+    float getCarrierDeckHeight() const;
+    // The health box over the object: above its geometry plus the offset (20 higher for MOB_NEXUS).
+    void getHealthBoxPosition(Coord3D& position) const;
+    // False (both 0) for IGNORED_IN_GUI; else height 3 and a width from the footprint.
+    bool getHealthBoxDimensions(float& height, float& width) const;
+    // Bone queries never read the drawable: until model data exists every object answers "no
+    // bone", with its own position and transform where one is asked for.
+    bool getSingleBonePosition(const AsciiString& boneName, Coord3D* position, Matrix3D* transform) const;
+    int32_t getBonePositions(const AsciiString& bonePrefix, int32_t maxBones, Coord3D* positions, Matrix3D* transforms,
+                             bool convertToWorld) const;
+    bool getTurretBonePosition(int32_t turret, const AsciiString& boneName, Coord3D* position, Matrix3D* transform) const;
+    bool isStructure() const;
+    bool isFactionStructure() const;
+    bool isNonFactionStructure() const;
+    bool isMobile() const;
+    uint8_t getCrusherLevel() const;
+    uint8_t getCrushableLevel() const;
+    uint8_t getScriptStatus() const { return m_scriptStatus; }
+    void setScriptStatusBits(uint8_t mask, bool set);
+
+    // --- Drawable ---
+    Drawable* getDrawable() const { return m_drawable; }
+    // Stores it, hands it the weapon-set, night and snow model conditions, and tells every module.
+    void setDrawable(Drawable* drawable);
+    // Each does nothing without a drawable.
+    void setModelConditionState(int bit);
+    void clearModelConditionState(int bit);
+    void clearAndSetModelConditionState(int clearBit, int setBit);
+    void changeModelConditions(const ModelConditionFlags& clear, const ModelConditionFlags& set);
+    void setModelConditionFlags(const ModelConditionFlags& set) { changeModelConditions(ModelConditionFlags(), set); }
+    void clearModelConditionFlags(const ModelConditionFlags& clear) { changeModelConditions(clear, ModelConditionFlags()); }
+    bool isSelectable() const;
+    void setSelectable(bool selectable);
+
+    // --- Map objects ---
+    // Applies the properties of a map object that the dictionary holds.
+    void applyMapProperties(const NameKeyDictionary& properties);
+
+    // Snapshot: the object's save comes with the match's save and load.
+    void crc(Xfer&) override {}
+    void xfer(Xfer&) override {}
+    void loadPostProcess() override {}
+
+protected:
+    void reactToTransformChange(const Matrix3D* oldTransform, const Coord3D* oldPosition, float oldAngle) override;
+
+private:
+    void construct(const ThingTemplate* thing, uint64_t statusBits, Team* team);
+    void createHelpers();
+    void createTemplateModules();
+    void deleteModules();
+    // The team change of the constructor, setTeam, the destructor and loading.
+    void changeTeam(Team* team, bool restoring);
+    void tellDrawable(int32_t kind, bool flag = false);
+
+    ObjectID m_id = INVALID_ID;
+    ObjectID m_producerID = INVALID_ID;
+    ObjectID m_builderID = INVALID_ID;
+    Drawable* m_drawable = nullptr;
+    AsciiString m_name;
+    Object* m_next = nullptr;
+    Object* m_prev = nullptr;
+    uint64_t m_status = 0;
+    GeometryInfo m_geometryInfo;
+    float m_visionRange = 0.0f;
+    float m_shroudClearingRange = 0.0f;
+    DisabledMaskType m_disabledMask = 0;
+    UpdateModule* m_helpers[HELPER_SLOT_COUNT] = {};
+    std::vector<BehaviorModule*> m_modules;
+    ContainModuleInterface* m_contain = nullptr;
+    BodyModuleInterface* m_body = nullptr;
+    StealthUpdate* m_stealth = nullptr;
+    AIUpdateInterface* m_ai = nullptr;
+    BehaviorModule* m_physics = nullptr;
+    PartitionData* m_partitionData = nullptr;
+    Object* m_containedBy = nullptr;
+    float m_constructionPercent = -1.0f;
+    UpgradeMaskType m_objectUpgradesCompleted;
+    Team* m_team = nullptr;
+    AsciiString m_teamName;
+    Color m_customIndicatorColor = 0;
+    Object* m_teamPrev = nullptr;
+    Object* m_teamNext = nullptr;
+    int8_t m_weaponStatusRows[3] = {-1, -1, -1};
+    int32_t m_layer = 1;
+    int32_t m_destinationLayer = 1;
+    Coord3D m_healthBoxOffset;
+    AsciiString m_commandSetOverride;
+    uint32_t m_safeOcclusionFrame = 0;
+    bool m_selectable = false;
+    bool m_constructed = false;
+    uint8_t m_scriptStatus = 0;
+    uint8_t m_privateStatus = 0;
+    bool m_receivingDifficultyBonus = false;
+};

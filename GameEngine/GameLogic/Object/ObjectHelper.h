@@ -1,0 +1,104 @@
+#pragma once
+// The helper update modules every object makes for itself, outside its type's module lists: each
+// from a module data record that exists once per program with a fixed module tag, from a pool of its
+// own, asleep until something wakes it (the weapon-status helper starts with the next frame).
+//
+// | class                    | tag                              | pool                           | phase | runs disabled |
+// | ObjectSMCHelper          | ModuleTag_SMCHelper              | ObjectSMCHelperPool            | 2     | no            |
+// | StatusDamageHelper       | ModuleTag_StatusDamageHelper     | StatusDamageHelper             | 2     | all states    |
+// | SubdualDamageHelper      | ModuleTag_SubdualDamageHelper    | SubdualDamageHelper            | 2     | all states    |
+// | ObjectRepulsorHelper     | ModuleTag_RepulsorHelper         | ObjectRepulsorHelper           | 2     | no            |
+// | ObjectDefectionHelper    | ModuleTag_DefectionHelper        | ObjectDefectionHelperPool      | 2     | all states    |
+// | ObjectWeaponStatusHelper | ModuleTag_WeaponStatusHelper     | ObjectWeaponStatusHelperPool   | 3     | no            |
+// | FiringTracker            | ModuleTag_FiringTrackerHelper    | FiringTrackerPool              | 3     | no            |
+// | TempWeaponBonusHelper    | ModuleTag_TempWeaponBonusHelper  | TempWeaponBonusHelper          | 2     | all states    |
+//
+// Their timed effects (model conditions, status and subdual damage, repulsion, defection, weapon
+// status, weapon bonuses, shot counting) come with the object operations that start them; until
+// then a helper that wakes goes back to sleep, and the weapon-status helper runs every frame.
+
+#include "GameEngine/GameLogic/Object/Update/UpdateModule.h"
+
+// Pool glue for a helper whose pool name differs from its class name; its module name is the class
+// name.
+#define OBJECT_HELPER_GLUE(ClassName, poolName)                                                \
+    MEMORY_POOL_GLUE_WITH_NAME(ClassName, poolName)                                            \
+public:                                                                                        \
+    static NameKeyType getModuleNameKeyStatic()                                                \
+    {                                                                                          \
+        static const LazyNameKey key(#ClassName);                                              \
+        return key.key();                                                                      \
+    }                                                                                          \
+    NameKeyType getModuleNameKey() const override { return getModuleNameKeyStatic(); }         \
+                                                                                               \
+private:
+
+class ObjectHelper : public UpdateModule {
+public:
+    static constexpr uint8_t CURRENT_VERSION = 1;
+
+    UpdateSleepTime update() override { return UPDATE_SLEEP_FOREVER; }
+    // Version byte 1, then the UpdateModule part.
+    void xfer(Xfer& xfer) override;
+
+protected:
+    ObjectHelper(Thing* thing, const ModuleData* moduleData) : UpdateModule(thing, moduleData) {}
+};
+
+class ObjectSMCHelper : public ObjectHelper {
+    OBJECT_HELPER_GLUE(ObjectSMCHelper, "ObjectSMCHelperPool")
+public:
+    explicit ObjectSMCHelper(Thing* thing);
+};
+
+class StatusDamageHelper : public ObjectHelper {
+    OBJECT_HELPER_GLUE(StatusDamageHelper, "StatusDamageHelper")
+public:
+    explicit StatusDamageHelper(Thing* thing);
+    DisabledMaskType getDisabledTypesToProcess() const override { return DISABLEDMASK_ALL; }
+};
+
+class SubdualDamageHelper : public ObjectHelper {
+    OBJECT_HELPER_GLUE(SubdualDamageHelper, "SubdualDamageHelper")
+public:
+    explicit SubdualDamageHelper(Thing* thing);
+    DisabledMaskType getDisabledTypesToProcess() const override { return DISABLEDMASK_ALL; }
+};
+
+class ObjectRepulsorHelper : public ObjectHelper {
+    OBJECT_HELPER_GLUE(ObjectRepulsorHelper, "ObjectRepulsorHelper")
+public:
+    explicit ObjectRepulsorHelper(Thing* thing);
+};
+
+class ObjectDefectionHelper : public ObjectHelper {
+    OBJECT_HELPER_GLUE(ObjectDefectionHelper, "ObjectDefectionHelperPool")
+public:
+    explicit ObjectDefectionHelper(Thing* thing);
+    DisabledMaskType getDisabledTypesToProcess() const override { return DISABLEDMASK_ALL; }
+};
+
+class ObjectWeaponStatusHelper : public ObjectHelper {
+    OBJECT_HELPER_GLUE(ObjectWeaponStatusHelper, "ObjectWeaponStatusHelperPool")
+public:
+    explicit ObjectWeaponStatusHelper(Thing* thing);
+    int32_t getUpdatePhase() const override { return 3; }
+    // Every frame.
+    UpdateSleepTime update() override { return UPDATE_SLEEP_NONE; }
+};
+
+class TempWeaponBonusHelper : public ObjectHelper {
+    OBJECT_HELPER_GLUE(TempWeaponBonusHelper, "TempWeaponBonusHelper")
+public:
+    explicit TempWeaponBonusHelper(Thing* thing);
+    DisabledMaskType getDisabledTypesToProcess() const override { return DISABLEDMASK_ALL; }
+};
+
+// Counts consecutive shots at one victim; an update module of phase 3 like the weapon status.
+class FiringTracker : public UpdateModule {
+    OBJECT_HELPER_GLUE(FiringTracker, "FiringTrackerPool")
+public:
+    explicit FiringTracker(Thing* thing);
+    int32_t getUpdatePhase() const override { return 3; }
+    UpdateSleepTime update() override { return UPDATE_SLEEP_FOREVER; }
+};

@@ -1,0 +1,72 @@
+#pragma once
+// Player, Team and PlayerList: what the game logic asks of the players and teams (up to 16 players,
+// each with a default team; teams with a controlling player and an optional prototype). The logic
+// reaches the list through ThePlayerList; a null slot means no players exist (objects are then
+// made without a team).
+//
+// Logic thread only.
+
+#include "GameEngine/Common/System/AsciiString.h"
+#include "GameEngine/Common/System/GameType.h"
+#include "GameEngine/Settings/XferValueTypes.h"
+
+#include <cstdint>
+
+class Object;
+class Team;
+
+enum Relationship : int32_t { ENEMIES = 0, NEUTRAL = 1, ALLIES = 2 };
+
+class Player {
+public:
+    virtual ~Player() = default;
+
+    // 0 to 15.
+    virtual int32_t getPlayerIndex() const = 0;
+    // False for observers and defeated players.
+    virtual bool isInPlay() const = 0;
+    virtual Team* getDefaultTeam() const = 0;
+    virtual Relationship relationWithTeam(const Team* team) const = 0;
+    virtual const UpgradeMaskType& getCompletedUpgradeMask() const = 0;
+    // The veterancy level (0 REGULAR to 3 HEROIC) objects of this type start with.
+    virtual int32_t getProductionVeterancyLevel(const AsciiString& templateName) const = 0;
+    virtual Color getPlayerColor() const = 0;
+    virtual Color getPlayerNightColor() const = 0;
+    // Power, battle-plan and capture bookkeeping of an object joining (true) or leaving a team of
+    // this player.
+    virtual void becomingTeamMember(Object& object, bool joining) = 0;
+    // Applies (true) or removes the player's difficulty scaling of the object.
+    virtual void applyDifficultyBonusesForObject(Object& object, bool apply) = 0;
+    // The sum of the player's three battle-plan counts, and applying their bonuses to an object.
+    virtual int32_t getBattlePlansActive() const = 0;
+    // Counts one more object of kind MINE, BOOBY_TRAP or DEMOTRAP (kept on the neutral player).
+    virtual void addMineLikeObject() = 0;
+    virtual void changeBattlePlanBonuses(Object& object) = 0;
+};
+
+class Team {
+public:
+    virtual ~Team() = default;
+
+    // Null for a team without player.
+    virtual Player* getControllingPlayer() const = 0;
+    virtual Relationship relationWithTeam(const Team* other) const = 0;
+    // The prototype's name, attitude and attack priority set name; empty and 0 without prototype.
+    virtual bool hasPrototype() const = 0;
+    virtual AsciiString getPrototypeName() const = 0;
+    virtual int32_t getPrototypeAttitude() const = 0;
+    // The head of the member list, threaded through the members (Object's team links).
+    virtual Object* getFirstMember() const = 0;
+    virtual void setFirstMember(Object* object) = 0;
+};
+
+class PlayerList {
+public:
+    virtual ~PlayerList() = default;
+
+    virtual int32_t getPlayerCount() const = 0;
+    // Null above 15 and for an empty index.
+    virtual Player* getNthPlayer(int32_t index) const = 0;
+    virtual Player* getLocalPlayer() const = 0;
+    virtual Player* getNeutralPlayer() const = 0;
+};

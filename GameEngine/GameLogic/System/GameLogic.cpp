@@ -1,0 +1,390 @@
+#include "GameEngine/GameLogic/System/GameLogic.h"
+
+#include "GameEngine/Common/Singletons.h"
+#include "GameEngine/Common/System/ErrorCodes.h"
+#include "GameEngine/Common/System/FatalError.h"
+#include "GameEngine/Common/System/LogLine.h"
+#include "GameEngine/Common/System/LogicToClient.h"
+#include "GameEngine/Common/Thing/KindOfMask.h"
+#include "GameEngine/Common/Thing/ThingFactory.h"
+#include "GameEngine/Common/Thing/ThingTemplate.h"
+#include "GameEngine/GameLogic/AI/AI.h"
+#include "GameEngine/GameLogic/Object/BehaviorModule.h"
+#include "GameEngine/GameLogic/Object/Object.h"
+#include "GameEngine/GameLogic/Object/PartitionManager.h"
+#include "GameEngine/GameLogic/Object/Update/UpdateModule.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr const char* ILLEGAL_INDEX = "fatal error! sleepy update module illegal index.\n";
+constexpr const char* INDEX_MISMATCH = "fatal error! sleepy update module index mismatch.\n";
+
+uint32_t scheduleWord(uint32_t wakeFrame, const UpdateModule& module)
+{
+    return (std::min(wakeFrame, GameLogic::MAX_WAKE_FRAME) << 2) | static_cast<uint32_t>(module.getUpdatePhase() & 3);
+}
+
+// The modules of an object that take part in the schedule.
+UpdateModule* asUpdateModule(BehaviorModule* module)
+{
+    return dynamic_cast<UpdateModule*>(module);
+}
+
+} // namespace
+
+GameLogic::GameLogic()
+{
+    m_objectTable.resize(INITIAL_ID_TABLE_SIZE, nullptr);
+    if (TheGameLogic == nullptr)
+        TheGameLogic = this;
+    if (TheThingLogic == nullptr)
+        TheThingLogic = this;
+}
+
+GameLogic::~GameLogic()
+{
+    destroyAllObjects();
+    clearSingleton(TheThingLogic, static_cast<ThingLogicInterface*>(this));
+    clearSingleton(TheGameLogic, this);
+}
+
+void GameLogic::init()
+{
+    resetRegistry();
+}
+
+void GameLogic::reset()
+{
+    resetRegistry();
+}
+
+void GameLogic::resetRegistry()
+{
+    destroyAllObjects();
+    clearSleepyHeap();
+    m_objectTable.assign(INITIAL_ID_TABLE_SIZE, nullptr);
+    m_nextObjectID = static_cast<ObjectID>(1);
+    m_frame = 0;
+    m_frameObjectsChanged = 0;
+}
+
+// --- Objects and ids ---
+
+Object* GameLogic::newObject(const ThingTemplate* thing, uint64_t statusBits, Team* team)
+{
+    return new Object(thing, statusBits, team);
+}
+
+void GameLogic::finishObjectCreation(Object& object)
+{
+    for (BehaviorModule* module : object.getModules())
+        if (CreateModuleInterface* create = module->getCreate())
+            create->onCreate();
+    if (ThePartitionManager != nullptr)
+        ThePartitionManager->addObject(object);
+    object.initObject();
+}
+
+void GameLogic::removeUpgrade(Object& object, const UpgradeMaskType& upgrade)
+{
+    object.removeUpgrade(upgrade);
+}
+
+ObjectID GameLogic::allocateObjectID()
+{
+    if (m_nextObjectID > MAX_OBJECT_ID)
+        throw ERROR_BUG; // out of ids: never wrap into ids still in use
+    const ObjectID id = m_nextObjectID;
+    m_nextObjectID = static_cast<ObjectID>(m_nextObjectID + 1);
+    return id;
+}
+
+void GameLogic::setNextObjectID(ObjectID id)
+{
+    if (id > MAX_OBJECT_ID + 1)
+        throw ERROR_BUG;
+    m_nextObjectID = id;
+}
+
+void GameLogic::addObjectToIDTable(Object* object)
+{
+    const ObjectID id = object->getID();
+    if (id > MAX_OBJECT_ID)
+        throw ERROR_BUG;
+    std::size_t size = m_objectTable.size();
+    while (id >= size)
+        size = size == 0 ? INITIAL_ID_TABLE_SIZE : size * 2;
+    if (size != m_objectTable.size())
+        m_objectTable.resize(size, nullptr);
+    m_objectTable[id] = object;
+}
+
+void GameLogic::removeObjectFromIDTable(Object* object)
+{
+    if (object != nullptr && object->getID() < m_objectTable.size())
+        m_objectTable[object->getID()] = nullptr;
+}
+
+void GameLogic::registerObject(Object* object)
+{
+    object->prependToList(&m_objectList);
+    addObjectToIDTable(object);
+    for (BehaviorModule* module : object->getModules())
+        if (UpdateModule* update = asUpdateModule(module))
+            insertIntoHeap(update);
+}
+
+uint32_t GameLogic::getObjectCount() const
+{
+    uint32_t count = 0;
+    for (const Object* object = m_objectList; object != nullptr; object = object->getNextObject())
+        ++count;
+    return count;
+}
+
+void GameLogic::markDestroyed(Object* object)
+{
+    object->setStatus(objectStatusBit(OBJECT_STATUS_DESTROYED), true);
+    if (AIUpdateInterface* ai = object->getAI()) {
+        ai->onObjectBeingDestroyed();
+        ai->destroyPath();
+    }
+    m_destroyList.push_back(object);
+    object->onDestroy();
+    static const KindOfType wallWalker = KindOfMaskType::bitOf("WALK_ON_TOP_OF_WALL");
+    if (object->hasKindOf(wallWalker) && TheAI != nullptr)
+        if (Pathfinder* pathfinder = TheAI->getPathfinder())
+            pathfinder->removeWallPiece(*object);
+    const UpgradeMaskType& upgrades = object->getObjectCompletedUpgradeMask();
+    if ((upgrades.words[0] | upgrades.words[1]) != 0 && object->isLocallyControlled() && TheLogicToClient != nullptr)
+        TheLogicToClient->controlBarMarkUIDirty();
+}
+
+void GameLogic::destroyObject(Object* object)
+{
+    if (object == nullptr || object->testStatus(OBJECT_STATUS_DESTROYED))
+        return;
+    markDestroyed(object);
+}
+
+void GameLogic::destroyAllObjects()
+{
+    for (Object* object = m_objectList; object != nullptr; object = object->getNextObject())
+        if (!object->testStatus(OBJECT_STATUS_DESTROYED))
+            markDestroyed(object);
+    processDestroyList();
+}
+
+void GameLogic::logDestroyedObject(const Object& object) const
+{
+    static const KindOfType structure = KindOfMaskType::bitOf("STRUCTURE");
+    static const KindOfType aircraft = KindOfMaskType::bitOf("AIRCRAFT");
+    static const KindOfType vehicle = KindOfMaskType::bitOf("VEHICLE");
+    static const KindOfType infantry = KindOfMaskType::bitOf("INFANTRY");
+    const char* kind = "object";
+    if (object.hasKindOf(structure))
+        kind = "structure";
+    else if (object.hasKindOf(aircraft))
+        kind = "aircraft";
+    else if (object.hasKindOf(vehicle))
+        kind = "vehicle";
+    else if (object.hasKindOf(infantry))
+        kind = "infantry";
+    const ThingTemplate* thing = object.resolvedTemplate();
+    const Coord3D* position = object.getPosition();
+    logAction(m_frame, kind, thing != nullptr ? thing->getName().str() : "", position->x, position->y, position->z);
+}
+
+void GameLogic::processDestroyList()
+{
+    // Destructors may destroy more objects: they join the end of the list and go in this pass.
+    for (std::size_t i = 0; i < m_destroyList.size(); ++i) {
+        Object* object = m_destroyList[i];
+        removeModulesOfObject(object);
+        logDestroyedObject(*object);
+        object->removeFromList(&m_objectList);
+        removeObjectFromIDTable(object);
+        delete object;
+    }
+    m_destroyList.clear();
+}
+
+// --- Drawables ---
+
+void GameLogic::bindObjectAndDrawable(Object* object, Drawable* drawable)
+{
+    if (drawable != nullptr && TheLogicToClient != nullptr) {
+        DrawableRequest request;
+        request.kind = DrawableRequest::SET_OBJECT;
+        request.objectId = object != nullptr ? object->getID() : INVALID_ID;
+        TheLogicToClient->drawableRequest(drawable, request);
+    }
+    if (object != nullptr)
+        object->setDrawable(drawable);
+}
+
+void GameLogic::createDrawableForObject(Object* object)
+{
+    if (object == nullptr || TheThingFactory == nullptr)
+        return;
+    bindObjectAndDrawable(object, TheThingFactory->createDrawable(object->getTemplate(), 0));
+}
+
+void GameLogic::destroyDrawableOfObject(Object* object)
+{
+    if (object == nullptr || TheThingClient == nullptr)
+        return;
+    if (Drawable* drawable = object->getDrawable())
+        TheThingClient->destroyDrawable(drawable);
+    object->setDrawable(nullptr);
+}
+
+// --- Wake-up heap ---
+
+void GameLogic::swapEntries(int32_t a, int32_t b)
+{
+    std::swap(m_sleepyHeap[static_cast<std::size_t>(a)], m_sleepyHeap[static_cast<std::size_t>(b)]);
+    m_sleepyHeap[static_cast<std::size_t>(a)]->friend_setIndexInLogic(a);
+    m_sleepyHeap[static_cast<std::size_t>(b)]->friend_setIndexInLogic(b);
+}
+
+int32_t GameLogic::siftUp(int32_t index)
+{
+    while (index > 0) {
+        const int32_t parent = ((index + 1) >> 1) - 1;
+        if (m_sleepyHeap[static_cast<std::size_t>(parent)]->friend_getNextCallFrameAndPhase() <=
+            m_sleepyHeap[static_cast<std::size_t>(index)]->friend_getNextCallFrameAndPhase())
+            break;
+        swapEntries(parent, index);
+        index = parent;
+    }
+    return index;
+}
+
+int32_t GameLogic::siftDown(int32_t index)
+{
+    const auto size = static_cast<int32_t>(m_sleepyHeap.size());
+    auto key = [this](int32_t i) { return m_sleepyHeap[static_cast<std::size_t>(i)]->friend_getNextCallFrameAndPhase(); };
+    int32_t child = 2 * index + 1;
+    while (child < size) {
+        if (child + 1 < size && key(child + 1) < key(child))
+            ++child;
+        if (key(index) <= key(child))
+            break;
+        swapEntries(index, child);
+        index = child;
+        child = 2 * child + 1;
+    }
+    return index;
+}
+
+void GameLogic::buildHeap()
+{
+    for (auto i = static_cast<int32_t>(m_sleepyHeap.size() / 2); i >= 0; --i)
+        siftDown(i);
+}
+
+void GameLogic::clearSleepyHeap()
+{
+    for (UpdateModule* module : m_sleepyHeap)
+        module->friend_setIndexInLogic(-1);
+    m_sleepyHeap.clear();
+}
+
+void GameLogic::insertIntoHeap(UpdateModule* module)
+{
+    if (module->friend_getNextCallFrameAndPhase() < 4)
+        module->friend_setNextCallFrameAndPhase(scheduleWord(std::max<uint32_t>(m_frame, 1), *module));
+    m_sleepyHeap.push_back(module);
+    module->friend_setIndexInLogic(static_cast<int32_t>(m_sleepyHeap.size()) - 1);
+    siftUp(module->friend_getIndexInLogic());
+}
+
+void GameLogic::removeModulesOfObject(const Object* object)
+{
+    // Collected in scan order, removed in reverse order, each from where it stands then (an earlier
+    // removal's rebalance may have moved it); however many modules the object has.
+    std::vector<UpdateModule*> found;
+    for (UpdateModule* module : m_sleepyHeap)
+        if (module->getObject() == object)
+            found.push_back(module);
+    for (auto it = found.rbegin(); it != found.rend(); ++it) {
+        const int32_t index = (*it)->friend_getIndexInLogic();
+        (*it)->friend_setIndexInLogic(-1);
+        const auto last = static_cast<int32_t>(m_sleepyHeap.size()) - 1;
+        if (index != last) {
+            m_sleepyHeap[static_cast<std::size_t>(index)] = m_sleepyHeap.back();
+            m_sleepyHeap[static_cast<std::size_t>(index)]->friend_setIndexInLogic(index);
+            m_sleepyHeap.pop_back();
+            rebalance(index);
+        } else {
+            m_sleepyHeap.pop_back();
+        }
+    }
+}
+
+void GameLogic::rescheduleUpdateModule(Object* object, UpdateModule* module, uint32_t newWakeFrame)
+{
+    if (module == m_currentUpdateModule)
+        return;
+    const uint32_t oldWake = module->getWakeFrame();
+    if (newWakeFrame == oldWake)
+        return;
+    if (m_frame != 0 && oldWake == m_frame && newWakeFrame == m_frame + 1)
+        return;
+    const uint32_t word = scheduleWord(newWakeFrame, *module);
+    const int32_t index = module->friend_getIndexInLogic();
+    if (object != nullptr && object->isInList(&m_objectList)) {
+        if (index < 0 || index >= static_cast<int32_t>(m_sleepyHeap.size()))
+            releaseCrash(ILLEGAL_INDEX);
+        if (m_sleepyHeap[static_cast<std::size_t>(index)] != module)
+            releaseCrash(INDEX_MISMATCH);
+        module->friend_setNextCallFrameAndPhase(word);
+        rebalance(index);
+    } else {
+        if (index != -1)
+            releaseCrash(INDEX_MISMATCH);
+        module->friend_setNextCallFrameAndPhase(word);
+    }
+}
+
+void GameLogic::updateSleepyModules()
+{
+    const uint32_t now = m_frame;
+    while (!m_sleepyHeap.empty()) {
+        UpdateModule* module = m_sleepyHeap.front();
+        if (module->getWakeFrame() > now)
+            break;
+        UpdateSleepTime sleep = UPDATE_SLEEP_NONE;
+        const Object* object = module->getObject();
+        const DisabledMaskType disabled = object != nullptr ? object->getDisabledFlags() : 0;
+        if (disabled == 0 || (disabled & module->getDisabledTypesToProcess()) != 0) {
+            m_currentUpdateModule = module;
+            sleep = std::max(module->update(), UPDATE_SLEEP_NONE);
+            m_currentUpdateModule = nullptr;
+        }
+        const uint32_t wake = std::min(now + static_cast<uint32_t>(sleep), MAX_WAKE_FRAME);
+        module->friend_setNextCallFrameAndPhase(scheduleWord(wake, *module));
+        rebalance(0);
+    }
+}
+
+void GameLogic::rebuildSleepyHeap(const std::vector<UpdateModule*>& savedOrder)
+{
+    clearSleepyHeap();
+    for (UpdateModule* module : savedOrder) {
+        if (module->friend_getIndexInLogic() != -1)
+            continue; // named twice
+        module->friend_setIndexInLogic(static_cast<int32_t>(m_sleepyHeap.size()));
+        m_sleepyHeap.push_back(module);
+    }
+    for (Object* object = m_objectList; object != nullptr; object = object->getNextObject())
+        for (BehaviorModule* behavior : object->getModules())
+            if (UpdateModule* module = asUpdateModule(behavior); module != nullptr && module->friend_getIndexInLogic() == -1) {
+                module->friend_setIndexInLogic(static_cast<int32_t>(m_sleepyHeap.size()));
+                m_sleepyHeap.push_back(module);
+            }
+    buildHeap();
+}

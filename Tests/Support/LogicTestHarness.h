@@ -1,0 +1,705 @@
+#pragma once
+// The shared harness of the game-logic tests: a fresh game logic with the definition and module
+// registries it needs, and a recording fake behind every neighbour slot:
+//  - players and teams: 16 players with a default team each plus the neutral player, a relationship
+//    matrix with per-team overrides, in play / observer / defeated, a local player, completed
+//    upgrades, production veterancy levels, and a log of joins and leaves (ThePlayerList);
+//  - a partition that records adds, removals and dirty marks (ThePartitionManager);
+//  - flat terrain with a pluggable height function and water level (TheThingTerrain);
+//  - an AI with its data block and a permissive pathfinder recording its calls (TheAI);
+//  - a script engine recorder (TheScriptEngine);
+//  - a recording client: drawables made and destroyed, and every drawable request and flash the
+//    logic queued, after a flush (TheThingClient, TheLogicToClient's target);
+//  - an upgrade table for the upgrade names (TheXferServices) and a weapon store that knows every
+//    weapon name;
+//  - module kinds: "ScriptedUpdate" (phase, disabled states and sleep results from its data; logs
+//    every run in the harness trace), "TestAIUpdate" (an AI update recording attitude, commands and
+//    destroy notices), "ActiveBody" and "InactiveBody" (a body recording what it is told).
+// Object types are read from definition texts as the thing tests read them (load()).
+//
+// Later logic issues grow this harness; the fakes hold plain public fields for tests to set.
+
+#include "GameEngine/Common/INI/DefinitionBlocks.h"
+#include "GameEngine/Common/INI/DefinitionLookup.h"
+#include "GameEngine/Common/INI/FieldParse.h"
+#include "GameEngine/Common/INI/INI.h"
+#include "GameEngine/Common/Singletons.h"
+#include "GameEngine/Common/System/LogicToClient.h"
+#include "GameEngine/Common/System/MemoryPool.h"
+#include "GameEngine/Common/System/RandomValue.h"
+#include "GameEngine/Common/Thing/ModuleData.h"
+#include "GameEngine/Common/Thing/ModuleFactory.h"
+#include "GameEngine/Common/Thing/Thing.h"
+#include "GameEngine/Common/Thing/ThingFactory.h"
+#include "GameEngine/Common/Thing/ThingLogic.h"
+#include "GameEngine/Common/Thing/ThingTemplate.h"
+#include "GameEngine/GameLogic/AI/AI.h"
+#include "GameEngine/GameLogic/Object/Object.h"
+#include "GameEngine/GameLogic/Object/PartitionManager.h"
+#include "GameEngine/GameLogic/Object/Update/UpdateModule.h"
+#include "GameEngine/GameLogic/RTS/Player.h"
+#include "GameEngine/GameLogic/ScriptEngine/ScriptEngine.h"
+#include "GameEngine/GameLogic/System/GameLogic.h"
+#include "GameEngine/Settings/XferServices.h"
+#include "Tests/GameEngine/Common/Thing/ModuleTestSupport.h"
+
+#include <array>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <tuple>
+#include <vector>
+
+namespace Tests {
+
+// --- Players and teams ---
+
+class FakePlayer;
+
+class FakeTeam : public Team {
+public:
+    FakeTeam(FakePlayer* player, std::string prototypeName) : player(player), prototypeName(std::move(prototypeName)) {}
+
+    Player* getControllingPlayer() const override;
+    Relationship relationWithTeam(const Team* other) const override;
+    bool hasPrototype() const override { return !prototypeName.empty(); }
+    AsciiString getPrototypeName() const override { return AsciiString(prototypeName.c_str()); }
+    int32_t getPrototypeAttitude() const override { return attitude; }
+    Object* getFirstMember() const override { return firstMember; }
+    void setFirstMember(Object* object) override { firstMember = object; }
+
+    // The members in list order.
+    std::vector<Object*> members() const
+    {
+        std::vector<Object*> list;
+        for (Object* member = firstMember; member != nullptr; member = member->getNextTeamMember())
+            list.push_back(member);
+        return list;
+    }
+
+    FakePlayer* player;
+    std::string prototypeName;
+    int32_t attitude = 0;
+    Object* firstMember = nullptr;
+    std::map<const Team*, Relationship> overrides; // this team's view of another team
+};
+
+class FakePlayer : public Player {
+public:
+    explicit FakePlayer(int32_t index) : index(index), team(this, "team" + std::to_string(index)) {}
+
+    int32_t getPlayerIndex() const override { return index; }
+    bool isInPlay() const override { return !observer && !defeated; }
+    Team* getDefaultTeam() const override { return const_cast<FakeTeam*>(&team); }
+    Relationship relationWithTeam(const Team* other) const override;
+    const UpgradeMaskType& getCompletedUpgradeMask() const override { return completedUpgrades; }
+    int32_t getProductionVeterancyLevel(const AsciiString& name) const override
+    {
+        const auto found = veterancy.find(name.str());
+        return found != veterancy.end() ? found->second : 0;
+    }
+    Color getPlayerColor() const override { return colour; }
+    Color getPlayerNightColor() const override { return nightColour; }
+    void becomingTeamMember(Object& object, bool joining) override
+    {
+        memberLog.push_back((joining ? "+" : "-") + std::to_string(object.getID()));
+    }
+    void applyDifficultyBonusesForObject(Object& object, bool apply) override
+    {
+        difficultyLog.push_back((apply ? "+" : "-") + std::to_string(object.getID()));
+    }
+    int32_t getBattlePlansActive() const override { return battlePlans; }
+    void addMineLikeObject() override { ++mineLikeObjects; }
+    void changeBattlePlanBonuses(Object& object) override { battlePlanObjects.push_back(object.getID()); }
+
+    int32_t index;
+    FakeTeam team;
+    bool observer = false;
+    bool defeated = false;
+    Color colour = 0xFF000000u;
+    Color nightColour = 0xFF000000u;
+    UpgradeMaskType completedUpgrades;
+    std::map<std::string, int32_t> veterancy;
+    int32_t battlePlans = 0;
+    int32_t mineLikeObjects = 0;
+    std::vector<std::string> memberLog;
+    std::vector<std::string> difficultyLog;
+    std::vector<ObjectID> battlePlanObjects;
+    class FakePlayerList* list = nullptr;
+};
+
+class FakePlayerList : public PlayerList {
+public:
+    static constexpr int32_t PLAYER_COUNT = 16;
+
+    FakePlayerList()
+    {
+        for (int32_t i = 0; i < PLAYER_COUNT; ++i) {
+            players[static_cast<std::size_t>(i)] = std::make_unique<FakePlayer>(i);
+            players[static_cast<std::size_t>(i)]->list = this;
+        }
+        for (auto& row : relations)
+            row.fill(NEUTRAL);
+        for (int32_t i = 0; i < PLAYER_COUNT; ++i)
+            relations[static_cast<std::size_t>(i)][static_cast<std::size_t>(i)] = ALLIES;
+    }
+
+    int32_t getPlayerCount() const override { return PLAYER_COUNT; }
+    Player* getNthPlayer(int32_t index) const override
+    {
+        return index >= 0 && index < PLAYER_COUNT ? players[static_cast<std::size_t>(index)].get() : nullptr;
+    }
+    Player* getLocalPlayer() const override { return getNthPlayer(localIndex); }
+    Player* getNeutralPlayer() const override { return getNthPlayer(neutralIndex); }
+
+    FakePlayer& player(int32_t index) { return *players[static_cast<std::size_t>(index)]; }
+    // Player a's relationship to player b (both directions are set separately).
+    void setRelation(int32_t a, int32_t b, Relationship relation)
+    {
+        relations[static_cast<std::size_t>(a)][static_cast<std::size_t>(b)] = relation;
+    }
+
+    std::array<std::unique_ptr<FakePlayer>, PLAYER_COUNT> players;
+    std::array<std::array<Relationship, PLAYER_COUNT>, PLAYER_COUNT> relations{};
+    int32_t localIndex = 1;
+    int32_t neutralIndex = 0;
+};
+
+inline Player* FakeTeam::getControllingPlayer() const
+{
+    return player;
+}
+
+inline Relationship FakePlayer::relationWithTeam(const Team* other) const
+{
+    if (other == nullptr || list == nullptr)
+        return NEUTRAL;
+    const Player* owner = other->getControllingPlayer();
+    if (owner == nullptr)
+        return NEUTRAL;
+    return list->relations[static_cast<std::size_t>(index)][static_cast<std::size_t>(owner->getPlayerIndex())];
+}
+
+inline Relationship FakeTeam::relationWithTeam(const Team* other) const
+{
+    if (const auto found = overrides.find(other); found != overrides.end())
+        return found->second;
+    return player != nullptr ? player->relationWithTeam(other) : NEUTRAL;
+}
+
+// --- Partition, terrain, AI, scripts ---
+
+class RecordingPartitionData : public PartitionData {
+public:
+    void makeDirty(bool) override { ++dirtyCount; }
+    int dirtyCount = 0;
+};
+
+class RecordingPartition : public PartitionManager {
+public:
+    void addObject(Object& object) override
+    {
+        added.push_back(object.getID());
+        if (object.friend_getPartitionData() == nullptr) {
+            auto& data = records[object.getID()];
+            data = std::make_unique<RecordingPartitionData>();
+            object.friend_setPartitionData(data.get());
+        }
+    }
+    void removeObject(Object& object) override
+    {
+        removed.push_back(object.getID());
+        object.friend_setPartitionData(nullptr);
+    }
+
+    std::vector<ObjectID> added;
+    std::vector<ObjectID> removed;
+    std::map<ObjectID, std::unique_ptr<RecordingPartitionData>> records;
+};
+
+class FlatTerrain : public ThingTerrainInterface {
+public:
+    float getGroundHeight(float x, float y) const override { return height ? height(x, y) : 0.0f; }
+    bool isUnderwater(float x, float y, float* waterZ) const override
+    {
+        if (waterLevel <= getGroundHeight(x, y))
+            return false;
+        if (waterZ != nullptr)
+            *waterZ = waterLevel;
+        return true;
+    }
+    Matrix3D alignOnTerrain(float angle, const Coord3D& position, bool stickToGround) const override
+    {
+        Matrix3D transform;
+        transform.Make_Identity();
+        transform.Rotate_Z(angle);
+        transform.Set_Translation(
+            Vector3(position.x, position.y, stickToGround ? getGroundHeight(position.x, position.y) : position.z));
+        return transform;
+    }
+
+    std::function<float(float, float)> height;
+    float waterLevel = -1.0e9f;
+};
+
+class RecordingPathfinder : public Pathfinder {
+public:
+    void addWallPiece(Object& object) override { calls.push_back("addWall " + std::to_string(object.getID())); }
+    void removeWallPiece(Object& object) override { calls.push_back("removeWall " + std::to_string(object.getID())); }
+    void updateObjectCells(Object& object, const Coord3D&) override
+    {
+        calls.push_back("updateCells " + std::to_string(object.getID()));
+    }
+    void removeObjectCells(Object& object) override { calls.push_back("removeCells " + std::to_string(object.getID())); }
+    void updateObstacleForObject(Object& object, bool add) override
+    {
+        calls.push_back(std::string(add ? "addObstacle " : "removeObstacle ") + std::to_string(object.getID()));
+    }
+    std::vector<std::string> calls;
+};
+
+class FakeAI : public AI {
+public:
+    const AIData& getAiData() const override { return data; }
+    Pathfinder* getPathfinder() override { return &pathfinder; }
+    AIData data;
+    RecordingPathfinder pathfinder;
+};
+
+class RecordingScriptEngine : public ScriptEngine {
+public:
+    void markObjectsChanged() override { ++changeCount; }
+    void notifyOfObjectDestruction(Object& object) override
+    {
+        destroyed.push_back(&object);
+        if (onDestroyed)
+            onDestroyed(object);
+    }
+    bool getObjectsShouldReceiveDifficultyBonus() const override { return difficultyBonus; }
+    int changeCount = 0;
+    std::vector<const Object*> destroyed;      // the object's id is already 0 here
+    std::function<void(Object&)> onDestroyed; // called from the object's destructor
+    bool difficultyBonus = false;
+};
+
+// --- Client ---
+
+// What a drawable of the recording client was told.
+struct RecordingDrawable {
+    DrawableID id = INVALID_DRAWABLE_ID;
+    const ThingTemplate* thing = nullptr;
+    ObjectID object = INVALID_ID;
+    std::vector<DrawableRequest> requests;
+    int flashes = 0;
+};
+
+class RecordingClient : public LogicToClientTarget, public ThingClientInterface {
+public:
+    // --- ThingClientInterface ---
+    Drawable* createDrawable(const ThingTemplate* thing, uint32_t) override
+    {
+        auto drawable = std::make_unique<RecordingDrawable>();
+        drawable->id = static_cast<DrawableID>(++m_nextId);
+        drawable->thing = thing;
+        Drawable* handle = toHandle(drawable.get());
+        drawables[drawable->id] = std::move(drawable);
+        return handle;
+    }
+    void destroyDrawable(Drawable* drawable) override
+    {
+        const DrawableID id = fromHandle(drawable)->id;
+        destroyed.push_back(id);
+        drawables.erase(id);
+    }
+
+    RecordingDrawable* find(DrawableID id) const
+    {
+        const auto found = drawables.find(id);
+        return found != drawables.end() ? found->second.get() : nullptr;
+    }
+    static RecordingDrawable* fromHandle(Drawable* drawable) { return reinterpret_cast<RecordingDrawable*>(drawable); }
+    static Drawable* toHandle(RecordingDrawable* drawable) { return reinterpret_cast<Drawable*>(drawable); }
+
+    // --- LogicToClientTarget ---
+    DrawableID drawableId(const Drawable& drawable) const override
+    {
+        return reinterpret_cast<const RecordingDrawable*>(&drawable)->id;
+    }
+    Drawable* findDrawable(DrawableID id) const override
+    {
+        RecordingDrawable* drawable = find(id);
+        return drawable != nullptr ? toHandle(drawable) : nullptr;
+    }
+    Drawable* findDrawableOfObject(ObjectID id) const override
+    {
+        for (const auto& [key, drawable] : drawables)
+            if (drawable->object == id)
+                return toHandle(drawable.get());
+        return nullptr;
+    }
+    ObjectID objectId(const Object& object) const override { return object.getID(); }
+    Object* findObject(ObjectID id) const override { return TheGameLogic != nullptr ? TheGameLogic->findObjectByID(id) : nullptr; }
+    bool tacticalViewExists() const override { return false; }
+    bool inGameUIExists() const override { return false; }
+    ShroudTarget* displayShroud() override { return nullptr; }
+    ShroudTarget* radarShroud() override { return nullptr; }
+    void replayCamera(const Coord3D&, float, float, float, int32_t, const ICoord2D&) override {}
+    void flashDrawableAsSelected(Drawable& drawable, const RGBColor*) override { ++fromHandle(&drawable)->flashes; }
+    void showEmoticon(Drawable&, const AsciiString&, int32_t, uint32_t) override {}
+    void evaSetShouldPlay(int32_t) override {}
+    void evaSetEnabled(bool) override {}
+    void controlBarMarkUIDirty() override { ++controlBarDirty; }
+    void uiMessage(const UnicodeString&, uint32_t) override {}
+    void uiMilitarySubtitle(const AsciiString&, int32_t, uint32_t) override {}
+    void uiFloatingText(const UnicodeString&, const Coord3D&, Color, uint32_t) override {}
+    void uiAddWorldAnimation(const Anim2DTemplate*, const Coord3D&, int32_t, float, float, uint32_t) override {}
+    void uiAddNamedTimer(const AsciiString&, const UnicodeString&, bool) override {}
+    void uiRemoveNamedTimer(const AsciiString&) override {}
+    void uiShowNamedTimerDisplay(bool) override {}
+    void uiAddSuperweapon(int32_t, const AsciiString&, ObjectID, const SpecialPowerTemplate*) override {}
+    void uiRemoveSuperweapon(int32_t, const AsciiString&, ObjectID, const SpecialPowerTemplate*) override {}
+    void uiSetSuperweaponDisplayEnabledByScript(bool) override {}
+    void uiSetObjectSuperweaponHiddenByScript(ObjectID, bool) override {}
+    void uiAddIdleWorker(Object&) override {}
+    void uiRemoveIdleWorker(ObjectID, int32_t) override {}
+    void uiSetDisplayedMaxWarning(bool) override {}
+    void drawableRequest(Drawable& drawable, const DrawableRequest& request) override
+    {
+        RecordingDrawable* recorded = fromHandle(&drawable);
+        if (request.kind == DrawableRequest::SET_OBJECT)
+            recorded->object = request.objectId;
+        recorded->requests.push_back(request);
+    }
+
+    std::map<DrawableID, std::unique_ptr<RecordingDrawable>> drawables;
+    std::vector<DrawableID> destroyed;
+    int controlBarDirty = 0;
+
+private:
+    uint32_t m_nextId = 0;
+};
+
+// --- Upgrades and weapons ---
+
+class FakeXferServices : public XferServices {
+public:
+    const char* const* kindOfNames() const override;
+    void forEachUpgradeTemplate(
+        const std::function<void(const AsciiString&, const UpgradeMaskType&)>& visit) const override
+    {
+        for (const auto& [name, mask] : upgrades)
+            visit(AsciiString(name.c_str()), mask);
+    }
+    bool findUpgradeMask(const AsciiString& name, UpgradeMaskType& mask) const override
+    {
+        const auto found = upgrades.find(name.str());
+        if (found == upgrades.end())
+            return false;
+        mask = found->second;
+        return true;
+    }
+    AsciiString userDataFolder() const override { return AsciiString(); }
+    void addPostProcessSnapshot(Snapshot&) override {}
+
+    // Adds an upgrade with its own bit.
+    UpgradeMaskType addUpgrade(const std::string& name)
+    {
+        UpgradeMaskType mask;
+        const std::size_t bit = upgrades.size();
+        mask.words[bit / 64] = uint64_t{1} << (bit % 64);
+        upgrades[name] = mask;
+        return mask;
+    }
+
+    std::map<std::string, UpgradeMaskType> upgrades;
+};
+
+// Answers every weapon name with a record, so weapon sets that name a weapon have one.
+class AnyWeaponLookup : public DefinitionLookup {
+public:
+    const void* findByName(const AsciiString&) const override { return &m_weapon; }
+
+private:
+    int m_weapon = 0;
+};
+
+// --- Module kinds ---
+
+// One run of a scripted update module.
+struct UpdateRun {
+    uint32_t frame;
+    ObjectID object;
+    std::string tag;
+    bool operator==(const UpdateRun&) const = default;
+};
+
+class ScriptedUpdateData : public ModuleData {
+public:
+    static void buildFieldParse(FieldParseChain& chain)
+    {
+        static const FieldParse table[] = {
+            {"Phase", &INI::parseInt, nullptr, MODULE_DATA_OFFSET(ScriptedUpdateData, phase)},
+            {"Sleep", &INI::parseInt, nullptr, MODULE_DATA_OFFSET(ScriptedUpdateData, sleep)},
+            {"RandomSleepMax", &INI::parseInt, nullptr, MODULE_DATA_OFFSET(ScriptedUpdateData, randomSleepMax)},
+            {"DisabledTypes", &INI::parseUnsignedInt, nullptr, MODULE_DATA_OFFSET(ScriptedUpdateData, disabledTypes)},
+            {nullptr, nullptr, nullptr, 0},
+        };
+        chain.add(table, 0);
+    }
+
+    int32_t phase = UpdateModule::PHASE_NORMAL;
+    int32_t sleep = UPDATE_SLEEP_NONE;
+    int32_t randomSleepMax = 0; // above 0: each run sleeps a logic random 1 .. max frames
+    uint32_t disabledTypes = DISABLEDMASK_NONE;
+};
+
+class ScriptedUpdate : public UpdateModule {
+    MODULE_GLUE(ScriptedUpdate)
+public:
+    ScriptedUpdate(Thing* thing, const ModuleData* data) : UpdateModule(thing, data)
+    {
+        m_phase = scriptData().phase;
+    }
+
+    UpdateSleepTime update() override;
+    int32_t getUpdatePhase() const override { return m_phase; }
+    DisabledMaskType getDisabledTypesToProcess() const override { return scriptData().disabledTypes; }
+
+    const ScriptedUpdateData& scriptData() const { return *static_cast<const ScriptedUpdateData*>(getModuleData()); }
+
+    // Test controls: the answers of the next runs (used in order before the data's sleep), the phase
+    // the class answers from now on, and work done during a run.
+    std::vector<UpdateSleepTime> nextSleeps;
+    int32_t m_phase = UpdateModule::PHASE_NORMAL;
+    std::function<void(ScriptedUpdate&)> onRun;
+};
+
+class TestAIUpdateData : public ModuleData {
+public:
+    bool isAiModuleData() const override { return true; }
+    static void buildFieldParse(FieldParseChain& chain) { ModuleData::buildFieldParse(chain); }
+};
+
+class TestAIUpdate : public UpdateModule, public AIUpdateInterface {
+    MODULE_GLUE(TestAIUpdate)
+public:
+    TestAIUpdate(Thing* thing, const ModuleData* data) : UpdateModule(thing, data) {}
+
+    AIUpdateInterface* getAIUpdate() override { return this; }
+    int32_t getUpdatePhase() const override { return 0; }
+    UpdateSleepTime update() override { return UPDATE_SLEEP_FOREVER; }
+
+    void onObjectBeingDestroyed() override { log.push_back("destroyed"); }
+    void destroyPath() override { log.push_back("destroyPath"); }
+    void setAttitude(int32_t value) override { attitude = value; }
+    void setRecruitable(bool value) override { recruitable = value; }
+    void aiIdle(CommandSourceType source) override { log.push_back("idle " + std::to_string(source)); }
+
+    int32_t attitude = -99;
+    bool recruitable = false;
+    std::vector<std::string> log;
+};
+
+class RecordingBody : public BehaviorModule, public BodyModuleInterface {
+    MODULE_GLUE(RecordingBody)
+public:
+    RecordingBody(Thing* thing, const ModuleData* data) : BehaviorModule(thing, data) {}
+
+    BodyModuleInterface* getBody() override { return this; }
+    void attemptDamage(DamageInfo&) override {}
+    void attemptHealing(DamageInfo&) override {}
+    float getHealth() const override { return health; }
+    float getMaxHealth() const override { return maxHealth; }
+    void setMaxHealth(float value, int32_t) override { maxHealth = value; }
+    void setInitialHealth(int32_t percent) override { initialHealthPercent = percent; }
+    void setIndestructible(bool value) override { indestructible = value; }
+
+    float health = 100.0f;
+    float maxHealth = 100.0f;
+    int32_t initialHealthPercent = -1;
+    bool indestructible = false;
+};
+
+// --- The harness ---
+
+// Saves every slot the harness fills and puts the old values back when the harness goes (it is the
+// harness's first member, so it restores after every fake is gone).
+class LogicSlotGuard {
+public:
+    LogicSlotGuard();
+    ~LogicSlotGuard();
+    LogicSlotGuard(const LogicSlotGuard&) = delete;
+    LogicSlotGuard& operator=(const LogicSlotGuard&) = delete;
+
+private:
+    ModuleFactory* m_modules;
+    ThingFactory* m_things;
+    PlayerList* m_players;
+    PartitionManager* m_partition;
+    ThingTerrainInterface* m_terrain;
+    AI* m_ai;
+    ScriptEngine* m_scripts;
+    ThingClientInterface* m_client;
+    LogicToClient* m_queue;
+    XferServices* m_xferServices;
+    GameLogic* m_logic;
+    ThingLogicInterface* m_thingLogic;
+};
+
+class LogicTestHarness {
+public:
+    LogicTestHarness();
+    ~LogicTestHarness();
+    LogicTestHarness(const LogicTestHarness&) = delete;
+    LogicTestHarness& operator=(const LogicTestHarness&) = delete;
+
+    // Reads object types from a definition text; fails the test on an error.
+    void load(const std::string& text);
+    const ThingTemplate* thing(const char* name) const;
+    // An object of the named type through ThingFactory::createObject (null team: neutral).
+    Object* create(const char* name, Team* team = nullptr, uint64_t statusBits = 0);
+    // Phase 3 and the destroy phase of one frame, then the next frame.
+    void runFrame();
+    uint32_t frame() const { return logic.getFrame(); }
+
+    static std::vector<UpdateRun>& trace();
+
+    LogicSlotGuard slots;
+    FakePlayerList players;
+    RecordingPartition partition;
+    FlatTerrain terrain;
+    FakeAI ai;
+    RecordingScriptEngine scripts;
+    RecordingClient client;
+    FakeXferServices upgrades;
+    AnyWeaponLookup weapons;
+    ModuleFactory modules;
+    std::unique_ptr<ThingFactory> things;
+    LogicToClient queue{&client};
+    GameLogic logic;
+};
+
+// --- Implementation ---
+
+inline const char* const* FakeXferServices::kindOfNames() const
+{
+    return ::kindOfNames();
+}
+
+inline std::vector<UpdateRun>& LogicTestHarness::trace()
+{
+    static std::vector<UpdateRun> runs;
+    return runs;
+}
+
+inline UpdateSleepTime ScriptedUpdate::update()
+{
+    const NameKeyType tag = getModuleTagNameKey();
+    LogicTestHarness::trace().push_back(
+        {TheGameLogic->getFrame(), getObject() != nullptr ? getObject()->getID() : INVALID_ID,
+         TheNameKeyGenerator->keyToName(tag).str()});
+    if (onRun)
+        onRun(*this);
+    if (!nextSleeps.empty()) {
+        const UpdateSleepTime sleep = nextSleeps.front();
+        nextSleeps.erase(nextSleeps.begin());
+        return sleep;
+    }
+    if (scriptData().randomSleepMax > 0)
+        return getLogicRandomInt(1, scriptData().randomSleepMax, __FILE__, __LINE__);
+    return scriptData().sleep;
+}
+
+inline LogicSlotGuard::LogicSlotGuard()
+    : m_modules(TheModuleFactory), m_things(TheThingFactory), m_players(ThePlayerList),
+      m_partition(ThePartitionManager), m_terrain(TheThingTerrain), m_ai(TheAI), m_scripts(TheScriptEngine),
+      m_client(TheThingClient), m_queue(TheLogicToClient), m_xferServices(TheXferServices), m_logic(TheGameLogic),
+      m_thingLogic(TheThingLogic)
+{
+    // One generator for the whole test program: module and helper name keys are kept once computed.
+    static NameKeyGenerator keys;
+    if (TheNameKeyGenerator == nullptr)
+        TheNameKeyGenerator = &keys;
+    for (const char* pool : {"ScriptedUpdate", "TestAIUpdate", "RecordingBody"})
+        if (!theMemoryPoolRegistry().hasPoolSizeRow(pool))
+            theMemoryPoolRegistry().addPoolSizeRow(pool, 256, 256);
+    TheGameLogic = nullptr;
+    TheThingLogic = nullptr;
+}
+
+inline LogicSlotGuard::~LogicSlotGuard()
+{
+    TheModuleFactory = m_modules;
+    TheThingFactory = m_things;
+    ThePlayerList = m_players;
+    ThePartitionManager = m_partition;
+    TheThingTerrain = m_terrain;
+    TheAI = m_ai;
+    TheScriptEngine = m_scripts;
+    TheThingClient = m_client;
+    TheLogicToClient = m_queue;
+    TheXferServices = m_xferServices;
+    TheGameLogic = m_logic;
+    TheThingLogic = m_thingLogic;
+}
+
+inline LogicTestHarness::LogicTestHarness()
+{
+    trace().clear();
+    seedRandom(0);
+    modules.init();
+    modules.registerModuleKind(&ScriptedUpdate::createInstance, &createModuleDataOf<ScriptedUpdateData>,
+                               MODULE_KIND_BEHAVIOR, "ScriptedUpdate", MODULE_IFACE_UPDATE);
+    modules.registerModuleKind(&TestAIUpdate::createInstance, &createModuleDataOf<TestAIUpdateData>,
+                               MODULE_KIND_BEHAVIOR, "TestAIUpdate", MODULE_IFACE_UPDATE);
+    for (const char* body : {"ActiveBody", "InactiveBody"})
+        modules.registerModuleKind(&RecordingBody::createInstance, &createModuleDataOf<ModuleData>, MODULE_KIND_BEHAVIOR,
+                                   body, MODULE_IFACE_BODY);
+    TheModuleFactory = &modules;
+    things = std::make_unique<ThingFactory>();
+    TheThingFactory = things.get();
+    ThePlayerList = &players;
+    ThePartitionManager = &partition;
+    TheThingTerrain = &terrain;
+    TheAI = &ai;
+    TheScriptEngine = &scripts;
+    TheThingClient = &client;
+    TheLogicToClient = &queue;
+    TheXferServices = &upgrades;
+    installDefinitionLookup(DefinitionKind::WEAPON, &weapons);
+}
+
+inline LogicTestHarness::~LogicTestHarness()
+{
+    logic.reset(); // every object goes while the fakes still exist
+    removeDefinitionLookup(DefinitionKind::WEAPON, &weapons);
+}
+
+inline void LogicTestHarness::load(const std::string& text)
+{
+    std::string message;
+    const ErrorCode code = loadDefinitionText(definitionBlockTable(), text, &message, INI_LOAD_NORMAL, "Object.ini");
+    EXPECT_EQ(code, ErrorCode{}) << message;
+}
+
+inline const ThingTemplate* LogicTestHarness::thing(const char* name) const
+{
+    const ThingTemplate* found = things->findTemplateByName(name);
+    EXPECT_NE(found, nullptr) << name;
+    return found;
+}
+
+inline Object* LogicTestHarness::create(const char* name, Team* team, uint64_t statusBits)
+{
+    return things->createObject(thing(name), team, statusBits);
+}
+
+inline void LogicTestHarness::runFrame()
+{
+    logic.updateSleepyModules();
+    logic.processDestroyList();
+    logic.setFrame(logic.getFrame() + 1);
+}
+
+} // namespace Tests
