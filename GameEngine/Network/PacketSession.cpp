@@ -114,18 +114,24 @@ std::ptrdiff_t openPacket(PacketSession& session, const uint8_t* bytes, std::siz
         }
     }
 
-    // Copy first and open in place, so any placement of `output` against `bytes` is safe.
+    // The header and tag are copied out first, and a ciphertext that `output` partly overlaps is
+    // moved into place first, so any placement of `output` against `bytes` is safe.
     const std::size_t payloadLength = length - SealedOverheadBytes;
     uint8_t header[SealedHeaderBytes];
     uint8_t tag[SealedTagBytes];
     std::memcpy(header, bytes, SealedHeaderBytes);
     std::memcpy(tag, bytes + SealedHeaderBytes + payloadLength, SealedTagBytes);
     uint8_t* plain = output.data();
-    if (payloadLength > 0)
-        std::memmove(plain, bytes + SealedHeaderBytes, payloadLength);
+    const uint8_t* cipher = bytes + SealedHeaderBytes;
+    const auto address = [](const void* p) { return reinterpret_cast<std::uintptr_t>(p); };
+    const bool separate = address(plain) + payloadLength <= address(bytes) || address(bytes) + length <= address(plain);
+    if (!separate && plain != cipher && payloadLength > 0) {
+        std::memmove(plain, cipher, payloadLength);
+        cipher = plain;
+    }
     uint8_t nonce[NonceBytes];
     counterNonce(counter, nonce);
-    if (crypto_aead_unlock(plain, tag, session.receiveKey, nonce, header, SealedHeaderBytes, plain, payloadLength) != 0) {
+    if (crypto_aead_unlock(plain, tag, session.receiveKey, nonce, header, SealedHeaderBytes, cipher, payloadLength) != 0) {
         count(session.forgedCount, quiet);
         return -1;
     }

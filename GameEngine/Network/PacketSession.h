@@ -66,6 +66,6 @@ std::size_t sealPacket(PacketSession& session, const uint8_t* payload, std::size
 //   replayed:  counter 0, older than the window, or already accepted;
 //   forged:    the tag does not match (the content of `output` is then unspecified).
 // A refusal leaves the counter state and window untouched; the window moves only after
-// authentication. `output` may be the received bytes' own payload place (bytes + 12) or separate.
+// authentication. `output` may overlap `bytes` in any way (opening in place included).
 std::ptrdiff_t openPacket(PacketSession& session, const uint8_t* bytes, std::size_t length, std::span<uint8_t> output,
                           bool quiet);
