@@ -120,24 +120,25 @@ void ByteWriter::putZeros(std::size_t n)
     m_length += n;
 }
 
-void ByteWriter::putShortText(std::string_view text, std::size_t limit)
+void ByteWriter::putText(std::string_view text, std::size_t limit, std::size_t lengthBytes)
 {
-    if (text.size() > std::min(limit, MaxShortTextBytes) || !reserve(1 + text.size())) {
+    const std::size_t maximum = lengthBytes == 1 ? MaxShortTextBytes : MaxLongTextBytes;
+    if (text.size() > std::min(limit, maximum) || !reserve(lengthBytes + text.size())) {
         m_ok = false;
         return;
     }
-    putU8(uint8_t(text.size()));
+    putLittleEndian(text.size(), lengthBytes);
     putBytes(text.data(), text.size());
+}
+
+void ByteWriter::putShortText(std::string_view text, std::size_t limit)
+{
+    putText(text, limit, 1);
 }
 
 void ByteWriter::putLongText(std::string_view text, std::size_t limit)
 {
-    if (text.size() > std::min(limit, MaxLongTextBytes) || !reserve(2 + text.size())) {
-        m_ok = false;
-        return;
-    }
-    putU16(uint16_t(text.size()));
-    putBytes(text.data(), text.size());
+    putText(text, limit, 2);
 }
 
 void ByteWriter::putWireAddress(const WireAddress& address)

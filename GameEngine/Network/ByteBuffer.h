@@ -80,6 +80,8 @@ private:
     // Room for n more bytes; clears ok when there is none. False when ok is already false.
     bool reserve(std::size_t n);
     void putLittleEndian(uint64_t value, std::size_t bytes);
+    // A length of `lengthBytes` (1 or 2) and the text.
+    void putText(std::string_view text, std::size_t limit, std::size_t lengthBytes);
 
     uint8_t* m_data;
     std::size_t m_capacity;

@@ -5,6 +5,8 @@
 #include "Platform/Os/SecureRandom.h"
 
 #include <cstring>
+#include <initializer_list>
+#include <span>
 
 namespace {
 
@@ -13,9 +15,22 @@ constexpr std::size_t JoinCodeCharacters = 8;
 constexpr std::size_t JoinCodeDigestBytes = 5;
 constexpr std::size_t IdentityDigestBytes = 4;
 
-const uint8_t* labelBytes(const char* label)
+// BLAKE2b of `size` bytes over a purpose label (with its terminating zero) and the parts in order.
+template <std::size_t LabelSize>
+void labelledHash(uint8_t* out, std::size_t size, const char (&label)[LabelSize],
+                  std::initializer_list<std::span<const uint8_t>> parts)
 {
-    return reinterpret_cast<const uint8_t*>(label);
+    crypto_blake2b_ctx ctx;
+    crypto_blake2b_init(&ctx, size);
+    crypto_blake2b_update(&ctx, reinterpret_cast<const uint8_t*>(label), LabelSize);
+    for (std::span<const uint8_t> part : parts)
+        crypto_blake2b_update(&ctx, part.data(), part.size());
+    crypto_blake2b_final(&ctx, out);
+}
+
+std::span<const uint8_t> key(const uint8_t* bytes)
+{
+    return {bytes, KeyBytes};
 }
 
 // X25519 of the own secret key and the peer's public key into `shared`. False, with `shared` wiped,
@@ -95,16 +110,8 @@ void derivePacketKeys(const uint8_t shared[KeyBytes], const uint8_t firstPublicK
     uint8_t lengthBytes[8];
     for (std::size_t i = 0; i < sizeof(lengthBytes); ++i)
         lengthBytes[i] = uint8_t(uint64_t(contextLength) >> (8 * i));
-
-    crypto_blake2b_ctx ctx;
-    crypto_blake2b_init(&ctx, KeyBytes);
-    crypto_blake2b_update(&ctx, labelBytes(PacketKeysLabel), sizeof(PacketKeysLabel));
-    crypto_blake2b_update(&ctx, shared, KeyBytes);
-    crypto_blake2b_update(&ctx, firstPublicKey, KeyBytes);
-    crypto_blake2b_update(&ctx, secondPublicKey, KeyBytes);
-    crypto_blake2b_update(&ctx, lengthBytes, sizeof(lengthBytes));
-    crypto_blake2b_update(&ctx, context, contextLength);
-    crypto_blake2b_final(&ctx, out);
+    labelledHash(out, KeyBytes, PacketKeysLabel,
+                 {key(shared), key(firstPublicKey), key(secondPublicKey), lengthBytes, {context, contextLength}});
 }
 
 bool deriveSessionKeys(const KeyPair& own, const uint8_t peerPublicKey[KeyBytes], const uint8_t* context,
@@ -124,11 +131,7 @@ bool deriveSessionKeys(const KeyPair& own, const uint8_t peerPublicKey[KeyBytes]
 uint32_t peerIdentityFromKey(const uint8_t publicKey[KeyBytes])
 {
     uint8_t digest[IdentityDigestBytes];
-    crypto_blake2b_ctx ctx;
-    crypto_blake2b_init(&ctx, sizeof(digest));
-    crypto_blake2b_update(&ctx, labelBytes(IdentityLabel), sizeof(IdentityLabel));
-    crypto_blake2b_update(&ctx, publicKey, KeyBytes);
-    crypto_blake2b_final(&ctx, digest);
+    labelledHash(digest, sizeof(digest), IdentityLabel, {key(publicKey)});
     const uint32_t value = uint32_t(digest[0]) << 24 | uint32_t(digest[1]) << 16 | uint32_t(digest[2]) << 8 | digest[3];
     return FirstPeerIdentity + value % PeerIdentityCount;
 }
@@ -190,13 +193,7 @@ bool deriveJoinKey(const KeyPair& own, const uint8_t peerPublicKey[KeyBytes], co
         crypto_wipe(out, KeyBytes);
         return false;
     }
-    crypto_blake2b_ctx ctx;
-    crypto_blake2b_init(&ctx, KeyBytes);
-    crypto_blake2b_update(&ctx, labelBytes(JoinLabel), sizeof(JoinLabel));
-    crypto_blake2b_update(&ctx, shared, KeyBytes);
-    crypto_blake2b_update(&ctx, senderPublicKey, KeyBytes);
-    crypto_blake2b_update(&ctx, recipientPublicKey, KeyBytes);
-    crypto_blake2b_final(&ctx, out);
+    labelledHash(out, KeyBytes, JoinLabel, {key(shared), key(senderPublicKey), key(recipientPublicKey)});
     crypto_wipe(shared, sizeof(shared));
     return true;
 }
@@ -261,9 +258,5 @@ bool tagsEqual(const uint8_t a[AddressTagBytes], const uint8_t b[AddressTagBytes
 
 void deriveRelayToken(const uint8_t secret[RelaySecretBytes], uint8_t out[RelayTokenBytes])
 {
-    crypto_blake2b_ctx ctx;
-    crypto_blake2b_init(&ctx, RelayTokenBytes);
-    crypto_blake2b_update(&ctx, labelBytes(RelayTokenLabel), sizeof(RelayTokenLabel));
-    crypto_blake2b_update(&ctx, secret, RelaySecretBytes);
-    crypto_blake2b_final(&ctx, out);
+    labelledHash(out, RelayTokenBytes, RelayTokenLabel, {{secret, RelaySecretBytes}});
 }
