@@ -367,6 +367,7 @@ void GameEngine::shutdown()
     m_automation.reset();
     clearSingleton(TheLogicAudioQueue, m_logicAudioQueue.get());
     m_logicAudioQueue.reset();
+    saveSettings();
     if (m_subsystems)
         m_subsystems->shutdown();
     clearSingleton(TheLogicToClient, m_logicToClient.get());

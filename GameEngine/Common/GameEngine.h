@@ -59,7 +59,8 @@ public:
     // Returns the subsystems in reverse creation order to their empty state.
     virtual void reset();
     // End-of-run duties: the engine services stop, the running replay is copied into the
-    // -recordReplay folder and the subsystems are deleted in reverse creation order. Idempotent;
+    // -recordReplay folder, the settings are saved and the subsystems are deleted in reverse creation
+    // order. Idempotent;
     // the destructor calls it too.
     void shutdown();
 
@@ -137,6 +138,9 @@ protected:
     virtual std::vector<std::string> logicTimingReportLines() { return {}; }
     virtual void deleteLogicTimingReport() {}
     virtual std::vector<std::string> pathfinderStatisticsLines() { return {}; }
+    // At shutdown, before the subsystems go (the global data still answers): writes the changed
+    // settings files.
+    virtual void saveSettings() {}
 
     // --- Engine update steps without a subsystem of the start-up order. ---
     virtual void propagateMessages() {}
