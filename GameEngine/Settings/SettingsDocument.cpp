@@ -70,6 +70,11 @@ void SettingsDocument::parse(std::string_view text, SettingsUnparsedLines* unpar
         text.remove_prefix(feed == std::string_view::npos ? text.size() : feed + 1);
         if (piece.ends_with('\r'))
             piece.remove_suffix(1);
+        // A last line without a line feed also loses further carriage returns: written back with a
+        // line end it would read as another line.
+        if (feed == std::string_view::npos)
+            while (piece.ends_with('\r'))
+                piece.remove_suffix(1);
         ++number;
         m_lines.push_back(classifyLine(piece, section));
         if (unparsed != nullptr && m_lines.back().kind == SETTINGS_LINE_UNPARSED)

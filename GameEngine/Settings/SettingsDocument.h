@@ -36,7 +36,8 @@ class SettingsDocument {
 public:
     // Rebuilds the image from a file's text. A leading UTF-8 byte order mark is skipped (and written
     // back by text()); a text with a line feed sets the line end ("\r\n" when any line feed follows a
-    // carriage return, else "\n"), one without keeps the current one. Unparsed lines are listed in
+    // carriage return, else "\n"), one without keeps the current one. Each line loses one carriage
+    // return at its end (a last line without a line feed all of them). Unparsed lines are listed in
     // `unparsed` when given. There are no comments after values: "Gamma = 50 ; brighter" has the
     // value "50 ; brighter".
     void parse(std::string_view text, SettingsUnparsedLines* unparsed = nullptr);

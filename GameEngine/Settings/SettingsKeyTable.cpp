@@ -4,10 +4,12 @@
 #include "Platform/Os/PathText.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <system_error>
+#include <unordered_map>
 
 namespace {
 
@@ -423,10 +425,29 @@ std::span<const SettingsKeyDef> settingsKeyTable()
 
 const SettingsKeyDef* findSettingsKey(std::string_view key)
 {
-    for (const SettingsKeyDef& row : KeyTable)
-        if (Os::equalsIgnoringAsciiCase(row.key, key))
-            return &row;
-    return nullptr;
+    // Keys are unique ignoring case, so an index of the lowered keys finds the row a walk from the
+    // first row would find.
+    struct Index {
+        std::array<std::string, SettingsKeyCount> lowered;
+        std::unordered_map<std::string_view, const SettingsKeyDef*> rows;
+        std::size_t longest = 0;
+        Index()
+        {
+            for (std::size_t i = 0; i < SettingsKeyCount; ++i) {
+                lowered[i] = lowerSettingKey(KeyTable[i].key);
+                rows.emplace(lowered[i], &KeyTable[i]);
+                longest = std::max(longest, lowered[i].size());
+            }
+        }
+    };
+    static const Index index;
+    char buffer[64];
+    if (key.size() > index.longest || key.size() > sizeof buffer)
+        return nullptr;
+    for (std::size_t i = 0; i < key.size(); ++i)
+        buffer[i] = Os::asciiLower(key[i]);
+    const auto found = index.rows.find(std::string_view(buffer, key.size()));
+    return found != index.rows.end() ? found->second : nullptr;
 }
 
 std::size_t settingsKeyIndex(const SettingsKeyDef& row)

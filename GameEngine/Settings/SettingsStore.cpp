@@ -158,6 +158,9 @@ bool SettingsStore::setValue(std::string_view key, std::string_view text)
     std::string normalised;
     if (row == nullptr || !row->normalise(text, normalised))
         return false;
+    // A line break would split the key's line in the file and turn the rest into lines of its own.
+    if (normalised.find_first_of("\r\n") != std::string::npos)
+        return false;
     const std::size_t index = settingsKeyIndex(*row);
     const std::string before = effectiveValue(index);
     Entry& entry = m_entries[index];

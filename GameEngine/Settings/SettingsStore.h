@@ -72,7 +72,8 @@ public:
     bool hasStoredValue(std::string_view key) const { return getStoredValue(key).has_value(); }
 
     // Validates and normalises `text` (a value out of range is clamped silently), stores it and
-    // updates its file's image. False for an unknown key or an invalid text: nothing changes then.
+    // updates its file's image. False for an unknown key, an invalid text or a value with a line
+    // break (which the file could not hold): nothing changes then.
     bool setValue(std::string_view key, std::string_view text);
     // Removes the stored value and the key's lines (and their comments) from its file's image.
     void resetValue(std::string_view key);

@@ -104,6 +104,9 @@ TEST_F(SettingsStoreTest, KeyStatesFollowDefaultsFileValuesAndOverrides)
     EXPECT_EQ(store.keyState("Foo.Bar"), 0);
     EXPECT_EQ(store.getValue("Foo.Bar"), "");
     EXPECT_FALSE(store.setValue("Foo.Bar", "1"));
+    EXPECT_FALSE(store.setValue("General.Language", "german\n[Display]\nGamma = 100"));
+    EXPECT_EQ(store.keyState("General.Language"), 1);
+    EXPECT_TRUE(store.document(SETTINGS_FILE_USER).text().find("german") == std::string::npos);
     EXPECT_FALSE(store.settingNeedsRestart("Foo.Bar"));
 
     readSettingsFiles(store, SETTINGS_FILE_USER, "", nullptr);
