@@ -14,6 +14,7 @@
 #include "GameEngine/FileSystem/FileName.h"
 #include "GameEngine/FileSystem/FileSystem.h"
 #include "GameEngine/FileSystem/FileSystemSubsystems.h"
+#include "GameEngine/Settings/SettingsStore.h"
 #include "Platform/Os/PathText.h"
 
 #include <span>
@@ -73,8 +74,11 @@ Win32GameEngine::Win32GameEngine(SDL_Window* window) : GameEngine(nullptr), m_pu
 }
 
 // The subsystems read through the definition reader and the water settings: the owner's shutdown()
-// deletes them before these members go.
-Win32GameEngine::~Win32GameEngine() = default;
+// deletes them before these members go. The settings store outlives the subsystems.
+Win32GameEngine::~Win32GameEngine()
+{
+    SettingsStore::destroyInstance();
+}
 
 std::unique_ptr<SubsystemInterface> Win32GameEngine::createSubsystem(StartUpStep step)
 {
@@ -208,6 +212,30 @@ void Win32GameEngine::startArchivePrefetch()
         return;
     const std::optional<std::string> setting = settingValue("System.PrefetchArchives");
     archives->startPrefetch(!setting || !Os::equalsIgnoringAsciiCase(*setting, "no"));
+}
+
+std::optional<std::string> Win32GameEngine::settingValue(const char* key)
+{
+    const SettingsStore& store = SettingsStore::instance();
+    if (store.keyState(key) == 0)
+        return std::nullopt;
+    return store.getValue(key);
+}
+
+SettingOverrideSink Win32GameEngine::settingOverrideSink()
+{
+    return [](std::string_view key, std::string_view text) { setSettingFromCommandLine(key, text); };
+}
+
+void Win32GameEngine::saveSettings()
+{
+    if (SettingsStore::save())
+        return;
+    // Refused in a test or automation run; otherwise a changed file could not be written.
+    const SettingsStore* store = SettingsStore::existing();
+    const SettingsSource* source = settingsSource();
+    if (store != nullptr && (source == nullptr || !source->mustNotSave()))
+        logFormat(LogCategory::IO, LogLevel::Error, "settings could not be saved in '%s'", store->userDataFolder().c_str());
 }
 
 void Win32GameEngine::pumpWindowMessages()

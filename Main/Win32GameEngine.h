@@ -18,6 +18,7 @@ class Win32GameEngine : public GameEngine {
 public:
     // `window` may be null (no window could be made): the engine then runs headless.
     explicit Win32GameEngine(SDL_Window* window);
+    // Shuts down, then destroys the settings store.
     ~Win32GameEngine() override;
 
     void pumpWindowMessages() override;
@@ -82,6 +83,13 @@ protected:
     void mountContent() override;
     // Starts reading the archives ahead unless "System.PrefetchArchives" is "no".
     void startArchivePrefetch() override;
+    // The settings store's value of a key; none while the key has no value at all. The first call
+    // (from the global data's step) creates the store.
+    std::optional<std::string> settingValue(const char* key) override;
+    // Switch overrides go to the settings store (kept until it exists).
+    SettingOverrideSink settingOverrideSink() override;
+    // Writes the changed settings files.
+    void saveSettings() override;
 
 private:
     INIDefinitionLoader m_definitions; // installs the definition block table

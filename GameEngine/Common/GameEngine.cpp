@@ -384,6 +384,7 @@ void GameEngine::releaseEngineServices()
     m_automation.reset();
     clearSingleton(TheLogicAudioQueue, m_logicAudioQueue.get());
     m_logicAudioQueue.reset();
+    saveSettings();
     if (m_subsystems)
         m_subsystems->shutdown();
     clearSingleton(TheLogicToClient, m_logicToClient.get());

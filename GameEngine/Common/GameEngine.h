@@ -59,7 +59,8 @@ public:
     // Returns the subsystems in reverse creation order to their empty state.
     virtual void reset();
     // End-of-run duties: the engine services stop, the running replay is copied into the
-    // -recordReplay folder and the subsystems are deleted in reverse creation order. Idempotent.
+    // -recordReplay folder, the settings are saved and the subsystems are deleted in reverse creation
+    // order. Idempotent.
     // Every owner calls it while the whole engine still exists (the most derived destructor at the
     // latest): it calls virtual hooks, and the subsystems may read through members of the derived
     // engine. The base destructor only stops what is left, without any virtual call.
@@ -141,6 +142,9 @@ protected:
     virtual std::vector<std::string> logicTimingReportLines() { return {}; }
     virtual void deleteLogicTimingReport() {}
     virtual std::vector<std::string> pathfinderStatisticsLines() { return {}; }
+    // At shutdown, before the subsystems go (the global data still answers): writes the changed
+    // settings files.
+    virtual void saveSettings() {}
 
     // --- Engine update steps without a subsystem of the start-up order. ---
     virtual void propagateMessages() {}

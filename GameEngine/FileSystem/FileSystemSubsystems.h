@@ -39,6 +39,7 @@ public:
     // Starts reading the mounted archives ahead ("System.PrefetchArchives"); nothing when disabled.
     void startPrefetch(bool enabled);
     void stopPrefetch();
+    bool isPrefetching() const { return m_prefetch != nullptr; }
 
     ArchiveFileSystem& archives() { return m_archives; }
 

@@ -14,10 +14,13 @@
 #include "GameEngine/Common/Thing/ThingFactory.h"
 #include "GameEngine/Common/Thing/ThingTemplate.h"
 #include "GameEngine/Common/Thing/Y3DModuleFactory.h"
+#include "GameEngine/FileSystem/FileSystemSubsystems.h"
+#include "GameEngine/Settings/SettingsStore.h"
 #include "Main/Win32GameEngine.h"
 
 #include "Tests/GameEngine/Common/Thing/ModuleListDump.h"
 #include "Tests/Main/SampleData.h"
+#include "Tests/Support/FileText.h"
 #include "Tests/Support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -359,6 +362,62 @@ TEST(Win32GameEngine, ClientAndAudioDefinitionFilesAreRequiredButOutsideTheGameD
                    line.find(name + "' not found") != std::string::npos;
         })) << file;
     }
+}
+
+// The platform engine with its own settings store over the user data folder of the command line.
+class StoreSettingsEngine : public Win32GameEngine {
+public:
+    StoreSettingsEngine() : Win32GameEngine(nullptr) {}
+    void reportFatalError(const std::string& text) override { fatal = text; }
+
+    std::string fatal;
+};
+
+// The user's Settings.ini reaches the global data, the mounts and the prefetch; a switch wins over
+// it for the run; a change is saved at shutdown unless the run is a test run.
+TEST(Win32GameEngine, TakesSettingsFromTheStoreAndSavesThemAtShutdown)
+{
+    Tests::TempFolder user;
+    user.writeFile("Settings.ini", "[Controls]\r\nScrollFactor = 40\r\n[Display]\r\nGamma = 70\r\n"
+                                   "[System]\r\nPrefetchArchives = no\r\n[Mods]\r\nActive = Demo\r\n");
+    user.writeFile("Mods/Demo/mod.txt", "name=Demo\nversion=1\n");
+    user.writeFile("Mods/Other/mod.txt", "name=Other\nversion=1\n");
+    const auto mountedMods = [](StoreSettingsEngine& engine) {
+        auto* archives = static_cast<ArchiveFileSystemSubsystem*>(engine.subsystem(StartUpStep::ArchiveFileSystem));
+        return archives != nullptr ? std::string(archives->archives().getModTag().str()) : std::string("none");
+    };
+    {
+        const SampleDataFolder data({"-benutzerdaten", user.path()});
+        StoreSettingsEngine engine;
+        engine.init();
+        ASSERT_EQ(engine.fatal, "");
+        const GlobalData& base = *TheWritableGlobalData;
+        EXPECT_FLOAT_EQ(base.keyboardScrollSpeedFactor, 0.4f);
+        EXPECT_FLOAT_EQ(base.gammaFactor, GlobalData::gammaFactorFromSetting(70));
+        EXPECT_NE(mountedMods(engine).find("Demo"), std::string::npos);
+        auto* archives = static_cast<ArchiveFileSystemSubsystem*>(engine.subsystem(StartUpStep::ArchiveFileSystem));
+        ASSERT_NE(archives, nullptr);
+        EXPECT_FALSE(archives->isPrefetching());
+        ASSERT_TRUE(SettingsStore::instance().setValue("Controls.ScrollFactor", "55"));
+        engine.shutdown();
+    }
+    const std::string saved = Tests::readFileText(user.path("Settings.ini"));
+    EXPECT_NE(saved.find("ScrollFactor = 55\r\n"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("Gamma = 70\r\n"), std::string::npos) << saved;
+    {
+        const SampleDataFolder data({"-benutzerdaten", user.path(), "-gamma", "30", "-mod", "Other", "-runner"});
+        StoreSettingsEngine engine;
+        engine.init();
+        ASSERT_EQ(engine.fatal, "");
+        EXPECT_FLOAT_EQ(TheWritableGlobalData->gammaFactor, GlobalData::gammaFactorFromSetting(30));
+        EXPECT_FLOAT_EQ(TheWritableGlobalData->keyboardScrollSpeedFactor, 0.55f);
+        const std::string mods = mountedMods(engine);
+        EXPECT_NE(mods.find("Other"), std::string::npos) << mods;
+        EXPECT_EQ(mods.find("Demo"), std::string::npos) << mods;
+        ASSERT_TRUE(SettingsStore::instance().setValue("Controls.ScrollFactor", "10"));
+    }
+    EXPECT_EQ(Tests::readFileText(user.path("Settings.ini")), saved);
+    EXPECT_EQ(SettingsStore::existing(), nullptr);
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "GameEngine/Common/System/LogLine.h"
 #include "GameEngine/Common/System/Version.h"
 #include "GameEngine/FileSystem/FileSystem.h"
+#include "GameEngine/Settings/SettingsStore.h"
 #include "Platform/Os/KnownFolders.h"
 #include "Platform/Os/NativeFiles.h"
 #include "Platform/Os/PathEncoding.h"
@@ -57,6 +58,31 @@ bool fillLogLineSettings(LogLineSettings& settings)
     settings.logActions = TheWritableGlobalData->logActions;
     return true;
 }
+
+// The settings store's folders and whether this run may change the user's files.
+class GlobalDataSettingsSource final : public SettingsSource {
+public:
+    std::string userDataFolder() const override
+    {
+        return TheWritableGlobalData != nullptr ? TheWritableGlobalData->getUserDataFolder() : std::string();
+    }
+    std::string legacyUserDataFolder() const override
+    {
+        return TheWritableGlobalData != nullptr ? TheWritableGlobalData->getLegacyDataFolder() : std::string();
+    }
+    // Test and automation runs never save; watching a replay is no such run.
+    bool mustNotSave() const override
+    {
+        const GlobalData* data = TheWritableGlobalData;
+        return data != nullptr &&
+               (data->localNetworkTestCount != 0 || data->settingsReadOnly || data->runnerMode ||
+                data->maxFrames != 0 || data->quitAfterFrame != 0 || !data->screenshotFrames.empty() ||
+                data->screenshotEvery != 0 || data->screenshotEveryDraw != 0 || !data->cameraPathFile.empty() ||
+                !data->automationScript.empty());
+    }
+};
+
+const GlobalDataSettingsSource SettingsSourceOfGlobalData;
 
 bool fixedTimeStepOn()
 {
@@ -110,6 +136,7 @@ GlobalData::GlobalData(GlobalDataEnvironment environment) : m_environment(std::m
         TheWritableGlobalData = this;
         setLogLineSettingsSource(&fillLogLineSettings);
         setFixedTimeStepSource(&fixedTimeStepOn);
+        setSettingsSource(&SettingsSourceOfGlobalData);
         m_installedSources = true;
     }
 }
@@ -135,6 +162,7 @@ GlobalData::~GlobalData()
     if (m_installedSources) {
         setLogLineSettingsSource(nullptr);
         setFixedTimeStepSource(nullptr);
+        setSettingsSource(nullptr);
     }
 }
 

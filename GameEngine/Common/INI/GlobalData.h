@@ -59,8 +59,8 @@ public:
 
     // Builds an instance with every default, the user data folder (created on disk), the legacy
     // folder and the program CRC (read through TheFileSystem when it exists). Installs it as
-    // TheWritableGlobalData while the slot is empty, and then also the log-line and fixed-time-step
-    // sources.
+    // TheWritableGlobalData while the slot is empty, and then also the log-line, fixed-time-step and
+    // settings sources.
     GlobalData();
     explicit GlobalData(GlobalDataEnvironment environment);
     // The base instance deletes its overrides and clears the slot and the sources it installed.
