@@ -1,6 +1,7 @@
 #include "GameEngine/Common/System/MemoryPool.h"
 #include "GameEngine/Common/System/PoolSizeTable.h"
 
+#include "GameEngine/Common/System/EngineLog.h"
 #include "Tests/Support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -60,7 +61,7 @@ TEST(PoolSizeTable, MemoryPoolsIniReplacesCountsOfNamedRows)
         "autohealbehavior 13 255\r\n"            // name ignoring case; rounded up to multiples of 4
         "   InactiveBody\t2049   33 extra words\n"
         "SpawnBehavior -7 8\n"
-        "OpenContain 2147483647 99999999999\n"   // clamped, still multiples of 4
+        "OpenContain 2147483647 99999999999\n"   // clamped to the block limit
         "TunnelContain 16\n"                     // two values: skipped
         "DestroyDie x 5\n"                       // not a number: skipped
         "NoSuchPool 100 100\n"                   // no row: ignored
@@ -69,13 +70,44 @@ TEST(PoolSizeTable, MemoryPoolsIniReplacesCountsOfNamedRows)
 
     const struct { const char* name; Counts counts; } expected[] = {
         {"ActiveBody", {4, 4}}, {"AutoHealBehavior", {16, 256}}, {"InactiveBody", {2052, 36}},
-        {"SpawnBehavior", {4, 8}}, {"OpenContain", {2147483644, 2147483644}}, {"TunnelContain", {16, 16}},
+        {"SpawnBehavior", {4, 8}}, {"OpenContain", {MaxPoolBlockCount, MaxPoolBlockCount}}, {"TunnelContain", {16, 16}},
         {"DestroyDie", {1024, 32}}, {"LaserUpdate", {12, 20}},
     };
     for (const auto& e : expected)
         EXPECT_EQ(countsOf(table, e.name), e.counts) << e.name;
     EXPECT_EQ(table.rows().back().initialCount, 7);
     EXPECT_EQ(table.findRow("NoSuchPool"), nullptr);
+
+    // The clamp is logged with the file, line and pool; the row remembers its line.
+    bool clampLogged = false;
+    for (const std::string& line : theEngineLog().recentLines())
+        clampLogged |= line.find("MemoryPools.ini line 6: initial count 2147483647 of pool OpenContain is above the "
+                                 "limit; using 1048576") != std::string::npos;
+    EXPECT_TRUE(clampLogged);
+    EXPECT_EQ(table.countSource("OpenContain"), "MemoryPools.ini line 6");
+    EXPECT_EQ(table.countSource("DestroyDie"), "the built-in pool table");
+}
+
+// A pool made from the table takes at most 1,048,576 blocks, or 256 MiB a slab for larger blocks.
+TEST(PoolSizeTable, CountsAreLimitedByBlocksAndBytes)
+{
+    const struct {
+        std::size_t blockSize;
+        int limit;
+    } cases[] = {{1, 1 << 20}, {256, 1 << 20}, {257, 986'892}, {4096, 65'536}, {1 << 20, 256}, {std::size_t{1} << 30, 4}};
+    for (const auto& c : cases)
+        EXPECT_EQ(poolCountLimit(c.blockSize), c.limit) << c.blockSize;
+
+    MemoryPoolRegistry registry;
+    registry.addPoolSizeRow("BigBlocks", 400, 1000);
+    MemoryPool* pool = registry.findOrCreatePool("BigBlocks", 1 << 20, -1, -1);
+    EXPECT_EQ(pool->getInitialCount(), 256);
+    EXPECT_EQ(pool->getOverflowCount(), 256);
+    const std::vector<std::string> lines = theEngineLog().recentLines();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_NE(lines.back().find("pool BigBlocks: counts 400/1000 of the built-in pool table exceed 256 blocks"),
+              std::string::npos)
+        << lines.back();
 }
 
 TEST(PoolSizeTable, FileIsFoundIgnoringCaseAndFeedsTheRegistry)
