@@ -1,7 +1,7 @@
 #include "GameEngine/Common/System/PoolSizeTable.h"
 
 #include "GameEngine/Common/System/EngineLog.h"
-#include "GameEngine/Common/System/NumberText.h"
+#include "GameEngine/Common/System/TextValues.h"
 #include "Platform/Os/PathLookup.h"
 #include "Platform/Os/PathText.h"
 

@@ -6,6 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <regex>
 #include <set>
 #include <string>
 
@@ -20,6 +24,34 @@ Counts countsOf(const PoolSizeTable& table, const char* name)
 {
     const PoolSizeRow* row = table.findRow(name);
     return row ? Counts{row->initialCount, row->overflowCount} : Counts{-1, -1};
+}
+
+// The pool names of every class with pool glue in the engine's sources (the glue macros used in a
+// class body; module classes get theirs from the module kind table).
+std::vector<std::string> pooledClassPoolNames()
+{
+    const char* root = std::getenv("ORVANE_SOURCE_DIR");
+    if (root == nullptr)
+        return {};
+    const std::regex named(R"re(^\s*MEMORY_POOL_GLUE_WITH_NAME\(\s*\w+\s*,\s*"([^"]+)"\s*\)\s*$)re");
+    const std::regex plain(R"re(^\s*MEMORY_POOL_GLUE\(\s*(\w+)\s*\)\s*$)re");
+    std::vector<std::string> names;
+    for (const char* folder : {"GameEngine", "Renderer", "Main", "Platform"}) {
+        const std::filesystem::path top = std::filesystem::path(root) / folder;
+        if (!std::filesystem::exists(top))
+            continue;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(top)) {
+            const std::string extension = entry.path().extension().string();
+            if (!entry.is_regular_file() || (extension != ".h" && extension != ".cpp"))
+                continue;
+            std::ifstream file(entry.path());
+            std::smatch match;
+            for (std::string line; std::getline(file, line);)
+                if (std::regex_match(line, match, named) || std::regex_match(line, match, plain))
+                    names.push_back(match[1]);
+        }
+    }
+    return names;
 }
 
 TEST(PoolSizeTable, BuiltInRowsHoldTheGivenCountsOncePerName)
@@ -41,12 +73,12 @@ TEST(PoolSizeTable, BuiltInRowsHoldTheGivenCountsOncePerName)
         EXPECT_GT(row.initialCount, 0) << row.name;
         EXPECT_GE(row.overflowCount, 0) << row.name;
     }
-    // Pools of the pooled classes built so far, created without counts: each needs a built-in row,
-    // or "MemoryPools.ini" cannot size it.
-    for (const char* pooled : {"LocalFile", "RAMFile", "XferBlockData", "ThingTemplatePool", "TerrainType",
-                               "TerrainRoadType", "WeaponBonusSet",
-                               "DynamicAudioEventRTS"})
-        EXPECT_NE(table.findRow(pooled), nullptr) << pooled;
+    // Every pooled class of the sources gets its pool without counts: each needs a built-in row, or
+    // "MemoryPools.ini" cannot size it (and creating it fails).
+    const std::vector<std::string> pooled = pooledClassPoolNames();
+    EXPECT_GE(pooled.size(), 12u);
+    for (const std::string& name : pooled)
+        EXPECT_NE(table.findRow(name), nullptr) << name;
     EXPECT_TRUE(theMemoryPoolRegistry().hasPoolSizeRow("ObjectPool"));
     EXPECT_FALSE(theMemoryPoolRegistry().hasPoolSizeRow("NoSuchPool"));
 }
