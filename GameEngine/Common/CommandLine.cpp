@@ -2,7 +2,7 @@
 
 #include "GameEngine/Common/CommandLineTarget.h"
 #include "GameEngine/Common/System/EngineLog.h"
-#include "GameEngine/Common/System/NumberText.h"
+#include "GameEngine/Common/System/TextValues.h"
 #include "Platform/Os/PathEncoding.h"
 #include "Platform/Os/PathText.h"
 #include "Platform/Os/Processes.h"

@@ -13,6 +13,7 @@
 #include "GameEngine/Common/System/LogicToClient.h"
 #include "GameEngine/Common/System/NameKeyGenerator.h"
 #include "GameEngine/Common/System/SimulationThread.h"
+#include "GameEngine/Common/System/TextValues.h"
 #include "GameEngine/Common/System/TimingReport.h"
 #include "GameEngine/Common/System/Watchdog.h"
 #include "Platform/Os/PathText.h"
@@ -28,11 +29,6 @@ namespace {
 
 constexpr const char* InitFailureText = "Uncaught Exception during initialization.";
 constexpr const char* UpdateFailureText = "Uncaught Exception in GameEngine::update";
-
-bool isYes(const std::optional<std::string>& value)
-{
-    return value && Os::equalsIgnoringAsciiCase(*value, "yes");
-}
 
 std::string describeErrorCode(const char* fallback, ErrorCode code)
 {

@@ -2,20 +2,6 @@
 
 #include "GameEngine/Common/Singletons.h"
 
-namespace {
-
-constexpr GameLODBlockKeyword kKeywords[] = {
-    {"StaticGameLOD", false}, {"DynamicGameLOD", false}, {"LODPreset", true},
-    {"BenchProfile", true},   {"ReallyLowMHz", true},
-};
-
-} // namespace
-
-std::span<const GameLODBlockKeyword> gameLODBlockKeywords()
-{
-    return kKeywords;
-}
-
 GameLODManager::GameLODManager()
 {
     if (TheGameLODManager == nullptr)

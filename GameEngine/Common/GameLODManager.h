@@ -7,7 +7,6 @@
 // The detail levels are local settings: nothing here may reach the simulation.
 
 #include <cstdint>
-#include <span>
 #include <string_view>
 
 enum StaticGameLODLevel : int {
@@ -26,15 +25,6 @@ enum DynamicGameLODLevel : int {
     DYNAMIC_GAME_LOD_HIGH = 2,
     DYNAMIC_GAME_LOD_VERY_HIGH = 3,
 };
-
-// A top-level definition block keyword of the detail levels. The blocks marked `dropsLine` are read
-// and ignored to the end of their line.
-struct GameLODBlockKeyword {
-    const char* name;
-    bool dropsLine;
-};
-// "StaticGameLOD", "DynamicGameLOD", "LODPreset", "BenchProfile", "ReallyLowMHz".
-std::span<const GameLODBlockKeyword> gameLODBlockKeywords();
 
 class GameLODManager {
 public:

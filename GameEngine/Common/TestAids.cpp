@@ -4,7 +4,8 @@ bool TestAids::handleTestAidMessage(int messageType)
 {
     if (messageType < FirstTestAidMessage || messageType > LastTestAidMessage)
         return false;
-    m_started.push_back(messageType);
+    if (m_active) // while off the message is taken and dropped, never kept for later
+        m_started.push_back(messageType);
     return true;
 }
 

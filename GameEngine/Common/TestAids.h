@@ -30,10 +30,17 @@ inline bool hasNoCooldownTestAidFlags(const uint8_t* playerFlags)
 class TestAids {
 public:
     bool isActive() const { return m_active; }
-    void setActive(bool active) { m_active = active; }
+    // Switching off drops the actions not yet stepped.
+    void setActive(bool active)
+    {
+        m_active = active;
+        if (!active)
+            m_started.clear();
+    }
 
-    // True for the twenty test-aid messages: their action is started (queued for the next frame
-    // step). False and nothing happens for any other message type.
+    // True for the twenty test-aid messages: while active their action is started (queued for the
+    // next frame step); while off they are taken and dropped. False and nothing happens for any
+    // other message type.
     bool handleTestAidMessage(int messageType);
 
     // Per-frame step, run by the client update after the window manager: nothing unless active.

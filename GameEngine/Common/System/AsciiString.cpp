@@ -1,6 +1,6 @@
 #include "GameEngine/Common/System/AsciiString.h"
 
-#include "GameEngine/Common/System/NumberText.h"
+#include "GameEngine/Common/System/TextValues.h"
 #include "GameEngine/Common/System/UnicodeString.h"
 #include "Platform/Os/PathText.h"
 

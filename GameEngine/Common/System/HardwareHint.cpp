@@ -1,15 +1,6 @@
 #include "GameEngine/Common/System/HardwareHint.h"
 
-#include "Platform/Os/PathText.h"
-
-namespace {
-
-bool isYes(const std::optional<std::string>& value)
-{
-    return value && Os::equalsIgnoringAsciiCase(*value, "yes");
-}
-
-} // namespace
+#include "GameEngine/Common/System/TextValues.h"
 
 bool HardwareHint::shouldShow(const Inputs& inputs)
 {

@@ -42,14 +42,14 @@ void setLogLineSettingsSource(LogLineSettingsSource source)
 
 void writeLogLine(const char* text)
 {
+    DiagnosticLog& log = diagnosticLog();
+    const std::lock_guard<std::mutex> guard(log.lock);
     LogLineSettings settings;
     if (!readSettings(settings) || settings.diagnosticLogFile.empty()) {
         return;
     }
-    DiagnosticLog& log = diagnosticLog();
-    const std::lock_guard<std::mutex> guard(log.lock);
     if (!log.file) {
-        log.file.reset(std::fopen(settings.diagnosticLogFile.c_str(), "w"));
+        log.file.reset(std::fopen(std::string(settings.diagnosticLogFile).c_str(), "w"));
         if (!log.file) {
             return; // the next line tries again
         }

@@ -9,10 +9,13 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
+// A view of the settings: the text stays the global data's own (nothing is copied per line) and is
+// read only while the source is called, under the log's lock.
 struct LogLineSettings {
-    std::string diagnosticLogFile; // -crcLog file name; empty: no diagnostic log
-    bool logActions = false;       // -logActions
+    std::string_view diagnosticLogFile; // -crcLog file name; empty: no diagnostic log
+    bool logActions = false;            // -logActions
 };
 
 // Fills `settings` from the global data; false when there is no global data.

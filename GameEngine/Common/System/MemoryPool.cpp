@@ -1,5 +1,8 @@
 #include "GameEngine/Common/System/MemoryPool.h"
+#include "GameEngine/Common/System/EngineLog.h"
 #include "GameEngine/Common/System/ErrorCodes.h"
+
+#include <algorithm>
 
 #include <cstdlib>
 #include <cstring>
@@ -140,14 +143,32 @@ MemoryPool* MemoryPoolRegistry::findOrCreatePool(std::string_view name, std::siz
     std::lock_guard<std::mutex> lock(mutex_);
     if (auto found = pools_.find(name); found != pools_.end())
         return found->second.get();
-    if (initialCount <= 0) {
+    const bool fromTable = initialCount <= 0;
+    if (fromTable) {
         const PoolSizeRow* row = table_.findRow(name);
         if (!row)
             throw ERROR_OUT_OF_MEMORY;
+        const int limit = poolCountLimit(blockSize);
         initialCount = row->initialCount;
         overflowCount = row->overflowCount;
+        if (initialCount > limit || overflowCount > limit) {
+            logFormat(LogCategory::Memory, LogLevel::Warn,
+                      "pool %s: counts %d/%d of %s exceed %d blocks of %zu bytes (%zu MiB a slab); using %d",
+                      std::string(name).c_str(), initialCount, overflowCount, table_.countSource(name).c_str(), limit,
+                      blockSize, MaxPoolSlabBytes >> 20, limit);
+            initialCount = std::min(initialCount, limit);
+            overflowCount = std::min(overflowCount, limit);
+        }
     }
-    auto pool = std::make_unique<MemoryPool>(name, blockSize, initialCount, overflowCount);
+    std::unique_ptr<MemoryPool> pool;
+    try {
+        pool = std::make_unique<MemoryPool>(name, blockSize, initialCount, overflowCount);
+    } catch (const ErrorCode&) {
+        logFormat(LogCategory::Memory, LogLevel::Error, "pool %s: %d blocks of %zu bytes could not be allocated (counts from %s)",
+                  std::string(name).c_str(), initialCount, blockSize,
+                  fromTable ? table_.countSource(name).c_str() : "its creator");
+        throw;
+    }
     MemoryPool* created = pool.get();
     pools_.emplace(std::string(name), std::move(pool));
     return created;

@@ -1,6 +1,7 @@
 #include "GameEngine/Common/System/PoolSizeTable.h"
 
-#include "GameEngine/Common/System/NumberText.h"
+#include "GameEngine/Common/System/EngineLog.h"
+#include "GameEngine/Common/System/TextValues.h"
 #include "Platform/Os/PathLookup.h"
 #include "Platform/Os/PathText.h"
 
@@ -14,7 +15,7 @@ namespace {
 
 constexpr std::size_t MAX_NAME_CHARS = 255;
 constexpr int MIN_COUNT = 4;
-constexpr int LARGEST_COUNT = INT_MAX & ~3; // the largest multiple of 4 an int holds
+constexpr const char* FILE_NAME = "MemoryPools.ini";
 
 std::size_t skipSpace(std::string_view text, std::size_t pos)
 {
@@ -33,20 +34,39 @@ bool readInt(std::string_view text, std::size_t& pos, int& value)
     return true;
 }
 
-int normaliseCount(int count)
+int normaliseCount(int count, std::string_view pool, const char* which, int lineNumber)
 {
     if (count <= MIN_COUNT)
         return MIN_COUNT;
-    if (count > LARGEST_COUNT)
-        return LARGEST_COUNT;
+    if (count > MaxPoolBlockCount) {
+        logFormat(LogCategory::Memory, LogLevel::Warn, "%s line %d: %s count %d of pool %s is above the limit; using %d",
+                  FILE_NAME, lineNumber, which, count, std::string(pool).c_str(), MaxPoolBlockCount);
+        return MaxPoolBlockCount;
+    }
     return (count + 3) & ~3;
 }
 
 } // namespace
 
-PoolSizeTable::PoolSizeTable()
-    : rows_(builtInPoolSizeRows().begin(), builtInPoolSizeRows().end())
+int poolCountLimit(std::size_t blockSize)
 {
+    const std::size_t rounded = std::max<std::size_t>((blockSize + 15) & ~std::size_t{15}, 16);
+    const std::size_t bySize = (MaxPoolSlabBytes / rounded) & ~std::size_t{3};
+    return static_cast<int>(std::clamp<std::size_t>(bySize, MIN_COUNT, MaxPoolBlockCount));
+}
+
+PoolSizeTable::PoolSizeTable()
+    : rows_(builtInPoolSizeRows().begin(), builtInPoolSizeRows().end()), overrideLines_(rows_.size(), 0)
+{
+}
+
+std::string PoolSizeTable::countSource(std::string_view name) const
+{
+    for (std::size_t i = 0; i < rows_.size(); ++i)
+        if (name == rows_[i].name)
+            return overrideLines_[i] > 0 ? std::string(FILE_NAME) + " line " + std::to_string(overrideLines_[i])
+                                         : "the built-in pool table";
+    return "no pool table row";
 }
 
 const PoolSizeRow* PoolSizeTable::findRow(std::string_view name) const
@@ -61,9 +81,10 @@ const PoolSizeRow* PoolSizeTable::findRow(std::string_view name) const
 void PoolSizeTable::addRow(const char* name, int initialCount, int overflowCount)
 {
     rows_.push_back({name, initialCount, overflowCount});
+    overrideLines_.push_back(0);
 }
 
-bool PoolSizeTable::applyOverrideLine(std::string_view line)
+bool PoolSizeTable::applyOverrideLine(std::string_view line, int lineNumber)
 {
     std::size_t pos = skipSpace(line, 0);
     if (pos >= line.size() || line[pos] == ';')
@@ -76,10 +97,12 @@ bool PoolSizeTable::applyOverrideLine(std::string_view line)
     int overflowCount = 0;
     if (!readInt(line, pos, initialCount) || !readInt(line, pos, overflowCount))
         return false;
-    for (PoolSizeRow& row : rows_) {
+    for (std::size_t i = 0; i < rows_.size(); ++i) {
+        PoolSizeRow& row = rows_[i];
         if (Os::equalsIgnoringAsciiCase(name, row.name)) {
-            row.initialCount = normaliseCount(initialCount);
-            row.overflowCount = normaliseCount(overflowCount);
+            row.initialCount = normaliseCount(initialCount, row.name, "initial", lineNumber);
+            row.overflowCount = normaliseCount(overflowCount, row.name, "overflow", lineNumber);
+            overrideLines_[i] = lineNumber;
             return true;
         }
     }
@@ -89,9 +112,10 @@ bool PoolSizeTable::applyOverrideLine(std::string_view line)
 int PoolSizeTable::applyOverrides(std::string_view iniText)
 {
     int changed = 0;
+    int lineNumber = 0;
     while (!iniText.empty()) {
         const std::size_t end = iniText.find('\n');
-        changed += applyOverrideLine(iniText.substr(0, end));
+        changed += applyOverrideLine(iniText.substr(0, end), ++lineNumber);
         iniText.remove_prefix(end == std::string_view::npos ? iniText.size() : end + 1);
     }
     return changed;
@@ -105,7 +129,8 @@ bool PoolSizeTable::loadOverrides(std::string_view iniFolder)
     std::ifstream file(*path, std::ios::binary);
     if (!file)
         return false;
+    int lineNumber = 0;
     for (std::string line; std::getline(file, line);)
-        applyOverrideLine(line);
+        applyOverrideLine(line, ++lineNumber);
     return true;
 }

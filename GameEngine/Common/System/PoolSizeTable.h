@@ -4,10 +4,23 @@
 // lines of "MemoryPools.ini".
 //
 // Every subsystem that adds a pooled class adds its row to the built-in list in PoolSizeTableRows.cpp.
+//
+// Limits: a count from "MemoryPools.ini" is at most MaxPoolBlockCount blocks, and a pool created
+// from the table takes at most MaxPoolSlabBytes per slab (poolCountLimit); larger counts are
+// clamped and the clamp is logged with the file, line and pool.
 
+#include <cstddef>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
+
+inline constexpr int MaxPoolBlockCount = 1 << 20;                   // 1,048,576 blocks per count
+inline constexpr std::size_t MaxPoolSlabBytes = std::size_t{256} << 20; // 256 MiB per slab
+
+// The largest count a pool of `blockSize`-byte blocks takes from the table: MaxPoolBlockCount, or
+// fewer so that one slab stays within MaxPoolSlabBytes (a multiple of 4, at least 4).
+int poolCountLimit(std::size_t blockSize);
 
 struct PoolSizeRow {
     const char* name; // static text: rows never own their names
@@ -29,9 +42,10 @@ public:
 
     // Applies one line of "MemoryPools.ini", read as "%255s %d %d"; a line that begins with ";" or
     // does not give the three values is skipped. The line replaces the counts of the first row whose
-    // name matches ignoring ASCII case; a name without a row is ignored. Each count becomes at least 4
-    // and is rounded up to a multiple of 4. True when a row changed.
-    bool applyOverrideLine(std::string_view line);
+    // name matches ignoring ASCII case; a name without a row is ignored. Each count becomes at least 4,
+    // at most MaxPoolBlockCount (logged), and is rounded up to a multiple of 4. The row remembers
+    // `lineNumber` (the line of the file) for later messages. True when a row changed.
+    bool applyOverrideLine(std::string_view line, int lineNumber = 0);
 
     // Applies every line of a "MemoryPools.ini" text; returns the number of lines that changed a row.
     int applyOverrides(std::string_view iniText);
@@ -43,8 +57,13 @@ public:
 
     const std::vector<PoolSizeRow>& rows() const { return rows_; }
 
+    // Where the counts of the first row of that name come from: "MemoryPools.ini line N" when the
+    // file set them, else "the built-in pool table".
+    std::string countSource(std::string_view name) const;
+
 private:
     std::vector<PoolSizeRow> rows_;
+    std::vector<int> overrideLines_; // per row: the "MemoryPools.ini" line that set it, 0 for none
 };
 
 // The rows built into the program.

@@ -47,12 +47,6 @@ TEST(GameLODManager, DynamicLevelsAndCounters)
         if (manager.countDebrisPiece())
             made.push_back(piece);
     EXPECT_EQ(made, (std::vector<int>{3, 7}));
-
-    const auto keywords = gameLODBlockKeywords();
-    ASSERT_EQ(keywords.size(), 5u);
-    EXPECT_STREQ(keywords[0].name, "StaticGameLOD");
-    EXPECT_FALSE(keywords[1].dropsLine);
-    EXPECT_TRUE(keywords[4].dropsLine);
 }
 
 } // namespace

@@ -1,4 +1,6 @@
-#include "GameEngine/Common/System/NumberText.h"
+#include "GameEngine/Common/System/TextValues.h"
+
+#include "Platform/Os/PathText.h"
 
 #include <algorithm>
 
@@ -40,4 +42,9 @@ std::optional<long long> wholeDecimal(std::string_view word)
     if (!readDecimal(word, pos, value) || pos != word.size())
         return std::nullopt;
     return value;
+}
+
+bool isYes(const std::optional<std::string>& value)
+{
+    return value && Os::equalsIgnoringAsciiCase(*value, "yes");
 }

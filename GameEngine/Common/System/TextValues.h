@@ -1,10 +1,14 @@
 #pragma once
-// Reading numbers and blanks in text the engine is given (command lines, small settings files):
-// one reader, so every place saturates and rejects the same way.
+// Reading values in text the engine is given (command lines, small settings files, setting
+// values): one reader of each, so every place saturates, rejects and compares the same way.
 
 #include <cstddef>
 #include <optional>
+#include <string>
 #include <string_view>
+
+// A setting value that says "yes" (any case); false for any other value and for a missing one.
+bool isYes(const std::optional<std::string>& value);
 
 // ' ', '\t', '\n', '\v', '\f', '\r' (the C locale's isspace, without a locale).
 bool isAsciiSpace(char c);
