@@ -2,6 +2,8 @@
 
 #include "Renderer/Gpu/HlslCompiler/OrvaneHlsl.h"
 
+#include "Renderer/Gpu/HlslCompiler/HlslPacking.h"
+
 #include <glslang/Public/ResourceLimits.h>
 #include <glslang/Public/ShaderLang.h>
 #include <glslang/SPIRV/GlslangToSpv.h>
@@ -166,16 +168,20 @@ int32_t Compile(const OrvaneHlslSource& source, const char* entryPoint, EShLangu
     log += program.getInfoLog();
   }
   if (ok) {
-    std::vector<unsigned int> words;
+    std::vector<uint32_t> words;
     spv::SpvBuildLogger logger;
     glslang::SpvOptions options;
     options.disableOptimizer = (flags & ORVANE_HLSL_OPTIMIZE) == 0;
     glslang::GlslangToSpv(*program.getIntermediate(stage), words, &logger, &options);
     log += logger.getAllMessages();
+    std::string packingError;
     if (words.empty()) {
       ok = false;
+    } else if (!orvane_hlsl::Apply_Direct3D_Packing(words, &packingError)) {
+      log += std::string(Source_Name(source)) + ": " + packingError + "\n";
+      ok = false;
     } else {
-      result->outputSize = words.size() * sizeof(unsigned int);
+      result->outputSize = words.size() * sizeof(uint32_t);
       result->output = std::malloc(result->outputSize);
       if (result->output == nullptr) throw std::bad_alloc();
       std::memcpy(result->output, words.data(), result->outputSize);
@@ -280,7 +286,10 @@ ORVANE_HLSL_EXPORT int32_t orvane_hlsl_validate(const uint32_t* words, size_t wo
     tools.SetMessageConsumer([&first](spv_message_level_t, const char*, const spv_position_t&, const char* text) {
       if (first.empty() && text != nullptr) first = text;
     });
-    if (tools.Validate(words, wordCount)) return ORVANE_HLSL_OK;
+    // Constant buffers use Direct3D's packing, valid under the scalar block layout the device enables.
+    spvtools::ValidatorOptions options;
+    options.SetScalarBlockLayout(true);
+    if (tools.Validate(words, wordCount, options)) return ORVANE_HLSL_OK;
     if (message != nullptr && size != 0) std::snprintf(message, size, "%s", first.c_str());
     return ORVANE_HLSL_E_FAIL;
   } catch (...) {

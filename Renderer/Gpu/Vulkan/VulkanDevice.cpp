@@ -168,6 +168,8 @@ bool Gpu::Create_Logical_Device()
   enable12.sType = VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_VULKAN_1_2_FEATURES;
   enable12.pNext = &enable13;
   enable12.hostQueryReset = offered12.hostQueryReset;
+  // Constant buffers use Direct3D's packing (the probe chose a device that offers it).
+  enable12.scalarBlockLayout = VK_TRUE;
   VkPhysicalDeviceFeatures2 enable = {};
   enable.sType = VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_FEATURES_2;
   enable.pNext = &enable12;
