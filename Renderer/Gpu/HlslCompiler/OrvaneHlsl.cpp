@@ -2,7 +2,7 @@
 
 #include "Renderer/Gpu/HlslCompiler/OrvaneHlsl.h"
 
-#include "Renderer/Gpu/HlslCompiler/HlslPacking.h"
+#include "Renderer/Gpu/HlslCompiler/HlslLayout.h"
 
 #include <glslang/Public/ResourceLimits.h>
 #include <glslang/Public/ShaderLang.h>
@@ -29,8 +29,8 @@ constexpr int kDefaultVersion = 100;
 
 // Register shifts of the Direct3D-compatible binding layout.
 constexpr unsigned kConstantBufferShift = 0;
-constexpr unsigned kTextureShift = 16;
-constexpr unsigned kSamplerShift = 32;
+constexpr unsigned kTextureShift = orvane_hlsl::TEXTURE_BINDING_SHIFT;
+constexpr unsigned kSamplerShift = orvane_hlsl::SAMPLER_BINDING_SHIFT;
 
 const EShMessages kMessages = static_cast<EShMessages>(EShMsgSpvRules | EShMsgVulkanRules | EShMsgReadHlsl |
                                                        EShMsgHlslOffsets);
@@ -174,11 +174,12 @@ int32_t Compile(const OrvaneHlslSource& source, const char* entryPoint, EShLangu
     options.disableOptimizer = (flags & ORVANE_HLSL_OPTIMIZE) == 0;
     glslang::GlslangToSpv(*program.getIntermediate(stage), words, &logger, &options);
     log += logger.getAllMessages();
-    std::string packingError;
+    std::string layoutError;
     if (words.empty()) {
       ok = false;
-    } else if (!orvane_hlsl::Apply_Direct3D_Packing(words, &packingError)) {
-      log += std::string(Source_Name(source)) + ": " + packingError + "\n";
+    } else if (!orvane_hlsl::Check_Register_Ranges(words, &layoutError) ||
+               !orvane_hlsl::Apply_Direct3D_Packing(words, &layoutError)) {
+      log += std::string(Source_Name(source)) + ": " + layoutError + "\n";
       ok = false;
     } else {
       result->outputSize = words.size() * sizeof(uint32_t);

@@ -225,22 +225,33 @@ TEST_F(ConstantBufferLayout, ConstantBuffersPackAsDirect3DPacksThem)
 
 // Layouts SPIR-V cannot hold are a clear compile error naming the member, never an invalid module: a
 // matrix of one row or one column has no SPIR-V form, and a member inside the last register of a
-// row_major matrix of fewer than four columns overlaps it for the validator.
+// row_major matrix of fewer than four columns overlaps it for the validator. Registers outside the
+// renderer's fixed ranges are a compile error naming the register.
 TEST_F(ConstantBufferLayout, LayoutsSpirvCannotHoldAreRefusedByName)
 {
   const struct {
+    const char* declarations;
     const char* members;
+    const char* use;
     const char* message;
   } cases[] = {
-      {"float1x4 r; float x;", "'r': matrices of one row or one column (1xN, Nx1) are not supported"},
-      {"float4x1 r; float x;", "'r': matrices of one row or one column (1xN, Nx1) are not supported"},
-      {"float1x1 r; float x;", "'r': matrices of one row or one column (1xN, Nx1) are not supported"},
-      {"row_major float2x3 r; float x;", "'x' would share the last register of the row_major matrix 'r' before it"},
+      {"", "float1x4 r; float x;", "x", "'r': matrices of one row or one column (1xN, Nx1) are not supported"},
+      {"", "float4x1 r; float x;", "x", "'r': matrices of one row or one column (1xN, Nx1) are not supported"},
+      {"", "float1x1 r; float x;", "x", "'r': matrices of one row or one column (1xN, Nx1) are not supported"},
+      {"", "row_major float2x3 r; float x;", "x",
+       "'x' would share the last register of the row_major matrix 'r' before it"},
+      // Registers outside the fixed layout: no such binding, or another kind's.
+      {"cbuffer Far : register(b14) { float far; };", "float x;", "x * far",
+       "register(b14) of 'Far' is outside b0-b13, the registers the renderer binds"},
+      {"Texture2D tex : register(t16); SamplerState smp : register(s0);", "float x;",
+       "tex.SampleLevel(smp, p.xy, 0) * x", "register(t16) of 'tex' is outside t0-t15"},
+      {"Texture2D tex : register(t0); SamplerState smp : register(s16);", "float x;",
+       "tex.SampleLevel(smp, p.xy, 0) * x", "register(s16) of 'smp' is outside s0-s15"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.members);
-    const std::string source = std::string("cbuffer Table : register(b0) { ") + c.members +
-                               " };\nfloat4 main(float4 p : POSITION) : SV_Position { return p * x; }\n";
+    const std::string source = std::string(c.declarations) + "\ncbuffer Table : register(b0) { " + c.members +
+                               " };\nfloat4 main(float4 p : POSITION) : SV_Position { return p * " + c.use + "; }\n";
     GpuRef<GpuBlob> code, errors;
     EXPECT_NE(vkdev::Compile_Hlsl_Shader(source.data(), source.size(), "table.hlsl", nullptr, nullptr, "main", "vs_5_0", 0,
                                          code.Put(), errors.Put()),

@@ -1,4 +1,4 @@
-#include "Renderer/Gpu/HlslCompiler/HlslPacking.h"
+#include "Renderer/Gpu/HlslCompiler/HlslLayout.h"
 
 #include <map>
 #include <set>
@@ -15,21 +15,30 @@ enum : uint32_t {
   OP_TYPE_FLOAT = 22,
   OP_TYPE_VECTOR = 23,
   OP_TYPE_MATRIX = 24,
+  OP_TYPE_IMAGE = 25,
+  OP_TYPE_SAMPLER = 26,
+  OP_TYPE_SAMPLED_IMAGE = 27,
   OP_TYPE_ARRAY = 28,
+  OP_TYPE_RUNTIME_ARRAY = 29,
   OP_TYPE_STRUCT = 30,
   OP_TYPE_POINTER = 32,
   OP_CONSTANT = 43,
+  OP_VARIABLE = 59,
   OP_DECORATE = 71,
   OP_MEMBER_DECORATE = 72,
 };
 enum : uint32_t {
   DECORATION_BLOCK = 2,
+  DECORATION_BUFFER_BLOCK = 3,
+  DECORATION_BINDING = 33,
   DECORATION_ROW_MAJOR = 4,
   DECORATION_ARRAY_STRIDE = 6,
   DECORATION_MATRIX_STRIDE = 7,
   DECORATION_OFFSET = 35,
 };
+constexpr uint32_t STORAGE_UNIFORM_CONSTANT = 0;
 constexpr uint32_t STORAGE_UNIFORM = 2;
+constexpr uint32_t STORAGE_STORAGE_BUFFER = 12;
 constexpr uint64_t REGISTER = 16;
 
 uint64_t Align(uint64_t value, uint64_t alignment) { return (value + alignment - 1) / alignment * alignment; }
@@ -40,9 +49,9 @@ struct MemberLayout {
   uint32_t matrixStride = REGISTER;
 };
 
-class Packer {
+class ModuleLayout {
 public:
-  Packer(std::vector<uint32_t>& words, std::string* error) : words(words), error(*error) {}
+  ModuleLayout(std::vector<uint32_t>& words, std::string* error) : words(words), error(*error) {}
 
   bool Read()
   {
@@ -57,23 +66,36 @@ public:
         case OP_MEMBER_NAME:
           if (operandCount >= 3) memberNames[{operands[0], operands[1]}] = Text(operands + 2, operandCount - 2);
           break;
+        case OP_NAME:
+          if (operandCount >= 2) names[operands[0]] = Text(operands + 1, operandCount - 1);
+          break;
         case OP_TYPE_BOOL:
         case OP_TYPE_INT:
         case OP_TYPE_FLOAT:
         case OP_TYPE_VECTOR:
         case OP_TYPE_MATRIX:
+        case OP_TYPE_IMAGE:
+        case OP_TYPE_SAMPLER:
+        case OP_TYPE_SAMPLED_IMAGE:
         case OP_TYPE_ARRAY:
+        case OP_TYPE_RUNTIME_ARRAY:
         case OP_TYPE_STRUCT:
-          if (operandCount >= 1) types[operands[0]] = {op, std::vector<uint32_t>(operands + 1, operands + operandCount)};
-          break;
         case OP_TYPE_POINTER:
-          if (operandCount == 3 && operands[1] == STORAGE_UNIFORM) uniformPointees.insert(operands[2]);
+          if (operandCount >= 1) types[operands[0]] = {op, std::vector<uint32_t>(operands + 1, operands + operandCount)};
+          if (op == OP_TYPE_POINTER && operandCount == 3 && operands[1] == STORAGE_UNIFORM) {
+            uniformPointees.insert(operands[2]);
+          }
+          break;
+        case OP_VARIABLE:
+          if (operandCount >= 3) variables.push_back({operands[1], operands[0], operands[2]});
           break;
         case OP_CONSTANT:
           if (operandCount >= 3) constants[operands[1]] = operands[2];
           break;
         case OP_DECORATE:
           if (operandCount >= 2 && operands[1] == DECORATION_BLOCK) blocks.insert(operands[0]);
+          if (operandCount >= 2 && operands[1] == DECORATION_BUFFER_BLOCK) bufferBlocks.insert(operands[0]);
+          if (operandCount >= 3 && operands[1] == DECORATION_BINDING) bindings[operands[0]] = operands[2];
           if (operandCount >= 3 && operands[1] == DECORATION_ARRAY_STRIDE) strideWords[operands[0]] = at + 3;
           break;
         case OP_MEMBER_DECORATE:
@@ -114,6 +136,55 @@ public:
       }
       return Fail((name.empty() ? std::string("a matrix") : "'" + name + "'") +
                   ": matrices of one row or one column (1xN, Nx1) are not supported; use a vector or an array");
+    }
+    return true;
+  }
+
+  // Each resource's register from its binding and kind: constant buffers (blocks in the Uniform
+  // storage class) are b registers, samplers s registers, images and storage buffers t registers.
+  bool Check_Registers()
+  {
+    for (const Variable& variable : variables) {
+      auto binding = bindings.find(variable.id);
+      const Type* pointer = Find(variable.pointerType);
+      if (binding == bindings.end() || pointer == nullptr || pointer->op != OP_TYPE_POINTER ||
+          pointer->operands.size() != 2) {
+        continue;
+      }
+      uint32_t pointee = pointer->operands[1];
+      while (Find(pointee) != nullptr &&
+             (Find(pointee)->op == OP_TYPE_ARRAY || Find(pointee)->op == OP_TYPE_RUNTIME_ARRAY)) {
+        pointee = Find(pointee)->operands[0];
+      }
+      const Type* type = Find(pointee);
+      if (type == nullptr) continue;
+      char kind = 't';
+      uint32_t first = TEXTURE_BINDING_SHIFT;
+      uint32_t count = TEXTURE_REGISTERS;
+      if (variable.storage == STORAGE_UNIFORM && blocks.count(pointee) != 0) {
+        kind = 'b';
+        first = 0;
+        count = CONSTANT_BUFFER_REGISTERS;
+      } else if (type->op == OP_TYPE_SAMPLER) {
+        kind = 's';
+        first = SAMPLER_BINDING_SHIFT;
+        count = SAMPLER_REGISTERS;
+      } else if (!(type->op == OP_TYPE_IMAGE || type->op == OP_TYPE_SAMPLED_IMAGE ||
+                   variable.storage == STORAGE_STORAGE_BUFFER || bufferBlocks.count(pointee) != 0)) {
+        continue;
+      }
+      if (variable.storage != STORAGE_UNIFORM_CONSTANT && variable.storage != STORAGE_UNIFORM &&
+          variable.storage != STORAGE_STORAGE_BUFFER) {
+        continue;
+      }
+      if (binding->second >= first && binding->second - first < count) continue;
+      // The register the source named, recovered from the shift (a register below the shift cannot
+      // come from the source).
+      const std::string name = !names[variable.id].empty() ? names[variable.id] : names[pointee];
+      const std::string reg = binding->second >= first ? std::to_string(binding->second - first) : "?";
+      return Fail("register(" + std::string(1, kind) + reg + ")" + (name.empty() ? "" : " of '" + name + "'") +
+                  " is outside " + std::string(1, kind) + "0-" + kind + std::to_string(count - 1) +
+                  ", the registers the renderer binds");
     }
     return true;
   }
@@ -293,6 +364,15 @@ private:
   std::map<uint32_t, size_t> strideWords;
   std::map<uint32_t, std::map<uint32_t, MemberLayout>> members;
   std::map<std::pair<uint32_t, uint32_t>, std::string> memberNames;
+  struct Variable {
+    uint32_t id;
+    uint32_t pointerType;
+    uint32_t storage;
+  };
+  std::vector<Variable> variables;
+  std::map<uint32_t, uint32_t> bindings;
+  std::map<uint32_t, std::string> names;
+  std::set<uint32_t> bufferBlocks;
   std::map<uint32_t, uint64_t> packed;
 };
 
@@ -300,8 +380,15 @@ private:
 
 bool Apply_Direct3D_Packing(std::vector<uint32_t>& words, std::string* error)
 {
-  Packer packer(words, error);
-  return packer.Read() && packer.Check_Matrix_Shapes() && packer.Pack();
+  ModuleLayout layout(words, error);
+  return layout.Read() && layout.Check_Matrix_Shapes() && layout.Pack();
+}
+
+bool Check_Register_Ranges(const std::vector<uint32_t>& words, std::string* error)
+{
+  std::vector<uint32_t> copy = words; // the reader keeps a writable module
+  ModuleLayout layout(copy, error);
+  return layout.Read() && layout.Check_Registers();
 }
 
 } // namespace orvane_hlsl

@@ -1,5 +1,6 @@
 #pragma once
-// Direct3D constant-buffer packing for SPIR-V modules of the HLSL compiler library.
+// Direct3D's resource layout for SPIR-V modules of the HLSL compiler library: constant-buffer packing
+// and the fixed register ranges.
 //
 // The front end lays constant buffers out by std140 with HLSL's vector rule, which pads after arrays,
 // matrices and structs. Direct3D packs into 16-byte registers instead:
@@ -23,5 +24,17 @@ namespace orvane_hlsl {
 // packing. False, with the reason in error, for a module whose types cannot be read or that holds a
 // matrix of one row or one column (which has no valid SPIR-V form).
 bool Apply_Direct3D_Packing(std::vector<uint32_t>& words, std::string* error);
+
+// Register ranges of the fixed descriptor layout, and the binding shifts that place them.
+inline constexpr uint32_t CONSTANT_BUFFER_REGISTERS = 14; // b0..b13 at bindings 0..13
+inline constexpr uint32_t TEXTURE_REGISTERS = 16;         // t0..t15 at bindings 16..31
+inline constexpr uint32_t SAMPLER_REGISTERS = 16;         // s0..s15 at bindings 32..47
+inline constexpr uint32_t TEXTURE_BINDING_SHIFT = 16;
+inline constexpr uint32_t SAMPLER_BINDING_SHIFT = 32;
+
+// False, with an error naming the register ("register(b14) ..."), when a resource of the module lies
+// outside its register range: such a binding does not exist in the descriptor layout or is another
+// kind's.
+bool Check_Register_Ranges(const std::vector<uint32_t>& words, std::string* error);
 
 } // namespace orvane_hlsl
