@@ -569,6 +569,13 @@ void Gpu::Update_Texture(Texture& texture, uint32_t subresource, const GPU_BOX* 
   uint32_t left = 0, top = 0, right = width, bottom = height;
   if (box != nullptr) {
     if (box->right > width || box->bottom > height || box->left >= box->right || box->top >= box->bottom) return;
+    // Compressed texels are written in whole blocks: the box lies on the block grid, or ends at the
+    // mip's edge (Direct3D 11 refuses anything else).
+    const uint32_t block = format.blockSize;
+    if (box->left % block != 0 || box->top % block != 0 || (box->right % block != 0 && box->right != width) ||
+        (box->bottom % block != 0 && box->bottom != height)) {
+      return;
+    }
     left = box->left;
     top = box->top;
     right = box->right;
