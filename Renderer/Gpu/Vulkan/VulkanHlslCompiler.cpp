@@ -36,6 +36,16 @@ struct HlslLibrary {
   OrvaneHlslCompiler* compiler = nullptr;
   uint32_t versionNumber = 0;
 
+  HlslLibrary() = default;
+  HlslLibrary(const HlslLibrary&) = delete;
+  HlslLibrary& operator=(const HlslLibrary&) = delete;
+  // The compiler object goes before the library that made it, also when the process ends with the
+  // compiler still loaded.
+  ~HlslLibrary()
+  {
+    if (compiler != nullptr && destroy != nullptr) destroy(compiler);
+  }
+
   bool Resolve()
   {
     create = library.function<decltype(create)>("orvane_hlsl_create");
@@ -220,8 +230,6 @@ bool Load_Shader_Compiler(char* text, uint32_t size)
 void Unload_Shader_Compiler()
 {
   std::lock_guard<std::mutex> hold(State().lock);
-  if (!State().loaded) return;
-  State().loaded->destroy(State().loaded->compiler);
   State().loaded.reset();
 }
 
