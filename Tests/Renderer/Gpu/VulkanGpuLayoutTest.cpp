@@ -131,16 +131,9 @@ namespace {
 // invalid Vulkan call each of them otherwise makes).
 TEST_F(VulkanGpuLayout, CopiesTheTwoApisDisagreeOn)
 {
-  GPU_TEXTURE2D_DESC depthDesc = {};
-  depthDesc.Width = 4;
-  depthDesc.Height = 2;
-  depthDesc.MipLevels = 1;
-  depthDesc.ArraySize = 1;
-  depthDesc.Format = DXGI_FORMAT_R32_TYPELESS;
-  depthDesc.SampleDesc.Count = 1;
-  depthDesc.BindFlags = D3D11_BIND_DEPTH_STENCIL | D3D11_BIND_SHADER_RESOURCE;
-  GpuRef<GpuTexture2D> depth;
-  ASSERT_EQ(Gpu().CreateTexture2D(&depthDesc, nullptr, depth.Put()), S_OK);
+  GpuRef<GpuTexture2D> depth = GpuTest::Make_Texture(Gpu(), 4, 2, DXGI_FORMAT_R32_TYPELESS, D3D11_USAGE_DEFAULT,
+                                                     D3D11_BIND_DEPTH_STENCIL | D3D11_BIND_SHADER_RESOURCE);
+  ASSERT_TRUE(depth);
   GPU_DEPTH_STENCIL_VIEW_DESC depthViewDesc = {};
   depthViewDesc.Format = DXGI_FORMAT_D32_FLOAT;
   depthViewDesc.ViewDimension = 3;
