@@ -2,6 +2,8 @@
 
 #include "Renderer/Gpu/HlslCompiler/OrvaneHlsl.h"
 
+#include "Renderer/Gpu/HlslCompiler/HlslLayout.h"
+
 #include <glslang/Public/ResourceLimits.h>
 #include <glslang/Public/ShaderLang.h>
 #include <glslang/SPIRV/GlslangToSpv.h>
@@ -27,8 +29,8 @@ constexpr int kDefaultVersion = 100;
 
 // Register shifts of the Direct3D-compatible binding layout.
 constexpr unsigned kConstantBufferShift = 0;
-constexpr unsigned kTextureShift = 16;
-constexpr unsigned kSamplerShift = 32;
+constexpr unsigned kTextureShift = orvane_hlsl::TEXTURE_BINDING_SHIFT;
+constexpr unsigned kSamplerShift = orvane_hlsl::SAMPLER_BINDING_SHIFT;
 
 const EShMessages kMessages = static_cast<EShMessages>(EShMsgSpvRules | EShMsgVulkanRules | EShMsgReadHlsl |
                                                        EShMsgHlslOffsets);
@@ -166,16 +168,21 @@ int32_t Compile(const OrvaneHlslSource& source, const char* entryPoint, EShLangu
     log += program.getInfoLog();
   }
   if (ok) {
-    std::vector<unsigned int> words;
+    std::vector<uint32_t> words;
     spv::SpvBuildLogger logger;
     glslang::SpvOptions options;
     options.disableOptimizer = (flags & ORVANE_HLSL_OPTIMIZE) == 0;
     glslang::GlslangToSpv(*program.getIntermediate(stage), words, &logger, &options);
     log += logger.getAllMessages();
+    std::string layoutError;
     if (words.empty()) {
       ok = false;
+    } else if (!orvane_hlsl::Check_Register_Ranges(words, &layoutError) ||
+               !orvane_hlsl::Apply_Direct3D_Packing(words, &layoutError)) {
+      log += std::string(Source_Name(source)) + ": " + layoutError + "\n";
+      ok = false;
     } else {
-      result->outputSize = words.size() * sizeof(unsigned int);
+      result->outputSize = words.size() * sizeof(uint32_t);
       result->output = std::malloc(result->outputSize);
       if (result->output == nullptr) throw std::bad_alloc();
       std::memcpy(result->output, words.data(), result->outputSize);
@@ -280,7 +287,10 @@ ORVANE_HLSL_EXPORT int32_t orvane_hlsl_validate(const uint32_t* words, size_t wo
     tools.SetMessageConsumer([&first](spv_message_level_t, const char*, const spv_position_t&, const char* text) {
       if (first.empty() && text != nullptr) first = text;
     });
-    if (tools.Validate(words, wordCount)) return ORVANE_HLSL_OK;
+    // Constant buffers use Direct3D's packing, valid under the scalar block layout the device enables.
+    spvtools::ValidatorOptions options;
+    options.SetScalarBlockLayout(true);
+    if (tools.Validate(words, wordCount, options)) return ORVANE_HLSL_OK;
     if (message != nullptr && size != 0) std::snprintf(message, size, "%s", first.c_str());
     return ORVANE_HLSL_E_FAIL;
   } catch (...) {

@@ -5,7 +5,9 @@
  * Direct3D-compatible layouts:
  *   - constant buffers keep their b register numbers as bindings, textures (t) are moved up by 16 and
  *     samplers (s) by 32, in every descriptor set;
- *   - constant-buffer members follow the HLSL packing rules (16-byte registers);
+ *   - constant-buffer members follow Direct3D's packing rules (16-byte registers, nothing padded after
+ *     the last element of an array, matrix or struct); the modules need the scalar block layout
+ *     feature, and orvane_hlsl_validate validates with it;
  *   - SV_Position.w read by a pixel shader is 1/w, as under Direct3D;
  *   - every stage input and output carries its HLSL semantic as a UserSemantic decoration.
  *

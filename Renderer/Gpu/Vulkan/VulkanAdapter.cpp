@@ -22,6 +22,7 @@ const char* const REQUIREMENT_TEXTS[VULKAN_REQUIREMENT_COUNT] = {
     "depthBiasClamp",
     "B8G8R8A8_UNORM render target",
     "depth/stencil format D24S8 or D32S8",
+    "scalarBlockLayout",
 };
 
 constexpr VkFormatFeatureFlags COLOR_TARGET_FEATURES = VK_FORMAT_FEATURE_SAMPLED_IMAGE_BIT |
@@ -79,10 +80,14 @@ void Describe_Physical_Device(VkInstance instance, VkPhysicalDevice device, Vulk
   const bool version13 = At_Least_1_3(properties.apiVersion);
   VkPhysicalDeviceVulkan13Features features13 = {};
   features13.sType = VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_VULKAN_1_3_FEATURES;
+  VkPhysicalDeviceVulkan12Features features12 = {};
+  features12.sType = VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_VULKAN_1_2_FEATURES;
+  features12.pNext = &features13;
   VkPhysicalDeviceFeatures2 features = {};
   features.sType = VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_FEATURES_2;
-  if (version13) features.pNext = &features13;
+  if (version13) features.pNext = &features12;
   vkGetPhysicalDeviceFeatures2(device, &features);
+  info->scalarBlockLayout = version13 && features12.scalarBlockLayout;
   info->dynamicRendering = version13 && features13.dynamicRendering;
   info->synchronization2 = version13 && features13.synchronization2;
   info->tessellationShader = features.features.tessellationShader;
@@ -129,6 +134,7 @@ uint32_t Requirement_Mask(const VulkanAdapterInfo& info)
   if (!info.depthBiasClamp) mask |= 1u << 9;
   if (!info.colorTarget) mask |= 1u << 10;
   if (!info.depthD24S8 && !info.depthD32S8) mask |= 1u << 11;
+  if (!info.scalarBlockLayout) mask |= 1u << 12;
   return mask;
 }
 

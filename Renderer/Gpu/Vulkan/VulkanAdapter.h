@@ -31,15 +31,16 @@ struct VulkanAdapterInfo {
   bool colorTarget;           // B8G8R8A8_UNORM: sampled, colour attachment, blend
   bool depthD24S8;
   bool depthD32S8;
+  bool scalarBlockLayout;     // constant buffers use Direct3D's packing
 };
 
 // Fills info for the physical device (instance-level entry points must be loaded).
 void Describe_Physical_Device(VkInstance instance, VkPhysicalDevice device, VulkanAdapterInfo* info);
 
-// 12 bits; a set bit means the requirement is lacking. 0 = usable.
-inline constexpr uint32_t VULKAN_REQUIREMENT_COUNT = 12;
+// 13 bits; a set bit means the requirement is lacking. 0 = usable.
+inline constexpr uint32_t VULKAN_REQUIREMENT_COUNT = 13;
 uint32_t Requirement_Mask(const VulkanAdapterInfo& info);
-// The text of requirement bit 0..11 ("Vulkan 1.3", "VK_KHR_swapchain", ...); null past the end.
+// The text of requirement bit 0..12 ("Vulkan 1.3", "VK_KHR_swapchain", ...); null past the end.
 const char* Requirement_Text(uint32_t bit);
 // The texts of the set bits from bit 0 up, joined by ", ", into text (at most size bytes). Writing
 // stops when the text is full; the last byte is always the terminator.

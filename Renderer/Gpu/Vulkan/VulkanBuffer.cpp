@@ -152,19 +152,23 @@ void Gpu::Begin_Main_Transfer()
 VkCommandBuffer Gpu::Get_Upload_Command_Buffer(ResourceBase* resource)
 {
   FrameRecord& frame = Current_Frame();
-  if (resource != nullptr && resource->lastUseSerial < Current_Serial() && !serialSubmission) {
-    // Nothing recorded in this frame refers to the resource yet: the copy runs ahead of the frame.
-    if (!frame.uploadUsed) {
-      VkCommandBufferBeginInfo beginInfo = {};
-      beginInfo.sType = VK_STRUCTURE_TYPE_COMMAND_BUFFER_BEGIN_INFO;
-      beginInfo.flags = VK_COMMAND_BUFFER_USAGE_ONE_TIME_SUBMIT_BIT;
-      vkBeginCommandBuffer(frame.uploadCommands, &beginInfo);
+  // Nothing recorded in this frame refers to the resource yet: the copy can run ahead of the frame.
+  bool upload = resource != nullptr && resource->lastUseSerial < Current_Serial() && !serialSubmission;
+  if (upload && !frame.uploadUsed) {
+    VkCommandBufferBeginInfo beginInfo = {};
+    beginInfo.sType = VK_STRUCTURE_TYPE_COMMAND_BUFFER_BEGIN_INFO;
+    beginInfo.flags = VK_COMMAND_BUFFER_USAGE_ONE_TIME_SUBMIT_BIT;
+    // An upload buffer that cannot begin leaves the copy to the main buffer, in order.
+    upload = vkBeginCommandBuffer(frame.uploadCommands, &beginInfo) == VK_SUCCESS;
+    if (upload) {
       frame.uploadUsed = true;
       ++uploadBatch;
       Full_Barrier(frame.uploadCommands);
-    } else if (resource->uploadBatch == uploadBatch) {
-      Full_Barrier(frame.uploadCommands); // written before in this batch
     }
+  } else if (upload && resource->uploadBatch == uploadBatch) {
+    Full_Barrier(frame.uploadCommands); // written before in this batch
+  }
+  if (upload) {
     resource->uploadBatch = uploadBatch;
     return frame.uploadCommands;
   }

@@ -168,6 +168,8 @@ bool Gpu::Create_Logical_Device()
   enable12.sType = VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_VULKAN_1_2_FEATURES;
   enable12.pNext = &enable13;
   enable12.hostQueryReset = offered12.hostQueryReset;
+  // Constant buffers use Direct3D's packing (the probe chose a device that offers it).
+  enable12.scalarBlockLayout = VK_TRUE;
   VkPhysicalDeviceFeatures2 enable = {};
   enable.sType = VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_FEATURES_2;
   enable.pNext = &enable12;
@@ -282,14 +284,20 @@ bool Gpu::Submit(bool withPresentation)
   End_Rendering();
   VkCommandBufferSubmitInfo commandInfos[2] = {};
   uint32_t commandCount = 0;
+  bool ended = true;
   if (frame.uploadUsed) {
     Full_Barrier(frame.uploadCommands);
-    vkEndCommandBuffer(frame.uploadCommands);
+    ended = vkEndCommandBuffer(frame.uploadCommands) == VK_SUCCESS;
     commandInfos[commandCount].sType = VK_STRUCTURE_TYPE_COMMAND_BUFFER_SUBMIT_INFO;
     commandInfos[commandCount++].commandBuffer = frame.uploadCommands;
   }
-  vkEndCommandBuffer(frame.mainCommands);
+  ended = vkEndCommandBuffer(frame.mainCommands) == VK_SUCCESS && ended;
   frameRecording = false;
+  if (!ended) {
+    // Commands that could not be recorded completely are not submitted; the frame cannot go on.
+    deviceLost = true;
+    return false;
+  }
   commandInfos[commandCount].sType = VK_STRUCTURE_TYPE_COMMAND_BUFFER_SUBMIT_INFO;
   commandInfos[commandCount++].commandBuffer = frame.mainCommands;
 

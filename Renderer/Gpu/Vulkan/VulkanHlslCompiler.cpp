@@ -36,7 +36,11 @@ struct HlslLibrary {
   OrvaneHlslCompiler* compiler = nullptr;
   uint32_t versionNumber = 0;
 
-  // The compiler goes before its library, also when the process ends with it still loaded.
+  HlslLibrary() = default;
+  HlslLibrary(const HlslLibrary&) = delete;
+  HlslLibrary& operator=(const HlslLibrary&) = delete;
+  // The compiler object goes before the library that made it, also when the process ends with the
+  // compiler still loaded.
   ~HlslLibrary()
   {
     if (compiler != nullptr && destroy != nullptr) destroy(compiler);

@@ -54,8 +54,9 @@ ShaderBase::~ShaderBase()
   device.Release_Object_Hold();
 }
 
-HRESULT ShaderBase::Init(const void* code, size_t length, SpirvCheck check)
+HRESULT ShaderBase::Init(const void* code, size_t length, SpirvCheck spirvCheck)
 {
+  check = spirvCheck;
   words.resize(length / 4);
   std::memcpy(words.data(), code, words.size() * 4);
   if (!ReflectSpirv(words, stageIndex, &reflection)) return E_INVALIDARG;
@@ -104,6 +105,8 @@ VkShaderModule GetLinkedModule(ShaderBase& shader, const ShaderBase* previous)
     shader.linkedModules.emplace_back(previousId, VK_NULL_HANDLE);
     return shader.defaultModule;
   }
+  // What the driver gets is validated, linked modules included.
+  if (shader.check == SpirvCheck::Full && !Validate_Spirv(copy.data(), copy.size(), nullptr, 0)) return VK_NULL_HANDLE;
   VkShaderModule module = VK_NULL_HANDLE;
   if (!shader.device.Create_Shader_Module(copy.data(), copy.size(), &module)) return VK_NULL_HANDLE;
   shader.linkedModules.emplace_back(previousId, module);

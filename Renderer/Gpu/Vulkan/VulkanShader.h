@@ -57,6 +57,7 @@ private:
   std::vector<uint32_t> words;
   SpirvReflection reflection{};
   VkShaderModule defaultModule = VK_NULL_HANDLE;
+  SpirvCheck check = SpirvCheck::Full; // applied to the linked modules as well
   // {previous-stage shader's object id, linked module or none when the default module serves}.
   std::vector<std::pair<uint64_t, VkShaderModule>> linkedModules;
 };
@@ -103,8 +104,9 @@ ShaderBase* Shader_Base_Of(GpuObject* shader);
 
 // The module a pipeline uses for shader after the stage previous (none: the default module). A pair
 // whose locations already agree is remembered and served by the default module; a pair that needs
-// moved locations gets its own module, made once. VK_NULL_HANDLE when Vulkan refuses the linked
-// module (nothing is remembered then, so a later pipeline build tries again).
+// moved locations gets its own module, made once and validated first like every module (for shaders
+// made with the full check). VK_NULL_HANDLE when the validation or Vulkan refuses the linked module
+// (nothing is remembered then, so a later pipeline build tries again).
 VkShaderModule GetLinkedModule(ShaderBase& shader, const ShaderBase* previous);
 
 } // namespace vkdev

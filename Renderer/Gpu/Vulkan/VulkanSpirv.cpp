@@ -1,12 +1,17 @@
 #include "Renderer/Gpu/Vulkan/VulkanSpirv.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <set>
 #include <string>
 #include <unordered_map>
 
 namespace vkdev {
 namespace {
+
+// Constant buffers b0..b13 sit at bindings 0..13; 14 and 15 are not part of the layout.
+constexpr uint32_t CONSTANT_BUFFER_BINDINGS = 14;
 
 constexpr uint32_t SPIRV_MAGIC = 0x07230203;
 constexpr size_t SPIRV_HEADER_WORDS = 5;
@@ -162,6 +167,8 @@ bool ReflectSpirv(std::vector<uint32_t>& words, uint32_t stageIndex, SpirvReflec
   for (const Variable& variable : variables) {
     if ((variable.storage == STORAGE_UNIFORM_CONSTANT || variable.storage == STORAGE_UNIFORM) && variable.hasBinding) {
       if (variable.set != 0 || variable.binding >= 48) return false;
+      // Bindings 14 and 15 would be b14 and b15: the layout has no such constant-buffer slots.
+      if (variable.binding >= CONSTANT_BUFFER_BINDINGS && variable.binding < 16) return false;
       if (variable.binding < 16) {
         result.constantBufferMask |= 1u << variable.binding;
       } else if (variable.binding < 32) {
@@ -198,26 +205,47 @@ bool ReflectSpirv(std::vector<uint32_t>& words, uint32_t stageIndex, SpirvReflec
 
 bool PatchInputLocations(std::vector<uint32_t>& words, const SpirvReflection& stage, const SpirvReflection& previous)
 {
-  bool changed = false;
-  for (uint32_t i = 0; i < stage.inputCount && i < SPIRV_MAX_INTERFACE_ENTRIES; ++i) {
+  // The new location of every input: matched inputs take their output's location; an unmatched input
+  // keeps its own unless a matched one now has it, then takes the lowest free location.
+  const uint32_t inputCount = std::min<uint32_t>(stage.inputCount, SPIRV_MAX_INTERFACE_ENTRIES);
+  int32_t wanted[SPIRV_MAX_INTERFACE_ENTRIES];
+  bool matched[SPIRV_MAX_INTERFACE_ENTRIES] = {};
+  std::set<int32_t> taken;
+  for (uint32_t i = 0; i < inputCount; ++i) {
     const SpirvInterfaceEntry& input = stage.inputs[i];
+    wanted[i] = input.location;
     if (input.location == -1) continue;
-    const SpirvInterfaceEntry* match = nullptr;
     for (uint32_t o = 0; o < previous.outputCount && o < SPIRV_MAX_INTERFACE_ENTRIES; ++o) {
       const SpirvInterfaceEntry& output = previous.outputs[o];
       if (output.location != -1 && output.semanticIndex == input.semanticIndex &&
           std::strncmp(output.semanticName, input.semanticName, sizeof(output.semanticName)) == 0) {
-        match = &output;
+        wanted[i] = output.location;
+        matched[i] = true;
+        taken.insert(output.location);
         break;
       }
     }
-    if (match == nullptr || match->location == input.location) continue;
+  }
+  for (uint32_t i = 0; i < inputCount; ++i) {
+    if (matched[i] || wanted[i] == -1) continue;
+    if (taken.count(wanted[i]) != 0) {
+      int32_t free = 0;
+      while (taken.count(free) != 0) ++free;
+      wanted[i] = free;
+    }
+    taken.insert(wanted[i]);
+  }
+
+  bool changed = false;
+  for (uint32_t i = 0; i < inputCount; ++i) {
+    const SpirvInterfaceEntry& input = stage.inputs[i];
+    if (wanted[i] == input.location) continue;
     for (size_t at = SPIRV_HEADER_WORDS; at < words.size();) {
       const uint32_t count = Word_Count(words[at]);
       if (count == 0 || count > words.size() - at) break;
       if (Opcode(words[at]) == OP_DECORATE && count >= 4 && words[at + 1] == input.variableId &&
           words[at + 2] == DECORATION_LOCATION) {
-        words[at + 3] = static_cast<uint32_t>(match->location);
+        words[at + 3] = static_cast<uint32_t>(wanted[i]);
         changed = true;
       }
       at += count;

@@ -47,11 +47,14 @@ struct SpirvReflection {
 // extension instructions and the semantic, user-type and counter-buffer decorations are removed, and
 // every DescriptorSet decoration becomes the stage index. False (words untouched) when the module is
 // rejected: fewer than 5 words, a wrong magic, an instruction word count of 0 or running past the
-// end, a resource in a set other than 0 or at binding 48 or above, more than 32 inputs or outputs.
+// end, a resource in a set other than 0, at binding 14 or 15 (no such constant-buffer slot) or at 48
+// or above, more than 32 inputs or outputs.
 bool ReflectSpirv(std::vector<uint32_t>& words, uint32_t stageIndex, SpirvReflection* reflection);
 
 // Moves each input to the location of the previous stage's output with the same semantic (name and
-// index; both with a location). Rewrites Location decorations in place; true when anything changed.
+// index; both with a location). An input without such an output keeps its location unless a moved
+// input now has it; then it takes the lowest location no other input has, so no two inputs share one.
+// Rewrites Location decorations in place; true when anything changed.
 bool PatchInputLocations(std::vector<uint32_t>& words, const SpirvReflection& stage, const SpirvReflection& previous);
 
 // "TEXCOORD12" -> "TEXCOORD", 12: the trailing decimal digits form the index (0 without); the rest is

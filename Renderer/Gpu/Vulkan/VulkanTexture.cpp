@@ -403,16 +403,20 @@ HRESULT Gpu::CreateTexture2D(const GPU_TEXTURE2D_DESC* desc, const GPU_SUBRESOUR
   return S_OK;
 }
 
-void Gpu::Transfer_Write_Barrier(Texture& texture, VkCommandBuffer commands)
+namespace {
+
+// One image memory barrier over the whole texture (every mip and layer of its aspect).
+void Record_Texture_Barrier(VkCommandBuffer commands, const Texture& texture, const LayoutAccess& from,
+                            const LayoutAccess& to, VkImageLayout newLayout)
 {
   VkImageMemoryBarrier2 barrier = {};
   barrier.sType = VK_STRUCTURE_TYPE_IMAGE_MEMORY_BARRIER_2;
-  barrier.srcStageMask = VK_PIPELINE_STAGE_2_ALL_TRANSFER_BIT;
-  barrier.srcAccessMask = VK_ACCESS_2_TRANSFER_WRITE_BIT;
-  barrier.dstStageMask = VK_PIPELINE_STAGE_2_ALL_TRANSFER_BIT;
-  barrier.dstAccessMask = VK_ACCESS_2_TRANSFER_WRITE_BIT | VK_ACCESS_2_TRANSFER_READ_BIT;
+  barrier.srcStageMask = from.stages;
+  barrier.srcAccessMask = from.access;
+  barrier.dstStageMask = to.stages;
+  barrier.dstAccessMask = to.access;
   barrier.oldLayout = texture.Layout();
-  barrier.newLayout = texture.Layout();
+  barrier.newLayout = newLayout;
   barrier.srcQueueFamilyIndex = VK_QUEUE_FAMILY_IGNORED;
   barrier.dstQueueFamilyIndex = VK_QUEUE_FAMILY_IGNORED;
   barrier.image = texture.Image();
@@ -422,6 +426,15 @@ void Gpu::Transfer_Write_Barrier(Texture& texture, VkCommandBuffer commands)
   dependency.imageMemoryBarrierCount = 1;
   dependency.pImageMemoryBarriers = &barrier;
   vkCmdPipelineBarrier2(commands, &dependency);
+}
+
+} // namespace
+
+void Gpu::Transfer_Write_Barrier(Texture& texture, VkCommandBuffer commands)
+{
+  Record_Texture_Barrier(commands, texture, {VK_PIPELINE_STAGE_2_ALL_TRANSFER_BIT, VK_ACCESS_2_TRANSFER_WRITE_BIT},
+                         {VK_PIPELINE_STAGE_2_ALL_TRANSFER_BIT, VK_ACCESS_2_TRANSFER_WRITE_BIT | VK_ACCESS_2_TRANSFER_READ_BIT},
+                         texture.Layout());
   ++barrierCount;
 }
 
@@ -431,27 +444,11 @@ void Gpu::Transition_Texture(Texture& texture, VkCommandBuffer commands, VkImage
   // A layout changed by the main command buffer must be seen by every later update of this frame,
   // so those go into the main buffer too instead of the upload buffer that runs ahead of it.
   if (commands == Main_Commands()) texture.lastUseSerial = Current_Serial();
-  const LayoutAccess from = Layout_Access(texture.Layout());
-  const LayoutAccess to = Layout_Access(layout);
-  VkImageMemoryBarrier2 barrier = {};
-  barrier.sType = VK_STRUCTURE_TYPE_IMAGE_MEMORY_BARRIER_2;
-  barrier.srcStageMask = from.stages;
-  barrier.srcAccessMask = from.access & (VK_ACCESS_2_MEMORY_WRITE_BIT | VK_ACCESS_2_TRANSFER_WRITE_BIT |
-                                         VK_ACCESS_2_DEPTH_STENCIL_ATTACHMENT_WRITE_BIT |
-                                         VK_ACCESS_2_COLOR_ATTACHMENT_WRITE_BIT);
-  barrier.dstStageMask = to.stages;
-  barrier.dstAccessMask = to.access;
-  barrier.oldLayout = texture.Layout();
-  barrier.newLayout = layout;
-  barrier.srcQueueFamilyIndex = VK_QUEUE_FAMILY_IGNORED;
-  barrier.dstQueueFamilyIndex = VK_QUEUE_FAMILY_IGNORED;
-  barrier.image = texture.Image();
-  barrier.subresourceRange = {texture.Format().aspect, 0, VK_REMAINING_MIP_LEVELS, 0, VK_REMAINING_ARRAY_LAYERS};
-  VkDependencyInfo dependency = {};
-  dependency.sType = VK_STRUCTURE_TYPE_DEPENDENCY_INFO;
-  dependency.imageMemoryBarrierCount = 1;
-  dependency.pImageMemoryBarriers = &barrier;
-  vkCmdPipelineBarrier2(commands, &dependency);
+  LayoutAccess from = Layout_Access(texture.Layout());
+  // Only writes need to be made available before the layout changes.
+  from.access &= VK_ACCESS_2_MEMORY_WRITE_BIT | VK_ACCESS_2_TRANSFER_WRITE_BIT |
+                 VK_ACCESS_2_DEPTH_STENCIL_ATTACHMENT_WRITE_BIT | VK_ACCESS_2_COLOR_ATTACHMENT_WRITE_BIT;
+  Record_Texture_Barrier(commands, texture, from, Layout_Access(layout), layout);
   texture.Set_Layout(layout);
   ++transitionCount;
 }
@@ -569,6 +566,13 @@ void Gpu::Update_Texture(Texture& texture, uint32_t subresource, const GPU_BOX* 
   uint32_t left = 0, top = 0, right = width, bottom = height;
   if (box != nullptr) {
     if (box->right > width || box->bottom > height || box->left >= box->right || box->top >= box->bottom) return;
+    // Compressed texels are written in whole blocks: the box lies on the block grid, or ends at the
+    // mip's edge (Direct3D 11 refuses anything else).
+    const uint32_t block = format.blockSize;
+    if (box->left % block != 0 || box->top % block != 0 || (box->right % block != 0 && box->right != width) ||
+        (box->bottom % block != 0 && box->bottom != height)) {
+      return;
+    }
     left = box->left;
     top = box->top;
     right = box->right;

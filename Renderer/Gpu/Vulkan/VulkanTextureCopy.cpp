@@ -16,6 +16,13 @@ VkImageAspectFlags Copy_Aspect(const VulkanFormatInfo& format)
                                                           : VkImageAspectFlags(format.aspect);
 }
 
+// Whether a region from offset to end of a mip of size texels lies on the block grid of a compressed
+// format: starts on it and ends on it or at the mip's edge (Direct3D 11 refuses anything else).
+bool On_Block_Grid(uint64_t offset, uint64_t end, uint32_t size, uint32_t block)
+{
+  return offset % block == 0 && (end % block == 0 || end == size);
+}
+
 } // namespace
 
 Buffer* Gpu::As_Buffer(GpuResource* resource) const
@@ -99,6 +106,8 @@ void Gpu::ResolveSubresource(GpuResource* destination, uint32_t destinationSubre
   Texture* to = As_Texture(destination);
   Texture* from = As_Texture(source);
   if (to == nullptr || from == nullptr || to->Is_Staging() || from->Is_Staging()) return;
+  // A resolve writes single samples (Direct3D 11 refuses a multisampled destination).
+  if (to->Samples() != VK_SAMPLE_COUNT_1_BIT) return;
   if (from->Samples() == VK_SAMPLE_COUNT_1_BIT) {
     Copy_Texture_Region(*to, destinationSubresource, 0, 0, *from, sourceSubresource, nullptr);
     return;
@@ -131,6 +140,19 @@ void Gpu::Copy_Texture_Region(Texture& destination, uint32_t d, uint32_t x, uint
   if (from.bytesPerBlock != to.bytesPerBlock || from.blockSize != to.blockSize) return;
   // Within one subresource the two regions must not overlap (undefined in both APIs).
   if (&source == &destination && s == d && x < right && left < x + width && y < bottom && top < y + height) return;
+  const uint32_t blockSize = from.blockSize;
+  if (blockSize > 1 &&
+      !(On_Block_Grid(left, right, source.Mip_Width(sourceMip), blockSize) &&
+        On_Block_Grid(top, bottom, source.Mip_Height(sourceMip), blockSize) &&
+        On_Block_Grid(x, x + width, destination.Mip_Width(destinationMip), blockSize) &&
+        On_Block_Grid(y, y + height, destination.Mip_Height(destinationMip), blockSize))) {
+    return;
+  }
+  // Depth and colour images cannot be copied into each other directly: such a copy (a depth texture
+  // of the R32 or R16 family into its colour sibling, or back) goes through a buffer.
+  const bool depthToColour = !source.Is_Staging() && !destination.Is_Staging() &&
+                             ((from.aspect & VK_IMAGE_ASPECT_DEPTH_BIT) != 0) != ((to.aspect & VK_IMAGE_ASPECT_DEPTH_BIT) != 0);
+  if (depthToColour && Dxgi_Format_Family(source.Desc().Format) != Dxgi_Format_Family(destination.Desc().Format)) return;
   if (!Recording()) return;
 
   Begin_Main_Transfer();
@@ -157,6 +179,30 @@ void Gpu::Copy_Texture_Region(Texture& destination, uint32_t d, uint32_t x, uint
     return;
   }
   const VkExtent3D extent = {static_cast<uint32_t>(width), static_cast<uint32_t>(height), 1};
+  if (depthToColour) {
+    BufferMemory between;
+    if (!Create_Buffer_Memory(width * height * blockBytes, VK_BUFFER_USAGE_TRANSFER_SRC_BIT | VK_BUFFER_USAGE_TRANSFER_DST_BIT,
+                              false, false, &between)) {
+      return;
+    }
+    // Freed once this frame has run.
+    Defer_Destroy(VK_OBJECT_TYPE_BUFFER, reinterpret_cast<uint64_t>(between.buffer), between.allocation);
+    VkBufferImageCopy region = {};
+    region.imageSubresource = {Copy_Aspect(from), sourceMip, s / source.Desc().MipLevels, 1};
+    region.imageOffset = {static_cast<int32_t>(left), static_cast<int32_t>(top), 0};
+    region.imageExtent = extent;
+    Transition_Texture(source, commands, VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL);
+    vkCmdCopyImageToBuffer(commands, source.Image(), VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL, between.buffer, 1, &region);
+    Full_Barrier(commands);
+    region.imageSubresource = {Copy_Aspect(to), destinationMip, d / destination.Desc().MipLevels, 1};
+    region.imageOffset = {static_cast<int32_t>(x), static_cast<int32_t>(y), 0};
+    Transition_Texture(destination, commands, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL);
+    vkCmdCopyBufferToImage(commands, between.buffer, destination.Image(), VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, 1,
+                           &region);
+    Transition_Texture(source, commands, source.Resting_Layout());
+    Transition_Texture(destination, commands, destination.Resting_Layout());
+    return;
+  }
   if (!source.Is_Staging() && !destination.Is_Staging()) {
     // Two subresources of one image: the image's one tracked layout must suit both sides.
     const bool sameImage = &source == &destination;

@@ -34,6 +34,25 @@ void Set_Slices(ViewRange& range, const Texture& texture, uint32_t first, uint32
                          : count;
 }
 
+// The range of a render-target or depth-stencil view description (one mip), given the dimension
+// numbers of its kind.
+template <class Desc>
+ViewRange Target_View_Range(const Texture& texture, const Desc* desc, uint32_t plain, uint32_t array, uint32_t multisampledArray)
+{
+  ViewRange range;
+  range.mipCount = 1;
+  if (desc == nullptr) return range;
+  range.format = desc->Format;
+  if (desc->ViewDimension == plain) range.firstMip = desc->Texture2D.MipSlice;
+  if (desc->ViewDimension == array) {
+    range.firstMip = desc->Texture2DArray.MipSlice;
+    Set_Slices(range, texture, desc->Texture2DArray.FirstArraySlice, desc->Texture2DArray.ArraySize);
+  } else if (desc->ViewDimension == multisampledArray) {
+    Set_Slices(range, texture, desc->Texture2DMSArray.FirstArraySlice, desc->Texture2DMSArray.ArraySize);
+  }
+  return range;
+}
+
 template <class Interface>
 HRESULT Make_View(Gpu& gpu, Texture& texture, VkFormat format, const VkComponentMapping& swizzle,
                   VkImageAspectFlags aspect, uint32_t firstMip, uint32_t mipCount, Interface** out)
@@ -132,18 +151,8 @@ HRESULT Gpu::CreateRenderTargetView(GpuResource* resource, const GPU_RENDER_TARG
   if (texture == nullptr || (texture->Desc().BindFlags & D3D11_BIND_RENDER_TARGET) == 0) return E_INVALIDARG;
   if (out == nullptr) return S_FALSE;
   *out = nullptr;
-  ViewRange range;
-  range.mipCount = 1;
-  if (desc != nullptr) {
-    range.format = desc->Format;
-    if (desc->ViewDimension == RTV_DIMENSION_TEXTURE2D) range.firstMip = desc->Texture2D.MipSlice;
-    if (desc->ViewDimension == RTV_DIMENSION_TEXTURE2DARRAY) {
-      range.firstMip = desc->Texture2DArray.MipSlice;
-      Set_Slices(range, *texture, desc->Texture2DArray.FirstArraySlice, desc->Texture2DArray.ArraySize);
-    } else if (desc->ViewDimension == RTV_DIMENSION_TEXTURE2DMSARRAY) {
-      Set_Slices(range, *texture, desc->Texture2DMSArray.FirstArraySlice, desc->Texture2DMSArray.ArraySize);
-    }
-  }
+  const ViewRange range = Target_View_Range(*texture, desc, RTV_DIMENSION_TEXTURE2D, RTV_DIMENSION_TEXTURE2DARRAY,
+                                            RTV_DIMENSION_TEXTURE2DMSARRAY);
   if (!Check_View_Range(*texture, range)) return E_INVALIDARG;
   const uint32_t mip = desc != nullptr && desc->ViewDimension == RTV_DIMENSION_TEXTURE2D ? desc->Texture2D.MipSlice : 0;
   return Make_View(*this, *texture, static_cast<VkFormat>(texture->Format().format), VkComponentMapping{},
@@ -157,18 +166,8 @@ HRESULT Gpu::CreateDepthStencilView(GpuResource* resource, const GPU_DEPTH_STENC
   if (texture == nullptr || (texture->Desc().BindFlags & D3D11_BIND_DEPTH_STENCIL) == 0) return E_INVALIDARG;
   if (out == nullptr) return S_FALSE;
   *out = nullptr;
-  ViewRange range;
-  range.mipCount = 1;
-  if (desc != nullptr) {
-    range.format = desc->Format;
-    if (desc->ViewDimension == DSV_DIMENSION_TEXTURE2D) range.firstMip = desc->Texture2D.MipSlice;
-    if (desc->ViewDimension == DSV_DIMENSION_TEXTURE2DARRAY) {
-      range.firstMip = desc->Texture2DArray.MipSlice;
-      Set_Slices(range, *texture, desc->Texture2DArray.FirstArraySlice, desc->Texture2DArray.ArraySize);
-    } else if (desc->ViewDimension == DSV_DIMENSION_TEXTURE2DMSARRAY) {
-      Set_Slices(range, *texture, desc->Texture2DMSArray.FirstArraySlice, desc->Texture2DMSArray.ArraySize);
-    }
-  }
+  const ViewRange range = Target_View_Range(*texture, desc, DSV_DIMENSION_TEXTURE2D, DSV_DIMENSION_TEXTURE2DARRAY,
+                                            DSV_DIMENSION_TEXTURE2DMSARRAY);
   if (!Check_View_Range(*texture, range)) return E_INVALIDARG;
   const uint32_t mip = desc != nullptr && desc->ViewDimension == DSV_DIMENSION_TEXTURE2D ? desc->Texture2D.MipSlice : 0;
   return Make_View(*this, *texture, static_cast<VkFormat>(texture->Format().format), VkComponentMapping{},

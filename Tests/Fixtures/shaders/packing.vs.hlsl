@@ -1,6 +1,6 @@
-// One constant buffer with each packing case the render core's structs rely on, and one for each
-// case where the compiler's offsets differ from Direct3D's packing: a member after an array, after a
-// matrix with fewer than four rows or after a struct does not share the previous register.
+// One constant buffer with each packing case the render core's structs rely on, and one for each case
+// where Direct3D's packing differs from the std140 rules: a member after an array or after a matrix
+// with fewer than four rows shares their last register; a member after a struct does not.
 struct LightRecord
 {
   float3 direction;
@@ -31,19 +31,19 @@ struct DirectionRecord
 
 cbuffer AfterArray : register(b3)
 {
-  float values[3];      // Direct3D: the next member packs behind the last element (36); here: 48
+  float values[3];      // the next member packs behind the last element (36); std140: 48
   float afterArray;
 };
 
 cbuffer AfterMatrix : register(b4)
 {
-  float3x3 basis;       // Direct3D: the next member packs behind the last column (44); here: 48
+  float3x3 basis;       // the next member packs behind the last column (44); std140: 48
   float afterMatrix;
 };
 
 cbuffer AfterStruct : register(b5)
 {
-  DirectionRecord record; // Direct3D: the next member packs behind the struct (12); here: 16
+  DirectionRecord record; // a struct fills its last register: the next member starts at 16
   float afterStruct;
 };
 

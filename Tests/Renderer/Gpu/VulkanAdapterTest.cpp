@@ -20,7 +20,7 @@ VulkanAdapterInfo Usable(const char* name, uint32_t type, uint64_t memory)
   info.deviceLocalMemory = memory;
   info.hasSwapchain = info.presentsToWindows = info.dynamicRendering = info.synchronization2 = true;
   info.tessellationShader = info.samplerAnisotropy = info.textureCompressionBC = true;
-  info.depthClamp = info.depthBiasClamp = info.colorTarget = info.depthD32S8 = true;
+  info.depthClamp = info.depthBiasClamp = info.colorTarget = info.depthD32S8 = info.scalarBlockLayout = true;
   return info;
 }
 
@@ -71,6 +71,9 @@ TEST(VulkanChooseDevice, RequirementBitsFollowTheFields)
   EXPECT_EQ(vkdev::Requirement_Mask(info), (1u << 0) | (1u << 2));
   info.depthD24S8 = false;
   EXPECT_EQ(vkdev::Requirement_Mask(info), (1u << 0) | (1u << 2) | (1u << 11));
+  info.scalarBlockLayout = false;
+  EXPECT_EQ(vkdev::Requirement_Mask(info), (1u << 0) | (1u << 2) | (1u << 11) | (1u << 12));
+  EXPECT_STREQ(vkdev::Requirement_Text(12), "scalarBlockLayout");
   info.apiVersion = VK_MAKE_API_VERSION(0, 2, 0, 0);
   EXPECT_EQ(vkdev::Requirement_Mask(info) & 1u, 0u);
 }
@@ -95,7 +98,7 @@ TEST(VulkanProbeChoice, OnlyTheFirstEightDevicesAreDescribed)
   EXPECT_STREQ(reason, "no Vulkan device");
 }
 
-TEST(VulkanProbeChoice, EverythingLackingListsTwelveTextsCutAt200Bytes)
+TEST(VulkanProbeChoice, EverythingLackingListsEveryTextCutAt200Bytes)
 {
   std::string all;
   for (uint32_t bit = 0; bit < vkdev::VULKAN_REQUIREMENT_COUNT; ++bit) {
@@ -106,7 +109,7 @@ TEST(VulkanProbeChoice, EverythingLackingListsTwelveTextsCutAt200Bytes)
 
   char text[200];
   std::memset(text, 'x', sizeof(text));
-  vkdev::Format_Missing_Requirements(0xFFF, text, sizeof(text));
+  vkdev::Format_Missing_Requirements((1u << vkdev::VULKAN_REQUIREMENT_COUNT) - 1, text, sizeof(text));
   EXPECT_EQ(text[199], '\0');
   EXPECT_EQ(std::string(text), all.substr(0, 199));
 

@@ -122,3 +122,63 @@ TEST_F(VulkanGpuLayout, TwelveByteTexelsUploadAtTexelMultiples)
 }
 
 } // namespace
+
+namespace {
+
+// Copies the two APIs disagree on: a depth texture copied into its R32_FLOAT sibling goes through a
+// buffer and arrives; a resolve into a multisampled texture and compressed updates and copies off the
+// 4 × 4 block grid are refused, as Direct3D 11 refuses them (the validation layer would report the
+// invalid Vulkan call each of them otherwise makes).
+TEST_F(VulkanGpuLayout, CopiesTheTwoApisDisagreeOn)
+{
+  GpuRef<GpuTexture2D> depth = GpuTest::Make_Texture(Gpu(), 4, 2, DXGI_FORMAT_R32_TYPELESS, D3D11_USAGE_DEFAULT,
+                                                     D3D11_BIND_DEPTH_STENCIL | D3D11_BIND_SHADER_RESOURCE);
+  ASSERT_TRUE(depth);
+  GPU_DEPTH_STENCIL_VIEW_DESC depthViewDesc = {};
+  depthViewDesc.Format = DXGI_FORMAT_D32_FLOAT;
+  depthViewDesc.ViewDimension = 3;
+  GpuRef<GpuDepthStencilView> depthView;
+  ASSERT_EQ(Gpu().CreateDepthStencilView(depth.Get(), &depthViewDesc, depthView.Put()), S_OK);
+  Gpu().ClearDepthStencilView(depthView.Get(), 1, 0.375f, 0);
+  GpuRef<GpuTexture2D> colour = GpuTest::Make_Texture(Gpu(), 4, 2, DXGI_FORMAT_R32_FLOAT, D3D11_USAGE_DEFAULT,
+                                                      D3D11_BIND_SHADER_RESOURCE);
+  ASSERT_TRUE(colour);
+  Gpu().CopyResource(colour.Get(), depth.Get());
+  const std::vector<uint8_t> depths = GpuTest::Read_Texture(Gpu(), colour.Get(), 0, 16);
+  ASSERT_EQ(depths.size(), 32u);
+  for (size_t i = 0; i < depths.size(); i += 4) {
+    float value = 0;
+    std::memcpy(&value, &depths[i], 4);
+    EXPECT_EQ(value, 0.375f) << i / 4;
+  }
+
+  // Resolve into a multisampled texture: nothing happens.
+  const uint32_t target = D3D11_BIND_RENDER_TARGET;
+  GpuRef<GpuTexture2D> samples = GpuTest::Make_Texture(Gpu(), 4, 4, DXGI_FORMAT_R8G8B8A8_UNORM, D3D11_USAGE_DEFAULT, target, 4);
+  GpuRef<GpuTexture2D> moreSamples = GpuTest::Make_Texture(Gpu(), 4, 4, DXGI_FORMAT_R8G8B8A8_UNORM, D3D11_USAGE_DEFAULT, target, 4);
+  ASSERT_TRUE(samples && moreSamples);
+  Gpu().ResolveSubresource(moreSamples.Get(), 0, samples.Get(), 0, DXGI_FORMAT_R8G8B8A8_UNORM);
+
+  // BC1 8 × 8: a box off the block grid is refused; one on it, or ending at the edge, is written.
+  GpuRef<GpuTexture2D> bc1 = GpuTest::Make_Texture(Gpu(), 8, 8, DXGI_FORMAT_BC1_UNORM, D3D11_USAGE_DEFAULT,
+                                                   D3D11_BIND_SHADER_RESOURCE);
+  ASSERT_TRUE(bc1);
+  const std::vector<uint8_t> block(8, 0x5A);
+  const GPU_BOX offGrid = {2, 0, 0, 6, 4, 1};
+  Gpu().UpdateSubresource(bc1.Get(), 0, &offGrid, block.data(), 8, 0);
+  EXPECT_EQ(GpuTest::Read_Texture(Gpu(), bc1.Get(), 0, 16), std::vector<uint8_t>(32, 0));
+  const GPU_BOX onGrid = {4, 4, 0, 8, 8, 1};
+  Gpu().UpdateSubresource(bc1.Get(), 0, &onGrid, block.data(), 8, 0);
+  std::vector<uint8_t> expected(32, 0);
+  std::memcpy(&expected[16 + 8], block.data(), 8); // block row 1, block column 1
+  EXPECT_EQ(GpuTest::Read_Texture(Gpu(), bc1.Get(), 0, 16), expected);
+  GpuRef<GpuTexture2D> other = GpuTest::Make_Texture(Gpu(), 8, 8, DXGI_FORMAT_BC1_UNORM, D3D11_USAGE_DEFAULT,
+                                                     D3D11_BIND_SHADER_RESOURCE);
+  const GPU_BOX copyOffGrid = {4, 4, 0, 8, 8, 1};
+  Gpu().CopySubresourceRegion(other.Get(), 0, 2, 0, 0, bc1.Get(), 0, &copyOffGrid);
+  EXPECT_EQ(GpuTest::Read_Texture(Gpu(), other.Get(), 0, 16), std::vector<uint8_t>(32, 0));
+  Gpu().CopySubresourceRegion(other.Get(), 0, 4, 4, 0, bc1.Get(), 0, &copyOffGrid);
+  EXPECT_EQ(GpuTest::Read_Texture(Gpu(), other.Get(), 0, 16), expected);
+}
+
+} // namespace

@@ -52,7 +52,7 @@ struct PackingConstants {
   uint32_t count;
 };
 
-// Direct3D's packing of the three divergent buffers: the check must flag the member after each.
+// Direct3D's packing of the buffers whose members follow an array, a matrix and a struct.
 struct AfterArrayD3D {
   float values[9]; // elements at 0, 16, 32
   float afterArray;
@@ -62,7 +62,9 @@ struct AfterMatrixD3D {
   float afterMatrix;
 };
 struct AfterStructD3D {
-  float record[3];
+  struct alignas(16) {
+    float direction[3];
+  } record; // a struct fills its last register
   float afterStruct;
 };
 
@@ -109,6 +111,23 @@ protected:
     ASSERT_TRUE(vkdev::Load_Shader_Compiler(reason, sizeof(reason))) << reason;
   }
 
+  // The blocks of a vertex shader compiled from source, or none when it does not compile.
+  std::map<std::string, SpirvBlockLayout> Compile_Blocks(const std::string& source)
+  {
+    GpuRef<GpuBlob> code;
+    GpuRef<GpuBlob> errors;
+    const HRESULT result = vkdev::Compile_Hlsl_Shader(source.data(), source.size(), "table.hlsl", nullptr, nullptr,
+                                                      "main", "vs_5_0", vkdev::HLSL_COMPILE_OPTIMIZATION_LEVEL3,
+                                                      code.Put(), errors.Put());
+    EXPECT_EQ(result, S_OK) << (errors ? static_cast<const char*>(errors->GetBufferPointer()) : "");
+    if (!code) return {};
+    const auto* first = static_cast<const uint32_t*>(code->GetBufferPointer());
+    const std::vector<uint32_t> words(first, first + code->GetBufferSize() / 4);
+    char message[256] = {};
+    EXPECT_TRUE(vkdev::Validate_Spirv(words.data(), words.size(), message, sizeof(message))) << message;
+    return Read_Spirv_Block_Layouts(words);
+  }
+
   std::map<std::string, SpirvBlockLayout> Blocks_Of(const char* file, const char* target)
   {
     FixtureShaderInclude include(ORVANE_HLSL_FIXTURES);
@@ -137,7 +156,7 @@ TEST_F(ConstantBufferLayout, CompiledBlocksMatchTheStructsTheRendererFills)
   }
 }
 
-TEST_F(ConstantBufferLayout, MembersBehindArraysMatricesAndStructsStartANewRegister)
+TEST_F(ConstantBufferLayout, MembersBehindArraysAndMatricesShareTheirLastRegister)
 {
   const auto blocks = Blocks_Of("packing.vs.hlsl", "vs_5_0");
   const LayoutRow direct3D[] = {
@@ -148,12 +167,99 @@ TEST_F(ConstantBufferLayout, MembersBehindArraysMatricesAndStructsStartANewRegis
       {"", "", "AfterStruct", sizeof(AfterStructD3D),
        {LAYOUT_MEMBER(AfterStructD3D, record), LAYOUT_MEMBER(AfterStructD3D, afterStruct)}},
   };
-  const std::vector<std::string> expected[] = {
-      {"afterArray: offset 48 vs 36"}, {"afterMatrix: offset 48 vs 44"}, {"afterStruct: offset 16 vs 12"}};
-  for (size_t i = 0; i < std::size(direct3D); ++i) {
-    auto block = blocks.find(direct3D[i].block);
-    ASSERT_NE(block, blocks.end()) << direct3D[i].block;
-    EXPECT_EQ(Layout_Differences(block->second, direct3D[i]), expected[i]) << direct3D[i].block;
+  for (const LayoutRow& row : direct3D) {
+    auto block = blocks.find(row.block);
+    ASSERT_NE(block, blocks.end()) << row.block;
+    EXPECT_EQ(Layout_Differences(block->second, row), std::vector<std::string>{}) << row.block;
+  }
+}
+
+// Direct3D's packing, member by member: offsets and the bytes each member covers, as reflected from
+// the compiled module (which the validator accepts under the scalar block layout).
+TEST_F(ConstantBufferLayout, ConstantBuffersPackAsDirect3DPacksThem)
+{
+  struct Expected {
+    const char* name;
+    uint32_t offset;
+    uint32_t footprint;
+  };
+  struct Case {
+    const char* declarations; // before the buffer
+    const char* members;
+    std::vector<Expected> layout;
+  } const cases[] = {
+      // Where std140 padding would differ.
+      {"", "float a[2]; float x;", {{"a", 0, 20}, {"x", 20, 4}}},
+      {"", "float3x3 m; float x;", {{"m", 0, 44}, {"x", 44, 4}}},
+      {"", "row_major float2x3 m; float4 x;", {{"m", 0, 28}, {"x", 32, 16}}},
+      {"struct S { float w[2]; float tail; };", "S s; float x;", {{"s", 0, 24}, {"x", 32, 4}}},
+      {"struct S { float w[2]; float tail; };", "S list[2]; float x;", {{"list", 0, 56}, {"x", 64, 4}}},
+      {"", "float2 a[3]; float2 b;", {{"a", 0, 40}, {"b", 40, 8}}},
+      // Where it already agreed.
+      {"", "float4 a[2]; float x;", {{"a", 0, 32}, {"x", 32, 4}}},
+      {"", "float4x4 m; float x;", {{"m", 0, 64}, {"x", 64, 4}}},
+      {"", "float4x3 m; float x;", {{"m", 0, 48}, {"x", 48, 4}}},
+      {"", "row_major float4x4 m; float x;", {{"m", 0, 64}, {"x", 64, 4}}},
+      {"", "row_major float3x4 m; float x;", {{"m", 0, 48}, {"x", 48, 4}}},
+      {"struct T { float3 d; };", "T t; float x;", {{"t", 0, 12}, {"x", 16, 4}}},
+      {"", "float3 a; float2 b; float c; float x; float3 y;",
+       {{"a", 0, 12}, {"b", 16, 8}, {"c", 24, 4}, {"x", 28, 4}, {"y", 32, 12}}},
+      {"", "float2 p; float3 q; float r;", {{"p", 0, 8}, {"q", 16, 12}, {"r", 28, 4}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.members);
+    std::string source = std::string(c.declarations) + "\ncbuffer Table : register(b0) { " + c.members +
+                         " };\nfloat4 main(float4 p : POSITION) : SV_Position { return p * " + c.layout.back().name +
+                         ".xxxx; }\n";
+    const auto blocks = Compile_Blocks(source);
+    auto block = blocks.find("Table");
+    ASSERT_NE(block, blocks.end());
+    ASSERT_EQ(block->second.members.size(), c.layout.size());
+    for (size_t i = 0; i < c.layout.size(); ++i) {
+      EXPECT_EQ(block->second.members[i].name, c.layout[i].name);
+      EXPECT_EQ(block->second.members[i].offset, c.layout[i].offset) << c.layout[i].name;
+      EXPECT_EQ(block->second.members[i].footprint, c.layout[i].footprint) << c.layout[i].name;
+    }
+  }
+}
+
+// Layouts SPIR-V cannot hold are a clear compile error naming the member, never an invalid module: a
+// matrix of one row or one column has no SPIR-V form, and a member inside the last register of a
+// row_major matrix of fewer than four columns overlaps it for the validator. Registers outside the
+// renderer's fixed ranges are a compile error naming the register.
+TEST_F(ConstantBufferLayout, LayoutsSpirvCannotHoldAreRefusedByName)
+{
+  const struct {
+    const char* declarations;
+    const char* members;
+    const char* use;
+    const char* message;
+  } cases[] = {
+      {"", "float1x4 r; float x;", "x", "'r': matrices of one row or one column (1xN, Nx1) are not supported"},
+      {"", "float4x1 r; float x;", "x", "'r': matrices of one row or one column (1xN, Nx1) are not supported"},
+      {"", "float1x1 r; float x;", "x", "'r': matrices of one row or one column (1xN, Nx1) are not supported"},
+      {"", "row_major float2x3 r; float x;", "x",
+       "'x' would share the last register of the row_major matrix 'r' before it"},
+      // Registers outside the fixed layout: no such binding, or another kind's.
+      {"cbuffer Far : register(b14) { float far; };", "float x;", "x * far",
+       "register(b14) of 'Far' is outside b0-b13, the registers the renderer binds"},
+      {"Texture2D tex : register(t16); SamplerState smp : register(s0);", "float x;",
+       "tex.SampleLevel(smp, p.xy, 0) * x", "register(t16) of 'tex' is outside t0-t15"},
+      {"Texture2D tex : register(t0); SamplerState smp : register(s16);", "float x;",
+       "tex.SampleLevel(smp, p.xy, 0) * x", "register(s16) of 'smp' is outside s0-s15"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.members);
+    const std::string source = std::string(c.declarations) + "\ncbuffer Table : register(b0) { " + c.members +
+                               " };\nfloat4 main(float4 p : POSITION) : SV_Position { return p * " + c.use + "; }\n";
+    GpuRef<GpuBlob> code, errors;
+    EXPECT_NE(vkdev::Compile_Hlsl_Shader(source.data(), source.size(), "table.hlsl", nullptr, nullptr, "main", "vs_5_0", 0,
+                                         code.Put(), errors.Put()),
+              S_OK);
+    EXPECT_FALSE(code);
+    ASSERT_TRUE(errors);
+    const std::string text(static_cast<const char*>(errors->GetBufferPointer()), errors->GetBufferSize());
+    EXPECT_NE(text.find(c.message), std::string::npos) << text;
   }
 }
 

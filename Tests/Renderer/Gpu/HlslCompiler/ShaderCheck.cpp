@@ -74,7 +74,7 @@ bool Run_Spirv_Val(const std::string& validator, const std::string& folder, cons
   }
   std::string error;
   const std::optional<int> process =
-      Os::spawnProcess(validator, {"spirv-val", "--target-env", "vulkan1.3", path}, &error);
+      Os::spawnProcess(validator, {"spirv-val", "--target-env", "vulkan1.3", "--scalar-block-layout", path}, &error);
   if (!process) {
     std::printf("  %s: spirv-val not started: %s\n", label.c_str(), error.c_str());
     return false;

@@ -39,6 +39,7 @@ TEST(SpirvReflect, RejectsModulesThatAreMalformedOrOutsideTheLayout)
       {"word count 0", zeroCount},
       {"a resource in set 1", SpirvModuleBuilder().Resource(7, SPV_UNIFORM, 1, 0).words},
       {"a sampler at binding 48", SpirvModuleBuilder().Resource(7, SPV_UNIFORM_CONSTANT, 0, 48).words},
+      {"a constant buffer at binding 14", SpirvModuleBuilder().Resource(7, SPV_UNIFORM, 0, 14).words},
       {"33 outputs", Many_Interface_Variables(SPV_OUTPUT, 33).words},
       {"33 inputs", Many_Interface_Variables(SPV_INPUT, 33).words},
   };
@@ -229,6 +230,21 @@ TEST(SpirvReflect, InputLocationsFollowThePreviousStageBySemantic)
   std::vector<uint32_t> unchanged = matching.words;
   EXPECT_FALSE(vkdev::PatchInputLocations(unchanged, matchingReflection, vertexReflection));
   EXPECT_EQ(unchanged, matching.words);
+
+  // An input without an output keeps its location only while no moved input takes it.
+  SpirvModuleBuilder crowded;
+  crowded.Interface(31, SPV_INPUT, 0, "NORMAL0")  // unmatched, but TEXCOORD0 moves onto 0
+      .Interface(32, SPV_INPUT, 2, "TEXCOORD0")
+      .Interface(33, SPV_INPUT, 1, "BINORMAL0")    // unmatched, but COLOR0 moves onto 1
+      .Interface(34, SPV_INPUT, 5, "COLOR0");
+  SpirvReflection crowdedReflection;
+  ASSERT_TRUE(ReflectSpirv(crowded.words, 1, &crowdedReflection));
+  std::vector<uint32_t> relinked = crowded.words;
+  EXPECT_TRUE(vkdev::PatchInputLocations(relinked, crowdedReflection, vertexReflection));
+  EXPECT_EQ(Location_Of(relinked, 32), 0);
+  EXPECT_EQ(Location_Of(relinked, 34), 1);
+  EXPECT_EQ(Location_Of(relinked, 31), 2) << "the lowest location no input has";
+  EXPECT_EQ(Location_Of(relinked, 33), 3);
 }
 
 } // namespace

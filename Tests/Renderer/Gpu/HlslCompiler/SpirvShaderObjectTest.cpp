@@ -253,9 +253,16 @@ TEST_F(SpirvShaderObject, CreationValidatesCompiledCodeAndLinkedModulesStayValid
   EXPECT_EQ(vkdev::Create_Pixel_Shader(device, damaged.data(), damaged.size() * 4, rejected.Put()), E_INVALIDARG);
   EXPECT_EQ(modules.created.size(), before) << "nothing reaches the driver";
 
+  GpuRef<GpuVertexShader> otherVertex;
+  ASSERT_EQ(vkdev::Create_Vertex_Shader(device, vertexCode.data(), vertexCode.size() * 4, otherVertex.Put()), S_OK);
   vkdev::Unload_Shader_Compiler();
   EXPECT_EQ(vkdev::Create_Pixel_Shader(device, pixelCode.data(), pixelCode.size() * 4, rejected.Put()), E_INVALIDARG)
       << "without the library nothing can be validated";
+  const size_t beforeLinking = modules.created.size();
+  EXPECT_EQ(vkdev::GetLinkedModule(*vkdev::Shader_Base_Of(pixel.Get()), vkdev::Shader_Base_Of(otherVertex.Get())),
+            VK_NULL_HANDLE)
+      << "a linked module is validated like any other";
+  EXPECT_EQ(modules.created.size(), beforeLinking);
 }
 
 } // namespace
