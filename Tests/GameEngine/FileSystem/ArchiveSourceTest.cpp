@@ -50,6 +50,7 @@ TEST(BigSource, RefusesEveryBrokenRule)
     struct Case {
         const char* what;
         std::string bytes;
+        const char* reason;
     };
     std::string big4 = BIG_FIXTURE;
     big4[3] = '4';
@@ -64,20 +65,20 @@ TEST(BigSource, RefusesEveryBrokenRule)
     const std::string escaping = Tests::makeBig({{"..\\..\\etc\\passwd", "x"}});
     const std::string rooted = Tests::makeBig({{"\\Data\\a.ini", "x"}});
     const Case cases[] = {
-        {"magic BIG4", big4},
-        {"magic BIGf", lowerF},
-        {"count above (size - 16) / 9", countThree},
-        {"entry past the end", pastEnd},
-        {"name of 260 bytes", longName},
-        {"directory cut short", BIG_FIXTURE.substr(0, 30)},
-        {"shorter than the header", "BIGF"},
-        {"name leaving the game folder", escaping},
-        {"rooted name", rooted},
+        {"magic BIG4", big4, "not a BIGF archive"},
+        {"magic BIGf", lowerF, "not a BIGF archive"},
+        {"count above (size - 16) / 9", countThree, "entry count larger than the file allows"},
+        {"entry past the end", pastEnd, "entry Data\\INI\\A.ini passes the end of the file"},
+        {"name of 260 bytes", longName, "entry name longer than 259 bytes"},
+        {"directory cut short", BIG_FIXTURE.substr(0, 30), "directory ends early"},
+        {"shorter than the header", "BIGF", "shorter than its header"},
+        {"name leaving the game folder", escaping, "entry name leaves the game folder: ..\\..\\etc\\passwd"},
+        {"rooted name", rooted, "entry name leaves the game folder: \\Data\\a.ini"},
     };
     for (const Case& c : cases) {
         std::string error;
         EXPECT_EQ(mountBig(c.bytes, &error), nullptr) << c.what;
-        EXPECT_FALSE(error.empty()) << c.what;
+        EXPECT_EQ(error, c.reason) << c.what;
     }
     EXPECT_NE(mountBig(longestName), nullptr);
 }

@@ -52,6 +52,18 @@ TEST_F(FileSystemTest, LooseFilesBeatArchivesAndPatchesBeatExpansionBeatsBase)
     ASSERT_TRUE(TheFileSystem->getFileInfo("Data\\INI\\C.ini", info));
     EXPECT_EQ(info.sizeLow, 9u);
     EXPECT_EQ(uint64_t(info.timestampHigh) << 32 | info.timestampLow, *Os::lastWriteFileTime(m_folder.path("INItq.big")));
+
+    // Within one group the first archive in case-insensitive name order wins, whatever the mount
+    // order and the case of the names.
+    const auto mountBig = [this](const char* name, const char* content) {
+        m_archives.mountSource(Engine::Vfs::BigSource::mount(name, std::make_shared<Engine::Vfs::MemoryByteSource>(
+                                                                       Tests::makeBig({{"Data\\INI\\Same.ini", content}}))),
+                               MountGroup::BaseArchive);
+    };
+    mountBig("C.big", "C");
+    mountBig("b.big", "b");
+    mountBig("D.big", "D");
+    EXPECT_EQ(contentOf("Data\\INI\\Same.ini"), "b");
 }
 
 TEST_F(FileSystemTest, MixedCaseFolderTreeResolvesIgnoringCase)
