@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test; then builds the fuzz targets with
-# clang and runs each one briefly. Exits non-zero when anything fails.
+# clang and runs each one for 30 seconds. Exits non-zero when anything fails.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -12,7 +12,6 @@ scripts/build.sh
 # GPU tests need a display: the whole run goes under a virtual X server.
 (cd build && xvfb-run -a -s "-screen 0 640x480x24" ctest --output-on-failure -j"$jobs" --timeout 600)
 
-cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DORVANE_FUZZ=ON > /dev/null
-cmake --build build-fuzz
-(cd build-fuzz && ctest --output-on-failure -j"$jobs" -L fuzz)
+# Every fuzz target with its seed corpus for 30 seconds, as many at once as there are processors;
+# each prints its final coverage line.
+scripts/fuzz.sh 30
