@@ -61,7 +61,9 @@ function(orvane_benchmark name)
 endfunction()
 
 # orvane_fuzz(<name> SOURCES ... DEPS ...)
-# Built only in the clang fuzz build; CTest runs each one for a few seconds (label "fuzz").
+# Built only in the clang fuzz build; CTest runs each one for a few seconds (label "fuzz") with its
+# seed corpus Fuzz/Corpus/<name>/ and dictionary Fuzz/Dictionaries/<name>.dict; scripts/fuzz.sh runs
+# them all for longer.
 function(orvane_fuzz name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
   if(NOT ORVANE_FUZZ OR NOT ARG_SOURCES)
@@ -74,7 +76,14 @@ function(orvane_fuzz name)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} Threads::Threads)
   orvane_engine_flags(${name})
   set_property(GLOBAL APPEND PROPERTY ORVANE_FUZZERS ${name})
+  set(found ${CMAKE_BINARY_DIR}/fuzz-corpus/${name})
+  file(MAKE_DIRECTORY ${found})
+  set(dictionary)
+  if(EXISTS ${CMAKE_SOURCE_DIR}/Fuzz/Dictionaries/${name}.dict)
+    set(dictionary -dict=${CMAKE_SOURCE_DIR}/Fuzz/Dictionaries/${name}.dict)
+  endif()
   add_test(NAME ${name}
-    COMMAND ${name} -max_total_time=15 -timeout=5 -rss_limit_mb=2048 -print_final_stats=0)
+    COMMAND ${name} -max_total_time=15 -timeout=5 -rss_limit_mb=2048 -print_final_stats=0 ${dictionary}
+            ${found} ${CMAKE_SOURCE_DIR}/Fuzz/Corpus/${name})
   set_tests_properties(${name} PROPERTIES LABELS fuzz WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
 endfunction()

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test; runs the unit tests again under
-# the sanitizers; then builds the fuzz targets with clang and runs each one briefly. Exits non-zero when anything fails.
+# the sanitizers; then builds the fuzz targets with clang and runs each one for 30 seconds. Exits
+# non-zero when anything fails.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -21,7 +22,6 @@ cmake --build build-asan
 (cd build-asan && ASAN_OPTIONS=halt_on_error=1:detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
   ctest --output-on-failure -j"$jobs" --timeout 600 -LE gpu)
 
-cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DORVANE_FUZZ=ON > /dev/null
-cmake --build build-fuzz
-(cd build-fuzz && ctest --output-on-failure -j"$jobs" -L fuzz)
+# Every fuzz target with its seed corpus for 30 seconds, as many at once as there are processors;
+# each prints its final coverage line.
+scripts/fuzz.sh 30

@@ -3,7 +3,25 @@
 #include "GameEngine/Common/System/EngineLog.h"
 #include "GameEngine/FileSystem/FileName.h"
 
+#include <algorithm>
+
 namespace Engine::Vfs {
+
+std::string overlappingEntries(std::vector<DataRange>& ranges)
+{
+    std::sort(ranges.begin(), ranges.end(),
+              [](const DataRange& a, const DataRange& b) { return a.begin < b.begin; });
+    const DataRange* reaching = nullptr; // the range reaching furthest so far
+    for (const DataRange& range : ranges) {
+        if (range.begin == range.end)
+            continue;
+        if (reaching != nullptr && range.begin < reaching->end)
+            return "entries " + printableText(reaching->name) + " and " + printableText(range.name) + " share data";
+        if (reaching == nullptr || range.end > reaching->end)
+            reaching = &range;
+    }
+    return {};
+}
 
 const ArchiveEntry* ArchiveSource::findEntry(std::string_view name) const
 {
@@ -23,7 +41,8 @@ void ArchiveSource::addEntry(ArchiveEntry entry)
 
 std::nullptr_t ArchiveSource::refuse(const std::string& archiveName, const std::string& reason, std::string* error)
 {
-    logFormat(LogCategory::IO, LogLevel::Warn, "Archiv abgelehnt: %s (%s)", archiveName.c_str(), reason.c_str());
+    logFormat(LogCategory::IO, LogLevel::Warn, "archive refused: %s (%s)", printableText(archiveName).c_str(),
+              reason.c_str());
     if (error != nullptr)
         *error = reason;
     return nullptr;

@@ -25,6 +25,17 @@ struct ArchiveEntry {
     uint64_t fileTime = 0;   // last-write time, FILETIME
 };
 
+// Bytes [begin, end) of an archive that hold one entry's data.
+struct DataRange {
+    uint64_t begin = 0;
+    uint64_t end = 0;
+    std::string name;
+};
+
+// Empty when no two ranges overlap (empty ranges never do), else "entries <a> and <b> share data"
+// with the names made printable. Sorts `ranges`.
+std::string overlappingEntries(std::vector<DataRange>& ranges);
+
 class ArchiveSource {
 public:
     virtual ~ArchiveSource() = default;

@@ -1,10 +1,14 @@
 #include "GameEngine/FileSystem/BigSource.h"
 
 #include "GameEngine/FileSystem/FileName.h"
+#include "GameEngine/FileSystem/Inflate.h"
 #include "GameEngine/FileSystem/RAMFile.h"
+
+#include "GameEngine/Common/System/EngineLog.h"
 
 #include <cstring>
 #include <new>
+#include <vector>
 
 namespace Engine::Vfs {
 
@@ -27,6 +31,7 @@ std::shared_ptr<BigSource> BigSource::mount(std::string name, std::shared_ptr<co
 
     std::shared_ptr<BigSource> source(new BigSource(std::move(name), bytes));
     ByteCursor cursor(*bytes, 16);
+    std::vector<DataRange> ranges;
     const uint64_t fileTime = bytes->fileTime();
     for (uint32_t i = 0; i < count; ++i) {
         uint32_t offset = 0;
@@ -45,9 +50,10 @@ std::shared_ptr<BigSource> BigSource::mount(std::string name, std::shared_ptr<co
             entryName += static_cast<char>(c);
         }
         if (uint64_t(offset) + size > length)
-            return refuse(source->getName(), "entry " + entryName + " passes the end of the file", error);
+            return refuse(source->getName(), "entry " + printableText(entryName) + " passes the end of the file", error);
         if (!isContainedRelativePath(entryName))
-            return refuse(source->getName(), "entry name leaves the game folder: " + entryName, error);
+            return refuse(source->getName(), "entry name leaves the game folder: " + printableText(entryName), error);
+        ranges.push_back(DataRange{offset, uint64_t(offset) + size, entryName});
         ArchiveEntry entry;
         entry.name = entryName;
         entry.offset = offset;
@@ -56,6 +62,9 @@ std::shared_ptr<BigSource> BigSource::mount(std::string name, std::shared_ptr<co
         entry.fileTime = fileTime;
         source->addEntry(std::move(entry));
     }
+    // Two entries sharing bytes mark a damaged archive.
+    if (const std::string overlap = overlappingEntries(ranges); !overlap.empty())
+        return refuse(source->getName(), overlap, error);
     return source;
 }
 
@@ -66,8 +75,11 @@ std::shared_ptr<BigSource> BigSource::mountFile(const std::string& diskPath, std
 
 File* openStoredEntry(const ByteSource& bytes, const ArchiveEntry& entry, int access)
 {
-    if (entry.size > RAMFile::MAX_SIZE)
+    if (entry.size > MaxInflatedBytes) {
+        logFormat(LogCategory::IO, LogLevel::Error, "archive entry %s cannot be read: larger than 512 MiB",
+                  printableText(entry.name).c_str());
         return nullptr;
+    }
     std::unique_ptr<char[]> data(new (std::nothrow) char[entry.size > 0 ? entry.size : 1]);
     if (!data || !bytes.readAt(entry.offset, data.get(), entry.size))
         return nullptr;

@@ -1,17 +1,16 @@
 #include "GameEngine/FileSystem/CachedFileInputStream.h"
 
+#include "GameEngine/Common/System/EngineLog.h"
 #include "GameEngine/Common/System/ErrorCodes.h"
 #include "GameEngine/FileSystem/ByteSource.h"
 #include "GameEngine/FileSystem/FileSystem.h"
+#include "GameEngine/FileSystem/Inflate.h"
 
 #include <cstring>
 #include <new>
-#include <zlib.h>
 
 namespace {
 constexpr std::size_t TAG_BYTES = 8; // "ZLn\0" and the size
-constexpr uint64_t MAX_ZLIB_RATIO = 1032;
-constexpr uint64_t MAX_UNPACKED = 0x7FFFFFFF;
 } // namespace
 
 bool hasCompressionTag(const char* data, std::size_t bytes)
@@ -19,25 +18,19 @@ bool hasCompressionTag(const char* data, std::size_t bytes)
     return bytes >= TAG_BYTES && data[0] == 'Z' && data[1] == 'L' && data[2] >= '1' && data[2] <= '9' && data[3] == 0;
 }
 
-void unpackTaggedData(const char* data, std::size_t bytes, std::unique_ptr<char[]>& out, std::size_t& outBytes)
+void unpackTaggedData(const char* data, std::size_t bytes, std::unique_ptr<char[]>& out, std::size_t& outBytes,
+                      std::string_view magic)
 {
-    const uint64_t size = Engine::Vfs::loadLittle32(reinterpret_cast<const uint8_t*>(data + 4));
-    const uint64_t packed = bytes - TAG_BYTES;
-    if (size > MAX_UNPACKED || size > packed * MAX_ZLIB_RATIO + 64)
+    const std::size_t size = Engine::Vfs::loadLittle32(reinterpret_cast<const uint8_t*>(data + 4));
+    std::string reason;
+    if (!inflateBounded(data + TAG_BYTES, bytes - TAG_BYTES, size, InflateFormat::Zlib, magic, out, &reason)) {
+        logFormat(LogCategory::IO, LogLevel::Error, "compressed game data refused: %s", reason.c_str());
         throw ERROR_CORRUPT_FILE;
-    std::unique_ptr<char[]> unpacked(new (std::nothrow) char[size > 0 ? size : 1]);
-    if (!unpacked)
-        throw ERROR_CORRUPT_FILE;
-    uLongf produced = static_cast<uLongf>(size);
-    const int result = uncompress(reinterpret_cast<Bytef*>(unpacked.get()), &produced,
-                                  reinterpret_cast<const Bytef*>(data + TAG_BYTES), static_cast<uLong>(packed));
-    if (result != Z_OK || produced != size)
-        throw ERROR_CORRUPT_FILE;
-    out = std::move(unpacked);
-    outBytes = static_cast<std::size_t>(size);
+    }
+    outBytes = size;
 }
 
-bool CachedFileInputStream::adopt(std::unique_ptr<char[]> data, std::size_t bytes)
+bool CachedFileInputStream::adopt(std::unique_ptr<char[]> data, std::size_t bytes, std::string_view magic)
 {
     close();
     if (!data || bytes == 0)
@@ -45,7 +38,7 @@ bool CachedFileInputStream::adopt(std::unique_ptr<char[]> data, std::size_t byte
     if (hasCompressionTag(data.get(), bytes)) {
         std::unique_ptr<char[]> unpacked;
         std::size_t unpackedBytes = 0;
-        unpackTaggedData(data.get(), bytes, unpacked, unpackedBytes);
+        unpackTaggedData(data.get(), bytes, unpacked, unpackedBytes, magic);
         data = std::move(unpacked);
         bytes = unpackedBytes;
     }
@@ -55,7 +48,7 @@ bool CachedFileInputStream::adopt(std::unique_ptr<char[]> data, std::size_t byte
     return true;
 }
 
-bool CachedFileInputStream::open(std::string_view path)
+bool CachedFileInputStream::open(std::string_view path, std::string_view magic)
 {
     close();
     if (TheFileSystem == nullptr)
@@ -65,15 +58,15 @@ bool CachedFileInputStream::open(std::string_view path)
         return false;
     std::size_t bytes = 0;
     std::unique_ptr<char[]> data = file->readEntireAndClose(&bytes);
-    return adopt(std::move(data), bytes);
+    return adopt(std::move(data), bytes, magic);
 }
 
-bool CachedFileInputStream::openBytes(std::string_view bytes)
+bool CachedFileInputStream::openBytes(std::string_view bytes, std::string_view magic)
 {
     std::unique_ptr<char[]> copy(new char[bytes.size() > 0 ? bytes.size() : 1]);
     if (!bytes.empty())
         std::memcpy(copy.get(), bytes.data(), bytes.size());
-    return adopt(std::move(copy), bytes.size());
+    return adopt(std::move(copy), bytes.size(), magic);
 }
 
 void CachedFileInputStream::close()

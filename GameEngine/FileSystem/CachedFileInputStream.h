@@ -12,10 +12,13 @@
 // True when `data` begins with a compression tag and holds the size field.
 bool hasCompressionTag(const char* data, std::size_t bytes);
 
-// Unpacks tagged data into `out` (`outBytes` long). Throws ERROR_CORRUPT_FILE when the stream does
-// not inflate, inflates to another size than the tag says, or says a size beyond what zlib can
-// expand the data to (1,032 : 1) or beyond 2 GiB.
-void unpackTaggedData(const char* data, std::size_t bytes, std::unique_ptr<char[]>& out, std::size_t& outBytes);
+// Unpacks tagged data into `out` (`outBytes` long), in bounded steps (Inflate.h). When `magic` is
+// given, the unpacked data must begin with it, checked before the rest is inflated. Throws
+// ERROR_CORRUPT_FILE (the reason logged) when the stream does not inflate, inflates to another size
+// than the tag says, says a size beyond what zlib can expand the data to (1,032 : 1) or beyond
+// 512 MiB, or begins otherwise than `magic`.
+void unpackTaggedData(const char* data, std::size_t bytes, std::unique_ptr<char[]>& out, std::size_t& outBytes,
+                      std::string_view magic = {});
 
 class CachedFileInputStream {
 public:
@@ -25,10 +28,11 @@ public:
     CachedFileInputStream& operator=(const CachedFileInputStream&) = delete;
 
     // Reads the file through TheFileSystem. False when it cannot be opened or is empty; throws
-    // ERROR_CORRUPT_FILE when its tagged data is damaged.
-    bool open(std::string_view path);
+    // ERROR_CORRUPT_FILE when its tagged data is damaged or (when `magic` is given, "CkMp" for chunk
+    // files) does not begin with `magic`.
+    bool open(std::string_view path, std::string_view magic = {});
     // The same for bytes already in memory (copied).
-    bool openBytes(std::string_view bytes);
+    bool openBytes(std::string_view bytes, std::string_view magic = {});
     // Frees the buffer.
     void close();
 
@@ -43,7 +47,7 @@ public:
     const char* data() const { return m_data.get(); }
 
 private:
-    bool adopt(std::unique_ptr<char[]> data, std::size_t bytes);
+    bool adopt(std::unique_ptr<char[]> data, std::size_t bytes, std::string_view magic);
 
     std::unique_ptr<char[]> m_data;
     std::size_t m_size = 0;

@@ -2,6 +2,7 @@
 
 #include "GameEngine/Common/System/EngineLog.h"
 #include "GameEngine/FileSystem/BigSource.h"
+#include "GameEngine/FileSystem/FileName.h"
 #include "GameEngine/FileSystem/FolderSource.h"
 #include "GameEngine/FileSystem/Mods.h"
 #include "GameEngine/FileSystem/ZipSource.h"
@@ -22,7 +23,7 @@ int mountGameArchives(ArchiveFileSystem& archives, std::string_view gameFolder)
             ++mounted;
         }
     }
-    logFormat(LogCategory::IO, LogLevel::Info, "Archive: %d eingebunden", mounted);
+    logFormat(LogCategory::IO, LogLevel::Info, "archives mounted: %d", mounted);
     return mounted;
 }
 
@@ -44,8 +45,8 @@ void mountContent(ArchiveFileSystem& archives, const ContentMountSettings& setti
         std::string_view name = written.str();
         auto problem = [&](int kind, int number, const std::string& detail) {
             archives.addModProblem(ModProblem{written, kind, number, AsciiString(detail.c_str())});
-            logFormat(LogCategory::IO, LogLevel::Warn, "MOD problem %s %d %d %s", written.str(), kind, number,
-                      detail.c_str());
+            logFormat(LogCategory::IO, LogLevel::Warn, "MOD problem %s %d %d %s", printableText(written.str()).c_str(),
+                      kind, number, printableText(detail).c_str());
         };
 
         std::optional<std::string> diskPath;

@@ -1,9 +1,13 @@
 #include "GameEngine/FileSystem/File.h"
 
+#include "GameEngine/Common/System/EngineLog.h"
+#include "GameEngine/FileSystem/FileName.h"
+#include "GameEngine/FileSystem/Inflate.h"
 #include "GameEngine/FileSystem/RAMFile.h"
 
 #include <climits>
 #include <cstdint>
+#include <new>
 #include <string>
 
 File::~File() = default;
@@ -127,8 +131,16 @@ std::unique_ptr<char[]> File::readEntireAndClose(std::size_t* bytes)
     std::size_t total = 0;
     if (m_open) {
         const unsigned int length = size();
-        if (seek(0, START) == 0) {
-            buffer.reset(new char[length > 0 ? length : 1]);
+        if (length > MaxInflatedBytes) {
+            logFormat(LogCategory::IO, LogLevel::Error, "%s not read: larger than 512 MiB",
+                      printableText(getName().str()).c_str());
+        } else if (seek(0, START) == 0) {
+            buffer.reset(new (std::nothrow) char[length > 0 ? length : 1]);
+            if (!buffer)
+                logFormat(LogCategory::IO, LogLevel::Error, "%s not read: out of memory",
+                          printableText(getName().str()).c_str());
+        }
+        if (buffer) {
             // Text reading may give fewer bytes than the size on the disk.
             int got = 0;
             while (total < length) {

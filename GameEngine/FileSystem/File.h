@@ -72,7 +72,8 @@ public:
     int position();
 
     // A new buffer with the whole file (from the start), the file closed afterwards (and freed when
-    // it is marked delete-on-close). `bytes` receives the size. Null when the content cannot be read.
+    // it is marked delete-on-close). `bytes` receives the size. Null when the content cannot be read,
+    // is larger than MaxInflatedBytes (512 MiB) or memory is refused (each logged).
     virtual std::unique_ptr<char[]> readEntireAndClose(std::size_t* bytes = nullptr);
 
     // Replaces this open file by a RAMFile with its whole content and closes this file (freeing it

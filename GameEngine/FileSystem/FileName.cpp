@@ -17,16 +17,25 @@ std::string fileNameKey(std::string_view name)
 
 int compareFileNames(std::string_view a, std::string_view b)
 {
-    const std::size_t common = a.size() < b.size() ? a.size() : b.size();
-    for (std::size_t i = 0; i < common; ++i) {
+    // The order of fileNameKey: folded characters, a run of separators as one.
+    std::size_t i = 0;
+    std::size_t j = 0;
+    for (;;) {
+        if (i == a.size() || j == b.size())
+            return i == a.size() ? (j == b.size() ? 0 : -1) : 1;
         const auto x = static_cast<unsigned char>(foldFileNameChar(a[i]));
-        const auto y = static_cast<unsigned char>(foldFileNameChar(b[i]));
+        const auto y = static_cast<unsigned char>(foldFileNameChar(b[j]));
         if (x != y)
             return x < y ? -1 : 1;
+        ++i;
+        ++j;
+        if (x == '\\') {
+            while (i < a.size() && foldFileNameChar(a[i]) == '\\')
+                ++i;
+            while (j < b.size() && foldFileNameChar(b[j]) == '\\')
+                ++j;
+        }
     }
-    if (a.size() == b.size())
-        return 0;
-    return a.size() < b.size() ? -1 : 1;
 }
 
 bool isContainedRelativePath(std::string_view name)

@@ -20,7 +20,8 @@ constexpr char foldFileNameChar(char c)
     return c == '/' ? '\\' : Os::asciiLower(c);
 }
 
-// Lower-case folding, '/' as '\', then byte order (bytes above 127 after the ASCII ones).
+// Lower-case folding, '/' as '\', runs of separators as one (the rule of fileNameKey), then byte
+// order (bytes above 127 after the ASCII ones).
 int compareFileNames(std::string_view a, std::string_view b);
 
 struct FilenameLessNoCase {

@@ -1,5 +1,6 @@
 #include "GameEngine/FileSystem/LocalFileSystem.h"
 
+#include "GameEngine/Common/System/EngineLog.h"
 #include "GameEngine/FileSystem/LocalFile.h"
 #include "Platform/Os/NativeFiles.h"
 #include "Platform/Os/PathEncoding.h"
@@ -15,6 +16,29 @@ constexpr int MAX_LISTING_DEPTH = 32;
 bool isRooted(std::string_view name)
 {
     return Os::isRootedPath(name) || Os::hasDriveLetter(name);
+}
+
+// A relative name with a ".." component: it would leave the root, so it resolves nowhere, for
+// reading and writing alike.
+bool leavesRoot(std::string_view name)
+{
+    if (isRooted(name))
+        return false;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i <= name.size(); ++i) {
+        if (i == name.size() || Os::isPathSeparator(name[i])) {
+            if (name.substr(start, i - start) == "..")
+                return true;
+            start = i + 1;
+        }
+    }
+    return false;
+}
+
+void logRefusedWrite(std::string_view name)
+{
+    logFormat(LogCategory::IO, LogLevel::Warn, "not written: %s leaves the game folder",
+              printableText(name).c_str());
 }
 
 } // namespace
@@ -53,6 +77,10 @@ File* LocalFileSystem::openFile(std::string_view name, int access) const
         access |= File::READ;
     std::string path;
     if ((access & File::WRITE) != 0) {
+        if (leavesRoot(name)) {
+            logRefusedWrite(name);
+            return nullptr;
+        }
         path = diskPathForWriting(name);
         const std::string_view folder = Os::parentFolderOf(path);
         if (!folder.empty())
@@ -85,6 +113,10 @@ bool LocalFileSystem::createDirectory(std::string_view path) const
 {
     if (path.empty())
         return false;
+    if (leavesRoot(path)) {
+        logRefusedWrite(path);
+        return false;
+    }
     return Os::createFolders(diskPathForWriting(path));
 }
 

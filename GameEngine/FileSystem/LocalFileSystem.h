@@ -2,7 +2,7 @@
 // LocalFileSystem (TheLocalFileSystem): loose files on the disk. Relative game names resolve below
 // the root folder (the working folder, which is the program's folder, unless a root is given),
 // each component matched ignoring case (folder listings are kept between lookups); names with
-// ".." or a drive letter do not resolve there.
+// ".." or a drive letter do not resolve there, for reading, writing and creating folders alike.
 // Rooted names (the user data folder) are used as disk paths, their existing components matched
 // ignoring case too. '\' and '/' are both separators.
 
@@ -21,7 +21,8 @@ public:
     explicit LocalFileSystem(std::string rootFolder = {});
 
     // Reading: the existing file, or null. WRITE: creates the missing folders of the path and creates
-    // or truncates the file (binary); null when it cannot be created. The file is marked
+    // or truncates the file (binary); null when it cannot be created or a relative name has a ".."
+    // component (logged). The file is marked
     // delete-on-close.
     File* openFile(std::string_view name, int access) const;
 
@@ -29,7 +30,8 @@ public:
     bool doesFileExist(std::string_view name) const;
     bool fileExists(std::string_view name) const { return doesFileExist(name); }
 
-    // Creates the folder and its parents; true when it exists afterwards (an existing folder is fine).
+    // Creates the folder and its parents; true when it exists afterwards (an existing folder is fine);
+    // false for a relative path with a ".." component.
     bool createDirectory(std::string_view path) const;
 
     // Size and last-write time from the disk entry.

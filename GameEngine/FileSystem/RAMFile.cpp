@@ -1,5 +1,7 @@
 #include "GameEngine/FileSystem/RAMFile.h"
 
+#include "GameEngine/FileSystem/Inflate.h"
+
 #include <cstring>
 #include <new>
 
@@ -47,7 +49,7 @@ bool RAMFile::openCopyOf(File& source)
         return false;
     const int here = source.position();
     const unsigned int length = source.size();
-    if (length > MAX_SIZE || source.seek(0, START) != 0)
+    if (length > MAX_SIZE || length > MaxInflatedBytes || source.seek(0, START) != 0)
         return false;
     std::unique_ptr<char[]> copy(new (std::nothrow) char[length > 0 ? length : 1]);
     if (!copy)

@@ -2,6 +2,7 @@
 
 #include "GameEngine/Common/System/EngineLog.h"
 #include "GameEngine/FileSystem/FileName.h"
+#include "GameEngine/FileSystem/Inflate.h"
 #include "GameEngine/FileSystem/RAMFile.h"
 
 #include <chrono>
@@ -19,7 +20,6 @@ constexpr uint32_t LOCAL_SIGNATURE = 0x04034b50;
 constexpr std::size_t END_SIZE = 22;
 constexpr std::size_t CENTRAL_SIZE = 46;
 constexpr std::size_t LOCAL_SIZE = 30;
-constexpr uint64_t MAX_DEFLATE_RATIO = 1032;
 
 } // namespace
 
@@ -82,6 +82,8 @@ std::shared_ptr<ZipSource> ZipSource::mount(std::string name, std::shared_ptr<co
         return refuse(name, "cannot be read", error);
 
     std::shared_ptr<ZipSource> source(new ZipSource(std::move(name), bytes));
+    std::vector<DataRange> ranges;
+    uint64_t totalSize = 0;
     std::size_t at = 0;
     for (uint32_t i = 0; i < entryCount; ++i) {
         if (central.size() - at < CENTRAL_SIZE || loadLittle32(&central[at]) != CENTRAL_SIGNATURE)
@@ -108,12 +110,20 @@ std::shared_ptr<ZipSource> ZipSource::mount(std::string name, std::shared_ptr<co
             continue; // a folder
         const bool zip64 = storedSize == 0xFFFFFFFF || size == 0xFFFFFFFF || localOffset == 0xFFFFFFFF;
         const bool supported = (flags & 1u) == 0 && (method == 0 || method == 8) && !zip64;
-        const bool sizesFit = method == 0 ? storedSize == size
-                                          : uint64_t(size) <= uint64_t(storedSize) * MAX_DEFLATE_RATIO + 64;
-        const bool inside = uint64_t(localOffset) + LOCAL_SIZE + storedSize <= centralOffset;
-        if (!supported || !sizesFit || !inside || size > RAMFile::MAX_SIZE || !isContainedRelativePath(entryName)) {
-            logFormat(LogCategory::IO, LogLevel::Warn, "Archiv %s: Eintrag %s nicht lesbar", source->getName().c_str(),
-                      entryName.c_str());
+        const char* problem = nullptr;
+        if (!supported)
+            problem = "encrypted, ZIP64 or an unsupported method";
+        else if (method == 0 ? storedSize != size : !fitsDeflateRatio(storedSize, size))
+            problem = "its sizes do not fit its method";
+        else if (uint64_t(localOffset) + LOCAL_SIZE + storedSize > centralOffset)
+            problem = "its data lies outside the file";
+        else if (size > MaxInflatedBytes)
+            problem = "larger than 512 MiB";
+        else if (!isContainedRelativePath(entryName))
+            problem = "its name leaves the game folder";
+        if (problem != nullptr) {
+            logFormat(LogCategory::IO, LogLevel::Warn, "archive %s: entry %s left out: %s",
+                      printableText(source->getName()).c_str(), printableText(entryName).c_str(), problem);
             source->countSkipped();
             continue;
         }
@@ -128,8 +138,16 @@ std::shared_ptr<ZipSource> ZipSource::mount(std::string name, std::shared_ptr<co
         entry.crc = crc;
         entry.method = method;
         entry.fileTime = fileTimeFromDos(date, time);
+        ranges.push_back(DataRange{localOffset, uint64_t(localOffset) + LOCAL_SIZE + nameLength + storedSize, entry.name});
+        totalSize += size;
         source->addEntry(std::move(entry));
     }
+    // Entries that share their data would let a small archive claim any amount; together the
+    // entries may expand the file no more than one entry may expand its own data.
+    if (const std::string overlap = overlappingEntries(ranges); !overlap.empty())
+        return refuse(source->getName(), overlap, error);
+    if (!fitsDeflateRatio(length, totalSize))
+        return refuse(source->getName(), "its entries claim more than deflate can expand the file to", error);
     return source;
 }
 
@@ -138,44 +156,44 @@ std::shared_ptr<ZipSource> ZipSource::mountFile(const std::string& diskPath, std
     return mount(diskPath, DiskByteSource::open(diskPath), error);
 }
 
-bool ZipSource::readEntry(const ArchiveEntry& entry, std::unique_ptr<char[]>& data) const
+bool ZipSource::readEntry(const ArchiveEntry& entry, std::unique_ptr<char[]>& data, std::string* reason) const
 {
     uint8_t local[LOCAL_SIZE];
-    if (!m_bytes->readAt(entry.offset, local, LOCAL_SIZE) || loadLittle32(local) != LOCAL_SIGNATURE)
+    if (!m_bytes->readAt(entry.offset, local, LOCAL_SIZE) || loadLittle32(local) != LOCAL_SIGNATURE) {
+        if (reason != nullptr)
+            *reason = "no local header";
         return false;
+    }
+    // The local name and extra field may not push the data past the central directory's bound.
     const uint64_t dataOffset = entry.offset + LOCAL_SIZE + loadLittle16(local + 26) + loadLittle16(local + 28);
     std::unique_ptr<char[]> stored(new (std::nothrow) char[entry.storedSize > 0 ? entry.storedSize : 1]);
-    if (!stored || !m_bytes->readAt(dataOffset, stored.get(), entry.storedSize))
+    if (!stored || !m_bytes->readAt(dataOffset, stored.get(), entry.storedSize)) {
+        if (reason != nullptr)
+            *reason = stored ? "its data passes the end of the file" : "out of memory";
         return false;
+    }
     if (entry.method == 0) {
         data = std::move(stored);
-    } else {
-        data.reset(new (std::nothrow) char[entry.size > 0 ? entry.size : 1]);
-        if (!data)
-            return false;
-        z_stream stream{};
-        if (inflateInit2(&stream, -MAX_WBITS) != Z_OK)
-            return false;
-        stream.next_in = reinterpret_cast<Bytef*>(stored.get());
-        stream.avail_in = entry.storedSize;
-        stream.next_out = reinterpret_cast<Bytef*>(data.get());
-        stream.avail_out = entry.size;
-        const int result = inflate(&stream, Z_FINISH);
-        const uLong produced = stream.total_out;
-        inflateEnd(&stream);
-        if (result != Z_STREAM_END || produced != entry.size)
-            return false;
+    } else if (!inflateBounded(stored.get(), entry.storedSize, entry.size, InflateFormat::RawDeflate, {}, data,
+                               reason)) {
+        return false;
     }
     const uLong crc = crc32(0L, reinterpret_cast<const Bytef*>(data.get()), entry.size);
-    return crc == entry.crc;
+    if (crc != entry.crc) {
+        if (reason != nullptr)
+            *reason = "CRC mismatch";
+        return false;
+    }
+    return true;
 }
 
 File* ZipSource::openEntry(const ArchiveEntry& entry, int access) const
 {
     std::unique_ptr<char[]> data;
-    if (!readEntry(entry, data)) {
-        logFormat(LogCategory::IO, LogLevel::Error, "Archiv %s: Eintrag %s beschaedigt", getName().c_str(),
-                  entry.name.c_str());
+    std::string reason;
+    if (!readEntry(entry, data, &reason)) {
+        logFormat(LogCategory::IO, LogLevel::Error, "archive %s: entry %s cannot be read: %s",
+                  printableText(getName()).c_str(), printableText(entry.name).c_str(), reason.c_str());
         return nullptr;
     }
     RAMFile* file = new RAMFile;

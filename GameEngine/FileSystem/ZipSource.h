@@ -3,9 +3,11 @@
 // 22 + 65,535 bytes). Supported entries: stored (method 0) and deflated (method 8, raw inflate),
 // the CRC-32 checked on every open. Left out at mount and counted (skippedEntryCount): encrypted
 // entries, other methods, ZIP64 markers, names that would leave the game folder, data outside the
-// file, and deflated sizes beyond what deflate can expand to (1,032 : 1). Folder entries (names
-// ending in '/') are ignored. The archive is refused when the end record or the central directory
-// is missing, damaged, split over disks or in ZIP64 form. Entry times come from the DOS date and
+// file, deflated sizes beyond what deflate can expand to (1,032 : 1) and entries above 512 MiB
+// (MaxInflatedBytes). Folder entries (names ending in '/') are ignored. The archive is refused when
+// the end record or the central directory is missing, damaged, split over disks or in ZIP64 form,
+// when two entries' data ranges (local header and stored data) overlap, and when its entries
+// together claim more than deflate can expand the whole file to. Entry times come from the DOS date and
 // time (taken as UTC).
 
 #include "GameEngine/FileSystem/ArchiveSource.h"
@@ -25,8 +27,9 @@ public:
     File* openEntry(const ArchiveEntry& entry, int access) const override;
     std::string archiveDiskPath() const override { return m_bytes->diskPath(); }
 
-    // The entry's bytes (inflated and CRC-checked); false when they are damaged.
-    bool readEntry(const ArchiveEntry& entry, std::unique_ptr<char[]>& data) const;
+    // The entry's bytes (inflated in bounded steps and CRC-checked); false with the reason when they
+    // are damaged.
+    bool readEntry(const ArchiveEntry& entry, std::unique_ptr<char[]>& data, std::string* reason = nullptr) const;
 
 private:
     ZipSource(std::string name, std::shared_ptr<const ByteSource> bytes)

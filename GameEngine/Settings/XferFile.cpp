@@ -1,16 +1,20 @@
 #include "GameEngine/Settings/XferFile.h"
 
+#include "Platform/Os/NativeFiles.h"
+
 #include <sys/stat.h>
 
+// Paths go through the platform's file service: '\' or '/', UTF-8 or Windows-1252 names, existing
+// components matched ignoring case, as for every other file of the engine.
 XferFileHandle createXferFile(const char* path)
 {
-    return XferFileHandle(std::fopen(path, "w+b"));
+    return XferFileHandle(Os::openFileByPath(path, "w+b").release());
 }
 
 XferFileHandle openXferFileForReading(const char* path, int64_t& size)
 {
     size = 0;
-    XferFileHandle file(std::fopen(path, "rb"));
+    XferFileHandle file(Os::openFileByPath(path, "rb").release());
     if (!file) {
         return file;
     }

@@ -11,6 +11,8 @@ struct XferFileCloser {
 };
 using XferFileHandle = std::unique_ptr<std::FILE, XferFileCloser>;
 
+// Paths take the platform's file service (Os::openFileByPath): '\' or '/', UTF-8 or Windows-1252,
+// existing components matched ignoring case.
 // Creates or truncates the file for binary reading and writing; null on failure.
 XferFileHandle createXferFile(const char* path);
 // Opens an existing regular file for binary reading; null on failure or for anything but a

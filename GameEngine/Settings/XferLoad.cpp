@@ -17,6 +17,7 @@ void XferLoad::open(AsciiString path)
         throw XFER_STATUS_ALREADY_OPEN;
     }
     m_identifier = path;
+    m_blockEnds.clear();
     m_file = openXferFileForReading(path.str(), m_fileSize);
     if (!m_file) {
         throw XFER_STATUS_OPEN_FAILED;
@@ -30,6 +31,7 @@ void XferLoad::close()
     }
     m_file.reset();
     m_fileSize = 0;
+    m_blockEnds.clear();
     m_identifier.clear();
 }
 
@@ -42,19 +44,38 @@ int64_t XferLoad::bytesLeft() const
     return position < 0 || position > m_fileSize ? 0 : m_fileSize - position;
 }
 
+int64_t XferLoad::position() const
+{
+    return m_file ? static_cast<int64_t>(ftello(m_file.get())) : 0;
+}
+
+void XferLoad::closePassedBlocks()
+{
+    const int64_t here = position();
+    while (!m_blockEnds.empty() && m_blockEnds.back() <= here)
+        m_blockEnds.pop_back();
+}
+
 int32_t XferLoad::beginBlock()
 {
+    closePassedBlocks();
     XferBlockSize size = 0;
     if (!m_file || std::fread(&size, sizeof(size), 1, m_file.get()) != 1) {
         return 0;
     }
-    if (size < 0 || size > bytesLeft()) {
+    const int64_t start = position();
+    const int64_t room = m_blockEnds.empty() ? bytesLeft() : m_blockEnds.back() - start;
+    if (size < 0 || size > bytesLeft() || size > room) {
         throw XFER_STATUS_READ_FAILED;
     }
+    m_blockEnds.push_back(start + size);
     return size;
 }
 
-void XferLoad::endBlock() {}
+void XferLoad::endBlock()
+{
+    closePassedBlocks();
+}
 
 void XferLoad::skip(int32_t bytes)
 {

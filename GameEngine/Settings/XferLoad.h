@@ -10,6 +10,8 @@
 #include "GameEngine/Settings/Xfer.h"
 #include "GameEngine/Settings/XferFile.h"
 
+#include <vector>
+
 class XferLoad : public Xfer {
 public:
     XferLoad();
@@ -21,8 +23,11 @@ public:
     // Throws XFER_STATUS_NOT_OPEN without a file.
     void close() override;
     // Reads a block's size and returns it; a size field the file ends inside reads as 0. A negative
-    // size, or one larger than the bytes left in the file, throws XFER_STATUS_READ_FAILED.
+    // size, or one larger than the bytes left in the file or in the enclosing block, throws
+    // XFER_STATUS_READ_FAILED.
     int32_t beginBlock() override;
+    // Nothing to read; the blocks the position has reached the end of are closed (they close the
+    // same way when a reader skips a block without calling it).
     void endBlock() override;
     // Steps over bytes; a negative count, or one past the end of the file, throws
     // XFER_STATUS_SKIP_FAILED.
@@ -39,7 +44,13 @@ public:
 private:
     // Bytes between the file position and the end of the file.
     int64_t bytesLeft() const;
+    int64_t position() const;
+    // Forgets the open blocks whose end the file position has reached.
+    void closePassedBlocks();
 
     XferFileHandle m_file;
     int64_t m_fileSize = 0;
+    // File positions where the open blocks end, innermost last; an inner block may not reach past
+    // its enclosing one.
+    std::vector<int64_t> m_blockEnds;
 };

@@ -1,10 +1,10 @@
 #include "Renderer/BaseLib/Thread.h"
 
+#include "GameEngine/Common/System/EngineLog.h"
 #include "Platform/Os/Clock.h"
 #include "Platform/Os/Threads.h"
 
 #include <algorithm>
-#include <cstdio>
 
 void pauseOneMillisecond()
 {
@@ -50,11 +50,12 @@ ThreadClass::~ThreadClass()
 {
     if (!Thread)
         return;
-    if (!Stop()) {
-        // The body still runs on this object: freeing it now would crash, so wait for the end.
-        std::fprintf(stderr, "WARN  thread %s is still running at destruction; waiting for it to end\n", Name.c_str());
-        while (Thread->running())
-            pauseOneMillisecond();
+    if (!Stop(DestructionWaitMs)) {
+        // Waiting on would hang the program (at shutdown, for ever); the body is left detached and
+        // must no longer touch its object.
+        logFormat(LogCategory::Engine, LogLevel::Error,
+                  "thread %s still running %u ms after its object was destroyed; left detached", Name.c_str(),
+                  DestructionWaitMs);
     }
 }
 

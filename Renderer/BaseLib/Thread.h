@@ -66,11 +66,13 @@ private:
 // a positive one raises it where the process may do so.
 //
 // A thread that does not end within Stop's time-out is detached and a warning is logged; it is
-// never killed. Its object must then stay alive: the destructor waits for such a thread to end
-// rather than free the object under a running body. A derived class stops its thread in its own
-// destructor, before its members go away.
+// never killed. The destructor stops the thread with a time-out of DestructionWaitMs; a body still
+// running then is left detached with an engine-log error, and must not touch its object any more.
+// A derived class stops its thread in its own destructor, before its members go away.
 class ThreadClass {
 public:
+    static constexpr uint32_t DestructionWaitMs = 3000;
+
     explicit ThreadClass(const char* name = "", int priority = 0);
     virtual ~ThreadClass();
     ThreadClass(const ThreadClass&) = delete;

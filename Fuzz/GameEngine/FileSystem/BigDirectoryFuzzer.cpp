@@ -1,4 +1,5 @@
 // A .big archive from arbitrary bytes: mount, then open every entry.
+#include "Fuzz/Support/ScratchEngineLog.h"
 #include "GameEngine/FileSystem/BigSource.h"
 
 #include <cstddef>
@@ -6,6 +7,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
 {
+    Fuzz::useScratchEngineLog();
     const auto source = Engine::Vfs::BigSource::mount(
         "fuzz.big", std::make_shared<Engine::Vfs::MemoryByteSource>(std::string_view(reinterpret_cast<const char*>(data), size)));
     if (!source)

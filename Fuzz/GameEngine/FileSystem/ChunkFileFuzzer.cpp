@@ -1,5 +1,6 @@
 // A chunk file (maybe zlib-tagged) from arbitrary bytes, parsed by parsers that descend into every
 // chunk and read each kind of value until the chunk ends.
+#include "Fuzz/Support/ScratchEngineLog.h"
 #include "GameEngine/Common/System/ErrorCodes.h"
 #include "GameEngine/FileSystem/ChunkFileReader.h"
 
@@ -41,6 +42,7 @@ bool readEverything(ChunkFileReader& file, DataChunkInfo* info, void*)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
 {
+    Fuzz::useScratchEngineLog();
     static NameKeyGenerator keys;
     TheNameKeyGenerator = &keys;
     try {

@@ -52,6 +52,35 @@ const SeparatorTable& separatorTable(const char* separators, SeparatorTable& scr
     return scratch;
 }
 
+// How a byte of the file enters the line: control characters read as blanks, a comment's ';' ends
+// the line's text (the comment is still read), every other byte stays.
+constexpr std::array<char, 256> LineCharacters = [] {
+    std::array<char, 256> table{};
+    for (int c = 0; c < 256; ++c)
+        table[c] = static_cast<char>(c);
+    for (int c = 1; c <= 31; ++c)
+        table[c] = ' ';
+    table[';'] = '\0';
+    return table;
+}();
+
+// ASCII letters compared without case, as strcasecmp does in the C locale.
+bool equalsIgnoringCase(const char* a, const char* b)
+{
+    for (;; ++a, ++b) {
+        unsigned char x = static_cast<unsigned char>(*a);
+        unsigned char y = static_cast<unsigned char>(*b);
+        if (x >= 'A' && x <= 'Z')
+            x += 'a' - 'A';
+        if (y >= 'A' && y <= 'Z')
+            y += 'a' - 'A';
+        if (x != y)
+            return false;
+        if (x == 0)
+            return true;
+    }
+}
+
 // "End" in any case, without a call per line.
 bool isEndToken(const char* token)
 {
@@ -109,26 +138,31 @@ void INI::readLine()
         m_line[0] = '\0';
         m_lineLength = 0;
     } else {
-        int stored = 0;
-        int visible = MAX_CHARS_PER_LINE; // the text before the first comment
-        while (stored < MAX_CHARS_PER_LINE) {
+        uint32_t stored = 0;
+        uint32_t visible = MAX_CHARS_PER_LINE; // the text before the first comment
+        bool newline = false;
+        while (stored < MAX_CHARS_PER_LINE && !newline) {
             if (m_readPos >= m_bufferFill && !refill())
                 break;
-            const char c = m_readBuffer[m_readPos++];
-            if (c == '\n')
-                break;
-            if (c == ';') {
-                if (visible > stored)
-                    visible = stored;
-                m_line[stored++] = '\0'; // the comment is read but ends the line's text
+            // The rest of the line within the buffer: up to a newline, the buffer's end or the limit.
+            const char* const from = m_readBuffer + m_readPos;
+            uint32_t take = m_bufferFill - m_readPos;
+            if (take > MAX_CHARS_PER_LINE - stored)
+                take = MAX_CHARS_PER_LINE - stored;
+            if (const void* end = std::memchr(from, '\n', take)) {
+                take = static_cast<uint32_t>(static_cast<const char*>(end) - from);
+                newline = true;
             }
-            else if (c >= 1 && c <= 31)
-                m_line[stored++] = ' ';
-            else
-                m_line[stored++] = c;
+            if (visible == MAX_CHARS_PER_LINE)
+                if (const void* comment = std::memchr(from, ';', take))
+                    visible = stored + static_cast<uint32_t>(static_cast<const char*>(comment) - from);
+            for (uint32_t i = 0; i < take; ++i)
+                m_line[stored + i] = LineCharacters[static_cast<unsigned char>(from[i])];
+            stored += take;
+            m_readPos += take + (newline ? 1 : 0); // the newline is read, not stored
         }
         m_line[stored] = '\0';
-        m_lineLength = static_cast<uint32_t>(stored < visible ? stored : visible);
+        m_lineLength = stored < visible ? stored : visible;
         ++m_lineNumber;
     }
     feedChecksum();
@@ -177,7 +211,7 @@ const char* INI::nextToken(const char* separators)
 const char* INI::nextLabeledToken(const char* label)
 {
     const char* found = nextToken(SEPS_COLON);
-    if (label == nullptr || strcasecmp(found, label) != 0)
+    if (label == nullptr || !equalsIgnoringCase(found, label))
         throw ERROR_BAD_INI;
     return nextToken(SEPS_COLON);
 }

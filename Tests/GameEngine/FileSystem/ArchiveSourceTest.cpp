@@ -1,8 +1,11 @@
+#include "GameEngine/Common/System/EngineLog.h"
 #include "GameEngine/FileSystem/BigSource.h"
+#include "GameEngine/FileSystem/Inflate.h"
 #include "GameEngine/FileSystem/ZipSource.h"
 #include "Tests/GameEngine/FileSystem/ArchiveBuilders.h"
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 using namespace Engine::Vfs;
 
@@ -47,6 +50,7 @@ TEST(BigSource, RefusesEveryBrokenRule)
     struct Case {
         const char* what;
         std::string bytes;
+        const char* reason;
     };
     std::string big4 = BIG_FIXTURE;
     big4[3] = '4';
@@ -61,20 +65,20 @@ TEST(BigSource, RefusesEveryBrokenRule)
     const std::string escaping = Tests::makeBig({{"..\\..\\etc\\passwd", "x"}});
     const std::string rooted = Tests::makeBig({{"\\Data\\a.ini", "x"}});
     const Case cases[] = {
-        {"magic BIG4", big4},
-        {"magic BIGf", lowerF},
-        {"count above (size - 16) / 9", countThree},
-        {"entry past the end", pastEnd},
-        {"name of 260 bytes", longName},
-        {"directory cut short", BIG_FIXTURE.substr(0, 30)},
-        {"shorter than the header", "BIGF"},
-        {"name leaving the game folder", escaping},
-        {"rooted name", rooted},
+        {"magic BIG4", big4, "not a BIGF archive"},
+        {"magic BIGf", lowerF, "not a BIGF archive"},
+        {"count above (size - 16) / 9", countThree, "entry count larger than the file allows"},
+        {"entry past the end", pastEnd, "entry Data\\INI\\A.ini passes the end of the file"},
+        {"name of 260 bytes", longName, "entry name longer than 259 bytes"},
+        {"directory cut short", BIG_FIXTURE.substr(0, 30), "directory ends early"},
+        {"shorter than the header", "BIGF", "shorter than its header"},
+        {"name leaving the game folder", escaping, "entry name leaves the game folder: ..\\..\\etc\\passwd"},
+        {"rooted name", rooted, "entry name leaves the game folder: \\Data\\a.ini"},
     };
     for (const Case& c : cases) {
         std::string error;
         EXPECT_EQ(mountBig(c.bytes, &error), nullptr) << c.what;
-        EXPECT_FALSE(error.empty()) << c.what;
+        EXPECT_EQ(error, c.reason) << c.what;
     }
     EXPECT_NE(mountBig(longestName), nullptr);
 }
@@ -137,4 +141,152 @@ TEST(ZipSource, RefusesArchivesWithoutAUsableDirectory)
     manyEntries[manyEntries.size() - 14] = 50;
     for (const std::string& bytes : {std::string("PK"), good.substr(0, good.size() - 1), zip64, manyEntries})
         EXPECT_EQ(ZipSource::mount("x.zip", std::make_shared<MemoryByteSource>(bytes)), nullptr);
+}
+
+namespace {
+
+// Rewrites a 32-bit field of the central record of entry `index` (fields: 20 stored size, 24 size,
+// 42 local header offset).
+void patchCentral32(std::string& zip, int index, std::size_t field, uint32_t value)
+{
+    const auto little32 = [&zip](std::size_t at) {
+        return uint32_t(uint8_t(zip[at])) | uint32_t(uint8_t(zip[at + 1])) << 8 | uint32_t(uint8_t(zip[at + 2])) << 16 |
+               uint32_t(uint8_t(zip[at + 3])) << 24;
+    };
+    std::size_t at = little32(zip.size() - 6);
+    for (int i = 0; i < index; ++i)
+        at += 46 + (uint8_t(zip[at + 28]) | uint8_t(zip[at + 29]) << 8);
+    for (int b = 0; b < 4; ++b)
+        zip[at + field + b] = static_cast<char>(value >> (8 * b));
+}
+
+std::string deflated(const std::string& text, int windowBits)
+{
+    z_stream stream{};
+    deflateInit2(&stream, 9, Z_DEFLATED, windowBits, 8, Z_DEFAULT_STRATEGY);
+    std::string out(deflateBound(&stream, text.size()), '\0');
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
+    stream.avail_in = static_cast<uInt>(text.size());
+    stream.next_out = reinterpret_cast<Bytef*>(out.data());
+    stream.avail_out = static_cast<uInt>(out.size());
+    deflate(&stream, Z_FINISH);
+    out.resize(stream.total_out);
+    deflateEnd(&stream);
+    return out;
+}
+
+} // namespace
+
+// Entries that point at the same data would let a small mod claim any amount: the archive is refused
+// as a whole, at once, with the reason. A .big with shared bytes is damaged the same way.
+TEST(ZipSource, EntriesSharingDataRefuseTheArchive)
+{
+    const std::string payload(1 << 20, 'z');
+    std::string zip = Tests::makeZip({{"a.dat", payload, true}, {"b.dat", payload, true},
+                                      {"c.dat", payload, true}, {"d.dat", payload, true}});
+    for (int i = 1; i < 4; ++i)
+        patchCentral32(zip, i, 42, 0); // every entry's local header is the first one
+    std::string error;
+    EXPECT_EQ(ZipSource::mount("bomb.zip", std::make_shared<MemoryByteSource>(zip), &error), nullptr);
+    EXPECT_EQ(error, "entries a.dat and b.dat share data");
+
+    // Data that overlaps only partly is refused too; neighbours that touch are not.
+    std::string partly = Tests::makeZip({{"a.dat", "0123456789"}, {"b.dat", "abcdefghij"}});
+    patchCentral32(partly, 1, 42, 30 + 5 + 9); // b's header on a's last data byte
+    EXPECT_EQ(ZipSource::mount("x.zip", std::make_shared<MemoryByteSource>(partly), &error), nullptr);
+    EXPECT_EQ(error, "entries a.dat and b.dat share data");
+    EXPECT_NE(ZipSource::mount("x.zip", std::make_shared<MemoryByteSource>(
+                                            Tests::makeZip({{"a.dat", "0123456789"}, {"b.dat", "abcdefghij"}}))),
+              nullptr);
+
+    std::string big = Tests::makeBig({{"a.ini", "first"}, {"b.ini", "other"}, {"e1", ""}, {"e2", ""}});
+    EXPECT_NE(mountBig(big), nullptr); // empty entries may share an offset
+    const std::size_t secondOffset = 16 + 8 + 6;
+    big.replace(secondOffset, 4, big.substr(16, 4)); // b.ini's data offset := a.ini's
+    EXPECT_EQ(mountBig(big, &error), nullptr);
+    EXPECT_EQ(error, "entries a.ini and b.ini share data");
+}
+
+// Entry limits at mount, each with its reason in the log: the deflate ratio (1,032 : 1 plus 64), the
+// 512 MiB cap, the data bound before the central directory.
+TEST(ZipSource, EntriesBeyondTheirLimitsAreLeftOutWithTheReason)
+{
+    const std::string filler(640 << 10, 'f'); // 640 KiB stored
+    // Both entries say "deflated" but hold plain bytes: the mount reads only the directory.
+    const std::string zip = Tests::makeZip({{"big.dat", filler, false, false, 0, 8}, {"tiny.dat", "x", false, false, 0, 8}});
+    const uint32_t centralOffset = uint32_t(zip.size()) - 22 - (46 + 7) - (46 + 8);
+    struct Case {
+        const char* what;
+        int entry;
+        std::size_t field;
+        uint32_t value;
+        const char* reason; // empty: served
+    } cases[] = {
+        {"one stored byte at the ratio limit", 1, 24, 1 * 1032 + 64, ""},
+        {"one stored byte past the ratio limit", 1, 24, 1 * 1032 + 65, "its sizes do not fit its method"},
+        {"exactly 512 MiB", 0, 24, 512u << 20, ""},
+        {"above 512 MiB", 0, 24, (512u << 20) + 1, "larger than 512 MiB"},
+        {"stored data up to the central directory", 1, 20, centralOffset - (30 + 7 + (640u << 10)) - 30, ""},
+        {"stored data past the central directory", 1, 20, centralOffset - (30 + 7 + (640u << 10)) - 29,
+         "its data lies outside the file"},
+    };
+    for (const Case& c : cases) {
+        std::string patched = zip;
+        patchCentral32(patched, c.entry, c.field, c.value);
+        const auto source = ZipSource::mount("limits.zip", std::make_shared<MemoryByteSource>(patched));
+        ASSERT_NE(source, nullptr) << c.what;
+        const bool served = c.reason[0] == '\0';
+        EXPECT_EQ(source->skippedEntryCount(), served ? 0 : 1) << c.what;
+        if (!served) {
+            const std::string last = theEngineLog().recentLines().back();
+            EXPECT_NE(last.find(c.reason), std::string::npos) << c.what << ": " << last;
+        }
+    }
+}
+
+// Inflation runs in bounded steps: the claimed size is checked against the cap and the ratio before
+// anything is allocated, the magic as soon as its bytes are out, and the output against the claim.
+TEST(Inflate, BoundedStepsRefuseWithTheReason)
+{
+    std::string noise(256 << 10, '\0'); // bytes that deflate cannot shrink much
+    uint32_t seed = 1;
+    for (char& c : noise)
+        c = static_cast<char>((seed = seed * 1664525u + 1013904223u) >> 24);
+    const std::string text = "CkMp" + noise;
+    const std::string stream = deflated(text, MAX_WBITS);
+    std::string cut = deflated("XXXX" + noise, MAX_WBITS);
+    cut.resize(cut.size() / 2); // damaged after its start
+    struct Case {
+        const char* what;
+        std::string packed;
+        std::size_t size;
+        const char* magic;
+        const char* reason; // empty: inflates
+    } cases[] = {
+        {"whole stream", stream, text.size(), "CkMp", ""},
+        {"claim above the cap", stream, MaxInflatedBytes + 1, "", "inflates to more than 512 MiB"},
+        {"claim above the ratio", "abc", 3 * 1032 + 65, "", "claims more than deflate can expand its data to"},
+        {"claim short of the output", stream, text.size() - 1, "", "inflates to more than its size says"},
+        {"claim beyond the output", stream, text.size() + 1, "", "inflates to another size than it says"},
+        {"another magic, seen before the damage", cut, text.size(), "CkMp", "does not begin with its format's magic"},
+        {"damaged without a magic to check", cut, text.size(), "", "damaged compressed data"},
+    };
+    for (const Case& c : cases) {
+        std::unique_ptr<char[]> out;
+        std::string reason;
+        const bool inflated = inflateBounded(c.packed.data(), c.packed.size(), c.size, InflateFormat::Zlib, c.magic,
+                                             out, &reason);
+        EXPECT_EQ(inflated, c.reason[0] == '\0') << c.what;
+        EXPECT_EQ(reason, c.reason) << c.what;
+        if (inflated)
+            EXPECT_EQ(std::string(out.get(), c.size), text) << c.what;
+    }
+}
+
+// Refusal texts show control bytes of entry names escaped.
+TEST(BigSource, RefusalTextsEscapeControlBytes)
+{
+    std::string error;
+    EXPECT_EQ(mountBig(Tests::makeBig({{"..\\\x1b[2Jevil", "x"}}), &error), nullptr);
+    EXPECT_EQ(error, "entry name leaves the game folder: ..\\\\x1B[2Jevil");
 }

@@ -1,3 +1,4 @@
+#include "GameEngine/Common/System/EngineLog.h"
 #include "GameEngine/Common/System/ErrorCodes.h"
 #include "GameEngine/FileSystem/ChunkFileReader.h"
 #include "Tests/GameEngine/FileSystem/ArchiveBuilders.h"
@@ -296,6 +297,12 @@ TEST_F(ChunkFileReaderTest, TaggedCompressedFileUnpacksAndBadTagsAreDamaged)
         EXPECT_EQ(Tests::thrownErrorCode([&] { damaged.openBytes(bad); }), ERROR_CORRUPT_FILE)
             << "damaged tagged data was accepted";
     }
+    // A reader that knows its format's magic refuses other data before inflating the rest.
+    ASSERT_TRUE(stream.openBytes(tagged(static_cast<uint32_t>(plain.size()), packed), "CkMp"));
+    EXPECT_EQ(Tests::thrownErrorCode([&] { stream.openBytes(tagged(static_cast<uint32_t>(plain.size()), packed), "CkMz"); }),
+              ERROR_CORRUPT_FILE);
+    EXPECT_NE(theEngineLog().recentLines().back().find("does not begin with its format's magic"), std::string::npos);
+
     // Untagged data stays as it is; empty data opens nothing.
     ASSERT_TRUE(stream.openBytes(std::string("ZL0\0abcd", 8)));
     EXPECT_EQ(stream.size(), 8u);

@@ -1,3 +1,4 @@
+#include "GameEngine/Common/System/EngineLog.h"
 #include "GameEngine/FileSystem/BigSource.h"
 #include "GameEngine/FileSystem/ContentMount.h"
 #include "GameEngine/FileSystem/FileIndex.h"
@@ -51,6 +52,18 @@ TEST_F(FileSystemTest, LooseFilesBeatArchivesAndPatchesBeatExpansionBeatsBase)
     ASSERT_TRUE(TheFileSystem->getFileInfo("Data\\INI\\C.ini", info));
     EXPECT_EQ(info.sizeLow, 9u);
     EXPECT_EQ(uint64_t(info.timestampHigh) << 32 | info.timestampLow, *Os::lastWriteFileTime(m_folder.path("INItq.big")));
+
+    // Within one group the first archive in case-insensitive name order wins, whatever the mount
+    // order and the case of the names.
+    const auto mountBig = [this](const char* name, const char* content) {
+        m_archives.mountSource(Engine::Vfs::BigSource::mount(name, std::make_shared<Engine::Vfs::MemoryByteSource>(
+                                                                       Tests::makeBig({{"Data\\INI\\Same.ini", content}}))),
+                               MountGroup::BaseArchive);
+    };
+    mountBig("C.big", "C");
+    mountBig("b.big", "b");
+    mountBig("D.big", "D");
+    EXPECT_EQ(contentOf("Data\\INI\\Same.ini"), "b");
 }
 
 TEST_F(FileSystemTest, MixedCaseFolderTreeResolvesIgnoringCase)
@@ -138,6 +151,15 @@ TEST_F(FileSystemTest, WritingCreatesFoldersAndGoesToTheDisk)
     EXPECT_TRUE(std::filesystem::is_directory(m_folder.path("Stats/2024")));
     // Archives never take writes.
     EXPECT_EQ(m_archives.openFile("Save\\Replays\\Last.rep", File::WRITE), nullptr);
+
+    // Writes keep to the game folder as reads do: a ".." component resolves nowhere.
+    for (const char* escaping : {"..\\Escaped\\out.txt", "Save\\..\\..\\Escaped\\out.txt", "../Escaped/out.txt"}) {
+        EXPECT_EQ(TheFileSystem->openFile(escaping, File::WRITE | File::CREATE), nullptr) << escaping;
+        EXPECT_FALSE(TheFileSystem->createDirectory(escaping)) << escaping;
+    }
+    EXPECT_FALSE(std::filesystem::exists(m_folder.path("../Escaped")));
+    EXPECT_NE(theEngineLog().recentLines().back().find("not written: ../Escaped/out.txt leaves the game folder"),
+              std::string::npos);
 }
 
 TEST_F(FileSystemTest, FileIndexListsEachPathOnceWithItsSource)
@@ -203,4 +225,22 @@ TEST(FileSystemSubsystemsTest, FillAndClearTheirSlotsAndMountAtInit)
     EXPECT_EQ(TheFileSystem, nullptr);
     EXPECT_EQ(TheLocalFileSystem, nullptr);
     EXPECT_EQ(TheArchiveFileSystem, nullptr);
+}
+
+// The name lists and the index follow one rule: two names are the same file exactly when their keys
+// match, and they sort as their keys do.
+TEST(FileNameRules, OrderAndKeysAgree)
+{
+    const char* const names[] = {"a\\\\b", "a\\b", "A/B", "a//b", "a\\b\\", "a\\bc", "a\\b\\c", "a", "b", "a\\/\\b"};
+    for (const char* a : names) {
+        for (const char* b : names) {
+            const std::string keyA = fileNameKey(a);
+            const std::string keyB = fileNameKey(b);
+            const int order = compareFileNames(a, b);
+            EXPECT_EQ(order == 0, keyA == keyB) << a << " " << b;
+            EXPECT_EQ(order < 0, keyA < keyB) << a << " " << b;
+        }
+    }
+    FilenameList list{"Data\\\\INI\\Object.ini", "data\\ini\\object.ini", "Data/INI//Object.ini"};
+    EXPECT_EQ(list.size(), 1u);
 }

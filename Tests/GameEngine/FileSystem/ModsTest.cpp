@@ -97,7 +97,7 @@ TEST_F(ContentMountTest, MountsActiveModsInOrderAndRecordsTheirProblems)
     m_folder.writeFile("user/Mods/Broken.big", "BIGF");
     m_folder.writeFile("elsewhere/PathMod/Data/INI/Path.ini", "by path");
     m_archives.mountSource(Engine::Vfs::BigSource::mount("INI.big", std::make_shared<Engine::Vfs::MemoryByteSource>(
-                                                                        Tests::makeBig({{"Data\\INI\\Shared.ini", "game"}}))),
+                                                                        Tests::makeBig({{"Data\\INI\\Shared.ini", "game"}, {"Data\\INI\\GameOnly.ini", "game only"}}))),
                            MountGroup::PatchArchive);
 
     ContentMountSettings settings;
@@ -133,6 +133,8 @@ TEST_F(ContentMountTest, MountsActiveModsInOrderAndRecordsTheirProblems)
     ASSERT_NE(modFile, nullptr);
     modFile->close();
     EXPECT_EQ(m_archives.openModFile("Data\\INI\\Nowhere.ini"), nullptr);
+    EXPECT_EQ(contentOf("Data\\INI\\GameOnly.ini"), "game only");
+    EXPECT_EQ(m_archives.openModFile("Data\\INI\\GameOnly.ini"), nullptr); // the game's own archive serves it
     EXPECT_EQ(std::string(m_archives.getDiskPathForFile("Data\\INI\\Shared.ini").str()),
               user + "/Mods/First/Data/INI/Shared.ini");
     EXPECT_EQ(std::string(m_archives.getArchiveFilenameForFile("Data\\INI\\Shared.ini").str()), user + "/Mods/First");

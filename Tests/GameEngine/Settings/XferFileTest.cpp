@@ -116,6 +116,25 @@ TEST_F(XferFileTest, DamagedFilesFailWithTheirStatusAndNeverReadPastTheEnd)
                 load.skip(1);
             },
             XFER_STATUS_SKIP_FAILED},
+        {"inner block claiming more than its enclosing block", {8, 0, 0, 0, 5, 0, 0, 0, 1, 2, 3, 4, 5, 6, 7, 8},
+            [](XferLoad& load) {
+                load.beginBlock();
+                load.beginBlock();
+            },
+            XFER_STATUS_READ_FAILED},
+        {"a closed block no longer bounds its sibling: outer 4 bytes, then a block of 4",
+            {12, 0, 0, 0, 0, 0, 0, 0, 4, 0, 0, 0, 1, 2, 3, 4},
+            [&](XferLoad& load) {
+                load.beginBlock();               // outer: everything
+                EXPECT_EQ(load.beginBlock(), 0); // an empty inner block, closed at once
+                load.endBlock();
+                EXPECT_EQ(load.beginBlock(), 4); // its sibling, inside the outer block
+                load.skip(4);
+                load.endBlock();
+                load.endBlock();
+                readInt(load); // the file has ended
+            },
+            XFER_STATUS_READ_FAILED},
         {"negative skip", {1, 2, 3, 4}, [](XferLoad& load) { load.skip(-1); }, XFER_STATUS_SKIP_FAILED},
         {"string shorter than its length byte", {10, 'a', 'b', 'c'},
             [](XferLoad& load) {
@@ -189,6 +208,23 @@ TEST_F(XferFileTest, LoadOpenAndCloseFailures)
     EXPECT_EQ(statusOf([&] { load.xferSnapshot(nullptr); }), XFER_STATUS_NO_SNAPSHOT);
     load.close();
     load.open(path.c_str()); // reopened after close
+}
+
+// Transfer file names follow the engine's path rules: either separator, existing folders matched
+// ignoring case.
+TEST_F(XferFileTest, FileNamesTakeThePlatformPathRules)
+{
+    folder.writeFile("Save Games/keep.txt", "");
+    XferSave save;
+    save.open((folder.path("SAVE GAMES") + "\\Game.sav").c_str());
+    int32_t value = 42;
+    save.xferInt(value);
+    save.close();
+    XferLoad load;
+    load.open(folder.path("Save Games/game.SAV").c_str());
+    int32_t loaded = 0;
+    load.xferInt(loaded);
+    EXPECT_EQ(loaded, 42);
 }
 
 TEST_F(XferFileTest, LoadingAContainerKeepsOnlyTheScienceVectorsOldContents)

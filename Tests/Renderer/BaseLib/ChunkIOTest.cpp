@@ -134,6 +134,9 @@ TEST(ChunkReaderTest, DamagedFilesEndTheWalk)
         {"truncated inner header", NestedFixture.substr(0, 12), 1},
         {"child larger than parent", bytes({1, 0, 0, 0, 10, 0, 0, 0x80, 2, 0, 0, 0, 11, 0, 0, 0, 0, 0}), 1},
         {"chunk larger than the file", bytes({1, 0, 0, 0, 50, 0, 0, 0x80, 2, 0, 0, 0}), 1},
+        // The file holds the child; only its parent's size refuses it.
+        {"child larger than parent, inside the file",
+         bytes({1, 0, 0, 0, 10, 0, 0, 0x80, 2, 0, 0, 0, 11, 0, 0, 0, 0, 0}) + std::string(32, '\0'), 1},
     };
     for (const auto& row : cases) {
         Tests::MemoryFileClass file(row.data);

@@ -53,6 +53,14 @@ TEST(Matrix3DTest, ZRotationRoundTripsThroughHeading)
     // Evaluated in double: the float result is atan2 rounded once.
     const Matrix3D m({0.6f, 0.0f, 0.0f, 0.0f}, {0.8f, 0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 1.0f, 0.0f});
     EXPECT_EQ(m.Get_Z_Rotation(), static_cast<float>(std::atan2(double(0.8f), double(0.6f))));
+    // A heading where single-precision atan2 rounds the other way: only the double evaluation gives
+    // the value every peer computes.
+    volatile float inputs[2] = {-0.321380615234375f, -0.231475830078125f}; // not folded at compile time
+    const float x = inputs[0];
+    const float y = inputs[1];
+    const Matrix3D apart({x, 0.0f, 0.0f, 0.0f}, {y, 0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 1.0f, 0.0f});
+    EXPECT_EQ(apart.Get_Z_Rotation(), -0x1.423a3ap+1f);
+    EXPECT_NE(std::atan2(y, x), -0x1.423a3ap+1f); // the case tells the two precisions apart
 }
 
 TEST(Matrix3DTest, InverseUndoesTheTransform)

@@ -1,3 +1,4 @@
+#include "GameEngine/Common/System/EngineLog.h"
 #include "Renderer/BaseLib/Thread.h"
 
 #include "Platform/Os/Threads.h"
@@ -77,6 +78,41 @@ TEST(ThreadTest, StopTimeOutDetachesWithoutKilling)
     thread.Release = true;
     EXPECT_TRUE(thread.Stop(3000));
     EXPECT_FALSE(thread.Is_Running());
+}
+
+// A body that ignores the running flag does not hang the destruction of its object: after the wait
+// the thread is left detached and the engine log says so.
+TEST(ThreadTest, DestructionWaitsABoundedTime)
+{
+    static std::atomic<bool> started{false};
+    static std::atomic<bool> release{false};
+    static std::atomic<bool> ended{false};
+    class StubbornThreadClass : public ThreadClass {
+    public:
+        StubbornThreadClass() : ThreadClass("Stubborn") {}
+
+    protected:
+        void Run() override // touches no member: it outlives its object
+        {
+            started = true;
+            while (!release)
+                pauseOneMillisecond();
+            ended = true;
+        }
+    };
+    {
+        StubbornThreadClass thread;
+        ASSERT_TRUE(thread.Start());
+        while (!started) // the body runs before its object goes
+            std::this_thread::yield();
+    }
+    const std::string last = theEngineLog().recentLines().back();
+    EXPECT_NE(last.find("thread Stubborn still running 3000 ms after its object was destroyed; left detached"),
+              std::string::npos)
+        << last;
+    release = true;
+    while (!ended)
+        std::this_thread::yield();
 }
 
 TEST(ThreadTest, LocksAreExclusiveAndCriticalSectionIsRecursive)

@@ -2,6 +2,8 @@
 // error (an error code or an INIException), never a crash or a hang, and the reader must be idle
 // afterwards. Every block keyword below reads its fields through a table whose catch-all hands each
 // field to one of the field parsers, chosen by the field name.
+#include "Fuzz/Support/ScratchEngineLog.h"
+#include "GameEngine/Common/INI/DefinitionBlocks.h"
 #include "GameEngine/Common/INI/INI.h"
 #include "GameEngine/Common/INI/INIException.h"
 #include "GameEngine/Common/INI/NameLists.h"
@@ -118,13 +120,16 @@ const BlockParse Blocks[] = {{"Object", fieldsBlock}, {"Weapon", fieldsBlock}, {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
+    Fuzz::useScratchEngineLog();
     auto bytes = std::make_unique<char[]>(size + 1);
     if (size > 0)
         std::memcpy(bytes.get(), data, size);
     auto* file = new RAMFile;
     file->openFromBuffer("Fuzz.ini", std::move(bytes), size);
 
-    INI ini(Blocks);
+    // An input that begins with byte 1 is read with the engine's block table (its skipping of
+    // blocks without a reader, nested blocks included); any other with the field-parser blocks.
+    INI ini(size > 0 && data[0] == 1 ? definitionBlockTable() : Blocks);
     XferCRC crc;
     try {
         ini.loadOpenFile(file, "Fuzz.ini", INI_LOAD_NORMAL, &crc);

@@ -3,9 +3,10 @@
 // clean load or a reported error, never a crash, and the reset after the match must leave the
 // factory usable. Module kinds that appear in object definitions make plain data records here.
 //
-// The libraries are not coverage-instrumented, so raw bytes would rarely form a block: each input
-// byte picks one line of the object vocabulary below (with a small number after it), so every run
-// reads real blocks, sub-blocks and module rows in arbitrary order and nesting.
+// Raw bytes would rarely form a block: each input byte picks one line of the object vocabulary
+// below (with a small number after it), so every run reads real blocks, sub-blocks and module rows
+// in arbitrary order and nesting.
+#include "Fuzz/Support/ScratchEngineLog.h"
 #include "GameEngine/Common/INI/DefinitionBlocks.h"
 #include "GameEngine/Common/INI/INI.h"
 #include "GameEngine/Common/INI/INIException.h"
@@ -73,6 +74,7 @@ void load(const std::uint8_t* data, std::size_t size, INILoadMode mode)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
+    Fuzz::useScratchEngineLog();
     NameKeyGenerator keys;
     TheNameKeyGenerator = &keys;
     {

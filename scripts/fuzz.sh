@@ -1,0 +1,53 @@
+#!/usr/bin/env bash
+# Builds the fuzz targets (clang, build-fuzz/) and runs every one with its seed corpus
+# (Fuzz/Corpus/<target>/) and dictionary (Fuzz/Dictionaries/<target>.dict) for [seconds] seconds
+# (default 30), as many at once as there are processors. Prints each target's final coverage line.
+# Inputs found on the way go to build-fuzz/fuzz-corpus/<target>/; an input that crashes a target is
+# copied into its seed corpus as regression-<name> (commit it once the fault is mended) and the run
+# fails.
+set -euo pipefail
+seconds=${1:-30}
+root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
+export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=1
+build=${ORVANE_FUZZ_BUILD_DIR:-build-fuzz}
+
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DORVANE_FUZZ=ON > /dev/null
+cmake --build "$build" --target orvane_fuzzers
+
+results=$build/fuzz-results
+rm -rf "$results"
+mkdir -p "$results" "$build/fuzz-corpus" "$build/fuzz-artifacts"
+
+run_target() {
+  local exe=$1 seconds=$2 root=$3 build=$4
+  local name
+  name=$(basename "$exe")
+  local seeds=$root/Fuzz/Corpus/$name
+  local found=$build/fuzz-corpus/$name
+  local dict=$root/Fuzz/Dictionaries/$name.dict
+  local log=$build/fuzz-results/$name.log
+  mkdir -p "$seeds" "$found"
+  local options=(-max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1
+                 -artifact_prefix="$build/fuzz-artifacts/$name-")
+  [ -f "$dict" ] && options+=(-dict="$dict")
+  local status=0
+  "$exe" "${options[@]}" "$found" "$seeds" > "$log" 2>&1 || status=$?
+  local final
+  final=$(grep -E '^#[0-9]+[[:space:]]+DONE' "$log" | tail -1 || true)
+  [ -n "$final" ] || final=$(grep -E '^#[0-9]+.*cov:' "$log" | tail -1 || true)
+  if [ "$status" -ne 0 ]; then
+    for crash in "$build/fuzz-artifacts/$name-"*; do
+      [ -f "$crash" ] && cp "$crash" "$seeds/regression-$(basename "$crash" | sed "s/^$name-//")"
+    done
+    printf '%-24s FAILED (exit %d): %s\n' "$name" "$status" "$final"
+    grep -E 'ERROR|SUMMARY|==[0-9]+==' "$log" | head -20 || tail -20 "$log"
+    return 1
+  fi
+  printf '%-24s %s\n' "$name" "$final"
+}
+export -f run_target
+
+find "$build/Fuzz" -type f -perm -u+x -name '*Fuzzer' | sort |
+  xargs -P "$(nproc)" -I{} bash -c 'run_target "$@"' _ {} "$seconds" "$root" "$build"
