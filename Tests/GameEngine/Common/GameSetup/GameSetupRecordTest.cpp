@@ -202,6 +202,39 @@ TEST_F(GameSetupRecordTest, TheHostsMapChoiceFindsTheMapsCompanionFiles)
     EXPECT_EQ(info.getMapContentMask(), 0);
 }
 
+TEST_F(GameSetupRecordTest, TeamQueriesAskAboutTheLocalPlayer)
+{
+    SkirmishGameInfo info;
+    info.enterSetup();
+    info.setLocalAddress(3);
+    info.slotAt(0)->setState(SLOT_PLAYER, u"Host", 3);
+    info.slotAt(2)->setState(SLOT_MED_AI);
+    TheGameInfo = &info;
+
+    // Without a team nobody shares the local player's.
+    EXPECT_FALSE(info.isEveryoneOnLocalTeam());
+    EXPECT_TRUE(info.isLocalPlayerAloneAgainstComputers());
+    info.slotAt(0)->setTeam(1);
+    info.slotAt(2)->setTeam(1);
+    EXPECT_TRUE(info.isEveryoneOnLocalTeam());
+    EXPECT_FALSE(info.isLocalPlayerAloneAgainstComputers()); // the computer is an ally
+    info.slotAt(5)->setState(SLOT_PLAYER, u"GUEST", 9);
+    EXPECT_FALSE(info.isEveryoneOnLocalTeam());
+    EXPECT_FALSE(info.isLocalPlayerAloneAgainstComputers()); // another human
+    EXPECT_TRUE(info.hasOtherHumanPlayer());
+    EXPECT_EQ(info.slotIndexByName(u"guest"), 5);
+    EXPECT_EQ(info.slotIndexByName(u"nobody"), -1);
+    TheGameInfo = nullptr;
+
+    info.setPreorderMask(0x81);
+    EXPECT_TRUE(info.isSlotPreorder(7));
+    EXPECT_FALSE(info.isSlotPreorder(1));
+    EXPECT_FALSE(info.isSlotPreorder(8));
+    EXPECT_FALSE(info.isSlotPreorder(-1));
+    info.leaveSetup();
+    EXPECT_EQ(info.slotIndexByName(u"guest"), -1);
+}
+
 TEST_F(GameSetupRecordTest, OpponentsSeeOnlyTheRequestedChoicesTheSettingsShow)
 {
     SkirmishGameInfo info;
