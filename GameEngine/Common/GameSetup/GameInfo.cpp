@@ -1,5 +1,6 @@
 #include "GameEngine/Common/GameSetup/GameInfo.h"
 
+#include "GameEngine/Common/GameSetup/TextPieces.h"
 #include "GameEngine/Common/INI/MapCacheBlock.h"
 #include "GameEngine/Common/Singletons.h"
 #include "GameEngine/Common/System/FrameClock.h"
@@ -12,21 +13,6 @@
 #include <vector>
 
 namespace {
-
-// The pieces of a path split at '\' and '/'; runs of separators count as one.
-std::vector<std::string> pathPieces(std::string_view path)
-{
-    std::vector<std::string> pieces;
-    std::size_t start = 0;
-    while (start < path.size()) {
-        const std::size_t end = path.find_first_of("\\/", start);
-        const std::size_t stop = end == std::string_view::npos ? path.size() : end;
-        if (stop > start)
-            pieces.emplace_back(path.substr(start, stop - start));
-        start = stop + 1;
-    }
-    return pieces;
-}
 
 bool equalsIgnoringCase(const UnicodeString& a, const UnicodeString& b)
 {
@@ -212,12 +198,15 @@ int32_t GameInfo::computeMapContentMask() const
     if (path.size() >= 3 && exists(path.substr(0, path.size() - 3) + "tga"))
         mask |= MAP_CONTENT_PREVIEW;
 
-    std::vector<std::string> pieces = pathPieces(path);
+    std::vector<std::string_view> pieces = splitPieces(path, "\\/");
     if (!pieces.empty())
         pieces.pop_back();
     std::string slashFolder;
-    for (const std::string& piece : pieces)
-        slashFolder += (slashFolder.empty() ? "" : "/") + piece;
+    for (const std::string_view piece : pieces) {
+        if (!slashFolder.empty())
+            slashFolder += '/';
+        slashFolder += piece;
+    }
     if (exists(slashFolder + "/map.ini"))
         mask |= MAP_CONTENT_MAP_INI;
 

@@ -1,9 +1,11 @@
 #include "GameEngine/Common/GameSetup/GameInfoText.h"
 
 #include "GameEngine/Common/GameSetup/GameInfo.h"
+#include "GameEngine/Common/GameSetup/TextPieces.h"
 #include "GameEngine/Common/INI/GlobalData.h"
 #include "GameEngine/Common/Singletons.h"
 #include "GameEngine/Common/System/ErrorCodes.h"
+#include "GameEngine/Common/System/EscapeCodecs.h"
 #include "GameEngine/Settings/MapPaths.h"
 #include "Platform/Os/PathEncoding.h"
 
@@ -31,35 +33,9 @@ AsciiString userDataFolder()
                                             : AsciiString();
 }
 
-// Pieces of `text` split at any of `separators`; empty pieces skipped.
-std::vector<std::string_view> split(std::string_view text, std::string_view separators)
-{
-    std::vector<std::string_view> pieces;
-    std::size_t start = 0;
-    while (start <= text.size()) {
-        const std::size_t end = text.find_first_of(separators, start);
-        const std::size_t stop = end == std::string_view::npos ? text.size() : end;
-        if (stop > start)
-            pieces.push_back(text.substr(start, stop - start));
-        start = stop + 1;
-    }
-    return pieces;
-}
-
 bool isBlank(char c)
 {
     return c == ' ' || c == '\t';
-}
-
-int hexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
 }
 
 // Decimal digits up to the first other character; no digit, or more than 32 bits, gives 0.
@@ -111,7 +87,7 @@ uint32_t readHex(std::string_view text)
         at += 2;
     uint64_t value = 0;
     bool any = false;
-    for (int digit; at < text.size() && (digit = hexDigit(text[at])) >= 0; ++at) {
+    for (int digit; at < text.size() && (digit = hexDigitValue(text[at])) >= 0; ++at) {
         value = value * 16 + static_cast<uint64_t>(digit);
         if (value > 0xFFFFFFFFull)
             return 0;
@@ -221,14 +197,14 @@ struct ParsedSetup {
 // Reads the eight slot entries; false rejects the text.
 bool parseSlots(std::string_view value, GameSlot (&slots)[MAX_SLOTS])
 {
-    const std::vector<std::string_view> entries = split(value, ":");
+    const std::vector<std::string_view> entries = splitPieces(value, ":");
     if (entries.size() < MAX_SLOTS)
         return false;
     const SetupValueRanges ranges = SetupValueRanges::current();
     for (int i = 0; i < MAX_SLOTS; ++i) {
         GameSlot& slot = slots[i];
         slot = GameSlot();
-        const std::vector<std::string_view> fields = split(entries[i], ",");
+        const std::vector<std::string_view> fields = splitPieces(entries[i], ",");
         if (fields.empty())
             return false;
         const std::string_view first = fields[0];
@@ -333,10 +309,10 @@ bool parseEntry(std::string_view key, std::string_view value, ParsedSetup& setup
     } else if (key == "M") {
         if (value.size() < MIN_MAP_VALUE_LENGTH || value.size() > MAX_MAP_VALUE_LENGTH)
             return false;
-        if (split(value.substr(2), "\\/").empty())
+        if (splitPieces(value.substr(2), "\\/").empty())
             return false; // separators only: no map named
-        const int high = hexDigit(value[0]);
-        const int low = high >= 0 ? hexDigit(value[1]) : -1;
+        const int high = hexDigitValue(value[0]);
+        const int low = high >= 0 ? hexDigitValue(value[1]) : -1;
         setup.mapContentMask = high < 0 ? 0 : low < 0 ? high : high * 16 + low;
         setup.mapPath = realMapPath(mapPathFromSetupFolder(value.substr(2)), userDataFolder());
         seen |= KEY_M;
@@ -382,7 +358,7 @@ bool parseEntry(std::string_view key, std::string_view value, ParsedSetup& setup
 bool parseText(std::string_view text, ParsedSetup& setup)
 {
     unsigned seen = 0;
-    for (std::string_view piece : split(text, ";")) {
+    for (std::string_view piece : splitPieces(text, ";")) {
         const std::size_t keyStart = piece.find_first_not_of('=');
         if (keyStart == std::string_view::npos)
             return false;
@@ -424,7 +400,7 @@ void apply(const ParsedSetup& setup, GameInfo& info)
 
 AsciiString mapPathFromSetupFolder(std::string_view folder)
 {
-    const std::vector<std::string_view> pieces = split(folder, "\\/");
+    const std::vector<std::string_view> pieces = splitPieces(folder, "\\/");
     std::string path;
     for (std::size_t i = 0; i + 1 < pieces.size(); ++i) {
         path += pieces[i];

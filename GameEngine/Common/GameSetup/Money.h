@@ -26,11 +26,6 @@ public:
     void xfer(Xfer& xfer) override;
     void loadPostProcess() override {}
 
-    bool operator==(const Money& other) const
-    {
-        return m_amount == other.m_amount && m_ownerIndex == other.m_ownerIndex && m_frozen == other.m_frozen;
-    }
-
 private:
     uint32_t m_amount = 0;
     int32_t m_ownerIndex = 0;

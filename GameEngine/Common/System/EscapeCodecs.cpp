@@ -29,13 +29,8 @@ void putEscaped(char* out, std::size_t& length, unsigned char byte)
 
 unsigned char hexValue(char c)
 {
-    if (c >= '0' && c <= '9')
-        return static_cast<unsigned char>(c - '0');
-    if (c >= 'A' && c <= 'F')
-        return static_cast<unsigned char>(c - 'A' + 10);
-    if (c >= 'a' && c <= 'f')
-        return static_cast<unsigned char>(c - 'a' + 10);
-    return 0;
+    const int value = hexDigitValue(c);
+    return static_cast<unsigned char>(value < 0 ? 0 : value);
 }
 
 // Decodes text into out (at most limit bytes); returns the byte count.
@@ -101,4 +96,15 @@ UnicodeString unescapeUnicodeString(const AsciiString& text)
             break;
     }
     return UnicodeString(units, static_cast<int>(count));
+}
+
+int hexDigitValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    return -1;
 }

@@ -11,6 +11,9 @@
 
 constexpr int ESCAPED_PLACES = 1023;
 
+// The value of a hexadecimal digit (0-9, A-F, a-f), or -1 for any other character.
+int hexDigitValue(char c);
+
 // Each byte kept or escaped; stops when fewer than three of the 1,023 places remain.
 AsciiString escapeAsciiString(const AsciiString& text);
 

@@ -5,6 +5,7 @@
 #include "GameEngine/Common/GameSetup/SkirmishGameInfo.h"
 #include "GameEngine/Common/INI/DefinitionLookup.h"
 #include "GameEngine/Common/System/FrameClock.h"
+#include "GameEngine/FileSystem/FileSystemSubsystems.h"
 #include "Tests/Support/FakeClock.h"
 #include "Tests/GameEngine/Common/GameSetup/SetupTestSupport.h"
 
@@ -174,6 +175,64 @@ TEST_F(GameSetupRecordTest, TheLocalSlotExistsOnlyInSetupAndDecidesTheHasMapChec
     EXPECT_TRUE(info.isInProgress());
     EXPECT_EQ(info.getGameId(), 77);
     EXPECT_EQ(info.slotAt(0)->getState(), SLOT_CLOSED);
+}
+
+TEST_F(GameSetupRecordTest, TheHostsMapChoiceFindsTheMapsCompanionFiles)
+{
+    Tests::TempFolder game;
+    for (const char* file : {"Maps/Foo/Foo.map", "Maps/Foo/Foo.tga", "Maps/Foo/map.ini", "Maps/Foo/readme.txt"})
+        game.writeFile(file, "x");
+    LocalFileSystemSubsystem files(game.path());
+
+    SkirmishGameInfo info;
+    info.setMap(FOO_MAP); // not in setup: the mask stays
+    EXPECT_EQ(info.getMapContentMask(), 0);
+
+    info.enterSetup();
+    info.setLocalAddress(3);
+    info.slotAt(0)->setState(SLOT_PLAYER, u"Host", 3);
+    info.setMap(FOO_MAP);
+    EXPECT_EQ(info.getMapContentMask(),
+              MAP_CONTENT_IN_CACHE | MAP_CONTENT_PREVIEW | MAP_CONTENT_MAP_INI | MAP_CONTENT_README);
+    info.setMap("Maps\\Bar\\Bar.map"); // not in the map cache
+    EXPECT_EQ(info.getMapContentMask(), 0);
+
+    info.slotAt(0)->setAddress(4); // a member's machine does not compute it
+    info.setMap(FOO_MAP);
+    EXPECT_EQ(info.getMapContentMask(), 0);
+}
+
+TEST_F(GameSetupRecordTest, TeamQueriesAskAboutTheLocalPlayer)
+{
+    SkirmishGameInfo info;
+    info.enterSetup();
+    info.setLocalAddress(3);
+    info.slotAt(0)->setState(SLOT_PLAYER, u"Host", 3);
+    info.slotAt(2)->setState(SLOT_MED_AI);
+    TheGameInfo = &info;
+
+    // Without a team nobody shares the local player's.
+    EXPECT_FALSE(info.isEveryoneOnLocalTeam());
+    EXPECT_TRUE(info.isLocalPlayerAloneAgainstComputers());
+    info.slotAt(0)->setTeam(1);
+    info.slotAt(2)->setTeam(1);
+    EXPECT_TRUE(info.isEveryoneOnLocalTeam());
+    EXPECT_FALSE(info.isLocalPlayerAloneAgainstComputers()); // the computer is an ally
+    info.slotAt(5)->setState(SLOT_PLAYER, u"GUEST", 9);
+    EXPECT_FALSE(info.isEveryoneOnLocalTeam());
+    EXPECT_FALSE(info.isLocalPlayerAloneAgainstComputers()); // another human
+    EXPECT_TRUE(info.hasOtherHumanPlayer());
+    EXPECT_EQ(info.slotIndexByName(u"guest"), 5);
+    EXPECT_EQ(info.slotIndexByName(u"nobody"), -1);
+    TheGameInfo = nullptr;
+
+    info.setPreorderMask(0x81);
+    EXPECT_TRUE(info.isSlotPreorder(7));
+    EXPECT_FALSE(info.isSlotPreorder(1));
+    EXPECT_FALSE(info.isSlotPreorder(8));
+    EXPECT_FALSE(info.isSlotPreorder(-1));
+    info.leaveSetup();
+    EXPECT_EQ(info.slotIndexByName(u"guest"), -1);
 }
 
 TEST_F(GameSetupRecordTest, OpponentsSeeOnlyTheRequestedChoicesTheSettingsShow)
