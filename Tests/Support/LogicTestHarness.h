@@ -44,6 +44,7 @@
 #include "Tests/GameEngine/Common/Thing/ModuleTestSupport.h"
 
 #include <array>
+#include <cstdio>
 #include <functional>
 #include <map>
 #include <memory>
@@ -193,14 +194,20 @@ inline Relationship FakeTeam::relationWithTeam(const Team* other) const
 class RecordingPartitionData : public PartitionData {
 public:
     void makeDirty(bool) override { ++dirtyCount; }
+    int32_t getShroudedStatus(int32_t playerIndex) override { return shroudedStatus[static_cast<std::size_t>(playerIndex)]; }
     int dirtyCount = 0;
+    std::array<int32_t, 16> shroudedStatus{}; // 0: shroud off
 };
 
+// The partition of the tests: every registered object in one list, found by scanning it; the
+// four distance modes of the partition; footprints overlap when their bounding circles do. Area
+// calls (look, shroud, value, threat) are recorded as text.
 class RecordingPartition : public PartitionManager {
 public:
     void addObject(Object& object) override
     {
         added.push_back(object.getID());
+        objects.push_back(&object);
         if (object.friend_getPartitionData() == nullptr) {
             auto& data = records[object.getID()];
             data = std::make_unique<RecordingPartitionData>();
@@ -210,12 +217,87 @@ public:
     void removeObject(Object& object) override
     {
         removed.push_back(object.getID());
+        std::erase(objects, &object);
         object.friend_setPartitionData(nullptr);
     }
 
+    float distanceBetweenObjects(const Object& a, const Object& b, DistanceCalculationType mode,
+                                 Coord3D* delta) const override
+    {
+        return partitionDistanceSquared(*a.getPosition(), radius(a, mode), *b.getPosition(), radius(b, mode), mode, delta);
+    }
+    float distanceFromPositionToObject(const Coord3D& position, const Object& a, const Object& b,
+                                       DistanceCalculationType mode, Coord3D* delta) const override
+    {
+        return partitionDistanceSquared(position, radius(a, mode), *b.getPosition(), radius(b, mode), mode, delta);
+    }
+    float distanceObjectToPosition(const Object& object, const Coord3D& position, DistanceCalculationType mode,
+                                   Coord3D* delta) const override
+    {
+        return partitionDistanceSquared(*object.getPosition(), radius(object, mode), position, 0.0f, mode, delta);
+    }
+    SimpleObjectIterator* iterateObjectsNearPosition(const Coord3D& position, float within, DistanceCalculationType mode,
+                                                     PartitionFilter* const* filters, IterOrderType order) override
+    {
+        auto* found = new SimpleObjectIterator;
+        for (Object* object : objects) {
+            const float distance = distanceObjectToPosition(*object, position, mode, nullptr);
+            if (distance > within * within)
+                continue;
+            bool allowed = true;
+            for (PartitionFilter* const* filter = filters; filter != nullptr && *filter != nullptr; ++filter)
+                allowed = allowed && (*filter)->allow(*object);
+            if (allowed)
+                found->insert(object, distance);
+        }
+        found->sort(order);
+        return found;
+    }
+    SimpleObjectIterator* iteratePotentialCollisions(const Coord3D& position, const GeometryInfo& geometry,
+                                                     float) override
+    {
+        auto* found = new SimpleObjectIterator;
+        for (Object* object : objects) {
+            const float distance = partitionDistanceSquared(position, geometry.getBoundingCircleRadius(), *object->getPosition(),
+                                                            object->getGeometryInfo().getBoundingCircleRadius(),
+                                                            FROM_CENTER_2D, nullptr);
+            const float reach = geometry.getBoundingCircleRadius() + object->getGeometryInfo().getBoundingCircleRadius();
+            if (distance < reach * reach)
+                found->insert(object, distance);
+        }
+        return found;
+    }
+
+    void revealAreaForPlayerMask(float x, float y, float r, uint16_t mask) override { area("look", x, y, r, 0, mask); }
+    void undoRevealAreaForPlayerMask(float x, float y, float r, uint16_t mask) override { area("unlook", x, y, r, 0, mask); }
+    void shroudAreaForPlayerMask(float x, float y, float r, uint16_t mask) override { area("shroud", x, y, r, 0, mask); }
+    void undoShroudAreaForPlayerMask(float x, float y, float r, uint16_t mask) override { area("unshroud", x, y, r, 0, mask); }
+    void addValue(float x, float y, float r, uint32_t value, uint16_t mask) override { area("value+", x, y, r, value, mask); }
+    void removeValue(float x, float y, float r, uint32_t value, uint16_t mask) override { area("value-", x, y, r, value, mask); }
+    void addThreat(float x, float y, float r, uint32_t value, uint16_t mask) override { area("threat+", x, y, r, value, mask); }
+    void removeThreat(float x, float y, float r, uint32_t value, uint16_t mask) override { area("threat-", x, y, r, value, mask); }
+
     std::vector<ObjectID> added;
     std::vector<ObjectID> removed;
+    std::vector<Object*> objects; // in the partition, in order of adding
     std::map<ObjectID, std::unique_ptr<RecordingPartitionData>> records;
+    std::vector<std::string> areaCalls; // "look x y radius value mask"
+
+private:
+    static float radius(const Object& object, DistanceCalculationType mode)
+    {
+        if (mode == FROM_BOUNDINGSPHERE_2D)
+            return object.getGeometryInfo().getBoundingCircleRadius();
+        if (mode == FROM_BOUNDINGSPHERE_3D)
+            return object.getGeometryInfo().getBoundingSphereRadius();
+        return 0.0f;
+    }
+    void area(const char* kind, float x, float y, float r, uint32_t value, uint16_t mask)
+    {
+        char line[128];
+        std::snprintf(line, sizeof(line), "%s %.1f %.1f %.1f %u %04x", kind, x, y, r, value, mask);
+        areaCalls.push_back(line);
+    }
 };
 
 class FlatTerrain : public ThingTerrainInterface {

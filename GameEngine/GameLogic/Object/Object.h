@@ -211,6 +211,8 @@ public:
     uint8_t getCrusherLevel() const;
     uint8_t getCrushableLevel() const;
     uint8_t getScriptStatus() const { return m_scriptStatus; }
+    // Outside the map's active boundary (private flag bit 3).
+    bool isOffMap() const { return (m_privateStatus & 0x08) != 0; }
     void setScriptStatusBits(uint8_t mask, bool set);
 
     // --- Drawable ---
