@@ -29,11 +29,13 @@
 #include "GameEngine/Common/System/RandomValue.h"
 #include "GameEngine/Common/Thing/ModuleData.h"
 #include "GameEngine/Common/Thing/ModuleFactory.h"
+#include "GameEngine/Common/Thing/ProductionPrerequisite.h"
 #include "GameEngine/Common/Thing/Thing.h"
 #include "GameEngine/Common/Thing/ThingFactory.h"
 #include "GameEngine/Common/Thing/ThingLogic.h"
 #include "GameEngine/Common/Thing/ThingTemplate.h"
 #include "GameEngine/GameLogic/AI/AI.h"
+#include "GameEngine/GameLogic/Map/TerrainLogic.h"
 #include "GameEngine/GameLogic/Object/Object.h"
 #include "GameEngine/GameLogic/Object/PartitionManager.h"
 #include "GameEngine/GameLogic/Object/Update/UpdateModule.h"
@@ -86,7 +88,7 @@ public:
     std::map<const Team*, Relationship> overrides; // this team's view of another team
 };
 
-class FakePlayer : public Player {
+class FakePlayer : public Player, public ProductionPlayer {
 public:
     explicit FakePlayer(int32_t index) : index(index), team(this, "team" + std::to_string(index)) {}
 
@@ -112,6 +114,24 @@ public:
     }
     int32_t getBattlePlansActive() const override { return battlePlans; }
     void addMineLikeObject() override { ++mineLikeObjects; }
+
+    // --- ProductionPlayer ---
+    float getProductionCostChangePercent(const AsciiString&) const override { return costChange; }
+    float getProductionTimeChangePercent(const AsciiString&) const override { return timeChange; }
+    float getProductionCostChangeBasedOnKindOf(const KindOfMaskType&) const override { return kindOfFactor; }
+    float getHandicap(HandicapType type, const ThingTemplate&) const override
+    {
+        return type == HANDICAP_BUILDCOST ? costHandicap : timeHandicap;
+    }
+    float getEnergySupplyRatio() const override { return energyRatio; }
+    uint32_t getTestAidFlags() const override { return testAidFlags; }
+    int32_t countObjectsOfType(const ThingTemplate* thing) const override
+    {
+        int32_t count = 0;
+        for (const Object* member = team.firstMember; member != nullptr; member = member->getNextTeamMember())
+            count += member->getTemplate() == thing ? 1 : 0;
+        return count;
+    }
     void changeBattlePlanBonuses(Object& object) override { battlePlanObjects.push_back(object.getID()); }
 
     int32_t index;
@@ -124,6 +144,13 @@ public:
     std::map<std::string, int32_t> veterancy;
     int32_t battlePlans = 0;
     int32_t mineLikeObjects = 0;
+    float costChange = 0.0f;
+    float timeChange = 0.0f;
+    float kindOfFactor = 1.0f;
+    float costHandicap = 1.0f;
+    float timeHandicap = 1.0f;
+    float energyRatio = 1.0f;
+    uint32_t testAidFlags = 0;
     std::vector<std::string> memberLog;
     std::vector<std::string> difficultyLog;
     std::vector<ObjectID> battlePlanObjects;
@@ -300,17 +327,25 @@ private:
     }
 };
 
-class FlatTerrain : public ThingTerrainInterface {
+// Flat ground (or the pluggable height function) on every layer, one water level, a settable
+// active boundary; answers both the things' terrain queries and the terrain logic's.
+class FlatTerrain : public ThingTerrainInterface, public TerrainLogic {
 public:
     float getGroundHeight(float x, float y) const override { return height ? height(x, y) : 0.0f; }
-    bool isUnderwater(float x, float y, float* waterZ) const override
+    float getLayerHeight(float x, float y, int32_t) const override { return getGroundHeight(x, y); }
+    bool isUnderwater(float x, float y, float* waterZ) const override { return isUnderwater(x, y, waterZ, nullptr); }
+    bool isUnderwater(float x, float y, float* waterZ, float* groundZ) const override
     {
-        if (waterLevel <= getGroundHeight(x, y))
+        const float ground = getGroundHeight(x, y);
+        if (groundZ != nullptr)
+            *groundZ = ground;
+        if (waterLevel <= ground)
             return false;
         if (waterZ != nullptr)
             *waterZ = waterLevel;
         return true;
     }
+    Region2D getActiveBoundary() const override { return boundary; }
     Matrix3D alignOnTerrain(float angle, const Coord3D& position, bool stickToGround) const override
     {
         Matrix3D transform;
@@ -323,6 +358,7 @@ public:
 
     std::function<float(float, float)> height;
     float waterLevel = -1.0e9f;
+    Region2D boundary{{0.0f, 0.0f}, {1000.0f, 1000.0f}};
 };
 
 class RecordingPathfinder : public Pathfinder {
@@ -620,6 +656,7 @@ private:
     PlayerList* m_players;
     PartitionManager* m_partition;
     ThingTerrainInterface* m_terrain;
+    TerrainLogic* m_terrainLogic;
     AI* m_ai;
     ScriptEngine* m_scripts;
     ThingClientInterface* m_client;
@@ -695,7 +732,7 @@ inline UpdateSleepTime ScriptedUpdate::update()
 
 inline LogicSlotGuard::LogicSlotGuard()
     : m_modules(TheModuleFactory), m_things(TheThingFactory), m_players(ThePlayerList),
-      m_partition(ThePartitionManager), m_terrain(TheThingTerrain), m_ai(TheAI), m_scripts(TheScriptEngine),
+      m_partition(ThePartitionManager), m_terrain(TheThingTerrain), m_terrainLogic(TheTerrainLogic), m_ai(TheAI), m_scripts(TheScriptEngine),
       m_client(TheThingClient), m_queue(TheLogicToClient), m_xferServices(TheXferServices), m_logic(TheGameLogic),
       m_thingLogic(TheThingLogic)
 {
@@ -717,6 +754,7 @@ inline LogicSlotGuard::~LogicSlotGuard()
     ThePlayerList = m_players;
     ThePartitionManager = m_partition;
     TheThingTerrain = m_terrain;
+    TheTerrainLogic = m_terrainLogic;
     TheAI = m_ai;
     TheScriptEngine = m_scripts;
     TheThingClient = m_client;
@@ -744,6 +782,7 @@ inline LogicTestHarness::LogicTestHarness()
     ThePlayerList = &players;
     ThePartitionManager = &partition;
     TheThingTerrain = &terrain;
+    TheTerrainLogic = &terrain;
     TheAI = &ai;
     TheScriptEngine = &scripts;
     TheThingClient = &client;

@@ -8,6 +8,7 @@
 #include "GameEngine/Common/Thing/ModuleFactory.h"
 #include "GameEngine/Common/Thing/ThingTemplate.h"
 #include "GameEngine/GameLogic/AI/AI.h"
+#include "GameEngine/GameLogic/Map/TerrainLogic.h"
 #include "GameEngine/GameLogic/Object/BehaviorModule.h"
 #include "GameEngine/GameLogic/Object/ObjectHelper.h"
 #include "GameEngine/GameLogic/Object/PartitionManager.h"
@@ -543,4 +544,10 @@ void Object::reactToTransformChange(const Matrix3D* oldTransform, const Coord3D*
         m_partitionData->makeDirty(true);
     if (m_contain != nullptr)
         m_contain->containReactToTransformChange();
+    if (moved && TheTerrainLogic != nullptr) {
+        const Region2D boundary = TheTerrainLogic->getActiveBoundary();
+        const bool inside = position->x > boundary.lo.x && position->x < boundary.hi.x && position->y > boundary.lo.y &&
+                            position->y < boundary.hi.y;
+        m_privateStatus = inside ? static_cast<uint8_t>(m_privateStatus & ~0x08) : static_cast<uint8_t>(m_privateStatus | 0x08);
+    }
 }

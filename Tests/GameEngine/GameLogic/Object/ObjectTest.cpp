@@ -152,7 +152,7 @@ TEST_F(ObjectTest, ANanPositionDestroysTheObjectAndTheDrawableIsStillTold)
     EXPECT_TRUE(std::isnan(drawable->requests.front().transform[3]));
 }
 
-TEST_F(ObjectTest, AMoveMarksThePartitionRecordDirtyAndATinyOneDoesNot)
+TEST_F(ObjectTest, AMoveMarksThePartitionRecordDirtyAndSetsTheOutsideFlagATinyOneDoesNeither)
 {
     Object* tank = harness.create("Tank");
     const RecordingPartitionData& record = *harness.partition.records.at(tank->getID());
@@ -160,6 +160,12 @@ TEST_F(ObjectTest, AMoveMarksThePartitionRecordDirtyAndATinyOneDoesNot)
     EXPECT_EQ(record.dirtyCount, 0);
     tank->setPosition({5.0f, 0.0f, 0.0f});
     EXPECT_EQ(record.dirtyCount, 1);
+    // On the boundary counts as outside; strictly inside clears the flag again.
+    EXPECT_TRUE(tank->isOffMap());
+    tank->setPosition({5.0f, 5.0f, 0.0f});
+    EXPECT_FALSE(tank->isOffMap());
+    tank->setPosition({1200.0f, 5.0f, 0.0f});
+    EXPECT_TRUE(tank->isOffMap());
 }
 
 TEST_F(ObjectTest, MapPropertiesApplyOnlyTheValuesTheyAllow)
