@@ -34,6 +34,7 @@
 #include "GameEngine/Common/Thing/ThingLogic.h"
 #include "GameEngine/Common/Thing/ThingTemplate.h"
 #include "GameEngine/GameLogic/AI/AI.h"
+#include "GameEngine/GameLogic/Map/TerrainLogic.h"
 #include "GameEngine/GameLogic/Object/Object.h"
 #include "GameEngine/GameLogic/Object/PartitionManager.h"
 #include "GameEngine/GameLogic/Object/Update/UpdateModule.h"
@@ -42,8 +43,10 @@
 #include "GameEngine/GameLogic/System/GameLogic.h"
 #include "GameEngine/Settings/XferServices.h"
 #include "Tests/GameEngine/Common/Thing/ModuleTestSupport.h"
+#include "Tests/GameEngine/Common/Thing/ThingTestSupport.h"
 
 #include <array>
+#include <cstdio>
 #include <functional>
 #include <map>
 #include <memory>
@@ -85,7 +88,8 @@ public:
     std::map<const Team*, Relationship> overrides; // this team's view of another team
 };
 
-class FakePlayer : public Player {
+// Also the production side of a player (FakeProductionPlayer's fields).
+class FakePlayer : public Player, public FakeProductionPlayer {
 public:
     explicit FakePlayer(int32_t index) : index(index), team(this, "team" + std::to_string(index)) {}
 
@@ -110,8 +114,8 @@ public:
         difficultyLog.push_back((apply ? "+" : "-") + std::to_string(object.getID()));
     }
     int32_t getBattlePlansActive() const override { return battlePlans; }
-    void addMineLikeObject() override { ++mineLikeObjects; }
     void changeBattlePlanBonuses(Object& object) override { battlePlanObjects.push_back(object.getID()); }
+    void addMineLikeObject() override { ++mineLikeObjects; }
 
     int32_t index;
     FakeTeam team;
@@ -193,14 +197,20 @@ inline Relationship FakeTeam::relationWithTeam(const Team* other) const
 class RecordingPartitionData : public PartitionData {
 public:
     void makeDirty(bool) override { ++dirtyCount; }
+    int32_t getShroudedStatus(int32_t playerIndex) override { return shroudedStatus[static_cast<std::size_t>(playerIndex)]; }
     int dirtyCount = 0;
+    std::array<int32_t, 16> shroudedStatus{}; // 0: shroud off
 };
 
+// The partition of the tests: every registered object in one list, found by scanning it; the
+// four distance modes of the partition; footprints overlap when their bounding circles do. Area
+// calls (look, shroud, value, threat) are recorded as text.
 class RecordingPartition : public PartitionManager {
 public:
     void addObject(Object& object) override
     {
         added.push_back(object.getID());
+        objects.push_back(&object);
         if (object.friend_getPartitionData() == nullptr) {
             auto& data = records[object.getID()];
             data = std::make_unique<RecordingPartitionData>();
@@ -210,25 +220,108 @@ public:
     void removeObject(Object& object) override
     {
         removed.push_back(object.getID());
+        std::erase(objects, &object);
         object.friend_setPartitionData(nullptr);
     }
 
+    float distanceBetweenObjects(const Object& a, const Object& b, DistanceCalculationType mode,
+                                 Coord3D* delta) const override
+    {
+        return partitionDistanceSquared(*a.getPosition(), radius(a, mode), *b.getPosition(), radius(b, mode), mode, delta);
+    }
+    float distanceFromPositionToObject(const Coord3D& position, const Object& a, const Object& b,
+                                       DistanceCalculationType mode, Coord3D* delta) const override
+    {
+        return partitionDistanceSquared(position, radius(a, mode), *b.getPosition(), radius(b, mode), mode, delta);
+    }
+    float distanceObjectToPosition(const Object& object, const Coord3D& position, DistanceCalculationType mode,
+                                   Coord3D* delta) const override
+    {
+        return partitionDistanceSquared(*object.getPosition(), radius(object, mode), position, 0.0f, mode, delta);
+    }
+    SimpleObjectIterator* iterateObjectsNearPosition(const Coord3D& position, float within, DistanceCalculationType mode,
+                                                     PartitionFilter* const* filters, IterOrderType order) override
+    {
+        auto* found = new SimpleObjectIterator;
+        for (Object* object : objects) {
+            const float distance = distanceObjectToPosition(*object, position, mode, nullptr);
+            if (distance > within * within)
+                continue;
+            bool allowed = true;
+            for (PartitionFilter* const* filter = filters; filter != nullptr && *filter != nullptr; ++filter)
+                allowed = allowed && (*filter)->allow(*object);
+            if (allowed)
+                found->insert(object, distance);
+        }
+        found->sort(order);
+        return found;
+    }
+    SimpleObjectIterator* iteratePotentialCollisions(const Coord3D& position, const GeometryInfo& geometry,
+                                                     float) override
+    {
+        auto* found = new SimpleObjectIterator;
+        for (Object* object : objects) {
+            const float distance = partitionDistanceSquared(position, geometry.getBoundingCircleRadius(), *object->getPosition(),
+                                                            object->getGeometryInfo().getBoundingCircleRadius(),
+                                                            FROM_CENTER_2D, nullptr);
+            const float reach = geometry.getBoundingCircleRadius() + object->getGeometryInfo().getBoundingCircleRadius();
+            if (distance < reach * reach)
+                found->insert(object, distance);
+        }
+        return found;
+    }
+
+    void revealAreaForPlayerMask(float x, float y, float r, uint16_t mask) override { area("look", x, y, r, 0, mask); }
+    void undoRevealAreaForPlayerMask(float x, float y, float r, uint16_t mask) override { area("unlook", x, y, r, 0, mask); }
+    void shroudAreaForPlayerMask(float x, float y, float r, uint16_t mask) override { area("shroud", x, y, r, 0, mask); }
+    void undoShroudAreaForPlayerMask(float x, float y, float r, uint16_t mask) override { area("unshroud", x, y, r, 0, mask); }
+    void addValue(float x, float y, float r, uint32_t value, uint16_t mask) override { area("value+", x, y, r, value, mask); }
+    void removeValue(float x, float y, float r, uint32_t value, uint16_t mask) override { area("value-", x, y, r, value, mask); }
+    void addThreat(float x, float y, float r, uint32_t value, uint16_t mask) override { area("threat+", x, y, r, value, mask); }
+    void removeThreat(float x, float y, float r, uint32_t value, uint16_t mask) override { area("threat-", x, y, r, value, mask); }
+
     std::vector<ObjectID> added;
     std::vector<ObjectID> removed;
+    std::vector<Object*> objects; // in the partition, in order of adding
     std::map<ObjectID, std::unique_ptr<RecordingPartitionData>> records;
+    std::vector<std::string> areaCalls; // "look x y radius value mask"
+
+private:
+    static float radius(const Object& object, DistanceCalculationType mode)
+    {
+        if (mode == FROM_BOUNDINGSPHERE_2D)
+            return object.getGeometryInfo().getBoundingCircleRadius();
+        if (mode == FROM_BOUNDINGSPHERE_3D)
+            return object.getGeometryInfo().getBoundingSphereRadius();
+        return 0.0f;
+    }
+    void area(const char* kind, float x, float y, float r, uint32_t value, uint16_t mask)
+    {
+        char line[128];
+        std::snprintf(line, sizeof(line), "%s %.1f %.1f %.1f %u %04x", kind, x, y, r, value, mask);
+        areaCalls.push_back(line);
+    }
 };
 
-class FlatTerrain : public ThingTerrainInterface {
+// Flat ground (or the pluggable height function) on every layer, one water level, a settable
+// active boundary; answers both the things' terrain queries and the terrain logic's.
+class FlatTerrain : public ThingTerrainInterface, public TerrainLogic {
 public:
     float getGroundHeight(float x, float y) const override { return height ? height(x, y) : 0.0f; }
-    bool isUnderwater(float x, float y, float* waterZ) const override
+    float getLayerHeight(float x, float y, int32_t) const override { return getGroundHeight(x, y); }
+    bool isUnderwater(float x, float y, float* waterZ) const override { return isUnderwater(x, y, waterZ, nullptr); }
+    bool isUnderwater(float x, float y, float* waterZ, float* groundZ) const override
     {
-        if (waterLevel <= getGroundHeight(x, y))
+        const float ground = getGroundHeight(x, y);
+        if (groundZ != nullptr)
+            *groundZ = ground;
+        if (waterLevel <= ground)
             return false;
         if (waterZ != nullptr)
             *waterZ = waterLevel;
         return true;
     }
+    Region2D getActiveBoundary() const override { return boundary; }
     Matrix3D alignOnTerrain(float angle, const Coord3D& position, bool stickToGround) const override
     {
         Matrix3D transform;
@@ -241,6 +334,7 @@ public:
 
     std::function<float(float, float)> height;
     float waterLevel = -1.0e9f;
+    Region2D boundary{{0.0f, 0.0f}, {1000.0f, 1000.0f}};
 };
 
 class RecordingPathfinder : public Pathfinder {
@@ -538,6 +632,7 @@ private:
     PlayerList* m_players;
     PartitionManager* m_partition;
     ThingTerrainInterface* m_terrain;
+    TerrainLogic* m_terrainLogic;
     AI* m_ai;
     ScriptEngine* m_scripts;
     ThingClientInterface* m_client;
@@ -613,7 +708,7 @@ inline UpdateSleepTime ScriptedUpdate::update()
 
 inline LogicSlotGuard::LogicSlotGuard()
     : m_modules(TheModuleFactory), m_things(TheThingFactory), m_players(ThePlayerList),
-      m_partition(ThePartitionManager), m_terrain(TheThingTerrain), m_ai(TheAI), m_scripts(TheScriptEngine),
+      m_partition(ThePartitionManager), m_terrain(TheThingTerrain), m_terrainLogic(TheTerrainLogic), m_ai(TheAI), m_scripts(TheScriptEngine),
       m_client(TheThingClient), m_queue(TheLogicToClient), m_xferServices(TheXferServices), m_logic(TheGameLogic),
       m_thingLogic(TheThingLogic)
 {
@@ -635,6 +730,7 @@ inline LogicSlotGuard::~LogicSlotGuard()
     ThePlayerList = m_players;
     ThePartitionManager = m_partition;
     TheThingTerrain = m_terrain;
+    TheTerrainLogic = m_terrainLogic;
     TheAI = m_ai;
     TheScriptEngine = m_scripts;
     TheThingClient = m_client;
@@ -662,6 +758,7 @@ inline LogicTestHarness::LogicTestHarness()
     ThePlayerList = &players;
     ThePartitionManager = &partition;
     TheThingTerrain = &terrain;
+    TheTerrainLogic = &terrain;
     TheAI = &ai;
     TheScriptEngine = &scripts;
     TheThingClient = &client;

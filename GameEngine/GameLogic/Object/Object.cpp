@@ -8,6 +8,7 @@
 #include "GameEngine/Common/Thing/ModuleFactory.h"
 #include "GameEngine/Common/Thing/ThingTemplate.h"
 #include "GameEngine/GameLogic/AI/AI.h"
+#include "GameEngine/GameLogic/Map/TerrainLogic.h"
 #include "GameEngine/GameLogic/Object/BehaviorModule.h"
 #include "GameEngine/GameLogic/Object/ObjectHelper.h"
 #include "GameEngine/GameLogic/Object/PartitionManager.h"
@@ -83,7 +84,7 @@ Object::Object(const ThingTemplate* thing, uint64_t statusBits, Team* team)
 
 void Object::construct(const ThingTemplate* thing, uint64_t statusBits, Team* team)
 {
-    m_status = statusBits & OBJECT_STATUS_DEFINED_BITS;
+    m_status = statusBits;
     m_visionRange = thing->getVisionRange();
     m_shroudClearingRange = thing->getShroudClearingRange() == -1.0f ? m_visionRange : thing->getShroudClearingRange();
 
@@ -289,7 +290,7 @@ bool Object::isInList(Object* const* head) const
 
 void Object::setStatus(uint64_t mask, bool set)
 {
-    m_status = set ? (m_status | mask) & OBJECT_STATUS_DEFINED_BITS : m_status & ~mask & OBJECT_STATUS_DEFINED_BITS;
+    m_status = set ? m_status | mask : m_status & ~mask & OBJECT_STATUS_DEFINED_BITS;
 }
 
 bool Object::testStatus(ObjectStatusType bit) const
@@ -543,4 +544,10 @@ void Object::reactToTransformChange(const Matrix3D* oldTransform, const Coord3D*
         m_partitionData->makeDirty(true);
     if (m_contain != nullptr)
         m_contain->containReactToTransformChange();
+    if (moved && TheTerrainLogic != nullptr) {
+        const Region2D boundary = TheTerrainLogic->getActiveBoundary();
+        const bool inside = position->x > boundary.lo.x && position->x < boundary.hi.x && position->y > boundary.lo.y &&
+                            position->y < boundary.hi.y;
+        m_privateStatus = inside ? static_cast<uint8_t>(m_privateStatus & ~0x08) : static_cast<uint8_t>(m_privateStatus | 0x08);
+    }
 }

@@ -1,10 +1,99 @@
 #pragma once
 // PartitionManager: the cell grid that finds objects by place (ThePartitionManager). The object code
-// registers objects with it and marks their placement dirty; a null slot means no partition exists.
+// registers objects with it, marks their placement dirty, measures distances, asks for objects near
+// a point or in a footprint, and hands it the areas objects reveal, shroud, and weigh for the
+// computer opponents. A null slot means no partition exists.
+//
+// Distances are squared world units. The four distance modes:
+//   FROM_CENTER_2D          centres in the map plane
+//   FROM_CENTER_3D          centres in space
+//   FROM_BOUNDINGSPHERE_2D  between bounding circles in the plane (0 when they overlap)
+//   FROM_BOUNDINGSPHERE_3D  between bounding spheres in space (0 when they overlap)
 //
 // Logic thread only.
 
+#include "GameEngine/Common/System/Coord.h"
+#include "GameEngine/Common/System/MemoryPoolObject.h"
+#include "GameEngine/Common/Thing/KindOfMask.h"
+
+#include <cstdint>
+#include <vector>
+
+class GeometryInfo;
 class Object;
+
+enum DistanceCalculationType : int32_t {
+    FROM_CENTER_2D = 0,
+    FROM_CENTER_3D = 1,
+    FROM_BOUNDINGSPHERE_2D = 2,
+    FROM_BOUNDINGSPHERE_3D = 3,
+};
+
+enum IterOrderType : int32_t { ITER_FASTEST = 0, ITER_SORTED_NEAR_TO_FAR = 1, ITER_SORTED_FAR_TO_NEAR = 2 };
+
+// The squared distance between two bodies at the given centres with the given radii (bounding circle
+// radii in the 2D sphere mode, bounding sphere radii in the 3D one); `delta` (may be null) receives
+// b - a. The one measure every partition uses.
+float partitionDistanceSquared(const Coord3D& a, float radiusA, const Coord3D& b, float radiusB,
+                               DistanceCalculationType mode, Coord3D* delta);
+
+// A test an object must pass to be handed out by a query.
+class PartitionFilter {
+public:
+    virtual ~PartitionFilter() = default;
+    virtual bool allow(const Object& other) const = 0;
+};
+
+// Objects with every bit of `required` and none of `forbidden`.
+class PartitionFilterAcceptByKindOf : public PartitionFilter {
+public:
+    PartitionFilterAcceptByKindOf(const KindOfMaskType& required, const KindOfMaskType& forbidden)
+        : m_required(required), m_forbidden(forbidden)
+    {
+    }
+    bool allow(const Object& other) const override;
+
+private:
+    KindOfMaskType m_required;
+    KindOfMaskType m_forbidden;
+};
+
+// Objects on the same side of the map's active boundary as `object`.
+class PartitionFilterSameMapStatus : public PartitionFilter {
+public:
+    explicit PartitionFilterSameMapStatus(const Object& object) : m_object(object) {}
+    bool allow(const Object& other) const override;
+
+private:
+    const Object& m_object;
+};
+
+// The objects a query found, each with its squared distance, in the order asked for. Pool
+// "SimpleObjectIteratorPool"; the caller deletes it.
+class SimpleObjectIterator : public MemoryPoolObject {
+    MEMORY_POOL_GLUE_WITH_NAME(SimpleObjectIterator, "SimpleObjectIteratorPool")
+
+public:
+    SimpleObjectIterator() = default;
+
+    void insert(Object* object, float distanceSquared) { m_entries.push_back({object, distanceSquared}); }
+    // Stable: equal distances keep the order of insertion.
+    void sort(IterOrderType order);
+    // The first object (null when none) and the rest in turn.
+    Object* first();
+    Object* next() { return nextWithDistance(nullptr); }
+    // Also hands out the squared distance (`distanceSquared` may be null).
+    Object* nextWithDistance(float* distanceSquared);
+    std::size_t getCount() const { return m_entries.size(); }
+
+private:
+    struct Entry {
+        Object* object;
+        float distanceSquared;
+    };
+    std::vector<Entry> m_entries;
+    std::size_t m_next = 0;
+};
 
 // An object's record in the partition, given by addObject and taken by removeObject.
 class PartitionData {
@@ -13,6 +102,8 @@ public:
 
     // Has the partition re-file the object into its cells at its next update.
     virtual void makeDirty(bool needToUpdateCells) = 0;
+    // 0 shroud off, 1 clear, 2 partially clear, 3 fogged, 4 shrouded, for the player.
+    virtual int32_t getShroudedStatus(int32_t playerIndex) = 0;
 };
 
 class PartitionManager {
@@ -23,4 +114,30 @@ public:
     // registers it; removeObject takes it away and clears the object's record.
     virtual void addObject(Object& object) = 0;
     virtual void removeObject(Object& object) = 0;
+
+    virtual float distanceBetweenObjects(const Object& a, const Object& b, DistanceCalculationType mode,
+                                         Coord3D* delta = nullptr) const = 0;
+    // As if `a` stood at `position`.
+    virtual float distanceFromPositionToObject(const Coord3D& position, const Object& a, const Object& b,
+                                               DistanceCalculationType mode, Coord3D* delta = nullptr) const = 0;
+    virtual float distanceObjectToPosition(const Object& object, const Coord3D& position, DistanceCalculationType mode,
+                                           Coord3D* delta = nullptr) const = 0;
+    // The objects within `radius` of `position` that pass every filter of the null-ended list.
+    virtual SimpleObjectIterator* iterateObjectsNearPosition(const Coord3D& position, float radius,
+                                                             DistanceCalculationType mode,
+                                                             PartitionFilter* const* filters, IterOrderType order) = 0;
+    // The objects whose geometry would overlap `geometry` placed at `position` with `angle`.
+    virtual SimpleObjectIterator* iteratePotentialCollisions(const Coord3D& position, const GeometryInfo& geometry,
+                                                             float angle) = 0;
+
+    // Looks, shrouds, value and threat areas (x, y, radius, player mask; value and threat carry a
+    // number).
+    virtual void revealAreaForPlayerMask(float x, float y, float radius, uint16_t playerMask) = 0;
+    virtual void undoRevealAreaForPlayerMask(float x, float y, float radius, uint16_t playerMask) = 0;
+    virtual void shroudAreaForPlayerMask(float x, float y, float radius, uint16_t playerMask) = 0;
+    virtual void undoShroudAreaForPlayerMask(float x, float y, float radius, uint16_t playerMask) = 0;
+    virtual void addValue(float x, float y, float radius, uint32_t value, uint16_t playerMask) = 0;
+    virtual void removeValue(float x, float y, float radius, uint32_t value, uint16_t playerMask) = 0;
+    virtual void addThreat(float x, float y, float radius, uint32_t value, uint16_t playerMask) = 0;
+    virtual void removeThreat(float x, float y, float radius, uint32_t value, uint16_t playerMask) = 0;
 };

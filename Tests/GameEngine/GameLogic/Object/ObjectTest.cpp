@@ -11,6 +11,7 @@
 
 #include <cmath>
 #include <limits>
+#include <stdexcept>
 
 namespace {
 
@@ -152,7 +153,7 @@ TEST_F(ObjectTest, ANanPositionDestroysTheObjectAndTheDrawableIsStillTold)
     EXPECT_TRUE(std::isnan(drawable->requests.front().transform[3]));
 }
 
-TEST_F(ObjectTest, AMoveMarksThePartitionRecordDirtyAndATinyOneDoesNot)
+TEST_F(ObjectTest, AMoveMarksThePartitionRecordDirtyAndSetsTheOutsideFlagATinyOneDoesNeither)
 {
     Object* tank = harness.create("Tank");
     const RecordingPartitionData& record = *harness.partition.records.at(tank->getID());
@@ -160,6 +161,12 @@ TEST_F(ObjectTest, AMoveMarksThePartitionRecordDirtyAndATinyOneDoesNot)
     EXPECT_EQ(record.dirtyCount, 0);
     tank->setPosition({5.0f, 0.0f, 0.0f});
     EXPECT_EQ(record.dirtyCount, 1);
+    // On the boundary counts as outside; strictly inside clears the flag again.
+    EXPECT_TRUE(tank->isOffMap());
+    tank->setPosition({5.0f, 5.0f, 0.0f});
+    EXPECT_FALSE(tank->isOffMap());
+    tank->setPosition({1200.0f, 5.0f, 0.0f});
+    EXPECT_TRUE(tank->isOffMap());
 }
 
 TEST_F(ObjectTest, MapPropertiesApplyOnlyTheValuesTheyAllow)
@@ -296,6 +303,18 @@ TEST_F(ObjectTest, AConstructionThatFailsPartWayLeavesNothingBehind)
     EXPECT_TRUE(owner.team.members().empty());
     EXPECT_EQ(owner.memberLog, (std::vector<std::string>{"+1", "-1"}));
     EXPECT_EQ(Object::getClassMemoryPool()->getUsedBlockCount(), objectsInUse);
+}
+
+TEST_F(ObjectTest, StatusKeepsFortyFiveBits)
+{
+    Object* tank = harness.create("Tank", nullptr, objectStatusBit(OBJECT_STATUS_NO_ATTACK) | (uint64_t{1} << 50));
+    EXPECT_TRUE(tank->testStatus(OBJECT_STATUS_NO_ATTACK));
+    tank->setStatus(objectStatusBit(OBJECT_STATUS_STEALTHED) | objectStatusBit(OBJECT_STATUS_DEPLOYED));
+    EXPECT_TRUE(tank->testStatus(OBJECT_STATUS_DEPLOYED));
+    // A clearing keeps only the defined bits, whatever the mask holds.
+    tank->setStatus(objectStatusBit(OBJECT_STATUS_STEALTHED) | (uint64_t{1} << 60), false);
+    EXPECT_EQ(tank->getStatusBits(), objectStatusBit(OBJECT_STATUS_NO_ATTACK) | objectStatusBit(OBJECT_STATUS_DEPLOYED));
+    EXPECT_THROW(tank->testStatus(static_cast<ObjectStatusType>(45)), std::out_of_range);
 }
 
 TEST_F(ObjectTest, ModuleQueriesAnswerNullUnlessImplemented)

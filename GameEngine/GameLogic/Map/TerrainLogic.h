@@ -1,0 +1,23 @@
+#pragma once
+// TerrainLogic: what the object code asks of the map's terrain (TheTerrainLogic): heights per path
+// layer, water, and the active boundary. A null slot means no map is loaded: objects are never
+// outside the boundary.
+//
+// Logic thread only.
+
+#include "GameEngine/Common/System/GameType.h"
+
+#include <cstdint>
+
+class TerrainLogic {
+public:
+    virtual ~TerrainLogic() = default;
+
+    virtual float getGroundHeight(float x, float y) const = 0;
+    // The height of a path layer (1 ground, a bridge, 15 wall) at (x, y).
+    virtual float getLayerHeight(float x, float y, int32_t layer) const = 0;
+    // True when water covers the ground at (x, y); the heights go to the outputs (may be null).
+    virtual bool isUnderwater(float x, float y, float* waterZ, float* groundZ) const = 0;
+    // The rectangle of the active map area, world units.
+    virtual Region2D getActiveBoundary() const = 0;
+};
