@@ -181,40 +181,35 @@ HRESULT Device::CreateTexture2D(const GPU_TEXTURE2D_DESC* desc, const GPU_SUBRES
   return S_OK;
 }
 
-HRESULT Device::CreateShaderResourceView(GpuResource* resource, const GPU_SHADER_RESOURCE_VIEW_DESC* desc,
-                                         GpuShaderResourceView** out)
+// A view of one of the fake's textures, refused (E_INVALIDARG) unless the texture has the binding.
+template <class ViewClass, class Interface, class Desc>
+HRESULT Device::Make_View(GpuResource* resource, uint32_t bindFlag, const Desc* desc, Interface** out)
 {
   if (out != nullptr) *out = nullptr;
   Texture* texture = Own_Texture(resource);
-  if (texture == nullptr || (texture->Desc().BindFlags & D3D11_BIND_SHADER_RESOURCE) == 0) return E_INVALIDARG;
+  if (texture == nullptr || (texture->Desc().BindFlags & bindFlag) == 0) return E_INVALIDARG;
   if (out == nullptr) return S_FALSE;
-  *out = new ShaderResourceView(texture, desc != nullptr ? desc->Format : texture->Desc().Format,
-                                desc != nullptr ? desc->ViewDimension : 0, generation);
+  *out = new ViewClass(texture, desc != nullptr ? desc->Format : texture->Desc().Format,
+                       desc != nullptr ? desc->ViewDimension : 0, generation);
   return S_OK;
+}
+
+HRESULT Device::CreateShaderResourceView(GpuResource* resource, const GPU_SHADER_RESOURCE_VIEW_DESC* desc,
+                                         GpuShaderResourceView** out)
+{
+  return Make_View<ShaderResourceView>(resource, D3D11_BIND_SHADER_RESOURCE, desc, out);
 }
 
 HRESULT Device::CreateRenderTargetView(GpuResource* resource, const GPU_RENDER_TARGET_VIEW_DESC* desc,
                                        GpuRenderTargetView** out)
 {
-  if (out != nullptr) *out = nullptr;
-  Texture* texture = Own_Texture(resource);
-  if (texture == nullptr || (texture->Desc().BindFlags & D3D11_BIND_RENDER_TARGET) == 0) return E_INVALIDARG;
-  if (out == nullptr) return S_FALSE;
-  *out = new RenderTargetView(texture, desc != nullptr ? desc->Format : texture->Desc().Format,
-                              desc != nullptr ? desc->ViewDimension : 0, generation);
-  return S_OK;
+  return Make_View<RenderTargetView>(resource, D3D11_BIND_RENDER_TARGET, desc, out);
 }
 
 HRESULT Device::CreateDepthStencilView(GpuResource* resource, const GPU_DEPTH_STENCIL_VIEW_DESC* desc,
                                        GpuDepthStencilView** out)
 {
-  if (out != nullptr) *out = nullptr;
-  Texture* texture = Own_Texture(resource);
-  if (texture == nullptr || (texture->Desc().BindFlags & D3D11_BIND_DEPTH_STENCIL) == 0) return E_INVALIDARG;
-  if (out == nullptr) return S_FALSE;
-  *out = new DepthStencilView(texture, desc != nullptr ? desc->Format : texture->Desc().Format,
-                              desc != nullptr ? desc->ViewDimension : 0, generation);
-  return S_OK;
+  return Make_View<DepthStencilView>(resource, D3D11_BIND_DEPTH_STENCIL, desc, out);
 }
 
 HRESULT Device::CheckMultisampleQualityLevels(uint32_t format, uint32_t sampleCount, uint32_t* levels)

@@ -208,6 +208,8 @@ private:
     return E_FAIL;
   }
   Call& Record(const char* name, const void* object = nullptr);
+  template <class ViewClass, class Interface, class Desc>
+  HRESULT Make_View(GpuResource* resource, uint32_t bindFlag, const Desc* desc, Interface** out);
   Texture* Own_Texture(GpuResource* resource);
   void Copy_Region(Texture& destination, uint32_t destinationSubresource, uint32_t x, uint32_t y, Texture& source,
                    uint32_t sourceSubresource, uint32_t left, uint32_t top, uint32_t right, uint32_t bottom);

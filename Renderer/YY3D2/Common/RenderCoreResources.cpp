@@ -69,16 +69,11 @@ YY3DResult RenderCore::Create_Texture(uint32_t width, uint32_t height, uint32_t 
   if (s.device == nullptr) return YY3D_ERR_INVALIDCALL;
   const bool dynamic = (usage & 0x200) != 0;
   const bool renderTarget = (usage & 0x1) != 0;
-  GPU_TEXTURE2D_DESC desc = {};
-  desc.Width = width;
-  desc.Height = height;
+  GPU_TEXTURE2D_DESC desc = Texture_Desc(width, height, Dxgi_From_Legacy_Format(format), 1,
+                                         dynamic ? D3D11_USAGE_DYNAMIC : D3D11_USAGE_DEFAULT,
+                                         D3D11_BIND_SHADER_RESOURCE | (renderTarget ? D3D11_BIND_RENDER_TARGET : 0u),
+                                         dynamic ? D3D11_CPU_ACCESS_WRITE : 0u);
   desc.MipLevels = dynamic ? 1 : levels;
-  desc.ArraySize = 1;
-  desc.Format = Dxgi_From_Legacy_Format(format);
-  desc.SampleDesc = {1, 0};
-  desc.Usage = dynamic ? D3D11_USAGE_DYNAMIC : D3D11_USAGE_DEFAULT;
-  desc.BindFlags = D3D11_BIND_SHADER_RESOURCE | (renderTarget ? D3D11_BIND_RENDER_TARGET : 0u);
-  desc.CPUAccessFlags = dynamic ? D3D11_CPU_ACCESS_WRITE : 0u;
 
   CoreTexture made;
   HRESULT result = s.device->CreateTexture2D(&desc, nullptr, made.texture.Put());
@@ -138,15 +133,8 @@ CoreSurface* RenderCore::Create_Image_Surface(uint32_t width, uint32_t height, u
     return surface;
   }
   // Compressed formats: a staging texture the surface owns.
-  GPU_TEXTURE2D_DESC desc = {};
-  desc.Width = width;
-  desc.Height = height;
-  desc.MipLevels = 1;
-  desc.ArraySize = 1;
-  desc.Format = gpuFormat;
-  desc.SampleDesc = {1, 0};
-  desc.Usage = D3D11_USAGE_STAGING;
-  desc.CPUAccessFlags = D3D11_CPU_ACCESS_READ | D3D11_CPU_ACCESS_WRITE;
+  const GPU_TEXTURE2D_DESC desc = Texture_Desc(width, height, gpuFormat, 1, D3D11_USAGE_STAGING, 0,
+                                               D3D11_CPU_ACCESS_READ | D3D11_CPU_ACCESS_WRITE);
   GpuRef<GpuTexture2D> staging;
   if (FAILED(s.device->CreateTexture2D(&desc, nullptr, staging.Put())) || !staging) return nullptr;
   CoreSurface* surface = New_Surface();

@@ -16,6 +16,23 @@
 inline constexpr uint32_t SCREENSHOT_PATH_MAX = 259; // characters
 inline constexpr uint32_t MAX_TARGET_SIZE = 16384;    // pixels per side
 
+// A one-level, one-layer 2D texture description.
+inline GPU_TEXTURE2D_DESC Texture_Desc(uint32_t width, uint32_t height, uint32_t format, uint32_t samples,
+                                       uint32_t usage, uint32_t bindFlags, uint32_t cpuAccess = 0)
+{
+  GPU_TEXTURE2D_DESC desc = {};
+  desc.Width = width;
+  desc.Height = height;
+  desc.MipLevels = 1;
+  desc.ArraySize = 1;
+  desc.Format = format;
+  desc.SampleDesc = {samples, 0};
+  desc.Usage = usage;
+  desc.BindFlags = bindFlags;
+  desc.CPUAccessFlags = cpuAccess;
+  return desc;
+}
+
 struct RenderCoreState {
   std::thread::id renderThread = std::this_thread::get_id();
 

@@ -10,27 +10,21 @@
 
 namespace {
 
-GPU_TEXTURE2D_DESC Texture_Desc(uint32_t width, uint32_t height, uint32_t format, uint32_t samples, uint32_t usage,
-                                uint32_t bindFlags, uint32_t cpuAccess = 0)
-{
-  GPU_TEXTURE2D_DESC desc = {};
-  desc.Width = width;
-  desc.Height = height;
-  desc.MipLevels = 1;
-  desc.ArraySize = 1;
-  desc.Format = format;
-  desc.SampleDesc = {samples, 0};
-  desc.Usage = usage;
-  desc.BindFlags = bindFlags;
-  desc.CPUAccessFlags = cpuAccess;
-  return desc;
-}
-
 // Whether a creating call made its object. The holder is read after the call has run.
 template <class T>
 bool Made(HRESULT result, const GpuRef<T>& made)
 {
   return SUCCEEDED(result) && made;
+}
+
+// A longer path is refused with one log line rather than cut to another name.
+bool Screenshot_Path_Fits(const char* path)
+{
+  const size_t length = std::strlen(path);
+  if (length <= SCREENSHOT_PATH_MAX) return true;
+  logFormat(LogCategory::Client, LogLevel::Warn, "screenshot path of %d characters refused (at most %d)",
+            static_cast<int>(length), static_cast<int>(SCREENSHOT_PATH_MAX));
+  return false;
 }
 
 void Put16(uint8_t* at, uint16_t value)
@@ -377,24 +371,14 @@ void RenderCore::Request_Screenshot(const char* path)
     state->screenshotPath[0] = '\0';
     return;
   }
-  const size_t length = std::strlen(path);
-  if (length > SCREENSHOT_PATH_MAX) {
-    logFormat(LogCategory::Client, LogLevel::Warn, "screenshot path of %d characters refused (at most %d)",
-              static_cast<int>(length), static_cast<int>(SCREENSHOT_PATH_MAX));
-    return;
-  }
-  std::memcpy(state->screenshotPath, path, length + 1);
+  if (!Screenshot_Path_Fits(path)) return;
+  std::memcpy(state->screenshotPath, path, std::strlen(path) + 1);
 }
 
 bool RenderCore::Save_Screenshot(const char* path)
 {
   if (path == nullptr) return false;
-  const size_t length = std::strlen(path);
-  if (length > SCREENSHOT_PATH_MAX) {
-    logFormat(LogCategory::Client, LogLevel::Warn, "screenshot path of %d characters refused (at most %d)",
-              static_cast<int>(length), static_cast<int>(SCREENSHOT_PATH_MAX));
-    return false;
-  }
+  if (!Screenshot_Path_Fits(path)) return false;
   CoreSurface* surface = nullptr;
   if (Read_Back_Buffer(0, &surface) != YY3D_OK) return false;
   YY3DLockedRect locked = {};
