@@ -50,7 +50,6 @@ Texture::Texture(const GPU_TEXTURE2D_DESC& desc, uint32_t generation)
   const uint32_t count = description.MipLevels * description.ArraySize;
   subresources.resize(count);
   mapped.assign(count, false);
-  for (uint32_t i = 0; i < count; ++i) subresources[i].assign(static_cast<size_t>(Row_Pitch(i)) * Rows(i), 0);
 }
 
 Texture::~Texture() { --liveObjects; }

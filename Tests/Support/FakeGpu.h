@@ -53,7 +53,13 @@ public:
   uint32_t Subresource_Height(uint32_t subresource) const;
   uint32_t Row_Pitch(uint32_t subresource) const;
   uint32_t Rows(uint32_t subresource) const;
-  std::vector<uint8_t>& Bytes(uint32_t subresource) { return subresources[subresource]; }
+  // The bytes of a subresource, made (zeroed) on first use so large targets cost nothing untouched.
+  std::vector<uint8_t>& Bytes(uint32_t subresource)
+  {
+    std::vector<uint8_t>& bytes = subresources[subresource];
+    if (bytes.empty()) bytes.assign(static_cast<size_t>(Row_Pitch(subresource)) * Rows(subresource), 0);
+    return bytes;
+  }
   uint32_t Subresource_Count() const { return static_cast<uint32_t>(subresources.size()); }
   std::vector<bool> mapped;
 

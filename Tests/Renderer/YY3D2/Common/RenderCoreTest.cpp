@@ -494,6 +494,20 @@ TEST_F(RenderCoreTest, AdaptersAndDisplayModes)
   EXPECT_FALSE(core->Enum_Mode(0, YY3D_FMT_X8R8G8B8, 0, &width, &height, &format));
 }
 
+TEST_F(RenderCoreTest, RebindReleasesTheDeviceAndKeepsTheSameOutput)
+{
+  ASSERT_TRUE(Start(64, 32));
+  EXPECT_NE(RenderCore::Get_Current_Device(), nullptr);
+  EXPECT_FALSE(Rebind_Render_Core(nullptr, &FakeGpu::Fake_Back_End_Desc));
+  EXPECT_TRUE(Rebind_Render_Core(core, &FakeGpu::Fake_Back_End_Desc));
+  EXPECT_EQ(core->Get_Device(), nullptr);
+  EXPECT_EQ(RenderCore::Get_Current_Device(), nullptr);
+  EXPECT_EQ(Output().destroyCount, 1);
+  EXPECT_EQ(Output().shutdownCount, 0); // the same output object is not shut down
+  EXPECT_EQ(RenderCore::Get_Bound_Descriptor(), &FakeGpu::Fake_Back_End_Desc);
+  EXPECT_TRUE(Start(64, 32));
+}
+
 TEST_F(RenderCoreTest, WithoutADeviceCallsAreRefused)
 {
   CoreSurface* surface = nullptr;
