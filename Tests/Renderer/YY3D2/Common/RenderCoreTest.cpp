@@ -308,10 +308,15 @@ TEST_F(RenderCoreTest, LostDeviceIsReportedAndResetRecreatesIt)
   EXPECT_TRUE(core->Is_Device_Lost());
   EXPECT_EQ(core->Test_Device(), YY3D_ERR_DEVICENOTRESET);
 
-  // Re-created at the same size.
+  // Re-created at the same size; records made before are stale.
+  CoreTexture* texture = nullptr;
+  ASSERT_EQ(core->Create_Texture(8, 8, 1, 0, YY3D_FMT_A8R8G8B8, 0, &texture), YY3D_OK);
   Output().presentResult = S_OK;
   const uint32_t generation = core->Get_Device_Generation();
+  EXPECT_EQ(texture->deviceGeneration, generation);
   ASSERT_EQ(core->Reset_Device(), YY3D_OK);
+  EXPECT_NE(texture->deviceGeneration, core->Get_Device_Generation());
+  core->Release_Texture(texture);
   EXPECT_EQ(Output().createCount, 2);
   EXPECT_EQ(Output().destroyCount, 1);
   EXPECT_FALSE(core->Is_Device_Lost());
@@ -492,6 +497,77 @@ TEST_F(RenderCoreTest, AdaptersAndDisplayModes)
   EXPECT_EQ(identifier.description[0], '\0');
   EXPECT_EQ(core->Get_Mode_Count(0, YY3D_FMT_X8R8G8B8), 0u);
   EXPECT_FALSE(core->Enum_Mode(0, YY3D_FMT_X8R8G8B8, 0, &width, &height, &format));
+}
+
+TEST_F(RenderCoreTest, TextureLevelsAndSurfaceDescriptions)
+{
+  ASSERT_TRUE(Start(64, 32));
+  CoreTexture* texture = nullptr;
+  ASSERT_EQ(core->Create_Texture(64, 16, 0, 0, YY3D_FMT_X8R8G8B8, 1, &texture), YY3D_OK);
+  EXPECT_EQ(core->Get_Level_Count(texture), 7u); // a level count of 0 is the full chain
+  YY3DSurfaceDesc desc = {};
+  ASSERT_EQ(core->Get_Level_Desc(texture, 3, &desc), YY3D_OK);
+  EXPECT_EQ(desc.width, 8u);
+  EXPECT_EQ(desc.height, 2u);
+  EXPECT_EQ(desc.format, uint32_t(YY3D_FMT_X8R8G8B8));
+  EXPECT_EQ(desc.pool, 1u);
+  ASSERT_EQ(core->Get_Level_Desc(texture, 6, &desc), YY3D_OK);
+  EXPECT_EQ(desc.width, 1u);
+  EXPECT_EQ(desc.height, 1u);
+
+  // A level's surface holds its texture: the texture outlives its own release.
+  CoreSurface* level = nullptr;
+  ASSERT_EQ(core->Get_Surface_Level(texture, 2, &level), YY3D_OK);
+  core->Release_Texture(texture);
+  ASSERT_EQ(core->Get_Surface_Desc(level, &desc), YY3D_OK);
+  EXPECT_EQ(desc.width, 16u);
+  EXPECT_EQ(desc.format, uint32_t(YY3D_FMT_X8R8G8B8));
+  EXPECT_EQ(desc.usage, 0u);
+  core->Release_Surface(level);
+
+  // The frame's surfaces describe themselves as render target and depth.
+  CoreSurface* target = nullptr;
+  CoreSurface* depth = nullptr;
+  ASSERT_EQ(core->Get_Render_Target(&target), YY3D_OK);
+  ASSERT_EQ(core->Get_Depth_Stencil_Surface(&depth), YY3D_OK);
+  ASSERT_EQ(core->Get_Surface_Desc(target, &desc), YY3D_OK);
+  EXPECT_EQ(desc.usage, 1u);
+  EXPECT_EQ(desc.format, uint32_t(YY3D_FMT_A8R8G8B8));
+  ASSERT_EQ(core->Get_Surface_Desc(depth, &desc), YY3D_OK);
+  EXPECT_EQ(desc.usage, 2u);
+  EXPECT_EQ(desc.format, uint32_t(YY3D_FMT_D24S8));
+  core->Release_Surface(target);
+  core->Release_Surface(depth);
+}
+
+TEST_F(RenderCoreTest, SurfaceLocksOfImagesAndReadBacks)
+{
+  ASSERT_TRUE(Start(4, 4));
+  CoreSurface* image = core->Create_Image_Surface(4, 4, YY3D_FMT_R5G6B5);
+  ASSERT_NE(image, nullptr);
+  YY3DLockedRect whole = {};
+  ASSERT_EQ(core->Lock_Surface(image, &whole, nullptr, 0), YY3D_OK);
+  EXPECT_EQ(whole.pitch, 8);
+  YY3DLockedRect corner = {};
+  const RECT rect = {1, 2, 3, 4};
+  ASSERT_EQ(core->Lock_Surface(image, &corner, &rect, 0), YY3D_OK);
+  EXPECT_EQ(static_cast<uint8_t*>(corner.bits) - static_cast<uint8_t*>(whole.bits), 2 * 8 + 1 * 2);
+  core->Release_Surface(image);
+
+  // A read-back surface maps its own staging texture and refuses a second lock until unlocked.
+  core->Clear(true, false, 0xFF102030, 1.0f, 0);
+  CoreSurface* frame = core->Get_Front_Buffer();
+  ASSERT_NE(frame, nullptr);
+  YY3DLockedRect locked = {};
+  ASSERT_EQ(core->Lock_Surface(frame, &locked, nullptr, YY3D_LOCK_READONLY), YY3D_OK);
+  const uint8_t* pixel = static_cast<const uint8_t*>(locked.bits) + locked.pitch * 3 + 3 * 4;
+  EXPECT_EQ(pixel[0], 0x30);
+  EXPECT_EQ(pixel[2], 0x10);
+  EXPECT_EQ(core->Lock_Surface(frame, &locked, nullptr, YY3D_LOCK_READONLY), YY3D_ERR_INVALIDCALL);
+  EXPECT_EQ(core->Unlock_Surface(frame), YY3D_OK);
+  EXPECT_EQ(core->Unlock_Surface(frame), YY3D_ERR_INVALIDCALL);
+  core->Release_Surface(frame);
+  EXPECT_EQ(Gpu().ruleViolations, 0u);
 }
 
 TEST_F(RenderCoreTest, RebindReleasesTheDeviceAndKeepsTheSameOutput)
