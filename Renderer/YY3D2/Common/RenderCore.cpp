@@ -153,8 +153,9 @@ bool RenderCore::Get_Adapter_Identifier(uint32_t adapter, YY3DAdapterIdentifier*
   *identifier = {};
   GPU_ADAPTER_DESC desc = {};
   if (state->output == nullptr || !state->output->Get_Adapter_Desc(adapter, &desc)) return false;
-  std::snprintf(identifier->driver, sizeof(identifier->driver), "%s",
-                boundDescriptor != nullptr && boundDescriptor->displayName != nullptr ? boundDescriptor->displayName : "");
+  const char* driver =
+      boundDescriptor != nullptr && boundDescriptor->displayName != nullptr ? boundDescriptor->displayName : "";
+  std::snprintf(identifier->driver, sizeof(identifier->driver), "%s", driver);
   std::snprintf(identifier->description, sizeof(identifier->description), "%.*s", int(sizeof(desc.Name)), desc.Name);
   identifier->driverVersion = 0;
   identifier->vendorId = desc.VendorId;

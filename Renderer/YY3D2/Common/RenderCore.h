@@ -92,6 +92,9 @@ public:
   void Set_Vertex_Declaration(CoreVertexDeclaration* declaration) override {}
 
   // ---- 56 to 87: resources, locks and copies ----
+  // Interim until the resources issue: buffers (57, 58, 72 to 75, 78, 79), texture variants and LOD (64,
+  // 67), texture-level locks (70, 71) and copies (85 to 87) do nothing or answer YY3D_ERR_INVALIDCALL;
+  // textures (56) are made without the upload trace's fill byte.
   YY3DResult Create_Texture(uint32_t width, uint32_t height, uint32_t levels, uint32_t usage, uint32_t format,
                             uint32_t pool, CoreTexture** texture) override;
   YY3DResult Create_Vertex_Buffer(uint32_t size, uint32_t usage, uint32_t vertexFormat, uint32_t pool,

@@ -77,7 +77,9 @@ YY3DResult RenderCore::Create_Texture(uint32_t width, uint32_t height, uint32_t 
 
   CoreTexture made;
   HRESULT result = s.device->CreateTexture2D(&desc, nullptr, made.texture.Put());
-  if (SUCCEEDED(result) && made.texture) result = s.device->CreateShaderResourceView(made.texture.Get(), nullptr, made.view.Put());
+  if (SUCCEEDED(result) && made.texture) {
+    result = s.device->CreateShaderResourceView(made.texture.Get(), nullptr, made.view.Put());
+  }
   if (SUCCEEDED(result) && renderTarget) {
     result = s.device->CreateRenderTargetView(made.texture.Get(), nullptr, made.targetView.Put());
   }
@@ -205,7 +207,8 @@ YY3DResult RenderCore::Lock_Surface(CoreSurface* surface, YY3DLockedRect* locked
   if (rect != nullptr) {
     const YY3DResult result = Lock_Surface(surface, locked, nullptr, flags);
     if (result != YY3D_OK) return result;
-    const uint32_t device = surface->deviceFormat != 0 ? surface->deviceFormat : Legacy_From_Dxgi_Format(surface->gpuFormat);
+    const uint32_t device =
+        surface->deviceFormat != 0 ? surface->deviceFormat : Legacy_From_Dxgi_Format(surface->gpuFormat);
     const uint32_t engine = Device_To_Engine_Format(device);
     uint32_t left = static_cast<uint32_t>(rect->left);
     uint32_t top = static_cast<uint32_t>(rect->top);
@@ -240,7 +243,8 @@ YY3DResult RenderCore::Lock_Surface(CoreSurface* surface, YY3DLockedRect* locked
       if (!surface->packedCopy) surface->packedCopy.reset(new uint8_t[static_cast<size_t>(packedPitch) * blockRows]());
       for (uint32_t row = 0; row < blockRows; ++row) {
         std::memcpy(surface->packedCopy.get() + static_cast<size_t>(row) * packedPitch,
-                    static_cast<const uint8_t*>(mapped.pData) + static_cast<size_t>(row) * mapped.RowPitch, packedPitch);
+                    static_cast<const uint8_t*>(mapped.pData) + static_cast<size_t>(row) * mapped.RowPitch,
+                    packedPitch);
       }
       if (!readOnly) {
         surface->mappedBits = mapped.pData;

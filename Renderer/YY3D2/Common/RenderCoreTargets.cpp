@@ -167,8 +167,10 @@ bool RenderCore::Create_Frame_Target_Objects(uint32_t width, uint32_t height)
         Texture_Desc(sceneWidth, sceneHeight, GPU_FORMAT_R8_UNORM, samples, D3D11_USAGE_DEFAULT,
                      D3D11_BIND_RENDER_TARGET | D3D11_BIND_SHADER_RESOURCE);
     if (!Made(device.CreateTexture2D(&alphaDesc, nullptr, s.sceneAlphaTexture.Put()), s.sceneAlphaTexture) ||
-        !Made(device.CreateRenderTargetView(s.sceneAlphaTexture.Get(), nullptr, s.sceneAlphaTargetView.Put()), s.sceneAlphaTargetView) ||
-        !Made(device.CreateShaderResourceView(s.sceneAlphaTexture.Get(), nullptr, s.sceneAlphaView.Put()), s.sceneAlphaView)) {
+        !Made(device.CreateRenderTargetView(s.sceneAlphaTexture.Get(), nullptr, s.sceneAlphaTargetView.Put()),
+              s.sceneAlphaTargetView) ||
+        !Made(device.CreateShaderResourceView(s.sceneAlphaTexture.Get(), nullptr, s.sceneAlphaView.Put()),
+              s.sceneAlphaView)) {
       return false;
     }
   }
@@ -309,7 +311,8 @@ YY3DResult RenderCore::Set_Render_Target_Surface(CoreSurface* surface, CoreSurfa
         const GPU_TEXTURE2D_DESC desc = Texture_Desc(surface->width, surface->height, Depth_Format(), 1,
                                                      D3D11_USAGE_DEFAULT, D3D11_BIND_DEPTH_STENCIL);
         if (Made(s.device->CreateTexture2D(&desc, nullptr, surface->ownDepthTexture.Put()), surface->ownDepthTexture) &&
-            !Made(s.device->CreateDepthStencilView(surface->ownDepthTexture.Get(), nullptr, surface->depthView.Put()), surface->depthView)) {
+            !Made(s.device->CreateDepthStencilView(surface->ownDepthTexture.Get(), nullptr, surface->depthView.Put()),
+                  surface->depthView)) {
           surface->ownDepthTexture.Reset();
         }
       }

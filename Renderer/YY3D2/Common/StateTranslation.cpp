@@ -67,7 +67,8 @@ void Make_Depth_Stencil_Desc(const uint32_t renderStates[RENDER_STATE_COUNT], GP
 {
   *desc = {};
   desc->DepthEnable = renderStates[YY3D_RS_ZENABLE] != 0;
-  desc->DepthWriteMask = renderStates[YY3D_RS_ZWRITEENABLE] != 0 ? D3D11_DEPTH_WRITE_MASK_ALL : D3D11_DEPTH_WRITE_MASK_ZERO;
+  desc->DepthWriteMask =
+      renderStates[YY3D_RS_ZWRITEENABLE] != 0 ? D3D11_DEPTH_WRITE_MASK_ALL : D3D11_DEPTH_WRITE_MASK_ZERO;
   desc->DepthFunc = Compare_Function(renderStates[YY3D_RS_ZFUNC]);
   desc->StencilEnable = renderStates[YY3D_RS_STENCILENABLE] != 0;
   desc->StencilReadMask = static_cast<uint8_t>(renderStates[YY3D_RS_STENCILMASK] & 0xFF);
