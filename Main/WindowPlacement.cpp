@@ -35,16 +35,3 @@ bool placeWindowOnMonitor(SDL_Window* window, int monitorIndex, const char* sett
     }
     return true;
 }
-
-bool monitorSizeOfWindow(SDL_Window* window, int& width, int& height)
-{
-    int index = window != nullptr ? SDL_GetWindowDisplayIndex(window) : -1;
-    if (index < 0)
-        index = 0;
-    SDL_Rect bounds;
-    if (SDL_GetDisplayBounds(index, &bounds) != 0 || bounds.w <= 0 || bounds.h <= 0)
-        return false;
-    width = bounds.w;
-    height = bounds.h;
-    return true;
-}

@@ -1,5 +1,5 @@
 #pragma once
-// Placing the main window on a monitor and asking the size of the monitor that holds it.
+// Placing the main window on a monitor (the size of the monitor that holds it: Platform/Os/Display.h).
 
 struct SDL_Window;
 
@@ -8,7 +8,3 @@ struct SDL_Window;
 // screen window goes to the monitor's top-left corner, another one is centred on it. An index no
 // monitor has is ignored. False when the window or the monitors cannot be asked.
 bool placeWindowOnMonitor(SDL_Window* window, int monitorIndex, const char* setting, bool fullScreen);
-
-// Size of the monitor holding the window (the primary one when the window is on none); false when
-// the monitor cannot be asked or its size is empty.
-bool monitorSizeOfWindow(SDL_Window* window, int& width, int& height);

@@ -1,4 +1,5 @@
 #include "Main/WindowPlacement.h"
+#include "Platform/Os/Display.h"
 
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
@@ -18,7 +19,7 @@ TEST(WindowPlacement, CentresOnTheChosenMonitorAndReportsItsSize)
 
     int width = 0;
     int height = 0;
-    EXPECT_TRUE(monitorSizeOfWindow(window, width, height));
+    EXPECT_TRUE(Os::monitorSizeOfWindow(window, width, height));
     EXPECT_EQ(width, bounds.w);
     EXPECT_EQ(height, bounds.h);
 

@@ -7,6 +7,7 @@
 #include "GameEngine/Common/INI/WeaponBonusSet.h"
 #include "GameEngine/Common/System/AsciiString.h"
 #include "GameEngine/Settings/XferValueTypes.h"
+#include "Renderer/YY3D2/Common/EffectSettings.h"
 
 #include <cstdint>
 #include <vector>
@@ -69,43 +70,6 @@ struct WaterGridSetting {
     float attenuationB = 0.0f;
     float attenuationC = 0.0f;
     float attenuationRange = 0.0f;
-};
-
-// Bits of the render effect mask (GlobalData::parseEffectList).
-enum EffectBits : uint32_t {
-    EFFECT_FXAA = 0x1,
-    EFFECT_SHARPEN = 0x2,
-    EFFECT_SOFT_PARTICLES = 0x4,
-    EFFECT_SSAO = 0x8,
-    EFFECT_COLOR_GRADE = 0x10,
-    EFFECT_ALL_BASIC = 0x1F,
-    EFFECT_SHADOW_MAP = 0x20,
-    EFFECT_TERRAIN_DETAIL = 0x40,
-    EFFECT_TERRAIN_ROCK = 0x80,
-    EFFECT_BLOOM = 0x100,
-    EFFECT_HEAT = 0x200,
-    EFFECT_HAZE = 0x400,
-    EFFECT_LIGHTS = 0x800,
-    EFFECT_PARTICLE_LIGHT = 0x1000,
-    EFFECT_PARTICLE_GROUND = 0x2000,
-    EFFECT_TERRAIN_NORMAL = 0x4000,
-    EFFECT_TERRAIN_TESS = 0x8000,
-    EFFECT_ROCK_TESS = 0x10000,
-    EFFECT_ALPHA_COVERAGE = 0x20000,
-    EFFECT_SOFT_SHADOWS = 0x40000,
-    EFFECT_CONTACT_SHADOWS = 0x80000,
-    EFFECT_SHADOW_CASCADES = 0x100000,
-    EFFECT_MSAA_DEPTH = 0x200000,
-    EFFECT_HDR = 0x400000,
-    EFFECT_DEBAND = 0x800000,
-    EFFECT_WATER_SSR = 0x1000000,
-    EFFECT_GTAO = 0x2000000,
-    EFFECT_TAA = 0x4000000,
-    EFFECT_TERRAIN_LIGHT = 0x8000000,
-    EFFECT_MSAA_DEPTH_OFF = 0x10000000, // "msaadepth" was switched off explicitly
-    EFFECT_FLAT_SNOW = 0x20000000,
-    EFFECT_MODEL_LIGHT = 0x40000000,
-    EFFECT_HEIGHT_FOG_SUN_SHAFTS = 0x80000000,
 };
 
 // The values an effect list may carry ("bloom=1.5"), with their defaults.

@@ -1,0 +1,240 @@
+#pragma once
+// RenderCore: the one implementation of RenderBackend, bound to the GPU back end chosen at start-up
+// and working only through GpuOutput, GpuDevice and GpuContext.
+//
+// The object and its implementation record live in static storage for the whole run; binding to a
+// back end (Get_Render_Core, Rebind_Render_Core) clears the record. States: bound → output ready
+// (Init) → device (Create_Device) ⇄ device lost (Present / Test_Device see it; Reset_Device
+// re-creates everything) → output ready (Release_Device) → bound (Shutdown).
+//
+// The render core draws each frame into frame targets of its own (scene colour, depth, the optional
+// scene-alpha and multisample resolve targets) and copies the frame into the back buffer at present,
+// letterboxed so the image keeps the requested aspect inside the window's client area.
+//
+// Render thread only; debug builds check that the thread that bound the core is the one calling it.
+
+#include <cstdint>
+
+#include "Renderer/Gpu/GpuBackEnd.h"
+#include "Renderer/Gpu/GpuInterfaces.h"
+#include "Renderer/YY3D2/Common/EffectSettings.h"
+#include "Renderer/YY3D2/Common/RenderBackend.h"
+
+namespace Os {
+class DisplayServices;
+}
+class CapabilitySink;
+struct RenderCoreState;
+
+class RenderCore final : public RenderBackend {
+public:
+  // ---- 1 to 32: device and presentation ----
+  bool Init() override;
+  void Shutdown() override;
+  void Set_Window_Handle(Os::Window* window) override;
+  void* Get_Native_Output() override;
+  GpuDevice* Get_Device() override;
+  uint32_t Get_Adapter_Count() override;
+  bool Get_Adapter_Identifier(uint32_t adapter, YY3DAdapterIdentifier* identifier) override;
+  uint32_t Get_Mode_Count(uint32_t adapter, uint32_t format) override;
+  bool Enum_Mode(uint32_t adapter, uint32_t format, uint32_t index, uint32_t* width, uint32_t* height,
+                 uint32_t* formatOut) override;
+  bool Get_Display_Mode(uint32_t adapter, uint32_t* width, uint32_t* height, uint32_t* format) override;
+  bool Set_Presentation_Parameters(YY3DPresentParameters* parameters) override;
+  bool Create_Device() override;
+  void Release_Device() override;
+  YY3DResult Reset_Device() override;
+  YY3DResult Test_Device() override;
+  bool Check_Draw_State() override { return true; }
+  void Begin_Scene() override {}
+  void End_Scene() override {}
+  YY3DResult Present() override;
+  void Clear(bool clearColour, bool clearDepth, uint32_t colour, float depth, uint32_t stencil) override;
+  void Set_Viewport(const YY3DViewport* viewport) override;
+  void Get_Viewport(YY3DViewport* viewport) override;
+  void Set_Gamma(float gamma, float brightness, float contrast, float ignored, bool contrastCurve) override;
+  void Set_Swap_Interval(uint32_t interval) override;
+  uint32_t Get_Swap_Interval() override;
+  void Set_Resolution(int32_t width, int32_t height) override;
+  void Get_Display_Mode_Desc(YY3DDisplayModeDesc* desc) override;
+  uint32_t Get_Shader_Level() override { return 2; }
+  bool Has_Stencil_Buffer() override { return true; } // both depth formats carry stencil
+  YY3DResult Create_Additional_Swap_Chain(YY3DPresentParameters* parameters, void** swapChain) override;
+  bool Save_Screenshot(const char* path) override;
+  void Request_Screenshot(const char* path) override;
+
+  // ---- 33 to 55: fixed-function state, shaders and declarations (interim until their issue) ----
+  void Set_Render_State(uint32_t state, uint32_t value) override {}
+  void Get_Render_State(uint32_t state, uint32_t* value) override;
+  void Set_Texture_Stage_State(uint32_t stage, uint32_t state, uint32_t value) override {}
+  void Set_Sampler_State(uint32_t stage, uint32_t state, uint32_t value) override {}
+  void Set_Texture(uint32_t stage, CoreTexture* texture) override {}
+  void Set_Material(const YY3DMaterial* material) override {}
+  void Set_Light(uint32_t index, const YY3DLight* light) override {}
+  void Set_Clip_Plane(uint32_t index, const float plane[4]) override {}
+  void Set_Transform(uint32_t index, const Matrix4x4& matrix) override {}
+  void Get_Transform(uint32_t index, Matrix4x4& matrix) override {}
+  void Set_Vertex_Buffer(uint32_t stream, CoreBuffer* buffer, uint32_t offset, uint32_t stride) override {}
+  void Set_Index_Buffer(CoreBuffer* buffer) override {}
+  void Draw_Indexed_Primitive(uint32_t type, int32_t baseVertex, uint32_t minIndex, uint32_t vertexCount,
+                              uint32_t startIndex, uint32_t primitiveCount) override {}
+  void Draw_Primitive_User(uint32_t type, uint32_t primitiveCount, const void* vertices, uint32_t stride) override {}
+  YY3DResult Set_Vertex_Shader(CoreVertexShader* shader) override { return YY3D_ERR_INVALIDCALL; }
+  YY3DResult Set_Pixel_Shader(CorePixelShader* shader) override { return YY3D_ERR_INVALIDCALL; }
+  void Set_Vertex_Shader_Constant(uint32_t first, const float* data, uint32_t count) override {}
+  void Set_Pixel_Shader_Constant(uint32_t first, const float* data, uint32_t count) override {}
+  YY3DResult Create_Vertex_Shader(const char* source, uint32_t length, const char* name,
+                                  CoreVertexShader** shader) override;
+  YY3DResult Create_Pixel_Shader(const char* source, uint32_t length, const char* name,
+                                 CorePixelShader** shader) override;
+  YY3DResult Create_Vertex_Declaration(const YY3DVertexElement* elements,
+                                       CoreVertexDeclaration** declaration) override;
+  void Set_Vertex_Declaration(CoreVertexDeclaration* declaration) override {}
+
+  // ---- 56 to 87: resources, locks and copies ----
+  // Interim until the resources issue: buffers (57, 58, 72 to 75, 78, 79), texture variants and LOD (64,
+  // 67), texture-level locks (70, 71) and copies (85 to 87) do nothing or answer YY3D_ERR_INVALIDCALL;
+  // textures (56) are made without the upload trace's fill byte.
+  YY3DResult Create_Texture(uint32_t width, uint32_t height, uint32_t levels, uint32_t usage, uint32_t format,
+                            uint32_t pool, CoreTexture** texture) override;
+  YY3DResult Create_Vertex_Buffer(uint32_t size, uint32_t usage, uint32_t vertexFormat, uint32_t pool,
+                                  CoreBuffer** buffer) override;
+  YY3DResult Create_Index_Buffer(uint32_t size, uint32_t usage, uint32_t indexFormat, uint32_t pool,
+                                 CoreBuffer** buffer) override;
+  CoreSurface* Create_Image_Surface(uint32_t width, uint32_t height, uint32_t format) override;
+  YY3DResult Get_Surface_Level(CoreTexture* texture, uint32_t level, CoreSurface** surface) override;
+  YY3DResult Get_Level_Desc(CoreTexture* texture, uint32_t level, YY3DSurfaceDesc* desc) override;
+  YY3DResult Get_Surface_Desc(CoreSurface* surface, YY3DSurfaceDesc* desc) override;
+  uint32_t Get_Level_Count(CoreTexture* texture) override;
+  uint32_t Reserved_65() override { return 0; }
+  uint32_t Reserved_66() override { return 0; }
+  void Set_Texture_LOD(CoreTexture* texture, uint32_t level) override {}
+  YY3DResult Lock_Surface(CoreSurface* surface, YY3DLockedRect* locked, const RECT* rect, uint32_t flags) override;
+  YY3DResult Unlock_Surface(CoreSurface* surface) override;
+  YY3DResult Lock_Texture_Level(CoreTexture* texture, uint32_t level, YY3DLockedRect* locked, const RECT* rect,
+                                uint32_t flags) override;
+  YY3DResult Unlock_Texture_Level(CoreTexture* texture, uint32_t level) override;
+  YY3DResult Lock_Vertex_Buffer(CoreBuffer* buffer, uint32_t offset, uint32_t size, void** data,
+                                uint32_t flags) override;
+  YY3DResult Unlock_Vertex_Buffer(CoreBuffer* buffer) override;
+  YY3DResult Lock_Index_Buffer(CoreBuffer* buffer, uint32_t offset, uint32_t size, void** data,
+                               uint32_t flags) override;
+  YY3DResult Unlock_Index_Buffer(CoreBuffer* buffer) override;
+  void Add_Ref_Surface(CoreSurface* surface) override;
+  void Add_Ref_Texture(CoreTexture* texture) override;
+  void Release_Index_Buffer(CoreBuffer* buffer) override {}
+  void Release_Vertex_Buffer(CoreBuffer* buffer) override {}
+  void Release_Vertex_Declaration(CoreVertexDeclaration* declaration) override {}
+  void Release_Pixel_Shader(CorePixelShader* shader) override {}
+  void Release_Vertex_Shader(CoreVertexShader* shader) override {}
+  void Release_Surface(CoreSurface* surface) override;
+  void Release_Texture(CoreTexture* texture) override;
+  void Copy_Rects(CoreSurface* source, const RECT* rects, uint32_t count, CoreSurface* destination,
+                  const YY3DPoint* points) override {}
+  void Update_Texture(CoreTexture* source, CoreTexture* destination) override {}
+  bool Copy_Scene_To_Texture(CoreTexture* texture) override { return false; }
+
+  // ---- 88 to 101: render targets, read-back, cursor, capabilities ----
+  YY3DResult Get_Render_Target(CoreSurface** surface) override;
+  YY3DResult Get_Depth_Stencil_Surface(CoreSurface** surface) override;
+  YY3DResult Set_Render_Target_Surface(CoreSurface* surface, CoreSurface* depth) override;
+  YY3DResult Set_Render_Target(CoreSurface* surface) override { return Set_Render_Target_Surface(surface, nullptr); }
+  void Set_Render_Target_Swap_Chain(void* swapChain) override {}
+  void Evict_Resources() override {}
+  CoreSurface* Get_Current_Target() override;
+  CoreSurface* Get_Front_Buffer() override;
+  YY3DResult Read_Back_Buffer(uint32_t ignored, CoreSurface** surface) override;
+  uint64_t Get_Available_Texture_Memory() override;
+  bool Show_Cursor(bool show) override;
+  YY3DResult Set_Cursor_Image(uint32_t hotX, uint32_t hotY, CoreSurface* surface) override;
+  void Set_Cursor_Position(int32_t x, int32_t y, uint32_t flags) override {}
+  void Fill_Caps() override;
+
+  // ---- scene targets shared with the effect passes ----
+  // The texture that holds the frame as B8G8R8A8 (the scene itself, or its resolve); null without a
+  // scene target or while the scene is in another format (its conversion comes with the post chain).
+  GpuTexture2D* Convert_Scene_To_Display_Format(bool tonemap);
+  // Undoes the end-of-view switch to the display-format target, after the frame went to the back buffer.
+  void Restore_Scene_Target();
+  // HDR targets made, flag hdr, scene not converted, scene format not B8G8R8A8 and one sample.
+  bool Is_Hdr_Active() const;
+  // Flag hdr and fewer than 2 samples requested.
+  bool Wants_Hdr_Targets() const;
+
+  // ---- wiring and queries ----
+  // The effect settings the core reads (the device layer's copy); null: the defaults.
+  void Set_Effect_Settings(const EffectSettings* settings) { effectSettings = settings; }
+  // The display's 32-bit depth option (D32 float with stencil instead of D24 with stencil).
+  void Set_Depth_32(bool on) { depth32 = on; }
+  // Display modes, monitor, window size and cursor; null: the system's.
+  void Set_Display_Services(Os::DisplayServices* services) { displayServices = services; }
+  // Where Fill_Caps publishes; null: nothing is published.
+  void Set_Capability_Sink(CapabilitySink* sink) { capabilitySink = sink; }
+
+  GpuContext* Get_Context() const;
+  uint32_t Get_Scene_Width() const;
+  uint32_t Get_Scene_Height() const;
+  uint32_t Get_Scene_Format() const;
+  // Samples of the frame targets (1 = none).
+  uint32_t Get_Sample_Count() const;
+  bool Is_Device_Lost() const;
+  // 1 / gamma, brightness, contrast and the contrast-curve term as stored by Set_Gamma.
+  void Get_Gamma_Values(float values[4]) const;
+  bool Is_Gamma_Pass_Enabled() const;
+  // The generation of the current device's GPU objects; 0 without a device.
+  uint32_t Get_Device_Generation() const;
+
+  // Process-wide: calls made on the context for drawing, binding, mapping, copying or clearing.
+  static uint64_t Get_Api_Call_Count();
+  // Process-wide: the current device (null when there is none).
+  static GpuDevice* Get_Current_Device();
+  static const GpuBackendDesc* Get_Bound_Descriptor();
+
+private:
+  friend RenderCore* Get_Render_Core(const GpuBackendDesc* descriptor);
+  friend bool Rebind_Render_Core(RenderCore* core, const GpuBackendDesc* descriptor);
+
+  RenderCore();
+  ~RenderCore() override;
+
+  void Bind(const GpuBackendDesc* descriptor);
+  void Assert_Render_Thread() const;
+  Os::DisplayServices& Display() const;
+  const EffectSettings& Effects() const;
+  // The context with the API call counter advanced by one; the caller has checked there is one.
+  GpuContext& Call() const;
+
+  void Apply_Default_State();
+  void Compute_Back_Buffer_Geometry();
+  bool Create_Back_Buffer_View();
+  YY3DResult Resize();
+  void Release_Device_Objects();
+  void Release_Device_Resources();
+  void Write_Timestamp(uint32_t stamp) {}
+  void Collect_Gpu_Timings() {}
+  void Destroy_Cursor();
+
+  // Frame targets.
+  void Wanted_Scene_Size(uint32_t width, uint32_t height, uint32_t* sceneWidth, uint32_t* sceneHeight) const;
+  bool Create_Frame_Targets(uint32_t width, uint32_t height);
+  bool Create_Frame_Target_Objects(uint32_t width, uint32_t height);
+  void Release_Frame_Targets();
+  void Bind_Targets(GpuRenderTargetView* target, GpuDepthStencilView* depth);
+  uint32_t Depth_Format() const;
+
+  CoreSurface* New_Surface() const;
+  bool Write_Screenshot(const char* path, const YY3DLockedRect& locked, uint32_t width, uint32_t height) const;
+
+  RenderCoreState* state;
+  const EffectSettings* effectSettings = nullptr;
+  Os::DisplayServices* displayServices = nullptr;
+  CapabilitySink* capabilitySink = nullptr;
+  bool depth32 = false;
+};
+
+// Binds the render core to the descriptor's back end, clearing its record, and returns it. The first
+// call makes the render core (after every back end's output object, so they outlive it).
+RenderCore* Get_Render_Core(const GpuBackendDesc* descriptor);
+// Moves the render core to another back end: releases the device, drops the old output when it
+// differs, binds the new descriptor and its output and returns Init. False for a null core.
+bool Rebind_Render_Core(RenderCore* core, const GpuBackendDesc* descriptor);
