@@ -17,24 +17,6 @@ bool isEscapedForm(std::string_view value)
     });
 }
 
-// The decimal number at the start of `text` (after trimming, an optional "+", an optional "-");
-// none without digits. Large numbers saturate.
-std::optional<long long> leadingNumber(std::string_view text)
-{
-    text = trimSettingText(text);
-    if (!text.empty() && text.front() == '+')
-        text.remove_prefix(1);
-    const bool negative = !text.empty() && text.front() == '-';
-    if (negative)
-        text.remove_prefix(1);
-    if (text.empty() || text.front() < '0' || text.front() > '9')
-        return std::nullopt;
-    long long value = 0;
-    for (std::size_t i = 0; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
-        value = std::min(value * 10 + (text[i] - '0'), 1'000'000'000LL);
-    return negative ? -value : value;
-}
-
 } // namespace
 
 const char* legacyFileName(int legacyFile)
@@ -90,9 +72,9 @@ std::string buildLegacyList(const SettingsKeyDef& row, const LegacyValues& value
     const std::string legacyKey = row.legacyKey != nullptr ? row.legacyKey : "";
     const std::string countKey = "Num" + legacyKey + "s";
     used.insert(countKey);
-    std::optional<long long> count;
+    std::optional<int64_t> count;
     if (const auto found = values.find(countKey); found != values.end())
-        count = leadingNumber(found->second);
+        count = leadingSettingNumber(found->second);
     if (count && *count < 0)
         count.reset();
 
