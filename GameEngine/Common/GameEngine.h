@@ -60,8 +60,7 @@ public:
     virtual void reset();
     // End-of-run duties: the engine services stop, the running replay is copied into the
     // -recordReplay folder, the settings are saved and the subsystems are deleted in reverse creation
-    // order. Idempotent;
-    // the destructor calls it too.
+    // order. Idempotent; the destructor calls it too.
     void shutdown();
 
     // True ends the main loop after the running pass; false clears a pending request.

@@ -91,6 +91,20 @@ TEST_F(LegacyImportTest, RunsOnceWhenSettingsIniIsMissing)
     EXPECT_EQ(Tests::readFileText(m_settings.folder.path("Network.ini")), fixture("Network.ini"));
 }
 
+TEST_F(LegacyImportTest, OptionsIniComesFromTheOldProgramsFolderWhenTheUserDataFolderHasNone)
+{
+    m_settings.source.legacyFolder = m_settings.folder.makeFolder("old") + "/";
+    m_settings.folder.writeFile("old/Options.ini", "Gamma = 70\r\n");
+    m_settings.folder.writeFile("old/Network.ini", "Color = 3\r\n"); // read from the user data folder only
+    SettingsStore& store = SettingsStore::instance();
+    EXPECT_EQ(store.getValue("Display.Gamma"), "70");
+    EXPECT_EQ(store.getValue("Lan.Color"), "-1");
+
+    SettingsStore::destroyInstance();
+    m_settings.folder.writeFile("Options.ini", "Gamma = 20\r\n");
+    EXPECT_EQ(SettingsStore::instance().getValue("Display.Gamma"), "20");
+}
+
 TEST_F(LegacyImportTest, AnImportThatSetsNothingWritesNothing)
 {
     m_settings.folder.writeFile("Options.ini", "Foo = 1\r\nGamma = abc\r\n");
