@@ -1,5 +1,6 @@
 #include "GameEngine/Settings/LegacyOptions.h"
 
+#include "GameEngine/Common/System/EscapeCodecs.h"
 #include "GameEngine/Settings/SettingsText.h"
 #include "GameEngine/Settings/SettingsTextCodecs.h"
 
@@ -12,9 +13,8 @@ constexpr int MaxLegacyListItems = 100;
 
 bool isEscapedForm(std::string_view value)
 {
-    return std::all_of(value.begin(), value.end(), [](char c) {
-        return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
-    });
+    return std::all_of(value.begin(), value.end(),
+                       [](char c) { return c == '_' || isKeptByEscape(static_cast<unsigned char>(c)); });
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "GameEngine/Settings/SettingsTextCodecs.h"
 
+#include "GameEngine/Common/System/EscapeCodecs.h"
 #include "Platform/Os/PathEncoding.h"
 
 #include <algorithm>
@@ -7,22 +8,6 @@
 namespace {
 
 constexpr char32_t Replacement = 0xFFFD;
-
-int hexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return 0;
-}
-
-bool isAsciiLetterOrDigit(unsigned char c)
-{
-    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-}
 
 } // namespace
 
@@ -68,7 +53,7 @@ std::string decodeByteEscapes(std::string_view text)
             break; // a "_" at the very end
         int value = 0;
         for (std::size_t k = 1; k <= digits; ++k)
-            value = value * 16 + hexValue(text[i + k]);
+            value = value * 16 + std::max(hexDigitValue(text[i + k]), 0);
         bytes += static_cast<char>(value);
         i += 1 + digits;
     }
@@ -104,17 +89,8 @@ std::string decodeEscapedUtf16(std::string_view text)
 
 std::string encodeEscapedUtf16(std::string_view text)
 {
-    static constexpr char Hex[] = "0123456789ABCDEF";
     std::string escaped;
-    const auto put = [&escaped](unsigned char byte) {
-        if (isAsciiLetterOrDigit(byte)) {
-            escaped += static_cast<char>(byte);
-        } else {
-            escaped += '_';
-            escaped += Hex[byte >> 4];
-            escaped += Hex[byte & 0x0F];
-        }
-    };
+    const auto put = [&escaped](unsigned char byte) { appendEscapedByte(escaped, byte); };
     const auto putUnit = [&put](char32_t unit) {
         put(static_cast<unsigned char>(unit & 0xFF));
         put(static_cast<unsigned char>((unit >> 8) & 0xFF));

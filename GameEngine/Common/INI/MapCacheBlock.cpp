@@ -1,5 +1,7 @@
 #include "GameEngine/Common/INI/MapCacheBlock.h"
 
+#include "GameEngine/Common/System/EscapeCodecs.h"
+
 #include "GameEngine/Common/INI/DefinitionLookup.h"
 #include "GameEngine/Common/INI/INI.h"
 #include "GameEngine/Common/Singletons.h"
@@ -58,17 +60,6 @@ const FieldParse MapCacheFields[] = {
 
 #undef START
 #undef AT
-
-int hexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
 
 std::string lowerCase(std::string_view text)
 {
@@ -141,8 +132,8 @@ std::string MapCache::decode(std::string_view text, std::size_t limit)
 {
     std::string bytes;
     for (std::size_t i = 0; i < text.size() && bytes.size() < limit; ++i) {
-        if (text[i] == '_' && i + 2 < text.size() && hexValue(text[i + 1]) >= 0 && hexValue(text[i + 2]) >= 0) {
-            bytes.push_back(static_cast<char>(hexValue(text[i + 1]) << 4 | hexValue(text[i + 2])));
+        if (text[i] == '_' && i + 2 < text.size() && hexDigitValue(text[i + 1]) >= 0 && hexDigitValue(text[i + 2]) >= 0) {
+            bytes.push_back(static_cast<char>(hexDigitValue(text[i + 1]) << 4 | hexDigitValue(text[i + 2])));
             i += 2;
         } else {
             bytes.push_back(text[i]);

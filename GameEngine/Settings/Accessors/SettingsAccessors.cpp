@@ -562,9 +562,7 @@ void setUserName(bool skirmish, const UnicodeString& name)
     // a high surrogate whose low half did not fit.
     std::u16string units;
     int places = ESCAPED_PLACES;
-    const auto cost = [](unsigned byte) {
-        return (byte >= '0' && byte <= '9') || (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') ? 1 : 3;
-    };
+    const auto cost = [](unsigned byte) { return isKeptByEscape(static_cast<unsigned char>(byte)) ? 1 : 3; };
     for (int i = 0; i < name.getLength() && name.getCharAt(i) != 0 && places >= 6; ++i) {
         const char16_t unit = name.getCharAt(i);
         places -= cost(unit & 0xFF) + cost(unit >> 8);
