@@ -234,8 +234,12 @@ void Win32GameEngine::saveSettings()
     // Refused in a test or automation run; otherwise a changed file could not be written.
     const SettingsStore* store = SettingsStore::existing();
     const SettingsSource* source = settingsSource();
-    if (store != nullptr && (source == nullptr || !source->mustNotSave()))
-        logFormat(LogCategory::IO, LogLevel::Error, "settings could not be saved in '%s'", store->userDataFolder().c_str());
+    if (store == nullptr || (source != nullptr && source->mustNotSave()))
+        return;
+    for (int file = 0; file < SETTINGS_FILE_COUNT; ++file)
+        if (store->isDirty(file))
+            logFormat(LogCategory::IO, LogLevel::Error, "settings could not be saved: %s%s stays unchanged",
+                      store->userDataFolder().c_str(), SettingsStore::FileNames[file]);
 }
 
 void Win32GameEngine::pumpWindowMessages()

@@ -1,5 +1,6 @@
 #include "GameEngine/Settings/SettingsStore.h"
 
+#include "GameEngine/Settings/LegacyOptions.h"
 #include "GameEngine/Settings/SettingsFiles.h"
 #include "GameEngine/Settings/SettingsText.h"
 #include "Platform/Os/PathLookup.h"
@@ -103,9 +104,19 @@ void SettingsStore::load()
     rememberStartValues();
 }
 
-void SettingsStore::importLegacyFiles(SettingsDiagnostics* /*diagnostics*/)
+void SettingsStore::importLegacyFiles(SettingsDiagnostics* diagnostics)
 {
-    // The old program's option files are not imported yet.
+    // Options.ini from the user data folder, else from the old program's own folder; the other two
+    // only from the user data folder. A file that cannot be read counts as empty.
+    std::array<std::string, 3> texts;
+    SettingsFileState state{};
+    texts[0] = readWholeFile(m_userDataFolder + legacyFileName(LEGACY_FILE_OPTIONS), &state);
+    const std::string legacyFolder = g_source != nullptr ? g_source->legacyUserDataFolder() : std::string();
+    if (state != SettingsFileState::Read && !legacyFolder.empty())
+        texts[0] = readWholeFile(legacyFolder + legacyFileName(LEGACY_FILE_OPTIONS));
+    texts[1] = readWholeFile(m_userDataFolder + legacyFileName(LEGACY_FILE_NETWORK));
+    texts[2] = readWholeFile(m_userDataFolder + legacyFileName(LEGACY_FILE_SKIRMISH));
+    importLegacyOptions(*this, texts, diagnostics);
 }
 
 const SettingsStore::Entry* SettingsStore::entryOf(std::string_view key) const

@@ -116,7 +116,7 @@ private:
     // Reads both files (and the legacy files without Settings.ini), applies the pending overrides
     // and remembers the start values.
     void load();
-    // The old program's option files; filled by the legacy import.
+    // Imports the old program's option files (only while Settings.ini does not exist).
     void importLegacyFiles(SettingsDiagnostics* diagnostics);
     bool saveFiles();
 

@@ -16,6 +16,8 @@ constexpr char16_t Windows1252High[32] = {
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
 };
 
+} // namespace
+
 char16_t windows1252ToUnicode(unsigned char byte)
 {
     return (byte >= 0x80 && byte <= 0x9F) ? Windows1252High[byte - 0x80] : char16_t{byte};
@@ -39,8 +41,6 @@ void appendUtf8(std::string& out, char32_t c)
         out += static_cast<char>(0x80 | (c & 0x3F));
     }
 }
-
-} // namespace
 
 std::size_t decodeUtf8(std::string_view text, std::size_t i, char32_t& codePoint)
 {

@@ -15,6 +15,13 @@ bool isValidUtf8(std::string_view text);
 // when no valid sequence starts there (`i` must lie inside `text`).
 std::size_t decodeUtf8(std::string_view text, std::size_t i, char32_t& codePoint);
 
+// The code point of a Windows-1252 byte; the five bytes the code page leaves undefined (0x81, 0x8D,
+// 0x8F, 0x90, 0x9D) give the code point of the same value.
+char16_t windows1252ToUnicode(unsigned char byte);
+
+// Appends `codePoint` (at most U+1FFFFF) as UTF-8 of one to four bytes; surrogates are not refused.
+void appendUtf8(std::string& out, char32_t codePoint);
+
 // Appends `codePoint` (at most U+10FFFF) as UTF-16: one unit, or a surrogate pair above U+FFFF.
 void appendUtf16(std::u16string& out, char32_t codePoint);
 

@@ -8,14 +8,11 @@
 #include "GameEngine/Common/System/Version.h"
 #include "GameEngine/FileSystem/FileSystem.h"
 #include "GameEngine/Settings/SettingsStore.h"
+#include "Platform/Os/HostInfo.h"
 #include "Platform/Os/KnownFolders.h"
 #include "Platform/Os/NativeFiles.h"
 #include "Platform/Os/PathEncoding.h"
 #include "Platform/Os/PathText.h"
-
-#include <arpa/inet.h>
-#include <ifaddrs.h>
-#include <netinet/in.h>
 
 #include <array>
 #include <bit>
@@ -31,24 +28,6 @@ const char* const BodyDamageTypeNames[BODY_DAMAGE_COUNT + 1] = {"PRISTINE", "DAM
 namespace {
 
 constexpr const char* UserDataSwitch = "-benutzerdaten";
-
-std::vector<std::pair<std::string, uint32_t>> processLocalAddresses()
-{
-    std::vector<std::pair<std::string, uint32_t>> addresses;
-    ifaddrs* list = nullptr;
-    if (getifaddrs(&list) != 0)
-        return addresses;
-    for (const ifaddrs* entry = list; entry != nullptr; entry = entry->ifa_next) {
-        if (entry->ifa_addr == nullptr || entry->ifa_addr->sa_family != AF_INET)
-            continue;
-        const auto* address = reinterpret_cast<const sockaddr_in*>(entry->ifa_addr);
-        char text[INET_ADDRSTRLEN] = {};
-        if (inet_ntop(AF_INET, &address->sin_addr, text, sizeof(text)) != nullptr)
-            addresses.emplace_back(text, ntohl(address->sin_addr.s_addr));
-    }
-    freeifaddrs(list);
-    return addresses;
-}
 
 bool fillLogLineSettings(LogLineSettings& settings)
 {
@@ -117,7 +96,7 @@ GlobalDataEnvironment GlobalDataEnvironment::process()
     if (!documents.empty())
         environment.documentsFolder = documents;
     environment.expansion = isExpansionBuild();
-    environment.localAddresses = processLocalAddresses;
+    environment.localAddresses = Os::localIPv4Addresses;
     return environment;
 }
 

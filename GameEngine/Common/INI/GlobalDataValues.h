@@ -292,6 +292,10 @@ struct GlobalDataValues {
     bool useAlternateMouse = false;
     bool retaliation = false; // true in the expansion (constructor)
     bool doubleClickAttackMove = false;
+    // Detail switches without a GameData token; the detail settings fall back to them.
+    bool enableDynamicLOD = true;
+    bool useHeatEffects = true;
+    bool extraAnimationsDisabled = false;
     float keyboardScrollSpeed = -1.0f; // -1: not set
     float edgeScrollSpeed = -1.0f;
     float dragScrollSpeed = -1.0f;

@@ -1,5 +1,7 @@
 #include "GameEngine/Common/INI/MapCacheBlock.h"
 
+#include "GameEngine/Common/System/EscapeCodecs.h"
+
 #include "GameEngine/Common/INI/DefinitionLookup.h"
 #include "GameEngine/Common/INI/INI.h"
 #include "GameEngine/Common/Singletons.h"

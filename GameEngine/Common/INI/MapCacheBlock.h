@@ -55,6 +55,8 @@ public:
     // Stores the entry under the path in lower case, replacing one of the same path.
     void store(std::string_view path, MapMetaData entry);
     std::size_t size() const { return m_maps.size(); }
+    // Every entry by its lower-case path, in path order.
+    const std::map<std::string, MapMetaData>& entries() const { return m_maps; }
 
     // "_XX" sequences (hexadecimal, either case) to bytes; other bytes kept; at most `limit` bytes.
     static std::string decode(std::string_view text, std::size_t limit);

@@ -9,16 +9,11 @@ namespace {
 constexpr std::size_t MAX_UNESCAPED_ASCII_BYTES = 1023;
 constexpr std::size_t MAX_UNESCAPED_UNICODE_BYTES = 2046;
 
-bool keptAsIs(unsigned char byte)
-{
-    return (byte >= '0' && byte <= '9') || (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z');
-}
-
 // Appends one byte, kept or escaped; the caller made sure three places are free.
 void putEscaped(char* out, std::size_t& length, unsigned char byte)
 {
     static constexpr char digits[] = "0123456789ABCDEF";
-    if (keptAsIs(byte)) {
+    if (isKeptByEscape(byte)) {
         out[length++] = static_cast<char>(byte);
         return;
     }
@@ -27,10 +22,10 @@ void putEscaped(char* out, std::size_t& length, unsigned char byte)
     out[length++] = digits[byte & 15];
 }
 
+// A hexadecimal digit's value; any other character counts as 0.
 unsigned char hexValue(char c)
 {
-    const int value = hexDigitValue(c);
-    return static_cast<unsigned char>(value < 0 ? 0 : value);
+    return static_cast<unsigned char>(std::max(hexDigitValue(c), 0));
 }
 
 // Decodes text into out (at most limit bytes); returns the byte count.
@@ -53,6 +48,30 @@ std::size_t unescapeBytes(const AsciiString& text, unsigned char* out, std::size
 }
 
 } // namespace
+
+bool isKeptByEscape(unsigned char byte)
+{
+    return (byte >= '0' && byte <= '9') || (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z');
+}
+
+void appendEscapedByte(std::string& out, unsigned char byte)
+{
+    char escaped[3];
+    std::size_t length = 0;
+    putEscaped(escaped, length, byte);
+    out.append(escaped, length);
+}
+
+int hexDigitValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    return -1;
+}
 
 AsciiString escapeAsciiString(const AsciiString& text)
 {
@@ -96,15 +115,4 @@ UnicodeString unescapeUnicodeString(const AsciiString& text)
             break;
     }
     return UnicodeString(units, static_cast<int>(count));
-}
-
-int hexDigitValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
 }

@@ -9,9 +9,15 @@
 #include "GameEngine/Common/System/AsciiString.h"
 #include "GameEngine/Common/System/UnicodeString.h"
 
+#include <string>
+
 constexpr int ESCAPED_PLACES = 1023;
 
-// The value of a hexadecimal digit (0-9, A-F, a-f), or -1 for any other character.
+// The bytes kept as they are: 0-9, A-Z and a-z.
+bool isKeptByEscape(unsigned char byte);
+// Appends `byte` kept or as "_" and two upper-case hexadecimal digits.
+void appendEscapedByte(std::string& out, unsigned char byte);
+// The value of a hexadecimal digit (either case); -1 for any other character.
 int hexDigitValue(char c);
 
 // Each byte kept or escaped; stops when fewer than three of the 1,023 places remain.

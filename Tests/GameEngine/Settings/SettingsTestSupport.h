@@ -13,9 +13,10 @@ class FolderSettingsSource final : public SettingsSource {
 public:
     explicit FolderSettingsSource(std::string folder) : m_folder(std::move(folder)) {}
     std::string userDataFolder() const override { return m_folder; }
-    std::string legacyUserDataFolder() const override { return {}; }
+    std::string legacyUserDataFolder() const override { return legacyFolder; }
     bool mustNotSave() const override { return noSave; }
 
+    std::string legacyFolder;
     bool noSave = false;
 
 private:

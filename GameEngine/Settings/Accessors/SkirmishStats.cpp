@@ -1,0 +1,172 @@
+#include "GameEngine/Settings/Accessors/SkirmishStats.h"
+
+#include "GameEngine/Common/INI/GlobalData.h"
+#include "GameEngine/Common/Singletons.h"
+#include "GameEngine/Settings/LegacyOptions.h"
+#include "GameEngine/Settings/SettingsFiles.h"
+#include "GameEngine/Settings/SettingsText.h"
+#include "Platform/Os/PathText.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace {
+
+std::string numberedKey(std::string_view prefix, int number)
+{
+    return std::string(prefix) + std::to_string(number);
+}
+
+} // namespace
+
+SkirmishStats::SkirmishStats()
+    : SkirmishStats(TheWritableGlobalData != nullptr ? TheWritableGlobalData->getUserDataFolder() : std::string())
+{
+}
+
+SkirmishStats::SkirmishStats(const std::string& userDataFolder) : m_path(userDataFolder + FileName)
+{
+    load(m_values);
+    m_loadedValues = m_values;
+}
+
+bool SkirmishStats::load(Values& target) const
+{
+    SettingsFileState state{};
+    const std::string text = readWholeFile(m_path, &state);
+    if (state != SettingsFileState::Read)
+        return false;
+    std::string_view rest = text;
+    std::string key;
+    std::string value;
+    while (!rest.empty()) {
+        const std::size_t feed = rest.find('\n');
+        std::string_view line = rest.substr(0, feed);
+        rest.remove_prefix(feed == std::string_view::npos ? rest.size() : feed + 1);
+        if (line.ends_with('\r'))
+            line.remove_suffix(1);
+        // A cut piece of an overlong line could read as a pair the file never held.
+        if (line.size() > MaxLineLength)
+            continue;
+        if (splitKeyValue(line, key, value))
+            target[key] = value;
+    }
+    return true;
+}
+
+std::string SkirmishStats::getText(std::string_view key, std::string_view fallback) const
+{
+    const auto found = m_values.find(std::string(key));
+    return found != m_values.end() ? found->second : std::string(fallback);
+}
+
+bool SkirmishStats::getFlag(std::string_view key, bool fallback) const
+{
+    const std::string text = getText(key, "");
+    if (text.empty())
+        return fallback;
+    for (const char* yes : {"1", "t", "true", "y", "yes", "ok"})
+        if (Os::equalsIgnoringAsciiCase(text, yes))
+            return true;
+    return false;
+}
+
+int SkirmishStats::getInt(std::string_view key) const
+{
+    const int64_t value = leadingSettingNumber(getText(key, "")).value_or(0);
+    return static_cast<int>(std::clamp<int64_t>(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
+
+uint32_t SkirmishStats::getChallenge() const
+{
+    const int64_t value = leadingSettingNumber(getText("Challenge", "")).value_or(0);
+    return static_cast<uint32_t>(std::clamp<int64_t>(value, 0, std::numeric_limits<uint32_t>::max()));
+}
+
+bool SkirmishStats::isUSACampaignDone(int difficulty) const
+{
+    return getInt(numberedKey("USACampaign_", difficulty)) != 0;
+}
+
+bool SkirmishStats::isChinaCampaignDone(int difficulty) const
+{
+    return getInt(numberedKey("CHINACampaign_", difficulty)) != 0;
+}
+
+bool SkirmishStats::isZUVCampaignDone(int difficulty) const
+{
+    return getInt(numberedKey("ZUVCampaign_", difficulty)) != 0;
+}
+
+bool SkirmishStats::isChallengeCampaignDone(int campaign, int difficulty) const
+{
+    return getInt(numberedKey("ChallengeCampaign" + std::to_string(campaign) + "_", difficulty)) != 0;
+}
+
+int SkirmishStats::getMapResult(std::string_view mapPath, int difficulty) const
+{
+    return getInt(numberedKey(std::string(mapPath) + "_", difficulty));
+}
+
+void SkirmishStats::setInt(std::string_view key, int64_t number)
+{
+    m_values[std::string(key)] = std::to_string(number);
+}
+
+void SkirmishStats::setFlag(std::string_view key, bool flag)
+{
+    m_values[std::string(key)] = flag ? "1" : "0";
+}
+
+void SkirmishStats::setLastHouse(std::string_view side)
+{
+    m_values["LastHouse"] = std::string(side);
+}
+
+void SkirmishStats::setUSACampaignDone(int difficulty)
+{
+    setInt(numberedKey("USACampaign_", difficulty), 1);
+}
+
+void SkirmishStats::setChinaCampaignDone(int difficulty)
+{
+    setInt(numberedKey("CHINACampaign_", difficulty), 1);
+}
+
+void SkirmishStats::setZUVCampaignDone(int difficulty)
+{
+    setInt(numberedKey("ZUVCampaign_", difficulty), 1);
+}
+
+void SkirmishStats::setChallengeCampaignDone(int campaign, int difficulty)
+{
+    setInt(numberedKey("ChallengeCampaign" + std::to_string(campaign) + "_", difficulty), 1);
+}
+
+void SkirmishStats::setMapResult(std::string_view mapPath, int difficulty, int number)
+{
+    setInt(numberedKey(std::string(mapPath) + "_", difficulty), number);
+}
+
+void SkirmishStats::addHonor(int bits)
+{
+    setInt("Honors", getHonors() | bits);
+}
+
+bool SkirmishStats::save()
+{
+    if (TheWritableGlobalData != nullptr && TheWritableGlobalData->localNetworkTestCount > 0)
+        return false;
+    Values target;
+    load(target);
+    applySectionChanges(m_loadedValues, m_values, target);
+    std::string text;
+    for (const auto& [key, value] : target)
+        text += key + " = " + value + "\r\n";
+    // Replaced through a temporary file: a crash while writing keeps the old record.
+    if (!writeFileReplacing(m_path, text))
+        return false;
+    m_values = target;
+    m_loadedValues = std::move(target);
+    return true;
+}
