@@ -70,6 +70,9 @@ public:
     // Overwrites two bytes already written at `position` (a length field written as zero first).
     void patchU16(std::size_t position, uint16_t value);
 
+    // Marks the message bad: a check of the caller's own failed.
+    void fail() { m_ok = false; }
+
     bool ok() const { return m_ok; }
     std::size_t length() const { return m_length; }
     std::size_t capacity() const { return m_capacity; }
@@ -120,6 +123,9 @@ public:
     // A u16 count of at most 1100 and that many zero bytes; the count (0 on failure).
     std::size_t getPadding();
 
+    // Marks the message bad: a check of the caller's own failed.
+    void fail() { m_ok = false; }
+
     bool ok() const { return m_ok; }
     // The message is accepted: every check passed and every byte was consumed.
     bool complete() const { return m_ok && m_position == m_size; }
@@ -131,7 +137,6 @@ private:
     // The next n bytes, or null (and ok cleared) when they are not there.
     const uint8_t* take(std::size_t n);
     uint64_t getLittleEndian(std::size_t bytes);
-    void fail() { m_ok = false; }
 
     const uint8_t* m_data;
     std::size_t m_size;
