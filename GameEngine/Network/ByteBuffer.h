@@ -38,6 +38,20 @@ inline constexpr std::size_t MaxPaddingBytes = 1100;
 inline constexpr std::size_t MaxShortTextBytes = 255;
 inline constexpr std::size_t MaxLongTextBytes = 65535;
 
+// A host-order IPv4 value (first octet in the most significant byte) to and from its four bytes in
+// network order.
+inline void storeIPv4(uint32_t hostOrderAddress, uint8_t bytes[4])
+{
+    bytes[0] = uint8_t(hostOrderAddress >> 24);
+    bytes[1] = uint8_t(hostOrderAddress >> 16);
+    bytes[2] = uint8_t(hostOrderAddress >> 8);
+    bytes[3] = uint8_t(hostOrderAddress);
+}
+inline uint32_t loadIPv4(const uint8_t bytes[4])
+{
+    return uint32_t(bytes[0]) << 24 | uint32_t(bytes[1]) << 16 | uint32_t(bytes[2]) << 8 | bytes[3];
+}
+
 // Equal kind and port, and equal address bytes (4 for kind 4, none for kind 0, else 16).
 bool sameWireAddress(const WireAddress& a, const WireAddress& b);
 // Kind 4 from a host-order IPv4 value (192.168.0.1 is 0xC0A80001) and a port.
