@@ -41,10 +41,7 @@ WireAddress makeIPv4WireAddress(uint32_t hostOrderAddress, uint16_t port)
 {
     WireAddress address;
     address.kind = WireAddressKindIPv4;
-    address.address[0] = uint8_t(hostOrderAddress >> 24);
-    address.address[1] = uint8_t(hostOrderAddress >> 16);
-    address.address[2] = uint8_t(hostOrderAddress >> 8);
-    address.address[3] = uint8_t(hostOrderAddress);
+    storeIPv4(hostOrderAddress, address.address);
     address.port = port;
     return address;
 }
@@ -53,8 +50,7 @@ uint32_t wireIPv4Value(const WireAddress& address)
 {
     if (address.kind != WireAddressKindIPv4)
         return 0;
-    return uint32_t(address.address[0]) << 24 | uint32_t(address.address[1]) << 16 | uint32_t(address.address[2]) << 8 |
-           uint32_t(address.address[3]);
+    return loadIPv4(address.address);
 }
 
 // ---- ByteWriter ----

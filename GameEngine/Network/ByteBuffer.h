@@ -38,6 +38,20 @@ inline constexpr std::size_t MaxPaddingBytes = 1100;
 inline constexpr std::size_t MaxShortTextBytes = 255;
 inline constexpr std::size_t MaxLongTextBytes = 65535;
 
+// A host-order IPv4 value (first octet in the most significant byte) to and from its four bytes in
+// network order.
+inline void storeIPv4(uint32_t hostOrderAddress, uint8_t bytes[4])
+{
+    bytes[0] = uint8_t(hostOrderAddress >> 24);
+    bytes[1] = uint8_t(hostOrderAddress >> 16);
+    bytes[2] = uint8_t(hostOrderAddress >> 8);
+    bytes[3] = uint8_t(hostOrderAddress);
+}
+inline uint32_t loadIPv4(const uint8_t bytes[4])
+{
+    return uint32_t(bytes[0]) << 24 | uint32_t(bytes[1]) << 16 | uint32_t(bytes[2]) << 8 | bytes[3];
+}
+
 // Equal kind and port, and equal address bytes (4 for kind 4, none for kind 0, else 16).
 bool sameWireAddress(const WireAddress& a, const WireAddress& b);
 // Kind 4 from a host-order IPv4 value (192.168.0.1 is 0xC0A80001) and a port.
@@ -69,6 +83,9 @@ public:
     void putPadding(std::size_t n);
     // Overwrites two bytes already written at `position` (a length field written as zero first).
     void patchU16(std::size_t position, uint16_t value);
+
+    // Marks the message bad: a check of the caller's own failed.
+    void fail() { m_ok = false; }
 
     bool ok() const { return m_ok; }
     std::size_t length() const { return m_length; }
@@ -120,6 +137,9 @@ public:
     // A u16 count of at most 1100 and that many zero bytes; the count (0 on failure).
     std::size_t getPadding();
 
+    // Marks the message bad: a check of the caller's own failed.
+    void fail() { m_ok = false; }
+
     bool ok() const { return m_ok; }
     // The message is accepted: every check passed and every byte was consumed.
     bool complete() const { return m_ok && m_position == m_size; }
@@ -131,7 +151,6 @@ private:
     // The next n bytes, or null (and ok cleared) when they are not there.
     const uint8_t* take(std::size_t n);
     uint64_t getLittleEndian(std::size_t bytes);
-    void fail() { m_ok = false; }
 
     const uint8_t* m_data;
     std::size_t m_size;

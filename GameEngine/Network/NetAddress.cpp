@@ -1,8 +1,10 @@
 #include "GameEngine/Network/NetAddress.h"
 
+#include "GameEngine/Network/ByteBuffer.h"
 #include "GameEngine/Network/KeyDerivation.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -18,15 +20,16 @@ bool isDigit(char c)
     return c >= '0' && c <= '9';
 }
 
-int hexValue(char c)
+// 1 to `maxDigits` digits of `base` and nothing else (no sign, no blanks).
+std::optional<uint32_t> parseDigits(std::string_view text, std::size_t maxDigits, int base)
 {
-    if (isDigit(c))
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
+    uint32_t value = 0;
+    if (text.empty() || text.size() > maxDigits)
+        return std::nullopt;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value, base);
+    if (error != std::errc() || end != text.data() + text.size())
+        return std::nullopt;
+    return value;
 }
 
 std::string_view trimBlanks(std::string_view text)
@@ -38,24 +41,10 @@ std::string_view trimBlanks(std::string_view text)
     return text;
 }
 
-// 1 to `maxDigits` decimal digits and nothing else.
-std::optional<uint32_t> parseDecimal(std::string_view text, std::size_t maxDigits)
-{
-    if (text.empty() || text.size() > maxDigits)
-        return std::nullopt;
-    uint32_t value = 0;
-    for (char c : text) {
-        if (!isDigit(c))
-            return std::nullopt;
-        value = value * 10 + uint32_t(c - '0');
-    }
-    return value;
-}
-
 // 1 to 5 digits, 1 to 65535.
 std::optional<uint16_t> parsePort(std::string_view text)
 {
-    const std::optional<uint32_t> value = parseDecimal(text, 5);
+    const std::optional<uint32_t> value = parseDigits(text, 5, 10);
     if (!value || *value < 1 || *value > 65535)
         return std::nullopt;
     return uint16_t(*value);
@@ -69,7 +58,7 @@ std::optional<uint32_t> parseDottedIPv4(std::string_view text)
         const std::size_t dot = part < 3 ? text.find('.') : text.size();
         if (dot == std::string_view::npos)
             return std::nullopt;
-        const std::optional<uint32_t> value = parseDecimal(text.substr(0, dot), 3);
+        const std::optional<uint32_t> value = parseDigits(text.substr(0, dot), 3, 10);
         if (!value || *value > 255)
             return std::nullopt;
         result = result << 8 | *value;
@@ -98,16 +87,10 @@ bool parseGroups(std::string_view text, bool tailAllowed, std::vector<uint16_t>&
             groups.push_back(uint16_t(*ipv4));
             return true;
         }
-        if (group.empty() || group.size() > 4)
+        const std::optional<uint32_t> value = parseDigits(group, 4, 16);
+        if (!value)
             return false;
-        uint32_t value = 0;
-        for (char c : group) {
-            const int digit = hexValue(c);
-            if (digit < 0)
-                return false;
-            value = value << 4 | uint32_t(digit);
-        }
-        groups.push_back(uint16_t(value));
+        groups.push_back(uint16_t(*value));
         if (last)
             return true;
         text.remove_prefix(colon + 1);
@@ -162,10 +145,7 @@ NetAddress makeIPv4Address(uint32_t hostOrderAddress, uint16_t port)
 {
     NetAddress address;
     address.family = NetFamilyIPv4;
-    address.address[0] = uint8_t(hostOrderAddress >> 24);
-    address.address[1] = uint8_t(hostOrderAddress >> 16);
-    address.address[2] = uint8_t(hostOrderAddress >> 8);
-    address.address[3] = uint8_t(hostOrderAddress);
+    storeIPv4(hostOrderAddress, address.address);
     address.port = port;
     return address;
 }
@@ -174,9 +154,7 @@ NetAddress addressFromIPv6Bytes(const uint8_t bytes[16], uint16_t port)
 {
     static constexpr uint8_t mappedPrefix[12] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF};
     if (std::memcmp(bytes, mappedPrefix, sizeof(mappedPrefix)) == 0) {
-        return makeIPv4Address(uint32_t(bytes[12]) << 24 | uint32_t(bytes[13]) << 16 | uint32_t(bytes[14]) << 8 |
-                                   bytes[15],
-                               port);
+        return makeIPv4Address(loadIPv4(bytes + 12), port);
     }
     NetAddress address;
     address.family = NetFamilyIPv6;
@@ -189,8 +167,7 @@ uint32_t ipv4Value(const NetAddress& address)
 {
     if (address.family != NetFamilyIPv4)
         return 0;
-    return uint32_t(address.address[0]) << 24 | uint32_t(address.address[1]) << 16 |
-           uint32_t(address.address[2]) << 8 | address.address[3];
+    return loadIPv4(address.address);
 }
 
 bool isLoopback(const NetAddress& address)

@@ -1,0 +1,129 @@
+#pragma once
+// Scripted datagram sockets: tests queue what receive() answers (datagrams or error codes), make
+// binds or sends fail with a chosen code, and read back what was sent.
+
+#include "Platform/Os/DatagramSocket.h"
+
+#include <cstring>
+#include <deque>
+#include <memory>
+#include <vector>
+
+namespace Tests {
+
+class FakeDatagramSocket final : public Os::DatagramSocket {
+public:
+    struct Incoming {
+        std::vector<uint8_t> bytes;
+        Os::ReceivedDatagram from;
+        int error = Os::SocketErrorNone; // answered as -1 with this code instead of a datagram
+    };
+    struct Sent {
+        std::vector<uint8_t> bytes;
+        Os::SocketAddress to;
+        bool withPacketInfo = false;
+    };
+
+    explicit FakeDatagramSocket(Os::SocketFamily family) : family(family) {}
+
+    bool bind(const Os::SocketAddress& local) override
+    {
+        if (bindError != Os::SocketErrorNone)
+            return fail(bindError);
+        boundPort = local.port != 0 ? local.port : 50000;
+        return true;
+    }
+    bool setOption(Os::SocketOption option, int value) override
+    {
+        options.push_back({option, value});
+        return true;
+    }
+    uint16_t localPort() const override { return boundPort; }
+    int receive(uint8_t* buffer, std::size_t size, Os::ReceivedDatagram& from) override
+    {
+        if (incoming.empty())
+            return failWith(Os::SocketErrorWouldBlock);
+        Incoming next = std::move(incoming.front());
+        incoming.pop_front();
+        if (next.error != Os::SocketErrorNone)
+            return failWith(next.error);
+        if (next.bytes.size() > size)
+            return failWith(Os::SocketErrorMessageSize);
+        if (!next.bytes.empty())
+            std::memcpy(buffer, next.bytes.data(), next.bytes.size());
+        from = next.from;
+        return int(next.bytes.size());
+    }
+    int send(const uint8_t* bytes, std::size_t length, const Os::SocketAddress& to, const Os::PacketInfo* packetInfo) override
+    {
+        if (sendError != Os::SocketErrorNone)
+            return failWith(sendError);
+        sent.push_back({std::vector<uint8_t>(bytes, bytes + length), to, packetInfo != nullptr});
+        return int(length);
+    }
+    int lastError() const override { return error; }
+
+    // Queues an IPv4 datagram from a.b.c.d:port given as a host-order value.
+    void queueFromIPv4(std::vector<uint8_t> bytes, uint32_t source, uint16_t port)
+    {
+        Incoming next;
+        next.bytes = std::move(bytes);
+        next.from.source.family = Os::SocketFamily::IPv4;
+        next.from.source.address[0] = uint8_t(source >> 24);
+        next.from.source.address[1] = uint8_t(source >> 16);
+        next.from.source.address[2] = uint8_t(source >> 8);
+        next.from.source.address[3] = uint8_t(source);
+        next.from.source.port = port;
+        incoming.push_back(std::move(next));
+    }
+    void queueError(int code)
+    {
+        Incoming next;
+        next.error = code;
+        incoming.push_back(std::move(next));
+    }
+
+    const Os::SocketFamily family;
+    std::deque<Incoming> incoming;
+    std::vector<Sent> sent;
+    std::vector<std::pair<Os::SocketOption, int>> options;
+    int bindError = Os::SocketErrorNone;
+    int sendError = Os::SocketErrorNone;
+    uint16_t boundPort = 0;
+    int error = Os::SocketErrorNone;
+
+private:
+    bool fail(int code)
+    {
+        error = code;
+        return false;
+    }
+    int failWith(int code)
+    {
+        error = code;
+        return -1;
+    }
+};
+
+// Hands out FakeDatagramSockets and keeps a pointer to each (valid while its owner keeps it).
+class FakeSocketFactory final : public Os::SocketFactory {
+public:
+    std::unique_ptr<Os::DatagramSocket> createDatagramSocket(Os::SocketFamily family, int& error) override
+    {
+        if (family == Os::SocketFamily::IPv6 && !ipv6Available) {
+            error = Os::SocketErrorFamilyNotSupported;
+            return nullptr;
+        }
+        error = Os::SocketErrorNone;
+        auto socket = std::make_unique<FakeDatagramSocket>(family);
+        socket->bindError = nextBindError;
+        created.push_back(socket.get());
+        return socket;
+    }
+
+    bool ipv6Available = true;
+    int nextBindError = Os::SocketErrorNone;
+    std::vector<FakeDatagramSocket*> created;
+};
+
+} // namespace Tests
