@@ -2,6 +2,7 @@
 #include "GameEngine/FileSystem/BigSource.h"
 #include "GameEngine/FileSystem/ContentMount.h"
 #include "GameEngine/FileSystem/FileIndex.h"
+#include "GameEngine/FileSystem/Inflate.h"
 #include "GameEngine/FileSystem/FileSystemSubsystems.h"
 #include "GameEngine/FileSystem/Y3DFileSystem.h"
 #include "Tests/GameEngine/FileSystem/ArchiveBuilders.h"
@@ -11,6 +12,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 using FileSystemTest = FileSystemFixture;
@@ -243,4 +245,19 @@ TEST(FileNameRules, OrderAndKeysAgree)
     }
     FilenameList list{"Data\\\\INI\\Object.ini", "data\\ini\\object.ini", "Data/INI//Object.ini"};
     EXPECT_EQ(list.size(), 1u);
+}
+
+// A whole-file read never asks for more than the cap: a (sparse) file above 512 MiB is refused
+// before anything is allocated, with the reason in the log.
+TEST_F(FileSystemTest, WholeFileReadsStopAtTheCap)
+{
+    const std::string path = m_folder.writeFile("Data/Huge.bin", "");
+    ASSERT_EQ(truncate(path.c_str(), off_t(MaxInflatedBytes) + 1), 0);
+    File* file = TheFileSystem->openFile("Data\\Huge.bin", File::READ | File::BINARY);
+    ASSERT_NE(file, nullptr);
+    std::size_t bytes = 1;
+    EXPECT_EQ(file->readEntireAndClose(&bytes), nullptr);
+    EXPECT_EQ(bytes, 0u);
+    EXPECT_NE(theEngineLog().recentLines().back().find("Data\\Huge.bin not read: larger than 512 MiB"), std::string::npos)
+        << theEngineLog().recentLines().back();
 }
