@@ -458,6 +458,10 @@ public:
     void uiAddIdleWorker(Object&) override {}
     void uiRemoveIdleWorker(ObjectID, int32_t) override {}
     void uiSetDisplayedMaxWarning(bool) override {}
+    void uiObjectChangedPlayer(ObjectID object, int32_t oldIndex, int32_t newIndex) override
+    {
+        playerChanges.push_back(std::to_string(object) + ":" + std::to_string(oldIndex) + ">" + std::to_string(newIndex));
+    }
     void drawableRequest(Drawable& drawable, const DrawableRequest& request) override
     {
         RecordingDrawable* recorded = fromHandle(&drawable);
@@ -468,6 +472,7 @@ public:
 
     std::map<DrawableID, std::unique_ptr<RecordingDrawable>> drawables;
     std::vector<DrawableID> destroyed;
+    std::vector<std::string> playerChanges; // "object:old>new"
     int controlBarDirty = 0;
 
 private:

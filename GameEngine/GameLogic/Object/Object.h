@@ -248,6 +248,8 @@ private:
     void deleteModules();
     // The team change of the constructor, setTeam, the destructor and loading.
     void changeTeam(Team* team, bool restoring);
+    // Links the object at the head of its new team's list and tells the player and the AI.
+    void joinTeamList();
     void tellDrawable(int32_t kind, bool flag = false);
 
     ObjectID m_id = INVALID_ID;

@@ -126,6 +126,8 @@ TEST_F(ObjectTest, ADefeatedPlayersTeamGivesTheNeutralTeamAndMembersAreListed)
     EXPECT_EQ(second->getTeam(), harness.players.player(0).getDefaultTeam());
     EXPECT_EQ(owner.team.members(), std::vector<Object*>{first});
     EXPECT_EQ(owner.memberLog.back(), "-3");
+    harness.queue.flush();
+    EXPECT_EQ(harness.client.playerChanges, (std::vector<std::string>{"1:-1>0", "2:-1>2", "3:-1>2", "3:2>0"}));
     harness.logic.destroyObject(first);
     harness.logic.processDestroyList();
     EXPECT_TRUE(owner.team.members().empty());
