@@ -308,7 +308,11 @@ private:
 class FlatTerrain : public ThingTerrainInterface, public TerrainLogic {
 public:
     float getGroundHeight(float x, float y) const override { return height ? height(x, y) : 0.0f; }
-    float getLayerHeight(float x, float y, int32_t) const override { return getGroundHeight(x, y); }
+    // Layers other than the ground (1) stand `layerRise` above it.
+    float getLayerHeight(float x, float y, int32_t layer) const override
+    {
+        return getGroundHeight(x, y) + (layer == 1 ? 0.0f : layerRise);
+    }
     bool isUnderwater(float x, float y, float* waterZ) const override { return isUnderwater(x, y, waterZ, nullptr); }
     bool isUnderwater(float x, float y, float* waterZ, float* groundZ) const override
     {
@@ -334,6 +338,7 @@ public:
 
     std::function<float(float, float)> height;
     float waterLevel = -1.0e9f;
+    float layerRise = 0.0f;
     Region2D boundary{{0.0f, 0.0f}, {1000.0f, 1000.0f}};
 };
 

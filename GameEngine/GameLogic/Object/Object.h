@@ -179,7 +179,7 @@ public:
     uint32_t getSafeOcclusionFrame() const { return m_safeOcclusionFrame; }
     PartitionData* friend_getPartitionData() const { return m_partitionData; }
     void friend_setPartitionData(PartitionData* data) { m_partitionData = data; }
-    // Position z minus the ground height below it.
+    // Position z minus the height of the object's path layer below it.
     float getHeightAboveTerrain() const { return calculateHeightAboveTerrain(); }
     void setGeometryInfoZ(float height);
     // A new layer: the pathfinder drops the position reservation and makes it again on the layer.
@@ -239,6 +239,8 @@ public:
     void loadPostProcess() override {}
 
 protected:
+    // On the object's layer when a map is loaded; the things' terrain otherwise.
+    float calculateHeightAboveTerrain() const override;
     void reactToTransformChange(const Matrix3D* oldTransform, const Coord3D* oldPosition, float oldAngle) override;
 
 private:

@@ -363,6 +363,10 @@ TEST_F(ObjectTest, QueriesOfPlaceLayerAndBones)
     tank->setLayer(2);
     EXPECT_EQ(harness.ai.pathfinder.calls, (std::vector<std::string>{"removeCells 2", "updateCells 2"}));
     EXPECT_EQ(tank->getLayer(), 2);
+
+    harness.terrain.height = [](float x, float) { return x / 10.0f; };
+    harness.terrain.layerRise = 2.5f;
+    EXPECT_EQ(tank->getHeightAboveTerrain(), 5.0f - 1.0f - 2.5f); // on the layer at x = 10
 }
 
 TEST_F(ObjectTest, ANewDrawableGetsTheWeaponSetAndNightConditions)
