@@ -599,6 +599,10 @@ public:
     void setAttitude(int32_t value) override { attitude = value; }
     void setRecruitable(bool value) override { recruitable = value; }
     void aiIdle(CommandSourceType source) override { log.push_back("idle " + std::to_string(source)); }
+    void retargetReplacedObject(ObjectID oldId, ObjectID newId) override
+    {
+        log.push_back("retarget " + std::to_string(oldId) + ">" + std::to_string(newId));
+    }
 
     int32_t attitude = -99;
     bool recruitable = false;

@@ -31,6 +31,8 @@
 class AIUpdateInterface;
 class BehaviorModule;
 class BodyModuleInterface;
+class BridgeBehaviorInterface;
+class BridgeTowerBehaviorInterface;
 class ContainModuleInterface;
 class CountermeasuresBehaviorInterface;
 class DockUpdateInterface;
@@ -39,6 +41,10 @@ class NameKeyDictionary;
 class PartitionData;
 class ProductionUpdateInterface;
 class ProjectileUpdateInterface;
+class RebuildHoleBehaviorInterface;
+class SpecialPowerModuleInterface;
+class SpecialPowerTemplate;
+class SpecialPowerUpdateInterface;
 class SpawnBehaviorInterface;
 class StealthUpdate;
 class UpdateModule;
@@ -158,6 +164,15 @@ public:
     ProjectileUpdateInterface* findProjectileUpdate() const;
     SpawnBehaviorInterface* findSpawnBehavior() const;
     CountermeasuresBehaviorInterface* findCountermeasures() const;
+    RebuildHoleBehaviorInterface* findRebuildHoleInterface() const;
+    BridgeBehaviorInterface* findBridgeBehaviorInterface() const;
+    BridgeTowerBehaviorInterface* findBridgeTowerInterface() const;
+    // The first special-power module that serves `power`.
+    SpecialPowerModuleInterface* findSpecialPowerModule(const SpecialPowerTemplate* power) const;
+    // The first special-power update module whose power is in use, respectively whose destination
+    // may be overridden now.
+    SpecialPowerUpdateInterface* findSpecialPowerUpdateInUse() const;
+    SpecialPowerUpdateInterface* findOverridableSpecialPowerUpdate() const;
     // Every collide interface in turn, stopping once the object has NO_COLLISIONS.
     void notifyCollision(Object* other, const Coord3D* location, const Coord3D* normal);
     bool anyCollideModuleClaims() const;
