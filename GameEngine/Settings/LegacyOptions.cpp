@@ -47,12 +47,10 @@ LegacyValues parseLegacyFile(std::string_view text)
     LegacyValues values;
     std::string key;
     std::string value;
-    while (!text.empty()) {
-        const std::size_t feed = text.find('\n');
-        if (splitKeyValue(text.substr(0, feed), key, value))
+    forEachSettingLine(text, [&](std::string_view line, bool) {
+        if (splitKeyValue(line, key, value))
             values[key] = value;
-        text.remove_prefix(feed == std::string_view::npos ? text.size() : feed + 1);
-    }
+    });
     return values;
 }
 

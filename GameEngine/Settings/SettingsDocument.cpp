@@ -64,22 +64,19 @@ void SettingsDocument::parse(std::string_view text, SettingsUnparsedLines* unpar
 
     std::string section;
     int number = 0;
-    while (!text.empty()) {
-        const std::size_t feed = text.find('\n');
-        std::string_view piece = text.substr(0, feed);
-        text.remove_prefix(feed == std::string_view::npos ? text.size() : feed + 1);
+    forEachSettingLine(text, [&](std::string_view piece, bool ended) {
         if (piece.ends_with('\r'))
             piece.remove_suffix(1);
         // A last line without a line feed also loses further carriage returns: written back with a
         // line end it would read as another line.
-        if (feed == std::string_view::npos)
+        if (!ended)
             while (piece.ends_with('\r'))
                 piece.remove_suffix(1);
         ++number;
         m_lines.push_back(classifyLine(piece, section));
         if (unparsed != nullptr && m_lines.back().kind == SETTINGS_LINE_UNPARSED)
             unparsed->emplace_back(number, m_lines.back().text);
-    }
+    });
 }
 
 std::optional<std::string> SettingsDocument::findValue(std::string_view section, std::string_view name) const

@@ -49,3 +49,15 @@ inline std::optional<int64_t> leadingSettingNumber(std::string_view text)
     const auto value = static_cast<int64_t>(std::min(magnitude, limit));
     return negative ? -value : value;
 }
+
+// Calls `visit(line, ended)` for each line of `text`, cut at every line feed (the feed not included;
+// `ended` tells whether one followed). A text that ends with a line feed has no empty last line.
+template <typename Visit>
+void forEachSettingLine(std::string_view text, Visit&& visit)
+{
+    while (!text.empty()) {
+        const std::size_t feed = text.find('\n');
+        visit(text.substr(0, feed), feed != std::string_view::npos);
+        text.remove_prefix(feed == std::string_view::npos ? text.size() : feed + 1);
+    }
+}

@@ -19,14 +19,30 @@
 
 namespace {
 
+// A folder of this process for the statistics file, removed when the process ends.
+class StatsFolder {
+public:
+    StatsFolder()
+        : m_path((std::filesystem::temp_directory_path() / ("orvane-fuzz-stats-" + std::to_string(::getpid()))).string())
+    {
+        std::filesystem::create_directories(m_path);
+    }
+    ~StatsFolder()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(m_path, ignored);
+    }
+    std::string path() const { return m_path + "/"; }
+
+private:
+    std::string m_path;
+};
+
 const std::string& statsFolder()
 {
-    static const std::string folder = [] {
-        const std::string path = (std::filesystem::temp_directory_path() / ("orvane-fuzz-stats-" + std::to_string(::getpid()))).string();
-        std::filesystem::create_directories(path);
-        return path + "/";
-    }();
-    return folder;
+    static const StatsFolder folder;
+    static const std::string path = folder.path();
+    return path;
 }
 
 } // namespace

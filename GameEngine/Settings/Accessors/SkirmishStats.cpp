@@ -36,21 +36,15 @@ bool SkirmishStats::load(Values& target) const
     const std::string text = readWholeFile(m_path, &state);
     if (state != SettingsFileState::Read)
         return false;
-    std::string_view rest = text;
     std::string key;
     std::string value;
-    while (!rest.empty()) {
-        const std::size_t feed = rest.find('\n');
-        std::string_view line = rest.substr(0, feed);
-        rest.remove_prefix(feed == std::string_view::npos ? rest.size() : feed + 1);
+    forEachSettingLine(text, [&](std::string_view line, bool) {
         if (line.ends_with('\r'))
             line.remove_suffix(1);
         // A cut piece of an overlong line could read as a pair the file never held.
-        if (line.size() > MaxLineLength)
-            continue;
-        if (splitKeyValue(line, key, value))
+        if (line.size() <= MaxLineLength && splitKeyValue(line, key, value))
             target[key] = value;
-    }
+    });
     return true;
 }
 
