@@ -126,3 +126,9 @@ void RateLimiter::setTrusted(uint32_t peerId, bool trusted, uint32_t now)
     }
     slot->trusted = true;
 }
+
+void RateLimiter::clearTrustedMarks()
+{
+    for (Bucket& slot : m_slots)
+        slot.trusted = false;
+}

@@ -37,6 +37,9 @@ public:
     // happens.
     void setTrusted(uint32_t peerId, bool trusted, uint32_t now);
 
+    // Clears the trusted mark of every slot.
+    void clearTrustedMarks();
+
     // A free slot, else the untrusted slot idle longest of those idle at least 10 s; null when
     // none. The slot is set up for the peer with a full bucket.
     Bucket* claimSlot(uint32_t peerId, uint32_t now);

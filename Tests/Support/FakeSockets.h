@@ -30,6 +30,8 @@ public:
     {
         if (bindError != Os::SocketErrorNone)
             return fail(bindError);
+        if (refusedPort != 0 && local.port == refusedPort)
+            return fail(Os::SocketErrorAddressInUse);
         boundPort = local.port != 0 ? local.port : 50000;
         return true;
     }
@@ -88,6 +90,7 @@ public:
     std::vector<Sent> sent;
     std::vector<std::pair<Os::SocketOption, int>> options;
     int bindError = Os::SocketErrorNone;
+    uint16_t refusedPort = 0; // a bind to this port fails as in use
     int sendError = Os::SocketErrorNone;
     uint16_t boundPort = 0;
     int error = Os::SocketErrorNone;
@@ -117,12 +120,14 @@ public:
         error = Os::SocketErrorNone;
         auto socket = std::make_unique<FakeDatagramSocket>(family);
         socket->bindError = nextBindError;
+        socket->refusedPort = refusedPort;
         created.push_back(socket.get());
         return socket;
     }
 
     bool ipv6Available = true;
     int nextBindError = Os::SocketErrorNone;
+    uint16_t refusedPort = 0;
     std::vector<FakeDatagramSocket*> created;
 };
 

@@ -1,0 +1,198 @@
+#pragma once
+// The datagram transport: moves lockstep packets and lobby messages between this process and its
+// peers over a UdpSocket. Fixed tables: 128 outgoing and 128 incoming slots of legacy datagrams, 16
+// peer sessions that seal and open "ORV1" datagrams, a ring of 64 raw datagrams for the rendezvous
+// and lobby messages, an optional relay, and per-second traffic counters over 30 seconds. Every
+// received datagram is mapped to a peer id (address book or relay header) and passed through the
+// rate limiter; the condition simulator can delay, drop and duplicate accepted datagrams.
+//
+// Plain and sealed traffic never mix: while a peer session is live and plain datagrams are not
+// allowed, plain datagrams are dropped both ways. Trial openings of a sealed datagram under other
+// peers' sessions (a peer whose address changed) are capped per receive pass.
+//
+// One thread uses a transport (the network update or the lobby); no locks, no allocation per
+// datagram outside the simulator. The object is large (about 350 KiB): keep it on the heap.
+
+#include "GameEngine/Network/LegacyDatagram.h"
+#include "GameEngine/Network/NetAddress.h"
+#include "GameEngine/Network/NetConditionSimulator.h"
+#include "GameEngine/Network/PacketSession.h"
+#include "GameEngine/Network/RateLimiter.h"
+#include "GameEngine/Network/UdpSocket.h"
+#include "Platform/Os/Clock.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+class CommandLineTarget;
+
+struct TransportSlot {
+    uint8_t datagram[MaxLegacyDatagramBytes] = {};
+    int32_t payloadLength = 0; // 0: free
+    uint32_t peerId = 0;
+    uint16_t port = 0;
+    bool skipSession = false;   // outgoing: send without looking for a session
+    bool arrivedSealed = false; // incoming: came inside a sealed datagram
+};
+
+struct PeerSessionSlot {
+    uint32_t peerId = 0;
+    uint16_t port = 0;
+    bool live = false;
+    PacketSession session;
+};
+
+inline constexpr std::size_t MaxRawDatagramBytes = 1280;
+
+struct RawDatagram {
+    uint8_t bytes[MaxRawDatagramBytes] = {};
+    int32_t length = 0;
+    NetAddress source;
+    uint32_t peerId = 0;
+    bool wasSealed = false;
+    bool viaRelay = false;
+};
+
+// What opening takes from the global data.
+struct TransportOptions {
+    bool withIPv6 = true;            // off for local test instances ("-netzLokal")
+    NetConditionSettings conditions; // seed 0: the bound port XOR the process id
+};
+// The options the command-line switches ask for: each simulation setting below 1 taken as 0.
+TransportOptions transportOptionsFrom(const CommandLineTarget& settings);
+
+class Transport {
+public:
+    static constexpr std::size_t SlotCount = 128;
+    static constexpr std::size_t SessionCount = 16;
+    static constexpr std::size_t RawRingSize = 64;
+    static constexpr std::size_t MaxRelayPeers = 8;
+    static constexpr std::size_t StatisticSeconds = 30;
+    static constexpr int DefaultMaxPayload = 476;
+    static constexpr std::size_t ReceiveBufferBytes = 1334;
+    static constexpr std::size_t MaxDatagramsPerPass = 1024;
+    static constexpr std::size_t MaxTrialOpeningsPerPass = 64;
+    static constexpr std::size_t MaxSealedDatagramBytes = 1058;
+    static constexpr uint32_t RebindIntervalMs = 1000;
+    static constexpr uint32_t PeerRate = 500, PeerBurst = 1000, SharedRate = 200, SharedBurst = 400;
+
+    explicit Transport(Os::Clock& clock = Os::systemClock(), Os::SocketFactory& sockets = Os::systemSocketFactory());
+    ~Transport();
+    Transport(const Transport&) = delete;
+    Transport& operator=(const Transport&) = delete;
+
+    // Opens the sockets (port 0: an ephemeral one; localPort() tells which). False, with the sockets
+    // closed and nothing else changed, when they cannot be had. Frees every slot, empties the raw
+    // ring, zeroes the traffic counters, configures the simulator and the rate limiter.
+    bool open(uint32_t localIPv4, uint16_t port, const TransportOptions& options = {});
+    // Clears the simulator queue, the sessions, the relay and the raw ring; closes the sockets.
+    void close();
+    // After "address not available", at most once a second: reopens on any address, the same port
+    // when it can still be had, else a new one (routes are copied to it).
+    void rebindIfNeeded();
+
+    // Installs keys for a peer. A live session of the same peer keeps going when the keys are the
+    // same (counters and window continue); other keys are refused (false) and the live ones stay:
+    // remove the session first. False also when all 16 sessions are live.
+    bool addPeerSession(uint32_t peerId, uint16_t port, const uint8_t keys[64]);
+    void removePeerSession(uint32_t peerId);
+    // Removes every live session whose peer is not listed (all for a count of 0).
+    void keepOnlyPeerSessions(const uint32_t* peerIds, std::size_t count);
+    PeerSessionSlot* findPeerSession(uint32_t peerId);
+    bool hasPeerSession(uint32_t peerId) const;
+    int liveSessionCount() const { return m_liveSessionCount; }
+    void markPeerSession(uint32_t peerId, bool trusted);
+    void clearSessionMarks();
+
+    // Queues a legacy datagram of 1..maxPayload bytes; false when it does not fit or 128 wait.
+    bool queuePacket(uint32_t peerId, uint16_t port, const uint8_t* bytes, std::size_t length, bool skipSession);
+    // Sends what is queued; false when a datagram was kept back for "address not available".
+    bool flush();
+    bool sendToPeer(uint32_t peerId, uint16_t port, const uint8_t* bytes, std::size_t length);
+    bool sendSealed(uint32_t peerId, uint16_t port, const uint8_t* bytes, std::size_t length);
+    bool sendSealedTo(uint32_t peerId, const NetAddress& to, const uint8_t* bytes, std::size_t length);
+    bool sendRaw(const NetAddress& to, const uint8_t* bytes, std::size_t length);
+
+    // One receive pass; false when the last socket read reported an error.
+    bool receive();
+    TransportSlot& incomingSlot(std::size_t index) { return m_incoming[index]; }
+    bool popRawDatagram(RawDatagram& out);
+    // A receive pass and a flush; false when "address not available" held up either.
+    bool update();
+
+    double getIncomingBytesPerSecond() const;
+    double getIncomingPacketsPerSecond() const;
+    double getOutgoingBytesPerSecond() const;
+    double getOutgoingPacketsPerSecond() const;
+    double getRejectedBytesPerSecond() const;
+    double getRejectedPacketsPerSecond() const;
+
+    void setRelay(const NetAddress& relay, uint64_t sessionId, uint32_t localId);
+    void setRelayPeer(uint32_t peerId, bool on);
+    // 476 below 1, 1024 above 1024.
+    void setMaxPayload(int payload);
+    int maxPayload() const { return m_maxPayload; }
+    void setPlainAllowed(bool allowed) { m_plainAllowed = allowed; }
+    void learnPeerAddress(uint32_t peerId, const NetAddress& address);
+    bool hasIPv6() const { return m_socket.hasIPv6(); }
+    bool isOpen() const { return m_socket.isOpen(); }
+    uint16_t localPort() const { return m_localPort; }
+
+    const RateLimiter& rateLimiter() const { return m_limiter; }
+    const NetConditionSimulator& simulator() const { return m_simulator; }
+    // Datagrams tried under the other peers' sessions so far (at most 64 per receive pass).
+    uint64_t trialOpeningCount() const { return m_trialOpenings; }
+
+private:
+    enum Counter { AcceptedBytes, AcceptedPackets, RejectedBytes, RejectedPackets, SentBytes, SentPackets, CounterCount };
+
+    struct PassState {
+        uint32_t now = 0;
+        std::size_t trialsLeft = MaxTrialOpeningsPerPass;
+        std::array<NetAddress, MaxTrialOpeningsPerPass> failedSources{};
+        std::size_t failedSourceCount = 0;
+    };
+
+    void handleDatagram(uint8_t* bytes, std::size_t length, const NetAddress& source, PassState& pass);
+    // Opens a sealed datagram; the peer id becomes the opener's. Payload length or -1.
+    std::ptrdiff_t openSealed(const uint8_t* bytes, std::size_t length, uint8_t* out, std::size_t outSize,
+                              uint32_t& peerId, bool viaRelay, const NetAddress& source, PassState& pass);
+    void acceptLegacy(uint8_t* bytes, std::size_t length, uint32_t peerId, const NetAddress& source, bool sealed,
+                      bool viaRelay, const PassState& pass);
+    void storeIncoming(const uint8_t* bytes, std::size_t length, uint32_t peerId, uint16_t port, bool sealed);
+    void storeRaw(const uint8_t* bytes, std::size_t length, const NetAddress& source, uint32_t peerId, bool sealed,
+                  bool viaRelay);
+    void reject(std::size_t bytes);
+    void count(Counter counter, uint32_t amount) { m_traffic[counter][m_second] += amount; }
+    void advanceSecond();
+    double average(Counter counter) const;
+    bool isRelayPeer(uint32_t peerId) const;
+    bool openSockets(uint32_t localIPv4, uint16_t port);
+
+    Os::Clock& m_clock;
+    std::array<TransportSlot, SlotCount> m_outgoing{};
+    std::array<TransportSlot, SlotCount> m_incoming{};
+    uint16_t m_localPort = 0;
+    UdpSocket m_socket;
+    int m_maxPayload = DefaultMaxPayload;
+    NetConditionSimulator m_simulator;
+    bool m_withIPv6 = true;
+    uint32_t m_lastRebind = 0;
+    RateLimiter m_limiter;
+    bool m_plainAllowed = false;
+    std::array<PeerSessionSlot, SessionCount> m_sessions;
+    int m_liveSessionCount = 0;
+    std::array<RawDatagram, RawRingSize> m_raw{};
+    std::size_t m_rawHead = 0;
+    std::size_t m_rawCount = 0;
+    NetAddress m_relayEndpoint;
+    uint64_t m_relaySessionId = 0;
+    uint32_t m_relayLocalId = 0;
+    std::array<uint32_t, MaxRelayPeers> m_relayPeers{};
+    std::size_t m_relayPeerCount = 0;
+    std::array<std::array<uint32_t, StatisticSeconds>, CounterCount> m_traffic{};
+    std::size_t m_second = 0;
+    uint32_t m_secondStart = 0;
+    uint64_t m_trialOpenings = 0;
+};
