@@ -1,9 +1,11 @@
 // Seal and open of one datagram through a PacketSession, against libsodium's detached
 // XChaCha20-Poly1305 encrypt and decrypt with the same header, nonce layout, associated data and
 // buffers. After the runs the program prints, per payload size, the throughput ratio
-// session / raw (the goal is at least 0.90). Each pair runs three times; the ratio uses the medians.
+// session / raw (the goal is at least 0.90), and the transport's sealed / plain ratio
+// (TransportBenchmark.cpp). Each benchmark runs three times; the ratios use the medians.
 
 #include "GameEngine/Network/PacketSession.h"
+#include "Platform/Os/DatagramSocket.h"
 
 #include <benchmark/benchmark.h>
 #include <sodium.h>
@@ -86,28 +88,37 @@ public:
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
             if (run.run_type == Run::RT_Iteration && !run.error_occurred)
-                m_times[run.run_name.function_name][std::stoi(run.run_name.args)].push_back(run.GetAdjustedRealTime());
+                m_times[run.run_name.function_name][run.run_name.args.empty() ? -1 : std::stoi(run.run_name.args)].push_back(run.GetAdjustedRealTime());
         }
     }
 
     void printRatios() const
     {
-        const auto session = m_times.find("BM_SealOpenPacketSession");
-        const auto raw = m_times.find("BM_SealOpenRawAead");
-        if (session == m_times.end() || raw == m_times.end())
-            return;
-        for (const auto& [size, times] : session->second) {
-            const auto baseline = raw->second.find(size);
-            if (baseline == raw->second.end())
-                continue;
-            // Throughput is bytes over time, so session / raw throughput = raw time / session time.
-            const double ratio = median(baseline->second) / median(times);
-            std::printf("Seal+open throughput ratio session/raw at %d bytes: %.3f%s\n", size, ratio,
-                        ratio >= 0.90 ? "" : "  (below the 0.90 goal)");
-        }
+        printRatio("BM_SealOpenPacketSession", "BM_SealOpenRawAead", "Seal+open throughput ratio session/raw");
+        printRatio("BM_TransportSealed", "BM_TransportPlain", "Transport throughput ratio sealed/plain");
     }
 
 private:
+    // Per argument: throughput is bytes over time, so measured / baseline throughput is baseline
+    // time / measured time.
+    void printRatio(const char* measured, const char* baseline, const char* label) const
+    {
+        const auto measuredRuns = m_times.find(measured);
+        const auto baselineRuns = m_times.find(baseline);
+        if (measuredRuns == m_times.end() || baselineRuns == m_times.end())
+            return;
+        for (const auto& [argument, times] : measuredRuns->second) {
+            const auto other = baselineRuns->second.find(argument);
+            if (other == baselineRuns->second.end())
+                continue;
+            const double ratio = median(other->second) / median(times);
+            if (argument >= 0)
+                std::printf("%s at %d bytes: %.3f\n", label, argument, ratio);
+            else
+                std::printf("%s: %.3f\n", label, ratio);
+        }
+    }
+
     static double median(std::vector<double> values)
     {
         std::sort(values.begin(), values.end());
@@ -124,6 +135,7 @@ BENCHMARK(BM_SealOpenRawAead)->Arg(64)->Arg(476)->Arg(1030)->Repetitions(Repetit
 
 int main(int argc, char** argv)
 {
+    Os::setLoopbackOnly(true); // the transport benchmark talks to itself on 127.0.0.x only
     if (sodium_init() < 0)
         return 1;
     benchmark::Initialize(&argc, argv);
