@@ -270,6 +270,36 @@ TEST_F(TransportTest, PlainAndSealedNeverMix)
     EXPECT_EQ(drain(*b), std::vector<Bytes>{payload});
 }
 
+TEST_F(TransportTest, LobbyMessagesSealedAndRaw)
+{
+    auto a = openAt(27), b = openAt(28);
+    const KeyedPair keys;
+    ASSERT_TRUE(a->addPeerSession(Loopback | 28, b->localPort(), keys.a.data()));
+    ASSERT_TRUE(b->addPeerSession(Loopback | 27, a->localPort(), keys.b.data()));
+    LobbyMessage message;
+    message.type = 42;
+    message.values[0] = 1234;
+    uint8_t bytes[MaxLobbyMessageBytes];
+    const std::size_t length = encodeLobbyMessage(message, bytes, sizeof(bytes));
+    ASSERT_TRUE(a->sendSealed(Loopback | 28, b->localPort(), bytes, length));
+    ASSERT_TRUE(a->sendSealedTo(Loopback | 28, makeIPv4Address(Loopback | 28, b->localPort()), bytes, length));
+    ASSERT_TRUE(a->sendRaw(makeIPv4Address(Loopback | 28, b->localPort()), bytes, length));
+    EXPECT_FALSE(a->sendSealed(Loopback | 29, b->localPort(), bytes, length)); // no session
+    ASSERT_TRUE(b->receive());
+
+    RawDatagram raw;
+    for (bool sealed : {true, true, false}) {
+        ASSERT_TRUE(b->popRawDatagram(raw));
+        EXPECT_EQ(raw.wasSealed, sealed);
+        EXPECT_EQ(raw.peerId, Loopback | 27);
+        LobbyMessage decoded;
+        ASSERT_TRUE(decodeLobbyMessage(raw.bytes, std::size_t(raw.length), decoded));
+        EXPECT_EQ(decoded.values[0], 1234u);
+    }
+    EXPECT_FALSE(b->popRawDatagram(raw));
+    EXPECT_TRUE(drain(*b).empty());
+}
+
 TEST_F(TransportTest, PeerSessions)
 {
     Transport transport(clock);
