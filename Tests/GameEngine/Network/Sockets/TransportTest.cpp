@@ -1,5 +1,7 @@
 #include "GameEngine/Network/Transport.h"
 
+#include "GameEngine/Common/CommandLineTarget.h"
+
 #include "GameEngine/Network/KeyDerivation.h"
 #include "GameEngine/Network/PeerAddressBook.h"
 #include "GameEngine/Network/RendezvousCodec.h"
@@ -11,6 +13,7 @@
 #include <array>
 #include <cstring>
 #include <memory>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -92,6 +95,37 @@ TEST_F(TransportTest, QueueLimits)
     EXPECT_FALSE(transport.queuePacket(1, 1, big.data(), 10, false)); // the 129th
     transport.setMaxPayload(0);
     EXPECT_EQ(transport.maxPayload(), 476);
+}
+
+// The command-line record with its converters doing nothing.
+class NetworkSwitches final : public CommandLineTarget {
+public:
+    void storeMaxZoom(float) override {}
+    void storeGamma(int) override {}
+    void storeRenderScale(float) override {}
+    void storeRenderScaleFilter(std::string_view) override {}
+    void storeEffectList(std::string_view) override {}
+};
+
+TEST_F(TransportTest, OptionsFromTheCommandLine)
+{
+    NetworkSwitches settings;
+    settings.netDelayMs = -5;
+    settings.netJitterMs = 30;
+    settings.netLossPercent = 0;
+    settings.netReorderPercent = 7;
+    settings.localNetworkTestCount = 2;
+    const TransportOptions options = transportOptionsFrom(settings);
+    EXPECT_FALSE(options.withIPv6);
+    EXPECT_EQ(options.conditions.delay, 0u);
+    EXPECT_EQ(options.conditions.jitter, 30u);
+    EXPECT_EQ(options.conditions.reorder, 7u);
+    EXPECT_TRUE(transportOptionsFrom(NetworkSwitches{}).withIPv6);
+
+    // Seed 0: the bound port XOR the process id.
+    auto transport = openAt(32, options);
+    EXPECT_EQ(transport->simulator().settings().seed, uint32_t(transport->localPort()) ^ uint32_t(getpid()));
+    EXPECT_FALSE(transport->hasIPv6());
 }
 
 TEST_F(TransportTest, LegacyEncodingIsPinned)
