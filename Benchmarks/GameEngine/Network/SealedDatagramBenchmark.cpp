@@ -2,7 +2,7 @@
 // XChaCha20-Poly1305 encrypt and decrypt with the same header, nonce layout, associated data and
 // buffers. After the runs the program prints, per payload size, the throughput ratio
 // session / raw (the goal is at least 0.90), and the transport's sealed / plain ratio
-// (TransportBenchmark.cpp). Each benchmark runs three times; the ratios use the medians.
+// (TransportBenchmark.cpp). Each benchmark runs seven times; the ratios compare the fastest runs.
 
 #include "GameEngine/Network/PacketSession.h"
 #include "Platform/Os/DatagramSocket.h"
@@ -19,7 +19,8 @@
 
 namespace {
 
-constexpr int Repetitions = 3;
+// Best of seven: on a loaded machine the fastest run is the one least disturbed by other work.
+constexpr int Repetitions = 7;
 
 std::vector<uint8_t> keyBytes(uint8_t seed)
 {
@@ -111,7 +112,7 @@ private:
             const auto other = baselineRuns->second.find(argument);
             if (other == baselineRuns->second.end())
                 continue;
-            const double ratio = median(other->second) / median(times);
+            const double ratio = fastest(other->second) / fastest(times);
             if (argument >= 0)
                 std::printf("%s at %d bytes: %.3f\n", label, argument, ratio);
             else
@@ -119,10 +120,9 @@ private:
         }
     }
 
-    static double median(std::vector<double> values)
+    static double fastest(const std::vector<double>& values)
     {
-        std::sort(values.begin(), values.end());
-        return values[values.size() / 2];
+        return *std::min_element(values.begin(), values.end());
     }
 
     std::map<std::string, std::map<int, std::vector<double>>> m_times;
@@ -138,7 +138,15 @@ int main(int argc, char** argv)
     Os::setLoopbackOnly(true); // the transport benchmark talks to itself on 127.0.0.x only
     if (sodium_init() < 0)
         return 1;
-    benchmark::Initialize(&argc, argv);
+    // Repetitions of all benchmarks run interleaved in random order, so a change of machine load
+    // during the run falls on both sides of every ratio alike.
+    std::vector<char*> arguments(argv, argv + argc);
+    char interleave[] = "--benchmark_enable_random_interleaving=true";
+    arguments.insert(arguments.begin() + 1, interleave);
+    int count = int(arguments.size());
+    benchmark::Initialize(&count, arguments.data());
+    argc = count;
+    argv = arguments.data();
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
     RatioReporter reporter;

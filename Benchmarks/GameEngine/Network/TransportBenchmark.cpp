@@ -63,5 +63,5 @@ void BM_TransportSealed(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_TransportPlain)->Repetitions(3);
-BENCHMARK(BM_TransportSealed)->Repetitions(3);
+BENCHMARK(BM_TransportPlain)->Repetitions(7);
+BENCHMARK(BM_TransportSealed)->Repetitions(7);
