@@ -280,6 +280,37 @@ TEST_F(TransportTest, SealedThroughAMiddleSocketAndItsAttacks)
     EXPECT_EQ(drain(*b), (std::vector<Bytes>{payloadOf(40, 60), payloadOf(40, 50), payloadOf(40, 68)}));
 }
 
+TEST_F(TransportTest, SealedOverIPv6WithIdentityIds)
+{
+    TransportOptions options;
+    auto a = openAt(33, options), b = openAt(34, options);
+    if (!a->hasIPv6() || !b->hasIPv6())
+        GTEST_SKIP() << "no IPv6 on this machine";
+    // Both sit on ::1, so they are told apart by identity ids and routes.
+    const uint32_t idA = 0xF0000A01, idB = 0xF0000B01;
+    uint8_t loopback6[16] = {};
+    loopback6[15] = 1;
+    a->learnPeerAddress(idB, addressFromIPv6Bytes(loopback6, b->localPort()));
+    b->learnPeerAddress(idA, addressFromIPv6Bytes(loopback6, a->localPort()));
+    const KeyedPair keys;
+    ASSERT_TRUE(a->addPeerSession(idB, b->localPort(), keys.a.data()));
+    ASSERT_TRUE(b->addPeerSession(idA, a->localPort(), keys.b.data()));
+
+    const Bytes there = payloadOf(100, 1), back = payloadOf(50, 2);
+    ASSERT_TRUE(a->queuePacket(idB, b->localPort(), there.data(), there.size(), false));
+    ASSERT_TRUE(a->flush());
+    ASSERT_TRUE(b->receive());
+    std::vector<uint32_t> peers;
+    bool sealed = false;
+    EXPECT_EQ(drain(*b, &peers, &sealed), std::vector<Bytes>{there});
+    EXPECT_EQ(peers, std::vector<uint32_t>{idA});
+    EXPECT_TRUE(sealed);
+    ASSERT_TRUE(b->queuePacket(idA, a->localPort(), back.data(), back.size(), false));
+    ASSERT_TRUE(b->flush());
+    ASSERT_TRUE(a->receive());
+    EXPECT_EQ(drain(*a), std::vector<Bytes>{back});
+}
+
 TEST_F(TransportTest, PlainAndSealedNeverMix)
 {
     auto a = openAt(10), b = openAt(11), c = openAt(12);
