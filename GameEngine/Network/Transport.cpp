@@ -275,13 +275,19 @@ bool Transport::sendToPeer(uint32_t peerId, uint16_t port, const uint8_t* bytes,
     return m_socket.send(bytes, length, *address) > 0;
 }
 
-bool Transport::sendSealed(uint32_t peerId, uint16_t port, const uint8_t* bytes, std::size_t length)
+std::size_t Transport::sealForPeer(uint32_t peerId, const uint8_t* bytes, std::size_t length, uint8_t* out,
+                                   std::size_t outSize)
 {
     PeerSessionSlot* session = findPeerSession(peerId);
     if (session == nullptr || bytes == nullptr || length < 1 || length > MaxLegacyPayloadBytes)
-        return false;
+        return 0;
+    return sealPacket(session->session, bytes, length, {out, outSize});
+}
+
+bool Transport::sendSealed(uint32_t peerId, uint16_t port, const uint8_t* bytes, std::size_t length)
+{
     uint8_t sealed[MaxLegacyPayloadBytes + SealedOverheadBytes];
-    const std::size_t sealedLength = sealPacket(session->session, bytes, length, sealed);
+    const std::size_t sealedLength = sealForPeer(peerId, bytes, length, sealed, sizeof(sealed));
     if (sealedLength == 0 || !sendToPeer(peerId, port, sealed, sealedLength))
         return false;
     count(SentPackets, 1);
@@ -291,11 +297,8 @@ bool Transport::sendSealed(uint32_t peerId, uint16_t port, const uint8_t* bytes,
 
 bool Transport::sendSealedTo(uint32_t peerId, const NetAddress& to, const uint8_t* bytes, std::size_t length)
 {
-    PeerSessionSlot* session = findPeerSession(peerId);
-    if (session == nullptr || bytes == nullptr || length < 1 || length > MaxLegacyPayloadBytes)
-        return false;
     uint8_t sealed[MaxLegacyPayloadBytes + SealedOverheadBytes];
-    const std::size_t sealedLength = sealPacket(session->session, bytes, length, sealed);
+    const std::size_t sealedLength = sealForPeer(peerId, bytes, length, sealed, sizeof(sealed));
     if (sealedLength == 0 || m_socket.send(sealed, sealedLength, to) <= 0)
         return false;
     count(SentPackets, 1);

@@ -163,6 +163,9 @@ private:
     void storeIncoming(const uint8_t* bytes, std::size_t length, uint32_t peerId, uint16_t port, bool sealed);
     void storeRaw(const uint8_t* bytes, std::size_t length, const NetAddress& source, uint32_t peerId, bool sealed,
                   bool viaRelay);
+    // Seals 1..1024 bytes under the peer's live session; the sealed length or 0.
+    std::size_t sealForPeer(uint32_t peerId, const uint8_t* bytes, std::size_t length, uint8_t* out,
+                            std::size_t outSize);
     void reject(std::size_t bytes);
     void count(Counter counter, uint32_t amount) { m_traffic[counter][m_second] += amount; }
     void advanceSecond();

@@ -122,9 +122,11 @@ std::vector<InterfaceAddress> readIPv6Addresses()
         const ssize_t got = ::recv(fd, buffer, sizeof(buffer), 0);
         if (got <= 0)
             break;
-        int remaining = int(got);
-        for (auto* header = reinterpret_cast<nlmsghdr*>(buffer); NLMSG_OK(header, remaining);
-             header = NLMSG_NEXT(header, remaining)) {
+        for (std::size_t position = 0; position + sizeof(nlmsghdr) <= std::size_t(got);) {
+            auto* header = reinterpret_cast<nlmsghdr*>(buffer + position);
+            if (header->nlmsg_len < sizeof(nlmsghdr) || header->nlmsg_len > std::size_t(got) - position)
+                break;
+            position += NLMSG_ALIGN(header->nlmsg_len);
             if (header->nlmsg_type == NLMSG_DONE || header->nlmsg_type == NLMSG_ERROR) {
                 done = true;
                 break;

@@ -1,5 +1,7 @@
 #include "GameEngine/Network/Transport.h"
 
+#include "GameEngine/Common/CommandLineTarget.h"
+
 #include "GameEngine/Network/KeyDerivation.h"
 #include "GameEngine/Network/PeerAddressBook.h"
 #include "GameEngine/Network/RendezvousCodec.h"
@@ -11,6 +13,7 @@
 #include <array>
 #include <cstring>
 #include <memory>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -92,6 +95,37 @@ TEST_F(TransportTest, QueueLimits)
     EXPECT_FALSE(transport.queuePacket(1, 1, big.data(), 10, false)); // the 129th
     transport.setMaxPayload(0);
     EXPECT_EQ(transport.maxPayload(), 476);
+}
+
+// The command-line record with its converters doing nothing.
+class NetworkSwitches final : public CommandLineTarget {
+public:
+    void storeMaxZoom(float) override {}
+    void storeGamma(int) override {}
+    void storeRenderScale(float) override {}
+    void storeRenderScaleFilter(std::string_view) override {}
+    void storeEffectList(std::string_view) override {}
+};
+
+TEST_F(TransportTest, OptionsFromTheCommandLine)
+{
+    NetworkSwitches settings;
+    settings.netDelayMs = -5;
+    settings.netJitterMs = 30;
+    settings.netLossPercent = 0;
+    settings.netReorderPercent = 7;
+    settings.localNetworkTestCount = 2;
+    const TransportOptions options = transportOptionsFrom(settings);
+    EXPECT_FALSE(options.withIPv6);
+    EXPECT_EQ(options.conditions.delay, 0u);
+    EXPECT_EQ(options.conditions.jitter, 30u);
+    EXPECT_EQ(options.conditions.reorder, 7u);
+    EXPECT_TRUE(transportOptionsFrom(NetworkSwitches{}).withIPv6);
+
+    // Seed 0: the bound port XOR the process id.
+    auto transport = openAt(32, options);
+    EXPECT_EQ(transport->simulator().settings().seed, uint32_t(transport->localPort()) ^ uint32_t(getpid()));
+    EXPECT_FALSE(transport->hasIPv6());
 }
 
 TEST_F(TransportTest, LegacyEncodingIsPinned)
@@ -246,6 +280,37 @@ TEST_F(TransportTest, SealedThroughAMiddleSocketAndItsAttacks)
     EXPECT_EQ(drain(*b), (std::vector<Bytes>{payloadOf(40, 60), payloadOf(40, 50), payloadOf(40, 68)}));
 }
 
+TEST_F(TransportTest, SealedOverIPv6WithIdentityIds)
+{
+    TransportOptions options;
+    auto a = openAt(33, options), b = openAt(34, options);
+    if (!a->hasIPv6() || !b->hasIPv6())
+        GTEST_SKIP() << "no IPv6 on this machine";
+    // Both sit on ::1, so they are told apart by identity ids and routes.
+    const uint32_t idA = 0xF0000A01, idB = 0xF0000B01;
+    uint8_t loopback6[16] = {};
+    loopback6[15] = 1;
+    a->learnPeerAddress(idB, addressFromIPv6Bytes(loopback6, b->localPort()));
+    b->learnPeerAddress(idA, addressFromIPv6Bytes(loopback6, a->localPort()));
+    const KeyedPair keys;
+    ASSERT_TRUE(a->addPeerSession(idB, b->localPort(), keys.a.data()));
+    ASSERT_TRUE(b->addPeerSession(idA, a->localPort(), keys.b.data()));
+
+    const Bytes there = payloadOf(100, 1), back = payloadOf(50, 2);
+    ASSERT_TRUE(a->queuePacket(idB, b->localPort(), there.data(), there.size(), false));
+    ASSERT_TRUE(a->flush());
+    ASSERT_TRUE(b->receive());
+    std::vector<uint32_t> peers;
+    bool sealed = false;
+    EXPECT_EQ(drain(*b, &peers, &sealed), std::vector<Bytes>{there});
+    EXPECT_EQ(peers, std::vector<uint32_t>{idA});
+    EXPECT_TRUE(sealed);
+    ASSERT_TRUE(b->queuePacket(idA, a->localPort(), back.data(), back.size(), false));
+    ASSERT_TRUE(b->flush());
+    ASSERT_TRUE(a->receive());
+    EXPECT_EQ(drain(*a), std::vector<Bytes>{back});
+}
+
 TEST_F(TransportTest, PlainAndSealedNeverMix)
 {
     auto a = openAt(10), b = openAt(11), c = openAt(12);
@@ -268,6 +333,36 @@ TEST_F(TransportTest, PlainAndSealedNeverMix)
     ASSERT_TRUE(c->flush());
     ASSERT_TRUE(b->receive());
     EXPECT_EQ(drain(*b), std::vector<Bytes>{payload});
+}
+
+TEST_F(TransportTest, LobbyMessagesSealedAndRaw)
+{
+    auto a = openAt(27), b = openAt(28);
+    const KeyedPair keys;
+    ASSERT_TRUE(a->addPeerSession(Loopback | 28, b->localPort(), keys.a.data()));
+    ASSERT_TRUE(b->addPeerSession(Loopback | 27, a->localPort(), keys.b.data()));
+    LobbyMessage message;
+    message.type = 42;
+    message.values[0] = 1234;
+    uint8_t bytes[MaxLobbyMessageBytes];
+    const std::size_t length = encodeLobbyMessage(message, bytes, sizeof(bytes));
+    ASSERT_TRUE(a->sendSealed(Loopback | 28, b->localPort(), bytes, length));
+    ASSERT_TRUE(a->sendSealedTo(Loopback | 28, makeIPv4Address(Loopback | 28, b->localPort()), bytes, length));
+    ASSERT_TRUE(a->sendRaw(makeIPv4Address(Loopback | 28, b->localPort()), bytes, length));
+    EXPECT_FALSE(a->sendSealed(Loopback | 29, b->localPort(), bytes, length)); // no session
+    ASSERT_TRUE(b->receive());
+
+    RawDatagram raw;
+    for (bool sealed : {true, true, false}) {
+        ASSERT_TRUE(b->popRawDatagram(raw));
+        EXPECT_EQ(raw.wasSealed, sealed);
+        EXPECT_EQ(raw.peerId, Loopback | 27);
+        LobbyMessage decoded;
+        ASSERT_TRUE(decodeLobbyMessage(raw.bytes, std::size_t(raw.length), decoded));
+        EXPECT_EQ(decoded.values[0], 1234u);
+    }
+    EXPECT_FALSE(b->popRawDatagram(raw));
+    EXPECT_TRUE(drain(*b).empty());
 }
 
 TEST_F(TransportTest, PeerSessions)
