@@ -1,8 +1,8 @@
 #include "Platform/Os/HostInfo.h"
 
+#include "Platform/Os/LocalInterfaces.h"
+
 #include <arpa/inet.h>
-#include <ifaddrs.h>
-#include <netinet/in.h>
 #include <unistd.h>
 
 #include <climits>
@@ -20,18 +20,14 @@ std::string hostName()
 std::vector<std::pair<std::string, uint32_t>> localIPv4Addresses()
 {
     std::vector<std::pair<std::string, uint32_t>> addresses;
-    ifaddrs* list = nullptr;
-    if (::getifaddrs(&list) != 0)
-        return addresses;
-    for (const ifaddrs* entry = list; entry != nullptr; entry = entry->ifa_next) {
-        if (entry->ifa_addr == nullptr || entry->ifa_addr->sa_family != AF_INET)
-            continue;
-        const auto* address = reinterpret_cast<const sockaddr_in*>(entry->ifa_addr);
+    for (const InterfaceAddress& entry : systemInterfaceQuery().ipv4Addresses()) {
         char text[INET_ADDRSTRLEN] = {};
-        if (::inet_ntop(AF_INET, &address->sin_addr, text, sizeof text) != nullptr)
-            addresses.emplace_back(text, ntohl(address->sin_addr.s_addr));
+        if (::inet_ntop(AF_INET, entry.address, text, sizeof text) != nullptr) {
+            const uint32_t value = uint32_t(entry.address[0]) << 24 | uint32_t(entry.address[1]) << 16 |
+                                   uint32_t(entry.address[2]) << 8 | entry.address[3];
+            addresses.emplace_back(text, value);
+        }
     }
-    ::freeifaddrs(list);
     return addresses;
 }
 
