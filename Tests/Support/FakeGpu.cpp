@@ -84,6 +84,37 @@ uint32_t Texture::Rows(uint32_t subresource) const
   return Is_Block_Format(description.Format) ? (height + 3) / 4 : height;
 }
 
+// ---- Buffer and Query ----
+
+Buffer::Buffer(const GPU_BUFFER_DESC& desc, uint32_t generation)
+    : GpuBuffer(FAKE_TAG, generation), bytes(desc.ByteWidth, 0), description(desc)
+{
+  ++liveObjects;
+}
+
+Buffer::~Buffer() { --liveObjects; }
+
+uint32_t Buffer::Release()
+{
+  const uint32_t left = --references;
+  if (left == 0) delete this;
+  return left;
+}
+
+Query::Query(const GPU_QUERY_DESC& queryDesc, uint32_t generation) : GpuQuery(FAKE_TAG, generation), desc(queryDesc)
+{
+  ++liveObjects;
+}
+
+Query::~Query() { --liveObjects; }
+
+uint32_t Query::Release()
+{
+  const uint32_t left = --references;
+  if (left == 0) delete this;
+  return left;
+}
+
 template <class Interface>
 View<Interface>::View(Texture* viewed, uint32_t viewFormat, uint32_t viewDimension, uint32_t generation)
     : Interface(FAKE_TAG, generation), format(viewFormat), dimension(viewDimension),
@@ -138,12 +169,80 @@ Texture* Device::Own_Texture(GpuResource* resource)
     ++ruleViolations;
     return nullptr;
   }
-  return static_cast<Texture*>(resource); // the fake makes no buffers
+  Texture* texture = dynamic_cast<Texture*>(resource);
+  if (texture == nullptr) ++ruleViolations;
+  return texture;
 }
 
-HRESULT Device::CreateBuffer(const GPU_BUFFER_DESC*, const GPU_SUBRESOURCE_DATA*, GpuBuffer** out)
+Buffer* Device::Own_Buffer(GpuResource* resource)
 {
-  return Refuse(out);
+  if (resource == nullptr || !Is_Own_Gpu_Object(resource, FAKE_TAG, generation)) return nullptr;
+  return dynamic_cast<Buffer*>(resource);
+}
+
+HRESULT Device::CreateBuffer(const GPU_BUFFER_DESC* desc, const GPU_SUBRESOURCE_DATA* initial, GpuBuffer** out)
+{
+  if (out != nullptr) *out = nullptr;
+  if (desc == nullptr || desc->ByteWidth == 0 || desc->Usage == D3D11_USAGE_STAGING ||
+      (desc->Usage == D3D11_USAGE_DYNAMIC) != (desc->CPUAccessFlags == D3D11_CPU_ACCESS_WRITE)) {
+    return E_INVALIDARG;
+  }
+  if (out == nullptr) return S_FALSE;
+  Buffer* buffer = new Buffer(*desc, generation);
+  if (initial != nullptr && initial->pSysMem != nullptr) {
+    std::memcpy(buffer->bytes.data(), initial->pSysMem, desc->ByteWidth);
+  }
+  createdBuffers.push_back(*desc);
+  *out = buffer;
+  return S_OK;
+}
+
+HRESULT Device::CreateQuery(const GPU_QUERY_DESC* desc, GpuQuery** out)
+{
+  if (out != nullptr) *out = nullptr;
+  ++queryCreations;
+  if (desc == nullptr || (desc->Query != D3D11_QUERY_TIMESTAMP && desc->Query != D3D11_QUERY_TIMESTAMP_DISJOINT)) {
+    return E_INVALIDARG;
+  }
+  if (out == nullptr) return S_FALSE;
+  *out = new Query(*desc, generation);
+  return S_OK;
+}
+
+void Device::End(GpuQuery* query)
+{
+  Record("End", query);
+  if (query == nullptr || !Is_Own_Gpu_Object(query, FAKE_TAG, generation)) {
+    ++ruleViolations;
+    return;
+  }
+  Query& own = *static_cast<Query*>(query);
+  own.ended = true;
+  clock += timestampStep;
+  own.timestamp = clock;
+}
+
+HRESULT Device::GetData(GpuQuery* query, void* data, uint32_t size, uint32_t)
+{
+  Record("GetData", query);
+  if (query == nullptr || !Is_Own_Gpu_Object(query, FAKE_TAG, generation)) {
+    ++ruleViolations;
+    return E_INVALIDARG;
+  }
+  const Query& own = *static_cast<Query*>(query);
+  if (!own.ended || !queryResultsReady) return S_FALSE;
+  if (own.desc.Query == D3D11_QUERY_TIMESTAMP) {
+    if (data == nullptr || size != sizeof(uint64_t)) return E_INVALIDARG;
+    std::memcpy(data, &own.timestamp, sizeof(uint64_t));
+  } else {
+    const struct {
+      uint64_t frequency;
+      uint32_t disjoint;
+    } result = {timestampFrequency, 0};
+    if (data == nullptr || size != sizeof(result)) return E_INVALIDARG;
+    std::memcpy(data, &result, sizeof(result));
+  }
+  return S_OK;
 }
 
 HRESULT Device::CreateTexture2D(const GPU_TEXTURE2D_DESC* desc, const GPU_SUBRESOURCE_DATA* initial,
@@ -168,11 +267,12 @@ HRESULT Device::CreateTexture2D(const GPU_TEXTURE2D_DESC* desc, const GPU_SUBRES
     made.MipLevels = levels;
   }
   Texture* texture = new Texture(made, generation);
-  if (initial != nullptr && initial->pSysMem != nullptr) {
-    const auto* bytes = static_cast<const uint8_t*>(initial->pSysMem);
-    for (uint32_t row = 0; row < texture->Rows(0); ++row) {
-      std::memcpy(texture->Bytes(0).data() + static_cast<size_t>(row) * texture->Row_Pitch(0),
-                  bytes + static_cast<size_t>(row) * initial->SysMemPitch, texture->Row_Pitch(0));
+  for (uint32_t level = 0; initial != nullptr && level < texture->Subresource_Count(); ++level) {
+    const auto* bytes = static_cast<const uint8_t*>(initial[level].pSysMem);
+    if (bytes == nullptr) continue;
+    for (uint32_t row = 0; row < texture->Rows(level); ++row) {
+      std::memcpy(texture->Bytes(level).data() + static_cast<size_t>(row) * texture->Row_Pitch(level),
+                  bytes + static_cast<size_t>(row) * initial[level].SysMemPitch, texture->Row_Pitch(level));
     }
   }
   createdTextures.push_back(made);
@@ -259,6 +359,17 @@ HRESULT Device::Map(GpuResource* resource, uint32_t subresource, uint32_t mapTyp
 {
   Record("Map", resource).value = mapType;
   if (out != nullptr) *out = {};
+  if (Buffer* buffer = Own_Buffer(resource)) {
+    if (out == nullptr || subresource != 0 || buffer->mapped || buffer->Desc().Usage != D3D11_USAGE_DYNAMIC ||
+        (mapType != D3D11_MAP_WRITE_DISCARD && mapType != D3D11_MAP_WRITE_NO_OVERWRITE)) {
+      ++ruleViolations;
+      return E_INVALIDARG;
+    }
+    buffer->mapped = true;
+    out->pData = buffer->bytes.data();
+    out->RowPitch = out->DepthPitch = buffer->Desc().ByteWidth;
+    return S_OK;
+  }
   Texture* texture = Own_Texture(resource);
   if (texture == nullptr || out == nullptr || subresource >= texture->Subresource_Count() ||
       texture->mapped[subresource]) {
@@ -285,6 +396,11 @@ HRESULT Device::Map(GpuResource* resource, uint32_t subresource, uint32_t mapTyp
 void Device::Unmap(GpuResource* resource, uint32_t subresource)
 {
   Record("Unmap", resource);
+  if (Buffer* buffer = Own_Buffer(resource)) {
+    if (!buffer->mapped) ++ruleViolations;
+    buffer->mapped = false;
+    return;
+  }
   Texture* texture = Own_Texture(resource);
   if (texture == nullptr || subresource >= texture->Subresource_Count() || !texture->mapped[subresource]) {
     ++ruleViolations;
@@ -296,7 +412,22 @@ void Device::Unmap(GpuResource* resource, uint32_t subresource)
 void Device::UpdateSubresource(GpuResource* resource, uint32_t subresource, const GPU_BOX* box, const void* data,
                                uint32_t rowPitch, uint32_t)
 {
-  Record("UpdateSubresource", resource);
+  Call& call = Record("UpdateSubresource", resource);
+  if (box != nullptr) {
+    call.rect = {static_cast<int32_t>(box->left), static_cast<int32_t>(box->top), static_cast<int32_t>(box->right),
+                 static_cast<int32_t>(box->bottom)};
+  }
+  if (Buffer* buffer = Own_Buffer(resource)) {
+    const uint32_t left = box != nullptr ? box->left : 0;
+    const uint32_t right = box != nullptr ? box->right : buffer->Desc().ByteWidth;
+    if (data == nullptr || subresource != 0 || buffer->Desc().Usage != D3D11_USAGE_DEFAULT || left >= right ||
+        right > buffer->Desc().ByteWidth) {
+      ++ruleViolations;
+      return;
+    }
+    std::memcpy(buffer->bytes.data() + left, data, right - left);
+    return;
+  }
   Texture* texture = Own_Texture(resource);
   if (texture == nullptr || data == nullptr || subresource >= texture->Subresource_Count() ||
       texture->Desc().Usage != D3D11_USAGE_DEFAULT) {
@@ -308,6 +439,11 @@ void Device::UpdateSubresource(GpuResource* resource, uint32_t subresource, cons
   const uint32_t top = box != nullptr ? box->top : 0;
   const uint32_t right = box != nullptr ? box->right : texture->Subresource_Width(subresource);
   const uint32_t bottom = box != nullptr ? box->bottom : texture->Subresource_Height(subresource);
+  if (left >= right || top >= bottom || right > texture->Subresource_Width(subresource) ||
+      bottom > texture->Subresource_Height(subresource) || Is_Block_Format(texture->Desc().Format)) {
+    ++ruleViolations;
+    return;
+  }
   for (uint32_t row = top; row < bottom; ++row) {
     std::memcpy(texture->Bytes(subresource).data() + static_cast<size_t>(row) * texture->Row_Pitch(subresource) +
                     static_cast<size_t>(left) * bytes,
