@@ -457,12 +457,23 @@ void Device::Copy_Region(Texture& destination, uint32_t destinationSubresource, 
                          uint32_t bottom)
 {
   const uint32_t bytes = Format_Bytes(source.Desc().Format);
-  if (bytes != Format_Bytes(destination.Desc().Format) || Is_Block_Format(source.Desc().Format) ||
+  const bool blocks = Is_Block_Format(source.Desc().Format);
+  if (bytes != Format_Bytes(destination.Desc().Format) || blocks != Is_Block_Format(destination.Desc().Format) ||
       right > source.Subresource_Width(sourceSubresource) || bottom > source.Subresource_Height(sourceSubresource) ||
       x + (right - left) > destination.Subresource_Width(destinationSubresource) ||
-      y + (bottom - top) > destination.Subresource_Height(destinationSubresource) || left >= right || top >= bottom) {
+      y + (bottom - top) > destination.Subresource_Height(destinationSubresource) || left >= right || top >= bottom ||
+      (blocks && ((left | top | x | y) & 3) != 0)) {
     ++ruleViolations;
     return;
+  }
+  if (blocks) {
+    // Whole 4 × 4 blocks: rows and columns of blocks.
+    left /= 4;
+    top /= 4;
+    x /= 4;
+    y /= 4;
+    right = (right + 3) / 4;
+    bottom = (bottom + 3) / 4;
   }
   for (uint32_t row = top; row < bottom; ++row) {
     std::memcpy(destination.Bytes(destinationSubresource).data() +
