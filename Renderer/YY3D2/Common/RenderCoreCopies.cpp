@@ -26,7 +26,7 @@ GpuPlace Gpu_Place(CoreSurface& surface)
 // Bytes of one pixel of a system-memory surface.
 uint32_t Memory_Pixel_Bytes(const CoreSurface& surface)
 {
-  return surface.width != 0 ? surface.pitch / surface.width : Get_Bytes_Per_Pixel(Device_To_Engine_Format(surface.deviceFormat));
+  return surface.width != 0 ? surface.pitch / surface.width : Layout_Pixel_Bytes(Device_To_Engine_Format(surface.deviceFormat));
 }
 
 void Copy_Rows(const uint8_t* source, uint32_t sourcePitch, uint8_t* destination, uint32_t destinationPitch,
@@ -122,13 +122,13 @@ void RenderCore::Copy_Rect(CoreSurface& source, RECT rect, CoreSurface& destinat
     if (from.texture != nullptr && from.texture->expanded) {
       // Only the level's copy in the device format holds pixels of a size the destination can take.
       const CoreTextureLevel* level = source.level < CORE_TEXTURE_MAX_LEVELS ? &from.texture->level[source.level] : nullptr;
-      const uint32_t copyBytes = Get_Bytes_Per_Pixel(Device_To_Engine_Format(from.texture->deviceFormat));
+      const uint32_t copyBytes = Layout_Pixel_Bytes(Device_To_Engine_Format(from.texture->deviceFormat));
       if (level == nullptr || !level->copy || copyBytes != bytes) return;
       Copy_Rows(level->copy.get() + static_cast<size_t>(top) * level->pitch + static_cast<size_t>(left) * bytes,
                 level->pitch, target, destination.pitch, width * bytes, height);
       return;
     }
-    if (bytes != Get_Bytes_Per_Pixel(Device_To_Engine_Format(destination.deviceFormat))) return;
+    if (bytes != Layout_Pixel_Bytes(Device_To_Engine_Format(destination.deviceFormat))) return;
     const GPU_TEXTURE2D_DESC desc =
         Texture_Desc(width, height, destination.gpuFormat, 1, D3D11_USAGE_STAGING, 0, D3D11_CPU_ACCESS_READ);
     GpuRef<GpuTexture2D> staging;

@@ -337,7 +337,7 @@ CoreSurface* RenderCore::Create_Image_Surface(uint32_t width, uint32_t height, u
 {
   RenderCoreState& s = *state;
   if (s.device == nullptr || width == 0 || height == 0) return nullptr;
-  const uint32_t bytes = Get_Bytes_Per_Pixel(Device_To_Engine_Format(format));
+  const uint32_t bytes = Layout_Pixel_Bytes(Device_To_Engine_Format(format));
   const uint32_t gpuFormat = Dxgi_From_Legacy_Format(format);
   if (bytes != 0) {
     const uint64_t size = static_cast<uint64_t>(width) * height * bytes;
@@ -569,7 +569,7 @@ YY3DResult RenderCore::Lock_Texture_Level(CoreTexture* texture, uint32_t index, 
 
   if (t.expanded) {
     // Held in CPU memory in the device format, expanded into the GPU texture at unlock.
-    const uint32_t bytes = Get_Bytes_Per_Pixel(Device_To_Engine_Format(t.deviceFormat));
+    const uint32_t bytes = Layout_Pixel_Bytes(Device_To_Engine_Format(t.deviceFormat));
     if (!tracked || bytes == 0) return YY3D_ERR_INVALIDCALL;
     CoreTextureLevel& level = t.level[index];
     if (!level.copy) {

@@ -86,6 +86,22 @@ inline uint32_t Level_Rows(uint32_t gpuFormat, uint32_t height)
   return Is_Block_Format(gpuFormat) ? (height + 3) / 4 : height;
 }
 
+// Bytes of one pixel as laid out in memory. The format table answers 0 for some 16- and 8-bit
+// formats (X1R5G5B5, A8R3G3B2, X4R4G4B4, A8P8, A8L8, A4L4); their locks and system-memory rows use
+// their natural sizes. 0 for the block-compressed formats.
+inline uint32_t Layout_Pixel_Bytes(uint32_t engineFormat)
+{
+  switch (engineFormat) {
+  case YY3D_FORMAT_X1R5G5B5:
+  case YY3D_FORMAT_A8R3G3B2:
+  case YY3D_FORMAT_X4R4G4B4:
+  case YY3D_FORMAT_A8P8:
+  case YY3D_FORMAT_A8L8: return 2;
+  case YY3D_FORMAT_A4L4: return 1;
+  default: return Get_Bytes_Per_Pixel(engineFormat);
+  }
+}
+
 // Bytes of one pixel of a GPU format as the device formats count them; 0 when it has none.
 inline uint32_t Gpu_Pixel_Bytes(uint32_t gpuFormat)
 {
