@@ -39,6 +39,15 @@ protected:
   {
     std::memcpy(static_cast<uint8_t*>(locked.bits) + static_cast<size_t>(y) * locked.pitch + x * 4, &value, 4);
   }
+  // Two write locks: the second moves the level to CPU memory.
+  void Hold_In_Cpu_Memory(CoreTexture* texture, uint32_t level)
+  {
+    YY3DLockedRect locked = {};
+    for (int i = 0; i < 2; ++i) {
+      ASSERT_EQ(core->Lock_Texture_Level(texture, level, &locked, nullptr, 0), YY3D_OK);
+      ASSERT_EQ(core->Unlock_Texture_Level(texture, level), YY3D_OK);
+    }
+  }
   CoreTexture* Texture(uint32_t width, uint32_t height, uint32_t levels, uint32_t format = YY3D_FMT_A8R8G8B8,
                        uint32_t usage = 0)
   {
@@ -179,11 +188,7 @@ TEST_F(RenderCoreResourcesTest, LockedLevelKeepsItsMemoryWhileOtherLevelsComeAnd
   ASSERT_TRUE(Start(8, 8));
   CoreTexture* texture = Texture(32, 32, 3);
   // Level 0 held in CPU memory and locked by the loader.
-  YY3DLockedRect locked = {};
-  for (int i = 0; i < 2; ++i) {
-    ASSERT_EQ(core->Lock_Texture_Level(texture, 0, &locked, nullptr, 0), YY3D_OK);
-    ASSERT_EQ(core->Unlock_Texture_Level(texture, 0), YY3D_OK);
-  }
+  Hold_In_Cpu_Memory(texture, 0);
   YY3DLockedRect loader = {};
   ASSERT_EQ(core->Lock_Texture_Level(texture, 0, &loader, nullptr, 0), YY3D_OK);
   ASSERT_EQ(texture->copyLevels, 1u);
@@ -291,11 +296,8 @@ TEST_F(RenderCoreResourcesTest, CopyRectsClipsCopiesAndDropsCpuCopies)
   EXPECT_EQ(copies[1].rect.bottom, 8);
 
   // A level held in CPU memory loses its copy, so the next lock sees the GPU data.
+  Hold_In_Cpu_Memory(target, 0);
   YY3DLockedRect locked = {};
-  for (int i = 0; i < 2; ++i) {
-    ASSERT_EQ(core->Lock_Texture_Level(target, 0, &locked, nullptr, 0), YY3D_OK);
-    ASSERT_EQ(core->Unlock_Texture_Level(target, 0), YY3D_OK);
-  }
   ASSERT_EQ(target->copyLevels, 1u);
   core->Copy_Rects(from, nullptr, 0, to, nullptr);
   EXPECT_EQ(target->copyLevels, 0u);
