@@ -149,7 +149,7 @@ CoreTexture* RenderCore::Create_Texture_Variant(CoreTexture* texture, uint32_t h
   variant->width = texture->width;
   variant->height = texture->height;
   variant->levels = texture->levels;
-  variant->usage = texture->usage & ~USAGE_DYNAMIC;
+  variant->usage = texture->usage; // the dynamic flag stays with the source
   variant->pool = texture->pool;
   variant->deviceFormat = texture->deviceFormat;
   variant->expanded = texture->expanded;
