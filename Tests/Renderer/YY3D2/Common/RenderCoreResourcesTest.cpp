@@ -126,6 +126,31 @@ TEST_F(RenderCoreResourcesTest, FillByteFillsNewMemoryWhileTracing)
   core->Release_Vertex_Buffer(buffer);
 }
 
+TEST_F(RenderCoreResourcesTest, UnlocksAreTracedUnderTheirNames)
+{
+  ASSERT_TRUE(Start(8, 8));
+  std::vector<std::string> lines;
+  UploadTrace::Enable(true, -1);
+  UploadTrace::Begin_Frame([&](const char* line) { lines.emplace_back(line); }, 5, true);
+  CoreBuffer* buffer = nullptr;
+  ASSERT_EQ(core->Create_Vertex_Buffer(8, 0, 0, 0, &buffer), YY3D_OK);
+  void* data = nullptr;
+  ASSERT_EQ(core->Lock_Vertex_Buffer(buffer, 0, 8, &data, 0), YY3D_OK);
+  std::memcpy(data, "\1\2\3\4\5\6\7\10", 8);
+  ASSERT_EQ(core->Unlock_Vertex_Buffer(buffer), YY3D_OK);
+  CoreTexture* texture = Texture(2, 1, 1);
+  YY3DLockedRect locked = {};
+  ASSERT_EQ(core->Lock_Texture_Level(texture, 0, &locked, nullptr, 0), YY3D_OK);
+  std::memcpy(locked.bits, "\1\2\3\4\5\6\7\10", 8);
+  ASSERT_EQ(core->Unlock_Texture_Level(texture, 0), YY3D_OK);
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0], "UPLOADS 5 U 1 vb bytes=8 at=0 data=78868865 content=881f50f4");
+  EXPECT_EQ(lines[1], "UPLOADS 5 U 2 texture bytes=8 at=0 data=78868865 content=881f50f4");
+  UploadTrace::End_Frame();
+  core->Release_Texture(texture);
+  core->Release_Vertex_Buffer(buffer);
+}
+
 TEST_F(RenderCoreResourcesTest, SecondWriteLockMovesTheLevelToCpuMemory)
 {
   ASSERT_TRUE(Start(8, 8));
