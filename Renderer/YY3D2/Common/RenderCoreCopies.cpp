@@ -128,7 +128,9 @@ void RenderCore::Copy_Rect(CoreSurface& source, RECT rect, CoreSurface& destinat
                 level->pitch, target, destination.pitch, width * bytes, height);
       return;
     }
-    if (bytes != Layout_Pixel_Bytes(Device_To_Engine_Format(destination.deviceFormat))) return;
+    // GPU rows of an expanded format are B8G8R8A8, not the surface's pixels: nothing to copy.
+    const uint32_t engineFormat = Device_To_Engine_Format(destination.deviceFormat);
+    if (bytes != Layout_Pixel_Bytes(engineFormat) || Needs_Pixel_Expansion(engineFormat)) return;
     const GPU_TEXTURE2D_DESC desc =
         Texture_Desc(width, height, destination.gpuFormat, 1, D3D11_USAGE_STAGING, 0, D3D11_CPU_ACCESS_READ);
     GpuRef<GpuTexture2D> staging;

@@ -346,6 +346,13 @@ TEST_F(RenderCoreResourcesTest, CopyRectsClipsCopiesAndDropsCpuCopies)
   std::memcpy(&value, static_cast<uint8_t*>(rows.bits) + 2 * rows.pitch + 1 * 4, 4);
   EXPECT_EQ(value, 0xCAFEF00Du);
   core->Release_Surface(image);
+  // The GPU holds B8G8R8A8 rows, not those of an expanded format: nothing is copied.
+  CoreSurface* legacy = core->Create_Image_Surface(8, 8, YY3D_FMT_A4R4G4B4);
+  core->Copy_Rects(from, nullptr, 0, legacy, nullptr);
+  ASSERT_EQ(core->Lock_Surface(legacy, &rows, nullptr, YY3D_LOCK_READONLY), YY3D_OK);
+  const std::vector<uint8_t> legacyRows(static_cast<uint8_t*>(rows.bits), static_cast<uint8_t*>(rows.bits) + 8 * 16);
+  EXPECT_EQ(legacyRows, std::vector<uint8_t>(8 * 16, 0));
+  core->Release_Surface(legacy);
 
   core->Release_Surface(from);
   core->Release_Surface(to);
