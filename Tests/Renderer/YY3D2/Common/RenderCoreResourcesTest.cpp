@@ -335,6 +335,7 @@ TEST_F(RenderCoreResourcesTest, CopyRectsClipsCopiesAndDropsCpuCopies)
   YY3DLockedRect write = {};
   ASSERT_EQ(core->Lock_Texture_Level(source, 0, &write, nullptr, 0), YY3D_OK);
   Put(write, 5, 6, 0xCAFEF00D);
+  Put(write, 1, 6, 0x01010101);
   ASSERT_EQ(core->Unlock_Texture_Level(source, 0), YY3D_OK);
   CoreSurface* image = core->Create_Image_Surface(8, 8, YY3D_FMT_A8R8G8B8);
   const RECT corner = {4, 4, 8, 8};
