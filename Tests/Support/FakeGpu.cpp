@@ -43,8 +43,9 @@ bool Is_Block_Format(uint32_t format) { return format == 71 || format == 74 || f
 
 // ---- Texture ----
 
-Texture::Texture(const GPU_TEXTURE2D_DESC& desc, uint32_t generation)
-    : GpuTexture2D(FAKE_TAG, generation), description(desc)
+Texture::Texture(const GPU_TEXTURE2D_DESC& desc, uint32_t generation, uint32_t rowAlignment)
+    : GpuTexture2D(FAKE_TAG, generation), description(desc),
+      alignment(desc.Usage == D3D11_USAGE_STAGING ? rowAlignment : 0)
 {
   ++liveObjects;
   const uint32_t count = description.MipLevels * description.ArraySize;
@@ -74,8 +75,9 @@ uint32_t Texture::Subresource_Height(uint32_t subresource) const
 uint32_t Texture::Row_Pitch(uint32_t subresource) const
 {
   const uint32_t width = Subresource_Width(subresource);
-  return Is_Block_Format(description.Format) ? (width + 3) / 4 * Format_Bytes(description.Format)
-                                             : width * Format_Bytes(description.Format);
+  const uint32_t packed = Is_Block_Format(description.Format) ? (width + 3) / 4 * Format_Bytes(description.Format)
+                                                              : width * Format_Bytes(description.Format);
+  return alignment != 0 ? (packed + alignment - 1) / alignment * alignment : packed;
 }
 
 uint32_t Texture::Rows(uint32_t subresource) const
@@ -266,7 +268,7 @@ HRESULT Device::CreateTexture2D(const GPU_TEXTURE2D_DESC* desc, const GPU_SUBRES
     for (uint32_t size = std::max(made.Width, made.Height); size > 1; size /= 2) ++levels;
     made.MipLevels = levels;
   }
-  Texture* texture = new Texture(made, generation);
+  Texture* texture = new Texture(made, generation, stagingRowAlignment);
   for (uint32_t level = 0; initial != nullptr && level < texture->Subresource_Count(); ++level) {
     const auto* bytes = static_cast<const uint8_t*>(initial[level].pSysMem);
     if (bytes == nullptr) continue;

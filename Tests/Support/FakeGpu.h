@@ -41,7 +41,8 @@ bool Is_Block_Format(uint32_t format);
 
 class Texture final : public GpuTexture2D {
 public:
-  Texture(const GPU_TEXTURE2D_DESC& desc, uint32_t generation);
+  // Rows of staging textures are padded to a multiple of rowAlignment bytes (0: packed).
+  Texture(const GPU_TEXTURE2D_DESC& desc, uint32_t generation, uint32_t rowAlignment = 0);
   ~Texture() override;
   uint32_t AddRef() override { return ++references; }
   uint32_t Release() override;
@@ -65,6 +66,7 @@ public:
 
 private:
   GPU_TEXTURE2D_DESC description;
+  uint32_t alignment;
   std::vector<std::vector<uint8_t>> subresources;
   uint32_t references = 1;
 };
@@ -138,6 +140,7 @@ public:
   uint32_t maxSampleCount = 8;   // quality levels for powers of two up to this count
   bool clearViewSupported = true;
   int64_t failTextureCreation = -1; // index (from 0) of the CreateTexture2D call that fails
+  uint32_t stagingRowAlignment = 0;  // rows of staging textures padded to this many bytes, as GPUs do
   // Queries: whether results are ready, the frequency the disjoint query reports and how far the
   // clock moves at each timestamp.
   bool queryResultsReady = true;

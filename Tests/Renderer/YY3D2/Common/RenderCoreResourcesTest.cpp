@@ -249,18 +249,31 @@ TEST_F(RenderCoreResourcesTest, LockedLevelKeepsItsMemoryWhileOtherLevelsComeAnd
 TEST_F(RenderCoreResourcesTest, CompressedLevelsHandOutPackedBlockRows)
 {
   ASSERT_TRUE(Start(8, 8));
+  Gpu().stagingRowAlignment = 64; // mapped rows are padded: the blocks go out packed
   CoreTexture* texture = Texture(6, 8, 1, YY3D_FMT_DXT1);
   YY3DLockedRect locked = {};
   ASSERT_EQ(core->Lock_Texture_Level(texture, 0, &locked, nullptr, 0), YY3D_OK);
   EXPECT_EQ(locked.pitch, 16); // 2 blocks of 8 bytes
   std::memset(locked.bits, 0x77, 16 * 2);
   ASSERT_EQ(core->Unlock_Texture_Level(texture, 0), YY3D_OK);
-  EXPECT_EQ(Fake(texture->texture.Get()).Bytes(0)[31], 0x77);
+  const std::vector<uint8_t>& blocks = Fake(texture->texture.Get()).Bytes(0);
+  EXPECT_EQ(blocks, std::vector<uint8_t>(32, 0x77)); // both block rows went back through the padded rows
   // Compressed levels are never moved to CPU memory.
   ASSERT_EQ(core->Lock_Texture_Level(texture, 0, &locked, nullptr, 0), YY3D_OK);
+  EXPECT_EQ(static_cast<uint8_t*>(locked.bits)[31], 0x77);
   ASSERT_EQ(core->Unlock_Texture_Level(texture, 0), YY3D_OK);
   EXPECT_EQ(texture->copyLevels, 0u);
   core->Release_Texture(texture);
+
+  // A compressed image surface packs its staging rows the same way.
+  CoreSurface* image = core->Create_Image_Surface(8, 4, YY3D_FMT_DXT5);
+  ASSERT_NE(image, nullptr);
+  ASSERT_EQ(core->Lock_Surface(image, &locked, nullptr, 0), YY3D_OK);
+  EXPECT_EQ(locked.pitch, 32);
+  std::memset(locked.bits, 0x42, 32);
+  ASSERT_EQ(core->Unlock_Surface(image), YY3D_OK);
+  EXPECT_EQ(Fake(image->ownTexture.Get()).Bytes(0)[31], 0x42);
+  core->Release_Surface(image);
   EXPECT_EQ(Gpu().ruleViolations, 0u);
 }
 
