@@ -17,9 +17,11 @@ struct GpuPlace {
   CoreTexture* texture = nullptr; // the parent of a texture-level surface
 };
 
-GpuPlace Gpu_Place(CoreSurface& surface)
+// A surface's own texture made by an earlier device is never handed to the current one.
+GpuPlace Gpu_Place(CoreSurface& surface, uint32_t deviceGeneration)
 {
   if (surface.parent != nullptr) return {surface.parent->texture.Get(), surface.level, surface.parent};
+  if (!surface.ownTexture || surface.ownTexture->Get_Device_Generation() != deviceGeneration) return {};
   return {surface.ownTexture.Get(), 0, nullptr};
 }
 
@@ -84,8 +86,8 @@ void RenderCore::Copy_Rect(CoreSurface& source, RECT rect, CoreSurface& destinat
   const uint32_t top = static_cast<uint32_t>(rect.top);
   const uint32_t toX = static_cast<uint32_t>(x);
   const uint32_t toY = static_cast<uint32_t>(y);
-  const GpuPlace from = Gpu_Place(source);
-  const GpuPlace to = Gpu_Place(destination);
+  const GpuPlace from = Gpu_Place(source, state->deviceGeneration);
+  const GpuPlace to = Gpu_Place(destination, state->deviceGeneration);
 
   if (source.pixels) {
     const uint32_t bytes = Memory_Pixel_Bytes(source);

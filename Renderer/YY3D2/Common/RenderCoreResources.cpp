@@ -442,7 +442,10 @@ YY3DResult RenderCore::Lock_Surface(CoreSurface* surface, YY3DLockedRect* locked
     locked->bits = surface->pixels.get();
     return YY3D_OK;
   }
-  if (!surface->ownTexture || s.context == nullptr || surface->mapped) return YY3D_ERR_INVALIDCALL;
+  if (!surface->ownTexture || s.context == nullptr || surface->mapped ||
+      surface->ownTexture->Get_Device_Generation() != s.deviceGeneration) {
+    return YY3D_ERR_INVALIDCALL; // an own texture of an earlier device is gone with it
+  }
   const bool readOnly = (flags & YY3D_LOCK_READONLY) != 0;
   GPU_MAPPED_SUBRESOURCE mapped = {};
   const HRESULT result =
@@ -482,6 +485,12 @@ YY3DResult RenderCore::Unlock_Surface(CoreSurface* surface)
   if (surface->parent != nullptr) return Unlock_Texture_Level(surface->parent, surface->level);
   if (surface->pixels) return YY3D_OK;
   if (!surface->mapped || state->context == nullptr) return YY3D_ERR_INVALIDCALL;
+  if (surface->ownTexture->Get_Device_Generation() != state->deviceGeneration) {
+    // Mapped on an earlier device: the mapping went with it.
+    surface->mapped = false;
+    surface->mappedBits = surface->lockBits = nullptr;
+    return YY3D_OK;
+  }
   if (surface->mappedBits != nullptr && surface->packedCopy) {
     const uint32_t packedPitch = Packed_Block_Pitch(surface->gpuFormat, surface->width);
     const uint32_t blockRows = (surface->height + 3) / 4;
@@ -765,7 +774,10 @@ void RenderCore::Add_Ref_Texture(CoreTexture* texture)
 void RenderCore::Release_Surface(CoreSurface* surface)
 {
   if (surface == nullptr || --surface->references != 0) return;
-  if (surface->mapped && surface->ownTexture && state->context != nullptr) Call().Unmap(surface->ownTexture.Get(), 0);
+  if (surface->mapped && surface->ownTexture && state->context != nullptr &&
+      surface->ownTexture->Get_Device_Generation() == state->deviceGeneration) {
+    Call().Unmap(surface->ownTexture.Get(), 0);
+  }
   if (surface == state->targetOverride) state->targetOverride = nullptr;
   Release_Texture(surface->parent);
   delete surface; // its views, textures and pixels go with it

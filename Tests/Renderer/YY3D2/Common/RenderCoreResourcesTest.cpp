@@ -427,6 +427,7 @@ TEST_F(RenderCoreResourcesTest, RecordsOfAnEarlierDeviceAreMadeAgainAtFirstUse)
   std::memcpy(data, "\1\2\3\4\5\6\7\10", 8);
   ASSERT_EQ(core->Unlock_Vertex_Buffer(buffer), YY3D_OK);
   CoreTexture* texture = Texture(4, 4, 2);
+  CoreSurface* compressed = core->Create_Image_Surface(4, 4, YY3D_FMT_DXT1);
   YY3DLockedRect locked = {};
   for (int i = 0; i < 2; ++i) {
     ASSERT_EQ(core->Lock_Texture_Level(texture, 1, &locked, nullptr, 0), YY3D_OK);
@@ -452,7 +453,11 @@ TEST_F(RenderCoreResourcesTest, RecordsOfAnEarlierDeviceAreMadeAgainAtFirstUse)
   core->Copy_Rects(level, nullptr, 0, image, nullptr);
   EXPECT_EQ(Pixel(texture->texture.Get(), 1, 1, 1), (std::vector<uint8_t>{4, 3, 2, 1}));
   EXPECT_EQ(texture->texture->Get_Device_Generation(), core->Get_Device_Generation());
+  // A surface's own staging texture is gone with its device: its lock is refused.
+  EXPECT_EQ(core->Lock_Surface(compressed, &locked, nullptr, 0), YY3D_ERR_INVALIDCALL);
+  core->Copy_Rects(compressed, nullptr, 0, level, nullptr);
   EXPECT_EQ(Gpu().ruleViolations, 0u); // nothing of the old device reached the new one
+  core->Release_Surface(compressed);
   core->Release_Surface(image);
   core->Release_Surface(level);
   core->Release_Texture(texture);
