@@ -43,8 +43,9 @@ bool Is_Block_Format(uint32_t format) { return format == 71 || format == 74 || f
 
 // ---- Texture ----
 
-Texture::Texture(const GPU_TEXTURE2D_DESC& desc, uint32_t generation)
-    : GpuTexture2D(FAKE_TAG, generation), description(desc)
+Texture::Texture(const GPU_TEXTURE2D_DESC& desc, uint32_t generation, uint32_t rowAlignment)
+    : GpuTexture2D(FAKE_TAG, generation), description(desc),
+      alignment(desc.Usage == D3D11_USAGE_STAGING ? rowAlignment : 0)
 {
   ++liveObjects;
   const uint32_t count = description.MipLevels * description.ArraySize;
@@ -74,14 +75,46 @@ uint32_t Texture::Subresource_Height(uint32_t subresource) const
 uint32_t Texture::Row_Pitch(uint32_t subresource) const
 {
   const uint32_t width = Subresource_Width(subresource);
-  return Is_Block_Format(description.Format) ? (width + 3) / 4 * Format_Bytes(description.Format)
-                                             : width * Format_Bytes(description.Format);
+  const uint32_t packed = Is_Block_Format(description.Format) ? (width + 3) / 4 * Format_Bytes(description.Format)
+                                                              : width * Format_Bytes(description.Format);
+  return alignment != 0 ? (packed + alignment - 1) / alignment * alignment : packed;
 }
 
 uint32_t Texture::Rows(uint32_t subresource) const
 {
   const uint32_t height = Subresource_Height(subresource);
   return Is_Block_Format(description.Format) ? (height + 3) / 4 : height;
+}
+
+// ---- Buffer and Query ----
+
+Buffer::Buffer(const GPU_BUFFER_DESC& desc, uint32_t generation)
+    : GpuBuffer(FAKE_TAG, generation), bytes(desc.ByteWidth, 0), description(desc)
+{
+  ++liveObjects;
+}
+
+Buffer::~Buffer() { --liveObjects; }
+
+uint32_t Buffer::Release()
+{
+  const uint32_t left = --references;
+  if (left == 0) delete this;
+  return left;
+}
+
+Query::Query(const GPU_QUERY_DESC& queryDesc, uint32_t generation) : GpuQuery(FAKE_TAG, generation), desc(queryDesc)
+{
+  ++liveObjects;
+}
+
+Query::~Query() { --liveObjects; }
+
+uint32_t Query::Release()
+{
+  const uint32_t left = --references;
+  if (left == 0) delete this;
+  return left;
 }
 
 template <class Interface>
@@ -138,12 +171,80 @@ Texture* Device::Own_Texture(GpuResource* resource)
     ++ruleViolations;
     return nullptr;
   }
-  return static_cast<Texture*>(resource); // the fake makes no buffers
+  Texture* texture = dynamic_cast<Texture*>(resource);
+  if (texture == nullptr) ++ruleViolations;
+  return texture;
 }
 
-HRESULT Device::CreateBuffer(const GPU_BUFFER_DESC*, const GPU_SUBRESOURCE_DATA*, GpuBuffer** out)
+Buffer* Device::Own_Buffer(GpuResource* resource)
 {
-  return Refuse(out);
+  if (resource == nullptr || !Is_Own_Gpu_Object(resource, FAKE_TAG, generation)) return nullptr;
+  return dynamic_cast<Buffer*>(resource);
+}
+
+HRESULT Device::CreateBuffer(const GPU_BUFFER_DESC* desc, const GPU_SUBRESOURCE_DATA* initial, GpuBuffer** out)
+{
+  if (out != nullptr) *out = nullptr;
+  if (desc == nullptr || desc->ByteWidth == 0 || desc->Usage == D3D11_USAGE_STAGING ||
+      (desc->Usage == D3D11_USAGE_DYNAMIC) != (desc->CPUAccessFlags == D3D11_CPU_ACCESS_WRITE)) {
+    return E_INVALIDARG;
+  }
+  if (out == nullptr) return S_FALSE;
+  Buffer* buffer = new Buffer(*desc, generation);
+  if (initial != nullptr && initial->pSysMem != nullptr) {
+    std::memcpy(buffer->bytes.data(), initial->pSysMem, desc->ByteWidth);
+  }
+  createdBuffers.push_back(*desc);
+  *out = buffer;
+  return S_OK;
+}
+
+HRESULT Device::CreateQuery(const GPU_QUERY_DESC* desc, GpuQuery** out)
+{
+  if (out != nullptr) *out = nullptr;
+  ++queryCreations;
+  if (desc == nullptr || (desc->Query != D3D11_QUERY_TIMESTAMP && desc->Query != D3D11_QUERY_TIMESTAMP_DISJOINT)) {
+    return E_INVALIDARG;
+  }
+  if (out == nullptr) return S_FALSE;
+  *out = new Query(*desc, generation);
+  return S_OK;
+}
+
+void Device::End(GpuQuery* query)
+{
+  Record("End", query);
+  if (query == nullptr || !Is_Own_Gpu_Object(query, FAKE_TAG, generation)) {
+    ++ruleViolations;
+    return;
+  }
+  Query& own = *static_cast<Query*>(query);
+  own.ended = true;
+  clock += timestampStep;
+  own.timestamp = clock;
+}
+
+HRESULT Device::GetData(GpuQuery* query, void* data, uint32_t size, uint32_t)
+{
+  Record("GetData", query);
+  if (query == nullptr || !Is_Own_Gpu_Object(query, FAKE_TAG, generation)) {
+    ++ruleViolations;
+    return E_INVALIDARG;
+  }
+  const Query& own = *static_cast<Query*>(query);
+  if (!own.ended || !queryResultsReady) return S_FALSE;
+  if (own.desc.Query == D3D11_QUERY_TIMESTAMP) {
+    if (data == nullptr || size != sizeof(uint64_t)) return E_INVALIDARG;
+    std::memcpy(data, &own.timestamp, sizeof(uint64_t));
+  } else {
+    const struct {
+      uint64_t frequency;
+      uint32_t disjoint;
+    } result = {timestampFrequency, 0};
+    if (data == nullptr || size != sizeof(result)) return E_INVALIDARG;
+    std::memcpy(data, &result, sizeof(result));
+  }
+  return S_OK;
 }
 
 HRESULT Device::CreateTexture2D(const GPU_TEXTURE2D_DESC* desc, const GPU_SUBRESOURCE_DATA* initial,
@@ -167,12 +268,13 @@ HRESULT Device::CreateTexture2D(const GPU_TEXTURE2D_DESC* desc, const GPU_SUBRES
     for (uint32_t size = std::max(made.Width, made.Height); size > 1; size /= 2) ++levels;
     made.MipLevels = levels;
   }
-  Texture* texture = new Texture(made, generation);
-  if (initial != nullptr && initial->pSysMem != nullptr) {
-    const auto* bytes = static_cast<const uint8_t*>(initial->pSysMem);
-    for (uint32_t row = 0; row < texture->Rows(0); ++row) {
-      std::memcpy(texture->Bytes(0).data() + static_cast<size_t>(row) * texture->Row_Pitch(0),
-                  bytes + static_cast<size_t>(row) * initial->SysMemPitch, texture->Row_Pitch(0));
+  Texture* texture = new Texture(made, generation, stagingRowAlignment);
+  for (uint32_t level = 0; initial != nullptr && level < texture->Subresource_Count(); ++level) {
+    const auto* bytes = static_cast<const uint8_t*>(initial[level].pSysMem);
+    if (bytes == nullptr) continue;
+    for (uint32_t row = 0; row < texture->Rows(level); ++row) {
+      std::memcpy(texture->Bytes(level).data() + static_cast<size_t>(row) * texture->Row_Pitch(level),
+                  bytes + static_cast<size_t>(row) * initial[level].SysMemPitch, texture->Row_Pitch(level));
     }
   }
   createdTextures.push_back(made);
@@ -259,6 +361,17 @@ HRESULT Device::Map(GpuResource* resource, uint32_t subresource, uint32_t mapTyp
 {
   Record("Map", resource).value = mapType;
   if (out != nullptr) *out = {};
+  if (Buffer* buffer = Own_Buffer(resource)) {
+    if (out == nullptr || subresource != 0 || buffer->mapped || buffer->Desc().Usage != D3D11_USAGE_DYNAMIC ||
+        (mapType != D3D11_MAP_WRITE_DISCARD && mapType != D3D11_MAP_WRITE_NO_OVERWRITE)) {
+      ++ruleViolations;
+      return E_INVALIDARG;
+    }
+    buffer->mapped = true;
+    out->pData = buffer->bytes.data();
+    out->RowPitch = out->DepthPitch = buffer->Desc().ByteWidth;
+    return S_OK;
+  }
   Texture* texture = Own_Texture(resource);
   if (texture == nullptr || out == nullptr || subresource >= texture->Subresource_Count() ||
       texture->mapped[subresource]) {
@@ -285,6 +398,11 @@ HRESULT Device::Map(GpuResource* resource, uint32_t subresource, uint32_t mapTyp
 void Device::Unmap(GpuResource* resource, uint32_t subresource)
 {
   Record("Unmap", resource);
+  if (Buffer* buffer = Own_Buffer(resource)) {
+    if (!buffer->mapped) ++ruleViolations;
+    buffer->mapped = false;
+    return;
+  }
   Texture* texture = Own_Texture(resource);
   if (texture == nullptr || subresource >= texture->Subresource_Count() || !texture->mapped[subresource]) {
     ++ruleViolations;
@@ -296,7 +414,22 @@ void Device::Unmap(GpuResource* resource, uint32_t subresource)
 void Device::UpdateSubresource(GpuResource* resource, uint32_t subresource, const GPU_BOX* box, const void* data,
                                uint32_t rowPitch, uint32_t)
 {
-  Record("UpdateSubresource", resource);
+  Call& call = Record("UpdateSubresource", resource);
+  if (box != nullptr) {
+    call.rect = {static_cast<int32_t>(box->left), static_cast<int32_t>(box->top), static_cast<int32_t>(box->right),
+                 static_cast<int32_t>(box->bottom)};
+  }
+  if (Buffer* buffer = Own_Buffer(resource)) {
+    const uint32_t left = box != nullptr ? box->left : 0;
+    const uint32_t right = box != nullptr ? box->right : buffer->Desc().ByteWidth;
+    if (data == nullptr || subresource != 0 || buffer->Desc().Usage != D3D11_USAGE_DEFAULT || left >= right ||
+        right > buffer->Desc().ByteWidth) {
+      ++ruleViolations;
+      return;
+    }
+    std::memcpy(buffer->bytes.data() + left, data, right - left);
+    return;
+  }
   Texture* texture = Own_Texture(resource);
   if (texture == nullptr || data == nullptr || subresource >= texture->Subresource_Count() ||
       texture->Desc().Usage != D3D11_USAGE_DEFAULT) {
@@ -308,6 +441,11 @@ void Device::UpdateSubresource(GpuResource* resource, uint32_t subresource, cons
   const uint32_t top = box != nullptr ? box->top : 0;
   const uint32_t right = box != nullptr ? box->right : texture->Subresource_Width(subresource);
   const uint32_t bottom = box != nullptr ? box->bottom : texture->Subresource_Height(subresource);
+  if (left >= right || top >= bottom || right > texture->Subresource_Width(subresource) ||
+      bottom > texture->Subresource_Height(subresource) || Is_Block_Format(texture->Desc().Format)) {
+    ++ruleViolations;
+    return;
+  }
   for (uint32_t row = top; row < bottom; ++row) {
     std::memcpy(texture->Bytes(subresource).data() + static_cast<size_t>(row) * texture->Row_Pitch(subresource) +
                     static_cast<size_t>(left) * bytes,
@@ -321,12 +459,23 @@ void Device::Copy_Region(Texture& destination, uint32_t destinationSubresource, 
                          uint32_t bottom)
 {
   const uint32_t bytes = Format_Bytes(source.Desc().Format);
-  if (bytes != Format_Bytes(destination.Desc().Format) || Is_Block_Format(source.Desc().Format) ||
+  const bool blocks = Is_Block_Format(source.Desc().Format);
+  if (bytes != Format_Bytes(destination.Desc().Format) || blocks != Is_Block_Format(destination.Desc().Format) ||
       right > source.Subresource_Width(sourceSubresource) || bottom > source.Subresource_Height(sourceSubresource) ||
       x + (right - left) > destination.Subresource_Width(destinationSubresource) ||
-      y + (bottom - top) > destination.Subresource_Height(destinationSubresource) || left >= right || top >= bottom) {
+      y + (bottom - top) > destination.Subresource_Height(destinationSubresource) || left >= right || top >= bottom ||
+      (blocks && ((left | top | x | y) & 3) != 0)) {
     ++ruleViolations;
     return;
+  }
+  if (blocks) {
+    // Whole 4 × 4 blocks: rows and columns of blocks.
+    left /= 4;
+    top /= 4;
+    x /= 4;
+    y /= 4;
+    right = (right + 3) / 4;
+    bottom = (bottom + 3) / 4;
   }
   for (uint32_t row = top; row < bottom; ++row) {
     std::memcpy(destination.Bytes(destinationSubresource).data() +

@@ -41,7 +41,8 @@ bool Is_Block_Format(uint32_t format);
 
 class Texture final : public GpuTexture2D {
 public:
-  Texture(const GPU_TEXTURE2D_DESC& desc, uint32_t generation);
+  // Rows of staging textures are padded to a multiple of rowAlignment bytes (0: packed).
+  Texture(const GPU_TEXTURE2D_DESC& desc, uint32_t generation, uint32_t rowAlignment = 0);
   ~Texture() override;
   uint32_t AddRef() override { return ++references; }
   uint32_t Release() override;
@@ -65,7 +66,42 @@ public:
 
 private:
   GPU_TEXTURE2D_DESC description;
+  uint32_t alignment;
   std::vector<std::vector<uint8_t>> subresources;
+  uint32_t references = 1;
+};
+
+// A vertex or index buffer: its bytes in memory.
+class Buffer final : public GpuBuffer {
+public:
+  Buffer(const GPU_BUFFER_DESC& desc, uint32_t generation);
+  ~Buffer() override;
+  uint32_t AddRef() override { return ++references; }
+  uint32_t Release() override;
+  void* Get_Native() override { return nullptr; }
+  void GetDesc(void* desc) override { std::memcpy(desc, &description, sizeof(description)); }
+  const GPU_BUFFER_DESC& Desc() const { return description; }
+  std::vector<uint8_t> bytes;
+  bool mapped = false;
+
+private:
+  GPU_BUFFER_DESC description;
+  uint32_t references = 1;
+};
+
+// A timestamp or disjoint query. A timestamp takes the device's clock at End.
+class Query final : public GpuQuery {
+public:
+  Query(const GPU_QUERY_DESC& desc, uint32_t generation);
+  ~Query() override;
+  uint32_t AddRef() override { return ++references; }
+  uint32_t Release() override;
+  void* Get_Native() override { return nullptr; }
+  GPU_QUERY_DESC desc;
+  bool ended = false;
+  uint64_t timestamp = 0;
+
+private:
   uint32_t references = 1;
 };
 
@@ -104,11 +140,19 @@ public:
   uint32_t maxSampleCount = 8;   // quality levels for powers of two up to this count
   bool clearViewSupported = true;
   int64_t failTextureCreation = -1; // index (from 0) of the CreateTexture2D call that fails
+  uint32_t stagingRowAlignment = 0;  // rows of staging textures padded to this many bytes, as GPUs do
+  // Queries: whether results are ready, the frequency the disjoint query reports and how far the
+  // clock moves at each timestamp.
+  bool queryResultsReady = true;
+  uint64_t timestampFrequency = 1000000;
+  uint64_t timestampStep = 1000;
 
   // ---- what happened ----
   std::vector<Call> calls;
   std::vector<GPU_TEXTURE2D_DESC> createdTextures; // every successful CreateTexture2D, in order
   int64_t textureCreations = 0;                   // attempts
+  int64_t queryCreations = 0;
+  std::vector<GPU_BUFFER_DESC> createdBuffers;    // every successful CreateBuffer, in order
   uint32_t ruleViolations = 0;                    // calls the platform would reject or ignore
   GpuRenderTargetView* boundTarget = nullptr;
   GpuDepthStencilView* boundDepth = nullptr;
@@ -140,7 +184,7 @@ public:
   HRESULT CreateDepthStencilState(const GPU_DEPTH_STENCIL_DESC*, GpuDepthStencilState** out) override { return Refuse(out); }
   HRESULT CreateRasterizerState(const GPU_RASTERIZER_DESC*, GpuRasterizerState** out) override { return Refuse(out); }
   HRESULT CreateSamplerState(const GPU_SAMPLER_DESC*, GpuSamplerState** out) override { return Refuse(out); }
-  HRESULT CreateQuery(const GPU_QUERY_DESC*, GpuQuery** out) override { return Refuse(out); }
+  HRESULT CreateQuery(const GPU_QUERY_DESC* desc, GpuQuery** out) override;
   HRESULT CheckMultisampleQualityLevels(uint32_t format, uint32_t sampleCount, uint32_t* levels) override;
   HRESULT Compile_Shader(const void*, size_t, const char*, const GPU_SHADER_MACRO*, GpuShaderInclude*, const char*,
                          const char*, uint32_t, GpuBlob** code, GpuBlob** errors) override;
@@ -194,13 +238,9 @@ public:
   void ClearRenderTargetView(GpuRenderTargetView* view, const float color[4]) override;
   void ClearDepthStencilView(GpuDepthStencilView* view, uint32_t clearFlags, float depth, uint8_t stencil) override;
   void ClearView(GpuView* view, const float color[4], const GPU_RECT* rects, uint32_t count) override;
-  void Begin(GpuQuery*) override { Record("Begin"); }
-  void End(GpuQuery*) override { Record("End"); }
-  HRESULT GetData(GpuQuery*, void*, uint32_t, uint32_t) override
-  {
-    Record("GetData");
-    return E_FAIL;
-  }
+  void Begin(GpuQuery* query) override { Record("Begin", query); }
+  void End(GpuQuery* query) override;
+  HRESULT GetData(GpuQuery* query, void* data, uint32_t size, uint32_t flags) override;
   void ClearState() override { Record("ClearState"); }
   void Flush() override { Record("Flush"); }
   bool Supports_Clear_View() override { return clearViewSupported; }
@@ -217,12 +257,14 @@ private:
   template <class ViewClass, class Interface, class Desc>
   HRESULT Make_View(GpuResource* resource, uint32_t bindFlag, const Desc* desc, Interface** out);
   Texture* Own_Texture(GpuResource* resource);
+  Buffer* Own_Buffer(GpuResource* resource);
   void Copy_Region(Texture& destination, uint32_t destinationSubresource, uint32_t x, uint32_t y, Texture& source,
                    uint32_t sourceSubresource, uint32_t left, uint32_t top, uint32_t right, uint32_t bottom);
   void Fill(Texture& texture, uint32_t subresource, const float color[4], const GPU_RECT* rect);
 
   const uint32_t generation;
   GpuRef<Texture> backBuffer;
+  uint64_t clock = 0;
 };
 
 class Output final : public GpuOutput {

@@ -279,7 +279,7 @@ bool RenderCore::Create_Device()
 
 // The device resources of the fixed-function emulation, shaders and effect passes are released here
 // as those parts come.
-void RenderCore::Release_Device_Resources() {}
+void RenderCore::Release_Device_Resources() { Release_Timing_Queries(); }
 
 void RenderCore::Release_Device_Objects()
 {

@@ -19,6 +19,7 @@
 #include "Renderer/Gpu/GpuInterfaces.h"
 #include "Renderer/YY3D2/Common/EffectSettings.h"
 #include "Renderer/YY3D2/Common/RenderBackend.h"
+#include "Renderer/YY3D2/Common/UploadTrace.h"
 
 namespace Os {
 class DisplayServices;
@@ -92,9 +93,8 @@ public:
   void Set_Vertex_Declaration(CoreVertexDeclaration* declaration) override {}
 
   // ---- 56 to 87: resources, locks and copies ----
-  // Interim until the resources issue: buffers (57, 58, 72 to 75, 78, 79), texture variants and LOD (64,
-  // 67), texture-level locks (70, 71) and copies (85 to 87) do nothing or answer YY3D_ERR_INVALIDCALL;
-  // textures (56) are made without the upload trace's fill byte.
+  // A record whose GPU objects belong to an earlier device is made again at its first use (see
+  // Revive_Texture, Revive_Buffer).
   YY3DResult Create_Texture(uint32_t width, uint32_t height, uint32_t levels, uint32_t usage, uint32_t format,
                             uint32_t pool, CoreTexture** texture) override;
   YY3DResult Create_Vertex_Buffer(uint32_t size, uint32_t usage, uint32_t vertexFormat, uint32_t pool,
@@ -108,7 +108,8 @@ public:
   uint32_t Get_Level_Count(CoreTexture* texture) override;
   uint32_t Reserved_65() override { return 0; }
   uint32_t Reserved_66() override { return 0; }
-  void Set_Texture_LOD(CoreTexture* texture, uint32_t level) override {}
+  CoreTexture* Create_Texture_Variant(CoreTexture* texture, uint32_t houseColour) override;
+  void Set_Texture_LOD(CoreTexture* texture, uint32_t level) override;
   YY3DResult Lock_Surface(CoreSurface* surface, YY3DLockedRect* locked, const RECT* rect, uint32_t flags) override;
   YY3DResult Unlock_Surface(CoreSurface* surface) override;
   YY3DResult Lock_Texture_Level(CoreTexture* texture, uint32_t level, YY3DLockedRect* locked, const RECT* rect,
@@ -122,17 +123,17 @@ public:
   YY3DResult Unlock_Index_Buffer(CoreBuffer* buffer) override;
   void Add_Ref_Surface(CoreSurface* surface) override;
   void Add_Ref_Texture(CoreTexture* texture) override;
-  void Release_Index_Buffer(CoreBuffer* buffer) override {}
-  void Release_Vertex_Buffer(CoreBuffer* buffer) override {}
+  void Release_Index_Buffer(CoreBuffer* buffer) override { Release_Buffer(buffer); }
+  void Release_Vertex_Buffer(CoreBuffer* buffer) override { Release_Buffer(buffer); }
   void Release_Vertex_Declaration(CoreVertexDeclaration* declaration) override {}
   void Release_Pixel_Shader(CorePixelShader* shader) override {}
   void Release_Vertex_Shader(CoreVertexShader* shader) override {}
   void Release_Surface(CoreSurface* surface) override;
   void Release_Texture(CoreTexture* texture) override;
   void Copy_Rects(CoreSurface* source, const RECT* rects, uint32_t count, CoreSurface* destination,
-                  const YY3DPoint* points) override {}
-  void Update_Texture(CoreTexture* source, CoreTexture* destination) override {}
-  bool Copy_Scene_To_Texture(CoreTexture* texture) override { return false; }
+                  const YY3DPoint* points) override;
+  void Update_Texture(CoreTexture* source, CoreTexture* destination) override;
+  bool Copy_Scene_To_Texture(CoreTexture* texture) override;
 
   // ---- 88 to 101: render targets, read-back, cursor, capabilities ----
   YY3DResult Get_Render_Target(CoreSurface** surface) override;
@@ -149,6 +150,28 @@ public:
   YY3DResult Set_Cursor_Image(uint32_t hotX, uint32_t hotY, CoreSurface* surface) override;
   void Set_Cursor_Position(int32_t x, int32_t y, uint32_t flags) override {}
   void Fill_Caps() override;
+
+  // ---- 111, 112, 115: statistics and timing sections ----
+  void Get_Frame_Statistics_Text(char* text, uint32_t capacity) override;
+  void Get_Device_Statistics_Text(char* text, uint32_t capacity) override;
+  void Mark_Section(uint32_t section, bool end) override;
+
+  // ---- revival after a re-created device ----
+  // Makes the record's GPU objects again when they belong to an earlier device: a static buffer
+  // from its CPU shadow, a dynamic one empty; a texture from its description with every level it
+  // holds in CPU memory uploaded. YY3D_OK when the record is current; the creation's code else.
+  YY3DResult Revive_Texture(CoreTexture* texture);
+  YY3DResult Revive_Buffer(CoreBuffer* buffer);
+
+  // ---- GPU timing ----
+  // Effect flags set, render scale other than 1 or the GPU-timing option (-gpuTiming) on.
+  bool Needs_Gpu_Timing() const;
+  // Stamp 2i opens section i, 2i + 1 closes it (only while this frame is timed).
+  void Write_Timestamp(uint32_t stamp);
+  // At present: ends the frame's timing, reads the slot written four frames ago and starts the next.
+  void Collect_Gpu_Timings();
+  // The draw-record step of the upload trace over what the draw preparation holds.
+  void Record_Draw(const UploadTrace::DrawInputs& inputs) { UploadTrace::Record_Draw(inputs); }
 
   // ---- scene targets shared with the effect passes ----
   // The texture that holds the frame as B8G8R8A8 (the scene itself, or its resolve); null without a
@@ -210,8 +233,20 @@ private:
   YY3DResult Resize();
   void Release_Device_Objects();
   void Release_Device_Resources();
-  void Write_Timestamp(uint32_t stamp) {}
-  void Collect_Gpu_Timings() {}
+  YY3DResult Create_Buffer(uint32_t size, uint32_t usage, uint32_t bindFlags, CoreBuffer** buffer);
+  YY3DResult Make_Gpu_Buffer(CoreBuffer& buffer, bool withShadow);
+  YY3DResult Lock_Buffer(CoreBuffer* buffer, uint32_t offset, uint32_t size, void** data, uint32_t flags);
+  YY3DResult Unlock_Buffer(CoreBuffer* buffer, const char* name);
+  void Release_Buffer(CoreBuffer* buffer);
+  YY3DResult Make_Texture_Objects(CoreTexture& texture, uint32_t levels);
+  YY3DResult Lock_Level_Copy(CoreTexture& texture, uint32_t level, YY3DLockedRect* locked, const RECT* rect,
+                             bool readOnly);
+  bool Read_Back_Level(CoreTexture& texture, uint32_t level);
+  // Frees the CPU copies of the texture's levels in the mask so later locks see the GPU data; false
+  // (nothing freed) when one of them is locked right now.
+  bool Drop_Level_Copies(CoreTexture& texture, uint32_t levels, const char* operation);
+  void Copy_Rect(CoreSurface& source, RECT rect, CoreSurface& destination, int32_t x, int32_t y);
+  void Release_Timing_Queries();
   void Destroy_Cursor();
 
   // Frame targets.

@@ -7,10 +7,26 @@
 #include <cstdint>
 #include <memory>
 
+#include "Platform/D3D11Shim/WinTypes.h"
 #include "Renderer/Gpu/GpuObjects.h"
 #include "Renderer/Gpu/GpuRef.h"
 
 inline constexpr uint32_t CORE_TEXTURE_MAX_LEVELS = 16;
+
+// What a texture keeps per level for its locks. A level written more than once lives in CPU memory
+// (copy) and goes to the GPU texture by its dirty rectangle at unlock. A locked level's memory (the
+// copy, the packed copy or the mapped staging level) stays where it is until its unlock: the texture
+// loader writes into it from its own thread.
+struct CoreTextureLevel {
+  std::unique_ptr<uint8_t[]> copy; // the level in CPU memory (device format for expanded textures)
+  uint32_t pitch = 0;
+  std::unique_ptr<uint8_t[]> packed; // block rows handed out packed when the mapped rows are padded
+  void* mappedBits = nullptr;        // where a written packed copy goes back at unlock
+  uint32_t mappedPitch = 0;
+  void* lockBits = nullptr;          // what a lock through the GPU handed out, for the trace
+  bool lockedBefore = false;
+  RECT dirty = {};
+};
 
 struct CoreTexture {
   GpuRef<GpuTexture2D> texture;
@@ -29,6 +45,14 @@ struct CoreTexture {
   uint32_t houseColour = 0; // 24-bit RGB, 0 = none
   uint32_t references = 1;
   uint32_t deviceGeneration = 0;
+  CoreTextureLevel level[CORE_TEXTURE_MAX_LEVELS];
+  // Level bit masks: staging levels mapped, mapped for writing, held as CPU copies, with a dirty
+  // rectangle, and locked right now (any kind of lock).
+  uint32_t mappedLevels = 0;
+  uint32_t writtenLevels = 0;
+  uint32_t copyLevels = 0;
+  uint32_t dirtyLevels = 0;
+  uint32_t lockedLevels = 0;
 };
 
 struct CoreSurface {
@@ -40,6 +64,7 @@ struct CoreSurface {
   std::unique_ptr<uint8_t[]> packedCopy; // lock of a compressed staging texture whose rows are padded
   void* mappedBits = nullptr;            // where a written packed copy goes back at unlock
   uint32_t mappedPitch = 0;
+  void* lockBits = nullptr; // the mapped rows of a write lock, for the trace
   bool mapped = false;
   GpuRef<GpuTexture2D> ownDepthTexture; // made when the surface becomes a render target
   GpuRef<GpuDepthStencilView> depthView;
@@ -62,6 +87,7 @@ struct CoreBuffer {
   bool mapped = false;
   bool discard = false;
   void* mappedBits = nullptr;
+  uint32_t bindFlags = 0; // vertex or index buffer, for a re-creation
   uint32_t references = 1;
   uint32_t deviceGeneration = 0;
 };

@@ -33,6 +33,130 @@ inline GPU_TEXTURE2D_DESC Texture_Desc(uint32_t width, uint32_t height, uint32_t
   return desc;
 }
 
+inline bool Is_Block_Format(uint32_t gpuFormat)
+{
+  return gpuFormat == GPU_FORMAT_BC1_UNORM || gpuFormat == GPU_FORMAT_BC2_UNORM || gpuFormat == GPU_FORMAT_BC3_UNORM ||
+         gpuFormat == GPU_FORMAT_BC7_UNORM;
+}
+
+// Bytes of one row of 4 × 4 blocks of a block-compressed level of the given width.
+inline uint32_t Packed_Block_Pitch(uint32_t gpuFormat, uint32_t width)
+{
+  return (width + 3) / 4 * (gpuFormat == GPU_FORMAT_BC1_UNORM ? 8u : 16u);
+}
+
+// Bytes a locked pointer moves per pixel (per block for the compressed formats) of an engine format.
+inline uint32_t Lock_Pixel_Size(uint32_t engineFormat)
+{
+  switch (engineFormat) {
+  case YY3D_FORMAT_R8G8B8: return 3;
+  case YY3D_FORMAT_A8R8G8B8:
+  case YY3D_FORMAT_X8R8G8B8:
+  case YY3D_FORMAT_X8L8V8U8: return 4;
+  case YY3D_FORMAT_R5G6B5:
+  case YY3D_FORMAT_X1R5G5B5:
+  case YY3D_FORMAT_A1R5G5B5:
+  case YY3D_FORMAT_A4R4G4B4:
+  case YY3D_FORMAT_A8R3G3B2:
+  case YY3D_FORMAT_X4R4G4B4:
+  case YY3D_FORMAT_A8P8:
+  case YY3D_FORMAT_A8L8:
+  case YY3D_FORMAT_U8V8:
+  case YY3D_FORMAT_L6V5U5: return 2;
+  case YY3D_FORMAT_R3G3B2:
+  case YY3D_FORMAT_A8:
+  case YY3D_FORMAT_P8:
+  case YY3D_FORMAT_L8:
+  case YY3D_FORMAT_A4L4: return 1;
+  case YY3D_FORMAT_DXT1: return 8;
+  case YY3D_FORMAT_DXT2:
+  case YY3D_FORMAT_DXT3:
+  case YY3D_FORMAT_DXT4:
+  case YY3D_FORMAT_DXT5:
+  case YY3D_FORMAT_BC7: return 16;
+  default: return 0;
+  }
+}
+
+inline uint32_t Level_Size(uint32_t size, uint32_t level) { return level >= 32 || (size >> level) == 0 ? 1 : size >> level; }
+
+// Rows of a level as stored: block rows for the compressed formats.
+inline uint32_t Level_Rows(uint32_t gpuFormat, uint32_t height)
+{
+  return Is_Block_Format(gpuFormat) ? (height + 3) / 4 : height;
+}
+
+// Bytes of one pixel as laid out in memory. The format table answers 0 for some 16- and 8-bit
+// formats (X1R5G5B5, A8R3G3B2, X4R4G4B4, A8P8, A8L8, A4L4); their locks and system-memory rows use
+// their natural sizes. 0 for the block-compressed formats.
+inline uint32_t Layout_Pixel_Bytes(uint32_t engineFormat)
+{
+  switch (engineFormat) {
+  case YY3D_FORMAT_X1R5G5B5:
+  case YY3D_FORMAT_A8R3G3B2:
+  case YY3D_FORMAT_X4R4G4B4:
+  case YY3D_FORMAT_A8P8:
+  case YY3D_FORMAT_A8L8: return 2;
+  case YY3D_FORMAT_A4L4: return 1;
+  default: return Get_Bytes_Per_Pixel(engineFormat);
+  }
+}
+
+// Bytes of one pixel of a GPU format as the device formats count them; 0 when it has none.
+inline uint32_t Gpu_Pixel_Bytes(uint32_t gpuFormat)
+{
+  return Get_Bytes_Per_Pixel(Device_To_Engine_Format(Legacy_From_Dxgi_Format(gpuFormat)));
+}
+
+// Largest level, buffer or CPU copy the render core makes, in bytes.
+inline constexpr uint64_t MAX_RESOURCE_BYTES = 0xFFFFFFFFull;
+
+inline constexpr uint32_t TIMING_SLOTS = 4; // frames between writing a timestamp and reading it
+inline constexpr uint32_t TIMING_STAMPS = 38;
+inline constexpr uint32_t TIMING_SECTIONS = 19;
+
+// One frame's timestamp queries.
+struct TimingSlot {
+  GpuRef<GpuQuery> disjoint;
+  GpuRef<GpuQuery> stamps[TIMING_STAMPS];
+  uint64_t written = 0; // stamps written in the frame that used the slot
+};
+
+// What the effect passes count for the statistics text. Sums are divided by the frames counted
+// (the timing frame counter, or the pass's own for the shadow pass); a pass that never ran leaves its
+// piece of the text empty.
+struct EffectCounters {
+  // Shadow map: frames it ran, casters, draws, copies, edge.
+  uint32_t shadowFrames = 0;
+  double shadowCasters = 0, shadowDraws = 0, shadowCopies = 0, shadowEdge = 0;
+  // Terrain detail: draws of detail cells and of candidates, fields, table and textures.
+  double detailDraws = 0, detailCandidates = 0;
+  uint32_t detailFields = 0;
+  int32_t detailTable = 0, detailTextures = 0;
+  // Rock: draws, height field size, textures.
+  double rockDraws = 0;
+  int32_t rockFieldWidth = 0, rockFieldHeight = 0, rockTextures = 0;
+  // Terrain normals: draws, atlas size.
+  double reliefDraws = 0;
+  int32_t reliefAtlas = 0;
+  // Tessellation: draws, sections, patches, points, triangles, measured triangles, heights, rock.
+  double tessDraws = 0, tessSections = 0, tessPatches = 0, tessPoints = 0, tessTriangles = 0, tessMeasured = 0;
+  int32_t tessHeights = 0;
+  double tessRock = 0;
+  // Lights: terrain-light draws, pre-lit draws, most lights, per-pixel draws; lit model draws, those
+  // with a normal map; atmosphere frames.
+  double terrainLightDraws = 0, prelitDraws = 0;
+  uint32_t mostLights = 0;
+  double perPixelDraws = 0, modelLightDraws = 0, modelNormalDraws = 0, atmosphereFrames = 0;
+  // Constant ring writes and wraps, skinned draws and bones, particle draws and particles, instanced
+  // draws and the draws they replaced, upscaled views.
+  double ringWrites = 0, ringWraps = 0;
+  double skinnedDraws = 0, skinnedBones = 0;
+  double particleDraws = 0, particles = 0;
+  double instancedDraws = 0, replacedDraws = 0;
+  double upscaledViews = 0;
+};
+
 struct RenderCoreState {
   std::thread::id renderThread = std::this_thread::get_id();
 
@@ -99,4 +223,14 @@ struct RenderCoreState {
   bool gammaPass = false;
 
   DisplayModeList displayModes;
+
+  // GPU timing: ring slot = frame counter modulo TIMING_SLOTS; per section a sum of milliseconds and
+  // a count, never reset while the core is bound.
+  TimingSlot timing[TIMING_SLOTS];
+  bool timingThisFrame = false;
+  uint32_t frameCounter = 0;
+  double sectionSum[TIMING_SECTIONS] = {};
+  uint32_t sectionCount[TIMING_SECTIONS] = {};
+  uint32_t framesMeasured = 0;
+  EffectCounters counters;
 };

@@ -13,8 +13,8 @@
 #include "Renderer/YY3D2/Common/RenderCore.h"
 #include "Renderer/YY3D2/Common/RenderCoreRecords.h"
 #include "Renderer/YY3D2/Common/SurfaceFormats.h"
-#include "Tests/Support/FakeDisplayServices.h"
 #include "Tests/Support/FakeGpu.h"
+#include "Tests/Support/FakeRenderCore.h"
 #include "Tests/Support/FileText.h"
 #include "Tests/Support/TempFolder.h"
 
@@ -22,47 +22,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class RenderCoreTest : public ::testing::Test {
-protected:
-  void SetUp() override
-  {
-    FakeGpu::The_Output().Reset();
-    core = Get_Render_Core(&FakeGpu::Fake_Back_End_Desc);
-    core->Set_Display_Services(&display);
-    core->Set_Effect_Settings(&effects);
-  }
-  void TearDown() override
-  {
-    core->Release_Device();
-    core->Set_Display_Services(nullptr);
-    core->Set_Effect_Settings(nullptr);
-    core->Set_Capability_Sink(nullptr);
-    FakeGpu::The_Output().Reset();
-    EXPECT_EQ(FakeGpu::Live_Objects(), 0) << "GPU objects left behind";
-  }
-
-  bool Start(int width, int height, uint32_t samples = 1)
-  {
-    YY3DPresentParameters parameters = {nullptr, width, height, 0, true, samples, 1};
-    core->Set_Presentation_Parameters(&parameters);
-    return core->Create_Device();
-  }
-  static FakeGpu::Output& Output() { return FakeGpu::The_Output(); }
-  static FakeGpu::Device& Gpu() { return *FakeGpu::The_Output().Current(); }
-  // The last texture made with the given bind flags.
-  static const GPU_TEXTURE2D_DESC* Last_Texture_Bound(uint32_t bindFlags)
-  {
-    const std::vector<GPU_TEXTURE2D_DESC>& made = Gpu().createdTextures;
-    for (auto it = made.rbegin(); it != made.rend(); ++it) {
-      if ((it->BindFlags & bindFlags) == bindFlags) return &*it;
-    }
-    return nullptr;
-  }
-
-  RenderCore* core = nullptr;
-  FakeDisplayServices display;
-  EffectSettings effects;
-};
+using RenderCoreTest = FakeRenderCoreTest;
 
 TEST_F(RenderCoreTest, PresentationParametersTakeDefaults)
 {
