@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test; runs the unit tests again under
-# the sanitizers; then builds the fuzz targets with clang and runs each one briefly. Exits non-zero when anything fails.
+# the sanitizers; then builds the fuzz targets with clang and runs each one briefly. Exits non-zero
+# when anything fails.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
