@@ -343,4 +343,24 @@ TEST_F(GameEngineTest, ShutdownWritesTheEndOfRunStatistics)
     EXPECT_EQ(std::count(ticks.begin(), ticks.end(), '\n'), 3) << ticks;
 }
 
+// Shutdown is the owner's step: it runs while the whole engine exists. An owner that skips it gets
+// the services stopped and the slots cleared by the base destructor, which runs no hook and says so.
+TEST_F(GameEngineTest, TheBaseDestructorRunsNoShutdownHooks)
+{
+    struct BareEngine final : GameEngine {
+        void reportFatalError(const std::string&) override {}
+    };
+    {
+        BareEngine engine;
+        engine.init();
+        ASSERT_NE(TheJobSystem, nullptr);
+    }
+    EXPECT_EQ(TheJobSystem, nullptr);
+    EXPECT_EQ(TheGameEngine, nullptr);
+    const std::vector<std::string> lines = theEngineLog().recentLines();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_NE(lines.back().find("engine destroyed without shutdown: end-of-run duties skipped"), std::string::npos)
+        << lines.back();
+}
+
 } // namespace
