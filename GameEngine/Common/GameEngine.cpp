@@ -370,6 +370,8 @@ void GameEngine::shutdown()
     writeEndOfRunStatistics();
     if (!m_recordReplayFolder.empty())
         copyRunningReplay(runningReplayPath(), m_recordReplayFolder);
+    // The settings are saved while the subsystems they read through still exist.
+    saveSettings();
     releaseEngineServices();
 }
 
@@ -380,7 +382,6 @@ void GameEngine::releaseEngineServices()
     m_automation.reset();
     clearSingleton(TheLogicAudioQueue, m_logicAudioQueue.get());
     m_logicAudioQueue.reset();
-    saveSettings();
     if (m_subsystems)
         m_subsystems->shutdown();
     clearSingleton(TheLogicToClient, m_logicToClient.get());
