@@ -10,6 +10,7 @@
 #include "GameEngine/Settings/Xfer.h"
 
 #include <array>
+#include <bit>
 #include <cstring>
 #include <strings.h>
 #include <vector>
@@ -64,17 +65,17 @@ inline uint64_t zeroBytes(uint64_t word)
     return ~(((word & low7) + low7) | word) & (0x80 * EachByte);
 }
 
-// Copies the text of a line up to its first newline or ';' (neither copied), at most `count`
-// bytes: control characters (1 to 31) read as blanks, every other byte stays. Answers the bytes
-// copied, that is the position of the newline or ';' when there is one.
+// Copies the text of a line up to its first newline or ';', at most `count` bytes: control
+// characters (1 to 31) read as blanks, every other byte stays. Answers the bytes of text, that is
+// the position of the newline or ';' when there is one. Whole words are copied, so `to` may receive
+// up to seven bytes after the text (never more than `count` in all).
 uint32_t copyLineText(char* to, const char* from, uint32_t count)
 {
     uint32_t i = 0;
     for (; i + 8 <= count; i += 8) {
         uint64_t word;
         std::memcpy(&word, from + i, 8);
-        if (zeroBytes(word ^ ('\n' * EachByte)) != 0 || zeroBytes(word ^ (';' * EachByte)) != 0)
-            break; // the word holds the end of the text: byte by byte from here
+        const uint64_t stops = zeroBytes(word ^ ('\n' * EachByte)) | zeroBytes(word ^ (';' * EachByte));
         // A control character is a byte that is not zero with its top three bits zero.
         const uint64_t control = ~zeroBytes(word) & zeroBytes(word & (0xE0 * EachByte)) & (0x80 * EachByte);
         if (control != 0) {
@@ -82,6 +83,11 @@ uint32_t copyLineText(char* to, const char* from, uint32_t count)
             word = (word & ~mask) | (mask & (' ' * EachByte));
         }
         std::memcpy(to + i, &word, 8);
+        if (stops != 0) {
+            // The first byte in memory is the lowest on a little-endian machine, the highest else.
+            const int bit = std::endian::native == std::endian::little ? std::countr_zero(stops) : std::countl_zero(stops);
+            return i + static_cast<uint32_t>(bit / 8);
+        }
     }
     for (; i < count; ++i) {
         const unsigned char c = static_cast<unsigned char>(from[i]);
@@ -280,8 +286,9 @@ std::size_t INI::appendBounded(char* buffer, std::size_t used, const char* text)
     if (used >= static_cast<std::size_t>(MAX_CHARS_PER_LINE - 1))
         return used;
     const std::size_t room = MAX_CHARS_PER_LINE - 1 - used;
-    const std::size_t take = strnlen(text, room);
-    std::memcpy(buffer + used, text, take);
+    std::size_t take = 0;
+    for (; take < room && text[take] != '\0'; ++take)
+        buffer[used + take] = text[take];
     buffer[used + take] = '\0';
     return used + take;
 }
@@ -534,6 +541,8 @@ void INI::dispatchBlocks()
     char blockLine[MAX_CHARS_PER_LINE + 1];
     do {
         readLine();
+        if (m_lineLength == 0)
+            continue; // empty, or only a comment
         // The line as it stands (its text up to the comment), for the error text.
         std::memcpy(blockLine, m_line, m_lineLength + 1);
 
@@ -542,7 +551,7 @@ void INI::dispatchBlocks()
             continue;
 
         const BlockParse* row = m_blockTable;
-        while (row != nullptr && row->keyword != nullptr && std::strcmp(row->keyword, keyword) != 0)
+        while (row != nullptr && row->keyword != nullptr && !sameText(row->keyword, keyword))
             ++row;
         if (row == nullptr || row->keyword == nullptr || row->parse == nullptr)
             failUnknownKeyword(keyword, row);
