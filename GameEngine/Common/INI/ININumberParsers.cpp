@@ -184,7 +184,9 @@ float INI::scanRealToken(const char* token)
         // Up to seven digits are exact in a float, as are the powers of ten up to 10^10: one
         // correctly rounded division gives the nearest float, as the full conversion would.
         static constexpr float PowersOfTen[8] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f};
-        const float value = static_cast<float>(mantissa) / PowersOfTen[fractionDigits];
+        float value = static_cast<float>(mantissa);
+        if (fractionDigits > 0)
+            value /= PowersOfTen[fractionDigits];
         return negative ? -value : value;
     }
     if (*p == 'e' || *p == 'E') {
