@@ -32,12 +32,15 @@ public:
     void add(const FieldParse* table, uint32_t baseOffset);
 
     int count() const { return m_count; }
+    // `index` below count().
     const FieldParse* table(int index) const { return m_tables[index]; }
     uint32_t baseOffset(int index) const { return m_offsets[index]; }
 
 private:
-    const FieldParse* m_tables[MAX_TABLES] = {};
-    uint32_t m_offsets[MAX_TABLES] = {};
+    // Only the first m_count entries are set: a chain is built for every block read, so the rest is
+    // left alone rather than cleared.
+    const FieldParse* m_tables[MAX_TABLES];
+    uint32_t m_offsets[MAX_TABLES];
     int32_t m_count = 0;
 };
 

@@ -6,9 +6,11 @@
 #include "GameEngine/Common/System/StringFormat.h"
 #include "GameEngine/FileSystem/FileName.h"
 #include "GameEngine/FileSystem/FileSystem.h"
+#include "GameEngine/FileSystem/RAMFile.h"
 #include "GameEngine/Settings/Xfer.h"
 
 #include <array>
+#include <bit>
 #include <cstring>
 #include <strings.h>
 #include <vector>
@@ -20,14 +22,17 @@ namespace {
 // Texts of the errors are formatted into this many bytes (MAX_MESSAGE_LENGTH characters kept).
 constexpr std::size_t MESSAGE_BUFFER_SIZE = INIException::MAX_MESSAGE_LENGTH + 1;
 
-// One flag per byte value: true for the bytes of a separator text. The zero byte never separates.
-using SeparatorTable = std::array<bool, 256>;
+// Flags per byte value: SEPARATES for the bytes of a separator text (the zero byte never
+// separates), ENDS_TOKEN for those and the zero byte that ends the line.
+enum SeparatorFlags : uint8_t { SEPARATES = 1, ENDS_TOKEN = 2 };
+using SeparatorTable = std::array<uint8_t, 256>;
 
 constexpr SeparatorTable makeSeparatorTable(const char* separators)
 {
     SeparatorTable table{};
+    table[0] = ENDS_TOKEN;
     for (; *separators != '\0'; ++separators)
-        table[static_cast<unsigned char>(*separators)] = true;
+        table[static_cast<unsigned char>(*separators)] = SEPARATES | ENDS_TOKEN;
     return table;
 }
 
@@ -52,17 +57,46 @@ const SeparatorTable& separatorTable(const char* separators, SeparatorTable& scr
     return scratch;
 }
 
-// How a byte of the file enters the line: control characters read as blanks, a comment's ';' ends
-// the line's text (the comment is still read), every other byte stays.
-constexpr std::array<char, 256> LineCharacters = [] {
-    std::array<char, 256> table{};
-    for (int c = 0; c < 256; ++c)
-        table[c] = static_cast<char>(c);
-    for (int c = 1; c <= 31; ++c)
-        table[c] = ' ';
-    table[';'] = '\0';
-    return table;
-}();
+// Eight bytes at a time: 0x80 in each byte of `word` that is zero, exactly (no borrow between bytes).
+constexpr uint64_t EachByte = 0x0101010101010101ull;
+inline uint64_t zeroBytes(uint64_t word)
+{
+    constexpr uint64_t low7 = 0x7F * EachByte;
+    return ~(((word & low7) + low7) | word) & (0x80 * EachByte);
+}
+
+// Copies the text of a line up to its first newline or ';', at most `count` bytes: control
+// characters (1 to 31) read as blanks, every other byte stays. Answers the bytes of text, that is
+// the position of the newline or ';' when there is one. Whole words are copied, so `to` may receive
+// up to seven bytes after the text (never more than `count` in all).
+uint32_t copyLineText(char* to, const char* from, uint32_t count)
+{
+    uint32_t i = 0;
+    for (; i + 8 <= count; i += 8) {
+        uint64_t word;
+        std::memcpy(&word, from + i, 8);
+        const uint64_t stops = zeroBytes(word ^ ('\n' * EachByte)) | zeroBytes(word ^ (';' * EachByte));
+        // A control character is a byte that is not zero with its top three bits zero.
+        const uint64_t control = ~zeroBytes(word) & zeroBytes(word & (0xE0 * EachByte)) & (0x80 * EachByte);
+        if (control != 0) {
+            const uint64_t mask = (control >> 7) * 0xFF;
+            word = (word & ~mask) | (mask & (' ' * EachByte));
+        }
+        std::memcpy(to + i, &word, 8);
+        if (stops != 0) {
+            // The first byte in memory is the lowest on a little-endian machine, the highest else.
+            const int bit = std::endian::native == std::endian::little ? std::countr_zero(stops) : std::countl_zero(stops);
+            return i + static_cast<uint32_t>(bit / 8);
+        }
+    }
+    for (; i < count; ++i) {
+        const unsigned char c = static_cast<unsigned char>(from[i]);
+        if (c == '\n' || c == ';')
+            break;
+        to[i] = c >= 1 && c <= 31 ? ' ' : static_cast<char>(c);
+    }
+    return i;
+}
 
 // ASCII letters compared without case, as strcasecmp does in the C locale.
 bool equalsIgnoringCase(const char* a, const char* b)
@@ -79,6 +113,15 @@ bool equalsIgnoringCase(const char* a, const char* b)
         if (x == 0)
             return true;
     }
+}
+
+// Exact, case-sensitive equality of two texts; inline, as field names are short.
+bool sameText(const char* a, const char* b)
+{
+    for (; *a == *b; ++a, ++b)
+        if (*a == '\0')
+            return true;
+    return false;
 }
 
 // "End" in any case, without a call per line.
@@ -107,6 +150,7 @@ INI::~INI() = default;
 void INI::closeFile()
 {
     m_file.reset();
+    m_readData = m_readBuffer;
     m_readPos = 0;
     m_bufferFill = 0;
     m_fileName = "None";
@@ -122,12 +166,26 @@ bool INI::refill()
 {
     m_readPos = 0;
     m_bufferFill = 0;
-    const int bytes = m_file ? m_file->read(m_readBuffer, READ_BUFFER_SIZE) : 0;
+    m_readData = m_readBuffer;
+    int bytes = 0;
+    if (auto* memory = dynamic_cast<RAMFile*>(m_file.get())) {
+        // A file in memory is read in place: the rest of its content at once.
+        const int from = memory->position();
+        if (from >= 0 && memory->data() != nullptr) {
+            bytes = memory->read(nullptr, memory->dataSize() - from);
+            m_readData = memory->data() + from;
+        }
+    } else if (m_file) {
+        bytes = m_file->read(m_readBuffer, READ_BUFFER_SIZE);
+        if (bytes > READ_BUFFER_SIZE)
+            bytes = READ_BUFFER_SIZE;
+    }
     if (bytes <= 0) {
+        m_readData = m_readBuffer;
         m_endOfFile = true;
         return false;
     }
-    m_bufferFill = static_cast<uint32_t>(bytes > READ_BUFFER_SIZE ? READ_BUFFER_SIZE : bytes);
+    m_bufferFill = static_cast<uint32_t>(bytes);
     return true;
 }
 
@@ -138,34 +196,43 @@ void INI::readLine()
         m_line[0] = '\0';
         m_lineLength = 0;
     } else {
-        uint32_t stored = 0;
+        uint32_t stored = 0; // characters of the line read, its comment included
         uint32_t visible = MAX_CHARS_PER_LINE; // the text before the first comment
         bool newline = false;
         while (stored < MAX_CHARS_PER_LINE && !newline) {
             if (m_readPos >= m_bufferFill && !refill())
                 break;
             // The rest of the line within the buffer: up to a newline, the buffer's end or the limit.
-            const char* const from = m_readBuffer + m_readPos;
+            const char* const from = m_readData + m_readPos;
             uint32_t take = m_bufferFill - m_readPos;
             if (take > MAX_CHARS_PER_LINE - stored)
                 take = MAX_CHARS_PER_LINE - stored;
-            if (const void* end = std::memchr(from, '\n', take)) {
-                take = static_cast<uint32_t>(static_cast<const char*>(end) - from);
-                newline = true;
+            // Only the text before a comment is kept (a comment's ';' ends the line's text); the
+            // comment is read and counts toward the line's limit.
+            uint32_t scanned = 0;
+            if (visible == MAX_CHARS_PER_LINE) {
+                scanned = copyLineText(m_line + stored, from, take);
+                if (scanned < take && from[scanned] == ';')
+                    visible = stored + scanned;
             }
-            if (visible == MAX_CHARS_PER_LINE)
-                if (const void* comment = std::memchr(from, ';', take))
-                    visible = stored + static_cast<uint32_t>(static_cast<const char*>(comment) - from);
-            for (uint32_t i = 0; i < take; ++i)
-                m_line[stored + i] = LineCharacters[static_cast<unsigned char>(from[i])];
+            if (scanned < take && from[scanned] == '\n') {
+                take = scanned;
+                newline = true;
+            } else if (scanned < take) {
+                if (const void* end = std::memchr(from + scanned, '\n', take - scanned)) {
+                    take = static_cast<uint32_t>(static_cast<const char*>(end) - from);
+                    newline = true;
+                }
+            }
             stored += take;
             m_readPos += take + (newline ? 1 : 0); // the newline is read, not stored
         }
-        m_line[stored] = '\0';
         m_lineLength = stored < visible ? stored : visible;
+        m_line[m_lineLength] = '\0';
         ++m_lineNumber;
     }
-    feedChecksum();
+    if (m_crcFeed != nullptr)
+        feedChecksum();
 }
 
 void INI::feedChecksum()
@@ -180,24 +247,22 @@ void INI::feedChecksum()
 const char* INI::nextTokenOrNull(const char* separators)
 {
     SeparatorTable scratch;
-    const SeparatorTable& isSeparator = separatorTable(separators, scratch);
-    const auto at = [this](uint32_t pos) { return static_cast<unsigned char>(m_line[pos]); };
-    uint32_t pos = m_tokenPos;
-    while (isSeparator[at(pos)])
-        ++pos;
-    if (m_line[pos] == '\0') {
-        m_tokenPos = pos;
+    const SeparatorTable& flags = separatorTable(separators, scratch);
+    unsigned char* const line = reinterpret_cast<unsigned char*>(m_line);
+    unsigned char* p = line + m_tokenPos;
+    while ((flags[*p] & SEPARATES) != 0)
+        ++p;
+    if (*p == '\0') {
+        m_tokenPos = static_cast<uint32_t>(p - line);
         return nullptr;
     }
-    const uint32_t start = pos;
-    while (m_line[pos] != '\0' && !isSeparator[at(pos)])
-        ++pos;
-    if (m_line[pos] != '\0') {
-        m_line[pos] = '\0'; // a separator: end the token there and continue after it
-        ++pos;
-    }
-    m_tokenPos = pos;
-    return m_line + start;
+    unsigned char* const start = p;
+    while ((flags[*p] & ENDS_TOKEN) == 0)
+        ++p;
+    if (*p != '\0')
+        *p++ = '\0'; // a separator: end the token there and continue after it
+    m_tokenPos = static_cast<uint32_t>(p - line);
+    return reinterpret_cast<char*>(start);
 }
 
 const char* INI::nextToken(const char* separators)
@@ -216,22 +281,23 @@ const char* INI::nextLabeledToken(const char* label)
     return nextToken(SEPS_COLON);
 }
 
-void INI::appendBounded(char* buffer, const char* text)
+std::size_t INI::appendBounded(char* buffer, std::size_t used, const char* text)
 {
-    const std::size_t used = std::strlen(buffer);
     if (used >= static_cast<std::size_t>(MAX_CHARS_PER_LINE - 1))
-        return;
+        return used;
     const std::size_t room = MAX_CHARS_PER_LINE - 1 - used;
-    const std::size_t take = strnlen(text, room);
-    std::memcpy(buffer + used, text, take);
+    std::size_t take = 0;
+    for (; take < room && text[take] != '\0'; ++take)
+        buffer[used + take] = text[take];
     buffer[used + take] = '\0';
+    return used + take;
 }
 
-void INI::removeTrailingQuote(char* buffer)
+std::size_t INI::removeTrailingQuote(char* buffer, std::size_t length)
 {
-    const std::size_t length = std::strlen(buffer);
     if (length > 0 && buffer[length - 1] == '"')
-        buffer[length - 1] = '\0';
+        buffer[--length] = '\0';
+    return length;
 }
 
 bool INI::joinsWithBlank(const char* piece)
@@ -247,16 +313,15 @@ AsciiString INI::nextQuotedString()
     if (token == nullptr || token[0] != '"')
         return AsciiString(token != nullptr ? token : "");
 
-    m_quoteBuffer[0] = '\0';
-    appendBounded(m_quoteBuffer, token + 1);
+    std::size_t length = appendBounded(m_quoteBuffer, 0, token + 1);
     if (const char* piece = nextTokenOrNull(SEPS_QUOTE)) {
         if (joinsWithBlank(piece))
-            appendBounded(m_quoteBuffer, " ");
-        appendBounded(m_quoteBuffer, piece);
+            length = appendBounded(m_quoteBuffer, length, " ");
+        length = appendBounded(m_quoteBuffer, length, piece);
     } else {
-        removeTrailingQuote(m_quoteBuffer);
+        length = removeTrailingQuote(m_quoteBuffer, length);
     }
-    return AsciiString(m_quoteBuffer);
+    return AsciiString(m_quoteBuffer, static_cast<int>(length));
 }
 
 AsciiString INI::nextQuotedStringChecked()
@@ -266,24 +331,23 @@ AsciiString INI::nextQuotedStringChecked()
         return AsciiString(token != nullptr ? token : "");
 
     m_quoteBuffer[0] = '\0';
+    std::size_t length = 0;
     const std::size_t tokenLength = std::strlen(token);
     if (tokenLength >= 2) {
-        appendBounded(m_quoteBuffer, token + 1);
-        if (token[tokenLength - 1] == '"') {
-            removeTrailingQuote(m_quoteBuffer);
-            return AsciiString(m_quoteBuffer);
-        }
+        length = appendBounded(m_quoteBuffer, length, token + 1);
+        if (token[tokenLength - 1] == '"')
+            return AsciiString(m_quoteBuffer, static_cast<int>(removeTrailingQuote(m_quoteBuffer, length)));
     }
     const char* piece = nextTokenOrNull(SEPS_QUOTE);
     if (piece == nullptr)
         throw ERROR_BAD_INI;
     if (joinsWithBlank(piece)) {
-        appendBounded(m_quoteBuffer, " ");
-        appendBounded(m_quoteBuffer, piece);
+        length = appendBounded(m_quoteBuffer, length, " ");
+        length = appendBounded(m_quoteBuffer, length, piece);
     } else {
-        removeTrailingQuote(m_quoteBuffer);
+        length = removeTrailingQuote(m_quoteBuffer, length);
     }
-    return AsciiString(m_quoteBuffer);
+    return AsciiString(m_quoteBuffer, static_cast<int>(length));
 }
 
 std::string INI::fieldFailure(const char* field, uint32_t valueStart, uint32_t fieldLine) const
@@ -355,7 +419,7 @@ void INI::parseFieldsChain(void* object, const FieldParseChain& chain)
                 if (row == nullptr)
                     continue;
                 for (; row->token != nullptr; ++row)
-                    if (std::strcmp(row->token, token) == 0)
+                    if (sameText(row->token, token))
                         break;
 
                 if (row->parse == nullptr)
@@ -364,8 +428,12 @@ void INI::parseFieldsChain(void* object, const FieldParseChain& chain)
                 const void* userData = catchAll ? static_cast<const void*>(token) : row->userData;
 
                 void* store = base + chain.baseOffset(t) + row->offset;
-                char field[MAX_CHARS_PER_LINE + 1]; // the parser may read further lines
-                std::strcpy(field, token);
+                // The field's name for an error: the row's own, or for a catch-all a copy of the
+                // token (the parser may read further lines).
+                char catchAllField[MAX_CHARS_PER_LINE + 1];
+                const char* field = row->token;
+                if (catchAll)
+                    field = std::strcpy(catchAllField, token);
                 const uint32_t fieldLine = m_lineNumber;
                 const uint32_t valueStart = m_tokenPos;
                 try {
@@ -432,7 +500,7 @@ void INI::checkTextEncoding()
 {
     if (!refill())
         return;
-    const auto byte = [this](uint32_t i) { return i < m_bufferFill ? static_cast<unsigned char>(m_readBuffer[i]) : 256u; };
+    const auto byte = [this](uint32_t i) { return i < m_bufferFill ? static_cast<unsigned char>(m_readData[i]) : 256u; };
     const char* problem = nullptr;
     if ((byte(0) == 0xFF && byte(1) == 0xFE) || (byte(0) == 0xFE && byte(1) == 0xFF))
         problem = "is UTF-16";
@@ -473,14 +541,17 @@ void INI::dispatchBlocks()
     char blockLine[MAX_CHARS_PER_LINE + 1];
     do {
         readLine();
-        std::strcpy(blockLine, m_line); // the line as it stands, for the error text
+        if (m_lineLength == 0)
+            continue; // empty, or only a comment
+        // The line as it stands (its text up to the comment), for the error text.
+        std::memcpy(blockLine, m_line, m_lineLength + 1);
 
         const char* keyword = nextTokenOrNull();
         if (keyword == nullptr)
             continue;
 
         const BlockParse* row = m_blockTable;
-        while (row != nullptr && row->keyword != nullptr && std::strcmp(row->keyword, keyword) != 0)
+        while (row != nullptr && row->keyword != nullptr && !sameText(row->keyword, keyword))
             ++row;
         if (row == nullptr || row->keyword == nullptr || row->parse == nullptr)
             failUnknownKeyword(keyword, row);

@@ -20,6 +20,7 @@
 #include "GameEngine/Common/System/ErrorCodes.h"
 #include "GameEngine/FileSystem/File.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <string>
@@ -220,7 +221,8 @@ public:
     static void parseDynamicAudioEvent(INI& ini, void* instance, void* store, const void* userData);
 
 private:
-    // Fills the read buffer; false (end flag set) when the file gives no more bytes.
+    // Makes the next bytes of the file readable at m_readData: a file in memory in place, any other
+    // through the read buffer. False (end flag set) when the file gives no more bytes.
     bool refill();
     // Refuses a file that starts like UTF-16 or with a byte-order mark, before its first line.
     void checkTextEncoding();
@@ -237,9 +239,11 @@ private:
     // and throws ERROR_BAD_INI.
     [[noreturn]] void failUnknownKeyword(const char* keyword, const BlockParse* row);
     void feedChecksum();
-    // Appends to a quote buffer up to its limit of MAX_CHARS_PER_LINE - 1 characters.
-    static void appendBounded(char* buffer, const char* text);
-    static void removeTrailingQuote(char* buffer);
+    // Appends to a quote buffer holding `used` characters, up to its limit of MAX_CHARS_PER_LINE - 1
+    // characters; the new length.
+    static std::size_t appendBounded(char* buffer, std::size_t used, const char* text);
+    // Drops a '"' ending the buffer's `length` characters; the new length.
+    static std::size_t removeTrailingQuote(char* buffer, std::size_t length);
     // True when a quoted text's second piece is joined with a blank: not empty, its second character
     // not a tab.
     static bool joinsWithBlank(const char* piece);
@@ -247,6 +251,7 @@ private:
     const BlockParse* m_blockTable;
     FilePtr m_file;
     char m_readBuffer[READ_BUFFER_SIZE];
+    const char* m_readData = m_readBuffer; // m_bufferFill bytes: the read buffer or a memory file's content
     uint32_t m_readPos = 0;
     uint32_t m_bufferFill = 0;
     AsciiString m_fileName;

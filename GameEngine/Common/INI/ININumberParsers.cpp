@@ -171,13 +171,24 @@ float INI::scanRealToken(const char* token)
     // Digits, an optional fraction, an optional exponent; at least one digit before the exponent.
     const char* const start = p;
     int digits = 0;
-    for (; isDigit(*p); ++p)
-        ++digits;
+    int fractionDigits = 0;
+    uint32_t mantissa = 0; // the digits as one integer while there are at most seven
+    for (; isDigit(*p); ++p, ++digits)
+        mantissa = digits < 7 ? mantissa * 10 + static_cast<uint32_t>(*p - '0') : mantissa;
     if (*p == '.')
-        for (++p; isDigit(*p); ++p)
-            ++digits;
+        for (++p; isDigit(*p); ++p, ++digits, ++fractionDigits)
+            mantissa = digits < 7 ? mantissa * 10 + static_cast<uint32_t>(*p - '0') : mantissa;
     if (digits == 0)
         throw ERROR_BAD_INI;
+    if (digits <= 7 && *p != 'e' && *p != 'E') {
+        // Up to seven digits are exact in a float, as are the powers of ten up to 10^10: one
+        // correctly rounded division gives the nearest float, as the full conversion would.
+        static constexpr float PowersOfTen[8] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f};
+        float value = static_cast<float>(mantissa);
+        if (fractionDigits > 0)
+            value /= PowersOfTen[fractionDigits];
+        return negative ? -value : value;
+    }
     if (*p == 'e' || *p == 'E') {
         const char* exponent = p + 1;
         if (*exponent == '+' || *exponent == '-')

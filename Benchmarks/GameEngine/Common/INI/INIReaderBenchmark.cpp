@@ -1,5 +1,6 @@
 // Reading a generated 20 MB definition text through the reader's field loop, beside a plain split
-// of the same text into lines. Throughput is reported in bytes per second.
+// of the same text into lines. Throughput is reported in bytes per second, and after the runs the
+// reader's throughput against the split's as a ratio (the goal is 1 : 4 or better).
 #include "GameEngine/Common/INI/INI.h"
 #include "GameEngine/Common/System/Coord.h"
 #include "GameEngine/FileSystem/RAMFile.h"
@@ -7,9 +8,12 @@
 #include <benchmark/benchmark.h>
 
 #include <cstddef>
+#include <cstdio>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -95,4 +99,44 @@ void BM_SplitLinesBaseline(benchmark::State& state)
 }
 BENCHMARK(BM_SplitLinesBaseline)->Unit(benchmark::kMillisecond);
 
+// The console report, keeping each benchmark's last bytes per second for the ratio.
+class RateKeepingReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& run : runs) {
+            const auto rate = run.counters.find("bytes_per_second");
+            if (run.run_type == Run::RT_Iteration && !run.error_occurred && rate != run.counters.end())
+                m_rates[run.benchmark_name()] = rate->second.value;
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+
+    double rate(const std::string& name) const
+    {
+        const auto found = m_rates.find(name);
+        return found != m_rates.end() ? found->second : 0.0;
+    }
+
+private:
+    std::map<std::string, double> m_rates;
+};
+
 } // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    RateKeepingReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+
+    const double reader = reporter.rate("BM_ReadDefinitions");
+    const double baseline = reporter.rate("BM_SplitLinesBaseline");
+    if (reader > 0.0 && baseline > 0.0)
+        std::printf("Reader against line splitting: 1 : %.2f (%.0f MiB/s against %.0f MiB/s; goal 1 : 4 or better)\n",
+                    baseline / reader, reader / 1048576.0, baseline / 1048576.0);
+    return 0;
+}

@@ -10,7 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
@@ -132,6 +135,31 @@ TEST(INIFieldParsersTest, RealsConvertUnits)
         float value = 1.0f;
         EXPECT_EQ(FieldParserRun::run(INI::parsePositiveReal, text, value), ERROR_BAD_INI) << text;
         EXPECT_EQ(value, std::stof(text)) << text;
+    }
+}
+
+// Short decimals take a quicker path than long ones and exponents: both give the nearest float,
+// bit for bit what the general conversion gives.
+TEST(INIFieldParsersTest, ShortAndLongRealsConvertToTheNearestFloat)
+{
+    std::vector<std::string> texts = {"0",        "-0",        "0.1",       "-0.3",      "9999999", "0.9999999",
+                                      "16777217", "1234567.8", "3.4028235", "0.0000001", "8388609", "33554435"};
+    for (uint32_t mantissa = 1; mantissa < 10000000; mantissa = mantissa * 7 + 3)
+        for (int point = 0; point <= 8; ++point) {
+            std::string digits = std::to_string(mantissa);
+            if (point < static_cast<int>(digits.size()))
+                digits.insert(digits.size() - static_cast<std::size_t>(point), ".");
+            texts.push_back(digits);
+            texts.push_back("-" + digits);
+        }
+    for (const std::string& text : texts) {
+        const bool negative = text[0] == '-';
+        float expected = 0.0f;
+        const char* digits = text.c_str() + (negative ? 1 : 0);
+        ASSERT_EQ(std::from_chars(digits, text.c_str() + text.size(), expected).ec, std::errc()) << text;
+        if (negative)
+            expected = -expected;
+        EXPECT_EQ(std::bit_cast<uint32_t>(INI::scanRealToken(text.c_str())), std::bit_cast<uint32_t>(expected)) << text;
     }
 }
 

@@ -6,6 +6,7 @@
 #include "GameEngine/Common/INI/INIException.h"
 #include "GameEngine/Common/System/EngineLog.h"
 #include "GameEngine/FileSystem/FileSystem.h"
+#include "GameEngine/FileSystem/LocalFile.h"
 #include "GameEngine/FileSystem/LocalFileSystem.h"
 #include "GameEngine/Settings/XferCRC.h"
 #include "Tests/GameEngine/Common/INI/INITestSupport.h"
@@ -128,6 +129,10 @@ TEST_F(INIReaderTest, LinesEndAtNewlinesCommentsAndTheLengthLimit)
         {"Lines\n;only a comment\n\n", {"", "", ""}},
         {"Lines\n" + longLine + "\n", {std::string(1028, 'x'), std::string(472, 'x'), ""}},
         {std::string("Lines\na\0b\n", 10), {"a", ""}}, // a zero byte ends the visible text
+        // Long runs: control characters anywhere in them, a comment after the first eight bytes.
+        {"Lines\n\x01" "abcdefg\x1F" "hijklmn\x7F\x80 o\tpq;r\tst\n", {" abcdefg hijklmn\x7F\x80 o pq", ""}},
+        // A comment counts toward the limit: the line's rest after 1,028 characters is a line of text.
+        {"Lines\n" + std::string(1020, 'x') + ";" + std::string(20, 'y') + "\n", {std::string(1020, 'x'), std::string(13, 'y'), ""}},
     };
     for (const Case& c : cases) {
         seen().clear();
@@ -391,6 +396,35 @@ TEST_F(INIReaderTest, ChecksumSeesEachLineUpToItsComment)
     EXPECT_EQ(again.crcValue(), crc.crcValue());
     ASSERT_EQ(load(ini, "Block a\n\tBlock\tb\r\nRecord\nA 1\nEnd", &again), 0);
     EXPECT_NE(again.crcValue(), crc.crcValue());
+}
+
+// A disk file that stays on the disk when asked into memory: the reader takes it through its read
+// buffer, in steps of READ_BUFFER_SIZE bytes.
+class StreamedFile : public LocalFile {
+public:
+    File* toRAMFile() override { return this; }
+};
+
+TEST_F(INIReaderTest, FilesReadInStepsSplitLinesAsFilesInMemory)
+{
+    // Lines of every length up to beyond the limit, with comments and control characters, so that
+    // line ends, comments and cut lines all fall across the buffer's steps somewhere.
+    std::string text = "Lines\n";
+    for (int i = 0; text.size() < 4 * INI::READ_BUFFER_SIZE; ++i)
+        text += std::string(static_cast<std::size_t>(i * 37 % 1500), static_cast<char>('a' + i % 26)) +
+                (i % 3 == 0 ? " ;c\tc\n" : "\t\x01x\r\n");
+    INI inMemory(TestBlocks);
+    ASSERT_EQ(load(inMemory, text), 0);
+    const std::vector<std::string> expected = seen();
+    ASSERT_GT(expected.size(), 40u);
+
+    Tests::TempFolder folder;
+    auto* file = new StreamedFile;
+    ASSERT_TRUE(file->openDisk("Streamed.ini", folder.writeFile("Streamed.ini", text), File::READ | File::BINARY));
+    seen().clear();
+    INI streamed(TestBlocks);
+    streamed.loadOpenFile(file, "Streamed.ini", INI_LOAD_NORMAL, nullptr);
+    EXPECT_EQ(seen(), expected);
 }
 
 class INIFileSystemTest : public INIReaderTest {
