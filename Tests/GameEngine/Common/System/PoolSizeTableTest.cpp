@@ -44,7 +44,7 @@ TEST(PoolSizeTable, BuiltInRowsHoldTheGivenCountsOncePerName)
     // or "MemoryPools.ini" cannot size it.
     for (const char* pooled : {"LocalFile", "RAMFile", "XferBlockData", "ThingTemplatePool", "TerrainType",
                                "TerrainRoadType", "WeaponBonusSet",
-                               "DynamicAudioEventRTS"})
+                               "DynamicAudioEventRTS", "ScienceInfo", "RankInfo", "SpecialPowerTemplate"})
         EXPECT_NE(table.findRow(pooled), nullptr) << pooled;
     EXPECT_TRUE(theMemoryPoolRegistry().hasPoolSizeRow("ObjectPool"));
     EXPECT_FALSE(theMemoryPoolRegistry().hasPoolSizeRow("NoSuchPool"));
