@@ -29,7 +29,6 @@
 #include "GameEngine/Common/System/RandomValue.h"
 #include "GameEngine/Common/Thing/ModuleData.h"
 #include "GameEngine/Common/Thing/ModuleFactory.h"
-#include "GameEngine/Common/Thing/ProductionPrerequisite.h"
 #include "GameEngine/Common/Thing/Thing.h"
 #include "GameEngine/Common/Thing/ThingFactory.h"
 #include "GameEngine/Common/Thing/ThingLogic.h"
@@ -44,6 +43,7 @@
 #include "GameEngine/GameLogic/System/GameLogic.h"
 #include "GameEngine/Settings/XferServices.h"
 #include "Tests/GameEngine/Common/Thing/ModuleTestSupport.h"
+#include "Tests/GameEngine/Common/Thing/ThingTestSupport.h"
 
 #include <array>
 #include <cstdio>
@@ -88,7 +88,8 @@ public:
     std::map<const Team*, Relationship> overrides; // this team's view of another team
 };
 
-class FakePlayer : public Player, public ProductionPlayer {
+// Also the production side of a player (FakeProductionPlayer's fields).
+class FakePlayer : public Player, public FakeProductionPlayer {
 public:
     explicit FakePlayer(int32_t index) : index(index), team(this, "team" + std::to_string(index)) {}
 
@@ -113,26 +114,8 @@ public:
         difficultyLog.push_back((apply ? "+" : "-") + std::to_string(object.getID()));
     }
     int32_t getBattlePlansActive() const override { return battlePlans; }
-    void addMineLikeObject() override { ++mineLikeObjects; }
-
-    // --- ProductionPlayer ---
-    float getProductionCostChangePercent(const AsciiString&) const override { return costChange; }
-    float getProductionTimeChangePercent(const AsciiString&) const override { return timeChange; }
-    float getProductionCostChangeBasedOnKindOf(const KindOfMaskType&) const override { return kindOfFactor; }
-    float getHandicap(HandicapType type, const ThingTemplate&) const override
-    {
-        return type == HANDICAP_BUILDCOST ? costHandicap : timeHandicap;
-    }
-    float getEnergySupplyRatio() const override { return energyRatio; }
-    uint32_t getTestAidFlags() const override { return testAidFlags; }
-    int32_t countObjectsOfType(const ThingTemplate* thing) const override
-    {
-        int32_t count = 0;
-        for (const Object* member = team.firstMember; member != nullptr; member = member->getNextTeamMember())
-            count += member->getTemplate() == thing ? 1 : 0;
-        return count;
-    }
     void changeBattlePlanBonuses(Object& object) override { battlePlanObjects.push_back(object.getID()); }
+    void addMineLikeObject() override { ++mineLikeObjects; }
 
     int32_t index;
     FakeTeam team;
@@ -144,13 +127,6 @@ public:
     std::map<std::string, int32_t> veterancy;
     int32_t battlePlans = 0;
     int32_t mineLikeObjects = 0;
-    float costChange = 0.0f;
-    float timeChange = 0.0f;
-    float kindOfFactor = 1.0f;
-    float costHandicap = 1.0f;
-    float timeHandicap = 1.0f;
-    float energyRatio = 1.0f;
-    uint32_t testAidFlags = 0;
     std::vector<std::string> memberLog;
     std::vector<std::string> difficultyLog;
     std::vector<ObjectID> battlePlanObjects;

@@ -4,34 +4,20 @@
 #include "GameEngine/Common/INI/NameLists.h"
 #include "GameEngine/Common/INI/NamedSet.h"
 #include "GameEngine/Common/System/ErrorCodes.h"
+#include "GameEngine/Common/Thing/BitWords.h"
 
 #include <bit>
 #include <stdexcept>
 
-namespace {
-
-void checkBit(KindOfType bit)
-{
-    if (bit < 0 || bit >= KindOfMaskType::BIT_COUNT)
-        throw std::out_of_range("invalid bitset position");
-}
-
-} // namespace
 
 bool KindOfMaskType::test(KindOfType bit) const
 {
-    checkBit(bit);
-    return ((m_words[bit / 64] >> (bit % 64)) & 1u) != 0;
+    return testBitWord(m_words, bit, BIT_COUNT);
 }
 
 void KindOfMaskType::set(KindOfType bit, bool value)
 {
-    checkBit(bit);
-    const uint64_t mask = uint64_t{1} << (bit % 64);
-    if (value)
-        m_words[bit / 64] |= mask;
-    else
-        m_words[bit / 64] &= ~mask;
+    setBitWord(m_words, bit, value, BIT_COUNT);
 }
 
 int KindOfMaskType::count() const

@@ -1,6 +1,7 @@
 #include "GameEngine/Common/Thing/ModelCondition.h"
 
-#include <stdexcept>
+#include "GameEngine/Common/Thing/BitWords.h"
+
 #include <strings.h>
 
 const char* const ModelConditionNames[MODEL_CONDITION_COUNT + 1] = {
@@ -25,30 +26,14 @@ const char* const ModelConditionNames[MODEL_CONDITION_COUNT + 1] = {
     "ARMORSET_CRATEUPGRADE_ONE", "ARMORSET_CRATEUPGRADE_TWO", "USER_1", "USER_2", "DISGUISED", nullptr,
 };
 
-namespace {
-
-void checkBit(int bit)
-{
-    if (bit < 0 || bit >= MODEL_CONDITION_COUNT)
-        throw std::out_of_range("invalid bitset position");
-}
-
-} // namespace
-
 bool ModelConditionFlags::test(int bit) const
 {
-    checkBit(bit);
-    return (m_words[bit / 64] >> (bit % 64) & 1u) != 0;
+    return testBitWord(m_words, bit, MODEL_CONDITION_COUNT);
 }
 
 void ModelConditionFlags::set(int bit, bool value)
 {
-    checkBit(bit);
-    const uint64_t mask = uint64_t{1} << (bit % 64);
-    if (value)
-        m_words[bit / 64] |= mask;
-    else
-        m_words[bit / 64] &= ~mask;
+    setBitWord(m_words, bit, value, MODEL_CONDITION_COUNT);
 }
 
 int ModelConditionFlags::bitOf(const char* name)

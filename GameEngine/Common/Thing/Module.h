@@ -112,8 +112,9 @@ template <class X> Module* createModuleInstance(Thing* thing, const ModuleData* 
     return new X(thing, moduleData);
 }
 
-#define MODULE_GLUE(ClassName)                                                                 \
-    MEMORY_POOL_GLUE(ClassName)                                                                \
+// The glue of a module class whose pool name differs from its class (kind) name.
+#define MODULE_GLUE_WITH_POOL_NAME(ClassName, poolName)                                       \
+    MEMORY_POOL_GLUE_WITH_NAME(ClassName, poolName)                                            \
 public:                                                                                        \
     static Module* createInstance(Thing* thing, const ModuleData* moduleData)                  \
     {                                                                                          \
@@ -127,3 +128,5 @@ public:                                                                         
     NameKeyType getModuleNameKey() const override { return getModuleNameKeyStatic(); }         \
                                                                                                \
 private:
+
+#define MODULE_GLUE(ClassName) MODULE_GLUE_WITH_POOL_NAME(ClassName, #ClassName)

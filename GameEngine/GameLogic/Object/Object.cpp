@@ -84,7 +84,7 @@ Object::Object(const ThingTemplate* thing, uint64_t statusBits, Team* team)
 
 void Object::construct(const ThingTemplate* thing, uint64_t statusBits, Team* team)
 {
-    m_status = statusBits & OBJECT_STATUS_DEFINED_BITS;
+    m_status = statusBits;
     m_visionRange = thing->getVisionRange();
     m_shroudClearingRange = thing->getShroudClearingRange() == -1.0f ? m_visionRange : thing->getShroudClearingRange();
 
@@ -290,7 +290,7 @@ bool Object::isInList(Object* const* head) const
 
 void Object::setStatus(uint64_t mask, bool set)
 {
-    m_status = set ? (m_status | mask) & OBJECT_STATUS_DEFINED_BITS : m_status & ~mask & OBJECT_STATUS_DEFINED_BITS;
+    m_status = set ? m_status | mask : m_status & ~mask & OBJECT_STATUS_DEFINED_BITS;
 }
 
 bool Object::testStatus(ObjectStatusType bit) const

@@ -103,7 +103,7 @@ public:
     bool isInList(Object* const* head) const;
 
     // --- Status ---
-    // Sets or clears the bits of `mask`; the word keeps only the 45 defined bits.
+    // Sets or clears the bits of `mask`; a clearing leaves only the 45 defined bits in the word.
     void setStatus(uint64_t mask, bool set = true);
     // A bit outside 0 to 44 throws std::out_of_range.
     bool testStatus(ObjectStatusType bit) const;

@@ -43,11 +43,50 @@ void ObjectHelper::xfer(Xfer& xfer)
     UpdateModule::xfer(xfer);
 }
 
-ObjectSMCHelper::ObjectSMCHelper(Thing* thing) : ObjectHelper(thing, helperData(smcData)) {}
-StatusDamageHelper::StatusDamageHelper(Thing* thing) : ObjectHelper(thing, helperData(statusDamageData)) {}
-SubdualDamageHelper::SubdualDamageHelper(Thing* thing) : ObjectHelper(thing, helperData(subdualDamageData)) {}
-ObjectRepulsorHelper::ObjectRepulsorHelper(Thing* thing) : ObjectHelper(thing, helperData(repulsorData)) {}
-ObjectDefectionHelper::ObjectDefectionHelper(Thing* thing) : ObjectHelper(thing, helperData(defectionData)) {}
-ObjectWeaponStatusHelper::ObjectWeaponStatusHelper(Thing* thing) : ObjectHelper(thing, helperData(weaponStatusData)) {}
-TempWeaponBonusHelper::TempWeaponBonusHelper(Thing* thing) : ObjectHelper(thing, helperData(tempWeaponBonusData)) {}
-FiringTracker::FiringTracker(Thing* thing) : UpdateModule(thing, helperData(firingTrackerData)) {}
+ObjectSMCHelper::ObjectSMCHelper(Thing* thing, const ModuleData* data) : ObjectHelper(thing, data) {}
+const ModuleData* ObjectSMCHelper::fixedData()
+{
+    return helperData(smcData);
+}
+
+StatusDamageHelper::StatusDamageHelper(Thing* thing, const ModuleData* data) : ObjectHelper(thing, data) {}
+const ModuleData* StatusDamageHelper::fixedData()
+{
+    return helperData(statusDamageData);
+}
+
+SubdualDamageHelper::SubdualDamageHelper(Thing* thing, const ModuleData* data) : ObjectHelper(thing, data) {}
+const ModuleData* SubdualDamageHelper::fixedData()
+{
+    return helperData(subdualDamageData);
+}
+
+ObjectRepulsorHelper::ObjectRepulsorHelper(Thing* thing, const ModuleData* data) : ObjectHelper(thing, data) {}
+const ModuleData* ObjectRepulsorHelper::fixedData()
+{
+    return helperData(repulsorData);
+}
+
+ObjectDefectionHelper::ObjectDefectionHelper(Thing* thing, const ModuleData* data) : ObjectHelper(thing, data) {}
+const ModuleData* ObjectDefectionHelper::fixedData()
+{
+    return helperData(defectionData);
+}
+
+ObjectWeaponStatusHelper::ObjectWeaponStatusHelper(Thing* thing, const ModuleData* data) : ObjectHelper(thing, data) {}
+const ModuleData* ObjectWeaponStatusHelper::fixedData()
+{
+    return helperData(weaponStatusData);
+}
+
+TempWeaponBonusHelper::TempWeaponBonusHelper(Thing* thing, const ModuleData* data) : ObjectHelper(thing, data) {}
+const ModuleData* TempWeaponBonusHelper::fixedData()
+{
+    return helperData(tempWeaponBonusData);
+}
+
+FiringTracker::FiringTracker(Thing* thing, const ModuleData* data) : UpdateModule(thing, data) {}
+const ModuleData* FiringTracker::fixedData()
+{
+    return helperData(firingTrackerData);
+}

@@ -19,20 +19,6 @@
 
 #include "GameEngine/GameLogic/Object/Update/UpdateModule.h"
 
-// Pool glue for a helper whose pool name differs from its class name; its module name is the class
-// name.
-#define OBJECT_HELPER_GLUE(ClassName, poolName)                                                \
-    MEMORY_POOL_GLUE_WITH_NAME(ClassName, poolName)                                            \
-public:                                                                                        \
-    static NameKeyType getModuleNameKeyStatic()                                                \
-    {                                                                                          \
-        static const LazyNameKey key(#ClassName);                                              \
-        return key.key();                                                                      \
-    }                                                                                          \
-    NameKeyType getModuleNameKey() const override { return getModuleNameKeyStatic(); }         \
-                                                                                               \
-private:
-
 class ObjectHelper : public UpdateModule {
 public:
     static constexpr uint8_t CURRENT_VERSION = 1;
@@ -46,59 +32,68 @@ protected:
 };
 
 class ObjectSMCHelper : public ObjectHelper {
-    OBJECT_HELPER_GLUE(ObjectSMCHelper, "ObjectSMCHelperPool")
+    MODULE_GLUE_WITH_POOL_NAME(ObjectSMCHelper, "ObjectSMCHelperPool")
 public:
-    explicit ObjectSMCHelper(Thing* thing);
+    // The data defaults to the kind's one record with its fixed tag.
+    explicit ObjectSMCHelper(Thing* thing, const ModuleData* data = fixedData());
+    static const ModuleData* fixedData();
 };
 
 class StatusDamageHelper : public ObjectHelper {
-    OBJECT_HELPER_GLUE(StatusDamageHelper, "StatusDamageHelper")
+    MODULE_GLUE_WITH_POOL_NAME(StatusDamageHelper, "StatusDamageHelper")
 public:
-    explicit StatusDamageHelper(Thing* thing);
+    explicit StatusDamageHelper(Thing* thing, const ModuleData* data = fixedData());
+    static const ModuleData* fixedData();
     DisabledMaskType getDisabledTypesToProcess() const override { return DISABLEDMASK_ALL; }
 };
 
 class SubdualDamageHelper : public ObjectHelper {
-    OBJECT_HELPER_GLUE(SubdualDamageHelper, "SubdualDamageHelper")
+    MODULE_GLUE_WITH_POOL_NAME(SubdualDamageHelper, "SubdualDamageHelper")
 public:
-    explicit SubdualDamageHelper(Thing* thing);
+    explicit SubdualDamageHelper(Thing* thing, const ModuleData* data = fixedData());
+    static const ModuleData* fixedData();
     DisabledMaskType getDisabledTypesToProcess() const override { return DISABLEDMASK_ALL; }
 };
 
 class ObjectRepulsorHelper : public ObjectHelper {
-    OBJECT_HELPER_GLUE(ObjectRepulsorHelper, "ObjectRepulsorHelper")
+    MODULE_GLUE_WITH_POOL_NAME(ObjectRepulsorHelper, "ObjectRepulsorHelper")
 public:
-    explicit ObjectRepulsorHelper(Thing* thing);
+    explicit ObjectRepulsorHelper(Thing* thing, const ModuleData* data = fixedData());
+    static const ModuleData* fixedData();
 };
 
 class ObjectDefectionHelper : public ObjectHelper {
-    OBJECT_HELPER_GLUE(ObjectDefectionHelper, "ObjectDefectionHelperPool")
+    MODULE_GLUE_WITH_POOL_NAME(ObjectDefectionHelper, "ObjectDefectionHelperPool")
 public:
-    explicit ObjectDefectionHelper(Thing* thing);
+    explicit ObjectDefectionHelper(Thing* thing, const ModuleData* data = fixedData());
+    static const ModuleData* fixedData();
     DisabledMaskType getDisabledTypesToProcess() const override { return DISABLEDMASK_ALL; }
 };
 
 class ObjectWeaponStatusHelper : public ObjectHelper {
-    OBJECT_HELPER_GLUE(ObjectWeaponStatusHelper, "ObjectWeaponStatusHelperPool")
+    MODULE_GLUE_WITH_POOL_NAME(ObjectWeaponStatusHelper, "ObjectWeaponStatusHelperPool")
 public:
-    explicit ObjectWeaponStatusHelper(Thing* thing);
+    explicit ObjectWeaponStatusHelper(Thing* thing, const ModuleData* data = fixedData());
+    static const ModuleData* fixedData();
     int32_t getUpdatePhase() const override { return 3; }
     // Every frame.
     UpdateSleepTime update() override { return UPDATE_SLEEP_NONE; }
 };
 
 class TempWeaponBonusHelper : public ObjectHelper {
-    OBJECT_HELPER_GLUE(TempWeaponBonusHelper, "TempWeaponBonusHelper")
+    MODULE_GLUE_WITH_POOL_NAME(TempWeaponBonusHelper, "TempWeaponBonusHelper")
 public:
-    explicit TempWeaponBonusHelper(Thing* thing);
+    explicit TempWeaponBonusHelper(Thing* thing, const ModuleData* data = fixedData());
+    static const ModuleData* fixedData();
     DisabledMaskType getDisabledTypesToProcess() const override { return DISABLEDMASK_ALL; }
 };
 
 // Counts consecutive shots at one victim; an update module of phase 3 like the weapon status.
 class FiringTracker : public UpdateModule {
-    OBJECT_HELPER_GLUE(FiringTracker, "FiringTrackerPool")
+    MODULE_GLUE_WITH_POOL_NAME(FiringTracker, "FiringTrackerPool")
 public:
-    explicit FiringTracker(Thing* thing);
+    explicit FiringTracker(Thing* thing, const ModuleData* data = fixedData());
+    static const ModuleData* fixedData();
     int32_t getUpdatePhase() const override { return 3; }
     UpdateSleepTime update() override { return UPDATE_SLEEP_FOREVER; }
 };

@@ -11,6 +11,7 @@
 
 #include <cmath>
 #include <limits>
+#include <stdexcept>
 
 namespace {
 
@@ -302,6 +303,18 @@ TEST_F(ObjectTest, AConstructionThatFailsPartWayLeavesNothingBehind)
     EXPECT_TRUE(owner.team.members().empty());
     EXPECT_EQ(owner.memberLog, (std::vector<std::string>{"+1", "-1"}));
     EXPECT_EQ(Object::getClassMemoryPool()->getUsedBlockCount(), objectsInUse);
+}
+
+TEST_F(ObjectTest, StatusKeepsFortyFiveBits)
+{
+    Object* tank = harness.create("Tank", nullptr, objectStatusBit(OBJECT_STATUS_NO_ATTACK) | (uint64_t{1} << 50));
+    EXPECT_TRUE(tank->testStatus(OBJECT_STATUS_NO_ATTACK));
+    tank->setStatus(objectStatusBit(OBJECT_STATUS_STEALTHED) | objectStatusBit(OBJECT_STATUS_DEPLOYED));
+    EXPECT_TRUE(tank->testStatus(OBJECT_STATUS_DEPLOYED));
+    // A clearing keeps only the defined bits, whatever the mask holds.
+    tank->setStatus(objectStatusBit(OBJECT_STATUS_STEALTHED) | (uint64_t{1} << 60), false);
+    EXPECT_EQ(tank->getStatusBits(), objectStatusBit(OBJECT_STATUS_NO_ATTACK) | objectStatusBit(OBJECT_STATUS_DEPLOYED));
+    EXPECT_THROW(tank->testStatus(static_cast<ObjectStatusType>(45)), std::out_of_range);
 }
 
 TEST_F(ObjectTest, ModuleQueriesAnswerNullUnlessImplemented)

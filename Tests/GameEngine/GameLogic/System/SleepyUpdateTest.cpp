@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 
 namespace {
 
@@ -175,27 +174,6 @@ TEST_F(SleepyUpdateTest, FreeingAnObjectTakesAllItsModulesOutOfTheHeap)
     EXPECT_EQ(harness.logic.getSleepyHeap().size(), 2u * 2u); // two quads: one helper and one module each
     EXPECT_TRUE(heapIsValid());
 }
-
-// A load transfer that hands back the bytes a save recorded.
-class ReplayXfer : public Xfer {
-public:
-    explicit ReplayXfer(std::vector<uint8_t> bytes) : m_bytes(std::move(bytes)) { m_mode = XFER_MODE_LOAD; }
-    void open(AsciiString) override {}
-    void close() override {}
-    int32_t beginBlock() override { return 0; }
-    void endBlock() override {}
-    void skip(int32_t) override {}
-    void xferSnapshot(Snapshot*) override {}
-    void xferImplementation(void* data, int32_t bytes) override
-    {
-        std::memcpy(data, m_bytes.data() + m_read, static_cast<std::size_t>(bytes));
-        m_read += static_cast<std::size_t>(bytes);
-    }
-
-private:
-    std::vector<uint8_t> m_bytes;
-    std::size_t m_read = 0;
-};
 
 TEST_F(SleepyUpdateTest, ALoadedModuleTakesItsClassesPhaseAndTheHeapIsRebuilt)
 {
