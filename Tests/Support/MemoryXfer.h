@@ -10,16 +10,22 @@
 
 namespace Tests {
 
-// A save-mode transfer that keeps every byte handed to it.
-class RecordingXfer : public Xfer {
+// A transfer of plain values only: no file, no blocks, no snapshots.
+class MemoryXfer : public Xfer {
 public:
-    RecordingXfer() { m_mode = XFER_MODE_SAVE; }
+    explicit MemoryXfer(XferMode mode) { m_mode = mode; }
     void open(AsciiString) override {}
     void close() override {}
     int32_t beginBlock() override { return 0; }
     void endBlock() override {}
     void skip(int32_t) override {}
     void xferSnapshot(Snapshot*) override {}
+};
+
+// A save-mode transfer that keeps every byte handed to it.
+class RecordingXfer : public MemoryXfer {
+public:
+    RecordingXfer() : MemoryXfer(XFER_MODE_SAVE) {}
     void xferImplementation(void* data, int32_t bytes) override
     {
         const auto* first = static_cast<const uint8_t*>(data);
@@ -32,15 +38,9 @@ private:
 };
 
 // A load-mode transfer that hands back the bytes a RecordingXfer kept.
-class ReplayXfer : public Xfer {
+class ReplayXfer : public MemoryXfer {
 public:
-    explicit ReplayXfer(std::vector<uint8_t> bytes) : m_bytes(std::move(bytes)) { m_mode = XFER_MODE_LOAD; }
-    void open(AsciiString) override {}
-    void close() override {}
-    int32_t beginBlock() override { return 0; }
-    void endBlock() override {}
-    void skip(int32_t) override {}
-    void xferSnapshot(Snapshot*) override {}
+    explicit ReplayXfer(std::vector<uint8_t> bytes) : MemoryXfer(XFER_MODE_LOAD), m_bytes(std::move(bytes)) {}
     void xferImplementation(void* data, int32_t bytes) override
     {
         const auto count = static_cast<std::size_t>(bytes);

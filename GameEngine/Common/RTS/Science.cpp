@@ -71,12 +71,7 @@ void ScienceStore::init()
 
 void ScienceStore::reset()
 {
-    std::vector<ScienceInfo*> kept;
-    kept.reserve(m_sciences.size());
-    for (ScienceInfo* info : m_sciences)
-        if (info->removeTemporaryOverrides() != nullptr)
-            kept.push_back(info);
-    m_sciences = std::move(kept);
+    removeTemporaryEntries(m_sciences);
 }
 
 ScienceType ScienceStore::scienceFromName(const AsciiString& name) const

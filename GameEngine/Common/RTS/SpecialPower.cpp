@@ -136,12 +136,7 @@ SpecialPowerStore::~SpecialPowerStore()
 
 void SpecialPowerStore::reset()
 {
-    std::vector<SpecialPowerTemplate*> kept;
-    kept.reserve(m_templates.size());
-    for (SpecialPowerTemplate* power : m_templates)
-        if (power->removeTemporaryOverrides() != nullptr)
-            kept.push_back(power);
-    m_templates = std::move(kept);
+    removeTemporaryEntries(m_templates);
 }
 
 SpecialPowerTemplate* SpecialPowerStore::findBaseTemplate(const AsciiString& name) const

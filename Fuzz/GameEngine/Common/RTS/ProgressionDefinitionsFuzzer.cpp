@@ -2,24 +2,16 @@
 // as these blocks, first as start-up definitions and then as a map's overrides, must end in a clean
 // load or a reported error, never a crash, and the reset after the match must leave every store
 // consistent (lookups of every entry answer, levels and ids stay in range).
-//
-// Each input byte picks one line of the vocabulary below (with a small number after it), so every
-// run reads real blocks and fields in arbitrary order.
-#include "GameEngine/Common/INI/DefinitionBlocks.h"
-#include "GameEngine/Common/INI/INI.h"
-#include "GameEngine/Common/INI/INIException.h"
+// Each input byte picks one line of the vocabulary below (Fuzz/Support/DefinitionLines.h).
 #include "GameEngine/Common/RTS/Rank.h"
 #include "GameEngine/Common/RTS/Science.h"
 #include "GameEngine/Common/RTS/SpecialPower.h"
 #include "GameEngine/Common/Singletons.h"
 #include "GameEngine/Common/System/NameKeyGenerator.h"
-#include "GameEngine/FileSystem/RAMFile.h"
+#include "Fuzz/Support/DefinitionLines.h"
 
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
-#include <memory>
-#include <string>
 
 namespace {
 
@@ -37,23 +29,7 @@ const char* const Lines[] = {
 
 void load(const std::uint8_t* data, std::size_t size, INILoadMode mode)
 {
-    std::string text;
-    for (std::size_t i = 0; i < size; ++i) {
-        text += Lines[data[i] % std::size(Lines)];
-        if (data[i] >= 192)
-            text += std::to_string(data[i] % 4);
-        text += '\n';
-    }
-    auto bytes = std::make_unique<char[]>(text.size() + 1);
-    std::memcpy(bytes.get(), text.data(), text.size());
-    auto* file = new RAMFile;
-    file->openFromBuffer("map.ini", std::move(bytes), text.size());
-    INI ini(definitionBlockTable());
-    try {
-        ini.loadOpenFile(file, "map.ini", mode, nullptr);
-    } catch (ErrorCode) {
-    } catch (const INIException&) {
-    }
+    Fuzz::loadDefinitionLines(data, size, Lines, 192, 4, mode);
 }
 
 void check(const ScienceStore& sciences, const RankInfoStore& ranks, const SpecialPowerStore& powers)
