@@ -75,20 +75,23 @@ const RankInfo* RankInfoStore::rankInfo(int32_t level) const
 void RankInfoStore::readRankBlock(INI& ini)
 {
     const int32_t level = INI::scanIntToken(ini.nextToken());
-    RankInfo* info = nullptr;
-    if (ini.getLoadMode() == INI_LOAD_OVERRIDE) {
-        if (level < 1 || level > rankLevelCount())
-            throw ERROR_BAD_INI;
-        RankInfo* base = m_levels[static_cast<std::size_t>(level - 1)];
-        info = new RankInfo; // from the "RankInfo" pool
-        info->definition() = static_cast<const RankInfo*>(base->lastOverride())->definition();
+    const bool overriding = ini.getLoadMode() == INI_LOAD_OVERRIDE;
+    if (overriding ? level < 1 || level > rankLevelCount() : level != rankLevelCount() + 1)
+        throw ERROR_BAD_INI; // levels are defined in order from 1; a map overrides existing ones
+    RankInfo* base = overriding ? m_levels[static_cast<std::size_t>(level - 1)] : nullptr;
+
+    // The block is read aside, so a block that fails leaves the store as it was.
+    RankDefinition definition;
+    if (base != nullptr)
+        definition = static_cast<const RankInfo*>(base->lastOverride())->definition();
+    ini.parseFields(&definition, RankDefinition::getFieldParse());
+
+    auto* info = new RankInfo; // from the "RankInfo" pool
+    info->definition() = std::move(definition);
+    if (base != nullptr) {
         info->markAsTemporary();
         base->appendOverride(info);
     } else {
-        if (level != rankLevelCount() + 1)
-            throw ERROR_BAD_INI; // levels are defined in order from 1
-        info = new RankInfo;
         m_levels.push_back(info);
     }
-    ini.parseFields(&info->definition(), RankDefinition::getFieldParse());
 }

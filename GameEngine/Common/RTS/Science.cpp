@@ -177,26 +177,24 @@ void ScienceStore::readScienceBlock(INI& ini)
     const AsciiString name = ini.nextToken();
     const ScienceType science = scienceFromName(name);
     ScienceInfo* existing = findBaseEntry(science);
+    const bool overriding = ini.getLoadMode() == INI_LOAD_OVERRIDE;
+    if (existing != nullptr && !overriding)
+        throw ERROR_BAD_INI; // a science may be defined once
 
-    ScienceInfo* info = nullptr;
-    if (ini.getLoadMode() == INI_LOAD_OVERRIDE) {
-        info = new ScienceInfo; // from the "ScienceInfo" pool
-        info->markAsTemporary();
-        if (existing != nullptr) {
-            info->definition() = existing->finalOverride()->definition();
-            existing->appendOverride(info);
-        } else {
-            m_sciences.push_back(info);
-        }
-    } else {
-        if (existing != nullptr)
-            throw ERROR_BAD_INI; // a science may be defined once
-        info = new ScienceInfo;
-        m_sciences.push_back(info);
-    }
-
-    ScienceDefinition& definition = info->definition();
+    // The block is read aside, so a block that fails leaves the store as it was.
+    ScienceDefinition definition;
+    if (existing != nullptr)
+        definition = existing->finalOverride()->definition();
     ini.parseFields(&definition, ScienceDefinition::getFieldParse());
     definition.science = science;
     computeRootSciences(definition);
+
+    auto* info = new ScienceInfo; // from the "ScienceInfo" pool
+    info->definition() = std::move(definition);
+    if (overriding)
+        info->markAsTemporary();
+    if (existing != nullptr)
+        existing->appendOverride(info);
+    else
+        m_sciences.push_back(info);
 }

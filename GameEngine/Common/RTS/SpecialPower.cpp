@@ -172,35 +172,33 @@ const void* SpecialPowerStore::findByName(const AsciiString& name) const
     return findTemplate(name);
 }
 
-SpecialPowerTemplate* SpecialPowerStore::createTemplate(const AsciiString& name)
-{
-    auto* power = new SpecialPowerTemplate; // from the "SpecialPowerTemplate" pool
-    if (const SpecialPowerTemplate* defaults = findBaseTemplate(AsciiString(DefaultTemplateName)))
-        power->definition() = defaults->definition();
-    power->definition().id = ++m_lastId;
-    power->definition().name = name;
-    m_templates.push_back(power);
-    return power;
-}
-
 void SpecialPowerStore::readSpecialPowerBlock(INI& ini)
 {
     const AsciiString name = ini.nextToken();
     SpecialPowerTemplate* existing = findBaseTemplate(name);
-    SpecialPowerTemplate* power = nullptr;
-    if (ini.getLoadMode() == INI_LOAD_OVERRIDE) {
-        if (existing != nullptr) {
-            power = new SpecialPowerTemplate;
-            power->definition() = existing->finalOverride()->definition();
-            existing->appendOverride(power);
-        } else {
-            power = createTemplate(name);
-        }
-        power->markAsTemporary();
-    } else {
-        if (existing != nullptr)
-            throw ERROR_BAD_INI; // a special power may be defined once
-        power = createTemplate(name);
+    const bool overriding = ini.getLoadMode() == INI_LOAD_OVERRIDE;
+    if (existing != nullptr && !overriding)
+        throw ERROR_BAD_INI; // a special power may be defined once
+
+    // The block is read aside, so a block that fails leaves the store (and the ids) as they were.
+    SpecialPowerDefinition definition;
+    if (existing != nullptr) {
+        definition = existing->finalOverride()->definition(); // the id and name included
+    } else if (const SpecialPowerTemplate* defaults = findBaseTemplate(AsciiString(DefaultTemplateName))) {
+        definition = defaults->definition();
     }
-    ini.parseFields(&power->definition(), SpecialPowerDefinition::getFieldParse());
+    ini.parseFields(&definition, SpecialPowerDefinition::getFieldParse());
+    if (existing == nullptr) {
+        definition.id = ++m_lastId;
+        definition.name = name;
+    }
+
+    auto* power = new SpecialPowerTemplate; // from the "SpecialPowerTemplate" pool
+    power->definition() = std::move(definition);
+    if (overriding)
+        power->markAsTemporary();
+    if (existing != nullptr)
+        existing->appendOverride(power);
+    else
+        m_templates.push_back(power);
 }

@@ -128,8 +128,6 @@ private:
     // Answers the definition reader: the template of that name, or null.
     const void* findByName(const AsciiString& name) const override;
     SpecialPowerTemplate* findBaseTemplate(const AsciiString& name) const;
-    // A new template with the default template's fields, the next id and the name.
-    SpecialPowerTemplate* createTemplate(const AsciiString& name);
 
     std::vector<SpecialPowerTemplate*> m_templates; // base templates in creation order; owned
     uint32_t m_lastId = 0;

@@ -92,9 +92,13 @@ TEST_F(ProgressionStoresTest, ScienceNamesAndUnknownTypes)
     EXPECT_FALSE(store.nameAndDescription(type("SCIENCE_Unknown"), name, description));
     EXPECT_EQ(store.purchaseCost(type("SCIENCE_Unknown")), 0);
 
-    // A list naming an unknown science is a definition error.
-    EXPECT_EQ(loadDefinitions("Science SCIENCE_Bad\n  PrerequisiteSciences = SCIENCE_Nowhere\nEnd\n"),
-              failureAt("Science SCIENCE_Bad"));
+    // A list naming an unknown science is a definition error, and the failed block adds nothing.
+    for (const INILoadMode mode : {INI_LOAD_NORMAL, INI_LOAD_OVERRIDE}) {
+        EXPECT_EQ(loadDefinitions("Science SCIENCE_Bad\n  PrerequisiteSciences = SCIENCE_Nowhere\nEnd\n", mode),
+                  failureAt("Science SCIENCE_Bad"));
+        EXPECT_EQ(store.scienceCount(), 1u);
+        EXPECT_EQ(store.findScienceInfo(SCIENCE_INVALID), nullptr);
+    }
 }
 
 TEST_F(ProgressionStoresTest, ASecondScienceIsAnErrorExceptInAMapWhichResetUndoes)
@@ -174,6 +178,7 @@ TEST_F(ProgressionStoresTest, RankLevelsInOrderAndMapOverridesUntilReset)
     EXPECT_EQ(loadDefinitions("Rank 2\nEnd\n"), failureAt("Rank 2")); // already defined
     EXPECT_EQ(loadDefinitions("Rank 4\nEnd\n", INI_LOAD_OVERRIDE), failureAt("Rank 4"));
     EXPECT_EQ(loadDefinitions("Rank Two\nEnd\n"), failureAt("Rank Two"));
+    EXPECT_EQ(loadDefinitions("Rank 4\n  SciencesGranted = SCIENCE_Nowhere\nEnd\n"), failureAt("Rank 4"));
     EXPECT_EQ(ranks.rankLevelCount(), 3);
 
     ASSERT_EQ(loadDefinitions("Rank 2\n  SkillPointsNeeded = 150\nEnd\n", INI_LOAD_OVERRIDE), "");
@@ -221,9 +226,9 @@ TEST_F(ProgressionStoresTest, TemplatesTakeTheDefaultsAndIdsThatAreNeverReused)
               failureAt("SpecialPower Other"));
     EXPECT_EQ(loadDefinitions("SpecialPower Other2\n  AcademyClassify = ACT_RADAR\nEnd\n"),
               failureAt("SpecialPower Other2"));
+    EXPECT_EQ(powers.templateCount(), 3); // failed blocks add nothing and take no id
 
     // A map's template of an existing name keeps its id; a new one gets the next.
-    const uint32_t nextId = powers.templateCount() + 1u;
     ASSERT_EQ(loadDefinitions("SpecialPower Strike\n  ReloadTime = 2000\nEnd\nSpecialPower MapPower\nEnd\n",
                               INI_LOAD_OVERRIDE),
               "");
@@ -233,7 +238,7 @@ TEST_F(ProgressionStoresTest, TemplatesTakeTheDefaultsAndIdsThatAreNeverReused)
     const SpecialPowerTemplate* mapPower = powers.findTemplate("MapPower");
     ASSERT_NE(mapPower, nullptr);
     const uint32_t mapId = mapPower->getID();
-    EXPECT_GE(mapId, nextId);
+    EXPECT_EQ(mapId, 4u);
 
     powers.reset();
     EXPECT_EQ(powers.findTemplate("MapPower"), nullptr);
