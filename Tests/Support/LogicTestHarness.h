@@ -308,7 +308,11 @@ private:
 class FlatTerrain : public ThingTerrainInterface, public TerrainLogic {
 public:
     float getGroundHeight(float x, float y) const override { return height ? height(x, y) : 0.0f; }
-    float getLayerHeight(float x, float y, int32_t) const override { return getGroundHeight(x, y); }
+    // Layers other than the ground (1) stand `layerRise` above it.
+    float getLayerHeight(float x, float y, int32_t layer) const override
+    {
+        return getGroundHeight(x, y) + (layer == 1 ? 0.0f : layerRise);
+    }
     bool isUnderwater(float x, float y, float* waterZ) const override { return isUnderwater(x, y, waterZ, nullptr); }
     bool isUnderwater(float x, float y, float* waterZ, float* groundZ) const override
     {
@@ -334,6 +338,7 @@ public:
 
     std::function<float(float, float)> height;
     float waterLevel = -1.0e9f;
+    float layerRise = 0.0f;
     Region2D boundary{{0.0f, 0.0f}, {1000.0f, 1000.0f}};
 };
 
@@ -458,6 +463,10 @@ public:
     void uiAddIdleWorker(Object&) override {}
     void uiRemoveIdleWorker(ObjectID, int32_t) override {}
     void uiSetDisplayedMaxWarning(bool) override {}
+    void uiObjectChangedPlayer(ObjectID object, int32_t oldIndex, int32_t newIndex) override
+    {
+        playerChanges.push_back(std::to_string(object) + ":" + std::to_string(oldIndex) + ">" + std::to_string(newIndex));
+    }
     void drawableRequest(Drawable& drawable, const DrawableRequest& request) override
     {
         RecordingDrawable* recorded = fromHandle(&drawable);
@@ -468,6 +477,7 @@ public:
 
     std::map<DrawableID, std::unique_ptr<RecordingDrawable>> drawables;
     std::vector<DrawableID> destroyed;
+    std::vector<std::string> playerChanges; // "object:old>new"
     int controlBarDirty = 0;
 
 private:
@@ -589,6 +599,10 @@ public:
     void setAttitude(int32_t value) override { attitude = value; }
     void setRecruitable(bool value) override { recruitable = value; }
     void aiIdle(CommandSourceType source) override { log.push_back("idle " + std::to_string(source)); }
+    void retargetReplacedObject(ObjectID oldId, ObjectID newId) override
+    {
+        log.push_back("retarget " + std::to_string(oldId) + ">" + std::to_string(newId));
+    }
 
     int32_t attitude = -99;
     bool recruitable = false;

@@ -254,3 +254,10 @@ void LogicToClient::onLogicFrame()
     ++m_deferredFrames;
     flush();
 }
+
+void LogicToClient::uiObjectChangedPlayer(ObjectID object, int32_t oldIndex, int32_t newIndex)
+{
+    queueForTarget([object, oldIndex, newIndex](LogicToClientTarget& target) {
+        target.uiObjectChangedPlayer(object, oldIndex, newIndex);
+    });
+}

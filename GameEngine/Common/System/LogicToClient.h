@@ -105,6 +105,14 @@ public:
     // By id: the object may be gone by the time the request runs.
     virtual void uiRemoveIdleWorker(ObjectID object, int32_t playerIndex) = 0;
     virtual void uiSetDisplayedMaxWarning(bool shown) = 0;
+    // InGameUI::objectChangedPlayer: the object (by id: it may be gone) changed from player index
+    // `oldIndex` to `newIndex` (-1: none). The default ignores it.
+    virtual void uiObjectChangedPlayer(ObjectID object, int32_t oldIndex, int32_t newIndex)
+    {
+        (void)object;
+        (void)oldIndex;
+        (void)newIndex;
+    }
     // Carries out a drawable operation of the logic; the game client's target does, the default
     // ignores it.
     virtual void drawableRequest(Drawable& drawable, const DrawableRequest& request)
@@ -197,6 +205,7 @@ public:
     // The object is captured by its id. Nothing for a null object.
     void uiRemoveIdleWorker(const Object* object, int32_t playerIndex);
     void uiSetDisplayedMaxWarning(bool shown);
+    void uiObjectChangedPlayer(ObjectID object, int32_t oldIndex, int32_t newIndex);
 
     // Appends one shroud cell change; handed in order to the display's and the radar's shroud at
     // the next flush.

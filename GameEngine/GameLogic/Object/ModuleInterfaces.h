@@ -6,6 +6,7 @@
 //
 // Logic thread only.
 
+#include "GameEngine/Common/System/GameType.h"
 #include "GameEngine/Common/Thing/WeaponTemplateSet.h" // CommandSourceType
 #include "GameEngine/Settings/XferValueTypes.h"
 
@@ -19,29 +20,24 @@ class Player;
 class Team;
 struct Coord3D;
 
-// Interfaces whose operations the object code does not call yet.
+class SpecialPowerTemplate;
+class ThingTemplate;
+class UpgradeTemplate;
+class WeaponTemplate;
+
+// Interfaces of which no operation is called from these layers yet.
 class BridgeBehaviorInterface;
 class BridgeScaffoldBehaviorInterface;
 class BridgeTowerBehaviorInterface;
 class CaveInterface;
-class CountermeasuresBehaviorInterface;
 class DamageModuleInterface;
 class DestroyModuleInterface;
 class DockUpdateInterface;
 class EjectPilotDieInterface;
 class HordeUpdateInterface;
-class LandMineInterface;
-class OverchargeBehaviorInterface;
 class PowerPlantUpdateInterface;
-class ProductionUpdateInterface;
-class ProjectileUpdateInterface;
 class RailedTransportDockUpdateInterface;
-class RebuildHoleBehaviorInterface;
-class SlavedUpdateInterface;
 class SlowDeathBehaviorInterface;
-class SpawnBehaviorInterface;
-class SpecialPowerUpdateInterface;
-class SpecialPowerModuleInterface;
 class StealthUpdate;
 
 
@@ -117,12 +113,118 @@ public:
     virtual ~ParkingPlaceBehaviorInterface() = default;
     virtual void defectAllParkedUnits(Team* newTeam, uint32_t detectionTime) = 0;
     virtual float getLandingDeckHeightOffset() const = 0;
+    // Whether the object of that id is one of the airfield's own aircraft.
+    virtual bool hasReservedSpace(ObjectID aircraft) const = 0;
+};
+
+class ExitInterface {
+public:
+    virtual ~ExitInterface() = default;
+    virtual void setRallyPoint(const Coord3D* position) = 0;
+};
+
+class ProductionUpdateInterface {
+public:
+    virtual ~ProductionUpdateInterface() = default;
+    virtual bool queueUpgrade(const UpgradeTemplate* upgrade) = 0;
+    virtual void cancelUpgrade(const UpgradeTemplate* upgrade) = 0;
+    virtual bool queueCreateUnit(const ThingTemplate* unitType, uint32_t productionId) = 0;
+    virtual void cancelUnitCreate(uint32_t productionId) = 0;
+    virtual bool isQueueFull() const = 0;
+    virtual uint32_t requestUniqueUnitID() = 0;
+    virtual void cancelAndRefundAllProduction() = 0;
+};
+
+class SpecialPowerModuleInterface {
+public:
+    virtual ~SpecialPowerModuleInterface() = default;
+    virtual bool isSpecialPowerTemplate(const SpecialPowerTemplate* power) const = 0;
+    virtual const SpecialPowerTemplate* getSpecialPowerTemplate() const = 0;
+    virtual void pauseCountdown(bool pause) = 0;
+    // 1.0 when ready.
+    virtual float getPercentReady() const = 0;
+    virtual bool doSpecialPower(uint32_t commandOptions) = 0;
+    virtual bool doSpecialPowerAtObject(Object* target, uint32_t commandOptions) = 0;
+    virtual bool doSpecialPowerAtLocation(const Coord3D* position, float facing, uint32_t commandOptions) = 0;
+};
+
+class SpecialPowerUpdateInterface {
+public:
+    virtual ~SpecialPowerUpdateInterface() = default;
+    virtual bool isSpecialAbility() const = 0;
+    virtual bool isPowerCurrentlyInUse() const = 0;
+    virtual bool doesSpecialPowerHaveOverridableDestination() const = 0;
+    virtual void setSpecialPowerOverridableDestination(const Coord3D* position) = 0;
+};
+
+class SlavedUpdateInterface {
+public:
+    virtual ~SlavedUpdateInterface() = default;
+    virtual void onEnslave(const Object* master) = 0;
+    virtual ObjectID getSlaverID() const = 0;
+};
+
+class SpawnBehaviorInterface {
+public:
+    virtual ~SpawnBehaviorInterface() = default;
+    virtual void onSpawnDeath(ObjectID slave, const DamageInfo* damage) = 0;
+    virtual void giveSlavesDisabledStatus(int32_t disabledType, uint32_t untilFrame) = 0;
+    virtual void clearSlavesDisabledStatus(int32_t disabledType) = 0;
+    virtual bool canAnySlavesAttack() const = 0;
+};
+
+class ProjectileUpdateInterface {
+public:
+    virtual ~ProjectileUpdateInterface() = default;
+    virtual void projectileLaunchAtObjectOrPosition(const Object* victim, const Coord3D* target, const Object* launcher,
+                                                    int32_t weaponSlot, int32_t barrel, const WeaponTemplate* weapon) = 0;
+    virtual ObjectID projectileGetLauncherID() const = 0;
+};
+
+class CountermeasuresBehaviorInterface {
+public:
+    virtual ~CountermeasuresBehaviorInterface() = default;
+    virtual bool isActive() const = 0;
+    // The notice of an incoming projectile.
+    virtual void reportMissileForCountermeasures(Object* missile) = 0;
+    virtual ObjectID calculateCountermeasureToDivertTo(const Object& victim) = 0;
+};
+
+class LandMineInterface {
+public:
+    virtual ~LandMineInterface() = default;
+    virtual void disarm() = 0;
+};
+
+class OverchargeBehaviorInterface {
+public:
+    virtual ~OverchargeBehaviorInterface() = default;
+    virtual void toggle() = 0;
+    virtual bool isOverchargeActive() const = 0;
+};
+
+class RebuildHoleBehaviorInterface {
+public:
+    virtual ~RebuildHoleBehaviorInterface() = default;
+    virtual void transferBuildingReconstructionDied(const ThingTemplate* building, ObjectID buildingId) = 0;
+};
+
+// The task interface of dozer and worker AI.
+class DozerAIInterface {
+public:
+    virtual ~DozerAIInterface() = default;
+    // -1: none.
+    virtual int32_t getCurrentTask() const = 0;
+    virtual void cancelTask(int32_t task) = 0;
 };
 
 // The unit AI module's interface, as far as the object code orders it.
 class AIUpdateInterface {
 public:
     virtual ~AIUpdateInterface() = default;
+    // Non-null for dozer and worker AI.
+    virtual DozerAIInterface* getDozerInterface() { return nullptr; }
+    virtual void retargetReplacedObject(ObjectID oldId, ObjectID newId) = 0;
     // The notice that the object is being destroyed (before its path is freed).
     virtual void onObjectBeingDestroyed() = 0;
     // Frees the current path and clears the path flags.

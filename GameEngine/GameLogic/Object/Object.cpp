@@ -360,6 +360,46 @@ CountermeasuresBehaviorInterface* Object::findCountermeasures() const
     return firstAnswer<CountermeasuresBehaviorInterface>(m_modules, &BehaviorModule::getCountermeasures);
 }
 
+RebuildHoleBehaviorInterface* Object::findRebuildHoleInterface() const
+{
+    return firstAnswer<RebuildHoleBehaviorInterface>(m_modules, &BehaviorModule::getRebuildHole);
+}
+
+BridgeBehaviorInterface* Object::findBridgeBehaviorInterface() const
+{
+    return firstAnswer<BridgeBehaviorInterface>(m_modules, &BehaviorModule::getBridgeBehavior);
+}
+
+BridgeTowerBehaviorInterface* Object::findBridgeTowerInterface() const
+{
+    return firstAnswer<BridgeTowerBehaviorInterface>(m_modules, &BehaviorModule::getBridgeTower);
+}
+
+SpecialPowerModuleInterface* Object::findSpecialPowerModule(const SpecialPowerTemplate* power) const
+{
+    for (BehaviorModule* module : m_modules)
+        if (SpecialPowerModuleInterface* special = module->getSpecialPower(); special != nullptr && special->isSpecialPowerTemplate(power))
+            return special;
+    return nullptr;
+}
+
+SpecialPowerUpdateInterface* Object::findSpecialPowerUpdateInUse() const
+{
+    for (BehaviorModule* module : m_modules)
+        if (SpecialPowerUpdateInterface* update = module->getSpecialPowerUpdate(); update != nullptr && update->isPowerCurrentlyInUse())
+            return update;
+    return nullptr;
+}
+
+SpecialPowerUpdateInterface* Object::findOverridableSpecialPowerUpdate() const
+{
+    for (BehaviorModule* module : m_modules)
+        if (SpecialPowerUpdateInterface* update = module->getSpecialPowerUpdate();
+            update != nullptr && update->doesSpecialPowerHaveOverridableDestination())
+            return update;
+    return nullptr;
+}
+
 void Object::notifyCollision(Object* other, const Coord3D* location, const Coord3D* normal)
 {
     for (BehaviorModule* module : m_modules) {

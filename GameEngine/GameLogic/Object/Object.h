@@ -31,6 +31,8 @@
 class AIUpdateInterface;
 class BehaviorModule;
 class BodyModuleInterface;
+class BridgeBehaviorInterface;
+class BridgeTowerBehaviorInterface;
 class ContainModuleInterface;
 class CountermeasuresBehaviorInterface;
 class DockUpdateInterface;
@@ -39,6 +41,10 @@ class NameKeyDictionary;
 class PartitionData;
 class ProductionUpdateInterface;
 class ProjectileUpdateInterface;
+class RebuildHoleBehaviorInterface;
+class SpecialPowerModuleInterface;
+class SpecialPowerTemplate;
+class SpecialPowerUpdateInterface;
 class SpawnBehaviorInterface;
 class StealthUpdate;
 class UpdateModule;
@@ -158,6 +164,15 @@ public:
     ProjectileUpdateInterface* findProjectileUpdate() const;
     SpawnBehaviorInterface* findSpawnBehavior() const;
     CountermeasuresBehaviorInterface* findCountermeasures() const;
+    RebuildHoleBehaviorInterface* findRebuildHoleInterface() const;
+    BridgeBehaviorInterface* findBridgeBehaviorInterface() const;
+    BridgeTowerBehaviorInterface* findBridgeTowerInterface() const;
+    // The first special-power module that serves `power`.
+    SpecialPowerModuleInterface* findSpecialPowerModule(const SpecialPowerTemplate* power) const;
+    // The first special-power update module whose power is in use, respectively whose destination
+    // may be overridden now.
+    SpecialPowerUpdateInterface* findSpecialPowerUpdateInUse() const;
+    SpecialPowerUpdateInterface* findOverridableSpecialPowerUpdate() const;
     // Every collide interface in turn, stopping once the object has NO_COLLISIONS.
     void notifyCollision(Object* other, const Coord3D* location, const Coord3D* normal);
     bool anyCollideModuleClaims() const;
@@ -179,7 +194,7 @@ public:
     uint32_t getSafeOcclusionFrame() const { return m_safeOcclusionFrame; }
     PartitionData* friend_getPartitionData() const { return m_partitionData; }
     void friend_setPartitionData(PartitionData* data) { m_partitionData = data; }
-    // Position z minus the ground height below it.
+    // Position z minus the height of the object's path layer below it.
     float getHeightAboveTerrain() const { return calculateHeightAboveTerrain(); }
     void setGeometryInfoZ(float height);
     // A new layer: the pathfinder drops the position reservation and makes it again on the layer.
@@ -239,6 +254,8 @@ public:
     void loadPostProcess() override {}
 
 protected:
+    // On the object's layer when a map is loaded; the things' terrain otherwise.
+    float calculateHeightAboveTerrain() const override;
     void reactToTransformChange(const Matrix3D* oldTransform, const Coord3D* oldPosition, float oldAngle) override;
 
 private:
@@ -248,6 +265,8 @@ private:
     void deleteModules();
     // The team change of the constructor, setTeam, the destructor and loading.
     void changeTeam(Team* team, bool restoring);
+    // Links the object at the head of its new team's list and tells the player and the AI.
+    void joinTeamList();
     void tellDrawable(int32_t kind, bool flag = false);
 
     ObjectID m_id = INVALID_ID;

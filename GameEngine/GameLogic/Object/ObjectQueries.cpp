@@ -4,6 +4,7 @@
 #include "GameEngine/Common/System/LogicToClient.h"
 #include "GameEngine/Common/Thing/ThingTemplate.h"
 #include "GameEngine/GameLogic/AI/AI.h"
+#include "GameEngine/GameLogic/Map/TerrainLogic.h"
 #include "GameEngine/GameLogic/Object/BehaviorModule.h"
 #include "GameEngine/GameLogic/Object/Object.h"
 #include "GameEngine/GameLogic/System/GameLogic.h"
@@ -18,6 +19,14 @@ KindOfType kindOf(const char* name)
 }
 
 } // namespace
+
+float Object::calculateHeightAboveTerrain() const
+{
+    if (TheTerrainLogic == nullptr)
+        return Thing::calculateHeightAboveTerrain();
+    const Coord3D* position = getPosition();
+    return position->z - TheTerrainLogic->getLayerHeight(position->x, position->y, m_layer);
+}
 
 void Object::setGeometryInfoZ(float height)
 {

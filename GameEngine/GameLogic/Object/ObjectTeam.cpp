@@ -45,11 +45,22 @@ void Object::setTeam(Team* team)
     m_teamName = m_team != nullptr ? m_team->getPrototypeName() : AsciiString();
 }
 
+namespace {
+
+int32_t playerIndexOf(const Team* team)
+{
+    const Player* player = team != nullptr ? team->getControllingPlayer() : nullptr;
+    return player != nullptr ? player->getPlayerIndex() : -1;
+}
+
+} // namespace
+
 void Object::changeTeam(Team* team, bool restoring)
 {
     (void)restoring; // the capture consequences of an open change come with capturing
     if (team == m_team)
         return;
+    const int32_t oldIndex = playerIndexOf(m_team);
     if (m_team != nullptr && (m_team->getFirstMember() == this || m_teamPrev != nullptr || m_teamNext != nullptr)) {
         if (m_teamNext != nullptr)
             m_teamNext->m_teamPrev = m_teamPrev;
@@ -62,8 +73,16 @@ void Object::changeTeam(Team* team, bool restoring)
             oldPlayer->becomingTeamMember(*this, false);
     }
     m_team = team;
-    if (m_team == nullptr)
-        return;
+    if (m_team != nullptr)
+        joinTeamList();
+    // The object's radar record would be renewed here; no radar exists yet.
+    const int32_t newIndex = playerIndexOf(m_team);
+    if (oldIndex != newIndex && TheLogicToClient != nullptr)
+        TheLogicToClient->uiObjectChangedPlayer(m_id, oldIndex, newIndex);
+}
+
+void Object::joinTeamList()
+{
     if (m_team->getFirstMember() != this && m_teamPrev == nullptr && m_teamNext == nullptr) {
         m_teamNext = m_team->getFirstMember();
         if (m_teamNext != nullptr)

@@ -126,6 +126,8 @@ TEST_F(ObjectTest, ADefeatedPlayersTeamGivesTheNeutralTeamAndMembersAreListed)
     EXPECT_EQ(second->getTeam(), harness.players.player(0).getDefaultTeam());
     EXPECT_EQ(owner.team.members(), std::vector<Object*>{first});
     EXPECT_EQ(owner.memberLog.back(), "-3");
+    harness.queue.flush();
+    EXPECT_EQ(harness.client.playerChanges, (std::vector<std::string>{"1:-1>0", "2:-1>2", "3:-1>2", "3:2>0"}));
     harness.logic.destroyObject(first);
     harness.logic.processDestroyList();
     EXPECT_TRUE(owner.team.members().empty());
@@ -361,6 +363,10 @@ TEST_F(ObjectTest, QueriesOfPlaceLayerAndBones)
     tank->setLayer(2);
     EXPECT_EQ(harness.ai.pathfinder.calls, (std::vector<std::string>{"removeCells 2", "updateCells 2"}));
     EXPECT_EQ(tank->getLayer(), 2);
+
+    harness.terrain.height = [](float x, float) { return x / 10.0f; };
+    harness.terrain.layerRise = 2.5f;
+    EXPECT_EQ(tank->getHeightAboveTerrain(), 5.0f - 1.0f - 2.5f); // on the layer at x = 10
 }
 
 TEST_F(ObjectTest, ANewDrawableGetsTheWeaponSetAndNightConditions)

@@ -1,9 +1,16 @@
 // The wake-up heap: the order of due modules, sleep results, rescheduling rules, removal of a freed
 // object's modules, the rebuild after a load, and the same trace from two fresh runs.
 #include "Tests/Support/LogicFixtures.h"
+#include "GameEngine/Common/System/CrashHandler.h"
+#include "GameEngine/Common/System/FatalError.h"
+#include "Tests/Support/FileText.h"
 #include "Tests/Support/LogicTestHarness.h"
+#include "Tests/Support/TempFolder.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
 
 
 namespace {
@@ -194,6 +201,41 @@ TEST_F(SleepyUpdateTest, ALoadedModuleTakesItsClassesPhaseAndTheHeapIsRebuilt)
     harness.logic.rebuildSleepyHeap({module});
     EXPECT_EQ(harness.logic.getSleepyHeap().size(), 2u + 6u);
     EXPECT_TRUE(heapIsValid());
+}
+
+// The fatal-error report's summary of a child that ran `corrupt` and then rescheduled the module:
+// empty when the child did not end through the report.
+std::string fatalReportOf(LogicTestHarness& harness, Object* object, UpdateModule* module,
+                          const std::function<void()>& corrupt)
+{
+    TempFolder folder;
+    const std::string base = folder.path("Crashes");
+    EXPECT_EXIT(
+        {
+            setCrashBaseFolder(base);
+            setFatalMessageFunction([](const char*, const char*) {});
+            corrupt();
+            harness.logic.rescheduleUpdateModule(object, module, 40);
+        },
+        ::testing::ExitedWithCode(ReleaseCrashExitCode), "");
+    for (const auto& entry : std::filesystem::directory_iterator(base))
+        if (entry.is_directory())
+            return readFileText((entry.path() / "Summary.txt").string());
+    return {};
+}
+
+TEST_F(SleepyUpdateTest, AHeapIndexThatIsOutOfRangeOrNamesAnotherModuleIsFatal)
+{
+    Object* quad = harness.create("Quad");
+    Object* other = harness.create("Quad");
+    ScriptedUpdate* module = scripted(quad, "ModuleTag_Quad");
+    EXPECT_NE(fatalReportOf(harness, quad, module, [&] { module->friend_setIndexInLogic(99); })
+                  .find("fatal error! sleepy update module illegal index."),
+              std::string::npos);
+    const int32_t otherIndex = scripted(other, "ModuleTag_Quad")->friend_getIndexInLogic();
+    EXPECT_NE(fatalReportOf(harness, quad, module, [&] { module->friend_setIndexInLogic(otherIndex); })
+                  .find("fatal error! sleepy update module index mismatch."),
+              std::string::npos);
 }
 
 // 200 objects with scripted modules that sleep a logic-random number of frames, in two fresh
