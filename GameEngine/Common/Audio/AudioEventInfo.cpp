@@ -20,6 +20,11 @@ void DynamicAudioEventInfo::overrideEventName(const AsciiString& name)
 void DynamicAudioEventInfo::overrideLoopFlag(bool loop)
 {
     m_overrideBits |= OVERRIDE_LOOP_FLAG;
+    setLoopControl(loop);
+}
+
+void DynamicAudioEventInfo::setLoopControl(bool loop)
+{
     if (loop)
         m_control |= AC_LOOP;
     else
@@ -80,10 +85,7 @@ void DynamicAudioEventInfo::xferOverrides(Xfer& xfer)
     if (isOverridden(OVERRIDE_LOOP_FLAG)) {
         bool loop = (m_control & AC_LOOP) != 0;
         xfer.xferBool(loop);
-        if (loop)
-            m_control |= AC_LOOP;
-        else
-            m_control &= ~AC_LOOP;
+        setLoopControl(loop);
     }
     if (isOverridden(OVERRIDE_LOOP_COUNT))
         xfer.xferInt(m_loopCount);

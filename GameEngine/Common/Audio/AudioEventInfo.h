@@ -136,6 +136,9 @@ public:
     void xferOverrides(Xfer& xfer);
 
 private:
+    // Sets or clears LOOP in Control.
+    void setLoopControl(bool loop);
+
     uint32_t m_overrideBits = 0;
     AsciiString m_baseName;
 };
