@@ -101,7 +101,8 @@ public:
     AudioHandle getHandleToReplace() const { return m_handleToReplace; }
     void setHandleToReplace(AudioHandle handle) { m_handleToReplace = handle; }
 
-    // --- Play choices of an admitted event, made by the audio manager and read by the device. ---
+    // --- Play choices of an admitted event: the audio manager makes them when it admits the event
+    // (file names, pitch, volume shift, delay, loops, variant), the device reads and advances them. ---
     const AsciiString& getFileName() const { return m_fileName; }
     const AsciiString& getAttackFileName() const { return m_attackFileName; }
     const AsciiString& getDecayFileName() const { return m_decayFileName; }
@@ -110,6 +111,7 @@ public:
     // Milliseconds to wait before playing.
     float getDelay() const { return m_delay; }
     void decreaseDelay(float milliseconds) { m_delay -= milliseconds; }
+    // Loops left: 0 loops forever, -1 is finished.
     int32_t getLoopCount() const { return m_loopCount; }
     void setLoopCount(int32_t count) { m_loopCount = count; }
     // 1 becomes -1 (finished); above 1 one less; 0 (forever) and finished stay.
