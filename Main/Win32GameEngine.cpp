@@ -5,6 +5,7 @@
 #include "GameEngine/Common/INI/GlobalData.h"
 #include "GameEngine/Common/MessageStream/MessageStream.h"
 #include "GameEngine/Common/ProgramStartUp.h"
+#include "GameEngine/Common/RTS/ProgressionStores.h"
 #include "GameEngine/Common/Singletons.h"
 #include "GameEngine/Common/System/EngineLog.h"
 #include "GameEngine/Common/System/Version.h"
@@ -83,6 +84,8 @@ Win32GameEngine::~Win32GameEngine()
 std::unique_ptr<SubsystemInterface> Win32GameEngine::createSubsystem(StartUpStep step)
 {
     std::unique_ptr<SubsystemInterface> store = createDefinitionStore(step);
+    if (!store)
+        store = createProgressionStore(step);
     if (!store)
         return GameEngine::createSubsystem(step);
     // Settings apply at the end of each GameData block, so the lookup is set before any is read.

@@ -48,8 +48,8 @@ public:
 
 protected:
     // The definition stores of this engine (global data, multiplayer settings, terrain types,
-    // roads), then the platform factories below. A new global data takes its settings from
-    // settingValue before its files are read.
+    // roads, sciences, ranks, special powers), then the platform factories below. A new global
+    // data takes its settings from settingValue before its files are read.
     std::unique_ptr<SubsystemInterface> createSubsystem(StartUpStep step) override;
     DefinitionLoader* definitionLoader() override { return &m_definitions; }
     // The files of the stores this engine keeps for subsystems that do not exist yet, at the steps

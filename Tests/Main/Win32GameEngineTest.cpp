@@ -8,6 +8,9 @@
 #include "GameEngine/Common/INI/GlobalData.h"
 #include "GameEngine/Common/MessageStream/GameMessage.h"
 #include "GameEngine/Common/MessageStream/MessageStream.h"
+#include "GameEngine/Common/RTS/Rank.h"
+#include "GameEngine/Common/RTS/Science.h"
+#include "GameEngine/Common/RTS/SpecialPower.h"
 #include "GameEngine/Common/Singletons.h"
 #include "GameEngine/Common/System/EngineLog.h"
 #include "GameEngine/Common/System/NameKeyGenerator.h"
@@ -274,6 +277,38 @@ TEST(Win32GameEngine, StartsOnSampleDataWithTheClientAndAudioDefinitionRecords)
     EXPECT_EQ(client.particleTemplates().findTemplateByName("MapSpark"), nullptr);
     EXPECT_STREQ(client.commandButtons().findCommandButton("SampleCommand_Stop")->definition().textLabel.str(),
                  "SAMPLE:Stop");
+}
+
+// Sciences, ranks and special powers are made at their start-up steps and read their files; a map's
+// own definitions override them until the reset between games.
+TEST(Win32GameEngine, StartsWithTheSampleSciencesRanksAndSpecialPowers)
+{
+    const SampleDataFolder data({});
+    data.folder().writeFile("Data/INI/MapProgression.ini",
+                            "Rank 2\n  SkillPointsNeeded = 1\nEnd\nSpecialPower MapStrike\nEnd\n");
+    SampleDataEngine engine;
+    engine.init();
+    ASSERT_EQ(engine.fatal, "");
+    ASSERT_TRUE(TheScienceStore != nullptr && TheRankInfoStore != nullptr && TheSpecialPowerStore != nullptr);
+    EXPECT_EQ(TheScienceStore->allScienceNames(),
+              (std::vector<AsciiString>{"SCIENCE_SampleFaction", "SCIENCE_SampleRank1", "SCIENCE_SampleStrike"}));
+    EXPECT_EQ(TheRankInfoStore->rankLevelCount(), 3);
+    const SpecialPowerTemplate* strike = TheSpecialPowerStore->findTemplate("SuperweaponSampleStrike");
+    ASSERT_NE(strike, nullptr);
+    EXPECT_EQ(strike->getRequiredScience(), TheScienceStore->scienceTypeOfName("SCIENCE_SampleStrike"));
+    EXPECT_EQ(TheSpecialPowerStore->findTemplate("SpecialAbilitySampleScan")->definition().detectionTime,
+              600u); // 20 seconds from the default template
+
+    engine.definitionLoader()->loadFile("Data\\INI\\MapProgression.ini", DefinitionLoadMode::CreateOverrides,
+                                        nullptr);
+    EXPECT_EQ(TheRankInfoStore->rankInfo(2)->definition().skillPointsNeeded, 1);
+    EXPECT_NE(TheSpecialPowerStore->findTemplate("MapStrike"), nullptr);
+    engine.reset();
+    EXPECT_EQ(TheRankInfoStore->rankInfo(2)->definition().skillPointsNeeded, 200);
+    EXPECT_EQ(TheSpecialPowerStore->findTemplate("MapStrike"), nullptr);
+    engine.shutdown();
+    EXPECT_EQ(TheScienceStore, nullptr);
+    EXPECT_EQ(TheSpecialPowerStore, nullptr);
 }
 
 // The sample object set loads at start-up (the default object file, then the object folder) with

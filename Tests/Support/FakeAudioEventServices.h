@@ -1,8 +1,9 @@
 #pragma once
-// A stand-in audio manager for the event services slot: it knows descriptions by name, records every
+// A stand-in audio manager for the event services slot: it owns descriptions by name, records every
 // loadEventInfo call and answers isHandlePlaying from a set of handles. Installs itself for its
 // lifetime.
 
+#include "GameEngine/Common/Audio/AudioEventInfo.h"
 #include "GameEngine/Common/Audio/AudioEventRTS.h"
 #include "GameEngine/Common/Audio/AudioEventServices.h"
 
@@ -16,17 +17,30 @@ namespace Tests {
 class FakeAudioEventServices final : public AudioEventServices {
 public:
     FakeAudioEventServices() { installAudioEventServices(this); }
-    ~FakeAudioEventServices() override { removeAudioEventServices(this); }
+    ~FakeAudioEventServices() override
+    {
+        removeAudioEventServices(this);
+        for (const auto& [name, info] : m_descriptions)
+            delete info;
+    }
     FakeAudioEventServices(const FakeAudioEventServices&) = delete;
     FakeAudioEventServices& operator=(const FakeAudioEventServices&) = delete;
 
-    void addDescription(const std::string& name) { m_descriptions[name] = 0; }
-    // A distinct stand-in pointer per known name; null for an unknown name. Descriptions are opaque
-    // to events, so the address of the fake's own entry serves.
+    // The description of that name, made on the first call.
+    AudioEventInfo& addDescription(const std::string& name)
+    {
+        AudioEventInfo*& info = m_descriptions[name];
+        if (info == nullptr) {
+            info = new AudioEventInfo;
+            info->m_audioName = name.c_str();
+        }
+        return *info;
+    }
+    // The description of that name; null for an unknown name.
     const AudioEventInfo* descriptionOf(const std::string& name) const
     {
         const auto found = m_descriptions.find(name);
-        return found == m_descriptions.end() ? nullptr : reinterpret_cast<const AudioEventInfo*>(&found->second);
+        return found == m_descriptions.end() ? nullptr : found->second;
     }
 
     void loadEventInfo(AudioEventRTS& event) override
@@ -41,7 +55,7 @@ public:
     std::set<AudioHandle> playing;
 
 private:
-    std::map<std::string, char> m_descriptions;
+    std::map<std::string, AudioEventInfo*> m_descriptions; // owned
 };
 
 } // namespace Tests

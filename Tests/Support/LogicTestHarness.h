@@ -14,7 +14,9 @@
 //    weapon name;
 //  - module kinds: "ScriptedUpdate" (phase, disabled states and sleep results from its data; logs
 //    every run in the harness trace), "TestAIUpdate" (an AI update recording attitude, commands and
-//    destroy notices), "ActiveBody" and "InactiveBody" (a body recording what it is told).
+//    destroy notices), "ActiveBody" and "InactiveBody" (a body recording what it is told),
+//    "TestSpecialPower" (a special-power module serving the template its data names);
+//  - players answer hasScience from their set of sciences.
 // Object types are read from definition texts as the thing tests read them (load()).
 //
 // Later logic issues grow this harness; the fakes hold plain public fields for tests to set.
@@ -50,6 +52,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -116,6 +119,7 @@ public:
     int32_t getBattlePlansActive() const override { return battlePlans; }
     void changeBattlePlanBonuses(Object& object) override { battlePlanObjects.push_back(object.getID()); }
     void addMineLikeObject() override { ++mineLikeObjects; }
+    bool hasScience(ScienceType science) const override { return sciences.count(science) != 0; }
 
     int32_t index;
     FakeTeam team;
@@ -130,6 +134,7 @@ public:
     std::vector<std::string> memberLog;
     std::vector<std::string> difficultyLog;
     std::vector<ObjectID> battlePlanObjects;
+    std::set<ScienceType> sciences;
     class FakePlayerList* list = nullptr;
 };
 
@@ -629,6 +634,44 @@ public:
     bool indestructible = false;
 };
 
+// A special-power module serving the template its data names ("SpecialPowerTemplate"); it is always
+// ready and does nothing.
+class TestSpecialPowerData : public ModuleData {
+public:
+    static void buildFieldParse(FieldParseChain& chain)
+    {
+        static const FieldParse table[] = {
+            {"SpecialPowerTemplate", &INI::parseSpecialPowerTemplate, nullptr,
+             MODULE_DATA_OFFSET(TestSpecialPowerData, power)},
+            {nullptr, nullptr, nullptr, 0},
+        };
+        chain.add(table, 0);
+    }
+
+    const SpecialPowerTemplate* power = nullptr;
+};
+
+class TestSpecialPower : public BehaviorModule, public SpecialPowerModuleInterface {
+    MODULE_GLUE(TestSpecialPower)
+public:
+    TestSpecialPower(Thing* thing, const ModuleData* data) : BehaviorModule(thing, data) {}
+
+    SpecialPowerModuleInterface* getSpecialPower() override { return this; }
+    bool isSpecialPowerTemplate(const SpecialPowerTemplate* power) const override
+    {
+        return power != nullptr && power == getSpecialPowerTemplate();
+    }
+    const SpecialPowerTemplate* getSpecialPowerTemplate() const override
+    {
+        return static_cast<const TestSpecialPowerData*>(getModuleData())->power;
+    }
+    void pauseCountdown(bool) override {}
+    float getPercentReady() const override { return 1.0f; }
+    bool doSpecialPower(uint32_t) override { return false; }
+    bool doSpecialPowerAtObject(Object*, uint32_t) override { return false; }
+    bool doSpecialPowerAtLocation(const Coord3D*, float, uint32_t) override { return false; }
+};
+
 // --- The harness ---
 
 // Saves every slot the harness fills and puts the old values back when the harness goes (it is the
@@ -730,7 +773,7 @@ inline LogicSlotGuard::LogicSlotGuard()
     static NameKeyGenerator keys;
     if (TheNameKeyGenerator == nullptr)
         TheNameKeyGenerator = &keys;
-    for (const char* pool : {"ScriptedUpdate", "TestAIUpdate", "RecordingBody"})
+    for (const char* pool : {"ScriptedUpdate", "TestAIUpdate", "RecordingBody", "TestSpecialPower"})
         if (!theMemoryPoolRegistry().hasPoolSizeRow(pool))
             theMemoryPoolRegistry().addPoolSizeRow(pool, 256, 256);
     TheGameLogic = nullptr;
@@ -766,6 +809,8 @@ inline LogicTestHarness::LogicTestHarness()
     for (const char* body : {"ActiveBody", "InactiveBody"})
         modules.registerModuleKind(&RecordingBody::createInstance, &createModuleDataOf<ModuleData>, MODULE_KIND_BEHAVIOR,
                                    body, MODULE_IFACE_BODY);
+    modules.registerModuleKind(&TestSpecialPower::createInstance, &createModuleDataOf<TestSpecialPowerData>,
+                               MODULE_KIND_BEHAVIOR, "TestSpecialPower", MODULE_IFACE_SPECIAL_POWER);
     TheModuleFactory = &modules;
     things = std::make_unique<ThingFactory>();
     TheThingFactory = things.get();

@@ -16,6 +16,7 @@
 #include <vector>
 
 class AudioEventRTS;
+class DynamicAudioEventInfo;
 class MiscAudio;
 
 using AudioHandle = uint32_t;
@@ -49,6 +50,10 @@ public:
     virtual void releaseEvent(AudioEventRTS* admitted) = 0;          // takes ownership
     virtual bool isHandlePlaying(AudioHandle handle) = 0;
     virtual const MiscAudio* getMiscAudio() const = 0;
+    // Whether the event has a name and the audio manager holds a description of it.
+    virtual bool isValidAudioEvent(const AudioEventRTS& event) = 0;
+    // Registers a per-object description (takes ownership; the audio manager drops it at a reset).
+    virtual void addDynamicAudioEventInfo(DynamicAudioEventInfo* info) = 0;
 
     virtual void removeAudioEvent(AudioHandle handle) = 0;
     virtual void removeEventsByName(const AsciiString& name) = 0;
@@ -104,6 +109,10 @@ public:
     void append(RecordKind kind);
 
     const MiscAudio* getMiscAudio() const { return m_target.getMiscAudio(); }
+    // Asked at once, like isHandlePlaying.
+    bool isValidAudioEvent(const AudioEventRTS& event) { return m_target.isValidAudioEvent(event); }
+    // Registered at once; the audio manager owns the description from now on.
+    void addDynamicAudioEventInfo(DynamicAudioEventInfo* info) { m_target.addDynamicAudioEventInfo(info); }
 
     // Main thread, after the logic step: hands every record in order to the audio manager.
     void flush();

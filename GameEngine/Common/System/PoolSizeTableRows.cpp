@@ -293,6 +293,9 @@ constexpr PoolSizeRow BUILT_IN_ROWS[] = {
     {"AICommanderPlayer", 8, 8},
     {"TeamInQueue", 32, 32},
     {"WorkOrder", 64, 32},
+    {"ScienceInfo", 64, 32},
+    {"RankInfo", 32, 32},
+    {"SpecialPowerTemplate", 84, 32},
     // Network
     {"NetCommandRef", 1024, 256},
     {"Connection", 16, 8},

@@ -9,6 +9,8 @@
 
 #include "GameEngine/Common/System/MemoryPoolObject.h"
 
+#include <vector>
+
 class Overridable : public MemoryPoolObject {
 public:
     ~Overridable() override;
@@ -39,3 +41,16 @@ private:
     Overridable* m_nextOverride = nullptr;
     bool m_temporary = false;
 };
+
+// A store's reset after a map: removes the temporary links from the chain of every base entry in
+// `entries` (a store's owned list), and drops the base entries that are temporary themselves (each
+// deleted with its chain). The order of the kept entries stays.
+template <typename Entry> void removeTemporaryEntries(std::vector<Entry*>& entries)
+{
+    std::vector<Entry*> kept;
+    kept.reserve(entries.size());
+    for (Entry* entry : entries)
+        if (entry->removeTemporaryOverrides() != nullptr)
+            kept.push_back(entry);
+    entries = std::move(kept);
+}

@@ -139,10 +139,5 @@ void CommandButtonStore::readCommandButtonBlock(INI& ini)
 
 void CommandButtonStore::removeTemporaryOverrides()
 {
-    std::vector<CommandButton*> kept;
-    kept.reserve(m_buttons.size());
-    for (CommandButton* button : m_buttons)
-        if (button->removeTemporaryOverrides() != nullptr)
-            kept.push_back(button);
-    m_buttons = std::move(kept);
+    removeTemporaryEntries(m_buttons);
 }

@@ -42,6 +42,8 @@ public:
     // Counts one more object of kind MINE, BOOBY_TRAP or DEMOTRAP (kept on the neutral player).
     virtual void addMineLikeObject() = 0;
     virtual void changeBattlePlanBonuses(Object& object) = 0;
+    // Whether the player owns the science (granted, bought or given by a rank).
+    virtual bool hasScience(ScienceType science) const = 0;
 };
 
 class Team {

@@ -2,21 +2,15 @@
 // ObjectReskin blocks, first as start-up definitions and then as a map's overrides, must end in a
 // clean load or a reported error, never a crash, and the reset after the match must leave the
 // factory usable. Module kinds that appear in object definitions make plain data records here.
-//
-// Raw bytes would rarely form a block: each input byte picks one line of the object vocabulary
-// below (with a small number after it), so every run reads real blocks, sub-blocks and module rows
-// in arbitrary order and nesting.
+// Each input byte picks one line of the object vocabulary below (Fuzz/Support/DefinitionLines.h).
 #include "Fuzz/Support/ScratchEngineLog.h"
-#include "GameEngine/Common/INI/DefinitionBlocks.h"
-#include "GameEngine/Common/INI/INI.h"
-#include "GameEngine/Common/INI/INIException.h"
 #include "GameEngine/Common/Singletons.h"
 #include "GameEngine/Common/System/NameKeyGenerator.h"
 #include "GameEngine/Common/Thing/ModuleData.h"
 #include "GameEngine/Common/Thing/ThingFactory.h"
 #include "GameEngine/Common/Thing/ThingTemplate.h"
 #include "GameEngine/Common/Thing/Y3DModuleFactory.h"
-#include "GameEngine/FileSystem/RAMFile.h"
+#include "Fuzz/Support/DefinitionLines.h"
 
 #include <cstdint>
 #include <cstring>
@@ -51,23 +45,7 @@ const char* const Lines[] = {
 
 void load(const std::uint8_t* data, std::size_t size, INILoadMode mode)
 {
-    std::string text;
-    for (std::size_t i = 0; i < size; ++i) {
-        text += Lines[data[i] % std::size(Lines)];
-        if (data[i] >= 224)
-            text += std::to_string(data[i] % 3);
-        text += '\n';
-    }
-    auto bytes = std::make_unique<char[]>(text.size() + 1);
-    std::memcpy(bytes.get(), text.data(), text.size());
-    auto* file = new RAMFile;
-    file->openFromBuffer("map.ini", std::move(bytes), text.size());
-    INI ini(definitionBlockTable());
-    try {
-        ini.loadOpenFile(file, "map.ini", mode, nullptr);
-    } catch (ErrorCode) {
-    } catch (const INIException&) {
-    }
+    Fuzz::loadDefinitionLines(data, size, Lines, 224, 3, mode);
 }
 
 } // namespace

@@ -9,7 +9,7 @@
 
 namespace {
 
-TEST(AudioEventRTS, DefaultEventIsEmptyWithoutOwnerAtFullVolume)
+TEST(AudioEventRTS, DefaultEventIsEmptyWithoutOwnerOrOwnVolume)
 {
     const AudioEventRTS event;
     EXPECT_TRUE(event.getEventName().isEmpty());
@@ -17,9 +17,19 @@ TEST(AudioEventRTS, DefaultEventIsEmptyWithoutOwnerAtFullVolume)
     EXPECT_EQ(event.getOwnerKind(), AUDIO_OWNER_NONE);
     EXPECT_EQ(event.getObjectId(), INVALID_ID);
     EXPECT_EQ(event.getDrawableId(), INVALID_DRAWABLE_ID);
-    EXPECT_EQ(event.getVolume(), 1.0f);
+    EXPECT_EQ(event.getVolume(), 0.5f); // neither its own volume nor a description
     EXPECT_EQ(event.getPlayerIndex(), -1);
     EXPECT_EQ(event.getPlayingHandle(), AHSV_NoSound);
+    EXPECT_EQ(event.getHandleToReplace(), AHSV_NoSound);
+    EXPECT_EQ(event.getPitch(), 1.0f);
+    EXPECT_EQ(event.getVolumeShift(), 0.0f);
+    EXPECT_EQ(event.getDelay(), 0.0f);
+    EXPECT_EQ(event.getLoopCount(), 1);
+    EXPECT_EQ(event.getVariantIndex(), -1);
+    EXPECT_EQ(event.getTimeOfDay(), 2); // afternoon
+    EXPECT_EQ(event.getPlayPortion(), PP_Attack);
+    EXPECT_FALSE(event.isLogicalAudio());
+    EXPECT_FALSE(event.isUninterruptible());
 }
 
 TEST(AudioEventRTS, OnlyAChangedNameDropsTheAttachedDescription)
@@ -37,6 +47,14 @@ TEST(AudioEventRTS, OnlyAChangedNameDropsTheAttachedDescription)
     event.setEventName("guiclick"); // names are case-sensitive
     EXPECT_EQ(event.getEventInfo(), nullptr);
     EXPECT_EQ(event.getEventName(), "guiclick");
+
+    // A description renamed after it was attached no longer counts, and is dropped.
+    AudioEventRTS other(AsciiString("GUIClick"));
+    audio.loadEventInfo(other);
+    audio.addDescription("GUIClick").m_audioName = "Renamed";
+    EXPECT_EQ(other.getEventInfo(), nullptr);
+    audio.addDescription("GUIClick").m_audioName = "GUIClick";
+    EXPECT_EQ(other.getEventInfo(), nullptr);
 }
 
 TEST(AudioEventRTS, CopyKeepsNameDescriptionOwnerAndOverrides)
@@ -156,7 +174,8 @@ TEST(DynamicAudioEventRTS, HoldsItsEventInItsOwnPool)
 
     // A default holder gets the default event even though its block comes zero-filled.
     auto* empty = new DynamicAudioEventRTS;
-    EXPECT_EQ(empty->m_event.getVolume(), 1.0f);
+    EXPECT_EQ(empty->m_event.getVolume(), 0.5f);
+    EXPECT_EQ(empty->m_event.getLoopCount(), 1);
     EXPECT_EQ(empty->m_event.getOwnerKind(), AUDIO_OWNER_NONE);
     delete empty;
 }

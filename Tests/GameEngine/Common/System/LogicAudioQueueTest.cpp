@@ -15,6 +15,9 @@ public:
     int variant = -1;
 };
 
+// Stand-in for the per-object description: the queue only hands it on.
+class DynamicAudioEventInfo {};
+
 namespace {
 
 // Admits every event whose name does not start with "Reject", hands out handles from 6 on, and
@@ -24,6 +27,7 @@ public:
     std::vector<std::string> calls;
     std::set<AudioHandle> playing;
     int live = 0; // admitted copies not yet dispatched or released
+    std::vector<DynamicAudioEventInfo*> registered;
 
     AudioEventRTS* prepareAudioEvent(AudioEventRTS& event, AudioHandle& handle) override
     {
@@ -49,6 +53,8 @@ public:
     }
     bool isHandlePlaying(AudioHandle handle) override { return playing.count(handle) != 0; }
     const MiscAudio* getMiscAudio() const override { return nullptr; }
+    bool isValidAudioEvent(const AudioEventRTS& event) override { return event.name == "Known"; }
+    void addDynamicAudioEventInfo(DynamicAudioEventInfo* info) override { registered.push_back(info); }
     void removeAudioEvent(AudioHandle handle) override { calls.push_back("remove " + std::to_string(handle)); }
     void removeEventsByName(const AsciiString& name) override { calls.push_back(std::string("removeNamed ") + name.str()); }
     void pauseAudio(uint32_t mask) override { calls.push_back("pause " + std::to_string(mask)); }
@@ -164,6 +170,18 @@ TEST(LogicAudioQueue, ClearingOrDestroyingReleasesEveryQueuedSound)
     }
     EXPECT_EQ(audio.calls, (std::vector<std::string>{"release One", "release Two"}));
     EXPECT_EQ(audio.live, 0);
+}
+
+TEST(LogicAudioQueue, EventChecksAndDescriptionsReachTheAudioManagerAtOnce)
+{
+    RecordingAudio audio;
+    LogicAudioQueue queue(audio);
+    EXPECT_TRUE(queue.isValidAudioEvent(AudioEventRTS("Known")));
+    EXPECT_FALSE(queue.isValidAudioEvent(AudioEventRTS("Unknown")));
+    DynamicAudioEventInfo info;
+    queue.addDynamicAudioEventInfo(&info);
+    EXPECT_EQ(audio.registered, std::vector<DynamicAudioEventInfo*>{&info});
+    EXPECT_EQ(queue.pendingRecordCount(), 0u);
 }
 
 } // namespace

@@ -1,0 +1,41 @@
+#include "GameEngine/Common/Audio/AudioOwnerLookup.h"
+
+namespace {
+
+// The engine's slots of the owner lookups (part of the singleton record).
+const AudioObjectLookup* TheAudioObjectLookup = nullptr;
+const AudioDrawableLookup* TheAudioDrawableLookup = nullptr;
+
+} // namespace
+
+void installAudioObjectLookup(const AudioObjectLookup* lookup)
+{
+    TheAudioObjectLookup = lookup;
+}
+
+void removeAudioObjectLookup(const AudioObjectLookup* lookup)
+{
+    if (TheAudioObjectLookup == lookup)
+        TheAudioObjectLookup = nullptr;
+}
+
+void installAudioDrawableLookup(const AudioDrawableLookup* lookup)
+{
+    TheAudioDrawableLookup = lookup;
+}
+
+void removeAudioDrawableLookup(const AudioDrawableLookup* lookup)
+{
+    if (TheAudioDrawableLookup == lookup)
+        TheAudioDrawableLookup = nullptr;
+}
+
+const AudioObjectLookup* audioObjectLookup()
+{
+    return TheAudioObjectLookup;
+}
+
+const AudioDrawableLookup* audioDrawableLookup()
+{
+    return TheAudioDrawableLookup;
+}

@@ -1,0 +1,15 @@
+#include "GameEngine/Common/RTS/ProgressionStores.h"
+
+#include "GameEngine/Common/RTS/Rank.h"
+#include "GameEngine/Common/RTS/Science.h"
+#include "GameEngine/Common/RTS/SpecialPower.h"
+
+std::unique_ptr<SubsystemInterface> createProgressionStore(StartUpStep step)
+{
+    switch (step) {
+    case StartUpStep::Sciences: return std::make_unique<ScienceStore>();
+    case StartUpStep::Ranks: return std::make_unique<RankInfoStore>();
+    case StartUpStep::SpecialPowers: return std::make_unique<SpecialPowerStore>();
+    default: return nullptr;
+    }
+}

@@ -1,0 +1,11 @@
+#pragma once
+// The makers of the players' progression stores for their start-up steps.
+
+#include "GameEngine/Common/StartUpOrder.h"
+#include "GameEngine/Common/SubsystemInterface.h"
+
+#include <memory>
+
+// The science store, rank store and special-power store for the steps Sciences, Ranks and
+// SpecialPowers; null for every other step.
+std::unique_ptr<SubsystemInterface> createProgressionStore(StartUpStep step);
