@@ -9,6 +9,7 @@
 #include "Platform/Os/Window.h"
 #include "Renderer/Gpu/Vulkan/VulkanBuffer.h"
 #include "Renderer/Gpu/Vulkan/VulkanOutput.h"
+#include "Renderer/Gpu/Vulkan/VulkanState.h"
 #include "Renderer/Gpu/Vulkan/VulkanTexture.h"
 
 namespace vkdev {
@@ -281,6 +282,8 @@ bool Gpu::Submit(bool withPresentation)
 {
   if (!Recording()) return false;
   FrameRecord& frame = Current_Frame();
+  // A statistics query ends within the command buffer it began in.
+  if (activeStatisticsQuery != nullptr) End(activeStatisticsQuery);
   End_Rendering();
   VkCommandBufferSubmitInfo commandInfos[2] = {};
   uint32_t commandCount = 0;
@@ -383,6 +386,9 @@ void Gpu::Teardown()
     for (VkDescriptorSetLayout& layout : setLayouts) layout = VK_NULL_HANDLE;
     fallbackView = VK_NULL_HANDLE;
     fallbackSampler = VK_NULL_HANDLE;
+    pipelines.clear();
+    pipelineCache = VK_NULL_HANDLE;
+    boundPipeline = VK_NULL_HANDLE;
     frameRecording = false;
   }
   // Without a device (after Forget_Device) the releases below only drop references.
