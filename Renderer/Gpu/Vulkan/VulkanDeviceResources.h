@@ -62,6 +62,7 @@ struct FrameRecord {
   uint64_t serial = 0;                      // serial of the frame's last submission
   std::vector<VkDescriptorPool> descriptorPools;
   uint32_t descriptorPoolCursor = 0;
+  uint32_t descriptorSetsInPool = 0; // sets taken from the pool at the cursor
   std::vector<UploadBlock> uploadBlocks;
   std::vector<DeferredDestroy> deferred;
 };

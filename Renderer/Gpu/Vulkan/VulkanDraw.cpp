@@ -1,6 +1,7 @@
 // Draws of vkdev::Gpu: the preparation every draw slot runs first (layout transitions, barriers, the
 // rendering, the pipeline, dynamic state, vertex buffers and one descriptor set per stage), the
 // descriptor pools of a frame, and the four draw slots.
+#include <algorithm>
 #include <cstring>
 
 #include "Renderer/Gpu/Vulkan/VulkanBuffer.h"
@@ -163,6 +164,11 @@ VkDescriptorSet Gpu::Allocate_Descriptor_Set(uint32_t stage)
 {
   FrameRecord& frame = Current_Frame();
   while (true) {
+    // A full pool is left without asking: not every driver refuses sets beyond a pool's maximum.
+    if (frame.descriptorSetsInPool >= SETS_PER_POOL) {
+      ++frame.descriptorPoolCursor;
+      frame.descriptorSetsInPool = 0;
+    }
     if (frame.descriptorPoolCursor >= frame.descriptorPools.size()) {
       const VkDescriptorPoolSize sizes[3] = {
           {VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER, CONSTANT_BUFFER_SLOTS * SETS_PER_POOL},
@@ -184,9 +190,13 @@ VkDescriptorSet Gpu::Allocate_Descriptor_Set(uint32_t stage)
     info.pSetLayouts = &setLayouts[stage];
     VkDescriptorSet set = VK_NULL_HANDLE;
     const VkResult result = vkAllocateDescriptorSets(device, &info, &set);
-    if (result == VK_SUCCESS) return set;
+    if (result == VK_SUCCESS) {
+      ++frame.descriptorSetsInPool;
+      return set;
+    }
     if (result != VK_ERROR_OUT_OF_POOL_MEMORY && result != VK_ERROR_FRAGMENTED_POOL) return VK_NULL_HANDLE;
     ++frame.descriptorPoolCursor;
+    frame.descriptorSetsInPool = 0;
   }
 }
 
@@ -249,22 +259,25 @@ bool Gpu::Update_Descriptor_Set(uint32_t stage)
     entry.descriptorType = type;
     return entry;
   };
+  // Every binding of the set is written, the ones the shader does not read with the fallbacks: some
+  // drivers read every binding of a bound set.
+  const VkDescriptorBufferInfo fallbackRange = {fallback->Current().buffer, fallback->Current().offset,
+                                                std::min<VkDeviceSize>(fallback->Byte_Width(), maxRange)};
   for (uint32_t slot = 0; slot < CONSTANT_BUFFER_SLOTS; ++slot) {
-    if (content.buffers[slot] == VK_NULL_HANDLE) continue;
-    bufferInfos[slot] = {content.buffers[slot], content.offsets[slot], content.ranges[slot]};
+    bufferInfos[slot] = content.buffers[slot] != VK_NULL_HANDLE
+                            ? VkDescriptorBufferInfo{content.buffers[slot], content.offsets[slot], content.ranges[slot]}
+                            : fallbackRange;
     write(slot, VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER).pBufferInfo = &bufferInfos[slot];
   }
   for (uint32_t slot = 0; slot < RESOURCE_SLOTS; ++slot) {
-    if (content.views[slot] != VK_NULL_HANDLE) {
-      imageInfos[slot] = {VK_NULL_HANDLE, content.views[slot], VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL};
-      write(16 + slot, VK_DESCRIPTOR_TYPE_SAMPLED_IMAGE).pImageInfo = &imageInfos[slot];
-    }
-    if (content.samplers[slot] != VK_NULL_HANDLE) {
-      imageInfos[RESOURCE_SLOTS + slot] = {content.samplers[slot], VK_NULL_HANDLE, VK_IMAGE_LAYOUT_UNDEFINED};
-      write(32 + slot, VK_DESCRIPTOR_TYPE_SAMPLER).pImageInfo = &imageInfos[RESOURCE_SLOTS + slot];
-    }
+    const VkImageView view = content.views[slot] != VK_NULL_HANDLE ? content.views[slot] : fallbackView;
+    imageInfos[slot] = {VK_NULL_HANDLE, view, VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL};
+    write(16 + slot, VK_DESCRIPTOR_TYPE_SAMPLED_IMAGE).pImageInfo = &imageInfos[slot];
+    const VkSampler sampler = content.samplers[slot] != VK_NULL_HANDLE ? content.samplers[slot] : fallbackSampler;
+    imageInfos[RESOURCE_SLOTS + slot] = {sampler, VK_NULL_HANDLE, VK_IMAGE_LAYOUT_UNDEFINED};
+    write(32 + slot, VK_DESCRIPTOR_TYPE_SAMPLER).pImageInfo = &imageInfos[RESOURCE_SLOTS + slot];
   }
-  if (writeCount > 0) vkUpdateDescriptorSets(device, writeCount, writes, 0, nullptr);
+  vkUpdateDescriptorSets(device, writeCount, writes, 0, nullptr);
   vkCmdBindDescriptorSets(Main_Commands(), VK_PIPELINE_BIND_POINT_GRAPHICS, pipelineLayout, stage, 1, &content.set, 0,
                           nullptr);
   ++descriptorSetsWritten;
