@@ -342,6 +342,18 @@ bool Gpu::Flush_And_Wait()
   return Recording();
 }
 
+bool Gpu::Wait_For_Serial(uint64_t serial)
+{
+  if (serial <= completedSerial) return true;
+  const uint32_t other = (currentFrame + 1) % FRAME_COUNT;
+  if (frames[other].serial >= serial) {
+    if (!Wait_And_Reclaim_Frame(other)) return false;
+  } else if (!Flush_And_Wait()) {
+    return false;
+  }
+  return serial <= completedSerial;
+}
+
 bool Gpu::Create_Back_Buffer(uint32_t width, uint32_t height)
 {
   GPU_TEXTURE2D_DESC desc = {};

@@ -104,6 +104,10 @@ public:
   void Transfer_Write_Barrier(Texture& texture, VkCommandBuffer commands);
   // Submits everything recorded, waits for it and begins the frame's command buffers again.
   bool Flush_And_Wait();
+  // Waits (at most the fence time-out) until the commands of a serial have completed: for the other
+  // frame's fence when they were submitted with it, else by submitting the current frame. False when
+  // the device is lost or the wait timed out.
+  bool Wait_For_Serial(uint64_t serial);
   void End_Rendering();
   bool Is_Bound_As_Attachment(const Texture& texture) const;
   GpuBuffer* Fallback_Buffer() const;
