@@ -163,39 +163,31 @@ PipelineKey Key(int i)
 
 VkPipeline Handle(int i) { return reinterpret_cast<VkPipeline>(static_cast<uintptr_t>(i + 1)); }
 
-void Pipeline_Key_Lookup(benchmark::State& state)
+// Fills a map with KEY_COUNT distinct keys, then looks every one of them up per iteration.
+template <class Map, class MakeKey>
+void Look_Up_All(benchmark::State& state, MakeKey makeKey)
 {
-  PipelineMap map;
-  std::vector<PipelineKey> keys;
+  Map map;
+  std::vector<typename Map::key_type> keys;
   for (int i = 0; i < KEY_COUNT; ++i) {
-    keys.push_back(Key(i));
+    keys.push_back(makeKey(i));
     map.emplace(keys.back(), Handle(i));
   }
   if (map.size() != KEY_COUNT) state.SkipWithError("keys are not distinct");
   for (auto _ : state) {
     uintptr_t sum = 0;
-    for (const PipelineKey& key : keys) sum += reinterpret_cast<uintptr_t>(map.find(key)->second);
+    for (const auto& key : keys) sum += reinterpret_cast<uintptr_t>(map.find(key)->second);
     benchmark::DoNotOptimize(sum);
   }
   state.SetItemsProcessed(state.iterations() * KEY_COUNT);
 }
+
+void Pipeline_Key_Lookup(benchmark::State& state) { Look_Up_All<PipelineMap>(state, Key); }
 BENCHMARK(Pipeline_Key_Lookup);
 
 void Full_Description_Lookup_Baseline(benchmark::State& state)
 {
-  std::unordered_map<FullState, VkPipeline, FullStateHash> map;
-  std::vector<FullState> keys;
-  for (int i = 0; i < KEY_COUNT; ++i) {
-    keys.push_back(Full_State(i));
-    map.emplace(keys.back(), Handle(i));
-  }
-  if (map.size() != KEY_COUNT) state.SkipWithError("keys are not distinct");
-  for (auto _ : state) {
-    uintptr_t sum = 0;
-    for (const FullState& key : keys) sum += reinterpret_cast<uintptr_t>(map.find(key)->second);
-    benchmark::DoNotOptimize(sum);
-  }
-  state.SetItemsProcessed(state.iterations() * KEY_COUNT);
+  Look_Up_All<std::unordered_map<FullState, VkPipeline, FullStateHash>>(state, Full_State);
 }
 BENCHMARK(Full_Description_Lookup_Baseline);
 

@@ -66,6 +66,7 @@ public:
   static HRESULT Create(Gpu& gpu, const GPU_SAMPLER_DESC* desc, GpuSamplerState** out);
   void* Get_Native() override { return this; }
   VkSampler Sampler() const { return sampler; }
+  const GPU_SAMPLER_DESC& Description() const { return desc; }
 
 private:
   SamplerState(Gpu& gpu, const GPU_SAMPLER_DESC& samplerDesc) : Object<GpuSamplerState>(gpu), desc(samplerDesc) {}

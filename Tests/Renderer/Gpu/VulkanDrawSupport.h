@@ -149,6 +149,17 @@ public:
     return buffer;
   }
 
+  // A shader-resource view of an R8G8B8A8 texture with the given texels (the view holds the texture).
+  GpuRef<GpuShaderResourceView> Texture_View(uint32_t width, uint32_t height, const uint8_t* texels)
+  {
+    const GPU_SUBRESOURCE_DATA data = {texels, width * 4, width * height * 4};
+    GpuRef<GpuTexture2D> texture = GpuTest::Make_Texture(Gpu(), width, height, DXGI_FORMAT_R8G8B8A8_UNORM,
+                                                         D3D11_USAGE_DEFAULT, D3D11_BIND_SHADER_RESOURCE, 1, &data);
+    GpuRef<GpuShaderResourceView> view;
+    if (texture) EXPECT_EQ(Gpu().CreateShaderResourceView(texture.Get(), nullptr, view.Put()), S_OK);
+    return view;
+  }
+
   void Clear(float r, float g, float b, float a)
   {
     const float colour[4] = {r, g, b, a};

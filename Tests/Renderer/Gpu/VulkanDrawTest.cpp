@@ -122,11 +122,8 @@ TEST_F(VulkanDraw, PointSampledTextureWrapsOrClamps)
 {
   // Texels red, green / blue, white (R, G, B, A bytes).
   const uint8_t texels[16] = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255};
-  const GPU_SUBRESOURCE_DATA data = {texels, 8, 16};
-  GpuRef<GpuTexture2D> texture = GpuTest::Make_Texture(Gpu(), 2, 2, DXGI_FORMAT_R8G8B8A8_UNORM, D3D11_USAGE_DEFAULT,
-                                                       D3D11_BIND_SHADER_RESOURCE, 1, &data);
-  GpuRef<GpuShaderResourceView> view;
-  ASSERT_EQ(Gpu().CreateShaderResourceView(texture.Get(), nullptr, view.Put()), S_OK);
+  GpuRef<GpuShaderResourceView> view = scene->Texture_View(2, 2, texels);
+  ASSERT_TRUE(view);
   scene->Use_Shaders("draw.vs.hlsl", "texture.ps.hlsl");
   GpuShaderResourceView* views[1] = {view.Get()};
   Gpu().PSSetShaderResources(0, 1, views);
@@ -273,11 +270,8 @@ TEST_F(VulkanDraw, EmptySlotsReadZerosAndAConstantRangePastTheEndBindsTheFallbac
   const float tint[4] = {1, 0, 0, 1};
   GpuRef<GpuBuffer> constants = scene->Buffer(tint, sizeof tint, D3D11_BIND_CONSTANT_BUFFER);
   const uint8_t whiteTexel[4] = {255, 255, 255, 255};
-  const GPU_SUBRESOURCE_DATA data = {whiteTexel, 4, 4};
-  GpuRef<GpuTexture2D> white = GpuTest::Make_Texture(Gpu(), 1, 1, DXGI_FORMAT_R8G8B8A8_UNORM, D3D11_USAGE_DEFAULT,
-                                                     D3D11_BIND_SHADER_RESOURCE, 1, &data);
-  GpuRef<GpuShaderResourceView> whiteView;
-  ASSERT_EQ(Gpu().CreateShaderResourceView(white.Get(), nullptr, whiteView.Put()), S_OK);
+  GpuRef<GpuShaderResourceView> whiteView = scene->Texture_View(1, 1, whiteTexel);
+  ASSERT_TRUE(whiteView);
   scene->Use_Shaders("fullscreen.vs.hlsl", "slots.ps.hlsl");
   GpuBuffer* buffers[1] = {constants.Get()};
   struct Case {
