@@ -483,6 +483,12 @@ TEST_F(VulkanDraw, QueriesAnswerAsDirect3DDoes)
     EXPECT_EQ(counts[0], 3u);  // input-assembly vertices
     EXPECT_EQ(counts[3], 0u);  // no geometry shaders
     EXPECT_GT(counts[7], 0u);  // pixel-shader invocations
+    // A statistics query still active at a submission is ended within its command buffer.
+    Gpu().Begin(other.Get());
+    EXPECT_EQ(Gpu().Active_Statistics_Query(), vkdev::Native_Of<vkdev::Query>(other.Get()));
+    ASSERT_EQ(Gpu().Present(0), S_OK);
+    EXPECT_EQ(Gpu().Active_Statistics_Query(), nullptr);
+    EXPECT_TRUE(vkdev::Native_Of<vkdev::Query>(other.Get())->ended);
   }
 }
 
