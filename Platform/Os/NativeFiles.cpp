@@ -212,8 +212,14 @@ std::vector<std::string> listFolderFiles(std::string_view folder, std::string_vi
 
 bool writeFileAtomically(std::string_view path, std::string_view bytes, std::string* errorText, FileAccess access)
 {
+    return writeFileAtomicallyThrough(path, std::string(path) + ".tmp", bytes, errorText, access);
+}
+
+bool writeFileAtomicallyThrough(std::string_view path, std::string_view temporaryPath, std::string_view bytes,
+                                std::string* errorText, FileAccess access)
+{
     const std::string target = diskPath(path);
-    const std::string temporary = target + ".tmp";
+    const std::string temporary = diskPath(temporaryPath);
     const auto fail = [&](std::string text) {
         ::unlink(temporary.c_str());
         if (errorText != nullptr)

@@ -62,6 +62,10 @@ enum class FileAccess {
 // or "MoveFileEx <system error number>".
 bool writeFileAtomically(std::string_view path, std::string_view bytes, std::string* errorText = nullptr,
                          FileAccess access = FileAccess::Shared);
+// The same through a temporary path the caller chooses (in the same folder), for files that several
+// processes may write at once: each writes its own temporary, so their bytes never interleave.
+bool writeFileAtomicallyThrough(std::string_view path, std::string_view temporaryPath, std::string_view bytes,
+                                std::string* errorText = nullptr, FileAccess access = FileAccess::Shared);
 
 // FILETIME: 100 ns intervals since 1601-01-01 UTC. Times before 1601 give 0.
 inline constexpr std::uint64_t FileTimeUnixEpoch = 116'444'736'000'000'000ull;

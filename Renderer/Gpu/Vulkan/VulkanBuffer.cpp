@@ -1,5 +1,7 @@
 #include "Renderer/Gpu/Vulkan/VulkanBuffer.h"
 
+#include <algorithm>
+
 #include <cstring>
 
 #include "Renderer/Gpu/Vulkan/VulkanDevice.h"
@@ -86,11 +88,36 @@ void Buffer::GetDesc(void* out)
   if (out != nullptr) std::memcpy(out, &desc, sizeof(desc));
 }
 
-void Buffer::Discard()
+bool Buffer::Discard()
+{
+  Gpu& gpu = Owner();
+  if (!usedSinceDiscard || lastUseSerial <= gpu.Get_Completed_Serial()) return true; // the GPU reads none of it
+  retiredVersions.push_back({lastUseSerial, current});
+  Free_Completed_Versions();
+  if (!freeVersions.empty()) {
+    current = freeVersions.back();
+    freeVersions.pop_back();
+  } else if (!New_Host_Version(&current)) {
+    // No memory for a new version: the oldest retired one is taken once the GPU is done with it,
+    // never while it may still be read.
+    uint64_t oldest = retiredVersions.front().serial;
+    for (const RetiredVersion& retired : retiredVersions) oldest = std::min(oldest, retired.serial);
+    if (!gpu.Wait_For_Serial(oldest)) {
+      current = retiredVersions.back().record; // the version the caller had stays current
+      retiredVersions.pop_back();
+      return false;
+    }
+    Free_Completed_Versions();
+    current = freeVersions.back();
+    freeVersions.pop_back();
+  }
+  usedSinceDiscard = false;
+  return true;
+}
+
+void Buffer::Free_Completed_Versions()
 {
   const uint64_t completed = Owner().Get_Completed_Serial();
-  if (!usedSinceDiscard || lastUseSerial <= completed) return; // nothing the GPU still reads uses it
-  retiredVersions.push_back({lastUseSerial, current});
   for (size_t i = 0; i < retiredVersions.size();) {
     if (retiredVersions[i].serial <= completed) {
       freeVersions.push_back(retiredVersions[i].record);
@@ -100,15 +127,6 @@ void Buffer::Discard()
       ++i;
     }
   }
-  if (!freeVersions.empty()) {
-    current = freeVersions.back();
-    freeVersions.pop_back();
-  } else if (!New_Host_Version(&current)) {
-    // Out of memory: the oldest retired version comes back although the GPU may still read it.
-    current = retiredVersions.front().record;
-    retiredVersions.erase(retiredVersions.begin());
-  }
-  usedSinceDiscard = false;
 }
 
 // ---- device side ----
@@ -182,7 +200,7 @@ HRESULT Gpu::Map_Buffer(Buffer& buffer, uint32_t mapType, uint32_t mapFlags, GPU
   const GPU_BUFFER_DESC& desc = buffer.Desc();
   if (desc.Usage == D3D11_USAGE_DYNAMIC) {
     if (mapType == D3D11_MAP_WRITE_DISCARD) {
-      buffer.Discard();
+      if (!buffer.Discard()) return E_OUTOFMEMORY; // the caller skips this write
     } else if (mapType != D3D11_MAP_WRITE_NO_OVERWRITE) {
       return E_INVALIDARG;
     }

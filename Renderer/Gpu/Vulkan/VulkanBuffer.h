@@ -37,14 +37,18 @@ public:
     usedSinceDiscard = true;
   }
 
-  // Write-discard of a dynamic buffer: a current version the GPU may still read is retired and replaced.
-  void Discard();
+  // Write-discard of a dynamic buffer: a current version the GPU may still read is retired and replaced
+  // by a free or new version; without memory for one, by the oldest retired version once the GPU has
+  // finished with it (waiting at most the fence time-out). False when none can be had: the current
+  // version stays and must not be written.
+  bool Discard();
 
 private:
   Buffer(Gpu& gpu, const GPU_BUFFER_DESC& bufferDesc);
   ~Buffer() override;
   bool Build(const void* initialData);
   bool New_Host_Version(AllocationRecord* out);
+  void Free_Completed_Versions();
 
   struct RetiredVersion {
     uint64_t serial;

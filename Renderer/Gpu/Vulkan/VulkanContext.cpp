@@ -145,6 +145,12 @@ void Gpu::Reset_Context_Caches()
   barrierBeforeNextDraw = false;
   attachmentsWritten = false;
   dynamicStateDirty = true;
+  boundPipeline = VK_NULL_HANDLE;
+  boundTopology = VK_PRIMITIVE_TOPOLOGY_MAX_ENUM;
+  for (VertexBinding& binding : vertexBindings) binding = {};
+  boundIndexBuffer = VK_NULL_HANDLE;
+  boundIndexOffset = 0;
+  for (DescriptorContent& content : lastContent) content = {};
 }
 
 void Gpu::End_Rendering()

@@ -1,5 +1,6 @@
-// Objects the context makes once per device: the descriptor set layouts and pipeline layout, and the
-// fallback texture, buffer and sampler that stand in for empty slots.
+// Objects the context makes once per device: the descriptor set layouts and pipeline layout, the
+// pipeline cache (from its file), and the fallback texture, buffer and sampler that stand in for empty
+// slots.
 #include <algorithm>
 #include <cfloat>
 #include <vector>
@@ -102,7 +103,7 @@ bool Gpu::Init_Context_Objects()
     pipelineLayout = VK_NULL_HANDLE;
     return false;
   }
-  // The pipeline cache starts empty here; loading it from its file waits for the pipeline builder.
+  Load_Pipeline_Cache();
 
   GPU_TEXTURE2D_DESC textureDesc = {};
   textureDesc.Width = textureDesc.Height = 1;
@@ -149,7 +150,8 @@ bool Gpu::Init_Context_Objects()
 
 void Gpu::Release_Context_Objects()
 {
-  // Saving the pipeline cache and destroying pipelines join here once the pipeline builder exists.
+  Save_Pipeline_Cache();
+  Destroy_Pipelines();
   if (pipelineLayout != VK_NULL_HANDLE) vkDestroyPipelineLayout(device, pipelineLayout, nullptr);
   pipelineLayout = VK_NULL_HANDLE;
   for (VkDescriptorSetLayout& layout : setLayouts) {

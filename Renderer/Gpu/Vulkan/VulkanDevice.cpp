@@ -9,6 +9,7 @@
 #include "Platform/Os/Window.h"
 #include "Renderer/Gpu/Vulkan/VulkanBuffer.h"
 #include "Renderer/Gpu/Vulkan/VulkanOutput.h"
+#include "Renderer/Gpu/Vulkan/VulkanState.h"
 #include "Renderer/Gpu/Vulkan/VulkanTexture.h"
 
 namespace vkdev {
@@ -281,6 +282,8 @@ bool Gpu::Submit(bool withPresentation)
 {
   if (!Recording()) return false;
   FrameRecord& frame = Current_Frame();
+  // A statistics query ends within the command buffer it began in.
+  if (activeStatisticsQuery != nullptr) End(activeStatisticsQuery);
   End_Rendering();
   VkCommandBufferSubmitInfo commandInfos[2] = {};
   uint32_t commandCount = 0;
@@ -339,6 +342,18 @@ bool Gpu::Flush_And_Wait()
   return Recording();
 }
 
+bool Gpu::Wait_For_Serial(uint64_t serial)
+{
+  if (serial <= completedSerial) return true;
+  const uint32_t other = (currentFrame + 1) % FRAME_COUNT;
+  if (frames[other].serial >= serial) {
+    if (!Wait_And_Reclaim_Frame(other)) return false;
+  } else if (!Flush_And_Wait()) {
+    return false;
+  }
+  return serial <= completedSerial;
+}
+
 bool Gpu::Create_Back_Buffer(uint32_t width, uint32_t height)
 {
   GPU_TEXTURE2D_DESC desc = {};
@@ -383,6 +398,9 @@ void Gpu::Teardown()
     for (VkDescriptorSetLayout& layout : setLayouts) layout = VK_NULL_HANDLE;
     fallbackView = VK_NULL_HANDLE;
     fallbackSampler = VK_NULL_HANDLE;
+    pipelines.clear();
+    pipelineCache = VK_NULL_HANDLE;
+    boundPipeline = VK_NULL_HANDLE;
     frameRecording = false;
   }
   // Without a device (after Forget_Device) the releases below only drop references.

@@ -14,6 +14,7 @@
 // command buffers. Render thread only.
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -21,10 +22,12 @@
 #include "Renderer/Gpu/GpuRef.h"
 #include "Renderer/Gpu/Vulkan/VulkanDeviceResources.h"
 #include "Renderer/Gpu/Vulkan/VulkanObject.h"
+#include "Renderer/Gpu/Vulkan/VulkanPipeline.h"
 
 namespace vkdev {
 
 class Buffer;
+class Query;
 class Texture;
 struct ViewBase;
 
@@ -85,7 +88,6 @@ public:
   // D24_UNORM_S8_UINT or D32_SFLOAT_S8_UINT, settled by Create: what the R24G8 family maps onto.
   VkFormat Depth_Format() const { return depthFormat; }
   uint64_t Current_Serial() const { return nextSerial; }
-  uint64_t Next_Object_Id() { return ++objectIds; }
   bool Recording() const { return !deviceLost && frameRecording; }
   VkCommandBuffer Main_Commands() { return Current_Frame().mainCommands; }
   // The command buffer a copy that writes resource (or none) goes into (upload or main).
@@ -102,6 +104,10 @@ public:
   void Transfer_Write_Barrier(Texture& texture, VkCommandBuffer commands);
   // Submits everything recorded, waits for it and begins the frame's command buffers again.
   bool Flush_And_Wait();
+  // Waits (at most the fence time-out) until the commands of a serial have completed: for the other
+  // frame's fence when they were submitted with it, else by submitting the current frame. False when
+  // the device is lost or the wait timed out.
+  bool Wait_For_Serial(uint64_t serial);
   void End_Rendering();
   bool Is_Bound_As_Attachment(const Texture& texture) const;
   GpuBuffer* Fallback_Buffer() const;
@@ -111,6 +117,30 @@ public:
   uint64_t Barrier_Count() const { return barrierCount; }
   uint64_t Transition_Count() const { return transitionCount; }
   uint64_t Rendering_Count() const { return renderingCount; }
+  bool Fill_Mode_Non_Solid() const { return fillModeNonSolid; }
+  bool Host_Query_Reset() const { return hostQueryReset; }
+  bool Pipeline_Statistics_Query() const { return pipelineStatisticsQuery; }
+
+  // ---- pipelines (VulkanPipelineCache.cpp) ----
+  // The pipeline for the bound state, built on first use; none when it cannot be built (then never
+  // tried again while its entry exists). Fills the key it looked up.
+  VkPipeline Get_Pipeline(PipelineKey* key);
+  void Forget_Pipelines(uint64_t objectId) override;
+  // Once per presented frame.
+  void End_Frame_Statistics();
+  void Get_Statistics_Text(char* out, uint32_t size) override;
+  size_t Pipeline_Count() const { return pipelines.size(); }
+  const PipelineStatistics& Statistics() const { return statistics; }
+  // Counts of what draws recorded, for tests of the caches.
+  uint64_t Pipeline_Bind_Count() const { return pipelineBinds; }
+  uint64_t Descriptor_Set_Count() const { return descriptorSetsWritten; }
+  // The full path of the pipeline cache file; empty when there is none.
+  std::string Pipeline_Cache_Path() const;
+  // What loading the cache file found at start-up: "none", "loaded" or "refused".
+  const char* Pipeline_Cache_Load_Result() const { return cacheLoadResult; }
+  // The statistics query between its Begin and End (Begin ends it before a submission).
+  Query* Active_Statistics_Query() const { return activeStatisticsQuery; }
+  void Set_Active_Statistics_Query(Query* query) { activeStatisticsQuery = query; }
 
   // ---- GpuDevice ----
   HRESULT CreateBuffer(const GPU_BUFFER_DESC* desc, const GPU_SUBRESOURCE_DATA* initial, GpuBuffer** out) override;
@@ -215,11 +245,12 @@ public:
   void OMSetDepthStencilState(GpuDepthStencilState* state, uint32_t stencilRef) override;
   void RSSetViewports(uint32_t count, const GPU_VIEWPORT* viewports) override;
   void RSSetState(GpuRasterizerState* state) override;
-  // Draws need pipelines, which this back end does not build yet: they record nothing.
-  void Draw(uint32_t, uint32_t) override {}
-  void DrawIndexed(uint32_t, uint32_t, int32_t) override {}
-  void DrawInstanced(uint32_t, uint32_t, uint32_t, uint32_t) override {}
-  void DrawIndexedInstanced(uint32_t, uint32_t, uint32_t, int32_t, uint32_t) override {}
+  void Draw(uint32_t vertexCount, uint32_t startVertex) override;
+  void DrawIndexed(uint32_t indexCount, uint32_t startIndex, int32_t baseVertex) override;
+  void DrawInstanced(uint32_t vertexCount, uint32_t instanceCount, uint32_t startVertex,
+                     uint32_t startInstance) override;
+  void DrawIndexedInstanced(uint32_t indexCount, uint32_t instanceCount, uint32_t startIndex, int32_t baseVertex,
+                            uint32_t startInstance) override;
   HRESULT Map(GpuResource* resource, uint32_t subresource, uint32_t mapType, uint32_t mapFlags,
               GPU_MAPPED_SUBRESOURCE* out) override;
   void Unmap(GpuResource* resource, uint32_t subresource) override;
@@ -233,10 +264,9 @@ public:
   void ClearRenderTargetView(GpuRenderTargetView* view, const float color[4]) override;
   void ClearDepthStencilView(GpuDepthStencilView* view, uint32_t clearFlags, float depth, uint8_t stencil) override;
   void ClearView(GpuView* view, const float color[4], const GPU_RECT* rects, uint32_t count) override;
-  // Queries are not part of this back end yet: they never begin and never complete.
-  void Begin(GpuQuery*) override {}
-  void End(GpuQuery*) override {}
-  HRESULT GetData(GpuQuery* query, void*, uint32_t, uint32_t) override { return query ? S_FALSE : E_INVALIDARG; }
+  void Begin(GpuQuery* query) override;
+  void End(GpuQuery* query) override;
+  HRESULT GetData(GpuQuery* query, void* data, uint32_t size, uint32_t flags) override;
   void ClearState() override;
   void Flush() override {}
   bool Supports_Clear_View() override { return true; }
@@ -252,6 +282,23 @@ private:
     uint32_t constantCount[CONSTANT_BUFFER_SLOTS] = {};
     GpuRef<GpuShaderResourceView> views[RESOURCE_SLOTS];
     GpuRef<GpuSamplerState> samplers[RESOURCE_SLOTS];
+  };
+
+  // What a stage's descriptor set holds; compared byte-wise to skip writing an equal set.
+  struct DescriptorContent {
+    VkDescriptorSet set;
+    uint64_t shaderId;
+    VkBuffer buffers[CONSTANT_BUFFER_SLOTS];
+    VkDeviceSize offsets[CONSTANT_BUFFER_SLOTS];
+    VkDeviceSize ranges[CONSTANT_BUFFER_SLOTS];
+    VkImageView views[RESOURCE_SLOTS];
+    VkSampler samplers[RESOURCE_SLOTS];
+  };
+  static_assert(sizeof(DescriptorContent) == 608, "descriptor content is 608 bytes");
+  struct VertexBinding {
+    VkBuffer buffer;
+    VkDeviceSize offset;
+    VkDeviceSize stride;
   };
 
   // Device creation steps (VulkanDevice.cpp).
@@ -283,6 +330,17 @@ private:
   void Reset_Context_Caches();
   bool Begin_Rendering(const ViewBase* const* colour, uint32_t colourCount, const ViewBase* depth);
   bool Begin_Bound_Rendering();
+  // Draws (VulkanDraw.cpp).
+  bool Prepare_Draw();
+  bool Update_Descriptor_Set(uint32_t stage);
+  VkDescriptorSet Allocate_Descriptor_Set(uint32_t stage);
+  bool Bind_Index_Buffer();
+  // Pipelines and their cache file (VulkanPipelineCache.cpp).
+  VkPipeline Build_Pipeline(const PipelineKey& key);
+  void Fill_Pipeline_Key(PipelineKey* key) const;
+  void Load_Pipeline_Cache();
+  void Save_Pipeline_Cache();
+  void Destroy_Pipelines();
   void Clear_Attachment_View(const ViewBase& view, const VkClearValue& value, VkImageAspectFlags aspects,
                              const GPU_RECT* rects, uint32_t count);
   // Copies (VulkanBuffer.cpp, VulkanTextureCopy.cpp).
@@ -308,7 +366,6 @@ private:
   bool hostQueryReset = false;
   bool pipelineStatisticsQuery = false;
   bool frameRecording = false; // the current frame's main command buffer is begun
-  uint64_t objectIds = 0;
   uint64_t uploadBatch = 0;
   uint64_t barrierCount = 0;
   uint64_t transitionCount = 0;
@@ -360,6 +417,24 @@ private:
   VkImageView fallbackView = VK_NULL_HANDLE;
   GpuRef<GpuBuffer> fallbackBuffer;
   VkSampler fallbackSampler = VK_NULL_HANDLE;
+
+  // Pipelines.
+  PipelineMap pipelines;
+  VkPipelineCache pipelineCache = VK_NULL_HANDLE;
+  PipelineStatistics statistics;
+  const char* cacheLoadResult = "none";
+
+  // Recording caches, reset at the start of every frame.
+  VkPipeline boundPipeline = VK_NULL_HANDLE;
+  VkPrimitiveTopology boundTopology = VK_PRIMITIVE_TOPOLOGY_MAX_ENUM;
+  VertexBinding vertexBindings[RESOURCE_SLOTS] = {};
+  VkBuffer boundIndexBuffer = VK_NULL_HANDLE;
+  VkDeviceSize boundIndexOffset = 0;
+  VkIndexType boundIndexType = VK_INDEX_TYPE_UINT16;
+  DescriptorContent lastContent[STAGE_COUNT] = {};
+  uint64_t pipelineBinds = 0;
+  uint64_t descriptorSetsWritten = 0;
+  Query* activeStatisticsQuery = nullptr;
 
   friend class DeviceResources; // deletes an abandoned device object
 };

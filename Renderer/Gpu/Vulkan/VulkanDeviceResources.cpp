@@ -147,6 +147,7 @@ void DeviceResources::Reclaim_Frame(FrameRecord& frame)
   Run_Deferred_Destructions(frame.deferred);
   for (VkDescriptorPool pool : frame.descriptorPools) vkResetDescriptorPool(device, pool, 0);
   frame.descriptorPoolCursor = 0;
+  frame.descriptorSetsInPool = 0;
   while (frame.uploadBlocks.size() > 1) {
     const UploadBlock& last = frame.uploadBlocks.back();
     vmaDestroyBuffer(allocator, last.buffer, last.allocation);

@@ -62,6 +62,7 @@ struct FrameRecord {
   uint64_t serial = 0;                      // serial of the frame's last submission
   std::vector<VkDescriptorPool> descriptorPools;
   uint32_t descriptorPoolCursor = 0;
+  uint32_t descriptorSetsInPool = 0; // sets taken from the pool at the cursor
   std::vector<UploadBlock> uploadBlocks;
   std::vector<DeferredDestroy> deferred;
 };
@@ -134,6 +135,10 @@ public:
   uint32_t Get_Live_Object_Count() const { return liveObjects; }
 
   uint32_t Get_Device_Generation() const { return deviceGeneration; }
+  // Ids of every GPU object of the device, shaders included: start at 1, never reused.
+  uint64_t Next_Object_Id() { return ++objectIds; }
+  // Forgets every pipeline built with the object of that id (the device object has pipelines).
+  virtual void Forget_Pipelines(uint64_t objectId) { (void)objectId; }
   bool Is_Device_Lost() const { return deviceLost; }
   FrameRecord& Current_Frame() { return frames[currentFrame]; }
   uint32_t Current_Frame_Index() const { return currentFrame; }
@@ -157,6 +162,7 @@ protected:
 
 private:
   uint32_t liveObjects = 0;
+  uint64_t objectIds = 0;
   bool abandoned = false;
   const uint32_t deviceGeneration;
 };

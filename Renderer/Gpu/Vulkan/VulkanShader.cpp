@@ -11,12 +11,6 @@ namespace {
 // Shortest module the creation accepts: the 5-word header.
 constexpr size_t MIN_SHADER_BYTES = 20;
 
-uint64_t Next_Shader_Object_Id()
-{
-  static std::atomic<uint64_t> counter{0};
-  return counter.fetch_add(1, std::memory_order_relaxed) + 1;
-}
-
 template <class Interface>
 HRESULT Create(DeviceResources& device, uint32_t stageIndex, const void* code, size_t length, Interface** out,
                SpirvCheck check)
@@ -37,13 +31,14 @@ HRESULT Create(DeviceResources& device, uint32_t stageIndex, const void* code, s
 } // namespace
 
 ShaderBase::ShaderBase(DeviceResources& device, uint32_t stageIndex)
-    : device(device), stageIndex(stageIndex), objectId(Next_Shader_Object_Id())
+    : device(device), stageIndex(stageIndex), objectId(device.Next_Object_Id())
 {
   device.Add_Object_Hold();
 }
 
 ShaderBase::~ShaderBase()
 {
+  device.Forget_Pipelines(objectId);
   if (defaultModule != VK_NULL_HANDLE)
     device.Defer_Destroy(VK_OBJECT_TYPE_SHADER_MODULE, reinterpret_cast<uint64_t>(defaultModule), nullptr);
   for (const auto& linked : linkedModules) {

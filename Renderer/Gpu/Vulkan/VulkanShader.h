@@ -32,7 +32,7 @@ public:
   ShaderBase& operator=(const ShaderBase&) = delete;
 
   uint32_t Get_Stage_Index() const { return stageIndex; }
-  // Unique for the process; pipeline keys name shaders by it.
+  // From the device's object ids; pipeline keys name shaders by it.
   uint64_t Get_Object_Id() const { return objectId; }
   const std::vector<uint32_t>& Get_Words() const { return words; }
   const SpirvReflection& Get_Reflection() const { return reflection; }

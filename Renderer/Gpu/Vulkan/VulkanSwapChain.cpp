@@ -220,6 +220,7 @@ HRESULT Gpu::Present(uint32_t syncInterval)
   }
 
   const bool submitted = Submit(presenting);
+  if (submitted) End_Frame_Statistics();
   if (presenting && submitted) {
     VkPresentInfoKHR presentInfo = {};
     presentInfo.sType = VK_STRUCTURE_TYPE_PRESENT_INFO_KHR;
