@@ -9,19 +9,18 @@ namespace {
 
 const D3D11Runtime* selected = nullptr;
 
-// A factory without adapters: what a system without Direct3D 11 offers.
-class EmptyFactory final : public IDXGIFactory1 {
+// A reference-counted object that answers for IUnknown and its one interface.
+template <class Interface>
+class CountedObject : public Interface {
 public:
   HRESULT QueryInterface(REFIID iid, void** object) override
   {
     if (object == nullptr) return E_POINTER;
     *object = nullptr;
-    if (iid == IID_Of<IUnknown>() || iid == IID_Of<IDXGIFactory1>()) {
-      *object = static_cast<IDXGIFactory1*>(this);
-      AddRef();
-      return S_OK;
-    }
-    return E_NOINTERFACE;
+    if (iid != IID_Of<IUnknown>() && iid != IID_Of<Interface>()) return E_NOINTERFACE;
+    *object = static_cast<Interface*>(this);
+    AddRef();
+    return S_OK;
   }
   ULONG AddRef() override { return ++count; }
   ULONG Release() override
@@ -30,6 +29,17 @@ public:
     if (left == 0) delete this;
     return left;
   }
+
+protected:
+  virtual ~CountedObject() = default;
+
+private:
+  ULONG count = 1;
+};
+
+// A factory without adapters: what a system without Direct3D 11 offers.
+class EmptyFactory final : public CountedObject<IDXGIFactory1> {
+public:
   HRESULT EnumAdapters1(UINT, IDXGIAdapter1** adapter) override
   {
     if (adapter == nullptr) return E_INVALIDARG;
@@ -37,41 +47,17 @@ public:
     return DXGI_ERROR_NOT_FOUND;
   }
   HRESULT MakeWindowAssociation(HWND, UINT) override { return S_OK; }
-
-private:
-  ~EmptyFactory() = default;
-  ULONG count = 1;
 };
 
 // A blob holding a message text.
-class TextBlob final : public ID3DBlob {
+class TextBlob final : public CountedObject<ID3DBlob> {
 public:
   explicit TextBlob(const char* text) : bytes(text, std::strlen(text) + 1) {}
-  HRESULT QueryInterface(REFIID iid, void** object) override
-  {
-    if (object == nullptr) return E_POINTER;
-    *object = nullptr;
-    if (iid == IID_Of<IUnknown>() || iid == IID_Of<ID3DBlob>()) {
-      *object = static_cast<ID3DBlob*>(this);
-      AddRef();
-      return S_OK;
-    }
-    return E_NOINTERFACE;
-  }
-  ULONG AddRef() override { return ++count; }
-  ULONG Release() override
-  {
-    ULONG left = --count;
-    if (left == 0) delete this;
-    return left;
-  }
   void* GetBufferPointer() override { return bytes.data(); }
   SIZE_T GetBufferSize() override { return bytes.size(); }
 
 private:
-  ~TextBlob() = default;
   std::string bytes;
-  ULONG count = 1;
 };
 
 constexpr char kNoCompiler[] = "no Direct3D shader compiler on this system";

@@ -118,22 +118,28 @@ void D3D11GpuContext::PSSetShader(GpuPixelShader* shader)
 }
 
 // Without the 11.1 interface there is nothing to call; callers ask Supports_Constant_Buffer_Offsets.
-void D3D11GpuContext::VSSetConstantBuffers1(uint32_t startSlot, uint32_t count, GpuBuffer* const* buffers,
-                                            const uint32_t* firstConstant, const uint32_t* numConstants)
+void D3D11GpuContext::Set_Constant_Buffers1(Set_Buffers1 set, uint32_t startSlot, uint32_t count,
+                                            GpuBuffer* const* buffers, const uint32_t* firstConstant,
+                                            const uint32_t* numConstants)
 {
   if (context1 == nullptr) return;
   ID3D11Buffer* natives[kMaxArrayEntries] = {};
   uint32_t used = Convert_Array(buffers, count, natives, generation);
-  context1->VSSetConstantBuffers1(startSlot, used, natives, firstConstant, numConstants);
+  (context1->*set)(startSlot, used, natives, firstConstant, numConstants);
+}
+
+void D3D11GpuContext::VSSetConstantBuffers1(uint32_t startSlot, uint32_t count, GpuBuffer* const* buffers,
+                                            const uint32_t* firstConstant, const uint32_t* numConstants)
+{
+  Set_Constant_Buffers1(&ID3D11DeviceContext1::VSSetConstantBuffers1, startSlot, count, buffers, firstConstant,
+                        numConstants);
 }
 
 void D3D11GpuContext::PSSetConstantBuffers1(uint32_t startSlot, uint32_t count, GpuBuffer* const* buffers,
                                             const uint32_t* firstConstant, const uint32_t* numConstants)
 {
-  if (context1 == nullptr) return;
-  ID3D11Buffer* natives[kMaxArrayEntries] = {};
-  uint32_t used = Convert_Array(buffers, count, natives, generation);
-  context1->PSSetConstantBuffers1(startSlot, used, natives, firstConstant, numConstants);
+  Set_Constant_Buffers1(&ID3D11DeviceContext1::PSSetConstantBuffers1, startSlot, count, buffers, firstConstant,
+                        numConstants);
 }
 
 void D3D11GpuContext::OMSetRenderTargets(uint32_t count, GpuRenderTargetView* const* views, GpuDepthStencilView* depth)

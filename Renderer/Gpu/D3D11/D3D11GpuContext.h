@@ -73,6 +73,9 @@ public:
   bool Supports_Constant_Buffer_Offsets() override { return constantBufferOffsetsSupported; }
 
 private:
+  using Set_Buffers1 = void (ID3D11DeviceContext1::*)(UINT, UINT, ID3D11Buffer* const*, const UINT*, const UINT*);
+  void Set_Constant_Buffers1(Set_Buffers1 set, uint32_t startSlot, uint32_t count, GpuBuffer* const* buffers,
+                             const uint32_t* firstConstant, const uint32_t* numConstants);
   template <class Native>
   Native* Native_Of(GpuObject* object) const;
 

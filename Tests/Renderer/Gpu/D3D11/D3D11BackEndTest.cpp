@@ -412,6 +412,11 @@ TEST_F(D3D11BackEnd, ElevenOnePathsNeedTheirOptions)
     EXPECT_EQ(context->Supports_Constant_Buffer_Offsets(), c.expectOffsets);
     context->ClearView(nullptr, colour, nullptr, 0);
     EXPECT_EQ(runtime.Calls_Starting("ClearView").size(), c.expectClearView ? 1u : 0u);
+    // The offset forms go to the 11.1 interface whenever it exists.
+    GpuBuffer* none[1] = {};
+    const uint32_t first[1] = {16}, count[1] = {32};
+    context->VSSetConstantBuffers1(1, 1, none, first, count);
+    EXPECT_EQ(runtime.Calls_Starting("VSSetConstantBuffers1(1,1,[null],").size(), c.context1 ? 1u : 0u);
   }
 }
 
