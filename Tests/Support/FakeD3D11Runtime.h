@@ -1,6 +1,7 @@
 #pragma once
 // FakeD3D11Runtime: a Direct3D 11 runtime in memory for the Direct3D 11 back end's tests. While one
 // exists it is the runtime the shim's free functions call; its destructor selects the one before.
+// One at a time.
 //
 // Devices, contexts and objects have real reference counts; every object has a number ("#n" in the
 // record) and the runtime counts the living ones. Every call of the back end is recorded with its

@@ -77,6 +77,9 @@ bool D3D11Output::Create_Device(Os::Window* windowObject, uint32_t width, uint32
   if (deviceOut != nullptr) *deviceOut = nullptr;
   if (contextOut != nullptr) *contextOut = nullptr;
   if (!Init()) return false;
+  // A device still held from an earlier call would otherwise never be released.
+  Release_Device_Objects();
+  // The platform window handle of this system is the window object itself.
   window = static_cast<HWND>(windowObject);
 
   const UINT featureLevels[] = {D3D_FEATURE_LEVEL_11_0};

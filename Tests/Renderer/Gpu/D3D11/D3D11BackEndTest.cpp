@@ -357,6 +357,18 @@ TEST_F(D3D11BackEnd, ObjectArraysPassAsNativePointersWithTheirGaps)
   Start();
   context->IASetIndexBuffer(old.Get(), DXGI_FORMAT_R16_UINT, 0);
   EXPECT_EQ(runtime.calls, Strings{"IASetIndexBuffer(null,57,0)"});
+  GpuShaderResourceView* view = nullptr;
+  EXPECT_EQ(device->CreateShaderResourceView(old.Get(), nullptr, &view), E_INVALIDARG);
+  EXPECT_EQ(view, nullptr);
+  EXPECT_EQ(runtime.calls.size(), 1u) << "the platform saw the object of the earlier device";
+
+  // A second Create_Device without Destroy_Device releases what the output held of the first one (the
+  // fixture's last check sees a leak).
+  GpuDevice* secondDevice = nullptr;
+  GpuContext* secondContext = nullptr;
+  ASSERT_TRUE(output->Create_Device(kWindow, 64, 64, &secondDevice, &secondContext));
+  delete secondContext;
+  delete secondDevice;
 }
 
 TEST_F(D3D11BackEnd, ContextSlotsDoNotAllocate)
