@@ -40,11 +40,11 @@ HRESULT Finish_Create(HRESULT result, Native* produced, Out** out, uint32_t gene
 }
 
 // Wraps a blob the compiler produced into *out when the caller asked for it, else releases it.
-void Hand_Over_Blob(ID3DBlob* blob, GpuBlob** out)
+void Hand_Over_Blob(ID3DBlob* blob, GpuBlob** out, uint32_t generation)
 {
   if (blob == nullptr) return;
   if (out != nullptr) {
-    *out = new (std::nothrow) D3D11Blob(blob, 0);
+    *out = new (std::nothrow) D3D11Blob(blob, generation);
     if (*out != nullptr) return;
   }
   blob->Release();
@@ -202,8 +202,8 @@ HRESULT D3D11GpuDevice::Compile_Shader(const void* source, size_t length, const 
                               target, flags, 0, &codeBlob, &errorBlob);
   if (errors != nullptr) *errors = nullptr;
   if (code != nullptr) *code = nullptr;
-  Hand_Over_Blob(errorBlob, errors);
-  Hand_Over_Blob(codeBlob, code);
+  Hand_Over_Blob(errorBlob, errors, generation);
+  Hand_Over_Blob(codeBlob, code, generation);
   return result;
 }
 
@@ -217,6 +217,6 @@ HRESULT D3D11GpuDevice::Preprocess_Shader(const void* source, size_t length, con
                                  &textBlob, &errorBlob);
   if (errorBlob != nullptr) errorBlob->Release();
   if (text != nullptr) *text = nullptr;
-  Hand_Over_Blob(textBlob, SUCCEEDED(result) ? text : nullptr);
+  Hand_Over_Blob(textBlob, SUCCEEDED(result) ? text : nullptr, generation);
   return result;
 }
