@@ -2,8 +2,7 @@
 
 #include <strings.h>
 
-#include <cstdio>
-
+#include "Renderer/Gpu/D3D11/D3D11Output.h"
 #include "Renderer/Gpu/Vulkan/VulkanProbe.h"
 
 void GpuBackEndRegistryClass::Register(const GpuBackendDesc* desc)
@@ -45,13 +44,6 @@ GpuBackEndRegistryClass& Registry()
   return registry;
 }
 
-// This platform's Direct3D 11 runtime has no adapter, so the back end can never start here.
-bool Probe_D3D11(char* text, uint32_t size)
-{
-  if (text != nullptr && size != 0) std::snprintf(text, size, "%s", "no Direct3D 11 adapter on this system");
-  return false;
-}
-
 } // namespace
 
 const GpuBackendDesc D3D11_Back_End_Desc = {
@@ -59,8 +51,8 @@ const GpuBackendDesc D3D11_Back_End_Desc = {
     "Direct3D 11",
     "a graphics card with Direct3D feature level 11.0 and a current graphics driver",
     0,
-    Probe_D3D11,
-    nullptr,
+    D3D11_Probe,
+    D3D11_Get_Output,
     nullptr,
 };
 

@@ -45,6 +45,6 @@ const GpuBackendDesc* Find_Back_End(const char* name);
 const GpuBackendDesc* Get_Back_End(uint32_t index);
 uint32_t Get_Back_End_Count();
 
-// The Direct3D 11 descriptor. Its output getter stays null until that back end exists; its probe asks
-// the platform runtime for an adapter, which this platform does not have, so it answers false.
+// The Direct3D 11 descriptor. Its probe asks the platform runtime for an adapter, which this
+// platform's own runtime does not have, so there it answers false.
 extern const GpuBackendDesc D3D11_Back_End_Desc;

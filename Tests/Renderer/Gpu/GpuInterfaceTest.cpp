@@ -100,11 +100,14 @@ TEST(GpuBackEndRegistry, FillsItselfWithDirect3DFirstAndVulkanFoundIgnoringCase)
   EXPECT_EQ(vulkan->priority, 10);
   EXPECT_EQ(Find_Back_End("opengl"), nullptr);
 
-  // This platform has no Direct3D 11 adapter: the probe answers false, and its output stays null.
+  // This platform has no Direct3D 11 adapter: the probe answers false with the reason; the output is
+  // one object for the process.
   const GpuBackendDesc* d3d11 = Find_Back_End("d3d11");
   char text[512] = "untouched";
   EXPECT_FALSE(d3d11->probe(text, sizeof(text)));
-  EXPECT_EQ(d3d11->getOutput, nullptr);
+  EXPECT_STREQ(text, "no Direct3D 11 adapter on this system");
+  ASSERT_NE(d3d11->getOutput, nullptr);
+  EXPECT_EQ(d3d11->getOutput(), d3d11->getOutput());
   EXPECT_FALSE(d3d11->probe(nullptr, 0)); // never writes through a null buffer
 }
 

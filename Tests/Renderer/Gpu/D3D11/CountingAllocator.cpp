@@ -1,0 +1,42 @@
+#include "Tests/Renderer/Gpu/D3D11/CountingAllocator.h"
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+namespace {
+std::atomic<long> count{0};
+std::atomic<long> nothrowLeft{-1};
+
+void* Allocate(std::size_t size) noexcept
+{
+  ++count;
+  return std::malloc(size != 0 ? size : 1);
+}
+} // namespace
+
+long CountingAllocator::Count() { return count.load(); }
+void CountingAllocator::Reset() { count = 0; }
+void CountingAllocator::Fail_Nothrow_After(long allowed) { nothrowLeft = allowed; }
+
+void* operator new(std::size_t size)
+{
+  void* memory = Allocate(size);
+  if (memory == nullptr) throw std::bad_alloc();
+  return memory;
+}
+void* operator new[](std::size_t size) { return operator new(size); }
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept
+{
+  long left = nothrowLeft.load();
+  if (left == 0) return nullptr;
+  if (left > 0) nothrowLeft = left - 1;
+  return Allocate(size);
+}
+void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept { return operator new(size, tag); }
+void operator delete(void* memory) noexcept { std::free(memory); }
+void operator delete[](void* memory) noexcept { std::free(memory); }
+void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
+void operator delete[](void* memory, std::size_t) noexcept { std::free(memory); }
+void operator delete(void* memory, const std::nothrow_t&) noexcept { std::free(memory); }
+void operator delete[](void* memory, const std::nothrow_t&) noexcept { std::free(memory); }
