@@ -1,0 +1,1 @@
+#include "Tests/Renderer/YY3D2/Common/renderdevice/DeviceLayerFixture.h"
