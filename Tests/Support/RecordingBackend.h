@@ -57,6 +57,7 @@ public:
   int failingBufferCreations = 0;
   YY3DResult lockResult = YY3D_OK;
   Matrix4x4 transforms[257];
+  bool shadowMapActive = false;
 
   std::vector<RecordedCall> Calls_Of(uint32_t slot) const
   {
@@ -277,6 +278,8 @@ public:
     if (x != nullptr) *x = renderScale[0];
     if (y != nullptr) *y = renderScale[1];
   }
+  bool Is_Shadow_Map_Active() override { return shadowMapActive; }
+  void Set_Shadow_Caster_Only(bool on) override { Record(117, on); }
   void Draw_Particles(const float*, uint32_t count, const ParticleDrawData*) override { Record(138, count); }
   void Draw_Particle_Range(uint32_t first, uint32_t count, const ParticleDrawData*) override { Record(140, first, count); }
 

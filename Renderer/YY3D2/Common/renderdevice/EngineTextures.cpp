@@ -1,5 +1,6 @@
 #include "Renderer/YY3D2/Common/renderdevice/EngineTextures.h"
 
+#include "Renderer/YY3D2/Common/renderdevice/FrameStatistics.h"
 #include "Renderer/YY3D2/Common/renderdevice/RenderDevice.h"
 
 namespace {
@@ -18,7 +19,11 @@ void Apply_Stage_Coordinates(uint32_t stage, uint32_t set)
 
 } // namespace
 
-void TextureBaseClass::Apply(uint32_t stage) { RenderDevice::Set_Texture(stage, deviceTexture); }
+void TextureBaseClass::Apply(uint32_t stage)
+{
+  FrameStatistics::Record_Set_Texture(this);
+  RenderDevice::Set_Texture(stage, deviceTexture);
+}
 
 void TextureBaseClass::Apply_Null(uint32_t stage) { RenderDevice::Set_Texture(stage, nullptr); }
 

@@ -4,6 +4,8 @@
 // presets, pools); the lights issue evaluates light environments.
 
 #include <cstdint>
+#include <string>
+#include <utility>
 
 #include "Renderer/BaseLib/RefCount.h"
 #include "Renderer/YY3D2/Common/FixedFunctionRecords.h"
@@ -24,11 +26,23 @@ public:
   // Releases the old render-core texture and keeps a reference to the new one.
   void Set_Device_Texture(CoreTexture* texture);
 
+  // Bytes of GPU memory the texture takes.
+  virtual uint32_t Get_Texture_Memory_Usage() const { return memoryUsage; }
+  void Set_Texture_Memory_Usage(uint32_t bytes) { memoryUsage = bytes; }
+  const std::string& Get_Texture_Name() const { return name; }
+  void Set_Texture_Name(std::string newName) { name = std::move(newName); }
+  // Whether its image data was applied.
+  bool Is_Initialized() const { return initialized; }
+  void Set_Initialized(bool loaded) { initialized = loaded; }
+
 protected:
   ~TextureBaseClass() override;
 
 private:
   CoreTexture* deviceTexture = nullptr;
+  uint32_t memoryUsage = 0;
+  std::string name;
+  bool initialized = false;
 };
 
 // A vertex material: the material record, lighting and material sources.

@@ -10,6 +10,7 @@
 #include "GameEngine/Common/System/LogLine.h"
 #include "Renderer/YY3D2/Common/renderdevice/DeviceCaps.h"
 #include "Renderer/YY3D2/Common/renderdevice/EngineTextures.h"
+#include "Renderer/YY3D2/Common/renderdevice/FrameStatistics.h"
 #include "Renderer/YY3D2/Common/renderdevice/VertexBuffers.h"
 
 namespace {
@@ -596,7 +597,10 @@ void RenderDevice::Draw(uint32_t type, uint16_t firstIndex, uint16_t polygonCoun
   }
 
   if (Is_Device_Type(vertexType) && Is_Device_Type(indexType)) {
-    if (!shadowCasterOnly) ++state.counters.drawCalls;
+    if (!shadowCasterOnly) {
+      FrameStatistics::Record_Draw(polygonCount, vertexCount, record.shader);
+      ++state.counters.drawCalls;
+    }
     backend->Draw_Indexed_Primitive(type, state.baseVertexIndex, minVertexIndex, vertexCount,
                                     static_cast<uint32_t>(firstIndex) + record.indexRangeOffset, polygonCount);
   } else if (Is_Sorting_Type(vertexType) && Is_Sorting_Type(indexType)) {
@@ -649,9 +653,12 @@ void Draw_From_Sorting_Arrays(uint32_t type, uint16_t firstIndex, uint16_t polyg
   if (state.declarationMissing) return;
   backend->Set_Index_Buffer(Core_Buffer_Of(indices.Get_Index_Buffer()));
   ++state.counters.indexBuffers;
-  if (!RenderDevice::Is_Shadow_Caster_Only()) ++state.counters.drawCalls;
   backend->Draw_Indexed_Primitive(type, vertices.Get_Vertex_Offset(), 0, vertexCount, indices.Get_Index_Offset(),
                                   polygonCount);
+  if (!RenderDevice::Is_Shadow_Caster_Only()) {
+    FrameStatistics::Record_Draw(polygonCount, vertexCount, record.shader);
+    ++state.counters.drawCalls;
+  }
 }
 
 } // namespace

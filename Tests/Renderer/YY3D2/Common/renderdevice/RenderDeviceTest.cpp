@@ -5,6 +5,7 @@
 
 #include "Renderer/YY3D2/Common/renderdevice/EngineTextures.h"
 #include "Renderer/YY3D2/Common/renderdevice/FVFInfo.h"
+#include "Renderer/YY3D2/Common/renderdevice/FrameStatistics.h"
 #include "Tests/Renderer/YY3D2/Common/renderdevice/DeviceLayerFixture.h"
 
 namespace {
@@ -283,6 +284,75 @@ TEST_F(RenderDeviceTest, DefaultStatesStoreFloatsByTheirBits)
   for (const RecordedCall& call : backend.Calls_Of(35))
     if (call.args[0] == 1 && call.args[1] == 22) bumpScaleSent = call.args[2] == 0x3F800000u;
   EXPECT_TRUE(bumpScaleSent);
+}
+
+} // namespace
+
+namespace {
+
+class FrameStatisticsTest : public RenderDeviceTest {
+protected:
+  void SetUp() override
+  {
+    RenderDeviceTest::SetUp();
+    FrameStatistics::Begin_Frame();
+  }
+  void TearDown() override
+  {
+    FrameStatistics::Set_Mode(FrameStatistics::MODE_OFF);
+    FrameStatistics::Set_Patches(false, 1);
+    FrameStatistics::Shutdown();
+    RenderDeviceTest::TearDown();
+  }
+};
+
+TEST_F(FrameStatisticsTest, PatchedPassesCountTheirSubdividedPolygonsAndCasterDrawsNone)
+{
+  Bind_Static_Buffers();
+  FrameStatistics::Set_Patches(true, 3);
+  RenderDevice::Set_Shader(ShaderClass(ShaderClass::OPAQUE_DEFAULT | ShaderClass::PATCH_FLAG));
+  RenderDevice::Draw_Triangles(0, 10, 0, 30);
+  RenderDevice::Set_Shader(ShaderClass(ShaderClass::OPAQUE_DEFAULT));
+  RenderDevice::Draw_Triangles(0, 10, 0, 30);
+
+  backend.shadowMapActive = true;
+  RenderDevice::Set_Shadow_Caster_Only(true);
+  RenderDevice::Draw_Triangles(0, 10, 0, 30);
+  RenderDevice::Set_Shadow_Caster_Only(false);
+  EXPECT_EQ(backend.Count(46), 3u);
+
+  EXPECT_EQ(FrameStatistics::Get_Last_Frame_Polygons(), 0u); // still the frame before
+  FrameStatistics::End_Frame();
+  EXPECT_EQ(FrameStatistics::Get_Last_Frame_Polygons(), 90u + 10u);
+  EXPECT_EQ(FrameStatistics::Get_Last_Frame_Vertices(), 60u);
+  EXPECT_EQ(FrameStatistics::Get_Last_Frame_Draw_Events(), 2u);
+}
+
+TEST_F(FrameStatisticsTest, TheTextureReportCountsRefsAndChangesPerTexture)
+{
+  FrameStatistics::Set_Mode(FrameStatistics::MODE_TEXTURE_REPORT);
+  auto* grass = new TextureBaseClass();
+  grass->Set_Texture_Name("grass.tga");
+  grass->Set_Texture_Memory_Usage(4096);
+  grass->Set_Initialized(true);
+  auto* rock = new TextureBaseClass();
+  rock->Set_Texture_Name("rock.tga");
+  for (TextureBaseClass* texture : {grass, grass, rock, grass}) texture->Apply(0);
+  FrameStatistics::End_Frame();
+
+  EXPECT_EQ(FrameStatistics::Get_Last_Frame_Texture_Binds(), 4u);
+  EXPECT_EQ(FrameStatistics::Get_Last_Frame_Texture_Changes(), 3u);
+  EXPECT_EQ(FrameStatistics::Get_Last_Frame_Textures(), 2u);
+  EXPECT_EQ(FrameStatistics::Get_Last_Frame_Texture_Memory(), 4096u);
+  const std::string& report = FrameStatistics::Get_Report();
+  const std::string header = "Set_Device_Texture count: 4\nactual changes: 3\n\nid      refs changes  size      name\n"
+                             "--------------------------------------\n";
+  ASSERT_EQ(report.substr(0, header.size()), header);
+  EXPECT_NE(report.find("0000  003   002          0004kb         grass.tga\n"), std::string::npos) << report;
+  EXPECT_NE(report.find("0000  001   001        *0000kb         rock.tga\n"), std::string::npos) << report;
+  EXPECT_EQ(report.substr(report.size() - 21), "\n* = not loaded yet\n\n");
+  grass->Release_Ref();
+  rock->Release_Ref();
 }
 
 } // namespace
