@@ -1,13 +1,12 @@
 #include "Renderer/YY3D2/Common/renderdevice/RenderDevice.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <thread>
 
 #include "GameEngine/Common/System/LogLine.h"
+#include "Platform/Os/Clock.h"
 #include "Renderer/YY3D2/Common/renderdevice/DeviceCaps.h"
 #include "Renderer/YY3D2/Common/renderdevice/EngineTextures.h"
 #include "Renderer/YY3D2/Common/renderdevice/FrameStatistics.h"
@@ -884,7 +883,7 @@ void RenderDevice::End_Scene(bool present)
       if (backend->Test_Device() == YY3D_ERR_DEVICENOTRESET) {
         if (deviceResetHook != nullptr) deviceResetHook();
       } else {
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        Os::systemClock().sleepMilliseconds(200);
       }
     } else if (result != YY3D_OK) {
       Report_Error(result);

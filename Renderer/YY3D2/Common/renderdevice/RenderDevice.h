@@ -13,6 +13,8 @@
 // - Engine matrices are column-vector (3x4 or 4x4); the render core gets row-vector 4x4 matrices.
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "Renderer/BaseLib/Matrix3D.h"
 #include "Renderer/BaseLib/Matrix4x4.h"
@@ -179,6 +181,67 @@ public:
   static void Set_Fog_Color(uint32_t colour) { fogColour = colour; }
   static uint32_t Get_Fog_Color() { return fogColour; }
 
+  // ---- time ----
+  // Once an override is set, Get_Time answers it; before, the system's millisecond timer.
+  static void Set_Time_Override(uint32_t milliseconds);
+  static uint32_t Get_Time();
+
+  // ---- forwarding to the render core ----
+  // Each sends one render-core operation. Without a render core they do nothing and answer 0,
+  // false or null; "device" operations also need a device, the terrain tessellation ones the
+  // tessellation effect bit and End_Terrain_Shadow_Casters the shadow-map bit.
+  static void Add_Ref_Surface(CoreSurface* surface);
+  static void Add_Ref_Texture(CoreTexture* texture);
+  // Mesh instancing is on unless switched off (the command line's "-noMeshInstancing").
+  static void Set_Mesh_Instancing(bool on) { meshInstancing = on; }
+  static bool Get_Mesh_Instancing() { return meshInstancing; }
+  static void Read_Mesh_Instancing_Switch(const std::vector<std::string>& commandLine);
+  static void Begin_Instancing();
+  static void End_Instancing();
+  static void Set_Skin_Bones(const float* matrices, uint32_t count);
+  static uint32_t Get_Max_Skin_Bones();
+  static bool Can_Instance_Particles();
+  static void Set_Particle_Tables(const ParticleTables* first, const ParticleTables* second);
+  static void Set_Particle_Tint(const float* tint);
+  static void Set_Point_Lights(const PointLightRecord* lights, uint32_t count);
+  static void Set_Normal_Map(CoreTexture* texture, CoreTexture* normalMap);
+  static void Request_Scene_Copies(uint32_t bits);
+  static CoreTexture* Get_Scene_Depth_Texture();
+  static bool Copy_Scene_To_Texture(CoreTexture* texture);
+  static void End_View(int32_t x, int32_t y, int32_t width, int32_t height);
+  static void Begin_View(int32_t x, int32_t y, int32_t width, int32_t height);
+  static void Finish_Scene_Effects();
+  static void Begin_Section(uint32_t section);
+  static void End_Section(uint32_t section);
+  static bool Is_Shadow_Map_Active();
+  static void End_Terrain_Shadow_Casters();
+  static void Set_Terrain_Detail_Grid(const TerrainDetailTable* table);
+  static void Set_Terrain_Pass(bool on);
+  static void Set_Terrain_Height_Field(const uint8_t* heights, uint32_t width, uint32_t height, uint32_t border,
+                                       float cellSize, float heightScale);
+  static void Set_Terrain_Lighting(const TerrainLightSet* lights);
+  static void Set_Terrain_Texture(const TerrainTextureRecord* texture, bool set);
+  static void Set_Terrain_Tessellation(bool on);
+  static float Get_Terrain_Displacement();
+  static void Set_Tessellation_Classes(const TessellationClassSet* classes, bool set);
+  static void Upload_Tessellation_Mask(const uint8_t* mask, uint32_t width, uint32_t height);
+  static bool Has_Device();
+  static void Set_Terrain_Lights(const TerrainLightRecord* lights, uint32_t count);
+  static void Enable_Terrain_Lights(bool on);
+  static void Set_Terrain_Light_Set(const TerrainLightSet* lights);
+  static void Set_Texture_LOD(CoreTexture* texture, uint32_t level);
+  static void Get_Projection_Transform(Matrix4x4& rowVectorMatrix);
+  static uint32_t Get_Shader_Level();
+  static bool Has_Stencil_Buffer();
+  static void Get_Frame_Statistics_Text(char* text, uint32_t capacity);
+  static void Get_Device_Statistics_Text(char* text, uint32_t capacity);
+  static void Request_Screenshot(const char* path);
+  static void Set_Gamma(float gamma, float brightness, float contrast, bool contrastCurve);
+  static bool Show_Cursor(bool show);
+  static YY3DResult Set_Cursor_Image(uint32_t hotX, uint32_t hotY, CoreSurface* surface);
+  static void Set_Cursor_Position(int32_t x, int32_t y, uint32_t flags);
+  static uint64_t Get_Available_Texture_Memory();
+
   // ---- effect settings ----
   static void Set_Effect_Settings(const EffectSettings& settings);
   static const EffectSettings& Get_Effect_Settings();
@@ -226,6 +289,9 @@ public:
 private:
   static inline RenderBackend* backend = nullptr;
   static inline bool drawingEnabled = true;
+  static inline bool meshInstancing = true;
+  static inline bool timeOverridden = false;
+  static inline uint32_t timeOverride = 0;
   static inline bool fogEnabled = false;
   static inline uint32_t fogColour = 0;
   static inline bool shadowCasterOnly = false;

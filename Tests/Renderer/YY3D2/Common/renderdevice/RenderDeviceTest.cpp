@@ -356,3 +356,34 @@ TEST_F(FrameStatisticsTest, TheTextureReportCountsRefsAndChangesPerTexture)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(RenderDeviceTest, PresentHandsALostDeviceToTheResetAndReportsOtherFailures)
+{
+  static int resets;
+  resets = 0;
+  RenderDevice::Set_Device_Reset_Hook([] { ++resets; });
+  backend.presentResult = YY3D_ERR_DEVICELOST;
+  backend.testDeviceResult = YY3D_ERR_DEVICENOTRESET;
+  RenderDevice::End_Scene(true);
+  EXPECT_EQ(resets, 1);
+  EXPECT_TRUE(errorLines().empty());
+
+  backend.presentResult = YY3D_ERR_OUTOFVIDEOMEMORY;
+  RenderDevice::End_Scene(true);
+  EXPECT_EQ(resets, 1);
+  EXPECT_EQ(errorLines(), (std::vector<std::string>{"DX Error: 0x8876017C (YY3D_ERR_OUTOFVIDEOMEMORY)"}));
+  RenderDevice::Set_Device_Reset_Hook(nullptr);
+}
+
+TEST_F(RenderDeviceTest, MeshInstancingIsOnUnlessTheCommandLineSwitchesItOff)
+{
+  RenderDevice::Read_Mesh_Instancing_Switch({"game", "-win"});
+  EXPECT_TRUE(RenderDevice::Get_Mesh_Instancing());
+  RenderDevice::Read_Mesh_Instancing_Switch({"game", "-noMeshInstancing"});
+  EXPECT_FALSE(RenderDevice::Get_Mesh_Instancing());
+  RenderDevice::Set_Mesh_Instancing(true);
+}
+
+} // namespace
