@@ -474,6 +474,7 @@ void RenderDevice::Set_Pixel_Shader_Constants(int32_t first, const float* data, 
 
 void RenderDevice::Set_Vertex_Declaration(CoreVertexDeclaration* declaration)
 {
+  if (declaration != nullptr) state.declarationMissing = false;
   if (declaration == state.currentDeclaration) return;
   state.currentDeclaration = declaration;
   backend->Set_Vertex_Declaration(declaration);
@@ -579,7 +580,7 @@ void RenderDevice::Draw(uint32_t type, uint16_t firstIndex, uint16_t polygonCoun
                         uint16_t vertexCount)
 {
   Apply_Dirty_State();
-  if (!drawingEnabled || state.declarationMissing) return;
+  if (!drawingEnabled) return;
 
   const RenderStateRecord& record = state.record;
   const uint32_t vertexType = record.vertexBufferTypes[0];
@@ -596,6 +597,7 @@ void RenderDevice::Draw(uint32_t type, uint16_t firstIndex, uint16_t polygonCoun
   }
 
   if (Is_Device_Type(vertexType) && Is_Device_Type(indexType)) {
+    if (state.declarationMissing) return;
     if (!shadowCasterOnly) {
       FrameStatistics::Record_Draw(polygonCount, vertexCount, record.shader);
       ++state.counters.drawCalls;
@@ -988,8 +990,29 @@ YY3DResult RenderDevice::Create_Index_Buffer(uint32_t size, uint32_t usage, uint
 
 namespace {
 
-YY3DResult Reported(YY3DResult result)
+using LockSlot = YY3DResult (RenderBackend::*)(CoreBuffer*, uint32_t, uint32_t, void**, uint32_t);
+using UnlockSlot = YY3DResult (RenderBackend::*)(CoreBuffer*);
+
+// A lock through `slot`: invalid call without a render core, buffer or out pointer; a refusal is
+// reported and leaves no pointer.
+YY3DResult Lock_Buffer(LockSlot slot, CoreBuffer* buffer, uint32_t offset, uint32_t size, void** data, uint32_t flags)
 {
+  RenderBackend* backend = RenderDevice::Get_Render_Backend();
+  if (data != nullptr) *data = nullptr;
+  if (backend == nullptr || buffer == nullptr || data == nullptr) return YY3D_ERR_INVALIDCALL;
+  const YY3DResult result = (backend->*slot)(buffer, offset, size, data, flags);
+  if (result != YY3D_OK) {
+    RenderDevice::Report_Error(result);
+    *data = nullptr;
+  }
+  return result;
+}
+
+YY3DResult Unlock_Buffer(UnlockSlot slot, CoreBuffer* buffer)
+{
+  RenderBackend* backend = RenderDevice::Get_Render_Backend();
+  if (backend == nullptr || buffer == nullptr) return YY3D_ERR_INVALIDCALL;
+  const YY3DResult result = (backend->*slot)(buffer);
   if (result != YY3D_OK) RenderDevice::Report_Error(result);
   return result;
 }
@@ -999,33 +1022,23 @@ YY3DResult Reported(YY3DResult result)
 YY3DResult RenderDevice::Lock_Vertex_Buffer(CoreBuffer* buffer, uint32_t offset, uint32_t size, void** data,
                                             uint32_t flags)
 {
-  if (data != nullptr) *data = nullptr;
-  if (backend == nullptr || buffer == nullptr || data == nullptr) return YY3D_ERR_INVALIDCALL;
-  const YY3DResult result = Reported(backend->Lock_Vertex_Buffer(buffer, offset, size, data, flags));
-  if (result != YY3D_OK) *data = nullptr;
-  return result;
+  return Lock_Buffer(&RenderBackend::Lock_Vertex_Buffer, buffer, offset, size, data, flags);
 }
 
 YY3DResult RenderDevice::Unlock_Vertex_Buffer(CoreBuffer* buffer)
 {
-  if (backend == nullptr || buffer == nullptr) return YY3D_ERR_INVALIDCALL;
-  return Reported(backend->Unlock_Vertex_Buffer(buffer));
+  return Unlock_Buffer(&RenderBackend::Unlock_Vertex_Buffer, buffer);
 }
 
 YY3DResult RenderDevice::Lock_Index_Buffer(CoreBuffer* buffer, uint32_t offset, uint32_t size, void** data,
                                            uint32_t flags)
 {
-  if (data != nullptr) *data = nullptr;
-  if (backend == nullptr || buffer == nullptr || data == nullptr) return YY3D_ERR_INVALIDCALL;
-  const YY3DResult result = Reported(backend->Lock_Index_Buffer(buffer, offset, size, data, flags));
-  if (result != YY3D_OK) *data = nullptr;
-  return result;
+  return Lock_Buffer(&RenderBackend::Lock_Index_Buffer, buffer, offset, size, data, flags);
 }
 
 YY3DResult RenderDevice::Unlock_Index_Buffer(CoreBuffer* buffer)
 {
-  if (backend == nullptr || buffer == nullptr) return YY3D_ERR_INVALIDCALL;
-  return Reported(backend->Unlock_Index_Buffer(buffer));
+  return Unlock_Buffer(&RenderBackend::Unlock_Index_Buffer, buffer);
 }
 
 void RenderDevice::Release_Vertex_Buffer(CoreBuffer* buffer)
