@@ -14,10 +14,15 @@
 #include <cstdint>
 #include <memory>
 
+#include "GameEngine/Common/System/MemoryPoolObject.h"
 #include "Renderer/BaseLib/RefCount.h"
 #include "Renderer/YY3D2/Common/renderdevice/FVFInfo.h"
 
 struct CoreBuffer;
+
+// The pool hook of the renderer's pooled objects: each concrete class takes its blocks from a pool
+// named after it.
+using Y3DMPO = MemoryPoolObject;
 
 inline constexpr uint32_t BUFFER_TYPE_DEVICE = 0;
 inline constexpr uint32_t BUFFER_TYPE_SORTING = 1;
@@ -38,7 +43,7 @@ inline constexpr uint32_t LOCK_NOSYSLOCK = 0x800;
 inline constexpr uint32_t INDEX_FORMAT_16 = 101;
 inline constexpr uint32_t DEFAULT_DYNAMIC_COUNT = 5000;
 
-class VertexBufferClass : public RefCountClass {
+class VertexBufferClass : public Y3DMPO, public RefCountClass {
 public:
   VertexBufferClass(const VertexBufferClass&) = delete;
   VertexBufferClass& operator=(const VertexBufferClass&) = delete;
@@ -66,6 +71,8 @@ private:
 };
 
 class DeviceVertexBufferClass final : public VertexBufferClass {
+  MEMORY_POOL_GLUE_WITH_NAME(DeviceVertexBufferClass, "DeviceVertexBufferClass")
+
 public:
   DeviceVertexBufferClass(uint32_t fvf, uint16_t vertexCount, uint32_t usage, uint32_t vertexSize = 0);
   // The render-core buffer; null when creation failed twice.
@@ -77,6 +84,8 @@ private:
 };
 
 class SortingVertexBufferClass final : public VertexBufferClass {
+  MEMORY_POOL_GLUE_WITH_NAME(SortingVertexBufferClass, "SortingVertexBufferClass")
+
 public:
   explicit SortingVertexBufferClass(uint16_t vertexCount);
   uint8_t* Get_Array() const { return vertices.get(); }
@@ -86,7 +95,7 @@ private:
   std::unique_ptr<uint8_t[]> vertices;
 };
 
-class IndexBufferClass : public RefCountClass {
+class IndexBufferClass : public Y3DMPO, public RefCountClass {
 public:
   IndexBufferClass(const IndexBufferClass&) = delete;
   IndexBufferClass& operator=(const IndexBufferClass&) = delete;
@@ -108,6 +117,8 @@ private:
 };
 
 class DeviceIndexBufferClass final : public IndexBufferClass {
+  MEMORY_POOL_GLUE_WITH_NAME(DeviceIndexBufferClass, "DeviceIndexBufferClass")
+
 public:
   DeviceIndexBufferClass(uint16_t indexCount, uint32_t usage);
   CoreBuffer* Get_Core_Buffer() const { return buffer; }
@@ -118,6 +129,8 @@ private:
 };
 
 class SortingIndexBufferClass final : public IndexBufferClass {
+  MEMORY_POOL_GLUE_WITH_NAME(SortingIndexBufferClass, "SortingIndexBufferClass")
+
 public:
   explicit SortingIndexBufferClass(uint16_t indexCount);
   uint16_t* Get_Array() const { return indices.get(); }
@@ -207,10 +220,12 @@ private:
   bool locked = false;
 };
 
-class DynamicIBAccessClass {
+class DynamicIBAccessClass : public Y3DMPO {
+  MEMORY_POOL_GLUE_WITH_NAME(DynamicIBAccessClass, "DynamicIBAccessClass")
+
 public:
   DynamicIBAccessClass(uint32_t type, uint32_t indexCount);
-  virtual ~DynamicIBAccessClass();
+  ~DynamicIBAccessClass() override;
   DynamicIBAccessClass(const DynamicIBAccessClass&) = delete;
   DynamicIBAccessClass& operator=(const DynamicIBAccessClass&) = delete;
 
