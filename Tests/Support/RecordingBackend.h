@@ -278,6 +278,9 @@ public:
     if (x != nullptr) *x = renderScale[0];
     if (y != nullptr) *y = renderScale[1];
   }
+  void Set_Terrain_Tessellation(bool on) override { Record(124, on); }
+  float Get_Terrain_Displacement() override { return Record(125), 2.5f; }
+  void End_Terrain_Shadow_Casters() override { Record(114); }
   bool Is_Shadow_Map_Active() override { return shadowMapActive; }
   void Set_Shadow_Caster_Only(bool on) override { Record(117, on); }
   void Draw_Particles(const float*, uint32_t count, const ParticleDrawData*) override { Record(138, count); }

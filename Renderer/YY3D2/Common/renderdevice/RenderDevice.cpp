@@ -45,6 +45,14 @@ constexpr uint32_t TOP_DISABLE = 1;
 bool Is_Device_Type(uint32_t type) { return type == BUFFER_TYPE_DEVICE || type == BUFFER_TYPE_DYNAMIC_DEVICE; }
 bool Is_Sorting_Type(uint32_t type) { return type == BUFFER_TYPE_SORTING || type == BUFFER_TYPE_DYNAMIC_SORTING; }
 
+// Stores `value` in a cache entry; true when it differs from what the entry held.
+bool Cache_Changed(uint32_t& cached, uint32_t value)
+{
+  if (cached == value) return false;
+  cached = value;
+  return true;
+}
+
 uint32_t Float_Bits(float value)
 {
   uint32_t bits;
@@ -398,8 +406,7 @@ void RenderDevice::Set_Soft_Draw(bool on) { state.record.softDraw = on; }
 
 void RenderDevice::Set_Render_State(uint32_t renderState, uint32_t value)
 {
-  if (renderState >= RENDER_STATE_COUNT || state.renderStates[renderState] == value) return;
-  state.renderStates[renderState] = value;
+  if (renderState >= RENDER_STATE_COUNT || !Cache_Changed(state.renderStates[renderState], value)) return;
   ++state.counters.renderStates;
   backend->Set_Render_State(renderState, value);
 }
@@ -412,9 +419,7 @@ uint32_t RenderDevice::Get_Render_State(uint32_t renderState)
 void RenderDevice::Set_Texture_Stage_State(uint32_t stage, uint32_t stageState, uint32_t value)
 {
   if (stage >= MAX_TEXTURE_STAGES || stageState >= STAGE_STATE_COUNT) return;
-  uint32_t& cached = state.stageStates[stage][stageState];
-  if (cached == value) return;
-  cached = value;
+  if (!Cache_Changed(state.stageStates[stage][stageState], value)) return;
   ++state.counters.stageStates;
   backend->Set_Texture_Stage_State(stage, stageState, value);
 }
@@ -437,9 +442,7 @@ void RenderDevice::Disable_Texture_Stage(uint32_t stage)
 void RenderDevice::Set_Sampler_State(uint32_t stage, uint32_t samplerState, uint32_t value)
 {
   if (stage >= MAX_TEXTURE_STAGES || samplerState >= SAMPLER_STATE_COUNT) return;
-  uint32_t& cached = state.samplerStates[stage][samplerState];
-  if (cached == value) return;
-  cached = value;
+  if (!Cache_Changed(state.samplerStates[stage][samplerState], value)) return;
   ++state.counters.stageStates;
   backend->Set_Sampler_State(stage, samplerState, value);
 }

@@ -387,3 +387,26 @@ TEST_F(RenderDeviceTest, MeshInstancingIsOnUnlessTheCommandLineSwitchesItOff)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(RenderDeviceTest, EffectOperationsReachTheRenderCoreOnlyWithTheirEffectOn)
+{
+  EffectSettings settings;
+  RenderDevice::Set_Effect_Settings(settings);
+  backend.Clear_Calls();
+  RenderDevice::Set_Terrain_Tessellation(true);
+  RenderDevice::End_Terrain_Shadow_Casters();
+  EXPECT_EQ(RenderDevice::Get_Terrain_Displacement(), 0.0f);
+  EXPECT_TRUE(backend.calls.empty());
+
+  settings.flags = EFFECT_TERRAIN_TESS | EFFECT_SHADOW_MAP;
+  RenderDevice::Set_Effect_Settings(settings);
+  RenderDevice::Set_Terrain_Tessellation(true);
+  RenderDevice::End_Terrain_Shadow_Casters();
+  EXPECT_EQ(RenderDevice::Get_Terrain_Displacement(), 2.5f);
+  EXPECT_EQ(backend.Count(124) + backend.Count(114) + backend.Count(125), 3u);
+  RenderDevice::Set_Effect_Settings(EffectSettings{});
+}
+
+} // namespace
