@@ -1,0 +1,303 @@
+#pragma once
+// RenderDevice: the device layer in front of the render core. It keeps a render-state record that
+// render code fills cheaply (shader, material, textures, lights, world and view, buffers) and sends
+// it as render-core calls only when a draw is issued (Apply_Dirty_State), and it keeps a copy of
+// what the render core last received so that unchanged states are not sent again.
+//
+// Principles:
+// - One process-wide state, render thread only; exactly one render core (Set_Render_Backend).
+// - Deferred setters store into the record and mark dirty bits; cached setters compare with the
+//   cache and send only changes; direct setters send every time.
+// - The state caches are filled with 0x12345678 when invalidated (frame end, device reset), so the
+//   next set of any real value is sent.
+// - Engine matrices are column-vector (3x4 or 4x4); the render core gets row-vector 4x4 matrices.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "Renderer/BaseLib/Matrix3D.h"
+#include "Renderer/BaseLib/Matrix4x4.h"
+#include "Renderer/YY3D2/Common/EffectSettings.h"
+#include "Renderer/YY3D2/Common/FixedFunctionRecords.h"
+#include "Renderer/YY3D2/Common/RenderBackend.h"
+#include "Renderer/YY3D2/Common/renderdevice/ShaderClass.h"
+
+class TextureBaseClass;
+class VertexMaterialClass;
+class LightEnvironmentClass;
+class VertexBufferClass;
+class IndexBufferClass;
+class DynamicVBAccessClass;
+class DynamicIBAccessClass;
+
+// Ten stage states set together: -1 leaves an entry unchanged.
+struct TextureStageBlock {
+  int32_t colourOp = -1;
+  int32_t colourArg1 = -1;
+  int32_t colourArg2 = -1;
+  int32_t colourArg0 = -1;
+  int32_t alphaOp = -1;
+  int32_t alphaArg1 = -1;
+  int32_t alphaArg2 = -1;
+  int32_t alphaArg0 = -1;
+  int32_t texCoordIndex = -1;
+  int32_t transformFlags = -1;
+};
+
+// Per-frame counters of what reached the render core.
+struct RenderDeviceCounters {
+  uint32_t transforms = 0;
+  uint32_t materials = 0;
+  uint32_t vertexBuffers = 0;
+  uint32_t indexBuffers = 0;
+  uint32_t lights = 0;
+  uint32_t textures = 0;
+  uint32_t renderStates = 0;
+  uint32_t stageStates = 0;
+  uint32_t drawCalls = 0;
+  uint32_t coreCalls = 0;
+};
+
+class RenderDevice {
+public:
+  // Transform indices.
+  static constexpr uint32_t TRANSFORM_VIEW = 2;
+  static constexpr uint32_t TRANSFORM_PROJECTION = 3;
+  static constexpr uint32_t TRANSFORM_WORLD = 256;
+  // Dirty bits of the record.
+  static constexpr uint32_t DIRTY_WORLD = 1u << 0;
+  static constexpr uint32_t DIRTY_VIEW = 1u << 1;
+  static constexpr uint32_t DIRTY_LIGHT0 = 1u << 2;
+  static constexpr uint32_t DIRTY_TEXTURE0 = 1u << 6;
+  static constexpr uint32_t DIRTY_MATERIAL = 1u << 14;
+  static constexpr uint32_t DIRTY_SHADER = 1u << 15;
+  static constexpr uint32_t DIRTY_VERTEX_BUFFERS = 1u << 16;
+  static constexpr uint32_t DIRTY_INDEX_BUFFER = 1u << 17;
+  static constexpr uint32_t WORLD_IDENTITY = 1u << 18;
+  static constexpr uint32_t VIEW_IDENTITY = 1u << 19;
+  static constexpr uint32_t INVALID_STATE = 0x12345678;
+  static constexpr uint32_t MAX_TEXTURE_STAGES = 8;
+  static constexpr uint32_t MAX_LIGHTS = 4;
+  static constexpr uint32_t MAX_VERTEX_DECLARATIONS = 32;
+
+  // ---- start-up ----
+  // Binds the render core (null: none), zeroes the record and the caches and invalidates them.
+  // Everything the record held is released first.
+  static void Set_Render_Backend(RenderBackend* backend);
+  static RenderBackend* Get_Render_Backend() { return backend; }
+  // Releases what the record and the declaration cache hold; the render core stays bound.
+  static void Release_State();
+
+  // ---- deferred setters ----
+  static void Set_Shader(const ShaderClass& shader);
+  static const ShaderClass& Get_Shader();
+  static void Set_Material(VertexMaterialClass* material);
+  static void Set_Engine_Texture(uint32_t stage, TextureBaseClass* texture);
+  static void Set_Transform(uint32_t index, const Matrix3D& matrix);
+  static void Set_Transform_4x4(uint32_t index, const Matrix4x4& matrix);
+  static void Set_World_Identity();
+  static void Set_View_Identity();
+  static void Set_Light(uint32_t index, const YY3DLight* light);
+  static void Set_Light_Environment(const LightEnvironmentClass* environment);
+  static const LightEnvironmentClass* Get_Light_Environment();
+  static void Set_Vertex_Buffer(VertexBufferClass* buffer, uint32_t stream = 0);
+  static void Set_Dynamic_Vertex_Buffer(const DynamicVBAccessClass& range);
+  static void Set_Index_Buffer(IndexBufferClass* buffer, uint16_t baseVertexOffset);
+  static void Set_Dynamic_Index_Buffer(const DynamicIBAccessClass& range, uint16_t baseVertexOffset);
+  static void Set_Soft_Draw(bool on);
+
+  // ---- immediate, cached setters ----
+  static void Set_Render_State(uint32_t state, uint32_t value);
+  // The cached value (0x12345678 after invalidation).
+  static uint32_t Get_Render_State(uint32_t state);
+  static void Set_Texture_Stage_State(uint32_t stage, uint32_t state, uint32_t value);
+  static void Set_Texture_Stage_Block(uint32_t stage, const TextureStageBlock& block);
+  static void Disable_Texture_Stage(uint32_t stage);
+  static void Set_Sampler_State(uint32_t stage, uint32_t state, uint32_t value);
+  static void Set_Texture(uint32_t stage, CoreTexture* texture);
+  static void Set_Vertex_Shader_Constants(int32_t first, const float* data, int32_t count);
+  static void Set_Pixel_Shader_Constants(int32_t first, const float* data, int32_t count);
+  static void Set_Vertex_Declaration(CoreVertexDeclaration* declaration);
+  static void Set_FVF(uint32_t code);
+  static void Set_Pixel_Shader_Id(uint32_t id);
+
+  // ---- immediate, uncached ----
+  static void Set_Transform_Direct(uint32_t index, const Matrix4x4& rowVectorMatrix);
+  static void Set_Light_Direct(uint32_t index, const YY3DLight* light);
+  static void Set_Material_Direct(const YY3DMaterial& material);
+  static void Set_Vertex_Buffer_Direct(uint32_t stream, CoreBuffer* buffer, uint32_t offset, uint32_t stride);
+  static void Set_Index_Buffer_Direct(CoreBuffer* buffer);
+  static YY3DResult Set_Vertex_Shader(CoreVertexShader* shader);
+  static YY3DResult Set_Pixel_Shader(CorePixelShader* shader);
+  static void Set_Viewport(const YY3DViewport& viewport);
+  // The render core's row-vector matrix as it holds it.
+  static void Get_Device_Transform(uint32_t index, Matrix4x4& rowVectorMatrix);
+  static void Set_Projection_Transform_With_Z_Bias(const Matrix4x4& matrix, float znear, float zfar);
+  static float Get_Z_Near() { return zNear; }
+  static float Get_Z_Far() { return zFar; }
+
+  // ---- queries ----
+  // Engine (column-vector) form; world and view from the record, others from the render core.
+  static void Get_Transform(uint32_t index, Matrix4x4& matrix);
+  // The declaration of a vertex format code, created on first use; null when the cache is full or
+  // creation failed.
+  static CoreVertexDeclaration* Get_Vertex_Declaration(uint32_t code);
+
+  // ---- draws ----
+  static void Draw(uint32_t type, uint16_t firstIndex, uint16_t polygonCount, uint16_t minVertexIndex,
+                   uint16_t vertexCount);
+  static void Draw_Triangles(uint16_t firstIndex, uint16_t polygonCount, uint16_t minVertexIndex,
+                             uint16_t vertexCount);
+  static void Draw_Strip(uint16_t firstIndex, uint16_t polygonCount, uint16_t minVertexIndex, uint16_t vertexCount);
+  // Sorting buffer types (1 and 3) go to the sorting renderer's hook; without one they draw now.
+  static void Draw_Sorted_Triangles(uint32_t bufferType, uint16_t firstIndex, uint16_t polygonCount,
+                                    uint16_t minVertexIndex, uint16_t vertexCount);
+  static void Draw_Indexed_Direct(uint32_t type, int32_t baseVertex, uint32_t minIndex, uint32_t vertexCount,
+                                  uint32_t firstIndex, uint32_t polygonCount);
+  // Two triangles as a strip in pixel coordinates of the current viewport.
+  static void Draw_Screen_Quad(const void* vertices, uint32_t stride, uint32_t code);
+  static void Draw_Particles(const float* positions, uint32_t count, const ParticleDrawData* data);
+  static void Draw_Particle_Range(uint32_t first, uint32_t count, const ParticleDrawData* data);
+  static bool Upload_Particles(const ParticleDrawData* data, uint32_t count);
+  static void Enable_Drawing(bool on) { drawingEnabled = on; }
+  static bool Is_Drawing_Enabled() { return drawingEnabled; }
+
+  // ---- maintenance ----
+  static void Apply_Dirty_State();
+  static void Invalidate_Cached_State();
+  static void Set_Default_Render_States();
+  static uint32_t Get_Dirty_Bits();
+
+  // ---- scene and frame ----
+  static void Begin_Scene();
+  static void End_Scene(bool present);
+  static void Clear(bool clearColour, bool clearDepth, float red, float green, float blue, float alpha,
+                    float depth = 1.0f, uint32_t stencil = 0);
+  static void Set_Shadow_Caster_Only(bool on);
+  static bool Is_Shadow_Caster_Only() { return shadowCasterOnly; }
+  static void Set_Fog_Enable(bool on) { fogEnabled = on; }
+  static bool Get_Fog_Enable() { return fogEnabled; }
+  static void Set_Fog_Color(uint32_t colour) { fogColour = colour; }
+  static uint32_t Get_Fog_Color() { return fogColour; }
+
+  // ---- time ----
+  // Once an override is set, Get_Time answers it; before, the system's millisecond timer.
+  static void Set_Time_Override(uint32_t milliseconds);
+  static uint32_t Get_Time();
+
+  // ---- forwarding to the render core ----
+  // Each sends one render-core operation. Without a render core they do nothing and answer 0,
+  // false or null; "device" operations also need a device, the terrain tessellation ones the
+  // tessellation effect bit and End_Terrain_Shadow_Casters the shadow-map bit.
+  static void Add_Ref_Surface(CoreSurface* surface);
+  static void Add_Ref_Texture(CoreTexture* texture);
+  // Mesh instancing is on unless switched off (the command line's "-noMeshInstancing").
+  static void Set_Mesh_Instancing(bool on) { meshInstancing = on; }
+  static bool Get_Mesh_Instancing() { return meshInstancing; }
+  static void Read_Mesh_Instancing_Switch(const std::vector<std::string>& commandLine);
+  static void Begin_Instancing();
+  static void End_Instancing();
+  static void Set_Skin_Bones(const float* matrices, uint32_t count);
+  static uint32_t Get_Max_Skin_Bones();
+  static bool Can_Instance_Particles();
+  static void Set_Particle_Tables(const ParticleTables* first, const ParticleTables* second);
+  static void Set_Particle_Tint(const float* tint);
+  static void Set_Point_Lights(const PointLightRecord* lights, uint32_t count);
+  static void Set_Normal_Map(CoreTexture* texture, CoreTexture* normalMap);
+  static void Request_Scene_Copies(uint32_t bits);
+  static CoreTexture* Get_Scene_Depth_Texture();
+  static bool Copy_Scene_To_Texture(CoreTexture* texture);
+  static void End_View(int32_t x, int32_t y, int32_t width, int32_t height);
+  static void Begin_View(int32_t x, int32_t y, int32_t width, int32_t height);
+  static void Finish_Scene_Effects();
+  static void Begin_Section(uint32_t section);
+  static void End_Section(uint32_t section);
+  static bool Is_Shadow_Map_Active();
+  static void End_Terrain_Shadow_Casters();
+  static void Set_Terrain_Detail_Grid(const TerrainDetailTable* table);
+  static void Set_Terrain_Pass(bool on);
+  static void Set_Terrain_Height_Field(const uint8_t* heights, uint32_t width, uint32_t height, uint32_t border,
+                                       float cellSize, float heightScale);
+  static void Set_Terrain_Lighting(const TerrainLightSet* lights);
+  static void Set_Terrain_Texture(const TerrainTextureRecord* texture, bool set);
+  static void Set_Terrain_Tessellation(bool on);
+  static float Get_Terrain_Displacement();
+  static void Set_Tessellation_Classes(const TessellationClassSet* classes, bool set);
+  static void Upload_Tessellation_Mask(const uint8_t* mask, uint32_t width, uint32_t height);
+  static bool Has_Device();
+  static void Set_Terrain_Lights(const TerrainLightRecord* lights, uint32_t count);
+  static void Enable_Terrain_Lights(bool on);
+  static void Set_Terrain_Light_Set(const TerrainLightSet* lights);
+  static void Set_Texture_LOD(CoreTexture* texture, uint32_t level);
+  static void Get_Projection_Transform(Matrix4x4& rowVectorMatrix);
+  static uint32_t Get_Shader_Level();
+  static bool Has_Stencil_Buffer();
+  static void Get_Frame_Statistics_Text(char* text, uint32_t capacity);
+  static void Get_Device_Statistics_Text(char* text, uint32_t capacity);
+  static void Request_Screenshot(const char* path);
+  static void Set_Gamma(float gamma, float brightness, float contrast, bool contrastCurve);
+  static bool Show_Cursor(bool show);
+  static YY3DResult Set_Cursor_Image(uint32_t hotX, uint32_t hotY, CoreSurface* surface);
+  static void Set_Cursor_Position(int32_t x, int32_t y, uint32_t flags);
+  static uint64_t Get_Available_Texture_Memory();
+
+  // ---- effect settings ----
+  static void Set_Effect_Settings(const EffectSettings& settings);
+  static const EffectSettings& Get_Effect_Settings();
+
+  // ---- errors ----
+  // Writes "DX Error: 0x{:08X} ({name})" to the diagnostic log.
+  static void Report_Error(YY3DResult code);
+  static const char* Get_Error_Name(YY3DResult code);
+  // Where reported lines go (the diagnostic log unless replaced; null restores it).
+  using ErrorLineSink = void (*)(const char* line);
+  static void Set_Error_Line_Sink(ErrorLineSink sink);
+
+  // ---- hooks of later subsystems ----
+  // Mesh batching drops its buffers when a buffer creation fails (run before the one retry).
+  using MeshCacheHook = void (*)();
+  static void Set_Mesh_Cache_Hook(MeshCacheHook hook) { meshCacheHook = hook; }
+  static void Invalidate_Mesh_Cache();
+  // The sorting renderer takes sorted triangles of sorting buffers.
+  using SortedTrianglesHook = void (*)(uint16_t firstIndex, uint16_t polygonCount, uint16_t minVertexIndex,
+                                       uint16_t vertexCount);
+  static void Set_Sorted_Triangles_Hook(SortedTrianglesHook hook) { sortedTrianglesHook = hook; }
+  // Start-up resets the device (with reloading) when a present finds it lost and ready to reset.
+  using DeviceResetHook = void (*)();
+  static void Set_Device_Reset_Hook(DeviceResetHook hook) { deviceResetHook = hook; }
+
+  // ---- counters ----
+  static const RenderDeviceCounters& Get_Counters();
+  static void Reset_Counters();
+
+  // ---- buffer wrappers ----
+  // Without a render core (or a null handle where one is needed) these answer invalid call; other
+  // non-zero results are reported.
+  static YY3DResult Create_Vertex_Buffer(uint32_t size, uint32_t usage, uint32_t fvf, uint32_t pool,
+                                         CoreBuffer** buffer);
+  static YY3DResult Create_Index_Buffer(uint32_t size, uint32_t usage, uint32_t format, uint32_t pool,
+                                        CoreBuffer** buffer);
+  static YY3DResult Lock_Vertex_Buffer(CoreBuffer* buffer, uint32_t offset, uint32_t size, void** data,
+                                       uint32_t flags);
+  static YY3DResult Unlock_Vertex_Buffer(CoreBuffer* buffer);
+  static YY3DResult Lock_Index_Buffer(CoreBuffer* buffer, uint32_t offset, uint32_t size, void** data, uint32_t flags);
+  static YY3DResult Unlock_Index_Buffer(CoreBuffer* buffer);
+  static void Release_Vertex_Buffer(CoreBuffer* buffer);
+  static void Release_Index_Buffer(CoreBuffer* buffer);
+
+private:
+  static inline RenderBackend* backend = nullptr;
+  static inline bool drawingEnabled = true;
+  static inline bool meshInstancing = true;
+  static inline bool timeOverridden = false;
+  static inline uint32_t timeOverride = 0;
+  static inline bool fogEnabled = false;
+  static inline uint32_t fogColour = 0;
+  static inline bool shadowCasterOnly = false;
+  static inline float zNear = 0.0f;
+  static inline float zFar = 0.0f;
+  static inline MeshCacheHook meshCacheHook = nullptr;
+  static inline SortedTrianglesHook sortedTrianglesHook = nullptr;
+  static inline DeviceResetHook deviceResetHook = nullptr;
+};

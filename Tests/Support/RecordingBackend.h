@@ -1,0 +1,334 @@
+#pragma once
+// RecordingBackend: a render core for device-layer tests and benchmarks. Every slot the device layer
+// sends is recorded in order with its arguments; answers are settable (viewport, render scale,
+// transforms read back, results of present, device test and creations). Buffers get real memory so
+// locks can be written; declarations and buffers are opaque handles that the device layer never
+// reads through.
+
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "Renderer/BaseLib/Matrix4x4.h"
+#include "Renderer/YY3D2/Common/FixedFunctionRecords.h"
+#include "Renderer/YY3D2/Common/RenderBackend.h"
+
+struct RecordedCall {
+  uint32_t slot = 0;
+  uint32_t args[6] = {};
+  const void* pointer = nullptr;
+};
+
+class RecordingBackend final : public RenderBackend {
+public:
+  // ---- what was sent ----
+  std::vector<RecordedCall> calls;
+  // Every Set_Transform in order: index and matrix.
+  std::vector<std::pair<uint32_t, Matrix4x4>> transformsSent;
+  std::vector<YY3DVertexElement> lastDeclarationElements;
+  std::vector<uint8_t> lastUserVertices;
+  // Lock requests of buffers: offset, size, flags.
+  struct LockCall {
+    bool index;
+    uint32_t offset;
+    uint32_t size;
+    uint32_t flags;
+  };
+  std::vector<LockCall> locks;
+  // Buffer creations: size, usage, format, pool.
+  struct BufferCreation {
+    bool index;
+    uint32_t size;
+    uint32_t usage;
+    uint32_t format;
+    uint32_t pool;
+  };
+  std::vector<BufferCreation> bufferCreations;
+  std::map<const CoreTexture*, int> textureReferences;
+
+  // ---- answers ----
+  YY3DViewport viewport = {};
+  float renderScale[2] = {1.0f, 1.0f};
+  YY3DResult presentResult = YY3D_OK;
+  YY3DResult testDeviceResult = YY3D_OK;
+  // The next this many buffer creations fail with out of video memory.
+  int failingBufferCreations = 0;
+  YY3DResult lockResult = YY3D_OK;
+  Matrix4x4 transforms[257];
+  bool shadowMapActive = false;
+
+  std::vector<RecordedCall> Calls_Of(uint32_t slot) const
+  {
+    std::vector<RecordedCall> result;
+    for (const RecordedCall& call : calls)
+      if (call.slot == slot) result.push_back(call);
+    return result;
+  }
+  size_t Count(uint32_t slot) const { return Calls_Of(slot).size(); }
+  void Clear_Calls()
+  {
+    calls.clear();
+    transformsSent.clear();
+    locks.clear();
+  }
+  // The storage behind a buffer handle.
+  std::vector<uint8_t>& Buffer_Bytes(CoreBuffer* buffer) { return *buffers.at(buffer); }
+  size_t Live_Buffers() const { return buffers.size(); }
+  size_t Live_Declarations() const { return declarations.size(); }
+
+  // ---- device set-up and presentation ----
+  bool Init() override { return true; }
+  void Shutdown() override {}
+  void Set_Window_Handle(Os::Window*) override {}
+  void* Get_Native_Output() override { return nullptr; }
+  GpuDevice* Get_Device() override { return nullptr; }
+  uint32_t Get_Adapter_Count() override { return 0; }
+  bool Get_Adapter_Identifier(uint32_t, YY3DAdapterIdentifier*) override { return false; }
+  uint32_t Get_Mode_Count(uint32_t, uint32_t) override { return 0; }
+  bool Enum_Mode(uint32_t, uint32_t, uint32_t, uint32_t*, uint32_t*, uint32_t*) override { return false; }
+  bool Get_Display_Mode(uint32_t, uint32_t*, uint32_t*, uint32_t*) override { return false; }
+  bool Set_Presentation_Parameters(YY3DPresentParameters*) override { return true; }
+  bool Create_Device() override { return true; }
+  void Release_Device() override {}
+  YY3DResult Reset_Device() override { return Record(14), YY3D_OK; }
+  YY3DResult Test_Device() override { return Record(15), testDeviceResult; }
+  bool Check_Draw_State() override { return true; }
+  void Begin_Scene() override { Record(17); }
+  void End_Scene() override { Record(18); }
+  YY3DResult Present() override { return Record(19), presentResult; }
+  void Clear(bool clearColour, bool clearDepth, uint32_t colour, float, uint32_t stencil) override
+  {
+    Record(20, clearColour, clearDepth, colour, stencil);
+  }
+  void Set_Viewport(const YY3DViewport* newViewport) override
+  {
+    Record(21);
+    if (newViewport != nullptr) viewport = *newViewport;
+  }
+  void Get_Viewport(YY3DViewport* out) override
+  {
+    if (out != nullptr) *out = viewport;
+  }
+  void Set_Gamma(float, float, float, float, bool) override {}
+  void Set_Swap_Interval(uint32_t) override {}
+  uint32_t Get_Swap_Interval() override { return 0; }
+  void Set_Resolution(int32_t, int32_t) override {}
+  void Get_Display_Mode_Desc(YY3DDisplayModeDesc*) override {}
+  uint32_t Get_Shader_Level() override { return 0; }
+  bool Has_Stencil_Buffer() override { return true; }
+  YY3DResult Create_Additional_Swap_Chain(YY3DPresentParameters*, void**) override { return YY3D_ERR_INVALIDCALL; }
+  bool Save_Screenshot(const char*) override { return false; }
+  void Request_Screenshot(const char*) override {}
+
+  // ---- fixed-function state ----
+  void Set_Render_State(uint32_t state, uint32_t value) override { Record(33, state, value); }
+  void Get_Render_State(uint32_t, uint32_t* value) override
+  {
+    if (value != nullptr) *value = 0;
+  }
+  void Set_Texture_Stage_State(uint32_t stage, uint32_t state, uint32_t value) override { Record(35, stage, state, value); }
+  void Set_Sampler_State(uint32_t stage, uint32_t state, uint32_t value) override { Record(36, stage, state, value); }
+  void Set_Texture(uint32_t stage, CoreTexture* texture) override { Record(37, stage).pointer = texture; }
+  void Set_Material(const YY3DMaterial*) override { Record(38); }
+  void Set_Light(uint32_t index, const YY3DLight* light) override
+  {
+    Record(39, index, light != nullptr).pointer = light;
+    if (light != nullptr) lights[index & 3] = *light;
+  }
+  void Set_Clip_Plane(uint32_t, const float*) override {}
+  void Set_Transform(uint32_t index, const Matrix4x4& matrix) override
+  {
+    Record(41, index);
+    transformsSent.emplace_back(index, matrix);
+    if (index < 257) transforms[index] = matrix;
+  }
+  void Get_Transform(uint32_t index, Matrix4x4& matrix) override { matrix = index < 257 ? transforms[index] : Matrix4x4(); }
+  void Set_Vertex_Buffer(uint32_t stream, CoreBuffer* buffer, uint32_t offset, uint32_t stride) override
+  {
+    Record(44, stream, offset, stride).pointer = buffer;
+  }
+  void Set_Index_Buffer(CoreBuffer* buffer) override { Record(45).pointer = buffer; }
+  void Draw_Indexed_Primitive(uint32_t type, int32_t baseVertex, uint32_t minIndex, uint32_t vertexCount,
+                              uint32_t startIndex, uint32_t primitiveCount) override
+  {
+    Record(46, type, static_cast<uint32_t>(baseVertex), minIndex, vertexCount, startIndex, primitiveCount);
+  }
+  void Draw_Primitive_User(uint32_t type, uint32_t primitiveCount, const void* vertices, uint32_t stride) override
+  {
+    Record(47, type, primitiveCount, stride).pointer = vertices;
+  }
+  YY3DResult Set_Vertex_Shader(CoreVertexShader* shader) override { return Record(48).pointer = shader, YY3D_OK; }
+  YY3DResult Set_Pixel_Shader(CorePixelShader* shader) override { return Record(49).pointer = shader, YY3D_OK; }
+  void Set_Vertex_Shader_Constant(uint32_t first, const float*, uint32_t count) override { Record(50, first, count); }
+  void Set_Pixel_Shader_Constant(uint32_t first, const float*, uint32_t count) override { Record(51, first, count); }
+
+  // ---- user shaders and vertex declarations ----
+  YY3DResult Create_Vertex_Shader(const char*, uint32_t, const char*, CoreVertexShader**) override
+  {
+    return YY3D_ERR_INVALIDCALL;
+  }
+  YY3DResult Create_Pixel_Shader(const char*, uint32_t, const char*, CorePixelShader**) override
+  {
+    return YY3D_ERR_INVALIDCALL;
+  }
+  YY3DResult Create_Vertex_Declaration(const YY3DVertexElement* elements, CoreVertexDeclaration** declaration) override
+  {
+    Record(54);
+    lastDeclarationElements.clear();
+    for (const YY3DVertexElement* element = elements; element->type != YY3D_DECLTYPE_UNUSED; ++element)
+      lastDeclarationElements.push_back(*element);
+    auto handle = std::make_unique<uint64_t>(declarations.size());
+    *declaration = reinterpret_cast<CoreVertexDeclaration*>(handle.get());
+    declarations.emplace(*declaration, std::move(handle));
+    return YY3D_OK;
+  }
+  void Set_Vertex_Declaration(CoreVertexDeclaration* declaration) override { Record(55).pointer = declaration; }
+
+  // ---- resources and locks ----
+  YY3DResult Create_Texture(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, CoreTexture**) override
+  {
+    return YY3D_ERR_INVALIDCALL;
+  }
+  YY3DResult Create_Vertex_Buffer(uint32_t size, uint32_t usage, uint32_t format, uint32_t pool,
+                                  CoreBuffer** buffer) override
+  {
+    Record(57, size, usage, format, pool);
+    bufferCreations.push_back({false, size, usage, format, pool});
+    return New_Buffer(size, buffer);
+  }
+  YY3DResult Create_Index_Buffer(uint32_t size, uint32_t usage, uint32_t format, uint32_t pool,
+                                 CoreBuffer** buffer) override
+  {
+    Record(58, size, usage, format, pool);
+    bufferCreations.push_back({true, size, usage, format, pool});
+    return New_Buffer(size, buffer);
+  }
+  CoreSurface* Create_Image_Surface(uint32_t, uint32_t, uint32_t) override { return nullptr; }
+  YY3DResult Get_Surface_Level(CoreTexture*, uint32_t, CoreSurface**) override { return YY3D_ERR_INVALIDCALL; }
+  YY3DResult Get_Level_Desc(CoreTexture*, uint32_t, YY3DSurfaceDesc*) override { return YY3D_ERR_INVALIDCALL; }
+  YY3DResult Get_Surface_Desc(CoreSurface*, YY3DSurfaceDesc*) override { return YY3D_ERR_INVALIDCALL; }
+  uint32_t Get_Level_Count(CoreTexture*) override { return 0; }
+  uint32_t Reserved_65() override { return 0; }
+  uint32_t Reserved_66() override { return 0; }
+  void Set_Texture_LOD(CoreTexture*, uint32_t) override {}
+  YY3DResult Lock_Surface(CoreSurface*, YY3DLockedRect*, const RECT*, uint32_t) override { return YY3D_ERR_INVALIDCALL; }
+  YY3DResult Unlock_Surface(CoreSurface*) override { return YY3D_ERR_INVALIDCALL; }
+  YY3DResult Lock_Texture_Level(CoreTexture*, uint32_t, YY3DLockedRect*, const RECT*, uint32_t) override
+  {
+    return YY3D_ERR_INVALIDCALL;
+  }
+  YY3DResult Unlock_Texture_Level(CoreTexture*, uint32_t) override { return YY3D_ERR_INVALIDCALL; }
+  YY3DResult Lock_Vertex_Buffer(CoreBuffer* buffer, uint32_t offset, uint32_t size, void** data, uint32_t flags) override
+  {
+    return Lock(false, buffer, offset, size, data, flags);
+  }
+  YY3DResult Unlock_Vertex_Buffer(CoreBuffer*) override { return Record(73), YY3D_OK; }
+  YY3DResult Lock_Index_Buffer(CoreBuffer* buffer, uint32_t offset, uint32_t size, void** data, uint32_t flags) override
+  {
+    return Lock(true, buffer, offset, size, data, flags);
+  }
+  YY3DResult Unlock_Index_Buffer(CoreBuffer*) override { return Record(75), YY3D_OK; }
+  void Add_Ref_Surface(CoreSurface*) override {}
+  void Add_Ref_Texture(CoreTexture* texture) override
+  {
+    Record(77).pointer = texture;
+    ++textureReferences[texture];
+  }
+  void Release_Index_Buffer(CoreBuffer* buffer) override { Record(78).pointer = buffer, buffers.erase(buffer); }
+  void Release_Vertex_Buffer(CoreBuffer* buffer) override { Record(79).pointer = buffer, buffers.erase(buffer); }
+  void Release_Vertex_Declaration(CoreVertexDeclaration* declaration) override
+  {
+    Record(80).pointer = declaration;
+    declarations.erase(declaration);
+  }
+  void Release_Pixel_Shader(CorePixelShader*) override {}
+  void Release_Vertex_Shader(CoreVertexShader*) override {}
+  void Release_Surface(CoreSurface*) override {}
+  void Release_Texture(CoreTexture* texture) override
+  {
+    Record(84).pointer = texture;
+    --textureReferences[texture];
+  }
+  void Copy_Rects(CoreSurface*, const RECT*, uint32_t, CoreSurface*, const YY3DPoint*) override {}
+  void Update_Texture(CoreTexture*, CoreTexture*) override {}
+  bool Copy_Scene_To_Texture(CoreTexture*) override { return false; }
+
+  // ---- render targets and the mouse cursor ----
+  YY3DResult Get_Render_Target(CoreSurface**) override { return YY3D_ERR_INVALIDCALL; }
+  YY3DResult Get_Depth_Stencil_Surface(CoreSurface**) override { return YY3D_ERR_INVALIDCALL; }
+  YY3DResult Set_Render_Target_Surface(CoreSurface*, CoreSurface*) override { return YY3D_ERR_INVALIDCALL; }
+  YY3DResult Set_Render_Target(CoreSurface*) override { return YY3D_ERR_INVALIDCALL; }
+  void Set_Render_Target_Swap_Chain(void*) override {}
+  void Evict_Resources() override {}
+  CoreSurface* Get_Current_Target() override { return nullptr; }
+  CoreSurface* Get_Front_Buffer() override { return nullptr; }
+  YY3DResult Read_Back_Buffer(uint32_t, CoreSurface**) override { return YY3D_ERR_INVALIDCALL; }
+  uint64_t Get_Available_Texture_Memory() override { return 0; }
+  bool Show_Cursor(bool) override { return false; }
+  YY3DResult Set_Cursor_Image(uint32_t, uint32_t, CoreSurface*) override { return YY3D_ERR_INVALIDCALL; }
+  void Set_Cursor_Position(int32_t, int32_t, uint32_t) override {}
+  void Fill_Caps() override {}
+
+  // ---- effect passes the device layer reaches ----
+  void Set_Soft_Draw(bool on) override { Record(102, on); }
+  void Get_Render_Scale(float* x, float* y) override
+  {
+    if (x != nullptr) *x = renderScale[0];
+    if (y != nullptr) *y = renderScale[1];
+  }
+  void Set_Terrain_Tessellation(bool on) override { Record(124, on); }
+  float Get_Terrain_Displacement() override { return Record(125), 2.5f; }
+  void End_Terrain_Shadow_Casters() override { Record(114); }
+  bool Is_Shadow_Map_Active() override { return shadowMapActive; }
+  void Set_Shadow_Caster_Only(bool on) override { Record(117, on); }
+  void Draw_Particles(const float*, uint32_t count, const ParticleDrawData*) override { Record(138, count); }
+  void Draw_Particle_Range(uint32_t first, uint32_t count, const ParticleDrawData*) override { Record(140, first, count); }
+
+  YY3DLight lights[4] = {};
+
+private:
+  RecordedCall& Record(uint32_t slot, uint32_t a = 0, uint32_t b = 0, uint32_t c = 0, uint32_t d = 0, uint32_t e = 0,
+                       uint32_t f = 0)
+  {
+    RecordedCall& call = calls.emplace_back();
+    call.slot = slot;
+    call.args[0] = a;
+    call.args[1] = b;
+    call.args[2] = c;
+    call.args[3] = d;
+    call.args[4] = e;
+    call.args[5] = f;
+    return call;
+  }
+
+  YY3DResult New_Buffer(uint32_t size, CoreBuffer** buffer)
+  {
+    *buffer = nullptr;
+    if (failingBufferCreations > 0) {
+      --failingBufferCreations;
+      return YY3D_ERR_OUTOFVIDEOMEMORY;
+    }
+    auto bytes = std::make_unique<std::vector<uint8_t>>(size);
+    *buffer = reinterpret_cast<CoreBuffer*>(bytes.get());
+    buffers.emplace(*buffer, std::move(bytes));
+    return YY3D_OK;
+  }
+
+  YY3DResult Lock(bool index, CoreBuffer* buffer, uint32_t offset, uint32_t size, void** data, uint32_t flags)
+  {
+    Record(index ? 74 : 72, offset, size, flags);
+    locks.push_back({index, offset, size, flags});
+    *data = nullptr;
+    if (lockResult != YY3D_OK) return lockResult;
+    std::vector<uint8_t>& bytes = *buffers.at(buffer);
+    if (size == 0) size = static_cast<uint32_t>(bytes.size()) - offset;
+    if (offset + size > bytes.size()) return YY3D_ERR_INVALIDCALL;
+    *data = bytes.data() + offset;
+    return YY3D_OK;
+  }
+
+  std::map<const CoreBuffer*, std::unique_ptr<std::vector<uint8_t>>> buffers;
+  std::map<const CoreVertexDeclaration*, std::unique_ptr<uint64_t>> declarations;
+};
