@@ -34,6 +34,9 @@ struct VmaAllocator_T {
 
   std::atomic<uint32_t> heapAllocations[VK_MAX_MEMORY_HEAPS] = {};
   std::atomic<VkDeviceSize> heapBytes[VK_MAX_MEMORY_HEAPS] = {};
+
+  std::atomic<bool> refuseForTest = false;
+  std::atomic<uint32_t> refusedForTest = 0;
 };
 
 namespace {
@@ -86,6 +89,10 @@ void Memory_Wishes(const VmaAllocationCreateInfo& info, VkMemoryPropertyFlags* r
 VkResult Allocate(VmaAllocator allocator, const VkMemoryRequirements& requirements,
                   const VmaAllocationCreateInfo& info, VmaAllocation* out)
 {
+  if (allocator->refuseForTest.load()) {
+    allocator->refusedForTest.fetch_add(1);
+    return VK_ERROR_OUT_OF_DEVICE_MEMORY;
+  }
   VkMemoryPropertyFlags required, preferred, unwanted;
   Memory_Wishes(info, &required, &preferred, &unwanted);
   uint32_t candidates = requirements.memoryTypeBits & (info.memoryTypeBits != 0 ? info.memoryTypeBits : ~0u);
@@ -286,6 +293,13 @@ void vmaDestroyImage(VmaAllocator allocator, VkImage image, VmaAllocation alloca
   if (allocator == nullptr) return;
   if (image != VK_NULL_HANDLE) allocator->destroyImage(allocator->device, image, nullptr);
   Free(allocator, allocation);
+}
+
+uint32_t Vma_Refuse_Allocations_For_Test(VmaAllocator allocator, bool refuse)
+{
+  if (allocator == nullptr) return 0;
+  allocator->refuseForTest.store(refuse);
+  return allocator->refusedForTest.exchange(0);
 }
 
 void vmaGetHeapBudgets(VmaAllocator allocator, VmaBudget* budgets)

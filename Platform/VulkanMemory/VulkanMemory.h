@@ -101,3 +101,8 @@ void vmaDestroyImage(VmaAllocator allocator, VkImage image, VmaAllocation alloca
 
 // Writes one record per memory heap (VkPhysicalDeviceMemoryProperties::memoryHeapCount records).
 void vmaGetHeapBudgets(VmaAllocator allocator, VmaBudget* budgets);
+
+// Not part of the allocator library; for tests only. While refusing, every new buffer or image answers
+// VK_ERROR_OUT_OF_DEVICE_MEMORY without asking the device. Answers how many were refused while the
+// previous setting held. Allocators start out not refusing.
+uint32_t Vma_Refuse_Allocations_For_Test(VmaAllocator allocator, bool refuse);

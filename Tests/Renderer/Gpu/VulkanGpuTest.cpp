@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "Platform/VulkanMemory/VulkanMemory.h"
 #include "Renderer/Gpu/Vulkan/VulkanBuffer.h"
 #include "Renderer/Gpu/Vulkan/VulkanOutput.h"
 #include "Renderer/Gpu/Vulkan/VulkanTexture.h"
@@ -142,6 +143,42 @@ TEST_F(VulkanGpu, DynamicBufferVersions)
 
   EXPECT_EQ(Gpu().Map(dynamic.Get(), 0, D3D11_MAP_READ, 0, &mapped), E_INVALIDARG);
   EXPECT_EQ(Gpu().Map(sink.Get(), 0, D3D11_MAP_WRITE_DISCARD, 0, &mapped), E_INVALIDARG);
+}
+
+// With the allocator refusing memory, a write-discard map takes the oldest retired version once the
+// GPU is done with it: only that version's frame is waited for, and every copy still reads what was
+// written before the map.
+TEST_F(VulkanGpu, DiscardWithoutMemoryWaitsForTheOldestVersion)
+{
+  GpuRef<GpuBuffer> dynamic = Make_Buffer(64, D3D11_USAGE_DYNAMIC);
+  GpuRef<GpuBuffer> sinks[2] = {Make_Buffer(64, D3D11_USAGE_DEFAULT), Make_Buffer(64, D3D11_USAGE_DEFAULT)};
+  void* versions[2] = {};
+  for (int i = 0; i < 2; ++i) {
+    GPU_MAPPED_SUBRESOURCE mapped = {};
+    ASSERT_EQ(Gpu().Map(dynamic.Get(), 0, D3D11_MAP_WRITE_DISCARD, 0, &mapped), S_OK);
+    versions[i] = mapped.pData;
+    std::memset(mapped.pData, 0x11 * (i + 1), 64);
+    Gpu().Unmap(dynamic.Get(), 0);
+    Gpu().CopyResource(sinks[i].Get(), dynamic.Get());
+    if (i == 0) {
+      ASSERT_EQ(Gpu().Present(1), S_OK); // the first version is read by a submitted frame
+    }
+  }
+  ASSERT_NE(versions[1], versions[0]);
+  const uint64_t firstFrame = Gpu().Current_Serial() - 1;
+  ASSERT_LT(Gpu().Get_Completed_Serial(), firstFrame) << "both versions count as in flight";
+
+  Vma_Refuse_Allocations_For_Test(Gpu().Get_Allocator(), true);
+  GPU_MAPPED_SUBRESOURCE mapped = {};
+  const HRESULT result = Gpu().Map(dynamic.Get(), 0, D3D11_MAP_WRITE_DISCARD, 0, &mapped);
+  EXPECT_EQ(Vma_Refuse_Allocations_For_Test(Gpu().Get_Allocator(), false), 1u) << "a new version was asked for";
+  ASSERT_EQ(result, S_OK);
+  EXPECT_EQ(mapped.pData, versions[0]);
+  EXPECT_EQ(Gpu().Get_Completed_Serial(), firstFrame) << "waited for the first version's frame, not the current one";
+  std::memset(mapped.pData, 0x33, 64);
+  Gpu().Unmap(dynamic.Get(), 0);
+  EXPECT_EQ(Read_Buffer(sinks[0].Get(), 64), std::vector<uint8_t>(64, 0x11));
+  EXPECT_EQ(Read_Buffer(sinks[1].Get(), 64), std::vector<uint8_t>(64, 0x22));
 }
 
 TEST_F(VulkanGpu, StagingBufferMapAfterACopy)
@@ -477,6 +514,43 @@ TEST(VulkanGpuLifetime, ObjectsMayOutliveTheirDevice)
   EXPECT_EQ(gpu.Get_Live_Object_Count(), 1u) << "only the caller's texture still holds the device object";
   second.reset(); // abandons the device object; the texture keeps it alive
   texture.Reset(); // the last hold: the device object is freed here
+}
+
+
+// When the frame that reads the only other version does not finish within the fence time-out, the
+// write-discard map fails and hands out no memory the GPU may still read. A host event holds the frame
+// until after the map; from the time-out on the device counts as lost, so it has a device of its own.
+TEST(VulkanGpuDiscard, WithoutMemoryFailsWhenNoVersionRetiresInTime)
+{
+  GpuTest::Device owner(32, 32);
+  ASSERT_TRUE(owner.Ready()) << owner.Failure();
+  vkdev::Gpu& gpu = owner.Gpu();
+  GPU_BUFFER_DESC desc = {64, D3D11_USAGE_DYNAMIC, D3D11_BIND_VERTEX_BUFFER, 0, 0, 0};
+  GpuRef<GpuBuffer> dynamic, sink;
+  ASSERT_EQ(gpu.CreateBuffer(&desc, nullptr, dynamic.Put()), S_OK);
+  desc.Usage = D3D11_USAGE_DEFAULT;
+  ASSERT_EQ(gpu.CreateBuffer(&desc, nullptr, sink.Put()), S_OK);
+  GPU_MAPPED_SUBRESOURCE mapped = {};
+  ASSERT_EQ(gpu.Map(dynamic.Get(), 0, D3D11_MAP_WRITE_DISCARD, 0, &mapped), S_OK);
+  gpu.CopyResource(sink.Get(), dynamic.Get());
+
+  VkEventCreateInfo eventInfo = {};
+  eventInfo.sType = VK_STRUCTURE_TYPE_EVENT_CREATE_INFO;
+  VkEvent hold = VK_NULL_HANDLE;
+  ASSERT_EQ(vkCreateEvent(gpu.Device(), &eventInfo, nullptr, &hold), VK_SUCCESS);
+  vkCmdWaitEvents(gpu.Main_Commands(), 1, &hold, VK_PIPELINE_STAGE_HOST_BIT, VK_PIPELINE_STAGE_ALL_COMMANDS_BIT, 0,
+                  nullptr, 0, nullptr, 0, nullptr);
+
+  Vma_Refuse_Allocations_For_Test(gpu.Get_Allocator(), true);
+  mapped = {};
+  EXPECT_EQ(gpu.Map(dynamic.Get(), 0, D3D11_MAP_WRITE_DISCARD, 0, &mapped), E_OUTOFMEMORY);
+  EXPECT_EQ(Vma_Refuse_Allocations_For_Test(gpu.Get_Allocator(), false), 1u) << "a new version was asked for";
+  EXPECT_TRUE(gpu.Is_Device_Lost()) << "the wait for the in-flight version timed out";
+  EXPECT_EQ(mapped.pData, nullptr) << "no version was handed out";
+
+  EXPECT_EQ(vkSetEvent(gpu.Device(), hold), VK_SUCCESS);
+  EXPECT_EQ(vkDeviceWaitIdle(gpu.Device()), VK_SUCCESS);
+  vkDestroyEvent(gpu.Device(), hold, nullptr);
 }
 
 } // namespace
