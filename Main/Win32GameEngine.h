@@ -72,6 +72,11 @@ protected:
     // The object-type store (Y3DThingFactory): it reads the Object and ObjectReskin blocks of its
     // step's files and fills TheThingFactory while it exists.
     std::unique_ptr<SubsystemInterface> createThingFactory() override;
+    // The game logic; every engine update steps it.
+    std::unique_ptr<SubsystemInterface> createGameLogic() override;
+    // The game logic's three timing lines (none without its record) and the record's release.
+    std::vector<std::string> logicTimingReportLines() override;
+    void deleteLogicTimingReport() override;
     // Mounts the active mods ("Mods.Active", which "-mod" overrides) and, when "-dateiIndexAusgeben"
     // names a file, writes the file index there.
     void mountContent() override;

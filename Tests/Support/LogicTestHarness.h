@@ -56,6 +56,13 @@
 
 namespace Tests {
 
+// The frame-level calls of the harness's neighbours, in call order ("scripts", "terrain", ...).
+inline std::vector<std::string>& logicCalls()
+{
+    static std::vector<std::string> calls;
+    return calls;
+}
+
 // --- Players and teams ---
 
 class FakePlayer;
@@ -217,6 +224,8 @@ public:
             object.friend_setPartitionData(data.get());
         }
     }
+    void update() override { logicCalls().push_back("partition"); }
+    void reset() override { logicCalls().push_back("partition reset"); }
     void removeObject(Object& object) override
     {
         removed.push_back(object.getID());
@@ -326,6 +335,8 @@ public:
         return true;
     }
     Region2D getActiveBoundary() const override { return boundary; }
+    void update() override { logicCalls().push_back("terrain"); }
+    void reset() override { logicCalls().push_back("terrain reset"); }
     Matrix3D alignOnTerrain(float angle, const Coord3D& position, bool stickToGround) const override
     {
         Matrix3D transform;
@@ -362,6 +373,9 @@ class FakeAI : public AI {
 public:
     const AIData& getAiData() const override { return data; }
     Pathfinder* getPathfinder() override { return &pathfinder; }
+    void update() override { logicCalls().push_back("ai"); }
+    void reset() override { logicCalls().push_back("ai reset"); }
+    void writeStatistics(uint32_t frame) override { logicCalls().push_back("ai statistics " + std::to_string(frame)); }
     AIData data;
     RecordingPathfinder pathfinder;
 };
@@ -376,6 +390,13 @@ public:
             onDestroyed(object);
     }
     bool getObjectsShouldReceiveDifficultyBonus() const override { return difficultyBonus; }
+    void update() override { logicCalls().push_back("scripts"); }
+    void reset() override { logicCalls().push_back("scripts reset"); }
+    bool isHeldByDebugWindow() const override { return heldByDebugWindow; }
+    bool isTimeFrozen() const override { return timeFrozen; }
+    void continueFromDebugWindow() override { logicCalls().push_back("scripts continue"); }
+    bool heldByDebugWindow = false;
+    bool timeFrozen = false;
     int changeCount = 0;
     std::vector<const Object*> destroyed;      // the object's id is already 0 here
     std::function<void(Object&)> onDestroyed; // called from the object's destructor
@@ -757,6 +778,7 @@ inline LogicSlotGuard::~LogicSlotGuard()
 inline LogicTestHarness::LogicTestHarness()
 {
     trace().clear();
+    logicCalls().clear();
     seedRandom(0);
     modules.init();
     modules.registerModuleKind(&ScriptedUpdate::createInstance, &createModuleDataOf<ScriptedUpdateData>,

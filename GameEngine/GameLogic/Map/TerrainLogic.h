@@ -20,4 +20,8 @@ public:
     virtual bool isUnderwater(float x, float y, float* waterZ, float* groundZ) const = 0;
     // The rectangle of the active map area, world units.
     virtual Region2D getActiveBoundary() const = 0;
+
+    // The logic frame's terrain phase, and the reset between matches.
+    virtual void update() = 0;
+    virtual void reset() = 0;
 };

@@ -116,6 +116,21 @@ public:
     uint64_t getStatusBits() const { return m_status; }
     DisabledMaskType getDisabledFlags() const { return m_disabledMask; }
 
+    // --- Disabled states ---
+    // Each state runs until its until-frame (UNTIL_CLEARED: until cleared). A frame not after the
+    // current one is stored with the state left off. Types outside 0 to 12 do nothing.
+    static constexpr uint32_t UNTIL_CLEARED = 0x3FFFFFFF;
+    void setDisabledUntil(DisabledType type, uint32_t frame);
+    void setDisabled(DisabledType type) { setDisabledUntil(type, UNTIL_CLEARED); }
+    // True when the state was set.
+    bool clearDisabled(DisabledType type);
+    // A type outside 0 to 12 throws std::out_of_range.
+    bool isDisabledByType(DisabledType type) const;
+    bool isDisabled() const { return m_disabledMask != 0; }
+    uint32_t getDisabledUntil(DisabledType type) const;
+    // Ends every state whose until-frame has come (the logic frame runs it each frame).
+    void checkDisabledStatus();
+
     // --- Team and players ---
     Team* getTeam() const { return m_team; }
     const AsciiString& getTeamName() const { return m_teamName; }
@@ -268,6 +283,8 @@ private:
     // Links the object at the head of its new team's list and tells the player and the AI.
     void joinTeamList();
     void tellDrawable(int32_t kind, bool flag = false);
+    // Module edges, dozer task, radar and power of becoming disabled (true) or enabled again.
+    void onDisabledEdge(bool becomingDisabled);
 
     ObjectID m_id = INVALID_ID;
     ObjectID m_producerID = INVALID_ID;
@@ -281,6 +298,7 @@ private:
     float m_visionRange = 0.0f;
     float m_shroudClearingRange = 0.0f;
     DisabledMaskType m_disabledMask = 0;
+    uint32_t m_disabledUntil[DISABLED_COUNT] = {};
     UpdateModule* m_helpers[HELPER_SLOT_COUNT] = {};
     std::vector<BehaviorModule*> m_modules;
     ContainModuleInterface* m_contain = nullptr;
