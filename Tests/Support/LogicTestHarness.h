@@ -461,7 +461,7 @@ public:
     ObjectID objectId(const Object& object) const override { return object.getID(); }
     Object* findObject(ObjectID id) const override { return TheGameLogic != nullptr ? TheGameLogic->findObjectByID(id) : nullptr; }
     bool tacticalViewExists() const override { return false; }
-    bool inGameUIExists() const override { return false; }
+    bool inGameUIExists() const override { return hasInGameUI; }
     ShroudTarget* displayShroud() override { return nullptr; }
     ShroudTarget* radarShroud() override { return nullptr; }
     void replayCamera(const Coord3D&, float, float, float, int32_t, const ICoord2D&) override {}
@@ -470,7 +470,7 @@ public:
     void evaSetShouldPlay(int32_t) override {}
     void evaSetEnabled(bool) override {}
     void controlBarMarkUIDirty() override { ++controlBarDirty; }
-    void uiMessage(const UnicodeString&, uint32_t) override {}
+    void uiMessage(const UnicodeString& text, uint32_t) override { uiMessages.push_back(text); }
     void uiMilitarySubtitle(const AsciiString&, int32_t, uint32_t) override {}
     void uiFloatingText(const UnicodeString&, const Coord3D&, Color, uint32_t) override {}
     void uiAddWorldAnimation(const Anim2DTemplate*, const Coord3D&, int32_t, float, float, uint32_t) override {}
@@ -499,6 +499,8 @@ public:
     std::map<DrawableID, std::unique_ptr<RecordingDrawable>> drawables;
     std::vector<DrawableID> destroyed;
     std::vector<std::string> playerChanges; // "object:old>new"
+    std::vector<UnicodeString> uiMessages;
+    bool hasInGameUI = false;
     int controlBarDirty = 0;
 
 private:
