@@ -123,6 +123,10 @@ public:
     int32_t getBattlePlansActive() const override { return battlePlans; }
     void changeBattlePlanBonuses(Object& object) override { battlePlanObjects.push_back(object.getID()); }
     void addMineLikeObject() override { ++mineLikeObjects; }
+    void adjustEnergyProduction(int32_t amount) override { energyProduction += amount; }
+    void adjustEnergyConsumption(int32_t amount) override { energyConsumption += amount; }
+    int32_t energyProduction = 0;
+    int32_t energyConsumption = 0;
 
     int32_t index;
     FakeTeam team;

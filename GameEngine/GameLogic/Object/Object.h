@@ -130,6 +130,10 @@ public:
     uint32_t getDisabledUntil(DisabledType type) const;
     // Ends every state whose until-frame has come (the logic frame runs it each frame).
     void checkDisabledStatus();
+    // The player's bookkeeping of the object joining (true) or leaving one of its teams: the
+    // template's EnergyProduction goes to its production (above 0) or consumption (below 0); a
+    // disabled producer changes nothing (its share is already withdrawn).
+    void adjustPowerForPlayer(bool adding);
 
     // --- Team and players ---
     Team* getTeam() const { return m_team; }
@@ -285,6 +289,8 @@ private:
     void tellDrawable(int32_t kind, bool flag = false);
     // Module edges, dozer task, radar and power of becoming disabled (true) or enabled again.
     void onDisabledEdge(bool becomingDisabled);
+    // The disabled (true) or re-enabled sound of the state at the object's position.
+    void playDisabledSound(bool disabled, DisabledType type);
 
     ObjectID m_id = INVALID_ID;
     ObjectID m_producerID = INVALID_ID;

@@ -42,6 +42,9 @@ public:
     // Counts one more object of kind MINE, BOOBY_TRAP or DEMOTRAP (kept on the neutral player).
     virtual void addMineLikeObject() = 0;
     virtual void changeBattlePlanBonuses(Object& object) = 0;
+    // The player's energy: what its objects produce and consume (negative amounts lower them).
+    virtual void adjustEnergyProduction(int32_t amount) = 0;
+    virtual void adjustEnergyConsumption(int32_t amount) = 0;
 };
 
 class Team {
