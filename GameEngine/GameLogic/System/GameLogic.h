@@ -111,7 +111,7 @@ public:
     int32_t getRankLevelLimit() const { return m_rankLevelLimit; }
     // Values below 1 are stored as 1.
     void setRankLevelLimit(int32_t limit) { m_rankLevelLimit = limit < 1 ? 1 : limit; }
-    uint16_t getSuperweaponLimit() const { return m_superweaponLimit; }
+    uint16_t getSuperweaponLimit() const override { return m_superweaponLimit; }
     void setSuperweaponLimit(uint16_t limit) { m_superweaponLimit = limit; }
     uint32_t getGraceEndFrame() const { return m_graceEndFrame; }
     void setGraceEndFrame(uint32_t frame) { m_graceEndFrame = frame; }
@@ -176,7 +176,7 @@ public:
 
     // --- Overrides set by scripts ---
     void setBuildableStatusOverride(const ThingTemplate* thing, int32_t value);
-    bool getBuildableStatusOverride(const ThingTemplate* thing, int32_t& value) const;
+    bool getBuildableStatusOverride(const ThingTemplate* thing, int32_t& value) const override;
 
     // --- Logic timing ---
     // The three report lines; false without a record or before its first tick.

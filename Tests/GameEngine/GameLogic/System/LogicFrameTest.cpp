@@ -425,3 +425,25 @@ TEST(LogicTimingReportTest, TheFirstThirtyTicksSetNoPeakAndTwelveModuleTypesAreL
 }
 
 } // namespace
+
+namespace {
+
+using namespace Tests;
+
+TEST(MatchOverrideTest, TypesAnswerTheMatchsBuildableOverrideAndSuperweaponLimit)
+{
+    LogicTestHarness harness;
+    harness.load("Object Cannon\n  Buildable = Yes\n  MaxSimultaneousOfType = DeterminedBySuperweaponRestriction\nEnd\n"
+                 "Object Wall\n  MaxSimultaneousOfType = 3\nEnd\n");
+    const ThingTemplate* cannon = harness.thing("Cannon");
+    const ThingTemplate* wall = harness.thing("Wall");
+    harness.logic.setSuperweaponLimit(2);
+    EXPECT_EQ(cannon->getMaxSimultaneousOfType(), 2);
+    EXPECT_EQ(wall->getMaxSimultaneousOfType(), 3);
+    EXPECT_EQ(cannon->getBuildable(), BSTATUS_YES);
+    harness.logic.setBuildableStatusOverride(cannon, BSTATUS_NO);
+    EXPECT_EQ(cannon->getBuildable(), BSTATUS_NO);
+    EXPECT_EQ(wall->getBuildable(), BSTATUS_YES);
+}
+
+} // namespace
