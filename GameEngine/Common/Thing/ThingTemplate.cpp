@@ -1,6 +1,5 @@
 #include "GameEngine/Common/Thing/ThingTemplate.h"
 
-
 #include "GameEngine/Common/INI/DefinitionLookup.h"
 #include "GameEngine/Common/Singletons.h"
 #include "GameEngine/Common/System/ErrorCodes.h"
