@@ -72,7 +72,46 @@ public:
         inputEnabled = enabled;
         logicCalls().push_back(enabled ? "input on" : "input off");
     }
+    void hideDiplomacy() override { logicCalls().push_back("hide diplomacy"); }
+    void closeChat() override { logicCalls().push_back("close chat"); }
+    void hideQuitMenu() override { logicCalls().push_back("hide quit menu"); }
     bool inputEnabled = true;
+};
+
+class RecordingControlBar : public ControlBar {
+public:
+    void hide() override { logicCalls().push_back("hide control bar"); }
+    void hidePromotionWindow() override { logicCalls().push_back("hide promotion"); }
+    void hidePurchaseWindow() override { logicCalls().push_back("hide purchase"); }
+};
+
+class RecordingShell : public Shell {
+public:
+    void showScoreScreen() override { logicCalls().push_back("score screen"); }
+};
+
+class RecordingWindowManager : public GameWindowManager {
+public:
+    bool sendGadgetSelected(const AsciiString& parent, const AsciiString& button) override
+    {
+        logicCalls().push_back("select " + std::string(button.str()) + " of " + parent.str());
+        return false;
+    }
+    void messageBoxOk(const AsciiString& title, const AsciiString& text) override
+    {
+        logicCalls().push_back("message box " + std::string(title.str()) + " " + text.str());
+    }
+};
+
+class RecordingStats : public StatsCollector {
+public:
+    void update() override { logicCalls().push_back("statistics"); }
+    void writeFinalReport() override { logicCalls().push_back("final statistics"); }
+};
+
+class RecordingScriptActions : public ScriptActionsInterface {
+public:
+    void closeWindows() override { logicCalls().push_back("script windows closed"); }
 };
 
 class FakeMouse : public Mouse {
@@ -132,7 +171,8 @@ public:
     LogicFrameServices()
         : m_saved{TheRecorder, TheNetwork, TheGameInfo, TheTacticalView, TheDisplay, TheGameClient, TheInGameUI,
                   TheMouse, TheGameText, TheMessageStream, TheCommandList, TheParticleSystemManager,
-                  TheStatsCollector, TheBuildAssistant, TheWeaponStore, TheLocomotorStore, TheVictoryConditions}
+                  TheStatsCollector, TheBuildAssistant, TheWeaponStore, TheLocomotorStore, TheVictoryConditions,
+                  TheControlBar, TheShell, TheWindowManager, TheScriptActions}
     {
         TheRecorder = &recorder;
         TheNetwork = &network;
@@ -151,6 +191,10 @@ public:
         TheWeaponStore = &weapons;
         TheLocomotorStore = &locomotors;
         TheVictoryConditions = &victory;
+        TheControlBar = &controlBar;
+        TheShell = &shell;
+        TheWindowManager = &windows;
+        TheScriptActions = &scriptActions;
     }
     ~LogicFrameServices()
     {
@@ -171,6 +215,10 @@ public:
         TheWeaponStore = m_saved.weapons;
         TheLocomotorStore = m_saved.locomotors;
         TheVictoryConditions = m_saved.victory;
+        TheControlBar = m_saved.controlBar;
+        TheShell = m_saved.shell;
+        TheWindowManager = m_saved.windows;
+        TheScriptActions = m_saved.scriptActions;
     }
     LogicFrameServices(const LogicFrameServices&) = delete;
     LogicFrameServices& operator=(const LogicFrameServices&) = delete;
@@ -187,11 +235,15 @@ public:
     RecordingMessageStream messages;
     FakeCommandList commands;
     FakeParticles particles;
-    RecordingStore<StatsCollector> stats{"statistics"};
+    RecordingStats stats;
     RecordingStore<BuildAssistant> build{"build assistant"};
     RecordingStore<WeaponStore> weapons{"weapons"};
     RecordingStore<LocomotorStore> locomotors{"locomotors"};
     RecordingStore<VictoryConditionsInterface> victory{"victory"};
+    RecordingControlBar controlBar;
+    RecordingShell shell;
+    RecordingWindowManager windows;
+    RecordingScriptActions scriptActions;
 
 private:
     struct Saved {
@@ -212,6 +264,10 @@ private:
         WeaponStore* weapons;
         LocomotorStore* locomotors;
         VictoryConditionsInterface* victory;
+        ControlBar* controlBar;
+        Shell* shell;
+        GameWindowManager* windows;
+        ScriptActionsInterface* scriptActions;
     } m_saved;
 };
 

@@ -171,8 +171,18 @@ public:
     void checkNetworkLoadTimeout();
     bool areNetworkLoadsDone() const;
     bool isStoppedWaitingForLoads() const { return m_stopWaitingForLoads; }
-    // A start that cannot go on: back to the shell (or out of the network game).
+    // A start that cannot go on: back to the shell (or out of the network game); the game end that
+    // follows reports it.
     void abandonGameStart();
+
+    // --- Game end ---
+    // Ends the game or the shell map: the final statistics, the score screen when asked for (never
+    // for the shell map), the engine's reset, game mode none, the in-game windows closed; with
+    // -replay the program quits. Nothing in game mode none.
+    void endGame(bool showScoreScreen);
+    // Closes every in-game window that may still be open (not the command bar itself).
+    void closeWindows();
+    bool isEnding() const { return m_ending; }
 
     // --- Overrides set by scripts ---
     void setBuildableStatusOverride(const ThingTemplate* thing, int32_t value);
@@ -300,6 +310,8 @@ private:
     std::unordered_map<std::string, int32_t> m_buildableOverrides;
     Os::Clock* m_clock = nullptr;
     bool m_crcIntervalReported = false;
+    bool m_ending = false;
+    bool m_startFailed = false;
     std::unique_ptr<LogicTimingReport> m_timing;
 
     std::unique_ptr<PartitionManager> m_partitionManager;

@@ -6,6 +6,7 @@
 
 #include "GameEngine/GameLogic/System/GameLogic.h"
 
+#include "GameEngine/Common/GameEngine.h"
 #include "GameEngine/Common/INI/GlobalData.h"
 #include "GameEngine/Common/Singletons.h"
 #include "GameEngine/Common/System/EngineLog.h"
@@ -401,6 +402,7 @@ void GameLogic::abandonGameStart()
     if (TheWritableGlobalData != nullptr)
         TheWritableGlobalData->loading = false;
     m_loadingGame = false;
+    m_startFailed = true;
     if (isInMultiplayerGame() && TheNetwork != nullptr)
         TheNetwork->leaveGame();
     else if (TheMessageStream != nullptr)
@@ -436,4 +438,55 @@ bool GameLogic::formatLogicTimingReport(std::string& phases, std::string& module
 void GameLogic::deleteLogicTimingReport()
 {
     m_timing.reset();
+}
+
+// --- Game end ---
+
+void GameLogic::endGame(bool showScoreScreen)
+{
+    if (m_gameMode == GAME_NONE)
+        return;
+    m_ending = true;
+    if (TheStatsCollector != nullptr)
+        TheStatsCollector->writeFinalReport();
+    if (TheScriptActions != nullptr)
+        TheScriptActions->closeWindows();
+    if (m_gameMode != GAME_SHELL && showScoreScreen && TheShell != nullptr)
+        TheShell->showScoreScreen();
+    if (TheGameEngine != nullptr)
+        TheGameEngine->reset();
+    else
+        reset();
+    m_gameMode = GAME_NONE;
+    if (TheGameEngine != nullptr && globalData() != nullptr && !globalData()->replayFile.empty())
+        TheGameEngine->setQuitting(true);
+    if (TheControlBar != nullptr)
+        TheControlBar->hide();
+    closeWindows();
+    if (TheMouse != nullptr)
+        TheMouse->setVisibility(true);
+    // The loading background comes with the new-game start.
+    m_ending = false;
+    if (m_startFailed) {
+        m_startFailed = false;
+        if (TheWindowManager != nullptr)
+            TheWindowManager->messageBoxOk(AsciiString("GUI:Error"), AsciiString("GUI:ErrorStartingGame"));
+    }
+}
+
+void GameLogic::closeWindows()
+{
+    if (TheInGameUI != nullptr) {
+        TheInGameUI->hideDiplomacy();
+        TheInGameUI->closeChat();
+    }
+    if (TheControlBar != nullptr) {
+        TheControlBar->hidePromotionWindow();
+        TheControlBar->hidePurchaseWindow();
+    }
+    if (TheInGameUI != nullptr)
+        TheInGameUI->hideQuitMenu();
+    if (TheWindowManager != nullptr)
+        TheWindowManager->sendGadgetSelected(AsciiString("OptionsMenu.wnd:OptionsMenuParent"),
+                                             AsciiString("OptionsMenu.wnd:ButtonBack"));
 }

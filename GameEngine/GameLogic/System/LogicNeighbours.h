@@ -104,6 +104,39 @@ public:
     virtual ~InGameUI() = default;
     virtual bool getInputEnabled() const = 0;
     virtual void setInputEnabled(bool enabled) = 0;
+    // The windows a game end closes; each does nothing when its window is not open.
+    virtual void hideDiplomacy() = 0;
+    // Closes the chat window (its typed text is dropped).
+    virtual void closeChat() = 0;
+    virtual void hideQuitMenu() = 0;
+};
+
+// The command bar (TheControlBar).
+class ControlBar {
+public:
+    virtual ~ControlBar() = default;
+    virtual void hide() = 0;
+    virtual void hidePromotionWindow() = 0;
+    virtual void hidePurchaseWindow() = 0;
+};
+
+// The shell (TheShell).
+class Shell {
+public:
+    virtual ~Shell() = default;
+    // Fades the whole screen into the score screen ("Menus/ScoreScreen.wnd") and shows it.
+    virtual void showScoreScreen() = 0;
+};
+
+// The window manager (TheWindowManager).
+class GameWindowManager {
+public:
+    virtual ~GameWindowManager() = default;
+    // Sends the gadget-selected message of `buttonName` to the window `parentName`; false when that
+    // window is not open.
+    virtual bool sendGadgetSelected(const AsciiString& parentName, const AsciiString& buttonName) = 0;
+    // A message box with an Ok button; title and text are game-text labels.
+    virtual void messageBoxOk(const AsciiString& titleLabel, const AsciiString& textLabel) = 0;
 };
 
 // The mouse (TheMouse).
@@ -137,6 +170,8 @@ class StatsCollector {
 public:
     virtual ~StatsCollector() = default;
     virtual void update() = 0;
+    // Appends the match's final report to the statistics file.
+    virtual void writeFinalReport() = 0;
 };
 
 class BuildAssistant {
@@ -173,6 +208,8 @@ public:
 class ScriptActionsInterface {
 public:
     virtual ~ScriptActionsInterface() = default;
+    // Closes a script's pending window.
+    virtual void closeWindows() = 0;
 };
 
 class ScriptConditionsInterface {

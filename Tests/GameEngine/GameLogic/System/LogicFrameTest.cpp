@@ -1,5 +1,6 @@
 // The logic frame: the order of its steps, frozen time, a pending new game, the diagnostic lines by
 // mode, the grace period, pausing, the network load wait and the timing record.
+#include "GameEngine/Common/GameEngine.h"
 #include "GameEngine/Common/INI/GlobalData.h"
 #include "GameEngine/Common/System/LogLine.h"
 #include "GameEngine/Common/System/LogicAudioQueue.h"
@@ -444,6 +445,61 @@ TEST(MatchOverrideTest, TypesAnswerTheMatchsBuildableOverrideAndSuperweaponLimit
     harness.logic.setBuildableStatusOverride(cannon, BSTATUS_NO);
     EXPECT_EQ(cannon->getBuildable(), BSTATUS_NO);
     EXPECT_EQ(wall->getBuildable(), BSTATUS_YES);
+}
+
+} // namespace
+
+namespace {
+
+using namespace Tests;
+
+class GameEndTest : public LogicFrameTest {
+};
+
+TEST_F(GameEndTest, EndingRunsItsStepsOnceAndReportsAFailedStart)
+{
+    logic.setGameMode(GAME_SKIRMISH);
+    harness.create("Tank");
+    services.mouse.visible = false;
+    logic.abandonGameStart();
+    logicCalls().clear();
+    logic.endGame(true);
+    const std::vector<std::string> expected{
+        "final statistics", "script windows closed", "score screen", "partition reset", "terrain reset", "ai reset",
+        "scripts reset", "hide control bar", "hide diplomacy", "close chat", "hide promotion", "hide purchase",
+        "hide quit menu", "select OptionsMenu.wnd:ButtonBack of OptionsMenu.wnd:OptionsMenuParent",
+        "message box GUI:Error GUI:ErrorStartingGame"};
+    EXPECT_EQ(logicCalls(), expected);
+    EXPECT_EQ(logic.getGameMode(), GAME_NONE);
+    EXPECT_EQ(logic.getObjectCount(), 0u);
+    EXPECT_TRUE(services.mouse.visible);
+    EXPECT_FALSE(logic.isEnding());
+
+    logicCalls().clear();
+    logic.endGame(true); // already none
+    EXPECT_TRUE(logicCalls().empty());
+
+    // The shell map never shows the score screen, and a start reports its failure once.
+    logic.setGameMode(GAME_SHELL);
+    logic.endGame(true);
+    EXPECT_EQ(std::count(logicCalls().begin(), logicCalls().end(), "score screen"), 0);
+    EXPECT_EQ(std::count(logicCalls().begin(), logicCalls().end(), "message box GUI:Error GUI:ErrorStartingGame"), 0);
+}
+
+TEST_F(GameEndTest, EndingAReplayNamedOnTheCommandLineQuitsTheProgram)
+{
+    GameEngine engine;
+    GameEngine* previous = TheGameEngine;
+    TheGameEngine = &engine;
+    logic.setGameMode(GAME_REPLAY);
+    logic.endGame(false);
+    EXPECT_FALSE(engine.isQuitting());
+    global.replayFile = "last.rep";
+    logic.setGameMode(GAME_REPLAY);
+    logic.endGame(false);
+    EXPECT_TRUE(engine.isQuitting());
+    EXPECT_EQ(logic.getGameMode(), GAME_NONE);
+    TheGameEngine = previous;
 }
 
 } // namespace
