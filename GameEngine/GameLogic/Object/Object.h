@@ -109,7 +109,10 @@ public:
     bool isInList(Object* const* head) const;
 
     // --- Status ---
-    // Sets or clears the bits of `mask`; a clearing leaves only the 45 defined bits in the word.
+    // Sets or clears the bits of `mask`; a clearing leaves only the 45 defined bits in the word. An
+    // unchanged word does nothing more; setting REPULSOR wakes the repulsor helper in 60 frames; a
+    // change of UNDER_CONSTRUCTION silently removes the friendly mines underneath.
+    static constexpr uint32_t REPULSOR_WAKE_DELAY = 60;
     void setStatus(uint64_t mask, bool set = true);
     // A bit outside 0 to 44 throws std::out_of_range.
     bool testStatus(ObjectStatusType bit) const;
@@ -247,7 +250,14 @@ public:
     uint8_t getScriptStatus() const { return m_scriptStatus; }
     // Outside the map's active boundary (private flag bit 3).
     bool isOffMap() const { return (m_privateStatus & 0x08) != 0; }
-    void setScriptStatusBits(uint8_t mask, bool set);
+    // Script status bits; the disabled and unpowered bits switch the two script disabled states.
+    static constexpr uint8_t SCRIPT_STATUS_DISABLED = 1;
+    static constexpr uint8_t SCRIPT_STATUS_UNPOWERED = 2;
+    static constexpr uint8_t SCRIPT_STATUS_UNSELLABLE = 4;
+    static constexpr uint8_t SCRIPT_STATUS_TARGETABLE = 16;
+    void setScriptStatus(uint8_t mask, bool set);
+    // Private flag bit 1: seen by everybody as an ally while it defects.
+    bool isUndetectedDefector() const { return (m_privateStatus & 0x02) != 0; }
 
     // --- Drawable ---
     Drawable* getDrawable() const { return m_drawable; }
@@ -291,6 +301,7 @@ private:
     void onDisabledEdge(bool becomingDisabled);
     // The disabled (true) or re-enabled sound of the state at the object's position.
     void playDisabledSound(bool disabled, DisabledType type);
+    void clearMinesUnderneath();
 
     ObjectID m_id = INVALID_ID;
     ObjectID m_producerID = INVALID_ID;
