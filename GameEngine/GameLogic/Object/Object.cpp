@@ -239,6 +239,7 @@ void Object::onDestroy()
             contain->removeFromContain(this, false);
     for (BehaviorModule* module : m_modules)
         module->onDelete();
+    refreshSighting();
 }
 
 // --- Identity and lists ---

@@ -209,8 +209,36 @@ public:
     void setGeometryInfo(const GeometryInfo& geometry);
     float getVisionRange() const { return m_visionRange; }
     void setVisionRange(float range) { m_visionRange = range; }
-    float getShroudClearingRange() const { return m_shroudClearingRange; }
-    void setShroudClearingRange(float range) { m_shroudClearingRange = range; }
+    // While UNDER_CONSTRUCTION the geometry's bounding circle radius, else the stored range.
+    float getShroudClearingRange() const;
+    // A new range is stored and the sighting refreshed, unless the object stands exactly at the
+    // origin (not yet placed).
+    void setShroudClearingRange(float range);
+    float getShroudRange() const { return m_shroudRange; }
+    void setShroudRange(float range) { m_shroudRange = range; }
+
+    // --- Sighting ---
+    // What the object reveals, hides, is worth and threatens, each applied to the partition once and
+    // undone with the values it was applied with.
+    struct SightingInfo {
+        Coord3D position;
+        float radius = 0.0f;
+        uint16_t playerMask = 0;
+        uint32_t data = 0;
+        bool active = false;
+        void reset() { *this = SightingInfo(); }
+    };
+    enum SightingKind { SIGHTING_LOOK, SIGHTING_REVEAL_TO_ALL, SIGHTING_SHROUD, SIGHTING_THREAT, SIGHTING_VALUE, SIGHTING_COUNT };
+    const SightingInfo& getSighting(SightingKind kind) const { return m_sighting[kind]; }
+    // Undoes and re-applies the look, reveal-to-all, shroud, value and threat areas.
+    void refreshSighting();
+    // Counts a player spying on the object's vision (true) or stopping; a player index outside 0 to
+    // 15 is refused (std::out_of_range).
+    void setVisionSpiedBy(bool spying, int32_t playerIndex);
+    uint16_t getSpiedByMask() const { return m_spiedByMask; }
+    // 1 (clear) for ALWAYS_VISIBLE, else the partition's shroud status for the player.
+    int32_t getShroudedStatus(int32_t playerIndex) const;
+    bool isEffectivelyDead() const { return (m_privateStatus & 0x01) != 0; }
     float getConstructionPercent() const { return m_constructionPercent; }
     int32_t getLayer() const { return m_layer; }
     uint32_t getSafeOcclusionFrame() const { return m_safeOcclusionFrame; }
@@ -314,6 +342,10 @@ private:
     GeometryInfo m_geometryInfo;
     float m_visionRange = 0.0f;
     float m_shroudClearingRange = 0.0f;
+    float m_shroudRange = 0.0f;
+    SightingInfo m_sighting[SIGHTING_COUNT];
+    int32_t m_spiedBy[16] = {};
+    uint16_t m_spiedByMask = 0;
     DisabledMaskType m_disabledMask = 0;
     uint32_t m_disabledUntil[DISABLED_COUNT] = {};
     UpdateModule* m_helpers[HELPER_SLOT_COUNT] = {};
