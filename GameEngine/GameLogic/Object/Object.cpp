@@ -637,4 +637,6 @@ void Object::reactToTransformChange(const Matrix3D* oldTransform, const Coord3D*
                             position->y < boundary.hi.y;
         m_privateStatus = inside ? static_cast<uint8_t>(m_privateStatus & ~0x08) : static_cast<uint8_t>(m_privateStatus | 0x08);
     }
+    if (moved)
+        updateTriggerAreas();
 }

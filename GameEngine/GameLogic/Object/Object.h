@@ -62,6 +62,7 @@ enum ObjectHelperSlot : int32_t {
     HELPER_SLOT_COUNT
 };
 
+class PolygonTrigger;
 class Object : public Thing, public Snapshot {
     MEMORY_POOL_GLUE_WITH_NAME(Object, "ObjectPool")
 
@@ -239,6 +240,16 @@ public:
     // 1 (clear) for ALWAYS_VISIBLE, else the partition's shroud status for the player.
     int32_t getShroudedStatus(int32_t playerIndex) const;
     bool isEffectivelyDead() const { return (m_privateStatus & 0x01) != 0; }
+
+    // --- Trigger areas ---
+    static constexpr int32_t MAX_TRIGGER_AREAS = 5;
+    // On the frame of the last area change or the next: a record of the area has entered
+    // (respectively exited) set. Always false for INERT.
+    bool didEnterTriggerArea(const PolygonTrigger* trigger) const;
+    bool didExitTriggerArea(const PolygonTrigger* trigger) const;
+    bool isInTriggerArea(const PolygonTrigger* trigger) const;
+    // After a move: leaves and enters the map's trigger areas at the new whole position.
+    void updateTriggerAreas();
     float getConstructionPercent() const { return m_constructionPercent; }
     int32_t getLayer() const { return m_layer; }
     uint32_t getSafeOcclusionFrame() const { return m_safeOcclusionFrame; }
@@ -346,6 +357,16 @@ private:
     SightingInfo m_sighting[SIGHTING_COUNT];
     int32_t m_spiedBy[16] = {};
     uint16_t m_spiedByMask = 0;
+    struct TriggerAreaRecord {
+        const PolygonTrigger* trigger = nullptr;
+        bool entered = false;
+        bool exited = false;
+        bool inside = false;
+    };
+    TriggerAreaRecord m_triggerAreas[MAX_TRIGGER_AREAS];
+    int32_t m_triggerAreaCount = 0;
+    uint32_t m_triggerAreaFrame = 0;
+    ICoord3D m_triggerCell{-1, -1, 0};
     DisabledMaskType m_disabledMask = 0;
     uint32_t m_disabledUntil[DISABLED_COUNT] = {};
     UpdateModule* m_helpers[HELPER_SLOT_COUNT] = {};
