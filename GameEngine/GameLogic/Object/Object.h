@@ -148,6 +148,14 @@ public:
     bool isLocallyControlled() const;
     bool isControlledByNeutralPlayer() const;
     Relationship getRelationshipTo(const Object* other) const;
+    // Changes sides: with `frames` above 0 the object stays an undetected defector (NEUTRAL to all,
+    // seen by all as ALLIES) until its defection helper ends it. Nothing when contained, without team
+    // or player, to the player's own default team, or while under construction or sold.
+    void defect(Team* team, uint32_t frames);
+    void setMasked(bool masked);
+    void onContainedBy(Object* container);
+    void onReleasedFromContainer();
+    uint32_t getContainedByFrame() const { return m_containedByFrame; }
     Object* getNextTeamMember() const { return m_teamNext; }
     Object* getPrevTeamMember() const { return m_teamPrev; }
     Color getIndicatorColor() const;
@@ -341,6 +349,8 @@ private:
     // The disabled (true) or re-enabled sound of the state at the object's position.
     void playDisabledSound(bool disabled, DisabledType type);
     void clearMinesUnderneath();
+    // An open team change between two teams: idle AI, modules told, sighting, sellable, command bar.
+    void onCaptured(Player* oldPlayer, Player* newPlayer);
 
     ObjectID m_id = INVALID_ID;
     ObjectID m_producerID = INVALID_ID;
@@ -378,6 +388,7 @@ private:
     BehaviorModule* m_physics = nullptr;
     PartitionData* m_partitionData = nullptr;
     Object* m_containedBy = nullptr;
+    uint32_t m_containedByFrame = 0;
     float m_constructionPercent = -1.0f;
     UpgradeMaskType m_objectUpgradesCompleted;
     Team* m_team = nullptr;
