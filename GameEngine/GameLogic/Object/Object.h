@@ -134,6 +134,8 @@ public:
     uint32_t getDisabledUntil(DisabledType type) const;
     // Ends every state whose until-frame has come (the logic frame runs it each frame).
     void checkDisabledStatus();
+    // Pauses (true) or resumes the countdown of every special power the object's modules serve.
+    void pauseSpecialPowers(bool pause);
     // The player's bookkeeping of the object joining (true) or leaving one of its teams: the
     // template's EnergyProduction goes to its production (above 0) or consumption (below 0); a
     // disabled producer changes nothing (its share is already withdrawn).
