@@ -375,6 +375,9 @@ private:
         bool exited = false;
         bool inside = false;
     };
+    bool hasTriggerAreaFlag(const PolygonTrigger* trigger, bool TriggerAreaRecord::*flag) const;
+    // Not INERT, and now is the frame of the last area change or the next.
+    bool isTriggerAreaChangeRecent() const;
     TriggerAreaRecord m_triggerAreas[MAX_TRIGGER_AREAS];
     int32_t m_triggerAreaCount = 0;
     uint32_t m_triggerAreaFrame = 0;

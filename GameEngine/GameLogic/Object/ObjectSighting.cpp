@@ -140,22 +140,18 @@ void Object::refreshSighting()
 
     const bool counts = player != nullptr && !underConstruction && !isEffectivelyDead() && getShroudClearingRange() > 0.0f;
     const uint16_t ownMask = player != nullptr ? static_cast<uint16_t>(1u << (player->getPlayerIndex() & 15)) : 0;
-    if (value.active) {
-        partition->removeValue(value.position.x, value.position.y, value.radius, value.data, value.playerMask);
-        value.reset();
-    }
-    if (counts) {
-        const uint32_t cost = thing != nullptr ? thing->getBuildCost() : 0;
-        store(value, m_visionRange, ownMask, cost);
-        partition->addValue(position.x, position.y, m_visionRange, cost, ownMask);
-    }
-    if (threat.active) {
-        partition->removeThreat(threat.position.x, threat.position.y, threat.radius, threat.data, threat.playerMask);
-        threat.reset();
-    }
-    if (counts) {
-        const uint32_t danger = thing != nullptr ? thing->getThreatValue() : 0;
-        store(threat, m_visionRange, ownMask, danger);
-        partition->addThreat(position.x, position.y, m_visionRange, danger, ownMask);
-    }
+    using AreaCall = void (PartitionManager::*)(float, float, float, uint32_t, uint16_t);
+    auto renew = [&](SightingInfo& record, AreaCall add, AreaCall remove, uint32_t data) {
+        if (record.active) {
+            (partition->*remove)(record.position.x, record.position.y, record.radius, record.data, record.playerMask);
+            record.reset();
+        }
+        if (counts) {
+            store(record, m_visionRange, ownMask, data);
+            (partition->*add)(position.x, position.y, m_visionRange, data, ownMask);
+        }
+    };
+    renew(value, &PartitionManager::addValue, &PartitionManager::removeValue, thing != nullptr ? thing->getBuildCost() : 0);
+    renew(threat, &PartitionManager::addThreat, &PartitionManager::removeThreat,
+          thing != nullptr ? thing->getThreatValue() : 0);
 }

@@ -24,36 +24,34 @@ bool g_tooManyTriggersReported = false;
 
 } // namespace
 
-bool Object::didEnterTriggerArea(const PolygonTrigger* trigger) const
+bool Object::hasTriggerAreaFlag(const PolygonTrigger* trigger, bool TriggerAreaRecord::*flag) const
+{
+    for (int32_t i = 0; i < m_triggerAreaCount; ++i)
+        if (m_triggerAreas[i].trigger == trigger && m_triggerAreas[i].*flag)
+            return true;
+    return false;
+}
+
+bool Object::isTriggerAreaChangeRecent() const
 {
     static const KindOfType inert = KindOfMaskType::bitOf("INERT");
     const uint32_t now = currentFrame();
-    if (hasKindOf(inert) || (now != m_triggerAreaFrame && now != m_triggerAreaFrame + 1))
-        return false;
-    for (int32_t i = 0; i < m_triggerAreaCount; ++i)
-        if (m_triggerAreas[i].trigger == trigger && m_triggerAreas[i].entered)
-            return true;
-    return false;
+    return !hasKindOf(inert) && (now == m_triggerAreaFrame || now == m_triggerAreaFrame + 1);
+}
+
+bool Object::didEnterTriggerArea(const PolygonTrigger* trigger) const
+{
+    return isTriggerAreaChangeRecent() && hasTriggerAreaFlag(trigger, &TriggerAreaRecord::entered);
 }
 
 bool Object::didExitTriggerArea(const PolygonTrigger* trigger) const
 {
-    static const KindOfType inert = KindOfMaskType::bitOf("INERT");
-    const uint32_t now = currentFrame();
-    if (hasKindOf(inert) || (now != m_triggerAreaFrame && now != m_triggerAreaFrame + 1))
-        return false;
-    for (int32_t i = 0; i < m_triggerAreaCount; ++i)
-        if (m_triggerAreas[i].trigger == trigger && m_triggerAreas[i].exited)
-            return true;
-    return false;
+    return isTriggerAreaChangeRecent() && hasTriggerAreaFlag(trigger, &TriggerAreaRecord::exited);
 }
 
 bool Object::isInTriggerArea(const PolygonTrigger* trigger) const
 {
-    for (int32_t i = 0; i < m_triggerAreaCount; ++i)
-        if (m_triggerAreas[i].trigger == trigger && m_triggerAreas[i].inside)
-            return true;
-    return false;
+    return hasTriggerAreaFlag(trigger, &TriggerAreaRecord::inside);
 }
 
 void Object::updateTriggerAreas()
