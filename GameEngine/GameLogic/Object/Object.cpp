@@ -591,7 +591,7 @@ bool Object::isSelectable() const
     static const KindOfType drone = kindOf("DRONE");
     if (hasKindOf(always))
         return true;
-    if (!m_selectable || testStatus(OBJECT_STATUS_UNSELECTABLE) || (m_privateStatus & 1) != 0)
+    if (!m_selectable || testStatus(OBJECT_STATUS_UNSELECTABLE) || isEffectivelyDead())
         return false;
     if (TheWritableGlobalData != nullptr && TheWritableGlobalData->dronesNeverSelectable && hasKindOf(drone))
         return false;

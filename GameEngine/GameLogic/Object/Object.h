@@ -249,7 +249,7 @@ public:
     uint16_t getSpiedByMask() const { return m_spiedByMask; }
     // 1 (clear) for ALWAYS_VISIBLE, else the partition's shroud status for the player.
     int32_t getShroudedStatus(int32_t playerIndex) const;
-    bool isEffectivelyDead() const { return (m_privateStatus & 0x01) != 0; }
+    bool isEffectivelyDead() const { return (m_privateStatus & PRIVATE_EFFECTIVELY_DEAD) != 0; }
 
     // --- Trigger areas ---
     static constexpr int32_t MAX_TRIGGER_AREAS = 5;
@@ -305,8 +305,14 @@ public:
     static constexpr uint8_t SCRIPT_STATUS_UNSELLABLE = 4;
     static constexpr uint8_t SCRIPT_STATUS_TARGETABLE = 16;
     void setScriptStatus(uint8_t mask, bool set);
-    // Private flag bit 1: seen by everybody as an ally while it defects.
-    bool isUndetectedDefector() const { return (m_privateStatus & 0x02) != 0; }
+    // Private flags: bit 0 effectively dead (the body's death), bit 1 undetected defector (seen by
+    // everybody as an ally while it defects), bit 2 captured (re-manned by another player's pilot).
+    bool isUndetectedDefector() const { return (m_privateStatus & PRIVATE_UNDETECTED_DEFECTOR) != 0; }
+    void setEffectivelyDead(bool dead) { setPrivateFlag(PRIVATE_EFFECTIVELY_DEAD, dead); }
+    // The undetected-defector flag alone (no timer).
+    void setNeutralOverride(bool neutral) { setPrivateFlag(PRIVATE_UNDETECTED_DEFECTOR, neutral); }
+    void setCaptured(bool captured) { setPrivateFlag(PRIVATE_CAPTURED, captured); }
+    bool isCaptured() const { return (m_privateStatus & PRIVATE_CAPTURED) != 0; }
 
     // --- Drawable ---
     Drawable* getDrawable() const { return m_drawable; }
@@ -351,6 +357,13 @@ private:
     // The disabled (true) or re-enabled sound of the state at the object's position.
     void playDisabledSound(bool disabled, DisabledType type);
     void clearMinesUnderneath();
+    static constexpr uint8_t PRIVATE_EFFECTIVELY_DEAD = 0x01;
+    static constexpr uint8_t PRIVATE_UNDETECTED_DEFECTOR = 0x02;
+    static constexpr uint8_t PRIVATE_CAPTURED = 0x04;
+    void setPrivateFlag(uint8_t flag, bool set)
+    {
+        m_privateStatus = set ? static_cast<uint8_t>(m_privateStatus | flag) : static_cast<uint8_t>(m_privateStatus & ~flag);
+    }
     // An open team change between two teams: idle AI, modules told, sighting, sellable, command bar.
     void onCaptured(Player* oldPlayer, Player* newPlayer);
 

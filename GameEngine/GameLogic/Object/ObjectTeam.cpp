@@ -29,10 +29,9 @@ bool Object::isControlledByNeutralPlayer() const
 
 Relationship Object::getRelationshipTo(const Object* other) const
 {
-    constexpr uint8_t undetectedDefector = 0x02;
-    if (m_team == nullptr || other == nullptr || (m_privateStatus & undetectedDefector) != 0)
+    if (m_team == nullptr || other == nullptr || isUndetectedDefector())
         return NEUTRAL;
-    if ((other->m_privateStatus & undetectedDefector) != 0)
+    if (other->isUndetectedDefector())
         return ALLIES;
     return m_team->relationWithTeam(other->m_team);
 }
@@ -115,7 +114,7 @@ void Object::defect(Team* team, uint32_t frames)
         }
     // The radar reports the infiltration once the radar exists.
     // The defection helper's timer, which ends the undetected state, comes with the timed helpers.
-    m_privateStatus = frames != 0 ? static_cast<uint8_t>(m_privateStatus | 0x02) : static_cast<uint8_t>(m_privateStatus & ~0x02);
+    setPrivateFlag(PRIVATE_UNDETECTED_DEFECTOR, frames != 0);
     AIUpdateInterface* ai = m_ai;
     setTeam(team);
     refreshSighting();
