@@ -299,7 +299,10 @@ void Object::setStatus(uint64_t mask, bool set)
     if (set && (mask & objectStatusBit(OBJECT_STATUS_REPULSOR)) != 0 && m_helpers[HELPER_REPULSOR] != nullptr &&
         TheGameLogic != nullptr)
         m_helpers[HELPER_REPULSOR]->setWakeFrameAbsolute(TheGameLogic->getFrame() + REPULSOR_WAKE_DELAY);
-    // Stealth, detection and disguise change what the reveal-to-all look shows once sighting exists.
+    const uint64_t concealment = objectStatusBit(OBJECT_STATUS_STEALTHED) | objectStatusBit(OBJECT_STATUS_DETECTED) |
+                                 objectStatusBit(OBJECT_STATUS_DISGUISED);
+    if ((mask & concealment) != 0 && resolvedTemplate() != nullptr && resolvedTemplate()->getShroudRevealToAllRange() > 0.0f)
+        refreshSighting();
     const uint64_t construction = objectStatusBit(OBJECT_STATUS_UNDER_CONSTRUCTION);
     if (((old ^ m_status) & construction) != 0)
         clearMinesUnderneath();

@@ -112,7 +112,8 @@ public:
     // --- Status ---
     // Sets or clears the bits of `mask`; a clearing leaves only the 45 defined bits in the word. An
     // unchanged word does nothing more; setting REPULSOR wakes the repulsor helper in 60 frames; a
-    // change of UNDER_CONSTRUCTION silently removes the friendly mines underneath.
+    // change of UNDER_CONSTRUCTION silently removes the friendly mines underneath; stealth, detection
+    // and disguise renew the sighting of a type that reveals itself to all.
     static constexpr uint32_t REPULSOR_WAKE_DELAY = 60;
     void setStatus(uint64_t mask, bool set = true);
     // A bit outside 0 to 44 throws std::out_of_range.

@@ -71,3 +71,27 @@ TEST_F(ObjectSightingTest, ARangeChangeAtTheOriginIsOnlyStoredAndDestructionLook
 }
 
 } // namespace
+
+namespace {
+
+using namespace Tests;
+
+TEST_F(ObjectSightingTest, AStealthedTypeThatRevealsItselfToAllShowsTheRevealOnlyWhenDetected)
+{
+    harness.load("Object Beacon\n  KindOf = STRUCTURE\n  VisionRange = 40\n  ShroudClearingRange = 40\n"
+                 "  ShroudRevealToAllRange = 25\nEnd\n");
+    harness.players.setRelation(0, 1, ENEMIES);
+    Object* beacon = harness.create("Beacon", harness.players.player(0).getDefaultTeam());
+    beacon->setPosition({8.0f, 8.0f, 0.0f});
+    beacon->setStatus(objectStatusBit(OBJECT_STATUS_STEALTHED), true);
+    EXPECT_FALSE(beacon->getSighting(Object::SIGHTING_REVEAL_TO_ALL).active);
+    EXPECT_TRUE(beacon->getSighting(Object::SIGHTING_LOOK).active);
+    beacon->setStatus(objectStatusBit(OBJECT_STATUS_DETECTED), true);
+    const Object::SightingInfo& reveal = beacon->getSighting(Object::SIGHTING_REVEAL_TO_ALL);
+    EXPECT_TRUE(reveal.active);
+    EXPECT_EQ(reveal.radius, 25.0f);
+    EXPECT_EQ(reveal.playerMask & 0x0001, 0); // not its own player
+    EXPECT_NE(reveal.playerMask & 0x0002, 0);
+}
+
+} // namespace
