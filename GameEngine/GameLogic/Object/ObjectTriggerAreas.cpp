@@ -61,6 +61,10 @@ void Object::updateTriggerAreas()
     if (hasKindOf(projectile) || hasKindOf(inert))
         return;
     const Coord3D* position = getPosition();
+    // A position no whole cell can hold (NaN, or far outside any map) tests nothing.
+    constexpr float CELL_LIMIT = 2.0e9f;
+    if (!(std::fabs(position->x) < CELL_LIMIT) || !(std::fabs(position->y) < CELL_LIMIT))
+        return;
     const auto x = static_cast<int32_t>(std::trunc(position->x));
     const auto y = static_cast<int32_t>(std::trunc(position->y));
     if (x == m_triggerCell.x && y == m_triggerCell.y)
