@@ -1,5 +1,7 @@
 #include "Main/Win32GameEngine.h"
 
+#include "GameEngine/GameLogic/System/GameLogic.h"
+
 #include "GameEngine/Common/CommandLine.h"
 #include "GameEngine/Common/CommandLineTarget.h"
 #include "GameEngine/Common/INI/GlobalData.h"
@@ -15,6 +17,7 @@
 #include "GameEngine/FileSystem/FileName.h"
 #include "GameEngine/FileSystem/FileSystem.h"
 #include "GameEngine/FileSystem/FileSystemSubsystems.h"
+#include "GameEngine/GameLogic/System/GameLogic.h"
 #include "GameEngine/Settings/SettingsStore.h"
 #include "Platform/Os/PathText.h"
 
@@ -283,4 +286,25 @@ int64_t Win32GameEngine::mainWindowProc(const Os::WindowMessage& message)
     default:
         return 0;
     }
+}
+
+std::unique_ptr<SubsystemInterface> Win32GameEngine::createGameLogic()
+{
+    return std::make_unique<GameLogic>();
+}
+
+std::vector<std::string> Win32GameEngine::logicTimingReportLines()
+{
+    std::string phases;
+    std::string modules;
+    std::string peak;
+    if (TheGameLogic == nullptr || !TheGameLogic->formatLogicTimingReport(phases, modules, peak))
+        return {};
+    return {phases, modules, peak};
+}
+
+void Win32GameEngine::deleteLogicTimingReport()
+{
+    if (TheGameLogic != nullptr)
+        TheGameLogic->deleteLogicTimingReport();
 }

@@ -78,6 +78,11 @@ protected:
     std::unique_ptr<SubsystemInterface> createMessageStream() override;
     // Runs the stream's translators; what survives moves to the command list.
     void propagateMessages() override;
+    // The game logic; every engine update steps it.
+    std::unique_ptr<SubsystemInterface> createGameLogic() override;
+    // The game logic's three timing lines (none without its record) and the record's release.
+    std::vector<std::string> logicTimingReportLines() override;
+    void deleteLogicTimingReport() override;
     // Mounts the active mods ("Mods.Active", which "-mod" overrides) and, when "-dateiIndexAusgeben"
     // names a file, writes the file index there.
     void mountContent() override;

@@ -59,6 +59,13 @@
 
 namespace Tests {
 
+// The frame-level calls of the harness's neighbours, in call order ("scripts", "terrain", ...).
+inline std::vector<std::string>& logicCalls()
+{
+    static std::vector<std::string> calls;
+    return calls;
+}
+
 // --- Players and teams ---
 
 class FakePlayer;
@@ -74,6 +81,8 @@ public:
     int32_t getPrototypeAttitude() const override { return attitude; }
     Object* getFirstMember() const override { return firstMember; }
     void setFirstMember(Object* object) override { firstMember = object; }
+    void setEnteredOrExited() override { ++enteredOrExited; }
+    int enteredOrExited = 0;
 
     // The members in list order.
     std::vector<Object*> members() const
@@ -120,6 +129,10 @@ public:
     void changeBattlePlanBonuses(Object& object) override { battlePlanObjects.push_back(object.getID()); }
     void addMineLikeObject() override { ++mineLikeObjects; }
     bool hasScience(ScienceType science) const override { return sciences.count(science) != 0; }
+    void adjustEnergyProduction(int32_t amount) override { energyProduction += amount; }
+    void adjustEnergyConsumption(int32_t amount) override { energyConsumption += amount; }
+    int32_t energyProduction = 0;
+    int32_t energyConsumption = 0;
 
     int32_t index;
     FakeTeam team;
@@ -222,6 +235,8 @@ public:
             object.friend_setPartitionData(data.get());
         }
     }
+    void update() override { logicCalls().push_back("partition"); }
+    void reset() override { logicCalls().push_back("partition reset"); }
     void removeObject(Object& object) override
     {
         removed.push_back(object.getID());
@@ -331,6 +346,10 @@ public:
         return true;
     }
     Region2D getActiveBoundary() const override { return boundary; }
+    const std::vector<const PolygonTrigger*>& getPolygonTriggers() const override { return triggers; }
+    std::vector<const PolygonTrigger*> triggers;
+    void update() override { logicCalls().push_back("terrain"); }
+    void reset() override { logicCalls().push_back("terrain reset"); }
     Matrix3D alignOnTerrain(float angle, const Coord3D& position, bool stickToGround) const override
     {
         Matrix3D transform;
@@ -367,6 +386,9 @@ class FakeAI : public AI {
 public:
     const AIData& getAiData() const override { return data; }
     Pathfinder* getPathfinder() override { return &pathfinder; }
+    void update() override { logicCalls().push_back("ai"); }
+    void reset() override { logicCalls().push_back("ai reset"); }
+    void writeStatistics(uint32_t frame) override { logicCalls().push_back("ai statistics " + std::to_string(frame)); }
     AIData data;
     RecordingPathfinder pathfinder;
 };
@@ -381,6 +403,15 @@ public:
             onDestroyed(object);
     }
     bool getObjectsShouldReceiveDifficultyBonus() const override { return difficultyBonus; }
+    void update() override { logicCalls().push_back("scripts"); }
+    void reset() override { logicCalls().push_back("scripts reset"); }
+    bool isHeldByDebugWindow() const override { return heldByDebugWindow; }
+    bool isTimeFrozen() const override { return timeFrozen; }
+    void continueFromDebugWindow() override { logicCalls().push_back("scripts continue"); }
+    void appendDebugMessage(const char* text) override { debugMessages.push_back(text); }
+    std::vector<std::string> debugMessages;
+    bool heldByDebugWindow = false;
+    bool timeFrozen = false;
     int changeCount = 0;
     std::vector<const Object*> destroyed;      // the object's id is already 0 here
     std::function<void(Object&)> onDestroyed; // called from the object's destructor
@@ -445,7 +476,7 @@ public:
     ObjectID objectId(const Object& object) const override { return object.getID(); }
     Object* findObject(ObjectID id) const override { return TheGameLogic != nullptr ? TheGameLogic->findObjectByID(id) : nullptr; }
     bool tacticalViewExists() const override { return false; }
-    bool inGameUIExists() const override { return false; }
+    bool inGameUIExists() const override { return hasInGameUI; }
     ShroudTarget* displayShroud() override { return nullptr; }
     ShroudTarget* radarShroud() override { return nullptr; }
     void replayCamera(const Coord3D&, float, float, float, int32_t, const ICoord2D&) override {}
@@ -454,7 +485,7 @@ public:
     void evaSetShouldPlay(int32_t) override {}
     void evaSetEnabled(bool) override {}
     void controlBarMarkUIDirty() override { ++controlBarDirty; }
-    void uiMessage(const UnicodeString&, uint32_t) override {}
+    void uiMessage(const UnicodeString& text, uint32_t) override { uiMessages.push_back(text); }
     void uiMilitarySubtitle(const AsciiString&, int32_t, uint32_t) override {}
     void uiFloatingText(const UnicodeString&, const Coord3D&, Color, uint32_t) override {}
     void uiAddWorldAnimation(const Anim2DTemplate*, const Coord3D&, int32_t, float, float, uint32_t) override {}
@@ -483,6 +514,8 @@ public:
     std::map<DrawableID, std::unique_ptr<RecordingDrawable>> drawables;
     std::vector<DrawableID> destroyed;
     std::vector<std::string> playerChanges; // "object:old>new"
+    std::vector<UnicodeString> uiMessages;
+    bool hasInGameUI = false;
     int controlBarDirty = 0;
 
 private:
@@ -800,6 +833,7 @@ inline LogicSlotGuard::~LogicSlotGuard()
 inline LogicTestHarness::LogicTestHarness()
 {
     trace().clear();
+    logicCalls().clear();
     seedRandom(0);
     modules.init();
     modules.registerModuleKind(&ScriptedUpdate::createInstance, &createModuleDataOf<ScriptedUpdateData>,

@@ -47,6 +47,7 @@ struct DrawableRequest {
         INDICATOR_COLOR_CHANGED,
         SET_SELECTABLE, // flag
         GEOMETRY_CHANGED,
+        SET_DISABLED_TINT, // flag: tinted (true) or not
     };
     Kind kind = SET_OBJECT;
     ObjectID objectId = INVALID_ID;

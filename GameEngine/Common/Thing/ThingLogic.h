@@ -33,6 +33,10 @@ public:
     virtual void finishObjectCreation(Object& object) = 0;
     // Object::removeUpgrade with the upgrade of this mask (UpgradeMuxData's RemovesUpgrades).
     virtual void removeUpgrade(Object& object, const UpgradeMaskType& upgrade) = 0;
+    // The match's buildable status for the type (set by a script); false without an override.
+    virtual bool getBuildableStatusOverride(const ThingTemplate* thing, int32_t& value) const = 0;
+    // The match's superweapon limit, which types limited by it answer as their maximum.
+    virtual uint16_t getSuperweaponLimit() const = 0;
 };
 
 class ThingClientInterface {

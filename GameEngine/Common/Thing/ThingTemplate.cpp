@@ -6,6 +6,7 @@
 #include "GameEngine/Common/Thing/ModuleData.h"
 #include "GameEngine/Common/Thing/ModuleFactory.h"
 #include "GameEngine/Common/Thing/ThingGlobals.h"
+#include "GameEngine/Common/Thing/ThingLogic.h"
 
 #include <algorithm>
 #include <bit>
@@ -305,4 +306,19 @@ void ThingTemplate::initTestTemplate(const AsciiString& name)
     m_displayName.setFromAscii(name);
     m_shadowType = SHADOW_VOLUME;
     m_geometryInfo.set(GEOMETRY_SPHERE, false, 10.0f, 10.0f, 10.0f);
+}
+
+BuildableStatus ThingTemplate::getBuildable() const
+{
+    int32_t value = 0;
+    if (TheThingLogic != nullptr && TheThingLogic->getBuildableStatusOverride(this, value))
+        return static_cast<BuildableStatus>(value);
+    return static_cast<BuildableStatus>(m_buildable);
+}
+
+uint16_t ThingTemplate::getMaxSimultaneousOfType() const
+{
+    if (m_maxSimultaneousBySuperweapon && TheThingLogic != nullptr)
+        return TheThingLogic->getSuperweaponLimit();
+    return m_maxSimultaneousOfType;
 }

@@ -165,8 +165,10 @@ public:
     const WeaponTemplateSet* findWeaponTemplateSet(WeaponSetFlags conditions) const;
     bool canPossiblyHaveAnyWeapon() const;
     int32_t getSkillPointValue(int level) const;
-    BuildableStatus getBuildable() const { return static_cast<BuildableStatus>(m_buildable); }
-    uint16_t getMaxSimultaneousOfType() const { return m_maxSimultaneousOfType; }
+    // The match's override when the game logic has one, else the type's own Buildable.
+    BuildableStatus getBuildable() const;
+    // The match's superweapon limit for a type limited by it, else the type's own maximum.
+    uint16_t getMaxSimultaneousOfType() const;
     bool isMaxSimultaneousDeterminedBySuperweaponRestriction() const { return m_maxSimultaneousBySuperweapon; }
     NameKeyType getMaxSimultaneousLinkKey() const { return m_maxSimultaneousLinkKey; }
     // The audio event stored under `name`; the shared empty event for an empty or absent name.

@@ -4,6 +4,8 @@
 //
 // Logic thread only.
 
+#include <cstdint>
+
 class Object;
 
 // The AI data block's fields the object code reads.
@@ -32,4 +34,10 @@ public:
     virtual const AIData& getAiData() const = 0;
     // Null while there is no map.
     virtual Pathfinder* getPathfinder() = 0;
+
+    // The logic frame's AI phase.
+    virtual void update() = 0;
+    virtual void reset() = 0;
+    // Writes the -aiStats line of the frame.
+    virtual void writeStatistics(uint32_t frame) = 0;
 };

@@ -114,6 +114,9 @@ public:
     // registers it; removeObject takes it away and clears the object's record.
     virtual void addObject(Object& object) = 0;
     virtual void removeObject(Object& object) = 0;
+    // The logic frame's partition phase, and the reset between matches.
+    virtual void update() = 0;
+    virtual void reset() = 0;
 
     virtual float distanceBetweenObjects(const Object& a, const Object& b, DistanceCalculationType mode,
                                          Coord3D* delta = nullptr) const = 0;

@@ -44,6 +44,9 @@ public:
     virtual void changeBattlePlanBonuses(Object& object) = 0;
     // Whether the player owns the science (granted, bought or given by a rank).
     virtual bool hasScience(ScienceType science) const = 0;
+    // The player's energy: what its objects produce and consume (negative amounts lower them).
+    virtual void adjustEnergyProduction(int32_t amount) = 0;
+    virtual void adjustEnergyConsumption(int32_t amount) = 0;
 };
 
 class Team {
@@ -60,6 +63,8 @@ public:
     // The head of the member list, threaded through the members (Object's team links).
     virtual Object* getFirstMember() const = 0;
     virtual void setFirstMember(Object* object) = 0;
+    // A member entered or left a trigger area this frame.
+    virtual void setEnteredOrExited() = 0;
 };
 
 class PlayerList {

@@ -16,4 +16,15 @@ public:
     virtual void notifyOfObjectDestruction(Object& object) = 0;
     // The switch "objects receive the difficulty bonus".
     virtual bool getObjectsShouldReceiveDifficultyBonus() const = 0;
+
+    // The logic frame's script phase; it also runs while time is frozen.
+    virtual void update() = 0;
+    virtual void reset() = 0;
+    // Time stands still while the debug window holds the scripts or a script froze it.
+    virtual bool isHeldByDebugWindow() const = 0;
+    virtual bool isTimeFrozen() const = 0;
+    // Lets the debug window go on (the game is being cleared).
+    virtual void continueFromDebugWindow() = 0;
+    // A line for the script debug output.
+    virtual void appendDebugMessage(const char* text) = 0;
 };

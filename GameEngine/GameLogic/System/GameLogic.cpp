@@ -13,6 +13,12 @@
 #include "GameEngine/GameLogic/Object/Object.h"
 #include "GameEngine/GameLogic/Object/PartitionManager.h"
 #include "GameEngine/GameLogic/Object/Update/UpdateModule.h"
+#include "GameEngine/GameLogic/Map/TerrainLogic.h"
+#include "GameEngine/GameLogic/ScriptEngine/ScriptEngine.h"
+#include "GameEngine/GameLogic/System/LogicNeighbours.h"
+#include "GameEngine/GameLogic/System/LogicTimingReport.h"
+#include "GameEngine/Common/System/FloatingPoint.h"
+#include "Platform/Os/Clock.h"
 
 #include <algorithm>
 
@@ -46,18 +52,106 @@ GameLogic::GameLogic()
 GameLogic::~GameLogic()
 {
     destroyAllObjects();
+    deleteOwnedSubsystems();
     clearSingleton(TheThingLogic, static_cast<ThingLogicInterface*>(this));
     clearSingleton(TheGameLogic, this);
 }
 
+namespace {
+
+// Replaces an owned subsystem: the old one leaves its slot (when the slot still names it) and is
+// deleted; a new one is published. A none leaves the slot as it is.
+template <typename T, typename Slot>
+void replaceOwned(std::unique_ptr<T>& owned, std::unique_ptr<T> replacement, Slot*& slot)
+{
+    if (owned != nullptr)
+        clearSingleton(slot, static_cast<Slot*>(owned.get()));
+    owned = std::move(replacement);
+    if (owned != nullptr)
+        slot = owned.get();
+}
+
+} // namespace
+
+std::unique_ptr<PartitionManager> GameLogic::createPartitionManager() { return nullptr; }
+std::unique_ptr<GhostObjectManager> GameLogic::createGhostObjectManager() { return nullptr; }
+std::unique_ptr<TerrainLogic> GameLogic::createTerrainLogic() { return nullptr; }
+std::unique_ptr<ScriptActionsInterface> GameLogic::createScriptActions() { return nullptr; }
+std::unique_ptr<ScriptConditionsInterface> GameLogic::createScriptConditions() { return nullptr; }
+std::unique_ptr<ScriptEngine> GameLogic::createScriptEngine() { return nullptr; }
+
+void GameLogic::deleteOwnedSubsystems()
+{
+    replaceOwned(m_terrainLogic, {}, TheTerrainLogic);
+    replaceOwned(m_ghostObjectManager, {}, TheGhostObjectManager);
+    replaceOwned(m_partitionManager, {}, ThePartitionManager);
+    replaceOwned(m_scriptActions, {}, TheScriptActions);
+    replaceOwned(m_scriptConditions, {}, TheScriptConditions);
+    replaceOwned(m_scriptEngine, {}, TheScriptEngine);
+    replaceOwned(m_statsCollector, {}, TheStatsCollector);
+}
+
+void GameLogic::setStatsCollector(std::unique_ptr<StatsCollector> collector)
+{
+    replaceOwned(m_statsCollector, std::move(collector), TheStatsCollector);
+}
+
 void GameLogic::init()
 {
+    resetFloatingPointState();
     resetRegistry();
+    m_mapWidth = m_mapHeight = 64.0f;
+    replaceOwned(m_partitionManager, createPartitionManager(), ThePartitionManager);
+    replaceOwned(m_ghostObjectManager, createGhostObjectManager(), TheGhostObjectManager);
+    replaceOwned(m_terrainLogic, createTerrainLogic(), TheTerrainLogic);
+    replaceOwned(m_scriptActions, createScriptActions(), TheScriptActions);
+    replaceOwned(m_scriptConditions, createScriptConditions(), TheScriptConditions);
+    replaceOwned(m_scriptEngine, createScriptEngine(), TheScriptEngine);
+    m_lastLogicCRC = 0;
+    m_paused = false;
+    m_pauseSavedInputEnabled = m_pauseSavedCursorVisible = true;
+    std::fill(std::begin(m_slotLoaded), std::end(m_slotLoaded), false);
+    std::fill(std::begin(m_slotProgressTime), std::end(m_slotProgressTime), 0u);
+    m_stopWaitingForLoads = false;
+    m_inUpdate = false;
+    resetMatchSettings();
+}
+
+void GameLogic::resetMatchSettings()
+{
+    m_scoreKeepingEnabled = true;
+    std::fill(std::begin(m_scriptFlags), std::end(m_scriptFlags), true);
+    m_hulkLifetimeOverride = -1;
+    m_rankPoints = 0;
+    m_graceEndFrame = 0;
 }
 
 void GameLogic::reset()
 {
+    m_buildableOverrides.clear();
+    m_commandButtonOverrides.clear();
+    m_paused = false;
+    m_pauseSavedInputEnabled = m_pauseSavedCursorVisible = true;
+    resetFloatingPointState();
     resetRegistry();
+    if (TheGhostObjectManager != nullptr)
+        TheGhostObjectManager->reset();
+    if (ThePartitionManager != nullptr)
+        ThePartitionManager->reset();
+    if (TheTerrainLogic != nullptr)
+        TheTerrainLogic->reset();
+    if (TheAI != nullptr)
+        TheAI->reset();
+    if (TheScriptEngine != nullptr)
+        TheScriptEngine->reset();
+    m_lastLogicCRC = 0;
+    std::fill(std::begin(m_slotLoaded), std::end(m_slotLoaded), false);
+    std::fill(std::begin(m_slotProgressTime), std::end(m_slotProgressTime), 0u);
+    m_stopWaitingForLoads = false;
+    replaceOwned(m_statsCollector, {}, TheStatsCollector);
+    m_mapWidth = m_mapHeight = 64.0f;
+    // The water and weather overrides a map added are dropped by the engine's own reset.
+    resetMatchSettings();
 }
 
 void GameLogic::resetRegistry()
@@ -362,7 +456,16 @@ void GameLogic::updateSleepyModules()
         const DisabledMaskType disabled = object != nullptr ? object->getDisabledFlags() : 0;
         if (disabled == 0 || (disabled & module->getDisabledTypesToProcess()) != 0) {
             m_currentUpdateModule = module;
-            sleep = std::max(module->update(), UPDATE_SLEEP_NONE);
+            if (m_timing == nullptr) {
+                sleep = std::max(module->update(), UPDATE_SLEEP_NONE);
+            } else {
+                const uint64_t started = clock().monotonicNanoseconds();
+                sleep = std::max(module->update(), UPDATE_SLEEP_NONE);
+                const ThingTemplate* thing = object != nullptr ? object->resolvedTemplate() : nullptr;
+                m_timing->addModuleUpdate(module->getModuleNameKey(),
+                                          static_cast<double>(clock().monotonicNanoseconds() - started) / 1e6, now,
+                                          thing != nullptr ? thing->getName().str() : nullptr);
+            }
             m_currentUpdateModule = nullptr;
         }
         const uint32_t wake = std::min(now + static_cast<uint32_t>(sleep), MAX_WAKE_FRAME);

@@ -26,12 +26,40 @@
 #include "GameEngine/Common/System/GameType.h"
 #include "GameEngine/Common/Thing/ThingLogic.h"
 
+#include "GameEngine/Common/System/AsciiString.h"
+
 #include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
+namespace Os {
+class Clock;
+}
+class CommandButton;
 class Drawable;
+class GhostObjectManager;
+class LogicTimingReport;
 class Object;
+class PartitionManager;
+class ScriptActionsInterface;
+class ScriptConditionsInterface;
+class ScriptEngine;
+class StatsCollector;
+class TerrainLogic;
 class UpdateModule;
+
+// Game modes.
+enum GameMode : int32_t {
+    GAME_SINGLE_PLAYER = 0,
+    GAME_LAN = 1,
+    GAME_SKIRMISH = 2,
+    GAME_REPLAY = 3,
+    GAME_SHELL = 4,
+    GAME_INTERNET = 5,
+    GAME_NONE = 6,
+};
 
 class GameLogic : public SubsystemInterface, public ThingLogicInterface {
 public:
@@ -46,10 +74,130 @@ public:
     // Frees every object; clears the slots that point here.
     ~GameLogic() override;
 
-    // Both free every object, empty the heap, refill the id table with 8,192 empty entries, set the
-    // next id to 1 and the frame to 0.
+    static constexpr int32_t NETWORK_SLOTS = 8;
+    // A loading network slot silent this long is given up.
+    static constexpr uint32_t NETWORK_LOAD_TIMEOUT_MS = 60000;
+    static constexpr uint32_t FRAMES_PER_MINUTE = 1800;
+    // The state line comes at frame 1 and every multiple of this.
+    static constexpr uint32_t STATE_LINE_INTERVAL = 900;
+
+    // init: the match settings to their start values, a fresh set of the logic's own subsystems
+    // (partition, ghost objects, terrain logic, script actions, conditions and engine, each from
+    // its factory operation). Existing objects are not touched.
     void init() override;
+    // Frees every object, resets the owned subsystems, the AI and the match settings; the id table
+    // holds 8,192 empty entries again, the next id is 1 and the frame 0.
     void reset() override;
+    // One logic frame; see GameLogicFrame.cpp for its steps.
+    void update() override;
+
+    // --- The logic's own subsystems ---
+    // Each answers none until its subsystem exists; a none leaves the slot as it is (tests install
+    // their fakes there).
+    virtual std::unique_ptr<PartitionManager> createPartitionManager();
+    virtual std::unique_ptr<GhostObjectManager> createGhostObjectManager();
+    virtual std::unique_ptr<TerrainLogic> createTerrainLogic();
+    virtual std::unique_ptr<ScriptActionsInterface> createScriptActions();
+    virtual std::unique_ptr<ScriptConditionsInterface> createScriptConditions();
+    virtual std::unique_ptr<ScriptEngine> createScriptEngine();
+    // The play-statistics recorder of the match (published as TheStatsCollector).
+    void setStatsCollector(std::unique_ptr<StatsCollector> collector);
+
+    // --- Match state ---
+    int32_t getGameMode() const { return m_gameMode; }
+    void setGameMode(int32_t mode) { m_gameMode = mode; }
+    bool isInUpdate() const { return m_inUpdate; }
+    float getMapWidth() const { return m_mapWidth; }
+    float getMapHeight() const { return m_mapHeight; }
+    int32_t getRankLevelLimit() const { return m_rankLevelLimit; }
+    // Values below 1 are stored as 1.
+    void setRankLevelLimit(int32_t limit) { m_rankLevelLimit = limit < 1 ? 1 : limit; }
+    uint16_t getSuperweaponLimit() const override { return m_superweaponLimit; }
+    void setSuperweaponLimit(uint16_t limit) { m_superweaponLimit = limit; }
+    uint32_t getGraceEndFrame() const { return m_graceEndFrame; }
+    void setGraceEndFrame(uint32_t frame) { m_graceEndFrame = frame; }
+    bool isNewGamePending() const { return m_newGamePending; }
+    void setNewGamePending(bool pending) { m_newGamePending = pending; }
+    bool isLoadingGame() const { return m_loadingGame; }
+    void setLoadingGame(bool loading) { m_loadingGame = loading; }
+    bool isScoreKeepingEnabled() const { return m_scoreKeepingEnabled; }
+    void setScoreKeepingEnabled(bool enabled) { m_scoreKeepingEnabled = enabled; }
+    bool getScriptFlag(int32_t which) const { return which >= 0 && which < 3 && m_scriptFlags[which]; }
+    void setScriptFlag(int32_t which, bool value)
+    {
+        if (which >= 0 && which < 3)
+            m_scriptFlags[which] = value;
+    }
+    int32_t getHulkLifetimeOverride() const { return m_hulkLifetimeOverride; }
+    void setHulkLifetimeOverride(int32_t frames) { m_hulkLifetimeOverride = frames; }
+    int32_t getRankPoints() const { return m_rankPoints; }
+    uint32_t getLastLogicCRC() const { return m_lastLogicCRC; }
+    // The light-mode logic CRC. The object walk belongs to the CRC comparison; until it exists the
+    // CRC is 0 on every peer.
+    uint32_t getCRC();
+
+    // Mode predicates.
+    bool isInGame() const { return m_gameMode != GAME_NONE; }
+    bool isInShellGame() const { return m_gameMode == GAME_SHELL; }
+    bool isInMultiplayerGame() const { return m_gameMode == GAME_LAN || m_gameMode == GAME_INTERNET; }
+    // Game mode 0, or playing back a replay recorded in game mode 0.
+    bool isSingleGameOrItsReplay() const;
+    // A new game waits for the display's movie.
+    bool isStartWaitingForMovie() const;
+
+    // Before a map is loaded: map size 64 x 64, frame 0, no objects in the list, an empty heap, and
+    // unless `keepObjectIDs` the next id 1.
+    void prepareForNewMap(bool keepObjectIDs);
+
+    // --- Pause ---
+    bool isGamePaused() const { return m_paused; }
+    // Pausing saves and switches off the interface's input, shows the pause cursor and pauses the
+    // audio; resuming restores what that pause saved. Nothing when the state does not change.
+    void setGamePaused(bool paused, bool pauseMusic);
+
+    // --- Grace period ---
+    // True while the grace period lasts when an ENEMIES player among the source (the source
+    // object's controlling player, else the players of `sourcePlayerMask`) attacks the victim's
+    // player.
+    bool isHostileActionBlockedByGracePeriod(const Object* victim, const Object* source, uint16_t sourcePlayerMask) const;
+
+    // --- Network loading ---
+    // The steady clock the load wait measures (the system clock unless a test sets one).
+    void setClock(Os::Clock* clock) { m_clock = clock; }
+    uint32_t currentMilliseconds() const;
+    void onNetworkLoadProgress(int32_t slot, int32_t percent);
+    void onNetworkLoadComplete(int32_t slot);
+    void resetNetworkLoadTimes();
+    void stopWaitingForNetworkLoads() { m_stopWaitingForLoads = true; }
+    void checkNetworkLoadTimeout();
+    bool areNetworkLoadsDone() const;
+    bool isStoppedWaitingForLoads() const { return m_stopWaitingForLoads; }
+    // A start that cannot go on: back to the shell (or out of the network game); the game end that
+    // follows reports it.
+    void abandonGameStart();
+
+    // --- Game end ---
+    // Ends the game or the shell map: the final statistics, the score screen when asked for (never
+    // for the shell map), the engine's reset, game mode none, the in-game windows closed; with
+    // -replay the program quits. Nothing in game mode none.
+    void endGame(bool showScoreScreen);
+    // Closes every in-game window that may still be open (not the command bar itself).
+    void closeWindows();
+    bool isEnding() const { return m_ending; }
+
+    // --- Overrides set by scripts ---
+    void setBuildableStatusOverride(const ThingTemplate* thing, int32_t value);
+    bool getBuildableStatusOverride(const ThingTemplate* thing, int32_t& value) const override;
+    // The button a command set shows in a slot instead of its own (null: the slot shows nothing). The
+    // buttons belong to the command-button store, which outlives every match.
+    void setCommandButtonOverride(const AsciiString& commandSetName, int32_t slot, const CommandButton* button);
+    bool getCommandButtonOverride(const AsciiString& commandSetName, int32_t slot, const CommandButton*& button) const;
+
+    // --- Logic timing ---
+    // The three report lines; false without a record or before its first tick.
+    bool formatLogicTimingReport(std::string& phases, std::string& modules, std::string& peak) const;
+    void deleteLogicTimingReport();
+    const LogicTimingReport* getLogicTimingReport() const { return m_timing.get(); }
 
     // --- Frames ---
     uint32_t getFrame() const { return m_frame; }
@@ -117,6 +265,11 @@ public:
     const std::vector<UpdateModule*>& getSleepyHeap() const { return m_sleepyHeap; }
 
 private:
+    void resetMatchSettings();
+    void deleteOwnedSubsystems();
+    void runFrame();
+    Os::Clock& clock() const;
+    void writeFrameDiagnostics();
     void clearSleepyHeap();
     void resetRegistry();
     // Steps 2 to 7 of destroyObject (the object is not yet DESTROYED).
@@ -138,4 +291,41 @@ private:
     std::vector<Object*> m_destroyList;
     std::vector<UpdateModule*> m_sleepyHeap;
     UpdateModule* m_currentUpdateModule = nullptr;
+
+    int32_t m_gameMode = GAME_NONE;
+    uint32_t m_lastLogicCRC = 0;
+    bool m_inUpdate = false;
+    bool m_newGamePending = false;
+    bool m_loadingGame = false;
+    bool m_stopWaitingForLoads = false;
+    bool m_slotLoaded[NETWORK_SLOTS] = {};
+    uint32_t m_slotProgressTime[NETWORK_SLOTS] = {};
+    bool m_paused = false;
+    bool m_pauseSavedInputEnabled = true;
+    bool m_pauseSavedCursorVisible = true;
+    uint32_t m_graceEndFrame = 0;
+    uint16_t m_superweaponLimit = 0;
+    int32_t m_rankLevelLimit = 1000;
+    int32_t m_rankPoints = 0;
+    bool m_scoreKeepingEnabled = true;
+    bool m_scriptFlags[3] = {true, true, true};
+    int32_t m_hulkLifetimeOverride = -1;
+    float m_mapWidth = 64.0f;
+    float m_mapHeight = 64.0f;
+    std::unordered_map<std::string, int32_t> m_buildableOverrides;
+    // Key: the character of code 48 + slot, then the command set's name.
+    std::unordered_map<std::string, const CommandButton*> m_commandButtonOverrides;
+    Os::Clock* m_clock = nullptr;
+    bool m_crcIntervalReported = false;
+    bool m_ending = false;
+    bool m_startFailed = false;
+    std::unique_ptr<LogicTimingReport> m_timing;
+
+    std::unique_ptr<PartitionManager> m_partitionManager;
+    std::unique_ptr<GhostObjectManager> m_ghostObjectManager;
+    std::unique_ptr<TerrainLogic> m_terrainLogic;
+    std::unique_ptr<ScriptActionsInterface> m_scriptActions;
+    std::unique_ptr<ScriptConditionsInterface> m_scriptConditions;
+    std::unique_ptr<ScriptEngine> m_scriptEngine;
+    std::unique_ptr<StatsCollector> m_statsCollector;
 };

@@ -1,0 +1,218 @@
+#pragma once
+// What the logic frame asks of the services around it: the recorder, the network, the match setup,
+// the client (view, display, in-game interface, mouse), the message stream and command list, the
+// per-frame stores and the play-statistics recorder. Each is reached through its singleton slot; a
+// null slot means the service does not exist and the step that needs it is skipped. The owning
+// subsystems implement these operations; the logic needs no more of them.
+//
+// Logic thread, except where the game logic says otherwise.
+
+#include "GameEngine/Common/System/AsciiString.h"
+
+#include <cstdint>
+#include <vector>
+
+// The messages the logic itself appends or looks for.
+enum GameMessageType : int32_t {
+    MSG_CLEAR_GAME_DATA = 27,
+    MSG_LOGIC_CRC = 1095,
+};
+
+struct GameMessageArgument {
+    enum Kind : int32_t { INTEGER, BOOLEAN } kind = INTEGER;
+    int32_t integer = 0;
+    bool boolean = false;
+};
+
+// The messages going to the logic (TheMessageStream).
+class MessageStream {
+public:
+    virtual ~MessageStream() = default;
+    virtual void appendMessage(GameMessageType type, const std::vector<GameMessageArgument>& arguments) = 0;
+};
+
+// The messages of the current frame (TheCommandList).
+class CommandList {
+public:
+    virtual ~CommandList() = default;
+    virtual bool containsMessageOfType(GameMessageType type) const = 0;
+    // Empties the frame's messages.
+    virtual void reset() = 0;
+};
+
+// The replay recorder (TheRecorder).
+class RecorderClass {
+public:
+    enum Mode : int32_t { RECORDING = 0, PLAYBACK = 1 };
+    virtual ~RecorderClass() = default;
+    virtual int32_t getMode() const = 0;
+    virtual bool isMultiplayer() const = 0;
+    // Frames between the CRC messages of a single-player game or a replay (100 unless a replay set
+    // it).
+    virtual int32_t getReplayCRCInterval() const = 0;
+    // The game mode recorded in the replay being played back.
+    virtual int32_t getPlaybackGameMode() const = 0;
+    virtual void update() = 0;
+};
+
+// The network of a network game (TheNetwork).
+class NetworkInterface {
+public:
+    virtual ~NetworkInterface() = default;
+    virtual int32_t getNumPlayers() const = 0;
+    // The network game has ended for this machine.
+    virtual bool isGameEndedForThisMachine() const = 0;
+    // This machine is fed a running game from a stream (returning to a match).
+    virtual bool isStreamedGame() const = 0;
+    virtual void leaveGame() = 0;
+};
+
+// The running match's setup (TheGameInfo).
+class GameInfo {
+public:
+    virtual ~GameInfo() = default;
+    // Frames between the CRC messages of a network game (100 by default).
+    virtual int32_t getCRCInterval() const = 0;
+};
+
+// The tactical view (TheTacticalView).
+class View {
+public:
+    virtual ~View() = default;
+    virtual bool isTimeFrozen() const = 0;
+    virtual bool isCameraMovementFinished() const = 0;
+};
+
+// The display (TheDisplay).
+class Display {
+public:
+    virtual ~Display() = default;
+    virtual bool isMoviePlaying() const = 0;
+};
+
+// The game client (TheGameClient).
+class GameClient {
+public:
+    virtual ~GameClient() = default;
+    // Tells the client the logic frame.
+    virtual void setFrame(uint32_t frame) = 0;
+};
+
+// The in-game interface (TheInGameUI).
+class InGameUI {
+public:
+    virtual ~InGameUI() = default;
+    virtual bool getInputEnabled() const = 0;
+    virtual void setInputEnabled(bool enabled) = 0;
+    // The windows a game end closes; each does nothing when its window is not open.
+    virtual void hideDiplomacy() = 0;
+    // Closes the chat window (its typed text is dropped).
+    virtual void closeChat() = 0;
+    virtual void hideQuitMenu() = 0;
+};
+
+// The command bar (TheControlBar).
+class ControlBar {
+public:
+    virtual ~ControlBar() = default;
+    virtual void hide() = 0;
+    virtual void hidePromotionWindow() = 0;
+    virtual void hidePurchaseWindow() = 0;
+};
+
+// The shell (TheShell).
+class Shell {
+public:
+    virtual ~Shell() = default;
+    // Fades the whole screen into the score screen ("Menus/ScoreScreen.wnd") and shows it.
+    virtual void showScoreScreen() = 0;
+};
+
+// The window manager (TheWindowManager).
+class GameWindowManager {
+public:
+    virtual ~GameWindowManager() = default;
+    // Sends the gadget-selected message of `buttonName` to the window `parentName`; false when that
+    // window is not open.
+    virtual bool sendGadgetSelected(const AsciiString& parentName, const AsciiString& buttonName) = 0;
+    // A message box with an Ok button; title and text are game-text labels.
+    virtual void messageBoxOk(const AsciiString& titleLabel, const AsciiString& textLabel) = 0;
+};
+
+// The mouse (TheMouse).
+class Mouse {
+public:
+    // The cursor shown while the game is paused.
+    static constexpr int32_t PAUSE_CURSOR = 2;
+    virtual ~Mouse() = default;
+    virtual bool getVisibility() const = 0;
+    virtual void setVisibility(bool visible) = 0;
+    virtual void setCursor(int32_t cursorKind) = 0;
+};
+
+// The string table (TheGameText).
+class GameTextInterface {
+public:
+    virtual ~GameTextInterface() = default;
+    virtual bool labelExists(const AsciiString& label) const = 0;
+};
+
+// The particle system manager (TheParticleSystemManager): its counts for the state line.
+class ParticleSystemManager {
+public:
+    virtual ~ParticleSystemManager() = default;
+    virtual int32_t getParticleSystemCount() const = 0;
+    virtual int32_t getParticleCount() const = 0;
+};
+
+// The per-frame updates of the logic's stores.
+class StatsCollector {
+public:
+    virtual ~StatsCollector() = default;
+    virtual void update() = 0;
+    // Appends the match's final report to the statistics file.
+    virtual void writeFinalReport() = 0;
+};
+
+class BuildAssistant {
+public:
+    virtual ~BuildAssistant() = default;
+    virtual void update() = 0;
+};
+
+class WeaponStore {
+public:
+    virtual ~WeaponStore() = default;
+    virtual void update() = 0;
+};
+
+class LocomotorStore {
+public:
+    virtual ~LocomotorStore() = default;
+    virtual void update() = 0;
+};
+
+class VictoryConditionsInterface {
+public:
+    virtual ~VictoryConditionsInterface() = default;
+    virtual void update() = 0;
+};
+
+// The logic's own subsystems that have no operations the frame calls yet besides their reset.
+class GhostObjectManager {
+public:
+    virtual ~GhostObjectManager() = default;
+    virtual void reset() = 0;
+};
+
+class ScriptActionsInterface {
+public:
+    virtual ~ScriptActionsInterface() = default;
+    // Closes a script's pending window.
+    virtual void closeWindows() = 0;
+};
+
+class ScriptConditionsInterface {
+public:
+    virtual ~ScriptConditionsInterface() = default;
+};

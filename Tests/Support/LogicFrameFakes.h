@@ -1,0 +1,274 @@
+#pragma once
+// Recording fakes of the services around the logic frame (recorder, network, match setup, view,
+// display, client, interface, mouse, string table, message stream, command list, particles and the
+// per-frame stores), installed in their slots for the life of a LogicFrameServices and restored
+// after. Frame-level calls go to logicCalls() in call order.
+
+#include "GameEngine/Common/Singletons.h"
+#include "GameEngine/GameLogic/System/LogicNeighbours.h"
+#include "Tests/Support/LogicTestHarness.h"
+
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace Tests {
+
+class FakeRecorder : public RecorderClass {
+public:
+    int32_t getMode() const override { return mode; }
+    bool isMultiplayer() const override { return multiplayer; }
+    int32_t getReplayCRCInterval() const override { return replayCRCInterval; }
+    int32_t getPlaybackGameMode() const override { return playbackGameMode; }
+    void update() override { logicCalls().push_back("recorder"); }
+    int32_t mode = RECORDING;
+    bool multiplayer = false;
+    int32_t replayCRCInterval = 100;
+    int32_t playbackGameMode = 0;
+};
+
+class FakeNetwork : public NetworkInterface {
+public:
+    int32_t getNumPlayers() const override { return players; }
+    bool isGameEndedForThisMachine() const override { return gameEnded; }
+    bool isStreamedGame() const override { return streamed; }
+    void leaveGame() override { logicCalls().push_back("network leave"); }
+    int32_t players = 2;
+    bool gameEnded = false;
+    bool streamed = false;
+};
+
+class FakeGameInfo : public GameInfo {
+public:
+    int32_t getCRCInterval() const override { return crcInterval; }
+    int32_t crcInterval = 100;
+};
+
+class FakeView : public View {
+public:
+    bool isTimeFrozen() const override { return timeFrozen; }
+    bool isCameraMovementFinished() const override { return cameraFinished; }
+    bool timeFrozen = false;
+    bool cameraFinished = true;
+};
+
+class FakeDisplay : public Display {
+public:
+    bool isMoviePlaying() const override { return moviePlaying; }
+    bool moviePlaying = false;
+};
+
+class RecordingGameClient : public GameClient {
+public:
+    void setFrame(uint32_t frame) override { logicCalls().push_back("client frame " + std::to_string(frame)); }
+};
+
+class FakeInGameUI : public InGameUI {
+public:
+    bool getInputEnabled() const override { return inputEnabled; }
+    void setInputEnabled(bool enabled) override
+    {
+        inputEnabled = enabled;
+        logicCalls().push_back(enabled ? "input on" : "input off");
+    }
+    void hideDiplomacy() override { logicCalls().push_back("hide diplomacy"); }
+    void closeChat() override { logicCalls().push_back("close chat"); }
+    void hideQuitMenu() override { logicCalls().push_back("hide quit menu"); }
+    bool inputEnabled = true;
+};
+
+class RecordingControlBar : public ControlBar {
+public:
+    void hide() override { logicCalls().push_back("hide control bar"); }
+    void hidePromotionWindow() override { logicCalls().push_back("hide promotion"); }
+    void hidePurchaseWindow() override { logicCalls().push_back("hide purchase"); }
+};
+
+class RecordingShell : public Shell {
+public:
+    void showScoreScreen() override { logicCalls().push_back("score screen"); }
+};
+
+class RecordingWindowManager : public GameWindowManager {
+public:
+    bool sendGadgetSelected(const AsciiString& parent, const AsciiString& button) override
+    {
+        logicCalls().push_back("select " + std::string(button.str()) + " of " + parent.str());
+        return false;
+    }
+    void messageBoxOk(const AsciiString& title, const AsciiString& text) override
+    {
+        logicCalls().push_back("message box " + std::string(title.str()) + " " + text.str());
+    }
+};
+
+class RecordingStats : public StatsCollector {
+public:
+    void update() override { logicCalls().push_back("statistics"); }
+    void writeFinalReport() override { logicCalls().push_back("final statistics"); }
+};
+
+class RecordingScriptActions : public ScriptActionsInterface {
+public:
+    void closeWindows() override { logicCalls().push_back("script windows closed"); }
+};
+
+class FakeMouse : public Mouse {
+public:
+    bool getVisibility() const override { return visible; }
+    void setVisibility(bool value) override { visible = value; }
+    void setCursor(int32_t kind) override { cursor = kind; }
+    bool visible = true;
+    int32_t cursor = 0;
+};
+
+class FakeGameText : public GameTextInterface {
+public:
+    bool labelExists(const AsciiString& label) const override { return labels.count(label.str()) != 0; }
+    std::set<std::string> labels;
+};
+
+class RecordingMessageStream : public MessageStream {
+public:
+    void appendMessage(GameMessageType type, const std::vector<GameMessageArgument>& arguments) override
+    {
+        messages.emplace_back(type, arguments);
+    }
+    std::vector<std::pair<GameMessageType, std::vector<GameMessageArgument>>> messages;
+};
+
+class FakeCommandList : public CommandList {
+public:
+    bool containsMessageOfType(GameMessageType type) const override { return types.count(type) != 0; }
+    void reset() override
+    {
+        types.clear();
+        logicCalls().push_back("command list reset");
+    }
+    std::set<GameMessageType> types;
+};
+
+class FakeParticles : public ParticleSystemManager {
+public:
+    int32_t getParticleSystemCount() const override { return systems; }
+    int32_t getParticleCount() const override { return particles; }
+    int32_t systems = 0;
+    int32_t particles = 0;
+};
+
+// One recording update for every per-frame store.
+template <typename Store>
+class RecordingStore : public Store {
+public:
+    explicit RecordingStore(const char* name) : name(name) {}
+    void update() override { logicCalls().push_back(name); }
+    const char* name;
+};
+
+class LogicFrameServices {
+public:
+    LogicFrameServices()
+        : m_saved{TheRecorder, TheNetwork, TheGameInfo, TheTacticalView, TheDisplay, TheGameClient, TheInGameUI,
+                  TheMouse, TheGameText, TheMessageStream, TheCommandList, TheParticleSystemManager,
+                  TheStatsCollector, TheBuildAssistant, TheWeaponStore, TheLocomotorStore, TheVictoryConditions,
+                  TheControlBar, TheShell, TheWindowManager, TheScriptActions}
+    {
+        TheRecorder = &recorder;
+        TheNetwork = &network;
+        TheGameInfo = &gameInfo;
+        TheTacticalView = &view;
+        TheDisplay = &display;
+        TheGameClient = &client;
+        TheInGameUI = &ui;
+        TheMouse = &mouse;
+        TheGameText = &text;
+        TheMessageStream = &messages;
+        TheCommandList = &commands;
+        TheParticleSystemManager = &particles;
+        TheStatsCollector = &stats;
+        TheBuildAssistant = &build;
+        TheWeaponStore = &weapons;
+        TheLocomotorStore = &locomotors;
+        TheVictoryConditions = &victory;
+        TheControlBar = &controlBar;
+        TheShell = &shell;
+        TheWindowManager = &windows;
+        TheScriptActions = &scriptActions;
+    }
+    ~LogicFrameServices()
+    {
+        TheRecorder = m_saved.recorder;
+        TheNetwork = m_saved.network;
+        TheGameInfo = m_saved.gameInfo;
+        TheTacticalView = m_saved.view;
+        TheDisplay = m_saved.display;
+        TheGameClient = m_saved.client;
+        TheInGameUI = m_saved.ui;
+        TheMouse = m_saved.mouse;
+        TheGameText = m_saved.text;
+        TheMessageStream = m_saved.messages;
+        TheCommandList = m_saved.commands;
+        TheParticleSystemManager = m_saved.particles;
+        TheStatsCollector = m_saved.stats;
+        TheBuildAssistant = m_saved.build;
+        TheWeaponStore = m_saved.weapons;
+        TheLocomotorStore = m_saved.locomotors;
+        TheVictoryConditions = m_saved.victory;
+        TheControlBar = m_saved.controlBar;
+        TheShell = m_saved.shell;
+        TheWindowManager = m_saved.windows;
+        TheScriptActions = m_saved.scriptActions;
+    }
+    LogicFrameServices(const LogicFrameServices&) = delete;
+    LogicFrameServices& operator=(const LogicFrameServices&) = delete;
+
+    FakeRecorder recorder;
+    FakeNetwork network;
+    FakeGameInfo gameInfo;
+    FakeView view;
+    FakeDisplay display;
+    RecordingGameClient client;
+    FakeInGameUI ui;
+    FakeMouse mouse;
+    FakeGameText text;
+    RecordingMessageStream messages;
+    FakeCommandList commands;
+    FakeParticles particles;
+    RecordingStats stats;
+    RecordingStore<BuildAssistant> build{"build assistant"};
+    RecordingStore<WeaponStore> weapons{"weapons"};
+    RecordingStore<LocomotorStore> locomotors{"locomotors"};
+    RecordingStore<VictoryConditionsInterface> victory{"victory"};
+    RecordingControlBar controlBar;
+    RecordingShell shell;
+    RecordingWindowManager windows;
+    RecordingScriptActions scriptActions;
+
+private:
+    struct Saved {
+        RecorderClass* recorder;
+        NetworkInterface* network;
+        GameInfo* gameInfo;
+        View* view;
+        Display* display;
+        GameClient* client;
+        InGameUI* ui;
+        Mouse* mouse;
+        GameTextInterface* text;
+        MessageStream* messages;
+        CommandList* commands;
+        ParticleSystemManager* particles;
+        StatsCollector* stats;
+        BuildAssistant* build;
+        WeaponStore* weapons;
+        LocomotorStore* locomotors;
+        VictoryConditionsInterface* victory;
+        ControlBar* controlBar;
+        Shell* shell;
+        GameWindowManager* windows;
+        ScriptActionsInterface* scriptActions;
+    } m_saved;
+};
+
+} // namespace Tests
