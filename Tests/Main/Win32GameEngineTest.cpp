@@ -93,6 +93,7 @@ public:
     ~SampleDataEngine() override { shutdown(); }
     using Win32GameEngine::commandLineTarget;
     using Win32GameEngine::definitionLoader;
+    using Win32GameEngine::propagateMessages;
 
     std::optional<std::string> settingValue(const char* key) override
     {
@@ -173,8 +174,9 @@ TEST(Win32GameEngine, StartsOnSampleDataWithDefinitionsSwitchesAndSettingsInTheG
     EXPECT_EQ(TheWritableGlobalData, nullptr);
 }
 
-// The message stream's step makes the stream and the command list; each engine update runs the
-// translators and moves what survives to the command list, which the engine's reset empties.
+// The message stream's step makes the stream and the command list; propagation runs the translators
+// and moves what survives to the command list, which the logic step of the same update consumes and
+// the engine's reset empties.
 TEST(Win32GameEngine, StartsWithTheMessageStreamAndPropagatesItsMessagesEachUpdate)
 {
     const SampleDataFolder data({});
@@ -190,13 +192,19 @@ TEST(Win32GameEngine, StartsWithTheMessageStreamAndPropagatesItsMessagesEachUpda
                                     GameClientMessageDispatcher::PRIORITY);
     TheMessageStream->newMessage(MSG_RAW_KEY_DOWN);
     TheMessageStream->newMessage(MSG_DO_STOP);
-    engine.update();
-    ASSERT_EQ(engine.fatal, "");
+    engine.propagateMessages();
     EXPECT_TRUE(TheMessageStream->isEmpty());
     ASSERT_NE(TheCommandList->getFirstMessage(), nullptr);
     EXPECT_EQ(TheCommandList->getFirstMessage()->getType(), MSG_DO_STOP);
     EXPECT_EQ(TheCommandList->getFirstMessage()->next(), nullptr);
 
+    // An update propagates too: the stream is empty after it.
+    TheMessageStream->newMessage(MSG_DO_STOP);
+    engine.update();
+    ASSERT_EQ(engine.fatal, "");
+    EXPECT_TRUE(TheMessageStream->isEmpty());
+
+    TheCommandList->pushBack(new GameMessage(MSG_DO_STOP));
     engine.reset();
     EXPECT_TRUE(TheCommandList->isEmpty());
     engine.shutdown();

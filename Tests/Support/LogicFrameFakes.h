@@ -39,12 +39,6 @@ public:
     bool streamed = false;
 };
 
-class FakeGameInfo : public GameInfo {
-public:
-    int32_t getCRCInterval() const override { return crcInterval; }
-    int32_t crcInterval = 100;
-};
-
 class FakeView : public View {
 public:
     bool isTimeFrozen() const override { return timeFrozen; }
@@ -129,24 +123,27 @@ public:
     std::set<std::string> labels;
 };
 
-class RecordingMessageStream : public MessageStream {
+// The real message stream; tests read and clear what the logic appended.
+class InspectableMessageStream : public MessageStream {
 public:
-    void appendMessage(GameMessageType type, const std::vector<GameMessageArgument>& arguments) override
+    std::vector<const GameMessage*> messages() const
     {
-        messages.emplace_back(type, arguments);
+        std::vector<const GameMessage*> list;
+        for (const GameMessage* message = getFirstMessage(); message != nullptr; message = message->next())
+            list.push_back(message);
+        return list;
     }
-    std::vector<std::pair<GameMessageType, std::vector<GameMessageArgument>>> messages;
+    using GameMessageList::destroyAllMessages;
 };
 
-class FakeCommandList : public CommandList {
+// The real command list, with its reset recorded in the frame's call order.
+class RecordingCommandList : public CommandList {
 public:
-    bool containsMessageOfType(GameMessageType type) const override { return types.count(type) != 0; }
     void reset() override
     {
-        types.clear();
+        CommandList::reset();
         logicCalls().push_back("command list reset");
     }
-    std::set<GameMessageType> types;
 };
 
 class FakeParticles : public ParticleSystemManager {
@@ -225,15 +222,15 @@ public:
 
     FakeRecorder recorder;
     FakeNetwork network;
-    FakeGameInfo gameInfo;
+    GameInfo gameInfo;
     FakeView view;
     FakeDisplay display;
     RecordingGameClient client;
     FakeInGameUI ui;
     FakeMouse mouse;
     FakeGameText text;
-    RecordingMessageStream messages;
-    FakeCommandList commands;
+    InspectableMessageStream messages;
+    RecordingCommandList commands;
     FakeParticles particles;
     RecordingStats stats;
     RecordingStore<BuildAssistant> build{"build assistant"};

@@ -132,7 +132,7 @@ void GameLogic::runFrame()
     const bool scriptsFrozen = TheScriptEngine != nullptr &&
                                (TheScriptEngine->isHeldByDebugWindow() || TheScriptEngine->isTimeFrozen());
     if (viewFrozen || scriptsFrozen) {
-        if (TheCommandList == nullptr || !TheCommandList->containsMessageOfType(MSG_CLEAR_GAME_DATA))
+        if (TheCommandList == nullptr || !TheCommandList->hasType(MSG_CLEAR_GAME_DATA))
             return;
         if (TheScriptEngine != nullptr)
             TheScriptEngine->continueFromDebugWindow();
@@ -237,12 +237,9 @@ void GameLogic::writeFrameDiagnostics()
             m_lastLogicCRC = getCRC();
             computed = true;
             if (TheMessageStream != nullptr) {
-                GameMessageArgument crc;
-                crc.integer = static_cast<int32_t>(m_lastLogicCRC);
-                GameMessageArgument playback;
-                playback.kind = GameMessageArgument::BOOLEAN;
-                playback.boolean = TheRecorder->getMode() == RecorderClass::PLAYBACK;
-                TheMessageStream->appendMessage(MSG_LOGIC_CRC, {crc, playback});
+                GameMessage* message = TheMessageStream->newMessage(MSG_LOGIC_CRC);
+                message->pushInteger(static_cast<int32_t>(m_lastLogicCRC));
+                message->pushBoolean(TheRecorder->getMode() == RecorderClass::PLAYBACK);
             }
         }
     }
@@ -406,7 +403,7 @@ void GameLogic::abandonGameStart()
     if (isInMultiplayerGame() && TheNetwork != nullptr)
         TheNetwork->leaveGame();
     else if (TheMessageStream != nullptr)
-        TheMessageStream->appendMessage(MSG_CLEAR_GAME_DATA, {});
+        TheMessageStream->newMessage(MSG_CLEAR_GAME_DATA);
 }
 
 // --- Overrides ---

@@ -1,44 +1,19 @@
 #pragma once
-// What the logic frame asks of the services around it: the recorder, the network, the match setup,
-// the client (view, display, in-game interface, mouse), the message stream and command list, the
-// per-frame stores and the play-statistics recorder. Each is reached through its singleton slot; a
-// null slot means the service does not exist and the step that needs it is skipped. The owning
-// subsystems implement these operations; the logic needs no more of them.
+// What the logic frame asks of the services around it: the recorder, the network, the client (view,
+// display, in-game interface, mouse), the per-frame stores and the play-statistics recorder (the
+// message stream, the command list and the match setup are the real ones). Each is reached through
+// its singleton slot; a null slot means the service does not exist and the step that needs it is
+// skipped. The owning subsystems implement these operations; the logic needs no more of them.
 //
 // Logic thread, except where the game logic says otherwise.
 
+#include "GameEngine/Common/GameSetup/GameInfo.h"
+#include "GameEngine/Common/MessageStream/GameMessage.h"
+#include "GameEngine/Common/MessageStream/MessageStream.h"
 #include "GameEngine/Common/System/AsciiString.h"
 
 #include <cstdint>
 #include <vector>
-
-// The messages the logic itself appends or looks for.
-enum GameMessageType : int32_t {
-    MSG_CLEAR_GAME_DATA = 27,
-    MSG_LOGIC_CRC = 1095,
-};
-
-struct GameMessageArgument {
-    enum Kind : int32_t { INTEGER, BOOLEAN } kind = INTEGER;
-    int32_t integer = 0;
-    bool boolean = false;
-};
-
-// The messages going to the logic (TheMessageStream).
-class MessageStream {
-public:
-    virtual ~MessageStream() = default;
-    virtual void appendMessage(GameMessageType type, const std::vector<GameMessageArgument>& arguments) = 0;
-};
-
-// The messages of the current frame (TheCommandList).
-class CommandList {
-public:
-    virtual ~CommandList() = default;
-    virtual bool containsMessageOfType(GameMessageType type) const = 0;
-    // Empties the frame's messages.
-    virtual void reset() = 0;
-};
 
 // The replay recorder (TheRecorder).
 class RecorderClass {
@@ -67,13 +42,6 @@ public:
     virtual void leaveGame() = 0;
 };
 
-// The running match's setup (TheGameInfo).
-class GameInfo {
-public:
-    virtual ~GameInfo() = default;
-    // Frames between the CRC messages of a network game (100 by default).
-    virtual int32_t getCRCInterval() const = 0;
-};
 
 // The tactical view (TheTacticalView).
 class View {

@@ -42,6 +42,8 @@ public:
     void releaseEvent(AudioEventRTS*) override {}
     bool isHandlePlaying(AudioHandle) override { return false; }
     const MiscAudio* getMiscAudio() const override { return &sounds; }
+    bool isValidAudioEvent(const AudioEventRTS&) override { return true; }
+    void addDynamicAudioEventInfo(DynamicAudioEventInfo* info) override { delete info; }
     void removeAudioEvent(AudioHandle) override {}
     void removeEventsByName(const AsciiString&) override {}
     void pauseAudio(uint32_t) override {}

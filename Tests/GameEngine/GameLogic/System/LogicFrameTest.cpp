@@ -100,14 +100,15 @@ TEST_F(LogicFrameTest, AFrameRunsItsStepsInOrder)
     EXPECT_EQ(logicCalls(), expected);
     EXPECT_EQ(logic.getFrame(), 6u);
     EXPECT_FALSE(logic.isInUpdate());
-    ASSERT_EQ(services.messages.messages.size(), 1u);
-    EXPECT_EQ(services.messages.messages[0].first, MSG_LOGIC_CRC);
-    EXPECT_FALSE(services.messages.messages[0].second.at(1).boolean);
+    ASSERT_EQ(services.messages.messages().size(), 1u);
+    EXPECT_EQ(services.messages.messages()[0]->getType(), MSG_LOGIC_CRC);
+    EXPECT_EQ(services.messages.messages()[0]->argumentTypeAt(1), ARG_BOOLEAN);
+    EXPECT_FALSE(services.messages.messages()[0]->booleanAt(1));
 
     // The message's flag says whether a replay is being played back.
     services.recorder.mode = RecorderClass::PLAYBACK;
     logic.update();
-    EXPECT_TRUE(services.messages.messages.at(1).second.at(1).boolean);
+    EXPECT_TRUE(services.messages.messages().at(1)->booleanAt(1));
 }
 
 TEST_F(LogicFrameTest, FrozenTimeRunsOnlyTheScriptsUnlessTheGameIsBeingCleared)
@@ -143,7 +144,7 @@ TEST_F(LogicFrameTest, FrozenTimeRunsOnlyTheScriptsUnlessTheGameIsBeingCleared)
     }
 
     harness.scripts.timeFrozen = true;
-    services.commands.types.insert(MSG_CLEAR_GAME_DATA);
+    services.commands.pushBack(new GameMessage(MSG_CLEAR_GAME_DATA));
     logicCalls().clear();
     const uint32_t before = logic.getFrame();
     logic.update();
@@ -175,7 +176,7 @@ TEST_F(LogicFrameTest, TheStateLineComesAtFrameOneAndEveryNineHundredthInEveryMo
     for (const int32_t mode : {GAME_NONE, GAME_SHELL, GAME_SKIRMISH}) {
         logic.reset();
         logic.setGameMode(mode);
-        services.messages.messages.clear();
+        services.messages.destroyAllMessages();
         global.aiStatsInterval = 900;
         global.crcLogInterval = 900;
         logicCalls().clear();
@@ -189,7 +190,7 @@ TEST_F(LogicFrameTest, TheStateLineComesAtFrameOneAndEveryNineHundredthInEveryMo
         EXPECT_EQ(lines, (std::vector<std::string>{"STATE frame 1" + tail, "STATE frame 900" + tail,
                                                    "STATE frame 1800" + tail}));
         const bool checked = mode == GAME_SKIRMISH;
-        EXPECT_EQ(services.messages.messages.size(), checked ? 19u : 0u) << mode; // frames 0, 100, ..., 1800
+        EXPECT_EQ(services.messages.messages().size(), checked ? 19u : 0u) << mode; // frames 0, 100, ..., 1800
         const std::vector<std::string> all = loggedLines();
         EXPECT_EQ(std::count(all.begin(), all.end(), "900 00000000"), checked ? 1 : 0) << mode;
         EXPECT_EQ(std::count(logicCalls().begin(), logicCalls().end(), "ai statistics 900"), checked ? 1 : 0);
@@ -203,10 +204,10 @@ TEST_F(LogicFrameTest, ACRCIntervalBelowOneSwitchesThePeriodicMessageOff)
 {
     logic.setGameMode(GAME_LAN);
     services.recorder.multiplayer = true;
-    services.gameInfo.crcInterval = 0;
+    services.gameInfo.setCRCInterval(0);
     for (int i = 0; i < 3; ++i)
         logic.update();
-    EXPECT_TRUE(services.messages.messages.empty());
+    EXPECT_TRUE(services.messages.messages().empty());
     EXPECT_EQ(logic.getFrame(), 3u);
 }
 
@@ -263,6 +264,8 @@ public:
     void releaseEvent(AudioEventRTS*) override {}
     bool isHandlePlaying(AudioHandle) override { return false; }
     const MiscAudio* getMiscAudio() const override { return nullptr; }
+    bool isValidAudioEvent(const AudioEventRTS&) override { return true; }
+    void addDynamicAudioEventInfo(DynamicAudioEventInfo* info) override { delete info; }
     void removeAudioEvent(AudioHandle) override {}
     void removeEventsByName(const AsciiString&) override {}
     void pauseAudio(uint32_t mask) override { calls.push_back("pause " + std::to_string(mask)); }
@@ -345,14 +348,14 @@ TEST_F(LogicFrameTest, AbandoningAStartReturnsToTheShellOrLeavesTheNetworkGame)
     logic.abandonGameStart();
     EXPECT_FALSE(global.loading);
     EXPECT_FALSE(logic.isLoadingGame());
-    ASSERT_EQ(services.messages.messages.size(), 1u);
-    EXPECT_EQ(services.messages.messages[0].first, MSG_CLEAR_GAME_DATA);
+    ASSERT_EQ(services.messages.messages().size(), 1u);
+    EXPECT_EQ(services.messages.messages()[0]->getType(), MSG_CLEAR_GAME_DATA);
 
     logic.setGameMode(GAME_LAN);
     logicCalls().clear();
     logic.abandonGameStart();
     EXPECT_EQ(logicCalls(), std::vector<std::string>{"network leave"});
-    EXPECT_EQ(services.messages.messages.size(), 1u);
+    EXPECT_EQ(services.messages.messages().size(), 1u);
 }
 
 TEST_F(LogicFrameTest, ResetAndPreparingAMapBringTheMatchStateBack)
