@@ -71,6 +71,7 @@ protected:
     std::unique_ptr<SubsystemInterface> createModuleFactory() override;
     // The object-type store (Y3DThingFactory): it reads the Object and ObjectReskin blocks of its
     // step's files and fills TheThingFactory while it exists.
+    std::unique_ptr<SubsystemInterface> createWeaponStore() override;
     std::unique_ptr<SubsystemInterface> createThingFactory() override;
     // The game logic; every engine update steps it.
     std::unique_ptr<SubsystemInterface> createGameLogic() override;

@@ -41,6 +41,7 @@
 #include "GameEngine/GameLogic/RTS/Player.h"
 #include "GameEngine/GameLogic/ScriptEngine/ScriptEngine.h"
 #include "GameEngine/GameLogic/System/GameLogic.h"
+#include "GameEngine/GameLogic/Weapon/WeaponTemplate.h"
 #include "GameEngine/Settings/XferServices.h"
 #include "Tests/GameEngine/Common/Thing/ModuleTestSupport.h"
 #include "Tests/GameEngine/Common/Thing/ThingTestSupport.h"
@@ -546,13 +547,22 @@ public:
     std::map<std::string, UpgradeMaskType> upgrades;
 };
 
-// Answers every weapon name with a record, so weapon sets that name a weapon have one.
+// Answers every weapon name with a weapon of that name and default values, so weapon sets that
+// name a weapon have one.
 class AnyWeaponLookup : public DefinitionLookup {
 public:
-    const void* findByName(const AsciiString&) const override { return &m_weapon; }
+    const void* findByName(const AsciiString& name) const override
+    {
+        std::unique_ptr<WeaponTemplate>& weapon = m_weapons[name.str()];
+        if (!weapon) {
+            weapon.reset(new WeaponTemplate);
+            weapon->setName(name, TheNameKeyGenerator->nameToKey(name));
+        }
+        return weapon.get();
+    }
 
 private:
-    int m_weapon = 0;
+    mutable std::map<std::string, std::unique_ptr<WeaponTemplate>> m_weapons;
 };
 
 // --- Module kinds ---
