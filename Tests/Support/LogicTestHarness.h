@@ -14,7 +14,8 @@
 //    weapon name;
 //  - module kinds: "ScriptedUpdate" (phase, disabled states and sleep results from its data; logs
 //    every run in the harness trace), "TestAIUpdate" (an AI update recording attitude, commands and
-//    destroy notices), "ActiveBody" and "InactiveBody" (a body recording what it is told).
+//    destroy notices), "ActiveBody" and "InactiveBody" (a body recording what it is told),
+//    "TestContain" (a container answering from public fields).
 // Object types are read from definition texts as the thing tests read them (load()).
 //
 // Later logic issues grow this harness; the fakes hold plain public fields for tests to set.
@@ -666,6 +667,30 @@ public:
     bool indestructible = false;
 };
 
+// A container ("TestContain") whose answers are public fields; it keeps no list of its own.
+class TestContain : public BehaviorModule, public ContainModuleInterface {
+    MODULE_GLUE(TestContain)
+public:
+    TestContain(Thing* thing, const ModuleData* data) : BehaviorModule(thing, data) {}
+
+    ContainModuleInterface* getContain() override { return this; }
+    uint32_t getContainCount() const override { return 0; }
+    bool isGarrisonable() const override { return garrisonable; }
+    bool isEnclosingContainerFor(const Object*) const override { return enclosing; }
+    bool isKickOutOnCapture() const override { return false; }
+    bool isSpecialOverlordStyleContainer() const override { return false; }
+    ExitInterface* getContainExitInterface() override { return nullptr; }
+    void containReactToTransformChange() override {}
+    const std::list<Object*>* getContainedItemsList() const override { return nullptr; }
+    void removeFromContain(Object*, bool) override {}
+    void removeAllContained(bool) override {}
+    bool isWeaponBonusPassedToPassengers() const override { return passesWeaponBonus; }
+
+    bool garrisonable = false;
+    bool enclosing = false;
+    bool passesWeaponBonus = false;
+};
+
 // --- The harness ---
 
 // Saves every slot the harness fills and puts the old values back when the harness goes (it is the
@@ -767,7 +792,7 @@ inline LogicSlotGuard::LogicSlotGuard()
     static NameKeyGenerator keys;
     if (TheNameKeyGenerator == nullptr)
         TheNameKeyGenerator = &keys;
-    for (const char* pool : {"ScriptedUpdate", "TestAIUpdate", "RecordingBody"})
+    for (const char* pool : {"ScriptedUpdate", "TestAIUpdate", "RecordingBody", "TestContain"})
         if (!theMemoryPoolRegistry().hasPoolSizeRow(pool))
             theMemoryPoolRegistry().addPoolSizeRow(pool, 256, 256);
     TheGameLogic = nullptr;
@@ -804,6 +829,8 @@ inline LogicTestHarness::LogicTestHarness()
     for (const char* body : {"ActiveBody", "InactiveBody"})
         modules.registerModuleKind(&RecordingBody::createInstance, &createModuleDataOf<ModuleData>, MODULE_KIND_BEHAVIOR,
                                    body, MODULE_IFACE_BODY);
+    modules.registerModuleKind(&TestContain::createInstance, &createModuleDataOf<ModuleData>, MODULE_KIND_BEHAVIOR,
+                               "TestContain", MODULE_IFACE_CONTAIN);
     TheModuleFactory = &modules;
     things = std::make_unique<ThingFactory>();
     TheThingFactory = things.get();

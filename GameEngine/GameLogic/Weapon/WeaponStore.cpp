@@ -2,7 +2,6 @@
 
 #include "GameEngine/Common/INI/DefinitionBlocks.h"
 #include "GameEngine/Common/INI/INI.h"
-#include "GameEngine/Common/INI/INIException.h"
 #include "GameEngine/Common/Singletons.h"
 #include "GameEngine/Common/System/EngineLog.h"
 #include "GameEngine/Common/System/ErrorCodes.h"
@@ -11,7 +10,6 @@
 #include "GameEngine/GameLogic/Weapon/Weapon.h"
 #include "GameEngine/GameLogic/Weapon/WeaponTemplate.h"
 
-#include <string>
 #include <strings.h>
 
 WeaponStore::WeaponStore()
@@ -67,11 +65,11 @@ void WeaponStore::parseWeaponTemplateDefinition(INI& ini, const AsciiString& nam
     WeaponTemplate* weapon = findMutable(name);
     if (weapon != nullptr) {
         if (!overrideLoad) {
-            // The first definition stays; a second one is a mistake in the data, named as such.
-            const std::string message = "Duplicate Weapon definition '" + std::string(name.str()) + "' in file '" +
-                                        std::string(ini.getFilename().str()) + "' (Line: '" +
-                                        std::to_string(ini.getLineNumber()) + "')\n";
-            throw INIException(message.c_str());
+            // The first definition stays; a second one is a mistake in the data. The reader reports
+            // the failure at the block's own line, and the log says why.
+            logFormat(LogCategory::IO, LogLevel::Error, "duplicate Weapon definition '%s' at line %u of '%s'",
+                      name.str(), ini.getLineNumber(), ini.getFilename().str());
+            throw ERROR_BAD_INI;
         }
         if (weapon->getOverrideBackup() == nullptr) {
             auto* backup = new WeaponTemplate;

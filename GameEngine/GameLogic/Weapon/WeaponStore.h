@@ -48,7 +48,7 @@ public:
     // The first template of that name; null for "None" (any case) and for an unknown name.
     const WeaponTemplate* findWeaponTemplate(const AsciiString& name) const;
     // Reads one Weapon block named `name`. Outside an override load a second block of a known name
-    // is a duplicate definition (ERROR_BAD_INI after an error line naming it); the first stays.
+    // is a duplicate definition: logged, ERROR_BAD_INI before its fields are read; the first stays.
     void parseWeaponTemplateDefinition(INI& ini, const AsciiString& name);
 
     // A new weapon of `weapon` in `slot`, with no ammunition until reloaded.
