@@ -85,7 +85,7 @@ inline const char* logicWeapons()
 }
 
 // Armed types over logicWeapons(): Gunner (one set, conditioned on ELITE), Rover (a plain set and a
-// VETERAN set of two weapons sharing their reload time), Bunker (a TestContain container).
+// VETERAN set of two weapons sharing their reload time), Bunker (a TestContain STRUCTURE of radius 10); Rover's radius is 5.
 inline const char* weaponObjectTypes()
 {
     return "Object Gunner\n"
@@ -94,12 +94,14 @@ inline const char* weaponObjectTypes()
            "End\n"
            "Object Rover\n"
            "  KindOf = VEHICLE\n"
+           "  Geometry = CYLINDER\n  GeometryMajorRadius = 5\n  GeometryHeight = 4\n"
            "  WeaponSet\n    Conditions = None\n    Weapon = PRIMARY Pistol\n  End\n"
            "  WeaponSet\n    Conditions = VETERAN\n    Weapon = PRIMARY Rifle\n    Weapon = SECONDARY Cannon\n"
            "    ShareWeaponReloadTime = Yes\n  End\n"
            "End\n"
            "Object Bunker\n"
            "  KindOf = STRUCTURE\n"
+           "  Geometry = CYLINDER\n  GeometryMajorRadius = 10\n  GeometryHeight = 10\n"
            "  Behavior = TestContain ModuleTag_Contain\n  End\n"
            "End\n";
 }

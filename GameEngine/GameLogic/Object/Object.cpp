@@ -4,6 +4,7 @@
 #include "GameEngine/Common/INI/NameLists.h"
 #include "GameEngine/Common/Singletons.h"
 #include "GameEngine/Common/System/ErrorCodes.h"
+#include "GameEngine/GameLogic/Weapon/WeaponTemplate.h"
 #include "GameEngine/Common/System/LogicToClient.h"
 #include "GameEngine/Common/Thing/ModuleFactory.h"
 #include "GameEngine/Common/Thing/ThingTemplate.h"
@@ -585,6 +586,35 @@ void Object::clearWeaponBonusCondition(int32_t condition)
     m_weaponBonusCondition &= ~(1u << condition);
     if (m_weaponBonusCondition != before)
         m_weaponSet.onWeaponBonusChange(this);
+}
+
+uint32_t Object::getAntiMaskCategory() const
+{
+    static const KindOfType smallMissile = kindOf("SMALL_MISSILE");
+    static const KindOfType ballisticMissile = kindOf("BALLISTIC_MISSILE");
+    static const KindOfType projectile = kindOf("PROJECTILE");
+    static const KindOfType mine = kindOf("MINE");
+    static const KindOfType demoTrap = kindOf("DEMOTRAP");
+    static const KindOfType vehicle = kindOf("VEHICLE");
+    static const KindOfType infantry = kindOf("INFANTRY");
+    static const KindOfType parachute = kindOf("PARACHUTE");
+    if (hasKindOf(smallMissile))
+        return WEAPON_ANTI_SMALL_MISSILE;
+    if (hasKindOf(ballisticMissile))
+        return WEAPON_ANTI_BALLISTIC_MISSILE;
+    if (hasKindOf(projectile))
+        return WEAPON_ANTI_PROJECTILE;
+    if (hasKindOf(mine) || hasKindOf(demoTrap))
+        return WEAPON_ANTI_MINE | WEAPON_ANTI_GROUND;
+    if (!testStatus(OBJECT_STATUS_AIRBORNE_TARGET))
+        return WEAPON_ANTI_GROUND;
+    if (hasKindOf(vehicle))
+        return WEAPON_ANTI_AIRBORNE_VEHICLE;
+    if (hasKindOf(infantry))
+        return WEAPON_ANTI_AIRBORNE_INFANTRY;
+    if (hasKindOf(parachute))
+        return WEAPON_ANTI_PARACHUTE;
+    return 0;
 }
 
 int32_t Object::getConsecutiveShotsFiredAtTarget(const Object*) const

@@ -176,6 +176,8 @@ public:
     const WeaponSet* getWeaponSet() const { return &m_weaponSet; }
     // The firing tracker's count of consecutive shots at `victim`; 0 while no firing tracker exists.
     int32_t getConsecutiveShotsFiredAtTarget(const Object* victim) const;
+    // The anti-mask bits (WeaponAntiMask) a weapon needs to be usable against this object.
+    uint32_t getAntiMaskCategory() const;
     // The model condition of a weapon-set flag, or MODELCONDITION_INVALID for a flag without one.
     static int weaponSetFlagModelCondition(int32_t flag);
 

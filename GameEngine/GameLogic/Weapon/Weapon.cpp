@@ -7,6 +7,7 @@
 #include "GameEngine/GameLogic/Map/TerrainLogic.h"
 #include "GameEngine/GameLogic/Object/ModuleInterfaces.h"
 #include "GameEngine/GameLogic/Object/Object.h"
+#include "GameEngine/GameLogic/Object/PartitionManager.h"
 #include "GameEngine/GameLogic/System/GameLogic.h"
 #include "GameEngine/GameLogic/Weapon/WeaponSet.h"
 #include "GameEngine/GameLogic/Weapon/WeaponStore.h"
@@ -87,6 +88,74 @@ uint32_t Weapon::getClipReloadTime(const Object* source) const
 float Weapon::getPrimaryDamageRadius(const Object* source) const
 {
     return m_template->getPrimaryDamageRadius(computeBonus(source, 0));
+}
+
+float Weapon::getAttackDistance(const Object* source, const Object* victim) const
+{
+    float distance = getAttackRange(source) + source->getGeometryInfo().getBoundingCircleRadius();
+    if (victim != nullptr)
+        distance += victim->getGeometryInfo().getBoundingCircleRadius();
+    return distance;
+}
+
+bool Weapon::isVictimInRange(const Object* source, const Object* victim) const
+{
+    if (m_template == nullptr || source == nullptr || victim == nullptr || ThePartitionManager == nullptr)
+        return false;
+    // Bridges are measured to their target points once the terrain logic offers them; until then
+    // a bridge is measured as any other object.
+    const float distanceSquared = ThePartitionManager->distanceBetweenObjects(*source, *victim, FROM_BOUNDINGSPHERE_2D);
+    const float minimum = m_template->getMinimumAttackRange();
+    const float range = getAttackRange(source);
+    if (distanceSquared < minimum * minimum || distanceSquared > range * range)
+        return false;
+    static const KindOfType structure = KindOfMaskType::bitOf("STRUCTURE");
+    if (m_template->isContactWeapon() && victim->hasKindOf(structure)) {
+        SimpleObjectIterator* touching = ThePartitionManager->iteratePotentialCollisions(
+            *source->getPosition(), source->getGeometryInfo(), 0.0f);
+        bool touches = false;
+        for (Object* other = touching->first(); other != nullptr && !touches; other = touching->next())
+            touches = other == victim;
+        delete touching;
+        return touches;
+    }
+    return true;
+}
+
+bool Weapon::isPositionInRange(const Object* source, const Coord3D& position) const
+{
+    if (m_template == nullptr || source == nullptr || ThePartitionManager == nullptr)
+        return false;
+    const float distanceSquared = ThePartitionManager->distanceObjectToPosition(*source, position, FROM_BOUNDINGSPHERE_2D);
+    const float minimum = m_template->getMinimumAttackRange();
+    const float range = getAttackRange(source);
+    return distanceSquared >= minimum * minimum && distanceSquared <= range * range;
+}
+
+bool Weapon::isTooClose(const Object* source, const Object* victim) const
+{
+    if (m_template == nullptr || source == nullptr || victim == nullptr || ThePartitionManager == nullptr)
+        return false;
+    const float minimum = m_template->getMinimumAttackRange();
+    if (minimum == 0.0f)
+        return false;
+    return ThePartitionManager->distanceBetweenObjects(*source, *victim, FROM_BOUNDINGSPHERE_2D) < minimum * minimum;
+}
+
+bool Weapon::isWithinTargetPitch(const Object* source, const Object* victim) const
+{
+    if (m_template == nullptr || m_template->isContactWeapon() || !m_pitchLimited || source == nullptr || victim == nullptr)
+        return true;
+    if (std::fabs(victim->getPosition()->z - source->getPosition()->z) < 10.0f)
+        return true;
+    float lowest = 0.0f;
+    float highest = 0.0f;
+    source->getGeometryInfo().calcPitches(*source->getPosition(), victim->getGeometryInfo(), *victim->getPosition(),
+                                          lowest, highest);
+    const float minPitch = m_template->getMinTargetPitch();
+    const float maxPitch = m_template->getMaxTargetPitch();
+    return (lowest >= minPitch && lowest <= maxPitch) || (highest >= minPitch && highest <= maxPitch) ||
+           (lowest <= minPitch && highest >= maxPitch);
 }
 
 bool Weapon::fireWeapon(Object* source, Object* victim, ObjectID* projectileId)

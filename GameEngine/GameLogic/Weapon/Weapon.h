@@ -51,6 +51,17 @@ public:
     float getAttackRange(const Object* source) const;
     uint32_t getClipReloadTime(const Object* source) const;
     float getPrimaryDamageRadius(const Object* source) const;
+    // The attack range plus the bounding-circle radii of source and victim (the source's alone
+    // without a victim).
+    float getAttackDistance(const Object* source, const Object* victim) const;
+
+    // Range tests on squared bounding-circle distances in the map plane. A contact weapon reaches a
+    // STRUCTURE only when their geometries would touch.
+    bool isVictimInRange(const Object* source, const Object* victim) const;
+    bool isPositionInRange(const Object* source, const Coord3D& position) const;
+    bool isTooClose(const Object* source, const Object* victim) const;
+    // Whether the victim's height lies within the weapon's pitch window seen from the source.
+    bool isWithinTargetPitch(const Object* source, const Object* victim) const;
 
     // Fires at a victim or a position (ignoring ranges, or not): true when the shot started a
     // reload. The shot's delivery waits for the damage code; until then a shot is bookkeeping

@@ -183,6 +183,41 @@ TEST_F(WeaponTest, ARateOfFireOfZeroOrLessDoesNotFire)
     EXPECT_EQ(weapon("Slow").getDelayBetweenShots(stopped), Weapon::NEVER);
 }
 
+TEST_F(WeaponTest, VictimsAreInRangeBetweenTheMinimumAndTheRangeAndContactNeedsTouchingAStructure)
+{
+    harness.load(Tests::weaponObjectTypes());
+    Object* rover = harness.create("Rover"); // radius 5 at the origin
+    Object* gunner = harness.create("Gunner");
+    Object* bunker = harness.create("Bunker"); // radius 10
+    rover->setPosition({0.0f, 0.0f, 0.0f});
+    bunker->setPosition({500.0f, 500.0f, 0.0f});
+    std::unique_ptr<Weapon> mortar = loaded("Mortar"); // 7.5 to 97.5 between bounding circles
+    const float radii = rover->getGeometryInfo().getBoundingCircleRadius() +
+                        gunner->getGeometryInfo().getBoundingCircleRadius();
+    const struct {
+        float gap;
+        bool inRange;
+        bool tooClose;
+    } cases[] = {{97.0f, true, false}, {98.0f, false, false}, {8.0f, true, false}, {7.0f, false, true}};
+    for (const auto& c : cases) {
+        gunner->setPosition({radii + c.gap, 0.0f, 0.0f});
+        EXPECT_EQ(mortar->isVictimInRange(rover, gunner), c.inRange) << c.gap;
+        EXPECT_EQ(mortar->isTooClose(rover, gunner), c.tooClose) << c.gap;
+    }
+    EXPECT_TRUE(mortar->isPositionInRange(rover, {102.0f, 0.0f, 0.0f}));
+    EXPECT_FALSE(mortar->isPositionInRange(rover, {103.0f, 0.0f, 0.0f}));
+
+    std::unique_ptr<Weapon> blade = loaded("Blade"); // a contact weapon of range 9.5
+    bunker->setPosition({20.0f, 0.0f, 0.0f}); // 5 apart: near enough, not touching
+    EXPECT_FALSE(blade->isVictimInRange(rover, bunker));
+    bunker->setPosition({14.0f, 0.0f, 0.0f});
+    EXPECT_TRUE(blade->isVictimInRange(rover, bunker));
+
+    EXPECT_EQ(gunner->getAntiMaskCategory(), static_cast<uint32_t>(WEAPON_ANTI_GROUND));
+    gunner->setStatus(uint64_t{1} << OBJECT_STATUS_AIRBORNE_TARGET);
+    EXPECT_EQ(gunner->getAntiMaskCategory(), static_cast<uint32_t>(WEAPON_ANTI_AIRBORNE_INFANTRY));
+}
+
 // --- Clips, delays, scatter targets ---
 
 TEST_F(WeaponTest, TheLastShotOfAClipReloadsOrRunsOutOfAmmunition)
