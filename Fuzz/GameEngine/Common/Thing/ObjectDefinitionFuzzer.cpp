@@ -6,21 +6,16 @@
 // The libraries are not coverage-instrumented, so raw bytes would rarely form a block: each input
 // byte picks one line of the object vocabulary below (with a small number after it), so every run
 // reads real blocks, sub-blocks and module rows in arbitrary order and nesting.
-#include "GameEngine/Common/INI/DefinitionBlocks.h"
-#include "GameEngine/Common/INI/INI.h"
-#include "GameEngine/Common/INI/INIException.h"
+#include "Fuzz/GameEngine/Common/INI/DefinitionLinesFuzzInput.h"
 #include "GameEngine/Common/Singletons.h"
 #include "GameEngine/Common/System/NameKeyGenerator.h"
 #include "GameEngine/Common/Thing/ModuleData.h"
 #include "GameEngine/Common/Thing/ThingFactory.h"
 #include "GameEngine/Common/Thing/ThingTemplate.h"
 #include "GameEngine/Common/Thing/Y3DModuleFactory.h"
-#include "GameEngine/FileSystem/RAMFile.h"
 
 #include <cstdint>
-#include <cstring>
 #include <memory>
-#include <string>
 
 namespace {
 
@@ -50,23 +45,7 @@ const char* const Lines[] = {
 
 void load(const std::uint8_t* data, std::size_t size, INILoadMode mode)
 {
-    std::string text;
-    for (std::size_t i = 0; i < size; ++i) {
-        text += Lines[data[i] % std::size(Lines)];
-        if (data[i] >= 224)
-            text += std::to_string(data[i] % 3);
-        text += '\n';
-    }
-    auto bytes = std::make_unique<char[]>(text.size() + 1);
-    std::memcpy(bytes.get(), text.data(), text.size());
-    auto* file = new RAMFile;
-    file->openFromBuffer("map.ini", std::move(bytes), text.size());
-    INI ini(definitionBlockTable());
-    try {
-        ini.loadOpenFile(file, "map.ini", mode, nullptr);
-    } catch (ErrorCode) {
-    } catch (const INIException&) {
-    }
+    Fuzz::loadDefinitionLines(data, size, Lines, mode);
 }
 
 } // namespace

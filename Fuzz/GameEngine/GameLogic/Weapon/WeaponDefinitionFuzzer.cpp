@@ -5,20 +5,15 @@
 //
 // Each input byte picks one line of the weapon vocabulary below (with a small number after it for
 // the high bytes), so every run reads real blocks and fields in arbitrary order.
-#include "GameEngine/Common/INI/DefinitionBlocks.h"
-#include "GameEngine/Common/INI/INI.h"
-#include "GameEngine/Common/INI/INIException.h"
+#include "Fuzz/GameEngine/Common/INI/DefinitionLinesFuzzInput.h"
 #include "GameEngine/Common/Singletons.h"
 #include "GameEngine/Common/System/NameKeyGenerator.h"
-#include "GameEngine/FileSystem/RAMFile.h"
 #include "GameEngine/GameLogic/Weapon/Weapon.h"
 #include "GameEngine/GameLogic/Weapon/WeaponStore.h"
 #include "GameEngine/GameLogic/Weapon/WeaponTemplate.h"
 
 #include <cstdint>
-#include <cstring>
 #include <memory>
-#include <string>
 
 namespace {
 
@@ -38,23 +33,7 @@ const char* const Lines[] = {
 
 void load(const std::uint8_t* data, std::size_t size, INILoadMode mode)
 {
-    std::string text;
-    for (std::size_t i = 0; i < size; ++i) {
-        text += Lines[data[i] % std::size(Lines)];
-        if (data[i] >= 224)
-            text += std::to_string(data[i] % 3);
-        text += '\n';
-    }
-    auto bytes = std::make_unique<char[]>(text.size() + 1);
-    std::memcpy(bytes.get(), text.data(), text.size());
-    auto* file = new RAMFile;
-    file->openFromBuffer("map.ini", std::move(bytes), text.size());
-    INI ini(definitionBlockTable());
-    try {
-        ini.loadOpenFile(file, "map.ini", mode, nullptr);
-    } catch (ErrorCode) {
-    } catch (const INIException&) {
-    }
+    Fuzz::loadDefinitionLines(data, size, Lines, mode);
 }
 
 void fireEveryTemplate(const WeaponStore& store)
