@@ -10,7 +10,7 @@
 
 #include "GameEngine/GameClient/DrawGroupInfo.h"
 #include "GameEngine/GameClient/GUI/ImageCollection.h"
-#include "GameEngine/GameClient/Input/CommandButton.h"
+#include "GameEngine/Common/Thing/CommandButton.h"
 #include "GameEngine/GameClient/Input/ControlBarScheme.h"
 #include "GameEngine/GameClient/OnlineChatColors.h"
 #include "GameEngine/GameClient/System/Anim2D.h"

@@ -80,6 +80,8 @@ public:
     int32_t getPrototypeAttitude() const override { return attitude; }
     Object* getFirstMember() const override { return firstMember; }
     void setFirstMember(Object* object) override { firstMember = object; }
+    void setEnteredOrExited() override { ++enteredOrExited; }
+    int enteredOrExited = 0;
 
     // The members in list order.
     std::vector<Object*> members() const
@@ -341,6 +343,8 @@ public:
         return true;
     }
     Region2D getActiveBoundary() const override { return boundary; }
+    const std::vector<const PolygonTrigger*>& getPolygonTriggers() const override { return triggers; }
+    std::vector<const PolygonTrigger*> triggers;
     void update() override { logicCalls().push_back("terrain"); }
     void reset() override { logicCalls().push_back("terrain reset"); }
     Matrix3D alignOnTerrain(float angle, const Coord3D& position, bool stickToGround) const override
@@ -401,6 +405,8 @@ public:
     bool isHeldByDebugWindow() const override { return heldByDebugWindow; }
     bool isTimeFrozen() const override { return timeFrozen; }
     void continueFromDebugWindow() override { logicCalls().push_back("scripts continue"); }
+    void appendDebugMessage(const char* text) override { debugMessages.push_back(text); }
+    std::vector<std::string> debugMessages;
     bool heldByDebugWindow = false;
     bool timeFrozen = false;
     int changeCount = 0;

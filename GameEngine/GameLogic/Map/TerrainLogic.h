@@ -8,6 +8,15 @@
 #include "GameEngine/Common/System/GameType.h"
 
 #include <cstdint>
+#include <vector>
+
+// A polygon trigger area of the map.
+class PolygonTrigger {
+public:
+    virtual ~PolygonTrigger() = default;
+    // Whole world units.
+    virtual bool pointInTrigger(int32_t x, int32_t y) const = 0;
+};
 
 class TerrainLogic {
 public:
@@ -21,6 +30,8 @@ public:
     // The rectangle of the active map area, world units.
     virtual Region2D getActiveBoundary() const = 0;
 
+    // The map's polygon triggers, in map order.
+    virtual const std::vector<const PolygonTrigger*>& getPolygonTriggers() const = 0;
     // The logic frame's terrain phase, and the reset between matches.
     virtual void update() = 0;
     virtual void reset() = 0;

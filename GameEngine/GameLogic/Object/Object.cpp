@@ -6,6 +6,7 @@
 #include "GameEngine/Common/System/ErrorCodes.h"
 #include "GameEngine/GameLogic/Weapon/WeaponTemplate.h"
 #include "GameEngine/Common/System/LogicToClient.h"
+#include "GameEngine/Common/Thing/KindOfMask.h"
 #include "GameEngine/Common/Thing/ModuleFactory.h"
 #include "GameEngine/Common/Thing/ThingTemplate.h"
 #include "GameEngine/GameLogic/AI/AI.h"
@@ -240,6 +241,7 @@ void Object::onDestroy()
             contain->removeFromContain(this, false);
     for (BehaviorModule* module : m_modules)
         module->onDelete();
+    refreshSighting();
 }
 
 // --- Identity and lists ---
@@ -292,7 +294,41 @@ bool Object::isInList(Object* const* head) const
 
 void Object::setStatus(uint64_t mask, bool set)
 {
+    const uint64_t old = m_status;
     m_status = set ? m_status | mask : m_status & ~mask & OBJECT_STATUS_DEFINED_BITS;
+    if (m_status == old)
+        return;
+    if (set && (mask & objectStatusBit(OBJECT_STATUS_REPULSOR)) != 0 && m_helpers[HELPER_REPULSOR] != nullptr &&
+        TheGameLogic != nullptr)
+        m_helpers[HELPER_REPULSOR]->setWakeFrameAbsolute(TheGameLogic->getFrame() + REPULSOR_WAKE_DELAY);
+    const uint64_t concealment = objectStatusBit(OBJECT_STATUS_STEALTHED) | objectStatusBit(OBJECT_STATUS_DETECTED) |
+                                 objectStatusBit(OBJECT_STATUS_DISGUISED);
+    if ((mask & concealment) != 0 && resolvedTemplate() != nullptr && resolvedTemplate()->getShroudRevealToAllRange() > 0.0f)
+        refreshSighting();
+    const uint64_t construction = objectStatusBit(OBJECT_STATUS_UNDER_CONSTRUCTION);
+    if (((old ^ m_status) & construction) != 0)
+        clearMinesUnderneath();
+}
+
+void Object::clearMinesUnderneath()
+{
+    static const KindOfType mine = KindOfMaskType::bitOf("MINE");
+    if (ThePartitionManager != nullptr) {
+        SimpleObjectIterator* iterator =
+            ThePartitionManager->iteratePotentialCollisions(*getPosition(), m_geometryInfo, getOrientation());
+        for (Object* other = iterator != nullptr ? iterator->first() : nullptr; other != nullptr; other = iterator->next()) {
+            if (other == this || !other->hasKindOf(mine))
+                continue;
+            const bool friendly = m_team == nullptr || isUndetectedDefector() || other->isUndetectedDefector() ||
+                                  m_team->relationWithTeam(other->getTeam()) != ENEMIES;
+            // An enemy mine is killed once damage exists; until then it stays.
+            if (friendly && TheGameLogic != nullptr)
+                TheGameLogic->destroyObject(other);
+        }
+        delete iterator;
+    }
+    if (m_partitionData != nullptr)
+        m_partitionData->makeDirty(true);
 }
 
 bool Object::testStatus(ObjectStatusType bit) const
@@ -302,9 +338,23 @@ bool Object::testStatus(ObjectStatusType bit) const
     return (m_status & objectStatusBit(bit)) != 0;
 }
 
-void Object::setScriptStatusBits(uint8_t mask, bool set)
+void Object::setScriptStatus(uint8_t mask, bool set)
 {
+    const uint8_t old = m_scriptStatus;
     m_scriptStatus = set ? static_cast<uint8_t>(m_scriptStatus | mask) : static_cast<uint8_t>(m_scriptStatus & ~mask);
+    const uint8_t changed = static_cast<uint8_t>(old ^ m_scriptStatus);
+    const std::pair<uint8_t, DisabledType> switched[] = {{SCRIPT_STATUS_DISABLED, DISABLED_SCRIPT_DISABLED},
+                                                         {SCRIPT_STATUS_UNPOWERED, DISABLED_SCRIPT_UNDERPOWERED}};
+    for (const auto& [bit, type] : switched) {
+        if ((changed & bit) == 0)
+            continue;
+        if (m_partitionData != nullptr)
+            m_partitionData->makeDirty(true);
+        if ((m_scriptStatus & bit) != 0)
+            setDisabled(type);
+        else
+            clearDisabled(type);
+    }
 }
 
 // --- Modules ---
@@ -629,7 +679,7 @@ bool Object::isSelectable() const
     static const KindOfType drone = kindOf("DRONE");
     if (hasKindOf(always))
         return true;
-    if (!m_selectable || testStatus(OBJECT_STATUS_UNSELECTABLE) || (m_privateStatus & 1) != 0)
+    if (!m_selectable || testStatus(OBJECT_STATUS_UNSELECTABLE) || isEffectivelyDead())
         return false;
     if (TheWritableGlobalData != nullptr && TheWritableGlobalData->dronesNeverSelectable && hasKindOf(drone))
         return false;
@@ -675,4 +725,6 @@ void Object::reactToTransformChange(const Matrix3D* oldTransform, const Coord3D*
                             position->y < boundary.hi.y;
         m_privateStatus = inside ? static_cast<uint8_t>(m_privateStatus & ~0x08) : static_cast<uint8_t>(m_privateStatus | 0x08);
     }
+    if (moved)
+        updateTriggerAreas();
 }

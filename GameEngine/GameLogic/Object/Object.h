@@ -63,6 +63,7 @@ enum ObjectHelperSlot : int32_t {
     HELPER_SLOT_COUNT
 };
 
+class PolygonTrigger;
 class Object : public Thing, public Snapshot {
     MEMORY_POOL_GLUE_WITH_NAME(Object, "ObjectPool")
 
@@ -110,7 +111,11 @@ public:
     bool isInList(Object* const* head) const;
 
     // --- Status ---
-    // Sets or clears the bits of `mask`; a clearing leaves only the 45 defined bits in the word.
+    // Sets or clears the bits of `mask`; a clearing leaves only the 45 defined bits in the word. An
+    // unchanged word does nothing more; setting REPULSOR wakes the repulsor helper in 60 frames; a
+    // change of UNDER_CONSTRUCTION silently removes the friendly mines underneath; stealth, detection
+    // and disguise renew the sighting of a type that reveals itself to all.
+    static constexpr uint32_t REPULSOR_WAKE_DELAY = 60;
     void setStatus(uint64_t mask, bool set = true);
     // A bit outside 0 to 44 throws std::out_of_range.
     bool testStatus(ObjectStatusType bit) const;
@@ -131,6 +136,8 @@ public:
     uint32_t getDisabledUntil(DisabledType type) const;
     // Ends every state whose until-frame has come (the logic frame runs it each frame).
     void checkDisabledStatus();
+    // Pauses (true) or resumes the countdown of every special power the object's modules serve.
+    void pauseSpecialPowers(bool pause);
     // The player's bookkeeping of the object joining (true) or leaving one of its teams: the
     // template's EnergyProduction goes to its production (above 0) or consumption (below 0); a
     // disabled producer changes nothing (its share is already withdrawn).
@@ -145,6 +152,14 @@ public:
     bool isLocallyControlled() const;
     bool isControlledByNeutralPlayer() const;
     Relationship getRelationshipTo(const Object* other) const;
+    // Changes sides: with `frames` above 0 the object stays an undetected defector (NEUTRAL to all,
+    // seen by all as ALLIES) until its defection helper ends it. Nothing when contained, without team
+    // or player, to the player's own default team, or while under construction or sold.
+    void defect(Team* team, uint32_t frames);
+    void setMasked(bool masked);
+    void onContainedBy(Object* container);
+    void onReleasedFromContainer();
+    uint32_t getContainedByFrame() const { return m_containedByFrame; }
     Object* getNextTeamMember() const { return m_teamNext; }
     Object* getPrevTeamMember() const { return m_teamPrev; }
     Color getIndicatorColor() const;
@@ -232,8 +247,46 @@ public:
     void setGeometryInfo(const GeometryInfo& geometry);
     float getVisionRange() const { return m_visionRange; }
     void setVisionRange(float range) { m_visionRange = range; }
-    float getShroudClearingRange() const { return m_shroudClearingRange; }
-    void setShroudClearingRange(float range) { m_shroudClearingRange = range; }
+    // While UNDER_CONSTRUCTION the geometry's bounding circle radius, else the stored range.
+    float getShroudClearingRange() const;
+    // A new range is stored and the sighting refreshed, unless the object stands exactly at the
+    // origin (not yet placed).
+    void setShroudClearingRange(float range);
+    float getShroudRange() const { return m_shroudRange; }
+    void setShroudRange(float range) { m_shroudRange = range; }
+
+    // --- Sighting ---
+    // What the object reveals, hides, is worth and threatens, each applied to the partition once and
+    // undone with the values it was applied with.
+    struct SightingInfo {
+        Coord3D position;
+        float radius = 0.0f;
+        uint16_t playerMask = 0;
+        uint32_t data = 0;
+        bool active = false;
+        void reset() { *this = SightingInfo(); }
+    };
+    enum SightingKind { SIGHTING_LOOK, SIGHTING_REVEAL_TO_ALL, SIGHTING_SHROUD, SIGHTING_THREAT, SIGHTING_VALUE, SIGHTING_COUNT };
+    const SightingInfo& getSighting(SightingKind kind) const { return m_sighting[kind]; }
+    // Undoes and re-applies the look, reveal-to-all, shroud, value and threat areas.
+    void refreshSighting();
+    // Counts a player spying on the object's vision (true) or stopping; a player index outside 0 to
+    // 15 is refused (std::out_of_range).
+    void setVisionSpiedBy(bool spying, int32_t playerIndex);
+    uint16_t getSpiedByMask() const { return m_spiedByMask; }
+    // 1 (clear) for ALWAYS_VISIBLE, else the partition's shroud status for the player.
+    int32_t getShroudedStatus(int32_t playerIndex) const;
+    bool isEffectivelyDead() const { return (m_privateStatus & PRIVATE_EFFECTIVELY_DEAD) != 0; }
+
+    // --- Trigger areas ---
+    static constexpr int32_t MAX_TRIGGER_AREAS = 5;
+    // On the frame of the last area change or the next: a record of the area has entered
+    // (respectively exited) set. Always false for INERT.
+    bool didEnterTriggerArea(const PolygonTrigger* trigger) const;
+    bool didExitTriggerArea(const PolygonTrigger* trigger) const;
+    bool isInTriggerArea(const PolygonTrigger* trigger) const;
+    // After a move: leaves and enters the map's trigger areas at the new whole position.
+    void updateTriggerAreas();
     float getConstructionPercent() const { return m_constructionPercent; }
     int32_t getLayer() const { return m_layer; }
     uint32_t getSafeOcclusionFrame() const { return m_safeOcclusionFrame; }
@@ -273,7 +326,20 @@ public:
     uint8_t getScriptStatus() const { return m_scriptStatus; }
     // Outside the map's active boundary (private flag bit 3).
     bool isOffMap() const { return (m_privateStatus & 0x08) != 0; }
-    void setScriptStatusBits(uint8_t mask, bool set);
+    // Script status bits; the disabled and unpowered bits switch the two script disabled states.
+    static constexpr uint8_t SCRIPT_STATUS_DISABLED = 1;
+    static constexpr uint8_t SCRIPT_STATUS_UNPOWERED = 2;
+    static constexpr uint8_t SCRIPT_STATUS_UNSELLABLE = 4;
+    static constexpr uint8_t SCRIPT_STATUS_TARGETABLE = 16;
+    void setScriptStatus(uint8_t mask, bool set);
+    // Private flags: bit 0 effectively dead (the body's death), bit 1 undetected defector (seen by
+    // everybody as an ally while it defects), bit 2 captured (re-manned by another player's pilot).
+    bool isUndetectedDefector() const { return (m_privateStatus & PRIVATE_UNDETECTED_DEFECTOR) != 0; }
+    void setEffectivelyDead(bool dead) { setPrivateFlag(PRIVATE_EFFECTIVELY_DEAD, dead); }
+    // The undetected-defector flag alone (no timer).
+    void setNeutralOverride(bool neutral) { setPrivateFlag(PRIVATE_UNDETECTED_DEFECTOR, neutral); }
+    void setCaptured(bool captured) { setPrivateFlag(PRIVATE_CAPTURED, captured); }
+    bool isCaptured() const { return (m_privateStatus & PRIVATE_CAPTURED) != 0; }
 
     // --- Drawable ---
     Drawable* getDrawable() const { return m_drawable; }
@@ -317,6 +383,16 @@ private:
     void onDisabledEdge(bool becomingDisabled);
     // The disabled (true) or re-enabled sound of the state at the object's position.
     void playDisabledSound(bool disabled, DisabledType type);
+    void clearMinesUnderneath();
+    static constexpr uint8_t PRIVATE_EFFECTIVELY_DEAD = 0x01;
+    static constexpr uint8_t PRIVATE_UNDETECTED_DEFECTOR = 0x02;
+    static constexpr uint8_t PRIVATE_CAPTURED = 0x04;
+    void setPrivateFlag(uint8_t flag, bool set)
+    {
+        m_privateStatus = set ? static_cast<uint8_t>(m_privateStatus | flag) : static_cast<uint8_t>(m_privateStatus & ~flag);
+    }
+    // An open team change between two teams: idle AI, modules told, sighting, sellable, command bar.
+    void onCaptured(Player* oldPlayer, Player* newPlayer);
 
     ObjectID m_id = INVALID_ID;
     ObjectID m_producerID = INVALID_ID;
@@ -329,6 +405,23 @@ private:
     GeometryInfo m_geometryInfo;
     float m_visionRange = 0.0f;
     float m_shroudClearingRange = 0.0f;
+    float m_shroudRange = 0.0f;
+    SightingInfo m_sighting[SIGHTING_COUNT];
+    int32_t m_spiedBy[16] = {};
+    uint16_t m_spiedByMask = 0;
+    struct TriggerAreaRecord {
+        const PolygonTrigger* trigger = nullptr;
+        bool entered = false;
+        bool exited = false;
+        bool inside = false;
+    };
+    bool hasTriggerAreaFlag(const PolygonTrigger* trigger, bool TriggerAreaRecord::*flag) const;
+    // Not INERT, and now is the frame of the last area change or the next.
+    bool isTriggerAreaChangeRecent() const;
+    TriggerAreaRecord m_triggerAreas[MAX_TRIGGER_AREAS];
+    int32_t m_triggerAreaCount = 0;
+    uint32_t m_triggerAreaFrame = 0;
+    ICoord3D m_triggerCell{-1, -1, 0};
     DisabledMaskType m_disabledMask = 0;
     uint32_t m_disabledUntil[DISABLED_COUNT] = {};
     UpdateModule* m_helpers[HELPER_SLOT_COUNT] = {};
@@ -340,6 +433,7 @@ private:
     BehaviorModule* m_physics = nullptr;
     PartitionData* m_partitionData = nullptr;
     Object* m_containedBy = nullptr;
+    uint32_t m_containedByFrame = 0;
     float m_constructionPercent = -1.0f;
     UpgradeMaskType m_objectUpgradesCompleted;
     Team* m_team = nullptr;

@@ -89,7 +89,8 @@ void Object::setDisabledUntil(DisabledType type, uint32_t frame)
     if (type == DISABLED_UNMANNED || (m_disabledMask & SOUND_GROUP) == 0)
         playDisabledSound(true, type);
     if (m_disabledUntil[type] != frame) {
-        // Pausing the special powers waits for the special-power modules.
+        if (type != DISABLED_HELD && (m_disabledMask & bitOf(type)) == 0)
+            pauseSpecialPowers(true);
         m_disabledUntil[type] = frame;
         if (currentFrame() < frame)
             m_disabledMask |= bitOf(type);
@@ -110,6 +111,8 @@ bool Object::clearDisabled(DisabledType type)
     if (!isValidType(type) || (m_disabledMask & bitOf(type)) == 0)
         return false;
     playDisabledSound(false, type);
+    if (type != DISABLED_HELD)
+        pauseSpecialPowers(false);
     m_disabledUntil[type] = 0;
     m_disabledMask &= ~bitOf(type);
     if ((m_disabledMask & TINT_GROUP) == 0)
@@ -118,6 +121,13 @@ bool Object::clearDisabled(DisabledType type)
     if (m_disabledMask == 0)
         onDisabledEdge(false);
     return true;
+}
+
+void Object::pauseSpecialPowers(bool pause)
+{
+    for (BehaviorModule* module : m_modules)
+        if (SpecialPowerModuleInterface* power = module->getSpecialPower())
+            power->pauseCountdown(pause);
 }
 
 void Object::checkDisabledStatus()

@@ -11,12 +11,6 @@
 
 namespace {
 
-// Script status bits set by map properties.
-constexpr uint8_t SCRIPT_STATUS_DISABLED = 1;
-constexpr uint8_t SCRIPT_STATUS_UNPOWERED = 2;
-constexpr uint8_t SCRIPT_STATUS_UNSELLABLE = 4;
-constexpr uint8_t SCRIPT_STATUS_TARGETABLE = 16;
-
 NameKeyType key(const char* name)
 {
     return TheNameKeyGenerator->nameToKey(name);
@@ -45,15 +39,15 @@ void Object::applyMapProperties(const NameKeyDictionary& properties)
         setSelectable(selectable);
 
     if (const bool enabled = properties.getBool(key("objectEnabled"), &found); found)
-        setScriptStatusBits(SCRIPT_STATUS_DISABLED, !enabled);
+        setScriptStatus(SCRIPT_STATUS_DISABLED, !enabled);
     if (const bool powered = properties.getBool(key("objectPowered"), &found); found)
-        setScriptStatusBits(SCRIPT_STATUS_UNPOWERED, !powered);
+        setScriptStatus(SCRIPT_STATUS_UNPOWERED, !powered);
     if (const bool indestructible = properties.getBool(key("objectIndestructible"), &found); found && m_body != nullptr)
         m_body->setIndestructible(indestructible);
     if (const bool unsellable = properties.getBool(key("objectUnsellable"), &found); found)
-        setScriptStatusBits(SCRIPT_STATUS_UNSELLABLE, unsellable);
+        setScriptStatus(SCRIPT_STATUS_UNSELLABLE, unsellable);
     if (const bool targetable = properties.getBool(key("objectTargetable"), &found); found)
-        setScriptStatusBits(SCRIPT_STATUS_TARGETABLE, targetable);
+        setScriptStatus(SCRIPT_STATUS_TARGETABLE, targetable);
     if (const int range = properties.getInt(key("objectVisualRange"), &found); found)
         setVisionRange(static_cast<float>(std::max(0, range)));
     if (const int range = properties.getInt(key("objectShroudClearingDistance"), &found); found)

@@ -1,9 +1,14 @@
 // Object: team membership, players, colours and upgrades.
 
+#include "GameEngine/Common/Audio/MiscAudio.h"
 #include "GameEngine/Common/Singletons.h"
+#include "GameEngine/Common/System/LogicAudioQueue.h"
 #include "GameEngine/Common/System/LogicToClient.h"
+#include "GameEngine/Common/Thing/KindOfMask.h"
 #include "GameEngine/GameLogic/Object/BehaviorModule.h"
+#include "GameEngine/GameLogic/Object/ModuleInterfaces.h"
 #include "GameEngine/GameLogic/Object/Object.h"
+#include "GameEngine/GameLogic/System/GameLogic.h"
 
 Player* Object::getControllingPlayer() const
 {
@@ -24,10 +29,9 @@ bool Object::isControlledByNeutralPlayer() const
 
 Relationship Object::getRelationshipTo(const Object* other) const
 {
-    constexpr uint8_t undetectedDefector = 0x02;
-    if (m_team == nullptr || other == nullptr || (m_privateStatus & undetectedDefector) != 0)
+    if (m_team == nullptr || other == nullptr || isUndetectedDefector())
         return NEUTRAL;
-    if ((other->m_privateStatus & undetectedDefector) != 0)
+    if (other->isUndetectedDefector())
         return ALLIES;
     return m_team->relationWithTeam(other->m_team);
 }
@@ -57,10 +61,10 @@ int32_t playerIndexOf(const Team* team)
 
 void Object::changeTeam(Team* team, bool restoring)
 {
-    (void)restoring; // the capture consequences of an open change come with capturing
     if (team == m_team)
         return;
     const int32_t oldIndex = playerIndexOf(m_team);
+    Team* const oldTeam = m_team;
     if (m_team != nullptr && (m_team->getFirstMember() == this || m_teamPrev != nullptr || m_teamNext != nullptr)) {
         if (m_teamNext != nullptr)
             m_teamNext->m_teamPrev = m_teamPrev;
@@ -75,10 +79,98 @@ void Object::changeTeam(Team* team, bool restoring)
     m_team = team;
     if (m_team != nullptr)
         joinTeamList();
+    if (oldTeam != nullptr && m_team != nullptr && !restoring)
+        onCaptured(oldTeam->getControllingPlayer(), m_team->getControllingPlayer());
     // The object's radar record would be renewed here; no radar exists yet.
     const int32_t newIndex = playerIndexOf(m_team);
     if (oldIndex != newIndex && TheLogicToClient != nullptr)
         TheLogicToClient->uiObjectChangedPlayer(m_id, oldIndex, newIndex);
+}
+
+void Object::onCaptured(Player* oldPlayer, Player* newPlayer)
+{
+    if (m_ai != nullptr && oldPlayer != newPlayer)
+        m_ai->aiIdle(CMD_FROM_AI);
+    // The new player's score keeper counts the capture once players keep scores.
+    for (BehaviorModule* module : m_modules)
+        module->onCapture(oldPlayer, newPlayer);
+    refreshSighting();
+    setScriptStatus(SCRIPT_STATUS_UNSELLABLE, false);
+    if (TheLogicToClient != nullptr)
+        TheLogicToClient->controlBarMarkUIDirty();
+    // A skirmish computer player sells a captured faction structure once the build assistant exists.
+}
+
+void Object::defect(Team* team, uint32_t frames)
+{
+    Player* player = getControllingPlayer();
+    if (m_containedBy != nullptr || m_team == nullptr || player == nullptr || team == player->getDefaultTeam() ||
+        testStatus(OBJECT_STATUS_UNDER_CONSTRUCTION) || testStatus(OBJECT_STATUS_SOLD))
+        return;
+    for (BehaviorModule* module : m_modules)
+        if (ProductionUpdateInterface* production = module->getProductionUpdate()) {
+            production->cancelAndRefundAllProduction();
+            break;
+        }
+    // The radar reports the infiltration once the radar exists.
+    // The defection helper's timer, which ends the undetected state, comes with the timed helpers.
+    setPrivateFlag(PRIVATE_UNDETECTED_DEFECTOR, frames != 0);
+    AIUpdateInterface* ai = m_ai;
+    setTeam(team);
+    refreshSighting();
+    if (ai != nullptr)
+        ai->aiIdle(CMD_FROM_AI);
+    if (TheLogicAudioQueue != nullptr) {
+        auto play = [this](const AudioEventRTS& sound) {
+            if (sound.getEventName().isEmpty())
+                return;
+            AudioEventRTS event(sound);
+            event.attachToObject(m_id);
+            TheLogicAudioQueue->addAudioEvent(event);
+        };
+        if (const ThingTemplate* thing = resolvedTemplate())
+            play(thing->getAudio(TTAUDIO_voiceDefect));
+        if (m_drawable != nullptr && TheLogicAudioQueue->getMiscAudio() != nullptr)
+            play(TheLogicAudioQueue->getMiscAudio()->defectorTimerTickSound);
+    }
+    if (m_drawable != nullptr && TheLogicToClient != nullptr)
+        TheLogicToClient->drawableFlashAsSelected(m_drawable);
+    if (m_contain != nullptr && m_contain->isKickOutOnCapture())
+        m_contain->removeAllContained(true);
+    for (BehaviorModule* module : m_modules)
+        if (ParkingPlaceBehaviorInterface* parking = module->getParkingPlace()) {
+            parking->defectAllParkedUnits(team, frames);
+            break;
+        }
+    static const KindOfType mine = KindOfMaskType::bitOf("MINE");
+    if (TheGameLogic != nullptr)
+        for (Object* object = TheGameLogic->getFirstObject(); object != nullptr; object = object->getNextObject())
+            if (object->hasKindOf(mine) && object->getProducerID() == m_id && !object->testStatus(OBJECT_STATUS_DESTROYED))
+                object->setTeam(team);
+}
+
+void Object::setMasked(bool masked)
+{
+    setStatus(objectStatusBit(OBJECT_STATUS_MASKED), masked);
+    // Deselecting a masked object for the other players comes with the selection helpers.
+}
+
+void Object::onContainedBy(Object* container)
+{
+    setStatus(objectStatusBit(OBJECT_STATUS_UNSELECTABLE), true);
+    ContainModuleInterface* contain = container != nullptr ? container->getContain() : nullptr;
+    setStatus(objectStatusBit(OBJECT_STATUS_MASKED), contain != nullptr && contain->isEnclosingContainerFor(this));
+    m_containedBy = container;
+    m_containedByFrame = TheGameLogic != nullptr ? TheGameLogic->getFrame() : 0;
+    refreshSighting();
+}
+
+void Object::onReleasedFromContainer()
+{
+    setStatus(objectStatusBit(OBJECT_STATUS_UNSELECTABLE) | objectStatusBit(OBJECT_STATUS_MASKED), false);
+    m_containedBy = nullptr;
+    m_containedByFrame = 0;
+    refreshSighting();
 }
 
 void Object::joinTeamList()

@@ -61,6 +61,8 @@ public:
     // The head of the member list, threaded through the members (Object's team links).
     virtual Object* getFirstMember() const = 0;
     virtual void setFirstMember(Object* object) = 0;
+    // A member entered or left a trigger area this frame.
+    virtual void setEnteredOrExited() = 0;
 };
 
 class PlayerList {

@@ -25,4 +25,6 @@ public:
     virtual bool isTimeFrozen() const = 0;
     // Lets the debug window go on (the game is being cleared).
     virtual void continueFromDebugWindow() = 0;
+    // A line for the script debug output.
+    virtual void appendDebugMessage(const char* text) = 0;
 };

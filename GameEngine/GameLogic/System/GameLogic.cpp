@@ -129,6 +129,7 @@ void GameLogic::resetMatchSettings()
 void GameLogic::reset()
 {
     m_buildableOverrides.clear();
+    m_commandButtonOverrides.clear();
     m_paused = false;
     m_pauseSavedInputEnabled = m_pauseSavedCursorVisible = true;
     resetFloatingPointState();

@@ -37,6 +37,7 @@
 namespace Os {
 class Clock;
 }
+class CommandButton;
 class Drawable;
 class GhostObjectManager;
 class LogicTimingReport;
@@ -187,6 +188,10 @@ public:
     // --- Overrides set by scripts ---
     void setBuildableStatusOverride(const ThingTemplate* thing, int32_t value);
     bool getBuildableStatusOverride(const ThingTemplate* thing, int32_t& value) const override;
+    // The button a command set shows in a slot instead of its own (null: the slot shows nothing). The
+    // buttons belong to the command-button store, which outlives every match.
+    void setCommandButtonOverride(const AsciiString& commandSetName, int32_t slot, const CommandButton* button);
+    bool getCommandButtonOverride(const AsciiString& commandSetName, int32_t slot, const CommandButton*& button) const;
 
     // --- Logic timing ---
     // The three report lines; false without a record or before its first tick.
@@ -308,6 +313,8 @@ private:
     float m_mapWidth = 64.0f;
     float m_mapHeight = 64.0f;
     std::unordered_map<std::string, int32_t> m_buildableOverrides;
+    // Key: the character of code 48 + slot, then the command set's name.
+    std::unordered_map<std::string, const CommandButton*> m_commandButtonOverrides;
     Os::Clock* m_clock = nullptr;
     bool m_crcIntervalReported = false;
     bool m_ending = false;

@@ -429,6 +429,30 @@ bool GameLogic::getBuildableStatusOverride(const ThingTemplate* thing, int32_t& 
     return true;
 }
 
+namespace {
+
+std::string commandButtonKey(const AsciiString& commandSetName, int32_t slot)
+{
+    return static_cast<char>(48 + slot) + std::string(commandSetName.str());
+}
+
+} // namespace
+
+void GameLogic::setCommandButtonOverride(const AsciiString& commandSetName, int32_t slot, const CommandButton* button)
+{
+    m_commandButtonOverrides[commandButtonKey(commandSetName, slot)] = button;
+}
+
+bool GameLogic::getCommandButtonOverride(const AsciiString& commandSetName, int32_t slot,
+                                         const CommandButton*& button) const
+{
+    const auto found = m_commandButtonOverrides.find(commandButtonKey(commandSetName, slot));
+    if (found == m_commandButtonOverrides.end())
+        return false;
+    button = found->second;
+    return true;
+}
+
 // --- Logic timing ---
 
 bool GameLogic::formatLogicTimingReport(std::string& phases, std::string& modules, std::string& peak) const

@@ -361,6 +361,11 @@ TEST_F(LogicFrameTest, ResetAndPreparingAMapBringTheMatchStateBack)
     logic.setHulkLifetimeOverride(30);
     logic.setScriptFlag(1, false);
     logic.setBuildableStatusOverride(harness.thing("Tank"), 2);
+    const CommandButton* button = nullptr;
+    logic.setCommandButtonOverride(AsciiString("TankSet"), 3, nullptr); // the slot shows nothing
+    EXPECT_TRUE(logic.getCommandButtonOverride(AsciiString("TankSet"), 3, button));
+    EXPECT_FALSE(logic.getCommandButtonOverride(AsciiString("TankSet"), 4, button));
+    EXPECT_FALSE(logic.getCommandButtonOverride(AsciiString("3TankSet"), 0, button));
     int32_t value = 0;
     EXPECT_TRUE(logic.getBuildableStatusOverride(harness.thing("Tank"), value));
     EXPECT_EQ(value, 2);
@@ -376,6 +381,7 @@ TEST_F(LogicFrameTest, ResetAndPreparingAMapBringTheMatchStateBack)
     EXPECT_EQ(logic.getHulkLifetimeOverride(), -1);
     EXPECT_TRUE(logic.getScriptFlag(1));
     EXPECT_FALSE(logic.getBuildableStatusOverride(harness.thing("Tank"), value));
+    EXPECT_FALSE(logic.getCommandButtonOverride(AsciiString("TankSet"), 3, button));
 
     harness.create("Tank");
     const ObjectID next = logic.getNextObjectID();

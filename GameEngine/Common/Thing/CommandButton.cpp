@@ -1,4 +1,4 @@
-#include "GameEngine/GameClient/Input/CommandButton.h"
+#include "GameEngine/Common/Thing/CommandButton.h"
 
 #include "GameEngine/Common/INI/DefinitionBlocks.h"
 #include "GameEngine/Common/INI/INI.h"

@@ -1,5 +1,5 @@
 #include "GameEngine/Common/INI/DefinitionLookup.h"
-#include "GameEngine/GameClient/Input/CommandButton.h"
+#include "GameEngine/Common/Thing/CommandButton.h"
 
 #include "Tests/GameEngine/Common/INI/DefinitionTestSupport.h"
 
