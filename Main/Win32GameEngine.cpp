@@ -18,6 +18,7 @@
 #include "GameEngine/FileSystem/FileSystem.h"
 #include "GameEngine/FileSystem/FileSystemSubsystems.h"
 #include "GameEngine/GameLogic/System/GameLogic.h"
+#include "GameEngine/GameLogic/Weapon/WeaponStore.h"
 #include "GameEngine/Settings/SettingsStore.h"
 #include "Platform/Os/PathText.h"
 
@@ -171,6 +172,11 @@ std::unique_ptr<SubsystemInterface> Win32GameEngine::createArchiveFileSystem()
 std::unique_ptr<SubsystemInterface> Win32GameEngine::createModuleFactory()
 {
     return std::make_unique<InstalledModuleFactory>(moduleKindBuilds());
+}
+
+std::unique_ptr<SubsystemInterface> Win32GameEngine::createWeaponStore()
+{
+    return std::make_unique<WeaponStore>();
 }
 
 std::unique_ptr<SubsystemInterface> Win32GameEngine::createThingFactory()

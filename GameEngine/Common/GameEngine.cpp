@@ -116,6 +116,7 @@ std::unique_ptr<SubsystemInterface> GameEngine::createSubsystem(StartUpStep step
     case StartUpStep::ModuleFactory: return createModuleFactory();
     case StartUpStep::MessageStream: return createMessageStream();
     case StartUpStep::ParticleSystems: return createParticleSystemManager();
+    case StartUpStep::Weapons: return createWeaponStore();
     case StartUpStep::ThingFactory: return createThingFactory();
     case StartUpStep::GameClient: return createGameClient();
     case StartUpStep::GameLogic: return createGameLogic();

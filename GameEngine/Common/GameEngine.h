@@ -108,6 +108,7 @@ protected:
     // The message stream; its maker also creates the command list.
     virtual std::unique_ptr<SubsystemInterface> createMessageStream() { return nullptr; }
     virtual std::unique_ptr<SubsystemInterface> createParticleSystemManager() { return nullptr; }
+    virtual std::unique_ptr<SubsystemInterface> createWeaponStore() { return nullptr; }
     virtual std::unique_ptr<SubsystemInterface> createThingFactory() { return nullptr; }
     virtual std::unique_ptr<SubsystemInterface> createGameClient() { return nullptr; }
     virtual std::unique_ptr<SubsystemInterface> createGameLogic() { return nullptr; }

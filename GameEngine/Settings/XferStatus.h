@@ -21,6 +21,7 @@ enum XferStatus : int32_t {
     XFER_STATUS_NO_SNAPSHOT = 14,        // xferSnapshot of a file transfer given no snapshot
     XFER_STATUS_LIST_NOT_EMPTY = 15,     // a container to be loaded into is not empty
     XFER_STATUS_UNKNOWN_NAME = 16,       // a science or upgrade name that names nothing
+    XFER_STATUS_BAD_VALUE = 17,          // a loaded value outside what its class allows
 };
 
 enum XferMode : int32_t {

@@ -16,6 +16,9 @@
 #include "GameEngine/Common/System/NameKeyGenerator.h"
 #include "GameEngine/Common/Thing/ThingFactory.h"
 #include "GameEngine/Common/Thing/ThingTemplate.h"
+#include "GameEngine/Common/Thing/WeaponTemplateSet.h"
+#include "GameEngine/GameLogic/Weapon/WeaponStore.h"
+#include "GameEngine/GameLogic/Weapon/WeaponTemplate.h"
 #include "GameEngine/Common/Thing/Y3DModuleFactory.h"
 #include "GameEngine/FileSystem/FileSystemSubsystems.h"
 #include "GameEngine/Settings/SettingsStore.h"
@@ -360,6 +363,16 @@ TEST(Win32GameEngine, StartsOnSampleDataWithTheObjectTypes)
         EXPECT_TRUE(desert->isSameTypeAs(rover));
         EXPECT_EQ(desert->getWeaponTemplateSets().size(), 2u);
         EXPECT_EQ(desert->getTemplateGeometryInfo().getMajorRadius(), 13.0f);
+
+        // The weapon store read the sample weapons before the object types named them.
+        ASSERT_NE(TheWeaponStore, nullptr);
+        const WeaponTemplateSet& veteran = rover->getWeaponTemplateSets()[1];
+        ASSERT_NE(veteran.getNth(PRIMARY_WEAPON), nullptr);
+        ASSERT_NE(veteran.getNth(SECONDARY_WEAPON), nullptr);
+        EXPECT_STREQ(veteran.getNth(PRIMARY_WEAPON)->getName().str(), "SampleHeavyCannon");
+        EXPECT_STREQ(veteran.getNth(SECONDARY_WEAPON)->getName().str(), "SampleMachineGun");
+        ASSERT_NE(trooper->getWeaponTemplateSets()[0].getNth(PRIMARY_WEAPON), nullptr);
+        EXPECT_STREQ(trooper->getWeaponTemplateSets()[0].getNth(PRIMARY_WEAPON)->getName().str(), "SampleRifle");
         engine.shutdown();
         EXPECT_EQ(TheThingFactory, nullptr);
     }

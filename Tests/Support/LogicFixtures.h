@@ -51,6 +51,61 @@ inline const char* logicObjectTypes()
 }
 
 // A map object's properties, filled by `fill` with the dictionary and the name-key generator.
+// Weapons: Rifle (a clip of 3 reloading in 1000 ms, three scatter points), Cannon (a projectile and
+// a delay between 100 and 200 ms), Pistol (nothing set), Sniper (a clip of 3 that is not reloaded
+// by itself, a pre-attack per clip), Slow (a 250 ms delay and a template bonus of +50 % rate of fire
+// while GARRISONED), Blade (a contact weapon), Mortar (a minimum range).
+inline const char* logicWeapons()
+{
+    return "Weapon Rifle\n"
+           "  PrimaryDamage = 10\n  AttackRange = 100\n  ClipSize = 3\n  ClipReloadTime = 1000\n"
+           "  ScatterTarget = X:1 Y:0\n  ScatterTarget = X:0 Y:1\n  ScatterTarget = X:-1 Y:0\n"
+           "  ScatterTargetScalar = 10\n"
+           "End\n"
+           "Weapon Cannon\n"
+           "  PrimaryDamage = 50\n  AttackRange = 200\n  ProjectileObject = Shell\n"
+           "  DelayBetweenShots = Min 100 Max 200\n"
+           "End\n"
+           "Weapon Pistol\n"
+           "End\n"
+           "Weapon Sniper\n"
+           "  PrimaryDamage = 80\n  AttackRange = 300\n  ClipSize = 3\n  AutoReloadsClip = No\n"
+           "  PreAttackDelay = 500\n  PreAttackType = PER_CLIP\n  SuspendFXDelay = 1000\n"
+           "End\n"
+           "Weapon Slow\n"
+           "  PrimaryDamage = 5\n  AttackRange = 12.5\n  DelayBetweenShots = 250\n"
+           "  WeaponBonus = GARRISONED RATE_OF_FIRE 150%\n"
+           "End\n"
+           "Weapon Blade\n"
+           "  PrimaryDamage = 5\n  AttackRange = 12\n  MinimumAttackRange = 2\n"
+           "End\n"
+           "Weapon Mortar\n"
+           "  PrimaryDamage = 30\n  AttackRange = 100\n  MinimumAttackRange = 10\n"
+           "End\n";
+}
+
+// Armed types over logicWeapons(): Gunner (one set, conditioned on ELITE), Rover (a plain set and a
+// VETERAN set of two weapons sharing their reload time), Bunker (a TestContain STRUCTURE of radius 10); Rover's radius is 5.
+inline const char* weaponObjectTypes()
+{
+    return "Object Gunner\n"
+           "  KindOf = INFANTRY\n"
+           "  WeaponSet\n    Conditions = ELITE\n    Weapon = PRIMARY Rifle\n  End\n"
+           "End\n"
+           "Object Rover\n"
+           "  KindOf = VEHICLE\n"
+           "  Geometry = CYLINDER\n  GeometryMajorRadius = 5\n  GeometryHeight = 4\n"
+           "  WeaponSet\n    Conditions = None\n    Weapon = PRIMARY Pistol\n  End\n"
+           "  WeaponSet\n    Conditions = VETERAN\n    Weapon = PRIMARY Rifle\n    Weapon = SECONDARY Cannon\n"
+           "    ShareWeaponReloadTime = Yes\n  End\n"
+           "End\n"
+           "Object Bunker\n"
+           "  KindOf = STRUCTURE\n"
+           "  Geometry = CYLINDER\n  GeometryMajorRadius = 10\n  GeometryHeight = 10\n"
+           "  Behavior = TestContain ModuleTag_Contain\n  End\n"
+           "End\n";
+}
+
 inline NameKeyDictionary mapProperties(const std::function<void(NameKeyDictionary&, NameKeyGenerator&)>& fill)
 {
     NameKeyDictionary properties;

@@ -6,6 +6,7 @@
 
 #include "GameEngine/Common/Singletons.h"
 #include "GameEngine/GameLogic/System/LogicNeighbours.h"
+#include "GameEngine/GameLogic/Weapon/WeaponStore.h"
 #include "Tests/Support/LogicTestHarness.h"
 
 #include <set>

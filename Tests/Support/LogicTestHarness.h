@@ -15,7 +15,8 @@
 //  - module kinds: "ScriptedUpdate" (phase, disabled states and sleep results from its data; logs
 //    every run in the harness trace), "TestAIUpdate" (an AI update recording attitude, commands and
 //    destroy notices), "ActiveBody" and "InactiveBody" (a body recording what it is told),
-//    "TestSpecialPower" (a special-power module serving the template its data names);
+//    "TestSpecialPower" (a special-power module serving the template its data names), "TestContain"
+//    (a container answering from public fields);
 //  - players answer hasScience from their set of sciences.
 // Object types are read from definition texts as the thing tests read them (load()).
 //
@@ -43,6 +44,7 @@
 #include "GameEngine/GameLogic/RTS/Player.h"
 #include "GameEngine/GameLogic/ScriptEngine/ScriptEngine.h"
 #include "GameEngine/GameLogic/System/GameLogic.h"
+#include "GameEngine/GameLogic/Weapon/WeaponTemplate.h"
 #include "GameEngine/Settings/XferServices.h"
 #include "Tests/GameEngine/Common/Thing/ModuleTestSupport.h"
 #include "Tests/GameEngine/Common/Thing/ThingTestSupport.h"
@@ -557,13 +559,22 @@ public:
     std::map<std::string, UpgradeMaskType> upgrades;
 };
 
-// Answers every weapon name with a record, so weapon sets that name a weapon have one.
+// Answers every weapon name with a weapon of that name and default values, so weapon sets that
+// name a weapon have one.
 class AnyWeaponLookup : public DefinitionLookup {
 public:
-    const void* findByName(const AsciiString&) const override { return &m_weapon; }
+    const void* findByName(const AsciiString& name) const override
+    {
+        std::unique_ptr<WeaponTemplate>& weapon = m_weapons[name.str()];
+        if (!weapon) {
+            weapon.reset(new WeaponTemplate);
+            weapon->setName(name, TheNameKeyGenerator->nameToKey(name));
+        }
+        return weapon.get();
+    }
 
 private:
-    int m_weapon = 0;
+    mutable std::map<std::string, std::unique_ptr<WeaponTemplate>> m_weapons;
 };
 
 // --- Module kinds ---
@@ -705,6 +716,30 @@ public:
     bool doSpecialPowerAtLocation(const Coord3D*, float, uint32_t) override { return false; }
 };
 
+// A container ("TestContain") whose answers are public fields; it keeps no list of its own.
+class TestContain : public BehaviorModule, public ContainModuleInterface {
+    MODULE_GLUE(TestContain)
+public:
+    TestContain(Thing* thing, const ModuleData* data) : BehaviorModule(thing, data) {}
+
+    ContainModuleInterface* getContain() override { return this; }
+    uint32_t getContainCount() const override { return 0; }
+    bool isGarrisonable() const override { return garrisonable; }
+    bool isEnclosingContainerFor(const Object*) const override { return enclosing; }
+    bool isKickOutOnCapture() const override { return false; }
+    bool isSpecialOverlordStyleContainer() const override { return false; }
+    ExitInterface* getContainExitInterface() override { return nullptr; }
+    void containReactToTransformChange() override {}
+    const std::list<Object*>* getContainedItemsList() const override { return nullptr; }
+    void removeFromContain(Object*, bool) override {}
+    void removeAllContained(bool) override {}
+    bool isWeaponBonusPassedToPassengers() const override { return passesWeaponBonus; }
+
+    bool garrisonable = false;
+    bool enclosing = false;
+    bool passesWeaponBonus = false;
+};
+
 // --- The harness ---
 
 // Saves every slot the harness fills and puts the old values back when the harness goes (it is the
@@ -807,6 +842,7 @@ inline LogicSlotGuard::LogicSlotGuard()
     if (TheNameKeyGenerator == nullptr)
         TheNameKeyGenerator = &keys;
     for (const char* pool : {"ScriptedUpdate", "TestAIUpdate", "RecordingBody", "TestSpecialPower"})
+    for (const char* pool : {"ScriptedUpdate", "TestAIUpdate", "RecordingBody", "TestContain"})
         if (!theMemoryPoolRegistry().hasPoolSizeRow(pool))
             theMemoryPoolRegistry().addPoolSizeRow(pool, 256, 256);
     TheGameLogic = nullptr;
@@ -845,6 +881,8 @@ inline LogicTestHarness::LogicTestHarness()
                                    body, MODULE_IFACE_BODY);
     modules.registerModuleKind(&TestSpecialPower::createInstance, &createModuleDataOf<TestSpecialPowerData>,
                                MODULE_KIND_BEHAVIOR, "TestSpecialPower", MODULE_IFACE_SPECIAL_POWER);
+    modules.registerModuleKind(&TestContain::createInstance, &createModuleDataOf<ModuleData>, MODULE_KIND_BEHAVIOR,
+                               "TestContain", MODULE_IFACE_CONTAIN);
     TheModuleFactory = &modules;
     things = std::make_unique<ThingFactory>();
     TheThingFactory = things.get();

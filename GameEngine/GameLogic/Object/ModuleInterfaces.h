@@ -79,6 +79,8 @@ public:
     virtual const std::list<Object*>* getContainedItemsList() const = 0;
     virtual void removeFromContain(Object* object, bool exposeStealthUnits) = 0;
     virtual void removeAllContained(bool exposeStealthUnits) = 0;
+    // The container's weapon-bonus conditions count for the shots of its passengers.
+    virtual bool isWeaponBonusPassedToPassengers() const = 0;
 };
 
 class CreateModuleInterface {

@@ -4,6 +4,7 @@
 #include "GameEngine/Common/INI/NameLists.h"
 #include "GameEngine/Common/Singletons.h"
 #include "GameEngine/Common/System/ErrorCodes.h"
+#include "GameEngine/GameLogic/Weapon/WeaponTemplate.h"
 #include "GameEngine/Common/System/LogicToClient.h"
 #include "GameEngine/Common/Thing/KindOfMask.h"
 #include "GameEngine/Common/Thing/ModuleFactory.h"
@@ -224,6 +225,7 @@ void Object::initObject()
             player->changeBattlePlanBonuses(*this);
     }
     markObjectsChangedUnlessInert(*this);
+    m_weaponSet.updateWeaponSet(this);
     static const KindOfType mine = kindOf("MINE");
     static const KindOfType boobyTrap = kindOf("BOOBY_TRAP");
     static const KindOfType demoTrap = kindOf("DEMOTRAP");
@@ -565,17 +567,13 @@ void Object::setDrawable(Drawable* drawable)
 {
     m_drawable = drawable;
     if (drawable != nullptr) {
-        // No weapon-set flag is set before the weapon set exists: every weapon-set condition clears.
-        static constexpr int weaponSetConditions[] = {
-            MODELCONDITION_WEAPONSET_VETERAN, MODELCONDITION_WEAPONSET_ELITE, MODELCONDITION_WEAPONSET_HERO,
-            MODELCONDITION_WEAPONSET_PLAYER_UPGRADE, MODELCONDITION_WEAPONSET_CRATEUPGRADE_ONE,
-            MODELCONDITION_WEAPONSET_CRATEUPGRADE_TWO};
         ModelConditionFlags set;
         ModelConditionFlags clear;
-        for (int condition : weaponSetConditions)
-            clear.set(condition);
-        for (int rider = 0; rider < 8; ++rider)
-            clear.set(MODELCONDITION_RIDER1 + rider);
+        for (int32_t flag = 0; flag < WEAPONSET_COUNT; ++flag) {
+            const int condition = weaponSetFlagModelCondition(flag);
+            if (condition != MODELCONDITION_INVALID)
+                (testWeaponSetFlag(flag) ? set : clear).set(condition);
+        }
         if (const GlobalData* global = TheWritableGlobalData) {
             if (global->forceModelsToFollowTimeOfDay)
                 (global->timeOfDay == TIME_OF_DAY_NIGHT ? set : clear).set(MODELCONDITION_NIGHT);
@@ -586,6 +584,93 @@ void Object::setDrawable(Drawable* drawable)
     }
     for (BehaviorModule* module : m_modules)
         module->onDrawableBoundToObject();
+}
+
+int Object::weaponSetFlagModelCondition(int32_t flag)
+{
+    static constexpr int conditions[WEAPONSET_COUNT] = {
+        MODELCONDITION_WEAPONSET_VETERAN, MODELCONDITION_WEAPONSET_ELITE, MODELCONDITION_WEAPONSET_HERO,
+        MODELCONDITION_WEAPONSET_PLAYER_UPGRADE, MODELCONDITION_WEAPONSET_CRATEUPGRADE_ONE,
+        MODELCONDITION_WEAPONSET_CRATEUPGRADE_TWO, MODELCONDITION_INVALID, MODELCONDITION_INVALID,
+        MODELCONDITION_INVALID, MODELCONDITION_RIDER1, MODELCONDITION_RIDER1 + 1, MODELCONDITION_RIDER1 + 2,
+        MODELCONDITION_RIDER1 + 3, MODELCONDITION_RIDER1 + 4, MODELCONDITION_RIDER1 + 5, MODELCONDITION_RIDER1 + 6,
+        MODELCONDITION_RIDER1 + 7};
+    return flag >= 0 && flag < WEAPONSET_COUNT ? conditions[flag] : MODELCONDITION_INVALID;
+}
+
+void Object::setWeaponSetFlag(int32_t flag)
+{
+    if (flag < 0 || flag >= WEAPONSET_COUNT)
+        throw ERROR_BUG;
+    m_weaponSetFlags |= 1u << flag;
+    m_weaponSet.updateWeaponSet(this);
+    if (const int condition = weaponSetFlagModelCondition(flag); condition != MODELCONDITION_INVALID)
+        setModelConditionState(condition);
+}
+
+void Object::clearWeaponSetFlag(int32_t flag)
+{
+    if (flag < 0 || flag >= WEAPONSET_COUNT)
+        throw ERROR_BUG;
+    m_weaponSetFlags &= ~(1u << flag);
+    m_weaponSet.updateWeaponSet(this);
+    if (const int condition = weaponSetFlagModelCondition(flag); condition != MODELCONDITION_INVALID)
+        clearModelConditionState(condition);
+}
+
+void Object::setWeaponBonusCondition(int32_t condition)
+{
+    if (condition < 0 || condition >= WEAPONBONUSCONDITION_COUNT)
+        throw ERROR_BUG;
+    const WeaponBonusConditionFlags before = m_weaponBonusCondition;
+    m_weaponBonusCondition |= 1u << condition;
+    if (m_weaponBonusCondition != before)
+        m_weaponSet.onWeaponBonusChange(this);
+}
+
+void Object::clearWeaponBonusCondition(int32_t condition)
+{
+    if (condition < 0 || condition >= WEAPONBONUSCONDITION_COUNT)
+        throw ERROR_BUG;
+    const WeaponBonusConditionFlags before = m_weaponBonusCondition;
+    m_weaponBonusCondition &= ~(1u << condition);
+    if (m_weaponBonusCondition != before)
+        m_weaponSet.onWeaponBonusChange(this);
+}
+
+uint32_t Object::getAntiMaskCategory() const
+{
+    static const KindOfType smallMissile = kindOf("SMALL_MISSILE");
+    static const KindOfType ballisticMissile = kindOf("BALLISTIC_MISSILE");
+    static const KindOfType projectile = kindOf("PROJECTILE");
+    static const KindOfType mine = kindOf("MINE");
+    static const KindOfType demoTrap = kindOf("DEMOTRAP");
+    static const KindOfType vehicle = kindOf("VEHICLE");
+    static const KindOfType infantry = kindOf("INFANTRY");
+    static const KindOfType parachute = kindOf("PARACHUTE");
+    if (hasKindOf(smallMissile))
+        return WEAPON_ANTI_SMALL_MISSILE;
+    if (hasKindOf(ballisticMissile))
+        return WEAPON_ANTI_BALLISTIC_MISSILE;
+    if (hasKindOf(projectile))
+        return WEAPON_ANTI_PROJECTILE;
+    if (hasKindOf(mine) || hasKindOf(demoTrap))
+        return WEAPON_ANTI_MINE | WEAPON_ANTI_GROUND;
+    if (!testStatus(OBJECT_STATUS_AIRBORNE_TARGET))
+        return WEAPON_ANTI_GROUND;
+    if (hasKindOf(vehicle))
+        return WEAPON_ANTI_AIRBORNE_VEHICLE;
+    if (hasKindOf(infantry))
+        return WEAPON_ANTI_AIRBORNE_INFANTRY;
+    if (hasKindOf(parachute))
+        return WEAPON_ANTI_PARACHUTE;
+    return 0;
+}
+
+int32_t Object::getConsecutiveShotsFiredAtTarget(const Object*) const
+{
+    // The firing tracker counts shots once the shot code exists; until then there is none.
+    return 0;
 }
 
 bool Object::isSelectable() const

@@ -23,6 +23,7 @@
 #include "GameEngine/Common/Thing/ThingTemplate.h" // RadarPriorityType
 #include "GameEngine/GameLogic/Object/ObjectStatusTypes.h"
 #include "GameEngine/GameLogic/RTS/Player.h"
+#include "GameEngine/GameLogic/Weapon/WeaponSet.h"
 #include "GameEngine/Settings/XferValueTypes.h"
 
 #include <cstdint>
@@ -169,6 +170,31 @@ public:
     int32_t getVeterancyLevel() const { return 0; }
     void setReceivingDifficultyBonus(bool receive);
     bool isReceivingDifficultyBonus() const { return m_receivingDifficultyBonus; }
+
+    // --- Weapons ---
+    // Weapon-set flags (0..16) choose among the type's weapon sets: changing one rebuilds the
+    // weapon set and sets or clears the flag's model condition. A flag outside 0..16 is ERROR_BUG.
+    void setWeaponSetFlag(int32_t flag);
+    void clearWeaponSetFlag(int32_t flag);
+    bool testWeaponSetFlag(int32_t flag) const { return flag >= 0 && flag < 32 && (m_weaponSetFlags >> flag) & 1u; }
+    WeaponSetFlags getWeaponSetFlags() const { return m_weaponSetFlags; }
+    // Weapon-bonus conditions (0..26) scale what the weapons do; a change lets every weapon re-time
+    // its running wait. A condition outside 0..26 is ERROR_BUG.
+    void setWeaponBonusCondition(int32_t condition);
+    void clearWeaponBonusCondition(int32_t condition);
+    bool testWeaponBonusCondition(int32_t condition) const
+    {
+        return condition >= 0 && condition < 32 && (m_weaponBonusCondition >> condition) & 1u;
+    }
+    WeaponBonusConditionFlags getWeaponBonusCondition() const { return m_weaponBonusCondition; }
+    WeaponSet* getWeaponSet() { return &m_weaponSet; }
+    const WeaponSet* getWeaponSet() const { return &m_weaponSet; }
+    // The firing tracker's count of consecutive shots at `victim`; 0 while no firing tracker exists.
+    int32_t getConsecutiveShotsFiredAtTarget(const Object* victim) const;
+    // The anti-mask bits (WeaponAntiMask) a weapon needs to be usable against this object.
+    uint32_t getAntiMaskCategory() const;
+    // The model condition of a weapon-set flag, or MODELCONDITION_INVALID for a flag without one.
+    static int weaponSetFlagModelCondition(int32_t flag);
 
     // --- Upgrades (by the upgrade's mask) ---
     // Adds the upgrade's bits and re-evaluates the upgrade modules.
@@ -416,6 +442,9 @@ private:
     Object* m_teamPrev = nullptr;
     Object* m_teamNext = nullptr;
     int8_t m_weaponStatusRows[3] = {-1, -1, -1};
+    WeaponSet m_weaponSet;
+    WeaponSetFlags m_weaponSetFlags = 0;
+    WeaponBonusConditionFlags m_weaponBonusCondition = 0;
     int32_t m_layer = 1;
     int32_t m_destinationLayer = 1;
     Coord3D m_healthBoxOffset;

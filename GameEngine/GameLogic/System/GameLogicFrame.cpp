@@ -5,6 +5,7 @@
 // the simulation.
 
 #include "GameEngine/GameLogic/System/GameLogic.h"
+#include "GameEngine/GameLogic/Weapon/WeaponStore.h"
 
 #include "GameEngine/Common/GameEngine.h"
 #include "GameEngine/Common/INI/GlobalData.h"

@@ -148,12 +148,6 @@ public:
     virtual void update() = 0;
 };
 
-class WeaponStore {
-public:
-    virtual ~WeaponStore() = default;
-    virtual void update() = 0;
-};
-
 class LocomotorStore {
 public:
     virtual ~LocomotorStore() = default;

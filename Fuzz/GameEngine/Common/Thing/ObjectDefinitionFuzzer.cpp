@@ -13,9 +13,7 @@
 #include "Fuzz/Support/DefinitionLines.h"
 
 #include <cstdint>
-#include <cstring>
 #include <memory>
-#include <string>
 
 namespace {
 
