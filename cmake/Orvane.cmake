@@ -46,6 +46,11 @@ function(orvane_test name)
   if(ARG_LABELS)
     set_tests_properties(${name} PROPERTIES LABELS "${ARG_LABELS}")
   endif()
+  # GPU tests open windows on the one virtual X server and read them back: one at a time, so no
+  # window covers another's (the other tests still run beside them).
+  if("gpu" IN_LIST ARG_LABELS)
+    set_tests_properties(${name} PROPERTIES RESOURCE_LOCK x_display)
+  endif()
 endfunction()
 
 # orvane_benchmark(<name> SOURCES ... DEPS ...)

@@ -841,8 +841,7 @@ inline LogicSlotGuard::LogicSlotGuard()
     static NameKeyGenerator keys;
     if (TheNameKeyGenerator == nullptr)
         TheNameKeyGenerator = &keys;
-    for (const char* pool : {"ScriptedUpdate", "TestAIUpdate", "RecordingBody", "TestSpecialPower"})
-    for (const char* pool : {"ScriptedUpdate", "TestAIUpdate", "RecordingBody", "TestContain"})
+    for (const char* pool : {"ScriptedUpdate", "TestAIUpdate", "RecordingBody", "TestSpecialPower", "TestContain"})
         if (!theMemoryPoolRegistry().hasPoolSizeRow(pool))
             theMemoryPoolRegistry().addPoolSizeRow(pool, 256, 256);
     TheGameLogic = nullptr;
