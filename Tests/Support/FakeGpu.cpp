@@ -2,6 +2,10 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "Renderer/YY3D2/Common/ShaderCache.h"
 
 namespace FakeGpu {
 namespace {
@@ -321,19 +325,50 @@ HRESULT Device::CheckMultisampleQualityLevels(uint32_t format, uint32_t sampleCo
   return S_OK;
 }
 
-HRESULT Device::Compile_Shader(const void*, size_t, const char*, const GPU_SHADER_MACRO*, GpuShaderInclude*,
-                               const char*, const char*, uint32_t, GpuBlob** code, GpuBlob** errors)
+namespace {
+
+std::string Preprocessed_Text(const void* source, size_t length, const GPU_SHADER_MACRO* defines)
+{
+  std::string text;
+  for (const GPU_SHADER_MACRO* define = defines; define != nullptr && define->Name != nullptr; ++define) {
+    text += std::string("#define ") + define->Name + " " + (define->Definition != nullptr ? define->Definition : "") +
+            "\n";
+  }
+  text.append(static_cast<const char*>(source), length);
+  return text;
+}
+
+GpuBlob* Blob_Of(const std::string& bytes)
+{
+  GpuBlob* blob = Memory_Blob_New(bytes.size());
+  if (blob != nullptr) std::memcpy(blob->GetBufferPointer(), bytes.data(), bytes.size());
+  return blob;
+}
+
+} // namespace
+
+HRESULT Device::Compile_Shader(const void* source, size_t length, const char*, const GPU_SHADER_MACRO* defines,
+                               GpuShaderInclude*, const char*, const char* target, uint32_t, GpuBlob** code,
+                               GpuBlob** errors)
 {
   if (code != nullptr) *code = nullptr;
   if (errors != nullptr) *errors = nullptr;
-  return E_FAIL;
+  if (!compilerWorks || code == nullptr) return E_FAIL;
+  ++compileCount;
+  if (compileFailure < 0) return compileFailure;
+  *code = Blob_Of(std::string("code:") + (target != nullptr ? target : "") + ":" +
+                  Preprocessed_Text(source, length, defines));
+  return *code != nullptr ? 0 : E_OUTOFMEMORY;
 }
 
-HRESULT Device::Preprocess_Shader(const void*, size_t, const char*, const GPU_SHADER_MACRO*, GpuShaderInclude*,
-                                  GpuBlob** text)
+HRESULT Device::Preprocess_Shader(const void* source, size_t length, const char*, const GPU_SHADER_MACRO* defines,
+                                  GpuShaderInclude*, GpuBlob** text)
 {
   if (text != nullptr) *text = nullptr;
-  return E_FAIL;
+  if (!compilerWorks || text == nullptr) return E_FAIL;
+  ++preprocessCount;
+  *text = Blob_Of(Preprocessed_Text(source, length, defines));
+  return *text != nullptr ? 0 : E_OUTOFMEMORY;
 }
 
 // ---- context ----

@@ -146,6 +146,15 @@ public:
   bool queryResultsReady = true;
   uint64_t timestampFrequency = 1000000;
   uint64_t timestampStep = 1000;
+  // Shader compiler (off by default: both calls fail). Preprocessing gives a "#define" line per
+  // define before the source; compiling gives "code:<target>:" and that text, or fails with
+  // compileFailure when it is set.
+  bool compilerWorks = false;
+  HRESULT compileFailure = 0;
+  std::string shaderBinaryKind = "dxbc";
+  uint32_t compilerVersion = 1;
+  uint32_t compileCount = 0;
+  uint32_t preprocessCount = 0;
 
   // ---- what happened ----
   std::vector<Call> calls;
@@ -190,8 +199,8 @@ public:
                          const char*, uint32_t, GpuBlob** code, GpuBlob** errors) override;
   HRESULT Preprocess_Shader(const void*, size_t, const char*, const GPU_SHADER_MACRO*, GpuShaderInclude*,
                             GpuBlob** text) override;
-  const char* Get_Shader_Binary_Kind() override { return "dxbc"; }
-  uint32_t Get_Compiler_Version() override { return 1; }
+  const char* Get_Shader_Binary_Kind() override { return shaderBinaryKind.c_str(); }
+  uint32_t Get_Compiler_Version() override { return compilerVersion; }
 
   // ---- GpuContext ----
   void IASetInputLayout(GpuInputLayout*) override { Record("IASetInputLayout"); }
