@@ -203,6 +203,29 @@ HRESULT Device::CreateBuffer(const GPU_BUFFER_DESC* desc, const GPU_SUBRESOURCE_
   return S_OK;
 }
 
+template <class Interface>
+Plain<Interface>::Plain(uint32_t generation) : Interface(FAKE_TAG, generation)
+{
+  ++liveObjects;
+}
+template <class Interface>
+Plain<Interface>::~Plain()
+{
+  --liveObjects;
+}
+template class Plain<GpuVertexShader>;
+template class Plain<GpuPixelShader>;
+template class Plain<GpuInputLayout>;
+
+HRESULT Device::CreateInputLayout(const GPU_INPUT_ELEMENT_DESC* elements, uint32_t count, const void*, size_t,
+                                  GpuInputLayout** out)
+{
+  if (!compilerWorks) return Refuse(out);
+  createdLayouts.emplace_back(elements, elements + count);
+  *out = new Plain<GpuInputLayout>(generation);
+  return S_OK;
+}
+
 HRESULT Device::CreateQuery(const GPU_QUERY_DESC* desc, GpuQuery** out)
 {
   if (out != nullptr) *out = nullptr;

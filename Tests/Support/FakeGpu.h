@@ -105,6 +105,25 @@ private:
   uint32_t references = 1;
 };
 
+// An object that only counts its references: shaders and input layouts of the fake compiler.
+template <class Interface>
+class Plain final : public Interface {
+public:
+  explicit Plain(uint32_t generation);
+  ~Plain() override;
+  uint32_t AddRef() override { return ++references; }
+  uint32_t Release() override
+  {
+    const uint32_t left = --references;
+    if (left == 0) delete this;
+    return left;
+  }
+  void* Get_Native() override { return nullptr; }
+
+private:
+  uint32_t references = 1;
+};
+
 // Views keep their texture alive, as the platform's do.
 template <class Interface>
 class View final : public Interface {
@@ -155,6 +174,9 @@ public:
   uint32_t compilerVersion = 1;
   uint32_t compileCount = 0;
   uint32_t preprocessCount = 0;
+  // Shaders and input layouts are made only while the compiler works; the element lists of the
+  // layouts made, in order.
+  std::vector<std::vector<GPU_INPUT_ELEMENT_DESC>> createdLayouts;
 
   // ---- what happened ----
   std::vector<Call> calls;
@@ -183,12 +205,12 @@ public:
                                  GpuRenderTargetView** out) override;
   HRESULT CreateDepthStencilView(GpuResource* resource, const GPU_DEPTH_STENCIL_VIEW_DESC* desc,
                                  GpuDepthStencilView** out) override;
-  HRESULT CreateVertexShader(const void*, size_t, void*, GpuVertexShader** out) override { return Refuse(out); }
-  HRESULT CreatePixelShader(const void*, size_t, void*, GpuPixelShader** out) override { return Refuse(out); }
+  HRESULT CreateVertexShader(const void*, size_t, void*, GpuVertexShader** out) override { return Make_Plain(out); }
+  HRESULT CreatePixelShader(const void*, size_t, void*, GpuPixelShader** out) override { return Make_Plain(out); }
   HRESULT CreateHullShader(const void*, size_t, void*, GpuHullShader** out) override { return Refuse(out); }
   HRESULT CreateDomainShader(const void*, size_t, void*, GpuDomainShader** out) override { return Refuse(out); }
-  HRESULT CreateInputLayout(const GPU_INPUT_ELEMENT_DESC*, uint32_t, const void*, size_t,
-                            GpuInputLayout** out) override { return Refuse(out); }
+  HRESULT CreateInputLayout(const GPU_INPUT_ELEMENT_DESC* elements, uint32_t count, const void*, size_t,
+                            GpuInputLayout** out) override;
   HRESULT CreateBlendState(const GPU_BLEND_DESC*, GpuBlendState** out) override { return Refuse(out); }
   HRESULT CreateDepthStencilState(const GPU_DEPTH_STENCIL_DESC*, GpuDepthStencilState** out) override { return Refuse(out); }
   HRESULT CreateRasterizerState(const GPU_RASTERIZER_DESC*, GpuRasterizerState** out) override { return Refuse(out); }
@@ -261,6 +283,13 @@ private:
   {
     if (out != nullptr) *out = nullptr;
     return E_FAIL;
+  }
+  template <class T>
+  HRESULT Make_Plain(T** out)
+  {
+    if (!compilerWorks) return Refuse(out);
+    *out = new Plain<T>(generation);
+    return S_OK;
   }
   Call& Record(const char* name, const void* object = nullptr);
   template <class ViewClass, class Interface, class Desc>

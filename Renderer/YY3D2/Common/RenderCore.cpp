@@ -279,7 +279,11 @@ bool RenderCore::Create_Device()
 
 // The device resources of the fixed-function emulation, shaders and effect passes are released here
 // as those parts come.
-void RenderCore::Release_Device_Resources() { Release_Timing_Queries(); }
+void RenderCore::Release_Device_Resources()
+{
+  Release_Timing_Queries();
+  state->fixedFunction->Clear();
+}
 
 void RenderCore::Release_Device_Objects()
 {
@@ -514,20 +518,32 @@ void RenderCore::Get_Render_State(uint32_t state, uint32_t* value)
 YY3DResult RenderCore::Create_Vertex_Shader(const char* source, uint32_t length, const char* name,
                                             CoreVertexShader** shader)
 {
-  if (shader != nullptr) *shader = nullptr;
-  return YY3D_ERR_INVALIDCALL; // user shaders come with the shader records
+  return Create_Vertex_Shader_Record(state->device, source, length, name, shader);
 }
 
 YY3DResult RenderCore::Create_Pixel_Shader(const char* source, uint32_t length, const char* name,
                                            CorePixelShader** shader)
 {
-  if (shader != nullptr) *shader = nullptr;
-  return YY3D_ERR_INVALIDCALL;
+  return Create_Pixel_Shader_Record(state->device, source, length, name, shader);
 }
 
 YY3DResult RenderCore::Create_Vertex_Declaration(const YY3DVertexElement* elements,
                                                  CoreVertexDeclaration** declaration)
 {
-  if (declaration != nullptr) *declaration = nullptr;
-  return YY3D_ERR_INVALIDCALL;
+  return Create_Vertex_Declaration_Record(elements, declaration);
 }
+
+void RenderCore::Set_Vertex_Declaration(CoreVertexDeclaration* declaration)
+{
+  // The texture stages' component counts follow the declaration.
+  if (declaration != state->vertexDeclaration) state->fixedFunctionConstantsDirty = true;
+  state->vertexDeclaration = declaration;
+}
+
+void RenderCore::Release_Vertex_Declaration(CoreVertexDeclaration* declaration)
+{
+  Release_Vertex_Declaration_Record(declaration);
+}
+
+void RenderCore::Release_Pixel_Shader(CorePixelShader* shader) { Release_Pixel_Shader_Record(shader); }
+void RenderCore::Release_Vertex_Shader(CoreVertexShader* shader) { Release_Vertex_Shader_Record(shader); }

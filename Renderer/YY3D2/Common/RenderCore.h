@@ -90,7 +90,7 @@ public:
                                  CorePixelShader** shader) override;
   YY3DResult Create_Vertex_Declaration(const YY3DVertexElement* elements,
                                        CoreVertexDeclaration** declaration) override;
-  void Set_Vertex_Declaration(CoreVertexDeclaration* declaration) override {}
+  void Set_Vertex_Declaration(CoreVertexDeclaration* declaration) override;
 
   // ---- 56 to 87: resources, locks and copies ----
   // A record whose GPU objects belong to an earlier device is made again at its first use (see
@@ -125,9 +125,9 @@ public:
   void Add_Ref_Texture(CoreTexture* texture) override;
   void Release_Index_Buffer(CoreBuffer* buffer) override { Release_Buffer(buffer); }
   void Release_Vertex_Buffer(CoreBuffer* buffer) override { Release_Buffer(buffer); }
-  void Release_Vertex_Declaration(CoreVertexDeclaration* declaration) override {}
-  void Release_Pixel_Shader(CorePixelShader* shader) override {}
-  void Release_Vertex_Shader(CoreVertexShader* shader) override {}
+  void Release_Vertex_Declaration(CoreVertexDeclaration* declaration) override;
+  void Release_Pixel_Shader(CorePixelShader* shader) override;
+  void Release_Vertex_Shader(CoreVertexShader* shader) override;
   void Release_Surface(CoreSurface* surface) override;
   void Release_Texture(CoreTexture* texture) override;
   void Copy_Rects(CoreSurface* source, const RECT* rects, uint32_t count, CoreSurface* destination,

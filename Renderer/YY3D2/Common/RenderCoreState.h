@@ -3,11 +3,13 @@
 // defaults each time the render core is bound to a back end.
 
 #include <cstdint>
+#include <memory>
 #include <thread>
 
 #include "Platform/Os/Display.h"
 #include "Renderer/Gpu/GpuInterfaces.h"
 #include "Renderer/Gpu/GpuRef.h"
+#include "Renderer/YY3D2/Common/ShaderRecords.h"
 #include "Renderer/YY3D2/Common/LegacyFormats.h"
 #include "Renderer/YY3D2/Common/RenderBackend.h"
 #include "Renderer/YY3D2/Common/RenderCoreRecords.h"
@@ -184,6 +186,12 @@ struct RenderCoreState {
   YY3DViewport viewport = {};
   YY3DViewport callerViewport = {};
   bool perViewConstantsDirty = true;
+
+  // Fixed-function emulation: the permutations of this device and the bound declaration (not
+  // retained, as the engine holds it).
+  std::unique_ptr<FixedFunctionShaders> fixedFunction = std::make_unique<FixedFunctionShaders>();
+  CoreVertexDeclaration* vertexDeclaration = nullptr;
+  bool fixedFunctionConstantsDirty = true;
 
   // Frame targets.
   GpuRef<GpuTexture2D> backBuffer;

@@ -14,9 +14,8 @@
 
 #include "Platform/Os/NativeFiles.h"
 #include "Renderer/YY3D2/Common/ShaderCache.h"
-#include "Tests/Support/FakeRenderCore.h"
 #include "Tests/Support/MemoryFileClass.h"
-#include "Tests/Support/TempFolder.h"
+#include "Tests/Support/ShaderCompilerFixture.h"
 
 namespace {
 
@@ -47,31 +46,8 @@ void Set_Age(const std::string& path, uint64_t now, uint64_t age)
 constexpr uint64_t HOUR = 36000000000ull;
 constexpr uint64_t DAY = 24 * HOUR;
 
-class ShaderCacheTest : public FakeRenderCoreTest {
+class ShaderCacheTest : public ShaderCompilerTest {
 protected:
-  void SetUp() override
-  {
-    FakeRenderCoreTest::SetUp();
-    if (const char* old = std::getenv("LOCALAPPDATA")) saved = old, hadValue = true;
-    setenv("LOCALAPPDATA", folder.path().c_str(), 1);
-    Reset_Shader_Cache();
-  }
-  void TearDown() override
-  {
-    Reset_Shader_Cache();
-    if (hadValue) {
-      setenv("LOCALAPPDATA", saved.c_str(), 1);
-    } else {
-      unsetenv("LOCALAPPDATA");
-    }
-    FakeRenderCoreTest::TearDown();
-  }
-  bool Start_With_Compiler()
-  {
-    if (!Start(64, 64)) return false;
-    Gpu().compilerWorks = true;
-    return true;
-  }
   // Compiles SOURCE for ps_4_0; the code, or "" on failure.
   static std::string Compile(const char* name = "test.ps.hlsl", const GPU_SHADER_MACRO* defines = nullptr,
                              HRESULT* result = nullptr)
@@ -96,9 +72,6 @@ protected:
     return Cache_Folder() + "/" + name;
   }
 
-  Tests::TempFolder folder;
-  std::string saved;
-  bool hadValue = false;
 };
 
 TEST_F(ShaderCacheTest, AHitSkipsTheCompileAndRenewsTheFile)
