@@ -9,6 +9,7 @@
 #include "Platform/Os/Display.h"
 #include "Renderer/Gpu/GpuInterfaces.h"
 #include "Renderer/Gpu/GpuRef.h"
+#include "Renderer/YY3D2/Common/FixedFunctionState.h"
 #include "Renderer/YY3D2/Common/ShaderRecords.h"
 #include "Renderer/YY3D2/Common/LegacyFormats.h"
 #include "Renderer/YY3D2/Common/RenderBackend.h"
@@ -185,13 +186,12 @@ struct RenderCoreState {
   bool deviceLost = false;
   YY3DViewport viewport = {};
   YY3DViewport callerViewport = {};
-  bool perViewConstantsDirty = true;
 
-  // Fixed-function emulation: the permutations of this device and the bound declaration (not
-  // retained, as the engine holds it).
+  // Fixed-function emulation: the stored state with its dirty flags, the permutations of this
+  // device and the bound declaration (not retained, as the engine holds it).
+  FixedFunctionState fixedState;
   std::unique_ptr<FixedFunctionShaders> fixedFunction = std::make_unique<FixedFunctionShaders>();
   CoreVertexDeclaration* vertexDeclaration = nullptr;
-  bool fixedFunctionConstantsDirty = true;
 
   // Frame targets.
   GpuRef<GpuTexture2D> backBuffer;
