@@ -283,6 +283,7 @@ void RenderCore::Release_Device_Resources()
 {
   Release_Timing_Queries();
   state->fixedFunction->Clear();
+  state->stateObjects->Clear();
 }
 
 void RenderCore::Release_Device_Objects()

@@ -11,6 +11,7 @@
 #include "Renderer/Gpu/GpuRef.h"
 #include "Renderer/YY3D2/Common/FixedFunctionState.h"
 #include "Renderer/YY3D2/Common/ShaderRecords.h"
+#include "Renderer/YY3D2/Common/StateObjectCache.h"
 #include "Renderer/YY3D2/Common/LegacyFormats.h"
 #include "Renderer/YY3D2/Common/RenderBackend.h"
 #include "Renderer/YY3D2/Common/RenderCoreRecords.h"
@@ -191,6 +192,7 @@ struct RenderCoreState {
   // device and the bound declaration (not retained, as the engine holds it).
   FixedFunctionState fixedState;
   std::unique_ptr<FixedFunctionShaders> fixedFunction = std::make_unique<FixedFunctionShaders>();
+  std::unique_ptr<StateObjectCaches> stateObjects = std::make_unique<StateObjectCaches>();
   CoreVertexDeclaration* vertexDeclaration = nullptr;
 
   // Frame targets.
