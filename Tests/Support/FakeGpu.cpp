@@ -122,17 +122,22 @@ uint32_t Query::Release()
 }
 
 template <class Interface>
-View<Interface>::View(Texture* viewed, uint32_t viewFormat, uint32_t viewDimension, uint32_t generation)
-    : Interface(FAKE_TAG, generation), format(viewFormat), dimension(viewDimension),
-      texture(GpuRef<Texture>::Share(viewed))
+Counted<Interface>::Counted(uint32_t generation) : Interface(FAKE_TAG, generation)
 {
   ++liveObjects;
 }
 
 template <class Interface>
-View<Interface>::~View()
+Counted<Interface>::~Counted()
 {
   --liveObjects;
+}
+
+template <class Interface>
+View<Interface>::View(Texture* viewed, uint32_t viewFormat, uint32_t viewDimension, uint32_t generation)
+    : Counted<Interface>(generation), format(viewFormat), dimension(viewDimension),
+      texture(GpuRef<Texture>::Share(viewed))
+{
 }
 
 template class View<GpuRenderTargetView>;
@@ -203,16 +208,6 @@ HRESULT Device::CreateBuffer(const GPU_BUFFER_DESC* desc, const GPU_SUBRESOURCE_
   return S_OK;
 }
 
-template <class Interface>
-Plain<Interface>::Plain(uint32_t generation) : Interface(FAKE_TAG, generation)
-{
-  ++liveObjects;
-}
-template <class Interface>
-Plain<Interface>::~Plain()
-{
-  --liveObjects;
-}
 template class Plain<GpuVertexShader>;
 template class Plain<GpuPixelShader>;
 template class Plain<GpuInputLayout>;

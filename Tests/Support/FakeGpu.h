@@ -105,12 +105,12 @@ private:
   uint32_t references = 1;
 };
 
-// An object that only counts its references: shaders and input layouts of the fake compiler.
+// A fake object counted in Live_Objects that is deleted when its last reference goes.
 template <class Interface>
-class Plain final : public Interface {
+class Counted : public Interface {
 public:
-  explicit Plain(uint32_t generation);
-  ~Plain() override;
+  explicit Counted(uint32_t generation);
+  ~Counted() override;
   uint32_t AddRef() override { return ++references; }
   uint32_t Release() override
   {
@@ -124,27 +124,24 @@ private:
   uint32_t references = 1;
 };
 
+// Shaders and input layouts of the fake compiler: nothing but their references.
+template <class Interface>
+class Plain final : public Counted<Interface> {
+public:
+  using Counted<Interface>::Counted;
+};
+
 // Views keep their texture alive, as the platform's do.
 template <class Interface>
-class View final : public Interface {
+class View final : public Counted<Interface> {
 public:
   View(Texture* texture, uint32_t format, uint32_t dimension, uint32_t generation);
-  ~View() override;
-  uint32_t AddRef() override { return ++references; }
-  uint32_t Release() override
-  {
-    const uint32_t left = --references;
-    if (left == 0) delete this;
-    return left;
-  }
-  void* Get_Native() override { return nullptr; }
   Texture* Target() const { return texture.Get(); }
   uint32_t format;
   uint32_t dimension;
 
 private:
   GpuRef<Texture> texture;
-  uint32_t references = 1;
 };
 using RenderTargetView = View<GpuRenderTargetView>;
 using DepthStencilView = View<GpuDepthStencilView>;

@@ -95,20 +95,40 @@ bool Keeps_Pixel_Shader_Source(const char* name)
   return Starts_With_Ignoring_Case(file, "terrain") || Starts_With_Ignoring_Case(file, "roadnoise2.");
 }
 
+namespace {
+
+// Compiles a user shader through the cache and creates its GPU shader; the code is handed back with
+// the shader (the caller keeps or releases it).
+template <class Shader, class Create>
+HRESULT Compile_And_Create(const char* source, uint32_t length, const char* name, const char* target, Create create,
+                           Shader** shader, GpuBlob** code)
+{
+  *shader = nullptr;
+  const HRESULT compiled = Compile(source, length, name, nullptr, target, code);
+  if (compiled < 0) return compiled;
+  const HRESULT created = create((*code)->GetBufferPointer(), (*code)->GetBufferSize(), shader);
+  if (created >= 0 && *shader != nullptr) return 0;
+  (*code)->Release();
+  *code = nullptr;
+  return created < 0 ? created : E_FAIL;
+}
+
+} // namespace
+
 YY3DResult Create_Vertex_Shader_Record(GpuDevice* device, const char* source, uint32_t length, const char* name,
                                        CoreVertexShader** out)
 {
   if (out != nullptr) *out = nullptr;
   if (device == nullptr || out == nullptr) return YY3D_ERR_INVALIDCALL;
-  GpuBlob* code = nullptr;
-  const HRESULT compiled = Compile(source, length, name, nullptr, "vs_4_0", &code);
-  if (compiled < 0) return compiled;
   GpuVertexShader* shader = nullptr;
-  const HRESULT created = device->CreateVertexShader(code->GetBufferPointer(), code->GetBufferSize(), nullptr, &shader);
-  if (created < 0 || shader == nullptr) {
-    code->Release();
-    return created < 0 ? created : E_FAIL;
-  }
+  GpuBlob* code = nullptr;
+  const HRESULT result = Compile_And_Create(
+      source, length, name, "vs_4_0",
+      [&](const void* bytes, uint64_t size, GpuVertexShader** made) {
+        return device->CreateVertexShader(bytes, size, nullptr, made);
+      },
+      &shader, &code);
+  if (result < 0) return result;
   auto* record = new CoreVertexShader;
   record->shader = shader;
   record->code = code;
@@ -122,13 +142,16 @@ YY3DResult Create_Pixel_Shader_Record(GpuDevice* device, const char* source, uin
 {
   if (out != nullptr) *out = nullptr;
   if (device == nullptr || out == nullptr) return YY3D_ERR_INVALIDCALL;
-  GpuBlob* code = nullptr;
-  const HRESULT compiled = Compile(source, length, name, nullptr, "ps_4_0", &code);
-  if (compiled < 0) return compiled;
   GpuPixelShader* shader = nullptr;
-  const HRESULT created = device->CreatePixelShader(code->GetBufferPointer(), code->GetBufferSize(), nullptr, &shader);
+  GpuBlob* code = nullptr;
+  const HRESULT result = Compile_And_Create(
+      source, length, name, "ps_4_0",
+      [&](const void* bytes, uint64_t size, GpuPixelShader** made) {
+        return device->CreatePixelShader(bytes, size, nullptr, made);
+      },
+      &shader, &code);
+  if (result < 0) return result;
   code->Release();
-  if (created < 0 || shader == nullptr) return created < 0 ? created : E_FAIL;
   auto* record = new CorePixelShader;
   record->shader = shader;
   if (source != nullptr && length != 0 && Keeps_Pixel_Shader_Source(name)) {
