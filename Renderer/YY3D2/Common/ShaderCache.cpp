@@ -103,44 +103,37 @@ GpuBlob* Read_Cached_Code(const std::string& path, uint64_t key)
 {
   Os::FileHandle file = Os::openFileByPath(path, "rb");
   if (!file) return nullptr;
-  uint8_t header[SHADER_CACHE_HEADER_BYTES];
-  if (std::fread(header, 1, sizeof header, file.get()) != sizeof header) return nullptr;
-  if (std::memcmp(header, CACHE_MAGIC, 4) != 0 || Get64(header + 8) != key) return nullptr;
-  const uint32_t length = Get32(header + 4);
-  if (length == 0 || length > SHADER_CACHE_MAX_CODE_BYTES) return nullptr;
-  GpuBlob* code = Memory_Blob_New(length);
-  if (code == nullptr) return nullptr;
-  if (std::fread(code->GetBufferPointer(), 1, length, file.get()) != length) {
-    Release_Blob(code);
+  if (std::fseek(file.get(), 0, SEEK_END) != 0) return nullptr;
+  const long size = std::ftell(file.get());
+  if (size < 0 || static_cast<uint64_t>(size) > SHADER_CACHE_HEADER_BYTES + SHADER_CACHE_MAX_CODE_BYTES ||
+      std::fseek(file.get(), 0, SEEK_SET) != 0) {
     return nullptr;
   }
+  std::string bytes(static_cast<size_t>(size), '\0');
+  bytes.resize(std::fread(bytes.data(), 1, bytes.size(), file.get()));
   file.reset();
-  if (Fnv1a64(code->GetBufferPointer(), length) != Get64(header + 16)) {
-    Release_Blob(code);
-    Os::removeFile(path);
-    return nullptr;
-  }
+  std::string_view code;
+  const ShaderCacheFile verdict = Unwrap_Shader_Cache_File(bytes, key, &code);
+  if (verdict == ShaderCacheFile::Damaged) Os::removeFile(path);
+  if (verdict != ShaderCacheFile::Accepted) return nullptr;
+  GpuBlob* blob = Memory_Blob_New(code.size());
+  if (blob == nullptr) return nullptr;
+  std::memcpy(blob->GetBufferPointer(), code.data(), code.size());
   // A hit renews the file, so the size limit removes the least recently used first.
   Os::touchFile(path);
-  return code;
+  return blob;
 }
 
 void Write_Cached_Code(const std::string& path, uint64_t key, GpuBlob* code)
 {
   const uint64_t length = code->GetBufferSize();
   if (length == 0 || length > SHADER_CACHE_MAX_CODE_BYTES) return;
-  std::string bytes(SHADER_CACHE_HEADER_BYTES + length, '\0');
-  auto* at = reinterpret_cast<uint8_t*>(bytes.data());
-  std::memcpy(at, CACHE_MAGIC, 4);
-  Put32(at + 4, static_cast<uint32_t>(length));
-  Put64(at + 8, key);
-  Put64(at + 16, Fnv1a64(code->GetBufferPointer(), length));
-  std::memcpy(at + SHADER_CACHE_HEADER_BYTES, code->GetBufferPointer(), length);
   char suffix[32];
   std::snprintf(suffix, sizeof suffix, ".%lu.tmp", static_cast<unsigned long>(::getpid()));
   const std::string temporary = path + suffix;
   if (temporary.size() > MAX_PATH_CHARACTERS) return;
-  Os::writeFileAtomicallyThrough(path, temporary, bytes);
+  Os::writeFileAtomicallyThrough(path, temporary,
+                                 Wrap_Shader_Cache_File(key, code->GetBufferPointer(), static_cast<uint32_t>(length)));
 }
 
 void Record_Failure(const char* sourceName, const char* target)
@@ -165,6 +158,34 @@ bool Ends_With_Ignoring_Case(std::string_view name, std::string_view suffix)
 }
 
 } // namespace
+
+std::string Wrap_Shader_Cache_File(uint64_t key, const void* code, uint32_t length)
+{
+  std::string bytes(SHADER_CACHE_HEADER_BYTES + length, '\0');
+  auto* at = reinterpret_cast<uint8_t*>(bytes.data());
+  std::memcpy(at, CACHE_MAGIC, 4);
+  Put32(at + 4, length);
+  Put64(at + 8, key);
+  Put64(at + 16, Fnv1a64(code, length));
+  if (length != 0) std::memcpy(at + SHADER_CACHE_HEADER_BYTES, code, length);
+  return bytes;
+}
+
+ShaderCacheFile Unwrap_Shader_Cache_File(std::string_view file, uint64_t key, std::string_view* code)
+{
+  *code = {};
+  if (file.size() < SHADER_CACHE_HEADER_BYTES) return ShaderCacheFile::Foreign;
+  const auto* at = reinterpret_cast<const uint8_t*>(file.data());
+  const uint32_t length = Get32(at + 4);
+  if (std::memcmp(at, CACHE_MAGIC, 4) != 0 || Get64(at + 8) != key || length == 0 ||
+      length > SHADER_CACHE_MAX_CODE_BYTES || file.size() != SHADER_CACHE_HEADER_BYTES + uint64_t{length}) {
+    return ShaderCacheFile::Foreign;
+  }
+  const std::string_view body = file.substr(SHADER_CACHE_HEADER_BYTES);
+  if (Fnv1a64(body.data(), body.size()) != Get64(at + 16)) return ShaderCacheFile::Damaged;
+  *code = body;
+  return ShaderCacheFile::Accepted;
+}
 
 GpuBlob* Memory_Blob_New(uint64_t size) { return Memory_Blob::Make(size); }
 

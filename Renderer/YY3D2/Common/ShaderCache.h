@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "Renderer/Gpu/GpuInterfaces.h"
 
@@ -31,6 +32,13 @@ inline constexpr uint64_t SHADER_CACHE_TMP_MAX_AGE = 864000000000ull;      // on
 inline constexpr uint64_t SHADER_CACHE_CSO_MAX_AGE = 25920000000000ull;    // thirty days
 inline constexpr uint32_t SHADER_COMPILE_FLAGS = 0x8000;
 inline constexpr size_t SHADER_ERROR_LIST_LIMIT = 512; // the failure list stays below this length
+
+// The bytes of a cache file for the code of a key (code of 1 to 16777215 bytes).
+std::string Wrap_Shader_Cache_File(uint64_t key, const void* code, uint32_t length);
+// Whether a file holds intact code for the key: Damaged when the header is right but the code does not
+// match its hash (the reader then deletes the file), Foreign for anything else that is not Accepted.
+enum class ShaderCacheFile { Accepted, Foreign, Damaged };
+ShaderCacheFile Unwrap_Shader_Cache_File(std::string_view file, uint64_t key, std::string_view* code);
 
 // A block of code bytes with a reference count, created with a count of 1. Null when the memory
 // cannot be had.
