@@ -8,6 +8,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <ctime>
 #include <unistd.h>
 
 namespace Os {
@@ -246,6 +247,19 @@ std::optional<std::uint64_t> lastWriteFileTime(std::string_view path)
     if (::stat(diskPath(path).c_str(), &info) != 0)
         return std::nullopt;
     return fileTimeFromUnix(info.st_mtim.tv_sec, static_cast<std::uint32_t>(info.st_mtim.tv_nsec));
+}
+
+bool touchFile(std::string_view path)
+{
+    const timespec times[2] = {{0, UTIME_OMIT}, {0, UTIME_NOW}};
+    return ::utimensat(AT_FDCWD, diskPath(path).c_str(), times, 0) == 0;
+}
+
+std::uint64_t currentFileTime()
+{
+    timespec now {};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    return fileTimeFromUnix(now.tv_sec, static_cast<std::uint32_t>(now.tv_nsec));
 }
 
 } // namespace Os

@@ -80,4 +80,10 @@ constexpr std::uint64_t fileTimeFromUnix(std::int64_t seconds, std::uint32_t nan
 // The last-write time of an entry as FILETIME; none when it does not exist.
 std::optional<std::uint64_t> lastWriteFileTime(std::string_view path);
 
+// Sets the last-write time of an existing file to now; false when it cannot be set.
+bool touchFile(std::string_view path);
+
+// The current system time as FILETIME.
+std::uint64_t currentFileTime();
+
 } // namespace Os

@@ -2,6 +2,10 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "Renderer/YY3D2/Common/ShaderCache.h"
 
 namespace FakeGpu {
 namespace {
@@ -118,17 +122,22 @@ uint32_t Query::Release()
 }
 
 template <class Interface>
-View<Interface>::View(Texture* viewed, uint32_t viewFormat, uint32_t viewDimension, uint32_t generation)
-    : Interface(FAKE_TAG, generation), format(viewFormat), dimension(viewDimension),
-      texture(GpuRef<Texture>::Share(viewed))
+Counted<Interface>::Counted(uint32_t generation) : Interface(FAKE_TAG, generation)
 {
   ++liveObjects;
 }
 
 template <class Interface>
-View<Interface>::~View()
+Counted<Interface>::~Counted()
 {
   --liveObjects;
+}
+
+template <class Interface>
+View<Interface>::View(Texture* viewed, uint32_t viewFormat, uint32_t viewDimension, uint32_t generation)
+    : Counted<Interface>(generation), format(viewFormat), dimension(viewDimension),
+      texture(GpuRef<Texture>::Share(viewed))
+{
 }
 
 template class View<GpuRenderTargetView>;
@@ -196,6 +205,19 @@ HRESULT Device::CreateBuffer(const GPU_BUFFER_DESC* desc, const GPU_SUBRESOURCE_
   }
   createdBuffers.push_back(*desc);
   *out = buffer;
+  return S_OK;
+}
+
+template class Plain<GpuVertexShader>;
+template class Plain<GpuPixelShader>;
+template class Plain<GpuInputLayout>;
+
+HRESULT Device::CreateInputLayout(const GPU_INPUT_ELEMENT_DESC* elements, uint32_t count, const void*, size_t,
+                                  GpuInputLayout** out)
+{
+  if (!compilerWorks) return Refuse(out);
+  createdLayouts.emplace_back(elements, elements + count);
+  *out = new Plain<GpuInputLayout>(generation);
   return S_OK;
 }
 
@@ -321,19 +343,50 @@ HRESULT Device::CheckMultisampleQualityLevels(uint32_t format, uint32_t sampleCo
   return S_OK;
 }
 
-HRESULT Device::Compile_Shader(const void*, size_t, const char*, const GPU_SHADER_MACRO*, GpuShaderInclude*,
-                               const char*, const char*, uint32_t, GpuBlob** code, GpuBlob** errors)
+namespace {
+
+std::string Preprocessed_Text(const void* source, size_t length, const GPU_SHADER_MACRO* defines)
+{
+  std::string text;
+  for (const GPU_SHADER_MACRO* define = defines; define != nullptr && define->Name != nullptr; ++define) {
+    text += std::string("#define ") + define->Name + " " + (define->Definition != nullptr ? define->Definition : "") +
+            "\n";
+  }
+  text.append(static_cast<const char*>(source), length);
+  return text;
+}
+
+GpuBlob* Blob_Of(const std::string& bytes)
+{
+  GpuBlob* blob = Memory_Blob_New(bytes.size());
+  if (blob != nullptr) std::memcpy(blob->GetBufferPointer(), bytes.data(), bytes.size());
+  return blob;
+}
+
+} // namespace
+
+HRESULT Device::Compile_Shader(const void* source, size_t length, const char*, const GPU_SHADER_MACRO* defines,
+                               GpuShaderInclude*, const char*, const char* target, uint32_t, GpuBlob** code,
+                               GpuBlob** errors)
 {
   if (code != nullptr) *code = nullptr;
   if (errors != nullptr) *errors = nullptr;
-  return E_FAIL;
+  if (!compilerWorks || code == nullptr) return E_FAIL;
+  ++compileCount;
+  if (compileFailure < 0) return compileFailure;
+  *code = Blob_Of(std::string("code:") + (target != nullptr ? target : "") + ":" +
+                  Preprocessed_Text(source, length, defines));
+  return *code != nullptr ? 0 : E_OUTOFMEMORY;
 }
 
-HRESULT Device::Preprocess_Shader(const void*, size_t, const char*, const GPU_SHADER_MACRO*, GpuShaderInclude*,
-                                  GpuBlob** text)
+HRESULT Device::Preprocess_Shader(const void* source, size_t length, const char*, const GPU_SHADER_MACRO* defines,
+                                  GpuShaderInclude*, GpuBlob** text)
 {
   if (text != nullptr) *text = nullptr;
-  return E_FAIL;
+  if (!compilerWorks || text == nullptr) return E_FAIL;
+  ++preprocessCount;
+  *text = Blob_Of(Preprocessed_Text(source, length, defines));
+  return *text != nullptr ? 0 : E_OUTOFMEMORY;
 }
 
 // ---- context ----

@@ -105,12 +105,12 @@ private:
   uint32_t references = 1;
 };
 
-// Views keep their texture alive, as the platform's do.
+// A fake object counted in Live_Objects that is deleted when its last reference goes.
 template <class Interface>
-class View final : public Interface {
+class Counted : public Interface {
 public:
-  View(Texture* texture, uint32_t format, uint32_t dimension, uint32_t generation);
-  ~View() override;
+  explicit Counted(uint32_t generation);
+  ~Counted() override;
   uint32_t AddRef() override { return ++references; }
   uint32_t Release() override
   {
@@ -119,13 +119,29 @@ public:
     return left;
   }
   void* Get_Native() override { return nullptr; }
+
+private:
+  uint32_t references = 1;
+};
+
+// Shaders and input layouts of the fake compiler: nothing but their references.
+template <class Interface>
+class Plain final : public Counted<Interface> {
+public:
+  using Counted<Interface>::Counted;
+};
+
+// Views keep their texture alive, as the platform's do.
+template <class Interface>
+class View final : public Counted<Interface> {
+public:
+  View(Texture* texture, uint32_t format, uint32_t dimension, uint32_t generation);
   Texture* Target() const { return texture.Get(); }
   uint32_t format;
   uint32_t dimension;
 
 private:
   GpuRef<Texture> texture;
-  uint32_t references = 1;
 };
 using RenderTargetView = View<GpuRenderTargetView>;
 using DepthStencilView = View<GpuDepthStencilView>;
@@ -146,6 +162,18 @@ public:
   bool queryResultsReady = true;
   uint64_t timestampFrequency = 1000000;
   uint64_t timestampStep = 1000;
+  // Shader compiler (off by default: both calls fail). Preprocessing gives a "#define" line per
+  // define before the source; compiling gives "code:<target>:" and that text, or fails with
+  // compileFailure when it is set.
+  bool compilerWorks = false;
+  HRESULT compileFailure = 0;
+  std::string shaderBinaryKind = "dxbc";
+  uint32_t compilerVersion = 1;
+  uint32_t compileCount = 0;
+  uint32_t preprocessCount = 0;
+  // Shaders and input layouts are made only while the compiler works; the element lists of the
+  // layouts made, in order.
+  std::vector<std::vector<GPU_INPUT_ELEMENT_DESC>> createdLayouts;
 
   // ---- what happened ----
   std::vector<Call> calls;
@@ -174,12 +202,12 @@ public:
                                  GpuRenderTargetView** out) override;
   HRESULT CreateDepthStencilView(GpuResource* resource, const GPU_DEPTH_STENCIL_VIEW_DESC* desc,
                                  GpuDepthStencilView** out) override;
-  HRESULT CreateVertexShader(const void*, size_t, void*, GpuVertexShader** out) override { return Refuse(out); }
-  HRESULT CreatePixelShader(const void*, size_t, void*, GpuPixelShader** out) override { return Refuse(out); }
+  HRESULT CreateVertexShader(const void*, size_t, void*, GpuVertexShader** out) override { return Make_Plain(out); }
+  HRESULT CreatePixelShader(const void*, size_t, void*, GpuPixelShader** out) override { return Make_Plain(out); }
   HRESULT CreateHullShader(const void*, size_t, void*, GpuHullShader** out) override { return Refuse(out); }
   HRESULT CreateDomainShader(const void*, size_t, void*, GpuDomainShader** out) override { return Refuse(out); }
-  HRESULT CreateInputLayout(const GPU_INPUT_ELEMENT_DESC*, uint32_t, const void*, size_t,
-                            GpuInputLayout** out) override { return Refuse(out); }
+  HRESULT CreateInputLayout(const GPU_INPUT_ELEMENT_DESC* elements, uint32_t count, const void*, size_t,
+                            GpuInputLayout** out) override;
   HRESULT CreateBlendState(const GPU_BLEND_DESC*, GpuBlendState** out) override { return Refuse(out); }
   HRESULT CreateDepthStencilState(const GPU_DEPTH_STENCIL_DESC*, GpuDepthStencilState** out) override { return Refuse(out); }
   HRESULT CreateRasterizerState(const GPU_RASTERIZER_DESC*, GpuRasterizerState** out) override { return Refuse(out); }
@@ -190,8 +218,8 @@ public:
                          const char*, uint32_t, GpuBlob** code, GpuBlob** errors) override;
   HRESULT Preprocess_Shader(const void*, size_t, const char*, const GPU_SHADER_MACRO*, GpuShaderInclude*,
                             GpuBlob** text) override;
-  const char* Get_Shader_Binary_Kind() override { return "dxbc"; }
-  uint32_t Get_Compiler_Version() override { return 1; }
+  const char* Get_Shader_Binary_Kind() override { return shaderBinaryKind.c_str(); }
+  uint32_t Get_Compiler_Version() override { return compilerVersion; }
 
   // ---- GpuContext ----
   void IASetInputLayout(GpuInputLayout*) override { Record("IASetInputLayout"); }
@@ -252,6 +280,13 @@ private:
   {
     if (out != nullptr) *out = nullptr;
     return E_FAIL;
+  }
+  template <class T>
+  HRESULT Make_Plain(T** out)
+  {
+    if (!compilerWorks) return Refuse(out);
+    *out = new Plain<T>(generation);
+    return S_OK;
   }
   Call& Record(const char* name, const void* object = nullptr);
   template <class ViewClass, class Interface, class Desc>

@@ -17,6 +17,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "Renderer/Gpu/Fnv1a.h"
 #include "Renderer/Gpu/GpuTypes.h"
 #include "Renderer/Gpu/Vulkan/VulkanApi.h"
 #include "Renderer/Gpu/Vulkan/VulkanSpirv.h"
@@ -52,17 +53,6 @@ enum PipelineKeyId : uint32_t {
   KEY_RASTERIZER_STATE = 7,
 };
 
-// 64-bit FNV-1a over bytes.
-inline uint64_t Fnv1a64(const void* data, size_t size)
-{
-  const auto* bytes = static_cast<const uint8_t*>(data);
-  uint64_t hash = 0xcbf29ce484222325ull;
-  for (size_t i = 0; i < size; ++i) {
-    hash ^= bytes[i];
-    hash *= 0x100000001b3ull;
-  }
-  return hash;
-}
 
 struct PipelineKeyHash {
   size_t operator()(const PipelineKey& key) const { return static_cast<size_t>(Fnv1a64(&key, sizeof key)); }

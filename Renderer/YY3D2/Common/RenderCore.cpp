@@ -101,7 +101,7 @@ GpuContext& RenderCore::Call() const
 
 // The fixed-function defaults (render, stage and sampler states, transforms) come with the
 // fixed-function emulation.
-void RenderCore::Apply_Default_State() {}
+void RenderCore::Apply_Default_State() { state->fixedState.Reset(); }
 
 uint64_t RenderCore::Get_Api_Call_Count() { return apiCallCount; }
 GpuDevice* RenderCore::Get_Current_Device() { return currentDevice; }
@@ -279,7 +279,12 @@ bool RenderCore::Create_Device()
 
 // The device resources of the fixed-function emulation, shaders and effect passes are released here
 // as those parts come.
-void RenderCore::Release_Device_Resources() { Release_Timing_Queries(); }
+void RenderCore::Release_Device_Resources()
+{
+  Release_Timing_Queries();
+  state->fixedFunction->Clear();
+  state->stateObjects->Clear();
+}
 
 void RenderCore::Release_Device_Objects()
 {
@@ -461,7 +466,7 @@ void RenderCore::Set_Viewport(const YY3DViewport* viewport)
   s.callerViewport = *viewport;
   // Render scaling of the viewport comes with the render-scale passes.
   const YY3DViewport scaled = *viewport;
-  if (std::memcmp(&scaled, &s.viewport, sizeof(scaled)) != 0) s.perViewConstantsDirty = true;
+  if (std::memcmp(&scaled, &s.viewport, sizeof(scaled)) != 0) s.fixedState.dirty.perView = true;
   s.viewport = scaled;
   const GPU_VIEWPORT gpu = {static_cast<float>(scaled.x),     static_cast<float>(scaled.y),
                             static_cast<float>(scaled.width), static_cast<float>(scaled.height),
@@ -506,28 +511,76 @@ YY3DResult RenderCore::Create_Additional_Swap_Chain(YY3DPresentParameters* param
   return YY3D_OK; // not supported: nothing is made
 }
 
-void RenderCore::Get_Render_State(uint32_t state, uint32_t* value)
+void RenderCore::Set_Render_State(uint32_t number, uint32_t value)
 {
-  if (value != nullptr) *value = 0; // the state cache comes with the fixed-function emulation
+  state->fixedState.Set_Render_State(number, value, state->sceneFormat);
+}
+
+void RenderCore::Get_Render_State(uint32_t number, uint32_t* value)
+{
+  if (value != nullptr) *value = state->fixedState.Get_Render_State(number);
+}
+
+void RenderCore::Set_Texture_Stage_State(uint32_t stage, uint32_t number, uint32_t value)
+{
+  state->fixedState.Set_Texture_Stage_State(stage, number, value);
+}
+
+void RenderCore::Set_Sampler_State(uint32_t stage, uint32_t number, uint32_t value)
+{
+  state->fixedState.Set_Sampler_State(stage, number, value);
+}
+
+void RenderCore::Set_Texture(uint32_t stage, CoreTexture* texture) { state->fixedState.Set_Texture(stage, texture); }
+void RenderCore::Set_Material(const YY3DMaterial* material) { state->fixedState.Set_Material(material); }
+void RenderCore::Set_Light(uint32_t index, const YY3DLight* light) { state->fixedState.Set_Light(index, light); }
+
+void RenderCore::Set_Transform(uint32_t index, const Matrix4x4& matrix)
+{
+  state->fixedState.Set_Transform(index, matrix);
+}
+
+void RenderCore::Get_Transform(uint32_t index, Matrix4x4& matrix) { state->fixedState.Get_Transform(index, matrix); }
+
+void RenderCore::Set_Vertex_Shader_Constant(uint32_t first, const float* data, uint32_t count)
+{
+  state->fixedState.Set_Vertex_Registers(first, data, count);
+}
+
+void RenderCore::Set_Pixel_Shader_Constant(uint32_t first, const float* data, uint32_t count)
+{
+  state->fixedState.Set_Pixel_Registers(first, data, count);
 }
 
 YY3DResult RenderCore::Create_Vertex_Shader(const char* source, uint32_t length, const char* name,
                                             CoreVertexShader** shader)
 {
-  if (shader != nullptr) *shader = nullptr;
-  return YY3D_ERR_INVALIDCALL; // user shaders come with the shader records
+  return Create_Vertex_Shader_Record(state->device, source, length, name, shader);
 }
 
 YY3DResult RenderCore::Create_Pixel_Shader(const char* source, uint32_t length, const char* name,
                                            CorePixelShader** shader)
 {
-  if (shader != nullptr) *shader = nullptr;
-  return YY3D_ERR_INVALIDCALL;
+  return Create_Pixel_Shader_Record(state->device, source, length, name, shader);
 }
 
 YY3DResult RenderCore::Create_Vertex_Declaration(const YY3DVertexElement* elements,
                                                  CoreVertexDeclaration** declaration)
 {
-  if (declaration != nullptr) *declaration = nullptr;
-  return YY3D_ERR_INVALIDCALL;
+  return Create_Vertex_Declaration_Record(elements, declaration);
 }
+
+void RenderCore::Set_Vertex_Declaration(CoreVertexDeclaration* declaration)
+{
+  // The texture stages' component counts follow the declaration.
+  if (declaration != state->vertexDeclaration) state->fixedState.dirty.fixedFunction = true;
+  state->vertexDeclaration = declaration;
+}
+
+void RenderCore::Release_Vertex_Declaration(CoreVertexDeclaration* declaration)
+{
+  Release_Vertex_Declaration_Record(declaration);
+}
+
+void RenderCore::Release_Pixel_Shader(CorePixelShader* shader) { Release_Pixel_Shader_Record(shader); }
+void RenderCore::Release_Vertex_Shader(CoreVertexShader* shader) { Release_Vertex_Shader_Record(shader); }

@@ -65,16 +65,16 @@ public:
   void Request_Screenshot(const char* path) override;
 
   // ---- 33 to 55: fixed-function state, shaders and declarations (interim until their issue) ----
-  void Set_Render_State(uint32_t state, uint32_t value) override {}
+  void Set_Render_State(uint32_t state, uint32_t value) override;
   void Get_Render_State(uint32_t state, uint32_t* value) override;
-  void Set_Texture_Stage_State(uint32_t stage, uint32_t state, uint32_t value) override {}
-  void Set_Sampler_State(uint32_t stage, uint32_t state, uint32_t value) override {}
-  void Set_Texture(uint32_t stage, CoreTexture* texture) override {}
-  void Set_Material(const YY3DMaterial* material) override {}
-  void Set_Light(uint32_t index, const YY3DLight* light) override {}
+  void Set_Texture_Stage_State(uint32_t stage, uint32_t state, uint32_t value) override;
+  void Set_Sampler_State(uint32_t stage, uint32_t state, uint32_t value) override;
+  void Set_Texture(uint32_t stage, CoreTexture* texture) override;
+  void Set_Material(const YY3DMaterial* material) override;
+  void Set_Light(uint32_t index, const YY3DLight* light) override;
   void Set_Clip_Plane(uint32_t index, const float plane[4]) override {}
-  void Set_Transform(uint32_t index, const Matrix4x4& matrix) override {}
-  void Get_Transform(uint32_t index, Matrix4x4& matrix) override {}
+  void Set_Transform(uint32_t index, const Matrix4x4& matrix) override;
+  void Get_Transform(uint32_t index, Matrix4x4& matrix) override;
   void Set_Vertex_Buffer(uint32_t stream, CoreBuffer* buffer, uint32_t offset, uint32_t stride) override {}
   void Set_Index_Buffer(CoreBuffer* buffer) override {}
   void Draw_Indexed_Primitive(uint32_t type, int32_t baseVertex, uint32_t minIndex, uint32_t vertexCount,
@@ -82,15 +82,15 @@ public:
   void Draw_Primitive_User(uint32_t type, uint32_t primitiveCount, const void* vertices, uint32_t stride) override {}
   YY3DResult Set_Vertex_Shader(CoreVertexShader* shader) override { return YY3D_ERR_INVALIDCALL; }
   YY3DResult Set_Pixel_Shader(CorePixelShader* shader) override { return YY3D_ERR_INVALIDCALL; }
-  void Set_Vertex_Shader_Constant(uint32_t first, const float* data, uint32_t count) override {}
-  void Set_Pixel_Shader_Constant(uint32_t first, const float* data, uint32_t count) override {}
+  void Set_Vertex_Shader_Constant(uint32_t first, const float* data, uint32_t count) override;
+  void Set_Pixel_Shader_Constant(uint32_t first, const float* data, uint32_t count) override;
   YY3DResult Create_Vertex_Shader(const char* source, uint32_t length, const char* name,
                                   CoreVertexShader** shader) override;
   YY3DResult Create_Pixel_Shader(const char* source, uint32_t length, const char* name,
                                  CorePixelShader** shader) override;
   YY3DResult Create_Vertex_Declaration(const YY3DVertexElement* elements,
                                        CoreVertexDeclaration** declaration) override;
-  void Set_Vertex_Declaration(CoreVertexDeclaration* declaration) override {}
+  void Set_Vertex_Declaration(CoreVertexDeclaration* declaration) override;
 
   // ---- 56 to 87: resources, locks and copies ----
   // A record whose GPU objects belong to an earlier device is made again at its first use (see
@@ -125,9 +125,9 @@ public:
   void Add_Ref_Texture(CoreTexture* texture) override;
   void Release_Index_Buffer(CoreBuffer* buffer) override { Release_Buffer(buffer); }
   void Release_Vertex_Buffer(CoreBuffer* buffer) override { Release_Buffer(buffer); }
-  void Release_Vertex_Declaration(CoreVertexDeclaration* declaration) override {}
-  void Release_Pixel_Shader(CorePixelShader* shader) override {}
-  void Release_Vertex_Shader(CoreVertexShader* shader) override {}
+  void Release_Vertex_Declaration(CoreVertexDeclaration* declaration) override;
+  void Release_Pixel_Shader(CorePixelShader* shader) override;
+  void Release_Vertex_Shader(CoreVertexShader* shader) override;
   void Release_Surface(CoreSurface* surface) override;
   void Release_Texture(CoreTexture* texture) override;
   void Copy_Rects(CoreSurface* source, const RECT* rects, uint32_t count, CoreSurface* destination,

@@ -3,11 +3,15 @@
 // defaults each time the render core is bound to a back end.
 
 #include <cstdint>
+#include <memory>
 #include <thread>
 
 #include "Platform/Os/Display.h"
 #include "Renderer/Gpu/GpuInterfaces.h"
 #include "Renderer/Gpu/GpuRef.h"
+#include "Renderer/YY3D2/Common/FixedFunctionState.h"
+#include "Renderer/YY3D2/Common/ShaderRecords.h"
+#include "Renderer/YY3D2/Common/StateObjectCache.h"
 #include "Renderer/YY3D2/Common/LegacyFormats.h"
 #include "Renderer/YY3D2/Common/RenderBackend.h"
 #include "Renderer/YY3D2/Common/RenderCoreRecords.h"
@@ -183,7 +187,13 @@ struct RenderCoreState {
   bool deviceLost = false;
   YY3DViewport viewport = {};
   YY3DViewport callerViewport = {};
-  bool perViewConstantsDirty = true;
+
+  // Fixed-function emulation: the stored state with its dirty flags, the permutations of this
+  // device and the bound declaration (not retained, as the engine holds it).
+  FixedFunctionState fixedState;
+  std::unique_ptr<FixedFunctionShaders> fixedFunction = std::make_unique<FixedFunctionShaders>();
+  std::unique_ptr<StateObjectCaches> stateObjects = std::make_unique<StateObjectCaches>();
+  CoreVertexDeclaration* vertexDeclaration = nullptr;
 
   // Frame targets.
   GpuRef<GpuTexture2D> backBuffer;
