@@ -58,6 +58,20 @@ public:
   YY3DResult lockResult = YY3D_OK;
   Matrix4x4 transforms[257];
   bool shadowMapActive = false;
+  bool initResult = true;
+  bool presentationResult = true;
+  bool createDeviceResult = true;
+  YY3DDisplayModeDesc displayModeDesc = {};
+  struct AdapterMode {
+    uint32_t width;
+    uint32_t height;
+    uint32_t format;
+  };
+  struct Adapter {
+    YY3DAdapterIdentifier identifier;
+    std::vector<AdapterMode> modes;
+  };
+  std::vector<Adapter> adapters;
 
   std::vector<RecordedCall> Calls_Of(uint32_t slot) const
   {
@@ -79,19 +93,41 @@ public:
   size_t Live_Declarations() const { return declarations.size(); }
 
   // ---- device set-up and presentation ----
-  bool Init() override { return true; }
-  void Shutdown() override {}
-  void Set_Window_Handle(Os::Window*) override {}
+  bool Init() override { return Record(1), initResult; }
+  void Shutdown() override { Record(2); }
+  void Set_Window_Handle(Os::Window* window) override { Record(3).pointer = window; }
   void* Get_Native_Output() override { return nullptr; }
   GpuDevice* Get_Device() override { return nullptr; }
-  uint32_t Get_Adapter_Count() override { return 0; }
-  bool Get_Adapter_Identifier(uint32_t, YY3DAdapterIdentifier*) override { return false; }
-  uint32_t Get_Mode_Count(uint32_t, uint32_t) override { return 0; }
-  bool Enum_Mode(uint32_t, uint32_t, uint32_t, uint32_t*, uint32_t*, uint32_t*) override { return false; }
+  uint32_t Get_Adapter_Count() override { return uint32_t(adapters.size()); }
+  bool Get_Adapter_Identifier(uint32_t adapter, YY3DAdapterIdentifier* identifier) override
+  {
+    if (adapter >= adapters.size()) return false;
+    *identifier = adapters[adapter].identifier;
+    return true;
+  }
+  uint32_t Get_Mode_Count(uint32_t adapter, uint32_t) override
+  {
+    return adapter < adapters.size() ? uint32_t(adapters[adapter].modes.size()) : 0;
+  }
+  bool Enum_Mode(uint32_t adapter, uint32_t, uint32_t index, uint32_t* width, uint32_t* height,
+                 uint32_t* format) override
+  {
+    if (adapter >= adapters.size() || index >= adapters[adapter].modes.size()) return false;
+    const AdapterMode& mode = adapters[adapter].modes[index];
+    *width = mode.width;
+    *height = mode.height;
+    *format = mode.format;
+    return true;
+  }
   bool Get_Display_Mode(uint32_t, uint32_t*, uint32_t*, uint32_t*) override { return false; }
-  bool Set_Presentation_Parameters(YY3DPresentParameters*) override { return true; }
-  bool Create_Device() override { return true; }
-  void Release_Device() override {}
+  bool Set_Presentation_Parameters(YY3DPresentParameters* parameters) override
+  {
+    Record(11, uint32_t(parameters->width), uint32_t(parameters->height), parameters->colourDepth,
+           parameters->windowed ? 1u : 0u);
+    return presentationResult;
+  }
+  bool Create_Device() override { return Record(12), createDeviceResult; }
+  void Release_Device() override { Record(13); }
   YY3DResult Reset_Device() override { return Record(14), YY3D_OK; }
   YY3DResult Test_Device() override { return Record(15), testDeviceResult; }
   bool Check_Draw_State() override { return true; }
@@ -112,10 +148,10 @@ public:
     if (out != nullptr) *out = viewport;
   }
   void Set_Gamma(float, float, float, float, bool) override {}
-  void Set_Swap_Interval(uint32_t) override {}
+  void Set_Swap_Interval(uint32_t interval) override { Record(24, interval); }
   uint32_t Get_Swap_Interval() override { return 0; }
-  void Set_Resolution(int32_t, int32_t) override {}
-  void Get_Display_Mode_Desc(YY3DDisplayModeDesc*) override {}
+  void Set_Resolution(int32_t width, int32_t height) override { Record(26, uint32_t(width), uint32_t(height)); }
+  void Get_Display_Mode_Desc(YY3DDisplayModeDesc* desc) override { *desc = displayModeDesc; }
   uint32_t Get_Shader_Level() override { return 0; }
   bool Has_Stencil_Buffer() override { return true; }
   YY3DResult Create_Additional_Swap_Chain(YY3DPresentParameters*, void**) override { return YY3D_ERR_INVALIDCALL; }
@@ -261,7 +297,7 @@ public:
   YY3DResult Set_Render_Target_Surface(CoreSurface*, CoreSurface*) override { return YY3D_ERR_INVALIDCALL; }
   YY3DResult Set_Render_Target(CoreSurface*) override { return YY3D_ERR_INVALIDCALL; }
   void Set_Render_Target_Swap_Chain(void*) override {}
-  void Evict_Resources() override {}
+  void Evict_Resources() override { Record(93); }
   CoreSurface* Get_Current_Target() override { return nullptr; }
   CoreSurface* Get_Front_Buffer() override { return nullptr; }
   YY3DResult Read_Back_Buffer(uint32_t, CoreSurface**) override { return YY3D_ERR_INVALIDCALL; }
@@ -269,7 +305,7 @@ public:
   bool Show_Cursor(bool) override { return false; }
   YY3DResult Set_Cursor_Image(uint32_t, uint32_t, CoreSurface*) override { return YY3D_ERR_INVALIDCALL; }
   void Set_Cursor_Position(int32_t, int32_t, uint32_t) override {}
-  void Fill_Caps() override {}
+  void Fill_Caps() override { Record(101); }
 
   // ---- effect passes the device layer reaches ----
   void Set_Soft_Draw(bool on) override { Record(102, on); }

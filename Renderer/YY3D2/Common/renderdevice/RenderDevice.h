@@ -25,6 +25,11 @@
 
 class TextureBaseClass;
 class VertexMaterialClass;
+class GpuBackEndRegistryClass;
+struct GpuBackendDesc;
+namespace Os {
+class Window;
+}
 class LightEnvironmentClass;
 class VertexBufferClass;
 class IndexBufferClass;
@@ -59,6 +64,102 @@ struct RenderDeviceCounters {
   uint32_t coreCalls = 0;
 };
 
+// One display mode of an adapter. Two entries are equal when width, height and bit depth match.
+struct ResolutionDescClass {
+  int32_t Width = 0;
+  int32_t Height = 0;
+  int32_t BitDepth = 0;
+  // The render core's mode query reports no refresh rate; nothing reads it.
+  int32_t RefreshRate = 60;
+
+  bool operator==(const ResolutionDescClass& other) const
+  {
+    return Width == other.Width && Height == other.Height && BitDepth == other.BitDepth;
+  }
+};
+
+// One usable adapter: its texts (0 the device name, 3 the driver name, 5 the driver version), the
+// identifier the render core reported and its 16- and 32-bit modes.
+class RenderDeviceDescClass {
+public:
+  static constexpr uint32_t TEXT_COUNT = 9;
+  static constexpr uint32_t DEVICE_NAME = 0;
+  static constexpr uint32_t DRIVER_NAME = 3;
+  static constexpr uint32_t DRIVER_VERSION = 5;
+
+  const std::string& Get_Device_Name() const { return texts[DEVICE_NAME]; }
+  const std::string& Get_Driver_Name() const { return texts[DRIVER_NAME]; }
+  const std::string& Get_Driver_Version() const { return texts[DRIVER_VERSION]; }
+  const std::string& Get_Text(uint32_t index) const { return texts[index < TEXT_COUNT ? index : 0]; }
+  const YY3DAdapterIdentifier& Get_Adapter_Identifier() const { return identifier; }
+  const std::vector<ResolutionDescClass>& Enumerate_Resolutions() const { return resolutions; }
+
+private:
+  friend class RenderDevice;
+  std::string texts[TEXT_COUNT];
+  YY3DAdapterIdentifier identifier = {};
+  std::vector<ResolutionDescClass> resolutions;
+};
+
+// The steps other subsystems run when a device is made, reset and released. A null entry is
+// skipped; later subsystems fill theirs as they are built.
+struct DeviceLayerHooks {
+  // At device creation, in this order after the capabilities are filled.
+  void (*createMissingTexture)() = nullptr;
+  void (*initTextureFilters)(int32_t level) = nullptr;
+  void (*createSkinContainers)() = nullptr;
+  void (*createDefaultMaterial)() = nullptr;
+  void (*createPresetMaterials)() = nullptr;
+  void (*buildPointGroups)() = nullptr;
+  void (*prepareShatterPlanes)() = nullptr;
+  void (*startTextureLoader)() = nullptr;
+  // At device release, in this order. The loader's stop answers whether its thread stopped.
+  bool (*stopTextureLoader)() = nullptr;
+  void (*shutdownSortingRenderer)() = nullptr;
+  void (*releaseShatterPlanes)() = nullptr;
+  void (*releasePointGroups)() = nullptr;
+  void (*releasePresetMaterials)() = nullptr;
+  void (*releaseDefaultMaterial)() = nullptr;
+  void (*shutdownMeshRenderer)() = nullptr;
+  void (*releaseMissingTexture)() = nullptr;
+  // Around a reset: every texture of the asset manager loses its device texture; the terrain's
+  // listener drops and re-acquires what it keeps on the device; tracked textures are released and
+  // made again.
+  void (*invalidateTextures)() = nullptr;
+  void (*resetListenerRelease)() = nullptr;
+  void (*resetListenerReacquire)() = nullptr;
+  void (*releaseTrackedTextures)() = nullptr;
+  void (*recreateTrackedTextures)() = nullptr;
+};
+
+// How the device layer gets the render core of a back end: the process's render core unless a test
+// installs its own.
+struct RenderCoreBinder {
+  // Binds the render core to the descriptor and returns it (null: none).
+  RenderBackend* (*bind)(const GpuBackendDesc* descriptor) = nullptr;
+  // Moves the bound render core to another descriptor and initialises it; answers the render core
+  // now bound, null on failure.
+  RenderBackend* (*rebind)(RenderBackend* core, const GpuBackendDesc* descriptor) = nullptr;
+};
+
+// Window placement and the start-failure message, as the device layer needs them from the platform.
+class DeviceLayerPlatform {
+public:
+  virtual ~DeviceLayerPlatform() = default;
+  // Client (drawable) size; false when it cannot be read.
+  virtual bool Client_Size(Os::Window* window, int32_t* width, int32_t* height) = 0;
+  // Sets the window's client size without moving it or changing its z-order.
+  virtual void Set_Client_Size(Os::Window* window, int32_t width, int32_t height) = 0;
+  // Rectangle (x, y, width, height) of the monitor nearest the window; false when unknown.
+  virtual bool Monitor_Rect(Os::Window* window, int32_t rect[4]) = 0;
+  virtual bool Window_Rect(Os::Window* window, int32_t rect[4]) = 0;
+  // Moves and sizes the window without activating it or changing its z-order.
+  virtual void Move_Window(Os::Window* window, const int32_t rect[4]) = 0;
+  // The start-failure message: an error box owned by the window where one can be shown, else the
+  // text goes to the log and the standard error stream.
+  virtual void Show_Start_Failure(Os::Window* window, const char* text, const char* title) = 0;
+};
+
 class RenderDevice {
 public:
   // Transform indices.
@@ -88,6 +189,64 @@ public:
   static RenderBackend* Get_Render_Backend() { return backend; }
   // Releases what the record and the declaration cache hold; the render core stays bound.
   static void Release_State();
+  // Before a device reset: releases the record's vertex and index buffers and zeroes the shader
+  // constant caches.
+  static void Release_Buffers_For_Reset();
+  // Releases every cached vertex declaration and forgets the current one.
+  static void Release_Declarations();
+  // Releases the record's buffers, material and textures.
+  static void Release_Record_Resources();
+
+  // ---- device layer start-up (the render core is chosen from a back-end registry) ----
+  // The registry walked at start-up and fall-back; null: the process-wide one.
+  static void Set_Back_End_Registry(const GpuBackEndRegistryClass* registry);
+  static void Set_Render_Core_Binder(const RenderCoreBinder& binder);
+  static void Set_Device_Layer_Hooks(const DeviceLayerHooks& hooks);
+  static const DeviceLayerHooks& Get_Device_Layer_Hooks();
+  // Null: the system's.
+  static void Set_Platform(DeviceLayerPlatform* platform);
+  // Under the test runner the start-failure text goes to the log and standard error, never a box.
+  static void Set_Runner_Mode(bool on);
+  static void Set_Back_End_Name(const char* name);
+  static std::string Get_Back_End_Name();
+  static bool Is_Back_End(const char* name);
+  static const GpuBackendDesc* Get_Back_End_Desc();
+  static const std::string& Get_Failure_Reason();
+  static bool Init_Device_Layer(Os::Window* window, bool lite);
+  static void Shutdown_Device_Layer();
+  static bool Is_Initialized();
+  // Lists the adapters of the render core and their 16- and 32-bit modes.
+  static void Enumerate_Devices();
+  static uint32_t Get_Render_Device_Count();
+  // -1: the current device (device 0 when none was chosen). An index without a description, or an
+  // empty list, answers an empty description.
+  static const RenderDeviceDescClass& Get_Render_Device_Desc(int32_t index = -1);
+  static const std::vector<std::string>& Get_Render_Device_Names();
+  static const std::vector<std::string>& Get_Render_Device_Short_Names();
+  // Any argument -1 keeps the current value.
+  static bool Set_Device(int32_t index, int32_t width, int32_t height, int32_t bits, int32_t windowed,
+                         bool resizeWindow, bool reset, bool reload);
+  static bool Reset_Device(bool reload);
+  static void Release_Device();
+  static bool Set_Resolution(int32_t width, int32_t height, int32_t bits, int32_t windowed, bool resizeWindow);
+  static void Set_Swap_Interval(int32_t interval);
+  static int32_t Get_Swap_Interval();
+  static void Set_Sample_Count(int32_t count);
+  static int32_t Get_Sample_Count();
+  static void Set_Fullscreen_Size_Limit(int32_t width, int32_t height);
+  static bool Test_Device();
+  static YY3DResult Test_Device_State();
+  static bool Is_Device_Ready();
+  static int32_t Get_Device_Index();
+  static void Get_Device_Resolution(int32_t& width, int32_t& height, int32_t& bits, bool& windowed);
+  static void Resize_Window(bool windowed);
+  // Turns a window client position into a back-buffer pixel.
+  static void Map_Client_To_Buffer(int32_t& x, int32_t& y);
+  static Os::Window* Get_Window();
+  static uint64_t Get_Main_Thread_Id();
+  static GpuDevice* Get_Gpu_Device();
+  // Shows the start-failure message of the chosen (else the first registered) back end, once a run.
+  static void Report_Start_Failure();
 
   // ---- deferred setters ----
   static void Set_Shader(const ShaderClass& shader);
