@@ -130,6 +130,23 @@ struct DeviceLayerHooks {
   void (*resetListenerReacquire)() = nullptr;
   void (*releaseTrackedTextures)() = nullptr;
   void (*recreateTrackedTextures)() = nullptr;
+  // The library's start and stop (YY3D): dazzle types from "DAZZLE.INI", the loader's queues, the
+  // asset manager's assets and the texture trackers.
+  void (*loadDazzleTypes)() = nullptr;
+  void (*freeDazzleTypes)() = nullptr;
+  void (*freeLoaderQueues)() = nullptr;
+  void (*freeAssets)() = nullptr;
+  void (*clearTextureTrackers)() = nullptr;
+  // Per frame: the loader hands finished loads over (with the frame callback); the sorting renderer
+  // flushes; the mesh renderer flushes and deletes emptied batches.
+  void (*updateTextureLoader)(void (*callback)()) = nullptr;
+  void (*flushSortingRenderer)() = nullptr;
+  void (*flushMeshRenderer)() = nullptr;
+  void (*clearPendingDeletes)() = nullptr;
+  void (*invalidateMeshRenderer)() = nullptr;
+  // Textures: waiting for the loader's queues to empty, and the texture filter tables rebuilt.
+  void (*waitForTextureLoader)() = nullptr;
+  void (*rebuildTextureFilters)(int32_t level) = nullptr;
 };
 
 // How the device layer gets the render core of a back end: the process's render core unless a test

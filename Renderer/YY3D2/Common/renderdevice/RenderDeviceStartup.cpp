@@ -17,6 +17,7 @@
 #include "Renderer/YY3D2/Common/renderdevice/DeviceCaps.h"
 #include "Renderer/YY3D2/Common/renderdevice/RenderDevice.h"
 #include "Renderer/YY3D2/Common/renderdevice/VertexBuffers.h"
+#include "Renderer/YY3D2/Common/renderdevice/YY3D.h"
 
 namespace {
 
@@ -465,7 +466,7 @@ bool RenderDevice::Set_Device(int32_t index, int32_t width, int32_t height, int3
   core->Fill_Caps();
   const DeviceLayerHooks& hooks = layer.hooks;
   Run(hooks.createMissingTexture);
-  Run(hooks.initTextureFilters, int32_t(0));
+  Run(hooks.initTextureFilters, YY3D::Get_Texture_Filter());
   Run(hooks.createSkinContainers);
   Run(hooks.createDefaultMaterial);
   Run(hooks.createPresetMaterials);
@@ -481,7 +482,7 @@ bool RenderDevice::Reset_Device(bool reload)
   RenderBackend* core = layer.core;
   if (!layer.initialized || core == nullptr || !layer.deviceReady) return false;
   const DeviceLayerHooks& hooks = layer.hooks;
-  Run(hooks.invalidateTextures);
+  YY3D::Invalidate_Textures();
   Release_Buffers_For_Reset();
   Run(hooks.resetListenerRelease);
   DynamicVBAccessClass::Deinit();
