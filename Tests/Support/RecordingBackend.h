@@ -5,6 +5,7 @@
 // locks can be written; declarations and buffers are opaque handles that the device layer never
 // reads through.
 
+#include <algorithm>
 #include <cstdint>
 #include <deque>
 #include <map>
@@ -72,6 +73,21 @@ public:
     std::vector<AdapterMode> modes;
   };
   std::vector<Adapter> adapters;
+  // Results of the next texture creations (then success).
+  std::deque<YY3DResult> textureCreationResults;
+  std::map<const CoreSurface*, int> surfaceReferences;
+  // Colour and depth of every Set_Render_Target_Surface.
+  std::vector<std::pair<CoreSurface*, CoreSurface*>> targetsSent;
+  // The default targets' handles (never read through).
+  static CoreSurface* Default_Colour() { return reinterpret_cast<CoreSurface*>(uintptr_t(0xC0)); }
+  static CoreSurface* Default_Depth() { return reinterpret_cast<CoreSurface*>(uintptr_t(0xD0)); }
+  struct FakeTexture {
+    uint32_t width = 0;
+    uint32_t height = 0;
+    std::vector<std::vector<uint32_t>> levels;
+  };
+  std::map<const CoreTexture*, std::unique_ptr<FakeTexture>> textures;
+  FakeTexture& Texture(const CoreTexture* texture) { return *textures.at(texture); }
 
   std::vector<RecordedCall> Calls_Of(uint32_t slot) const
   {
@@ -223,9 +239,27 @@ public:
   void Set_Vertex_Declaration(CoreVertexDeclaration* declaration) override { Record(55).pointer = declaration; }
 
   // ---- resources and locks ----
-  YY3DResult Create_Texture(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, CoreTexture**) override
+  YY3DResult Create_Texture(uint32_t width, uint32_t height, uint32_t levels, uint32_t usage, uint32_t format,
+                            uint32_t pool, CoreTexture** texture) override
   {
-    return YY3D_ERR_INVALIDCALL;
+    Record(56, width, height, levels, usage, format, pool);
+    *texture = nullptr;
+    if (!textureCreationResults.empty()) {
+      const YY3DResult result = textureCreationResults.front();
+      textureCreationResults.pop_front();
+      if (result != YY3D_OK) return result;
+    }
+    auto made = std::make_unique<FakeTexture>();
+    made->width = width;
+    made->height = height;
+    if (levels == 0)
+      for (uint32_t size = std::max(width, height); size > 0; size /= 2) ++levels;
+    for (uint32_t level = 0; level < levels; ++level)
+      made->levels.emplace_back(size_t(std::max(width >> level, 1u)) * std::max(height >> level, 1u), 0u);
+    *texture = reinterpret_cast<CoreTexture*>(made.get());
+    textureReferences[*texture] = 1;
+    textures[*texture] = std::move(made);
+    return YY3D_OK;
   }
   YY3DResult Create_Vertex_Buffer(uint32_t size, uint32_t usage, uint32_t format, uint32_t pool,
                                   CoreBuffer** buffer) override
@@ -245,17 +279,27 @@ public:
   YY3DResult Get_Surface_Level(CoreTexture*, uint32_t, CoreSurface**) override { return YY3D_ERR_INVALIDCALL; }
   YY3DResult Get_Level_Desc(CoreTexture*, uint32_t, YY3DSurfaceDesc*) override { return YY3D_ERR_INVALIDCALL; }
   YY3DResult Get_Surface_Desc(CoreSurface*, YY3DSurfaceDesc*) override { return YY3D_ERR_INVALIDCALL; }
-  uint32_t Get_Level_Count(CoreTexture*) override { return 0; }
+  uint32_t Get_Level_Count(CoreTexture* texture) override
+  {
+    return textures.count(texture) != 0 ? uint32_t(textures[texture]->levels.size()) : 0;
+  }
   uint32_t Reserved_65() override { return 0; }
   uint32_t Reserved_66() override { return 0; }
   void Set_Texture_LOD(CoreTexture*, uint32_t) override {}
   YY3DResult Lock_Surface(CoreSurface*, YY3DLockedRect*, const RECT*, uint32_t) override { return YY3D_ERR_INVALIDCALL; }
   YY3DResult Unlock_Surface(CoreSurface*) override { return YY3D_ERR_INVALIDCALL; }
-  YY3DResult Lock_Texture_Level(CoreTexture*, uint32_t, YY3DLockedRect*, const RECT*, uint32_t) override
+  YY3DResult Lock_Texture_Level(CoreTexture* texture, uint32_t level, YY3DLockedRect* locked, const RECT*,
+                                uint32_t) override
   {
-    return YY3D_ERR_INVALIDCALL;
+    if (textures.count(texture) == 0 || level >= textures[texture]->levels.size()) return YY3D_ERR_INVALIDCALL;
+    locked->pitch = int32_t(std::max(textures[texture]->width >> level, 1u) * 4);
+    locked->bits = textures[texture]->levels[level].data();
+    return YY3D_OK;
   }
-  YY3DResult Unlock_Texture_Level(CoreTexture*, uint32_t) override { return YY3D_ERR_INVALIDCALL; }
+  YY3DResult Unlock_Texture_Level(CoreTexture* texture, uint32_t) override
+  {
+    return textures.count(texture) != 0 ? YY3D_OK : YY3D_ERR_INVALIDCALL;
+  }
   YY3DResult Lock_Vertex_Buffer(CoreBuffer* buffer, uint32_t offset, uint32_t size, void** data, uint32_t flags) override
   {
     return Lock(false, buffer, offset, size, data, flags);
@@ -266,7 +310,11 @@ public:
     return Lock(true, buffer, offset, size, data, flags);
   }
   YY3DResult Unlock_Index_Buffer(CoreBuffer*) override { return Record(75), YY3D_OK; }
-  void Add_Ref_Surface(CoreSurface*) override {}
+  void Add_Ref_Surface(CoreSurface* surface) override
+  {
+    Record(76).pointer = surface;
+    ++surfaceReferences[surface];
+  }
   void Add_Ref_Texture(CoreTexture* texture) override
   {
     Record(77).pointer = texture;
@@ -281,7 +329,11 @@ public:
   }
   void Release_Pixel_Shader(CorePixelShader*) override {}
   void Release_Vertex_Shader(CoreVertexShader*) override {}
-  void Release_Surface(CoreSurface*) override {}
+  void Release_Surface(CoreSurface* surface) override
+  {
+    Record(83).pointer = surface;
+    --surfaceReferences[surface];
+  }
   void Release_Texture(CoreTexture* texture) override
   {
     Record(84).pointer = texture;
@@ -292,9 +344,25 @@ public:
   bool Copy_Scene_To_Texture(CoreTexture*) override { return false; }
 
   // ---- render targets and the mouse cursor ----
-  YY3DResult Get_Render_Target(CoreSurface**) override { return YY3D_ERR_INVALIDCALL; }
-  YY3DResult Get_Depth_Stencil_Surface(CoreSurface**) override { return YY3D_ERR_INVALIDCALL; }
-  YY3DResult Set_Render_Target_Surface(CoreSurface*, CoreSurface*) override { return YY3D_ERR_INVALIDCALL; }
+  YY3DResult Get_Render_Target(CoreSurface** surface) override
+  {
+    *surface = Default_Colour();
+    ++surfaceReferences[*surface];
+    return YY3D_OK;
+  }
+  YY3DResult Get_Depth_Stencil_Surface(CoreSurface** surface) override
+  {
+    *surface = Default_Depth();
+    ++surfaceReferences[*surface];
+    return YY3D_OK;
+  }
+  YY3DResult Set_Render_Target_Surface(CoreSurface* surface, CoreSurface* depth) override
+  {
+    RecordedCall& call = Record(90);
+    call.pointer = surface;
+    targetsSent.emplace_back(surface, depth);
+    return YY3D_OK;
+  }
   YY3DResult Set_Render_Target(CoreSurface*) override { return YY3D_ERR_INVALIDCALL; }
   void Set_Render_Target_Swap_Chain(void*) override {}
   void Evict_Resources() override { Record(93); }

@@ -227,6 +227,8 @@ void RenderDevice::Set_Render_Backend(RenderBackend* newBackend)
 void RenderDevice::Release_State()
 {
   Release_Record();
+  Set_Render_Target(nullptr, false);
+  Release_Missing_Texture();
   for (uint32_t stage = 0; stage < MAX_TEXTURE_STAGES; ++stage) {
     if (state.deviceTextures[stage] != nullptr && backend != nullptr) backend->Release_Texture(state.deviceTextures[stage]);
     state.deviceTextures[stage] = nullptr;

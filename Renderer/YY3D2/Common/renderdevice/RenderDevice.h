@@ -104,8 +104,7 @@ private:
 // The steps other subsystems run when a device is made, reset and released. A null entry is
 // skipped; later subsystems fill theirs as they are built.
 struct DeviceLayerHooks {
-  // At device creation, in this order after the capabilities are filled.
-  void (*createMissingTexture)() = nullptr;
+  // At device creation, in this order after the capabilities and the missing texture.
   void (*initTextureFilters)(int32_t level) = nullptr;
   void (*createSkinContainers)() = nullptr;
   void (*createDefaultMaterial)() = nullptr;
@@ -121,29 +120,23 @@ struct DeviceLayerHooks {
   void (*releasePresetMaterials)() = nullptr;
   void (*releaseDefaultMaterial)() = nullptr;
   void (*shutdownMeshRenderer)() = nullptr;
-  void (*releaseMissingTexture)() = nullptr;
   // Around a reset: every texture of the asset manager loses its device texture; the terrain's
-  // listener drops and re-acquires what it keeps on the device; tracked textures are released and
-  // made again.
+  // listener drops and re-acquires what it keeps on the device.
   void (*invalidateTextures)() = nullptr;
   void (*resetListenerRelease)() = nullptr;
   void (*resetListenerReacquire)() = nullptr;
-  void (*releaseTrackedTextures)() = nullptr;
-  void (*recreateTrackedTextures)() = nullptr;
   // The library's start and stop (YY3D): dazzle types from "DAZZLE.INI", the loader's queues, the
   // asset manager's assets and the texture trackers.
   void (*loadDazzleTypes)() = nullptr;
   void (*freeDazzleTypes)() = nullptr;
   void (*freeLoaderQueues)() = nullptr;
   void (*freeAssets)() = nullptr;
-  void (*clearTextureTrackers)() = nullptr;
   // Per frame: the loader hands finished loads over (with the frame callback); the sorting renderer
   // flushes; the mesh renderer flushes and deletes emptied batches.
   void (*updateTextureLoader)(void (*callback)()) = nullptr;
   void (*flushSortingRenderer)() = nullptr;
   void (*flushMeshRenderer)() = nullptr;
   void (*clearPendingDeletes)() = nullptr;
-  void (*invalidateMeshRenderer)() = nullptr;
   // Textures: waiting for the loader's queues to empty, and the texture filter tables rebuilt.
   void (*waitForTextureLoader)() = nullptr;
   void (*rebuildTextureFilters)(int32_t level) = nullptr;
@@ -175,6 +168,38 @@ public:
   // The start-failure message: an error box owned by the window where one can be shown, else the
   // text goes to the log and the standard error stream.
   virtual void Show_Start_Failure(Os::Window* window, const char* text, const char* title) = 0;
+};
+
+// Remembers how a texture of the default pool was made so that it can be made again after a device
+// reset.
+class TextureTrackerClass {
+public:
+  explicit TextureTrackerClass(TextureBaseClass* texture) : texture(texture) {}
+  virtual ~TextureTrackerClass() = default;
+  virtual void Recreate() = 0;
+  TextureBaseClass* Get_Texture() const { return texture; }
+
+protected:
+  TextureBaseClass* texture;
+};
+
+class DeviceTextureTrackerClass final : public TextureTrackerClass {
+public:
+  DeviceTextureTrackerClass(TextureBaseClass* texture, uint32_t width, uint32_t height, uint32_t engineFormat,
+                            uint32_t levels, bool renderTarget)
+      : TextureTrackerClass(texture), width(width), height(height), format(engineFormat), levels(levels),
+        renderTarget(renderTarget)
+  {
+  }
+  // Makes the device texture again with the remembered values and gives it to the texture.
+  void Recreate() override;
+
+private:
+  uint32_t width;
+  uint32_t height;
+  uint32_t format;
+  uint32_t levels;
+  bool renderTarget;
 };
 
 class RenderDevice {
@@ -264,6 +289,34 @@ public:
   static GpuDevice* Get_Gpu_Device();
   // Shows the start-failure message of the chosen (else the first registered) back end, once a run.
   static void Report_Start_Failure();
+
+  // ---- textures, render targets and texture trackers ----
+  // A texture of the engine format (levels 0: the full chain) in the pool; render targets get
+  // usage 1. Out of video memory empties the mesh caches and tries once more; failures are reported
+  // and answer null.
+  static CoreTexture* Create_Texture(uint32_t width, uint32_t height, uint32_t engineFormat, uint32_t levels,
+                                     uint32_t pool, bool renderTarget);
+  // 128 × 128 A8R8G8B8 with its full chain, every texel 0x7FFF00FF; made with the device.
+  static void Create_Missing_Texture();
+  static void Release_Missing_Texture();
+  // With a reference added for the caller; null without a device.
+  static CoreTexture* Get_Missing_Texture();
+  static constexpr uint32_t MISSING_TEXTURE_SIZE = 128;
+  static constexpr uint32_t MISSING_TEXTURE_TEXEL = 0x7FFF00FF;
+  // Binds colour (null or the default colour: the default target again) with the remembered
+  // default depth or none.
+  static void Set_Render_Target(CoreSurface* colour, bool useDefaultDepth);
+  static void Set_Render_Target_With_Depth(CoreSurface* colour, CoreSurface* depth);
+  static bool Is_Default_Render_Target() { return defaultColour == nullptr; }
+  // The bound colour target's size when one other than the default is bound, else the device's.
+  static void Get_Render_Target_Resolution(int32_t& width, int32_t& height, int32_t& bits, bool& windowed);
+  // The tracker list owns its trackers.
+  static void Add_Texture_Tracker(TextureTrackerClass* tracker);
+  static void Remove_Texture_Tracker(TextureBaseClass* texture);
+  static void Clear_Texture_Trackers();
+  static void Release_Tracked_Textures();
+  static void Recreate_Tracked_Textures();
+  static uint32_t Get_Texture_Tracker_Count();
 
   // ---- deferred setters ----
   static void Set_Shader(const ShaderClass& shader);
@@ -463,6 +516,8 @@ public:
   static void Release_Index_Buffer(CoreBuffer* buffer);
 
 private:
+  static void Bind_Render_Target(CoreSurface* colour, CoreSurface* depth, bool useDefaultDepth);
+
   static inline RenderBackend* backend = nullptr;
   static inline bool drawingEnabled = true;
   static inline bool meshInstancing = true;
@@ -476,4 +531,9 @@ private:
   static inline MeshCacheHook meshCacheHook = nullptr;
   static inline SortedTrianglesHook sortedTrianglesHook = nullptr;
   static inline DeviceResetHook deviceResetHook = nullptr;
+  static inline CoreSurface* defaultColour = nullptr;
+  static inline CoreSurface* defaultDepth = nullptr;
+  static inline CoreSurface* currentColour = nullptr;
+  static inline CoreSurface* currentDepth = nullptr;
+  static inline CoreTexture* missingTexture = nullptr;
 };

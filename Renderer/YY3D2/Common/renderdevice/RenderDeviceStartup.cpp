@@ -364,7 +364,10 @@ const RenderDeviceDescClass& RenderDevice::Get_Render_Device_Desc(int32_t index)
 
 void RenderDevice::Shutdown_Device_Layer()
 {
-  if (layer.deviceReady) Release_Device();
+  if (layer.deviceReady) {
+    Set_Render_Target(nullptr, false);
+    Release_Device();
+  }
   if (layer.core != nullptr) layer.core->Shutdown();
   layer.nativeOutput = nullptr;
   Set_Render_Backend(nullptr);
@@ -465,7 +468,7 @@ bool RenderDevice::Set_Device(int32_t index, int32_t width, int32_t height, int3
   layer.deviceReady = true;
   core->Fill_Caps();
   const DeviceLayerHooks& hooks = layer.hooks;
-  Run(hooks.createMissingTexture);
+  Create_Missing_Texture();
   Run(hooks.initTextureFilters, YY3D::Get_Texture_Filter());
   Run(hooks.createSkinContainers);
   Run(hooks.createDefaultMaterial);
@@ -487,13 +490,13 @@ bool RenderDevice::Reset_Device(bool reload)
   Run(hooks.resetListenerRelease);
   DynamicVBAccessClass::Deinit();
   DynamicIBAccessClass::Deinit();
-  Run(hooks.releaseTrackedTextures);
+  Release_Tracked_Textures();
   core->Evict_Resources();
   if (core->Test_Device() == YY3D_ERR_DEVICELOST) return false;
   if (core->Reset_Device() != YY3D_OK) return false;
   layer.device = core->Get_Device();
   if (reload) {
-    Run(hooks.recreateTrackedTextures);
+    Recreate_Tracked_Textures();
     Run(hooks.resetListenerReacquire);
   }
   Invalidate_Cached_State();
@@ -523,7 +526,7 @@ void RenderDevice::Release_Device()
   Run(hooks.releasePresetMaterials);
   Run(hooks.releaseDefaultMaterial);
   Run(hooks.shutdownMeshRenderer);
-  Run(hooks.releaseMissingTexture);
+  Release_Missing_Texture();
   core->Release_Device();
   layer.device = nullptr;
   layer.deviceReady = false;

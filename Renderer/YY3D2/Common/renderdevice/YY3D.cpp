@@ -34,7 +34,7 @@ int32_t YY3D::Shutdown()
   Run(hooks.freeLoaderQueues);
   if (!lite) Run(hooks.freeDazzleTypes);
   Run(hooks.freeAssets);
-  Run(hooks.clearTextureTrackers);
+  RenderDevice::Clear_Texture_Trackers();
   if (!lite) RenderDevice::Shutdown_Device_Layer();
   rendering = false;
   initialized = false;
@@ -76,7 +76,7 @@ int32_t YY3D::Begin_Render(bool clearColour, bool clearDepth, const float colour
     int32_t height = 0;
     int32_t bits = 0;
     bool windowed = false;
-    RenderDevice::Get_Device_Resolution(width, height, bits, windowed);
+    RenderDevice::Get_Render_Target_Resolution(width, height, bits, windowed);
     YY3DViewport viewport = {0, 0, uint32_t(width), uint32_t(height), 0.0f, 1.0f};
     RenderDevice::Set_Viewport(viewport);
     RenderDevice::Clear(clearColour, clearDepth, colour[0], colour[1], colour[2], alpha, 1.0f, 0);
@@ -125,4 +125,4 @@ void YY3D::Invalidate_Textures()
   Hooks().invalidateTextures();
 }
 
-void YY3D::Invalidate_Mesh_Cache() { Run(Hooks().invalidateMeshRenderer); }
+void YY3D::Invalidate_Mesh_Cache() { RenderDevice::Invalidate_Mesh_Cache(); }

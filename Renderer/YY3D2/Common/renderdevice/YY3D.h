@@ -67,6 +67,7 @@ public:
   // Waits for the texture loader, then every texture of the asset manager makes its device texture
   // again at its next use.
   static void Invalidate_Textures();
+  // Empties the mesh renderer's containers (the device layer's mesh-cache hook).
   static void Invalidate_Mesh_Cache();
 
 private:

@@ -3,11 +3,13 @@
 // of window positions into the back buffer.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "Renderer/Gpu/GpuBackEnd.h"
+#include "Renderer/YY3D2/Common/renderdevice/EngineTextures.h"
 #include "Renderer/YY3D2/Common/renderdevice/RenderDevice.h"
 #include "Tests/Support/RecordingBackend.h"
 
@@ -242,27 +244,29 @@ TEST_F(DeviceLayerStartup, DeviceStepsRunInOrderAndALostDeviceIsNotReset)
   std::vector<std::string> log;
   hookLog = &log;
   DeviceLayerHooks hooks;
-  hooks.createMissingTexture = HOOK("missing texture");
   hooks.initTextureFilters = [](int32_t) { hookLog->push_back("filters"); };
   hooks.createDefaultMaterial = HOOK("default material");
   hooks.startTextureLoader = HOOK("loader start");
   hooks.stopTextureLoader = [] { return hookLog->push_back("loader stop"), true; };
-  hooks.releaseMissingTexture = HOOK("missing texture release");
+  hooks.shutdownMeshRenderer = HOOK("mesh renderer");
   hooks.invalidateTextures = HOOK("invalidate");
   hooks.resetListenerRelease = HOOK("listener release");
   hooks.resetListenerReacquire = HOOK("listener reacquire");
-  hooks.releaseTrackedTextures = HOOK("tracked release");
-  hooks.recreateTrackedTextures = HOOK("tracked recreate");
   RenderDevice::Set_Device_Layer_Hooks(hooks);
   EXPECT_FALSE(RenderDevice::Reset_Device(true));
   ASSERT_TRUE(RenderDevice::Init_Device_Layer(Test_Window, false));
   ASSERT_TRUE(RenderDevice::Set_Device(0, 800, 600, 32, 1, false, false, false));
-  EXPECT_EQ(log, std::vector<std::string>({"missing texture", "filters", "default material", "loader start"}));
+  EXPECT_EQ(log, std::vector<std::string>({"filters", "default material", "loader start"}));
+  // The missing texture came first, after the capabilities.
+  const RecordingBackend& made = Core(D3D11_Desc);
+  const auto caps = std::find_if(made.calls.begin(), made.calls.end(), [](const RecordedCall& c) { return c.slot == 101; });
+  ASSERT_NE(caps, made.calls.end());
+  ASSERT_NE(caps + 1, made.calls.end());
+  EXPECT_EQ((caps + 1)->slot, 56u);
 
   log.clear();
   ASSERT_TRUE(RenderDevice::Reset_Device(true));
-  EXPECT_EQ(log, std::vector<std::string>(
-                     {"invalidate", "listener release", "tracked release", "tracked recreate", "listener reacquire"}));
+  EXPECT_EQ(log, std::vector<std::string>({"invalidate", "listener release", "listener reacquire"}));
 
   log.clear();
   RecordingBackend& core = Core(D3D11_Desc);
@@ -270,12 +274,12 @@ TEST_F(DeviceLayerStartup, DeviceStepsRunInOrderAndALostDeviceIsNotReset)
   core.Clear_Calls();
   EXPECT_FALSE(RenderDevice::Reset_Device(true));
   EXPECT_EQ(core.Count(14), 0u);
-  EXPECT_EQ(log, std::vector<std::string>({"invalidate", "listener release", "tracked release"}));
+  EXPECT_EQ(log, std::vector<std::string>({"invalidate", "listener release"}));
 
   log.clear();
   core.Clear_Calls();
   RenderDevice::Release_Device();
-  EXPECT_EQ(log, std::vector<std::string>({"loader stop", "missing texture release"}));
+  EXPECT_EQ(log, std::vector<std::string>({"loader stop", "mesh renderer"}));
   EXPECT_EQ(core.Count(13), 1u);
   EXPECT_FALSE(RenderDevice::Is_Device_Ready());
   EXPECT_FALSE(RenderDevice::Test_Device());
@@ -308,6 +312,113 @@ TEST_F(DeviceLayerStartup, ClientPositionsMapIntoTheBackBuffer)
     EXPECT_EQ(x, 700);
     EXPECT_EQ(y, 900);
   }
+}
+
+} // namespace
+
+namespace {
+
+class DeviceLayerResources : public DeviceLayerStartup {
+protected:
+  void SetUp() override
+  {
+    DeviceLayerStartup::SetUp();
+    ASSERT_TRUE(RenderDevice::Init_Device_Layer(Test_Window, false));
+    ASSERT_TRUE(RenderDevice::Set_Device(0, 800, 600, 32, 1, false, false, false));
+  }
+  RecordingBackend& core() { return Core(D3D11_Desc); }
+};
+
+TEST_F(DeviceLayerResources, TheMissingTextureIsHalfTransparentMagentaInEveryLevel)
+{
+  CoreTexture* missing = RenderDevice::Get_Missing_Texture();
+  ASSERT_NE(missing, nullptr);
+  const RecordingBackend::FakeTexture& texture = core().Texture(missing);
+  EXPECT_EQ(texture.width, 128u);
+  ASSERT_EQ(texture.levels.size(), 8u);
+  for (size_t level = 0; level < texture.levels.size(); ++level)
+    EXPECT_EQ(std::count(texture.levels[level].begin(), texture.levels[level].end(), 0x7FFF00FFu),
+              ptrdiff_t(texture.levels[level].size()))
+        << "level " << level;
+  EXPECT_EQ(core().textureReferences[missing], 2);
+  core().Release_Texture(missing);
+  RenderDevice::Release_Device();
+  EXPECT_EQ(core().textureReferences[missing], 0);
+  EXPECT_EQ(RenderDevice::Get_Missing_Texture(), nullptr);
+}
+
+TEST_F(DeviceLayerResources, OutOfVideoMemoryEmptiesTheMeshCachesAndTriesOnce)
+{
+  static int meshCacheCalls;
+  meshCacheCalls = 0;
+  RenderDevice::Set_Mesh_Cache_Hook([] { ++meshCacheCalls; });
+  std::vector<std::string> lines;
+  static std::vector<std::string>* errorLines;
+  errorLines = &lines;
+  RenderDevice::Set_Error_Line_Sink([](const char* line) { errorLines->emplace_back(line); });
+  core().Clear_Calls();
+  core().textureCreationResults = {YY3D_ERR_OUTOFVIDEOMEMORY, YY3D_ERR_OUTOFVIDEOMEMORY};
+  EXPECT_EQ(RenderDevice::Create_Texture(64, 64, 2, 1, 0, true), nullptr);
+  EXPECT_EQ(meshCacheCalls, 1);
+  EXPECT_EQ(core().Count(56), 2u);
+  EXPECT_EQ(lines, std::vector<std::string>({"DX Error: 0x8876017C (YY3D_ERR_OUTOFVIDEOMEMORY)"}));
+  // One out-of-memory answer: the retry succeeds.
+  core().textureCreationResults = {YY3D_ERR_OUTOFVIDEOMEMORY};
+  CoreTexture* texture = RenderDevice::Create_Texture(64, 64, 2, 1, 0, false);
+  EXPECT_NE(texture, nullptr);
+  core().Release_Texture(texture);
+  RenderDevice::Set_Mesh_Cache_Hook(nullptr);
+  RenderDevice::Set_Error_Line_Sink(nullptr);
+}
+
+TEST_F(DeviceLayerResources, BindingTheDefaultColourRestoresTheDefaultTargetAndDropsIt)
+{
+  CoreSurface* const target = reinterpret_cast<CoreSurface*>(uintptr_t(0x51));
+  CoreSurface* const depth = reinterpret_cast<CoreSurface*>(uintptr_t(0x52));
+  RenderDevice::Set_Render_Target_With_Depth(target, depth);
+  EXPECT_FALSE(RenderDevice::Is_Default_Render_Target());
+  RenderDevice::Set_Render_Target(target, true); // already bound: nothing sent
+  RenderDevice::Set_Render_Target(RecordingBackend::Default_Colour(), false);
+  EXPECT_TRUE(RenderDevice::Is_Default_Render_Target());
+  const auto& sent = core().targetsSent;
+  ASSERT_EQ(sent.size(), 2u);
+  EXPECT_EQ(sent[0], std::make_pair(target, depth));
+  EXPECT_EQ(sent[1], std::make_pair(RecordingBackend::Default_Colour(), RecordingBackend::Default_Depth()));
+  // Every reference taken was given back.
+  for (const auto& [surface, references] : core().surfaceReferences) EXPECT_EQ(references, 0) << surface;
+  // A target bound with the default depth sends that depth but holds no reference to it.
+  RenderDevice::Set_Render_Target(target, true);
+  EXPECT_EQ(core().targetsSent.back(), std::make_pair(target, RecordingBackend::Default_Depth()));
+  RenderDevice::Set_Render_Target(nullptr, false);
+  for (const auto& [surface, references] : core().surfaceReferences) EXPECT_EQ(references, 0) << surface;
+}
+
+class TrackedTexture final : public TextureBaseClass {
+public:
+  ~TrackedTexture() override = default;
+};
+
+TEST_F(DeviceLayerResources, TrackedTexturesHaveDeviceTexturesAgainAfterAResetWithReload)
+{
+  TrackedTexture* textures[2] = {new TrackedTexture, new TrackedTexture};
+  for (TrackedTexture* texture : textures) {
+    RenderDevice::Add_Texture_Tracker(new DeviceTextureTrackerClass(texture, 64, 32, 2, 1, true));
+    texture->Set_Device_Texture(nullptr);
+  }
+  ASSERT_TRUE(RenderDevice::Reset_Device(true));
+  for (TrackedTexture* texture : textures) {
+    ASSERT_NE(texture->Peek_Device_Texture(), nullptr);
+    EXPECT_EQ(core().Texture(texture->Peek_Device_Texture()).width, 64u);
+    EXPECT_EQ(core().textureReferences[texture->Peek_Device_Texture()], 1);
+    EXPECT_TRUE(texture->Is_Initialized());
+  }
+  // Without reloading they stay without one.
+  ASSERT_TRUE(RenderDevice::Reset_Device(false));
+  EXPECT_EQ(textures[0]->Peek_Device_Texture(), nullptr);
+  RenderDevice::Remove_Texture_Tracker(textures[0]);
+  EXPECT_EQ(RenderDevice::Get_Texture_Tracker_Count(), 1u);
+  RenderDevice::Clear_Texture_Trackers();
+  for (TrackedTexture* texture : textures) texture->Release_Ref();
 }
 
 } // namespace
