@@ -59,6 +59,8 @@ public:
   YY3DResult lockResult = YY3D_OK;
   Matrix4x4 transforms[257];
   bool shadowMapActive = false;
+  // What Get_Device answers (never read through).
+  GpuDevice* device = nullptr;
   bool initResult = true;
   bool presentationResult = true;
   bool createDeviceResult = true;
@@ -113,7 +115,7 @@ public:
   void Shutdown() override { Record(2); }
   void Set_Window_Handle(Os::Window* window) override { Record(3).pointer = window; }
   void* Get_Native_Output() override { return nullptr; }
-  GpuDevice* Get_Device() override { return nullptr; }
+  GpuDevice* Get_Device() override { return device; }
   uint32_t Get_Adapter_Count() override { return uint32_t(adapters.size()); }
   bool Get_Adapter_Identifier(uint32_t adapter, YY3DAdapterIdentifier* identifier) override
   {

@@ -393,6 +393,24 @@ TEST_F(DeviceLayerResources, BindingTheDefaultColourRestoresTheDefaultTargetAndD
   for (const auto& [surface, references] : core().surfaceReferences) EXPECT_EQ(references, 0) << surface;
 }
 
+TEST_F(DeviceLayerResources, AResetThatMadeANewDeviceMakesTheMissingTextureAgain)
+{
+  CoreTexture* before = RenderDevice::Get_Missing_Texture();
+  core().Release_Texture(before);
+  ASSERT_TRUE(RenderDevice::Reset_Device(false));
+  CoreTexture* same = RenderDevice::Get_Missing_Texture();
+  EXPECT_EQ(same, before);
+  core().Release_Texture(same);
+
+  core().device = reinterpret_cast<GpuDevice*>(uintptr_t(0x2));
+  ASSERT_TRUE(RenderDevice::Reset_Device(false));
+  CoreTexture* after = RenderDevice::Get_Missing_Texture();
+  EXPECT_NE(after, before);
+  EXPECT_EQ(core().textureReferences[before], 0);
+  EXPECT_EQ(core().Texture(after).levels[0][0], RenderDevice::MISSING_TEXTURE_TEXEL);
+  core().Release_Texture(after);
+}
+
 class TrackedTexture final : public TextureBaseClass {
 public:
   ~TrackedTexture() override = default;
