@@ -278,7 +278,19 @@ public:
     return New_Buffer(size, buffer);
   }
   CoreSurface* Create_Image_Surface(uint32_t, uint32_t, uint32_t) override { return nullptr; }
-  YY3DResult Get_Surface_Level(CoreTexture*, uint32_t, CoreSurface**) override { return YY3D_ERR_INVALIDCALL; }
+  // A level's surface is a handle derived from the texture's (never read through), with a reference.
+  YY3DResult Get_Surface_Level(CoreTexture* texture, uint32_t level, CoreSurface** surface) override
+  {
+    if (textures.count(texture) == 0) return YY3D_ERR_INVALIDCALL;
+    *surface = Level_Surface(texture, level);
+    ++surfaceReferences[*surface];
+    return YY3D_OK;
+  }
+  static CoreSurface* Level_Surface(const CoreTexture* texture, uint32_t level)
+  {
+    return reinterpret_cast<CoreSurface*>(reinterpret_cast<uintptr_t>(texture) + 1 + level);
+  }
+  void Mark_Section(uint32_t section, bool end) override { Record(115, section, end ? 1u : 0u); }
   YY3DResult Get_Level_Desc(CoreTexture*, uint32_t, YY3DSurfaceDesc*) override { return YY3D_ERR_INVALIDCALL; }
   YY3DResult Get_Surface_Desc(CoreSurface*, YY3DSurfaceDesc*) override { return YY3D_ERR_INVALIDCALL; }
   uint32_t Get_Level_Count(CoreTexture* texture) override

@@ -308,6 +308,15 @@ public:
   static void Set_Render_Target(CoreSurface* colour, bool useDefaultDepth);
   static void Set_Render_Target_With_Depth(CoreSurface* colour, CoreSurface* depth);
   static bool Is_Default_Render_Target() { return defaultColour == nullptr; }
+  // Starts the GPU timing section and binds level 0 of the texture (with level 0 of the depth
+  // texture, else the default depth).
+  static void Set_Render_Target_Texture(uint32_t section, CoreTexture* texture, CoreTexture* depthTexture);
+  // The default target again, then the timing section ends.
+  static void Restore_Render_Target(uint32_t section);
+  // Binds the surfaces directly and starts the timing section; invalid call without a device.
+  static YY3DResult Begin_Target_Section(uint32_t section, CoreSurface* surface, CoreSurface* depth);
+  // Ends the timing section and binds the surfaces given back; invalid call without a device.
+  static YY3DResult End_Target_Section(uint32_t section, CoreSurface* surface, CoreSurface* depth);
   // The bound colour target's size when one other than the default is bound, else the device's.
   static void Get_Render_Target_Resolution(int32_t& width, int32_t& height, int32_t& bits, bool& windowed);
   // The tracker list owns its trackers.

@@ -161,6 +161,44 @@ void RenderDevice::Bind_Render_Target(CoreSurface* colour, CoreSurface* depth, b
   }
 }
 
+void RenderDevice::Set_Render_Target_Texture(uint32_t section, CoreTexture* texture, CoreTexture* depthTexture)
+{
+  if (backend == nullptr) return;
+  Begin_Section(section);
+  CoreSurface* colour = nullptr;
+  CoreSurface* depth = nullptr;
+  if (texture != nullptr && backend->Get_Surface_Level(texture, 0, &colour) != YY3D_OK) colour = nullptr;
+  if (depthTexture != nullptr && backend->Get_Surface_Level(depthTexture, 0, &depth) != YY3D_OK) depth = nullptr;
+  if (depthTexture != nullptr) {
+    Set_Render_Target_With_Depth(colour, depth);
+  } else {
+    Set_Render_Target(colour, true);
+  }
+  Release_Surface_Reference(backend, colour);
+  Release_Surface_Reference(backend, depth);
+}
+
+void RenderDevice::Restore_Render_Target(uint32_t section)
+{
+  Set_Render_Target(nullptr, false);
+  End_Section(section);
+}
+
+YY3DResult RenderDevice::Begin_Target_Section(uint32_t section, CoreSurface* surface, CoreSurface* depth)
+{
+  if (backend == nullptr || !Is_Device_Ready()) return YY3D_ERR_INVALIDCALL;
+  const YY3DResult result = backend->Set_Render_Target_Surface(surface, depth);
+  if (result == YY3D_OK) Begin_Section(section);
+  return result;
+}
+
+YY3DResult RenderDevice::End_Target_Section(uint32_t section, CoreSurface* surface, CoreSurface* depth)
+{
+  End_Section(section);
+  if (backend == nullptr || !Is_Device_Ready()) return YY3D_ERR_INVALIDCALL;
+  return backend->Set_Render_Target_Surface(surface, depth);
+}
+
 void RenderDevice::Get_Render_Target_Resolution(int32_t& width, int32_t& height, int32_t& bits, bool& windowed)
 {
   Get_Device_Resolution(width, height, bits, windowed);

@@ -411,6 +411,32 @@ TEST_F(DeviceLayerResources, AResetThatMadeANewDeviceMakesTheMissingTextureAgain
   core().Release_Texture(after);
 }
 
+TEST_F(DeviceLayerResources, ATextureTargetIsTimedAndHoldsNoLevelSurfaceOfItsOwn)
+{
+  CoreTexture* colour = RenderDevice::Create_Texture(64, 64, 2, 1, 0, true);
+  CoreTexture* depth = RenderDevice::Create_Texture(64, 64, 2, 1, 0, true);
+  for (CoreTexture* depthTexture : {depth, static_cast<CoreTexture*>(nullptr)}) {
+    core().Clear_Calls();
+    RenderDevice::Set_Render_Target_Texture(7, colour, depthTexture);
+    const CoreSurface* expectedDepth =
+        depthTexture != nullptr ? RecordingBackend::Level_Surface(depth, 0) : RecordingBackend::Default_Depth();
+    EXPECT_EQ(core().targetsSent.back(),
+              std::make_pair(RecordingBackend::Level_Surface(colour, 0), const_cast<CoreSurface*>(expectedDepth)));
+    RenderDevice::Restore_Render_Target(7);
+    EXPECT_TRUE(RenderDevice::Is_Default_Render_Target());
+    const std::vector<RecordedCall> sections = core().Calls_Of(115);
+    ASSERT_EQ(sections.size(), 2u);
+    EXPECT_EQ(sections[0].args[1], 0u);
+    EXPECT_EQ(sections[1].args[1], 1u);
+    for (const auto& [surface, references] : core().surfaceReferences) EXPECT_EQ(references, 0) << surface;
+  }
+  core().Release_Texture(colour);
+  core().Release_Texture(depth);
+  RenderDevice::Release_Device();
+  EXPECT_EQ(RenderDevice::Begin_Target_Section(1, nullptr, nullptr), YY3D_ERR_INVALIDCALL);
+  EXPECT_EQ(RenderDevice::End_Target_Section(1, nullptr, nullptr), YY3D_ERR_INVALIDCALL);
+}
+
 class TrackedTexture final : public TextureBaseClass {
 public:
   ~TrackedTexture() override = default;
