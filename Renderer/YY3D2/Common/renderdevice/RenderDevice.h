@@ -21,6 +21,7 @@
 #include "Renderer/YY3D2/Common/EffectSettings.h"
 #include "Renderer/YY3D2/Common/FixedFunctionRecords.h"
 #include "Renderer/YY3D2/Common/RenderBackend.h"
+#include "Renderer/YY3D2/Common/renderdevice/EngineTextures.h"
 #include "Renderer/YY3D2/Common/renderdevice/ShaderClass.h"
 
 class TextureBaseClass;
@@ -202,6 +203,20 @@ private:
   bool renderTarget;
 };
 
+// A square render-target texture of the default pool, tracked so that a device reset makes it again.
+// Stands in for the render assets' texture class until they are built.
+class RenderTargetTextureClass final : public TextureBaseClass {
+public:
+  RenderTargetTextureClass(uint32_t size, uint32_t engineFormat);
+  uint32_t Get_Size() const { return size; }
+  uint32_t Get_Format() const { return format; }
+
+private:
+  ~RenderTargetTextureClass() override;
+  uint32_t size;
+  uint32_t format;
+};
+
 class RenderDevice {
 public:
   // Transform indices.
@@ -308,6 +323,10 @@ public:
   static void Set_Render_Target(CoreSurface* colour, bool useDefaultDepth);
   static void Set_Render_Target_With_Depth(CoreSurface* colour, CoreSurface* depth);
   static bool Is_Default_Render_Target() { return defaultColour == nullptr; }
+  // A square texture of the next power of two at or above the smaller side (height counts only
+  // when it is above 0 and below width), capped by the device's maximum texture size; engine format
+  // 0: the display mode's. Null when the format is not supported or no device texture was made.
+  static RenderTargetTextureClass* Create_Render_Target_Texture(int32_t width, int32_t height, uint32_t engineFormat);
   // Starts the GPU timing section and binds level 0 of the texture (with level 0 of the depth
   // texture, else the default depth).
   static void Set_Render_Target_Texture(uint32_t section, CoreTexture* texture, CoreTexture* depthTexture);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Renderer/YY3D2/Common/SurfaceFormats.h"
+#include "Renderer/YY3D2/Common/renderdevice/DeviceCaps.h"
 #include "Renderer/YY3D2/Common/renderdevice/EngineTextures.h"
 #include "Renderer/YY3D2/Common/renderdevice/RenderDevice.h"
 #include "Renderer/YY3D2/Common/renderdevice/YY3D.h"
@@ -207,6 +208,45 @@ void RenderDevice::Get_Render_Target_Resolution(int32_t& width, int32_t& height,
     width = int32_t(desc.width);
     height = int32_t(desc.height);
   }
+}
+
+RenderTargetTextureClass::RenderTargetTextureClass(uint32_t size, uint32_t engineFormat)
+    : size(size), format(engineFormat)
+{
+  CoreTexture* made = RenderDevice::Create_Texture(size, size, engineFormat, 1, 0, true);
+  Set_Device_Texture(made);
+  if (made != nullptr) RenderDevice::Get_Render_Backend()->Release_Texture(made);
+  Set_Initialized(made != nullptr);
+  RenderDevice::Add_Texture_Tracker(new DeviceTextureTrackerClass(this, size, size, engineFormat, 1, true));
+}
+
+RenderTargetTextureClass::~RenderTargetTextureClass() { RenderDevice::Remove_Texture_Tracker(this); }
+
+RenderTargetTextureClass* RenderDevice::Create_Render_Target_Texture(int32_t width, int32_t height,
+                                                                     uint32_t engineFormat)
+{
+  if (backend == nullptr) return nullptr;
+  if (engineFormat == 0) {
+    uint32_t modeWidth = 0;
+    uint32_t modeHeight = 0;
+    uint32_t deviceFormat = 0;
+    if (!backend->Get_Display_Mode(0, &modeWidth, &modeHeight, &deviceFormat)) return nullptr;
+    engineFormat = Device_To_Engine_Format(deviceFormat);
+  }
+  if (!Device_Caps::Is_Format_Supported(engineFormat)) return nullptr;
+  const int32_t side = height > 0 && height < width ? height : width;
+  uint32_t size = 1;
+  while (size < uint32_t(std::max(side, 1))) size *= 2;
+  const uint32_t maxWidth = Device_Caps::Get_Value(Device_Caps::MAX_TEXTURE_WIDTH);
+  const uint32_t maxHeight = Device_Caps::Get_Value(Device_Caps::MAX_TEXTURE_HEIGHT);
+  if (maxWidth > 0) size = std::min(size, maxWidth);
+  if (maxHeight > 0) size = std::min(size, maxHeight);
+  auto* texture = new RenderTargetTextureClass(size, engineFormat);
+  if (texture->Peek_Device_Texture() == nullptr) {
+    texture->Release_Ref();
+    return nullptr;
+  }
+  return texture;
 }
 
 // ---- texture trackers ----

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Renderer/Gpu/GpuBackEnd.h"
+#include "Renderer/YY3D2/Common/renderdevice/DeviceCaps.h"
 #include "Renderer/YY3D2/Common/renderdevice/EngineTextures.h"
 #include "Renderer/YY3D2/Common/renderdevice/RenderDevice.h"
 #include "Tests/Support/RecordingBackend.h"
@@ -435,6 +436,32 @@ TEST_F(DeviceLayerResources, ATextureTargetIsTimedAndHoldsNoLevelSurfaceOfItsOwn
   RenderDevice::Release_Device();
   EXPECT_EQ(RenderDevice::Begin_Target_Section(1, nullptr, nullptr), YY3D_ERR_INVALIDCALL);
   EXPECT_EQ(RenderDevice::End_Target_Section(1, nullptr, nullptr), YY3D_ERR_INVALIDCALL);
+}
+
+TEST_F(DeviceLayerResources, RenderTargetTexturesAreSquareOfTheSmallerSidesPowerOfTwo)
+{
+  uint32_t caps[DEVICE_CAPS_VALUE_COUNT] = {1, 0, 0, 0, 1, 1, 1024, 1024, 8, 512, 512, 16, 1, 1, 1, 1, 1, 0, 0, 128};
+  Device_Caps::Set_Device_Caps(caps);
+  Device_Caps::Set_Format_Support(2, true);
+  struct Case {
+    int32_t width, height;
+    uint32_t size;
+  };
+  for (const Case& c : {Case{300, 200, 256}, Case{200, 300, 256}, Case{300, 0, 512}, Case{2000, 1500, 512}}) {
+    RenderTargetTextureClass* texture = RenderDevice::Create_Render_Target_Texture(c.width, c.height, 2);
+    ASSERT_NE(texture, nullptr);
+    EXPECT_EQ(texture->Get_Size(), c.size) << c.width << "x" << c.height;
+    EXPECT_EQ(core().Texture(texture->Peek_Device_Texture()).width, c.size);
+    texture->Release_Ref();
+  }
+  EXPECT_EQ(RenderDevice::Get_Texture_Tracker_Count(), 0u);
+  // No device texture: none is returned and nothing stays tracked.
+  core().textureCreationResults = {YY3D_ERR_INVALIDCALL};
+  EXPECT_EQ(RenderDevice::Create_Render_Target_Texture(64, 64, 2), nullptr);
+  EXPECT_EQ(RenderDevice::Get_Texture_Tracker_Count(), 0u);
+  Device_Caps::Set_Format_Support(2, false);
+  EXPECT_EQ(RenderDevice::Create_Render_Target_Texture(64, 64, 2), nullptr);
+  Device_Caps::Reset();
 }
 
 class TrackedTexture final : public TextureBaseClass {
