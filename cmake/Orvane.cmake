@@ -53,6 +53,22 @@ function(orvane_test name)
   endif()
 endfunction()
 
+# orvane_window_gpu_test(<name> SOURCES ... DEPS ...)
+# A GPU test (label "gpu") on Mesa's CPU Vulkan renderer under the virtual X server, reading back
+# what its window shows. The ICD is pinned so a developer's own graphics card never changes the
+# results; the program lives beside the shader compiler the Vulkan back end loads from its own
+# folder; like every GPU test it holds the virtual display while it runs (see orvane_test).
+function(orvane_window_gpu_test name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  find_package(X11 REQUIRED)
+  orvane_test(${name} SOURCES ${ARG_SOURCES} DEPS ${ARG_DEPS} X11::X11 LABELS gpu
+    ENV "VK_ICD_FILENAMES=/usr/share/vulkan/icd.d/lvp_icd.x86_64.json")
+  if(TARGET ${name})
+    set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/Main)
+    add_dependencies(${name} orvane_hlsl)
+  endif()
+endfunction()
+
 # orvane_benchmark(<name> SOURCES ... DEPS ...)
 function(orvane_benchmark name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})

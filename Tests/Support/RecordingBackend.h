@@ -5,6 +5,7 @@
 // locks can be written; declarations and buffers are opaque handles that the device layer never
 // reads through.
 
+#include <algorithm>
 #include <cstdint>
 #include <deque>
 #include <map>
@@ -58,6 +59,37 @@ public:
   YY3DResult lockResult = YY3D_OK;
   Matrix4x4 transforms[257];
   bool shadowMapActive = false;
+  // What Get_Device answers (never read through).
+  GpuDevice* device = nullptr;
+  bool initResult = true;
+  bool presentationResult = true;
+  bool createDeviceResult = true;
+  YY3DDisplayModeDesc displayModeDesc = {};
+  struct AdapterMode {
+    uint32_t width;
+    uint32_t height;
+    uint32_t format;
+  };
+  struct Adapter {
+    YY3DAdapterIdentifier identifier;
+    std::vector<AdapterMode> modes;
+  };
+  std::vector<Adapter> adapters;
+  // Results of the next texture creations (then success).
+  std::deque<YY3DResult> textureCreationResults;
+  std::map<const CoreSurface*, int> surfaceReferences;
+  // Colour and depth of every Set_Render_Target_Surface.
+  std::vector<std::pair<CoreSurface*, CoreSurface*>> targetsSent;
+  // The default targets' handles (never read through).
+  static CoreSurface* Default_Colour() { return reinterpret_cast<CoreSurface*>(uintptr_t(0xC0)); }
+  static CoreSurface* Default_Depth() { return reinterpret_cast<CoreSurface*>(uintptr_t(0xD0)); }
+  struct FakeTexture {
+    uint32_t width = 0;
+    uint32_t height = 0;
+    std::vector<std::vector<uint32_t>> levels;
+  };
+  std::map<const CoreTexture*, std::unique_ptr<FakeTexture>> textures;
+  FakeTexture& Texture(const CoreTexture* texture) { return *textures.at(texture); }
 
   std::vector<RecordedCall> Calls_Of(uint32_t slot) const
   {
@@ -79,19 +111,41 @@ public:
   size_t Live_Declarations() const { return declarations.size(); }
 
   // ---- device set-up and presentation ----
-  bool Init() override { return true; }
-  void Shutdown() override {}
-  void Set_Window_Handle(Os::Window*) override {}
+  bool Init() override { return Record(1), initResult; }
+  void Shutdown() override { Record(2); }
+  void Set_Window_Handle(Os::Window* window) override { Record(3).pointer = window; }
   void* Get_Native_Output() override { return nullptr; }
-  GpuDevice* Get_Device() override { return nullptr; }
-  uint32_t Get_Adapter_Count() override { return 0; }
-  bool Get_Adapter_Identifier(uint32_t, YY3DAdapterIdentifier*) override { return false; }
-  uint32_t Get_Mode_Count(uint32_t, uint32_t) override { return 0; }
-  bool Enum_Mode(uint32_t, uint32_t, uint32_t, uint32_t*, uint32_t*, uint32_t*) override { return false; }
+  GpuDevice* Get_Device() override { return device; }
+  uint32_t Get_Adapter_Count() override { return uint32_t(adapters.size()); }
+  bool Get_Adapter_Identifier(uint32_t adapter, YY3DAdapterIdentifier* identifier) override
+  {
+    if (adapter >= adapters.size()) return false;
+    *identifier = adapters[adapter].identifier;
+    return true;
+  }
+  uint32_t Get_Mode_Count(uint32_t adapter, uint32_t) override
+  {
+    return adapter < adapters.size() ? uint32_t(adapters[adapter].modes.size()) : 0;
+  }
+  bool Enum_Mode(uint32_t adapter, uint32_t, uint32_t index, uint32_t* width, uint32_t* height,
+                 uint32_t* format) override
+  {
+    if (adapter >= adapters.size() || index >= adapters[adapter].modes.size()) return false;
+    const AdapterMode& mode = adapters[adapter].modes[index];
+    *width = mode.width;
+    *height = mode.height;
+    *format = mode.format;
+    return true;
+  }
   bool Get_Display_Mode(uint32_t, uint32_t*, uint32_t*, uint32_t*) override { return false; }
-  bool Set_Presentation_Parameters(YY3DPresentParameters*) override { return true; }
-  bool Create_Device() override { return true; }
-  void Release_Device() override {}
+  bool Set_Presentation_Parameters(YY3DPresentParameters* parameters) override
+  {
+    Record(11, uint32_t(parameters->width), uint32_t(parameters->height), parameters->colourDepth,
+           parameters->windowed ? 1u : 0u);
+    return presentationResult;
+  }
+  bool Create_Device() override { return Record(12), createDeviceResult; }
+  void Release_Device() override { Record(13); }
   YY3DResult Reset_Device() override { return Record(14), YY3D_OK; }
   YY3DResult Test_Device() override { return Record(15), testDeviceResult; }
   bool Check_Draw_State() override { return true; }
@@ -112,10 +166,10 @@ public:
     if (out != nullptr) *out = viewport;
   }
   void Set_Gamma(float, float, float, float, bool) override {}
-  void Set_Swap_Interval(uint32_t) override {}
+  void Set_Swap_Interval(uint32_t interval) override { Record(24, interval); }
   uint32_t Get_Swap_Interval() override { return 0; }
-  void Set_Resolution(int32_t, int32_t) override {}
-  void Get_Display_Mode_Desc(YY3DDisplayModeDesc*) override {}
+  void Set_Resolution(int32_t width, int32_t height) override { Record(26, uint32_t(width), uint32_t(height)); }
+  void Get_Display_Mode_Desc(YY3DDisplayModeDesc* desc) override { *desc = displayModeDesc; }
   uint32_t Get_Shader_Level() override { return 0; }
   bool Has_Stencil_Buffer() override { return true; }
   YY3DResult Create_Additional_Swap_Chain(YY3DPresentParameters*, void**) override { return YY3D_ERR_INVALIDCALL; }
@@ -187,9 +241,27 @@ public:
   void Set_Vertex_Declaration(CoreVertexDeclaration* declaration) override { Record(55).pointer = declaration; }
 
   // ---- resources and locks ----
-  YY3DResult Create_Texture(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, CoreTexture**) override
+  YY3DResult Create_Texture(uint32_t width, uint32_t height, uint32_t levels, uint32_t usage, uint32_t format,
+                            uint32_t pool, CoreTexture** texture) override
   {
-    return YY3D_ERR_INVALIDCALL;
+    Record(56, width, height, levels, usage, format, pool);
+    *texture = nullptr;
+    if (!textureCreationResults.empty()) {
+      const YY3DResult result = textureCreationResults.front();
+      textureCreationResults.pop_front();
+      if (result != YY3D_OK) return result;
+    }
+    auto made = std::make_unique<FakeTexture>();
+    made->width = width;
+    made->height = height;
+    if (levels == 0)
+      for (uint32_t size = std::max(width, height); size > 0; size /= 2) ++levels;
+    for (uint32_t level = 0; level < levels; ++level)
+      made->levels.emplace_back(size_t(std::max(width >> level, 1u)) * std::max(height >> level, 1u), 0u);
+    *texture = reinterpret_cast<CoreTexture*>(made.get());
+    textureReferences[*texture] = 1;
+    textures[*texture] = std::move(made);
+    return YY3D_OK;
   }
   YY3DResult Create_Vertex_Buffer(uint32_t size, uint32_t usage, uint32_t format, uint32_t pool,
                                   CoreBuffer** buffer) override
@@ -206,20 +278,42 @@ public:
     return New_Buffer(size, buffer);
   }
   CoreSurface* Create_Image_Surface(uint32_t, uint32_t, uint32_t) override { return nullptr; }
-  YY3DResult Get_Surface_Level(CoreTexture*, uint32_t, CoreSurface**) override { return YY3D_ERR_INVALIDCALL; }
+  // A level's surface is a handle derived from the texture's (never read through), with a reference.
+  YY3DResult Get_Surface_Level(CoreTexture* texture, uint32_t level, CoreSurface** surface) override
+  {
+    if (textures.count(texture) == 0) return YY3D_ERR_INVALIDCALL;
+    *surface = Level_Surface(texture, level);
+    ++surfaceReferences[*surface];
+    return YY3D_OK;
+  }
+  static CoreSurface* Level_Surface(const CoreTexture* texture, uint32_t level)
+  {
+    return reinterpret_cast<CoreSurface*>(reinterpret_cast<uintptr_t>(texture) + 1 + level);
+  }
+  void Mark_Section(uint32_t section, bool end) override { Record(115, section, end ? 1u : 0u); }
   YY3DResult Get_Level_Desc(CoreTexture*, uint32_t, YY3DSurfaceDesc*) override { return YY3D_ERR_INVALIDCALL; }
   YY3DResult Get_Surface_Desc(CoreSurface*, YY3DSurfaceDesc*) override { return YY3D_ERR_INVALIDCALL; }
-  uint32_t Get_Level_Count(CoreTexture*) override { return 0; }
+  uint32_t Get_Level_Count(CoreTexture* texture) override
+  {
+    return textures.count(texture) != 0 ? uint32_t(textures[texture]->levels.size()) : 0;
+  }
   uint32_t Reserved_65() override { return 0; }
   uint32_t Reserved_66() override { return 0; }
   void Set_Texture_LOD(CoreTexture*, uint32_t) override {}
   YY3DResult Lock_Surface(CoreSurface*, YY3DLockedRect*, const RECT*, uint32_t) override { return YY3D_ERR_INVALIDCALL; }
   YY3DResult Unlock_Surface(CoreSurface*) override { return YY3D_ERR_INVALIDCALL; }
-  YY3DResult Lock_Texture_Level(CoreTexture*, uint32_t, YY3DLockedRect*, const RECT*, uint32_t) override
+  YY3DResult Lock_Texture_Level(CoreTexture* texture, uint32_t level, YY3DLockedRect* locked, const RECT*,
+                                uint32_t) override
   {
-    return YY3D_ERR_INVALIDCALL;
+    if (textures.count(texture) == 0 || level >= textures[texture]->levels.size()) return YY3D_ERR_INVALIDCALL;
+    locked->pitch = int32_t(std::max(textures[texture]->width >> level, 1u) * 4);
+    locked->bits = textures[texture]->levels[level].data();
+    return YY3D_OK;
   }
-  YY3DResult Unlock_Texture_Level(CoreTexture*, uint32_t) override { return YY3D_ERR_INVALIDCALL; }
+  YY3DResult Unlock_Texture_Level(CoreTexture* texture, uint32_t) override
+  {
+    return textures.count(texture) != 0 ? YY3D_OK : YY3D_ERR_INVALIDCALL;
+  }
   YY3DResult Lock_Vertex_Buffer(CoreBuffer* buffer, uint32_t offset, uint32_t size, void** data, uint32_t flags) override
   {
     return Lock(false, buffer, offset, size, data, flags);
@@ -230,7 +324,11 @@ public:
     return Lock(true, buffer, offset, size, data, flags);
   }
   YY3DResult Unlock_Index_Buffer(CoreBuffer*) override { return Record(75), YY3D_OK; }
-  void Add_Ref_Surface(CoreSurface*) override {}
+  void Add_Ref_Surface(CoreSurface* surface) override
+  {
+    Record(76).pointer = surface;
+    ++surfaceReferences[surface];
+  }
   void Add_Ref_Texture(CoreTexture* texture) override
   {
     Record(77).pointer = texture;
@@ -245,7 +343,11 @@ public:
   }
   void Release_Pixel_Shader(CorePixelShader*) override {}
   void Release_Vertex_Shader(CoreVertexShader*) override {}
-  void Release_Surface(CoreSurface*) override {}
+  void Release_Surface(CoreSurface* surface) override
+  {
+    Record(83).pointer = surface;
+    --surfaceReferences[surface];
+  }
   void Release_Texture(CoreTexture* texture) override
   {
     Record(84).pointer = texture;
@@ -256,12 +358,28 @@ public:
   bool Copy_Scene_To_Texture(CoreTexture*) override { return false; }
 
   // ---- render targets and the mouse cursor ----
-  YY3DResult Get_Render_Target(CoreSurface**) override { return YY3D_ERR_INVALIDCALL; }
-  YY3DResult Get_Depth_Stencil_Surface(CoreSurface**) override { return YY3D_ERR_INVALIDCALL; }
-  YY3DResult Set_Render_Target_Surface(CoreSurface*, CoreSurface*) override { return YY3D_ERR_INVALIDCALL; }
+  YY3DResult Get_Render_Target(CoreSurface** surface) override
+  {
+    *surface = Default_Colour();
+    ++surfaceReferences[*surface];
+    return YY3D_OK;
+  }
+  YY3DResult Get_Depth_Stencil_Surface(CoreSurface** surface) override
+  {
+    *surface = Default_Depth();
+    ++surfaceReferences[*surface];
+    return YY3D_OK;
+  }
+  YY3DResult Set_Render_Target_Surface(CoreSurface* surface, CoreSurface* depth) override
+  {
+    RecordedCall& call = Record(90);
+    call.pointer = surface;
+    targetsSent.emplace_back(surface, depth);
+    return YY3D_OK;
+  }
   YY3DResult Set_Render_Target(CoreSurface*) override { return YY3D_ERR_INVALIDCALL; }
   void Set_Render_Target_Swap_Chain(void*) override {}
-  void Evict_Resources() override {}
+  void Evict_Resources() override { Record(93); }
   CoreSurface* Get_Current_Target() override { return nullptr; }
   CoreSurface* Get_Front_Buffer() override { return nullptr; }
   YY3DResult Read_Back_Buffer(uint32_t, CoreSurface**) override { return YY3D_ERR_INVALIDCALL; }
@@ -269,7 +387,7 @@ public:
   bool Show_Cursor(bool) override { return false; }
   YY3DResult Set_Cursor_Image(uint32_t, uint32_t, CoreSurface*) override { return YY3D_ERR_INVALIDCALL; }
   void Set_Cursor_Position(int32_t, int32_t, uint32_t) override {}
-  void Fill_Caps() override {}
+  void Fill_Caps() override { Record(101); }
 
   // ---- effect passes the device layer reaches ----
   void Set_Soft_Draw(bool on) override { Record(102, on); }

@@ -21,6 +21,9 @@ public:
   // Back to the values before any device: nothing published, every format unsupported.
   static void Reset();
 
+  // Indices of Get_Value.
+  static constexpr uint32_t MAX_TEXTURE_WIDTH = 9;
+  static constexpr uint32_t MAX_TEXTURE_HEIGHT = 10;
   static uint32_t Get_Value(uint32_t index) { return index < DEVICE_CAPS_VALUE_COUNT ? values[index] : 0; }
   static uint32_t Get_Texture_Stage_Count();
   // Texture operations the stages may use, one bit per operation value (bit op - 1). The render

@@ -185,7 +185,7 @@ void Switch_To_FVF(uint32_t code)
   RenderDevice::Set_Vertex_Declaration(declaration);
 }
 
-void Release_Record()
+void Release_Record_Buffers()
 {
   RenderStateRecord& record = state.record;
   Swap_Buffer(record.indexBuffer, static_cast<IndexBufferClass*>(nullptr));
@@ -193,6 +193,12 @@ void Release_Record()
   Swap_Buffer(record.vertexBuffers[1], static_cast<VertexBufferClass*>(nullptr));
   record.vertexBufferTypes[0] = record.vertexBufferTypes[1] = BUFFER_TYPE_INVALID;
   record.indexBufferType = BUFFER_TYPE_INVALID;
+}
+
+void Release_Record()
+{
+  RenderStateRecord& record = state.record;
+  Release_Record_Buffers();
   Swap_Reference(record.material, static_cast<VertexMaterialClass*>(nullptr));
   for (TextureBaseClass*& texture : record.textures) Swap_Reference(texture, static_cast<TextureBaseClass*>(nullptr));
 }
@@ -221,15 +227,32 @@ void RenderDevice::Set_Render_Backend(RenderBackend* newBackend)
 void RenderDevice::Release_State()
 {
   Release_Record();
+  Set_Render_Target(nullptr, false);
+  Release_Missing_Texture();
   for (uint32_t stage = 0; stage < MAX_TEXTURE_STAGES; ++stage) {
     if (state.deviceTextures[stage] != nullptr && backend != nullptr) backend->Release_Texture(state.deviceTextures[stage]);
     state.deviceTextures[stage] = nullptr;
   }
+  Release_Declarations();
+}
+
+void RenderDevice::Release_Declarations()
+{
   for (uint32_t i = 0; i < state.declarationCount; ++i)
     if (backend != nullptr) backend->Release_Vertex_Declaration(state.declarations[i].declaration);
   state.declarationCount = 0;
   state.currentDeclaration = nullptr;
 }
+
+void RenderDevice::Release_Buffers_For_Reset()
+{
+  Release_Record_Buffers();
+  state.dirty |= DIRTY_VERTEX_BUFFERS | DIRTY_INDEX_BUFFER;
+  std::memset(state.vertexConstants, 0, sizeof(state.vertexConstants));
+  std::memset(state.pixelConstants, 0, sizeof(state.pixelConstants));
+}
+
+void RenderDevice::Release_Record_Resources() { Release_Record(); }
 
 // ---- deferred setters ----
 

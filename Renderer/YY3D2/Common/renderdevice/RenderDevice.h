@@ -21,10 +21,16 @@
 #include "Renderer/YY3D2/Common/EffectSettings.h"
 #include "Renderer/YY3D2/Common/FixedFunctionRecords.h"
 #include "Renderer/YY3D2/Common/RenderBackend.h"
+#include "Renderer/YY3D2/Common/renderdevice/EngineTextures.h"
 #include "Renderer/YY3D2/Common/renderdevice/ShaderClass.h"
 
 class TextureBaseClass;
 class VertexMaterialClass;
+class GpuBackEndRegistryClass;
+struct GpuBackendDesc;
+namespace Os {
+class Window;
+}
 class LightEnvironmentClass;
 class VertexBufferClass;
 class IndexBufferClass;
@@ -59,6 +65,158 @@ struct RenderDeviceCounters {
   uint32_t coreCalls = 0;
 };
 
+// One display mode of an adapter. Two entries are equal when width, height and bit depth match.
+struct ResolutionDescClass {
+  int32_t Width = 0;
+  int32_t Height = 0;
+  int32_t BitDepth = 0;
+  // The render core's mode query reports no refresh rate; nothing reads it.
+  int32_t RefreshRate = 60;
+
+  bool operator==(const ResolutionDescClass& other) const
+  {
+    return Width == other.Width && Height == other.Height && BitDepth == other.BitDepth;
+  }
+};
+
+// One usable adapter: its texts (0 the device name, 3 the driver name, 5 the driver version), the
+// identifier the render core reported and its 16- and 32-bit modes.
+class RenderDeviceDescClass {
+public:
+  static constexpr uint32_t TEXT_COUNT = 9;
+  static constexpr uint32_t DEVICE_NAME = 0;
+  static constexpr uint32_t DRIVER_NAME = 3;
+  static constexpr uint32_t DRIVER_VERSION = 5;
+
+  const std::string& Get_Device_Name() const { return texts[DEVICE_NAME]; }
+  const std::string& Get_Driver_Name() const { return texts[DRIVER_NAME]; }
+  const std::string& Get_Driver_Version() const { return texts[DRIVER_VERSION]; }
+  const std::string& Get_Text(uint32_t index) const { return texts[index < TEXT_COUNT ? index : 0]; }
+  const YY3DAdapterIdentifier& Get_Adapter_Identifier() const { return identifier; }
+  const std::vector<ResolutionDescClass>& Enumerate_Resolutions() const { return resolutions; }
+
+private:
+  friend class RenderDevice;
+  std::string texts[TEXT_COUNT];
+  YY3DAdapterIdentifier identifier = {};
+  std::vector<ResolutionDescClass> resolutions;
+};
+
+// The steps other subsystems run when a device is made, reset and released. A null entry is
+// skipped; later subsystems fill theirs as they are built.
+struct DeviceLayerHooks {
+  // At device creation, in this order after the capabilities and the missing texture.
+  void (*initTextureFilters)(int32_t level) = nullptr;
+  void (*createSkinContainers)() = nullptr;
+  void (*createDefaultMaterial)() = nullptr;
+  void (*createPresetMaterials)() = nullptr;
+  void (*buildPointGroups)() = nullptr;
+  void (*prepareShatterPlanes)() = nullptr;
+  void (*startTextureLoader)() = nullptr;
+  // At device release, in this order. The loader's stop answers whether its thread stopped.
+  bool (*stopTextureLoader)() = nullptr;
+  void (*shutdownSortingRenderer)() = nullptr;
+  void (*releaseShatterPlanes)() = nullptr;
+  void (*releasePointGroups)() = nullptr;
+  void (*releasePresetMaterials)() = nullptr;
+  void (*releaseDefaultMaterial)() = nullptr;
+  void (*shutdownMeshRenderer)() = nullptr;
+  // Around a reset: every texture of the asset manager loses its device texture; the terrain's
+  // listener drops and re-acquires what it keeps on the device.
+  void (*invalidateTextures)() = nullptr;
+  void (*resetListenerRelease)() = nullptr;
+  void (*resetListenerReacquire)() = nullptr;
+  // The library's start and stop (YY3D): dazzle types from "DAZZLE.INI", the loader's queues, the
+  // asset manager's assets and the texture trackers.
+  void (*loadDazzleTypes)() = nullptr;
+  void (*freeDazzleTypes)() = nullptr;
+  void (*freeLoaderQueues)() = nullptr;
+  void (*freeAssets)() = nullptr;
+  // Per frame: the loader hands finished loads over (with the frame callback); the sorting renderer
+  // flushes; the mesh renderer flushes and deletes emptied batches.
+  void (*updateTextureLoader)(void (*callback)()) = nullptr;
+  void (*flushSortingRenderer)() = nullptr;
+  void (*flushMeshRenderer)() = nullptr;
+  void (*clearPendingDeletes)() = nullptr;
+  // Textures: waiting for the loader's queues to empty, and the texture filter tables rebuilt.
+  void (*waitForTextureLoader)() = nullptr;
+  void (*rebuildTextureFilters)(int32_t level) = nullptr;
+};
+
+// How the device layer gets the render core of a back end: the process's render core unless a test
+// installs its own.
+struct RenderCoreBinder {
+  // Binds the render core to the descriptor and returns it (null: none).
+  RenderBackend* (*bind)(const GpuBackendDesc* descriptor) = nullptr;
+  // Moves the bound render core to another descriptor and initialises it; answers the render core
+  // now bound, null on failure.
+  RenderBackend* (*rebind)(RenderBackend* core, const GpuBackendDesc* descriptor) = nullptr;
+};
+
+// Window placement and the start-failure message, as the device layer needs them from the platform.
+class DeviceLayerPlatform {
+public:
+  virtual ~DeviceLayerPlatform() = default;
+  // Client (drawable) size; false when it cannot be read.
+  virtual bool Client_Size(Os::Window* window, int32_t* width, int32_t* height) = 0;
+  // Sets the window's client size without moving it or changing its z-order.
+  virtual void Set_Client_Size(Os::Window* window, int32_t width, int32_t height) = 0;
+  // Rectangle (x, y, width, height) of the monitor nearest the window; false when unknown.
+  virtual bool Monitor_Rect(Os::Window* window, int32_t rect[4]) = 0;
+  virtual bool Window_Rect(Os::Window* window, int32_t rect[4]) = 0;
+  // Moves and sizes the window without activating it or changing its z-order.
+  virtual void Move_Window(Os::Window* window, const int32_t rect[4]) = 0;
+  // The start-failure message: an error box owned by the window where one can be shown, else the
+  // text goes to the log and the standard error stream.
+  virtual void Show_Start_Failure(Os::Window* window, const char* text, const char* title) = 0;
+};
+
+// Remembers how a texture of the default pool was made so that it can be made again after a device
+// reset.
+class TextureTrackerClass {
+public:
+  explicit TextureTrackerClass(TextureBaseClass* texture) : texture(texture) {}
+  virtual ~TextureTrackerClass() = default;
+  virtual void Recreate() = 0;
+  TextureBaseClass* Get_Texture() const { return texture; }
+
+protected:
+  TextureBaseClass* texture;
+};
+
+class DeviceTextureTrackerClass final : public TextureTrackerClass {
+public:
+  DeviceTextureTrackerClass(TextureBaseClass* texture, uint32_t width, uint32_t height, uint32_t engineFormat,
+                            uint32_t levels, bool renderTarget)
+      : TextureTrackerClass(texture), width(width), height(height), format(engineFormat), levels(levels),
+        renderTarget(renderTarget)
+  {
+  }
+  // Makes the device texture again with the remembered values and gives it to the texture.
+  void Recreate() override;
+
+private:
+  uint32_t width;
+  uint32_t height;
+  uint32_t format;
+  uint32_t levels;
+  bool renderTarget;
+};
+
+// A square render-target texture of the default pool, tracked so that a device reset makes it again.
+// Stands in for the render assets' texture class until they are built.
+class RenderTargetTextureClass final : public TextureBaseClass {
+public:
+  RenderTargetTextureClass(uint32_t size, uint32_t engineFormat);
+  uint32_t Get_Size() const { return size; }
+  uint32_t Get_Format() const { return format; }
+
+private:
+  ~RenderTargetTextureClass() override;
+  uint32_t size;
+  uint32_t format;
+};
+
 class RenderDevice {
 public:
   // Transform indices.
@@ -88,6 +246,105 @@ public:
   static RenderBackend* Get_Render_Backend() { return backend; }
   // Releases what the record and the declaration cache hold; the render core stays bound.
   static void Release_State();
+  // Before a device reset: releases the record's vertex and index buffers and zeroes the shader
+  // constant caches.
+  static void Release_Buffers_For_Reset();
+  // Releases every cached vertex declaration and forgets the current one.
+  static void Release_Declarations();
+  // Releases the record's buffers, material and textures.
+  static void Release_Record_Resources();
+
+  // ---- device layer start-up (the render core is chosen from a back-end registry) ----
+  // The registry walked at start-up and fall-back; null: the process-wide one.
+  static void Set_Back_End_Registry(const GpuBackEndRegistryClass* registry);
+  static void Set_Render_Core_Binder(const RenderCoreBinder& binder);
+  static void Set_Device_Layer_Hooks(const DeviceLayerHooks& hooks);
+  static const DeviceLayerHooks& Get_Device_Layer_Hooks();
+  // Null: the system's.
+  static void Set_Platform(DeviceLayerPlatform* platform);
+  // Under the test runner the start-failure text goes to the log and standard error, never a box.
+  static void Set_Runner_Mode(bool on);
+  static void Set_Back_End_Name(const char* name);
+  static std::string Get_Back_End_Name();
+  static bool Is_Back_End(const char* name);
+  static const GpuBackendDesc* Get_Back_End_Desc();
+  static const std::string& Get_Failure_Reason();
+  static bool Init_Device_Layer(Os::Window* window, bool lite);
+  static void Shutdown_Device_Layer();
+  static bool Is_Initialized();
+  // Lists the adapters of the render core and their 16- and 32-bit modes.
+  static void Enumerate_Devices();
+  static uint32_t Get_Render_Device_Count();
+  // -1: the current device (device 0 when none was chosen). An index without a description, or an
+  // empty list, answers an empty description.
+  static const RenderDeviceDescClass& Get_Render_Device_Desc(int32_t index = -1);
+  static const std::vector<std::string>& Get_Render_Device_Names();
+  static const std::vector<std::string>& Get_Render_Device_Short_Names();
+  // Any argument -1 keeps the current value.
+  static bool Set_Device(int32_t index, int32_t width, int32_t height, int32_t bits, int32_t windowed,
+                         bool resizeWindow, bool reset, bool reload);
+  static bool Reset_Device(bool reload);
+  static void Release_Device();
+  static bool Set_Resolution(int32_t width, int32_t height, int32_t bits, int32_t windowed, bool resizeWindow);
+  static void Set_Swap_Interval(int32_t interval);
+  static int32_t Get_Swap_Interval();
+  static void Set_Sample_Count(int32_t count);
+  static int32_t Get_Sample_Count();
+  static void Set_Fullscreen_Size_Limit(int32_t width, int32_t height);
+  static bool Test_Device();
+  static YY3DResult Test_Device_State();
+  static bool Is_Device_Ready();
+  static int32_t Get_Device_Index();
+  static void Get_Device_Resolution(int32_t& width, int32_t& height, int32_t& bits, bool& windowed);
+  static void Resize_Window(bool windowed);
+  // Turns a window client position into a back-buffer pixel.
+  static void Map_Client_To_Buffer(int32_t& x, int32_t& y);
+  static Os::Window* Get_Window();
+  static uint64_t Get_Main_Thread_Id();
+  static GpuDevice* Get_Gpu_Device();
+  // Shows the start-failure message of the chosen (else the first registered) back end, once a run.
+  static void Report_Start_Failure();
+
+  // ---- textures, render targets and texture trackers ----
+  // A texture of the engine format (levels 0: the full chain) in the pool; render targets get
+  // usage 1. Out of video memory empties the mesh caches and tries once more; failures are reported
+  // and answer null.
+  static CoreTexture* Create_Texture(uint32_t width, uint32_t height, uint32_t engineFormat, uint32_t levels,
+                                     uint32_t pool, bool renderTarget);
+  // 128 × 128 A8R8G8B8 with its full chain, every texel 0x7FFF00FF; made with the device.
+  static void Create_Missing_Texture();
+  static void Release_Missing_Texture();
+  // With a reference added for the caller; null without a device.
+  static CoreTexture* Get_Missing_Texture();
+  static constexpr uint32_t MISSING_TEXTURE_SIZE = 128;
+  static constexpr uint32_t MISSING_TEXTURE_TEXEL = 0x7FFF00FF;
+  // Binds colour (null or the default colour: the default target again) with the remembered
+  // default depth or none.
+  static void Set_Render_Target(CoreSurface* colour, bool useDefaultDepth);
+  static void Set_Render_Target_With_Depth(CoreSurface* colour, CoreSurface* depth);
+  static bool Is_Default_Render_Target() { return defaultColour == nullptr; }
+  // A square texture of the next power of two at or above the smaller side (height counts only
+  // when it is above 0 and below width), capped by the device's maximum texture size; engine format
+  // 0: the display mode's. Null when the format is not supported or no device texture was made.
+  static RenderTargetTextureClass* Create_Render_Target_Texture(int32_t width, int32_t height, uint32_t engineFormat);
+  // Starts the GPU timing section and binds level 0 of the texture (with level 0 of the depth
+  // texture, else the default depth).
+  static void Set_Render_Target_Texture(uint32_t section, CoreTexture* texture, CoreTexture* depthTexture);
+  // The default target again, then the timing section ends.
+  static void Restore_Render_Target(uint32_t section);
+  // Binds the surfaces directly and starts the timing section; invalid call without a device.
+  static YY3DResult Begin_Target_Section(uint32_t section, CoreSurface* surface, CoreSurface* depth);
+  // Ends the timing section and binds the surfaces given back; invalid call without a device.
+  static YY3DResult End_Target_Section(uint32_t section, CoreSurface* surface, CoreSurface* depth);
+  // The bound colour target's size when one other than the default is bound, else the device's.
+  static void Get_Render_Target_Resolution(int32_t& width, int32_t& height, int32_t& bits, bool& windowed);
+  // The tracker list owns its trackers.
+  static void Add_Texture_Tracker(TextureTrackerClass* tracker);
+  static void Remove_Texture_Tracker(TextureBaseClass* texture);
+  static void Clear_Texture_Trackers();
+  static void Release_Tracked_Textures();
+  static void Recreate_Tracked_Textures();
+  static uint32_t Get_Texture_Tracker_Count();
 
   // ---- deferred setters ----
   static void Set_Shader(const ShaderClass& shader);
@@ -287,6 +544,8 @@ public:
   static void Release_Index_Buffer(CoreBuffer* buffer);
 
 private:
+  static void Bind_Render_Target(CoreSurface* colour, CoreSurface* depth, bool useDefaultDepth);
+
   static inline RenderBackend* backend = nullptr;
   static inline bool drawingEnabled = true;
   static inline bool meshInstancing = true;
@@ -300,4 +559,9 @@ private:
   static inline MeshCacheHook meshCacheHook = nullptr;
   static inline SortedTrianglesHook sortedTrianglesHook = nullptr;
   static inline DeviceResetHook deviceResetHook = nullptr;
+  static inline CoreSurface* defaultColour = nullptr;
+  static inline CoreSurface* defaultDepth = nullptr;
+  static inline CoreSurface* currentColour = nullptr;
+  static inline CoreSurface* currentDepth = nullptr;
+  static inline CoreTexture* missingTexture = nullptr;
 };

@@ -1,0 +1,39 @@
+// The first frame through the library front on the Vulkan back end (Mesa's CPU renderer, virtual X
+// server): start-up without a configured back end finds no Direct3D 11 adapter on this system and
+// runs Vulkan; a frame cleared to blue reaches the whole window.
+#include <gtest/gtest.h>
+
+#include <iostream>
+
+#include "Tests/Support/EngineFrameHarness.h"
+
+namespace {
+
+TEST(YY3DGpu, TheFirstClearedFrameReachesTheWindow)
+{
+  GpuTest::EngineFrame frame(128, 96);
+  const std::string failure = frame.Start();
+  ASSERT_EQ(failure, "");
+  EXPECT_EQ(RenderDevice::Get_Back_End_Name(), "vulkan");
+  EXPECT_TRUE(YY3D::Is_Initted());
+  EXPECT_TRUE(frame.Is_Solid(frame.Clear_And_Read(0.0f, 0.0f, 1.0f), 255, 0, 0, "yy3d_gpu-first-frame"));
+  EXPECT_GE(YY3D::Get_Frame_Count(), 2u);
+
+  // The missing texture made with the device: half-transparent magenta in its first and last level.
+  CoreTexture* missing = RenderDevice::Get_Missing_Texture();
+  ASSERT_NE(missing, nullptr);
+  RenderBackend& core = *RenderDevice::Get_Render_Backend();
+  const uint32_t levels = core.Get_Level_Count(missing);
+  EXPECT_EQ(levels, 8u);
+  for (uint32_t level : {0u, levels - 1}) {
+    YY3DLockedRect locked = {};
+    ASSERT_EQ(core.Lock_Texture_Level(missing, level, &locked, nullptr, 0x10), YY3D_OK) << level;
+    const uint32_t texel = *static_cast<const uint32_t*>(locked.bits);
+    std::cout << "missing texture level " << level << ": 0x" << std::hex << texel << std::dec << std::endl;
+    EXPECT_EQ(texel, 0x7FFF00FFu) << level;
+    core.Unlock_Texture_Level(missing, level);
+  }
+  core.Release_Texture(missing);
+}
+
+} // namespace
