@@ -41,20 +41,26 @@ constexpr SeparatorTable PercentSeparators = makeSeparatorTable(INI::SEPS_PERCEN
 constexpr SeparatorTable ColonSeparators = makeSeparatorTable(INI::SEPS_COLON);
 constexpr SeparatorTable QuoteSeparators = makeSeparatorTable(INI::SEPS_QUOTE);
 
-// The table of a separator text: the reader's own sets are built once; any other text is built
-// into `scratch`.
-const SeparatorTable& separatorTable(const char* separators, SeparatorTable& scratch)
+// Cuts the next token of `text` from `position` on: separators before it are skipped and the one
+// after it is overwritten with the terminator. Answers null, with `position` at the line's end, when
+// only separators are left.
+inline const char* cutLineToken(char* text, uint32_t& position, const SeparatorTable& flags)
 {
-    if (separators == nullptr || separators == INI::SEPS)
-        return DefaultSeparators;
-    if (separators == INI::SEPS_COLON)
-        return ColonSeparators;
-    if (separators == INI::SEPS_PERCENT)
-        return PercentSeparators;
-    if (separators == INI::SEPS_QUOTE)
-        return QuoteSeparators;
-    scratch = makeSeparatorTable(separators);
-    return scratch;
+    unsigned char* const line = reinterpret_cast<unsigned char*>(text);
+    unsigned char* p = line + position;
+    while ((flags[*p] & SEPARATES) != 0)
+        ++p;
+    if (*p == '\0') {
+        position = static_cast<uint32_t>(p - line);
+        return nullptr;
+    }
+    unsigned char* const start = p;
+    while ((flags[*p] & ENDS_TOKEN) == 0)
+        ++p;
+    if (*p != '\0')
+        *p++ = '\0'; // a separator: end the token there and continue after it
+    position = static_cast<uint32_t>(p - line);
+    return reinterpret_cast<char*>(start);
 }
 
 // Eight bytes at a time: 0x80 in each byte of `word` that is zero, exactly (no borrow between bytes).
@@ -246,23 +252,18 @@ void INI::feedChecksum()
 
 const char* INI::nextTokenOrNull(const char* separators)
 {
-    SeparatorTable scratch;
-    const SeparatorTable& flags = separatorTable(separators, scratch);
-    unsigned char* const line = reinterpret_cast<unsigned char*>(m_line);
-    unsigned char* p = line + m_tokenPos;
-    while ((flags[*p] & SEPARATES) != 0)
-        ++p;
-    if (*p == '\0') {
-        m_tokenPos = static_cast<uint32_t>(p - line);
-        return nullptr;
-    }
-    unsigned char* const start = p;
-    while ((flags[*p] & ENDS_TOKEN) == 0)
-        ++p;
-    if (*p != '\0')
-        *p++ = '\0'; // a separator: end the token there and continue after it
-    m_tokenPos = static_cast<uint32_t>(p - line);
-    return reinterpret_cast<char*>(start);
+    // The reader's own sets are tested first, so that the common calls cut with a constant table
+    // and only another separator text builds one.
+    if (separators == nullptr || separators == SEPS)
+        return cutLineToken(m_line, m_tokenPos, DefaultSeparators);
+    if (separators == SEPS_COLON)
+        return cutLineToken(m_line, m_tokenPos, ColonSeparators);
+    if (separators == SEPS_PERCENT)
+        return cutLineToken(m_line, m_tokenPos, PercentSeparators);
+    if (separators == SEPS_QUOTE)
+        return cutLineToken(m_line, m_tokenPos, QuoteSeparators);
+    const SeparatorTable table = makeSeparatorTable(separators);
+    return cutLineToken(m_line, m_tokenPos, table);
 }
 
 const char* INI::nextToken(const char* separators)
@@ -409,7 +410,7 @@ void INI::parseFieldsChain(void* object, const FieldParseChain& chain)
 
     for (;;) {
         readLine();
-        if (const char* token = nextTokenOrNull()) {
+        if (const char* token = cutLineToken(m_line, m_tokenPos, DefaultSeparators)) {
             if (isEndToken(token))
                 break;
 
@@ -546,7 +547,7 @@ void INI::dispatchBlocks()
         // The line as it stands (its text up to the comment), for the error text.
         std::memcpy(blockLine, m_line, m_lineLength + 1);
 
-        const char* keyword = nextTokenOrNull();
+        const char* keyword = cutLineToken(m_line, m_tokenPos, DefaultSeparators);
         if (keyword == nullptr)
             continue;
 
