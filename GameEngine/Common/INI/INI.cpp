@@ -44,7 +44,9 @@ constexpr SeparatorTable QuoteSeparators = makeSeparatorTable(INI::SEPS_QUOTE);
 // Cuts the next token of `text` from `position` on: separators before it are skipped and the one
 // after it is overwritten with the terminator. Answers null, with `position` at the line's end, when
 // only separators are left.
-inline const char* cutLineToken(char* text, uint32_t& position, const SeparatorTable& flags)
+// `length`, when given, receives the token's length.
+inline const char* cutLineToken(char* text, uint32_t& position, const SeparatorTable& flags,
+                                std::size_t* length = nullptr)
 {
     unsigned char* const line = reinterpret_cast<unsigned char*>(text);
     unsigned char* p = line + position;
@@ -57,6 +59,8 @@ inline const char* cutLineToken(char* text, uint32_t& position, const SeparatorT
     unsigned char* const start = p;
     while ((flags[*p] & ENDS_TOKEN) == 0)
         ++p;
+    if (length != nullptr)
+        *length = static_cast<std::size_t>(p - start);
     if (*p != '\0')
         *p++ = '\0'; // a separator: end the token there and continue after it
     position = static_cast<uint32_t>(p - line);
@@ -282,14 +286,13 @@ const char* INI::nextLabeledToken(const char* label)
     return nextToken(SEPS_COLON);
 }
 
-std::size_t INI::appendBounded(char* buffer, std::size_t used, const char* text)
+std::size_t INI::appendBounded(char* buffer, std::size_t used, const char* text, std::size_t length)
 {
     if (used >= static_cast<std::size_t>(MAX_CHARS_PER_LINE - 1))
         return used;
     const std::size_t room = MAX_CHARS_PER_LINE - 1 - used;
-    std::size_t take = 0;
-    for (; take < room && text[take] != '\0'; ++take)
-        buffer[used + take] = text[take];
+    const std::size_t take = length < room ? length : room;
+    std::memcpy(buffer + used, text, take);
     buffer[used + take] = '\0';
     return used + take;
 }
@@ -308,43 +311,54 @@ bool INI::joinsWithBlank(const char* piece)
     return piece[0] != '\0' && piece[1] != '\t';
 }
 
-AsciiString INI::nextQuotedString()
+std::string_view INI::nextQuotedText()
 {
-    const char* token = nextTokenOrNull();
-    if (token == nullptr || token[0] != '"')
-        return AsciiString(token != nullptr ? token : "");
+    std::size_t tokenLength = 0;
+    const char* token = cutLineToken(m_line, m_tokenPos, DefaultSeparators, &tokenLength);
+    if (token == nullptr)
+        return {};
+    if (token[0] != '"')
+        return {token, tokenLength};
 
-    std::size_t length = appendBounded(m_quoteBuffer, 0, token + 1);
-    if (const char* piece = nextTokenOrNull(SEPS_QUOTE)) {
+    std::size_t length = appendBounded(m_quoteBuffer, 0, token + 1, tokenLength - 1);
+    std::size_t pieceLength = 0;
+    if (const char* piece = cutLineToken(m_line, m_tokenPos, QuoteSeparators, &pieceLength)) {
         if (joinsWithBlank(piece))
-            length = appendBounded(m_quoteBuffer, length, " ");
-        length = appendBounded(m_quoteBuffer, length, piece);
+            length = appendBounded(m_quoteBuffer, length, " ", 1);
+        length = appendBounded(m_quoteBuffer, length, piece, pieceLength);
     } else {
         length = removeTrailingQuote(m_quoteBuffer, length);
     }
-    return AsciiString(m_quoteBuffer, static_cast<int>(length));
+    return {m_quoteBuffer, length};
+}
+
+AsciiString INI::nextQuotedString()
+{
+    const std::string_view text = nextQuotedText();
+    return AsciiString(text.data(), static_cast<int>(text.size()));
 }
 
 AsciiString INI::nextQuotedStringChecked()
 {
-    const char* token = nextTokenOrNull();
+    std::size_t tokenLength = 0;
+    const char* token = cutLineToken(m_line, m_tokenPos, DefaultSeparators, &tokenLength);
     if (token == nullptr || token[0] != '"')
-        return AsciiString(token != nullptr ? token : "");
+        return AsciiString(token, static_cast<int>(tokenLength));
 
     m_quoteBuffer[0] = '\0';
     std::size_t length = 0;
-    const std::size_t tokenLength = std::strlen(token);
     if (tokenLength >= 2) {
-        length = appendBounded(m_quoteBuffer, length, token + 1);
+        length = appendBounded(m_quoteBuffer, length, token + 1, tokenLength - 1);
         if (token[tokenLength - 1] == '"')
             return AsciiString(m_quoteBuffer, static_cast<int>(removeTrailingQuote(m_quoteBuffer, length)));
     }
-    const char* piece = nextTokenOrNull(SEPS_QUOTE);
+    std::size_t pieceLength = 0;
+    const char* piece = cutLineToken(m_line, m_tokenPos, QuoteSeparators, &pieceLength);
     if (piece == nullptr)
         throw ERROR_BAD_INI;
     if (joinsWithBlank(piece)) {
-        length = appendBounded(m_quoteBuffer, length, " ");
-        length = appendBounded(m_quoteBuffer, length, piece);
+        length = appendBounded(m_quoteBuffer, length, " ", 1);
+        length = appendBounded(m_quoteBuffer, length, piece, pieceLength);
     } else {
         length = removeTrailingQuote(m_quoteBuffer, length);
     }
