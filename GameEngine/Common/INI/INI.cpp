@@ -249,7 +249,9 @@ void INI::feedChecksum()
 {
     if (m_crcFeed == nullptr)
         return;
-    const std::size_t length = std::strlen(m_line);
+    // The line's text up to its first zero byte: a file's own zero bytes stay in the line.
+    const void* zero = std::memchr(m_line, '\0', m_lineLength);
+    const std::size_t length = zero != nullptr ? static_cast<std::size_t>(static_cast<const char*>(zero) - m_line) : m_lineLength;
     if (length > 0)
         m_crcFeed->xferImplementation(m_line, static_cast<int32_t>(length));
 }
@@ -280,10 +282,13 @@ const char* INI::nextToken(const char* separators)
 
 const char* INI::nextLabeledToken(const char* label)
 {
-    const char* found = nextToken(SEPS_COLON);
-    if (label == nullptr || !equalsIgnoringCase(found, label))
+    const char* found = cutLineToken(m_line, m_tokenPos, ColonSeparators);
+    if (found == nullptr || label == nullptr || !equalsIgnoringCase(found, label))
         throw ERROR_BAD_INI;
-    return nextToken(SEPS_COLON);
+    const char* value = cutLineToken(m_line, m_tokenPos, ColonSeparators);
+    if (value == nullptr)
+        throw ERROR_BAD_INI;
+    return value;
 }
 
 std::size_t INI::appendBounded(char* buffer, std::size_t used, const char* text, std::size_t length)
