@@ -41,20 +41,30 @@ constexpr SeparatorTable PercentSeparators = makeSeparatorTable(INI::SEPS_PERCEN
 constexpr SeparatorTable ColonSeparators = makeSeparatorTable(INI::SEPS_COLON);
 constexpr SeparatorTable QuoteSeparators = makeSeparatorTable(INI::SEPS_QUOTE);
 
-// The table of a separator text: the reader's own sets are built once; any other text is built
-// into `scratch`.
-const SeparatorTable& separatorTable(const char* separators, SeparatorTable& scratch)
+// Cuts the next token of `text` from `position` on: separators before it are skipped and the one
+// after it is overwritten with the terminator. Answers null, with `position` at the line's end, when
+// only separators are left.
+// `length`, when given, receives the token's length.
+inline const char* cutLineToken(char* text, uint32_t& position, const SeparatorTable& flags,
+                                std::size_t* length = nullptr)
 {
-    if (separators == nullptr || separators == INI::SEPS)
-        return DefaultSeparators;
-    if (separators == INI::SEPS_COLON)
-        return ColonSeparators;
-    if (separators == INI::SEPS_PERCENT)
-        return PercentSeparators;
-    if (separators == INI::SEPS_QUOTE)
-        return QuoteSeparators;
-    scratch = makeSeparatorTable(separators);
-    return scratch;
+    unsigned char* const line = reinterpret_cast<unsigned char*>(text);
+    unsigned char* p = line + position;
+    while ((flags[*p] & SEPARATES) != 0)
+        ++p;
+    if (*p == '\0') {
+        position = static_cast<uint32_t>(p - line);
+        return nullptr;
+    }
+    unsigned char* const start = p;
+    while ((flags[*p] & ENDS_TOKEN) == 0)
+        ++p;
+    if (length != nullptr)
+        *length = static_cast<std::size_t>(p - start);
+    if (*p != '\0')
+        *p++ = '\0'; // a separator: end the token there and continue after it
+    position = static_cast<uint32_t>(p - line);
+    return reinterpret_cast<char*>(start);
 }
 
 // Eight bytes at a time: 0x80 in each byte of `word` that is zero, exactly (no borrow between bytes).
@@ -239,30 +249,27 @@ void INI::feedChecksum()
 {
     if (m_crcFeed == nullptr)
         return;
-    const std::size_t length = std::strlen(m_line);
+    // The line's text up to its first zero byte: a file's own zero bytes stay in the line.
+    const void* zero = std::memchr(m_line, '\0', m_lineLength);
+    const std::size_t length = zero != nullptr ? static_cast<std::size_t>(static_cast<const char*>(zero) - m_line) : m_lineLength;
     if (length > 0)
         m_crcFeed->xferImplementation(m_line, static_cast<int32_t>(length));
 }
 
 const char* INI::nextTokenOrNull(const char* separators)
 {
-    SeparatorTable scratch;
-    const SeparatorTable& flags = separatorTable(separators, scratch);
-    unsigned char* const line = reinterpret_cast<unsigned char*>(m_line);
-    unsigned char* p = line + m_tokenPos;
-    while ((flags[*p] & SEPARATES) != 0)
-        ++p;
-    if (*p == '\0') {
-        m_tokenPos = static_cast<uint32_t>(p - line);
-        return nullptr;
-    }
-    unsigned char* const start = p;
-    while ((flags[*p] & ENDS_TOKEN) == 0)
-        ++p;
-    if (*p != '\0')
-        *p++ = '\0'; // a separator: end the token there and continue after it
-    m_tokenPos = static_cast<uint32_t>(p - line);
-    return reinterpret_cast<char*>(start);
+    // The reader's own sets are tested first, so that the common calls cut with a constant table
+    // and only another separator text builds one.
+    if (separators == nullptr || separators == SEPS)
+        return cutLineToken(m_line, m_tokenPos, DefaultSeparators);
+    if (separators == SEPS_COLON)
+        return cutLineToken(m_line, m_tokenPos, ColonSeparators);
+    if (separators == SEPS_PERCENT)
+        return cutLineToken(m_line, m_tokenPos, PercentSeparators);
+    if (separators == SEPS_QUOTE)
+        return cutLineToken(m_line, m_tokenPos, QuoteSeparators);
+    const SeparatorTable table = makeSeparatorTable(separators);
+    return cutLineToken(m_line, m_tokenPos, table);
 }
 
 const char* INI::nextToken(const char* separators)
@@ -275,20 +282,22 @@ const char* INI::nextToken(const char* separators)
 
 const char* INI::nextLabeledToken(const char* label)
 {
-    const char* found = nextToken(SEPS_COLON);
-    if (label == nullptr || !equalsIgnoringCase(found, label))
+    const char* found = cutLineToken(m_line, m_tokenPos, ColonSeparators);
+    if (found == nullptr || label == nullptr || !equalsIgnoringCase(found, label))
         throw ERROR_BAD_INI;
-    return nextToken(SEPS_COLON);
+    const char* value = cutLineToken(m_line, m_tokenPos, ColonSeparators);
+    if (value == nullptr)
+        throw ERROR_BAD_INI;
+    return value;
 }
 
-std::size_t INI::appendBounded(char* buffer, std::size_t used, const char* text)
+std::size_t INI::appendBounded(char* buffer, std::size_t used, const char* text, std::size_t length)
 {
     if (used >= static_cast<std::size_t>(MAX_CHARS_PER_LINE - 1))
         return used;
     const std::size_t room = MAX_CHARS_PER_LINE - 1 - used;
-    std::size_t take = 0;
-    for (; take < room && text[take] != '\0'; ++take)
-        buffer[used + take] = text[take];
+    const std::size_t take = length < room ? length : room;
+    std::memcpy(buffer + used, text, take);
     buffer[used + take] = '\0';
     return used + take;
 }
@@ -307,43 +316,54 @@ bool INI::joinsWithBlank(const char* piece)
     return piece[0] != '\0' && piece[1] != '\t';
 }
 
-AsciiString INI::nextQuotedString()
+std::string_view INI::nextQuotedText()
 {
-    const char* token = nextTokenOrNull();
-    if (token == nullptr || token[0] != '"')
-        return AsciiString(token != nullptr ? token : "");
+    std::size_t tokenLength = 0;
+    const char* token = cutLineToken(m_line, m_tokenPos, DefaultSeparators, &tokenLength);
+    if (token == nullptr)
+        return {};
+    if (token[0] != '"')
+        return {token, tokenLength};
 
-    std::size_t length = appendBounded(m_quoteBuffer, 0, token + 1);
-    if (const char* piece = nextTokenOrNull(SEPS_QUOTE)) {
+    std::size_t length = appendBounded(m_quoteBuffer, 0, token + 1, tokenLength - 1);
+    std::size_t pieceLength = 0;
+    if (const char* piece = cutLineToken(m_line, m_tokenPos, QuoteSeparators, &pieceLength)) {
         if (joinsWithBlank(piece))
-            length = appendBounded(m_quoteBuffer, length, " ");
-        length = appendBounded(m_quoteBuffer, length, piece);
+            length = appendBounded(m_quoteBuffer, length, " ", 1);
+        length = appendBounded(m_quoteBuffer, length, piece, pieceLength);
     } else {
         length = removeTrailingQuote(m_quoteBuffer, length);
     }
-    return AsciiString(m_quoteBuffer, static_cast<int>(length));
+    return {m_quoteBuffer, length};
+}
+
+AsciiString INI::nextQuotedString()
+{
+    const std::string_view text = nextQuotedText();
+    return AsciiString(text.data(), static_cast<int>(text.size()));
 }
 
 AsciiString INI::nextQuotedStringChecked()
 {
-    const char* token = nextTokenOrNull();
+    std::size_t tokenLength = 0;
+    const char* token = cutLineToken(m_line, m_tokenPos, DefaultSeparators, &tokenLength);
     if (token == nullptr || token[0] != '"')
-        return AsciiString(token != nullptr ? token : "");
+        return AsciiString(token, static_cast<int>(tokenLength));
 
     m_quoteBuffer[0] = '\0';
     std::size_t length = 0;
-    const std::size_t tokenLength = std::strlen(token);
     if (tokenLength >= 2) {
-        length = appendBounded(m_quoteBuffer, length, token + 1);
+        length = appendBounded(m_quoteBuffer, length, token + 1, tokenLength - 1);
         if (token[tokenLength - 1] == '"')
             return AsciiString(m_quoteBuffer, static_cast<int>(removeTrailingQuote(m_quoteBuffer, length)));
     }
-    const char* piece = nextTokenOrNull(SEPS_QUOTE);
+    std::size_t pieceLength = 0;
+    const char* piece = cutLineToken(m_line, m_tokenPos, QuoteSeparators, &pieceLength);
     if (piece == nullptr)
         throw ERROR_BAD_INI;
     if (joinsWithBlank(piece)) {
-        length = appendBounded(m_quoteBuffer, length, " ");
-        length = appendBounded(m_quoteBuffer, length, piece);
+        length = appendBounded(m_quoteBuffer, length, " ", 1);
+        length = appendBounded(m_quoteBuffer, length, piece, pieceLength);
     } else {
         length = removeTrailingQuote(m_quoteBuffer, length);
     }
@@ -409,7 +429,7 @@ void INI::parseFieldsChain(void* object, const FieldParseChain& chain)
 
     for (;;) {
         readLine();
-        if (const char* token = nextTokenOrNull()) {
+        if (const char* token = cutLineToken(m_line, m_tokenPos, DefaultSeparators)) {
             if (isEndToken(token))
                 break;
 
@@ -546,7 +566,7 @@ void INI::dispatchBlocks()
         // The line as it stands (its text up to the comment), for the error text.
         std::memcpy(blockLine, m_line, m_lineLength + 1);
 
-        const char* keyword = nextTokenOrNull();
+        const char* keyword = cutLineToken(m_line, m_tokenPos, DefaultSeparators);
         if (keyword == nullptr)
             continue;
 

@@ -24,6 +24,7 @@
 #include <cstdint>
 #include <exception>
 #include <string>
+#include <string_view>
 
 class Xfer;
 
@@ -239,9 +240,11 @@ private:
     // and throws ERROR_BAD_INI.
     [[noreturn]] void failUnknownKeyword(const char* keyword, const BlockParse* row);
     void feedChecksum();
-    // Appends to a quote buffer holding `used` characters, up to its limit of MAX_CHARS_PER_LINE - 1
-    // characters; the new length.
-    static std::size_t appendBounded(char* buffer, std::size_t used, const char* text);
+    // Appends `length` characters of `text` to a quote buffer holding `used` characters, up to its
+    // limit of MAX_CHARS_PER_LINE - 1 characters; the new length.
+    static std::size_t appendBounded(char* buffer, std::size_t used, const char* text, std::size_t length);
+    // The text nextQuotedString answers, in the line or the quote buffer (valid until the next read).
+    std::string_view nextQuotedText();
     // Drops a '"' ending the buffer's `length` characters; the new length.
     static std::size_t removeTrailingQuote(char* buffer, std::size_t length);
     // True when a quoted text's second piece is joined with a blank: not empty, its second character

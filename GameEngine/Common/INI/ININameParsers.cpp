@@ -178,7 +178,9 @@ void INI::parseRandomRange(INI& ini, void*, void* store, const void*)
 
 void INI::parseAsciiString(INI& ini, void*, void* store, const void*)
 {
-    field<AsciiString>(store) = ini.nextQuotedString();
+    // Set in place: no string of its own is built and shared for the field.
+    const std::string_view text = ini.nextQuotedText();
+    field<AsciiString>(store).set(text.data(), static_cast<int>(text.size()));
 }
 
 void INI::parseQuotedString(INI& ini, void*, void* store, const void*)
