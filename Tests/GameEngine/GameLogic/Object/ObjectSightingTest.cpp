@@ -94,4 +94,30 @@ TEST_F(ObjectSightingTest, AStealthedTypeThatRevealsItselfToAllShowsTheRevealOnl
     EXPECT_NE(reveal.playerMask & 0x0002, 0);
 }
 
+// A passenger of a transport looks out of nothing; a garrison's occupants look out of it.
+TEST_F(ObjectSightingTest, APassengerLooksOutOfAGarrisonButNotOutOfATransport)
+{
+    harness.load(weaponObjectTypes());
+    Object* tank = harness.create("Tank", harness.players.player(0).getDefaultTeam());
+    Object* carrier = harness.create("Bunker", harness.players.player(0).getDefaultTeam());
+    auto* contain = dynamic_cast<TestContain*>(carrier->getContain());
+    ASSERT_NE(contain, nullptr);
+    tank->setPosition({10.0f, 20.0f, 0.0f});
+    tank->friend_setContainedBy(carrier);
+
+    harness.partition.areaCalls.clear();
+    tank->refreshSighting();
+    EXPECT_FALSE(tank->getSighting(Object::SIGHTING_LOOK).active);
+    for (const std::string& call : harness.partition.areaCalls)
+        EXPECT_NE(call.rfind("look ", 0), 0u) << call;
+
+    contain->garrisonable = true;
+    harness.partition.areaCalls.clear();
+    tank->refreshSighting();
+    EXPECT_TRUE(tank->getSighting(Object::SIGHTING_LOOK).active);
+    ASSERT_FALSE(harness.partition.areaCalls.empty());
+    EXPECT_EQ(harness.partition.areaCalls.front(), "look 10.0 20.0 150.0 0 0001");
+    tank->friend_setContainedBy(nullptr);
+}
+
 } // namespace
