@@ -15,6 +15,10 @@
 #include <strings.h>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 const BlockParse* TheINIBlockTable = nullptr;
 
 namespace {
@@ -78,10 +82,28 @@ inline uint64_t zeroBytes(uint64_t word)
 // Copies the text of a line up to its first newline or ';', at most `count` bytes: control
 // characters (1 to 31) read as blanks, every other byte stays. Answers the bytes of text, that is
 // the position of the newline or ';' when there is one. Whole words are copied, so `to` may receive
-// up to seven bytes after the text (never more than `count` in all).
+// up to fifteen bytes after the text (never more than `count` in all).
 uint32_t copyLineText(char* to, const char* from, uint32_t count)
 {
     uint32_t i = 0;
+#if defined(__SSE2__)
+    // Sixteen bytes at a time where the processor has the vector unit every x86-64 has.
+    const __m128i newline = _mm_set1_epi8('\n');
+    const __m128i semicolon = _mm_set1_epi8(';');
+    const __m128i blank = _mm_set1_epi8(' ');
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i firstPrintable = _mm_set1_epi8(32);
+    for (; i + 16 <= count; i += 16) {
+        __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i));
+        const int stops = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(bytes, newline), _mm_cmpeq_epi8(bytes, semicolon)));
+        // Signed comparison: bytes 1 to 31 are above zero and below 32; bytes from 128 on are negative.
+        const __m128i control = _mm_and_si128(_mm_cmpgt_epi8(bytes, zero), _mm_cmplt_epi8(bytes, firstPrintable));
+        bytes = _mm_or_si128(_mm_andnot_si128(control, bytes), _mm_and_si128(control, blank));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i), bytes);
+        if (stops != 0)
+            return i + static_cast<uint32_t>(std::countr_zero(static_cast<unsigned>(stops)));
+    }
+#endif
     for (; i + 8 <= count; i += 8) {
         uint64_t word;
         std::memcpy(&word, from + i, 8);

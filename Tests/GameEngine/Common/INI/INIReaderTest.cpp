@@ -131,6 +131,9 @@ TEST_F(INIReaderTest, LinesEndAtNewlinesCommentsAndTheLengthLimit)
         {std::string("Lines\na\0b\n", 10), {"a", ""}}, // a zero byte ends the visible text
         // Long runs: control characters anywhere in them, a comment after the first eight bytes.
         {"Lines\n\x01" "abcdefg\x1F" "hijklmn\x7F\x80 o\tpq;r\tst\n", {" abcdefg hijklmn\x7F\x80 o pq", ""}},
+        // The same with a long line after it, so that whole sixteen-byte runs hold all of them.
+        {"Lines\n\x01" "abcdefg\x1F" "hijklmn\x7F\x80 o\tpq;r\tst\n" + std::string(40, 'z') + "\n",
+         {" abcdefg hijklmn\x7F\x80 o pq", std::string(40, 'z'), ""}},
         // A comment counts toward the limit: the line's rest after 1,028 characters is a line of text.
         {"Lines\n" + std::string(1020, 'x') + ";" + std::string(20, 'y') + "\n", {std::string(1020, 'x'), std::string(13, 'y'), ""}},
     };
