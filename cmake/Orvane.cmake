@@ -82,12 +82,12 @@ function(orvane_benchmark name)
 endfunction()
 
 # orvane_fuzz(<name> SOURCES ... DEPS ...)
-# Built only in the clang fuzz build; CTest runs each one for a few seconds (label "fuzz") with its
+# Built only in clang sanitizer builds; CTest runs each one for a few seconds (label "fuzz") with its
 # seed corpus Fuzz/Corpus/<name>/ and dictionary Fuzz/Dictionaries/<name>.dict; scripts/fuzz.sh runs
 # them all for longer.
 function(orvane_fuzz name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
-  if(NOT ORVANE_FUZZ OR NOT ARG_SOURCES)
+  if(NOT ORVANE_FUZZERS OR NOT ARG_SOURCES)
     return()
   endif()
   add_executable(${name} ${ARG_SOURCES})

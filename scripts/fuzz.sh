@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds the fuzz targets (clang, build-fuzz/) and runs every one with its seed corpus
+# Builds the fuzz targets (clang; build-fuzz/ or $ORVANE_FUZZ_BUILD_DIR) and runs every one with its seed corpus
 # (Fuzz/Corpus/<target>/) and dictionary (Fuzz/Dictionaries/<target>.dict) for [seconds] seconds
 # (default 30), as many at once as there are processors. Prints each target's final coverage line.
 # Inputs found on the way go to build-fuzz/fuzz-corpus/<target>/; an input that crashes a target is
@@ -12,8 +12,11 @@ cd "$root"
 export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=1
 build=${ORVANE_FUZZ_BUILD_DIR:-build-fuzz}
 
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DORVANE_FUZZ=ON > /dev/null
+# A folder configured before (the test script's sanitizer build, say) keeps its own settings.
+if [ ! -f "$build/CMakeCache.txt" ]; then
+  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DORVANE_FUZZ=ON > /dev/null
+fi
 cmake --build "$build" --target orvane_fuzzers
 
 results=$build/fuzz-results

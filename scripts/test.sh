@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test; runs the unit tests again under
-# the sanitizers; then builds the fuzz targets with clang and runs each one for 30 seconds. Exits
+# the sanitizers; then runs each fuzz target of that sanitizer build for 30 seconds. Exits
 # non-zero when anything fails.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -15,13 +15,13 @@ scripts/build.sh
 
 # Every unit test again under AddressSanitizer and UndefinedBehaviorSanitizer (clang, in its own
 # build folder, sharing ccache); GPU tests run only in the normal build above. Any sanitizer report
-# (a leak included) ends the test program with a failure.
+# (a leak included) ends the test program with a failure. The same build holds the fuzz targets.
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DORVANE_SANITIZE=ON -DORVANE_BENCHMARKS=OFF > /dev/null
 cmake --build build-asan
 (cd build-asan && ASAN_OPTIONS=halt_on_error=1:detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
-  ctest --output-on-failure -j"$jobs" --timeout 600 -LE gpu)
+  ctest --output-on-failure -j"$jobs" --timeout 600 -LE 'gpu|fuzz')
 
 # Every fuzz target with its seed corpus for 30 seconds, as many at once as there are processors;
 # each prints its final coverage line.
-scripts/fuzz.sh 30
+ORVANE_FUZZ_BUILD_DIR=build-asan scripts/fuzz.sh 30
