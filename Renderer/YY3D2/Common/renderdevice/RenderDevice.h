@@ -36,6 +36,8 @@ class VertexBufferClass;
 class IndexBufferClass;
 class DynamicVBAccessClass;
 class DynamicIBAccessClass;
+class CameraClass;
+class RenderInfoClass;
 
 // Ten stage states set together: -1 leaves an entry unchanged.
 struct TextureStageBlock {
@@ -138,6 +140,10 @@ struct DeviceLayerHooks {
   void (*flushSortingRenderer)() = nullptr;
   void (*flushMeshRenderer)() = nullptr;
   void (*clearPendingDeletes)() = nullptr;
+  // Rendering a scene or an object: the mesh renderer takes the camera; the current static sort
+  // list is rendered and emptied (static sorting is off meanwhile).
+  void (*setMeshRendererCamera)(CameraClass* camera) = nullptr;
+  void (*renderStaticSortList)(RenderInfoClass& info) = nullptr;
   // Textures: waiting for the loader's queues to empty, and the texture filter tables rebuilt.
   void (*waitForTextureLoader)() = nullptr;
   void (*rebuildTextureFilters)(int32_t level) = nullptr;

@@ -2,52 +2,12 @@
 // of a lost device, and the library settings.
 #include <gtest/gtest.h>
 
-#include "Renderer/Gpu/GpuBackEnd.h"
 #include "Renderer/YY3D2/Common/renderdevice/VertexBuffers.h"
-#include "Renderer/YY3D2/Common/renderdevice/YY3D.h"
-#include "Tests/Support/RecordingBackend.h"
+#include "Tests/Renderer/YY3D2/Common/renderdevice/YY3DFixture.h"
 
 namespace {
 
-RecordingBackend* recording = nullptr;
-int invalidations = 0;
-
-const GpuBackendDesc Recording_Desc = {"recording", "Recording", "nothing", 0,
-                                       [](char*, uint32_t) { return true; }, nullptr, nullptr};
-
-class YY3DFrame : public ::testing::Test {
-protected:
-  void SetUp() override
-  {
-    recording = &core;
-    invalidations = 0;
-    registry.Register(&Recording_Desc);
-    RenderDevice::Set_Back_End_Registry(&registry);
-    RenderCoreBinder binder;
-    binder.bind = [](const GpuBackendDesc*) -> RenderBackend* { return recording; };
-    binder.rebind = [](RenderBackend*, const GpuBackendDesc*) -> RenderBackend* { return nullptr; };
-    RenderDevice::Set_Render_Core_Binder(binder);
-    DeviceLayerHooks hooks;
-    hooks.invalidateTextures = [] { ++invalidations; };
-    RenderDevice::Set_Device_Layer_Hooks(hooks);
-    ASSERT_EQ(YY3D::Init(nullptr), 0);
-    ASSERT_EQ(YY3D::Set_Device(0, 800, 600, 32, 1, false, false, true), 0);
-    core.Clear_Calls();
-  }
-
-  void TearDown() override
-  {
-    YY3D::Shutdown();
-    RenderDevice::Set_Device_Layer_Hooks({});
-    RenderDevice::Set_Render_Core_Binder({});
-    RenderDevice::Set_Back_End_Registry(nullptr);
-    recording = nullptr;
-  }
-
-  RecordingBackend core;
-  GpuBackEndRegistryClass registry;
-  const float blue[3] = {0.0f, 0.0f, 1.0f};
-};
+using yy3d_fixture::invalidations;
 
 TEST_F(YY3DFrame, BeginRenderClearsOnlyWhenAskedAndEndRenderCountsAndInvalidates)
 {
