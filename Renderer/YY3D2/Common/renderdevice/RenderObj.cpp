@@ -324,32 +324,29 @@ void RenderObjClass::Add_Dependencies_To_List(DynamicVectorClass<StringClass>& f
   if (const char* baseModel = Get_Base_Model_Name(); baseModel != nullptr) files.Add(File_Name_Of(baseModel));
 }
 
-bool RenderObjClass::Build_Dependency_List(DynamicVectorClass<StringClass>& files, bool recursive)
+bool RenderObjClass::Build_List(DynamicVectorClass<StringClass>& list, bool recursive, ListBuilder builder,
+                                bool texturesOnly)
 {
   if (recursive) {
     for (int32_t i = 0; i < Get_Num_Sub_Objects(); ++i) {
       if (RenderObjClass* object = Get_Sub_Object(i); object != nullptr) {
-        object->Build_Dependency_List(files, true);
+        (object->*builder)(list, true);
         object->Release_Ref();
       }
     }
   }
-  Add_Dependencies_To_List(files, false);
-  return files.Count() > 0;
+  Add_Dependencies_To_List(list, texturesOnly);
+  return list.Count() > 0;
+}
+
+bool RenderObjClass::Build_Dependency_List(DynamicVectorClass<StringClass>& files, bool recursive)
+{
+  return Build_List(files, recursive, &RenderObjClass::Build_Dependency_List, false);
 }
 
 bool RenderObjClass::Build_Texture_List(DynamicVectorClass<StringClass>& textures, bool recursive)
 {
-  if (recursive) {
-    for (int32_t i = 0; i < Get_Num_Sub_Objects(); ++i) {
-      if (RenderObjClass* object = Get_Sub_Object(i); object != nullptr) {
-        object->Build_Texture_List(textures, true);
-        object->Release_Ref();
-      }
-    }
-  }
-  Add_Dependencies_To_List(textures, true);
-  return textures.Count() > 0;
+  return Build_List(textures, recursive, &RenderObjClass::Build_Texture_List, true);
 }
 
 // ---- flags of composites ----

@@ -144,7 +144,6 @@ public:
   RenderObjClass& operator=(const RenderObjClass& source);
 
   // ---- identity ----
-  void Delete_This() override { delete this; }
   // A new object equal to this one, with one reference.
   virtual RenderObjClass* Clone() const = 0;
   virtual int32_t Get_Class_Id() const { return CLASS_ID_UNKNOWN; }
@@ -364,5 +363,9 @@ protected:
   RenderObjAttachmentClass* attachment = nullptr;
 
 private:
+  using ListBuilder = bool (RenderObjClass::*)(DynamicVectorClass<StringClass>&, bool);
+  // The sub-objects' lists through `builder` when recursive, then this object's names.
+  bool Build_List(DynamicVectorClass<StringClass>& list, bool recursive, ListBuilder builder, bool texturesOnly);
+
   static inline float lodCostTotal = 0.0f;
 };
