@@ -94,8 +94,7 @@ public:
   // camera through it is the pick ray of that pixel.
   void Un_Project_Pixel(Vector3& out, float pixelX, float pixelY);
 
-protected:
-  // Recomputes the derived data when a change made it stale.
+  // Recomputes the derived data when a change made it stale; nothing otherwise.
   void Update_Frustum();
 
 private:
