@@ -14,8 +14,6 @@ constexpr float DEFAULT_HALF_FOV = 0.4363323f;
 
 CameraClass::CameraClass()
 {
-  transform.Make_Identity();
-  transformIsIdentity = false;
   const float maxX = std::tan(DEFAULT_HALF_FOV);
   viewPlaneMax = Vector2(maxX, maxX / aspectRatio);
   viewPlaneMin = Vector2(-viewPlaneMax.X, -viewPlaneMax.Y);
