@@ -1,10 +1,13 @@
 #pragma once
-// Small helpers the render assets call: the deep copy of a particle key table and the filter
-// settings every texture starts with. None of them draws or touches the device.
+// Small helpers the render assets call: the deep copy of a particle key table, the filter settings
+// every texture starts with, and the description of a hierarchical model. None of them draws or
+// touches the device.
 
 #include <cstdint>
 #include <cstring>
 #include <new>
+
+class SnapPointsClass;
 
 // A particle key table: the value at time 0, the random spread and key-count keys (times in seconds
 // and values). The record owns its two arrays (operator new); both are null when the count is 0.
@@ -62,4 +65,29 @@ public:
   int32_t MipFilter;
   int32_t UAddressMode;
   int32_t VAddressMode;
+};
+
+// The description of a hierarchical model, read from its model chunk and owned by one prototype:
+// names, the render objects to attach to bones, and the snap points (one reference held).
+class HModelDescClass {
+public:
+  struct SubObjectStruct {
+    char Name[32];
+    int32_t BoneIndex;
+  };
+
+  // Empty names, no sub-objects and no snap points.
+  HModelDescClass();
+  HModelDescClass(const HModelDescClass&) = delete;
+  HModelDescClass& operator=(const HModelDescClass&) = delete;
+
+  // Frees the sub-objects and gives up the snap points' reference; the names stay. Harmless twice.
+  void Reset();
+
+  char Name[32];
+  char ModelName[16];
+  char HierarchyName[16];
+  int32_t SubObjectCount;
+  SubObjectStruct* SubObjects;
+  SnapPointsClass* SnapPoints;
 };

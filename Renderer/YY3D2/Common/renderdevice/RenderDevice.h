@@ -36,6 +36,8 @@ class VertexBufferClass;
 class IndexBufferClass;
 class DynamicVBAccessClass;
 class DynamicIBAccessClass;
+class CameraClass;
+class RenderInfoClass;
 
 // Ten stage states set together: -1 leaves an entry unchanged.
 struct TextureStageBlock {
@@ -138,6 +140,10 @@ struct DeviceLayerHooks {
   void (*flushSortingRenderer)() = nullptr;
   void (*flushMeshRenderer)() = nullptr;
   void (*clearPendingDeletes)() = nullptr;
+  // Rendering a scene or an object: the mesh renderer takes the camera; the current static sort
+  // list is rendered and emptied (static sorting is off meanwhile).
+  void (*setMeshRendererCamera)(CameraClass* camera) = nullptr;
+  void (*renderStaticSortList)(RenderInfoClass& info) = nullptr;
   // Textures: waiting for the loader's queues to empty, and the texture filter tables rebuilt.
   void (*waitForTextureLoader)() = nullptr;
   void (*rebuildTextureFilters)(int32_t level) = nullptr;
@@ -346,6 +352,54 @@ public:
   static void Recreate_Tracked_Textures();
   static uint32_t Get_Texture_Tracker_Count();
 
+  // ---- surfaces and resource calls forwarded to the render core ----
+  // A missing pointer argument answers 0x80070057; calls marked "device" answer invalid call (and
+  // clear the output) before a device exists. Without a render core the others answer invalid call.
+  // One level, render-target usage, default pool; device.
+  static YY3DResult Create_Render_Target(uint32_t width, uint32_t height, uint32_t deviceFormat, CoreTexture** texture);
+  // Device; 0x80004005 when no surface comes back.
+  static YY3DResult Create_Image_Surface(uint32_t width, uint32_t height, uint32_t deviceFormat, CoreSurface** surface);
+  static CoreSurface* Create_Image_Surface_Engine(uint32_t width, uint32_t height, uint32_t engineFormat);
+  // Null for no texture or no render core.
+  static CoreTexture* Create_Texture_Variant(CoreTexture* texture, uint32_t key);
+  static YY3DResult Get_Surface_Level(CoreTexture* texture, uint32_t level, CoreSurface** surface);
+  static YY3DResult Get_Level_Desc(CoreTexture* texture, uint32_t level, YY3DSurfaceDesc* desc);
+  static YY3DResult Get_Surface_Desc(CoreSurface* surface, YY3DSurfaceDesc* desc);
+  // 0 for no texture.
+  static uint32_t Get_Level_Count(CoreTexture* texture);
+  static YY3DResult Lock_Surface(CoreSurface* surface, YY3DLockedRect* locked, const RECT* rect, uint32_t flags);
+  static YY3DResult Unlock_Surface(CoreSurface* surface);
+  static YY3DResult Lock_Texture_Level(CoreTexture* texture, uint32_t level, YY3DLockedRect* locked, const RECT* rect,
+                                       uint32_t flags);
+  static YY3DResult Unlock_Texture_Level(CoreTexture* texture, uint32_t level);
+  static void Release_Surface(CoreSurface* surface);
+  static void Release_Texture(CoreTexture* texture);
+  static void Copy_Rects(CoreSurface* source, const RECT* rects, uint32_t count, CoreSurface* destination,
+                         const YY3DPoint* points);
+  // Device.
+  static YY3DResult Get_Render_Target(CoreSurface** surface);
+  static YY3DResult Get_Depth_Stencil_Surface(CoreSurface** surface);
+  // Copies (and scales, by point sampling) a rectangle of one surface into a rectangle of another
+  // (null: the whole surface). Only surfaces of one uncompressed format are copied so far (others
+  // answer 0x80004005); rectangles outside their surface answer 0x80070057.
+  static YY3DResult Copy_Surface(CoreSurface* destination, const RECT* destinationRect, CoreSurface* source,
+                                 const RECT* sourceRect, uint32_t filter);
+  // Makes levels 1.. again from level 0 (nothing below two levels): 2 × 2 box filter of 32-bit
+  // formats; other formats answer 0x80004005 so far.
+  static YY3DResult Convert_Texture_Format(CoreTexture* texture, uint32_t filter);
+  // A texture of the surface's size and format in the managed pool with level 0 copied from it and,
+  // unless one level is asked for, the further levels filtered from that.
+  static CoreTexture* Create_Texture_From_Surface(CoreSurface* surface, uint32_t levels);
+  // A system-memory copy of the missing texture's level 0; null without the missing texture.
+  static CoreSurface* Create_Missing_Surface();
+  // Loads an image file into a new surface (engine format 0: any); null on failure. The texture
+  // loader installs it.
+  using SurfaceFileLoader = CoreSurface* (*)(const char* name, uint32_t engineFormat, bool allowCompressed);
+  static void Set_Surface_File_Loader(SurfaceFileLoader loader);
+  // The file through the loader. A missing "x.tga" is looked for as "x.dds"; without that either,
+  // a copy of the missing texture's level 0 comes back.
+  static CoreSurface* Load_Surface(const char* name);
+
   // ---- deferred setters ----
   static void Set_Shader(const ShaderClass& shader);
   static const ShaderClass& Get_Shader();
@@ -545,6 +599,8 @@ public:
 
 private:
   static void Bind_Render_Target(CoreSurface* colour, CoreSurface* depth, bool useDefaultDepth);
+  // Levels 1.. of a 32-bit texture, each the 2 × 2 box filter of the level above.
+  static YY3DResult Box_Filter_Levels(CoreTexture* texture, uint32_t width, uint32_t height);
 
   static inline RenderBackend* backend = nullptr;
   static inline bool drawingEnabled = true;

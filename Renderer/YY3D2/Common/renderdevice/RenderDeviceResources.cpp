@@ -102,11 +102,18 @@ void RenderDevice::Create_Missing_Texture()
     result = backend->Unlock_Texture_Level(texture, 0);
   }
   if (result != YY3D_OK) Report_Error(result);
+  result = Box_Filter_Levels(texture, MISSING_TEXTURE_SIZE, MISSING_TEXTURE_SIZE);
+  if (result != YY3D_OK) Report_Error(result);
+}
+
+YY3DResult RenderDevice::Box_Filter_Levels(CoreTexture* texture, uint32_t width, uint32_t height)
+{
   const uint32_t levels = backend->Get_Level_Count(texture);
   for (uint32_t level = 1; level < levels; ++level) {
-    result = Box_Filter_Level(*backend, texture, level, MISSING_TEXTURE_SIZE, MISSING_TEXTURE_SIZE);
-    if (result != YY3D_OK) Report_Error(result);
+    const YY3DResult result = Box_Filter_Level(*backend, texture, level, width, height);
+    if (result != YY3D_OK) return result;
   }
+  return YY3D_OK;
 }
 
 void RenderDevice::Release_Missing_Texture()

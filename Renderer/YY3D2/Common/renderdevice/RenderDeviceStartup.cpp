@@ -494,10 +494,10 @@ bool RenderDevice::Reset_Device(bool reload)
   core->Evict_Resources();
   if (core->Test_Device() == YY3D_ERR_DEVICELOST) return false;
   if (core->Reset_Device() != YY3D_OK) return false;
-  GpuDevice* const previousDevice = layer.device;
   layer.device = core->Get_Device();
-  // A reset that made a new device leaves the missing texture on the dead one: make it again.
-  if (layer.device != previousDevice) Create_Missing_Texture();
+  // A reset may have made a new device (possibly at the old one's address), which would leave the
+  // missing texture on the dead one: it is made again after every reset.
+  Create_Missing_Texture();
   if (reload) {
     Recreate_Tracked_Textures();
     Run(hooks.resetListenerReacquire);

@@ -2,7 +2,10 @@
 
 #include <algorithm>
 
+#include "Renderer/YY3D2/Common/renderdevice/Camera.h"
 #include "Renderer/YY3D2/Common/renderdevice/FrameStatistics.h"
+#include "Renderer/YY3D2/Common/renderdevice/RenderInfo.h"
+#include "Renderer/YY3D2/Common/renderdevice/RenderObj.h"
 #include "Renderer/YY3D2/Common/renderdevice/VertexBuffers.h"
 
 namespace {
@@ -12,6 +15,24 @@ const DeviceLayerHooks& Hooks() { return RenderDevice::Get_Device_Layer_Hooks();
 void Run(void (*step)())
 {
   if (step != nullptr) step();
+}
+
+constexpr uint32_t STATE_FILL_MODE = 8;
+constexpr uint32_t STATE_AMBIENT = 139;
+constexpr uint32_t FILL_POINT = 1;
+constexpr uint32_t FILL_WIREFRAME = 2;
+constexpr uint32_t FILL_SOLID = 3;
+
+// 0x00RRGGBB; each channel is clamped so that a value above 1 cannot spill into its neighbour.
+uint32_t Ambient_Colour(const Vector3& colour)
+{
+  auto channel = [](float value) { return uint32_t(std::clamp(value, 0.0f, 1.0f) * 255.0f); };
+  return (channel(colour.X) << 16) | (channel(colour.Y) << 8) | channel(colour.Z);
+}
+
+void Set_Mesh_Renderer_Camera(CameraClass& camera)
+{
+  if (Hooks().setMeshRendererCamera != nullptr) Hooks().setMeshRendererCamera(&camera);
 }
 
 } // namespace
@@ -95,6 +116,62 @@ int32_t YY3D::End_Render(bool present)
   FrameStatistics::End_Frame();
   RenderDevice::Invalidate_Cached_State();
   return YY3D_ERROR_OK;
+}
+
+int32_t YY3D::Render(SceneClass& scene, CameraClass& camera, bool clearColour, bool clearDepth, const float colour[3])
+{
+  if (!initialized) return YY3D_ERROR_OK;
+  camera.On_Frame_Update();
+  RenderInfoClass info(camera);
+  camera.Apply();
+  if (clearColour || clearDepth) {
+    const float black[3] = {0.0f, 0.0f, 0.0f};
+    const float* clear = colour != nullptr ? colour : black;
+    RenderDevice::Clear(clearColour, clearDepth, clear[0], clear[1], clear[2], 0.0f, 1.0f, 0);
+  }
+  switch (scene.Get_Polygon_Mode()) {
+  case SceneClass::POINT: RenderDevice::Set_Render_State(STATE_FILL_MODE, FILL_POINT); break;
+  case SceneClass::LINE: RenderDevice::Set_Render_State(STATE_FILL_MODE, FILL_WIREFRAME); break;
+  case SceneClass::FILL: RenderDevice::Set_Render_State(STATE_FILL_MODE, FILL_SOLID); break;
+  default: break;
+  }
+  ambientLight = scene.Get_Ambient_Light();
+  RenderDevice::Set_Render_State(STATE_AMBIENT, Ambient_Colour(ambientLight));
+  Set_Mesh_Renderer_Camera(camera);
+  scene.Render(info);
+  Flush(info);
+  return YY3D_ERROR_OK;
+}
+
+int32_t YY3D::Render_Object(RenderObjClass& object, RenderInfoClass& info)
+{
+  if (!initialized) return YY3D_ERROR_OK;
+  info.Camera.On_Frame_Update();
+  info.Camera.Apply();
+  RenderDevice::Set_Render_State(STATE_FILL_MODE, FILL_SOLID);
+  if (info.LightEnvironment != nullptr) RenderDevice::Set_Light_Environment(info.LightEnvironment);
+  Set_Mesh_Renderer_Camera(info.Camera);
+  object.Render(info);
+  Flush(info);
+  return YY3D_ERROR_OK;
+}
+
+void YY3D::Flush(RenderInfoClass& info)
+{
+  const DeviceLayerHooks& hooks = Hooks();
+  Run(hooks.flushMeshRenderer);
+  Render_Static_Sort_Lists(info);
+  Run(hooks.flushSortingRenderer);
+  Run(hooks.clearPendingDeletes);
+}
+
+void YY3D::Render_Static_Sort_Lists(RenderInfoClass& info)
+{
+  if (Hooks().renderStaticSortList == nullptr) return;
+  const bool wasSorting = staticSorting;
+  staticSorting = false;
+  Hooks().renderStaticSortList(info);
+  staticSorting = wasSorting;
 }
 
 void YY3D::Sync(uint32_t milliseconds)

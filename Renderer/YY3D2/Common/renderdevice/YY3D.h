@@ -11,7 +11,13 @@
 
 #include <cstdint>
 
+#include "Renderer/BaseLib/Vector3.h"
 #include "Renderer/YY3D2/Common/renderdevice/RenderDevice.h"
+
+class CameraClass;
+class RenderInfoClass;
+class RenderObjClass;
+class SceneClass;
 
 class YY3D {
 public:
@@ -36,6 +42,11 @@ public:
   {
     return RenderDevice::Get_Render_Device_Desc(index);
   }
+  // The bound render target's size, else the device's.
+  static void Get_Render_Target_Resolution(int32_t& width, int32_t& height, int32_t& bits, bool& windowed)
+  {
+    RenderDevice::Get_Render_Target_Resolution(width, height, bits, windowed);
+  }
   static Os::Window* Get_Window() { return window; }
 
   // ---- frame ----
@@ -44,6 +55,18 @@ public:
   static int32_t Begin_Render(bool clearColour, bool clearDepth, const float colour[3], float alpha = 0.0f,
                               void (*callback)() = nullptr);
   static int32_t End_Render(bool present = true);
+  // The scene through the camera: the camera applied, an optional clear, the scene's fill mode and
+  // ambient light, the scene's objects, then the batched and sorted geometry flushed.
+  static int32_t Render(SceneClass& scene, CameraClass& camera, bool clearColour = false, bool clearDepth = false,
+                        const float colour[3] = nullptr);
+  // One object through the render info's camera, solid, with the info's light environment.
+  static int32_t Render_Object(RenderObjClass& object, RenderInfoClass& info);
+  // The mesh renderer, the static sort list (static sorting off meanwhile), the sorting renderer,
+  // then the mesh renderer's pending deletes.
+  static void Flush(RenderInfoClass& info);
+  static void Render_Static_Sort_Lists(RenderInfoClass& info);
+  // The scene's ambient light during the last Render.
+  static const Vector3& Get_Ambient_Light() { return ambientLight; }
   static bool Is_Rendering() { return rendering; }
   static uint32_t Get_Frame_Count() { return frameCount; }
 
@@ -85,4 +108,5 @@ private:
   static inline bool lightingOverride = false;
   static inline int32_t collisionBoxMask = 0;
   static inline bool staticSorting = false;
+  static inline Vector3 ambientLight;
 };

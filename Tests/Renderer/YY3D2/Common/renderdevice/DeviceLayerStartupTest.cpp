@@ -394,16 +394,12 @@ TEST_F(DeviceLayerResources, BindingTheDefaultColourRestoresTheDefaultTargetAndD
   for (const auto& [surface, references] : core().surfaceReferences) EXPECT_EQ(references, 0) << surface;
 }
 
-TEST_F(DeviceLayerResources, AResetThatMadeANewDeviceMakesTheMissingTextureAgain)
+// A new device can sit at the old one's address, so the missing texture is made again after every
+// reset, never left on a dead device.
+TEST_F(DeviceLayerResources, EveryResetMakesTheMissingTextureAgain)
 {
   CoreTexture* before = RenderDevice::Get_Missing_Texture();
   core().Release_Texture(before);
-  ASSERT_TRUE(RenderDevice::Reset_Device(false));
-  CoreTexture* same = RenderDevice::Get_Missing_Texture();
-  EXPECT_EQ(same, before);
-  core().Release_Texture(same);
-
-  core().device = reinterpret_cast<GpuDevice*>(uintptr_t(0x2));
   ASSERT_TRUE(RenderDevice::Reset_Device(false));
   CoreTexture* after = RenderDevice::Get_Missing_Texture();
   EXPECT_NE(after, before);

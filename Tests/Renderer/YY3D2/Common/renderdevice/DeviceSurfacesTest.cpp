@@ -1,0 +1,245 @@
+// The device layer over the render core on the CPU fake GPU: the forwarded resource calls, surface
+// copies, textures made from surfaces, surfaces loaded by name, and a device reset that makes a
+// new device, after which nothing of the dead device is bound.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "Renderer/YY3D2/Common/RenderCore.h"
+#include "Renderer/YY3D2/Common/RenderCoreRecords.h"
+#include "Renderer/YY3D2/Common/SurfaceFormats.h"
+#include "Renderer/YY3D2/Common/renderdevice/YY3D.h"
+#include "Tests/Support/FakeDisplayServices.h"
+#include "Tests/Support/FakeGpu.h"
+#include "Tests/Support/MemoryFileClass.h"
+
+namespace {
+
+std::vector<std::string> loadedNames;
+
+class DeviceSurfaces : public ::testing::Test {
+protected:
+  void SetUp() override
+  {
+    FakeGpu::The_Output().Reset();
+    RenderCore* core = Get_Render_Core(&FakeGpu::Fake_Back_End_Desc);
+    core->Set_Display_Services(&display);
+    core->Set_Effect_Settings(&effects);
+    // Start-up finds only the fake back end and binds the process's render core to it.
+    registry.Register(&FakeGpu::Fake_Back_End_Desc);
+    RenderDevice::Set_Back_End_Registry(&registry);
+    loadedNames.clear();
+    RenderDevice::Set_Surface_File_Loader([](const char* name, uint32_t, bool) -> CoreSurface* {
+      loadedNames.emplace_back(name);
+      return nullptr;
+    });
+  }
+
+  void TearDown() override
+  {
+    YY3D::Shutdown();
+    RenderDevice::Set_Surface_File_Loader(nullptr);
+    RenderDevice::Set_Back_End_Registry(nullptr);
+    RenderCore* core = Get_Render_Core(&FakeGpu::Fake_Back_End_Desc);
+    core->Release_Device();
+    core->Set_Display_Services(nullptr);
+    core->Set_Effect_Settings(nullptr);
+    FakeGpu::The_Output().Reset();
+    EXPECT_EQ(FakeGpu::Live_Objects(), 0) << "GPU objects left behind";
+  }
+
+  void Start()
+  {
+    ASSERT_EQ(YY3D::Init(nullptr), 0);
+    ASSERT_EQ(YY3D::Set_Device(0, 64, 64, 32, 1, false, false, true), 0);
+  }
+
+  // A system-memory A8R8G8B8 surface whose texel (x, y) is Pattern(x, y).
+  static CoreSurface* Pattern_Surface(uint32_t width, uint32_t height)
+  {
+    CoreSurface* surface = RenderDevice::Create_Image_Surface_Engine(width, height, 2);
+    if (surface == nullptr) return nullptr;
+    YY3DLockedRect locked = {};
+    EXPECT_EQ(RenderDevice::Lock_Surface(surface, &locked, nullptr, 0), YY3D_OK);
+    for (uint32_t y = 0; y < height; ++y) {
+      auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(locked.bits) + size_t(y) * locked.pitch);
+      for (uint32_t x = 0; x < width; ++x) row[x] = Pattern(x, y);
+    }
+    EXPECT_EQ(RenderDevice::Unlock_Surface(surface), YY3D_OK);
+    return surface;
+  }
+  static uint32_t Pattern(uint32_t x, uint32_t y) { return 0xFF000000u | (x * 16u) << 8 | y * 16u; }
+
+  // Texel (x, y) of a surface.
+  static uint32_t Texel(CoreSurface* surface, uint32_t x, uint32_t y)
+  {
+    YY3DLockedRect locked = {};
+    if (RenderDevice::Lock_Surface(surface, &locked, nullptr, YY3D_LOCK_READONLY) != YY3D_OK) return 0xDEADBEEF;
+    uint32_t texel = 0;
+    std::memcpy(&texel, static_cast<uint8_t*>(locked.bits) + size_t(y) * locked.pitch + x * 4, 4);
+    RenderDevice::Unlock_Surface(surface);
+    return texel;
+  }
+  static uint32_t Level_Texel(CoreTexture* texture, uint32_t level, uint32_t x, uint32_t y)
+  {
+    CoreSurface* surface = nullptr;
+    if (RenderDevice::Get_Surface_Level(texture, level, &surface) != YY3D_OK) return 0xDEADBEEF;
+    const uint32_t texel = Texel(surface, x, y);
+    RenderDevice::Release_Surface(surface);
+    return texel;
+  }
+
+  FakeDisplayServices display;
+  EffectSettings effects;
+  GpuBackEndRegistryClass registry;
+};
+
+TEST_F(DeviceSurfaces, CallsNeedTheirArgumentsAndSomeADevice)
+{
+  CoreSurface* surface = reinterpret_cast<CoreSurface*>(uintptr_t(1));
+  CoreTexture* texture = reinterpret_cast<CoreTexture*>(uintptr_t(1));
+  EXPECT_EQ(RenderDevice::Create_Image_Surface(4, 4, YY3D_FMT_A8R8G8B8, nullptr), E_INVALIDARG);
+  EXPECT_EQ(RenderDevice::Create_Image_Surface(4, 4, YY3D_FMT_A8R8G8B8, &surface), YY3D_ERR_INVALIDCALL);
+  EXPECT_EQ(surface, nullptr);
+  EXPECT_EQ(RenderDevice::Create_Render_Target(4, 4, YY3D_FMT_A8R8G8B8, &texture), YY3D_ERR_INVALIDCALL);
+  EXPECT_EQ(texture, nullptr);
+  EXPECT_EQ(RenderDevice::Get_Render_Target(&surface), YY3D_ERR_INVALIDCALL);
+  YY3DLockedRect locked = {};
+  EXPECT_EQ(RenderDevice::Lock_Surface(nullptr, &locked, nullptr, 0), E_INVALIDARG);
+  EXPECT_EQ(RenderDevice::Lock_Texture_Level(nullptr, 0, &locked, nullptr, 0), E_INVALIDARG);
+  EXPECT_EQ(RenderDevice::Get_Level_Count(nullptr), 0u);
+  EXPECT_EQ(RenderDevice::Create_Texture_Variant(nullptr, 0xFF0000), nullptr);
+
+  Start();
+  ASSERT_EQ(RenderDevice::Create_Render_Target(16, 8, YY3D_FMT_A8R8G8B8, &texture), YY3D_OK);
+  YY3DSurfaceDesc desc = {};
+  ASSERT_EQ(RenderDevice::Get_Level_Desc(texture, 0, &desc), YY3D_OK);
+  EXPECT_EQ(desc.width, 16u);
+  EXPECT_EQ(desc.usage, 1u);
+  EXPECT_EQ(RenderDevice::Get_Level_Count(texture), 1u);
+  RenderDevice::Release_Texture(texture);
+  ASSERT_EQ(RenderDevice::Get_Render_Target(&surface), YY3D_OK);
+  ASSERT_NE(surface, nullptr);
+  RenderDevice::Release_Surface(surface);
+}
+
+TEST_F(DeviceSurfaces, SurfaceCopiesScaleByPointSamplingWithinOneFormat)
+{
+  Start();
+  CoreSurface* source = Pattern_Surface(4, 2);
+  CoreSurface* wide = RenderDevice::Create_Image_Surface_Engine(8, 4, 2);
+  ASSERT_NE(source, nullptr);
+  ASSERT_NE(wide, nullptr);
+  ASSERT_EQ(RenderDevice::Copy_Surface(wide, nullptr, source, nullptr, 2), YY3D_OK);
+  EXPECT_EQ(Texel(wide, 0, 0), Pattern(0, 0));
+  EXPECT_EQ(Texel(wide, 7, 3), Pattern(3, 1));
+  EXPECT_EQ(Texel(wide, 5, 2), Pattern(2, 1));
+
+  // A rectangle into a rectangle.
+  const RECT from = {1, 1, 3, 2};
+  const RECT to = {0, 0, 2, 1};
+  ASSERT_EQ(RenderDevice::Copy_Surface(wide, &to, source, &from, 0), YY3D_OK);
+  EXPECT_EQ(Texel(wide, 1, 0), Pattern(2, 1));
+
+  const RECT outside = {2, 0, 9, 1};
+  EXPECT_EQ(RenderDevice::Copy_Surface(wide, &outside, source, nullptr, 0), E_INVALIDARG);
+  EXPECT_EQ(RenderDevice::Copy_Surface(nullptr, nullptr, source, nullptr, 0), E_INVALIDARG);
+  CoreSurface* other = RenderDevice::Create_Image_Surface_Engine(4, 2, 4); // R5G6B5
+  ASSERT_NE(other, nullptr);
+  EXPECT_EQ(RenderDevice::Copy_Surface(other, nullptr, source, nullptr, 0), E_FAIL);
+  for (CoreSurface* surface : {source, wide, other}) RenderDevice::Release_Surface(surface);
+}
+
+TEST_F(DeviceSurfaces, ATextureFromASurfaceCopiesLevelZeroAndFiltersTheChain)
+{
+  Start();
+  CoreSurface* source = Pattern_Surface(4, 2);
+  ASSERT_NE(source, nullptr);
+  CoreTexture* chain = RenderDevice::Create_Texture_From_Surface(source, 0);
+  ASSERT_NE(chain, nullptr);
+  ASSERT_EQ(RenderDevice::Get_Level_Count(chain), 3u);
+  EXPECT_EQ(Level_Texel(chain, 0, 3, 1), Pattern(3, 1));
+  // Level 1 texel (1, 0): the mean of texels (2..3, 0..1).
+  EXPECT_EQ(Level_Texel(chain, 1, 1, 0), 0xFF000000u | (40u << 8) | 8u);
+  CoreTexture* single = RenderDevice::Create_Texture_From_Surface(source, 1);
+  ASSERT_NE(single, nullptr);
+  EXPECT_EQ(RenderDevice::Get_Level_Count(single), 1u);
+  EXPECT_EQ(RenderDevice::Convert_Texture_Format(single, 2), YY3D_OK);
+  EXPECT_EQ(RenderDevice::Create_Texture_From_Surface(nullptr, 1), nullptr);
+  RenderDevice::Release_Texture(chain);
+  RenderDevice::Release_Texture(single);
+  RenderDevice::Release_Surface(source);
+}
+
+TEST_F(DeviceSurfaces, AMissingTgaIsLookedForAsDdsThenTheMissingImageStandsIn)
+{
+  Start();
+  Tests::MemoryFileFactoryClass files;
+  files.Add("here.tga", "x");
+  files.Add("other.dds", "x");
+  struct Case {
+    const char* name;
+    const char* loaded; // null: the missing image comes back
+  };
+  const Case cases[] = {
+      {"here.tga", "here.tga"},
+      {"other.TGA", "other.dds"},
+      {"gone.tga", nullptr},
+      {"gone.png", "gone.png"}, // not a tga: the loader reports the failure
+  };
+  for (const Case& c : cases) {
+    loadedNames.clear();
+    CoreSurface* surface = RenderDevice::Load_Surface(c.name);
+    if (c.loaded != nullptr) {
+      ASSERT_EQ(loadedNames.size(), 1u) << c.name;
+      EXPECT_EQ(loadedNames[0], c.loaded);
+      EXPECT_EQ(surface, nullptr);
+      continue;
+    }
+    EXPECT_TRUE(loadedNames.empty()) << c.name;
+    ASSERT_NE(surface, nullptr) << c.name;
+    YY3DSurfaceDesc desc = {};
+    ASSERT_EQ(RenderDevice::Get_Surface_Desc(surface, &desc), YY3D_OK);
+    EXPECT_EQ(desc.width, 128u);
+    EXPECT_EQ(Texel(surface, 127, 127), RenderDevice::MISSING_TEXTURE_TEXEL);
+    RenderDevice::Release_Surface(surface);
+  }
+}
+
+TEST_F(DeviceSurfaces, AfterAResetWithANewDeviceEveryTextureBoundIsOfTheNewDevice)
+{
+  Start();
+  RenderTargetTextureClass* target = RenderDevice::Create_Render_Target_Texture(32, 32, 2);
+  ASSERT_NE(target, nullptr);
+  const uint32_t generation = FakeGpu::The_Output().Current()->Generation();
+  ASSERT_EQ(target->Peek_Device_Texture()->deviceGeneration, generation);
+
+  FakeGpu::The_Output().presentResult = DXGI_ERROR_DEVICE_REMOVED;
+  const float black[3] = {0.0f, 0.0f, 0.0f};
+  ASSERT_EQ(YY3D::Begin_Render(false, false, black), 0);
+  YY3D::End_Render(true);
+  FakeGpu::The_Output().presentResult = S_OK;
+  // The lost device is reset at the next frame, which is skipped.
+  EXPECT_EQ(YY3D::Begin_Render(false, false, black), YY3D::FRAME_SKIPPED);
+  const uint32_t newGeneration = FakeGpu::The_Output().Current()->Generation();
+  ASSERT_NE(newGeneration, generation);
+
+  // Bind both through the device layer and look at what the render core was given.
+  target->Apply(0);
+  CoreTexture* missing = RenderDevice::Get_Missing_Texture();
+  RenderDevice::Set_Texture(1, missing);
+  ASSERT_NE(target->Peek_Device_Texture(), nullptr);
+  EXPECT_EQ(target->Peek_Device_Texture()->deviceGeneration, newGeneration);
+  ASSERT_NE(missing, nullptr);
+  EXPECT_EQ(missing->deviceGeneration, newGeneration);
+  RenderDevice::Set_Texture(0, nullptr);
+  RenderDevice::Set_Texture(1, nullptr);
+  RenderDevice::Release_Texture(missing);
+  target->Release_Ref();
+  EXPECT_EQ(YY3D::Begin_Render(false, false, black), 0);
+  YY3D::End_Render(false);
+}
+
+} // namespace
