@@ -208,6 +208,18 @@ HRESULT Device::CreateBuffer(const GPU_BUFFER_DESC* desc, const GPU_SUBRESOURCE_
   return S_OK;
 }
 
+template class Counted<GpuBlendState>;
+template class Counted<GpuDepthStencilState>;
+template class Counted<GpuRasterizerState>;
+template class Counted<GpuSamplerState>;
+
+HRESULT Device::CreateBlendState(const GPU_BLEND_DESC* desc, GpuBlendState** out)
+{
+  const HRESULT result = Make_State(out);
+  if (SUCCEEDED(result)) createdBlends.push_back(*desc);
+  return result;
+}
+
 template class Plain<GpuVertexShader>;
 template class Plain<GpuPixelShader>;
 template class Plain<GpuInputLayout>;
@@ -415,6 +427,7 @@ HRESULT Device::Map(GpuResource* resource, uint32_t subresource, uint32_t mapTyp
   Record("Map", resource).value = mapType;
   if (out != nullptr) *out = {};
   if (Buffer* buffer = Own_Buffer(resource)) {
+    if (buffer->Desc().ByteWidth == failMapByteWidth) return E_OUTOFMEMORY;
     if (out == nullptr || subresource != 0 || buffer->mapped || buffer->Desc().Usage != D3D11_USAGE_DYNAMIC ||
         (mapType != D3D11_MAP_WRITE_DISCARD && mapType != D3D11_MAP_WRITE_NO_OVERWRITE)) {
       ++ruleViolations;
