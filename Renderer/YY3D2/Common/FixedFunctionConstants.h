@@ -81,11 +81,11 @@ struct FixedFunctionConstants {
   float materialSpecular[4];
   float materialEmissive[4];
   float materialPower;
-  float zero0[3];
+  float zero3[3];
   float ambient[4];
   float textureFactor[4];
   float alphaReference;
-  float zero1[3];
+  float zero4[3];
   int32_t lightEnables;
   int32_t lighting;
   int32_t specular;
@@ -94,7 +94,7 @@ struct FixedFunctionConstants {
   int32_t alphaTest;
   int32_t alphaFunction;
   int32_t sampleCount;
-  int32_t zero2;
+  int32_t zero5;
   int32_t normalizeNormals;
   int32_t colourVertex;
   int32_t alphaOutputMode;
