@@ -377,10 +377,14 @@ GpuBlob* Blob_Of(const std::string& bytes)
 
 } // namespace
 
-HRESULT Device::Compile_Shader(const void* source, size_t length, const char*, const GPU_SHADER_MACRO* defines,
-                               GpuShaderInclude*, const char*, const char* target, uint32_t, GpuBlob** code,
-                               GpuBlob** errors)
+HRESULT Device::Compile_Shader(const void* source, size_t length, const char* sourceName,
+                               const GPU_SHADER_MACRO* defines, GpuShaderInclude* include, const char* entryPoint,
+                               const char* target, uint32_t flags, GpuBlob** code, GpuBlob** errors)
 {
+  if (realCompile != nullptr) {
+    ++compileCount;
+    return realCompile(source, length, sourceName, defines, include, entryPoint, target, flags, code, errors);
+  }
   if (code != nullptr) *code = nullptr;
   if (errors != nullptr) *errors = nullptr;
   if (!compilerWorks || code == nullptr) return E_FAIL;
@@ -391,9 +395,13 @@ HRESULT Device::Compile_Shader(const void* source, size_t length, const char*, c
   return *code != nullptr ? 0 : E_OUTOFMEMORY;
 }
 
-HRESULT Device::Preprocess_Shader(const void* source, size_t length, const char*, const GPU_SHADER_MACRO* defines,
-                                  GpuShaderInclude*, GpuBlob** text)
+HRESULT Device::Preprocess_Shader(const void* source, size_t length, const char* sourceName,
+                                  const GPU_SHADER_MACRO* defines, GpuShaderInclude* include, GpuBlob** text)
 {
+  if (realPreprocess != nullptr) {
+    ++preprocessCount;
+    return realPreprocess(source, length, sourceName, defines, include, text);
+  }
   if (text != nullptr) *text = nullptr;
   if (!compilerWorks || text == nullptr) return E_FAIL;
   ++preprocessCount;

@@ -173,6 +173,13 @@ public:
   uint32_t compilerVersion = 1;
   uint32_t compileCount = 0;
   uint32_t preprocessCount = 0;
+  // A real compiler to forward to instead (benchmarks); both set or neither.
+  using CompileFunction = HRESULT (*)(const void*, size_t, const char*, const GPU_SHADER_MACRO*, GpuShaderInclude*,
+                                      const char*, const char*, uint32_t, GpuBlob**, GpuBlob**);
+  using PreprocessFunction = HRESULT (*)(const void*, size_t, const char*, const GPU_SHADER_MACRO*, GpuShaderInclude*,
+                                         GpuBlob**);
+  CompileFunction realCompile = nullptr;
+  PreprocessFunction realPreprocess = nullptr;
   // Shaders and input layouts are made only while the compiler works; the element lists of the
   // layouts made, in order.
   std::vector<std::vector<GPU_INPUT_ELEMENT_DESC>> createdLayouts;

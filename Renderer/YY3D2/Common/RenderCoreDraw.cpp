@@ -14,11 +14,8 @@ namespace {
 // A value no bound object ever has.
 const void* const FORGOTTEN = &FORGOTTEN;
 constexpr uint32_t NO_TOPOLOGY = 0xFFFFFFFF;
-constexpr uint32_t TRIANGLE_LIST_TOPOLOGY = 4;
 constexpr uint32_t BLEND_DESTINATION_ALPHA = 7;
 constexpr uint32_t BLEND_INVERSE_DESTINATION_ALPHA = 8;
-constexpr uint32_t CMP_GREATER = 5;
-constexpr uint32_t CMP_GREATER_EQUAL = 7;
 constexpr uint32_t SCENE_ALPHA_SLOT = 15;
 constexpr uint32_t BLOCK_BYTES[3] = {sizeof(FixedFunctionConstants), VERTEX_REGISTER_CONSTANT_BYTES,
                                      PIXEL_REGISTER_CONSTANT_BYTES};
