@@ -432,9 +432,11 @@ void Device::RSSetViewports(uint32_t count, const GPU_VIEWPORT* viewports)
 HRESULT Device::Map(GpuResource* resource, uint32_t subresource, uint32_t mapType, uint32_t mapFlags,
                     GPU_MAPPED_SUBRESOURCE* out)
 {
-  Record("Map", resource).value = mapType;
+  Call& call = Record("Map", resource);
+  call.value = mapType;
   if (out != nullptr) *out = {};
   if (Buffer* buffer = Own_Buffer(resource)) {
+    call.count = buffer->Desc().ByteWidth;
     if (buffer->Desc().ByteWidth == failMapByteWidth) return E_OUTOFMEMORY;
     if (out == nullptr || subresource != 0 || buffer->mapped || buffer->Desc().Usage != D3D11_USAGE_DYNAMIC ||
         (mapType != D3D11_MAP_WRITE_DISCARD && mapType != D3D11_MAP_WRITE_NO_OVERWRITE)) {

@@ -27,7 +27,7 @@ struct Call {
   const void* object = nullptr; // the view, resource or texture the call is about
   float colour[4] = {};
   GPU_RECT rect = {};
-  uint32_t count = 0;
+  uint32_t count = 0; // also the size of a mapped buffer
   uint32_t value = 0; // mapping kind, sync interval, format, clear flags, offset, vertex count
   std::vector<const void*> objects; // bound arrays: buffers, views, samplers
   std::vector<uint32_t> numbers;    // first constants of offset bindings

@@ -61,12 +61,12 @@ protected:
     return static_cast<FakeGpu::Buffer*>(static_cast<GpuBuffer*>(const_cast<GpuResource*>(
         static_cast<const GpuResource*>(resource))));
   }
-  // The buffers mapped so far with the given size, most recent last.
+  // The maps of buffers of the given size so far, most recent last.
   std::vector<FakeGpu::Call> Maps_Of_Size(uint32_t size) const
   {
     std::vector<FakeGpu::Call> maps;
     for (const FakeGpu::Call& call : Gpu().Calls_Named("Map")) {
-      if (As_Buffer(call.object)->Desc().ByteWidth == size) maps.push_back(call);
+      if (call.count == size) maps.push_back(call);
     }
     return maps;
   }
