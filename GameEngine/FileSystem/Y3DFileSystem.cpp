@@ -3,11 +3,15 @@
 #include "GameEngine/FileSystem/FileSystem.h"
 #include "GameEngine/FileSystem/LocalFileSystem.h"
 #include "Platform/Os/PathText.h"
+#include "Platform/Os/Processes.h"
+
+#include <cctype>
 
 #include <cerrno>
 #include <sys/stat.h>
 
-GameFileClass::GameFileClass(const char* name, std::string previewFolder) : m_previewFolder(std::move(previewFolder))
+GameFileClass::GameFileClass(const char* name, std::string previewFolder, std::string shaderFolder)
+    : m_previewFolder(std::move(previewFolder)), m_shaderFolder(std::move(shaderFolder))
 {
     Set_Name(name);
 }
@@ -31,6 +35,23 @@ std::string GameFileClass::previewPath() const
     return m_previewFolder + "/" + std::string(fileName);
 }
 
+std::string GameFileClass::shaderPath() const
+{
+    static constexpr std::string_view PREFIX = "shaders\\sm4\\";
+    if (m_shaderFolder.empty() || m_name.size() <= PREFIX.size())
+        return {};
+    for (size_t i = 0; i < PREFIX.size(); ++i) {
+        const char c = m_name[i] == '/' ? '\\' : static_cast<char>(std::tolower(static_cast<unsigned char>(m_name[i])));
+        if (c != PREFIX[i])
+            return {};
+    }
+    // Only a plain file name inside the folder: never a way out of it.
+    const std::string_view file = std::string_view(m_name).substr(PREFIX.size());
+    if (file == "." || file == ".." || file.find_first_of("/\\") != std::string_view::npos)
+        return {};
+    return m_shaderFolder + "/" + std::string(file);
+}
+
 bool GameFileClass::Create()
 {
     Close();
@@ -48,6 +69,9 @@ bool GameFileClass::Delete()
 bool GameFileClass::Is_Available()
 {
     if (m_file != nullptr)
+        return true;
+    const std::string shader = shaderPath();
+    if (!shader.empty() && TheLocalFileSystem != nullptr && TheLocalFileSystem->doesFileExist(shader))
         return true;
     if (TheFileSystem != nullptr && TheFileSystem->doesFileExist(m_name))
         return true;
@@ -73,7 +97,11 @@ int GameFileClass::Open(int rights)
         m_file.reset(TheFileSystem->openFile(m_name, File::WRITE | File::CREATE | File::BINARY |
                                                          ((rights & READ) != 0 ? File::READ : 0)));
     } else {
-        m_file.reset(TheFileSystem->openFile(m_name, File::READ | File::BINARY));
+        const std::string shader = shaderPath();
+        if (!shader.empty() && TheLocalFileSystem != nullptr)
+            m_file.reset(TheLocalFileSystem->openFile(shader, File::READ | File::BINARY));
+        if (m_file == nullptr)
+            m_file.reset(TheFileSystem->openFile(m_name, File::READ | File::BINARY));
         const std::string preview = previewPath();
         if (m_file == nullptr && !preview.empty() && TheLocalFileSystem != nullptr)
             m_file.reset(TheLocalFileSystem->openFile(preview, File::READ | File::BINARY));
@@ -104,6 +132,9 @@ int GameFileClass::Size()
     if (m_file != nullptr)
         return static_cast<int>(m_file->size());
     FileInfo info;
+    const std::string shader = shaderPath();
+    if (!shader.empty() && TheLocalFileSystem != nullptr && TheLocalFileSystem->getFileInfo(shader, info))
+        return info.sizeHigh != 0 ? -1 : static_cast<int>(info.sizeLow);
     if (TheFileSystem != nullptr && TheFileSystem->getFileInfo(m_name, info))
         return info.sizeHigh != 0 ? -1 : static_cast<int>(info.sizeLow);
     const std::string preview = previewPath();
@@ -128,7 +159,10 @@ void GameFileClass::Close()
 uint64_t GameFileClass::Get_Date_Time()
 {
     FileInfo info;
-    bool found = TheFileSystem != nullptr && TheFileSystem->getFileInfo(m_name, info);
+    const std::string shader = shaderPath();
+    bool found = !shader.empty() && TheLocalFileSystem != nullptr && TheLocalFileSystem->getFileInfo(shader, info);
+    if (!found)
+        found = TheFileSystem != nullptr && TheFileSystem->getFileInfo(m_name, info);
     const std::string preview = previewPath();
     if (!found && !preview.empty() && TheLocalFileSystem != nullptr)
         found = TheLocalFileSystem->getFileInfo(preview, info);
@@ -140,7 +174,14 @@ bool GameFileClass::Set_Date_Time(uint64_t)
     return false;
 }
 
-Y3DFileSystem::Y3DFileSystem(const std::string& userDataFolder)
+std::string Y3DFileSystem::programShaderFolder()
+{
+    const std::string program = Os::programFolder();
+    return program.empty() ? std::string() : program + "/shaders/sm4";
+}
+
+Y3DFileSystem::Y3DFileSystem(const std::string& userDataFolder, std::string shaderFolder)
+    : m_shaderFolder(std::move(shaderFolder))
 {
     if (!userDataFolder.empty())
         m_previewFolder = Os::withForwardSlashes(Os::joinPath(userDataFolder, "MapPreviews"));
@@ -148,7 +189,7 @@ Y3DFileSystem::Y3DFileSystem(const std::string& userDataFolder)
 
 FileClass* Y3DFileSystem::Get_File(const char* name)
 {
-    return new GameFileClass(name, m_previewFolder);
+    return new GameFileClass(name, m_previewFolder, m_shaderFolder);
 }
 
 void Y3DFileSystem::Return_File(FileClass* file)

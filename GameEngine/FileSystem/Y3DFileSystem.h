@@ -4,7 +4,9 @@
 // shutdown); it hands out a GameFileClass for every name (never null; Is_Available tells whether the
 // file exists). A GameFileClass reads through TheFileSystem (loose files, then archives); a file
 // found nowhere there is looked for by its file name in the "MapPreviews" folder of the user data
-// folder, where map preview images are kept.
+// folder, where map preview images are kept. The renderer's own shaders ("shaders\sm4\<file>") are
+// read from the "shaders/sm4" folder beside the program before anything else, so the program always
+// finds the shaders it was built with.
 
 #include "GameEngine/FileSystem/File.h"
 #include "Renderer/BaseLib/File.h"
@@ -14,7 +16,8 @@
 class GameFileClass : public FileClass {
 public:
     // `previewFolder`: disk path of the map preview folder; empty: no preview lookup.
-    explicit GameFileClass(const char* name = nullptr, std::string previewFolder = {});
+    // `shaderFolder`: disk path of the program's shader folder; empty: no shader lookup.
+    explicit GameFileClass(const char* name = nullptr, std::string previewFolder = {}, std::string shaderFolder = {});
     ~GameFileClass() override;
     GameFileClass(const GameFileClass&) = delete;
     GameFileClass& operator=(const GameFileClass&) = delete;
@@ -41,9 +44,12 @@ public:
 private:
     // The disk path of the name in the preview folder, or empty.
     std::string previewPath() const;
+    // The disk path of a "shaders\sm4\<file>" name in the shader folder, or empty.
+    std::string shaderPath() const;
 
     std::string m_name;
     std::string m_previewFolder;
+    std::string m_shaderFolder;
     FilePtr m_file;
     int m_error = 0;
 };
@@ -51,11 +57,15 @@ private:
 class Y3DFileSystem : public FileFactoryClass {
 public:
     // `userDataFolder`: disk path of the user data folder (for "MapPreviews"); empty: none.
-    explicit Y3DFileSystem(const std::string& userDataFolder = {});
+    // `shaderFolder`: disk path of the renderer's shaders; by default "shaders/sm4" beside the program.
+    explicit Y3DFileSystem(const std::string& userDataFolder = {}, std::string shaderFolder = programShaderFolder());
+
+    static std::string programShaderFolder();
 
     FileClass* Get_File(const char* name) override;
     void Return_File(FileClass* file) override;
 
 private:
     std::string m_previewFolder;
+    std::string m_shaderFolder;
 };

@@ -208,6 +208,18 @@ HRESULT Device::CreateBuffer(const GPU_BUFFER_DESC* desc, const GPU_SUBRESOURCE_
   return S_OK;
 }
 
+template class Counted<GpuBlendState>;
+template class Counted<GpuDepthStencilState>;
+template class Counted<GpuRasterizerState>;
+template class Counted<GpuSamplerState>;
+
+HRESULT Device::CreateBlendState(const GPU_BLEND_DESC* desc, GpuBlendState** out)
+{
+  const HRESULT result = Make_State(out);
+  if (SUCCEEDED(result)) createdBlends.push_back(*desc);
+  return result;
+}
+
 template class Plain<GpuVertexShader>;
 template class Plain<GpuPixelShader>;
 template class Plain<GpuInputLayout>;
@@ -365,10 +377,14 @@ GpuBlob* Blob_Of(const std::string& bytes)
 
 } // namespace
 
-HRESULT Device::Compile_Shader(const void* source, size_t length, const char*, const GPU_SHADER_MACRO* defines,
-                               GpuShaderInclude*, const char*, const char* target, uint32_t, GpuBlob** code,
-                               GpuBlob** errors)
+HRESULT Device::Compile_Shader(const void* source, size_t length, const char* sourceName,
+                               const GPU_SHADER_MACRO* defines, GpuShaderInclude* include, const char* entryPoint,
+                               const char* target, uint32_t flags, GpuBlob** code, GpuBlob** errors)
 {
+  if (realCompile != nullptr) {
+    ++compileCount;
+    return realCompile(source, length, sourceName, defines, include, entryPoint, target, flags, code, errors);
+  }
   if (code != nullptr) *code = nullptr;
   if (errors != nullptr) *errors = nullptr;
   if (!compilerWorks || code == nullptr) return E_FAIL;
@@ -379,9 +395,13 @@ HRESULT Device::Compile_Shader(const void* source, size_t length, const char*, c
   return *code != nullptr ? 0 : E_OUTOFMEMORY;
 }
 
-HRESULT Device::Preprocess_Shader(const void* source, size_t length, const char*, const GPU_SHADER_MACRO* defines,
-                                  GpuShaderInclude*, GpuBlob** text)
+HRESULT Device::Preprocess_Shader(const void* source, size_t length, const char* sourceName,
+                                  const GPU_SHADER_MACRO* defines, GpuShaderInclude* include, GpuBlob** text)
 {
+  if (realPreprocess != nullptr) {
+    ++preprocessCount;
+    return realPreprocess(source, length, sourceName, defines, include, text);
+  }
   if (text != nullptr) *text = nullptr;
   if (!compilerWorks || text == nullptr) return E_FAIL;
   ++preprocessCount;
@@ -412,9 +432,12 @@ void Device::RSSetViewports(uint32_t count, const GPU_VIEWPORT* viewports)
 HRESULT Device::Map(GpuResource* resource, uint32_t subresource, uint32_t mapType, uint32_t mapFlags,
                     GPU_MAPPED_SUBRESOURCE* out)
 {
-  Record("Map", resource).value = mapType;
+  Call& call = Record("Map", resource);
+  call.value = mapType;
   if (out != nullptr) *out = {};
   if (Buffer* buffer = Own_Buffer(resource)) {
+    call.count = buffer->Desc().ByteWidth;
+    if (buffer->Desc().ByteWidth == failMapByteWidth) return E_OUTOFMEMORY;
     if (out == nullptr || subresource != 0 || buffer->mapped || buffer->Desc().Usage != D3D11_USAGE_DYNAMIC ||
         (mapType != D3D11_MAP_WRITE_DISCARD && mapType != D3D11_MAP_WRITE_NO_OVERWRITE)) {
       ++ruleViolations;

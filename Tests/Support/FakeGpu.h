@@ -27,8 +27,10 @@ struct Call {
   const void* object = nullptr; // the view, resource or texture the call is about
   float colour[4] = {};
   GPU_RECT rect = {};
-  uint32_t count = 0;
-  uint32_t value = 0; // mapping kind, sync interval, format, clear flags
+  uint32_t count = 0; // also the size of a mapped buffer
+  uint32_t value = 0; // mapping kind, sync interval, format, clear flags, offset, vertex count
+  std::vector<const void*> objects; // bound arrays: buffers, views, samplers
+  std::vector<uint32_t> numbers;    // first constants of offset bindings
 };
 
 // Live fake objects of every kind (textures, views, other objects), for leak checks.
@@ -171,9 +173,22 @@ public:
   uint32_t compilerVersion = 1;
   uint32_t compileCount = 0;
   uint32_t preprocessCount = 0;
+  // A real compiler to forward to instead (benchmarks); both set or neither.
+  using CompileFunction = HRESULT (*)(const void*, size_t, const char*, const GPU_SHADER_MACRO*, GpuShaderInclude*,
+                                      const char*, const char*, uint32_t, GpuBlob**, GpuBlob**);
+  using PreprocessFunction = HRESULT (*)(const void*, size_t, const char*, const GPU_SHADER_MACRO*, GpuShaderInclude*,
+                                         GpuBlob**);
+  CompileFunction realCompile = nullptr;
+  PreprocessFunction realPreprocess = nullptr;
   // Shaders and input layouts are made only while the compiler works; the element lists of the
   // layouts made, in order.
   std::vector<std::vector<GPU_INPUT_ELEMENT_DESC>> createdLayouts;
+  // Constant-buffer offsets (VSSetConstantBuffers1) offered; maps of buffers of this size fail.
+  bool constantOffsets = false;
+  uint32_t failMapByteWidth = 0;
+  // State objects are made unless refused; the blend descriptions made, in order.
+  bool refuseStateObjects = false;
+  std::vector<GPU_BLEND_DESC> createdBlends;
 
   // ---- what happened ----
   std::vector<Call> calls;
@@ -208,10 +223,10 @@ public:
   HRESULT CreateDomainShader(const void*, size_t, void*, GpuDomainShader** out) override { return Refuse(out); }
   HRESULT CreateInputLayout(const GPU_INPUT_ELEMENT_DESC* elements, uint32_t count, const void*, size_t,
                             GpuInputLayout** out) override;
-  HRESULT CreateBlendState(const GPU_BLEND_DESC*, GpuBlendState** out) override { return Refuse(out); }
-  HRESULT CreateDepthStencilState(const GPU_DEPTH_STENCIL_DESC*, GpuDepthStencilState** out) override { return Refuse(out); }
-  HRESULT CreateRasterizerState(const GPU_RASTERIZER_DESC*, GpuRasterizerState** out) override { return Refuse(out); }
-  HRESULT CreateSamplerState(const GPU_SAMPLER_DESC*, GpuSamplerState** out) override { return Refuse(out); }
+  HRESULT CreateBlendState(const GPU_BLEND_DESC* desc, GpuBlendState** out) override;
+  HRESULT CreateDepthStencilState(const GPU_DEPTH_STENCIL_DESC*, GpuDepthStencilState** out) override { return Make_State(out); }
+  HRESULT CreateRasterizerState(const GPU_RASTERIZER_DESC*, GpuRasterizerState** out) override { return Make_State(out); }
+  HRESULT CreateSamplerState(const GPU_SAMPLER_DESC*, GpuSamplerState** out) override { return Make_State(out); }
   HRESULT CreateQuery(const GPU_QUERY_DESC* desc, GpuQuery** out) override;
   HRESULT CheckMultisampleQualityLevels(uint32_t format, uint32_t sampleCount, uint32_t* levels) override;
   HRESULT Compile_Shader(const void*, size_t, const char*, const GPU_SHADER_MACRO*, GpuShaderInclude*, const char*,
@@ -224,11 +239,17 @@ public:
   // ---- GpuContext ----
   void IASetInputLayout(GpuInputLayout*) override { Record("IASetInputLayout"); }
   void IASetPrimitiveTopology(uint32_t) override { Record("IASetPrimitiveTopology"); }
-  void IASetVertexBuffers(uint32_t, uint32_t, GpuBuffer* const*, const uint32_t*, const uint32_t*) override { Record("IASetVertexBuffers"); }
+  void IASetVertexBuffers(uint32_t, uint32_t count, GpuBuffer* const* buffers, const uint32_t*, const uint32_t* offsets) override
+  {
+    Record("IASetVertexBuffers", count > 0 ? buffers[0] : nullptr).value = count > 0 ? offsets[0] : 0;
+  }
   void IASetIndexBuffer(GpuBuffer*, uint32_t, uint32_t) override { Record("IASetIndexBuffer"); }
   void VSSetShader(GpuVertexShader*) override { Record("VSSetShader"); }
-  void VSSetConstantBuffers(uint32_t, uint32_t, GpuBuffer* const*) override { Record("VSSetConstantBuffers"); }
-  void VSSetConstantBuffers1(uint32_t, uint32_t, GpuBuffer* const*, const uint32_t*, const uint32_t*) override { Record("VSSetConstantBuffers1"); }
+  void VSSetConstantBuffers(uint32_t, uint32_t count, GpuBuffer* const* buffers) override { Record_Array("VSSetConstantBuffers", count, buffers); }
+  void VSSetConstantBuffers1(uint32_t, uint32_t count, GpuBuffer* const* buffers, const uint32_t* first, const uint32_t*) override
+  {
+    Record_Array("VSSetConstantBuffers1", count, buffers).numbers.assign(first, first + count);
+  }
   void VSSetShaderResources(uint32_t, uint32_t, GpuShaderResourceView* const*) override { Record("VSSetShaderResources"); }
   void VSSetSamplers(uint32_t, uint32_t, GpuSamplerState* const*) override { Record("VSSetSamplers"); }
   void HSSetShader(GpuHullShader*) override { Record("HSSetShader"); }
@@ -240,17 +261,26 @@ public:
   void DSSetShaderResources(uint32_t, uint32_t, GpuShaderResourceView* const*) override { Record("DSSetShaderResources"); }
   void DSSetSamplers(uint32_t, uint32_t, GpuSamplerState* const*) override { Record("DSSetSamplers"); }
   void PSSetShader(GpuPixelShader*) override { Record("PSSetShader"); }
-  void PSSetConstantBuffers(uint32_t, uint32_t, GpuBuffer* const*) override { Record("PSSetConstantBuffers"); }
-  void PSSetConstantBuffers1(uint32_t, uint32_t, GpuBuffer* const*, const uint32_t*, const uint32_t*) override { Record("PSSetConstantBuffers1"); }
-  void PSSetShaderResources(uint32_t, uint32_t, GpuShaderResourceView* const*) override { Record("PSSetShaderResources"); }
-  void PSSetSamplers(uint32_t, uint32_t, GpuSamplerState* const*) override { Record("PSSetSamplers"); }
+  void PSSetConstantBuffers(uint32_t, uint32_t count, GpuBuffer* const* buffers) override { Record_Array("PSSetConstantBuffers", count, buffers); }
+  void PSSetConstantBuffers1(uint32_t, uint32_t count, GpuBuffer* const* buffers, const uint32_t* first, const uint32_t*) override
+  {
+    Record_Array("PSSetConstantBuffers1", count, buffers).numbers.assign(first, first + count);
+  }
+  void PSSetShaderResources(uint32_t start, uint32_t count, GpuShaderResourceView* const* views) override
+  {
+    Record_Array("PSSetShaderResources", count, views).value = start;
+  }
+  void PSSetSamplers(uint32_t, uint32_t count, GpuSamplerState* const* samplers) override { Record_Array("PSSetSamplers", count, samplers); }
   void OMSetRenderTargets(uint32_t count, GpuRenderTargetView* const* views, GpuDepthStencilView* depth) override;
-  void OMSetBlendState(GpuBlendState*, const float*, uint32_t) override { Record("OMSetBlendState"); }
-  void OMSetDepthStencilState(GpuDepthStencilState*, uint32_t) override { Record("OMSetDepthStencilState"); }
+  void OMSetBlendState(GpuBlendState* state, const float*, uint32_t) override { Record("OMSetBlendState", state); }
+  void OMSetDepthStencilState(GpuDepthStencilState* state, uint32_t reference) override
+  {
+    Record("OMSetDepthStencilState", state).value = reference;
+  }
   void RSSetViewports(uint32_t count, const GPU_VIEWPORT* viewports) override;
   void RSSetState(GpuRasterizerState*) override { Record("RSSetState"); }
-  void Draw(uint32_t, uint32_t) override { Record("Draw"); }
-  void DrawIndexed(uint32_t, uint32_t, int32_t) override { Record("DrawIndexed"); }
+  void Draw(uint32_t count, uint32_t) override { Record("Draw").value = count; }
+  void DrawIndexed(uint32_t count, uint32_t, int32_t) override { Record("DrawIndexed").value = count; }
   void DrawInstanced(uint32_t, uint32_t, uint32_t, uint32_t) override { Record("DrawInstanced"); }
   void DrawIndexedInstanced(uint32_t, uint32_t, uint32_t, int32_t, uint32_t) override { Record("DrawIndexedInstanced"); }
   HRESULT Map(GpuResource* resource, uint32_t subresource, uint32_t mapType, uint32_t mapFlags,
@@ -272,7 +302,7 @@ public:
   void ClearState() override { Record("ClearState"); }
   void Flush() override { Record("Flush"); }
   bool Supports_Clear_View() override { return clearViewSupported; }
-  bool Supports_Constant_Buffer_Offsets() override { return false; }
+  bool Supports_Constant_Buffer_Offsets() override { return constantOffsets; }
 
 private:
   template <class T>
@@ -289,6 +319,20 @@ private:
     return S_OK;
   }
   Call& Record(const char* name, const void* object = nullptr);
+  template <class T>
+  Call& Record_Array(const char* name, uint32_t count, T* const* objects)
+  {
+    Call& call = Record(name, count > 0 ? objects[0] : nullptr);
+    call.objects.assign(objects, objects + count);
+    return call;
+  }
+  template <class T>
+  HRESULT Make_State(T** out)
+  {
+    if (refuseStateObjects) return Refuse(out);
+    *out = new Counted<T>(generation);
+    return S_OK;
+  }
   template <class ViewClass, class Interface, class Desc>
   HRESULT Make_View(GpuResource* resource, uint32_t bindFlag, const Desc* desc, Interface** out);
   Texture* Own_Texture(GpuResource* resource);

@@ -8,6 +8,10 @@
 
 #include "Renderer/YY3D2/Common/FixedFunctionRecords.h"
 
+struct FixedFunctionState;
+struct CoreVertexDeclaration;
+struct YY3DViewport;
+
 // Slot 0: per-view constants.
 struct PerViewConstants {
   float view[16];
@@ -77,11 +81,11 @@ struct FixedFunctionConstants {
   float materialSpecular[4];
   float materialEmissive[4];
   float materialPower;
-  float zero0[3];
+  float zero3[3];
   float ambient[4];
   float textureFactor[4];
   float alphaReference;
-  float zero1[3];
+  float zero4[3];
   int32_t lightEnables;
   int32_t lighting;
   int32_t specular;
@@ -90,7 +94,7 @@ struct FixedFunctionConstants {
   int32_t alphaTest;
   int32_t alphaFunction;
   int32_t sampleCount;
-  int32_t zero2;
+  int32_t zero5;
   int32_t normalizeNormals;
   int32_t colourVertex;
   int32_t alphaOutputMode;
@@ -132,3 +136,33 @@ void Normal_Matrix(const float world[16], float out[16]);
 
 // The constant block of one light.
 void Light_Constants(const YY3DLight& light, LightConstants* out);
+
+// Row-vector 4 × 4 product a × b (rows one after the other); out may not alias a or b.
+void Multiply_Matrices(const float a[16], const float b[16], float out[16]);
+
+// What the per-view block takes beside the stored state.
+struct PerViewInputs {
+  const float* projection = nullptr; // the projection in use (jittered while temporal anti-aliasing runs)
+  const YY3DViewport* viewport = nullptr;
+  const uint8_t* terrainLighting = nullptr; // 112 bytes, or null for zeros
+  float additiveLightWeight = 1.0f;
+};
+void Build_Per_View_Constants(const FixedFunctionState& state, const PerViewInputs& inputs, PerViewConstants* out);
+
+// What the fixed-function block takes beside the stored state.
+struct FixedFunctionInputs {
+  const float* projection = nullptr;
+  const CoreVertexDeclaration* declaration = nullptr;
+  uint32_t sampleCount = 1;
+  uint32_t sceneFormat = 87;
+  bool hdrActive = false;
+  float additiveLightWeight = 1.0f;
+  uint32_t targetMode = 0;
+  bool terrainNormalMap = false;
+};
+void Build_Fixed_Function_Constants(const FixedFunctionState& state, const FixedFunctionInputs& inputs,
+                                    FixedFunctionConstants* out);
+
+// The alpha output mode the pixel shader writes (offset 440 of the fixed-function block).
+uint32_t Alpha_Output_Mode(const uint32_t renderStates[256], uint32_t sceneFormat, bool hdrActive,
+                           float additiveLightWeight);

@@ -31,17 +31,18 @@ struct FixedFunctionDirty {
 };
 
 struct FixedFunctionState {
-  uint32_t renderStates[FFP_RENDER_STATES];
-  uint32_t stageStates[FFP_STAGES][FFP_STAGE_STATES];
-  uint32_t samplerStates[FFP_STAGES][FFP_SAMPLER_STATES];
+  alignas(8) uint32_t renderStates[FFP_RENDER_STATES];
+  alignas(8) uint32_t stageStates[FFP_STAGES][FFP_STAGE_STATES];
+  alignas(8) uint32_t samplerStates[FFP_STAGES][FFP_SAMPLER_STATES];
   CoreTexture* textures[FFP_STAGES]; // not retained: the device layer owns them
   YY3DMaterial material;
   YY3DLight lights[FFP_LIGHTS];
   bool lightEnabled[FFP_LIGHTS];
   float transforms[FFP_TRANSFORMS][16]; // row-vector convention, rows one after the other
   float world[16];
-  float vertexRegisters[FFP_VERTEX_REGISTERS][4];
-  float pixelRegisters[FFP_PIXEL_REGISTERS][4];
+  // 8-byte aligned: the draw trace reads the register files as 64-bit words.
+  alignas(8) float vertexRegisters[FFP_VERTEX_REGISTERS][4];
+  alignas(8) float pixelRegisters[FFP_PIXEL_REGISTERS][4];
   FixedFunctionDirty dirty;
 
   FixedFunctionState() { Reset(); }

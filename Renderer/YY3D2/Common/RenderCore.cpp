@@ -277,11 +277,11 @@ bool RenderCore::Create_Device()
   return true;
 }
 
-// The device resources of the fixed-function emulation, shaders and effect passes are released here
-// as those parts come.
+// The device resources of the effect passes are released here as those passes come.
 void RenderCore::Release_Device_Resources()
 {
   Release_Timing_Queries();
+  Release_Frame_Resources();
   state->fixedFunction->Clear();
   state->stateObjects->Clear();
 }

@@ -19,6 +19,7 @@
 #include "Renderer/Gpu/GpuInterfaces.h"
 #include "Renderer/YY3D2/Common/EffectSettings.h"
 #include "Renderer/YY3D2/Common/RenderBackend.h"
+#include "Renderer/YY3D2/Common/StateObjectCache.h"
 #include "Renderer/YY3D2/Common/UploadTrace.h"
 
 namespace Os {
@@ -64,7 +65,7 @@ public:
   bool Save_Screenshot(const char* path) override;
   void Request_Screenshot(const char* path) override;
 
-  // ---- 33 to 55: fixed-function state, shaders and declarations (interim until their issue) ----
+  // ---- 33 to 55: fixed-function state, draws, shaders and declarations ----
   void Set_Render_State(uint32_t state, uint32_t value) override;
   void Get_Render_State(uint32_t state, uint32_t* value) override;
   void Set_Texture_Stage_State(uint32_t stage, uint32_t state, uint32_t value) override;
@@ -75,13 +76,13 @@ public:
   void Set_Clip_Plane(uint32_t index, const float plane[4]) override {}
   void Set_Transform(uint32_t index, const Matrix4x4& matrix) override;
   void Get_Transform(uint32_t index, Matrix4x4& matrix) override;
-  void Set_Vertex_Buffer(uint32_t stream, CoreBuffer* buffer, uint32_t offset, uint32_t stride) override {}
-  void Set_Index_Buffer(CoreBuffer* buffer) override {}
+  void Set_Vertex_Buffer(uint32_t stream, CoreBuffer* buffer, uint32_t offset, uint32_t stride) override;
+  void Set_Index_Buffer(CoreBuffer* buffer) override;
   void Draw_Indexed_Primitive(uint32_t type, int32_t baseVertex, uint32_t minIndex, uint32_t vertexCount,
-                              uint32_t startIndex, uint32_t primitiveCount) override {}
-  void Draw_Primitive_User(uint32_t type, uint32_t primitiveCount, const void* vertices, uint32_t stride) override {}
-  YY3DResult Set_Vertex_Shader(CoreVertexShader* shader) override { return YY3D_ERR_INVALIDCALL; }
-  YY3DResult Set_Pixel_Shader(CorePixelShader* shader) override { return YY3D_ERR_INVALIDCALL; }
+                              uint32_t startIndex, uint32_t primitiveCount) override;
+  void Draw_Primitive_User(uint32_t type, uint32_t primitiveCount, const void* vertices, uint32_t stride) override;
+  YY3DResult Set_Vertex_Shader(CoreVertexShader* shader) override;
+  YY3DResult Set_Pixel_Shader(CorePixelShader* shader) override;
   void Set_Vertex_Shader_Constant(uint32_t first, const float* data, uint32_t count) override;
   void Set_Pixel_Shader_Constant(uint32_t first, const float* data, uint32_t count) override;
   YY3DResult Create_Vertex_Shader(const char* source, uint32_t length, const char* name,
@@ -193,6 +194,13 @@ public:
   void Set_Display_Services(Os::DisplayServices* services) { displayServices = services; }
   // Where Fill_Caps publishes; null: nothing is published.
   void Set_Capability_Sink(CapabilitySink* sink) { capabilitySink = sink; }
+  // The display's switch for the constant-buffer offset path (on by default); read when a device's
+  // per-frame resources are made, and used only where the context supports offsets.
+  void Set_Constant_Offsets_Allowed(bool allowed);
+  // Map-discards of constant data since the core was bound: of the ring, and of the plain buffers.
+  void Get_Constant_Discards(uint64_t* ring, uint64_t* plain) const;
+  // Whether this device's register blocks go through the constant ring.
+  bool Is_Offset_Path_On() const;
 
   GpuContext* Get_Context() const;
   uint32_t Get_Scene_Width() const;
@@ -249,6 +257,34 @@ private:
   void Release_Timing_Queries();
   void Destroy_Cursor();
 
+  // Fixed-function draws.
+  void Forget_Bound_State();
+  bool Create_Frame_Resources();
+  void Release_Frame_Resources();
+  bool Write_Constants(GpuBuffer* buffer, const void* data, uint32_t size, const char* traceName);
+  void Build_Fixed_Function_Block();
+  const void* Block_Data(uint32_t block) const;
+  bool& Block_Dirty(uint32_t block);
+  void Wrap_Ring();
+  bool Ring_Allocate(uint32_t block);
+  bool Ring_Upload_Dirty_Blocks();
+  void Upload_Constants();
+  void Bind_Constant_Buffers();
+  template <class Object, class Make>
+  Object* Find_State_Object(StateObjectCache<Object>& cache, const StateObjectKey& key, Make make,
+                            const void** boundMemory);
+  void Choose_State_Objects();
+  void Bind_State_Objects();
+  GpuSamplerState* Sampler_For(const StateObjectKey& key, const uint32_t samplerStates[16], float bias, bool* emptied);
+  void Bind_Samplers_And_Textures();
+  float Render_Scale_Lod_Bias() const;
+  uint32_t Choose_Target_Mode() const;
+  void Bind_Target_Mode();
+  void Undo_Target_Mode();
+  CoreVertexShader* Choose_Vertex_Shader();
+  CorePixelShader* Choose_Pixel_Shader();
+  bool Prepare_Draw(uint32_t primitiveType);
+
   // Frame targets.
   void Wanted_Scene_Size(uint32_t width, uint32_t height, uint32_t* sceneWidth, uint32_t* sceneHeight) const;
   bool Create_Frame_Targets(uint32_t width, uint32_t height);
@@ -265,6 +301,7 @@ private:
   Os::DisplayServices* displayServices = nullptr;
   CapabilitySink* capabilitySink = nullptr;
   bool depth32 = false;
+  bool constantOffsetsAllowed = true;
 };
 
 // Binds the render core to the descriptor's back end, clearing its record, and returns it. The first

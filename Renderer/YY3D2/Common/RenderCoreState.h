@@ -9,6 +9,7 @@
 #include "Platform/Os/Display.h"
 #include "Renderer/Gpu/GpuInterfaces.h"
 #include "Renderer/Gpu/GpuRef.h"
+#include "Renderer/YY3D2/Common/FixedFunctionDraw.h"
 #include "Renderer/YY3D2/Common/FixedFunctionState.h"
 #include "Renderer/YY3D2/Common/ShaderRecords.h"
 #include "Renderer/YY3D2/Common/StateObjectCache.h"
@@ -194,6 +195,8 @@ struct RenderCoreState {
   std::unique_ptr<FixedFunctionShaders> fixedFunction = std::make_unique<FixedFunctionShaders>();
   std::unique_ptr<StateObjectCaches> stateObjects = std::make_unique<StateObjectCaches>();
   CoreVertexDeclaration* vertexDeclaration = nullptr;
+  // Per-frame resources, streams, user shaders and bound-state memory of the draws.
+  DrawState draw;
 
   // Frame targets.
   GpuRef<GpuTexture2D> backBuffer;

@@ -233,8 +233,9 @@ void RenderCore::Release_Frame_Targets()
 
 void RenderCore::Bind_Targets(GpuRenderTargetView* target, GpuDepthStencilView* depth)
 {
-  // The fixed-function emulation forgets what it has bound here once it exists.
   Call().OMSetRenderTargets(1, &target, depth);
+  // What the draws bound is bound again after a change of targets.
+  Forget_Bound_State();
 }
 
 GpuTexture2D* RenderCore::Convert_Scene_To_Display_Format(bool tonemap)

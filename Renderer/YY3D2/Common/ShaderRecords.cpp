@@ -81,6 +81,28 @@ void Fixed_Function_Defines(uint32_t key, FfpDefines* defines)
   defines->list[count] = {nullptr, nullptr};
 }
 
+bool Is_Fixed_Function_Key(uint32_t key)
+{
+  return key < FFP_VERTEX_KEYS && ((key >> FFP_KEY_TEXCOORD_SHIFT) & 7) <= 4;
+}
+
+std::vector<ShaderVariant> Shader_Variants()
+{
+  std::vector<ShaderVariant> rows;
+  for (uint32_t key = 0; key < FFP_VERTEX_KEYS; ++key) {
+    if (!Is_Fixed_Function_Key(key)) continue;
+    FfpDefines defines;
+    Fixed_Function_Defines(key, &defines);
+    ShaderVariant row{"ffp.vs.hlsl", "vs_4_0", {}};
+    for (const GPU_SHADER_MACRO* define = defines.list; define->Name != nullptr; ++define) {
+      row.defines.emplace_back(define->Name, define->Definition);
+    }
+    rows.push_back(std::move(row));
+  }
+  rows.push_back({"ffp.ps.hlsl", "ps_4_0", {}});
+  return rows;
+}
+
 uint32_t Vertex_Shader_Input_Kind(const char* name)
 {
   return name != nullptr && Contains_Ignoring_Case(name, "trees.vs") ? SHADER_INPUT_TREES : SHADER_INPUT_PLAIN;

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "Renderer/Gpu/GpuInterfaces.h"
 #include "Renderer/Gpu/GpuRef.h"
@@ -72,6 +74,17 @@ struct FfpDefines {
   char digit[2];
 };
 void Fixed_Function_Defines(uint32_t key, FfpDefines* defines);
+
+// A shader the render core can request: file in the shader folder, target and defines in order. The
+// table lists every one, so the shader check can compile them all; effects add their rows here.
+struct ShaderVariant {
+  std::string file;
+  std::string target;
+  std::vector<std::pair<std::string, std::string>> defines;
+};
+// Whether a fixed-function vertex key names a permutation (at most four texture-coordinate sets).
+bool Is_Fixed_Function_Key(uint32_t key);
+std::vector<ShaderVariant> Shader_Variants();
 
 // Input kind of a user vertex shader by its name; whether a pixel shader keeps its source.
 uint32_t Vertex_Shader_Input_Kind(const char* name);

@@ -178,8 +178,11 @@ TEST_F(FileSystemTest, FileIndexListsEachPathOnceWithItsSource)
 TEST_F(FileSystemTest, RendererFilesReadGameFilesAndMapPreviews)
 {
     m_folder.writeFile("Shaders/SM4/basic.hlsl", "shader");
+    m_folder.writeFile("Shaders/SM4/ffp.vs.hlsl", "game copy");
+    m_folder.writeFile("program/shaders/sm4/ffp.vs.hlsl", "own");
+    m_folder.writeFile("program/shaders/secret.txt", "outside");
     m_folder.writeFile("user/MapPreviews/maps_desert.tga", "preview");
-    Y3DFileSystem factory(m_folder.path("user"));
+    Y3DFileSystem factory(m_folder.path("user"), m_folder.path("program/shaders/sm4"));
     struct Case {
         const char* name;
         bool available;
@@ -187,6 +190,8 @@ TEST_F(FileSystemTest, RendererFilesReadGameFilesAndMapPreviews)
     };
     const Case cases[] = {
         {"shaders\\sm4\\basic.hlsl", true, "shader"},
+        {"Shaders/SM4/ffp.vs.hlsl", true, "own"}, // the program's own shaders come first
+        {"shaders\\sm4\\..\\secret.txt", false, ""}, // never resolved outside the folder
         {"MAPS_DESERT.TGA", true, "preview"},
         {"missing.tga", false, ""},
     };

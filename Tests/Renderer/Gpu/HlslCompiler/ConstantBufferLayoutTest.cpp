@@ -9,6 +9,7 @@
 
 #include "Renderer/Gpu/GpuRef.h"
 #include "Renderer/Gpu/Vulkan/VulkanHlslCompiler.h"
+#include "Renderer/YY3D2/Common/FixedFunctionConstants.h"
 #include "Tests/Renderer/Gpu/HlslCompiler/FixtureShaderInclude.h"
 #include "Tests/Renderer/Gpu/HlslCompiler/SpirvBlockLayout.h"
 
@@ -28,6 +29,7 @@ struct LayoutRow {
   const char* block;
   size_t structSize;
   std::vector<CppMember> members;
+  const char* folder = ORVANE_HLSL_FIXTURES;
 };
 
 // Mirrors of the fixture's constant buffers, laid out as the renderer lays out its records.
@@ -68,7 +70,49 @@ struct AfterStructD3D {
   float afterStruct;
 };
 
+// The register files as user shaders declare them (the render core sends them as they are stored).
+struct VertexRegisterBlock {
+  float vertexRegisters[96][4];
+};
+struct PixelRegisterBlock {
+  float pixelRegisters[32][4];
+};
+
 const LayoutRow LAYOUT_ROWS[] = {
+    {"ffp.vs.hlsl", "vs_4_0", "PerView", sizeof(PerViewConstants),
+     {LAYOUT_MEMBER(PerViewConstants, view), LAYOUT_MEMBER(PerViewConstants, projection),
+      LAYOUT_MEMBER(PerViewConstants, viewProjection), LAYOUT_MEMBER(PerViewConstants, fogColour),
+      LAYOUT_MEMBER(PerViewConstants, fogStart), LAYOUT_MEMBER(PerViewConstants, fogEnd),
+      LAYOUT_MEMBER(PerViewConstants, fogOn), LAYOUT_MEMBER(PerViewConstants, zero0),
+      LAYOUT_MEMBER(PerViewConstants, cameraPosition), LAYOUT_MEMBER(PerViewConstants, one),
+      LAYOUT_MEMBER(PerViewConstants, terrainLighting), LAYOUT_MEMBER(PerViewConstants, viewport),
+      LAYOUT_MEMBER(PerViewConstants, depthRange), LAYOUT_MEMBER(PerViewConstants, depthScale),
+      LAYOUT_MEMBER(PerViewConstants, zero1), LAYOUT_MEMBER(PerViewConstants, additiveLightWeight),
+      LAYOUT_MEMBER(PerViewConstants, zero2)},
+     ORVANE_RENDER_CORE_SHADERS},
+    {"ffp.ps.hlsl", "ps_4_0", "FixedFunction", sizeof(FixedFunctionConstants),
+     {LAYOUT_MEMBER(FixedFunctionConstants, world), LAYOUT_MEMBER(FixedFunctionConstants, worldView),
+      LAYOUT_MEMBER(FixedFunctionConstants, worldViewProjection), LAYOUT_MEMBER(FixedFunctionConstants, normalMatrix),
+      LAYOUT_MEMBER(FixedFunctionConstants, materialDiffuse), LAYOUT_MEMBER(FixedFunctionConstants, materialAmbient),
+      LAYOUT_MEMBER(FixedFunctionConstants, materialSpecular), LAYOUT_MEMBER(FixedFunctionConstants, materialEmissive),
+      LAYOUT_MEMBER(FixedFunctionConstants, materialPower), LAYOUT_MEMBER(FixedFunctionConstants, zero3),
+      LAYOUT_MEMBER(FixedFunctionConstants, ambient), LAYOUT_MEMBER(FixedFunctionConstants, textureFactor),
+      LAYOUT_MEMBER(FixedFunctionConstants, alphaReference), LAYOUT_MEMBER(FixedFunctionConstants, zero4),
+      LAYOUT_MEMBER(FixedFunctionConstants, lightEnables), LAYOUT_MEMBER(FixedFunctionConstants, lighting),
+      LAYOUT_MEMBER(FixedFunctionConstants, specular), LAYOUT_MEMBER(FixedFunctionConstants, localViewer),
+      LAYOUT_MEMBER(FixedFunctionConstants, materialSources), LAYOUT_MEMBER(FixedFunctionConstants, alphaTest),
+      LAYOUT_MEMBER(FixedFunctionConstants, alphaFunction), LAYOUT_MEMBER(FixedFunctionConstants, sampleCount),
+      LAYOUT_MEMBER(FixedFunctionConstants, zero5), LAYOUT_MEMBER(FixedFunctionConstants, normalizeNormals),
+      LAYOUT_MEMBER(FixedFunctionConstants, colourVertex), LAYOUT_MEMBER(FixedFunctionConstants, alphaOutputMode),
+      LAYOUT_MEMBER(FixedFunctionConstants, targetMode), LAYOUT_MEMBER(FixedFunctionConstants, lights),
+      LAYOUT_MEMBER(FixedFunctionConstants, stages), LAYOUT_MEMBER(FixedFunctionConstants, textureTransforms),
+      LAYOUT_MEMBER(FixedFunctionConstants, houseHue), LAYOUT_MEMBER(FixedFunctionConstants, houseSaturation),
+      LAYOUT_MEMBER(FixedFunctionConstants, houseMode), LAYOUT_MEMBER(FixedFunctionConstants, terrainNormalMap)},
+     ORVANE_RENDER_CORE_SHADERS},
+    {"registers.vs.hlsl", "vs_4_0", "VertexRegisters", sizeof(VertexRegisterBlock),
+     {LAYOUT_MEMBER(VertexRegisterBlock, vertexRegisters)}},
+    {"registers.vs.hlsl", "vs_4_0", "PixelRegisters", sizeof(PixelRegisterBlock),
+     {LAYOUT_MEMBER(PixelRegisterBlock, pixelRegisters)}},
     {"packing.vs.hlsl", "vs_5_0", "Packing", sizeof(PackingConstants),
      {LAYOUT_MEMBER(PackingConstants, direction), LAYOUT_MEMBER(PackingConstants, intensity),
       LAYOUT_MEMBER(PackingConstants, offset), LAYOUT_MEMBER(PackingConstants, scale),
@@ -128,9 +172,10 @@ protected:
     return Read_Spirv_Block_Layouts(words);
   }
 
-  std::map<std::string, SpirvBlockLayout> Blocks_Of(const char* file, const char* target)
+  std::map<std::string, SpirvBlockLayout> Blocks_Of(const char* file, const char* target,
+                                                    const char* folder = ORVANE_HLSL_FIXTURES)
   {
-    FixtureShaderInclude include(ORVANE_HLSL_FIXTURES);
+    FixtureShaderInclude include(folder);
     std::string source;
     EXPECT_TRUE(include.Read(file, &source)) << file;
     GpuRef<GpuBlob> code;
@@ -148,7 +193,7 @@ protected:
 TEST_F(ConstantBufferLayout, CompiledBlocksMatchTheStructsTheRendererFills)
 {
   for (const LayoutRow& row : LAYOUT_ROWS) {
-    const auto blocks = Blocks_Of(row.file, row.target);
+    const auto blocks = Blocks_Of(row.file, row.target, row.folder);
     auto block = blocks.find(row.block);
     ASSERT_NE(block, blocks.end()) << row.file << " has no constant buffer " << row.block;
     EXPECT_EQ(Layout_Differences(block->second, row), std::vector<std::string>{}) << row.block;

@@ -3,9 +3,11 @@
 // and as the back end rewrites it for its stage. Exit code 0 when every row passes.
 //
 //   HlslShaderCheck <spirv-val program> <variant table> <shader file>
+//   HlslShaderCheck <spirv-val program> --render-core <shader folder> <shader file>
 //
 // Table rows: a file relative to the table's folder, a target, then NAME or NAME=VALUE definitions;
-// lines starting with '#' and empty lines are skipped.
+// lines starting with '#' and empty lines are skipped. With --render-core the rows are the render
+// core's own table of every shader it can request, read from its shader folder.
 
 #include <unistd.h>
 
@@ -19,6 +21,7 @@
 #include "Renderer/Gpu/GpuRef.h"
 #include "Renderer/Gpu/Vulkan/VulkanHlslCompiler.h"
 #include "Renderer/Gpu/Vulkan/VulkanSpirv.h"
+#include "Renderer/YY3D2/Common/ShaderRecords.h"
 #include "Tests/Renderer/Gpu/HlslCompiler/FixtureShaderInclude.h"
 
 namespace {
@@ -43,6 +46,21 @@ std::vector<VariantRow> Rows_For_File(const std::string& tablePath, const std::s
       const size_t equals = define.find('=');
       row.names.push_back(define.substr(0, equals));
       row.values.push_back(equals == std::string::npos ? std::string() : define.substr(equals + 1));
+    }
+    rows.push_back(std::move(row));
+  }
+  return rows;
+}
+
+std::vector<VariantRow> Render_Core_Rows_For_File(const std::string& file)
+{
+  std::vector<VariantRow> rows;
+  for (const ShaderVariant& variant : Shader_Variants()) {
+    if (variant.file != file) continue;
+    VariantRow row{variant.file, variant.target, {}, {}};
+    for (const auto& [name, value] : variant.defines) {
+      row.names.push_back(name);
+      row.values.push_back(value);
     }
     rows.push_back(std::move(row));
   }
@@ -130,16 +148,20 @@ bool Check_Row(const std::string& validator, const VariantRow& row, const std::s
 
 int main(int argc, char** argv)
 {
-  if (argc != 4) {
-    std::fprintf(stderr, "usage: %s <spirv-val program> <variant table> <shader file>\n", argv[0]);
+  const bool renderCore = argc == 5 && std::string(argv[2]) == "--render-core";
+  if (argc != 4 && !renderCore) {
+    std::fprintf(stderr,
+                 "usage: %s <spirv-val program> <variant table> <shader file>\n"
+                 "       %s <spirv-val program> --render-core <shader folder> <shader file>\n",
+                 argv[0], argv[0]);
     return 2;
   }
   const std::string validator = argv[1];
-  const std::string table = argv[2];
-  const std::string file = argv[3];
+  const std::string table = renderCore ? "the render core's table" : argv[2];
+  const std::string file = argv[renderCore ? 4 : 3];
   const size_t slash = table.find_last_of('/');
-  const std::string folder = slash == std::string::npos ? "." : table.substr(0, slash);
-  const std::vector<VariantRow> rows = Rows_For_File(table, file);
+  const std::string folder = renderCore ? argv[3] : slash == std::string::npos ? "." : table.substr(0, slash);
+  const std::vector<VariantRow> rows = renderCore ? Render_Core_Rows_For_File(file) : Rows_For_File(table, file);
   if (rows.empty()) {
     std::printf("no rows for %s in %s\n", file.c_str(), table.c_str());
     return 1;

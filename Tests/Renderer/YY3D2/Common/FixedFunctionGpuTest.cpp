@@ -1,0 +1,309 @@
+// The fixed-function emulation on the Vulkan back end (Mesa's CPU renderer, virtual X server): the
+// render core's own shaders draw a lit, textured, fogged quad, alpha-tested and house-coloured
+// textures, and a user pixel shader reads the world matrix as the C++ side laid it out. Expected
+// pixels are computed here from the light, material, texture and fog values.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "Renderer/BaseLib/Matrix4x4.h"
+#include "Renderer/YY3D2/Common/FixedFunctionRecords.h"
+#include "Renderer/YY3D2/Common/RenderCoreRecords.h"
+#include "Renderer/YY3D2/Common/ShaderCache.h"
+#include "Renderer/YY3D2/Common/SurfaceFormats.h"
+#include "Tests/Support/RenderCoreTestDevice.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr uint32_t TRIANGLE_STRIP = 5;
+constexpr uint32_t CLEAR_COLOUR = 0xFF202020;
+
+struct Vertex {
+  float x, y, z;
+  float nx, ny, nz;
+  float u, v;
+};
+
+const YY3DVertexElement LIT_TEXTURED[] = {{0, 0, YY3D_DECLTYPE_FLOAT3, 0, YY3D_DECLUSAGE_POSITION, 0},
+                                          {0, 12, YY3D_DECLTYPE_FLOAT3, 0, YY3D_DECLUSAGE_NORMAL, 0},
+                                          {0, 24, YY3D_DECLTYPE_FLOAT2, 0, YY3D_DECLUSAGE_TEXCOORD, 0},
+                                          {0xFF, 0, YY3D_DECLTYPE_UNUSED, 0, 0, 0}};
+
+uint32_t Bits(float value)
+{
+  uint32_t bits;
+  std::memcpy(&bits, &value, 4);
+  return bits;
+}
+
+uint8_t To_Byte(float value) { return static_cast<uint8_t>(std::lround(std::clamp(value, 0.0f, 1.0f) * 255.0f)); }
+
+class FixedFunctionGpuTest : public ::testing::Test {
+protected:
+  void SetUp() override
+  {
+    // The shaders are found beside this program, as beside the game's.
+    char self[4096] = {};
+    const ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
+    ASSERT_GT(length, 0);
+    ASSERT_EQ(chdir(fs::path(self).parent_path().c_str()), 0);
+    ASSERT_TRUE(fs::exists("shaders/sm4/ffp.vs.hlsl")) << "the build places the shaders beside the programs";
+    setenv("LOCALAPPDATA", Cache_Root().c_str(), 1);
+    Reset_Shader_Cache();
+  }
+  void TearDown() override { Reset_Shader_Cache(); }
+
+  static fs::path Cache_Root() { return fs::temp_directory_path() / "orvane-ffp-gpu"; }
+
+  // A texture from ARGB texels, rows one after the other.
+  static CoreTexture* Texture(RenderCore& core, uint32_t width, uint32_t height, const std::vector<uint32_t>& texels)
+  {
+    CoreTexture* texture = nullptr;
+    EXPECT_EQ(core.Create_Texture(width, height, 1, 0, YY3D_FMT_A8R8G8B8, 0, &texture), YY3D_OK);
+    if (texture == nullptr) return nullptr;
+    YY3DLockedRect locked = {};
+    EXPECT_EQ(core.Lock_Texture_Level(texture, 0, &locked, nullptr, 0), YY3D_OK);
+    for (uint32_t y = 0; y < height; ++y) {
+      std::memcpy(static_cast<uint8_t*>(locked.bits) + y * locked.pitch, &texels[y * width], width * 4);
+    }
+    EXPECT_EQ(core.Unlock_Texture_Level(texture, 0), YY3D_OK);
+    return texture;
+  }
+
+  // The frame as B, G, R, A bytes.
+  static std::vector<uint8_t> Read_Frame(RenderCore& core, uint32_t width, uint32_t height)
+  {
+    CoreSurface* surface = nullptr;
+    EXPECT_EQ(core.Read_Back_Buffer(0, &surface), YY3D_OK);
+    if (surface == nullptr) return {};
+    YY3DLockedRect locked = {};
+    std::vector<uint8_t> pixels;
+    if (core.Lock_Surface(surface, &locked, nullptr, YY3D_LOCK_READONLY) == YY3D_OK) {
+      for (uint32_t y = 0; y < height; ++y) {
+        const uint8_t* row = static_cast<const uint8_t*>(locked.bits) + y * locked.pitch;
+        pixels.insert(pixels.end(), row, row + width * 4);
+      }
+      core.Unlock_Surface(surface);
+    }
+    core.Release_Surface(surface);
+    return pixels;
+  }
+
+  // The states every case starts from: no culling, identity transforms, a full-screen quad at depth z.
+  void Prepare(RenderCore& core)
+  {
+    ASSERT_EQ(core.Create_Vertex_Declaration(LIT_TEXTURED, &declaration), YY3D_OK);
+    core.Set_Vertex_Declaration(declaration);
+    core.Set_Render_State(22, 1); // no culling
+    core.Clear(true, true, CLEAR_COLOUR, 1.0f, 0);
+  }
+  void Draw_Quad(RenderCore& core, float z, float extent = 1.0f)
+  {
+    const Vertex quad[4] = {{-extent, extent, z, 0, 0, -1, 0, 0},
+                            {extent, extent, z, 0, 0, -1, 1, 0},
+                            {-extent, -extent, z, 0, 0, -1, 0, 1},
+                            {extent, -extent, z, 0, 0, -1, 1, 1}};
+    core.Draw_Primitive_User(TRIANGLE_STRIP, 2, quad, sizeof(Vertex));
+  }
+  void Finish(RenderCore& core)
+  {
+    core.Set_Vertex_Declaration(nullptr);
+    core.Release_Vertex_Declaration(declaration);
+    declaration = nullptr;
+  }
+
+  CoreVertexDeclaration* declaration = nullptr;
+};
+
+TEST_F(FixedFunctionGpuTest, ALitTexturedQuadWithFogMatchesTheComputedColour)
+{
+  GpuTest::RenderCoreDevice device(64, 64, 64, 64);
+  ASSERT_TRUE(device.Ready()) << device.Failure();
+  RenderCore& core = device.Core();
+  Prepare(core);
+
+  // The depth of the quad (5) sits half-way between fog start and end; z / 100 keeps it in the
+  // depth range.
+  Matrix4x4 projection;
+  projection[2][2] = 0.01f;
+  core.Set_Transform(3, projection);
+  const float texel[3] = {200.0f / 255, 150.0f / 255, 100.0f / 255};
+  CoreTexture* texture = Texture(core, 2, 2, std::vector<uint32_t>(4, 0xFFC89664));
+  core.Set_Texture(0, texture);
+
+  YY3DMaterial material = {};
+  material.diffuse = {1.0f, 0.5f, 0.25f, 1.0f};
+  material.ambient = {1.0f, 1.0f, 1.0f, 1.0f};
+  core.Set_Material(&material);
+  core.Set_Render_State(141, 0);          // colours from the material
+  core.Set_Render_State(139, 0xFF202020); // ambient 32 / 255
+  YY3DLight light = {};
+  light.type = YY3D_LIGHT_DIRECTIONAL;
+  light.diffuse = {0.9f, 0.9f, 0.9f, 1.0f};
+  light.direction = {0.6f, 0.0f, 0.8f};
+  core.Set_Light(0, &light);
+  core.Set_Render_State(28, 1);
+  core.Set_Render_State(34, 0xFF0000FF); // blue fog
+  core.Set_Render_State(36, Bits(0.0f));
+  core.Set_Render_State(37, Bits(10.0f));
+  Draw_Quad(core, 5.0f);
+
+  // Lit: ambient + n·L × light × material (n = (0, 0, -1), L = -(0.6, 0, 0.8)); modulated by the
+  // texel; fog factor (10 - 5) / (10 - 0) = 0.5 towards blue.
+  const float ambientLevel = 32.0f / 255.0f;
+  const float facing = 0.8f;
+  const float diffuse[3] = {1.0f, 0.5f, 0.25f};
+  const float fog[3] = {0.0f, 0.0f, 1.0f};
+  float expected[3];
+  for (int c = 0; c < 3; ++c) {
+    const float lit = std::min(1.0f, ambientLevel + facing * 0.9f * diffuse[c]);
+    expected[c] = 0.5f * fog[c] + 0.5f * lit * texel[c];
+  }
+  const std::vector<uint8_t> frame = Read_Frame(core, 64, 64);
+  ASSERT_EQ(frame.size(), 64u * 64 * 4);
+  const uint8_t* centre = &frame[(32 * 64 + 32) * 4];
+  std::cout << "lit quad centre: computed (" << int(To_Byte(expected[0])) << ", " << int(To_Byte(expected[1])) << ", "
+            << int(To_Byte(expected[2])) << "), read back (" << int(centre[2]) << ", " << int(centre[1]) << ", "
+            << int(centre[0]) << ")" << std::endl;
+  EXPECT_NEAR(centre[2], To_Byte(expected[0]), 2);
+  EXPECT_NEAR(centre[1], To_Byte(expected[1]), 2);
+  EXPECT_NEAR(centre[0], To_Byte(expected[2]), 2);
+
+  core.Set_Texture(0, nullptr);
+  core.Release_Texture(texture);
+  Finish(core);
+
+  // The compiled shaders went to the cache folder under LOCALAPPDATA.
+  size_t cached = 0;
+  for (const auto& entry : fs::recursive_directory_iterator(Cache_Root())) {
+    cached += entry.path().extension() == ".cso" ? 1 : 0;
+  }
+  std::cout << "shader cache: " << cached << " .cso files under " << Cache_Root().string() << std::endl;
+  EXPECT_GE(cached, 2u);
+}
+
+TEST_F(FixedFunctionGpuTest, AlphaTestKeepsTheColumnsAtOrAboveTheReference)
+{
+  GpuTest::RenderCoreDevice device(256, 8, 256, 8);
+  ASSERT_TRUE(device.Ready()) << device.Failure();
+  RenderCore& core = device.Core();
+  Prepare(core);
+  std::vector<uint32_t> ramp(256);
+  for (uint32_t x = 0; x < 256; ++x) ramp[x] = x << 24 | 0x00FFFFFF;
+  CoreTexture* texture = Texture(core, 256, 1, ramp);
+  core.Set_Texture(0, texture);
+  core.Set_Render_State(137, 0); // unlit: white vertices times the texel
+  core.Set_Render_State(15, 1);
+  core.Set_Render_State(24, 0x60);
+  core.Set_Render_State(25, 7); // greater or equal
+  Draw_Quad(core, 0.5f);
+
+  const std::vector<uint8_t> frame = Read_Frame(core, 256, 8);
+  ASSERT_EQ(frame.size(), 256u * 8 * 4);
+  std::vector<uint32_t> wrong;
+  for (uint32_t x = 0; x < 256; ++x) {
+    const uint8_t* pixel = &frame[(4 * 256 + x) * 4];
+    const uint8_t expected = x >= 0x60 ? 255 : 0x20;
+    if (std::abs(pixel[0] - expected) > 2 || std::abs(pixel[2] - expected) > 2) wrong.push_back(x);
+  }
+  EXPECT_EQ(wrong, std::vector<uint32_t>{}) << "columns drawn or not against alpha >= 96";
+  core.Set_Texture(0, nullptr);
+  core.Release_Texture(texture);
+  Finish(core);
+}
+
+// The recolouring rule of ffp.ps.hlsl: a texel within 30 degrees of magenta with saturation 0.25 or
+// more takes the house colour's hue and saturation at its own brightness.
+void House_Colour(const float texel[3], float hue, float saturation, float out[3])
+{
+  const float high = std::max({texel[0], texel[1], texel[2]});
+  const float low = std::min({texel[0], texel[1], texel[2]});
+  std::copy(texel, texel + 3, out);
+  if (high <= 0.0f || (high - low) / high < 0.25f) return;
+  const float range = high - low;
+  float h = high == texel[0] ? (texel[1] - texel[2]) / range
+            : high == texel[1] ? (texel[2] - texel[0]) / range + 2.0f
+                               : (texel[0] - texel[1]) / range + 4.0f;
+  h *= 60.0f;
+  if (h < 0.0f) h += 360.0f;
+  if (std::fabs(h - 300.0f) > 30.0f) return;
+  const float sector = hue / 60.0f;
+  const float rgb[3] = {std::clamp(std::fabs(sector - 3.0f) - 1.0f, 0.0f, 1.0f),
+                        std::clamp(2.0f - std::fabs(sector - 2.0f), 0.0f, 1.0f),
+                        std::clamp(2.0f - std::fabs(sector - 4.0f), 0.0f, 1.0f)};
+  for (int c = 0; c < 3; ++c) out[c] = high * (1.0f + (rgb[c] - 1.0f) * saturation);
+}
+
+TEST_F(FixedFunctionGpuTest, HouseColourRecoloursTheMarkedTexels)
+{
+  GpuTest::RenderCoreDevice device(64, 64, 64, 64);
+  ASSERT_TRUE(device.Ready()) << device.Failure();
+  RenderCore& core = device.Core();
+  Prepare(core);
+  // Left texel: a magenta marker (200, 40, 180); right: green, never recoloured.
+  CoreTexture* texture = Texture(core, 2, 1, {0xFFC828B4, 0xFF28C828});
+  CoreTexture* variant = core.Create_Texture_Variant(texture, 0x0000FF);
+  ASSERT_NE(variant, nullptr);
+  core.Set_Texture(0, variant);
+  core.Set_Render_State(137, 0);
+  Draw_Quad(core, 0.5f);
+
+  const float marker[3] = {200.0f / 255, 40.0f / 255, 180.0f / 255};
+  float recoloured[3];
+  House_Colour(marker, 240.0f, 1.0f, recoloured); // house colour (0, 0, 255)
+  const std::vector<uint8_t> frame = Read_Frame(core, 64, 64);
+  ASSERT_EQ(frame.size(), 64u * 64 * 4);
+  const uint8_t* left = &frame[(32 * 64 + 16) * 4];
+  const uint8_t* right = &frame[(32 * 64 + 48) * 4];
+  EXPECT_NEAR(left[2], To_Byte(recoloured[0]), 2);
+  EXPECT_NEAR(left[1], To_Byte(recoloured[1]), 2);
+  EXPECT_NEAR(left[0], To_Byte(recoloured[2]), 2);
+  EXPECT_NEAR(right[2], 40, 2);
+  EXPECT_NEAR(right[1], 200, 2);
+  EXPECT_NEAR(right[0], 40, 2);
+  core.Set_Texture(0, nullptr);
+  core.Release_Texture(variant);
+  core.Release_Texture(texture);
+  Finish(core);
+}
+
+TEST_F(FixedFunctionGpuTest, AShaderReadsTheWorldMatrixAsTheCoreLaidItOut)
+{
+  GpuTest::RenderCoreDevice device(64, 64, 64, 64);
+  ASSERT_TRUE(device.Ready()) << device.Failure();
+  RenderCore& core = device.Core();
+  Prepare(core);
+  // Element (3, 1) to red and its mirror (1, 3) to green: a transposed upload swaps them.
+  const std::string source = "cbuffer FixedFunction : register(b1) { row_major float4x4 world; };\n"
+                             "float4 main(float4 position : SV_Position) : SV_Target\n"
+                             "{ return float4(world[3][1], world[1][3], 0.0, 1.0); }\n";
+  CorePixelShader* shader = nullptr;
+  ASSERT_EQ(core.Create_Pixel_Shader(source.c_str(), static_cast<uint32_t>(source.size()), "orientation.ps.hlsl",
+                                     &shader),
+            YY3D_OK);
+  core.Set_Pixel_Shader(shader);
+  Matrix4x4 world;
+  world[3][1] = 0.25f; // moves the quad up by a quarter; it is drawn twice the screen's size
+  core.Set_Transform(256, world);
+  Draw_Quad(core, 0.5f, 2.0f);
+
+  const std::vector<uint8_t> frame = Read_Frame(core, 64, 64);
+  ASSERT_EQ(frame.size(), 64u * 64 * 4);
+  const uint8_t* centre = &frame[(32 * 64 + 32) * 4];
+  EXPECT_NEAR(centre[2], To_Byte(0.25f), 2);
+  EXPECT_NEAR(centre[1], 0, 2);
+  core.Set_Pixel_Shader(nullptr);
+  core.Release_Pixel_Shader(shader);
+  Finish(core);
+}
+
+} // namespace
