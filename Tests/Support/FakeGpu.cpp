@@ -170,8 +170,10 @@ std::vector<Call> Device::Calls_Named(const std::string& name) const
 
 Call& Device::Record(const char* name, const void* object)
 {
-  calls.push_back(Call{name, object});
-  return calls.back();
+  Call& call = calls.emplace_back();
+  call.name = name;
+  call.object = object;
+  return call;
 }
 
 Texture* Device::Own_Texture(GpuResource* resource)

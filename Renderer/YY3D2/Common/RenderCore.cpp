@@ -142,6 +142,8 @@ void* RenderCore::Get_Native_Output() { return state->output != nullptr ? state-
 
 GpuDevice* RenderCore::Get_Device() { return state->device; }
 
+bool RenderCore::Has_Device() { return state->device != nullptr; }
+
 uint32_t RenderCore::Get_Adapter_Count()
 {
   return state->output != nullptr ? state->output->Get_Adapter_Count() : 0;

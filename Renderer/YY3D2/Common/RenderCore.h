@@ -36,6 +36,7 @@ public:
   void Set_Window_Handle(Os::Window* window) override;
   void* Get_Native_Output() override;
   GpuDevice* Get_Device() override;
+  bool Has_Device() override; // 128: whether a device exists
   uint32_t Get_Adapter_Count() override;
   bool Get_Adapter_Identifier(uint32_t adapter, YY3DAdapterIdentifier* identifier) override;
   uint32_t Get_Mode_Count(uint32_t adapter, uint32_t format) override;

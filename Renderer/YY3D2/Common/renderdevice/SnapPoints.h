@@ -20,6 +20,9 @@ public:
   // Appends the chunk's points (12 bytes each: x, y, z); LOAD_ERROR on a short read.
   int32_t Load(ChunkReaderClass& reader);
 
+  // Deleted as the list it is, so the release never frees through the count's base address.
+  void Delete_This() override { delete this; }
+
 protected:
   ~SnapPointsClass() override = default;
 };

@@ -535,8 +535,10 @@ TEST_F(RenderCoreTest, RebindReleasesTheDeviceAndKeepsTheSameOutput)
   ASSERT_TRUE(Start(64, 32));
   EXPECT_NE(RenderCore::Get_Current_Device(), nullptr);
   EXPECT_FALSE(Rebind_Render_Core(nullptr, &FakeGpu::Fake_Back_End_Desc));
+  EXPECT_TRUE(core->Has_Device());
   EXPECT_TRUE(Rebind_Render_Core(core, &FakeGpu::Fake_Back_End_Desc));
   EXPECT_EQ(core->Get_Device(), nullptr);
+  EXPECT_FALSE(core->Has_Device());
   EXPECT_EQ(RenderCore::Get_Current_Device(), nullptr);
   EXPECT_EQ(Output().destroyCount, 1);
   EXPECT_EQ(Output().shutdownCount, 0); // the same output object is not shut down
