@@ -49,7 +49,9 @@
 #include "Tests/GameEngine/Common/Thing/ModuleTestSupport.h"
 #include "Tests/GameEngine/Common/Thing/ThingTestSupport.h"
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <functional>
 #include <map>
@@ -278,6 +280,13 @@ public:
         found->sort(order);
         return found;
     }
+    // The terrain's ground height, or `structureTop` where that answers more.
+    float groundOrStructureHeight(float x, float y) const override
+    {
+        const float ground = TheTerrainLogic != nullptr ? TheTerrainLogic->getGroundHeight(x, y) : 0.0f;
+        return structureTop ? std::max(ground, structureTop(x, y)) : ground;
+    }
+    std::function<float(float, float)> structureTop;
     SimpleObjectIterator* iteratePotentialCollisions(const Coord3D& position, const GeometryInfo& geometry,
                                                      float) override
     {
@@ -347,6 +356,8 @@ public:
             *waterZ = waterLevel;
         return true;
     }
+    int32_t chooseLayerAtDestination(const Coord3D&) const override { return destinationLayer; }
+    int32_t destinationLayer = 1;
     Region2D getActiveBoundary() const override { return boundary; }
     const std::vector<const PolygonTrigger*>& getPolygonTriggers() const override { return triggers; }
     std::vector<const PolygonTrigger*> triggers;
@@ -381,6 +392,14 @@ public:
     {
         calls.push_back(std::string(add ? "addObstacle " : "removeObstacle ") + std::to_string(object.getID()));
     }
+    // Every cell is usable except those listed (cell = floor(position / 10) on any layer).
+    bool isCellUsableForSurfaces(int32_t, const Locomotor&, const Coord3D& position) override
+    {
+        const auto cell = std::make_pair(static_cast<int32_t>(std::floor(position.x / 10.0f)),
+                                         static_cast<int32_t>(std::floor(position.y / 10.0f)));
+        return unusableCells.count(cell) == 0;
+    }
+    std::set<std::pair<int32_t, int32_t>> unusableCells;
     std::vector<std::string> calls;
 };
 
@@ -671,7 +690,9 @@ public:
     void setMaxHealth(float value, int32_t) override { maxHealth = value; }
     void setInitialHealth(int32_t percent) override { initialHealthPercent = percent; }
     void setIndestructible(bool value) override { indestructible = value; }
+    BodyDamageType getDamageState() const override { return damageState; }
 
+    BodyDamageType damageState = BODY_PRISTINE;
     float health = 100.0f;
     float maxHealth = 100.0f;
     int32_t initialHealthPercent = -1;
