@@ -4,9 +4,12 @@
 //  - players and teams: 16 players with a default team each plus the neutral player, a relationship
 //    matrix with per-team overrides, in play / observer / defeated, a local player, completed
 //    upgrades, production veterancy levels, and a log of joins and leaves (ThePlayerList);
-//  - a partition that records adds, removals and dirty marks (ThePartitionManager);
-//  - flat terrain with a pluggable height function and water level (TheThingTerrain);
-//  - an AI with its data block and a permissive pathfinder recording its calls (TheAI);
+//  - a partition that records adds, removals and dirty marks, with pluggable structure tops over the
+//    ground (ThePartitionManager);
+//  - flat terrain with a pluggable height function, water level and destination layer
+//    (TheThingTerrain);
+//  - an AI with its data block and a pathfinder recording its calls, whose cells are all usable
+//    except those listed (TheAI);
 //  - a script engine recorder (TheScriptEngine);
 //  - a recording client: drawables made and destroyed, and every drawable request and flash the
 //    logic queued, after a flush (TheThingClient, TheLogicToClient's target);
@@ -14,7 +17,8 @@
 //    weapon name;
 //  - module kinds: "ScriptedUpdate" (phase, disabled states and sleep results from its data; logs
 //    every run in the harness trace), "TestAIUpdate" (an AI update recording attitude, commands and
-//    destroy notices), "ActiveBody" and "InactiveBody" (a body recording what it is told),
+//    destroy notices), "ActiveBody" and "InactiveBody" (a body recording what it is told, with a
+//    settable damage state),
 //    "TestSpecialPower" (a special-power module serving the template its data names), "TestContain"
 //    (a container answering from public fields);
 //  - players answer hasScience from their set of sciences.
