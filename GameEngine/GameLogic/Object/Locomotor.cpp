@@ -21,7 +21,6 @@
 namespace {
 
 constexpr float BIG_LIMIT = 99999.0f;
-constexpr float QUARTER_PI = 0.7853982f;
 
 uint32_t currentFrame()
 {
@@ -456,8 +455,17 @@ void Locomotor::applyPhysicsOptions(Object& object) const
 void Locomotor::runStep(Object& object, PhysicsBehaviorInterface& physics, const Coord3D& goal, float d,
                         float speedLimit, BodyDamageType damage)
 {
-    const bool outer = !m_inStep;
-    m_inStep = true;
+    // Marks the step for driveTowardsAngle until it ends, also when it throws.
+    struct StepMark {
+        bool& inStep;
+        bool outer;
+        explicit StepMark(bool& flag) : inStep(flag), outer(!flag) { inStep = true; }
+        ~StepMark()
+        {
+            if (outer)
+                inStep = false;
+        }
+    } mark(m_inStep);
     switch (values().appearance) {
     case LOCO_LEGS_TWO: stepLegs(object, physics, goal, d, speedLimit, damage); break;
     case LOCO_WHEELS_FOUR:
@@ -467,6 +475,4 @@ void Locomotor::runStep(Object& object, PhysicsBehaviorInterface& physics, const
     case LOCO_CLIMBER: stepClimber(object, physics, goal, d, speedLimit, damage); break;
     default: stepGeneric(object, physics, goal, d, speedLimit, damage); break;
     }
-    if (outer)
-        m_inStep = false;
 }
