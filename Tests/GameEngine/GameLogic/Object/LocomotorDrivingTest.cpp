@@ -162,7 +162,15 @@ TEST_F(LocomotorTurning, PhysicsOptionsComeFromTheTemplate)
 
 // --- Appearance steps ---
 
-TEST_F(LocomotorDriving, LocomotorTreadsBrakeWithinTheirBrakingDistance)
+using LocomotorTreads = LocomotorDriving;
+using LocomotorWheels = LocomotorDriving;
+using LocomotorHover = LocomotorDriving;
+using LocomotorThrust = LocomotorDriving;
+using LocomotorLegs = LocomotorDriving;
+using LocomotorClimber = LocomotorDriving;
+using LocomotorWings = LocomotorDriving;
+
+TEST_F(LocomotorTreads, BrakeWithinTheirBrakingDistance)
 {
     // Speed 2 a frame, braking 0.2 a frame²: w = 2² / (1.5 x 0.2) = 13.33.
     const std::string treads = "  Appearance = TREADS\n  Speed = 60\n  Braking = 180\n  Acceleration = 90\n  TurnRate = 180\n";
@@ -186,7 +194,7 @@ TEST_F(LocomotorDriving, LocomotorTreadsBrakeWithinTheirBrakingDistance)
     EXPECT_TRUE(nearObject.testStatus(OBJECT_STATUS_IS_BRAKING));
 }
 
-TEST_F(LocomotorDriving, LocomotorWheelsBrakeAfterLingeringNearTheGoal)
+TEST_F(LocomotorWheels, BrakeAfterLingeringNearTheGoal)
 {
     const std::string wheels = "  Appearance = FOUR_WHEELS\n  Speed = 30\n  Braking = 900\n  Acceleration = 30\n  TurnRate = 180\n";
     Locomotor& car = make("Car", wheels); // made at frame 0: deadline 75
@@ -205,7 +213,7 @@ TEST_F(LocomotorDriving, LocomotorWheelsBrakeAfterLingeringNearTheGoal)
     EXPECT_FALSE(car.getFlag(Locomotor::IS_BRAKING));
 }
 
-TEST_F(LocomotorDriving, LocomotorWheelsReverseToAGoalBehind)
+TEST_F(LocomotorWheels, ReverseToAGoalBehind)
 {
     const std::string wheels = "  Appearance = FOUR_WHEELS\n  CanMoveBackwards = Yes\n  Speed = 30\n  Braking = 900\n"
                                "  Acceleration = 30\n  TurnRate = 180\n  MinTurnSpeed = 15\n";
@@ -235,7 +243,7 @@ TEST_F(LocomotorDriving, LocomotorWheelsReverseToAGoalBehind)
     }
 }
 
-TEST_F(LocomotorDriving, LocomotorHoverIsOverWaterOnlyWhileAboveIt)
+TEST_F(LocomotorHover, IsOverWaterOnlyWhileAboveIt)
 {
     harness.terrain.waterLevel = 5.0f; // inside the rectangle 100..200
     Locomotor& hover = make("Skimmer", "  Appearance = HOVER\n  Speed = 30\n  TurnRate = 90\n  Acceleration = 30\n");
@@ -261,7 +269,7 @@ TEST_F(LocomotorDriving, LocomotorHoverIsOverWaterOnlyWhileAboveIt)
     EXPECT_NE(lastConditions().clearConditions[overWater / 64] & bit, 0u);
 }
 
-TEST_F(LocomotorDriving, LocomotorThrustDeflectsOnlyByItsThrustAngle)
+TEST_F(LocomotorThrust, DeflectsOnlyByItsThrustAngle)
 {
     const std::string thrust = "  Appearance = THRUST\n  Speed = 60\n  Acceleration = 90\n  TurnRate = 90\n  Braking = 90\n";
     Locomotor& straight = make("Straight", thrust + "  MaxThrustAngle = 0\n");
@@ -283,7 +291,7 @@ TEST_F(LocomotorDriving, LocomotorThrustDeflectsOnlyByItsThrustAngle)
     EXPECT_NEAR(pushes[0].x, 0.1f * std::cos(30.0f * DEGREE), 1e-5f);
 }
 
-TEST_F(LocomotorDriving, LocomotorLegsDownhillOnlyIgnoreAHigherGoal)
+TEST_F(LocomotorLegs, DownhillOnlyIgnoreAHigherGoal)
 {
     Locomotor& legs = make("Downhill", "  Appearance = TWO_LEGS\n  DownhillOnly = Yes\n  Speed = 30\n  TurnRate = 30\n"
                                        "  Acceleration = 30\n");
@@ -298,7 +306,7 @@ TEST_F(LocomotorDriving, LocomotorLegsDownhillOnlyIgnoreAHigherGoal)
     EXPECT_EQ(physics(object).pushes().size(), 1u);
 }
 
-TEST_F(LocomotorDriving, LocomotorClimberClimbsUntilTheGapIsBelowOne)
+TEST_F(LocomotorClimber, ClimbsUntilTheGapIsBelowOne)
 {
     Locomotor& climber = make("Climber", "  Appearance = CLIMBER\n  AllowAirborneMotiveForce = Yes\n  Speed = 30\n"
                                          "  TurnRate = 90\n  Acceleration = 30\n");
@@ -314,7 +322,7 @@ TEST_F(LocomotorDriving, LocomotorClimberClimbsUntilTheGapIsBelowOne)
     EXPECT_FALSE(climber.getFlag(Locomotor::CLIMBING));
 }
 
-TEST_F(LocomotorDriving, LocomotorWingsCircleTheHoldPoint)
+TEST_F(LocomotorWings, CircleTheHoldPoint)
 {
     struct Case {
         const char* name;

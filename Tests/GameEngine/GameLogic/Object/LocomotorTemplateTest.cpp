@@ -239,7 +239,12 @@ TEST_F(LocomotorSets, TheSetChoiceRebuildsAndPicksTheCurrentLocomotor)
     LocomotorTemplateLists lists;
     lists.lists[LOCOMOTORSET_NORMAL] = {ground, air};
     lists.lists[LOCOMOTORSET_NORMAL_UPGRADED] = {air};
-    LocomotorChoice choice;
+    // The choice the unit AI module of a Mover holds.
+    Object* mover = harness.mover({0.0f, 0.0f, 0.0f});
+    auto* ai = static_cast<Tests::TestLocomotorAI*>(
+        mover->findModuleByNameKey(Tests::TestLocomotorAI::getModuleNameKeyStatic()));
+    ASSERT_NE(ai, nullptr);
+    LocomotorChoice& choice = ai->locomotors;
 
     EXPECT_FALSE(chooseLocomotorSet(choice, lists, LOCOMOTORSET_PANIC, LOCOMOTORSURFACE_GROUND));
     EXPECT_EQ(choice.set.size(), 0u);
