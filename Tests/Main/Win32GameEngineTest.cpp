@@ -17,6 +17,8 @@
 #include "GameEngine/Common/Thing/ThingFactory.h"
 #include "GameEngine/Common/Thing/ThingTemplate.h"
 #include "GameEngine/Common/Thing/WeaponTemplateSet.h"
+#include "GameEngine/GameLogic/Object/LocomotorStore.h"
+#include "GameEngine/GameLogic/Object/LocomotorTemplate.h"
 #include "GameEngine/GameLogic/Weapon/WeaponStore.h"
 #include "GameEngine/GameLogic/Weapon/WeaponTemplate.h"
 #include "GameEngine/Common/Thing/Y3DModuleFactory.h"
@@ -373,6 +375,14 @@ TEST(Win32GameEngine, StartsOnSampleDataWithTheObjectTypes)
         EXPECT_STREQ(veteran.getNth(SECONDARY_WEAPON)->getName().str(), "SampleMachineGun");
         ASSERT_NE(trooper->getWeaponTemplateSets()[0].getNth(PRIMARY_WEAPON), nullptr);
         EXPECT_STREQ(trooper->getWeaponTemplateSets()[0].getNth(PRIMARY_WEAPON)->getName().str(), "SampleRifle");
+
+        // The locomotor store read the sample locomotors at its own step.
+        ASSERT_NE(TheLocomotorStore, nullptr);
+        EXPECT_EQ(TheLocomotorStore->getTemplateCount(), 4u);
+        const LocomotorTemplate* wheels = TheLocomotorStore->findTemplate(TheNameKeyGenerator->nameToKey("SampleRoverWheels"));
+        ASSERT_NE(wheels, nullptr);
+        EXPECT_EQ(wheels->values().appearance, LOCO_WHEELS_FOUR);
+        EXPECT_TRUE(wheels->values().canMoveBackward);
         engine.shutdown();
         EXPECT_EQ(TheThingFactory, nullptr);
     }

@@ -5,6 +5,7 @@
 // after. Frame-level calls go to logicCalls() in call order.
 
 #include "GameEngine/Common/Singletons.h"
+#include "GameEngine/GameLogic/Object/LocomotorStore.h"
 #include "GameEngine/GameLogic/System/LogicNeighbours.h"
 #include "GameEngine/GameLogic/Weapon/WeaponStore.h"
 #include "Tests/Support/LogicTestHarness.h"

@@ -4,9 +4,12 @@
 //  - players and teams: 16 players with a default team each plus the neutral player, a relationship
 //    matrix with per-team overrides, in play / observer / defeated, a local player, completed
 //    upgrades, production veterancy levels, and a log of joins and leaves (ThePlayerList);
-//  - a partition that records adds, removals and dirty marks (ThePartitionManager);
-//  - flat terrain with a pluggable height function and water level (TheThingTerrain);
-//  - an AI with its data block and a permissive pathfinder recording its calls (TheAI);
+//  - a partition that records adds, removals and dirty marks, with pluggable structure tops over the
+//    ground (ThePartitionManager);
+//  - flat terrain with a pluggable height function, water level and destination layer
+//    (TheThingTerrain);
+//  - an AI with its data block and a pathfinder recording its calls, whose cells are all usable
+//    except those listed (TheAI);
 //  - a script engine recorder (TheScriptEngine);
 //  - a recording client: drawables made and destroyed, and every drawable request and flash the
 //    logic queued, after a flush (TheThingClient, TheLogicToClient's target);
@@ -14,7 +17,8 @@
 //    weapon name;
 //  - module kinds: "ScriptedUpdate" (phase, disabled states and sleep results from its data; logs
 //    every run in the harness trace), "TestAIUpdate" (an AI update recording attitude, commands and
-//    destroy notices), "ActiveBody" and "InactiveBody" (a body recording what it is told),
+//    destroy notices), "ActiveBody" and "InactiveBody" (a body recording what it is told, with a
+//    settable damage state),
 //    "TestSpecialPower" (a special-power module serving the template its data names), "TestContain"
 //    (a container answering from public fields);
 //  - players answer hasScience from their set of sciences.
@@ -49,7 +53,9 @@
 #include "Tests/GameEngine/Common/Thing/ModuleTestSupport.h"
 #include "Tests/GameEngine/Common/Thing/ThingTestSupport.h"
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <functional>
 #include <map>
@@ -278,6 +284,13 @@ public:
         found->sort(order);
         return found;
     }
+    // The terrain's ground height, or `structureTop` where that answers more.
+    float groundOrStructureHeight(float x, float y) const override
+    {
+        const float ground = TheTerrainLogic != nullptr ? TheTerrainLogic->getGroundHeight(x, y) : 0.0f;
+        return structureTop ? std::max(ground, structureTop(x, y)) : ground;
+    }
+    std::function<float(float, float)> structureTop;
     SimpleObjectIterator* iteratePotentialCollisions(const Coord3D& position, const GeometryInfo& geometry,
                                                      float) override
     {
@@ -347,6 +360,8 @@ public:
             *waterZ = waterLevel;
         return true;
     }
+    int32_t chooseLayerAtDestination(const Coord3D&) const override { return destinationLayer; }
+    int32_t destinationLayer = 1;
     Region2D getActiveBoundary() const override { return boundary; }
     const std::vector<const PolygonTrigger*>& getPolygonTriggers() const override { return triggers; }
     std::vector<const PolygonTrigger*> triggers;
@@ -381,6 +396,14 @@ public:
     {
         calls.push_back(std::string(add ? "addObstacle " : "removeObstacle ") + std::to_string(object.getID()));
     }
+    // Every cell is usable except those listed (cell = floor(position / 10) on any layer).
+    bool isCellUsableForSurfaces(int32_t, const Locomotor&, const Coord3D& position) override
+    {
+        const auto cell = std::make_pair(static_cast<int32_t>(std::floor(position.x / 10.0f)),
+                                         static_cast<int32_t>(std::floor(position.y / 10.0f)));
+        return unusableCells.count(cell) == 0;
+    }
+    std::set<std::pair<int32_t, int32_t>> unusableCells;
     std::vector<std::string> calls;
 };
 
@@ -671,7 +694,9 @@ public:
     void setMaxHealth(float value, int32_t) override { maxHealth = value; }
     void setInitialHealth(int32_t percent) override { initialHealthPercent = percent; }
     void setIndestructible(bool value) override { indestructible = value; }
+    BodyDamageType getDamageState() const override { return damageState; }
 
+    BodyDamageType damageState = BODY_PRISTINE;
     float health = 100.0f;
     float maxHealth = 100.0f;
     int32_t initialHealthPercent = -1;

@@ -31,6 +31,11 @@ float globalGravity()
     return values().gravity;
 }
 
+int32_t globalMovementPenaltyDamageState()
+{
+    return values().movementPenaltyDamageState;
+}
+
 uint32_t globalDefaultOcclusionDelay()
 {
     return values().defaultOcclusionDelay;

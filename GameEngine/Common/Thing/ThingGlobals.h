@@ -10,5 +10,7 @@ struct ProductionSpeedRules;
 ProductionSpeedRules globalProductionSpeedRules();
 // Gravity, world units per frame squared (negative: down).
 float globalGravity();
+// MovementPenaltyDamageState: the body damage state (BodyDamageType) from which movement slows.
+int32_t globalMovementPenaltyDamageState();
 // DefaultOcclusionDelay, frames.
 uint32_t globalDefaultOcclusionDelay();

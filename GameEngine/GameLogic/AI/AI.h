@@ -6,7 +6,9 @@
 
 #include <cstdint>
 
+class Locomotor;
 class Object;
+struct Coord3D;
 
 // The AI data block's fields the object code reads.
 struct AIData {
@@ -21,10 +23,12 @@ public:
     virtual void addWallPiece(Object& object) = 0;
     virtual void removeWallPiece(Object& object) = 0;
     // Moves the object's position reservation to the cells at `position`, or drops it.
-    virtual void updateObjectCells(Object& object, const struct Coord3D& position) = 0;
+    virtual void updateObjectCells(Object& object, const Coord3D& position) = 0;
     virtual void removeObjectCells(Object& object) = 0;
     // Adds or removes the object as a pathfinding obstacle.
     virtual void updateObstacleForObject(Object& object, bool add) = 0;
+    // True when the 10-unit cell of `layer` at `position` accepts the locomotor's surfaces.
+    virtual bool isCellUsableForSurfaces(int32_t layer, const Locomotor& locomotor, const Coord3D& position) = 0;
 };
 
 class AI {

@@ -27,6 +27,9 @@ public:
     virtual float getLayerHeight(float x, float y, int32_t layer) const = 0;
     // True when water covers the ground at (x, y); the heights go to the outputs (may be null).
     virtual bool isUnderwater(float x, float y, float* waterZ, float* groundZ) const = 0;
+    // The path layer for a destination point: the ground (1), the wall layer (15) near wall height,
+    // or a bridge layer whose deck covers the point.
+    virtual int32_t chooseLayerAtDestination(const Coord3D& point) const = 0;
     // The rectangle of the active map area, world units.
     virtual Region2D getActiveBoundary() const = 0;
 

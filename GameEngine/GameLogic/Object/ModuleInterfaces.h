@@ -6,6 +6,7 @@
 //
 // Logic thread only.
 
+#include "GameEngine/Common/INI/GlobalDataValues.h" // BodyDamageType
 #include "GameEngine/Common/System/GameType.h"
 #include "GameEngine/Common/Thing/WeaponTemplateSet.h" // CommandSourceType
 #include "GameEngine/Settings/XferValueTypes.h"
@@ -53,6 +54,7 @@ public:
     // Whole percent of the maximum.
     virtual void setInitialHealth(int32_t percent) = 0;
     virtual void setIndestructible(bool indestructible) = 0;
+    virtual BodyDamageType getDamageState() const = 0;
 };
 
 class CollideModuleInterface {

@@ -148,12 +148,6 @@ public:
     virtual void update() = 0;
 };
 
-class LocomotorStore {
-public:
-    virtual ~LocomotorStore() = default;
-    virtual void update() = 0;
-};
-
 class VictoryConditionsInterface {
 public:
     virtual ~VictoryConditionsInterface() = default;

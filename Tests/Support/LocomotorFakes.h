@@ -1,0 +1,217 @@
+#pragma once
+// Fakes of the locomotor tests, on top of the logic test harness:
+//  - RecordingPhysics: the "PhysicsBehavior" module kind, recording every driving force, the
+//    turning indicator, speed clamps and friction options, and answering velocity, speeds, mass,
+//    the driving-force window and the stunned state from public fields;
+//  - WaterRectTerrain: the harness's flat terrain with water standing at `waterLevel` only inside
+//    one rectangle;
+//  - TestLocomotorAI: an AI module holding the object's locomotor set and current locomotor;
+//  - LocomotorHarness: the harness with a locomotor store, the physics kind and that terrain
+//    installed, reading Locomotor blocks and object types from definition texts;
+//  - savedBytes / loadBytes: saves and loads through the engine's file transfers; thrownXferStatus.
+
+#include "GameEngine/GameLogic/Object/Locomotor.h"
+#include "GameEngine/GameLogic/Object/LocomotorSet.h"
+#include "GameEngine/GameLogic/Object/LocomotorStore.h"
+#include "GameEngine/GameLogic/Object/Update/PhysicsBehavior.h"
+#include "GameEngine/Settings/XferLoad.h"
+#include "GameEngine/Settings/XferSave.h"
+#include "Tests/Support/LogicTestHarness.h"
+#include "Tests/Support/TempFolder.h"
+
+#include <cmath>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace Tests {
+
+class RecordingPhysics : public BehaviorModule, public PhysicsBehaviorInterface {
+    MEMORY_POOL_GLUE_WITH_NAME(RecordingPhysics, "RecordingPhysics")
+public:
+    static Module* createInstance(Thing* thing, const ModuleData* data) { return new RecordingPhysics(thing, data); }
+    // The object finds its physics module by this kind name.
+    NameKeyType getModuleNameKey() const override
+    {
+        static const LazyNameKey key("PhysicsBehavior");
+        return key.key();
+    }
+
+    RecordingPhysics(Thing* thing, const ModuleData* data) : BehaviorModule(thing, data) {}
+
+    void applyDrivingForce(const Coord3D& force) override { forces.push_back(force); }
+    bool isDrivingForceActive() const override { return drivingForceActive; }
+    void setTurning(int32_t value) override { turning = value; }
+    void clampHorizontalSpeed(float maxSpeed) override { clamps.push_back(maxSpeed); }
+    Coord3D getVelocity() const override { return velocity; }
+    float signedForwardSpeed() const override { return forwardSpeed; }
+    float signedForwardSpeed3D() const override { return forwardSpeed; }
+    float speedMagnitude() const override
+    {
+        return std::sqrt(velocity.x * velocity.x + velocity.y * velocity.y + velocity.z * velocity.z);
+    }
+    float totalMass() const override { return mass; }
+    bool isStunned() const override { return stunned; }
+    void setExtraFriction(float value) override { extraFriction = value; }
+    void setAllowAirborneFriction(bool value) override { airborneFriction = value; }
+    void setStickToGround(bool value) override { stickToGround = value; }
+
+    // Moving at `speed` along `facing` (radians) in the plane.
+    void moveAlong(float speed, float facing)
+    {
+        forwardSpeed = speed;
+        velocity = {speed * std::cos(facing), speed * std::sin(facing), 0.0f};
+    }
+    // The driving forces other than the zero force that keeps the window open.
+    std::vector<Coord3D> pushes() const
+    {
+        std::vector<Coord3D> found;
+        for (const Coord3D& force : forces)
+            if (force.x != 0.0f || force.y != 0.0f || force.z != 0.0f)
+                found.push_back(force);
+        return found;
+    }
+    bool allFinite() const
+    {
+        for (const Coord3D& force : forces)
+            if (!std::isfinite(force.x) || !std::isfinite(force.y) || !std::isfinite(force.z))
+                return false;
+        return true;
+    }
+
+    std::vector<Coord3D> forces;
+    std::vector<float> clamps;
+    int32_t turning = 99; // 99 until set
+    Coord3D velocity{};
+    float forwardSpeed = 0.0f;
+    float mass = 1.0f;
+    bool drivingForceActive = true;
+    bool stunned = false;
+    float extraFriction = -1.0f;
+    bool airborneFriction = false;
+    bool stickToGround = false;
+};
+
+// An AI module holding the locomotor set, the way the unit AI will.
+class TestLocomotorAI : public BehaviorModule {
+    MODULE_GLUE(TestLocomotorAI)
+public:
+    TestLocomotorAI(Thing* thing, const ModuleData* data) : BehaviorModule(thing, data) {}
+    LocomotorChoice locomotors;
+};
+
+class WaterRectTerrain : public FlatTerrain {
+public:
+    using FlatTerrain::isUnderwater;
+    bool isUnderwater(float x, float y, float* waterZ, float* groundZ) const override
+    {
+        const float ground = getGroundHeight(x, y);
+        if (groundZ != nullptr)
+            *groundZ = ground;
+        const bool inside = x >= water.lo.x && x <= water.hi.x && y >= water.lo.y && y <= water.hi.y;
+        if (!inside || waterLevel <= ground)
+            return false;
+        if (waterZ != nullptr)
+            *waterZ = waterLevel;
+        return true;
+    }
+    Region2D water{{100.0f, 100.0f}, {200.0f, 200.0f}};
+};
+
+// A save through the engine's file transfer (`save(Xfer&)`), answered as the file's bytes; and a
+// load of such bytes (`load(Xfer&)`).
+template <typename Save> std::vector<uint8_t> savedBytes(Save&& save)
+{
+    TempFolder folder;
+    const std::string path = folder.path("save.bin");
+    XferSave xfer;
+    xfer.open(path.c_str());
+    save(static_cast<Xfer&>(xfer));
+    xfer.close();
+    std::ifstream file(path, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+template <typename Load> void loadBytes(const std::vector<uint8_t>& bytes, Load&& load)
+{
+    TempFolder folder;
+    const std::string path =
+        folder.writeFile("save.bin", std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    XferLoad xfer;
+    xfer.open(path.c_str());
+    load(static_cast<Xfer&>(xfer));
+    xfer.close();
+}
+
+// The transfer status an action throws, or XFER_STATUS_OK when it throws none.
+template <typename Action> XferStatus thrownXferStatus(Action&& action)
+{
+    try {
+        action();
+    } catch (XferStatus status) {
+        return status;
+    }
+    return XFER_STATUS_OK;
+}
+
+class LocomotorHarness {
+public:
+    LocomotorHarness()
+    {
+        for (const char* pool : {"RecordingPhysics", "TestLocomotorAI"})
+            if (!theMemoryPoolRegistry().hasPoolSizeRow(pool))
+                theMemoryPoolRegistry().addPoolSizeRow(pool, 64, 64);
+        logic.modules.registerModuleKind(&RecordingPhysics::createInstance, &createModuleDataOf<ModuleData>,
+                                         MODULE_KIND_BEHAVIOR, "PhysicsBehavior", MODULE_IFACE_UPDATE);
+        logic.modules.registerModuleKind(&TestLocomotorAI::createInstance, &createModuleDataOf<ModuleData>,
+                                         MODULE_KIND_BEHAVIOR, "TestLocomotorAI", 0);
+        TheTerrainLogic = &terrain;
+        TheThingTerrain = &terrain;
+        logic.load("Object Mover\n"
+                   "  KindOf = VEHICLE\n"
+                   "  Geometry = CYLINDER\n  GeometryMajorRadius = 10\n  GeometryHeight = 5\n"
+                   "  Body = ActiveBody ModuleTag_Body\n  End\n"
+                   "  Behavior = PhysicsBehavior ModuleTag_Physics\n  End\n"
+                   "  Behavior = TestLocomotorAI ModuleTag_AI\n  End\n"
+                   "End\n");
+    }
+    ~LocomotorHarness()
+    {
+        logic.logic.reset(); // the objects go before the terrain and the store
+        TheTerrainLogic = &logic.terrain;
+        TheThingTerrain = &logic.terrain;
+    }
+    LocomotorHarness(const LocomotorHarness&) = delete;
+    LocomotorHarness& operator=(const LocomotorHarness&) = delete;
+
+    // Reads Locomotor blocks; answers the error code (0 for none) and leaves the reader's message.
+    ErrorCode loadLocomotors(const std::string& text, INILoadMode mode = INI_LOAD_NORMAL)
+    {
+        message.clear();
+        return loadDefinitionText(definitionBlockTable(), text, &message, mode, "Locomotor.ini");
+    }
+    const LocomotorTemplate* find(const char* name) const
+    {
+        const LocomotorTemplate* found = store.findTemplate(TheNameKeyGenerator->nameToKey(name));
+        return found != nullptr ? found->resolved() : nullptr;
+    }
+
+    // A Mover at `position` facing `angle`.
+    Object* mover(const Coord3D& position, float angle = 0.0f)
+    {
+        Object* object = logic.create("Mover");
+        object->setPosition(position);
+        object->setFacingAngle(angle);
+        return object;
+    }
+    static RecordingPhysics& physics(Object& object) { return *static_cast<RecordingPhysics*>(physicsOf(object)); }
+    static RecordingBody& body(Object& object) { return *static_cast<RecordingBody*>(object.getBodyModule()); }
+
+    LogicTestHarness logic;
+    WaterRectTerrain terrain;
+    LocomotorStore store;
+    std::string message;
+};
+
+} // namespace Tests
