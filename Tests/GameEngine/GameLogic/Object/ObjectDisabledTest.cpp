@@ -1,5 +1,6 @@
 // Disabled states: until-frames and expiry, the disabled and re-enabled sounds of overlapping
 // states, update modules of a disabled object, and a power plant's energy while disabled.
+#include "GameEngine/Common/Audio/AudioEventInfo.h"
 #include "GameEngine/Common/Audio/MiscAudio.h"
 #include "GameEngine/Common/System/LogicAudioQueue.h"
 #include "Tests/Support/LogicFixtures.h"

@@ -1,5 +1,6 @@
 // The logic frame: the order of its steps, frozen time, a pending new game, the diagnostic lines by
 // mode, the grace period, pausing, the network load wait and the timing record.
+#include "GameEngine/Common/Audio/AudioEventInfo.h"
 #include "GameEngine/Common/GameEngine.h"
 #include "GameEngine/Common/INI/GlobalData.h"
 #include "GameEngine/Common/System/LogLine.h"
