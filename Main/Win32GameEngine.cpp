@@ -18,6 +18,7 @@
 #include "GameEngine/FileSystem/FileSystem.h"
 #include "GameEngine/FileSystem/FileSystemSubsystems.h"
 #include "GameEngine/GameLogic/System/GameLogic.h"
+#include "GameEngine/GameLogic/Object/ObjectCreationList.h"
 #include "GameEngine/GameLogic/Weapon/WeaponStore.h"
 #include "GameEngine/Settings/SettingsStore.h"
 #include "Platform/Os/PathText.h"
@@ -177,6 +178,11 @@ std::unique_ptr<SubsystemInterface> Win32GameEngine::createModuleFactory()
 std::unique_ptr<SubsystemInterface> Win32GameEngine::createWeaponStore()
 {
     return std::make_unique<WeaponStore>();
+}
+
+std::unique_ptr<SubsystemInterface> Win32GameEngine::createObjectCreationListStore()
+{
+    return std::make_unique<ObjectCreationListStore>();
 }
 
 std::unique_ptr<SubsystemInterface> Win32GameEngine::createThingFactory()
