@@ -17,6 +17,7 @@
 #include "GameEngine/Common/Thing/ThingFactory.h"
 #include "GameEngine/Common/Thing/ThingTemplate.h"
 #include "GameEngine/Common/Thing/WeaponTemplateSet.h"
+#include "GameEngine/GameLogic/Object/ObjectCreationList.h"
 #include "GameEngine/GameLogic/Weapon/WeaponStore.h"
 #include "GameEngine/GameLogic/Weapon/WeaponTemplate.h"
 #include "GameEngine/Common/Thing/Y3DModuleFactory.h"
@@ -373,6 +374,11 @@ TEST(Win32GameEngine, StartsOnSampleDataWithTheObjectTypes)
         EXPECT_STREQ(veteran.getNth(SECONDARY_WEAPON)->getName().str(), "SampleMachineGun");
         ASSERT_NE(trooper->getWeaponTemplateSets()[0].getNth(PRIMARY_WEAPON), nullptr);
         EXPECT_STREQ(trooper->getWeaponTemplateSets()[0].getNth(PRIMARY_WEAPON)->getName().str(), "SampleRifle");
+        // The creation lists of both files, by name.
+        ASSERT_NE(TheObjectCreationListStore, nullptr);
+        EXPECT_NE(TheObjectCreationListStore->findByName("OCL_SampleNothing"), nullptr);
+        ASSERT_NE(TheObjectCreationListStore->findByName("OCL_SampleRoverWreck"), nullptr);
+        EXPECT_EQ(TheObjectCreationListStore->findByName("OCL_SampleRoverWreck")->getNuggets().size(), 3u);
         engine.shutdown();
         EXPECT_EQ(TheThingFactory, nullptr);
     }

@@ -117,13 +117,6 @@ public:
     virtual void addToContain(Object* object) = 0;
 };
 
-// The script engine's name transfer (TheScriptEngine): the script name of `from` moves to `to`.
-class ScriptNameTransferInterface {
-public:
-    virtual ~ScriptNameTransferInterface() = default;
-    virtual void transferObjectName(const AsciiString& name, Object* to) = 0;
-};
-
 // The partition's free-spot search (ThePartitionManager): a spot for `object` between the two radii
 // around `center`; false when none is found.
 class ClearPositionSearchInterface {
