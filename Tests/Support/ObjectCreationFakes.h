@@ -41,7 +41,6 @@ public:
     FakePhysics(Thing* thing, const ModuleData* data) : BehaviorModule(thing, data) {}
 
     void applyForce(const Coord3D& force) override { forces.push_back(force); }
-    void applyDrivingForce(const Coord3D& force) override { drivingForces.push_back(force); }
     Coord3D getVelocity() const override { return velocity; }
     float getMass() const override { return massValue; }
     void setMass(float value) override { massValue = value; }
@@ -57,7 +56,6 @@ public:
     void setThirdAngularRate(float rate) override { rates[2] = rate; }
 
     std::vector<Coord3D> forces;
-    std::vector<Coord3D> drivingForces;
     Coord3D velocity{};
     float massValue = 2.0f;
     float bounciness = 0.0f;

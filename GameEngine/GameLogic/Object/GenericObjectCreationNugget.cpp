@@ -133,16 +133,10 @@ ObjectCreationNugget* GenericObjectCreationNugget::parseNugget(INI& ini, bool ob
 {
     auto* nugget = new GenericObjectCreationNugget;
     nugget->objectMode = objectMode;
-    try {
-        FieldParseChain chain;
-        chain.add(getCommonFieldParse(), 0);
-        chain.add(objectMode ? getObjectFieldParse() : getDebrisFieldParse(), 0);
-        ini.parseFieldsChain(nugget, chain);
-    } catch (...) {
-        delete nugget;
-        throw;
-    }
-    return nugget;
+    FieldParseChain chain;
+    chain.add(getCommonFieldParse(), 0);
+    chain.add(objectMode ? getObjectFieldParse() : getDebrisFieldParse(), 0);
+    return readNuggetFields(ini, nugget, nugget, chain);
 }
 
 void GenericObjectCreationNugget::parseNames(INI& ini, void*, void* store, const void*)

@@ -62,43 +62,46 @@ Object* ObjectCreationNugget::createAtObject(const Object* primary, const Object
 
 // --- List ---
 
-Object* ObjectCreationList::createAtObject(const Object* primary, const Object* secondary,
-                                           uint32_t lifetimeFrames) const
+namespace {
+
+// Runs `create` on every nugget in list order; the first object any of them made.
+template <typename Create> Object* firstCreated(const std::vector<ObjectCreationNugget*>& nuggets, Create create)
 {
     Object* first = nullptr;
-    for (const ObjectCreationNugget* nugget : m_nuggets) {
-        Object* made = nugget->createAtObject(primary, secondary, lifetimeFrames);
+    for (const ObjectCreationNugget* nugget : nuggets) {
+        Object* made = create(*nugget);
         if (first == nullptr)
             first = made;
     }
     return first;
+}
+
+} // namespace
+
+Object* ObjectCreationList::createAtObject(const Object* primary, const Object* secondary,
+                                           uint32_t lifetimeFrames) const
+{
+    return firstCreated(m_nuggets, [&](const ObjectCreationNugget& nugget) {
+        return nugget.createAtObject(primary, secondary, lifetimeFrames);
+    });
 }
 
 Object* ObjectCreationList::createAtPosition(const Object* primary, const Coord3D* primaryPosition,
                                              const Coord3D* secondaryPosition, float angle,
                                              uint32_t lifetimeFrames) const
 {
-    Object* first = nullptr;
-    for (const ObjectCreationNugget* nugget : m_nuggets) {
-        Object* made = nugget->createAtPosition(primary, primaryPosition, secondaryPosition, angle, lifetimeFrames);
-        if (first == nullptr)
-            first = made;
-    }
-    return first;
+    return firstCreated(m_nuggets, [&](const ObjectCreationNugget& nugget) {
+        return nugget.createAtPosition(primary, primaryPosition, secondaryPosition, angle, lifetimeFrames);
+    });
 }
 
 Object* ObjectCreationList::createAtPositionWithOwner(const Object* primary, const Coord3D* primaryPosition,
                                                       const Coord3D* secondaryPosition, bool createOwner,
                                                       uint32_t lifetimeFrames) const
 {
-    Object* first = nullptr;
-    for (const ObjectCreationNugget* nugget : m_nuggets) {
-        Object* made =
-            nugget->createWithOwner(primary, primaryPosition, secondaryPosition, createOwner, lifetimeFrames);
-        if (first == nullptr)
-            first = made;
-    }
-    return first;
+    return firstCreated(m_nuggets, [&](const ObjectCreationNugget& nugget) {
+        return nugget.createWithOwner(primary, primaryPosition, secondaryPosition, createOwner, lifetimeFrames);
+    });
 }
 
 void ObjectCreationList::addNugget(ObjectCreationNugget* nugget)
@@ -232,6 +235,18 @@ void ObjectCreationListStore::reset()
     }
     m_overrideBackups.clear();
     m_overrideCreatedKeys.clear();
+}
+
+ObjectCreationNugget* readNuggetFields(INI& ini, ObjectCreationNugget* nugget, void* fields,
+                                       const FieldParseChain& chain)
+{
+    try {
+        ini.parseFieldsChain(fields, chain);
+    } catch (...) {
+        delete nugget;
+        throw;
+    }
+    return nugget;
 }
 
 Coord3D makeRandomForce(float minMagnitude, float maxMagnitude, float minPitch, float maxPitch)

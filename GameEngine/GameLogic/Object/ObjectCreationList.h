@@ -28,6 +28,7 @@
 #include <map>
 #include <vector>
 
+class FieldParseChain;
 class INI;
 class Object;
 class ObjectCreationListStore;
@@ -126,6 +127,11 @@ private:
     std::map<NameKeyType, ObjectCreationList> m_overrideBackups;
     std::vector<NameKeyType> m_overrideCreatedKeys;
 };
+
+// Reads a new nugget's sub-block up to its "End" through `chain` into `fields` (the nugget as its
+// own class); answers the nugget, or destroys it and passes the error on when the sub-block fails.
+ObjectCreationNugget* readNuggetFields(INI& ini, ObjectCreationNugget* nugget, void* fields,
+                                       const FieldParseChain& chain);
 
 // A force of logic random direction and size: yaw in [0, 2 pi], pitch in [minPitch, maxPitch],
 // magnitude in [minMagnitude, maxMagnitude], drawn in that order; force = magnitude x (cos yaw x cos

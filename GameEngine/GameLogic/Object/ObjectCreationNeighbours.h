@@ -29,8 +29,6 @@ public:
     virtual ~PhysicsBehaviorInterface() = default;
     // Adds force / mass to the acceleration.
     virtual void applyForce(const Coord3D& force) = 0;
-    // Applied as the locomotor's driving force.
-    virtual void applyDrivingForce(const Coord3D& force) = 0;
     virtual Coord3D getVelocity() const = 0;
     virtual float getMass() const = 0;
     virtual void setMass(float mass) = 0;

@@ -33,13 +33,9 @@ void parseFormationSize(INI& ini, void*, void* store, const void*)
 template <typename Nugget> ObjectCreationNugget* parseNugget(INI& ini)
 {
     auto* nugget = new Nugget;
-    try {
-        ini.parseFields(nugget, Nugget::getFieldParse());
-    } catch (...) {
-        delete nugget;
-        throw;
-    }
-    return nugget;
+    FieldParseChain chain;
+    chain.add(Nugget::getFieldParse(), 0);
+    return readNuggetFields(ini, nugget, nugget, chain);
 }
 
 // The team of objects made for `source`: its controlling player's default team, or null (the
@@ -227,16 +223,10 @@ const FieldParse* DeliverPayloadNugget::getFieldParse()
 ObjectCreationNugget* DeliverPayloadNugget::parse(INI& ini)
 {
     auto* nugget = new DeliverPayloadNugget;
-    try {
-        FieldParseChain chain;
-        chain.add(getFieldParse(), 0);
-        chain.add(DeliverPayloadData::getFieldParse(), PAYLOAD_OFFSET(data));
-        ini.parseFieldsChain(nugget, chain);
-    } catch (...) {
-        delete nugget;
-        throw;
-    }
-    return nugget;
+    FieldParseChain chain;
+    chain.add(getFieldParse(), 0);
+    chain.add(DeliverPayloadData::getFieldParse(), PAYLOAD_OFFSET(data));
+    return readNuggetFields(ini, nugget, nugget, chain);
 }
 
 void DeliverPayloadNugget::parsePayload(INI& ini, void*, void* store, const void*)
