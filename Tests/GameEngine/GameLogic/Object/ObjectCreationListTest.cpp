@@ -541,6 +541,89 @@ TEST_F(ObjectCreationListTest, ContainInsideSourceDestroysWhatTheSourceRefuses)
     EXPECT_FALSE(alone->testStatus(OBJECT_STATUS_DESTROYED));
 }
 
+TEST_F(ObjectCreationListTest, LaunchDispositionsDrawInTheirOrder)
+{
+    // Each case: the disposition, and the replica of the draws after index and health that gives
+    // the force and the three angular rates the physics module must receive.
+    struct Launch {
+        Coord3D force;
+        float rates[3];
+    };
+    const float i = 2.0f;
+    const float r = i * 0.09817477f;
+    struct Case {
+        const char* disposition;
+        Launch (*replica)(float intensity, float rate);
+    };
+    const Case cases[] = {
+        {"SEND_IT_FLYING",
+         [](float intensity, float rate) {
+             Launch launch;
+             for (float& value : launch.rates)
+                 value = getLogicRandomReal(-rate, rate);
+             launch.force.x = getLogicRandomReal(-4.0f * intensity, 4.0f * intensity);
+             launch.force.y = getLogicRandomReal(-4.0f * intensity, 4.0f * intensity);
+             launch.force.z = getLogicRandomReal(0.33f * 3.0f * intensity, 3.0f * intensity);
+             return launch;
+         }},
+        {"SEND_IT_UP",
+         [](float intensity, float rate) {
+             Launch launch;
+             for (float& value : launch.rates)
+                 value = getLogicRandomReal(-rate, rate);
+             launch.force.x = getLogicRandomReal(-2.0f * intensity, 2.0f * intensity);
+             launch.force.y = getLogicRandomReal(-2.0f * intensity, 2.0f * intensity);
+             launch.force.z = getLogicRandomReal(0.75f * 4.0f * intensity, 4.0f * intensity);
+             return launch;
+         }},
+        {"RANDOM_FORCE",
+         [](float, float rate) {
+             Launch launch;
+             for (float& value : launch.rates)
+                 value = getLogicRandomReal(-rate, rate);
+             launch.force = makeRandomForce(3.0f, 4.0f, 0.0f, 0.0f);
+             return launch;
+         }},
+        {"WHIRLING",
+         [](float intensity, float) {
+             Launch launch;
+             for (float& value : launch.rates)
+                 value = getLogicRandomReal(-intensity, intensity);
+             return launch;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.disposition);
+        const std::string name = std::string("Launch") + c.disposition;
+        const ObjectCreationList& launch =
+            list("ObjectCreationList " + name + "\n  CreateObject\n    ObjectNames = Flier\n    Disposition = " +
+                     c.disposition + "\n    DispositionIntensity = 2\n    MinForceMagnitude = 3\n"
+                     "    MaxForceMagnitude = 4\n  End\nEnd\n",
+                 name.c_str());
+        const RandomState before = getLogicRandomState();
+        const Coord3D at{1.0f, 2.0f, 0.0f};
+        Object* flier = launch.createAtPosition(nullptr, &at, nullptr);
+        ASSERT_NE(flier, nullptr);
+        const RandomState after = getLogicRandomState();
+
+        setLogicRandomState(before);
+        getLogicRandomInt(0, 0);
+        getLogicRandomReal(1.0f, 1.0f);
+        const Launch expected = c.replica(i, r);
+        EXPECT_EQ(getLogicRandomState(), after);
+        const auto* physics = moduleOf<FakePhysics>(flier);
+        for (int axis = 0; axis < 3; ++axis)
+            EXPECT_FLOAT_EQ(physics->rates[axis], expected.rates[axis]);
+        if (std::string(c.disposition) != "WHIRLING") {
+            ASSERT_EQ(physics->forces.size(), 1u);
+            EXPECT_EQ(physics->forces[0], expected.force);
+            EXPECT_TRUE(physics->bouncing);
+        } else {
+            EXPECT_TRUE(physics->forces.empty());
+        }
+    }
+}
+
 // Debris records what the client was told for each piece.
 std::vector<std::pair<DrawableID, DebrisDrawSettings>>& debrisShown()
 {
