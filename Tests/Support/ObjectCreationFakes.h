@@ -205,6 +205,35 @@ inline void installCreationFakes(LogicTestHarness& harness)
                                MODULE_IFACE_DRAW);
 }
 
+// The partition with the free-spot search: answers `spot` (or nothing while `found` is false) and
+// records each search's radii and flags.
+class SpotSearchPartition : public RecordingPartition, public ClearPositionSearchInterface {
+public:
+    bool findClearPositionInRings(const Coord3D& center, float minRadius, float maxRadius, float startAngle,
+                                  float heightTolerance, uint32_t flags, const Object*, Coord3D& result) override
+    {
+        searches.push_back({center, minRadius, maxRadius, startAngle, heightTolerance, flags});
+        if (found)
+            result = spot;
+        return found;
+    }
+    struct Search {
+        Coord3D center;
+        float minRadius, maxRadius, startAngle, heightTolerance;
+        uint32_t flags;
+    };
+    std::vector<Search> searches;
+    Coord3D spot{};
+    bool found = true;
+};
+
+// Flat terrain whose layer choice is `layer` everywhere.
+class LayeredTerrain : public FlatTerrain, public LayerChoiceInterface {
+public:
+    int32_t chooseLayerAtDestination(const Coord3D&) const override { return layer; }
+    int32_t layer = 1;
+};
+
 // The object's first module of class Module, or null.
 template <typename Module> Module* moduleOf(const Object* object)
 {

@@ -103,6 +103,9 @@ protected:
         return all;
     }
 
+    // Installed by the tests that need them; declared first, so they outlive the harness's objects.
+    SpotSearchPartition spots;
+    LayeredTerrain layers;
     LogicTestHarness harness;
     ObjectCreationListStore store;
 };
@@ -622,6 +625,52 @@ TEST_F(ObjectCreationListTest, LaunchDispositionsDrawInTheirOrder)
             EXPECT_TRUE(physics->forces.empty());
         }
     }
+}
+
+TEST_F(ObjectCreationListTest, SpreadFormationTakesTheFreeSpotOrStaysAtThePosition)
+{
+    ThePartitionManager = &spots;
+    const ObjectCreationList& spread =
+        list("ObjectCreationList S\n  CreateObject\n    ObjectNames = A\n    SpreadFormation = Yes\n"
+             "    MinDistanceAFormation = 5\n    MinDistanceBFormation = 8\n    MaxDistanceFormation = 30\n"
+             "    Disposition = LIKE_EXISTING\n  End\nEnd\n",
+             "S");
+    const Coord3D at{50.0f, 60.0f, 0.0f};
+    spots.spot = Coord3D{70.0f, 65.0f, 0.0f};
+    const RandomState before = getLogicRandomState();
+    Object* placed = spread.createAtPosition(nullptr, &at, nullptr);
+    setLogicRandomState(before);
+    getLogicRandomInt(0, 0);
+    const float minRadius = getLogicRandomReal(5.0f, 8.0f);
+    ASSERT_EQ(spots.searches.size(), 1u);
+    EXPECT_FLOAT_EQ(spots.searches[0].minRadius, minRadius);
+    EXPECT_FLOAT_EQ(spots.searches[0].maxRadius, 30.0f);
+    EXPECT_EQ(spots.searches[0].flags, 0x80u);
+    EXPECT_FLOAT_EQ(spots.searches[0].startAngle, -99999.9f);
+    EXPECT_FLOAT_EQ(placed->getPosition()->x, 70.0f);
+
+    spots.found = false;
+    Object* unplaced = spread.createAtPosition(nullptr, &at, nullptr);
+    EXPECT_FLOAT_EQ(unplaced->getPosition()->x, 50.0f);
+    EXPECT_FLOAT_EQ(unplaced->getPosition()->y, 60.0f);
+}
+
+TEST_F(ObjectCreationListTest, OnGroundAlignedStandsOnTheChosenLayer)
+{
+    layers.layerRise = 20.0f;
+    layers.layer = 3;
+    TheTerrainLogic = &layers;
+    const ObjectCreationList& ground =
+        list("ObjectCreationList G\n  CreateObject\n    ObjectNames = A\n  End\nEnd\n", "G");
+    const Coord3D at{5.0f, 6.0f, 0.0f};
+    Object* onBridge = ground.createAtPosition(nullptr, &at, nullptr);
+    EXPECT_EQ(onBridge->getLayer(), 3);
+    EXPECT_FLOAT_EQ(onBridge->getPosition()->z, 21.0f); // layer height + 1 off the ground layer
+    layers.layer = 1;
+    Object* onGround = ground.createAtPosition(nullptr, &at, nullptr);
+    EXPECT_EQ(onGround->getLayer(), 1);
+    EXPECT_FLOAT_EQ(onGround->getPosition()->z, 0.0f);
+    TheTerrainLogic = &harness.terrain;
 }
 
 // Debris records what the client was told for each piece.
