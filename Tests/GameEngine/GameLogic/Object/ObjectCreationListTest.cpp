@@ -673,6 +673,32 @@ TEST_F(ObjectCreationListTest, OnGroundAlignedStandsOnTheChosenLayer)
     TheTerrainLogic = &harness.terrain;
 }
 
+TEST_F(ObjectCreationListTest, LikeExistingTakesTheSourcesPlaceVelocityAndFall)
+{
+    const ObjectCreationList& eject =
+        list("ObjectCreationList E\n  CreateObject\n    ObjectNames = Flier\n"
+             "    Disposition = LIKE_EXISTING INHERIT_VELOCITY\n    IgnorePrimaryObstacle = Yes\n"
+             "    Offset = X:10 Y:0 Z:0\n  End\nEnd\n",
+             "E");
+    Object* jet = harness.create("Flier");
+    jet->setPosition(Coord3D{100.0f, 100.0f, 40.0f});
+    jet->setFacingAngle(TWO_PI_F / 4.0f);
+    moduleOf<FakePhysics>(jet)->velocity = Coord3D{1.0f, 2.0f, 3.0f};
+    Object* pilot = eject.createAtObject(jet, nullptr);
+    ASSERT_NE(pilot, nullptr);
+    const auto* physics = moduleOf<FakePhysics>(pilot);
+    ASSERT_EQ(physics->forces.size(), 1u);
+    EXPECT_EQ(physics->forces[0], (Coord3D{1.0f, 2.0f, 3.0f}));
+    EXPECT_EQ(physics->exempt, jet);
+    EXPECT_TRUE(physics->falling); // the source is in the air
+    EXPECT_FLOAT_EQ(pilot->getOrientation(), jet->getOrientation());
+    // The offset turns with the source's transform.
+    EXPECT_NEAR(pilot->getPosition()->x, 100.0f, 1e-4f);
+    EXPECT_NEAR(pilot->getPosition()->y, 110.0f, 1e-4f);
+    EXPECT_FLOAT_EQ(pilot->getPosition()->z, 40.0f);
+    EXPECT_EQ(pilot->getProducerID(), jet->getID());
+}
+
 // Debris records what the client was told for each piece.
 std::vector<std::pair<DrawableID, DebrisDrawSettings>>& debrisShown()
 {
