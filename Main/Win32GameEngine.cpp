@@ -19,6 +19,7 @@
 #include "GameEngine/FileSystem/FileSystemSubsystems.h"
 #include "GameEngine/GameLogic/System/GameLogic.h"
 #include "GameEngine/GameLogic/Object/LocomotorStore.h"
+#include "GameEngine/GameLogic/Object/ObjectCreationList.h"
 #include "GameEngine/GameLogic/Weapon/WeaponStore.h"
 #include "GameEngine/Settings/SettingsStore.h"
 #include "Platform/Os/PathText.h"
@@ -183,6 +184,11 @@ std::unique_ptr<SubsystemInterface> Win32GameEngine::createWeaponStore()
 std::unique_ptr<SubsystemInterface> Win32GameEngine::createLocomotorStore()
 {
     return std::make_unique<LocomotorStore>();
+}
+
+std::unique_ptr<SubsystemInterface> Win32GameEngine::createObjectCreationListStore()
+{
+    return std::make_unique<ObjectCreationListStore>();
 }
 
 std::unique_ptr<SubsystemInterface> Win32GameEngine::createThingFactory()

@@ -74,6 +74,7 @@ protected:
     // step's files and fills TheThingFactory while it exists.
     std::unique_ptr<SubsystemInterface> createWeaponStore() override;
     std::unique_ptr<SubsystemInterface> createLocomotorStore() override;
+    std::unique_ptr<SubsystemInterface> createObjectCreationListStore() override;
     std::unique_ptr<SubsystemInterface> createThingFactory() override;
     // The command list (TheCommandList, its own entry "TheCommandList" in the subsystem list, so it
     // is reset and deleted after the stream) and the message stream (TheMessageStream).

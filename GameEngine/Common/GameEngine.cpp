@@ -118,6 +118,7 @@ std::unique_ptr<SubsystemInterface> GameEngine::createSubsystem(StartUpStep step
     case StartUpStep::ParticleSystems: return createParticleSystemManager();
     case StartUpStep::Weapons: return createWeaponStore();
     case StartUpStep::Locomotors: return createLocomotorStore();
+    case StartUpStep::ObjectCreationLists: return createObjectCreationListStore();
     case StartUpStep::ThingFactory: return createThingFactory();
     case StartUpStep::GameClient: return createGameClient();
     case StartUpStep::GameLogic: return createGameLogic();

@@ -110,6 +110,7 @@ protected:
     virtual std::unique_ptr<SubsystemInterface> createParticleSystemManager() { return nullptr; }
     virtual std::unique_ptr<SubsystemInterface> createWeaponStore() { return nullptr; }
     virtual std::unique_ptr<SubsystemInterface> createLocomotorStore() { return nullptr; }
+    virtual std::unique_ptr<SubsystemInterface> createObjectCreationListStore() { return nullptr; }
     virtual std::unique_ptr<SubsystemInterface> createThingFactory() { return nullptr; }
     virtual std::unique_ptr<SubsystemInterface> createGameClient() { return nullptr; }
     virtual std::unique_ptr<SubsystemInterface> createGameLogic() { return nullptr; }

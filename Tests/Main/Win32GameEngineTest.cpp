@@ -19,6 +19,7 @@
 #include "GameEngine/Common/Thing/WeaponTemplateSet.h"
 #include "GameEngine/GameLogic/Object/LocomotorStore.h"
 #include "GameEngine/GameLogic/Object/LocomotorTemplate.h"
+#include "GameEngine/GameLogic/Object/ObjectCreationList.h"
 #include "GameEngine/GameLogic/Weapon/WeaponStore.h"
 #include "GameEngine/GameLogic/Weapon/WeaponTemplate.h"
 #include "GameEngine/Common/Thing/Y3DModuleFactory.h"
@@ -383,6 +384,11 @@ TEST(Win32GameEngine, StartsOnSampleDataWithTheObjectTypes)
         ASSERT_NE(wheels, nullptr);
         EXPECT_EQ(wheels->values().appearance, LOCO_WHEELS_FOUR);
         EXPECT_TRUE(wheels->values().canMoveBackward);
+        // The creation lists of both files, by name.
+        ASSERT_NE(TheObjectCreationListStore, nullptr);
+        EXPECT_NE(TheObjectCreationListStore->findByName("OCL_SampleNothing"), nullptr);
+        ASSERT_NE(TheObjectCreationListStore->findByName("OCL_SampleRoverWreck"), nullptr);
+        EXPECT_EQ(TheObjectCreationListStore->findByName("OCL_SampleRoverWreck")->getNuggets().size(), 3u);
         engine.shutdown();
         EXPECT_EQ(TheThingFactory, nullptr);
     }

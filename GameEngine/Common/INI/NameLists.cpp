@@ -87,6 +87,10 @@ const char* const VeterancyNames[VETERANCY_LEVEL_COUNT + 1] = {
     "REGULAR", "VETERAN", "ELITE", "HEROIC", nullptr,
 };
 
+const char* const ShadowTypeNames[SHADOW_TYPE_COUNT + 1] = {
+    "SHADOW_DECAL", "SHADOW_VOLUME", "SHADOW_PROJECTION", "SHADOW_DYNAMIC_PROJECTION", "SHADOW_DIRECTIONAL_PROJECTION",
+    "SHADOW_ALPHA_DECAL", "SHADOW_ADDITIVE_DECAL", nullptr};
+
 const char* const SurfaceTypeNames[SURFACE_TYPE_COUNT + 1] = {
     "GROUND", "WATER", "CLIFF", "AIR", "RUBBLE", nullptr,
 };

@@ -1,6 +1,6 @@
 #pragma once
 // The definition vocabulary: names of object kinds, statuses, damage, death, disabled states,
-// veterancy levels and movement surfaces. Each list is in index order from 0 and ends with a null
+// veterancy levels, movement surfaces and shadow kinds. Each list is in index order from 0 and ends with a null
 // entry; where a list feeds a bit set the index is the bit number (death types and veterancy
 // levels excepted: NamedSet.h). Names are matched ignoring case.
 
@@ -12,6 +12,7 @@ constexpr int DEATH_TYPE_COUNT = 21;
 constexpr int DISABLED_TYPE_COUNT = 13;
 constexpr int VETERANCY_LEVEL_COUNT = 4;
 constexpr int SURFACE_TYPE_COUNT = 5;
+constexpr int SHADOW_TYPE_COUNT = 7;
 
 // The kind-of names of this program: index 106 is "FS_AIRFIELD" in the expansion and "AIRFIELD"
 // in the base game.
@@ -25,6 +26,8 @@ extern const char* const DeathTypeNames[DEATH_TYPE_COUNT + 1];
 extern const char* const DisabledTypeNames[DISABLED_TYPE_COUNT + 1];
 extern const char* const VeterancyNames[VETERANCY_LEVEL_COUNT + 1];
 extern const char* const SurfaceTypeNames[SURFACE_TYPE_COUNT + 1];
+// Shadow kinds of models and decals (bit i of a shadow set for name i).
+extern const char* const ShadowTypeNames[SHADOW_TYPE_COUNT + 1];
 // Distribution names: RandomVariable::DistributionNames.
 
 // Number of names before the null entry.

@@ -2,6 +2,7 @@
 #include "GameEngine/Common/INI/DefinitionLookup.h"
 #include "GameEngine/Common/INI/FieldParse.h"
 #include "GameEngine/Common/INI/INI.h"
+#include "GameEngine/Common/INI/NameLists.h"
 #include "GameEngine/Common/INI/NamedSet.h"
 #include "GameEngine/Common/System/ErrorCodes.h"
 #include "GameEngine/Common/Thing/ModuleData.h"
@@ -22,9 +23,6 @@ const char* const BuildCompletionNames[] = {"INVALID", "APPEARS_AT_RALLY_POINT",
 const char* const EditorSortingNames[] = {"NONE", "STRUCTURE", "INFANTRY", "VEHICLE", "SHRUBBERY", "MISC_MAN_MADE",
                                           "MISC_NATURAL", "DEBRIS", "SYSTEM", "AUDIO", "TEST", "FOR_REVIEW", "ROAD",
                                           "WAYPOINT", nullptr};
-const char* const ShadowTypeNames[] = {"SHADOW_DECAL", "SHADOW_VOLUME", "SHADOW_PROJECTION", "SHADOW_DYNAMIC_PROJECTION",
-                                       "SHADOW_DIRECTIONAL_PROJECTION", "SHADOW_ALPHA_DECAL", "SHADOW_ADDITIVE_DECAL",
-                                       nullptr};
 
 // The audio rows in table order with their slots.
 struct AudioRow {

@@ -1,0 +1,155 @@
+#pragma once
+// What the creation lists ask of module kinds whose subsystems come later (physics, lifetime,
+// floating, the payload aircraft's AI, the special-power completion notice, the radius decal, the
+// AI's commands). Each module kind implements the interface here when it is built; the creation
+// code finds a module by its kind's name (Object::findModuleByNameKey) or through the object's
+// shortcut and asks it for the interface, so a module that does not implement it counts as absent.
+//
+// Logic thread only.
+
+#include "GameEngine/Common/System/AsciiString.h"
+#include "GameEngine/Common/System/Coord.h"
+#include "GameEngine/Common/System/GameType.h"
+#include "GameEngine/Common/Thing/WeaponTemplateSet.h" // CommandSourceType
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+class AudioEventRTS;
+class Drawable;
+class Object;
+class Player;
+struct DeliverPayloadData;
+struct RadiusDecalTemplate;
+
+// The physics module ("PhysicsBehavior"), through Object::getPhysics.
+class PhysicsBehaviorInterface {
+public:
+    virtual ~PhysicsBehaviorInterface() = default;
+    // Adds force / mass to the acceleration.
+    virtual void applyForce(const Coord3D& force) = 0;
+    virtual Coord3D getVelocity() const = 0;
+    virtual float getMass() const = 0;
+    virtual void setMass(float mass) = 0;
+    virtual void setExtraBounciness(float bounciness) = 0;
+    virtual void setExtraFriction(float friction) = 0;
+    virtual void setAllowBouncing(bool allow) = 0;
+    virtual void setBounceAudio(const AudioEventRTS* sound) = 0;
+    // The object falls until it lands.
+    virtual void setAllowToFall(bool allow) = 0;
+    virtual void setCollisionExemptObject(const Object* object) = 0;
+    virtual void setTransformFromAngles(float yaw, float pitch, float roll) = 0;
+    // Yaw, roll and pitch rates, radians a frame.
+    virtual void setFirstAngularRate(float rate) = 0;
+    virtual void setSecondAngularRate(float rate) = 0;
+    virtual void setThirdAngularRate(float rate) = 0;
+};
+
+// "LifetimeUpdate": the object dies after a logic random number of frames in [min, max].
+class LifetimeUpdateInterface {
+public:
+    virtual ~LifetimeUpdateInterface() = default;
+    virtual void setLifetimeRange(uint32_t minFrames, uint32_t maxFrames) = 0;
+};
+
+// "FloatUpdate": the object floats on water once switched on.
+class FloatUpdateInterface {
+public:
+    virtual ~FloatUpdateInterface() = default;
+    virtual void setEnabled(bool enabled) = 0;
+};
+
+// "SpecialPowerCompletionDie": reports its special power's completion when its object dies; keeps
+// only the first creator id it is given.
+class SpecialPowerCompletionDieInterface {
+public:
+    virtual ~SpecialPowerCompletionDieInterface() = default;
+    virtual void setCreator(ObjectID creator) = 0;
+};
+
+// "RadiusDecalUpdate": shows a decal for the object's player.
+class RadiusDecalUpdateInterface {
+public:
+    virtual ~RadiusDecalUpdateInterface() = default;
+    virtual void createRadiusDecal(const RadiusDecalTemplate& decal, float radius, const Coord3D& position) = 0;
+    // Removes the decal once the object no longer has status IS_ATTACKING.
+    virtual void killWhenNoLongerAttacking(bool kill) = 0;
+};
+
+// "DeliverPayloadAIUpdate": the payload aircraft's AI.
+class DeliverPayloadAIInterface {
+public:
+    virtual ~DeliverPayloadAIInterface() = default;
+    // Starts a delivery: fly to `moveToPosition`, drop at `targetPosition` with `data`.
+    virtual void deliverPayload(const Coord3D& moveToPosition, const Coord3D& targetPosition,
+                                const DeliverPayloadData& data) = 0;
+    // The current locomotor's top speed for the object's damage state and its preferred height; 0
+    // without a locomotor.
+    virtual float getCurrentLocomotorMaxSpeed() const = 0;
+    virtual float getCurrentLocomotorPreferredHeight() const = 0;
+};
+
+// One AI command: the kind, its source and its arguments.
+enum AICommandType : int32_t { AICMD_ATTACK_POSITION = 14 };
+struct AICommandRecord {
+    AICommandType command = AICMD_ATTACK_POSITION;
+    CommandSourceType source = CMD_FROM_AI;
+    Coord3D position{};
+    int32_t integer = 0;
+};
+
+// The unit AI's command entry, through Object::getAI.
+class AICommandInterface {
+public:
+    virtual ~AICommandInterface() = default;
+    virtual void aiDoCommand(const AICommandRecord& command) = 0;
+};
+
+// What a contain module (Object::getContain) offers for putting a new object inside.
+class ContainAdmissionInterface {
+public:
+    virtual ~ContainAdmissionInterface() = default;
+    // Whether the object may go in; with `checkCapacity` a full container refuses.
+    virtual bool isValidContainerFor(const Object* object, bool checkCapacity) const = 0;
+    virtual void addToContain(Object* object) = 0;
+};
+
+// The partition's free-spot search (ThePartitionManager): a spot for `object` between the two radii
+// around `center`; false when none is found.
+class ClearPositionSearchInterface {
+public:
+    virtual ~ClearPositionSearchInterface() = default;
+    static constexpr uint32_t FPF_CLEAR_CELLS_ONLY = 0x80;
+    static constexpr float RANDOM_START_ANGLE = -99999.9f;
+    virtual bool findClearPositionInRings(const Coord3D& center, float minRadius, float maxRadius, float startAngle,
+                                          float heightTolerance, uint32_t flags, const Object* object,
+                                          Coord3D& result) = 0;
+};
+
+// The terrain's choice of path layer (TheTerrainLogic): the layer (1 ground) an object placed at
+// (x, y) from height `z` stands on.
+class LayerChoiceInterface {
+public:
+    virtual ~LayerChoiceInterface() = default;
+    virtual int32_t chooseLayerAtDestination(const Coord3D& position) const = 0;
+};
+
+// The model of a debris piece and the animation set drawn for each debris draw module of its type,
+// handed to the drawable through the logic-to-client queue when this machine shows the piece.
+struct DebrisDrawSettings {
+    AsciiString modelName;
+    Color colour = 0;
+    uint32_t shadow = 0;
+    // One picked set (initial, flying, final) per debris draw entry of the type, in entry order.
+    std::vector<std::array<AsciiString, 3>> animations;
+    const void* finalFX = nullptr; // FXFinal (FXList)
+};
+// The client's receiver of debris settings (null: nothing shown). Called on the main thread.
+using DebrisDrawReceiver = void (*)(Drawable* drawable, const DebrisDrawSettings& settings);
+extern DebrisDrawReceiver TheDebrisDrawReceiver;
+
+// The client's receiver of fades of new objects (null: nothing shown): `fadeIn` starts at opacity 0
+// and fades in over `frames`, else starts at 1 and fades out. Called on the main thread.
+using DrawableFadeReceiver = void (*)(Drawable* drawable, bool fadeIn, uint32_t frames);
+extern DrawableFadeReceiver TheDrawableFadeReceiver;
