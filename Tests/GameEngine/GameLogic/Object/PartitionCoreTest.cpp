@@ -196,7 +196,10 @@ struct MovingScene {
     void step(std::vector<std::string>& trace)
     {
         ++frame;
+        // A third of the bodies move each frame; the others keep their places in the cells' lists.
         for (std::size_t i = 0; i < bodies.size(); ++i) {
+            if ((static_cast<int>(i) + frame) % 3 != 0)
+                continue;
             const Coord3D& at = *bodies[i].object->getPosition();
             const float dx = static_cast<float>((static_cast<int>(i) + frame) % 5 - 2) * 1.5f;
             const float dy = static_cast<float>((static_cast<int>(i) * 3 + frame) % 5 - 2) * 1.5f;
@@ -211,6 +214,10 @@ struct MovingScene {
         std::unique_ptr<SimpleObjectIterator> near(
             grid().iterateObjectsNearPosition({120.0f, 120.0f, 0.0f}, 40.0f, FROM_CENTER_2D, nullptr, ITER_FASTEST));
         for (Object* object = near->first(); object != nullptr; object = near->next())
+            line += " " + std::to_string(object->getID());
+        line += " |";
+        std::unique_ptr<SimpleObjectIterator> all(grid().iterateAllObjects(nullptr));
+        for (Object* object = all->first(); object != nullptr; object = all->next())
             line += " " + std::to_string(object->getID());
         trace.push_back(line);
     }
