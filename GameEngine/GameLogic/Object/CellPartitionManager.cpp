@@ -156,7 +156,7 @@ void CellPartitionData::allocateCoverage(GeometryType kind, float majorRadius, f
         const int64_t grid = std::max<int64_t>(4, m_manager->m_totalCellCount);
         capacity = static_cast<int32_t>(std::min(wanted, grid));
     }
-    m_coverage.assign(static_cast<std::size_t>(capacity), CellCoverage{});
+    m_coverage.assign(static_cast<std::size_t>(capacity));
     m_coverageInUse = 0;
 }
 
@@ -365,7 +365,10 @@ void CellPartitionManager::initGrid(float cellSize)
     m_cellCountX = std::clamp(ceilToInt((m_extentHigh.x - m_extentLow.x) / m_cellSize), 1, 32767);
     m_cellCountY = std::clamp(ceilToInt((m_extentHigh.y - m_extentLow.y) / m_cellSize), 1, 32767);
     m_totalCellCount = m_cellCountX * m_cellCountY;
-    m_cells.assign(static_cast<std::size_t>(m_totalCellCount), PartitionCell());
+    m_cells = std::vector<PartitionCell>(static_cast<std::size_t>(m_totalCellCount));
+    m_cellHeads.assign(m_cells.size(), nullptr);
+    for (std::size_t index = 0; index < m_cells.size(); ++index)
+        m_cells[index].bindCoverageHead(&m_cellHeads[index]);
     const float step = m_cellSize / std::ceil(m_cellSize / 10.0f);
     float lowest = 1000000.0f, highest = -1000000.0f;
     for (int32_t row = 0; row < m_cellCountY; ++row)
@@ -429,6 +432,7 @@ void CellPartitionManager::clearContents()
     m_rings.clear();
     m_highestRing = -1;
     m_cells.clear();
+    m_cellHeads.clear();
     m_extentLow = m_extentHigh = Coord3D{};
     m_cellSize = m_cellSizeInverse = 0.0f;
     m_cellCountX = m_cellCountY = m_totalCellCount = 0;

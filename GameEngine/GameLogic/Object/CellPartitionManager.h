@@ -24,6 +24,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <deque>
+#include <iterator>
+#include <memory>
 #include <vector>
 
 class CellPartitionManager;
@@ -38,6 +40,34 @@ enum ObjectShroudedness : int32_t {
     SHROUDEDNESS_PARTIAL = 2,
     SHROUDEDNESS_FOGGED = 3,
     SHROUDEDNESS_SHROUDED = 4,
+};
+
+// An entry's coverage records: up to four (every small shape, most units) inside the entry itself,
+// next to the fields a query reads, more on the heap. Never resized while records are linked.
+class CoverageArray {
+public:
+    void assign(std::size_t count)
+    {
+        clear();
+        if (count > INLINE_RECORDS)
+            m_heap = std::make_unique<CellCoverage[]>(count);
+        m_size = count;
+    }
+    void clear()
+    {
+        m_heap.reset();
+        std::fill(std::begin(m_inline), std::end(m_inline), CellCoverage{});
+        m_size = 0;
+    }
+    std::size_t size() const { return m_size; }
+    CellCoverage& operator[](std::size_t index) { return (m_heap != nullptr ? m_heap.get() : m_inline)[index]; }
+    const CellCoverage& operator[](std::size_t index) const { return (m_heap != nullptr ? m_heap.get() : m_inline)[index]; }
+
+private:
+    static constexpr std::size_t INLINE_RECORDS = 4;
+    CellCoverage m_inline[INLINE_RECORDS];
+    std::unique_ptr<CellCoverage[]> m_heap;
+    std::size_t m_size = 0;
 };
 
 // An entry of the partition: an object's (or, after a hand-over, a ghost's) cells. Pool
@@ -88,16 +118,17 @@ private:
     bool collidesWith(const CellPartitionData& other, CollisionContact* contact) const;
 
     CellPartitionManager* m_manager;
+    // What a query reads of every candidate, together.
     Object* m_object = nullptr;
+    uint64_t m_queryStamp = 0;
+    CoverageArray m_coverage;
     GhostObject* m_ghostObject = nullptr;
     CellPartitionData* m_next = nullptr;
     CellPartitionData* m_prev = nullptr;
     CellPartitionData* m_nextDirty = nullptr;
     CellPartitionData* m_prevDirty = nullptr;
     bool m_onDirtyList = false;
-    std::vector<CellCoverage> m_coverage;
     int32_t m_coverageInUse = 0;
-    uint64_t m_queryStamp = 0;
     int32_t m_dirtyLevel = DIRTY_NONE;
     int32_t m_shroudedness[PARTITION_PLAYERS] = {};
     int32_t m_previousShroudedness[PARTITION_PLAYERS] = {};
@@ -308,6 +339,8 @@ private:
     int32_t m_cellCountY = 0;
     int32_t m_totalCellCount = 0;
     std::vector<PartitionCell> m_cells;
+    // Each cell's coverage-list head, in cell order (bound to the cells at init).
+    std::vector<CellCoverage*> m_cellHeads;
     CellPartitionData* m_dirtyList = nullptr;
     bool m_updatedOnce = false;
     std::deque<SightingInfo*> m_pendingUndoReveals;
@@ -322,6 +355,8 @@ private:
     int32_t m_highestRing = -1;
     std::vector<std::vector<ICoord2D>> m_rings;
     uint64_t m_queryStamp = 0;
+    // The heads of the in-grid cells of the ring a walk is on (kept to spare an allocation per ring).
+    std::vector<const CellCoverage*> m_ringHeads;
     PartitionContactList* m_contactPass = nullptr;
 };
 

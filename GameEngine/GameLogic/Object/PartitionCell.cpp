@@ -3,6 +3,7 @@
 #include "GameEngine/Settings/Xfer.h"
 
 #include <algorithm>
+#include <iterator>
 #include <limits>
 
 namespace {
@@ -18,13 +19,26 @@ int32_t statusOfLevel(int16_t level)
 
 PartitionCell::PartitionCell() = default;
 
+// A copy (only of cells without coverage, while the grid is built) keeps its own head.
+PartitionCell::PartitionCell(const PartitionCell& other) : Snapshot(other)
+{
+    std::copy(std::begin(other.m_shroud), std::end(other.m_shroud), std::begin(m_shroud));
+    m_lowestHeight = other.m_lowestHeight;
+    m_highestHeight = other.m_highestHeight;
+    std::copy(std::begin(other.m_threat), std::end(other.m_threat), std::begin(m_threat));
+    std::copy(std::begin(other.m_value), std::end(other.m_value), std::begin(m_value));
+    m_cellX = other.m_cellX;
+    m_cellY = other.m_cellY;
+}
+
 void PartitionCell::attachCoverage(CellCoverage& record)
 {
+    CellCoverage*& first = *m_firstCoverage;
     record.prev = nullptr;
-    record.next = m_firstCoverage;
-    if (m_firstCoverage != nullptr)
-        m_firstCoverage->prev = &record;
-    m_firstCoverage = &record;
+    record.next = first;
+    if (first != nullptr)
+        first->prev = &record;
+    first = &record;
     record.cell = this;
     ++m_coverageCount;
 }
@@ -34,7 +48,7 @@ void PartitionCell::detachCoverage(CellCoverage& record)
     if (record.prev != nullptr)
         record.prev->next = record.next;
     else
-        m_firstCoverage = record.next;
+        *m_firstCoverage = record.next;
     if (record.next != nullptr)
         record.next->prev = record.prev;
     record.prev = record.next = nullptr;

@@ -39,6 +39,8 @@ public:
     static constexpr uint8_t CURRENT_VERSION = 1;
 
     PartitionCell();
+    PartitionCell(const PartitionCell& other);
+    PartitionCell& operator=(const PartitionCell&) = delete;
 
     int16_t getCellX() const { return m_cellX; }
     int16_t getCellY() const { return m_cellY; }
@@ -56,7 +58,14 @@ public:
     }
 
     // --- Coverage list ---
-    CellCoverage* getFirstCoverage() const { return m_firstCoverage; }
+    // The list head lives in the grid's compact array of heads (walks over many cells read only
+    // that array); the grid binds each cell to its slot once the cells stop moving.
+    void bindCoverageHead(CellCoverage** slot)
+    {
+        *slot = *m_firstCoverage;
+        m_firstCoverage = slot;
+    }
+    CellCoverage* getFirstCoverage() const { return *m_firstCoverage; }
     int16_t getCoverageCount() const { return m_coverageCount; }
     // At the head of the list.
     void attachCoverage(CellCoverage& record);
@@ -93,7 +102,8 @@ private:
     };
     static_assert(sizeof(ShroudCounters) == 4);
 
-    CellCoverage* m_firstCoverage = nullptr;
+    CellCoverage* m_ownHead = nullptr;
+    CellCoverage** m_firstCoverage = &m_ownHead;
     ShroudCounters m_shroud[PARTITION_PLAYERS];
     float m_lowestHeight = 1000000.0f;
     float m_highestHeight = -1000000.0f;

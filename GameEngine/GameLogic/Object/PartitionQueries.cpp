@@ -89,14 +89,28 @@ Object* CellPartitionManager::scanCellRings(const Object* searcher, const Coord3
     float maximum = radius * radius;
     Object* best = nullptr;
     Coord3D bestOffset{};
+    std::vector<const CellCoverage*>& heads = m_ringHeads;
     for (int32_t ring = 0; ring <= ringLimit; ++ring) {
+        heads.clear();
         for (const ICoord2D& step : m_rings[static_cast<std::size_t>(ring)]) {
             const int64_t column = static_cast<int64_t>(centreColumn) + step.x;
             const int64_t row = static_cast<int64_t>(centreRow) + step.y;
-            if (column < 0 || row < 0 || column >= m_cellCountX || row >= m_cellCountY)
-                continue;
-            const PartitionCell* cell = &m_cells[static_cast<std::size_t>(column + row * m_cellCountX)];
-            for (const CellCoverage* record = cell->getFirstCoverage(); record != nullptr; record = record->next) {
+            if (column >= 0 && row >= 0 && column < m_cellCountX && row < m_cellCountY)
+                if (const CellCoverage* head = m_cellHeads[static_cast<std::size_t>(column + row * m_cellCountX)])
+                    heads.push_back(head);
+        }
+        const std::size_t count = heads.size();
+        for (std::size_t i = 0; i < count; ++i) {
+            // Memory is fetched a few cells ahead, first the record (in its entry), then its
+            // object: the walk is bound by these fetches, not by arithmetic.
+            if (i + 8 < count)
+                __builtin_prefetch(heads[i + 8]);
+            if (i + 4 < count)
+                if (const Object* object = heads[i + 4]->data->m_object)
+                    __builtin_prefetch(object->getPosition());
+            for (const CellCoverage* record = heads[i]; record != nullptr; record = record->next) {
+                if (record->next != nullptr)
+                    __builtin_prefetch(record->next->data);
                 CellPartitionData* entry = record->data;
                 Object* candidate = entry->m_object;
                 if (candidate == nullptr || candidate == searcher || entry->m_queryStamp == stamp)
@@ -115,8 +129,10 @@ Object* CellPartitionManager::scanCellRings(const Object* searcher, const Coord3
                     found->insert(candidate, squared);
                     continue;
                 }
-                if (best == nullptr)
-                    ringLimit = ring;
+                // A cell of ring k lies more than k - 1 cell sizes from every point of the centre
+                // cell, so the walk goes on only through the rings that can still hold something
+                // closer than this candidate.
+                ringLimit = std::min(ringLimit, std::max(ring, ceilToRing(std::sqrt(squared))));
                 best = candidate;
                 bestOffset = delta;
                 maximum = squared;

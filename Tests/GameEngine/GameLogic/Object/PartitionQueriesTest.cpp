@@ -43,6 +43,14 @@ TEST(PartitionQueriesTest, ClosestObject)
     EXPECT_EQ(fixture.grid.closestObjectToObject(*farther, 100.0f, FROM_CENTER_2D, nullptr, &distance), newer);
     EXPECT_EQ(listed(fixture.grid.iterateObjectsNearObject(*older, 100.0f, FROM_CENTER_2D, nullptr, ITER_SORTED_NEAR_TO_FAR)),
               (std::vector<Object*>{newer, farther}));
+
+    // The first find lies in ring 1 (cell 12, 10) at 25.4; a closer one sits in ring 2 (cell 13, 10)
+    // at 25.1 and still wins.
+    fixture.place("Ball", 129.9f, 109.9f);
+    Object* closer = fixture.place("Ball", 130.1f, 105.0f);
+    fixture.grid.update();
+    EXPECT_EQ(fixture.grid.closestObjectToPosition({105, 105, 0}, 100.0f, FROM_CENTER_2D, nullptr, &distance), closer);
+    EXPECT_FLOAT_EQ(distance, 25.1f);
 }
 
 TEST(PartitionQueriesTest, IteratorOrders)
