@@ -834,38 +834,40 @@ void CellPartitionManager::restoreOrderAfterLoad()
 
 void CellPartitionManager::crcPartitionOrder(Xfer& xfer)
 {
+    // Ghost-only entries exist only where a display does: they stay out of the dump, so peers with
+    // and without one agree.
     xfer.xferMarkerLabel("MARKER:PartitionOrder");
-    const auto idOf = [](const CellPartitionData* entry) {
-        ObjectID id = entry != nullptr && entry->m_object != nullptr ? entry->m_object->getID() : INVALID_ID;
-        return id;
+    const auto putId = [&xfer](const CellPartitionData* entry) {
+        int32_t id = static_cast<int32_t>(entry->m_object->getID());
+        xfer.xferInt(id);
     };
     for (CellPartitionData* entry = m_dataList; entry != nullptr; entry = entry->m_next)
-        if (entry->m_object != nullptr) {
-            int32_t id = static_cast<int32_t>(idOf(entry));
-            xfer.xferInt(id);
-        }
+        if (entry->m_object != nullptr)
+            putId(entry);
     int32_t separator = -1;
     xfer.xferInt(separator);
-    if (m_dirtyList == nullptr) {
+    bool anyDirty = false;
+    for (CellPartitionData* entry = m_dirtyList; entry != nullptr; entry = entry->m_nextDirty)
+        if (entry->m_object != nullptr) {
+            putId(entry);
+            anyDirty = true;
+        }
+    if (!anyDirty) {
         int32_t none = 0;
         xfer.xferInt(none);
     }
-    for (CellPartitionData* entry = m_dirtyList; entry != nullptr; entry = entry->m_nextDirty)
-        if (entry->m_object != nullptr) {
-            int32_t id = static_cast<int32_t>(idOf(entry));
-            xfer.xferInt(id);
-        }
     for (int32_t index = 0; index < m_totalCellCount; ++index) {
         const PartitionCell& cell = m_cells[static_cast<std::size_t>(index)];
-        if (cell.getFirstCoverage() == nullptr)
+        bool anyObject = false;
+        for (const CellCoverage* record = cell.getFirstCoverage(); record != nullptr && !anyObject; record = record->next)
+            anyObject = record->data->m_object != nullptr;
+        if (!anyObject)
             continue;
         int32_t mark = -1, cellIndex = index;
         xfer.xferInt(mark);
         xfer.xferInt(cellIndex);
         for (const CellCoverage* record = cell.getFirstCoverage(); record != nullptr; record = record->next)
-            if (record->data->m_object != nullptr) {
-                int32_t id = static_cast<int32_t>(idOf(record->data));
-                xfer.xferInt(id);
-            }
+            if (record->data->m_object != nullptr)
+                putId(record->data);
     }
 }

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <map>
 #include <memory>
 
@@ -304,6 +305,29 @@ TEST(PartitionCoreTest, ABadSaveIsRefused)
     std::copy(std::begin(outside), std::end(outside), bytes.begin() + static_cast<std::ptrdiff_t>(cellIndexAt));
     SnapshotReplayXfer in(bytes);
     EXPECT_THROW(fixture.grid.xfer(in), XferStatus);
+}
+
+TEST(PartitionCoreTest, OrderDumpAndChecksumLeaveGhostEntriesOut)
+{
+    PartitionFixture fixture;
+    Object* ball = fixture.place("Ball", 55.0f, 55.0f);
+    fixture.grid.update();
+    RecordingGhost ghost(ball); // same place and shape, registered as a display would
+    fixture.grid.registerGhostObject(&ghost);
+    fixture.grid.update();
+    ball->setPosition({56.0f, 55.0f, 0.0f}); // dirty again
+    RecordingXfer dump;
+    fixture.grid.crcPartitionOrder(dump);
+    std::vector<int32_t> ints(dump.bytes().size() / 4);
+    std::memcpy(ints.data(), dump.bytes().data(), ints.size() * 4);
+    const auto id = static_cast<int32_t>(ball->getID());
+    EXPECT_EQ(ints, (std::vector<int32_t>{id, -1, id, -1, 5 + 5 * 40, id}));
+
+    // The checksum is every cell's 64 counter bytes and its coordinates.
+    RecordingXfer crc;
+    fixture.grid.crc(crc);
+    EXPECT_EQ(crc.bytes().size(), 1600u * 68u);
+    fixture.grid.unregisterGhostObject(&ghost);
 }
 
 } // namespace

@@ -93,6 +93,14 @@ TEST(PartitionShroudTest, OnlyTheLocalPlayersChangesReachTheClient)
     EXPECT_EQ(changes[0].x, 5);
     EXPECT_EQ(changes[0].y, 6);
     EXPECT_EQ(changes[0].status, CELL_STATUS_CLEAR);
+
+    // A full refresh: every cell in index order, after the request to clear.
+    fixture.harness.queue.flush();
+    fixture.grid.refreshShroudDisplay();
+    ASSERT_EQ(fixture.harness.queue.pendingShroudChanges().size(), 1600u);
+    EXPECT_EQ(fixture.harness.queue.pendingShroudChanges()[1].x, 1);
+    EXPECT_EQ(fixture.harness.queue.pendingShroudChanges()[5 + 5 * 40].status, CELL_STATUS_CLEAR);
+    EXPECT_EQ(fixture.harness.queue.pendingShroudChanges()[0].status, CELL_STATUS_SHROUDED);
 }
 
 TEST(PartitionShroudTest, UndoneLooksLingerForTheirFrames)
