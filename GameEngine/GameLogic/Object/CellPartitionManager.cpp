@@ -455,33 +455,46 @@ CellPartitionData* CellPartitionManager::newEntry()
     return entry;
 }
 
+namespace {
+
+// The data list and the dirty list are the same kind of list through different links.
+template <CellPartitionData* CellPartitionData::*Next, CellPartitionData* CellPartitionData::*Prev>
+void pushHead(CellPartitionData*& head, CellPartitionData& entry)
+{
+    entry.*Prev = nullptr;
+    entry.*Next = head;
+    if (head != nullptr)
+        head->*Prev = &entry;
+    head = &entry;
+}
+
+template <CellPartitionData* CellPartitionData::*Next, CellPartitionData* CellPartitionData::*Prev>
+void unlinkFrom(CellPartitionData*& head, CellPartitionData& entry)
+{
+    if (entry.*Prev != nullptr)
+        (entry.*Prev)->*Next = entry.*Next;
+    else if (head == &entry)
+        head = entry.*Next;
+    if (entry.*Next != nullptr)
+        (entry.*Next)->*Prev = entry.*Prev;
+    entry.*Next = entry.*Prev = nullptr;
+}
+
+} // namespace
+
 void CellPartitionManager::linkEntry(CellPartitionData& entry)
 {
-    entry.m_prev = nullptr;
-    entry.m_next = m_dataList;
-    if (m_dataList != nullptr)
-        m_dataList->m_prev = &entry;
-    m_dataList = &entry;
+    pushHead<&CellPartitionData::m_next, &CellPartitionData::m_prev>(m_dataList, entry);
 }
 
 void CellPartitionManager::unlinkEntry(CellPartitionData& entry)
 {
-    if (entry.m_prev != nullptr)
-        entry.m_prev->m_next = entry.m_next;
-    else if (m_dataList == &entry)
-        m_dataList = entry.m_next;
-    if (entry.m_next != nullptr)
-        entry.m_next->m_prev = entry.m_prev;
-    entry.m_next = entry.m_prev = nullptr;
+    unlinkFrom<&CellPartitionData::m_next, &CellPartitionData::m_prev>(m_dataList, entry);
 }
 
 void CellPartitionManager::pushDirty(CellPartitionData& entry)
 {
-    entry.m_prevDirty = nullptr;
-    entry.m_nextDirty = m_dirtyList;
-    if (m_dirtyList != nullptr)
-        m_dirtyList->m_prevDirty = &entry;
-    m_dirtyList = &entry;
+    pushHead<&CellPartitionData::m_nextDirty, &CellPartitionData::m_prevDirty>(m_dirtyList, entry);
     entry.m_onDirtyList = true;
 }
 
@@ -489,13 +502,7 @@ void CellPartitionManager::removeFromDirty(CellPartitionData& entry)
 {
     if (!entry.m_onDirtyList)
         return;
-    if (entry.m_prevDirty != nullptr)
-        entry.m_prevDirty->m_nextDirty = entry.m_nextDirty;
-    else
-        m_dirtyList = entry.m_nextDirty;
-    if (entry.m_nextDirty != nullptr)
-        entry.m_nextDirty->m_prevDirty = entry.m_prevDirty;
-    entry.m_nextDirty = entry.m_prevDirty = nullptr;
+    unlinkFrom<&CellPartitionData::m_nextDirty, &CellPartitionData::m_prevDirty>(m_dirtyList, entry);
     entry.m_onDirtyList = false;
 }
 

@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <deque>
+#include <initializer_list>
 #include <iterator>
 #include <memory>
 #include <vector>
@@ -326,6 +327,9 @@ private:
                           DistanceCalculationType mode, Coord3D* delta) const;
     // One operation on every cell of the disc for each player of the mask, last player first.
     template <typename Apply> void forEachDiscCell(float x, float y, float radius, uint16_t playerMask, Apply&& apply);
+    void changeShroudOverDisc(float x, float y, float radius, uint16_t playerMask, bool (PartitionCell::*change)(int32_t));
+    // The changes in turn on every cell; a cell whose status differs afterwards is spread.
+    void changeShroudOfAllCells(int32_t player, std::initializer_list<bool (PartitionCell::*)(int32_t)> changes);
     void applyFalloff(float x, float y, float radius, uint32_t amount, uint16_t playerMask, bool threat, bool add);
     int32_t localPlayerIndex() const;
     int32_t cellSum(const PartitionCell& cell, uint16_t mask, int32_t kind) const;

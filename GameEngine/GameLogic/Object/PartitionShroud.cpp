@@ -146,40 +146,34 @@ void CellPartitionManager::forEachDiscCell(float x, float y, float radius, uint1
     }
 }
 
-void CellPartitionManager::revealAreaForPlayerMask(float x, float y, float radius, uint16_t playerMask)
+void CellPartitionManager::changeShroudOverDisc(float x, float y, float radius, uint16_t playerMask,
+                                                bool (PartitionCell::*change)(int32_t))
 {
     const int32_t local = localPlayerIndex();
     forEachDiscCell(x, y, radius, playerMask, [&](PartitionCell& cell, int32_t player, int32_t, int32_t, int32_t) {
-        if (cell.addLooker(player))
+        if ((cell.*change)(player))
             onCellShroudChanged(cell, player, local);
     });
+}
+
+void CellPartitionManager::revealAreaForPlayerMask(float x, float y, float radius, uint16_t playerMask)
+{
+    changeShroudOverDisc(x, y, radius, playerMask, &PartitionCell::addLooker);
 }
 
 void CellPartitionManager::undoRevealAreaForPlayerMask(float x, float y, float radius, uint16_t playerMask)
 {
-    const int32_t local = localPlayerIndex();
-    forEachDiscCell(x, y, radius, playerMask, [&](PartitionCell& cell, int32_t player, int32_t, int32_t, int32_t) {
-        if (cell.removeLooker(player))
-            onCellShroudChanged(cell, player, local);
-    });
+    changeShroudOverDisc(x, y, radius, playerMask, &PartitionCell::removeLooker);
 }
 
 void CellPartitionManager::shroudAreaForPlayerMask(float x, float y, float radius, uint16_t playerMask)
 {
-    const int32_t local = localPlayerIndex();
-    forEachDiscCell(x, y, radius, playerMask, [&](PartitionCell& cell, int32_t player, int32_t, int32_t, int32_t) {
-        if (cell.addShrouder(player))
-            onCellShroudChanged(cell, player, local);
-    });
+    changeShroudOverDisc(x, y, radius, playerMask, &PartitionCell::addShrouder);
 }
 
 void CellPartitionManager::undoShroudAreaForPlayerMask(float x, float y, float radius, uint16_t playerMask)
 {
-    const int32_t local = localPlayerIndex();
-    forEachDiscCell(x, y, radius, playerMask, [&](PartitionCell& cell, int32_t player, int32_t, int32_t, int32_t) {
-        if (cell.removeShrouder(player))
-            onCellShroudChanged(cell, player, local);
-    });
+    changeShroudOverDisc(x, y, radius, playerMask, &PartitionCell::removeShrouder);
 }
 
 void CellPartitionManager::applyFalloff(float x, float y, float radius, uint32_t amount, uint16_t playerMask,
@@ -256,46 +250,38 @@ void CellPartitionManager::clearPendingUndoReveals()
 
 // --- Whole map ---
 
-void CellPartitionManager::revealAllCellsForPlayer(int32_t player)
+void CellPartitionManager::changeShroudOfAllCells(int32_t player, std::initializer_list<bool (PartitionCell::*)(int32_t)> changes)
 {
     const int32_t local = localPlayerIndex();
-    for (PartitionCell& cell : m_cells)
-        if (cell.addLooker(player))
+    for (PartitionCell& cell : m_cells) {
+        const int32_t before = cell.shroudStatus(player);
+        for (bool (PartitionCell::*change)(int32_t) : changes)
+            (cell.*change)(player);
+        if (cell.shroudStatus(player) != before)
             onCellShroudChanged(cell, player, local);
+    }
+}
+
+void CellPartitionManager::revealAllCellsForPlayer(int32_t player)
+{
+    changeShroudOfAllCells(player, {&PartitionCell::addLooker});
 }
 
 void CellPartitionManager::dropRevealOfAllCellsForPlayer(int32_t player)
 {
     processAllPendingUndoReveals();
-    const int32_t local = localPlayerIndex();
-    for (PartitionCell& cell : m_cells)
-        if (cell.removeLooker(player))
-            onCellShroudChanged(cell, player, local);
+    changeShroudOfAllCells(player, {&PartitionCell::removeLooker});
 }
 
 void CellPartitionManager::exploreAllCellsForPlayer(int32_t player)
 {
-    const int32_t local = localPlayerIndex();
-    for (PartitionCell& cell : m_cells) {
-        const int32_t before = cell.shroudStatus(player);
-        cell.addLooker(player);
-        cell.removeLooker(player);
-        if (cell.shroudStatus(player) != before)
-            onCellShroudChanged(cell, player, local);
-    }
+    changeShroudOfAllCells(player, {&PartitionCell::addLooker, &PartitionCell::removeLooker});
 }
 
 void CellPartitionManager::shroudAllCellsForPlayer(int32_t player)
 {
     processAllPendingUndoReveals();
-    const int32_t local = localPlayerIndex();
-    for (PartitionCell& cell : m_cells) {
-        const int32_t before = cell.shroudStatus(player);
-        cell.addShrouder(player);
-        cell.removeShrouder(player);
-        if (cell.shroudStatus(player) != before)
-            onCellShroudChanged(cell, player, local);
-    }
+    changeShroudOfAllCells(player, {&PartitionCell::addShrouder, &PartitionCell::removeShrouder});
 }
 
 // --- Queries ---

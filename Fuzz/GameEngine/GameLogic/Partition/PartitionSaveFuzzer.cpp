@@ -33,16 +33,22 @@ private:
     std::vector<const PolygonTrigger*> m_triggers;
 };
 
-// Loads from memory; snapshots run their own xfer. Reading past the end is XFER_STATUS_READ_FAILED.
-class MemoryLoad : public Xfer {
+// A transfer without file or blocks whose snapshots run their own xfer.
+class PlainXfer : public Xfer {
 public:
-    MemoryLoad(const std::uint8_t* data, std::size_t size) : m_data(data), m_size(size) { m_mode = XFER_MODE_LOAD; }
+    explicit PlainXfer(XferMode mode) { m_mode = mode; }
     void open(AsciiString) override {}
     void close() override {}
     int32_t beginBlock() override { return 0; }
     void endBlock() override {}
     void skip(int32_t) override {}
     void xferSnapshot(Snapshot* snapshot) override { snapshot->xfer(*this); }
+};
+
+// Loads from memory; reading past the end is XFER_STATUS_READ_FAILED.
+class MemoryLoad : public PlainXfer {
+public:
+    MemoryLoad(const std::uint8_t* data, std::size_t size) : PlainXfer(XFER_MODE_LOAD), m_data(data), m_size(size) {}
     void xferImplementation(void* data, int32_t bytes) override
     {
         const auto count = static_cast<std::size_t>(bytes);
@@ -59,15 +65,9 @@ private:
 };
 
 // Saves into nothing (the bytes are dropped).
-class NullSave : public Xfer {
+class NullSave : public PlainXfer {
 public:
-    NullSave() { m_mode = XFER_MODE_SAVE; }
-    void open(AsciiString) override {}
-    void close() override {}
-    int32_t beginBlock() override { return 0; }
-    void endBlock() override {}
-    void skip(int32_t) override {}
-    void xferSnapshot(Snapshot* snapshot) override { snapshot->xfer(*this); }
+    NullSave() : PlainXfer(XFER_MODE_SAVE) {}
     void xferImplementation(void*, int32_t) override {}
 };
 
