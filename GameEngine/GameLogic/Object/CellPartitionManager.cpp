@@ -606,18 +606,25 @@ bool CellPartitionManager::geometriesCollide(const Coord3D& positionA, const Geo
     return placedGeometriesCollide({positionA, geometryA, angleA}, {positionB, geometryB, angleB}, nullptr);
 }
 
+CellPartitionData& CellPartitionManager::fileFirstDirty(int32_t& level)
+{
+    CellPartitionData& entry = *m_dirtyList;
+    level = entry.m_dirtyLevel;
+    entry.m_dirtyLevel = DIRTY_NONE;
+    removeFromDirty(entry);
+    if (level == DIRTY_COVERAGE)
+        entry.updateCoverage();
+    return entry;
+}
+
 void CellPartitionManager::update()
 {
     m_updatedOnce = true;
     PartitionContactList contacts;
     m_contactPass = &contacts;
     while (m_dirtyList != nullptr) {
-        CellPartitionData& entry = *m_dirtyList;
-        const int32_t level = entry.m_dirtyLevel;
-        entry.m_dirtyLevel = DIRTY_NONE;
-        removeFromDirty(entry);
-        if (level == DIRTY_COVERAGE)
-            entry.updateCoverage();
+        int32_t level = DIRTY_NONE;
+        CellPartitionData& entry = fileFirstDirty(level);
         if (level == DIRTY_NONE || entry.m_object == nullptr || isImmobile(*entry.m_object))
             continue;
         for (int32_t i = 0; i < entry.m_coverageInUse; ++i) {
@@ -794,12 +801,8 @@ void CellPartitionManager::restoreOrderAfterLoad()
     m_restorePending = false;
     m_updatedOnce = true;
     while (m_dirtyList != nullptr) {
-        CellPartitionData& entry = *m_dirtyList;
-        const int32_t level = entry.m_dirtyLevel;
-        entry.m_dirtyLevel = DIRTY_NONE;
-        removeFromDirty(entry);
-        if (level == DIRTY_COVERAGE)
-            entry.updateCoverage();
+        int32_t level = DIRTY_NONE;
+        fileFirstDirty(level);
     }
     const auto entryOf = [](ObjectID id) -> CellPartitionData* {
         Object* object = TheGameLogic != nullptr ? TheGameLogic->findObjectByID(id) : nullptr;

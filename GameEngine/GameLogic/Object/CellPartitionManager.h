@@ -315,6 +315,9 @@ private:
     void pushDirty(CellPartitionData& entry);
     void removeFromDirty(CellPartitionData& entry);
     void removeFromContactPass(const CellPartitionData& entry);
+    // Takes the head of the dirty list off it and re-files its cells when its level asks; `level`
+    // receives the level it had.
+    CellPartitionData& fileFirstDirty(int32_t& level);
     void bindToObject(CellPartitionData& entry, Object& object);
     void handOverToGhost(CellPartitionData& entry);
     // The ring walk behind every query. With an iterator every accepted object goes into it; without,
