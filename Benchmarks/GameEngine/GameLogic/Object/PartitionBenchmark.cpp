@@ -240,14 +240,15 @@ void BM_SightingCrossingCells(benchmark::State& state)
 }
 BENCHMARK(BM_SightingCrossingCells)->Unit(benchmark::kMillisecond);
 
-// Keeps every run's time per iteration (nanoseconds) by name.
+// Keeps every run's processor time per iteration (nanoseconds) by name: on a shared machine the
+// wall-clock time also counts the waits for a processor.
 class CollectingReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override
     {
         for (const Run& run : runs)
             if (run.run_type == Run::RT_Iteration && run.iterations > 0)
-                times[run.benchmark_name()] = run.real_accumulated_time * 1.0e9 / static_cast<double>(run.iterations);
+                times[run.benchmark_name()] = run.cpu_accumulated_time * 1.0e9 / static_cast<double>(run.iterations);
         ConsoleReporter::ReportRuns(runs);
     }
     std::map<std::string, double> times;
