@@ -330,4 +330,13 @@ TEST(PartitionCoreTest, OrderDumpAndChecksumLeaveGhostEntriesOut)
     fixture.grid.unregisterGhostObject(&ghost);
 }
 
+TEST(PartitionCoreTest, TheGameLogicMakesTheGridAndTheGhostManager)
+{
+    LogicTestHarness harness;
+    harness.logic.init();
+    EXPECT_NE(dynamic_cast<CellPartitionManager*>(ThePartitionManager), nullptr);
+    EXPECT_NE(TheGhostObjectManager, nullptr);
+    harness.logic.reset();
+}
+
 } // namespace
