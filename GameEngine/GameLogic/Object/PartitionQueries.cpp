@@ -103,10 +103,10 @@ Object* CellPartitionManager::scanCellRings(const Object* searcher, const Coord3
         for (std::size_t i = 0; i < count; ++i) {
             // Memory is fetched a few cells ahead, first the record (in its entry), then its
             // object: the walk is bound by these fetches, not by arithmetic.
+            if (i + 16 < count)
+                __builtin_prefetch(heads[i + 16]);
             if (i + 8 < count)
-                __builtin_prefetch(heads[i + 8]);
-            if (i + 4 < count)
-                if (const Object* object = heads[i + 4]->data->m_object)
+                if (const Object* object = heads[i + 8]->data->m_object)
                     __builtin_prefetch(object->getPosition());
             for (const CellCoverage* record = heads[i]; record != nullptr; record = record->next) {
                 if (record->next != nullptr)
