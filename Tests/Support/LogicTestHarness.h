@@ -308,6 +308,7 @@ public:
 
     void revealAreaForPlayerMask(float x, float y, float r, uint16_t mask) override { area("look", x, y, r, 0, mask); }
     void undoRevealAreaForPlayerMask(float x, float y, float r, uint16_t mask) override { area("unlook", x, y, r, 0, mask); }
+    void queueUndoReveal(float x, float y, float r, uint16_t mask) override { area("unlook", x, y, r, 0, mask); }
     void shroudAreaForPlayerMask(float x, float y, float r, uint16_t mask) override { area("shroud", x, y, r, 0, mask); }
     void undoShroudAreaForPlayerMask(float x, float y, float r, uint16_t mask) override { area("unshroud", x, y, r, 0, mask); }
     void addValue(float x, float y, float r, uint32_t value, uint16_t mask) override { area("value+", x, y, r, value, mask); }

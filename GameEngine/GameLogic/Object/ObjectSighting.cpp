@@ -84,7 +84,7 @@ void Object::refreshSighting()
     SightingInfo& value = m_sighting[SIGHTING_VALUE];
     SightingInfo& threat = m_sighting[SIGHTING_THREAT];
     auto undoLook = [partition](SightingInfo& record) {
-        partition->undoRevealAreaForPlayerMask(record.position.x, record.position.y, record.radius, record.playerMask);
+        partition->queueUndoReveal(record.position.x, record.position.y, record.radius, record.playerMask);
         record.reset();
     };
     if (look.active) {

@@ -1,6 +1,8 @@
 #include "GameEngine/GameLogic/Object/PartitionManager.h"
 
+#include "GameEngine/Common/Thing/ThingTemplate.h"
 #include "GameEngine/GameLogic/Object/Object.h"
+#include "GameEngine/GameLogic/Object/PartitionGeometry.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,13 +14,24 @@ float partitionDistanceSquared(const Coord3D& a, float radiusA, const Coord3D& b
     const bool flat = mode == FROM_CENTER_2D || mode == FROM_BOUNDINGSPHERE_2D;
     if (flat)
         d.z = 0.0f;
-    if (delta != nullptr)
-        *delta = d;
     const float squared = d.x * d.x + d.y * d.y + d.z * d.z;
-    if (mode == FROM_CENTER_2D || mode == FROM_CENTER_3D)
+    if (mode == FROM_CENTER_2D || mode == FROM_CENTER_3D) {
+        if (delta != nullptr)
+            *delta = d;
         return squared;
-    const float gap = std::sqrt(squared) - radiusA - radiusB;
-    return gap > 0.0f ? gap * gap : 0.0f;
+    }
+    const float length = std::sqrt(squared);
+    const float gap = length - (radiusA + radiusB);
+    if (gap <= 0.0f) {
+        if (delta != nullptr)
+            *delta = Coord3D{0.0f, 0.0f, 0.0f};
+        return 0.0f;
+    }
+    if (delta != nullptr) {
+        const float scale = gap / length;
+        *delta = Coord3D{d.x * scale, d.y * scale, d.z * scale};
+    }
+    return gap * gap;
 }
 
 bool PartitionFilterAcceptByKindOf::allow(const Object& other) const
@@ -31,15 +44,56 @@ bool PartitionFilterSameMapStatus::allow(const Object& other) const
     return m_object.isOffMap() == other.isOffMap();
 }
 
+PartitionFilterWouldCollide::PartitionFilterWouldCollide(const Coord3D& position, const GeometryInfo& geometry,
+                                                         float angle, bool match)
+    : m_position(position), m_geometry(geometry), m_angle(angle), m_match(match)
+{
+}
+
+bool PartitionFilterWouldCollide::allow(const Object& other) const
+{
+    const PlacedGeometry placed{m_position, m_geometry, m_angle};
+    const PlacedGeometry candidate{*other.getPosition(), other.getGeometryInfo(), other.getOrientation()};
+    return placedGeometriesCollide(placed, candidate, nullptr) == m_match;
+}
+
 void SimpleObjectIterator::sort(IterOrderType order)
 {
-    if (order == ITER_SORTED_NEAR_TO_FAR)
-        std::stable_sort(m_entries.begin(), m_entries.end(),
-                         [](const Entry& a, const Entry& b) { return a.distanceSquared < b.distanceSquared; });
-    else if (order == ITER_SORTED_FAR_TO_NEAR)
-        std::stable_sort(m_entries.begin(), m_entries.end(),
-                         [](const Entry& a, const Entry& b) { return a.distanceSquared > b.distanceSquared; });
     m_next = 0;
+    if (order < ITER_SORTED_NEAR_TO_FAR || order > ITER_SORTED_EXPENSIVE_FIRST || m_entries.size() < 2)
+        return;
+    const auto cost = [](const Entry& entry) {
+        const ThingTemplate* thing = entry.object != nullptr ? entry.object->resolvedTemplate() : nullptr;
+        return thing != nullptr ? static_cast<float>(thing->getBuildCost()) : 0.0f;
+    };
+    // first - second <= 0 keeps the first ahead.
+    const auto keepsLeft = [order, &cost](const Entry& left, const Entry& right) {
+        switch (order) {
+        case ITER_SORTED_NEAR_TO_FAR: return left.value - right.value <= 0.0f;
+        case ITER_SORTED_FAR_TO_NEAR: return right.value - left.value <= 0.0f;
+        case ITER_SORTED_CHEAPEST_FIRST: return cost(left) - cost(right) <= 0.0f;
+        default: return cost(right) - cost(left) <= 0.0f;
+        }
+    };
+    // The list order is the reverse of the stored order; runs of 1, 2, 4, ... are merged pairwise.
+    std::vector<Entry> list(m_entries.rbegin(), m_entries.rend());
+    std::vector<Entry> merged(list.size());
+    const std::size_t count = list.size();
+    for (std::size_t width = 1; width < count; width *= 2) {
+        for (std::size_t low = 0; low < count; low += 2 * width) {
+            const std::size_t middle = std::min(low + width, count);
+            const std::size_t high = std::min(low + 2 * width, count);
+            std::size_t left = low, right = middle, out = low;
+            while (left < middle && right < high)
+                merged[out++] = keepsLeft(list[left], list[right]) ? list[left++] : list[right++];
+            while (left < middle)
+                merged[out++] = list[left++];
+            while (right < high)
+                merged[out++] = list[right++];
+        }
+        list.swap(merged);
+    }
+    m_entries.assign(list.rbegin(), list.rend());
 }
 
 Object* SimpleObjectIterator::first()
@@ -48,12 +102,15 @@ Object* SimpleObjectIterator::first()
     return next();
 }
 
-Object* SimpleObjectIterator::nextWithDistance(float* distanceSquared)
+Object* SimpleObjectIterator::nextWithDistance(float* value)
 {
-    if (m_next >= m_entries.size())
+    if (m_next >= m_entries.size()) {
+        if (value != nullptr)
+            *value = 0.0f;
         return nullptr;
-    const Entry& entry = m_entries[m_next++];
-    if (distanceSquared != nullptr)
-        *distanceSquared = entry.distanceSquared;
+    }
+    const Entry& entry = m_entries[m_entries.size() - 1 - m_next++];
+    if (value != nullptr)
+        *value = entry.value;
     return entry.object;
 }

@@ -14,12 +14,12 @@
 
 #include "GameEngine/Common/System/Coord.h"
 #include "GameEngine/Common/System/MemoryPoolObject.h"
+#include "GameEngine/Common/Thing/Geometry.h"
 #include "GameEngine/Common/Thing/KindOfMask.h"
 
 #include <cstdint>
 #include <vector>
 
-class GeometryInfo;
 class Object;
 
 enum DistanceCalculationType : int32_t {
@@ -29,11 +29,20 @@ enum DistanceCalculationType : int32_t {
     FROM_BOUNDINGSPHERE_3D = 3,
 };
 
-enum IterOrderType : int32_t { ITER_FASTEST = 0, ITER_SORTED_NEAR_TO_FAR = 1, ITER_SORTED_FAR_TO_NEAR = 2 };
+// Orders of a query's list: as found (reverse discovery order), by squared distance, by the build
+// cost of the object's type.
+enum IterOrderType : int32_t {
+    ITER_FASTEST = 0,
+    ITER_SORTED_NEAR_TO_FAR = 1,
+    ITER_SORTED_FAR_TO_NEAR = 2,
+    ITER_SORTED_CHEAPEST_FIRST = 3,
+    ITER_SORTED_EXPENSIVE_FIRST = 4,
+};
 
 // The squared distance between two bodies at the given centres with the given radii (bounding circle
-// radii in the 2D sphere mode, bounding sphere radii in the 3D one); `delta` (may be null) receives
-// b - a. The one measure every partition uses.
+// radii in the 2D sphere mode, bounding sphere radii in the 3D one, 0 for a bare position); `delta`
+// (may be null) receives the offset from a toward b: the whole offset in the centre modes, the gap
+// along it in the sphere modes (zero when the bodies touch). The one measure every partition uses.
 float partitionDistanceSquared(const Coord3D& a, float radiusA, const Coord3D& b, float radiusB,
                                DistanceCalculationType mode, Coord3D* delta);
 
@@ -68,7 +77,23 @@ private:
     const Object& m_object;
 };
 
-// The objects a query found, each with its squared distance, in the order asked for. Pool
+// A placed shape (position, geometry, facing) and the objects whose own shape would collide with it
+// (`match` true) or would not (false): the partition's placement pair test.
+class PartitionFilterWouldCollide : public PartitionFilter {
+public:
+    PartitionFilterWouldCollide(const Coord3D& position, const GeometryInfo& geometry, float angle, bool match);
+    bool allow(const Object& other) const override;
+
+private:
+    Coord3D m_position;
+    GeometryInfo m_geometry;
+    float m_angle;
+    bool m_match;
+};
+
+// The objects a query found, each with a value (its squared distance, or 0), in the order asked for.
+// Each insertion goes to the head of the list, so an unsorted list holds the objects in reverse
+// discovery order; sort is a stable bottom-up merge sort (equal keys keep their list order). Pool
 // "SimpleObjectIteratorPool"; the caller deletes it.
 class SimpleObjectIterator : public MemoryPoolObject {
     MEMORY_POOL_GLUE_WITH_NAME(SimpleObjectIterator, "SimpleObjectIteratorPool")
@@ -76,21 +101,28 @@ class SimpleObjectIterator : public MemoryPoolObject {
 public:
     SimpleObjectIterator() = default;
 
-    void insert(Object* object, float distanceSquared) { m_entries.push_back({object, distanceSquared}); }
-    // Stable: equal distances keep the order of insertion.
+    void insert(Object* object, float value) { m_entries.push_back({object, value}); }
+    // Orders outside 1..4 leave the list as it is; the cursor goes back to the head.
     void sort(IterOrderType order);
     // The first object (null when none) and the rest in turn.
     Object* first();
     Object* next() { return nextWithDistance(nullptr); }
-    // Also hands out the squared distance (`distanceSquared` may be null).
-    Object* nextWithDistance(float* distanceSquared);
+    // Also hands out the value (`value` may be null; 0 at the end).
+    Object* nextWithDistance(float* value);
+    void rewind() { m_next = 0; }
+    void makeEmpty()
+    {
+        m_entries.clear();
+        m_next = 0;
+    }
     std::size_t getCount() const { return m_entries.size(); }
 
 private:
     struct Entry {
         Object* object;
-        float distanceSquared;
+        float value;
     };
+    // Stored in discovery order; the list runs from the back to the front.
     std::vector<Entry> m_entries;
     std::size_t m_next = 0;
 };
@@ -139,6 +171,9 @@ public:
     // number).
     virtual void revealAreaForPlayerMask(float x, float y, float radius, uint16_t playerMask) = 0;
     virtual void undoRevealAreaForPlayerMask(float x, float y, float radius, uint16_t playerMask) = 0;
+    // The undo of a look, applied UnlookPersistDuration frames from now (a look lingers after its
+    // looker has moved on or died).
+    virtual void queueUndoReveal(float x, float y, float radius, uint16_t playerMask) = 0;
     virtual void shroudAreaForPlayerMask(float x, float y, float radius, uint16_t playerMask) = 0;
     virtual void undoShroudAreaForPlayerMask(float x, float y, float radius, uint16_t playerMask) = 0;
     virtual void addValue(float x, float y, float radius, uint32_t value, uint16_t playerMask) = 0;

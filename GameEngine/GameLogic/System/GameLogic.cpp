@@ -11,6 +11,8 @@
 #include "GameEngine/GameLogic/AI/AI.h"
 #include "GameEngine/GameLogic/Object/BehaviorModule.h"
 #include "GameEngine/GameLogic/Object/Object.h"
+#include "GameEngine/GameLogic/Object/CellPartitionManager.h"
+#include "GameEngine/GameLogic/Object/GhostObject.h"
 #include "GameEngine/GameLogic/Object/PartitionManager.h"
 #include "GameEngine/GameLogic/Object/Update/UpdateModule.h"
 #include "GameEngine/GameLogic/Map/TerrainLogic.h"
@@ -73,8 +75,8 @@ void replaceOwned(std::unique_ptr<T>& owned, std::unique_ptr<T> replacement, Slo
 
 } // namespace
 
-std::unique_ptr<PartitionManager> GameLogic::createPartitionManager() { return nullptr; }
-std::unique_ptr<GhostObjectManager> GameLogic::createGhostObjectManager() { return nullptr; }
+std::unique_ptr<PartitionManager> GameLogic::createPartitionManager() { return std::make_unique<CellPartitionManager>(); }
+std::unique_ptr<GhostObjectManager> GameLogic::createGhostObjectManager() { return std::make_unique<GhostObjectManager>(); }
 std::unique_ptr<TerrainLogic> GameLogic::createTerrainLogic() { return nullptr; }
 std::unique_ptr<ScriptActionsInterface> GameLogic::createScriptActions() { return nullptr; }
 std::unique_ptr<ScriptConditionsInterface> GameLogic::createScriptConditions() { return nullptr; }

@@ -155,12 +155,6 @@ public:
 };
 
 // The logic's own subsystems that have no operations the frame calls yet besides their reset.
-class GhostObjectManager {
-public:
-    virtual ~GhostObjectManager() = default;
-    virtual void reset() = 0;
-};
-
 class ScriptActionsInterface {
 public:
     virtual ~ScriptActionsInterface() = default;

@@ -20,18 +20,19 @@ TEST(PartitionDistanceTest, TheFourModes)
         float radiusA;
         float radiusB;
         float expected;
+        float deltaZ; // the sphere modes give the gap along the offset
     };
     const Case cases[] = {
-        {FROM_CENTER_2D, 1.0f, 1.0f, 25.0f},
-        {FROM_CENTER_3D, 1.0f, 1.0f, 169.0f},
-        {FROM_BOUNDINGSPHERE_2D, 1.0f, 1.0f, 9.0f},  // (5 - 2)^2
-        {FROM_BOUNDINGSPHERE_3D, 1.0f, 2.0f, 100.0f}, // (13 - 3)^2
-        {FROM_BOUNDINGSPHERE_2D, 3.0f, 3.0f, 0.0f},  // overlapping circles
+        {FROM_CENTER_2D, 1.0f, 1.0f, 25.0f, 0.0f},
+        {FROM_CENTER_3D, 1.0f, 1.0f, 169.0f, 12.0f},
+        {FROM_BOUNDINGSPHERE_2D, 1.0f, 1.0f, 9.0f, 0.0f},             // (5 - 2)^2
+        {FROM_BOUNDINGSPHERE_3D, 1.0f, 2.0f, 100.0f, 12.0f * 10.0f / 13.0f}, // (13 - 3)^2
+        {FROM_BOUNDINGSPHERE_2D, 3.0f, 3.0f, 0.0f, 0.0f},             // overlapping circles: no offset
     };
     for (const Case& row : cases) {
         Coord3D delta{};
         EXPECT_EQ(partitionDistanceSquared(a, row.radiusA, b, row.radiusB, row.mode, &delta), row.expected) << row.mode;
-        EXPECT_EQ(delta.z, row.mode == FROM_CENTER_3D || row.mode == FROM_BOUNDINGSPHERE_3D ? 12.0f : 0.0f);
+        EXPECT_FLOAT_EQ(delta.z, row.deltaZ) << row.mode;
     }
 }
 

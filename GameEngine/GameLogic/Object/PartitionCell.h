@@ -1,0 +1,166 @@
+#pragma once
+// PartitionCell: one square of the partition grid. It lists the entries whose geometry covers it
+// (newest first), keeps each player's shroud counters, the terrain height range under it and each
+// player's threat and value sums. CellDisc: the row spans of a disc of cells. SightingInfo: a
+// remembered area application (a queued undo of a look).
+//
+// Shroud counters per player p:
+//   level s: 1 shrouded with no looker, 0 fogged with no looker, -n = n lookers (clear);
+//   shrouder count k: active shrouders.
+// Both are 16-bit and saturate at the int16 range rather than wrap.
+//
+// Logic thread only.
+
+#include "GameEngine/Common/System/Coord.h"
+#include "GameEngine/Common/System/MemoryPoolObject.h"
+#include "GameEngine/Settings/Snapshot.h"
+
+#include <cstdint>
+#include <vector>
+
+class CellPartitionData;
+class PartitionCell;
+
+constexpr int32_t PARTITION_PLAYERS = 16;
+
+enum CellShroudStatus : int32_t { CELL_STATUS_CLEAR = 0, CELL_STATUS_FOGGED = 1, CELL_STATUS_SHROUDED = 2 };
+
+// One cell of an entry's coverage; linked into the cell's list while in use. A record with a null
+// data pointer is free.
+struct CellCoverage {
+    PartitionCell* cell = nullptr;
+    CellPartitionData* data = nullptr;
+    CellCoverage* prev = nullptr;
+    CellCoverage* next = nullptr;
+};
+
+class PartitionCell : public Snapshot {
+public:
+    static constexpr uint8_t CURRENT_VERSION = 1;
+
+    PartitionCell();
+    PartitionCell(const PartitionCell& other);
+    PartitionCell& operator=(const PartitionCell&) = delete;
+
+    int16_t getCellX() const { return m_cellX; }
+    int16_t getCellY() const { return m_cellY; }
+    void setCoordinates(int16_t x, int16_t y)
+    {
+        m_cellX = x;
+        m_cellY = y;
+    }
+    float getLowestHeight() const { return m_lowestHeight; }
+    float getHighestHeight() const { return m_highestHeight; }
+    void setHeightRange(float lowest, float highest)
+    {
+        m_lowestHeight = lowest;
+        m_highestHeight = highest;
+    }
+
+    // --- Coverage list ---
+    // The list head lives in the grid's compact array of heads (walks over many cells read only
+    // that array); the grid binds each cell to its slot once the cells stop moving.
+    void bindCoverageHead(CellCoverage** slot)
+    {
+        *slot = *m_firstCoverage;
+        m_firstCoverage = slot;
+    }
+    CellCoverage* getFirstCoverage() const { return *m_firstCoverage; }
+    int16_t getCoverageCount() const { return m_coverageCount; }
+    // At the head of the list.
+    void attachCoverage(CellCoverage& record);
+    void detachCoverage(CellCoverage& record);
+
+    // --- Shroud (p in 0..15; anything else reads shrouded and changes nothing) ---
+    int32_t shroudStatus(int32_t player) const;
+    int16_t getShroudLevel(int32_t player) const { return m_shroud[player].level; }
+    int16_t getShrouderCount(int32_t player) const { return m_shroud[player].shrouders; }
+    // Each answers whether the cell's status for the player changed; the manager spreads the change.
+    bool addLooker(int32_t player);
+    bool removeLooker(int32_t player);
+    bool addShrouder(int32_t player);
+    bool removeShrouder(int32_t player);
+
+    // --- Threat and value (0 and nothing for players above 15) ---
+    int32_t threat(int32_t player) const;
+    int32_t value(int32_t player) const;
+    void addThreat(int32_t player, int32_t amount);
+    void removeThreat(int32_t player, int32_t amount) { addThreat(player, -amount); }
+    void addValue(int32_t player, int32_t amount);
+    void removeValue(int32_t player, int32_t amount) { addValue(player, -amount); }
+
+    // The 64 bytes of shroud counters, then the cell x and y.
+    void crc(Xfer& xfer) override;
+    // Version 1: the 16 players' level and shrouder count as 64 raw bytes.
+    void xfer(Xfer& xfer) override;
+    void loadPostProcess() override {}
+
+private:
+    struct ShroudCounters {
+        int16_t level = 1;
+        int16_t shrouders = 0;
+    };
+    static_assert(sizeof(ShroudCounters) == 4);
+
+    CellCoverage* m_ownHead = nullptr;
+    CellCoverage** m_firstCoverage = &m_ownHead;
+    ShroudCounters m_shroud[PARTITION_PLAYERS];
+    float m_lowestHeight = 1000000.0f;
+    float m_highestHeight = -1000000.0f;
+    int32_t m_threat[PARTITION_PLAYERS] = {};
+    int32_t m_value[PARTITION_PLAYERS] = {};
+    int16_t m_coverageCount = 0;
+    int16_t m_cellX = 0;
+    int16_t m_cellY = 0;
+};
+
+// The row spans of a disc of cells around a centre cell; the lower half is stored and mirrored.
+class CellDisc {
+public:
+    struct Span {
+        int32_t row;
+        int32_t firstColumn;
+        int32_t lastColumn;
+    };
+
+    void build(int32_t centreX, int32_t centreY, int32_t radius);
+    // Every span of the disc: the stored ones, and for each not on the centre row its mirror.
+    template <typename Visit> void forEachSpan(Visit&& visit) const
+    {
+        for (const Span& span : m_spans) {
+            visit(span);
+            if (span.row != m_centreRow)
+                visit(Span{2 * m_centreRow - span.row, span.firstColumn, span.lastColumn});
+        }
+    }
+    int32_t getRadius() const { return m_radius; }
+    int32_t getCentreRow() const { return m_centreRow; }
+
+private:
+    std::vector<Span> m_spans;
+    int32_t m_centreRow = 0;
+    int32_t m_radius = 0;
+};
+
+// An area application remembered for later: position, radius (0: not in use), player mask, and a
+// number (the due frame of a queued undo-reveal). Pool "SightingInfo".
+class SightingInfo : public MemoryPoolObject, public Snapshot {
+    MEMORY_POOL_GLUE_WITH_NAME(SightingInfo, "SightingInfo")
+
+public:
+    static constexpr uint8_t CURRENT_VERSION = 1;
+    SightingInfo() = default;
+
+    bool isInvalid() const { return radius == 0.0f; }
+    void reset() { position = Coord3D{}, radius = 0.0f, playerMask = 0, data = 0; }
+
+    void crc(Xfer&) override {}
+    // Version 1: position, radius, player mask (2 raw bytes), data.
+    void xfer(Xfer& xfer) override;
+    void loadPostProcess() override {}
+
+    Coord3D position{};
+    float radius = 0.0f;
+    uint16_t playerMask = 0;
+    uint32_t data = 0;
+};
