@@ -285,7 +285,7 @@ public:
         return found;
     }
     // The terrain's ground height, or `structureTop` where that answers more.
-    float groundOrStructureHeight(float x, float y) const override
+    float groundOrStructureHeightAt(float x, float y) override
     {
         const float ground = TheTerrainLogic != nullptr ? TheTerrainLogic->getGroundHeight(x, y) : 0.0f;
         return structureTop ? std::max(ground, structureTop(x, y)) : ground;

@@ -30,6 +30,7 @@ public:
             *groundZ = ground;
         return ground < waterLevel;
     }
+    int32_t chooseLayerAtDestination(const Coord3D&) const override { return 1; }
     Region2D getActiveBoundary() const override { return boundary; }
     const std::vector<const PolygonTrigger*>& getPolygonTriggers() const override { return triggers; }
     void update() override {}

@@ -247,7 +247,7 @@ public:
                                                      bool flat);
     SimpleObjectIterator* iterateAllObjects(PartitionFilter* const* filters);
     // The ground height plus the tallest STRUCTURE top standing on (x, y).
-    float groundOrStructureHeightAt(float x, float y);
+    float groundOrStructureHeightAt(float x, float y) override;
     // Radians, positive counter-clockwise of the object's facing; 0 for a target on the object.
     float signedAngleToObject(const Object& object, const Object& other) const;
     float signedAngleToPosition(const Object& object, const Coord3D& position) const;

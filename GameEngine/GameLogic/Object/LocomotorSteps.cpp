@@ -500,7 +500,7 @@ bool Locomotor::applyZBehavior(Object& object, PhysicsBehaviorInterface* physics
     case Z_FIXED_RELATIVE_TO_GROUND_AND_BUILDINGS: {
         float base = 0.0f;
         if (ThePartitionManager != nullptr)
-            base = ThePartitionManager->groundOrStructureHeight(position.x, position.y);
+            base = ThePartitionManager->groundOrStructureHeightAt(position.x, position.y);
         else if (TheTerrainLogic != nullptr)
             base = TheTerrainLogic->getGroundHeight(position.x, position.y);
         placeAt(base + m_preferredHeight);

@@ -158,7 +158,7 @@ public:
     virtual float distanceObjectToPosition(const Object& object, const Coord3D& position, DistanceCalculationType mode,
                                            Coord3D* delta = nullptr) const = 0;
     // The ground height at (x, y), raised to the top of the highest STRUCTURE standing there.
-    virtual float groundOrStructureHeight(float x, float y) const = 0;
+    virtual float groundOrStructureHeightAt(float x, float y) = 0;
     // The objects within `radius` of `position` that pass every filter of the null-ended list.
     virtual SimpleObjectIterator* iterateObjectsNearPosition(const Coord3D& position, float radius,
                                                              DistanceCalculationType mode,
