@@ -16,7 +16,7 @@
 //    every run in the harness trace), "TestAIUpdate" (an AI update recording attitude, commands and
 //    destroy notices), "ActiveBody" and "InactiveBody" (a body recording what it is told),
 //    "TestSpecialPower" (a special-power module serving the template its data names), "TestContain"
-//    (a container answering from public fields);
+//    (a container answering from public fields, holding the passengers a test puts in its list);
 //  - players answer hasScience from their set of sciences.
 // Object types are read from definition texts as the thing tests read them (load()).
 //
@@ -38,6 +38,7 @@
 #include "GameEngine/Common/Thing/ThingTemplate.h"
 #include "GameEngine/GameLogic/AI/AI.h"
 #include "GameEngine/GameLogic/Map/TerrainLogic.h"
+#include "GameEngine/GameLogic/Object/Damage.h"
 #include "GameEngine/GameLogic/Object/Object.h"
 #include "GameEngine/GameLogic/Object/PartitionManager.h"
 #include "GameEngine/GameLogic/Object/Update/UpdateModule.h"
@@ -49,7 +50,10 @@
 #include "Tests/GameEngine/Common/Thing/ModuleTestSupport.h"
 #include "Tests/GameEngine/Common/Thing/ThingTestSupport.h"
 
+#include <algorithm>
 #include <array>
+#include <cmath>
+#include <list>
 #include <cstdio>
 #include <functional>
 #include <map>
@@ -348,6 +352,19 @@ public:
         return true;
     }
     Region2D getActiveBoundary() const override { return boundary; }
+    // Samples the ground every unit along the line.
+    bool isClearLineOfSight(const Coord3D& from, const Coord3D& to) const override
+    {
+        const float dx = to.x - from.x;
+        const float dy = to.y - from.y;
+        const int steps = std::max(1, static_cast<int>(std::sqrt(dx * dx + dy * dy)));
+        for (int step = 1; step < steps; ++step) {
+            const float t = static_cast<float>(step) / static_cast<float>(steps);
+            if (getGroundHeight(from.x + dx * t, from.y + dy * t) > from.z + (to.z - from.z) * t)
+                return false;
+        }
+        return true;
+    }
     const std::vector<const PolygonTrigger*>& getPolygonTriggers() const override { return triggers; }
     std::vector<const PolygonTrigger*> triggers;
     void update() override { logicCalls().push_back("terrain"); }
@@ -381,6 +398,16 @@ public:
     {
         calls.push_back(std::string(add ? "addObstacle " : "removeObstacle ") + std::to_string(object.getID()));
     }
+    // Moves the point by `attackPositionShift`.
+    bool adjustToAttackPosition(const Object& object, const Object*, const Coord3D&, const Weapon&, Coord3D& point) override
+    {
+        calls.push_back("adjustToAttack " + std::to_string(object.getID()));
+        point.x += attackPositionShift.x;
+        point.y += attackPositionShift.y;
+        point.z += attackPositionShift.z;
+        return true;
+    }
+    Coord3D attackPositionShift{0.0f, 0.0f, 0.0f};
     std::vector<std::string> calls;
 };
 
@@ -671,6 +698,8 @@ public:
     void setMaxHealth(float value, int32_t) override { maxHealth = value; }
     void setInitialHealth(int32_t percent) override { initialHealthPercent = percent; }
     void setIndestructible(bool value) override { indestructible = value; }
+    // A body without armor: the amount as requested.
+    float estimateDamage(const DamageInfo& damage) const override { return damage.in.m_amount; }
 
     float health = 100.0f;
     float maxHealth = 100.0f;
@@ -716,28 +745,44 @@ public:
     bool doSpecialPowerAtLocation(const Coord3D*, float, uint32_t) override { return false; }
 };
 
-// A container ("TestContain") whose answers are public fields; it keeps no list of its own.
+// A container ("TestContain") whose answers are public fields; its passengers are the objects a
+// test puts in `contained` (and marks with Object::friend_setContainedBy).
 class TestContain : public BehaviorModule, public ContainModuleInterface {
     MODULE_GLUE(TestContain)
 public:
     TestContain(Thing* thing, const ModuleData* data) : BehaviorModule(thing, data) {}
 
     ContainModuleInterface* getContain() override { return this; }
-    uint32_t getContainCount() const override { return 0; }
+    uint32_t getContainCount() const override { return static_cast<uint32_t>(contained.size()); }
     bool isGarrisonable() const override { return garrisonable; }
     bool isEnclosingContainerFor(const Object*) const override { return enclosing; }
     bool isKickOutOnCapture() const override { return false; }
     bool isSpecialOverlordStyleContainer() const override { return false; }
     ExitInterface* getContainExitInterface() override { return nullptr; }
     void containReactToTransformChange() override {}
-    const std::list<Object*>* getContainedItemsList() const override { return nullptr; }
+    const std::list<Object*>* getContainedItemsList() const override { return &contained; }
     void removeFromContain(Object*, bool) override {}
     void removeAllContained(bool) override {}
     bool isWeaponBonusPassedToPassengers() const override { return passesWeaponBonus; }
+    bool isPassengerAllowedToFire(ObjectID) const override { return passengersMayFire; }
+    bool isImmuneToClearBuildingAttacks() const override { return immuneToClearing; }
+    const Player* getApparentControllingPlayer(const Player*) const override { return apparentPlayer; }
+    bool getFiringPositionForTarget(const Coord3D&, Coord3D& position) const override
+    {
+        if (hasFiringPosition)
+            position = firingPosition;
+        return hasFiringPosition;
+    }
 
     bool garrisonable = false;
     bool enclosing = false;
     bool passesWeaponBonus = false;
+    bool passengersMayFire = false;
+    bool immuneToClearing = false;
+    const Player* apparentPlayer = nullptr; // null: shows no player
+    bool hasFiringPosition = false;
+    Coord3D firingPosition{0.0f, 0.0f, 0.0f};
+    std::list<Object*> contained;
 };
 
 // --- The harness ---

@@ -7,6 +7,8 @@
 #include <cstdint>
 
 class Object;
+class Weapon;
+struct Coord3D;
 
 // The AI data block's fields the object code reads.
 struct AIData {
@@ -25,6 +27,10 @@ public:
     virtual void removeObjectCells(Object& object) = 0;
     // Adds or removes the object as a pathfinding obstacle.
     virtual void updateObstacleForObject(Object& object, bool add) = 0;
+    // Moves `point` to a cell from which `object` can attack the victim (or `target` without one)
+    // with `weapon`; true when it found one.
+    virtual bool adjustToAttackPosition(const Object& object, const Object* victim, const Coord3D& target,
+                                        const Weapon& weapon, Coord3D& point) = 0;
 };
 
 class AI {

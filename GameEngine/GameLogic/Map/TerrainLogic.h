@@ -29,6 +29,8 @@ public:
     virtual bool isUnderwater(float x, float y, float* waterZ, float* groundZ) const = 0;
     // The rectangle of the active map area, world units.
     virtual Region2D getActiveBoundary() const = 0;
+    // Whether no terrain rises above the straight line between the two points.
+    virtual bool isClearLineOfSight(const Coord3D& from, const Coord3D& to) const = 0;
 
     // The map's polygon triggers, in map order.
     virtual const std::vector<const PolygonTrigger*>& getPolygonTriggers() const = 0;
