@@ -352,6 +352,14 @@ public:
         return true;
     }
     Region2D getActiveBoundary() const override { return boundary; }
+    // The points of `bridgeAttackPoints` for its objects, else the object's position twice.
+    void getBridgeAttackPoints(const Object& bridge, Coord3D& first, Coord3D& second) const override
+    {
+        const auto found = bridgeAttackPoints.find(bridge.getID());
+        first = found != bridgeAttackPoints.end() ? found->second.first : *bridge.getPosition();
+        second = found != bridgeAttackPoints.end() ? found->second.second : *bridge.getPosition();
+    }
+    std::map<ObjectID, std::pair<Coord3D, Coord3D>> bridgeAttackPoints;
     // Samples the ground every unit along the line.
     bool isClearLineOfSight(const Coord3D& from, const Coord3D& to) const override
     {

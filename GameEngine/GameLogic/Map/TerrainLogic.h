@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <vector>
 
+class Object;
+
 // A polygon trigger area of the map.
 class PolygonTrigger {
 public:
@@ -29,6 +31,9 @@ public:
     virtual bool isUnderwater(float x, float y, float* waterZ, float* groundZ) const = 0;
     // The rectangle of the active map area, world units.
     virtual Region2D getActiveBoundary() const = 0;
+    // The two points at which a BRIDGE object is attacked: the deck's end points, each moved half
+    // the deck width inward; both the object's position when no bridge matches.
+    virtual void getBridgeAttackPoints(const Object& bridge, Coord3D& first, Coord3D& second) const = 0;
     // Whether no terrain rises above the straight line between the two points.
     virtual bool isClearLineOfSight(const Coord3D& from, const Coord3D& to) const = 0;
 

@@ -103,13 +103,27 @@ float Weapon::getAttackDistance(const Object* source, const Object* victim) cons
     return distance;
 }
 
+float Weapon::distanceSquaredToBridge(const Object* source, const Coord3D& sourcePosition, const Object& bridge) const
+{
+    Coord3D first{};
+    Coord3D second{};
+    TheTerrainLogic->getBridgeAttackPoints(bridge, first, second);
+    const float radius = source->getGeometryInfo().getBoundingCircleRadius();
+    const float range = getAttackRange(source);
+    const float toFirst = partitionDistanceSquared(sourcePosition, radius, first, 0.0f, FROM_BOUNDINGSPHERE_2D, nullptr);
+    if (toFirst <= range * range)
+        return toFirst;
+    return partitionDistanceSquared(sourcePosition, radius, second, 0.0f, FROM_BOUNDINGSPHERE_2D, nullptr);
+}
+
 bool Weapon::isVictimInRange(const Object* source, const Object* victim) const
 {
     if (m_template == nullptr || source == nullptr || victim == nullptr || ThePartitionManager == nullptr)
         return false;
-    // Bridges are measured to their target points once the terrain logic offers them; until then
-    // a bridge is measured as any other object.
-    const float distanceSquared = ThePartitionManager->distanceBetweenObjects(*source, *victim, FROM_BOUNDINGSPHERE_2D);
+    static const KindOfType bridge = KindOfMaskType::bitOf("BRIDGE");
+    const float distanceSquared = victim->hasKindOf(bridge) && TheTerrainLogic != nullptr
+                                      ? distanceSquaredToBridge(source, *source->getPosition(), *victim)
+                                      : ThePartitionManager->distanceBetweenObjects(*source, *victim, FROM_BOUNDINGSPHERE_2D);
     const float minimum = m_template->getMinimumAttackRange();
     const float range = getAttackRange(source);
     if (distanceSquared < minimum * minimum || distanceSquared > range * range)
@@ -164,11 +178,14 @@ bool Weapon::isWithinTargetPitch(const Object* source, const Object* victim) con
 }
 
 bool Weapon::distanceSquaredFrom(const Object* source, const Coord3D& sourcePosition, const Object* victim,
-                                 const Coord3D* target, float& distanceSquared) const
+                                 const Coord3D* target, bool measureBridges, float& distanceSquared) const
 {
     if (m_template == nullptr || source == nullptr || ThePartitionManager == nullptr)
         return false;
-    if (victim != nullptr)
+    static const KindOfType bridge = KindOfMaskType::bitOf("BRIDGE");
+    if (victim != nullptr && measureBridges && victim->hasKindOf(bridge) && TheTerrainLogic != nullptr)
+        distanceSquared = distanceSquaredToBridge(source, sourcePosition, *victim);
+    else if (victim != nullptr)
         distanceSquared =
             ThePartitionManager->distanceFromPositionToObject(sourcePosition, *source, *victim, FROM_BOUNDINGSPHERE_2D);
     else if (target != nullptr)
@@ -183,7 +200,7 @@ bool Weapon::isWithinRangeOfObject(const Object* source, const Coord3D& goal, co
                                    const Coord3D* target) const
 {
     float distanceSquared = 0.0f;
-    if (!distanceSquaredFrom(source, goal, victim, target, distanceSquared))
+    if (!distanceSquaredFrom(source, goal, victim, target, true, distanceSquared))
         return false;
     // A weapon without a minimum range has no near limit (the margin alone would refuse a victim
     // it already touches).
@@ -191,14 +208,14 @@ bool Weapon::isWithinRangeOfObject(const Object* source, const Coord3D& goal, co
     if (minimum > 0.0f && distanceSquared < (minimum + ATTACK_RANGE_FUDGE) * (minimum + ATTACK_RANGE_FUDGE))
         return false;
     const float range = getAttackRange(source) - ATTACK_RANGE_FUDGE;
-    return range >= 0.0f && range * range >= distanceSquared;
+    return range * range >= distanceSquared;
 }
 
 bool Weapon::isGoalPositionWithinAttackRange(const Object* source, const Coord3D& sourcePosition, const Object* victim,
                                              const Coord3D* target) const
 {
     float distanceSquared = 0.0f;
-    if (!distanceSquaredFrom(source, sourcePosition, victim, target, distanceSquared))
+    if (!distanceSquaredFrom(source, sourcePosition, victim, target, false, distanceSquared))
         return false;
     const float minimum = m_template->getMinimumAttackRange();
     const float range = getAttackRange(source);
@@ -323,6 +340,13 @@ bool Weapon::fireWeapon(Object* source, Object* victim, ObjectID* projectileId)
 bool Weapon::fireWeaponAtPosition(Object* source, const Coord3D& position, ObjectID* projectileId)
 {
     return fireWeaponInternal(source, nullptr, &position, false, false, 0, projectileId, true);
+}
+
+Object* Weapon::fireAtPositionReturningProjectile(Object* source, const Coord3D& position)
+{
+    ObjectID projectile = INVALID_ID;
+    fireWeaponInternal(source, nullptr, &position, false, true, 0, &projectile, true);
+    return projectile != INVALID_ID && TheGameLogic != nullptr ? TheGameLogic->findObjectByID(projectile) : nullptr;
 }
 
 bool Weapon::fireWeaponInternal(Object* source, Object* victim, const Coord3D* position, bool, bool,

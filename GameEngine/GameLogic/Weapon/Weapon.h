@@ -87,6 +87,8 @@ public:
     // only (ammunition, delays, barrels, scatter targets).
     bool fireWeapon(Object* source, Object* victim, ObjectID* projectileId);
     bool fireWeaponAtPosition(Object* source, const Coord3D& position, ObjectID* projectileId);
+    // Fires at `position` whatever the range; the projectile launched, or null.
+    Object* fireAtPositionReturningProjectile(Object* source, const Coord3D& position);
     bool fireWeaponInternal(Object* source, Object* victim, const Coord3D* position, bool isProjectileDetonation,
                             bool ignoreRanges, WeaponBonusConditionFlags extraBonus, ObjectID* projectileId,
                             bool inflictDamage);
@@ -136,9 +138,13 @@ private:
     static WeaponSet* sharingSet(const Object* source);
     void refillScatterTargets();
     // The squared distance between bounding circles with the source standing at `sourcePosition`,
-    // to the victim or else to `target`; false for neither.
+    // to the victim (a BRIDGE to its attack points when `measureBridges`) or else to `target`;
+    // false for neither.
     bool distanceSquaredFrom(const Object* source, const Coord3D& sourcePosition, const Object* victim,
-                             const Coord3D* target, float& distanceSquared) const;
+                             const Coord3D* target, bool measureBridges, float& distanceSquared) const;
+    // With the source standing at `sourcePosition`: the squared distance to a BRIDGE victim's first
+    // attack point, or to its second when the first lies beyond the attack range.
+    float distanceSquaredToBridge(const Object* source, const Coord3D& sourcePosition, const Object& bridge) const;
 
     const WeaponTemplate* m_template;
     int32_t m_slot;

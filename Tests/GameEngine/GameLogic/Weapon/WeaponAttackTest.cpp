@@ -85,6 +85,7 @@ const char* const attackTypes =
     "Object Shed\n  KindOf = STRUCTURE\n  Geometry = CYLINDER\n  GeometryMajorRadius = 10\n  GeometryHeight = 10\n"
     "  Body = TestArmorBody ModuleTag_Body\n  End\n  Behavior = TestContain ModuleTag_Contain\n  End\n"
     "End\n"
+    "Object Span\n  KindOf = BRIDGE\n  Body = TestArmorBody ModuleTag_Body\n  End\nEnd\n"
     "Object Carrier\n  KindOf = VEHICLE\n  Behavior = TestSpawnBehavior ModuleTag_Spawn\n  End\nEnd\n"
     "Object Lookout\n  KindOf = STRUCTURE\n  EnterGuard = Yes\nEnd\n";
 
@@ -491,6 +492,16 @@ TEST_F(AttackTest, GoalPositionsAreMeasuredWithTheSourceStandingThere)
     const float reach = twins->getGeometryInfo().getBoundingCircleRadius();
     EXPECT_TRUE(gun.isWithinRangeOfObject(twins, {200.0f - reach - 95.0f, 0.0f, 0.0f}, nullptr, &point));
     EXPECT_FALSE(gun.isGoalPositionWithinAttackRange(twins, {0.0f, 0.0f, 0.0f}, nullptr, nullptr));
+
+    // A bridge is measured to its first attack point, or to the second when the first is too far.
+    Object* span = make("Span", 2, 600.0f, 600.0f);
+    const float gap = twins->getGeometryInfo().getBoundingCircleRadius();
+    harness.terrain.bridgeAttackPoints[span->getID()] = {{0.0f, 300.0f, 0.0f}, {gap + 90.0f, 0.0f, 0.0f}};
+    EXPECT_TRUE(gun.isVictimInRange(twins, span));
+    EXPECT_TRUE(gun.isWithinRangeOfObject(twins, {0.0f, 0.0f, 0.0f}, span, nullptr));
+    EXPECT_FALSE(gun.isWithinRangeOfObject(twins, {-10.0f, 0.0f, 0.0f}, span, nullptr)); // 100 away: too far
+    harness.terrain.bridgeAttackPoints[span->getID()].second = {gap + 100.0f, 0.0f, 0.0f};
+    EXPECT_FALSE(gun.isVictimInRange(twins, span));
 
     // A hill between goal and victim blocks the line; the source's height looks over a low one.
     harness.terrain.height = [](float x, float) { return x > 240.0f && x < 260.0f ? 30.0f : 0.0f; };
