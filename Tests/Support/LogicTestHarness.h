@@ -20,7 +20,7 @@
 //    destroy notices), "ActiveBody" and "InactiveBody" (a body recording what it is told, with a
 //    settable damage state),
 //    "TestSpecialPower" (a special-power module serving the template its data names), "TestContain"
-//    (a container answering from public fields);
+//    (a container answering from public fields, holding the passengers a test puts in its list);
 //  - players answer hasScience from their set of sciences.
 // Object types are read from definition texts as the thing tests read them (load()).
 //
@@ -42,6 +42,7 @@
 #include "GameEngine/Common/Thing/ThingTemplate.h"
 #include "GameEngine/GameLogic/AI/AI.h"
 #include "GameEngine/GameLogic/Map/TerrainLogic.h"
+#include "GameEngine/GameLogic/Object/Damage.h"
 #include "GameEngine/GameLogic/Object/Object.h"
 #include "GameEngine/GameLogic/Object/PartitionManager.h"
 #include "GameEngine/GameLogic/Object/Update/UpdateModule.h"
@@ -58,6 +59,7 @@
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <list>
 #include <map>
 #include <memory>
 #include <set>
@@ -364,6 +366,27 @@ public:
     int32_t chooseLayerAtDestination(const Coord3D&) const override { return destinationLayer; }
     int32_t destinationLayer = 1;
     Region2D getActiveBoundary() const override { return boundary; }
+    // The points of `bridgeAttackPoints` for its objects, else the object's position twice.
+    void getBridgeAttackPoints(const Object& bridge, Coord3D& first, Coord3D& second) const override
+    {
+        const auto found = bridgeAttackPoints.find(bridge.getID());
+        first = found != bridgeAttackPoints.end() ? found->second.first : *bridge.getPosition();
+        second = found != bridgeAttackPoints.end() ? found->second.second : *bridge.getPosition();
+    }
+    std::map<ObjectID, std::pair<Coord3D, Coord3D>> bridgeAttackPoints;
+    // Samples the ground every unit along the line.
+    bool isClearLineOfSight(const Coord3D& from, const Coord3D& to) const override
+    {
+        const float dx = to.x - from.x;
+        const float dy = to.y - from.y;
+        const int steps = std::max(1, static_cast<int>(std::sqrt(dx * dx + dy * dy)));
+        for (int step = 1; step < steps; ++step) {
+            const float t = static_cast<float>(step) / static_cast<float>(steps);
+            if (getGroundHeight(from.x + dx * t, from.y + dy * t) > from.z + (to.z - from.z) * t)
+                return false;
+        }
+        return true;
+    }
     const std::vector<const PolygonTrigger*>& getPolygonTriggers() const override { return triggers; }
     std::vector<const PolygonTrigger*> triggers;
     void update() override { logicCalls().push_back("terrain"); }
@@ -405,6 +428,16 @@ public:
         return unusableCells.count(cell) == 0;
     }
     std::set<std::pair<int32_t, int32_t>> unusableCells;
+    // Moves the point by `attackPositionShift`.
+    bool adjustToAttackPosition(const Object& object, const Object*, const Coord3D&, const Weapon&, Coord3D& point) override
+    {
+        calls.push_back("adjustToAttack " + std::to_string(object.getID()));
+        point.x += attackPositionShift.x;
+        point.y += attackPositionShift.y;
+        point.z += attackPositionShift.z;
+        return true;
+    }
+    Coord3D attackPositionShift{0.0f, 0.0f, 0.0f};
     std::vector<std::string> calls;
 };
 
@@ -696,6 +729,8 @@ public:
     void setInitialHealth(int32_t percent) override { initialHealthPercent = percent; }
     void setIndestructible(bool value) override { indestructible = value; }
     BodyDamageType getDamageState() const override { return damageState; }
+    // A body without armor: the amount as requested.
+    float estimateDamage(const DamageInfo& damage) const override { return damage.in.m_amount; }
 
     BodyDamageType damageState = BODY_PRISTINE;
     float health = 100.0f;
@@ -742,28 +777,44 @@ public:
     bool doSpecialPowerAtLocation(const Coord3D*, float, uint32_t) override { return false; }
 };
 
-// A container ("TestContain") whose answers are public fields; it keeps no list of its own.
+// A container ("TestContain") whose answers are public fields; its passengers are the objects a
+// test puts in `contained` (and marks with Object::friend_setContainedBy).
 class TestContain : public BehaviorModule, public ContainModuleInterface {
     MODULE_GLUE(TestContain)
 public:
     TestContain(Thing* thing, const ModuleData* data) : BehaviorModule(thing, data) {}
 
     ContainModuleInterface* getContain() override { return this; }
-    uint32_t getContainCount() const override { return 0; }
+    uint32_t getContainCount() const override { return static_cast<uint32_t>(contained.size()); }
     bool isGarrisonable() const override { return garrisonable; }
     bool isEnclosingContainerFor(const Object*) const override { return enclosing; }
     bool isKickOutOnCapture() const override { return false; }
     bool isSpecialOverlordStyleContainer() const override { return false; }
     ExitInterface* getContainExitInterface() override { return nullptr; }
     void containReactToTransformChange() override {}
-    const std::list<Object*>* getContainedItemsList() const override { return nullptr; }
+    const std::list<Object*>* getContainedItemsList() const override { return &contained; }
     void removeFromContain(Object*, bool) override {}
     void removeAllContained(bool) override {}
     bool isWeaponBonusPassedToPassengers() const override { return passesWeaponBonus; }
+    bool isPassengerAllowedToFire(ObjectID) const override { return passengersMayFire; }
+    bool isImmuneToClearBuildingAttacks() const override { return immuneToClearing; }
+    const Player* getApparentControllingPlayer(const Player*) const override { return apparentPlayer; }
+    bool getFiringPositionForTarget(const Coord3D&, Coord3D& position) const override
+    {
+        if (hasFiringPosition)
+            position = firingPosition;
+        return hasFiringPosition;
+    }
 
     bool garrisonable = false;
     bool enclosing = false;
     bool passesWeaponBonus = false;
+    bool passengersMayFire = false;
+    bool immuneToClearing = false;
+    const Player* apparentPlayer = nullptr; // null: shows no player
+    bool hasFiringPosition = false;
+    Coord3D firingPosition{0.0f, 0.0f, 0.0f};
+    std::list<Object*> contained;
 };
 
 // --- The harness ---

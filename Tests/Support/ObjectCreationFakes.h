@@ -169,6 +169,10 @@ public:
     void removeFromContain(Object*, bool) override {}
     void removeAllContained(bool) override {}
     bool isWeaponBonusPassedToPassengers() const override { return false; }
+    bool isPassengerAllowedToFire(ObjectID) const override { return false; }
+    bool isImmuneToClearBuildingAttacks() const override { return false; }
+    const Player* getApparentControllingPlayer(const Player*) const override { return nullptr; }
+    bool getFiringPositionForTarget(const Coord3D&, Coord3D&) const override { return false; }
     bool isValidContainerFor(const Object*, bool checkCapacity) const override
     {
         return !checkCapacity || contained.size() < capacity;

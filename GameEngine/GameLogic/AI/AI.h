@@ -8,6 +8,7 @@
 
 class Locomotor;
 class Object;
+class Weapon;
 struct Coord3D;
 
 // The AI data block's fields the object code reads.
@@ -29,6 +30,10 @@ public:
     virtual void updateObstacleForObject(Object& object, bool add) = 0;
     // True when the 10-unit cell of `layer` at `position` accepts the locomotor's surfaces.
     virtual bool isCellUsableForSurfaces(int32_t layer, const Locomotor& locomotor, const Coord3D& position) = 0;
+    // Moves `point` to a cell from which `object` can attack the victim (or `target` without one)
+    // with `weapon`; true when it found one.
+    virtual bool adjustToAttackPosition(const Object& object, const Object* victim, const Coord3D& target,
+                                        const Weapon& weapon, Coord3D& point) = 0;
 };
 
 class AI {

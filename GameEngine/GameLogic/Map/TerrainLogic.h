@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <vector>
 
+class Object;
+
 // A polygon trigger area of the map.
 class PolygonTrigger {
 public:
@@ -32,6 +34,11 @@ public:
     virtual int32_t chooseLayerAtDestination(const Coord3D& point) const = 0;
     // The rectangle of the active map area, world units.
     virtual Region2D getActiveBoundary() const = 0;
+    // The two points at which a BRIDGE object is attacked: the deck's end points, each moved half
+    // the deck width inward; both the object's position when no bridge matches.
+    virtual void getBridgeAttackPoints(const Object& bridge, Coord3D& first, Coord3D& second) const = 0;
+    // Whether no terrain rises above the straight line between the two points.
+    virtual bool isClearLineOfSight(const Coord3D& from, const Coord3D& to) const = 0;
 
     // The map's polygon triggers, in map order.
     virtual const std::vector<const PolygonTrigger*>& getPolygonTriggers() const = 0;

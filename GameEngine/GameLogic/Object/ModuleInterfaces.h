@@ -9,6 +9,7 @@
 #include "GameEngine/Common/INI/GlobalDataValues.h" // BodyDamageType
 #include "GameEngine/Common/System/GameType.h"
 #include "GameEngine/Common/Thing/WeaponTemplateSet.h" // CommandSourceType
+#include "GameEngine/GameLogic/Weapon/AttackTypes.h"
 #include "GameEngine/Settings/XferValueTypes.h"
 
 #include <cstdint>
@@ -39,7 +40,6 @@ class HordeUpdateInterface;
 class PowerPlantUpdateInterface;
 class RailedTransportDockUpdateInterface;
 class SlowDeathBehaviorInterface;
-class StealthUpdate;
 
 
 class BodyModuleInterface {
@@ -55,6 +55,9 @@ public:
     virtual void setInitialHealth(int32_t percent) = 0;
     virtual void setIndestructible(bool indestructible) = 0;
     virtual BodyDamageType getDamageState() const = 0;
+    // The damage the request would deal after the body's own adjustments (armor), without dealing
+    // it; the weapon choice compares weapons by it.
+    virtual float estimateDamage(const DamageInfo& damage) const = 0;
 };
 
 class CollideModuleInterface {
@@ -83,6 +86,15 @@ public:
     virtual void removeAllContained(bool exposeStealthUnits) = 0;
     // The container's weapon-bonus conditions count for the shots of its passengers.
     virtual bool isWeaponBonusPassedToPassengers() const = 0;
+    virtual bool isPassengerAllowedToFire(ObjectID passenger) const = 0;
+    // Attacks that clear a garrisoned building do not work on this one.
+    virtual bool isImmuneToClearBuildingAttacks() const = 0;
+    // The player the container shows to `observer`: for a garrisoned building it can be the
+    // occupants' player; null when it shows none.
+    virtual const Player* getApparentControllingPlayer(const Player* observer) const = 0;
+    // A firing position inside the container from which a passenger shoots at `target`; false
+    // when the container has none.
+    virtual bool getFiringPositionForTarget(const Coord3D& target, Coord3D& position) const = 0;
 };
 
 class CreateModuleInterface {
@@ -168,9 +180,24 @@ public:
     virtual ObjectID getSlaverID() const = 0;
 };
 
+// The stealth module's answers about a disguise (the object's stealth shortcut).
+class StealthUpdate {
+public:
+    virtual ~StealthUpdate() = default;
+    virtual bool isDisguised() const = 0;
+    // The type the object poses as; null without a disguise.
+    virtual const ThingTemplate* getDisguisedTemplate() const = 0;
+    // The index of the player the object poses as; -1 without a disguise.
+    virtual int32_t getDisguisedPlayerIndex() const = 0;
+};
+
 class SpawnBehaviorInterface {
 public:
     virtual ~SpawnBehaviorInterface() = default;
+    // The attack test answered for the spawned units (`victim` or `position`).
+    virtual CanAttackResult getCanAnySlavesUseWeaponAgainstTarget(AbleToAttackType type, const Object* victim,
+                                                                  const Coord3D* position,
+                                                                  CommandSourceType source) const = 0;
     virtual void onSpawnDeath(ObjectID slave, const DamageInfo* damage) = 0;
     virtual void giveSlavesDisabledStatus(int32_t disabledType, uint32_t untilFrame) = 0;
     virtual void clearSlavesDisabledStatus(int32_t disabledType) = 0;
@@ -236,4 +263,21 @@ public:
     virtual void setAttitude(int32_t attitude) = 0;
     virtual void setRecruitable(bool recruitable) = 0;
     virtual void aiIdle(CommandSourceType source) = 0;
+
+    // Turrets: the turret (0 or 1) that carries a weapon slot, or -1, with its current angle and
+    // pitch (either output may be null); whether a turret is enabled; whether the slot's turret is
+    // aiming at `victim` now. An AI without turrets answers -1, true and false.
+    virtual int32_t getWhichTurretForWeaponSlot(int32_t, float* angle, float* pitch) const
+    {
+        if (angle != nullptr)
+            *angle = 0.0f;
+        if (pitch != nullptr)
+            *pitch = 0.0f;
+        return -1;
+    }
+    virtual bool isTurretEnabled(int32_t) const { return true; }
+    virtual bool isWeaponSlotOnTurretAndAimingAtTarget(int32_t, const Object*) const { return false; }
+    // Whether the current locomotor has the pathfinder move an approach point to a cell from which
+    // the object can attack.
+    virtual bool isAttackPositionAdjustedByPathfinder() const { return false; }
 };

@@ -35,6 +35,7 @@ class BodyModuleInterface;
 class BridgeBehaviorInterface;
 class BridgeTowerBehaviorInterface;
 class ContainModuleInterface;
+class DamageInfo;
 class CountermeasuresBehaviorInterface;
 class DockUpdateInterface;
 class ExitInterface;
@@ -195,6 +196,20 @@ public:
     uint32_t getAntiMaskCategory() const;
     // The model condition of a weapon-set flag, or MODELCONDITION_INVALID for a flag without one.
     static int weaponSetFlagModelCondition(int32_t flag);
+    // Whether the object can attack at all: its status, container, disabled states, turrets,
+    // passengers and spawned units decide.
+    bool isAbleToAttack() const;
+    // The weapon set's choice of the best weapon against `victim` (WeaponSet::chooseBestWeaponForTarget).
+    bool chooseBestWeaponForTarget(const Object* victim, WeaponChoiceCriteria criteria, CommandSourceType source);
+    // The weapon set's attack tests; ATTACK_NOT_POSSIBLE while the grace period blocks the attack.
+    CanAttackResult getAbleToAttackSpecificObject(AbleToAttackType type, const Object* victim,
+                                                  CommandSourceType source, int32_t slot = -1) const;
+    CanAttackResult getAbleToUseWeaponAgainstTarget(AbleToAttackType type, const Object* victim, const Coord3D* position,
+                                                    CommandSourceType source, int32_t slot = -1) const;
+
+    // --- Damage ---
+    // The body's estimate of the damage the request would deal; 0 without a body.
+    float estimateDamage(const DamageInfo& damage) const;
 
     // --- Upgrades (by the upgrade's mask) ---
     // Adds the upgrade's bits and re-evaluates the upgrade modules.

@@ -3,7 +3,9 @@
 #include "GameEngine/Common/INI/GlobalData.h"
 #include "GameEngine/Common/Singletons.h"
 #include "GameEngine/Common/System/ErrorCodes.h"
+#include "GameEngine/Common/System/GameMath.h"
 #include "GameEngine/Common/System/RandomValue.h"
+#include "GameEngine/GameLogic/AI/AI.h"
 #include "GameEngine/GameLogic/Map/TerrainLogic.h"
 #include "GameEngine/GameLogic/Object/ModuleInterfaces.h"
 #include "GameEngine/GameLogic/Object/Object.h"
@@ -14,12 +16,15 @@
 #include "GameEngine/GameLogic/Weapon/WeaponTemplate.h"
 #include "GameEngine/Settings/Xfer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <strings.h>
 
 namespace {
 
 constexpr float FULL_PITCH = 3.1415927f;
+// A weapon whose minimum range exceeds this backs off from a victim that is too close.
+constexpr float BACK_OFF_MINIMUM_RANGE = 10.0f;
 
 } // namespace
 
@@ -98,13 +103,27 @@ float Weapon::getAttackDistance(const Object* source, const Object* victim) cons
     return distance;
 }
 
+float Weapon::distanceSquaredToBridge(const Object* source, const Coord3D& sourcePosition, const Object& bridge) const
+{
+    Coord3D first{};
+    Coord3D second{};
+    TheTerrainLogic->getBridgeAttackPoints(bridge, first, second);
+    const float radius = source->getGeometryInfo().getBoundingCircleRadius();
+    const float range = getAttackRange(source);
+    const float toFirst = partitionDistanceSquared(sourcePosition, radius, first, 0.0f, FROM_BOUNDINGSPHERE_2D, nullptr);
+    if (toFirst <= range * range)
+        return toFirst;
+    return partitionDistanceSquared(sourcePosition, radius, second, 0.0f, FROM_BOUNDINGSPHERE_2D, nullptr);
+}
+
 bool Weapon::isVictimInRange(const Object* source, const Object* victim) const
 {
     if (m_template == nullptr || source == nullptr || victim == nullptr || ThePartitionManager == nullptr)
         return false;
-    // Bridges are measured to their target points once the terrain logic offers them; until then
-    // a bridge is measured as any other object.
-    const float distanceSquared = ThePartitionManager->distanceBetweenObjects(*source, *victim, FROM_BOUNDINGSPHERE_2D);
+    static const KindOfType bridge = KindOfMaskType::bitOf("BRIDGE");
+    const float distanceSquared = victim->hasKindOf(bridge) && TheTerrainLogic != nullptr
+                                      ? distanceSquaredToBridge(source, *source->getPosition(), *victim)
+                                      : ThePartitionManager->distanceBetweenObjects(*source, *victim, FROM_BOUNDINGSPHERE_2D);
     const float minimum = m_template->getMinimumAttackRange();
     const float range = getAttackRange(source);
     if (distanceSquared < minimum * minimum || distanceSquared > range * range)
@@ -158,6 +177,161 @@ bool Weapon::isWithinTargetPitch(const Object* source, const Object* victim) con
            (lowest <= minPitch && highest >= maxPitch);
 }
 
+bool Weapon::distanceSquaredFrom(const Object* source, const Coord3D& sourcePosition, const Object* victim,
+                                 const Coord3D* target, bool measureBridges, float& distanceSquared) const
+{
+    if (m_template == nullptr || source == nullptr || ThePartitionManager == nullptr)
+        return false;
+    static const KindOfType bridge = KindOfMaskType::bitOf("BRIDGE");
+    if (victim != nullptr && measureBridges && victim->hasKindOf(bridge) && TheTerrainLogic != nullptr)
+        distanceSquared = distanceSquaredToBridge(source, sourcePosition, *victim);
+    else if (victim != nullptr)
+        distanceSquared =
+            ThePartitionManager->distanceFromPositionToObject(sourcePosition, *source, *victim, FROM_BOUNDINGSPHERE_2D);
+    else if (target != nullptr)
+        distanceSquared = partitionDistanceSquared(sourcePosition, source->getGeometryInfo().getBoundingCircleRadius(),
+                                                   *target, 0.0f, FROM_BOUNDINGSPHERE_2D, nullptr);
+    else
+        return false;
+    return true;
+}
+
+bool Weapon::isWithinRangeOfObject(const Object* source, const Coord3D& goal, const Object* victim,
+                                   const Coord3D* target) const
+{
+    float distanceSquared = 0.0f;
+    if (!distanceSquaredFrom(source, goal, victim, target, true, distanceSquared))
+        return false;
+    // A weapon without a minimum range has no near limit (the margin alone would refuse a victim
+    // it already touches).
+    const float minimum = m_template->getMinimumAttackRange();
+    if (minimum > 0.0f && distanceSquared < (minimum + ATTACK_RANGE_FUDGE) * (minimum + ATTACK_RANGE_FUDGE))
+        return false;
+    const float range = getAttackRange(source) - ATTACK_RANGE_FUDGE;
+    return range * range >= distanceSquared;
+}
+
+bool Weapon::isGoalPositionWithinAttackRange(const Object* source, const Coord3D& sourcePosition, const Object* victim,
+                                             const Coord3D* target) const
+{
+    float distanceSquared = 0.0f;
+    if (!distanceSquaredFrom(source, sourcePosition, victim, target, false, distanceSquared))
+        return false;
+    const float minimum = m_template->getMinimumAttackRange();
+    const float range = getAttackRange(source);
+    return distanceSquared >= minimum * minimum && distanceSquared <= range * range;
+}
+
+bool Weapon::isClearGoalFiringLineOfSightTerrain(const Object* source, const Coord3D& goal, const Object* victim) const
+{
+    if (victim == nullptr)
+        return false;
+    Coord3D center{};
+    victim->getGeometryInfo().centerPosition(*victim->getPosition(), center);
+    return isClearGoalFiringLineOfSightTerrain(source, goal, center);
+}
+
+bool Weapon::isClearGoalFiringLineOfSightTerrain(const Object* source, const Coord3D& goal, const Coord3D& target) const
+{
+    if (source == nullptr || TheTerrainLogic == nullptr)
+        return true;
+    Coord3D from = goal;
+    from.z += source->getGeometryInfo().getMaxHeightAbovePosition();
+    return TheTerrainLogic->isClearLineOfSight(from, target);
+}
+
+namespace {
+
+void rotateInPlane(Coord3D& direction, float angle)
+{
+    if (angle == 0.0f)
+        return;
+    const float c = std::cos(angle);
+    const float s = std::sin(angle);
+    const float x = direction.x * c - direction.y * s;
+    const float y = direction.x * s + direction.y * c;
+    direction.x = x;
+    direction.y = y;
+}
+
+} // namespace
+
+bool Weapon::computeApproachTarget(const Object* source, const Object* victim, const Coord3D* target, float angleOffset,
+                                   Coord3D& point) const
+{
+    point = Coord3D{0.0f, 0.0f, 0.0f};
+    if (m_template == nullptr || source == nullptr || ThePartitionManager == nullptr || (victim == nullptr && target == nullptr))
+        return false;
+
+    // The direction from the target to the source, and the gap between them.
+    Coord3D direction{};
+    Coord3D aim{};
+    float distanceSquared = 0.0f;
+    if (victim != nullptr) {
+        aim = *victim->getPosition();
+        distanceSquared = ThePartitionManager->distanceBetweenObjects(*victim, *source, FROM_BOUNDINGSPHERE_2D, &direction);
+    } else {
+        aim = *target;
+        distanceSquared = ThePartitionManager->distanceObjectToPosition(*source, aim, FROM_BOUNDINGSPHERE_2D, &direction);
+        direction = Coord3D{-direction.x, -direction.y, -direction.z};
+    }
+    const float distance = std::sqrt(distanceSquared);
+    const float minimum = m_template->getMinimumAttackRange();
+
+    if (minimum > BACK_OFF_MINIMUM_RANGE && distance < minimum) {
+        // Too close for a weapon with a real minimum range: back off to the middle of the band.
+        const Coord3D& from = *source->getPosition();
+        direction = Coord3D{from.x - aim.x, from.y - aim.y, 0.0f};
+        const float length = std::sqrt(direction.x * direction.x + direction.y * direction.y);
+        if (length > 0.0f) {
+            direction.x /= length;
+            direction.y /= length;
+        }
+        if (source->getHeightAboveTerrain() > 0.0f) {
+            // An aircraft heading at its target passes over it rather than turning back.
+            float difference = std::atan2(aim.y - from.y, aim.x - from.x) - source->getOrientation();
+            if (difference > PI)
+                difference -= TWO_PI;
+            else if (difference < -PI)
+                difference += TWO_PI;
+            if (std::fabs(difference) < PI / 2.0f)
+                direction = Coord3D{-direction.x, -direction.y, 0.0f};
+        }
+        rotateInPlane(direction, angleOffset);
+        float reach = (getAttackRange(source) + minimum) / 2.0f + source->getGeometryInfo().getBoundingCircleRadius();
+        if (victim != nullptr)
+            reach += victim->getGeometryInfo().getBoundingCircleRadius();
+        point = Coord3D{aim.x + direction.x * reach, aim.y + direction.y * reach, aim.z};
+        if (TheTerrainLogic != nullptr) {
+            constexpr float INSET = 10.0f;
+            const Region2D boundary = TheTerrainLogic->getActiveBoundary();
+            point.x = std::clamp(point.x, boundary.lo.x + INSET, std::max(boundary.lo.x + INSET, boundary.hi.x - INSET));
+            point.y = std::clamp(point.y, boundary.lo.y + INSET, std::max(boundary.lo.y + INSET, boundary.hi.y - INSET));
+        }
+        return false;
+    }
+
+    if (distance < 0.001f) {
+        point = *source->getPosition();
+        return true;
+    }
+    if (m_template->isContactWeapon()) {
+        point = aim;
+        return false;
+    }
+
+    const float length = std::sqrt(direction.x * direction.x + direction.y * direction.y + direction.z * direction.z);
+    if (length > 0.0f)
+        direction = Coord3D{direction.x / length, direction.y / length, direction.z / length};
+    rotateInPlane(direction, angleOffset);
+    const float reach = getAttackRange(source) * 0.9f;
+    point = Coord3D{aim.x + direction.x * reach, aim.y + direction.y * reach, aim.z + direction.z * reach};
+    if (source->getAI() != nullptr && source->getAI()->isAttackPositionAdjustedByPathfinder() && TheAI != nullptr &&
+        TheAI->getPathfinder() != nullptr)
+        TheAI->getPathfinder()->adjustToAttackPosition(*source, victim, aim, *this, point);
+    return false;
+}
+
 bool Weapon::fireWeapon(Object* source, Object* victim, ObjectID* projectileId)
 {
     return fireWeaponInternal(source, victim, nullptr, false, false, 0, projectileId, true);
@@ -166,6 +340,13 @@ bool Weapon::fireWeapon(Object* source, Object* victim, ObjectID* projectileId)
 bool Weapon::fireWeaponAtPosition(Object* source, const Coord3D& position, ObjectID* projectileId)
 {
     return fireWeaponInternal(source, nullptr, &position, false, false, 0, projectileId, true);
+}
+
+Object* Weapon::fireAtPositionReturningProjectile(Object* source, const Coord3D& position)
+{
+    ObjectID projectile = INVALID_ID;
+    fireWeaponInternal(source, nullptr, &position, false, true, 0, &projectile, true);
+    return projectile != INVALID_ID && TheGameLogic != nullptr ? TheGameLogic->findObjectByID(projectile) : nullptr;
 }
 
 bool Weapon::fireWeaponInternal(Object* source, Object* victim, const Coord3D* position, bool, bool,

@@ -62,12 +62,33 @@ public:
     bool isTooClose(const Object* source, const Object* victim) const;
     // Whether the victim's height lies within the weapon's pitch window seen from the source.
     bool isWithinTargetPitch(const Object* source, const Object* victim) const;
+    // With the source standing at `goal`: whether the victim (or `target` without one) lies
+    // beyond the minimum range plus the margin and within the attack range less a second margin.
+    bool isWithinRangeOfObject(const Object* source, const Coord3D& goal, const Object* victim,
+                               const Coord3D* target) const;
+    // With the source at `sourcePosition`: whether the victim (or `target`) lies between the
+    // minimum and the attack range; false for neither.
+    bool isGoalPositionWithinAttackRange(const Object* source, const Coord3D& sourcePosition, const Object* victim,
+                                         const Coord3D* target) const;
+    // Whether the terrain leaves a clear line from `goal`, raised by the source's height, to the
+    // victim's centre or to `target`.
+    bool isClearGoalFiringLineOfSightTerrain(const Object* source, const Coord3D& goal, const Object* victim) const;
+    bool isClearGoalFiringLineOfSightTerrain(const Object* source, const Coord3D& goal, const Coord3D& target) const;
+    // The point the source moves to before attacking the victim (or `target`), turned by
+    // `angleOffset` around the target; true when the source is already there.
+    bool computeApproachTarget(const Object* source, const Object* victim, const Coord3D* target, float angleOffset,
+                               Coord3D& point) const;
+    // The damage a shot now would deal to the victim (or at `position`); 0 while out of ammunition
+    // for good.
+    float estimateWeaponDamage(const Object* source, const Object* victim, const Coord3D* position);
 
     // Fires at a victim or a position (ignoring ranges, or not): true when the shot started a
     // reload. The shot's delivery waits for the damage code; until then a shot is bookkeeping
     // only (ammunition, delays, barrels, scatter targets).
     bool fireWeapon(Object* source, Object* victim, ObjectID* projectileId);
     bool fireWeaponAtPosition(Object* source, const Coord3D& position, ObjectID* projectileId);
+    // Fires at `position` whatever the range; the projectile launched, or null.
+    Object* fireAtPositionReturningProjectile(Object* source, const Coord3D& position);
     bool fireWeaponInternal(Object* source, Object* victim, const Coord3D* position, bool isProjectileDetonation,
                             bool ignoreRanges, WeaponBonusConditionFlags extraBonus, ObjectID* projectileId,
                             bool inflictDamage);
@@ -116,6 +137,14 @@ private:
     // The set whose weapons share their timers with this one, or null.
     static WeaponSet* sharingSet(const Object* source);
     void refillScatterTargets();
+    // The squared distance between bounding circles with the source standing at `sourcePosition`,
+    // to the victim (a BRIDGE to its attack points when `measureBridges`) or else to `target`;
+    // false for neither.
+    bool distanceSquaredFrom(const Object* source, const Coord3D& sourcePosition, const Object* victim,
+                             const Coord3D* target, bool measureBridges, float& distanceSquared) const;
+    // With the source standing at `sourcePosition`: the squared distance to a BRIDGE victim's first
+    // attack point, or to its second when the first lies beyond the attack range.
+    float distanceSquaredToBridge(const Object* source, const Coord3D& sourcePosition, const Object& bridge) const;
 
     const WeaponTemplate* m_template;
     int32_t m_slot;

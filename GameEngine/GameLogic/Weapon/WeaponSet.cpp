@@ -1,15 +1,18 @@
 #include "GameEngine/GameLogic/Weapon/WeaponSet.h"
 
+#include "GameEngine/Common/INI/GlobalData.h"
 #include "GameEngine/Common/INI/NameLists.h"
 #include "GameEngine/Common/Singletons.h"
 #include "GameEngine/Common/System/ErrorCodes.h"
 #include "GameEngine/Common/Thing/ThingFactory.h"
 #include "GameEngine/Common/Thing/ThingTemplate.h"
+#include "GameEngine/GameLogic/Object/ModuleInterfaces.h"
 #include "GameEngine/GameLogic/Object/Object.h"
 #include "GameEngine/GameLogic/Weapon/WeaponStore.h"
 #include "GameEngine/GameLogic/Weapon/WeaponTemplate.h"
 #include "GameEngine/Settings/Xfer.h"
 
+#include <list>
 #include <strings.h>
 
 namespace {
@@ -111,6 +114,239 @@ void WeaponSet::updateWeaponSet(const Object* object)
             m_hasDamageWeapon = true;
     }
     m_currentSet = chosen;
+}
+
+namespace {
+
+bool weaponChoiceLikeValdors()
+{
+    return TheWritableGlobalData != nullptr && TheWritableGlobalData->weaponChoiceLikeValdors;
+}
+
+bool isTargetable(const Object* object)
+{
+    return (object->getScriptStatus() & Object::SCRIPT_STATUS_TARGETABLE) != 0;
+}
+
+// The non-enemy a player's order may attack without forcing: one the map made targetable, unless
+// it is an ally.
+bool isPlayerOrderAtTargetable(CommandSourceType commandSource, const Object* victim, Relationship relationship)
+{
+    return commandSource == CMD_FROM_PLAYER && isTargetable(victim) && relationship != ALLIES;
+}
+
+} // namespace
+
+bool WeaponSet::chooseBestWeaponForTarget(const Object* object, const Object* victim, WeaponChoiceCriteria criteria,
+                                          CommandSourceType source)
+{
+    const bool likeValdors = weaponChoiceLikeValdors();
+    if (likeValdors && victim == nullptr)
+        return false;
+    if (isCurrentlyLocked())
+        return true;
+    if (victim == nullptr) {
+        m_currentSlot = PRIMARY_WEAPON;
+        return true;
+    }
+
+    static constexpr float PREFERRED = 1e10f;
+    const uint32_t category = victim->getAntiMaskCategory();
+    const ThingTemplate* victimType = victim->resolvedTemplate();
+    int32_t bestReady = -1;
+    int32_t bestWaiting = -1;
+    float bestReadyValue = 0.0f;
+    float bestWaitingValue = 0.0f;
+    // From the last slot down: equal damage goes to the lower slot, equal range to the higher.
+    for (int32_t slot = WEAPONSLOT_COUNT - 1; slot >= 0; --slot) {
+        Weapon* weapon = m_weapons[slot];
+        if (weapon == nullptr || m_currentSet == nullptr)
+            continue;
+        const WeaponTemplate* weaponType = weapon->getTemplate();
+        const uint32_t sources = m_currentSet->getNthCommandSourceMask(static_cast<WeaponSlotType>(slot));
+        if ((sources & (1u << source)) == 0 && (sources & (1u << CMD_FROM_AI)) == 0)
+            continue;
+        if (likeValdors && !weapon->isVictimInRange(object, victim))
+            continue;
+        if (weapon->getStatus() == OUT_OF_AMMO && weaponType->getReloadType() != AUTO_RELOAD)
+            continue;
+        if ((weaponType->getAntiMask() & category) == 0)
+            continue;
+        if (!weapon->isWithinTargetPitch(object, victim))
+            continue;
+        float damage = weapon->estimateWeaponDamage(object, victim, nullptr);
+        if (!(damage > 0.0f) && weaponType->getDamageType() != WEAPON_DAMAGE_UNRESISTABLE)
+            continue;
+
+        float range = weapon->getAttackRange(object);
+        bool ready = weapon->getStatus() == READY_TO_FIRE &&
+                     (object->getAI() == nullptr || !object->getAI()->isWeaponSlotOnTurretAndAimingAtTarget(slot, victim));
+        const KindOfMaskType& preferred = m_currentSet->getNthPreferredAgainstMask(static_cast<WeaponSlotType>(slot));
+        if (preferred.any() && victimType != nullptr && victimType->getKindOf().anyIntersectionWith(preferred)) {
+            damage = PREFERRED;
+            range = PREFERRED;
+            ready = weapon->getStatus() != OUT_OF_AMMO;
+        }
+
+        int32_t& best = ready ? bestReady : bestWaiting;
+        float& bestValue = ready ? bestReadyValue : bestWaitingValue;
+        if (criteria == PREFER_MOST_DAMAGE && damage >= bestValue) {
+            best = slot;
+            bestValue = damage;
+        } else if (criteria == PREFER_LONGEST_RANGE && range > bestValue) {
+            best = slot;
+            bestValue = range;
+        }
+    }
+
+    const int32_t winner = bestReady >= 0 ? bestReady : bestWaiting;
+    m_currentSlot = winner >= 0 ? winner : PRIMARY_WEAPON;
+    return winner >= 0;
+}
+
+CanAttackResult WeaponSet::getAbleToAttackSpecificObject(AbleToAttackType type, const Object* source,
+                                                         const Object* victim, CommandSourceType commandSource,
+                                                         int32_t slot) const
+{
+    if (source == nullptr || victim == nullptr || source == victim || source->isEffectivelyDead() ||
+        victim->isEffectivelyDead() || source->testStatus(OBJECT_STATUS_DESTROYED) ||
+        victim->testStatus(OBJECT_STATUS_DESTROYED))
+        return ATTACK_NOT_POSSIBLE;
+
+    static const KindOfType unattackable = KindOfMaskType::bitOf("UNATTACKABLE");
+    static const KindOfType disguiser = KindOfMaskType::bitOf("DISGUISER");
+    static const KindOfType mine = KindOfMaskType::bitOf("MINE");
+    if (victim->testStatus(OBJECT_STATUS_MASKED) || victim->hasKindOf(unattackable) ||
+        (victim->testStatus(OBJECT_STATUS_NO_ATTACK_FROM_AI) && commandSource == CMD_FROM_AI))
+        return ATTACK_NOT_POSSIBLE;
+
+    const bool forced = isForcedAttack(type);
+    const Player* sourcePlayer = source->getControllingPlayer();
+
+    // Stealth. A forced attack may hit a disguised disguiser, or an own unit; a source that
+    // ignores stealth sees everything.
+    const bool stealthIgnored = (forced && victim->hasKindOf(disguiser) && victim->testStatus(OBJECT_STATUS_DISGUISED)) ||
+                                source->testStatus(OBJECT_STATUS_IGNORING_STEALTH) ||
+                                (forced && victim->getControllingPlayer() == sourcePlayer);
+    if (!stealthIgnored && victim->testStatus(OBJECT_STATUS_STEALTHED) && !victim->testStatus(OBJECT_STATUS_DETECTED)) {
+        if (!victim->hasKindOf(disguiser))
+            return ATTACK_NOT_POSSIBLE;
+        // A disguise holds against everybody who is not the posed-as player's enemy.
+        const StealthUpdate* stealth = victim->getStealth();
+        if (stealth != nullptr && stealth->isDisguised() && stealth->getDisguisedTemplate() != nullptr &&
+            ThePlayerList != nullptr && sourcePlayer != nullptr) {
+            const Player* posingAs = ThePlayerList->getNthPlayer(stealth->getDisguisedPlayerIndex());
+            if (posingAs != nullptr && sourcePlayer->relationWithTeam(posingAs->getDefaultTeam()) != ENEMIES)
+                return ATTACK_NOT_POSSIBLE;
+        }
+    }
+
+    const Relationship relationship = source->getRelationshipTo(victim);
+    if (relationship != ENEMIES && !forced && !(victim->hasKindOf(mine) && relationship != ALLIES) &&
+        !isPlayerOrderAtTargetable(commandSource, victim, relationship))
+        return ATTACK_NOT_POSSIBLE;
+
+    const Object* container = victim->getContainedBy();
+    if (container != nullptr && container->getContain() != nullptr && container->getContain()->isEnclosingContainerFor(victim))
+        return ATTACK_NOT_POSSIBLE;
+
+    // A garrisoned building shows its occupants' player.
+    if (!forced && victim->getContain() != nullptr && source->getTeam() != nullptr) {
+        const Player* shown = victim->getContain()->getApparentControllingPlayer(sourcePlayer);
+        if (shown != nullptr && source->getTeam()->relationWithTeam(shown->getDefaultTeam()) != ENEMIES &&
+            !isPlayerOrderAtTargetable(commandSource, victim, relationship))
+            return ATTACK_NOT_POSSIBLE;
+    }
+
+    return getAbleToUseWeaponAgainstTarget(type, source, victim, victim->getPosition(), commandSource, slot);
+}
+
+CanAttackResult WeaponSet::getAbleToUseWeaponAgainstTarget(AbleToAttackType type, const Object* source,
+                                                           const Object* victim, const Coord3D* position,
+                                                           CommandSourceType commandSource, int32_t slot) const
+{
+    if (source == nullptr || (victim == nullptr && position == nullptr))
+        return ATTACK_NOT_POSSIBLE;
+    static const KindOfType immobile = KindOfMaskType::bitOf("IMMOBILE");
+    static const KindOfType spawnsAreTheWeapons = KindOfMaskType::bitOf("SPAWNS_ARE_THE_WEAPONS");
+    static const KindOfType hero = KindOfMaskType::bitOf("HERO");
+    const uint32_t category = victim != nullptr ? victim->getAntiMaskCategory() : static_cast<uint32_t>(WEAPON_ANTI_GROUND);
+    const Coord3D& target = victim != nullptr ? *victim->getPosition() : *position;
+
+    bool inRange = false;
+    Weapon* current = m_weapons[m_currentSlot];
+    if (current != nullptr && (current->getTemplate()->getAntiMask() & category) != 0) {
+        // A passenger of a garrison shoots from the firing position the building gives it.
+        const Object* container = source->getContainedBy();
+        const ContainModuleInterface* contain = container != nullptr ? container->getContain() : nullptr;
+        Coord3D firingPosition{};
+        if (contain != nullptr && contain->isGarrisonable() && contain->isEnclosingContainerFor(source) &&
+            contain->getFiringPositionForTarget(target, firingPosition))
+            inRange = current->isGoalPositionWithinAttackRange(source, firingPosition, victim, &target);
+        else if (victim != nullptr)
+            inRange = current->isVictimInRange(source, victim);
+        else
+            inRange = current->isPositionInRange(source, target);
+    }
+
+    // Whoever cannot move to its target has to reach it from where it is.
+    if ((source->hasKindOf(immobile) || source->hasKindOf(spawnsAreTheWeapons) || source->getContainedBy() != nullptr) &&
+        current != nullptr && !inRange && type != ATTACK_GUARD_RETALIATION)
+        return ATTACK_NO_USABLE_WEAPON;
+
+    const CanAttackResult result = inRange ? ATTACK_POSSIBLE : ATTACK_POSSIBLE_AFTER_MOVING;
+
+    if (m_hasDamageWeapon) {
+        if ((m_totalAntiMask & category) == 0)
+            return ATTACK_NO_USABLE_WEAPON;
+        if (victim == nullptr)
+            return result;
+        if (m_hasPitchLimit) {
+            bool withinPitch = false;
+            for (const Weapon* weapon : m_weapons)
+                withinPitch = withinPitch || (weapon != nullptr && weapon->isWithinTargetPitch(source, victim));
+            if (!withinPitch)
+                return ATTACK_NO_USABLE_WEAPON;
+        }
+        int32_t first = WEAPONSLOT_COUNT - 1;
+        int32_t last = 0;
+        if (isCurrentlyLocked())
+            first = last = m_currentSlot;
+        else if (slot >= 0)
+            first = last = slot;
+        for (int32_t index = first; index >= last; --index) {
+            Weapon* weapon = weaponInSlot(index);
+            if (weapon == nullptr || weapon->estimateWeaponDamage(source, victim, position) == 0.0f)
+                continue;
+            // A pilot-killing weapon is no choice of its own against a hero.
+            if (weapon->getTemplate()->getDamageType() == WEAPON_DAMAGE_KILL_PILOT && victim->hasKindOf(hero) &&
+                m_currentSlot == PRIMARY_WEAPON && slot < 0 && !weaponChoiceLikeValdors())
+                continue;
+            return result;
+        }
+    }
+
+    // Passengers allowed to fire attack for their carrier.
+    if (const ContainModuleInterface* contain = source->getContain()) {
+        if (const std::list<Object*>* passengers = contain->getContainedItemsList()) {
+            for (const Object* passenger : *passengers) {
+                if (passenger == nullptr || !contain->isPassengerAllowedToFire(passenger->getID()) ||
+                    !passenger->isAbleToAttack())
+                    continue;
+                const CanAttackResult answer =
+                    passenger->getAbleToUseWeaponAgainstTarget(type, victim, position, commandSource, -1);
+                if (isAttackAllowed(answer))
+                    return answer;
+            }
+        }
+    }
+
+    if (const SpawnBehaviorInterface* spawn = source->findSpawnBehavior()) {
+        if ((source->hasKindOf(immobile) && source->hasKindOf(spawnsAreTheWeapons)) ||
+            spawn->getCanAnySlavesUseWeaponAgainstTarget(type, victim, position, commandSource) == ATTACK_POSSIBLE)
+            return ATTACK_POSSIBLE;
+    }
+    return ATTACK_NO_USABLE_WEAPON;
 }
 
 Weapon* WeaponSet::weaponInSlot(int32_t slot) const

@@ -5,6 +5,7 @@
 
 #include "GameEngine/Common/Thing/ModelCondition.h"
 #include "GameEngine/Common/Thing/WeaponTemplateSet.h"
+#include "GameEngine/GameLogic/Weapon/AttackTypes.h"
 #include "GameEngine/GameLogic/Weapon/Weapon.h"
 #include "GameEngine/Settings/Snapshot.h"
 
@@ -24,6 +25,23 @@ public:
     // Chooses the object type's set for the object's weapon-set flags; a different set than the
     // current one replaces every weapon with a fresh one of the new set, reloaded at once.
     void updateWeaponSet(const Object* object);
+
+    // Makes the best weapon against `victim` current: for an order from `source`, usable against
+    // the victim's category and pitch, with a damage estimate above 0; a slot preferring the
+    // victim's kind wins unless out of ammunition; a ready weapon before one that is not. Without
+    // a victim slot 0 becomes current; a locked set keeps its slot. False when no weapon qualified.
+    bool chooseBestWeaponForTarget(const Object* object, const Object* victim, WeaponChoiceCriteria criteria,
+                                   CommandSourceType source);
+    // Whether `source` can attack `victim` at all: never a dead, masked, unattackable, enclosed or
+    // unseen victim, nor a non-enemy unless forced (a player's order may attack a targetable
+    // non-ally, and any order a mine that is no ally); then the weapon-use test at its position.
+    CanAttackResult getAbleToAttackSpecificObject(AbleToAttackType type, const Object* source, const Object* victim,
+                                                  CommandSourceType commandSource, int32_t slot) const;
+    // Whether the weapons (or the passengers allowed to fire, or the spawned units) can be used
+    // against `victim` or, without one, `position`; `slot` -1 for any slot.
+    CanAttackResult getAbleToUseWeaponAgainstTarget(AbleToAttackType type, const Object* source, const Object* victim,
+                                                    const Coord3D* position, CommandSourceType commandSource,
+                                                    int32_t slot) const;
 
     Weapon* weaponInSlot(int32_t slot) const;
     Weapon* getCurrentWeapon() const { return m_weapons[m_currentSlot]; }

@@ -19,14 +19,21 @@
 #include <list>
 #include <vector>
 
+class Object;
 class ThingTemplate;
 class ObjectCreationList;
 
 // Damage types the weapon code tests by index (the order of DamageTypeNames).
 constexpr int32_t WEAPON_DAMAGE_EXPLOSION = 0;
+constexpr int32_t WEAPON_DAMAGE_SNIPER = 8;
+constexpr int32_t WEAPON_DAMAGE_UNRESISTABLE = 11;
 constexpr int32_t WEAPON_DAMAGE_DEPLOY = 13;
+constexpr int32_t WEAPON_DAMAGE_SURRENDER = 14;
 constexpr int32_t WEAPON_DAMAGE_HACK = 15;
+constexpr int32_t WEAPON_DAMAGE_KILL_PILOT = 16;
 constexpr int32_t WEAPON_DAMAGE_DISARM = 20;
+// Death types the weapon code tests by index (the order of DeathTypeNames).
+constexpr int32_t WEAPON_DEATH_BURNED = 3;
 
 // Bits of the anti mask.
 enum WeaponAntiMask : uint32_t {
@@ -94,6 +101,10 @@ public:
     static uint32_t scaleByRateOfFire(uint32_t time, const WeaponBonus& bonus);
     // Whether a shot with this bonus can be fired at all (rate-of-fire factor above 0).
     static bool isRateOfFirePositive(const WeaponBonus& bonus);
+    // The damage a shot by `source` with `bonus` would deal to `victim` (through its body), or the
+    // plain amount at `position`; 0 without a source or a target. Weapons are chosen by it.
+    float estimateWeaponTemplateDamage(const Object* source, const Object* victim, const Coord3D* position,
+                                       const WeaponBonus& bonus) const;
 
     // ---- Identity and store bookkeeping.
     const AsciiString& getName() const { return m_name; }
@@ -150,6 +161,7 @@ public:
     bool isLeechRangeWeapon() const { return m_leechRangeWeapon; }
     bool isShowsAmmoPips() const { return m_showsAmmoPips; }
     bool isCapableOfFollowingWaypoints() const { return m_capableOfFollowingWaypoints; }
+    bool isAllowAttackGarrisonedBldgs() const { return m_allowAttackGarrisonedBldgs; }
     const std::vector<Coord2D>& getScatterTargets() const { return m_scatterTargets; }
     float getContinueAttackRange() const { return m_continueAttackRange; }
     const AudioEventRTS& getFireSound() const { return m_fireSound; }
