@@ -18,6 +18,8 @@
 #include "GameEngine/FileSystem/FileSystem.h"
 #include "GameEngine/FileSystem/FileSystemSubsystems.h"
 #include "GameEngine/GameLogic/System/GameLogic.h"
+#include "GameEngine/GameLogic/Object/Armor.h"
+#include "GameEngine/GameLogic/Object/DamageFX.h"
 #include "GameEngine/GameLogic/Weapon/WeaponStore.h"
 #include "GameEngine/Settings/SettingsStore.h"
 #include "Platform/Os/PathText.h"
@@ -177,6 +179,16 @@ std::unique_ptr<SubsystemInterface> Win32GameEngine::createModuleFactory()
 std::unique_ptr<SubsystemInterface> Win32GameEngine::createWeaponStore()
 {
     return std::make_unique<WeaponStore>();
+}
+
+std::unique_ptr<SubsystemInterface> Win32GameEngine::createDamageFXStore()
+{
+    return std::make_unique<DamageFXStore>();
+}
+
+std::unique_ptr<SubsystemInterface> Win32GameEngine::createArmorStore()
+{
+    return std::make_unique<ArmorStore>();
 }
 
 std::unique_ptr<SubsystemInterface> Win32GameEngine::createThingFactory()

@@ -73,6 +73,8 @@ protected:
     // The object-type store (Y3DThingFactory): it reads the Object and ObjectReskin blocks of its
     // step's files and fills TheThingFactory while it exists.
     std::unique_ptr<SubsystemInterface> createWeaponStore() override;
+    std::unique_ptr<SubsystemInterface> createDamageFXStore() override;
+    std::unique_ptr<SubsystemInterface> createArmorStore() override;
     std::unique_ptr<SubsystemInterface> createThingFactory() override;
     // The command list (TheCommandList, its own entry "TheCommandList" in the subsystem list, so it
     // is reset and deleted after the stream) and the message stream (TheMessageStream).

@@ -117,6 +117,8 @@ std::unique_ptr<SubsystemInterface> GameEngine::createSubsystem(StartUpStep step
     case StartUpStep::MessageStream: return createMessageStream();
     case StartUpStep::ParticleSystems: return createParticleSystemManager();
     case StartUpStep::Weapons: return createWeaponStore();
+    case StartUpStep::DamageFX: return createDamageFXStore();
+    case StartUpStep::Armor: return createArmorStore();
     case StartUpStep::ThingFactory: return createThingFactory();
     case StartUpStep::GameClient: return createGameClient();
     case StartUpStep::GameLogic: return createGameLogic();

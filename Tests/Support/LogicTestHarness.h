@@ -84,7 +84,9 @@ public:
     Object* getFirstMember() const override { return firstMember; }
     void setFirstMember(Object* object) override { firstMember = object; }
     void setEnteredOrExited() override { ++enteredOrExited; }
+    void notifyMemberDied(Object& member) override { deadMembers.push_back(member.getID()); }
     int enteredOrExited = 0;
+    std::vector<ObjectID> deadMembers;
 
     // The members in list order.
     std::vector<Object*> members() const
@@ -133,8 +135,22 @@ public:
     bool hasScience(ScienceType science) const override { return sciences.count(science) != 0; }
     void adjustEnergyProduction(int32_t amount) override { energyProduction += amount; }
     void adjustEnergyConsumption(int32_t amount) override { energyConsumption += amount; }
+    bool isPlayableSide() const override { return playable; }
+    void addObjectLost(const Object& victim) override { lost.push_back(victim.getID()); }
+    void addObjectDestroyed(const Object& victim) override { destroyedKills.push_back(victim.getID()); }
+    void addSkillPointsForKill(const Object&, const Object& victim) override
+    {
+        skillPoints += victim.getTemplate()->getSkillPointValue(victim.getVeterancyLevel());
+    }
+    void doBountyForKill(const Object&, const Object& victim) override { bounties.push_back(victim.getID()); }
     int32_t energyProduction = 0;
     int32_t energyConsumption = 0;
+    // Kill bookkeeping.
+    bool playable = true;
+    std::vector<ObjectID> lost;
+    std::vector<ObjectID> destroyedKills;
+    std::vector<ObjectID> bounties;
+    int32_t skillPoints = 0;
 
     int32_t index;
     FakeTeam team;
@@ -666,6 +682,12 @@ public:
     BodyModuleInterface* getBody() override { return this; }
     void attemptDamage(DamageInfo&) override {}
     void attemptHealing(DamageInfo&) override {}
+    const DamageInfo* getLastDamageInfo() const override { return nullptr; }
+    void setArmorSetFlag(int32_t flag) override { armorFlags |= 1u << flag; }
+    void clearArmorSetFlag(int32_t flag) override { armorFlags &= ~(1u << flag); }
+    bool testArmorSetFlag(int32_t flag) const override { return (armorFlags >> flag) & 1u; }
+    void onVeterancyLevelChanged(int32_t, int32_t, bool) override {}
+    uint32_t armorFlags = 0;
     float getHealth() const override { return health; }
     float getMaxHealth() const override { return maxHealth; }
     void setMaxHealth(float value, int32_t) override { maxHealth = value; }

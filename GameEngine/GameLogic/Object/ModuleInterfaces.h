@@ -44,8 +44,16 @@ class StealthUpdate;
 class BodyModuleInterface {
 public:
     virtual ~BodyModuleInterface() = default;
+    // Applies armor and the damage; at 0 health the body calls Object::onDie once.
     virtual void attemptDamage(DamageInfo& damage) = 0;
     virtual void attemptHealing(DamageInfo& damage) = 0;
+    // The last damage the body took (null before any).
+    virtual const DamageInfo* getLastDamageInfo() const = 0;
+    // Armor-set flags (bit numbers of ArmorSetFlagNames) choose the type's armor set.
+    virtual void setArmorSetFlag(int32_t flag) = 0;
+    virtual void clearArmorSetFlag(int32_t flag) = 0;
+    virtual bool testArmorSetFlag(int32_t flag) const = 0;
+    virtual void onVeterancyLevelChanged(int32_t oldLevel, int32_t newLevel, bool provideFeedback) = 0;
     virtual float getHealth() const = 0;
     virtual float getMaxHealth() const = 0;
     // Change kind 0: the current health keeps its value.
@@ -53,6 +61,25 @@ public:
     // Whole percent of the maximum.
     virtual void setInitialHealth(int32_t percent) = 0;
     virtual void setIndestructible(bool indestructible) = 0;
+};
+
+// The physics module's part in damage and launches.
+class PhysicsBehaviorInterface {
+public:
+    virtual ~PhysicsBehaviorInterface() = default;
+    // Applies `force` scaled by 1 minus the shock resistance (clamped to 0..1), starts tumbling
+    // and marks the module as shock-waved.
+    virtual void applyShockWave(const Coord3D& force) = 0;
+    // Hands the launcher's motion over to a projectile's physics at launch.
+    virtual void transferVelocityTo(PhysicsBehaviorInterface& other) const = 0;
+    virtual void setIgnoreCollisionsWith(const Object* object) = 0;
+};
+
+// A sticky bomb ("StickyBombUpdate") attached to a target.
+class StickyBombUpdateInterface {
+public:
+    virtual ~StickyBombUpdateInterface() = default;
+    virtual void detonate() = 0;
 };
 
 class CollideModuleInterface {
@@ -234,4 +261,11 @@ public:
     virtual void setAttitude(int32_t attitude) = 0;
     virtual void setRecruitable(bool recruitable) = 0;
     virtual void aiIdle(CommandSourceType source) = 0;
+    // True while attackers should aim at the object's position plus `offset` (jets after a
+    // manoeuvre); the default never asks for it.
+    virtual bool getAttackerAimOffset(Coord3D& offset) const
+    {
+        (void)offset;
+        return false;
+    }
 };

@@ -168,8 +168,9 @@ bool Weapon::fireWeaponAtPosition(Object* source, const Coord3D& position, Objec
     return fireWeaponInternal(source, nullptr, &position, false, false, 0, projectileId, true);
 }
 
-bool Weapon::fireWeaponInternal(Object* source, Object* victim, const Coord3D* position, bool, bool,
-                                WeaponBonusConditionFlags extraBonus, ObjectID* projectileId, bool)
+bool Weapon::fireWeaponInternal(Object* source, Object* victim, const Coord3D* position, bool isProjectileDetonation,
+                                bool ignoreRanges, WeaponBonusConditionFlags extraBonus, ObjectID* projectileId,
+                                bool inflictDamage)
 {
     if (projectileId != nullptr)
         *projectileId = INVALID_ID;
@@ -218,10 +219,8 @@ bool Weapon::fireWeaponInternal(Object* source, Object* victim, const Coord3D* p
         m_scatterTargetsUnused.pop_back();
         victim = nullptr;
     }
-    // The shot's delivery (projectile, laser, direct or delayed damage) waits for the damage code;
-    // the bookkeeping below is the weapon's own.
-    (void)target;
-    (void)victim;
+    m_template->fireWeaponTemplate(source, m_slot, m_curBarrel, victim, victim != nullptr ? nullptr : &target, bonus,
+                                   isProjectileDetonation, ignoreRanges, this, projectileId, inflictDamage);
 
     --m_ammoInClip;
     --m_maxShotCount;
