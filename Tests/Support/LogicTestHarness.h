@@ -500,7 +500,7 @@ public:
     void replayCamera(const Coord3D&, float, float, float, int32_t, const ICoord2D&) override {}
     void flashDrawableAsSelected(Drawable& drawable, const RGBColor*) override { ++fromHandle(&drawable)->flashes; }
     void showEmoticon(Drawable&, const AsciiString&, int32_t, uint32_t) override {}
-    void evaSetShouldPlay(int32_t) override {}
+    void evaSetShouldPlay(int32_t announcerEvent) override { announcements.push_back(announcerEvent); }
     void evaSetEnabled(bool) override {}
     void controlBarMarkUIDirty() override { ++controlBarDirty; }
     void uiMessage(const UnicodeString& text, uint32_t) override { uiMessages.push_back(text); }
@@ -521,6 +521,18 @@ public:
     {
         playerChanges.push_back(std::to_string(object) + ":" + std::to_string(oldIndex) + ">" + std::to_string(newIndex));
     }
+    void playFXListAtObject(const FXList* fx, ObjectID object, ObjectID second) override
+    {
+        effects.push_back({fx, object, second});
+    }
+    void drawableFireWeapon(Drawable& drawable, const WeaponFireEffect& effect) override
+    {
+        fireEffects.emplace_back(fromHandle(&drawable)->object, effect);
+    }
+    void setupLaserBeam(const LaserBeamRequest& beam) override { laserBeams.push_back(beam); }
+    void radarTryUnderAttackEvent(ObjectID object) override { radarAlerts.push_back(object); }
+    void radarTryEvent(int32_t kind, const Coord3D& position) override { radarEvents.emplace_back(kind, position); }
+    void radarUntrackObject(ObjectID object) override { radarUntracked.push_back(object); }
     void drawableRequest(Drawable& drawable, const DrawableRequest& request) override
     {
         RecordingDrawable* recorded = fromHandle(&drawable);
@@ -535,6 +547,19 @@ public:
     std::vector<UnicodeString> uiMessages;
     bool hasInGameUI = false;
     int controlBarDirty = 0;
+    // Combat effects, radar and announcer notices.
+    struct PlayedEffect {
+        const FXList* fx;
+        ObjectID object;
+        ObjectID second;
+    };
+    std::vector<int32_t> announcements;
+    std::vector<PlayedEffect> effects;
+    std::vector<std::pair<ObjectID, WeaponFireEffect>> fireEffects; // firing object, effect
+    std::vector<LaserBeamRequest> laserBeams;
+    std::vector<ObjectID> radarAlerts;
+    std::vector<std::pair<int32_t, Coord3D>> radarEvents;
+    std::vector<ObjectID> radarUntracked;
 
 private:
     uint32_t m_nextId = 0;

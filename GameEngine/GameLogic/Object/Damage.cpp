@@ -15,6 +15,8 @@ void DamageInfoInput::xfer(Xfer& xfer)
     xfer.xferUser(&damageType, sizeof(damageType));
     if (version >= 2)
         xfer.xferUser(&damageFXType, sizeof(damageFXType));
+    else
+        damageFXType = DAMAGE_UNRESISTABLE;
     xfer.xferUser(&deathType, sizeof(deathType));
     xfer.xferReal(amount);
     xfer.xferBool(kill);
@@ -23,8 +25,10 @@ void DamageInfoInput::xfer(Xfer& xfer)
     xfer.xferReal(shockWaveAmount);
     xfer.xferReal(shockWaveRadius);
     xfer.xferReal(shockWaveTaperOff);
-    if (version < 3)
+    if (version < 3) {
+        sourceTemplate = nullptr;
         return;
+    }
     AsciiString name = sourceTemplate != nullptr ? sourceTemplate->getName() : AsciiString();
     xfer.xferAsciiString(name);
     if (xfer.mode() == XFER_MODE_LOAD)
