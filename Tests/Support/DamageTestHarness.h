@@ -183,10 +183,11 @@ public:
     void onDie(const DamageInfo&) override { TheGameLogic->destroyObject(getObject()); }
 };
 
-class RecordingPhysics : public BehaviorModule, public PhysicsBehaviorInterface {
-    MODULE_GLUE(RecordingPhysics)
+// Named as the physics module kind: the object finds its physics module by that name.
+class PhysicsBehavior : public BehaviorModule, public PhysicsBehaviorInterface {
+    MODULE_GLUE_WITH_POOL_NAME(PhysicsBehavior, "TestPhysicsBehavior")
 public:
-    RecordingPhysics(Thing* thing, const ModuleData* data) : BehaviorModule(thing, data) {}
+    PhysicsBehavior(Thing* thing, const ModuleData* data) : BehaviorModule(thing, data) {}
     PhysicsBehaviorInterface* getPhysicsBehavior() override { return this; }
     void applyShockWave(const Coord3D& force) override { forces.push_back(force); }
     void transferVelocityTo(PhysicsBehaviorInterface&) const override {}
@@ -215,10 +216,11 @@ public:
     int launches = 0;
 };
 
-class TestStickyBomb : public BehaviorModule, public StickyBombUpdateInterface {
-    MODULE_GLUE(TestStickyBomb)
+// Named as the sticky-bomb kind: the trap's carrier finds it by that name.
+class StickyBombUpdate : public BehaviorModule, public StickyBombUpdateInterface {
+    MODULE_GLUE_WITH_POOL_NAME(StickyBombUpdate, "TestStickyBombUpdate")
 public:
-    TestStickyBomb(Thing* thing, const ModuleData* data) : BehaviorModule(thing, data) {}
+    StickyBombUpdate(Thing* thing, const ModuleData* data) : BehaviorModule(thing, data) {}
     StickyBombUpdateInterface* getStickyBombUpdate() override { return this; }
     void detonate() override { ++detonations; }
     int detonations = 0;
@@ -228,18 +230,18 @@ class DamageTestHarness : public LogicTestHarness {
 public:
     DamageTestHarness()
     {
-        for (const char* pool : {"DamageBody", "DestroyDie", "RecordingPhysics", "TestProjectile", "TestStickyBomb"})
+        for (const char* pool : {"DamageBody", "DestroyDie", "TestPhysicsBehavior", "TestProjectile", "TestStickyBombUpdate"})
             if (!theMemoryPoolRegistry().hasPoolSizeRow(pool))
                 theMemoryPoolRegistry().addPoolSizeRow(pool, 256, 256);
         modules.registerModuleKind(&DamageBody::createInstance, &createModuleDataOf<DamageBodyData>, MODULE_KIND_BEHAVIOR,
                                    "DamageBody", MODULE_IFACE_BODY);
         modules.registerModuleKind(&DestroyDie::createInstance, &createModuleDataOf<ModuleData>, MODULE_KIND_BEHAVIOR,
                                    "DestroyDie", MODULE_IFACE_DIE);
-        modules.registerModuleKind(&RecordingPhysics::createInstance, &createModuleDataOf<ModuleData>,
+        modules.registerModuleKind(&PhysicsBehavior::createInstance, &createModuleDataOf<ModuleData>,
                                    MODULE_KIND_BEHAVIOR, "PhysicsBehavior", MODULE_IFACE_UPDATE);
         modules.registerModuleKind(&TestProjectile::createInstance, &createModuleDataOf<ModuleData>, MODULE_KIND_BEHAVIOR,
                                    "TestProjectile", MODULE_IFACE_UPDATE);
-        modules.registerModuleKind(&TestStickyBomb::createInstance, &createModuleDataOf<ModuleData>, MODULE_KIND_BEHAVIOR,
+        modules.registerModuleKind(&StickyBombUpdate::createInstance, &createModuleDataOf<ModuleData>, MODULE_KIND_BEHAVIOR,
                                    "StickyBombUpdate", MODULE_IFACE_UPDATE);
         m_oldAudioQueue = TheLogicAudioQueue;
         TheLogicAudioQueue = &audioQueue;
@@ -257,13 +259,14 @@ public:
         const ErrorCode code = loadDefinitionText(definitionBlockTable(), text, &message, mode, "Combat.ini");
         EXPECT_EQ(code, ErrorCode{}) << message;
     }
-    // An object of the type at `position`, for player `player` (-1: neutral).
-    Object* place(const char* type, int32_t player, const Coord3D& position)
+    // Positions of placed objects are relative to this point, well inside the map.
+    static constexpr Coord3D ORIGIN{200.0f, 200.0f, 0.0f};
+    static Coord3D at(const Coord3D& offset) { return {ORIGIN.x + offset.x, ORIGIN.y + offset.y, offset.z}; }
+    // An object of the type at ORIGIN + `offset`, for player `player` (-1: neutral).
+    Object* place(const char* type, int32_t player, const Coord3D& offset)
     {
         Object* object = create(type, player >= 0 ? &players.player(player).team : nullptr);
-        object->setPosition(position);
-        partition.addObject(*object);
-        object->initObject();
+        object->setPosition(at(offset));
         return object;
     }
     template <typename Module> static Module* module(const Object* object)
