@@ -93,6 +93,20 @@ inline void loadBytes(Snapshot& snapshot, const std::vector<uint8_t>& bytes)
     load.close();
 }
 
+// Effect lists by name while it exists: each name is a record of its own.
+class NamedFXLists : public DefinitionLookup {
+public:
+    NamedFXLists() { installDefinitionLookup(DefinitionKind::FX_LIST, this); }
+    ~NamedFXLists() override { removeDefinitionLookup(DefinitionKind::FX_LIST, this); }
+    NamedFXLists(const NamedFXLists&) = delete;
+    NamedFXLists& operator=(const NamedFXLists&) = delete;
+    const void* findByName(const AsciiString& name) const override { return &m_names[name.str()]; }
+    const FXList* fx(const char* name) const { return static_cast<const FXList*>(findByName(AsciiString(name))); }
+
+private:
+    mutable std::map<std::string, int> m_names;
+};
+
 class DamageBodyData : public ModuleData {
 public:
     static void buildFieldParse(FieldParseChain& chain)

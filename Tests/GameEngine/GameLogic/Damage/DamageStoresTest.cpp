@@ -172,21 +172,10 @@ TEST_F(DamageStoresTest, AnOverrideIsUndoneByTheStoresReset)
 
 // --- Damage effects ---
 
-// Effect lists by name: each name is its own record.
-class NamedFXLists : public DefinitionLookup {
-public:
-    NamedFXLists() { installDefinitionLookup(DefinitionKind::FX_LIST, this); }
-    ~NamedFXLists() override { removeDefinitionLookup(DefinitionKind::FX_LIST, this); }
-    const void* findByName(const AsciiString& name) const override { return &m_names[name.str()]; }
-    const FXList* fx(const char* name) const { return static_cast<const FXList*>(findByName(name)); }
-
-private:
-    mutable std::map<std::string, int> m_names;
-};
 
 TEST_F(DamageStoresTest, DamageEffectsChooseByAmountAndAttackerLevel)
 {
-    const NamedFXLists lists;
+    const Tests::NamedFXLists lists;
     harness.loadDefinitions("DamageFX Sparks\n  MajorFX = Default Big\n  VeterancyMajorFX = ELITE Default EliteBig\n"
                             "  ThrottleTime = FLAME 100\nEnd\n"
                             "DamageFX Graded\n  AmountForMajorFX = Default 30\n  MajorFX = Default Big\n"
