@@ -41,6 +41,7 @@ public:
     {
         played.push_back(event.getEventName().str());
         handle = ++m_nextHandle + 5;
+        playing.insert(handle); // plays until removed
         return nullptr;
     }
     void dispatchPreparedEvent(AudioEventRTS*) override {}
@@ -49,7 +50,11 @@ public:
     const MiscAudio* getMiscAudio() const override { return &sounds; }
     bool isValidAudioEvent(const AudioEventRTS& event) override { return known.count(event.getEventName().str()) != 0; }
     void addDynamicAudioEventInfo(DynamicAudioEventInfo* info) override { delete info; }
-    void removeAudioEvent(AudioHandle handle) override { removed.push_back(handle); }
+    void removeAudioEvent(AudioHandle handle) override
+    {
+        removed.push_back(handle);
+        playing.erase(handle);
+    }
     void removeEventsByName(const AsciiString&) override {}
     void pauseAudio(uint32_t) override {}
     void resumeAudio(uint32_t) override {}

@@ -676,10 +676,10 @@ uint32_t Object::getAntiMaskCategory() const
     return 0;
 }
 
-int32_t Object::getConsecutiveShotsFiredAtTarget(const Object*) const
+int32_t Object::getConsecutiveShotsFiredAtTarget(const Object* victim) const
 {
-    // The firing tracker counts shots once the shot code exists; until then there is none.
-    return 0;
+    const auto* tracker = static_cast<const FiringTracker*>(m_helpers[HELPER_FIRING_TRACKER]);
+    return tracker != nullptr ? tracker->getNumConsecutiveShotsAtVictim(victim) : 0;
 }
 
 bool Object::isSelectable() const

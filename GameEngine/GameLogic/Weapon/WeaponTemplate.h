@@ -175,6 +175,7 @@ public:
     const AsciiString& getLaserName() const { return m_laserName; }
     const AsciiString& getLaserBoneName() const { return m_laserBoneName; }
     const AsciiString& getProjectileStreamName() const { return m_projectileStreamName; }
+    uint32_t getFireSoundLoopTime() const { return m_fireSoundLoopTime; }
 
     // Field parsers of the block's own forms.
     static void parseDelayBetweenShots(INI& ini, void* instance, void* store, const void* userData);
