@@ -8,7 +8,8 @@
 //  - "DestroyDie": a die module that hands the object to the game logic's destroy list;
 //  - "PhysicsBehavior": a physics module recording the shock-wave forces it is given;
 //  - "TestProjectile": a projectile module recording its launches and naming its launcher;
-//  - "StickyBombUpdate": a sticky bomb counting its detonations.
+//  - "StickyBombUpdate": a sticky bomb counting its detonations;
+//  - "ProjectileStreamUpdate": a projectile stream recording its projectiles.
 // Object types, weapons, armors and damage effects are read from definition texts (load).
 
 #include "GameEngine/Common/Audio/AudioEventRTS.h"
@@ -235,6 +236,16 @@ public:
     int launches = 0;
 };
 
+// Named as the projectile-stream kind: the firing weapon finds it by that name.
+class ProjectileStreamUpdate : public BehaviorModule, public ProjectileStreamUpdateInterface {
+    MODULE_GLUE_WITH_POOL_NAME(ProjectileStreamUpdate, "TestProjectileStreamUpdate")
+public:
+    ProjectileStreamUpdate(Thing* thing, const ModuleData* data) : BehaviorModule(thing, data) {}
+    ProjectileStreamUpdateInterface* getProjectileStreamUpdate() override { return this; }
+    void addProjectile(ObjectID, ObjectID projectile, ObjectID, const Coord3D&) override { projectiles.push_back(projectile); }
+    std::vector<ObjectID> projectiles;
+};
+
 // Named as the sticky-bomb kind: the trap's carrier finds it by that name.
 class StickyBombUpdate : public BehaviorModule, public StickyBombUpdateInterface {
     MODULE_GLUE_WITH_POOL_NAME(StickyBombUpdate, "TestStickyBombUpdate")
@@ -249,7 +260,7 @@ class DamageTestHarness : public LogicTestHarness {
 public:
     DamageTestHarness()
     {
-        for (const char* pool : {"DamageBody", "DestroyDie", "TestPhysicsBehavior", "TestProjectile", "TestStickyBombUpdate"})
+        for (const char* pool : {"DamageBody", "DestroyDie", "TestPhysicsBehavior", "TestProjectile", "TestStickyBombUpdate", "TestProjectileStreamUpdate"})
             if (!theMemoryPoolRegistry().hasPoolSizeRow(pool))
                 theMemoryPoolRegistry().addPoolSizeRow(pool, 256, 256);
         modules.registerModuleKind(&DamageBody::createInstance, &createModuleDataOf<DamageBodyData>, MODULE_KIND_BEHAVIOR,
@@ -262,6 +273,8 @@ public:
                                    "TestProjectile", MODULE_IFACE_UPDATE);
         modules.registerModuleKind(&StickyBombUpdate::createInstance, &createModuleDataOf<ModuleData>, MODULE_KIND_BEHAVIOR,
                                    "StickyBombUpdate", MODULE_IFACE_UPDATE);
+        modules.registerModuleKind(&ProjectileStreamUpdate::createInstance, &createModuleDataOf<ModuleData>,
+                                   MODULE_KIND_BEHAVIOR, "ProjectileStreamUpdate", MODULE_IFACE_UPDATE);
         m_oldAudioQueue = TheLogicAudioQueue;
         TheLogicAudioQueue = &audioQueue;
     }

@@ -75,6 +75,14 @@ public:
     virtual void setIgnoreCollisionsWith(const Object* object) = 0;
 };
 
+// The stream object of a weapon's projectiles ("ProjectileStreamUpdate").
+class ProjectileStreamUpdateInterface {
+public:
+    virtual ~ProjectileStreamUpdateInterface() = default;
+    // Records one projectile of the stream (victim INVALID_ID: a position shot).
+    virtual void addProjectile(ObjectID source, ObjectID projectile, ObjectID victim, const Coord3D& target) = 0;
+};
+
 // A sticky bomb ("StickyBombUpdate") attached to a target.
 class StickyBombUpdateInterface {
 public:

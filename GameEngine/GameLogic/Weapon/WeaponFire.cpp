@@ -245,7 +245,9 @@ uint32_t WeaponTemplate::fireWeaponTemplate(Object* source, int32_t slot, int32_
         player->changeBattlePlanBonuses(*projectile);
     if (projectileId != nullptr)
         *projectileId = projectile->getID();
-    // The special-power completion hand-over and the projectile stream follow with their modules.
+    // The special-power completion hand-over follows with its die module.
+    if (firingWeapon != nullptr)
+        firingWeapon->addProjectileToStream(source, projectile, victim, target);
     if (ProjectileUpdateInterface* flight = projectile->findProjectileUpdate())
         flight->projectileLaunchAtObjectOrPosition(miss > 0.0f ? nullptr : victim, &scattered, source, slot, barrel, this);
     else
@@ -468,6 +470,30 @@ void Weapon::createLaser(const Object* source, const Object* victim, const Coord
     }
     beam.boneName = m_template->getLaserBoneName();
     TheLogicToClient->setupLaserBeam(beam);
+}
+
+void Weapon::addProjectileToStream(const Object* source, const Object* projectile, const Object* victim,
+                                   const Coord3D& target)
+{
+    if (m_template == nullptr || m_template->getProjectileStreamName().isEmpty() || source == nullptr ||
+        projectile == nullptr)
+        return;
+    Object* stream = findObject(m_projectileStreamID);
+    if (stream == nullptr) {
+        const ThingTemplate* streamType =
+            TheThingFactory != nullptr ? TheThingFactory->findTemplateByName(m_template->getProjectileStreamName()) : nullptr;
+        stream = streamType != nullptr ? TheThingFactory->createObject(streamType, sideTeamOf(source)) : nullptr;
+        if (stream == nullptr)
+            return;
+        m_projectileStreamID = stream->getID();
+    }
+    static const LazyNameKey streamKey("ProjectileStreamUpdate");
+    BehaviorModule* module = stream->findModuleByNameKey(streamKey.key());
+    ProjectileStreamUpdateInterface* update = module != nullptr ? module->getProjectileStreamUpdate() : nullptr;
+    if (update == nullptr)
+        return;
+    stream->setPosition(*source->getPosition());
+    update->addProjectile(source->getID(), projectile->getID(), victim != nullptr ? victim->getID() : INVALID_ID, target);
 }
 
 void Weapon::calcProjectileLaunchPosition(const Object* launcher, int32_t, int32_t, Matrix3D& transform, Coord3D& position)
