@@ -2,6 +2,7 @@
 // A recording audio target for the logic-audio queue: every sound started is admitted (and plays
 // until removed) and its name recorded; the miscellaneous sounds are public fields.
 
+#include "GameEngine/Common/Audio/AudioEventInfo.h"
 #include "GameEngine/Common/Audio/AudioEventRTS.h"
 #include "GameEngine/Common/Audio/MiscAudio.h"
 #include "GameEngine/Common/System/LogicAudioQueue.h"
