@@ -299,13 +299,9 @@ void WeaponTemplate::dealDamageInternal(ObjectID sourceId, ObjectID victimId, co
             SimpleObjectIterator* found =
                 ThePartitionManager->iterateObjectsNearPosition(where, radius, FROM_BOUNDINGSPHERE_3D, nullptr, ITER_FASTEST);
             float distanceSquared = 0.0f;
-            for (Object* other = found != nullptr ? found->first() : nullptr; other != nullptr;) {
-                // first() hands out no distance: measure the first entry again.
-                if (candidates.empty())
-                    distanceSquared = ThePartitionManager->distanceObjectToPosition(*other, where, FROM_BOUNDINGSPHERE_3D);
+            // A fresh iterator starts at its first entry.
+            while (Object* other = found != nullptr ? found->nextWithDistance(&distanceSquared) : nullptr)
                 candidates.emplace_back(other, distanceSquared);
-                other = found->nextWithDistance(&distanceSquared);
-            }
             delete found;
         }
     } else if (suicideOnly) {
