@@ -127,8 +127,8 @@ TEST_F(FiringTrackerTest, TheBurstIsSavedAndChecksummed)
     for (int shot = 0; shot < 7; ++shot)
         shoot(first);
     const std::vector<uint8_t> saved = Tests::savedBytes(*tracker);
-    Object* other = harness.place("Gunner", 1, {30, 30, 0});
-    auto* copy = static_cast<FiringTracker*>(other->getHelper(HELPER_FIRING_TRACKER));
+    // Loaded into a tracker outside the wake-up heap, as a loaded game's modules are.
+    std::unique_ptr<FiringTracker> copy(new FiringTracker(gunner));
     Tests::loadBytes(*copy, saved);
     EXPECT_EQ(copy->getConsecutiveShots(), 7);
     EXPECT_EQ(copy->getVictimID(), first->getID());
