@@ -21,6 +21,7 @@
 #include "GameEngine/Common/Thing/ModelCondition.h"
 #include "GameEngine/Common/Thing/Thing.h"
 #include "GameEngine/Common/Thing/ThingTemplate.h" // RadarPriorityType
+#include "GameEngine/GameLogic/Object/Damage.h"
 #include "GameEngine/GameLogic/Object/ObjectStatusTypes.h"
 #include "GameEngine/GameLogic/RTS/Player.h"
 #include "GameEngine/GameLogic/Weapon/WeaponSet.h"
@@ -31,7 +32,6 @@
 
 class AIUpdateInterface;
 class BehaviorModule;
-class DamageInfo;
 class ExperienceTracker;
 class BodyModuleInterface;
 class BridgeBehaviorInterface;
@@ -188,7 +188,7 @@ public:
     ObjectID getSoleHealingBenefactor() const;
     void healCompletely();
     // Damage of the body's maximum health with the kill flag, without a source.
-    void kill(int32_t damageType = 11, int32_t deathType = 0);
+    void kill(int32_t damageType = DAMAGE_UNRESISTABLE, int32_t deathType = DEATH_NORMAL);
     // Tells the drawable to show (amount above 0) or drop its subdued tint.
     void notifySubdualDamage(float amount);
     // Armor-set flags of the body (bit numbers of ArmorSetFlagNames); nothing without a body.
