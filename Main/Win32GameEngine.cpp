@@ -17,9 +17,11 @@
 #include "GameEngine/FileSystem/FileName.h"
 #include "GameEngine/FileSystem/FileSystem.h"
 #include "GameEngine/FileSystem/FileSystemSubsystems.h"
-#include "GameEngine/GameLogic/System/GameLogic.h"
+#include "GameEngine/GameLogic/Object/Armor.h"
+#include "GameEngine/GameLogic/Object/DamageFX.h"
 #include "GameEngine/GameLogic/Object/LocomotorStore.h"
 #include "GameEngine/GameLogic/Object/ObjectCreationList.h"
+#include "GameEngine/GameLogic/System/GameLogic.h"
 #include "GameEngine/GameLogic/Weapon/WeaponStore.h"
 #include "GameEngine/Settings/SettingsStore.h"
 #include "Platform/Os/PathText.h"
@@ -189,6 +191,16 @@ std::unique_ptr<SubsystemInterface> Win32GameEngine::createLocomotorStore()
 std::unique_ptr<SubsystemInterface> Win32GameEngine::createObjectCreationListStore()
 {
     return std::make_unique<ObjectCreationListStore>();
+}
+
+std::unique_ptr<SubsystemInterface> Win32GameEngine::createDamageFXStore()
+{
+    return std::make_unique<DamageFXStore>();
+}
+
+std::unique_ptr<SubsystemInterface> Win32GameEngine::createArmorStore()
+{
+    return std::make_unique<ArmorStore>();
 }
 
 std::unique_ptr<SubsystemInterface> Win32GameEngine::createThingFactory()

@@ -75,6 +75,8 @@ protected:
     std::unique_ptr<SubsystemInterface> createWeaponStore() override;
     std::unique_ptr<SubsystemInterface> createLocomotorStore() override;
     std::unique_ptr<SubsystemInterface> createObjectCreationListStore() override;
+    std::unique_ptr<SubsystemInterface> createDamageFXStore() override;
+    std::unique_ptr<SubsystemInterface> createArmorStore() override;
     std::unique_ptr<SubsystemInterface> createThingFactory() override;
     // The command list (TheCommandList, its own entry "TheCommandList" in the subsystem list, so it
     // is reset and deleted after the stream) and the message stream (TheMessageStream).

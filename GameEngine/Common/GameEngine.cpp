@@ -119,6 +119,8 @@ std::unique_ptr<SubsystemInterface> GameEngine::createSubsystem(StartUpStep step
     case StartUpStep::Weapons: return createWeaponStore();
     case StartUpStep::Locomotors: return createLocomotorStore();
     case StartUpStep::ObjectCreationLists: return createObjectCreationListStore();
+    case StartUpStep::DamageFX: return createDamageFXStore();
+    case StartUpStep::Armor: return createArmorStore();
     case StartUpStep::ThingFactory: return createThingFactory();
     case StartUpStep::GameClient: return createGameClient();
     case StartUpStep::GameLogic: return createGameLogic();

@@ -111,6 +111,8 @@ protected:
     virtual std::unique_ptr<SubsystemInterface> createWeaponStore() { return nullptr; }
     virtual std::unique_ptr<SubsystemInterface> createLocomotorStore() { return nullptr; }
     virtual std::unique_ptr<SubsystemInterface> createObjectCreationListStore() { return nullptr; }
+    virtual std::unique_ptr<SubsystemInterface> createDamageFXStore() { return nullptr; }
+    virtual std::unique_ptr<SubsystemInterface> createArmorStore() { return nullptr; }
     virtual std::unique_ptr<SubsystemInterface> createThingFactory() { return nullptr; }
     virtual std::unique_ptr<SubsystemInterface> createGameClient() { return nullptr; }
     virtual std::unique_ptr<SubsystemInterface> createGameLogic() { return nullptr; }

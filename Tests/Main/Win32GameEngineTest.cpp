@@ -17,6 +17,8 @@
 #include "GameEngine/Common/Thing/ThingFactory.h"
 #include "GameEngine/Common/Thing/ThingTemplate.h"
 #include "GameEngine/Common/Thing/WeaponTemplateSet.h"
+#include "GameEngine/GameLogic/Object/Armor.h"
+#include "GameEngine/GameLogic/Object/DamageFX.h"
 #include "GameEngine/GameLogic/Object/LocomotorStore.h"
 #include "GameEngine/GameLogic/Object/LocomotorTemplate.h"
 #include "GameEngine/GameLogic/Object/ObjectCreationList.h"
@@ -354,7 +356,16 @@ TEST(Win32GameEngine, StartsOnSampleDataWithTheObjectTypes)
         EXPECT_TRUE(workshop->isBuildFacility());
         EXPECT_EQ(workshop->getArmorTemplateSets().size(), 1u);
         EXPECT_EQ(rover->getVisionRange(), 100.0f); // from the default type
-        EXPECT_EQ(rover->getArmorTemplateSets().size(), 2u);
+        // The armor store read Armor.ini before the object types named its armors.
+        ASSERT_EQ(rover->getArmorTemplateSets().size(), 2u);
+        ASSERT_NE(TheArmorStore, nullptr);
+        EXPECT_EQ(rover->getArmorTemplateSets()[0].armor, TheArmorStore->findArmorTemplate("SampleVehicleArmor"));
+        EXPECT_EQ(rover->getArmorTemplateSets()[1].armor, TheArmorStore->findArmorTemplate("SampleUpgradedArmor"));
+        EXPECT_NE(rover->getArmorTemplateSets()[0].armor, nullptr);
+        EXPECT_NE(rover->getArmorTemplateSets()[1].armor, nullptr);
+        EXPECT_NE(workshop->getArmorTemplateSets()[0].armor, nullptr);
+        ASSERT_NE(TheDamageFXStore, nullptr);
+        EXPECT_NE(TheDamageFXStore->findDamageFX("SampleDamageFX"), nullptr);
         ASSERT_EQ(rover->getWeaponTemplateSets().size(), 2u);
         EXPECT_EQ(rover->getWeaponTemplateSets()[0].getConditions(), 0u);
         EXPECT_NE(rover->getWeaponTemplateSets()[1].getConditions(), 0u);

@@ -16,6 +16,7 @@
 #include "GameEngine/GameLogic/Object/Update/PhysicsBehavior.h"
 #include "GameEngine/Settings/XferLoad.h"
 #include "GameEngine/Settings/XferSave.h"
+#include "Tests/Support/PhysicsStub.h"
 #include "Tests/Support/LogicTestHarness.h"
 #include "Tests/Support/TempFolder.h"
 
@@ -27,7 +28,7 @@
 
 namespace Tests {
 
-class RecordingPhysics : public BehaviorModule, public PhysicsBehaviorInterface {
+class RecordingPhysics : public BehaviorModule, public PhysicsStub {
     MEMORY_POOL_GLUE_WITH_NAME(RecordingPhysics, "RecordingPhysics")
 public:
     static Module* createInstance(Thing* thing, const ModuleData* data) { return new RecordingPhysics(thing, data); }

@@ -92,7 +92,9 @@ public:
     Object* getFirstMember() const override { return firstMember; }
     void setFirstMember(Object* object) override { firstMember = object; }
     void setEnteredOrExited() override { ++enteredOrExited; }
+    void notifyMemberDied(Object& member) override { deadMembers.push_back(member.getID()); }
     int enteredOrExited = 0;
+    std::vector<ObjectID> deadMembers;
 
     // The members in list order.
     std::vector<Object*> members() const
@@ -141,8 +143,22 @@ public:
     bool hasScience(ScienceType science) const override { return sciences.count(science) != 0; }
     void adjustEnergyProduction(int32_t amount) override { energyProduction += amount; }
     void adjustEnergyConsumption(int32_t amount) override { energyConsumption += amount; }
+    bool isPlayableSide() const override { return playable; }
+    void addObjectLost(const Object& victim) override { lost.push_back(victim.getID()); }
+    void addObjectDestroyed(const Object& victim) override { destroyedKills.push_back(victim.getID()); }
+    void addSkillPointsForKill(const Object&, const Object& victim) override
+    {
+        skillPoints += victim.getTemplate()->getSkillPointValue(victim.getVeterancyLevel());
+    }
+    void doBountyForKill(const Object&, const Object& victim) override { bounties.push_back(victim.getID()); }
     int32_t energyProduction = 0;
     int32_t energyConsumption = 0;
+    // Kill bookkeeping.
+    bool playable = true;
+    std::vector<ObjectID> lost;
+    std::vector<ObjectID> destroyedKills;
+    std::vector<ObjectID> bounties;
+    int32_t skillPoints = 0;
 
     int32_t index;
     FakeTeam team;
@@ -541,7 +557,7 @@ public:
     void replayCamera(const Coord3D&, float, float, float, int32_t, const ICoord2D&) override {}
     void flashDrawableAsSelected(Drawable& drawable, const RGBColor*) override { ++fromHandle(&drawable)->flashes; }
     void showEmoticon(Drawable&, const AsciiString&, int32_t, uint32_t) override {}
-    void evaSetShouldPlay(int32_t) override {}
+    void evaSetShouldPlay(int32_t announcerEvent) override { announcements.push_back(announcerEvent); }
     void evaSetEnabled(bool) override {}
     void controlBarMarkUIDirty() override { ++controlBarDirty; }
     void uiMessage(const UnicodeString& text, uint32_t) override { uiMessages.push_back(text); }
@@ -562,6 +578,18 @@ public:
     {
         playerChanges.push_back(std::to_string(object) + ":" + std::to_string(oldIndex) + ">" + std::to_string(newIndex));
     }
+    void playFXListAtObject(const FXList* fx, ObjectID object, ObjectID second) override
+    {
+        effects.push_back({fx, object, second});
+    }
+    void drawableFireWeapon(Drawable& drawable, const WeaponFireEffect& effect) override
+    {
+        fireEffects.emplace_back(fromHandle(&drawable)->object, effect);
+    }
+    void setupLaserBeam(const LaserBeamRequest& beam) override { laserBeams.push_back(beam); }
+    void radarTryUnderAttackEvent(ObjectID object) override { radarAlerts.push_back(object); }
+    void radarTryEvent(int32_t kind, const Coord3D& position) override { radarEvents.emplace_back(kind, position); }
+    void radarUntrackObject(ObjectID object) override { radarUntracked.push_back(object); }
     void drawableRequest(Drawable& drawable, const DrawableRequest& request) override
     {
         RecordingDrawable* recorded = fromHandle(&drawable);
@@ -576,6 +604,19 @@ public:
     std::vector<UnicodeString> uiMessages;
     bool hasInGameUI = false;
     int controlBarDirty = 0;
+    // Combat effects, radar and announcer notices.
+    struct PlayedEffect {
+        const FXList* fx;
+        ObjectID object;
+        ObjectID second;
+    };
+    std::vector<int32_t> announcements;
+    std::vector<PlayedEffect> effects;
+    std::vector<std::pair<ObjectID, WeaponFireEffect>> fireEffects; // firing object, effect
+    std::vector<LaserBeamRequest> laserBeams;
+    std::vector<ObjectID> radarAlerts;
+    std::vector<std::pair<int32_t, Coord3D>> radarEvents;
+    std::vector<ObjectID> radarUntracked;
 
 private:
     uint32_t m_nextId = 0;
@@ -723,6 +764,12 @@ public:
     BodyModuleInterface* getBody() override { return this; }
     void attemptDamage(DamageInfo&) override {}
     void attemptHealing(DamageInfo&) override {}
+    const DamageInfo* getLastDamageInfo() const override { return nullptr; }
+    void setArmorSetFlag(int32_t flag) override { armorFlags |= 1u << flag; }
+    void clearArmorSetFlag(int32_t flag) override { armorFlags &= ~(1u << flag); }
+    bool testArmorSetFlag(int32_t flag) const override { return (armorFlags >> flag) & 1u; }
+    void onVeterancyLevelChanged(int32_t, int32_t, bool) override {}
+    uint32_t armorFlags = 0;
     float getHealth() const override { return health; }
     float getMaxHealth() const override { return maxHealth; }
     void setMaxHealth(float value, int32_t) override { maxHealth = value; }
@@ -730,7 +777,7 @@ public:
     void setIndestructible(bool value) override { indestructible = value; }
     BodyDamageType getDamageState() const override { return damageState; }
     // A body without armor: the amount as requested.
-    float estimateDamage(const DamageInfo& damage) const override { return damage.in.m_amount; }
+    float estimateDamage(const DamageInfo& damage) const override { return damage.in.amount; }
 
     BodyDamageType damageState = BODY_PRISTINE;
     float health = 100.0f;

@@ -11,6 +11,7 @@
 #include "GameEngine/GameLogic/Object/ObjectCreationNeighbours.h"
 #include "GameEngine/GameLogic/Object/ObjectCreationNuggets.h"
 #include "GameEngine/GameLogic/Object/Update/UpdateModule.h"
+#include "Tests/Support/PhysicsStub.h"
 #include "Tests/Support/LogicTestHarness.h"
 
 #include <string>
@@ -35,7 +36,7 @@ public:                                                                         
                                                                                                \
 private:
 
-class FakePhysics : public BehaviorModule, public PhysicsBehaviorInterface {
+class FakePhysics : public BehaviorModule, public PhysicsStub {
     CREATION_FAKE_GLUE(FakePhysics, "PhysicsBehavior")
 public:
     FakePhysics(Thing* thing, const ModuleData* data) : BehaviorModule(thing, data) {}

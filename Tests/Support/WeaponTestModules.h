@@ -40,7 +40,7 @@ public:
 
     float estimateDamage(const DamageInfo& damage) const override
     {
-        return armor.adjust(damage.in.m_damageType, damage.in.m_amount);
+        return armor.adjust(damage.in.damageType, damage.in.amount);
     }
 
     TestArmor armor;

@@ -99,6 +99,36 @@ void LogicToClient::drawableSetEmoticon(ObjectID object, const AsciiString& name
                      });
 }
 
+void LogicToClient::playFXListAtObject(const FXList* fx, ObjectID object, ObjectID second)
+{
+    queueForTarget([fx, object, second](LogicToClientTarget& target) { target.playFXListAtObject(fx, object, second); });
+}
+
+void LogicToClient::drawableFireWeapon(Drawable* drawable, const WeaponFireEffect& effect)
+{
+    this->drawable(drawable, [this, effect](Drawable* found) { m_target->drawableFireWeapon(*found, effect); });
+}
+
+void LogicToClient::setupLaserBeam(const LaserBeamRequest& beam)
+{
+    queueForTarget([beam](LogicToClientTarget& target) { target.setupLaserBeam(beam); });
+}
+
+void LogicToClient::radarTryUnderAttackEvent(ObjectID object)
+{
+    queueForTarget([object](LogicToClientTarget& target) { target.radarTryUnderAttackEvent(object); });
+}
+
+void LogicToClient::radarTryEvent(int32_t kind, const Coord3D& position)
+{
+    queueForTarget([kind, position](LogicToClientTarget& target) { target.radarTryEvent(kind, position); });
+}
+
+void LogicToClient::radarUntrackObject(ObjectID object)
+{
+    queueForTarget([object](LogicToClientTarget& target) { target.radarUntrackObject(object); });
+}
+
 void LogicToClient::evaSetShouldPlay(int32_t announcerEvent)
 {
     queueForTarget([announcerEvent](LogicToClientTarget& target) { target.evaSetShouldPlay(announcerEvent); });

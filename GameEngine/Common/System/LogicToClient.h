@@ -20,6 +20,7 @@
 #include <vector>
 
 class Drawable;
+class FXList;
 class Object;
 class Anim2DTemplate;
 class SpecialPowerTemplate;
@@ -48,6 +49,8 @@ struct DrawableRequest {
         SET_SELECTABLE, // flag
         GEOMETRY_CHANGED,
         SET_DISABLED_TINT, // flag: tinted (true) or not
+        SET_SUBDUED_TINT,  // flag: tinted (true) or not
+        SET_DECAL_FADE,    // decalOpacity: the target opacity, decalStep: the change a frame
     };
     Kind kind = SET_OBJECT;
     ObjectID objectId = INVALID_ID;
@@ -55,6 +58,34 @@ struct DrawableRequest {
     uint64_t clearConditions[2] = {0, 0};
     uint64_t setConditions[2] = {0, 0};
     bool flag = false;
+    float decalOpacity = 0.0f;
+    float decalStep = 0.0f;
+};
+
+// The effects of one shot at the firing drawable: the drawable's weapon-fire handler gets the values
+// first; when it did not play the effect list itself, the list (when there is one) plays at the aim
+// point for a contact weapon, else at the drawable's position, with the drawable's transform.
+struct WeaponFireEffect {
+    int32_t slot = 0;
+    int32_t barrel = 0;
+    const FXList* fx = nullptr;
+    float weaponSpeed = 0.0f;
+    float recoilAmount = 0.0f;
+    float recoilAngle = 0.0f;
+    Coord3D aimPoint{};
+    float radius = 0.0f;
+    bool contactWeapon = false;
+};
+
+// A beam from a source to an end point, drawn by the laser object's "LaserUpdate" client module
+// (nothing when the laser has no drawable or no such module).
+struct LaserBeamRequest {
+    ObjectID laser = INVALID_ID;
+    ObjectID source = INVALID_ID;
+    ObjectID victim = INVALID_ID;
+    Coord3D start{};
+    Coord3D end{};
+    AsciiString boneName;
 };
 
 // The client side the queued requests call on the main thread. Contract for the game client, which
@@ -114,6 +145,30 @@ public:
         (void)oldIndex;
         (void)newIndex;
     }
+    // Combat effects and radar notices (the defaults ignore them). The objects are given by id and
+    // may be gone.
+    // FXList::playAtObject: the list at `object` with `second` (INVALID_ID: none) as second object.
+    virtual void playFXListAtObject(const FXList* fx, ObjectID object, ObjectID second)
+    {
+        (void)fx;
+        (void)object;
+        (void)second;
+    }
+    virtual void drawableFireWeapon(Drawable& drawable, const WeaponFireEffect& effect)
+    {
+        (void)drawable;
+        (void)effect;
+    }
+    virtual void setupLaserBeam(const LaserBeamRequest& beam) { (void)beam; }
+    // Radar::tryUnderAttackEvent: the radar decides whether it tracks the object.
+    virtual void radarTryUnderAttackEvent(ObjectID object) { (void)object; }
+    // Radar::tryEvent (kind 1 to 10) at a position.
+    virtual void radarTryEvent(int32_t kind, const Coord3D& position)
+    {
+        (void)kind;
+        (void)position;
+    }
+    virtual void radarUntrackObject(ObjectID object) { (void)object; }
     // Carries out a drawable operation of the logic; the game client's target does, the default
     // ignores it.
     virtual void drawableRequest(Drawable& drawable, const DrawableRequest& request)
@@ -207,6 +262,15 @@ public:
     void uiRemoveIdleWorker(const Object* object, int32_t playerIndex);
     void uiSetDisplayedMaxWarning(bool shown);
     void uiObjectChangedPlayer(ObjectID object, int32_t oldIndex, int32_t newIndex);
+
+    // --- Combat effects and radar notices (LogicToClientTarget's operations of the same names) ---
+    void playFXListAtObject(const FXList* fx, ObjectID object, ObjectID second);
+    // Nothing for a null drawable.
+    void drawableFireWeapon(Drawable* drawable, const WeaponFireEffect& effect);
+    void setupLaserBeam(const LaserBeamRequest& beam);
+    void radarTryUnderAttackEvent(ObjectID object);
+    void radarTryEvent(int32_t kind, const Coord3D& position);
+    void radarUntrackObject(ObjectID object);
 
     // Appends one shroud cell change; handed in order to the display's and the radar's shroud at
     // the next flush.

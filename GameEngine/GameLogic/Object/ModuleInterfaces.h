@@ -18,6 +18,7 @@
 class DamageInfo;
 class ExitInterface;
 class Object;
+class PhysicsBehaviorInterface;
 class Player;
 class Team;
 struct Coord3D;
@@ -45,8 +46,16 @@ class SlowDeathBehaviorInterface;
 class BodyModuleInterface {
 public:
     virtual ~BodyModuleInterface() = default;
+    // Applies armor and the damage; at 0 health the body calls Object::onDie once.
     virtual void attemptDamage(DamageInfo& damage) = 0;
     virtual void attemptHealing(DamageInfo& damage) = 0;
+    // The last damage the body took (null before any).
+    virtual const DamageInfo* getLastDamageInfo() const = 0;
+    // Armor-set flags (bit numbers of ArmorSetFlagNames) choose the type's armor set.
+    virtual void setArmorSetFlag(int32_t flag) = 0;
+    virtual void clearArmorSetFlag(int32_t flag) = 0;
+    virtual bool testArmorSetFlag(int32_t flag) const = 0;
+    virtual void onVeterancyLevelChanged(int32_t oldLevel, int32_t newLevel, bool provideFeedback) = 0;
     virtual float getHealth() const = 0;
     virtual float getMaxHealth() const = 0;
     // Change kind 0: the current health keeps its value.
@@ -58,6 +67,22 @@ public:
     // The damage the request would deal after the body's own adjustments (armor), without dealing
     // it; the weapon choice compares weapons by it.
     virtual float estimateDamage(const DamageInfo& damage) const = 0;
+};
+
+
+// The stream object of a weapon's projectiles ("ProjectileStreamUpdate").
+class ProjectileStreamUpdateInterface {
+public:
+    virtual ~ProjectileStreamUpdateInterface() = default;
+    // Records one projectile of the stream (victim INVALID_ID: a position shot).
+    virtual void addProjectile(ObjectID source, ObjectID projectile, ObjectID victim, const Coord3D& target) = 0;
+};
+
+// A sticky bomb ("StickyBombUpdate") attached to a target.
+class StickyBombUpdateInterface {
+public:
+    virtual ~StickyBombUpdateInterface() = default;
+    virtual void detonate() = 0;
 };
 
 class CollideModuleInterface {
@@ -280,4 +305,11 @@ public:
     // Whether the current locomotor has the pathfinder move an approach point to a cell from which
     // the object can attack.
     virtual bool isAttackPositionAdjustedByPathfinder() const { return false; }
+    // True while attackers should aim at the object's position plus `offset` (jets after a
+    // manoeuvre); the default never asks for it.
+    virtual bool getAttackerAimOffset(Coord3D& offset) const
+    {
+        (void)offset;
+        return false;
+    }
 };

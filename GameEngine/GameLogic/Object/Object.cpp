@@ -12,6 +12,8 @@
 #include "GameEngine/GameLogic/AI/AI.h"
 #include "GameEngine/GameLogic/Map/TerrainLogic.h"
 #include "GameEngine/GameLogic/Object/BehaviorModule.h"
+#include "GameEngine/GameLogic/Object/Damage.h"
+#include "GameEngine/GameLogic/Object/ExperienceTracker.h"
 #include "GameEngine/GameLogic/Object/ObjectHelper.h"
 #include "GameEngine/GameLogic/Object/PartitionManager.h"
 #include "GameEngine/GameLogic/ScriptEngine/ScriptEngine.h"
@@ -102,6 +104,10 @@ void Object::construct(const ThingTemplate* thing, uint64_t statusBits, Team* te
     if (m_ai != nullptr && m_team != nullptr && m_team->hasPrototype())
         m_ai->setAttitude(m_team->getPrototypeAttitude());
 
+    m_experienceTracker = new ExperienceTracker(this);
+    if (const Player* player = getControllingPlayer())
+        m_experienceTracker->setVeterancyLevel(player->getProductionVeterancyLevel(thing->getName()), true);
+
     for (BehaviorModule* module : m_modules)
         module->onObjectCreated();
 
@@ -178,6 +184,8 @@ void Object::createTemplateModules()
 
 void Object::deleteModules()
 {
+    delete m_experienceTracker;
+    m_experienceTracker = nullptr;
     m_ai = nullptr;
     m_physics = nullptr;
     m_body = nullptr;
@@ -321,8 +329,9 @@ void Object::clearMinesUnderneath()
                 continue;
             const bool friendly = m_team == nullptr || isUndetectedDefector() || other->isUndetectedDefector() ||
                                   m_team->relationWithTeam(other->getTeam()) != ENEMIES;
-            // An enemy mine is killed once damage exists; until then it stays.
-            if (friendly && TheGameLogic != nullptr)
+            if (!friendly)
+                other->kill(DAMAGE_UNRESISTABLE, DEATH_NORMAL);
+            else if (TheGameLogic != nullptr)
                 TheGameLogic->destroyObject(other);
         }
         delete iterator;
@@ -667,10 +676,10 @@ uint32_t Object::getAntiMaskCategory() const
     return 0;
 }
 
-int32_t Object::getConsecutiveShotsFiredAtTarget(const Object*) const
+int32_t Object::getConsecutiveShotsFiredAtTarget(const Object* victim) const
 {
-    // The firing tracker counts shots once the shot code exists; until then there is none.
-    return 0;
+    const auto* tracker = static_cast<const FiringTracker*>(m_helpers[HELPER_FIRING_TRACKER]);
+    return tracker != nullptr ? tracker->getNumConsecutiveShotsAtVictim(victim) : 0;
 }
 
 bool Object::isSelectable() const

@@ -21,6 +21,7 @@
 #include "GameEngine/Common/Thing/ModelCondition.h"
 #include "GameEngine/Common/Thing/Thing.h"
 #include "GameEngine/Common/Thing/ThingTemplate.h" // RadarPriorityType
+#include "GameEngine/GameLogic/Object/Damage.h"
 #include "GameEngine/GameLogic/Object/ObjectStatusTypes.h"
 #include "GameEngine/GameLogic/RTS/Player.h"
 #include "GameEngine/GameLogic/Weapon/WeaponSet.h"
@@ -31,6 +32,7 @@
 
 class AIUpdateInterface;
 class BehaviorModule;
+class ExperienceTracker;
 class BodyModuleInterface;
 class BridgeBehaviorInterface;
 class BridgeTowerBehaviorInterface;
@@ -168,9 +170,41 @@ public:
     void setCustomIndicatorColor(Color colour);
     void clearCustomIndicatorColor() { setCustomIndicatorColor(0); }
     // 0 (REGULAR) while no experience tracker exists.
-    int32_t getVeterancyLevel() const { return 0; }
+    int32_t getVeterancyLevel() const;
+    ExperienceTracker* getExperienceTracker() const { return m_experienceTracker; }
+    // The experience tracker's notice of a new level: upgrade modules, the body, the veterancy
+    // weapon-set flags and bonus conditions.
+    void onVeterancyLevelChanged(int32_t oldLevel, int32_t newLevel, bool provideFeedback);
     void setReceivingDifficultyBonus(bool receive);
     bool isReceivingDifficultyBonus() const { return m_receivingDifficultyBonus; }
+
+    // --- Damage, healing, death (ObjectDamage.cpp) ---
+    // Through the body, then the shock-wave push (physics) and the radar's under-attack notice.
+    void attemptDamage(DamageInfo& damage);
+    // HEALING from `source` (may be null) through the body.
+    void attemptHealing(float amount, const Object* source);
+    // Refused (false) without a source, or while another healer's claim lasts (up to its end frame
+    // inclusive); the claimant renews at any time. Else claims for `duration` frames and heals.
+    bool attemptHealingFromSoleBenefactor(float amount, const Object* source, uint32_t duration);
+    ObjectID getSoleHealingBenefactor() const;
+    void healCompletely();
+    // Damage of the body's maximum health with the kill flag, without a source.
+    void kill(int32_t damageType = DAMAGE_UNRESISTABLE, int32_t deathType = DEATH_NORMAL);
+    // Tells the drawable to show (amount above 0) or drop its subdued tint.
+    void notifySubdualDamage(float amount);
+    // Armor-set flags of the body (bit numbers of ArmorSetFlagNames); nothing without a body.
+    void setArmorSetFlag(int32_t flag);
+    void clearArmorSetFlag(int32_t flag);
+    bool testArmorSetFlag(int32_t flag) const;
+    // The death sequence; called once by the body when the object dies.
+    void onDie(const DamageInfo& damage);
+    // This object killed `victim`: losses, score, skill points, bounty and experience.
+    void awardKillCredit(const Object* victim);
+    // Sets off the booby trap this object produced nearby; true when one went off. An allied
+    // trigger sets off nothing.
+    bool detonateAttachedBoobyTraps(const Object* trigger);
+    // Mode 0: by crushable level only; 1: "SquishCollide" targets only; 2: either.
+    bool canCrushTarget(const Object* other, int32_t mode) const;
 
     // --- Weapons ---
     // Weapon-set flags (0..16) choose among the type's weapon sets: changing one rebuilds the
@@ -399,6 +433,10 @@ private:
     // The disabled (true) or re-enabled sound of the state at the object's position.
     void playDisabledSound(bool disabled, DisabledType type);
     void clearMinesUnderneath();
+    // An unmanned vehicle: a car bomb dies crediting its last attacker, any other drops to REGULAR.
+    void onUnmanned();
+    // The death sound for the death type, at the object's position.
+    void playDieSound(int32_t deathType);
     static constexpr uint8_t PRIVATE_EFFECTIVELY_DEAD = 0x01;
     static constexpr uint8_t PRIVATE_UNDETECTED_DEFECTOR = 0x02;
     static constexpr uint8_t PRIVATE_CAPTURED = 0x04;
@@ -470,4 +508,7 @@ private:
     uint8_t m_scriptStatus = 0;
     uint8_t m_privateStatus = 0;
     bool m_receivingDifficultyBonus = false;
+    ExperienceTracker* m_experienceTracker = nullptr;
+    ObjectID m_soleHealingBenefactorID = INVALID_ID;
+    uint32_t m_soleHealingBenefactorExpirationFrame = 0;
 };

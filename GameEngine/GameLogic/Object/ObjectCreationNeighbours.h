@@ -11,6 +11,7 @@
 #include "GameEngine/Common/System/Coord.h"
 #include "GameEngine/Common/System/GameType.h"
 #include "GameEngine/Common/Thing/WeaponTemplateSet.h" // CommandSourceType
+#include "GameEngine/GameLogic/Object/Update/PhysicsBehavior.h"
 
 #include <array>
 #include <cstdint>
@@ -23,28 +24,6 @@ class Player;
 struct DeliverPayloadData;
 struct RadiusDecalTemplate;
 
-// The physics module ("PhysicsBehavior"), through Object::getPhysics.
-class PhysicsBehaviorInterface {
-public:
-    virtual ~PhysicsBehaviorInterface() = default;
-    // Adds force / mass to the acceleration.
-    virtual void applyForce(const Coord3D& force) = 0;
-    virtual Coord3D getVelocity() const = 0;
-    virtual float getMass() const = 0;
-    virtual void setMass(float mass) = 0;
-    virtual void setExtraBounciness(float bounciness) = 0;
-    virtual void setExtraFriction(float friction) = 0;
-    virtual void setAllowBouncing(bool allow) = 0;
-    virtual void setBounceAudio(const AudioEventRTS* sound) = 0;
-    // The object falls until it lands.
-    virtual void setAllowToFall(bool allow) = 0;
-    virtual void setCollisionExemptObject(const Object* object) = 0;
-    virtual void setTransformFromAngles(float yaw, float pitch, float roll) = 0;
-    // Yaw, roll and pitch rates, radians a frame.
-    virtual void setFirstAngularRate(float rate) = 0;
-    virtual void setSecondAngularRate(float rate) = 0;
-    virtual void setThirdAngularRate(float rate) = 0;
-};
 
 // "LifetimeUpdate": the object dies after a logic random number of frames in [min, max].
 class LifetimeUpdateInterface {

@@ -100,8 +100,11 @@ void Object::setDisabledUntil(DisabledType type, uint32_t frame)
             tellDrawable(DrawableRequest::SET_DISABLED_TINT, true);
         // A rider of the container and the slaves of a spawner follow once those modules exist.
     }
-    // An unmanned car bomb dies and an unmanned vehicle loses its experience once damage and
-    // experience exist.
+    if (type == DISABLED_UNMANNED) {
+        static const KindOfType drone = KindOfMaskType::bitOf("DRONE");
+        if (!hasKindOf(drone))
+            onUnmanned();
+    }
     if (oldMask == 0 && m_disabledMask != 0)
         onDisabledEdge(true);
 }

@@ -85,7 +85,6 @@ const ModuleData* TempWeaponBonusHelper::fixedData()
     return helperData(tempWeaponBonusData);
 }
 
-FiringTracker::FiringTracker(Thing* thing, const ModuleData* data) : UpdateModule(thing, data) {}
 const ModuleData* FiringTracker::fixedData()
 {
     return helperData(firingTrackerData);

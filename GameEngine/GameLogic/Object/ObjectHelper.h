@@ -88,12 +88,44 @@ public:
     DisabledMaskType getDisabledTypesToProcess() const override { return DISABLEDMASK_ALL; }
 };
 
-// Counts consecutive shots at one victim; an update module of phase 3 like the weapon status.
+// Counts consecutive shots at one victim and turns long bursts into the continuous-fire bonuses
+// (MEAN above ContinuousFireOne shots, FAST above ContinuousFireTwo, cooling down through SLOW),
+// keeps a looping fire sound running, reloads after idle time (AutoReloadWhenIdle) and marks shots
+// at a FAERIE_FIRE victim. An update module of phase 3 like the weapon status (FiringTracker.cpp);
+// it sleeps until its next pending frame. Its handle of the looping sound is local to this machine.
+class Weapon;
 class FiringTracker : public UpdateModule {
     MODULE_GLUE_WITH_POOL_NAME(FiringTracker, "FiringTrackerPool")
 public:
     explicit FiringTracker(Thing* thing, const ModuleData* data = fixedData());
+    // Stops the looping fire sound.
+    ~FiringTracker() override;
     static const ModuleData* fixedData();
     int32_t getUpdatePhase() const override { return 3; }
-    UpdateSleepTime update() override { return UPDATE_SLEEP_FOREVER; }
+    UpdateSleepTime update() override;
+
+    // After each shot of the owner's current weapon at `victim` (INVALID_ID: a position).
+    void shotFired(const Weapon& weapon, ObjectID victim);
+    // The shots of the current burst when `victim` is its victim, else 0.
+    int32_t getNumConsecutiveShotsAtVictim(const Object* victim) const;
+    int32_t getConsecutiveShots() const { return m_consecutiveShots; }
+    ObjectID getVictimID() const { return m_victimID; }
+    uint32_t getCoolDownFrame() const { return m_frameToStartCooldown; }
+
+    // Version 1: the update-module part, consecutive shots, victim, cool-down frame.
+    void xfer(Xfer& xfer) override;
+    void crc(Xfer& checksum) override { xfer(checksum); }
+
+private:
+    void speedUp();
+    void coolDown();
+    // The frames still pending as a sleep time (UPDATE_SLEEP_FOREVER when none).
+    UpdateSleepTime pendingSleep() const;
+
+    int32_t m_consecutiveShots = 0;
+    ObjectID m_victimID = INVALID_ID;
+    uint32_t m_frameToStartCooldown = 0;
+    uint32_t m_frameToForceReload = 0;
+    uint32_t m_frameToStopLoopingSound = 0;
+    uint32_t m_loopingSoundHandle = 0; // AHSV_NoSound
 };

@@ -47,6 +47,14 @@ public:
     // The player's energy: what its objects produce and consume (negative amounts lower them).
     virtual void adjustEnergyProduction(int32_t amount) = 0;
     virtual void adjustEnergyConsumption(int32_t amount) = 0;
+    // A side that plays the match (not the neutral or a civilian side).
+    virtual bool isPlayableSide() const = 0;
+    // Kill bookkeeping: the score keeper's losses and kills, the skill points and the bounty of a
+    // kill by `killer` of `victim`.
+    virtual void addObjectLost(const Object& victim) = 0;
+    virtual void addObjectDestroyed(const Object& victim) = 0;
+    virtual void addSkillPointsForKill(const Object& killer, const Object& victim) = 0;
+    virtual void doBountyForKill(const Object& killer, const Object& victim) = 0;
 };
 
 class Team {
@@ -65,6 +73,8 @@ public:
     virtual void setFirstMember(Object* object) = 0;
     // A member entered or left a trigger area this frame.
     virtual void setEnteredOrExited() = 0;
+    // A member died: the team runs the prototype's member-death script, when it names one.
+    virtual void notifyMemberDied(Object& member) = 0;
 };
 
 class PlayerList {

@@ -349,8 +349,9 @@ Object* Weapon::fireAtPositionReturningProjectile(Object* source, const Coord3D&
     return projectile != INVALID_ID && TheGameLogic != nullptr ? TheGameLogic->findObjectByID(projectile) : nullptr;
 }
 
-bool Weapon::fireWeaponInternal(Object* source, Object* victim, const Coord3D* position, bool, bool,
-                                WeaponBonusConditionFlags extraBonus, ObjectID* projectileId, bool)
+bool Weapon::fireWeaponInternal(Object* source, Object* victim, const Coord3D* position, bool isProjectileDetonation,
+                                bool ignoreRanges, WeaponBonusConditionFlags extraBonus, ObjectID* projectileId,
+                                bool inflictDamage)
 {
     if (projectileId != nullptr)
         *projectileId = INVALID_ID;
@@ -399,10 +400,8 @@ bool Weapon::fireWeaponInternal(Object* source, Object* victim, const Coord3D* p
         m_scatterTargetsUnused.pop_back();
         victim = nullptr;
     }
-    // The shot's delivery (projectile, laser, direct or delayed damage) waits for the damage code;
-    // the bookkeeping below is the weapon's own.
-    (void)target;
-    (void)victim;
+    m_template->fireWeaponTemplate(source, m_slot, m_curBarrel, victim, victim != nullptr ? nullptr : &target, bonus,
+                                   isProjectileDetonation, ignoreRanges, this, projectileId, inflictDamage);
 
     --m_ammoInClip;
     --m_maxShotCount;

@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <vector>
 
+class Matrix3D;
 class Object;
 class WeaponSet;
 class WeaponTemplate;
@@ -92,6 +93,21 @@ public:
     bool fireWeaponInternal(Object* source, Object* victim, const Coord3D* position, bool isProjectileDetonation,
                             bool ignoreRanges, WeaponBonusConditionFlags extraBonus, ObjectID* projectileId,
                             bool inflictDamage);
+    // The beam of a laser weapon from `source` to `target` (raised by 10 for a ground victim): a
+    // LaserName object of the source's side, set up by the client. Nothing when it cannot be made.
+    void createLaser(const Object* source, const Object* victim, const Coord3D& target) const;
+    // Adds a projectile to the weapon's ProjectileStreamName object, made (for the source's side)
+    // on the first projectile and remembered by id. Nothing without a stream name.
+    void addProjectileToStream(const Object* source, const Object* projectile, const Object* victim,
+                               const Coord3D& target);
+    // Where a projectile leaves the launcher: the enclosing container's transform, else the
+    // launcher's (fire bones are identity until model data exists).
+    static void calcProjectileLaunchPosition(const Object* launcher, int32_t slot, int32_t barrel, Matrix3D& transform,
+                                             Coord3D& position);
+    // Places a projectile at its launch point and makes the launcher its experience sink; without a
+    // launcher the projectile is destroyed.
+    static void positionProjectileForLaunch(Object* projectile, const Object* launcher, int32_t slot, int32_t barrel);
+
     // The pre-attack delay before a shot at `victim`, when the template's pre-attack type asks for it.
     void preFireWeapon(const Object* source, const Object* victim);
 

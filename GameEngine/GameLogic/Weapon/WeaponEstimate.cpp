@@ -39,10 +39,10 @@ float WeaponTemplate::estimateWeaponTemplateDamage(const Object* source, const O
     if (victim == nullptr)
         return amount;
     DamageInfo damage;
-    damage.in.m_sourceID = source->getID();
-    damage.in.m_damageType = m_damageType;
-    damage.in.m_deathType = m_deathType;
-    damage.in.m_amount = amount;
+    damage.in.sourceID = source->getID();
+    damage.in.damageType = m_damageType;
+    damage.in.deathType = m_deathType;
+    damage.in.amount = amount;
     return victim->estimateDamage(damage);
 }
 

@@ -128,8 +128,11 @@ void WeaponStore::update()
     const uint32_t frame = TheGameLogic != nullptr ? TheGameLogic->getFrame() : 0;
     for (auto record = m_delayedDamage.begin(); record != m_delayedDamage.end();) {
         if (record->dueFrame <= frame) {
-            // Dealing the damage waits for the damage code; nothing schedules delayed damage yet.
+            // Taken off the list first: the damage may schedule more (a historic bonus shot).
+            const DelayedDamageRecord due = *record;
             record = m_delayedDamage.erase(record);
+            if (due.weapon != nullptr)
+                due.weapon->dealDamageInternal(due.source, due.victim, due.position, due.bonus, false);
         } else {
             ++record;
         }

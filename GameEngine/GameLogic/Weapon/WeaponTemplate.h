@@ -20,8 +20,9 @@
 #include <vector>
 
 class Object;
-class ThingTemplate;
 class ObjectCreationList;
+class ThingTemplate;
+class Weapon;
 
 // Damage types the weapon code tests by index (the order of DamageTypeNames).
 constexpr int32_t WEAPON_DAMAGE_EXPLOSION = 0;
@@ -167,6 +168,26 @@ public:
     const AudioEventRTS& getFireSound() const { return m_fireSound; }
     const std::list<HistoricDamageEntry>& getHistoricDamage() const { return m_historicDamage; }
 
+    // ---- Shots (WeaponFire.cpp).
+    // One shot of `firingWeapon` (may be null) from `source` at `victim` or `position`: range
+    // test, fire effects, scatter, then a laser, immediate or delayed damage, or a projectile. The
+    // frame in which damage is or will be dealt; 0 when nothing fired, a projectile was launched or
+    // no damage was scheduled.
+    uint32_t fireWeaponTemplate(Object* source, int32_t slot, int32_t barrel, Object* victim, const Coord3D* position,
+                                const WeaponBonus& bonus, bool isProjectileDetonation, bool ignoreRanges,
+                                Weapon* firingWeapon, ObjectID* projectileId, bool inflictDamage) const;
+    // Deals the shot's damage at `position` (or at the victim, when it still exists): historic
+    // bonus, area candidates, RadiusDamageAffects, cone and shock wave. Objects may be gone.
+    void dealDamageInternal(ObjectID sourceId, ObjectID victimId, const Coord3D& position, const WeaponBonus& bonus,
+                            bool isProjectileDetonation) const;
+    // Whether a projectile of this weapon hits `candidate` on touching it.
+    bool shouldProjectileCollideWith(const Object* launcher, const Object* projectile, const Object* candidate,
+                                     ObjectID targetVictim) const;
+    const AsciiString& getLaserName() const { return m_laserName; }
+    const AsciiString& getLaserBoneName() const { return m_laserBoneName; }
+    const AsciiString& getProjectileStreamName() const { return m_projectileStreamName; }
+    uint32_t getFireSoundLoopTime() const { return m_fireSoundLoopTime; }
+
     // Field parsers of the block's own forms.
     static void parseDelayBetweenShots(INI& ini, void* instance, void* store, const void* userData);
     static void parseExtraBonus(INI& ini, void* instance, void* store, const void* userData);
@@ -184,7 +205,7 @@ private:
     const ThingTemplate* m_projectileTemplate = nullptr;
     const ObjectCreationList* m_fireOCLs[VETERANCY_LEVEL_COUNT] = {};
     const ObjectCreationList* m_projectileDetonationOCLs[VETERANCY_LEVEL_COUNT] = {};
-    std::list<HistoricDamageEntry> m_historicDamage;
+    mutable std::list<HistoricDamageEntry> m_historicDamage; // the shots' own bookkeeping
 
     float m_primaryDamage = 0.0f;
     float m_primaryDamageRadius = 0.0f;

@@ -1,7 +1,7 @@
 #pragma once
-// What the movement code asks of an object's physics module (the "PhysicsBehavior" module kind):
-// the driving force and its window, the turning indicator, velocity and speeds, mass, the stunned
-// state and the friction options. The physics module implements PhysicsBehaviorInterface; the
+// What the logic asks of an object's physics module (the "PhysicsBehavior" module kind): forces
+// (driving, plain, shock wave), the turning indicator, velocity and speeds, mass, the stunned state,
+// the friction, bounce and fall options and the spin set by creation lists. The physics module implements PhysicsBehaviorInterface; the
 // object reaches it through its physics shortcut (Object::getPhysics).
 //
 // PhysicsBehaviorModuleData holds the physics module's definition parsers; the module's data
@@ -13,7 +13,9 @@
 
 #include <cstdint>
 
+class AudioEventRTS;
 class INI;
+class Object;
 
 class PhysicsBehaviorModuleData {
 public:
@@ -30,6 +32,11 @@ public:
     virtual void applyDrivingForce(const Coord3D& force) = 0;
     // True while the current frame is before the end of the driving-force window.
     virtual bool isDrivingForceActive() const = 0;
+    // Adds force / total mass to the acceleration.
+    virtual void applyForce(const Coord3D& force) = 0;
+    // Applies `force` scaled by 1 minus the shock resistance (clamped to 0..1), starts tumbling
+    // and marks the module as shock-waved.
+    virtual void applyShockWave(const Coord3D& force) = 0;
     // -1 turning right, 0 not turning, +1 turning left.
     virtual void setTurning(int32_t turning) = 0;
     // Scales the horizontal velocity down to `maxSpeed` (per frame).
@@ -40,13 +47,30 @@ public:
     virtual float signedForwardSpeed() const = 0;
     virtual float signedForwardSpeed3D() const = 0;
     virtual float speedMagnitude() const = 0;
-    // The module's mass plus the mass of what the object carries.
+    // The module's own mass, and that plus the mass of what the object carries.
+    virtual float getMass() const = 0;
+    virtual void setMass(float mass) = 0;
     virtual float totalMass() const = 0;
     // While stunned the locomotor does nothing.
     virtual bool isStunned() const = 0;
+    // Hands the launcher's motion over to a projectile's physics at launch (added to its velocity).
+    virtual void transferVelocityTo(PhysicsBehaviorInterface& other) const = 0;
 
-    // Friction options handed over by the locomotor before it moves the object.
+    // Friction and bounce options, set by the locomotor before it moves the object and by
+    // creation lists.
     virtual void setExtraFriction(float friction) = 0;
     virtual void setAllowAirborneFriction(bool allow) = 0;
     virtual void setStickToGround(bool stick) = 0;
+    virtual void setExtraBounciness(float bounciness) = 0;
+    virtual void setAllowBouncing(bool allow) = 0;
+    virtual void setBounceAudio(const AudioEventRTS* sound) = 0;
+    // The object falls until it lands.
+    virtual void setAllowToFall(bool allow) = 0;
+    // The object whose collisions are ignored (a projectile's launcher).
+    virtual void setCollisionExemptObject(const Object* object) = 0;
+    virtual void setTransformFromAngles(float yaw, float pitch, float roll) = 0;
+    // Yaw, roll and pitch rates, radians a frame.
+    virtual void setFirstAngularRate(float rate) = 0;
+    virtual void setSecondAngularRate(float rate) = 0;
+    virtual void setThirdAngularRate(float rate) = 0;
 };

@@ -5,6 +5,7 @@
 #include "GameEngine/Common/System/LogicAudioQueue.h"
 #include "Tests/Support/LogicFixtures.h"
 #include "Tests/Support/LogicTestHarness.h"
+#include "Tests/Support/RecordingLogicAudio.h"
 
 #include <gtest/gtest.h>
 
@@ -24,8 +25,8 @@ const char* const POWER_TYPES = "Object PowerPlant\n"
                                 "  EnergyProduction = -2\n"
                                 "End\n";
 
-// Records the names of the sounds played.
-class SoundLog final : public LogicAudioTarget {
+// Records the names of the sounds played; the four disabled-state sounds have names.
+class SoundLog final : public RecordingAudio {
 public:
     SoundLog()
     {
@@ -34,29 +35,6 @@ public:
         sounds.vehicleDisabled.setEventName("VehicleDown");
         sounds.vehicleReenabled.setEventName("VehicleUp");
     }
-    AudioEventRTS* prepareAudioEvent(AudioEventRTS& event, AudioHandle&) override
-    {
-        played.push_back(event.getEventName().str());
-        return nullptr;
-    }
-    void dispatchPreparedEvent(AudioEventRTS*) override {}
-    void releaseEvent(AudioEventRTS*) override {}
-    bool isHandlePlaying(AudioHandle) override { return false; }
-    const MiscAudio* getMiscAudio() const override { return &sounds; }
-    bool isValidAudioEvent(const AudioEventRTS&) override { return true; }
-    void addDynamicAudioEventInfo(DynamicAudioEventInfo* info) override { delete info; }
-    void removeAudioEvent(AudioHandle) override {}
-    void removeEventsByName(const AsciiString&) override {}
-    void pauseAudio(uint32_t) override {}
-    void resumeAudio(uint32_t) override {}
-    void pauseAmbient(bool) override {}
-    void setVolume(float, uint32_t) override {}
-    void setEventNameEnabled(const AsciiString&, bool) override {}
-    void setEventNameVolume(const AsciiString&, float) override {}
-    void removeDisabledEvents() override {}
-
-    MiscAudio sounds;
-    std::vector<std::string> played;
 };
 
 class ObjectDisabledTest : public ::testing::Test {

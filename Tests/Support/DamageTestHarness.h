@@ -1,0 +1,305 @@
+#pragma once
+// The harness of the damage, death and experience tests: the logic harness with the armor,
+// damage-effect and weapon stores, a logic-audio queue over a recording audio target, and module
+// kinds that take part in combat:
+//  - "DamageBody": a body with health (MaxHealth), armor from the type's armor sets and its
+//    armor-set flags, the last damage and every damage and heal it got; at 0 health it credits the
+//    killer and runs the object's death once;
+//  - "DestroyDie": a die module that hands the object to the game logic's destroy list;
+//  - "PhysicsBehavior": a physics module recording the shock-wave forces it is given;
+//  - "TestProjectile": a projectile module recording its launches and naming its launcher;
+//  - "StickyBombUpdate": a sticky bomb counting its detonations;
+//  - "ProjectileStreamUpdate": a projectile stream recording its projectiles.
+// Object types, weapons, armors and damage effects are read from definition texts (load).
+
+#include "GameEngine/Common/Audio/AudioEventRTS.h"
+#include "GameEngine/Common/Audio/MiscAudio.h"
+#include "GameEngine/Common/INI/GlobalData.h"
+#include "GameEngine/Common/System/LogicAudioQueue.h"
+#include "GameEngine/GameLogic/Object/Armor.h"
+#include "GameEngine/GameLogic/Object/Damage.h"
+#include "GameEngine/GameLogic/Object/DamageFX.h"
+#include "GameEngine/GameLogic/Object/ExperienceTracker.h"
+#include "GameEngine/GameLogic/Weapon/Weapon.h"
+#include "GameEngine/GameLogic/Weapon/WeaponStore.h"
+#include "GameEngine/Settings/Xfer.h"
+#include "Tests/Support/PhysicsStub.h"
+#include "Tests/Support/LogicTestHarness.h"
+#include "Tests/Support/RecordingLogicAudio.h"
+#include "GameEngine/Settings/XferLoad.h"
+#include "GameEngine/Settings/XferSave.h"
+#include "Tests/Support/TempFolder.h"
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <set>
+
+namespace Tests {
+
+// Save and load of one snapshot through a save file (the saves' own string and block forms).
+inline std::vector<uint8_t> savedBytes(Snapshot& snapshot)
+{
+    const TempFolder folder;
+    const std::string path = folder.path("save.bin");
+    XferSave save;
+    save.open(path.c_str());
+    snapshot.xfer(save);
+    save.close();
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+inline void loadBytes(Snapshot& snapshot, const std::vector<uint8_t>& bytes)
+{
+    const TempFolder folder;
+    const std::string path =
+        folder.writeFile("save.bin", std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    XferLoad load;
+    load.open(path.c_str());
+    snapshot.xfer(load);
+    load.close();
+}
+
+// Effect lists by name while it exists: each name is a record of its own.
+class NamedFXLists : public DefinitionLookup {
+public:
+    NamedFXLists() { installDefinitionLookup(DefinitionKind::FX_LIST, this); }
+    ~NamedFXLists() override { removeDefinitionLookup(DefinitionKind::FX_LIST, this); }
+    NamedFXLists(const NamedFXLists&) = delete;
+    NamedFXLists& operator=(const NamedFXLists&) = delete;
+    const void* findByName(const AsciiString& name) const override { return &m_names[name.str()]; }
+    const FXList* fx(const char* name) const { return static_cast<const FXList*>(findByName(AsciiString(name))); }
+
+private:
+    mutable std::map<std::string, int> m_names;
+};
+
+class DamageBodyData : public ModuleData {
+public:
+    static void buildFieldParse(FieldParseChain& chain)
+    {
+        static const FieldParse table[] = {
+            {"MaxHealth", &INI::parseReal, nullptr, MODULE_DATA_OFFSET(DamageBodyData, maxHealth)},
+            {nullptr, nullptr, nullptr, 0},
+        };
+        chain.add(table, 0);
+    }
+    float maxHealth = 100.0f;
+};
+
+class DamageBody : public BehaviorModule, public BodyModuleInterface {
+    MODULE_GLUE(DamageBody)
+public:
+    DamageBody(Thing* thing, const ModuleData* data) : BehaviorModule(thing, data)
+    {
+        maxHealth = health = static_cast<const DamageBodyData*>(data)->maxHealth;
+    }
+
+    BodyModuleInterface* getBody() override { return this; }
+
+    void attemptDamage(DamageInfo& damage) override
+    {
+        received.push_back(damage);
+        if (dead)
+            return;
+        if (damage.in.damageType == DAMAGE_HEALING) {
+            attemptHealing(damage);
+            return;
+        }
+        float amount = estimateDamage(damage);
+        if (damage.in.kill)
+            amount = health;
+        const float before = health;
+        health = std::max(0.0f, health - amount);
+        damage.out.actualDamageDealt = amount;
+        damage.out.actualDamageClipped = before - health;
+        last = damage;
+        hasLast = true;
+        if (health <= 0.0f) {
+            dead = true;
+            getObject()->setEffectivelyDead(true);
+            if (Object* killer = TheGameLogic->findObjectByID(damage.in.sourceID); killer != nullptr && killer != getObject())
+                killer->awardKillCredit(getObject());
+            getObject()->onDie(damage);
+        }
+    }
+    void attemptHealing(DamageInfo& damage) override
+    {
+        heals.push_back(damage);
+        health = std::min(maxHealth, health + damage.in.amount);
+    }
+    const DamageInfo* getLastDamageInfo() const override { return hasLast ? &last : nullptr; }
+    void setArmorSetFlag(int32_t flag) override { armorFlags |= 1u << flag; }
+    void clearArmorSetFlag(int32_t flag) override { armorFlags &= ~(1u << flag); }
+    bool testArmorSetFlag(int32_t flag) const override { return ((armorFlags >> flag) & 1u) != 0; }
+    void onVeterancyLevelChanged(int32_t oldLevel, int32_t newLevel, bool) override
+    {
+        levelChanges.emplace_back(oldLevel, newLevel);
+    }
+    float getHealth() const override { return health; }
+    float getMaxHealth() const override { return maxHealth; }
+    void setMaxHealth(float value, int32_t) override { maxHealth = value; }
+    void setInitialHealth(int32_t percent) override { health = maxHealth * static_cast<float>(percent) / 100.0f; }
+    void setIndestructible(bool) override {}
+    BodyDamageType getDamageState() const override { return dead ? BODY_RUBBLE : BODY_PRISTINE; }
+    // The amount after the armor of the current armor set.
+    float estimateDamage(const DamageInfo& damage) const override
+    {
+        const ArmorTemplateSet* set = getObject()->resolvedTemplate()->findArmorTemplateSet(armorFlags);
+        return set != nullptr && set->armor != nullptr ? set->armor->adjustDamage(damage.in.damageType, damage.in.amount)
+                                                       : damage.in.amount;
+    }
+
+    float health = 100.0f;
+    float maxHealth = 100.0f;
+    uint32_t armorFlags = 0;
+    bool dead = false;
+    DamageInfo last;
+    bool hasLast = false;
+    std::vector<DamageInfo> received;
+    std::vector<DamageInfo> heals;
+    std::vector<std::pair<int32_t, int32_t>> levelChanges;
+};
+
+class DestroyDie : public BehaviorModule, public DieModuleInterface {
+    MODULE_GLUE(DestroyDie)
+public:
+    DestroyDie(Thing* thing, const ModuleData* data) : BehaviorModule(thing, data) {}
+    DieModuleInterface* getDie() override { return this; }
+    void onDie(const DamageInfo&) override { TheGameLogic->destroyObject(getObject()); }
+};
+
+// Named as the physics module kind: the object finds its physics module by that name.
+class PhysicsBehavior : public BehaviorModule, public PhysicsStub {
+    MODULE_GLUE_WITH_POOL_NAME(PhysicsBehavior, "TestPhysicsBehavior")
+public:
+    PhysicsBehavior(Thing* thing, const ModuleData* data) : BehaviorModule(thing, data) {}
+    PhysicsBehaviorInterface* getPhysicsBehavior() override { return this; }
+    void applyShockWave(const Coord3D& force) override { forces.push_back(force); }
+    void transferVelocityTo(PhysicsBehaviorInterface&) const override {}
+    void setCollisionExemptObject(const Object* object) override { ignored = object; }
+    std::vector<Coord3D> forces;
+    const Object* ignored = nullptr;
+};
+
+class TestProjectile : public BehaviorModule, public ProjectileUpdateInterface {
+    MODULE_GLUE(TestProjectile)
+public:
+    TestProjectile(Thing* thing, const ModuleData* data) : BehaviorModule(thing, data) {}
+    ProjectileUpdateInterface* getProjectileUpdate() override { return this; }
+    void projectileLaunchAtObjectOrPosition(const Object* victim, const Coord3D* target, const Object* launcher, int32_t,
+                                            int32_t, const WeaponTemplate*) override
+    {
+        launchedAt = victim != nullptr ? victim->getID() : INVALID_ID;
+        targetPosition = *target;
+        launcherId = launcher != nullptr ? launcher->getID() : INVALID_ID;
+        ++launches;
+    }
+    ObjectID projectileGetLauncherID() const override { return launcherId; }
+    ObjectID launchedAt = INVALID_ID;
+    ObjectID launcherId = INVALID_ID;
+    Coord3D targetPosition{};
+    int launches = 0;
+};
+
+// Named as the projectile-stream kind: the firing weapon finds it by that name.
+class ProjectileStreamUpdate : public BehaviorModule, public ProjectileStreamUpdateInterface {
+    MODULE_GLUE_WITH_POOL_NAME(ProjectileStreamUpdate, "TestProjectileStreamUpdate")
+public:
+    ProjectileStreamUpdate(Thing* thing, const ModuleData* data) : BehaviorModule(thing, data) {}
+    ProjectileStreamUpdateInterface* getProjectileStreamUpdate() override { return this; }
+    void addProjectile(ObjectID, ObjectID projectile, ObjectID, const Coord3D&) override { projectiles.push_back(projectile); }
+    std::vector<ObjectID> projectiles;
+};
+
+// Named as the sticky-bomb kind: the trap's carrier finds it by that name.
+class StickyBombUpdate : public BehaviorModule, public StickyBombUpdateInterface {
+    MODULE_GLUE_WITH_POOL_NAME(StickyBombUpdate, "TestStickyBombUpdate")
+public:
+    StickyBombUpdate(Thing* thing, const ModuleData* data) : BehaviorModule(thing, data) {}
+    StickyBombUpdateInterface* getStickyBombUpdate() override { return this; }
+    void detonate() override { ++detonations; }
+    int detonations = 0;
+};
+
+class DamageTestHarness : public LogicTestHarness {
+public:
+    DamageTestHarness()
+    {
+        for (const char* pool : {"DamageBody", "DestroyDie", "TestPhysicsBehavior", "TestProjectile", "TestStickyBombUpdate", "TestProjectileStreamUpdate"})
+            if (!theMemoryPoolRegistry().hasPoolSizeRow(pool))
+                theMemoryPoolRegistry().addPoolSizeRow(pool, 256, 256);
+        modules.registerModuleKind(&DamageBody::createInstance, &createModuleDataOf<DamageBodyData>, MODULE_KIND_BEHAVIOR,
+                                   "DamageBody", MODULE_IFACE_BODY);
+        modules.registerModuleKind(&DestroyDie::createInstance, &createModuleDataOf<ModuleData>, MODULE_KIND_BEHAVIOR,
+                                   "DestroyDie", MODULE_IFACE_DIE);
+        modules.registerModuleKind(&PhysicsBehavior::createInstance, &createModuleDataOf<ModuleData>,
+                                   MODULE_KIND_BEHAVIOR, "PhysicsBehavior", MODULE_IFACE_UPDATE);
+        modules.registerModuleKind(&TestProjectile::createInstance, &createModuleDataOf<ModuleData>, MODULE_KIND_BEHAVIOR,
+                                   "TestProjectile", MODULE_IFACE_UPDATE);
+        modules.registerModuleKind(&StickyBombUpdate::createInstance, &createModuleDataOf<ModuleData>, MODULE_KIND_BEHAVIOR,
+                                   "StickyBombUpdate", MODULE_IFACE_UPDATE);
+        modules.registerModuleKind(&ProjectileStreamUpdate::createInstance, &createModuleDataOf<ModuleData>,
+                                   MODULE_KIND_BEHAVIOR, "ProjectileStreamUpdate", MODULE_IFACE_UPDATE);
+        m_oldAudioQueue = TheLogicAudioQueue;
+        TheLogicAudioQueue = &audioQueue;
+    }
+    ~DamageTestHarness()
+    {
+        logic.reset(); // objects go while the stores they point into still exist
+        TheLogicAudioQueue = m_oldAudioQueue;
+    }
+
+    // Reads definitions of any kind (Armor, DamageFX, Weapon, Object); fails the test on an error.
+    void loadDefinitions(const std::string& text, INILoadMode mode = INI_LOAD_NORMAL)
+    {
+        std::string message;
+        const ErrorCode code = loadDefinitionText(definitionBlockTable(), text, &message, mode, "Combat.ini");
+        EXPECT_EQ(code, ErrorCode{}) << message;
+    }
+    // Positions of placed objects are relative to this point, well inside the map.
+    static constexpr Coord3D ORIGIN{200.0f, 200.0f, 0.0f};
+    static Coord3D at(const Coord3D& offset) { return {ORIGIN.x + offset.x, ORIGIN.y + offset.y, offset.z}; }
+    // An object of the type at ORIGIN + `offset`, for player `player` (-1: neutral).
+    Object* place(const char* type, int32_t player, const Coord3D& offset)
+    {
+        Object* object = create(type, player >= 0 ? &players.player(player).team : nullptr);
+        object->setPosition(at(offset));
+        return object;
+    }
+    template <typename Module> static Module* module(const Object* object)
+    {
+        for (BehaviorModule* candidate : object->getModules())
+            if (auto* found = dynamic_cast<Module*>(candidate))
+                return found;
+        return nullptr;
+    }
+    static DamageBody* body(const Object* object) { return module<DamageBody>(object); }
+    const WeaponTemplate* weapon(const char* name) const { return weaponStore.findWeaponTemplate(AsciiString(name)); }
+    // A weapon of the template in slot 0, loaded at once.
+    std::unique_ptr<Weapon> loadedWeapon(const char* name, const Object* owner)
+    {
+        std::unique_ptr<Weapon> made(weaponStore.createWeapon(weapon(name), 0));
+        made->loadAmmoNow(owner);
+        return made;
+    }
+    // Runs the weapon store's delayed damage, then the frame.
+    void runCombatFrame()
+    {
+        weaponStore.update();
+        runFrame();
+    }
+
+    ArmorStore armorStore;
+    DamageFXStore damageFXStore;
+    WeaponStore weaponStore;
+    RecordingAudio audio;
+    LogicAudioQueue audioQueue{audio};
+    GlobalData globalData; // installs itself while no global data exists
+
+private:
+    LogicAudioQueue* m_oldAudioQueue = nullptr;
+};
+
+} // namespace Tests
