@@ -72,8 +72,9 @@ void PolygonTrigger::updateBounds() const
         m_bounds.hi.x = std::max(m_bounds.hi.x, point.x);
         m_bounds.hi.y = std::max(m_bounds.hi.y, point.y);
     }
-    const float halfHeight = static_cast<float>(m_bounds.hi.y - m_bounds.lo.y) * 0.5f;
-    const float halfWidth = static_cast<float>(m_bounds.hi.x - m_bounds.lo.x) * 0.5f;
+    // Differences in 64 bits: points from a damaged map may span more than 32 bits.
+    const float halfHeight = static_cast<float>(int64_t{m_bounds.hi.y} - m_bounds.lo.y) * 0.5f;
+    const float halfWidth = static_cast<float>(int64_t{m_bounds.hi.x} - m_bounds.lo.x) * 0.5f;
     m_radius = std::sqrt(halfHeight * halfHeight + halfWidth * halfWidth);
     m_boundsDirty = false;
 }
@@ -103,12 +104,13 @@ bool PolygonTrigger::containsPoint(const ICoord3D& point) const
         const bool crosses = (a.y < point.y && b.y >= point.y) || (b.y < point.y && a.y >= point.y);
         if (!crosses || (a.x < point.x && b.x < point.x))
             continue;
-        // The product in 32-bit integers, the division and sum in floats. The map's coordinates are
-        // far below the range where the product could overflow; it is formed in 64 bits and cut to
-        // 32 so damaged data cannot make it undefined.
-        const int32_t product =
-            static_cast<int32_t>(static_cast<int64_t>(point.y - a.y) * static_cast<int64_t>(b.x - a.x));
-        const float crossing = static_cast<float>(product) / static_cast<float>(b.y - a.y) + static_cast<float>(a.x);
+        // The product in 32-bit integers, the division and sum in floats. Map coordinates stay far
+        // below the range where the product could overflow; it is formed in 64 bits and cut to 32
+        // so damaged data cannot make it undefined.
+        const int64_t wide = (int64_t{point.y} - a.y) * (int64_t{b.x} - a.x);
+        const int32_t product = static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(wide)));
+        const float crossing =
+            static_cast<float>(product) / static_cast<float>(int64_t{b.y} - a.y) + static_cast<float>(a.x);
         if (crossing >= static_cast<float>(point.x))
             inside = !inside;
     }
@@ -120,8 +122,8 @@ Coord3D PolygonTrigger::getCenterPoint() const
     if (m_boundsDirty)
         updateBounds();
     Coord3D centre;
-    centre.x = static_cast<float>(m_bounds.lo.x + m_bounds.hi.x) * 0.5f;
-    centre.y = static_cast<float>(m_bounds.lo.y + m_bounds.hi.y) * 0.5f;
+    centre.x = static_cast<float>(int64_t{m_bounds.lo.x} + m_bounds.hi.x) * 0.5f;
+    centre.y = static_cast<float>(int64_t{m_bounds.lo.y} + m_bounds.hi.y) * 0.5f;
     centre.z = TheThingTerrain != nullptr ? TheThingTerrain->getGroundHeight(centre.x, centre.y) : 0.0f;
     return centre;
 }
