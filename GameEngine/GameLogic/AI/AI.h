@@ -4,6 +4,8 @@
 //
 // Logic thread only.
 
+#include "GameEngine/Common/System/Coord.h"
+
 #include <cstdint>
 
 class Object;
@@ -21,10 +23,16 @@ public:
     virtual void addWallPiece(Object& object) = 0;
     virtual void removeWallPiece(Object& object) = 0;
     // Moves the object's position reservation to the cells at `position`, or drops it.
-    virtual void updateObjectCells(Object& object, const struct Coord3D& position) = 0;
+    virtual void updateObjectCells(Object& object, const Coord3D& position) = 0;
     virtual void removeObjectCells(Object& object) = 0;
     // Adds or removes the object as a pathfinding obstacle.
     virtual void updateObstacleForObject(Object& object, bool add) = 0;
+
+    // Wall tops for the terrain logic's layers: whether (x, y) lies on a wall piece, and the height
+    // of the wall tops. Reclassifies every cell after a water level changed.
+    virtual bool isPointOnWall(const Coord3D& position) const { return false; }
+    virtual float getWallHeight() const { return 0.0f; }
+    virtual void classifyMap() {}
 };
 
 class AI {

@@ -165,6 +165,11 @@ class GhostObjectManager {
 public:
     virtual ~GhostObjectManager() = default;
     virtual void reset() = 0;
+    // Around a change of the active boundary: the ghosts leave the partition and come back; while
+    // the objects return no new ghost is made. Until a ghost manager implements them they do nothing.
+    virtual void releaseAllPartitionData() {}
+    virtual void restoreAllPartitionData() {}
+    virtual void setSuppressNewGhosts(bool suppress) {}
 };
 
 class ScriptActionsInterface {
