@@ -178,6 +178,17 @@ std::string MapWriter::write() const
     ChunkFileWriter out;
     writeHeightMapData(out);
     writeBlendTileData(out);
+    if (m_lightingVersion > 0) {
+        out.openChunk("GlobalLighting", m_lightingVersion);
+        out.writeInt(m_timeOfDay);
+        // Per time of day: terrain light 1 and object light 1 (9 reals each), v2 object lights 2
+        // and 3, v3 terrain lights 2 and 3.
+        const int reals = 18 + (m_lightingVersion >= 2 ? 18 : 0) + (m_lightingVersion >= 3 ? 18 : 0);
+        for (int i = 0; i < 4 * reals; ++i)
+            out.writeReal(0.0f);
+        out.writeInt(static_cast<int32_t>(0x7F000000));
+        out.closeChunk();
+    }
     out.openChunk("WorldInfo", 1);
     out.writeDictionary(m_worldInfo);
     out.closeChunk();

@@ -51,6 +51,13 @@ public:
     // Marks array cell (x, y) as a cliff (or not), overriding the computed bit.
     void setCliff(int32_t x, int32_t y, bool cliff);
     void setWorldInfo(std::vector<ChunkDictionaryEntry> entries) { m_worldInfo = std::move(entries); }
+    // Adds a "GlobalLighting" chunk of `version` (1..3) with this time of day, dark lights and a
+    // shadow colour.
+    void setGlobalLighting(uint16_t version, int32_t timeOfDay)
+    {
+        m_lightingVersion = version;
+        m_timeOfDay = timeOfDay;
+    }
 
     void addObject(Object object) { m_objects.push_back(std::move(object)); }
     // A waypoint object with the next waypoint id (1, 2, ...); returns the id.
@@ -85,4 +92,6 @@ private:
     std::vector<ICoord2D> m_links;
     std::vector<Trigger> m_triggers;
     int32_t m_nextWaypointID = 1;
+    uint16_t m_lightingVersion = 0; // 0: no chunk
+    int32_t m_timeOfDay = 0;
 };

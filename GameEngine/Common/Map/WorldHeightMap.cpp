@@ -4,6 +4,7 @@
 #include "GameEngine/Common/Map/MapObject.h"
 #include "GameEngine/Common/Map/PolygonTrigger.h"
 #include "GameEngine/Common/Singletons.h"
+#include "GameEngine/Common/System/EngineLog.h"
 #include "GameEngine/Common/System/ErrorCodes.h"
 #include "GameEngine/Common/Thing/ThingFactory.h"
 #include "GameEngine/FileSystem/ChunkFileReader.h"
@@ -24,6 +25,7 @@ WorldHeightMap::WorldHeightMap(CachedFileInputStream& stream)
         file.registerParser("ObjectsList", "", parseObjectsList, this);
         file.registerParser("Object", "ObjectsList", parseObject, this);
         file.registerParser("PolygonTriggers", "", PolygonTrigger::parsePolygonTriggersDataChunk, this);
+        file.registerParser("GlobalLighting", "", parseGlobalLighting, this);
         if (!file.parse(this))
             fail("a chunk parser refused the map");
         if (!m_haveHeights)
@@ -206,6 +208,18 @@ bool WorldHeightMap::parseWorldInfo(ChunkFileReader& file, DataChunkInfo*, void*
         if (found)
             TheWritableGlobalData->weather = weather;
     }
+    return true;
+}
+
+bool WorldHeightMap::parseGlobalLighting(ChunkFileReader& file, DataChunkInfo*, void*)
+{
+    // Objects created from the map pick their night conditions from the time of day, so it is set
+    // here, before any of them exists, on every peer.
+    const int32_t timeOfDay = file.readInt();
+    if (TheWritableGlobalData != nullptr && !TheWritableGlobalData->applyTimeOfDayLighting(timeOfDay))
+        logText(LogCategory::Logic, LogLevel::Warn,
+                "Map time of day " + std::to_string(timeOfDay) + " is not 1 to 4; the time of day stays " +
+                    std::to_string(TheWritableGlobalData->timeOfDay));
     return true;
 }
 

@@ -6,7 +6,9 @@
 //  - "BlendTileData" (v1..8): read only as far as the cliff bits (no tiles);
 //  - "WorldInfo": the world dictionary (its int "weather" goes to the global data);
 //  - "ObjectsList"/"Object": the global map-object list (MapObject);
-//  - "PolygonTriggers": the global trigger list (PolygonTrigger).
+//  - "PolygonTriggers": the global trigger list (PolygonTrigger);
+//  - "GlobalLighting" (v1..3): only its time of day, into the global data (the lights are the
+//    renderer's); a value outside 1..4 is ignored with one engine-log line.
 //
 // Construction never throws: a damaged file sets the load-failed flag and a reason. Callers then
 // drop the map and report ERROR_CORRUPT_FILE.
@@ -28,7 +30,10 @@ struct DataChunkInfo;
 
 class WorldHeightMap {
 public:
-    static constexpr int32_t MAX_SIDE = 16384;       // cells along x or y, border included
+    // Cells along x or y, border included. The renderer's read uses the same cap, so a map loads on
+    // every peer or on none; the file format would allow 16,384, which would let one map file make
+    // the renderer allocate gigabytes.
+    static constexpr int32_t MAX_SIDE = 4096;
     static constexpr int32_t MAX_BOUNDARIES = 1024;
     static constexpr float HEIGHT_SCALE = 0.625f;    // world units per height byte
     static constexpr float CELL_SIZE = 10.0f;        // world units per cell
@@ -80,6 +85,7 @@ private:
     static bool parseWorldInfo(ChunkFileReader& file, DataChunkInfo* info, void* userData);
     static bool parseObjectsList(ChunkFileReader& file, DataChunkInfo* info, void* userData);
     static bool parseObject(ChunkFileReader& file, DataChunkInfo* info, void* userData);
+    static bool parseGlobalLighting(ChunkFileReader& file, DataChunkInfo* info, void* userData);
 
     // Records the reason and throws ERROR_CORRUPT_FILE.
     [[noreturn]] void fail(std::string reason);

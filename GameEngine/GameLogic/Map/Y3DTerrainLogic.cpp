@@ -8,6 +8,7 @@
 #include "GameEngine/Common/System/ErrorCodes.h"
 #include "GameEngine/FileSystem/CachedFileInputStream.h"
 #include "GameEngine/GameLogic/AI/AI.h"
+#include "GameEngine/GameLogic/Map/Waypoint.h"
 #include "GameEngine/Settings/Xfer.h"
 
 #include <algorithm>
@@ -79,6 +80,15 @@ void Y3DTerrainLogic::newMap(bool query)
 {
     toClient([](TerrainClient& client) { client.newMap(); });
     TerrainLogic::newMap(query);
+    Region3D extent;
+    getExtent(extent);
+    int waypoints = 0;
+    for (const Waypoint* waypoint = getFirstWaypoint(); waypoint != nullptr; waypoint = waypoint->getNext())
+        ++waypoints;
+    logText(LogCategory::Logic, LogLevel::Info,
+            std::string("Terrain: ") + getSourceFilename().str() + ", extent " +
+                std::to_string(static_cast<int>(extent.hi.x)) + " x " + std::to_string(static_cast<int>(extent.hi.y)) +
+                ", " + std::to_string(waypoints) + " waypoints, 0 bridges");
 }
 
 float Y3DTerrainLogic::getGroundHeight(float x, float y, Coord3D* normal) const

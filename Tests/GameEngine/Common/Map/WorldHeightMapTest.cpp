@@ -1,5 +1,7 @@
 // The logic read of a map file and the height-field queries on it.
 #include "GameEngine/Common/Map/HeightFieldQueries.h"
+#include "GameEngine/Common/INI/GlobalData.h"
+#include "GameEngine/Common/Singletons.h"
 #include "GameEngine/Common/System/GameMath.h"
 #include "Tests/Support/MapFixtures.h"
 #include "Tools/MapWriter/ChunkFileWriter.h"
@@ -8,6 +10,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
 
 namespace {
 
@@ -159,7 +164,8 @@ TEST(WorldHeightMapTest, DamagedHeightDataFailsTheLoadWithItsReason)
     };
     const Case cases[] = {
         {"zero width", 0, 4, 0, {{4, 4}}, 0, "map size 0 x 4"},
-        {"too wide", 16385, 1, 0, {{1, 1}}, 16385, "map size 16385 x 1"},
+        {"too wide", 4097, 1, 0, {{1, 1}}, 4097, "map size 4097 x 1 outside 1 .. 4096"},
+        {"too tall", 1, 4097, 0, {{1, 1}}, 4097, "map size 1 x 4097"},
         {"negative border", 4, 4, -1, {{4, 4}}, 16, "border -1"},
         {"zero boundary", 4, 4, 0, {{0, 4}}, 16, "boundary 0 x 4"},
         {"negative boundary", 4, 4, 0, {{4, -2}}, 16, "boundary 4 x -2"},
@@ -174,6 +180,10 @@ TEST(WorldHeightMapTest, DamagedHeightDataFailsTheLoadWithItsReason)
         EXPECT_TRUE(map->loadFailed()) << c.name;
         EXPECT_NE(map->loadError().find(c.reason), std::string::npos) << c.name << ": " << map->loadError();
     }
+    RawMap widest;
+    widest.heights(4, 4096, 1, 0, {{4096, 1}}, 4096, 4096);
+    EXPECT_FALSE(readMap(widest.out.finish())->loadFailed());
+
     RawMap shortData;
     shortData.heights(4, 4, 4, 0, {{4, 4}}, 16, 12);
     EXPECT_NE(readMap(shortData.out.finish())->loadError().find("height data size 16"), std::string::npos);
@@ -281,6 +291,45 @@ TEST(WorldHeightMapTest, AVersionOneObjectGetsTheDefaultPropertiesAndNoHeight)
     EXPECT_EQ(object->getLocation()->z, 0.0f); // z is not taken before version 3
     EXPECT_EQ(object->getProperties()->getInt(scope.key("objectInitialHealth")), 100);
     EXPECT_TRUE(object->getProperties()->getBool(scope.key("objectPowered")));
+}
+
+} // namespace
+
+namespace {
+
+// The time of day of every "GlobalLighting" version reaches the global data with the map read,
+// before any map object is created; a value outside 1..4 leaves it as it was.
+TEST(WorldHeightMapTest, GlobalLightingSetsTheTimeOfDay)
+{
+    MapReadScope scope;
+    GlobalData global;
+    GlobalData* previous = TheWritableGlobalData;
+    TheWritableGlobalData = &global;
+    for (const uint16_t version : {uint16_t(1), uint16_t(2), uint16_t(3)}) {
+        global.timeOfDay = TIME_OF_DAY_MORNING;
+        MapWriter writer = SampleMaps::flat64();
+        writer.setGlobalLighting(version, TIME_OF_DAY_AFTERNOON);
+        EXPECT_FALSE(readMap(writer.write())->loadFailed());
+        EXPECT_EQ(global.timeOfDay, TIME_OF_DAY_AFTERNOON) << version;
+    }
+    MapWriter odd = SampleMaps::flat64();
+    odd.setGlobalLighting(3, 99);
+    EXPECT_FALSE(readMap(odd.write())->loadFailed());
+    EXPECT_EQ(global.timeOfDay, TIME_OF_DAY_AFTERNOON);
+    TheWritableGlobalData = previous;
+}
+
+// The sample data's maps are what the writer makes now (scripts/write-sample-maps.sh rewrites them).
+TEST(SampleMapsTest, SampleDataMapsAreUpToDate)
+{
+    const char* source = std::getenv("ORVANE_SOURCE_DIR");
+    ASSERT_NE(source, nullptr);
+    const std::pair<const char*, const char*> maps[] = {{"flat64", "Flat64"}, {"ridge-lake", "RidgeLake"}};
+    for (const auto& [name, folder] : maps) {
+        std::ifstream file(std::string(source) + "/SampleData/Maps/" + folder + "/" + folder + ".map", std::ios::binary);
+        const std::string stored((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(stored, SampleMaps::sampleMap(name).write()) << name;
+    }
 }
 
 } // namespace
