@@ -1,5 +1,6 @@
 #include "GameEngine/Common/Map/MapObject.h"
 
+#include "GameEngine/Common/Map/OwnedChain.h"
 #include "GameEngine/Common/System/GameMath.h"
 #include "GameEngine/Common/System/NameKeyGenerator.h"
 #include "GameEngine/Common/Thing/ThingTemplate.h"
@@ -31,18 +32,7 @@ MapObject::MapObject(const Coord3D& position, const AsciiString& typeName, float
         m_runtimeFlags |= FLAG_SCORCH;
 }
 
-MapObject::~MapObject()
-{
-    // Iteratively: a map holds thousands of objects.
-    MapObject* next = m_next;
-    m_next = nullptr;
-    while (next != nullptr) {
-        MapObject* after = next->m_next;
-        next->m_next = nullptr;
-        delete next;
-        next = after;
-    }
-}
+MapObject::~MapObject() { deleteFollowingEntries(*this, &MapObject::m_next); }
 
 const ThingTemplate* MapObject::getThingTemplate() const
 {

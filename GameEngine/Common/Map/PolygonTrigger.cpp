@@ -1,6 +1,7 @@
 #include "GameEngine/Common/Map/PolygonTrigger.h"
 
 #include "GameEngine/Common/INI/GlobalData.h"
+#include "GameEngine/Common/Map/OwnedChain.h"
 #include "GameEngine/Common/Singletons.h"
 #include "GameEngine/Common/System/ErrorCodes.h"
 #include "GameEngine/Common/Thing/Thing.h"
@@ -27,18 +28,7 @@ PolygonTrigger::PolygonTrigger(int32_t initialCapacity) : m_triggerID(nextTrigge
     m_waterHandle.polygon = this;
 }
 
-PolygonTrigger::~PolygonTrigger()
-{
-    // Iteratively, so a long list does not recurse once per trigger.
-    PolygonTrigger* next = m_next;
-    m_next = nullptr;
-    while (next != nullptr) {
-        PolygonTrigger* after = next->m_next;
-        next->m_next = nullptr;
-        delete next;
-        next = after;
-    }
-}
+PolygonTrigger::~PolygonTrigger() { deleteFollowingEntries(*this, &PolygonTrigger::m_next); }
 
 void PolygonTrigger::addPoint(const ICoord3D& point)
 {
