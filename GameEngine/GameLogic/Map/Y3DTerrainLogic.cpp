@@ -9,10 +9,12 @@
 #include "GameEngine/FileSystem/CachedFileInputStream.h"
 #include "GameEngine/GameLogic/AI/AI.h"
 #include "GameEngine/GameLogic/Map/Waypoint.h"
+#include "GameEngine/Settings/SaveCode.h"
 #include "GameEngine/Settings/Xfer.h"
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 Y3DTerrainLogic::Y3DTerrainLogic() { TheThingTerrain = this; }
 
@@ -32,9 +34,24 @@ void Y3DTerrainLogic::init()
 
 void Y3DTerrainLogic::xfer(Xfer& xfer)
 {
-    XferVersion version = 1;
-    xfer.xferVersion(version, 1);
+    XferVersion version = 2;
+    xfer.xferVersion(version, 2);
     TerrainLogic::xfer(xfer);
+    if (version < 2)
+        return;
+    int32_t count = m_heightMap != nullptr ? m_heightMap->getDataSize() : 0;
+    xfer.xferInt(count);
+    if (count != (m_heightMap != nullptr ? m_heightMap->getDataSize() : 0))
+        throw SAVE_CODE_INVALID_DATA; // the save belongs to another map
+    if (count == 0)
+        return;
+    std::vector<uint8_t> heights = m_heightMap->getHeights();
+    xfer.xferUser(heights.data(), count);
+    if (xfer.mode() == XFER_MODE_LOAD) {
+        const int32_t width = m_heightMap->getXExtent();
+        for (int32_t i = 0; i < count; ++i)
+            m_heightMap->setRawHeight(i % width, i / width, heights[static_cast<std::size_t>(i)]);
+    }
 }
 
 void Y3DTerrainLogic::reset()

@@ -18,7 +18,9 @@ public:
     ~Y3DTerrainLogic() override;
 
     void init() override;
-    // Its own version byte (1), then the base's block.
+    // Its own version byte, then the base's block; version 2 adds the height field (craters and
+    // flattening change it during a match): a 32-bit count, then one byte per cell. A version 1
+    // block keeps the map's heights; a count other than the map's is SaveCode 6.
     void xfer(Xfer& xfer) override;
     void reset() override;
 

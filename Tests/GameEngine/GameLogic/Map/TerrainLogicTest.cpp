@@ -351,28 +351,72 @@ TEST_F(TerrainLogicTest, SaveKeepsPendingWaterChangesAndRefusesUnknownTriggers)
     terrain.changeWaterHeightOverTime(terrain.getWaterHandleByName("Dry"), 0.0f, 1.0f, 0.0f);
     RecordingXfer save;
     terrain.xfer(save);
+    std::vector<WaterChange> saved(2);
+    for (int i = 0; i < 2; ++i)
+        saved[static_cast<std::size_t>(i)] = terrain.getWaterChange(i);
 
-    DamageRecordingTerrain loaded;
-    ReplayXfer load(save.bytes());
-    loaded.xfer(load);
-    ASSERT_EQ(loaded.getNumWaterChanges(), 2);
+    const auto freshLoad = [&](const std::vector<uint8_t>& bytes) {
+        terrain.reset();
+        ASSERT_TRUE(terrain.loadMap("test.map", true));
+        ReplayXfer load(bytes);
+        terrain.xfer(load);
+    };
+    freshLoad(save.bytes());
+    ASSERT_EQ(terrain.getNumWaterChanges(), 2);
     for (int i = 0; i < 2; ++i) {
-        EXPECT_EQ(loaded.getWaterChange(i).waterHandle, terrain.getWaterChange(i).waterHandle);
-        EXPECT_EQ(loaded.getWaterChange(i).changePerFrame, terrain.getWaterChange(i).changePerFrame);
-        EXPECT_EQ(loaded.getWaterChange(i).damageAmount, terrain.getWaterChange(i).damageAmount);
+        const WaterChange& change = terrain.getWaterChange(i);
+        EXPECT_EQ(change.waterHandle->polygon->getID(), i == 0 ? 1 : 4); // "First", "Dry"
+        EXPECT_EQ(change.changePerFrame, saved[static_cast<std::size_t>(i)].changePerFrame);
+        EXPECT_EQ(change.damageAmount, saved[static_cast<std::size_t>(i)].damageAmount);
     }
     RecordingXfer again;
-    loaded.xfer(again);
+    terrain.xfer(again);
     EXPECT_EQ(again.bytes(), save.bytes());
 
     std::vector<uint8_t> unknown = save.bytes();
     unknown[10] = 77; // the first change's trigger id (after two versions, boundary and count)
-    ReplayXfer badTrigger(unknown);
-    EXPECT_EQ(thrownSaveCode([&] { loaded.xfer(badTrigger); }), SAVE_CODE_INVALID_DATA);
+    EXPECT_EQ(thrownSaveCode([&] { freshLoad(unknown); }), SAVE_CODE_INVALID_DATA);
     std::vector<uint8_t> tooMany = save.bytes();
     tooMany[6] = 65;
-    ReplayXfer badCount(tooMany);
-    EXPECT_EQ(thrownSaveCode([&] { loaded.xfer(badCount); }), SAVE_CODE_INVALID_DATA);
+    EXPECT_EQ(thrownSaveCode([&] { freshLoad(tooMany); }), SAVE_CODE_INVALID_DATA);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(TerrainLogicTest, SavedHeightsFollowCratersAndMustMatchTheMap)
+{
+    MapWriter map;
+    map.setHeights(20, 20, 2, std::vector<uint8_t>(400, 100));
+    load(map, "crater.map");
+    Object* bomb = createAt(50.0f, 50.0f);
+    bomb->setGeometryInfo(GeometryInfo(GEOMETRY_SPHERE, false, 10.0f, 20.0f, 20.0f));
+    terrain.createCraterInTerrain(*bomb);
+    RecordingXfer save;
+    terrain.xfer(save);
+    const std::vector<uint8_t> cratered = terrain.getHeightMap()->getHeights();
+
+    const auto freshLoad = [&](const std::vector<uint8_t>& bytes) {
+        terrain.reset();
+        EXPECT_TRUE(terrain.loadMap("crater.map", true));
+        ReplayXfer load(bytes);
+        terrain.xfer(load);
+    };
+    freshLoad(save.bytes());
+    EXPECT_EQ(terrain.getHeightMap()->getHeights(), cratered);
+    EXPECT_EQ(terrain.getGroundHeight(50.0f, 50.0f), 80.0f * 0.625f);
+
+    // A block of the previous version: version byte 1 and no heights.
+    std::vector<uint8_t> older(save.bytes().begin(), save.bytes().end() - 4 - 400);
+    older[0] = 1;
+    freshLoad(older);
+    EXPECT_EQ(terrain.getGroundHeight(50.0f, 50.0f), 100.0f * 0.625f);
+
+    std::vector<uint8_t> shortCount = save.bytes();
+    shortCount[save.bytes().size() - 400 - 4] = 0x8F; // 399 cells
+    shortCount[save.bytes().size() - 400 - 3] = 0x01;
+    EXPECT_EQ(thrownSaveCode([&] { freshLoad(shortCount); }), SAVE_CODE_INVALID_DATA);
 }
 
 } // namespace
