@@ -59,9 +59,11 @@ bool sameMapName(const AsciiString& entry, const AsciiString& map)
     return entryTail != nullptr && mapTail != nullptr && AsciiString(entryTail).compareNoCase(mapTail) == 0;
 }
 
-bool waypointLinkParser(ChunkFileReader& file, DataChunkInfo*, void* userData)
+} // namespace
+
+bool TerrainLogic::parseWaypointsListChunk(ChunkFileReader& file, DataChunkInfo*, void* terrainLogic)
 {
-    TerrainLogic* terrain = static_cast<TerrainLogic*>(userData);
+    TerrainLogic* terrain = static_cast<TerrainLogic*>(terrainLogic);
     const int32_t count = file.readInt();
     if (count < 0 || count > file.getChunkDataSizeLeft() / 8)
         throw ERROR_CORRUPT_FILE;
@@ -78,8 +80,6 @@ bool waypointLinkParser(ChunkFileReader& file, DataChunkInfo*, void* userData)
     }
     return true;
 }
-
-} // namespace
 
 TerrainLogic::TerrainLogic() = default;
 
@@ -134,7 +134,7 @@ bool TerrainLogic::loadMap(const AsciiString& filename, bool query)
     if (stream.open(filename.str())) {
         ChunkFileReader file(stream);
         if (file.isChunkFile()) {
-            file.registerParser("WaypointsList", "", waypointLinkParser, this);
+            file.registerParser("WaypointsList", "", parseWaypointsListChunk, this);
             if (!file.parse(this))
                 return false;
         }

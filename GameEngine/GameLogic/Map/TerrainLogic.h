@@ -23,6 +23,8 @@
 #include <functional>
 #include <vector>
 
+class ChunkFileReader;
+struct DataChunkInfo;
 class Object;
 class Waypoint;
 struct WaterGridSetting;
@@ -146,6 +148,9 @@ public:
     bool isPurposeOfPath(const Waypoint* waypoint, const AsciiString& label) const;
     // Makes a waypoint of a map object and puts it at the head of the list.
     void addWaypoint(const class MapObject& mapObject);
+    // The parser of the map chunk "WaypointsList" (user data: the terrain logic): links between
+    // the waypoints by id. A negative count or one beyond the chunk throws ERROR_CORRUPT_FILE.
+    static bool parseWaypointsListChunk(ChunkFileReader& file, DataChunkInfo* info, void* terrainLogic);
 
     // --- Triggers.
     PolygonTrigger* getTriggerAreaByName(const AsciiString& name) const;

@@ -1,5 +1,6 @@
 // A map file from arbitrary bytes, read in logic mode (heights, cliff bits, world info, objects,
-// polygon triggers), then asked the height-field queries at points spread over it.
+// polygon triggers), asked the height-field queries at points spread over it, and read again for
+// the terrain logic's waypoint links between the map's waypoint objects.
 #include "Fuzz/Support/ScratchEngineLog.h"
 #include "GameEngine/Common/Map/HeightFieldQueries.h"
 #include "GameEngine/Common/Map/MapObject.h"
@@ -7,7 +8,8 @@
 #include "GameEngine/Common/Map/WorldHeightMap.h"
 #include "GameEngine/Common/System/ErrorCodes.h"
 #include "GameEngine/Common/System/NameKeyGenerator.h"
-#include "GameEngine/FileSystem/CachedFileInputStream.h"
+#include "GameEngine/FileSystem/ChunkFileReader.h"
+#include "GameEngine/GameLogic/Map/TerrainLogic.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -37,6 +39,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
         }
         for (const PolygonTrigger* t = PolygonTrigger::getFirstPolygonTrigger(); t != nullptr; t = t->getNext())
             t->containsPoint({1, 1, 0});
+        TerrainLogic terrain;
+        for (const MapObject* object = MapObject::getFirstMapObject(); object != nullptr; object = object->getNext())
+            if (object->isWaypoint())
+                terrain.addWaypoint(*object);
+        stream.absoluteSeek(0);
+        ChunkFileReader links(stream);
+        links.registerParser("WaypointsList", "", TerrainLogic::parseWaypointsListChunk, &terrain);
+        links.parse(&terrain);
     } catch (ErrorCode) {
     }
     MapObject::deleteMapObjects();
