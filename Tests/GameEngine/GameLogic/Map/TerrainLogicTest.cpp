@@ -74,6 +74,14 @@ protected:
         terrain.newMap(false);
         harness.queue.flush();
     }
+    // A fresh read of the map, then the saved block.
+    void reloadWithSave(const char* name, const std::vector<uint8_t>& bytes)
+    {
+        terrain.reset();
+        ASSERT_TRUE(terrain.loadMap(name, true));
+        ReplayXfer load(bytes);
+        terrain.xfer(load);
+    }
     Object* createAt(float x, float y)
     {
         Object* object = harness.create("Tank");
@@ -355,12 +363,7 @@ TEST_F(TerrainLogicTest, SaveKeepsPendingWaterChangesAndRefusesUnknownTriggers)
     for (int i = 0; i < 2; ++i)
         saved[static_cast<std::size_t>(i)] = terrain.getWaterChange(i);
 
-    const auto freshLoad = [&](const std::vector<uint8_t>& bytes) {
-        terrain.reset();
-        ASSERT_TRUE(terrain.loadMap("test.map", true));
-        ReplayXfer load(bytes);
-        terrain.xfer(load);
-    };
+    const auto freshLoad = [&](const std::vector<uint8_t>& bytes) { reloadWithSave("test.map", bytes); };
     freshLoad(save.bytes());
     ASSERT_EQ(terrain.getNumWaterChanges(), 2);
     for (int i = 0; i < 2; ++i) {
@@ -397,12 +400,7 @@ TEST_F(TerrainLogicTest, SavedHeightsFollowCratersAndMustMatchTheMap)
     terrain.xfer(save);
     const std::vector<uint8_t> cratered = terrain.getHeightMap()->getHeights();
 
-    const auto freshLoad = [&](const std::vector<uint8_t>& bytes) {
-        terrain.reset();
-        EXPECT_TRUE(terrain.loadMap("crater.map", true));
-        ReplayXfer load(bytes);
-        terrain.xfer(load);
-    };
+    const auto freshLoad = [&](const std::vector<uint8_t>& bytes) { reloadWithSave("crater.map", bytes); };
     freshLoad(save.bytes());
     EXPECT_EQ(terrain.getHeightMap()->getHeights(), cratered);
     EXPECT_EQ(terrain.getGroundHeight(50.0f, 50.0f), 80.0f * 0.625f);
