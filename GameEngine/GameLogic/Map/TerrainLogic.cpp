@@ -47,16 +47,19 @@ NameKeyType key(const char* name)
     return TheNameKeyGenerator != nullptr ? TheNameKeyGenerator->nameToKey(name) : NAMEKEY_INVALID;
 }
 
-// Case-insensitive equality of the last part from the last backslash on.
+// Case-insensitive equality of the whole names, or of their parts after the last backslash (a name
+// without one is its own last part).
 bool sameMapName(const AsciiString& entry, const AsciiString& map)
 {
     if (entry.isEmpty())
         return false;
     if (entry.compareNoCase(map.str()) == 0)
         return true;
-    const char* entryTail = std::strrchr(entry.str(), '\\');
-    const char* mapTail = std::strrchr(map.str(), '\\');
-    return entryTail != nullptr && mapTail != nullptr && AsciiString(entryTail).compareNoCase(mapTail) == 0;
+    const auto lastPart = [](const AsciiString& name) {
+        const char* slash = std::strrchr(name.str(), '\\');
+        return AsciiString(slash != nullptr ? slash + 1 : name.str());
+    };
+    return lastPart(entry).compareNoCase(lastPart(map).str()) == 0;
 }
 
 } // namespace

@@ -418,3 +418,38 @@ TEST_F(TerrainLogicTest, SavedHeightsFollowCratersAndMustMatchTheMap)
 }
 
 } // namespace
+
+namespace {
+
+// A map with a "WaveGuide1" waypoint switches on the water grid its name is listed for: a surface
+// at the grid's placed height, whose timed changes save under the grid's own id.
+TEST_F(TerrainLogicTest, WaterGridOfAListedMapIsALogicSurface)
+{
+    WaterGridSetting& grid = global.vertexWater[1];
+    grid.availableMaps = "Maps\\Grid.map";
+    grid.zPosition = 30.0f;
+    grid.xGridCells = 10;
+    grid.yGridCells = 10;
+    grid.gridSize = 10.0f;
+    MapWriter map = SampleMaps::flat64(); // ground 12.5
+    map.addWaypoint({"WaveGuide1", 10.0f, 10.0f, {}, false});
+    load(map, "grid.map");
+    EXPECT_TRUE(terrain.isWaterGridEnabled());
+    EXPECT_EQ(client.calls.back(), "gridOn");
+    EXPECT_EQ(client.calls[client.calls.size() - 2], "waterGrid 30");
+    float water = 0.0f;
+    EXPECT_TRUE(terrain.isUnderwater(50.0f, 50.0f, &water, nullptr));
+    EXPECT_EQ(water, 30.0f);
+    EXPECT_EQ(terrain.getWaterHandle(50.0f, 50.0f), TerrainLogic::waterGridHandle());
+    EXPECT_FALSE(terrain.isUnderwater(150.0f, 50.0f, nullptr, nullptr));
+
+    terrain.changeWaterHeightOverTime(TerrainLogic::waterGridHandle(), 0.0f, 1.0f, 0.0f);
+    RecordingXfer save;
+    terrain.xfer(save);
+    reloadWithSave("grid.map", save.bytes());
+    terrain.newMap(true);
+    ASSERT_EQ(terrain.getNumWaterChanges(), 1);
+    EXPECT_EQ(terrain.getWaterChange(0).waterHandle, TerrainLogic::waterGridHandle());
+}
+
+} // namespace
