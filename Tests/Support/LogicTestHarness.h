@@ -379,7 +379,7 @@ public:
             *waterZ = waterLevel;
         return true;
     }
-    int32_t chooseLayerAtDestination(const Coord3D&) const override { return destinationLayer; }
+    int32_t chooseLayerAtDestination(const Coord3D&, bool) const override { return destinationLayer; }
     int32_t destinationLayer = 1;
     Region2D getActiveBoundary() const override { return boundary; }
     // The points of `bridgeAttackPoints` for its objects, else the object's position twice.

@@ -30,11 +30,7 @@ public:
             *groundZ = ground;
         return ground < waterLevel;
     }
-    int32_t chooseLayerAtDestination(const Coord3D&) const override { return 1; }
-    void getBridgeAttackPoints(const Object& bridge, Coord3D& first, Coord3D& second) const override
-    {
-        first = second = *bridge.getPosition();
-    }
+    int32_t chooseLayerAtDestination(const Coord3D&, bool) const override { return 1; }
     bool isClearLineOfSight(const Coord3D&, const Coord3D&) const override { return true; }
     Region2D getActiveBoundary() const override { return boundary; }
     const std::vector<const PolygonTrigger*>& getPolygonTriggers() const override { return triggers; }

@@ -4,6 +4,8 @@
 //
 // Logic thread only.
 
+#include "GameEngine/Common/System/Coord.h"
+
 #include <cstdint>
 
 class Locomotor;
@@ -34,6 +36,12 @@ public:
     // with `weapon`; true when it found one.
     virtual bool adjustToAttackPosition(const Object& object, const Object* victim, const Coord3D& target,
                                         const Weapon& weapon, Coord3D& point) = 0;
+
+    // Wall tops for the terrain logic's layers: whether (x, y) lies on a wall piece, and the height
+    // of the wall tops. Reclassifies every cell after a water level changed.
+    virtual bool isPointOnWall(const Coord3D& position) const { return false; }
+    virtual float getWallHeight() const { return 0.0f; }
+    virtual void classifyMap() {}
 };
 
 class AI {

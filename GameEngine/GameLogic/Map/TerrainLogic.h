@@ -1,48 +1,203 @@
 #pragma once
-// TerrainLogic: what the object code asks of the map's terrain (TheTerrainLogic): heights per path
-// layer, water, and the active boundary. A null slot means no map is loaded: objects are never
-// outside the boundary.
+// TerrainLogic (TheTerrainLogic): the simulation's view of the map surface. For any point of the
+// map it answers the ground height and normal, the height of a path layer (ground, a bridge deck,
+// wall tops), which layer a point stands on, and water. It owns the map's waypoints, the boundaries
+// with the active one, timed water-level changes with their drowning damage, the water-grid switch
+// and the two terrain-shaping operations.
 //
-// Logic thread only.
+// TerrainLogic itself answers neutral values (no map); Y3DTerrainLogic answers from the logic height
+// field read from the map, the same on every peer with or without a display. A null slot means no
+// terrain logic: objects are never outside the boundary.
+//
+// Units: world units; a height sample and a pathfinding cell are 10 units wide; a raw height unit
+// is 0.625 units. Logic thread only.
 
+#include "GameEngine/Common/Map/PolygonTrigger.h"
+#include "GameEngine/Common/SubsystemInterface.h"
+#include "GameEngine/Common/System/AsciiString.h"
 #include "GameEngine/Common/System/GameType.h"
+#include "GameEngine/Settings/Snapshot.h"
+#include "Renderer/BaseLib/Matrix3D.h"
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
+class ChunkFileReader;
+struct DataChunkInfo;
 class Object;
+class Waypoint;
+struct WaterGridSetting;
 
-// A polygon trigger area of the map.
-class PolygonTrigger {
-public:
-    virtual ~PolygonTrigger() = default;
-    // Whole world units.
-    virtual bool pointInTrigger(int32_t x, int32_t y) const = 0;
+// Path layers: 1 the ground, 2..14 one per bridge (15 when those are taken), 15 wall tops.
+enum PathfindLayerEnum : int32_t {
+    LAYER_INVALID = 0,
+    LAYER_GROUND = 1,
+    LAYER_WALL = 15,
 };
 
-class TerrainLogic {
+// What the terrain logic asks of the client (terrain visual, view, lighting). Reached only through
+// LogicToClient closures, run on the main thread after the logic step; nothing comes back to the
+// logic. Contract for the game client; null while there is none (headless).
+class TerrainClient {
 public:
-    virtual ~TerrainLogic() = default;
+    virtual ~TerrainClient() = default;
+    virtual void loadTerrainVisual(const AsciiString& mapFile) = 0;
+    virtual void newMap() = 0;
+    virtual void setTimeOfDay(int32_t timeOfDay) = 0;
+    // The vertex water grid's settings, then whether it shows.
+    virtual void setWaterGrid(const WaterGridSetting& setting) = 0;
+    virtual void enableWaterGrid(bool enable) = 0;
+    // A raw height sample of the visual's height field was lowered to `height` (array cell x, y).
+    virtual void lowerHeightSample(int32_t x, int32_t y, uint8_t height) = 0;
+    // The tactical view recomputes its camera area for a new map extent.
+    virtual void refitCamera() = 0;
+};
 
-    virtual float getGroundHeight(float x, float y) const = 0;
-    // The height of a path layer (1 ground, a bridge, 15 wall) at (x, y).
-    virtual float getLayerHeight(float x, float y, int32_t layer) const = 0;
-    // True when water covers the ground at (x, y); the heights go to the outputs (may be null).
-    virtual bool isUnderwater(float x, float y, float* waterZ, float* groundZ) const = 0;
-    // The path layer for a destination point: the ground (1), the wall layer (15) near wall height,
-    // or a bridge layer whose deck covers the point.
-    virtual int32_t chooseLayerAtDestination(const Coord3D& point) const = 0;
-    // The rectangle of the active map area, world units.
-    virtual Region2D getActiveBoundary() const = 0;
+// One timed water-level change.
+struct WaterChange {
+    const WaterHandle* waterHandle = nullptr;
+    float changePerFrame = 0.0f;
+    float targetHeight = 0.0f;
+    float damageAmount = 0.0f;
+    float currentHeight = 0.0f;
+};
+
+class TerrainLogic : public Snapshot, public SubsystemInterface {
+public:
+    static constexpr int32_t MAX_DYNAMIC_WATER = 64;
+    // Frames per second of the logic: timed changes run over seconds x 30 frames and damage on
+    // frames divisible by 30.
+    static constexpr int32_t LOGIC_FRAMES_PER_SECOND = 30;
+
+    TerrainLogic();
+    ~TerrainLogic() override;
+
+    // --- Snapshot: version 2 (active boundary, pending water changes).
+    void crc(Xfer& xfer) override {}
+    void xfer(Xfer& xfer) override;
+    // Deletes bridges whose object is gone.
+    void loadPostProcess() override;
+
+    // --- Subsystem.
+    void reset() override;
+    // Clears the bridge flag and steps the pending water changes.
+    void update() override;
+
+    // --- Map.
+    // Keeps the name, makes the waypoints of the map's object list, reads the waypoint links of the
+    // file, and (unless `query`) asks the client to load the terrain visual. False for an empty name
+    // or a failing link chunk.
+    virtual bool loadMap(const AsciiString& filename, bool query);
+    // Puts the waypoints on the ground and switches the water grid ("WaveGuide1").
+    virtual void newMap(bool query);
+    const AsciiString& getSourceFilename() const { return m_sourceFilename; }
+
+    // --- Heights. Both two-argument forms are what object code calls.
+    virtual float getGroundHeight(float x, float y, Coord3D* normal) const;
+    virtual float getGroundHeight(float x, float y) const { return getGroundHeight(x, y, nullptr); }
+    virtual float getLayerHeight(float x, float y, int32_t layer, Coord3D* normal, bool clip) const;
+    virtual float getLayerHeight(float x, float y, int32_t layer) const
+    {
+        return getLayerHeight(x, y, layer, nullptr, true);
+    }
+    virtual bool isClearLineOfSight(const Coord3D& from, const Coord3D& to) const { return false; }
+    virtual bool isCliffCell(float x, float y) const { return false; }
+    // Chooses the layer as layerClosestToHeight, writes the transform that follows the layer's
+    // normal and faces `angle`; returns the layer.
+    virtual int32_t alignOnTerrain(float angle, const Coord3D& position, bool stickToGround, Matrix3D& transform) const;
+
+    // --- Extents (world units).
+    virtual void getExtent(Region3D& extent) const {}
+    virtual void getMaximumPathfindExtent(Region3D& extent) const {}
+    virtual void getLargestExtent(Region3D& extent) const {}
+    // The active boundary in the map plane; without a map, every point is inside.
+    virtual Region2D getActiveBoundary() const;
+    void findClosestEdgePoint(Coord3D* out, const Coord3D& position) const;
+    void findFarthestEdgePoint(Coord3D* out, const Coord3D& position) const;
+    const std::vector<ICoord2D>& getBoundaries() const { return m_boundaries; }
+    int32_t getActiveBoundaryIndex() const { return m_activeBoundary; }
+    // Ignored for a negative or unknown index, the current one, or a boundary of zero size.
+    void setActiveBoundary(int32_t index);
+
+    // --- Layers.
+    int32_t layerClosestToHeight(const Coord3D& position) const;
+    // Virtual so that tests can place objects on layers without building bridges.
+    virtual int32_t chooseLayerAtDestination(const Coord3D& position, bool ignoreBrokenBridges) const;
     // The two points at which a BRIDGE object is attacked: the deck's end points, each moved half
     // the deck width inward; both the object's position when no bridge matches.
-    virtual void getBridgeAttackPoints(const Object& bridge, Coord3D& first, Coord3D& second) const = 0;
-    // Whether no terrain rises above the straight line between the two points.
-    virtual bool isClearLineOfSight(const Coord3D& from, const Coord3D& to) const = 0;
+    virtual void getBridgeAttackPoints(const Object& bridge, Coord3D& first, Coord3D& second) const;
 
+    // --- Water.
+    virtual bool isUnderwater(float x, float y, float* waterZ, float* groundZ) const;
+    const WaterHandle* getWaterHandle(float x, float y) const;
+    const WaterHandle* getWaterHandleByName(const AsciiString& name) const;
+    float getWaterHeight(const WaterHandle* handle) const;
+    void setWaterHeight(const WaterHandle* handle, float height, float damageAmount, bool forcePathfindUpdate);
+    // Seconds <= 0 applies the height at once.
+    void changeWaterHeightOverTime(const WaterHandle* handle, float finalHeight, float seconds, float damageAmount);
+    void getWaterExtent(const WaterHandle* handle, Region3D& region) const;
+    void enableWaterGrid(bool enable);
+    bool isWaterGridEnabled() const { return m_waterGridEnabled; }
+    int32_t getNumWaterChanges() const { return m_numWaterChanges; }
+    const WaterChange& getWaterChange(int32_t i) const { return m_waterChanges[i]; }
+    // The handle that stands for the vertex water grid ("Water Grid").
+    static const WaterHandle* waterGridHandle();
+
+    // --- Waypoints.
+    Waypoint* getFirstWaypoint() const { return m_waypoints; }
+    Waypoint* getWaypointByName(const AsciiString& name) const;
+    Waypoint* getWaypointByID(int32_t id) const;
+    Waypoint* getClosestWaypointOnPath(const Coord3D& position, const AsciiString& label) const;
+    bool isPurposeOfPath(const Waypoint* waypoint, const AsciiString& label) const;
+    // Makes a waypoint of a map object and puts it at the head of the list.
+    void addWaypoint(const class MapObject& mapObject);
+    // The parser of the map chunk "WaypointsList" (user data: the terrain logic): links between
+    // the waypoints by id. A negative count or one beyond the chunk throws ERROR_CORRUPT_FILE.
+    static bool parseWaypointsListChunk(ChunkFileReader& file, DataChunkInfo* info, void* terrainLogic);
+
+    // --- Triggers.
+    PolygonTrigger* getTriggerAreaByName(const AsciiString& name) const;
     // The map's polygon triggers, in map order.
-    virtual const std::vector<const PolygonTrigger*>& getPolygonTriggers() const = 0;
-    // The logic frame's terrain phase, and the reset between matches.
-    virtual void update() = 0;
-    virtual void reset() = 0;
+    virtual const std::vector<const PolygonTrigger*>& getPolygonTriggers() const { return m_triggers; }
+
+    // --- Shaping: lower the logic height field (and, through the client, the visual's).
+    void flattenTerrain(const Object& object);
+    void createCraterInTerrain(const Object& object);
+
+    // The client the visual requests go to (null: none are queued).
+    void setClient(TerrainClient* client) { m_client = client; }
+
+protected:
+    // Raw sample access for shaping; the base has no height field.
+    virtual bool getRawHeight(int32_t cellX, int32_t cellY, int32_t& height) const { return false; }
+    virtual void lowerRawHeight(int32_t cellX, int32_t cellY, int32_t height) {}
+    // The water grid's height at (x, y) when the point lies in the grid.
+    bool gridHeightAt(float x, float y, float& height) const;
+    // Queues a request for the client on the logic-to-client queue (nothing without a client).
+    void toClient(std::function<void(TerrainClient&)> request) const;
+    // Drowning damage of a rising water level, to one object under water.
+    virtual void applyDrowningDamage(Object& object, float amount);
+    void rebuildTriggerList();
+
+    int32_t m_heightMapWidth = 0;
+    int32_t m_heightMapHeight = 0;
+    std::vector<ICoord2D> m_boundaries;
+    int32_t m_activeBoundary = 0;
+    Waypoint* m_waypoints = nullptr;
+    bool m_bridgeDamageStatesChanged = false;
+    AsciiString m_sourceFilename;
+    bool m_waterGridEnabled = false;
+    WaterChange m_waterChanges[MAX_DYNAMIC_WATER];
+    int32_t m_numWaterChanges = 0;
+    // The vertex water grid: its placement from the global data and its rest height.
+    const WaterGridSetting* m_waterGrid = nullptr;
+    float m_waterGridHeight = 0.0f;
+    std::vector<const PolygonTrigger*> m_triggers;
+    TerrainClient* m_client = nullptr;
+
+private:
+    void deleteWaypoints();
+    void readWaypointLinks(const AsciiString& filename);
+    void removeWaterChange(int32_t index);
 };

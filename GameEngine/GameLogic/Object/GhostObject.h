@@ -79,7 +79,7 @@ public:
     int32_t getLocalPlayerIndex() const { return m_localPlayerIndex; }
     // Set by the terrain logic while it re-registers objects across a change of the active boundary:
     // no ghost is made meanwhile.
-    void setUpdatingMapBoundary(bool updating) { m_updatingMapBoundary = updating; }
+    virtual void setUpdatingMapBoundary(bool updating) { m_updatingMapBoundary = updating; }
     bool isUpdatingMapBoundary() const { return m_updatingMapBoundary; }
 
 protected:

@@ -513,7 +513,7 @@ bool Locomotor::applyZBehavior(Object& object, PhysicsBehaviorInterface* physics
                 constexpr int32_t GROUND_LAYER = 1;
                 int32_t layer = object.getLayer();
                 if (layer == GROUND_LAYER)
-                    layer = TheTerrainLogic->chooseLayerAtDestination(goal);
+                    layer = TheTerrainLogic->chooseLayerAtDestination(goal, false);
                 layerHeight = TheTerrainLogic->getLayerHeight(position.x, position.y, layer);
             }
             liftToward(getFlag(PRECISE_Z_POS) ? goal.z : layerHeight + m_preferredHeight);

@@ -375,6 +375,8 @@ public:
     uint8_t getScriptStatus() const { return m_scriptStatus; }
     // Outside the map's active boundary (private flag bit 3).
     bool isOffMap() const { return (m_privateStatus & 0x08) != 0; }
+    // Set by the terrain logic when the active boundary changes.
+    void setOffMap(bool offMap) { setPrivateFlag(0x08, offMap); }
     // Script status bits; the disabled and unpowered bits switch the two script disabled states.
     static constexpr uint8_t SCRIPT_STATUS_DISABLED = 1;
     static constexpr uint8_t SCRIPT_STATUS_UNPOWERED = 2;

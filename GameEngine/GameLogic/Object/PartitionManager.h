@@ -150,6 +150,15 @@ public:
     virtual void update() = 0;
     virtual void reset() = 0;
 
+    // A change of the active boundary (TerrainLogic::setActiveBoundary), in this order:
+    // storeShroudSnapshot runs the pending delayed shroud changes and keeps every player's cell
+    // states; resetForExtent empties the partition and sets it up for the new extent;
+    // restoreShroudSnapshot applies the kept states, once before the objects return (false) and once
+    // after (true). Until a partition implements them they do nothing.
+    virtual void storeShroudSnapshot() {}
+    virtual void resetForExtent(const Region3D& extent) {}
+    virtual void restoreShroudSnapshot(bool afterObjects) {}
+
     virtual float distanceBetweenObjects(const Object& a, const Object& b, DistanceCalculationType mode,
                                          Coord3D* delta = nullptr) const = 0;
     // As if `a` stood at `position`.

@@ -15,7 +15,7 @@
 #include "GameEngine/GameLogic/Object/GhostObject.h"
 #include "GameEngine/GameLogic/Object/PartitionManager.h"
 #include "GameEngine/GameLogic/Object/Update/UpdateModule.h"
-#include "GameEngine/GameLogic/Map/TerrainLogic.h"
+#include "GameEngine/GameLogic/Map/Y3DTerrainLogic.h"
 #include "GameEngine/GameLogic/ScriptEngine/ScriptEngine.h"
 #include "GameEngine/GameLogic/System/LogicNeighbours.h"
 #include "GameEngine/GameLogic/System/LogicTimingReport.h"
@@ -77,7 +77,7 @@ void replaceOwned(std::unique_ptr<T>& owned, std::unique_ptr<T> replacement, Slo
 
 std::unique_ptr<PartitionManager> GameLogic::createPartitionManager() { return std::make_unique<CellPartitionManager>(); }
 std::unique_ptr<GhostObjectManager> GameLogic::createGhostObjectManager() { return std::make_unique<GhostObjectManager>(); }
-std::unique_ptr<TerrainLogic> GameLogic::createTerrainLogic() { return nullptr; }
+std::unique_ptr<TerrainLogic> GameLogic::createTerrainLogic() { return std::make_unique<Y3DTerrainLogic>(); }
 std::unique_ptr<ScriptActionsInterface> GameLogic::createScriptActions() { return nullptr; }
 std::unique_ptr<ScriptConditionsInterface> GameLogic::createScriptConditions() { return nullptr; }
 std::unique_ptr<ScriptEngine> GameLogic::createScriptEngine() { return nullptr; }

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <deque>
+
 namespace {
 
 using namespace Tests;
@@ -64,7 +66,7 @@ TEST_F(ObjectTriggerAreaTest, RecordsOfAreasLeftAreDroppedOnALaterFrame)
 
 TEST_F(ObjectTriggerAreaTest, ASixthNestedAreaIsIgnoredWithOneWarningPerRun)
 {
-    std::vector<RectangleTrigger> nested;
+    std::deque<RectangleTrigger> nested; // triggers are not copied: they stay where they were made
     for (int i = 0; i < 7; ++i)
         nested.emplace_back(0, 0, 100 + i, 100 + i);
     for (const RectangleTrigger& trigger : nested)

@@ -1,0 +1,455 @@
+// The terrain logic over a map written by the map writer: heights and layers, waypoints and their
+// links, water, the active boundary, shaping and the save.
+#include "GameEngine/Common/INI/GlobalData.h"
+#include "GameEngine/Common/Map/HeightFieldQueries.h"
+#include "GameEngine/FileSystem/ArchiveFileSystem.h"
+#include "GameEngine/FileSystem/FileSystem.h"
+#include "GameEngine/FileSystem/LocalFileSystem.h"
+#include "GameEngine/GameLogic/Map/Waypoint.h"
+#include "GameEngine/Settings/SaveCode.h"
+#include "Tests/Support/LogicFixtures.h"
+#include "Tests/Support/MemoryXfer.h"
+#include "Tests/Support/TempFolder.h"
+#include "Tests/Support/TerrainFakes.h"
+#include "Tests/Support/ThrownErrorCode.h"
+#include "Tools/MapWriter/SampleMaps.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+
+namespace {
+
+using namespace Tests;
+
+SaveCode thrownSaveCode(const std::function<void()>& action)
+{
+    try {
+        action();
+    } catch (SaveCode code) {
+        return code;
+    }
+    return SAVE_CODE_OK;
+}
+
+class TerrainLogicTest : public ::testing::Test {
+protected:
+    TerrainLogicTest()
+    {
+        harness.load(logicObjectTypes());
+        m_local = std::make_unique<LocalFileSystem>(folder.path());
+        TheLocalFileSystem = m_local.get();
+        TheArchiveFileSystem = &m_archives;
+        TheFileSystem = &m_fileSystem;
+        TheTerrainLogic = &terrain;
+        TheThingTerrain = &terrain;
+        TheAI = &ai;
+        ThePartitionManager = &partition;
+        TheGhostObjectManager = &ghosts;
+        m_previousGlobal = TheWritableGlobalData;
+        TheWritableGlobalData = &global;
+        terrain.setClient(&client);
+        boundarySteps().clear();
+    }
+    ~TerrainLogicTest() override
+    {
+        // The objects go while this fixture's partition and terrain still exist.
+        harness.logic.reset();
+        ThePartitionManager = &harness.partition;
+        TheAI = &harness.ai;
+        TheTerrainLogic = &harness.terrain;
+        TheThingTerrain = &harness.terrain;
+        TheGhostObjectManager = nullptr;
+        TheWritableGlobalData = m_previousGlobal;
+        TheFileSystem = nullptr;
+        TheArchiveFileSystem = nullptr;
+        TheLocalFileSystem = nullptr;
+    }
+
+    void load(const MapWriter& map, const char* name = "test.map")
+    {
+        ASSERT_TRUE(map.writeFile(folder.path(name)));
+        ASSERT_TRUE(terrain.loadMap(name, false));
+        terrain.newMap(false);
+        harness.queue.flush();
+    }
+    // A fresh read of the map, then the saved block.
+    void reloadWithSave(const char* name, const std::vector<uint8_t>& bytes)
+    {
+        terrain.reset();
+        ASSERT_TRUE(terrain.loadMap(name, true));
+        ReplayXfer load(bytes);
+        terrain.xfer(load);
+    }
+    Object* createAt(float x, float y)
+    {
+        Object* object = harness.create("Tank");
+        object->setPosition({x, y, terrain.getGroundHeight(x, y)});
+        return object;
+    }
+
+    LogicTestHarness harness;
+    GlobalData global;
+    GlobalData* m_previousGlobal = nullptr;
+    TempFolder folder;
+    std::unique_ptr<LocalFileSystem> m_local;
+    ArchiveFileSystem m_archives;
+    FileSystem m_fileSystem;
+    WallAI ai;
+    BoundaryRecordingPartition partition;
+    RecordingGhosts ghosts;
+    RecordingTerrainClient client;
+    DamageRecordingTerrain terrain;
+};
+
+TEST_F(TerrainLogicTest, LoadsTheSampleMapAndTellsTheClientOnlyThroughTheQueue)
+{
+    load(SampleMaps::ridgeLake());
+    Region3D extent;
+    terrain.getExtent(extent);
+    EXPECT_EQ(extent.hi.x, 400.0f);
+    EXPECT_EQ(extent.lo.z, 0.0f);
+    EXPECT_EQ(extent.hi.z, 100.0f); // raw 160
+    terrain.getMaximumPathfindExtent(extent);
+    EXPECT_EQ(extent.lo.x, -40.0f);
+    EXPECT_EQ(extent.hi.x, 440.0f);
+    EXPECT_EQ(client.calls, (std::vector<std::string>{"load test.map", "timeOfDay 2", "newMap", "gridOff"}));
+    // Heights, cliffs and sight are the logic height field's.
+    const WorldHeightMap* map = terrain.getHeightMap();
+    Coord3D a, b;
+    EXPECT_EQ(terrain.getGroundHeight(185.0f, 300.0f, &a), heightAndNormalAt(map, 185.0f, 300.0f, &b));
+    EXPECT_EQ(terrain.getGroundHeight(185.0f, 300.0f), 100.0f);
+    EXPECT_TRUE(terrain.isCliffCell(175.0f, 300.0f));
+    EXPECT_FALSE(terrain.isClearLineOfSight({100.0f, 300.0f, 15.0f}, {300.0f, 300.0f, 15.0f}));
+    EXPECT_EQ(TheThingTerrain->getGroundHeight(185.0f, 300.0f), 100.0f);
+}
+
+TEST_F(TerrainLogicTest, WaypointsLinksAndPathLookups)
+{
+    load(SampleMaps::ridgeLake());
+    std::vector<std::string> names;
+    for (const Waypoint* w = terrain.getFirstWaypoint(); w != nullptr; w = w->getNext())
+        names.push_back(w->getName().str());
+    EXPECT_EQ(names, (std::vector<std::string>{"Beta1", "Alpha3", "Alpha2", "Alpha1"}));
+    const Waypoint* alpha3 = terrain.getWaypointByName("Alpha3");
+    const Waypoint* beta1 = terrain.getWaypointByID(4);
+    ASSERT_NE(beta1, nullptr);
+    EXPECT_EQ(beta1->getName(), "Beta1");
+    EXPECT_EQ(alpha3->getLocation()->z, 12.5f); // on the ground (raw 20)
+    EXPECT_TRUE(beta1->isLinkedTo(alpha3));
+    EXPECT_TRUE(alpha3->isLinkedTo(beta1)); // Beta1 is bidirectional
+    EXPECT_FALSE(terrain.getWaypointByName("Alpha2")->isLinkedTo(terrain.getWaypointByName("Alpha1")));
+    EXPECT_EQ(terrain.getClosestWaypointOnPath({290.0f, 300.0f, 0.0f}, "beta"), beta1);
+    EXPECT_EQ(terrain.getClosestWaypointOnPath({0.0f, 0.0f, 0.0f}, ""), nullptr);
+    EXPECT_TRUE(terrain.isPurposeOfPath(alpha3, "Beta"));
+    EXPECT_FALSE(terrain.isPurposeOfPath(alpha3, "beta"));
+}
+
+TEST_F(TerrainLogicTest, LinkRulesAndDamagedLinkCounts)
+{
+    MapWriter map = SampleMaps::flat64();
+    const int32_t a = map.addWaypoint({"Twin", 10.0f, 10.0f, {}, true});
+    const int32_t b = map.addWaypoint({"Twin", 20.0f, 10.0f, {}, false});
+    std::vector<int32_t> targets;
+    for (int i = 0; i < 9; ++i)
+        targets.push_back(map.addWaypoint({"T" + std::to_string(i), 30.0f + i, 10.0f, {}, false}));
+    map.addLink(b, a);  // b links to a
+    map.addLink(a, b);  // a is bidirectional, but b already links to a: no second reverse link
+    map.addLink(a, b);  // duplicate pair
+    map.addLink(a, a);  // self link
+    map.addLink(a, 99); // unknown
+    for (int32_t target : targets)
+        map.addLink(a, target); // the 8th link of a fills it; the rest are dropped
+    load(map);
+    const Waypoint* first = terrain.getWaypointByID(a);
+    const Waypoint* second = terrain.getWaypointByID(b);
+    EXPECT_EQ(terrain.getWaypointByName("Twin"), second); // the later map object
+    EXPECT_EQ(first->getNumLinks(), 8);
+    EXPECT_EQ(first->getLink(0), second);
+    EXPECT_EQ(second->getNumLinks(), 1);
+    EXPECT_EQ(terrain.getWaypointByID(targets[6])->getNumLinks(), 1); // reverse of a's 8th link
+    // A ninth link is dropped, but the reverse link of a bidirectional waypoint is still made.
+    EXPECT_EQ(terrain.getWaypointByID(targets[7])->getNumLinks(), 1);
+
+    for (const int32_t count : {-1, 1000}) {
+        terrain.reset();
+        MapWriter base = SampleMaps::flat64();
+        std::string bytes = base.write();
+        // Replace the link chunk's count (the file's last 4 bytes, no links) by a damaged one.
+        const uint32_t value = static_cast<uint32_t>(count);
+        for (int i = 0; i < 4; ++i)
+            bytes[bytes.size() - 4 + static_cast<std::size_t>(i)] = static_cast<char>(value >> (8 * i));
+        {
+            std::ofstream file(folder.path("bad.map"), std::ios::binary);
+            file << bytes;
+        }
+        EXPECT_EQ(thrownErrorCode([&] { terrain.loadMap("bad.map", true); }), ERROR_CORRUPT_FILE) << count;
+    }
+}
+
+TEST_F(TerrainLogicTest, DamagedMapsAreRefusedAndMissingFilesAnswerFalse)
+{
+    EXPECT_FALSE(terrain.loadMap("missing.map", false));
+    EXPECT_FALSE(terrain.loadMap("", false));
+    MapWriter map = SampleMaps::flat64();
+    map.setBoundaries({{65, 64}});
+    ASSERT_TRUE(map.writeFile(folder.path("wide.map")));
+    EXPECT_EQ(thrownErrorCode([&] { terrain.loadMap("wide.map", false); }), ERROR_CORRUPT_FILE);
+}
+
+TEST_F(TerrainLogicTest, WallLayerIsTestedOnlyAboveHalfTheWallHeight)
+{
+    load(SampleMaps::flat64()); // ground 12.5
+    ai.pathfinder.wallHeight = 30.0f;
+    ai.pathfinder.onWall = [](const Coord3D& p) { return p.x < 100.0f; };
+    EXPECT_EQ(terrain.layerClosestToHeight({50.0f, 50.0f, 27.5f}), LAYER_GROUND); // exactly 15 above
+    EXPECT_EQ(terrain.layerClosestToHeight({50.0f, 50.0f, 27.6f}), LAYER_WALL);
+    EXPECT_EQ(terrain.layerClosestToHeight({150.0f, 50.0f, 27.6f}), LAYER_GROUND);
+    EXPECT_EQ(terrain.chooseLayerAtDestination({50.0f, 50.0f, 29.0f}, false), LAYER_GROUND); // below the top
+    EXPECT_EQ(terrain.chooseLayerAtDestination({50.0f, 50.0f, 30.0f}, false), LAYER_WALL);
+    EXPECT_EQ(terrain.getLayerHeight(50.0f, 50.0f, LAYER_WALL), 30.0f);
+    EXPECT_EQ(terrain.getLayerHeight(150.0f, 50.0f, LAYER_WALL), 12.5f);
+    EXPECT_EQ(terrain.getLayerHeight(150.0f, 50.0f, LAYER_WALL, nullptr, false), 30.0f);
+    Matrix3D transform;
+    EXPECT_EQ(terrain.alignOnTerrain(0.0f, {50.0f, 50.0f, 29.0f}, true, transform), LAYER_WALL);
+    EXPECT_EQ(transform[2].W, 32.5f); // wall top + 2.5
+}
+
+MapWriter waterMap()
+{
+    MapWriter map = SampleMaps::flat64(); // ground 12.5
+    const auto square = [](const char* name, int32_t id, int32_t z, int32_t x0) {
+        MapWriter::Trigger t;
+        t.name = name;
+        t.id = id;
+        t.water = true;
+        t.points = {{x0, 0, z}, {x0 + 100, 0, z}, {x0 + 100, 100, z}, {x0, 100, z}};
+        return t;
+    };
+    map.addTrigger(square("First", 1, 20, 0));
+    map.addTrigger(square("Second", 2, 20, 0));
+    map.addTrigger(square("Below", 3, -5, 200));
+    map.addTrigger(square("Dry", 4, 5, 400));
+    return map;
+}
+
+TEST_F(TerrainLogicTest, WaterHandlesLevelsAndUnderwaterTests)
+{
+    load(waterMap());
+    const WaterHandle* second = terrain.getWaterHandleByName("Second");
+    EXPECT_EQ(terrain.getWaterHandle(50.0f, 50.0f), second); // equal levels: the later area
+    EXPECT_EQ(terrain.getWaterHandle(250.0f, 50.0f), nullptr); // a level below 0 is never taken
+    float water = -1.0f, ground = -1.0f;
+    EXPECT_TRUE(terrain.isUnderwater(50.0f, 50.0f, &water, &ground));
+    EXPECT_EQ(water, 20.0f);
+    EXPECT_EQ(ground, 12.5f);
+    water = -1.0f;
+    EXPECT_FALSE(terrain.isUnderwater(450.0f, 50.0f, &water, &ground)); // 5 under ground 12.5
+    EXPECT_EQ(water, 5.0f);
+    EXPECT_FALSE(terrain.isUnderwater(600.0f, 50.0f, &water, &ground));
+    EXPECT_EQ(terrain.getWaterHandleByName("Water Grid"), TerrainLogic::waterGridHandle());
+    EXPECT_EQ(terrain.getWaterHeight(TerrainLogic::waterGridHandle()), 0.0f);
+    EXPECT_EQ(terrain.getTriggerAreaByName("Dry")->getID(), 4);
+}
+
+TEST_F(TerrainLogicTest, ForcedSameLevelReclassifiesButNeverDamages)
+{
+    load(waterMap());
+    Object* swimmer = createAt(50.0f, 50.0f);
+    const WaterHandle* second = terrain.getWaterHandleByName("Second");
+    terrain.setWaterHeight(second, 20.0f, 50.0f, true);
+    EXPECT_EQ(ai.pathfinder.classifications, 1);
+    EXPECT_TRUE(terrain.damage.empty());
+    terrain.setWaterHeight(second, 20.0f, 50.0f, false);
+    EXPECT_EQ(ai.pathfinder.classifications, 1); // unchanged, not forced
+    terrain.setWaterHeight(second, 30.9f, 50.0f, false);
+    EXPECT_EQ(terrain.getWaterHeight(second), 30.0f); // whole units
+    EXPECT_EQ(ai.pathfinder.classifications, 2);
+    EXPECT_EQ(terrain.damage, (std::vector<std::string>{std::to_string(swimmer->getID()) + " 50 @0"}));
+}
+
+TEST_F(TerrainLogicTest, TimedChangeDamagesOnSecondFramesAndForcesItsLastStep)
+{
+    load(waterMap());
+    Object* swimmer = createAt(50.0f, 50.0f);
+    const WaterHandle* second = terrain.getWaterHandleByName("Second");
+    terrain.changeWaterHeightOverTime(second, 23.0f, 0.1f, 7.0f); // 1 per frame, 3 frames
+    ASSERT_EQ(terrain.getNumWaterChanges(), 1);
+    std::vector<float> heights;
+    for (uint32_t frame = 29; frame <= 32; ++frame) {
+        harness.logic.setFrame(frame);
+        terrain.update();
+        heights.push_back(terrain.getWaterHeight(second));
+    }
+    EXPECT_EQ(heights, (std::vector<float>{21.0f, 22.0f, 23.0f, 23.0f}));
+    const std::string id = std::to_string(swimmer->getID());
+    EXPECT_EQ(terrain.damage, (std::vector<std::string>{id + " 7 @30", id + " 7 @31"}));
+    EXPECT_EQ(ai.pathfinder.classifications, 3);
+    EXPECT_EQ(terrain.getNumWaterChanges(), 0);
+
+    terrain.changeWaterHeightOverTime(second, 10.0f, 0.0f, 0.0f); // no time: at once
+    EXPECT_EQ(terrain.getWaterHeight(second), 10.0f);
+    EXPECT_EQ(terrain.getNumWaterChanges(), 0);
+    for (int i = 0; i < 70; ++i)
+        terrain.changeWaterHeightOverTime(i % 2 == 0 ? second : terrain.getWaterHandleByName("First"), 50.0f, 1.0f, 0.0f);
+    EXPECT_EQ(terrain.getNumWaterChanges(), 2); // one per handle
+}
+
+TEST_F(TerrainLogicTest, BoundaryChangesOnlyForAValidNewBoundary)
+{
+    MapWriter map = SampleMaps::flat64();
+    map.setBoundaries({{64, 64}, {32, 40}});
+    load(map);
+    Object* inside = createAt(100.0f, 100.0f);
+    Object* outside = createAt(500.0f, 100.0f);
+    harness.queue.flush();
+    client.calls.clear();
+    boundarySteps().clear();
+    for (int32_t index : {0, -1, 2})
+        terrain.setActiveBoundary(index);
+    EXPECT_TRUE(boundarySteps().empty());
+    EXPECT_EQ(terrain.getActiveBoundaryIndex(), 0);
+
+    terrain.setActiveBoundary(1);
+    const std::string a = std::to_string(inside->getID());
+    const std::string b = std::to_string(outside->getID());
+    EXPECT_EQ(boundarySteps(),
+              (std::vector<std::string>{"store shroud", "ghosts release", "remove " + b, "remove " + a,
+                                        "partition extent 320", "restore shroud", "ghosts suppress", "add " + b,
+                                        "add " + a, "restore shroud after", "ghosts restore", "ghosts allow"}));
+    EXPECT_FALSE(inside->isOffMap());
+    EXPECT_TRUE(outside->isOffMap());
+    harness.queue.flush();
+    EXPECT_EQ(client.calls, (std::vector<std::string>{"camera"}));
+}
+
+TEST_F(TerrainLogicTest, CraterAndFlatteningOnlyLowerTheGround)
+{
+    MapWriter map;
+    const int32_t side = 40;
+    map.setHeights(side, side, 4, std::vector<uint8_t>(side * side, 100));
+    load(map);
+    client.calls.clear();
+    Object* bomb = createAt(100.0f, 100.0f);
+    bomb->setGeometryInfo(GeometryInfo(GEOMETRY_SPHERE, false, 10.0f, 20.0f, 20.0f));
+    terrain.createCraterInTerrain(*bomb);
+    EXPECT_EQ(terrain.getGroundHeight(100.0f, 100.0f), 80.0f * 0.625f);
+    EXPECT_EQ(terrain.getGroundHeight(110.0f, 100.0f), 90.0f * 0.625f);
+    EXPECT_EQ(terrain.getGroundHeight(130.0f, 100.0f), 100.0f * 0.625f);
+    harness.queue.flush();
+    EXPECT_EQ(client.calls.front(), "lower 13 13 94"); // array cells include the border
+
+    // A building over the crater's rim: its nine grid points average raw 93.1; the rim comes down
+    // to 93, the crater's floor is never raised.
+    Object* building = createAt(110.0f, 100.0f);
+    building->setGeometryInfo(GeometryInfo(GEOMETRY_CYLINDER, false, 10.0f, 15.0f, 15.0f));
+    terrain.flattenTerrain(*building);
+    EXPECT_EQ(terrain.getGroundHeight(100.0f, 100.0f), 80.0f * 0.625f);
+    EXPECT_EQ(terrain.getGroundHeight(110.0f, 100.0f), 90.0f * 0.625f);
+    EXPECT_EQ(terrain.getGroundHeight(120.0f, 100.0f), 93.0f * 0.625f);
+    EXPECT_EQ(terrain.getGroundHeight(130.0f, 100.0f), 93.0f * 0.625f); // a neighbour of the rim
+    EXPECT_EQ(terrain.getGroundHeight(140.0f, 100.0f), 100.0f * 0.625f);
+}
+
+TEST_F(TerrainLogicTest, SaveKeepsPendingWaterChangesAndRefusesUnknownTriggers)
+{
+    load(waterMap());
+    terrain.changeWaterHeightOverTime(terrain.getWaterHandleByName("First"), 40.0f, 2.0f, 3.0f);
+    terrain.changeWaterHeightOverTime(terrain.getWaterHandleByName("Dry"), 0.0f, 1.0f, 0.0f);
+    RecordingXfer save;
+    terrain.xfer(save);
+    std::vector<WaterChange> saved(2);
+    for (int i = 0; i < 2; ++i)
+        saved[static_cast<std::size_t>(i)] = terrain.getWaterChange(i);
+
+    const auto freshLoad = [&](const std::vector<uint8_t>& bytes) { reloadWithSave("test.map", bytes); };
+    freshLoad(save.bytes());
+    ASSERT_EQ(terrain.getNumWaterChanges(), 2);
+    for (int i = 0; i < 2; ++i) {
+        const WaterChange& change = terrain.getWaterChange(i);
+        EXPECT_EQ(change.waterHandle->polygon->getID(), i == 0 ? 1 : 4); // "First", "Dry"
+        EXPECT_EQ(change.changePerFrame, saved[static_cast<std::size_t>(i)].changePerFrame);
+        EXPECT_EQ(change.damageAmount, saved[static_cast<std::size_t>(i)].damageAmount);
+    }
+    RecordingXfer again;
+    terrain.xfer(again);
+    EXPECT_EQ(again.bytes(), save.bytes());
+
+    std::vector<uint8_t> unknown = save.bytes();
+    unknown[10] = 77; // the first change's trigger id (after two versions, boundary and count)
+    EXPECT_EQ(thrownSaveCode([&] { freshLoad(unknown); }), SAVE_CODE_INVALID_DATA);
+    std::vector<uint8_t> tooMany = save.bytes();
+    tooMany[6] = 65;
+    EXPECT_EQ(thrownSaveCode([&] { freshLoad(tooMany); }), SAVE_CODE_INVALID_DATA);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(TerrainLogicTest, SavedHeightsFollowCratersAndMustMatchTheMap)
+{
+    MapWriter map;
+    map.setHeights(20, 20, 2, std::vector<uint8_t>(400, 100));
+    load(map, "crater.map");
+    Object* bomb = createAt(50.0f, 50.0f);
+    bomb->setGeometryInfo(GeometryInfo(GEOMETRY_SPHERE, false, 10.0f, 20.0f, 20.0f));
+    terrain.createCraterInTerrain(*bomb);
+    RecordingXfer save;
+    terrain.xfer(save);
+    const std::vector<uint8_t> cratered = terrain.getHeightMap()->getHeights();
+
+    const auto freshLoad = [&](const std::vector<uint8_t>& bytes) { reloadWithSave("crater.map", bytes); };
+    freshLoad(save.bytes());
+    EXPECT_EQ(terrain.getHeightMap()->getHeights(), cratered);
+    EXPECT_EQ(terrain.getGroundHeight(50.0f, 50.0f), 80.0f * 0.625f);
+
+    // A block of the previous version: version byte 1 and no heights.
+    std::vector<uint8_t> older(save.bytes().begin(), save.bytes().end() - 4 - 400);
+    older[0] = 1;
+    freshLoad(older);
+    EXPECT_EQ(terrain.getGroundHeight(50.0f, 50.0f), 100.0f * 0.625f);
+
+    std::vector<uint8_t> shortCount = save.bytes();
+    shortCount[save.bytes().size() - 400 - 4] = 0x8F; // 399 cells
+    shortCount[save.bytes().size() - 400 - 3] = 0x01;
+    EXPECT_EQ(thrownSaveCode([&] { freshLoad(shortCount); }), SAVE_CODE_INVALID_DATA);
+}
+
+} // namespace
+
+namespace {
+
+// A map with a "WaveGuide1" waypoint switches on the water grid its name is listed for: a surface
+// at the grid's placed height, whose timed changes save under the grid's own id.
+TEST_F(TerrainLogicTest, WaterGridOfAListedMapIsALogicSurface)
+{
+    WaterGridSetting& grid = global.vertexWater[1];
+    grid.availableMaps = "Maps\\Grid.map";
+    grid.zPosition = 30.0f;
+    grid.xGridCells = 10;
+    grid.yGridCells = 10;
+    grid.gridSize = 10.0f;
+    MapWriter map = SampleMaps::flat64(); // ground 12.5
+    map.addWaypoint({"WaveGuide1", 10.0f, 10.0f, {}, false});
+    load(map, "grid.map");
+    EXPECT_TRUE(terrain.isWaterGridEnabled());
+    EXPECT_EQ(client.calls.back(), "gridOn");
+    EXPECT_EQ(client.calls[client.calls.size() - 2], "waterGrid 30");
+    float water = 0.0f;
+    EXPECT_TRUE(terrain.isUnderwater(50.0f, 50.0f, &water, nullptr));
+    EXPECT_EQ(water, 30.0f);
+    EXPECT_EQ(terrain.getWaterHandle(50.0f, 50.0f), TerrainLogic::waterGridHandle());
+    EXPECT_FALSE(terrain.isUnderwater(150.0f, 50.0f, nullptr, nullptr));
+
+    terrain.changeWaterHeightOverTime(TerrainLogic::waterGridHandle(), 0.0f, 1.0f, 0.0f);
+    RecordingXfer save;
+    terrain.xfer(save);
+    reloadWithSave("grid.map", save.bytes());
+    terrain.newMap(true);
+    ASSERT_EQ(terrain.getNumWaterChanges(), 1);
+    EXPECT_EQ(terrain.getWaterChange(0).waterHandle, TerrainLogic::waterGridHandle());
+}
+
+} // namespace

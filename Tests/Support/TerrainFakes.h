@@ -1,0 +1,116 @@
+#pragma once
+// Fakes around the terrain logic: a client that records the requests the logic queues for it, a
+// pathfinder with wall tops and map classification, a ghost manager and a partition that record
+// the steps of a boundary change, and a terrain logic that records drowning damage.
+
+#include "GameEngine/Common/INI/GlobalDataValues.h"
+#include "GameEngine/GameLogic/AI/AI.h"
+#include "GameEngine/GameLogic/Map/Y3DTerrainLogic.h"
+#include "GameEngine/GameLogic/Object/GhostObject.h"
+#include "GameEngine/GameLogic/Object/Object.h"
+#include "GameEngine/GameLogic/System/GameLogic.h"
+#include "GameEngine/GameLogic/System/LogicNeighbours.h"
+#include "Tests/Support/LogicTestHarness.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace Tests {
+
+// The requests that reached the client, one line each, in the order they ran.
+class RecordingTerrainClient : public TerrainClient {
+public:
+    void loadTerrainVisual(const AsciiString& mapFile) override { calls.push_back(std::string("load ") + mapFile.str()); }
+    void newMap() override { calls.push_back("newMap"); }
+    void setTimeOfDay(int32_t timeOfDay) override { calls.push_back("timeOfDay " + std::to_string(timeOfDay)); }
+    void setWaterGrid(const WaterGridSetting& setting) override
+    {
+        calls.push_back("waterGrid " + std::to_string(static_cast<int>(setting.zPosition)));
+    }
+    void enableWaterGrid(bool enable) override { calls.push_back(enable ? "gridOn" : "gridOff"); }
+    void lowerHeightSample(int32_t x, int32_t y, uint8_t height) override
+    {
+        calls.push_back("lower " + std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(height));
+    }
+    void refitCamera() override { calls.push_back("camera"); }
+    std::vector<std::string> calls;
+};
+
+// Wall tops where `onWall` says so, at `wallHeight`; counts map classifications.
+class WallPathfinder : public RecordingPathfinder {
+public:
+    bool isPointOnWall(const Coord3D& position) const override { return onWall && onWall(position); }
+    float getWallHeight() const override { return wallHeight; }
+    void classifyMap() override { ++classifications; }
+    std::function<bool(const Coord3D&)> onWall;
+    float wallHeight = 0.0f;
+    int classifications = 0;
+};
+
+class WallAI : public AI {
+public:
+    const AIData& getAiData() const override { return data; }
+    Pathfinder* getPathfinder() override { return &pathfinder; }
+    void update() override {}
+    void reset() override {}
+    void writeStatistics(uint32_t) override {}
+    AIData data;
+    WallPathfinder pathfinder;
+};
+
+// The steps of a boundary change, as one shared sequence.
+inline std::vector<std::string>& boundarySteps()
+{
+    static std::vector<std::string> steps;
+    return steps;
+}
+
+class BoundaryRecordingPartition : public RecordingPartition {
+public:
+    void storeShroudSnapshot() override { boundarySteps().push_back("store shroud"); }
+    void resetForExtent(const Region3D& extent) override
+    {
+        boundarySteps().push_back("partition extent " + std::to_string(static_cast<int>(extent.hi.x)));
+    }
+    void restoreShroudSnapshot(bool afterObjects) override
+    {
+        boundarySteps().push_back(afterObjects ? "restore shroud after" : "restore shroud");
+    }
+    void addObject(Object& object) override
+    {
+        boundarySteps().push_back("add " + std::to_string(object.getID()));
+        RecordingPartition::addObject(object);
+    }
+    void removeObject(Object& object) override
+    {
+        boundarySteps().push_back("remove " + std::to_string(object.getID()));
+        RecordingPartition::removeObject(object);
+    }
+};
+
+class RecordingGhosts : public GhostObjectManager {
+public:
+    void reset() override {}
+    void releaseAllPartitionData() override { boundarySteps().push_back("ghosts release"); }
+    void restoreAllPartitionData() override { boundarySteps().push_back("ghosts restore"); }
+    void setUpdatingMapBoundary(bool suppress) override
+    {
+        boundarySteps().push_back(suppress ? "ghosts suppress" : "ghosts allow");
+    }
+};
+
+// Records the drowning damage it deals: "object amount @frame".
+class DamageRecordingTerrain : public Y3DTerrainLogic {
+public:
+    std::vector<std::string> damage;
+
+protected:
+    void applyDrowningDamage(Object& object, float amount) override
+    {
+        damage.push_back(std::to_string(object.getID()) + " " + std::to_string(static_cast<int>(amount)) + " @" +
+                         std::to_string(TheGameLogic != nullptr ? TheGameLogic->getFrame() : 0));
+    }
+};
+
+} // namespace Tests

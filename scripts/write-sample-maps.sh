@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Writes the sample maps into SampleData/Maps/<Name>/<Name>.map with the map writer the tests use
+# (Tools/MapWriter). Run it after the writer or a sample map changes; the maps are kept in the
+# repository.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
+build=${ORVANE_BUILD_DIR:-build}
+scripts/build.sh MapWriterTool
+write() {
+  mkdir -p "SampleData/Maps/$2"
+  "$build/Tools/MapWriter/MapWriterTool" "$1" "SampleData/Maps/$2/$2.map"
+}
+write flat64 Flat64
+write ridge-lake RidgeLake
