@@ -227,6 +227,19 @@ GpuInputLayout* Get_Input_Layout(GpuDevice* device, CoreVertexDeclaration* decla
 {
   if (device == nullptr || declaration == nullptr || shader == nullptr || shader->code == nullptr) return nullptr;
   const void* codeId = shader->code->GetBufferPointer();
+  // Layouts of another device than the shader's are dropped: the code of a shader made after a new
+  // device may sit where an earlier shader's code was, and would find a layout the device never made.
+  const uint32_t generation = shader->shader != nullptr ? shader->shader->Get_Device_Generation() : 0;
+  uint32_t kept = 0;
+  for (uint32_t i = 0; i < declaration->layoutCount; ++i) {
+    if (declaration->layouts[i]->Get_Device_Generation() != generation) {
+      declaration->layouts[i]->Release();
+      continue;
+    }
+    declaration->layoutCode[kept] = declaration->layoutCode[i];
+    declaration->layouts[kept++] = declaration->layouts[i];
+  }
+  declaration->layoutCount = kept;
   for (uint32_t i = 0; i < declaration->layoutCount; ++i) {
     if (declaration->layoutCode[i] == codeId) return declaration->layouts[i];
   }

@@ -27,9 +27,9 @@ namespace fs = std::filesystem;
 
 fs::path Cache_Root() { return fs::temp_directory_path() / ("orvane-shader-cache-benchmark-" + std::to_string(getpid())); }
 
-// The render core on the fake back end with the real compiler; the shaders found beside this program
-// and the cache in a private folder. Null (with the reason) when something is missing.
-RenderCore* Start(FakeDisplayServices& display, const char** failure)
+// The render core on the fake back end with the real compiler, the shaders found beside this program
+// and the cache in a private folder; null with the reason when something is missing.
+RenderCore* Start_Core(FakeDisplayServices& display, const char** failure)
 {
   char self[4096] = {};
   const ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
@@ -60,6 +60,25 @@ RenderCore* Start(FakeDisplayServices& display, const char** failure)
   return core;
 }
 
+// As Start_Core; the benchmark is skipped with the reason when the core cannot start.
+RenderCore* Start(FakeDisplayServices& display, benchmark::State& state)
+{
+  const char* failure = nullptr;
+  RenderCore* core = Start_Core(display, &failure);
+  if (core == nullptr) state.SkipWithError(failure);
+  return core;
+}
+
+// The device released, the cache folder and the cache's process state gone.
+void Stop(RenderCore* core)
+{
+  core->Release_Device();
+  std::error_code ignored;
+  fs::remove_all(Cache_Root(), ignored);
+  Reset_Shader_Cache();
+}
+
+
 // Every fixed-function vertex permutation, made by a fresh permutation cache; the seconds taken.
 double Compile_All(bool* complete)
 {
@@ -76,12 +95,8 @@ double Compile_All(bool* complete)
 void ColdThenCached(benchmark::State& state)
 {
   FakeDisplayServices display;
-  const char* failure = nullptr;
-  RenderCore* core = Start(display, &failure);
-  if (core == nullptr) {
-    state.SkipWithError(failure);
-    return;
-  }
+  RenderCore* core = Start(display, state);
+  if (core == nullptr) return;
   double cold = 0, cached = 0;
   bool complete = true;
   for (auto _ : state) {
@@ -96,22 +111,15 @@ void ColdThenCached(benchmark::State& state)
   state.counters["cold_ms"] = 1000.0 * cold / runs;
   state.counters["cached_ms"] = 1000.0 * cached / runs;
   state.counters["speedup"] = cached > 0 ? cold / cached : 0.0;
-  core->Release_Device();
-  std::error_code ignored;
-  fs::remove_all(Cache_Root(), ignored);
-  Reset_Shader_Cache();
+  Stop(core);
 }
 BENCHMARK(ColdThenCached)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void ConstantDiscards(benchmark::State& state)
 {
   FakeDisplayServices display;
-  const char* failure = nullptr;
-  RenderCore* core = Start(display, &failure);
-  if (core == nullptr) {
-    state.SkipWithError(failure);
-    return;
-  }
+  RenderCore* core = Start(display, state);
+  if (core == nullptr) return;
   const bool ring = state.range(0) != 0;
   FakeGpu::The_Output().Current()->constantOffsets = ring;
   const YY3DVertexElement elements[] = {{0, 0, YY3D_DECLTYPE_FLOAT3, 0, YY3D_DECLUSAGE_POSITION, 0},
@@ -140,10 +148,7 @@ void ConstantDiscards(benchmark::State& state)
   state.counters["plain_discards_per_1000"] = 1000.0 * static_cast<double>(plainAfter - plainBefore) / draws;
   core->Set_Vertex_Declaration(nullptr);
   core->Release_Vertex_Declaration(declaration);
-  core->Release_Device();
-  std::error_code ignored;
-  fs::remove_all(Cache_Root(), ignored);
-  Reset_Shader_Cache();
+  Stop(core);
 }
 BENCHMARK(ConstantDiscards)->Arg(1)->Arg(0)->ArgNames({"ring"})->Unit(benchmark::kMillisecond);
 

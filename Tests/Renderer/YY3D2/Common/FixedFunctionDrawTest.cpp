@@ -213,6 +213,45 @@ TEST_F(FixedFunctionDrawTest, StagesBindTheirTextureTheWhiteTextureOrNothingWhen
   core->Release_Texture(plain);
 }
 
+TEST_F(FixedFunctionDrawTest, AfterANewDeviceOnlyItsOwnObjectsAreBound)
+{
+  ASSERT_TRUE(Start_Drawing());
+  CoreTexture* texture = nullptr;
+  ASSERT_EQ(core->Create_Texture(4, 4, 1, 0, YY3D_FMT_A8R8G8B8, 0, &texture), YY3D_OK);
+  core->Set_Texture(0, texture);
+  Draw_Triangle();
+  ASSERT_EQ(Gpu().createdLayouts.size(), 1u);
+
+  // A lost device is made again; the engine sets its state again.
+  auto renew = [&]() {
+    Output().presentResult = DXGI_ERROR_DEVICE_REMOVED;
+    EXPECT_EQ(core->Present(), YY3D_ERR_DEVICELOST);
+    Output().presentResult = S_OK;
+    ASSERT_EQ(core->Reset_Device(), YY3D_OK);
+    Gpu().compilerWorks = true;
+    core->Set_Texture(0, texture);
+  };
+  ASSERT_NO_FATAL_FAILURE(renew());
+  Draw_Triangle();
+  ASSERT_EQ(Count("Draw"), 1u);
+  EXPECT_EQ(Gpu().createdLayouts.size(), 1u);
+  ASSERT_EQ(declaration->layoutCount, 1u) << "the layout of the earlier device is dropped";
+  EXPECT_EQ(declaration->layouts[0]->Get_Device_Generation(), core->Get_Device_Generation());
+  EXPECT_EQ(texture->deviceGeneration, core->Get_Device_Generation()) << "the texture was made again";
+  EXPECT_EQ(Last("PSSetShaderResources").objects[0], texture->view.Get());
+
+  // A texture that cannot be made again reads as white.
+  ASSERT_NO_FATAL_FAILURE(renew());
+  Gpu().failTextureCreation = Gpu().textureCreations + 1; // the white texture first, then the revival
+  Draw_Triangle();
+  ASSERT_EQ(Count("Draw"), 1u);
+  const FakeGpu::Call views = Last("PSSetShaderResources");
+  EXPECT_NE(views.objects[0], nullptr);
+  EXPECT_EQ(views.objects[0], views.objects[7]) << "the white texture";
+  core->Set_Texture(0, nullptr);
+  core->Release_Texture(texture);
+}
+
 TEST_F(FixedFunctionDrawTest, TheRingWrapsWithADiscardAndFailingFallsBackToThePlainPath)
 {
   offsets = true;

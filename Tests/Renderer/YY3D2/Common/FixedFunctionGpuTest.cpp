@@ -121,6 +121,9 @@ protected:
     declaration = nullptr;
   }
 
+  // A lit, textured quad in linear fog, its centre checked against the colour computed here.
+  void Draw_Lit_Quad(RenderCore& core, const char* path);
+
   CoreVertexDeclaration* declaration = nullptr;
 };
 
@@ -129,6 +132,31 @@ TEST_F(FixedFunctionGpuTest, ALitTexturedQuadWithFogMatchesTheComputedColour)
   GpuTest::RenderCoreDevice device(64, 64, 64, 64);
   ASSERT_TRUE(device.Ready()) << device.Failure();
   RenderCore& core = device.Core();
+  ASSERT_NO_FATAL_FAILURE(Draw_Lit_Quad(core, "constant ring"));
+  EXPECT_TRUE(core.Is_Offset_Path_On());
+
+  // The compiled shaders went to the cache folder under LOCALAPPDATA.
+  size_t cached = 0;
+  for (const auto& entry : fs::recursive_directory_iterator(Cache_Root())) {
+    cached += entry.path().extension() == ".cso" ? 1 : 0;
+  }
+  std::cout << "shader cache: " << cached << " .cso files under " << Cache_Root().string() << std::endl;
+  EXPECT_GE(cached, 2u);
+}
+
+TEST_F(FixedFunctionGpuTest, TheLitQuadIsTheSameThroughThePlainConstantBuffers)
+{
+  GpuTest::RenderCoreDevice device(64, 64, 64, 64);
+  ASSERT_TRUE(device.Ready()) << device.Failure();
+  RenderCore& core = device.Core();
+  core.Set_Constant_Offsets_Allowed(false);
+  Draw_Lit_Quad(core, "plain buffers");
+  EXPECT_FALSE(core.Is_Offset_Path_On());
+  core.Set_Constant_Offsets_Allowed(true);
+}
+
+void FixedFunctionGpuTest::Draw_Lit_Quad(RenderCore& core, const char* path)
+{
   Prepare(core);
 
   // The depth of the quad (5) sits half-way between fog start and end; z / 100 keeps it in the
@@ -171,7 +199,7 @@ TEST_F(FixedFunctionGpuTest, ALitTexturedQuadWithFogMatchesTheComputedColour)
   const std::vector<uint8_t> frame = Read_Frame(core, 64, 64);
   ASSERT_EQ(frame.size(), 64u * 64 * 4);
   const uint8_t* centre = &frame[(32 * 64 + 32) * 4];
-  std::cout << "lit quad centre: computed (" << int(To_Byte(expected[0])) << ", " << int(To_Byte(expected[1])) << ", "
+  std::cout << "lit quad centre (" << path << "): computed (" << int(To_Byte(expected[0])) << ", " << int(To_Byte(expected[1])) << ", "
             << int(To_Byte(expected[2])) << "), read back (" << int(centre[2]) << ", " << int(centre[1]) << ", "
             << int(centre[0]) << ")" << std::endl;
   EXPECT_NEAR(centre[2], To_Byte(expected[0]), 2);
@@ -181,14 +209,6 @@ TEST_F(FixedFunctionGpuTest, ALitTexturedQuadWithFogMatchesTheComputedColour)
   core.Set_Texture(0, nullptr);
   core.Release_Texture(texture);
   Finish(core);
-
-  // The compiled shaders went to the cache folder under LOCALAPPDATA.
-  size_t cached = 0;
-  for (const auto& entry : fs::recursive_directory_iterator(Cache_Root())) {
-    cached += entry.path().extension() == ".cso" ? 1 : 0;
-  }
-  std::cout << "shader cache: " << cached << " .cso files under " << Cache_Root().string() << std::endl;
-  EXPECT_GE(cached, 2u);
 }
 
 TEST_F(FixedFunctionGpuTest, AlphaTestKeepsTheColumnsAtOrAboveTheReference)
