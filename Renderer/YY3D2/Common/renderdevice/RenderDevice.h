@@ -38,6 +38,7 @@ class DynamicVBAccessClass;
 class DynamicIBAccessClass;
 class CameraClass;
 class RenderInfoClass;
+class SurfaceClass;
 
 // Ten stage states set together: -1 leaves an entry unchanged.
 struct TextureStageBlock {
@@ -399,6 +400,9 @@ public:
   // The file through the loader. A missing "x.tga" is looked for as "x.dds"; without that either,
   // a copy of the missing texture's level 0 comes back.
   static CoreSurface* Load_Surface(const char* name);
+  // A new surface over the last presented frame read back from the render core (B8G8R8A8 at the
+  // requested size); null when there is nothing to read. The caller releases it.
+  static SurfaceClass* Get_Frame_Surface(uint32_t buffer = 0);
 
   // ---- deferred setters ----
   static void Set_Shader(const ShaderClass& shader);
