@@ -39,6 +39,7 @@ class DynamicIBAccessClass;
 class CameraClass;
 class RenderInfoClass;
 class SurfaceClass;
+class TextureClass;
 
 // Ten stage states set together: -1 leaves an entry unchanged.
 struct TextureStageBlock {
@@ -148,6 +149,10 @@ struct DeviceLayerHooks {
   // Textures: waiting for the loader's queues to empty, and the texture filter tables rebuilt.
   void (*waitForTextureLoader)() = nullptr;
   void (*rebuildTextureFilters)(int32_t level) = nullptr;
+  // The asset manager's texture of a name (mip levels 0: all; format 0: as stored), with a
+  // reference for the caller; null for none.
+  TextureClass* (*getTexture)(const char* name, uint32_t mipLevels, uint32_t format, bool allowCompression,
+                              uint32_t kind, bool allowReduction) = nullptr;
 };
 
 // How the device layer gets the render core of a back end: the process's render core unless a test
