@@ -1,6 +1,7 @@
 // Textures made in code.
 #include "Renderer/YY3D2/Common/renderdevice/Texture.h"
 
+#include "Renderer/YY3D2/Common/StateTranslation.h"
 #include "Renderer/YY3D2/Common/renderdevice/RenderDevice.h"
 #include "Renderer/YY3D2/Common/renderdevice/Surface.h"
 
@@ -36,4 +37,24 @@ SurfaceClass* TextureClass::Get_Surface_Level(uint32_t level)
   auto* wrapped = new SurfaceClass(surface);
   RenderDevice::Release_Surface(surface);
   return wrapped;
+}
+
+void TextureClass::Apply(uint32_t stage)
+{
+  TextureBaseClass::Apply(stage);
+  // Filter codes 0 and 1: point and linear (as mip filter: none and point).
+  constexpr uint32_t FILTER_NONE = 0;
+  constexpr uint32_t FILTER_POINT = 1;
+  constexpr uint32_t FILTER_LINEAR = 2;
+  constexpr uint32_t ADDRESS_WRAP = 1;
+  constexpr uint32_t ADDRESS_CLAMP = 3;
+  auto filterValue = [](int32_t code) { return code == 0 ? FILTER_POINT : FILTER_LINEAR; };
+  if (filter.MinFilter == 0 || filter.MinFilter == 1)
+    RenderDevice::Set_Sampler_State(stage, YY3D_SAMP_MINFILTER, filterValue(filter.MinFilter));
+  if (filter.MagFilter == 0 || filter.MagFilter == 1)
+    RenderDevice::Set_Sampler_State(stage, YY3D_SAMP_MAGFILTER, filterValue(filter.MagFilter));
+  if (filter.MipFilter == 0 || filter.MipFilter == 1)
+    RenderDevice::Set_Sampler_State(stage, YY3D_SAMP_MIPFILTER, filter.MipFilter == 0 ? FILTER_NONE : FILTER_POINT);
+  RenderDevice::Set_Sampler_State(stage, YY3D_SAMP_ADDRESSU, filter.UAddressMode == 1 ? ADDRESS_CLAMP : ADDRESS_WRAP);
+  RenderDevice::Set_Sampler_State(stage, YY3D_SAMP_ADDRESSV, filter.VAddressMode == 1 ? ADDRESS_CLAMP : ADDRESS_WRAP);
 }

@@ -27,6 +27,10 @@ public:
                bool renderTarget, bool allowReduction);
 
   void Delete_This() override { delete this; }
+  // Binds the texture and sends the filter record's point, linear and address choices as sampler
+  // states; the device-dependent codes (2 and 3) wait for the filter tables of the render assets and
+  // leave the stage's filters as they are.
+  void Apply(uint32_t stage) override;
 
   // Level `level` as a new surface, or null without a device texture (failures are reported).
   SurfaceClass* Get_Surface_Level(uint32_t level = 0);
