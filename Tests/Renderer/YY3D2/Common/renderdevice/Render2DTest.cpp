@@ -8,6 +8,7 @@
 #include <tuple>
 
 #include "Renderer/YY3D2/Common/renderdevice/Render2D.h"
+#include "Renderer/YY3D2/Common/renderdevice/Texture.h"
 #include "Tests/Renderer/YY3D2/Common/renderdevice/YY3DFixture.h"
 
 namespace {
@@ -220,6 +221,33 @@ TEST_F(Render2D, GreyScaleSendsItsStageSetUpAndForcesTheNextShader)
   renderer.Render();
   EXPECT_EQ(RenderDevice::Get_Shader().Get_Bits(), Render2DClass::DEFAULT_SHADER);
   EXPECT_FALSE(Render_State_Sent(60, 0x80A5CA8Eu));
+}
+
+TEST_F(Render2D, ATexturesFilterRecordReachesItsSampler)
+{
+  auto* texture = new TextureClass(16, 16, 7, 1, TextureClass::POOL_MANAGED, false, true);
+  ASSERT_NE(texture->Peek_Device_Texture(), nullptr);
+  TextureFilterSettingsClass& filter = texture->Get_Filter();
+  filter.MinFilter = filter.MagFilter = filter.MipFilter = 0;
+  filter.UAddressMode = filter.VAddressMode = 1;
+  Render2DClass renderer(texture);
+  texture->Release_Ref();
+  renderer.Add_Quad(RectClass(0, 0, 10, 10));
+  renderer.Render();
+  auto sampler = [&](uint32_t state) {
+    uint32_t value = 0xFFFFFFFFu;
+    for (const RecordedCall& call : core.Calls_Of(36))
+      if (call.args[0] == 0 && call.args[1] == state) value = call.args[2];
+    return value;
+  };
+  EXPECT_EQ(sampler(6), 1u); // minification: point
+  EXPECT_EQ(sampler(5), 1u); // magnification: point
+  EXPECT_EQ(sampler(7), 0u); // no mip filtering
+  EXPECT_EQ(sampler(1), 3u); // clamp in U
+  EXPECT_EQ(sampler(2), 3u); // and in V
+  bool bound = false;
+  for (const RecordedCall& call : core.Calls_Of(37)) bound = bound || call.pointer == texture->Peek_Device_Texture();
+  EXPECT_TRUE(bound);
 }
 
 } // namespace
