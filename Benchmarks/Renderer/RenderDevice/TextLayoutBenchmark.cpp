@@ -5,13 +5,9 @@
 
 #include <benchmark/benchmark.h>
 
-#include "Renderer/Gpu/GpuBackEnd.h"
-#include "Renderer/YY3D2/Common/RenderCore.h"
 #include "Renderer/YY3D2/Common/renderdevice/FontChars.h"
 #include "Renderer/YY3D2/Common/renderdevice/Render2DSentence.h"
-#include "Renderer/YY3D2/Common/renderdevice/YY3D.h"
-#include "Tests/Support/FakeDisplayServices.h"
-#include "Tests/Support/FakeGpu.h"
+#include "Tests/Support/FakeGpuLibraryFront.h"
 
 namespace {
 
@@ -22,28 +18,11 @@ const char16_t* const SENTENCE = u"The quick brown fox jumps over a lazy do"; //
 struct Device {
   Device()
   {
-    FakeGpu::The_Output().Reset();
-    RenderCore* core = Get_Render_Core(&FakeGpu::Fake_Back_End_Desc);
-    core->Set_Display_Services(&display);
-    core->Set_Effect_Settings(&effects);
-    registry.Register(&FakeGpu::Fake_Back_End_Desc);
-    RenderDevice::Set_Back_End_Registry(&registry);
-    YY3D::Init(nullptr);
-    YY3D::Set_Device(0, 64, 64, 32, 1, false, false, true);
+    front.Bind();
+    front.Start(64, 64);
   }
-  ~Device()
-  {
-    YY3D::Shutdown();
-    RenderDevice::Set_Back_End_Registry(nullptr);
-    RenderCore* core = Get_Render_Core(&FakeGpu::Fake_Back_End_Desc);
-    core->Release_Device();
-    core->Set_Display_Services(nullptr);
-    core->Set_Effect_Settings(nullptr);
-    FakeGpu::The_Output().Reset();
-  }
-  FakeDisplayServices display;
-  EffectSettings effects;
-  GpuBackEndRegistryClass registry;
+  ~Device() { front.Release(); }
+  FakeGpuLibraryFront front;
 };
 
 FontCharsClass* New_Font()

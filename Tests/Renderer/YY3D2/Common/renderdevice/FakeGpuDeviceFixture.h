@@ -13,8 +13,7 @@
 #include "Renderer/YY3D2/Common/RenderCoreRecords.h"
 #include "Renderer/YY3D2/Common/SurfaceFormats.h"
 #include "Renderer/YY3D2/Common/renderdevice/YY3D.h"
-#include "Tests/Support/FakeDisplayServices.h"
-#include "Tests/Support/FakeGpu.h"
+#include "Tests/Support/FakeGpuLibraryFront.h"
 
 namespace fake_gpu_device {
 
@@ -25,13 +24,7 @@ class FakeGpuDevice : public ::testing::Test {
 protected:
   void SetUp() override
   {
-    FakeGpu::The_Output().Reset();
-    RenderCore* core = Get_Render_Core(&FakeGpu::Fake_Back_End_Desc);
-    core->Set_Display_Services(&display);
-    core->Set_Effect_Settings(&effects);
-    // Start-up finds only the fake back end and binds the process's render core to it.
-    registry.Register(&FakeGpu::Fake_Back_End_Desc);
-    RenderDevice::Set_Back_End_Registry(&registry);
+    front.Bind();
     loadedNames.clear();
     RenderDevice::Set_Surface_File_Loader([](const char* name, uint32_t, bool) -> CoreSurface* {
       loadedNames.emplace_back(name);
@@ -41,22 +34,12 @@ protected:
 
   void TearDown() override
   {
-    YY3D::Shutdown();
+    front.Release();
     RenderDevice::Set_Surface_File_Loader(nullptr);
-    RenderDevice::Set_Back_End_Registry(nullptr);
-    RenderCore* core = Get_Render_Core(&FakeGpu::Fake_Back_End_Desc);
-    core->Release_Device();
-    core->Set_Display_Services(nullptr);
-    core->Set_Effect_Settings(nullptr);
-    FakeGpu::The_Output().Reset();
     EXPECT_EQ(FakeGpu::Live_Objects(), 0) << "GPU objects left behind";
   }
 
-  void Start()
-  {
-    ASSERT_EQ(YY3D::Init(nullptr), 0);
-    ASSERT_EQ(YY3D::Set_Device(0, 64, 64, 32, 1, false, false, true), 0);
-  }
+  void Start() { ASSERT_TRUE(front.Start(64, 64)); }
 
   // A system-memory A8R8G8B8 surface whose texel (x, y) is Pattern(x, y).
   static CoreSurface* Pattern_Surface(uint32_t width, uint32_t height)
@@ -93,9 +76,7 @@ protected:
     return texel;
   }
 
-  FakeDisplayServices display;
-  EffectSettings effects;
-  GpuBackEndRegistryClass registry;
+  FakeGpuLibraryFront front;
 };
 
 } // namespace fake_gpu_device
