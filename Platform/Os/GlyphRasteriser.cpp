@@ -2,6 +2,7 @@
 #include "Platform/Os/GlyphRasteriser.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 
@@ -26,6 +27,9 @@ FontFile Match_Font(const std::string& family, bool bold)
   std::lock_guard<std::mutex> guard(fontConfigLock);
   FontFile result;
   if (!FcInit()) return result;
+  // fontconfig keeps its configuration until FcFini; it is given back when the process ends.
+  static const bool releasedAtExit = std::atexit([] { FcFini(); }) == 0;
+  (void)releasedAtExit;
   FcPattern* pattern = FcPatternCreate();
   if (pattern == nullptr) return result;
   FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));

@@ -155,11 +155,11 @@ TEST_F(Render2D, RenderCopiesTheVerticesAndRestoresTheTransforms)
   ASSERT_EQ(core.bufferCreations.size(), 2u);
   ASSERT_FALSE(core.locks.empty());
   EXPECT_EQ(core.locks[0].size, 4u * 44u);
-  const RecordedCall* bound = nullptr;
+  const void* bound = nullptr;
   for (const RecordedCall& call : core.Calls_Of(44))
-    if (call.pointer != nullptr) bound = &call;
+    if (call.pointer != nullptr) bound = call.pointer;
   ASSERT_NE(bound, nullptr);
-  const std::vector<uint8_t>& bytes = core.Buffer_Bytes(static_cast<CoreBuffer*>(const_cast<void*>(bound->pointer)));
+  const std::vector<uint8_t>& bytes = core.Buffer_Bytes(static_cast<CoreBuffer*>(const_cast<void*>(bound)));
   float position[3];
   uint32_t colour = 0;
   float uv[2];
