@@ -133,7 +133,8 @@ int32_t FontCharsClass::Get_Char_Spacing(uint16_t character)
 {
   const FontCharsClassCharDataStruct* glyph = Get_Char_Data(character);
   if (glyph == nullptr || glyph->Width == 0) return 0;
-  return glyph->Width - pixelOverlap - charOverhang;
+  // A glyph narrower than the overlap and overhang never moves the pen back.
+  return std::max(glyph->Width - pixelOverlap - charOverhang, 0);
 }
 
 void FontCharsClass::Blit_Char(uint16_t character, uint16_t* destination, int32_t destinationStride, int32_t x,

@@ -68,6 +68,7 @@ public:
   // The glyph, rasterised on first use; null without a face.
   const FontCharsClassCharDataStruct* Get_Char_Data(uint16_t character);
   int32_t Get_Char_Width(uint16_t character);
+  // Width less the overlap and the overhang, never below 0; 0 for a glyph of width 0.
   int32_t Get_Char_Spacing(uint16_t character);
   // Copies the glyph's rows to (x, y) of 16-bit pixels with a stride in bytes; the first overlap
   // columns are ORed with what is there. The caller makes room for width × character height.

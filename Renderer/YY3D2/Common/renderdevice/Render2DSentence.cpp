@@ -111,6 +111,7 @@ void Render2DSentenceClass::Allocate_New_Surface(const char16_t* text, bool meas
   if (!measuring) {
     Release_Current_Surface();
     currentSurface = new SurfaceClass(uint32_t(size), uint32_t(size), YY3D_FORMAT_A4R4G4B4);
+    currentSurfaceSize = size;
     currentSurface->Clear();
     currentSurface->Add_Ref();
     pendingSurfaces.push_back({currentSurface, {}});
@@ -144,8 +145,8 @@ void Render2DSentenceClass::Draw_Char(char16_t character)
   if (currentSurface == nullptr) return;
   // A glyph that does not fit the surface is left out rather than written past it.
   if (textureOffset.X < 0 || textureOffset.Y < 0 ||
-      textureOffset.X + font->Get_Char_Width(character) > currentTextureSize ||
-      textureOffset.Y + font->Get_Char_Height() > currentTextureSize)
+      textureOffset.X + font->Get_Char_Width(character) > currentSurfaceSize ||
+      textureOffset.Y + font->Get_Char_Height() > currentSurfaceSize)
     return;
   if (lockedPixels == nullptr) {
     int32_t pitch = 0;
@@ -185,6 +186,8 @@ Vector2 Render2DSentenceClass::Build_Sentence_Not_Centered(const char16_t* text,
   const Vector2 savedCursor = cursor;
   const Point savedOffset = textureOffset;
   const int32_t savedStartX = textureStartX;
+  // Measuring may size surfaces it does not make; the surface being filled keeps its size.
+  const int32_t savedSize = currentTextureSize;
   if (!measuring) Release_Sentence_Data();
   cursor = Vector2();
   if (currentSurface == nullptr) Allocate_New_Surface(text, measuring);
@@ -258,6 +261,7 @@ Vector2 Render2DSentenceClass::Build_Sentence_Not_Centered(const char16_t* text,
   cursor = savedCursor;
   textureOffset = savedOffset;
   textureStartX = savedStartX;
+  if (measuring && currentSurface != nullptr) currentTextureSize = savedSize;
   return extent;
 }
 

@@ -98,6 +98,7 @@ private:
   int32_t currentTextureSize = 0;
   int32_t textureSizeHint = 0;
   SurfaceClass* currentSurface = nullptr;
+  int32_t currentSurfaceSize = 0; // edge of the surface made, whatever measuring last sized
   float wrapWidth = 0.0f;
   bool centered = false;
   RectClass clipRect;

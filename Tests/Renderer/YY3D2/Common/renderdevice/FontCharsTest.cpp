@@ -53,6 +53,9 @@ TEST(FontChars, TheOwnFaceIsANarrowedArialWithoutOverhang)
   EXPECT_EQ(script.widths.back(), 0);
   EXPECT_EQ(other->Get_Char_Overhang(), 3);
   EXPECT_EQ(other->Get_Char_Spacing('a'), 8 + 2 - 2 - 3);
+  // A glyph narrower than its overhang never moves the pen back.
+  script.advances['i'] = 1;
+  EXPECT_EQ(other->Get_Char_Spacing('i'), 0);
 }
 
 TEST(FontChars, WIsDrawnOnePixelRightAndIsOnePixelWider)

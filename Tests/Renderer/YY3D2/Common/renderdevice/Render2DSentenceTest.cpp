@@ -195,4 +195,17 @@ TEST_F(TextLayout, ShadowAndTextShareTheRenderersAndBecomeTextures)
   EXPECT_EQ(renderer->Peek_Texture(), texture);
 }
 
+TEST_F(TextLayout, ASentenceRendersAfterTheTextureOfAnEarlierOneIsGone)
+{
+  // The stage still holds the first sentence's texture when the second one's is bound; binding
+  // the new one releases the old one's last reference.
+  for (const char16_t* words : {u"first", u"second"}) {
+    Render2DSentenceClass& text = Sentence();
+    text.Build_Sentence(words);
+    text.Draw_Sentence();
+    text.Render();
+    EXPECT_NE(text.Get_Renderers()[0].Renderer->Peek_Texture(), nullptr);
+  }
+}
+
 } // namespace
