@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 #include <tuple>
 
 #include "Renderer/YY3D2/Common/renderdevice/Render2D.h"
@@ -221,6 +222,45 @@ TEST_F(Render2D, GreyScaleSendsItsStageSetUpAndForcesTheNextShader)
   renderer.Render();
   EXPECT_EQ(RenderDevice::Get_Shader().Get_Bits(), Render2DClass::DEFAULT_SHADER);
   EXPECT_FALSE(Render_State_Sent(60, 0x80A5CA8Eu));
+}
+
+// What the asset manager's texture lookup was asked for, and the texture it hands out.
+struct Lookup {
+  std::string name;
+  uint32_t mipLevels = 99;
+  TextureClass* texture = nullptr;
+};
+Lookup lookup;
+
+TEST_F(Render2D, TexturesByNameComeFromTheAssetManager)
+{
+  hooks.getTexture = [](const char* name, uint32_t mipLevels, uint32_t, bool, uint32_t, bool) -> TextureClass* {
+    lookup.name = name;
+    lookup.mipLevels = mipLevels;
+    if (lookup.texture != nullptr) lookup.texture->Add_Ref();
+    return lookup.texture;
+  };
+  RenderDevice::Set_Device_Layer_Hooks(hooks);
+  lookup = {};
+  lookup.texture = new TextureClass(16, 16, 7, 1, TextureClass::POOL_MANAGED, false, true);
+  const std::pair<bool, uint32_t> cases[] = {{false, 1}, {true, 0}};
+  for (const auto& [mipmaps, levels] : cases) {
+    Render2DClass::Set_Mipmap_Textures(mipmaps);
+    Render2DClass renderer;
+    renderer.Set_Texture("Interface\\Button.tga");
+    EXPECT_EQ(lookup.name, "Interface\\Button.tga");
+    EXPECT_EQ(lookup.mipLevels, levels);
+    EXPECT_EQ(renderer.Peek_Texture(), lookup.texture);
+    EXPECT_EQ(lookup.texture->Num_Refs(), 2); // the lookup's own reference was dropped
+  }
+  Render2DClass::Set_Mipmap_Textures(false);
+  lookup.texture->Release_Ref();
+  // No name, or nothing found: no texture.
+  Render2DClass renderer;
+  renderer.Set_Texture("");
+  lookup.texture = nullptr;
+  renderer.Set_Texture("Missing.tga");
+  EXPECT_EQ(renderer.Peek_Texture(), nullptr);
 }
 
 TEST_F(Render2D, ATexturesFilterRecordReachesItsSampler)
