@@ -44,6 +44,8 @@ public:
     return {};
   }
 
+  Os::Window* Window() const { return window.get(); }
+
   // Two presented frames cleared to (red, green, blue) (FIFO shows an image once the next frame's
   // fence was waited for), then the window's B, G, R, A bytes.
   std::vector<uint8_t> Clear_And_Read(float red, float green, float blue)

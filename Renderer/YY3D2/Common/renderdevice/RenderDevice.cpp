@@ -473,11 +473,14 @@ void RenderDevice::Set_Sampler_State(uint32_t stage, uint32_t samplerState, uint
 void RenderDevice::Set_Texture(uint32_t stage, CoreTexture* texture)
 {
   if (stage >= MAX_TEXTURE_STAGES || state.deviceTextures[stage] == texture) return;
-  if (state.deviceTextures[stage] != nullptr) backend->Release_Texture(state.deviceTextures[stage]);
+  // The render core looks at the texture it had bound when it takes the new one, so the old one is
+  // released only after that: this reference may be its last.
+  CoreTexture* old = state.deviceTextures[stage];
   if (texture != nullptr) backend->Add_Ref_Texture(texture);
   state.deviceTextures[stage] = texture;
   ++state.counters.textures;
   backend->Set_Texture(stage, texture);
+  if (old != nullptr) backend->Release_Texture(old);
 }
 
 void RenderDevice::Set_Vertex_Shader_Constants(int32_t first, const float* data, int32_t count)

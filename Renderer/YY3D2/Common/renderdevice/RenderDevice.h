@@ -38,6 +38,8 @@ class DynamicVBAccessClass;
 class DynamicIBAccessClass;
 class CameraClass;
 class RenderInfoClass;
+class SurfaceClass;
+class TextureClass;
 
 // Ten stage states set together: -1 leaves an entry unchanged.
 struct TextureStageBlock {
@@ -147,6 +149,10 @@ struct DeviceLayerHooks {
   // Textures: waiting for the loader's queues to empty, and the texture filter tables rebuilt.
   void (*waitForTextureLoader)() = nullptr;
   void (*rebuildTextureFilters)(int32_t level) = nullptr;
+  // The asset manager's texture of a name (mip levels 0: all; format 0: as stored), with a
+  // reference for the caller; null for none.
+  TextureClass* (*getTexture)(const char* name, uint32_t mipLevels, uint32_t format, bool allowCompression,
+                              uint32_t kind, bool allowReduction) = nullptr;
 };
 
 // How the device layer gets the render core of a back end: the process's render core unless a test
@@ -399,6 +405,9 @@ public:
   // The file through the loader. A missing "x.tga" is looked for as "x.dds"; without that either,
   // a copy of the missing texture's level 0 comes back.
   static CoreSurface* Load_Surface(const char* name);
+  // A new surface over the last presented frame read back from the render core (B8G8R8A8 at the
+  // requested size); null when there is nothing to read. The caller releases it.
+  static SurfaceClass* Get_Frame_Surface(uint32_t buffer = 0);
 
   // ---- deferred setters ----
   static void Set_Shader(const ShaderClass& shader);

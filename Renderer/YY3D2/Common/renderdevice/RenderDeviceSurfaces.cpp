@@ -9,6 +9,7 @@
 #include "Renderer/BaseLib/File.h"
 #include "Renderer/YY3D2/Common/SurfaceFormats.h"
 #include "Renderer/YY3D2/Common/renderdevice/RenderDevice.h"
+#include "Renderer/YY3D2/Common/renderdevice/Surface.h"
 
 namespace {
 
@@ -285,4 +286,16 @@ CoreSurface* RenderDevice::Load_Surface(const char* name)
     }
   }
   return surfaceFileLoader != nullptr ? surfaceFileLoader(path.c_str(), 0, true) : nullptr;
+}
+
+SurfaceClass* RenderDevice::Get_Frame_Surface(uint32_t buffer)
+{
+  if (!Device_Made(backend)) return nullptr;
+  CoreSurface* frame = nullptr;
+  const YY3DResult result = backend->Read_Back_Buffer(buffer, &frame);
+  if (result != YY3D_OK || frame == nullptr) return nullptr;
+  // The surface takes its own reference; the read-back's is given up.
+  auto* surface = new SurfaceClass(frame);
+  Release_Surface(frame);
+  return surface;
 }

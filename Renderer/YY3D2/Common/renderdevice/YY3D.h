@@ -48,6 +48,8 @@ public:
     RenderDevice::Get_Render_Target_Resolution(width, height, bits, windowed);
   }
   static Os::Window* Get_Window() { return window; }
+  // The frame as presented, read back into a new surface (null when there is none).
+  static SurfaceClass* Get_Frame_Surface(uint32_t buffer = 0) { return RenderDevice::Get_Frame_Surface(buffer); }
 
   // ---- frame ----
   // 0, or FRAME_SKIPPED when the device cannot draw this frame (a device waiting for its reset is

@@ -11,90 +11,15 @@
 #include "Renderer/YY3D2/Common/RenderCoreRecords.h"
 #include "Renderer/YY3D2/Common/SurfaceFormats.h"
 #include "Renderer/YY3D2/Common/renderdevice/YY3D.h"
+#include "Tests/Renderer/YY3D2/Common/renderdevice/FakeGpuDeviceFixture.h"
 #include "Tests/Support/FakeDisplayServices.h"
 #include "Tests/Support/FakeGpu.h"
 #include "Tests/Support/MemoryFileClass.h"
 
 namespace {
 
-std::vector<std::string> loadedNames;
-
-class DeviceSurfaces : public ::testing::Test {
-protected:
-  void SetUp() override
-  {
-    FakeGpu::The_Output().Reset();
-    RenderCore* core = Get_Render_Core(&FakeGpu::Fake_Back_End_Desc);
-    core->Set_Display_Services(&display);
-    core->Set_Effect_Settings(&effects);
-    // Start-up finds only the fake back end and binds the process's render core to it.
-    registry.Register(&FakeGpu::Fake_Back_End_Desc);
-    RenderDevice::Set_Back_End_Registry(&registry);
-    loadedNames.clear();
-    RenderDevice::Set_Surface_File_Loader([](const char* name, uint32_t, bool) -> CoreSurface* {
-      loadedNames.emplace_back(name);
-      return nullptr;
-    });
-  }
-
-  void TearDown() override
-  {
-    YY3D::Shutdown();
-    RenderDevice::Set_Surface_File_Loader(nullptr);
-    RenderDevice::Set_Back_End_Registry(nullptr);
-    RenderCore* core = Get_Render_Core(&FakeGpu::Fake_Back_End_Desc);
-    core->Release_Device();
-    core->Set_Display_Services(nullptr);
-    core->Set_Effect_Settings(nullptr);
-    FakeGpu::The_Output().Reset();
-    EXPECT_EQ(FakeGpu::Live_Objects(), 0) << "GPU objects left behind";
-  }
-
-  void Start()
-  {
-    ASSERT_EQ(YY3D::Init(nullptr), 0);
-    ASSERT_EQ(YY3D::Set_Device(0, 64, 64, 32, 1, false, false, true), 0);
-  }
-
-  // A system-memory A8R8G8B8 surface whose texel (x, y) is Pattern(x, y).
-  static CoreSurface* Pattern_Surface(uint32_t width, uint32_t height)
-  {
-    CoreSurface* surface = RenderDevice::Create_Image_Surface_Engine(width, height, 2);
-    if (surface == nullptr) return nullptr;
-    YY3DLockedRect locked = {};
-    EXPECT_EQ(RenderDevice::Lock_Surface(surface, &locked, nullptr, 0), YY3D_OK);
-    for (uint32_t y = 0; y < height; ++y) {
-      auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(locked.bits) + size_t(y) * locked.pitch);
-      for (uint32_t x = 0; x < width; ++x) row[x] = Pattern(x, y);
-    }
-    EXPECT_EQ(RenderDevice::Unlock_Surface(surface), YY3D_OK);
-    return surface;
-  }
-  static uint32_t Pattern(uint32_t x, uint32_t y) { return 0xFF000000u | (x * 16u) << 8 | y * 16u; }
-
-  // Texel (x, y) of a surface.
-  static uint32_t Texel(CoreSurface* surface, uint32_t x, uint32_t y)
-  {
-    YY3DLockedRect locked = {};
-    if (RenderDevice::Lock_Surface(surface, &locked, nullptr, YY3D_LOCK_READONLY) != YY3D_OK) return 0xDEADBEEF;
-    uint32_t texel = 0;
-    std::memcpy(&texel, static_cast<uint8_t*>(locked.bits) + size_t(y) * locked.pitch + x * 4, 4);
-    RenderDevice::Unlock_Surface(surface);
-    return texel;
-  }
-  static uint32_t Level_Texel(CoreTexture* texture, uint32_t level, uint32_t x, uint32_t y)
-  {
-    CoreSurface* surface = nullptr;
-    if (RenderDevice::Get_Surface_Level(texture, level, &surface) != YY3D_OK) return 0xDEADBEEF;
-    const uint32_t texel = Texel(surface, x, y);
-    RenderDevice::Release_Surface(surface);
-    return texel;
-  }
-
-  FakeDisplayServices display;
-  EffectSettings effects;
-  GpuBackEndRegistryClass registry;
-};
+using DeviceSurfaces = FakeGpuDevice;
+using fake_gpu_device::loadedNames;
 
 TEST_F(DeviceSurfaces, CallsNeedTheirArgumentsAndSomeADevice)
 {
