@@ -13,6 +13,7 @@
 #include "Renderer/BaseLib/Matrix3D.h"
 #include "Tests/GameEngine/FileSystem/ArchiveBuilders.h"
 #include "Tests/Support/MemoryFileClass.h"
+#include "Tools/MapWriter/SampleMaps.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -103,6 +104,13 @@ void gameChunkFiles()
     const std::string file = names + gameChunk(1, 1, dictionary) + gameChunk(2, 0, inner);
     seed("ChunkFileFuzzer", "map.chunks", file);
     seed("ChunkFileFuzzer", "map-tagged.chunks", std::string("ZL5\0", 4) + little32(uint32_t(file.size())) + zlibPacked(file));
+}
+
+// ---- Map files, written by the map writer as the sample data's maps are.
+void mapFiles()
+{
+    for (const std::string& name : SampleMaps::names())
+        seed("MapReadFuzzer", name + ".map", SampleMaps::sampleMap(name).write());
 }
 
 // ---- Nested chunk files of the base library, through its writer.
@@ -289,6 +297,7 @@ int main(int argc, char** argv)
     corpusRoot = argv[1];
     archives();
     gameChunkFiles();
+    mapFiles();
     baseChunkFiles();
     targaImages();
     transferFiles(fs::temp_directory_path());

@@ -4,10 +4,24 @@
 
 #include "GameEngine/Common/System/Coord.h"
 
+#include <cmath>
 #include <vector>
 
 constexpr float PI = 3.14159265358979323846f;
 constexpr float TWO_PI = 6.28318530717958647692f;
+
+// The maths of the simulation: every rule computation calls these, so the implementation can be
+// replaced by one that gives the same bits on every platform in one place.
+namespace GameMath {
+inline float sin(float x) { return std::sin(x); }
+inline float cos(float x) { return std::cos(x); }
+inline float tan(float x) { return std::tan(x); }
+inline float asin(float x) { return std::asin(x); }
+inline float acos(float x) { return std::acos(x); }
+inline float atan2(float y, float x) { return std::atan2(y, x); }
+inline float sqrt(float x) { return std::sqrt(x); }
+inline float pow(float x, float y) { return std::pow(x, y); }
+} // namespace GameMath
 
 // Maps an angle in radians into (-PI, PI]. NaN and infinities give 0; a magnitude above 1,000,000
 // is first reduced with fmod by TWO_PI, then TWO_PI is added or subtracted until the value is in

@@ -1,0 +1,109 @@
+#pragma once
+// WorldHeightMap (logic mode): the terrain data of one map file that the simulation needs, read
+// through the chunk reader. Every peer, with or without a display, reads the same data:
+//  - "HeightMapData" (v1..4): width and height in cells including the border, the border, the
+//    boundaries and one height byte per cell (a byte h stands for h x 0.625 world units);
+//  - "BlendTileData" (v1..8): read only as far as the cliff bits (no tiles);
+//  - "WorldInfo": the world dictionary (its int "weather" goes to the global data);
+//  - "ObjectsList"/"Object": the global map-object list (MapObject);
+//  - "PolygonTriggers": the global trigger list (PolygonTrigger).
+//
+// Construction never throws: a damaged file sets the load-failed flag and a reason. Callers then
+// drop the map and report ERROR_CORRUPT_FILE.
+//
+// Logic thread only.
+
+#include "GameEngine/Common/System/AsciiString.h"
+#include "GameEngine/Common/System/GameType.h"
+#include "GameEngine/Common/System/NameKeyDictionary.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class CachedFileInputStream;
+class ChunkFileReader;
+struct DataChunkInfo;
+
+class WorldHeightMap {
+public:
+    static constexpr int32_t MAX_SIDE = 16384;       // cells along x or y, border included
+    static constexpr int32_t MAX_BOUNDARIES = 1024;
+    static constexpr float HEIGHT_SCALE = 0.625f;    // world units per height byte
+    static constexpr float CELL_SIZE = 10.0f;        // world units per cell
+    // "Object" chunks whose z lies outside this range are skipped.
+    static constexpr float MIN_OBJECT_Z = -1000.0f;
+    static constexpr float MAX_OBJECT_Z = 1593.75f;
+    // Before "BlendTileData" v7 a cell is a cliff when its corners differ by more than this.
+    static constexpr float CLIFF_HEIGHT = 9.8f;
+
+    // Reads the map in logic mode from the stream's start. Deletes the previous map-object and
+    // polygon-trigger lists first.
+    explicit WorldHeightMap(CachedFileInputStream& stream);
+    // An empty field of the given size (heights 0, no cliffs, one boundary of the playable area).
+    WorldHeightMap(int32_t width, int32_t height, int32_t border);
+
+    // The cliff rule of maps that store no cliff bits: the four corner heights of a cell differ by
+    // more than CLIFF_HEIGHT.
+    static bool isCliffByCorners(uint8_t a, uint8_t b, uint8_t c, uint8_t d);
+
+    bool loadFailed() const { return m_loadFailed; }
+    // Why the load failed; empty when it did not.
+    const std::string& loadError() const { return m_loadError; }
+
+    int32_t getXExtent() const { return m_width; }
+    int32_t getYExtent() const { return m_height; }
+    int32_t getBorderSize() const { return m_borderSize; }
+    const std::vector<ICoord2D>& getAllBoundaries() const { return m_boundaries; }
+    int32_t getDataSize() const { return m_dataSize; }
+    // The world dictionary of "WorldInfo".
+    const NameKeyDictionary& getWorldDictionary() const { return m_worldDictionary; }
+
+    // Height byte of array cell (x, y); the caller keeps (x, y) inside the array.
+    uint8_t getHeight(int32_t x, int32_t y) const { return m_heights[static_cast<std::size_t>(y * m_width + x)]; }
+    void setRawHeight(int32_t x, int32_t y, uint8_t height)
+    {
+        m_heights[static_cast<std::size_t>(y * m_width + x)] = height;
+        m_maxHeight = std::max(m_maxHeight, height);
+    }
+    // The highest height byte ever held (an upper bound after heights were lowered).
+    uint8_t getMaxHeight() const { return m_maxHeight; }
+    const std::vector<uint8_t>& getHeights() const { return m_heights; }
+    // The stored cliff bit of array cell (x, y); false outside or without bits.
+    bool getCliffState(int32_t x, int32_t y) const;
+    bool hasCliffBits() const { return !m_cliffBits.empty(); }
+
+private:
+    static bool parseHeightMapData(ChunkFileReader& file, DataChunkInfo* info, void* userData);
+    static bool parseBlendTileData(ChunkFileReader& file, DataChunkInfo* info, void* userData);
+    static bool parseWorldInfo(ChunkFileReader& file, DataChunkInfo* info, void* userData);
+    static bool parseObjectsList(ChunkFileReader& file, DataChunkInfo* info, void* userData);
+    static bool parseObject(ChunkFileReader& file, DataChunkInfo* info, void* userData);
+
+    // Records the reason and throws ERROR_CORRUPT_FILE.
+    [[noreturn]] void fail(std::string reason);
+    void readHeights(ChunkFileReader& file, const DataChunkInfo& info);
+    void readCliffBits(ChunkFileReader& file, const DataChunkInfo& info);
+    void computeCliffBits();
+    int32_t cliffRowBytes() const { return (m_width + 7) / 8; }
+
+    int32_t m_width = 0;
+    int32_t m_height = 0;
+    int32_t m_borderSize = 0;
+    std::vector<ICoord2D> m_boundaries;
+    int32_t m_dataSize = 0;
+    // The cell count stored in the file (a version 1 map stores twice the resolution).
+    int32_t m_fileDataSize = 0;
+    int32_t m_fileWidth = 0;
+    int32_t m_fileHeight = 0;
+    bool m_halved = false;
+    std::vector<uint8_t> m_heights;
+    std::vector<uint8_t> m_cliffBits;
+    uint8_t m_maxHeight = 0;
+    bool m_haveHeights = false;
+    bool m_haveBlendTiles = false;
+    NameKeyDictionary m_worldDictionary;
+    bool m_loadFailed = false;
+    std::string m_loadError;
+};

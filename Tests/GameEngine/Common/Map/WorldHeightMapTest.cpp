@@ -1,0 +1,286 @@
+// The logic read of a map file and the height-field queries on it.
+#include "GameEngine/Common/Map/HeightFieldQueries.h"
+#include "GameEngine/Common/System/GameMath.h"
+#include "Tests/Support/MapFixtures.h"
+#include "Tools/MapWriter/ChunkFileWriter.h"
+#include "Tools/MapWriter/SampleMaps.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+using namespace Tests;
+
+// A 6 x 6 field with a border of 1: array cell (2, 2) is world [10, 20) x [10, 20); its corners are
+// 0, 16 (x + 1), 32 (y + 1) and 80; every other sample is 0.
+MapWriter sixBySix()
+{
+    std::vector<uint8_t> heights(36, 0);
+    heights[2 * 6 + 3] = 16;
+    heights[3 * 6 + 2] = 32;
+    heights[3 * 6 + 3] = 80;
+    heights[4 * 6 + 5] = 48; // array cell (5, 4): only reached clamped
+    MapWriter map;
+    map.setHeights(6, 6, 1, heights);
+    return map;
+}
+
+TEST(WorldHeightMapTest, HeightsOfBothTrianglesAndTheClampedBorder)
+{
+    MapReadScope scope;
+    const auto map = readMap(sixBySix().write());
+    ASSERT_FALSE(map->loadFailed()) << map->loadError();
+    struct Case {
+        float x, y, height;
+        bool upright;
+    };
+    const Case cases[] = {
+        {17.0f, 12.0f, 15.0f, false}, // below the diagonal: (16 + 64 x 0.2 - 0.3 x 16) x 0.625
+        {12.0f, 17.0f, 20.0f, false}, // above it: (32 - 32 x 0.3 + 0.2 x 48) x 0.625
+        {10.0f, 10.0f, 0.0f, false},  // the cell's own corner
+        {-5.0f, 17.0f, 0.0f, true},   // array column 0: plain byte
+        {45.0f, 35.0f, 30.0f, true},  // beyond the last column: clamped to (5, 4), 48 x 0.625
+        {35.0f, 25.0f, 0.0f, true},   // second last column: plain byte of (4, 3)
+    };
+    for (const Case& c : cases) {
+        Coord3D normal{9.0f, 9.0f, 9.0f};
+        EXPECT_FLOAT_EQ(heightAndNormalAt(map.get(), c.x, c.y, &normal), c.height) << c.x << ", " << c.y;
+        if (c.upright)
+            EXPECT_EQ(normal, (Coord3D{0.0f, 0.0f, 1.0f})) << c.x << ", " << c.y;
+        else
+            EXPECT_NEAR(std::sqrt(normal.x * normal.x + normal.y * normal.y + normal.z * normal.z), 1.0f, 1e-6f);
+    }
+    Coord3D normal;
+    EXPECT_EQ(heightAndNormalAt(nullptr, 1.0f, 1.0f, &normal), 0.0f);
+    EXPECT_EQ(normal, (Coord3D{0.0f, 0.0f, 1.0f}));
+}
+
+TEST(WorldHeightMapTest, NormalComesFromCentralDifferences)
+{
+    MapReadScope scope;
+    std::vector<uint8_t> ramp(64);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x)
+            ramp[static_cast<std::size_t>(y * 8 + x)] = static_cast<uint8_t>(8 * x);
+    MapWriter writer;
+    writer.setHeights(8, 8, 1, ramp);
+    const auto map = readMap(writer.write());
+    Coord3D normal;
+    // Array cell (3, 3), 8 per sample along x: slope 16 over two samples → (-512, 0, 1024).
+    EXPECT_FLOAT_EQ(heightAndNormalAt(map.get(), 23.0f, 27.0f, &normal), (24.0f + 8.0f * 0.3f) * 0.625f);
+    EXPECT_NEAR(normal.x, -512.0f / std::sqrt(512.0f * 512.0f + 1024.0f * 1024.0f), 1e-6f);
+    EXPECT_EQ(normal.y, 0.0f);
+    EXPECT_NEAR(normal.z, 1024.0f / std::sqrt(512.0f * 512.0f + 1024.0f * 1024.0f), 1e-6f);
+}
+
+TEST(WorldHeightMapTest, SampleMapReadsBackWithItsObjectsTriggersAndStoredCliffs)
+{
+    MapReadScope scope;
+    MapWriter writer = SampleMaps::ridgeLake();
+    writer.setCliff(10, 10, true); // level ground: only the stored bit makes it a cliff
+    const auto map = readMap(writer.write());
+    ASSERT_FALSE(map->loadFailed()) << map->loadError();
+    EXPECT_EQ(map->getXExtent(), 48);
+    EXPECT_EQ(map->getBorderSize(), 4);
+    ASSERT_EQ(map->getAllBoundaries().size(), 1u);
+    EXPECT_EQ(map->getAllBoundaries()[0], (ICoord2D{40, 40}));
+
+    EXPECT_TRUE(map->getCliffState(10, 10));
+    EXPECT_TRUE(mapCliffStateAt(map.get(), 60.0f, 60.0f)); // array (10, 10)
+    EXPECT_FALSE(mapCliffStateAt(map.get(), 100.0f, 300.0f));
+    EXPECT_TRUE(mapCliffStateAt(map.get(), 175.0f, 300.0f)); // the ridge's slope
+    EXPECT_FALSE(mapCliffStateAt(map.get(), 175.0f, 175.0f)); // in its gap
+
+    int waypoints = 0;
+    for (const MapObject* object = MapObject::getFirstMapObject(); object != nullptr; object = object->getNext())
+        waypoints += object->isWaypoint() ? 1 : 0;
+    EXPECT_EQ(waypoints, 4);
+    const MapObject* first = MapObject::getFirstMapObject();
+    EXPECT_EQ(first->getWaypointName(), "Alpha1");
+    EXPECT_EQ(first->getWaypointID(), 1);
+
+    const PolygonTrigger* lake = PolygonTrigger::getFirstPolygonTrigger();
+    ASSERT_NE(lake, nullptr);
+    EXPECT_EQ(lake->getTriggerName(), "Lake");
+    EXPECT_NE(lake->getWaterHandle(), nullptr);
+    EXPECT_EQ(lake->getNext()->getTriggerName(), "WestBank");
+    EXPECT_EQ(lake->getNext()->getWaterHandle(), nullptr);
+}
+
+TEST(WorldHeightMapTest, LineOfSightOverTheRidgeAndThroughItsGap)
+{
+    MapReadScope scope;
+    const auto map = readMap(SampleMaps::ridgeLake().write());
+    const Coord3D west{100.0f, 300.0f, 15.0f};
+    const Coord3D east{300.0f, 300.0f, 15.0f};
+    EXPECT_FALSE(isLineOfSightClear(map.get(), west, east));
+    EXPECT_TRUE(isLineOfSightClear(map.get(), {100.0f, 175.0f, 15.0f}, {300.0f, 175.0f, 15.0f}));
+    EXPECT_TRUE(isLineOfSightClear(map.get(), {100.0f, 300.0f, 200.0f}, {300.0f, 300.0f, 200.0f}));
+    EXPECT_TRUE(isLineOfSightClear(map.get(), {181.0f, 300.0f, 0.0f}, {189.0f, 300.0f, 0.0f})); // one cell
+    EXPECT_FALSE(isLineOfSightClear(nullptr, west, east));
+}
+
+// A map with hand-made chunks, for what the writer never writes.
+struct RawMap {
+    ChunkFileWriter out;
+    void heights(uint16_t version, int32_t width, int32_t height, int32_t border, std::vector<ICoord2D> boundaries,
+                 int32_t dataSize, int32_t bytes)
+    {
+        out.openChunk("HeightMapData", version);
+        out.writeInt(width);
+        out.writeInt(height);
+        if (version >= 3)
+            out.writeInt(border);
+        if (version >= 4) {
+            out.writeInt(static_cast<int32_t>(boundaries.size()));
+            for (const ICoord2D& b : boundaries) {
+                out.writeInt(b.x);
+                out.writeInt(b.y);
+            }
+        }
+        out.writeInt(dataSize);
+        for (int32_t i = 0; i < bytes; ++i)
+            out.writeByte(static_cast<uint8_t>(i));
+        out.closeChunk();
+    }
+};
+
+TEST(WorldHeightMapTest, DamagedHeightDataFailsTheLoadWithItsReason)
+{
+    MapReadScope scope;
+    struct Case {
+        const char* name;
+        int32_t width, height, border;
+        std::vector<ICoord2D> boundaries;
+        int32_t dataSize;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"zero width", 0, 4, 0, {{4, 4}}, 0, "map size 0 x 4"},
+        {"too wide", 16385, 1, 0, {{1, 1}}, 16385, "map size 16385 x 1"},
+        {"negative border", 4, 4, -1, {{4, 4}}, 16, "border -1"},
+        {"zero boundary", 4, 4, 0, {{0, 4}}, 16, "boundary 0 x 4"},
+        {"negative boundary", 4, 4, 0, {{4, -2}}, 16, "boundary 4 x -2"},
+        {"boundary beyond the map", 6, 6, 1, {{4, 5}}, 36, "boundary 4 x 5 is empty or larger"},
+        {"no boundary", 4, 4, 0, {}, 16, "boundary count 0"},
+        {"data size not width x height", 4, 4, 0, {{4, 4}}, 15, "height data size 15"},
+    };
+    for (const Case& c : cases) {
+        RawMap raw;
+        raw.heights(4, c.width, c.height, c.border, c.boundaries, c.dataSize, std::max(c.dataSize, 0));
+        const auto map = readMap(raw.out.finish());
+        EXPECT_TRUE(map->loadFailed()) << c.name;
+        EXPECT_NE(map->loadError().find(c.reason), std::string::npos) << c.name << ": " << map->loadError();
+    }
+    RawMap shortData;
+    shortData.heights(4, 4, 4, 0, {{4, 4}}, 16, 12);
+    EXPECT_NE(readMap(shortData.out.finish())->loadError().find("height data size 16"), std::string::npos);
+
+    RawMap twice;
+    twice.heights(4, 2, 2, 0, {{2, 2}}, 4, 4);
+    twice.heights(4, 2, 2, 0, {{2, 2}}, 4, 4);
+    EXPECT_EQ(readMap(twice.out.finish())->loadError(), "a second \"HeightMapData\" chunk");
+
+    RawMap blendFirst;
+    blendFirst.out.openChunk("BlendTileData", 8);
+    blendFirst.out.writeInt(4);
+    blendFirst.out.closeChunk();
+    blendFirst.heights(4, 2, 2, 0, {{2, 2}}, 4, 4);
+    EXPECT_EQ(readMap(blendFirst.out.finish())->loadError(), "\"BlendTileData\" before \"HeightMapData\"");
+
+    EXPECT_EQ(readMap(RawMap().out.finish())->loadError(), "the map has no \"HeightMapData\" chunk");
+}
+
+TEST(WorldHeightMapTest, VersionOneKeepsEverySecondSampleAndComputesCliffs)
+{
+    MapReadScope scope;
+    RawMap raw;
+    // 5 x 3 stored samples 0, 1, 2 ...: the halved map is 3 x 2 of samples 0, 2, 4, 10, 12, 14.
+    raw.heights(1, 5, 3, 0, {}, 15, 15);
+    raw.out.openChunk("BlendTileData", 1);
+    raw.out.writeInt(15);
+    for (int i = 0; i < 30; ++i)
+        raw.out.writeShort(0);
+    raw.out.closeChunk();
+    const auto map = readMap(raw.out.finish());
+    ASSERT_FALSE(map->loadFailed()) << map->loadError();
+    ASSERT_EQ(map->getXExtent(), 3);
+    ASSERT_EQ(map->getYExtent(), 2);
+    EXPECT_EQ(map->getHeights(), (std::vector<uint8_t>{0, 2, 4, 10, 12, 14}));
+    // Corners 0, 2, 10, 12 differ by 12 x 0.625 = 7.5: no cliff; 2, 4, 12, 14 likewise.
+    EXPECT_TRUE(map->hasCliffBits());
+    EXPECT_FALSE(map->getCliffState(0, 0));
+}
+
+TEST(WorldHeightMapTest, VersionSevenCliffRowsAreOneByteShorter)
+{
+    MapReadScope scope;
+    // Width 9: version 7 stores (9 + 1) / 8 = 1 byte per row, version 8 stores 2.
+    for (const uint16_t version : {uint16_t(7), uint16_t(8)}) {
+        RawMap raw;
+        raw.heights(4, 9, 2, 0, {{9, 2}}, 18, 18);
+        raw.out.openChunk("BlendTileData", version);
+        raw.out.writeInt(18);
+        for (int i = 0; i < 18 * 4; ++i)
+            raw.out.writeShort(0);
+        const int rowBytes = version == 7 ? 1 : 2;
+        for (int row = 0; row < 2; ++row)
+            for (int b = 0; b < rowBytes; ++b)
+                raw.out.writeByte(row == 1 && b == 0 ? 0x04 : 0x00);
+        raw.out.closeChunk();
+        const auto map = readMap(raw.out.finish());
+        ASSERT_FALSE(map->loadFailed()) << map->loadError();
+        EXPECT_TRUE(map->getCliffState(2, 1)) << version;
+        EXPECT_FALSE(map->getCliffState(2, 0)) << version;
+    }
+}
+
+TEST(WorldHeightMapTest, ObjectsOutsideTheHeightRangeAreSkippedAndFlagsFollowPropertyTypes)
+{
+    MapReadScope scope;
+    MapWriter writer = SampleMaps::flat64();
+    writer.addObject({"Kept", {1.0f, 2.0f, 1593.75f}, 7.0f, 0, {}});
+    writer.addObject({"TooHigh", {1.0f, 2.0f, 1593.76f}, 0.0f, 0, {}});
+    writer.addObject({"TooLow", {1.0f, 2.0f, -1000.01f}, 0.0f, 0, {}});
+    writer.addObject({"StringWaypoint", {}, 0.0f, 0, {ChunkDictionaryEntry::string("waypointID", "1")}});
+    writer.addObject({"IntLight", {}, 0.0f, 0, {ChunkDictionaryEntry::integer("lightHeightAboveTerrain", 5)}});
+    writer.addObject({"RealLight", {}, 0.0f, 0, {ChunkDictionaryEntry::real("lightHeightAboveTerrain", 5.0f)}});
+    writer.addObject({"Scorch", {}, 0.0f, 0, {ChunkDictionaryEntry::integer("scorchType", 2)}});
+    const auto map = readMap(writer.write());
+    ASSERT_FALSE(map->loadFailed()) << map->loadError();
+    std::vector<std::string> names;
+    std::vector<uint32_t> flags;
+    for (const MapObject* object = MapObject::getFirstMapObject(); object != nullptr; object = object->getNext()) {
+        names.push_back(object->getName().str());
+        flags.push_back(object->getRuntimeFlags());
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"Kept", "StringWaypoint", "IntLight", "RealLight", "Scorch"}));
+    EXPECT_EQ(flags, (std::vector<uint32_t>{0, 0, 0, MapObject::FLAG_LIGHT, MapObject::FLAG_SCORCH}));
+    EXPECT_NEAR(MapObject::getFirstMapObject()->getAngle(), 7.0f - TWO_PI, 1e-6f);
+}
+
+TEST(WorldHeightMapTest, AVersionOneObjectGetsTheDefaultPropertiesAndNoHeight)
+{
+    MapReadScope scope;
+    RawMap raw;
+    raw.heights(4, 2, 2, 0, {{2, 2}}, 4, 4);
+    raw.out.openChunk("ObjectsList", 1);
+    raw.out.openChunk("Object", 1);
+    for (float v : {5.0f, 6.0f, 99.0f, 0.0f})
+        raw.out.writeReal(v);
+    raw.out.writeInt(0);
+    raw.out.writeAsciiString("Old");
+    raw.out.closeChunk();
+    raw.out.closeChunk();
+    const auto map = readMap(raw.out.finish());
+    ASSERT_FALSE(map->loadFailed()) << map->loadError();
+    const MapObject* object = MapObject::getFirstMapObject();
+    ASSERT_NE(object, nullptr);
+    EXPECT_EQ(object->getLocation()->z, 0.0f); // z is not taken before version 3
+    EXPECT_EQ(object->getProperties()->getInt(scope.key("objectInitialHealth")), 100);
+    EXPECT_TRUE(object->getProperties()->getBool(scope.key("objectPowered")));
+}
+
+} // namespace

@@ -1,0 +1,200 @@
+#include "Tools/MapWriter/MapWriter.h"
+
+#include "GameEngine/Common/Map/WorldHeightMap.h"
+
+#include <cstdio>
+#include <fstream>
+#include <stdexcept>
+
+uint8_t MapWriter::heightOfArt(char c)
+{
+    if (c >= '0' && c <= '9')
+        return static_cast<uint8_t>((c - '0') * 10);
+    if (c >= 'A' && c <= 'Z')
+        return static_cast<uint8_t>(100 + (c - 'A') * 5);
+    throw std::invalid_argument(std::string("no height for the art character '") + c + "'");
+}
+
+void MapWriter::setHeightsFromArt(const std::vector<std::string>& rows, int32_t border)
+{
+    if (rows.empty() || rows.front().empty())
+        throw std::invalid_argument("empty height art");
+    const int32_t width = static_cast<int32_t>(rows.front().size());
+    const int32_t height = static_cast<int32_t>(rows.size());
+    std::vector<uint8_t> heights(static_cast<std::size_t>(width * height));
+    for (int32_t line = 0; line < height; ++line) {
+        const std::string& row = rows[static_cast<std::size_t>(line)];
+        if (static_cast<int32_t>(row.size()) != width)
+            throw std::invalid_argument("height art rows differ in length");
+        const int32_t y = height - 1 - line;
+        for (int32_t x = 0; x < width; ++x)
+            heights[static_cast<std::size_t>(y * width + x)] = heightOfArt(row[static_cast<std::size_t>(x)]);
+    }
+    setHeights(width, height, border, std::move(heights));
+}
+
+void MapWriter::setHeights(int32_t width, int32_t height, int32_t border, std::vector<uint8_t> heights)
+{
+    if (width <= 0 || height <= 0 || heights.size() != static_cast<std::size_t>(width * height))
+        throw std::invalid_argument("height count does not match the size");
+    m_width = width;
+    m_height = height;
+    m_border = border;
+    m_heights = std::move(heights);
+    m_boundaries = {{width - 2 * border, height - 2 * border}};
+    m_cliffOverrides.assign(m_heights.size(), -1);
+}
+
+void MapWriter::setCliff(int32_t x, int32_t y, bool cliff)
+{
+    if (x < 0 || y < 0 || x >= m_width || y >= m_height)
+        throw std::out_of_range("cliff cell outside the map");
+    m_cliffOverrides[static_cast<std::size_t>(y * m_width + x)] = cliff ? 1 : 0;
+}
+
+bool MapWriter::cliffAt(int32_t x, int32_t y) const
+{
+    const int8_t set = m_cliffOverrides[static_cast<std::size_t>(y * m_width + x)];
+    if (set >= 0)
+        return set != 0;
+    const auto h = [&](int32_t cx, int32_t cy) {
+        return m_heights[static_cast<std::size_t>(std::min(cy, m_height - 1) * m_width + std::min(cx, m_width - 1))];
+    };
+    return WorldHeightMap::isCliffByCorners(h(x, y), h(x + 1, y), h(x, y + 1), h(x + 1, y + 1));
+}
+
+int32_t MapWriter::addWaypoint(const Waypoint& waypoint)
+{
+    const int32_t id = m_nextWaypointID++;
+    Object object;
+    object.typeName = "*Waypoints/Waypoint";
+    object.position = {waypoint.x, waypoint.y, 0.0f};
+    object.properties.push_back(ChunkDictionaryEntry::integer("waypointID", id));
+    object.properties.push_back(ChunkDictionaryEntry::string("waypointName", waypoint.name));
+    for (std::size_t i = 0; i < waypoint.labels.size() && i < 3; ++i)
+        object.properties.push_back(
+            ChunkDictionaryEntry::string("waypointPathLabel" + std::to_string(i + 1), waypoint.labels[i]));
+    if (waypoint.biDirectional)
+        object.properties.push_back(ChunkDictionaryEntry::boolean("waypointPathBiDirectional", true));
+    addObject(std::move(object));
+    return id;
+}
+
+void MapWriter::writeHeightMapData(ChunkFileWriter& out) const
+{
+    out.openChunk("HeightMapData", 4);
+    out.writeInt(m_width);
+    out.writeInt(m_height);
+    out.writeInt(m_border);
+    out.writeInt(static_cast<int32_t>(m_boundaries.size()));
+    for (const ICoord2D& boundary : m_boundaries) {
+        out.writeInt(boundary.x);
+        out.writeInt(boundary.y);
+    }
+    out.writeInt(static_cast<int32_t>(m_heights.size()));
+    out.writeBytes(m_heights.data(), m_heights.size());
+    out.closeChunk();
+}
+
+void MapWriter::writeBlendTileData(ChunkFileWriter& out) const
+{
+    out.openChunk("BlendTileData", 8);
+    const int32_t cells = static_cast<int32_t>(m_heights.size());
+    out.writeInt(cells);
+    // Tile, blend, extra blend and cliff-info indices: all 0 (no tiles).
+    const std::string zeros(static_cast<std::size_t>(cells) * 2, '\0');
+    for (int i = 0; i < 4; ++i)
+        out.writeBytes(zeros.data(), zeros.size());
+    const int32_t rowBytes = (m_width + 7) / 8;
+    for (int32_t y = 0; y < m_height; ++y) {
+        std::vector<uint8_t> row(static_cast<std::size_t>(rowBytes), 0);
+        for (int32_t x = 0; x < m_width; ++x)
+            if (cliffAt(x, y))
+                row[static_cast<std::size_t>(x / 8)] |= static_cast<uint8_t>(1 << (x & 7));
+        out.writeBytes(row.data(), row.size());
+    }
+    out.writeInt(0); // bitmap tiles
+    out.writeInt(1); // blended tiles (entry 0 is never stored)
+    out.writeInt(1); // cliff infos (likewise)
+    out.writeInt(0); // texture classes
+    out.writeInt(0); // edge tiles
+    out.writeInt(0); // edge texture classes
+    out.closeChunk();
+}
+
+void MapWriter::writeObjects(ChunkFileWriter& out) const
+{
+    out.openChunk("ObjectsList", 3);
+    for (const Object& object : m_objects) {
+        out.openChunk("Object", 3);
+        out.writeReal(object.position.x);
+        out.writeReal(object.position.y);
+        out.writeReal(object.position.z);
+        out.writeReal(object.angle);
+        out.writeInt(object.flags);
+        out.writeAsciiString(object.typeName);
+        out.writeDictionary(object.properties);
+        out.closeChunk();
+    }
+    out.closeChunk();
+}
+
+void MapWriter::writeTriggers(ChunkFileWriter& out) const
+{
+    out.openChunk("PolygonTriggers", 4);
+    out.writeInt(static_cast<int32_t>(m_triggers.size()));
+    for (const Trigger& trigger : m_triggers) {
+        out.writeAsciiString(trigger.name);
+        out.writeAsciiString(trigger.layerName);
+        out.writeInt(trigger.id);
+        out.writeByte(trigger.water ? 1 : 0);
+        out.writeByte(trigger.river ? 1 : 0);
+        out.writeInt(trigger.riverStart);
+        out.writeInt(static_cast<int32_t>(trigger.points.size()));
+        for (const ICoord3D& point : trigger.points) {
+            out.writeInt(point.x);
+            out.writeInt(point.y);
+            out.writeInt(point.z);
+        }
+    }
+    out.closeChunk();
+}
+
+void MapWriter::writeLinks(ChunkFileWriter& out) const
+{
+    out.openChunk("WaypointsList", 1);
+    out.writeInt(static_cast<int32_t>(m_links.size()));
+    for (const ICoord2D& link : m_links) {
+        out.writeInt(link.x);
+        out.writeInt(link.y);
+    }
+    out.closeChunk();
+}
+
+std::string MapWriter::write() const
+{
+    if (m_heights.empty())
+        throw std::logic_error("a map needs heights");
+    ChunkFileWriter out;
+    writeHeightMapData(out);
+    writeBlendTileData(out);
+    out.openChunk("WorldInfo", 1);
+    out.writeDictionary(m_worldInfo);
+    out.closeChunk();
+    writeObjects(out);
+    writeTriggers(out);
+    writeLinks(out);
+    return out.finish();
+}
+
+bool MapWriter::writeFile(const std::string& path) const
+{
+    const std::string data = write();
+    const std::string temporary = path + ".tmp";
+    {
+        std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
+        if (!file.write(data.data(), static_cast<std::streamsize>(data.size())))
+            return false;
+    }
+    return std::rename(temporary.c_str(), path.c_str()) == 0;
+}

@@ -1,0 +1,88 @@
+#pragma once
+// MapWriter: writes "CkMp" map files with the chunks the logic reads: "HeightMapData" (v4),
+// "BlendTileData" (v8: no tiles, the cliff bits), "WorldInfo", "ObjectsList"/"Object" (v3),
+// "PolygonTriggers" (v4) and "WaypointsList". Tests, fuzz seeds and the sample maps are made with it.
+//
+// Heights come from ASCII art, one character per height sample: '0'..'9' are raw heights 0, 10 ..
+// 90, 'A'..'Z' are 100, 105 .. 225 (a raw unit is 0.625 world units). The first line is the row of
+// the highest y, so the art reads like a map seen from above. Every row has the same length.
+
+#include "GameEngine/Common/System/GameType.h"
+#include "Tools/MapWriter/ChunkFileWriter.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class MapWriter {
+public:
+    struct Object {
+        std::string typeName;
+        Coord3D position;
+        float angle = 0.0f;
+        int32_t flags = 0;
+        std::vector<ChunkDictionaryEntry> properties;
+    };
+    struct Waypoint {
+        std::string name;
+        float x = 0.0f;
+        float y = 0.0f;
+        std::vector<std::string> labels; // at most three
+        bool biDirectional = false;
+    };
+    struct Trigger {
+        std::string name;
+        int32_t id = 0;
+        std::vector<ICoord3D> points;
+        bool water = false;
+        bool river = false;
+        int32_t riverStart = 0;
+        std::string layerName;
+    };
+
+    // The raw height of one art character; throws std::invalid_argument for any other character.
+    static uint8_t heightOfArt(char c);
+
+    // Sizes the map from the art (border included) and sets its heights; one boundary of the
+    // playable area. Cliff bits are computed from the heights unless set with setCliff.
+    void setHeightsFromArt(const std::vector<std::string>& rows, int32_t border);
+    void setHeights(int32_t width, int32_t height, int32_t border, std::vector<uint8_t> heights);
+    void setBoundaries(std::vector<ICoord2D> boundaries) { m_boundaries = std::move(boundaries); }
+    // Marks array cell (x, y) as a cliff (or not), overriding the computed bit.
+    void setCliff(int32_t x, int32_t y, bool cliff);
+    void setWorldInfo(std::vector<ChunkDictionaryEntry> entries) { m_worldInfo = std::move(entries); }
+
+    void addObject(Object object) { m_objects.push_back(std::move(object)); }
+    // A waypoint object with the next waypoint id (1, 2, ...); returns the id.
+    int32_t addWaypoint(const Waypoint& waypoint);
+    void addLink(int32_t from, int32_t to) { m_links.push_back({from, to}); }
+    void addTrigger(Trigger trigger) { m_triggers.push_back(std::move(trigger)); }
+
+    int32_t width() const { return m_width; }
+    int32_t height() const { return m_height; }
+
+    // The whole file.
+    std::string write() const;
+    // Writes the file through a temporary and a rename; false when it cannot be written.
+    bool writeFile(const std::string& path) const;
+
+private:
+    void writeHeightMapData(ChunkFileWriter& out) const;
+    void writeBlendTileData(ChunkFileWriter& out) const;
+    void writeObjects(ChunkFileWriter& out) const;
+    void writeTriggers(ChunkFileWriter& out) const;
+    void writeLinks(ChunkFileWriter& out) const;
+    bool cliffAt(int32_t x, int32_t y) const;
+
+    int32_t m_width = 0;
+    int32_t m_height = 0;
+    int32_t m_border = 0;
+    std::vector<uint8_t> m_heights;
+    std::vector<ICoord2D> m_boundaries;
+    std::vector<int8_t> m_cliffOverrides; // -1 computed, 0 or 1 set
+    std::vector<ChunkDictionaryEntry> m_worldInfo;
+    std::vector<Object> m_objects;
+    std::vector<ICoord2D> m_links;
+    std::vector<Trigger> m_triggers;
+    int32_t m_nextWaypointID = 1;
+};

@@ -1,0 +1,30 @@
+// MapWriterTool: writes the sample maps. "MapWriterTool <name> <file>" writes one map;
+// "MapWriterTool --list" prints the names.
+#include "Tools/MapWriter/SampleMaps.h"
+
+#include <cstdio>
+#include <cstring>
+#include <exception>
+
+int main(int argc, char** argv)
+{
+    if (argc == 2 && std::strcmp(argv[1], "--list") == 0) {
+        for (const std::string& name : SampleMaps::names())
+            std::printf("%s\n", name.c_str());
+        return 0;
+    }
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: MapWriterTool <map name> <output file> | --list\n");
+        return 2;
+    }
+    try {
+        if (!SampleMaps::sampleMap(argv[1]).writeFile(argv[2])) {
+            std::fprintf(stderr, "MapWriterTool: cannot write %s\n", argv[2]);
+            return 1;
+        }
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "MapWriterTool: %s\n", error.what());
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,24 @@
+#pragma once
+// The maps the tests and the sample data use, built with MapWriter. One function per map, so the
+// tests, the fuzz seeds and scripts/write-sample-maps.sh all write the same bytes.
+
+#include "Tools/MapWriter/MapWriter.h"
+
+#include <string>
+#include <vector>
+
+namespace SampleMaps {
+
+// The names sampleMap knows.
+std::vector<std::string> names();
+// The map of that name; throws std::invalid_argument for an unknown name.
+MapWriter sampleMap(const std::string& name);
+
+// 64 x 64 playable cells of level ground (raw height 20), a border of 4 cells, no objects.
+MapWriter flat64();
+// 40 x 40 cells, border 4: ground at raw 20, a cliff ridge (raw 160) across x cells 18..19 of the
+// playable area with a gap at y cells 16..19, a lake (raw 0) in the low corner under the water
+// area "Lake" (z 10, id 1), waypoints of the paths "Alpha" and "Beta", and a bidirectional link.
+MapWriter ridgeLake();
+
+} // namespace SampleMaps
