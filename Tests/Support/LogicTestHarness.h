@@ -676,8 +676,12 @@ public:
         log.push_back("retarget " + std::to_string(oldId) + ">" + std::to_string(newId));
     }
 
+    ObjectID getIgnoredObstacleID() const override { return ignoredObstacle; }
+    bool landsAtDestination() const override { return lands; }
     int32_t attitude = -99;
     bool recruitable = false;
+    ObjectID ignoredObstacle = INVALID_ID;
+    bool lands = false;
     std::vector<std::string> log;
 };
 

@@ -13,6 +13,7 @@ struct Coord3D;
 // The AI data block's fields the object code reads.
 struct AIData {
     bool enableRepulsors = false; // EnableRepulsors
+    float wallHeight = 0.0f;      // WallHeight: the height of the wall tops (path layer 15)
 };
 
 class Pathfinder {

@@ -236,4 +236,8 @@ public:
     virtual void setAttitude(int32_t attitude) = 0;
     virtual void setRecruitable(bool recruitable) = 0;
     virtual void aiIdle(CommandSourceType source) = 0;
+    // The obstacle the unit may pass through (its own structure while leaving it); INVALID_ID for none.
+    virtual ObjectID getIgnoredObstacleID() const = 0;
+    // True when the current locomotor lands where it stops (hover or wings).
+    virtual bool landsAtDestination() const = 0;
 };
