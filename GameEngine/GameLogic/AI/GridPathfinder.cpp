@@ -186,22 +186,36 @@ void GridPathfinder::markNearCliff()
 
 void GridPathfinder::classifyMap()
 {
-    for (int32_t y = m_extent.lo.y; y <= m_extent.hi.y; ++y)
+    // Water is asked once per cell corner: two rows of corner answers slide up the map.
+    const int32_t corners = m_extent.hi.x - m_extent.lo.x + 2;
+    std::vector<uint8_t> below(static_cast<std::size_t>(std::max(corners, 0)));
+    std::vector<uint8_t> above(below.size());
+    const auto fillRow = [&](std::vector<uint8_t>& row, int32_t y) {
+        for (int32_t i = 0; i < corners; ++i)
+            row[static_cast<std::size_t>(i)] = isUnderwaterAt(static_cast<float>(m_extent.lo.x + i) * PATHFIND_CELL_SIZE,
+                                                              static_cast<float>(y) * PATHFIND_CELL_SIZE);
+    };
+    if (corners > 0)
+        fillRow(below, m_extent.lo.y);
+    for (int32_t y = m_extent.lo.y; y <= m_extent.hi.y; ++y) {
+        fillRow(above, y + 1);
         for (int32_t x = m_extent.lo.x; x <= m_extent.hi.x; ++x) {
             PathfindCell* cell = groundCell(x, y);
             cell->setNearCliff(false);
-            const float wx = static_cast<float>(x) * PATHFIND_CELL_SIZE;
-            const float wy = static_cast<float>(y) * PATHFIND_CELL_SIZE;
-            PathfindCellType type = mapCliffStateAt(m_heightMap, wx, wy) ? CELL_CLIFF : CELL_CLEAR;
-            if (isUnderwaterAt(wx, wy) || isUnderwaterAt(wx, wy + PATHFIND_CELL_SIZE) ||
-                isUnderwaterAt(wx + PATHFIND_CELL_SIZE, wy + PATHFIND_CELL_SIZE) ||
-                isUnderwaterAt(wx + PATHFIND_CELL_SIZE, wy))
+            const std::size_t i = static_cast<std::size_t>(x - m_extent.lo.x);
+            PathfindCellType type = mapCliffStateAt(m_heightMap, static_cast<float>(x) * PATHFIND_CELL_SIZE,
+                                                    static_cast<float>(y) * PATHFIND_CELL_SIZE)
+                                        ? CELL_CLIFF
+                                        : CELL_CLEAR;
+            if (below[i] != 0 || below[i + 1] != 0 || above[i] != 0 || above[i + 1] != 0)
                 type = CELL_WATER;
             if (cell->getType() == CELL_OBSTACLE)
                 type = CELL_OBSTACLE;
             cell->setType(type);
             cell->releaseInfo(m_pool);
         }
+        below.swap(above);
+    }
     markNearCliff();
     for (PathfindCell& cell : m_map)
         if (cell.isNearCliff() && cell.getType() == CELL_CLEAR)
