@@ -410,12 +410,14 @@ public:
 class FakeAI : public AI {
 public:
     const AIData& getAiData() const override { return data; }
-    Pathfinder* getPathfinder() override { return &pathfinder; }
+    Pathfinder* getPathfinder() override { return installedPathfinder != nullptr ? installedPathfinder : &pathfinder; }
     void update() override { logicCalls().push_back("ai"); }
     void reset() override { logicCalls().push_back("ai reset"); }
     void writeStatistics(uint32_t frame) override { logicCalls().push_back("ai statistics " + std::to_string(frame)); }
     AIData data;
     RecordingPathfinder pathfinder;
+    // A pathfinder answered instead of the recording one (a test's own grid).
+    Pathfinder* installedPathfinder = nullptr;
 };
 
 class RecordingScriptEngine : public ScriptEngine {

@@ -1,5 +1,5 @@
 #pragma once
-// Pathfinder tests: the logic harness with a GridPathfinder in TheAI's pathfinder slot, a height
+// Pathfinder tests: the logic harness with a GridPathfinder answered by TheAI's pathfinder slot, a height
 // field written as ASCII art through MapWriter (water from the harness terrain's level over that
 // field), object types for structures, fences, wall pieces, mines and units, and a picture of the
 // ground grid for failure messages.
@@ -76,8 +76,14 @@ public:
     {
         logic.load(pathfindObjectTypes());
         TheGameLogic = &logic.logic;
+        logic.ai.installedPathfinder = &pathfinder;
     }
-    ~PathfindHarness() { pathfinder.reset(); }
+    ~PathfindHarness()
+    {
+        logic.logic.reset(); // every object leaves the grid while it exists
+        logic.ai.installedPathfinder = nullptr;
+        pathfinder.reset();
+    }
 
     // A map from height art (first row = highest y), no border; ground heights follow the field.
     void setMap(const std::vector<std::string>& rows)

@@ -48,6 +48,19 @@ TEST(PathfindObstacleTest, AOneCellGapBetweenTwoBuildingsIsPinchedAndOpensWhenOn
     EXPECT_EQ(h.pathfinder.cellAt(LAYER_GROUND, 2, 4)->getObstacleID(), west->getID()) << "only this object's cells clear";
 }
 
+TEST(PathfindObstacleTest, NewMapPaintsLiveBuildingsAndADestroyedOneLeavesThroughTheAISlot)
+{
+    PathfindHarness h;
+    h.setFlatMap(12, 8);
+    Object* hut = h.place("Hut", 25.0f, 40.0f);
+    h.pathfinder.newMap();
+    EXPECT_EQ(h.typeAt(2, 4), CELL_OBSTACLE) << h.picture();
+    h.logic.logic.destroyObject(hut);
+    h.logic.logic.processDestroyList();
+    EXPECT_EQ(h.typeAt(2, 4), CELL_CLEAR) << h.picture();
+    EXPECT_EQ(h.pathfinder.getInfoPool().freeCount(), PathfindCellInfoPool::POOL_SIZE);
+}
+
 TEST(PathfindObstacleTest, CirclesCoverTheirRadiusAndSomeKindsPaintNothing)
 {
     PathfindHarness h;
