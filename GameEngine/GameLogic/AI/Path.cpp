@@ -394,27 +394,33 @@ void Path::xfer(Xfer& xfer)
             throw SAVE_CODE_INVALID_DATA;
         deleteNodes();
         m_cacheValid = false;
-        std::vector<PathNode*> byId(static_cast<std::size_t>(count) + 1, nullptr);
-        for (int32_t expected = count; expected >= 1; --expected) {
-            int32_t id = 0;
-            Coord3D pos;
-            int32_t layer = 0;
-            bool canOptimize = false;
-            int32_t nextId = -1;
-            xfer.xferInt(id);
-            xfer.xferCoord3D(pos);
-            xfer.xferUser(&layer, 4);
-            xfer.xferBool(canOptimize);
-            xfer.xferInt(nextId);
-            if (id != expected || layer < LAYER_INVALID || layer > LAYER_LAST || nextId == 0 || nextId < -1 ||
-                nextId > count || (nextId > 0 && nextId <= id))
-                throw SAVE_CODE_INVALID_DATA;
-            prependNode(pos, layer);
-            m_head->m_id = id;
-            m_head->m_canOptimize = canOptimize;
-            if (nextId > 0)
-                m_head->setNextOptimized(byId[static_cast<std::size_t>(nextId)]);
-            byId[static_cast<std::size_t>(id)] = m_head;
+        try {
+            // Loaded nodes by count - id: the tail first.
+            std::vector<PathNode*> loaded;
+            for (int32_t expected = count; expected >= 1; --expected) {
+                int32_t id = 0;
+                Coord3D pos;
+                int32_t layer = 0;
+                bool canOptimize = false;
+                int32_t nextId = -1;
+                xfer.xferInt(id);
+                xfer.xferCoord3D(pos);
+                xfer.xferUser(&layer, 4);
+                xfer.xferBool(canOptimize);
+                xfer.xferInt(nextId);
+                if (id != expected || layer < LAYER_INVALID || layer > LAYER_LAST || nextId == 0 || nextId < -1 ||
+                    nextId > count || (nextId > 0 && nextId <= id))
+                    throw SAVE_CODE_INVALID_DATA;
+                prependNode(pos, layer);
+                m_head->m_id = id;
+                m_head->m_canOptimize = canOptimize;
+                if (nextId > 0)
+                    m_head->setNextOptimized(loaded[static_cast<std::size_t>(count - nextId)]);
+                loaded.push_back(m_head);
+            }
+        } catch (...) {
+            deleteNodes(); // a path that fails to load is left empty, never half-read
+            throw;
         }
         for (PathNode* node = m_head; node != nullptr; node = node->m_next)
             node->m_id = -1;

@@ -217,6 +217,7 @@ TEST_F(PathTest, ABadSaveIsInvalidData)
             code = thrown;
         }
         EXPECT_EQ(code, SAVE_CODE_INVALID_DATA) << c.what;
+        EXPECT_EQ(loaded.getFirstNode(), nullptr) << c.what << ": nothing half-loaded";
     }
 }
 
