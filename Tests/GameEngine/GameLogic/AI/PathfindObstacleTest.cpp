@@ -171,6 +171,26 @@ TEST(PathfindObstacleTest, TheWallListHoldsAtMost127PiecesAndATopsRimIsCliff)
     EXPECT_FALSE(h.pathfinder.isPointOnWall({75.0f, 95.0f, 0.0f}));
     EXPECT_EQ(h.pathfinder.cellAt(LAYER_WALL, 9, 9)->getLayer(), LAYER_WALL);
 
+    // A destroyed layer is impassable everywhere; repairing it brings the top back.
+    int dirtyMarks = 0;
+    h.pathfinder.setZonesDirtyHook([&dirtyMarks] { ++dirtyMarks; });
+    h.pathfinder.changeBridgeState(LAYER_WALL, false);
+    EXPECT_EQ(dirtyMarks, 1);
+    EXPECT_EQ(h.typeAt(9, 9, LAYER_WALL), CELL_BRIDGE_IMPASSABLE);
+    EXPECT_EQ(h.typeAt(6, 6, LAYER_WALL), CELL_BRIDGE_IMPASSABLE);
+    EXPECT_FALSE(h.pathfinder.isPointOnWall({95.0f, 95.0f, 0.0f}));
+    h.pathfinder.changeBridgeState(LAYER_WALL, false);
+    EXPECT_EQ(dirtyMarks, 1) << "no change, no new zones";
+    h.pathfinder.changeBridgeState(LAYER_WALL, true);
+    EXPECT_EQ(h.typeAt(9, 9, LAYER_WALL), CELL_CLEAR);
+
+    // Removing the piece as an obstacle takes its top away.
+    h.pathfinder.updateObstacleForObject(*piece, false);
+    EXPECT_EQ(h.pathfinder.getWallPiece(0), INVALID_ID);
+    EXPECT_EQ(h.pathfinder.getWallPieceCount(), 1) << "the count stays";
+    EXPECT_FALSE(h.pathfinder.isPointOnWall({95.0f, 95.0f, 0.0f}));
+    EXPECT_EQ(h.typeAt(9, 9, LAYER_WALL), CELL_IMPASSABLE);
+
     for (int i = 0; i < 200; ++i)
         h.pathfinder.addWallPiece(*piece);
     EXPECT_EQ(h.pathfinder.getWallPieceCount(), GridPathfinder::MAX_WALL_PIECES - 1);
