@@ -183,6 +183,7 @@ TEST(PathfindObstacleTest, TheWallListHoldsAtMost127PiecesAndATopsRimIsCliff)
     EXPECT_EQ(dirtyMarks, 1) << "no change, no new zones";
     h.pathfinder.changeBridgeState(LAYER_WALL, true);
     EXPECT_EQ(h.typeAt(9, 9, LAYER_WALL), CELL_CLEAR);
+    h.pathfinder.setZonesDirtyHook(nullptr); // the counter goes before the harness
 
     // Removing the piece as an obstacle takes its top away.
     h.pathfinder.updateObstacleForObject(*piece, false);
