@@ -460,12 +460,14 @@ public:
 class FakeAI : public AI {
 public:
     const AIData& getAiData() const override { return data; }
-    Pathfinder* getPathfinder() override { return &pathfinder; }
+    Pathfinder* getPathfinder() override { return installedPathfinder != nullptr ? installedPathfinder : &pathfinder; }
     void update() override { logicCalls().push_back("ai"); }
     void reset() override { logicCalls().push_back("ai reset"); }
     void writeStatistics(uint32_t frame) override { logicCalls().push_back("ai statistics " + std::to_string(frame)); }
     AIData data;
     RecordingPathfinder pathfinder;
+    // A pathfinder answered instead of the recording one (a test's own grid).
+    Pathfinder* installedPathfinder = nullptr;
 };
 
 class RecordingScriptEngine : public ScriptEngine {
@@ -751,8 +753,12 @@ public:
         log.push_back("retarget " + std::to_string(oldId) + ">" + std::to_string(newId));
     }
 
+    ObjectID getIgnoredObstacleID() const override { return ignoredObstacle; }
+    bool landsAtDestination() const override { return lands; }
     int32_t attitude = -99;
     bool recruitable = false;
+    ObjectID ignoredObstacle = INVALID_ID;
+    bool lands = false;
     std::vector<std::string> log;
 };
 

@@ -82,6 +82,8 @@ public:
     void setAttitude(int32_t) override {}
     void setRecruitable(bool) override {}
     void aiIdle(CommandSourceType) override {}
+    ObjectID getIgnoredObstacleID() const override { return INVALID_ID; }
+    bool landsAtDestination() const override { return false; }
     void aiDoCommand(const AICommandRecord& command) override { commands.push_back(command); }
 
     std::vector<AICommandRecord> commands;

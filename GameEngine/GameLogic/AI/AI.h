@@ -16,6 +16,7 @@ struct Coord3D;
 // The AI data block's fields the object code reads.
 struct AIData {
     bool enableRepulsors = false; // EnableRepulsors
+    float wallHeight = 0.0f;      // WallHeight: the height of the wall tops (path layer 15)
 };
 
 class Pathfinder {
@@ -34,8 +35,12 @@ public:
     virtual bool isCellUsableForSurfaces(int32_t layer, const Locomotor& locomotor, const Coord3D& position) = 0;
     // Moves `point` to a cell from which `object` can attack the victim (or `target` without one)
     // with `weapon`; true when it found one.
+    // Until goal adjustment exists no point is moved.
     virtual bool adjustToAttackPosition(const Object& object, const Object* victim, const Coord3D& target,
-                                        const Weapon& weapon, Coord3D& point) = 0;
+                                        const Weapon& weapon, Coord3D& point)
+    {
+        return false;
+    }
 
     // Wall tops for the terrain logic's layers: whether (x, y) lies on a wall piece, and the height
     // of the wall tops. Reclassifies every cell after a water level changed.

@@ -12,6 +12,7 @@
 // Units: world units; a height sample and a pathfinding cell are 10 units wide; a raw height unit
 // is 0.625 units. Logic thread only.
 
+#include "GameEngine/GameLogic/AI/PathfindLayerEnum.h"
 #include "GameEngine/Common/Map/PolygonTrigger.h"
 #include "GameEngine/Common/SubsystemInterface.h"
 #include "GameEngine/Common/System/AsciiString.h"
@@ -28,13 +29,6 @@ struct DataChunkInfo;
 class Object;
 class Waypoint;
 struct WaterGridSetting;
-
-// Path layers: 1 the ground, 2..14 one per bridge (15 when those are taken), 15 wall tops.
-enum PathfindLayerEnum : int32_t {
-    LAYER_INVALID = 0,
-    LAYER_GROUND = 1,
-    LAYER_WALL = 15,
-};
 
 // What the terrain logic asks of the client (terrain visual, view, lighting). Reached only through
 // LogicToClient closures, run on the main thread after the logic step; nothing comes back to the

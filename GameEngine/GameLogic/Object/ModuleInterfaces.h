@@ -312,4 +312,8 @@ public:
         (void)offset;
         return false;
     }
+    // The obstacle the unit may pass through (its own structure while leaving it); INVALID_ID for none.
+    virtual ObjectID getIgnoredObstacleID() const = 0;
+    // True when the current locomotor lands where it stops (hover or wings).
+    virtual bool landsAtDestination() const = 0;
 };

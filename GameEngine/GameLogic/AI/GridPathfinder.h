@@ -1,0 +1,157 @@
+#pragma once
+// GridPathfinder: the pathfinder's map side and its cell tests. A grid of 10 x 10 world-unit cells
+// over the whole map for the ground, plus one grid per bridge layer and one for the wall tops;
+// terrain classification from the height field's cliff bits and the terrain logic's water;
+// obstacle footprints of structures and fences; the wall-piece list; and the single-cell and
+// line tests that path queries and goal adjustment ask.
+//
+// Cell (i, j) covers world x in [10i, 10i + 10) and y in [10j, 10j + 10). The grid size comes from
+// the map's boundaries and is capped at MAX_GRID_SIDE cells per side: newMap throws
+// ERROR_CORRUPT_FILE for a larger map.
+//
+// Reads TheTerrainLogic (water, layer heights), TheGameLogic (objects) and TheAI (wall height).
+// Logic thread only; deterministic (fixed walk orders, no hash containers).
+
+#include "GameEngine/GameLogic/AI/AI.h"
+#include "GameEngine/GameLogic/AI/PathfindCell.h"
+#include "GameEngine/GameLogic/AI/PathfindLayer.h"
+#include "GameEngine/Common/System/Coord.h"
+
+#include <array>
+#include <functional>
+#include <string>
+#include <vector>
+
+class LocomotorSet;
+class WorldHeightMap;
+
+// The in/out record of GridPathfinder::checkForMovement.
+struct MovementCheck {
+    int32_t cellX = 0;
+    int32_t cellY = 0;
+    int32_t layer = LAYER_GROUND;
+    int32_t radius = 0;
+    bool centerInCell = true;
+    bool considerTransient = false;
+    uint32_t surfaces = 0;
+    // Outputs.
+    int32_t alliesFound = 0;
+    bool blocked = false;         // by a unit that can be neither passed nor crushed
+    bool allyMovingThrough = false;
+    bool goalReserved = false;
+};
+
+// An object's footprint in cells: radius and whether it is centred on a cell.
+struct PathfindFootprint {
+    int32_t radius = 0;
+    bool centerInCell = true;
+};
+
+class GridPathfinder : public Pathfinder {
+public:
+    static constexpr int32_t MAX_GRID_SIDE = 2048;
+    static constexpr int32_t MAX_WALL_PIECES = 128;
+
+    GridPathfinder();
+    ~GridPathfinder() override;
+    GridPathfinder(const GridPathfinder&) = delete;
+    GridPathfinder& operator=(const GridPathfinder&) = delete;
+
+    // The height field whose boundaries size the grid and whose cliff bits classify it (null: no map).
+    void setHeightMap(const WorldHeightMap* heightMap) { m_heightMap = heightMap; }
+    // Called whenever the pathfinder needs the zones numbered again (the zone manager fills it).
+    void setZonesDirtyHook(std::function<void()> hook) { m_zonesDirty = std::move(hook); }
+
+    // --- Map side ---
+    void newMap();
+    void reset();
+    void classifyMap() override;
+    bool isMapReady() const { return m_mapReady; }
+    // Inclusive cell extent.
+    const IRegion2D& getExtent() const { return m_extent; }
+
+    PathfindCell* cellAt(int32_t layer, int32_t x, int32_t y);
+    PathfindCell* cellAtWorld(int32_t layer, const Coord3D& pos);
+    // The cell of pos clamped into the extent; true when a coordinate was clamped.
+    bool worldToCell(const Coord3D& pos, ICoord2D* cell) const;
+
+    void updateObstacleForObject(Object& object, bool add) override;
+    // A new layer for the bridge: the first free of 2..15, else LAYER_GROUND.
+    int32_t addBridge(const Bridge* bridge);
+    void changeBridgeState(int32_t layer, bool repaired);
+    PathfindLayer& getLayer(int32_t layer) { return m_layers[static_cast<std::size_t>(layer)]; }
+
+    void addWallPiece(Object& object) override;
+    void removeWallPiece(Object& object) override;
+    int32_t getWallPieceCount() const { return m_numWallPieces; }
+    ObjectID getWallPiece(int32_t index) const { return m_wallPieces[static_cast<std::size_t>(index)]; }
+    float getWallHeight() const override { return m_wallHeight; }
+    bool isPointOnWall(const Coord3D& pos) const override;
+
+    // Position reservations belong to goal adjustment; until it exists these keep no state.
+    void updateObjectCells(Object& object, const Coord3D& position) override;
+    void removeObjectCells(Object& object) override;
+
+    PathfindCellInfoPool& getInfoPool() { return m_pool; }
+    void setIgnoreObstacleID(ObjectID id) { m_ignoreObstacleID = id; }
+
+    // Nine ints per ground cell, x outer: x, y, goal, position, pinned and obstacle ids, type,
+    // units, zone.
+    std::vector<int32_t> deepCellDump() const;
+    // The ground grid as text, top row first: types as ". ~ ^ r # b x", '+' near-cliff clear cells.
+    std::string describeGround() const;
+
+    // --- Cell tests ---
+    static PathfindFootprint footprintOf(const Object* object);
+    static uint32_t surfacesForCellType(int32_t type);
+    Coord3D cellPosition(int32_t x, int32_t y, bool centerInCell, int32_t layer) const;
+    PathfindCell* cellAtClampedPosition(int32_t layer, const Coord3D& pos);
+    bool validMovementPosition(bool isCrusher, uint32_t surfaces, const PathfindCell* cell) const;
+    bool isCellUsableForSurfaces(int32_t layer, const Locomotor& locomotor, const Coord3D& position) override;
+    Locomotor* chooseLocomotorForCell(int32_t layer, const LocomotorSet& set, const Coord3D& position);
+    bool checkForMovement(const Object* object, MovementCheck& check);
+    bool checkDestination(const Object* object, int32_t x, int32_t y, int32_t layer, int32_t radius, bool centerInCell);
+    int32_t clearanceAt(bool isCrusher, int32_t x, int32_t y, int32_t layer, int32_t width);
+
+    // Called per cell of a stepped line with (previous cell or null, cell, x, y); a non-zero answer
+    // ends the walk and is returned.
+    using CellCallback = std::function<int32_t(PathfindCell* previous, PathfindCell* cell, int32_t x, int32_t y)>;
+    int32_t iterateCellsAlongLine(ICoord2D from, ICoord2D to, int32_t layer, const CellCallback& callback);
+    int32_t iterateCellsAlongLine(const Coord3D& from, const Coord3D& to, int32_t layer, const CellCallback& callback);
+
+    bool isLinePassable(const Object* object, uint32_t surfaces, int32_t layer, const Coord3D& from, const Coord3D& to,
+                        int32_t radius, bool centerInCell, bool considerTransient, bool allowNearCliff);
+    bool isLineClearForWidth(bool isCrusher, const Coord3D& from, int32_t layer, const Coord3D& to, int32_t width);
+
+private:
+    PathfindCell* groundCell(int32_t x, int32_t y);
+    const PathfindCell* groundCell(int32_t x, int32_t y) const;
+    // The layer's cell where it has one, else the ground cell; null outside the extent.
+    PathfindCell* layerOrGroundCell(int32_t layer, int32_t x, int32_t y);
+    bool insideExtent(int32_t x, int32_t y) const
+    {
+        return x >= m_extent.lo.x && y >= m_extent.lo.y && x <= m_extent.hi.x && y <= m_extent.hi.y;
+    }
+    void markNearCliff();
+    void classifyBridgeLayer(PathfindLayer& layer);
+    void buildWallGrid();
+    void classifyWallLayer();
+    void markDestroyedLayer(PathfindLayer& layer);
+    void paintObstacleFootprint(Object& object, bool add);
+    void paintFence(Object& object, bool add);
+    void pinchPass(IRegion2D region, bool removing);
+    void markZonesDirty();
+
+    PathfindCellInfoPool m_pool;
+    std::vector<PathfindCell> m_map; // column-major: x * column height + y
+    int32_t m_columnHeight = 0;
+    IRegion2D m_extent{{0, 0}, {-1, -1}};
+    bool m_mapReady = false;
+    std::array<PathfindLayer, LAYER_COUNT> m_layers;
+    std::array<ObjectID, MAX_WALL_PIECES> m_wallPieces{};
+    int32_t m_numWallPieces = 0;
+    float m_wallHeight = 0.0f;
+    ObjectID m_ignoreObstacleID = INVALID_ID;
+    const WorldHeightMap* m_heightMap = nullptr;
+    std::function<void()> m_zonesDirty;
+};

@@ -1,0 +1,452 @@
+#include "GameEngine/GameLogic/AI/Path.h"
+
+#include "GameEngine/Common/System/GameMath.h"
+#include "GameEngine/GameLogic/AI/GridPathfinder.h"
+#include "GameEngine/GameLogic/Object/LocomotorSet.h"
+#include "GameEngine/GameLogic/Object/Object.h"
+#include "GameEngine/Settings/SaveCode.h"
+#include "GameEngine/Settings/Xfer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace {
+
+float distance2D(const Coord3D& a, const Coord3D& b)
+{
+    const float dx = b.x - a.x;
+    const float dy = b.y - a.y;
+    return GameMath::sqrt(dx * dx + dy * dy);
+}
+
+// Every step from `from` to `to` runs in one grid direction (all horizontal, vertical, diagonal or
+// anti-diagonal).
+bool isStraightGridRun(const PathNode* from, const PathNode* to)
+{
+    int32_t direction = -1;
+    for (const PathNode* node = from; node != to; node = node->getNext()) {
+        const PathNode* next = node->getNext();
+        const float dx = next->getPosition().x - node->getPosition().x;
+        const float dy = next->getPosition().y - node->getPosition().y;
+        int32_t step;
+        if (dy == 0.0f)
+            step = 0;
+        else if (dx == 0.0f)
+            step = 1;
+        else if (dx == dy)
+            step = 2;
+        else if (dx == -dy)
+            step = 3;
+        else
+            return false;
+        if (direction != -1 && step != direction)
+            return false;
+        direction = step;
+    }
+    return true;
+}
+
+bool isOneDiagonalCell(const PathNode* from, const PathNode* to)
+{
+    return std::fabs(to->getPosition().x - from->getPosition().x) == PATHFIND_CELL_SIZE &&
+           std::fabs(to->getPosition().y - from->getPosition().y) == PATHFIND_CELL_SIZE;
+}
+
+} // namespace
+
+void PathNode::setNextOptimized(PathNode* node)
+{
+    m_nextOptimized = node;
+    if (node == nullptr) {
+        m_distToNextOptimized = 0.0f;
+        return;
+    }
+    const float dx = node->m_pos.x - m_pos.x;
+    const float dy = node->m_pos.y - m_pos.y;
+    const float length = GameMath::sqrt(dx * dx + dy * dy);
+    if (length == 0.0f) {
+        m_distToNextOptimized = 0.01f;
+        m_dirToNextOptimized = {0.0f, 0.0f};
+        return;
+    }
+    m_distToNextOptimized = length;
+    m_dirToNextOptimized = {dx / length, dy / length};
+}
+
+void PathNode::insertAfter(PathNode* node)
+{
+    node->m_prev = this;
+    node->m_next = m_next;
+    if (m_next != nullptr)
+        m_next->m_prev = node;
+    m_next = node;
+}
+
+Path::~Path()
+{
+    deleteNodes();
+}
+
+void Path::deleteNodes()
+{
+    for (PathNode* node = m_head; node != nullptr;) {
+        PathNode* next = node->m_next;
+        delete node;
+        node = next;
+    }
+    m_head = m_tail = nullptr;
+    m_currentSegment = nullptr;
+}
+
+void Path::appendNode(const Coord3D& pos, int32_t layer)
+{
+    if (m_isOptimized && m_tail != nullptr && m_tail->m_pos.x == pos.x && m_tail->m_pos.y == pos.y)
+        return;
+    PathNode* node = new PathNode;
+    node->m_pos = pos;
+    node->m_layer = layer;
+    if (m_head == nullptr) {
+        m_head = m_tail = node;
+        return;
+    }
+    PathNode* last = m_head;
+    while (last->m_next != nullptr)
+        last = last->m_next;
+    last->insertAfter(node);
+    if (m_isOptimized)
+        m_tail->setNextOptimized(node);
+    m_tail = node;
+}
+
+void Path::prependNode(const Coord3D& pos, int32_t layer)
+{
+    PathNode* node = new PathNode;
+    node->m_pos = pos;
+    node->m_layer = layer;
+    node->m_next = m_head;
+    if (m_head != nullptr)
+        m_head->m_prev = node;
+    m_head = node;
+    if (m_tail == nullptr)
+        m_tail = node;
+    m_isOptimized = false;
+}
+
+void Path::updateLastNode(const Coord3D& pos, int32_t layer)
+{
+    if (m_tail == nullptr)
+        return;
+    m_tail->m_pos = pos;
+    m_tail->m_layer = layer;
+    if (!m_isOptimized)
+        return;
+    for (PathNode* node = m_head; node != nullptr; node = node->m_next)
+        if (node->m_nextOptimized == m_tail)
+            node->setNextOptimized(m_tail);
+}
+
+PathNode* Path::lookAhead(PathNode* anchor, bool stopAtNoOptimize, int32_t* layer) const
+{
+    PathNode* r = anchor->m_next;
+    for (int32_t i = 1;; r = r->m_next, ++i) {
+        if (anchor->m_layer == LAYER_GROUND) {
+            if (r->m_layer != r->m_prev->m_layer) {
+                *layer = r->m_layer;
+                if (i > 3)
+                    break;
+            }
+        } else if (r->m_next != nullptr && r->m_next->m_layer != r->m_layer && i > 3) {
+            break;
+        }
+        if (r->m_next == nullptr || (stopAtNoOptimize && !r->m_canOptimize))
+            break;
+    }
+    return r;
+}
+
+void Path::optimize(GridPathfinder& pathfinder, const Object* object, uint32_t surfaces, bool blocked)
+{
+    if (m_head == nullptr)
+        return;
+    const PathfindFootprint footprint = GridPathfinder::footprintOf(object);
+    int32_t lineLayer = m_head->m_layer;
+    for (PathNode* anchor = m_head; anchor->m_next != nullptr;) {
+        int32_t lookLayer = lineLayer;
+        PathNode* candidate = lookAhead(anchor, true, &lookLayer);
+        PathNode* accepted = anchor->m_next;
+        for (; candidate != anchor; candidate = candidate->m_prev) {
+            const PathfindCell* cell = pathfinder.cellAtWorld(lineLayer, candidate->m_pos);
+            if (pathfinder.isLinePassable(object, surfaces, lineLayer, anchor->m_pos, candidate->m_pos,
+                                          footprint.radius, footprint.centerInCell, blocked, false) ||
+                (cell != nullptr && cell->getType() == CELL_CLIFF && !cell->isNearCliff()) ||
+                isOneDiagonalCell(anchor, candidate) || isStraightGridRun(anchor, candidate)) {
+                accepted = candidate;
+                break;
+            }
+        }
+        anchor->setNextOptimized(accepted);
+        lineLayer = lookLayer;
+        anchor = accepted;
+    }
+    m_isOptimized = true;
+}
+
+void Path::optimizeGroundPath(GridPathfinder& pathfinder, bool isCrusher, int32_t width)
+{
+    if (m_head == nullptr)
+        return;
+    for (PathNode* anchor = m_head; anchor->m_next != nullptr;) {
+        int32_t lookLayer = anchor->m_layer;
+        PathNode* candidate = lookAhead(anchor, false, &lookLayer);
+        PathNode* accepted = anchor->m_next;
+        for (; candidate != anchor; candidate = candidate->m_prev)
+            if (pathfinder.isLineClearForWidth(isCrusher, anchor->m_pos, lookLayer, candidate->m_pos, width) ||
+                isOneDiagonalCell(anchor, candidate) || isStraightGridRun(anchor, candidate)) {
+                accepted = candidate;
+                break;
+            }
+        anchor->setNextOptimized(accepted);
+        anchor = accepted;
+    }
+    // Thinning: a successor closer than sqrt(390) that has a successor itself is skipped.
+    for (PathNode* node = m_head; node != nullptr && node->m_nextOptimized != nullptr;) {
+        PathNode* next = node->m_nextOptimized;
+        const float dx = next->m_pos.x - node->m_pos.x;
+        const float dy = next->m_pos.y - node->m_pos.y;
+        if (dx * dx + dy * dy < 390.0f && next->m_nextOptimized != nullptr) {
+            node->setNextOptimized(next->m_nextOptimized);
+            node = node->m_nextOptimized;
+            continue;
+        }
+        node = next;
+    }
+    m_isOptimized = true;
+}
+
+float Path::optimizedLength() const
+{
+    float total = 0.0f;
+    for (const PathNode* node = m_head; node != nullptr && node->m_nextOptimized != nullptr; node = node->m_nextOptimized)
+        total += node->m_distToNextOptimized;
+    return total;
+}
+
+void Path::computePointOnPath(GridPathfinder& pathfinder, const Object* object, const LocomotorSet& locomotorSet,
+                              const Coord3D& pos, PathPointResult& result)
+{
+    result = PathPointResult{};
+    if (m_head == nullptr) {
+        m_cacheValid = false;
+        return;
+    }
+    result.layer = m_head->m_layer;
+    if (m_cacheValid && m_cacheCountdown > 0 && std::fabs(pos.x - m_cachedPos.x) <= CACHE_TOLERANCE &&
+        std::fabs(pos.y - m_cachedPos.y) <= CACHE_TOLERANCE && std::fabs(pos.z - m_cachedPos.z) <= CACHE_TOLERANCE) {
+        result = m_cachedResult;
+        result.layer = m_cachedLayer;
+        --m_cacheCountdown;
+        return;
+    }
+    m_cacheCountdown = CACHE_ANSWERS;
+    result.posOnPath = m_tail->m_pos;
+
+    // The nearest point of the optimised chain.
+    float best = 100000000.0f;
+    float along = 0.0f;
+    float alongToNearest = 0.0f;
+    PathNode* nearest = nullptr;
+    for (PathNode* s = m_head; s->m_nextOptimized != nullptr; s = s->m_nextOptimized) {
+        PathNode* t = s->m_nextOptimized;
+        const Coord2D& u = s->m_dirToNextOptimized;
+        const float w = s->m_distToNextOptimized;
+        const float m = (pos.x - s->m_pos.x) * u.x + (pos.y - s->m_pos.y) * u.y;
+        Coord3D point;
+        float offset;
+        if (m < 0.0f) {
+            point = s->m_pos;
+            offset = 0.0f;
+        } else if (m > w) {
+            if (t->m_nextOptimized != nullptr) {
+                along += w;
+                continue;
+            }
+            point = t->m_pos;
+            offset = w;
+        } else {
+            point = {s->m_pos.x + m * u.x, s->m_pos.y + m * u.y, 0.0f};
+            offset = m;
+        }
+        const float dx = point.x - pos.x;
+        const float dy = point.y - pos.y;
+        if (dx * dx + dy * dy < best) {
+            best = dx * dx + dy * dy;
+            result.posOnPath = point;
+            nearest = s;
+            alongToNearest = along + offset;
+        }
+        along += w;
+    }
+
+    int32_t layer = result.layer;
+    if (nearest != nullptr && nearest->m_nextOptimized != nullptr) {
+        PathNode* p = nearest;
+        PathNode* t = p->m_nextOptimized;
+        if (p->m_prev != nullptr && p->m_prev->m_layer > LAYER_GROUND)
+            layer = p->m_prev->m_layer;
+        if (p->m_layer > LAYER_GROUND)
+            layer = p->m_layer;
+        if (t->m_layer > LAYER_GROUND)
+            layer = t->m_layer;
+        const Coord2D& u = p->m_dirToNextOptimized;
+        const float w = p->m_distToNextOptimized;
+        const float rx = pos.x - p->m_pos.x;
+        const float ry = pos.y - p->m_pos.y;
+        const float f = std::max(0.0f, rx * u.x + ry * u.y);
+        const float g = std::fabs(rx * u.y - ry * u.x);
+        const float k = w - f;
+        const PathfindFootprint footprint = GridPathfinder::footprintOf(object);
+        const auto passable = [&](const Coord3D& to) {
+            return pathfinder.isLinePassable(object, locomotorSet.getValidSurfaces(), layer, pos, to, footprint.radius,
+                                             footprint.centerInCell, false, true);
+        };
+        Coord3D point;
+        if (passable(t->m_pos)) {
+            point = t->m_pos;
+            PathNode* after = t->m_nextOptimized;
+            const bool onGround = object != nullptr && object->getLayer() == LAYER_GROUND;
+            if (after != nullptr &&
+                (k < 1.0f || (onGround && t->m_layer == p->m_layer && t->m_canOptimize && f > w * 0.5f))) {
+                const Coord3D middle{(t->m_pos.x + after->m_pos.x) * 0.5f, (t->m_pos.y + after->m_pos.y) * 0.5f, t->m_pos.z};
+                if (k < 1.0f || passable(middle))
+                    point = middle;
+            }
+        } else {
+            const float l = std::min(1.0f, g / 30.0f);
+            bool found = false;
+            if (l > 0.5f) {
+                const float ahead = k * 0.5f + f;
+                const Coord3D trial{p->m_pos.x + ahead * u.x, p->m_pos.y + ahead * u.y, p->m_pos.z};
+                if (passable(trial)) {
+                    point = trial;
+                    found = true;
+                }
+            }
+            if (!found) {
+                const float ahead = k * (1.0f - l) + f;
+                point = ahead > w ? t->m_pos : Coord3D{p->m_pos.x + ahead * u.x, p->m_pos.y + ahead * u.y, p->m_pos.z};
+                if (std::fabs(point.x - pos.x) <= 1.0f && std::fabs(point.y - pos.y) <= 1.0f && t->m_nextOptimized != nullptr)
+                    point = t->m_nextOptimized->m_pos;
+            }
+        }
+        result.posOnPath = point;
+    }
+    result.layer = layer;
+    const float total = optimizedLength();
+    result.distAlongPath = total - alongToNearest;
+    const float straight = distance2D(pos, result.posOnPath);
+    if (straight > result.distAlongPath && result.distAlongPath > 1.0f)
+        result.distAlongPath = straight;
+
+    m_cachedPos = pos;
+    m_cachedResult = result;
+    m_cachedLayer = layer;
+    m_cacheValid = true;
+}
+
+float Path::computeRemainingDistance(const Coord3D& pos, Coord3D* nextPoint)
+{
+    if (nextPoint != nullptr)
+        *nextPoint = Coord3D{};
+    if (m_head == nullptr)
+        return 0.0f;
+    float total = 0.0f;
+    bool ahead = false;
+    PathNode* q = m_currentSegment != nullptr ? m_currentSegment : m_head;
+    for (PathNode* r = q->m_nextOptimized; r != nullptr; q = r, r = r->m_nextOptimized) {
+        const Coord2D& u = q->m_dirToNextOptimized;
+        const float d = (r->m_pos.x - pos.x) * u.x + (r->m_pos.y - pos.y) * u.y;
+        if (!ahead) {
+            if (d < 0.0f) {
+                m_currentSegment = r;
+                continue;
+            }
+            ahead = true;
+            if (nextPoint != nullptr)
+                *nextPoint = r->m_pos;
+        }
+        if (d >= 0.0f)
+            total += d;
+    }
+    return total;
+}
+
+void Path::xfer(Xfer& xfer)
+{
+    XferVersion version = 1;
+    xfer.xferVersion(version, 1);
+    int32_t count = 0;
+    for (const PathNode* node = m_head; node != nullptr; node = node->m_next)
+        ++count;
+    xfer.xferInt(count);
+    if (xfer.mode() == XFER_MODE_LOAD) {
+        if (count < 0 || count > MAX_SAVED_NODES)
+            throw SAVE_CODE_INVALID_DATA;
+        deleteNodes();
+        m_cacheValid = false;
+        try {
+            // Loaded nodes by count - id: the tail first.
+            std::vector<PathNode*> loaded;
+            for (int32_t expected = count; expected >= 1; --expected) {
+                int32_t id = 0;
+                Coord3D pos;
+                int32_t layer = 0;
+                bool canOptimize = false;
+                int32_t nextId = -1;
+                xfer.xferInt(id);
+                xfer.xferCoord3D(pos);
+                xfer.xferUser(&layer, 4);
+                xfer.xferBool(canOptimize);
+                xfer.xferInt(nextId);
+                if (id != expected || layer < LAYER_INVALID || layer > LAYER_LAST || nextId == 0 || nextId < -1 ||
+                    nextId > count || (nextId > 0 && nextId <= id))
+                    throw SAVE_CODE_INVALID_DATA;
+                prependNode(pos, layer);
+                m_head->m_id = id;
+                m_head->m_canOptimize = canOptimize;
+                if (nextId > 0)
+                    m_head->setNextOptimized(loaded[static_cast<std::size_t>(count - nextId)]);
+                loaded.push_back(m_head);
+            }
+        } catch (...) {
+            deleteNodes(); // a path that fails to load is left empty, never half-read
+            throw;
+        }
+        for (PathNode* node = m_head; node != nullptr; node = node->m_next)
+            node->m_id = -1;
+    } else {
+        int32_t id = count;
+        for (PathNode* node = m_tail; node != nullptr; node = node->m_prev)
+            node->m_id = id--;
+        for (PathNode* node = m_tail; node != nullptr; node = node->m_prev) {
+            int32_t nodeId = node->m_id;
+            Coord3D pos = node->m_pos;
+            int32_t layer = node->m_layer;
+            bool canOptimize = node->m_canOptimize;
+            int32_t nextId = node->m_nextOptimized != nullptr ? node->m_nextOptimized->m_id : -1;
+            xfer.xferInt(nodeId);
+            xfer.xferCoord3D(pos);
+            xfer.xferUser(&layer, 4);
+            xfer.xferBool(canOptimize);
+            xfer.xferInt(nextId);
+        }
+        for (PathNode* node = m_head; node != nullptr; node = node->m_next)
+            node->m_id = -1;
+    }
+    xfer.xferBool(m_isOptimized);
+    int32_t unusedInt = 0;
+    xfer.xferInt(unusedInt);
+    uint32_t unusedUnsigned = 0;
+    xfer.xferUnsignedInt(unusedUnsigned);
+    xfer.xferBool(m_blockedByAllies);
+}

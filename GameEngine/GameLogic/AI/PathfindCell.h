@@ -1,0 +1,178 @@
+#pragma once
+// The pathfinder's cell record and the pool of the extra records that cells borrow while they carry
+// an obstacle, a reservation or search state.
+//
+// A cell covers 10 x 10 world units of one path layer. Its four bytes of map data (flags, type and
+// units, layers) are always present; anything else lives in a PathfindCellInfo taken from a pool of
+// 30,000 records. Searches and reservations fail when the pool is empty (a failure counter grows);
+// obstacles never do: once the pool is empty they take records from a reserve that grows as needed,
+// so removing a building always clears every cell it painted.
+//
+// Logic thread only.
+
+#include "GameEngine/GameLogic/AI/PathfindLayerEnum.h"
+#include "GameEngine/Common/System/GameType.h"
+
+#include <cstdint>
+#include <deque>
+#include <limits>
+#include <vector>
+
+class Object;
+class PathfindCell;
+
+enum PathfindCellType : uint8_t {
+    CELL_CLEAR = 0,
+    CELL_WATER = 1,
+    CELL_CLIFF = 2,
+    CELL_RUBBLE = 3,
+    CELL_OBSTACLE = 4,
+    CELL_BRIDGE_IMPASSABLE = 5,
+    CELL_IMPASSABLE = 6,
+};
+
+enum PathfindCellUnits : uint8_t {
+    UNITS_NONE = 0,
+    UNITS_GOAL = 1,
+    UNITS_PRESENT = 2,
+    UNITS_GOAL_AND_PRESENT = 3,
+    UNITS_GOAL_OTHER_PRESENT = 5,
+};
+
+// World units per cell side.
+constexpr float PATHFIND_CELL_SIZE = 10.0f;
+
+// floor(value / 10) as a cell coordinate, saturated into [-2^30, 2^30]; NaN gives -2^30. Every
+// world-to-cell conversion of the pathfinder goes through here.
+inline int32_t cellCoordinate(float value)
+{
+    constexpr float limit = 1073741824.0f;
+    const float cells = value / PATHFIND_CELL_SIZE;
+    if (!(cells > -limit))
+        return -1073741824;
+    if (cells >= limit)
+        return 1073741824;
+    const int32_t truncated = static_cast<int32_t>(cells);
+    return static_cast<float>(truncated) > cells ? truncated - 1 : truncated;
+}
+
+struct PathfindCellInfo {
+    // Search links and costs belong to the path search; the map side only reads whether they are set.
+    PathfindCellInfo* nextOpen = nullptr;
+    PathfindCellInfo* prevOpen = nullptr;
+    PathfindCell* cell = nullptr;
+    int32_t x = 0;
+    int32_t y = 0;
+    ObjectID goalUnitID = INVALID_ID;
+    ObjectID posUnitID = INVALID_ID;
+    ObjectID pinnedUnitID = INVALID_ID;
+    ObjectID obstacleID = INVALID_ID;
+    bool free = true;
+    bool obstacleIsFence = false;
+    bool obstacleCanSeeThrough = false;
+    bool open = false;
+    bool closed = false;
+    // A reserve record (taken only for obstacles once the pool was empty).
+    bool reserve = false;
+    PathfindCellInfo* nextFree = nullptr;
+
+    bool inSearchList() const { return nextOpen != nullptr || prevOpen != nullptr || open || closed; }
+};
+
+class PathfindCellInfoPool {
+public:
+    static constexpr int32_t POOL_SIZE = 30000;
+
+    PathfindCellInfoPool();
+    PathfindCellInfoPool(const PathfindCellInfoPool&) = delete;
+    PathfindCellInfoPool& operator=(const PathfindCellInfoPool&) = delete;
+
+    // A cleared record for the cell at (x, y); null when all 30,000 are in use (the failure count
+    // grows).
+    PathfindCellInfo* allocate(PathfindCell* cell, int32_t x, int32_t y);
+    // As allocate, but never null: past the pool, a reserve record.
+    PathfindCellInfo* allocateForObstacle(PathfindCell* cell, int32_t x, int32_t y);
+    void release(PathfindCellInfo* info);
+
+    int32_t freeCount() const { return m_freeCount; }
+    int32_t failureCount() const { return m_failures; }
+    // Reserve records in use.
+    int32_t reserveInUse() const { return m_reserveInUse; }
+    // Takes every record back (the grid is being freed).
+    void releaseAll();
+
+private:
+    static void clear(PathfindCellInfo& info, PathfindCell* cell, int32_t x, int32_t y);
+
+    std::vector<PathfindCellInfo> m_records;
+    std::deque<PathfindCellInfo> m_reserve;
+    PathfindCellInfo* m_firstFree = nullptr;
+    PathfindCellInfo* m_firstFreeReserve = nullptr;
+    int32_t m_freeCount = 0;
+    int32_t m_failures = 0;
+    int32_t m_reserveInUse = 0;
+};
+
+class PathfindCell {
+public:
+    static constexpr uint16_t ZONE_MASK = 0x3FFF;
+    static constexpr uint16_t CELL_FLAG_PINNED = 0x4000;
+    static constexpr uint16_t CELL_FLAG_NEAR_CLIFF = 0x8000;
+
+    PathfindCellType getType() const { return static_cast<PathfindCellType>(m_typeAndUnits & 0x0F); }
+    PathfindCellUnits getUnits() const { return static_cast<PathfindCellUnits>(m_typeAndUnits >> 4); }
+    // The cell's layer (1 ground, 2..15) and the layer it connects to (0 none).
+    int32_t getLayer() const { return m_layers >> 4; }
+    int32_t getConnectLayer() const { return m_layers & 0x0F; }
+    void setLayer(int32_t layer) { m_layers = static_cast<uint8_t>((m_layers & 0x0F) | ((layer & 0x0F) << 4)); }
+    void setConnectLayer(int32_t layer) { m_layers = static_cast<uint8_t>((m_layers & 0xF0) | (layer & 0x0F)); }
+    uint16_t getZone() const { return m_flags & ZONE_MASK; }
+    void setZone(uint16_t zone) { m_flags = static_cast<uint16_t>((m_flags & ~ZONE_MASK) | (zone & ZONE_MASK)); }
+    bool isPinned() const { return (m_flags & CELL_FLAG_PINNED) != 0; }
+    bool isNearCliff() const { return (m_flags & CELL_FLAG_NEAR_CLIFF) != 0; }
+    void setNearCliff(bool on)
+    {
+        m_flags = static_cast<uint16_t>(on ? (m_flags | CELL_FLAG_NEAR_CLIFF) : (m_flags & ~CELL_FLAG_NEAR_CLIFF));
+    }
+    uint16_t getFlags() const { return m_flags; }
+    uint8_t getRawLayers() const { return m_layers; }
+
+    const PathfindCellInfo* getInfo() const { return m_info; }
+    ObjectID getObstacleID() const { return m_info != nullptr ? m_info->obstacleID : INVALID_ID; }
+    ObjectID getGoalUnitID() const { return m_info != nullptr ? m_info->goalUnitID : INVALID_ID; }
+    ObjectID getPosUnitID() const { return m_info != nullptr ? m_info->posUnitID : INVALID_ID; }
+    ObjectID getPinnedUnitID() const { return m_info != nullptr ? m_info->pinnedUnitID : INVALID_ID; }
+    bool isObstacleFence() const { return m_info != nullptr && m_info->obstacleIsFence; }
+    bool isObstacleSeeThrough() const { return m_info != nullptr && m_info->obstacleCanSeeThrough; }
+
+    // A cell whose info holds an obstacle stays CELL_OBSTACLE whatever is asked.
+    void setType(PathfindCellType type);
+    // Back to a new cell: clear, no units, flags 0, layers 0x10, the info returned.
+    void reset(PathfindCellInfoPool& pool);
+    // Returns the info unless the cell is an obstacle, holds units, is pinned or is being searched.
+    void releaseInfo(PathfindCellInfoPool& pool);
+    // Paints `object` on a CELL_CLEAR or CELL_IMPASSABLE cell (false for any other); an object whose
+    // body is rubble leaves CELL_RUBBLE and no obstacle id.
+    bool setObstacle(PathfindCellInfoPool& pool, const Object& object, bool isFence, int32_t x, int32_t y);
+    // Clears the obstacle of `id` from this cell (units kept); true when the cell changed.
+    bool removeObstacle(PathfindCellInfoPool& pool, ObjectID id);
+    void setGoalUnit(PathfindCellInfoPool& pool, ObjectID id, int32_t x, int32_t y);
+    void setPosUnit(PathfindCellInfoPool& pool, ObjectID id, int32_t x, int32_t y);
+    void setPinnedUnit(PathfindCellInfoPool& pool, ObjectID id, int32_t x, int32_t y);
+
+private:
+    void setUnits(PathfindCellUnits units)
+    {
+        m_typeAndUnits = static_cast<uint8_t>((m_typeAndUnits & 0x0F) | (static_cast<uint8_t>(units) << 4));
+    }
+    void setTypeNibble(PathfindCellType type)
+    {
+        m_typeAndUnits = static_cast<uint8_t>((m_typeAndUnits & 0xF0) | static_cast<uint8_t>(type));
+    }
+    bool ensureInfo(PathfindCellInfoPool& pool, int32_t x, int32_t y);
+
+    PathfindCellInfo* m_info = nullptr;
+    uint16_t m_flags = 0;
+    uint8_t m_typeAndUnits = CELL_CLEAR;
+    uint8_t m_layers = 0x10;
+};

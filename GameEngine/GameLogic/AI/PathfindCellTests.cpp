@@ -1,0 +1,337 @@
+// GridPathfinder: the single-cell tests, footprints and the stepped line walk with its line tests.
+
+#include "GameEngine/GameLogic/AI/GridPathfinder.h"
+
+#include "GameEngine/Common/Singletons.h"
+#include "GameEngine/Common/Thing/KindOfMask.h"
+#include "GameEngine/GameLogic/Map/TerrainLogic.h"
+#include "GameEngine/GameLogic/Object/Locomotor.h"
+#include "GameEngine/GameLogic/Object/LocomotorSet.h"
+#include "GameEngine/GameLogic/Object/LocomotorTemplate.h"
+#include "GameEngine/GameLogic/Object/ModuleInterfaces.h"
+#include "GameEngine/GameLogic/Object/Object.h"
+#include "GameEngine/GameLogic/System/GameLogic.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+namespace {
+
+constexpr uint32_t SURFACE_GROUND = 1;
+constexpr uint32_t SURFACE_WATER = 2;
+constexpr uint32_t SURFACE_CLIFF = 4;
+constexpr uint32_t SURFACE_AIR = 8;
+constexpr uint32_t SURFACE_RUBBLE = 16;
+
+bool isInfantry(const Object& object)
+{
+    static const KindOfType infantry = KindOfMaskType::bitOf("INFANTRY");
+    return object.hasKindOf(infantry);
+}
+
+// The crush test at relationship level 2: the mover's crusher level beats the other's crushable
+// level.
+bool canCrush(const Object& mover, const Object& other)
+{
+    return mover.getCrusherLevel() > 0 && mover.getCrusherLevel() > other.getCrushableLevel();
+}
+
+Object* findObject(ObjectID id)
+{
+    return TheGameLogic != nullptr && id != INVALID_ID ? TheGameLogic->findObjectByID(id) : nullptr;
+}
+
+ObjectID ignoredObstacleOf(const Object* object)
+{
+    return object != nullptr && object->getAI() != nullptr ? object->getAI()->getIgnoredObstacleID() : INVALID_ID;
+}
+
+} // namespace
+
+PathfindFootprint GridPathfinder::footprintOf(const Object* object)
+{
+    if (object == nullptr)
+        return {0, true};
+    float diameter = 2.0f * object->getGeometryInfo().getBoundingCircleRadius();
+    if (diameter > PATHFIND_CELL_SIZE)
+        diameter = std::max(diameter, 20.0f);
+    int32_t cells = static_cast<int32_t>(std::floor(diameter / PATHFIND_CELL_SIZE + 0.3f));
+    if (cells <= 0)
+        cells = 1;
+    PathfindFootprint footprint{cells / 2, (cells & 1) != 0};
+    if (footprint.radius > 2)
+        footprint = {2, true};
+    return footprint;
+}
+
+uint32_t GridPathfinder::surfacesForCellType(int32_t type)
+{
+    switch (type) {
+    case CELL_CLEAR:
+        return SURFACE_GROUND | SURFACE_AIR;
+    case CELL_WATER:
+        return SURFACE_WATER | SURFACE_AIR;
+    case CELL_CLIFF:
+        return SURFACE_CLIFF | SURFACE_AIR;
+    case CELL_RUBBLE:
+        return SURFACE_AIR | SURFACE_RUBBLE;
+    case CELL_OBSTACLE:
+    case CELL_BRIDGE_IMPASSABLE:
+    case CELL_IMPASSABLE:
+        return SURFACE_AIR;
+    default:
+        return 0;
+    }
+}
+
+Coord3D GridPathfinder::cellPosition(int32_t x, int32_t y, bool centerInCell, int32_t layer) const
+{
+    const float offset = centerInCell ? 0.5f : 0.05f;
+    Coord3D pos{(static_cast<float>(x) + offset) * PATHFIND_CELL_SIZE, (static_cast<float>(y) + offset) * PATHFIND_CELL_SIZE,
+                0.0f};
+    if (TheTerrainLogic != nullptr)
+        pos.z = TheTerrainLogic->getLayerHeight(pos.x, pos.y, layer);
+    return pos;
+}
+
+PathfindCell* GridPathfinder::cellAtClampedPosition(int32_t layer, const Coord3D& pos)
+{
+    ICoord2D cell;
+    worldToCell(pos, &cell);
+    return cellAt(layer, cell.x, cell.y);
+}
+
+bool GridPathfinder::validMovementPosition(bool isCrusher, uint32_t surfaces, const PathfindCell* cell) const
+{
+    if (cell == nullptr)
+        return false;
+    if (m_ignoreObstacleID != INVALID_ID && cell->getType() == CELL_OBSTACLE && cell->getObstacleID() == m_ignoreObstacleID)
+        return true;
+    if (isCrusher && cell->isObstacleFence())
+        return true;
+    return (surfaces & surfacesForCellType(cell->getType())) != 0;
+}
+
+bool GridPathfinder::isCellUsableForSurfaces(int32_t layer, const Locomotor& locomotor, const Coord3D& position)
+{
+    const PathfindCell* cell = cellAtWorld(layer, position);
+    if (cell == nullptr)
+        return false;
+    if (cell->getType() == CELL_OBSTACLE || cell->getType() == CELL_IMPASSABLE)
+        return true;
+    return (locomotor.getLegalSurfaces() & surfacesForCellType(cell->getType())) != 0;
+}
+
+Locomotor* GridPathfinder::chooseLocomotorForCell(int32_t layer, const LocomotorSet& set, const Coord3D& position)
+{
+    const PathfindCell* cell = cellAtWorld(layer, position);
+    const uint32_t surfaces = cell != nullptr ? surfacesForCellType(cell->getType()) : SURFACE_GROUND | SURFACE_AIR;
+    return set.findBySurfaces(surfaces);
+}
+
+bool GridPathfinder::checkForMovement(const Object* object, MovementCheck& check)
+{
+    check.alliesFound = 0;
+    check.blocked = false;
+    check.allyMovingThrough = false;
+    check.goalReserved = false;
+    if (object == nullptr)
+        return true;
+    const ObjectID ignoreID = ignoredObstacleOf(object);
+    ObjectID allies[5] = {};
+    int32_t rememberedAllies = 0;
+    const int32_t span = check.radius - 1 + (check.centerInCell ? 1 : 0);
+    for (int32_t x = check.cellX - check.radius; x <= check.cellX + span; ++x)
+        for (int32_t y = check.cellY - check.radius; y <= check.cellY + span; ++y) {
+            const PathfindCell* cell = layerOrGroundCell(check.layer, x, y);
+            if (cell == nullptr)
+                return false;
+            const PathfindCellUnits units = cell->getUnits();
+            if (units == UNITS_GOAL || units == UNITS_GOAL_OTHER_PRESENT)
+                check.goalReserved = true;
+            const ObjectID standing = cell->getPosUnitID();
+            if (units == UNITS_NONE || standing == object->getID() || standing == ignoreID)
+                continue;
+            const Object* unit = findObject(standing);
+            bool considered = units == UNITS_GOAL_AND_PRESENT;
+            if (units == UNITS_PRESENT || units == UNITS_GOAL_OTHER_PRESENT) {
+                if (unit != nullptr && object->getRelationshipTo(unit) == ALLIES)
+                    check.allyMovingThrough = true;
+                considered = check.considerTransient;
+            }
+            if (!considered || unit == nullptr || unit->getID() == ignoreID || (isInfantry(*unit) && isInfantry(*object)))
+                continue;
+            if (object->getRelationshipTo(unit) == ALLIES) {
+                if (unit->getAI() == nullptr)
+                    return false;
+                const bool known = std::find(allies, allies + rememberedAllies, unit->getID()) != allies + rememberedAllies;
+                if (!known) {
+                    ++check.alliesFound;
+                    if (rememberedAllies < 5)
+                        allies[rememberedAllies++] = unit->getID();
+                }
+            } else if (!canCrush(*object, *unit)) {
+                check.blocked = true;
+            }
+        }
+    return true;
+}
+
+bool GridPathfinder::checkDestination(const Object* object, int32_t x0, int32_t y0, int32_t layer, int32_t radius,
+                                      bool centerInCell)
+{
+    const ObjectID ignoreID = ignoredObstacleOf(object);
+    const ObjectID self = object != nullptr ? object->getID() : INVALID_ID;
+    const int32_t span = radius - 1 + (centerInCell ? 1 : 0);
+    for (int32_t x = x0 - radius; x <= x0 + span; ++x)
+        for (int32_t y = y0 - radius; y <= y0 + span; ++y) {
+            const PathfindCell* cell = layerOrGroundCell(layer, x, y);
+            if (cell == nullptr)
+                return false;
+            if (cell->isPinned() && cell->getPinnedUnitID() != self)
+                return false;
+            const PathfindCellType type = cell->getType();
+            if (type == CELL_OBSTACLE && !(ignoreID != INVALID_ID && cell->getObstacleID() == ignoreID))
+                return false;
+            if (type == CELL_BRIDGE_IMPASSABLE || type == CELL_IMPASSABLE)
+                return false;
+            if (cell->getUnits() == UNITS_NONE)
+                continue;
+            const ObjectID goal = cell->getGoalUnitID();
+            if (goal == INVALID_ID || goal == self || goal == ignoreID)
+                continue;
+            if (object == nullptr)
+                return false;
+            const Object* other = findObject(goal);
+            if (other == nullptr)
+                continue;
+            if (object->getRelationshipTo(other) == ALLIES)
+                return false;
+            if (cell->getUnits() == UNITS_GOAL_AND_PRESENT && !canCrush(*object, *other))
+                return false;
+        }
+    return true;
+}
+
+int32_t GridPathfinder::clearanceAt(bool isCrusher, int32_t x0, int32_t y0, int32_t layer, int32_t width)
+{
+    for (int32_t n = width; n >= 0; n -= 2) {
+        const int32_t h = n / 2;
+        const int32_t e = std::max(h, 1);
+        bool blocked = false;
+        for (int32_t x = x0 - h; x <= x0 + e - 1 && !blocked; ++x)
+            for (int32_t y = y0 - h; y <= y0 + e - 1; ++y) {
+                const bool corner = (x == x0 - h || x == x0 + e - 1) && (y == y0 - h || y == y0 + e - 1);
+                if (h > 1 && corner)
+                    continue;
+                const PathfindCell* cell = layerOrGroundCell(layer, x, y);
+                if (cell == nullptr)
+                    return 0;
+                bool blocks = cell->getType() != CELL_CLEAR && !(isCrusher && cell->getType() == CELL_OBSTACLE && cell->isObstacleFence());
+                if (!blocks && n > 1 && cell->getUnits() == UNITS_GOAL_AND_PRESENT)
+                    if (const Object* unit = findObject(cell->getPosUnitID()))
+                        blocks = isCrusher ? unit->getCrushableLevel() > 1 : unit->getCrushableLevel() != 0;
+                if (blocks) {
+                    blocked = true;
+                    break;
+                }
+            }
+        if (!blocked)
+            return h == 0 ? 1 : 2 * h;
+    }
+    return 0;
+}
+
+int32_t GridPathfinder::iterateCellsAlongLine(ICoord2D from, ICoord2D to, int32_t layer, const CellCallback& callback)
+{
+    const int32_t dx = to.x - from.x;
+    const int32_t dy = to.y - from.y;
+    const bool xMajor = std::abs(dx) >= std::abs(dy);
+    const int32_t steps = xMajor ? std::abs(dx) : std::abs(dy);
+    const int32_t minor = xMajor ? std::abs(dy) : std::abs(dx);
+    const int32_t stepX = dx > 0 ? 1 : dx < 0 ? -1 : 0;
+    const int32_t stepY = dy > 0 ? 1 : dy < 0 ? -1 : 0;
+    int32_t error = steps / 2;
+    int32_t x = from.x;
+    int32_t y = from.y;
+    PathfindCell* previous = nullptr;
+    const auto visit = [&](int32_t cx, int32_t cy) -> std::pair<bool, int32_t> {
+        if (!insideExtent(cx, cy))
+            return {true, 0};
+        PathfindCell* cell = layerOrGroundCell(layer, cx, cy);
+        if (const int32_t answer = callback(previous, cell, cx, cy))
+            return {true, answer};
+        previous = cell;
+        return {false, 0};
+    };
+    for (int32_t i = 0; i <= steps; ++i) {
+        if (const auto [stop, answer] = visit(x, y); stop)
+            return answer;
+        error += minor;
+        if (error >= steps && steps > 0) {
+            if (xMajor)
+                y += stepY;
+            else
+                x += stepX;
+            error -= steps;
+            if (i < steps)
+                if (const auto [stop, answer] = visit(x, y); stop)
+                    return answer;
+        }
+        if (xMajor)
+            x += stepX;
+        else
+            y += stepY;
+    }
+    return 0;
+}
+
+int32_t GridPathfinder::iterateCellsAlongLine(const Coord3D& from, const Coord3D& to, int32_t layer,
+                                              const CellCallback& callback)
+{
+    ICoord2D a;
+    ICoord2D b;
+    worldToCell(from, &a);
+    worldToCell(to, &b);
+    return iterateCellsAlongLine(a, b, layer, callback);
+}
+
+bool GridPathfinder::isLinePassable(const Object* object, uint32_t surfaces, int32_t layer, const Coord3D& from,
+                                    const Coord3D& to, int32_t radius, bool centerInCell, bool considerTransient,
+                                    bool allowNearCliff)
+{
+    const bool isCrusher = object != nullptr && object->getCrusherLevel() > 0;
+    const int32_t blocked = iterateCellsAlongLine(from, to, layer, [&](PathfindCell* previous, PathfindCell* cell, int32_t x, int32_t y) {
+        MovementCheck check;
+        check.cellX = x;
+        check.cellY = y;
+        check.layer = layer;
+        check.radius = radius;
+        check.centerInCell = centerInCell;
+        check.considerTransient = considerTransient;
+        check.surfaces = surfaces;
+        if (!checkForMovement(object, check) || check.alliesFound > 0 || check.blocked || check.goalReserved)
+            return 1;
+        if (cell->isNearCliff() && !allowNearCliff)
+            return 1;
+        if (previous != nullptr && cell->getLayer() != LAYER_GROUND && previous->getLayer() == cell->getLayer() &&
+            cell->getType() == CELL_CLEAR)
+            return 0;
+        return validMovementPosition(isCrusher, surfaces, cell) ? 0 : 1;
+    });
+    return blocked == 0;
+}
+
+bool GridPathfinder::isLineClearForWidth(bool isCrusher, const Coord3D& from, int32_t layer, const Coord3D& to,
+                                         int32_t width)
+{
+    const int32_t blocked = iterateCellsAlongLine(from, to, layer, [&](PathfindCell* previous, PathfindCell* cell, int32_t x, int32_t y) {
+        if (clearanceAt(isCrusher, x, y, layer, width) >= width)
+            return 0;
+        if (previous == nullptr || cell->getLayer() == LAYER_GROUND || cell->getLayer() != previous->getLayer())
+            return 1;
+        return 0;
+    });
+    return blocked == 0;
+}

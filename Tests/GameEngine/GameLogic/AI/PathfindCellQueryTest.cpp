@@ -1,0 +1,230 @@
+// The single-cell tests: footprints, surfaces per cell type, movement and destination checks,
+// clearance, and the stepped line walk with the line tests.
+#include "GameEngine/GameLogic/Object/Locomotor.h"
+#include "GameEngine/GameLogic/Object/LocomotorSet.h"
+#include "GameEngine/GameLogic/Object/LocomotorStore.h"
+#include "GameEngine/GameLogic/Object/LocomotorTemplate.h"
+#include "Tests/Support/PathfindFixtures.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace Tests;
+
+class PathfindCellQuery : public ::testing::Test {
+protected:
+    PathfindCellQuery()
+    {
+        h.setFlatMap(10, 10);
+        h.pathfinder.newMap();
+    }
+    PathfindCell* cell(int32_t x, int32_t y) { return h.pathfinder.cellAt(LAYER_GROUND, x, y); }
+    // `unit` stands on cell (x, y) with its goal there.
+    void standOn(const Object& unit, int32_t x, int32_t y, bool goalToo = true)
+    {
+        if (goalToo)
+            cell(x, y)->setGoalUnit(h.pathfinder.getInfoPool(), unit.getID(), x, y);
+        cell(x, y)->setPosUnit(h.pathfinder.getInfoPool(), unit.getID(), x, y);
+    }
+    MovementCheck checkAt(int32_t x, int32_t y, int32_t radius = 0)
+    {
+        MovementCheck check;
+        check.cellX = x;
+        check.cellY = y;
+        check.radius = radius;
+        check.centerInCell = true;
+        return check;
+    }
+
+    PathfindHarness h;
+};
+
+TEST_F(PathfindCellQuery, FootprintsFollowTheBoundingDiameter)
+{
+    struct Case {
+        float diameter;
+        int32_t radius;
+        bool centred;
+        int32_t cells;
+    };
+    const Case cases[] = {{5.0f, 0, true, 1}, {10.5f, 1, false, 2}, {19.9f, 1, false, 2}, {30.0f, 1, true, 3},
+                          {40.0f, 2, false, 4}, {60.0f, 2, true, 5}, {200.0f, 2, true, 5}};
+    Object* object = h.place("Trooper", 50.0f, 50.0f);
+    for (const Case& c : cases) {
+        object->setGeometryInfo(GeometryInfo(GEOMETRY_CYLINDER, false, 5.0f, c.diameter / 2.0f, c.diameter / 2.0f));
+        const PathfindFootprint footprint = GridPathfinder::footprintOf(object);
+        EXPECT_EQ(footprint.radius, c.radius) << c.diameter;
+        EXPECT_EQ(footprint.centerInCell, c.centred) << c.diameter;
+        EXPECT_EQ(2 * footprint.radius + (footprint.centerInCell ? 1 : 0), c.cells)
+            << c.diameter;
+    }
+    EXPECT_EQ(GridPathfinder::footprintOf(nullptr).radius, 0);
+}
+
+TEST_F(PathfindCellQuery, SurfacesPerCellTypeAndUsableCells)
+{
+    const uint32_t expected[] = {9, 10, 12, 24, 8, 8, 8, 0};
+    for (int32_t type = 0; type < 8; ++type)
+        EXPECT_EQ(GridPathfinder::surfacesForCellType(type), expected[type]) << type;
+
+    LocomotorStore store;
+    std::string message;
+    ASSERT_EQ(loadDefinitionText(definitionBlockTable(),
+                                 "Locomotor Wheels\n  Surfaces = GROUND\n  Speed = 30\nEnd\n"
+                                 "Locomotor Hull\n  Surfaces = WATER\n  Speed = 30\nEnd\n",
+                                 &message, INI_LOAD_NORMAL, "Locomotor.ini"),
+              ErrorCode{})
+        << message;
+    const LocomotorTemplate* wheels = store.findTemplate(TheNameKeyGenerator->nameToKey("Wheels"));
+    const LocomotorTemplate* hull = store.findTemplate(TheNameKeyGenerator->nameToKey("Hull"));
+    const Locomotor boat(hull);
+    cell(1, 1)->setType(CELL_CLIFF);
+    h.pathfinder.updateObstacleForObject(*h.place("Hut", 55.0f, 55.0f), true);
+    cell(8, 8)->setType(CELL_IMPASSABLE);
+    EXPECT_FALSE(h.pathfinder.isCellUsableForSurfaces(LAYER_GROUND, boat, {15.0f, 15.0f, 0.0f}));
+    EXPECT_FALSE(h.pathfinder.isCellUsableForSurfaces(LAYER_GROUND, boat, {25.0f, 25.0f, 0.0f}));
+    EXPECT_TRUE(h.pathfinder.isCellUsableForSurfaces(LAYER_GROUND, boat, {55.0f, 55.0f, 0.0f})) << h.picture();
+    EXPECT_TRUE(h.pathfinder.isCellUsableForSurfaces(LAYER_GROUND, boat, {85.0f, 85.0f, 0.0f}));
+    EXPECT_FALSE(h.pathfinder.isCellUsableForSurfaces(LAYER_GROUND, boat, {-5.0f, 5.0f, 0.0f})) << "off the map";
+
+    LocomotorSet set;
+    set.addLocomotor(hull);
+    set.addLocomotor(wheels);
+    const Locomotor* chosen = h.pathfinder.chooseLocomotorForCell(LAYER_GROUND, set, {25.0f, 25.0f, 0.0f});
+    ASSERT_NE(chosen, nullptr);
+    EXPECT_EQ(chosen->getTemplate(), wheels);
+    EXPECT_EQ(h.pathfinder.chooseLocomotorForCell(LAYER_GROUND, set, {15.0f, 15.0f, 0.0f}), nullptr);
+}
+
+TEST_F(PathfindCellQuery, FootprintsPastTheEdgeFailBothChecks)
+{
+    Object* mover = h.place("Buggy", 5.0f, 5.0f);
+    MovementCheck check = checkAt(0, 0, 1);
+    EXPECT_FALSE(h.pathfinder.checkForMovement(mover, check));
+    EXPECT_FALSE(h.pathfinder.checkDestination(mover, 0, 0, LAYER_GROUND, 1, true));
+    check = checkAt(1, 1, 1);
+    EXPECT_TRUE(h.pathfinder.checkForMovement(mover, check));
+    EXPECT_TRUE(h.pathfinder.checkDestination(mover, 1, 1, LAYER_GROUND, 1, true));
+}
+
+TEST_F(PathfindCellQuery, MovementChecksOfStandingUnits)
+{
+    Object* trooper = h.place("Trooper", 5.0f, 5.0f, 0.0f, h.teamOf(1));
+    Object* enemyTrooper = h.place("Trooper", 55.0f, 55.0f, 0.0f, h.teamOf(2));
+    standOn(*enemyTrooper, 5, 5);
+    MovementCheck check = checkAt(5, 5);
+    EXPECT_TRUE(h.pathfinder.checkForMovement(trooper, check));
+    EXPECT_FALSE(check.blocked) << "infantry never blocks infantry";
+
+    Object* cart = h.place("Cart", 5.0f, 5.0f, 0.0f, h.teamOf(1));
+    check = checkAt(5, 5);
+    EXPECT_TRUE(h.pathfinder.checkForMovement(cart, check));
+    EXPECT_TRUE(check.blocked) << "a cart can neither pass nor crush a standing enemy";
+
+    Object* buggy = h.place("Buggy", 5.0f, 5.0f, 0.0f, h.teamOf(1));
+    Object* enemyCart = h.place("Cart", 25.0f, 25.0f, 0.0f, h.teamOf(2));
+    standOn(*enemyCart, 2, 2);
+    check = checkAt(2, 2);
+    EXPECT_TRUE(h.pathfinder.checkForMovement(buggy, check));
+    EXPECT_FALSE(check.blocked) << "a crushable enemy does not block a crusher";
+
+    Object* friendlyCart = h.place("Cart", 75.0f, 75.0f, 0.0f, h.teamOf(1));
+    standOn(*friendlyCart, 7, 7);
+    check = checkAt(7, 7);
+    EXPECT_FALSE(h.pathfinder.checkForMovement(buggy, check)) << "an ally without AI cannot be asked to move";
+
+    Object* friendlyBuggy = h.place("Buggy", 35.0f, 75.0f, 0.0f, h.teamOf(1));
+    standOn(*friendlyBuggy, 3, 7);
+    check = checkAt(3, 7);
+    EXPECT_TRUE(h.pathfinder.checkForMovement(buggy, check));
+    EXPECT_EQ(check.alliesFound, 1);
+    EXPECT_FALSE(check.goalReserved);
+
+    // A unit only passing through counts when transient units are considered.
+    Object* passer = h.place("Buggy", 35.0f, 35.0f, 0.0f, h.teamOf(2));
+    standOn(*passer, 3, 3, false);
+    check = checkAt(3, 3);
+    EXPECT_TRUE(h.pathfinder.checkForMovement(buggy, check));
+    EXPECT_FALSE(check.blocked);
+    check.considerTransient = true;
+    EXPECT_TRUE(h.pathfinder.checkForMovement(buggy, check));
+    EXPECT_TRUE(check.blocked);
+}
+
+TEST_F(PathfindCellQuery, DestinationsRefuseObstaclesPinsAndAlliedGoalsButNotPassers)
+{
+    Object* buggy = h.place("Buggy", 5.0f, 5.0f, 0.0f, h.teamOf(1));
+    Object* ally = h.place("Buggy", 15.0f, 15.0f, 0.0f, h.teamOf(1));
+    standOn(*ally, 1, 1, false);
+    EXPECT_TRUE(h.pathfinder.checkDestination(buggy, 1, 1, LAYER_GROUND, 0, true)) << "only passing through";
+    cell(2, 2)->setGoalUnit(h.pathfinder.getInfoPool(), ally->getID(), 2, 2);
+    EXPECT_FALSE(h.pathfinder.checkDestination(buggy, 2, 2, LAYER_GROUND, 0, true));
+    cell(3, 3)->setPinnedUnit(h.pathfinder.getInfoPool(), ally->getID(), 3, 3);
+    EXPECT_FALSE(h.pathfinder.checkDestination(buggy, 3, 3, LAYER_GROUND, 0, true));
+    EXPECT_TRUE(h.pathfinder.checkDestination(ally, 3, 3, LAYER_GROUND, 0, true));
+
+    Object* hut = h.place("Hut", 65.0f, 65.0f);
+    h.pathfinder.updateObstacleForObject(*hut, true);
+    EXPECT_FALSE(h.pathfinder.checkDestination(buggy, 6, 6, LAYER_GROUND, 0, true));
+    static_cast<TestAIUpdate*>(buggy->getAI())->ignoredObstacle = hut->getID();
+    EXPECT_TRUE(h.pathfinder.checkDestination(buggy, 6, 6, LAYER_GROUND, 0, true)) << "its own structure";
+}
+
+TEST_F(PathfindCellQuery, ClearanceShrinksByTwoUntilTheBoxIsClear)
+{
+    h.pathfinder.updateObstacleForObject(*h.place("Hut", 25.0f, 45.0f), true); // cells x 1..3, y 3..5
+    EXPECT_EQ(h.pathfinder.clearanceAt(false, 7, 5, LAYER_GROUND, 4), 4);
+    EXPECT_EQ(h.pathfinder.clearanceAt(false, 5, 5, LAYER_GROUND, 4), 2) << h.picture();
+    EXPECT_EQ(h.pathfinder.clearanceAt(false, 4, 4, LAYER_GROUND, 4), 1);
+    EXPECT_EQ(h.pathfinder.clearanceAt(false, 2, 4, LAYER_GROUND, 4), 0);
+    EXPECT_EQ(h.pathfinder.clearanceAt(false, 0, 0, LAYER_GROUND, 4), 0) << "past the edge";
+}
+
+TEST_F(PathfindCellQuery, TheSteppedLineVisitsEachCellAfterItsPredecessor)
+{
+    std::vector<ICoord2D> visited;
+    std::vector<const PathfindCell*> previous;
+    h.pathfinder.iterateCellsAlongLine(ICoord2D{0, 0}, ICoord2D{5, 2}, LAYER_GROUND,
+                                       [&](PathfindCell* before, PathfindCell*, int32_t x, int32_t y) {
+                                           visited.push_back({x, y});
+                                           previous.push_back(before);
+                                           return 0;
+                                       });
+    const std::vector<ICoord2D> expected{{0, 0}, {1, 0}, {1, 1}, {2, 1}, {3, 1}, {3, 2}, {4, 2}, {5, 2}};
+    ASSERT_EQ(visited, expected);
+    EXPECT_EQ(previous[0], nullptr);
+    for (std::size_t i = 1; i < visited.size(); ++i)
+        EXPECT_EQ(previous[i], cell(visited[i - 1].x, visited[i - 1].y)) << i;
+    // A non-zero answer ends the walk.
+    int32_t calls = 0;
+    EXPECT_EQ(h.pathfinder.iterateCellsAlongLine(ICoord2D{0, 0}, ICoord2D{5, 2}, LAYER_GROUND,
+                                                 [&](PathfindCell*, PathfindCell*, int32_t, int32_t) { return ++calls == 3 ? 7 : 0; }),
+              7);
+    EXPECT_EQ(calls, 3);
+}
+
+TEST_F(PathfindCellQuery, LinesArePassableUntilAnObstacleOrACliffEdgeCrossesThem)
+{
+    Object* buggy = h.place("Buggy", 5.0f, 5.0f, 0.0f, h.teamOf(1));
+    const Coord3D from{5.0f, 45.0f, 0.0f};
+    const Coord3D to{95.0f, 45.0f, 0.0f};
+    EXPECT_TRUE(h.pathfinder.isLinePassable(buggy, 1, LAYER_GROUND, from, to, 0, true, false, false));
+    EXPECT_TRUE(h.pathfinder.isLineClearForWidth(false, {15.0f, 45.0f, 0.0f}, LAYER_GROUND, {85.0f, 45.0f, 0.0f}, 2));
+    EXPECT_FALSE(h.pathfinder.isLineClearForWidth(false, from, LAYER_GROUND, to, 2)) << "the box leaves the map";
+    h.pathfinder.updateObstacleForObject(*h.place("Silo", 50.0f, 80.0f), true); // cells y 6..9
+    EXPECT_TRUE(h.pathfinder.isLinePassable(buggy, 1, LAYER_GROUND, from, to, 0, true, false, false)) << h.picture();
+    EXPECT_FALSE(h.pathfinder.isLineClearForWidth(false, {15.0f, 65.0f, 0.0f}, LAYER_GROUND, {85.0f, 65.0f, 0.0f}, 2));
+    EXPECT_FALSE(h.pathfinder.isLinePassable(buggy, 1, LAYER_GROUND, {5.0f, 55.0f, 0.0f}, {95.0f, 55.0f, 0.0f}, 0, true,
+                                             false, false))
+        << "the marked ring beside the silo";
+    EXPECT_TRUE(h.pathfinder.isLinePassable(buggy, 1, LAYER_GROUND, {5.0f, 55.0f, 0.0f}, {95.0f, 55.0f, 0.0f}, 0, true,
+                                            false, true));
+    EXPECT_FALSE(h.pathfinder.isLinePassable(buggy, 1, LAYER_GROUND, {5.0f, 75.0f, 0.0f}, {95.0f, 75.0f, 0.0f}, 0, true,
+                                             false, true));
+    EXPECT_TRUE(h.pathfinder.isLinePassable(buggy, 8, LAYER_GROUND, {5.0f, 75.0f, 0.0f}, {95.0f, 75.0f, 0.0f}, 0, true,
+                                            false, true))
+        << "air passes obstacles";
+}
+
+} // namespace
