@@ -362,8 +362,10 @@ private:
     int32_t m_highestRing = -1;
     std::vector<std::vector<ICoord2D>> m_rings;
     uint64_t m_queryStamp = 0;
-    // The heads of the in-grid cells of the ring a walk is on (kept to spare an allocation per ring).
+    // A ring walk's in-grid cell heads and the objects met through them (kept to spare allocations
+    // per query).
     std::vector<const CellCoverage*> m_ringHeads;
+    std::vector<Object*> m_ringCandidates;
     PartitionContactList* m_contactPass = nullptr;
 };
 

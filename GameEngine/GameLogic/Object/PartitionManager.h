@@ -102,6 +102,8 @@ public:
     SimpleObjectIterator() = default;
 
     void insert(Object* object, float value) { m_entries.push_back({object, value}); }
+    // Room for `count` objects in all.
+    void reserve(std::size_t count) { m_entries.reserve(count); }
     // Orders outside 1..4 leave the list as it is; the cursor goes back to the head.
     void sort(IterOrderType order);
     // The first object (null when none) and the rest in turn.
