@@ -90,7 +90,8 @@ Object* CellPartitionManager::scanCellRings(const Object* searcher, const Coord3
     Object* best = nullptr;
     Coord3D bestOffset{};
     std::vector<const CellCoverage*>& heads = m_ringHeads;
-    std::vector<Object*>& candidates = m_ringCandidates;
+    std::vector<CellPartitionData*>& candidates = m_ringCandidates;
+    const bool measuresBodies = mode == FROM_BOUNDINGSPHERE_2D || mode == FROM_BOUNDINGSPHERE_3D;
     // An iterator takes every ring in one batch, so that the fetches below run ahead across rings;
     // the closest-object search goes ring by ring, as it may stop early.
     for (int32_t ring = 0; ring <= ringLimit;) {
@@ -116,29 +117,31 @@ Object* CellPartitionManager::scanCellRings(const Object* searcher, const Coord3
         // fetches, not by arithmetic: each cell's first record is fetched sixteen cells ahead and
         // its entry eight cells ahead.
         candidates.clear();
+        for (std::size_t i = 0; i < cellCount; ++i)
+            __builtin_prefetch(heads[i]);
         for (std::size_t i = 0; i < cellCount; ++i) {
-            if (i + 16 < cellCount)
-                __builtin_prefetch(heads[i + 16]);
             if (i + 8 < cellCount)
-                __builtin_prefetch(heads[i + 8]->data);
+                __builtin_prefetch(&heads[i + 8]->data->m_object);
             for (const CellCoverage* record = heads[i]; record != nullptr; record = record->next) {
                 CellPartitionData* entry = record->data;
                 Object* candidate = entry->m_object;
                 if (candidate == nullptr || candidate == searcher || entry->m_queryStamp == stamp)
                     continue;
                 entry->m_queryStamp = stamp;
-                __builtin_prefetch(candidate->getPosition());
-                candidates.push_back(candidate);
+                __builtin_prefetch(&entry->m_position);
+                if (measuresBodies)
+                    __builtin_prefetch(&candidate->getGeometryInfo());
+                candidates.push_back(entry);
             }
         }
-        // Then their distances and filters (each position was fetched when its object was met).
+        // Then their distances and filters (a body's geometry was fetched when its object was met).
         if (found != nullptr)
             found->reserve(found->getCount() + candidates.size());
         const std::size_t candidateCount = candidates.size();
         for (std::size_t i = 0; i < candidateCount; ++i) {
-            Object* candidate = candidates[i];
+            Object* candidate = candidates[i]->m_object;
             Coord3D delta{};
-            const float squared = distanceForMode(origin, first, *candidate->getPosition(), candidate, mode, &delta);
+            const float squared = distanceForMode(origin, first, candidates[i]->m_position, candidate, mode, &delta);
             if (!(squared < maximum))
                 continue;
             bool allowed = true;
