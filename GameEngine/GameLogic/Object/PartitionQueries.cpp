@@ -114,8 +114,8 @@ Object* CellPartitionManager::scanCellRings(const Object* searcher, const Coord3
                 }
             }
         // First the objects met for the first time, in walk order. The walk is bound by memory
-        // fetches, not by arithmetic: each cell's first record is fetched sixteen cells ahead and
-        // its entry eight cells ahead.
+        // fetches, not by arithmetic: every cell's first record is fetched at once, then each
+        // record's entry eight cells ahead.
         candidates.clear();
         for (std::size_t i = 0; i < cellCount; ++i)
             __builtin_prefetch(heads[i]);
