@@ -518,6 +518,7 @@ void CellPartitionManager::removeFromContactPass(const CellPartitionData& entry)
 void CellPartitionManager::bindToObject(CellPartitionData& entry, Object& object)
 {
     entry.m_object = &object;
+    entry.m_position = *object.getPosition();
     object.friend_setPartitionData(&entry);
     if (isImmobile(object) && TheGhostObjectManager != nullptr) {
         bool defaultDraw = false;
@@ -794,6 +795,10 @@ void CellPartitionManager::xfer(Xfer& xfer)
 
 void CellPartitionManager::restoreOrderAfterLoad()
 {
+    // Loading may have placed objects without moving them: the queries' position copies follow.
+    for (CellPartitionData* entry = m_dataList; entry != nullptr; entry = entry->m_next)
+        if (entry->m_object != nullptr)
+            entry->m_position = *entry->m_object->getPosition();
     if (!m_restorePending) {
         update();
         return;

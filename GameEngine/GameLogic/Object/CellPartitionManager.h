@@ -82,6 +82,8 @@ public:
 
     // PartitionData: onto the dirty list; `needToUpdateCells` raises the level to DIRTY_COVERAGE.
     void makeDirty(bool needToUpdateCells) override;
+    // Keeps the copy of the position the queries read.
+    void objectMoved(const Coord3D& position) override { m_position = position; }
     // The logic's shroudedness, from the cell states alone (never the display cache): 0 before the
     // first update, 1 every covered cell clear, 2 some clear, 3 none clear and not all shrouded, 4
     // all shrouded or no cell.
@@ -118,11 +120,14 @@ private:
     void updateCoverage();
     bool collidesWith(const CellPartitionData& other, CollisionContact* contact) const;
 
-    CellPartitionManager* m_manager;
-    // What a query reads of every candidate, together.
+    // What a query reads of every candidate, together and first: the object, the stamp, the first
+    // coverage record, and a copy of the object's position (kept on every move, so that a query
+    // measures without fetching the object).
     Object* m_object = nullptr;
     uint64_t m_queryStamp = 0;
     CoverageArray m_coverage;
+    Coord3D m_position{};
+    CellPartitionManager* m_manager;
     GhostObject* m_ghostObject = nullptr;
     CellPartitionData* m_next = nullptr;
     CellPartitionData* m_prev = nullptr;
@@ -362,8 +367,10 @@ private:
     int32_t m_highestRing = -1;
     std::vector<std::vector<ICoord2D>> m_rings;
     uint64_t m_queryStamp = 0;
-    // The heads of the in-grid cells of the ring a walk is on (kept to spare an allocation per ring).
+    // A ring walk's in-grid cell heads and the objects met through them (kept to spare allocations
+    // per query).
     std::vector<const CellCoverage*> m_ringHeads;
+    std::vector<CellPartitionData*> m_ringCandidates;
     PartitionContactList* m_contactPass = nullptr;
 };
 

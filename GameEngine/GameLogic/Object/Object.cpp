@@ -719,6 +719,8 @@ void Object::reactToTransformChange(const Matrix3D* oldTransform, const Coord3D*
                 request.transform[row * 4 + column] = transform[row][column];
         TheLogicToClient->drawableRequest(m_drawable, request);
     }
+    if (m_partitionData != nullptr)
+        m_partitionData->objectMoved(*position);
     const bool moved = std::fabs(position->x - oldPosition->x) > 0.01f || std::fabs(position->y - oldPosition->y) > 0.01f ||
                        std::fabs(position->z - oldPosition->z) > 0.01f;
     const bool turned = std::fabs(getOrientation() - oldAngle) > 0.01f;

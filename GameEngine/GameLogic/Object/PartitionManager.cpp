@@ -7,33 +7,6 @@
 #include <algorithm>
 #include <cmath>
 
-float partitionDistanceSquared(const Coord3D& a, float radiusA, const Coord3D& b, float radiusB,
-                               DistanceCalculationType mode, Coord3D* delta)
-{
-    Coord3D d{b.x - a.x, b.y - a.y, b.z - a.z};
-    const bool flat = mode == FROM_CENTER_2D || mode == FROM_BOUNDINGSPHERE_2D;
-    if (flat)
-        d.z = 0.0f;
-    const float squared = d.x * d.x + d.y * d.y + d.z * d.z;
-    if (mode == FROM_CENTER_2D || mode == FROM_CENTER_3D) {
-        if (delta != nullptr)
-            *delta = d;
-        return squared;
-    }
-    const float length = std::sqrt(squared);
-    const float gap = length - (radiusA + radiusB);
-    if (gap <= 0.0f) {
-        if (delta != nullptr)
-            *delta = Coord3D{0.0f, 0.0f, 0.0f};
-        return 0.0f;
-    }
-    if (delta != nullptr) {
-        const float scale = gap / length;
-        *delta = Coord3D{d.x * scale, d.y * scale, d.z * scale};
-    }
-    return gap * gap;
-}
-
 bool PartitionFilterAcceptByKindOf::allow(const Object& other) const
 {
     return other.matchesKindOfMasks(m_required, m_forbidden);

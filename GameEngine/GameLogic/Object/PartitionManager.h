@@ -17,6 +17,7 @@
 #include "GameEngine/Common/Thing/Geometry.h"
 #include "GameEngine/Common/Thing/KindOfMask.h"
 
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -43,8 +44,33 @@ enum IterOrderType : int32_t {
 // radii in the 2D sphere mode, bounding sphere radii in the 3D one, 0 for a bare position); `delta`
 // (may be null) receives the offset from a toward b: the whole offset in the centre modes, the gap
 // along it in the sphere modes (zero when the bodies touch). The one measure every partition uses.
-float partitionDistanceSquared(const Coord3D& a, float radiusA, const Coord3D& b, float radiusB,
-                               DistanceCalculationType mode, Coord3D* delta);
+// Inline: the query loops measure every candidate with it.
+inline float partitionDistanceSquared(const Coord3D& a, float radiusA, const Coord3D& b, float radiusB,
+                                      DistanceCalculationType mode, Coord3D* delta)
+{
+    Coord3D d{b.x - a.x, b.y - a.y, b.z - a.z};
+    const bool flat = mode == FROM_CENTER_2D || mode == FROM_BOUNDINGSPHERE_2D;
+    if (flat)
+        d.z = 0.0f;
+    const float squared = d.x * d.x + d.y * d.y + d.z * d.z;
+    if (mode == FROM_CENTER_2D || mode == FROM_CENTER_3D) {
+        if (delta != nullptr)
+            *delta = d;
+        return squared;
+    }
+    const float length = std::sqrt(squared);
+    const float gap = length - (radiusA + radiusB);
+    if (gap <= 0.0f) {
+        if (delta != nullptr)
+            *delta = Coord3D{0.0f, 0.0f, 0.0f};
+        return 0.0f;
+    }
+    if (delta != nullptr) {
+        const float scale = gap / length;
+        *delta = Coord3D{d.x * scale, d.y * scale, d.z * scale};
+    }
+    return gap * gap;
+}
 
 // A test an object must pass to be handed out by a query.
 class PartitionFilter {
@@ -102,6 +128,8 @@ public:
     SimpleObjectIterator() = default;
 
     void insert(Object* object, float value) { m_entries.push_back({object, value}); }
+    // Room for `count` objects in all.
+    void reserve(std::size_t count) { m_entries.reserve(count); }
     // Orders outside 1..4 leave the list as it is; the cursor goes back to the head.
     void sort(IterOrderType order);
     // The first object (null when none) and the rest in turn.
@@ -134,6 +162,8 @@ public:
 
     // Has the partition re-file the object into its cells at its next update.
     virtual void makeDirty(bool needToUpdateCells) = 0;
+    // The object's position after every change of its transform, however small.
+    virtual void objectMoved(const Coord3D& position) { (void)position; }
     // 0 shroud off, 1 clear, 2 partially clear, 3 fogged, 4 shrouded, for the player.
     virtual int32_t getShroudedStatus(int32_t playerIndex) = 0;
 };

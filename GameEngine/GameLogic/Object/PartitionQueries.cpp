@@ -90,53 +90,76 @@ Object* CellPartitionManager::scanCellRings(const Object* searcher, const Coord3
     Object* best = nullptr;
     Coord3D bestOffset{};
     std::vector<const CellCoverage*>& heads = m_ringHeads;
-    for (int32_t ring = 0; ring <= ringLimit; ++ring) {
-        heads.clear();
-        for (const ICoord2D& step : m_rings[static_cast<std::size_t>(ring)]) {
-            const int64_t column = static_cast<int64_t>(centreColumn) + step.x;
-            const int64_t row = static_cast<int64_t>(centreRow) + step.y;
-            if (column >= 0 && row >= 0 && column < m_cellCountX && row < m_cellCountY)
-                if (const CellCoverage* head = m_cellHeads[static_cast<std::size_t>(column + row * m_cellCountX)])
-                    heads.push_back(head);
-        }
-        const std::size_t count = heads.size();
-        for (std::size_t i = 0; i < count; ++i) {
-            // Memory is fetched a few cells ahead, first the record (in its entry), then its
-            // object: the walk is bound by these fetches, not by arithmetic.
-            if (i + 16 < count)
-                __builtin_prefetch(heads[i + 16]);
-            if (i + 8 < count)
-                if (const Object* object = heads[i + 8]->data->m_object)
-                    __builtin_prefetch(object->getPosition());
+    std::vector<CellPartitionData*>& candidates = m_ringCandidates;
+    const bool measuresBodies = mode == FROM_BOUNDINGSPHERE_2D || mode == FROM_BOUNDINGSPHERE_3D;
+    // An iterator takes every ring in one batch, so that the fetches below run ahead across rings;
+    // the closest-object search goes ring by ring, as it may stop early.
+    for (int32_t ring = 0; ring <= ringLimit;) {
+        const int32_t lastRing = found != nullptr ? ringLimit : ring;
+        std::size_t cellCount = 0;
+        for (int32_t walked = ring; walked <= lastRing; ++walked)
+            cellCount += m_rings[static_cast<std::size_t>(walked)].size();
+        heads.resize(cellCount);
+        // About half the cells are empty in a crowded map, unpredictably: the head is stored
+        // whatever it is and only a non-empty one is counted.
+        cellCount = 0;
+        for (; ring <= lastRing; ++ring)
+            for (const ICoord2D& step : m_rings[static_cast<std::size_t>(ring)]) {
+                const int64_t column = static_cast<int64_t>(centreColumn) + step.x;
+                const int64_t row = static_cast<int64_t>(centreRow) + step.y;
+                if (column >= 0 && row >= 0 && column < m_cellCountX && row < m_cellCountY) {
+                    const CellCoverage* head = m_cellHeads[static_cast<std::size_t>(column + row * m_cellCountX)];
+                    heads[cellCount] = head;
+                    cellCount += head != nullptr ? 1 : 0;
+                }
+            }
+        // First the objects met for the first time, in walk order. The walk is bound by memory
+        // fetches, not by arithmetic: every cell's first record is fetched at once, then each
+        // record's entry eight cells ahead.
+        candidates.clear();
+        for (std::size_t i = 0; i < cellCount; ++i)
+            __builtin_prefetch(heads[i]);
+        for (std::size_t i = 0; i < cellCount; ++i) {
+            if (i + 8 < cellCount)
+                __builtin_prefetch(&heads[i + 8]->data->m_object);
             for (const CellCoverage* record = heads[i]; record != nullptr; record = record->next) {
-                if (record->next != nullptr)
-                    __builtin_prefetch(record->next->data);
                 CellPartitionData* entry = record->data;
                 Object* candidate = entry->m_object;
                 if (candidate == nullptr || candidate == searcher || entry->m_queryStamp == stamp)
                     continue;
                 entry->m_queryStamp = stamp;
-                Coord3D delta{};
-                const float squared = distanceForMode(origin, first, *candidate->getPosition(), candidate, mode, &delta);
-                if (!(squared < maximum))
-                    continue;
-                bool allowed = true;
-                for (PartitionFilter* const* filter = filters; allowed && filter != nullptr && *filter != nullptr; ++filter)
-                    allowed = (*filter)->allow(*candidate);
-                if (!allowed)
-                    continue;
-                if (found != nullptr) {
-                    found->insert(candidate, squared);
-                    continue;
-                }
-                // A cell of ring k lies more than k - 1 cell sizes from every point of the centre
-                // cell, so the walk goes on only through the rings that can still hold something
-                // closer than this candidate.
-                ringLimit = std::min(ringLimit, std::max(ring, ceilToRing(std::sqrt(squared))));
-                best = candidate;
-                bestOffset = delta;
-                maximum = squared;
+                __builtin_prefetch(&entry->m_position);
+                if (measuresBodies)
+                    __builtin_prefetch(&candidate->getGeometryInfo());
+                candidates.push_back(entry);
             }
+        }
+        // Then their distances and filters (a body's geometry was fetched when its object was met).
+        if (found != nullptr)
+            found->reserve(found->getCount() + candidates.size());
+        const std::size_t candidateCount = candidates.size();
+        for (std::size_t i = 0; i < candidateCount; ++i) {
+            Object* candidate = candidates[i]->m_object;
+            Coord3D delta{};
+            const float squared = distanceForMode(origin, first, candidates[i]->m_position, candidate, mode, &delta);
+            if (!(squared < maximum))
+                continue;
+            bool allowed = true;
+            for (PartitionFilter* const* filter = filters; allowed && filter != nullptr && *filter != nullptr; ++filter)
+                allowed = (*filter)->allow(*candidate);
+            if (!allowed)
+                continue;
+            if (found != nullptr) {
+                found->insert(candidate, squared);
+                continue;
+            }
+            // A cell of ring k lies more than k - 1 cell sizes from every point of the centre
+            // cell, so the walk goes on only through the rings that can still hold something
+            // closer than this candidate.
+            ringLimit = std::min(ringLimit, std::max(lastRing, ceilToRing(std::sqrt(squared))));
+            best = candidate;
+            bestOffset = delta;
+            maximum = squared;
         }
     }
     if (found == nullptr) {

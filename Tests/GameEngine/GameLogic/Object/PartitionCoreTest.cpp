@@ -77,10 +77,14 @@ TEST(PartitionCoreTest, CoverageFollowsTheShapeAndSize)
     fixture.grid.update();
     EXPECT_EQ(coveredCount(*small), 4);
 
-    // A move of 0.005 marks nothing; one of 0.02 re-files the entry.
+    // A move of 0.005 marks nothing, yet queries measure from the new position; one of 0.02
+    // re-files the entry.
     ASSERT_EQ(fixture.grid.getFirstDirty(), nullptr);
     small->setPosition({200.005f, 200.0f, 0.0f});
     EXPECT_EQ(fixture.grid.getFirstDirty(), nullptr);
+    float distance = 0.0f;
+    EXPECT_EQ(fixture.grid.closestObjectToPosition({200.0f, 200.0f, 0.0f}, 1.0f, FROM_CENTER_2D, nullptr, &distance), small);
+    EXPECT_FLOAT_EQ(distance, 200.005f - 200.0f);
     small->setPosition({200.03f, 200.0f, 0.0f});
     ASSERT_NE(fixture.grid.getFirstDirty(), nullptr);
     EXPECT_EQ(fixture.grid.getFirstDirty()->getDirtyLevel(), DIRTY_COVERAGE);
