@@ -10,6 +10,7 @@
 
 class Locomotor;
 class Object;
+class PathfindCell;
 class Weapon;
 struct Coord3D;
 
@@ -47,6 +48,13 @@ public:
     virtual bool isPointOnWall(const Coord3D& position) const { return false; }
     virtual float getWallHeight() const { return 0.0f; }
     virtual void classifyMap() {}
+
+    // The cell of `layer` at cell column x, row y (10 world units per side); null where the layer
+    // has none.
+    virtual PathfindCell* cellAt(int32_t layer, int32_t x, int32_t y) { return nullptr; }
+    // Whether `object` can go from `from` to `to` over its locomotors' surfaces. Until zones exist
+    // every goal counts as reachable.
+    virtual bool isGoalReachable(const Object& object, const Coord3D& from, const Coord3D& to) { return true; }
 };
 
 class AI {

@@ -70,7 +70,7 @@ public:
     // Inclusive cell extent.
     const IRegion2D& getExtent() const { return m_extent; }
 
-    PathfindCell* cellAt(int32_t layer, int32_t x, int32_t y);
+    PathfindCell* cellAt(int32_t layer, int32_t x, int32_t y) override;
     PathfindCell* cellAtWorld(int32_t layer, const Coord3D& pos);
     // The cell of pos clamped into the extent; true when a coordinate was clamped.
     bool worldToCell(const Coord3D& pos, ICoord2D* cell) const;

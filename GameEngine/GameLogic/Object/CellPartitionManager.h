@@ -155,6 +155,26 @@ enum SpotSearchFlags : int32_t {
     SPOT_CLEAR_CELLS_ONLY = 1 << 8,
 };
 
+// A free-spot search: where to look around the centre and what a spot must satisfy.
+struct SpotSearchOptions {
+    // The start angle that asks for a random one.
+    static constexpr float RANDOM_START_ANGLE = -99999.9f;
+
+    int32_t flags = 0; // SpotSearchFlags
+    float minRadius = 0.0f;
+    float maxRadius = 0.0f;
+    float startAngle = RANDOM_START_ANGLE;
+    // Largest height difference between a spot and the centre (1e10: any).
+    float maxHeightDifference = 1.0e10f;
+    // Never counts as in the way.
+    const Object* ignoredObject = nullptr;
+    // The object to be placed: it does not block its own spot, and with a unit AI the spot must be
+    // reachable for it.
+    const Object* placedObject = nullptr;
+    // Whose relationships the SPOT_IGNORE_* flags follow (none: the flags do nothing).
+    const Object* relationshipObject = nullptr;
+};
+
 // Each player's explored (1) and looked-at (2) cells, carried across a change of grid.
 struct ShroudSnapshot {
     std::vector<uint8_t> players[PARTITION_PLAYERS];
@@ -262,6 +282,18 @@ public:
     // Lowest and highest terrain of the cells along the line; false when no cell of the grid lies on it.
     bool terrainExtremesAlongLine(const Coord3D& from, const Coord3D& to, float* lowest, float* highest,
                                   Coord2D* lowestCell, Coord2D* highestCell);
+    // Spots on rings of radius min, min + 5, ... up to max around the centre, each ring from the start
+    // angle outwards both ways; the first that fits goes to `result`. A centre off the map is its
+    // own answer. At most MAX_SPOTS_TESTED spots are tried.
+    static constexpr int32_t MAX_SPOTS_TESTED = 100000;
+    bool findClearPositionInRings(const Coord3D* centre, const SpotSearchOptions* options, Coord3D* result);
+    // Whether the spot `radius` from the centre at `angle` fits; its position (on its layer's
+    // height) goes to `result`.
+    bool footprintFitsAt(const Coord3D& centre, float radius, float angle, const SpotSearchOptions& options,
+                         Coord3D* result);
+    // Terrain line of sight between the two ends, each an object's top or else the position.
+    bool isClearLineOfSight(const Object* objectA, const Coord3D& positionA, const Object* objectB,
+                            const Coord3D& positionB) const;
 
     // --- Shroud (player indices 0..15) ---
     void revealAreaForPlayerMask(float x, float y, float radius, uint16_t playerMask) override;
