@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <string>
 
@@ -59,7 +60,9 @@ const char* const CreationTypes =
     "Object Recruit\n  IsTrainable = Yes\n  ExperienceRequired = 0 100 200 400\n"
     "  Body = TestDamageBody ModuleTag_Body\n  End\n"
     "  Behavior = TestInvulnerability ModuleTag_Invulnerable\n  End\nEnd\n"
-    "Object Crate\n  Body = TestDamageBody ModuleTag_Body\n  End\nEnd\n";
+    "Object Crate\n  Body = TestDamageBody ModuleTag_Body\n  End\nEnd\n"
+    "Object Depot\n  KindOf = STRUCTURE\n  Geometry = CYLINDER\n  GeometryMajorRadius = 12\n"
+    "  GeometryHeight = 10\nEnd\n";
 
 class ObjectCreationListTest : public ::testing::Test {
 protected:
@@ -857,6 +860,28 @@ TEST_F(ObjectCreationListTest, AParticleSystemIsRequestedFromTheClient)
         .createAtPosition(nullptr, &at, nullptr);
     EXPECT_EQ(getLogicRandomState(), after);
     TheParticleSystemRequestReceiver = nullptr;
+}
+
+// A structure placed like its source levels the ground under it and stands on the ground there.
+TEST_F(ObjectCreationListTest, APlacedStructureFlattensTheGroundUnderIt)
+{
+    struct LevellingTerrain : FlatTerrain {
+        void lowerRawHeight(int32_t x, int32_t y, int32_t height) override { lowered.push_back({x, y, height}); }
+        std::vector<std::array<int32_t, 3>> lowered;
+    } terrain;
+    terrain.height = [](float x, float) { return x < 100.0f ? 5.0f : 10.0f; };
+    TheTerrainLogic = &terrain;
+    const Coord3D at{100.0f, 100.0f, 40.0f};
+    Object* depot = list("ObjectCreationList Build\n  CreateObject\n    ObjectNames = Depot\n"
+                         "    Disposition = LIKE_EXISTING\n  End\nEnd\n",
+                         "Build")
+                        .createAtPosition(nullptr, &at, nullptr);
+    TheTerrainLogic = &harness.terrain;
+    ASSERT_FALSE(terrain.lowered.empty());
+    // Five grid points lie within 12 of (100, 100): (90, 100) at height 5, four at 10; the mean 9 is
+    // 14 steps of 0.625, rounded.
+    EXPECT_EQ(terrain.lowered.front()[2], 14);
+    EXPECT_FLOAT_EQ(depot->getPosition()->z, 10.0f);
 }
 
 } // namespace
