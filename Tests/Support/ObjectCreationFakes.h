@@ -3,8 +3,10 @@
 // names the creation code looks for: a physics module ("PhysicsBehavior"), an AI recording its
 // commands ("TestCommandAI"), "LifetimeUpdate", "FloatUpdate", "DeliverPayloadAIUpdate",
 // "SpecialPowerCompletionDie", "RadiusDecalUpdate", a container admitting by capacity
-// ("TestAdmissionContain") and the debris draw kind ("Y3DDebrisDraw", data only). Each records
-// what it was told in public fields.
+// ("TestAdmissionContain"), a body recording its damage ("TestDamageBody"), a timed invulnerability
+// ("TestInvulnerability") and the debris draw kind ("Y3DDebrisDraw", data only). Each records what
+// it was told in public fields. NameTransferScripts adds the script name transfer to the harness's
+// script recorder.
 
 #include "GameEngine/Common/System/MemoryPool.h"
 #include "GameEngine/GameLogic/Object/BehaviorModule.h"
@@ -186,6 +188,31 @@ public:
     std::size_t capacity = 1;
 };
 
+// A body that records every damage it is asked to take.
+class DamageRecordingBody : public RecordingBody {
+    CREATION_FAKE_GLUE(DamageRecordingBody, "TestDamageBody")
+public:
+    DamageRecordingBody(Thing* thing, const ModuleData* data) : RecordingBody(thing, data) {}
+    void attemptDamage(DamageInfo& damage) override { received.push_back(damage); }
+    std::vector<DamageInfo> received;
+};
+
+// Records the invulnerable time it is given.
+class FakeInvulnerability : public BehaviorModule, public TimedInvulnerabilityInterface {
+    CREATION_FAKE_GLUE(FakeInvulnerability, "TestInvulnerability")
+public:
+    FakeInvulnerability(Thing* thing, const ModuleData* data) : BehaviorModule(thing, data) {}
+    void goInvulnerable(uint32_t frames) override { this->frames.push_back(frames); }
+    std::vector<uint32_t> frames;
+};
+
+// The harness's script recorder with the name transfer: records (from, to) ids.
+class NameTransferScripts : public RecordingScriptEngine, public ScriptNameTransferInterface {
+public:
+    void transferObjectName(const Object& from, Object& to) override { transfers.emplace_back(from.getID(), to.getID()); }
+    std::vector<std::pair<ObjectID, ObjectID>> transfers;
+};
+
 template <typename Module> void registerCreationFake(ModuleFactory& modules, const char* name, int32_t mask)
 {
     modules.registerModuleKind(&Module::createInstance, &createModuleDataOf<ModuleData>, MODULE_KIND_BEHAVIOR, name,
@@ -196,7 +223,8 @@ template <typename Module> void registerCreationFake(ModuleFactory& modules, con
 inline void installCreationFakes(LogicTestHarness& harness)
 {
     for (const char* pool : {"FakePhysics", "CommandRecordingAI", "FakeLifetimeUpdate", "FakeFloatUpdate",
-                             "FakeCompletionDie", "FakeRadiusDecalUpdate", "FakeDeliverPayloadAI", "AdmissionContain"})
+                             "FakeCompletionDie", "FakeRadiusDecalUpdate", "FakeDeliverPayloadAI", "AdmissionContain",
+                             "DamageRecordingBody", "FakeInvulnerability"})
         if (!theMemoryPoolRegistry().hasPoolSizeRow(pool))
             theMemoryPoolRegistry().addPoolSizeRow(pool, 256, 256);
     ModuleFactory& modules = harness.modules;
@@ -208,6 +236,8 @@ inline void installCreationFakes(LogicTestHarness& harness)
     registerCreationFake<FakeRadiusDecalUpdate>(modules, "RadiusDecalUpdate", MODULE_IFACE_UPDATE);
     registerCreationFake<FakeDeliverPayloadAI>(modules, "DeliverPayloadAIUpdate", MODULE_IFACE_UPDATE);
     registerCreationFake<AdmissionContain>(modules, "TestAdmissionContain", MODULE_IFACE_CONTAIN);
+    registerCreationFake<DamageRecordingBody>(modules, "TestDamageBody", MODULE_IFACE_BODY);
+    registerCreationFake<FakeInvulnerability>(modules, "TestInvulnerability", 0);
     modules.registerModuleKind(nullptr, &createModuleDataOf<ModuleData>, MODULE_KIND_DRAW, DEBRIS_DRAW_MODULE_NAME,
                                MODULE_IFACE_DRAW);
 }
@@ -232,13 +262,6 @@ public:
     std::vector<Search> searches;
     Coord3D spot{};
     bool found = true;
-};
-
-// Flat terrain whose layer choice is `layer` everywhere.
-class LayeredTerrain : public FlatTerrain, public LayerChoiceInterface {
-public:
-    int32_t chooseLayerAtDestination(const Coord3D&) const override { return layer; }
-    int32_t layer = 1;
 };
 
 // The object's first module of class Module, or null.

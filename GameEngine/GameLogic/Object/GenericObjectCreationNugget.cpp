@@ -13,8 +13,13 @@
 #include "GameEngine/Common/Thing/ThingTemplate.h"
 #include "GameEngine/GameLogic/AI/AI.h"
 #include "GameEngine/GameLogic/Map/TerrainLogic.h"
+#include "GameEngine/GameLogic/AI/GridPathfinder.h"
+#include "GameEngine/GameLogic/AI/PathfindCell.h"
+#include "GameEngine/GameLogic/Object/Damage.h"
+#include "GameEngine/GameLogic/Object/ExperienceTracker.h"
 #include "GameEngine/GameLogic/Object/ObjectCreationHelpers.h"
 #include "GameEngine/GameLogic/Object/PartitionManager.h"
+#include "GameEngine/GameLogic/ScriptEngine/ScriptEngine.h"
 #include "GameEngine/GameLogic/System/GameLogic.h"
 #include "Renderer/BaseLib/Matrix3D.h"
 
@@ -22,6 +27,8 @@
 
 DebrisDrawReceiver TheDebrisDrawReceiver = nullptr;
 DrawableFadeReceiver TheDrawableFadeReceiver = nullptr;
+ParticleSystemRequestReceiver TheParticleSystemRequestReceiver = nullptr;
+HiddenContainerReceiver TheHiddenContainerReceiver = nullptr;
 
 const char* const DispositionNames[] = {"LIKE_EXISTING", "ON_GROUND_ALIGNED", "SEND_IT_FLYING",
                                         "SEND_IT_UP",    "SEND_IT_OUT",       "RANDOM_FORCE",
@@ -35,6 +42,22 @@ constexpr float TWO_PI_F = 6.28318530717958647692f;
 constexpr int32_t GROUND_LAYER = 1;
 // The spin rate of a launch without SpinRate: DispositionIntensity x this, radians a frame.
 constexpr float INTENSITY_TO_SPIN_RATE = 0.09817477f;
+// An object dies in water this far above the surface or lower.
+constexpr float DROWNING_DEPTH_MARGIN = 10.0f;
+constexpr int32_t DEATH_FLOODED = 7;
+
+// Whether the path cell under the object, on its layer, is one no ground unit may stand on (water,
+// cliff, impassable); a point outside the pathfinder's grid counts as impassable. False without a
+// cell grid (no map).
+bool standsOnBadPathCell(const Object& object)
+{
+    auto* grid = TheAI != nullptr ? dynamic_cast<GridPathfinder*>(TheAI->getPathfinder()) : nullptr;
+    if (grid == nullptr || !grid->isMapReady())
+        return false;
+    const PathfindCell* cell = grid->cellAtWorld(object.getLayer(), *object.getPosition());
+    const PathfindCellType type = cell != nullptr ? cell->getType() : CELL_IMPASSABLE;
+    return type == CELL_WATER || type == CELL_CLIFF || type == CELL_IMPASSABLE;
+}
 
 void parseCount(INI& ini, void* instance, void* store, const void* userData)
 {
@@ -320,6 +343,16 @@ void GenericObjectCreationNugget::setUpObject(Object& object, const AsciiString&
     }
     const Coord3D placement{position.x + shift.x, position.y + shift.y, position.z + shift.z};
 
+    // The client decides whether the template exists; the simulation does not depend on it.
+    if (!particleSystemName.isEmpty() && TheLogicToClient != nullptr) {
+        const ObjectID id = object.getID();
+        const AsciiString templateName = particleSystemName;
+        TheLogicToClient->push([id, templateName] {
+            if (TheParticleSystemRequestReceiver != nullptr)
+                TheParticleSystemRequestReceiver(id, templateName);
+        });
+    }
+
     if (ignorePrimaryObstacle)
         if (PhysicsBehaviorInterface* physics = physicsOf(object))
             physics->setCollisionExemptObject(source);
@@ -337,13 +370,64 @@ void GenericObjectCreationNugget::setUpObject(Object& object, const AsciiString&
         }
     }
 
+    if (inheritsVeterancy && source != nullptr) {
+        ExperienceTracker* experience = object.getExperienceTracker();
+        if (experience != nullptr && experience->isTrainable()) {
+            experience->setVeterancyLevel(source->getVeterancyLevel(), true);
+            if (auto* names = dynamic_cast<ScriptNameTransferInterface*>(TheScriptEngine))
+                names->transferObjectName(*source, object);
+        }
+    }
+
+    if (invulnerableTime != 0) {
+        for (BehaviorModule* module : object.getModules()) {
+            if (auto* invulnerability = dynamic_cast<TimedInvulnerabilityInterface*>(module)) {
+                invulnerability->goInvulnerable(invulnerableTime);
+                break;
+            }
+        }
+    }
+
     applyDispositions(object, placement, position, transform, angle, source);
 
     if (containInsideSourceObject && source != nullptr) {
         // Without a source the object stays where it was placed.
-        if (!putIntoContainer(const_cast<Object&>(*source), object) && TheGameLogic != nullptr)
+        if (putIntoContainer(const_cast<Object&>(*source), object)) {
+            if (TheLogicToClient != nullptr && object.getDrawable() != nullptr) {
+                const ObjectID container = source->getID();
+                TheLogicToClient->drawable(object.getDrawable(), [container](Drawable* drawable) {
+                    if (TheHiddenContainerReceiver != nullptr)
+                        TheHiddenContainerReceiver(drawable, container);
+                });
+            }
+        } else if (TheGameLogic != nullptr) {
             TheGameLogic->destroyObject(&object);
+            return;
+        }
     }
+
+    if (diesOnBadLand)
+        killOnBadLand(object);
+}
+
+void GenericObjectCreationNugget::killOnBadLand(Object& object) const
+{
+    if (TheTerrainLogic == nullptr)
+        return;
+    const Coord3D at = *object.getPosition();
+    float waterZ = 0.0f;
+    if (TheTerrainLogic->isUnderwater(at.x, at.y, &waterZ, nullptr) && object.getLayer() == GROUND_LAYER &&
+        at.z <= waterZ + DROWNING_DEPTH_MARGIN) {
+        DamageInfo damage;
+        damage.in.damageType = DAMAGE_WATER;
+        damage.in.deathType = DEATH_FLOODED;
+        damage.in.amount = HUGE_DAMAGE_AMOUNT;
+        object.attemptDamage(damage);
+    }
+    const Region2D map = TheTerrainLogic->getActiveBoundary();
+    const bool outside = at.x < map.lo.x || at.y < map.lo.y || at.x > map.hi.x || at.y > map.hi.y;
+    if (outside || standsOnBadPathCell(object))
+        object.kill(DAMAGE_UNRESISTABLE, DEATH_NORMAL);
 }
 
 void GenericObjectCreationNugget::applyDispositions(Object& object, const Coord3D& placement, const Coord3D& position,
@@ -365,6 +449,8 @@ void GenericObjectCreationNugget::applyDispositions(Object& object, const Coord3
         if (source != nullptr && source->cachedHeightAboveTerrain() > 0.0f && physics != nullptr)
             physics->setAllowToFall(true);
         if (object.isStructure()) {
+            if (TheTerrainLogic != nullptr)
+                TheTerrainLogic->flattenTerrain(object);
             const float ground =
                 TheTerrainLogic != nullptr ? TheTerrainLogic->getGroundHeight(position.x, position.y) : position.z;
             object.setPositionZ(ground);
@@ -374,9 +460,9 @@ void GenericObjectCreationNugget::applyDispositions(Object& object, const Coord3
     }
 
     if (disposition & ON_GROUND_ALIGNED) {
-        int32_t layer = GROUND_LAYER;
-        if (const auto* layers = dynamic_cast<const LayerChoiceInterface*>(TheTerrainLogic))
-            layer = layers->chooseLayerAtDestination(Coord3D{placement.x, placement.y, 99999.0f});
+        const int32_t layer = TheTerrainLogic != nullptr ? TheTerrainLogic->chooseLayerAtDestination(
+                                                                Coord3D{placement.x, placement.y, 99999.0f}, false)
+                                                          : GROUND_LAYER;
         object.setFacingAngle(getLogicRandomReal(0.0f, TWO_PI_F));
         Coord3D ground = placement;
         ground.z = TheTerrainLogic != nullptr ? TheTerrainLogic->getLayerHeight(placement.x, placement.y, layer) : 0.0f;

@@ -122,7 +122,10 @@ public:
 
 private:
     static ObjectCreationNugget* parseNugget(INI& ini, bool objectMode);
-    // Steps 11 to 17 of the set-up: placement and launch by the dispositions.
+    // Placement and launch by the dispositions.
     void applyDispositions(Object& object, const Coord3D& placement, const Coord3D& position,
                            const Matrix3D* transform, float angle, const Object* source) const;
+    // DiesOnBadLand: drowns the object in water, kills it off the map or on ground no unit may
+    // stand on.
+    void killOnBadLand(Object& object) const;
 };

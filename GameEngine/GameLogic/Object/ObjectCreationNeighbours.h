@@ -106,12 +106,20 @@ public:
                                           Coord3D& result) = 0;
 };
 
-// The terrain's choice of path layer (TheTerrainLogic): the layer (1 ground) an object placed at
-// (x, y) from height `z` stands on.
-class LayerChoiceInterface {
+// A module that makes its object invulnerable for a while (the first module of the object offering
+// it is asked).
+class TimedInvulnerabilityInterface {
 public:
-    virtual ~LayerChoiceInterface() = default;
-    virtual int32_t chooseLayerAtDestination(const Coord3D& position) const = 0;
+    virtual ~TimedInvulnerabilityInterface() = default;
+    virtual void goInvulnerable(uint32_t frames) = 0;
+};
+
+// The script engine's object names (TheScriptEngine): moves the script name of `from` to `to`,
+// unregistering the old name of `to` first.
+class ScriptNameTransferInterface {
+public:
+    virtual ~ScriptNameTransferInterface() = default;
+    virtual void transferObjectName(const Object& from, Object& to) = 0;
 };
 
 // The model of a debris piece and the animation set drawn for each debris draw module of its type,
@@ -132,3 +140,14 @@ extern DebrisDrawReceiver TheDebrisDrawReceiver;
 // and fades in over `frames`, else starts at 1 and fades out. Called on the main thread.
 using DrawableFadeReceiver = void (*)(Drawable* drawable, bool fadeIn, uint32_t frames);
 extern DrawableFadeReceiver TheDrawableFadeReceiver;
+
+// The client's particle system on a new object (null: none made): a system of the named template,
+// when there is one, attached to the object of that id. Called on the main thread.
+using ParticleSystemRequestReceiver = void (*)(ObjectID object, const AsciiString& templateName);
+extern ParticleSystemRequestReceiver TheParticleSystemRequestReceiver;
+
+// The client's hiding of an object put inside a container (null: nothing hidden): hides `drawable`
+// when the drawable of the object `container` is hidden in either of its two ways. Called on the
+// main thread.
+using HiddenContainerReceiver = void (*)(Drawable* drawable, ObjectID container);
+extern HiddenContainerReceiver TheHiddenContainerReceiver;

@@ -20,6 +20,7 @@
 #include "GameEngine/GameLogic/Object/Damage.h"
 #include "GameEngine/GameLogic/Object/ExperienceTracker.h"
 #include "GameEngine/GameLogic/Object/ModuleInterfaces.h"
+#include "GameEngine/GameLogic/Object/ObjectCreationList.h"
 #include "GameEngine/GameLogic/Object/Object.h"
 #include "GameEngine/GameLogic/Object/PartitionManager.h"
 #include "GameEngine/GameLogic/System/GameLogic.h"
@@ -186,8 +187,10 @@ uint32_t WeaponTemplate::fireWeaponTemplate(Object* source, int32_t slot, int32_
         effect.contactWeapon = isContactWeapon();
         TheLogicToClient->drawableFireWeapon(source->getDrawable(), effect);
     }
-    // The fire and detonation creation lists (ProjectileDetonationOCL, FireOCL) run here once the
-    // creation-list store exists; until then their names stay unresolved.
+    // The creation list of the shot runs at the source whether or not effects were shown.
+    if (const ObjectCreationList* list =
+            isProjectileDetonation ? m_projectileDetonationOCLs[level] : m_fireOCLs[level])
+        list->createAtObject(source, nullptr);
 
     // Scatter.
     float scatter = m_scatterRadius;

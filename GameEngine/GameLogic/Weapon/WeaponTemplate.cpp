@@ -6,6 +6,7 @@
 #include "GameEngine/Common/System/RandomValue.h"
 #include "GameEngine/Common/Thing/ModuleData.h"
 #include "GameEngine/Common/Thing/ThingFactory.h"
+#include "GameEngine/GameLogic/Object/ObjectCreationList.h"
 
 #include <algorithm>
 #include <cmath>
@@ -173,7 +174,19 @@ void WeaponTemplate::resolveNames()
     m_projectileTemplate = nullptr;
     if (!m_projectileName.isEmpty() && TheThingFactory != nullptr)
         m_projectileTemplate = TheThingFactory->findTemplateByName(m_projectileName);
-    // The creation-list names stay until the creation-list store exists to resolve them.
+    // A name without a list leaves its level without one; each name is cleared once looked up.
+    for (int level = 0; level < VETERANCY_LEVEL_COUNT; ++level) {
+        resolveCreationList(m_fireOCLNames[level], m_fireOCLs[level]);
+        resolveCreationList(m_projectileDetonationOCLNames[level], m_projectileDetonationOCLs[level]);
+    }
+}
+
+void WeaponTemplate::resolveCreationList(AsciiString& name, const ObjectCreationList*& list)
+{
+    if (name.isEmpty() || TheObjectCreationListStore == nullptr)
+        return;
+    list = TheObjectCreationListStore->findByName(name);
+    name = AsciiString();
 }
 
 void WeaponTemplate::clearNoneProjectile()

@@ -142,6 +142,8 @@ public:
     const ThingTemplate* getProjectileTemplate() const { return m_projectileTemplate; }
     const AsciiString& getFireOCLName(int level) const { return m_fireOCLNames[level]; }
     const ObjectCreationList* getFireOCL(int level) const { return m_fireOCLs[level]; }
+    const AsciiString& getProjectileDetonationOCLName(int level) const { return m_projectileDetonationOCLNames[level]; }
+    const ObjectCreationList* getProjectileDetonationOCL(int level) const { return m_projectileDetonationOCLs[level]; }
     const AsciiString& getFireFXName(int level) const { return m_fireFXNames[level]; }
     int32_t getClipSize() const { return m_clipSize; }
     int32_t getContinuousFireOneShotsNeeded() const { return m_continuousFireOne; }
@@ -196,6 +198,8 @@ public:
     static void parseScatterTarget(INI& ini, void* instance, void* store, const void* userData);
 
 private:
+    // Looks a creation-list name up into `list` and clears it; nothing without the store.
+    static void resolveCreationList(AsciiString& name, const ObjectCreationList*& list);
     friend struct WeaponTemplateFields;
 
     AsciiString m_name{"NoNameWeapon"};

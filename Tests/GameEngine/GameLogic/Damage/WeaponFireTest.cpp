@@ -1,6 +1,7 @@
 // Shots: range, effects, delivery (laser, immediate, delayed) and area damage.
 
 #include "Tests/GameEngine/GameLogic/Damage/CombatFixtures.h"
+#include "GameEngine/GameLogic/Object/ObjectCreationList.h"
 #include "Tests/Support/DamageTestHarness.h"
 
 #include <gtest/gtest.h>
@@ -190,6 +191,68 @@ TEST_F(WeaponFireTest, AHiddenShooterShowsNoMuzzleEffectToOthers)
     fire("Mortar", hidden, nullptr, {100, 0, 0});
     harness.queue.flush();
     EXPECT_EQ(harness.client.fireEffects.size(), 1u);
+}
+
+// Lists are resolved after loading; a shot runs the list of its source's level at the source, with
+// or without effects shown, and a detonation runs the detonation list instead.
+TEST_F(WeaponFireTest, AShotRunsTheCreationListOfItsSourcesLevel)
+{
+    ObjectCreationListStore lists;
+    harness.loadDefinitions(
+        "ObjectCreationList OneSpark\n  CreateObject\n    ObjectNames = Beam\n    Disposition = LIKE_EXISTING\n"
+        "  End\nEnd\n"
+        "ObjectCreationList TwoSparks\n  CreateObject\n    ObjectNames = Beam\n    Count = 2\n"
+        "    Disposition = LIKE_EXISTING\n  End\nEnd\n"
+        "ObjectCreationList Crater\n  CreateObject\n    ObjectNames = Beam\n    Count = 3\n"
+        "    Disposition = LIKE_EXISTING\n  End\nEnd\n"
+        "Weapon Sparker\n  PrimaryDamage = 1\n  AttackRange = 100\n  FireOCL = OneSpark\n"
+        "  VeterancyFireOCL = VETERAN TwoSparks\n  VeterancyFireOCL = ELITE NoSuchList\n"
+        "  ProjectileDetonationOCL = Crater\nEnd\n");
+    const WeaponTemplate* sparker = harness.weapon("Sparker");
+    EXPECT_STREQ(sparker->getFireOCLName(LEVEL_REGULAR).str(), "OneSpark");
+    EXPECT_EQ(sparker->getFireOCL(LEVEL_REGULAR), nullptr);
+    harness.weaponStore.postProcessLoad();
+    const ObjectCreationList* one = lists.findByName(AsciiString("OneSpark"));
+    ASSERT_NE(one, nullptr);
+    EXPECT_EQ(sparker->getFireOCL(LEVEL_REGULAR), one);
+    EXPECT_EQ(sparker->getFireOCL(LEVEL_VETERAN), lists.findByName(AsciiString("TwoSparks")));
+    EXPECT_EQ(sparker->getFireOCL(LEVEL_ELITE), nullptr);
+    EXPECT_EQ(sparker->getFireOCL(LEVEL_HEROIC), one);
+    for (int level = LEVEL_REGULAR; level < LEVEL_COUNT; ++level) {
+        EXPECT_TRUE(sparker->getFireOCLName(level).isEmpty()) << level;
+        EXPECT_TRUE(sparker->getProjectileDetonationOCLName(level).isEmpty()) << level;
+        EXPECT_EQ(sparker->getProjectileDetonationOCL(level), lists.findByName(AsciiString("Crater"))) << level;
+    }
+
+    Object* source = harness.place("Rover", 1, {0, 0, 0});
+    Object* victim = harness.place("Trooper", 2, {50, 0, 0});
+    const auto beamsAtSource = [&] {
+        int count = 0;
+        for (Object* object = harness.logic.getFirstObject(); object != nullptr; object = object->getNextObject()) {
+            const Coord3D* at = object->getPosition();
+            if (object->getTemplate()->getName() == "Beam" && at->x == source->getPosition()->x &&
+                at->y == source->getPosition()->y)
+                ++count;
+        }
+        return count;
+    };
+    const struct {
+        int32_t level;
+        bool detonation;
+        int made;
+    } cases[] = {
+        {LEVEL_REGULAR, false, 1}, {LEVEL_VETERAN, false, 2}, {LEVEL_ELITE, false, 0}, {LEVEL_ELITE, true, 3}};
+    int total = 0;
+    for (const auto& c : cases) {
+        source->getExperienceTracker()->setVeterancyLevel(c.level, false);
+        EXPECT_NE(fire("Sparker", source, victim, {}, c.detonation), 0u);
+        total += c.made;
+        EXPECT_EQ(beamsAtSource(), total) << c.level << " " << c.detonation;
+    }
+    // Out of range nothing is fired and nothing created.
+    Object* far = harness.place("Trooper", 2, {300, 0, 0});
+    EXPECT_EQ(fire("Sparker", source, far), 0u);
+    EXPECT_EQ(beamsAtSource(), total);
 }
 
 } // namespace

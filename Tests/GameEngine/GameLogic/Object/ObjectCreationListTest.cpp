@@ -5,6 +5,7 @@
 #include "GameEngine/Common/INI/INI.h"
 #include "GameEngine/Common/System/GameMath.h"
 #include "GameEngine/Common/System/RandomValue.h"
+#include "GameEngine/GameLogic/Object/ExperienceTracker.h"
 #include "GameEngine/GameLogic/Object/GenericObjectCreationNugget.h"
 #include "GameEngine/GameLogic/Object/ObjectCreationList.h"
 #include "GameEngine/GameLogic/Object/ObjectCreationNuggets.h"
@@ -13,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <string>
 
@@ -54,7 +56,13 @@ const char* const CreationTypes =
     "  Behavior = TestCommandAI ModuleTag_AI\n  End\n"
     "  Behavior = RadiusDecalUpdate ModuleTag_Decal\n  End\n"
     "End\n"
-    "Object Beacon\n  Behavior = RadiusDecalUpdate ModuleTag_Decal\n  End\nEnd\n";
+    "Object Beacon\n  Behavior = RadiusDecalUpdate ModuleTag_Decal\n  End\nEnd\n"
+    "Object Recruit\n  IsTrainable = Yes\n  ExperienceRequired = 0 100 200 400\n"
+    "  Body = TestDamageBody ModuleTag_Body\n  End\n"
+    "  Behavior = TestInvulnerability ModuleTag_Invulnerable\n  End\nEnd\n"
+    "Object Crate\n  Body = TestDamageBody ModuleTag_Body\n  End\nEnd\n"
+    "Object Depot\n  KindOf = STRUCTURE\n  Geometry = CYLINDER\n  GeometryMajorRadius = 12\n"
+    "  GeometryHeight = 10\nEnd\n";
 
 class ObjectCreationListTest : public ::testing::Test {
 protected:
@@ -105,7 +113,6 @@ protected:
 
     // Installed by the tests that need them; declared first, so they outlive the harness's objects.
     SpotSearchPartition spots;
-    LayeredTerrain layers;
     LogicTestHarness harness;
     ObjectCreationListStore store;
 };
@@ -657,20 +664,18 @@ TEST_F(ObjectCreationListTest, SpreadFormationTakesTheFreeSpotOrStaysAtThePositi
 
 TEST_F(ObjectCreationListTest, OnGroundAlignedStandsOnTheChosenLayer)
 {
-    layers.layerRise = 20.0f;
-    layers.layer = 3;
-    TheTerrainLogic = &layers;
+    harness.terrain.layerRise = 20.0f;
+    harness.terrain.destinationLayer = 3;
     const ObjectCreationList& ground =
         list("ObjectCreationList G\n  CreateObject\n    ObjectNames = A\n  End\nEnd\n", "G");
     const Coord3D at{5.0f, 6.0f, 0.0f};
     Object* onBridge = ground.createAtPosition(nullptr, &at, nullptr);
     EXPECT_EQ(onBridge->getLayer(), 3);
     EXPECT_FLOAT_EQ(onBridge->getPosition()->z, 21.0f); // layer height + 1 off the ground layer
-    layers.layer = 1;
+    harness.terrain.destinationLayer = 1;
     Object* onGround = ground.createAtPosition(nullptr, &at, nullptr);
     EXPECT_EQ(onGround->getLayer(), 1);
     EXPECT_FLOAT_EQ(onGround->getPosition()->z, 0.0f);
-    TheTerrainLogic = &harness.terrain;
 }
 
 TEST_F(ObjectCreationListTest, LikeExistingTakesTheSourcesPlaceVelocityAndFall)
@@ -754,6 +759,129 @@ TEST_F(ObjectCreationListTest, DebrisIsCreatedOnEveryMachineWhateverTheDetail)
     EXPECT_EQ(std::get<2>(all)[0].second.animations.size(), 2u);
     EXPECT_TRUE(std::get<2>(all)[2].second.animations.empty());
     TheDebrisDrawReceiver = nullptr;
+}
+
+// A trainable object takes its source's level and script name; an untrainable one keeps its own.
+TEST_F(ObjectCreationListTest, InheritedVeterancyGoesToTrainableObjectsWithTheScriptName)
+{
+    NameTransferScripts scripts;
+    TheScriptEngine = &scripts;
+    list("ObjectCreationList Heirs\n  CreateObject\n    ObjectNames = Recruit\n    InheritsVeterancy = Yes\n"
+         "    InvulnerableTime = 1000\n  End\n  CreateObject\n    ObjectNames = Crate\n    InheritsVeterancy = Yes\n"
+         "  End\nEnd\n"
+         "ObjectCreationList Strangers\n  CreateObject\n    ObjectNames = Recruit\n  End\nEnd\n",
+         "Heirs");
+    Object* source = harness.create("Recruit", &harness.players.player(2).team);
+    source->getExperienceTracker()->setVeterancyLevel(LEVEL_ELITE, false);
+
+    Object* heir = store.findByName("Heirs")->createAtObject(source, nullptr);
+    ASSERT_NE(heir, nullptr);
+    EXPECT_EQ(heir->getVeterancyLevel(), LEVEL_ELITE);
+    EXPECT_EQ(heir->getExperienceTracker()->getCurrentExperience(), 200);
+    const Object* crate = objects().back();
+    EXPECT_STREQ(crate->getTemplate()->getName().str(), "Crate");
+    EXPECT_EQ(crate->getVeterancyLevel(), LEVEL_REGULAR);
+    ASSERT_EQ(scripts.transfers.size(), 1u);
+    EXPECT_EQ(scripts.transfers[0], std::make_pair(source->getID(), heir->getID()));
+    ASSERT_NE(moduleOf<FakeInvulnerability>(heir), nullptr);
+    EXPECT_EQ(moduleOf<FakeInvulnerability>(heir)->frames, std::vector<uint32_t>{30});
+
+    Object* stranger = store.findByName("Strangers")->createAtObject(source, nullptr);
+    EXPECT_EQ(stranger->getVeterancyLevel(), LEVEL_REGULAR);
+    EXPECT_EQ(scripts.transfers.size(), 1u);
+    EXPECT_TRUE(moduleOf<FakeInvulnerability>(stranger)->frames.empty());
+    TheScriptEngine = &harness.scripts;
+}
+
+// In water up to 10 above the surface the object drowns; outside the map it is killed.
+TEST_F(ObjectCreationListTest, BadLandDrownsOrKillsTheNewObject)
+{
+    list("ObjectCreationList Land\n  CreateObject\n    ObjectNames = Crate\n    Disposition = LIKE_EXISTING\n"
+         "    DiesOnBadLand = Yes\n  End\nEnd\n"
+         "ObjectCreationList Careless\n  CreateObject\n    ObjectNames = Crate\n    Disposition = LIKE_EXISTING\n"
+         "  End\nEnd\n",
+         "Land");
+    harness.terrain.waterLevel = 5.0f;
+    harness.terrain.height = [](float x, float) { return x < 100.0f ? 0.0f : 50.0f; };
+    struct Case {
+        const char* list;
+        Coord3D at;
+        int32_t damageType; // -1: no damage
+        int32_t deathType;
+        bool kill;
+    } cases[] = {
+        {"Land", {50, 50, 0}, DAMAGE_WATER, 7, false},   // under water: FLOODED
+        {"Land", {50, 50, 15}, DAMAGE_WATER, 7, false},  // 10 above the surface
+        {"Land", {50, 50, 15.5f}, -1, 0, false},          // higher
+        {"Land", {150, 50, 50}, -1, 0, false},            // dry ground
+        {"Land", {1200, 50, 50}, DAMAGE_UNRESISTABLE, DEATH_NORMAL, true}, // outside the map
+        {"Careless", {50, 50, 0}, -1, 0, false},
+    };
+    for (const Case& c : cases) {
+        const Object* made = store.findByName(c.list)->createAtPosition(nullptr, &c.at, nullptr);
+        ASSERT_NE(made, nullptr);
+        const auto& received = moduleOf<DamageRecordingBody>(made)->received;
+        if (c.damageType < 0) {
+            EXPECT_TRUE(received.empty()) << c.at.x << " " << c.at.z;
+            continue;
+        }
+        ASSERT_EQ(received.size(), 1u) << c.at.x << " " << c.at.z;
+        EXPECT_EQ(received[0].in.damageType, c.damageType);
+        EXPECT_EQ(received[0].in.deathType, c.deathType);
+        EXPECT_EQ(received[0].in.kill, c.kill);
+        if (!c.kill) {
+            EXPECT_FLOAT_EQ(received[0].in.amount, 999999.0f);
+        }
+    }
+}
+
+// A particle system is only asked of the client, by the object's id.
+TEST_F(ObjectCreationListTest, AParticleSystemIsRequestedFromTheClient)
+{
+    static std::vector<std::pair<ObjectID, std::string>> requests;
+    requests.clear();
+    TheParticleSystemRequestReceiver = [](ObjectID object, const AsciiString& name) {
+        requests.emplace_back(object, name.str());
+    };
+    const Coord3D at{5.0f, 5.0f, 0.0f};
+    const RandomState before = getLogicRandomState();
+    Object* smoking = list("ObjectCreationList Smoke\n  CreateObject\n    ObjectNames = Crate\n"
+                           "    ParticleSystem = Smolder\n  End\nEnd\n",
+                           "Smoke")
+                          .createAtPosition(nullptr, &at, nullptr);
+    const RandomState after = getLogicRandomState();
+    EXPECT_TRUE(requests.empty()); // nothing before the client's turn
+    harness.queue.flush();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0], std::make_pair(smoking->getID(), std::string("Smolder")));
+    // The same draws as a list without the system.
+    setLogicRandomState(before);
+    list("ObjectCreationList Plain\n  CreateObject\n    ObjectNames = Crate\n  End\nEnd\n", "Plain")
+        .createAtPosition(nullptr, &at, nullptr);
+    EXPECT_EQ(getLogicRandomState(), after);
+    TheParticleSystemRequestReceiver = nullptr;
+}
+
+// A structure placed like its source levels the ground under it and stands on the ground there.
+TEST_F(ObjectCreationListTest, APlacedStructureFlattensTheGroundUnderIt)
+{
+    struct LevellingTerrain : FlatTerrain {
+        void lowerRawHeight(int32_t x, int32_t y, int32_t height) override { lowered.push_back({x, y, height}); }
+        std::vector<std::array<int32_t, 3>> lowered;
+    } terrain;
+    terrain.height = [](float x, float) { return x < 100.0f ? 5.0f : 10.0f; };
+    TheTerrainLogic = &terrain;
+    const Coord3D at{100.0f, 100.0f, 40.0f};
+    Object* depot = list("ObjectCreationList Build\n  CreateObject\n    ObjectNames = Depot\n"
+                         "    Disposition = LIKE_EXISTING\n  End\nEnd\n",
+                         "Build")
+                        .createAtPosition(nullptr, &at, nullptr);
+    TheTerrainLogic = &harness.terrain;
+    ASSERT_FALSE(terrain.lowered.empty());
+    // Five grid points lie within 12 of (100, 100): (90, 100) at height 5, four at 10; the mean 9 is
+    // 14 steps of 0.625, rounded.
+    EXPECT_EQ(terrain.lowered.front()[2], 14);
+    EXPECT_FLOAT_EQ(depot->getPosition()->z, 10.0f);
 }
 
 } // namespace
