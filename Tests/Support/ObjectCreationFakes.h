@@ -244,14 +244,14 @@ inline void installCreationFakes(LogicTestHarness& harness)
 
 // The partition with the free-spot search: answers `spot` (or nothing while `found` is false) and
 // records each search's radii and flags.
-class SpotSearchPartition : public RecordingPartition, public ClearPositionSearchInterface {
+class SpotSearchPartition : public RecordingPartition {
 public:
-    bool findClearPositionInRings(const Coord3D& center, float minRadius, float maxRadius, float startAngle,
-                                  float heightTolerance, uint32_t flags, const Object*, Coord3D& result) override
+    bool findClearPositionInRings(const Coord3D* centre, const SpotSearchOptions* options, Coord3D* result) override
     {
-        searches.push_back({center, minRadius, maxRadius, startAngle, heightTolerance, flags});
+        searches.push_back({*centre, options->minRadius, options->maxRadius, options->startAngle,
+                            options->maxHeightDifference, static_cast<uint32_t>(options->flags)});
         if (found)
-            result = spot;
+            *result = spot;
         return found;
     }
     struct Search {

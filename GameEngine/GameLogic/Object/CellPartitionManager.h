@@ -142,39 +142,6 @@ private:
     PartitionCell* m_centreCell = nullptr;
 };
 
-// What a free-spot search accepts.
-enum SpotSearchFlags : int32_t {
-    SPOT_SKIP_WATER_TEST = 1 << 0,
-    SPOT_WATER_ONLY = 1 << 1,
-    SPOT_SKIP_OBJECTS = 1 << 2,
-    SPOT_IGNORE_NON_ENEMY_UNITS = 1 << 3,
-    SPOT_IGNORE_NON_ENEMY_STRUCTURES = 1 << 4,
-    SPOT_IGNORE_ENEMY_UNITS = 1 << 5,
-    SPOT_IGNORE_ENEMY_STRUCTURES = 1 << 6,
-    SPOT_ALLOW_LAYERS = 1 << 7,
-    SPOT_CLEAR_CELLS_ONLY = 1 << 8,
-};
-
-// A free-spot search: where to look around the centre and what a spot must satisfy.
-struct SpotSearchOptions {
-    // The start angle that asks for a random one.
-    static constexpr float RANDOM_START_ANGLE = -99999.9f;
-
-    int32_t flags = 0; // SpotSearchFlags
-    float minRadius = 0.0f;
-    float maxRadius = 0.0f;
-    float startAngle = RANDOM_START_ANGLE;
-    // Largest height difference between a spot and the centre (1e10: any).
-    float maxHeightDifference = 1.0e10f;
-    // Never counts as in the way.
-    const Object* ignoredObject = nullptr;
-    // The object to be placed: it does not block its own spot, and with a unit AI the spot must be
-    // reachable for it.
-    const Object* placedObject = nullptr;
-    // Whose relationships the SPOT_IGNORE_* flags follow (none: the flags do nothing).
-    const Object* relationshipObject = nullptr;
-};
-
 // Each player's explored (1) and looked-at (2) cells, carried across a change of grid.
 struct ShroudSnapshot {
     std::vector<uint8_t> players[PARTITION_PLAYERS];
@@ -286,7 +253,7 @@ public:
     // angle outwards both ways; the first that fits goes to `result`. A centre off the map is its
     // own answer. At most MAX_SPOTS_TESTED spots are tried.
     static constexpr int32_t MAX_SPOTS_TESTED = 100000;
-    bool findClearPositionInRings(const Coord3D* centre, const SpotSearchOptions* options, Coord3D* result);
+    bool findClearPositionInRings(const Coord3D* centre, const SpotSearchOptions* options, Coord3D* result) override;
     // Whether the spot `radius` from the centre at `angle` fits; its position (on its layer's
     // height) goes to `result`.
     bool footprintFitsAt(const Coord3D& centre, float radius, float angle, const SpotSearchOptions& options,

@@ -262,12 +262,13 @@ Object* GenericObjectCreationNugget::reallyCreate(const Coord3D& position, const
         Coord3D placement = position;
         if (spreadFormation) {
             const float minRadius = getLogicRandomReal(minDistanceAFormation, minDistanceBFormation);
-            auto* search = dynamic_cast<ClearPositionSearchInterface*>(ThePartitionManager);
+            SpotSearchOptions options;
+            options.flags = SPOT_CLEAR_CELLS_ONLY;
+            options.minRadius = minRadius;
+            options.maxRadius = maxDistanceFormation;
+            options.placedObject = object;
             Coord3D found;
-            if (search != nullptr &&
-                search->findClearPositionInRings(position, minRadius, maxDistanceFormation,
-                                                 ClearPositionSearchInterface::RANDOM_START_ANGLE, 1.0e10f,
-                                                 ClearPositionSearchInterface::FPF_CLEAR_CELLS_ONLY, object, found))
+            if (ThePartitionManager != nullptr && ThePartitionManager->findClearPositionInRings(&position, &options, &found))
                 placement = found;
         }
 

@@ -94,18 +94,6 @@ public:
     virtual void addToContain(Object* object) = 0;
 };
 
-// The partition's free-spot search (ThePartitionManager): a spot for `object` between the two radii
-// around `center`; false when none is found.
-class ClearPositionSearchInterface {
-public:
-    virtual ~ClearPositionSearchInterface() = default;
-    static constexpr uint32_t FPF_CLEAR_CELLS_ONLY = 0x80;
-    static constexpr float RANDOM_START_ANGLE = -99999.9f;
-    virtual bool findClearPositionInRings(const Coord3D& center, float minRadius, float maxRadius, float startAngle,
-                                          float heightTolerance, uint32_t flags, const Object* object,
-                                          Coord3D& result) = 0;
-};
-
 // A module that makes its object invulnerable for a while (the first module of the object offering
 // it is asked).
 class TimedInvulnerabilityInterface {

@@ -168,6 +168,39 @@ public:
     virtual int32_t getShroudedStatus(int32_t playerIndex) = 0;
 };
 
+// What a free-spot search accepts.
+enum SpotSearchFlags : int32_t {
+    SPOT_SKIP_WATER_TEST = 1 << 0,
+    SPOT_WATER_ONLY = 1 << 1,
+    SPOT_SKIP_OBJECTS = 1 << 2,
+    SPOT_IGNORE_NON_ENEMY_UNITS = 1 << 3,
+    SPOT_IGNORE_NON_ENEMY_STRUCTURES = 1 << 4,
+    SPOT_IGNORE_ENEMY_UNITS = 1 << 5,
+    SPOT_IGNORE_ENEMY_STRUCTURES = 1 << 6,
+    SPOT_ALLOW_LAYERS = 1 << 7,
+    SPOT_CLEAR_CELLS_ONLY = 1 << 8,
+};
+
+// A free-spot search: where to look around the centre and what a spot must satisfy.
+struct SpotSearchOptions {
+    // The start angle that asks for a random one.
+    static constexpr float RANDOM_START_ANGLE = -99999.9f;
+
+    int32_t flags = 0; // SpotSearchFlags
+    float minRadius = 0.0f;
+    float maxRadius = 0.0f;
+    float startAngle = RANDOM_START_ANGLE;
+    // Largest height difference between a spot and the centre (1e10: any).
+    float maxHeightDifference = 1.0e10f;
+    // Never counts as in the way.
+    const Object* ignoredObject = nullptr;
+    // The object to be placed: it does not block its own spot, and with a unit AI the spot must be
+    // reachable for it.
+    const Object* placedObject = nullptr;
+    // Whose relationships the SPOT_IGNORE_* flags follow (none: the flags do nothing).
+    const Object* relationshipObject = nullptr;
+};
+
 class PartitionManager {
 public:
     virtual ~PartitionManager() = default;
@@ -198,6 +231,12 @@ public:
                                            Coord3D* delta = nullptr) const = 0;
     // The ground height at (x, y), raised to the top of the highest STRUCTURE standing there.
     virtual float groundOrStructureHeightAt(float x, float y) = 0;
+    // A free spot for an object in rings around `centre` (see SpotSearchOptions); false when none
+    // is found. A partition without the search finds none.
+    virtual bool findClearPositionInRings(const Coord3D* centre, const SpotSearchOptions* options, Coord3D* result)
+    {
+        return false;
+    }
     // The objects within `radius` of `position` that pass every filter of the null-ended list.
     virtual SimpleObjectIterator* iterateObjectsNearPosition(const Coord3D& position, float radius,
                                                              DistanceCalculationType mode,

@@ -652,7 +652,7 @@ TEST_F(ObjectCreationListTest, SpreadFormationTakesTheFreeSpotOrStaysAtThePositi
     ASSERT_EQ(spots.searches.size(), 1u);
     EXPECT_FLOAT_EQ(spots.searches[0].minRadius, minRadius);
     EXPECT_FLOAT_EQ(spots.searches[0].maxRadius, 30.0f);
-    EXPECT_EQ(spots.searches[0].flags, 0x80u);
+    EXPECT_EQ(spots.searches[0].flags, static_cast<uint32_t>(SPOT_CLEAR_CELLS_ONLY));
     EXPECT_FLOAT_EQ(spots.searches[0].startAngle, -99999.9f);
     EXPECT_FLOAT_EQ(placed->getPosition()->x, 70.0f);
 
