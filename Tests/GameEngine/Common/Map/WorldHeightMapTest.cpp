@@ -227,6 +227,16 @@ TEST(WorldHeightMapTest, DamagedHeightDataFailsTheLoadWithItsReason)
     widest.heights(4, 4096, 1, 0, {{4096, 1}}, 4096, 4096);
     EXPECT_FALSE(readMap(widest.out.finish())->loadFailed());
 
+    // A map one cell too wide and tall is refused from its header even with all of its height bytes
+    // present, before its heights are read or any room is made for them.
+    RawMap tooLarge;
+    tooLarge.heights(4, 4097, 4097, 0, {{4097, 4097}}, 4097 * 4097, 4097 * 4097);
+    const auto refused = readMap(tooLarge.out.finish());
+    EXPECT_TRUE(refused->loadFailed());
+    EXPECT_NE(refused->loadError().find("map size 4097 x 4097 outside 1 .. 4096"), std::string::npos)
+        << refused->loadError();
+    EXPECT_TRUE(refused->getHeights().empty());
+
     RawMap shortData;
     shortData.heights(4, 4, 4, 0, {{4, 4}}, 16, 12);
     EXPECT_NE(readMap(shortData.out.finish())->loadError().find("height data size 16"), std::string::npos);
