@@ -43,6 +43,26 @@ void MapWriter::setHeights(int32_t width, int32_t height, int32_t border, std::v
     m_heights = std::move(heights);
     m_boundaries = {{width - 2 * border, height - 2 * border}};
     m_cliffOverrides.assign(m_heights.size(), -1);
+    m_cellClasses.assign(m_heights.size(), 0);
+}
+
+int32_t MapWriter::addTextureClass(const std::string& name)
+{
+    if (m_textureClasses.size() >= 256)
+        throw std::length_error("a map holds at most 256 texture classes");
+    m_textureClasses.push_back(name);
+    return static_cast<int32_t>(m_textureClasses.size()) - 1;
+}
+
+void MapWriter::setTextureClass(int32_t index, int32_t x0, int32_t y0, int32_t x1, int32_t y1)
+{
+    if (index < 0 || static_cast<std::size_t>(index) >= m_textureClasses.size())
+        throw std::out_of_range("no texture class " + std::to_string(index));
+    if (x0 < 0 || y0 < 0 || x1 > m_width || y1 > m_height)
+        throw std::out_of_range("texture class cells outside the map");
+    for (int32_t y = y0; y < y1; ++y)
+        for (int32_t x = x0; x < x1; ++x)
+            m_cellClasses[static_cast<std::size_t>(y * m_width + x)] = static_cast<uint16_t>(index);
 }
 
 void MapWriter::setCliff(int32_t x, int32_t y, bool cliff)
@@ -101,9 +121,18 @@ void MapWriter::writeBlendTileData(ChunkFileWriter& out) const
     out.openChunk("BlendTileData", 8);
     const int32_t cells = static_cast<int32_t>(m_heights.size());
     out.writeInt(cells);
-    // Tile, blend, extra blend and cliff-info indices: all 0 (no tiles).
+    // Tile indices: the first tile of the cell's class (a class holds four tiles, a tile index is
+    // the tile number times 4 plus the quarter). Blend, extra blend and cliff-info indices: all 0.
+    std::string tiles(static_cast<std::size_t>(cells) * 2, '\0');
+    if (!m_textureClasses.empty())
+        for (std::size_t i = 0; i < m_cellClasses.size(); ++i) {
+            const uint32_t tile = 4u * 4u * m_cellClasses[i];
+            tiles[2 * i] = static_cast<char>(tile & 0xFF);
+            tiles[2 * i + 1] = static_cast<char>(tile >> 8);
+        }
+    out.writeBytes(tiles.data(), tiles.size());
     const std::string zeros(static_cast<std::size_t>(cells) * 2, '\0');
-    for (int i = 0; i < 4; ++i)
+    for (int i = 0; i < 3; ++i)
         out.writeBytes(zeros.data(), zeros.size());
     const int32_t rowBytes = (m_width + 7) / 8;
     for (int32_t y = 0; y < m_height; ++y) {
@@ -113,10 +142,17 @@ void MapWriter::writeBlendTileData(ChunkFileWriter& out) const
                 row[static_cast<std::size_t>(x / 8)] |= static_cast<uint8_t>(1 << (x & 7));
         out.writeBytes(row.data(), row.size());
     }
-    out.writeInt(0); // bitmap tiles
+    out.writeInt(4 * static_cast<int32_t>(m_textureClasses.size())); // bitmap tiles
     out.writeInt(1); // blended tiles (entry 0 is never stored)
     out.writeInt(1); // cliff infos (likewise)
-    out.writeInt(0); // texture classes
+    out.writeInt(static_cast<int32_t>(m_textureClasses.size()));
+    for (std::size_t c = 0; c < m_textureClasses.size(); ++c) {
+        out.writeInt(4 * static_cast<int32_t>(c)); // first tile
+        out.writeInt(4);                           // tile count
+        out.writeInt(2);                           // width in tiles
+        out.writeInt(-1);                          // global texture class: none
+        out.writeAsciiString(m_textureClasses[c]);
+    }
     out.writeInt(0); // edge tiles
     out.writeInt(0); // edge texture classes
     out.closeChunk();

@@ -1,6 +1,6 @@
 #pragma once
 // MapWriter: writes "CkMp" map files with the chunks the logic reads: "HeightMapData" (v4),
-// "BlendTileData" (v8: no tiles, the cliff bits), "WorldInfo", "ObjectsList"/"Object" (v3),
+// "BlendTileData" (v8: tile indices, the cliff bits and the texture-class table; no blends), "WorldInfo", "ObjectsList"/"Object" (v3),
 // "PolygonTriggers" (v4) and "WaypointsList". Tests, fuzz seeds and the sample maps are made with it.
 //
 // Heights come from ASCII art, one character per height sample: '0'..'9' are raw heights 0, 10 ..
@@ -50,6 +50,11 @@ public:
     void setBoundaries(std::vector<ICoord2D> boundaries) { m_boundaries = std::move(boundaries); }
     // Marks array cell (x, y) as a cliff (or not), overriding the computed bit.
     void setCliff(int32_t x, int32_t y, bool cliff);
+    // Adds a texture class of four source tiles (a 2 x 2 block after the previous class's) and
+    // returns its index. Every cell starts in class 0; a map without classes has none.
+    int32_t addTextureClass(const std::string& name);
+    // Puts the array cells [x0, x1) x [y0, y1) into texture class `index`.
+    void setTextureClass(int32_t index, int32_t x0, int32_t y0, int32_t x1, int32_t y1);
     void setWorldInfo(std::vector<ChunkDictionaryEntry> entries) { m_worldInfo = std::move(entries); }
     // Adds a "GlobalLighting" chunk of `version` (1..3) with this time of day, dark lights and a
     // shadow colour.
@@ -92,6 +97,8 @@ private:
     std::vector<ICoord2D> m_links;
     std::vector<Trigger> m_triggers;
     int32_t m_nextWaypointID = 1;
+    std::vector<std::string> m_textureClasses;
+    std::vector<uint16_t> m_cellClasses; // per array cell; sized with the heights
     uint16_t m_lightingVersion = 0; // 0: no chunk
     int32_t m_timeOfDay = 0;
 };

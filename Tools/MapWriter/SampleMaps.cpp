@@ -1,6 +1,7 @@
 #include "Tools/MapWriter/SampleMaps.h"
 
 #include <stdexcept>
+#include <utility>
 
 namespace SampleMaps {
 
@@ -55,6 +56,13 @@ MapWriter ridgeLake()
     MapWriter map;
     map.setHeights(side, side, BORDER, std::move(heights));
     map.setWorldInfo({ChunkDictionaryEntry::integer("weather", 0)});
+    // Texture classes named after the sample terrain types: meadow, scree on the ridge (it
+    // restricts construction) and shingle round the lake.
+    map.addTextureClass("SampleMeadow");
+    const int32_t scree = map.addTextureClass("SampleScree");
+    for (const auto& [y0, y1] : {std::pair{0, 16 + BORDER}, std::pair{20 + BORDER, side}})
+        map.setTextureClass(scree, 18 + BORDER, y0, 20 + BORDER, y1);
+    map.setTextureClass(map.addTextureClass("SampleShingle"), BORDER, BORDER, 10 + BORDER, 10 + BORDER);
 
     MapWriter::Trigger lake;
     lake.name = "Lake";

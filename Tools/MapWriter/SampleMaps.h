@@ -19,6 +19,8 @@ MapWriter flat64();
 // 40 x 40 cells, border 4: ground at raw 20, a cliff ridge (raw 160) across x cells 18..19 of the
 // playable area with a gap at y cells 16..19, a lake (raw 0) in the low corner under the water
 // area "Lake" (z 10, id 1), waypoints of the paths "Alpha" and "Beta", and a bidirectional link.
+// Texture classes "SampleMeadow", "SampleScree" (the ridge) and "SampleShingle" (round the lake)
+// name the sample data's terrain types.
 MapWriter ridgeLake();
 
 } // namespace SampleMaps

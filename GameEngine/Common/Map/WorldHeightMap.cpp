@@ -1,6 +1,7 @@
 #include "GameEngine/Common/Map/WorldHeightMap.h"
 
 #include "GameEngine/Common/INI/GlobalData.h"
+#include "GameEngine/Common/INI/TerrainType.h"
 #include "GameEngine/Common/Map/MapObject.h"
 #include "GameEngine/Common/Map/PolygonTrigger.h"
 #include "GameEngine/Common/Singletons.h"
@@ -137,11 +138,11 @@ void WorldHeightMap::readHeights(ChunkFileReader& file, const DataChunkInfo& inf
 
 bool WorldHeightMap::parseBlendTileData(ChunkFileReader& file, DataChunkInfo* info, void* userData)
 {
-    static_cast<WorldHeightMap*>(userData)->readCliffBits(file, *info);
+    static_cast<WorldHeightMap*>(userData)->readBlendTiles(file, *info);
     return true;
 }
 
-void WorldHeightMap::readCliffBits(ChunkFileReader& file, const DataChunkInfo& info)
+void WorldHeightMap::readBlendTiles(ChunkFileReader& file, const DataChunkInfo& info)
 {
     if (!m_haveHeights)
         fail("\"BlendTileData\" before \"HeightMapData\"");
@@ -152,30 +153,119 @@ void WorldHeightMap::readCliffBits(ChunkFileReader& file, const DataChunkInfo& i
     if (cells != m_fileDataSize)
         fail("tile cell count " + std::to_string(cells) + " differs from the height data size " +
              std::to_string(m_fileDataSize));
-    // Tile, blend, extra blend (v6) and cliff-info (v5) indices: 16 bits per cell each, not needed
-    // by the simulation.
+    // Tile, blend, extra blend (v6) and cliff-info (v5) indices: 16 bits per cell each. Only the
+    // tile indices matter to the simulation (they give each cell's texture class).
     int32_t arrays = 2;
     if (info.version >= 6)
         ++arrays;
     if (info.version >= 5)
         ++arrays;
-    const int64_t skipped = static_cast<int64_t>(arrays) * 2 * cells;
-    if (skipped > file.getChunkDataSizeLeft())
+    if (static_cast<int64_t>(arrays) * 2 * cells > file.getChunkDataSizeLeft())
         fail("tile arrays larger than their chunk");
-    for (int32_t i = 0; i < arrays; ++i)
+    std::vector<uint8_t> tiles(static_cast<std::size_t>(cells) * 2);
+    file.readArrayOfBytes(tiles.data(), cells * 2);
+    for (int32_t i = 1; i < arrays; ++i)
         file.readArrayOfBytes(nullptr, cells * 2);
     if (info.version < 7) {
         computeCliffBits();
-        return;
+    } else {
+        const int32_t rowBytes = cliffRowBytes();
+        const int32_t storedRowBytes = info.version == 7 ? (m_fileWidth + 1) / 8 : rowBytes;
+        if (static_cast<int64_t>(storedRowBytes) * m_height > file.getChunkDataSizeLeft())
+            fail("cliff bits larger than their chunk");
+        std::vector<uint8_t> bits(static_cast<std::size_t>(rowBytes * m_height), 0);
+        for (int32_t y = 0; y < m_height; ++y)
+            file.readArrayOfBytes(bits.data() + static_cast<std::size_t>(y * rowBytes), storedRowBytes);
+        m_cliffBits = std::move(bits);
     }
-    const int32_t rowBytes = cliffRowBytes();
-    const int32_t storedRowBytes = info.version == 7 ? (m_fileWidth + 1) / 8 : rowBytes;
-    std::vector<uint8_t> bits(static_cast<std::size_t>(rowBytes * m_height), 0);
-    if (static_cast<int64_t>(storedRowBytes) * m_height > file.getChunkDataSizeLeft())
-        fail("cliff bits larger than their chunk");
+    readTextureClasses(file, info);
+    assignTerrainTypes(tiles);
+}
+
+void WorldHeightMap::readTextureClasses(ChunkFileReader& file, const DataChunkInfo& info)
+{
+    file.readInt(); // bitmap tile count: the renderer's
+    const int32_t blendedTiles = file.readInt();
+    if (blendedTiles > MAX_BLENDED_TILES)
+        fail("blended tile count " + std::to_string(blendedTiles) + " above " + std::to_string(MAX_BLENDED_TILES));
+    const int32_t cliffInfos = info.version >= 5 ? file.readInt() : 1;
+    if (cliffInfos > MAX_CLIFF_INFOS)
+        fail("cliff info count " + std::to_string(cliffInfos) + " above " + std::to_string(MAX_CLIFF_INFOS));
+    const int32_t count = file.readInt();
+    // A class takes at least 18 bytes (four ints and an empty name).
+    if (count < 0 || count > MAX_TEXTURE_CLASSES || count > file.getChunkDataSizeLeft() / 18)
+        fail("texture class count " + std::to_string(count) + " outside 0 .. " + std::to_string(MAX_TEXTURE_CLASSES) +
+             " or the chunk");
+    m_textureClasses.clear();
+    m_textureClasses.reserve(static_cast<std::size_t>(count));
+    for (int32_t i = 0; i < count; ++i) {
+        TextureClass textureClass;
+        textureClass.firstTile = file.readInt();
+        textureClass.tileCount = file.readInt();
+        textureClass.width = file.readInt();
+        file.readInt(); // not used
+        textureClass.name = file.readAsciiString();
+        // A range outside the tile table is kept as an empty class, as the renderer keeps it.
+        const int64_t first = textureClass.firstTile;
+        const int64_t width = textureClass.width;
+        if (first < 0 || textureClass.tileCount < 0 || width > MAX_SOURCE_TILES ||
+            first + textureClass.tileCount > MAX_SOURCE_TILES || first + width * width > MAX_SOURCE_TILES) {
+            textureClass.firstTile = textureClass.tileCount = textureClass.width = 0;
+        }
+        m_textureClasses.push_back(std::move(textureClass));
+    }
+}
+
+void WorldHeightMap::assignTerrainTypes(const std::vector<uint8_t>& tiles)
+{
+    // Source tile number -> class slot (the first class whose range holds it).
+    std::vector<uint16_t> classOfTile(MAX_SOURCE_TILES, NO_TEXTURE_CLASS);
+    for (std::size_t c = m_textureClasses.size(); c-- > 0;) {
+        const TextureClass& textureClass = m_textureClasses[c];
+        for (int32_t t = textureClass.firstTile; t < textureClass.firstTile + textureClass.tileCount; ++t)
+            classOfTile[static_cast<std::size_t>(t)] = static_cast<uint16_t>(c);
+    }
+    m_cellClasses.assign(static_cast<std::size_t>(m_dataSize), NO_TEXTURE_CLASS);
+    for (int32_t y = 0; y < m_height; ++y) {
+        for (int32_t x = 0; x < m_width; ++x) {
+            // A version 1 map keeps every second cell of every second row, like its heights.
+            const std::size_t i =
+                m_halved ? static_cast<std::size_t>(2 * y * m_fileWidth + 2 * x) : static_cast<std::size_t>(y * m_width + x);
+            int32_t tile = tiles[2 * i] | tiles[2 * i + 1] << 8;
+            if (tile >= 4 * MAX_SOURCE_TILES)
+                tile = 0; // an invalid tile index is tile 0, as the renderer reads it
+            m_cellClasses[static_cast<std::size_t>(y * m_width + x)] = classOfTile[static_cast<std::size_t>(tile >> 2)];
+        }
+    }
+    const TerrainType* fallback = defaultTerrainType();
+    m_classTerrainTypes.clear();
+    for (const TextureClass& textureClass : m_textureClasses) {
+        const TerrainType* type = TheTerrainTypes != nullptr ? TheTerrainTypes->findTerrain(textureClass.name) : nullptr;
+        m_classTerrainTypes.push_back(type != nullptr ? type : fallback);
+    }
+}
+
+const TerrainType* WorldHeightMap::defaultTerrainType()
+{
+    return TheTerrainTypes != nullptr ? TheTerrainTypes->findTerrain(TerrainTypeCollection::DefaultTerrainName) : nullptr;
+}
+
+const TerrainType* WorldHeightMap::getTerrainType(int32_t x, int32_t y) const
+{
+    if (m_cellClasses.empty() || x < 0 || y < 0 || x >= m_width || y >= m_height)
+        return defaultTerrainType();
+    const uint16_t c = m_cellClasses[static_cast<std::size_t>(y * m_width + x)];
+    return c == NO_TEXTURE_CLASS ? defaultTerrainType() : m_classTerrainTypes[c];
+}
+
+int32_t WorldHeightMap::countRestrictedCells() const
+{
+    int32_t count = 0;
     for (int32_t y = 0; y < m_height; ++y)
-        file.readArrayOfBytes(bits.data() + static_cast<std::size_t>(y * rowBytes), storedRowBytes);
-    m_cliffBits = std::move(bits);
+        for (int32_t x = 0; x < m_width; ++x)
+            if (const TerrainType* type = getTerrainType(x, y); type != nullptr && type->getRestrictConstruction())
+                ++count;
+    return count;
 }
 
 bool WorldHeightMap::isCliffByCorners(uint8_t a, uint8_t b, uint8_t c, uint8_t d)

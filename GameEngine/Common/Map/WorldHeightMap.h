@@ -3,7 +3,10 @@
 // through the chunk reader. Every peer, with or without a display, reads the same data:
 //  - "HeightMapData" (v1..4): width and height in cells including the border, the border, the
 //    boundaries and one height byte per cell (a byte h stands for h x 0.625 world units);
-//  - "BlendTileData" (v1..8): read only as far as the cliff bits (no tiles);
+//  - "BlendTileData" (v1..8): the cliff bits, and each cell's texture class (from its tile index and
+//    the texture-class table), resolved by name to a terrain type of TheTerrainTypes (a name
+//    without one, or a cell of no class, gets the default terrain); the blend tiles, edge classes
+//    and cliff infos after the table are the renderer's;
 //  - "WorldInfo": the world dictionary (its int "weather" goes to the global data);
 //  - "ObjectsList"/"Object": the global map-object list (MapObject);
 //  - "PolygonTriggers": the global trigger list (PolygonTrigger);
@@ -25,6 +28,7 @@
 #include <vector>
 
 class CachedFileInputStream;
+class TerrainType;
 class ChunkFileReader;
 struct DataChunkInfo;
 
@@ -35,6 +39,10 @@ public:
     // the renderer allocate gigabytes.
     static constexpr int32_t MAX_SIDE = 4096;
     static constexpr int32_t MAX_BOUNDARIES = 1024;
+    static constexpr int32_t MAX_SOURCE_TILES = 1024;  // a tile index packs a tile number and a quarter
+    static constexpr int32_t MAX_TEXTURE_CLASSES = 256;
+    static constexpr int32_t MAX_BLENDED_TILES = 16192;
+    static constexpr int32_t MAX_CLIFF_INFOS = 32384;
     static constexpr float HEIGHT_SCALE = 0.625f;    // world units per height byte
     static constexpr float CELL_SIZE = 10.0f;        // world units per cell
     // "Object" chunks whose z lies outside this range are skipped.
@@ -79,6 +87,23 @@ public:
     bool getCliffState(int32_t x, int32_t y) const;
     bool hasCliffBits() const { return !m_cliffBits.empty(); }
 
+    // One entry of the texture-class table: the source tiles [firstTile, firstTile + tileCount).
+    // A range outside the tile table is read as an empty class.
+    struct TextureClass {
+        int32_t firstTile = 0;
+        int32_t tileCount = 0;
+        int32_t width = 0; // in tiles
+        AsciiString name;
+    };
+    const std::vector<TextureClass>& getTextureClasses() const { return m_textureClasses; }
+    // The terrain type of array cell (x, y): its texture class's, else the default terrain (also
+    // outside the map or without "BlendTileData"); null when TheTerrainTypes has no default terrain.
+    const TerrainType* getTerrainType(int32_t x, int32_t y) const;
+    // Cells whose terrain type restricts construction.
+    int32_t countRestrictedCells() const;
+    // The "DefaultTerrain" type of TheTerrainTypes; null without one.
+    static const TerrainType* defaultTerrainType();
+
 private:
     static bool parseHeightMapData(ChunkFileReader& file, DataChunkInfo* info, void* userData);
     static bool parseBlendTileData(ChunkFileReader& file, DataChunkInfo* info, void* userData);
@@ -90,7 +115,10 @@ private:
     // Records the reason and throws ERROR_CORRUPT_FILE.
     [[noreturn]] void fail(std::string reason);
     void readHeights(ChunkFileReader& file, const DataChunkInfo& info);
-    void readCliffBits(ChunkFileReader& file, const DataChunkInfo& info);
+    void readBlendTiles(ChunkFileReader& file, const DataChunkInfo& info);
+    void readTextureClasses(ChunkFileReader& file, const DataChunkInfo& info);
+    // `tiles`: the file's tile indices, two little-endian bytes per stored cell.
+    void assignTerrainTypes(const std::vector<uint8_t>& tiles);
     void computeCliffBits();
     int32_t cliffRowBytes() const { return (m_width + 7) / 8; }
 
@@ -106,6 +134,10 @@ private:
     bool m_halved = false;
     std::vector<uint8_t> m_heights;
     std::vector<uint8_t> m_cliffBits;
+    std::vector<TextureClass> m_textureClasses;
+    static constexpr uint16_t NO_TEXTURE_CLASS = 0xFFFF;
+    std::vector<uint16_t> m_cellClasses;                  // class slot per cell, or NO_TEXTURE_CLASS
+    std::vector<const TerrainType*> m_classTerrainTypes; // per class slot
     uint8_t m_maxHeight = 0;
     bool m_haveHeights = false;
     bool m_haveBlendTiles = false;

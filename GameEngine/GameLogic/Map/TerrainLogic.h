@@ -97,6 +97,8 @@ public:
     }
     virtual bool isClearLineOfSight(const Coord3D& from, const Coord3D& to) const { return false; }
     virtual bool isCliffCell(float x, float y) const { return false; }
+    // The terrain type of the map cell under world (x, y) (clamped into the map); null without a map.
+    virtual const class TerrainType* getTerrainTypeAt(float x, float y) const { return nullptr; }
     // Chooses the layer as layerClosestToHeight, writes the transform that follows the layer's
     // normal and faces `angle`; returns the layer.
     virtual int32_t alignOnTerrain(float angle, const Coord3D& position, bool stickToGround, Matrix3D& transform) const;

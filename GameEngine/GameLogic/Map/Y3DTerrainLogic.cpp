@@ -13,6 +13,7 @@
 #include "GameEngine/Settings/Xfer.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -89,6 +90,9 @@ bool Y3DTerrainLogic::loadMap(const AsciiString& filename, bool query)
         const int32_t timeOfDay = global->timeOfDay;
         if (global->applyTimeOfDayLighting(timeOfDay))
             toClient([timeOfDay](TerrainClient& client) { client.setTimeOfDay(timeOfDay); });
+        logText(LogCategory::Logic, LogLevel::Info,
+                std::string("Map ") + filename.str() + ": time of day " + std::to_string(timeOfDay) + ", " +
+                    std::to_string(m_heightMap->countRestrictedCells()) + " cells restrict construction");
     }
     return true;
 }
@@ -133,6 +137,17 @@ bool Y3DTerrainLogic::isClearLineOfSight(const Coord3D& from, const Coord3D& to)
 }
 
 bool Y3DTerrainLogic::isCliffCell(float x, float y) const { return mapCliffStateAt(m_heightMap.get(), x, y); }
+
+const TerrainType* Y3DTerrainLogic::getTerrainTypeAt(float x, float y) const
+{
+    if (m_heightMap == nullptr)
+        return nullptr;
+    const auto cell = [&](float world, int32_t extent) {
+        const float index = std::floor(world / WorldHeightMap::CELL_SIZE) + static_cast<float>(m_heightMap->getBorderSize());
+        return index > 0.0f ? static_cast<int32_t>(std::min(index, static_cast<float>(extent - 1))) : 0;
+    };
+    return m_heightMap->getTerrainType(cell(x, m_heightMap->getXExtent()), cell(y, m_heightMap->getYExtent()));
+}
 
 void Y3DTerrainLogic::getExtent(Region3D& extent) const
 {

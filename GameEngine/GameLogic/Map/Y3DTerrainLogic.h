@@ -38,6 +38,8 @@ public:
     }
     bool isClearLineOfSight(const Coord3D& from, const Coord3D& to) const override;
     bool isCliffCell(float x, float y) const override;
+    // From the map's texture classes, else the default terrain (null when there is none).
+    const TerrainType* getTerrainTypeAt(float x, float y) const override;
     using TerrainLogic::alignOnTerrain;
     using TerrainLogic::isUnderwater;
 

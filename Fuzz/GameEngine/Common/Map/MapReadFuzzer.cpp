@@ -1,7 +1,9 @@
-// A map file from arbitrary bytes, read in logic mode (heights, cliff bits, world info, objects,
-// polygon triggers), asked the height-field queries at points spread over it, and read again for
+// A map file from arbitrary bytes, read in logic mode (heights, cliff bits, tile indices and texture
+// classes, world info, objects, polygon triggers), asked the height-field queries and the terrain
+// types at points spread over it, and read again for
 // the terrain logic's waypoint links between the map's waypoint objects.
 #include "Fuzz/Support/ScratchEngineLog.h"
+#include "GameEngine/Common/INI/TerrainType.h"
 #include "GameEngine/Common/Map/HeightFieldQueries.h"
 #include "GameEngine/Common/Map/MapObject.h"
 #include "GameEngine/Common/Map/PolygonTrigger.h"
@@ -20,6 +22,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
     Fuzz::useScratchEngineLog();
     static NameKeyGenerator keys;
     TheNameKeyGenerator = &keys;
+    // Texture classes of the sample map name these; other names fall back to the default terrain.
+    static TerrainTypeCollection types;
+    if (types.firstTerrain() == nullptr)
+        for (const char* name : {TerrainTypeCollection::DefaultTerrainName, "SampleMeadow", "SampleScree"})
+            types.newTerrain(name);
     try {
         CachedFileInputStream stream;
         if (!stream.openBytes(std::string_view(reinterpret_cast<const char*>(data), size)))
@@ -34,7 +41,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
                     heightAndNormalAt(&map, fx * w, fy * h, &normal);
                     maxCornerHeightAt(&map, fx * w, fy * h);
                     mapCliffStateAt(&map, fx * w, fy * h);
+                    map.getTerrainType(static_cast<int32_t>(fx * static_cast<float>(map.getXExtent())),
+                                       static_cast<int32_t>(fy * static_cast<float>(map.getYExtent())));
                 }
+            map.countRestrictedCells();
             isLineOfSightClear(&map, {-w, -h, 5.0f}, {2.0f * w, 2.0f * h, 0.0f});
         }
         for (const PolygonTrigger* t = PolygonTrigger::getFirstPolygonTrigger(); t != nullptr; t = t->getNext())

@@ -3,6 +3,8 @@
 #include "GameEngine/Common/INI/GlobalData.h"
 #include "GameEngine/Common/Singletons.h"
 #include "GameEngine/Common/System/GameMath.h"
+#include "GameEngine/Common/INI/TerrainType.h"
+#include "Tests/GameEngine/Common/INI/DefinitionTestSupport.h"
 #include "Tests/Support/MapFixtures.h"
 #include "Tools/MapWriter/ChunkFileWriter.h"
 #include "Tools/MapWriter/SampleMaps.h"
@@ -13,6 +15,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <optional>
 
 namespace {
 
@@ -150,6 +153,46 @@ struct RawMap {
             out.writeByte(static_cast<uint8_t>(i));
         out.closeChunk();
     }
+    struct Class {
+        int32_t first, count, width;
+        std::string name;
+    };
+    // The counts and the texture-class table that follow the cliff bits (no blended tiles, edge
+    // classes or cliff infos).
+    void tileTable(uint16_t version, std::vector<Class> classes, int32_t blended = 1, int32_t cliffInfos = 1,
+                   std::optional<int32_t> classCount = std::nullopt)
+    {
+        out.writeInt(0);
+        out.writeInt(blended);
+        if (version >= 5)
+            out.writeInt(cliffInfos);
+        out.writeInt(classCount.value_or(static_cast<int32_t>(classes.size())));
+        for (const Class& c : classes) {
+            out.writeInt(c.first);
+            out.writeInt(c.count);
+            out.writeInt(c.width);
+            out.writeInt(-1);
+            out.writeAsciiString(c.name);
+        }
+        out.writeInt(0);
+        out.writeInt(0);
+    }
+    // A version 8 "BlendTileData" of `tiles` (one tile index per cell), no cliffs, then the table.
+    void blendTiles(int32_t width, const std::vector<uint16_t>& tiles, std::vector<Class> classes,
+                    int32_t blended = 1, int32_t cliffInfos = 1, std::optional<int32_t> classCount = std::nullopt)
+    {
+        const int32_t cells = static_cast<int32_t>(tiles.size());
+        out.openChunk("BlendTileData", 8);
+        out.writeInt(cells);
+        for (uint16_t tile : tiles)
+            out.writeShort(tile);
+        for (int32_t i = 0; i < cells * 3; ++i)
+            out.writeShort(0);
+        for (int32_t i = 0; i < (width + 7) / 8 * (cells / width); ++i)
+            out.writeByte(0);
+        tileTable(8, std::move(classes), blended, cliffInfos, classCount);
+        out.closeChunk();
+    }
 };
 
 TEST(WorldHeightMapTest, DamagedHeightDataFailsTheLoadWithItsReason)
@@ -184,6 +227,16 @@ TEST(WorldHeightMapTest, DamagedHeightDataFailsTheLoadWithItsReason)
     widest.heights(4, 4096, 1, 0, {{4096, 1}}, 4096, 4096);
     EXPECT_FALSE(readMap(widest.out.finish())->loadFailed());
 
+    // A map one cell too wide and tall is refused from its header even with all of its height bytes
+    // present, before its heights are read or any room is made for them.
+    RawMap tooLarge;
+    tooLarge.heights(4, 4097, 4097, 0, {{4097, 4097}}, 4097 * 4097, 4097 * 4097);
+    const auto refused = readMap(tooLarge.out.finish());
+    EXPECT_TRUE(refused->loadFailed());
+    EXPECT_NE(refused->loadError().find("map size 4097 x 4097 outside 1 .. 4096"), std::string::npos)
+        << refused->loadError();
+    EXPECT_TRUE(refused->getHeights().empty());
+
     RawMap shortData;
     shortData.heights(4, 4, 4, 0, {{4, 4}}, 16, 12);
     EXPECT_NE(readMap(shortData.out.finish())->loadError().find("height data size 16"), std::string::npos);
@@ -211,14 +264,26 @@ TEST(WorldHeightMapTest, VersionOneKeepsEverySecondSampleAndComputesCliffs)
     raw.heights(1, 5, 3, 0, {}, 15, 15);
     raw.out.openChunk("BlendTileData", 1);
     raw.out.writeInt(15);
-    for (int i = 0; i < 30; ++i)
+    // Tile indices: stored cell 12 (kept as cell (1, 1)) is in the class "Kept", stored cell 13
+    // (dropped) in "Dropped"; the blend indices are all 0.
+    for (int i = 0; i < 15; ++i)
+        raw.out.writeShort(i == 12 ? 4 * 4 : i == 13 ? 8 * 4 : 0);
+    for (int i = 0; i < 15; ++i)
         raw.out.writeShort(0);
+    raw.tileTable(1, {{0, 4, 2, "Base"}, {4, 4, 2, "Kept"}, {8, 4, 2, "Dropped"}});
     raw.out.closeChunk();
+    TerrainTypeCollection types;
+    ASSERT_EQ(loadDefinitions("Terrain Base\nEnd\nTerrain Kept\nEnd\nTerrain Dropped\nEnd\n"), "");
     const auto map = readMap(raw.out.finish());
     ASSERT_FALSE(map->loadFailed()) << map->loadError();
     ASSERT_EQ(map->getXExtent(), 3);
     ASSERT_EQ(map->getYExtent(), 2);
     EXPECT_EQ(map->getHeights(), (std::vector<uint8_t>{0, 2, 4, 10, 12, 14}));
+    std::vector<std::string> names;
+    for (int32_t y = 0; y < 2; ++y)
+        for (int32_t x = 0; x < 3; ++x)
+            names.push_back(map->getTerrainType(x, y)->getName().str());
+    EXPECT_EQ(names, (std::vector<std::string>{"Base", "Base", "Base", "Base", "Kept", "Base"}));
     // Corners 0, 2, 10, 12 differ by 12 x 0.625 = 7.5: no cliff; 2, 4, 12, 14 likewise.
     EXPECT_TRUE(map->hasCliffBits());
     EXPECT_FALSE(map->getCliffState(0, 0));
@@ -239,6 +304,7 @@ TEST(WorldHeightMapTest, VersionSevenCliffRowsAreOneByteShorter)
         for (int row = 0; row < 2; ++row)
             for (int b = 0; b < rowBytes; ++b)
                 raw.out.writeByte(row == 1 && b == 0 ? 0x04 : 0x00);
+        raw.tileTable(version, {});
         raw.out.closeChunk();
         const auto map = readMap(raw.out.finish());
         ASSERT_FALSE(map->loadFailed()) << map->loadError();
@@ -330,6 +396,82 @@ TEST(SampleMapsTest, SampleDataMapsAreUpToDate)
         const std::string stored((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
         EXPECT_EQ(stored, SampleMaps::sampleMap(name).write()) << name;
     }
+}
+
+} // namespace
+
+namespace {
+
+using namespace Tests;
+
+// Two texture classes: "GrassLight" names a terrain type that restricts construction, "Sand" names
+// none and falls back to the default terrain.
+TEST(WorldHeightMapTest, TextureClassesGiveEachCellItsTerrainType)
+{
+    MapReadScope scope;
+    TerrainTypeCollection types;
+    ASSERT_EQ(loadDefinitions("Terrain DefaultTerrain\n  Class = SAND\nEnd\n"
+                              "Terrain GrassLight\n  RestrictConstruction = Yes\nEnd\n"),
+              "");
+    MapWriter writer;
+    writer.setHeights(10, 8, 1, std::vector<uint8_t>(80, 20));
+    writer.addTextureClass("GrassLight");
+    writer.setTextureClass(writer.addTextureClass("Sand"), 6, 0, 10, 8);
+    const auto map = readMap(writer.write());
+    ASSERT_FALSE(map->loadFailed()) << map->loadError();
+    ASSERT_EQ(map->getTextureClasses().size(), 2u);
+    EXPECT_EQ(map->getTextureClasses()[1].name, "Sand");
+    const TerrainType* grass = types.findTerrain("GrassLight");
+    const TerrainType* fallback = types.findTerrain("DefaultTerrain");
+    EXPECT_EQ(map->getTerrainType(0, 0), grass);
+    EXPECT_EQ(map->getTerrainType(5, 7), grass);
+    EXPECT_EQ(map->getTerrainType(6, 0), fallback);
+    EXPECT_EQ(map->getTerrainType(9, 7), fallback);
+    EXPECT_EQ(map->getTerrainType(10, 0), fallback); // outside
+    EXPECT_EQ(map->countRestrictedCells(), 6 * 8);
+}
+
+// Counts and tile indices from the file are bounded before use: a count over its limit fails the
+// load with its reason, a class outside the tile table is empty, and an invalid tile index is tile 0.
+TEST(WorldHeightMapTest, TextureClassTableIsBoundedBeforeUse)
+{
+    MapReadScope scope;
+    TerrainTypeCollection types;
+    ASSERT_EQ(loadDefinitions("Terrain DefaultTerrain\nEnd\nTerrain First\nEnd\nTerrain Far\nEnd\n"), "");
+    const std::vector<uint16_t> tiles = {0, 4 * 1000, 0xFFFF, 4 * 1023 + 3};
+    struct Case {
+        const char* name;
+        int32_t blended, cliffInfos;
+        std::optional<int32_t> classCount;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"blended", 16193, 1, std::nullopt, "blended tile count 16193 above 16192"},
+        {"cliff infos", 1, 32385, std::nullopt, "cliff info count 32385 above 32384"},
+        {"too many classes", 1, 1, 257, "texture class count 257 outside 0 .. 256"},
+        {"negative classes", 1, 1, -2, "texture class count -2"},
+        {"more classes than bytes", 1, 1, 3, "texture class count 3"},
+    };
+    for (const Case& c : cases) {
+        RawMap raw;
+        raw.heights(4, 2, 2, 0, {{2, 2}}, 4, 4);
+        raw.blendTiles(2, tiles, {{0, 4, 2, "First"}, {1000, 30, 2, "Far"}}, c.blended, c.cliffInfos, c.classCount);
+        const auto map = readMap(raw.out.finish());
+        EXPECT_TRUE(map->loadFailed()) << c.name;
+        EXPECT_NE(map->loadError().find(c.reason), std::string::npos) << c.name << ": " << map->loadError();
+    }
+    RawMap raw;
+    raw.heights(4, 2, 2, 0, {{2, 2}}, 4, 4);
+    // "Far" reaches past tile 1,023 and is emptied; a second class of tile 0 loses to the first.
+    raw.blendTiles(2, tiles, {{0, 4, 2, "First"}, {1000, 30, 2, "Far"}, {0, 1, 1, "Far"}});
+    const auto map = readMap(raw.out.finish());
+    ASSERT_FALSE(map->loadFailed()) << map->loadError();
+    EXPECT_EQ(map->getTextureClasses()[1].tileCount, 0);
+    const TerrainType* first = types.findTerrain("First");
+    EXPECT_EQ(map->getTerrainType(0, 0), first);
+    EXPECT_EQ(map->getTerrainType(1, 0), types.findTerrain("DefaultTerrain")); // tile 1,000: no class
+    EXPECT_EQ(map->getTerrainType(0, 1), first);                               // 0xFFFF reads as tile 0
+    EXPECT_EQ(map->getTerrainType(1, 1), types.findTerrain("DefaultTerrain")); // tile 1,023
 }
 
 } // namespace

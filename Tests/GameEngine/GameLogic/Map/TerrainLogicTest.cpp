@@ -1,12 +1,16 @@
 // The terrain logic over a map written by the map writer: heights and layers, waypoints and their
 // links, water, the active boundary, shaping and the save.
 #include "GameEngine/Common/INI/GlobalData.h"
+#include "GameEngine/Common/INI/TerrainType.h"
+#include "GameEngine/Common/System/EngineLog.h"
 #include "GameEngine/Common/Map/HeightFieldQueries.h"
 #include "GameEngine/FileSystem/ArchiveFileSystem.h"
 #include "GameEngine/FileSystem/FileSystem.h"
 #include "GameEngine/FileSystem/LocalFileSystem.h"
 #include "GameEngine/GameLogic/Map/Waypoint.h"
 #include "GameEngine/Settings/SaveCode.h"
+#include "Tests/GameEngine/Common/INI/DefinitionTestSupport.h"
+#include "Tests/Support/FileText.h"
 #include "Tests/Support/LogicFixtures.h"
 #include "Tests/Support/MemoryXfer.h"
 #include "Tests/Support/TempFolder.h"
@@ -17,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <fstream>
 
 namespace {
@@ -450,6 +455,80 @@ TEST_F(TerrainLogicTest, WaterGridOfAListedMapIsALogicSurface)
     terrain.newMap(true);
     ASSERT_EQ(terrain.getNumWaterChanges(), 1);
     EXPECT_EQ(terrain.getWaterChange(0).waterHandle, TerrainLogic::waterGridHandle());
+}
+
+} // namespace
+
+namespace {
+
+// Engine-log lines written after this is made (the log keeps only its recent lines, so a marker
+// line sets the start).
+class LogSince {
+public:
+    explicit LogSince(std::string marker) : m_marker(std::move(marker))
+    {
+        logText(LogCategory::Logic, LogLevel::Info, m_marker);
+    }
+    // The later lines that hold `text`.
+    std::vector<std::string> linesWith(const std::string& text) const
+    {
+        const std::vector<std::string> recent = theEngineLog().recentLines();
+        std::vector<std::string> found;
+        for (auto line = recent.rbegin(); line != recent.rend() && line->find(m_marker) == std::string::npos; ++line)
+            if (line->find(text) != std::string::npos)
+                found.insert(found.begin(), *line);
+        return found;
+    }
+
+private:
+    std::string m_marker;
+};
+
+// The sample map's texture classes name the sample data's terrain types. The answers are the logic's
+// own, the same with a terrain client (a window) and without one; the map load logs its time of day
+// and the cells that restrict construction in one line.
+TEST_F(TerrainLogicTest, TerrainTypesComeFromTheMapsTextureClasses)
+{
+    const char* source = std::getenv("ORVANE_SOURCE_DIR");
+    ASSERT_NE(source, nullptr);
+    TerrainTypeCollection types;
+    ASSERT_EQ(TheTerrainTypes, &types);
+    for (const char* file : {"Default/Terrain.ini", "Terrain.ini"})
+        ASSERT_EQ(loadDefinitions(readFileText(std::string(source) + "/SampleData/Data/INI/" + file)), "") << file;
+    const TerrainType* meadow = types.findTerrain("SampleMeadow");
+    const TerrainType* scree = types.findTerrain("SampleScree");
+    ASSERT_NE(scree, nullptr);
+    ASSERT_TRUE(scree->getRestrictConstruction());
+
+    for (const bool window : {true, false}) {
+        terrain.reset();
+        terrain.setClient(window ? &client : nullptr);
+        const LogSince log("-- ridge load, window " + std::to_string(window));
+        ASSERT_TRUE(SampleMaps::ridgeLake().writeFile(folder.path("ridge.map")));
+        ASSERT_TRUE(terrain.loadMap("ridge.map", false));
+        EXPECT_EQ(terrain.getTerrainTypeAt(185.0f, 300.0f), scree) << window; // the ridge: 2 x 44 cells
+        EXPECT_EQ(terrain.getTerrainTypeAt(185.0f, 175.0f), meadow) << window; // its gap
+        EXPECT_EQ(terrain.getTerrainTypeAt(50.0f, 50.0f), types.findTerrain("SampleShingle")) << window;
+        EXPECT_EQ(terrain.getTerrainTypeAt(-1000.0f, 1e9f), meadow) << window; // clamped into the map
+        const std::vector<std::string> mapLines = log.linesWith("time of day");
+        ASSERT_EQ(mapLines.size(), 1u) << window;
+        EXPECT_NE(mapLines[0].find("time of day 2, 88 cells restrict construction"), std::string::npos) << mapLines[0];
+    }
+    terrain.setClient(&client);
+}
+
+// A time of day outside 1..4 leaves the current one and is logged once.
+TEST_F(TerrainLogicTest, AnOddTimeOfDayIsLoggedOnceAndIgnored)
+{
+    global.timeOfDay = TIME_OF_DAY_EVENING;
+    MapWriter odd = SampleMaps::flat64();
+    odd.setGlobalLighting(2, 99);
+    const LogSince log("-- odd time of day");
+    load(odd, "odd.map");
+    EXPECT_EQ(global.timeOfDay, TIME_OF_DAY_EVENING);
+    const std::vector<std::string> lines = log.linesWith(" 99 ");
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("time of day 99 is not 1 to 4"), std::string::npos) << lines[0];
 }
 
 } // namespace
