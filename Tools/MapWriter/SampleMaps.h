@@ -20,5 +20,9 @@ MapWriter flat64();
 // playable area with a gap at y cells 16..19, a lake (raw 0) in the low corner under the water
 // area "Lake" (z 10, id 1), waypoints of the paths "Alpha" and "Beta", and a bidirectional link.
 MapWriter ridgeLake();
+// 40 x 40 cells, border 4: ground at raw 20 (12.5 units) with a river bed (raw 0) across x cells
+// 16..23 under the water area "River" (z 5, id 1), and a landmark bridge object "StoneSpan" across
+// it at (200, 300). The road bridges come from the terrain visual, so their records are the tests'.
+MapWriter bridgeRiver();
 
 } // namespace SampleMaps

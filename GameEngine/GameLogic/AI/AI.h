@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+class Bridge;
 class Locomotor;
 class Object;
 class Weapon;
@@ -47,6 +48,11 @@ public:
     virtual bool isPointOnWall(const Coord3D& position) const { return false; }
     virtual float getWallHeight() const { return 0.0f; }
     virtual void classifyMap() {}
+
+    // Bridge layers: a new layer for the bridge (1, the ground, when none is free), and a layer's
+    // bridge broken (`repaired` false: closed) or open again.
+    virtual int32_t addBridge(const Bridge* bridge) { return 1; }
+    virtual void changeBridgeState(int32_t layer, bool repaired) {}
 };
 
 class AI {
