@@ -768,7 +768,7 @@ public:
     RecordingBody(Thing* thing, const ModuleData* data) : BehaviorModule(thing, data) {}
 
     BodyModuleInterface* getBody() override { return this; }
-    void attemptDamage(DamageInfo&) override {}
+    void attemptDamage(DamageInfo& damage) override { damageTaken.push_back(damage); }
     void attemptHealing(DamageInfo&) override {}
     const DamageInfo* getLastDamageInfo() const override { return nullptr; }
     void setArmorSetFlag(int32_t flag) override { armorFlags |= 1u << flag; }
@@ -781,11 +781,14 @@ public:
     void setMaxHealth(float value, int32_t) override { maxHealth = value; }
     void setInitialHealth(int32_t percent) override { initialHealthPercent = percent; }
     void setIndestructible(bool value) override { indestructible = value; }
+    bool isIndestructible() const override { return indestructible; }
     BodyDamageType getDamageState() const override { return damageState; }
     // A body without armor: the amount as requested.
     float estimateDamage(const DamageInfo& damage) const override { return damage.in.amount; }
 
     BodyDamageType damageState = BODY_PRISTINE;
+    // Every damage request, in order.
+    std::vector<DamageInfo> damageTaken;
     float health = 100.0f;
     float maxHealth = 100.0f;
     int32_t initialHealthPercent = -1;

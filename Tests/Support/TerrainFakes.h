@@ -1,18 +1,20 @@
 #pragma once
 // Fakes around the terrain logic: a client that records the requests the logic queues for it, a
-// pathfinder with wall tops and map classification, a ghost manager and a partition that record
+// pathfinder with wall tops, bridge layers and map classification, bridge and tower behaviours, a ghost manager and a partition that record
 // the steps of a boundary change, and a terrain logic that records drowning damage.
 
 #include "GameEngine/Common/INI/GlobalDataValues.h"
 #include "GameEngine/GameLogic/AI/AI.h"
 #include "GameEngine/GameLogic/Map/Y3DTerrainLogic.h"
 #include "GameEngine/GameLogic/Object/GhostObject.h"
+#include "GameEngine/GameLogic/Object/ModuleInterfaces.h"
 #include "GameEngine/GameLogic/Object/Object.h"
 #include "GameEngine/GameLogic/System/GameLogic.h"
 #include "GameEngine/GameLogic/System/LogicNeighbours.h"
 #include "Tests/Support/LogicTestHarness.h"
 
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -43,6 +45,22 @@ public:
     bool isPointOnWall(const Coord3D& position) const override { return onWall && onWall(position); }
     float getWallHeight() const override { return wallHeight; }
     void classifyMap() override { ++classifications; }
+    // Bridge layers: the first free of 2..15, else the ground; state changes recorded.
+    int32_t addBridge(const Bridge* bridge) override
+    {
+        for (int32_t layer = 2; layer <= 15; ++layer)
+            if (bridges.count(layer) == 0) {
+                bridges[layer] = bridge;
+                return layer;
+            }
+        return 1;
+    }
+    void changeBridgeState(int32_t layer, bool repaired) override
+    {
+        bridgeCalls.push_back((repaired ? "open " : "close ") + std::to_string(layer));
+    }
+    std::map<int32_t, const Bridge*> bridges;
+    std::vector<std::string> bridgeCalls;
     std::function<bool(const Coord3D&)> onWall;
     float wallHeight = 0.0f;
     int classifications = 0;
@@ -58,6 +76,43 @@ public:
     AIData data;
     WallPathfinder pathfinder;
 };
+
+// A bridge object's behaviour: the towers it is told and whether its scaffold stands.
+class TestBridgeBehavior : public BehaviorModule, public BridgeBehaviorInterface {
+    MODULE_GLUE(TestBridgeBehavior)
+public:
+    TestBridgeBehavior(Thing* thing, const ModuleData* data) : BehaviorModule(thing, data) {}
+    BridgeBehaviorInterface* getBridgeBehavior() override { return this; }
+    void setTower(int32_t towerIndex, Object* tower) override { towers[towerIndex] = tower->getID(); }
+    ObjectID getTowerID(int32_t towerIndex) const override { return towers[towerIndex]; }
+    bool isScaffoldPresent() const override { return scaffold; }
+    ObjectID towers[BRIDGE_MAX_TOWERS] = {INVALID_ID, INVALID_ID, INVALID_ID, INVALID_ID};
+    bool scaffold = false;
+};
+
+// A tower's behaviour: its bridge object and corner.
+class TestBridgeTowerBehavior : public BehaviorModule, public BridgeTowerBehaviorInterface {
+    MODULE_GLUE(TestBridgeTowerBehavior)
+public:
+    TestBridgeTowerBehavior(Thing* thing, const ModuleData* data) : BehaviorModule(thing, data) {}
+    BridgeTowerBehaviorInterface* getBridgeTower() override { return this; }
+    void setBridge(Object* bridge) override { bridgeID = bridge->getID(); }
+    ObjectID getBridgeID() const override { return bridgeID; }
+    void setTowerType(int32_t towerIndex) override { towerType = towerIndex; }
+    ObjectID bridgeID = INVALID_ID;
+    int32_t towerType = -1;
+};
+
+inline void registerBridgeTestModules(ModuleFactory& modules)
+{
+    for (const char* pool : {"TestBridgeBehavior", "TestBridgeTowerBehavior"})
+        if (!theMemoryPoolRegistry().hasPoolSizeRow(pool))
+            theMemoryPoolRegistry().addPoolSizeRow(pool, 16, 16);
+    modules.registerModuleKind(&TestBridgeBehavior::createInstance, &createModuleDataOf<ModuleData>,
+                               MODULE_KIND_BEHAVIOR, "TestBridgeBehavior", MODULE_IFACE_NONE);
+    modules.registerModuleKind(&TestBridgeTowerBehavior::createInstance, &createModuleDataOf<ModuleData>,
+                               MODULE_KIND_BEHAVIOR, "TestBridgeTowerBehavior", MODULE_IFACE_NONE);
+}
 
 // The steps of a boundary change, as one shared sequence.
 inline std::vector<std::string>& boundarySteps()

@@ -20,7 +20,7 @@ MapWriter levelMap(int32_t playable)
 
 } // namespace
 
-std::vector<std::string> names() { return {"flat64", "ridge-lake"}; }
+std::vector<std::string> names() { return {"flat64", "ridge-lake", "bridge-river"}; }
 
 MapWriter sampleMap(const std::string& name)
 {
@@ -28,6 +28,8 @@ MapWriter sampleMap(const std::string& name)
         return flat64();
     if (name == "ridge-lake")
         return ridgeLake();
+    if (name == "bridge-river")
+        return bridgeRiver();
     throw std::invalid_argument("no sample map named \"" + name + "\"");
 }
 
@@ -83,6 +85,27 @@ MapWriter ridgeLake()
     map.addLink(a1, a2);
     map.addLink(a2, a3);
     map.addLink(b1, a3);
+    return map;
+}
+
+MapWriter bridgeRiver()
+{
+    const int32_t playable = 40;
+    const int32_t side = playable + 2 * BORDER;
+    std::vector<uint8_t> heights(static_cast<std::size_t>(side * side), GROUND);
+    for (int32_t y = 0; y < side; ++y)
+        for (int32_t x = 16 + BORDER; x <= 23 + BORDER; ++x)
+            heights[static_cast<std::size_t>(y * side + x)] = 0;
+    MapWriter map;
+    map.setHeights(side, side, BORDER, std::move(heights));
+    map.setWorldInfo({ChunkDictionaryEntry::integer("weather", 0)});
+    MapWriter::Trigger river;
+    river.name = "River";
+    river.id = 1;
+    river.water = true;
+    river.points = {{160, 0, 5}, {240, 0, 5}, {240, 400, 5}, {160, 400, 5}};
+    map.addTrigger(river);
+    map.addObject({"StoneSpan", {200.0f, 300.0f, 12.5f}, 0.0f, 0, {}});
     return map;
 }
 

@@ -22,5 +22,9 @@ MapWriter flat64();
 // Texture classes "SampleMeadow", "SampleScree" (the ridge) and "SampleShingle" (round the lake)
 // name the sample data's terrain types.
 MapWriter ridgeLake();
+// 40 x 40 cells, border 4: ground at raw 20 (12.5 units) with a river bed (raw 0) across x cells
+// 16..23 under the water area "River" (z 5, id 1), and a landmark bridge object "StoneSpan" across
+// it at (200, 300). The road bridges come from the terrain visual, so their records are the tests'.
+MapWriter bridgeRiver();
 
 } // namespace SampleMaps

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+class Bridge;
 class Locomotor;
 class Object;
 class PathfindCell;
@@ -55,6 +56,10 @@ public:
     // Whether `object` can go from `from` to `to` over its locomotors' surfaces. Until zones exist
     // every goal counts as reachable.
     virtual bool isGoalReachable(const Object& object, const Coord3D& from, const Coord3D& to) { return true; }
+    // Bridge layers: a new layer for the bridge (1, the ground, when none is free), and a layer's
+    // bridge broken (`repaired` false: closed) or open again.
+    virtual int32_t addBridge(const Bridge* bridge) { return 1; }
+    virtual void changeBridgeState(int32_t layer, bool repaired) {}
 };
 
 class AI {

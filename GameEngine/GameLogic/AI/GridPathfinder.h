@@ -77,8 +77,8 @@ public:
 
     void updateObstacleForObject(Object& object, bool add) override;
     // A new layer for the bridge: the first free of 2..15, else LAYER_GROUND.
-    int32_t addBridge(const Bridge* bridge);
-    void changeBridgeState(int32_t layer, bool repaired);
+    int32_t addBridge(const Bridge* bridge) override;
+    void changeBridgeState(int32_t layer, bool repaired) override;
     PathfindLayer& getLayer(int32_t layer) { return m_layers[static_cast<std::size_t>(layer)]; }
 
     void addWallPiece(Object& object) override;

@@ -1,17 +1,21 @@
 #include "GameEngine/GameLogic/Map/TerrainLogic.h"
 
 #include "GameEngine/Common/INI/GlobalData.h"
+#include "GameEngine/Common/INI/TerrainRoads.h"
 #include "GameEngine/Common/Map/MapObject.h"
 #include "GameEngine/Common/Singletons.h"
 #include "GameEngine/Common/System/ErrorCodes.h"
 #include "GameEngine/Common/System/GameMath.h"
 #include "GameEngine/Common/System/LogicToClient.h"
 #include "GameEngine/Common/System/NameKeyGenerator.h"
+#include "GameEngine/Common/Thing/ThingFactory.h"
+#include "GameEngine/Common/Thing/ThingTemplate.h"
 #include "GameEngine/FileSystem/ChunkFileReader.h"
 #include "GameEngine/GameLogic/AI/AI.h"
 #include "GameEngine/GameLogic/Map/Waypoint.h"
 #include "GameEngine/GameLogic/Object/Damage.h"
 #include "GameEngine/GameLogic/Object/GhostObject.h"
+#include "GameEngine/GameLogic/Object/ModuleInterfaces.h"
 #include "GameEngine/GameLogic/Object/Object.h"
 #include "GameEngine/GameLogic/Object/PartitionManager.h"
 #include "GameEngine/GameLogic/System/GameLogic.h"
@@ -91,6 +95,7 @@ TerrainLogic::TerrainLogic() = default;
 TerrainLogic::~TerrainLogic()
 {
     deleteWaypoints();
+    deleteBridges();
     PolygonTrigger::deleteTriggers();
 }
 
@@ -119,9 +124,21 @@ void TerrainLogic::rebuildTriggerList()
         m_triggers.push_back(t);
 }
 
+void TerrainLogic::deleteBridges()
+{
+    while (m_bridges != nullptr) {
+        Bridge* next = m_bridges->getNext();
+        delete m_bridges;
+        m_bridges = next;
+    }
+    m_genericBridge = nullptr;
+    m_genericBridgeLookedUp = false;
+}
+
 void TerrainLogic::reset()
 {
     deleteWaypoints();
+    deleteBridges();
     PolygonTrigger::deleteTriggers();
     m_triggers.clear();
     m_numWaterChanges = 0;
@@ -364,24 +381,60 @@ int32_t TerrainLogic::layerClosestToHeight(const Coord3D& position) const
             d = e;
         }
     }
+    for (const Bridge* bridge = m_bridges; bridge != nullptr; bridge = bridge->getNext()) {
+        if (!bridge->isPointOnBridge(position))
+            continue;
+        const float e = std::fabs(position.z - bridge->getDeckHeight(position, nullptr));
+        if (d > e) {
+            layer = bridge->getLayer();
+            d = e;
+        }
+    }
     return layer;
 }
 
-void TerrainLogic::getBridgeAttackPoints(const Object& bridge, Coord3D& first, Coord3D& second) const
+void TerrainLogic::getBridgeAttackPoints(const Object& bridgeObject, Coord3D& first, Coord3D& second) const
 {
-    // No bridge is built on the logic's maps yet: every object is attacked at its position.
-    first = second = *bridge.getPosition();
+    const Bridge* bridge = findBridgeOfObject(&bridgeObject);
+    if (bridge == nullptr) {
+        first = second = *bridgeObject.getPosition();
+        return;
+    }
+    const BridgeInfo& info = bridge->getInfo();
+    const float wx = info.fromRight.x - info.fromLeft.x;
+    const float wy = info.fromRight.y - info.fromLeft.y;
+    const float wz = info.fromRight.z - info.fromLeft.z;
+    const float halfWidth = GameMath::sqrt(wx * wx + wy * wy + wz * wz) * 0.5f;
+    Coord3D d{info.to.x - info.from.x, info.to.y - info.from.y, info.to.z - info.from.z};
+    const float length = GameMath::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
+    if (length > 0.0f)
+        d = {d.x / length, d.y / length, d.z / length};
+    first = {info.from.x + halfWidth * d.x, info.from.y + halfWidth * d.y, info.from.z + halfWidth * d.z};
+    second = {info.to.x - halfWidth * d.x, info.to.y - halfWidth * d.y, info.to.z - halfWidth * d.z};
 }
 
 int32_t TerrainLogic::chooseLayerAtDestination(const Coord3D& position, bool ignoreBrokenBridges) const
 {
-    const float d = position.z - getGroundHeight(position.x, position.y);
+    float d = position.z - getGroundHeight(position.x, position.y);
     int32_t layer = LAYER_GROUND;
     const float wall = wallHeight();
     if (d > wall * 0.5f && onWall(position)) {
         const float e = position.z - wall;
-        if (e >= 0.0f && std::fabs(d) > std::fabs(e))
+        if (e >= 0.0f && std::fabs(d) > std::fabs(e)) {
             layer = LAYER_WALL;
+            d = e;
+        }
+    }
+    for (const Bridge* bridge = m_bridges; bridge != nullptr; bridge = bridge->getNext()) {
+        if (!bridge->isPointOnBridge(position))
+            continue;
+        if (ignoreBrokenBridges && bridge->getInfo().curDamageState == BODY_RUBBLE)
+            continue;
+        const float e = position.z - bridge->getDeckHeight(position, nullptr);
+        if (e >= 0.0f && std::fabs(d) > std::fabs(e)) {
+            layer = bridge->getLayer();
+            d = e;
+        }
     }
     return layer;
 }
@@ -752,4 +805,3 @@ void TerrainLogic::xfer(Xfer& xfer)
     m_numWaterChanges = count;
 }
 
-void TerrainLogic::loadPostProcess() {}

@@ -13,6 +13,7 @@
 // is 0.625 units. Logic thread only.
 
 #include "GameEngine/GameLogic/AI/PathfindLayerEnum.h"
+#include "GameEngine/GameLogic/Map/Bridge.h"
 #include "GameEngine/Common/Map/PolygonTrigger.h"
 #include "GameEngine/Common/SubsystemInterface.h"
 #include "GameEngine/Common/System/AsciiString.h"
@@ -25,6 +26,8 @@
 #include <vector>
 
 class ChunkFileReader;
+class Drawable;
+class NameKeyDictionary;
 struct DataChunkInfo;
 class Object;
 class Waypoint;
@@ -124,6 +127,33 @@ public:
     // the deck width inward; both the object's position when no bridge matches.
     virtual void getBridgeAttackPoints(const Object& bridge, Coord3D& first, Coord3D& second) const;
 
+    // --- Bridges (newest first).
+    Bridge* getFirstBridge() const { return m_bridges; }
+    // The first bridge whose deck covers the point.
+    Bridge* findBridgeAt(const Coord3D& position) const;
+    // The first bridge of `layer` (null for the ground); with `clip` only when its deck covers the point.
+    Bridge* findBridgeLayerAt(const Coord3D& position, int32_t layer, bool clip) const;
+    // Whether the object stands on the layer's deck or its end lines within 10 units of the deck
+    // height (with `ignoreBroken`, never on rubble); layer 15 is the wall tops.
+    bool objectInteractsWithBridgeLayer(const Object& object, int32_t layer, bool ignoreBroken) const;
+    // Whether the object's square touches the end lines of the layer's bridge within 10 units of the deck.
+    bool objectInteractsWithBridgeEnd(const Object& object, int32_t layer) const;
+    // The drawable of the first bridge with a live object whose deck the line from `from` to `to`
+    // meets, with the meeting point; null (and the last covered crossing or 0) without one.
+    Drawable* findBridgeCrossedBySegment(const Coord3D& from, const Coord3D& to, Coord3D& point) const;
+    // A road bridge of the map, with a "GenericBridge" object when that type exists.
+    void addBridgeToLogic(const BridgeInfo& info, const NameKeyDictionary* properties, const AsciiString& templateName);
+    // A landmark bridge object's deck, with the towers its bridge type names.
+    void addLandmarkBridgeToLogic(Object& bridgeObject);
+    // Unlinks the bridge, closes its layer, destroys its object and frees it.
+    void deleteBridge(Bridge* bridge);
+    // Follows the bridge objects' damage states; a bridge turned to rubble closes its layer and
+    // kills what stands on it, one back from rubble opens it again unless its scaffold still stands.
+    void updateBridgeDamageStates();
+    bool bridgeJustBroke(const Object* bridgeObject) const;
+    bool bridgeJustRepaired(const Object* bridgeObject) const;
+    bool bridgeDamageStatesChanged() const { return m_bridgeDamageStatesChanged; }
+
     // --- Water.
     virtual bool isUnderwater(float x, float y, float* waterZ, float* groundZ) const;
     const WaterHandle* getWaterHandle(float x, float y) const;
@@ -181,6 +211,7 @@ protected:
     std::vector<ICoord2D> m_boundaries;
     int32_t m_activeBoundary = 0;
     Waypoint* m_waypoints = nullptr;
+    Bridge* m_bridges = nullptr;
     bool m_bridgeDamageStatesChanged = false;
     AsciiString m_sourceFilename;
     bool m_waterGridEnabled = false;
@@ -194,6 +225,13 @@ protected:
 
 private:
     void deleteWaypoints();
+    void deleteBridges();
+    Bridge* findBridgeOfObject(const Object* bridgeObject) const;
+    // Puts the bridge at the head of the list and takes its layer from the pathfinder.
+    void linkBridge(Bridge* bridge);
+    // The generic road-bridge type, looked up once per map.
+    const class ThingTemplate* m_genericBridge = nullptr;
+    bool m_genericBridgeLookedUp = false;
     void readWaypointLinks(const AsciiString& filename);
     void removeWaterChange(int32_t index);
 };

@@ -106,10 +106,13 @@ void Y3DTerrainLogic::newMap(bool query)
     int waypoints = 0;
     for (const Waypoint* waypoint = getFirstWaypoint(); waypoint != nullptr; waypoint = waypoint->getNext())
         ++waypoints;
+    int bridges = 0;
+    for (const Bridge* bridge = getFirstBridge(); bridge != nullptr; bridge = bridge->getNext())
+        ++bridges;
     logText(LogCategory::Logic, LogLevel::Info,
             std::string("Terrain: ") + getSourceFilename().str() + ", extent " +
                 std::to_string(static_cast<int>(extent.hi.x)) + " x " + std::to_string(static_cast<int>(extent.hi.y)) +
-                ", " + std::to_string(waypoints) + " waypoints, 0 bridges");
+                ", " + std::to_string(waypoints) + " waypoints, " + std::to_string(bridges) + " bridges");
 }
 
 float Y3DTerrainLogic::getGroundHeight(float x, float y, Coord3D* normal) const
@@ -128,7 +131,15 @@ float Y3DTerrainLogic::getLayerHeight(float x, float y, int32_t layer, Coord3D* 
             return ground;
         return finder->getWallHeight();
     }
-    return ground;
+    const Coord3D position{x, y, 0.0f};
+    const Bridge* bridge = findBridgeLayerAt(position, layer, clip);
+    if (bridge == nullptr)
+        return ground;
+    Coord3D deckNormal;
+    const float deck = bridge->getDeckHeight(position, &deckNormal);
+    if (normal != nullptr)
+        *normal = deckNormal;
+    return std::max(ground, deck);
 }
 
 bool Y3DTerrainLogic::isClearLineOfSight(const Coord3D& from, const Coord3D& to) const

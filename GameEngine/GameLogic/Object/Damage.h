@@ -25,6 +25,7 @@ enum DamageTypeIndex : int32_t {
     DAMAGE_DEPLOY = 13,
     DAMAGE_SURRENDER = 14,
     DAMAGE_PENALTY = 17,
+    DAMAGE_FALLING = 18,
     DAMAGE_DISARM = 20,
     DAMAGE_PARTICLE_BEAM = 22,
     DAMAGE_SUBDUAL_UNRESISTABLE = 34,
@@ -36,6 +37,7 @@ enum DeathTypeIndex : int32_t {
     DEATH_NONE = 1,
     DEATH_BURNED = 3,
     DEATH_POISONED = 5,
+    DEATH_SPLATTED = 11,
     DEATH_POISONED_BETA = 12,
 };
 

@@ -63,12 +63,34 @@ public:
     // Whole percent of the maximum.
     virtual void setInitialHealth(int32_t percent) = 0;
     virtual void setIndestructible(bool indestructible) = 0;
+    // A body that cannot be made indestructible never is.
+    virtual bool isIndestructible() const { return false; }
     virtual BodyDamageType getDamageState() const = 0;
     // The damage the request would deal after the body's own adjustments (armor), without dealing
     // it; the weapon choice compares weapons by it.
     virtual float estimateDamage(const DamageInfo& damage) const = 0;
 };
 
+
+// The behaviour of a bridge object: its towers and whether its repair scaffold stands.
+class BridgeBehaviorInterface {
+public:
+    virtual ~BridgeBehaviorInterface() = default;
+    // Tower `towerIndex` (a BridgeTowerType) of the bridge.
+    virtual void setTower(int32_t towerIndex, Object* tower) = 0;
+    virtual ObjectID getTowerID(int32_t towerIndex) const = 0;
+    // True while the repair scaffold is still up: a bridge back from rubble stays closed then.
+    virtual bool isScaffoldPresent() const = 0;
+};
+
+// The behaviour of a bridge tower: the bridge object it belongs to and its corner.
+class BridgeTowerBehaviorInterface {
+public:
+    virtual ~BridgeTowerBehaviorInterface() = default;
+    virtual void setBridge(Object* bridge) = 0;
+    virtual ObjectID getBridgeID() const = 0;
+    virtual void setTowerType(int32_t towerIndex) = 0;
+};
 
 // The stream object of a weapon's projectiles ("ProjectileStreamUpdate").
 class ProjectileStreamUpdateInterface {

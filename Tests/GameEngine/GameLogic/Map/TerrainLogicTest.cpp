@@ -1,9 +1,11 @@
 // The terrain logic over a map written by the map writer: heights and layers, waypoints and their
 // links, water, the active boundary, shaping and the save.
 #include "GameEngine/Common/INI/GlobalData.h"
+#include "GameEngine/Common/INI/TerrainRoads.h"
 #include "GameEngine/Common/INI/TerrainType.h"
-#include "GameEngine/Common/System/EngineLog.h"
 #include "GameEngine/Common/Map/HeightFieldQueries.h"
+#include "GameEngine/Common/System/EngineLog.h"
+#include "GameEngine/Common/System/GameMath.h"
 #include "GameEngine/FileSystem/ArchiveFileSystem.h"
 #include "GameEngine/FileSystem/FileSystem.h"
 #include "GameEngine/FileSystem/LocalFileSystem.h"
@@ -455,6 +457,253 @@ TEST_F(TerrainLogicTest, WaterGridOfAListedMapIsALogicSurface)
     terrain.newMap(true);
     ASSERT_EQ(terrain.getNumWaterChanges(), 1);
     EXPECT_EQ(terrain.getWaterChange(0).waterHandle, TerrainLogic::waterGridHandle());
+}
+
+// --- Bridges over the "bridge-river" map: a road deck at z 20 from x 150 to 250 across y 180..220
+// (the river bed is at 0, the banks at 12.5), and the landmark "StoneSpan" with its towers.
+
+class BridgeTest : public TerrainLogicTest {
+public:
+    BridgeTest()
+    {
+        registerBridgeTestModules(harness.modules);
+        harness.load("Object GenericBridge\n"
+                     "  KindOf = BRIDGE\n"
+                     "  Body = ActiveBody ModuleTag_Body\n  End\n"
+                     "  Behavior = TestBridgeBehavior ModuleTag_Bridge\n  End\n"
+                     "End\n"
+                     "Object StoneSpan\n"
+                     "  KindOf = BRIDGE LANDMARK_BRIDGE\n"
+                     "  Geometry = BOX\n  GeometryMajorRadius = 50\n  GeometryMinorRadius = 20\n"
+                     "  Body = ActiveBody ModuleTag_Body\n  End\n"
+                     "  Behavior = TestBridgeBehavior ModuleTag_Bridge\n  End\n"
+                     "End\n"
+                     "Object StoneTower\n"
+                     "  KindOf = BRIDGE_TOWER\n"
+                     "  Geometry = CYLINDER\n  GeometryMajorRadius = 8\n"
+                     "  Body = ActiveBody ModuleTag_Body\n  End\n"
+                     "  Behavior = TestBridgeTowerBehavior ModuleTag_Tower\n  End\n"
+                     "End\n");
+        load(SampleMaps::bridgeRiver());
+    }
+
+    static BridgeInfo roadDeck(float y)
+    {
+        BridgeInfo info;
+        info.from = {150.0f, y, 20.0f};
+        info.to = {250.0f, y, 20.0f};
+        info.bridgeWidth = 40.0f;
+        info.fromLeft = {150.0f, y + 20.0f, 20.0f};
+        info.fromRight = {150.0f, y - 20.0f, 20.0f};
+        info.toLeft = {250.0f, y + 20.0f, 20.0f};
+        info.toRight = {250.0f, y - 20.0f, 20.0f};
+        return info;
+    }
+    Object* unitAt(float x, float y, float z, int32_t layer)
+    {
+        Object* unit = harness.create("Tank");
+        unit->setPosition({x, y, z});
+        unit->setLayer(layer);
+        return unit;
+    }
+    Object* bridgeObject(const Bridge& bridge) { return harness.logic.findObjectByID(bridge.getInfo().bridgeObjectID); }
+    static RecordingBody& body(Object& object) { return *dynamic_cast<RecordingBody*>(object.getBodyModule()); }
+};
+
+TEST_F(BridgeTest, RoadBridgeGetsItsObjectLayerAndDeck)
+{
+    terrain.addBridgeToLogic(roadDeck(200.0f), nullptr, "WoodBridge");
+    terrain.addBridgeToLogic(roadDeck(100.0f), nullptr, "WoodBridge");
+    const Bridge* second = terrain.getFirstBridge();
+    const Bridge* first = second->getNext();
+    EXPECT_EQ(first->getLayer(), 2);
+    EXPECT_EQ(second->getLayer(), 3);
+    EXPECT_EQ(first->getTemplateName(), AsciiString("WoodBridge"));
+    Object* object = bridgeObject(*first);
+    ASSERT_NE(object, nullptr);
+    EXPECT_EQ(*object->getPosition(), (Coord3D{200.0f, 200.0f, 20.0f}));
+    EXPECT_EQ(object->getOrientation(), 0.0f);
+
+    // Layers: 5 below the deck is the deck by nearness but never a destination.
+    EXPECT_EQ(terrain.layerClosestToHeight({200.0f, 200.0f, 15.0f}), 2);
+    EXPECT_EQ(terrain.chooseLayerAtDestination({200.0f, 200.0f, 15.0f}, false), LAYER_GROUND);
+    EXPECT_EQ(terrain.chooseLayerAtDestination({200.0f, 200.0f, 21.0f}, false), 2);
+    EXPECT_EQ(terrain.getLayerHeight(200.0f, 200.0f, 2), 20.0f);
+    EXPECT_EQ(terrain.getLayerHeight(200.0f, 250.0f, 2), 0.0f); // off the deck: the river bed
+    EXPECT_EQ(terrain.findBridgeAt({250.0f, 220.0f, 0.0f}), first); // corners belong to the deck
+    EXPECT_EQ(terrain.findBridgeAt({250.1f, 200.0f, 0.0f}), nullptr);
+
+    Coord3D a, b;
+    terrain.getBridgeAttackPoints(*object, a, b);
+    EXPECT_EQ(a, (Coord3D{170.0f, 200.0f, 20.0f}));
+    EXPECT_EQ(b, (Coord3D{230.0f, 200.0f, 20.0f}));
+    Object* tank = unitAt(10.0f, 10.0f, 12.5f, LAYER_GROUND);
+    terrain.getBridgeAttackPoints(*tank, a, b);
+    EXPECT_EQ(a, *tank->getPosition());
+    EXPECT_EQ(b, *tank->getPosition());
+
+    Coord3D crossing;
+    terrain.findBridgeCrossedBySegment({200.0f, 190.0f, 120.0f}, {200.0f, 190.0f, -80.0f}, crossing);
+    EXPECT_EQ(crossing, (Coord3D{200.0f, 190.0f, 20.0f}));
+}
+
+TEST_F(BridgeTest, UnitsInteractWithinTenUnitsOfTheDeckOrOnItsEndLines)
+{
+    terrain.addBridgeToLogic(roadDeck(200.0f), nullptr, "WoodBridge");
+    struct Case {
+        Coord3D position;
+        bool layer;
+        bool end;
+    };
+    const Case cases[] = {
+        {{200.0f, 200.0f, 30.0f}, true, false},   // 10 above
+        {{200.0f, 200.0f, 10.0f}, true, false},   // 10 below
+        {{200.0f, 200.0f, 30.01f}, false, false}, // 10.01 above
+        {{146.0f, 200.0f, 20.0f}, true, true},    // off the deck, its square on the start line
+        {{253.0f, 200.0f, 20.0f}, true, true},    // and on the end line
+        {{140.0f, 200.0f, 20.0f}, false, false},  // too far out
+        {{150.0f, 222.0f, 20.0f}, false, false},  // beside the end line's shortened part
+    };
+    for (const Case& c : cases) {
+        Object* unit = unitAt(c.position.x, c.position.y, c.position.z, 2);
+        EXPECT_EQ(terrain.objectInteractsWithBridgeLayer(*unit, 2, true), c.layer) << c.position.x << " " << c.position.z;
+        EXPECT_EQ(terrain.objectInteractsWithBridgeEnd(*unit, 2), c.end) << c.position.x << " " << c.position.z;
+        EXPECT_FALSE(terrain.objectInteractsWithBridgeLayer(*unit, LAYER_GROUND, true));
+        EXPECT_FALSE(terrain.objectInteractsWithBridgeLayer(*unit, 3, true));
+    }
+}
+
+TEST_F(BridgeTest, RubbleClosesTheLayerAndKillsWhatStandsOnItsDeckAndEnds)
+{
+    terrain.addBridgeToLogic(roadDeck(200.0f), nullptr, "WoodBridge");
+    Object* bridge = bridgeObject(*terrain.getFirstBridge());
+    Object* onDeck = unitAt(200.0f, 200.0f, 20.0f, 2);
+    Object* onEnd = unitAt(146.0f, 200.0f, 20.0f, 2);
+    Object* under = unitAt(200.0f, 200.0f, 0.0f, LAYER_GROUND);
+    Object* above = unitAt(200.0f, 200.0f, 30.01f, 2);
+
+    body(*bridge).damageState = BODY_REALLYDAMAGED;
+    terrain.updateBridgeDamageStates();
+    EXPECT_FALSE(terrain.bridgeJustBroke(bridge));
+    EXPECT_FALSE(terrain.bridgeJustRepaired(bridge));
+    EXPECT_TRUE(terrain.bridgeDamageStatesChanged());
+
+    body(*bridge).damageState = BODY_RUBBLE;
+    terrain.updateBridgeDamageStates();
+    EXPECT_TRUE(terrain.bridgeJustBroke(bridge));
+    EXPECT_EQ(ai.pathfinder.bridgeCalls, std::vector<std::string>{"close 2"});
+    for (Object* fallen : {onDeck, onEnd}) {
+        ASSERT_EQ(body(*fallen).damageTaken.size(), 1u);
+        const DamageInfoInput& hit = body(*fallen).damageTaken[0].in;
+        EXPECT_EQ(hit.damageType, DAMAGE_FALLING);
+        EXPECT_EQ(hit.deathType, DEATH_SPLATTED);
+        EXPECT_EQ(hit.amount, 1000000.0f);
+        EXPECT_EQ(hit.sourceID, fallen->getID());
+    }
+    EXPECT_TRUE(body(*under).damageTaken.empty());
+    EXPECT_TRUE(body(*above).damageTaken.empty());
+    // A broken deck is no destination and no layer to stand on.
+    EXPECT_EQ(terrain.chooseLayerAtDestination({200.0f, 200.0f, 21.0f}, true), LAYER_GROUND);
+    EXPECT_FALSE(terrain.objectInteractsWithBridgeLayer(*onDeck, 2, true));
+
+    terrain.update();
+    EXPECT_FALSE(terrain.bridgeDamageStatesChanged());
+    terrain.updateBridgeDamageStates(); // no change: the flag of the break is cleared
+    EXPECT_FALSE(terrain.bridgeJustBroke(bridge));
+}
+
+TEST_F(BridgeTest, ABridgeBackFromRubbleOpensItsLayerOnlyWithoutItsScaffold)
+{
+    for (const bool scaffold : {true, false}) {
+        terrain.reset();
+        ai.pathfinder.bridges.clear();
+        ai.pathfinder.bridgeCalls.clear();
+        terrain.addBridgeToLogic(roadDeck(200.0f), nullptr, "WoodBridge");
+        Object* bridge = bridgeObject(*terrain.getFirstBridge());
+        body(*bridge).damageState = BODY_RUBBLE;
+        terrain.updateBridgeDamageStates();
+        dynamic_cast<TestBridgeBehavior*>(bridge->findBridgeBehaviorInterface())->scaffold = scaffold;
+        body(*bridge).damageState = BODY_DAMAGED;
+        terrain.updateBridgeDamageStates();
+        EXPECT_TRUE(terrain.bridgeJustRepaired(bridge));
+        const std::vector<std::string> expected =
+            scaffold ? std::vector<std::string>{"close 2"} : std::vector<std::string>{"close 2", "open 2"};
+        EXPECT_EQ(ai.pathfinder.bridgeCalls, expected) << scaffold;
+    }
+}
+
+TEST_F(BridgeTest, ABridgeWhoseObjectIsGoneIsDeletedAfterALoad)
+{
+    terrain.addBridgeToLogic(roadDeck(200.0f), nullptr, "WoodBridge");
+    terrain.addBridgeToLogic(roadDeck(100.0f), nullptr, "WoodBridge");
+    Bridge* kept = terrain.getFirstBridge();
+    harness.logic.destroyObject(bridgeObject(*kept->getNext()));
+    harness.logic.processDestroyList();
+    terrain.loadPostProcess();
+    EXPECT_EQ(terrain.getFirstBridge(), kept);
+    EXPECT_EQ(kept->getNext(), nullptr);
+    EXPECT_EQ(ai.pathfinder.bridgeCalls, std::vector<std::string>{"close 2"});
+}
+
+TEST_F(TerrainLogicTest, ARoadBridgeWithoutTheGenericTypeHasNoObjectAndGoesAfterALoad)
+{
+    load(SampleMaps::bridgeRiver());
+    terrain.addBridgeToLogic(BridgeTest::roadDeck(200.0f), nullptr, "WoodBridge");
+    const Bridge* bridge = terrain.getFirstBridge();
+    EXPECT_EQ(bridge->getInfo().bridgeObjectID, INVALID_ID);
+    EXPECT_EQ(bridge->getLayer(), 2);
+    terrain.updateBridgeDamageStates();
+    EXPECT_EQ(bridge->getInfo().curDamageState, BODY_PRISTINE);
+    EXPECT_FALSE(terrain.bridgeJustBroke(nullptr));
+    terrain.loadPostProcess();
+    EXPECT_EQ(terrain.getFirstBridge(), nullptr);
+    EXPECT_EQ(ai.pathfinder.bridgeCalls, std::vector<std::string>{"close 2"});
+}
+
+TEST_F(BridgeTest, LandmarkBridgeSpansItsGeometryAndRaisesItsTowers)
+{
+    TerrainRoadCollection roads;
+    TerrainRoadCollection* previousRoads = TheTerrainRoads;
+    TheTerrainRoads = &roads;
+    TerrainRoadType* type = roads.newBridge("StoneSpan");
+    // The second tower's type does not exist: it is skipped and the radius of the first kept.
+    type->towerObjectName[0] = "StoneTower";
+    type->towerObjectName[1] = "NoSuchTower";
+    type->towerObjectName[2] = "StoneTower";
+    type->towerObjectName[3] = "StoneTower";
+    Object* span = harness.create("StoneSpan");
+    span->setPosition({200.0f, 300.0f, 12.5f});
+    body(*span).indestructible = true;
+    terrain.addLandmarkBridgeToLogic(*span);
+    TheTerrainRoads = previousRoads;
+
+    const BridgeInfo& info = terrain.getFirstBridge()->getInfo();
+    EXPECT_EQ(terrain.getFirstBridge()->getTemplateName(), AsciiString("StoneSpan"));
+    EXPECT_EQ(info.bridgeWidth, 40.0f);
+    EXPECT_EQ(info.fromLeft, (Coord3D{150.0f, 320.0f, 12.5f}));
+    EXPECT_EQ(info.toRight, (Coord3D{250.0f, 280.0f, 12.5f}));
+    EXPECT_EQ(info.from, (Coord3D{150.0f, 300.0f, 12.5f}));
+    EXPECT_EQ(info.bridgeObjectID, span->getID());
+    EXPECT_EQ(info.towerObjectID[1], INVALID_ID);
+    const auto* behavior = dynamic_cast<const TestBridgeBehavior*>(span->findBridgeBehaviorInterface());
+    const struct {
+        int32_t index;
+        Coord3D position;
+        float facing;
+    } towers[] = {{0, {150.0f, 328.0f, 12.5f}, PI}, {2, {250.0f, 328.0f, 12.5f}, 0.0f},
+                  {3, {250.0f, 272.0f, 12.5f}, 0.0f}};
+    for (const auto& expected : towers) {
+        Object* tower = harness.logic.findObjectByID(info.towerObjectID[expected.index]);
+        ASSERT_NE(tower, nullptr) << expected.index;
+        EXPECT_EQ(*tower->getPosition(), expected.position) << expected.index;
+        EXPECT_NEAR(tower->getOrientation(), expected.facing, 1e-5f) << expected.index;
+        EXPECT_EQ(tower->getTeam(), span->getTeam());
+        EXPECT_TRUE(body(*tower).indestructible);
+        const auto* towerBehavior = dynamic_cast<const TestBridgeTowerBehavior*>(tower->findBridgeTowerInterface());
+        EXPECT_EQ(towerBehavior->bridgeID, span->getID());
+        EXPECT_EQ(towerBehavior->towerType, expected.index);
+        EXPECT_EQ(behavior->towers[expected.index], tower->getID());
+    }
 }
 
 } // namespace

@@ -1,0 +1,63 @@
+#include "GameEngine/Common/System/RegionClip.h"
+
+#include <cstdint>
+
+namespace {
+
+enum : uint32_t { LEFT = 1, RIGHT = 2, BELOW = 4, ABOVE = 8 };
+
+uint32_t outsideCode(const ICoord2D& p, const IRegion2D& region)
+{
+    uint32_t code = 0;
+    if (p.x < region.lo.x)
+        code |= LEFT;
+    else if (p.x > region.hi.x)
+        code |= RIGHT;
+    if (p.y < region.lo.y)
+        code |= BELOW;
+    else if (p.y > region.hi.y)
+        code |= ABOVE;
+    return code;
+}
+
+// Moves `p` along the line to `other` onto the region's edges it lies beyond: first the
+// horizontal edge, then, when still outside, the vertical one. False when the move would divide
+// by zero. The products are taken in 64 bits so that far points cannot overflow.
+bool moveInside(ICoord2D& p, const ICoord2D& other, const IRegion2D& region)
+{
+    const uint32_t code = outsideCode(p, region);
+    if ((code & (BELOW | ABOVE)) != 0) {
+        const int32_t edge = (code & BELOW) != 0 ? region.lo.y : region.hi.y;
+        if (other.y == p.y)
+            return false;
+        p.x += static_cast<int32_t>(static_cast<int64_t>(other.x - p.x) * (edge - p.y) / (other.y - p.y));
+        p.y = edge;
+    }
+    if (p.x < region.lo.x || p.x > region.hi.x) {
+        const int32_t edge = p.x < region.lo.x ? region.lo.x : region.hi.x;
+        if (other.x == p.x)
+            return false;
+        p.y += static_cast<int32_t>(static_cast<int64_t>(other.y - p.y) * (edge - p.x) / (other.x - p.x));
+        p.x = edge;
+    }
+    return true;
+}
+
+} // namespace
+
+bool clipLineToRegion(const ICoord2D& p1, const ICoord2D& p2, ICoord2D& out1, ICoord2D& out2, const IRegion2D& region)
+{
+    const uint32_t code1 = outsideCode(p1, region);
+    const uint32_t code2 = outsideCode(p2, region);
+    out1 = p1;
+    out2 = p2;
+    if ((code1 | code2) == 0)
+        return true;
+    if ((code1 & code2) != 0)
+        return false;
+    if (code1 != 0 && !moveInside(out1, p2, region))
+        return false;
+    if (code2 != 0 && !moveInside(out2, out1, region))
+        return false;
+    return outsideCode(out1, region) == 0 && outsideCode(out2, region) == 0;
+}
