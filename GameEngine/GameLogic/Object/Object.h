@@ -206,6 +206,23 @@ public:
     // Mode 0: by crushable level only; 1: "SquishCollide" targets only; 2: either.
     bool canCrushTarget(const Object* other, int32_t mode) const;
 
+    // --- Timed effects (the helpers, ObjectHelper.h) ---
+    // Shows model condition `condition` on the drawable for `frames` (at least 1), replacing
+    // SPECIAL_CHEERING; the special-model-condition helper ends it.
+    void setSpecialModelConditionState(int condition, uint32_t frames);
+    // Clears SPECIAL_CHEERING and the end frame.
+    void clearSpecialModelConditionStates();
+    uint32_t getSpecialModelConditionEndFrame() const { return m_specialModelConditionUntil; }
+    // Forwarded to the status-damage and temporary-weapon-bonus helpers; nothing without them.
+    void doStatusDamage(ObjectStatusType status, float duration);
+    void doTempWeaponBonus(int32_t condition, uint32_t frames);
+    // The undetected-defector flag (frames above 0), and the defection timer restarted for `frames`
+    // without effects.
+    void setUndetectedDefectorTimed(uint32_t frames);
+    // The weapon-status step of the weapon-status helper: each slot's row and model conditions,
+    // the ammunition display and the pre-attack animation length.
+    void updateWeaponStatusRows();
+
     // --- Weapons ---
     // Weapon-set flags (0..16) choose among the type's weapon sets: changing one rebuilds the
     // weapon set and sets or clears the flag's model condition. A flag outside 0..16 is ERROR_BUG.
@@ -513,4 +530,5 @@ private:
     ExperienceTracker* m_experienceTracker = nullptr;
     ObjectID m_soleHealingBenefactorID = INVALID_ID;
     uint32_t m_soleHealingBenefactorExpirationFrame = 0;
+    uint32_t m_specialModelConditionUntil = 0;
 };
