@@ -258,6 +258,43 @@ public:
     CanAttackResult getAbleToUseWeaponAgainstTarget(AbleToAttackType type, const Object* victim, const Coord3D* position,
                                                     CommandSourceType source, int32_t slot = -1) const;
 
+    // --- Weapon operations (ObjectWeapons.cpp) ---
+    // Null when the weapon set holds no weapon; else the current slot's weapon (may be null), its
+    // slot stored in `slot` when given.
+    Weapon* getCurrentWeapon(int32_t* slot = nullptr) const;
+    bool hasAnyWeapon() const { return m_weaponSet.hasAnyWeapon(); }
+    bool hasAnyDamageWeapon() const { return m_weaponSet.hasDamagingWeapon(); }
+    // A damage type outside 0..38 throws std::out_of_range.
+    bool canDealDamageType(int32_t damageType) const;
+    bool isOutOfAmmo() const { return m_weaponSet.isOutOfAmmo(); }
+    // The largest attack range of the weapons present; -1.0 without a weapon.
+    float getLargestWeaponRange() const;
+    // The latest last-fire frame of the weapons present; 0 without a weapon.
+    uint32_t getLastShotFiredFrame() const;
+    // The first weapon showing ammunition pips: its ClipSize and the rounds in its clip (0 while
+    // reloading). False without such a weapon.
+    bool getAmmoPipShowingInfo(int32_t& clipSize, int32_t& ammoInClip) const;
+    const Weapon* findWaypointFollowingCapableWeapon() const { return m_weaponSet.findWaypointFollowingCapableWeapon(); }
+    bool setWeaponLock(int32_t slot, WeaponLockType lock) { return m_weaponSet.lockWeaponSlot(slot, lock); }
+    void releaseWeaponLock(WeaponLockType lock) { m_weaponSet.releaseWeaponLock(lock); }
+    void reloadAllAmmo(bool now) { m_weaponSet.reloadAllAmmo(this, now); }
+    void clearLeechRangeModeForAllWeapons() { m_weaponSet.clearLeechRangeModeForAllWeapons(); }
+    // Fires the current weapon when it is READY_TO_FIRE: the firing tracker counts the shot, a shot
+    // that empties the clip releases a temporary lock (never a permanent one), and the object stops
+    // being an undetected defector. Nothing for a null victim or without a current weapon.
+    void fireCurrentWeapon(Object* victim);
+    void fireCurrentWeaponAtPosition(const Coord3D& position);
+    // Starts the pre-attack when the current weapon can fire by the next frame.
+    void preFireCurrentWeapon(const Object* victim);
+    void notifyFiringTrackerShotFired(const Weapon& weapon, ObjectID victim);
+    // The current slot's weapon conditions become FIRING and USING_WEAPON of that slot.
+    void showCurrentWeaponFiring();
+    // Countermeasures: every countermeasures module hears of the missile; the victim's first one
+    // chooses the decoy this object (with an AI) turns to (INVALID_ID: none).
+    void reportMissileForCountermeasures(Object* missile);
+    ObjectID calculateCountermeasureToDivertTo(const Object& victim) const;
+    bool hasActiveCountermeasures() const;
+
     // --- Damage ---
     // The body's estimate of the damage the request would deal; 0 without a body.
     float estimateDamage(const DamageInfo& damage) const;

@@ -125,3 +125,11 @@ void Object::updateWeaponStatusRows()
         }
     }
 }
+
+void Object::showCurrentWeaponFiring()
+{
+    if (m_drawable == nullptr)
+        return;
+    const int32_t slot = m_weaponSet.getCurrentSlot();
+    changeModelConditions(weaponStatusClearSet(slot), WeaponSet::modelConditionsForSlotStatus(slot, 1));
+}
