@@ -71,6 +71,17 @@ void playMiscSound(const Object& object, AudioEventRTS MiscAudio::*sound)
     TheLogicAudioQueue->addAudioEvent(event);
 }
 
+// Nothing without a drawable.
+void showWeaponBonusTint(const Object& object, bool tinted)
+{
+    if (object.getDrawable() == nullptr || TheLogicToClient == nullptr)
+        return;
+    DrawableRequest tint;
+    tint.kind = DrawableRequest::SET_WEAPON_BONUS_TINT;
+    tint.flag = tinted;
+    TheLogicToClient->drawableRequest(object.getDrawable(), tint);
+}
+
 } // namespace
 
 void ObjectHelper::xfer(Xfer& xfer)
@@ -309,12 +320,7 @@ void TempWeaponBonusHelper::doTempWeaponBonus(int32_t condition, uint32_t frames
     object->setWeaponBonusCondition(condition);
     m_currentBonus = condition;
     m_frameToRemove = currentFrame() + frames;
-    if (object->getDrawable() != nullptr && TheLogicToClient != nullptr) {
-        DrawableRequest tint;
-        tint.kind = DrawableRequest::SET_WEAPON_BONUS_TINT;
-        tint.flag = true;
-        TheLogicToClient->drawableRequest(object->getDrawable(), tint);
-    }
+    showWeaponBonusTint(*object, true);
     setWakeFrame(object, static_cast<UpdateSleepTime>(frames));
 }
 
@@ -326,12 +332,7 @@ void TempWeaponBonusHelper::clearTempWeaponBonus()
     object->clearWeaponBonusCondition(m_currentBonus);
     m_currentBonus = -1;
     m_frameToRemove = 0;
-    if (object->getDrawable() != nullptr && TheLogicToClient != nullptr) {
-        DrawableRequest tint;
-        tint.kind = DrawableRequest::SET_WEAPON_BONUS_TINT;
-        tint.flag = false;
-        TheLogicToClient->drawableRequest(object->getDrawable(), tint);
-    }
+    showWeaponBonusTint(*object, false);
 }
 
 UpdateSleepTime TempWeaponBonusHelper::update()
