@@ -13,6 +13,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <memory>
 
 namespace {
 
@@ -259,6 +260,20 @@ void load(UpdateModule& module, const TempFolder& folder, const char* file)
     load.close();
 }
 
+UpdateModule* freshHelper(ObjectHelperSlot slot, Object* owner)
+{
+    switch (slot) {
+    case HELPER_SPECIAL_MODEL_CONDITION: return new ObjectSMCHelper(owner);
+    case HELPER_STATUS_DAMAGE: return new StatusDamageHelper(owner);
+    case HELPER_SUBDUAL_DAMAGE: return new SubdualDamageHelper(owner);
+    case HELPER_REPULSOR: return new ObjectRepulsorHelper(owner);
+    case HELPER_DEFECTION: return new ObjectDefectionHelper(owner);
+    case HELPER_WEAPON_STATUS: return new ObjectWeaponStatusHelper(owner);
+    case HELPER_FIRING_TRACKER: return new FiringTracker(owner);
+    default: return new TempWeaponBonusHelper(owner);
+    }
+}
+
 TEST_F(ObjectHelperTest, EveryHelperSavesLoadsAndSavesTheSame)
 {
     harness.players.setRelation(0, 1, ENEMIES);
@@ -277,15 +292,20 @@ TEST_F(ObjectHelperTest, EveryHelperSavesLoadsAndSavesTheSame)
         if (tank->getHelper(helperSlot) == nullptr)
             continue; // the repulsor helper: a Tank cannot be repulsed
         ++checked;
+        // A helper of the same kind outside the logic's wake-up heap takes the load.
+        std::unique_ptr<UpdateModule> fresh(freshHelper(helperSlot, copy));
         const std::string first = saved(*tank->getHelper(helperSlot), folder, "a.sav");
-        load(*copy->getHelper(helperSlot), folder, "a.sav");
-        EXPECT_EQ(saved(*copy->getHelper(helperSlot), folder, "b.sav"), first) << slot;
+        load(*fresh, folder, "a.sav");
+        EXPECT_EQ(saved(*fresh, folder, "b.sav"), first) << slot;
+        if (slot == HELPER_STATUS_DAMAGE)
+            EXPECT_EQ(static_cast<StatusDamageHelper*>(fresh.get())->getHeldStatus(), OBJECT_STATUS_WET);
+        if (slot == HELPER_TEMP_WEAPON_BONUS)
+            EXPECT_EQ(static_cast<TempWeaponBonusHelper*>(fresh.get())->getEndFrame(), 45u);
+        if (slot == HELPER_DEFECTION)
+            EXPECT_EQ(static_cast<ObjectDefectionHelper*>(fresh.get())->getFlashPhase(),
+                      helper<ObjectDefectionHelper>(tank, HELPER_DEFECTION).getFlashPhase());
     }
     EXPECT_EQ(checked, HELPER_SLOT_COUNT - 1);
-    EXPECT_EQ(helper<StatusDamageHelper>(copy, HELPER_STATUS_DAMAGE).getHeldStatus(), OBJECT_STATUS_WET);
-    EXPECT_EQ(helper<TempWeaponBonusHelper>(copy, HELPER_TEMP_WEAPON_BONUS).getEndFrame(), 45u);
-    EXPECT_EQ(helper<ObjectDefectionHelper>(copy, HELPER_DEFECTION).getFlashPhase(),
-              helper<ObjectDefectionHelper>(tank, HELPER_DEFECTION).getFlashPhase());
 }
 
 } // namespace
