@@ -62,6 +62,7 @@
 #include <list>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <tuple>
@@ -504,6 +505,7 @@ struct RecordingDrawable {
     ObjectID object = INVALID_ID;
     std::vector<DrawableRequest> requests;
     int flashes = 0;
+    std::vector<std::optional<RGBColor>> flashColours; // none: the drawable's own colour
 };
 
 class RecordingClient : public LogicToClientTarget, public ThingClientInterface {
@@ -557,7 +559,12 @@ public:
     ShroudTarget* displayShroud() override { return nullptr; }
     ShroudTarget* radarShroud() override { return nullptr; }
     void replayCamera(const Coord3D&, float, float, float, int32_t, const ICoord2D&) override {}
-    void flashDrawableAsSelected(Drawable& drawable, const RGBColor*) override { ++fromHandle(&drawable)->flashes; }
+    void flashDrawableAsSelected(Drawable& drawable, const RGBColor* colour) override
+    {
+        RecordingDrawable* recorded = fromHandle(&drawable);
+        ++recorded->flashes;
+        recorded->flashColours.push_back(colour != nullptr ? std::optional<RGBColor>(*colour) : std::nullopt);
+    }
     void showEmoticon(Drawable&, const AsciiString&, int32_t, uint32_t) override {}
     void evaSetShouldPlay(int32_t announcerEvent) override { announcements.push_back(announcerEvent); }
     void evaSetEnabled(bool) override {}
@@ -768,9 +775,21 @@ public:
     RecordingBody(Thing* thing, const ModuleData* data) : BehaviorModule(thing, data) {}
 
     BodyModuleInterface* getBody() override { return this; }
-    void attemptDamage(DamageInfo& damage) override { damageTaken.push_back(damage); }
+    // Records every request; only subdual damage counts (a negative amount heals it).
+    void attemptDamage(DamageInfo& damage) override
+    {
+        damageTaken.push_back(damage);
+        if (damage.in.damageType == DAMAGE_SUBDUAL_UNRESISTABLE)
+            subdualDamage = std::max(0.0f, subdualDamage + damage.in.amount);
+    }
     void attemptHealing(DamageInfo&) override {}
     const DamageInfo* getLastDamageInfo() const override { return nullptr; }
+    uint32_t getSubdualDamageHealRate() const override { return subdualHealRate; }
+    float getSubdualDamageHealAmount() const override { return subdualHealAmount; }
+    bool hasAnySubdualDamage() const override { return subdualDamage > 0.0f; }
+    uint32_t subdualHealRate = 0;
+    float subdualHealAmount = 0.0f;
+    float subdualDamage = 0.0f;
     void setArmorSetFlag(int32_t flag) override { armorFlags |= 1u << flag; }
     void clearArmorSetFlag(int32_t flag) override { armorFlags &= ~(1u << flag); }
     bool testArmorSetFlag(int32_t flag) const override { return (armorFlags >> flag) & 1u; }

@@ -51,6 +51,9 @@ struct DrawableRequest {
         SET_DISABLED_TINT, // flag: tinted (true) or not
         SET_SUBDUED_TINT,  // flag: tinted (true) or not
         SET_DECAL_FADE,    // decalOpacity: the target opacity, decalStep: the change a frame
+        SET_WEAPON_BONUS_TINT, // flag: tinted (true) or not
+        SET_AMMO_DISPLAY,      // values: ammunition in the clip, clip size, weapon slot
+        SET_ANIMATION_FRAMES,  // values[0]: frames the current animation should take
     };
     Kind kind = SET_OBJECT;
     ObjectID objectId = INVALID_ID;
@@ -60,6 +63,7 @@ struct DrawableRequest {
     bool flag = false;
     float decalOpacity = 0.0f;
     float decalStep = 0.0f;
+    int32_t values[3] = {0, 0, 0};
 };
 
 // The effects of one shot at the firing drawable: the drawable's weapon-fire handler gets the values

@@ -69,6 +69,11 @@ public:
     // The damage the request would deal after the body's own adjustments (armor), without dealing
     // it; the weapon choice compares weapons by it.
     virtual float estimateDamage(const DamageInfo& damage) const = 0;
+    // Subdual healing, read by the subdual-damage helper: every SubdualDamageHealRate frames the
+    // body heals SubdualDamageHealAmount; a body without subdual damage answers 0 and false.
+    virtual uint32_t getSubdualDamageHealRate() const { return 0; }
+    virtual float getSubdualDamageHealAmount() const { return 0.0f; }
+    virtual bool hasAnySubdualDamage() const { return false; }
 };
 
 

@@ -206,6 +206,23 @@ public:
     // Mode 0: by crushable level only; 1: "SquishCollide" targets only; 2: either.
     bool canCrushTarget(const Object* other, int32_t mode) const;
 
+    // --- Timed effects (the helpers, ObjectHelper.h) ---
+    // Shows model condition `condition` on the drawable for `frames` (at least 1), replacing
+    // SPECIAL_CHEERING; the special-model-condition helper ends it.
+    void setSpecialModelConditionState(int condition, uint32_t frames);
+    // Clears SPECIAL_CHEERING and the end frame.
+    void clearSpecialModelConditionStates();
+    uint32_t getSpecialModelConditionEndFrame() const { return m_specialModelConditionUntil; }
+    // Forwarded to the status-damage and temporary-weapon-bonus helpers; nothing without them.
+    void doStatusDamage(ObjectStatusType status, float duration);
+    void doTempWeaponBonus(int32_t condition, uint32_t frames);
+    // The undetected-defector flag (frames above 0), and the defection timer restarted for `frames`
+    // without effects.
+    void setUndetectedDefectorTimed(uint32_t frames);
+    // The weapon-status step of the weapon-status helper: each slot's row and model conditions,
+    // the ammunition display and the pre-attack animation length.
+    void updateWeaponStatusRows();
+
     // --- Weapons ---
     // Weapon-set flags (0..16) choose among the type's weapon sets: changing one rebuilds the
     // weapon set and sets or clears the flag's model condition. A flag outside 0..16 is ERROR_BUG.
@@ -240,6 +257,43 @@ public:
                                                   CommandSourceType source, int32_t slot = -1) const;
     CanAttackResult getAbleToUseWeaponAgainstTarget(AbleToAttackType type, const Object* victim, const Coord3D* position,
                                                     CommandSourceType source, int32_t slot = -1) const;
+
+    // --- Weapon operations (ObjectWeapons.cpp) ---
+    // Null when the weapon set holds no weapon; else the current slot's weapon (may be null), its
+    // slot stored in `slot` when given.
+    Weapon* getCurrentWeapon(int32_t* slot = nullptr) const;
+    bool hasAnyWeapon() const { return m_weaponSet.hasAnyWeapon(); }
+    bool hasAnyDamageWeapon() const { return m_weaponSet.hasDamagingWeapon(); }
+    // A damage type outside 0..38 throws std::out_of_range.
+    bool canDealDamageType(int32_t damageType) const;
+    bool isOutOfAmmo() const { return m_weaponSet.isOutOfAmmo(); }
+    // The largest attack range of the weapons present; -1.0 without a weapon.
+    float getLargestWeaponRange() const;
+    // The latest last-fire frame of the weapons present; 0 without a weapon.
+    uint32_t getLastShotFiredFrame() const;
+    // The first weapon showing ammunition pips: its ClipSize and the rounds in its clip (0 while
+    // reloading). False without such a weapon.
+    bool getAmmoPipShowingInfo(int32_t& clipSize, int32_t& ammoInClip) const;
+    const Weapon* findWaypointFollowingCapableWeapon() const { return m_weaponSet.findWaypointFollowingCapableWeapon(); }
+    bool setWeaponLock(int32_t slot, WeaponLockType lock) { return m_weaponSet.lockWeaponSlot(slot, lock); }
+    void releaseWeaponLock(WeaponLockType lock) { m_weaponSet.releaseWeaponLock(lock); }
+    void reloadAllAmmo(bool now) { m_weaponSet.reloadAllAmmo(this, now); }
+    void clearLeechRangeModeForAllWeapons() { m_weaponSet.clearLeechRangeModeForAllWeapons(); }
+    // Fires the current weapon when it is READY_TO_FIRE: the firing tracker counts the shot, a shot
+    // that empties the clip releases a temporary lock (never a permanent one), and the object stops
+    // being an undetected defector. Nothing for a null victim or without a current weapon.
+    void fireCurrentWeapon(Object* victim);
+    void fireCurrentWeaponAtPosition(const Coord3D& position);
+    // Starts the pre-attack when the current weapon can fire by the next frame.
+    void preFireCurrentWeapon(const Object* victim);
+    void notifyFiringTrackerShotFired(const Weapon& weapon, ObjectID victim);
+    // The current slot's weapon conditions become FIRING and USING_WEAPON of that slot.
+    void showCurrentWeaponFiring();
+    // Countermeasures: every countermeasures module hears of the missile; the victim's first one
+    // chooses the decoy this object (with an AI) turns to (INVALID_ID: none).
+    void reportMissileForCountermeasures(Object* missile);
+    ObjectID calculateCountermeasureToDivertTo(const Object& victim) const;
+    bool hasActiveCountermeasures() const;
 
     // --- Damage ---
     // The body's estimate of the damage the request would deal; 0 without a body.
@@ -513,4 +567,5 @@ private:
     ExperienceTracker* m_experienceTracker = nullptr;
     ObjectID m_soleHealingBenefactorID = INVALID_ID;
     uint32_t m_soleHealingBenefactorExpirationFrame = 0;
+    uint32_t m_specialModelConditionUntil = 0;
 };

@@ -16,6 +16,7 @@
 #include "GameEngine/GameLogic/Object/Damage.h"
 #include "GameEngine/GameLogic/Object/ExperienceTracker.h"
 #include "GameEngine/GameLogic/Object/ModuleInterfaces.h"
+#include "GameEngine/GameLogic/Object/ObjectHelper.h"
 #include "GameEngine/GameLogic/Object/PartitionManager.h"
 #include "GameEngine/GameLogic/System/GameLogic.h"
 
@@ -161,7 +162,8 @@ void Object::kill(int32_t damageType, int32_t deathType)
 
 void Object::notifySubdualDamage(float amount)
 {
-    // The subdual helper's timing comes with the timed helpers; the drawable's tint is shown here.
+    if (auto* helper = static_cast<SubdualDamageHelper*>(m_helpers[HELPER_SUBDUAL_DAMAGE]))
+        helper->notifySubdualDamage(amount);
     tellDrawable(DrawableRequest::SET_SUBDUED_TINT, amount > 0.0f);
 }
 

@@ -13,10 +13,12 @@
 // | FiringTracker            | ModuleTag_FiringTrackerHelper    | FiringTrackerPool              | 3     | no            |
 // | TempWeaponBonusHelper    | ModuleTag_TempWeaponBonusHelper  | TempWeaponBonusHelper          | 2     | all states    |
 //
-// Their timed effects (model conditions, status and subdual damage, repulsion, defection, weapon
-// status, weapon bonuses, shot counting) come with the object operations that start them; until
-// then a helper that wakes goes back to sleep, and the weapon-status helper runs every frame.
+// Each holds at most one timed effect: a new one replaces the held one. Their state and timing
+// (held values, end frames, countdowns, the flash phase) advance the same with or without a
+// drawable; only the requests to the drawable depend on one. Saves: the helper's version byte 1,
+// the ObjectHelper part, then its own fields.
 
+#include "GameEngine/GameLogic/Object/ObjectStatusTypes.h"
 #include "GameEngine/GameLogic/Object/Update/UpdateModule.h"
 
 class ObjectHelper : public UpdateModule {
@@ -37,6 +39,10 @@ public:
     // The data defaults to the kind's one record with its fixed tag.
     explicit ObjectSMCHelper(Thing* thing, const ModuleData* data = fixedData());
     static const ModuleData* fixedData();
+    // Ends the object's special model condition (the end frame is the object's).
+    UpdateSleepTime update() override;
+    void xfer(Xfer& xfer) override;
+    void crc(Xfer& checksum) override { xfer(checksum); }
 };
 
 class StatusDamageHelper : public ObjectHelper {
@@ -45,6 +51,23 @@ public:
     explicit StatusDamageHelper(Thing* thing, const ModuleData* data = fixedData());
     static const ModuleData* fixedData();
     DisabledMaskType getDisabledTypesToProcess() const override { return DISABLEDMASK_ALL; }
+    UpdateSleepTime update() override;
+
+    // Holds status `status` for the whole frames of `duration` (the fraction dropped); a different
+    // held status is cleared first, the same one restarts its timer. A status outside 0..44 throws
+    // std::out_of_range before anything changes.
+    void doStatusDamage(ObjectStatusType status, float duration);
+    void clearStatusCondition();
+    int32_t getHeldStatus() const { return m_statusToHeal; }
+    uint32_t getEndFrame() const { return m_frameToHeal; }
+
+    // Version 1: the held status as 4 raw bytes and the end frame.
+    void xfer(Xfer& xfer) override;
+    void crc(Xfer& checksum) override { xfer(checksum); }
+
+private:
+    int32_t m_statusToHeal = 0; // 0: none
+    uint32_t m_frameToHeal = 0;
 };
 
 class SubdualDamageHelper : public ObjectHelper {
@@ -53,6 +76,20 @@ public:
     explicit SubdualDamageHelper(Thing* thing, const ModuleData* data = fixedData());
     static const ModuleData* fixedData();
     DisabledMaskType getDisabledTypesToProcess() const override { return DISABLEDMASK_ALL; }
+    // Every SubdualDamageHealRate frames the body heals SubdualDamageHealAmount of subdual damage,
+    // until none is left. A body whose heal rate is 0 never heals subdual damage.
+    UpdateSleepTime update() override;
+
+    // Any amount above 0 restarts the heal countdown and wakes the helper next frame.
+    void notifySubdualDamage(float amount);
+    uint32_t getHealCountdown() const { return m_healingStepCountdown; }
+
+    // Version 1: the countdown.
+    void xfer(Xfer& xfer) override;
+    void crc(Xfer& checksum) override { xfer(checksum); }
+
+private:
+    uint32_t m_healingStepCountdown = 0;
 };
 
 class ObjectRepulsorHelper : public ObjectHelper {
@@ -60,6 +97,10 @@ class ObjectRepulsorHelper : public ObjectHelper {
 public:
     explicit ObjectRepulsorHelper(Thing* thing, const ModuleData* data = fixedData());
     static const ModuleData* fixedData();
+    // Clears REPULSOR (Object::setStatus wakes the helper 60 frames after setting it).
+    UpdateSleepTime update() override;
+    void xfer(Xfer& xfer) override;
+    void crc(Xfer& checksum) override { xfer(checksum); }
 };
 
 class ObjectDefectionHelper : public ObjectHelper {
@@ -68,6 +109,29 @@ public:
     explicit ObjectDefectionHelper(Thing* thing, const ModuleData* data = fixedData());
     static const ModuleData* fixedData();
     DisabledMaskType getDisabledTypesToProcess() const override { return DISABLEDMASK_ALL; }
+    // The object stays an undetected defector until the end frame, or until it dies or fires. With
+    // effects the drawable flashes with a tick as the flash phase crosses from an odd to an even
+    // whole number (gaps widen while more than FLASH_TURN_FRAMES remain, then shrink), and at the
+    // end flashes white with a ding.
+    UpdateSleepTime update() override;
+
+    static constexpr float FLASH_TURN_FRAMES = 300.0f;
+    // Nothing (asleep) unless the object is an undetected defector.
+    void startDefectionTimer(uint32_t frames, bool withEffects);
+    uint32_t getStartFrame() const { return m_defectionDetectionStart; }
+    uint32_t getEndFrame() const { return m_defectionDetectionEnd; }
+    float getFlashPhase() const { return m_defectionDetectionFlashPhase; }
+    bool isWithEffects() const { return m_doDefectorFX; }
+
+    // Version 1: start and end frames, the flash phase, with effects.
+    void xfer(Xfer& xfer) override;
+    void crc(Xfer& checksum) override { xfer(checksum); }
+
+private:
+    uint32_t m_defectionDetectionStart = 0;
+    uint32_t m_defectionDetectionEnd = 0;
+    float m_defectionDetectionFlashPhase = 0.0f;
+    bool m_doDefectorFX = false;
 };
 
 class ObjectWeaponStatusHelper : public ObjectHelper {
@@ -76,8 +140,10 @@ public:
     explicit ObjectWeaponStatusHelper(Thing* thing, const ModuleData* data = fixedData());
     static const ModuleData* fixedData();
     int32_t getUpdatePhase() const override { return 3; }
-    // Every frame.
-    UpdateSleepTime update() override { return UPDATE_SLEEP_NONE; }
+    // Every frame: the weapon-status row of slots 0..2 (Object::updateWeaponStatusRows).
+    UpdateSleepTime update() override;
+    void xfer(Xfer& xfer) override;
+    void crc(Xfer& checksum) override { xfer(checksum); }
 };
 
 class TempWeaponBonusHelper : public ObjectHelper {
@@ -86,6 +152,22 @@ public:
     explicit TempWeaponBonusHelper(Thing* thing, const ModuleData* data = fixedData());
     static const ModuleData* fixedData();
     DisabledMaskType getDisabledTypesToProcess() const override { return DISABLEDMASK_ALL; }
+    UpdateSleepTime update() override;
+
+    // Holds weapon-bonus condition `condition` for `frames`; a different held one is cleared first.
+    // The drawable shows the weapon-bonus tint while one is held.
+    void doTempWeaponBonus(int32_t condition, uint32_t frames);
+    void clearTempWeaponBonus();
+    int32_t getHeldCondition() const { return m_currentBonus; }
+    uint32_t getEndFrame() const { return m_frameToRemove; }
+
+    // Version 1: the held condition as 4 raw bytes and the end frame.
+    void xfer(Xfer& xfer) override;
+    void crc(Xfer& checksum) override { xfer(checksum); }
+
+private:
+    int32_t m_currentBonus = -1; // -1: none
+    uint32_t m_frameToRemove = 0;
 };
 
 // Counts consecutive shots at one victim and turns long bursts into the continuous-fire bonuses

@@ -8,6 +8,7 @@
 #include "GameEngine/GameLogic/Object/BehaviorModule.h"
 #include "GameEngine/GameLogic/Object/ModuleInterfaces.h"
 #include "GameEngine/GameLogic/Object/Object.h"
+#include "GameEngine/GameLogic/Object/ObjectHelper.h"
 #include "GameEngine/GameLogic/System/GameLogic.h"
 
 Player* Object::getControllingPlayer() const
@@ -113,8 +114,9 @@ void Object::defect(Team* team, uint32_t frames)
             break;
         }
     // The radar reports the infiltration once the radar exists.
-    // The defection helper's timer, which ends the undetected state, comes with the timed helpers.
     setPrivateFlag(PRIVATE_UNDETECTED_DEFECTOR, frames != 0);
+    if (auto* helper = static_cast<ObjectDefectionHelper*>(m_helpers[HELPER_DEFECTION]))
+        helper->startDefectionTimer(frames, true);
     AIUpdateInterface* ai = m_ai;
     setTeam(team);
     refreshSighting();
