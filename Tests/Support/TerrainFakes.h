@@ -155,7 +155,7 @@ public:
     }
 };
 
-// Records the drowning damage it deals: "object amount @frame".
+// Records the drowning damage it deals ("object amount @frame"), then deals it.
 class DamageRecordingTerrain : public Y3DTerrainLogic {
 public:
     std::vector<std::string> damage;
@@ -165,6 +165,7 @@ protected:
     {
         damage.push_back(std::to_string(object.getID()) + " " + std::to_string(static_cast<int>(amount)) + " @" +
                          std::to_string(TheGameLogic != nullptr ? TheGameLogic->getFrame() : 0));
+        Y3DTerrainLogic::applyDrowningDamage(object, amount);
     }
 };
 

@@ -274,6 +274,13 @@ TEST_F(TerrainLogicTest, ForcedSameLevelReclassifiesButNeverDamages)
     EXPECT_EQ(terrain.getWaterHeight(second), 30.0f); // whole units
     EXPECT_EQ(ai.pathfinder.classifications, 2);
     EXPECT_EQ(terrain.damage, (std::vector<std::string>{std::to_string(swimmer->getID()) + " 50 @0"}));
+    // The rising water reaches the body as sourceless WATER damage.
+    const auto& taken = dynamic_cast<RecordingBody*>(swimmer->getBodyModule())->damageTaken;
+    ASSERT_EQ(taken.size(), 1u);
+    EXPECT_EQ(taken[0].in.damageType, DAMAGE_WATER);
+    EXPECT_EQ(taken[0].in.deathType, DEATH_NORMAL);
+    EXPECT_EQ(taken[0].in.sourceID, INVALID_ID);
+    EXPECT_EQ(taken[0].in.amount, 50.0f);
 }
 
 TEST_F(TerrainLogicTest, TimedChangeDamagesOnSecondFramesAndForcesItsLastStep)
