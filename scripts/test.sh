@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test; runs the unit tests again under
-# the sanitizers; then runs each fuzz target of that sanitizer build for 30 seconds. Exits
-# non-zero when anything fails.
+# the sanitizers; then runs each fuzz target of that sanitizer build briefly (30 seconds from eight
+# processors up). Exits non-zero when anything fails.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -22,6 +22,10 @@ cmake --build build-asan
 (cd build-asan && ASAN_OPTIONS=halt_on_error=1:detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
   ctest --output-on-failure -j"$jobs" --timeout 600 -LE 'gpu|fuzz')
 
-# Every fuzz target with its seed corpus for 30 seconds, as many at once as there are processors;
-# each prints its final coverage line.
-ORVANE_FUZZ_BUILD_DIR=build-asan scripts/fuzz.sh 30
+# Every fuzz target with its seed corpus, as many at once as there are processors; each prints its
+# final coverage line. 30 seconds each from eight processors up; a smaller machine gives each four
+# seconds per processor (at least 10), so the whole run stays within its time on two cores.
+fuzz_seconds=$(( jobs * 4 ))
+if [ "$fuzz_seconds" -gt 30 ]; then fuzz_seconds=30; fi
+if [ "$fuzz_seconds" -lt 10 ]; then fuzz_seconds=10; fi
+ORVANE_FUZZ_BUILD_DIR=build-asan scripts/fuzz.sh "$fuzz_seconds"
