@@ -106,6 +106,9 @@ public:
     static uint32_t surfacesForCellType(int32_t type);
     Coord3D cellPosition(int32_t x, int32_t y, bool centerInCell, int32_t layer) const;
     PathfindCell* cellAtClampedPosition(int32_t layer, const Coord3D& pos);
+    // Clips the segment between the cells of from and to to the map extent; an end whose cell
+    // changed moves to that cell's corner plus half a unit. Both stay when nothing is inside.
+    void clipToMap(Coord3D* from, Coord3D* to) const;
     bool validMovementPosition(bool isCrusher, uint32_t surfaces, const PathfindCell* cell) const;
     bool isCellUsableForSurfaces(int32_t layer, const Locomotor& locomotor, const Coord3D& position) override;
     Locomotor* chooseLocomotorForCell(int32_t layer, const LocomotorSet& set, const Coord3D& position);

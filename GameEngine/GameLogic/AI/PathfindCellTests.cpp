@@ -3,6 +3,7 @@
 #include "GameEngine/GameLogic/AI/GridPathfinder.h"
 
 #include "GameEngine/Common/Singletons.h"
+#include "GameEngine/Common/System/RegionClip.h"
 #include "GameEngine/Common/Thing/KindOfMask.h"
 #include "GameEngine/GameLogic/Map/TerrainLogic.h"
 #include "GameEngine/GameLogic/Object/Locomotor.h"
@@ -100,6 +101,24 @@ PathfindCell* GridPathfinder::cellAtClampedPosition(int32_t layer, const Coord3D
     ICoord2D cell;
     worldToCell(pos, &cell);
     return cellAt(layer, cell.x, cell.y);
+}
+
+void GridPathfinder::clipToMap(Coord3D* from, Coord3D* to) const
+{
+    const ICoord2D fromCell{cellCoordinate(from->x), cellCoordinate(from->y)};
+    const ICoord2D toCell{cellCoordinate(to->x), cellCoordinate(to->y)};
+    ICoord2D clippedFrom;
+    ICoord2D clippedTo;
+    if (!clipLineToRegion(fromCell, toCell, clippedFrom, clippedTo, m_extent))
+        return;
+    const auto moveTo = [](Coord3D* point, const ICoord2D& cell) {
+        point->x = (static_cast<float>(cell.x) + 0.05f) * PATHFIND_CELL_SIZE;
+        point->y = (static_cast<float>(cell.y) + 0.05f) * PATHFIND_CELL_SIZE;
+    };
+    if (clippedFrom != fromCell)
+        moveTo(from, clippedFrom);
+    if (clippedTo != toCell)
+        moveTo(to, clippedTo);
 }
 
 bool GridPathfinder::validMovementPosition(bool isCrusher, uint32_t surfaces, const PathfindCell* cell) const

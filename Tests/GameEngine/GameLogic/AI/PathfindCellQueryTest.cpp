@@ -181,6 +181,33 @@ TEST_F(PathfindCellQuery, ClearanceShrinksByTwoUntilTheBoxIsClear)
     EXPECT_EQ(h.pathfinder.clearanceAt(false, 0, 0, LAYER_GROUND, 4), 0) << "past the edge";
 }
 
+TEST_F(PathfindCellQuery, ClippingToTheMapMovesOnlyTheEndsOutside)
+{
+    const IRegion2D& extent = h.pathfinder.getExtent();
+    const float right = static_cast<float>(extent.hi.x) * 10.0f;
+    struct Case {
+        Coord3D from, to;
+        Coord3D clippedFrom, clippedTo;
+    };
+    const Case cases[] = {
+        // Inside: nothing moves, not even to a cell corner.
+        {{17.3f, 25.0f, 4.0f}, {35.0f, 44.9f, 6.0f}, {17.3f, 25.0f, 4.0f}, {35.0f, 44.9f, 6.0f}},
+        // Across: both ends move to the corner of the edge cell plus half a unit; z stays.
+        {{-25.0f, 27.0f, 4.0f}, {right + 35.0f, 27.0f, 6.0f}, {0.5f, 20.5f, 4.0f}, {right + 0.5f, 20.5f, 6.0f}},
+        // One end outside below the map.
+        {{33.0f, 47.0f, 0.0f}, {33.0f, -40.0f, 0.0f}, {33.0f, 47.0f, 0.0f}, {30.5f, 0.5f, 0.0f}},
+        // Nothing inside: both stay.
+        {{-30.0f, -30.0f, 0.0f}, {-10.0f, 50.0f, 0.0f}, {-30.0f, -30.0f, 0.0f}, {-10.0f, 50.0f, 0.0f}},
+    };
+    for (const Case& c : cases) {
+        Coord3D from = c.from;
+        Coord3D to = c.to;
+        h.pathfinder.clipToMap(&from, &to);
+        EXPECT_EQ(from, c.clippedFrom) << c.from.x << "," << c.from.y;
+        EXPECT_EQ(to, c.clippedTo) << c.to.x << "," << c.to.y;
+    }
+}
+
 TEST_F(PathfindCellQuery, TheSteppedLineVisitsEachCellAfterItsPredecessor)
 {
     std::vector<ICoord2D> visited;
