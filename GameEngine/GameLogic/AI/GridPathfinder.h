@@ -140,6 +140,8 @@ private:
     void buildWallGrid();
     void classifyWallLayer();
     void markDestroyedLayer(PathfindLayer& layer);
+    // Units standing on the wall top inside the piece fall to their death.
+    void killUnitsOnWallPiece(const Object& piece);
     void paintObstacleFootprint(Object& object, bool add);
     void paintFence(Object& object, bool add);
     void pinchPass(IRegion2D region, bool removing);
