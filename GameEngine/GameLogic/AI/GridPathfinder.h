@@ -125,6 +125,12 @@ public:
     bool isLinePassable(const Object* object, uint32_t surfaces, int32_t layer, const Coord3D& from, const Coord3D& to,
                         int32_t radius, bool centerInCell, bool considerTransient, bool allowNearCliff);
     bool isLineClearForWidth(bool isCrusher, const Coord3D& from, int32_t layer, const Coord3D& to, int32_t width);
+    // Whether terrain or an obstacle hides the victim (or victimPos without one) from an attacker
+    // that needs line of sight; always false while the AI data leaves line of sight off.
+    bool isAttackViewBlockedByObstacle(const Object& attacker, const Coord3D& attackerPos, const Object* victim,
+                                       const Coord3D& victimPos);
+    // The same between two objects; false when either is missing or the victim is in the air.
+    bool isObjectViewBlockedByObstacle(const Object* attacker, const Object* victim);
 
 private:
     PathfindCell* groundCell(int32_t x, int32_t y);

@@ -254,4 +254,37 @@ TEST_F(PathfindCellQuery, LinesArePassableUntilAnObstacleOrACliffEdgeCrossesThem
         << "air passes obstacles";
 }
 
+TEST_F(PathfindCellQuery, ObstaclesHideAVictimUnlessTheyBelongToTheFight)
+{
+    Object* gunner = h.place("Gunner", 15.0f, 45.0f);
+    Object* trooper = h.place("Trooper", 15.0f, 55.0f);
+    Object* target = h.place("Trooper", 75.0f, 45.0f);
+    Object* hut = h.place("Hut", 45.0f, 45.0f);
+    h.pathfinder.updateObstacleForObject(*hut, true);
+    GridPathfinder& pf = h.pathfinder;
+
+    EXPECT_FALSE(pf.isObjectViewBlockedByObstacle(gunner, target)) << "line of sight is off in the AI data";
+    h.logic.ai.data.attackUsesLineOfSight = true;
+    EXPECT_TRUE(pf.isObjectViewBlockedByObstacle(gunner, target));
+    EXPECT_TRUE(pf.isAttackViewBlockedByObstacle(*gunner, *gunner->getPosition(), nullptr, *target->getPosition()));
+    EXPECT_FALSE(pf.isObjectViewBlockedByObstacle(trooper, target)) << "a unit that needs no line of sight";
+    EXPECT_FALSE(pf.isObjectViewBlockedByObstacle(gunner, hut)) << "the victim itself";
+    EXPECT_FALSE(pf.isObjectViewBlockedByObstacle(gunner, nullptr));
+    EXPECT_FALSE(pf.isObjectViewBlockedByObstacle(nullptr, target));
+    EXPECT_TRUE(h.logic.partition.lineOfSightAsked.empty()) << "without a weapon the terrain is not asked";
+
+    // A victim standing in the structure's own cells is seen.
+    target->setPosition({45.0f, 45.0f, 0.0f});
+    EXPECT_FALSE(pf.isObjectViewBlockedByObstacle(gunner, target));
+    // A victim high in the air is never hidden.
+    target->setPosition({75.0f, 45.0f, 500.0f});
+    EXPECT_FALSE(pf.isObjectViewBlockedByObstacle(gunner, target));
+    target->setPosition({75.0f, 45.0f, 0.0f});
+
+    // A structure that can be seen through hides nothing.
+    pf.updateObstacleForObject(*hut, false);
+    pf.updateObstacleForObject(*h.place("Lattice", 45.0f, 45.0f), true);
+    EXPECT_FALSE(pf.isObjectViewBlockedByObstacle(gunner, target));
+}
+
 } // namespace
