@@ -335,6 +335,14 @@ public:
     void addThreat(float x, float y, float r, uint32_t value, uint16_t mask) override { area("threat+", x, y, r, value, mask); }
     void removeThreat(float x, float y, float r, uint32_t value, uint16_t mask) override { area("threat-", x, y, r, value, mask); }
 
+    // Terrain line of sight: the ends of every question, answered by `lineOfSightClear`.
+    bool isClearLineOfSight(const Object*, const Coord3D& positionA, const Object*, const Coord3D& positionB) const override
+    {
+        lineOfSightAsked.push_back({positionA, positionB});
+        return lineOfSightClear;
+    }
+    mutable std::vector<std::pair<Coord3D, Coord3D>> lineOfSightAsked;
+    bool lineOfSightClear = true;
     std::vector<ObjectID> added;
     std::vector<ObjectID> removed;
     std::vector<Object*> objects; // in the partition, in order of adding

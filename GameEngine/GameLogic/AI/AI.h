@@ -19,6 +19,7 @@ struct Coord3D;
 struct AIData {
     bool enableRepulsors = false; // EnableRepulsors
     float wallHeight = 0.0f;      // WallHeight: the height of the wall tops (path layer 15)
+    bool attackUsesLineOfSight = false; // AttackUsesLineOfSight: obstacles block the attacks of ATTACK_NEEDS_LINE_OF_SIGHT units
 };
 
 class Pathfinder {

@@ -411,7 +411,7 @@ void GridPathfinder::updateObstacleForObject(Object& object, bool add)
             for (int32_t i = 0; i < m_numWallPieces; ++i)
                 if (m_wallPieces[static_cast<std::size_t>(i)] == object.getID())
                     m_wallPieces[static_cast<std::size_t>(i)] = INVALID_ID;
-            // Units standing on the removed piece fall with the damage issue's FALLING damage.
+            killUnitsOnWallPiece(object);
             classifyWallLayer();
         }
     }
@@ -420,6 +420,29 @@ void GridPathfinder::updateObstacleForObject(Object& object, bool add)
     if (object.getHeightAboveTerrain() > 10.0f && !object.hasKindOf(blastCrater))
         return;
     paintObstacleFootprint(object, add);
+}
+
+void GridPathfinder::killUnitsOnWallPiece(const Object& piece)
+{
+    if (TheGameLogic == nullptr)
+        return;
+    // Collected first: a death may change the object list.
+    std::vector<ObjectID> victims;
+    for (const Object* object = TheGameLogic->getFirstObject(); object != nullptr; object = object->getNextObject())
+        if (object != &piece && !object->isEffectivelyDead() && object->getLayer() == LAYER_WALL &&
+            insideWallPiece(piece, object->getPosition()->x, object->getPosition()->y))
+            victims.push_back(object->getID());
+    for (const ObjectID id : victims) {
+        Object* victim = TheGameLogic->findObjectByID(id);
+        if (victim == nullptr)
+            continue;
+        DamageInfo damage;
+        damage.in.damageType = DAMAGE_FALLING;
+        damage.in.deathType = DEATH_SPLATTED;
+        damage.in.sourceID = id;
+        damage.in.amount = 999999.0f;
+        victim->attemptDamage(damage);
+    }
 }
 
 void GridPathfinder::paintObstacleFootprint(Object& object, bool add)

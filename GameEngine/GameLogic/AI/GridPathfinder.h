@@ -106,6 +106,9 @@ public:
     static uint32_t surfacesForCellType(int32_t type);
     Coord3D cellPosition(int32_t x, int32_t y, bool centerInCell, int32_t layer) const;
     PathfindCell* cellAtClampedPosition(int32_t layer, const Coord3D& pos);
+    // Clips the segment between the cells of from and to to the map extent; an end whose cell
+    // changed moves to that cell's corner plus half a unit. Both stay when nothing is inside.
+    void clipToMap(Coord3D* from, Coord3D* to) const;
     bool validMovementPosition(bool isCrusher, uint32_t surfaces, const PathfindCell* cell) const;
     bool isCellUsableForSurfaces(int32_t layer, const Locomotor& locomotor, const Coord3D& position) override;
     Locomotor* chooseLocomotorForCell(int32_t layer, const LocomotorSet& set, const Coord3D& position);
@@ -122,6 +125,12 @@ public:
     bool isLinePassable(const Object* object, uint32_t surfaces, int32_t layer, const Coord3D& from, const Coord3D& to,
                         int32_t radius, bool centerInCell, bool considerTransient, bool allowNearCliff);
     bool isLineClearForWidth(bool isCrusher, const Coord3D& from, int32_t layer, const Coord3D& to, int32_t width);
+    // Whether terrain or an obstacle hides the victim (or victimPos without one) from an attacker
+    // that needs line of sight; always false while the AI data leaves line of sight off.
+    bool isAttackViewBlockedByObstacle(const Object& attacker, const Coord3D& attackerPos, const Object* victim,
+                                       const Coord3D& victimPos);
+    // The same between two objects; false when either is missing or the victim is in the air.
+    bool isObjectViewBlockedByObstacle(const Object* attacker, const Object* victim);
 
 private:
     PathfindCell* groundCell(int32_t x, int32_t y);
@@ -137,6 +146,8 @@ private:
     void buildWallGrid();
     void classifyWallLayer();
     void markDestroyedLayer(PathfindLayer& layer);
+    // Units standing on the wall top inside the piece fall to their death.
+    void killUnitsOnWallPiece(const Object& piece);
     void paintObstacleFootprint(Object& object, bool add);
     void paintFence(Object& object, bool add);
     void pinchPass(IRegion2D region, bool removing);

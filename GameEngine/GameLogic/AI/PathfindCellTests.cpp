@@ -3,12 +3,15 @@
 #include "GameEngine/GameLogic/AI/GridPathfinder.h"
 
 #include "GameEngine/Common/Singletons.h"
+#include "GameEngine/Common/System/RegionClip.h"
 #include "GameEngine/Common/Thing/KindOfMask.h"
 #include "GameEngine/GameLogic/Map/TerrainLogic.h"
 #include "GameEngine/GameLogic/Object/Locomotor.h"
 #include "GameEngine/GameLogic/Object/LocomotorSet.h"
 #include "GameEngine/GameLogic/Object/LocomotorTemplate.h"
+#include "GameEngine/GameLogic/Object/BehaviorModule.h"
 #include "GameEngine/GameLogic/Object/ModuleInterfaces.h"
+#include "GameEngine/GameLogic/Object/PartitionManager.h"
 #include "GameEngine/GameLogic/Object/Object.h"
 #include "GameEngine/GameLogic/System/GameLogic.h"
 
@@ -100,6 +103,24 @@ PathfindCell* GridPathfinder::cellAtClampedPosition(int32_t layer, const Coord3D
     ICoord2D cell;
     worldToCell(pos, &cell);
     return cellAt(layer, cell.x, cell.y);
+}
+
+void GridPathfinder::clipToMap(Coord3D* from, Coord3D* to) const
+{
+    const ICoord2D fromCell{cellCoordinate(from->x), cellCoordinate(from->y)};
+    const ICoord2D toCell{cellCoordinate(to->x), cellCoordinate(to->y)};
+    ICoord2D clippedFrom;
+    ICoord2D clippedTo;
+    if (!clipLineToRegion(fromCell, toCell, clippedFrom, clippedTo, m_extent))
+        return;
+    const auto moveTo = [](Coord3D* point, const ICoord2D& cell) {
+        point->x = (static_cast<float>(cell.x) + 0.05f) * PATHFIND_CELL_SIZE;
+        point->y = (static_cast<float>(cell.y) + 0.05f) * PATHFIND_CELL_SIZE;
+    };
+    if (clippedFrom != fromCell)
+        moveTo(from, clippedFrom);
+    if (clippedTo != toCell)
+        moveTo(to, clippedTo);
 }
 
 bool GridPathfinder::validMovementPosition(bool isCrusher, uint32_t surfaces, const PathfindCell* cell) const
@@ -334,4 +355,76 @@ bool GridPathfinder::isLineClearForWidth(bool isCrusher, const Coord3D& from, in
         return 0;
     });
     return blocked == 0;
+}
+
+namespace {
+
+// The master of a slaved object (the first module that answers), else no id.
+ObjectID slaverOf(const Object* object)
+{
+    if (object == nullptr)
+        return INVALID_ID;
+    for (BehaviorModule* module : object->getModules())
+        if (SlavedUpdateInterface* slaved = module->getSlavedUpdate())
+            return slaved->getSlaverID();
+    return INVALID_ID;
+}
+
+Coord3D geometryCentre(const Object& object)
+{
+    Coord3D centre = *object.getPosition();
+    centre.z += object.getGeometryInfo().getZDeltaToCenterPosition();
+    return centre;
+}
+
+} // namespace
+
+bool GridPathfinder::isAttackViewBlockedByObstacle(const Object& attacker, const Coord3D& attackerPos,
+                                                   const Object* victim, const Coord3D& victimPos)
+{
+    static const KindOfType needsLineOfSight = KindOfMaskType::bitOf("ATTACK_NEEDS_LINE_OF_SIGHT");
+    static const KindOfType immobile = KindOfMaskType::bitOf("IMMOBILE");
+    if (TheAI == nullptr || !TheAI->getAiData().attackUsesLineOfSight || !attacker.hasKindOf(needsLineOfSight))
+        return false;
+    if (attacker.getCurrentWeapon() != nullptr && !attacker.hasKindOf(immobile) && ThePartitionManager != nullptr) {
+        Coord3D eye = attackerPos;
+        eye.z += attacker.getGeometryInfo().getZDeltaToCenterPosition();
+        const Coord3D target = victim != nullptr ? geometryCentre(*victim) : victimPos;
+        if (!ThePartitionManager->isClearLineOfSight(nullptr, eye, nullptr, target))
+            return true;
+    }
+
+    int32_t layer = victim != nullptr ? victim->getLayer() : LAYER_GROUND;
+    int32_t cellsToSkip = 0;
+    if (attacker.getLayer() != LAYER_GROUND) {
+        cellsToSkip = 3;
+        if (layer == LAYER_GROUND)
+            layer = attacker.getLayer();
+    }
+    // Obstacles that belong to the fight itself never hide it.
+    std::array<ObjectID, 6> seeThrough{attacker.getID(), victim != nullptr ? victim->getID() : INVALID_ID,
+                                       slaverOf(victim), slaverOf(&attacker),
+                                       attacker.getContainedBy() != nullptr ? attacker.getContainedBy()->getID() : INVALID_ID,
+                                       INVALID_ID};
+    if (victim != nullptr)
+        if (const PathfindCell* victimCell = cellAtWorld(LAYER_GROUND, *victim->getPosition()))
+            seeThrough[5] = victimCell->getObstacleID();
+    const int32_t blocked = iterateCellsAlongLine(attackerPos, victimPos, layer, [&](PathfindCell*, PathfindCell* cell, int32_t, int32_t) {
+        if (cellsToSkip > 0) {
+            --cellsToSkip;
+            return 0;
+        }
+        if (cell->getType() != CELL_OBSTACLE || cell->isObstacleSeeThrough())
+            return 0;
+        const ObjectID obstacle = cell->getObstacleID();
+        return std::find(seeThrough.begin(), seeThrough.end(), obstacle) != seeThrough.end() && obstacle != INVALID_ID ? 0 : 1;
+    });
+    return blocked != 0;
+}
+
+bool GridPathfinder::isObjectViewBlockedByObstacle(const Object* attacker, const Object* victim)
+{
+    if (attacker == nullptr || victim == nullptr || victim->isSignificantlyAirborne())
+        return false;
+    return isAttackViewBlockedByObstacle(*attacker, *attacker->getPosition(), victim, *victim->getPosition());
 }

@@ -260,7 +260,7 @@ public:
                          Coord3D* result);
     // Terrain line of sight between the two ends, each an object's top or else the position.
     bool isClearLineOfSight(const Object* objectA, const Coord3D& positionA, const Object* objectB,
-                            const Coord3D& positionB) const;
+                            const Coord3D& positionB) const override;
 
     // --- Shroud (player indices 0..15) ---
     void revealAreaForPlayerMask(float x, float y, float radius, uint16_t playerMask) override;

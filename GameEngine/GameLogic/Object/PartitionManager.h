@@ -231,6 +231,13 @@ public:
                                            Coord3D* delta = nullptr) const = 0;
     // The ground height at (x, y), raised to the top of the highest STRUCTURE standing there.
     virtual float groundOrStructureHeightAt(float x, float y) = 0;
+    // Terrain line of sight between the two ends, each an object's top or else the position. A
+    // partition without terrain sees nothing in between.
+    virtual bool isClearLineOfSight(const Object* objectA, const Coord3D& positionA, const Object* objectB,
+                                    const Coord3D& positionB) const
+    {
+        return true;
+    }
     // A free spot for an object in rings around `centre` (see SpotSearchOptions); false when none
     // is found. A partition without the search finds none.
     virtual bool findClearPositionInRings(const Coord3D* centre, const SpotSearchOptions* options, Coord3D* result)

@@ -181,6 +181,33 @@ TEST_F(PathfindCellQuery, ClearanceShrinksByTwoUntilTheBoxIsClear)
     EXPECT_EQ(h.pathfinder.clearanceAt(false, 0, 0, LAYER_GROUND, 4), 0) << "past the edge";
 }
 
+TEST_F(PathfindCellQuery, ClippingToTheMapMovesOnlyTheEndsOutside)
+{
+    const IRegion2D& extent = h.pathfinder.getExtent();
+    const float right = static_cast<float>(extent.hi.x) * 10.0f;
+    struct Case {
+        Coord3D from, to;
+        Coord3D clippedFrom, clippedTo;
+    };
+    const Case cases[] = {
+        // Inside: nothing moves, not even to a cell corner.
+        {{17.3f, 25.0f, 4.0f}, {35.0f, 44.9f, 6.0f}, {17.3f, 25.0f, 4.0f}, {35.0f, 44.9f, 6.0f}},
+        // Across: both ends move to the corner of the edge cell plus half a unit; z stays.
+        {{-25.0f, 27.0f, 4.0f}, {right + 35.0f, 27.0f, 6.0f}, {0.5f, 20.5f, 4.0f}, {right + 0.5f, 20.5f, 6.0f}},
+        // One end outside below the map.
+        {{33.0f, 47.0f, 0.0f}, {33.0f, -40.0f, 0.0f}, {33.0f, 47.0f, 0.0f}, {30.5f, 0.5f, 0.0f}},
+        // Nothing inside: both stay.
+        {{-30.0f, -30.0f, 0.0f}, {-10.0f, 50.0f, 0.0f}, {-30.0f, -30.0f, 0.0f}, {-10.0f, 50.0f, 0.0f}},
+    };
+    for (const Case& c : cases) {
+        Coord3D from = c.from;
+        Coord3D to = c.to;
+        h.pathfinder.clipToMap(&from, &to);
+        EXPECT_EQ(from, c.clippedFrom) << c.from.x << "," << c.from.y;
+        EXPECT_EQ(to, c.clippedTo) << c.to.x << "," << c.to.y;
+    }
+}
+
 TEST_F(PathfindCellQuery, TheSteppedLineVisitsEachCellAfterItsPredecessor)
 {
     std::vector<ICoord2D> visited;
@@ -225,6 +252,39 @@ TEST_F(PathfindCellQuery, LinesArePassableUntilAnObstacleOrACliffEdgeCrossesThem
     EXPECT_TRUE(h.pathfinder.isLinePassable(buggy, 8, LAYER_GROUND, {5.0f, 75.0f, 0.0f}, {95.0f, 75.0f, 0.0f}, 0, true,
                                             false, true))
         << "air passes obstacles";
+}
+
+TEST_F(PathfindCellQuery, ObstaclesHideAVictimUnlessTheyBelongToTheFight)
+{
+    Object* gunner = h.place("Gunner", 15.0f, 45.0f);
+    Object* trooper = h.place("Trooper", 15.0f, 55.0f);
+    Object* target = h.place("Trooper", 75.0f, 45.0f);
+    Object* hut = h.place("Hut", 45.0f, 45.0f);
+    h.pathfinder.updateObstacleForObject(*hut, true);
+    GridPathfinder& pf = h.pathfinder;
+
+    EXPECT_FALSE(pf.isObjectViewBlockedByObstacle(gunner, target)) << "line of sight is off in the AI data";
+    h.logic.ai.data.attackUsesLineOfSight = true;
+    EXPECT_TRUE(pf.isObjectViewBlockedByObstacle(gunner, target));
+    EXPECT_TRUE(pf.isAttackViewBlockedByObstacle(*gunner, *gunner->getPosition(), nullptr, *target->getPosition()));
+    EXPECT_FALSE(pf.isObjectViewBlockedByObstacle(trooper, target)) << "a unit that needs no line of sight";
+    EXPECT_FALSE(pf.isObjectViewBlockedByObstacle(gunner, hut)) << "the victim itself";
+    EXPECT_FALSE(pf.isObjectViewBlockedByObstacle(gunner, nullptr));
+    EXPECT_FALSE(pf.isObjectViewBlockedByObstacle(nullptr, target));
+    EXPECT_TRUE(h.logic.partition.lineOfSightAsked.empty()) << "without a weapon the terrain is not asked";
+
+    // A victim standing in the structure's own cells is seen.
+    target->setPosition({45.0f, 45.0f, 0.0f});
+    EXPECT_FALSE(pf.isObjectViewBlockedByObstacle(gunner, target));
+    // A victim high in the air is never hidden.
+    target->setPosition({75.0f, 45.0f, 500.0f});
+    EXPECT_FALSE(pf.isObjectViewBlockedByObstacle(gunner, target));
+    target->setPosition({75.0f, 45.0f, 0.0f});
+
+    // A structure that can be seen through hides nothing.
+    pf.updateObstacleForObject(*hut, false);
+    pf.updateObstacleForObject(*h.place("Lattice", 45.0f, 45.0f), true);
+    EXPECT_FALSE(pf.isObjectViewBlockedByObstacle(gunner, target));
 }
 
 } // namespace

@@ -199,4 +199,34 @@ TEST(PathfindObstacleTest, TheWallListHoldsAtMost127PiecesAndATopsRimIsCliff)
     EXPECT_EQ(h.pathfinder.getWallPieceCount(), GridPathfinder::MAX_WALL_PIECES - 2);
 }
 
+TEST(PathfindObstacleTest, RemovingAWallPieceKillsOnlyTheUnitsOnItsTop)
+{
+    PathfindHarness h;
+    h.setFlatMap(30, 20);
+    Object* removed = h.place("WallPiece", 100.0f, 100.0f);
+    Object* kept = h.place("WallPiece", 200.0f, 100.0f);
+    h.pathfinder.addWallPiece(*removed);
+    h.pathfinder.addWallPiece(*kept);
+    h.pathfinder.newMap();
+    Object* onTop = h.place("Climber", 95.0f, 120.0f);
+    Object* onOtherTop = h.place("Climber", 200.0f, 100.0f);
+    Object* below = h.place("Climber", 100.0f, 100.0f);
+    onTop->setLayer(LAYER_WALL);
+    onOtherTop->setLayer(LAYER_WALL);
+
+    const auto damageOf = [](const Object* object) {
+        return dynamic_cast<RecordingBody*>(object->getBodyModule())->damageTaken;
+    };
+    h.pathfinder.updateObstacleForObject(*removed, false);
+    const std::vector<DamageInfo> fall = damageOf(onTop);
+    ASSERT_EQ(fall.size(), 1u);
+    EXPECT_EQ(fall[0].in.damageType, DAMAGE_FALLING);
+    EXPECT_EQ(fall[0].in.deathType, DEATH_SPLATTED);
+    EXPECT_EQ(fall[0].in.amount, 999999.0f);
+    EXPECT_EQ(fall[0].in.sourceID, onTop->getID());
+    EXPECT_TRUE(damageOf(onOtherTop).empty()) << "another piece's top stays";
+    EXPECT_TRUE(damageOf(below).empty()) << "a unit on the ground does not fall";
+    EXPECT_TRUE(h.pathfinder.isPointOnWall({200.0f, 100.0f, 0.0f}));
+}
+
 } // namespace
