@@ -34,6 +34,12 @@ void orderAI(Object& object, AICommandType kind, CommandSourceType source, Objec
     commands->aiDoCommand(command);
 }
 
+void orderIdle(Object& object, CommandSourceType source)
+{
+    if (AIUpdateInterface* ai = object.getAI())
+        ai->aiIdle(source);
+}
+
 // The special-power module serving the button's power, when the object may use it now; a script
 // (source CMD_FROM_SCRIPT) skips the special-power check.
 SpecialPowerModuleInterface* powerModuleFor(Object& object, const CommandButtonDefinition& button,
@@ -64,8 +70,7 @@ void Object::doCommandButton(const CommandButton* button, CommandSourceType sour
         }
         break;
     case GUI_COMMAND_STOP:
-        if (AIUpdateInterface* ai = getAI())
-            ai->aiIdle(source);
+        orderIdle(*this, source);
         break;
     case GUI_COMMAND_FIRE_WEAPON:
         if (scriptsLikeValdors()) {
@@ -98,8 +103,7 @@ void Object::doCommandButtonAtObject(const CommandButton* button, Object* target
     const CommandButtonDefinition& data = button->definition();
     switch (data.command) {
     case GUI_COMMAND_STOP:
-        if (AIUpdateInterface* ai = getAI())
-            ai->aiIdle(source);
+        orderIdle(*this, source);
         break;
     case GUI_COMMAND_SPECIAL_POWER:
         if (SpecialPowerModuleInterface* power = powerModuleFor(*this, data, source))
@@ -131,8 +135,7 @@ void Object::doCommandButtonAtPosition(const CommandButton* button, const Coord3
             orderAI(*this, AICMD_ATTACKMOVE_TO_POSITION, source, nullptr, *position, data.maxShotsToFire);
         break;
     case GUI_COMMAND_STOP:
-        if (AIUpdateInterface* ai = getAI())
-            ai->aiIdle(source);
+        orderIdle(*this, source);
         break;
     case GUI_COMMAND_FIRE_WEAPON:
         if (!scriptsLikeValdors() && getAI() != nullptr && (data.options & NEED_TARGET_POS) != 0 && position != nullptr) {
