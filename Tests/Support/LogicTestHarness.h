@@ -866,12 +866,19 @@ public:
         return true;
     }
 
-    // Every use asked of the module: the options, the target object or position, the facing.
+    bool doSpecialPowerUsingWaypoints(const Waypoint* path, uint32_t options) override
+    {
+        uses.push_back({options, nullptr, std::nullopt, 0.0f, path});
+        return true;
+    }
+
+    // Every use asked of the module: the options, the target object, position or path, the facing.
     struct Use {
         uint32_t options;
         Object* target;
         std::optional<Coord3D> position;
         float facing;
+        const Waypoint* path = nullptr;
     };
     std::vector<Use> uses;
 };

@@ -54,6 +54,7 @@ class SpecialPowerUpdateInterface;
 class SpawnBehaviorInterface;
 class StealthUpdate;
 class UpdateModule;
+class Waypoint;
 
 // The helper update modules, in module-array order.
 enum ObjectHelperSlot : int32_t {
@@ -288,6 +289,8 @@ public:
     void doCommandButton(const CommandButton* button, CommandSourceType source);
     void doCommandButtonAtObject(const CommandButton* button, Object* target, CommandSourceType source);
     void doCommandButtonAtPosition(const CommandButton* button, const Coord3D* position, CommandSourceType source);
+    // Only a SPECIAL_POWER button allowing CAN_USE_WAYPOINTS uses the path.
+    void doCommandButtonUsingWaypoints(const CommandButton* button, const Waypoint* path, CommandSourceType source);
     // Whether a button of the object's command set names the upgrade.
     bool commandSetHasButtonForUpgrade(const UpgradeTemplate* upgrade) const;
     // Fires the current weapon when it is READY_TO_FIRE: the firing tracker counts the shot, a shot

@@ -152,6 +152,17 @@ void Object::doCommandButtonAtPosition(const CommandButton* button, const Coord3
     }
 }
 
+void Object::doCommandButtonUsingWaypoints(const CommandButton* button, const Waypoint* path, CommandSourceType source)
+{
+    if (button == nullptr || isDisabled())
+        return;
+    const CommandButtonDefinition& data = button->definition();
+    if (data.command != GUI_COMMAND_SPECIAL_POWER || (data.options & CAN_USE_WAYPOINTS) == 0)
+        return;
+    if (SpecialPowerModuleInterface* power = powerModuleFor(*this, data, source))
+        power->doSpecialPowerUsingWaypoints(path, data.options | COMMAND_OPTION_DO_NOT_USE);
+}
+
 bool Object::commandSetHasButtonForUpgrade(const UpgradeTemplate* upgrade) const
 {
     // Command sets live in the control bar's store, which the logic does not have yet: no set, so no

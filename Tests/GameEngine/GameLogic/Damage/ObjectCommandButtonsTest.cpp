@@ -4,6 +4,7 @@
 #include "GameEngine/Common/RTS/Science.h"
 #include "GameEngine/Common/RTS/SpecialPower.h"
 #include "GameEngine/Common/Thing/CommandButton.h"
+#include "GameEngine/GameLogic/Map/Waypoint.h"
 #include "GameEngine/GameLogic/Object/ObjectCreationNeighbours.h"
 #include "Tests/Support/DamageTestHarness.h"
 
@@ -150,6 +151,16 @@ TEST_F(ObjectCommandButtonsTest, SpecialPowersAskTheStoreUnlessAScriptPressed)
     EXPECT_EQ(power->uses[2].position->x, 70.0f);
     EXPECT_EQ(power->uses[2].facing, -100.0f);
     EXPECT_EQ(power->uses[2].options, NEED_TARGET_POS | COMMAND_OPTION_DO_NOT_USE);
+
+    // A path is used only by a power whose button allows waypoints.
+    Waypoint start(1, AsciiString("Start"), Coord3D{}, AsciiString(), AsciiString(), AsciiString(), false);
+    trooper->doCommandButtonUsingWaypoints(special.get(), &start, CMD_FROM_PLAYER);
+    EXPECT_EQ(power->uses.size(), 3u);
+    auto alongPath = button(GUI_COMMAND_SPECIAL_POWER, CAN_USE_WAYPOINTS);
+    trooper->doCommandButtonUsingWaypoints(alongPath.get(), &start, CMD_FROM_PLAYER);
+    ASSERT_EQ(power->uses.size(), 4u);
+    EXPECT_EQ(power->uses[3].path, &start);
+    EXPECT_EQ(power->uses[3].options, CAN_USE_WAYPOINTS | COMMAND_OPTION_DO_NOT_USE);
 }
 
 TEST_F(ObjectCommandButtonsTest, ButtonsThatDoNothing)
