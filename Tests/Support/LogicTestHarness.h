@@ -16,10 +16,10 @@
 //  - an upgrade table for the upgrade names (TheXferServices) and a weapon store that knows every
 //    weapon name;
 //  - module kinds: "ScriptedUpdate" (phase, disabled states and sleep results from its data; logs
-//    every run in the harness trace), "TestAIUpdate" (an AI update recording attitude, commands and
+//    every run in the harness trace), "TestAIUpdate" (an AI update recording attitude, commands, AI orders and
 //    destroy notices), "ActiveBody" and "InactiveBody" (a body recording what it is told, with a
 //    settable damage state),
-//    "TestSpecialPower" (a special-power module serving the template its data names), "TestContain"
+//    "TestSpecialPower" (a special-power module serving the template its data names, recording each use), "TestContain"
 //    (a container answering from public fields, holding the passengers a test puts in its list);
 //  - players answer hasScience from their set of sciences.
 // Object types are read from definition texts as the thing tests read them (load()).
@@ -44,6 +44,7 @@
 #include "GameEngine/GameLogic/Map/TerrainLogic.h"
 #include "GameEngine/GameLogic/Object/Damage.h"
 #include "GameEngine/GameLogic/Object/Object.h"
+#include "GameEngine/GameLogic/Object/ObjectCreationNeighbours.h"
 #include "GameEngine/GameLogic/Object/PartitionManager.h"
 #include "GameEngine/GameLogic/Object/Update/UpdateModule.h"
 #include "GameEngine/GameLogic/RTS/Player.h"
@@ -749,7 +750,7 @@ public:
     static void buildFieldParse(FieldParseChain& chain) { ModuleData::buildFieldParse(chain); }
 };
 
-class TestAIUpdate : public UpdateModule, public AIUpdateInterface {
+class TestAIUpdate : public UpdateModule, public AIUpdateInterface, public AICommandInterface {
     MODULE_GLUE(TestAIUpdate)
 public:
     TestAIUpdate(Thing* thing, const ModuleData* data) : UpdateModule(thing, data) {}
@@ -770,6 +771,8 @@ public:
 
     ObjectID getIgnoredObstacleID() const override { return ignoredObstacle; }
     bool landsAtDestination() const override { return lands; }
+    void aiDoCommand(const AICommandRecord& command) override { commands.push_back(command); }
+    std::vector<AICommandRecord> commands;
     int32_t attitude = -99;
     bool recruitable = false;
     ObjectID ignoredObstacle = INVALID_ID;
@@ -855,9 +858,37 @@ public:
     }
     void pauseCountdown(bool) override {}
     float getPercentReady() const override { return 1.0f; }
-    bool doSpecialPower(uint32_t) override { return false; }
-    bool doSpecialPowerAtObject(Object*, uint32_t) override { return false; }
-    bool doSpecialPowerAtLocation(const Coord3D*, float, uint32_t) override { return false; }
+    bool doSpecialPower(uint32_t options) override
+    {
+        uses.push_back({options, nullptr, std::nullopt, 0.0f});
+        return true;
+    }
+    bool doSpecialPowerAtObject(Object* target, uint32_t options) override
+    {
+        uses.push_back({options, target, std::nullopt, 0.0f});
+        return true;
+    }
+    bool doSpecialPowerAtLocation(const Coord3D* position, float facing, uint32_t options) override
+    {
+        uses.push_back({options, nullptr, position != nullptr ? std::optional<Coord3D>(*position) : std::nullopt, facing});
+        return true;
+    }
+
+    bool doSpecialPowerUsingWaypoints(const Waypoint* path, uint32_t options) override
+    {
+        uses.push_back({options, nullptr, std::nullopt, 0.0f, path});
+        return true;
+    }
+
+    // Every use asked of the module: the options, the target object, position or path, the facing.
+    struct Use {
+        uint32_t options;
+        Object* target;
+        std::optional<Coord3D> position;
+        float facing;
+        const Waypoint* path = nullptr;
+    };
+    std::vector<Use> uses;
 };
 
 // A container ("TestContain") whose answers are public fields; its passengers are the objects a

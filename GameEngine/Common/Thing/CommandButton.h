@@ -27,12 +27,39 @@ class SpecialPowerTemplate;
 // Command kinds (the Command field); GUICommandTypeNames in this order.
 enum GUICommandType : int32_t {
     GUI_COMMAND_NONE = 0,
+    GUI_COMMAND_DOZER_CONSTRUCT = 1,
+    GUI_COMMAND_UNIT_BUILD = 3,
+    GUI_COMMAND_PLAYER_UPGRADE = 5,
+    GUI_COMMAND_OBJECT_UPGRADE = 6,
+    GUI_COMMAND_ATTACK_MOVE = 8,
+    GUI_COMMAND_STOP = 12,
+    GUI_COMMAND_SELL = 19,
+    GUI_COMMAND_FIRE_WEAPON = 20,
+    GUI_COMMAND_SPECIAL_POWER = 21,
+    GUI_COMMAND_HACK_INTERNET = 23,
+    GUI_COMMAND_COMBATDROP = 25,
+    GUI_COMMAND_SWITCH_WEAPON = 26,
+    GUI_COMMAND_HIJACK_VEHICLE = 27,
+    GUI_COMMAND_CONVERT_TO_CARBOMB = 28,
+    GUI_COMMAND_SABOTAGE_BUILDING = 29,
     GUI_COMMAND_SPECIAL_POWER_FROM_SHORTCUT = 31,
     GUI_COMMAND_COUNT = 35,
 };
 extern const char* const GUICommandTypeNames[];
 // Option bit names (bit n is 2^n); the Options field.
 extern const char* const CommandOptionNames[];
+// The option bits the logic reads.
+enum CommandOption : uint32_t {
+    NEED_TARGET_ENEMY_OBJECT = 1u << 0,
+    NEED_TARGET_NEUTRAL_OBJECT = 1u << 1,
+    NEED_TARGET_ALLY_OBJECT = 1u << 2,
+    NEED_TARGET_POS = 1u << 5,
+    ATTACK_OBJECTS_POSITION = 1u << 12,
+    // "---DO-NOT-USE---": added to the options a button hands to a special power.
+    COMMAND_OPTION_DO_NOT_USE = 1u << 18,
+    CAN_USE_WAYPOINTS = 1u << 22,
+};
+constexpr uint32_t NEED_TARGET_OBJECT_OPTIONS = NEED_TARGET_ENEMY_OBJECT | NEED_TARGET_NEUTRAL_OBJECT | NEED_TARGET_ALLY_OBJECT;
 // Radius cursor kinds (index 0..29).
 extern const char* const RadiusCursorTypeNames[];
 extern const LookupListRec WeaponSlotTypeNames[];

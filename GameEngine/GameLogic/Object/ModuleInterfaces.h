@@ -26,6 +26,7 @@ struct Coord3D;
 class SpecialPowerTemplate;
 class ThingTemplate;
 class UpgradeTemplate;
+class Waypoint;
 class WeaponTemplate;
 
 // Interfaces of which no operation is called from these layers yet.
@@ -214,6 +215,8 @@ public:
     virtual bool doSpecialPower(uint32_t commandOptions) = 0;
     virtual bool doSpecialPowerAtObject(Object* target, uint32_t commandOptions) = 0;
     virtual bool doSpecialPowerAtLocation(const Coord3D* position, float facing, uint32_t commandOptions) = 0;
+    // Does the power along the waypoint path that starts at `path`.
+    virtual bool doSpecialPowerUsingWaypoints(const Waypoint* path, uint32_t commandOptions) = 0;
 };
 
 class SpecialPowerUpdateInterface {

@@ -31,6 +31,8 @@
 #include <vector>
 
 class AIUpdateInterface;
+class CommandButton;
+class UpgradeTemplate;
 class BehaviorModule;
 class ExperienceTracker;
 class BodyModuleInterface;
@@ -52,6 +54,7 @@ class SpecialPowerUpdateInterface;
 class SpawnBehaviorInterface;
 class StealthUpdate;
 class UpdateModule;
+class Waypoint;
 
 // The helper update modules, in module-array order.
 enum ObjectHelperSlot : int32_t {
@@ -279,6 +282,17 @@ public:
     void releaseWeaponLock(WeaponLockType lock) { m_weaponSet.releaseWeaponLock(lock); }
     void reloadAllAmmo(bool now) { m_weaponSet.reloadAllAmmo(this, now); }
     void clearLeechRangeModeForAllWeapons() { m_weaponSet.clearLeechRangeModeForAllWeapons(); }
+
+    // Command buttons pressed for this object: production, orders to the AI, weapon locks and
+    // special powers. Each does nothing for a null button, while the object has any disabled state,
+    // or when the template, module or AI the command needs is missing.
+    void doCommandButton(const CommandButton* button, CommandSourceType source);
+    void doCommandButtonAtObject(const CommandButton* button, Object* target, CommandSourceType source);
+    void doCommandButtonAtPosition(const CommandButton* button, const Coord3D* position, CommandSourceType source);
+    // Only a SPECIAL_POWER button allowing CAN_USE_WAYPOINTS uses the path.
+    void doCommandButtonUsingWaypoints(const CommandButton* button, const Waypoint* path, CommandSourceType source);
+    // Whether a button of the object's command set names the upgrade.
+    bool commandSetHasButtonForUpgrade(const UpgradeTemplate* upgrade) const;
     // Fires the current weapon when it is READY_TO_FIRE: the firing tracker counts the shot, a shot
     // that empties the clip releases a temporary lock (never a permanent one), and the object stops
     // being an undetected defector. Nothing for a null victim or without a current weapon.

@@ -69,11 +69,20 @@ public:
     virtual float getCurrentLocomotorPreferredHeight() const = 0;
 };
 
-// One AI command: the kind, its source and its arguments.
-enum AICommandType : int32_t { AICMD_ATTACK_POSITION = 14 };
+// One AI command: the kind, its source and its arguments (the target object where the kind names
+// one).
+enum AICommandType : int32_t {
+    AICMD_ATTACK_OBJECT = 11,
+    AICMD_ATTACK_POSITION = 14,
+    AICMD_ATTACKMOVE_TO_POSITION = 15,
+    AICMD_ENTER = 23,
+    AICMD_HACK_INTERNET = 34,
+    AICMD_COMBATDROP = 38,
+};
 struct AICommandRecord {
     AICommandType command = AICMD_ATTACK_POSITION;
     CommandSourceType source = CMD_FROM_AI;
+    Object* object = nullptr;
     Coord3D position{};
     int32_t integer = 0;
 };
