@@ -175,7 +175,6 @@ class PhysicsBehavior : public BehaviorModule, public PhysicsStub {
     MODULE_GLUE_WITH_POOL_NAME(PhysicsBehavior, "TestPhysicsBehavior")
 public:
     PhysicsBehavior(Thing* thing, const ModuleData* data) : BehaviorModule(thing, data) {}
-    PhysicsBehaviorInterface* getPhysicsBehavior() override { return this; }
     void applyShockWave(const Coord3D& force) override { forces.push_back(force); }
     void transferVelocityTo(PhysicsBehaviorInterface&) const override {}
     void setCollisionExemptObject(const Object* object) override { ignored = object; }

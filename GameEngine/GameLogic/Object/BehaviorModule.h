@@ -94,7 +94,6 @@ public:
     // The stealth query of the object's stealth shortcut; only the stealth update answers it.
     virtual StealthUpdate* getStealth() { return nullptr; }
     // Answered by the physics module, the projectile stream and the sticky-bomb update.
-    virtual PhysicsBehaviorInterface* getPhysicsBehavior() { return nullptr; }
     virtual ProjectileStreamUpdateInterface* getProjectileStreamUpdate() { return nullptr; }
     virtual StickyBombUpdateInterface* getStickyBombUpdate() { return nullptr; }
 

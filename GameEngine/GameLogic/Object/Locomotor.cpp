@@ -60,11 +60,6 @@ bool isMovementDamaged(BodyDamageType damage)
     return damage >= globalMovementPenaltyDamageState();
 }
 
-PhysicsBehaviorInterface* physicsOf(const Object& object)
-{
-    return dynamic_cast<PhysicsBehaviorInterface*>(object.getPhysics());
-}
-
 Locomotor::Locomotor(const LocomotorTemplate* locomotorTemplate) : m_template(locomotorTemplate)
 {
     const LocomotorTemplateValues& v = values();

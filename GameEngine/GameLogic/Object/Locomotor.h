@@ -183,5 +183,3 @@ private:
 // penalty applies at it (the global data's MovementPenaltyDamageState and beyond).
 BodyDamageType locomotorDamageState(const Object& object);
 bool isMovementDamaged(BodyDamageType damage);
-// The object's physics module, or null.
-PhysicsBehaviorInterface* physicsOf(const Object& object);

@@ -18,11 +18,6 @@ template <typename Interface> Interface* findModuleInterface(const Object& objec
     return dynamic_cast<Interface*>(module);
 }
 
-inline PhysicsBehaviorInterface* physicsOf(const Object& object)
-{
-    return dynamic_cast<PhysicsBehaviorInterface*>(object.getPhysics());
-}
-
 // Puts `object` into `container` when the container's contain module accepts it (capacity
 // checked); true when it went in.
 inline bool putIntoContainer(Object& container, Object& object)

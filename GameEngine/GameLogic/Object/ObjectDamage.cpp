@@ -86,7 +86,7 @@ void Object::attemptDamage(DamageInfo& damage)
         m_body->attemptDamage(damage);
 
     static const KindOfType projectile = kind("PROJECTILE");
-    PhysicsBehaviorInterface* physics = m_physics != nullptr ? m_physics->getPhysicsBehavior() : nullptr;
+    PhysicsBehaviorInterface* physics = physicsOf(*this);
     const DamageInfoInput& in = damage.in;
     if (in.shockWaveAmount > 0.0f && in.shockWaveRadius > 0.0f && physics != nullptr &&
         !testStatus(OBJECT_STATUS_AIRBORNE_TARGET) && !hasKindOf(projectile)) {

@@ -524,10 +524,8 @@ void Weapon::positionProjectileForLaunch(Object* projectile, const Object* launc
     projectile->setPosition(position);
     if (ExperienceTracker* tracker = projectile->getExperienceTracker())
         tracker->setExperienceSink(launcher->getID());
-    BehaviorModule* launcherPhysics = launcher->getPhysics();
-    BehaviorModule* projectilePhysics = projectile->getPhysics();
-    PhysicsBehaviorInterface* from = launcherPhysics != nullptr ? launcherPhysics->getPhysicsBehavior() : nullptr;
-    PhysicsBehaviorInterface* to = projectilePhysics != nullptr ? projectilePhysics->getPhysicsBehavior() : nullptr;
+    PhysicsBehaviorInterface* from = physicsOf(*launcher);
+    PhysicsBehaviorInterface* to = physicsOf(*projectile);
     if (from != nullptr && to != nullptr) {
         from->transferVelocityTo(*to);
         to->setCollisionExemptObject(launcher);

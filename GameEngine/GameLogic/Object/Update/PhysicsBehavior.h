@@ -74,3 +74,6 @@ public:
     virtual void setSecondAngularRate(float rate) = 0;
     virtual void setThirdAngularRate(float rate) = 0;
 };
+
+// The object's physics module (its physics shortcut, Object::getPhysics), or null.
+PhysicsBehaviorInterface* physicsOf(const Object& object);
