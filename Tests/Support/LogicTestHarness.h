@@ -581,7 +581,17 @@ public:
     void uiMessage(const UnicodeString& text, uint32_t) override { uiMessages.push_back(text); }
     void uiMilitarySubtitle(const AsciiString&, int32_t, uint32_t) override {}
     void uiFloatingText(const UnicodeString&, const Coord3D&, Color, uint32_t) override {}
-    void uiAddWorldAnimation(const Anim2DTemplate*, const Coord3D&, int32_t, float, float, uint32_t) override {}
+    void uiAddWorldAnimation(const Anim2DTemplate* animation, const Coord3D& position, int32_t options, float duration,
+                             float rise, uint32_t) override
+    {
+        worldAnimations.push_back({*reinterpret_cast<const std::string*>(animation), position, options, duration, rise});
+    }
+    // The animations of `knownAnimations` stand for themselves: the handle is the name kept there.
+    const Anim2DTemplate* findAnim2DTemplate(const AsciiString& name) const override
+    {
+        const auto found = knownAnimations.find(name.str());
+        return found != knownAnimations.end() ? reinterpret_cast<const Anim2DTemplate*>(&*found) : nullptr;
+    }
     void uiAddNamedTimer(const AsciiString&, const UnicodeString&, bool) override {}
     void uiRemoveNamedTimer(const AsciiString&) override {}
     void uiShowNamedTimerDisplay(bool) override {}
@@ -635,6 +645,16 @@ public:
     std::vector<ObjectID> radarAlerts;
     std::vector<std::pair<int32_t, Coord3D>> radarEvents;
     std::vector<ObjectID> radarUntracked;
+    // World animations shown, by name.
+    struct WorldAnimation {
+        std::string name;
+        Coord3D position;
+        int32_t options;
+        float duration;
+        float rise;
+    };
+    std::set<std::string> knownAnimations;
+    std::vector<WorldAnimation> worldAnimations;
 
 private:
     uint32_t m_nextId = 0;

@@ -178,6 +178,16 @@ void LogicToClient::uiAddWorldAnimation(const Anim2DTemplate* animation, const C
     });
 }
 
+void LogicToClient::uiAddWorldAnimation(const AsciiString& animationName, const Coord3D& position, int32_t options,
+                                        float durationSeconds, float risePerSecond)
+{
+    const uint32_t frame = currentFrame();
+    queueForTarget([=](LogicToClientTarget& target) {
+        if (const Anim2DTemplate* animation = target.findAnim2DTemplate(animationName))
+            target.uiAddWorldAnimation(animation, position, options, durationSeconds, risePerSecond, frame);
+    });
+}
+
 void LogicToClient::uiAddNamedTimer(const AsciiString& name, const UnicodeString& text, bool countdown)
 {
     queueForTarget([name, text, countdown](LogicToClientTarget& target) { target.uiAddNamedTimer(name, text, countdown); });

@@ -173,6 +173,13 @@ public:
         (void)position;
     }
     virtual void radarUntrackObject(ObjectID object) { (void)object; }
+    // Anim2DCollection::findTemplateByName: the client's 2D animation of that exact name; null when
+    // none (the default knows none).
+    virtual const Anim2DTemplate* findAnim2DTemplate(const AsciiString& name) const
+    {
+        (void)name;
+        return nullptr;
+    }
     // Carries out a drawable operation of the logic; the game client's target does, the default
     // ignores it.
     virtual void drawableRequest(Drawable& drawable, const DrawableRequest& request)
@@ -250,6 +257,10 @@ public:
     void uiFloatingText(const UnicodeString& text, const Coord3D& position, Color colour);
     // Options bit 1: fade out.
     void uiAddWorldAnimation(const Anim2DTemplate* animation, const Coord3D& position, int32_t options,
+                             float durationSeconds, float risePerSecond);
+    // The same for the client's 2D animation of that name, looked up when the request runs; nothing
+    // when the client knows no animation of the name.
+    void uiAddWorldAnimation(const AsciiString& animationName, const Coord3D& position, int32_t options,
                              float durationSeconds, float risePerSecond);
     void uiAddNamedTimer(const AsciiString& name, const UnicodeString& text, bool countdown);
     void uiRemoveNamedTimer(const AsciiString& name);

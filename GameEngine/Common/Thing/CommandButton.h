@@ -15,6 +15,7 @@
 #include "GameEngine/Common/Thing/Overridable.h"
 #include "GameEngine/Settings/XferValueTypes.h"
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -107,9 +108,50 @@ public:
     // The final override of this button.
     const CommandButton* finalOverride() const { return static_cast<const CommandButton*>(lastOverride()); }
 
+    // Whether the target options admit `target` for `source`: an enemy needs
+    // NEED_TARGET_ENEMY_OBJECT, a neutral NEED_TARGET_NEUTRAL_OBJECT, an ally NEED_TARGET_ALLY_OBJECT;
+    // false when either is missing. `ObjectType` answers getRelationshipTo(const ObjectType*) with 0
+    // for enemies, 1 neutral and 2 allies; a template so that the definitions stay below the game
+    // logic's objects.
+    template <typename ObjectType>
+    bool isValidObjectTarget(const ObjectType* source, const ObjectType* target) const
+    {
+        if (source == nullptr || target == nullptr)
+            return false;
+        const auto relationship = static_cast<int32_t>(source->getRelationshipTo(target));
+        return relationship >= 0 && relationship < 3 && (m_definition.options & (1u << relationship)) != 0;
+    }
+
 private:
     AsciiString m_name;
     CommandButtonDefinition m_definition;
+};
+
+// A command set: the buttons of the command bar's 18 slots for the objects that name it (the
+// "CommandSet" blocks, which the control bar reads and owns). Readers of a slot apply the game
+// logic's slot overrides before the button defined here.
+class CommandSet {
+public:
+    static constexpr int32_t SLOT_COUNT = 18;
+
+    explicit CommandSet(const AsciiString& name) : m_name(name) {}
+
+    const AsciiString& getName() const { return m_name; }
+    // The button defined for the slot; null for an empty slot or a slot outside 0..17.
+    const CommandButton* definedButtonAt(int32_t slot) const
+    {
+        return slot >= 0 && slot < SLOT_COUNT ? m_buttons[static_cast<std::size_t>(slot)] : nullptr;
+    }
+    // Nothing for a slot outside 0..17.
+    void setButton(int32_t slot, const CommandButton* button)
+    {
+        if (slot >= 0 && slot < SLOT_COUNT)
+            m_buttons[static_cast<std::size_t>(slot)] = button;
+    }
+
+private:
+    AsciiString m_name;
+    std::array<const CommandButton*, SLOT_COUNT> m_buttons{};
 };
 
 class CommandButtonStore {

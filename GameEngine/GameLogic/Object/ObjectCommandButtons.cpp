@@ -1,15 +1,18 @@
-// Command buttons pressed for one object: production, orders to its AI, weapon locks and special
-// powers.
+// Command buttons pressed for one object: production and upgrades, orders to its AI, weapon locks,
+// special powers, building and selling through the build assistant.
 
 #include "GameEngine/Common/INI/GlobalData.h"
 #include "GameEngine/Common/Thing/ThingTemplate.h"
 #include "GameEngine/Common/RTS/SpecialPower.h"
+#include "GameEngine/Common/RTS/Upgrade.h"
 #include "GameEngine/Common/Singletons.h"
 #include "GameEngine/Common/Thing/CommandButton.h"
 #include "GameEngine/GameLogic/Object/ModuleInterfaces.h"
 #include "GameEngine/GameLogic/Object/Object.h"
 #include "GameEngine/GameLogic/Object/ObjectCreationNeighbours.h"
 #include "GameEngine/GameLogic/RTS/Player.h"
+#include "GameEngine/GameLogic/System/GameLogic.h"
+#include "GameEngine/GameLogic/System/LogicNeighbours.h"
 
 namespace {
 
@@ -69,8 +72,24 @@ void Object::doCommandButton(const CommandButton* button, CommandSourceType sour
             }
         }
         break;
+    case GUI_COMMAND_PLAYER_UPGRADE:
+    case GUI_COMMAND_OBJECT_UPGRADE:
+        if (data.upgradeTemplate != nullptr) {
+            // An object upgrade the object already has, or that none of its upgrade modules takes,
+            // is refused.
+            const UpgradeMaskType& mask = data.upgradeTemplate->getUpgradeMask();
+            if (data.command == GUI_COMMAND_OBJECT_UPGRADE && (hasUpgrade(mask) || !isAffectedByUpgrade(mask)))
+                break;
+            if (ProductionUpdateInterface* production = findProductionUpdate())
+                production->queueUpgrade(data.upgradeTemplate);
+        }
+        break;
     case GUI_COMMAND_STOP:
         orderIdle(*this, source);
+        break;
+    case GUI_COMMAND_SELL:
+        if (!scriptsLikeValdors() && TheBuildAssistant != nullptr)
+            TheBuildAssistant->sellObject(this);
         break;
     case GUI_COMMAND_FIRE_WEAPON:
         if (scriptsLikeValdors()) {
@@ -105,6 +124,16 @@ void Object::doCommandButtonAtObject(const CommandButton* button, Object* target
     case GUI_COMMAND_STOP:
         orderIdle(*this, source);
         break;
+    case GUI_COMMAND_FIRE_WEAPON:
+        if (!scriptsLikeValdors() && getAI() != nullptr && (data.options & NEED_TARGET_OBJECT_OPTIONS) != 0 &&
+            button->isValidObjectTarget<Object>(this, target)) {
+            setWeaponLock(data.weaponSlot, LOCKED_TEMPORARILY);
+            if ((data.options & ATTACK_OBJECTS_POSITION) != 0)
+                orderAI(*this, AICMD_ATTACK_POSITION, source, nullptr, *target->getPosition(), data.maxShotsToFire);
+            else
+                orderAI(*this, AICMD_ATTACK_OBJECT, source, target, *target->getPosition(), data.maxShotsToFire);
+        }
+        break;
     case GUI_COMMAND_SPECIAL_POWER:
         if (SpecialPowerModuleInterface* power = powerModuleFor(*this, data, source))
             power->doSpecialPowerAtObject(target, data.options | COMMAND_OPTION_DO_NOT_USE);
@@ -130,6 +159,11 @@ void Object::doCommandButtonAtPosition(const CommandButton* button, const Coord3
         return;
     const CommandButtonDefinition& data = button->definition();
     switch (data.command) {
+    case GUI_COMMAND_DOZER_CONSTRUCT:
+        if (data.thingTemplate != nullptr && position != nullptr && TheBuildAssistant != nullptr)
+            TheBuildAssistant->buildObjectNow(this, data.thingTemplate->getFinalOverride(), position, 0.0f,
+                                              getControllingPlayer());
+        break;
     case GUI_COMMAND_ATTACK_MOVE:
         if (position != nullptr)
             orderAI(*this, AICMD_ATTACKMOVE_TO_POSITION, source, nullptr, *position, data.maxShotsToFire);
@@ -165,8 +199,18 @@ void Object::doCommandButtonUsingWaypoints(const CommandButton* button, const Wa
 
 bool Object::commandSetHasButtonForUpgrade(const UpgradeTemplate* upgrade) const
 {
-    // Command sets live in the control bar's store, which the logic does not have yet: no set, so no
-    // button names the upgrade.
-    (void)upgrade;
+    if (upgrade == nullptr || TheControlBar == nullptr)
+        return false;
+    const CommandSet* set = TheControlBar->commandSetByName(getCommandSetString());
+    if (set == nullptr)
+        return false;
+    for (int32_t slot = 0; slot < CommandSet::SLOT_COUNT; ++slot) {
+        // A slot override of the game logic replaces the button the set defines, even by none.
+        const CommandButton* button = set->definedButtonAt(slot);
+        if (TheGameLogic != nullptr)
+            TheGameLogic->getCommandButtonOverride(set->getName(), slot, button);
+        if (button != nullptr && button->definition().upgradeTemplate == upgrade)
+            return true;
+    }
     return false;
 }

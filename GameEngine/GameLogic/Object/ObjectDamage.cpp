@@ -5,6 +5,9 @@
 #include "GameEngine/GameLogic/Object/Object.h"
 
 #include "GameEngine/Common/Audio/AudioEventRTS.h"
+#include "GameEngine/Common/Audio/MiscAudio.h"
+#include "GameEngine/Common/INI/GlobalData.h"
+#include "GameEngine/Common/RTS/Upgrade.h"
 #include "GameEngine/Common/Singletons.h"
 #include "GameEngine/Common/System/LogicAudioQueue.h"
 #include "GameEngine/Common/System/LogicToClient.h"
@@ -44,6 +47,8 @@ constexpr int32_t ANNOUNCER_BUILDING_LOST = 29;
 constexpr int32_t ANNOUNCER_UNIT_LOST = 39;
 // The radar event of a unit lost.
 constexpr int32_t RADAR_EVENT_UNIT_LOST = 10;
+// The world-animation option that fades the animation out as it ends.
+constexpr int32_t WORLD_ANIMATION_FADE = 1;
 // How far beyond its own radius an object finds the booby trap it carries.
 constexpr float BOOBY_TRAP_SEARCH_MARGIN = 25.0f;
 
@@ -59,6 +64,9 @@ int32_t Object::getVeterancyLevel() const
 void Object::onVeterancyLevelChanged(int32_t oldLevel, int32_t newLevel, bool provideFeedback)
 {
     updateUpgradeModules();
+    if (TheUpgradeCenter != nullptr)
+        if (const UpgradeTemplate* upgrade = TheUpgradeCenter->findVeterancyUpgrade(newLevel))
+            giveUpgrade(upgrade->getUpgradeMask());
     if (m_body != nullptr)
         m_body->onVeterancyLevelChanged(oldLevel, newLevel, provideFeedback);
     // The weapon-set flags VETERAN, ELITE, HERO are flags 0..2; the bonus conditions follow them.
@@ -76,6 +84,26 @@ void Object::onVeterancyLevelChanged(int32_t oldLevel, int32_t newLevel, bool pr
         else
             clearWeaponBonusCondition(bonusOfLevel[flag]);
     }
+    if (newLevel == LEVEL_REGULAR || newLevel <= oldLevel)
+        return;
+
+    // The promotion is shown only to those who may see the object: a stealthed unit that is
+    // neither detected nor disguised is promoted unseen, except to its own player.
+    static const KindOfType ignoredInGui = kind("IGNORED_IN_GUI");
+    const bool hidden = testStatus(OBJECT_STATUS_STEALTHED) && !testStatus(OBJECT_STATUS_DETECTED) &&
+                        !testStatus(OBJECT_STATUS_DISGUISED);
+    if ((hidden && !isLocalPlayer(getControllingPlayer())) || hasKindOf(ignoredInGui))
+        return;
+    if (!provideFeedback || TheGameLogic == nullptr || !TheGameLogic->getScriptFlag(1))
+        return;
+    const GlobalData* settings = TheWritableGlobalData;
+    if (settings != nullptr && !settings->levelGainAnimationName.isEmpty() && TheLogicToClient != nullptr) {
+        Coord3D position;
+        getHealthBoxPosition(position);
+        TheLogicToClient->uiAddWorldAnimation(settings->levelGainAnimationName, position, WORLD_ANIMATION_FADE,
+                                              settings->levelGainAnimationTime, settings->levelGainAnimationZRise);
+    }
+    playMiscSound(*this, &MiscAudio::unitPromoted);
 }
 
 // --- Damage and healing ---

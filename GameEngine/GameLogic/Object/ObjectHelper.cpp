@@ -58,7 +58,8 @@ void xferHelperStart(Xfer& xfer, ObjectHelper& helper)
     helper.ObjectHelper::xfer(xfer);
 }
 
-// A miscellaneous sound attached to the object.
+} // namespace
+
 void playMiscSound(const Object& object, AudioEventRTS MiscAudio::*sound)
 {
     if (TheLogicAudioQueue == nullptr || TheLogicAudioQueue->getMiscAudio() == nullptr)
@@ -70,6 +71,8 @@ void playMiscSound(const Object& object, AudioEventRTS MiscAudio::*sound)
     event.attachToObject(object.getID());
     TheLogicAudioQueue->addAudioEvent(event);
 }
+
+namespace {
 
 // Nothing without a drawable.
 void showWeaponBonusTint(const Object& object, bool tinted)

@@ -21,6 +21,13 @@
 #include "GameEngine/GameLogic/Object/ObjectStatusTypes.h"
 #include "GameEngine/GameLogic/Object/Update/UpdateModule.h"
 
+class AudioEventRTS;
+class MiscAudio;
+
+// A miscellaneous sound (a member of MiscAudio) attached to the object; nothing without the logic
+// audio queue, its sounds or an event name.
+void playMiscSound(const Object& object, AudioEventRTS MiscAudio::*sound);
+
 class ObjectHelper : public UpdateModule {
 public:
     static constexpr uint8_t CURRENT_VERSION = 1;

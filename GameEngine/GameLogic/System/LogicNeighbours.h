@@ -11,9 +11,15 @@
 #include "GameEngine/Common/MessageStream/GameMessage.h"
 #include "GameEngine/Common/MessageStream/MessageStream.h"
 #include "GameEngine/Common/System/AsciiString.h"
+#include "GameEngine/Common/System/Coord.h"
 
 #include <cstdint>
 #include <vector>
+
+class CommandSet;
+class Object;
+class Player;
+class ThingTemplate;
 
 // The replay recorder (TheRecorder).
 class RecorderClass {
@@ -86,6 +92,12 @@ public:
     virtual void hide() = 0;
     virtual void hidePromotionWindow() = 0;
     virtual void hidePurchaseWindow() = 0;
+    // The command set of that exact name; null when none (so while the sets are not read).
+    virtual const CommandSet* commandSetByName(const AsciiString& name) const
+    {
+        (void)name;
+        return nullptr;
+    }
 };
 
 // The shell (TheShell).
@@ -146,6 +158,16 @@ class BuildAssistant {
 public:
     virtual ~BuildAssistant() = default;
     virtual void update() = 0;
+    // Builds an object of the type at once at the position for the player, as if `builder` had
+    // placed it; the new object, or null when none was made (so while building is not wired).
+    virtual Object* buildObjectNow(Object* builder, const ThingTemplate* thing, const Coord3D* position, float angle,
+                                   Player* owner)
+    {
+        (void)builder, (void)thing, (void)position, (void)angle, (void)owner;
+        return nullptr;
+    }
+    // Starts selling the object; nothing while selling is not wired.
+    virtual void sellObject(Object* object) { (void)object; }
 };
 
 class VictoryConditionsInterface {

@@ -1,11 +1,15 @@
-// Command buttons pressed for an object: orders to its AI, weapon locks and special powers, and the
-// cases that must do nothing.
+// Command buttons pressed for an object: orders to its AI, weapon locks, special powers, production
+// and upgrades, building and selling, the command set's upgrade buttons, and the cases that must do
+// nothing.
 
 #include "GameEngine/Common/RTS/Science.h"
 #include "GameEngine/Common/RTS/SpecialPower.h"
+#include "GameEngine/Common/RTS/Upgrade.h"
 #include "GameEngine/Common/Thing/CommandButton.h"
 #include "GameEngine/GameLogic/Map/Waypoint.h"
+#include "GameEngine/GameLogic/Object/ModuleInterfaces.h"
 #include "GameEngine/GameLogic/Object/ObjectCreationNeighbours.h"
+#include "GameEngine/GameLogic/System/LogicNeighbours.h"
 #include "Tests/Support/DamageTestHarness.h"
 
 #include <gtest/gtest.h>
@@ -27,22 +31,130 @@ const char* const definitions =
     "  Body = DamageBody ModuleTag_Body\n  End\n"
     "  Behavior = TestAIUpdate ModuleTag_AI\n  End\n"
     "  Behavior = TestSpecialPower ModuleTag_Power\n    SpecialPowerTemplate = Gated\n  End\n"
+    "  Behavior = TestProduction ModuleTag_Production\n  End\n"
+    "  Behavior = TestUpgrade ModuleTag_Upgrade\n  End\n"
     "End\n"
     "Object Dummy\n  Body = DamageBody ModuleTag_Body\n  End\nEnd\n";
 
 enum class Press { Plain, AtObject, AtPosition };
 
+// A production module recording what it is asked to queue.
+class TestProduction : public BehaviorModule, public ProductionUpdateInterface {
+    MODULE_GLUE(TestProduction)
+public:
+    TestProduction(Thing* thing, const ModuleData* data) : BehaviorModule(thing, data) {}
+
+    ProductionUpdateInterface* getProductionUpdate() override { return this; }
+    bool queueUpgrade(const UpgradeTemplate* upgrade) override
+    {
+        upgrades.push_back(upgrade);
+        return true;
+    }
+    void cancelUpgrade(const UpgradeTemplate*) override {}
+    bool queueCreateUnit(const ThingTemplate* unit, uint32_t productionId) override
+    {
+        units.emplace_back(unit, productionId);
+        return true;
+    }
+    void cancelUnitCreate(uint32_t) override {}
+    bool isQueueFull() const override { return false; }
+    uint32_t requestUniqueUnitID() override { return ++lastId; }
+    void cancelAndRefundAllProduction() override {}
+
+    std::vector<const UpgradeTemplate*> upgrades;
+    std::vector<std::pair<const ThingTemplate*, uint32_t>> units;
+    uint32_t lastId = 40;
+};
+
+// An upgrade module taken by the upgrades whose masks hold `trigger`.
+class TestUpgrade : public BehaviorModule, public UpgradeModuleInterface {
+    MODULE_GLUE(TestUpgrade)
+public:
+    TestUpgrade(Thing* thing, const ModuleData* data) : BehaviorModule(thing, data) {}
+
+    UpgradeModuleInterface* getUpgrade() override { return this; }
+    bool isAlreadyUpgraded() const override { return false; }
+    bool attemptUpgrade(const UpgradeMaskType&) override { return false; }
+    bool wouldUpgrade(const UpgradeMaskType& mask) const override
+    {
+        return trigger != UpgradeMaskType{} && mask.containsAll(trigger);
+    }
+    bool resetUpgrade(const UpgradeMaskType&) override { return false; }
+    bool isSubObjectsUpgrade() override { return false; }
+    void forceRefreshUpgrade() override {}
+
+    UpgradeMaskType trigger;
+};
+
+// The build assistant's building and selling, recorded.
+class RecordingBuildAssistant : public BuildAssistant {
+public:
+    void update() override {}
+    Object* buildObjectNow(Object* builder, const ThingTemplate* thing, const Coord3D* position, float angle,
+                           Player* owner) override
+    {
+        built.push_back({builder, thing, *position, angle, owner});
+        return nullptr;
+    }
+    void sellObject(Object* object) override { sold.push_back(object); }
+
+    struct Build {
+        Object* builder;
+        const ThingTemplate* thing;
+        Coord3D position;
+        float angle;
+        Player* owner;
+    };
+    std::vector<Build> built;
+    std::vector<Object*> sold;
+};
+
+// A control bar holding the command sets.
+class CommandSetControlBar : public ControlBar {
+public:
+    void hide() override {}
+    void hidePromotionWindow() override {}
+    void hidePurchaseWindow() override {}
+    const CommandSet* commandSetByName(const AsciiString& name) const override
+    {
+        for (const CommandSet& set : sets)
+            if (set.getName() == name)
+                return &set;
+        return nullptr;
+    }
+
+    std::vector<CommandSet> sets;
+};
+
 class ObjectCommandButtonsTest : public ::testing::Test {
 protected:
     ObjectCommandButtonsTest()
     {
+        for (const char* pool : {"TestProduction", "TestUpgrade"})
+            if (!theMemoryPoolRegistry().hasPoolSizeRow(pool))
+                theMemoryPoolRegistry().addPoolSizeRow(pool, 64, 64);
+        harness.modules.registerModuleKind(&TestProduction::createInstance, &createModuleDataOf<ModuleData>,
+                                           MODULE_KIND_BEHAVIOR, "TestProduction", MODULE_IFACE_UPDATE);
+        harness.modules.registerModuleKind(&TestUpgrade::createInstance, &createModuleDataOf<ModuleData>,
+                                           MODULE_KIND_BEHAVIOR, "TestUpgrade", MODULE_IFACE_UPGRADE);
         harness.loadDefinitions(definitions);
         trooper = harness.place("Trooper", 1, {10, 20, 0});
         target = harness.place("Dummy", 2, {50, 60, 0});
         ai = dynamic_cast<TestAIUpdate*>(trooper->getAI());
         power = dynamic_cast<TestSpecialPower*>(trooper->findSpecialPowerModule(powers.findTemplate("Gated")));
+        production = DamageTestHarness::module<TestProduction>(trooper);
+        upgradeModule = DamageTestHarness::module<TestUpgrade>(trooper);
+        m_oldBuild = TheBuildAssistant;
+        m_oldControlBar = TheControlBar;
+        TheBuildAssistant = &build;
+        TheControlBar = &controlBar;
     }
-    ~ObjectCommandButtonsTest() override { harness.globalData.scriptsLikeValdors = false; }
+    ~ObjectCommandButtonsTest() override
+    {
+        harness.globalData.scriptsLikeValdors = false;
+        TheBuildAssistant = m_oldBuild;
+        TheControlBar = m_oldControlBar;
+    }
 
     std::unique_ptr<CommandButton> button(int32_t command, uint32_t options = 0)
     {
@@ -71,6 +183,14 @@ protected:
     Object* target = nullptr;
     TestAIUpdate* ai = nullptr;
     TestSpecialPower* power = nullptr;
+    TestProduction* production = nullptr;
+    TestUpgrade* upgradeModule = nullptr;
+    RecordingBuildAssistant build;
+    CommandSetControlBar controlBar;
+
+private:
+    BuildAssistant* m_oldBuild = nullptr;
+    ControlBar* m_oldControlBar = nullptr;
 };
 
 TEST_F(ObjectCommandButtonsTest, OrdersAndLocksByCommand)
@@ -185,10 +305,18 @@ TEST_F(ObjectCommandButtonsTest, ButtonsThatDoNothing)
         {"fire at a position under the scripted rules", GUI_COMMAND_FIRE_WEAPON, NEED_TARGET_POS, Press::AtPosition, true, false},
         {"car bomb under the scripted rules", GUI_COMMAND_CONVERT_TO_CARBOMB, 0, Press::AtObject, true, false},
         {"sabotage under the scripted rules", GUI_COMMAND_SABOTAGE_BUILDING, 0, Press::AtObject, true, false},
+        {"disabled sell", GUI_COMMAND_SELL, 0, Press::Plain, false, true},
+        {"sell under the scripted rules", GUI_COMMAND_SELL, 0, Press::Plain, true, false},
+        {"disabled fire at an object", GUI_COMMAND_FIRE_WEAPON, NEED_TARGET_NEUTRAL_OBJECT, Press::AtObject, false, true},
+        {"fire at a neutral with an enemies-only button", GUI_COMMAND_FIRE_WEAPON, NEED_TARGET_ENEMY_OBJECT | NEED_TARGET_ALLY_OBJECT,
+         Press::AtObject, false, false},
+        {"fire at an object under the scripted rules", GUI_COMMAND_FIRE_WEAPON, NEED_TARGET_NEUTRAL_OBJECT, Press::AtObject, true, false},
+        {"fire at an object without a target option", GUI_COMMAND_FIRE_WEAPON, NEED_TARGET_POS, Press::AtObject, false, false},
     };
     for (const Case& c : cases) {
         ai->commands.clear();
         power->uses.clear();
+        build.sold.clear();
         trooper->releaseWeaponLock(LOCKED_PERMANENTLY);
         harness.globalData.scriptsLikeValdors = c.valdors;
         if (c.disabled)
@@ -198,10 +326,11 @@ TEST_F(ObjectCommandButtonsTest, ButtonsThatDoNothing)
         EXPECT_TRUE(ai->commands.empty()) << c.name;
         EXPECT_TRUE(power->uses.empty()) << c.name;
         EXPECT_EQ(trooper->getWeaponSet()->getWeaponLock(), NOT_LOCKED) << c.name;
+        EXPECT_TRUE(build.sold.empty()) << c.name;
         if (c.disabled) {
             trooper->clearDisabled(DISABLED_EMP);
             press(pressed.get(), c.how); // the same press works once enabled
-            EXPECT_TRUE(!ai->commands.empty() || !power->uses.empty() ||
+            EXPECT_TRUE(!ai->commands.empty() || !power->uses.empty() || !build.sold.empty() ||
                         trooper->getWeaponSet()->getWeaponLock() != NOT_LOCKED)
                 << c.name;
         }
@@ -222,6 +351,115 @@ TEST_F(ObjectCommandButtonsTest, ButtonsThatDoNothing)
 
     EXPECT_FALSE(trooper->commandSetHasButtonForUpgrade(nullptr));
     trooper->doCommandButton(nullptr, CMD_FROM_PLAYER);
+}
+
+TEST_F(ObjectCommandButtonsTest, FireAtAnObjectAttacksItOrItsPosition)
+{
+    ASSERT_NE(ai, nullptr);
+    harness.players.setRelation(1, 2, ENEMIES);
+    auto atEnemy = button(GUI_COMMAND_FIRE_WEAPON, NEED_TARGET_ENEMY_OBJECT);
+    press(atEnemy.get(), Press::AtObject, CMD_FROM_AI);
+    EXPECT_EQ(trooper->getWeaponSet()->getWeaponLock(), LOCKED_TEMPORARILY);
+    EXPECT_EQ(trooper->getWeaponSet()->getCurrentSlot(), 1);
+    auto atEnemysPosition = button(GUI_COMMAND_FIRE_WEAPON, NEED_TARGET_ENEMY_OBJECT | ATTACK_OBJECTS_POSITION);
+    press(atEnemysPosition.get(), Press::AtObject);
+    ASSERT_EQ(ai->commands.size(), 2u);
+    EXPECT_EQ(ai->commands[0].command, AICMD_ATTACK_OBJECT);
+    EXPECT_EQ(ai->commands[0].object, target);
+    EXPECT_EQ(ai->commands[0].integer, 3);
+    EXPECT_EQ(ai->commands[0].source, CMD_FROM_AI);
+    EXPECT_EQ(ai->commands[1].command, AICMD_ATTACK_POSITION);
+    EXPECT_EQ(ai->commands[1].object, nullptr);
+    EXPECT_EQ(ai->commands[1].position.x, target->getPosition()->x);
+    EXPECT_EQ(ai->commands[1].integer, 3);
+
+    // The same target as an ally is not one for an enemies-only button.
+    harness.players.setRelation(1, 2, ALLIES);
+    press(atEnemy.get(), Press::AtObject);
+    EXPECT_EQ(ai->commands.size(), 2u);
+}
+
+TEST_F(ObjectCommandButtonsTest, ProductionUpgradesBuildingAndSelling)
+{
+    ASSERT_TRUE(production != nullptr && upgradeModule != nullptr);
+    const UpgradeTemplate armor(AsciiString("Upgrade_Armor"), UpgradeMaskType{{1u << 4, 0}});
+    const UpgradeTemplate radar(AsciiString("Upgrade_Radar"), UpgradeMaskType{{1u << 5, 0}});
+    upgradeModule->trigger = armor.getUpgradeMask();
+    struct Case {
+        const char* name;
+        int32_t command;
+        const UpgradeTemplate* upgrade;
+        bool owned;
+        bool queued;
+    };
+    const Case cases[] = {
+        {"object upgrade a module takes", GUI_COMMAND_OBJECT_UPGRADE, &armor, false, true},
+        {"object upgrade already owned", GUI_COMMAND_OBJECT_UPGRADE, &armor, true, false},
+        {"object upgrade no module takes", GUI_COMMAND_OBJECT_UPGRADE, &radar, false, false},
+        {"player upgrade no module takes", GUI_COMMAND_PLAYER_UPGRADE, &radar, false, true},
+        {"upgrade button without an upgrade", GUI_COMMAND_OBJECT_UPGRADE, nullptr, false, false},
+    };
+    for (const Case& c : cases) {
+        production->upgrades.clear();
+        trooper->removeUpgrade(armor.getUpgradeMask());
+        if (c.owned)
+            trooper->giveUpgrade(c.upgrade->getUpgradeMask());
+        auto pressed = button(c.command);
+        pressed->definition().upgradeTemplate = c.upgrade;
+        press(pressed.get(), Press::Plain);
+        EXPECT_EQ(production->upgrades, c.queued ? std::vector<const UpgradeTemplate*>{c.upgrade}
+                                                 : std::vector<const UpgradeTemplate*>{})
+            << c.name;
+    }
+
+    // A unit is queued under a new production id; a building is placed at once where asked.
+    const ThingTemplate* dummy = harness.thing("Dummy");
+    auto buildUnit = button(GUI_COMMAND_UNIT_BUILD);
+    buildUnit->definition().thingTemplate = dummy;
+    press(buildUnit.get(), Press::Plain);
+    ASSERT_EQ(production->units.size(), 1u);
+    EXPECT_EQ(production->units[0].first, dummy);
+    EXPECT_EQ(production->units[0].second, 41u);
+    auto construct = button(GUI_COMMAND_DOZER_CONSTRUCT);
+    construct->definition().thingTemplate = dummy;
+    press(construct.get(), Press::AtPosition, CMD_FROM_AI);
+    ASSERT_EQ(build.built.size(), 1u);
+    EXPECT_EQ(build.built[0].builder, trooper);
+    EXPECT_EQ(build.built[0].thing, dummy);
+    EXPECT_EQ(build.built[0].position.x, 70.0f);
+    EXPECT_EQ(build.built[0].position.y, 80.0f);
+    EXPECT_EQ(build.built[0].angle, 0.0f);
+    EXPECT_EQ(build.built[0].owner, &harness.players.player(1));
+
+    auto sell = button(GUI_COMMAND_SELL);
+    press(sell.get(), Press::Plain);
+    EXPECT_EQ(build.sold, std::vector<Object*>{trooper});
+}
+
+TEST_F(ObjectCommandButtonsTest, CommandSetNamesTheUpgradeButtons)
+{
+    const UpgradeTemplate armor(AsciiString("Upgrade_Armor"), UpgradeMaskType{{1u << 4, 0}});
+    const UpgradeTemplate radar(AsciiString("Upgrade_Radar"), UpgradeMaskType{{1u << 5, 0}});
+    auto armorButton = button(GUI_COMMAND_OBJECT_UPGRADE);
+    armorButton->definition().upgradeTemplate = &armor;
+    trooper->setCommandSetOverride(AsciiString("TrooperSet"));
+    EXPECT_FALSE(trooper->commandSetHasButtonForUpgrade(&armor)); // no set of that name
+
+    CommandSet set(AsciiString("TrooperSet"));
+    set.setButton(17, armorButton.get());
+    set.setButton(18, armorButton.get()); // outside the 18 slots: ignored
+    controlBar.sets.push_back(set);
+    EXPECT_TRUE(trooper->commandSetHasButtonForUpgrade(&armor));
+    EXPECT_FALSE(trooper->commandSetHasButtonForUpgrade(&radar));
+
+    // The game logic's slot overrides come first, an override by no button included.
+    harness.logic.setCommandButtonOverride(AsciiString("TrooperSet"), 17, nullptr);
+    EXPECT_FALSE(trooper->commandSetHasButtonForUpgrade(&armor));
+    harness.logic.setCommandButtonOverride(AsciiString("TrooperSet"), 2, armorButton.get());
+    EXPECT_TRUE(trooper->commandSetHasButtonForUpgrade(&armor));
+
+    TheControlBar = nullptr;
+    EXPECT_FALSE(trooper->commandSetHasButtonForUpgrade(&armor));
 }
 
 } // namespace
