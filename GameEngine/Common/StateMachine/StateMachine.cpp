@@ -19,13 +19,19 @@ Object* State::getMachineGoalObject() const { return m_machine->resolveGoalObjec
 
 const Coord3D* State::getMachineGoalPosition() const { return m_machine->getGoalPosition(); }
 
-const StateConditionInfo* State::firstHoldingCondition()
+StateReturnType State::checkConditions(StateReturnType whenNoneHolds)
 {
     for (const StateConditionInfo& condition : m_transitions) {
-        if (condition.test(this, condition.userData))
-            return &condition;
+        if (!condition.test(this, condition.userData))
+            continue;
+        // Leaving the machine through a condition keeps this state current.
+        if (condition.toStateID == EXIT_MACHINE_WITH_SUCCESS)
+            return STATE_SUCCESS;
+        if (condition.toStateID == EXIT_MACHINE_WITH_FAILURE)
+            return STATE_FAILURE;
+        return m_machine->internalSetState(condition.toStateID);
     }
-    return nullptr;
+    return whenNoneHolds;
 }
 
 StateReturnType State::checkForTransitions(StateReturnType status)
@@ -44,16 +50,7 @@ StateReturnType State::checkForTransitions(StateReturnType status)
     }
     if (status != STATE_CONTINUE)
         return STATE_CONTINUE;
-
-    const StateConditionInfo* condition = firstHoldingCondition();
-    if (condition == nullptr)
-        return STATE_CONTINUE;
-    // Leaving the machine through a condition keeps this state current.
-    if (condition->toStateID == EXIT_MACHINE_WITH_SUCCESS)
-        return STATE_SUCCESS;
-    if (condition->toStateID == EXIT_MACHINE_WITH_FAILURE)
-        return STATE_FAILURE;
-    return m_machine->internalSetState(condition->toStateID);
+    return checkConditions(STATE_CONTINUE);
 }
 
 StateReturnType State::checkForSleepTransitions(StateReturnType sleepFrames)
@@ -62,14 +59,7 @@ StateReturnType State::checkForSleepTransitions(StateReturnType sleepFrames)
     if (guard.depth() >= MAX_TRANSITION_DEPTH)
         return STATE_FAILURE;
 
-    const StateConditionInfo* condition = firstHoldingCondition();
-    if (condition == nullptr)
-        return sleepFrames;
-    if (condition->toStateID == EXIT_MACHINE_WITH_SUCCESS)
-        return STATE_SUCCESS;
-    if (condition->toStateID == EXIT_MACHINE_WITH_FAILURE)
-        return STATE_FAILURE;
-    return m_machine->internalSetState(condition->toStateID);
+    return checkConditions(sleepFrames);
 }
 
 void xferStateVersionOnly(Xfer& xfer)
@@ -180,11 +170,6 @@ StateReturnType StateMachine::update()
         return m_currentState->checkForSleepTransitions(status);
     }
     return m_currentState->checkForTransitions(status);
-}
-
-bool StateMachine::isInSleepState() const
-{
-    return m_sleepTill != 0 && TheStateMachineLogic != nullptr && TheStateMachineLogic->machineFrame() < m_sleepTill;
 }
 
 StateReturnType StateMachine::setState(StateID id)

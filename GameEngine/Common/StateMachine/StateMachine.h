@@ -104,8 +104,9 @@ public:
 private:
     friend class StateMachine;
 
-    // The first condition whose test holds, or null.
-    const StateConditionInfo* firstHoldingCondition();
+    // Tests the conditions in order; the first that holds decides (an exit target answers its code
+    // and keeps the state current, another target changes state). None holding: `whenNoneHolds`.
+    StateReturnType checkConditions(StateReturnType whenNoneHolds);
 
     StateID m_id = INVALID_STATE_ID;
     StateID m_successStateID = INVALID_STATE_ID;
@@ -160,7 +161,6 @@ public:
     ObjectID getGoalObjectID() const { return m_goalObjectID; }
     uint32_t getSleepTill() const { return m_sleepTill; }
     bool isDefaultStateEntered() const { return m_defaultStateEntered; }
-    bool isInSleepState() const;
 
     // The state defined under the id; the default state when there is none; ERROR_TEMPLATE_MISSING
     // when there is no default state either.
