@@ -311,25 +311,28 @@ TEST_F(StateMachineTest, LoadRefusesADifferentStateCountOrId)
     original.define(2);
     original.define(9);
     const std::vector<uint8_t> bytes = save(original);
+    const auto loadCode = [&bytes](StateMachine& machine) {
+        try {
+            load(machine, bytes);
+        } catch (SaveCode code) {
+            return code;
+        }
+        return SAVE_CODE_OK;
+    };
 
     ProbeMachine fewer(log);
     fewer.define(2);
-    try {
-        load(fewer, bytes);
-        ADD_FAILURE() << "a different state count loaded";
-    } catch (SaveCode code) {
-        EXPECT_EQ(code, SAVE_CODE_INVALID_DATA);
-    }
+    EXPECT_EQ(loadCode(fewer), SAVE_CODE_INVALID_DATA);
 
     ProbeMachine otherIds(log);
     otherIds.define(2);
     otherIds.define(8);
-    try {
-        load(otherIds, bytes);
-        ADD_FAILURE() << "a different state id loaded";
-    } catch (SaveCode code) {
-        EXPECT_EQ(code, SAVE_CODE_INVALID_DATA);
-    }
+    EXPECT_EQ(loadCode(otherIds), SAVE_CODE_INVALID_DATA);
+
+    ProbeMachine same(log);
+    same.define(2);
+    same.define(9);
+    EXPECT_EQ(loadCode(same), SAVE_CODE_OK);
 }
 
 TEST_F(StateMachineTest, ChecksumOfAMachineWithoutCurrentStateChangesNothing)
