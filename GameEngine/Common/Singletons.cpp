@@ -57,6 +57,7 @@ TerrainLogic* TheTerrainLogic = nullptr;
 ThingTerrainInterface* TheThingTerrain = nullptr;
 ThingLogicInterface* TheThingLogic = nullptr;
 ThingClientInterface* TheThingClient = nullptr;
+StateMachineLogicInterface* TheStateMachineLogic = nullptr;
 ScriptEngine* TheScriptEngine = nullptr;
 ScriptActionsInterface* TheScriptActions = nullptr;
 ScriptConditionsInterface* TheScriptConditions = nullptr;

@@ -70,6 +70,7 @@ class TerrainLogic;
 class ThingTerrainInterface;
 class ThingLogicInterface;
 class ThingClientInterface;
+class StateMachineLogicInterface;
 class ScriptEngine;
 class ScriptActionsInterface;
 class ScriptConditionsInterface;
@@ -170,6 +171,8 @@ extern ThingTerrainInterface* TheThingTerrain;
 // The object creation and drawable creation reached from the object types (Thing/ThingLogic.h).
 extern ThingLogicInterface* TheThingLogic;
 extern ThingClientInterface* TheThingClient;
+// The logic frame and object table the state machines read (StateMachine/StateMachineLogic.h).
+extern StateMachineLogicInterface* TheStateMachineLogic;
 extern ScriptEngine* TheScriptEngine;
 extern ScriptActionsInterface* TheScriptActions;
 extern ScriptConditionsInterface* TheScriptConditions;

@@ -791,12 +791,31 @@ public:
 
     ObjectID getIgnoredObstacleID() const override { return ignoredObstacle; }
     bool landsAtDestination() const override { return lands; }
-    void aiDoCommand(const AICommandRecord& command) override { commands.push_back(command); }
+    void dispatchCommand(const AICommandRecord& command) override { commands.push_back(command); }
+    ICoord2D getReservedGoalCell() const override { return reservedGoalCell; }
+    void setReservedGoalCell(const ICoord2D& cell) override { reservedGoalCell = cell; }
+    ICoord2D getReservedPositionCell() const override { return reservedPositionCell; }
+    void setReservedPositionCell(const ICoord2D& cell) override { reservedPositionCell = cell; }
+    bool isDoingGroundMovement() const override { return groundMovement; }
+    bool isMovingAway() const override { return movingAway; }
+    bool isBusyOrMoving() const override { return busyOrMoving; }
+    bool isIdle() const override { return idle; }
+    bool isAttacking() const override { return attacking; }
+    bool isBusy() const override { return busy; }
+    void computeQueuedPath() override { log.push_back("computeQueuedPath"); }
     std::vector<AICommandRecord> commands;
     int32_t attitude = -99;
     bool recruitable = false;
     ObjectID ignoredObstacle = INVALID_ID;
     bool lands = false;
+    ICoord2D reservedGoalCell{-1, -1};
+    ICoord2D reservedPositionCell{-1, -1};
+    bool groundMovement = true;
+    bool movingAway = false;
+    bool busyOrMoving = false;
+    bool idle = true;
+    bool attacking = false;
+    bool busy = false;
     std::vector<std::string> log;
 };
 

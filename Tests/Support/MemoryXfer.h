@@ -3,6 +3,7 @@
 // loads them back (reading past the end is ERROR_CORRUPT_FILE).
 
 #include "GameEngine/Common/System/ErrorCodes.h"
+#include "GameEngine/Settings/Snapshot.h"
 #include "GameEngine/Settings/Xfer.h"
 
 #include <cstring>
@@ -53,6 +54,19 @@ public:
 private:
     std::vector<uint8_t> m_bytes;
     std::size_t m_read = 0;
+};
+
+// A memory transfer that hands every snapshot its own xfer, as the file transfers do (without
+// queueing post-load steps): for saves of classes that nest snapshots.
+template <typename Base>
+class SnapshotXfer : public Base {
+public:
+    using Base::Base;
+    void xferSnapshot(Snapshot* snapshot) override
+    {
+        if (snapshot != nullptr)
+            snapshot->xfer(*this);
+    }
 };
 
 } // namespace Tests

@@ -86,7 +86,7 @@ public:
     void aiIdle(CommandSourceType) override {}
     ObjectID getIgnoredObstacleID() const override { return INVALID_ID; }
     bool landsAtDestination() const override { return false; }
-    void aiDoCommand(const AICommandRecord& command) override { commands.push_back(command); }
+    void dispatchCommand(const AICommandRecord& command) override { commands.push_back(command); }
 
     std::vector<AICommandRecord> commands;
 };

@@ -253,6 +253,9 @@ constexpr PoolSizeRow BUILT_IN_ROWS[] = {
     {"TunnelTracker", 16, 16},
     // AI, state machines, pathfinding and partitions
     {"StateMachinePool", 1024, 256},
+    {"ContinueState", 32, 32},
+    {"FailureState", 32, 32},
+    {"SuccessState", 32, 32},
     {"AIStateMachine", 512, 128},
     {"TurretAI", 256, 64},
     {"TurretAIData", 256, 64},

@@ -7,3 +7,9 @@ void ModuleData::buildFieldParse(FieldParseChain& chain)
     };
     chain.add(table, 0);
 }
+
+void ModuleData::parseLocomotorSetLine(INI& ini)
+{
+    while (ini.nextTokenOrNull() != nullptr) {
+    }
+}

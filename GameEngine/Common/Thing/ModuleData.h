@@ -53,6 +53,10 @@ public:
     // True for the AI update data and every class derived from it; a template keeps at most one
     // module whose data answers true.
     virtual bool isAiModuleData() const { return false; }
+    // One `Locomotor` line of the object block (the reader is after the field name), handed to the
+    // template's AI module data; the AI update data fill their locomotor sets, other records skip
+    // the line's words.
+    virtual void parseLocomotorSetLine(INI& ini);
     // The model-draw and tree-draw data answer themselves.
     virtual const Y3DModelDrawModuleData* getAsModelDrawModuleData() const { return nullptr; }
     virtual const Y3DTreeDrawModuleData* getAsTreeDrawModuleData() const { return nullptr; }

@@ -217,12 +217,14 @@ struct ThingTemplateFields {
         *static_cast<NameKeyType*>(store) = TheNameKeyGenerator->nameToKey(token);
     }
 
-    // The locomotor set belongs to the AI module's data, which reads it once AI data records
-    // exist; until then the line is accepted and its words are skipped.
-    static void parseLocomotorSet(INI& ini, void*, void*, const void*)
+    // The locomotor sets belong to the AI module's data: the object needs an AI module before
+    // its `Locomotor` lines. The record is still being filled while its template is read.
+    static void parseLocomotorSet(INI& ini, void* instance, void*, const void*)
     {
-        while (ini.nextTokenOrNull() != nullptr) {
-        }
+        const ModuleData* data = templateOf(instance).getAIModuleData();
+        if (data == nullptr)
+            throw ERROR_BAD_INI;
+        const_cast<ModuleData*>(data)->parseLocomotorSetLine(ini);
     }
 
     static void parseAddModule(INI& ini, void* instance, void*, const void*)

@@ -346,4 +346,26 @@ public:
     virtual ObjectID getIgnoredObstacleID() const = 0;
     // True when the current locomotor lands where it stops (hover or wings).
     virtual bool landsAtDestination() const = 0;
+
+    // What the pathfinder asks of the unit's AI beyond the two above. The defaults describe a unit
+    // standing idle on the ground with nothing reserved; the AI update module answers for itself.
+    //
+    // The reserved goal cell and reserved position cell, kept for the pathfinder's reservations;
+    // (-1, -1) for none.
+    virtual ICoord2D getReservedGoalCell() const { return {-1, -1}; }
+    virtual void setReservedGoalCell(const ICoord2D& cell) { (void)cell; }
+    virtual ICoord2D getReservedPositionCell() const { return {-1, -1}; }
+    virtual void setReservedPositionCell(const ICoord2D& cell) { (void)cell; }
+    // True while the unit moves over the ground (not flying, not held); its cells are reserved then.
+    virtual bool isDoingGroundMovement() const { return true; }
+    // True while the unit searches or follows a path to step aside for another.
+    virtual bool isMovingAway() const { return false; }
+    // False when idle; else true while a locomotor goal or the moving flag is set.
+    virtual bool isBusyOrMoving() const { return false; }
+    // The current state's predicates: idle (also with no state), attacking, busy.
+    virtual bool isIdle() const { return true; }
+    virtual bool isAttacking() const { return false; }
+    virtual bool isBusy() const { return false; }
+    // The pathfinder's request queue computes the unit's pending path through this.
+    virtual void computeQueuedPath() {}
 };

@@ -34,7 +34,7 @@ void orderAI(Object& object, AICommandType kind, CommandSourceType source, Objec
     command.object = target;
     command.position = position;
     command.integer = integer;
-    commands->aiDoCommand(command);
+    commands->dispatchCommand(command);
 }
 
 void orderIdle(Object& object, CommandSourceType source)

@@ -11,6 +11,7 @@
 #include "GameEngine/Common/System/Coord.h"
 #include "GameEngine/Common/System/GameType.h"
 #include "GameEngine/Common/Thing/WeaponTemplateSet.h" // CommandSourceType
+#include "GameEngine/GameLogic/Object/Update/AICommand.h" // the AI's commands
 #include "GameEngine/GameLogic/Object/Update/PhysicsBehavior.h"
 
 #include <array>
@@ -67,31 +68,6 @@ public:
     // without a locomotor.
     virtual float getCurrentLocomotorMaxSpeed() const = 0;
     virtual float getCurrentLocomotorPreferredHeight() const = 0;
-};
-
-// One AI command: the kind, its source and its arguments (the target object where the kind names
-// one).
-enum AICommandType : int32_t {
-    AICMD_ATTACK_OBJECT = 11,
-    AICMD_ATTACK_POSITION = 14,
-    AICMD_ATTACKMOVE_TO_POSITION = 15,
-    AICMD_ENTER = 23,
-    AICMD_HACK_INTERNET = 34,
-    AICMD_COMBATDROP = 38,
-};
-struct AICommandRecord {
-    AICommandType command = AICMD_ATTACK_POSITION;
-    CommandSourceType source = CMD_FROM_AI;
-    Object* object = nullptr;
-    Coord3D position{};
-    int32_t integer = 0;
-};
-
-// The unit AI's command entry, through Object::getAI.
-class AICommandInterface {
-public:
-    virtual ~AICommandInterface() = default;
-    virtual void aiDoCommand(const AICommandRecord& command) = 0;
 };
 
 // What a contain module (Object::getContain) offers for putting a new object inside.

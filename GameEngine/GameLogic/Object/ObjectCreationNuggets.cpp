@@ -153,7 +153,7 @@ Object* AttackNugget::createAtPosition(const Object* primary, const Coord3D* pri
             command.source = CMD_FROM_AI;
             command.position = *secondaryPosition;
             command.integer = numberOfShots;
-            commands->aiDoCommand(command);
+            commands->dispatchCommand(command);
         }
     }
     if (auto* decal = findModuleInterface<RadiusDecalUpdateInterface>(attacker, "RadiusDecalUpdate")) {

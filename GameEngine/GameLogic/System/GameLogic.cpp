@@ -49,6 +49,8 @@ GameLogic::GameLogic()
         TheGameLogic = this;
     if (TheThingLogic == nullptr)
         TheThingLogic = this;
+    if (TheStateMachineLogic == nullptr)
+        TheStateMachineLogic = this;
 }
 
 GameLogic::~GameLogic()
@@ -56,8 +58,13 @@ GameLogic::~GameLogic()
     destroyAllObjects();
     deleteOwnedSubsystems();
     clearSingleton(TheThingLogic, static_cast<ThingLogicInterface*>(this));
+    clearSingleton(TheStateMachineLogic, static_cast<StateMachineLogicInterface*>(this));
     clearSingleton(TheGameLogic, this);
 }
+
+ObjectID GameLogic::machineObjectID(const Object& object) const { return object.getID(); }
+
+Coord3D GameLogic::machineObjectPosition(const Object& object) const { return *object.getPosition(); }
 
 namespace {
 

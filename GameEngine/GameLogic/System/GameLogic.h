@@ -15,13 +15,15 @@
 //    logic-to-client queue.
 //
 // It is also the logic's side of ThingLogicInterface: ThingFactory::createObject makes objects
-// through it.
+// through it; and of StateMachineLogicInterface: the state machines read the frame and the object
+// table through it, and it holds their transition depth counters.
 //
 // Ids stop at MAX_OBJECT_ID: running out of ids, and a table entry asked for beyond it (a corrupt
 // loaded id), are ERROR_BUG rather than a wrapped id or a table of 2^32 pointers.
 //
 // Logic thread only.
 
+#include "GameEngine/Common/StateMachine/StateMachineLogic.h"
 #include "GameEngine/Common/SubsystemInterface.h"
 #include "GameEngine/Common/System/GameType.h"
 #include "GameEngine/Common/Thing/ThingLogic.h"
@@ -61,7 +63,7 @@ enum GameMode : int32_t {
     GAME_NONE = 6,
 };
 
-class GameLogic : public SubsystemInterface, public ThingLogicInterface {
+class GameLogic : public SubsystemInterface, public ThingLogicInterface, public StateMachineLogicInterface {
 public:
     static constexpr std::size_t INITIAL_ID_TABLE_SIZE = 8192;
     // Largest id handed out or accepted in the table (8,388,607): 64 MiB of table at most.
@@ -228,6 +230,12 @@ public:
         return id != INVALID_ID && id < m_objectTable.size() ? m_objectTable[id] : nullptr;
     }
     std::size_t getIDTableSize() const { return m_objectTable.size(); }
+
+    // --- What the state machines read (StateMachineLogic.h) ---
+    uint32_t machineFrame() const override { return m_frame; }
+    Object* machineFindObject(ObjectID id) const override { return findObjectByID(id); }
+    ObjectID machineObjectID(const Object& object) const override;
+    Coord3D machineObjectPosition(const Object& object) const override;
 
     // Links the object at the head of the list, enters it in the id table and puts its update
     // modules into the heap in module order.

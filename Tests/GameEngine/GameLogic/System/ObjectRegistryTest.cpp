@@ -1,5 +1,6 @@
 // The game logic's object registry: ids and the id table, the newest-first list, two-step
 // destruction with its action line, and object creation through the thing factory.
+#include "GameEngine/Common/StateMachine/StateMachine.h"
 #include "GameEngine/Common/System/LogLine.h"
 #include "Tests/Support/FileText.h"
 #include "Tests/Support/LogicFixtures.h"
@@ -20,6 +21,29 @@ protected:
     LogicTestHarness harness;
     GameLogic& logic = harness.logic;
 };
+
+TEST_F(ObjectRegistryTest, StateMachinesReadTheFrameAndObjectsOfTheLogic)
+{
+    class Machine : public StateMachine {
+    public:
+        explicit Machine(Object* owner) : StateMachine(owner, "Machine")
+        {
+            defineState(1, new ContinueState(this), INVALID_STATE_ID, INVALID_STATE_ID);
+        }
+    };
+    ASSERT_EQ(TheStateMachineLogic, static_cast<StateMachineLogicInterface*>(&logic));
+    Object* goal = harness.create("Bush");
+    goal->setPosition({30.0f, 40.0f, 0.0f});
+    Machine machine(nullptr);
+    machine.initDefaultState();
+    machine.setGoalObject(goal);
+    EXPECT_EQ(machine.getGoalObjectID(), goal->getID());
+    EXPECT_EQ(*machine.getGoalPosition(), (Coord3D{30.0f, 40.0f, 0.0f}));
+    EXPECT_EQ(machine.resolveGoalObject(), goal);
+    logic.destroyObject(goal);
+    logic.processDestroyList();
+    EXPECT_TRUE(machine.isGoalObjectDestroyed());
+}
 
 TEST_F(ObjectRegistryTest, IdsStartAtOneRiseAcrossDestructionAndFreedEntriesStayEmpty)
 {
