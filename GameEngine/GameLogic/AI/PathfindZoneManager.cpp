@@ -271,6 +271,35 @@ void PathfindZoneManager::merge(std::vector<uint16_t>& joins, uint16_t a, uint16
             joins[i] = root;
 }
 
+namespace {
+
+// The whole-map pass joins classes as a forest whose links always point to a smaller zone, so each
+// class's root is its smallest zone; flattening then gives the same arrays as merging by scans.
+uint16_t rootOf(std::vector<uint16_t>& joins, uint16_t zone)
+{
+    while (joins[zone] != zone) {
+        joins[zone] = joins[joins[zone]];
+        zone = joins[zone];
+    }
+    return zone;
+}
+
+void unite(std::vector<uint16_t>& joins, uint16_t a, uint16_t b)
+{
+    const uint16_t ra = rootOf(joins, a);
+    const uint16_t rb = rootOf(joins, b);
+    if (ra != rb)
+        joins[std::max(ra, rb)] = std::min(ra, rb);
+}
+
+void flatten(std::vector<uint16_t>& joins, uint16_t count)
+{
+    for (uint16_t i = 0; i < count; ++i)
+        joins[i] = joins[joins[i]];
+}
+
+} // namespace
+
 void PathfindZoneManager::calculateZones(GridPathfinder& grid)
 {
     const IRegion2D extent = grid.getExtent();
@@ -385,31 +414,34 @@ void PathfindZoneManager::calculateZones(GridPathfinder& grid)
         const PathfindCellType ta = a.getType();
         const PathfindCellType tb = b.getType();
         if (ta == tb) {
-            merge(m_ground, za, zb);
+            unite(m_ground, za, zb);
             return;
         }
         const auto asClear = [](PathfindCellType type) { return type == CELL_OBSTACLE ? CELL_CLEAR : type; };
         if (asClear(ta) == asClear(tb))
-            merge(m_obstacle, za, zb);
+            unite(m_obstacle, za, zb);
         if ((isFence(a) && tb == CELL_CLEAR) || (isFence(b) && ta == CELL_CLEAR))
-            merge(m_crusher, za, zb);
+            unite(m_crusher, za, zb);
         if ((ta == CELL_CLEAR && joinsWater(tb)) || (tb == CELL_CLEAR && joinsWater(ta)))
-            merge(m_water, za, zb);
+            unite(m_water, za, zb);
         if ((ta == CELL_CLEAR && tb == CELL_RUBBLE) || (tb == CELL_CLEAR && ta == CELL_RUBBLE))
-            merge(m_rubble, za, zb);
+            unite(m_rubble, za, zb);
         if ((ta == CELL_CLEAR && tb == CELL_CLIFF) || (tb == CELL_CLEAR && ta == CELL_CLIFF))
-            merge(m_cliff, za, zb);
+            unite(m_cliff, za, zb);
     };
     for (int32_t y = extent.lo.y; y <= extent.hi.y; ++y)
         for (int32_t x = extent.lo.x; x <= extent.hi.x; ++x) {
             const PathfindCell& cell = *grid.cellAt(LAYER_GROUND, x, y);
             if (cell.getType() == CELL_CLEAR && cell.getConnectLayer() > LAYER_GROUND)
-                merge(m_ground, cell.getZone(), grid.getLayer(cell.getConnectLayer()).getZone());
+                unite(m_ground, cell.getZone(), grid.getLayer(cell.getConnectLayer()).getZone());
             if (x > extent.lo.x)
                 join(cell, *grid.cellAt(LAYER_GROUND, x - 1, y));
             if (y > extent.lo.y)
                 join(cell, *grid.cellAt(LAYER_GROUND, x, y - 1));
         }
+
+    for (int32_t i = 0; i < ARRAY_COUNT; ++i)
+        flatten(array(i), m_zoneCount);
 
     for (uint16_t l = 1; l < m_zoneCount; ++l)
         m_ground[l] = m_ground[m_ground[l]];
