@@ -196,6 +196,8 @@ public:
     Path* findPath(const Object* object, const LocomotorSet& locomotorSet, const Coord3D& from, const Coord3D& to);
     Path* findPath(const Object* object, const PathfindMover& mover, const Coord3D& from, const Coord3D& to);
     Path* internalFindPath(const Object* object, const PathfindMover& mover, const Coord3D& from, const Coord3D& to);
+    // The terrain's layer closest to the point's height (the ground without terrain logic).
+    static int32_t layerClosestTo(const Coord3D& pos);
     // Whether `object` counts as a human player's unit (only the active area of the map is searched).
     static bool isHumanMover(const Object* object);
     PathfindStatistics& getStatistics() { return m_statistics; }

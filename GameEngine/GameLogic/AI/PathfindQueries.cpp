@@ -16,11 +16,6 @@
 
 namespace {
 
-int32_t layerAt(const Coord3D& pos)
-{
-    return TheTerrainLogic != nullptr ? TheTerrainLogic->layerClosestToHeight(pos) : LAYER_GROUND;
-}
-
 uint32_t currentFrame()
 {
     return TheGameLogic != nullptr ? TheGameLogic->getFrame() : 0;
@@ -30,6 +25,11 @@ uint32_t currentFrame()
 constexpr uint32_t REPEATED_FAILURE_FRAMES = 300;
 
 } // namespace
+
+int32_t GridPathfinder::layerClosestTo(const Coord3D& pos)
+{
+    return TheTerrainLogic != nullptr ? TheTerrainLogic->layerClosestToHeight(pos) : LAYER_GROUND;
+}
 
 bool GridPathfinder::isHumanMover(const Object* object)
 {
@@ -80,7 +80,7 @@ Path* GridPathfinder::internalFindPath(const Object* object, const PathfindMover
         to.x += 5.0f;
         to.y += 5.0f;
     }
-    const int32_t goalLayer = layerAt(to);
+    const int32_t goalLayer = layerClosestTo(to);
     const int32_t goalX = cellCoordinate(to.x);
     const int32_t goalY = cellCoordinate(to.y);
     PathfindCell* goal = cellAt(goalLayer, goalX, goalY);

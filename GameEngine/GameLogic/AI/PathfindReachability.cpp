@@ -15,15 +15,6 @@
 #include <algorithm>
 #include <limits>
 
-namespace {
-
-int32_t layerAt(const Coord3D& pos)
-{
-    return TheTerrainLogic != nullptr ? TheTerrainLogic->layerClosestToHeight(pos) : LAYER_GROUND;
-}
-
-} // namespace
-
 void GridPathfinder::calculateZones()
 {
     m_zones.calculateZones(*this);
@@ -41,8 +32,8 @@ void GridPathfinder::xferZones(Xfer& xfer)
 
 bool GridPathfinder::reachabilityCells(const Coord3D& from, const Coord3D& to, PathfindCell** start, PathfindCell** goal)
 {
-    *start = cellAtClampedPosition(layerAt(from), from);
-    *goal = cellAtClampedPosition(layerAt(to), to);
+    *start = cellAtClampedPosition(layerClosestTo(from), from);
+    *goal = cellAtClampedPosition(layerClosestTo(to), to);
     return *start != nullptr && *goal != nullptr;
 }
 
@@ -53,7 +44,7 @@ bool GridPathfinder::isGoalReachable(const LocomotorSet& locomotorSet, const Coo
 
 bool GridPathfinder::isGoalReachable(const PathfindMover& mover, const Coord3D& from, const Coord3D& to)
 {
-    if (!validMovementPosition(false, mover.surfaces, cellAtWorld(layerAt(to), to)))
+    if (!validMovementPosition(false, mover.surfaces, cellAtWorld(layerClosestTo(to), to)))
         return false;
     PathfindCell* start = nullptr;
     PathfindCell* goal = nullptr;
@@ -192,8 +183,8 @@ Path* GridPathfinder::findHierarchicalPath(bool isHuman, uint32_t surfaces, cons
     ICoord2D startAt;
     worldToCell(to, &goalAt);
     worldToCell(from, &startAt);
-    PathfindCell* goal = cellAt(layerAt(to), goalAt.x, goalAt.y);
-    PathfindCell* start = cellAt(layerAt(from), startAt.x, startAt.y);
+    PathfindCell* goal = cellAt(layerClosestTo(to), goalAt.x, goalAt.y);
+    PathfindCell* start = cellAt(layerClosestTo(from), startAt.x, startAt.y);
     if (goal == nullptr || start == nullptr)
         return nullptr;
     const auto release = [&] {

@@ -265,13 +265,8 @@ bool GridPathfinder::examineLineCell(PathfindCell* previous, PathfindCell* cell,
                   (cell->getLayer() == LAYER_GROUND && !m_zones.isBlockEnabled(x, y)) || cell->isNearCliff() ||
                   (isHuman && !insideActiveExtent(x, y)) || cell->getType() == CELL_CLIFF;
         if (!blocked) {
-            MovementCheck check;
-            check.cellX = x;
-            check.cellY = y;
-            check.layer = previous->getLayer();
-            check.radius = radius;
-            check.centerInCell = centerInCell;
-            check.surfaces = mover.surfaces;
+            MovementCheck check{.cellX = x, .cellY = y, .layer = previous->getLayer(), .radius = radius,
+                                .centerInCell = centerInCell, .surfaces = mover.surfaces};
             blocked = !checkForMovement(object, check) || check.alliesFound > 0 || check.blocked;
         }
         if (sameLayer && info != nullptr)
@@ -376,13 +371,8 @@ int32_t GridPathfinder::examineNeighboringCells(PathfindCell* parentCell, Pathfi
         } else {
             passable[i] = true;
         }
-        MovementCheck check;
-        check.cellX = nx;
-        check.cellY = ny;
-        check.layer = layer;
-        check.radius = radius;
-        check.centerInCell = centerInCell;
-        check.surfaces = mover.surfaces;
+        MovementCheck check{.cellX = nx, .cellY = ny, .layer = layer, .radius = radius, .centerInCell = centerInCell,
+                            .surfaces = mover.surfaces};
         if (!checkForMovement(object, check) || check.blocked) {
             if (!m_isTunneling)
                 continue;
