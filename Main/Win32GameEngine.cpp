@@ -9,6 +9,7 @@
 #include "GameEngine/Common/ProgramStartUp.h"
 #include "GameEngine/Common/RTS/ProgressionStores.h"
 #include "GameEngine/Common/Singletons.h"
+#include "GameEngine/GameLogic/AI/AI.h"
 #include "GameEngine/Common/System/EngineLog.h"
 #include "GameEngine/Common/System/Version.h"
 #include "GameEngine/Common/Thing/Y3DModuleFactory.h"
@@ -331,6 +332,12 @@ std::vector<std::string> Win32GameEngine::logicTimingReportLines()
     if (TheGameLogic == nullptr || !TheGameLogic->formatLogicTimingReport(phases, modules, peak))
         return {};
     return {phases, modules, peak};
+}
+
+std::vector<std::string> Win32GameEngine::pathfinderStatisticsLines()
+{
+    Pathfinder* pathfinder = TheAI != nullptr ? TheAI->getPathfinder() : nullptr;
+    return pathfinder != nullptr ? pathfinder->statisticsLines() : std::vector<std::string>{};
 }
 
 void Win32GameEngine::deleteLogicTimingReport()

@@ -87,6 +87,7 @@ protected:
     std::unique_ptr<SubsystemInterface> createGameLogic() override;
     // The game logic's three timing lines (none without its record) and the record's release.
     std::vector<std::string> logicTimingReportLines() override;
+    std::vector<std::string> pathfinderStatisticsLines() override;
     void deleteLogicTimingReport() override;
     // Mounts the active mods ("Mods.Active", which "-mod" overrides) and, when "-dateiIndexAusgeben"
     // names a file, writes the file index there.

@@ -12,8 +12,20 @@
 #include <cstdio>
 #include <cstdlib>
 #include <iterator>
+#include <strings.h>
 
 namespace {
+
+// A level switch written as a number, or as yes (1) and no (0).
+void parseLevelOrBool(INI& ini, void*, void* store, const void*)
+{
+    const char* token = ini.nextToken();
+    int32_t& level = *static_cast<int32_t*>(store);
+    if (token != nullptr && (strcasecmp(token, "yes") == 0 || strcasecmp(token, "no") == 0))
+        level = INI::scanBoolToken(token) ? 1 : 0;
+    else
+        level = INI::scanIntToken(token);
+}
 
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Winvalid-offsetof"
@@ -172,7 +184,7 @@ const FieldParse GameDataFields[] = {
     ROW("SpeechOn", INI::parseBool, speechOn),
     ROW("VideoOn", INI::parseBool, videoOn),
     ROW("DisableCameraMovements", INI::parseBool, disableCameraMovements),
-    ROW("DebugAI", INI::parseBool, debugAI),
+    ROW("DebugAI", parseLevelOrBool, debugAI),
     ROW("DebugAIObstacles", INI::parseBool, debugAIObstacles),
     ROW("ShowClientPhysics", INI::parseBool, showClientPhysics),
     ROW("ShowTerrainNormals", INI::parseBool, showTerrainNormals),

@@ -190,7 +190,7 @@ struct GlobalDataValues {
     int32_t maxRoadTypes = 0;
     int32_t valuePerSupplyBox = 100;
     bool disableCameraMovements = false;
-    bool debugAI = false;
+    int32_t debugAI = 0; // AI debugging level (0 off); while on, the pathfinder keeps the last path found
     bool debugAIObstacles = false;
     bool showClientPhysics = true;
     bool showTerrainNormals = false;

@@ -7,9 +7,12 @@
 #include "GameEngine/Common/System/Coord.h"
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 class Bridge;
 class Locomotor;
+class LocomotorSet;
 class Object;
 class PathfindCell;
 class Weapon;
@@ -57,6 +60,10 @@ public:
     // Whether `object` can go from `from` to `to` over its locomotors' surfaces. Until zones exist
     // every goal counts as reachable.
     virtual bool isGoalReachable(const Object& object, const Coord3D& from, const Coord3D& to) { return true; }
+    // Whether a mover with these locomotors can get from `from` to `to` at all (a zone answer).
+    virtual bool isGoalReachable(const LocomotorSet& locomotorSet, const Coord3D& from, const Coord3D& to) { return true; }
+    // The lines the engine writes to its log at the end of a run; none without statistics.
+    virtual std::vector<std::string> statisticsLines() const { return {}; }
     // Bridge layers: a new layer for the bridge (1, the ground, when none is free), and a layer's
     // bridge broken (`repaired` false: closed) or open again.
     virtual int32_t addBridge(const Bridge* bridge) { return 1; }

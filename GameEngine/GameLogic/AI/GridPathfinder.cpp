@@ -113,6 +113,7 @@ bool GridPathfinder::worldToCell(const Coord3D& pos, ICoord2D* cell) const
 
 void GridPathfinder::markZonesDirty()
 {
+    m_zones.markZonesDirty(TheGameLogic != nullptr ? TheGameLogic->getFrame() : 0);
     if (m_zonesDirty)
         m_zonesDirty();
 }
@@ -132,6 +133,7 @@ void GridPathfinder::reset()
     m_numWallPieces = 0;
     m_wallHeight = TheAI != nullptr ? TheAI->getAiData().wallHeight : 0.0f;
     m_ignoreObstacleID = INVALID_ID;
+    resetSearchState();
 }
 
 void GridPathfinder::newMap()
@@ -167,6 +169,9 @@ void GridPathfinder::newMap()
     if (TheGameLogic != nullptr)
         for (Object* object = TheGameLogic->getFirstObject(); object != nullptr; object = object->getNextObject())
             updateObstacleForObject(*object, true);
+    m_activeExtent = m_extent;
+    m_zones.allocateBlocks(m_extent);
+    m_zones.calculateZones(*this);
     m_mapReady = true;
 }
 
@@ -493,7 +498,12 @@ void GridPathfinder::paintObstacleFootprint(Object& object, bool add)
                 cover(cellCoordinate(px + 0.5f), cellCoordinate(py + 0.5f));
             }
     }
+    IRegion2D changed{{centreX, centreY}, {centreX, centreY}};
     for (const ICoord2D& at : covered) {
+        changed.lo.x = std::min(changed.lo.x, at.x);
+        changed.lo.y = std::min(changed.lo.y, at.y);
+        changed.hi.x = std::max(changed.hi.x, at.x);
+        changed.hi.y = std::max(changed.hi.y, at.y);
         region.lo.x = std::min(region.lo.x, at.x);
         region.lo.y = std::min(region.lo.y, at.y);
         region.hi.x = std::max(region.hi.x, at.x);
@@ -511,6 +521,8 @@ void GridPathfinder::paintObstacleFootprint(Object& object, bool add)
     region.hi.x = std::min(m_extent.hi.x, region.hi.x + 2);
     region.hi.y = std::min(m_extent.hi.y, region.hi.y + 2);
     pinchPass(region, !add);
+    if (!covered.empty())
+        m_zones.fillZonesAfterObstacleChange(*this, changed);
 }
 
 void GridPathfinder::pinchPass(IRegion2D region, bool removing)
@@ -577,6 +589,7 @@ void GridPathfinder::paintFence(Object& object, bool add)
     float px = pos.x - type.getFenceXOffset() * c - s;
     float py = pos.y - type.getFenceXOffset() * s + c;
     bool changed = false;
+    IRegion2D changedCells{{m_extent.hi.x, m_extent.hi.y}, {m_extent.lo.x, m_extent.lo.y}};
     for (int32_t k = 0; k < count; ++k, px += 5.0f * c, py += 5.0f * s) {
         const int32_t i = cellCoordinate(px + 0.5f);
         const int32_t j = cellCoordinate(py + 0.5f);
@@ -587,10 +600,16 @@ void GridPathfinder::paintFence(Object& object, bool add)
         if (cellChanged) {
             cell->setZone(0);
             changed = true;
+            changedCells.lo.x = std::min(changedCells.lo.x, i);
+            changedCells.lo.y = std::min(changedCells.lo.y, j);
+            changedCells.hi.x = std::max(changedCells.hi.x, i);
+            changedCells.hi.y = std::max(changedCells.hi.y, j);
         }
     }
-    if (changed)
+    if (changed) {
+        m_zones.fillZonesAfterObstacleChange(*this, changedCells);
         markZonesDirty();
+    }
 }
 
 // --- Dumps ---

@@ -15,6 +15,8 @@
 #include "GameEngine/GameLogic/AI/AI.h"
 #include "GameEngine/GameLogic/AI/PathfindCell.h"
 #include "GameEngine/GameLogic/AI/PathfindLayer.h"
+#include "GameEngine/GameLogic/AI/PathfindStatistics.h"
+#include "GameEngine/GameLogic/AI/PathfindZoneManager.h"
 #include "GameEngine/Common/System/Coord.h"
 
 #include <array>
@@ -23,6 +25,7 @@
 #include <vector>
 
 class LocomotorSet;
+class Path;
 class WorldHeightMap;
 
 // The in/out record of GridPathfinder::checkForMovement.
@@ -45,6 +48,13 @@ struct MovementCheck {
 struct PathfindFootprint {
     int32_t radius = 0;
     bool centerInCell = true;
+};
+
+// What a search needs of a locomotor set: the surfaces it moves on and whether it only goes downhill.
+struct PathfindMover {
+    uint32_t surfaces = 0;
+    bool downhillOnly = false;
+    static PathfindMover of(const LocomotorSet& set);
 };
 
 class GridPathfinder : public Pathfinder {
@@ -132,7 +142,137 @@ public:
     // The same between two objects; false when either is missing or the victim is in the air.
     bool isObjectViewBlockedByObstacle(const Object* attacker, const Object* victim);
 
+    // --- Path search (PathfindSearch.cpp) ---
+    static constexpr uint16_t CELL_COST_ORTHOGONAL = 10;
+    static constexpr uint16_t CELL_COST_DIAGONAL = 14;
+    static constexpr int32_t OPEN_LIST_SIZE = PathfindCellInfoPool::POOL_SIZE;
+    // Step cost from `parent` (with its own parent for the turn) to `cell`; 0 without parent.
+    static uint16_t costTo(const PathfindCellInfo& cell, const PathfindCellInfo* parent, bool nearCliff);
+    static int32_t estimate(const PathfindCellInfo& cell, const PathfindCellInfo& goal);
+    static int32_t straightCost(const PathfindCellInfo* cell, const PathfindCellInfo& goal);
+    // Opens the neighbours of `parent` (and the straight line toward `goal`); returns the records
+    // taken. attackDistance > 0 estimates toward a point within that distance of the goal.
+    int32_t examineNeighboringCells(PathfindCell* parent, PathfindCell* goal, const PathfindMover& mover, bool isHuman,
+                                    bool centerInCell, int32_t radius, const PathfindCell* start, const Object* object,
+                                    int32_t attackDistance);
+    // A layer change at the cell's coordinates, free of cost.
+    void openConnectedLayerCell(PathfindCell* cell);
+    void buildPathFromParents(Path& path, const Coord3D& from, PathfindCell* goal, bool centerInCell);
+    Path* buildActualPath(const Object* object, uint32_t surfaces, const Coord3D& from, PathfindCell* goal,
+                          bool centerInCell, bool blocked);
+    // Ends a search: every open and closed record goes back unless its cell still needs it.
+    void cleanOpenAndClosedLists();
+    // The open list: a min-heap on (total cost, push order); ties pop in push order.
+    void startOpenList(PathfindCellInfo* start);
+    void putOnOpenList(PathfindCellInfo* info);
+    PathfindCellInfo* popBestOpen();
+    void removeFromOpenList(PathfindCellInfo* info);
+    void putOnClosedList(PathfindCellInfo* info);
+    void removeFromClosedList(PathfindCellInfo* info);
+    // Out of whichever list holds the record.
+    void removeFromLists(PathfindCellInfo* info);
+    bool isOpenListEmpty() const { return m_openList.empty(); }
+    bool isTunneling() const { return m_isTunneling; }
+
+    // --- Zones and reachability (PathfindReachability.cpp) ---
+    PathfindZoneManager& getZoneManager() { return m_zones; }
+    using Pathfinder::isGoalReachable;
+    bool isGoalReachable(const LocomotorSet& locomotorSet, const Coord3D& from, const Coord3D& to) override;
+    bool isGoalReachable(const PathfindMover& mover, const Coord3D& from, const Coord3D& to);
+    bool zonesMayConnect(const PathfindMover& mover, const Coord3D& from, const Coord3D& to);
+    // The broken bridge whose repair would join the two points' zones.
+    bool findBrokenBridge(const PathfindMover& mover, const Coord3D& from, const Coord3D& to, ObjectID* bridgeID);
+    // The block-level search; its route enables the blocks that the cell search may use freely.
+    Path* findHierarchicalPath(bool isHuman, uint32_t surfaces, const Coord3D& from, const Coord3D& to, bool isCrusher,
+                               bool allowClosest);
+    Path* hierarchicalPathForBlocks(bool isHuman, const PathfindMover& mover, const Coord3D& from, const Coord3D& to,
+                                    bool isCrusher);
+    // The grid's zones numbered again (a map with too many zones throws ERROR_CORRUPT_FILE).
+    void calculateZones();
+    // The zone block of a save: after loading, every ground cell's zone must be below the count.
+    void xferZones(Xfer& xfer);
+
+    // --- Queries (PathfindQueries.cpp) ---
+    Path* findPath(const Object* object, const LocomotorSet& locomotorSet, const Coord3D& from, const Coord3D& to);
+    Path* findPath(const Object* object, const PathfindMover& mover, const Coord3D& from, const Coord3D& to);
+    Path* internalFindPath(const Object* object, const PathfindMover& mover, const Coord3D& from, const Coord3D& to);
+    // The terrain's layer closest to the point's height (the ground without terrain logic).
+    static int32_t layerClosestTo(const Coord3D& pos);
+    // Whether `object` counts as a human player's unit (only the active area of the map is searched).
+    static bool isHumanMover(const Object* object);
+    PathfindStatistics& getStatistics() { return m_statistics; }
+    const PathfindStatistics& getStatistics() const { return m_statistics; }
+    // The two statistics lines of the end of a run ("PFADSUCHE_ARTEN ...", "PFADSUCHE ..." or "").
+    std::vector<std::string> statisticsLines() const override;
+    // The copy of the last path found, kept while DebugAI is on (null otherwise).
+    void keepDebugPathCopy(const Path* path);
+    const Path* getDebugPath() const { return m_debugPath; }
+    // The searchable area for human players (the active boundary), in cells.
+    void setActiveExtent(const IRegion2D& extent) { m_activeExtent = extent; }
+
 private:
+    bool insideActiveExtent(int32_t x, int32_t y) const
+    {
+        return x >= m_activeExtent.lo.x && y >= m_activeExtent.lo.y && x <= m_activeExtent.hi.x && y <= m_activeExtent.hi.y;
+    }
+    // One cell of the straight line-of-sight run; true when it ends the run.
+    bool examineLineCell(PathfindCell* previous, PathfindCell* cell, int32_t x, int32_t y, PathfindCell* goal,
+                         const PathfindMover& mover, bool isHuman, bool centerInCell, int32_t radius, const Object* object);
+    PathfindCellInfo* recordAt(std::size_t heapSlot) const { return m_openList[heapSlot].info; }
+    void siftUp(std::size_t slot);
+    void siftDown(std::size_t slot);
+    void placeInHeap(std::size_t slot, uint64_t key, PathfindCellInfo* info);
+    void buildHierarchicalPathInto(Path& path, const Coord3D& from, PathfindCell* goal);
+    // Zone answers shared by the reachability queries: the start and goal cells of two points.
+    bool reachabilityCells(const Coord3D& from, const Coord3D& to, PathfindCell** start, PathfindCell** goal);
+    void examineBlockEdgeCell(PathfindCell* edge, int32_t edgeX, int32_t edgeY, ICoord2D direction, PathfindCell* from,
+                              PathfindCell* goal, uint16_t zone, bool isCrusher, std::vector<uint16_t>& reachedZones);
+    void resetSearchState();
+
+    struct OpenEntry {
+        uint64_t key = 0;
+        PathfindCellInfo* info = nullptr;
+    };
+    // What the line-of-sight memo depends on: a change starts a new generation.
+    struct LineOfSightKey {
+        const Object* object = nullptr;
+        ObjectID objectID = INVALID_ID;
+        int32_t radius = 0;
+        bool centerInCell = false;
+        bool isHuman = false;
+        bool isCrusher = false;
+        uint32_t surfaces = 0;
+        ObjectID ignoreObstacleID = INVALID_ID;
+        IRegion2D activeExtent{{0, 0}, {-1, -1}};
+        bool operator==(const LineOfSightKey& other) const
+        {
+            return object == other.object && objectID == other.objectID && radius == other.radius &&
+                   centerInCell == other.centerInCell && isHuman == other.isHuman && isCrusher == other.isCrusher &&
+                   surfaces == other.surfaces && ignoreObstacleID == other.ignoreObstacleID &&
+                   activeExtent.lo == other.activeExtent.lo && activeExtent.hi == other.activeExtent.hi;
+        }
+    };
+    struct FailureRecord {
+        ObjectID objectID = INVALID_ID;
+        int32_t x = 0;
+        int32_t y = 0;
+        uint32_t frame = 0;
+    };
+    static constexpr std::size_t FAILURE_HISTORY = 1024;
+
+    std::vector<OpenEntry> m_openList;
+    uint32_t m_pushCounter = 0;
+    PathfindCellInfo* m_closedList = nullptr;
+    bool m_isTunneling = false;
+    uint32_t m_searchGeneration = 1;
+    LineOfSightKey m_lineKey;
+    int32_t m_cellsThisFrame = 0;
+    IRegion2D m_activeExtent{{0, 0}, {-1, -1}};
+    PathfindZoneManager m_zones;
+    PathfindStatistics m_statistics;
+    std::array<FailureRecord, FAILURE_HISTORY> m_failureHistory{};
+    Path* m_debugPath = nullptr;
+
     PathfindCell* groundCell(int32_t x, int32_t y);
     const PathfindCell* groundCell(int32_t x, int32_t y) const;
     // The layer's cell where it has one, else the ground cell; null outside the extent.

@@ -31,8 +31,10 @@ void PathfindCellInfoPool::releaseAll()
 void PathfindCellInfoPool::clear(PathfindCellInfo& info, PathfindCell* cell, int32_t x, int32_t y)
 {
     const bool reserve = info.reserve;
+    const uint16_t kept = info.keptFlags;
     info = PathfindCellInfo{};
     info.reserve = reserve;
+    info.keptFlags = kept;
     info.cell = cell;
     info.x = x;
     info.y = y;

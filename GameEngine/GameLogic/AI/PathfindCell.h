@@ -13,6 +13,7 @@
 #include "GameEngine/GameLogic/AI/PathfindLayerEnum.h"
 #include "GameEngine/Common/System/GameType.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <limits>
@@ -76,6 +77,19 @@ struct PathfindCellInfo {
     bool reserve = false;
     PathfindCellInfo* nextFree = nullptr;
 
+    // Path search state: the cell this one was reached from, the costs (total = so far + estimate),
+    // the position in the open-list heap (NOT_IN_HEAP when it holds none), whether the search stepped
+    // in over allied units, and the line-of-sight memo (generation x 2, plus 1 when blocked).
+    static constexpr uint16_t NOT_IN_HEAP = 0xFFFF;
+    PathfindCellInfo* parent = nullptr;
+    uint16_t totalCost = 0;
+    uint16_t costSoFar = 0;
+    uint16_t heapIndex = NOT_IN_HEAP;
+    bool passesAllies = false;
+    uint32_t lineMemo = 0;
+    // Ten bits that belong to the record, not to its current cell: kept when it is taken again.
+    uint16_t keptFlags = 0;
+
     bool inSearchList() const { return nextOpen != nullptr || prevOpen != nullptr || open || closed; }
 };
 
@@ -100,6 +114,12 @@ public:
     int32_t reserveInUse() const { return m_reserveInUse; }
     // Takes every record back (the grid is being freed).
     void releaseAll();
+    // The record's position in the pool's array; -1 for a reserve record.
+    int32_t indexOf(const PathfindCellInfo* info) const
+    {
+        const std::ptrdiff_t index = info - m_records.data();
+        return index >= 0 && index < POOL_SIZE ? static_cast<int32_t>(index) : -1;
+    }
 
 private:
     static void clear(PathfindCellInfo& info, PathfindCell* cell, int32_t x, int32_t y);
@@ -138,6 +158,9 @@ public:
     uint8_t getRawLayers() const { return m_layers; }
 
     const PathfindCellInfo* getInfo() const { return m_info; }
+    PathfindCellInfo* getInfo() { return m_info; }
+    // Takes a record for the cell at (x, y) unless it has one; false when the pool is empty.
+    bool allocateInfo(PathfindCellInfoPool& pool, int32_t x, int32_t y) { return ensureInfo(pool, x, y); }
     ObjectID getObstacleID() const { return m_info != nullptr ? m_info->obstacleID : INVALID_ID; }
     ObjectID getGoalUnitID() const { return m_info != nullptr ? m_info->goalUnitID : INVALID_ID; }
     ObjectID getPosUnitID() const { return m_info != nullptr ? m_info->posUnitID : INVALID_ID; }

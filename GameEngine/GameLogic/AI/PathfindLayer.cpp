@@ -1,5 +1,8 @@
 #include "GameEngine/GameLogic/AI/PathfindLayer.h"
 
+#include "GameEngine/GameLogic/AI/GridPathfinder.h"
+#include "GameEngine/GameLogic/AI/PathfindZoneManager.h"
+
 PathfindCell* PathfindLayer::getRawCell(int32_t x, int32_t y)
 {
     const int32_t i = x - m_lowX;
@@ -68,4 +71,27 @@ void PathfindLayer::applyZone()
 {
     for (PathfindCell& cell : m_cells)
         cell.setZone(m_zone);
+}
+
+bool PathfindLayer::connectsZones(GridPathfinder& grid, const PathfindZoneManager& zones, uint32_t surfaces, uint16_t zoneA,
+                                  uint16_t zoneB) const
+{
+    const bool everywhere = PathfindZoneManager::movesEverywhere(surfaces);
+    bool touchesA = false;
+    bool touchesB = false;
+    for (int32_t x = m_lowX; x < m_lowX + m_width; ++x)
+        for (int32_t y = m_lowY; y < m_lowY + m_height; ++y) {
+            const PathfindCell& cell = m_cells[static_cast<std::size_t>(x - m_lowX) * static_cast<std::size_t>(m_height) +
+                                               static_cast<std::size_t>(y - m_lowY)];
+            if (cell.getConnectLayer() != LAYER_GROUND)
+                continue;
+            const PathfindCell* ground = grid.cellAt(LAYER_GROUND, x, y);
+            if (ground == nullptr)
+                continue;
+            const uint16_t zone = everywhere ? 1 : zones.surfaceZone(surfaces, zones.crusherZone(ground->getZone()));
+            const uint16_t mapped = zones.zoneIgnoringObstacles(zone);
+            touchesA = touchesA || mapped == zoneA;
+            touchesB = touchesB || mapped == zoneB;
+        }
+    return touchesA && touchesB;
 }

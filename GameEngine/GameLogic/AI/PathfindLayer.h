@@ -10,6 +10,8 @@
 #include <vector>
 
 class Bridge;
+class GridPathfinder;
+class PathfindZoneManager;
 
 class PathfindLayer {
 public:
@@ -31,6 +33,10 @@ public:
     void reset(PathfindCellInfoPool& pool);
     // Every cell takes the layer's zone.
     void applyZone();
+    // Whether the layer's end cells (those that lead to the ground) touch both zones, as a mover
+    // with `surfaces` sees the ground below them with obstacles ignored.
+    bool connectsZones(GridPathfinder& grid, const PathfindZoneManager& zones, uint32_t surfaces, uint16_t zoneA,
+                       uint16_t zoneB) const;
 
     int32_t getLayerNumber() const { return m_layerNumber; }
     void setLayerNumber(int32_t number) { m_layerNumber = number; }

@@ -25,6 +25,8 @@ public:
     virtual int32_t getPlayerIndex() const = 0;
     // False for observers and defeated players.
     virtual bool isInPlay() const = 0;
+    // True for a player the computer plays.
+    virtual bool isComputerPlayer() const { return false; }
     virtual Team* getDefaultTeam() const = 0;
     virtual Relationship relationWithTeam(const Team* team) const = 0;
     virtual const UpgradeMaskType& getCompletedUpgradeMask() const = 0;

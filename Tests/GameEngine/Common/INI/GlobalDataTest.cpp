@@ -101,6 +101,13 @@ TEST_F(GlobalDataTest, GameDataBlockFillsFieldsWithTheirUnits)
     EXPECT_FLOAT_EQ(m_data->sellPercentage, 0.5f);
 
     EXPECT_NE(loadDefinitions("GameData\n  TimeOfDay = DUSK\nEnd\n"), "");
+
+    // The AI debugging level is a number; yes and no still read as 1 and 0.
+    for (const auto& [text, level] : {std::pair{"2", 2}, std::pair{"yes", 1}, std::pair{"no", 0}}) {
+        ASSERT_EQ(loadDefinitions(std::string("GameData\n  DebugAI = ") + text + "\nEnd\n"), "") << text;
+        EXPECT_EQ(m_data->debugAI, level) << text;
+    }
+    EXPECT_NE(loadDefinitions("GameData\n  DebugAI = maybe\nEnd\n"), "");
 }
 
 // An override copies the instance in effect (not the constructor's defaults), so a map's GameData

@@ -1,0 +1,361 @@
+// GridPathfinder: zone answers (can a mover get there at all, which broken bridge would join two
+// places) and the block-level search that picks the 10 x 10 blocks a cell search may use freely.
+
+#include "GameEngine/GameLogic/AI/GridPathfinder.h"
+
+#include "GameEngine/Common/Singletons.h"
+#include "GameEngine/GameLogic/AI/Path.h"
+#include "GameEngine/GameLogic/Map/Bridge.h"
+#include "GameEngine/GameLogic/Map/TerrainLogic.h"
+#include "GameEngine/GameLogic/Object/LocomotorSet.h"
+#include "GameEngine/GameLogic/Object/LocomotorTemplate.h"
+#include "GameEngine/Settings/SaveCode.h"
+#include "GameEngine/Settings/Xfer.h"
+
+#include <algorithm>
+#include <limits>
+
+void GridPathfinder::calculateZones()
+{
+    m_zones.calculateZones(*this);
+}
+
+void GridPathfinder::xferZones(Xfer& xfer)
+{
+    m_zones.xfer(xfer);
+    if (xfer.mode() != XFER_MODE_LOAD)
+        return;
+    for (const PathfindCell& cell : m_map)
+        if (cell.getZone() >= m_zones.getZoneCount() && cell.getZone() != 0)
+            throw SAVE_CODE_INVALID_DATA;
+}
+
+bool GridPathfinder::reachabilityCells(const Coord3D& from, const Coord3D& to, PathfindCell** start, PathfindCell** goal)
+{
+    *start = cellAtClampedPosition(layerClosestTo(from), from);
+    *goal = cellAtClampedPosition(layerClosestTo(to), to);
+    return *start != nullptr && *goal != nullptr;
+}
+
+bool GridPathfinder::isGoalReachable(const LocomotorSet& locomotorSet, const Coord3D& from, const Coord3D& to)
+{
+    return isGoalReachable(PathfindMover::of(locomotorSet), from, to);
+}
+
+bool GridPathfinder::isGoalReachable(const PathfindMover& mover, const Coord3D& from, const Coord3D& to)
+{
+    if (!validMovementPosition(false, mover.surfaces, cellAtWorld(layerClosestTo(to), to)))
+        return false;
+    PathfindCell* start = nullptr;
+    PathfindCell* goal = nullptr;
+    if (!reachabilityCells(from, to, &start, &goal) || goal->getType() == CELL_CLIFF)
+        return false;
+    const uint16_t zoneFrom = m_zones.effectiveZone(mover.surfaces, false, start->getZone());
+    if (start->getType() == CELL_OBSTACLE && zoneFrom == 0)
+        return true;
+    const uint16_t zoneTo = m_zones.effectiveZone(mover.surfaces, false, goal->getZone());
+    if (start->getType() != CELL_OBSTACLE && goal->getType() != CELL_OBSTACLE)
+        return zoneFrom == zoneTo;
+    const auto ignoringObstacles = [&](uint16_t zone) {
+        return m_zones.zoneIgnoringObstacles(
+            m_zones.effectiveZone(mover.surfaces, false, m_zones.zoneIgnoringObstacles(zone)));
+    };
+    return ignoringObstacles(start->getZone()) == ignoringObstacles(goal->getZone());
+}
+
+bool GridPathfinder::zonesMayConnect(const PathfindMover& mover, const Coord3D& from, const Coord3D& to)
+{
+    PathfindCell* start = nullptr;
+    PathfindCell* goal = nullptr;
+    if (!reachabilityCells(from, to, &start, &goal) || goal->getType() == CELL_CLIFF)
+        return false;
+    if (m_zones.effectiveZone(mover.surfaces, false, start->getZone()) == 0 ||
+        m_zones.effectiveZone(mover.surfaces, false, goal->getZone()) == 0)
+        return true;
+    const auto ignoringObstacles = [&](uint16_t zone) {
+        return m_zones.zoneIgnoringObstacles(
+            m_zones.effectiveZone(mover.surfaces, false, m_zones.zoneIgnoringObstacles(zone)));
+    };
+    const uint16_t zoneFrom = ignoringObstacles(start->getZone());
+    return zoneFrom == ignoringObstacles(goal->getZone()) || zoneFrom == 0;
+}
+
+bool GridPathfinder::findBrokenBridge(const PathfindMover& mover, const Coord3D& from, const Coord3D& to, ObjectID* bridgeID)
+{
+    *bridgeID = INVALID_ID;
+    PathfindCell* start = nullptr;
+    PathfindCell* goal = nullptr;
+    if (!reachabilityCells(from, to, &start, &goal))
+        return false;
+    const auto mapped = [&](uint16_t zone) {
+        return m_zones.effectiveZone(mover.surfaces, false,
+                                     m_zones.zoneIgnoringObstacles(m_zones.effectiveZone(mover.surfaces, false, zone)));
+    };
+    const uint16_t zoneFrom = mapped(start->getZone());
+    const uint16_t zoneTo = mapped(goal->getZone());
+    if (zoneFrom == zoneTo)
+        return false;
+    for (int32_t l = 0; l < LAYER_COUNT; ++l) {
+        const PathfindLayer& layer = m_layers[static_cast<std::size_t>(l)];
+        if (!layer.isDestroyed() || layer.getBridge() == nullptr)
+            continue;
+        if (layer.connectsZones(*this, m_zones, mover.surfaces, zoneFrom, zoneTo)) {
+            *bridgeID = layer.getBridge()->getInfo().bridgeObjectID;
+            return true;
+        }
+    }
+    return false;
+}
+
+// --- Block-level search ---
+
+Path* GridPathfinder::hierarchicalPathForBlocks(bool isHuman, const PathfindMover& mover, const Coord3D& from,
+                                                const Coord3D& to, bool isCrusher)
+{
+    return findHierarchicalPath(isHuman, mover.surfaces, from, to, isCrusher, true);
+}
+
+void GridPathfinder::buildHierarchicalPathInto(Path& path, const Coord3D& from, PathfindCell* goal)
+{
+    buildPathFromParents(path, from, goal, true);
+    const PathNode* first = path.getFirstNode();
+    const int32_t fx = cellCoordinate(first->getPosition().x);
+    const int32_t fy = cellCoordinate(first->getPosition().y);
+    const int32_t size = PathfindZoneManager::BLOCK_SIZE;
+    for (int32_t bx = (std::max(fx - 10, 0)) / size; bx <= std::max(fx + 10, 0) / size; ++bx)
+        for (int32_t by = (std::max(fy - 10, 0)) / size; by <= std::max(fy + 10, 0) / size; ++by)
+            m_zones.setBlockEnabled(bx * size, by * size, true);
+}
+
+void GridPathfinder::examineBlockEdgeCell(PathfindCell* edge, int32_t edgeX, int32_t edgeY, ICoord2D direction,
+                                          PathfindCell* from, PathfindCell* goal, uint16_t zone, bool isCrusher,
+                                          std::vector<uint16_t>& reachedZones)
+{
+    constexpr uint32_t ground = LOCOMOTORSURFACE_GROUND;
+    if (edge == nullptr || zone == 0 || m_zones.blockZone(ground, isCrusher, edgeX, edgeY, *this) != zone ||
+        edge->getZone() != zone)
+        return;
+    const auto reached = [](const PathfindCell* cell) {
+        const PathfindCellInfo* info = cell->getInfo();
+        return info != nullptr && (info->open || info->closed);
+    };
+    if (reached(edge))
+        return;
+    const int32_t acrossX = edgeX + direction.x;
+    const int32_t acrossY = edgeY + direction.y;
+    PathfindCell* across = cellAt(LAYER_GROUND, acrossX, acrossY);
+    if (across == nullptr || reached(across))
+        return;
+    const uint16_t acrossZone = m_zones.blockZone(ground, isCrusher, acrossX, acrossY, *this);
+    if (m_zones.effectiveZone(ground, isCrusher, zone) != m_zones.effectiveZone(ground, isCrusher, acrossZone))
+        return;
+    if (std::find(reachedZones.begin(), reachedZones.end(), acrossZone) != reachedZones.end())
+        return;
+    if (!edge->allocateInfo(m_pool, edgeX, edgeY))
+        return;
+    putOnClosedList(edge->getInfo());
+    if (!across->allocateInfo(m_pool, acrossX, acrossY))
+        return;
+    PathfindCellInfo* info = across->getInfo();
+    const PathfindCellInfo* parent = from->getInfo();
+    int32_t cost = straightCost(info, *parent);
+    if (edge->isNearCliff() || across->isNearCliff())
+        cost += 20;
+    else
+        reachedZones.push_back(acrossZone);
+    info->costSoFar = static_cast<uint16_t>(std::min<int32_t>(parent->costSoFar + cost, 0xFFFF));
+    info->totalCost = static_cast<uint16_t>(std::min<int32_t>(info->costSoFar + straightCost(info, *goal->getInfo()), 0xFFFF));
+    info->parent = from->getInfo();
+    putOnOpenList(info);
+}
+
+Path* GridPathfinder::findHierarchicalPath(bool isHuman, uint32_t surfaces, const Coord3D& fromIn, const Coord3D& toIn,
+                                           bool isCrusher, bool allowClosest)
+{
+    PathfindTimingScope scope(m_statistics, PATHFIND_QUERY_HIERARCHICAL);
+    if ((toIn.x == 0.0f && toIn.y == 0.0f) || !m_mapReady)
+        return nullptr;
+    Coord3D from = fromIn;
+    Coord3D to = toIn;
+    clipToMap(&from, &to);
+    m_isTunneling = false;
+    ICoord2D goalAt;
+    ICoord2D startAt;
+    worldToCell(to, &goalAt);
+    worldToCell(from, &startAt);
+    PathfindCell* goal = cellAt(layerClosestTo(to), goalAt.x, goalAt.y);
+    PathfindCell* start = cellAt(layerClosestTo(from), startAt.x, startAt.y);
+    if (goal == nullptr || start == nullptr)
+        return nullptr;
+    const auto release = [&] {
+        goal->releaseInfo(m_pool);
+        start->releaseInfo(m_pool);
+    };
+    if (!goal->allocateInfo(m_pool, goalAt.x, goalAt.y) || !start->allocateInfo(m_pool, startAt.x, startAt.y)) {
+        release();
+        return nullptr;
+    }
+    if (m_zones.effectiveZone(surfaces, false, start->getZone()) != m_zones.effectiveZone(surfaces, false, goal->getZone())) {
+        release();
+        return nullptr;
+    }
+    PathfindCellInfo* startInfo = start->getInfo();
+    PathfindCellInfo* goalInfo = goal->getInfo();
+    startInfo->parent = nullptr;
+    startInfo->costSoFar = 0;
+    startInfo->totalCost = static_cast<uint16_t>(std::min(estimate(*startInfo, *goalInfo), 0xFFFF));
+    const bool goalOnGround = goal->getLayer() == LAYER_GROUND;
+    const uint16_t goalZone = goalOnGround ? m_zones.blockZone(surfaces, isCrusher, goalAt.x, goalAt.y, *this) : goal->getZone();
+    const PathfindZoneBlock* goalBlock = m_zones.blockAt(goalAt.x, goalAt.y);
+
+    // The key zone of a node: its zone inside its block on the ground, its cell zone on a layer.
+    const auto keyZone = [&](const PathfindCellInfo* node) {
+        return node->cell->getLayer() == LAYER_GROUND ? m_zones.blockZone(surfaces, isCrusher, node->x, node->y, *this)
+                                                      : node->cell->getZone();
+    };
+
+    m_openList.clear();
+    m_closedList = nullptr;
+    m_pushCounter = 0;
+    bool startedOnLayer = false;
+    if (start->getLayer() != LAYER_GROUND) {
+        const PathfindLayer& layer = m_layers[static_cast<std::size_t>(start->getLayer())];
+        PathfindCell* first = cellAt(LAYER_GROUND, layer.getStartCell().x, layer.getStartCell().y);
+        PathfindCell* second = cellAt(LAYER_GROUND, layer.getEndCell().x, layer.getEndCell().y);
+        if (first != nullptr && second != nullptr) {
+            startedOnLayer = true;
+            m_pushCounter = 1;
+            putOnClosedList(startInfo);
+            for (const ICoord2D end : {layer.getStartCell(), layer.getEndCell()}) {
+                PathfindCell* cell = cellAt(LAYER_GROUND, end.x, end.y);
+                if (!cell->allocateInfo(m_pool, end.x, end.y))
+                    continue;
+                PathfindCellInfo* info = cell->getInfo();
+                if (info->open || info->closed)
+                    continue;
+                info->parent = startInfo;
+                info->costSoFar = static_cast<uint16_t>(std::min(straightCost(info, *startInfo), 0xFFFF));
+                info->totalCost = static_cast<uint16_t>(std::min(straightCost(info, *goalInfo), 0xFFFF));
+                putOnOpenList(info);
+            }
+        }
+    }
+    if (!startedOnLayer)
+        startOpenList(startInfo);
+
+    const auto finish = [&](PathfindCellInfo* node) {
+        putOnClosedList(node); // a popped node leaves the search with the closed list
+        if (node != goalInfo)
+            goalInfo->parent = node;
+        Path* path = new Path;
+        buildHierarchicalPathInto(*path, from, goal);
+        return path;
+    };
+    Path* result = nullptr;
+    PathfindCellInfo* closest = nullptr;
+    int64_t closestDistance = std::numeric_limits<int64_t>::max();
+    static constexpr int32_t OFFSETS[10] = {0, 1, -1, 2, -2, 3, -3, 4, -4, -5};
+    const int32_t size = PathfindZoneManager::BLOCK_SIZE;
+    std::vector<uint16_t> reachedZones;
+    while (result == nullptr && !m_openList.empty()) {
+        PathfindCellInfo* node = popBestOpen();
+        const uint16_t zone = keyZone(node);
+        const PathfindZoneBlock* block = m_zones.blockAt(node->x, node->y);
+        if (zone == goalZone && (!goalOnGround || block == goalBlock)) {
+            result = finish(node);
+            break;
+        }
+        if (block != nullptr && block->touchesLayer()) {
+            for (int32_t l = 0; l < LAYER_COUNT && result == nullptr; ++l) {
+                const PathfindLayer& layer = m_layers[static_cast<std::size_t>(l)];
+                if (layer.isUnused() || layer.isDestroyed())
+                    continue;
+                const ICoord2D ends[2] = {layer.getStartCell(), layer.getEndCell()};
+                for (int32_t e = 0; e < 2; ++e) {
+                    const ICoord2D near = ends[e];
+                    const ICoord2D far = ends[1 - e];
+                    if (near.x < 0 || near.y < 0 || m_zones.blockAt(near.x, near.y) != block)
+                        continue;
+                    PathfindCell* nearCell = cellAt(LAYER_GROUND, near.x, near.y);
+                    PathfindCell* farCell = cellAt(LAYER_GROUND, far.x, far.y);
+                    if (nearCell == nullptr || farCell == nullptr ||
+                        m_zones.blockZone(surfaces, isCrusher, near.x, near.y, *this) != zone)
+                        continue;
+                    if (layer.getZone() == goalZone) {
+                        result = finish(node);
+                        break;
+                    }
+                    if (const PathfindCellInfo* info = farCell->getInfo(); info != nullptr && (info->open || info->closed))
+                        continue;
+                    if (!nearCell->allocateInfo(m_pool, near.x, near.y))
+                        continue;
+                    PathfindCellInfo* nearInfo = nearCell->getInfo();
+                    if (nearInfo != node) {
+                        nearInfo->parent = node;
+                        nearInfo->costSoFar = node->costSoFar;
+                        removeFromLists(nearInfo);
+                        putOnClosedList(nearInfo);
+                    }
+                    if (!farCell->allocateInfo(m_pool, far.x, far.y))
+                        continue;
+                    PathfindCellInfo* farInfo = farCell->getInfo();
+                    farInfo->parent = nearInfo;
+                    farInfo->costSoFar =
+                        static_cast<uint16_t>(std::min(straightCost(farInfo, *nearInfo) + nearInfo->costSoFar, 0xFFFF));
+                    farInfo->totalCost =
+                        static_cast<uint16_t>(std::min(farInfo->costSoFar + straightCost(farInfo, *goalInfo), 0xFFFF));
+                    putOnOpenList(farInfo);
+                }
+            }
+            if (result != nullptr)
+                break;
+        }
+        const int64_t dx = node->x - goalInfo->x;
+        const int64_t dy = node->y - goalInfo->y;
+        if (dx * dx + dy * dy < closestDistance) {
+            closestDistance = dx * dx + dy * dy;
+            closest = node;
+        }
+        putOnClosedList(node);
+        const int32_t bx = node->x / size;
+        const int32_t by = node->y / size;
+        struct Edge {
+            bool exists;
+            int32_t fixed;
+            bool vertical; // cells run along y
+            ICoord2D direction;
+        };
+        const Edge edges[4] = {
+            {bx > 0, bx * size, true, {-1, 0}},
+            {bx + 1 < m_zones.getBlocksX(), bx * size + size - 1, true, {1, 0}},
+            {by > 0, by * size, false, {0, -1}},
+            {by + 1 < m_zones.getBlocksY(), by * size + size - 1, false, {0, 1}},
+        };
+        for (const Edge& edge : edges) {
+            if (!edge.exists)
+                continue;
+            reachedZones.clear();
+            for (const int32_t offset : OFFSETS) {
+                const int32_t along = (edge.vertical ? by : bx) * size + 5 + offset;
+                const int32_t x = edge.vertical ? edge.fixed : along;
+                const int32_t y = edge.vertical ? along : edge.fixed;
+                PathfindCell* cell = cellAt(LAYER_GROUND, x, y);
+                if (cell == nullptr)
+                    continue;
+                if (const PathfindCellInfo* info = cell->getInfo();
+                    info != nullptr && (info->open || info->closed) &&
+                    m_zones.blockZone(surfaces, isCrusher, x, y, *this) == zone)
+                    break;
+                if (isHuman && !insideActiveExtent(x, y))
+                    continue;
+                examineBlockEdgeCell(cell, x, y, edge.direction, node->cell, goal, zone, isCrusher, reachedZones);
+            }
+        }
+    }
+    if (result == nullptr && allowClosest && closest != nullptr)
+        result = finish(closest);
+    release();
+    cleanOpenAndClosedLists();
+    m_isTunneling = false;
+    return result;
+}

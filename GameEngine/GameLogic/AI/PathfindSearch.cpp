@@ -1,0 +1,519 @@
+// GridPathfinder: the cell search every path query runs. Integer costs (10 straight, 14 diagonal,
+// with turn, cliff, ally and off-route penalties), an open list that is a min-heap on
+// (total cost, push order), a linked closed list, and records taken from the fixed pool only while
+// the search needs them. From every expanded cell a straight run toward the goal costs 5 per cell,
+// so the search follows clear lines first. A unit that stands where it cannot move tunnels: it
+// searches by cost alone through impassable cells until it reaches a passable one.
+
+#include "GameEngine/GameLogic/AI/GridPathfinder.h"
+
+#include "GameEngine/Common/Singletons.h"
+#include "GameEngine/Common/Thing/KindOfMask.h"
+#include "GameEngine/GameLogic/AI/Path.h"
+#include "GameEngine/GameLogic/Map/TerrainLogic.h"
+#include "GameEngine/GameLogic/Object/LocomotorSet.h"
+#include "GameEngine/GameLogic/Object/Object.h"
+#include "GameEngine/GameLogic/System/GameLogic.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+namespace {
+
+constexpr uint32_t MAX_COST = 0xFFFF;
+
+uint16_t saturate(int64_t cost)
+{
+    return static_cast<uint16_t>(std::clamp<int64_t>(cost, 0, MAX_COST));
+}
+
+float cornerHeight(int32_t x, int32_t y)
+{
+    return TheTerrainLogic != nullptr
+               ? TheTerrainLogic->getGroundHeight(static_cast<float>(x) * PATHFIND_CELL_SIZE, static_cast<float>(y) * PATHFIND_CELL_SIZE)
+               : 0.0f;
+}
+
+// The unit AI's flag that its unit is stepping aside for another; the AI interface does not carry it
+// yet, so no unit is ever stepping aside.
+bool isMovingAway(const Object*)
+{
+    return false;
+}
+
+} // namespace
+
+PathfindMover PathfindMover::of(const LocomotorSet& set)
+{
+    return {set.getValidSurfaces(), set.isDownhillOnly()};
+}
+
+// --- Costs ---
+
+uint16_t GridPathfinder::costTo(const PathfindCellInfo& cell, const PathfindCellInfo* parent, bool nearCliff)
+{
+    if (parent == nullptr)
+        return 0;
+    int64_t cost = parent->costSoFar;
+    cost += cell.x == parent->x || cell.y == parent->y ? CELL_COST_ORTHOGONAL : CELL_COST_DIAGONAL;
+    if (nearCliff)
+        cost += CELL_COST_DIAGONAL;
+    if (const PathfindCellInfo* grand = parent->parent) {
+        const int32_t ux = parent->x - grand->x;
+        const int32_t uy = parent->y - grand->y;
+        const int32_t vx = cell.x - parent->x;
+        const int32_t vy = cell.y - parent->y;
+        if (ux != vx || uy != vy) {
+            const int32_t dot = ux * vx + uy * vy;
+            cost += dot > 0 ? 4 : dot == 0 ? 8 : 16;
+        }
+    }
+    return saturate(cost);
+}
+
+int32_t GridPathfinder::estimate(const PathfindCellInfo& cell, const PathfindCellInfo& goal)
+{
+    const int32_t dx = std::abs(cell.x - goal.x);
+    const int32_t dy = std::abs(cell.y - goal.y);
+    return 10 * std::max(dx, dy) + 5 * std::min(dx, dy);
+}
+
+int32_t GridPathfinder::straightCost(const PathfindCellInfo* cell, const PathfindCellInfo& goal)
+{
+    if (cell == nullptr)
+        return 100000;
+    const double dx = cell->x - goal.x;
+    const double dy = cell->y - goal.y;
+    return static_cast<int32_t>(std::floor(10.0 * std::sqrt(dx * dx + dy * dy) + 0.5));
+}
+
+// --- Open and closed lists ---
+
+void GridPathfinder::placeInHeap(std::size_t slot, uint64_t key, PathfindCellInfo* info)
+{
+    m_openList[slot] = {key, info};
+    info->heapIndex = static_cast<uint16_t>(slot);
+}
+
+void GridPathfinder::siftUp(std::size_t slot)
+{
+    const OpenEntry entry = m_openList[slot];
+    while (slot > 0) {
+        const std::size_t parent = (slot - 1) / 2;
+        if (m_openList[parent].key <= entry.key)
+            break;
+        placeInHeap(slot, m_openList[parent].key, m_openList[parent].info);
+        slot = parent;
+    }
+    placeInHeap(slot, entry.key, entry.info);
+}
+
+void GridPathfinder::siftDown(std::size_t slot)
+{
+    const OpenEntry entry = m_openList[slot];
+    const std::size_t count = m_openList.size();
+    for (;;) {
+        std::size_t child = 2 * slot + 1;
+        if (child >= count)
+            break;
+        if (child + 1 < count && m_openList[child + 1].key < m_openList[child].key)
+            ++child;
+        if (entry.key <= m_openList[child].key)
+            break;
+        placeInHeap(slot, m_openList[child].key, m_openList[child].info);
+        slot = child;
+    }
+    placeInHeap(slot, entry.key, entry.info);
+}
+
+void GridPathfinder::startOpenList(PathfindCellInfo* start)
+{
+    m_openList.clear();
+    m_closedList = nullptr;
+    m_pushCounter = 0;
+    putOnOpenList(start);
+}
+
+void GridPathfinder::putOnOpenList(PathfindCellInfo* info)
+{
+    info->nextOpen = nullptr;
+    info->prevOpen = nullptr;
+    info->closed = false;
+    info->open = true;
+    info->heapIndex = PathfindCellInfo::NOT_IN_HEAP;
+    const uint32_t push = m_pushCounter++;
+    if (m_openList.size() >= static_cast<std::size_t>(OPEN_LIST_SIZE))
+        return; // a full list drops the cell: it is never expanded
+    const int32_t index = m_pool.indexOf(info);
+    const uint64_t key = static_cast<uint64_t>(info->totalCost) << 48 | static_cast<uint64_t>(push) << 16 |
+                         static_cast<uint64_t>(index < 0 ? 0xFFFF : index);
+    m_openList.push_back({key, info});
+    siftUp(m_openList.size() - 1);
+}
+
+void GridPathfinder::removeFromOpenList(PathfindCellInfo* info)
+{
+    const std::size_t slot = info->heapIndex;
+    if (slot < m_openList.size() && m_openList[slot].info == info) {
+        const OpenEntry last = m_openList.back();
+        m_openList.pop_back();
+        if (slot < m_openList.size()) {
+            placeInHeap(slot, last.key, last.info);
+            siftUp(slot);
+            siftDown(last.info->heapIndex);
+        }
+    }
+    info->heapIndex = PathfindCellInfo::NOT_IN_HEAP;
+    info->open = false;
+    info->nextOpen = nullptr;
+    info->prevOpen = nullptr;
+}
+
+PathfindCellInfo* GridPathfinder::popBestOpen()
+{
+    if (m_openList.empty())
+        return nullptr;
+    PathfindCellInfo* best = m_openList.front().info;
+    removeFromOpenList(best);
+    return best;
+}
+
+void GridPathfinder::putOnClosedList(PathfindCellInfo* info)
+{
+    if (info->closed)
+        return;
+    info->closed = true;
+    info->prevOpen = nullptr;
+    info->nextOpen = m_closedList;
+    if (m_closedList != nullptr)
+        m_closedList->prevOpen = info;
+    m_closedList = info;
+}
+
+void GridPathfinder::removeFromClosedList(PathfindCellInfo* info)
+{
+    if (info->closed) {
+        if (info->prevOpen != nullptr)
+            info->prevOpen->nextOpen = info->nextOpen;
+        else if (m_closedList == info)
+            m_closedList = info->nextOpen;
+        if (info->nextOpen != nullptr)
+            info->nextOpen->prevOpen = info->prevOpen;
+    }
+    info->closed = false;
+    info->nextOpen = nullptr;
+    info->prevOpen = nullptr;
+}
+
+void GridPathfinder::removeFromLists(PathfindCellInfo* info)
+{
+    if (info->closed)
+        removeFromClosedList(info);
+    else if (info->open)
+        removeFromOpenList(info);
+}
+
+void GridPathfinder::cleanOpenAndClosedLists()
+{
+    int32_t count = 0;
+    for (const OpenEntry& entry : m_openList) {
+        PathfindCellInfo* info = entry.info;
+        info->open = false;
+        info->heapIndex = PathfindCellInfo::NOT_IN_HEAP;
+        info->nextOpen = nullptr;
+        info->prevOpen = nullptr;
+        info->cell->releaseInfo(m_pool);
+        ++count;
+    }
+    m_openList.clear();
+    for (PathfindCellInfo* info = m_closedList; info != nullptr;) {
+        PathfindCellInfo* next = info->nextOpen;
+        info->closed = false;
+        info->nextOpen = nullptr;
+        info->prevOpen = nullptr;
+        info->cell->releaseInfo(m_pool);
+        ++count;
+        info = next;
+    }
+    m_closedList = nullptr;
+    m_cellsThisFrame += count;
+    m_statistics.cellsExamined += count;
+    m_searchGeneration = (m_searchGeneration + 1) & 0x7FFFFFFF;
+    if (m_searchGeneration == 0)
+        m_searchGeneration = 1;
+}
+
+// --- Expansion ---
+
+bool GridPathfinder::examineLineCell(PathfindCell* previous, PathfindCell* cell, int32_t x, int32_t y, PathfindCell* goal,
+                                     const PathfindMover& mover, bool isHuman, bool centerInCell, int32_t radius,
+                                     const Object* object)
+{
+    if (m_isTunneling)
+        return true;
+    if (previous == nullptr)
+        return false;
+    const bool sameLayer = previous->getLayer() == cell->getLayer();
+    PathfindCellInfo* info = cell->getInfo();
+    bool blocked;
+    if (sameLayer && info != nullptr && info->lineMemo / 2 == m_searchGeneration) {
+        blocked = (info->lineMemo & 1) != 0;
+    } else {
+        const bool isCrusher = object != nullptr && object->getCrusherLevel() > 0;
+        blocked = !validMovementPosition(isCrusher, mover.surfaces, cell) ||
+                  (cell->getLayer() == LAYER_GROUND && !m_zones.isBlockEnabled(x, y)) || cell->isNearCliff() ||
+                  (isHuman && !insideActiveExtent(x, y)) || cell->getType() == CELL_CLIFF;
+        if (!blocked) {
+            MovementCheck check{.cellX = x, .cellY = y, .layer = previous->getLayer(), .radius = radius,
+                                .centerInCell = centerInCell, .surfaces = mover.surfaces};
+            blocked = !checkForMovement(object, check) || check.alliesFound > 0 || check.blocked;
+        }
+        if (sameLayer && info != nullptr)
+            info->lineMemo = m_searchGeneration * 2 + (blocked ? 1 : 0);
+    }
+    if (blocked)
+        return true;
+    if (!cell->allocateInfo(m_pool, x, y))
+        return true;
+    info = cell->getInfo();
+    info->lineMemo = m_searchGeneration * 2;
+    info->passesAllies = false;
+    const PathfindCellInfo* from = previous->getInfo();
+    const uint16_t cost = saturate(static_cast<int64_t>(from->costSoFar) + 5);
+    if ((info->open || info->closed) && cost >= info->costSoFar)
+        return false;
+    info->costSoFar = cost;
+    info->parent = previous->getInfo();
+    info->totalCost = saturate(static_cast<int64_t>(cost) + estimate(*info, *goal->getInfo()));
+    removeFromLists(info);
+    putOnOpenList(info);
+    return false;
+}
+
+int32_t GridPathfinder::examineNeighboringCells(PathfindCell* parentCell, PathfindCell* goalCell, const PathfindMover& mover,
+                                                bool isHuman, bool centerInCell, int32_t radius, const PathfindCell* startCell,
+                                                const Object* object, int32_t attackDistance)
+{
+    static const KindOfType dozer = KindOfMaskType::bitOf("DOZER");
+    static const KindOfType vehicle = KindOfMaskType::bitOf("VEHICLE");
+    const bool movingAway = isMovingAway(object);
+    const bool isCrusher = object != nullptr && object->getCrusherLevel() > 0;
+    PathfindCellInfo* parent = parentCell->getInfo();
+    const PathfindCellInfo* goal = goalCell != nullptr ? goalCell->getInfo() : nullptr;
+    const int32_t layer = parentCell->getLayer();
+
+    if (attackDistance == 0 && !m_isTunneling && !mover.downhillOnly && goalCell != nullptr) {
+        LineOfSightKey key;
+        key.object = object;
+        key.objectID = object != nullptr ? object->getID() : INVALID_ID;
+        key.radius = radius;
+        key.centerInCell = centerInCell;
+        key.isHuman = isHuman;
+        key.isCrusher = isCrusher;
+        key.surfaces = mover.surfaces;
+        key.ignoreObstacleID = m_ignoreObstacleID;
+        key.activeExtent = m_activeExtent;
+        if (!(key == m_lineKey)) {
+            m_lineKey = key;
+            m_searchGeneration = (m_searchGeneration + 1) & 0x7FFFFFFF;
+            if (m_searchGeneration == 0)
+                m_searchGeneration = 1;
+        }
+        m_statistics.lineRuns += 1.0;
+        iterateCellsAlongLine(ICoord2D{parent->x, parent->y}, ICoord2D{goal->x, goal->y}, layer,
+                              [&](PathfindCell* previous, PathfindCell* cell, int32_t x, int32_t y) -> int32_t {
+                                  m_statistics.lineSteps += 1.0;
+                                  if (examineLineCell(previous, cell, x, y, goalCell, mover, isHuman, centerInCell, radius,
+                                                      object)) {
+                                      m_statistics.lineAborts += 1.0;
+                                      return 1;
+                                  }
+                                  return 0;
+                              });
+    }
+
+    static constexpr int32_t DELTAS[8][2] = {{1, 0}, {0, 1}, {-1, 0}, {0, -1}, {1, 1}, {-1, 1}, {-1, -1}, {1, -1}};
+    bool passable[8] = {};
+    int32_t taken = 0;
+    const float parentHeight = mover.downhillOnly ? cornerHeight(parent->x, parent->y) : 0.0f;
+    for (int32_t i = 0; i < 8; ++i) {
+        const int32_t nx = parent->x + DELTAS[i][0];
+        const int32_t ny = parent->y + DELTAS[i][1];
+        if (!insideExtent(nx, ny))
+            continue;
+        PathfindCell* cell = layer >= LAYER_TOP ? cellAt(layer, nx, ny) : cellAt(LAYER_GROUND, nx, ny);
+        if (cell == nullptr)
+            continue;
+        const bool offBlock = cell->getLayer() == LAYER_GROUND && !m_zones.isBlockEnabled(nx, ny);
+        if (isHuman && !insideActiveExtent(nx, ny))
+            continue;
+        if (const PathfindCellInfo* info = cell->getInfo(); info != nullptr && (info->open || info->closed))
+            continue;
+        if (i >= 4 && !passable[i - 4] && !passable[(i - 3) % 4])
+            continue;
+        if (mover.downhillOnly && cornerHeight(nx, ny) > parentHeight)
+            continue;
+        const bool valid = validMovementPosition(isCrusher, mover.surfaces, cell);
+        bool entered = valid;
+        if (!valid) {
+            const Object* obstacle = cell->getType() == CELL_OBSTACLE && TheGameLogic != nullptr
+                                         ? TheGameLogic->findObjectByID(cell->getObstacleID())
+                                         : nullptr;
+            if (object != nullptr && object->hasKindOf(dozer) && obstacle != nullptr &&
+                object->getRelationshipTo(obstacle) != ENEMIES) {
+                entered = true;
+            } else if (!m_isTunneling) {
+                continue;
+            } else {
+                passable[i] = true;
+            }
+        } else {
+            passable[i] = true;
+        }
+        MovementCheck check{.cellX = nx, .cellY = ny, .layer = layer, .radius = radius, .centerInCell = centerInCell,
+                            .surfaces = mover.surfaces};
+        if (!checkForMovement(object, check) || check.blocked) {
+            if (!m_isTunneling)
+                continue;
+        } else if (entered && !cell->isNearCliff()) {
+            m_isTunneling = false;
+        }
+        if (!cell->allocateInfo(m_pool, nx, ny))
+            return taken;
+        ++taken;
+        PathfindCellInfo* info = cell->getInfo();
+        int64_t cost = costTo(*info, parent, cell->isNearCliff());
+        if (check.allyMovingThrough && std::abs(nx - startCell->getInfo()->x) < 10 &&
+            std::abs(ny - startCell->getInfo()->y) < 10)
+            cost += 42;
+        if (cell->getType() == CELL_CLIFF && !cell->isNearCliff()) {
+            if (std::fabs(cornerHeight(nx, ny) - cornerHeight(parent->x, parent->y)) < 10.0f)
+                cost += 98;
+        } else if (cell->isNearCliff()) {
+            cost += 10;
+        }
+        info->passesAllies = false;
+        if (check.alliesFound > 0) {
+            cost += 42;
+            if (!movingAway)
+                info->passesAllies = true;
+        }
+        int64_t guess = 0;
+        if (goal != nullptr) {
+            if (attackDistance > 0) {
+                const double dx = nx - goal->x;
+                const double dy = ny - goal->y;
+                guess = std::max<int64_t>(0, static_cast<int64_t>(10.0 * std::sqrt(dx * dx + dy * dy)) - attackDistance / 2);
+                if (check.goalReserved)
+                    guess += object != nullptr && object->hasKindOf(vehicle) ? 30 : 10;
+            } else {
+                guess = estimate(*info, *goal);
+            }
+        }
+        if (offBlock)
+            cost += 1000;
+        if (offBlock && cell->getType() == CELL_OBSTACLE)
+            cost += 1000;
+        if (m_isTunneling && !valid)
+            cost += 100;
+        info->costSoFar = saturate(cost);
+        info->parent = parent;
+        info->totalCost = saturate(static_cast<int64_t>(info->costSoFar) + (m_isTunneling ? 0 : guess));
+        removeFromLists(info);
+        putOnOpenList(info);
+    }
+    return taken;
+}
+
+void GridPathfinder::openConnectedLayerCell(PathfindCell* cell)
+{
+    const int32_t connect = cell->getConnectLayer();
+    if (connect == 0)
+        return;
+    const PathfindCellInfo* from = cell->getInfo();
+    PathfindCell* other = cellAt(connect, from->x, from->y);
+    if (other == nullptr || other == cell)
+        return;
+    if (const PathfindCellInfo* info = other->getInfo(); info != nullptr && (info->open || info->closed))
+        return;
+    if (!other->allocateInfo(m_pool, from->x, from->y))
+        return;
+    PathfindCellInfo* info = other->getInfo();
+    info->parent = cell->getInfo();
+    info->costSoFar = from->costSoFar;
+    info->totalCost = from->totalCost;
+    putOnOpenList(info);
+}
+
+// --- Building the path ---
+
+void GridPathfinder::buildPathFromParents(Path& path, const Coord3D& from, PathfindCell* goal, bool centerInCell)
+{
+    PathfindCellInfo* info = goal->getInfo();
+    const bool goalHasParent = info->parent != nullptr;
+    PathfindCellInfo* previous = nullptr;
+    while (info->parent != nullptr) {
+        const PathfindCell* cell = info->cell;
+        m_zones.setBlockEnabled(info->x, info->y, true);
+        if (previous != nullptr && previous->x == info->x && previous->y == info->y) {
+            path.getFirstNode()->setLayer(cell->getLayer() == LAYER_GROUND ? previous->cell->getLayer() : cell->getLayer());
+        } else {
+            const Coord3D pos = cellPosition(info->x, info->y, centerInCell, cell->getLayer());
+            PathNode* after = path.getFirstNode();
+            path.prependNode(pos, cell->getLayer());
+            PathNode* node = path.getFirstNode();
+            node->setCanOptimize(true);
+            if (previous != nullptr) {
+                const bool cliff = cell->getType() == CELL_CLIFF;
+                const bool previousCliff = previous->cell->getType() == CELL_CLIFF;
+                if (cliff && !previousCliff && after != nullptr)
+                    after->setCanOptimize(false);
+                if (!cliff && previousCliff)
+                    node->setCanOptimize(false);
+            }
+            if (info->passesAllies)
+                path.setBlockedByAllies(true);
+        }
+        if (previous != nullptr)
+            previous->parent = nullptr;
+        previous = info;
+        info = info->parent;
+    }
+    m_zones.setBlockEnabled(info->x, info->y, true);
+    if (!goalHasParent)
+        path.prependNode(cellPosition(info->x, info->y, centerInCell, info->cell->getLayer()), info->cell->getLayer());
+    const PathNode* first = path.getFirstNode();
+    if (first == nullptr || first->getPosition().x != from.x || first->getPosition().y != from.y)
+        path.prependNode(from, info->cell->getLayer());
+}
+
+Path* GridPathfinder::buildActualPath(const Object* object, uint32_t surfaces, const Coord3D& from, PathfindCell* goal,
+                                      bool centerInCell, bool blocked)
+{
+    Path* path = new Path;
+    const PathfindCellInfo* info = goal->getInfo();
+    if (goal->isNearCliff() && info->parent != nullptr && !info->parent->cell->isNearCliff())
+        goal = info->parent->cell;
+    buildPathFromParents(*path, from, goal, centerInCell);
+    path->optimize(*this, object, surfaces, blocked);
+    return path;
+}
+
+void GridPathfinder::resetSearchState()
+{
+    m_openList.clear();
+    m_openList.reserve(static_cast<std::size_t>(OPEN_LIST_SIZE));
+    m_closedList = nullptr;
+    m_pushCounter = 0;
+    m_isTunneling = false;
+    m_searchGeneration = 1;
+    m_lineKey = LineOfSightKey{};
+    m_cellsThisFrame = 0;
+    m_statistics = PathfindStatistics{};
+    m_failureHistory.fill(FailureRecord{});
+    delete m_debugPath;
+    m_debugPath = nullptr;
+    m_zones.reset();
+    m_activeExtent = m_extent;
+}

@@ -1,0 +1,128 @@
+#pragma once
+// PathfindZoneManager: connected zones of the pathfinding grid and the 10 x 10 cell blocks that the
+// block-level search walks.
+//
+// Every cell carries a zone number (14 bits of its flags; 0 means none): cells of one zone are
+// joined through cells of the same type. Six equivalence arrays indexed by zone join zones further
+// for what a mover can cross: cliff (clear with cliff), water (clear with water, rubble or broken
+// bridge cells), rubble, obstacle-as-clear (structures ignored), crusher (clear with fences) and
+// ground (same-type cells across block borders and the layer connections). Whatever the ground
+// array joins, every other array joins too. Each block keeps the same joins for the zones inside it.
+//
+// A map whose zones do not fit the 14-bit field is refused (calculateZones throws
+// ERROR_CORRUPT_FILE and leaves the cells as they were). Logic thread only; deterministic.
+
+#include "GameEngine/Common/System/GameType.h"
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+class GridPathfinder;
+class Xfer;
+
+class PathfindZoneBlock {
+public:
+    // The block's cells run from `lo` to `hi` (inclusive); computes the block-local joins.
+    void buildEquivalences(GridPathfinder& grid, const IRegion2D& cells);
+    // The zone of a cell inside this block as a mover with `surfaces` sees it inside the block.
+    uint16_t zoneFor(uint32_t surfaces, bool isCrusher, uint16_t zone) const;
+    bool touchesLayer() const { return m_touchesLayer; }
+    void setTouchesLayer(bool touches) { m_touchesLayer = touches; }
+    bool isEnabled() const { return m_enabled; }
+    void setEnabled(bool enabled) { m_enabled = enabled; }
+    uint16_t getFirstZone() const { return m_firstZone; }
+    uint16_t getZoneCount() const { return m_zoneCount; }
+    ICoord2D getFirstCell() const { return m_firstCell; }
+
+    // The block's part of the zone manager's save; `zoneCount` bounds the loaded zone range.
+    void xfer(Xfer& xfer, uint16_t zoneCount);
+
+private:
+    enum { CLIFF, WATER, RUBBLE, CRUSHER, ARRAY_COUNT };
+    void allocateArrays(uint16_t count);
+    void merge(int32_t array, uint16_t a, uint16_t b);
+
+    ICoord2D m_firstCell{0, 0};
+    uint16_t m_firstZone = 0;
+    uint16_t m_zoneCount = 0;
+    uint16_t m_capacity = 0;
+    std::array<std::vector<uint16_t>, ARRAY_COUNT> m_arrays; // empty when the block holds one zone
+    bool m_touchesLayer = false;
+    bool m_enabled = false;
+};
+
+class PathfindZoneManager {
+public:
+    static constexpr int32_t BLOCK_SIZE = 10;
+    // The largest zone number a cell can hold.
+    static constexpr uint32_t MAX_ZONE = 0x3FFF;
+    static constexpr uint32_t NO_RECOMPUTE = 0xFFFFFFFFu;
+    static constexpr uint32_t RECOMPUTE_DELAY = 300;
+
+    // One zone for every place: flyers, and ground movers that also cross water and cliffs.
+    static bool movesEverywhere(uint32_t surfaces);
+
+    // Frees the old blocks and makes empty ones for the extent (in cells, inclusive).
+    void allocateBlocks(const IRegion2D& extent);
+    // Numbers every cell of the grid and its layers and rebuilds every join. Throws
+    // ERROR_CORRUPT_FILE (nothing changed) when the zones would not fit in 14 bits.
+    void calculateZones(GridPathfinder& grid);
+    // The zone that a mover with `surfaces` (locomotor surface bits) shares with `zone`.
+    uint16_t effectiveZone(uint32_t surfaces, bool isCrusher, uint16_t zone) const;
+    uint16_t zoneIgnoringObstacles(uint16_t zone) const;
+    // The zone of the ground cell (x, y) as seen inside its block; 0 outside the block grid.
+    uint16_t blockZone(uint32_t surfaces, bool isCrusher, int32_t x, int32_t y, GridPathfinder& grid) const;
+    // The surface-array choice of effectiveZone applied to `zone` (no crusher step, no zone-1 rule).
+    uint16_t surfaceZone(uint32_t surfaces, uint16_t zone) const;
+    uint16_t crusherZone(uint16_t zone) const { return zone < m_crusher.size() ? m_crusher[zone] : 0; }
+
+    // Blocks by cell coordinates; cells outside the block grid answer false and are ignored.
+    bool isBlockEnabled(int32_t x, int32_t y) const;
+    void setBlockEnabled(int32_t x, int32_t y, bool enabled);
+    void enableAllBlocks();
+    void disableAllBlocks();
+    bool blockTouchesLayerAt(int32_t x, int32_t y) const;
+    PathfindZoneBlock* blockAt(int32_t x, int32_t y);
+    const PathfindZoneBlock* blockAt(int32_t x, int32_t y) const
+    {
+        return const_cast<PathfindZoneManager*>(this)->blockAt(x, y);
+    }
+
+    // Schedules calculateZones: frame 2 while the logic is before frame 2, else at the latest
+    // `currentFrame` + 300 (an earlier pending frame stays).
+    void markZonesDirty(uint32_t currentFrame);
+    uint32_t getZoneRecomputeFrame() const { return m_zoneRecomputeFrame; }
+    // Gives the cells of the changed rectangle (and one more column and row) whose zone was cleared
+    // the zone of a same-type neighbour; the joins stay until the next calculateZones.
+    void fillZonesAfterObstacleChange(GridPathfinder& grid, const IRegion2D& changed);
+
+    uint16_t getZoneCount() const { return m_zoneCount; }
+    int32_t getBlocksX() const { return m_blocksX; }
+    int32_t getBlocksY() const { return m_blocksY; }
+
+    void reset();
+    // Zone count, recompute frame, the six arrays, the block grid size (a different one is
+    // SaveCode 6) and every block. A bad save is SaveCode 6 and leaves the manager unchanged.
+    void xfer(Xfer& xfer);
+
+private:
+    enum { CLIFF, WATER, RUBBLE, OBSTACLE, CRUSHER, GROUND, ARRAY_COUNT };
+    std::vector<uint16_t>& array(int32_t which);
+    void allocateArrays();
+    void merge(std::vector<uint16_t>& joins, uint16_t a, uint16_t b);
+
+    std::vector<PathfindZoneBlock> m_blocks; // column by column: block (bx, by) at bx * blocksY + by
+    IRegion2D m_extent{{0, 0}, {-1, -1}};
+    int32_t m_blocksX = 0;
+    int32_t m_blocksY = 0;
+    uint16_t m_zoneCount = 0;
+    uint32_t m_zoneRecomputeFrame = NO_RECOMPUTE;
+    uint16_t m_capacity = 0;
+    std::vector<uint16_t> m_cliff;
+    std::vector<uint16_t> m_water;
+    std::vector<uint16_t> m_rubble;
+    std::vector<uint16_t> m_obstacle;
+    std::vector<uint16_t> m_crusher;
+    std::vector<uint16_t> m_ground;
+};

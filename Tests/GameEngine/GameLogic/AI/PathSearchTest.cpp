@@ -1,0 +1,329 @@
+// The cell search: open-list order, step costs, the straight line-of-sight run, the diagonal rule,
+// tunneling out of a structure, layer changes, an exhausted record pool; findPath and its failure
+// history; the statistics lines.
+#include "GameEngine/GameLogic/AI/Path.h"
+#include "GameEngine/GameLogic/Object/LocomotorTemplate.h"
+#include "Tests/Support/PathfindFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace Tests;
+
+constexpr PathfindMover GROUND_MOVER{LOCOMOTORSURFACE_GROUND, false};
+
+Coord3D at(int32_t x, int32_t y)
+{
+    return {static_cast<float>(x) * 10.0f + 5.0f, static_cast<float>(y) * 10.0f + 5.0f, 0.0f};
+}
+
+PathfindCellInfo* recordFor(GridPathfinder& pathfinder, int32_t x, int32_t y, int32_t layer = LAYER_GROUND)
+{
+    PathfindCell* cell = pathfinder.cellAt(layer, x, y);
+    EXPECT_TRUE(cell->allocateInfo(pathfinder.getInfoPool(), x, y));
+    return cell->getInfo();
+}
+
+// Runs the search from `start` toward `goal` the way the queries do, calling `onPop` for every
+// popped cell; true when the goal was popped. The lists are cleaned afterwards.
+template <typename OnPop>
+bool search(GridPathfinder& pathfinder, ICoord2D start, ICoord2D goal, OnPop onPop)
+{
+    PathfindCellInfo* startInfo = recordFor(pathfinder, start.x, start.y);
+    PathfindCellInfo* goalInfo = recordFor(pathfinder, goal.x, goal.y);
+    startInfo->totalCost = static_cast<uint16_t>(GridPathfinder::estimate(*startInfo, *goalInfo));
+    pathfinder.startOpenList(startInfo);
+    bool found = false;
+    while (!pathfinder.isOpenListEmpty()) {
+        PathfindCellInfo* info = pathfinder.popBestOpen();
+        onPop(*info);
+        if (info == goalInfo) {
+            found = true;
+            break;
+        }
+        pathfinder.putOnClosedList(info);
+        pathfinder.openConnectedLayerCell(info->cell);
+        pathfinder.examineNeighboringCells(info->cell, goalInfo->cell, GROUND_MOVER, true, true, 0, startInfo->cell, nullptr, 0);
+    }
+    startInfo->cell->releaseInfo(pathfinder.getInfoPool());
+    goalInfo->cell->releaseInfo(pathfinder.getInfoPool());
+    pathfinder.cleanOpenAndClosedLists();
+    return found;
+}
+
+std::vector<ICoord2D> pathCells(const Path& path)
+{
+    std::vector<ICoord2D> cells;
+    for (const PathNode* node = path.getFirstNode(); node != nullptr; node = node->getNext())
+        cells.push_back({cellCoordinate(node->getPosition().x), cellCoordinate(node->getPosition().y)});
+    return cells;
+}
+
+TEST(PathSearchTest, EqualTotalCostsPopInPushOrder)
+{
+    PathfindHarness h;
+    h.setFlatMap(10, 10);
+    h.pathfinder.newMap();
+    // B has the lower record index, so only the push order can put A first.
+    PathfindCellInfo* b = recordFor(h.pathfinder, 1, 1);
+    PathfindCellInfo* a = recordFor(h.pathfinder, 2, 2);
+    PathfindCellInfo* c = recordFor(h.pathfinder, 3, 3);
+    a->totalCost = 20;
+    b->totalCost = 20;
+    c->totalCost = 19;
+    h.pathfinder.startOpenList(a);
+    h.pathfinder.putOnOpenList(b);
+    h.pathfinder.putOnOpenList(c);
+    EXPECT_EQ(h.pathfinder.popBestOpen(), c);
+    EXPECT_EQ(h.pathfinder.popBestOpen(), a);
+    EXPECT_EQ(h.pathfinder.popBestOpen(), b);
+    EXPECT_TRUE(h.pathfinder.isOpenListEmpty());
+    for (PathfindCellInfo* info : {a, b, c})
+        info->cell->releaseInfo(h.pathfinder.getInfoPool());
+    EXPECT_EQ(h.pathfinder.getInfoPool().freeCount(), PathfindCellInfoPool::POOL_SIZE);
+}
+
+TEST(PathSearchTest, StepCostsAddTurnAndCliffPenalties)
+{
+    PathfindCellInfo grand;
+    PathfindCellInfo parent;
+    parent.x = 1;
+    parent.costSoFar = 10;
+    parent.parent = &grand;
+    struct Case {
+        int32_t x, y;
+        bool nearCliff;
+        uint16_t cost;
+    };
+    const Case cases[] = {
+        {2, 0, false, 20}, // straight on
+        {2, 1, false, 28}, // 45 degrees: diagonal + 4
+        {1, 1, false, 28}, // 90 degrees: 8 more than straight on
+        {0, 1, false, 40}, // 135 degrees: diagonal + 16
+        {2, 0, true, 34},  // near a cliff
+    };
+    for (const Case& c : cases) {
+        PathfindCellInfo cell;
+        cell.x = c.x;
+        cell.y = c.y;
+        EXPECT_EQ(GridPathfinder::costTo(cell, &parent, c.nearCliff), c.cost) << c.x << "," << c.y;
+    }
+    PathfindCellInfo expensive;
+    expensive.costSoFar = 65530;
+    PathfindCellInfo next;
+    next.x = 1;
+    next.y = 1;
+    EXPECT_EQ(GridPathfinder::costTo(next, &expensive, true), 65535) << "costs saturate";
+}
+
+TEST(PathSearchTest, OnOpenGroundTheLineOfSightRunReachesTheLineAtFivePerCell)
+{
+    PathfindHarness h;
+    h.setFlatMap(30, 20);
+    h.pathfinder.newMap();
+    h.pathfinder.getZoneManager().enableAllBlocks();
+    const ICoord2D start{2, 3};
+    const ICoord2D goal{22, 11};
+    std::vector<ICoord2D> line;
+    h.pathfinder.iterateCellsAlongLine(start, goal, LAYER_GROUND, [&](PathfindCell*, PathfindCell*, int32_t x, int32_t y) {
+        line.push_back({x, y});
+        return 0;
+    });
+    // The run from the start opens the whole line, the goal last and cheapest, so the goal comes
+    // next off the open list; its parents are the line back to the start at 5 per cell.
+    int32_t pops = 0;
+    std::vector<ICoord2D> route;
+    std::vector<uint16_t> costs;
+    ASSERT_TRUE(search(h.pathfinder, start, goal, [&](const PathfindCellInfo& info) {
+        ++pops;
+        route.clear();
+        costs.clear();
+        for (const PathfindCellInfo* step = &info; step != nullptr; step = step->parent) {
+            route.insert(route.begin(), ICoord2D{step->x, step->y});
+            costs.insert(costs.begin(), step->costSoFar);
+        }
+    }));
+    EXPECT_EQ(pops, 2);
+    ASSERT_EQ(route.size(), line.size());
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        EXPECT_EQ(route[i], line[i]) << i;
+        EXPECT_EQ(costs[i], 5 * i) << i;
+    }
+
+    Path* path = h.pathfinder.findPath(nullptr, GROUND_MOVER, at(start.x, start.y), at(goal.x, goal.y));
+    ASSERT_NE(path, nullptr);
+    std::vector<ICoord2D> cells = pathCells(*path);
+    EXPECT_EQ(cells, line) << "the path is the straight line";
+    delete path;
+}
+
+TEST(PathSearchTest, ADiagonalGapBetweenTwoBlockedCellsIsNeverUsed)
+{
+    PathfindHarness h;
+    h.setFlatMap(12, 12);
+    h.pathfinder.newMap();
+    h.pathfinder.getZoneManager().enableAllBlocks();
+    // A wall two cells thick with one diagonal gap: (5,5) and (6,6) are clear, (6,5) and (5,6) not.
+    for (int32_t y = 0; y < 12; ++y)
+        for (int32_t x = 5; x <= 6; ++x)
+            if (!((x == 5 && y == 5) || (x == 6 && y == 6)))
+                h.pathfinder.cellAt(LAYER_GROUND, x, y)->setType(CELL_IMPASSABLE);
+    bool crossed = false;
+    EXPECT_FALSE(search(h.pathfinder, {3, 5}, {8, 6}, [&](const PathfindCellInfo& info) { crossed |= info.x >= 6; }))
+        << h.picture();
+    EXPECT_FALSE(crossed);
+    // Opening one of the two orthogonal cells lets the search through.
+    h.pathfinder.cellAt(LAYER_GROUND, 6, 5)->setType(CELL_CLEAR);
+    EXPECT_TRUE(search(h.pathfinder, {3, 5}, {8, 6}, [](const PathfindCellInfo&) {}));
+}
+
+TEST(PathSearchTest, AUnitInsideAStructureTunnelsOutByTheCheapestRoute)
+{
+    PathfindHarness h;
+    h.setFlatMap(30, 30);
+    h.place("Hut", 100.0f, 150.0f);
+    h.pathfinder.newMap();
+    const Coord3D inside{100.0f, 150.0f, 0.0f};
+    ASSERT_EQ(h.pathfinder.cellAtWorld(LAYER_GROUND, inside)->getType(), CELL_OBSTACLE) << h.picture();
+    Path* path = h.pathfinder.findPath(nullptr, GROUND_MOVER, inside, at(25, 15));
+    ASSERT_NE(path, nullptr) << h.picture();
+    EXPECT_FALSE(h.pathfinder.isTunneling());
+    // The cells blocked on the way out: the route leaves toward the goal and never re-enters.
+    int32_t blockedCells = 0;
+    bool left = false;
+    for (const ICoord2D& cell : pathCells(*path)) {
+        const PathfindCellType type = h.typeAt(cell.x, cell.y);
+        const bool blocked = type == CELL_OBSTACLE || type == CELL_IMPASSABLE;
+        EXPECT_FALSE(left && blocked) << "the path enters the structure again at " << cell.x << "," << cell.y << h.picture();
+        left = left || !blocked;
+        blockedCells += blocked ? 1 : 0;
+    }
+    // From (10,15) eastward the footprint ends two cells further on.
+    int32_t exitDistance = 0;
+    for (int32_t x = 10; h.typeAt(x, 15) == CELL_OBSTACLE || h.typeAt(x, 15) == CELL_IMPASSABLE; ++x)
+        ++exitDistance;
+    EXPECT_EQ(blockedCells, exitDistance) << h.picture();
+    delete path;
+}
+
+TEST(PathSearchTest, ABridgeEndContinuesOnTheBridgeLayerAtTheSameCost)
+{
+    PathfindHarness h;
+    h.setFlatMap(20, 10);
+    h.pathfinder.newMap();
+    PathfindLayer& deck = h.pathfinder.getLayer(2);
+    deck.allocateGrid(h.pathfinder.getInfoPool(), 4, 4, 8, 1);
+    for (int32_t x = 4; x < 12; ++x)
+        deck.getRawCell(x, 4)->setLayer(2);
+    deck.getRawCell(4, 4)->setConnectLayer(LAYER_GROUND);
+    h.pathfinder.cellAt(LAYER_GROUND, 4, 4)->setConnectLayer(2);
+
+    PathfindCellInfo* end = recordFor(h.pathfinder, 4, 4);
+    end->costSoFar = 37;
+    end->totalCost = 90;
+    h.pathfinder.startOpenList(end);
+    h.pathfinder.popBestOpen();
+    h.pathfinder.putOnClosedList(end);
+    h.pathfinder.openConnectedLayerCell(end->cell);
+    PathfindCellInfo* onDeck = h.pathfinder.popBestOpen();
+    ASSERT_NE(onDeck, nullptr);
+    EXPECT_EQ(onDeck->cell, deck.getCell(4, 4));
+    EXPECT_EQ(onDeck->parent, end);
+    EXPECT_EQ(onDeck->costSoFar, 37);
+    EXPECT_EQ(onDeck->totalCost, 90);
+    h.pathfinder.putOnClosedList(onDeck);
+    h.pathfinder.cleanOpenAndClosedLists();
+    EXPECT_EQ(h.pathfinder.getInfoPool().freeCount(), PathfindCellInfoPool::POOL_SIZE);
+}
+
+TEST(PathSearchTest, WithEveryRecordReservedThereIsNoPathAndTheFailedTakesAreCounted)
+{
+    PathfindHarness h;
+    h.setFlatMap(200, 200);
+    h.pathfinder.newMap();
+    PathfindCellInfoPool& pool = h.pathfinder.getInfoPool();
+    for (int32_t i = 0; i < PathfindCellInfoPool::POOL_SIZE; ++i)
+        h.pathfinder.cellAt(LAYER_GROUND, i / 150, 50 + i % 150)->setGoalUnit(pool, ObjectID{9}, i / 150, 50 + i % 150);
+    ASSERT_EQ(pool.freeCount(), 0);
+    const int32_t failedBefore = pool.failureCount();
+    EXPECT_EQ(h.pathfinder.findPath(nullptr, GROUND_MOVER, at(190, 10), at(190, 30)), nullptr);
+    EXPECT_GT(pool.failureCount(), failedBefore);
+    const std::vector<std::string> lines = h.pathfinder.statisticsLines();
+    EXPECT_NE(lines[0].find("vorrat_leer " + std::to_string(pool.failureCount())), std::string::npos) << lines[0];
+}
+
+TEST(PathQueryTest, FindPathBetweenZonesThatCannotConnectExaminesNoCell)
+{
+    PathfindHarness h;
+    h.setFlatMap(20, 10);
+    h.pathfinder.newMap();
+    for (int32_t y = 0; y < 10; ++y)
+        h.pathfinder.cellAt(LAYER_GROUND, 10, y)->setType(CELL_IMPASSABLE);
+    h.pathfinder.calculateZones();
+    EXPECT_EQ(h.pathfinder.findPath(nullptr, GROUND_MOVER, at(2, 5), at(17, 5)), nullptr);
+    const PathfindStatistics& statistics = h.pathfinder.getStatistics();
+    EXPECT_EQ(statistics.kinds[PATHFIND_QUERY_PATH].count, 1u);
+    EXPECT_EQ(statistics.kinds[PATHFIND_QUERY_PATH].cells, 0.0);
+    EXPECT_EQ(statistics.freeAtStartCount, 0u) << "the cell search never started";
+}
+
+TEST(PathQueryTest, ASecondFailureToTheSameGoalWithin300FramesCountsAsRepeated)
+{
+    PathfindHarness h;
+    h.setFlatMap(20, 10);
+    h.pathfinder.newMap();
+    // A downhill-only mover on ground that rises eastward never gets east: the search runs dry.
+    h.logic.terrain.height = [](float x, float) { return x; };
+    Object* trooper = h.place("Trooper", 25.0f, 55.0f);
+    const PathfindMover downhill{LOCOMOTORSURFACE_GROUND, true};
+    const PathfindStatistics& statistics = h.pathfinder.getStatistics();
+    EXPECT_EQ(h.pathfinder.internalFindPath(trooper, downhill, at(2, 5), at(15, 5)), nullptr);
+    EXPECT_EQ(h.pathfinder.internalFindPath(trooper, downhill, at(2, 5), at(15, 5)), nullptr);
+    EXPECT_EQ(statistics.pathFailures, 2u);
+    EXPECT_EQ(statistics.repeatedFailures, 1u);
+    EXPECT_EQ(h.pathfinder.internalFindPath(trooper, downhill, at(2, 5), at(16, 5)), nullptr);
+    EXPECT_EQ(statistics.repeatedFailures, 1u) << "another goal cell is a new failure";
+    for (int i = 0; i < 300; ++i)
+        h.logic.runFrame();
+    EXPECT_EQ(h.pathfinder.internalFindPath(trooper, downhill, at(2, 5), at(16, 5)), nullptr);
+    EXPECT_EQ(statistics.repeatedFailures, 2u) << "300 frames later";
+    for (int i = 0; i < 301; ++i)
+        h.logic.runFrame();
+    EXPECT_EQ(h.pathfinder.internalFindPath(trooper, downhill, at(2, 5), at(16, 5)), nullptr);
+    EXPECT_EQ(statistics.repeatedFailures, 2u) << "301 frames later";
+}
+
+TEST(PathStatisticsTest, LinesWithoutQueriesAndNestedQueries)
+{
+    PathfindHarness h;
+    std::vector<std::string> lines = h.pathfinder.statisticsLines();
+    ASSERT_EQ(lines.size(), 1u) << "a queue that never held a request writes no line";
+    EXPECT_EQ(lines[0], "PFADSUCHE_ARTEN sichtlinie 0 schritte 0 abbrueche 0 vorrat_leer 0 pfad_fehlschlaege 0 "
+                        "davon_vorrat_leer 0 wiederholt 0 frei_beim_start mittel 0 kleinste 0 frei_bei_vorrat_leer 0");
+    char queue[64] = "x";
+    h.pathfinder.getStatistics().formatQueueStatistics(queue, sizeof(queue));
+    EXPECT_STREQ(queue, "");
+
+    h.setFlatMap(30, 30);
+    h.pathfinder.newMap();
+    Path* path = h.pathfinder.findPath(nullptr, GROUND_MOVER, at(2, 2), at(25, 27));
+    ASSERT_NE(path, nullptr);
+    delete path;
+    const PathfindStatistics& statistics = h.pathfinder.getStatistics();
+    EXPECT_EQ(statistics.kinds[PATHFIND_QUERY_PATH].count, 1u);
+    EXPECT_EQ(statistics.kinds[PATHFIND_QUERY_HIERARCHICAL].count, 0u) << "the block search ran inside findPath";
+    EXPECT_GT(statistics.kinds[PATHFIND_QUERY_PATH].cells, 0.0);
+    lines = h.pathfinder.statisticsLines();
+    EXPECT_EQ(lines[0].rfind("PFADSUCHE_ARTEN pfad 1 zellen ", 0), 0u) << lines[0];
+
+    // A bounded buffer cuts the line instead of overrunning it.
+    char small[20];
+    statistics.formatKindStatistics(small, sizeof(small), 0);
+    EXPECT_STREQ(small, "PFADSUCHE_ARTEN pfa");
+}
+
+} // namespace
