@@ -469,6 +469,8 @@ public:
 
 class FakeAI : public AI {
 public:
+    // Obstacles do not block attacks unless a test says so.
+    FakeAI() { data.attackUsesLineOfSight = false; }
     const AIData& getAiData() const override { return data; }
     Pathfinder* getPathfinder() override { return installedPathfinder != nullptr ? installedPathfinder : &pathfinder; }
     void update() override { logicCalls().push_back("ai"); }

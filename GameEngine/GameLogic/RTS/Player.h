@@ -86,4 +86,6 @@ public:
     virtual Player* getNthPlayer(int32_t index) const = 0;
     virtual Player* getLocalPlayer() const = 0;
     virtual Player* getNeutralPlayer() const = 0;
+    // Once per logic frame, from the AI's update: the players' own update (computer opponents).
+    virtual void update() {}
 };
