@@ -201,6 +201,9 @@ public:
     // bridge broken (`repaired` false: closed) or open again.
     virtual int32_t addBridge(const Bridge* bridge) { return 1; }
     virtual void changeBridgeState(int32_t layer, bool repaired) {}
+    // Whether an obstacle between them hides `victim` from `attacker` (tall structures block the
+    // view of units that attack only what they see). Until obstacles are known nothing hides.
+    virtual bool isObjectViewBlockedByObstacle(const Object* attacker, const Object* victim) { return false; }
 
     // Once per logic frame from AI::update: works through the queued path requests. Nothing is
     // queued until the request queue exists.
