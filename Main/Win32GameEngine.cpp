@@ -18,6 +18,7 @@
 #include "GameEngine/FileSystem/FileName.h"
 #include "GameEngine/FileSystem/FileSystem.h"
 #include "GameEngine/FileSystem/FileSystemSubsystems.h"
+#include "GameEngine/GameLogic/AI/AI.h"
 #include "GameEngine/GameLogic/Object/Armor.h"
 #include "GameEngine/GameLogic/Object/DamageFX.h"
 #include "GameEngine/GameLogic/Object/LocomotorStore.h"
@@ -317,6 +318,11 @@ int64_t Win32GameEngine::mainWindowProc(const Os::WindowMessage& message)
     default:
         return 0;
     }
+}
+
+std::unique_ptr<SubsystemInterface> Win32GameEngine::createAI()
+{
+    return std::make_unique<AI>();
 }
 
 std::unique_ptr<SubsystemInterface> Win32GameEngine::createGameLogic()

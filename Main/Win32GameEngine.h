@@ -83,6 +83,8 @@ protected:
     std::unique_ptr<SubsystemInterface> createMessageStream() override;
     // Runs the stream's translators; what survives moves to the command list.
     void propagateMessages() override;
+    // The unit AI subsystem (TheAI) with the pathfinder; it reads the AIData files.
+    std::unique_ptr<SubsystemInterface> createAI() override;
     // The game logic; every engine update steps it.
     std::unique_ptr<SubsystemInterface> createGameLogic() override;
     // The game logic's three timing lines (none without its record) and the record's release.

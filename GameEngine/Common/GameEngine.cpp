@@ -123,6 +123,7 @@ std::unique_ptr<SubsystemInterface> GameEngine::createSubsystem(StartUpStep step
     case StartUpStep::Armor: return createArmorStore();
     case StartUpStep::ThingFactory: return createThingFactory();
     case StartUpStep::GameClient: return createGameClient();
+    case StartUpStep::AI: return createAI();
     case StartUpStep::GameLogic: return createGameLogic();
     default: return nullptr;
     }

@@ -115,6 +115,7 @@ protected:
     virtual std::unique_ptr<SubsystemInterface> createArmorStore() { return nullptr; }
     virtual std::unique_ptr<SubsystemInterface> createThingFactory() { return nullptr; }
     virtual std::unique_ptr<SubsystemInterface> createGameClient() { return nullptr; }
+    virtual std::unique_ptr<SubsystemInterface> createAI() { return nullptr; }
     virtual std::unique_ptr<SubsystemInterface> createGameLogic() { return nullptr; }
     // The maker of a start-up step: the platform factories above for theirs; null for the others.
     virtual std::unique_ptr<SubsystemInterface> createSubsystem(StartUpStep step);

@@ -149,17 +149,28 @@ TEST(Program, StartUpDefinitionsFormTheGameDataCRC)
 // folder.
 TEST(Program, DefinitionErrorStopsStartUpNamingFileAndBlock)
 {
-    Tests::TempFolder folder;
-    Tests::copySampleData(folder);
-    folder.writeFile("Data/INI/GameData.ini", "; planted error\nGameData\n  PlayIntro = No\n  Gravity = heavy\nEnd\n");
-    const RunResult result = ProgramRun(folder).run({"-runner", "-quitAfter", "5"}, 30);
-    EXPECT_FALSE(result.timedOut);
-    EXPECT_EQ(result.exitCode, 4) << result.output; // the fatal-error exit code
-    const std::string message = "Error parsing INI file 'Data\\INI\\GameData.ini' (Line: 'GameData')";
-    EXPECT_NE(result.output.find("Fatal error: " + message), std::string::npos) << result.output;
-    const std::string log = engineLogText(folder);
-    EXPECT_NE(log.find("FATAL " + message), std::string::npos) << log;
-    EXPECT_EQ(log.find("game data CRC"), std::string::npos) << log; // start-up went no further
+    struct Case {
+        const char* file;
+        const char* text;
+        const char* message;
+    };
+    for (const Case& c :
+         {Case{"Data/INI/GameData.ini", "; planted error\nGameData\n  PlayIntro = No\n  Gravity = heavy\nEnd\n",
+               "Error parsing INI file 'Data\\INI\\GameData.ini' (Line: 'GameData')"},
+          Case{"Data/INI/AIData.ini", "; planted error\nAIData\n  Wealthy = 10\n  Poor = little\nEnd\n",
+               "Error parsing INI file 'Data\\INI\\AIData.ini' (Line: 'AIData')"}}) {
+        Tests::TempFolder folder;
+        Tests::copySampleData(folder);
+        folder.writeFile(c.file, c.text);
+        const RunResult result = ProgramRun(folder).run({"-runner", "-quitAfter", "5"}, 30);
+        EXPECT_FALSE(result.timedOut);
+        EXPECT_EQ(result.exitCode, 4) << result.output; // the fatal-error exit code
+        const std::string message = c.message;
+        EXPECT_NE(result.output.find("Fatal error: " + message), std::string::npos) << result.output;
+        const std::string log = engineLogText(folder);
+        EXPECT_NE(log.find("FATAL " + message), std::string::npos) << log;
+        EXPECT_EQ(log.find("game data CRC"), std::string::npos) << log; // start-up went no further
+    }
 }
 
 // The index lines "path<TAB>source" keyed by the path in lower case with '\\' separators.

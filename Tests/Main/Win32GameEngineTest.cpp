@@ -9,7 +9,9 @@
 #include "GameEngine/Common/MessageStream/GameMessage.h"
 #include "GameEngine/Common/MessageStream/MessageStream.h"
 #include "GameEngine/Common/RTS/Rank.h"
+#include "GameEngine/Common/Map/BuildListInfo.h"
 #include "GameEngine/Common/RTS/Science.h"
+#include "GameEngine/GameLogic/AI/AI.h"
 #include "GameEngine/Common/RTS/SpecialPower.h"
 #include "GameEngine/Common/Singletons.h"
 #include "GameEngine/Common/System/EngineLog.h"
@@ -325,6 +327,29 @@ TEST(Win32GameEngine, StartsWithTheSampleSciencesRanksAndSpecialPowers)
     engine.shutdown();
     EXPECT_EQ(TheScienceStore, nullptr);
     EXPECT_EQ(TheSpecialPowerStore, nullptr);
+}
+
+// The AI is made at its start-up step and reads the default AI file, then the normal one.
+TEST(Win32GameEngine, StartsWithTheSampleAIData)
+{
+    const SampleDataFolder data({});
+    SampleDataEngine engine;
+    engine.init();
+    ASSERT_EQ(engine.fatal, "");
+    ASSERT_NE(TheAI, nullptr);
+    const TAiData& ai = TheAI->getAiData();
+    EXPECT_EQ(ai.forceIdleFrames, 3u);                       // default file: 67 ms
+    EXPECT_EQ(ai.skirmishBaseDefenseExtraDistance, 150.0f); // normal file
+    ASSERT_NE(ai.findSideInfo("SampleFaction"), nullptr);
+    const AISkillSet& skills = ai.findSideInfo("SampleFaction")->skillSets[0];
+    ASSERT_EQ(skills.count, 1);
+    EXPECT_EQ(skills.sciences[0], TheScienceStore->scienceTypeOfName("SCIENCE_SampleStrike"));
+    const AISideBuildList* builds = ai.findBuildList("SampleFaction");
+    ASSERT_TRUE(builds != nullptr && builds->buildList != nullptr);
+    EXPECT_EQ(builds->buildList->templateName, "SampleWorkshop");
+    EXPECT_EQ(TheAI->getPathfinder(), nullptr); // no map yet
+    engine.shutdown();
+    EXPECT_EQ(TheAI, nullptr);
 }
 
 // The sample object set loads at start-up (the default object file, then the object folder) with

@@ -120,6 +120,7 @@ public:
     explicit FakePlayer(int32_t index) : index(index), team(this, "team" + std::to_string(index)) {}
 
     int32_t getPlayerIndex() const override { return index; }
+    PlayerType getPlayerType() const override { return type; }
     bool isInPlay() const override { return !observer && !defeated; }
     Team* getDefaultTeam() const override { return const_cast<FakeTeam*>(&team); }
     Relationship relationWithTeam(const Team* other) const override;
@@ -163,6 +164,7 @@ public:
     int32_t skillPoints = 0;
 
     int32_t index;
+    PlayerType type = PLAYER_HUMAN;
     FakeTeam team;
     bool observer = false;
     bool defeated = false;
@@ -469,6 +471,8 @@ public:
 
 class FakeAI : public AI {
 public:
+    // Obstacles do not block attacks unless a test says so.
+    FakeAI() { data.attackUsesLineOfSight = false; }
     const AIData& getAiData() const override { return data; }
     Pathfinder* getPathfinder() override { return installedPathfinder != nullptr ? installedPathfinder : &pathfinder; }
     void update() override { logicCalls().push_back("ai"); }

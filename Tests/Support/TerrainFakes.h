@@ -68,6 +68,7 @@ public:
 
 class WallAI : public AI {
 public:
+    WallAI() { data.attackUsesLineOfSight = false; }
     const AIData& getAiData() const override { return data; }
     Pathfinder* getPathfinder() override { return &pathfinder; }
     void update() override {}

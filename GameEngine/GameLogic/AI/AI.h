@@ -1,29 +1,169 @@
 #pragma once
-// AI and Pathfinder: what the object code asks of the unit AI subsystem (TheAI): its data block and
-// the pathfinder it owns. A null slot means no AI exists: no repulsors, no pathfinder bookkeeping.
+// AI: the unit AI subsystem "TheAI". It owns the grid pathfinder and the AI data block (TAiData)
+// read from the "AIData" blocks of "Data\INI\Default\AIData.ini" and "Data\INI\AIData.ini" (a
+// map's own definitions push overrides that the next reset discards), steps the pathfinder's
+// request queue and the players every logic frame, and offers the target searches of the unit AI.
+// A null slot means no AI exists: no repulsors, no pathfinder bookkeeping, AIData blocks skipped.
 //
-// Logic thread only.
+// Logic thread only, except the block reader (main thread while definitions load).
 
+#include "GameEngine/Common/SubsystemInterface.h"
+#include "GameEngine/Common/System/AsciiString.h"
 #include "GameEngine/Common/System/Coord.h"
+#include "GameEngine/Common/System/MemoryPoolObject.h"
+#include "GameEngine/Settings/Snapshot.h"
+#include "GameEngine/Settings/XferValueTypes.h"
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
+#include <memory>
 
+class BuildListInfo;
 class Bridge;
+class GridPathfinder;
+class INI;
 class Locomotor;
 class LocomotorSet;
 class Object;
 class PathfindCell;
 class Weapon;
+class Xfer;
 struct Coord3D;
+struct FieldParse;
 
-// The AI data block's fields the object code reads.
-struct AIData {
-    bool enableRepulsors = false; // EnableRepulsors
-    float wallHeight = 0.0f;      // WallHeight: the height of the wall tops (path layer 15)
-    bool attackUsesLineOfSight = false; // AttackUsesLineOfSight: obstacles block the attacks of ATTACK_NEEDS_LINE_OF_SIGHT units
+// The scalar fields of the AI data block, in declared order, with their defaults. Frame counts are
+// read as milliseconds and converted to logic frames.
+struct TAiDataValues {
+    float structureSeconds = 0.0f;             // StructureSeconds
+    float teamSeconds = 0.0f;                  // TeamSeconds
+    int32_t wealthy = 0;                       // Wealthy
+    int32_t poor = 0;                          // Poor
+    uint32_t forceIdleFrames = 1;              // ForceIdleMSEC
+    float structuresWealthyRate = 0.0f;        // StructuresWealthyRate
+    float teamsWealthyRate = 0.0f;             // TeamsWealthyRate
+    float structuresPoorRate = 0.0f;           // StructuresPoorRate
+    float teamsPoorRate = 0.0f;                // TeamsPoorRate
+    float teamResourcesToStart = 0.0f;         // TeamResourcesToStart
+    float guardInnerModifierAI = 0.0f;         // GuardInnerModifierAI
+    float guardOuterModifierAI = 0.0f;         // GuardOuterModifierAI
+    float guardInnerModifierHuman = 0.0f;      // GuardInnerModifierHuman
+    float guardOuterModifierHuman = 0.0f;      // GuardOuterModifierHuman
+    uint32_t guardChaseUnitsFrames = 0;        // GuardChaseUnitsDuration
+    uint32_t guardEnemyScanRate = 15;          // GuardEnemyScanRate (frames)
+    uint32_t guardEnemyReturnScanRate = 30;    // GuardEnemyReturnScanRate (frames)
+    float wallHeight = 0.0f;                   // WallHeight: the height of the wall tops (path layer 15)
+    float alertRangeModifier = 0.0f;           // AlertRangeModifier
+    float aggressiveRangeModifier = 0.0f;      // AggressiveRangeModifier
+    float attackPriorityDistanceModifier = 0.0f; // AttackPriorityDistanceModifier; <= 0: no distance term
+    float skirmishGroupFudgeDistance = 0.0f;   // SkirmishGroupFudgeDistance
+    float maxRecruitRadius = 0.0f;             // MaxRecruitRadius
+    float skirmishBaseDefenseExtraDistance = 0.0f; // SkirmishBaseDefenseExtraDistance
+    float repulsedDistance = 0.0f;             // RepulsedDistance
+    bool enableRepulsors = false;              // EnableRepulsors
+    bool forceSkirmishAI = false;              // ForceSkirmishAI
+    bool rotateSkirmishBases = false;          // RotateSkirmishBases
+    bool attackUsesLineOfSight = true;         // AttackUsesLineOfSight: obstacles block ATTACK_NEEDS_LINE_OF_SIGHT units
+    bool attackIgnoreInsignificantBuildings = false; // AttackIgnoreInsignificantBuildings
+    int32_t minInfantryForGroup = 3;           // MinInfantryForGroup
+    int32_t minVehiclesForGroup = 4;           // MinVehiclesForGroup
+    float minDistanceForGroup = 100.0f;        // MinDistanceForGroup
+    float distanceRequiresGroup = 0.0f;        // DistanceRequiresGroup
+    float minClumpDensity = 0.5f;              // MinClumpDensity
+    int32_t infantryPathfindDiameter = 6;      // InfantryPathfindDiameter
+    int32_t vehiclePathfindDiameter = 6;       // VehiclePathfindDiameter
+    int32_t rebuildDelayTimeSeconds = 10;      // RebuildDelayTimeSeconds
+    float supplyCenterSafeRadius = 250.0f;     // SupplyCenterSafeRadius
+    float aiDozerBoredRadiusModifier = 2.0f;   // AIDozerBoredRadiusModifier
+    bool aiCrushesInfantry = true;             // AICrushesInfantry
+    float maxRetaliationDistance = 210.0f;     // MaxRetaliationDistance
+    float retaliationFriendsRadius = 120.0f;   // RetaliationFriendsRadius
+
+    bool operator==(const TAiDataValues&) const = default;
 };
+
+// One skill set of a side: at most MAX_SCIENCES sciences that can be bought.
+struct AISkillSet {
+    static constexpr int32_t MAX_SCIENCES = 20;
+    int32_t count = 0;
+    std::array<ScienceType, MAX_SCIENCES> sciences{};
+
+    bool operator==(const AISkillSet&) const = default;
+};
+
+struct AISideValues {
+    static constexpr int32_t SKILL_SET_COUNT = 5;
+    AsciiString side; // the key of the list
+    int32_t resourceGatherersEasy = 0;
+    int32_t resourceGatherersNormal = 1;
+    int32_t resourceGatherersHard = 2;
+    std::array<AISkillSet, SKILL_SET_COUNT> skillSets{}; // SkillSet1 .. SkillSet5
+    AsciiString baseDefenseStructure1; // a thing template name
+
+    bool operator==(const AISideValues&) const = default;
+};
+
+// One faction side's settings for computer opponents ("SideInfo <side>").
+class AISideInfo : public MemoryPoolObject, public AISideValues {
+    MEMORY_POOL_GLUE_WITH_NAME(AISideInfo, "AISideInfo")
+public:
+    AISideInfo() = default;
+    ~AISideInfo() override = default;
+    AISideInfo(const AISideInfo&) = delete;
+    AISideInfo& operator=(const AISideInfo&) = delete;
+
+    AISideInfo* next = nullptr;
+};
+
+// A side's skirmish build list ("SkirmishBuildList <side>"): owns its chain of entries.
+class AISideBuildList : public MemoryPoolObject {
+    MEMORY_POOL_GLUE_WITH_NAME(AISideBuildList, "AISideBuildList")
+public:
+    explicit AISideBuildList(const AsciiString& sideName) : side(sideName) {}
+    ~AISideBuildList() override; // deletes the chain
+    AISideBuildList(const AISideBuildList&) = delete;
+    AISideBuildList& operator=(const AISideBuildList&) = delete;
+
+    // Appends the entry (taking ownership) at the end of the chain.
+    void addStructure(BuildListInfo* entry);
+    // Deletes the chain and takes `chain` (may be null) in its place.
+    void replaceBuildList(BuildListInfo* chain);
+
+    AsciiString side;
+    BuildListInfo* buildList = nullptr; // first entry of the owned chain
+    AISideBuildList* next = nullptr;
+};
+
+// The AI data block. An override keeps the block it overrides in `previous` and owns it.
+class TAiData : public TAiDataValues, public Snapshot {
+public:
+    TAiData() = default;
+    ~TAiData() override; // deletes the side infos, the build lists and the previous blocks
+    TAiData(const TAiData&) = delete;
+    TAiData& operator=(const TAiData&) = delete;
+
+    // The side info of that exact name, or null.
+    AISideInfo* findSideInfo(const AsciiString& side) const;
+    // The build list of that exact name, or null.
+    AISideBuildList* findBuildList(const AsciiString& side) const;
+    // Enters `list` (taking ownership) by its side name: a side already present takes its chain and
+    // `list` is deleted; else it goes at the head.
+    void addSideBuildList(AISideBuildList* list);
+
+    // The checksum fields; the data itself is read from the definitions again, so xfer holds only
+    // its version (1).
+    void crc(Xfer& xfer) override;
+    void xfer(Xfer& xfer) override;
+    void loadPostProcess() override {}
+
+    AISideInfo* sideInfos = nullptr;        // newest first
+    AISideBuildList* buildLists = nullptr;
+    TAiData* previous = nullptr;            // the block this one overrides; null for the base block
+};
+
+// The former name of the data block.
+using AIData = TAiData;
 
 class Pathfinder {
 public:
@@ -68,19 +208,69 @@ public:
     // bridge broken (`repaired` false: closed) or open again.
     virtual int32_t addBridge(const Bridge* bridge) { return 1; }
     virtual void changeBridgeState(int32_t layer, bool repaired) {}
+    // Whether an obstacle between them hides `victim` from `attacker` (tall structures block the
+    // view of units that attack only what they see). Until obstacles are known nothing hides.
+    virtual bool isObjectViewBlockedByObstacle(const Object* attacker, const Object* victim) { return false; }
+
+    // Once per logic frame from AI::update: works through the queued path requests. Nothing is
+    // queued until the request queue exists.
+    virtual void processPathfindQueue() {}
+    // The pathfinder's part of the checksum and of the save; nothing until its save format exists.
+    virtual void crcPathfinder(Xfer& xfer) {}
+    virtual void xferPathfinder(Xfer& xfer) {}
 };
 
-class AI {
+class AI : public SubsystemInterface, public Snapshot {
 public:
-    virtual ~AI() = default;
+    // The pathfinder, the data block with its defaults; installs the "AIData" block reader and fills
+    // TheAI while it is empty.
+    AI();
+    ~AI() override;
+    AI(const AI&) = delete;
+    AI& operator=(const AI&) = delete;
 
-    virtual const AIData& getAiData() const = 0;
-    // Null while there is no map.
-    virtual Pathfinder* getPathfinder() = 0;
+    // nextGroupId 0.
+    void init() override;
+    // Start of every game: the pathfinder is reset, override blocks are discarded back to the base
+    // block, nextFormationId becomes 1 and nextGroupId 0.
+    void reset() override;
+    // The logic frame's AI phase: the pathfinder's queued requests, then the players.
+    void update() override;
+    // Writes the -aiStats line of the frame (no statistics are kept yet).
+    virtual void writeStatistics(uint32_t frame) {}
 
-    // The logic frame's AI phase.
-    virtual void update() = 0;
-    virtual void reset() = 0;
-    // Writes the -aiStats line of the frame.
-    virtual void writeStatistics(uint32_t frame) = 0;
+    // The current data block; readers read its fields directly.
+    virtual const TAiData& getAiData() const { return *m_data; }
+    // The pathfinder the object code works with; null while there is no map.
+    virtual Pathfinder* getPathfinder();
+    // The owned pathfinder, with or without a map.
+    GridPathfinder& gridPathfinder() { return *m_pathfinder; }
+
+    uint32_t getNextGroupId() const { return m_nextGroupId; }
+    uint32_t getNextFormationId() const { return m_nextFormationId; }
+
+    // Save (version 2): the pathfinder, the group and formation counters and the group count.
+    void crc(Xfer& xfer) override;
+    void xfer(Xfer& xfer) override;
+    void loadPostProcess() override {}
+
+    // Reads one "AIData" block into TheAI's current data; skipped while TheAI does not exist. In the
+    // override load mode a copy of the current data is pushed first (pushDataOverride).
+    static void parseAiDataBlock(INI& ini);
+    // Field parsers of the block's nested blocks.
+    static void parseSideInfo(INI& ini, void* instance, void* store, const void* userData);
+    static void parseSkirmishBuildList(INI& ini, void* instance, void* store, const void* userData);
+    static void parseSkillSet(INI& ini, void* instance, void* store, const void* userData);
+    static void parseSkillSetScience(INI& ini, void* instance, void* store, const void* userData);
+    static const FieldParse* getDataFieldParse();
+
+    // A copy of the current data (scalars, side infos, build lists with their chains) becomes
+    // current, the old one its previous.
+    void pushDataOverride();
+
+private:
+    std::unique_ptr<GridPathfinder> m_pathfinder;
+    TAiData* m_data = nullptr; // owned with its previous chain
+    uint32_t m_nextGroupId = 0;
+    uint32_t m_nextFormationId = 0;
 };

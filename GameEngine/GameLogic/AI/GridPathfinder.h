@@ -140,7 +140,7 @@ public:
     bool isAttackViewBlockedByObstacle(const Object& attacker, const Coord3D& attackerPos, const Object* victim,
                                        const Coord3D& victimPos);
     // The same between two objects; false when either is missing or the victim is in the air.
-    bool isObjectViewBlockedByObstacle(const Object* attacker, const Object* victim);
+    bool isObjectViewBlockedByObstacle(const Object* attacker, const Object* victim) override;
 
     // --- Path search (PathfindSearch.cpp) ---
     static constexpr uint16_t CELL_COST_ORTHOGONAL = 10;

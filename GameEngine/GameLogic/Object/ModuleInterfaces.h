@@ -17,6 +17,7 @@
 
 class DamageInfo;
 class ExitInterface;
+class Locomotor;
 class Object;
 class PhysicsBehaviorInterface;
 class Player;
@@ -184,6 +185,8 @@ public:
     virtual float getLandingDeckHeightOffset() const = 0;
     // Whether the object of that id is one of the airfield's own aircraft.
     virtual bool hasReservedSpace(ObjectID aircraft) const = 0;
+    // Whether a free space waits for an aircraft of this type (always for one made at the helipad).
+    virtual bool hasAvailableSpaceFor(const ThingTemplate* aircraft) const = 0;
 };
 
 class ExitInterface {
@@ -368,4 +371,21 @@ public:
     virtual bool isBusy() const { return false; }
     // The pathfinder's request queue computes the unit's pending path through this.
     virtual void computeQueuedPath() {}
+    // The locomotor moving the object now; null while it has none.
+    virtual const Locomotor* getCurLocomotor() const { return nullptr; }
+};
+
+// The flammability module's state as others read it (module "FlammableUpdate"): true in its normal
+// state, neither aflame nor burnt out, when a fire would set it alight.
+class FlammableUpdateInterface {
+public:
+    virtual ~FlammableUpdateInterface() = default;
+    virtual bool wouldIgnite() const = 0;
+};
+
+// A railroad carriage's module ("RailroadBehavior"): whether it is already coupled into a train.
+class RailroadBehaviorInterface {
+public:
+    virtual ~RailroadBehaviorInterface() = default;
+    virtual bool isAttachedToTrain() const = 0;
 };

@@ -438,6 +438,8 @@ public:
     bool isFactionStructure() const;
     bool isNonFactionStructure() const;
     bool isMobile() const;
+    // The AI's current locomotor moves over the AIR surface.
+    bool isUsingAirLocomotor() const;
     uint8_t getCrusherLevel() const;
     uint8_t getCrushableLevel() const;
     uint8_t getScriptStatus() const { return m_scriptStatus; }

@@ -6,6 +6,7 @@
 #include "GameEngine/GameLogic/AI/AI.h"
 #include "GameEngine/GameLogic/Map/TerrainLogic.h"
 #include "GameEngine/GameLogic/Object/BehaviorModule.h"
+#include "GameEngine/GameLogic/Object/Locomotor.h"
 #include "GameEngine/GameLogic/Object/Object.h"
 #include "GameEngine/GameLogic/System/GameLogic.h"
 
@@ -159,4 +160,10 @@ void Object::clearAndSetModelConditionState(int clearBit, int setBit)
     clear.set(clearBit);
     set.set(setBit);
     changeModelConditions(clear, set);
+}
+
+bool Object::isUsingAirLocomotor() const
+{
+    const Locomotor* locomotor = m_ai != nullptr ? m_ai->getCurLocomotor() : nullptr;
+    return locomotor != nullptr && (locomotor->getLegalSurfaces() & LOCOMOTORSURFACE_AIR) != 0;
 }

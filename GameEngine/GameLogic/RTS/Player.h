@@ -17,12 +17,16 @@ class Team;
 
 enum Relationship : int32_t { ENEMIES = 0, NEUTRAL = 1, ALLIES = 2 };
 
+// Who gives the player's orders.
+enum PlayerType : int32_t { PLAYER_HUMAN = 0, PLAYER_COMPUTER = 1 };
+
 class Player {
 public:
     virtual ~Player() = default;
 
     // 0 to 15.
     virtual int32_t getPlayerIndex() const = 0;
+    virtual PlayerType getPlayerType() const { return PLAYER_HUMAN; }
     // False for observers and defeated players.
     virtual bool isInPlay() const = 0;
     // True for a player the computer plays.
@@ -88,4 +92,6 @@ public:
     virtual Player* getNthPlayer(int32_t index) const = 0;
     virtual Player* getLocalPlayer() const = 0;
     virtual Player* getNeutralPlayer() const = 0;
+    // Once per logic frame, from the AI's update: the players' own update (computer opponents).
+    virtual void update() {}
 };
