@@ -82,8 +82,8 @@ public:
 
     // PartitionData: onto the dirty list; `needToUpdateCells` raises the level to DIRTY_COVERAGE.
     void makeDirty(bool needToUpdateCells) override;
-    // Keeps the copy of the position the queries read.
-    void objectMoved(const Coord3D& position) override { m_position = position; }
+    // Keeps the copies of the position the queries read (the entry's and its cells' members).
+    void objectMoved(const Coord3D& position) override;
     // The logic's shroudedness, from the cell states alone (never the display cache): 0 before the
     // first update, 1 every covered cell clear, 2 some clear, 3 none clear and not all shrouded, 4
     // all shrouded or no cell.
@@ -118,6 +118,9 @@ private:
     void addCell(int32_t column, int32_t row, bool checkCapacity);
     void addRowSpan(int32_t row, int32_t firstColumn, int32_t lastColumn);
     void updateCoverage();
+    // Copies position, object and whether the entry covers more than one cell into the members of
+    // its cells.
+    void syncMembers();
     bool collidesWith(const CellPartitionData& other, CollisionContact* contact) const;
 
     // What a query reads of every candidate, together and first: the object, the stamp, the first
@@ -350,8 +353,9 @@ private:
     int32_t m_cellCountY = 0;
     int32_t m_totalCellCount = 0;
     std::vector<PartitionCell> m_cells;
-    // Each cell's coverage-list head, in cell order (bound to the cells at init).
+    // Each cell's coverage-list head and member list, in cell order (bound to the cells at init).
     std::vector<CellCoverage*> m_cellHeads;
+    std::vector<CellMemberList> m_cellMembers;
     CellPartitionData* m_dirtyList = nullptr;
     bool m_updatedOnce = false;
     std::deque<SightingInfo*> m_pendingUndoReveals;
@@ -366,10 +370,8 @@ private:
     int32_t m_highestRing = -1;
     std::vector<std::vector<ICoord2D>> m_rings;
     uint64_t m_queryStamp = 0;
-    // A ring walk's in-grid cell heads and the objects met through them (kept to spare allocations
-    // per query).
-    std::vector<const CellCoverage*> m_ringHeads;
-    std::vector<CellPartitionData*> m_ringCandidates;
+    // A ring walk's non-empty member lists (kept to spare an allocation per query).
+    std::vector<const CellMemberList*> m_ringLists;
     PartitionContactList* m_contactPass = nullptr;
 };
 
