@@ -392,9 +392,10 @@ void CellPartitionManager::initGrid(float cellSize)
     m_cells = std::vector<PartitionCell>(static_cast<std::size_t>(m_totalCellCount));
     m_cellHeads.assign(m_cells.size(), nullptr);
     m_cellMembers = std::vector<CellMemberList>(m_cells.size());
+    m_cellCovered.assign(m_cells.size(), 0);
     for (std::size_t index = 0; index < m_cells.size(); ++index) {
         m_cells[index].bindCoverageHead(&m_cellHeads[index]);
-        m_cells[index].bindMembers(&m_cellMembers[index]);
+        m_cells[index].bindMembers(&m_cellMembers[index], &m_cellCovered[index]);
     }
     const float step = m_cellSize / std::ceil(m_cellSize / 10.0f);
     float lowest = 1000000.0f, highest = -1000000.0f;
@@ -427,6 +428,7 @@ void CellPartitionManager::buildRings()
                                      static_cast<float>(m_cellCountX) * size * static_cast<float>(m_cellCountX) * size);
     m_highestRing = ceilToInt(diagonal / size);
     m_rings.assign(static_cast<std::size_t>(m_highestRing + 1), {});
+    m_ringOffsets.assign(static_cast<std::size_t>(m_highestRing + 1), {});
     for (int32_t dy = 1 - m_cellCountY; dy <= m_cellCountY - 1; ++dy)
         for (int32_t dx = 1 - m_cellCountX; dx <= m_cellCountX - 1; ++dx) {
             float best = 1.0e12f;
@@ -439,8 +441,10 @@ void CellPartitionManager::buildRings()
                     best = std::min(best, squared);
                 }
             const int32_t ring = ceilToInt(std::sqrt(best) / size);
-            if (ring <= m_highestRing)
+            if (ring <= m_highestRing) {
                 m_rings[static_cast<std::size_t>(ring)].push_back(ICoord2D{dx, dy});
+                m_ringOffsets[static_cast<std::size_t>(ring)].push_back(dx + dy * m_cellCountX);
+            }
         }
 }
 
@@ -457,10 +461,12 @@ void CellPartitionManager::clearContents()
         entry->m_centreCell = nullptr;
     }
     m_rings.clear();
+    m_ringOffsets.clear();
     m_highestRing = -1;
     m_cells.clear();
     m_cellHeads.clear();
     m_cellMembers.clear();
+    m_cellCovered.clear();
     m_extentLow = m_extentHigh = Coord3D{};
     m_cellSize = m_cellSizeInverse = 0.0f;
     m_cellCountX = m_cellCountY = m_totalCellCount = 0;

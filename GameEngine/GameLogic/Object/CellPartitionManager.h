@@ -353,9 +353,11 @@ private:
     int32_t m_cellCountY = 0;
     int32_t m_totalCellCount = 0;
     std::vector<PartitionCell> m_cells;
-    // Each cell's coverage-list head and member list, in cell order (bound to the cells at init).
+    // Each cell's coverage-list head, member list and covered flag, in cell order (bound to the
+    // cells at init). The flags tell a walk the empty cells at one byte a cell.
     std::vector<CellCoverage*> m_cellHeads;
     std::vector<CellMemberList> m_cellMembers;
+    std::vector<uint8_t> m_cellCovered;
     CellPartitionData* m_dirtyList = nullptr;
     bool m_updatedOnce = false;
     std::deque<SightingInfo*> m_pendingUndoReveals;
@@ -369,6 +371,9 @@ private:
     bool m_restorePending = false;
     int32_t m_highestRing = -1;
     std::vector<std::vector<ICoord2D>> m_rings;
+    // The same steps as offsets in the cell array, for walks that stay inside the grid. A step of
+    // ring k moves at most k + 1 cells along either axis.
+    std::vector<std::vector<int32_t>> m_ringOffsets;
     uint64_t m_queryStamp = 0;
     // A ring walk's non-empty member lists (kept to spare an allocation per query).
     std::vector<const CellMemberList*> m_ringLists;

@@ -92,6 +92,8 @@ void PartitionCell::attachCoverage(CellCoverage& record, const Coord3D& position
     ++m_coverageCount;
     if (m_members != nullptr)
         m_members->pushBack(CellMember{position, shared ? 1u : 0u, object, &record});
+    if (m_covered != nullptr)
+        *m_covered = 1;
 }
 
 void PartitionCell::detachCoverage(CellCoverage& record)
@@ -107,6 +109,8 @@ void PartitionCell::detachCoverage(CellCoverage& record)
     if (m_members != nullptr && record.slot >= 0)
         m_members->erase(static_cast<uint32_t>(record.slot));
     record.slot = -1;
+    if (m_covered != nullptr)
+        *m_covered = *m_firstCoverage != nullptr ? 1 : 0;
 }
 
 int32_t PartitionCell::shroudStatus(int32_t player) const

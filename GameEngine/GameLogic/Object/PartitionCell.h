@@ -111,8 +111,13 @@ public:
     }
     CellCoverage* getFirstCoverage() const { return *m_firstCoverage; }
     int16_t getCoverageCount() const { return m_coverageCount; }
-    // The member list lives in the grid's array of member lists, bound like the list head.
-    void bindMembers(CellMemberList* members) { m_members = members; }
+    // The member list and a flag set while the cell is covered live in the grid's compact arrays,
+    // bound like the list head.
+    void bindMembers(CellMemberList* members, uint8_t* covered)
+    {
+        m_members = members;
+        m_covered = covered;
+    }
     CellMemberList& members() const { return *m_members; }
     // At the head of the list; the member (position, object, shared) goes to the end of the members.
     void attachCoverage(CellCoverage& record, const Coord3D& position, Object* object, bool shared);
@@ -152,6 +157,7 @@ private:
     CellCoverage* m_ownHead = nullptr;
     CellCoverage** m_firstCoverage = &m_ownHead;
     CellMemberList* m_members = nullptr;
+    uint8_t* m_covered = nullptr;
     ShroudCounters m_shroud[PARTITION_PLAYERS];
     float m_lowestHeight = 1000000.0f;
     float m_highestHeight = -1000000.0f;

@@ -99,10 +99,22 @@ Object* CellPartitionManager::scanCellRings(const Object* searcher, const Coord3
         for (int32_t walked = ring; walked <= lastRing; ++walked)
             cellCount += m_rings[static_cast<std::size_t>(walked)].size();
         lists.resize(cellCount);
-        // The compact array of list heads tells the empty cells without reading their member lists.
-        // About half the cells are empty in a crowded map, unpredictably: the list is stored
-        // whatever it is and only a non-empty one is counted.
+        // The covered flags tell the empty cells without reading their member lists. About half
+        // the cells are empty in a crowded map, unpredictably: the list is stored whatever it is and
+        // only a non-empty one is counted.
         cellCount = 0;
+        const int64_t reach = static_cast<int64_t>(lastRing) + 1;
+        if (centreColumn - reach >= 0 && centreRow - reach >= 0 && centreColumn + reach < m_cellCountX &&
+            centreRow + reach < m_cellCountY) {
+            // Every cell of these rings lies inside the grid.
+            const int64_t centre = static_cast<int64_t>(centreColumn) + static_cast<int64_t>(centreRow) * m_cellCountX;
+            for (; ring <= lastRing; ++ring)
+                for (const int32_t offset : m_ringOffsets[static_cast<std::size_t>(ring)]) {
+                    const auto index = static_cast<std::size_t>(centre + offset);
+                    lists[cellCount] = &m_cellMembers[index];
+                    cellCount += m_cellCovered[index];
+                }
+        }
         for (; ring <= lastRing; ++ring)
             for (const ICoord2D& step : m_rings[static_cast<std::size_t>(ring)]) {
                 const int64_t column = static_cast<int64_t>(centreColumn) + step.x;
@@ -110,7 +122,7 @@ Object* CellPartitionManager::scanCellRings(const Object* searcher, const Coord3
                 if (column >= 0 && row >= 0 && column < m_cellCountX && row < m_cellCountY) {
                     const std::size_t index = static_cast<std::size_t>(column + row * m_cellCountX);
                     lists[cellCount] = &m_cellMembers[index];
-                    cellCount += m_cellHeads[index] != nullptr ? 1 : 0;
+                    cellCount += m_cellCovered[index];
                 }
             }
         // Each cell's members newest first (the coverage list's order); an entry covering several
