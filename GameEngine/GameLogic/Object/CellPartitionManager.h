@@ -8,7 +8,8 @@
 // Determinism: every list (entries newest first, the dirty list, each cell's coverage list, the
 // contact buckets) is walked in stored order, saved in that order and restored by
 // restoreOrderAfterLoad, because query results and the order of collision reports enter the
-// simulation. No hash container is iterated and nothing is sorted by pointer.
+// simulation. No hash container is iterated and nothing is sorted by pointer. Each cell's member
+// array (what the queries read) holds its coverage list in reverse and follows every change of it.
 //
 // Cell math converts world positions with one saturating conversion (cellColumn/cellRow): huge or
 // non-finite positions give cells far outside the grid, never an overflow.
@@ -123,9 +124,9 @@ private:
     void syncMembers();
     bool collidesWith(const CellPartitionData& other, CollisionContact* contact) const;
 
-    // What a query reads of every candidate, together and first: the object, the stamp, the first
-    // coverage record, and a copy of the object's position (kept on every move, so that a query
-    // measures without fetching the object).
+    // The object, the query stamp (read by a walk only for an entry covering several cells), the
+    // coverage records, and a copy of the object's position (kept on every move, here and in the
+    // members of the covered cells, so that a query measures without fetching the object).
     Object* m_object = nullptr;
     uint64_t m_queryStamp = 0;
     CoverageArray m_coverage;
