@@ -193,7 +193,30 @@ void CellPartitionData::addCell(int32_t column, int32_t row, bool checkCapacity)
         return;
     CellCoverage& record = m_coverage[static_cast<std::size_t>(m_coverageInUse++)];
     record.data = this;
-    cell->attachCoverage(record);
+    cell->attachCoverage(record, m_position, m_object, m_coverageInUse > 1);
+}
+
+void CellPartitionData::syncMembers()
+{
+    for (int32_t i = 0; i < m_coverageInUse; ++i) {
+        const CellCoverage& record = m_coverage[static_cast<std::size_t>(i)];
+        if (record.cell == nullptr || record.slot < 0)
+            continue;
+        CellMember& member = record.cell->members()[static_cast<uint32_t>(record.slot)];
+        member.position = m_position;
+        member.object = m_object;
+        member.shared = m_coverageInUse > 1 ? 1u : 0u;
+    }
+}
+
+void CellPartitionData::objectMoved(const Coord3D& position)
+{
+    m_position = position;
+    for (int32_t i = 0; i < m_coverageInUse; ++i) {
+        const CellCoverage& record = m_coverage[static_cast<std::size_t>(i)];
+        if (record.cell != nullptr && record.slot >= 0)
+            record.cell->members()[static_cast<uint32_t>(record.slot)].position = position;
+    }
 }
 
 void CellPartitionData::addRowSpan(int32_t row, int32_t firstColumn, int32_t lastColumn)
@@ -272,6 +295,7 @@ void CellPartitionData::updateCoverage()
             }
         }
     }
+    syncMembers();
     PartitionCell* centre = m_manager->getCellAt(manager.cellColumn(x), manager.cellRow(y));
     if (m_object != nullptr && centre != m_centreCell) {
         m_centreCell = centre;
@@ -367,8 +391,12 @@ void CellPartitionManager::initGrid(float cellSize)
     m_totalCellCount = m_cellCountX * m_cellCountY;
     m_cells = std::vector<PartitionCell>(static_cast<std::size_t>(m_totalCellCount));
     m_cellHeads.assign(m_cells.size(), nullptr);
-    for (std::size_t index = 0; index < m_cells.size(); ++index)
+    m_cellMembers = std::vector<CellMemberList>(m_cells.size());
+    m_cellCovered.assign(m_cells.size(), 0);
+    for (std::size_t index = 0; index < m_cells.size(); ++index) {
         m_cells[index].bindCoverageHead(&m_cellHeads[index]);
+        m_cells[index].bindMembers(&m_cellMembers[index], &m_cellCovered[index]);
+    }
     const float step = m_cellSize / std::ceil(m_cellSize / 10.0f);
     float lowest = 1000000.0f, highest = -1000000.0f;
     for (int32_t row = 0; row < m_cellCountY; ++row)
@@ -400,6 +428,7 @@ void CellPartitionManager::buildRings()
                                      static_cast<float>(m_cellCountX) * size * static_cast<float>(m_cellCountX) * size);
     m_highestRing = ceilToInt(diagonal / size);
     m_rings.assign(static_cast<std::size_t>(m_highestRing + 1), {});
+    m_ringOffsets.assign(static_cast<std::size_t>(m_highestRing + 1), {});
     for (int32_t dy = 1 - m_cellCountY; dy <= m_cellCountY - 1; ++dy)
         for (int32_t dx = 1 - m_cellCountX; dx <= m_cellCountX - 1; ++dx) {
             float best = 1.0e12f;
@@ -412,8 +441,10 @@ void CellPartitionManager::buildRings()
                     best = std::min(best, squared);
                 }
             const int32_t ring = ceilToInt(std::sqrt(best) / size);
-            if (ring <= m_highestRing)
+            if (ring <= m_highestRing) {
                 m_rings[static_cast<std::size_t>(ring)].push_back(ICoord2D{dx, dy});
+                m_ringOffsets[static_cast<std::size_t>(ring)].push_back(dx + dy * m_cellCountX);
+            }
         }
 }
 
@@ -430,9 +461,12 @@ void CellPartitionManager::clearContents()
         entry->m_centreCell = nullptr;
     }
     m_rings.clear();
+    m_ringOffsets.clear();
     m_highestRing = -1;
     m_cells.clear();
     m_cellHeads.clear();
+    m_cellMembers.clear();
+    m_cellCovered.clear();
     m_extentLow = m_extentHigh = Coord3D{};
     m_cellSize = m_cellSizeInverse = 0.0f;
     m_cellCountX = m_cellCountY = m_totalCellCount = 0;
@@ -519,6 +553,7 @@ void CellPartitionManager::bindToObject(CellPartitionData& entry, Object& object
 {
     entry.m_object = &object;
     entry.m_position = *object.getPosition();
+    entry.syncMembers();
     object.friend_setPartitionData(&entry);
     if (isImmobile(object) && TheGhostObjectManager != nullptr) {
         bool defaultDraw = false;
@@ -547,6 +582,7 @@ void CellPartitionManager::handOverToGhost(CellPartitionData& entry)
     removeFromContactPass(entry);
     entry.m_object->friend_setPartitionData(nullptr);
     entry.m_object = nullptr;
+    entry.syncMembers();
     entry.m_ghostObject->updateOwner(nullptr, &entry);
 }
 
@@ -798,7 +834,7 @@ void CellPartitionManager::restoreOrderAfterLoad()
     // Loading may have placed objects without moving them: the queries' position copies follow.
     for (CellPartitionData* entry = m_dataList; entry != nullptr; entry = entry->m_next)
         if (entry->m_object != nullptr)
-            entry->m_position = *entry->m_object->getPosition();
+            entry->objectMoved(*entry->m_object->getPosition());
     if (!m_restorePending) {
         update();
         return;
@@ -828,7 +864,7 @@ void CellPartitionManager::restoreOrderAfterLoad()
                 CellCoverage& record = entry->m_coverage[static_cast<std::size_t>(i)];
                 if (record.cell == &cell) {
                     cell.detachCoverage(record);
-                    cell.attachCoverage(record);
+                    cell.attachCoverage(record, entry->m_position, entry->m_object, entry->m_coverageInUse > 1);
                     break;
                 }
             }

@@ -8,7 +8,8 @@
 // Determinism: every list (entries newest first, the dirty list, each cell's coverage list, the
 // contact buckets) is walked in stored order, saved in that order and restored by
 // restoreOrderAfterLoad, because query results and the order of collision reports enter the
-// simulation. No hash container is iterated and nothing is sorted by pointer.
+// simulation. No hash container is iterated and nothing is sorted by pointer. Each cell's member
+// array (what the queries read) holds its coverage list in reverse and follows every change of it.
 //
 // Cell math converts world positions with one saturating conversion (cellColumn/cellRow): huge or
 // non-finite positions give cells far outside the grid, never an overflow.
@@ -82,8 +83,8 @@ public:
 
     // PartitionData: onto the dirty list; `needToUpdateCells` raises the level to DIRTY_COVERAGE.
     void makeDirty(bool needToUpdateCells) override;
-    // Keeps the copy of the position the queries read.
-    void objectMoved(const Coord3D& position) override { m_position = position; }
+    // Keeps the copies of the position the queries read (the entry's and its cells' members).
+    void objectMoved(const Coord3D& position) override;
     // The logic's shroudedness, from the cell states alone (never the display cache): 0 before the
     // first update, 1 every covered cell clear, 2 some clear, 3 none clear and not all shrouded, 4
     // all shrouded or no cell.
@@ -118,11 +119,14 @@ private:
     void addCell(int32_t column, int32_t row, bool checkCapacity);
     void addRowSpan(int32_t row, int32_t firstColumn, int32_t lastColumn);
     void updateCoverage();
+    // Copies position, object and whether the entry covers more than one cell into the members of
+    // its cells.
+    void syncMembers();
     bool collidesWith(const CellPartitionData& other, CollisionContact* contact) const;
 
-    // What a query reads of every candidate, together and first: the object, the stamp, the first
-    // coverage record, and a copy of the object's position (kept on every move, so that a query
-    // measures without fetching the object).
+    // The object, the query stamp (read by a walk only for an entry covering several cells), the
+    // coverage records, and a copy of the object's position (kept on every move, here and in the
+    // members of the covered cells, so that a query measures without fetching the object).
     Object* m_object = nullptr;
     uint64_t m_queryStamp = 0;
     CoverageArray m_coverage;
@@ -350,8 +354,11 @@ private:
     int32_t m_cellCountY = 0;
     int32_t m_totalCellCount = 0;
     std::vector<PartitionCell> m_cells;
-    // Each cell's coverage-list head, in cell order (bound to the cells at init).
+    // Each cell's coverage-list head, member list and covered flag, in cell order (bound to the
+    // cells at init). The flags tell a walk the empty cells at one byte a cell.
     std::vector<CellCoverage*> m_cellHeads;
+    std::vector<CellMemberList> m_cellMembers;
+    std::vector<uint8_t> m_cellCovered;
     CellPartitionData* m_dirtyList = nullptr;
     bool m_updatedOnce = false;
     std::deque<SightingInfo*> m_pendingUndoReveals;
@@ -365,11 +372,12 @@ private:
     bool m_restorePending = false;
     int32_t m_highestRing = -1;
     std::vector<std::vector<ICoord2D>> m_rings;
+    // The same steps as offsets in the cell array, for walks that stay inside the grid. A step of
+    // ring k moves at most k + 1 cells along either axis.
+    std::vector<std::vector<int32_t>> m_ringOffsets;
     uint64_t m_queryStamp = 0;
-    // A ring walk's in-grid cell heads and the objects met through them (kept to spare allocations
-    // per query).
-    std::vector<const CellCoverage*> m_ringHeads;
-    std::vector<CellPartitionData*> m_ringCandidates;
+    // A ring walk's non-empty member lists (kept to spare an allocation per query).
+    std::vector<const CellMemberList*> m_ringLists;
     PartitionContactList* m_contactPass = nullptr;
 };
 

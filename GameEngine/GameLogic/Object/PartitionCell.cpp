@@ -31,7 +31,56 @@ PartitionCell::PartitionCell(const PartitionCell& other) : Snapshot(other)
     m_cellY = other.m_cellY;
 }
 
-void PartitionCell::attachCoverage(CellCoverage& record)
+CellMemberList& CellMemberList::operator=(CellMemberList&& other) noexcept
+{
+    if (this != &other) {
+        std::copy(std::begin(other.m_inline), std::end(other.m_inline), std::begin(m_inline));
+        m_heap = std::move(other.m_heap);
+        m_size = other.m_size;
+        m_capacity = other.m_capacity;
+        other.clear();
+    }
+    return *this;
+}
+
+void CellMemberList::pushBack(const CellMember& member)
+{
+    if (m_size == m_capacity) {
+        const uint32_t capacity = m_capacity * 2;
+        auto grown = std::make_unique<CellMember[]>(capacity);
+        std::copy(data(), data() + m_size, grown.get());
+        m_heap = std::move(grown);
+        m_capacity = capacity;
+    }
+    CellMember* members = data();
+    members[m_size] = member;
+    if (member.record != nullptr)
+        member.record->slot = static_cast<int32_t>(m_size);
+    ++m_size;
+}
+
+void CellMemberList::erase(uint32_t index)
+{
+    if (index >= m_size)
+        return;
+    CellMember* members = data();
+    for (uint32_t i = index; i + 1 < m_size; ++i) {
+        members[i] = members[i + 1];
+        if (members[i].record != nullptr)
+            members[i].record->slot = static_cast<int32_t>(i);
+    }
+    members[--m_size] = CellMember{};
+}
+
+void CellMemberList::clear()
+{
+    m_heap.reset();
+    std::fill(std::begin(m_inline), std::end(m_inline), CellMember{});
+    m_size = 0;
+    m_capacity = INLINE_MEMBERS;
+}
+
+void PartitionCell::attachCoverage(CellCoverage& record, const Coord3D& position, Object* object, bool shared)
 {
     CellCoverage*& first = *m_firstCoverage;
     record.prev = nullptr;
@@ -41,6 +90,10 @@ void PartitionCell::attachCoverage(CellCoverage& record)
     first = &record;
     record.cell = this;
     ++m_coverageCount;
+    if (m_members != nullptr)
+        m_members->pushBack(CellMember{position, shared ? 1u : 0u, object, &record});
+    if (m_covered != nullptr)
+        *m_covered = 1;
 }
 
 void PartitionCell::detachCoverage(CellCoverage& record)
@@ -53,6 +106,11 @@ void PartitionCell::detachCoverage(CellCoverage& record)
         record.next->prev = record.prev;
     record.prev = record.next = nullptr;
     --m_coverageCount;
+    if (m_members != nullptr && record.slot >= 0)
+        m_members->erase(static_cast<uint32_t>(record.slot));
+    record.slot = -1;
+    if (m_covered != nullptr)
+        *m_covered = *m_firstCoverage != nullptr ? 1 : 0;
 }
 
 int32_t PartitionCell::shroudStatus(int32_t player) const

@@ -16,23 +16,67 @@
 #include "GameEngine/Settings/Snapshot.h"
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 class CellPartitionData;
+class Object;
 class PartitionCell;
 
 constexpr int32_t PARTITION_PLAYERS = 16;
 
 enum CellShroudStatus : int32_t { CELL_STATUS_CLEAR = 0, CELL_STATUS_FOGGED = 1, CELL_STATUS_SHROUDED = 2 };
 
-// One cell of an entry's coverage; linked into the cell's list while in use. A record with a null
-// data pointer is free.
+// One cell of an entry's coverage; linked into the cell's list while in use, and the index of its
+// member in the cell's member list. A record with a null data pointer is free.
 struct CellCoverage {
     PartitionCell* cell = nullptr;
     CellPartitionData* data = nullptr;
     CellCoverage* prev = nullptr;
     CellCoverage* next = nullptr;
+    int32_t slot = -1;
 };
+
+// What a query reads of an entry that covers a cell, kept in the cell's own array so that a walk
+// over many cells reads contiguous memory instead of one entry after another: a copy of the entry's
+// position, its object (null for a ghost's entry), whether the entry covers other cells too (only
+// such an entry can be met twice by one walk) and its coverage record.
+struct CellMember {
+    Coord3D position{};
+    uint32_t shared = 0;
+    Object* object = nullptr;
+    CellCoverage* record = nullptr;
+};
+
+// A cell's members in the reverse order of its coverage list (oldest first, so that attaching at the
+// list's head appends): the first inside the list itself, on the list's one cache line, the rest on
+// the heap.
+class alignas(64) CellMemberList {
+public:
+    CellMemberList() = default;
+    CellMemberList(const CellMemberList&) = delete;
+    CellMemberList& operator=(const CellMemberList&) = delete;
+    CellMemberList(CellMemberList&& other) noexcept { *this = std::move(other); }
+    CellMemberList& operator=(CellMemberList&& other) noexcept;
+
+    uint32_t size() const { return m_size; }
+    const CellMember* data() const { return m_heap != nullptr ? m_heap.get() : m_inline; }
+    CellMember* data() { return m_heap != nullptr ? m_heap.get() : m_inline; }
+    CellMember& operator[](uint32_t index) { return data()[index]; }
+    // Appends and gives the record its slot.
+    void pushBack(const CellMember& member);
+    // Removes the member at `index`, keeping the others' order and their records' slots right.
+    void erase(uint32_t index);
+    void clear();
+
+private:
+    static constexpr uint32_t INLINE_MEMBERS = 1;
+    std::unique_ptr<CellMember[]> m_heap;
+    uint32_t m_size = 0;
+    uint32_t m_capacity = INLINE_MEMBERS;
+    CellMember m_inline[INLINE_MEMBERS];
+};
+static_assert(sizeof(CellMemberList) == 64);
 
 class PartitionCell : public Snapshot {
 public:
@@ -67,8 +111,16 @@ public:
     }
     CellCoverage* getFirstCoverage() const { return *m_firstCoverage; }
     int16_t getCoverageCount() const { return m_coverageCount; }
-    // At the head of the list.
-    void attachCoverage(CellCoverage& record);
+    // The member list and a flag set while the cell is covered live in the grid's compact arrays,
+    // bound like the list head.
+    void bindMembers(CellMemberList* members, uint8_t* covered)
+    {
+        m_members = members;
+        m_covered = covered;
+    }
+    CellMemberList& members() const { return *m_members; }
+    // At the head of the list; the member (position, object, shared) goes to the end of the members.
+    void attachCoverage(CellCoverage& record, const Coord3D& position, Object* object, bool shared);
     void detachCoverage(CellCoverage& record);
 
     // --- Shroud (p in 0..15; anything else reads shrouded and changes nothing) ---
@@ -104,6 +156,8 @@ private:
 
     CellCoverage* m_ownHead = nullptr;
     CellCoverage** m_firstCoverage = &m_ownHead;
+    CellMemberList* m_members = nullptr;
+    uint8_t* m_covered = nullptr;
     ShroudCounters m_shroud[PARTITION_PLAYERS];
     float m_lowestHeight = 1000000.0f;
     float m_highestHeight = -1000000.0f;

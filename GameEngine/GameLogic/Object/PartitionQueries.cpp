@@ -89,77 +89,88 @@ Object* CellPartitionManager::scanCellRings(const Object* searcher, const Coord3
     float maximum = radius * radius;
     Object* best = nullptr;
     Coord3D bestOffset{};
-    std::vector<const CellCoverage*>& heads = m_ringHeads;
-    std::vector<CellPartitionData*>& candidates = m_ringCandidates;
-    const bool measuresBodies = mode == FROM_BOUNDINGSPHERE_2D || mode == FROM_BOUNDINGSPHERE_3D;
-    // An iterator takes every ring in one batch, so that the fetches below run ahead across rings;
-    // the closest-object search goes ring by ring, as it may stop early.
+    std::vector<const CellMemberList*>& lists = m_ringLists;
+    const bool centreMode = mode == FROM_CENTER_2D || mode == FROM_CENTER_3D;
+    // An iterator takes every ring in one batch; the closest-object search goes ring by ring, as it
+    // may stop early.
     for (int32_t ring = 0; ring <= ringLimit;) {
         const int32_t lastRing = found != nullptr ? ringLimit : ring;
         std::size_t cellCount = 0;
         for (int32_t walked = ring; walked <= lastRing; ++walked)
             cellCount += m_rings[static_cast<std::size_t>(walked)].size();
-        heads.resize(cellCount);
-        // About half the cells are empty in a crowded map, unpredictably: the head is stored
-        // whatever it is and only a non-empty one is counted.
+        lists.resize(cellCount);
+        // The covered flags tell the empty cells without reading their member lists. About half
+        // the cells are empty in a crowded map, unpredictably: the list is stored whatever it is and
+        // only a non-empty one is counted.
         cellCount = 0;
+        const int64_t reach = static_cast<int64_t>(lastRing) + 1;
+        if (centreColumn - reach >= 0 && centreRow - reach >= 0 && centreColumn + reach < m_cellCountX &&
+            centreRow + reach < m_cellCountY) {
+            // Every cell of these rings lies inside the grid.
+            const int64_t centre = static_cast<int64_t>(centreColumn) + static_cast<int64_t>(centreRow) * m_cellCountX;
+            for (; ring <= lastRing; ++ring)
+                for (const int32_t offset : m_ringOffsets[static_cast<std::size_t>(ring)]) {
+                    const auto index = static_cast<std::size_t>(centre + offset);
+                    lists[cellCount] = &m_cellMembers[index];
+                    cellCount += m_cellCovered[index];
+                }
+        }
         for (; ring <= lastRing; ++ring)
             for (const ICoord2D& step : m_rings[static_cast<std::size_t>(ring)]) {
                 const int64_t column = static_cast<int64_t>(centreColumn) + step.x;
                 const int64_t row = static_cast<int64_t>(centreRow) + step.y;
                 if (column >= 0 && row >= 0 && column < m_cellCountX && row < m_cellCountY) {
-                    const CellCoverage* head = m_cellHeads[static_cast<std::size_t>(column + row * m_cellCountX)];
-                    heads[cellCount] = head;
-                    cellCount += head != nullptr ? 1 : 0;
+                    const std::size_t index = static_cast<std::size_t>(column + row * m_cellCountX);
+                    lists[cellCount] = &m_cellMembers[index];
+                    cellCount += m_cellCovered[index];
                 }
             }
-        // First the objects met for the first time, in walk order. The walk is bound by memory
-        // fetches, not by arithmetic: every cell's first record is fetched at once, then each
-        // record's entry eight cells ahead.
-        candidates.clear();
-        for (std::size_t i = 0; i < cellCount; ++i)
-            __builtin_prefetch(heads[i]);
-        for (std::size_t i = 0; i < cellCount; ++i) {
-            if (i + 8 < cellCount)
-                __builtin_prefetch(&heads[i + 8]->data->m_object);
-            for (const CellCoverage* record = heads[i]; record != nullptr; record = record->next) {
-                CellPartitionData* entry = record->data;
-                Object* candidate = entry->m_object;
-                if (candidate == nullptr || candidate == searcher || entry->m_queryStamp == stamp)
-                    continue;
-                entry->m_queryStamp = stamp;
-                __builtin_prefetch(&entry->m_position);
-                if (measuresBodies)
-                    __builtin_prefetch(&candidate->getGeometryInfo());
-                candidates.push_back(entry);
-            }
-        }
-        // Then their distances and filters (a body's geometry was fetched when its object was met).
+        // Each cell's members newest first (the coverage list's order); an entry covering several
+        // cells counts where the walk meets it first. Only the objects in range are read.
+        const std::size_t listCount = cellCount;
+        for (std::size_t i = 0; i < listCount; ++i)
+            __builtin_prefetch(lists[i]);
+        // Room for about one object per non-empty cell, the usual case; the list grows past it.
         if (found != nullptr)
-            found->reserve(found->getCount() + candidates.size());
-        const std::size_t candidateCount = candidates.size();
-        for (std::size_t i = 0; i < candidateCount; ++i) {
-            Object* candidate = candidates[i]->m_object;
-            Coord3D delta{};
-            const float squared = distanceForMode(origin, first, candidates[i]->m_position, candidate, mode, &delta);
-            if (!(squared < maximum))
-                continue;
-            bool allowed = true;
-            for (PartitionFilter* const* filter = filters; allowed && filter != nullptr && *filter != nullptr; ++filter)
-                allowed = (*filter)->allow(*candidate);
-            if (!allowed)
-                continue;
-            if (found != nullptr) {
-                found->insert(candidate, squared);
-                continue;
+            found->reserve(found->getCount() + listCount);
+        for (std::size_t i = 0; i < listCount; ++i) {
+            const CellMember* members = lists[i]->data();
+            for (uint32_t k = lists[i]->size(); k-- > 0;) {
+                const CellMember& member = members[k];
+                Object* candidate = member.object;
+                if (candidate == nullptr || candidate == searcher)
+                    continue;
+                // Only the closest-object search keeps the offset.
+                Coord3D delta{};
+                Coord3D* const wanted = found != nullptr ? nullptr : &delta;
+                const float squared = centreMode
+                                          ? partitionDistanceSquared(origin, 0.0f, member.position, 0.0f, mode, wanted)
+                                          : distanceForMode(origin, first, member.position, candidate, mode, wanted);
+                if (!(squared < maximum))
+                    continue;
+                if (member.shared != 0) {
+                    CellPartitionData* entry = member.record->data;
+                    if (entry->m_queryStamp == stamp)
+                        continue;
+                    entry->m_queryStamp = stamp;
+                }
+                bool allowed = true;
+                for (PartitionFilter* const* filter = filters; allowed && filter != nullptr && *filter != nullptr; ++filter)
+                    allowed = (*filter)->allow(*candidate);
+                if (!allowed)
+                    continue;
+                if (found != nullptr) {
+                    found->insert(candidate, squared);
+                    continue;
+                }
+                // A cell of ring k lies more than k - 1 cell sizes from every point of the centre
+                // cell, so the walk goes on only through the rings that can still hold something
+                // closer than this candidate.
+                ringLimit = std::min(ringLimit, std::max(lastRing, ceilToRing(std::sqrt(squared))));
+                best = candidate;
+                bestOffset = delta;
+                maximum = squared;
             }
-            // A cell of ring k lies more than k - 1 cell sizes from every point of the centre
-            // cell, so the walk goes on only through the rings that can still hold something
-            // closer than this candidate.
-            ringLimit = std::min(ringLimit, std::max(lastRing, ceilToRing(std::sqrt(squared))));
-            best = candidate;
-            bestOffset = delta;
-            maximum = squared;
         }
     }
     if (found == nullptr) {

@@ -191,6 +191,32 @@ TEST(PartitionCoreTest, PairTable)
 
 // A scene of moving bodies, stepped one frame at a time; each frame leaves its contact reports and
 // the unsorted near-position list in the trace.
+// Every cell's members are its coverage list in reverse, each with its entry's object, position
+// and whether the entry covers other cells too (what the queries read instead of the entries).
+void expectMembersMirrorLists(const CellPartitionManager& grid)
+{
+    for (int32_t row = 0; row < grid.getCellCountY(); ++row)
+        for (int32_t column = 0; column < grid.getCellCountX(); ++column) {
+            const PartitionCell& cell = *grid.getCellAt(column, row);
+            const CellMemberList& members = cell.members();
+            uint32_t index = members.size();
+            for (const CellCoverage* record = cell.getFirstCoverage(); record != nullptr; record = record->next) {
+                ASSERT_GT(index, 0u) << "cell " << column << ", " << row;
+                const CellMember& member = members.data()[--index];
+                const CellPartitionData& entry = *record->data;
+                EXPECT_EQ(member.record, record);
+                EXPECT_EQ(record->slot, static_cast<int32_t>(index));
+                EXPECT_EQ(member.object, entry.getObject());
+                EXPECT_EQ(member.shared != 0, entry.getCoverageInUse() > 1);
+                if (entry.getObject() != nullptr) {
+                    EXPECT_EQ(member.position.x, entry.getObject()->getPosition()->x);
+                    EXPECT_EQ(member.position.y, entry.getObject()->getPosition()->y);
+                }
+            }
+            EXPECT_EQ(index, 0u) << "cell " << column << ", " << row;
+        }
+}
+
 struct MovingScene {
     explicit MovingScene(PartitionFixture& fixture) : fixture(fixture)
     {
@@ -212,6 +238,7 @@ struct MovingScene {
         }
         TestCollide::log().clear();
         grid().update();
+        expectMembersMirrorLists(grid());
         std::string line;
         for (const std::string& report : TestCollide::log())
             line += report + " ";
@@ -262,6 +289,7 @@ TEST(PartitionCoreTest, ALoadedPartitionRunsOnAsTheSavedOne)
     SnapshotReplayXfer in(bytes);
     loaded.xfer(in);
     loaded.restoreOrderAfterLoad();
+    expectMembersMirrorLists(loaded);
     for (int i = 0; i < 100; ++i)
         scene.step(restored);
     EXPECT_EQ(restored, unsaved);

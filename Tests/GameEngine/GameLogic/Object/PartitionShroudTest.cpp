@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 namespace {
 
 using namespace Tests;
@@ -175,6 +177,10 @@ TEST(PartitionShroudTest, ShroudednessAndGhosts)
     TheGameLogic->destroyObject(unseen);
     fixture.harness.runFrame();
     EXPECT_EQ(handed->getObject(), nullptr);
+    // The ghost's entry still covers the cells, yet no query hands out the destroyed building.
+    std::unique_ptr<SimpleObjectIterator> atBuilding(
+        grid.iterateObjectsNearPosition({105.0f, 105.0f, 0.0f}, 3.0f, FROM_CENTER_2D, nullptr, ITER_FASTEST));
+    EXPECT_EQ(atBuilding->first(), nullptr);
     EXPECT_EQ(ghost->calls.back(), "owner none");
     EXPECT_EQ(fixture.ghosts.destroyed.size(), 1u); // only the unseen one's ghost
     std::size_t left = 0;
