@@ -13,6 +13,7 @@ class Locomotor;
 class Object;
 class PathfindCell;
 class Weapon;
+class Xfer;
 struct Coord3D;
 
 // The AI data block's fields the object code reads.
@@ -61,6 +62,13 @@ public:
     // bridge broken (`repaired` false: closed) or open again.
     virtual int32_t addBridge(const Bridge* bridge) { return 1; }
     virtual void changeBridgeState(int32_t layer, bool repaired) {}
+    // The bridge record is being deleted: its layer stays taken as it is but never reads it again.
+    virtual void removeBridge(const Bridge* bridge) {}
+    // The deep CRC dump of the cell grid (deep dumps and desync reports only; never the light CRC).
+    virtual void xferCellDump(Xfer& xfer) {}
+    // Run by a unit's AI each update: the object stays on a bridge or wall layer only while it
+    // stands on it; otherwise it returns to the ground.
+    virtual void updateLayer(Object& object, int32_t layer) {}
 };
 
 class AI {

@@ -7,9 +7,11 @@
 #include "GameEngine/Common/System/GameMath.h"
 #include "GameEngine/Common/Thing/KindOfMask.h"
 #include "GameEngine/Common/Thing/ThingTemplate.h"
+#include "GameEngine/GameLogic/Map/Bridge.h"
 #include "GameEngine/GameLogic/Map/TerrainLogic.h"
 #include "GameEngine/GameLogic/Object/Object.h"
 #include "GameEngine/GameLogic/System/GameLogic.h"
+#include "GameEngine/Settings/Xfer.h"
 
 #include <algorithm>
 #include <cmath>
@@ -158,6 +160,9 @@ void GridPathfinder::newMap()
                          ? static_cast<std::size_t>(columns) * static_cast<std::size_t>(m_columnHeight)
                          : 0,
                      PathfindCell{});
+        for (int32_t i = 0; i < LAYER_WALL; ++i)
+            if (!m_layers[static_cast<std::size_t>(i)].isUnused())
+                buildBridgeGrid(m_layers[static_cast<std::size_t>(i)]);
         if (m_numWallPieces > 0) {
             m_layers[LAYER_WALL].setLayerNumber(LAYER_WALL);
             buildWallGrid();
@@ -229,10 +234,83 @@ void GridPathfinder::classifyMap()
     markZonesDirty();
 }
 
+void GridPathfinder::allocateLayerGrid(PathfindLayer& layer, const Region2D& bounds)
+{
+    // floor(low / 10) - 1 up to ceil(high / 10) + 1, the high row and column left out.
+    const int32_t lowX = std::max(m_extent.lo.x, cellCoordinate(bounds.lo.x) - 1);
+    const int32_t lowY = std::max(m_extent.lo.y, cellCoordinate(bounds.lo.y) - 1);
+    const int32_t highX = std::min(m_extent.hi.x, -cellCoordinate(-bounds.hi.x) + 1);
+    const int32_t highY = std::min(m_extent.hi.y, -cellCoordinate(-bounds.hi.y) + 1);
+    layer.allocateGrid(m_pool, lowX, lowY, highX - lowX, highY - lowY);
+}
+
+void GridPathfinder::buildBridgeGrid(PathfindLayer& layer)
+{
+    layer.freeGrid(m_pool);
+    if (layer.getBridge() != nullptr)
+        allocateLayerGrid(layer, layer.getBridge()->getBounds());
+}
+
 void GridPathfinder::classifyBridgeLayer(PathfindLayer& layer)
 {
-    // The deck geometry comes with the terrain logic's bridges; until then a bridge layer's grid is
-    // only the destroyed state's.
+    const Bridge* bridge = layer.getBridge();
+    if (bridge == nullptr) { // a deleted bridge's layer keeps its cells, closed
+        if (layer.isDestroyed())
+            markDestroyedLayer(layer);
+        return;
+    }
+    layer.setEnds({-1, -1}, {-1, -1});
+    if (!layer.hasGrid())
+        return;
+    const int32_t number = layer.getLayerNumber();
+    const int32_t lowX = layer.getLowX();
+    const int32_t lowY = layer.getLowY();
+    const int32_t highX = lowX + layer.getWidth();
+    const int32_t highY = lowY + layer.getHeight();
+    for (int32_t x = lowX; x < highX; ++x)
+        for (int32_t y = lowY; y < highY; ++y) {
+            const float wx = static_cast<float>(x) * PATHFIND_CELL_SIZE;
+            const float wy = static_cast<float>(y) * PATHFIND_CELL_SIZE;
+            const Coord3D corners[4] = {{wx, wy, 0.0f}, {wx, wy + 10.0f, 0.0f}, {wx + 10.0f, wy + 10.0f, 0.0f}, {wx + 10.0f, wy, 0.0f}};
+            int32_t onDeck = 0;
+            for (const Coord3D& corner : corners)
+                onDeck += bridge->isPointOnBridge(corner) ? 1 : 0;
+            PathfindCell* cell = layer.getRawCell(x, y);
+            cell->reset(m_pool);
+            cell->setLayer(number);
+            cell->setType(onDeck == 4 ? CELL_CLEAR : onDeck > 0 ? CELL_BRIDGE_IMPASSABLE : CELL_IMPASSABLE);
+
+            const Region2D rect{{wx, wy}, {wx + 10.0f, wy + 10.0f}};
+            PathfindCell* ground = groundCell(x, y);
+            if (bridge->isRectOnSide(rect)) {
+                cell->setType(CELL_BRIDGE_IMPASSABLE);
+            } else {
+                if (bridge->isRectOnEndLine(rect))
+                    cell->setType(CELL_CLEAR);
+                if (bridge->isRectOnApproach(rect)) {
+                    cell->setType(CELL_CLEAR);
+                    cell->setConnectLayer(LAYER_GROUND);
+                    if (ground != nullptr)
+                        ground->setConnectLayer(number);
+                }
+            }
+            // A deck less than 10 units above the ground closes the ground beneath it.
+            if (cell->getType() == CELL_IMPASSABLE || cell->getConnectLayer() == LAYER_GROUND || ground == nullptr ||
+                ground->getType() == CELL_OBSTACLE || TheTerrainLogic == nullptr)
+                continue;
+            const Coord3D centre{wx + 5.0f, wy + 5.0f, 0.0f};
+            if (TheTerrainLogic->getGroundHeight(centre.x, centre.y) + 10.0f > bridge->getDeckHeight(centre, nullptr))
+                ground->setType(CELL_BRIDGE_IMPASSABLE);
+        }
+    const BridgeInfo& info = bridge->getInfo();
+    const float dx = info.to.x - info.from.x;
+    const float dy = info.to.y - info.from.y;
+    const float dz = info.to.z - info.from.z;
+    const float length = GameMath::sqrt(dx * dx + dy * dy + dz * dz);
+    const float ux = length > 0.0f ? dx / length : 0.0f;
+    const float uy = length > 0.0f ? dy / length : 0.0f;
+    layer.setEnds({cellCoordinate(info.from.x - 7.0f * ux), cellCoordinate(info.from.y - 7.0f * uy)},
+                  {cellCoordinate(info.to.x + 7.0f * ux), cellCoordinate(info.to.y + 7.0f * uy)});
     if (layer.isDestroyed())
         markDestroyedLayer(layer);
 }
@@ -275,6 +353,20 @@ void GridPathfinder::changeBridgeState(int32_t layerNumber, bool repaired)
     markZonesDirty();
 }
 
+void GridPathfinder::updateLayer(Object& object, int32_t layer)
+{
+    const bool stays = layer != LAYER_GROUND && TheTerrainLogic != nullptr &&
+                       TheTerrainLogic->objectInteractsWithBridgeLayer(object, layer, true);
+    object.setLayer(stays ? layer : LAYER_GROUND);
+}
+
+void GridPathfinder::removeBridge(const Bridge* bridge)
+{
+    for (int32_t i = LAYER_TOP; i < LAYER_WALL; ++i)
+        if (m_layers[static_cast<std::size_t>(i)].getBridge() == bridge)
+            m_layers[static_cast<std::size_t>(i)].releaseBridge();
+}
+
 // --- Wall pieces ---
 
 void GridPathfinder::addWallPiece(Object& object)
@@ -312,13 +404,8 @@ void GridPathfinder::buildWallGrid()
         bounds.hi.y = std::max(bounds.hi.y, box.hi.y);
         any = true;
     }
-    if (!any)
-        return;
-    const int32_t lowX = std::max(m_extent.lo.x, cellCoordinate(bounds.lo.x) - 1);
-    const int32_t lowY = std::max(m_extent.lo.y, cellCoordinate(bounds.lo.y) - 1);
-    const int32_t highX = std::min(m_extent.hi.x, -cellCoordinate(-bounds.hi.x) + 1);
-    const int32_t highY = std::min(m_extent.hi.y, -cellCoordinate(-bounds.hi.y) + 1);
-    layer.allocateGrid(m_pool, lowX, lowY, highX - lowX, highY - lowY);
+    if (any)
+        allocateLayerGrid(layer, bounds);
 }
 
 void GridPathfinder::classifyWallLayer()
@@ -609,6 +696,12 @@ std::vector<int32_t> GridPathfinder::deepCellDump() const
                                          cell->getZone()});
         }
     return values;
+}
+
+void GridPathfinder::xferCellDump(Xfer& xfer)
+{
+    for (int32_t value : deepCellDump())
+        xfer.xferInt(value);
 }
 
 std::string GridPathfinder::describeGround() const
