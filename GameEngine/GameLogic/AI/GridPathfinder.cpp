@@ -60,6 +60,24 @@ bool insideWallPiece(const Object& piece, float x, float y)
     return std::fabs(localX) <= geometry.getMajorRadius() && std::fabs(localY) <= minor;
 }
 
+// Resets a bridge or wall layer's cell to the layer and types it by how many of its corners
+// (10x, 10y), (10x, 10y + 10), (10x + 10, 10y + 10), (10x + 10, 10y) lie on the layer's surface:
+// all four CELL_CLEAR, one to three CELL_BRIDGE_IMPASSABLE, none CELL_IMPASSABLE.
+template <typename OnSurface>
+void classifyLayerCell(PathfindCell& cell, PathfindCellInfoPool& pool, int32_t layer, int32_t x, int32_t y,
+                       const OnSurface& onSurface)
+{
+    const float wx = static_cast<float>(x) * PATHFIND_CELL_SIZE;
+    const float wy = static_cast<float>(y) * PATHFIND_CELL_SIZE;
+    const float corners[4][2] = {{wx, wy}, {wx, wy + 10.0f}, {wx + 10.0f, wy + 10.0f}, {wx + 10.0f, wy}};
+    int32_t on = 0;
+    for (const auto& corner : corners)
+        on += onSurface(corner[0], corner[1]) ? 1 : 0;
+    cell.reset(pool);
+    cell.setLayer(layer);
+    cell.setType(on == 4 ? CELL_CLEAR : on > 0 ? CELL_BRIDGE_IMPASSABLE : CELL_IMPASSABLE);
+}
+
 } // namespace
 
 GridPathfinder::GridPathfinder()
@@ -269,17 +287,11 @@ void GridPathfinder::classifyBridgeLayer(PathfindLayer& layer)
     const int32_t highY = lowY + layer.getHeight();
     for (int32_t x = lowX; x < highX; ++x)
         for (int32_t y = lowY; y < highY; ++y) {
+            PathfindCell* cell = layer.getRawCell(x, y);
+            classifyLayerCell(*cell, m_pool, number, x, y,
+                              [bridge](float cx, float cy) { return bridge->isPointOnBridge({cx, cy, 0.0f}); });
             const float wx = static_cast<float>(x) * PATHFIND_CELL_SIZE;
             const float wy = static_cast<float>(y) * PATHFIND_CELL_SIZE;
-            const Coord3D corners[4] = {{wx, wy, 0.0f}, {wx, wy + 10.0f, 0.0f}, {wx + 10.0f, wy + 10.0f, 0.0f}, {wx + 10.0f, wy, 0.0f}};
-            int32_t onDeck = 0;
-            for (const Coord3D& corner : corners)
-                onDeck += bridge->isPointOnBridge(corner) ? 1 : 0;
-            PathfindCell* cell = layer.getRawCell(x, y);
-            cell->reset(m_pool);
-            cell->setLayer(number);
-            cell->setType(onDeck == 4 ? CELL_CLEAR : onDeck > 0 ? CELL_BRIDGE_IMPASSABLE : CELL_IMPASSABLE);
-
             const Region2D rect{{wx, wy}, {wx + 10.0f, wy + 10.0f}};
             PathfindCell* ground = groundCell(x, y);
             if (bridge->isRectOnSide(rect)) {
@@ -422,22 +434,11 @@ void GridPathfinder::classifyWallLayer()
     const int32_t highX = lowX + layer.getWidth();
     const int32_t highY = lowY + layer.getHeight();
     for (int32_t x = lowX; x < highX; ++x)
-        for (int32_t y = lowY; y < highY; ++y) {
-            const float wx = static_cast<float>(x) * PATHFIND_CELL_SIZE;
-            const float wy = static_cast<float>(y) * PATHFIND_CELL_SIZE;
-            const float corners[4][2] = {{wx, wy}, {wx, wy + 10.0f}, {wx + 10.0f, wy + 10.0f}, {wx + 10.0f, wy}};
-            int32_t inside = 0;
-            for (const auto& corner : corners)
-                for (const Object* piece : pieces)
-                    if (insideWallPiece(*piece, corner[0], corner[1])) {
-                        ++inside;
-                        break;
-                    }
-            PathfindCell* cell = layer.getRawCell(x, y);
-            cell->reset(m_pool);
-            cell->setLayer(LAYER_WALL);
-            cell->setType(inside == 4 ? CELL_CLEAR : inside > 0 ? CELL_BRIDGE_IMPASSABLE : CELL_IMPASSABLE);
-        }
+        for (int32_t y = lowY; y < highY; ++y)
+            classifyLayerCell(*layer.getRawCell(x, y), m_pool, LAYER_WALL, x, y, [&pieces](float cx, float cy) {
+                return std::any_of(pieces.begin(), pieces.end(),
+                                   [cx, cy](const Object* piece) { return insideWallPiece(*piece, cx, cy); });
+            });
     if (layer.isDestroyed())
         markDestroyedLayer(layer);
     for (int32_t x = lowX + 1; x < highX - 1; ++x)
