@@ -1,7 +1,8 @@
 #pragma once
 // Pathfinder tests: the logic harness with a GridPathfinder answered by TheAI's pathfinder slot, a height
 // field written as ASCII art through MapWriter (water from the harness terrain's level over that
-// field), object types for structures, fences, wall pieces, mines and units, and a picture of the
+// field), object types for structures, fences, wall pieces, mines and units (two of them armed:
+// the harness answers every weapon name), and a picture of the
 // ground grid for failure messages.
 
 #include "GameEngine/Common/Map/HeightFieldQueries.h"
@@ -69,6 +70,16 @@ inline const char* pathfindObjectTypes()
            "Object Gunner\n"
            "  KindOf = INFANTRY ATTACK_NEEDS_LINE_OF_SIGHT\n"
            "  Geometry = CYLINDER\n  GeometryMajorRadius = 2\n  GeometryHeight = 4\n"
+           "End\n"
+           "Object Rifleman\n"
+           "  KindOf = INFANTRY ATTACK_NEEDS_LINE_OF_SIGHT\n"
+           "  Geometry = CYLINDER\n  GeometryMajorRadius = 2\n  GeometryHeight = 6\n"
+           "  WeaponSet\n    Conditions = None\n    Weapon = PRIMARY Rifle\n  End\n"
+           "End\n"
+           "Object Emplacement\n"
+           "  KindOf = IMMOBILE ATTACK_NEEDS_LINE_OF_SIGHT\n"
+           "  Geometry = CYLINDER\n  GeometryMajorRadius = 2\n  GeometryHeight = 6\n"
+           "  WeaponSet\n    Conditions = None\n    Weapon = PRIMARY Rifle\n  End\n"
            "End\n"
            "Object Buggy\n"
            "  KindOf = VEHICLE\n"

@@ -1,5 +1,6 @@
 #include "Tools/MapWriter/MapWriter.h"
 
+#include "GameEngine/Common/Map/MapObject.h"
 #include "GameEngine/Common/Map/WorldHeightMap.h"
 
 #include <cstdio>
@@ -98,6 +99,13 @@ int32_t MapWriter::addWaypoint(const Waypoint& waypoint)
         object.properties.push_back(ChunkDictionaryEntry::boolean("waypointPathBiDirectional", true));
     addObject(std::move(object));
     return id;
+}
+
+void MapWriter::addRoadBridge(const std::string& typeName, float fromX, float fromY, float toX, float toY,
+                              std::vector<ChunkDictionaryEntry> properties)
+{
+    addObject({typeName, {fromX, fromY, 0.0f}, 0.0f, MapObject::FILE_FLAG_BRIDGE_POINT1, std::move(properties)});
+    addObject({typeName, {toX, toY, 0.0f}, 0.0f, MapObject::FILE_FLAG_BRIDGE_POINT2, {}});
 }
 
 void MapWriter::writeHeightMapData(ChunkFileWriter& out) const

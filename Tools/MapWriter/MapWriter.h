@@ -1,7 +1,8 @@
 #pragma once
 // MapWriter: writes "CkMp" map files with the chunks the logic reads: "HeightMapData" (v4),
 // "BlendTileData" (v8: tile indices, the cliff bits and the texture-class table; no blends), "WorldInfo", "ObjectsList"/"Object" (v3),
-// "PolygonTriggers" (v4) and "WaypointsList". Tests, fuzz seeds and the sample maps are made with it.
+// "PolygonTriggers" (v4) and "WaypointsList"; waypoints and road bridges are objects of the list.
+// Tests, fuzz seeds and the sample maps are made with it.
 //
 // Heights come from ASCII art, one character per height sample: '0'..'9' are raw heights 0, 10 ..
 // 90, 'A'..'Z' are 100, 105 .. 225 (a raw unit is 0.625 world units). The first line is the row of
@@ -67,6 +68,10 @@ public:
     void addObject(Object object) { m_objects.push_back(std::move(object)); }
     // A waypoint object with the next waypoint id (1, 2, ...); returns the id.
     int32_t addWaypoint(const Waypoint& waypoint);
+    // A road bridge of the bridge type `typeName`: its two bridge points, the first carrying the
+    // properties, one right after the other in the object list.
+    void addRoadBridge(const std::string& typeName, float fromX, float fromY, float toX, float toY,
+                       std::vector<ChunkDictionaryEntry> properties = {});
     void addLink(int32_t from, int32_t to) { m_links.push_back({from, to}); }
     void addTrigger(Trigger trigger) { m_triggers.push_back(std::move(trigger)); }
 

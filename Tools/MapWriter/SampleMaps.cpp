@@ -106,6 +106,7 @@ MapWriter bridgeRiver()
     river.points = {{160, 0, 5}, {240, 0, 5}, {240, 400, 5}, {160, 400, 5}};
     map.addTrigger(river);
     map.addObject({"StoneSpan", {200.0f, 300.0f, 12.5f}, 0.0f, 0, {}});
+    map.addRoadBridge("WoodBridge", 140.0f, 100.0f, 260.0f, 100.0f);
     return map;
 }
 

@@ -22,6 +22,10 @@ public:
     static constexpr uint32_t FLAG_WAYPOINT = 0x4;
     static constexpr uint32_t FLAG_SCORCH = 0x8;
     static constexpr uint32_t DEFAULT_COLOR = 0x0000FF00;
+    // The file's flag bits of a road bridge: its start point, immediately followed in the list by
+    // its end point.
+    static constexpr int32_t FILE_FLAG_BRIDGE_POINT1 = 0x10;
+    static constexpr int32_t FILE_FLAG_BRIDGE_POINT2 = 0x20;
 
     // `angle` is normalised into (-pi, pi]; a non-finite angle gives 0.
     MapObject(const Coord3D& position, const AsciiString& typeName, float angle, int32_t fileFlags,

@@ -2,6 +2,7 @@
 
 #include "GameEngine/Common/INI/GlobalData.h"
 #include "GameEngine/Common/INI/TerrainType.h"
+#include "GameEngine/Common/Map/HeightFieldQueries.h"
 #include "GameEngine/Common/Map/MapObject.h"
 #include "GameEngine/Common/Map/PolygonTrigger.h"
 #include "GameEngine/Common/Singletons.h"
@@ -31,6 +32,7 @@ WorldHeightMap::WorldHeightMap(CachedFileInputStream& stream)
             fail("a chunk parser refused the map");
         if (!m_haveHeights)
             fail("the map has no \"HeightMapData\" chunk");
+        collectRoadBridges();
     } catch (...) {
         m_loadFailed = true;
         if (m_loadError.empty())
@@ -311,6 +313,36 @@ bool WorldHeightMap::parseGlobalLighting(ChunkFileReader& file, DataChunkInfo*, 
                 "Map time of day " + std::to_string(timeOfDay) + " is not 1 to 4; the time of day stays " +
                     std::to_string(TheWritableGlobalData->timeOfDay));
     return true;
+}
+
+void WorldHeightMap::collectRoadBridges()
+{
+    // A bridge stands a quarter unit above the ground at both of its points.
+    constexpr float DECK_LIFT = 0.25f;
+    int32_t ignored = 0;
+    for (const MapObject* first = MapObject::getFirstMapObject(); first != nullptr; first = first->getNext()) {
+        const MapObject* second = first->getNext();
+        if ((first->getFlags() & MapObject::FILE_FLAG_BRIDGE_POINT1) == 0 || second == nullptr ||
+            (second->getFlags() & MapObject::FILE_FLAG_BRIDGE_POINT2) == 0)
+            continue;
+        if (static_cast<int32_t>(m_roadBridges.size()) < MAX_ROAD_BRIDGES) {
+            RoadBridgePoints bridge;
+            bridge.start = *first->getLocation();
+            bridge.end = *second->getLocation();
+            bridge.start.z = heightAndNormalAt(this, bridge.start.x, bridge.start.y, nullptr) + DECK_LIFT;
+            bridge.end.z = heightAndNormalAt(this, bridge.end.x, bridge.end.y, nullptr) + DECK_LIFT;
+            bridge.typeName = first->getName();
+            bridge.properties = *first->getProperties();
+            m_roadBridges.push_back(std::move(bridge));
+        } else {
+            ++ignored;
+        }
+        first = second; // the walk goes on after the pair
+    }
+    if (ignored > 0)
+        logText(LogCategory::Logic, LogLevel::Warn,
+                "Map holds " + std::to_string(ignored) + " road bridges beyond the first " +
+                    std::to_string(MAX_ROAD_BRIDGES) + "; they are ignored");
 }
 
 bool WorldHeightMap::parseObjectsList(ChunkFileReader& file, DataChunkInfo*, void* userData)

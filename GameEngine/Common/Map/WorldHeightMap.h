@@ -8,7 +8,9 @@
 //    without one, or a cell of no class, gets the default terrain); the blend tiles, edge classes
 //    and cliff infos after the table are the renderer's;
 //  - "WorldInfo": the world dictionary (its int "weather" goes to the global data);
-//  - "ObjectsList"/"Object": the global map-object list (MapObject);
+//  - "ObjectsList"/"Object": the global map-object list (MapObject), and from it the road bridges
+//    (a bridge point 1 immediately followed by a bridge point 2), so the simulation builds the same
+//    bridge decks on every peer without the terrain visual;
 //  - "PolygonTriggers": the global trigger list (PolygonTrigger);
 //  - "GlobalLighting" (v1..3): only its time of day, into the global data (the lights are the
 //    renderer's); a value outside 1..4 is ignored with one engine-log line.
@@ -32,6 +34,14 @@ class TerrainType;
 class ChunkFileReader;
 struct DataChunkInfo;
 
+// One road bridge of the map, from its pair of bridge points.
+struct RoadBridgePoints {
+    Coord3D start; // the first point; z is the ground height there + 0.25
+    Coord3D end;   // the second point, likewise
+    AsciiString typeName;         // the bridge type of the road collection: the first point's name
+    NameKeyDictionary properties; // the first point's properties
+};
+
 class WorldHeightMap {
 public:
     // Cells along x or y, border included. The renderer's read uses the same cap, so a map loads on
@@ -48,6 +58,8 @@ public:
     // "Object" chunks whose z lies outside this range are skipped.
     static constexpr float MIN_OBJECT_Z = -1000.0f;
     static constexpr float MAX_OBJECT_Z = 1593.75f;
+    // Road bridges beyond this count are ignored (the terrain visual draws no more).
+    static constexpr int32_t MAX_ROAD_BRIDGES = 200;
     // Before "BlendTileData" v7 a cell is a cliff when its corners differ by more than this.
     static constexpr float CLIFF_HEIGHT = 9.8f;
 
@@ -101,6 +113,8 @@ public:
     const TerrainType* getTerrainType(int32_t x, int32_t y) const;
     // Cells whose terrain type restricts construction.
     int32_t countRestrictedCells() const;
+    // The map's road bridges in file order (at most MAX_ROAD_BRIDGES).
+    const std::vector<RoadBridgePoints>& getRoadBridges() const { return m_roadBridges; }
     // The "DefaultTerrain" type of TheTerrainTypes; null without one.
     static const TerrainType* defaultTerrainType();
 
@@ -120,6 +134,8 @@ private:
     // `tiles`: the file's tile indices, two little-endian bytes per stored cell.
     void assignTerrainTypes(const std::vector<uint8_t>& tiles);
     void computeCliffBits();
+    // Pairs the bridge points of the map-object list; needs the heights.
+    void collectRoadBridges();
     int32_t cliffRowBytes() const { return (m_width + 7) / 8; }
 
     int32_t m_width = 0;
@@ -142,6 +158,7 @@ private:
     bool m_haveHeights = false;
     bool m_haveBlendTiles = false;
     NameKeyDictionary m_worldDictionary;
+    std::vector<RoadBridgePoints> m_roadBridges;
     bool m_loadFailed = false;
     std::string m_loadError;
 };

@@ -218,6 +218,13 @@ public:
     // The pathfinder's part of the checksum and of the save; nothing until its save format exists.
     virtual void crcPathfinder(Xfer& xfer) {}
     virtual void xferPathfinder(Xfer& xfer) {}
+    // The bridge record is being deleted: its layer stays taken as it is but never reads it again.
+    virtual void removeBridge(const Bridge* bridge) {}
+    // The deep CRC dump of the cell grid (deep dumps and desync reports only; never the light CRC).
+    virtual void xferCellDump(Xfer& xfer) {}
+    // Run by a unit's AI each update: the object stays on a bridge or wall layer only while it
+    // stands on it; otherwise it returns to the ground.
+    virtual void updateLayer(Object& object, int32_t layer) {}
 };
 
 class AI : public SubsystemInterface, public Snapshot {

@@ -7,9 +7,11 @@
 #include "GameEngine/Common/System/GameMath.h"
 #include "GameEngine/Common/Thing/KindOfMask.h"
 #include "GameEngine/Common/Thing/ThingTemplate.h"
+#include "GameEngine/GameLogic/Map/Bridge.h"
 #include "GameEngine/GameLogic/Map/TerrainLogic.h"
 #include "GameEngine/GameLogic/Object/Object.h"
 #include "GameEngine/GameLogic/System/GameLogic.h"
+#include "GameEngine/Settings/Xfer.h"
 
 #include <algorithm>
 #include <cmath>
@@ -56,6 +58,24 @@ bool insideWallPiece(const Object& piece, float x, float y)
     const float localY = dx * s + dy * c;
     const float minor = geometry.getGeomType() == GEOMETRY_BOX ? geometry.getMinorRadius() : geometry.getMajorRadius();
     return std::fabs(localX) <= geometry.getMajorRadius() && std::fabs(localY) <= minor;
+}
+
+// Resets a bridge or wall layer's cell to the layer and types it by how many of its corners
+// (10x, 10y), (10x, 10y + 10), (10x + 10, 10y + 10), (10x + 10, 10y) lie on the layer's surface:
+// all four CELL_CLEAR, one to three CELL_BRIDGE_IMPASSABLE, none CELL_IMPASSABLE.
+template <typename OnSurface>
+void classifyLayerCell(PathfindCell& cell, PathfindCellInfoPool& pool, int32_t layer, int32_t x, int32_t y,
+                       const OnSurface& onSurface)
+{
+    const float wx = static_cast<float>(x) * PATHFIND_CELL_SIZE;
+    const float wy = static_cast<float>(y) * PATHFIND_CELL_SIZE;
+    const float corners[4][2] = {{wx, wy}, {wx, wy + 10.0f}, {wx + 10.0f, wy + 10.0f}, {wx + 10.0f, wy}};
+    int32_t on = 0;
+    for (const auto& corner : corners)
+        on += onSurface(corner[0], corner[1]) ? 1 : 0;
+    cell.reset(pool);
+    cell.setLayer(layer);
+    cell.setType(on == 4 ? CELL_CLEAR : on > 0 ? CELL_BRIDGE_IMPASSABLE : CELL_IMPASSABLE);
 }
 
 } // namespace
@@ -160,6 +180,9 @@ void GridPathfinder::newMap()
                          ? static_cast<std::size_t>(columns) * static_cast<std::size_t>(m_columnHeight)
                          : 0,
                      PathfindCell{});
+        for (int32_t i = 0; i < LAYER_WALL; ++i)
+            if (!m_layers[static_cast<std::size_t>(i)].isUnused())
+                buildBridgeGrid(m_layers[static_cast<std::size_t>(i)]);
         if (m_numWallPieces > 0) {
             m_layers[LAYER_WALL].setLayerNumber(LAYER_WALL);
             buildWallGrid();
@@ -234,10 +257,77 @@ void GridPathfinder::classifyMap()
     markZonesDirty();
 }
 
+void GridPathfinder::allocateLayerGrid(PathfindLayer& layer, const Region2D& bounds)
+{
+    // floor(low / 10) - 1 up to ceil(high / 10) + 1, the high row and column left out.
+    const int32_t lowX = std::max(m_extent.lo.x, cellCoordinate(bounds.lo.x) - 1);
+    const int32_t lowY = std::max(m_extent.lo.y, cellCoordinate(bounds.lo.y) - 1);
+    const int32_t highX = std::min(m_extent.hi.x, -cellCoordinate(-bounds.hi.x) + 1);
+    const int32_t highY = std::min(m_extent.hi.y, -cellCoordinate(-bounds.hi.y) + 1);
+    layer.allocateGrid(m_pool, lowX, lowY, highX - lowX, highY - lowY);
+}
+
+void GridPathfinder::buildBridgeGrid(PathfindLayer& layer)
+{
+    layer.freeGrid(m_pool);
+    if (layer.getBridge() != nullptr)
+        allocateLayerGrid(layer, layer.getBridge()->getBounds());
+}
+
 void GridPathfinder::classifyBridgeLayer(PathfindLayer& layer)
 {
-    // The deck geometry comes with the terrain logic's bridges; until then a bridge layer's grid is
-    // only the destroyed state's.
+    const Bridge* bridge = layer.getBridge();
+    if (bridge == nullptr) { // a deleted bridge's layer keeps its cells, closed
+        if (layer.isDestroyed())
+            markDestroyedLayer(layer);
+        return;
+    }
+    layer.setEnds({-1, -1}, {-1, -1});
+    if (!layer.hasGrid())
+        return;
+    const int32_t number = layer.getLayerNumber();
+    const int32_t lowX = layer.getLowX();
+    const int32_t lowY = layer.getLowY();
+    const int32_t highX = lowX + layer.getWidth();
+    const int32_t highY = lowY + layer.getHeight();
+    for (int32_t x = lowX; x < highX; ++x)
+        for (int32_t y = lowY; y < highY; ++y) {
+            PathfindCell* cell = layer.getRawCell(x, y);
+            classifyLayerCell(*cell, m_pool, number, x, y,
+                              [bridge](float cx, float cy) { return bridge->isPointOnBridge({cx, cy, 0.0f}); });
+            const float wx = static_cast<float>(x) * PATHFIND_CELL_SIZE;
+            const float wy = static_cast<float>(y) * PATHFIND_CELL_SIZE;
+            const Region2D rect{{wx, wy}, {wx + 10.0f, wy + 10.0f}};
+            PathfindCell* ground = groundCell(x, y);
+            if (bridge->isRectOnSide(rect)) {
+                cell->setType(CELL_BRIDGE_IMPASSABLE);
+            } else {
+                if (bridge->isRectOnEndLine(rect))
+                    cell->setType(CELL_CLEAR);
+                if (bridge->isRectOnApproach(rect)) {
+                    cell->setType(CELL_CLEAR);
+                    cell->setConnectLayer(LAYER_GROUND);
+                    if (ground != nullptr)
+                        ground->setConnectLayer(number);
+                }
+            }
+            // A deck less than 10 units above the ground closes the ground beneath it.
+            if (cell->getType() == CELL_IMPASSABLE || cell->getConnectLayer() == LAYER_GROUND || ground == nullptr ||
+                ground->getType() == CELL_OBSTACLE || TheTerrainLogic == nullptr)
+                continue;
+            const Coord3D centre{wx + 5.0f, wy + 5.0f, 0.0f};
+            if (TheTerrainLogic->getGroundHeight(centre.x, centre.y) + 10.0f > bridge->getDeckHeight(centre, nullptr))
+                ground->setType(CELL_BRIDGE_IMPASSABLE);
+        }
+    const BridgeInfo& info = bridge->getInfo();
+    const float dx = info.to.x - info.from.x;
+    const float dy = info.to.y - info.from.y;
+    const float dz = info.to.z - info.from.z;
+    const float length = GameMath::sqrt(dx * dx + dy * dy + dz * dz);
+    const float ux = length > 0.0f ? dx / length : 0.0f;
+    const float uy = length > 0.0f ? dy / length : 0.0f;
+    layer.setEnds({cellCoordinate(info.from.x - 7.0f * ux), cellCoordinate(info.from.y - 7.0f * uy)},
+                  {cellCoordinate(info.to.x + 7.0f * ux), cellCoordinate(info.to.y + 7.0f * uy)});
     if (layer.isDestroyed())
         markDestroyedLayer(layer);
 }
@@ -280,6 +370,20 @@ void GridPathfinder::changeBridgeState(int32_t layerNumber, bool repaired)
     markZonesDirty();
 }
 
+void GridPathfinder::updateLayer(Object& object, int32_t layer)
+{
+    const bool stays = layer != LAYER_GROUND && TheTerrainLogic != nullptr &&
+                       TheTerrainLogic->objectInteractsWithBridgeLayer(object, layer, true);
+    object.setLayer(stays ? layer : LAYER_GROUND);
+}
+
+void GridPathfinder::removeBridge(const Bridge* bridge)
+{
+    for (int32_t i = LAYER_TOP; i < LAYER_WALL; ++i)
+        if (m_layers[static_cast<std::size_t>(i)].getBridge() == bridge)
+            m_layers[static_cast<std::size_t>(i)].releaseBridge();
+}
+
 // --- Wall pieces ---
 
 void GridPathfinder::addWallPiece(Object& object)
@@ -317,13 +421,8 @@ void GridPathfinder::buildWallGrid()
         bounds.hi.y = std::max(bounds.hi.y, box.hi.y);
         any = true;
     }
-    if (!any)
-        return;
-    const int32_t lowX = std::max(m_extent.lo.x, cellCoordinate(bounds.lo.x) - 1);
-    const int32_t lowY = std::max(m_extent.lo.y, cellCoordinate(bounds.lo.y) - 1);
-    const int32_t highX = std::min(m_extent.hi.x, -cellCoordinate(-bounds.hi.x) + 1);
-    const int32_t highY = std::min(m_extent.hi.y, -cellCoordinate(-bounds.hi.y) + 1);
-    layer.allocateGrid(m_pool, lowX, lowY, highX - lowX, highY - lowY);
+    if (any)
+        allocateLayerGrid(layer, bounds);
 }
 
 void GridPathfinder::classifyWallLayer()
@@ -340,22 +439,11 @@ void GridPathfinder::classifyWallLayer()
     const int32_t highX = lowX + layer.getWidth();
     const int32_t highY = lowY + layer.getHeight();
     for (int32_t x = lowX; x < highX; ++x)
-        for (int32_t y = lowY; y < highY; ++y) {
-            const float wx = static_cast<float>(x) * PATHFIND_CELL_SIZE;
-            const float wy = static_cast<float>(y) * PATHFIND_CELL_SIZE;
-            const float corners[4][2] = {{wx, wy}, {wx, wy + 10.0f}, {wx + 10.0f, wy + 10.0f}, {wx + 10.0f, wy}};
-            int32_t inside = 0;
-            for (const auto& corner : corners)
-                for (const Object* piece : pieces)
-                    if (insideWallPiece(*piece, corner[0], corner[1])) {
-                        ++inside;
-                        break;
-                    }
-            PathfindCell* cell = layer.getRawCell(x, y);
-            cell->reset(m_pool);
-            cell->setLayer(LAYER_WALL);
-            cell->setType(inside == 4 ? CELL_CLEAR : inside > 0 ? CELL_BRIDGE_IMPASSABLE : CELL_IMPASSABLE);
-        }
+        for (int32_t y = lowY; y < highY; ++y)
+            classifyLayerCell(*layer.getRawCell(x, y), m_pool, LAYER_WALL, x, y, [&pieces](float cx, float cy) {
+                return std::any_of(pieces.begin(), pieces.end(),
+                                   [cx, cy](const Object* piece) { return insideWallPiece(*piece, cx, cy); });
+            });
     if (layer.isDestroyed())
         markDestroyedLayer(layer);
     for (int32_t x = lowX + 1; x < highX - 1; ++x)
@@ -628,6 +716,12 @@ std::vector<int32_t> GridPathfinder::deepCellDump() const
                                          cell->getZone()});
         }
     return values;
+}
+
+void GridPathfinder::xferCellDump(Xfer& xfer)
+{
+    for (int32_t value : deepCellDump())
+        xfer.xferInt(value);
 }
 
 std::string GridPathfinder::describeGround() const

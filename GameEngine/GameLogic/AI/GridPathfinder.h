@@ -89,7 +89,11 @@ public:
     // A new layer for the bridge: the first free of 2..15, else LAYER_GROUND.
     int32_t addBridge(const Bridge* bridge) override;
     void changeBridgeState(int32_t layer, bool repaired) override;
+    void removeBridge(const Bridge* bridge) override;
     PathfindLayer& getLayer(int32_t layer) { return m_layers[static_cast<std::size_t>(layer)]; }
+    // Keeps the object on `layer` while it stands on that layer's deck (or wall top), else puts it
+    // on the ground.
+    void updateLayer(Object& object, int32_t layer) override;
 
     void addWallPiece(Object& object) override;
     void removeWallPiece(Object& object) override;
@@ -108,6 +112,8 @@ public:
     // Nine ints per ground cell, x outer: x, y, goal, position, pinned and obstacle ids, type,
     // units, zone.
     std::vector<int32_t> deepCellDump() const;
+    // The same values fed to the transfer one int at a time.
+    void xferCellDump(Xfer& xfer) override;
     // The ground grid as text, top row first: types as ". ~ ^ r # b x", '+' near-cliff clear cells.
     std::string describeGround() const;
 
@@ -282,6 +288,9 @@ private:
         return x >= m_extent.lo.x && y >= m_extent.lo.y && x <= m_extent.hi.x && y <= m_extent.hi.y;
     }
     void markNearCliff();
+    // A new layer grid over world bounds widened by a cell, clamped to the map extent.
+    void allocateLayerGrid(PathfindLayer& layer, const Region2D& bounds);
+    void buildBridgeGrid(PathfindLayer& layer);
     void classifyBridgeLayer(PathfindLayer& layer);
     void buildWallGrid();
     void classifyWallLayer();

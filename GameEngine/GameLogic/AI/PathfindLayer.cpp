@@ -22,14 +22,15 @@ bool PathfindLayer::isUnused() const
 {
     if (m_layerNumber == LAYER_WALL)
         return m_cells.empty();
-    return m_bridge == nullptr;
+    return !m_hasBridge;
 }
 
 bool PathfindLayer::setBridge(const Bridge* bridge, int32_t layerNumber)
 {
-    if (m_bridge != nullptr)
+    if (m_hasBridge)
         return false;
     m_bridge = bridge;
+    m_hasBridge = true;
     m_layerNumber = layerNumber;
     m_destroyed = false;
     return true;
@@ -60,6 +61,7 @@ void PathfindLayer::reset(PathfindCellInfoPool& pool)
 {
     freeGrid(pool);
     m_bridge = nullptr;
+    m_hasBridge = false;
     m_layerNumber = LAYER_GROUND;
     m_startCell = {-1, -1};
     m_endCell = {-1, -1};

@@ -25,7 +25,9 @@ public:
     bool isUnused() const;
     // Takes the bridge when the layer has none (not destroyed); false otherwise.
     bool setBridge(const Bridge* bridge, int32_t layerNumber);
+    // The bridge's deck; null once its record was deleted (the layer stays taken until reset).
     const Bridge* getBridge() const { return m_bridge; }
+    void releaseBridge() { m_bridge = nullptr; }
     // A new grid of new cells over map cells [lowX, lowX + width) x [lowY, lowY + height).
     void allocateGrid(PathfindCellInfoPool& pool, int32_t lowX, int32_t lowY, int32_t width, int32_t height);
     void freeGrid(PathfindCellInfoPool& pool);
@@ -50,6 +52,12 @@ public:
     void setZone(uint16_t zone) { m_zone = zone; }
     ICoord2D getStartCell() const { return m_startCell; }
     ICoord2D getEndCell() const { return m_endCell; }
+    // The cells just beyond the deck's two ends (-1, -1 until the layer is classified).
+    void setEnds(ICoord2D startCell, ICoord2D endCell)
+    {
+        m_startCell = startCell;
+        m_endCell = endCell;
+    }
 
 private:
     std::vector<PathfindCell> m_cells; // column-major: x * height + y
@@ -62,5 +70,6 @@ private:
     int32_t m_layerNumber = LAYER_GROUND;
     uint16_t m_zone = 0;
     const Bridge* m_bridge = nullptr;
+    bool m_hasBridge = false; // stays set when the record goes
     bool m_destroyed = false;
 };

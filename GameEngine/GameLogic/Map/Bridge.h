@@ -1,7 +1,7 @@
 #pragma once
 // Bridge: one walkable deck of the map with its own path layer. The terrain logic keeps a list of
-// them, built from the road bridges the terrain visual hands over while the map loads and from the
-// landmark bridge objects when the game starts. A bridge's health, damage state and towers belong
+// them, built from the map's road bridges (the logic reads their points from the map itself) while
+// the map loads and from the landmark bridge objects when the game starts. A bridge's health, damage state and towers belong
 // to the game object that stands for it (`bridgeObjectID`). Not saved: the map makes them again.
 //
 // Logic thread only.
@@ -31,7 +31,7 @@ struct BridgeInfo {
     Coord3D fromRight;
     Coord3D toLeft;
     Coord3D toRight;
-    int32_t bridgeIndex = 0;    // the terrain visual's own index; only carried
+    int32_t bridgeIndex = 0;    // index among the map's built road bridges; only carried
     int32_t curDamageState = 0; // the bridge object's body damage state, 0 pristine .. 3 rubble
     ObjectID bridgeObjectID = INVALID_ID;
     ObjectID towerObjectID[BRIDGE_MAX_TOWERS] = {INVALID_ID, INVALID_ID, INVALID_ID, INVALID_ID};

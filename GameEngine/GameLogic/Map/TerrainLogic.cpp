@@ -126,8 +126,11 @@ void TerrainLogic::rebuildTriggerList()
 
 void TerrainLogic::deleteBridges()
 {
+    Pathfinder* finder = pathfinder();
     while (m_bridges != nullptr) {
         Bridge* next = m_bridges->getNext();
+        if (finder != nullptr)
+            finder->removeBridge(m_bridges);
         delete m_bridges;
         m_bridges = next;
     }

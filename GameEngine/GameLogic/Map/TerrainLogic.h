@@ -30,6 +30,7 @@ class Drawable;
 class NameKeyDictionary;
 struct DataChunkInfo;
 class Object;
+struct RoadBridgePoints;
 class Waypoint;
 struct WaterGridSetting;
 
@@ -141,6 +142,10 @@ public:
     // The drawable of the first bridge with a live object whose deck the line from `from` to `to`
     // meets, with the meeting point; null (and the last covered crossing or 0) without one.
     Drawable* findBridgeCrossedBySegment(const Coord3D& from, const Coord3D& to, Coord3D& point) const;
+    // The map's road bridges, read by the logic itself (every peer builds the same decks): each
+    // whose bridge type the road collection lists becomes a road bridge; then the damage states
+    // are taken from the bridge objects.
+    void addRoadBridges(const std::vector<RoadBridgePoints>& bridges);
     // A road bridge of the map, with a "GenericBridge" object when that type exists.
     void addBridgeToLogic(const BridgeInfo& info, const NameKeyDictionary* properties, const AsciiString& templateName);
     // A landmark bridge object's deck, with the towers its bridge type names.

@@ -3,7 +3,9 @@
 #include "GameEngine/GameLogic/Map/TerrainLogic.h"
 
 #include "GameEngine/Common/INI/TerrainRoads.h"
+#include "GameEngine/Common/Map/WorldHeightMap.h"
 #include "GameEngine/Common/Singletons.h"
+#include "GameEngine/Common/System/EngineLog.h"
 #include "GameEngine/Common/System/GameMath.h"
 #include "GameEngine/Common/Thing/ThingFactory.h"
 #include "GameEngine/Common/Thing/ThingTemplate.h"
@@ -14,6 +16,7 @@
 #include "GameEngine/GameLogic/System/GameLogic.h"
 
 #include <cmath>
+#include <string>
 
 namespace {
 
@@ -42,6 +45,46 @@ Coord3D midpoint(const Coord3D& a, const Coord3D& b)
     return {(a.x + b.x) * 0.5f, (a.y + b.y) * 0.5f, (a.z + b.z) * 0.5f};
 }
 
+// The cross-section of a road bridge's deck in its model's units: the across extent (model y) of
+// the model's left end piece, multiplied by the type's BridgeScale in the world.
+struct BridgeDeckProfile {
+    float minY = 0.0f;
+    float maxY = 0.0f;
+};
+
+// Stand-in: the logic loads no bridge models yet, so every road bridge type gets a deck 40 model
+// units wide, centred on the line between its points. Every peer uses the same profile, so the
+// simulation agrees across peers; it changes here once the models' extents are logic data.
+BridgeDeckProfile roadBridgeDeckProfile(const TerrainRoadType&)
+{
+    return {-20.0f, 20.0f};
+}
+
+// The deck between a road bridge's two points: its corners lie across the line at the profile's
+// extents, the left side to the left of the direction from start to end.
+BridgeInfo roadBridgeGeometry(const RoadBridgePoints& points, const BridgeDeckProfile& profile, float scale)
+{
+    BridgeInfo info;
+    info.from = points.start;
+    info.to = points.end;
+    info.bridgeWidth = (profile.maxY - profile.minY) * scale;
+    float nx = -(points.end.y - points.start.y);
+    float ny = points.end.x - points.start.x;
+    const float length = GameMath::sqrt(nx * nx + ny * ny);
+    if (length > 0.0f) {
+        nx /= length;
+        ny /= length;
+    }
+    const auto across = [&](const Coord3D& p, float y) {
+        return Coord3D{p.x + nx * y * scale, p.y + ny * y * scale, p.z};
+    };
+    info.fromLeft = across(points.start, profile.maxY);
+    info.fromRight = across(points.start, profile.minY);
+    info.toLeft = across(points.end, profile.maxY);
+    info.toRight = across(points.end, profile.minY);
+    return info;
+}
+
 } // namespace
 
 void TerrainLogic::linkBridge(Bridge* bridge)
@@ -50,6 +93,23 @@ void TerrainLogic::linkBridge(Bridge* bridge)
     m_bridges = bridge;
     Pathfinder* finder = bridgePathfinder();
     bridge->setLayer(finder != nullptr ? finder->addBridge(bridge) : LAYER_GROUND);
+}
+
+void TerrainLogic::addRoadBridges(const std::vector<RoadBridgePoints>& bridges)
+{
+    int32_t added = 0;
+    for (const RoadBridgePoints& points : bridges) {
+        const TerrainRoadType* type = TheTerrainRoads != nullptr ? TheTerrainRoads->findBridge(points.typeName) : nullptr;
+        if (type == nullptr) {
+            logText(LogCategory::Logic, LogLevel::Warn,
+                    std::string("Map bridge type \"") + points.typeName.str() + "\" is not a listed bridge; no bridge built");
+            continue;
+        }
+        BridgeInfo info = roadBridgeGeometry(points, roadBridgeDeckProfile(*type), type->bridgeScale);
+        info.bridgeIndex = added++;
+        addBridgeToLogic(info, &points.properties, points.typeName);
+    }
+    updateBridgeDamageStates();
 }
 
 void TerrainLogic::addBridgeToLogic(const BridgeInfo& info, const NameKeyDictionary* properties,
@@ -157,8 +217,10 @@ void TerrainLogic::deleteBridge(Bridge* bridge)
             previous->setNext(bridge->getNext());
         else
             m_bridges = bridge->getNext();
-        if (Pathfinder* finder = bridgePathfinder())
+        if (Pathfinder* finder = bridgePathfinder()) {
             finder->changeBridgeState(bridge->getLayer(), false);
+            finder->removeBridge(bridge);
+        }
         if (Object* object = liveObject(bridge->getInfo().bridgeObjectID))
             TheGameLogic->destroyObject(object);
         delete bridge;

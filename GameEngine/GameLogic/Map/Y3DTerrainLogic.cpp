@@ -86,6 +86,8 @@ bool Y3DTerrainLogic::loadMap(const AsciiString& filename, bool query)
     m_heightMap = std::move(map);
     if (!TerrainLogic::loadMap(filename, query))
         return false;
+    if (!query)
+        addRoadBridges(m_heightMap->getRoadBridges());
     if (GlobalData* global = TheWritableGlobalData) {
         const int32_t timeOfDay = global->timeOfDay;
         if (global->applyTimeOfDayLighting(timeOfDay))

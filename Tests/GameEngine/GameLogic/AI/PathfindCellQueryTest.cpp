@@ -287,4 +287,33 @@ TEST_F(PathfindCellQuery, ObstaclesHideAVictimUnlessTheyBelongToTheFight)
     EXPECT_FALSE(pf.isObjectViewBlockedByObstacle(gunner, target));
 }
 
+TEST_F(PathfindCellQuery, AnArmedMobileAttackerAsksTheTerrainFromItsCentreHeight)
+{
+    h.logic.ai.data.attackUsesLineOfSight = true;
+    Object* rifleman = h.place("Rifleman", 15.0f, 45.0f);
+    Object* emplacement = h.place("Emplacement", 15.0f, 25.0f);
+    Object* gunner = h.place("Gunner", 15.0f, 65.0f);
+    Object* target = h.place("Trooper", 75.0f, 45.0f);
+    ASSERT_NE(rifleman->getCurrentWeapon(), nullptr);
+    ASSERT_NE(emplacement->getCurrentWeapon(), nullptr);
+    GridPathfinder& pf = h.pathfinder;
+    auto& asked = h.logic.partition.lineOfSightAsked;
+
+    // No obstacle stands between them: only the terrain can hide the target.
+    EXPECT_FALSE(pf.isObjectViewBlockedByObstacle(rifleman, target));
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].first, (Coord3D{15.0f, 45.0f, 3.0f})) << "the attacker's position raised by half its height";
+    EXPECT_EQ(asked[0].second, (Coord3D{75.0f, 45.0f, 2.0f})) << "the victim's geometry centre";
+    h.logic.partition.lineOfSightClear = false;
+    EXPECT_TRUE(pf.isObjectViewBlockedByObstacle(rifleman, target)) << "a hill in the way";
+    EXPECT_TRUE(pf.isAttackViewBlockedByObstacle(*rifleman, *rifleman->getPosition(), nullptr, {75.0f, 45.0f, 7.0f}));
+    EXPECT_EQ(asked.back().second, (Coord3D{75.0f, 45.0f, 7.0f})) << "without a victim: the position itself";
+
+    // An immobile attacker and one without a weapon never ask the terrain.
+    asked.clear();
+    EXPECT_FALSE(pf.isObjectViewBlockedByObstacle(emplacement, target));
+    EXPECT_FALSE(pf.isObjectViewBlockedByObstacle(gunner, target));
+    EXPECT_TRUE(asked.empty());
+}
+
 } // namespace

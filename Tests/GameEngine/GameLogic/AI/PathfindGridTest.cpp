@@ -1,9 +1,12 @@
 // The pathfinder's grid: the cell record and its info pool, the grid's size and lookups,
 // terrain classification, obstacle footprints, fences and the wall layer.
+#include "Tests/Support/MemoryXfer.h"
 #include "Tests/Support/PathfindFixtures.h"
 #include "Tests/Support/ThrownErrorCode.h"
 
 #include <gtest/gtest.h>
+
+#include <cstring>
 
 namespace {
 
@@ -90,6 +93,16 @@ TEST(PathfindGridTest, TheGridFollowsTheMapBoundaryAndLookupsClamp)
     EXPECT_FALSE(h.pathfinder.worldToCell({15.0f, 25.0f, 0.0f}, &cell));
     EXPECT_EQ(cell, (ICoord2D{1, 2}));
     EXPECT_EQ(h.pathfinder.deepCellDump().size(), static_cast<std::size_t>(8 * 6 * 9));
+    // The deep dump reaches the pathfinder through the engine's slot: nine ints per ground cell,
+    // column by column.
+    RecordingXfer dump;
+    ASSERT_EQ(TheAI->getPathfinder(), &h.pathfinder);
+    TheAI->getPathfinder()->xferCellDump(dump);
+    ASSERT_EQ(dump.bytes().size(), static_cast<std::size_t>(8 * 6 * 9 * 4));
+    std::vector<int32_t> values(dump.bytes().size() / 4);
+    std::memcpy(values.data(), dump.bytes().data(), dump.bytes().size());
+    EXPECT_EQ(values, h.pathfinder.deepCellDump());
+    EXPECT_EQ((std::vector<int32_t>(values.begin() + 9, values.begin() + 11)), (std::vector<int32_t>{0, 1}));
 }
 
 TEST(PathfindGridTest, AGridPastTheCapFailsTheLoad)

@@ -1,4 +1,6 @@
-// Obstacle footprints, fences, water reclassification, bridge layers and the wall layer.
+// Obstacle footprints, fences, water reclassification, bridge layers with their deck grids and the
+// wall layer.
+#include "GameEngine/GameLogic/Map/Bridge.h"
 #include "Tests/Support/PathfindFixtures.h"
 
 #include <gtest/gtest.h>
@@ -152,6 +154,143 @@ TEST(PathfindObstacleTest, BridgesTakeLayersTwoToFourteenAndLaterOnesTheGround)
         layers.push_back(h.pathfinder.addBridge(reinterpret_cast<const Bridge*>(&token)));
     EXPECT_EQ(layers, (std::vector<int32_t>{2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 1, 1}));
     EXPECT_TRUE(h.pathfinder.getLayer(LAYER_WALL).isUnused()) << "no bridge ever takes the wall layer";
+}
+
+// A road deck at z 20 from (40, 70) to (160, 70), 40 wide (y 50..90), over a river bed (raw 0)
+// between banks at 12.5.
+class BridgeDeckGrid : public ::testing::Test {
+protected:
+    BridgeDeckGrid()
+    {
+        h.setMap(std::vector<std::string>(14, "222222000000002222222"));
+        BridgeInfo deck;
+        deck.from = {40.0f, 70.0f, 20.0f};
+        deck.to = {160.0f, 70.0f, 20.0f};
+        deck.bridgeWidth = 40.0f;
+        deck.fromLeft = {40.0f, 90.0f, 20.0f};
+        deck.fromRight = {40.0f, 50.0f, 20.0f};
+        deck.toLeft = {160.0f, 90.0f, 20.0f};
+        deck.toRight = {160.0f, 50.0f, 20.0f};
+        h.logic.terrain.addBridgeToLogic(deck, nullptr, "WoodBridge");
+        h.pathfinder.newMap();
+    }
+    ~BridgeDeckGrid() override
+    {
+        h.logic.terrain.reset();
+    }
+    // The layer's cells as text, top row first: types as in the ground picture, '=' for a layer
+    // cell that connects to the ground.
+    std::string deckPicture()
+    {
+        static constexpr char symbols[] = ".~^r#bx";
+        const PathfindLayer& layer = h.pathfinder.getLayer(2);
+        std::string text = "\n";
+        for (int32_t y = layer.getLowY() + layer.getHeight() - 1; y >= layer.getLowY(); --y) {
+            for (int32_t x = layer.getLowX(); x < layer.getLowX() + layer.getWidth(); ++x) {
+                const PathfindCell* cell = h.pathfinder.getLayer(2).getRawCell(x, y);
+                text += cell->getConnectLayer() == LAYER_GROUND ? '=' : symbols[cell->getType()];
+            }
+            text += '\n';
+        }
+        return text + h.picture();
+    }
+    int32_t groundConnect(int32_t x, int32_t y) { return h.pathfinder.cellAt(LAYER_GROUND, x, y)->getConnectLayer(); }
+
+    PathfindHarness h;
+};
+
+TEST_F(BridgeDeckGrid, DeckCellsFollowTheCornersRailingsAndEnds)
+{
+    PathfindLayer& layer = h.pathfinder.getLayer(2);
+    ASSERT_EQ(h.logic.terrain.getFirstBridge()->getLayer(), 2);
+    // The bounds widened by a cell: x 3..16, y 4..9.
+    EXPECT_EQ(layer.getLowX(), 3);
+    EXPECT_EQ(layer.getLowY(), 4);
+    EXPECT_EQ(layer.getWidth(), 14);
+    EXPECT_EQ(layer.getHeight(), 6);
+    EXPECT_EQ(layer.getStartCell(), (ICoord2D{3, 7}));
+    EXPECT_EQ(layer.getEndCell(), (ICoord2D{16, 7}));
+    struct Case {
+        int32_t x, y;
+        PathfindCellType type;
+        int32_t connect;
+    };
+    const Case cases[] = {
+        {9, 6, CELL_CLEAR, 0},              // all four corners on the deck
+        {9, 9, CELL_BRIDGE_IMPASSABLE, 0},  // the left railing
+        {9, 4, CELL_BRIDGE_IMPASSABLE, 0},  // the right railing
+        {4, 6, CELL_CLEAR, 0},              // on the start line
+        {3, 6, CELL_CLEAR, LAYER_GROUND},   // on the approach: connects to the ground
+        {16, 8, CELL_CLEAR, LAYER_GROUND},  // the far approach
+        {3, 4, CELL_BRIDGE_IMPASSABLE, 0},  // one corner on the deck, under the railing line
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(h.typeAt(c.x, c.y, 2), c.type) << c.x << "," << c.y << deckPicture();
+        EXPECT_EQ(layer.getRawCell(c.x, c.y)->getConnectLayer(), c.connect) << c.x << "," << c.y;
+        EXPECT_EQ(layer.getRawCell(c.x, c.y)->getLayer(), 2);
+    }
+    // The approach cells connect both ways; cellAt finds the deck where it has a cell.
+    EXPECT_EQ(groundConnect(3, 6), 2);
+    EXPECT_EQ(groundConnect(16, 5), 2);
+    EXPECT_EQ(groundConnect(9, 6), 0);
+    EXPECT_EQ(h.pathfinder.cellAt(2, 9, 6), layer.getRawCell(9, 6));
+    // The ground under the deck: closed on the banks (less than 10 below the deck), open in the
+    // river bed 20 below it and beyond the deck.
+    EXPECT_EQ(h.typeAt(4, 6), CELL_BRIDGE_IMPASSABLE) << deckPicture();
+    EXPECT_EQ(h.typeAt(9, 6), CELL_CLEAR) << deckPicture();
+    EXPECT_EQ(h.typeAt(3, 6), CELL_CLEAR) << "a connecting end keeps the ground open" << deckPicture();
+    EXPECT_EQ(h.typeAt(1, 12), CELL_CLEAR);
+}
+
+TEST_F(BridgeDeckGrid, ADestroyedDeckIsImpassableAndLetsGoOfTheGround)
+{
+    int dirtyMarks = 0;
+    h.pathfinder.setZonesDirtyHook([&dirtyMarks] { ++dirtyMarks; });
+    h.pathfinder.changeBridgeState(2, false);
+    EXPECT_EQ(dirtyMarks, 1);
+    const PathfindLayer& layer = h.pathfinder.getLayer(2);
+    for (int32_t x = layer.getLowX(); x < layer.getLowX() + layer.getWidth(); ++x)
+        for (int32_t y = layer.getLowY(); y < layer.getLowY() + layer.getHeight(); ++y)
+            ASSERT_EQ(h.typeAt(x, y, 2), CELL_BRIDGE_IMPASSABLE) << x << "," << y << deckPicture();
+    EXPECT_EQ(groundConnect(3, 6), 0);
+    EXPECT_EQ(groundConnect(16, 6), 0);
+    h.pathfinder.changeBridgeState(2, true);
+    EXPECT_EQ(h.typeAt(9, 6, 2), CELL_CLEAR);
+    EXPECT_EQ(groundConnect(3, 6), 2);
+    h.pathfinder.setZonesDirtyHook(nullptr);
+
+    // A deleted bridge's layer stays taken and closed; later classifications never read the
+    // record again.
+    h.logic.terrain.deleteBridge(h.logic.terrain.getFirstBridge());
+    EXPECT_FALSE(h.pathfinder.getLayer(2).isUnused());
+    EXPECT_EQ(h.pathfinder.getLayer(2).getBridge(), nullptr);
+    h.pathfinder.classifyMap();
+    EXPECT_EQ(h.typeAt(9, 6, 2), CELL_BRIDGE_IMPASSABLE);
+    EXPECT_EQ(groundConnect(3, 6), 0);
+}
+
+TEST_F(BridgeDeckGrid, AUnitStaysOnTheDeckLayerOnlyWhileItStandsOnTheDeck)
+{
+    struct Case {
+        Coord3D position;
+        int32_t layer;
+        int32_t expected;
+    };
+    const Case cases[] = {
+        {{100.0f, 70.0f, 20.0f}, 2, 2},               // on the deck
+        {{100.0f, 70.0f, 0.0f}, 2, LAYER_GROUND},     // in the river bed below it
+        {{100.0f, 120.0f, 20.0f}, 2, LAYER_GROUND},   // beside it
+        {{36.0f, 70.0f, 20.0f}, 2, 2},                // its square on the end line
+        {{100.0f, 70.0f, 20.0f}, LAYER_GROUND, LAYER_GROUND},
+        {{100.0f, 70.0f, 20.0f}, 3, LAYER_GROUND},    // a layer without a bridge
+    };
+    for (const Case& c : cases) {
+        Object* trooper = h.place("Trooper", c.position.x, c.position.y);
+        trooper->setPosition(c.position);
+        trooper->setLayer(c.layer == LAYER_GROUND ? 2 : c.layer);
+        h.pathfinder.updateLayer(*trooper, c.layer);
+        EXPECT_EQ(trooper->getLayer(), c.expected) << c.position.x << "," << c.position.y << "," << c.position.z;
+    }
 }
 
 TEST(PathfindObstacleTest, TheWallListHoldsAtMost127PiecesAndATopsRimIsCliff)

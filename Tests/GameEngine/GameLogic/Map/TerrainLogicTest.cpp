@@ -4,6 +4,7 @@
 #include "GameEngine/Common/INI/TerrainRoads.h"
 #include "GameEngine/Common/INI/TerrainType.h"
 #include "GameEngine/Common/Map/HeightFieldQueries.h"
+#include "GameEngine/Common/Map/MapObject.h"
 #include "GameEngine/Common/System/EngineLog.h"
 #include "GameEngine/Common/System/GameMath.h"
 #include "GameEngine/FileSystem/ArchiveFileSystem.h"
@@ -665,6 +666,83 @@ TEST_F(TerrainLogicTest, ARoadBridgeWithoutTheGenericTypeHasNoObjectAndGoesAfter
     terrain.loadPostProcess();
     EXPECT_EQ(terrain.getFirstBridge(), nullptr);
     EXPECT_EQ(ai.pathfinder.bridgeCalls, std::vector<std::string>{"close 2"});
+}
+
+// The road collection listing one bridge type while it exists.
+class ListedBridgeType {
+public:
+    ListedBridgeType(const char* name, float scale) : m_previous(TheTerrainRoads)
+    {
+        TheTerrainRoads = &m_roads;
+        m_roads.newBridge(name)->bridgeScale = scale;
+    }
+    ~ListedBridgeType() { TheTerrainRoads = m_previous; }
+    ListedBridgeType(const ListedBridgeType&) = delete;
+    ListedBridgeType& operator=(const ListedBridgeType&) = delete;
+
+private:
+    TerrainRoadCollection m_roads;
+    TerrainRoadCollection* m_previous;
+};
+
+// Every peer builds the map's road bridge from the map alone: no terrain client takes part.
+TEST_F(BridgeTest, TheMapsRoadBridgeIsBuiltFromItsPointsWithoutADisplay)
+{
+    const ListedBridgeType wood("WoodBridge", 2.0f);
+    terrain.reset();
+    ai.pathfinder.bridges.clear();
+    terrain.setClient(nullptr);
+    load(SampleMaps::bridgeRiver());
+    terrain.setClient(&client);
+
+    const Bridge* bridge = terrain.getFirstBridge();
+    ASSERT_NE(bridge, nullptr);
+    EXPECT_EQ(bridge->getNext(), nullptr);
+    EXPECT_EQ(bridge->getTemplateName(), AsciiString("WoodBridge"));
+    EXPECT_EQ(bridge->getLayer(), 2);
+    const BridgeInfo& info = bridge->getInfo();
+    // Both points a quarter unit above the banks (12.5); the deck 40 model units wide times the
+    // type's scale, its left side to the left of the way from the first point to the second.
+    EXPECT_EQ(info.from, (Coord3D{140.0f, 100.0f, 12.75f}));
+    EXPECT_EQ(info.to, (Coord3D{260.0f, 100.0f, 12.75f}));
+    EXPECT_EQ(info.bridgeWidth, 80.0f);
+    EXPECT_EQ(info.fromLeft, (Coord3D{140.0f, 140.0f, 12.75f}));
+    EXPECT_EQ(info.fromRight, (Coord3D{140.0f, 60.0f, 12.75f}));
+    EXPECT_EQ(info.toLeft, (Coord3D{260.0f, 140.0f, 12.75f}));
+    EXPECT_EQ(info.toRight, (Coord3D{260.0f, 60.0f, 12.75f}));
+    EXPECT_EQ(info.bridgeIndex, 0);
+    Object* object = bridgeObject(*bridge);
+    ASSERT_NE(object, nullptr);
+    EXPECT_EQ(*object->getPosition(), (Coord3D{200.0f, 100.0f, 12.75f}));
+    EXPECT_EQ(terrain.getLayerHeight(200.0f, 100.0f, 2), 12.75f) << "the deck over the river bed";
+    EXPECT_EQ(terrain.findBridgeAt({200.0f, 139.0f, 0.0f}), bridge);
+}
+
+TEST_F(TerrainLogicTest, OnlyAListedTypesPairOfBridgePointsMakesARoadBridge)
+{
+    const ListedBridgeType wood("WoodBridge", 1.0f);
+    MapWriter map = SampleMaps::flat64();
+    map.addRoadBridge("WoodBridge", 100.0f, 100.0f, 100.0f, 200.0f);
+    map.addRoadBridge("NoSuchBridge", 300.0f, 100.0f, 300.0f, 200.0f);
+    // A start point whose next object is not an end point pairs with nothing.
+    map.addObject({"WoodBridge", {500.0f, 100.0f, 0.0f}, 0.0f, MapObject::FILE_FLAG_BRIDGE_POINT1, {}});
+    map.addObject({"Tank", {500.0f, 150.0f, 0.0f}, 0.0f, 0, {}});
+    map.addObject({"WoodBridge", {500.0f, 200.0f, 0.0f}, 0.0f, MapObject::FILE_FLAG_BRIDGE_POINT2, {}});
+    ASSERT_TRUE(map.writeFile(folder.path("points.map")));
+
+    ASSERT_TRUE(terrain.loadMap("points.map", true));
+    ASSERT_EQ(terrain.getHeightMap()->getRoadBridges().size(), 2u);
+    EXPECT_EQ(terrain.getHeightMap()->getRoadBridges()[1].typeName, AsciiString("NoSuchBridge"));
+    EXPECT_EQ(terrain.getFirstBridge(), nullptr) << "a map query builds no bridges";
+
+    terrain.reset();
+    ASSERT_TRUE(terrain.loadMap("points.map", false));
+    const Bridge* bridge = terrain.getFirstBridge();
+    ASSERT_NE(bridge, nullptr);
+    EXPECT_EQ(bridge->getNext(), nullptr);
+    // Going north, the left side lies to the west.
+    EXPECT_EQ(bridge->getInfo().fromLeft, (Coord3D{80.0f, 100.0f, 12.75f}));
+    EXPECT_EQ(bridge->getInfo().toRight, (Coord3D{120.0f, 200.0f, 12.75f}));
 }
 
 TEST_F(BridgeTest, LandmarkBridgeSpansItsGeometryAndRaisesItsTowers)
