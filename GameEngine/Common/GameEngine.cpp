@@ -124,6 +124,7 @@ std::unique_ptr<SubsystemInterface> GameEngine::createSubsystem(StartUpStep step
     case StartUpStep::ThingFactory: return createThingFactory();
     case StartUpStep::GameClient: return createGameClient();
     case StartUpStep::GameLogic: return createGameLogic();
+    case StartUpStep::ActionManager: return createActionManager();
     default: return nullptr;
     }
 }

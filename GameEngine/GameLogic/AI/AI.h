@@ -8,11 +8,14 @@
 
 #include <cstdint>
 
+class AIGroup;
 class Bridge;
 class Locomotor;
+class LocomotorSet;
 class Object;
 class PathfindCell;
 class Weapon;
+class Xfer;
 struct Coord3D;
 
 // The AI data block's fields the object code reads.
@@ -57,10 +60,14 @@ public:
     // Whether `object` can go from `from` to `to` over its locomotors' surfaces. Until zones exist
     // every goal counts as reachable.
     virtual bool isGoalReachable(const Object& object, const Coord3D& from, const Coord3D& to) { return true; }
+    // The same for the surfaces of a locomotor set.
+    virtual bool isGoalReachable(const LocomotorSet& locomotors, const Coord3D& from, const Coord3D& to) { return true; }
     // Bridge layers: a new layer for the bridge (1, the ground, when none is free), and a layer's
     // bridge broken (`repaired` false: closed) or open again.
     virtual int32_t addBridge(const Bridge* bridge) { return 1; }
     virtual void changeBridgeState(int32_t layer, bool repaired) {}
+    // The deep CRC dump's section of the cell grid.
+    virtual void crcCells(Xfer& xfer) {}
 };
 
 class AI {
@@ -76,4 +83,8 @@ public:
     virtual void reset() = 0;
     // Writes the -aiStats line of the frame.
     virtual void writeStatistics(uint32_t frame) = 0;
+
+    // A new empty group, and its end (AIGroup.cpp: a plain group that orders nothing).
+    virtual AIGroup* createGroup();
+    virtual void removeGroup(AIGroup* group);
 };

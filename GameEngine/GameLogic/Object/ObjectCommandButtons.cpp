@@ -163,6 +163,13 @@ void Object::doCommandButtonUsingWaypoints(const CommandButton* button, const Wa
         power->doSpecialPowerUsingWaypoints(path, data.options | COMMAND_OPTION_DO_NOT_USE);
 }
 
+bool Object::commandSetHasButtonForUnit(const ThingTemplate* thing) const
+{
+    // As for upgrades: without a command-set store no button builds the type.
+    (void)thing;
+    return false;
+}
+
 bool Object::commandSetHasButtonForUpgrade(const UpgradeTemplate* upgrade) const
 {
     // Command sets live in the control bar's store, which the logic does not have yet: no set, so no

@@ -193,7 +193,10 @@ TEST_F(LogicFrameTest, TheStateLineComesAtFrameOneAndEveryNineHundredthInEveryMo
         const bool checked = mode == GAME_SKIRMISH;
         EXPECT_EQ(services.messages.messages().size(), checked ? 19u : 0u) << mode; // frames 0, 100, ..., 1800
         const std::vector<std::string> all = loggedLines();
-        EXPECT_EQ(std::count(all.begin(), all.end(), "900 00000000"), checked ? 1 : 0) << mode;
+        // Without objects the CRC stays the same from frame to frame.
+        char crcLine[32];
+        std::snprintf(crcLine, sizeof(crcLine), "900 %08X", logic.getCRC());
+        EXPECT_EQ(std::count(all.begin(), all.end(), std::string(crcLine)), checked ? 1 : 0) << mode;
         EXPECT_EQ(std::count(logicCalls().begin(), logicCalls().end(), "ai statistics 900"), checked ? 1 : 0);
         EXPECT_EQ(logic.getLogicTimingReport() != nullptr, checked) << mode;
         logic.deleteLogicTimingReport();
