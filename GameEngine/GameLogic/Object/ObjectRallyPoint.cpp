@@ -13,20 +13,7 @@
 #include "GameEngine/GameLogic/Object/ModuleInterfaces.h"
 #include "GameEngine/GameLogic/Object/Object.h"
 #include "GameEngine/GameLogic/RTS/Player.h"
-
-namespace {
-
-void playAt(const char* name, const Coord3D& position, const Player* player)
-{
-    if (TheLogicAudioQueue == nullptr)
-        return;
-    AudioEventRTS event{AsciiString(name), &position};
-    if (player != nullptr)
-        event.setPlayerIndex(player->getPlayerIndex());
-    TheLogicAudioQueue->addAudioEvent(event);
-}
-
-} // namespace
+#include "GameEngine/GameLogic/System/LogicSound.h"
 
 void Object::requestRallyPoint(const Coord3D& position)
 {
@@ -44,14 +31,14 @@ void Object::requestRallyPoint(const Coord3D& position)
         if (local) {
             if (TheLogicToClient != nullptr)
                 TheLogicToClient->uiMessage(AsciiString("GUI:RallyPointNoPath"));
-            playAt("UnableToSetRallyPoint", position, owner);
+            playLogicSoundAt("UnableToSetRallyPoint", position, owner);
         }
         return;
     }
     if (local) {
         if (TheLogicToClient != nullptr && getTemplate() != nullptr)
             TheLogicToClient->uiMessage(AsciiString("GUI:RallyPointSet"), getTemplate()->getDisplayName());
-        playAt("RallyPointSet", position, owner);
+        playLogicSoundAt("RallyPointSet", position, owner);
         if (TheLogicToClient != nullptr)
             TheLogicToClient->controlBarMarkUIDirty();
     }

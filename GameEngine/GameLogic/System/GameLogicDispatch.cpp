@@ -33,6 +33,7 @@
 #include "GameEngine/GameLogic/Object/Object.h"
 #include "GameEngine/GameLogic/Object/ObjectCreationNeighbours.h"
 #include "GameEngine/GameLogic/RTS/Player.h"
+#include "GameEngine/GameLogic/System/LogicSound.h"
 #include "GameEngine/GameLogic/ScriptEngine/ScriptEngine.h"
 #include "GameEngine/GameLogic/System/LogicNeighbours.h"
 #include "GameEngine/Settings/Accessors/SettingsAccessors.h"
@@ -97,16 +98,6 @@ Object* objectAt(const GameMessage& message, int n)
 bool isLocalPlayer(const Player* player)
 {
     return player != nullptr && ThePlayerList != nullptr && ThePlayerList->getLocalPlayer() == player;
-}
-
-void playSoundAt(const char* name, const Coord3D& position, const Player* player)
-{
-    if (TheLogicAudioQueue == nullptr)
-        return;
-    AudioEventRTS event{AsciiString(name), &position};
-    if (player != nullptr)
-        event.setPlayerIndex(player->getPlayerIndex());
-    TheLogicAudioQueue->addAudioEvent(event);
 }
 
 void markControlBarDirty()
@@ -276,7 +267,7 @@ Object* GameLogic::placeBeacon(Player* player, Coord3D& position, bool& tooMany)
         if (local != nullptr && local->relationWithTeam(player->getDefaultTeam()) == ALLIES)
             TheLogicToClient->evaSetShouldPlay(32);
     }
-    playSoundAt("BeaconPlaced", position, player);
+    playLogicSoundAt("BeaconPlaced", position, player);
     markControlBarDirty();
     return beacon;
 }
@@ -739,7 +730,7 @@ void GameLogic::logicMessageDispatcher(GameMessage* message, void* /*userData*/)
         if (placeBeacon(player, position, tooMany) == nullptr && isLocalPlayer(player)) {
             if (TheLogicToClient != nullptr)
                 TheLogicToClient->uiMessage(AsciiString(tooMany ? "GUI:TooManyBeacons" : "GUI:BeaconPlacementFailed"));
-            playSoundAt("BeaconPlacementFailed", position, player);
+            playLogicSoundAt("BeaconPlacementFailed", position, player);
         }
         break;
     }

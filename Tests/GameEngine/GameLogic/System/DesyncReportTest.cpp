@@ -33,14 +33,6 @@ std::string readEngineFile(const std::string& path)
     return text;
 }
 
-std::vector<std::string> linesOf(const std::string& text)
-{
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    return lines;
-}
 
 // A body whose first health reading differs from every later one: a block computed once on a
 // worker and again serially gives two values.
@@ -180,7 +172,7 @@ TEST_F(LogicCRCTest, TheDeepDumpWritesItsIndexWithTheDeepOnlyMarkers)
     EXPECT_NE(deep, logic.getCRC());
     ASSERT_TRUE(Os::fileExists(dump));
 
-    const std::vector<std::string> index = linesOf(readFileText(dump + ".idx"));
+    const std::vector<std::string> index = textLines(readFileText(dump + ".idx"));
     ASSERT_FALSE(index.empty());
     EXPECT_EQ(index.back().substr(index.back().rfind(' ') + 1), "END");
     const auto holds = [&index](const std::string& text) {
@@ -209,7 +201,7 @@ TEST_F(LogicCRCTest, TheCRCReportListsTheSubsystemsAndEveryObject)
     const std::string file = documents.path() + "/crc.txt";
     ASSERT_TRUE(logic.writeCRCReport(file.c_str()));
 
-    const std::vector<std::string> lines = linesOf(readFileText(file));
+    const std::vector<std::string> lines = textLines(readFileText(file));
     ASSERT_GE(lines.size(), 7u);
     EXPECT_EQ(lines[0], "DESYNC-REPORT 1");
     EXPECT_EQ(lines[1], "FRAME 12");

@@ -21,14 +21,6 @@ namespace {
 
 using namespace Tests;
 
-std::vector<std::string> linesOf(const std::string& text)
-{
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    return lines;
-}
 
 class LogicFrameTest : public ::testing::Test {
 protected:
@@ -59,7 +51,7 @@ protected:
     std::vector<std::string> loggedLines()
     {
         closeDiagnosticLogFile();
-        return linesOf(readFileText(global.diagnosticLogFile));
+        return textLines(readFileText(global.diagnosticLogFile));
     }
     // The calls of the frame, without the client's frame notice.
     static std::vector<std::string> frameCalls()
