@@ -219,6 +219,20 @@ TEST_F(LogicCRCTest, TheCRCReportListsTheSubsystemsAndEveryObject)
     EXPECT_FALSE(logic.writeCRCReport((documents.path() + "/missing/folder/crc.txt").c_str()));
 }
 
+TEST_F(LogicCRCTest, TheCRCReportSwitchWritesItsFileAtItsFrameOnly)
+{
+    logic.setGameMode(GAME_SKIRMISH);
+    const std::string file = documents.path() + "/frame.txt";
+    global.crcReportFile = file;
+    global.crcReportFrame = 3;
+    logic.setFrame(2);
+    logic.update();
+    EXPECT_FALSE(Os::fileExists(file));
+    logic.update();
+    ASSERT_TRUE(Os::fileExists(file));
+    EXPECT_EQ(textLines(readFileText(file)).at(1), "FRAME 3");
+}
+
 // --- Comparison of the reported CRCs and the desync report ---
 
 class DesyncReportTest : public CRCTestBase {
