@@ -1,5 +1,7 @@
 #include "GameEngine/GameLogic/AI/GridPathfinder.h"
 
+#include "GameEngine/Settings/Xfer.h"
+
 #include "GameEngine/Common/Map/HeightFieldQueries.h"
 #include "GameEngine/Common/Map/WorldHeightMap.h"
 #include "GameEngine/Common/Singletons.h"
@@ -594,6 +596,12 @@ void GridPathfinder::paintFence(Object& object, bool add)
 }
 
 // --- Dumps ---
+
+void GridPathfinder::crcCells(Xfer& xfer)
+{
+    for (int32_t value : deepCellDump())
+        xfer.xferInt(value);
+}
 
 std::vector<int32_t> GridPathfinder::deepCellDump() const
 {

@@ -98,6 +98,8 @@ public:
     // Nine ints per ground cell, x outer: x, y, goal, position, pinned and obstacle ids, type,
     // units, zone.
     std::vector<int32_t> deepCellDump() const;
+    // The deep CRC dump's cell section: the ints of deepCellDump in order.
+    void crcCells(Xfer& xfer) override;
     // The ground grid as text, top row first: types as ". ~ ^ r # b x", '+' near-cliff clear cells.
     std::string describeGround() const;
 
