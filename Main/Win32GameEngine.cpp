@@ -1,6 +1,7 @@
 #include "Main/Win32GameEngine.h"
 
 #include "GameEngine/GameLogic/System/GameLogic.h"
+#include "GameEngine/GameLogic/System/ActionManager.h"
 
 #include "GameEngine/Common/CommandLine.h"
 #include "GameEngine/Common/CommandLineTarget.h"
@@ -188,6 +189,11 @@ std::unique_ptr<SubsystemInterface> Win32GameEngine::createWeaponStore()
 std::unique_ptr<SubsystemInterface> Win32GameEngine::createLocomotorStore()
 {
     return std::make_unique<LocomotorStore>();
+}
+
+std::unique_ptr<SubsystemInterface> Win32GameEngine::createActionManager()
+{
+    return std::make_unique<ActionManager>();
 }
 
 std::unique_ptr<SubsystemInterface> Win32GameEngine::createObjectCreationListStore()

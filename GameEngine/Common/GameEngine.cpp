@@ -125,6 +125,7 @@ std::unique_ptr<SubsystemInterface> GameEngine::createSubsystem(StartUpStep step
     case StartUpStep::GameClient: return createGameClient();
     case StartUpStep::AI: return createAI();
     case StartUpStep::GameLogic: return createGameLogic();
+    case StartUpStep::ActionManager: return createActionManager();
     default: return nullptr;
     }
 }

@@ -117,6 +117,7 @@ protected:
     virtual std::unique_ptr<SubsystemInterface> createGameClient() { return nullptr; }
     virtual std::unique_ptr<SubsystemInterface> createAI() { return nullptr; }
     virtual std::unique_ptr<SubsystemInterface> createGameLogic() { return nullptr; }
+    virtual std::unique_ptr<SubsystemInterface> createActionManager() { return nullptr; }
     // The maker of a start-up step: the platform factories above for theirs; null for the others.
     virtual std::unique_ptr<SubsystemInterface> createSubsystem(StartUpStep step);
 

@@ -3,6 +3,7 @@
 #include "GameEngine/Settings/Snapshot.h"
 
 #include <bit>
+#include <cstdio>
 
 XferCRC::XferCRC()
 {
@@ -72,6 +73,11 @@ void XferDeepCRC::open(AsciiString path)
         throw XFER_STATUS_OPEN_FAILED;
     }
     m_crc = 0;
+}
+
+long XferDeepCRC::dumpPosition() const
+{
+    return m_dump ? std::ftell(m_dump.get()) : -1L;
 }
 
 void XferDeepCRC::close()

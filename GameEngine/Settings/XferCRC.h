@@ -73,6 +73,9 @@ public:
     // Set by the owner after open: snapshots transfer their whole state instead of their crc.
     bool fullState = false;
 
+    // The byte offset the next byte goes to in the dump; -1 while no dump is open.
+    long dumpPosition() const;
+
 private:
     XferFileHandle m_dump;
 };

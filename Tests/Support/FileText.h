@@ -4,6 +4,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace Tests {
 
@@ -13,6 +14,16 @@ inline std::string readFileText(const std::string& path)
     std::stringstream text;
     text << file.rdbuf();
     return text.str();
+}
+
+// The lines of a text, without their line feeds.
+inline std::vector<std::string> textLines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
 }
 
 } // namespace Tests

@@ -24,6 +24,14 @@ public:
     int32_t getReplayCRCInterval() const override { return replayCRCInterval; }
     int32_t getPlaybackGameMode() const override { return playbackGameMode; }
     void update() override { logicCalls().push_back("recorder"); }
+    void handleCRCMessage(uint32_t crc, int32_t player, bool fromPlayback) override
+    {
+        crcMessages.push_back({crc, player});
+        (void)fromPlayback;
+    }
+    void markPlaybackFinished() override { playbackFinished = true; }
+    std::vector<std::pair<uint32_t, int32_t>> crcMessages;
+    bool playbackFinished = false;
     int32_t mode = RECORDING;
     bool multiplayer = false;
     int32_t replayCRCInterval = 100;
@@ -36,6 +44,21 @@ public:
     bool isGameEndedForThisMachine() const override { return gameEnded; }
     bool isStreamedGame() const override { return streamed; }
     void leaveGame() override { logicCalls().push_back("network leave"); }
+    bool isPlayerConnected(int32_t slot) const override { return slot >= 0 && slot < 8 && connected[slot]; }
+    bool isSlotRejoining(int32_t slot) const override { return slot >= 0 && slot < 8 && rejoining[slot]; }
+    UnicodeString getPlayerName(int32_t slot) const override { return slot >= 0 && slot < 8 ? names[slot] : UnicodeString(); }
+    void notifyRejoiningCRCArrived(int32_t slot) override { rejoinCRCs.push_back(slot); }
+    bool sawCRCMismatch() const override { return mismatch; }
+    void setSawCRCMismatch() override
+    {
+        mismatch = true;
+        logicCalls().push_back("crc mismatch window");
+    }
+    bool connected[8] = {};
+    bool rejoining[8] = {};
+    UnicodeString names[8];
+    std::vector<int32_t> rejoinCRCs;
+    bool mismatch = false;
     int32_t players = 2;
     bool gameEnded = false;
     bool streamed = false;

@@ -41,6 +41,7 @@
 #include "GameEngine/Common/Thing/ThingLogic.h"
 #include "GameEngine/Common/Thing/ThingTemplate.h"
 #include "GameEngine/GameLogic/AI/AI.h"
+#include "GameEngine/GameLogic/AI/AIGroup.h"
 #include "GameEngine/GameLogic/Map/TerrainLogic.h"
 #include "GameEngine/GameLogic/Object/Damage.h"
 #include "GameEngine/GameLogic/Object/Object.h"
@@ -154,6 +155,46 @@ public:
         skillPoints += victim.getTemplate()->getSkillPointValue(victim.getVeterancyLevel());
     }
     void doBountyForKill(const Object&, const Object& victim) override { bounties.push_back(victim.getID()); }
+    // What the player's messages change.
+    UnicodeString getPlayerDisplayName() const override { return displayName; }
+    AsciiString getSide() const override { return AsciiString(side.c_str()); }
+    bool isObserver() const override { return observer; }
+    std::vector<ObjectID> getCurrentSelection() const override { return selection; }
+    void setCurrentSelection(const std::vector<ObjectID>& ids) override { selection = ids; }
+    bool getHotkeyTeam(int32_t number, std::vector<ObjectID>& ids) const override
+    {
+        const auto found = hotkeyTeams.find(number);
+        if (found == hotkeyTeams.end())
+            return false;
+        ids = found->second;
+        return true;
+    }
+    void setHotkeyTeam(int32_t number, const std::vector<ObjectID>& ids) override { hotkeyTeams[number] = ids; }
+    void addControlGroupUse() override { ++controlGroupUses; }
+    void depositMoney(uint32_t amount, bool) override { money += amount; }
+    void purchaseScience(ScienceType science) override { purchased.push_back(science); }
+    void takeOverAssetsOf(Player& other) override { tookOverFrom.push_back(other.getPlayerIndex()); }
+    void markDefeated() override { defeated = true; }
+    bool getRetaliationMode() const override { return retaliation; }
+    void setRetaliationMode(bool on) override { retaliation = on; }
+    AsciiString getBeaconTemplateName() const override { return AsciiString(beaconName.c_str()); }
+    int32_t countObjectsOfType(const ThingTemplate* thing) const override
+    {
+        int32_t count = 0;
+        for (Object* member = team.firstMember; member != nullptr; member = member->getNextTeamMember())
+            count += member->getTemplate() == thing && !member->testStatus(OBJECT_STATUS_DESTROYED) ? 1 : 0;
+        return count;
+    }
+    UnicodeString displayName;
+    std::string side;
+    std::vector<ObjectID> selection;
+    std::map<int32_t, std::vector<ObjectID>> hotkeyTeams;
+    int32_t controlGroupUses = 0;
+    uint32_t money = 0;
+    std::vector<ScienceType> purchased;
+    std::vector<int32_t> tookOverFrom;
+    bool retaliation = false;
+    std::string beaconName;
     int32_t energyProduction = 0;
     int32_t energyConsumption = 0;
     // Kill bookkeeping.
@@ -379,6 +420,13 @@ public:
     {
         return getGroundHeight(x, y) + (layer == 1 ? 0.0f : layerRise);
     }
+    // The map's extent, when a test gives one.
+    void getExtent(Region3D& region) const override
+    {
+        if (extent)
+            region = *extent;
+    }
+    std::optional<Region3D> extent;
     bool isUnderwater(float x, float y, float* waterZ) const override { return isUnderwater(x, y, waterZ, nullptr); }
     bool isUnderwater(float x, float y, float* waterZ, float* groundZ) const override
     {
@@ -456,6 +504,10 @@ public:
         return unusableCells.count(cell) == 0;
     }
     std::set<std::pair<int32_t, int32_t>> unusableCells;
+    // The reachability answer for locomotor sets (rally points).
+    bool isGoalReachable(const LocomotorSet&, const Coord3D&, const Coord3D&) override { return goalsReachable; }
+    using Pathfinder::isGoalReachable;
+    bool goalsReachable = true;
     // Moves the point by `attackPositionShift`.
     bool adjustToAttackPosition(const Object& object, const Object*, const Coord3D&, const Weapon&, Coord3D& point) override
     {
@@ -469,10 +521,54 @@ public:
     std::vector<std::string> calls;
 };
 
+// A selection group that records the orders given through it ("attack position 3 own", ...), with
+// the member ids at the time of the order.
+class RecordingGroup : public AIGroup {
+public:
+    explicit RecordingGroup(std::vector<std::string>& log) : m_log(log) {}
+    void groupAttackPosition(const Coord3D* position, int32_t maxShots, CommandSourceType) override
+    {
+        record("attack position " + std::string(position != nullptr ? "at" : "own") + " shots " + std::to_string(maxShots));
+    }
+    void groupAttackObject(Object* target, bool forced, int32_t maxShots, CommandSourceType) override
+    {
+        record("attack " + std::to_string(target->getID()) + (forced ? " forced" : "") + " shots " + std::to_string(maxShots));
+    }
+    void groupMoveToPosition(const Coord3D&, bool addWaypoint, CommandSourceType) override
+    {
+        record(addWaypoint ? "waypoint" : "move");
+    }
+    void groupIdle(CommandSourceType) override { record("idle"); }
+
+private:
+    void record(const std::string& order)
+    {
+        std::string members;
+        for (const Object* member : getMembers())
+            members += " " + std::to_string(member->getID());
+        m_log.push_back(order + " by" + members);
+    }
+    std::vector<std::string>& m_log;
+};
+
 class FakeAI : public AI {
 public:
     // Obstacles do not block attacks unless a test says so.
     FakeAI() { data.attackUsesLineOfSight = false; }
+    AIGroup* createGroup() override
+    {
+        ++groupsCreated;
+        return new RecordingGroup(groupOrders);
+    }
+    void removeGroup(AIGroup* group) override
+    {
+        ++groupsRemoved;
+        delete group;
+    }
+    int32_t groupsCreated = 0;
+    int32_t groupsRemoved = 0;
+    std::vector<std::string> groupOrders;
+
     const AIData& getAiData() const override { return data; }
     Pathfinder* getPathfinder() override { return installedPathfinder != nullptr ? installedPathfinder : &pathfinder; }
     void update() override { logicCalls().push_back("ai"); }
@@ -947,7 +1043,9 @@ public:
     bool isEnclosingContainerFor(const Object*) const override { return enclosing; }
     bool isKickOutOnCapture() const override { return false; }
     bool isSpecialOverlordStyleContainer() const override { return false; }
-    ExitInterface* getContainExitInterface() override { return nullptr; }
+    ExitInterface* getContainExitInterface() override { return exitInterface; }
+    // The exit the container answers (none unless a test sets one).
+    ExitInterface* exitInterface = nullptr;
     void containReactToTransformChange() override {}
     const std::list<Object*>* getContainedItemsList() const override { return &contained; }
     void removeFromContain(Object*, bool) override {}

@@ -21,6 +21,7 @@
 #include <memory>
 
 class BuildListInfo;
+class AIGroup;
 class Bridge;
 class GridPathfinder;
 class INI;
@@ -280,4 +281,9 @@ private:
     TAiData* m_data = nullptr; // owned with its previous chain
     uint32_t m_nextGroupId = 0;
     uint32_t m_nextFormationId = 0;
+
+public:
+    // A new empty group, and its end (AIGroup.cpp: a plain group that orders nothing).
+    virtual AIGroup* createGroup();
+    virtual void removeGroup(AIGroup* group);
 };

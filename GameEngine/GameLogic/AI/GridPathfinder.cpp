@@ -1,5 +1,7 @@
 #include "GameEngine/GameLogic/AI/GridPathfinder.h"
 
+#include "GameEngine/Settings/Xfer.h"
+
 #include "GameEngine/Common/Map/HeightFieldQueries.h"
 #include "GameEngine/Common/Map/WorldHeightMap.h"
 #include "GameEngine/Common/Singletons.h"

@@ -76,6 +76,8 @@ public:
     virtual uint32_t getSubdualDamageHealRate() const { return 0; }
     virtual float getSubdualDamageHealAmount() const { return 0.0f; }
     virtual bool hasAnySubdualDamage() const { return false; }
+    // The factor the body applies to incoming damage (1 at start).
+    virtual float getDamageScalar() const { return 1.0f; }
 };
 
 
@@ -120,6 +122,12 @@ public:
     virtual void onCollide(Object* other, const Coord3D* location, const Coord3D* normal) = 0;
     // True for the crate kinds.
     virtual bool isCrate() const = 0;
+    // The action checks: whether touching `other` would trigger the module, and which crate kind it
+    // is (hijack, sabotage, car bomb).
+    virtual bool wouldLikeToCollideWith(const Object* other) const { return false; }
+    virtual bool isHijackedVehicleCrateCollide() const { return false; }
+    virtual bool isSabotageBuildingCrateCollide() const { return false; }
+    virtual bool isCarBombCrateCollide() const { return false; }
 };
 
 class ContainModuleInterface {
@@ -149,6 +157,9 @@ public:
     // A firing position inside the container from which a passenger shoots at `target`; false
     // when the container has none.
     virtual bool getFiringPositionForTarget(const Coord3D& target, Coord3D& position) const = 0;
+    // Occupants of kind STEALTH_GARRISON, and whether the container heals its passengers.
+    virtual uint32_t getStealthUnitsContained() const { return 0; }
+    virtual bool isHealContain() const { return false; }
 };
 
 class CreateModuleInterface {
@@ -185,8 +196,8 @@ public:
     virtual float getLandingDeckHeightOffset() const = 0;
     // Whether the object of that id is one of the airfield's own aircraft.
     virtual bool hasReservedSpace(ObjectID aircraft) const = 0;
-    // Whether a free space waits for an aircraft of this type (always for one made at the helipad).
-    virtual bool hasAvailableSpaceFor(const ThingTemplate* aircraft) const = 0;
+    // The airfield handles the aircraft's type and has a free space for it.
+    virtual bool hasAvailableSpaceFor(const ThingTemplate* aircraft) const { return false; }
 };
 
 class ExitInterface {
@@ -260,6 +271,8 @@ public:
     virtual void giveSlavesDisabledStatus(int32_t disabledType, uint32_t untilFrame) = 0;
     virtual void clearSlavesDisabledStatus(int32_t disabledType) = 0;
     virtual bool canAnySlavesAttack() const = 0;
+    // The slave closest to the position; null without slaves.
+    virtual Object* getClosestSlave(const Coord3D& position) const { return nullptr; }
 };
 
 class ProjectileUpdateInterface {
@@ -305,6 +318,32 @@ public:
     // -1: none.
     virtual int32_t getCurrentTask() const = 0;
     virtual void cancelTask(int32_t task) = 0;
+    // The object a task works on (task 0: build); none when the task is idle.
+    virtual ObjectID getTaskTarget(int32_t task) const { return INVALID_ID; }
+    // Some task is still pending (the dozer's work is not finished).
+    virtual bool isAnyTaskPending() const { return false; }
+};
+
+// A dock (supply warehouse or centre, repair pad, railed transport station); the docking steps
+// belong to the dock modules.
+class DockUpdateInterface {
+public:
+    virtual ~DockUpdateInterface() = default;
+};
+
+// The supply gathering of a supply truck's AI.
+class SupplyTruckAIInterface {
+public:
+    virtual ~SupplyTruckAIInterface() = default;
+    virtual bool isAvailableForSupplying() const = 0;
+    virtual bool isCurrentlyFerryingSupplies() const = 0;
+};
+
+// The boxes a supply warehouse's dock still stores.
+class SupplyWarehouseDockInterface {
+public:
+    virtual ~SupplyWarehouseDockInterface() = default;
+    virtual int32_t getBoxesStored() const = 0;
 };
 
 // The unit AI module's interface, as far as the object code orders it.
@@ -313,6 +352,8 @@ public:
     virtual ~AIUpdateInterface() = default;
     // Non-null for dozer and worker AI.
     virtual DozerAIInterface* getDozerInterface() { return nullptr; }
+    // Non-null for supply trucks.
+    virtual const SupplyTruckAIInterface* getSupplyTruckInterface() const { return nullptr; }
     virtual void retargetReplacedObject(ObjectID oldId, ObjectID newId) = 0;
     // The notice that the object is being destroyed (before its path is freed).
     virtual void onObjectBeingDestroyed() = 0;

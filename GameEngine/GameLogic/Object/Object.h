@@ -293,6 +293,12 @@ public:
     void doCommandButtonUsingWaypoints(const CommandButton* button, const Waypoint* path, CommandSourceType source);
     // Whether a button of the object's command set names the upgrade.
     bool commandSetHasButtonForUpgrade(const UpgradeTemplate* upgrade) const;
+    // Whether a button of the object's command set builds the type, or the special-power
+    // construction button of its production module does.
+    bool commandSetHasButtonForUnit(const ThingTemplate* thing) const;
+    // The rally-point request of a player (ObjectRallyPoint.cpp): kept only when the basic human
+    // locomotor can reach it.
+    void requestRallyPoint(const Coord3D& position);
     // Fires the current weapon when it is READY_TO_FIRE: the firing tracker counts the shot, a shot
     // that empties the clip releases a temporary lock (never a permanent one), and the object stops
     // being an undetected defector. Nothing for a null victim or without a current weapon.
@@ -481,7 +487,8 @@ public:
     void applyMapProperties(const NameKeyDictionary& properties);
 
     // Snapshot: the object's save comes with the match's save and load.
-    void crc(Xfer&) override {}
+    // The object's part of the logic CRC (ObjectCRC.cpp).
+    void crc(Xfer& xfer) override;
     void xfer(Xfer&) override {}
     void loadPostProcess() override {}
 

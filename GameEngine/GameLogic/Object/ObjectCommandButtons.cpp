@@ -161,7 +161,7 @@ void Object::doCommandButtonAtPosition(const CommandButton* button, const Coord3
     switch (data.command) {
     case GUI_COMMAND_DOZER_CONSTRUCT:
         if (data.thingTemplate != nullptr && position != nullptr && TheBuildAssistant != nullptr)
-            TheBuildAssistant->buildObjectNow(this, data.thingTemplate->getFinalOverride(), position, 0.0f,
+            TheBuildAssistant->buildObjectNow(this, data.thingTemplate->getFinalOverride(), *position, 0.0f,
                                               getControllingPlayer());
         break;
     case GUI_COMMAND_ATTACK_MOVE:
@@ -195,6 +195,13 @@ void Object::doCommandButtonUsingWaypoints(const CommandButton* button, const Wa
         return;
     if (SpecialPowerModuleInterface* power = powerModuleFor(*this, data, source))
         power->doSpecialPowerUsingWaypoints(path, data.options | COMMAND_OPTION_DO_NOT_USE);
+}
+
+bool Object::commandSetHasButtonForUnit(const ThingTemplate* thing) const
+{
+    // As for upgrades: without a command-set store no button builds the type.
+    (void)thing;
+    return false;
 }
 
 bool Object::commandSetHasButtonForUpgrade(const UpgradeTemplate* upgrade) const

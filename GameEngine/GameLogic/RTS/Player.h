@@ -7,13 +7,16 @@
 // Logic thread only.
 
 #include "GameEngine/Common/System/AsciiString.h"
+#include "GameEngine/Common/System/UnicodeString.h"
 #include "GameEngine/Common/System/GameType.h"
 #include "GameEngine/Settings/XferValueTypes.h"
 
 #include <cstdint>
+#include <vector>
 
 class Object;
 class Team;
+class ThingTemplate;
 
 enum Relationship : int32_t { ENEMIES = 0, NEUTRAL = 1, ALLIES = 2 };
 
@@ -61,6 +64,33 @@ public:
     virtual void addObjectDestroyed(const Object& victim) = 0;
     virtual void addSkillPointsForKill(const Object& killer, const Object& victim) = 0;
     virtual void doBountyForKill(const Object& killer, const Object& victim) = 0;
+
+    // The name shown to the players, and the side name of the game setup ("player%d" by slot for
+    // the sides of a multiplayer start).
+    virtual UnicodeString getPlayerDisplayName() const { return UnicodeString(); }
+    virtual AsciiString getSide() const { return AsciiString(); }
+    virtual bool isObserver() const { return false; }
+
+    // --- What the player's messages change (the defaults keep nothing) ---
+    // The current selection and the ten hotkey teams (0 to 9), as object ids in order.
+    virtual std::vector<ObjectID> getCurrentSelection() const { return {}; }
+    virtual void setCurrentSelection(const std::vector<ObjectID>& ids) {}
+    // False when the hotkey team does not exist.
+    virtual bool getHotkeyTeam(int32_t team, std::vector<ObjectID>& ids) const { return false; }
+    virtual void setHotkeyTeam(int32_t team, const std::vector<ObjectID>& ids) {}
+    // The academy statistics counter of control-group use.
+    virtual void addControlGroupUse() {}
+    // Money: a deposit, with the deposit sound when asked.
+    virtual void depositMoney(uint32_t amount, bool playSound) {}
+    virtual void purchaseScience(ScienceType science) {}
+    virtual void takeOverAssetsOf(Player& other) {}
+    virtual void markDefeated() {}
+    virtual bool getRetaliationMode() const { return false; }
+    virtual void setRetaliationMode(bool on) {}
+    // The beacon object type named by the player's faction; empty without a faction.
+    virtual AsciiString getBeaconTemplateName() const { return AsciiString(); }
+    // The player's live objects of that type.
+    virtual int32_t countObjectsOfType(const ThingTemplate* thing) const { return 0; }
 };
 
 class Team {

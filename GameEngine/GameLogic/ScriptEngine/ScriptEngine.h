@@ -4,6 +4,8 @@
 //
 // Logic thread only.
 
+#include <cstdint>
+
 class Object;
 
 class ScriptEngine {
@@ -27,4 +29,6 @@ public:
     virtual void continueFromDebugWindow() = 0;
     // A line for the script debug output.
     virtual void appendDebugMessage(const char* text) = 0;
+    // The difficulty scripts see (a new game's difficulty).
+    virtual void setGlobalDifficulty(int32_t difficulty) {}
 };

@@ -29,8 +29,11 @@
 #include "GameEngine/Common/Thing/ThingLogic.h"
 
 #include "GameEngine/Common/System/AsciiString.h"
+#include "GameEngine/Common/System/Coord.h"
 
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -39,7 +42,11 @@
 namespace Os {
 class Clock;
 }
+class AIGroup;
 class CommandButton;
+class CommandList;
+class GameMessage;
+class Player;
 class Drawable;
 class GhostObjectManager;
 class LogicTimingReport;
@@ -134,9 +141,47 @@ public:
     void setHulkLifetimeOverride(int32_t frames) { m_hulkLifetimeOverride = frames; }
     int32_t getRankPoints() const { return m_rankPoints; }
     uint32_t getLastLogicCRC() const { return m_lastLogicCRC; }
-    // The light-mode logic CRC. The object walk belongs to the CRC comparison; until it exists the
-    // CRC is 0 on every peer.
-    uint32_t getCRC();
+
+    // --- Logic CRC and desync reports (GameLogicCRC.cpp) ---
+    // getCRC modes: compute now, or answer the last periodic CRC.
+    static constexpr int32_t CRC_RECALC = 1;
+    static constexpr int32_t CRC_CACHED = 0;
+    // CRC_RECALC: the light CRC (empty dump name) or the deep CRC, which also writes every byte it
+    // checksums to the dump file and an index of it to the dump name + ".idx". Any other mode
+    // answers the last periodic CRC and writes nothing. Write errors of a deep dump are thrown.
+    uint32_t getCRC(int32_t mode = CRC_RECALC, const AsciiString& deepDumpName = AsciiString());
+    // Phase 2 of the frame: every message through logicMessageDispatcher, then the comparison of the
+    // CRCs the players reported this frame.
+    void processCommandList(CommandList& list);
+    // The CRCs reported this frame by player index.
+    const std::map<int32_t, uint32_t>& getReportedCRCs() const { return m_reportedCRCs; }
+    bool hasLocalCRCArrived() const { return m_localCRCArrived; }
+    // One report set per game in the user data folder's "Desync\": a deep dump of the state, its
+    // index and a text comparing the reported CRCs. Nothing when this game already wrote one.
+    void writeDesyncReport(const std::map<int32_t, uint32_t>& reports, int32_t playersConnected);
+    // The plain CRC report file (per-subsystem and per-object CRCs); false when it cannot be written.
+    bool writeCRCReport(const char* fileName);
+    // The path base of this game's desync report (empty when none was written); forgotten when the
+    // recorder stops recording.
+    static AsciiString getDesyncReportBase();
+    static void forgetDesyncReport();
+
+    // --- Player messages (GameLogicDispatch.cpp) ---
+    // Executes one message of the frame on behalf of the player it names. `userData` is not used.
+    void logicMessageDispatcher(GameMessage* message, void* userData);
+    // Selection of the players of `playerMask` (bit n: player n).
+    void selectObject(Object* object, bool newSelection, uint16_t playerMask, bool affectClient);
+    void deselectObject(Object* object, uint16_t playerMask, bool affectClient);
+    // A beacon of the player at the position (moved inside the active boundary); none and
+    // `tooMany` set when the player's beacon limit stopped it.
+    Object* placeBeacon(Player* player, Coord3D& position, bool& tooMany);
+    // The preparation of a new game without the logic rate and without starting it.
+    void prepareNewGame(int32_t gameMode, int32_t difficulty, int32_t rankPoints);
+    // Finishes the start of a game (a new game, or a loaded one).
+    void startNewGame(bool loadingSaveGame);
+    // MSG_TEST_AID runs its diagnostic command through this handler (none: nothing happens).
+    using TestAidHandler = std::function<void(const GameMessage& message, Player* player, AIGroup* group)>;
+    void setTestAidHandler(TestAidHandler handler) { m_testAidHandler = std::move(handler); }
 
     // Mode predicates.
     bool isInGame() const { return m_gameMode != GAME_NONE; }
@@ -274,6 +319,8 @@ public:
 
 private:
     void resetMatchSettings();
+    // MSG_LOGIC_CRC: the sender's CRC into reportedCRCs (or to the recorder in a replay).
+    void recordReportedCRC(const GameMessage& message, const Player& player);
     void deleteOwnedSubsystems();
     void runFrame();
     Os::Clock& clock() const;
@@ -328,6 +375,9 @@ private:
     bool m_ending = false;
     bool m_startFailed = false;
     std::unique_ptr<LogicTimingReport> m_timing;
+    std::map<int32_t, uint32_t> m_reportedCRCs;
+    bool m_localCRCArrived = false;
+    TestAidHandler m_testAidHandler;
 
     std::unique_ptr<PartitionManager> m_partitionManager;
     std::unique_ptr<GhostObjectManager> m_ghostObjectManager;

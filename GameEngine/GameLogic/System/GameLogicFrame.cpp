@@ -87,12 +87,6 @@ Os::Clock& GameLogic::clock() const
     return m_clock != nullptr ? *m_clock : Os::systemClock();
 }
 
-uint32_t GameLogic::getCRC()
-{
-    resetFloatingPointState();
-    return 0;
-}
-
 void GameLogic::update()
 {
     const bool wasInUpdate = m_inUpdate;
@@ -151,9 +145,9 @@ void GameLogic::runFrame()
     if (TheRecorder != nullptr)
         TheRecorder->update();
     {
-        // The frame's messages are executed by the command processing of the message dispatcher,
-        // which is not part of the logic yet.
         PhaseTimer phase(timing, LogicTimingReport::COMMANDS, clock());
+        if (TheCommandList != nullptr)
+            processCommandList(*TheCommandList);
     }
     {
         PhaseTimer phase(timing, LogicTimingReport::UPDATES, clock());
@@ -204,8 +198,15 @@ void GameLogic::runFrame()
         writeDiagnosticLine("GRACE frame %u end %u", m_frame, m_graceEndFrame);
     }
 
-    // The CRC report of -crcReport is written by the CRC comparison, which is not part of the logic
-    // yet; nothing is logged as written until it is.
+    if (const GlobalData* data = globalData();
+        data != nullptr && data->crcReportFrame != 0 && static_cast<uint32_t>(data->crcReportFrame) == m_frame &&
+        !data->crcReportFile.empty()) {
+        if (writeCRCReport(data->crcReportFile.c_str()))
+            writeLogLine("CRCREPORT written");
+        else
+            logFormat(LogCategory::Logic, LogLevel::Error, "CRC report '%s' could not be written",
+                      data->crcReportFile.c_str());
+    }
 
     if (hasDiagnosticLog() && (m_frame == 1 || (m_frame != 0 && m_frame % STATE_LINE_INTERVAL == 0))) {
         const int32_t players = ThePlayerList != nullptr ? ThePlayerList->getPlayerCount() : -1;
@@ -254,8 +255,18 @@ void GameLogic::writeFrameDiagnostics()
         writeDiagnosticLine("%u %08X", m_frame, computed ? m_lastLogicCRC : getCRC());
     if (data->aiStatsInterval > 0 && m_frame % static_cast<uint32_t>(data->aiStatsInterval) == 0 && TheAI != nullptr)
         TheAI->writeStatistics(m_frame);
-    // The deep CRC dump of -deepCRCFrames and the desync test of -desyncBerichtBei come with the CRC
-    // comparison and its reports.
+    if (!data->diagnosticLogFile.empty() && data->deepCRCFirstFrame >= 0 &&
+        m_frame >= static_cast<uint32_t>(data->deepCRCFirstFrame) && data->deepCRCLastFrame >= 0 &&
+        m_frame <= static_cast<uint32_t>(data->deepCRCLastFrame)) {
+        char dumpName[1024];
+        std::snprintf(dumpName, sizeof(dumpName), "%s.f%u.deep", data->diagnosticLogFile.c_str(), m_frame);
+        getCRC(CRC_RECALC, AsciiString(dumpName));
+    }
+    if (data->desyncReportFrame > 0 && static_cast<uint32_t>(data->desyncReportFrame) == m_frame) {
+        // The desync test: a report as if two players had disagreed by one bit.
+        const std::map<int32_t, uint32_t> reports{{0, m_lastLogicCRC}, {1, m_lastLogicCRC ^ 1u}};
+        writeDesyncReport(reports, 2);
+    }
 }
 
 // --- Match state ---

@@ -12,8 +12,14 @@
 #include "GameEngine/Common/MessageStream/MessageStream.h"
 #include "GameEngine/Common/System/AsciiString.h"
 #include "GameEngine/Common/System/Coord.h"
+#include "GameEngine/Common/System/UnicodeString.h"
 
 #include <cstdint>
+
+class Object;
+class Player;
+class ThingTemplate;
+struct Coord3D;
 #include <vector>
 
 class CommandSet;
@@ -34,6 +40,10 @@ public:
     // The game mode recorded in the replay being played back.
     virtual int32_t getPlaybackGameMode() const = 0;
     virtual void update() = 0;
+    // Playback: a CRC the replay recorded for a player, checked against this run.
+    virtual void handleCRCMessage(uint32_t crc, int32_t playerIndex, bool fromPlayback) {}
+    // Playback under -runner: the replay is done (MSG_CLEAR_GAME_DATA reached).
+    virtual void markPlaybackFinished() {}
 };
 
 // The network of a network game (TheNetwork).
@@ -46,6 +56,18 @@ public:
     // This machine is fed a running game from a stream (returning to a match).
     virtual bool isStreamedGame() const = 0;
     virtual void leaveGame() = 0;
+
+    // Slots 0 to 7 of the running game.
+    virtual bool isPlayerConnected(int32_t slot) const { return false; }
+    // The slot's player is returning to the running game (its CRC is not compared yet).
+    virtual bool isSlotRejoining(int32_t slot) const { return false; }
+    virtual UnicodeString getPlayerName(int32_t slot) const { return UnicodeString(); }
+    // A rejoining slot's CRC message arrived.
+    virtual void notifyRejoiningCRCArrived(int32_t slot) {}
+    // A CRC mismatch was seen in this game: recorded once, and the players are shown
+    // "Menus/CRCMismatch.wnd"; later frames are not compared again.
+    virtual bool sawCRCMismatch() const { return false; }
+    virtual void setSawCRCMismatch() {}
 };
 
 
@@ -83,6 +105,16 @@ public:
     // Closes the chat window (its typed text is dropped).
     virtual void closeChat() = 0;
     virtual void hideQuitMenu() = 0;
+    // Selection of drawables on this machine, by their objects' ids.
+    virtual void selectDrawableOf(ObjectID object) {}
+    virtual void deselectDrawableOf(ObjectID object) {}
+    virtual void deselectAllDrawables() {}
+    // Hides a beacon (and its particles) on this machine only.
+    virtual void hideBeacon(ObjectID beacon) {}
+    // A beacon's caption; an empty text clears it.
+    virtual void setBeaconCaption(ObjectID beacon, const UnicodeString& text) {}
+    // Closes the popup message; one that paused the game unpauses it.
+    virtual void clearPopupMessage() {}
 };
 
 // The command bar (TheControlBar).
@@ -98,6 +130,8 @@ public:
         (void)name;
         return nullptr;
     }
+    // The player whom the bar observes (replays); -1 for none.
+    virtual int32_t getObservedPlayerIndex() const { return -1; }
 };
 
 // The shell (TheShell).
@@ -106,6 +140,8 @@ public:
     virtual ~Shell() = default;
     // Fades the whole screen into the score screen ("Menus/ScoreScreen.wnd") and shows it.
     virtual void showScoreScreen() = 0;
+    // A game starts: the top screen shuts down in hide mode.
+    virtual void hideForNewGame() {}
 };
 
 // The window manager (TheWindowManager).
@@ -117,6 +153,9 @@ public:
     virtual bool sendGadgetSelected(const AsciiString& parentName, const AsciiString& buttonName) = 0;
     // A message box with an Ok button; title and text are game-text labels.
     virtual void messageBoxOk(const AsciiString& titleLabel, const AsciiString& textLabel) = 0;
+    // The loading background of a game start: the layout is loaded and shown in front (once; its
+    // first window without the image status), until the game start or end removes it.
+    virtual void showLoadingBackground(const AsciiString& layoutName) {}
 };
 
 // The mouse (TheMouse).
@@ -152,28 +191,43 @@ public:
     virtual void update() = 0;
     // Appends the match's final report to the statistics file.
     virtual void writeFinalReport() = 0;
+    // Shown every player message before it runs (it counts the local player's build orders).
+    virtual void observeMessage(const GameMessage& message) {}
 };
 
 class BuildAssistant {
 public:
+    // Answers of canMakeUnit.
+    enum CanMakeType : int32_t {
+        CANMAKE_OK = 0,
+        CANMAKE_NO_PREREQ = 1,
+        CANMAKE_NO_MONEY = 2,
+        CANMAKE_FACTORY_IS_DISABLED = 3,
+        CANMAKE_MISSING_PREREQS = 6,
+    };
     virtual ~BuildAssistant() = default;
     virtual void update() = 0;
-    // Builds an object of the type at once at the position for the player, as if `builder` had
-    // placed it; the new object, or null when none was made (so while building is not wired).
-    virtual Object* buildObjectNow(Object* builder, const ThingTemplate* thing, const Coord3D* position, float angle,
+    // Whether the builder may make the type now (the default allows nothing).
+    virtual int32_t canMakeUnit(const Object* builder, const ThingTemplate* thing) const { return CANMAKE_NO_PREREQ; }
+    // Builds at once, owned by `owner`.
+    virtual Object* buildObjectNow(Object* builder, const ThingTemplate* thing, const Coord3D& position, float angle,
                                    Player* owner)
     {
-        (void)builder, (void)thing, (void)position, (void)angle, (void)owner;
         return nullptr;
     }
-    // Starts selling the object; nothing while selling is not wired.
-    virtual void sellObject(Object* object) { (void)object; }
+    virtual void buildObjectLineNow(Object* builder, const ThingTemplate* thing, const Coord3D& start,
+                                    const Coord3D& end, float angle, Player* owner)
+    {
+    }
+    virtual void sellObject(Object* object) {}
 };
 
 class VictoryConditionsInterface {
 public:
     virtual ~VictoryConditionsInterface() = default;
     virtual void update() = 0;
+    // The player is defeated (out of the game).
+    virtual bool isPlayerOut(const Player* player) const { return false; }
 };
 
 // The logic's own subsystems that have no operations the frame calls yet besides their reset.

@@ -90,10 +90,10 @@ public:
 class RecordingBuildAssistant : public BuildAssistant {
 public:
     void update() override {}
-    Object* buildObjectNow(Object* builder, const ThingTemplate* thing, const Coord3D* position, float angle,
+    Object* buildObjectNow(Object* builder, const ThingTemplate* thing, const Coord3D& position, float angle,
                            Player* owner) override
     {
-        built.push_back({builder, thing, *position, angle, owner});
+        built.push_back({builder, thing, position, angle, owner});
         return nullptr;
     }
     void sellObject(Object* object) override { sold.push_back(object); }

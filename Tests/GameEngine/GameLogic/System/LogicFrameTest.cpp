@@ -21,14 +21,6 @@ namespace {
 
 using namespace Tests;
 
-std::vector<std::string> linesOf(const std::string& text)
-{
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    return lines;
-}
 
 class LogicFrameTest : public ::testing::Test {
 protected:
@@ -59,7 +51,7 @@ protected:
     std::vector<std::string> loggedLines()
     {
         closeDiagnosticLogFile();
-        return linesOf(readFileText(global.diagnosticLogFile));
+        return textLines(readFileText(global.diagnosticLogFile));
     }
     // The calls of the frame, without the client's frame notice.
     static std::vector<std::string> frameCalls()
@@ -193,7 +185,10 @@ TEST_F(LogicFrameTest, TheStateLineComesAtFrameOneAndEveryNineHundredthInEveryMo
         const bool checked = mode == GAME_SKIRMISH;
         EXPECT_EQ(services.messages.messages().size(), checked ? 19u : 0u) << mode; // frames 0, 100, ..., 1800
         const std::vector<std::string> all = loggedLines();
-        EXPECT_EQ(std::count(all.begin(), all.end(), "900 00000000"), checked ? 1 : 0) << mode;
+        // Without objects the CRC stays the same from frame to frame.
+        char crcLine[32];
+        std::snprintf(crcLine, sizeof(crcLine), "900 %08X", logic.getCRC());
+        EXPECT_EQ(std::count(all.begin(), all.end(), std::string(crcLine)), checked ? 1 : 0) << mode;
         EXPECT_EQ(std::count(logicCalls().begin(), logicCalls().end(), "ai statistics 900"), checked ? 1 : 0);
         EXPECT_EQ(logic.getLogicTimingReport() != nullptr, checked) << mode;
         logic.deleteLogicTimingReport();

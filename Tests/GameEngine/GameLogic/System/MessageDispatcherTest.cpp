@@ -1,0 +1,386 @@
+// The logic's message dispatcher: the checks every peer message passes, the sender's selection
+// group, and the handlers whose rules peers rely on.
+#include "GameEngine/Common/GameEngine.h"
+#include "GameEngine/Common/INI/GlobalData.h"
+#include "GameEngine/Common/INI/MultiplayerSettings.h"
+#include "GameEngine/GameLogic/Object/ModuleInterfaces.h"
+#include "Tests/Support/LogicFixtures.h"
+#include "Tests/Support/LogicFrameFakes.h"
+#include "Tests/Support/LogicTestHarness.h"
+#include "Tests/Support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+using namespace Tests;
+
+const char* const dispatcherTypes = "Object Beacon\n"
+                                    "  KindOf = IMMOBILE\n"
+                                    "End\n"
+                                    "Object Depot\n"
+                                    "  KindOf = STRUCTURE SELECTABLE\n"
+                                    "  BuildCost = 600\n"
+                                    "  Body = ActiveBody ModuleTag_Body\n  End\n"
+                                    "  Behavior = TestContain ModuleTag_Contain\n  End\n"
+                                    "End\n";
+
+class RecordingExit : public ExitInterface {
+public:
+    void setRallyPoint(const Coord3D* position) override { rallyPoints.push_back(*position); }
+    std::vector<Coord3D> rallyPoints;
+};
+
+class MessageDispatcherTest : public ::testing::Test {
+protected:
+    MessageDispatcherTest() : global(environment())
+    {
+        harness.load(logicObjectTypes());
+        harness.load(dispatcherTypes);
+        m_previousGlobal = TheWritableGlobalData;
+        TheWritableGlobalData = &global;
+        logic.setGameMode(GAME_SKIRMISH);
+        harness.players.localIndex = 0;
+        harness.client.hasInGameUI = true;
+    }
+    ~MessageDispatcherTest() override { TheWritableGlobalData = m_previousGlobal; }
+
+    GlobalDataEnvironment environment()
+    {
+        GlobalDataEnvironment values;
+        values.commandLine = {"Orvane"};
+        values.documentsFolder = documents.path();
+        return values;
+    }
+    Team* teamOf(int32_t player) { return harness.players.player(player).getDefaultTeam(); }
+    // Runs one message of `player`; `fill` pushes its arguments.
+    template <typename Fill>
+    void send(int32_t type, int32_t player, Fill fill)
+    {
+        GameMessage message(type, player);
+        fill(message);
+        logic.logicMessageDispatcher(&message, nullptr);
+    }
+    void send(int32_t type, int32_t player)
+    {
+        send(type, player, [](GameMessage&) {});
+    }
+    std::vector<std::string> uiMessages()
+    {
+        harness.queue.flush();
+        std::vector<std::string> texts;
+        for (const UnicodeString& text : harness.client.uiMessages) {
+            std::string ascii;
+            for (int i = 0; i < text.getLength(); ++i)
+                ascii.push_back(static_cast<char>(text.getCharAt(i)));
+            texts.push_back(ascii);
+        }
+        harness.client.uiMessages.clear();
+        return texts;
+    }
+
+    TempFolder documents;
+    LogicTestHarness harness;
+    LogicFrameServices services;
+    GlobalData global;
+    GameLogic& logic = harness.logic;
+    FakeAI& ai = harness.ai;
+
+private:
+    GlobalData* m_previousGlobal;
+};
+
+TEST_F(MessageDispatcherTest, AnUnsoundLocationOrRealDropsTheMessageBeforeAnyGroup)
+{
+    Object* tank = harness.create("Tank", teamOf(0));
+    harness.players.player(0).selection = {tank->getID()};
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float infinity = std::numeric_limits<float>::infinity();
+    struct Case {
+        const char* name;
+        Coord3D location;
+        float angle;
+        bool runs;
+    };
+    const Case cases[] = {
+        {"NaN component", {10.0f, nan, 0.0f}, 0.0f, false},
+        {"infinite component", {infinity, 1.0f, 0.0f}, 0.0f, false},
+        {"beyond any map", {10.0f, 2000000.0f, 0.0f}, 0.0f, false},
+        {"NaN real", {10.0f, 10.0f, 0.0f}, nan, false},
+        {"sound", {10.0f, -1000000.0f, 0.0f}, 1.5f, true},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        ai.groupOrders.clear();
+        ai.groupsCreated = 0;
+        ai.groupsRemoved = 0;
+        send(MSG_DO_MOVETO, 0, [&test](GameMessage& message) {
+            message.pushLocation(test.location);
+            message.pushReal(test.angle);
+        });
+        EXPECT_EQ(ai.groupsCreated, test.runs ? 1 : 0);
+        EXPECT_EQ(ai.groupOrders.size(), test.runs ? 1u : 0u);
+        EXPECT_EQ(ai.groupsRemoved, ai.groupsCreated);
+    }
+}
+
+TEST_F(MessageDispatcherTest, OrdersGoOnlyToTheSendersOwnSelectedObjects)
+{
+    Object* own = harness.create("Tank", teamOf(0));
+    Object* other = harness.create("Tank", teamOf(1));
+    harness.players.player(0).selection = {other->getID(), own->getID()};
+    send(MSG_DO_STOP, 0);
+    EXPECT_EQ(ai.groupOrders, std::vector<std::string>{"idle by " + std::to_string(own->getID())});
+
+    // Only another player's objects: no group, no order.
+    ai.groupOrders.clear();
+    harness.players.player(0).selection = {other->getID()};
+    send(MSG_DO_STOP, 0);
+    EXPECT_TRUE(ai.groupOrders.empty());
+    EXPECT_EQ(ai.groupsCreated, ai.groupsRemoved);
+
+    // A player index that names no player drops a peer message.
+    const int32_t created = ai.groupsCreated;
+    send(MSG_DO_STOP, 20);
+    EXPECT_EQ(ai.groupsCreated, created);
+}
+
+TEST_F(MessageDispatcherTest, NewGameSetsTheLogicRateOnlyWithAFourthArgument)
+{
+    GameEngine engine;
+    GameEngine* previous = TheGameEngine;
+    TheGameEngine = &engine;
+    global.framesPerSecondLimit = 30;
+    struct Case {
+        std::vector<int32_t> arguments;
+        int rate;
+    };
+    const Case cases[] = {
+        {{GAME_SKIRMISH, 1, 0}, 77}, {{GAME_SKIRMISH, 1, 0, 0}, 30}, {{GAME_SKIRMISH, 1, 0, 1001}, 30},
+        {{GAME_SKIRMISH, 1, 0, 1000}, 1000}, {{GAME_SKIRMISH, 1, 0, 1}, 1},
+    };
+    for (const Case& test : cases) {
+        engine.setFramesPerSecondLimit(77);
+        send(MSG_NEW_GAME, 0, [&test](GameMessage& message) {
+            for (int32_t value : test.arguments)
+                message.pushInteger(value);
+        });
+        EXPECT_EQ(engine.getFramesPerSecondLimit(), test.rate) << test.arguments.size();
+    }
+    TheGameEngine = previous;
+
+    // The mode, the rank points and the pending map are taken; the defaults fill missing arguments.
+    global.pendingMapName = AsciiString("Maps\\Flat64\\Flat64.map");
+    send(MSG_NEW_GAME, 0, [](GameMessage& message) {
+        message.pushInteger(GAME_LAN);
+        message.pushInteger(2);
+        message.pushInteger(500);
+    });
+    EXPECT_EQ(logic.getGameMode(), GAME_LAN);
+    EXPECT_EQ(logic.getRankPoints(), 500);
+    EXPECT_EQ(global.mapName, AsciiString("Maps\\Flat64\\Flat64.map"));
+    EXPECT_TRUE(global.pendingMapName.isEmpty());
+    send(MSG_NEW_GAME, 0, [](GameMessage& message) { message.pushInteger(GAME_SKIRMISH); });
+    EXPECT_EQ(logic.getRankPoints(), 0);
+}
+
+TEST_F(MessageDispatcherTest, ANewSelectionIsReplacedByTheFirstObjectThatExists)
+{
+    Object* first = harness.create("Tank", teamOf(0));
+    Object* second = harness.create("Soldier", teamOf(0));
+    Object* old = harness.create("Tank", teamOf(0));
+    FakePlayer& player = harness.players.player(0);
+    player.selection = {old->getID()};
+    send(MSG_CREATE_SELECTED_GROUP, 0, [&](GameMessage& message) {
+        message.pushBoolean(true);
+        message.pushObjectId(static_cast<ObjectID>(9999));
+        message.pushObjectId(first->getID());
+        message.pushObjectId(second->getID());
+    });
+    EXPECT_EQ(player.selection, (std::vector<ObjectID>{first->getID(), second->getID()}));
+
+    send(MSG_REMOVE_FROM_SELECTED_GROUP, 0, [&](GameMessage& message) { message.pushObjectId(first->getID()); });
+    EXPECT_EQ(player.selection, std::vector<ObjectID>{second->getID()});
+    send(MSG_DESTROY_SELECTED_GROUP, 0);
+    EXPECT_TRUE(player.selection.empty());
+}
+
+TEST_F(MessageDispatcherTest, HotkeyTeamsHoldEachObjectOnceAndSelectingCountsAUse)
+{
+    Object* a = harness.create("Tank", teamOf(0));
+    Object* b = harness.create("Tank", teamOf(0));
+    FakePlayer& player = harness.players.player(0);
+    send(MSG_CREATE_TEAM0 + 1, 0, [&](GameMessage& message) { message.pushObjectId(a->getID()); });
+    send(MSG_CREATE_TEAM0 + 2, 0, [&](GameMessage& message) {
+        message.pushObjectId(a->getID());
+        message.pushObjectId(b->getID());
+    });
+    EXPECT_TRUE(player.hotkeyTeams[1].empty());
+    EXPECT_EQ(player.hotkeyTeams[2], (std::vector<ObjectID>{a->getID(), b->getID()}));
+
+    send(MSG_SELECT_TEAM0 + 2, 0);
+    EXPECT_EQ(player.selection, (std::vector<ObjectID>{a->getID(), b->getID()}));
+    EXPECT_EQ(player.controlGroupUses, 1);
+    send(MSG_SELECT_TEAM0 + 5, 0); // no such team
+    EXPECT_EQ(player.controlGroupUses, 1);
+}
+
+TEST_F(MessageDispatcherTest, CancellingConstructionRefundsUnlessTheStructureIsBeingRebuilt)
+{
+    for (const bool rebuilding : {false, true}) {
+        SCOPED_TRACE(rebuilding);
+        FakePlayer& player = harness.players.player(0);
+        player.money = 0;
+        uint64_t status = objectStatusBit(OBJECT_STATUS_UNDER_CONSTRUCTION);
+        if (rebuilding)
+            status |= objectStatusBit(OBJECT_STATUS_RECONSTRUCTING);
+        Object* depot = harness.create("Depot", teamOf(0), status);
+        player.selection = {depot->getID()};
+        send(MSG_DOZER_CANCEL_CONSTRUCT, 0);
+        EXPECT_EQ(player.money, rebuilding ? 0u : 600u);
+        auto* body = dynamic_cast<RecordingBody*>(depot->getBodyModule());
+        ASSERT_NE(body, nullptr);
+        ASSERT_EQ(body->damageTaken.size(), 1u);
+        EXPECT_TRUE(body->damageTaken[0].in.kill);
+        EXPECT_EQ(body->damageTaken[0].in.damageType, DAMAGE_UNRESISTABLE);
+    }
+}
+
+TEST_F(MessageDispatcherTest, SelfDestructHandsOverOnlyToAnAllyOfBothWays)
+{
+    FakePlayerList& players = harness.players;
+    struct Case {
+        const char* name;
+        Relationship toAlly;
+        Relationship fromAlly;
+        bool handOver;
+        std::vector<int32_t> heir;
+    };
+    const Case cases[] = {
+        {"allied both ways", ALLIES, ALLIES, true, {1}},
+        {"allied one way", ALLIES, NEUTRAL, true, {}},
+        {"no hand-over asked", ALLIES, ALLIES, false, {}},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        players.player(0).defeated = false;
+        players.player(1).tookOverFrom.clear();
+        players.setRelation(0, 1, test.toAlly);
+        players.setRelation(1, 0, test.fromAlly);
+        send(MSG_SELF_DESTRUCT, 0, [&test](GameMessage& message) { message.pushBoolean(test.handOver); });
+        EXPECT_TRUE(players.player(0).defeated);
+        EXPECT_EQ(players.player(1).tookOverFrom, test.heir.empty() ? std::vector<int32_t>{} : std::vector<int32_t>{0});
+    }
+}
+
+TEST_F(MessageDispatcherTest, TheBeaconLimitIsToldOnlyToThePlacersMachine)
+{
+    MultiplayerSettings settings;
+    settings.maxBeaconsPerPlayer = 1;
+    for (int32_t index : {0, 1})
+        harness.players.player(index).beaconName = "Beacon";
+    const auto place = [this](int32_t player) {
+        send(MSG_PLACE_BEACON, player, [](GameMessage& message) { message.pushLocation(Coord3D{20.0f, 20.0f, 0.0f}); });
+    };
+    place(0);
+    EXPECT_EQ(harness.players.player(0).countObjectsOfType(harness.thing("Beacon")), 1);
+    uiMessages();
+    place(0);
+    EXPECT_EQ(harness.players.player(0).countObjectsOfType(harness.thing("Beacon")), 1);
+    EXPECT_EQ(uiMessages(), std::vector<std::string>{"GUI:TooManyBeacons"});
+
+    // Player 1 (not this machine's) at its limit: no message here.
+    place(1);
+    uiMessages();
+    place(1);
+    EXPECT_EQ(harness.players.player(1).countObjectsOfType(harness.thing("Beacon")), 1);
+    EXPECT_TRUE(uiMessages().empty());
+
+    // A player without a beacon type cannot place one.
+    harness.players.localIndex = 2;
+    place(2);
+    EXPECT_EQ(uiMessages(), std::vector<std::string>{"GUI:BeaconPlacementFailed"});
+}
+
+TEST_F(MessageDispatcherTest, OnlyTheSendersOwnRetaliationRallyPointsAndPowersChange)
+{
+    FakePlayer& player = harness.players.player(0);
+    send(MSG_ENABLE_RETALIATION_MODE, 0, [](GameMessage& message) {
+        message.pushInteger(1);
+        message.pushBoolean(true);
+    });
+    EXPECT_FALSE(player.retaliation);
+    EXPECT_FALSE(harness.players.player(1).retaliation);
+    send(MSG_ENABLE_RETALIATION_MODE, 0, [](GameMessage& message) {
+        message.pushInteger(0);
+        message.pushBoolean(true);
+    });
+    EXPECT_TRUE(player.retaliation);
+
+    // A rally point the walking locomotor cannot reach keeps the old one.
+    Object* depot = harness.create("Depot", teamOf(0));
+    RecordingExit exit;
+    auto* contain = dynamic_cast<TestContain*>(depot->getContain());
+    ASSERT_NE(contain, nullptr);
+    contain->exitInterface = &exit;
+    const auto rally = [&](float x) {
+        send(MSG_SET_RALLY_POINT, 0, [&](GameMessage& message) {
+            message.pushObjectId(depot->getID());
+            message.pushLocation(Coord3D{x, 5.0f, 0.0f});
+        });
+    };
+    rally(40.0f);
+    ASSERT_EQ(exit.rallyPoints.size(), 1u);
+    EXPECT_EQ(uiMessages(), std::vector<std::string>{"GUI:RallyPointSet"});
+    harness.ai.pathfinder.goalsReachable = false;
+    rally(80.0f);
+    EXPECT_EQ(exit.rallyPoints.size(), 1u);
+    EXPECT_EQ(uiMessages(), std::vector<std::string>{"GUI:RallyPointNoPath"});
+    // Another player's building is not the sender's to set.
+    harness.ai.pathfinder.goalsReachable = true;
+    send(MSG_SET_RALLY_POINT, 1, [&](GameMessage& message) {
+        message.pushObjectId(depot->getID());
+        message.pushLocation(Coord3D{60.0f, 5.0f, 0.0f});
+    });
+    EXPECT_EQ(exit.rallyPoints.size(), 1u);
+
+    // A special power whose source the sender does not control does nothing, not even through the
+    // sender's selection.
+    Object* own = harness.create("Tank", teamOf(0));
+    player.selection = {own->getID()};
+    const int32_t created = ai.groupsCreated;
+    send(MSG_DO_SPECIAL_POWER, 0, [&](GameMessage& message) {
+        message.pushInteger(1);
+        message.pushInteger(0);
+        message.pushObjectId(harness.create("Tank", teamOf(1))->getID());
+    });
+    EXPECT_EQ(ai.groupsCreated, created + 1); // the selection group only
+    EXPECT_EQ(ai.groupsCreated, ai.groupsRemoved);
+}
+
+TEST_F(MessageDispatcherTest, TestAidsNeverRunInANetworkGameOrItsReplay)
+{
+    int runs = 0;
+    logic.setTestAidHandler([&runs](const GameMessage&, Player*, AIGroup*) { ++runs; });
+    struct Case {
+        int32_t mode;
+        int32_t recordedMode;
+        bool runs;
+    };
+    const Case cases[] = {{GAME_SKIRMISH, 0, true},   {GAME_LAN, 0, false},    {GAME_INTERNET, 0, false},
+                          {GAME_REPLAY, GAME_LAN, false}, {GAME_REPLAY, GAME_INTERNET, false},
+                          {GAME_REPLAY, GAME_SINGLE_PLAYER, true}};
+    for (const Case& test : cases) {
+        runs = 0;
+        logic.setGameMode(test.mode);
+        services.recorder.mode = test.mode == GAME_REPLAY ? RecorderClass::PLAYBACK : RecorderClass::RECORDING;
+        services.recorder.playbackGameMode = test.recordedMode;
+        send(MSG_TEST_AID, 0);
+        EXPECT_EQ(runs, test.runs ? 1 : 0) << test.mode << " " << test.recordedMode;
+    }
+}
+
+} // namespace
