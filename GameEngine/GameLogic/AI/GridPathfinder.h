@@ -196,6 +196,13 @@ public:
     Path* findPath(const Object* object, const LocomotorSet& locomotorSet, const Coord3D& from, const Coord3D& to);
     Path* findPath(const Object* object, const PathfindMover& mover, const Coord3D& from, const Coord3D& to);
     Path* internalFindPath(const Object* object, const PathfindMover& mover, const Coord3D& from, const Coord3D& to);
+    // A path to the goal, or, when the goal cannot be reached, to the reachable cell with the least
+    // squared cell distance to it plus 0.01 x cost^2 x costWeight; `to` becomes that cell's centre.
+    // `blocked` also counts moving units in the way.
+    Path* findClosestPath(const Object* object, const LocomotorSet& locomotorSet, const Coord3D& from, Coord3D& to,
+                          bool blocked, float costWeight);
+    Path* findClosestPath(const Object* object, const PathfindMover& mover, const Coord3D& from, Coord3D& to, bool blocked,
+                          float costWeight);
     // The terrain's layer closest to the point's height (the ground without terrain logic).
     static int32_t layerClosestTo(const Coord3D& pos);
     // Whether `object` counts as a human player's unit (only the active area of the map is searched).

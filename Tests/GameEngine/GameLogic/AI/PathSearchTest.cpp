@@ -297,6 +297,40 @@ TEST(PathQueryTest, ASecondFailureToTheSameGoalWithin300FramesCountsAsRepeated)
     EXPECT_EQ(statistics.repeatedFailures, 2u) << "301 frames later";
 }
 
+TEST(PathQueryTest, FindClosestPathIntoAnEnclosureEndsAtTheBestReachableCell)
+{
+    PathfindHarness h;
+    h.setFlatMap(30, 30);
+    h.pathfinder.newMap();
+    // A closed ring around (20..24, 10..14) with the goal inside.
+    for (int32_t x = 19; x <= 25; ++x)
+        for (int32_t y = 9; y <= 15; ++y)
+            if (x == 19 || x == 25 || y == 9 || y == 15)
+                h.pathfinder.cellAt(LAYER_GROUND, x, y)->setType(CELL_IMPASSABLE);
+    h.pathfinder.calculateZones();
+    Object* trooper = h.place("Trooper", 35.0f, 125.0f);
+    const ICoord2D goal{22, 12};
+    for (const float weight : {0.0f, 1.0f}) {
+        Coord3D to = at(goal.x, goal.y);
+        Path* path = h.pathfinder.findClosestPath(trooper, GROUND_MOVER, *trooper->getPosition(), to, false, weight);
+        ASSERT_NE(path, nullptr) << weight;
+        const ICoord2D end{cellCoordinate(to.x), cellCoordinate(to.y)};
+        EXPECT_EQ(to.x, static_cast<float>(end.x) * 10.0f + 5.0f) << "the goal moves to the cell's centre";
+        EXPECT_EQ(pathCells(*path).back(), end);
+        const int32_t reached = (end.x - goal.x) * (end.x - goal.x) + (end.y - goal.y) * (end.y - goal.y);
+        if (weight == 0.0f) {
+            // Without cost weight the nearest cell outside the ring wins: two cells from the goal.
+            EXPECT_EQ(reached, (26 - goal.x) * (26 - goal.x)) << end.x << "," << end.y << h.picture();
+        } else {
+            // With weight, the route's cost counts: the chosen cell lies on the unit's side of the ring.
+            EXPECT_LT(end.x, 19) << end.x << "," << end.y;
+        }
+        delete path;
+    }
+    EXPECT_EQ(h.pathfinder.getStatistics().kinds[PATHFIND_QUERY_CLOSEST].count, 2u);
+    EXPECT_EQ(h.pathfinder.getInfoPool().freeCount(), PathfindCellInfoPool::POOL_SIZE);
+}
+
 TEST(PathStatisticsTest, LinesWithoutQueriesAndNestedQueries)
 {
     PathfindHarness h;
