@@ -203,6 +203,12 @@ public:
                           bool blocked, float costWeight);
     Path* findClosestPath(const Object* object, const PathfindMover& mover, const Coord3D& from, Coord3D& to, bool blocked,
                           float costWeight);
+    // A new path that leaves the object's position and joins `path` at the first node of its clear
+    // tail; none when no node of the tail is clear.
+    Path* patchPath(const Object* object, const PathfindMover& mover, const Path& path, bool blocked);
+    // A path to a cell more than safeDistance from both threats (or the farthest one found).
+    Path* findSafePath(const Object* object, const PathfindMover& mover, const Coord3D& threatA, const Coord3D& threatB,
+                       float safeDistance);
     // The terrain's layer closest to the point's height (the ground without terrain logic).
     static int32_t layerClosestTo(const Coord3D& pos);
     // Whether `object` counts as a human player's unit (only the active area of the map is searched).

@@ -14,6 +14,7 @@
 #include "GameEngine/GameLogic/System/GameLogic.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <limits>
 
 namespace {
@@ -294,6 +295,150 @@ Path* GridPathfinder::findClosestPath(const Object* object, const PathfindMover&
     }
     release();
     cleanOpenAndClosedLists();
+    return path;
+}
+
+Path* GridPathfinder::patchPath(const Object* object, const PathfindMover& mover, const Path& path, bool blocked)
+{
+    PathfindTimingScope scope(m_statistics, PATHFIND_QUERY_PATCH);
+    m_isTunneling = false;
+    if (object == nullptr || path.getFirstNode() == nullptr || !m_mapReady || object->getAI() == nullptr)
+        return nullptr;
+    const PathfindFootprint footprint = footprintOf(object);
+    const bool isHuman = isHumanMover(object);
+    const Coord3D& position = *object->getPosition();
+    const int32_t startX = footprint.centerInCell ? cellCoordinate(position.x) : cellCoordinate(position.x + 10.0f);
+    const int32_t startY = cellCoordinate(position.y);
+    ICoord2D startAt;
+    worldToCell(position, &startAt);
+    PathfindCell* start = cellAt(object->getLayer(), startAt.x, startAt.y);
+    if (start == nullptr || !start->allocateInfo(m_pool, startX, startY))
+        return nullptr;
+
+    // The clear tail of the path, walked back from its last node.
+    std::vector<const PathNode*> clear;
+    const PathNode* closest = nullptr;
+    float closestDistance = std::numeric_limits<float>::max();
+    for (const PathNode* node = path.getLastNode(); node != nullptr; node = node->getPrevious()) {
+        const int32_t x = cellCoordinate(node->getPosition().x);
+        const int32_t y = cellCoordinate(node->getPosition().y);
+        const bool nearStart = std::abs(x - startX) <= 2 && std::abs(y - startY) <= 2;
+        MovementCheck check{.cellX = x, .cellY = y, .layer = node->getLayer(), .radius = footprint.radius,
+                            .centerInCell = footprint.centerInCell, .considerTransient = blocked && nearStart,
+                            .surfaces = mover.surfaces};
+        if (!checkForMovement(object, check) || check.alliesFound > 0 || check.blocked)
+            break;
+        clear.push_back(node);
+        const float dx = node->getPosition().x - position.x;
+        const float dy = node->getPosition().y - position.y;
+        if (dx * dx + dy * dy < closestDistance) {
+            closestDistance = dx * dx + dy * dy;
+            closest = node;
+        }
+    }
+    PathfindCell* goal = closest != nullptr ? cellAtClampedPosition(LAYER_GROUND, closest->getPosition()) : nullptr;
+    const auto release = [&] {
+        start->releaseInfo(m_pool);
+        if (goal != nullptr)
+            goal->releaseInfo(m_pool);
+        m_isTunneling = false;
+    };
+    if (goal == nullptr ||
+        !goal->allocateInfo(m_pool, cellCoordinate(closest->getPosition().x), cellCoordinate(closest->getPosition().y))) {
+        release();
+        return nullptr;
+    }
+    PathfindCellInfo* startInfo = start->getInfo();
+    startInfo->parent = nullptr;
+    startInfo->costSoFar = 0;
+    startInfo->totalCost = 0;
+    startOpenList(startInfo);
+    int32_t taken = 0;
+    Path* patched = nullptr;
+    while (patched == nullptr && !m_openList.empty()) {
+        PathfindCellInfo* info = popBestOpen();
+        const Coord3D at = cellPosition(info->x, info->y, footprint.centerInCell, info->cell->getLayer());
+        const auto joins = std::find_if(clear.begin(), clear.end(), [&](const PathNode* node) {
+            return node->getPosition().x == at.x && node->getPosition().y == at.y;
+        });
+        putOnClosedList(info);
+        if (joins != clear.end()) {
+            patched = new Path;
+            buildPathFromParents(*patched, position, info->cell, footprint.centerInCell);
+            for (const PathNode* node = (*joins)->getNext(); node != nullptr; node = node->getNext())
+                patched->appendNode(node->getPosition(), node->getLayer());
+            patched->optimize(*this, object, mover.surfaces, blocked);
+            break;
+        }
+        if (taken < 2000) {
+            openConnectedLayerCell(info->cell);
+            taken += examineNeighboringCells(info->cell, nullptr, mover, isHuman, footprint.centerInCell, footprint.radius,
+                                             start, object, 0);
+        }
+    }
+    release();
+    cleanOpenAndClosedLists();
+    return patched;
+}
+
+Path* GridPathfinder::findSafePath(const Object* object, const PathfindMover& mover, const Coord3D& threatA,
+                                   const Coord3D& threatB, float safeDistance)
+{
+    PathfindTimingScope scope(m_statistics, PATHFIND_QUERY_SAFE);
+    m_isTunneling = false;
+    if (!m_mapReady || object == nullptr || object->getAI() == nullptr)
+        return nullptr;
+    m_zones.enableAllBlocks();
+    const PathfindFootprint footprint = footprintOf(object);
+    const bool isHuman = isHumanMover(object);
+    const Coord3D& position = *object->getPosition();
+    ICoord2D startAt;
+    worldToCell(position, &startAt);
+    PathfindCell* start = cellAt(object->getLayer(), startAt.x, startAt.y);
+    if (start == nullptr || !start->allocateInfo(m_pool, startAt.x, startAt.y))
+        return nullptr;
+    PathfindCellInfo* startInfo = start->getInfo();
+    startInfo->parent = nullptr;
+    startInfo->costSoFar = 0;
+    startInfo->totalCost = 0;
+    startOpenList(startInfo);
+    const float safe = safeDistance * safeDistance;
+    const auto squared = [](const Coord3D& a, const Coord3D& b) {
+        const float dx = a.x - b.x;
+        const float dy = a.y - b.y;
+        return dx * dx + dy * dy;
+    };
+    float best = 0.0f;
+    int32_t taken = 0;
+    Path* path = nullptr;
+    while (path == nullptr && !m_openList.empty()) {
+        PathfindCellInfo* info = popBestOpen();
+        const Coord3D at = cellPosition(info->x, info->y, footprint.centerInCell, info->cell->getLayer());
+        const float nearest = std::min(squared(at, threatA), squared(at, threatB));
+        const bool ranDry = m_openList.empty() && taken > 0;
+        bool candidate;
+        if (nearest > best && taken <= 2000) {
+            best = nearest;
+            candidate = nearest > safe || ranDry;
+        } else {
+            candidate = nearest > best || nearest > safe || ranDry;
+        }
+        if (candidate) {
+            if (checkDestination(object, info->x, info->y, info->cell->getLayer(), footprint.radius, footprint.centerInCell)) {
+                putOnClosedList(info);
+                path = buildActualPath(object, mover.surfaces, position, info->cell, footprint.centerInCell, false);
+                break;
+            }
+            best = nearest;
+        }
+        putOnClosedList(info);
+        openConnectedLayerCell(info->cell);
+        taken += examineNeighboringCells(info->cell, nullptr, mover, isHuman, footprint.centerInCell, footprint.radius, start,
+                                         object, 0);
+    }
+    start->releaseInfo(m_pool);
+    cleanOpenAndClosedLists();
+    m_isTunneling = false;
     return path;
 }
 

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -328,6 +330,49 @@ TEST(PathQueryTest, FindClosestPathIntoAnEnclosureEndsAtTheBestReachableCell)
         delete path;
     }
     EXPECT_EQ(h.pathfinder.getStatistics().kinds[PATHFIND_QUERY_CLOSEST].count, 2u);
+    EXPECT_EQ(h.pathfinder.getInfoPool().freeCount(), PathfindCellInfoPool::POOL_SIZE);
+}
+
+TEST(PathQueryTest, PatchPathRoutesAroundABlockedNodeAndKeepsTheClearTail)
+{
+    PathfindHarness h;
+    h.setFlatMap(30, 10);
+    h.pathfinder.newMap();
+    Object* trooper = h.place("Trooper", 25.0f, 55.0f, 0.0f, h.teamOf(1));
+    Object* cart = h.place("Cart", 250.0f, 15.0f, 0.0f, h.teamOf(2));
+    Path* path = h.pathfinder.findPath(trooper, GROUND_MOVER, *trooper->getPosition(), at(25, 5));
+    ASSERT_NE(path, nullptr);
+    // An enemy the trooper cannot crush stands on the path's fourth cell.
+    PathfindCellInfoPool& pool = h.pathfinder.getInfoPool();
+    PathfindCell* blocked = h.pathfinder.cellAt(LAYER_GROUND, 5, 5);
+    blocked->setGoalUnit(pool, cart->getID(), 5, 5);
+    blocked->setPosUnit(pool, cart->getID(), 5, 5);
+    Path* patched = h.pathfinder.patchPath(trooper, GROUND_MOVER, *path, false);
+    ASSERT_NE(patched, nullptr);
+    const std::vector<ICoord2D> cells = pathCells(*patched);
+    EXPECT_EQ(cells.back(), (ICoord2D{25, 5}));
+    EXPECT_EQ(std::count(cells.begin(), cells.end(), ICoord2D{5, 5}), 0) << "the patch avoids the blocked cell";
+    EXPECT_EQ(h.pathfinder.getStatistics().kinds[PATHFIND_QUERY_PATCH].count, 1u);
+    delete patched;
+    blocked->setGoalUnit(pool, INVALID_ID, 5, 5);
+    blocked->setPosUnit(pool, INVALID_ID, 5, 5);
+    delete path;
+}
+
+TEST(PathQueryTest, FindSafePathLeavesBothThreatsBehind)
+{
+    PathfindHarness h;
+    h.setFlatMap(30, 30);
+    h.pathfinder.newMap();
+    Object* trooper = h.place("Trooper", 155.0f, 155.0f);
+    const Coord3D threatA{145.0f, 155.0f, 0.0f};
+    const Coord3D threatB{165.0f, 150.0f, 0.0f};
+    Path* path = h.pathfinder.findSafePath(trooper, GROUND_MOVER, threatA, threatB, 60.0f);
+    ASSERT_NE(path, nullptr);
+    const Coord3D end = path->getLastNode()->getPosition();
+    for (const Coord3D& threat : {threatA, threatB})
+        EXPECT_GT(std::hypot(end.x - threat.x, end.y - threat.y), 60.0f);
+    delete path;
     EXPECT_EQ(h.pathfinder.getInfoPool().freeCount(), PathfindCellInfoPool::POOL_SIZE);
 }
 
