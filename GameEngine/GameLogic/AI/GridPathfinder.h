@@ -163,7 +163,8 @@ public:
     // Ends a search: every open and closed record goes back unless its cell still needs it.
     void cleanOpenAndClosedLists();
     // The open list: a min-heap on (total cost, push order); ties pop in push order.
-    void startOpenList(PathfindCellInfo* start);
+    // A new search: the start alone on the open list, without parent, at cost 0 and the given total.
+    void startOpenList(PathfindCellInfo* start, int32_t totalCost = 0);
     void putOnOpenList(PathfindCellInfo* info);
     PathfindCellInfo* popBestOpen();
     void removeFromOpenList(PathfindCellInfo* info);

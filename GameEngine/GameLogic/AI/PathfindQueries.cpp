@@ -122,10 +122,7 @@ Path* GridPathfinder::internalFindPath(const Object* object, const PathfindMover
         m_isTunneling = true;
 
     PathfindCellInfo* startInfo = start->getInfo();
-    startInfo->parent = nullptr;
-    startInfo->costSoFar = 0;
-    startInfo->totalCost = static_cast<uint16_t>(std::min(estimate(*startInfo, *goal->getInfo()), 0xFFFF));
-    startOpenList(startInfo);
+    startOpenList(startInfo, estimate(*startInfo, *goal->getInfo()));
     while (!m_openList.empty()) {
         PathfindCellInfo* info = popBestOpen();
         PathfindCell* cell = info->cell;
@@ -242,10 +239,7 @@ Path* GridPathfinder::findClosestPath(const Object* object, const PathfindMover&
     }
     PathfindCellInfo* goalInfo = goal->getInfo();
     PathfindCellInfo* startInfo = start->getInfo();
-    startInfo->parent = nullptr;
-    startInfo->costSoFar = 0;
-    startInfo->totalCost = static_cast<uint16_t>(std::min(estimate(*startInfo, *goalInfo), 0xFFFF));
-    startOpenList(startInfo);
+    startOpenList(startInfo, estimate(*startInfo, *goalInfo));
 
     float closestDistance = std::numeric_limits<float>::max();
     float bestScore = std::numeric_limits<float>::max();
@@ -349,9 +343,6 @@ Path* GridPathfinder::patchPath(const Object* object, const PathfindMover& mover
         return nullptr;
     }
     PathfindCellInfo* startInfo = start->getInfo();
-    startInfo->parent = nullptr;
-    startInfo->costSoFar = 0;
-    startInfo->totalCost = 0;
     startOpenList(startInfo);
     int32_t taken = 0;
     Path* patched = nullptr;
@@ -398,9 +389,6 @@ Path* GridPathfinder::findSafePath(const Object* object, const PathfindMover& mo
     if (start == nullptr || !start->allocateInfo(m_pool, startAt.x, startAt.y))
         return nullptr;
     PathfindCellInfo* startInfo = start->getInfo();
-    startInfo->parent = nullptr;
-    startInfo->costSoFar = 0;
-    startInfo->totalCost = 0;
     startOpenList(startInfo);
     const float safe = safeDistance * safeDistance;
     const auto squared = [](const Coord3D& a, const Coord3D& b) {

@@ -37,8 +37,7 @@ bool search(GridPathfinder& pathfinder, ICoord2D start, ICoord2D goal, OnPop onP
 {
     PathfindCellInfo* startInfo = recordFor(pathfinder, start.x, start.y);
     PathfindCellInfo* goalInfo = recordFor(pathfinder, goal.x, goal.y);
-    startInfo->totalCost = static_cast<uint16_t>(GridPathfinder::estimate(*startInfo, *goalInfo));
-    pathfinder.startOpenList(startInfo);
+    pathfinder.startOpenList(startInfo, GridPathfinder::estimate(*startInfo, *goalInfo));
     bool found = false;
     while (!pathfinder.isOpenListEmpty()) {
         PathfindCellInfo* info = pathfinder.popBestOpen();
@@ -74,10 +73,9 @@ TEST(PathSearchTest, EqualTotalCostsPopInPushOrder)
     PathfindCellInfo* b = recordFor(h.pathfinder, 1, 1);
     PathfindCellInfo* a = recordFor(h.pathfinder, 2, 2);
     PathfindCellInfo* c = recordFor(h.pathfinder, 3, 3);
-    a->totalCost = 20;
     b->totalCost = 20;
     c->totalCost = 19;
-    h.pathfinder.startOpenList(a);
+    h.pathfinder.startOpenList(a, 20);
     h.pathfinder.putOnOpenList(b);
     h.pathfinder.putOnOpenList(c);
     EXPECT_EQ(h.pathfinder.popBestOpen(), c);
@@ -225,9 +223,8 @@ TEST(PathSearchTest, ABridgeEndContinuesOnTheBridgeLayerAtTheSameCost)
     h.pathfinder.cellAt(LAYER_GROUND, 4, 4)->setConnectLayer(2);
 
     PathfindCellInfo* end = recordFor(h.pathfinder, 4, 4);
+    h.pathfinder.startOpenList(end, 90);
     end->costSoFar = 37;
-    end->totalCost = 90;
-    h.pathfinder.startOpenList(end);
     h.pathfinder.popBestOpen();
     h.pathfinder.putOnClosedList(end);
     h.pathfinder.openConnectedLayerCell(end->cell);
