@@ -169,7 +169,8 @@ public:
     // Ends a search: every open and closed record goes back unless its cell still needs it.
     void cleanOpenAndClosedLists();
     // The open list: a min-heap on (total cost, push order); ties pop in push order.
-    void startOpenList(PathfindCellInfo* start);
+    // A new search: the start alone on the open list, without parent, at cost 0 and the given total.
+    void startOpenList(PathfindCellInfo* start, int32_t totalCost = 0);
     void putOnOpenList(PathfindCellInfo* info);
     PathfindCellInfo* popBestOpen();
     void removeFromOpenList(PathfindCellInfo* info);
@@ -202,6 +203,19 @@ public:
     Path* findPath(const Object* object, const LocomotorSet& locomotorSet, const Coord3D& from, const Coord3D& to);
     Path* findPath(const Object* object, const PathfindMover& mover, const Coord3D& from, const Coord3D& to);
     Path* internalFindPath(const Object* object, const PathfindMover& mover, const Coord3D& from, const Coord3D& to);
+    // A path to the goal, or, when the goal cannot be reached, to the reachable cell with the least
+    // squared cell distance to it plus 0.01 x cost^2 x costWeight; `to` becomes that cell's centre.
+    // `blocked` also counts moving units in the way.
+    Path* findClosestPath(const Object* object, const LocomotorSet& locomotorSet, const Coord3D& from, Coord3D& to,
+                          bool blocked, float costWeight);
+    Path* findClosestPath(const Object* object, const PathfindMover& mover, const Coord3D& from, Coord3D& to, bool blocked,
+                          float costWeight);
+    // A new path that leaves the object's position and joins `path` at the first node of its clear
+    // tail; none when no node of the tail is clear.
+    Path* patchPath(const Object* object, const PathfindMover& mover, const Path& path, bool blocked);
+    // A path to a cell more than safeDistance from both threats (or the farthest one found).
+    Path* findSafePath(const Object* object, const PathfindMover& mover, const Coord3D& threatA, const Coord3D& threatB,
+                       float safeDistance);
     // The terrain's layer closest to the point's height (the ground without terrain logic).
     static int32_t layerClosestTo(const Coord3D& pos);
     // Whether `object` counts as a human player's unit (only the active area of the map is searched).

@@ -241,7 +241,7 @@ Path* GridPathfinder::findHierarchicalPath(bool isHuman, uint32_t surfaces, cons
         }
     }
     if (!startedOnLayer)
-        startOpenList(startInfo);
+        startOpenList(startInfo, startInfo->totalCost);
 
     const auto finish = [&](PathfindCellInfo* node) {
         putOnClosedList(node); // a popped node leaves the search with the closed list

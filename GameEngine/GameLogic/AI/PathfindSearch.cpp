@@ -127,8 +127,11 @@ void GridPathfinder::siftDown(std::size_t slot)
     placeInHeap(slot, entry.key, entry.info);
 }
 
-void GridPathfinder::startOpenList(PathfindCellInfo* start)
+void GridPathfinder::startOpenList(PathfindCellInfo* start, int32_t totalCost)
 {
+    start->parent = nullptr;
+    start->costSoFar = 0;
+    start->totalCost = saturate(totalCost);
     m_openList.clear();
     m_closedList = nullptr;
     m_pushCounter = 0;

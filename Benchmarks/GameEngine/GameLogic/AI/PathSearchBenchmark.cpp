@@ -209,6 +209,7 @@ void BM_FindPathAgainstPlainAStar(benchmark::State& state)
     int32_t bothSolved = 0;
     int32_t ourFound = 0;
     int32_t theirFound = 0;
+    const int32_t failedTakesBefore = grid.h.pathfinder.getInfoPool().failureCount();
     for (auto _ : state) {
         ours.clear();
         theirs.clear();
@@ -247,6 +248,8 @@ void BM_FindPathAgainstPlainAStar(benchmark::State& state)
     state.counters["length_ratio"] = bothSolved > 0 ? lengthRatio / bothSolved : 0.0;
     state.counters["found"] = ourFound;
     state.counters["astar_found"] = theirFound;
+    // Record takes refused by the full pool: searches that ran out of their 30,000 records.
+    state.counters["failed_takes"] = grid.h.pathfinder.getInfoPool().failureCount() - failedTakesBefore;
 }
 BENCHMARK(BM_FindPathAgainstPlainAStar)
     ->ArgName("map")

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -35,8 +37,7 @@ bool search(GridPathfinder& pathfinder, ICoord2D start, ICoord2D goal, OnPop onP
 {
     PathfindCellInfo* startInfo = recordFor(pathfinder, start.x, start.y);
     PathfindCellInfo* goalInfo = recordFor(pathfinder, goal.x, goal.y);
-    startInfo->totalCost = static_cast<uint16_t>(GridPathfinder::estimate(*startInfo, *goalInfo));
-    pathfinder.startOpenList(startInfo);
+    pathfinder.startOpenList(startInfo, GridPathfinder::estimate(*startInfo, *goalInfo));
     bool found = false;
     while (!pathfinder.isOpenListEmpty()) {
         PathfindCellInfo* info = pathfinder.popBestOpen();
@@ -72,10 +73,9 @@ TEST(PathSearchTest, EqualTotalCostsPopInPushOrder)
     PathfindCellInfo* b = recordFor(h.pathfinder, 1, 1);
     PathfindCellInfo* a = recordFor(h.pathfinder, 2, 2);
     PathfindCellInfo* c = recordFor(h.pathfinder, 3, 3);
-    a->totalCost = 20;
     b->totalCost = 20;
     c->totalCost = 19;
-    h.pathfinder.startOpenList(a);
+    h.pathfinder.startOpenList(a, 20);
     h.pathfinder.putOnOpenList(b);
     h.pathfinder.putOnOpenList(c);
     EXPECT_EQ(h.pathfinder.popBestOpen(), c);
@@ -223,9 +223,8 @@ TEST(PathSearchTest, ABridgeEndContinuesOnTheBridgeLayerAtTheSameCost)
     h.pathfinder.cellAt(LAYER_GROUND, 4, 4)->setConnectLayer(2);
 
     PathfindCellInfo* end = recordFor(h.pathfinder, 4, 4);
+    h.pathfinder.startOpenList(end, 90);
     end->costSoFar = 37;
-    end->totalCost = 90;
-    h.pathfinder.startOpenList(end);
     h.pathfinder.popBestOpen();
     h.pathfinder.putOnClosedList(end);
     h.pathfinder.openConnectedLayerCell(end->cell);
@@ -295,6 +294,83 @@ TEST(PathQueryTest, ASecondFailureToTheSameGoalWithin300FramesCountsAsRepeated)
         h.logic.runFrame();
     EXPECT_EQ(h.pathfinder.internalFindPath(trooper, downhill, at(2, 5), at(16, 5)), nullptr);
     EXPECT_EQ(statistics.repeatedFailures, 2u) << "301 frames later";
+}
+
+TEST(PathQueryTest, FindClosestPathIntoAnEnclosureEndsAtTheBestReachableCell)
+{
+    PathfindHarness h;
+    h.setFlatMap(30, 30);
+    h.pathfinder.newMap();
+    // A closed ring around (20..24, 10..14) with the goal inside.
+    for (int32_t x = 19; x <= 25; ++x)
+        for (int32_t y = 9; y <= 15; ++y)
+            if (x == 19 || x == 25 || y == 9 || y == 15)
+                h.pathfinder.cellAt(LAYER_GROUND, x, y)->setType(CELL_IMPASSABLE);
+    h.pathfinder.calculateZones();
+    Object* trooper = h.place("Trooper", 35.0f, 125.0f);
+    const ICoord2D goal{22, 12};
+    for (const float weight : {0.0f, 1.0f}) {
+        Coord3D to = at(goal.x, goal.y);
+        Path* path = h.pathfinder.findClosestPath(trooper, GROUND_MOVER, *trooper->getPosition(), to, false, weight);
+        ASSERT_NE(path, nullptr) << weight;
+        const ICoord2D end{cellCoordinate(to.x), cellCoordinate(to.y)};
+        EXPECT_EQ(to.x, static_cast<float>(end.x) * 10.0f + 5.0f) << "the goal moves to the cell's centre";
+        EXPECT_EQ(pathCells(*path).back(), end);
+        const int32_t reached = (end.x - goal.x) * (end.x - goal.x) + (end.y - goal.y) * (end.y - goal.y);
+        if (weight == 0.0f) {
+            // Without cost weight the nearest cell outside the ring wins: two cells from the goal.
+            EXPECT_EQ(reached, (26 - goal.x) * (26 - goal.x)) << end.x << "," << end.y << h.picture();
+        } else {
+            // With weight, the route's cost counts: the chosen cell lies on the unit's side of the ring.
+            EXPECT_LT(end.x, 19) << end.x << "," << end.y;
+        }
+        delete path;
+    }
+    EXPECT_EQ(h.pathfinder.getStatistics().kinds[PATHFIND_QUERY_CLOSEST].count, 2u);
+    EXPECT_EQ(h.pathfinder.getInfoPool().freeCount(), PathfindCellInfoPool::POOL_SIZE);
+}
+
+TEST(PathQueryTest, PatchPathRoutesAroundABlockedNodeAndKeepsTheClearTail)
+{
+    PathfindHarness h;
+    h.setFlatMap(30, 10);
+    h.pathfinder.newMap();
+    Object* trooper = h.place("Trooper", 25.0f, 55.0f, 0.0f, h.teamOf(1));
+    Object* cart = h.place("Cart", 250.0f, 15.0f, 0.0f, h.teamOf(2));
+    Path* path = h.pathfinder.findPath(trooper, GROUND_MOVER, *trooper->getPosition(), at(25, 5));
+    ASSERT_NE(path, nullptr);
+    // An enemy the trooper cannot crush stands on the path's fourth cell.
+    PathfindCellInfoPool& pool = h.pathfinder.getInfoPool();
+    PathfindCell* blocked = h.pathfinder.cellAt(LAYER_GROUND, 5, 5);
+    blocked->setGoalUnit(pool, cart->getID(), 5, 5);
+    blocked->setPosUnit(pool, cart->getID(), 5, 5);
+    Path* patched = h.pathfinder.patchPath(trooper, GROUND_MOVER, *path, false);
+    ASSERT_NE(patched, nullptr);
+    const std::vector<ICoord2D> cells = pathCells(*patched);
+    EXPECT_EQ(cells.back(), (ICoord2D{25, 5}));
+    EXPECT_EQ(std::count(cells.begin(), cells.end(), ICoord2D{5, 5}), 0) << "the patch avoids the blocked cell";
+    EXPECT_EQ(h.pathfinder.getStatistics().kinds[PATHFIND_QUERY_PATCH].count, 1u);
+    delete patched;
+    blocked->setGoalUnit(pool, INVALID_ID, 5, 5);
+    blocked->setPosUnit(pool, INVALID_ID, 5, 5);
+    delete path;
+}
+
+TEST(PathQueryTest, FindSafePathLeavesBothThreatsBehind)
+{
+    PathfindHarness h;
+    h.setFlatMap(30, 30);
+    h.pathfinder.newMap();
+    Object* trooper = h.place("Trooper", 155.0f, 155.0f);
+    const Coord3D threatA{145.0f, 155.0f, 0.0f};
+    const Coord3D threatB{165.0f, 150.0f, 0.0f};
+    Path* path = h.pathfinder.findSafePath(trooper, GROUND_MOVER, threatA, threatB, 60.0f);
+    ASSERT_NE(path, nullptr);
+    const Coord3D end = path->getLastNode()->getPosition();
+    for (const Coord3D& threat : {threatA, threatB})
+        EXPECT_GT(std::hypot(end.x - threat.x, end.y - threat.y), 60.0f);
+    delete path;
+    EXPECT_EQ(h.pathfinder.getInfoPool().freeCount(), PathfindCellInfoPool::POOL_SIZE);
 }
 
 TEST(PathStatisticsTest, LinesWithoutQueriesAndNestedQueries)
