@@ -4,7 +4,19 @@
 //
 // Logic thread only.
 
+#include <cstdint>
+
 class Object;
+class ThingTemplate;
+
+// A set of target priorities per object type with a default priority; units prefer the targets of
+// higher priority, and a priority of 0 means "never".
+class AttackPriorityInfo {
+public:
+    virtual ~AttackPriorityInfo() = default;
+    // The type's priority in the set; the set's default for a type it does not list or for null.
+    virtual int32_t priorityOf(const ThingTemplate* thing) const = 0;
+};
 
 class ScriptEngine {
 public:
@@ -27,4 +39,7 @@ public:
     virtual void continueFromDebugWindow() = 0;
     // A line for the script debug output.
     virtual void appendDebugMessage(const char* text) = 0;
+    // The built-in default attack-priority set (a search with it ranks by distance alone); null
+    // while no priority sets exist.
+    virtual const AttackPriorityInfo* getDefaultAttackPrioritySet() const { return nullptr; }
 };
