@@ -235,7 +235,7 @@ public:
 class AI : public SubsystemInterface, public Snapshot {
 public:
     // The pathfinder, the data block with its defaults; installs the "AIData" block reader and fills
-    // TheAI while it is empty.
+    // TheAI (the destructor clears both while they are still this AI's).
     AI();
     ~AI() override;
     AI(const AI&) = delete;
