@@ -596,6 +596,8 @@ public:
     bool isTimeFrozen() const override { return timeFrozen; }
     void continueFromDebugWindow() override { logicCalls().push_back("scripts continue"); }
     void appendDebugMessage(const char* text) override { debugMessages.push_back(text); }
+    const AttackPriorityInfo* getDefaultAttackPrioritySet() const override { return defaultPrioritySet; }
+    const AttackPriorityInfo* defaultPrioritySet = nullptr;
     std::vector<std::string> debugMessages;
     bool heldByDebugWindow = false;
     bool timeFrozen = false;
@@ -882,6 +884,8 @@ public:
     void onObjectBeingDestroyed() override { log.push_back("destroyed"); }
     void destroyPath() override { log.push_back("destroyPath"); }
     void setAttitude(int32_t value) override { attitude = value; }
+    int32_t getAttitude() const override { return attitude; }
+    uint32_t getMoodFlags() const override { return moodFlags; }
     void setRecruitable(bool value) override { recruitable = value; }
     void aiIdle(CommandSourceType source) override { log.push_back("idle " + std::to_string(source)); }
     void retargetReplacedObject(ObjectID oldId, ObjectID newId) override
@@ -905,6 +909,7 @@ public:
     void computeQueuedPath() override { log.push_back("computeQueuedPath"); }
     std::vector<AICommandRecord> commands;
     int32_t attitude = -99;
+    uint32_t moodFlags = 0;
     bool recruitable = false;
     ObjectID ignoredObstacle = INVALID_ID;
     bool lands = false;

@@ -20,6 +20,7 @@
 #include <vector>
 #include <memory>
 
+class AttackPriorityInfo;
 class BuildListInfo;
 class AIGroup;
 class Bridge;
@@ -28,6 +29,7 @@ class INI;
 class Locomotor;
 class LocomotorSet;
 class Object;
+class PartitionFilter;
 class PathfindCell;
 class Weapon;
 class Xfer;
@@ -166,6 +168,23 @@ public:
 // The former name of the data block.
 using AIData = TAiData;
 
+// Flags of AI::findClosestEnemy.
+enum EnemySearchFlags : uint32_t {
+    ENEMY_SEARCH_LINE_OF_SIGHT = 1,                // candidates must be in line of sight
+    ENEMY_SEARCH_ATTACKABLE = 2,                   // the searcher must be able to attack, candidates attackable by it
+    ENEMY_SEARCH_SKIP_INSIGNIFICANT_BUILDINGS = 4, // insignificant buildings are rejected
+    ENEMY_SEARCH_ALLOW_BUILDINGS = 8,              // the building filter is left out
+    ENEMY_SEARCH_IN_ATTACK_RANGE = 16,             // within range of one of the searcher's weapons
+    ENEMY_SEARCH_UNFOGGED = 32,                    // not fogged for the searcher's player
+};
+
+// Flags of AI::adjustedVisionRange.
+enum VisionFlags : uint32_t {
+    VISION_GUARD = 1,       // scale by the guard modifier
+    VISION_ATTITUDE = 2,    // a computer player's unit scales by its attitude
+    VISION_GUARD_INNER = 4, // the inner guard modifier rather than the outer one
+};
+
 class Pathfinder {
 public:
     virtual ~Pathfinder() = default;
@@ -231,7 +250,7 @@ public:
 class AI : public SubsystemInterface, public Snapshot {
 public:
     // The pathfinder, the data block with its defaults; installs the "AIData" block reader and fills
-    // TheAI while it is empty.
+    // TheAI (the destructor clears both while they are still this AI's).
     AI();
     ~AI() override;
     AI(const AI&) = delete;
@@ -256,6 +275,23 @@ public:
 
     uint32_t getNextGroupId() const { return m_nextGroupId; }
     uint32_t getNextFormationId() const { return m_nextFormationId; }
+
+    // --- Target searches (bounding-circle distances in the map plane) ---
+    // The nearest enemy within `range` that passes the flags' filters and `extraFilter` (may be
+    // null). With a priority set other than the script engine's default, candidates score their
+    // priority (a container its best passenger's) less one per AttackPriorityDistanceModifier of
+    // distance, at least 1; priority 0 is never chosen; ties go to the higher priority, then the
+    // nearer. A modifier of 0 or less leaves distance out of the score.
+    Object* findClosestEnemy(const Object& object, float range, uint32_t flags,
+                             const AttackPriorityInfo* prioritySet, PartitionFilter* extraFilter);
+    // The nearest live ally that is no building, on the same side of the map boundary; flag bit 0
+    // asks for line of sight.
+    Object* findClosestAlly(const Object& object, float range, uint32_t flags);
+    // The nearest repulsor that is not hidden by stealth; null while EnableRepulsors is No.
+    Object* findClosestRepulsor(const Object& object, float range);
+    // The range within which the object scans for enemies (VisionFlags); 0 without an AI module. A
+    // contained unit answers its longest weapon range (-1 without weapons), unscaled.
+    float adjustedVisionRange(const Object& object, uint32_t flags) const;
 
     // Save (version 2): the pathfinder, the group and formation counters and the group count.
     void crc(Xfer& xfer) override;

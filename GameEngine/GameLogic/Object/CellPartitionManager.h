@@ -232,11 +232,12 @@ public:
     Object* closestObjectToPosition(const Coord3D& position, float radius, DistanceCalculationType mode,
                                     PartitionFilter* const* filters, float* distance = nullptr, Coord3D* offset = nullptr);
     Object* closestObjectToObject(const Object& object, float radius, DistanceCalculationType mode,
-                                  PartitionFilter* const* filters, float* distance = nullptr, Coord3D* offset = nullptr);
+                                  PartitionFilter* const* filters, float* distance = nullptr,
+                                  Coord3D* offset = nullptr) override;
     SimpleObjectIterator* iterateObjectsNearPosition(const Coord3D& position, float radius, DistanceCalculationType mode,
                                                      PartitionFilter* const* filters, IterOrderType order) override;
     SimpleObjectIterator* iterateObjectsNearObject(const Object& object, float radius, DistanceCalculationType mode,
-                                                   PartitionFilter* const* filters, IterOrderType order);
+                                                   PartitionFilter* const* filters, IterOrderType order) override;
     SimpleObjectIterator* iteratePotentialCollisions(const Coord3D& position, const GeometryInfo& geometry,
                                                      float angle) override;
     SimpleObjectIterator* iteratePotentialCollisions(const Coord3D& position, const GeometryInfo& geometry, float angle,

@@ -346,6 +346,26 @@ public:
     virtual int32_t getBoxesStored() const = 0;
 };
 
+// How eagerly a computer player's unit looks for a fight.
+enum AttitudeType : int32_t {
+    ATTITUDE_SLEEP = -2,
+    ATTITUDE_PASSIVE = -1,
+    ATTITUDE_NORMAL = 0,
+    ATTITUDE_ALERT = 1,
+    ATTITUDE_AGGRESSIVE = 2,
+};
+
+// Bits of AIUpdateInterface::getMoodFlags.
+enum MoodFlags : uint32_t {
+    MOOD_HUMAN = 1,
+    MOOD_COMPUTER = 2,
+    MOOD_ATTITUDE_SLEEP = 256,
+    MOOD_ATTITUDE_PASSIVE = 512,
+    MOOD_ATTITUDE_NORMAL = 1024,
+    MOOD_ATTITUDE_ALERT = 2048,
+    MOOD_ATTITUDE_AGGRESSIVE = 4096,
+};
+
 // The unit AI module's interface, as far as the object code orders it.
 class AIUpdateInterface {
 public:
@@ -360,6 +380,11 @@ public:
     // Frees the current path and clears the path flags.
     virtual void destroyPath() = 0;
     virtual void setAttitude(int32_t attitude) = 0;
+    // The attitude (AttitudeType) and the mood flags: 1 for a human player's unit; for a computer
+    // player's unit 2 with the attitude's bit (MOOD_ATTITUDE_SLEEP ...); 0 without a controlling
+    // player. The defaults describe a unit at the normal attitude with no player.
+    virtual int32_t getAttitude() const { return ATTITUDE_NORMAL; }
+    virtual uint32_t getMoodFlags() const { return 0; }
     virtual void setRecruitable(bool recruitable) = 0;
     virtual void aiIdle(CommandSourceType source) = 0;
 

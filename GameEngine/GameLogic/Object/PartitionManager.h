@@ -251,6 +251,23 @@ public:
     // The objects whose geometry would overlap `geometry` placed at `position` with `angle`.
     virtual SimpleObjectIterator* iteratePotentialCollisions(const Coord3D& position, const GeometryInfo& geometry,
                                                              float angle) = 0;
+    // The object nearest to `object` (never `object` itself) within `radius` that passes every
+    // filter, with its squared distance and offset (each may be null). A partition without object
+    // queries finds none.
+    virtual Object* closestObjectToObject(const Object& object, float radius, DistanceCalculationType mode,
+                                          PartitionFilter* const* filters, float* distance = nullptr,
+                                          Coord3D* offset = nullptr)
+    {
+        return nullptr;
+    }
+    // The objects near `object` that pass every filter, in `order` (null without object queries);
+    // the caller deletes the iterator.
+    virtual SimpleObjectIterator* iterateObjectsNearObject(const Object& object, float radius,
+                                                           DistanceCalculationType mode,
+                                                           PartitionFilter* const* filters, IterOrderType order)
+    {
+        return nullptr;
+    }
 
     // Looks, shrouds, value and threat areas (x, y, radius, player mask; value and threat carry a
     // number).

@@ -7,6 +7,16 @@
 #include <cstdint>
 
 class Object;
+class ThingTemplate;
+
+// A set of target priorities per object type with a default priority; units prefer the targets of
+// higher priority, and a priority of 0 means "never".
+class AttackPriorityInfo {
+public:
+    virtual ~AttackPriorityInfo() = default;
+    // The type's priority in the set; the set's default for a type it does not list or for null.
+    virtual int32_t priorityOf(const ThingTemplate* thing) const = 0;
+};
 
 class ScriptEngine {
 public:
@@ -31,4 +41,7 @@ public:
     virtual void appendDebugMessage(const char* text) = 0;
     // The difficulty scripts see (a new game's difficulty).
     virtual void setGlobalDifficulty(int32_t difficulty) {}
+    // The built-in default attack-priority set (a search with it ranks by distance alone); null
+    // while no priority sets exist.
+    virtual const AttackPriorityInfo* getDefaultAttackPrioritySet() const { return nullptr; }
 };

@@ -254,13 +254,7 @@ TEST_F(AIDataTest, SaveKeepsTheCountersAndRefusesGroupsItCannotRead)
     std::vector<uint8_t> withGroup = save.bytes();
     withGroup[9] = 1; // group count
     Tests::ReplayXfer groups(withGroup);
-    SaveCode code = SAVE_CODE_OK;
-    try {
-        loaded.xfer(groups);
-    } catch (SaveCode thrown) {
-        code = thrown;
-    }
-    EXPECT_EQ(code, SAVE_CODE_INVALID_DATA);
+    EXPECT_EQ(Tests::thrownSaveCode([&] { loaded.xfer(groups); }), SAVE_CODE_INVALID_DATA);
     TheAI = &m_ai;
 }
 

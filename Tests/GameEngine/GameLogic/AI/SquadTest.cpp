@@ -8,6 +8,7 @@
 #include "Tests/Support/LogicFixtures.h"
 #include "Tests/Support/LogicTestHarness.h"
 #include "Tests/Support/MemoryXfer.h"
+#include "Tests/Support/ThrownErrorCode.h"
 
 #include <gtest/gtest.h>
 
@@ -106,13 +107,7 @@ TEST_F(SquadTest, SaveKeepsIdsInOrderAndALoadIntoAFilledCacheFails)
     EXPECT_EQ(squad.getMemberIds().size(), 3u);
 
     ReplayXfer intoFilled(save.bytes());
-    SaveCode code = SAVE_CODE_OK;
-    try {
-        squad.xfer(intoFilled);
-    } catch (SaveCode thrown) {
-        code = thrown;
-    }
-    EXPECT_EQ(code, SAVE_CODE_INVALID_DATA);
+    EXPECT_EQ(Tests::thrownSaveCode([&] { squad.xfer(intoFilled); }), SAVE_CODE_INVALID_DATA);
 }
 
 } // namespace
