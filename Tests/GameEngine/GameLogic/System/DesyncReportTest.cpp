@@ -210,10 +210,13 @@ TEST_F(LogicCRCTest, TheCRCReportListsTheSubsystemsAndEveryObject)
     std::snprintf(crcLine, sizeof(crcLine), "CRC %08X", logic.getCRC());
     EXPECT_EQ(lines[4], crcLine);
     EXPECT_EQ(lines.back(), "OBJECTS 2");
-    // Newest object first.
-    EXPECT_EQ(lines[5].rfind("OBJ ", 0), 0u);
-    EXPECT_NE(lines[6].find(" Tank "), std::string::npos);
-    EXPECT_EQ(lines[6].rfind("OBJ " + std::to_string(tank->getID()) + " Tank ", 0), 0u);
+    // The subsystem lines, then the objects, newest first.
+    std::size_t first = 5;
+    while (first < lines.size() && lines[first].rfind("SUB ", 0) == 0)
+        ++first;
+    ASSERT_LT(first + 1, lines.size());
+    EXPECT_EQ(lines[first].rfind("OBJ ", 0), 0u);
+    EXPECT_EQ(lines[first + 1].rfind("OBJ " + std::to_string(tank->getID()) + " Tank ", 0), 0u);
 
     EXPECT_FALSE(logic.writeCRCReport(nullptr));
     EXPECT_FALSE(logic.writeCRCReport((documents.path() + "/missing/folder/crc.txt").c_str()));
