@@ -92,31 +92,9 @@ GridPathfinder::~GridPathfinder()
     reset();
 }
 
-PathfindCell* GridPathfinder::groundCell(int32_t x, int32_t y)
-{
-    if (!insideExtent(x, y) || m_map.empty())
-        return nullptr;
-    return &m_map[static_cast<std::size_t>(x) * static_cast<std::size_t>(m_columnHeight) + static_cast<std::size_t>(y)];
-}
-
-const PathfindCell* GridPathfinder::groundCell(int32_t x, int32_t y) const
-{
-    return const_cast<GridPathfinder*>(this)->groundCell(x, y);
-}
-
 PathfindCell* GridPathfinder::cellAt(int32_t layer, int32_t x, int32_t y)
 {
-    if (!insideExtent(x, y))
-        return nullptr;
-    if (layer >= LAYER_TOP && layer <= LAYER_LAST)
-        if (PathfindCell* cell = m_layers[static_cast<std::size_t>(layer)].getCell(x, y))
-            return cell;
-    return groundCell(x, y);
-}
-
-PathfindCell* GridPathfinder::layerOrGroundCell(int32_t layer, int32_t x, int32_t y)
-{
-    return cellAt(layer, x, y);
+    return layerOrGroundCell(layer, x, y);
 }
 
 PathfindCell* GridPathfinder::cellAtWorld(int32_t layer, const Coord3D& pos)

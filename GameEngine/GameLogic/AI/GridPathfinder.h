@@ -20,8 +20,10 @@
 #include "GameEngine/Common/System/Coord.h"
 
 #include <array>
+#include <cstdlib>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 class LocomotorSet;
@@ -119,24 +121,110 @@ public:
 
     // --- Cell tests ---
     static PathfindFootprint footprintOf(const Object* object);
-    static uint32_t surfacesForCellType(int32_t type);
+    // Locomotor surface bits.
+    static constexpr uint32_t SURFACE_GROUND = 1;
+    static constexpr uint32_t SURFACE_WATER = 2;
+    static constexpr uint32_t SURFACE_CLIFF = 4;
+    static constexpr uint32_t SURFACE_AIR = 8;
+    static constexpr uint32_t SURFACE_RUBBLE = 16;
+    static constexpr uint32_t surfacesForCellType(int32_t type)
+    {
+        switch (type) {
+        case CELL_CLEAR:
+            return SURFACE_GROUND | SURFACE_AIR;
+        case CELL_WATER:
+            return SURFACE_WATER | SURFACE_AIR;
+        case CELL_CLIFF:
+            return SURFACE_CLIFF | SURFACE_AIR;
+        case CELL_RUBBLE:
+            return SURFACE_AIR | SURFACE_RUBBLE;
+        case CELL_OBSTACLE:
+        case CELL_BRIDGE_IMPASSABLE:
+        case CELL_IMPASSABLE:
+            return SURFACE_AIR;
+        default:
+            return 0;
+        }
+    }
     Coord3D cellPosition(int32_t x, int32_t y, bool centerInCell, int32_t layer) const;
     PathfindCell* cellAtClampedPosition(int32_t layer, const Coord3D& pos);
     // Clips the segment between the cells of from and to to the map extent; an end whose cell
     // changed moves to that cell's corner plus half a unit. Both stay when nothing is inside.
     void clipToMap(Coord3D* from, Coord3D* to) const;
-    bool validMovementPosition(bool isCrusher, uint32_t surfaces, const PathfindCell* cell) const;
+    bool validMovementPosition(bool isCrusher, uint32_t surfaces, const PathfindCell* cell) const
+    {
+        if (cell == nullptr)
+            return false;
+        const PathfindCellType type = cell->getType();
+        if (m_ignoreObstacleID != INVALID_ID && type == CELL_OBSTACLE && cell->getObstacleID() == m_ignoreObstacleID)
+            return true;
+        if (isCrusher && cell->isObstacleFence())
+            return true;
+        return (surfaces & surfacesForCellType(type)) != 0;
+    }
     bool isCellUsableForSurfaces(int32_t layer, const Locomotor& locomotor, const Coord3D& position) override;
     Locomotor* chooseLocomotorForCell(int32_t layer, const LocomotorSet& set, const Coord3D& position);
     bool checkForMovement(const Object* object, MovementCheck& check);
     bool checkDestination(const Object* object, int32_t x, int32_t y, int32_t layer, int32_t radius, bool centerInCell);
     int32_t clearanceAt(bool isCrusher, int32_t x, int32_t y, int32_t layer, int32_t width);
 
-    // Called per cell of a stepped line with (previous cell or null, cell, x, y); a non-zero answer
-    // ends the walk and is returned.
-    using CellCallback = std::function<int32_t(PathfindCell* previous, PathfindCell* cell, int32_t x, int32_t y)>;
-    int32_t iterateCellsAlongLine(ICoord2D from, ICoord2D to, int32_t layer, const CellCallback& callback);
-    int32_t iterateCellsAlongLine(const Coord3D& from, const Coord3D& to, int32_t layer, const CellCallback& callback);
+    // Calls `callback(previous cell or null, cell, x, y)` per cell of a stepped line (int32_t answer);
+    // a non-zero answer ends the walk and is returned. The walk stops with 0 at the extent's edge.
+    template <typename Callback>
+    int32_t iterateCellsAlongLine(ICoord2D from, ICoord2D to, int32_t layer, Callback&& callback)
+    {
+        const int32_t dx = to.x - from.x;
+        const int32_t dy = to.y - from.y;
+        const bool xMajor = std::abs(dx) >= std::abs(dy);
+        const int32_t steps = xMajor ? std::abs(dx) : std::abs(dy);
+        const int32_t minor = xMajor ? std::abs(dy) : std::abs(dx);
+        const int32_t stepX = dx > 0 ? 1 : dx < 0 ? -1 : 0;
+        const int32_t stepY = dy > 0 ? 1 : dy < 0 ? -1 : 0;
+        int32_t error = steps / 2;
+        int32_t x = from.x;
+        int32_t y = from.y;
+        PathfindCell* previous = nullptr;
+        // 1: stop with `answer`; 0: go on.
+        int32_t answer = 0;
+        const auto visit = [&](int32_t cx, int32_t cy) -> bool {
+            if (!insideExtent(cx, cy))
+                return true;
+            PathfindCell* cell = layerOrGroundCell(layer, cx, cy);
+            answer = callback(previous, cell, cx, cy);
+            if (answer != 0)
+                return true;
+            previous = cell;
+            return false;
+        };
+        for (int32_t i = 0; i <= steps; ++i) {
+            if (visit(x, y))
+                return answer;
+            error += minor;
+            if (error >= steps && steps > 0) {
+                if (xMajor)
+                    y += stepY;
+                else
+                    x += stepX;
+                error -= steps;
+                if (i < steps && visit(x, y))
+                    return answer;
+            }
+            if (xMajor)
+                x += stepX;
+            else
+                y += stepY;
+        }
+        return 0;
+    }
+    template <typename Callback>
+    int32_t iterateCellsAlongLine(const Coord3D& from, const Coord3D& to, int32_t layer, Callback&& callback)
+    {
+        ICoord2D a;
+        ICoord2D b;
+        worldToCell(from, &a);
+        worldToCell(to, &b);
+        return iterateCellsAlongLine(a, b, layer, std::forward<Callback>(callback));
+    }
 
     bool isLinePassable(const Object* object, uint32_t surfaces, int32_t layer, const Coord3D& from, const Coord3D& to,
                         int32_t radius, bool centerInCell, bool considerTransient, bool allowNearCliff);
@@ -293,10 +381,24 @@ private:
     std::array<FailureRecord, FAILURE_HISTORY> m_failureHistory{};
     Path* m_debugPath = nullptr;
 
-    PathfindCell* groundCell(int32_t x, int32_t y);
-    const PathfindCell* groundCell(int32_t x, int32_t y) const;
-    // The layer's cell where it has one, else the ground cell; null outside the extent.
-    PathfindCell* layerOrGroundCell(int32_t layer, int32_t x, int32_t y);
+    PathfindCell* groundCell(int32_t x, int32_t y)
+    {
+        if (!insideExtent(x, y) || m_map.empty())
+            return nullptr;
+        return &m_map[static_cast<std::size_t>(x) * static_cast<std::size_t>(m_columnHeight) + static_cast<std::size_t>(y)];
+    }
+    const PathfindCell* groundCell(int32_t x, int32_t y) const { return const_cast<GridPathfinder*>(this)->groundCell(x, y); }
+    // The layer's cell where it has one, else the ground cell; null outside the extent. cellAt
+    // without the virtual call, for the search's inner loops.
+    PathfindCell* layerOrGroundCell(int32_t layer, int32_t x, int32_t y)
+    {
+        if (!insideExtent(x, y))
+            return nullptr;
+        if (layer >= LAYER_TOP && layer <= LAYER_LAST)
+            if (PathfindCell* cell = m_layers[static_cast<std::size_t>(layer)].getCell(x, y))
+                return cell;
+        return groundCell(x, y);
+    }
     bool insideExtent(int32_t x, int32_t y) const
     {
         return x >= m_extent.lo.x && y >= m_extent.lo.y && x <= m_extent.hi.x && y <= m_extent.hi.y;

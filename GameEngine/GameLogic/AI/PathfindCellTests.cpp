@@ -21,12 +21,6 @@
 
 namespace {
 
-constexpr uint32_t SURFACE_GROUND = 1;
-constexpr uint32_t SURFACE_WATER = 2;
-constexpr uint32_t SURFACE_CLIFF = 4;
-constexpr uint32_t SURFACE_AIR = 8;
-constexpr uint32_t SURFACE_RUBBLE = 16;
-
 bool isInfantry(const Object& object)
 {
     static const KindOfType infantry = KindOfMaskType::bitOf("INFANTRY");
@@ -68,26 +62,6 @@ PathfindFootprint GridPathfinder::footprintOf(const Object* object)
     return footprint;
 }
 
-uint32_t GridPathfinder::surfacesForCellType(int32_t type)
-{
-    switch (type) {
-    case CELL_CLEAR:
-        return SURFACE_GROUND | SURFACE_AIR;
-    case CELL_WATER:
-        return SURFACE_WATER | SURFACE_AIR;
-    case CELL_CLIFF:
-        return SURFACE_CLIFF | SURFACE_AIR;
-    case CELL_RUBBLE:
-        return SURFACE_AIR | SURFACE_RUBBLE;
-    case CELL_OBSTACLE:
-    case CELL_BRIDGE_IMPASSABLE:
-    case CELL_IMPASSABLE:
-        return SURFACE_AIR;
-    default:
-        return 0;
-    }
-}
-
 Coord3D GridPathfinder::cellPosition(int32_t x, int32_t y, bool centerInCell, int32_t layer) const
 {
     const float offset = centerInCell ? 0.5f : 0.05f;
@@ -121,17 +95,6 @@ void GridPathfinder::clipToMap(Coord3D* from, Coord3D* to) const
         moveTo(from, clippedFrom);
     if (clippedTo != toCell)
         moveTo(to, clippedTo);
-}
-
-bool GridPathfinder::validMovementPosition(bool isCrusher, uint32_t surfaces, const PathfindCell* cell) const
-{
-    if (cell == nullptr)
-        return false;
-    if (m_ignoreObstacleID != INVALID_ID && cell->getType() == CELL_OBSTACLE && cell->getObstacleID() == m_ignoreObstacleID)
-        return true;
-    if (isCrusher && cell->isObstacleFence())
-        return true;
-    return (surfaces & surfacesForCellType(cell->getType())) != 0;
 }
 
 bool GridPathfinder::isCellUsableForSurfaces(int32_t layer, const Locomotor& locomotor, const Coord3D& position)
@@ -262,60 +225,6 @@ int32_t GridPathfinder::clearanceAt(bool isCrusher, int32_t x0, int32_t y0, int3
             return h == 0 ? 1 : 2 * h;
     }
     return 0;
-}
-
-int32_t GridPathfinder::iterateCellsAlongLine(ICoord2D from, ICoord2D to, int32_t layer, const CellCallback& callback)
-{
-    const int32_t dx = to.x - from.x;
-    const int32_t dy = to.y - from.y;
-    const bool xMajor = std::abs(dx) >= std::abs(dy);
-    const int32_t steps = xMajor ? std::abs(dx) : std::abs(dy);
-    const int32_t minor = xMajor ? std::abs(dy) : std::abs(dx);
-    const int32_t stepX = dx > 0 ? 1 : dx < 0 ? -1 : 0;
-    const int32_t stepY = dy > 0 ? 1 : dy < 0 ? -1 : 0;
-    int32_t error = steps / 2;
-    int32_t x = from.x;
-    int32_t y = from.y;
-    PathfindCell* previous = nullptr;
-    const auto visit = [&](int32_t cx, int32_t cy) -> std::pair<bool, int32_t> {
-        if (!insideExtent(cx, cy))
-            return {true, 0};
-        PathfindCell* cell = layerOrGroundCell(layer, cx, cy);
-        if (const int32_t answer = callback(previous, cell, cx, cy))
-            return {true, answer};
-        previous = cell;
-        return {false, 0};
-    };
-    for (int32_t i = 0; i <= steps; ++i) {
-        if (const auto [stop, answer] = visit(x, y); stop)
-            return answer;
-        error += minor;
-        if (error >= steps && steps > 0) {
-            if (xMajor)
-                y += stepY;
-            else
-                x += stepX;
-            error -= steps;
-            if (i < steps)
-                if (const auto [stop, answer] = visit(x, y); stop)
-                    return answer;
-        }
-        if (xMajor)
-            x += stepX;
-        else
-            y += stepY;
-    }
-    return 0;
-}
-
-int32_t GridPathfinder::iterateCellsAlongLine(const Coord3D& from, const Coord3D& to, int32_t layer,
-                                              const CellCallback& callback)
-{
-    ICoord2D a;
-    ICoord2D b;
-    worldToCell(from, &a);
-    worldToCell(to, &b);
-    return iterateCellsAlongLine(a, b, layer, callback);
 }
 
 bool GridPathfinder::isLinePassable(const Object* object, uint32_t surfaces, int32_t layer, const Coord3D& from,

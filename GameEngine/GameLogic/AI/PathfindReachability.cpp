@@ -143,7 +143,7 @@ void GridPathfinder::examineBlockEdgeCell(PathfindCell* edge, int32_t edgeX, int
         return;
     const int32_t acrossX = edgeX + direction.x;
     const int32_t acrossY = edgeY + direction.y;
-    PathfindCell* across = cellAt(LAYER_GROUND, acrossX, acrossY);
+    PathfindCell* across = layerOrGroundCell(LAYER_GROUND, acrossX, acrossY);
     if (across == nullptr || reached(across))
         return;
     const uint16_t acrossZone = m_zones.blockZone(ground, isCrusher, acrossX, acrossY, *this);
@@ -220,14 +220,14 @@ Path* GridPathfinder::findHierarchicalPath(bool isHuman, uint32_t surfaces, cons
     bool startedOnLayer = false;
     if (start->getLayer() != LAYER_GROUND) {
         const PathfindLayer& layer = m_layers[static_cast<std::size_t>(start->getLayer())];
-        PathfindCell* first = cellAt(LAYER_GROUND, layer.getStartCell().x, layer.getStartCell().y);
-        PathfindCell* second = cellAt(LAYER_GROUND, layer.getEndCell().x, layer.getEndCell().y);
+        PathfindCell* first = layerOrGroundCell(LAYER_GROUND, layer.getStartCell().x, layer.getStartCell().y);
+        PathfindCell* second = layerOrGroundCell(LAYER_GROUND, layer.getEndCell().x, layer.getEndCell().y);
         if (first != nullptr && second != nullptr) {
             startedOnLayer = true;
             m_pushCounter = 1;
             putOnClosedList(startInfo);
             for (const ICoord2D end : {layer.getStartCell(), layer.getEndCell()}) {
-                PathfindCell* cell = cellAt(LAYER_GROUND, end.x, end.y);
+                PathfindCell* cell = layerOrGroundCell(LAYER_GROUND, end.x, end.y);
                 if (!cell->allocateInfo(m_pool, end.x, end.y))
                     continue;
                 PathfindCellInfo* info = cell->getInfo();
@@ -276,8 +276,8 @@ Path* GridPathfinder::findHierarchicalPath(bool isHuman, uint32_t surfaces, cons
                     const ICoord2D far = ends[1 - e];
                     if (near.x < 0 || near.y < 0 || m_zones.blockAt(near.x, near.y) != block)
                         continue;
-                    PathfindCell* nearCell = cellAt(LAYER_GROUND, near.x, near.y);
-                    PathfindCell* farCell = cellAt(LAYER_GROUND, far.x, far.y);
+                    PathfindCell* nearCell = layerOrGroundCell(LAYER_GROUND, near.x, near.y);
+                    PathfindCell* farCell = layerOrGroundCell(LAYER_GROUND, far.x, far.y);
                     if (nearCell == nullptr || farCell == nullptr ||
                         m_zones.blockZone(surfaces, isCrusher, near.x, near.y, *this) != zone)
                         continue;
@@ -339,7 +339,7 @@ Path* GridPathfinder::findHierarchicalPath(bool isHuman, uint32_t surfaces, cons
                 const int32_t along = (edge.vertical ? by : bx) * size + 5 + offset;
                 const int32_t x = edge.vertical ? edge.fixed : along;
                 const int32_t y = edge.vertical ? along : edge.fixed;
-                PathfindCell* cell = cellAt(LAYER_GROUND, x, y);
+                PathfindCell* cell = layerOrGroundCell(LAYER_GROUND, x, y);
                 if (cell == nullptr)
                     continue;
                 if (const PathfindCellInfo* info = cell->getInfo();

@@ -345,7 +345,7 @@ int32_t GridPathfinder::examineNeighboringCells(PathfindCell* parentCell, Pathfi
         const int32_t ny = parent->y + DELTAS[i][1];
         if (!insideExtent(nx, ny))
             continue;
-        PathfindCell* cell = layer >= LAYER_TOP ? cellAt(layer, nx, ny) : cellAt(LAYER_GROUND, nx, ny);
+        PathfindCell* cell = layerOrGroundCell(layer, nx, ny);
         if (cell == nullptr)
             continue;
         const bool offBlock = cell->getLayer() == LAYER_GROUND && !m_zones.isBlockEnabled(nx, ny);
@@ -435,7 +435,7 @@ void GridPathfinder::openConnectedLayerCell(PathfindCell* cell)
     if (connect == 0)
         return;
     const PathfindCellInfo* from = cell->getInfo();
-    PathfindCell* other = cellAt(connect, from->x, from->y);
+    PathfindCell* other = layerOrGroundCell(connect, from->x, from->y);
     if (other == nullptr || other == cell)
         return;
     if (const PathfindCellInfo* info = other->getInfo(); info != nullptr && (info->open || info->closed))
