@@ -92,11 +92,6 @@ GridPathfinder::~GridPathfinder()
     reset();
 }
 
-PathfindCell* GridPathfinder::cellAt(int32_t layer, int32_t x, int32_t y)
-{
-    return layerOrGroundCell(layer, x, y);
-}
-
 PathfindCell* GridPathfinder::cellAtWorld(int32_t layer, const Coord3D& pos)
 {
     return cellAt(layer, cellCoordinate(pos.x), cellCoordinate(pos.y));

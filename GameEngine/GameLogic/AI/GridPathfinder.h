@@ -59,7 +59,7 @@ struct PathfindMover {
     static PathfindMover of(const LocomotorSet& set);
 };
 
-class GridPathfinder : public Pathfinder {
+class GridPathfinder final : public Pathfinder {
 public:
     static constexpr int32_t MAX_GRID_SIDE = 2048;
     static constexpr int32_t MAX_WALL_PIECES = 128;
@@ -82,7 +82,7 @@ public:
     // Inclusive cell extent.
     const IRegion2D& getExtent() const { return m_extent; }
 
-    PathfindCell* cellAt(int32_t layer, int32_t x, int32_t y) override;
+    PathfindCell* cellAt(int32_t layer, int32_t x, int32_t y) override { return layerOrGroundCell(layer, x, y); }
     PathfindCell* cellAtWorld(int32_t layer, const Coord3D& pos);
     // The cell of pos clamped into the extent; true when a coordinate was clamped.
     bool worldToCell(const Coord3D& pos, ICoord2D* cell) const;

@@ -233,16 +233,18 @@ bool GridPathfinder::isLinePassable(const Object* object, uint32_t surfaces, int
 {
     const bool isCrusher = object != nullptr && object->getCrusherLevel() > 0;
     const int32_t blocked = iterateCellsAlongLine(from, to, layer, [&](PathfindCell* previous, PathfindCell* cell, int32_t x, int32_t y) {
-        MovementCheck check;
-        check.cellX = x;
-        check.cellY = y;
-        check.layer = layer;
-        check.radius = radius;
-        check.centerInCell = centerInCell;
-        check.considerTransient = considerTransient;
-        check.surfaces = surfaces;
-        if (!checkForMovement(object, check) || check.alliesFound > 0 || check.blocked || check.goalReserved)
-            return 1;
+        if (object != nullptr) { // without a unit nothing stands in the way
+            MovementCheck check;
+            check.cellX = x;
+            check.cellY = y;
+            check.layer = layer;
+            check.radius = radius;
+            check.centerInCell = centerInCell;
+            check.considerTransient = considerTransient;
+            check.surfaces = surfaces;
+            if (!checkForMovement(object, check) || check.alliesFound > 0 || check.blocked || check.goalReserved)
+                return 1;
+        }
         if (cell->isNearCliff() && !allowNearCliff)
             return 1;
         if (previous != nullptr && cell->getLayer() != LAYER_GROUND && previous->getLayer() == cell->getLayer() &&

@@ -208,23 +208,6 @@ void PathfindZoneManager::allocateBlocks(const IRegion2D& extent)
     m_blocks.resize(static_cast<std::size_t>(m_blocksX) * static_cast<std::size_t>(m_blocksY));
 }
 
-PathfindZoneBlock* PathfindZoneManager::blockAt(int32_t x, int32_t y)
-{
-    if (x < 0 || y < 0)
-        return nullptr;
-    const int32_t bx = x / BLOCK_SIZE;
-    const int32_t by = y / BLOCK_SIZE;
-    if (bx >= m_blocksX || by >= m_blocksY)
-        return nullptr;
-    return &m_blocks[static_cast<std::size_t>(bx) * static_cast<std::size_t>(m_blocksY) + static_cast<std::size_t>(by)];
-}
-
-bool PathfindZoneManager::isBlockEnabled(int32_t x, int32_t y) const
-{
-    const PathfindZoneBlock* block = blockAt(x, y);
-    return block != nullptr && block->isEnabled();
-}
-
 void PathfindZoneManager::setBlockEnabled(int32_t x, int32_t y, bool enabled)
 {
     if (PathfindZoneBlock* block = blockAt(x, y))

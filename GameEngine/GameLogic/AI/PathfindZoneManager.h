@@ -78,12 +78,25 @@ public:
     uint16_t crusherZone(uint16_t zone) const { return zone < m_crusher.size() ? m_crusher[zone] : 0; }
 
     // Blocks by cell coordinates; cells outside the block grid answer false and are ignored.
-    bool isBlockEnabled(int32_t x, int32_t y) const;
+    bool isBlockEnabled(int32_t x, int32_t y) const
+    {
+        const PathfindZoneBlock* block = blockAt(x, y);
+        return block != nullptr && block->isEnabled();
+    }
     void setBlockEnabled(int32_t x, int32_t y, bool enabled);
     void enableAllBlocks();
     void disableAllBlocks();
     bool blockTouchesLayerAt(int32_t x, int32_t y) const;
-    PathfindZoneBlock* blockAt(int32_t x, int32_t y);
+    PathfindZoneBlock* blockAt(int32_t x, int32_t y)
+    {
+        if (x < 0 || y < 0)
+            return nullptr;
+        const int32_t bx = x / BLOCK_SIZE;
+        const int32_t by = y / BLOCK_SIZE;
+        if (bx >= m_blocksX || by >= m_blocksY)
+            return nullptr;
+        return &m_blocks[static_cast<std::size_t>(bx) * static_cast<std::size_t>(m_blocksY) + static_cast<std::size_t>(by)];
+    }
     const PathfindZoneBlock* blockAt(int32_t x, int32_t y) const
     {
         return const_cast<PathfindZoneManager*>(this)->blockAt(x, y);
