@@ -353,6 +353,35 @@ void AIUpdate::setGoalPositionClipped(const Coord3D* position, CommandSourceType
     m_stateMachine->setGoalPosition(&clipped);
 }
 
+void AIUpdate::startState(StateID state, CommandSourceType source)
+{
+    m_lastCommandSource = source;
+    m_stateMachine->setState(state);
+}
+
+void AIUpdate::startPositionOrder(const Coord3D& position, StateID state, CommandSourceType source)
+{
+    m_stateMachine->clear();
+    setGoalPositionClipped(&position, source);
+    unblock();
+    startState(state, source);
+}
+
+void AIUpdate::startObjectOrder(const Object* object, StateID state, CommandSourceType source)
+{
+    m_stateMachine->clear();
+    m_stateMachine->setGoalObject(object);
+    unblock();
+    startState(state, source);
+}
+
+void AIUpdate::startWaypointOrder(const Waypoint* waypoint, StateID state, CommandSourceType source)
+{
+    m_stateMachine->clear();
+    m_stateMachine->setGoalWaypoint(waypoint);
+    startState(state, source);
+}
+
 void AIUpdate::moveToPositionCommand(const Coord3D& position, CommandSourceType source)
 {
     if (!isMobileUnit())
@@ -363,44 +392,28 @@ void AIUpdate::moveToPositionCommand(const Coord3D& position, CommandSourceType 
         m_stateMachine->setTemporaryState(AI_MOVE_TO, AI_MOVE_TEMPORARY_FRAMES);
         return;
     }
-    m_stateMachine->clear();
-    setGoalPositionClipped(&position, source);
-    unblock();
-    m_lastCommandSource = source;
-    m_stateMachine->setState(AI_MOVE_TO);
+    startPositionOrder(position, AI_MOVE_TO, source);
 }
 
 void AIUpdate::moveToObjectCommand(Object* object, CommandSourceType source)
 {
     if (m_isDead || !isMobileUnit())
         return;
-    m_stateMachine->clear();
-    m_stateMachine->setGoalObject(object);
-    unblock();
-    m_lastCommandSource = source;
-    m_stateMachine->setState(AI_MOVE_TO);
+    startObjectOrder(object, AI_MOVE_TO, source);
 }
 
 void AIUpdate::moveToPositionAndEvacuateCommand(const Coord3D& position, CommandSourceType source)
 {
     if (!isMobileUnit())
         return;
-    m_stateMachine->clear();
-    setGoalPositionClipped(&position, source);
-    unblock();
-    m_lastCommandSource = source;
-    m_stateMachine->setState(AI_MOVE_AND_EVACUATE);
+    startPositionOrder(position, AI_MOVE_AND_EVACUATE, source);
 }
 
 void AIUpdate::moveToPositionEvacuateAndExitCommand(const Coord3D& position, CommandSourceType source)
 {
     if (!isMobileUnit())
         return;
-    m_stateMachine->clear();
-    setGoalPositionClipped(&position, source);
-    unblock();
-    m_lastCommandSource = source;
-    m_stateMachine->setState(AI_MOVE_AND_EVACUATE_AND_EXIT);
+    startPositionOrder(position, AI_MOVE_AND_EVACUATE_AND_EXIT, source);
 }
 
 void AIUpdate::idleCommand(CommandSourceType source)
@@ -419,18 +432,14 @@ void AIUpdate::tightenToPositionCommand(const Coord3D& position, CommandSourceTy
     m_stateMachine->clear();
     m_stateMachine->setGoalObject(nullptr);
     setGoalPositionClipped(&position, source);
-    m_lastCommandSource = source;
-    m_stateMachine->setState(AI_MOVE_AND_TIGHTEN);
+    startState(AI_MOVE_AND_TIGHTEN, source);
 }
 
 void AIUpdate::followWaypointPathCommand(const Waypoint* waypoint, uint32_t stateId, CommandSourceType source)
 {
     if (!isMobileUnit())
         return;
-    m_stateMachine->clear();
-    m_stateMachine->setGoalWaypoint(waypoint);
-    m_lastCommandSource = source;
-    m_stateMachine->setState(stateId);
+    startWaypointOrder(waypoint, stateId, source);
 }
 
 void AIUpdate::followPositionListCommand(const std::vector<Coord3D>& positions, Object* ignoreObject, bool exitPath,
@@ -467,8 +476,7 @@ void AIUpdate::attackObjectCommand(Object* victim, int32_t maxShots, bool forced
         return;
     m_stateMachine->clear();
     m_stateMachine->setGoalObject(victim);
-    m_lastCommandSource = source;
-    m_stateMachine->setState(forced ? AI_FORCE_ATTACK_OBJECT : AI_ATTACK_OBJECT);
+    startState(forced ? AI_FORCE_ATTACK_OBJECT : AI_ATTACK_OBJECT, source);
     applyShotLimit(maxShots);
 }
 
@@ -480,8 +488,7 @@ void AIUpdate::guardRetaliateCommand(Object* victim, const Coord3D& position, in
     m_stateMachine->clear();
     m_stateMachine->setGoalObject(victim);
     setGoalPositionClipped(&position, source);
-    m_lastCommandSource = source;
-    m_stateMachine->setState(AI_GUARD_RETALIATE);
+    startState(AI_GUARD_RETALIATE, source);
     applyShotLimit(maxShots);
 }
 
@@ -489,8 +496,7 @@ void AIUpdate::attackTeamCommand(Team* team, int32_t maxShots, CommandSourceType
 {
     m_stateMachine->clear();
     m_stateMachine->setGoalTeam(team);
-    m_lastCommandSource = source;
-    m_stateMachine->setState(AI_ATTACK_SQUAD);
+    startState(AI_ATTACK_SQUAD, source);
     applyShotLimit(maxShots);
 }
 
@@ -501,8 +507,7 @@ void AIUpdate::attackPositionCommand(const Coord3D& position, int32_t maxShots, 
     m_stateMachine->clear();
     destroyPath();
     setGoalPositionClipped(&position, source);
-    m_lastCommandSource = source;
-    m_stateMachine->setState(AI_ATTACK_POSITION);
+    startState(AI_ATTACK_POSITION, source);
     m_stateMachine->setGoalObject(nullptr);
     applyShotLimit(maxShots);
 }
@@ -513,8 +518,7 @@ void AIUpdate::attackMoveToPositionCommand(const Coord3D& position, int32_t maxS
         return;
     m_stateMachine->clear();
     setGoalPositionClipped(&position, source);
-    m_lastCommandSource = source;
-    m_stateMachine->setState(AI_ATTACK_MOVE_TO);
+    startState(AI_ATTACK_MOVE_TO, source);
     applyShotLimit(maxShots);
 }
 
@@ -525,8 +529,7 @@ void AIUpdate::attackFollowWaypointPathCommand(const Waypoint* waypoint, int32_t
         return;
     m_stateMachine->clear();
     m_stateMachine->setGoalWaypoint(waypoint);
-    m_lastCommandSource = source;
-    m_stateMachine->setState(asTeam ? AI_ATTACK_FOLLOW_WAYPOINT_PATH_AS_TEAM : AI_ATTACK_FOLLOW_WAYPOINT_PATH);
+    startState(asTeam ? AI_ATTACK_FOLLOW_WAYPOINT_PATH_AS_TEAM : AI_ATTACK_FOLLOW_WAYPOINT_PATH, source);
     applyShotLimit(maxShots);
 }
 
@@ -535,8 +538,7 @@ void AIUpdate::huntCommand(CommandSourceType source)
     if (!isMobileUnit() || isProjectile())
         return;
     m_stateMachine->clear();
-    m_lastCommandSource = source;
-    m_stateMachine->setState(AI_HUNT);
+    startState(AI_HUNT, source);
 }
 
 void AIUpdate::dockCommand(Object* dock, CommandSourceType source)
@@ -545,8 +547,7 @@ void AIUpdate::dockCommand(Object* dock, CommandSourceType source)
         return;
     m_stateMachine->clear();
     m_stateMachine->setGoalObject(dock);
-    m_lastCommandSource = source;
-    m_stateMachine->setState(AI_DOCK);
+    startState(AI_DOCK, source);
 }
 
 void AIUpdate::noteGuardTargetKind(GuardTargetKind kind)
@@ -572,8 +573,7 @@ void AIUpdate::guardPositionCommand(const Coord3D& position, int32_t mode, Comma
     m_guardPosition = position;
     m_guardMode = mode;
     m_stateMachine->clear();
-    m_lastCommandSource = source;
-    m_stateMachine->setState(AI_GUARD);
+    startState(AI_GUARD, source);
 }
 
 void AIUpdate::guardObjectCommand(Object* object, int32_t mode, CommandSourceType source)
@@ -584,8 +584,7 @@ void AIUpdate::guardObjectCommand(Object* object, int32_t mode, CommandSourceTyp
     m_guardMode = mode;
     m_guardObjectID = object != nullptr ? object->getID() : INVALID_ID;
     m_stateMachine->clear();
-    m_lastCommandSource = source;
-    m_stateMachine->setState(AI_GUARD);
+    startState(AI_GUARD, source);
 }
 
 void AIUpdate::guardAreaCommand(const PolygonTrigger* area, int32_t mode, CommandSourceType source)
@@ -599,8 +598,7 @@ void AIUpdate::guardAreaCommand(const PolygonTrigger* area, int32_t mode, Comman
         m_guardPosition = area->getCenterPoint();
     m_guardObjectID = INVALID_ID;
     m_stateMachine->clear();
-    m_lastCommandSource = source;
-    m_stateMachine->setState(AI_GUARD);
+    startState(AI_GUARD, source);
 }
 
 void AIUpdate::guardTunnelNetworkCommand(int32_t mode, CommandSourceType source)
@@ -609,8 +607,7 @@ void AIUpdate::guardTunnelNetworkCommand(int32_t mode, CommandSourceType source)
         return;
     m_guardMode = mode;
     m_stateMachine->clear();
-    m_lastCommandSource = source;
-    m_stateMachine->setState(AI_GUARD_TUNNEL_NETWORK);
+    startState(AI_GUARD_TUNNEL_NETWORK, source);
 }
 
 void AIUpdate::attackAreaCommand(const PolygonTrigger* area, CommandSourceType source)
@@ -619,40 +616,28 @@ void AIUpdate::attackAreaCommand(const PolygonTrigger* area, CommandSourceType s
         return;
     m_guardArea = area;
     m_stateMachine->clear();
-    m_lastCommandSource = source;
-    m_stateMachine->setState(AI_ATTACK_AREA);
+    startState(AI_ATTACK_AREA, source);
 }
 
 void AIUpdate::faceObjectCommand(Object* object, CommandSourceType source)
 {
     if (!isMobileUnit())
         return;
-    m_stateMachine->clear();
-    m_stateMachine->setGoalObject(object);
-    unblock();
-    m_lastCommandSource = source;
-    m_stateMachine->setState(AI_FACE_OBJECT);
+    startObjectOrder(object, AI_FACE_OBJECT, source);
 }
 
 void AIUpdate::facePositionCommand(const Coord3D& position, CommandSourceType source)
 {
     if (!isMobileUnit())
         return;
-    m_stateMachine->clear();
-    setGoalPositionClipped(&position, source);
-    unblock();
-    m_lastCommandSource = source;
-    m_stateMachine->setState(AI_FACE_POSITION);
+    startPositionOrder(position, AI_FACE_POSITION, source);
 }
 
 void AIUpdate::wanderCommand(const Waypoint* waypoint, CommandSourceType source)
 {
     if (!isMobileUnit())
         return;
-    m_stateMachine->clear();
-    m_lastCommandSource = source;
-    m_stateMachine->setGoalWaypoint(waypoint);
-    m_stateMachine->setState(AI_WANDER);
+    startWaypointOrder(waypoint, AI_WANDER, source);
 }
 
 void AIUpdate::wanderInPlaceCommand(CommandSourceType source)
@@ -660,25 +645,20 @@ void AIUpdate::wanderInPlaceCommand(CommandSourceType source)
     if (!isMobileUnit())
         return;
     m_stateMachine->clear();
-    m_lastCommandSource = source;
-    m_stateMachine->setState(AI_WANDER_IN_PLACE);
+    startState(AI_WANDER_IN_PLACE, source);
 }
 
 void AIUpdate::panicCommand(const Waypoint* waypoint, CommandSourceType source)
 {
     if (!isMobileUnit())
         return;
-    m_stateMachine->clear();
-    m_lastCommandSource = source;
-    m_stateMachine->setGoalWaypoint(waypoint);
-    m_stateMachine->setState(AI_PANIC);
+    startWaypointOrder(waypoint, AI_PANIC, source);
 }
 
 void AIUpdate::busyCommand(CommandSourceType source)
 {
     m_stateMachine->clear();
-    m_lastCommandSource = source;
-    m_stateMachine->setState(AI_BUSY);
+    startState(AI_BUSY, source);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -15,6 +15,7 @@
 //
 // Logic thread only.
 
+#include "GameEngine/Common/StateMachine/StateMachine.h"
 #include "GameEngine/Common/System/Coord.h"
 #include "GameEngine/Common/Thing/Module.h"
 #include "GameEngine/GameLogic/Object/LocomotorSet.h"
@@ -238,6 +239,13 @@ protected:
     virtual void busyCommand(CommandSourceType source);
 
 private:
+    // The common steps of the handlers: record the source and enter the state; before that, clear
+    // the machine and set the clipped goal position, the goal object or the goal waypoint (the first
+    // two also unblock the unit).
+    void startState(StateID state, CommandSourceType source);
+    void startPositionOrder(const Coord3D& position, StateID state, CommandSourceType source);
+    void startObjectOrder(const Object* object, StateID state, CommandSourceType source);
+    void startWaypointOrder(const Waypoint* waypoint, StateID state, CommandSourceType source);
     bool isMobileUnit() const;
     bool isProjectile() const;
     void unblock();
