@@ -24,6 +24,8 @@
 #include "GameEngine/GameLogic/Object/DamageFX.h"
 #include "GameEngine/GameLogic/Object/LocomotorStore.h"
 #include "GameEngine/GameLogic/Object/ObjectCreationList.h"
+#include "GameEngine/GameLogic/Object/Update/AIUpdate.h"
+#include "GameEngine/GameLogic/Object/Update/AIUpdateModuleData.h"
 #include "GameEngine/GameLogic/System/GameLogic.h"
 #include "GameEngine/GameLogic/Weapon/WeaponStore.h"
 #include "GameEngine/Settings/SettingsStore.h"
@@ -33,11 +35,15 @@
 
 namespace {
 
-// The factories of the module kinds whose classes are built. None yet: every kind of the table is
-// declared only; each module library adds its rows here.
+// The factories of the module kinds whose classes are built; every other kind of the table is
+// declared only. Each module library adds its rows here.
 std::span<const ModuleKindBuild> moduleKindBuilds()
 {
-    return {};
+    static const ModuleKindBuild builds[] = {
+        {"AIUpdateInterface", MODULE_KIND_BEHAVIOR, &AIUpdate::createInstance,
+         &createModuleDataOf<AIUpdateModuleData>},
+    };
+    return builds;
 }
 
 // The running program's module registry, installed as TheModuleFactory from its creation to its

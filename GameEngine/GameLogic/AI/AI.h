@@ -195,6 +195,14 @@ public:
     // Moves the object's position reservation to the cells at `position`, or drops it.
     virtual void updateObjectCells(Object& object, const Coord3D& position) = 0;
     virtual void removeObjectCells(Object& object) = 0;
+    // Reserves the goal cells of `object` around `position` on `layer`; nothing until reservations
+    // exist.
+    virtual void reserveGoalCells(Object& object, const Coord3D& position, int32_t layer)
+    {
+        (void)object;
+        (void)position;
+        (void)layer;
+    }
     // Adds or removes the object as a pathfinding obstacle.
     virtual void updateObstacleForObject(Object& object, bool add) = 0;
     // True when the 10-unit cell of `layer` at `position` accepts the locomotor's surfaces.

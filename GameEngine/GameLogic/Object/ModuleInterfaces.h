@@ -439,6 +439,8 @@ public:
     virtual void computeQueuedPath() {}
     // The locomotor moving the object now; null while it has none.
     virtual const Locomotor* getCurLocomotor() const { return nullptr; }
+    // Runs the module in the next frame when it would sleep longer (its state machine changed).
+    virtual void wakeUpNow() {}
 };
 
 // The flammability module's state as others read it (module "FlammableUpdate"): true in its normal

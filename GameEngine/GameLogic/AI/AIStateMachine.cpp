@@ -1,0 +1,162 @@
+#include "GameEngine/GameLogic/AI/AIStateMachine.h"
+
+#include "GameEngine/Common/Singletons.h"
+#include "GameEngine/Common/StateMachine/StateMachineLogic.h"
+#include "GameEngine/GameLogic/Object/ModuleInterfaces.h"
+#include "GameEngine/GameLogic/AI/AIStates.h"
+#include "GameEngine/GameLogic/AI/Squad.h"
+#include "GameEngine/GameLogic/Map/TerrainLogic.h"
+#include "GameEngine/GameLogic/Map/Waypoint.h"
+#include "GameEngine/GameLogic/Object/Object.h"
+#include "GameEngine/Settings/SaveCode.h"
+#include "GameEngine/Settings/Xfer.h"
+
+#include <algorithm>
+
+AIStateMachine::AIStateMachine(Object* owner, const char* name) : StateMachine(owner, name)
+{
+    // The definition order of every state of the unit machine; the states whose classes do not
+    // exist yet are left out, so their ids enter AI_IDLE:
+    // 0, 1, 23, 24, 39, 40, 30, 32, 31, 2, 3, 4, 5, 6, 7, 25, 26, 27, 8, 9, 10, 11, 12, 20, 18, 19,
+    // 13, 14, 15, 37, 42, 16, 21, 43, 17, 28, 33, 34, 38, 35, 41.
+    defineState(AI_IDLE, new AIIdleState(this, true), AI_IDLE, AI_IDLE);
+    defineState(AI_WAIT, new AIWaitState(this), AI_IDLE, AI_IDLE);
+    defineState(AI_FACE_OBJECT, new AIFaceState(this, true), AI_IDLE, AI_IDLE);
+    defineState(AI_FACE_POSITION, new AIFaceState(this, false), AI_IDLE, AI_IDLE);
+    defineState(AI_BUSY, new AIBusyState(this), AI_IDLE, AI_IDLE);
+}
+
+AIStateMachine::~AIStateMachine()
+{
+    delete m_squad;
+}
+
+void AIStateMachine::wakeOwnerAI() const
+{
+    if (getOwner() != nullptr && getOwner()->getAI() != nullptr)
+        getOwner()->getAI()->wakeUpNow();
+}
+
+StateReturnType AIStateMachine::update()
+{
+    if (m_temporaryState != nullptr) {
+        const StateReturnType status = m_temporaryState->update();
+        if (m_temporaryStateEndFrame >= stateMachineLogic().machineFrame() && status == STATE_CONTINUE)
+            return STATE_CONTINUE;
+        State* ended = m_temporaryState;
+        m_temporaryState = nullptr;
+        ended->onExit(EXIT_NORMAL);
+    }
+    return StateMachine::update();
+}
+
+void AIStateMachine::clear()
+{
+    StateMachine::clear();
+    m_goalPath.clear();
+    m_goalWaypoint = nullptr;
+    delete m_squad;
+    m_squad = nullptr;
+    wakeOwnerAI();
+}
+
+StateReturnType AIStateMachine::resetToDefaultState()
+{
+    const StateReturnType result = StateMachine::resetToDefaultState();
+    wakeOwnerAI();
+    return result;
+}
+
+StateReturnType AIStateMachine::setState(StateID id)
+{
+    const StateID previous = getCurrentStateID();
+    const StateReturnType result = StateMachine::setState(id);
+    if (previous != id)
+        wakeOwnerAI();
+    return result;
+}
+
+void AIStateMachine::addToGoalPath(const Coord3D& position)
+{
+    if (!m_goalPath.empty()) {
+        const Coord3D& last = m_goalPath.back();
+        if (last.x == position.x && last.y == position.y && last.z == position.z)
+            return;
+    }
+    m_goalPath.push_back(position);
+}
+
+const Coord3D* AIStateMachine::getGoalPathPosition(int32_t index) const
+{
+    if (index < 0 || index >= getGoalPathSize())
+        return nullptr;
+    return &m_goalPath[static_cast<std::size_t>(index)];
+}
+
+void AIStateMachine::setGoalTeam(const Team* team)
+{
+    if (m_squad == nullptr)
+        m_squad = new Squad();
+    m_squad->setFromTeam(team, true);
+}
+
+StateReturnType AIStateMachine::setTemporaryState(StateID id, int32_t frameLimit)
+{
+    State* state = internalGetState(id);
+    if (m_temporaryState != nullptr) {
+        State* replaced = m_temporaryState;
+        m_temporaryState = nullptr;
+        replaced->onExit(EXIT_RESET);
+    }
+    m_temporaryState = state;
+    const StateReturnType status = state->onEnter();
+    if (status != STATE_CONTINUE) {
+        m_temporaryState = nullptr;
+        state->onExit(EXIT_NORMAL);
+        return status;
+    }
+    const int32_t frames = std::min(frameLimit, MAX_TEMPORARY_STATE_FRAMES);
+    m_temporaryStateEndFrame = stateMachineLogic().machineFrame() + static_cast<uint32_t>(frames);
+    return STATE_CONTINUE;
+}
+
+void AIStateMachine::xfer(Xfer& xfer)
+{
+    XferVersion version = 1;
+    xfer.xferVersion(version, 1);
+    const bool loading = xfer.mode() == XFER_MODE_LOAD;
+
+    StateMachine::xfer(xfer);
+
+    int32_t count = getGoalPathSize();
+    xfer.xferInt(count);
+    if (loading && count < 0)
+        throw SAVE_CODE_INVALID_DATA;
+    for (int32_t i = 0; i < count; ++i) {
+        Coord3D position = loading ? Coord3D{} : m_goalPath[static_cast<std::size_t>(i)];
+        xfer.xferCoord3D(position);
+        if (loading)
+            m_goalPath.push_back(position);
+    }
+
+    AsciiString waypointName = m_goalWaypoint != nullptr ? m_goalWaypoint->getName() : AsciiString();
+    xfer.xferAsciiString(waypointName);
+    if (loading && !waypointName.isEmpty())
+        m_goalWaypoint = TheTerrainLogic != nullptr ? TheTerrainLogic->getWaypointByName(waypointName) : nullptr;
+
+    bool hasSquad = m_squad != nullptr;
+    xfer.xferBool(hasSquad);
+    if (hasSquad) {
+        if (loading && m_squad == nullptr)
+            m_squad = new Squad();
+        xfer.xferSnapshot(m_squad);
+    }
+
+    StateID temporaryID = getTemporaryStateID();
+    xfer.xferUnsignedInt(temporaryID);
+    if (loading)
+        m_temporaryState = temporaryID != INVALID_STATE_ID ? internalGetState(temporaryID) : nullptr;
+    if (m_temporaryState != nullptr)
+        xfer.xferSnapshot(m_temporaryState);
+    xfer.xferUnsignedInt(m_temporaryStateEndFrame);
+}

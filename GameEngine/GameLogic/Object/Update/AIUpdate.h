@@ -1,0 +1,349 @@
+#pragma once
+// AIUpdate: the unit AI module (module kind and pool "AIUpdateInterface"), the base of the unit-kind
+// AI modules. It owns the unit's AIStateMachine (made in onObjectCreated), its locomotor set, the
+// targets of its orders, the queued waypoints and the unit's attitude and mood timer. Orders arrive
+// through AICommandInterface::dispatchCommand and are turned into states by the command handlers.
+//
+// Frame update: the machine's result clamped to 1..UPDATE_SLEEP_FOREVER, the stop request and path
+// retry frame, then, once the unit is dying (markAsDead), the machine is cleared, set to AI_DEAD and
+// locked for good; the movement step may shorten the sleep; a waypoint reached during the update
+// makes it run again next frame.
+//
+// Save (version 6; the checksum uses the version 4 layout, without the speed caps, block counters,
+// moving flags, guard mode, path-position index and group columns): see xfer. Loaded counts and
+// enumerations are checked; a value out of range is SaveCode 6 (SAVE_CODE_INVALID_DATA).
+//
+// Logic thread only.
+
+#include "GameEngine/Common/StateMachine/StateMachine.h"
+#include "GameEngine/Common/System/Coord.h"
+#include "GameEngine/Common/Thing/Module.h"
+#include "GameEngine/GameLogic/Object/LocomotorSet.h"
+#include "GameEngine/GameLogic/Object/ModuleInterfaces.h"
+#include "GameEngine/GameLogic/Object/Update/AICommand.h"
+#include "GameEngine/GameLogic/Object/Update/UpdateModule.h"
+
+#include <cstdint>
+#include <vector>
+
+class AIStateMachine;
+class AIUpdateModuleData;
+class AttackPriorityInfo;
+class Path;
+class PolygonTrigger;
+class StateMachine;
+
+enum GuardTargetKind : int32_t {
+    GUARD_TARGET_POSITION = 0,
+    GUARD_TARGET_OBJECT = 1,
+    GUARD_TARGET_AREA = 2,
+    GUARD_TARGET_NONE = 3,
+};
+
+enum LocomotorGoalType : int32_t {
+    LOCOMOTOR_GOAL_NONE = 0,
+    LOCOMOTOR_GOAL_PATH = 1,
+    LOCOMOTOR_GOAL_POSITION = 2,
+    LOCOMOTOR_GOAL_ANGLE = 3,
+};
+
+// Bits of AIUpdate::getMoodActionFlags.
+enum MoodActionFlags : uint32_t {
+    MOOD_ACTION_ACT_NORMALLY = 0x01,
+    MOOD_ACTION_IGNORE_ATTACKS = 0x02,
+    MOOD_ACTION_IGNORE_MOVE_TARGETS = 0x04,
+    MOOD_ACTION_LIMITED_PURSUIT = 0x08,
+    MOOD_ACTION_NO_ATTACK = 0x10,
+    MOOD_ACTION_PASSIVE = 0x20,
+    MOOD_ACTION_ALERT = 0x40,
+    MOOD_ACTION_AGGRESSIVE = 0x80,
+};
+
+class AIUpdate : public UpdateModule, public AIUpdateInterface, public AICommandInterface {
+    MEMORY_POOL_GLUE_WITH_NAME(AIUpdate, "AIUpdateInterface")
+public:
+    static constexpr uint8_t CURRENT_VERSION = 6;
+    // The save layout the checksum uses: without the fields added in versions 5 and 6.
+    static constexpr uint8_t CRC_VERSION = 4;
+    static constexpr int32_t MAX_WAYPOINTS = 16;
+    // Initial previous and current waypoint ids.
+    static constexpr uint32_t NO_WAYPOINT_ID = 16435934;
+    static constexpr uint32_t NO_COMPLETED_WAYPOINT_ID = 2147483647;
+    static constexpr float NO_SPEED_LIMIT = 999999.0f;
+    // Frame limits of the temporary states the handlers start.
+    static constexpr int32_t AI_MOVE_TEMPORARY_FRAMES = 600;
+    static constexpr int32_t FOLLOW_EXIT_PATH_FRAMES = 300;
+
+    static Module* createInstance(Thing* thing, const ModuleData* moduleData)
+    {
+        return createModuleInstance<AIUpdate>(thing, moduleData);
+    }
+    static NameKeyType getModuleNameKeyStatic();
+    NameKeyType getModuleNameKey() const override { return getModuleNameKeyStatic(); }
+
+    AIUpdate(Thing* thing, const ModuleData* moduleData);
+    ~AIUpdate() override;
+
+    const AIUpdateModuleData& getAIUpdateModuleData() const;
+
+    // --- Module ---
+    AIUpdateInterface* getAIUpdate() override { return this; }
+    void onObjectCreated() override;
+    int32_t getUpdatePhase() const override { return 0; }
+    DisabledMaskType getDisabledTypesToProcess() const override;
+    UpdateSleepTime update() override;
+
+    // --- Orders ---
+    void dispatchCommand(const AICommandRecord& command) override;
+    virtual bool mayTakeCommand(const AICommandRecord& command) const;
+    CommandSourceType getLastCommandSource() const { return m_lastCommandSource; }
+    // The machine's goal position, clamped half a partition cell inside the terrain's extent for a
+    // player's order; other sources are not clamped. Null passes on.
+    void setGoalPositionClipped(const Coord3D* position, CommandSourceType source);
+
+    // --- The state machine ---
+    AIStateMachine* getStateMachine() const { return m_stateMachine; }
+    // The current state's id; INVALID_STATE_ID without machine or state.
+    uint32_t currentStateId() const;
+    bool isIdle() const override;
+    bool isAttacking() const override;
+    bool isBusy() const override;
+    // The dying unit's next update puts its machine into AI_DEAD for good.
+    void markAsDead();
+    bool isDead() const { return m_isDead; }
+    // Runs the module in the next frame when it would sleep longer and is not inside its update.
+    void wakeUpNow() override;
+    // The machine's lock is lifted for the change and put back as it was.
+    void forceGoalObject(const Object* object);
+    // The positions become the goal path, run as AI_FOLLOW_EXIT_PATH in front for at most 300 frames.
+    void followExitProductionPath(const std::vector<Coord3D>& positions);
+
+    // --- Moods and attitude ---
+    void setAttitude(int32_t attitude) override { m_attitude = attitude; }
+    int32_t getAttitude() const override { return m_attitude; }
+    uint32_t getMoodFlags() const override;
+    uint32_t getMoodActionFlags(int32_t situation) const;
+    // An object to attack, or null (see the mood rules in the source).
+    Object* getNextMoodTarget(bool honourTimer, bool idleCheck);
+    // Next check = now + the AI data's ForceIdleMSEC, randomised on the next use.
+    void resetMoodTimer();
+    void setNextMoodCheckFrame(uint32_t frame);
+    void wakeMoodCheckIfIdle();
+    uint32_t getNextMoodCheckFrame() const { return m_nextMoodCheckFrame; }
+    bool isMoodCheckRandomised() const { return m_randomizeNextMoodCheck; }
+
+    // --- Victim ---
+    // With null, the previous victim's AI hears that it is no longer attacked.
+    void setCurrentVictim(const Object* victim);
+    ObjectID getCurrentVictimID() const { return m_currentVictimID; }
+
+    // --- Guard ---
+    GuardTargetKind getGuardTargetKind() const { return m_guardTargetKind; }
+    GuardTargetKind getNextGuardTargetKind() const { return m_nextGuardTargetKind; }
+    // The next kind becomes the kind; the next kind becomes GUARD_TARGET_NONE.
+    void advanceGuardTargetKind();
+    const Coord3D& getGuardPosition() const { return m_guardPosition; }
+    ObjectID getGuardObject() const { return m_guardObjectID; }
+    const PolygonTrigger* getGuardArea() const { return m_guardArea; }
+    int32_t getGuardMode() const { return m_guardMode; }
+
+    // --- Waypoint queue (the player's shift-queued moves) ---
+    // False (nothing queued) when the queue already holds MAX_WAYPOINTS positions.
+    bool queueWaypoint(const Coord3D& position);
+    void clearWaypointQueue();
+    void executeWaypointQueue();
+    int32_t getWaypointQueueCount() const { return m_waypointCount; }
+    const Coord3D& getQueuedWaypoint(int32_t index) const { return m_waypointQueue[index]; }
+    bool isWaypointQueueRunning() const { return m_executingWaypointQueue; }
+
+    // --- Locomotors ---
+    // SET_NORMAL means SET_NORMAL_UPGRADED while the upgraded flag is set. False (nothing changes)
+    // when the module data has no such set.
+    bool chooseLocomotorSet(LocomotorSetType set);
+    void setUpgradedLocomotor(bool upgraded);
+    LocomotorSetType getCurrentLocomotorSetType() const { return m_locomotors.currentType; }
+    const LocomotorSet& getLocomotorSet() const { return m_locomotors.set; }
+    const Locomotor* getCurLocomotor() const override { return m_locomotors.current; }
+    Locomotor* getCurrentLocomotor() const { return m_locomotors.current; }
+    void setLocomotorGoalPath();
+    void setLocomotorGoalPosition(const Coord3D& position);
+    void setLocomotorGoalAngle(float angle);
+    void clearLocomotorGoal();
+    LocomotorGoalType getLocomotorGoalType() const { return m_locomotorGoalType; }
+    const Coord3D& getLocomotorGoalData() const { return m_locomotorGoalData; }
+    // The movement step of the frame; without the movement layer the module asks for no wake-up.
+    virtual UpdateSleepTime doLocomotor();
+
+    // --- Stop and path flags ---
+    void requestStop();
+    void markMovementStarted();
+    bool isMoving() const { return m_isMoving; }
+
+    // --- The object code's AI interface ---
+    void retargetReplacedObject(ObjectID oldId, ObjectID newId) override;
+    void onObjectBeingDestroyed() override {}
+    void destroyPath() override;
+    void setRecruitable(bool recruitable) override { m_isRecruitable = recruitable; }
+    bool isRecruitable() const { return m_isRecruitable; }
+    void aiIdle(CommandSourceType source) override { issueCommandType5(source); }
+    ObjectID getIgnoredObstacleID() const override { return m_ignoreObstacleID; }
+    bool landsAtDestination() const override { return false; }
+    ICoord2D getReservedGoalCell() const override { return m_reservedGoalCell; }
+    void setReservedGoalCell(const ICoord2D& cell) override { m_reservedGoalCell = cell; }
+    ICoord2D getReservedPositionCell() const override { return m_reservedPositionCell; }
+    void setReservedPositionCell(const ICoord2D& cell) override { m_reservedPositionCell = cell; }
+    bool isMovingAway() const override { return m_movingAway; }
+    bool isBusyOrMoving() const override;
+
+    // --- Save ---
+    void crc(Xfer& xfer) override;
+    void xfer(Xfer& xfer) override;
+    void loadPostProcess() override;
+
+protected:
+    // The machine of the unit; unit-kind modules make their own derived machine.
+    virtual AIStateMachine* makeStateMachine();
+
+    // Command handlers (a handler that does nothing is a hook for the unit-kind modules).
+    virtual void moveToPositionCommand(const Coord3D& position, CommandSourceType source);
+    virtual void moveToObjectCommand(Object* object, CommandSourceType source);
+    virtual void moveToPositionAndEvacuateCommand(const Coord3D& position, CommandSourceType source);
+    virtual void moveToPositionEvacuateAndExitCommand(const Coord3D& position, CommandSourceType source);
+    virtual void idleCommand(CommandSourceType source);
+    virtual void tightenToPositionCommand(const Coord3D& position, CommandSourceType source);
+    // Kinds 6, 7, 46 and 47: the state to enter comes with the call.
+    virtual void followWaypointPathCommand(const Waypoint* waypoint, uint32_t stateId, CommandSourceType source);
+    virtual void followPositionListCommand(const std::vector<Coord3D>& positions, Object* ignoreObject,
+                                           bool exitPath, CommandSourceType source);
+    virtual void addWaypointCommand(const Coord3D& position, CommandSourceType source);
+    virtual void attackObjectCommand(Object* victim, int32_t maxShots, bool forced, CommandSourceType source);
+    virtual void guardRetaliateCommand(Object* victim, const Coord3D& position, int32_t maxShots,
+                                       CommandSourceType source);
+    virtual void attackTeamCommand(Team* team, int32_t maxShots, CommandSourceType source);
+    virtual void attackPositionCommand(const Coord3D& position, int32_t maxShots, CommandSourceType source);
+    virtual void attackMoveToPositionCommand(const Coord3D& position, int32_t maxShots, CommandSourceType source);
+    virtual void attackFollowWaypointPathCommand(const Waypoint* waypoint, int32_t maxShots, bool asTeam,
+                                                 CommandSourceType source);
+    virtual void huntCommand(CommandSourceType source);
+    virtual void dockCommand(Object* dock, CommandSourceType source);
+    virtual void guardPositionCommand(const Coord3D& position, int32_t mode, CommandSourceType source);
+    virtual void guardObjectCommand(Object* object, int32_t mode, CommandSourceType source);
+    virtual void guardAreaCommand(const PolygonTrigger* area, int32_t mode, CommandSourceType source);
+    virtual void guardTunnelNetworkCommand(int32_t mode, CommandSourceType source);
+    virtual void attackAreaCommand(const PolygonTrigger* area, CommandSourceType source);
+    virtual void faceObjectCommand(Object* object, CommandSourceType source);
+    virtual void facePositionCommand(const Coord3D& position, CommandSourceType source);
+    virtual void wanderCommand(const Waypoint* waypoint, CommandSourceType source);
+    virtual void wanderInPlaceCommand(CommandSourceType source);
+    virtual void panicCommand(const Waypoint* waypoint, CommandSourceType source);
+    virtual void busyCommand(CommandSourceType source);
+
+private:
+    // The common steps of the handlers: record the source and enter the state; before that, clear
+    // the machine and set the clipped goal position, the goal object or the goal waypoint (the first
+    // two also unblock the unit).
+    void startState(StateID state, CommandSourceType source);
+    void startPositionOrder(const Coord3D& position, StateID state, CommandSourceType source);
+    void startObjectOrder(const Object* object, StateID state, CommandSourceType source);
+    void startWaypointOrder(const Waypoint* waypoint, StateID state, CommandSourceType source);
+    bool isMobileUnit() const;
+    bool isProjectile() const;
+    void unblock();
+    // The record's integer as the current weapon's shot limit.
+    void applyShotLimit(int32_t maxShots) const;
+    // The next guard target kind, or the kind itself while none is set.
+    void noteGuardTargetKind(GuardTargetKind kind);
+    // The surfaces of the pathfinding cell under the object (ground and air off the map).
+    LocomotorSurfaceTypeMask cellSurfaces() const;
+    // The whole transfer; `writtenVersion` is the version byte written (6, or 4 for the checksum).
+    void xferBody(Xfer& xfer, uint8_t writtenVersion);
+
+    AIStateMachine* m_stateMachine = nullptr;
+
+    // Orders
+    CommandSourceType m_lastCommandSource = CMD_FROM_AI;
+    ObjectID m_currentVictimID = INVALID_ID;
+    const AttackPriorityInfo* m_attackPriorityInfo = nullptr;
+    float m_desiredSpeed = NO_SPEED_LIMIT;
+
+    // Guard
+    GuardTargetKind m_guardTargetKind = GUARD_TARGET_NONE;
+    GuardTargetKind m_nextGuardTargetKind = GUARD_TARGET_NONE;
+    int32_t m_guardMode = 0;
+    Coord3D m_guardPosition{};
+    ObjectID m_guardObjectID = INVALID_ID;
+    const PolygonTrigger* m_guardArea = nullptr;
+
+    // Waypoints
+    Coord3D m_waypointQueue[MAX_WAYPOINTS]{};
+    int32_t m_waypointCount = 0;
+    int32_t m_waypointIndex = 0;
+    bool m_executingWaypointQueue = false;
+    const Waypoint* m_completedWaypoint = nullptr;
+    uint32_t m_priorWaypointID = NO_WAYPOINT_ID;
+    uint32_t m_currentWaypointID = NO_WAYPOINT_ID;
+
+    // Paths
+    Path* m_path = nullptr;
+    bool m_waitingForPath = false;
+    ObjectID m_pathGoalObjectID = INVALID_ID;
+    Coord3D m_requestedDestination{};
+    Coord3D m_unnamedPosition{};
+    ObjectID m_ignoreObstacleID = INVALID_ID;
+    float m_pathLookAhead = 0.0f;
+    ICoord2D m_reservedGoalCell{-1, -1};
+    ICoord2D m_reservedPositionCell{-1, -1};
+    uint32_t m_ignoreCollisionsUntil = 0;
+    uint32_t m_pathRetryFrame = 0;
+    Coord3D m_stopPosition{};
+    bool m_stopSnapping = false;
+    bool m_isAttackPath = false;
+    bool m_pathReservesGoal = false;
+    bool m_isClosestPath = false;
+    bool m_isSafePath = false;
+    bool m_stopRequested = false;
+    bool m_movingAway = false;
+    ObjectID m_repulsorID = INVALID_ID;
+    ObjectID m_previousRepulsorID = INVALID_ID;
+    ObjectID m_movedAsideFor = INVALID_ID;
+    ObjectID m_movedAsideForBefore = INVALID_ID;
+    uint32_t m_unnamedWord = 0;
+    uint32_t m_lastPathFrame = 0;
+
+    // Movement
+    LocomotorChoice m_locomotors;
+    // A save older than version 4 names the set to choose again after loading.
+    LocomotorSetType m_reloadLocomotorSet = LOCOMOTORSET_INVALID;
+    LocomotorGoalType m_locomotorGoalType = LOCOMOTOR_GOAL_NONE;
+    Coord3D m_locomotorGoalData{};
+    int32_t m_blockedFrames = 0;
+    float m_speedCap = NO_SPEED_LIMIT;
+    float m_smoothedSpeedCap = NO_SPEED_LIMIT;
+    bool m_isBlocked = false;
+    bool m_isBlockedAndStuck = false;
+    int32_t m_blockedInARow = 0;
+    int32_t m_unblockedInARow = 0;
+    bool m_closestApproach = false;
+    bool m_unnamedApproachFlag = false;
+
+    // Turrets
+    int32_t m_recordedTurret = -1;
+
+    // Mood
+    int32_t m_attitude = ATTITUDE_NORMAL;
+    uint32_t m_nextMoodCheckFrame = 0;
+    bool m_randomizeNextMoodCheck = false;
+
+    int32_t m_groupColumns = 0;
+    ObjectID m_crateID = INVALID_ID;
+    int32_t m_pathPositionIndex = -1;
+
+    // Flags
+    bool m_isDead = false;
+    bool m_insideUpdate = false;
+    bool m_isMoving = false;
+    bool m_isRecruitable = true;
+};
+
+// The object's AI update module, or null (objects with the object code's fake AI answer null too).
+AIUpdate* aiUpdateOf(const Object* object);
