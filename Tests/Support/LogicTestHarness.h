@@ -907,6 +907,7 @@ public:
     bool isAttacking() const override { return attacking; }
     bool isBusy() const override { return busy; }
     void computeQueuedPath() override { log.push_back("computeQueuedPath"); }
+    const Locomotor* getCurLocomotor() const override { return curLocomotor; }
     std::vector<AICommandRecord> commands;
     int32_t attitude = -99;
     uint32_t moodFlags = 0;
@@ -921,6 +922,7 @@ public:
     bool idle = true;
     bool attacking = false;
     bool busy = false;
+    const Locomotor* curLocomotor = nullptr;
     std::vector<std::string> log;
 };
 

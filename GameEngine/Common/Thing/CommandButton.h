@@ -21,6 +21,9 @@
 
 class INI;
 class Image;
+class Object;
+struct Coord3D;
+enum CommandSourceType : int32_t;
 class ThingTemplate;
 class UpgradeTemplate;
 class SpecialPowerTemplate;
@@ -121,6 +124,15 @@ public:
         const auto relationship = static_cast<int32_t>(source->getRelationshipTo(target));
         return relationship >= 0 && relationship < 3 && (m_definition.options & (1u << relationship)) != 0;
     }
+
+    // Whether `source` may use this button now, on `target` and/or at `position` (either may be
+    // null), for the command source: an upgrade button needs a production queue with nothing in it
+    // and an upgrade the source is affected by and lacks; otherwise the action manager decides on
+    // the button's special power (ready now) at the target object when the button needs one, else
+    // at the position (the target's when none is given) when it needs one, else without a target.
+    // Built with the action manager in the game logic: only logic code calls it.
+    bool isValidToUseOn(const Object* source, const Object* target, const Coord3D* position,
+                        CommandSourceType commandSource) const;
 
 private:
     AsciiString m_name;

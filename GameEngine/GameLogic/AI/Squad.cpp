@@ -1,6 +1,7 @@
 #include "GameEngine/GameLogic/AI/Squad.h"
 
 #include "GameEngine/Common/Singletons.h"
+#include "GameEngine/GameLogic/AI/AIGroup.h"
 #include "GameEngine/GameLogic/Object/Object.h"
 #include "GameEngine/GameLogic/RTS/Player.h"
 #include "GameEngine/GameLogic/System/GameLogic.h"
@@ -57,6 +58,15 @@ void Squad::setFromTeam(const Team* team, bool clearFirst)
         m_memberIds.push_back(member->getID());
 }
 
+void Squad::setFromGroup(const AIGroup* group)
+{
+    if (group == nullptr)
+        return;
+    m_memberIds.clear();
+    for (const Object* member : group->getMembers())
+        m_memberIds.push_back(member->getID());
+}
+
 const std::vector<Object*>& Squad::collectLiveMembers()
 {
     m_liveMembers.clear();
@@ -69,6 +79,14 @@ const std::vector<Object*>& Squad::collectLiveMembers()
     });
     std::erase_if(m_liveMembers, [](const Object* object) { return !object->isSelectable(); });
     return m_liveMembers;
+}
+
+void Squad::addLiveMembersToGroup(AIGroup* group)
+{
+    if (group == nullptr)
+        return;
+    for (Object* member : collectLiveMembers())
+        group->add(member);
 }
 
 void Squad::crc(Xfer& xfer)
@@ -98,4 +116,9 @@ void Squad::xfer(Xfer& xfer)
         xfer.xferObjectID(id);
         m_memberIds.push_back(id);
     }
+}
+
+bool PartitionFilterAcceptOnSquad::allow(const Object& other) const
+{
+    return m_squad != nullptr && m_squad->contains(&other) && !other.isEffectivelyDead();
 }

@@ -7,11 +7,13 @@
 
 #include "GameEngine/Common/System/GameType.h"
 #include "GameEngine/Common/System/MemoryPoolObject.h"
+#include "GameEngine/GameLogic/Object/PartitionManager.h"
 #include "GameEngine/Settings/Snapshot.h"
 
 #include <cstdint>
 #include <vector>
 
+class AIGroup;
 class Object;
 class Team;
 
@@ -36,9 +38,17 @@ public:
     // the ids first. A null team is ignored.
     void setFromTeam(const Team* team, bool clearFirst);
 
+    // Replaces the ids with those of the group's members, in the group's order. A null group is
+    // ignored.
+    void setFromGroup(const AIGroup* group);
+
     // Rebuilds the cache: ids of 0 and ids that no longer name an object are forgotten for good;
     // objects that are not selectable stay members but are left out of the result.
     const std::vector<Object*>& collectLiveMembers();
+
+    // Rebuilds the cache as collectLiveMembers does and adds every cached object to the group. A
+    // null group is ignored (and the cache is left as it was).
+    void addLiveMembersToGroup(AIGroup* group);
 
     const std::vector<ObjectID>& getMemberIds() const { return m_memberIds; }
 
@@ -52,4 +62,14 @@ public:
 private:
     std::vector<ObjectID> m_memberIds;
     std::vector<Object*> m_liveMembers;
+};
+
+// Live members of the squad (selectable or not); nothing without a squad.
+class PartitionFilterAcceptOnSquad : public PartitionFilter {
+public:
+    explicit PartitionFilterAcceptOnSquad(const Squad* squad) : m_squad(squad) {}
+    bool allow(const Object& other) const override;
+
+private:
+    const Squad* m_squad;
 };

@@ -216,6 +216,8 @@ public:
     virtual bool isQueueFull() const = 0;
     virtual uint32_t requestUniqueUnitID() = 0;
     virtual void cancelAndRefundAllProduction() = 0;
+    // The number of entries (units and upgrades) in the queue.
+    virtual uint32_t getProductionCount() const { return 0; }
 };
 
 class SpecialPowerModuleInterface {

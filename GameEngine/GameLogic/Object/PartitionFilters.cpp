@@ -3,11 +3,13 @@
 #include "GameEngine/Common/INI/NameLists.h"
 #include "GameEngine/Common/Map/PolygonTrigger.h"
 #include "GameEngine/Common/Singletons.h"
+#include "GameEngine/Common/Thing/CommandButton.h"
 #include "GameEngine/Common/Thing/ThingTemplate.h"
 #include "GameEngine/GameLogic/AI/AI.h"
 #include "GameEngine/GameLogic/Object/BehaviorModule.h"
 #include "GameEngine/GameLogic/Object/Object.h"
 #include "GameEngine/GameLogic/Object/ObjectStatusTypes.h"
+#include "GameEngine/GameLogic/System/ActionManager.h"
 #include "GameEngine/GameLogic/System/GameLogic.h"
 #include "GameEngine/GameLogic/Weapon/Weapon.h"
 
@@ -160,6 +162,29 @@ bool PartitionFilterGarrisonable::allow(const Object& other) const
 {
     const ContainModuleInterface* contain = other.getContain();
     return contain != nullptr ? contain->isGarrisonable() == m_match : !m_match;
+}
+
+bool PartitionFilterGarrisonableByPlayer::allow(const Object& other) const
+{
+    const bool garrisonable = TheActionManager != nullptr && TheActionManager->canGarrisonForPlayer(m_player, &other, m_source);
+    return garrisonable == m_match;
+}
+
+bool PartitionFilterPossibleToEnter::allow(const Object& other) const
+{
+    return TheActionManager != nullptr &&
+           TheActionManager->canEnterObject(&m_object, &other, m_source, ENTER_WITHOUT_CAPACITY_CHECK);
+}
+
+bool PartitionFilterPossibleToHijack::allow(const Object& other) const
+{
+    return TheActionManager != nullptr && TheActionManager->canHijackVehicle(&m_object, &other, m_source);
+}
+
+bool PartitionFilterValidCommandButtonTarget::allow(const Object& other) const
+{
+    const bool valid = m_button != nullptr && m_button->isValidToUseOn(&m_object, &other, nullptr, m_source);
+    return valid == m_match;
 }
 
 bool PartitionFilterPossibleToAttack::allow(const Object& other) const

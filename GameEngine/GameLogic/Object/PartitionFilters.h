@@ -20,6 +20,7 @@
 
 #include <cstdint>
 
+class CommandButton;
 class Player;
 class PolygonTrigger;
 class ThingTemplate;
@@ -188,6 +189,62 @@ public:
 
 private:
     bool m_match;
+};
+
+// (The player may garrison the object, as the action manager judges for the command source) ==
+// match. Without an action manager nothing counts as garrisonable.
+class PartitionFilterGarrisonableByPlayer : public PartitionFilter {
+public:
+    PartitionFilterGarrisonableByPlayer(const Player* player, bool match, CommandSourceType source)
+        : m_player(player), m_match(match), m_source(source)
+    {
+    }
+    bool allow(const Object& other) const override;
+
+private:
+    const Player* m_player;
+    bool m_match;
+    CommandSourceType m_source;
+};
+
+// Objects `object` may enter, capacity aside (a full transport still counts).
+class PartitionFilterPossibleToEnter : public PartitionFilter {
+public:
+    PartitionFilterPossibleToEnter(const Object& object, CommandSourceType source) : m_object(object), m_source(source) {}
+    bool allow(const Object& other) const override;
+
+private:
+    const Object& m_object;
+    CommandSourceType m_source;
+};
+
+// Vehicles `object` may hijack.
+class PartitionFilterPossibleToHijack : public PartitionFilter {
+public:
+    PartitionFilterPossibleToHijack(const Object& object, CommandSourceType source) : m_object(object), m_source(source) {}
+    bool allow(const Object& other) const override;
+
+private:
+    const Object& m_object;
+    CommandSourceType m_source;
+};
+
+// (`object` may use the button on the object) == match (CommandButton::isValidToUseOn, no position).
+// A null button is usable on nothing.
+class PartitionFilterValidCommandButtonTarget : public PartitionFilter {
+public:
+    PartitionFilterValidCommandButtonTarget(const Object& object, const CommandButton* button, bool match,
+                                            CommandSourceType source)
+        : m_object(object), m_button(button), m_match(match), m_source(source)
+    {
+    }
+    bool allow(const Object& other) const override;
+
+private:
+    const Object& m_object;
+    const CommandButton* m_button;
+    bool m_match;
+    CommandSourceType m_source;
 };
 
 // Objects `object` may attack (possible in range, or after moving), as the attack kind asks.

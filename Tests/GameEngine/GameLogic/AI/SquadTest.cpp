@@ -1,5 +1,6 @@
 // Squads: membership by id, the live-member cache that forgets the dead and hides the
-// unselectable, team membership, and the save with its checksum pass.
+// unselectable, team and group membership, and the save with its checksum pass.
+#include "GameEngine/GameLogic/AI/AIGroup.h"
 #include "GameEngine/GameLogic/AI/Squad.h"
 #include "GameEngine/GameLogic/Object/Object.h"
 #include "GameEngine/GameLogic/Object/ObjectStatusTypes.h"
@@ -79,6 +80,36 @@ TEST_F(SquadTest, TeamMembersJoinInTheTeamsOrder)
     EXPECT_EQ(squad.getMemberIds(), expected);
     squad.setFromTeam(nullptr, true);
     EXPECT_EQ(squad.getMemberIds(), expected);
+}
+
+TEST_F(SquadTest, AGroupReplacesTheIdsAndReceivesOnlyTheLiveSelectableMembers)
+{
+    const std::vector<Object*> units = soldiers(4);
+    AIGroup group;
+    group.add(units[2]);
+    group.add(units[0]);
+    Squad squad;
+    squad.addObject(units[1]);
+    squad.setFromGroup(&group);
+    const std::vector<ObjectID> fromGroup{units[2]->getID(), units[0]->getID()};
+    EXPECT_EQ(squad.getMemberIds(), fromGroup) << "replaced, in the group's order";
+    squad.setFromGroup(nullptr);
+    EXPECT_EQ(squad.getMemberIds(), fromGroup);
+
+    squad.addObject(units[1]);
+    squad.addObject(units[3]);
+    units[0]->setStatus(objectStatusBit(OBJECT_STATUS_UNSELECTABLE));
+    h.logic.destroyObject(units[3]);
+    h.runFrame();
+    AIGroup receiver;
+    receiver.add(units[1]);
+    squad.addLiveMembersToGroup(&receiver);
+    EXPECT_EQ(receiver.getMembers(), (std::vector<Object*>{units[1], units[2]}))
+        << "the unselectable one stays out and one already in is not added twice";
+    EXPECT_EQ(squad.getMemberIds(), (std::vector<ObjectID>{units[2]->getID(), units[0]->getID(), units[1]->getID()}))
+        << "the dead member is forgotten";
+    squad.addLiveMembersToGroup(nullptr);
+    EXPECT_EQ(squad.getMemberIds().size(), 3u);
 }
 
 TEST_F(SquadTest, SaveKeepsIdsInOrderAndALoadIntoAFilledCacheFails)

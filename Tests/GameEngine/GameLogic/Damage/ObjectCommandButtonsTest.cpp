@@ -60,6 +60,7 @@ public:
     bool isQueueFull() const override { return false; }
     uint32_t requestUniqueUnitID() override { return ++lastId; }
     void cancelAndRefundAllProduction() override {}
+    uint32_t getProductionCount() const override { return static_cast<uint32_t>(upgrades.size() + units.size()); }
 
     std::vector<const UpgradeTemplate*> upgrades;
     std::vector<std::pair<const ThingTemplate*, uint32_t>> units;
@@ -434,6 +435,28 @@ TEST_F(ObjectCommandButtonsTest, ProductionUpgradesBuildingAndSelling)
     auto sell = button(GUI_COMMAND_SELL);
     press(sell.get(), Press::Plain);
     EXPECT_EQ(build.sold, std::vector<Object*>{trooper});
+}
+
+TEST_F(ObjectCommandButtonsTest, AnUpgradeButtonIsUsableOnlyWithAnIdleQueueAndTheUpgradeMissing)
+{
+    ASSERT_TRUE(production != nullptr && upgradeModule != nullptr);
+    const UpgradeTemplate armor(AsciiString("Upgrade_Armor"), UpgradeMaskType{{1u << 4, 0}});
+    const UpgradeTemplate radar(AsciiString("Upgrade_Radar"), UpgradeMaskType{{1u << 5, 0}});
+    upgradeModule->trigger = armor.getUpgradeMask();
+    const auto upgradeButton = [&](const UpgradeTemplate* upgrade) {
+        auto made = button(GUI_COMMAND_OBJECT_UPGRADE);
+        made->definition().upgradeTemplate = upgrade;
+        return made;
+    };
+    const auto armorButton = upgradeButton(&armor);
+    EXPECT_TRUE(armorButton->isValidToUseOn(trooper, nullptr, nullptr, CMD_FROM_PLAYER));
+    EXPECT_FALSE(upgradeButton(&radar)->isValidToUseOn(trooper, nullptr, nullptr, CMD_FROM_PLAYER)) << "no module takes it";
+    EXPECT_FALSE(armorButton->isValidToUseOn(target, nullptr, nullptr, CMD_FROM_PLAYER)) << "no production queue";
+    production->units.emplace_back(harness.thing("Dummy"), 41u);
+    EXPECT_FALSE(armorButton->isValidToUseOn(trooper, nullptr, nullptr, CMD_FROM_PLAYER)) << "the queue is busy";
+    production->units.clear();
+    trooper->giveUpgrade(armor.getUpgradeMask());
+    EXPECT_FALSE(armorButton->isValidToUseOn(trooper, nullptr, nullptr, CMD_FROM_PLAYER)) << "already upgraded";
 }
 
 TEST_F(ObjectCommandButtonsTest, CommandSetNamesTheUpgradeButtons)

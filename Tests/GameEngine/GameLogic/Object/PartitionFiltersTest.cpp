@@ -1,9 +1,15 @@
 // The partition filters as one table of cases over a small arena in a real partition: players 1
 // (the searcher's), 2 (its enemy), 3 (its ally) and 4 (a computer player, enemy of 2). Modules the
 // engine builds elsewhere are found by name: flammability, tensile formation, horde and railroad
-// stand-ins with public state, and a parking place.
+// stand-ins with public state, and a parking place. The filters that ask the action manager get a
+// full transport and a hijacker; the flying filter a unit AI holding an air or a ground locomotor.
 #include "GameEngine/Common/Map/PolygonTrigger.h"
+#include "GameEngine/Common/Thing/CommandButton.h"
+#include "GameEngine/GameLogic/AI/Squad.h"
+#include "GameEngine/GameLogic/Object/Locomotor.h"
+#include "GameEngine/GameLogic/Object/ObjectCreationNeighbours.h"
 #include "GameEngine/GameLogic/Object/PartitionFilters.h"
+#include "GameEngine/GameLogic/System/ActionManager.h"
 #include "Tests/Support/LogicFixtures.h"
 #include "Tests/Support/PartitionTestSupport.h"
 
@@ -68,6 +74,27 @@ public:
     int32_t disguisedPlayer = -1;
 };
 
+// A full transport: it admits passengers only when nobody checks its capacity.
+class TestTransport : public TestContain, public ContainAdmissionInterface {
+    MODULE_GLUE(TestTransport)
+public:
+    TestTransport(Thing* thing, const ModuleData* data) : TestContain(thing, data) {}
+    bool isValidContainerFor(const Object*, bool checkCapacity) const override { return !checkCapacity; }
+    void addToContain(Object*) override {}
+};
+
+// A hijacker's crate collision: it would take any vehicle it touches.
+class TestHijackCollide : public BehaviorModule, public CollideModuleInterface {
+    MODULE_GLUE(TestHijackCollide)
+public:
+    TestHijackCollide(Thing* thing, const ModuleData* data) : BehaviorModule(thing, data) {}
+    CollideModuleInterface* getCollide() override { return this; }
+    void onCollide(Object*, const Coord3D*, const Coord3D*) override {}
+    bool isCrate() const override { return true; }
+    bool wouldLikeToCollideWith(const Object*) const override { return true; }
+    bool isHijackedVehicleCrateCollide() const override { return true; }
+};
+
 template <class Module> void registerKind(ModuleFactory& modules, const char* name, const char* pool)
 {
     if (!theMemoryPoolRegistry().hasPoolSizeRow(pool))
@@ -90,7 +117,10 @@ const char* filterObjectTypes()
            "  Behavior = TensileFormationUpdate ModuleTag_Tensile\n  End\nEnd\n"
            "Object Rider\n  KindOf = INFANTRY\n  Behavior = HordeUpdate ModuleTag_Horde\n  End\nEnd\n"
            "Object Carriage\n  Behavior = RailroadBehavior ModuleTag_Rail\n  End\nEnd\n"
-           "Object Airfield\n  KindOf = STRUCTURE FS_AIRFIELD\n  Behavior = TestParkingPlace ModuleTag_Parking\n  End\nEnd\n";
+           "Object Airfield\n  KindOf = STRUCTURE FS_AIRFIELD\n  Behavior = TestParkingPlace ModuleTag_Parking\n  End\nEnd\n"
+           "Object Transport\n  KindOf = VEHICLE\n  Behavior = TestTransport ModuleTag_Contain\n  End\nEnd\n"
+           "Object Hijacker\n  KindOf = INFANTRY\n  Behavior = TestHijackCollide ModuleTag_Collide\n  End\nEnd\n"
+           "Object Flyer\n  KindOf = VEHICLE\n  Behavior = TestAIUpdate ModuleTag_AI\n  End\nEnd\n";
 }
 
 template <class Module> Module* moduleOf(Object* object)
@@ -131,6 +161,11 @@ protected:
         registerKind<RailroadBehavior>(modules, "RailroadBehavior", "TestRailroadBehavior");
         registerKind<TestParkingPlace>(modules, "TestParkingPlace", "TestParkingPlace");
         registerKind<TestStealth>(modules, "TestStealth", "TestStealth");
+        if (!theMemoryPoolRegistry().hasPoolSizeRow("TestTransport"))
+            theMemoryPoolRegistry().addPoolSizeRow("TestTransport", 64, 64);
+        modules.registerModuleKind(&TestTransport::createInstance, &createModuleDataOf<ModuleData>, MODULE_KIND_BEHAVIOR,
+                                   "TestTransport", MODULE_IFACE_CONTAIN);
+        registerKind<TestHijackCollide>(modules, "TestHijackCollide", "TestHijackCollide");
         fixture.harness.load(filterObjectTypes());
         for (auto [a, b, relation] : {std::tuple{1, 2, ENEMIES}, {1, 3, ALLIES}, {4, 2, ENEMIES}}) {
             players.setRelation(a, b, relation);
@@ -145,6 +180,7 @@ protected:
 
     PartitionFixture fixture;
     FakePlayerList& players = fixture.harness.players;
+    ActionManager actions;
 };
 
 TEST_F(PartitionFiltersTest, EachFilterAllowsWhatItStandsFor)
@@ -230,6 +266,28 @@ TEST_F(PartitionFiltersTest, EachFilterAllowsWhatItStandsFor)
     moduleOf<TestParkingPlace>(soldAirfield)->freeSpaces = 1;
     soldAirfield->setStatus(objectStatusBit(OBJECT_STATUS_SOLD));
 
+    Object* fullTransport = place("Transport", 1);
+    Object* hijacker = place("Hijacker", 1);
+    Squad squad;
+    squad.addObject(own);
+    squad.addObject(dead);
+    // An air locomotor (which may also drive on the ground) and a ground one.
+    LocomotorTemplate airborne;
+    airborne.values().surfaces = LOCOMOTORSURFACE_AIR | LOCOMOTORSURFACE_GROUND;
+    LocomotorTemplate grounded;
+    grounded.values().surfaces = LOCOMOTORSURFACE_GROUND;
+    const std::unique_ptr<Locomotor> wings(new Locomotor(&airborne));
+    const std::unique_ptr<Locomotor> wheels(new Locomotor(&grounded));
+    const auto flyer = [&](const Locomotor* current) {
+        Object* made = place("Flyer", 1);
+        dynamic_cast<TestAIUpdate*>(made->getAI())->curLocomotor = current;
+        return made;
+    };
+    Object* flying = flyer(wings.get());
+    Object* driving = flyer(wheels.get());
+    Object* parked = flyer(nullptr);
+    CommandButton unusable(AsciiString("Unusable")); // no special power: usable on nothing
+
     // Player 1 sees the arena's centre; the far corner stays shrouded.
     fixture.grid.update();
     fixture.grid.revealAreaForPlayerMask(100.0f, 100.0f, 50.0f, 0x0002);
@@ -281,6 +339,18 @@ TEST_F(PartitionFiltersTest, EachFilterAllowsWhatItStandsFor)
     };
     const auto parking = [&] { return Filter(new PartitionFilterHasParkingPlace(*me)); };
     const auto carriages = [&] { return Filter(new PartitionFilterIsValidCarriage(*carriage)); };
+    const auto garrisonableBy = [&](bool match) {
+        return [&, match] { return Filter(new PartitionFilterGarrisonableByPlayer(&players.player(1), match, CMD_FROM_SCRIPT)); };
+    };
+    const auto enter = [&] { return Filter(new PartitionFilterPossibleToEnter(*me, CMD_FROM_SCRIPT)); };
+    const auto hijack = [&] { return Filter(new PartitionFilterPossibleToHijack(*hijacker, CMD_FROM_SCRIPT)); };
+    const auto buttonTarget = [&](const CommandButton* button, bool match) {
+        return [&, button, match] {
+            return Filter(new PartitionFilterValidCommandButtonTarget(*me, button, match, CMD_FROM_SCRIPT));
+        };
+    };
+    const auto onSquad = [&](const Squad* which) { return [which] { return Filter(new PartitionFilterAcceptOnSquad(which)); }; };
+    const auto isFlying = [] { return Filter(new PartitionFilterIsFlying); };
 
     const Case cases[] = {
         {"reject kind: a vehicle", rejectKind, enemy, false},
@@ -370,6 +440,26 @@ TEST_F(PartitionFiltersTest, EachFilterAllowsWhatItStandsFor)
         {"carriage: coupled", carriages, coupled, false},
         {"carriage: enemy", carriages, enemyCarriage, false},
         {"carriage: no module", carriages, own, false},
+        {"garrisonable by player: an empty neutral garrison", garrisonableBy(true), emptyHut, true},
+        {"garrisonable by player: an occupied neutral garrison", garrisonableBy(true), occupiedHut, false},
+        {"garrisonable by player, match false: a shed", garrisonableBy(false), ownShed, true},
+        {"garrisonable by player, match false: an empty garrison", garrisonableBy(false), emptyHut, false},
+        {"enter: a full own transport, capacity aside", enter, fullTransport, true},
+        {"enter: no contain module", enter, ownShed, false},
+        {"hijack: an enemy vehicle", hijack, enemy, true},
+        {"hijack: an own vehicle", hijack, own, false},
+        {"hijack: a dead enemy vehicle", hijack, dead, false},
+        {"button target: unusable button", buttonTarget(&unusable, true), enemy, false},
+        {"button target, match false: unusable button", buttonTarget(&unusable, false), enemy, true},
+        {"button target, match false: no button", buttonTarget(nullptr, false), enemy, true},
+        {"squad: a member", onSquad(&squad), own, true},
+        {"squad: a dead member", onSquad(&squad), dead, false},
+        {"squad: not a member", onSquad(&squad), ally, false},
+        {"squad: no squad", onSquad(nullptr), own, false},
+        {"flying: an air locomotor", isFlying, flying, true},
+        {"flying: a ground locomotor", isFlying, driving, false},
+        {"flying: no locomotor", isFlying, parked, false},
+        {"flying: no AI", isFlying, enemy, false},
     };
     for (const Case& row : cases)
         EXPECT_EQ(row.filter()->allow(*row.candidate), row.allowed) << row.what;

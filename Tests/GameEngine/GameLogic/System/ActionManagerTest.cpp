@@ -1,6 +1,7 @@
 // The action checks: shroud and the command source, capture by relationship, entering transports
 // and airfields, special powers at locations and without a target.
 #include "GameEngine/Common/RTS/SpecialPower.h"
+#include "GameEngine/Common/Thing/CommandButton.h"
 #include "GameEngine/GameLogic/Object/ModuleInterfaces.h"
 #include "GameEngine/GameLogic/Object/ObjectCreationNeighbours.h"
 #include "GameEngine/GameLogic/System/ActionManager.h"
@@ -206,6 +207,33 @@ TEST_F(ActionManagerTest, SpecialPowersAtLocationsAndWithoutTargets)
     EXPECT_TRUE(actions.canDoSpecialPower(command, power("Intelligence"), CMD_FROM_PLAYER, 0, true));
     // A power the object has no module for.
     EXPECT_FALSE(actions.canDoSpecialPower(harness.create("Hut", teamOf(0)), power("Intelligence"), CMD_FROM_PLAYER, 0, true));
+}
+
+TEST_F(ActionManagerTest, ACommandButtonAsksForThePowerWhereItsOptionsPointIt)
+{
+    Object* command = harness.create("Command", teamOf(0));
+    harness.terrain.extent = Region3D{{0.0f, 0.0f, 0.0f}, {640.0f, 640.0f, 100.0f}};
+    const Coord3D land{100.0f, 100.0f, 0.0f};
+    Object* inland = harness.create("Hut", teamOf(1));
+    inland->setPosition(land);
+    Object* onEdge = harness.create("Hut", teamOf(1));
+    onEdge->setPosition({0.0f, 300.0f, 0.0f});
+
+    CommandButton scan(AsciiString("Scan"));
+    scan.definition().specialPower = power("Satellite");
+    scan.definition().options = NEED_TARGET_POS;
+    EXPECT_TRUE(scan.isValidToUseOn(command, nullptr, &land, CMD_FROM_PLAYER));
+    EXPECT_FALSE(scan.isValidToUseOn(command, nullptr, nullptr, CMD_FROM_PLAYER)) << "neither a position nor a target";
+    // Without a position the target's own position is judged.
+    EXPECT_TRUE(scan.isValidToUseOn(command, inland, nullptr, CMD_FROM_PLAYER));
+    EXPECT_FALSE(scan.isValidToUseOn(command, onEdge, nullptr, CMD_FROM_PLAYER));
+    EXPECT_FALSE(scan.isValidToUseOn(nullptr, inland, nullptr, CMD_FROM_PLAYER));
+
+    CommandButton intelligence(AsciiString("Intelligence"));
+    intelligence.definition().specialPower = power("Intelligence");
+    EXPECT_TRUE(intelligence.isValidToUseOn(command, nullptr, nullptr, CMD_FROM_PLAYER));
+    intelligence.definition().options = NEED_TARGET_ENEMY_OBJECT;
+    EXPECT_FALSE(intelligence.isValidToUseOn(command, nullptr, &land, CMD_FROM_PLAYER)) << "an object is needed";
 }
 
 TEST_F(ActionManagerTest, ASupplyTruckDocksOnlyAtAWarehouseThatStillHoldsBoxes)
