@@ -240,6 +240,19 @@ public:
     virtual bool isPowerCurrentlyInUse() const = 0;
     virtual bool doesSpecialPowerHaveOverridableDestination() const = 0;
     virtual void setSpecialPowerOverridableDestination(const Coord3D* position) = 0;
+    // The special-power template of the module's data; null when it names none.
+    virtual const SpecialPowerTemplate* getSpecialPowerTemplate() const { return nullptr; }
+    // The special objects (charges, bombs) the module has placed and still has alive, and how many
+    // it may have at once; a module that places none answers 0 for both.
+    virtual uint32_t getSpecialObjectCount() const { return 0; }
+    virtual uint32_t getSpecialObjectMax() const { return 0; }
+    // The first living special object whose producer is `target` (a charge stuck on it); null when
+    // none.
+    virtual Object* findSpecialObjectOnTarget(const Object* target) const
+    {
+        (void)target;
+        return nullptr;
+    }
 };
 
 class SlavedUpdateInterface {
