@@ -18,6 +18,7 @@
 class DamageInfo;
 class ExitInterface;
 class Locomotor;
+class CommandButton;
 class Object;
 class PhysicsBehaviorInterface;
 class Player;
@@ -216,6 +217,8 @@ public:
     virtual bool isQueueFull() const = 0;
     virtual uint32_t requestUniqueUnitID() = 0;
     virtual void cancelAndRefundAllProduction() = 0;
+    // The construction button of the special power being used through this module; null when none.
+    virtual const CommandButton* getSpecialPowerConstructionCommandButton() const { return nullptr; }
 };
 
 class SpecialPowerModuleInterface {
