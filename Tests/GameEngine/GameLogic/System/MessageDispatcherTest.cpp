@@ -4,6 +4,8 @@
 #include "GameEngine/Common/INI/GlobalData.h"
 #include "GameEngine/Common/INI/MultiplayerSettings.h"
 #include "GameEngine/GameLogic/Object/ModuleInterfaces.h"
+#include "GameEngine/GameLogic/Weapon/WeaponSet.h"
+#include "GameEngine/GameLogic/Weapon/WeaponStore.h"
 #include "Tests/Support/LogicFixtures.h"
 #include "Tests/Support/LogicFrameFakes.h"
 #include "Tests/Support/LogicTestHarness.h"
@@ -526,6 +528,76 @@ TEST_F(FactoryOrdersTest, AUnitIsQueuedOnlyWhenTheProducerOffersItsType)
     controlBar.sets.clear();
     queueUnit(tank, 6);
     EXPECT_EQ(production.units.size(), 2u);
+}
+
+// A unit armed with real weapons in its first two slots, its third empty.
+class WeaponOrdersTest : public MessageDispatcherTest {
+protected:
+    WeaponOrdersTest()
+    {
+        store = std::make_unique<WeaponStore>();
+        std::string error;
+        EXPECT_EQ(loadDefinitionText(definitionBlockTable(), "Weapon Gun\n  PrimaryDamage = 20\n  AttackRange = 100\nEnd\n",
+                                     &error, INI_LOAD_NORMAL, "Weapon.ini"),
+                  ErrorCode{})
+            << error;
+        harness.load("Object Gunner\n  KindOf = VEHICLE SELECTABLE\n"
+                     "  WeaponSet\n    Conditions = None\n    Weapon = PRIMARY Gun\n    Weapon = SECONDARY Gun\n  End\n"
+                     "End\n");
+        gunner = harness.create("Gunner", teamOf(0));
+        target = harness.create("Tank", teamOf(1));
+        harness.players.player(0).selection = {gunner->getID()};
+    }
+    ~WeaponOrdersTest() override
+    {
+        harness.logic.reset();
+        store.reset();
+    }
+    void order(int32_t type, int32_t slot)
+    {
+        send(type, 0, [&](GameMessage& message) {
+            message.pushInteger(slot);
+            if (type == MSG_DO_WEAPON_AT_LOCATION)
+                message.pushLocation(Coord3D{30.0f, 40.0f, 0.0f});
+            else if (type == MSG_DO_WEAPON_AT_OBJECT)
+                message.pushObjectId(target->getID());
+            message.pushInteger(3);
+        });
+    }
+
+    std::unique_ptr<WeaponStore> store;
+    Object* gunner = nullptr;
+    Object* target = nullptr;
+};
+
+TEST_F(WeaponOrdersTest, TheSlotIsLockedBeforeTheAttackAndASlotOutsideTheSetOrdersNothing)
+{
+    ASSERT_NE(gunner->getWeaponSet()->weaponInSlot(1), nullptr);
+    const std::string by = " by " + std::to_string(gunner->getID());
+    const struct {
+        int32_t type;
+        std::string attack;
+    } orders[] = {
+        {MSG_DO_WEAPON, "attack position own shots 3" + by},
+        {MSG_DO_WEAPON_AT_LOCATION, "attack position at shots 3" + by},
+        {MSG_DO_WEAPON_AT_OBJECT, "attack " + std::to_string(target->getID()) + " shots 3" + by},
+    };
+    for (const auto& o : orders) {
+        ai.groupOrders.clear();
+        order(o.type, 1);
+        EXPECT_EQ(ai.groupOrders, std::vector<std::string>{o.attack}) << o.type;
+        EXPECT_EQ(gunner->getWeaponSet()->getWeaponLock(), LOCKED_TEMPORARILY) << o.type;
+        EXPECT_EQ(gunner->getWeaponSet()->getCurrentSlot(), 1) << o.type;
+        gunner->releaseWeaponLock(LOCKED_TEMPORARILY);
+
+        // Slots a peer may send that no weapon set has, and the empty third slot: no lock, no attack.
+        for (int32_t slot : {-1, 3, 0x7FFFFFFF, static_cast<int32_t>(0x80000000u), 2}) {
+            ai.groupOrders.clear();
+            order(o.type, slot);
+            EXPECT_TRUE(ai.groupOrders.empty()) << o.type << " slot " << slot;
+            EXPECT_EQ(gunner->getWeaponSet()->getWeaponLock(), NOT_LOCKED) << o.type << " slot " << slot;
+        }
+    }
 }
 
 } // namespace
