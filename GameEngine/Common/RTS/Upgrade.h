@@ -1,27 +1,38 @@
 #pragma once
-// Upgrades as the logic uses them: an upgrade template's mask (its own bit of the 128) and the
-// upgrade centre's veterancy upgrades. The upgrade centre (TheUpgradeCenter) owns the templates and
-// reads the "Upgrade" blocks; while it has no veterancy upgrades, or does not exist, an object that
-// changes level receives none.
+// Upgrades as the logic uses them: an upgrade template's mask (its own bit of the 128) and type, and
+// the upgrade centre's lookups. The upgrade centre (TheUpgradeCenter) owns the templates and reads
+// the "Upgrade" blocks; while it knows no upgrades, or does not exist, an object that changes level
+// receives none and upgrade messages do nothing.
 //
 // Logic thread.
 
 #include "GameEngine/Common/System/AsciiString.h"
+#include "GameEngine/Common/System/NameKeyGenerator.h"
 #include "GameEngine/Settings/XferValueTypes.h"
 
 #include <cstdint>
 
+class Player;
+
+// A player upgrade is the player's once researched; an object upgrade belongs to the one object.
+enum UpgradeType : int32_t { UPGRADE_TYPE_PLAYER = 0, UPGRADE_TYPE_OBJECT = 1 };
+
 class UpgradeTemplate {
 public:
-    UpgradeTemplate(const AsciiString& name, const UpgradeMaskType& mask) : m_name(name), m_mask(mask) {}
+    UpgradeTemplate(const AsciiString& name, const UpgradeMaskType& mask, UpgradeType type = UPGRADE_TYPE_PLAYER)
+        : m_name(name), m_mask(mask), m_type(type)
+    {
+    }
 
     const AsciiString& getUpgradeName() const { return m_name; }
     // The template's own bit.
     const UpgradeMaskType& getUpgradeMask() const { return m_mask; }
+    UpgradeType getUpgradeType() const { return m_type; }
 
 private:
     AsciiString m_name;
     UpgradeMaskType m_mask;
+    UpgradeType m_type;
 };
 
 class UpgradeCenter {
@@ -33,5 +44,20 @@ public:
     {
         (void)level;
         return nullptr;
+    }
+    // The upgrade whose name has the key (the key messages carry); null when none.
+    virtual const UpgradeTemplate* findUpgradeByKey(NameKeyType key) const
+    {
+        (void)key;
+        return nullptr;
+    }
+    // Whether the player's money covers the upgrade's cost; `showMessage` tells the local player
+    // when it does not. Without the costs the production module's own check decides.
+    virtual bool canAffordUpgrade(const Player* player, const UpgradeTemplate* upgrade, bool showMessage) const
+    {
+        (void)player;
+        (void)upgrade;
+        (void)showMessage;
+        return true;
     }
 };

@@ -18,6 +18,7 @@
 class DamageInfo;
 class ExitInterface;
 class Locomotor;
+class CommandButton;
 class Object;
 class PhysicsBehaviorInterface;
 class Player;
@@ -218,6 +219,8 @@ public:
     virtual void cancelAndRefundAllProduction() = 0;
     // The number of entries (units and upgrades) in the queue.
     virtual uint32_t getProductionCount() const { return 0; }
+    // The construction button of the special power being used through this module; null when none.
+    virtual const CommandButton* getSpecialPowerConstructionCommandButton() const { return nullptr; }
 };
 
 class SpecialPowerModuleInterface {
@@ -242,6 +245,19 @@ public:
     virtual bool isPowerCurrentlyInUse() const = 0;
     virtual bool doesSpecialPowerHaveOverridableDestination() const = 0;
     virtual void setSpecialPowerOverridableDestination(const Coord3D* position) = 0;
+    // The special-power template of the module's data; null when it names none.
+    virtual const SpecialPowerTemplate* getSpecialPowerTemplate() const { return nullptr; }
+    // The special objects (charges, bombs) the module has placed and still has alive, and how many
+    // it may have at once; a module that places none answers 0 for both.
+    virtual uint32_t getSpecialObjectCount() const { return 0; }
+    virtual uint32_t getSpecialObjectMax() const { return 0; }
+    // The first living special object whose producer is `target` (a charge stuck on it); null when
+    // none.
+    virtual Object* findSpecialObjectOnTarget(const Object* target) const
+    {
+        (void)target;
+        return nullptr;
+    }
 };
 
 class SlavedUpdateInterface {

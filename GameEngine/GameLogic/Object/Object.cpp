@@ -2,6 +2,7 @@
 
 #include "GameEngine/Common/INI/GlobalData.h"
 #include "GameEngine/Common/INI/NameLists.h"
+#include "GameEngine/Common/RTS/SpecialPower.h"
 #include "GameEngine/Common/Singletons.h"
 #include "GameEngine/Common/System/ErrorCodes.h"
 #include "GameEngine/GameLogic/Weapon/WeaponTemplate.h"
@@ -457,6 +458,16 @@ SpecialPowerUpdateInterface* Object::findOverridableSpecialPowerUpdate() const
     for (BehaviorModule* module : m_modules)
         if (SpecialPowerUpdateInterface* update = module->getSpecialPowerUpdate();
             update != nullptr && update->doesSpecialPowerHaveOverridableDestination())
+            return update;
+    return nullptr;
+}
+
+SpecialPowerUpdateInterface* Object::findSpecialPowerUpdate(int32_t type) const
+{
+    for (BehaviorModule* module : m_modules)
+        if (SpecialPowerUpdateInterface* update = module->getSpecialPowerUpdate();
+            update != nullptr && update->isSpecialAbility() && update->getSpecialPowerTemplate() != nullptr &&
+            update->getSpecialPowerTemplate()->getSpecialPowerType() == type)
             return update;
     return nullptr;
 }

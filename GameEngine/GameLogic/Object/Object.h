@@ -356,6 +356,8 @@ public:
     // may be overridden now.
     SpecialPowerUpdateInterface* findSpecialPowerUpdateInUse() const;
     SpecialPowerUpdateInterface* findOverridableSpecialPowerUpdate() const;
+    // The first special-power update module that is a special ability of the power type `type`.
+    SpecialPowerUpdateInterface* findSpecialPowerUpdate(int32_t type) const;
     // Every collide interface in turn, stopping once the object has NO_COLLISIONS.
     void notifyCollision(Object* other, const Coord3D* location, const Coord3D* normal);
     bool anyCollideModuleClaims() const;

@@ -197,27 +197,50 @@ void Object::doCommandButtonUsingWaypoints(const CommandButton* button, const Wa
         power->doSpecialPowerUsingWaypoints(path, data.options | COMMAND_OPTION_DO_NOT_USE);
 }
 
+namespace {
+
+// Whether one of the 18 buttons of the object's command set (its override, else its type's) answers
+// `offers`. A slot override of the game logic replaces the button the set defines, even by none.
+// Without the command sets no button offers anything.
+template <typename Offers>
+bool commandSetOffers(const Object& object, Offers offers)
+{
+    if (TheControlBar == nullptr)
+        return false;
+    const CommandSet* set = TheControlBar->commandSetByName(object.getCommandSetString());
+    if (set == nullptr)
+        return false;
+    for (int32_t slot = 0; slot < CommandSet::SLOT_COUNT; ++slot) {
+        const CommandButton* button = set->definedButtonAt(slot);
+        if (TheGameLogic != nullptr)
+            TheGameLogic->getCommandButtonOverride(set->getName(), slot, button);
+        if (button != nullptr && offers(button->definition()))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
 bool Object::commandSetHasButtonForUnit(const ThingTemplate* thing) const
 {
-    // As for upgrades: without a command-set store no button builds the type.
-    (void)thing;
-    return false;
+    if (thing == nullptr)
+        return false;
+    // A button builds its type's final override; either names the type.
+    const auto builds = [thing](const CommandButtonDefinition& button) {
+        return button.thingTemplate != nullptr &&
+               (button.thingTemplate == thing || button.thingTemplate->getFinalOverride() == thing);
+    };
+    if (const ProductionUpdateInterface* production = findProductionUpdate())
+        if (const CommandButton* construction = production->getSpecialPowerConstructionCommandButton();
+            construction != nullptr && builds(construction->definition()))
+            return true;
+    return commandSetOffers(*this, builds);
 }
 
 bool Object::commandSetHasButtonForUpgrade(const UpgradeTemplate* upgrade) const
 {
-    if (upgrade == nullptr || TheControlBar == nullptr)
-        return false;
-    const CommandSet* set = TheControlBar->commandSetByName(getCommandSetString());
-    if (set == nullptr)
-        return false;
-    for (int32_t slot = 0; slot < CommandSet::SLOT_COUNT; ++slot) {
-        // A slot override of the game logic replaces the button the set defines, even by none.
-        const CommandButton* button = set->definedButtonAt(slot);
-        if (TheGameLogic != nullptr)
-            TheGameLogic->getCommandButtonOverride(set->getName(), slot, button);
-        if (button != nullptr && button->definition().upgradeTemplate == upgrade)
-            return true;
-    }
-    return false;
+    return upgrade != nullptr && commandSetOffers(*this, [upgrade](const CommandButtonDefinition& button) {
+               return button.upgradeTemplate == upgrade;
+           });
 }

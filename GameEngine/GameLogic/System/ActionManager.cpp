@@ -98,6 +98,26 @@ bool isPowerTypeIn(int32_t type, std::initializer_list<const char*> names)
     return false;
 }
 
+// A charge of the power type may go on `target`: the actor's module of that type has placed fewer
+// than its limit and none on the target, and a remote charge never joins a timed one on the same
+// target, nor the other way round.
+bool canPlaceCharge(const Object* actor, const Object* target, int32_t type)
+{
+    const SpecialPowerUpdateInterface* update = actor->findSpecialPowerUpdate(type);
+    if (update == nullptr || update->getSpecialObjectCount() >= update->getSpecialObjectMax() ||
+        update->findSpecialObjectOnTarget(target) != nullptr)
+        return false;
+    const char* otherKind = nullptr;
+    if (type == powerTypeNamed("SPECIAL_REMOTE_CHARGES"))
+        otherKind = "SPECIAL_TIMED_CHARGES";
+    else if (type == powerTypeNamed("SPECIAL_TIMED_CHARGES"))
+        otherKind = "SPECIAL_REMOTE_CHARGES";
+    if (otherKind == nullptr)
+        return true;
+    const SpecialPowerUpdateInterface* other = actor->findSpecialPowerUpdate(powerTypeNamed(otherKind));
+    return other == nullptr || other->findSpecialObjectOnTarget(target) == nullptr;
+}
+
 // The object's special-power module whose template has the type; null when none.
 SpecialPowerModuleInterface* moduleOfPowerType(const Object* object, int32_t type)
 {
@@ -366,7 +386,7 @@ bool ActionManager::canDoSpecialPowerAtObject(const Object* actor, const Object*
         return hasKind(target, "VEHICLE") && relation == ENEMIES;
     if (is("SPECIAL_REMOTE_CHARGES") || is("SPECIAL_TIMED_CHARGES") || is("SPECIAL_HELIX_NAPALM_BOMB"))
         return !hasKind(target, "BRIDGE") && !hasKind(target, "BRIDGE_TOWER") &&
-               (hasKind(target, "STRUCTURE") || hasKind(target, "VEHICLE"));
+               (hasKind(target, "STRUCTURE") || hasKind(target, "VEHICLE")) && canPlaceCharge(actor, target, type);
     if (is("SPECIAL_HACKER_DISABLE_BUILDING"))
         return hasKind(target, "STRUCTURE") && relation == ENEMIES && hasKind(target, "CAPTURABLE") &&
                !hasKind(target, "REBUILD_HOLE");

@@ -19,6 +19,7 @@
 #include "GameEngine/Common/MessageStream/GameMessage.h"
 #include "GameEngine/Common/MessageStream/MessageStream.h"
 #include "GameEngine/Common/RTS/SpecialPower.h"
+#include "GameEngine/Common/RTS/Upgrade.h"
 #include "GameEngine/Common/Singletons.h"
 #include "GameEngine/Common/System/LogicAudioQueue.h"
 #include "GameEngine/Common/System/LogicToClient.h"
@@ -110,6 +111,28 @@ void markControlBarDirty()
 bool isWeaponSlot(int32_t slot)
 {
     return slot >= 0 && slot < 3;
+}
+
+// The upgrade the upgrade centre knows by the key; null when none.
+const UpgradeTemplate* upgradeByKey(int32_t key)
+{
+    return TheUpgradeCenter != nullptr ? TheUpgradeCenter->findUpgradeByKey(static_cast<NameKeyType>(key)) : nullptr;
+}
+
+// The member queues the upgrade when its player can pay, it lacks an object upgrade that one of its
+// modules takes, its command set offers the upgrade and its production queue has room.
+void queueUpgradeFor(Object& member, const UpgradeTemplate& upgrade)
+{
+    if (!TheUpgradeCenter->canAffordUpgrade(member.getControllingPlayer(), &upgrade, false))
+        return;
+    const UpgradeMaskType& mask = upgrade.getUpgradeMask();
+    if (upgrade.getUpgradeType() == UPGRADE_TYPE_OBJECT && (member.hasUpgrade(mask) || !member.isAffectedByUpgrade(mask)))
+        return;
+    if (!member.commandSetHasButtonForUpgrade(&upgrade))
+        return;
+    ProductionUpdateInterface* production = member.findProductionUpdate();
+    if (production != nullptr && !production->isQueueFull())
+        production->queueUpgrade(&upgrade);
 }
 
 // The player's beacon type; null when it has none the thing factory knows.
@@ -501,11 +524,22 @@ void GameLogic::logicMessageDispatcher(GameMessage* message, void* /*userData*/)
         break;
     }
 
-    case MSG_QUEUE_UPGRADE:
-    case MSG_CANCEL_UPGRADE:
-        // Upgrades are looked up in the upgrade centre, which the logic does not have yet: no upgrade
-        // is known, so nothing is queued or cancelled.
+    case MSG_QUEUE_UPGRADE: {
+        const UpgradeTemplate* upgrade = upgradeByKey(message->integerAt(1));
+        if (upgrade != nullptr && group != nullptr)
+            for (Object* member : group->getMembers())
+                queueUpgradeFor(*member, *upgrade);
         break;
+    }
+
+    case MSG_CANCEL_UPGRADE: {
+        const UpgradeTemplate* upgrade = upgradeByKey(message->integerAt(0));
+        Object* producer = group != nullptr ? group->getFirstMember() : nullptr;
+        if (upgrade != nullptr && producer != nullptr && producer->getControllingPlayer() == player)
+            if (ProductionUpdateInterface* production = producer->findProductionUpdate())
+                production->cancelUpgrade(upgrade);
+        break;
+    }
 
     case MSG_QUEUE_UNIT_CREATE: {
         Object* producer = group != nullptr ? group->getFirstMember() : nullptr;

@@ -11,6 +11,7 @@
 #include "GameEngine/GameLogic/Object/ObjectCreationNeighbours.h"
 #include "GameEngine/GameLogic/System/LogicNeighbours.h"
 #include "Tests/Support/DamageTestHarness.h"
+#include "Tests/Support/ProductionTestModules.h"
 
 #include <gtest/gtest.h>
 
@@ -18,9 +19,12 @@
 
 namespace {
 
+using Tests::CommandSetControlBar;
 using Tests::DamageTestHarness;
 using Tests::TestAIUpdate;
+using Tests::TestProduction;
 using Tests::TestSpecialPower;
+using Tests::TestUpgrade;
 
 const char* const definitions =
     "Science SCIENCE_Needed\nEnd\n"
@@ -37,55 +41,6 @@ const char* const definitions =
     "Object Dummy\n  Body = DamageBody ModuleTag_Body\n  End\nEnd\n";
 
 enum class Press { Plain, AtObject, AtPosition };
-
-// A production module recording what it is asked to queue.
-class TestProduction : public BehaviorModule, public ProductionUpdateInterface {
-    MODULE_GLUE(TestProduction)
-public:
-    TestProduction(Thing* thing, const ModuleData* data) : BehaviorModule(thing, data) {}
-
-    ProductionUpdateInterface* getProductionUpdate() override { return this; }
-    bool queueUpgrade(const UpgradeTemplate* upgrade) override
-    {
-        upgrades.push_back(upgrade);
-        return true;
-    }
-    void cancelUpgrade(const UpgradeTemplate*) override {}
-    bool queueCreateUnit(const ThingTemplate* unit, uint32_t productionId) override
-    {
-        units.emplace_back(unit, productionId);
-        return true;
-    }
-    void cancelUnitCreate(uint32_t) override {}
-    bool isQueueFull() const override { return false; }
-    uint32_t requestUniqueUnitID() override { return ++lastId; }
-    void cancelAndRefundAllProduction() override {}
-    uint32_t getProductionCount() const override { return static_cast<uint32_t>(upgrades.size() + units.size()); }
-
-    std::vector<const UpgradeTemplate*> upgrades;
-    std::vector<std::pair<const ThingTemplate*, uint32_t>> units;
-    uint32_t lastId = 40;
-};
-
-// An upgrade module taken by the upgrades whose masks hold `trigger`.
-class TestUpgrade : public BehaviorModule, public UpgradeModuleInterface {
-    MODULE_GLUE(TestUpgrade)
-public:
-    TestUpgrade(Thing* thing, const ModuleData* data) : BehaviorModule(thing, data) {}
-
-    UpgradeModuleInterface* getUpgrade() override { return this; }
-    bool isAlreadyUpgraded() const override { return false; }
-    bool attemptUpgrade(const UpgradeMaskType&) override { return false; }
-    bool wouldUpgrade(const UpgradeMaskType& mask) const override
-    {
-        return trigger != UpgradeMaskType{} && mask.containsAll(trigger);
-    }
-    bool resetUpgrade(const UpgradeMaskType&) override { return false; }
-    bool isSubObjectsUpgrade() override { return false; }
-    void forceRefreshUpgrade() override {}
-
-    UpgradeMaskType trigger;
-};
 
 // The build assistant's building and selling, recorded.
 class RecordingBuildAssistant : public BuildAssistant {
@@ -110,34 +65,11 @@ public:
     std::vector<Object*> sold;
 };
 
-// A control bar holding the command sets.
-class CommandSetControlBar : public ControlBar {
-public:
-    void hide() override {}
-    void hidePromotionWindow() override {}
-    void hidePurchaseWindow() override {}
-    const CommandSet* commandSetByName(const AsciiString& name) const override
-    {
-        for (const CommandSet& set : sets)
-            if (set.getName() == name)
-                return &set;
-        return nullptr;
-    }
-
-    std::vector<CommandSet> sets;
-};
-
 class ObjectCommandButtonsTest : public ::testing::Test {
 protected:
     ObjectCommandButtonsTest()
     {
-        for (const char* pool : {"TestProduction", "TestUpgrade"})
-            if (!theMemoryPoolRegistry().hasPoolSizeRow(pool))
-                theMemoryPoolRegistry().addPoolSizeRow(pool, 64, 64);
-        harness.modules.registerModuleKind(&TestProduction::createInstance, &createModuleDataOf<ModuleData>,
-                                           MODULE_KIND_BEHAVIOR, "TestProduction", MODULE_IFACE_UPDATE);
-        harness.modules.registerModuleKind(&TestUpgrade::createInstance, &createModuleDataOf<ModuleData>,
-                                           MODULE_KIND_BEHAVIOR, "TestUpgrade", MODULE_IFACE_UPGRADE);
+        Tests::registerProductionTestModules(harness.modules);
         harness.loadDefinitions(definitions);
         trooper = harness.place("Trooper", 1, {10, 20, 0});
         target = harness.place("Dummy", 2, {50, 60, 0});

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 namespace {
 
 using namespace Tests;
@@ -68,12 +70,55 @@ public:
     bool landsAtDestination() const override { return false; }
 };
 
+// A special ability placing charges: its power comes from the data, the limit and the charges on
+// each target from public fields.
+class TestChargeUpdate : public BehaviorModule, public SpecialPowerUpdateInterface {
+    MODULE_GLUE(TestChargeUpdate)
+public:
+    TestChargeUpdate(Thing* thing, const ModuleData* data) : BehaviorModule(thing, data) {}
+    SpecialPowerUpdateInterface* getSpecialPowerUpdate() override { return this; }
+    bool isSpecialAbility() const override { return true; }
+    bool isPowerCurrentlyInUse() const override { return false; }
+    bool doesSpecialPowerHaveOverridableDestination() const override { return false; }
+    void setSpecialPowerOverridableDestination(const Coord3D*) override {}
+    const SpecialPowerTemplate* getSpecialPowerTemplate() const override
+    {
+        return static_cast<const TestSpecialPowerData*>(getModuleData())->power;
+    }
+    uint32_t getSpecialObjectCount() const override { return count; }
+    uint32_t getSpecialObjectMax() const override { return max; }
+    Object* findSpecialObjectOnTarget(const Object* target) const override
+    {
+        const auto found = charges.find(target);
+        return found != charges.end() ? found->second : nullptr;
+    }
+    uint32_t count = 0;
+    uint32_t max = 2;
+    std::map<const Object*, Object*> charges; // target -> the charge stuck on it
+};
+
 const char* const actionTypes =
     "SpecialPower Capture\n  Enum = SPECIAL_INFANTRY_CAPTURE_BUILDING\nEnd\n"
     "SpecialPower Paradrop\n  Enum = SPECIAL_PARADROP_AMERICA\nEnd\n"
     "SpecialPower Satellite\n  Enum = SPECIAL_SPY_SATELLITE\nEnd\n"
     "SpecialPower Daisy\n  Enum = SPECIAL_DAISY_CUTTER\nEnd\n"
     "SpecialPower Intelligence\n  Enum = SPECIAL_CIA_INTELLIGENCE\nEnd\n"
+    "SpecialPower Remote\n  Enum = SPECIAL_REMOTE_CHARGES\nEnd\n"
+    "SpecialPower Timed\n  Enum = SPECIAL_TIMED_CHARGES\nEnd\n"
+    "SpecialPower Napalm\n  Enum = SPECIAL_HELIX_NAPALM_BOMB\nEnd\n"
+    "Object Saboteur\n"
+    "  KindOf = INFANTRY\n"
+    "  Behavior = TestSpecialPower ModuleTag_RemotePower\n    SpecialPowerTemplate = Remote\n  End\n"
+    "  Behavior = TestChargeUpdate ModuleTag_RemoteUpdate\n    SpecialPowerTemplate = Remote\n  End\n"
+    "  Behavior = TestSpecialPower ModuleTag_TimedPower\n    SpecialPowerTemplate = Timed\n  End\n"
+    "  Behavior = TestChargeUpdate ModuleTag_TimedUpdate\n    SpecialPowerTemplate = Timed\n  End\n"
+    "  Behavior = TestSpecialPower ModuleTag_NapalmPower\n    SpecialPowerTemplate = Napalm\n  End\n"
+    "End\n"
+    "Object Helix\n"
+    "  KindOf = VEHICLE AIRCRAFT\n"
+    "  Behavior = TestSpecialPower ModuleTag_NapalmPower\n    SpecialPowerTemplate = Napalm\n  End\n"
+    "  Behavior = TestChargeUpdate ModuleTag_NapalmUpdate\n    SpecialPowerTemplate = Napalm\n  End\n"
+    "End\n"
     "Object Ranger\n"
     "  KindOf = INFANTRY SELECTABLE\n"
     "  TransportSlotCount = 1\n"
@@ -102,7 +147,7 @@ class ActionManagerTest : public ::testing::Test {
 protected:
     ActionManagerTest()
     {
-        for (const char* pool : {"TestTransport", "SupplyWarehouseDockUpdate", "SupplyTruckAI"})
+        for (const char* pool : {"TestTransport", "SupplyWarehouseDockUpdate", "SupplyTruckAI", "TestChargeUpdate"})
             if (!theMemoryPoolRegistry().hasPoolSizeRow(pool))
                 theMemoryPoolRegistry().addPoolSizeRow(pool, 16, 16);
         harness.modules.registerModuleKind(&TestTransport::createInstance, &createModuleDataOf<ModuleData>,
@@ -111,6 +156,8 @@ protected:
                                            MODULE_KIND_BEHAVIOR, "SupplyWarehouseDockUpdate", 0);
         harness.modules.registerModuleKind(&SupplyTruckAI::createInstance, &createModuleDataOf<ModuleData>,
                                            MODULE_KIND_BEHAVIOR, "SupplyTruckAI", 0);
+        harness.modules.registerModuleKind(&TestChargeUpdate::createInstance, &createModuleDataOf<TestSpecialPowerData>,
+                                           MODULE_KIND_BEHAVIOR, "TestChargeUpdate", MODULE_IFACE_UPDATE);
         harness.load(actionTypes);
         players.setRelation(0, 1, ENEMIES);
         players.setRelation(1, 0, ENEMIES);
@@ -251,6 +298,58 @@ TEST_F(ActionManagerTest, ASupplyTruckDocksOnlyAtAWarehouseThatStillHoldsBoxes)
     EXPECT_FALSE(actions.canDockAt(hauler, warehouse, CMD_FROM_PLAYER));
     // Something without a dock is never docked at.
     EXPECT_FALSE(actions.canDockAt(hauler, harness.create("Hut", teamOf(0)), CMD_FROM_PLAYER));
+}
+
+TEST_F(ActionManagerTest, ChargesStopAtTheLimitAndNeverDoubleUpOnATarget)
+{
+    Object* saboteur = harness.create("Saboteur", teamOf(0));
+    Object* bunker = harness.create("Hut", teamOf(1));
+    Object* other = harness.create("Bank", teamOf(1));
+    auto* remote = dynamic_cast<TestChargeUpdate*>(saboteur->findSpecialPowerUpdate(power("Remote")->getSpecialPowerType()));
+    auto* timed = dynamic_cast<TestChargeUpdate*>(saboteur->findSpecialPowerUpdate(power("Timed")->getSpecialPowerType()));
+    ASSERT_TRUE(remote != nullptr && timed != nullptr && remote != timed);
+    const auto can = [&](const char* kind, const Object* target) {
+        return actions.canDoSpecialPowerAtObject(saboteur, target, CMD_FROM_PLAYER, power(kind), 0, true);
+    };
+    EXPECT_TRUE(can("Remote", bunker));
+    EXPECT_TRUE(can("Timed", bunker));
+    // The helix bomb has no placing module: nothing to count its bombs with, so it is refused.
+    EXPECT_FALSE(can("Napalm", bunker));
+
+    // A remote charge on the bunker: no second remote charge there, nor a timed one; another target
+    // still takes both.
+    Object* charge = harness.create("Hut", teamOf(0));
+    remote->charges[bunker] = charge;
+    remote->count = 1;
+    EXPECT_FALSE(can("Remote", bunker));
+    EXPECT_FALSE(can("Timed", bunker));
+    EXPECT_TRUE(can("Remote", other));
+    EXPECT_TRUE(can("Timed", other));
+    // And the other way round.
+    remote->charges.clear();
+    timed->charges[bunker] = charge;
+    EXPECT_FALSE(can("Remote", bunker));
+    EXPECT_FALSE(can("Timed", bunker));
+
+    // At the limit no more remote charges go anywhere; the timed module counts its own.
+    timed->charges.clear();
+    remote->count = remote->max;
+    EXPECT_FALSE(can("Remote", other));
+    EXPECT_TRUE(can("Timed", other));
+
+    // The helix's bombs: the same limit and one bomb per target.
+    Object* helix = harness.create("Helix", teamOf(0));
+    auto* bombs = dynamic_cast<TestChargeUpdate*>(helix->findSpecialPowerUpdate(power("Napalm")->getSpecialPowerType()));
+    ASSERT_NE(bombs, nullptr);
+    const auto canBomb = [&](const Object* target) {
+        return actions.canDoSpecialPowerAtObject(helix, target, CMD_FROM_PLAYER, power("Napalm"), 0, true);
+    };
+    EXPECT_TRUE(canBomb(bunker));
+    bombs->charges[bunker] = charge;
+    EXPECT_FALSE(canBomb(bunker));
+    EXPECT_TRUE(canBomb(other));
+    bombs->count = bombs->max;
+    EXPECT_FALSE(canBomb(other));
 }
 
 } // namespace

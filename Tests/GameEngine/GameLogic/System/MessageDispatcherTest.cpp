@@ -4,15 +4,19 @@
 #include "GameEngine/Common/INI/GlobalData.h"
 #include "GameEngine/Common/INI/MultiplayerSettings.h"
 #include "GameEngine/GameLogic/Object/ModuleInterfaces.h"
+#include "GameEngine/GameLogic/Weapon/WeaponSet.h"
+#include "GameEngine/GameLogic/Weapon/WeaponStore.h"
 #include "Tests/Support/LogicFixtures.h"
 #include "Tests/Support/LogicFrameFakes.h"
 #include "Tests/Support/LogicTestHarness.h"
+#include "Tests/Support/ProductionTestModules.h"
 #include "Tests/Support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
+#include <memory>
 
 namespace {
 
@@ -26,6 +30,12 @@ const char* const dispatcherTypes = "Object Beacon\n"
                                     "  BuildCost = 600\n"
                                     "  Body = ActiveBody ModuleTag_Body\n  End\n"
                                     "  Behavior = TestContain ModuleTag_Contain\n  End\n"
+                                    "End\n"
+                                    "Object Factory\n"
+                                    "  KindOf = STRUCTURE SELECTABLE\n"
+                                    "  CommandSet = FactorySet\n"
+                                    "  Behavior = TestProduction ModuleTag_Production\n  End\n"
+                                    "  Behavior = TestUpgrade ModuleTag_Upgrade\n  End\n"
                                     "End\n";
 
 class RecordingExit : public ExitInterface {
@@ -38,6 +48,7 @@ class MessageDispatcherTest : public ::testing::Test {
 protected:
     MessageDispatcherTest() : global(environment())
     {
+        registerProductionTestModules(harness.modules);
         harness.load(logicObjectTypes());
         harness.load(dispatcherTypes);
         m_previousGlobal = TheWritableGlobalData;
@@ -380,6 +391,212 @@ TEST_F(MessageDispatcherTest, TestAidsNeverRunInANetworkGameOrItsReplay)
         services.recorder.playbackGameMode = test.recordedMode;
         send(MSG_TEST_AID, 0);
         EXPECT_EQ(runs, test.runs ? 1 : 0) << test.mode << " " << test.recordedMode;
+    }
+}
+
+// A factory with its production and upgrade modules, and the command buttons of its set.
+class FactoryOrdersTest : public MessageDispatcherTest {
+protected:
+    FactoryOrdersTest()
+    {
+        m_previousControlBar = TheControlBar;
+        m_previousUpgrades = TheUpgradeCenter;
+        TheControlBar = &controlBar;
+        TheUpgradeCenter = &upgrades;
+        upgrades.upgrades = {{7, &armor}, {8, &radar}, {9, &shields}};
+    }
+    ~FactoryOrdersTest() override
+    {
+        TheControlBar = m_previousControlBar;
+        TheUpgradeCenter = m_previousUpgrades;
+    }
+    const CommandButton* button(const UpgradeTemplate* upgrade, const ThingTemplate* thing = nullptr)
+    {
+        buttons.push_back(std::make_unique<CommandButton>(AsciiString("FactoryButton")));
+        buttons.back()->definition().command = upgrade != nullptr ? GUI_COMMAND_OBJECT_UPGRADE : GUI_COMMAND_UNIT_BUILD;
+        buttons.back()->definition().upgradeTemplate = upgrade;
+        buttons.back()->definition().thingTemplate = thing;
+        return buttons.back().get();
+    }
+    Object* factory(int32_t player)
+    {
+        Object* made = harness.create("Factory", teamOf(player));
+        for (BehaviorModule* module : made->getModules())
+            if (auto* production = dynamic_cast<TestProduction*>(module))
+                productions[made] = production;
+        return made;
+    }
+    TestUpgrade* upgradeModuleOf(Object* object)
+    {
+        for (BehaviorModule* module : object->getModules())
+            if (auto* upgrade = dynamic_cast<TestUpgrade*>(module))
+                return upgrade;
+        return nullptr;
+    }
+    void queueUpgrade(int32_t key)
+    {
+        send(MSG_QUEUE_UPGRADE, 0, [key](GameMessage& message) {
+            message.pushObjectId(INVALID_ID);
+            message.pushInteger(key);
+        });
+    }
+
+    const UpgradeTemplate armor{AsciiString("Upgrade_Armor"), UpgradeMaskType{{1u << 4, 0}}, UPGRADE_TYPE_OBJECT};
+    const UpgradeTemplate radar{AsciiString("Upgrade_Radar"), UpgradeMaskType{{1u << 5, 0}}, UPGRADE_TYPE_PLAYER};
+    const UpgradeTemplate shields{AsciiString("Upgrade_Shields"), UpgradeMaskType{{1u << 6, 0}}, UPGRADE_TYPE_PLAYER};
+    CommandSetControlBar controlBar;
+    TestUpgradeCenter upgrades;
+    std::vector<std::unique_ptr<CommandButton>> buttons;
+    std::map<const Object*, TestProduction*> productions;
+
+private:
+    ControlBar* m_previousControlBar = nullptr;
+    UpgradeCenter* m_previousUpgrades = nullptr;
+};
+
+TEST_F(FactoryOrdersTest, AnUpgradeIsQueuedOnlyWhereTheCommandSetMoneyModulesAndQueueAllow)
+{
+    CommandSet set(AsciiString("FactorySet"));
+    set.setButton(0, button(&armor));
+    set.setButton(1, button(&radar));
+    controlBar.sets.push_back(set);
+    Object* first = factory(0);
+    Object* second = factory(0);
+    ASSERT_TRUE(productions.size() == 2 && upgradeModuleOf(first) != nullptr);
+    upgradeModuleOf(first)->trigger = armor.getUpgradeMask();
+    harness.players.player(0).selection = {first->getID(), second->getID()};
+    const auto queued = [&](Object* object) { return productions[object]->upgrades; };
+    using Queue = std::vector<const UpgradeTemplate*>;
+
+    // The object upgrade goes only to the factory whose module takes it; the player upgrade to both.
+    queueUpgrade(7);
+    queueUpgrade(8);
+    EXPECT_EQ(queued(first), (Queue{&armor, &radar}));
+    EXPECT_EQ(queued(second), (Queue{&radar}));
+    EXPECT_FALSE(upgrades.askedWithMessage);
+
+    // A factory that already has the object upgrade, a full queue, an upgrade the set does not offer,
+    // an unknown key and a player who cannot pay queue nothing.
+    first->giveUpgrade(armor.getUpgradeMask());
+    queueUpgrade(7);
+    productions[second]->queueFull = true;
+    queueUpgrade(8);
+    queueUpgrade(9);
+    queueUpgrade(99);
+    productions[second]->queueFull = false;
+    upgrades.affordable = false;
+    queueUpgrade(8);
+    EXPECT_EQ(queued(first), (Queue{&armor, &radar, &radar}));
+    EXPECT_EQ(queued(second), (Queue{&radar}));
+
+    // The first member cancels a known upgrade; an unknown key cancels nothing.
+    send(MSG_CANCEL_UPGRADE, 0, [](GameMessage& message) { message.pushInteger(99); });
+    send(MSG_CANCEL_UPGRADE, 0, [](GameMessage& message) { message.pushInteger(8); });
+    EXPECT_EQ(productions[first]->cancelledUpgrades, (Queue{&radar}));
+    EXPECT_TRUE(productions[second]->cancelledUpgrades.empty());
+}
+
+TEST_F(FactoryOrdersTest, AUnitIsQueuedOnlyWhenTheProducerOffersItsType)
+{
+    const ThingTemplate* tank = harness.create("Tank", teamOf(0))->getTemplate();
+    const ThingTemplate* soldier = harness.create("Soldier", teamOf(0))->getTemplate();
+    CommandSet set(AsciiString("FactorySet"));
+    set.setButton(5, button(nullptr, tank));
+    controlBar.sets.push_back(set);
+    Object* producer = factory(0);
+    harness.players.player(0).selection = {producer->getID()};
+    const auto queueUnit = [&](const ThingTemplate* thing, int32_t productionId) {
+        send(MSG_QUEUE_UNIT_CREATE, 0, [&](GameMessage& message) {
+            message.pushInteger(thing->getTemplateID());
+            message.pushInteger(productionId);
+        });
+    };
+    TestProduction& production = *productions[producer];
+    queueUnit(tank, 3);
+    queueUnit(soldier, 4);
+    ASSERT_EQ(production.units.size(), 1u);
+    EXPECT_EQ(production.units[0], (std::pair<const ThingTemplate*, uint32_t>{tank, 3u}));
+
+    // The construction button of a special power the production module holds offers its type too.
+    production.constructionButton = button(nullptr, soldier);
+    queueUnit(soldier, 5);
+    ASSERT_EQ(production.units.size(), 2u);
+    EXPECT_EQ(production.units[1], (std::pair<const ThingTemplate*, uint32_t>{soldier, 5u}));
+
+    // Without the command sets no button offers anything.
+    production.constructionButton = nullptr;
+    controlBar.sets.clear();
+    queueUnit(tank, 6);
+    EXPECT_EQ(production.units.size(), 2u);
+}
+
+// A unit armed with real weapons in its first two slots, its third empty.
+class WeaponOrdersTest : public MessageDispatcherTest {
+protected:
+    WeaponOrdersTest()
+    {
+        store = std::make_unique<WeaponStore>();
+        std::string error;
+        EXPECT_EQ(loadDefinitionText(definitionBlockTable(), "Weapon Gun\n  PrimaryDamage = 20\n  AttackRange = 100\nEnd\n",
+                                     &error, INI_LOAD_NORMAL, "Weapon.ini"),
+                  ErrorCode{})
+            << error;
+        harness.load("Object Gunner\n  KindOf = VEHICLE SELECTABLE\n"
+                     "  WeaponSet\n    Conditions = None\n    Weapon = PRIMARY Gun\n    Weapon = SECONDARY Gun\n  End\n"
+                     "End\n");
+        gunner = harness.create("Gunner", teamOf(0));
+        target = harness.create("Tank", teamOf(1));
+        harness.players.player(0).selection = {gunner->getID()};
+    }
+    ~WeaponOrdersTest() override
+    {
+        harness.logic.reset();
+        store.reset();
+    }
+    void order(int32_t type, int32_t slot)
+    {
+        send(type, 0, [&](GameMessage& message) {
+            message.pushInteger(slot);
+            if (type == MSG_DO_WEAPON_AT_LOCATION)
+                message.pushLocation(Coord3D{30.0f, 40.0f, 0.0f});
+            else if (type == MSG_DO_WEAPON_AT_OBJECT)
+                message.pushObjectId(target->getID());
+            message.pushInteger(3);
+        });
+    }
+
+    std::unique_ptr<WeaponStore> store;
+    Object* gunner = nullptr;
+    Object* target = nullptr;
+};
+
+TEST_F(WeaponOrdersTest, TheSlotIsLockedBeforeTheAttackAndASlotOutsideTheSetOrdersNothing)
+{
+    ASSERT_NE(gunner->getWeaponSet()->weaponInSlot(1), nullptr);
+    const std::string by = " by " + std::to_string(gunner->getID());
+    const struct {
+        int32_t type;
+        std::string attack;
+    } orders[] = {
+        {MSG_DO_WEAPON, "attack position own shots 3" + by},
+        {MSG_DO_WEAPON_AT_LOCATION, "attack position at shots 3" + by},
+        {MSG_DO_WEAPON_AT_OBJECT, "attack " + std::to_string(target->getID()) + " shots 3" + by},
+    };
+    for (const auto& o : orders) {
+        ai.groupOrders.clear();
+        order(o.type, 1);
+        EXPECT_EQ(ai.groupOrders, std::vector<std::string>{o.attack}) << o.type;
+        EXPECT_EQ(gunner->getWeaponSet()->getWeaponLock(), LOCKED_TEMPORARILY) << o.type;
+        EXPECT_EQ(gunner->getWeaponSet()->getCurrentSlot(), 1) << o.type;
+        gunner->releaseWeaponLock(LOCKED_TEMPORARILY);
+
+        // Slots a peer may send that no weapon set has, and the empty third slot: no lock, no attack.
+        for (int32_t slot : {-1, 3, 0x7FFFFFFF, static_cast<int32_t>(0x80000000u), 2}) {
+            ai.groupOrders.clear();
+            order(o.type, slot);
+            EXPECT_TRUE(ai.groupOrders.empty()) << o.type << " slot " << slot;
+            EXPECT_EQ(gunner->getWeaponSet()->getWeaponLock(), NOT_LOCKED) << o.type << " slot " << slot;
+        }
     }
 }
 

@@ -1,0 +1,120 @@
+#pragma once
+// Production and upgrade fakes of the logic tests. Register the module kinds with
+// registerProductionTestModules before loading object types that name them:
+//  - "TestProduction": a production module recording what it is asked to queue and cancel, its
+//    queue full when a test says so;
+//  - "TestUpgrade": an upgrade module taken by the upgrades whose masks hold its trigger.
+// CommandSetControlBar holds the command sets a test builds; TestUpgradeCenter knows the upgrades a
+// test adds by their name keys. Everything answers from plain public fields.
+
+#include "GameEngine/Common/RTS/Upgrade.h"
+#include "GameEngine/Common/System/MemoryPool.h"
+#include "GameEngine/Common/Thing/CommandButton.h"
+#include "GameEngine/Common/Thing/ModuleFactory.h"
+#include "GameEngine/GameLogic/Object/BehaviorModule.h"
+#include "GameEngine/GameLogic/Object/ModuleInterfaces.h"
+#include "GameEngine/GameLogic/System/LogicNeighbours.h"
+
+#include <map>
+#include <utility>
+#include <vector>
+
+namespace Tests {
+
+class TestProduction : public BehaviorModule, public ProductionUpdateInterface {
+    MODULE_GLUE(TestProduction)
+public:
+    TestProduction(Thing* thing, const ModuleData* data) : BehaviorModule(thing, data) {}
+
+    ProductionUpdateInterface* getProductionUpdate() override { return this; }
+    bool queueUpgrade(const UpgradeTemplate* upgrade) override
+    {
+        upgrades.push_back(upgrade);
+        return true;
+    }
+    void cancelUpgrade(const UpgradeTemplate* upgrade) override { cancelledUpgrades.push_back(upgrade); }
+    bool queueCreateUnit(const ThingTemplate* unit, uint32_t productionId) override
+    {
+        units.emplace_back(unit, productionId);
+        return true;
+    }
+    void cancelUnitCreate(uint32_t) override {}
+    bool isQueueFull() const override { return queueFull; }
+    uint32_t requestUniqueUnitID() override { return ++lastId; }
+    void cancelAndRefundAllProduction() override {}
+    uint32_t getProductionCount() const override { return static_cast<uint32_t>(upgrades.size() + units.size()); }
+    const CommandButton* getSpecialPowerConstructionCommandButton() const override { return constructionButton; }
+
+    std::vector<const UpgradeTemplate*> upgrades;
+    std::vector<const UpgradeTemplate*> cancelledUpgrades;
+    std::vector<std::pair<const ThingTemplate*, uint32_t>> units;
+    uint32_t lastId = 40;
+    bool queueFull = false;
+    const CommandButton* constructionButton = nullptr;
+};
+
+class TestUpgrade : public BehaviorModule, public UpgradeModuleInterface {
+    MODULE_GLUE(TestUpgrade)
+public:
+    TestUpgrade(Thing* thing, const ModuleData* data) : BehaviorModule(thing, data) {}
+
+    UpgradeModuleInterface* getUpgrade() override { return this; }
+    bool isAlreadyUpgraded() const override { return false; }
+    bool attemptUpgrade(const UpgradeMaskType&) override { return false; }
+    bool wouldUpgrade(const UpgradeMaskType& mask) const override
+    {
+        return trigger != UpgradeMaskType{} && mask.containsAll(trigger);
+    }
+    bool resetUpgrade(const UpgradeMaskType&) override { return false; }
+    bool isSubObjectsUpgrade() override { return false; }
+    void forceRefreshUpgrade() override {}
+
+    UpgradeMaskType trigger;
+};
+
+class CommandSetControlBar : public ControlBar {
+public:
+    void hide() override {}
+    void hidePromotionWindow() override {}
+    void hidePurchaseWindow() override {}
+    const CommandSet* commandSetByName(const AsciiString& name) const override
+    {
+        for (const CommandSet& set : sets)
+            if (set.getName() == name)
+                return &set;
+        return nullptr;
+    }
+
+    std::vector<CommandSet> sets;
+};
+
+class TestUpgradeCenter : public UpgradeCenter {
+public:
+    const UpgradeTemplate* findUpgradeByKey(NameKeyType key) const override
+    {
+        const auto found = upgrades.find(key);
+        return found != upgrades.end() ? found->second : nullptr;
+    }
+    bool canAffordUpgrade(const Player*, const UpgradeTemplate*, bool showMessage) const override
+    {
+        askedWithMessage = askedWithMessage || showMessage;
+        return affordable;
+    }
+
+    std::map<NameKeyType, const UpgradeTemplate*> upgrades;
+    bool affordable = true;
+    mutable bool askedWithMessage = false;
+};
+
+inline void registerProductionTestModules(ModuleFactory& modules)
+{
+    for (const char* pool : {"TestProduction", "TestUpgrade"})
+        if (!theMemoryPoolRegistry().hasPoolSizeRow(pool))
+            theMemoryPoolRegistry().addPoolSizeRow(pool, 64, 64);
+    modules.registerModuleKind(&TestProduction::createInstance, &createModuleDataOf<ModuleData>, MODULE_KIND_BEHAVIOR,
+                               "TestProduction", MODULE_IFACE_UPDATE);
+    modules.registerModuleKind(&TestUpgrade::createInstance, &createModuleDataOf<ModuleData>, MODULE_KIND_BEHAVIOR,
+                               "TestUpgrade", MODULE_IFACE_UPGRADE);
+}
+
+} // namespace Tests
