@@ -75,15 +75,3 @@ Object* SimpleObjectIterator::first()
     return next();
 }
 
-Object* SimpleObjectIterator::nextWithDistance(float* value)
-{
-    if (m_next >= m_entries.size()) {
-        if (value != nullptr)
-            *value = 0.0f;
-        return nullptr;
-    }
-    const Entry& entry = m_entries[m_entries.size() - 1 - m_next++];
-    if (value != nullptr)
-        *value = entry.value;
-    return entry.object;
-}

@@ -135,8 +135,20 @@ public:
     // The first object (null when none) and the rest in turn.
     Object* first();
     Object* next() { return nextWithDistance(nullptr); }
-    // Also hands out the value (`value` may be null; 0 at the end).
-    Object* nextWithDistance(float* value);
+    // Also hands out the value (`value` may be null; 0 at the end). Inline: the callers step
+    // through every result with it.
+    Object* nextWithDistance(float* value)
+    {
+        if (m_next >= m_entries.size()) {
+            if (value != nullptr)
+                *value = 0.0f;
+            return nullptr;
+        }
+        const Entry& entry = m_entries[m_entries.size() - 1 - m_next++];
+        if (value != nullptr)
+            *value = entry.value;
+        return entry.object;
+    }
     void rewind() { m_next = 0; }
     void makeEmpty()
     {
