@@ -297,7 +297,27 @@ public:
     }
     int32_t getCellsThisFrame() const { return m_cellsThisFrame; }
 
+    // --- Save and CRC (PathfindSave.cpp) ---
+    // Version 4: queue, cell extent, ground-cell zones, layer zones, the zone manager's block and
+    // the reservation records. A bad save (another extent, a value out of range) is SaveCode 6.
+    void xferPathfinder(Xfer& xfer) override;
+    void crcPathfinder(Xfer& xfer) override;
+    // After a whole game has loaded: the cells' reservations become the loaded records.
+    void restoreReservations();
+
 private:
+    struct ReservationRecord {
+        int32_t layer = LAYER_GROUND;
+        int32_t x = 0;
+        int32_t y = 0;
+        ObjectID goal = INVALID_ID;
+        ObjectID position = INVALID_ID;
+        ObjectID pinned = INVALID_ID;
+        int32_t units = UNITS_NONE;
+    };
+    std::vector<ReservationRecord> m_loadedReservations;
+    bool m_restoreReservations = false;
+
     // Sets or clears (id 0) the goal / position id of the footprint cells around `centre`.
     void paintFootprint(const PathfindFootprint& footprint, ICoord2D centre, int32_t layer, bool useLayer, bool useGround,
                         bool position, ObjectID id, ObjectID onlyWhere);
