@@ -303,7 +303,7 @@ public:
     void xferPathfinder(Xfer& xfer) override;
     void crcPathfinder(Xfer& xfer) override;
     // After a whole game has loaded: the cells' reservations become the loaded records.
-    void restoreReservations();
+    void restoreReservations() override;
 
 private:
     struct ReservationRecord {
@@ -314,6 +314,7 @@ private:
         ObjectID position = INVALID_ID;
         ObjectID pinned = INVALID_ID;
         int32_t units = UNITS_NONE;
+        void xfer(Xfer& xfer);
     };
     std::vector<ReservationRecord> m_loadedReservations;
     bool m_restoreReservations = false;

@@ -22,6 +22,17 @@ void xferExtent(Xfer& xfer, IRegion2D& extent)
 
 } // namespace
 
+void GridPathfinder::ReservationRecord::xfer(Xfer& xfer)
+{
+    xfer.xferInt(layer);
+    xfer.xferInt(x);
+    xfer.xferInt(y);
+    xfer.xferObjectID(goal);
+    xfer.xferObjectID(position);
+    xfer.xferObjectID(pinned);
+    xfer.xferInt(units);
+}
+
 void GridPathfinder::crcPathfinder(Xfer& xfer)
 {
     xferExtent(xfer, m_extent);
@@ -118,15 +129,8 @@ void GridPathfinder::xferPathfinder(Xfer& xfer)
         }
         int32_t count = static_cast<int32_t>(records.size());
         xfer.xferInt(count);
-        for (ReservationRecord& record : records) {
-            xfer.xferInt(record.layer);
-            xfer.xferInt(record.x);
-            xfer.xferInt(record.y);
-            xfer.xferObjectID(record.goal);
-            xfer.xferObjectID(record.position);
-            xfer.xferObjectID(record.pinned);
-            xfer.xferInt(record.units);
-        }
+        for (ReservationRecord& record : records)
+            record.xfer(xfer);
         return;
     }
 
@@ -141,13 +145,7 @@ void GridPathfinder::xferPathfinder(Xfer& xfer)
     check(count >= 0 && static_cast<std::size_t>(count) <= cellCount);
     std::vector<ReservationRecord> records(static_cast<std::size_t>(count));
     for (ReservationRecord& record : records) {
-        xfer.xferInt(record.layer);
-        xfer.xferInt(record.x);
-        xfer.xferInt(record.y);
-        xfer.xferObjectID(record.goal);
-        xfer.xferObjectID(record.position);
-        xfer.xferObjectID(record.pinned);
-        xfer.xferInt(record.units);
+        record.xfer(xfer);
         check(record.layer >= LAYER_GROUND && record.layer < LAYER_COUNT);
         check(record.units >= UNITS_NONE && record.units <= UNITS_GOAL_OTHER_PRESENT);
         if (record.layer == LAYER_GROUND) {
