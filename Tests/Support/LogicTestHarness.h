@@ -895,7 +895,12 @@ public:
 
     ObjectID getIgnoredObstacleID() const override { return ignoredObstacle; }
     bool landsAtDestination() const override { return lands; }
-    void dispatchCommand(const AICommandRecord& command) override { commands.push_back(command); }
+    void dispatchCommand(const AICommandRecord& command) override
+    {
+        commands.push_back(command);
+        if (onCommand)
+            onCommand(command);
+    }
     ICoord2D getReservedGoalCell() const override { return reservedGoalCell; }
     void setReservedGoalCell(const ICoord2D& cell) override { reservedGoalCell = cell; }
     ICoord2D getReservedPositionCell() const override { return reservedPositionCell; }
@@ -906,9 +911,18 @@ public:
     bool isIdle() const override { return idle; }
     bool isAttacking() const override { return attacking; }
     bool isBusy() const override { return busy; }
-    void computeQueuedPath() override { log.push_back("computeQueuedPath"); }
+    void computeQueuedPath() override
+    {
+        log.push_back("computeQueuedPath");
+        if (onComputeQueuedPath)
+            onComputeQueuedPath();
+    }
+    // Runs when the pathfinder's queue serves the unit.
+    std::function<void()> onComputeQueuedPath;
     const Locomotor* getCurLocomotor() const override { return curLocomotor; }
     std::vector<AICommandRecord> commands;
+    // Runs after a command was recorded (a test may react the way a unit would).
+    std::function<void(const AICommandRecord&)> onCommand;
     int32_t attitude = -99;
     uint32_t moodFlags = 0;
     bool recruitable = false;

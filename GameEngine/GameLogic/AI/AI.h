@@ -240,12 +240,14 @@ public:
     // view of units that attack only what they see). Until obstacles are known nothing hides.
     virtual bool isObjectViewBlockedByObstacle(const Object* attacker, const Object* victim) { return false; }
 
-    // Once per logic frame from AI::update: works through the queued path requests. Nothing is
-    // queued until the request queue exists.
+    // Once per logic frame from AI::update: works through the queued path requests (the default
+    // has no queue).
     virtual void processPathfindQueue() {}
-    // The pathfinder's part of the checksum and of the save; nothing until its save format exists.
+    // The pathfinder's part of the checksum and of the save (the defaults transfer nothing).
     virtual void crcPathfinder(Xfer& xfer) {}
     virtual void xferPathfinder(Xfer& xfer) {}
+    // Run by the game-state load once every block has loaded: the cells take the loaded reservations.
+    virtual void restoreReservations() {}
     // The bridge record is being deleted: its layer stays taken as it is but never reads it again.
     virtual void removeBridge(const Bridge* bridge) {}
     // The deep CRC dump of the cell grid (deep dumps and desync reports only; never the light CRC).

@@ -128,6 +128,10 @@ void GridPathfinder::reset()
     m_numWallPieces = 0;
     m_wallHeight = TheAI != nullptr ? TheAI->getAiData().wallHeight : 0.0f;
     m_ignoreObstacleID = INVALID_ID;
+    m_queue.fill(INVALID_ID);
+    m_queueHead = 0;
+    m_queueTail = 0;
+    m_moveAsideDepth = 0;
     resetSearchState();
 }
 
@@ -449,10 +453,6 @@ bool GridPathfinder::isPointOnWall(const Coord3D& pos) const
     const PathfindCell* cell = m_layers[LAYER_WALL].getCell(cellCoordinate(pos.x), cellCoordinate(pos.y));
     return cell != nullptr && cell->getLayer() == LAYER_WALL && cell->getType() == CELL_CLEAR;
 }
-
-void GridPathfinder::updateObjectCells(Object&, const Coord3D&) {}
-
-void GridPathfinder::removeObjectCells(Object&) {}
 
 // --- Obstacles ---
 

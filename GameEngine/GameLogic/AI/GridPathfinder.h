@@ -104,7 +104,8 @@ public:
     float getWallHeight() const override { return m_wallHeight; }
     bool isPointOnWall(const Coord3D& pos) const override;
 
-    // Position reservations belong to goal adjustment; until it exists these keep no state.
+    // The object's position reservation follows it to the cells at `position` (PathfindGoals.cpp);
+    // removeObjectCells drops it (around a layer change).
     void updateObjectCells(Object& object, const Coord3D& position) override;
     void removeObjectCells(Object& object) override;
 
@@ -318,7 +319,107 @@ public:
     // The searchable area for human players (the active boundary), in cells.
     void setActiveExtent(const IRegion2D& extent) { m_activeExtent = extent; }
 
+    // --- Reservations and goal adjustment (PathfindGoals.cpp) ---
+    // Tested cells of the square spiral, checked after each complete round (ten rounds at most).
+    static constexpr int32_t SPIRAL_BUDGET = 400;
+    // Calls `test` on `centre`, then round by round on the square spiral around it (legs +x, +y,
+    // -x, -y); stops at the first cell the test accepts and answers true.
+    static bool spiralSearch(ICoord2D centre, const std::function<bool(int32_t x, int32_t y)>& test);
+    // The centre cell of a footprint at `pos`: odd footprints floor(v / 10), even floor(v / 10 + 0.5).
+    static ICoord2D footprintCentre(const PathfindFootprint& footprint, const Coord3D& pos);
+    // The centre cell of a goal for adjustment, clamped into the map extent.
+    ICoord2D goalCentre(const PathfindFootprint& footprint, const Coord3D& pos) const;
+    void reserveGoalCells(Object& object, const Coord3D& position, int32_t layer) override;
+    void reservePinnedGoalCells(Object& object, const Coord3D& position);
+    void removeGoalReservation(Object& object);
+    void removePositionReservation(Object& object);
+    // Position, then goal.
+    void removeUnitReservations(Object& object);
+    // Moves `goal` to the nearest cell (centre, then spiral) where the object fits and that it can
+    // reach; with a group destination a candidate must also be cheap to reach from it, and without
+    // any acceptable candidate the adjustment is tried again without the destination. False (goal
+    // unchanged) when no cell is acceptable.
+    bool adjustGoalNearby(Object& object, const LocomotorSet& locomotorSet, Coord3D& goal, const Coord3D* groupDestination);
+    bool adjustGoalNearby(Object& object, const PathfindMover& mover, Coord3D& goal, const Coord3D* groupDestination);
+    bool checkGoalCandidate(Object& object, const PathfindMover& mover, bool isHuman, int32_t x, int32_t y, int32_t layer,
+                            const PathfindFootprint& footprint, Coord3D& goal, const Coord3D* groupDestination);
+    // Moves `candidate` along the line toward `destination` to the last cell that still passes as a goal.
+    void slideGoalTowards(Object& object, const PathfindMover& mover, Coord3D& candidate, const Coord3D& destination);
+    // A goal cell in the object's own zone where it fits; goal holds the last candidate of the
+    // right zone when none fits.
+    bool adjustGoalForAttack(Object& object, const PathfindMover& mover, Coord3D& goal);
+    // A landing spot inside the largest boundary: no water, cliff or impassable cell, and no goal
+    // reserved by anyone.
+    bool adjustToLandingDestination(Object& object, Coord3D& position);
+    // The goal's own cell when the object fits there, else the first fitting cell around it.
+    void snapGoalToFreeCell(Object& object, Coord3D& goal);
+    void snapToCellCentre(const Object& object, Coord3D& position) const;
+    // The position of the object's reserved goal cell; false (out = 0) without one.
+    bool goalCellPosition(const Object& object, Coord3D& out) const;
+    // Asks idle allies standing on the path's cells (last node first) to step aside; nested calls
+    // stop after two levels (false).
+    bool moveAlliesAwayFromPath(Object& object, const Path& path);
+    // Asks idle allies on the straight line to the goal to step aside.
+    void moveAlliesOffLine(Object& object, const Coord3D& goal);
+    int32_t getMoveAsideDepth() const { return m_moveAsideDepth; }
+
+    // --- Path cost (PathfindGoals.cpp) ---
+    static constexpr int32_t NO_PATH_COST = 0x7FFF0000;
+    static constexpr int32_t PATH_COST_RECORD_LIMIT = 500;
+    // The cost of the cheapest route by cell types alone; NO_PATH_COST without one, 0 with no map.
+    int32_t checkPathCost(const Object* object, const PathfindMover& mover, const Coord3D& from, const Coord3D& to);
+
+    // --- Request queue (PathfindRequestQueue.cpp) ---
+    static constexpr int32_t PATHFIND_QUEUE_LENGTH = 512;
+    static constexpr int32_t PATHFIND_CELLS_PER_FRAME = 5000;
+    // Queues the object for a path: true when it waits (already or now); false when the ring is
+    // full (counted in the statistics), and the unit must ask again later.
+    bool queueForPath(ObjectID id);
+    // Once per logic frame: recomputes the zones when due (and nothing else that frame), else
+    // refreshes the active extent and lets queued units compute their paths while fewer than
+    // PATHFIND_CELLS_PER_FRAME cells were searched this frame.
+    void processPathfindQueue() override;
+    int32_t queueLength() const
+    {
+        return (m_queueTail - m_queueHead + PATHFIND_QUEUE_LENGTH) % PATHFIND_QUEUE_LENGTH;
+    }
+    int32_t getCellsThisFrame() const { return m_cellsThisFrame; }
+
+    // --- Save and CRC (PathfindSave.cpp) ---
+    // Version 4: queue, cell extent, ground-cell zones, layer zones, the zone manager's block and
+    // the reservation records. A bad save (another extent, a value out of range) is SaveCode 6.
+    void xferPathfinder(Xfer& xfer) override;
+    void crcPathfinder(Xfer& xfer) override;
+    // After a whole game has loaded: the cells' reservations become the loaded records.
+    void restoreReservations() override;
+
 private:
+    struct ReservationRecord {
+        int32_t layer = LAYER_GROUND;
+        int32_t x = 0;
+        int32_t y = 0;
+        ObjectID goal = INVALID_ID;
+        ObjectID position = INVALID_ID;
+        ObjectID pinned = INVALID_ID;
+        int32_t units = UNITS_NONE;
+        void xfer(Xfer& xfer);
+    };
+    std::vector<ReservationRecord> m_loadedReservations;
+    bool m_restoreReservations = false;
+
+    // Sets or clears (id 0) the goal / position id of the footprint cells around `centre`.
+    void paintFootprint(const PathfindFootprint& footprint, ICoord2D centre, int32_t layer, bool useLayer, bool useGround,
+                        bool position, ObjectID id, ObjectID onlyWhere);
+    // Whether the object, on `layer` other than the ground, stands at an end of that layer's bridge.
+    static bool atBridgeEnd(const Object& object, int32_t layer);
+    // An ally at `cell` that may be asked to step aside gets the order.
+    bool askToMoveAside(Object& object, const Object* unit, bool checkAttack);
+
+    int32_t m_moveAsideDepth = 0;
+    std::array<ObjectID, PATHFIND_QUEUE_LENGTH> m_queue{};
+    int32_t m_queueHead = 0;
+    int32_t m_queueTail = 0;
+
     bool insideActiveExtent(int32_t x, int32_t y) const
     {
         return x >= m_activeExtent.lo.x && y >= m_activeExtent.lo.y && x <= m_activeExtent.hi.x && y <= m_activeExtent.hi.y;

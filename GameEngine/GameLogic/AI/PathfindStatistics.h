@@ -57,6 +57,8 @@ struct PathfindStatistics {
     std::array<uint32_t, 4> servedPerTick{}; // 1 or fewer, 2-3, 4-7, 8 and more
     uint32_t ticksWithRequests = 0;
     uint32_t requestsServed = 0;
+    // Requests refused because the ring was full.
+    uint32_t requestsRefused = 0;
 
     // "PFADSUCHE_ARTEN ..." into `buffer` of `length` characters (terminator included); the kinds
     // that ran stop once the buffer is full, the counter part follows.

@@ -4,6 +4,7 @@
 #include "GameEngine/Common/RTS/Science.h"
 #include "GameEngine/Common/Singletons.h"
 #include "GameEngine/GameLogic/AI/AI.h"
+#include "GameEngine/GameLogic/AI/GridPathfinder.h"
 #include "GameEngine/Settings/SaveCode.h"
 #include "GameEngine/Settings/XferCRC.h"
 #include "Tests/GameEngine/Common/INI/DefinitionTestSupport.h"
@@ -238,7 +239,13 @@ TEST_F(AIDataTest, SaveKeepsTheCountersAndRefusesGroupsItCannotRead)
     m_ai.reset(); // formation ids start at 1
     Tests::RecordingXfer save;
     m_ai.xfer(save);
-    EXPECT_EQ(save.bytes(), (std::vector<uint8_t>{2, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0}));
+    Tests::RecordingXfer pathfinder;
+    m_ai.gridPathfinder().xferPathfinder(pathfinder);
+    std::vector<uint8_t> expected{2};
+    expected.insert(expected.end(), pathfinder.bytes().begin(), pathfinder.bytes().end());
+    const std::size_t counters = expected.size();
+    expected.insert(expected.end(), {0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0});
+    EXPECT_EQ(save.bytes(), expected);
 
     AI loaded;
     Tests::ReplayXfer load(save.bytes());
@@ -252,7 +259,7 @@ TEST_F(AIDataTest, SaveKeepsTheCountersAndRefusesGroupsItCannotRead)
     EXPECT_EQ(untouched.getNextFormationId(), 0u);
 
     std::vector<uint8_t> withGroup = save.bytes();
-    withGroup[9] = 1; // group count
+    withGroup[counters + 8] = 1; // group count
     Tests::ReplayXfer groups(withGroup);
     EXPECT_EQ(Tests::thrownSaveCode([&] { loaded.xfer(groups); }), SAVE_CODE_INVALID_DATA);
     TheAI = &m_ai;

@@ -327,7 +327,8 @@ TEST(PathQueryTest, FindClosestPathIntoAnEnclosureEndsAtTheBestReachableCell)
         delete path;
     }
     EXPECT_EQ(h.pathfinder.getStatistics().kinds[PATHFIND_QUERY_CLOSEST].count, 2u);
-    EXPECT_EQ(h.pathfinder.getInfoPool().freeCount(), PathfindCellInfoPool::POOL_SIZE);
+    EXPECT_EQ(h.pathfinder.getInfoPool().freeCount(), PathfindCellInfoPool::POOL_SIZE - 1)
+        << "only the unit's position reservation keeps a record";
 }
 
 TEST(PathQueryTest, PatchPathRoutesAroundABlockedNodeAndKeepsTheClearTail)
@@ -370,7 +371,8 @@ TEST(PathQueryTest, FindSafePathLeavesBothThreatsBehind)
     for (const Coord3D& threat : {threatA, threatB})
         EXPECT_GT(std::hypot(end.x - threat.x, end.y - threat.y), 60.0f);
     delete path;
-    EXPECT_EQ(h.pathfinder.getInfoPool().freeCount(), PathfindCellInfoPool::POOL_SIZE);
+    EXPECT_EQ(h.pathfinder.getInfoPool().freeCount(), PathfindCellInfoPool::POOL_SIZE - 1)
+        << "only the unit's position reservation keeps a record";
 }
 
 TEST(PathStatisticsTest, LinesWithoutQueriesAndNestedQueries)
