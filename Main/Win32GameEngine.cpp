@@ -21,6 +21,7 @@
 #include "GameEngine/GameLogic/Object/DamageFX.h"
 #include "GameEngine/GameLogic/Object/LocomotorStore.h"
 #include "GameEngine/GameLogic/Object/ObjectCreationList.h"
+#include "GameEngine/GameLogic/System/CaveSystem.h"
 #include "GameEngine/GameLogic/System/GameLogic.h"
 #include "GameEngine/GameLogic/Weapon/WeaponStore.h"
 #include "GameEngine/Settings/SettingsStore.h"
@@ -186,6 +187,11 @@ std::unique_ptr<SubsystemInterface> Win32GameEngine::createWeaponStore()
 std::unique_ptr<SubsystemInterface> Win32GameEngine::createLocomotorStore()
 {
     return std::make_unique<LocomotorStore>();
+}
+
+std::unique_ptr<SubsystemInterface> Win32GameEngine::createCaveSystem()
+{
+    return std::make_unique<CaveSystem>();
 }
 
 std::unique_ptr<SubsystemInterface> Win32GameEngine::createObjectCreationListStore()

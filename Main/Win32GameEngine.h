@@ -74,6 +74,7 @@ protected:
     // step's files and fills TheThingFactory while it exists.
     std::unique_ptr<SubsystemInterface> createWeaponStore() override;
     std::unique_ptr<SubsystemInterface> createLocomotorStore() override;
+    std::unique_ptr<SubsystemInterface> createCaveSystem() override;
     std::unique_ptr<SubsystemInterface> createObjectCreationListStore() override;
     std::unique_ptr<SubsystemInterface> createDamageFXStore() override;
     std::unique_ptr<SubsystemInterface> createArmorStore() override;

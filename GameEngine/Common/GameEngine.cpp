@@ -124,6 +124,8 @@ std::unique_ptr<SubsystemInterface> GameEngine::createSubsystem(StartUpStep step
     case StartUpStep::ThingFactory: return createThingFactory();
     case StartUpStep::GameClient: return createGameClient();
     case StartUpStep::GameLogic: return createGameLogic();
+    case StartUpStep::Caves: return createCaveSystem();
+    case StartUpStep::VictoryConditions: return createVictoryConditions();
     default: return nullptr;
     }
 }

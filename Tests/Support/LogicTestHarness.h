@@ -660,7 +660,17 @@ public:
         return true;
     }
     AsciiString userDataFolder() const override { return AsciiString(); }
-    void addPostProcessSnapshot(Snapshot&) override {}
+    // The post-load queue until the game state keeps it: loads queue here, runPostProcess empties it
+    // in queue order.
+    void addPostProcessSnapshot(Snapshot& snapshot) override { postProcessQueue.push_back(&snapshot); }
+    void runPostProcess()
+    {
+        std::vector<Snapshot*> queue;
+        queue.swap(postProcessQueue);
+        for (Snapshot* snapshot : queue)
+            snapshot->loadPostProcess();
+    }
+    std::vector<Snapshot*> postProcessQueue;
 
     // Adds an upgrade with its own bit.
     UpgradeMaskType addUpgrade(const std::string& name)

@@ -54,6 +54,7 @@ struct DrawableRequest {
         SET_WEAPON_BONUS_TINT, // flag: tinted (true) or not
         SET_AMMO_DISPLAY,      // values: ammunition in the clip, clip size, weapon slot
         SET_ANIMATION_FRAMES,  // values[0]: frames the current animation should take
+        SET_HIDDEN,            // flag: hidden (true) or shown
     };
     Kind kind = SET_OBJECT;
     ObjectID objectId = INVALID_ID;
