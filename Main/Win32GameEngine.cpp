@@ -22,6 +22,7 @@
 #include "GameEngine/GameLogic/Object/LocomotorStore.h"
 #include "GameEngine/GameLogic/Object/ObjectCreationList.h"
 #include "GameEngine/GameLogic/System/CaveSystem.h"
+#include "GameEngine/GameLogic/System/VictoryConditions.h"
 #include "GameEngine/GameLogic/System/GameLogic.h"
 #include "GameEngine/GameLogic/Weapon/WeaponStore.h"
 #include "GameEngine/Settings/SettingsStore.h"
@@ -192,6 +193,11 @@ std::unique_ptr<SubsystemInterface> Win32GameEngine::createLocomotorStore()
 std::unique_ptr<SubsystemInterface> Win32GameEngine::createCaveSystem()
 {
     return std::make_unique<CaveSystem>();
+}
+
+std::unique_ptr<SubsystemInterface> Win32GameEngine::createVictoryConditions()
+{
+    return std::make_unique<VictoryConditions>();
 }
 
 std::unique_ptr<SubsystemInterface> Win32GameEngine::createObjectCreationListStore()

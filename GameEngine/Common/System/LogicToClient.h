@@ -174,6 +174,12 @@ public:
         (void)position;
     }
     virtual void radarUntrackObject(ObjectID object) { (void)object; }
+    // The match's end of the interface: the radar shown whether or not the player owns one, the
+    // fake-structure markings redrawn, the diplomacy list refilled, the chat's recipients chosen.
+    virtual void radarForceOn() {}
+    virtual void refreshFakeStructureDecals() {}
+    virtual void populateDiplomacyPlayerList() {}
+    virtual void setInGameChatType(int32_t recipients) { (void)recipients; }
     // Carries out a drawable operation of the logic; the game client's target does, the default
     // ignores it.
     virtual void drawableRequest(Drawable& drawable, const DrawableRequest& request)
@@ -276,6 +282,11 @@ public:
     void radarTryUnderAttackEvent(ObjectID object);
     void radarTryEvent(int32_t kind, const Coord3D& position);
     void radarUntrackObject(ObjectID object);
+    // LogicToClientTarget's operations of the same names.
+    void radarForceOn();
+    void refreshFakeStructureDecals();
+    void populateDiplomacyPlayerList();
+    void setInGameChatType(int32_t recipients);
 
     // Appends one shroud cell change; handed in order to the display's and the radar's shroud at
     // the next flush.

@@ -8,9 +8,11 @@
 
 #include "GameEngine/Common/System/AsciiString.h"
 #include "GameEngine/Common/System/GameType.h"
+#include "GameEngine/Common/System/UnicodeString.h"
 #include "GameEngine/Settings/XferValueTypes.h"
 
 #include <cstdint>
+#include <functional>
 
 class Object;
 class Team;
@@ -55,11 +57,38 @@ public:
     virtual void addObjectDestroyed(const Object& victim) = 0;
     virtual void addSkillPointsForKill(const Object& killer, const Object& victim) = 0;
     virtual void doBountyForKill(const Object& killer, const Object& victim) = 0;
+
+    // --- Match state (neutral until the players exist) ---
+    // The side name ("player0", "ReplayObserver") and the name shown to people.
+    virtual AsciiString getPlayerName() const { return AsciiString(); }
+    virtual UnicodeString getPlayerDisplayName() const { return UnicodeString(); }
+    // The name of the player's faction template; empty for a player without one.
+    virtual AsciiString getPlayerTemplateName() const { return AsciiString(); }
+    virtual bool isObserver() const { return false; }
+    // Out of the match: the player's teams are killed, its money withdrawn.
+    virtual void markDefeated() {}
+    // Every team of the player (the teams of every team prototype it owns); the default team alone
+    // until the team prototypes exist.
+    virtual void forEachTeam(const std::function<void(Team&)>& visit) const;
+
+    // Alive members (not effectively dead, not DESTROYED) of the player's teams:
+    // any that is not PROJECTILE, INERT or MINE;
+    bool hasAnyUnits() const;
+    // any that is not STRUCTURE, PROJECTILE or MINE;
+    bool hasAnyNonStructureUnits() const;
+    // any STRUCTURE that also has the kind-of bit.
+    bool hasAnyStructureOfKindOf(KindOfType kind) const;
+
+private:
+    bool anyLivingMember(const std::function<bool(const Object&)>& counts) const;
 };
 
 class Team {
 public:
     virtual ~Team() = default;
+
+    // The team's id in the team factory; 0 until the teams exist.
+    virtual uint32_t getTeamID() const { return 0; }
 
     // Null for a team without player.
     virtual Player* getControllingPlayer() const = 0;
@@ -86,4 +115,16 @@ public:
     virtual Player* getNthPlayer(int32_t index) const = 0;
     virtual Player* getLocalPlayer() const = 0;
     virtual Player* getNeutralPlayer() const = 0;
+};
+
+// The teams of the match by id (TheTeamFactory); a save names an object's team by its id.
+class TeamFactory {
+public:
+    virtual ~TeamFactory() = default;
+    // Null for an id that names no team.
+    virtual Team* findTeamByID(uint32_t id) const
+    {
+        (void)id;
+        return nullptr;
+    }
 };

@@ -15,6 +15,8 @@
 #include <cstdint>
 #include <vector>
 
+class CommandButton;
+
 // The replay recorder (TheRecorder).
 class RecorderClass {
 public:
@@ -86,6 +88,12 @@ public:
     virtual void hide() = 0;
     virtual void hidePromotionWindow() = 0;
     virtual void hidePurchaseWindow() = 0;
+    // The command button of that name; null for none (and until the control bar knows buttons).
+    virtual const CommandButton* commandButtonByName(const AsciiString& name) const
+    {
+        (void)name;
+        return nullptr;
+    }
 };
 
 // The shell (TheShell).
@@ -142,16 +150,33 @@ public:
     virtual void writeFinalReport() = 0;
 };
 
+class Xfer;
 class BuildAssistant {
 public:
     virtual ~BuildAssistant() = default;
     virtual void update() = 0;
+    // The assistant's own part of the match's save (its sell list); nothing until it keeps one.
+    virtual void xferSellList(Xfer& xfer) { (void)xfer; }
 };
 
+// The match's victory rules (TheVictoryConditions); the questions answer false and 0 until a
+// rule set is installed.
+class Player;
 class VictoryConditionsInterface {
 public:
     virtual ~VictoryConditionsInterface() = default;
     virtual void update() = 0;
+    virtual bool isWinner(const Player* player) const { (void)player; return false; }
+    virtual bool isLoser(const Player* player) const { (void)player; return false; }
+    virtual bool isPlayerOut(const Player* player) const { (void)player; return false; }
+    // Caches the match's players (the new-game start, before setVictoryConditions).
+    virtual void listPlayers() {}
+    virtual void setVictoryConditions(uint32_t conditions) { (void)conditions; }
+    virtual bool localSideWon() const { return false; }
+    virtual bool localSideLost() const { return false; }
+    virtual bool isLocalPlayerOut() const { return false; }
+    virtual bool isLocalObserver() const { return false; }
+    virtual uint32_t gameOverFrame() const { return 0; }
 };
 
 // The logic's own subsystems that have no operations the frame calls yet besides their reset.
