@@ -63,6 +63,16 @@ private:
 // post-load step through TheXferServices (unless XFER_OPTION_NO_POST_PROCESS is set).
 class SaveMemoryXfer : public RecordingXfer {
 public:
+    // Strings as the save files hold them: a length byte (at most 255), then the characters.
+    void xferAsciiString(AsciiString& value) override
+    {
+        if (value.getLength() > 255)
+            throw XFER_STATUS_STRING_TOO_LONG;
+        auto length = static_cast<uint8_t>(value.getLength());
+        xferUnsignedByte(length);
+        if (length > 0)
+            xferUser(const_cast<char*>(value.str()), length);
+    }
     void xferSnapshot(Snapshot* snapshot) override
     {
         if (snapshot == nullptr)
@@ -98,6 +108,15 @@ private:
 class LoadMemoryXfer : public MemoryXfer {
 public:
     explicit LoadMemoryXfer(std::vector<uint8_t> bytes) : MemoryXfer(XFER_MODE_LOAD), m_bytes(std::move(bytes)) {}
+    void xferAsciiString(AsciiString& value) override
+    {
+        uint8_t length = 0;
+        xferUnsignedByte(length);
+        char buffer[256] = {};
+        if (length > 0)
+            xferUser(buffer, length);
+        value.set(buffer);
+    }
     void xferImplementation(void* data, int32_t bytes) override
     {
         const auto count = static_cast<std::size_t>(bytes);

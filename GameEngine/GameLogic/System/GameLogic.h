@@ -25,6 +25,8 @@
 #include "GameEngine/Common/SubsystemInterface.h"
 #include "GameEngine/Common/System/GameType.h"
 #include "GameEngine/Common/Thing/ThingLogic.h"
+#include "GameEngine/Common/System/RandomValue.h"
+#include "GameEngine/Settings/Snapshot.h"
 
 #include "GameEngine/Common/System/AsciiString.h"
 
@@ -61,7 +63,7 @@ enum GameMode : int32_t {
     GAME_NONE = 6,
 };
 
-class GameLogic : public SubsystemInterface, public ThingLogicInterface {
+class GameLogic : public SubsystemInterface, public ThingLogicInterface, public Snapshot {
 public:
     static constexpr std::size_t INITIAL_ID_TABLE_SIZE = 8192;
     // Largest id handed out or accepted in the table (8,388,607): 64 MiB of table at most.
@@ -264,7 +266,27 @@ public:
     UpdateModule* getCurrentUpdateModule() const { return m_currentUpdateModule; }
     const std::vector<UpdateModule*>& getSleepyHeap() const { return m_sleepyHeap; }
 
+    // --- Save and load (GameLogicSave.cpp) ---
+    static constexpr uint8_t SAVE_VERSION = 12;
+    void crc(Xfer&) override {}
+    // The match: frame, objects by type table, campaign and caves, trigger areas, match settings,
+    // the logic random state, the next id and the wake-up order. Bad data is SaveCode 6.
+    void xfer(Xfer& xfer) override;
+    // Next id, then the wake-up heap in the saved order (objects not in it after).
+    void loadPostProcess() override;
+    // Puts the loaded random state into the logic generator (the loader calls it after every block).
+    void applyLoadedRandomState();
+    bool hasLoadedRandomState() const { return m_loadedRandomPending; }
+    // The campaign's save block until the campaign manager exists (none: nothing is transferred).
+    void setCampaignSnapshot(Snapshot* campaign) { m_campaignSnapshot = campaign; }
+
 private:
+    void xferObjectTOC(Xfer& xfer);
+    void removeMapObjectsSavedAgain();
+    void xferObjects(Xfer& xfer, uint32_t version);
+    void xferTriggerAreas(Xfer& xfer);
+    void xferOverrides(Xfer& xfer, uint32_t version);
+    void xferHeapOrder(Xfer& xfer);
     void resetMatchSettings();
     void deleteOwnedSubsystems();
     void runFrame();
@@ -320,6 +342,13 @@ private:
     bool m_ending = false;
     bool m_startFailed = false;
     std::unique_ptr<LogicTimingReport> m_timing;
+    // Save and load.
+    std::vector<std::pair<AsciiString, uint16_t>> m_objectTOC;
+    std::vector<std::pair<ObjectID, int32_t>> m_savedHeapOrder;
+    RandomState m_loadedRandomState{};
+    bool m_loadedRandomPending = false;
+    ObjectID m_savedIDFloor = INVALID_ID;
+    Snapshot* m_campaignSnapshot = nullptr;
 
     std::unique_ptr<PartitionManager> m_partitionManager;
     std::unique_ptr<GhostObjectManager> m_ghostObjectManager;
