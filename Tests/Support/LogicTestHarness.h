@@ -292,7 +292,7 @@ public:
         added.push_back(object.getID());
         objects.push_back(&object);
         if (object.friend_getPartitionData() == nullptr) {
-            auto& data = records[object.getID()];
+            auto& data = records[&object];
             data = std::make_unique<RecordingPartitionData>();
             object.friend_setPartitionData(data.get());
         }
@@ -381,7 +381,8 @@ public:
     std::vector<ObjectID> added;
     std::vector<ObjectID> removed;
     std::vector<Object*> objects; // in the partition, in order of adding
-    std::map<ObjectID, std::unique_ptr<RecordingPartitionData>> records;
+    // By object: a loaded object changes its id, so the id it was added under may be handed out again.
+    std::map<const Object*, std::unique_ptr<RecordingPartitionData>> records;
     std::vector<std::string> areaCalls; // "look x y radius value mask"
 
 private:

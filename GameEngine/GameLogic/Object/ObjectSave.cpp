@@ -152,6 +152,9 @@ void Object::xfer(Xfer& xfer)
     } else {
         xferBitsByName(xfer, &m_status, OBJECT_STATUS_COUNT, ObjectStatusNames, &m_status, sizeof(m_status));
     }
+    // Saves are taken between frames, after the destroy list ran: a saved object is never DESTROYED.
+    if (loading && (m_status & objectStatusBit(OBJECT_STATUS_DESTROYED)) != 0)
+        throw SAVE_CODE_INVALID_DATA;
     xfer.xferUnsignedByte(m_scriptStatus);
     xfer.xferUnsignedByte(m_privateStatus);
 

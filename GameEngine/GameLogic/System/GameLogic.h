@@ -223,7 +223,7 @@ public:
     void setNextObjectID(ObjectID id);
     // Grows the table to cover the object's id (ERROR_BUG past MAX_OBJECT_ID) and enters it.
     void addObjectToIDTable(Object* object);
-    // Empties the object's entry when its id lies in the table; nothing for null.
+    // Empties the object's entry when it names the object; nothing for null.
     void removeObjectFromIDTable(Object* object);
     Object* findObjectByID(ObjectID id) const
     {

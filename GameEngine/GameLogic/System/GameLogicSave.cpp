@@ -53,6 +53,33 @@ std::vector<UpdateModule*> updateModulesOf(const Object& object)
     return modules;
 }
 
+// A map keyed by text: per entry its key, then its value, in key order (so equal matches save
+// equal bytes), ended by an empty key. A load needs an empty map.
+template <typename Map, typename SaveValue, typename LoadValue>
+void xferKeyedEntries(Xfer& xfer, Map& entries, SaveValue saveValue, LoadValue loadValue)
+{
+    if (xfer.mode() != XFER_MODE_LOAD) {
+        const std::map<std::string, typename Map::mapped_type> ordered(entries.begin(), entries.end());
+        for (const auto& [key, value] : ordered) {
+            AsciiString name(key.c_str());
+            xfer.xferAsciiString(name);
+            saveValue(value);
+        }
+        AsciiString end;
+        xfer.xferAsciiString(end);
+        return;
+    }
+    if (!entries.empty())
+        throw SAVE_CODE_INVALID_DATA;
+    for (;;) {
+        AsciiString name;
+        xfer.xferAsciiString(name);
+        if (name.isEmpty())
+            break;
+        entries[name.str()] = loadValue();
+    }
+}
+
 const char* templateNameOf(const Object& object)
 {
     const ThingTemplate* thing = object.resolvedTemplate();
@@ -63,75 +90,88 @@ const char* templateNameOf(const Object& object)
 
 void GameLogic::xfer(Xfer& xfer)
 {
-    XferVersion version = SAVE_VERSION;
-    xfer.xferVersion(version, SAVE_VERSION);
-    const bool loading = xfer.mode() == XFER_MODE_LOAD;
+    auto transfer = [this, &xfer] {
+        XferVersion version = SAVE_VERSION;
+        xfer.xferVersion(version, SAVE_VERSION);
+        const bool loading = xfer.mode() == XFER_MODE_LOAD;
 
-    xfer.xferUnsignedInt(m_frame);
-    xferObjectTOC(xfer);
-    if (loading)
-        removeMapObjectsSavedAgain();
-    xferObjects(xfer, version);
+        xfer.xferUnsignedInt(m_frame);
+        xferObjectTOC(xfer);
+        if (loading)
+            removeMapObjectsSavedAgain();
+        xferObjects(xfer, version);
 
-    if (m_campaignSnapshot != nullptr)
-        xfer.xferSnapshot(m_campaignSnapshot);
-    if (TheCaveSystem != nullptr) {
-        xfer.xferSnapshot(TheCaveSystem);
-    } else {
-        // Without a cave system the block is still written (empty) and read past; nothing read here
-        // outlives it, so nothing is queued for the post-load step.
-        CaveSystem standIn;
-        TheCaveSystem = nullptr;
-        const bool queued = (xfer.options() & XFER_OPTION_NO_POST_PROCESS) == 0;
-        xfer.setOptions(XFER_OPTION_NO_POST_PROCESS);
-        try {
-            xfer.xferSnapshot(&standIn);
-        } catch (...) {
+        if (m_campaignSnapshot != nullptr)
+            xfer.xferSnapshot(m_campaignSnapshot);
+        if (TheCaveSystem != nullptr) {
+            xfer.xferSnapshot(TheCaveSystem);
+        } else {
+            // Without a cave system the block is still written (empty) and read past; nothing read here
+            // outlives it, so nothing is queued for the post-load step.
+            CaveSystem standIn;
+            TheCaveSystem = nullptr;
+            const bool queued = (xfer.options() & XFER_OPTION_NO_POST_PROCESS) == 0;
+            xfer.setOptions(XFER_OPTION_NO_POST_PROCESS);
+            try {
+                xfer.xferSnapshot(&standIn);
+            } catch (...) {
+                if (queued)
+                    xfer.clearOptions(XFER_OPTION_NO_POST_PROCESS);
+                throw;
+            }
             if (queued)
                 xfer.clearOptions(XFER_OPTION_NO_POST_PROCESS);
-            throw;
         }
-        if (queued)
-            xfer.clearOptions(XFER_OPTION_NO_POST_PROCESS);
+
+        if (version >= 2)
+            xfer.xferBool(m_scoreKeepingEnabled);
+        if (version >= 3)
+            xferTriggerAreas(xfer);
+        if (version >= 5)
+            xfer.xferInt(m_rankLevelLimit);
+        if (version >= 6 && TheBuildAssistant != nullptr)
+            TheBuildAssistant->xferSellList(xfer);
+        xferOverrides(xfer, version);
+        if (version >= 9)
+            xfer.xferInt(m_rankPoints);
+        if (version >= 10)
+            xfer.xferUnsignedShort(m_superweaponLimit);
+        else if (loading)
+            m_superweaponLimit = 0;
+        if (version >= 11)
+            xfer.xferUnsignedInt(m_graceEndFrame);
+        else if (loading)
+            m_graceEndFrame = 0;
+
+        if (version >= 12) {
+            RandomState state = loading ? RandomState{} : getLogicRandomState();
+            for (uint32_t& word : state)
+                xfer.xferUnsignedInt(word);
+            ObjectID nextID = m_nextObjectID;
+            xfer.xferObjectID(nextID);
+            if (loading) {
+                if (nextID > MAX_OBJECT_ID + 1)
+                    throw SAVE_CODE_INVALID_DATA;
+                m_loadedRandomState = state;
+                m_loadedRandomPending = true;
+                m_savedIDFloor = nextID;
+            }
+            xferHeapOrder(xfer);
+        } else if (loading) {
+            m_savedHeapOrder.clear();
+            m_savedIDFloor = INVALID_ID;
+        }
+    };
+    if (xfer.mode() != XFER_MODE_LOAD) {
+        transfer();
+        return;
     }
-
-    if (version >= 2)
-        xfer.xferBool(m_scoreKeepingEnabled);
-    if (version >= 3)
-        xferTriggerAreas(xfer);
-    if (version >= 5)
-        xfer.xferInt(m_rankLevelLimit);
-    if (version >= 6 && TheBuildAssistant != nullptr)
-        TheBuildAssistant->xferSellList(xfer);
-    xferOverrides(xfer, version);
-    if (version >= 9)
-        xfer.xferInt(m_rankPoints);
-    if (version >= 10)
-        xfer.xferUnsignedShort(m_superweaponLimit);
-    else if (loading)
-        m_superweaponLimit = 0;
-    if (version >= 11)
-        xfer.xferUnsignedInt(m_graceEndFrame);
-    else if (loading)
-        m_graceEndFrame = 0;
-
-    if (version >= 12) {
-        RandomState state = loading ? RandomState{} : getLogicRandomState();
-        for (uint32_t& word : state)
-            xfer.xferUnsignedInt(word);
-        ObjectID nextID = m_nextObjectID;
-        xfer.xferObjectID(nextID);
-        if (loading) {
-            if (nextID > MAX_OBJECT_ID + 1)
-                throw SAVE_CODE_INVALID_DATA;
-            m_loadedRandomState = state;
-            m_loadedRandomPending = true;
-            m_savedIDFloor = nextID;
-        }
-        xferHeapOrder(xfer);
-    } else if (loading) {
-        m_savedHeapOrder.clear();
-        m_savedIDFloor = INVALID_ID;
+    try {
+        transfer();
+    } catch (...) {
+        // Loaded modules left the heap's bookkeeping; a refused load leaves a consistent heap.
+        rebuildSleepyHeap({});
+        throw;
     }
 }
 
@@ -218,6 +258,7 @@ void GameLogic::xferObjects(Xfer& xfer, uint32_t version)
     if (ThePlayerList != nullptr)
         if (Player* neutral = ThePlayerList->getNeutralPlayer())
             neutralTeam = neutral->getDefaultTeam();
+    ObjectID highestLoaded = INVALID_ID;
     for (uint32_t i = 0; i < count; ++i) {
         uint16_t tocID = 0;
         xfer.xferUnsignedShort(tocID);
@@ -232,10 +273,14 @@ void GameLogic::xferObjects(Xfer& xfer, uint32_t version)
             xfer.endBlock();
             continue;
         }
+        // The new object's own id stays above every id loaded so far, so it never takes one.
+        if (m_nextObjectID <= highestLoaded)
+            m_nextObjectID = static_cast<ObjectID>(highestLoaded + 1);
         Object* object = TheThingFactory->createObject(thing, neutralTeam, 0);
         if (object == nullptr)
             throw SAVE_CODE_INVALID_DATA;
         xfer.xferSnapshot(object);
+        highestLoaded = std::max(highestLoaded, object->getID());
         xfer.endBlock();
         if (object->hasKindOf(wallKind) && TheAI != nullptr)
             if (Pathfinder* pathfinder = TheAI->getPathfinder())
@@ -280,65 +325,31 @@ void GameLogic::xferTriggerAreas(Xfer& xfer)
 
 void GameLogic::xferOverrides(Xfer& xfer, uint32_t version)
 {
-    const bool loading = xfer.mode() == XFER_MODE_LOAD;
     if (version >= 7) {
-        // The buildable-status overrides, in key order so that equal matches save equal bytes.
-        if (!loading) {
-            const std::map<std::string, int32_t> ordered(m_buildableOverrides.begin(), m_buildableOverrides.end());
-            for (const auto& [key, value] : ordered) {
-                AsciiString name(key.c_str());
-                int32_t stored = value;
-                xfer.xferAsciiString(name);
-                xfer.xferUser(&stored, sizeof(stored));
-            }
-            AsciiString end;
-            xfer.xferAsciiString(end);
-        } else {
-            if (!m_buildableOverrides.empty())
-                throw SAVE_CODE_INVALID_DATA;
-            for (;;) {
-                AsciiString name;
-                xfer.xferAsciiString(name);
-                if (name.isEmpty())
-                    break;
+        xferKeyedEntries(
+            xfer, m_buildableOverrides, [&xfer](int32_t value) { xfer.xferUser(&value, sizeof(value)); },
+            [&xfer] {
                 int32_t value = 0;
                 xfer.xferUser(&value, sizeof(value));
-                m_buildableOverrides[name.str()] = value;
-            }
-        }
+                return value;
+            });
     }
     if (version < 8)
         return;
     for (bool& flag : m_scriptFlags)
         xfer.xferBool(flag);
     xfer.xferInt(m_hulkLifetimeOverride);
-    if (!loading) {
-        const std::map<std::string, const CommandButton*> ordered(m_commandButtonOverrides.begin(),
-                                                                  m_commandButtonOverrides.end());
-        for (const auto& [key, button] : ordered) {
-            AsciiString name(key.c_str());
-            AsciiString buttonName = button != nullptr ? button->getName() : AsciiString();
+    xferKeyedEntries(
+        xfer, m_commandButtonOverrides,
+        [&xfer](const CommandButton* button) {
+            AsciiString name = button != nullptr ? button->getName() : AsciiString();
             xfer.xferAsciiString(name);
-            xfer.xferAsciiString(buttonName);
-        }
-        AsciiString end;
-        xfer.xferAsciiString(end);
-        return;
-    }
-    if (!m_commandButtonOverrides.empty())
-        throw SAVE_CODE_INVALID_DATA;
-    for (;;) {
-        AsciiString name;
-        xfer.xferAsciiString(name);
-        if (name.isEmpty())
-            break;
-        AsciiString buttonName;
-        xfer.xferAsciiString(buttonName);
-        const CommandButton* button = !buttonName.isEmpty() && TheControlBar != nullptr
-                                          ? TheControlBar->commandButtonByName(buttonName)
-                                          : nullptr;
-        m_commandButtonOverrides[name.str()] = button;
-    }
+        },
+        [&xfer]() -> const CommandButton* {
+            AsciiString name;
+            xfer.xferAsciiString(name);
+            return !name.isEmpty() && TheControlBar != nullptr ? TheControlBar->commandButtonByName(name) : nullptr;
+        });
 }
 
 void GameLogic::xferHeapOrder(Xfer& xfer)

@@ -202,6 +202,16 @@ TEST_F(GameLogicSaveTest, ATypeThatNoLongerExistsDropsItsObjectOnly)
     EXPECT_EQ(second.logic.getFirstObject()->getTemplate()->getName(), AsciiString("Bush"));
 }
 
+TEST_F(GameLogicSaveTest, AnObjectWithoutAPartitionCellSavesMinusOneTwice)
+{
+    Object* crate = harness->create("Crate");
+    SaveMemoryXfer out;
+    crate->xfer(out);
+    const std::vector<uint8_t>& bytes = out.bytes();
+    ASSERT_GE(bytes.size(), 8u);
+    EXPECT_EQ(std::vector<uint8_t>(bytes.end() - 8, bytes.end()), std::vector<uint8_t>(8, 0xFF));
+}
+
 // A version-10 match save written field by field: no grace end, no random state, no heap order.
 TEST_F(GameLogicSaveTest, AVersionTenSaveKeepsItsSuperweaponLimitAndBuildsTheHeapFromTheList)
 {
