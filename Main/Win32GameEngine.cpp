@@ -24,6 +24,8 @@
 #include "GameEngine/GameLogic/Object/DamageFX.h"
 #include "GameEngine/GameLogic/Object/LocomotorStore.h"
 #include "GameEngine/GameLogic/Object/ObjectCreationList.h"
+#include "GameEngine/GameLogic/System/CaveSystem.h"
+#include "GameEngine/GameLogic/System/VictoryConditions.h"
 #include "GameEngine/GameLogic/System/GameLogic.h"
 #include "GameEngine/GameLogic/Weapon/WeaponStore.h"
 #include "GameEngine/Settings/SettingsStore.h"
@@ -194,6 +196,16 @@ std::unique_ptr<SubsystemInterface> Win32GameEngine::createLocomotorStore()
 std::unique_ptr<SubsystemInterface> Win32GameEngine::createActionManager()
 {
     return std::make_unique<ActionManager>();
+}
+
+std::unique_ptr<SubsystemInterface> Win32GameEngine::createCaveSystem()
+{
+    return std::make_unique<CaveSystem>();
+}
+
+std::unique_ptr<SubsystemInterface> Win32GameEngine::createVictoryConditions()
+{
+    return std::make_unique<VictoryConditions>();
 }
 
 std::unique_ptr<SubsystemInterface> Win32GameEngine::createObjectCreationListStore()
