@@ -176,7 +176,6 @@ public:
     void depositMoney(uint32_t amount, bool) override { money += amount; }
     void purchaseScience(ScienceType science) override { purchased.push_back(science); }
     void takeOverAssetsOf(Player& other) override { tookOverFrom.push_back(other.getPlayerIndex()); }
-    void markDefeated() override { defeated = true; }
     bool getRetaliationMode() const override { return retaliation; }
     void setRetaliationMode(bool on) override { retaliation = on; }
     AsciiString getBeaconTemplateName() const override { return AsciiString(beaconName.c_str()); }

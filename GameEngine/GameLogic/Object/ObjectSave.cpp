@@ -32,6 +32,7 @@
 #include "GameEngine/Settings/SaveCode.h"
 #include "GameEngine/Settings/Xfer.h"
 
+#include <cmath>
 #include <cstring>
 
 namespace {
@@ -120,20 +121,29 @@ void Object::xfer(Xfer& xfer)
         setID(id);
     }
 
+    // A placement that is not a number would have the object destroyed while it loads: refused first.
     if (version < 7) {
         Coord3D position = *getPosition();
         float angle = getOrientation();
         xfer.xferCoord3D(position);
         xfer.xferReal(angle);
         if (loading) {
+            if (!std::isfinite(position.x) || !std::isfinite(position.y) || !std::isfinite(position.z) ||
+                !std::isfinite(angle))
+                throw SAVE_CODE_INVALID_DATA;
             setPosition(position);
             setFacingAngle(angle);
         }
     } else {
         Matrix3D transform = *getTransformMatrix();
         xfer.xferMatrix3D(transform);
-        if (loading)
+        if (loading) {
+            for (int row = 0; row < 3; ++row)
+                for (int column = 0; column < 4; ++column)
+                    if (!std::isfinite(transform[row][column]))
+                        throw SAVE_CODE_INVALID_DATA;
             setTransform(transform);
+        }
     }
 
     uint32_t teamID = m_team != nullptr ? m_team->getTeamID() : 0;
@@ -144,17 +154,23 @@ void Object::xfer(Xfer& xfer)
     xfer.xferDrawableID(drawableID);
     xfer.xferAsciiString(m_name);
 
+    // The status is read aside: an object already on the destroy list keeps its DESTROYED bit, which
+    // keeps it from being listed (and deleted) twice whatever the load does next.
+    uint64_t status = m_status;
     if (version < 8) {
-        uint32_t oldStatus = static_cast<uint32_t>(m_status >> 1);
+        uint32_t oldStatus = static_cast<uint32_t>(status >> 1);
         xfer.xferUnsignedInt(oldStatus);
-        if (loading)
-            m_status = static_cast<uint64_t>(oldStatus) << 1;
+        status = static_cast<uint64_t>(oldStatus) << 1;
     } else {
-        xferBitsByName(xfer, &m_status, OBJECT_STATUS_COUNT, ObjectStatusNames, &m_status, sizeof(m_status));
+        xferBitsByName(xfer, &status, OBJECT_STATUS_COUNT, ObjectStatusNames, &m_status, sizeof(m_status));
     }
-    // Saves are taken between frames, after the destroy list ran: a saved object is never DESTROYED.
-    if (loading && (m_status & objectStatusBit(OBJECT_STATUS_DESTROYED)) != 0)
-        throw SAVE_CODE_INVALID_DATA;
+    if (loading) {
+        // Saves are taken between frames, after the destroy list ran: a saved object is never DESTROYED.
+        const uint64_t destroyed = objectStatusBit(OBJECT_STATUS_DESTROYED);
+        if ((status & destroyed) != 0)
+            throw SAVE_CODE_INVALID_DATA;
+        m_status = status | (m_status & destroyed);
+    }
     xfer.xferUnsignedByte(m_scriptStatus);
     xfer.xferUnsignedByte(m_privateStatus);
 

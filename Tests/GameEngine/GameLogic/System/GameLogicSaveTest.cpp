@@ -4,7 +4,6 @@
 #include "GameEngine/Common/Map/PolygonTrigger.h"
 #include "GameEngine/GameLogic/System/CaveSystem.h"
 #include "GameEngine/Settings/SaveCode.h"
-#include "GameEngine/Settings/XferCRC.h"
 #include "Tests/Support/LogicFixtures.h"
 #include "Tests/Support/LogicTestHarness.h"
 #include "Tests/Support/MemoryXfer.h"
@@ -187,6 +186,56 @@ TEST_F(GameLogicSaveTest, BadReferencesAreRefusedWithSaveCodeSix)
     EXPECT_EQ(status, XFER_STATUS_READ_FAILED);
 }
 
+// The third object of the save is spoiled after its id: it names the first one's id, or a placement
+// that is not a number (which would have the object destroyed while it loads). The load is refused,
+// and the logic it leaves behind holds every object once, under its own id, not destroyed, and
+// resets cleanly.
+TEST_F(GameLogicSaveTest, ASpoiledThirdObjectIsRefusedAndLeavesTheLogicResettable)
+{
+    LogicTestHarness& first = *harness;
+    Object* oldest = first.create("Ticker", &first.players.player(1).team);
+    first.create("Clock", &first.players.player(2).team);
+    first.create("Crate")->setStatus(objectStatusBit(OBJECT_STATUS_SOLD), true);
+    oldest->setID(static_cast<ObjectID>(0x4A4A));
+    first.logic.getFirstObject()->setID(static_cast<ObjectID>(0x5B5B)); // saved first
+    first.runFrame();
+    const std::vector<uint8_t> good = saveMatch(first.logic);
+    // The oldest object is saved third; its transform (a version byte, then the rows) follows its id.
+    const uint8_t oldestID[] = {0x4A, 0x4A, 0, 0};
+    const auto idAt = std::search(good.begin(), good.end(), std::begin(oldestID), std::end(oldestID)) - good.begin();
+    ASSERT_LT(static_cast<std::size_t>(idAt), good.size());
+
+    struct Case {
+        const char* what;
+        std::size_t offset;
+        std::vector<uint8_t> bytes;
+    };
+    const Case cases[] = {
+        {"the first object's id", 0, {0x5B, 0x5B}},
+        {"a placement that is not a number", 5, {0x00, 0x00, 0xC0, 0x7F}},
+    };
+    for (const Case& spoil : cases) {
+        SCOPED_TRACE(spoil.what);
+        std::vector<uint8_t> bytes = good;
+        std::copy(spoil.bytes.begin(), spoil.bytes.end(), bytes.begin() + idAt + static_cast<std::ptrdiff_t>(spoil.offset));
+        LogicTestHarness& second = fresh();
+        EXPECT_EQ(thrownSaveCode([&] { loadMatch(second, bytes); }), SAVE_CODE_INVALID_DATA);
+        std::vector<const Object*> listed;
+        for (const Object* object = second.logic.getFirstObject(); object != nullptr; object = object->getNextObject()) {
+            EXPECT_EQ(std::count(listed.begin(), listed.end(), object), 0) << "an object listed twice";
+            listed.push_back(object);
+            EXPECT_EQ(second.logic.findObjectByID(object->getID()), object);
+            EXPECT_FALSE(object->testStatus(OBJECT_STATUS_DESTROYED)) << "destroyed while it loaded";
+        }
+        EXPECT_EQ(listed.size(), 3u);
+        for (const UpdateModule* module : second.logic.getSleepyHeap())
+            EXPECT_EQ(std::count(listed.begin(), listed.end(), module->getObject()), 1) << "a module of no listed object";
+        second.logic.reset();
+        EXPECT_EQ(second.logic.getObjectCount(), 0u);
+        EXPECT_TRUE(second.logic.getSleepyHeap().empty());
+    }
+}
+
 TEST_F(GameLogicSaveTest, ATypeThatNoLongerExistsDropsItsObjectOnly)
 {
     LogicTestHarness& first = *harness;
@@ -260,21 +309,6 @@ TEST_F(GameLogicSaveTest, AVersionTenSaveKeepsItsSuperweaponLimitAndBuildsTheHea
         EXPECT_EQ(module->getObject(), ticker);
 }
 
-// The per-frame check of a run: the frame, the logic random state and every object's saved form,
-// folded by a CRC transfer (stands in for the logic's light CRC).
-uint32_t frameCheck(GameLogic& logic)
-{
-    XferCRC crc;
-    crc.open(AsciiString("lightCRC"));
-    uint32_t frame = logic.getFrame();
-    crc.xferUnsignedInt(frame);
-    for (uint32_t word : getLogicRandomState())
-        crc.xferUnsignedInt(word);
-    for (Object* object = logic.getFirstObject(); object != nullptr; object = object->getNextObject())
-        object->xfer(crc);
-    return crc.crcValue();
-}
-
 // One skirmish frame: the modules (Tickers draw their sleep from the logic generator), then every
 // 37th frame a new Ticker for a player the generator picks and every 53rd the oldest object goes.
 void skirmishFrame(LogicTestHarness& game)
@@ -313,7 +347,7 @@ TEST(MatchSaveLoad, ResumedRunMatchesUninterruptedRun)
         while (game.logic.getFrame() < LAST_FRAME) {
             skirmishFrame(game);
             if (game.logic.getFrame() >= SAVE_FRAME)
-                uninterrupted.push_back(frameCheck(game.logic));
+                uninterrupted.push_back(game.logic.getCRC());
         }
     }
 
@@ -326,7 +360,7 @@ TEST(MatchSaveLoad, ResumedRunMatchesUninterruptedRun)
         while (game.logic.getFrame() < SAVE_FRAME)
             skirmishFrame(game);
         saved = saveMatch(game.logic);
-        resumed.push_back(frameCheck(game.logic));
+        resumed.push_back(game.logic.getCRC());
     }
     {
         LogicTestHarness game; // a fresh game logic; its generator starts from another seed
@@ -334,10 +368,10 @@ TEST(MatchSaveLoad, ResumedRunMatchesUninterruptedRun)
         seedRandom(1);
         loadMatch(game, saved);
         ASSERT_EQ(game.logic.getFrame(), SAVE_FRAME);
-        EXPECT_EQ(frameCheck(game.logic), resumed.front());
+        EXPECT_EQ(game.logic.getCRC(), resumed.front());
         while (game.logic.getFrame() < LAST_FRAME) {
             skirmishFrame(game);
-            resumed.push_back(frameCheck(game.logic));
+            resumed.push_back(game.logic.getCRC());
         }
     }
     ASSERT_EQ(resumed.size(), uninterrupted.size());
