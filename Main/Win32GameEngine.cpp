@@ -26,6 +26,8 @@
 #include "GameEngine/GameLogic/Object/ObjectCreationList.h"
 #include "GameEngine/GameLogic/Object/Update/AIUpdate.h"
 #include "GameEngine/GameLogic/Object/Update/AIUpdateModuleData.h"
+#include "GameEngine/GameLogic/System/CaveSystem.h"
+#include "GameEngine/GameLogic/System/VictoryConditions.h"
 #include "GameEngine/GameLogic/System/GameLogic.h"
 #include "GameEngine/GameLogic/Weapon/WeaponStore.h"
 #include "GameEngine/Settings/SettingsStore.h"
@@ -200,6 +202,16 @@ std::unique_ptr<SubsystemInterface> Win32GameEngine::createLocomotorStore()
 std::unique_ptr<SubsystemInterface> Win32GameEngine::createActionManager()
 {
     return std::make_unique<ActionManager>();
+}
+
+std::unique_ptr<SubsystemInterface> Win32GameEngine::createCaveSystem()
+{
+    return std::make_unique<CaveSystem>();
+}
+
+std::unique_ptr<SubsystemInterface> Win32GameEngine::createVictoryConditions()
+{
+    return std::make_unique<VictoryConditions>();
 }
 
 std::unique_ptr<SubsystemInterface> Win32GameEngine::createObjectCreationListStore()

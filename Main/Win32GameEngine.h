@@ -75,6 +75,8 @@ protected:
     std::unique_ptr<SubsystemInterface> createWeaponStore() override;
     std::unique_ptr<SubsystemInterface> createLocomotorStore() override;
     std::unique_ptr<SubsystemInterface> createActionManager() override;
+    std::unique_ptr<SubsystemInterface> createCaveSystem() override;
+    std::unique_ptr<SubsystemInterface> createVictoryConditions() override;
     std::unique_ptr<SubsystemInterface> createObjectCreationListStore() override;
     std::unique_ptr<SubsystemInterface> createDamageFXStore() override;
     std::unique_ptr<SubsystemInterface> createArmorStore() override;

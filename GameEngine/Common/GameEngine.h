@@ -118,6 +118,8 @@ protected:
     virtual std::unique_ptr<SubsystemInterface> createAI() { return nullptr; }
     virtual std::unique_ptr<SubsystemInterface> createGameLogic() { return nullptr; }
     virtual std::unique_ptr<SubsystemInterface> createActionManager() { return nullptr; }
+    virtual std::unique_ptr<SubsystemInterface> createCaveSystem() { return nullptr; }
+    virtual std::unique_ptr<SubsystemInterface> createVictoryConditions() { return nullptr; }
     // The maker of a start-up step: the platform factories above for theirs; null for the others.
     virtual std::unique_ptr<SubsystemInterface> createSubsystem(StartUpStep step);
 

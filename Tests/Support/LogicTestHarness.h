@@ -88,6 +88,8 @@ public:
     FakeTeam(FakePlayer* player, std::string prototypeName) : player(player), prototypeName(std::move(prototypeName)) {}
 
     Player* getControllingPlayer() const override;
+    // Player index + 1.
+    uint32_t getTeamID() const override;
     Relationship relationWithTeam(const Team* other) const override;
     bool hasPrototype() const override { return !prototypeName.empty(); }
     AsciiString getPrototypeName() const override { return AsciiString(prototypeName.c_str()); }
@@ -174,7 +176,6 @@ public:
     void depositMoney(uint32_t amount, bool) override { money += amount; }
     void purchaseScience(ScienceType science) override { purchased.push_back(science); }
     void takeOverAssetsOf(Player& other) override { tookOverFrom.push_back(other.getPlayerIndex()); }
-    void markDefeated() override { defeated = true; }
     bool getRetaliationMode() const override { return retaliation; }
     void setRetaliationMode(bool on) override { retaliation = on; }
     AsciiString getBeaconTemplateName() const override { return AsciiString(beaconName.c_str()); }
@@ -195,6 +196,16 @@ public:
     std::vector<int32_t> tookOverFrom;
     bool retaliation = false;
     std::string beaconName;
+    AsciiString getPlayerName() const override { return AsciiString(("player" + std::to_string(index)).c_str()); }
+    AsciiString getPlayerTemplateName() const override { return AsciiString(faction.c_str()); }
+    void markDefeated() override
+    {
+        defeated = true;
+        ++markedDefeated;
+    }
+    // Match state: the faction ("" none), display name and how often the player was marked out.
+    std::string faction = "FactionTest";
+    int markedDefeated = 0;
     int32_t energyProduction = 0;
     int32_t energyConsumption = 0;
     // Kill bookkeeping.
@@ -264,6 +275,25 @@ inline Player* FakeTeam::getControllingPlayer() const
     return player;
 }
 
+inline uint32_t FakeTeam::getTeamID() const
+{
+    return player != nullptr ? static_cast<uint32_t>(player->getPlayerIndex() + 1) : 0;
+}
+
+// The default teams of the fake players by id (player index + 1).
+class FakeTeamFactory : public TeamFactory {
+public:
+    explicit FakeTeamFactory(FakePlayerList& players) : m_players(&players) {}
+    Team* findTeamByID(uint32_t id) const override
+    {
+        Player* player = id >= 1 ? m_players->getNthPlayer(static_cast<int32_t>(id) - 1) : nullptr;
+        return player != nullptr ? player->getDefaultTeam() : nullptr;
+    }
+
+private:
+    FakePlayerList* m_players;
+};
+
 inline Relationship FakePlayer::relationWithTeam(const Team* other) const
 {
     if (other == nullptr || list == nullptr)
@@ -301,7 +331,7 @@ public:
         added.push_back(object.getID());
         objects.push_back(&object);
         if (object.friend_getPartitionData() == nullptr) {
-            auto& data = records[object.getID()];
+            auto& data = records[&object];
             data = std::make_unique<RecordingPartitionData>();
             object.friend_setPartitionData(data.get());
         }
@@ -390,7 +420,8 @@ public:
     std::vector<ObjectID> added;
     std::vector<ObjectID> removed;
     std::vector<Object*> objects; // in the partition, in order of adding
-    std::map<ObjectID, std::unique_ptr<RecordingPartitionData>> records;
+    // By object: a loaded object changes its id, so the id it was added under may be handed out again.
+    std::map<const Object*, std::unique_ptr<RecordingPartitionData>> records;
     std::vector<std::string> areaCalls; // "look x y radius value mask"
 
 private:
@@ -720,6 +751,12 @@ public:
     void radarTryUnderAttackEvent(ObjectID object) override { radarAlerts.push_back(object); }
     void radarTryEvent(int32_t kind, const Coord3D& position) override { radarEvents.emplace_back(kind, position); }
     void radarUntrackObject(ObjectID object) override { radarUntracked.push_back(object); }
+    void radarForceOn() override { interfaceCalls.push_back("radarForceOn"); }
+    void refreshFakeStructureDecals() override { interfaceCalls.push_back("refreshFakeStructureDecals"); }
+    void populateDiplomacyPlayerList() override { interfaceCalls.push_back("populateDiplomacyPlayerList"); }
+    void setInGameChatType(int32_t recipients) override { interfaceCalls.push_back("chat " + std::to_string(recipients)); }
+    // The match-end interface calls in order.
+    std::vector<std::string> interfaceCalls;
     void drawableRequest(Drawable& drawable, const DrawableRequest& request) override
     {
         RecordingDrawable* recorded = fromHandle(&drawable);
@@ -782,7 +819,17 @@ public:
         return true;
     }
     AsciiString userDataFolder() const override { return AsciiString(); }
-    void addPostProcessSnapshot(Snapshot&) override {}
+    // The post-load queue until the game state keeps it: loads queue here, runPostProcess empties it
+    // in queue order.
+    void addPostProcessSnapshot(Snapshot& snapshot) override { postProcessQueue.push_back(&snapshot); }
+    void runPostProcess()
+    {
+        std::vector<Snapshot*> queue;
+        queue.swap(postProcessQueue);
+        for (Snapshot* snapshot : queue)
+            snapshot->loadPostProcess();
+    }
+    std::vector<Snapshot*> postProcessQueue;
 
     // Adds an upgrade with its own bit.
     UpgradeMaskType addUpgrade(const std::string& name)
@@ -1108,6 +1155,7 @@ private:
     ModuleFactory* m_modules;
     ThingFactory* m_things;
     PlayerList* m_players;
+    TeamFactory* m_teams;
     PartitionManager* m_partition;
     ThingTerrainInterface* m_terrain;
     TerrainLogic* m_terrainLogic;
@@ -1140,6 +1188,7 @@ public:
 
     LogicSlotGuard slots;
     FakePlayerList players;
+    FakeTeamFactory teams{players};
     RecordingPartition partition;
     FlatTerrain terrain;
     FakeAI ai;
@@ -1185,7 +1234,7 @@ inline UpdateSleepTime ScriptedUpdate::update()
 }
 
 inline LogicSlotGuard::LogicSlotGuard()
-    : m_modules(TheModuleFactory), m_things(TheThingFactory), m_players(ThePlayerList),
+    : m_modules(TheModuleFactory), m_things(TheThingFactory), m_players(ThePlayerList), m_teams(TheTeamFactory),
       m_partition(ThePartitionManager), m_terrain(TheThingTerrain), m_terrainLogic(TheTerrainLogic), m_ai(TheAI), m_scripts(TheScriptEngine),
       m_client(TheThingClient), m_queue(TheLogicToClient), m_xferServices(TheXferServices), m_logic(TheGameLogic),
       m_thingLogic(TheThingLogic)
@@ -1206,6 +1255,7 @@ inline LogicSlotGuard::~LogicSlotGuard()
     TheModuleFactory = m_modules;
     TheThingFactory = m_things;
     ThePlayerList = m_players;
+    TheTeamFactory = m_teams;
     ThePartitionManager = m_partition;
     TheThingTerrain = m_terrain;
     TheTerrainLogic = m_terrainLogic;
@@ -1239,6 +1289,7 @@ inline LogicTestHarness::LogicTestHarness()
     things = std::make_unique<ThingFactory>();
     TheThingFactory = things.get();
     ThePlayerList = &players;
+    TheTeamFactory = &teams;
     ThePartitionManager = &partition;
     TheThingTerrain = &terrain;
     TheTerrainLogic = &terrain;

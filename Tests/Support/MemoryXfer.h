@@ -5,6 +5,8 @@
 #include "GameEngine/Common/System/ErrorCodes.h"
 #include "GameEngine/Settings/Snapshot.h"
 #include "GameEngine/Settings/Xfer.h"
+#include "GameEngine/Settings/XferServices.h"
+#include "GameEngine/Settings/XferStatus.h"
 
 #include <cstring>
 #include <vector>
@@ -67,6 +69,102 @@ public:
         if (snapshot != nullptr)
             snapshot->xfer(*this);
     }
+};
+
+// Whole-save transfers over memory, as the save-game files use them: snapshots run their own xfer,
+// blocks carry a 32-bit size patched at their end, and a load queues each snapshot for its
+// post-load step through TheXferServices (unless XFER_OPTION_NO_POST_PROCESS is set).
+class SaveMemoryXfer : public RecordingXfer {
+public:
+    // Strings as the save files hold them: a length byte (at most 255), then the characters.
+    void xferAsciiString(AsciiString& value) override
+    {
+        if (value.getLength() > 255)
+            throw XFER_STATUS_STRING_TOO_LONG;
+        auto length = static_cast<uint8_t>(value.getLength());
+        xferUnsignedByte(length);
+        if (length > 0)
+            xferUser(const_cast<char*>(value.str()), length);
+    }
+    void xferSnapshot(Snapshot* snapshot) override
+    {
+        if (snapshot == nullptr)
+            throw XFER_STATUS_NO_SNAPSHOT;
+        snapshot->xfer(*this);
+    }
+    int32_t beginBlock() override
+    {
+        m_blockStarts.push_back(bytes().size());
+        int32_t placeholder = 0;
+        xferImplementation(&placeholder, 4);
+        return XFER_STATUS_OK;
+    }
+    void endBlock() override
+    {
+        if (m_blockStarts.empty())
+            throw XFER_STATUS_NO_OPEN_BLOCK;
+        const std::size_t start = m_blockStarts.back();
+        m_blockStarts.pop_back();
+        const auto size = static_cast<int32_t>(bytes().size() - start - 4);
+        patch(start, size);
+    }
+
+private:
+    void patch(std::size_t at, int32_t value)
+    {
+        auto& data = const_cast<std::vector<uint8_t>&>(bytes());
+        std::memcpy(data.data() + at, &value, 4);
+    }
+    std::vector<std::size_t> m_blockStarts;
+};
+
+class LoadMemoryXfer : public MemoryXfer {
+public:
+    explicit LoadMemoryXfer(std::vector<uint8_t> bytes) : MemoryXfer(XFER_MODE_LOAD), m_bytes(std::move(bytes)) {}
+    void xferAsciiString(AsciiString& value) override
+    {
+        uint8_t length = 0;
+        xferUnsignedByte(length);
+        char buffer[256] = {};
+        if (length > 0)
+            xferUser(buffer, length);
+        value.set(buffer);
+    }
+    void xferImplementation(void* data, int32_t bytes) override
+    {
+        const auto count = static_cast<std::size_t>(bytes);
+        if (bytes < 0 || count > m_bytes.size() - m_read)
+            throw XFER_STATUS_READ_FAILED;
+        std::memcpy(data, m_bytes.data() + m_read, count);
+        m_read += count;
+    }
+    void xferSnapshot(Snapshot* snapshot) override
+    {
+        if (snapshot == nullptr)
+            throw XFER_STATUS_NO_SNAPSHOT;
+        snapshot->xfer(*this);
+        if ((options() & XFER_OPTION_NO_POST_PROCESS) == 0 && TheXferServices != nullptr)
+            TheXferServices->addPostProcessSnapshot(*snapshot);
+    }
+    int32_t beginBlock() override
+    {
+        int32_t size = 0;
+        xferImplementation(&size, 4);
+        if (size < 0 || static_cast<std::size_t>(size) > m_bytes.size() - m_read)
+            throw XFER_STATUS_READ_FAILED;
+        return size;
+    }
+    void skip(int32_t bytes) override
+    {
+        if (bytes < 0 || static_cast<std::size_t>(bytes) > m_bytes.size() - m_read)
+            throw XFER_STATUS_SKIP_FAILED;
+        m_read += static_cast<std::size_t>(bytes);
+    }
+    std::size_t remaining() const { return m_bytes.size() - m_read; }
+
+private:
+    std::vector<uint8_t> m_bytes;
+    std::size_t m_read = 0;
 };
 
 } // namespace Tests

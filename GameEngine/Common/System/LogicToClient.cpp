@@ -129,6 +129,26 @@ void LogicToClient::radarUntrackObject(ObjectID object)
     queueForTarget([object](LogicToClientTarget& target) { target.radarUntrackObject(object); });
 }
 
+void LogicToClient::radarForceOn()
+{
+    queueForTarget([](LogicToClientTarget& target) { target.radarForceOn(); });
+}
+
+void LogicToClient::refreshFakeStructureDecals()
+{
+    queueForTarget([](LogicToClientTarget& target) { target.refreshFakeStructureDecals(); });
+}
+
+void LogicToClient::populateDiplomacyPlayerList()
+{
+    queueForTarget([](LogicToClientTarget& target) { target.populateDiplomacyPlayerList(); });
+}
+
+void LogicToClient::setInGameChatType(int32_t recipients)
+{
+    queueForTarget([recipients](LogicToClientTarget& target) { target.setInGameChatType(recipients); });
+}
+
 void LogicToClient::evaSetShouldPlay(int32_t announcerEvent)
 {
     queueForTarget([announcerEvent](LogicToClientTarget& target) { target.evaSetShouldPlay(announcerEvent); });

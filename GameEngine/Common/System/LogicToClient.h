@@ -54,6 +54,7 @@ struct DrawableRequest {
         SET_WEAPON_BONUS_TINT, // flag: tinted (true) or not
         SET_AMMO_DISPLAY,      // values: ammunition in the clip, clip size, weapon slot
         SET_ANIMATION_FRAMES,  // values[0]: frames the current animation should take
+        SET_HIDDEN,            // flag: hidden (true) or shown
     };
     Kind kind = SET_OBJECT;
     ObjectID objectId = INVALID_ID;
@@ -180,6 +181,12 @@ public:
         (void)name;
         return nullptr;
     }
+    // The match's end of the interface: the radar shown whether or not the player owns one, the
+    // fake-structure markings redrawn, the diplomacy list refilled, the chat's recipients chosen.
+    virtual void radarForceOn() {}
+    virtual void refreshFakeStructureDecals() {}
+    virtual void populateDiplomacyPlayerList() {}
+    virtual void setInGameChatType(int32_t recipients) { (void)recipients; }
     // Carries out a drawable operation of the logic; the game client's target does, the default
     // ignores it.
     virtual void drawableRequest(Drawable& drawable, const DrawableRequest& request)
@@ -286,6 +293,11 @@ public:
     void radarTryUnderAttackEvent(ObjectID object);
     void radarTryEvent(int32_t kind, const Coord3D& position);
     void radarUntrackObject(ObjectID object);
+    // LogicToClientTarget's operations of the same names.
+    void radarForceOn();
+    void refreshFakeStructureDecals();
+    void populateDiplomacyPlayerList();
+    void setInGameChatType(int32_t recipients);
 
     // Appends one shroud cell change; handed in order to the display's and the radar's shroud at
     // the next flush.

@@ -105,6 +105,20 @@ struct PartitionContactList {
 
 CellPartitionData::~CellPartitionData() = default;
 
+bool CellPartitionData::getLastCell(int32_t& column, int32_t& row) const
+{
+    if (m_centreCell == nullptr)
+        return false;
+    column = m_centreCell->getCellX();
+    row = m_centreCell->getCellY();
+    return true;
+}
+
+void CellPartitionData::restoreLastCell(int32_t column, int32_t row)
+{
+    m_centreCell = m_manager->getCellAt(column, row);
+}
+
 void CellPartitionData::makeDirty(bool needToUpdateCells)
 {
     if (m_onDirtyList) {

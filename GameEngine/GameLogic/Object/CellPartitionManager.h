@@ -104,6 +104,8 @@ public:
     int32_t getCoverageCapacity() const { return static_cast<int32_t>(m_coverage.size()); }
     const CellCoverage& getCoverage(int32_t index) const { return m_coverage[static_cast<std::size_t>(index)]; }
     PartitionCell* getCentreCell() const { return m_centreCell; }
+    bool getLastCell(int32_t& column, int32_t& row) const override;
+    void restoreLastCell(int32_t column, int32_t row) override;
     CellPartitionData* getNext() const { return m_next; }
     CellPartitionData* getNextDirty() const { return m_nextDirty; }
 
@@ -284,7 +286,7 @@ public:
     void processAllPendingUndoReveals() { processPendingUndoReveals(false); }
     void clearPendingUndoReveals();
     std::size_t getPendingUndoRevealCount() const { return m_pendingUndoReveals.size(); }
-    void revealAllCellsForPlayer(int32_t player);
+    void revealAllCellsForPlayer(int32_t player) override;
     void dropRevealOfAllCellsForPlayer(int32_t player);
     void exploreAllCellsForPlayer(int32_t player);
     void shroudAllCellsForPlayer(int32_t player);

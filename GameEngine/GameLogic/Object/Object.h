@@ -491,8 +491,11 @@ public:
     // Snapshot: the object's save comes with the match's save and load.
     // The object's part of the logic CRC (ObjectCRC.cpp).
     void crc(Xfer& xfer) override;
-    void xfer(Xfer&) override {}
-    void loadPostProcess() override {}
+    // Version 10; see ObjectSave.cpp for the layout and the rules for older versions.
+    void xfer(Xfer& xfer) override;
+    // Resolves the saved container.
+    void loadPostProcess() override;
+    static constexpr uint8_t SAVE_VERSION = 10;
 
 protected:
     // On the object's layer when a map is loaded; the things' terrain otherwise.
@@ -593,4 +596,6 @@ private:
     ObjectID m_soleHealingBenefactorID = INVALID_ID;
     uint32_t m_soleHealingBenefactorExpirationFrame = 0;
     uint32_t m_specialModelConditionUntil = 0;
+    // Loading: the saved container, resolved by loadPostProcess.
+    ObjectID m_xferContainedByID = INVALID_ID;
 };

@@ -178,6 +178,19 @@ public:
     virtual void objectMoved(const Coord3D& position) { (void)position; }
     // 0 shroud off, 1 clear, 2 partially clear, 3 fogged, 4 shrouded, for the player.
     virtual int32_t getShroudedStatus(int32_t playerIndex) = 0;
+    // The grid cell the object last stood in (the object's save keeps it); false for none.
+    virtual bool getLastCell(int32_t& column, int32_t& row) const
+    {
+        (void)column;
+        (void)row;
+        return false;
+    }
+    // After a load: the saved cell when it lies in the grid, else none.
+    virtual void restoreLastCell(int32_t column, int32_t row)
+    {
+        (void)column;
+        (void)row;
+    }
 };
 
 // What a free-spot search accepts.
@@ -284,6 +297,8 @@ public:
     // Looks, shrouds, value and threat areas (x, y, radius, player mask; value and threat carry a
     // number).
     virtual void revealAreaForPlayerMask(float x, float y, float radius, uint16_t playerMask) = 0;
+    // Reveals every cell to the player for good (a defeated player watches the rest of the match).
+    virtual void revealAllCellsForPlayer(int32_t playerIndex) { (void)playerIndex; }
     virtual void undoRevealAreaForPlayerMask(float x, float y, float radius, uint16_t playerMask) = 0;
     // The undo of a look, applied UnlookPersistDuration frames from now (a look lingers after its
     // looker has moved on or died).

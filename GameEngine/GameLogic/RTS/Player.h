@@ -9,10 +9,12 @@
 #include "GameEngine/Common/System/AsciiString.h"
 #include "GameEngine/Common/System/UnicodeString.h"
 #include "GameEngine/Common/System/GameType.h"
+#include "GameEngine/Common/System/UnicodeString.h"
 #include "GameEngine/Settings/XferValueTypes.h"
 
 #include <cstdint>
 #include <vector>
+#include <functional>
 
 class Object;
 class Team;
@@ -91,11 +93,33 @@ public:
     virtual AsciiString getBeaconTemplateName() const { return AsciiString(); }
     // The player's live objects of that type.
     virtual int32_t countObjectsOfType(const ThingTemplate* thing) const { return 0; }
+    // --- Match state (neutral until the players exist) ---
+    // The side name ("player0", "ReplayObserver").
+    virtual AsciiString getPlayerName() const { return AsciiString(); }
+    // The name of the player's faction template; empty for a player without one.
+    virtual AsciiString getPlayerTemplateName() const { return AsciiString(); }
+    // Every team of the player (the teams of every team prototype it owns); the default team alone
+    // until the team prototypes exist.
+    virtual void forEachTeam(const std::function<void(Team&)>& visit) const;
+
+    // Alive members (not effectively dead, not DESTROYED) of the player's teams:
+    // any that is not PROJECTILE, INERT or MINE;
+    bool hasAnyUnits() const;
+    // any that is not STRUCTURE, PROJECTILE or MINE;
+    bool hasAnyNonStructureUnits() const;
+    // any STRUCTURE that also has the kind-of bit.
+    bool hasAnyStructureOfKindOf(KindOfType kind) const;
+
+private:
+    bool anyLivingMember(const std::function<bool(const Object&)>& counts) const;
 };
 
 class Team {
 public:
     virtual ~Team() = default;
+
+    // The team's id in the team factory; 0 until the teams exist.
+    virtual uint32_t getTeamID() const { return 0; }
 
     // Null for a team without player.
     virtual Player* getControllingPlayer() const = 0;
@@ -124,4 +148,16 @@ public:
     virtual Player* getNeutralPlayer() const = 0;
     // Once per logic frame, from the AI's update: the players' own update (computer opponents).
     virtual void update() {}
+};
+
+// The teams of the match by id (TheTeamFactory); a save names an object's team by its id.
+class TeamFactory {
+public:
+    virtual ~TeamFactory() = default;
+    // Null for an id that names no team.
+    virtual Team* findTeamByID(uint32_t id) const
+    {
+        (void)id;
+        return nullptr;
+    }
 };

@@ -226,7 +226,7 @@ void GameLogic::addObjectToIDTable(Object* object)
 
 void GameLogic::removeObjectFromIDTable(Object* object)
 {
-    if (object != nullptr && object->getID() < m_objectTable.size())
+    if (object != nullptr && object->getID() < m_objectTable.size() && m_objectTable[object->getID()] == object)
         m_objectTable[object->getID()] = nullptr;
 }
 

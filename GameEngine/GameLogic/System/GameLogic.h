@@ -27,6 +27,8 @@
 #include "GameEngine/Common/SubsystemInterface.h"
 #include "GameEngine/Common/System/GameType.h"
 #include "GameEngine/Common/Thing/ThingLogic.h"
+#include "GameEngine/Common/System/RandomValue.h"
+#include "GameEngine/Settings/Snapshot.h"
 
 #include "GameEngine/Common/System/AsciiString.h"
 #include "GameEngine/Common/System/Coord.h"
@@ -70,7 +72,8 @@ enum GameMode : int32_t {
     GAME_NONE = 6,
 };
 
-class GameLogic : public SubsystemInterface, public ThingLogicInterface, public StateMachineLogicInterface {
+class GameLogic : public SubsystemInterface, public ThingLogicInterface, public StateMachineLogicInterface,
+                  public Snapshot {
 public:
     static constexpr std::size_t INITIAL_ID_TABLE_SIZE = 8192;
     // Largest id handed out or accepted in the table (8,388,607): 64 MiB of table at most.
@@ -268,7 +271,7 @@ public:
     void setNextObjectID(ObjectID id);
     // Grows the table to cover the object's id (ERROR_BUG past MAX_OBJECT_ID) and enters it.
     void addObjectToIDTable(Object* object);
-    // Empties the object's entry when its id lies in the table; nothing for null.
+    // Empties the object's entry when it names the object; nothing for null.
     void removeObjectFromIDTable(Object* object);
     Object* findObjectByID(ObjectID id) const
     {
@@ -317,7 +320,27 @@ public:
     UpdateModule* getCurrentUpdateModule() const { return m_currentUpdateModule; }
     const std::vector<UpdateModule*>& getSleepyHeap() const { return m_sleepyHeap; }
 
+    // --- Save and load (GameLogicSave.cpp) ---
+    static constexpr uint8_t SAVE_VERSION = 12;
+    void crc(Xfer&) override {}
+    // The match: frame, objects by type table, campaign and caves, trigger areas, match settings,
+    // the logic random state, the next id and the wake-up order. Bad data is SaveCode 6.
+    void xfer(Xfer& xfer) override;
+    // Next id, then the wake-up heap in the saved order (objects not in it after).
+    void loadPostProcess() override;
+    // Puts the loaded random state into the logic generator (the loader calls it after every block).
+    void applyLoadedRandomState();
+    bool hasLoadedRandomState() const { return m_loadedRandomPending; }
+    // The campaign's save block until the campaign manager exists (none: nothing is transferred).
+    void setCampaignSnapshot(Snapshot* campaign) { m_campaignSnapshot = campaign; }
+
 private:
+    void xferObjectTOC(Xfer& xfer);
+    void removeMapObjectsSavedAgain();
+    void xferObjects(Xfer& xfer, uint32_t version);
+    void xferTriggerAreas(Xfer& xfer);
+    void xferOverrides(Xfer& xfer, uint32_t version);
+    void xferHeapOrder(Xfer& xfer);
     void resetMatchSettings();
     // MSG_LOGIC_CRC: the sender's CRC into reportedCRCs (or to the recorder in a replay).
     void recordReportedCRC(const GameMessage& message, const Player& player);
@@ -378,6 +401,13 @@ private:
     std::map<int32_t, uint32_t> m_reportedCRCs;
     bool m_localCRCArrived = false;
     TestAidHandler m_testAidHandler;
+    // Save and load.
+    std::vector<std::pair<AsciiString, uint16_t>> m_objectTOC;
+    std::vector<std::pair<ObjectID, int32_t>> m_savedHeapOrder;
+    RandomState m_loadedRandomState{};
+    bool m_loadedRandomPending = false;
+    ObjectID m_savedIDFloor = INVALID_ID;
+    Snapshot* m_campaignSnapshot = nullptr;
 
     std::unique_ptr<PartitionManager> m_partitionManager;
     std::unique_ptr<GhostObjectManager> m_ghostObjectManager;

@@ -26,6 +26,7 @@ class CommandSet;
 class Object;
 class Player;
 class ThingTemplate;
+class CommandButton;
 
 // The replay recorder (TheRecorder).
 class RecorderClass {
@@ -130,6 +131,12 @@ public:
         (void)name;
         return nullptr;
     }
+    // The command button of that name; null for none (and until the control bar knows buttons).
+    virtual const CommandButton* commandButtonByName(const AsciiString& name) const
+    {
+        (void)name;
+        return nullptr;
+    }
     // The player whom the bar observes (replays); -1 for none.
     virtual int32_t getObservedPlayerIndex() const { return -1; }
 };
@@ -195,6 +202,7 @@ public:
     virtual void observeMessage(const GameMessage& message) {}
 };
 
+class Xfer;
 class BuildAssistant {
 public:
     // Answers of canMakeUnit.
@@ -220,14 +228,28 @@ public:
     {
     }
     virtual void sellObject(Object* object) {}
+    // The assistant's own part of the match's save (its sell list); nothing until it keeps one.
+    virtual void xferSellList(Xfer& xfer) { (void)xfer; }
 };
 
+// The match's victory rules (TheVictoryConditions); the questions answer false and 0 until a
+// rule set is installed.
+class Player;
 class VictoryConditionsInterface {
 public:
     virtual ~VictoryConditionsInterface() = default;
     virtual void update() = 0;
-    // The player is defeated (out of the game).
-    virtual bool isPlayerOut(const Player* player) const { return false; }
+    virtual bool isWinner(const Player* player) const { (void)player; return false; }
+    virtual bool isLoser(const Player* player) const { (void)player; return false; }
+    virtual bool isPlayerOut(const Player* player) const { (void)player; return false; }
+    // Caches the match's players (the new-game start, before setVictoryConditions).
+    virtual void listPlayers() {}
+    virtual void setVictoryConditions(uint32_t conditions) { (void)conditions; }
+    virtual bool localSideWon() const { return false; }
+    virtual bool localSideLost() const { return false; }
+    virtual bool isLocalPlayerOut() const { return false; }
+    virtual bool isLocalObserver() const { return false; }
+    virtual uint32_t gameOverFrame() const { return 0; }
 };
 
 // The logic's own subsystems that have no operations the frame calls yet besides their reset.

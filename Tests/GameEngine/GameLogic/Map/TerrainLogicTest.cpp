@@ -31,16 +31,6 @@ namespace {
 
 using namespace Tests;
 
-SaveCode thrownSaveCode(const std::function<void()>& action)
-{
-    try {
-        action();
-    } catch (SaveCode code) {
-        return code;
-    }
-    return SAVE_CODE_OK;
-}
-
 class TerrainLogicTest : public ::testing::Test {
 protected:
     TerrainLogicTest()

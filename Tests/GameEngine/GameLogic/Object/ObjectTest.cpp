@@ -158,7 +158,7 @@ TEST_F(ObjectTest, ANanPositionDestroysTheObjectAndTheDrawableIsStillTold)
 TEST_F(ObjectTest, AMoveMarksThePartitionRecordDirtyAndSetsTheOutsideFlagATinyOneDoesNeither)
 {
     Object* tank = harness.create("Tank");
-    const RecordingPartitionData& record = *harness.partition.records.at(tank->getID());
+    const RecordingPartitionData& record = *harness.partition.records.at(tank);
     tank->setPosition({0.005f, 0.0f, 0.0f});
     EXPECT_EQ(record.dirtyCount, 0);
     tank->setPosition({5.0f, 0.0f, 0.0f});

@@ -175,19 +175,19 @@ TEST_F(ActionManagerTest, ShroudRefusesOnlyAHumanPlayersOwnOrders)
 {
     Object* ranger = harness.create("Ranger", teamOf(0));
     Object* hut = harness.create("Hut", teamOf(1));
-    harness.partition.records.at(hut->getID())->shroudedStatus[0] = 4;
+    harness.partition.records.at(hut)->shroudedStatus[0] = 4;
 
     EXPECT_FALSE(actions.canActOnVisibleEnemy(ranger, hut, CMD_FROM_PLAYER));
     EXPECT_TRUE(actions.canActOnVisibleEnemy(ranger, hut, CMD_FROM_SCRIPT));
     EXPECT_FALSE(actions.canCaptureBuilding(ranger, hut, CMD_FROM_PLAYER));
     EXPECT_TRUE(actions.canCaptureBuilding(ranger, hut, CMD_FROM_SCRIPT));
     // Fogged (3) counts as hidden too; visible (2) does not.
-    harness.partition.records.at(hut->getID())->shroudedStatus[0] = 3;
+    harness.partition.records.at(hut)->shroudedStatus[0] = 3;
     EXPECT_FALSE(actions.canActOnVisibleEnemy(ranger, hut, CMD_FROM_PLAYER));
-    harness.partition.records.at(hut->getID())->shroudedStatus[0] = 2;
+    harness.partition.records.at(hut)->shroudedStatus[0] = 2;
     EXPECT_TRUE(actions.canActOnVisibleEnemy(ranger, hut, CMD_FROM_PLAYER));
 
-    harness.partition.records.at(hut->getID())->shroudedStatus[0] = 4;
+    harness.partition.records.at(hut)->shroudedStatus[0] = 4;
     players.player(0).type = PLAYER_COMPUTER;
     EXPECT_TRUE(actions.canActOnVisibleEnemy(ranger, hut, CMD_FROM_PLAYER));
     EXPECT_TRUE(actions.canCaptureBuilding(ranger, hut, CMD_FROM_AI));

@@ -1,0 +1,78 @@
+// Saved games come from disk: any bytes read as the match's block (GameLogic::xfer, with its
+// object blocks, the caves, the overrides and the wake order) into a game of the logic test harness
+// must load or be refused with a save code, a transfer status or an engine error code, never crash
+// or allocate by an unchecked count. A load that succeeds runs its post-load steps and a frame.
+//
+// The first input byte chooses: even, the next two bytes give how much of a valid save (a small
+// match of three object types) comes before the rest of the input, so the fuzzer reaches the
+// object blocks at once; odd, the bytes are the whole block.
+#include "GameEngine/Common/System/ErrorCodes.h"
+#include "GameEngine/Settings/SaveCode.h"
+#include "GameEngine/Settings/XferStatus.h"
+#include "Tests/Support/LogicFixtures.h"
+#include "Tests/Support/LogicTestHarness.h"
+#include "Tests/Support/MemoryXfer.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace {
+
+using namespace Tests;
+
+std::unique_ptr<LogicTestHarness> makeGame()
+{
+    auto game = std::make_unique<LogicTestHarness>();
+    game->load(logicObjectTypes());
+    return game;
+}
+
+const std::vector<uint8_t>& validSave()
+{
+    static const std::vector<uint8_t> bytes = [] {
+        std::unique_ptr<LogicTestHarness> game = makeGame();
+        game->create("Ticker", &game->players.player(1).team);
+        game->create("Clock", &game->players.player(2).team);
+        game->create("Crate")->setStatus(objectStatusBit(OBJECT_STATUS_SOLD), true);
+        for (int i = 0; i < 5; ++i)
+            game->runFrame();
+        SaveMemoryXfer out;
+        out.xferSnapshot(&game->logic);
+        return out.bytes();
+    }();
+    return bytes;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    if (size == 0)
+        return 0;
+    const std::vector<uint8_t>& valid = validSave();
+    std::vector<uint8_t> bytes;
+    if ((data[0] & 1) == 0 && size >= 3) {
+        const std::size_t prefix = std::min<std::size_t>(valid.size(), static_cast<std::size_t>(data[1] | (data[2] << 8)));
+        bytes.assign(valid.begin(), valid.begin() + static_cast<std::ptrdiff_t>(prefix));
+        bytes.insert(bytes.end(), data + 3, data + size);
+    } else {
+        bytes.assign(data + 1, data + size);
+    }
+
+    static std::unique_ptr<LogicTestHarness> game = makeGame();
+    try {
+        LoadMemoryXfer in(bytes);
+        in.xferSnapshot(&game->logic);
+        game->upgrades.runPostProcess();
+        game->logic.applyLoadedRandomState();
+        game->runFrame();
+    } catch (SaveCode) {
+    } catch (XferStatus) {
+    } catch (ErrorCode) {
+    }
+    game->upgrades.postProcessQueue.clear();
+    game->logic.reset();
+    return 0;
+}

@@ -1,0 +1,64 @@
+#pragma once
+// TunnelTracker: the shared interior of one tunnel or cave network. Every building of the network is
+// a door into the same space, so the passengers belong to the tracker, not to a single building.
+// A player owns one for its tunnels; the cave system owns one per cave index.
+//
+// This part holds the record, its save block (version 1) and the post-load step; the network's
+// admission, healing and shared-target rules come with the players and their containers.
+//
+// Save block, version 1: version byte; the tunnel ids as an object-id list; the passenger count
+// (int); one object id per passenger, in entry order; the tunnel count (unsigned int). The shared
+// target is not saved: a loaded network has none.
+//
+// Logic thread only.
+
+#include "GameEngine/Common/System/GameType.h"
+#include "GameEngine/Common/System/MemoryPoolObject.h"
+#include "GameEngine/Settings/Snapshot.h"
+#include "GameEngine/Settings/XferValueTypes.h"
+
+#include <cstdint>
+#include <vector>
+
+class Object;
+
+class TunnelTracker : public MemoryPoolObject, public Snapshot {
+    MEMORY_POOL_GLUE_WITH_NAME(TunnelTracker, "TunnelTracker")
+
+public:
+    static constexpr uint8_t SAVE_VERSION = 1;
+
+    TunnelTracker() = default;
+    ~TunnelTracker() override = default;
+
+    // The tunnel's id joins the registration list.
+    void addTunnel(const Object& tunnel);
+    // Appended to the passengers (the caller asked the network whether it admits the object).
+    void addPassenger(Object& passenger);
+    // The first entry of the object leaves; nothing when it is not inside.
+    void removePassenger(const Object& passenger);
+    bool hasPassenger(const Object& passenger) const;
+
+    // The number of objects inside the network.
+    int32_t getContainCount() const { return m_passengerCount; }
+    uint32_t getTunnelCount() const { return m_tunnelCount; }
+    const ObjectIDList& getTunnelIds() const { return m_tunnelIds; }
+    const std::vector<Object*>& getPassengers() const { return m_passengers; }
+
+    void crc(Xfer&) override {}
+    // SaveCode 6 for a negative passenger count or one beyond the remaining data's reach.
+    void xfer(Xfer& xfer) override;
+    // Resolves the loaded passenger ids: each passenger leaves the partition, hides its drawable and
+    // leaves the pathfinding map. SaveCode 6 when the tracker already holds passengers, or for an
+    // id of 0 or one that names no object.
+    void loadPostProcess() override;
+
+private:
+    ObjectIDList m_tunnelIds;
+    std::vector<Object*> m_passengers;
+    std::vector<ObjectID> m_pendingPassengerIds;
+    int32_t m_passengerCount = 0;
+    uint32_t m_tunnelCount = 0;
+    ObjectID m_sharedTargetId = INVALID_ID;
+    uint32_t m_sharedTargetFrame = 0;
+};

@@ -1,0 +1,382 @@
+// The match's save: object order, ids, the next id and the wake-up order survive save and load;
+// equal matches save equal bytes; map objects the save holds again are not duplicated; bad data is
+// refused; older layouts load with their defaults.
+#include "GameEngine/Common/Map/PolygonTrigger.h"
+#include "GameEngine/GameLogic/System/CaveSystem.h"
+#include "GameEngine/Settings/SaveCode.h"
+#include "Tests/Support/LogicFixtures.h"
+#include "Tests/Support/LogicTestHarness.h"
+#include "Tests/Support/MemoryXfer.h"
+#include "Tests/Support/ThrownErrorCode.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <optional>
+
+namespace {
+
+using namespace Tests;
+
+const char* mapTypes()
+{
+    return "Object Wall\n  KindOf = WALK_ON_TOP_OF_WALL STRUCTURE\nEnd\n"
+           "Object Span\n  KindOf = BRIDGE\nEnd\n";
+}
+
+std::vector<uint8_t> saveMatch(GameLogic& logic)
+{
+    SaveMemoryXfer out;
+    out.xferSnapshot(&logic);
+    return out.bytes();
+}
+
+// Loads a save into the harness's logic as the game state does: the block, every queued post-load
+// step, then the random state.
+void loadMatch(LogicTestHarness& harness, const std::vector<uint8_t>& bytes)
+{
+    LoadMemoryXfer in(bytes);
+    in.xferSnapshot(&harness.logic);
+    harness.upgrades.runPostProcess();
+    harness.logic.applyLoadedRandomState();
+}
+
+struct Snapshot {
+    std::vector<ObjectID> ids;
+    std::vector<std::pair<ObjectID, uint32_t>> heap;
+    ObjectID nextID;
+};
+
+Snapshot describe(const GameLogic& logic)
+{
+    Snapshot shot;
+    for (const Object* object = logic.getFirstObject(); object != nullptr; object = object->getNextObject())
+        shot.ids.push_back(object->getID());
+    for (const UpdateModule* module : logic.getSleepyHeap())
+        shot.heap.emplace_back(module->getObject()->getID(), module->friend_getNextCallFrameAndPhase());
+    shot.nextID = logic.getNextObjectID();
+    return shot;
+}
+
+class GameLogicSaveTest : public ::testing::Test {
+protected:
+    GameLogicSaveTest() { fresh(); }
+
+    // A new harness with the test's object types.
+    LogicTestHarness& fresh()
+    {
+        harness.reset();
+        harness.emplace();
+        harness->load(logicObjectTypes());
+        harness->load(mapTypes());
+        return *harness;
+    }
+
+    std::optional<LogicTestHarness> harness;
+};
+
+TEST_F(GameLogicSaveTest, SaveAndLoadKeepOrderIdsNextIdAndWakeOrder)
+{
+    LogicTestHarness& first = *harness;
+    first.create("Ticker", &first.players.player(1).team);
+    first.create("Clock", &first.players.player(2).team);
+    Object* gone = first.create("Ticker");
+    first.create("Ticker", &first.players.player(2).team);
+    for (int i = 0; i < 12; ++i)
+        first.runFrame();
+    first.logic.destroyObject(gone);
+    first.logic.processDestroyList();
+    first.logic.allocateObjectID(); // the next id is above every live id
+    first.logic.setBuildableStatusOverride(first.thing("Tank"), 2);
+    first.logic.setSuperweaponLimit(3);
+    first.logic.setGraceEndFrame(900);
+    const Snapshot before = describe(first.logic);
+    const uint32_t frame = first.logic.getFrame();
+    const std::vector<uint8_t> bytes = saveMatch(first.logic);
+
+    // Two Tickers, one Clock: two table entries, each with a 16-bit id.
+    ASSERT_GT(bytes.size(), 10u);
+    EXPECT_EQ(bytes[0], 12);
+    EXPECT_EQ(bytes[5], 1) << "table version";
+    EXPECT_EQ(bytes[6], 2) << "two table entries";
+    EXPECT_EQ(bytes[10], 6) << "length of \"Ticker\"";
+    EXPECT_EQ(std::memcmp(&bytes[11], "Ticker", 6), 0);
+    EXPECT_EQ(bytes[17], 1);
+    EXPECT_EQ(bytes[18], 0) << "16-bit id";
+
+    LogicTestHarness& second = fresh();
+    loadMatch(second, bytes);
+    const Snapshot after = describe(second.logic);
+    EXPECT_EQ(after.ids, before.ids);
+    EXPECT_EQ(after.heap, before.heap);
+    EXPECT_EQ(after.nextID, before.nextID);
+    EXPECT_EQ(second.logic.getFrame(), frame);
+    EXPECT_EQ(second.logic.getSuperweaponLimit(), 3);
+    EXPECT_EQ(second.logic.getGraceEndFrame(), 900u);
+    int32_t buildable = 0;
+    EXPECT_TRUE(second.logic.getBuildableStatusOverride(second.thing("Tank"), buildable));
+    EXPECT_EQ(buildable, 2);
+    EXPECT_EQ(second.logic.findObjectByID(after.ids.front())->getTeam(), &second.players.player(2).team);
+    EXPECT_EQ(saveMatch(second.logic), bytes) << "save, load, save gives the same bytes";
+}
+
+TEST_F(GameLogicSaveTest, MapWallsAndBridgesAreReplacedNotDuplicated)
+{
+    LogicTestHarness& first = *harness;
+    first.create("Wall");
+    first.create("Span");
+    first.create("Crate");
+    const std::vector<uint8_t> bytes = saveMatch(first.logic);
+
+    LogicTestHarness& second = fresh();
+    // What the map load made before the save is read.
+    second.create("Wall");
+    second.create("Span");
+    loadMatch(second, bytes);
+    EXPECT_EQ(second.logic.getObjectCount(), 3u);
+    EXPECT_EQ(describe(second.logic).ids, describe(first.logic).ids);
+    EXPECT_EQ(std::count_if(second.ai.pathfinder.calls.begin(), second.ai.pathfinder.calls.end(),
+                            [](const std::string& call) { return call.rfind("addWall", 0) == 0; }),
+              1);
+}
+
+TEST_F(GameLogicSaveTest, BadReferencesAreRefusedWithSaveCodeSix)
+{
+    LogicTestHarness& first = *harness;
+    Object* object = first.create("Crate", &first.players.player(3).team);
+    object->setStatus(objectStatusBit(OBJECT_STATUS_SOLD), true);
+    const std::vector<uint8_t> good = saveMatch(first.logic);
+    // frame 4 + version 1, table version 1, count 4, "Crate" (1 + 5), id 2, object count 4.
+    const std::size_t firstTableId = 1 + 4 + 1 + 4 + 6 + 2 + 4;
+
+    std::vector<uint8_t> unknownTableId = good;
+    unknownTableId[firstTableId] = 9;
+    LogicTestHarness& second = fresh();
+    EXPECT_EQ(thrownSaveCode([&] { loadMatch(second, unknownTableId); }), SAVE_CODE_INVALID_DATA);
+
+    // A team id no team has.
+    LogicTestHarness& third = fresh();
+    struct EmptyFactory : TeamFactory {
+    } empty;
+    TheTeamFactory = &empty;
+    EXPECT_EQ(thrownSaveCode([&] { loadMatch(third, good); }), SAVE_CODE_INVALID_DATA);
+
+    // Another map's trigger areas.
+    LogicTestHarness& fourth = fresh();
+    auto* trigger = new PolygonTrigger(4);
+    trigger->setTriggerName(AsciiString("Extra"));
+    PolygonTrigger::addPolygonTrigger(trigger);
+    const SaveCode triggers = thrownSaveCode([&] { loadMatch(fourth, good); });
+    PolygonTrigger::deleteTriggers();
+    EXPECT_EQ(triggers, SAVE_CODE_INVALID_DATA);
+
+    // An unknown status name is a transfer failure.
+    std::vector<uint8_t> unknownStatus = good;
+    const auto at = std::search(unknownStatus.begin(), unknownStatus.end(), "SOLD", "SOLD" + 4);
+    ASSERT_NE(at, unknownStatus.end());
+    at[1] = 'X';
+    LogicTestHarness& fifth = fresh();
+    XferStatus status = XFER_STATUS_OK;
+    try {
+        loadMatch(fifth, unknownStatus);
+    } catch (XferStatus thrown) {
+        status = thrown;
+    }
+    EXPECT_EQ(status, XFER_STATUS_READ_FAILED);
+}
+
+// The third object of the save is spoiled after its id: it names the first one's id, or a placement
+// that is not a number (which would have the object destroyed while it loads). The load is refused,
+// and the logic it leaves behind holds every object once, under its own id, not destroyed, and
+// resets cleanly.
+TEST_F(GameLogicSaveTest, ASpoiledThirdObjectIsRefusedAndLeavesTheLogicResettable)
+{
+    LogicTestHarness& first = *harness;
+    Object* oldest = first.create("Ticker", &first.players.player(1).team);
+    first.create("Clock", &first.players.player(2).team);
+    first.create("Crate")->setStatus(objectStatusBit(OBJECT_STATUS_SOLD), true);
+    oldest->setID(static_cast<ObjectID>(0x4A4A));
+    first.logic.getFirstObject()->setID(static_cast<ObjectID>(0x5B5B)); // saved first
+    first.runFrame();
+    const std::vector<uint8_t> good = saveMatch(first.logic);
+    // The oldest object is saved third; its transform (a version byte, then the rows) follows its id.
+    const uint8_t oldestID[] = {0x4A, 0x4A, 0, 0};
+    const auto idAt = std::search(good.begin(), good.end(), std::begin(oldestID), std::end(oldestID)) - good.begin();
+    ASSERT_LT(static_cast<std::size_t>(idAt), good.size());
+
+    struct Case {
+        const char* what;
+        std::size_t offset;
+        std::vector<uint8_t> bytes;
+    };
+    const Case cases[] = {
+        {"the first object's id", 0, {0x5B, 0x5B}},
+        {"a placement that is not a number", 5, {0x00, 0x00, 0xC0, 0x7F}},
+    };
+    for (const Case& spoil : cases) {
+        SCOPED_TRACE(spoil.what);
+        std::vector<uint8_t> bytes = good;
+        std::copy(spoil.bytes.begin(), spoil.bytes.end(), bytes.begin() + idAt + static_cast<std::ptrdiff_t>(spoil.offset));
+        LogicTestHarness& second = fresh();
+        EXPECT_EQ(thrownSaveCode([&] { loadMatch(second, bytes); }), SAVE_CODE_INVALID_DATA);
+        std::vector<const Object*> listed;
+        for (const Object* object = second.logic.getFirstObject(); object != nullptr; object = object->getNextObject()) {
+            EXPECT_EQ(std::count(listed.begin(), listed.end(), object), 0) << "an object listed twice";
+            listed.push_back(object);
+            EXPECT_EQ(second.logic.findObjectByID(object->getID()), object);
+            EXPECT_FALSE(object->testStatus(OBJECT_STATUS_DESTROYED)) << "destroyed while it loaded";
+        }
+        EXPECT_EQ(listed.size(), 3u);
+        for (const UpdateModule* module : second.logic.getSleepyHeap())
+            EXPECT_EQ(std::count(listed.begin(), listed.end(), module->getObject()), 1) << "a module of no listed object";
+        second.logic.reset();
+        EXPECT_EQ(second.logic.getObjectCount(), 0u);
+        EXPECT_TRUE(second.logic.getSleepyHeap().empty());
+    }
+}
+
+TEST_F(GameLogicSaveTest, ATypeThatNoLongerExistsDropsItsObjectOnly)
+{
+    LogicTestHarness& first = *harness;
+    first.create("Bush");
+    first.create("Crate");
+    std::vector<uint8_t> bytes = saveMatch(first.logic);
+    const auto at = std::search(bytes.begin(), bytes.end(), "Crate", "Crate" + 5);
+    ASSERT_NE(at, bytes.end());
+    at[0] = 'G'; // "Grate" names no type
+    LogicTestHarness& second = fresh();
+    loadMatch(second, bytes);
+    ASSERT_EQ(second.logic.getObjectCount(), 1u);
+    EXPECT_EQ(second.logic.getFirstObject()->getTemplate()->getName(), AsciiString("Bush"));
+}
+
+TEST_F(GameLogicSaveTest, AnObjectWithoutAPartitionCellSavesMinusOneTwice)
+{
+    Object* crate = harness->create("Crate");
+    SaveMemoryXfer out;
+    crate->xfer(out);
+    const std::vector<uint8_t>& bytes = out.bytes();
+    ASSERT_GE(bytes.size(), 8u);
+    EXPECT_EQ(std::vector<uint8_t>(bytes.end() - 8, bytes.end()), std::vector<uint8_t>(8, 0xFF));
+}
+
+// A version-10 match save written field by field: no grace end, no random state, no heap order.
+TEST_F(GameLogicSaveTest, AVersionTenSaveKeepsItsSuperweaponLimitAndBuildsTheHeapFromTheList)
+{
+    SaveMemoryXfer out;
+    XferVersion version = 10;
+    out.xferVersion(version, 10);
+    uint32_t frame = 40;
+    out.xferUnsignedInt(frame);
+    XferVersion tocVersion = 1;
+    out.xferVersion(tocVersion, 1);
+    uint32_t zero = 0;
+    out.xferUnsignedInt(zero); // table
+    out.xferUnsignedInt(zero); // objects
+    CaveSystem caves;
+    out.xferSnapshot(&caves);
+    bool scoring = true;
+    out.xferBool(scoring);
+    out.xferUnsignedInt(zero); // trigger areas
+    int32_t rankLimit = 7;
+    out.xferInt(rankLimit);
+    AsciiString end;
+    out.xferAsciiString(end); // buildable overrides
+    for (int i = 0; i < 3; ++i) {
+        bool flag = true;
+        out.xferBool(flag);
+    }
+    int32_t hulk = -1;
+    out.xferInt(hulk);
+    out.xferAsciiString(end); // command-button overrides
+    int32_t rankPoints = 5;
+    out.xferInt(rankPoints);
+    uint16_t superweapons = 4;
+    out.xferUnsignedShort(superweapons);
+
+    LogicTestHarness& game = *harness;
+    game.logic.setGraceEndFrame(77);
+    Object* ticker = game.create("Ticker");
+    const std::size_t modules = game.logic.getSleepyHeap().size();
+    loadMatch(game, out.bytes());
+    EXPECT_EQ(game.logic.getSuperweaponLimit(), 4);
+    EXPECT_EQ(game.logic.getGraceEndFrame(), 0u);
+    EXPECT_EQ(game.logic.getRankLevelLimit(), 7);
+    EXPECT_FALSE(game.logic.hasLoadedRandomState());
+    EXPECT_EQ(game.logic.getSleepyHeap().size(), modules) << "the heap comes from the object list";
+    for (const UpdateModule* module : game.logic.getSleepyHeap())
+        EXPECT_EQ(module->getObject(), ticker);
+}
+
+// One skirmish frame: the modules (Tickers draw their sleep from the logic generator), then every
+// 37th frame a new Ticker for a player the generator picks and every 53rd the oldest object goes.
+void skirmishFrame(LogicTestHarness& game)
+{
+    const uint32_t frame = game.logic.getFrame();
+    if (frame % 37 == 0)
+        game.create("Ticker", &game.players.player(getLogicRandomInt(1, 4)).team);
+    if (frame % 53 == 0) {
+        Object* oldest = game.logic.getFirstObject();
+        while (oldest != nullptr && oldest->getNextObject() != nullptr)
+            oldest = oldest->getNextObject();
+        game.logic.destroyObject(oldest);
+    }
+    game.runFrame();
+}
+
+void startSkirmish(LogicTestHarness& game)
+{
+    seedRandom(4242);
+    for (int32_t player = 1; player <= 4; ++player) {
+        game.create("Ticker", &game.players.player(player).team);
+        game.create("Clock", &game.players.player(player).team);
+        game.create("Crate", &game.players.player(player).team);
+    }
+}
+
+TEST(MatchSaveLoad, ResumedRunMatchesUninterruptedRun)
+{
+    constexpr uint32_t SAVE_FRAME = 150;
+    constexpr uint32_t LAST_FRAME = 300;
+    std::vector<uint32_t> uninterrupted;
+    {
+        LogicTestHarness game;
+        game.load(logicObjectTypes());
+        startSkirmish(game);
+        while (game.logic.getFrame() < LAST_FRAME) {
+            skirmishFrame(game);
+            if (game.logic.getFrame() >= SAVE_FRAME)
+                uninterrupted.push_back(game.logic.getCRC());
+        }
+    }
+
+    std::vector<uint32_t> resumed;
+    std::vector<uint8_t> saved;
+    {
+        LogicTestHarness game;
+        game.load(logicObjectTypes());
+        startSkirmish(game);
+        while (game.logic.getFrame() < SAVE_FRAME)
+            skirmishFrame(game);
+        saved = saveMatch(game.logic);
+        resumed.push_back(game.logic.getCRC());
+    }
+    {
+        LogicTestHarness game; // a fresh game logic; its generator starts from another seed
+        game.load(logicObjectTypes());
+        seedRandom(1);
+        loadMatch(game, saved);
+        ASSERT_EQ(game.logic.getFrame(), SAVE_FRAME);
+        EXPECT_EQ(game.logic.getCRC(), resumed.front());
+        while (game.logic.getFrame() < LAST_FRAME) {
+            skirmishFrame(game);
+            resumed.push_back(game.logic.getCRC());
+        }
+    }
+    ASSERT_EQ(resumed.size(), uninterrupted.size());
+    for (std::size_t i = 0; i < resumed.size(); ++i)
+        ASSERT_EQ(resumed[i], uninterrupted[i]) << "frame " << SAVE_FRAME + i;
+}
+
+} // namespace
