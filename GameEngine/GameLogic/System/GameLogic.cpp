@@ -414,7 +414,12 @@ void GameLogic::removeModulesOfObject(const Object* object)
         if (module->getObject() == object)
             found.push_back(module);
     for (auto it = found.rbegin(); it != found.rend(); ++it) {
-        const int32_t index = (*it)->friend_getIndexInLogic();
+        int32_t index = (*it)->friend_getIndexInLogic();
+        // A module whose save was loaded in place has lost its index until the heap is rebuilt:
+        // take it from where it stands.
+        if (index < 0 || index >= static_cast<int32_t>(m_sleepyHeap.size()) ||
+            m_sleepyHeap[static_cast<std::size_t>(index)] != *it)
+            index = static_cast<int32_t>(std::find(m_sleepyHeap.begin(), m_sleepyHeap.end(), *it) - m_sleepyHeap.begin());
         (*it)->friend_setIndexInLogic(-1);
         const auto last = static_cast<int32_t>(m_sleepyHeap.size()) - 1;
         if (index != last) {
