@@ -30,6 +30,7 @@ class Locomotor;
 class LocomotorSet;
 class Object;
 class PartitionFilter;
+class Path;
 class PathfindCell;
 class Weapon;
 class Xfer;
@@ -208,8 +209,7 @@ public:
     // True when the 10-unit cell of `layer` at `position` accepts the locomotor's surfaces.
     virtual bool isCellUsableForSurfaces(int32_t layer, const Locomotor& locomotor, const Coord3D& position) = 0;
     // Moves `point` to a cell from which `object` can attack the victim (or `target` without one)
-    // with `weapon`; true when it found one.
-    // Until goal adjustment exists no point is moved.
+    // with `weapon`; true when it found one. The default moves no point.
     virtual bool adjustToAttackPosition(const Object& object, const Object* victim, const Coord3D& target,
                                         const Weapon& weapon, Coord3D& point)
     {
@@ -255,6 +255,15 @@ public:
     // Run by a unit's AI each update: the object stays on a bridge or wall layer only while it
     // stands on it; otherwise it returns to the ground.
     virtual void updateLayer(Object& object, int32_t layer) {}
+    // Stepping aside: a path (the caller's) to the nearest cell where the object fits clear of both
+    // paths (either may be null), and the request to idle allies on `path` to step aside too
+    // (false when nothing was asked). The defaults find no path and ask nobody.
+    virtual Path* findMoveAwayPath(const Object* object, const LocomotorSet& locomotorSet, const Object* other,
+                                   const Path* path, const Path* secondPath)
+    {
+        return nullptr;
+    }
+    virtual bool moveAlliesAwayFromPath(Object& object, const Path& path) { return false; }
 };
 
 class AI : public SubsystemInterface, public Snapshot {

@@ -358,7 +358,7 @@ public:
     bool goalCellPosition(const Object& object, Coord3D& out) const;
     // Asks idle allies standing on the path's cells (last node first) to step aside; nested calls
     // stop after two levels (false).
-    bool moveAlliesAwayFromPath(Object& object, const Path& path);
+    bool moveAlliesAwayFromPath(Object& object, const Path& path) override;
     // Asks idle allies on the straight line to the goal to step aside.
     void moveAlliesOffLine(Object& object, const Coord3D& goal);
     int32_t getMoveAsideDepth() const { return m_moveAsideDepth; }
@@ -393,6 +393,49 @@ public:
     // After a whole game has loaded: the cells' reservations become the loaded records.
     void restoreReservations() override;
 
+    // --- Special searches (PathfindSpecialSearches.cpp) ---
+    static constexpr int32_t ATTACK_PATH_RECORD_LIMIT = 2500;
+    static constexpr int32_t CROWDING_WALK_CELLS = 12;
+    static constexpr int32_t GROUND_GOAL_SEARCH_CELLS = 7;
+    static constexpr int32_t AIRCRAFT_DETOUR_SEGMENTS = 20;
+    // A path to a cell from which `weapon` reaches the victim (or victimPosition without one). A
+    // straight probe every 5 units toward the victim comes first; a vehicle stops short of
+    // crowded cells on the way. None without object or weapon.
+    Path* findAttackPath(const Object* object, const LocomotorSet& locomotorSet, const Coord3D& from,
+                         const Object* victim, const Coord3D& victimPosition, const Weapon* weapon);
+    Path* findAttackPath(const Object* object, const PathfindMover& mover, const Coord3D& from, const Object* victim,
+                         const Coord3D& victimPosition, const Weapon* weapon);
+    // A ground route that keeps `width` cells clear (group moves). A goal without that clearance
+    // moves to the first of eight points at 1..7 cells that has it; none otherwise.
+    Path* findGroundPath(const Coord3D& from, const Coord3D& to, int32_t width, bool isCrusher);
+    // The nearest cell where the object fits off both paths (either may be null), as a path.
+    Path* findMoveAwayPath(const Object* object, const LocomotorSet& locomotorSet, const Object* other,
+                           const Path* path, const Path* secondPath) override;
+    Path* findMoveAwayPath(const Object* object, const PathfindMover& mover, const Object* other, const Path* path,
+                           const Path* secondPath);
+    // A straight flight to the goal with three-node detours around AIRCRAFT_PATH_AROUND structures on
+    // its first 20 legs; a winged flyer's goal is first moved out of such a structure.
+    Path* getAircraftPath(const Object* object, const Coord3D& goal);
+    // The goal moved around the closest AIRCRAFT_PATH_AROUND structure within `distance` of it (and
+    // once more around the next one that is then closest); unchanged without one.
+    Coord3D moveGoalOutOfStructure(const Coord3D& from, const Coord3D& goal, float distance);
+    // The obstacle's centre moved `distance` across the line from -> through, away from the side
+    // the obstacle lies on.
+    static Coord3D offsetAroundObstacle(const Coord3D& from, const Coord3D& through, const Object& obstacle,
+                                        float distance);
+    // Three points around the first AIRCRAFT_PATH_AROUND structure on the ground line from start to
+    // end other than `previous` (which becomes the structure found); false when there is none.
+    bool detourAroundStructure(const Coord3D& start, const Coord3D& end, ObjectID& previous, Coord3D detour[3]);
+    // The centre cell of `position`, then the spiral: the first ground cell where the object fits and
+    // from which `weapon` reaches the victim (or victimPosition). False (position unchanged) for none.
+    bool adjustToAttackRange(const Object& object, const Object* victim, const Coord3D& victimPosition,
+                             const Weapon& weapon, Coord3D& position);
+    bool adjustToAttackPosition(const Object& object, const Object* victim, const Coord3D& target, const Weapon& weapon,
+                                Coord3D& point) override
+    {
+        return adjustToAttackRange(object, victim, target, weapon, point);
+    }
+
 private:
     struct ReservationRecord {
         int32_t layer = LAYER_GROUND;
@@ -414,6 +457,10 @@ private:
     static bool atBridgeEnd(const Object& object, int32_t layer);
     // An ally at `cell` that may be asked to step aside gets the order.
     bool askToMoveAside(Object& object, const Object* unit, bool checkAttack);
+    // The end of an attack route for a vehicle: walking back from `end` up to CROWDING_WALK_CELLS
+    // cells, the cell before the crowded cell nearest the start, or `end` when none is crowded.
+    PathfindCell* stopShortOfCrowding(const Object* object, const PathfindFootprint& footprint, const PathfindMover& mover,
+                                      PathfindCellInfo* end);
 
     int32_t m_moveAsideDepth = 0;
     std::array<ObjectID, PATHFIND_QUEUE_LENGTH> m_queue{};

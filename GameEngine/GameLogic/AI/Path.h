@@ -89,6 +89,8 @@ public:
     bool isOptimized() const { return m_isOptimized; }
     bool isBlockedByAllies() const { return m_blockedByAllies; }
     void setBlockedByAllies(bool blocked) { m_blockedByAllies = blocked; }
+    // For a caller that linked the optimised chain itself.
+    void markOptimized() { m_isOptimized = true; }
 
     // Adds a node after the last; on an optimised path a point with the tail's x and y adds nothing.
     void appendNode(const Coord3D& pos, int32_t layer);

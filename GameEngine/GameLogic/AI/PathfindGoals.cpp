@@ -507,6 +507,7 @@ void GridPathfinder::moveAlliesOffLine(Object& object, const Coord3D& goal)
 
 int32_t GridPathfinder::checkPathCost(const Object* object, const PathfindMover& mover, const Coord3D& from, const Coord3D& to)
 {
+    PathfindTimingScope scope(m_statistics, PATHFIND_QUERY_COST);
     if (!m_mapReady)
         return 0;
     if (object == nullptr)

@@ -9,6 +9,7 @@
 #include "GameEngine/GameLogic/AI/Path.h"
 #include "GameEngine/GameLogic/Map/TerrainLogic.h"
 #include "GameEngine/GameLogic/Object/LocomotorSet.h"
+#include "GameEngine/GameLogic/Object/ModuleInterfaces.h"
 #include "GameEngine/GameLogic/Object/Object.h"
 #include "GameEngine/GameLogic/RTS/Player.h"
 #include "GameEngine/GameLogic/System/GameLogic.h"
@@ -168,7 +169,8 @@ Path* GridPathfinder::findClosestPath(const Object* object, const PathfindMover&
     m_isTunneling = false;
     if (mover.surfaces == 0 || !m_mapReady || object == nullptr)
         return nullptr;
-    const bool movingAway = false; // the AI interface does not carry the stepping-aside flag yet
+    const AIUpdateInterface* ai = object->getAI();
+    const bool movingAway = ai != nullptr && ai->isMovingAway();
     const PathfindFootprint footprint = footprintOf(object);
     const bool isHuman = isHumanMover(object);
     const bool isCrusher = object->getCrusherLevel() > 0;

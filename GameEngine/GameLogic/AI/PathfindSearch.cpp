@@ -12,6 +12,7 @@
 #include "GameEngine/GameLogic/AI/Path.h"
 #include "GameEngine/GameLogic/Map/TerrainLogic.h"
 #include "GameEngine/GameLogic/Object/LocomotorSet.h"
+#include "GameEngine/GameLogic/Object/ModuleInterfaces.h"
 #include "GameEngine/GameLogic/Object/Object.h"
 #include "GameEngine/GameLogic/System/GameLogic.h"
 
@@ -35,11 +36,11 @@ float cornerHeight(int32_t x, int32_t y)
                : 0.0f;
 }
 
-// The unit AI's flag that its unit is stepping aside for another; the AI interface does not carry it
-// yet, so no unit is ever stepping aside.
-bool isMovingAway(const Object*)
+// The unit AI's flag that its unit is stepping aside for another (false without AI).
+bool isMovingAway(const Object* object)
 {
-    return false;
+    const AIUpdateInterface* ai = object != nullptr ? object->getAI() : nullptr;
+    return ai != nullptr && ai->isMovingAway();
 }
 
 } // namespace

@@ -308,6 +308,7 @@ void AIUpdate::dispatchCommand(const AICommandRecord& command)
     case AICMD_WANDER_IN_PLACE: wanderInPlaceCommand(source); break;
     case AICMD_PANIC: panicCommand(command.waypoint, source); break;
     case AICMD_BUSY: busyCommand(source); break;
+    case AICMD_MOVE_OUT_OF_THE_WAY: moveOutOfTheWayCommand(command.object, source); break;
     default:
         // The kinds served by later layers (builders, containers, transports, command buttons,
         // stepping aside) have no handler here yet.

@@ -237,6 +237,9 @@ protected:
     virtual void wanderInPlaceCommand(CommandSourceType source);
     virtual void panicCommand(const Waypoint* waypoint, CommandSourceType source);
     virtual void busyCommand(CommandSourceType source);
+    // Steps aside for `other` (AIUpdateMoveAway.cpp); unit kinds that never step aside answer false.
+    virtual void moveOutOfTheWayCommand(Object* other, CommandSourceType source);
+    virtual bool acceptsMoveOutOfTheWay() const { return true; }
 
 private:
     // The common steps of the handlers: record the source and enter the state; before that, clear
