@@ -159,8 +159,9 @@ Path* GridPathfinder::findAttackPath(const Object* object, const PathfindMover& 
     m_isTunneling = false;
 
     const int32_t range = static_cast<int32_t>(weapon->getAttackDistance(object, victim));
+    // An even footprint stands on a cell corner: half a cell on is the centre of its own cell.
     Coord3D reference = position;
-    if (footprint.centerInCell) {
+    if (!footprint.centerInCell) {
         reference.x += PATHFIND_CELL_SIZE / 2.0f;
         reference.y += PATHFIND_CELL_SIZE / 2.0f;
     }
@@ -479,8 +480,9 @@ Coord3D GridPathfinder::moveGoalOutOfStructure(const Coord3D& from, const Coord3
     if (ThePartitionManager == nullptr)
         return goal;
     const auto closestAround = [&](const Coord3D& at, const Object* skip) -> const Object* {
-        SimpleObjectIterator* found =
-            ThePartitionManager->iterateObjectsNearPosition(at, distance, FROM_BOUNDINGSPHERE_2D, nullptr, ITER_SORTED_NEAR_TO_FAR);
+        PartitionFilter* noFilters[] = {nullptr};
+        SimpleObjectIterator* found = ThePartitionManager->iterateObjectsNearPosition(at, distance, FROM_BOUNDINGSPHERE_2D,
+                                                                                      noFilters, ITER_SORTED_NEAR_TO_FAR);
         const Object* closest = nullptr;
         if (found != nullptr) {
             for (Object* candidate = found->first(); candidate != nullptr; candidate = found->next())
