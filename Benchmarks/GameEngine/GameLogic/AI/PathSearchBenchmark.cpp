@@ -4,7 +4,12 @@
 // speed ratio, and the mean path length ratio (findPath / A*) over pairs both solve. On the river
 // map (no bridges) every pair crosses the river: the zone answer against A*'s flood. Last, zone
 // numbering on 512 x 512 (open and with blobs) and 1024 x 1024 cells (open) as a share of the 16.7 ms logic frame.
+// The request queue: 300 queued requests of mixed length drained under the per-frame cell budget
+// (frames, mean and worst ms per frame); findClosestPath to a walled-in goal against plain A*'s
+// flood of the reachable area; 200 units queued for that walled-in goal (worst frame against a
+// quarter of the logic frame, frames until all are served).
 #include "GameEngine/GameLogic/AI/Path.h"
+#include "GameEngine/GameLogic/Object/Object.h"
 #include "GameEngine/GameLogic/Object/LocomotorTemplate.h"
 #include "Tests/Support/PathfindFixtures.h"
 
@@ -14,6 +19,8 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <ctime>
+#include <functional>
 #include <queue>
 #include <random>
 #include <vector>
@@ -274,5 +281,140 @@ BENCHMARK(BM_CalculateZones)
     ->Args({512, BLOBS_512})
     ->Args({1024, OPEN_256})
     ->Unit(benchmark::kMillisecond);
+
+
+// --- Request queue ---
+
+constexpr double QUARTER_FRAME_MS = 1000.0 * FRAME_SECONDS / 4.0;
+
+// Units of the bench grid whose queued request runs `compute` (the unit and its index).
+struct QueuedUnits {
+    QueuedUnits(BenchGrid& grid, int32_t count, const std::function<void(Object&, int32_t)>& compute) : grid(grid)
+    {
+        const float extent = static_cast<float>(grid.side) * 10.0f;
+        grid.h.logic.terrain.boundary = Region2D{{0.0f, 0.0f}, {extent, extent}};
+        for (int32_t i = 0; i < count; ++i) {
+            const ICoord2D at = grid.pairs[static_cast<std::size_t>(i) % grid.pairs.size()].first;
+            Object* unit = grid.h.place("Buggy", centre(at).x, centre(at).y);
+            units.push_back(unit);
+            dynamic_cast<Tests::TestAIUpdate*>(unit->getAI())->onComputeQueuedPath = [&compute, unit, i] { compute(*unit, i); };
+        }
+    }
+    // Queues every unit, then runs frames until the queue is empty: frames, mean and worst ms of
+    // the thread's processor time (what the frame costs on a machine of its own), and the worst
+    // wall-clock frame.
+    void drain(benchmark::State& state)
+    {
+        GridPathfinder& pathfinder = grid.h.pathfinder;
+        int32_t frames = 0;
+        double total = 0.0;
+        double worst = 0.0;
+        double worstWall = 0.0;
+        const uint32_t servedBefore = pathfinder.getStatistics().requestsServed;
+        for (Object* unit : units)
+            pathfinder.queueForPath(unit->getID());
+        while (pathfinder.queueLength() > 0) {
+            const double cpu0 = threadMilliseconds();
+            const auto t0 = std::chrono::steady_clock::now();
+            pathfinder.processPathfindQueue();
+            const double wall = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+            const double ms = threadMilliseconds() - cpu0;
+            total += ms;
+            worst = std::max(worst, ms);
+            worstWall = std::max(worstWall, wall);
+            ++frames;
+        }
+        state.counters["frames"] = frames;
+        state.counters["mean_frame_ms"] = frames > 0 ? total / frames : 0.0;
+        state.counters["worst_frame_ms"] = worst;
+        state.counters["worst_wall_frame_ms"] = worstWall;
+        state.counters["served"] = pathfinder.getStatistics().requestsServed - servedBefore;
+    }
+    static double threadMilliseconds()
+    {
+        timespec now{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+        return static_cast<double>(now.tv_sec) * 1000.0 + static_cast<double>(now.tv_nsec) / 1.0e6;
+    }
+    BenchGrid& grid;
+    std::vector<Object*> units;
+};
+
+void BM_QueueDrainMixedRequests(benchmark::State& state)
+{
+    BenchGrid grid(256, BLOBS_512);
+    // Requests 200 and more run the pairs backwards.
+    const std::function<void(Object&, int32_t)> compute = [&grid](Object& unit, int32_t i) {
+        const auto& [from, to] = grid.pairs[static_cast<std::size_t>(i) % grid.pairs.size()];
+        const ICoord2D goal = i < static_cast<int32_t>(grid.pairs.size()) ? to : from;
+        delete grid.h.pathfinder.findPath(&unit, GROUND_MOVER, *unit.getPosition(), centre(goal));
+    };
+    QueuedUnits queued(grid, 300, compute);
+    for (auto _ : state)
+        queued.drain(state);
+}
+BENCHMARK(BM_QueueDrainMixedRequests)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// A goal walled in at the middle of the open map; the zones know it cannot be reached.
+ICoord2D wallInGoal(BenchGrid& grid)
+{
+    const ICoord2D goal{grid.side / 2, grid.side / 2};
+    for (int32_t x = goal.x - 4; x <= goal.x + 4; ++x)
+        for (int32_t y = goal.y - 4; y <= goal.y + 4; ++y)
+            if (std::max(std::abs(x - goal.x), std::abs(y - goal.y)) == 4)
+                grid.h.pathfinder.cellAt(LAYER_GROUND, x, y)->setType(CELL_IMPASSABLE);
+    grid.h.pathfinder.calculateZones();
+    return goal;
+}
+
+void BM_ClosestPathToUnreachableGoal(benchmark::State& state)
+{
+    BenchGrid grid(256, OPEN_256);
+    const ICoord2D goal = wallInGoal(grid);
+    Object* unit = grid.h.place("Buggy", 5.0f, 5.0f);
+    constexpr int32_t QUERIES = 20;
+    std::vector<double> ours;
+    std::vector<double> theirs;
+    int32_t found = 0;
+    for (auto _ : state) {
+        for (int32_t i = 0; i < QUERIES; ++i) {
+            const ICoord2D from = grid.pairs[static_cast<std::size_t>(i)].first;
+            unit->setPosition(centre(from));
+            Coord3D to = centre(goal);
+            const auto t0 = std::chrono::steady_clock::now();
+            Path* path = grid.h.pathfinder.findClosestPath(unit, GROUND_MOVER, centre(from), to, false, 0.5f);
+            const auto t1 = std::chrono::steady_clock::now();
+            found += path != nullptr ? 1 : 0;
+            delete path;
+            int64_t expanded = 0;
+            const auto t2 = std::chrono::steady_clock::now();
+            benchmark::DoNotOptimize(grid.plainAStar(from, goal, expanded));
+            const auto t3 = std::chrono::steady_clock::now();
+            ours.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
+            theirs.push_back(std::chrono::duration<double, std::micro>(t3 - t2).count());
+        }
+    }
+    state.counters["closest_mean_us"] = mean(ours);
+    state.counters["astar_flood_mean_us"] = mean(theirs);
+    state.counters["speedup"] = mean(ours) > 0.0 ? mean(theirs) / mean(ours) : 0.0;
+    state.counters["speedup_goal"] = 10.0;
+    state.counters["found"] = found;
+}
+BENCHMARK(BM_ClosestPathToUnreachableGoal)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_QueueCrowdToUnreachableGoal(benchmark::State& state)
+{
+    BenchGrid grid(256, OPEN_256);
+    const ICoord2D goal = wallInGoal(grid);
+    const std::function<void(Object&, int32_t)> compute = [&grid, goal](Object& unit, int32_t) {
+        Coord3D to = centre(goal);
+        delete grid.h.pathfinder.findClosestPath(&unit, GROUND_MOVER, *unit.getPosition(), to, false, 0.5f);
+    };
+    QueuedUnits queued(grid, 200, compute);
+    for (auto _ : state)
+        queued.drain(state);
+    state.counters["budget_ms"] = QUARTER_FRAME_MS;
+}
+BENCHMARK(BM_QueueCrowdToUnreachableGoal)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
