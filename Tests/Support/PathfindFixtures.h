@@ -99,6 +99,18 @@ inline const char* pathfindObjectTypes()
            "End\n";
 }
 
+// The centre of cell (x, y).
+inline Coord3D at(int32_t x, int32_t y)
+{
+    return {static_cast<float>(x) * 10.0f + 5.0f, static_cast<float>(y) * 10.0f + 5.0f, 0.0f};
+}
+
+// The harness AI fake of a unit type that has one.
+inline TestAIUpdate* aiOf(Object* object)
+{
+    return dynamic_cast<TestAIUpdate*>(object->getAI());
+}
+
 class PathfindHarness {
 public:
     PathfindHarness()

@@ -18,11 +18,6 @@ using namespace Tests;
 
 constexpr PathfindMover GROUND_MOVER{LOCOMOTORSURFACE_GROUND, false};
 
-Coord3D at(int32_t x, int32_t y)
-{
-    return {static_cast<float>(x) * 10.0f + 5.0f, static_cast<float>(y) * 10.0f + 5.0f, 0.0f};
-}
-
 PathfindCellInfo* recordFor(GridPathfinder& pathfinder, int32_t x, int32_t y, int32_t layer = LAYER_GROUND)
 {
     PathfindCell* cell = pathfinder.cellAt(layer, x, y);

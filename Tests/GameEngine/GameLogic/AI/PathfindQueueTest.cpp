@@ -13,11 +13,6 @@ using namespace Tests;
 
 constexpr PathfindMover GROUND_MOVER{LOCOMOTORSURFACE_GROUND, false};
 
-TestAIUpdate* aiOf(Object* object)
-{
-    return dynamic_cast<TestAIUpdate*>(object->getAI());
-}
-
 class PathfindQueue : public ::testing::Test {
 protected:
     PathfindQueue()

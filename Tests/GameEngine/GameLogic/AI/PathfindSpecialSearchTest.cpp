@@ -22,16 +22,6 @@ using namespace Tests;
 
 constexpr PathfindMover GROUND_MOVER{LOCOMOTORSURFACE_GROUND, false};
 
-Coord3D at(int32_t x, int32_t y)
-{
-    return {static_cast<float>(x) * 10.0f + 5.0f, static_cast<float>(y) * 10.0f + 5.0f, 0.0f};
-}
-
-TestAIUpdate* aiOf(Object* object)
-{
-    return dynamic_cast<TestAIUpdate*>(object->getAI());
-}
-
 std::vector<Coord3D> nodesOf(const Path* path)
 {
     std::vector<Coord3D> nodes;

@@ -20,11 +20,6 @@ constexpr uint32_t WATER = LOCOMOTORSURFACE_WATER;
 constexpr uint32_t CLIFF = LOCOMOTORSURFACE_CLIFF;
 constexpr uint32_t AIR = LOCOMOTORSURFACE_AIR;
 
-Coord3D at(int32_t x, int32_t y)
-{
-    return {static_cast<float>(x) * 10.0f + 5.0f, static_cast<float>(y) * 10.0f + 5.0f, 0.0f};
-}
-
 uint16_t zoneAt(GridPathfinder& pathfinder, int32_t x, int32_t y)
 {
     return pathfinder.cellAt(LAYER_GROUND, x, y)->getZone();
