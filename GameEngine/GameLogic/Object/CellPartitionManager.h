@@ -339,6 +339,11 @@ private:
     int32_t ceilToRing(float radius) const;
     float distanceForMode(const Coord3D& a, const Object* objectA, const Coord3D& b, const Object* objectB,
                           DistanceCalculationType mode, Coord3D* delta) const;
+    bool firstPassingMeeting(const CellMember& member, Object& candidate, uint64_t stamp, PartitionFilter* const* filters);
+    template <DistanceCalculationType MODE>
+    void gatherNearCentre(const CellMemberList* const* lists, std::size_t listCount, const Coord3D& origin,
+                          float maximum, const Object* searcher, uint64_t stamp, PartitionFilter* const* filters,
+                          SimpleObjectIterator& found);
     // One operation on every cell of the disc for each player of the mask, last player first.
     template <typename Apply> void forEachDiscCell(float x, float y, float radius, uint16_t playerMask, Apply&& apply);
     void changeShroudOverDisc(float x, float y, float radius, uint16_t playerMask, bool (PartitionCell::*change)(int32_t));
@@ -381,6 +386,8 @@ private:
     uint64_t m_queryStamp = 0;
     // A ring walk's non-empty member lists (kept to spare an allocation per query).
     std::vector<const CellMemberList*> m_ringLists;
+    // A near-object walk's finds before they go to the iterator in one step.
+    std::vector<SimpleObjectIterator::Entry> m_nearFinds;
     PartitionContactList* m_contactPass = nullptr;
 };
 

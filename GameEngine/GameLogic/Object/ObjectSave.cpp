@@ -154,6 +154,8 @@ void Object::xfer(Xfer& xfer)
     xfer.xferDrawableID(drawableID);
     xfer.xferAsciiString(m_name);
 
+    // An object made complete on a team had its energy counted by that team's player.
+    const bool energyCounted = loading && m_team != nullptr && !testStatus(OBJECT_STATUS_UNDER_CONSTRUCTION);
     // The status is read aside: an object already on the destroy list keeps its DESTROYED bit, which
     // keeps it from being listed (and deleted) twice whatever the load does next.
     uint64_t status = m_status;
@@ -174,12 +176,20 @@ void Object::xfer(Xfer& xfer)
     xfer.xferUnsignedByte(m_scriptStatus);
     xfer.xferUnsignedByte(m_privateStatus);
 
-    if (loading && teamID != 0) {
+    if (loading) {
         // A saved team id of 0 keeps the team the object was created on.
-        Team* team = TheTeamFactory != nullptr ? TheTeamFactory->findTeamByID(teamID) : nullptr;
-        if (team == nullptr)
-            throw SAVE_CODE_INVALID_DATA;
-        changeTeam(team, true);
+        Team* team = nullptr;
+        if (teamID != 0) {
+            team = TheTeamFactory != nullptr ? TheTeamFactory->findTeamByID(teamID) : nullptr;
+            if (team == nullptr)
+                throw SAVE_CODE_INVALID_DATA;
+        }
+        // Saved while still being built: the share counted at creation goes back; the team change
+        // below counts nothing for an object under construction.
+        if (energyCounted && testStatus(OBJECT_STATUS_UNDER_CONSTRUCTION))
+            adjustPowerForPlayer(false);
+        if (team != nullptr)
+            changeTeam(team, true);
     }
 
     xfer.xferSnapshot(&m_geometryInfo);

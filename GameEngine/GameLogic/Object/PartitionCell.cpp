@@ -52,11 +52,7 @@ void CellMemberList::pushBack(const CellMember& member)
         m_heap = std::move(grown);
         m_capacity = capacity;
     }
-    CellMember* members = data();
-    members[m_size] = member;
-    if (member.record != nullptr)
-        member.record->slot = static_cast<int32_t>(m_size);
-    ++m_size;
+    data()[m_size++] = member;
 }
 
 void CellMemberList::erase(uint32_t index)
@@ -64,11 +60,7 @@ void CellMemberList::erase(uint32_t index)
     if (index >= m_size)
         return;
     CellMember* members = data();
-    for (uint32_t i = index; i + 1 < m_size; ++i) {
-        members[i] = members[i + 1];
-        if (members[i].record != nullptr)
-            members[i].record->slot = static_cast<int32_t>(i);
-    }
+    std::copy(members + index + 1, members + m_size, members + index);
     members[--m_size] = CellMember{};
 }
 
@@ -90,8 +82,10 @@ void PartitionCell::attachCoverage(CellCoverage& record, const Coord3D& position
     first = &record;
     record.cell = this;
     ++m_coverageCount;
-    if (m_members != nullptr)
-        m_members->pushBack(CellMember{position, shared ? 1u : 0u, object, &record});
+    if (m_members != nullptr) {
+        record.slot = static_cast<int32_t>(m_members->size());
+        m_members->pushBack(CellMember{position, shared ? 1u : 0u, object});
+    }
     if (m_covered != nullptr)
         *m_covered = 1;
 }
@@ -106,8 +100,12 @@ void PartitionCell::detachCoverage(CellCoverage& record)
         record.next->prev = record.prev;
     record.prev = record.next = nullptr;
     --m_coverageCount;
-    if (m_members != nullptr && record.slot >= 0)
+    if (m_members != nullptr && record.slot >= 0) {
         m_members->erase(static_cast<uint32_t>(record.slot));
+        for (CellCoverage* other = *m_firstCoverage; other != nullptr; other = other->next)
+            if (other->slot > record.slot)
+                --other->slot;
+    }
     record.slot = -1;
     if (m_covered != nullptr)
         *m_covered = *m_firstCoverage != nullptr ? 1 : 0;

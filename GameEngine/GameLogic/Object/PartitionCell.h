@@ -45,12 +45,11 @@ struct CellMember {
     Coord3D position{};
     uint32_t shared = 0;
     Object* object = nullptr;
-    CellCoverage* record = nullptr;
 };
 
 // A cell's members in the reverse order of its coverage list (oldest first, so that attaching at the
-// list's head appends): the first inside the list itself, on the list's one cache line, the rest on
-// the heap.
+// list's head appends); each coverage record keeps its member's index (its slot). Up to two members
+// live inside the list itself, on the list's one cache line; more move to the heap.
 class alignas(64) CellMemberList {
 public:
     CellMemberList() = default;
@@ -63,18 +62,17 @@ public:
     const CellMember* data() const { return m_heap != nullptr ? m_heap.get() : m_inline; }
     CellMember* data() { return m_heap != nullptr ? m_heap.get() : m_inline; }
     CellMember& operator[](uint32_t index) { return data()[index]; }
-    // Appends and gives the record its slot.
     void pushBack(const CellMember& member);
-    // Removes the member at `index`, keeping the others' order and their records' slots right.
+    // Removes the member at `index`, keeping the others' order (the cell renumbers the slots).
     void erase(uint32_t index);
     void clear();
 
 private:
-    static constexpr uint32_t INLINE_MEMBERS = 1;
+    static constexpr uint32_t INLINE_MEMBERS = 2;
+    CellMember m_inline[INLINE_MEMBERS];
     std::unique_ptr<CellMember[]> m_heap;
     uint32_t m_size = 0;
     uint32_t m_capacity = INLINE_MEMBERS;
-    CellMember m_inline[INLINE_MEMBERS];
 };
 static_assert(sizeof(CellMemberList) == 64);
 

@@ -127,7 +127,14 @@ class SimpleObjectIterator : public MemoryPoolObject {
 public:
     SimpleObjectIterator() = default;
 
+    struct Entry {
+        Object* object;
+        float value;
+    };
+
     void insert(Object* object, float value) { m_entries.push_back({object, value}); }
+    // Appends `count` entries at once, in their order.
+    void append(const Entry* entries, std::size_t count) { m_entries.insert(m_entries.end(), entries, entries + count); }
     // Room for `count` objects in all.
     void reserve(std::size_t count) { m_entries.reserve(count); }
     // Orders outside 1..4 leave the list as it is; the cursor goes back to the head.
@@ -158,10 +165,6 @@ public:
     std::size_t getCount() const { return m_entries.size(); }
 
 private:
-    struct Entry {
-        Object* object;
-        float value;
-    };
     // Stored in discovery order; the list runs from the back to the front.
     std::vector<Entry> m_entries;
     std::size_t m_next = 0;

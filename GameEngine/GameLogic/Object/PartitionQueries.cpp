@@ -75,6 +75,23 @@ bool CellPartitionManager::offsetObjectToPosition(const Object& object, const Co
     return distanceObjectToPosition(object, position, mode, offset) < OFFSET_LIMIT;
 }
 
+// An entry covering several cells counts only where a walk meets it first (its stamp tells); a
+// member with an object belongs to that object's entry. Then every filter must allow the object.
+inline bool CellPartitionManager::firstPassingMeeting(const CellMember& member, Object& candidate, uint64_t stamp,
+                                                      PartitionFilter* const* filters)
+{
+    if (member.shared != 0) {
+        auto* entry = static_cast<CellPartitionData*>(candidate.friend_getPartitionData());
+        if (entry->m_queryStamp == stamp)
+            return false;
+        entry->m_queryStamp = stamp;
+    }
+    for (PartitionFilter* const* filter = filters; filter != nullptr && *filter != nullptr; ++filter)
+        if (!(*filter)->allow(candidate))
+            return false;
+    return true;
+}
+
 Object* CellPartitionManager::scanCellRings(const Object* searcher, const Coord3D* centre, float radius,
                                             DistanceCalculationType mode, PartitionFilter* const* filters,
                                             SimpleObjectIterator* found, float* distance, Coord3D* offset)
@@ -130,6 +147,13 @@ Object* CellPartitionManager::scanCellRings(const Object* searcher, const Coord3
         const std::size_t listCount = cellCount;
         for (std::size_t i = 0; i < listCount; ++i)
             __builtin_prefetch(lists[i]);
+        if (found != nullptr && centreMode) {
+            if (mode == FROM_CENTER_2D)
+                gatherNearCentre<FROM_CENTER_2D>(lists.data(), listCount, origin, maximum, searcher, stamp, filters, *found);
+            else
+                gatherNearCentre<FROM_CENTER_3D>(lists.data(), listCount, origin, maximum, searcher, stamp, filters, *found);
+            continue;
+        }
         // Room for about one object per non-empty cell, the usual case; the list grows past it.
         if (found != nullptr)
             found->reserve(found->getCount() + listCount);
@@ -148,16 +172,7 @@ Object* CellPartitionManager::scanCellRings(const Object* searcher, const Coord3
                                           : distanceForMode(origin, first, member.position, candidate, mode, wanted);
                 if (!(squared < maximum))
                     continue;
-                if (member.shared != 0) {
-                    CellPartitionData* entry = member.record->data;
-                    if (entry->m_queryStamp == stamp)
-                        continue;
-                    entry->m_queryStamp = stamp;
-                }
-                bool allowed = true;
-                for (PartitionFilter* const* filter = filters; allowed && filter != nullptr && *filter != nullptr; ++filter)
-                    allowed = (*filter)->allow(*candidate);
-                if (!allowed)
+                if (!firstPassingMeeting(member, *candidate, stamp, filters))
                     continue;
                 if (found != nullptr) {
                     found->insert(candidate, squared);
@@ -180,6 +195,38 @@ Object* CellPartitionManager::scanCellRings(const Object* searcher, const Coord3
             *offset = best != nullptr ? bestOffset : Coord3D{};
     }
     return best;
+}
+
+// The iterators' member loop in a centre mode: the same measure, checks and order as the general
+// loop, with the mode fixed and the finds written to a kept buffer, then handed over at once.
+template <DistanceCalculationType MODE>
+void CellPartitionManager::gatherNearCentre(const CellMemberList* const* lists, std::size_t listCount,
+                                            const Coord3D& origin, float maximum, const Object* searcher,
+                                            uint64_t stamp, PartitionFilter* const* filters, SimpleObjectIterator& found)
+{
+    // Taken out while in use: a query run from inside a filter gets a buffer of its own.
+    std::vector<SimpleObjectIterator::Entry> finds = std::move(m_nearFinds);
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < listCount; ++i) {
+        const CellMember* members = lists[i]->data();
+        const uint32_t size = lists[i]->size();
+        if (count + size > finds.size())
+            finds.resize(std::max(finds.size() * 2, count + size));
+        SimpleObjectIterator::Entry* out = finds.data();
+        for (uint32_t k = size; k-- > 0;) {
+            const CellMember& member = members[k];
+            Object* candidate = member.object;
+            if (candidate == nullptr || candidate == searcher)
+                continue;
+            const float squared = partitionDistanceSquared(origin, 0.0f, member.position, 0.0f, MODE, nullptr);
+            if (!(squared < maximum))
+                continue;
+            if (firstPassingMeeting(member, *candidate, stamp, filters))
+                out[count++] = {candidate, squared};
+        }
+    }
+    found.append(finds.data(), count);
+    m_nearFinds = std::move(finds);
 }
 
 int32_t CellPartitionManager::ceilToRing(float radius) const

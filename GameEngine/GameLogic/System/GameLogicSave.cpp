@@ -321,6 +321,10 @@ void GameLogic::xferTriggerAreas(Xfer& xfer)
             throw SAVE_CODE_INVALID_DATA;
         xfer.xferSnapshot(trigger);
     }
+    // The loaded areas may hold other water levels: the pathfinder classifies its cells again.
+    if (TheAI != nullptr)
+        if (Pathfinder* pathfinder = TheAI->getPathfinder())
+            pathfinder->classifyMap();
 }
 
 void GameLogic::xferOverrides(Xfer& xfer, uint32_t version)
@@ -412,6 +416,11 @@ void GameLogic::loadPostProcess()
     m_savedHeapOrder.clear();
     // Saved modules first in their saved positions, then the others in list order; then heapified.
     rebuildSleepyHeap(savedOrder);
+
+    // Runs once every block has loaded: the pathfinder's cells take the loaded reservations.
+    if (TheAI != nullptr)
+        if (Pathfinder* pathfinder = TheAI->getPathfinder())
+            pathfinder->restoreReservations();
 }
 
 void GameLogic::applyLoadedRandomState()

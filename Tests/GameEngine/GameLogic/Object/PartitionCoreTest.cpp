@@ -204,7 +204,6 @@ void expectMembersMirrorLists(const CellPartitionManager& grid)
                 ASSERT_GT(index, 0u) << "cell " << column << ", " << row;
                 const CellMember& member = members.data()[--index];
                 const CellPartitionData& entry = *record->data;
-                EXPECT_EQ(member.record, record);
                 EXPECT_EQ(record->slot, static_cast<int32_t>(index));
                 EXPECT_EQ(member.object, entry.getObject());
                 EXPECT_EQ(member.shared != 0, entry.getCoverageInUse() > 1);

@@ -2,6 +2,7 @@
 // equal matches save equal bytes; map objects the save holds again are not duplicated; bad data is
 // refused; older layouts load with their defaults.
 #include "GameEngine/Common/Map/PolygonTrigger.h"
+#include "GameEngine/GameLogic/Object/ExperienceTracker.h"
 #include "GameEngine/GameLogic/System/CaveSystem.h"
 #include "GameEngine/Settings/SaveCode.h"
 #include "Tests/Support/LogicFixtures.h"
@@ -259,6 +260,229 @@ TEST_F(GameLogicSaveTest, AnObjectWithoutAPartitionCellSavesMinusOneTwice)
     const std::vector<uint8_t>& bytes = out.bytes();
     ASSERT_GE(bytes.size(), 8u);
     EXPECT_EQ(std::vector<uint8_t>(bytes.end() - 8, bytes.end()), std::vector<uint8_t>(8, 0xFF));
+}
+
+// An object's save in an older layout (version 2 or 7) written field by field, with team id 0 (the
+// object keeps its team), no trigger records and no modules. Version 7 also holds a sole healer, an
+// empty weapon block, a contained-by id of 0 and the difficulty bonus on.
+std::vector<uint8_t> olderObjectSave(Object& object, XferVersion version, uint32_t oldStatus)
+{
+    SaveMemoryXfer out;
+    out.xferVersion(version, version);
+    ObjectID id = object.getID();
+    out.xferObjectID(id);
+    if (version < 7) {
+        Coord3D position{120.0f, 80.0f, 0.0f};
+        float angle = 0.5f;
+        out.xferCoord3D(position);
+        out.xferReal(angle);
+    } else {
+        Matrix3D transform = *object.getTransformMatrix();
+        out.xferMatrix3D(transform);
+    }
+    uint32_t team = 0;
+    out.xferUser(&team, sizeof(team));
+    ObjectID producer = static_cast<ObjectID>(7), builder = INVALID_ID;
+    out.xferObjectID(producer);
+    out.xferObjectID(builder);
+    DrawableID drawable{};
+    out.xferDrawableID(drawable);
+    AsciiString name("Elder");
+    out.xferAsciiString(name);
+    out.xferUnsignedInt(oldStatus);
+    uint8_t scriptStatus = 0, privateFlags = 0;
+    out.xferUnsignedByte(scriptStatus);
+    out.xferUnsignedByte(privateFlags);
+    GeometryInfo geometry = object.getGeometryInfo();
+    out.xferSnapshot(&geometry);
+    const auto sighting = [&out](float radius) {
+        XferVersion sightingVersion = 1;
+        out.xferVersion(sightingVersion, 1);
+        Coord3D at{};
+        uint16_t mask = 1;
+        uint32_t data = 0;
+        out.xferCoord3D(at);
+        out.xferReal(radius);
+        out.xferUser(&mask, sizeof(mask));
+        out.xferUnsignedInt(data);
+    };
+    sighting(50.0f); // look; no reveal-to-all record before version 9
+    sighting(80.0f); // shroud
+    uint8_t spied[66] = {};
+    out.xferUser(spied, sizeof(spied));
+    float range = 40.0f;
+    for (int i = 0; i < 3; ++i)
+        out.xferReal(range);
+    XferVersion setVersion = 1;
+    int32_t none = 0;
+    out.xferVersion(setVersion, 1); // disabled states: none
+    out.xferInt(none);
+    bool singleUse = false;
+    out.xferBool(singleUse);
+    uint8_t until[52] = {};
+    out.xferUser(until, sizeof(until));
+    uint32_t zero = 0;
+    out.xferUnsignedInt(zero);
+    ExperienceTracker experience(&object);
+    out.xferSnapshot(&experience);
+    if (version >= 6) {
+        ObjectID container = INVALID_ID;
+        out.xferObjectID(container);
+    }
+    out.xferUnsignedInt(zero);
+    float percent = 100.0f;
+    out.xferReal(percent);
+    UpgradeMaskType upgrades;
+    out.xferUpgradeMask(upgrades);
+    AsciiString teamName;
+    out.xferAsciiString(teamName);
+    Color colour = 0;
+    out.xferColor(colour);
+    Coord3D offset{};
+    out.xferCoord3D(offset);
+    int8_t triggers = 0;
+    out.xferByte(triggers);
+    out.xferUnsignedInt(zero);
+    ICoord3D cell{};
+    out.xferIntCoord3D(cell);
+    int32_t layer = 0;
+    out.xferUser(&layer, sizeof(layer));
+    out.xferUser(&layer, sizeof(layer));
+    bool selectable = true;
+    out.xferBool(selectable);
+    out.xferUnsignedInt(zero);
+    out.xferUser(&none, sizeof(none)); // formation
+    uint16_t modules = 0;
+    out.xferUnsignedShort(modules);
+    if (version >= 3) {
+        ObjectID healer = static_cast<ObjectID>(9);
+        uint32_t healerEnd = 1000;
+        out.xferObjectID(healer);
+        out.xferUnsignedInt(healerEnd);
+    }
+    if (version >= 4) {
+        out.xferVersion(setVersion, 1); // weapon set flags: none
+        out.xferInt(none);
+        out.xferUnsignedInt(zero);
+        uint8_t rows[3] = {};
+        out.xferUser(rows, sizeof(rows));
+        out.xferSnapshot(object.getWeaponSet());
+        out.xferVersion(setVersion, 1); // special powers: none
+        out.xferInt(none);
+        AsciiString commandSet;
+        out.xferAsciiString(commandSet);
+        bool constructed = true;
+        out.xferBool(constructed);
+    }
+    if (version >= 5) {
+        bool difficulty = true;
+        out.xferBool(difficulty);
+    }
+    return out.bytes();
+}
+
+// Version 7: a 32-bit status in which bit i stands for status i + 1, and no reveal-to-all record.
+// Version 2: besides, a position and facing, no healer, no weapon block, no difficulty bonus; what
+// the object held of those is cleared.
+TEST_F(GameLogicSaveTest, OlderObjectLayoutsLoadWithTheirDefaults)
+{
+    const uint64_t sold = objectStatusBit(OBJECT_STATUS_SOLD);
+    const auto oldSold = static_cast<uint32_t>(sold >> 1);
+    {
+        SCOPED_TRACE("version 7");
+        Object* crate = harness->create("Crate");
+        LoadMemoryXfer in(olderObjectSave(*crate, 7, oldSold));
+        crate->xfer(in);
+        EXPECT_EQ(in.remaining(), 0u);
+        EXPECT_TRUE(crate->testStatus(OBJECT_STATUS_SOLD));
+        EXPECT_FALSE(crate->testStatus(static_cast<ObjectStatusType>(OBJECT_STATUS_SOLD - 1)));
+        EXPECT_EQ(crate->getSighting(Object::SIGHTING_REVEAL_TO_ALL).radius, 0.0f);
+        EXPECT_FALSE(crate->getSighting(Object::SIGHTING_REVEAL_TO_ALL).active);
+        EXPECT_EQ(crate->getSighting(Object::SIGHTING_SHROUD).radius, 80.0f);
+        EXPECT_TRUE(crate->isReceivingDifficultyBonus());
+    }
+    {
+        SCOPED_TRACE("version 2");
+        LogicTestHarness& game = fresh();
+        Object* crate = game.create("Crate");
+        Object* healer = game.create("Crate");
+        crate->setReceivingDifficultyBonus(true);
+        crate->setWeaponSetFlag(1);
+        crate->setWeaponBonusCondition(WEAPONBONUSCONDITION_GARRISONED);
+        ASSERT_TRUE(crate->attemptHealingFromSoleBenefactor(1.0f, healer, 100));
+        LoadMemoryXfer in(olderObjectSave(*crate, 2, oldSold));
+        crate->xfer(in);
+        EXPECT_EQ(in.remaining(), 0u);
+        EXPECT_TRUE(crate->testStatus(OBJECT_STATUS_SOLD));
+        EXPECT_EQ(crate->getPosition()->x, 120.0f);
+        EXPECT_EQ(crate->getOrientation(), 0.5f);
+        EXPECT_EQ(crate->getSoleHealingBenefactor(), INVALID_ID);
+        EXPECT_EQ(crate->getWeaponSetFlags(), 0u);
+        EXPECT_EQ(crate->getWeaponBonusCondition(), 0u);
+        EXPECT_FALSE(crate->isReceivingDifficultyBonus());
+    }
+}
+
+TEST_F(GameLogicSaveTest, AModuleTagTheTypeNoLongerHasSkipsOnlyThatBlock)
+{
+    LogicTestHarness& first = *harness;
+    first.create("Clock");
+    first.create("Crate")->setName(AsciiString("After"));
+    first.runFrame();
+    std::vector<uint8_t> bytes = saveMatch(first.logic);
+    const char* late = "ModuleTag_Late";
+    const auto at = std::search(bytes.begin(), bytes.end(), late, late + std::strlen(late));
+    ASSERT_NE(at, bytes.end());
+    std::copy_n("Gone", 4, at + 10); // "ModuleTag_Gone": a tag the Clock no longer has
+
+    LogicTestHarness& second = fresh();
+    loadMatch(second, bytes);
+    ASSERT_EQ(second.logic.getObjectCount(), 2u);
+    const Object* clock = second.logic.getFirstObject()->getNextObject();
+    EXPECT_EQ(clock->getTemplate()->getName(), AsciiString("Clock"));
+    EXPECT_EQ(second.logic.getFirstObject()->getName(), AsciiString("After"));
+}
+
+// A building saved while under construction: the player holding the object when its status loads
+// (the neutral one it was made on) gives back the energy counted when it was made complete; the
+// team change counts nothing for it. (The fake players count nothing when objects join, so the
+// withdrawal shows alone.)
+TEST_F(GameLogicSaveTest, AnObjectSavedUnderConstructionWithdrawsItsCreationEnergy)
+{
+    const char* const plantType = "Object Plant\n  KindOf = STRUCTURE\n  EnergyProduction = 5\nEnd\n";
+    LogicTestHarness& first = *harness;
+    first.load(plantType);
+    first.create("Plant", &first.players.player(1).team)->setStatus(objectStatusBit(OBJECT_STATUS_UNDER_CONSTRUCTION));
+    first.create("Plant", &first.players.player(1).team);
+    const std::vector<uint8_t> bytes = saveMatch(first.logic);
+
+    LogicTestHarness& second = fresh();
+    second.load(plantType);
+    loadMatch(second, bytes);
+    EXPECT_EQ(second.players.player(second.players.neutralIndex).energyProduction, -5);
+    EXPECT_EQ(second.players.player(1).energyProduction, 0);
+}
+
+// After the trigger areas load the pathfinder classifies its cells again (water levels come with
+// the areas); once every block has loaded, its cells take the loaded reservations.
+TEST_F(GameLogicSaveTest, TheLoadRefreshesThePathfinderAfterTheTriggerAreasAndRestoresReservations)
+{
+    struct StepPathfinder : RecordingPathfinder {
+        void classifyMap() override { calls.push_back("classify"); }
+        void restoreReservations() override { calls.push_back("restore"); }
+    } pathfinder;
+    LogicTestHarness& first = *harness;
+    first.create("Crate");
+    const std::vector<uint8_t> bytes = saveMatch(first.logic);
+
+    LogicTestHarness& second = fresh();
+    second.ai.installedPathfinder = &pathfinder;
+    LoadMemoryXfer in(bytes);
+    in.xferSnapshot(&second.logic);
+    EXPECT_EQ(pathfinder.calls, std::vector<std::string>{"classify"});
+    second.upgrades.runPostProcess();
+    EXPECT_EQ(pathfinder.calls, (std::vector<std::string>{"classify", "restore"}));
+    second.ai.installedPathfinder = nullptr;
 }
 
 // A version-10 match save written field by field: no grace end, no random state, no heap order.
