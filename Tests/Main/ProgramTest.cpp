@@ -161,6 +161,8 @@ TEST(Program, TheDesyncTestOfASampleMapGameDumpsThePathfinderCells)
             if (entry.path().string().find(".deep") != std::string::npos)
                 dumps += Tests::readFileText(entry.path().string());
     EXPECT_NE(dumps.find("MARKER:PathfindCells"), std::string::npos) << engineLogText(sample.folder);
+    // The start's line in the diagnostic log: game mode 0, no setup.
+    EXPECT_NE(Tests::readFileText(sample.folder.path("crc.txt")).find("SLOTS mode 0 seed "), std::string::npos);
 }
 
 TEST(Program, ASampleMapGameWritesThePathfinderStatisticsAtExit)

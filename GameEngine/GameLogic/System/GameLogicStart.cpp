@@ -556,7 +556,14 @@ void GameLogic::startNewGame(bool loadingSaveGame)
         abandonGameStart();
         return;
     }
-    if (TheTerrainLogic != nullptr && !TheTerrainLogic->loadMap(mapName, false)) {
+    bool mapRead = TheTerrainLogic == nullptr;
+    try {
+        mapRead = mapRead || TheTerrainLogic->loadMap(mapName, false);
+    } catch (const ErrorCode&) {
+        // A damaged map (its reason is in the log) ends the start like a missing one.
+        mapRead = false;
+    }
+    if (!mapRead) {
         logFormat(LogCategory::Logic, LogLevel::Error, "game start abandoned: map %s could not be read",
                   printableText(mapName.str()).c_str());
         abandonGameStart();

@@ -240,6 +240,10 @@ TEST(GameStart, SetupsThatCannotBeResolvedAndMapPathsOutsideTheGameAbandonTheSta
         {"path with ..", [](GameStartFixture& f) { f.global.mapName = AsciiString("Maps\\..\\..\\Test.map"); }},
         {"rooted path", [](GameStartFixture& f) { f.global.mapName = AsciiString("/tmp/Test.map"); }},
         {"missing map", [](GameStartFixture& f) { f.global.mapName = AsciiString("Maps\\Test\\Missing.map"); }},
+        {"damaged map",
+         [](GameStartFixture& f) {
+             std::ofstream(f.folder.path("Maps/Test/Test.map"), std::ios::binary) << std::string("CkMp\1\0\0\0", 8);
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -333,6 +337,43 @@ TEST_F(GameStartTest, TheWatchdogRestsDuringTheStartAndResumesOnEveryWayOut)
     EXPECT_EQ(thrownErrorCode([&] { harness.logic.startNewGame(false); }), ERROR_TEMPLATE_MISSING);
     EXPECT_FALSE(resting());
     TheWatchdog = previous;
+}
+
+TEST_F(GameStartTest, ANetworkGameWaitsForThePeersUntilTheirTimeOutAndOnlyADisplayFades)
+{
+    useMap(startMap());
+    writeMultiplayerScripts(folder);
+    slot(0, SLOT_PLAYER, -1, 0);
+    slot(1, SLOT_PLAYER, -1, 1);
+    FakeNetwork network;
+    TheNetwork = &network;
+    services.networkSetup = &setup;
+    FakeClock clock;
+    clock.advanceMilliseconds(1000);
+    harness.logic.setClock(&clock);
+    startGame(GAME_LAN);
+    // Slot 1 never reports: the wait sleeps 100 ms at a time until it has been silent for 60 s.
+    EXPECT_NE(std::find(services.log.begin(), services.log.end(), "network loaded"), services.log.end());
+    EXPECT_TRUE(harness.logic.isStoppedWaitingForLoads());
+    EXPECT_GE(clock.sleeps().size(), 590u);
+    EXPECT_TRUE(std::all_of(clock.sleeps().begin(), clock.sleeps().end(), [](uint32_t ms) { return ms == 100; }));
+    EXPECT_NE(std::find(services.progress.begin(), services.progress.end(), 101), services.progress.end());
+    EXPECT_EQ(std::count(services.log.begin(), services.log.end(), "fade"), 0); // nothing to draw on
+    harness.logic.setClock(nullptr);
+
+    // With a window manager and a display the new game fades in.
+    TheNetwork = nullptr;
+    harness.logic.reset();
+    services.log.clear();
+    RecordingWindowManager windows;
+    FakeDisplay display;
+    TheWindowManager = &windows;
+    TheDisplay = &display;
+    skirmish();
+    startGame(GAME_SKIRMISH);
+    EXPECT_EQ(std::count(services.log.begin(), services.log.end(), "fade"), 1);
+    TheWindowManager = nullptr;
+    TheDisplay = nullptr;
 }
 
 TEST_F(GameStartTest, TheFirstPhaseLeavesTheStartPendingAndTheFrameFinishesIt)
