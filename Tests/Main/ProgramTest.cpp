@@ -135,7 +135,7 @@ public:
     Tests::TempFolder folder;
 };
 
-TEST(Program, AGameOnTheSampleMapLogsItsExtentWaypointsAndBridges)
+TEST(SampleMapGame, LogsItsExtentWaypointsAndBridges)
 {
     SampleMapRun sample;
     const RunResult result = sample.run({});
@@ -149,7 +149,7 @@ TEST(Program, AGameOnTheSampleMapLogsItsExtentWaypointsAndBridges)
     EXPECT_EQ(log.find("game start abandoned"), std::string::npos) << log;
 }
 
-TEST(Program, TheDesyncTestOfASampleMapGameDumpsThePathfinderCells)
+TEST(SampleMapGame, DesyncTestDumpsThePathfinderCells)
 {
     SampleMapRun sample;
     const RunResult result = sample.run({"-crcLog", sample.folder.path("crc.txt"), "-desyncBerichtBei", "5"});
@@ -165,7 +165,7 @@ TEST(Program, TheDesyncTestOfASampleMapGameDumpsThePathfinderCells)
     EXPECT_NE(Tests::readFileText(sample.folder.path("crc.txt")).find("SLOTS mode 0 seed "), std::string::npos);
 }
 
-TEST(Program, ASampleMapGameWritesThePathfinderStatisticsAtExit)
+TEST(SampleMapGame, WritesThePathfinderStatisticsAtExit)
 {
     SampleMapRun sample;
     const RunResult result = sample.run({});
