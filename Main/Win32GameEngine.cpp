@@ -246,6 +246,18 @@ void Win32GameEngine::propagateMessages()
         TheMessageStream->runTranslators();
 }
 
+void Win32GameEngine::startFirstGame()
+{
+    const CommandLineTarget* switches = commandLineTarget();
+    if (switches == nullptr || switches->startMapName.empty() || TheWritableGlobalData == nullptr ||
+        TheMessageStream == nullptr)
+        return;
+    TheWritableGlobalData->pendingMapName = AsciiString(switches->startMapName.c_str());
+    TheMessageStream->newMessage(MSG_NEW_GAME)->pushInteger(GAME_SINGLE_PLAYER);
+    logFormat(LogCategory::Engine, LogLevel::Info, "a game on %s starts",
+              printableText(switches->startMapName).c_str());
+}
+
 void Win32GameEngine::mountContent()
 {
     auto* archives = static_cast<ArchiveFileSystemSubsystem*>(subsystem(StartUpStep::ArchiveFileSystem));

@@ -86,6 +86,8 @@ protected:
     std::unique_ptr<SubsystemInterface> createMessageStream() override;
     // Runs the stream's translators; what survives moves to the command list.
     void propagateMessages() override;
+    // -karte: the map's game (game mode 0, no setup) starts with the first logic frames.
+    void startFirstGame() override;
     // The unit AI subsystem (TheAI) with the pathfinder; it reads the AIData files.
     std::unique_ptr<SubsystemInterface> createAI() override;
     // The game logic; every engine update steps it.

@@ -296,6 +296,7 @@ const CommandLineOption kGameOptions[] = {
     {"-einstellungenNurLesen", 0, FLAG(settingsReadOnly, true)},
     {"-maxFrames", 1, CLAMPED(maxFrames, 0, INT_MAX)},
     {"-quitAfter", 1, CLAMPED(quitAfterFrame, 0, INT_MAX)},
+    {"-karte", 1, TEXT(startMapName), TakesText},
     {"-shotAfter", 1,
      [](CommandLineContext& c, Args a) {
          // A comma-separated list of client frames; the switch may repeat. At most 32 frames.

@@ -118,6 +118,8 @@ public:
     bool settingsReadOnly = false;
     int maxFrames = 0;
     int quitAfterFrame = 0;
+    // A map whose game starts right after start-up (a single-player game without a setup).
+    std::string startMapName;
     std::vector<int> screenshotFrames; // at most MaxScreenshotFrames, in the order given
     int screenshotEvery = 0;
     int screenshotEveryDraw = 0;

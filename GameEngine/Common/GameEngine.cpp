@@ -282,6 +282,7 @@ void GameEngine::afterAllSubsystems()
     m_automation = std::make_unique<Automation>(automation);
     m_pacer.restart();
     refreshCrashModuleMap(); // the libraries start-up loaded, for naming code in crash stacks
+    startFirstGame();
 }
 
 void GameEngine::runLogicStep()

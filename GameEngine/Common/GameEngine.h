@@ -144,6 +144,8 @@ protected:
     virtual void storeGameDataChecksum() {}
     virtual void createMapCache() {}
     virtual void applyAudioCategories() {}
+    // After start-up: the game the command line asks for, if any.
+    virtual void startFirstGame() {}
     virtual ReplayControl* replayControl() { return nullptr; }
     virtual std::string runningReplayPath() { return {}; }
     // End-of-run statistics of the game logic: the three logic timing lines (none while the logic

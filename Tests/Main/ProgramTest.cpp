@@ -117,6 +117,64 @@ TEST(Program, RunnerRunOnSampleDataEndsCleanly)
     EXPECT_NE(logText.find("EXIT code 0"), std::string::npos) << logText;
 }
 
+// A game started with -karte on a sample map: the terrain's extent, waypoint and bridge counts, the
+// deep dump of the desync test with the pathfinder's cells, and the pathfinder's statistics at exit.
+class SampleMapRun {
+public:
+    SampleMapRun()
+    {
+        Tests::copySampleData(folder);
+        std::filesystem::copy(ORVANE_SAMPLE_DATA "/Maps", folder.path("Maps"), std::filesystem::copy_options::recursive);
+    }
+    RunResult run(std::vector<std::string> extra)
+    {
+        std::vector<std::string> arguments{"-runner", "-quitAfter", "20", "-karte", "Maps\\RidgeLake\\RidgeLake.map"};
+        arguments.insert(arguments.end(), extra.begin(), extra.end());
+        return ProgramRun(folder).run(arguments, 120);
+    }
+    Tests::TempFolder folder;
+};
+
+TEST(SampleMapGame, LogsItsExtentWaypointsAndBridges)
+{
+    SampleMapRun sample;
+    const RunResult result = sample.run({});
+    EXPECT_FALSE(result.timedOut);
+    EXPECT_EQ(result.exitCode, 0) << result.output;
+    const std::string log = engineLogText(sample.folder);
+    EXPECT_NE(log.find("a game on Maps\\RidgeLake\\RidgeLake.map starts"), std::string::npos) << log;
+    EXPECT_NE(log.find("Terrain: Maps\\RidgeLake\\RidgeLake.map, extent 400 x 400, 4 waypoints, 0 bridges"),
+              std::string::npos)
+        << log;
+    EXPECT_EQ(log.find("game start abandoned"), std::string::npos) << log;
+}
+
+TEST(SampleMapGame, DesyncTestDumpsThePathfinderCells)
+{
+    SampleMapRun sample;
+    const RunResult result = sample.run({"-crcLog", sample.folder.path("crc.txt"), "-desyncBerichtBei", "5"});
+    EXPECT_EQ(result.exitCode, 0) << result.output;
+    std::string dumps;
+    const std::filesystem::path desync = sample.folder.path("home/Documents/Orvane/Tidecrest/Desync");
+    if (std::filesystem::is_directory(desync))
+        for (const auto& entry : std::filesystem::directory_iterator(desync))
+            if (entry.path().string().find(".deep") != std::string::npos)
+                dumps += Tests::readFileText(entry.path().string());
+    EXPECT_NE(dumps.find("MARKER:PathfindCells"), std::string::npos) << engineLogText(sample.folder);
+    // The start's line in the diagnostic log: game mode 0, no setup.
+    EXPECT_NE(Tests::readFileText(sample.folder.path("crc.txt")).find("SLOTS mode 0 seed "), std::string::npos);
+}
+
+TEST(SampleMapGame, WritesThePathfinderStatisticsAtExit)
+{
+    SampleMapRun sample;
+    const RunResult result = sample.run({});
+    EXPECT_EQ(result.exitCode, 0) << result.output;
+    const std::string log = engineLogText(sample.folder);
+    // Nothing moves on the sample map, so no request was queued and the queue line stays out.
+    EXPECT_NE(log.find("PFADSUCHE_ARTEN"), std::string::npos) << log;
+}
+
 // The game data CRC of a runner run's engine log; empty when the line is missing.
 std::string gameDataCRC(const std::string& log)
 {

@@ -43,6 +43,12 @@ public:
     uint32_t getColor() const { return m_color; }
     // The final override of the template found by name (null when none was found).
     const ThingTemplate* getThingTemplate() const;
+    // Renames the object's type (maps of older versions) with the template of the new name.
+    void setType(const AsciiString& typeName, const ThingTemplate* thingTemplate)
+    {
+        m_objectName = typeName;
+        m_thingTemplate = thingTemplate;
+    }
 
     uint32_t getRuntimeFlags() const { return m_runtimeFlags; }
     bool isWaypoint() const { return (m_runtimeFlags & FLAG_WAYPOINT) != 0; }

@@ -44,4 +44,6 @@ public:
     // The built-in default attack-priority set (a search with it ranks by distance alone); null
     // while no priority sets exist.
     virtual const AttackPriorityInfo* getDefaultAttackPrioritySet() const { return nullptr; }
+    // A map's game starts: the scripts of its sides take over.
+    virtual void newMap() {}
 };

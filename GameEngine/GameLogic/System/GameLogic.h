@@ -52,6 +52,7 @@ class Player;
 class Drawable;
 class GhostObjectManager;
 class LogicTimingReport;
+class LoadScreen;
 class Object;
 class PartitionManager;
 class ScriptActionsInterface;
@@ -180,8 +181,16 @@ public:
     Object* placeBeacon(Player* player, Coord3D& position, bool& tooMany);
     // The preparation of a new game without the logic rate and without starting it.
     void prepareNewGame(int32_t gameMode, int32_t difficulty, int32_t rankPoints);
-    // Finishes the start of a game (a new game, or a loaded one).
+    // The start of a game (GameLogicStart.cpp). A new game's first call shows a mission's load
+    // screen and leaves the start pending; the frame's call, or a save-game load, does the rest.
     void startNewGame(bool loadingSaveGame);
+    // The map folder's "map.ini" and "solo.ini" as overrides, and its strings; false when a
+    // definition file failed or the path leaves the game folders.
+    bool loadMapIniFiles(const AsciiString& mapPath);
+    // The load screen of the game mode (none where the interface makes none).
+    void createLoadScreen(bool loadingSaveGame);
+    // Progress 0 to 101 on the load screen; 0 and 100 time the load for the diagnostic log.
+    void updateLoadProgress(int32_t step);
     // MSG_TEST_AID runs its diagnostic command through this handler (none: nothing happens).
     using TestAidHandler = std::function<void(const GameMessage& message, Player* player, AIGroup* group)>;
     void setTestAidHandler(TestAidHandler handler) { m_testAidHandler = std::move(handler); }
@@ -408,6 +417,10 @@ private:
     bool m_loadedRandomPending = false;
     ObjectID m_savedIDFloor = INVALID_ID;
     Snapshot* m_campaignSnapshot = nullptr;
+    // The start's load screen and load timing.
+    std::shared_ptr<LoadScreen> m_loadScreen;
+    uint32_t m_loadTimeStart = 0;
+    bool m_loadTimed = false;
 
     std::unique_ptr<PartitionManager> m_partitionManager;
     std::unique_ptr<GhostObjectManager> m_ghostObjectManager;

@@ -103,7 +103,7 @@ void GameLogic::update()
 void GameLogic::runFrame()
 {
     if (m_newGamePending && !(TheDisplay != nullptr && TheDisplay->isMoviePlaying())) {
-        // Finishing the start itself belongs to the new-game start; here the wait ends.
+        startNewGame(false);
         m_newGamePending = false;
     }
     if (TheGameClient != nullptr)
@@ -406,7 +406,7 @@ bool GameLogic::areNetworkLoadsDone() const
 
 void GameLogic::abandonGameStart()
 {
-    // The load screen comes with the new-game start.
+    m_loadScreen.reset();
     if (TheMouse != nullptr)
         TheMouse->setVisibility(true);
     if (TheWritableGlobalData != nullptr)

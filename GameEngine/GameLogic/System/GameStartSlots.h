@@ -8,6 +8,9 @@
 
 #include "GameEngine/Common/GameSetup/GameInfo.h"
 
+#include "GameEngine/Common/System/AsciiString.h"
+#include "GameEngine/Common/System/Coord.h"
+
 #include <functional>
 #include <string>
 #include <vector>
@@ -27,3 +30,23 @@ bool assignSlotFactionsAndColours(GameInfo& setup, const std::vector<int32_t>& p
 // farthest from all taken ones; observers take a spot some slot uses (0 without players).
 bool assignStartPositions(GameInfo& setup, int32_t spotCount, const std::function<float(int32_t, int32_t)>& distance,
                           std::string& failure);
+
+class GameSlot;
+class MapObject;
+class Object;
+class Player;
+class Waypoint;
+struct StartFaction;
+
+// The first waypoint of the terrain logic with exactly that name; null without one.
+Waypoint* findWaypointByName(const AsciiString& name);
+// Maps of older versions name two object types differently: the map object takes the new name
+// and its type.
+void fixLegacyMapObjectName(MapObject& mapObject);
+// One starting object of the player's default team at the position, facing its type's placement
+// angle, built complete, an obstacle to paths; a mobile unit moves to the nearest cell it fits.
+// Null when the type does not exist.
+Object* createStartingObject(int32_t slotIndex, const AsciiString& typeName, const Coord3D& position, Player& player);
+// The faction's starting building on the slot's start waypoint and its starting units in rings
+// around it (or round the rally waypoint); nothing without the waypoint or the building.
+void placeSlotStartingUnits(int32_t slotIndex, const GameSlot& slot, Player& player, const StartFaction& faction);

@@ -213,7 +213,7 @@ TEST(CommandLine, EverySwitchHasOneEntry)
         "-crcReport", "-aiStats", "-aiOhne", "-aiMit", "-noDeadlockFix", "-deadlockFixFrom", "-skirmishSeed",
         "-skirmishAI", "-nofx", "-noShellAnim", "-scriptDebug", "-winCursors", "-echteEingabeAus", "-testhilfen",
         "-testhilfenAblauf", "-buildmapcache", "-audioLog", "-fixedTimeStep", "-runner", "-einstellungenNurLesen",
-        "-maxFrames", "-quitAfter", "-shotAfter", "-shotEvery", "-shotEveryDraw", "-shotDir", "-cameraPath",
+        "-maxFrames", "-quitAfter", "-karte", "-shotAfter", "-shotEvery", "-shotEveryDraw", "-shotDir", "-cameraPath",
         "-testablauf", "-recordReplay", "-replay", "-jumpToFrame", "-netzLatenz", "-netzSchwankung", "-netzVerlust",
         "-netzDoppelt", "-netzUmordnung", "-netzSaat", "-netzLokal", "-netzNurRelais", "-netzOhnePortfreigabe",
         "-netzOhneTreffpunkt", "-treffpunkt", "-simThread", "-jobsPruefen"};
