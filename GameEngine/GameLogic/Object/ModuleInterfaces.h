@@ -161,6 +161,14 @@ public:
     // Occupants of kind STEALTH_GARRISON, and whether the container heals its passengers.
     virtual uint32_t getStealthUnitsContained() const { return 0; }
     virtual bool isHealContain() const { return false; }
+    // Whether `object` may come in (with `checkCapacity`, only while there is room), and taking it in.
+    virtual bool mayContain(const Object* object, bool checkCapacity) const
+    {
+        (void)object;
+        (void)checkCapacity;
+        return false;
+    }
+    virtual void takeIn(Object* object) { (void)object; }
 };
 
 class CreateModuleInterface {

@@ -18,6 +18,7 @@
 
 class Object;
 class Team;
+class Waypoint;
 class ThingTemplate;
 
 enum Relationship : int32_t { ENEMIES = 0, NEUTRAL = 1, ALLIES = 2 };
@@ -135,6 +136,10 @@ public:
     virtual void setEnteredOrExited() = 0;
     // A member died: the team runs the prototype's member-death script, when it names one.
     virtual void notifyMemberDied(Object& member) = 0;
+    // The waypoint a team walking a waypoint path together has reached (null: none); whichever
+    // member moves on first moves the team on. The script team keeps it with its own data.
+    virtual const Waypoint* getCurrentWaypoint() const { return nullptr; }
+    virtual void setCurrentWaypoint(const Waypoint* waypoint) { (void)waypoint; }
 };
 
 class PlayerList {
