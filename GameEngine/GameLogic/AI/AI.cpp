@@ -303,13 +303,6 @@ void AI::xfer(Xfer& xfer)
     m_nextGroupId = nextGroupId;
 }
 
-void AI::loadPostProcess()
-{
-    for (AIGroup* group : std::vector<AIGroup*>(m_groups))
-        if (findGroup(group->getID()) == group)
-            group->loadPostProcess();
-}
-
 AIGroup* AI::createGroup()
 {
     auto* group = new AIGroup(++m_nextGroupId);

@@ -308,8 +308,8 @@ public:
     static constexpr uint32_t MAX_SAVED_GROUPS = 65535;
     void crc(Xfer& xfer) override;
     void xfer(Xfer& xfer) override;
-    // Resolves the loaded groups' members (each group's loadPostProcess).
-    void loadPostProcess() override;
+    // Nothing: each loaded group resolves its members in its own post-load step.
+    void loadPostProcess() override {}
 
     // Reads one "AIData" block into TheAI's current data; skipped while TheAI does not exist. In the
     // override load mode a copy of the current data is pushed first (pushDataOverride).

@@ -487,8 +487,10 @@ bool AIGroup::moveColumns(const Coord3D& destination, CommandSourceType source, 
 
     // Balancing: front-movers first, each to the least used column nearest to its own.
     const std::vector<int32_t> pathColumns = infantry ? std::vector<int32_t>{-1, 0, 1} : std::vector<int32_t>{-1, 1};
-    const std::vector<int32_t> goalColumns =
-        infantry ? std::vector<int32_t>{-2, -1, 0, 1, 2} : std::vector<int32_t>{-1, 0, 1};
+    // The destination columns the layout above uses: five (three for vehicles) only in a large group.
+    const bool wide = infantry ? count >= 16 : count >= 5;
+    const std::vector<int32_t> goalColumns = infantry ? (wide ? std::vector<int32_t>{-2, -1, 0, 1, 2} : pathColumns)
+                                                      : (wide ? std::vector<int32_t>{-1, 0, 1} : pathColumns);
     std::array<int32_t, 5> pathCounts{};
     std::array<int32_t, 5> goalCounts{};
     for (int32_t pass = LOCO_MOVES_FRONT; pass >= LOCO_MOVES_BACK; --pass)
