@@ -43,24 +43,38 @@ AIGroupOrderScope::~AIGroupOrderScope()
         TheAI->removeGroup(&m_group);
 }
 
-namespace {
-
-bool hasKind(const Object& object, const char* kind)
+bool AIGroup::hasKind(const Object& object, const char* kind)
 {
     return object.hasKindOf(KindOfMaskType::bitOf(kind));
 }
 
-bool isHeld(const Object& object)
+bool AIGroup::isHeld(const Object& object)
 {
     return object.isDisabledByType(DISABLED_HELD);
 }
 
-float distanceSquared2D(const Coord3D& a, const Coord3D& b)
+float AIGroup::distanceSquared2D(const Coord3D& a, const Coord3D& b)
 {
     const float dx = a.x - b.x;
     const float dy = a.y - b.y;
     return dx * dx + dy * dy;
 }
+
+GridPathfinder* AIGroup::gridPathfinder()
+{
+    return TheAI != nullptr ? dynamic_cast<GridPathfinder*>(TheAI->getPathfinder()) : nullptr;
+}
+
+std::vector<Object*> AIGroup::inOrder(SimpleObjectIterator& iterator, IterOrderType order)
+{
+    iterator.sort(order);
+    std::vector<Object*> objects;
+    for (Object* object = iterator.first(); object != nullptr; object = iterator.next())
+        objects.push_back(object);
+    return objects;
+}
+
+namespace {
 
 const SpecialPowerTemplate* powerById(uint32_t id)
 {
@@ -488,11 +502,7 @@ void AIGroup::groupAttackObject(Object* target, bool forced, int32_t maxShots, C
     for (Object* member : m_members)
         if (!isHeld(*member))
             sorted->insert(member, distanceSquared2D(*member->getPosition(), *target->getPosition()));
-    sorted->sort(ITER_SORTED_NEAR_TO_FAR);
-    std::vector<Object*> order;
-    for (Object* member = sorted->first(); member != nullptr; member = sorted->next())
-        order.push_back(member);
-    for (Object* member : order)
+    for (Object* member : inOrder(*sorted, ITER_SORTED_NEAR_TO_FAR))
         attackWithMember(*member, target, nullptr, forced, maxShots, source);
 }
 
@@ -576,7 +586,7 @@ void AIGroup::groupScatter(CommandSourceType source)
     Coord2D max;
     Coord3D centre{0.0f, 0.0f, 0.0f};
     getMinMaxAndCenter(min, max, centre);
-    GridPathfinder* grid = TheAI != nullptr ? dynamic_cast<GridPathfinder*>(TheAI->getPathfinder()) : nullptr;
+    GridPathfinder* grid = gridPathfinder();
     std::unique_ptr<SimpleObjectIterator> sorted(new SimpleObjectIterator);
     for (Object* member : m_members) {
         if (isHeld(*member) || hasKind(*member, "IMMOBILE") || member->getAI() == nullptr)
@@ -585,11 +595,7 @@ void AIGroup::groupScatter(CommandSourceType source)
             grid->removeGoalReservation(*member);
         sorted->insert(member, distanceSquared2D(*member->getPosition(), centre));
     }
-    sorted->sort(ITER_SORTED_FAR_TO_NEAR);
-    std::vector<Object*> order;
-    for (Object* member = sorted->first(); member != nullptr; member = sorted->next())
-        order.push_back(member);
-    for (Object* member : order) {
+    for (Object* member : inOrder(*sorted, ITER_SORTED_FAR_TO_NEAR)) {
         centre.x -= 0.01f;
         const Coord3D* position = member->getPosition();
         float dx = position->x - centre.x;

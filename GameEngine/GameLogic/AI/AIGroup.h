@@ -22,6 +22,7 @@
 #include "GameEngine/Common/System/Coord.h"
 #include "GameEngine/Common/System/MemoryPoolObject.h"
 #include "GameEngine/Common/Thing/WeaponTemplateSet.h"
+#include "GameEngine/GameLogic/Object/PartitionManager.h"
 #include "GameEngine/GameLogic/Object/Update/AICommand.h"
 #include "GameEngine/GameLogic/Weapon/WeaponSet.h"
 #include "GameEngine/Settings/Snapshot.h"
@@ -31,9 +32,11 @@
 #include <vector>
 
 class CommandButton;
+class GridPathfinder;
 class Object;
 class Path;
 class Player;
+class SimpleObjectIterator;
 class PolygonTrigger;
 class SpecialPowerTemplate;
 class Team;
@@ -173,6 +176,16 @@ public:
     static void clampToMap(Coord3D& point, int32_t playerType);
     // The k-th place of a spiral of 70-unit rings around the point (k = 0: the point).
     static void spiralOffset(Coord3D& point, int32_t k);
+
+    // --- Helpers of the orders and the group movement ---
+    static bool hasKind(const Object& object, const char* kind);
+    // DISABLED_HELD.
+    static bool isHeld(const Object& object);
+    static float distanceSquared2D(const Coord3D& a, const Coord3D& b);
+    // The grid pathfinder while a map is loaded; null otherwise.
+    static GridPathfinder* gridPathfinder();
+    // The iterator's objects in the (stable) order asked for.
+    static std::vector<Object*> inOrder(SimpleObjectIterator& iterator, IterOrderType order);
 
     // --- Save ---
     void crc(Xfer& xfer) override;

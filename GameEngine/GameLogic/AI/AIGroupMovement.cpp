@@ -43,23 +43,6 @@ constexpr float MAP_MARGIN = 40.0f;
 constexpr float POINT_MARGIN = 10.0f;
 constexpr float AIRCRAFT_MARGIN = 100.0f;
 
-bool hasKind(const Object& object, const char* kind)
-{
-    return object.hasKindOf(KindOfMaskType::bitOf(kind));
-}
-
-bool isHeld(const Object& object)
-{
-    return object.isDisabledByType(DISABLED_HELD);
-}
-
-float distanceSquared2D(const Coord3D& a, const Coord3D& b)
-{
-    const float dx = a.x - b.x;
-    const float dy = a.y - b.y;
-    return dx * dx + dy * dy;
-}
-
 Coord2D unit2D(float x, float y)
 {
     const float length = GameMath::sqrt(x * x + y * y);
@@ -71,11 +54,6 @@ Coord2D unit2D(float x, float y)
 const GlobalData* globals()
 {
     return TheWritableGlobalData;
-}
-
-GridPathfinder* gridPathfinder()
-{
-    return TheAI != nullptr ? dynamic_cast<GridPathfinder*>(TheAI->getPathfinder()) : nullptr;
 }
 
 // What the pathfinder moves the member with: its locomotor set's surfaces, the ground without one.
@@ -127,12 +105,12 @@ PathSection sectionOf(const Path& path)
     if (section.first == nullptr || section.last == nullptr)
         return section;
     for (const PathNode* node = section.first; node != nullptr; node = node->getNext())
-        if (distanceSquared2D(node->getPosition(), section.first->getPosition()) > NODE_SPACING_SQUARED) {
+        if (AIGroup::distanceSquared2D(node->getPosition(), section.first->getPosition()) > NODE_SPACING_SQUARED) {
             section.start = node;
             break;
         }
     for (const PathNode* node = section.last; node != nullptr; node = node->getPrevious())
-        if (distanceSquared2D(node->getPosition(), section.last->getPosition()) > NODE_SPACING_SQUARED) {
+        if (AIGroup::distanceSquared2D(node->getPosition(), section.last->getPosition()) > NODE_SPACING_SQUARED) {
             section.end = node;
             break;
         }
@@ -147,16 +125,6 @@ PathSection sectionOf(const Path& path)
     section.perpStart = unit2D(-section.dirStart.y, section.dirStart.x);
     section.perpEnd = unit2D(-section.dirEnd.y, section.dirEnd.x);
     return section;
-}
-
-// The objects of a sorted iterator, in its order.
-std::vector<Object*> inOrder(SimpleObjectIterator& iterator, IterOrderType order)
-{
-    iterator.sort(order);
-    std::vector<Object*> objects;
-    for (Object* object = iterator.first(); object != nullptr; object = iterator.next())
-        objects.push_back(object);
-    return objects;
 }
 
 // The column among `columns` with the smallest count (capped at 10000) nearest to `current`;
@@ -540,7 +508,7 @@ bool AIGroup::moveColumns(const Coord3D& destination, CommandSourceType source, 
             if (successor != nullptr) {
                 const PathNode* advanced = nullptr;
                 for (const PathNode* node = ref->getNext(); node != nullptr && node != successor; node = node->getNext())
-                    if (distanceSquared2D(node->getPosition(), successor->getPosition()) > NODE_SPACING_SQUARED)
+                    if (AIGroup::distanceSquared2D(node->getPosition(), successor->getPosition()) > NODE_SPACING_SQUARED)
                         advanced = node;
                 if (advanced != nullptr)
                     ref = advanced;
