@@ -524,7 +524,7 @@ void AIGroup::groupEvacuate(CommandSourceType source)
                 Coord3D ground = *member->getPosition();
                 if (TheTerrainLogic != nullptr) {
                     const int32_t layer = TheTerrainLogic->chooseLayerAtDestination(ground, false);
-                    ground.z = TheTerrainLogic->getLayerHeight(ground.x, ground.y, layer, nullptr, true);
+                    ground.z = TheTerrainLogic->getLayerHeight(ground.x, ground.y, layer);
                 }
                 AICommandRecord command(AICMD_MOVE_TO_POSITION_AND_EVACUATE, source);
                 command.position = ground;
@@ -571,6 +571,8 @@ void AIGroup::groupIdle(CommandSourceType source)
             if (const std::list<Object*>* passengers = contain->getContainedItemsList())
                 for (Object* passenger : std::vector<Object*>(passengers->begin(), passengers->end()))
                     dispatchTo(*passenger, AICommandRecord(AICMD_IDLE, source));
+        } else {
+            continue;
         }
         if (SpawnBehaviorInterface* spawn = member->findSpawnBehavior())
             spawn->orderSlavesToGoIdle(source);

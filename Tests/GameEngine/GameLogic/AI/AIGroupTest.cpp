@@ -14,6 +14,7 @@
 #include "GameEngine/GameLogic/Weapon/WeaponStore.h"
 #include "GameEngine/Settings/SaveCode.h"
 #include "Tests/Support/MemoryXfer.h"
+#include "Tests/Support/ProductionTestModules.h"
 #include "Tests/Support/PathfindFixtures.h"
 #include "Tests/Support/ThrownErrorCode.h"
 
@@ -509,6 +510,63 @@ TEST_F(AIGroupTest, StoredCommandsKeepObjectsByIdAndTheSourceAcrossASave)
         StoredAICommand refused;
         EXPECT_EQ(thrownSaveCode([&] { refused.xfer(badLoad); }), SAVE_CODE_INVALID_DATA) << at;
     }
+}
+
+// The command bar's buttons by name, and the teams a prototype name finds or makes.
+class ButtonBar : public CommandSetControlBar {
+public:
+    const CommandButton* commandButtonByName(const AsciiString& name) const override
+    {
+        return name == button.getName() ? &button : nullptr;
+    }
+    CommandButton button{AsciiString("Command_Fire")};
+};
+
+class PrototypeTeams : public TeamFactory {
+public:
+    Team* findOrCreateTeam(const AsciiString& name) override
+    {
+        asked.push_back(name.str());
+        return name == AsciiString("Raiders") ? made : nullptr;
+    }
+    Team* made = nullptr;
+    std::vector<std::string> asked;
+};
+
+TEST_F(AIGroupTest, StoredCommandsFindTheirButtonAndTeamByName)
+{
+    ButtonBar bar;
+    PrototypeTeams teams;
+    teams.made = world.teamOf(3);
+    ControlBar* previousBar = TheControlBar;
+    TeamFactory* previousTeams = TheTeamFactory;
+    TheControlBar = &bar;
+    TheTeamFactory = &teams;
+
+    StoredAICommand stored;
+    stored.commandButton = &bar.button;
+    stored.teamName = AsciiString("Raiders");
+    SaveMemoryXfer save;
+    stored.xfer(save);
+
+    StoredAICommand fresh;
+    LoadMemoryXfer load(save.bytes());
+    fresh.xfer(load);
+    EXPECT_EQ(fresh.commandButton, &bar.button);
+    AICommandRecord record;
+    fresh.reconstitute(record);
+    EXPECT_EQ(record.team, teams.made);
+    EXPECT_EQ(teams.asked, std::vector<std::string>{"Raiders"});
+
+    const CommandButton kept{AsciiString("Command_Other")};
+    StoredAICommand preset;
+    preset.commandButton = &kept;
+    LoadMemoryXfer again(save.bytes());
+    preset.xfer(again);
+    EXPECT_EQ(preset.commandButton, &kept) << "a button already set stays";
+
+    TheControlBar = previousBar;
+    TheTeamFactory = previousTeams;
 }
 
 } // namespace
