@@ -552,53 +552,10 @@ public:
     std::vector<std::string> calls;
 };
 
-// A selection group that records the orders given through it ("attack position 3 own", ...), with
-// the member ids at the time of the order.
-class RecordingGroup : public AIGroup {
-public:
-    explicit RecordingGroup(std::vector<std::string>& log) : m_log(log) {}
-    void groupAttackPosition(const Coord3D* position, int32_t maxShots, CommandSourceType) override
-    {
-        record("attack position " + std::string(position != nullptr ? "at" : "own") + " shots " + std::to_string(maxShots));
-    }
-    void groupAttackObject(Object* target, bool forced, int32_t maxShots, CommandSourceType) override
-    {
-        record("attack " + std::to_string(target->getID()) + (forced ? " forced" : "") + " shots " + std::to_string(maxShots));
-    }
-    void groupMoveToPosition(const Coord3D&, bool addWaypoint, CommandSourceType) override
-    {
-        record(addWaypoint ? "waypoint" : "move");
-    }
-    void groupIdle(CommandSourceType) override { record("idle"); }
-
-private:
-    void record(const std::string& order)
-    {
-        std::string members;
-        for (const Object* member : getMembers())
-            members += " " + std::to_string(member->getID());
-        m_log.push_back(order + " by" + members);
-    }
-    std::vector<std::string>& m_log;
-};
-
 class FakeAI : public AI {
 public:
     // Obstacles do not block attacks unless a test says so.
     FakeAI() { data.attackUsesLineOfSight = false; }
-    AIGroup* createGroup() override
-    {
-        ++groupsCreated;
-        return new RecordingGroup(groupOrders);
-    }
-    void removeGroup(AIGroup* group) override
-    {
-        ++groupsRemoved;
-        delete group;
-    }
-    int32_t groupsCreated = 0;
-    int32_t groupsRemoved = 0;
-    std::vector<std::string> groupOrders;
 
     const AIData& getAiData() const override { return data; }
     Pathfinder* getPathfinder() override { return installedPathfinder != nullptr ? installedPathfinder : &pathfinder; }

@@ -6,11 +6,13 @@
 #include "GameEngine/Common/Map/BuildListInfo.h"
 #include "GameEngine/Common/RTS/Science.h"
 #include "GameEngine/Common/Singletons.h"
+#include "GameEngine/GameLogic/AI/AIGroup.h"
 #include "GameEngine/GameLogic/AI/GridPathfinder.h"
 #include "GameEngine/GameLogic/RTS/Player.h"
 #include "GameEngine/Settings/SaveCode.h"
 #include "GameEngine/Settings/Xfer.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <memory>
 
@@ -224,6 +226,7 @@ AI::AI() : m_pathfinder(std::make_unique<GridPathfinder>()), m_data(new TAiData)
 
 AI::~AI()
 {
+    destroyAllGroups();
     clearSingleton(TheAI, this);
     removeBlockReader(AI_DATA_BLOCK, this);
     delete m_data;
@@ -243,6 +246,7 @@ void AI::reset()
         delete m_data;
         m_data = base;
     }
+    destroyAllGroups();
     m_nextFormationId = 1;
     m_nextGroupId = 0;
 }
@@ -267,6 +271,11 @@ void AI::crc(Xfer& xfer)
         xfer.xferAsciiString(marker);
         data->crc(xfer);
     }
+    for (AIGroup* group : m_groups) {
+        AsciiString marker("MARKER:AIGroup");
+        xfer.xferAsciiString(marker);
+        group->crc(xfer);
+    }
 }
 
 void AI::xfer(Xfer& xfer)
@@ -279,12 +288,52 @@ void AI::xfer(Xfer& xfer)
     uint32_t nextGroupId = m_nextGroupId;
     xfer.xferUnsignedInt(nextGroupId);
     xfer.xferUser(&m_nextFormationId, sizeof(m_nextFormationId));
-    // No groups exist yet: a save holds none, and a stream that holds some cannot be taken in.
-    uint32_t groupCount = 0;
+    uint32_t groupCount = static_cast<uint32_t>(m_groups.size());
     xfer.xferUnsignedInt(groupCount);
-    if (groupCount != 0)
-        throw SAVE_CODE_INVALID_DATA;
+    if (xfer.mode() == XFER_MODE_LOAD) {
+        if (groupCount > MAX_SAVED_GROUPS)
+            throw SAVE_CODE_INVALID_DATA;
+        // Appended to the groups there are; their ids come from the saves.
+        for (uint32_t i = 0; i < groupCount; ++i)
+            xfer.xferSnapshot(createGroup());
+    } else {
+        for (AIGroup* group : m_groups)
+            xfer.xferSnapshot(group);
+    }
     m_nextGroupId = nextGroupId;
+}
+
+AIGroup* AI::createGroup()
+{
+    auto* group = new AIGroup(++m_nextGroupId);
+    m_groups.push_back(group);
+    return group;
+}
+
+void AI::removeGroup(AIGroup* group)
+{
+    const auto entry = std::find(m_groups.begin(), m_groups.end(), group);
+    if (entry == m_groups.end())
+        return;
+    m_groups.erase(entry);
+    delete group;
+}
+
+AIGroup* AI::findGroup(uint32_t id) const
+{
+    for (AIGroup* group : m_groups)
+        if (group->getID() == id)
+            return group;
+    return nullptr;
+}
+
+void AI::destroyAllGroups()
+{
+    while (!m_groups.empty()) {
+        AIGroup* group = m_groups.back();
+        m_groups.pop_back();
+        delete group;
+    }
 }
 
 void AI::pushDataOverride()

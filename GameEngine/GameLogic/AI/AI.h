@@ -312,9 +312,12 @@ public:
     // contained unit answers its longest weapon range (-1 without weapons), unscaled.
     float adjustedVisionRange(const Object& object, uint32_t flags) const;
 
-    // Save (version 2): the pathfinder, the group and formation counters and the group count.
+    // Save (version 2): the pathfinder, the group and formation counters, the groups. A loaded
+    // group count above MAX_SAVED_GROUPS is SaveCode 6.
+    static constexpr uint32_t MAX_SAVED_GROUPS = 65535;
     void crc(Xfer& xfer) override;
     void xfer(Xfer& xfer) override;
+    // Nothing: each loaded group resolves its members in its own post-load step.
     void loadPostProcess() override {}
 
     // Reads one "AIData" block into TheAI's current data; skipped while TheAI does not exist. In the
@@ -338,7 +341,18 @@ private:
     uint32_t m_nextFormationId = 0;
 
 public:
-    // A new empty group, and its end (AIGroup.cpp: a plain group that orders nothing).
+    // --- Groups, in creation order ---
+    // A new empty group with the next id (the first after a reset is 1).
     virtual AIGroup* createGroup();
+    // Unlinks and destroys the group (its members leave it); nothing for a group not in the list.
     virtual void removeGroup(AIGroup* group);
+    // The live group of that id; null when it has ended.
+    AIGroup* findGroup(uint32_t id) const;
+    const std::vector<AIGroup*>& getGroups() const { return m_groups; }
+    // The formation id for the next formation order, then the counter grows.
+    uint32_t takeFormationId() { return m_nextFormationId++; }
+
+private:
+    void destroyAllGroups();
+    std::vector<AIGroup*> m_groups;
 };

@@ -86,7 +86,7 @@ void Squad::addLiveMembersToGroup(AIGroup* group)
     if (group == nullptr)
         return;
     for (Object* member : collectLiveMembers())
-        group->add(member);
+        group->addMember(member);
 }
 
 void Squad::crc(Xfer& xfer)

@@ -160,6 +160,8 @@ public:
     virtual bool getFiringPositionForTarget(const Coord3D& target, Coord3D& position) const = 0;
     // Occupants of kind STEALTH_GARRISON, and whether the container heals its passengers.
     virtual uint32_t getStealthUnitsContained() const { return 0; }
+    // Orders every passenger out (a group's evacuation of a structure).
+    virtual void orderAllPassengersToExit(CommandSourceType source) {}
     virtual bool isHealContain() const { return false; }
     // Whether `object` may come in (with `checkCapacity`, only while there is room), and taking it in.
     virtual bool mayContain(const Object* object, bool checkCapacity) const
@@ -284,6 +286,9 @@ public:
     virtual const ThingTemplate* getDisguisedTemplate() const = 0;
     // The index of the player the object poses as; -1 without a disguise.
     virtual int32_t getDisguisedPlayerIndex() const = 0;
+    // The module data's GrantedBySpecialPower and StealthDelay (frames).
+    virtual bool isGrantedBySpecialPower() const { return false; }
+    virtual uint32_t getStealthDelay() const { return 0; }
 };
 
 class SpawnBehaviorInterface {
@@ -299,6 +304,12 @@ public:
     virtual bool canAnySlavesAttack() const = 0;
     // The slave closest to the position; null without slaves.
     virtual Object* getClosestSlave(const Coord3D& position) const { return nullptr; }
+    // Group orders passed on to the slaves: the module data's SlavesHaveFreeWill (slaves with free
+    // will are not ordered), attack an object or a position, go idle.
+    virtual bool doSlavesHaveFreeWill() const { return true; }
+    virtual void orderSlavesToAttackTarget(Object* target, int32_t maxShots, CommandSourceType source) {}
+    virtual void orderSlavesToAttackPosition(const Coord3D* position, int32_t maxShots, CommandSourceType source) {}
+    virtual void orderSlavesToGoIdle(CommandSourceType source) {}
 };
 
 class ProjectileUpdateInterface {

@@ -203,6 +203,7 @@ Object::~Object()
 {
     if (!m_constructed && m_id == INVALID_ID)
         return; // an inert shell owns nothing
+    leaveGroup();
     if (TheAI != nullptr)
         if (Pathfinder* pathfinder = TheAI->getPathfinder())
             pathfinder->updateObstacleForObject(*this, false);
@@ -248,6 +249,7 @@ void Object::onDestroy()
     if (m_containedBy != nullptr)
         if (ContainModuleInterface* contain = m_containedBy->getContain())
             contain->removeFromContain(this, false);
+    leaveGroup();
     for (BehaviorModule* module : m_modules)
         module->onDelete();
     refreshSighting();

@@ -30,6 +30,7 @@
 #include <cstdint>
 #include <vector>
 
+class AIGroup;
 class AIUpdateInterface;
 class CommandButton;
 class UpgradeTemplate;
@@ -598,4 +599,24 @@ private:
     uint32_t m_specialModelConditionUntil = 0;
     // Loading: the saved container, resolved by loadPostProcess.
     ObjectID m_xferContainedByID = INVALID_ID;
+
+public:
+    // --- AI group and formation (AIGroup.cpp) ---
+    // The one group the object belongs to; null for none. enterGroup first leaves the old group
+    // (possibly `group` itself) through its removeMember; leaveGroup clears the link, then removes
+    // the object from the group, which ends with its last member.
+    AIGroup* getGroup() const { return m_group; }
+    void enterGroup(AIGroup* group);
+    void leaveGroup();
+    // Written by the group's formation order: 0 = not in formation; the offset from the group
+    // centre when the formation was made.
+    uint32_t getFormationId() const { return m_formationId; }
+    void setFormationId(uint32_t id) { m_formationId = id; }
+    const Coord2D& getFormationOffset() const { return m_formationOffset; }
+    void setFormationOffset(const Coord2D& offset) { m_formationOffset = offset; }
+
+private:
+    AIGroup* m_group = nullptr;
+    uint32_t m_formationId = 0;
+    Coord2D m_formationOffset{0.0f, 0.0f};
 };

@@ -165,4 +165,11 @@ public:
         (void)id;
         return nullptr;
     }
+    // The first team of the prototype of that name, or a new team of it when it has none and is not
+    // a singleton; null otherwise (and until team prototypes exist).
+    virtual Team* findOrCreateTeam(const AsciiString& prototypeName)
+    {
+        (void)prototypeName;
+        return nullptr;
+    }
 };

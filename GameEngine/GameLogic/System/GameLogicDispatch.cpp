@@ -51,7 +51,6 @@ constexpr int32_t MSG_SET_SPECIAL_POWER_DESTINATION = 1086;
 // Beyond any map: a location component outside this drops the message.
 constexpr float MAX_LOCATION_COMPONENT = 1000000.0f;
 constexpr int32_t HOTKEY_TEAMS = 10;
-constexpr int32_t CHEER_FRAMES = 90;
 
 bool isNetworkMessage(int32_t type)
 {
@@ -119,22 +118,6 @@ const UpgradeTemplate* upgradeByKey(int32_t key)
     return TheUpgradeCenter != nullptr ? TheUpgradeCenter->findUpgradeByKey(static_cast<NameKeyType>(key)) : nullptr;
 }
 
-// The member queues the upgrade when its player can pay, it lacks an object upgrade that one of its
-// modules takes, its command set offers the upgrade and its production queue has room.
-void queueUpgradeFor(Object& member, const UpgradeTemplate& upgrade)
-{
-    if (!TheUpgradeCenter->canAffordUpgrade(member.getControllingPlayer(), &upgrade, false))
-        return;
-    const UpgradeMaskType& mask = upgrade.getUpgradeMask();
-    if (upgrade.getUpgradeType() == UPGRADE_TYPE_OBJECT && (member.hasUpgrade(mask) || !member.isAffectedByUpgrade(mask)))
-        return;
-    if (!member.commandSetHasButtonForUpgrade(&upgrade))
-        return;
-    ProductionUpdateInterface* production = member.findProductionUpdate();
-    if (production != nullptr && !production->isQueueFull())
-        production->queueUpgrade(&upgrade);
-}
-
 // The player's beacon type; null when it has none the thing factory knows.
 const ThingTemplate* beaconTypeOf(const Player& player)
 {
@@ -151,33 +134,31 @@ bool alliedBothWays(const Player& player, const Player& other)
            other.relationWithTeam(player.getDefaultTeam()) == ALLIES;
 }
 
-// A group of one object, destroyed with the holder.
+// A group made for one message, ended with the holder. The group ends by itself when it loses its
+// last member (a member entering a container leaves it), so the holder keeps its id.
 struct GroupHolder {
-    AIGroup* group = nullptr;
+    uint32_t id = 0;
     GroupHolder() = default;
-    explicit GroupHolder(AIGroup* made) : group(made) {}
     GroupHolder(const GroupHolder&) = delete;
     GroupHolder& operator=(const GroupHolder&) = delete;
     ~GroupHolder() { release(); }
+    void make() { id = TheAI != nullptr ? TheAI->createGroup()->getID() : 0; }
+    // The group while it lives; null after it ended.
+    AIGroup* get() const { return id != 0 && TheAI != nullptr ? TheAI->findGroup(id) : nullptr; }
     void release()
     {
-        if (group != nullptr && TheAI != nullptr)
+        if (AIGroup* group = get())
             TheAI->removeGroup(group);
-        group = nullptr;
+        id = 0;
     }
 };
-
-AIGroup* newGroup()
-{
-    return TheAI != nullptr ? TheAI->createGroup() : nullptr;
-}
 
 // The live objects of a list of ids, in order.
 void addLiveObjects(AIGroup& group, const std::vector<ObjectID>& ids)
 {
     for (ObjectID id : ids)
         if (Object* object = TheGameLogic->findObjectByID(id))
-            group.add(object);
+            group.addMember(object);
 }
 
 std::vector<ObjectID> idsOf(const AIGroup& group)
@@ -191,14 +172,6 @@ std::vector<ObjectID> idsOf(const AIGroup& group)
 bool isKindOf(const Object& object, const char* kind)
 {
     return object.getTemplate() != nullptr && object.getTemplate()->isKindOf(KindOfMaskType::bitOf(kind));
-}
-
-int32_t mineClearingFlag()
-{
-    for (int32_t flag = 0; flag < WEAPONSET_COUNT; ++flag)
-        if (std::string_view(WeaponSetFlagNames[flag]) == "MINE_CLEARING_DETAIL")
-            return flag;
-    return 0;
 }
 
 // Whether the command set of the producer offers a button that builds `thing`, or its production
@@ -330,18 +303,16 @@ void GameLogic::logicMessageDispatcher(GameMessage* message, void* /*userData*/)
 
     GroupHolder selection;
     if (m_gameMode != GAME_NONE && isNetworkMessage(type) && type != MSG_SET_REPLAY_CAMERA && type != MSG_LOGIC_CRC) {
-        selection.group = newGroup();
-        if (selection.group != nullptr) {
-            addLiveObjects(*selection.group, player->getCurrentSelection());
-            if (!selection.group->isEmpty())
-                selection.group->removeMembersNotOwnedBy(player);
-            if (selection.group->isEmpty())
+        selection.make();
+        if (AIGroup* made = selection.get()) {
+            addLiveObjects(*made, player->getCurrentSelection());
+            if (made->isEmpty() || made->removeMembersNotControlledBy(player))
                 selection.release();
         }
         if (TheStatsCollector != nullptr)
             TheStatsCollector->observeMessage(*message);
     }
-    AIGroup* group = selection.group;
+    AIGroup* group = selection.get();
     const uint16_t playerMask = player != nullptr ? static_cast<uint16_t>(1u << playerIndex) : 0;
 
     switch (type) {
@@ -492,11 +463,12 @@ void GameLogic::logicMessageDispatcher(GameMessage* message, void* /*userData*/)
         if (Object* source = objectAt(*message, sourceArgument)) {
             if (source->getControllingPlayer() != player)
                 break;
-            single.group = newGroup();
-            if (single.group == nullptr)
+            single.make();
+            runner = single.get();
+            if (runner == nullptr)
                 break;
-            single.group->add(source);
-            runner = single.group;
+            runner->addMember(source);
+            runner = single.get();
         }
         if (runner == nullptr)
             break;
@@ -527,8 +499,7 @@ void GameLogic::logicMessageDispatcher(GameMessage* message, void* /*userData*/)
     case MSG_QUEUE_UPGRADE: {
         const UpgradeTemplate* upgrade = upgradeByKey(message->integerAt(1));
         if (upgrade != nullptr && group != nullptr)
-            for (Object* member : group->getMembers())
-                queueUpgradeFor(*member, *upgrade);
+            group->queueUpgrade(upgrade);
         break;
     }
 
@@ -596,9 +567,8 @@ void GameLogic::logicMessageDispatcher(GameMessage* message, void* /*userData*/)
     }
 
     case MSG_SELL:
-        if (group != nullptr && TheBuildAssistant != nullptr)
-            for (Object* member : std::vector<Object*>(group->getMembers()))
-                TheBuildAssistant->sellObject(member);
+        if (group != nullptr)
+            group->groupSell();
         break;
 
     case MSG_EXIT: {
@@ -698,8 +668,10 @@ void GameLogic::logicMessageDispatcher(GameMessage* message, void* /*userData*/)
         }
         break;
     case MSG_DO_GUARD_POSITION:
-        if (group != nullptr)
-            group->groupGuardPosition(message->locationAt(0), message->integerAt(1), CMD_FROM_PLAYER);
+        if (group != nullptr) {
+            const Coord3D position = message->locationAt(0);
+            group->groupGuardPosition(&position, message->integerAt(1), CMD_FROM_PLAYER);
+        }
         break;
     case MSG_DO_GUARD_OBJECT:
         if (Object* guarded = objectAt(*message, 0); guarded != nullptr && group != nullptr)
@@ -721,21 +693,16 @@ void GameLogic::logicMessageDispatcher(GameMessage* message, void* /*userData*/)
         break;
     case MSG_DO_CHEER:
         if (group != nullptr)
-            for (Object* member : group->getMembers())
-                member->setSpecialModelConditionState(MODELCONDITION_SPECIAL_CHEERING, CHEER_FRAMES);
+            group->groupCheer();
         break;
     case MSG_TOGGLE_OVERCHARGE:
         if (group != nullptr)
-            for (Object* member : group->getMembers())
-                for (BehaviorModule* module : member->getModules())
-                    if (OverchargeBehaviorInterface* overcharge = module->getOvercharge())
-                        overcharge->toggle();
+            group->groupToggleOvercharge();
         break;
     case MSG_SWITCH_WEAPONS: {
         const int32_t slot = message->integerAt(0);
         if (group != nullptr && isWeaponSlot(slot))
-            for (Object* member : group->getMembers())
-                member->setWeaponLock(slot, LOCKED_PERMANENTLY);
+            group->setWeaponLockForGroup(slot, LOCKED_PERMANENTLY);
         break;
     }
 
@@ -743,13 +710,13 @@ void GameLogic::logicMessageDispatcher(GameMessage* message, void* /*userData*/)
         GroupHolder single;
         AIGroup* runner = group;
         if (Object* source = objectAt(*message, 2); source != nullptr && source->getControllingPlayer() == player) {
-            single.group = newGroup();
-            if (single.group != nullptr)
-                single.group->add(source);
-            runner = single.group;
+            single.make();
+            if (AIGroup* made = single.get())
+                made->addMember(source);
+            runner = single.get();
         }
         if (runner != nullptr)
-            runner->groupSetSpecialPowerDestination(message->locationAt(0));
+            runner->groupRedirectSpecialPower(message->locationAt(0));
         break;
     }
 
@@ -771,11 +738,12 @@ void GameLogic::logicMessageDispatcher(GameMessage* message, void* /*userData*/)
 
     case MSG_REMOVE_BEACON: {
         const ThingTemplate* beaconType = beaconTypeOf(*player);
-        GroupHolder selected(newGroup());
-        if (selected.group == nullptr || beaconType == nullptr)
+        GroupHolder selected;
+        selected.make();
+        if (selected.get() == nullptr || beaconType == nullptr)
             break;
-        addLiveObjects(*selected.group, player->getCurrentSelection());
-        for (Object* member : std::vector<Object*>(selected.group->getMembers())) {
+        addLiveObjects(*selected.get(), player->getCurrentSelection());
+        for (Object* member : std::vector<Object*>(selected.get()->getMembers())) {
             if (member->getTemplate() == nullptr || !member->getTemplate()->isSameTypeAs(beaconType))
                 continue;
             if (member->getControllingPlayer() == player) {
@@ -840,8 +808,7 @@ void GameLogic::logicMessageDispatcher(GameMessage* message, void* /*userData*/)
 
     case MSG_SET_MINE_CLEARING_DETAIL:
         if (group != nullptr)
-            for (Object* member : group->getMembers())
-                member->setWeaponSetFlag(mineClearingFlag());
+            group->groupSetMineClearingDetail(true);
         break;
 
     case MSG_ENABLE_RETALIATION_MODE:
@@ -862,10 +829,10 @@ void GameLogic::logicMessageDispatcher(GameMessage* message, void* /*userData*/)
         break;
     }
 
-    if (selection.group != nullptr && isReplayPlayback() && getUseCamera() && TheControlBar != nullptr &&
+    if (selection.get() != nullptr && isReplayPlayback() && getUseCamera() && TheControlBar != nullptr &&
         TheControlBar->getObservedPlayerIndex() == playerIndex && TheInGameUI != nullptr) {
         TheInGameUI->deselectAllDrawables();
-        for (ObjectID id : idsOf(*selection.group))
+        for (ObjectID id : idsOf(*selection.get()))
             TheInGameUI->selectDrawableOf(id);
     }
 }

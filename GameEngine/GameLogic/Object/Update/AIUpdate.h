@@ -195,6 +195,10 @@ public:
     bool isMovingAway() const override { return m_movingAway; }
     bool isBusyOrMoving() const override;
 
+    // The group column layout (high 16 bits: column at the destination, low: along the path).
+    void setGroupColumns(int32_t columns) { m_groupColumns = columns; }
+    int32_t getGroupColumns() const { return m_groupColumns; }
+
     // --- Save ---
     void crc(Xfer& xfer) override;
     void xfer(Xfer& xfer) override;

@@ -85,9 +85,9 @@ TEST_F(SquadTest, TeamMembersJoinInTheTeamsOrder)
 TEST_F(SquadTest, AGroupReplacesTheIdsAndReceivesOnlyTheLiveSelectableMembers)
 {
     const std::vector<Object*> units = soldiers(4);
-    AIGroup group;
-    group.add(units[2]);
-    group.add(units[0]);
+    AIGroup& group = *h.ai.createGroup();
+    group.addMember(units[2]);
+    group.addMember(units[0]);
     Squad squad;
     squad.addObject(units[1]);
     squad.setFromGroup(&group);
@@ -101,11 +101,12 @@ TEST_F(SquadTest, AGroupReplacesTheIdsAndReceivesOnlyTheLiveSelectableMembers)
     units[0]->setStatus(objectStatusBit(OBJECT_STATUS_UNSELECTABLE));
     h.logic.destroyObject(units[3]);
     h.runFrame();
-    AIGroup receiver;
-    receiver.add(units[1]);
+    AIGroup& receiver = *h.ai.createGroup();
+    receiver.addMember(units[1]);
     squad.addLiveMembersToGroup(&receiver);
-    EXPECT_EQ(receiver.getMembers(), (std::vector<Object*>{units[1], units[2]}))
-        << "the unselectable one stays out and one already in is not added twice";
+    EXPECT_EQ(receiver.getMembers(), (std::vector<Object*>{units[2], units[1]}))
+        << "the unselectable one stays out and one already in keeps only its new entry";
+    EXPECT_EQ(group.getMembers(), std::vector<Object*>{units[0]}) << "the member that joined the receiver left it";
     EXPECT_EQ(squad.getMemberIds(), (std::vector<ObjectID>{units[2]->getID(), units[0]->getID(), units[1]->getID()}))
         << "the dead member is forgotten";
     squad.addLiveMembersToGroup(nullptr);

@@ -22,7 +22,11 @@ namespace {
 
 using namespace Tests;
 
-const char* const dispatcherTypes = "Object Beacon\n"
+const char* const dispatcherTypes = "Object Walker\n"
+                                    "  KindOf = VEHICLE SELECTABLE\n"
+                                    "  Behavior = TestAIUpdate ModuleTag_AI\n  End\n"
+                                    "End\n"
+                                    "Object Beacon\n"
                                     "  KindOf = IMMOBILE\n"
                                     "End\n"
                                     "Object Depot\n"
@@ -67,6 +71,11 @@ protected:
         return values;
     }
     Team* teamOf(int32_t player) { return harness.players.player(player).getDefaultTeam(); }
+    // The orders a unit's test AI received.
+    static std::vector<AICommandRecord>& commandsOf(const Object* unit)
+    {
+        return dynamic_cast<TestAIUpdate&>(*unit->getAI()).commands;
+    }
     // Runs one message of `player`; `fill` pushes its arguments.
     template <typename Fill>
     void send(int32_t type, int32_t player, Fill fill)
@@ -106,7 +115,7 @@ private:
 
 TEST_F(MessageDispatcherTest, AnUnsoundLocationOrRealDropsTheMessageBeforeAnyGroup)
 {
-    Object* tank = harness.create("Tank", teamOf(0));
+    Object* tank = harness.create("Walker", teamOf(0));
     harness.players.player(0).selection = {tank->getID()};
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float infinity = std::numeric_limits<float>::infinity();
@@ -125,38 +134,43 @@ TEST_F(MessageDispatcherTest, AnUnsoundLocationOrRealDropsTheMessageBeforeAnyGro
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.name);
-        ai.groupOrders.clear();
-        ai.groupsCreated = 0;
-        ai.groupsRemoved = 0;
+        commandsOf(tank).clear();
+        const uint32_t groupsBefore = ai.getNextGroupId();
         send(MSG_DO_MOVETO, 0, [&test](GameMessage& message) {
             message.pushLocation(test.location);
             message.pushReal(test.angle);
         });
-        EXPECT_EQ(ai.groupsCreated, test.runs ? 1 : 0);
-        EXPECT_EQ(ai.groupOrders.size(), test.runs ? 1u : 0u);
-        EXPECT_EQ(ai.groupsRemoved, ai.groupsCreated);
+        EXPECT_EQ(ai.getNextGroupId() - groupsBefore, test.runs ? 1u : 0u);
+        ASSERT_EQ(commandsOf(tank).size(), test.runs ? 1u : 0u);
+        if (test.runs)
+            EXPECT_EQ(commandsOf(tank)[0].command, AICMD_MOVE_TO_POSITION);
+        EXPECT_TRUE(ai.getGroups().empty()) << "the message's group ends with it";
     }
 }
 
 TEST_F(MessageDispatcherTest, OrdersGoOnlyToTheSendersOwnSelectedObjects)
 {
-    Object* own = harness.create("Tank", teamOf(0));
-    Object* other = harness.create("Tank", teamOf(1));
+    Object* own = harness.create("Walker", teamOf(0));
+    Object* other = harness.create("Walker", teamOf(1));
     harness.players.player(0).selection = {other->getID(), own->getID()};
     send(MSG_DO_STOP, 0);
-    EXPECT_EQ(ai.groupOrders, std::vector<std::string>{"idle by " + std::to_string(own->getID())});
+    ASSERT_EQ(commandsOf(own).size(), 1u);
+    EXPECT_EQ(commandsOf(own)[0].command, AICMD_IDLE);
+    EXPECT_EQ(commandsOf(own)[0].source, CMD_FROM_PLAYER);
+    EXPECT_TRUE(commandsOf(other).empty());
+    EXPECT_EQ(own->getGroup(), nullptr);
+    EXPECT_EQ(other->getGroup(), nullptr) << "the other player's unit left the group before the order";
 
     // Only another player's objects: no group, no order.
-    ai.groupOrders.clear();
     harness.players.player(0).selection = {other->getID()};
     send(MSG_DO_STOP, 0);
-    EXPECT_TRUE(ai.groupOrders.empty());
-    EXPECT_EQ(ai.groupsCreated, ai.groupsRemoved);
+    EXPECT_TRUE(commandsOf(other).empty());
+    EXPECT_TRUE(ai.getGroups().empty());
 
     // A player index that names no player drops a peer message.
-    const int32_t created = ai.groupsCreated;
+    const uint32_t created = ai.getNextGroupId();
     send(MSG_DO_STOP, 20);
-    EXPECT_EQ(ai.groupsCreated, created);
+    EXPECT_EQ(ai.getNextGroupId(), created);
 }
 
 TEST_F(MessageDispatcherTest, NewGameSetsTheLogicRateOnlyWithAFourthArgument)
@@ -362,14 +376,14 @@ TEST_F(MessageDispatcherTest, OnlyTheSendersOwnRetaliationRallyPointsAndPowersCh
     // sender's selection.
     Object* own = harness.create("Tank", teamOf(0));
     player.selection = {own->getID()};
-    const int32_t created = ai.groupsCreated;
+    const uint32_t created = ai.getNextGroupId();
     send(MSG_DO_SPECIAL_POWER, 0, [&](GameMessage& message) {
         message.pushInteger(1);
         message.pushInteger(0);
         message.pushObjectId(harness.create("Tank", teamOf(1))->getID());
     });
-    EXPECT_EQ(ai.groupsCreated, created + 1); // the selection group only
-    EXPECT_EQ(ai.groupsCreated, ai.groupsRemoved);
+    EXPECT_EQ(ai.getNextGroupId(), created + 1); // the selection group only
+    EXPECT_TRUE(ai.getGroups().empty());
 }
 
 TEST_F(MessageDispatcherTest, TestAidsNeverRunInANetworkGameOrItsReplay)
@@ -542,6 +556,7 @@ protected:
                   ErrorCode{})
             << error;
         harness.load("Object Gunner\n  KindOf = VEHICLE SELECTABLE\n"
+                     "  Behavior = TestAIUpdate ModuleTag_AI\n  End\n"
                      "  WeaponSet\n    Conditions = None\n    Weapon = PRIMARY Gun\n    Weapon = SECONDARY Gun\n  End\n"
                      "End\n");
         gunner = harness.create("Gunner", teamOf(0));
@@ -573,28 +588,35 @@ protected:
 TEST_F(WeaponOrdersTest, TheSlotIsLockedBeforeTheAttackAndASlotOutsideTheSetOrdersNothing)
 {
     ASSERT_NE(gunner->getWeaponSet()->weaponInSlot(1), nullptr);
-    const std::string by = " by " + std::to_string(gunner->getID());
     const struct {
         int32_t type;
-        std::string attack;
+        AICommandType attack;
+        Coord3D position;
+        const Object* victim;
     } orders[] = {
-        {MSG_DO_WEAPON, "attack position own shots 3" + by},
-        {MSG_DO_WEAPON_AT_LOCATION, "attack position at shots 3" + by},
-        {MSG_DO_WEAPON_AT_OBJECT, "attack " + std::to_string(target->getID()) + " shots 3" + by},
+        {MSG_DO_WEAPON, AICMD_ATTACK_POSITION, *gunner->getPosition(), nullptr},
+        {MSG_DO_WEAPON_AT_LOCATION, AICMD_ATTACK_POSITION, {30.0f, 40.0f, 0.0f}, nullptr},
+        {MSG_DO_WEAPON_AT_OBJECT, AICMD_ATTACK_OBJECT, {}, target},
     };
+    std::vector<AICommandRecord>& commands = commandsOf(gunner);
     for (const auto& o : orders) {
-        ai.groupOrders.clear();
+        commands.clear();
         order(o.type, 1);
-        EXPECT_EQ(ai.groupOrders, std::vector<std::string>{o.attack}) << o.type;
+        ASSERT_EQ(commands.size(), 1u) << o.type;
+        EXPECT_EQ(commands[0].command, o.attack) << o.type;
+        EXPECT_EQ(commands[0].object, o.victim) << o.type;
+        EXPECT_EQ(commands[0].integer, 3) << o.type;
+        if (o.victim == nullptr)
+            EXPECT_EQ(commands[0].position, o.position) << o.type;
         EXPECT_EQ(gunner->getWeaponSet()->getWeaponLock(), LOCKED_TEMPORARILY) << o.type;
         EXPECT_EQ(gunner->getWeaponSet()->getCurrentSlot(), 1) << o.type;
         gunner->releaseWeaponLock(LOCKED_TEMPORARILY);
 
         // Slots a peer may send that no weapon set has, and the empty third slot: no lock, no attack.
         for (int32_t slot : {-1, 3, 0x7FFFFFFF, static_cast<int32_t>(0x80000000u), 2}) {
-            ai.groupOrders.clear();
+            commands.clear();
             order(o.type, slot);
-            EXPECT_TRUE(ai.groupOrders.empty()) << o.type << " slot " << slot;
+            EXPECT_TRUE(commands.empty()) << o.type << " slot " << slot;
             EXPECT_EQ(gunner->getWeaponSet()->getWeaponLock(), NOT_LOCKED) << o.type << " slot " << slot;
         }
     }
