@@ -51,6 +51,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <exception>
 #include <string>
 #include <vector>
 
@@ -436,6 +437,20 @@ bool GameLogic::loadMapIniFiles(const AsciiString& mapPath)
 void GameLogic::startNewGame(bool loadingSaveGame)
 {
     WatchdogSuspension watchdog;
+    // A start that throws does not go on: its load screen goes and nothing is loading any more.
+    struct UndoOnThrow {
+        GameLogic& logic;
+        const int pending = std::uncaught_exceptions();
+        ~UndoOnThrow()
+        {
+            if (std::uncaught_exceptions() <= pending)
+                return;
+            logic.m_loadScreen.reset();
+            logic.m_loadingGame = false;
+            if (TheWritableGlobalData != nullptr)
+                TheWritableGlobalData->loading = false;
+        }
+    } undoOnThrow{*this};
     m_loadingGame = true;
     GlobalData* global = TheWritableGlobalData;
     GameStartServices* hooks = services();

@@ -336,6 +336,8 @@ TEST_F(GameStartTest, TheWatchdogRestsDuringTheStartAndResumesOnEveryWayOut)
     harness.logic.startNewGame(false);
     EXPECT_EQ(thrownErrorCode([&] { harness.logic.startNewGame(false); }), ERROR_TEMPLATE_MISSING);
     EXPECT_FALSE(resting());
+    EXPECT_FALSE(harness.logic.isLoadingGame());
+    EXPECT_EQ(services.log.back(), "load screen gone");
     TheWatchdog = previous;
 }
 
