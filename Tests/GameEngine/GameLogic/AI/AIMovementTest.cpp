@@ -244,6 +244,40 @@ TEST_F(AIMovementTest, MoveToReplansWhenBlockedLongAndArrivesByItsRules)
     EXPECT_EQ(statue.currentStateId(), AI_MOVE_TO);
 }
 
+TEST_F(AIMovementTest, AMovingGoalReplansOnlyWhenFarOffAndAtMostEveryElevenFrames)
+{
+    setFlatMap(60, 30);
+    AIUpdate& ai = place("Trooper", 50.0f, 150.0f);
+    Object* target = h.logic.create("Crate");
+    target->setPosition({550.0f, 150.0f, 0.0f});
+    AICommandRecord command(AICMD_MOVE_TO_OBJECT, CMD_FROM_PLAYER);
+    command.object = target;
+    ai.dispatchCommand(command);
+    auto& state = *static_cast<AIMoveToState*>(machine(ai).internalGetState(AI_MOVE_TO));
+    for (int32_t i = 0; i < 5 && state.isWaitingForPath(); ++i)
+        step();
+    ASSERT_FALSE(state.isWaitingForPath());
+    std::vector<uint32_t> replans;
+    for (int32_t i = 0; i < 40; ++i) {
+        // Well under a tenth of the remaining distance from where the path was planned.
+        target->setPosition({550.0f, 150.0f + (i % 2 == 0 ? 20.0f : -20.0f), 0.0f});
+        step();
+        if (state.isWaitingForPath())
+            replans.push_back(frame());
+    }
+    EXPECT_TRUE(replans.empty());
+    for (int32_t i = 0; i < 60; ++i) {
+        target->setPosition({550.0f, 150.0f + (i % 2 == 0 ? 150.0f : -100.0f), 0.0f});
+        const bool waiting = state.isWaitingForPath();
+        step();
+        if (!waiting && state.isWaitingForPath())
+            replans.push_back(frame());
+    }
+    ASSERT_GE(replans.size(), 2u);
+    for (std::size_t i = 1; i < replans.size(); ++i)
+        EXPECT_GE(replans[i] - replans[i - 1], 11u);
+}
+
 TEST_F(AIMovementTest, AGoalObjectThatIsTheIgnoredObstacleIsNeitherAdjustedNorReserved)
 {
     setFlatMap(30, 30);
