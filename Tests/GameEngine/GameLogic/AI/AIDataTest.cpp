@@ -234,7 +234,7 @@ TEST_F(AIDataTest, BlockIsSkippedWhileTheAIDoesNotExist)
 
 // The counters survive a save; an older save holds nothing more; a saved group cannot be taken in
 // while groups do not exist.
-TEST_F(AIDataTest, SaveKeepsTheCountersAndRefusesGroupsItCannotRead)
+TEST_F(AIDataTest, SaveKeepsTheCountersAndRefusesAGroupCountBeyondAnySave)
 {
     m_ai.reset(); // formation ids start at 1
     Tests::RecordingXfer save;
@@ -259,7 +259,8 @@ TEST_F(AIDataTest, SaveKeepsTheCountersAndRefusesGroupsItCannotRead)
     EXPECT_EQ(untouched.getNextFormationId(), 0u);
 
     std::vector<uint8_t> withGroup = save.bytes();
-    withGroup[counters + 8] = 1; // group count
+    for (std::size_t i = 8; i < 12; ++i)
+        withGroup[counters + i] = 0xFF; // group count
     Tests::ReplayXfer groups(withGroup);
     EXPECT_EQ(Tests::thrownSaveCode([&] { loaded.xfer(groups); }), SAVE_CODE_INVALID_DATA);
     TheAI = &m_ai;

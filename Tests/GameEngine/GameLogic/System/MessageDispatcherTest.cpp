@@ -142,8 +142,9 @@ TEST_F(MessageDispatcherTest, AnUnsoundLocationOrRealDropsTheMessageBeforeAnyGro
         });
         EXPECT_EQ(ai.getNextGroupId() - groupsBefore, test.runs ? 1u : 0u);
         ASSERT_EQ(commandsOf(tank).size(), test.runs ? 1u : 0u);
-        if (test.runs)
+        if (test.runs) {
             EXPECT_EQ(commandsOf(tank)[0].command, AICMD_MOVE_TO_POSITION);
+        }
         EXPECT_TRUE(ai.getGroups().empty()) << "the message's group ends with it";
     }
 }
@@ -606,8 +607,9 @@ TEST_F(WeaponOrdersTest, TheSlotIsLockedBeforeTheAttackAndASlotOutsideTheSetOrde
         EXPECT_EQ(commands[0].command, o.attack) << o.type;
         EXPECT_EQ(commands[0].object, o.victim) << o.type;
         EXPECT_EQ(commands[0].integer, 3) << o.type;
-        if (o.victim == nullptr)
+        if (o.victim == nullptr) {
             EXPECT_EQ(commands[0].position, o.position) << o.type;
+        }
         EXPECT_EQ(gunner->getWeaponSet()->getWeaponLock(), LOCKED_TEMPORARILY) << o.type;
         EXPECT_EQ(gunner->getWeaponSet()->getCurrentSlot(), 1) << o.type;
         gunner->releaseWeaponLock(LOCKED_TEMPORARILY);
