@@ -255,6 +255,16 @@ public:
     // Run by a unit's AI each update: the object stays on a bridge or wall layer only while it
     // stands on it; otherwise it returns to the ground.
     virtual void updateLayer(Object& object, int32_t layer) {}
+    // The unit's position and goal reservations go (it died or left); without reservations nothing.
+    virtual void removeUnitReservations(Object& object) {}
+    // The position of the unit's reserved goal cell; false (out = 0) without one.
+    virtual bool goalCellPosition(const Object& object, Coord3D& out) const
+    {
+        out = Coord3D{0.0f, 0.0f, 0.0f};
+        return false;
+    }
+    // Moves `position` onto the centre of the unit's footprint cell there (unchanged by default).
+    virtual void snapToCellCentre(const Object& object, Coord3D& position) const {}
 };
 
 class AI : public SubsystemInterface, public Snapshot {
