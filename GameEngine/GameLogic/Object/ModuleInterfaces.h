@@ -161,6 +161,28 @@ public:
     // Occupants of kind STEALTH_GARRISON, and whether the container heals its passengers.
     virtual uint32_t getStealthUnitsContained() const { return 0; }
     virtual bool isHealContain() const { return false; }
+    // Orders of the unit AI (nothing by default): every passenger gets AICMD_EXIT, or
+    // AICMD_EXIT_INSTANTLY, with the container and `source`; stealthed passengers are revealed;
+    // the passengers are dropped onto `target` (may be null) or `position`.
+    virtual void orderAllPassengersToExit(CommandSourceType source, bool instantly) {}
+    virtual void revealStealthedPassengers() {}
+    virtual void dropAllPassengers(Object* target, const Coord3D& position, CommandSourceType source) {}
+};
+
+// The horde module (module "HordeUpdate"): whether its object counts as in a horde now, and its
+// data's AllowedNationalism.
+class HordeUpdateInterface {
+public:
+    virtual ~HordeUpdateInterface() = default;
+    virtual bool isInHorde() const { return false; }
+    virtual bool isAllowedNationalism() const { return true; }
+};
+
+// The prone module of infantry (module "ProneUpdate"): the unit drops prone after `damage`.
+class ProneUpdateInterface {
+public:
+    virtual ~ProneUpdateInterface() = default;
+    virtual void goProne(const DamageInfo& damage) {}
 };
 
 class CreateModuleInterface {
