@@ -78,7 +78,8 @@ protected:
         EXPECT_EQ(h.loadLocomotors("Locomotor Pivot\n  Surfaces = GROUND\n  Speed = 20\n  MinSpeed = 0\nEnd\n"
                                    "Locomotor Car\n  Surfaces = GROUND\n  Speed = 30\n  MinSpeed = 5\nEnd\n"
                                    "Locomotor Fast\n  Surfaces = GROUND\n  Speed = 60\nEnd\n"
-                                   "Locomotor Runner\n  Surfaces = GROUND\n  Speed = 40\nEnd\n"),
+                                   "Locomotor Runner\n  Surfaces = GROUND\n  Speed = 40\nEnd\n"
+                                   "Locomotor Wing\n  Surfaces = AIR\n  Speed = 90\n  PreferredHeight = 60\nEnd\n"),
                   ErrorCode{})
             << h.message;
         h.logic.load(unit("Grunt", "    AutoAcquireEnemiesWhenIdle = YES\n    MoodAttackCheckRate = 2000\n",
@@ -91,6 +92,8 @@ protected:
                      "  Behavior = AIUpdateInterface ModuleTag_AI\n  End\n  Locomotor = SET_NORMAL Car\nEnd\n"
                      "Object Pillbox\n  KindOf = STRUCTURE IMMOBILE\n"
                      "  Behavior = AIUpdateInterface ModuleTag_AI\n  End\n  Locomotor = SET_NORMAL Car\nEnd\n"
+                     "Object Jet\n  KindOf = AIRCRAFT\n"
+                     "  Behavior = AIUpdateInterface ModuleTag_AI\n  End\n  Locomotor = SET_NORMAL Wing\nEnd\n"
                      "Object Mob\n  KindOf = INFANTRY\n  Behavior = TestHorde ModuleTag_Horde\n  End\n"
                      "  Behavior = AIUpdateInterface ModuleTag_AI\n  End\nEnd\n");
         h.terrain.extent = Region3D{{0.0f, 0.0f, 0.0f}, {400.0f, 300.0f, 100.0f}};
@@ -452,6 +455,16 @@ TEST_F(AIUpdateTest, PlayerMovesOffTheMapAreClampedScriptMovesAreNot)
     ai.dispatchCommand(move);
     EXPECT_EQ(machine(ai).getGoalPosition()->x, -50.0f);
     EXPECT_EQ(machine(ai).getGoalPosition()->y, 900.0f);
+
+    // An aircraft in the air keeps its preferred height (60) from the edge; on the ground half a cell.
+    AIUpdate& jet = make("Jet");
+    move.source = CMD_FROM_PLAYER;
+    for (const float z : {100.0f, 0.0f}) {
+        jet.getObject()->setPosition({50.0f, 50.0f, z});
+        jet.dispatchCommand(move);
+        EXPECT_EQ(machine(jet).getGoalPosition()->x, z > 0.0f ? 60.0f : 20.0f) << z;
+        EXPECT_EQ(machine(jet).getGoalPosition()->y, z > 0.0f ? 240.0f : 280.0f) << z;
+    }
     TheWritableGlobalData = previous;
 }
 
