@@ -13,7 +13,9 @@
 //   std::vector<uint32_t> crcs = s.run(300);
 //
 // A frame runs the actions due at its number, the update modules, the pathfinder's request queue
-// and the destroy list, then moves the frame on and takes the light CRC.
+// and the destroy list, then moves the frame on and takes the light CRC. The partition is the
+// harness's recording one unless a scenario installs another in ThePartitionManager before it
+// places objects.
 
 #include "GameEngine/GameLogic/Object/Update/AIUpdate.h"
 #include "GameEngine/GameLogic/Object/Update/AIUpdateModuleData.h"
@@ -90,6 +92,12 @@ public:
     // One logic frame; answers its light CRC.
     uint32_t step()
     {
+        advance();
+        return h.logic.logic.getCRC();
+    }
+    // One logic frame without the CRC.
+    void advance()
+    {
         GameLogic& logic = h.logic.logic;
         const auto due = m_actions.equal_range(logic.getFrame());
         for (auto it = due.first; it != due.second; ++it)
@@ -99,7 +107,6 @@ public:
         pathfinder.processPathfindQueue();
         logic.processDestroyList();
         logic.setFrame(logic.getFrame() + 1);
-        return logic.getCRC();
     }
     // `frames` logic frames; the light CRC after each.
     std::vector<uint32_t> run(uint32_t frames)

@@ -1050,6 +1050,10 @@ void AIUpdate::xferBody(Xfer& xfer, uint8_t writtenVersion)
     xfer.xferInt(m_reservedGoalCell.y);
     xfer.xferInt(m_reservedPositionCell.x);
     xfer.xferInt(m_reservedPositionCell.y);
+    if (loading)
+        for (const int32_t v : {m_reservedGoalCell.x, m_reservedGoalCell.y, m_reservedPositionCell.x, m_reservedPositionCell.y})
+            if (v < -1 || v >= GridPathfinder::MAX_GRID_SIDE)
+                throw SAVE_CODE_INVALID_DATA;
     xfer.xferUnsignedInt(m_ignoreCollisionsUntil);
     xfer.xferUnsignedInt(m_pathRetryFrame);
     xfer.xferCoord3D(m_stopPosition);
