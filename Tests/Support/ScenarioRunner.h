@@ -13,7 +13,8 @@
 //   std::vector<uint32_t> crcs = s.run(300);
 //
 // A frame runs the actions due at its number, the update modules, the pathfinder's request queue
-// and the destroy list, then moves the frame on and takes the light CRC. The partition is the
+// and the destroy list, moves the frame on, lets the client run the logic's requests and takes the
+// light CRC. The partition is the
 // harness's recording one unless a scenario installs another in ThePartitionManager before it
 // places objects.
 
@@ -107,6 +108,7 @@ public:
         pathfinder.processPathfindQueue();
         logic.processDestroyList();
         logic.setFrame(logic.getFrame() + 1);
+        h.logic.queue.flush(); // the client's turn
     }
     // `frames` logic frames; the light CRC after each.
     std::vector<uint32_t> run(uint32_t frames)

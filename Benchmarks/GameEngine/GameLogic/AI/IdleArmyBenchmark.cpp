@@ -2,7 +2,7 @@
 // players, standing 10 apart in two blocks 1,200 apart (far beyond their vision of 100), for 600
 // logic frames on a flat written map with the real partition. Every unit searches for enemies from
 // idle on its mood timer. The budget is a quarter of the 16.7 ms logic frame; the mean and the worst
-// frame are reported against it.
+// frame are reported against it. The run is headless (no drawables).
 #include "GameEngine/Common/INI/GlobalData.h"
 #include "GameEngine/GameLogic/Object/CellPartitionManager.h"
 #include "Tests/Support/ScenarioRunner.h"
@@ -49,6 +49,9 @@ void BM_IdleArmyFrame(benchmark::State& state)
         ThePartitionManager = &grid;
         grid.init();
 
+        // Headless: no drawables, so the frame is the logic's own work (the tests' recording
+        // client would dominate it with its own bookkeeping).
+        TheThingClient = nullptr;
         for (int32_t player = 1; player <= 2; ++player) {
             const float left = player == 1 ? 25.0f : 2225.0f;
             for (int32_t i = 0; i < UNITS_PER_PLAYER; ++i)
@@ -59,19 +62,24 @@ void BM_IdleArmyFrame(benchmark::State& state)
 
         double total = 0.0;
         double worst = 0.0;
+        uint32_t worstFrame = 0;
         for (uint32_t frame = 0; frame < FRAMES; ++frame) {
             const auto start = std::chrono::steady_clock::now();
             s.advance();
             const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
             total += ms;
-            worst = std::max(worst, ms);
+            if (ms > worst) {
+                worst = ms;
+                worstFrame = frame;
+            }
         }
         const double mean = total / FRAMES;
         state.counters["mean_frame_ms"] = mean;
         state.counters["worst_frame_ms"] = worst;
         state.counters["budget_ms"] = BUDGET_MS;
-        std::printf("idle army of %d units, %u frames: mean frame %.3f ms (budget %.3f ms, %s), worst frame %.3f ms\n",
-                    2 * UNITS_PER_PLAYER, FRAMES, mean, BUDGET_MS, mean < BUDGET_MS ? "within" : "OVER", worst);
+        std::printf("idle army of %d units, %u frames: mean frame %.3f ms (budget %.3f ms, %s), worst frame %.3f ms "
+                    "(frame %u)\n",
+                    2 * UNITS_PER_PLAYER, FRAMES, mean, BUDGET_MS, mean < BUDGET_MS ? "within" : "OVER", worst, worstFrame);
 
         s.h.logic.logic.reset(); // the units leave the grid while it exists
         ThePartitionManager = previousPartition;
