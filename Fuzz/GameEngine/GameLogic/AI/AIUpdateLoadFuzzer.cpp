@@ -10,6 +10,7 @@
 #include "GameEngine/GameLogic/AI/AIStateMachine.h"
 #include "GameEngine/Settings/SaveCode.h"
 #include "GameEngine/Settings/XferStatus.h"
+#include "Fuzz/Support/ValidPrefix.h"
 #include "Tests/Support/MemoryXfer.h"
 #include "Tests/Support/ScenarioRunner.h"
 
@@ -68,15 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     if (size == 0)
         return 0;
-    const std::vector<uint8_t>& valid = validBlock();
-    std::vector<uint8_t> bytes;
-    if ((data[0] & 1) == 0 && size >= 3) {
-        const std::size_t prefix = std::min<std::size_t>(valid.size(), static_cast<std::size_t>(data[1] | (data[2] << 8)));
-        bytes.assign(valid.begin(), valid.begin() + static_cast<std::ptrdiff_t>(prefix));
-        bytes.insert(bytes.end(), data + 3, data + size);
-    } else {
-        bytes.assign(data + 1, data + size);
-    }
+    const std::vector<uint8_t> bytes = Fuzz::withValidPrefix(data, size, validBlock());
 
     static std::unique_ptr<ScenarioRunner> world = makeWorld();
     Object* grunt = world->place("Grunt", 1, 83.0f, 87.0f);
