@@ -958,7 +958,8 @@ public:
             subdualDamage = std::max(0.0f, subdualDamage + damage.in.amount);
     }
     void attemptHealing(DamageInfo&) override {}
-    const DamageInfo* getLastDamageInfo() const override { return nullptr; }
+    const DamageInfo* getLastDamageInfo() const override { return lastDamage; }
+    const DamageInfo* lastDamage = nullptr; // what a test says was the last damage
     uint32_t getSubdualDamageHealRate() const override { return subdualHealRate; }
     float getSubdualDamageHealAmount() const override { return subdualHealAmount; }
     bool hasAnySubdualDamage() const override { return subdualDamage > 0.0f; }
@@ -1095,6 +1096,19 @@ public:
     bool hasFiringPosition = false;
     Coord3D firingPosition{0.0f, 0.0f, 0.0f};
     std::list<Object*> contained;
+
+    // The unit AI's orders as text: "exit <source>", "exit instantly <source>", "reveal", "drop <x> <y>".
+    void orderAllPassengersToExit(CommandSourceType source, bool instantly) override
+    {
+        orders.push_back(std::string(instantly ? "exit instantly " : "exit ") + std::to_string(source));
+    }
+    void revealStealthedPassengers() override { orders.push_back("reveal"); }
+    void dropAllPassengers(Object*, const Coord3D& position, CommandSourceType) override
+    {
+        orders.push_back("drop " + std::to_string(static_cast<int>(position.x)) + " " +
+                         std::to_string(static_cast<int>(position.y)));
+    }
+    std::vector<std::string> orders;
 };
 
 // --- The harness ---

@@ -111,6 +111,23 @@ inline TestAIUpdate* aiOf(Object* object)
     return dynamic_cast<TestAIUpdate*>(object->getAI());
 }
 
+// Writes a map from height art (first row = highest y, no border) through MapWriter, reads it into
+// `heightMap`, gives it to the pathfinder and makes the terrain's ground heights follow the field.
+inline void loadHeightArtMap(const std::vector<std::string>& rows, std::unique_ptr<WorldHeightMap>& heightMap,
+                             GridPathfinder& pathfinder, FlatTerrain& terrain)
+{
+    MapWriter writer;
+    writer.setHeightsFromArt(rows, 0);
+    // The written map holds no objects and no triggers, so the map's global lists stay empty.
+    CachedFileInputStream stream;
+    ASSERT_TRUE(stream.openBytes(writer.write()));
+    heightMap = std::make_unique<WorldHeightMap>(stream);
+    ASSERT_FALSE(heightMap->loadFailed()) << heightMap->loadError();
+    pathfinder.setHeightMap(heightMap.get());
+    const WorldHeightMap* field = heightMap.get();
+    terrain.height = [field](float x, float y) { return heightAndNormalAt(field, x, y, nullptr); };
+}
+
 class PathfindHarness {
 public:
     PathfindHarness()
@@ -127,19 +144,7 @@ public:
     }
 
     // A map from height art (first row = highest y), no border; ground heights follow the field.
-    void setMap(const std::vector<std::string>& rows)
-    {
-        MapWriter writer;
-        writer.setHeightsFromArt(rows, 0);
-        // The written map holds no objects and no triggers, so the map's global lists stay empty.
-        CachedFileInputStream stream;
-        ASSERT_TRUE(stream.openBytes(writer.write()));
-        heightMap = std::make_unique<WorldHeightMap>(stream);
-        ASSERT_FALSE(heightMap->loadFailed()) << heightMap->loadError();
-        pathfinder.setHeightMap(heightMap.get());
-        const WorldHeightMap* field = heightMap.get();
-        logic.terrain.height = [field](float x, float y) { return heightAndNormalAt(field, x, y, nullptr); };
-    }
+    void setMap(const std::vector<std::string>& rows) { loadHeightArtMap(rows, heightMap, pathfinder, logic.terrain); }
     // A flat map of `width` x `height` cells.
     void setFlatMap(int32_t width, int32_t height)
     {

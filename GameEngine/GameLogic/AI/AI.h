@@ -264,6 +264,16 @@ public:
         return nullptr;
     }
     virtual bool moveAlliesAwayFromPath(Object& object, const Path& path) { return false; }
+    // The unit's position and goal reservations go (it died or left); without reservations nothing.
+    virtual void removeUnitReservations(Object& object) {}
+    // The position of the unit's reserved goal cell; false (out = 0) without one.
+    virtual bool goalCellPosition(const Object& object, Coord3D& out) const
+    {
+        out = Coord3D{0.0f, 0.0f, 0.0f};
+        return false;
+    }
+    // Moves `position` onto the centre of the unit's footprint cell there (unchanged by default).
+    virtual void snapToCellCentre(const Object& object, Coord3D& position) const {}
 };
 
 class AI : public SubsystemInterface, public Snapshot {

@@ -535,7 +535,7 @@ void AIGroup::groupEvacuate(CommandSourceType source)
                 dispatchTo(*member, command);
             }
         } else if (hasKind(*member, "STRUCTURE") && member->getContain() != nullptr) {
-            member->getContain()->orderAllPassengersToExit(source);
+            member->getContain()->orderAllPassengersToExit(source, false);
         }
     }
 }

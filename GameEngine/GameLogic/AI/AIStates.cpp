@@ -59,12 +59,29 @@ StateReturnType AIIdleState::onEnter()
 
 void AIIdleState::doInitialCheck()
 {
-    // Settling the unit onto its reserved goal cell joins this check with the pathfinder's
-    // reservations; until then the check only drops what the last order left behind.
-    if (AIUpdate* ai = aiUpdateOf(getMachineOwner())) {
-        ai->clearLocomotorGoal();
-        ai->setCurrentVictim(nullptr);
+    Object* owner = getMachineOwner();
+    AIUpdate* ai = aiUpdateOf(owner);
+    if (ai == nullptr)
+        return;
+    // The unit reserves the goal cells where it stands; in the first two frames of a game it is
+    // also put onto the centre of its goal cell (units placed by the map settle there). A locomotor
+    // steering precisely keeps the unit where it is.
+    const Locomotor* locomotor = ai->getCurLocomotor();
+    const bool precise = locomotor != nullptr && locomotor->getFlag(Locomotor::ULTRA_ACCURATE);
+    Pathfinder* pathfinder = TheAI != nullptr ? TheAI->getPathfinder() : nullptr;
+    const Coord3D position = *owner->getPosition();
+    const bool atOrigin = position.x == 0.0f && position.y == 0.0f && position.z == 0.0f;
+    if (pathfinder != nullptr && ai->isIdle() && ai->isDoingGroundMovement() && !atOrigin) {
+        pathfinder->reserveGoalCells(*owner, position, owner->getLayer());
+        Coord3D cell{};
+        if (!precise && pathfinder->goalCellPosition(*owner, cell)) {
+            if (stateMachineLogic().machineFrame() <= 1)
+                owner->setPosition(cell);
+            pathfinder->reserveGoalCells(*owner, cell, owner->getLayer());
+        }
     }
+    ai->clearLocomotorGoal();
+    ai->setCurrentVictim(nullptr);
 }
 
 StateReturnType AIIdleState::update()

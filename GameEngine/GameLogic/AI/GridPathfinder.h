@@ -334,7 +334,7 @@ public:
     void removeGoalReservation(Object& object);
     void removePositionReservation(Object& object);
     // Position, then goal.
-    void removeUnitReservations(Object& object);
+    void removeUnitReservations(Object& object) override;
     // Moves `goal` to the nearest cell (centre, then spiral) where the object fits and that it can
     // reach; with a group destination a candidate must also be cheap to reach from it, and without
     // any acceptable candidate the adjustment is tried again without the destination. False (goal
@@ -353,9 +353,9 @@ public:
     bool adjustToLandingDestination(Object& object, Coord3D& position);
     // The goal's own cell when the object fits there, else the first fitting cell around it.
     void snapGoalToFreeCell(Object& object, Coord3D& goal);
-    void snapToCellCentre(const Object& object, Coord3D& position) const;
+    void snapToCellCentre(const Object& object, Coord3D& position) const override;
     // The position of the object's reserved goal cell; false (out = 0) without one.
-    bool goalCellPosition(const Object& object, Coord3D& out) const;
+    bool goalCellPosition(const Object& object, Coord3D& out) const override;
     // Asks idle allies standing on the path's cells (last node first) to step aside; nested calls
     // stop after two levels (false).
     bool moveAlliesAwayFromPath(Object& object, const Path& path) override;

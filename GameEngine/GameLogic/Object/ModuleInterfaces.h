@@ -160,8 +160,6 @@ public:
     virtual bool getFiringPositionForTarget(const Coord3D& target, Coord3D& position) const = 0;
     // Occupants of kind STEALTH_GARRISON, and whether the container heals its passengers.
     virtual uint32_t getStealthUnitsContained() const { return 0; }
-    // Orders every passenger out (a group's evacuation of a structure).
-    virtual void orderAllPassengersToExit(CommandSourceType source) {}
     virtual bool isHealContain() const { return false; }
     // Whether `object` may come in (with `checkCapacity`, only while there is room), and taking it in.
     virtual bool mayContain(const Object* object, bool checkCapacity) const
@@ -171,6 +169,28 @@ public:
         return false;
     }
     virtual void takeIn(Object* object) { (void)object; }
+    // Orders of the unit AI (nothing by default): every passenger gets AICMD_EXIT, or
+    // AICMD_EXIT_INSTANTLY, with the container and `source`; stealthed passengers are revealed;
+    // the passengers are dropped onto `target` (may be null) or `position`.
+    virtual void orderAllPassengersToExit(CommandSourceType source, bool instantly) {}
+    virtual void revealStealthedPassengers() {}
+    virtual void dropAllPassengers(Object* target, const Coord3D& position, CommandSourceType source) {}
+};
+
+// The horde module (module "HordeUpdate"): whether its object counts as in a horde now, and its
+// data's AllowedNationalism.
+class HordeUpdateInterface {
+public:
+    virtual ~HordeUpdateInterface() = default;
+    virtual bool isInHorde() const { return false; }
+    virtual bool isAllowedNationalism() const { return true; }
+};
+
+// The prone module of infantry (module "ProneUpdate"): the unit drops prone after `damage`.
+class ProneUpdateInterface {
+public:
+    virtual ~ProneUpdateInterface() = default;
+    virtual void goProne(const DamageInfo& damage) {}
 };
 
 class CreateModuleInterface {

@@ -11,6 +11,7 @@
 #include "GameEngine/Settings/XferStatus.h"
 #include "Tests/Support/LogicFixtures.h"
 #include "Tests/Support/LogicTestHarness.h"
+#include "Fuzz/Support/ValidPrefix.h"
 #include "Tests/Support/MemoryXfer.h"
 
 #include <cstddef>
@@ -51,15 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     if (size == 0)
         return 0;
-    const std::vector<uint8_t>& valid = validSave();
-    std::vector<uint8_t> bytes;
-    if ((data[0] & 1) == 0 && size >= 3) {
-        const std::size_t prefix = std::min<std::size_t>(valid.size(), static_cast<std::size_t>(data[1] | (data[2] << 8)));
-        bytes.assign(valid.begin(), valid.begin() + static_cast<std::ptrdiff_t>(prefix));
-        bytes.insert(bytes.end(), data + 3, data + size);
-    } else {
-        bytes.assign(data + 1, data + size);
-    }
+    const std::vector<uint8_t> bytes = Fuzz::withValidPrefix(data, size, validSave());
 
     static std::unique_ptr<LogicTestHarness> game = makeGame();
     try {

@@ -130,11 +130,27 @@ UpdateSleepTime AIUpdate::update()
     sleep = std::clamp(sleep, UPDATE_SLEEP_NONE, UPDATE_SLEEP_FOREVER);
 
     if (m_stopRequested) {
-        // Snapping the stopped unit onto its reserved goal cell joins with the reservations.
         m_pathRetryFrame = 0;
         destroyPath();
         clearLocomotorGoal();
-        m_stopSnapping = false;
+        Object& object = *getObject();
+        static const int moving = ModelConditionFlags::bitOf("MOVING");
+        object.clearModelConditionState(moving);
+        // The stopped unit keeps a goal reservation where it stands: its reserved cell when that is
+        // within 10 units, else the centre of the cell under it.
+        Pathfinder* pathfinder = TheAI != nullptr ? TheAI->getPathfinder() : nullptr;
+        Coord3D cell{};
+        if (pathfinder != nullptr && pathfinder->goalCellPosition(object, cell)) {
+            const Coord3D& at = *object.getPosition();
+            const float dx = cell.x - at.x, dy = cell.y - at.y, dz = cell.z - at.z;
+            m_stopPosition = cell;
+            if (dx * dx + dy * dy + dz * dz >= 100.0f) {
+                m_stopPosition = at;
+                pathfinder->snapToCellCentre(object, m_stopPosition);
+            }
+            m_stopSnapping = false;
+            pathfinder->reserveGoalCells(object, m_stopPosition, object.getLayer());
+        }
         m_stopRequested = false;
         m_ignoreObstacleID = INVALID_ID;
     }
@@ -155,6 +171,12 @@ UpdateSleepTime AIUpdate::update()
 
     m_insideUpdate = false;
     return m_completedWaypoint != nullptr ? UPDATE_SLEEP_NONE : sleep;
+}
+
+void AIUpdate::onObjectBeingDestroyed()
+{
+    if (Pathfinder* pathfinder = TheAI != nullptr ? TheAI->getPathfinder() : nullptr)
+        pathfinder->removeUnitReservations(*getObject());
 }
 
 void AIUpdate::markAsDead()
@@ -301,9 +323,26 @@ void AIUpdate::dispatchCommand(const AICommandRecord& command)
     case AICMD_PANIC: panicCommand(command.waypoint, source); break;
     case AICMD_BUSY: busyCommand(source); break;
     case AICMD_MOVE_OUT_OF_THE_WAY: moveOutOfTheWayCommand(command.object, source); break;
+    case AICMD_REPAIR: repairCommand(command.object, source); break;
+    case AICMD_RESUME_CONSTRUCTION: resumeConstructionCommand(command.object, source); break;
+    case AICMD_GET_HEALED: getHealedCommand(command.object, source); break;
+    case AICMD_GET_REPAIRED: getRepairedCommand(command.object, source); break;
+    case AICMD_ENTER: enterCommand(command.object, source); break;
+    case AICMD_EXIT: exitCommand(command.object, false, source); break;
+    case AICMD_EXIT_INSTANTLY: exitCommand(command.object, true, source); break;
+    case AICMD_EVACUATE: evacuateCommand(command.integer, false, source); break;
+    case AICMD_EVACUATE_INSTANTLY: evacuateCommand(command.integer, true, source); break;
+    case AICMD_EXECUTE_RAILED_TRANSPORT: executeRailedTransportCommand(source); break;
+    case AICMD_GO_PRONE: goProneCommand(command.damageInfo, source); break;
+    case AICMD_HACK_INTERNET: hackInternetCommand(source); break;
+    case AICMD_RAPPEL_INTO: rappelIntoCommand(command.object, command.position, source); break;
+    case AICMD_COMBAT_DROP: combatDropCommand(command.object, command.position, source); break;
+    case AICMD_COMMAND_BUTTON: commandButtonCommand(command.commandButton, source); break;
+    case AICMD_COMMAND_BUTTON_POSITION:
+        commandButtonPositionCommand(command.commandButton, command.position, source);
+        break;
+    case AICMD_COMMAND_BUTTON_OBJECT: commandButtonObjectCommand(command.commandButton, command.object, source); break;
     default:
-        // The kinds served by later layers (builders, containers, transports, command buttons,
-        // stepping aside) have no handler here yet.
         break;
     }
 }
@@ -339,7 +378,11 @@ void AIUpdate::setGoalPositionClipped(const Coord3D* position, CommandSourceType
     }
     Region3D extent{};
     TheTerrainLogic->getExtent(extent);
-    const float margin = TheWritableGlobalData != nullptr ? TheWritableGlobalData->partitionCellSize * 0.5f : 0.0f;
+    float margin = TheWritableGlobalData != nullptr ? TheWritableGlobalData->partitionCellSize * 0.5f : 0.0f;
+    // An aircraft in the air turns in wide circles: it stays its preferred height inside the edge.
+    const Object& object = *getObject();
+    if (m_locomotors.current != nullptr && hasKind(object, "AIRCRAFT") && object.isSignificantlyAirborne())
+        margin = std::max(margin, m_locomotors.current->getPreferredHeight());
     Coord3D clipped = *position;
     clipped.x = std::clamp(clipped.x, extent.lo.x + margin, std::max(extent.lo.x + margin, extent.hi.x - margin));
     clipped.y = std::clamp(clipped.y, extent.lo.y + margin, std::max(extent.lo.y + margin, extent.hi.y - margin));
@@ -987,6 +1030,10 @@ void AIUpdate::xferBody(Xfer& xfer, uint8_t writtenVersion)
     xfer.xferInt(m_reservedGoalCell.y);
     xfer.xferInt(m_reservedPositionCell.x);
     xfer.xferInt(m_reservedPositionCell.y);
+    if (loading)
+        for (const int32_t v : {m_reservedGoalCell.x, m_reservedGoalCell.y, m_reservedPositionCell.x, m_reservedPositionCell.y})
+            if (v < -1 || v >= GridPathfinder::MAX_GRID_SIDE)
+                throw SAVE_CODE_INVALID_DATA;
     xfer.xferUnsignedInt(m_ignoreCollisionsUntil);
     xfer.xferUnsignedInt(m_pathRetryFrame);
     xfer.xferCoord3D(m_stopPosition);

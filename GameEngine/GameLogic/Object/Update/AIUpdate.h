@@ -29,6 +29,7 @@
 class AIStateMachine;
 class AIUpdateModuleData;
 class AttackPriorityInfo;
+class CommandButton;
 class Path;
 class PolygonTrigger;
 class StateMachine;
@@ -118,6 +119,13 @@ public:
     // The positions become the goal path, run as AI_FOLLOW_EXIT_PATH in front for at most 300 frames.
     void followExitProductionPath(const std::vector<Coord3D>& positions);
 
+    // Takes over the orders of the first other team member with an AI that is not held: its
+    // position when it idles, else its goal and state.
+    virtual void joinTeamMateOrders();
+    // The weapon bonus conditions HORDE, NATIONALISM and FANATICISM from the horde modules and the
+    // player's upgrades "Upgrade_Nationalism" and "Upgrade_Fanaticism".
+    void evaluateMoraleBonus();
+
     // --- Moods and attitude ---
     void setAttitude(int32_t attitude) override { m_attitude = attitude; }
     int32_t getAttitude() const override { return m_attitude; }
@@ -181,7 +189,8 @@ public:
 
     // --- The object code's AI interface ---
     void retargetReplacedObject(ObjectID oldId, ObjectID newId) override;
-    void onObjectBeingDestroyed() override {}
+    // The unit's cell reservations go with it.
+    void onObjectBeingDestroyed() override;
     void destroyPath() override;
     void setRecruitable(bool recruitable) override { m_isRecruitable = recruitable; }
     bool isRecruitable() const { return m_isRecruitable; }
@@ -244,6 +253,26 @@ protected:
     // Steps aside for `other` (AIUpdateMoveAway.cpp); unit kinds that never step aside answer false.
     virtual void moveOutOfTheWayCommand(Object* other, CommandSourceType source);
     virtual bool acceptsMoveOutOfTheWay() const { return true; }
+    // The orders of containers, builders, transports and command buttons. Repair, resume
+    // construction, railed transport and button-at-position orders do nothing here (unit-kind
+    // modules act on them).
+    virtual void repairCommand(Object* structure, CommandSourceType source) {}
+    virtual void resumeConstructionCommand(Object* structure, CommandSourceType source) {}
+    virtual void getHealedCommand(Object* healer, CommandSourceType source);
+    virtual void getRepairedCommand(Object* repairer, CommandSourceType source);
+    virtual void enterCommand(Object* container, CommandSourceType source);
+    // Without `container`, the one the unit is in.
+    virtual void exitCommand(Object* container, bool instantly, CommandSourceType source);
+    virtual void evacuateCommand(int32_t revealStealthed, bool instantly, CommandSourceType source);
+    virtual void executeRailedTransportCommand(CommandSourceType source) {}
+    virtual void goProneCommand(const DamageInfo& damage, CommandSourceType source);
+    virtual void hackInternetCommand(CommandSourceType source);
+    virtual void rappelIntoCommand(Object* target, const Coord3D& position, CommandSourceType source);
+    virtual void combatDropCommand(Object* target, const Coord3D& position, CommandSourceType source);
+    virtual void commandButtonCommand(const CommandButton* button, CommandSourceType source);
+    virtual void commandButtonPositionCommand(const CommandButton* button, const Coord3D& position,
+                                              CommandSourceType source) {}
+    virtual void commandButtonObjectCommand(const CommandButton* button, Object* object, CommandSourceType source);
 
 private:
     // The common steps of the handlers: record the source and enter the state; before that, clear

@@ -11,6 +11,7 @@
 #include "GameEngine/Settings/SaveCode.h"
 #include "GameEngine/Settings/XferCRC.h"
 #include "Tests/Support/LocomotorFakes.h"
+#include "Tests/Support/ProductionTestModules.h"
 #include "GameEngine/Settings/XferLoad.h"
 #include "GameEngine/Settings/XferSave.h"
 #include "Tests/Support/TempFolder.h"
@@ -29,12 +30,40 @@ namespace {
 
 using namespace Tests;
 
-// Records the goal-cell reservations asked of it.
+// Records the goal-cell reservations asked of it; once a reservation was made the goal cell's
+// position is `goalCell`, and a cell's centre is `cellCentre`.
 class ReservingPathfinder : public RecordingPathfinder {
 public:
     void reserveGoalCells(Object&, const Coord3D& position, int32_t) override { reserved.push_back(position); }
+    bool goalCellPosition(const Object&, Coord3D& out) const override
+    {
+        out = reserved.empty() ? Coord3D{} : goalCell;
+        return !reserved.empty();
+    }
+    void snapToCellCentre(const Object&, Coord3D& position) const override { position = cellCentre; }
+    void removeUnitReservations(Object& object) override { removed.push_back(object.getID()); }
     std::vector<Coord3D> reserved;
+    std::vector<ObjectID> removed;
+    Coord3D goalCell{15.0f, 25.0f, 0.0f};
+    Coord3D cellCentre{95.0f, 95.0f, 0.0f};
 };
+
+// A horde module ("TestHorde") whose answers are public fields.
+class TestHorde : public BehaviorModule, public HordeUpdateInterface {
+    MODULE_GLUE(TestHorde)
+public:
+    TestHorde(Thing* thing, const ModuleData* data) : BehaviorModule(thing, data) {}
+    HordeUpdateInterface* getHordeUpdate() override { return this; }
+    bool isInHorde() const override { return inHorde; }
+    bool isAllowedNationalism() const override { return allowsNationalism; }
+    bool inHorde = false;
+    bool allowsNationalism = true;
+};
+
+bool samePosition(const Coord3D& a, const Coord3D& b)
+{
+    return a.x == b.x && a.y == b.y && a.z == b.z;
+}
 
 class AIUpdateTest : public ::testing::Test {
 protected:
@@ -42,10 +71,15 @@ protected:
     {
         h.logic.modules.registerModuleKind(&AIUpdate::createInstance, &createModuleDataOf<AIUpdateModuleData>,
                                            MODULE_KIND_BEHAVIOR, "AIUpdateInterface", MODULE_IFACE_UPDATE);
+        if (!theMemoryPoolRegistry().hasPoolSizeRow("TestHorde"))
+            theMemoryPoolRegistry().addPoolSizeRow("TestHorde", 16, 16);
+        h.logic.modules.registerModuleKind(&TestHorde::createInstance, &createModuleDataOf<ModuleData>,
+                                           MODULE_KIND_BEHAVIOR, "TestHorde", 0);
         EXPECT_EQ(h.loadLocomotors("Locomotor Pivot\n  Surfaces = GROUND\n  Speed = 20\n  MinSpeed = 0\nEnd\n"
                                    "Locomotor Car\n  Surfaces = GROUND\n  Speed = 30\n  MinSpeed = 5\nEnd\n"
                                    "Locomotor Fast\n  Surfaces = GROUND\n  Speed = 60\nEnd\n"
-                                   "Locomotor Runner\n  Surfaces = GROUND\n  Speed = 40\nEnd\n"),
+                                   "Locomotor Runner\n  Surfaces = GROUND\n  Speed = 40\nEnd\n"
+                                   "Locomotor Wing\n  Surfaces = AIR\n  Speed = 90\n  PreferredHeight = 60\nEnd\n"),
                   ErrorCode{})
             << h.message;
         h.logic.load(unit("Grunt", "    AutoAcquireEnemiesWhenIdle = YES\n    MoodAttackCheckRate = 2000\n",
@@ -53,7 +87,15 @@ protected:
                           "  Locomotor = SET_PANIC Runner\n") +
                      unit("Driver", "", "  Locomotor = SET_NORMAL Car\n") +
                      unit("Guarded", "    ForbidPlayerCommands = Yes\n", "  Locomotor = SET_NORMAL Pivot\n") +
-                     unit("Legless", "", ""));
+                     unit("Legless", "", "") +
+                     "Object Carrier\n  KindOf = VEHICLE\n  Behavior = TestContain ModuleTag_Contain\n  End\n"
+                     "  Behavior = AIUpdateInterface ModuleTag_AI\n  End\n  Locomotor = SET_NORMAL Car\nEnd\n"
+                     "Object Pillbox\n  KindOf = STRUCTURE IMMOBILE\n"
+                     "  Behavior = AIUpdateInterface ModuleTag_AI\n  End\n  Locomotor = SET_NORMAL Car\nEnd\n"
+                     "Object Jet\n  KindOf = AIRCRAFT\n"
+                     "  Behavior = AIUpdateInterface ModuleTag_AI\n  End\n  Locomotor = SET_NORMAL Wing\nEnd\n"
+                     "Object Mob\n  KindOf = INFANTRY\n  Behavior = TestHorde ModuleTag_Horde\n  End\n"
+                     "  Behavior = AIUpdateInterface ModuleTag_AI\n  End\nEnd\n");
         h.terrain.extent = Region3D{{0.0f, 0.0f, 0.0f}, {400.0f, 300.0f, 100.0f}};
     }
 
@@ -241,6 +283,64 @@ TEST_F(AIUpdateTest, IdleFirstUpdateDropsTheLocomotorGoalAndVictim)
     EXPECT_EQ(ai.getCurrentVictimID(), INVALID_ID);
 }
 
+TEST_F(AIUpdateTest, IdleFirstUpdateReservesAndSettlesOnlyInTheFirstFrames)
+{
+    struct Case {
+        uint32_t frame;
+        Coord3D at;
+        std::size_t reservations; // the second one is at the goal cell
+        bool settled;
+    };
+    const Case cases[] = {
+        {0, {0.0f, 0.0f, 0.0f}, 0, false}, // at the origin: no reservation at all
+        {0, {12.0f, 22.0f, 0.0f}, 2, true},
+        {1, {12.0f, 22.0f, 0.0f}, 2, true},
+        {2, {12.0f, 22.0f, 0.0f}, 2, false},
+    };
+    for (const Case& c : cases) {
+        ReservingPathfinder pathfinder;
+        h.logic.ai.installedPathfinder = &pathfinder;
+        setFrame(c.frame);
+        AIUpdate& ai = make();
+        ai.getObject()->setPosition(c.at);
+        machine(ai).update();
+        ASSERT_EQ(pathfinder.reserved.size(), c.reservations) << c.frame;
+        if (c.reservations == 2) {
+            EXPECT_TRUE(samePosition(pathfinder.reserved[0], c.at)) << c.frame;
+            EXPECT_TRUE(samePosition(pathfinder.reserved[1], pathfinder.goalCell)) << c.frame;
+        }
+        EXPECT_EQ(samePosition(*ai.getObject()->getPosition(), pathfinder.goalCell), c.settled) << c.frame;
+        h.logic.logic.destroyObject(ai.getObject());
+        h.logic.logic.processDestroyList();
+        h.logic.ai.installedPathfinder = nullptr;
+    }
+}
+
+TEST_F(AIUpdateTest, StoppedUnitReservesItsGoalCellOrTheCellUnderIt)
+{
+    ReservingPathfinder pathfinder;
+    h.logic.ai.installedPathfinder = &pathfinder;
+    AIUpdate& ai = make();
+    machine(ai).setState(AI_BUSY);
+    ai.requestStop();
+    ai.update();
+    EXPECT_TRUE(pathfinder.reserved.empty()); // no goal cell reserved: nothing to keep
+
+    pathfinder.reserved.push_back(pathfinder.goalCell);
+    for (const float x : {20.0f, 90.0f}) { // 10 and more away: the cell under the unit
+        pathfinder.reserved.resize(1);
+        ai.getObject()->setPosition({x, 25.0f, 0.0f});
+        ai.requestStop();
+        ai.update();
+        ASSERT_EQ(pathfinder.reserved.size(), 2u);
+        EXPECT_TRUE(samePosition(pathfinder.reserved[1], x < 25.0f ? pathfinder.goalCell : pathfinder.cellCentre)) << x;
+    }
+    h.logic.logic.destroyObject(ai.getObject());
+    EXPECT_EQ(pathfinder.removed, std::vector<ObjectID>{ai.getObject()->getID()});
+    h.logic.logic.processDestroyList();
+    h.logic.ai.installedPathfinder = nullptr;
+}
+
 TEST_F(AIUpdateTest, FacePositionSucceedsWhenFacedAndTurnsByMinSpeed)
 {
     struct Case {
@@ -355,6 +455,16 @@ TEST_F(AIUpdateTest, PlayerMovesOffTheMapAreClampedScriptMovesAreNot)
     ai.dispatchCommand(move);
     EXPECT_EQ(machine(ai).getGoalPosition()->x, -50.0f);
     EXPECT_EQ(machine(ai).getGoalPosition()->y, 900.0f);
+
+    // An aircraft in the air keeps its preferred height (60) from the edge; on the ground half a cell.
+    AIUpdate& jet = make("Jet");
+    move.source = CMD_FROM_PLAYER;
+    for (const float z : {100.0f, 0.0f}) {
+        jet.getObject()->setPosition({50.0f, 50.0f, z});
+        jet.dispatchCommand(move);
+        EXPECT_EQ(machine(jet).getGoalPosition()->x, z > 0.0f ? 60.0f : 20.0f) << z;
+        EXPECT_EQ(machine(jet).getGoalPosition()->y, z > 0.0f ? 240.0f : 280.0f) << z;
+    }
     TheWritableGlobalData = previous;
 }
 
@@ -385,7 +495,128 @@ TEST_F(AIUpdateTest, GuardOrderWhileGuardingChangesOnlyTheNextKind)
     EXPECT_EQ(ai.getNextGuardTargetKind(), GUARD_TARGET_NONE);
 }
 
+TEST_F(AIUpdateTest, ContainerOrdersGoThroughTheContainer)
+{
+    AIUpdate& carrier = make("Carrier");
+    Object& carrierObject = *carrier.getObject();
+    auto& contain = *static_cast<TestContain*>(carrierObject.getContain());
+    AICommandRecord evacuate(AICMD_EVACUATE, CMD_FROM_SCRIPT);
+    evacuate.integer = 1;
+    carrier.dispatchCommand(evacuate);
+    AICommandRecord instantly(AICMD_EVACUATE_INSTANTLY, CMD_FROM_PLAYER);
+    carrier.dispatchCommand(instantly);
+    AICommandRecord drop(AICMD_COMBAT_DROP, CMD_FROM_PLAYER);
+    drop.object = h.logic.create("Legless");
+    drop.position = {70.0f, 80.0f, 0.0f};
+    carrier.dispatchCommand(drop);
+    EXPECT_EQ(contain.orders, (std::vector<std::string>{"reveal", "exit 1", "exit instantly 0", "drop 70 80"}));
+    carrierObject.setDisabled(DISABLED_SUBDUED);
+    contain.orders.clear();
+    carrier.dispatchCommand(evacuate);
+    EXPECT_TRUE(contain.orders.empty()); // a subdued transport keeps its passengers
+
+    // A passenger's exit without object leaves the container it is in, unless that is subdued.
+    AIUpdate& passenger = make();
+    passenger.getObject()->friend_setContainedBy(&carrierObject);
+    passenger.dispatchCommand(AICommandRecord(AICMD_EXIT, CMD_FROM_SCRIPT));
+    EXPECT_NE(passenger.getLastCommandSource(), CMD_FROM_SCRIPT);
+    carrierObject.clearDisabled(DISABLED_SUBDUED);
+    passenger.dispatchCommand(AICommandRecord(AICMD_EXIT, CMD_FROM_SCRIPT));
+    EXPECT_EQ(passenger.getLastCommandSource(), CMD_FROM_SCRIPT);
+    EXPECT_EQ(machine(passenger).getGoalObjectID(), carrierObject.getID());
+    passenger.getObject()->friend_setContainedBy(nullptr);
+}
+
+TEST_F(AIUpdateTest, StopButtonOfTheCommandSetMakesTheUnitIdle)
+{
+    CommandSetControlBar bar;
+    ControlBar* previous = TheControlBar;
+    TheControlBar = &bar;
+    CommandButton stop(AsciiString("Stop"));
+    stop.definition().command = GUI_COMMAND_STOP;
+    CommandButton other(AsciiString("Other"));
+    other.definition().command = GUI_COMMAND_STOP;
+    AIUpdate& ai = make();
+    ai.getObject()->setCommandSetOverride(AsciiString("GruntSet"));
+    CommandSet set(AsciiString("GruntSet"));
+    set.setButton(4, &stop);
+    bar.sets.push_back(set);
+
+    AICommandRecord press(AICMD_COMMAND_BUTTON, CMD_FROM_PLAYER);
+    for (const CommandButton* button : {&other, &stop}) { // only a button of the set counts
+        machine(ai).setState(AI_BUSY);
+        press.commandButton = button;
+        ai.dispatchCommand(press);
+        EXPECT_EQ(ai.isIdle(), button == &stop) << button->getName().str();
+    }
+    TheControlBar = previous;
+}
+
+TEST_F(AIUpdateTest, MoraleBonusFollowsHordeAndUpgrades)
+{
+    h.logic.upgrades.upgrades["Upgrade_Nationalism"] = UpgradeMaskType{{1u << 3, 0}};
+    h.logic.upgrades.upgrades["Upgrade_Fanaticism"] = UpgradeMaskType{{1u << 4, 0}};
+    struct Case {
+        bool inHorde;
+        bool allowsNationalism;
+        uint64_t upgrades;
+        bool horde, nationalism, fanaticism;
+    };
+    const Case cases[] = {
+        {false, true, 0, false, false, false},
+        {true, true, 0, true, false, false},
+        {true, true, 1u << 3, true, true, false},
+        {false, true, (1u << 3) | (1u << 4), false, true, true},
+        {true, false, (1u << 3) | (1u << 4), true, false, false}, // the horde forbids nationalism
+    };
+    for (const Case& c : cases) {
+        h.logic.players.player(0).completedUpgrades = UpgradeMaskType{{c.upgrades, 0}};
+        AIUpdate& ai = make("Mob");
+        Object& object = *ai.getObject();
+        for (BehaviorModule* module : object.getModules())
+            if (auto* horde = dynamic_cast<TestHorde*>(module)) {
+                horde->inHorde = c.inHorde;
+                horde->allowsNationalism = c.allowsNationalism;
+            }
+        ai.evaluateMoraleBonus();
+        EXPECT_EQ(object.testWeaponBonusCondition(WEAPONBONUSCONDITION_HORDE), c.horde);
+        EXPECT_EQ(object.testWeaponBonusCondition(WEAPONBONUSCONDITION_NATIONALISM), c.nationalism);
+        EXPECT_EQ(object.testWeaponBonusCondition(WEAPONBONUSCONDITION_FANATICISM), c.fanaticism);
+    }
+}
+
+TEST_F(AIUpdateTest, JoiningATeamMateTakesItsPositionOrItsOrder)
+{
+    AIUpdate& leader = make();
+    leader.getObject()->setPosition({120.0f, 40.0f, 0.0f});
+    AIUpdate& follower = make();
+    follower.joinTeamMateOrders(); // the leader idles: move to it
+    EXPECT_EQ(machine(follower).getGoalPosition()->x, 120.0f);
+    EXPECT_EQ(follower.getLastCommandSource(), CMD_FROM_AI);
+
+    Object* target = h.logic.create("Legless", h.logic.players.player(2).getDefaultTeam());
+    leader.dispatchCommand([&] {
+        AICommandRecord face(AICMD_FACE_OBJECT, CMD_FROM_PLAYER);
+        face.object = target;
+        return face;
+    }());
+    ASSERT_EQ(leader.currentStateId(), AI_FACE_OBJECT);
+    follower.joinTeamMateOrders();
+    EXPECT_EQ(follower.currentStateId(), AI_FACE_OBJECT);
+    EXPECT_EQ(machine(follower).getGoalObjectID(), target->getID());
+}
+
 // --- Frame update ---
+
+TEST_F(AIUpdateTest, ImmobileUnitNeverAsksToBeWoken)
+{
+    AIUpdate& pillbox = make("Pillbox");
+    AIUpdate& mobile = make("Driver");
+    for (AIUpdate* ai : {&pillbox, &mobile}) {
+        ai->setLocomotorGoalPosition({5.0f, 5.0f, 0.0f});
+        EXPECT_EQ(ai->doLocomotor(), ai == &pillbox ? UPDATE_SLEEP_FOREVER : UPDATE_SLEEP_NONE);
+    }
+}
 
 TEST_F(AIUpdateTest, FrameUpdateClampsTheMachineResult)
 {
@@ -468,6 +699,24 @@ TEST_F(AIUpdateTest, LocomotorSetsFollowTheUpgradeOnlyInTheNormalSet)
     EXPECT_STREQ(ai.getCurrentLocomotor()->getTemplateName().str(), "Fast");
     EXPECT_FALSE(ai.chooseLocomotorSet(LOCOMOTORSET_TAXIING));
     EXPECT_EQ(ai.getCurrentLocomotorSetType(), LOCOMOTORSET_NORMAL_UPGRADED);
+}
+
+TEST_F(AIUpdateTest, PassiveComputerUnitStrikesBackButNotAtItsHealer)
+{
+    h.logic.players.player(1).type = PLAYER_COMPUTER;
+    h.logic.ai.data.guardOuterModifierAI = 1.0f;
+    AIUpdate& ai = make("Grunt", 1);
+    ai.setAttitude(ATTITUDE_PASSIVE);
+    Object* ally = h.logic.create("Legless", h.logic.players.player(1).getDefaultTeam());
+    auto& body = *static_cast<RecordingBody*>(ai.getObject()->getBodyModule());
+    DamageInfo last;
+    last.in.sourceID = ally->getID();
+    body.lastDamage = &last;
+    for (const int32_t type : {int32_t{DAMAGE_HEALING}, int32_t{DAMAGE_EXPLOSION}}) {
+        last.in.damageType = type;
+        EXPECT_EQ(ai.getNextMoodTarget(false, true), type == DAMAGE_HEALING ? nullptr : ally) << type;
+    }
+    body.lastDamage = nullptr;
 }
 
 // --- Save ---

@@ -3,6 +3,8 @@
 // refused; older layouts load with their defaults.
 #include "GameEngine/Common/Map/PolygonTrigger.h"
 #include "GameEngine/GameLogic/Object/ExperienceTracker.h"
+#include "GameEngine/GameLogic/Object/Update/AIUpdate.h"
+#include "GameEngine/GameLogic/Object/Update/AIUpdateModuleData.h"
 #include "GameEngine/GameLogic/System/CaveSystem.h"
 #include "GameEngine/Settings/SaveCode.h"
 #include "Tests/Support/LogicFixtures.h"
@@ -533,13 +535,40 @@ TEST_F(GameLogicSaveTest, AVersionTenSaveKeepsItsSuperweaponLimitAndBuildsTheHea
         EXPECT_EQ(module->getObject(), ticker);
 }
 
+// Units with the real unit AI: they idle, search for enemies on their mood timers and draw from the
+// logic generator whenever they enter idle.
+const char* skirmishUnitTypes()
+{
+    return "Object Grunt\n"
+           "  KindOf = INFANTRY\n  VisionRange = 100\n"
+           "  Body = ActiveBody ModuleTag_Body\n  End\n"
+           "  Behavior = AIUpdateInterface ModuleTag_AI\n    AutoAcquireEnemiesWhenIdle = YES\n  End\n"
+           "End\n";
+}
+
+// A harness for the skirmish: the logic object types and the unit AI.
+void prepareSkirmish(LogicTestHarness& game)
+{
+    game.modules.registerModuleKind(&AIUpdate::createInstance, &createModuleDataOf<AIUpdateModuleData>,
+                                    MODULE_KIND_BEHAVIOR, "AIUpdateInterface", MODULE_IFACE_UPDATE);
+    game.load(logicObjectTypes());
+    game.load(skirmishUnitTypes());
+}
+
 // One skirmish frame: the modules (Tickers draw their sleep from the logic generator), then every
-// 37th frame a new Ticker for a player the generator picks and every 53rd the oldest object goes.
+// 37th frame a new Ticker for a player the generator picks, every 29th the newest Grunt is told to
+// be busy or to idle again, and every 53rd the oldest object goes.
 void skirmishFrame(LogicTestHarness& game)
 {
     const uint32_t frame = game.logic.getFrame();
     if (frame % 37 == 0)
         game.create("Ticker", &game.players.player(getLogicRandomInt(1, 4)).team);
+    if (frame % 29 == 0)
+        for (Object* object = game.logic.getFirstObject(); object != nullptr; object = object->getNextObject())
+            if (AIUpdate* ai = aiUpdateOf(object)) {
+                ai->dispatchCommand(AICommandRecord(frame % 58 == 0 ? AICMD_IDLE : AICMD_BUSY, CMD_FROM_SCRIPT));
+                break;
+            }
     if (frame % 53 == 0) {
         Object* oldest = game.logic.getFirstObject();
         while (oldest != nullptr && oldest->getNextObject() != nullptr)
@@ -556,6 +585,9 @@ void startSkirmish(LogicTestHarness& game)
         game.create("Ticker", &game.players.player(player).team);
         game.create("Clock", &game.players.player(player).team);
         game.create("Crate", &game.players.player(player).team);
+        for (int32_t i = 0; i < 2; ++i)
+            game.create("Grunt", &game.players.player(player).team)
+                ->setPosition({40.0f * static_cast<float>(player), 30.0f * static_cast<float>(i), 0.0f});
     }
 }
 
@@ -566,7 +598,7 @@ TEST(MatchSaveLoad, ResumedRunMatchesUninterruptedRun)
     std::vector<uint32_t> uninterrupted;
     {
         LogicTestHarness game;
-        game.load(logicObjectTypes());
+        prepareSkirmish(game);
         startSkirmish(game);
         while (game.logic.getFrame() < LAST_FRAME) {
             skirmishFrame(game);
@@ -579,7 +611,7 @@ TEST(MatchSaveLoad, ResumedRunMatchesUninterruptedRun)
     std::vector<uint8_t> saved;
     {
         LogicTestHarness game;
-        game.load(logicObjectTypes());
+        prepareSkirmish(game);
         startSkirmish(game);
         while (game.logic.getFrame() < SAVE_FRAME)
             skirmishFrame(game);
@@ -588,7 +620,7 @@ TEST(MatchSaveLoad, ResumedRunMatchesUninterruptedRun)
     }
     {
         LogicTestHarness game; // a fresh game logic; its generator starts from another seed
-        game.load(logicObjectTypes());
+        prepareSkirmish(game);
         seedRandom(1);
         loadMatch(game, saved);
         ASSERT_EQ(game.logic.getFrame(), SAVE_FRAME);

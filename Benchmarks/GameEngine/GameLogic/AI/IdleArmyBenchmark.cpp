@@ -1,0 +1,92 @@
+// The frame cost of an idle army: 10,000 armed units with the unit AI, 5,000 for each of two enemy
+// players, standing 10 apart in two blocks 1,200 apart (far beyond their vision of 100), for 600
+// logic frames on a flat written map with the real partition. Every unit searches for enemies from
+// idle on its mood timer. The budget is a quarter of the 16.7 ms logic frame; the mean and the worst
+// frame are reported against it. The run is headless (no drawables).
+#include "GameEngine/Common/INI/GlobalData.h"
+#include "GameEngine/GameLogic/Object/CellPartitionManager.h"
+#include "Tests/Support/ScenarioRunner.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+
+namespace {
+
+constexpr int32_t UNITS_PER_PLAYER = 5000;
+constexpr int32_t COLUMNS = 100; // 100 x 50 units a block
+constexpr uint32_t FRAMES = 600;
+constexpr double BUDGET_MS = 16.7 / 4.0;
+
+void BM_IdleArmyFrame(benchmark::State& state)
+{
+    for (auto _ : state) {
+        Tests::ScenarioRunner s;
+        s.loadLocomotors("Locomotor Legs\n  Surfaces = GROUND\n  Speed = 20\nEnd\n");
+        s.loadTypes("Object Grunt\n"
+                    "  KindOf = INFANTRY\n  VisionRange = 100\n"
+                    "  Geometry = CYLINDER\n  GeometryMajorRadius = 2\n  GeometryHeight = 4\n"
+                    "  WeaponSet\n    Conditions = None\n    Weapon = PRIMARY Rifle\n  End\n"
+                    "  Body = ActiveBody ModuleTag_Body\n  End\n"
+                    "  Behavior = AIUpdateInterface ModuleTag_AI\n    AutoAcquireEnemiesWhenIdle = YES\n  End\n"
+                    "  Locomotor = SET_NORMAL Legs\n"
+                    "End\n");
+        s.setFlatMap(340, 60);
+        s.h.logic.ai.data.guardOuterModifierAI = 1.0f;
+        s.h.logic.ai.data.guardOuterModifierHuman = 1.0f;
+        for (auto [a, b] : {std::pair{1, 2}, std::pair{2, 1}})
+            s.h.logic.players.setRelation(a, b, ENEMIES);
+
+        GlobalData global;
+        global.partitionCellSize = 40.0f;
+        GlobalData* previousGlobal = TheWritableGlobalData;
+        TheWritableGlobalData = &global;
+        s.h.terrain.boundary = Region2D{{0.0f, 0.0f}, {3400.0f, 600.0f}};
+        CellPartitionManager grid;
+        PartitionManager* previousPartition = ThePartitionManager;
+        ThePartitionManager = &grid;
+        grid.init();
+
+        // Headless: no drawables, so the frame is the logic's own work (the tests' recording
+        // client would dominate it with its own bookkeeping).
+        TheThingClient = nullptr;
+        for (int32_t player = 1; player <= 2; ++player) {
+            const float left = player == 1 ? 25.0f : 2225.0f;
+            for (int32_t i = 0; i < UNITS_PER_PLAYER; ++i)
+                s.place("Grunt", player, left + 10.0f * static_cast<float>(i % COLUMNS),
+                        45.0f + 10.0f * static_cast<float>(i / COLUMNS));
+        }
+        grid.update();
+
+        double total = 0.0;
+        double worst = 0.0;
+        uint32_t worstFrame = 0;
+        for (uint32_t frame = 0; frame < FRAMES; ++frame) {
+            const auto start = std::chrono::steady_clock::now();
+            s.advance();
+            const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+            total += ms;
+            if (ms > worst) {
+                worst = ms;
+                worstFrame = frame;
+            }
+        }
+        const double mean = total / FRAMES;
+        state.counters["mean_frame_ms"] = mean;
+        state.counters["worst_frame_ms"] = worst;
+        state.counters["budget_ms"] = BUDGET_MS;
+        std::printf("idle army of %d units, %u frames: mean frame %.3f ms (budget %.3f ms, %s), worst frame %.3f ms "
+                    "(frame %u)\n",
+                    2 * UNITS_PER_PLAYER, FRAMES, mean, BUDGET_MS, mean < BUDGET_MS ? "within" : "OVER", worst, worstFrame);
+
+        s.h.logic.logic.reset(); // the units leave the grid while it exists
+        ThePartitionManager = previousPartition;
+        TheWritableGlobalData = previousGlobal;
+    }
+}
+
+} // namespace
+
+BENCHMARK(BM_IdleArmyFrame)->Iterations(1)->Unit(benchmark::kMillisecond);
