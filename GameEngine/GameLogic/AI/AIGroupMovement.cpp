@@ -336,12 +336,8 @@ bool AIGroup::computeSharedPath(const Coord3D& destination, CommandSourceType)
                 return false;
         }
     }
-    // STAND-IN until GridPathfinder::findGroundPath (from the leader to the destination, 6 cells
-    // wide, not a crusher) is available: the leader's closest ground path.
-    Coord3D goal = destination;
-    PathfindMover ground;
-    ground.surfaces = LOCOMOTORSURFACE_GROUND;
-    m_path = grid->findClosestPath(leader, ground, *leader->getPosition(), goal, false, 0.0f);
+    // The leader's route, six cells wide, shared by the whole group.
+    m_path = grid->findGroundPath(*leader->getPosition(), destination, 6, false);
     return m_path != nullptr;
 }
 

@@ -369,14 +369,17 @@ bool AIUpdate::computeAircraftPath(const Coord3D& destination)
     if (last == nullptr || distance3D(last->getPosition(), destination) > 0.5f) {
         destroyPath();
         Object& object = *getObject();
-        // Aircraft are to get the pathfinder's aircraft path here once it exists; until then they
-        // fly the straight line like everything else.
-        Coord3D start = *object.getPosition();
-        start.z = destination.z;
-        m_path = new Path();
-        m_path->appendNode(start, object.getLayer());
-        m_path->appendNode(destination, LAYER_GROUND);
-        linkNodesInOrder(*m_path);
+        GridPathfinder* pathfinder = gridPathfinder();
+        if (pathfinder != nullptr && hasKind(object, "AIRCRAFT") && !hasKind(object, "PROJECTILE")) {
+            m_path = pathfinder->getAircraftPath(&object, destination);
+        } else {
+            Coord3D start = *object.getPosition();
+            start.z = destination.z;
+            m_path = new Path();
+            m_path->appendNode(start, object.getLayer());
+            m_path->appendNode(destination, LAYER_GROUND);
+            linkNodesInOrder(*m_path);
+        }
     }
     setLocomotorGoalPath();
     m_lastPathFrame = logicFrame();
@@ -400,14 +403,23 @@ bool AIUpdate::computeAttackPath(const Object* victim, const Coord3D* destinatio
     if (pathfinder == nullptr)
         return false;
     const Coord3D target = destination != nullptr ? *destination : *victim->getPosition();
-    // The pathfinder's attack search is to replace this: until it exists the unit approaches the
-    // closest reachable cell to the target.
     destroyPath();
-    Coord3D goal = target;
     const PathfindMover mover = PathfindMover::of(m_locomotors.set);
     {
         IgnoredObstacleScope ignore(*pathfinder, m_ignoreObstacleID);
-        m_path = pathfinder->findClosestPath(&object, mover, *object.getPosition(), goal, false, 0.2f);
+        m_path = pathfinder->findAttackPath(&object, mover, *object.getPosition(), victim, target, weapon);
+    }
+    if (m_path != nullptr && m_path->getLastNode() != nullptr) {
+        // An end the weapon cannot hit from, close to the unit, is no approach: the unit heads for
+        // the closest reachable free cell at the target instead.
+        const Coord3D end = m_path->getLastNode()->getPosition();
+        const bool hits = weapon->isGoalPositionWithinAttackRange(&object, end, victim, destination);
+        if (!hits && distance3D(end, *object.getPosition()) <= 30.0f) {
+            destroyPath();
+            Coord3D goal = target;
+            pathfinder->adjustGoalNearby(object, mover, goal, nullptr);
+            m_path = pathfinder->findClosestPath(&object, mover, *object.getPosition(), goal, false, 0.2f);
+        }
     }
     if (m_path == nullptr)
         return false;
