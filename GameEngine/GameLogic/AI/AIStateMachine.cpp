@@ -126,11 +126,7 @@ void AIStateMachine::setGoalTeam(const Team* team)
 StateReturnType AIStateMachine::setTemporaryState(StateID id, int32_t frameLimit)
 {
     State* state = internalGetState(id);
-    if (m_temporaryState != nullptr) {
-        State* replaced = m_temporaryState;
-        m_temporaryState = nullptr;
-        replaced->onExit(EXIT_RESET);
-    }
+    endTemporaryState();
     m_temporaryState = state;
     const StateReturnType status = state->onEnter();
     if (status != STATE_CONTINUE) {
@@ -141,6 +137,15 @@ StateReturnType AIStateMachine::setTemporaryState(StateID id, int32_t frameLimit
     const int32_t frames = std::min(frameLimit, MAX_TEMPORARY_STATE_FRAMES);
     m_temporaryStateEndFrame = stateMachineLogic().machineFrame() + static_cast<uint32_t>(frames);
     return STATE_CONTINUE;
+}
+
+void AIStateMachine::endTemporaryState()
+{
+    if (m_temporaryState == nullptr)
+        return;
+    State* replaced = m_temporaryState;
+    m_temporaryState = nullptr;
+    replaced->onExit(EXIT_RESET);
 }
 
 void AIStateMachine::xfer(Xfer& xfer)

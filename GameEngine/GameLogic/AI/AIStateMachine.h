@@ -107,6 +107,8 @@ public:
     // for at most min(frameLimit, 1800) frames. A running temporary state is exited with EXIT_RESET
     // first. An entry status other than STATE_CONTINUE ends it at once and is returned.
     StateReturnType setTemporaryState(StateID id, int32_t frameLimit);
+    // Exits the running temporary state (EXIT_RESET), if any; the current state carries on.
+    void endTemporaryState();
     State* getTemporaryState() const { return m_temporaryState; }
     StateID getTemporaryStateID() const
     {

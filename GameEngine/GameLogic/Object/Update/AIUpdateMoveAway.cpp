@@ -57,6 +57,15 @@ void AIUpdate::moveOutOfTheWayCommand(Object* other, CommandSourceType source)
     }
     if (path == nullptr)
         return;
+    if (m_stateMachine->getTemporaryStateID() == AI_MOVE_OUT_OF_THE_WAY) {
+        // Stepping aside for another unit already: that state's exit drops the unit's path and the
+        // remembered ids, so it ends before the new path is kept and the ids survive it.
+        const ObjectID newest = m_movedAsideFor;
+        const ObjectID earlier = m_movedAsideForBefore;
+        m_stateMachine->endTemporaryState();
+        m_movedAsideFor = newest;
+        m_movedAsideForBefore = earlier;
+    }
     destroyPath();
     m_path = path;
     wakeUpNow();

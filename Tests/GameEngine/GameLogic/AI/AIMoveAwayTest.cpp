@@ -101,6 +101,8 @@ TEST_F(AIMoveAway, TheSearchAvoidsTheOtherUnitsPathAndTheOneRememberedBefore)
     EXPECT_EQ(second.path, nullptr) << "c has no path";
     EXPECT_EQ(second.secondPath, pathOfB) << "b is now the unit remembered before c";
     EXPECT_FALSE(ai(a).isMovingAway());
+    EXPECT_EQ(ai(a).getStateMachine()->getTemporaryStateID(), AI_MOVE_OUT_OF_THE_WAY)
+        << "a second step aside replaces the first one with its own path";
 
     // A unit that passes through others asks nobody to clear its path.
     Object* ghost = make("Ghost");
