@@ -1,6 +1,7 @@
 // The slot choices of a new game: colour clashes, random factions and colours, start spots, and the
 // setups that cannot be resolved.
 #include "GameEngine/Common/GameSetup/GameSlot.h"
+#include "GameEngine/Common/Map/MapObject.h"
 #include "GameEngine/Common/System/RandomValue.h"
 #include "GameEngine/GameLogic/System/GameStartSlots.h"
 
@@ -106,6 +107,24 @@ TEST_F(GameStartSlotsTest, ASpotWithoutWaypointCountsAsFarthestAndObserversTakeA
     ASSERT_TRUE(assignStartPositions(setup, 4, squareMap(true), failure));
     EXPECT_EQ(slots[1].getStartPosition(), 2);
     EXPECT_TRUE(observer.getStartPosition() == 0 || observer.getStartPosition() == 2);
+}
+
+TEST(GameStartMapObjects, LegacyTypeNamesOfOldMapsAreRenamedAndOthersKept)
+{
+    const struct {
+        const char* stored;
+        const char* expected;
+    } cases[] = {
+        {"AmericaTankLeopard", "AmericaTankCrusader"},
+        {"AmericaVehicleHumVee", "AmericaVehicleHumvee"},
+        {"AmericaVehicleHumvee", "AmericaVehicleHumvee"},
+        {"AmericaTankLeopardX", "AmericaTankLeopardX"},
+    };
+    for (const auto& c : cases) {
+        MapObject mapObject(Coord3D{0.0f, 0.0f, 0.0f}, AsciiString(c.stored), 0.0f, 0, NameKeyDictionary(), nullptr);
+        fixLegacyMapObjectName(mapObject);
+        EXPECT_EQ(std::string(mapObject.getName().str()), c.expected) << c.stored;
+    }
 }
 
 } // namespace
