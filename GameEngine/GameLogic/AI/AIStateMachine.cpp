@@ -3,6 +3,7 @@
 #include "GameEngine/Common/Singletons.h"
 #include "GameEngine/Common/StateMachine/StateMachineLogic.h"
 #include "GameEngine/GameLogic/Object/ModuleInterfaces.h"
+#include "GameEngine/GameLogic/AI/AIEnterExitStates.h"
 #include "GameEngine/GameLogic/AI/AIStates.h"
 #include "GameEngine/GameLogic/AI/Squad.h"
 #include "GameEngine/GameLogic/Map/TerrainLogic.h"
@@ -24,6 +25,8 @@ AIStateMachine::AIStateMachine(Object* owner, const char* name) : StateMachine(o
     defineState(AI_FACE_OBJECT, new AIFaceState(this, true), AI_IDLE, AI_IDLE);
     defineState(AI_FACE_POSITION, new AIFaceState(this, false), AI_IDLE, AI_IDLE);
     defineState(AI_BUSY, new AIBusyState(this), AI_IDLE, AI_IDLE);
+    defineState(AI_EXIT, new AIExitState(this), AI_IDLE, AI_IDLE);
+    defineState(AI_EXIT_INSTANTLY, new AIExitInstantlyState(this), AI_IDLE, AI_IDLE);
 }
 
 AIStateMachine::~AIStateMachine()

@@ -18,6 +18,7 @@
 
 class Object;
 class Team;
+class TunnelTracker;
 class ThingTemplate;
 
 enum Relationship : int32_t { ENEMIES = 0, NEUTRAL = 1, ALLIES = 2 };
@@ -101,6 +102,10 @@ public:
     // Every team of the player (the teams of every team prototype it owns); the default team alone
     // until the team prototypes exist.
     virtual void forEachTeam(const std::function<void(Team&)>& visit) const;
+    // The player's tunnel network; null while the player has none.
+    virtual TunnelTracker* getTunnelTracker() const { return nullptr; }
+    // The academy statistics count one more guard order.
+    virtual void noteGuardOrder() {}
 
     // Alive members (not effectively dead, not DESTROYED) of the player's teams:
     // any that is not PROJECTILE, INERT or MINE;
@@ -135,6 +140,11 @@ public:
     virtual void setEnteredOrExited() = 0;
     // A member died: the team runs the prototype's member-death script, when it names one.
     virtual void notifyMemberDied(Object& member) = 0;
+    // The target the members share while the prototype asks them to; null for none or when the
+    // object is gone.
+    virtual bool isTeamTargetShared() const { return false; }
+    virtual Object* getTeamTarget() const { return nullptr; }
+    virtual void setTeamTarget(const Object* target) { (void)target; }
 };
 
 class PlayerList {

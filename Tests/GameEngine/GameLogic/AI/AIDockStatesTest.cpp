@@ -1,0 +1,291 @@
+// The dock machine: waiting for clearance (time-out, move-up, a closing dock), processing at the
+// action point (action delay of supply trucks, the unit's drone), the halt that releases the
+// docker, and the saves.
+#include "GameEngine/GameLogic/AI/AIDockStates.h"
+#include "GameEngine/GameLogic/Object/ModuleInterfaces.h"
+#include "GameEngine/Settings/SaveCode.h"
+#include "Tests/Support/LogicTestHarness.h"
+#include "Tests/Support/MemoryXfer.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <vector>
+
+namespace {
+
+using namespace Tests;
+
+// A dock with three approach slots (or unlimited ones) that answers from public fields.
+class FakeDock : public BehaviorModule, public DockUpdateInterface {
+    MODULE_GLUE(FakeDock)
+public:
+    FakeDock(Thing* thing, const ModuleData* data) : BehaviorModule(thing, data) {}
+
+    DockUpdateInterface* getDockUpdate() override { return this; }
+    bool isAcceptingDockers() const override { return accepting; }
+    bool claimApproachSlot(Object& docker, Coord3D& position, int32_t& slot) override
+    {
+        for (std::size_t i = 0; i < slots.size(); ++i)
+            if (slots[i] == INVALID_ID || slots[i] == docker.getID()) {
+                slots[i] = docker.getID();
+                slot = static_cast<int32_t>(i);
+                position = {10.0f * static_cast<float>(i), 0.0f, 0.0f};
+                return true;
+            }
+        if (!unlimited)
+            return false;
+        slots.push_back(docker.getID());
+        reached.push_back(false);
+        slot = static_cast<int32_t>(slots.size() - 1);
+        return true;
+    }
+    bool mayMoveUp(const Object& docker, int32_t n) const override
+    {
+        const auto i = static_cast<std::size_t>(n);
+        return n >= 1 && i < slots.size() && slots[i] == docker.getID() && reached[i] && slots[i - 1] == INVALID_ID;
+    }
+    bool mayEnterNow(const Object& docker) const override { return activeDocker == docker.getID(); }
+    bool performDockAction(Object& docker, Object* drone) override
+    {
+        actions.push_back(drone != nullptr ? drone->getID() : INVALID_ID);
+        return static_cast<int32_t>(actions.size()) < actionsWanted;
+    }
+    void releaseDocker(Object& docker) override
+    {
+        released.push_back(docker.getID());
+        for (ObjectID& holder : slots)
+            if (holder == docker.getID())
+                holder = INVALID_ID;
+    }
+
+    bool accepting = true;
+    bool unlimited = false;
+    std::vector<ObjectID> slots{INVALID_ID, INVALID_ID, INVALID_ID};
+    std::vector<bool> reached{false, false, false};
+    ObjectID activeDocker = INVALID_ID;
+    int32_t actionsWanted = 1000;
+    std::vector<ObjectID> actions; // the drone passed to each action
+    std::vector<ObjectID> released;
+};
+
+class FakeSupplyTruck : public SupplyTruckAIInterface {
+public:
+    bool isAvailableForSupplying() const override { return true; }
+    bool isCurrentlyFerryingSupplies() const override { return true; }
+    uint32_t getActionDelayForDock(const Object*) const override { return 5; }
+};
+
+class AIDockStatesTest : public ::testing::Test {
+protected:
+    AIDockStatesTest()
+    {
+        if (!theMemoryPoolRegistry().hasPoolSizeRow("FakeDock"))
+            theMemoryPoolRegistry().addPoolSizeRow("FakeDock", 8, 8);
+        h.modules.registerModuleKind(&FakeDock::createInstance, &createModuleDataOf<ModuleData>, MODULE_KIND_BEHAVIOR,
+                                     "FakeDock", MODULE_IFACE_NONE);
+        h.load("Object Dock\n  KindOf = STRUCTURE\n  Behavior = FakeDock ModuleTag_Dock\n  End\nEnd\n"
+               "Object Truck\n  KindOf = VEHICLE\n  Behavior = TestAIUpdate ModuleTag_AI\n  End\nEnd\n"
+               "Object Drone\n  KindOf = DRONE VEHICLE\nEnd\n");
+        Team* team = h.players.player(0).getDefaultTeam();
+        dockObject = h.create("Dock", team);
+        unit = h.create("Truck", team);
+        dock = dynamic_cast<FakeDock*>(dockObject->findDockUpdate());
+        machine.setGoalObject(dockObject);
+    }
+
+    ~AIDockStatesTest() override { h.logic.reset(); }
+
+    TestAIUpdate& ai() { return *dynamic_cast<TestAIUpdate*>(unit->getAI()); }
+    void setFrame(uint32_t frame) { h.logic.setFrame(frame); }
+    State& state(StateID id) { return *machine.internalGetState(id); }
+
+    LogicTestHarness h;
+    Object* dockObject = nullptr;
+    Object* unit = nullptr;
+    FakeDock* dock = nullptr;
+    AIDockMachine machine{nullptr};
+};
+
+TEST_F(AIDockStatesTest, WaitEndsAfter900FramesAndAtTheDocksCall)
+{
+    AIDockMachine own(unit);
+    own.setGoalObject(dockObject);
+    setFrame(100);
+    ASSERT_EQ(own.setState(DOCK_WAIT_FOR_CLEARANCE), STATE_CONTINUE);
+    setFrame(1000);
+    EXPECT_EQ(own.getCurrentState()->update(), STATE_CONTINUE);
+    setFrame(1001);
+    EXPECT_EQ(own.getCurrentState()->update(), STATE_FAILURE);
+
+    dock->activeDocker = unit->getID();
+    EXPECT_EQ(own.getCurrentState()->update(), STATE_SUCCESS); // let in, even late
+
+    // A dock that closes releases the waiting unit.
+    dock->accepting = false;
+    EXPECT_EQ(own.getCurrentState()->update(), STATE_FAILURE);
+    EXPECT_EQ(dock->released, std::vector<ObjectID>{unit->getID()});
+}
+
+TEST_F(AIDockStatesTest, AUnitInSlotThreeMovesUpWhenTheSlotAheadFreesAndItHasReachedItsOwn)
+{
+    AIDockMachine own(unit);
+    own.setGoalObject(dockObject);
+    Object* first = h.create("Truck");
+    Object* second = h.create("Truck");
+    Coord3D position{};
+    int32_t slot = -1;
+    for (Object* docker : {first, second, unit})
+        ASSERT_TRUE(dock->claimApproachSlot(*docker, position, slot));
+    EXPECT_EQ(slot, 2);
+    EXPECT_FALSE(dock->claimApproachSlot(*h.create("Truck"), position, slot)); // the queue is full
+    own.setApproachSlot(slot);
+    own.setState(DOCK_WAIT_FOR_CLEARANCE);
+
+    const auto movesUp = [&] {
+        own.setState(DOCK_WAIT_FOR_CLEARANCE);
+        // The transition leads to the advance state, which is not defined here: its id falls back
+        // to the default state, so the move shows as a left wait.
+        State* waiting = own.getCurrentState();
+        const uint32_t before = static_cast<AIDockWaitForClearanceState*>(waiting)->getWaitStartFrame();
+        setFrame(h.frame() + 1);
+        own.update();
+        return static_cast<AIDockWaitForClearanceState*>(own.getCurrentState())->getWaitStartFrame() != before;
+    };
+    dock->releaseDocker(*second); // slot 1 frees, but the unit has not reached slot 2
+    EXPECT_FALSE(movesUp());
+    dock->reached[2] = true;
+    EXPECT_TRUE(movesUp()); // the wait starts again
+    dock->releaseDocker(*first);
+    dock->slots[1] = second->getID(); // the slot ahead is taken again
+    EXPECT_FALSE(movesUp());
+}
+
+TEST_F(AIDockStatesTest, UnlimitedSlotsNeverRefuse)
+{
+    dock->unlimited = true;
+    Coord3D position{};
+    int32_t slot = -1;
+    for (int i = 0; i < 10; ++i)
+        ASSERT_TRUE(dock->claimApproachSlot(*h.create("Truck"), position, slot));
+    EXPECT_EQ(slot, 9);
+}
+
+TEST_F(AIDockStatesTest, ASupplyTruckActsOncePerDelayOtherUnitsAtEveryUpdate)
+{
+    struct Case {
+        bool truck;
+        std::size_t actionsInElevenFrames;
+    };
+    FakeSupplyTruck truck;
+    for (const Case& c : {Case{true, 2}, Case{false, 11}}) {
+        dock->actions.clear();
+        ai().supplyTruck = c.truck ? &truck : nullptr;
+        AIDockMachine own(unit);
+        own.setGoalObject(dockObject);
+        setFrame(50);
+        ASSERT_EQ(own.setState(DOCK_PROCESS_DOCK), STATE_CONTINUE);
+        for (uint32_t frame = 50; frame <= 60; ++frame) {
+            setFrame(frame);
+            EXPECT_EQ(own.getCurrentState()->update(), STATE_CONTINUE);
+        }
+        EXPECT_EQ(dock->actions.size(), c.actionsInElevenFrames) << c.truck;
+    }
+}
+
+TEST_F(AIDockStatesTest, TheUnitsOwnDroneGoesToEveryActionAndIsSearchedAgainAfterItDies)
+{
+    Team* team = h.players.player(0).getDefaultTeam();
+    Object* strangersDrone = h.create("Drone", team);
+    strangersDrone->setProducer(dockObject);
+    Object* drone = h.create("Drone", team);
+    drone->setProducer(unit);
+    AIDockMachine own(unit);
+    own.setGoalObject(dockObject);
+    own.setState(DOCK_PROCESS_DOCK);
+    own.getCurrentState()->update();
+    own.getCurrentState()->update();
+    EXPECT_EQ(dock->actions, (std::vector<ObjectID>{drone->getID(), drone->getID()}));
+
+    h.logic.destroyObject(drone);
+    h.runFrame();
+    Object* replacement = h.create("Drone", team);
+    replacement->setProducer(unit);
+    own.getCurrentState()->update();
+    EXPECT_EQ(dock->actions.back(), replacement->getID());
+
+    // The dock's "enough" ends the processing; a closed dock ends it without an action.
+    dock->actionsWanted = 0;
+    EXPECT_EQ(own.getCurrentState()->update(), STATE_SUCCESS);
+    dock->accepting = false;
+    const std::size_t actions = dock->actions.size();
+    EXPECT_EQ(own.getCurrentState()->update(), STATE_SUCCESS);
+    EXPECT_EQ(dock->actions.size(), actions);
+}
+
+TEST_F(AIDockStatesTest, HaltReleasesTheDockerEvenOnALockedMachine)
+{
+    AIDockMachine own(unit);
+    own.setGoalObject(dockObject);
+    own.setState(DOCK_PROCESS_DOCK);
+    own.lock();
+    own.halt();
+    EXPECT_EQ(own.getCurrentState(), nullptr);
+    EXPECT_EQ(dock->released, std::vector<ObjectID>{unit->getID()});
+    // Leaving the processing unlocks the machine.
+    AIDockMachine other(unit);
+    other.setGoalObject(dockObject);
+    other.setState(DOCK_PROCESS_DOCK);
+    other.lock();
+    other.getCurrentState()->onExit(EXIT_NORMAL);
+    EXPECT_FALSE(other.isLocked());
+}
+
+TEST_F(AIDockStatesTest, ASaveDuringProcessingKeepsTheNextActionAndTheDrone)
+{
+    FakeSupplyTruck truck;
+    ai().supplyTruck = &truck;
+    Object* drone = h.create("Drone", h.players.player(0).getDefaultTeam());
+    drone->setProducer(unit);
+    AIDockMachine own(unit);
+    own.setGoalObject(dockObject);
+    own.setApproachSlot(2);
+    setFrame(70);
+    own.setState(DOCK_PROCESS_DOCK);
+    setFrame(75);
+    own.getCurrentState()->update(); // acts, next action at 80
+
+    SnapshotXfer<RecordingXfer> save;
+    own.xfer(save);
+    AIDockMachine loaded(unit);
+    SnapshotXfer<ReplayXfer> load(save.bytes());
+    loaded.xfer(load);
+    auto& process = static_cast<AIDockProcessDockState&>(*loaded.getCurrentState());
+    EXPECT_EQ(loaded.getCurrentStateID(), StateID{DOCK_PROCESS_DOCK});
+    EXPECT_EQ(process.getNextActionFrame(), 80u);
+    EXPECT_EQ(process.getDroneID(), drone->getID());
+    EXPECT_EQ(loaded.getApproachSlot(), 2);
+    SnapshotXfer<RecordingXfer> again;
+    loaded.xfer(again);
+    EXPECT_EQ(again.bytes(), save.bytes());
+}
+
+TEST_F(AIDockStatesTest, BadApproachSlotAndOlderStateBlocksLoad)
+{
+    AIDockMachine own(unit);
+    own.setApproachSlot(-2);
+    SnapshotXfer<RecordingXfer> save;
+    own.xfer(save);
+    AIDockMachine loaded(unit);
+    SnapshotXfer<ReplayXfer> load(save.bytes());
+    EXPECT_EQ(thrownSaveCode([&] { loaded.xfer(load); }), SAVE_CODE_INVALID_DATA);
+
+    // A version-1 wait block waits from the current frame.
+    setFrame(333);
+    AIDockWaitForClearanceState& wait = static_cast<AIDockWaitForClearanceState&>(state(DOCK_WAIT_FOR_CLEARANCE));
+    SnapshotXfer<ReplayXfer> versionOne(std::vector<uint8_t>{1});
+    wait.xfer(versionOne);
+    EXPECT_EQ(wait.getWaitStartFrame(), 333u);
+}
+
+} // namespace
