@@ -3,6 +3,7 @@
 #include "GameEngine/Common/StateMachine/StateMachineLogic.h"
 #include "GameEngine/GameLogic/Object/ModuleInterfaces.h"
 #include "GameEngine/GameLogic/Object/Object.h"
+#include "GameEngine/GameLogic/Object/Update/AIUpdate.h"
 #include "GameEngine/GameLogic/RTS/Player.h"
 #include "GameEngine/Settings/SaveCode.h"
 #include "GameEngine/Settings/Xfer.h"
@@ -182,4 +183,55 @@ void AIDockProcessDockState::xfer(Xfer& xfer)
         m_nextActionFrame = 0;
         m_droneId = INVALID_ID;
     }
+}
+
+// ---------------------------------------------------------------------------------------------
+// AIDockState
+
+StateReturnType AIDockState::onEnter()
+{
+    Object* dock = getMachineGoalObject();
+    if (dock == nullptr || dock->findDockUpdate() == nullptr)
+        return STATE_FAILURE;
+    Object* unit = getMachineOwner();
+    if (AIUpdate* ai = aiUpdateOf(unit))
+        ai->setObstacleToIgnore(dock->getID());
+    m_dockMachine.reset(new AIDockMachine(unit));
+    AIDockMachine* machine = m_dockMachine.get();
+    machine->setGoalObject(dock);
+    return machine->initDefaultState();
+}
+
+StateReturnType AIDockState::update()
+{
+    if (AIUpdate* ai = aiUpdateOf(getMachineOwner()))
+        ai->setMovingAway(true);
+    const StateReturnType result = m_dockMachine.update();
+    return isStateSleep(result) ? STATE_CONTINUE : result;
+}
+
+void AIDockState::onExit(StateExitType)
+{
+    m_dockMachine.haltAndRelease();
+    if (AIUpdate* ai = aiUpdateOf(getMachineOwner())) {
+        ai->setMovingAway(false);
+        ai->setObstacleToIgnore(INVALID_ID);
+    }
+}
+
+bool AIDockState::isAttack() const
+{
+    const AIDockMachine* machine = m_dockMachine.get();
+    if (machine == nullptr)
+        return false;
+    const State* current = machine->getCurrentState();
+    return current == nullptr || current->isAttack();
+}
+
+void AIDockState::xfer(Xfer& xfer)
+{
+    XferVersion version = SAVE_VERSION;
+    xfer.xferVersion(version, SAVE_VERSION);
+    m_dockMachine.xfer(xfer, getMachineOwner());
+    xfer.xferBool(m_keptFlag);
 }

@@ -6,10 +6,12 @@
 // DockUpdateInterface) decides about slots, clearance and what one action does.
 //
 // States DOCK_APPROACH (0) to DOCK_MOVE_TO_RALLY (7). Built here: the machine with its halt (which
-// always releases the docker), DOCK_WAIT_FOR_CLEARANCE and DOCK_PROCESS_DOCK. The six states that
-// drive join with the move-to states.
+// always releases the docker), DOCK_WAIT_FOR_CLEARANCE and DOCK_PROCESS_DOCK, and the unit's
+// AIDockState that owns the machine. The six states that drive join with the move-to states; until
+// then the unit machine does not define AI_DOCK.
 //
-// Saves (version byte first): AIDockMachine version 1 (the StateMachine block; the approach slot,
+// Saves (version byte first): AIDockState version 1 (machine present, the machine, a flag kept as
+// loaded); AIDockMachine version 1 (the StateMachine block; the approach slot,
 // -1 or more, else SaveCode 6); AIDockWaitForClearanceState version 2 (the wait start; a version-1
 // block waits from the current frame); AIDockProcessDockState version 2 (next action frame, drone
 // id; a version-1 block acts at once and looks the drone up again).
@@ -17,6 +19,7 @@
 // Logic thread only.
 
 #include "GameEngine/Common/StateMachine/StateMachine.h"
+#include "GameEngine/GameLogic/AI/InnerMachineOwner.h"
 
 #include <cstdint>
 
@@ -115,4 +118,33 @@ private:
 
     uint32_t m_nextActionFrame = 0;
     ObjectID m_droneId = INVALID_ID;
+};
+
+// AI_DOCK: runs the dock machine for the unit (the AI state machine's goal object is the dock). While
+// it runs, the unit's AI ignores the dock as an obstacle from the start and processes no collisions
+// with other units; leaving the state, for whatever reason, halts the dock machine, which releases
+// the unit at the dock. The inner machine's sleep counts as continue: the dock state never sleeps.
+class AIDockState : public State {
+    MEMORY_POOL_GLUE(AIDockState)
+public:
+    static constexpr uint8_t SAVE_VERSION = 1;
+
+    explicit AIDockState(StateMachine* machine) : State(machine, "AIDockState") {}
+
+    StateReturnType onEnter() override;
+    StateReturnType update() override;
+    void onExit(StateExitType status) override;
+    // The dock machine's current state's answer; true while that machine has no current state.
+    bool isAttack() const override;
+
+    AIDockMachine* getDockMachine() const { return m_dockMachine.get(); }
+
+    void crc(Xfer&) override {}
+    void xfer(Xfer& xfer) override;
+    void loadPostProcess() override {}
+
+private:
+    InnerMachineOwner<AIDockMachine> m_dockMachine;
+    // Saved and loaded; nothing sets it.
+    bool m_keptFlag = false;
 };

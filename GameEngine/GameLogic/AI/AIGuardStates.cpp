@@ -157,6 +157,53 @@ int32_t loadedGuardMode(const Object* owner)
     return mode;
 }
 
+// The jet test of the guard states: a jet with every weapon out of ammunition cannot guard (units
+// that guard by entering are not asked, nor are projectiles).
+bool isUnarmedJet(const Object& unit)
+{
+    static const KindOfType projectile = KindOfMaskType::bitOf("PROJECTILE");
+    const AIUpdateInterface* ai = unit.getAI();
+    if (ai == nullptr || ai->getJetAIUpdateInterface() == nullptr)
+        return false;
+    const ThingTemplate* thing = unit.getTemplate();
+    return unit.isOutOfAmmo() && !unit.hasKindOf(projectile) && !(thing != nullptr && thing->isEnterGuard());
+}
+
+// The inner machine's update with the unit's machine locked (its lock as it was afterwards).
+template <typename Machine> StateReturnType updateLocked(State& state, InnerMachineOwner<Machine>& inner)
+{
+    StateMachine* outer = state.getMachine();
+    const bool wasLocked = outer->isLocked();
+    outer->lock();
+    StateReturnType result = STATE_FAILURE;
+    try {
+        result = inner.update();
+    } catch (...) {
+        if (!wasLocked)
+            outer->unlock();
+        throw;
+    }
+    if (!wasLocked)
+        outer->unlock();
+    return result;
+}
+
+// A composite state is an attack when its inner machine's current state is, or has none.
+template <typename Machine> bool innerIsAttack(const InnerMachineOwner<Machine>& inner)
+{
+    const Machine* machine = inner.get();
+    if (machine == nullptr)
+        return false;
+    const State* current = machine->getCurrentState();
+    return current == nullptr || current->isAttack();
+}
+
+void endGuard(Object* unit)
+{
+    if (AIUpdate* ai = aiUpdateOf(unit))
+        ai->advanceGuardTargetKind();
+}
+
 } // namespace
 
 float guardInnerRange(const Object& unit)
@@ -527,4 +574,128 @@ void AITNGuardIdleState::xfer(Xfer& xfer)
     XferVersion version = 1;
     xfer.xferVersion(version, 1);
     xfer.xferUnsignedInt(m_nextScanFrame);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The unit's guard states
+
+StateReturnType AIGuardState::onEnter()
+{
+    Object* unit = getMachineOwner();
+    m_machine.reset(new AIGuardMachine(unit));
+    AIGuardMachine* machine = m_machine.get();
+    if (const AIUpdate* ai = aiUpdateOf(unit)) {
+        switch (ai->getGuardTargetKind()) {
+        case GUARD_TARGET_POSITION: machine->setGuardPosition(ai->getGuardPosition()); break;
+        case GUARD_TARGET_OBJECT:
+            machine->setGuardedObjectID(findObject(ai->getGuardObject()) != nullptr ? ai->getGuardObject() : INVALID_ID);
+            break;
+        case GUARD_TARGET_AREA: machine->setGuardArea(ai->getGuardArea()); break;
+        default: break;
+        }
+        machine->setGuardMode(ai->getGuardMode());
+    }
+    if (machine->initDefaultState() == STATE_FAILURE)
+        return STATE_FAILURE;
+    if (Player* player = unit != nullptr ? unit->getControllingPlayer() : nullptr)
+        player->noteGuardOrder();
+    return machine->setState(GUARD_RETURN);
+}
+
+StateReturnType AIGuardState::update()
+{
+    const Object* unit = getMachineOwner();
+    if (unit == nullptr || isUnarmedJet(*unit))
+        return STATE_FAILURE;
+    return updateLocked(*this, m_machine);
+}
+
+void AIGuardState::onExit(StateExitType)
+{
+    m_machine.release();
+    endGuard(getMachineOwner());
+}
+
+bool AIGuardState::isGuardIdle() const
+{
+    const AIGuardMachine* machine = m_machine.get();
+    const State* current = machine != nullptr ? machine->getCurrentState() : nullptr;
+    return current != nullptr && current->isGuardIdle();
+}
+
+bool AIGuardState::isAttack() const { return innerIsAttack(m_machine); }
+
+void AIGuardState::xfer(Xfer& xfer)
+{
+    xferStateVersionOnly(xfer);
+    m_machine.xfer(xfer, getMachineOwner());
+}
+
+StateReturnType AIGuardRetaliateState::onEnter()
+{
+    m_machine.reset(new AIGuardRetaliateMachine(getMachineOwner()));
+    AIGuardRetaliateMachine* machine = m_machine.get();
+    machine->setGuardPosition(*getMachineGoalPosition());
+    if (const Object* aggressor = getMachineGoalObject())
+        machine->setTargetID(aggressor->getID());
+    return machine->initDefaultState();
+}
+
+StateReturnType AIGuardRetaliateState::update()
+{
+    const Object* unit = getMachineOwner();
+    if (unit == nullptr || isUnarmedJet(*unit))
+        return STATE_FAILURE;
+    return m_machine.update();
+}
+
+void AIGuardRetaliateState::onExit(StateExitType)
+{
+    m_machine.release();
+    endGuard(getMachineOwner());
+}
+
+bool AIGuardRetaliateState::isAttack() const { return innerIsAttack(m_machine); }
+
+void AIGuardRetaliateState::xfer(Xfer& xfer)
+{
+    xferStateVersionOnly(xfer);
+    m_machine.xfer(xfer, getMachineOwner());
+}
+
+StateReturnType AITunnelNetworkGuardState::onEnter()
+{
+    Object* unit = getMachineOwner();
+    m_machine.reset(new AITNGuardMachine(unit));
+    AITNGuardMachine* machine = m_machine.get();
+    if (const AIUpdate* ai = aiUpdateOf(unit)) {
+        machine->setGuardPosition(ai->getGuardPosition());
+        machine->setGuardMode(ai->getGuardMode());
+    }
+    if (machine->initDefaultState() == STATE_FAILURE)
+        return STATE_FAILURE;
+    return machine->setState(GUARD_RETURN);
+}
+
+StateReturnType AITunnelNetworkGuardState::update()
+{
+    static const KindOfType projectile = KindOfMaskType::bitOf("PROJECTILE");
+    const Object* unit = getMachineOwner();
+    if (unit == nullptr || (unit->isOutOfAmmo() && !unit->hasKindOf(projectile)))
+        return STATE_FAILURE;
+    return updateLocked(*this, m_machine);
+}
+
+void AITunnelNetworkGuardState::onExit(StateExitType)
+{
+    m_machine.release();
+    endGuard(getMachineOwner());
+}
+
+bool AITunnelNetworkGuardState::isAttack() const { return innerIsAttack(m_machine); }
+
+void AITunnelNetworkGuardState::xfer(Xfer& xfer)
+{
+    xferStateVersionOnly(xfer);
+    m_machine.xfer(xfer, getMachineOwner());
 }

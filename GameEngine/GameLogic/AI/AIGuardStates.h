@@ -9,7 +9,15 @@
 //    TunnelTracker shares one target among its guards.
 // All three number their states GUARD_INNER (5000) to GUARD_ATTACK_AGGRESSOR (5005). The idle
 // states are built here; the inner, outer, return, crate and aggressor states need the move-to
-// and attack states and join the machines with them.
+// and attack states and join the machines with them. The unit's states that own the machines
+// (AIGuardState, AIGuardRetaliateState, AITunnelNetworkGuardState) are built too; the unit machine
+// defines their ids once the inner machines are complete.
+//
+// The guard and tunnel guard states lock the unit's AI state machine while their inner machine
+// updates (no state change from inside); the retaliate state does not. All three end their run
+// when a jet has no ammunition left (the tunnel guard: any unit), and their inner machines are
+// owned through InnerMachineOwner, so an inner state that ends the composite state from within
+// never frees the machine it runs in.
 //
 // Exit conditions (AttackExitConditionsInterface) tell a guard's attack when to stop:
 // ExitConditions (flags EXIT_IF_OUTSIDE_RADIUS, EXIT_IF_CHASE_TIME_UP, EXIT_IF_NO_TARGET around a
@@ -25,12 +33,14 @@
 // id, guard position); a version-1 machine block holds only its own fields. The guard mode is not
 // saved: a loaded machine takes it from its unit's AI module, and a mode outside 0..2 is SaveCode 6.
 // AIGuardIdleState version 2 (next scan frame; from version 2 the guarded object's last seen
-// position); the other idle states version 1 (next scan frame).
+// position); the other idle states version 1 (next scan frame). AIGuardState, AIGuardRetaliateState
+// and AITunnelNetworkGuardState version 1 (machine present, the machine).
 //
 // Logic thread only.
 
 #include "GameEngine/Common/StateMachine/StateMachine.h"
 #include "GameEngine/GameLogic/AI/AttackExitConditions.h"
+#include "GameEngine/GameLogic/AI/InnerMachineOwner.h"
 
 #include <cstdint>
 
@@ -272,4 +282,74 @@ public:
 
 private:
     uint32_t m_nextScanFrame = 0;
+};
+
+// --- The unit's guard states ---
+
+// AI_GUARD: copies the AI module's guard parameters (position, guarded object, area, mode) into a
+// new guard machine, starts it, counts the guard order in the player's statistics and sends the
+// machine to GUARD_RETURN. Leaving it deletes the machine and advances the module's guard kind.
+class AIGuardState : public State {
+    MEMORY_POOL_GLUE(AIGuardState)
+public:
+    explicit AIGuardState(StateMachine* machine) : State(machine, "AIGuardState") {}
+
+    StateReturnType onEnter() override;
+    StateReturnType update() override;
+    void onExit(StateExitType status) override;
+    bool isGuardIdle() const override;
+    bool isAttack() const override;
+
+    AIGuardMachine* getGuardMachine() const { return m_machine.get(); }
+
+    void crc(Xfer&) override {}
+    void xfer(Xfer& xfer) override;
+    void loadPostProcess() override {}
+
+private:
+    InnerMachineOwner<AIGuardMachine> m_machine;
+};
+
+// AI_GUARD_RETALIATE: guards the AI state machine's goal position, striking first at its goal object
+// (the aggressor); ends with success once nothing is left within the inner range of the post.
+class AIGuardRetaliateState : public State {
+    MEMORY_POOL_GLUE(AIGuardRetaliateState)
+public:
+    explicit AIGuardRetaliateState(StateMachine* machine) : State(machine, "AIGuardRetaliateState") {}
+
+    StateReturnType onEnter() override;
+    StateReturnType update() override;
+    void onExit(StateExitType status) override;
+    bool isAttack() const override;
+
+    AIGuardRetaliateMachine* getGuardMachine() const { return m_machine.get(); }
+
+    void crc(Xfer&) override {}
+    void xfer(Xfer& xfer) override;
+    void loadPostProcess() override {}
+
+private:
+    InnerMachineOwner<AIGuardRetaliateMachine> m_machine;
+};
+
+// AI_GUARD_TUNNEL_NETWORK: guards from inside the player's tunnel network with the AI module's guard
+// position and mode; never ends by itself.
+class AITunnelNetworkGuardState : public State {
+    MEMORY_POOL_GLUE(AITunnelNetworkGuardState)
+public:
+    explicit AITunnelNetworkGuardState(StateMachine* machine) : State(machine, "AITunnelNetworkGuardState") {}
+
+    StateReturnType onEnter() override;
+    StateReturnType update() override;
+    void onExit(StateExitType status) override;
+    bool isAttack() const override;
+
+    AITNGuardMachine* getGuardMachine() const { return m_machine.get(); }
+
+    void crc(Xfer&) override {}
+    void xfer(Xfer& xfer) override;
+    void loadPostProcess() override {}
+
+private:
+    InnerMachineOwner<AITNGuardMachine> m_machine;
 };

@@ -17,6 +17,7 @@
 
 class DamageInfo;
 class ExitInterface;
+class JetAIUpdateInterface;
 class Locomotor;
 class CommandButton;
 class Object;
@@ -554,6 +555,8 @@ public:
         (void)passenger;
         return 0;
     }
+    // Non-null for jet AI (whose weapons reload by returning to base).
+    virtual const JetAIUpdateInterface* getJetAIUpdateInterface() const { return nullptr; }
 };
 
 enum PassengerExitStatus : int32_t {

@@ -5,11 +5,13 @@
 #include "GameEngine/GameLogic/Object/ModuleInterfaces.h"
 #include "GameEngine/Settings/SaveCode.h"
 #include "Tests/Support/LogicTestHarness.h"
+#include "Tests/Support/FakeStateMachineLogic.h"
 #include "Tests/Support/MemoryXfer.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -286,6 +288,111 @@ TEST_F(AIDockStatesTest, BadApproachSlotAndOlderStateBlocksLoad)
     SnapshotXfer<ReplayXfer> versionOne(std::vector<uint8_t>{1});
     wait.xfer(versionOne);
     EXPECT_EQ(wait.getWaitStartFrame(), 333u);
+}
+
+} // namespace
+
+namespace {
+
+// A machine running the dock state as the unit's machine would.
+class DockHost : public StateMachine {
+public:
+    explicit DockHost(Object* owner) : StateMachine(owner, "DockHost")
+    {
+        defineState(0, new ContinueState(this), 0, 0);
+        defineState(14, new AIDockState(this), 0, 0);
+    }
+};
+
+TEST_F(AIDockStatesTest, ANewOrderEndsTheDockStateAndReleasesTheUnitEvenFromALockedDockMachine)
+{
+    DockHost host(unit);
+    host.setGoalObject(unit); // no dock interface
+    EXPECT_EQ(host.setState(14), STATE_CONTINUE); // failed at once: back in state 0
+    EXPECT_EQ(host.getCurrentStateID(), 0u);
+
+    host.setGoalObject(dockObject);
+    host.setState(14);
+    auto& dockState = static_cast<AIDockState&>(*host.getCurrentState());
+    AIDockMachine* inner = dockState.getDockMachine();
+    ASSERT_NE(inner, nullptr);
+    EXPECT_EQ(inner->getGoalObjectID(), dockObject->getID());
+    inner->setState(DOCK_PROCESS_DOCK);
+    inner->lock();
+
+    // The state saves with its machine.
+    SnapshotXfer<RecordingXfer> save;
+    dockState.xfer(save);
+    DockHost other(unit);
+    auto& loaded = static_cast<AIDockState&>(*other.internalGetState(14));
+    SnapshotXfer<ReplayXfer> load(save.bytes());
+    loaded.xfer(load);
+    ASSERT_NE(loaded.getDockMachine(), nullptr);
+    EXPECT_EQ(loaded.getDockMachine()->getCurrentStateID(), StateID{DOCK_PROCESS_DOCK});
+
+    host.setState(0); // the new order
+    EXPECT_EQ(dockState.getDockMachine(), nullptr);
+    EXPECT_EQ(dock->released, std::vector<ObjectID>{unit->getID()});
+}
+
+// An inner machine whose only state ends its owner from inside the update, as an inner state that
+// orders its own unit does.
+class SelfEndingState : public State {
+    MEMORY_POOL_GLUE(SelfEndingState)
+public:
+    SelfEndingState(StateMachine* machine, std::function<void()> endOwner)
+        : State(machine, "SelfEndingState"), m_endOwner(std::move(endOwner))
+    {
+    }
+    StateReturnType update() override
+    {
+        m_endOwner();
+        return STATE_CONTINUE; // still inside the machine that was released
+    }
+    void crc(Xfer&) override {}
+    void xfer(Xfer&) override {}
+    void loadPostProcess() override {}
+
+private:
+    std::function<void()> m_endOwner;
+};
+
+class CountedMachine : public StateMachine {
+    MEMORY_POOL_GLUE(CountedMachine)
+public:
+    CountedMachine(Object* owner, int* destroyed, std::function<void()> endOwner)
+        : StateMachine(owner, "CountedMachine"), m_destroyed(destroyed)
+    {
+        defineState(0, new SelfEndingState(this, std::move(endOwner)), 0, 0);
+    }
+    ~CountedMachine() override { ++*m_destroyed; }
+
+private:
+    int* m_destroyed;
+};
+
+TEST(InnerMachineOwnerTest, AMachineReleasedDuringItsOwnUpdateGoesWhenTheUpdateReturns)
+{
+    for (const char* pool : {"SelfEndingState", "CountedMachine"})
+        if (!theMemoryPoolRegistry().hasPoolSizeRow(pool))
+            theMemoryPoolRegistry().addPoolSizeRow(pool, 8, 8);
+    FakeStateMachineLogic logic;
+    InnerMachineOwner<CountedMachine> owner;
+    int destroyed = 0;
+    int destroyedInside = -1;
+    owner.reset(new CountedMachine(nullptr, &destroyed, [&] {
+        owner.release();
+        destroyedInside = destroyed;
+        owner.reset(new CountedMachine(nullptr, &destroyed, [] {})); // the state entered again
+    }));
+    owner.get()->initDefaultState();
+    EXPECT_EQ(owner.update(), STATE_CONTINUE);
+    EXPECT_EQ(destroyedInside, 0);
+    EXPECT_EQ(destroyed, 1);
+    ASSERT_NE(owner.get(), nullptr); // the replacement took over
+    owner.release();
+    EXPECT_EQ(destroyed, 2);
+    EXPECT_EQ(owner.update(), STATE_FAILURE);
 }
 
 } // namespace
