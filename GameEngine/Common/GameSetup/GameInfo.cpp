@@ -65,6 +65,8 @@ void GameInfo::reset()
         if (slot != nullptr)
             slot->init();
     m_preorderMask = 0;
+    m_deadlockFix = true;
+    m_deadlockFixFromFrame = 0;
 }
 
 void GameInfo::enterSetup()

@@ -121,7 +121,20 @@ public:
     bool isEveryoneOnLocalTeam() const;
     bool isLocalPlayerAloneAgainstComputers() const;
 
+    // The units' deadlock fix (re-planning a unit blocked too long by a moving unit) changes the
+    // simulation, so every peer, replay and save takes it from here: on, from frame 0, unless the
+    // host's command line asked otherwise.
+    void setDeadlockFix(bool enabled, int32_t fromFrame)
+    {
+        m_deadlockFix = enabled;
+        m_deadlockFixFromFrame = fromFrame;
+    }
+    bool isDeadlockFixEnabled() const { return m_deadlockFix; }
+    int32_t getDeadlockFixFromFrame() const { return m_deadlockFixFromFrame; }
+
 protected:
+    bool m_deadlockFix = true;
+    int32_t m_deadlockFixFromFrame = 0;
     // The skirmish save reads and writes these directly.
     uint32_t m_preorderMask = 0;
     int32_t m_crcInterval = DEFAULT_CRC_INTERVAL;

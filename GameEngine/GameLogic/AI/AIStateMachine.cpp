@@ -4,6 +4,8 @@
 #include "GameEngine/Common/StateMachine/StateMachineLogic.h"
 #include "GameEngine/GameLogic/Object/ModuleInterfaces.h"
 #include "GameEngine/GameLogic/AI/AIEnterExitStates.h"
+#include "GameEngine/GameLogic/AI/AIDeadRappelStates.h"
+#include "GameEngine/GameLogic/AI/AIFollowStates.h"
 #include "GameEngine/GameLogic/AI/AIStates.h"
 #include "GameEngine/GameLogic/AI/Squad.h"
 #include "GameEngine/GameLogic/Map/TerrainLogic.h"
@@ -21,12 +23,33 @@ AIStateMachine::AIStateMachine(Object* owner, const char* name) : StateMachine(o
     // 0, 1, 23, 24, 39, 40, 30, 32, 31, 2, 3, 4, 5, 6, 7, 25, 26, 27, 8, 9, 10, 11, 12, 20, 18, 19,
     // 13, 14, 15, 37, 42, 16, 21, 43, 17, 28, 33, 34, 38, 35, 41.
     defineState(AI_IDLE, new AIIdleState(this, true), AI_IDLE, AI_IDLE);
+    defineState(AI_MOVE_TO, new AIMoveToState(this), AI_IDLE, AI_IDLE);
+    defineState(AI_MOVE_OUT_OF_THE_WAY, new AIMoveOutOfTheWayState(this), AI_IDLE, AI_IDLE);
+    defineState(AI_MOVE_AND_TIGHTEN, new AIMoveAndTightenState(this), AI_IDLE, AI_IDLE);
+    defineState(AI_MOVE_AWAY_FROM_REPULSORS, new AIMoveAwayFromRepulsorsState(this), AI_WANDER_IN_PLACE,
+                AI_WANDER_IN_PLACE);
+    defineState(AI_WANDER_IN_PLACE, new AIWanderInPlaceState(this), AI_MOVE_AWAY_FROM_REPULSORS,
+                AI_MOVE_AWAY_FROM_REPULSORS);
+    defineState(AI_FOLLOW_WAYPOINT_PATH_AS_TEAM, new AIFollowWaypointPathState(this, true), AI_IDLE, AI_IDLE);
+    defineState(AI_FOLLOW_WAYPOINT_PATH, new AIFollowWaypointPathState(this, false), AI_IDLE, AI_IDLE);
+    defineState(AI_FOLLOW_WAYPOINT_PATH_AS_TEAM_EXACT, new AIFollowWaypointPathExactState(this, true), AI_IDLE, AI_IDLE);
+    defineState(AI_FOLLOW_WAYPOINT_PATH_EXACT, new AIFollowWaypointPathExactState(this, false), AI_IDLE, AI_IDLE);
+    defineState(AI_FOLLOW_PATH, new AIFollowPathState(this, "AIFollowPathState"), AI_IDLE, AI_IDLE);
+    defineState(AI_FOLLOW_EXIT_PATH, new AIFollowPathState(this, "AIFollowExitPathState"), AI_IDLE, AI_IDLE);
+    defineState(AI_MOVE_AND_EVACUATE, new AIMoveAndEvacuateState(this), AI_IDLE, AI_IDLE);
+    defineState(AI_MOVE_AND_EVACUATE_AND_EXIT, new AIMoveAndEvacuateState(this), AI_MOVE_AND_DELETE, AI_MOVE_AND_DELETE);
+    defineState(AI_MOVE_AND_DELETE, new AIMoveAndDeleteState(this), AI_IDLE, AI_IDLE);
     defineState(AI_WAIT, new AIWaitState(this), AI_IDLE, AI_IDLE);
-    defineState(AI_FACE_OBJECT, new AIFaceState(this, true), AI_IDLE, AI_IDLE);
-    defineState(AI_FACE_POSITION, new AIFaceState(this, false), AI_IDLE, AI_IDLE);
-    defineState(AI_BUSY, new AIBusyState(this), AI_IDLE, AI_IDLE);
+    defineState(AI_WANDER, new AIWanderState(this), AI_IDLE, AI_MOVE_AWAY_FROM_REPULSORS);
+    defineState(AI_PANIC, new AIPanicState(this), AI_IDLE, AI_MOVE_AWAY_FROM_REPULSORS);
+    defineState(AI_DEAD, new AIDeadState(this), AI_IDLE, AI_IDLE);
     defineState(AI_EXIT, new AIExitState(this), AI_IDLE, AI_IDLE);
     defineState(AI_EXIT_INSTANTLY, new AIExitInstantlyState(this), AI_IDLE, AI_IDLE);
+    defineState(AI_FACE_OBJECT, new AIFaceState(this, true), AI_IDLE, AI_IDLE);
+    defineState(AI_FACE_POSITION, new AIFaceState(this, false), AI_IDLE, AI_IDLE);
+    defineState(AI_PICK_UP_CRATE, new AIPickUpCrateState(this), AI_IDLE, AI_IDLE);
+    defineState(AI_RAPPEL_INTO, new AIRappelState(this), AI_IDLE, AI_IDLE);
+    defineState(AI_BUSY, new AIBusyState(this), AI_IDLE, AI_IDLE);
 }
 
 AIStateMachine::~AIStateMachine()

@@ -174,6 +174,14 @@ public:
         (void)object;
         (void)wish;
     }
+    // Whether `object` may come in (with `checkCapacity`, only while there is room), and taking it in.
+    virtual bool mayContain(const Object* object, bool checkCapacity) const
+    {
+        (void)object;
+        (void)checkCapacity;
+        return false;
+    }
+    virtual void takeIn(Object* object) { (void)object; }
 };
 
 enum EntryOrExitWish : int32_t {

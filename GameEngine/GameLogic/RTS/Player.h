@@ -19,6 +19,7 @@
 class Object;
 class Team;
 class TunnelTracker;
+class Waypoint;
 class ThingTemplate;
 
 enum Relationship : int32_t { ENEMIES = 0, NEUTRAL = 1, ALLIES = 2 };
@@ -145,6 +146,10 @@ public:
     virtual bool isTeamTargetShared() const { return false; }
     virtual Object* getTeamTarget() const { return nullptr; }
     virtual void setTeamTarget(const Object* target) { (void)target; }
+    // The waypoint a team walking a waypoint path together has reached (null: none); whichever
+    // member moves on first moves the team on. The script team keeps it with its own data.
+    virtual const Waypoint* getCurrentWaypoint() const { return nullptr; }
+    virtual void setCurrentWaypoint(const Waypoint* waypoint) { (void)waypoint; }
 };
 
 class PlayerList {

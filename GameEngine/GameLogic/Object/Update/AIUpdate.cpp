@@ -139,13 +139,10 @@ UpdateSleepTime AIUpdate::update()
         m_ignoreObstacleID = INVALID_ID;
     }
 
-    if (m_pathRetryFrame != 0) {
-        const uint32_t now = logicFrame();
-        if (now >= m_pathRetryFrame)
-            m_pathRetryFrame = 0; // the request queue takes the retry once it exists
-        else
-            sleep = std::min<int32_t>(sleep, static_cast<int32_t>(m_pathRetryFrame - now));
-    }
+    if (m_pathRetryFrame != 0 && logicFrame() >= m_pathRetryFrame)
+        retryPathRequest();
+    if (m_pathRetryFrame != 0)
+        sleep = std::min<int32_t>(sleep, static_cast<int32_t>(m_pathRetryFrame - logicFrame()));
 
     if (m_isDead && m_stateMachine != nullptr && m_stateMachine->getCurrentStateID() != AI_DEAD) {
         m_stateMachine->clear();
@@ -158,11 +155,6 @@ UpdateSleepTime AIUpdate::update()
 
     m_insideUpdate = false;
     return m_completedWaypoint != nullptr ? UPDATE_SLEEP_NONE : sleep;
-}
-
-UpdateSleepTime AIUpdate::doLocomotor()
-{
-    return UPDATE_SLEEP_FOREVER;
 }
 
 void AIUpdate::markAsDead()
@@ -899,13 +891,6 @@ void AIUpdate::retargetReplacedObject(ObjectID oldId, ObjectID newId)
         m_currentVictimID = newId;
     if (m_stateMachine != nullptr && m_stateMachine->getGoalObjectID() == oldId && TheGameLogic != nullptr)
         forceGoalObject(TheGameLogic->findObjectByID(newId));
-}
-
-void AIUpdate::destroyPath()
-{
-    delete m_path;
-    m_path = nullptr;
-    m_waitingForPath = false;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -347,6 +347,112 @@ private:
     bool m_insideUpdate = false;
     bool m_isMoving = false;
     bool m_isRecruitable = true;
+
+    // ---------------------------------------------------------------------------------------------
+    // Movement (AIUpdateMovement.cpp): path requests and their scheduling, the queued computation,
+    // the movement step with its speed caps and stop snapping, and who yields when two units bump.
+public:
+    // Frames a request waits when the last computation is less than PATH_REQUEST_SPACING frames back.
+    static constexpr uint32_t PATH_REQUEST_SPACING = 3;
+    static constexpr uint32_t PATH_RETRY_FRAMES = 60;
+    static constexpr uint32_t PLAIN_PATH_RETRY_FRAMES = 30;
+    static constexpr int32_t MAX_WAYPOINT_PATH_NODES = 1025;
+    // More blocked frames in a row than this make the deadlock fix re-plan.
+    static constexpr int32_t DEADLOCK_BLOCKED_FRAMES = 90;
+
+    // What the unit's group tells its members (speed, centre and size); set by the group.
+    struct GroupMotion {
+        float speed = NO_SPEED_LIMIT;
+        Coord3D centre{};
+        int32_t memberCount = 0;
+        uint32_t formationID = 0;
+    };
+    void setGroupMotion(const GroupMotion* motion);
+    const GroupMotion* getGroupMotion() const { return m_hasGroupMotion ? &m_groupMotion : nullptr; }
+    uint32_t getFormationID() const { return m_hasGroupMotion ? m_groupMotion.formationID : 0; }
+
+    void requestClosestPath(const Coord3D& destination);
+    void requestAttackPath(ObjectID victim, const Coord3D& destination);
+    void requestPath(const Coord3D& destination, bool reserveGoalCells);
+    void requestSafePath(ObjectID repulsor);
+    void computeQueuedPath() override;
+    bool computePath(const Coord3D& destination);
+    bool computeAircraftPath(const Coord3D& destination);
+    bool computeAttackPath(const Object* victim, const Coord3D* destination);
+    void setPath(Path* path);
+    Path* getPath() const { return m_path; }
+    bool isWaitingForPath() const { return m_waitingForPath; }
+    bool isAttackPath() const { return m_isAttackPath; }
+    void buildPathFromWaypoints(const Waypoint* first, const Coord2D& offset);
+    bool isPositionReachable(const Coord3D* position) const;
+    bool mayZonesConnect(const Coord3D& position) const;
+    bool hasLocomotorForSurface(LocomotorSurfaceTypeMask surface) const;
+    bool isDoingGroundMovement() const override;
+    virtual bool usesRemainingPathDistance() const;
+    bool isHoverOrWingsLocomotor() const;
+    float getLocomotorDistanceToGoal();
+    // True when this unit passes through `other` (for the physics caller).
+    virtual bool processCollision(Object* other);
+    bool blockedBy(const Object* other) const;
+    bool hasPriorityOver(const Object* other) const;
+    bool isNotAlignedWithPath();
+    void setObstacleToIgnore(const Object* object);
+    // Steps aside for `other` (the handler of the move-out-of-the-way order joins it here).
+    virtual void stepAsideFor(Object* other);
+    // Whether the unit may be told to step aside (unit kinds that hold their place answer false).
+    virtual bool mayStepAside() const { return true; }
+
+    bool isBlocked() const { return m_isBlockedAndStuck; }
+    void setBlockedNeedsNewPath(bool blocked) { m_isBlockedAndStuck = blocked; }
+    int32_t getBlockedFrames() const { return m_blockedFrames; }
+    int32_t getBlockedInARow() const { return m_blockedInARow; }
+    void noteBlockedThisFrame() { m_isBlocked = true; }
+    bool isBlockedThisFrame() const { return m_isBlocked; }
+    float getSpeedCap() const { return m_speedCap; }
+    void setMovingAway(bool movingAway) { m_movingAway = movingAway; }
+    float getDesiredSpeed() const { return m_desiredSpeed; }
+    void setDesiredSpeed(float speed) { m_desiredSpeed = speed; }
+    float getPathLookAhead() const { return m_pathLookAhead; }
+    void setPathLookAhead(float distance) { m_pathLookAhead = distance; }
+    uint32_t getLastPathFrame() const { return m_lastPathFrame; }
+    uint32_t getPathRetryFrame() const { return m_pathRetryFrame; }
+    uint32_t getIgnoreCollisionsUntil() const { return m_ignoreCollisionsUntil; }
+    bool isClosestApproach() const { return m_closestApproach; }
+    void setPathPositionIndex(int32_t index) { m_pathPositionIndex = index; }
+    int32_t getPathPositionIndex() const { return m_pathPositionIndex; }
+    void setStopPosition(const Coord3D& position) { m_stopPosition = position; }
+    void setStopSnapping(bool snapping) { m_stopSnapping = snapping; }
+    bool isStopSnapping() const { return m_stopSnapping; }
+    void setWaypointIDs(uint32_t prior, uint32_t current)
+    {
+        m_priorWaypointID = prior;
+        m_currentWaypointID = current;
+    }
+    void setCompletedWaypoint(const Waypoint* waypoint) { m_completedWaypoint = waypoint; }
+    const Waypoint* getCompletedWaypoint() const { return m_completedWaypoint; }
+    ObjectID getMovedAsideFor() const { return m_movedAsideFor; }
+    void clearMovedAsideFor()
+    {
+        m_movedAsideFor = INVALID_ID;
+        m_movedAsideForBefore = INVALID_ID;
+    }
+    // Whether destination adjusting is allowed at all (unit kinds that land precisely answer false).
+    virtual bool mayAdjustDestination() const { return true; }
+    // The steering point of the current path (false without path or locomotor).
+    bool steeringPoint(Coord3D& point, float* distanceAlong);
+
+private:
+    // Queues the unit now, or sets the retry frame `retryFrames` ahead when the last computation is
+    // too recent; a full queue sets the retry frame too.
+    void schedulePathRequest(uint32_t retryFrames);
+    // At the retry frame: queue the unit (a full queue moves the retry frame on).
+    void retryPathRequest();
+    void clearBlockedState();
+    void reserveGoalAtPathEnd();
+    bool isDeadlockFixActive() const;
+
+    GroupMotion m_groupMotion;
+    bool m_hasGroupMotion = false;
 };
 
 // The object's AI update module, or null (objects with the object code's fake AI answer null too).

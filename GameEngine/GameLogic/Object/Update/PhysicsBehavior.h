@@ -73,6 +73,12 @@ public:
     virtual void setFirstAngularRate(float rate) = 0;
     virtual void setSecondAngularRate(float rate) = 0;
     virtual void setThirdAngularRate(float rate) = 0;
+
+    // Asked by the unit AI: the body flies free of its locomotor (thrown, falling); stop every
+    // motion; a falling body falls no faster than -`speed` (speed negative, per frame).
+    virtual bool isInFreeFlight() const { return false; }
+    virtual void stopMotion() {}
+    virtual void limitVerticalSpeed(float speed) { (void)speed; }
 };
 
 // The object's physics module (its physics shortcut, Object::getPhysics), or null.
