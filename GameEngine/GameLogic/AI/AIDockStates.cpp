@@ -23,6 +23,48 @@ bool mayMoveUp(State* state, void*)
     return dock != nullptr && unit != nullptr && dock->mayMoveUp(*unit, machine.getApproachSlot());
 }
 
+// The dock and the unit of a state of the dock machine; null when either is missing.
+struct DockAndUnit {
+    DockUpdateInterface* dock = nullptr;
+    Object* unit = nullptr;
+    explicit operator bool() const { return dock != nullptr && unit != nullptr; }
+};
+
+DockAndUnit dockAndUnit(const State& state)
+{
+    const AIDockMachine& machine = dockMachineOf(state);
+    return {machine.dockInterface(), machine.getOwner()};
+}
+
+// The unit's AI module ignores the dock (null: nothing) as an obstacle in its path searches.
+void ignoreAsObstacle(const State& state, const Object* dock)
+{
+    if (AIUpdate* ai = aiUpdateOf(state.getMachineOwner()))
+        ai->setObstacleToIgnore(dock);
+}
+
+// The bookkeeping of a driving state's exit: a normal exit at an accepting dock notes the step
+// reached, anything else releases the docker.
+void noteOrRelease(const State& state, StateExitType status, void (DockUpdateInterface::*note)(Object&))
+{
+    const DockAndUnit found = dockAndUnit(state);
+    if (!found)
+        return;
+    if (status == EXIT_NORMAL && found.dock->isAcceptingDockers())
+        (found.dock->*note)(*found.unit);
+    else
+        found.dock->releaseDocker(*found.unit);
+}
+
+// The refusal of a closed dock on entering a driving state: the docker is released.
+bool refusedByClosedDock(const DockAndUnit& found)
+{
+    if (found.dock->isAcceptingDockers())
+        return false;
+    found.dock->releaseDocker(*found.unit);
+    return true;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -34,11 +76,18 @@ AIDockMachine::AIDockMachine(Object* owner) : StateMachine(owner, "AIDockMachine
         {&mayMoveUp, DOCK_ADVANCE_POSITION, nullptr},
         {nullptr, INVALID_STATE_ID, nullptr},
     };
-    // The states are defined in id order, DOCK_APPROACH first (the default state); the driving
-    // states join with the move-to states.
+    // In id order; DOCK_APPROACH is the default state.
+    defineState(DOCK_APPROACH, new AIDockApproachState(this), DOCK_WAIT_FOR_CLEARANCE, EXIT_MACHINE_WITH_FAILURE);
     defineState(DOCK_WAIT_FOR_CLEARANCE, new AIDockWaitForClearanceState(this), DOCK_MOVE_TO_ENTRY,
                 EXIT_MACHINE_WITH_FAILURE, moveUp);
+    defineState(DOCK_ADVANCE_POSITION, new AIDockAdvancePositionState(this), DOCK_WAIT_FOR_CLEARANCE,
+                EXIT_MACHINE_WITH_FAILURE);
+    defineState(DOCK_MOVE_TO_ENTRY, new AIDockMoveToEntryState(this), DOCK_MOVE_TO_DOCK, DOCK_MOVE_TO_EXIT);
+    defineState(DOCK_MOVE_TO_DOCK, new AIDockMoveToDockState(this), DOCK_PROCESS_DOCK, DOCK_MOVE_TO_EXIT);
     defineState(DOCK_PROCESS_DOCK, new AIDockProcessDockState(this), DOCK_MOVE_TO_EXIT, DOCK_MOVE_TO_EXIT);
+    defineState(DOCK_MOVE_TO_EXIT, new AIDockMoveToExitState(this), DOCK_MOVE_TO_RALLY, EXIT_MACHINE_WITH_FAILURE);
+    defineState(DOCK_MOVE_TO_RALLY, new AIDockMoveToRallyState(this), EXIT_MACHINE_WITH_SUCCESS,
+                EXIT_MACHINE_WITH_FAILURE);
 }
 
 DockUpdateInterface* AIDockMachine::dockInterface() const
@@ -63,6 +112,154 @@ void AIDockMachine::xfer(Xfer& xfer)
     xfer.xferInt(m_approachSlot);
     if (xfer.mode() == XFER_MODE_LOAD && m_approachSlot < -1)
         throw SAVE_CODE_INVALID_DATA;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The driving states
+
+bool AIDockApproachState::takeSlot(DockUpdateInterface& dock, Object& unit)
+{
+    AIDockMachine& machine = dockMachineOf(*this);
+    int32_t slot = machine.getApproachSlot();
+    const bool taken = dock.claimApproachSlot(unit, m_goalPosition, slot);
+    machine.setApproachSlot(slot);
+    return taken;
+}
+
+bool AIDockAdvancePositionState::takeSlot(DockUpdateInterface& dock, Object& unit)
+{
+    AIDockMachine& machine = dockMachineOf(*this);
+    int32_t slot = machine.getApproachSlot();
+    const bool taken = dock.moveUpApproachSlot(unit, m_goalPosition, slot);
+    machine.setApproachSlot(slot);
+    return taken;
+}
+
+StateReturnType AIDockApproachState::onEnter()
+{
+    const DockAndUnit found = dockAndUnit(*this);
+    if (!found || refusedByClosedDock(found))
+        return STATE_FAILURE;
+    m_goalPosition = *found.unit->getPosition();
+    if (!takeSlot(*found.dock, *found.unit))
+        return STATE_FAILURE;
+    ignoreAsObstacle(*this, nullptr); // the queue drives around the dock
+    return AIInternalMoveToState::onEnter();
+}
+
+StateReturnType AIDockApproachState::update()
+{
+    return dockMachineOf(*this).dock() != nullptr ? AIInternalMoveToState::update() : STATE_FAILURE;
+}
+
+void AIDockApproachState::onExit(StateExitType status)
+{
+    noteOrRelease(*this, status, &DockUpdateInterface::noteApproachSlotReached);
+    AIInternalMoveToState::onExit(status);
+}
+
+void AIDockApproachState::xfer(Xfer& xfer)
+{
+    XferVersion version = SAVE_VERSION;
+    xfer.xferVersion(version, SAVE_VERSION);
+    if (version >= 2)
+        AIInternalMoveToState::xfer(xfer);
+}
+
+StateReturnType AIDockMoveToEntryState::onEnter()
+{
+    const DockAndUnit found = dockAndUnit(*this);
+    if (!found || refusedByClosedDock(found))
+        return STATE_FAILURE;
+    if (found.dock->letsDockersPassThrough())
+        ignoreAsObstacle(*this, dockMachineOf(*this).dock());
+    m_goalPosition = *found.unit->getPosition();
+    found.dock->getEntryPoint(*found.unit, m_goalPosition);
+    dockMachineOf(*this).setApproachSlot(-1);
+    return AIInternalMoveToState::onEnter();
+}
+
+StateReturnType AIDockMoveToEntryState::update()
+{
+    return dockMachineOf(*this).dock() != nullptr ? AIInternalMoveToState::update() : STATE_FAILURE;
+}
+
+void AIDockMoveToEntryState::onExit(StateExitType status)
+{
+    noteOrRelease(*this, status, &DockUpdateInterface::noteEntryReached);
+    AIInternalMoveToState::onExit(status);
+}
+
+StateReturnType AIDockMoveToDockState::onEnter()
+{
+    const DockAndUnit found = dockAndUnit(*this);
+    if (!found || refusedByClosedDock(found))
+        return STATE_FAILURE;
+    m_goalPosition = *found.unit->getPosition();
+    found.dock->getActionPoint(*found.unit, m_goalPosition);
+    if (found.dock->letsDockersPassThrough()) {
+        ignoreAsObstacle(*this, dockMachineOf(*this).dock());
+        m_adjustDestination = false; // the exact point
+    }
+    getMachine()->lock();
+    return AIInternalMoveToState::onEnter();
+}
+
+StateReturnType AIDockMoveToDockState::update()
+{
+    const DockUpdateInterface* dock = dockMachineOf(*this).dockInterface();
+    if (dock == nullptr || !dock->isAcceptingDockers())
+        return STATE_FAILURE;
+    return AIInternalMoveToState::update();
+}
+
+void AIDockMoveToDockState::onExit(StateExitType status)
+{
+    noteOrRelease(*this, status, &DockUpdateInterface::noteActionPointReached);
+    getMachine()->unlock();
+    AIInternalMoveToState::onExit(status);
+}
+
+StateReturnType AIDockMoveToExitState::onEnter()
+{
+    const DockAndUnit found = dockAndUnit(*this);
+    if (!found)
+        return STATE_FAILURE;
+    m_goalPosition = *found.unit->getPosition();
+    found.dock->getExitPoint(*found.unit, m_goalPosition);
+    if (found.dock->letsDockersPassThrough()) {
+        ignoreAsObstacle(*this, dockMachineOf(*this).dock());
+        m_adjustDestination = false;
+    }
+    return AIInternalMoveToState::onEnter();
+}
+
+StateReturnType AIDockMoveToExitState::update()
+{
+    return dockMachineOf(*this).dock() != nullptr ? AIInternalMoveToState::update() : STATE_FAILURE;
+}
+
+void AIDockMoveToExitState::onExit(StateExitType status)
+{
+    const DockAndUnit found = dockAndUnit(*this);
+    if (found)
+        found.dock->noteExitReached(*found.unit);
+    getMachine()->unlock();
+    AIInternalMoveToState::onExit(status);
+}
+
+StateReturnType AIDockMoveToRallyState::onEnter()
+{
+    const AIDockMachine& machine = dockMachineOf(*this);
+    const DockUpdateInterface* dock = machine.dockInterface();
+    if (dock == nullptr)
+        return STATE_FAILURE;
+    const ExitInterface* exit = dock->sendsDockersToRallyPoint() ? machine.dock()->findExitInterface() : nullptr;
+    const Coord3D* rally = exit != nullptr ? exit->getRallyPoint() : nullptr;
+    if (rally == nullptr)
+        return STATE_SUCCESS;
+    m_goalPosition = *rally;
+    return AIInternalMoveToState::onEnter();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -195,7 +392,7 @@ StateReturnType AIDockState::onEnter()
         return STATE_FAILURE;
     Object* unit = getMachineOwner();
     if (AIUpdate* ai = aiUpdateOf(unit))
-        ai->setObstacleToIgnore(dock->getID());
+        ai->setObstacleToIgnore(dock);
     m_dockMachine.reset(new AIDockMachine(unit));
     AIDockMachine* machine = m_dockMachine.get();
     machine->setGoalObject(dock);
@@ -204,8 +401,10 @@ StateReturnType AIDockState::onEnter()
 
 StateReturnType AIDockState::update()
 {
-    if (AIUpdate* ai = aiUpdateOf(getMachineOwner()))
+    if (AIUpdate* ai = aiUpdateOf(getMachineOwner())) {
         ai->setMovingAway(true);
+        ai->setBlockedNeedsNewPath(false);
+    }
     const StateReturnType result = m_dockMachine.update();
     return isStateSleep(result) ? STATE_CONTINUE : result;
 }
@@ -215,7 +414,7 @@ void AIDockState::onExit(StateExitType)
     m_dockMachine.haltAndRelease();
     if (AIUpdate* ai = aiUpdateOf(getMachineOwner())) {
         ai->setMovingAway(false);
-        ai->setObstacleToIgnore(INVALID_ID);
+        ai->setObstacleToIgnore(nullptr);
     }
 }
 

@@ -5,20 +5,23 @@
 // through the exit point to the rally point. The dock (the machine's goal object, through its
 // DockUpdateInterface) decides about slots, clearance and what one action does.
 //
-// States DOCK_APPROACH (0) to DOCK_MOVE_TO_RALLY (7). Built here: the machine with its halt (which
-// always releases the docker), DOCK_WAIT_FOR_CLEARANCE and DOCK_PROCESS_DOCK, and the unit's
-// AIDockState that owns the machine. The six states that drive join with the move-to states; until
-// then the unit machine does not define AI_DOCK.
+// States DOCK_APPROACH (0) to DOCK_MOVE_TO_RALLY (7); the six that drive are move-to states whose
+// goal the dock names. Every way out of the approach, wait, advance, entry and dock states either
+// tells the dock that a step was reached or releases the docker, and halting the machine (the dock
+// state's exit, a new order) always releases it. DOCK_MOVE_TO_DOCK locks the machine; the exits
+// of it, of DOCK_PROCESS_DOCK and of DOCK_MOVE_TO_EXIT unlock it.
 //
 // Saves (version byte first): AIDockState version 1 (machine present, the machine, a flag kept as
 // loaded); AIDockMachine version 1 (the StateMachine block; the approach slot,
 // -1 or more, else SaveCode 6); AIDockWaitForClearanceState version 2 (the wait start; a version-1
 // block waits from the current frame); AIDockProcessDockState version 2 (next action frame, drone
-// id; a version-1 block acts at once and looks the drone up again).
+// id; a version-1 block acts at once and looks the drone up again); AIDockApproachState version 2
+// (from version 2 the move-to data); the other driving states exactly the move-to data.
 //
 // Logic thread only.
 
 #include "GameEngine/Common/StateMachine/StateMachine.h"
+#include "GameEngine/GameLogic/AI/AIMoveStates.h"
 #include "GameEngine/GameLogic/AI/InnerMachineOwner.h"
 
 #include <cstdint>
@@ -61,6 +64,81 @@ public:
 private:
     // The index of the approach slot the unit holds; -1 for none.
     int32_t m_approachSlot = -1;
+};
+
+// DOCK_APPROACH: claims an approach slot at an accepting dock (refused: failure, which ends the
+// order) and drives to it; the queue drives around the dock. Arrival is noted at the dock.
+class AIDockApproachState : public AIInternalMoveToState {
+    MEMORY_POOL_GLUE(AIDockApproachState)
+public:
+    static constexpr uint8_t SAVE_VERSION = 2;
+
+    explicit AIDockApproachState(StateMachine* machine) : AIInternalMoveToState(machine, "AIDockApproachState") {}
+
+    StateReturnType onEnter() override;
+    StateReturnType update() override;
+    void onExit(StateExitType status) override;
+
+    void xfer(Xfer& xfer) override;
+
+protected:
+    // The slot to drive to; false when the dock gives none.
+    virtual bool takeSlot(DockUpdateInterface& dock, Object& unit);
+};
+
+// DOCK_ADVANCE_POSITION: as DOCK_APPROACH with the slot ahead (moveUpApproachSlot).
+class AIDockAdvancePositionState : public AIDockApproachState {
+    MEMORY_POOL_GLUE(AIDockAdvancePositionState)
+public:
+    explicit AIDockAdvancePositionState(StateMachine* machine) : AIDockApproachState(machine) {}
+
+    void xfer(Xfer& xfer) override { AIInternalMoveToState::xfer(xfer); }
+
+protected:
+    bool takeSlot(DockUpdateInterface& dock, Object& unit) override;
+};
+
+// DOCK_MOVE_TO_ENTRY: drives to the dock's entry point; the unit gives up its approach slot.
+class AIDockMoveToEntryState : public AIInternalMoveToState {
+    MEMORY_POOL_GLUE(AIDockMoveToEntryState)
+public:
+    explicit AIDockMoveToEntryState(StateMachine* machine) : AIInternalMoveToState(machine, "AIDockMoveToEntryState") {}
+
+    StateReturnType onEnter() override;
+    StateReturnType update() override;
+    void onExit(StateExitType status) override;
+};
+
+// DOCK_MOVE_TO_DOCK: drives to the action point with the machine locked.
+class AIDockMoveToDockState : public AIInternalMoveToState {
+    MEMORY_POOL_GLUE(AIDockMoveToDockState)
+public:
+    explicit AIDockMoveToDockState(StateMachine* machine) : AIInternalMoveToState(machine, "AIDockMoveToDockState") {}
+
+    StateReturnType onEnter() override;
+    StateReturnType update() override;
+    void onExit(StateExitType status) override;
+};
+
+// DOCK_MOVE_TO_EXIT: drives to the exit point; a unit that started to leave always leaves.
+class AIDockMoveToExitState : public AIInternalMoveToState {
+    MEMORY_POOL_GLUE(AIDockMoveToExitState)
+public:
+    explicit AIDockMoveToExitState(StateMachine* machine) : AIInternalMoveToState(machine, "AIDockMoveToExitState") {}
+
+    StateReturnType onEnter() override;
+    StateReturnType update() override;
+    void onExit(StateExitType status) override;
+};
+
+// DOCK_MOVE_TO_RALLY: drives to the rally point of a dock that sends its dockers there; without one
+// the order ends at the exit point.
+class AIDockMoveToRallyState : public AIInternalMoveToState {
+    MEMORY_POOL_GLUE(AIDockMoveToRallyState)
+public:
+    explicit AIDockMoveToRallyState(StateMachine* machine) : AIInternalMoveToState(machine, "AIDockMoveToRallyState") {}
+
+    StateReturnType onEnter() override;
 };
 
 // DOCK_WAIT_FOR_CLEARANCE: waits at the approach slot until the dock lets the unit in (success, to

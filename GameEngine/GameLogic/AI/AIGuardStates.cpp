@@ -188,22 +188,6 @@ template <typename Machine> StateReturnType updateLocked(State& state, InnerMach
     return result;
 }
 
-// A composite state is an attack when its inner machine's current state is, or has none.
-template <typename Machine> bool innerIsAttack(const InnerMachineOwner<Machine>& inner)
-{
-    const Machine* machine = inner.get();
-    if (machine == nullptr)
-        return false;
-    const State* current = machine->getCurrentState();
-    return current == nullptr || current->isAttack();
-}
-
-void endGuard(Object* unit)
-{
-    if (AIUpdate* ai = aiUpdateOf(unit))
-        ai->advanceGuardTargetKind();
-}
-
 } // namespace
 
 float guardInnerRange(const Object& unit)
@@ -579,6 +563,32 @@ void AITNGuardIdleState::xfer(Xfer& xfer)
 // ---------------------------------------------------------------------------------------------
 // The unit's guard states
 
+template <typename Machine> void AIGuardOwnerState<Machine>::onExit(StateExitType)
+{
+    m_machine.release();
+    if (AIUpdate* ai = aiUpdateOf(getMachineOwner()))
+        ai->advanceGuardTargetKind();
+}
+
+template <typename Machine> bool AIGuardOwnerState<Machine>::isAttack() const
+{
+    const Machine* machine = m_machine.get();
+    if (machine == nullptr)
+        return false;
+    const State* current = machine->getCurrentState();
+    return current == nullptr || current->isAttack();
+}
+
+template <typename Machine> void AIGuardOwnerState<Machine>::xfer(Xfer& xfer)
+{
+    xferStateVersionOnly(xfer);
+    m_machine.xfer(xfer, getMachineOwner());
+}
+
+template class AIGuardOwnerState<AIGuardMachine>;
+template class AIGuardOwnerState<AIGuardRetaliateMachine>;
+template class AIGuardOwnerState<AITNGuardMachine>;
+
 StateReturnType AIGuardState::onEnter()
 {
     Object* unit = getMachineOwner();
@@ -610,25 +620,11 @@ StateReturnType AIGuardState::update()
     return updateLocked(*this, m_machine);
 }
 
-void AIGuardState::onExit(StateExitType)
-{
-    m_machine.release();
-    endGuard(getMachineOwner());
-}
-
 bool AIGuardState::isGuardIdle() const
 {
     const AIGuardMachine* machine = m_machine.get();
     const State* current = machine != nullptr ? machine->getCurrentState() : nullptr;
     return current != nullptr && current->isGuardIdle();
-}
-
-bool AIGuardState::isAttack() const { return innerIsAttack(m_machine); }
-
-void AIGuardState::xfer(Xfer& xfer)
-{
-    xferStateVersionOnly(xfer);
-    m_machine.xfer(xfer, getMachineOwner());
 }
 
 StateReturnType AIGuardRetaliateState::onEnter()
@@ -647,20 +643,6 @@ StateReturnType AIGuardRetaliateState::update()
     if (unit == nullptr || isUnarmedJet(*unit))
         return STATE_FAILURE;
     return m_machine.update();
-}
-
-void AIGuardRetaliateState::onExit(StateExitType)
-{
-    m_machine.release();
-    endGuard(getMachineOwner());
-}
-
-bool AIGuardRetaliateState::isAttack() const { return innerIsAttack(m_machine); }
-
-void AIGuardRetaliateState::xfer(Xfer& xfer)
-{
-    xferStateVersionOnly(xfer);
-    m_machine.xfer(xfer, getMachineOwner());
 }
 
 StateReturnType AITunnelNetworkGuardState::onEnter()
@@ -686,16 +668,3 @@ StateReturnType AITunnelNetworkGuardState::update()
     return updateLocked(*this, m_machine);
 }
 
-void AITunnelNetworkGuardState::onExit(StateExitType)
-{
-    m_machine.release();
-    endGuard(getMachineOwner());
-}
-
-bool AITunnelNetworkGuardState::isAttack() const { return innerIsAttack(m_machine); }
-
-void AITunnelNetworkGuardState::xfer(Xfer& xfer)
-{
-    xferStateVersionOnly(xfer);
-    m_machine.xfer(xfer, getMachineOwner());
-}

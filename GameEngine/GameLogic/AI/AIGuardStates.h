@@ -286,70 +286,57 @@ private:
 
 // --- The unit's guard states ---
 
-// AI_GUARD: copies the AI module's guard parameters (position, guarded object, area, mode) into a
-// new guard machine, starts it, counts the guard order in the player's statistics and sends the
-// machine to GUARD_RETURN. Leaving it deletes the machine and advances the module's guard kind.
-class AIGuardState : public State {
-    MEMORY_POOL_GLUE(AIGuardState)
+// What the unit's three guard states share: the owned inner machine, deleted on exit (which also
+// advances the AI module's guard kind), the attack answer of its current state, and the save.
+template <typename Machine> class AIGuardOwnerState : public State {
 public:
-    explicit AIGuardState(StateMachine* machine) : State(machine, "AIGuardState") {}
+    AIGuardOwnerState(StateMachine* machine, const char* name) : State(machine, name) {}
 
-    StateReturnType onEnter() override;
-    StateReturnType update() override;
     void onExit(StateExitType status) override;
-    bool isGuardIdle() const override;
+    // The inner machine's current state's answer; true while it has none.
     bool isAttack() const override;
 
-    AIGuardMachine* getGuardMachine() const { return m_machine.get(); }
+    Machine* getGuardMachine() const { return m_machine.get(); }
 
     void crc(Xfer&) override {}
     void xfer(Xfer& xfer) override;
     void loadPostProcess() override {}
 
-private:
-    InnerMachineOwner<AIGuardMachine> m_machine;
+protected:
+    InnerMachineOwner<Machine> m_machine;
+};
+
+// AI_GUARD: copies the AI module's guard parameters (position, guarded object, area, mode) into a
+// new guard machine, starts it, counts the guard order in the player's statistics and sends the
+// machine to GUARD_RETURN.
+class AIGuardState : public AIGuardOwnerState<AIGuardMachine> {
+    MEMORY_POOL_GLUE(AIGuardState)
+public:
+    explicit AIGuardState(StateMachine* machine) : AIGuardOwnerState(machine, "AIGuardState") {}
+
+    StateReturnType onEnter() override;
+    StateReturnType update() override;
+    bool isGuardIdle() const override;
 };
 
 // AI_GUARD_RETALIATE: guards the AI state machine's goal position, striking first at its goal object
 // (the aggressor); ends with success once nothing is left within the inner range of the post.
-class AIGuardRetaliateState : public State {
+class AIGuardRetaliateState : public AIGuardOwnerState<AIGuardRetaliateMachine> {
     MEMORY_POOL_GLUE(AIGuardRetaliateState)
 public:
-    explicit AIGuardRetaliateState(StateMachine* machine) : State(machine, "AIGuardRetaliateState") {}
+    explicit AIGuardRetaliateState(StateMachine* machine) : AIGuardOwnerState(machine, "AIGuardRetaliateState") {}
 
     StateReturnType onEnter() override;
     StateReturnType update() override;
-    void onExit(StateExitType status) override;
-    bool isAttack() const override;
-
-    AIGuardRetaliateMachine* getGuardMachine() const { return m_machine.get(); }
-
-    void crc(Xfer&) override {}
-    void xfer(Xfer& xfer) override;
-    void loadPostProcess() override {}
-
-private:
-    InnerMachineOwner<AIGuardRetaliateMachine> m_machine;
 };
 
 // AI_GUARD_TUNNEL_NETWORK: guards from inside the player's tunnel network with the AI module's guard
 // position and mode; never ends by itself.
-class AITunnelNetworkGuardState : public State {
+class AITunnelNetworkGuardState : public AIGuardOwnerState<AITNGuardMachine> {
     MEMORY_POOL_GLUE(AITunnelNetworkGuardState)
 public:
-    explicit AITunnelNetworkGuardState(StateMachine* machine) : State(machine, "AITunnelNetworkGuardState") {}
+    explicit AITunnelNetworkGuardState(StateMachine* machine) : AIGuardOwnerState(machine, "AITunnelNetworkGuardState") {}
 
     StateReturnType onEnter() override;
     StateReturnType update() override;
-    void onExit(StateExitType status) override;
-    bool isAttack() const override;
-
-    AITNGuardMachine* getGuardMachine() const { return m_machine.get(); }
-
-    void crc(Xfer&) override {}
-    void xfer(Xfer& xfer) override;
-    void loadPostProcess() override {}
-
-private:
-    InnerMachineOwner<AITNGuardMachine> m_machine;
 };

@@ -3,6 +3,7 @@
 #include "GameEngine/Common/Singletons.h"
 #include "GameEngine/Common/StateMachine/StateMachineLogic.h"
 #include "GameEngine/GameLogic/Object/ModuleInterfaces.h"
+#include "GameEngine/GameLogic/AI/AIDockStates.h"
 #include "GameEngine/GameLogic/AI/AIEnterExitStates.h"
 #include "GameEngine/GameLogic/AI/AIDeadRappelStates.h"
 #include "GameEngine/GameLogic/AI/AIFollowStates.h"
@@ -43,6 +44,7 @@ AIStateMachine::AIStateMachine(Object* owner, const char* name) : StateMachine(o
     defineState(AI_WANDER, new AIWanderState(this), AI_IDLE, AI_MOVE_AWAY_FROM_REPULSORS);
     defineState(AI_PANIC, new AIPanicState(this), AI_IDLE, AI_MOVE_AWAY_FROM_REPULSORS);
     defineState(AI_DEAD, new AIDeadState(this), AI_IDLE, AI_IDLE);
+    defineState(AI_DOCK, new AIDockState(this), AI_IDLE, AI_IDLE);
     defineState(AI_EXIT, new AIExitState(this), AI_IDLE, AI_IDLE);
     defineState(AI_EXIT_INSTANTLY, new AIExitInstantlyState(this), AI_IDLE, AI_IDLE);
     defineState(AI_FACE_OBJECT, new AIFaceState(this, true), AI_IDLE, AI_IDLE);

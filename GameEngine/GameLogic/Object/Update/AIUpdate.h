@@ -193,10 +193,6 @@ public:
     ICoord2D getReservedPositionCell() const override { return m_reservedPositionCell; }
     void setReservedPositionCell(const ICoord2D& cell) override { m_reservedPositionCell = cell; }
     bool isMovingAway() const override { return m_movingAway; }
-    // The dock state's hold on the module: the obstacle its path searches ignore (INVALID_ID: none)
-    // and the moving-away flag (no collisions with other units are processed while it is set).
-    void setObstacleToIgnore(ObjectID id) { m_ignoreObstacleID = id; }
-    void setMovingAway(bool movingAway) { m_movingAway = movingAway; }
     bool isBusyOrMoving() const override;
 
     // --- Save ---

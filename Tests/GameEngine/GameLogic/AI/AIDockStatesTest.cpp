@@ -3,6 +3,8 @@
 // docker, and the saves.
 #include "GameEngine/GameLogic/AI/AIDockStates.h"
 #include "GameEngine/GameLogic/Object/ModuleInterfaces.h"
+#include "GameEngine/GameLogic/Object/Update/AIUpdate.h"
+#include "GameEngine/GameLogic/Object/Update/AIUpdateModuleData.h"
 #include "GameEngine/Settings/SaveCode.h"
 #include "Tests/Support/LogicTestHarness.h"
 #include "Tests/Support/FakeStateMachineLogic.h"
@@ -12,6 +14,7 @@
 
 #include <array>
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -19,12 +22,19 @@ namespace {
 using namespace Tests;
 
 // A dock with three approach slots (or unlimited ones) that answers from public fields.
-class FakeDock : public BehaviorModule, public DockUpdateInterface {
+// Also its own exit with an optional rally point, as a repair pad has.
+class FakeDock : public BehaviorModule, public DockUpdateInterface, public ExitInterface {
     MODULE_GLUE(FakeDock)
 public:
     FakeDock(Thing* thing, const ModuleData* data) : BehaviorModule(thing, data) {}
 
     DockUpdateInterface* getDockUpdate() override { return this; }
+    ExitInterface* getExitUpdate() override { return this; }
+    void setRallyPoint(const Coord3D* position) override { rally = position != nullptr ? std::optional(*position) : std::nullopt; }
+    const Coord3D* getRallyPoint() const override { return rally.has_value() ? &*rally : nullptr; }
+    bool sendsDockersToRallyPoint() const override { return repairPad; }
+    std::optional<Coord3D> rally;
+    bool repairPad = false;
     bool isAcceptingDockers() const override { return accepting; }
     bool claimApproachSlot(Object& docker, Coord3D& position, int32_t& slot) override
     {
@@ -40,6 +50,18 @@ public:
         slots.push_back(docker.getID());
         reached.push_back(false);
         slot = static_cast<int32_t>(slots.size() - 1);
+        return true;
+    }
+    bool moveUpApproachSlot(Object& docker, Coord3D& position, int32_t& n) override
+    {
+        const auto i = static_cast<std::size_t>(n);
+        if (n <= 0 || i >= slots.size() || slots[i - 1] != INVALID_ID)
+            return false;
+        slots[i - 1] = docker.getID();
+        slots[i] = INVALID_ID;
+        reached[i - 1] = reached[i] = false;
+        position = {10.0f * static_cast<float>(i - 1), 0.0f, 0.0f};
+        --n;
         return true;
     }
     bool mayMoveUp(const Object& docker, int32_t n) const override
@@ -78,6 +100,16 @@ public:
     uint32_t getActionDelayForDock(const Object*) const override { return 5; }
 };
 
+// A machine running the dock state as the unit's machine would.
+class DockHost : public StateMachine {
+public:
+    explicit DockHost(Object* owner) : StateMachine(owner, "DockHost")
+    {
+        defineState(0, new ContinueState(this), 0, 0);
+        defineState(14, new AIDockState(this), 0, 0);
+    }
+};
+
 class AIDockStatesTest : public ::testing::Test {
 protected:
     AIDockStatesTest()
@@ -86,6 +118,9 @@ protected:
             theMemoryPoolRegistry().addPoolSizeRow("FakeDock", 8, 8);
         h.modules.registerModuleKind(&FakeDock::createInstance, &createModuleDataOf<ModuleData>, MODULE_KIND_BEHAVIOR,
                                      "FakeDock", MODULE_IFACE_NONE);
+        h.modules.registerModuleKind(&AIUpdate::createInstance, &createModuleDataOf<AIUpdateModuleData>,
+                                     MODULE_KIND_BEHAVIOR, "AIUpdateInterface", MODULE_IFACE_UPDATE);
+        h.load("Object Hauler\n  KindOf = VEHICLE\n  Behavior = AIUpdateInterface ModuleTag_AI\n  End\nEnd\n");
         h.load("Object Dock\n  KindOf = STRUCTURE\n  Behavior = FakeDock ModuleTag_Dock\n  End\nEnd\n"
                "Object Truck\n  KindOf = VEHICLE\n  Behavior = TestAIUpdate ModuleTag_AI\n  End\nEnd\n"
                "Object Drone\n  KindOf = DRONE VEHICLE\nEnd\n");
@@ -144,23 +179,62 @@ TEST_F(AIDockStatesTest, AUnitInSlotThreeMovesUpWhenTheSlotAheadFreesAndItHasRea
     own.setApproachSlot(slot);
     own.setState(DOCK_WAIT_FOR_CLEARANCE);
 
+    // Each move up takes the slot ahead and drives there (the drive is the move-to state's); its
+    // arrival brings a new wait.
     const auto movesUp = [&] {
-        own.setState(DOCK_WAIT_FOR_CLEARANCE);
-        // The transition leads to the advance state, which is not defined here: its id falls back
-        // to the default state, so the move shows as a left wait.
-        State* waiting = own.getCurrentState();
-        const uint32_t before = static_cast<AIDockWaitForClearanceState*>(waiting)->getWaitStartFrame();
+        const int32_t before = own.getApproachSlot();
         setFrame(h.frame() + 1);
         own.update();
-        return static_cast<AIDockWaitForClearanceState*>(own.getCurrentState())->getWaitStartFrame() != before;
+        if (own.getApproachSlot() == before)
+            return false;
+        own.setState(DOCK_WAIT_FOR_CLEARANCE); // arrived
+        return true;
     };
     dock->releaseDocker(*second); // slot 1 frees, but the unit has not reached slot 2
     EXPECT_FALSE(movesUp());
     dock->reached[2] = true;
-    EXPECT_TRUE(movesUp()); // the wait starts again
+    EXPECT_TRUE(movesUp());
+    EXPECT_EQ(own.getApproachSlot(), 1);
+    EXPECT_EQ(static_cast<AIDockWaitForClearanceState*>(own.getCurrentState())->getWaitStartFrame(), h.frame());
+    EXPECT_FALSE(movesUp()); // slot 0 is taken and slot 1 not reached
     dock->releaseDocker(*first);
-    dock->slots[1] = second->getID(); // the slot ahead is taken again
-    EXPECT_FALSE(movesUp());
+    dock->reached[1] = true;
+    EXPECT_TRUE(movesUp());
+    EXPECT_EQ(own.getApproachSlot(), 0);
+    EXPECT_FALSE(movesUp()); // the front of the queue
+}
+
+TEST_F(AIDockStatesTest, AFullQueueEndsTheOrderAtOnce)
+{
+    Object* unit = h.create("Hauler", h.players.player(0).getDefaultTeam());
+    Coord3D position{};
+    int32_t slot = -1;
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(dock->claimApproachSlot(*h.create("Truck"), position, slot));
+    DockHost host(unit);
+    host.setGoalObject(dockObject);
+    host.setState(14);
+    EXPECT_EQ(host.getCurrentStateID(), 0u); // failed: back to the host's state 0
+}
+
+TEST_F(AIDockStatesTest, ARepairPadWithARallyPointSendsTheUnitThereOtherwiseTheOrderEndsAtTheExit)
+{
+    struct Case {
+        bool repairPad;
+        bool rallySet;
+        bool toRally;
+    };
+    for (const Case& c : {Case{false, true, false}, Case{true, false, false}, Case{true, true, true}}) {
+        dock->repairPad = c.repairPad;
+        const Coord3D rally{300.0f, 40.0f, 0.0f};
+        dock->setRallyPoint(c.rallySet ? &rally : nullptr);
+        AIDockMachine own(unit);
+        own.setGoalObject(dockObject);
+        auto& state = static_cast<AIDockMoveToRallyState&>(*own.internalGetState(DOCK_MOVE_TO_RALLY));
+        // Without a rally point the order ends at once; with one the drive there starts.
+        EXPECT_EQ(state.onEnter() != STATE_SUCCESS, c.toRally) << c.repairPad << c.rallySet;
+        EXPECT_EQ(state.getGoalPosition().x == 300.0f, c.toRally) << c.repairPad << c.rallySet;
+    }
 }
 
 TEST_F(AIDockStatesTest, UnlimitedSlotsNeverRefuse)
@@ -290,22 +364,9 @@ TEST_F(AIDockStatesTest, BadApproachSlotAndOlderStateBlocksLoad)
     EXPECT_EQ(wait.getWaitStartFrame(), 333u);
 }
 
-} // namespace
-
-namespace {
-
-// A machine running the dock state as the unit's machine would.
-class DockHost : public StateMachine {
-public:
-    explicit DockHost(Object* owner) : StateMachine(owner, "DockHost")
-    {
-        defineState(0, new ContinueState(this), 0, 0);
-        defineState(14, new AIDockState(this), 0, 0);
-    }
-};
-
 TEST_F(AIDockStatesTest, ANewOrderEndsTheDockStateAndReleasesTheUnitEvenFromALockedDockMachine)
 {
+    Object* unit = h.create("Hauler", h.players.player(0).getDefaultTeam());
     DockHost host(unit);
     host.setGoalObject(unit); // no dock interface
     EXPECT_EQ(host.setState(14), STATE_CONTINUE); // failed at once: back in state 0
@@ -313,6 +374,7 @@ TEST_F(AIDockStatesTest, ANewOrderEndsTheDockStateAndReleasesTheUnitEvenFromALoc
 
     host.setGoalObject(dockObject);
     host.setState(14);
+    ASSERT_EQ(host.getCurrentStateID(), 14u);
     auto& dockState = static_cast<AIDockState&>(*host.getCurrentState());
     AIDockMachine* inner = dockState.getDockMachine();
     ASSERT_NE(inner, nullptr);
