@@ -90,7 +90,7 @@ StateReturnType AIRappelState::onEnter()
     const int32_t layer =
         TheTerrainLogic != nullptr ? TheTerrainLogic->chooseLayerAtDestination(position, true) : object->getLayer();
     m_destinationHeight =
-        TheTerrainLogic != nullptr ? TheTerrainLogic->getLayerHeight(position.x, position.y, layer, nullptr, true) : 0.0f;
+        TheTerrainLogic != nullptr ? TheTerrainLogic->getLayerHeight(position.x, position.y, layer) : 0.0f;
     if (m_targetIsStructure)
         m_destinationHeight += target->getGeometryInfo().getMaxHeightAbovePosition();
     else
@@ -119,7 +119,7 @@ StateReturnType AIRappelState::update()
     const Coord3D position = *object->getPosition();
     if (!m_targetIsStructure && TheTerrainLogic != nullptr)
         m_destinationHeight =
-            TheTerrainLogic->getLayerHeight(position.x, position.y, object->getLayer(), nullptr, true);
+            TheTerrainLogic->getLayerHeight(position.x, position.y, object->getLayer());
     if (m_destinationHeight < position.z)
         return STATE_CONTINUE;
     object->setPosition(Coord3D{position.x, position.y, m_destinationHeight});

@@ -5,9 +5,10 @@
 // current state for a bounded number of frames, and wakes its AI module whenever its state changes.
 //
 // State ids are fixed (AIStateType); a state change to an id whose state is not defined enters the
-// default state AI_IDLE. The states whose classes exist are defined (the constructor lists them);
-// the attack, guard, dock and enter states join with their classes, in the definition order kept
-// in the constructor.
+// default state AI_IDLE. Today the machine defines the idle, wait, face and busy states, the move,
+// path- and waypoint-following, wander, panic, dead and rappel states, the dock state and the exit
+// states; the attack, guard and enter states join it with their classes, in the definition order
+// kept in the constructor.
 //
 // Save (version 1): the StateMachine block; the goal path (count, positions; loading appends); the
 // goal waypoint's name (empty: none, and loading keeps the current one; an unknown name: none); a

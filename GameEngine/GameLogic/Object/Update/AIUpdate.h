@@ -401,6 +401,7 @@ public:
     bool isBlocked() const { return m_isBlockedAndStuck; }
     void setBlockedNeedsNewPath(bool blocked) { m_isBlockedAndStuck = blocked; }
     int32_t getBlockedFrames() const { return m_blockedFrames; }
+    void setBlockedFrameCount(int32_t frames) { m_blockedFrames = frames; }
     int32_t getBlockedInARow() const { return m_blockedInARow; }
     void noteBlockedThisFrame() { m_isBlocked = true; }
     bool isBlockedThisFrame() const { return m_isBlocked; }

@@ -122,7 +122,7 @@ TEST_F(AIUpdateTest, NewUnitIdlesAndUndefinedIdsEnterIdle)
 {
     AIUpdate& ai = make();
     EXPECT_EQ(ai.currentStateId(), AI_IDLE);
-    for (StateID id : {StateID{22}, StateID{AI_MOVE_TO}, StateID{AI_ATTACK_OBJECT}}) {
+    for (StateID id : {StateID{22}, StateID{36}, StateID{AI_ATTACK_OBJECT}}) {
         machine(ai).setState(AI_BUSY);
         machine(ai).setState(id);
         EXPECT_EQ(ai.currentStateId(), AI_IDLE) << id;

@@ -1,0 +1,590 @@
+// Unit movement: path requests and their scheduling through the request queue, who yields when two
+// units bump, the move-to state's re-plan and arrival rules and its sounds, the path and waypoint
+// followers, the dead and rappel states, and a mixed army crossing a ridge through its gap.
+#include "GameEngine/Common/Audio/AudioEventRTS.h"
+#include "GameEngine/Common/GameSetup/GameInfo.h"
+#include "GameEngine/Common/INI/GlobalData.h"
+#include "GameEngine/Common/Map/HeightFieldQueries.h"
+#include "GameEngine/Common/Map/WorldHeightMap.h"
+#include "GameEngine/Common/System/RandomValue.h"
+#include "GameEngine/FileSystem/CachedFileInputStream.h"
+#include "GameEngine/GameLogic/AI/AIDeadRappelStates.h"
+#include "GameEngine/GameLogic/AI/AIFollowStates.h"
+#include "GameEngine/GameLogic/AI/AIMoveStates.h"
+#include "GameEngine/GameLogic/AI/AIStateMachine.h"
+#include "GameEngine/GameLogic/AI/GridPathfinder.h"
+#include "GameEngine/GameLogic/AI/Path.h"
+#include "GameEngine/GameLogic/Map/Waypoint.h"
+#include "GameEngine/GameLogic/Object/Locomotor.h"
+#include "GameEngine/GameLogic/Object/Update/AIUpdate.h"
+#include "GameEngine/GameLogic/Object/Update/AIUpdateModuleData.h"
+#include "Tests/Support/LocomotorFakes.h"
+#include "Tests/Support/RecordingLogicAudio.h"
+#include "Tools/MapWriter/MapWriter.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace Tests;
+
+// A contain module that takes in what it is offered while there is room.
+class RoomyContain : public TestContain {
+public:
+    using TestContain::TestContain;
+    bool mayContain(const Object*, bool) const override { return room > 0; }
+    void takeIn(Object* object) override
+    {
+        contained.push_back(object);
+        --room;
+    }
+    void removeFromContain(Object* object, bool) override { contained.remove(object); }
+    int32_t room = 0;
+};
+
+class AIMovementTest : public ::testing::Test {
+protected:
+    AIMovementTest()
+    {
+        h.logic.modules.registerModuleKind(&AIUpdate::createInstance, &createModuleDataOf<AIUpdateModuleData>,
+                                           MODULE_KIND_BEHAVIOR, "AIUpdateInterface", MODULE_IFACE_UPDATE);
+        EXPECT_EQ(h.loadLocomotors("Locomotor Legs\n  Surfaces = GROUND\n  Speed = 45\n  MinSpeed = 0\n"
+                                   "  Acceleration = 300\n  Braking = 300\n  TurnRate = 720\n  CloseEnoughDist = 2\nEnd\n"
+                                   "Locomotor Tracks\n  Surfaces = GROUND\n  Speed = 60\n  MinSpeed = 0\n"
+                                   "  Acceleration = 300\n  Braking = 300\n  TurnRate = 540\n  CloseEnoughDist = 2\nEnd\n"
+                                   "Locomotor Exact\n  Surfaces = GROUND\n  Speed = 3\n  CloseEnoughDist = 0\nEnd\n"
+                                   "Locomotor Wings\n  Surfaces = AIR\n  Speed = 8\nEnd\n"),
+                  ErrorCode{})
+            << h.message;
+        h.logic.load(unit("Trooper", "INFANTRY CAN_RAPPEL", 2, "Legs") + unit("Tank", "VEHICLE", 4, "Tracks") +
+                     unit("Statue", "VEHICLE", 4, "Exact") + unit("Flier", "VEHICLE", 4, "Wings") +
+                     unit("Climber", "INFANTRY", 2, "Legs") +
+                     unit("Crier", "VEHICLE", 4, "Tracks", "  SoundMoveStart = Rev\n  SoundMoveLoop = Rumble\n") +
+                     "Object Crate\n  KindOf = CRATE\n  Geometry = CYLINDER\n  GeometryMajorRadius = 2\n"
+                     "  GeometryHeight = 2\nEnd\n");
+        TheGameLogic = &h.logic.logic;
+        h.logic.ai.installedPathfinder = &pathfinder;
+        h.logic.logic.setFrame(100);
+    }
+    ~AIMovementTest() override
+    {
+        h.logic.logic.reset();
+        h.logic.ai.installedPathfinder = nullptr;
+        pathfinder.reset();
+        h.terrain.height = nullptr;
+    }
+
+    static std::string unit(const char* name, const char* kinds, int radius, const char* locomotor,
+                            const std::string& extra = "")
+    {
+        return std::string("Object ") + name + "\n  KindOf = " + kinds + "\n  VisionRange = 100\n" +
+               "  Geometry = CYLINDER\n  GeometryMajorRadius = " + std::to_string(radius) +
+               "\n  GeometryHeight = 4\n" + extra + "  Body = ActiveBody ModuleTag_Body\n  End\n" +
+               "  Behavior = PhysicsBehavior ModuleTag_Physics\n  End\n" +
+               "  Behavior = AIUpdateInterface ModuleTag_AI\n  End\n" + "  Locomotor = SET_NORMAL " + locomotor +
+               "\nEnd\n";
+    }
+
+    void setMap(const std::vector<std::string>& rows)
+    {
+        MapWriter writer;
+        writer.setHeightsFromArt(rows, 0);
+        CachedFileInputStream stream;
+        ASSERT_TRUE(stream.openBytes(writer.write()));
+        heightMap = std::make_unique<WorldHeightMap>(stream);
+        ASSERT_FALSE(heightMap->loadFailed()) << heightMap->loadError();
+        pathfinder.setHeightMap(heightMap.get());
+        const WorldHeightMap* field = heightMap.get();
+        h.terrain.height = [field](float x, float y) { return heightAndNormalAt(field, x, y, nullptr); };
+        const float width = static_cast<float>(rows.front().size()) * 10.0f;
+        const float depth = static_cast<float>(rows.size()) * 10.0f;
+        h.terrain.extent = Region3D{{0.0f, 0.0f, 0.0f}, {width, depth, 100.0f}};
+        pathfinder.newMap();
+        pathfinder.calculateZones();
+    }
+    void setFlatMap(int32_t width, int32_t height)
+    {
+        setMap(std::vector<std::string>(static_cast<std::size_t>(height), std::string(static_cast<std::size_t>(width), '0')));
+    }
+
+    AIUpdate& place(const char* type, float x, float y, float angle = 0.0f, int32_t player = 0)
+    {
+        Object* object = h.logic.create(type, h.logic.players.player(player).getDefaultTeam());
+        object->setPosition({x, y, h.terrain.getGroundHeight(x, y)});
+        object->setFacingAngle(angle);
+        AIUpdate* ai = aiUpdateOf(object);
+        EXPECT_NE(ai, nullptr);
+        return *ai;
+    }
+    static Object& objectOf(AIUpdate& ai) { return *ai.getObject(); }
+    static AIStateMachine& machine(AIUpdate& ai) { return *ai.getStateMachine(); }
+    uint32_t frame() const { return h.logic.logic.getFrame(); }
+
+    void order(AIUpdate& ai, float x, float y, CommandSourceType source = CMD_FROM_PLAYER)
+    {
+        AICommandRecord command(AICMD_MOVE_TO_POSITION, source);
+        command.position = {x, y, 0.0f};
+        ai.dispatchCommand(command);
+    }
+
+    // One logic frame: the request queue, the modules, then a simple body for every unit: the
+    // locomotor's forces change the velocity, sideways drift is dropped, the unit moves and stays
+    // on the ground.
+    void step()
+    {
+        pathfinder.processPathfindQueue();
+        h.logic.runFrame();
+        for (Object* object = h.logic.logic.getFirstObject(); object != nullptr; object = object->getNextObject()) {
+            if (object->getPhysics() == nullptr)
+                continue;
+            RecordingPhysics& body = LocomotorHarness::physics(*object);
+            if (body.pushes().empty())
+                body.velocity = {}; // ground friction stops a body nothing drives
+            for (const Coord3D& force : body.forces) {
+                body.velocity.x += force.x;
+                body.velocity.y += force.y;
+            }
+            body.forces.clear();
+            const Coord3D& facing = *object->facingDirection2D();
+            const float forward = body.velocity.x * facing.x + body.velocity.y * facing.y;
+            body.velocity = {forward * facing.x, forward * facing.y, 0.0f};
+            body.forwardSpeed = forward;
+            const Coord3D* at = object->getPosition();
+            const float x = at->x + body.velocity.x;
+            const float y = at->y + body.velocity.y;
+            object->setPosition({x, y, h.terrain.getGroundHeight(x, y)});
+        }
+    }
+
+    LocomotorHarness h;
+    GridPathfinder pathfinder;
+    std::unique_ptr<WorldHeightMap> heightMap;
+};
+
+// --- Scheduling ---
+
+TEST_F(AIMovementTest, RequestsSoonAfterAComputationWaitForTheRetryFrame)
+{
+    setFlatMap(30, 30);
+    struct Case {
+        uint32_t sinceLast;
+        bool plain;
+        uint32_t retryIn; // 0: queued at once
+    };
+    for (const Case c : {Case{2, false, 60}, Case{2, true, 30}, Case{3, false, 0}, Case{3, true, 0}}) {
+        AIUpdate& ai = place("Tank", 50.0f, 50.0f);
+        ai.computePath({100.0f, 60.0f, 0.0f}); // stamps the last computation
+        h.logic.logic.setFrame(frame() + c.sinceLast);
+        const int32_t queued = pathfinder.queueLength();
+        if (c.plain)
+            ai.requestPath({200.0f, 200.0f, 0.0f}, false);
+        else
+            ai.requestClosestPath({200.0f, 200.0f, 0.0f});
+        EXPECT_TRUE(ai.isWaitingForPath());
+        EXPECT_EQ(pathfinder.queueLength() - queued, c.retryIn == 0 ? 1 : 0) << c.sinceLast << c.plain;
+        EXPECT_EQ(ai.getPathRetryFrame(), c.retryIn == 0 ? 0u : frame() + c.retryIn) << c.sinceLast << c.plain;
+    }
+}
+
+TEST_F(AIMovementTest, ARefusedRequestIsQueuedAtItsRetryFrame)
+{
+    setFlatMap(30, 30);
+    for (uint32_t id = 1000; pathfinder.queueForPath(static_cast<ObjectID>(id)); ++id) {
+    }
+    AIUpdate& ai = place("Tank", 50.0f, 50.0f);
+    ai.requestClosestPath({200.0f, 200.0f, 0.0f});
+    EXPECT_EQ(ai.getPathRetryFrame(), frame() + AIUpdate::PATH_RETRY_FRAMES);
+    pathfinder.reset();
+    setFlatMap(30, 30);
+    h.logic.logic.setFrame(ai.getPathRetryFrame());
+    ai.update();
+    EXPECT_EQ(pathfinder.queueLength(), 1);
+    pathfinder.processPathfindQueue();
+    EXPECT_FALSE(ai.isWaitingForPath());
+    ASSERT_NE(ai.getPath(), nullptr);
+}
+
+TEST_F(AIMovementTest, AFlierGetsStraightPathsForEveryRequest)
+{
+    setFlatMap(30, 30);
+    AIUpdate& ai = place("Flier", 20.0f, 20.0f);
+    const Coord3D goal{250.0f, 180.0f, 0.0f};
+    const auto straight = [&ai, &goal]() {
+        const Path* path = ai.getPath();
+        if (path == nullptr || path->getFirstNode() == nullptr)
+            return false;
+        const PathNode* last = path->getLastNode();
+        return path->getFirstNode()->getNext() == last && last->getPosition().x == goal.x &&
+               last->getPosition().y == goal.y;
+    };
+    ai.requestPath(goal, true);
+    EXPECT_TRUE(straight()) << "at once, without the queue";
+    EXPECT_EQ(pathfinder.queueLength(), 0);
+    for (int32_t kind = 0; kind < 2; ++kind) {
+        ai.destroyPath();
+        h.logic.logic.setFrame(frame() + 10);
+        if (kind == 0)
+            ai.requestClosestPath(goal);
+        else
+            ai.requestAttackPath(INVALID_ID, goal);
+        pathfinder.processPathfindQueue();
+        EXPECT_TRUE(straight()) << kind;
+    }
+}
+
+// --- Orders with states ---
+
+TEST_F(AIMovementTest, AnAIMoveRunsInFrontOfBusyThenThePlayerReplacesIt)
+{
+    setFlatMap(30, 30);
+    AIUpdate& ai = place("Tank", 50.0f, 50.0f);
+    machine(ai).setState(AI_BUSY);
+    order(ai, 150.0f, 50.0f, CMD_FROM_AI);
+    EXPECT_EQ(ai.currentStateId(), AI_BUSY);
+    EXPECT_EQ(machine(ai).getTemporaryStateID(), AI_MOVE_TO);
+    EXPECT_EQ(machine(ai).getTemporaryStateEndFrame(), frame() + AIUpdate::AI_MOVE_TEMPORARY_FRAMES);
+    h.logic.logic.setFrame(machine(ai).getTemporaryStateEndFrame() + 1);
+    machine(ai).update();
+    EXPECT_EQ(machine(ai).getTemporaryState(), nullptr);
+    EXPECT_EQ(ai.currentStateId(), AI_BUSY);
+    order(ai, 150.0f, 50.0f, CMD_FROM_PLAYER);
+    EXPECT_EQ(ai.currentStateId(), AI_MOVE_TO);
+}
+
+// --- Collisions ---
+
+TEST_F(AIMovementTest, InfantryYieldsToATankNeverTheOtherWay)
+{
+    setFlatMap(30, 30);
+    AIUpdate& tank = place("Tank", 100.0f, 100.0f, 0.0f);
+    AIUpdate& trooper = place("Trooper", 108.0f, 100.0f, 0.0f);
+    for (AIUpdate* ai : {&tank, &trooper}) {
+        machine(*ai).setState(AI_BUSY);
+        ai->markMovementStarted();
+    }
+    EXPECT_TRUE(tank.blockedBy(&objectOf(trooper)));
+    tank.processCollision(&objectOf(trooper));
+    EXPECT_EQ(trooper.getMovedAsideFor(), objectOf(tank).getID()) << "the tank makes the infantry step aside";
+
+    // The trooper now behind the tank and blocked by it: it waits, the tank keeps its way.
+    objectOf(trooper).setPosition({92.0f, 100.0f, 0.0f});
+    trooper.clearMovedAsideFor();
+    trooper.processCollision(&objectOf(tank));
+    EXPECT_EQ(tank.getMovedAsideFor(), INVALID_ID);
+    EXPECT_TRUE(trooper.isBlockedThisFrame());
+}
+
+TEST_F(AIMovementTest, TwoIdleUnitsOnOneSpotAreBothSentAside)
+{
+    setFlatMap(30, 30);
+    AIUpdate& a = place("Tank", 100.0f, 100.0f);
+    AIUpdate& b = place("Tank", 101.0f, 100.0f);
+    a.processCollision(&objectOf(b));
+    EXPECT_EQ(a.currentStateId(), AI_MOVE_TO);
+    EXPECT_EQ(b.currentStateId(), AI_MOVE_TO);
+}
+
+TEST_F(AIMovementTest, DeadlockFixFollowsTheSetupFromItsStartFrame)
+{
+    setFlatMap(30, 30);
+    GameInfo setup;
+    GameInfo* previous = TheGameInfo;
+    TheGameInfo = &setup;
+    struct Case {
+        bool enabled;
+        int32_t fromFrame;
+        bool replans;
+    };
+    for (const Case c : {Case{true, 0, true}, Case{false, 0, false}, Case{true, 100000, false}}) {
+        setup.setDeadlockFix(c.enabled, c.fromFrame);
+        AIUpdate& back = place("Tank", 100.0f, 200.0f + 40.0f * c.fromFrame / 100000.0f + (c.enabled ? 0 : 100));
+        AIUpdate& front = place("Tank", 108.0f, objectOf(back).getPosition()->y);
+        for (AIUpdate* ai : {&back, &front}) {
+            machine(*ai).setState(AI_BUSY);
+            ai->markMovementStarted();
+        }
+        // The unit ahead also counts itself blocked by the one behind, so nobody steps aside.
+        objectOf(front).setFacingAngle(static_cast<float>(M_PI));
+        for (int32_t i = 0; i <= AIUpdate::DEADLOCK_BLOCKED_FRAMES; ++i) {
+            back.noteBlockedThisFrame();
+            back.doLocomotor();
+        }
+        back.processCollision(&objectOf(front));
+        EXPECT_EQ(back.isBlocked(), c.replans) << c.enabled << " " << c.fromFrame;
+    }
+    TheGameInfo = previous;
+}
+
+// --- Move-to ---
+
+TEST_F(AIMovementTest, MoveToReplansWhenBlockedLongAndArrivesByItsRules)
+{
+    setFlatMap(40, 30);
+    AIUpdate& ai = place("Tank", 50.0f, 50.0f);
+    order(ai, 300.0f, 50.0f);
+    for (int32_t i = 0; i < 3; ++i)
+        step();
+    ASSERT_NE(ai.getPath(), nullptr);
+    auto& state = *static_cast<AIMoveToState*>(machine(ai).internalGetState(AI_MOVE_TO));
+    ASSERT_FALSE(state.isWaitingForPath());
+    ai.setBlockedFrameCount(61);
+    machine(ai).update();
+    EXPECT_TRUE(state.isWaitingForPath()) << "61 blocked frames re-plan without being asked";
+
+    // CloseEnoughDist 0 never arrives by distance; a ground unit 40 units off the last node goes on.
+    AIUpdate& statue = place("Statue", 200.0f, 200.0f);
+    order(statue, 200.0f, 200.0f);
+    for (int32_t i = 0; i < 5; ++i)
+        step();
+    EXPECT_EQ(statue.currentStateId(), AI_MOVE_TO);
+}
+
+TEST_F(AIMovementTest, AGoalObjectThatIsTheIgnoredObstacleIsNeitherAdjustedNorReserved)
+{
+    setFlatMap(30, 30);
+    AIUpdate& ai = place("Tank", 50.0f, 50.0f);
+    AIUpdate& target = place("Tank", 200.0f, 200.0f);
+    ai.setObstacleToIgnore(&objectOf(target));
+    AICommandRecord command(AICMD_MOVE_TO_OBJECT, CMD_FROM_PLAYER);
+    command.object = &objectOf(target);
+    ai.dispatchCommand(command);
+    auto& state = *static_cast<AIMoveToState*>(machine(ai).internalGetState(AI_MOVE_TO));
+    EXPECT_FALSE(state.adjustsDestination());
+    EXPECT_EQ(state.getGoalPosition().x, 200.0f);
+    EXPECT_EQ(ai.getReservedGoalCell().x, -1);
+
+    AIUpdate& other = place("Tank", 60.0f, 150.0f);
+    order(other, 200.0f, 100.0f);
+    EXPECT_NE(other.getReservedGoalCell().x, -1) << "an ordinary goal is reserved";
+}
+
+TEST_F(AIMovementTest, StartSoundWinsOverTheLoopAndCratesWaitThreeUpdates)
+{
+    setFlatMap(30, 30);
+    RecordingAudio audio;
+    LogicAudioQueue queue{audio};
+    LogicAudioQueue* previous = TheLogicAudioQueue;
+    TheLogicAudioQueue = &queue;
+    AIUpdate& crier = place("Crier", 50.0f, 50.0f);
+    order(crier, 200.0f, 50.0f);
+    EXPECT_EQ(audio.played, std::vector<std::string>{"Rev"});
+    auto& move = *static_cast<AIMoveToState*>(machine(crier).internalGetState(AI_MOVE_TO));
+    EXPECT_EQ(move.getMoveSoundHandle(), 0) << "a start sound is not kept to be stopped";
+    TheLogicAudioQueue = previous;
+
+    AIUpdate& picker = place("Tank", 50.0f, 150.0f);
+    Object* crate = h.logic.create("Crate");
+    crate->setPosition({150.0f, 150.0f, 0.0f});
+    machine(picker).setGoalObject(crate);
+    h.logic.logic.setFrame(frame() + 10);
+    machine(picker).setState(AI_PICK_UP_CRATE);
+    const int32_t queued = pathfinder.queueLength();
+    for (int32_t update = 1; update <= 3; ++update) {
+        EXPECT_FALSE(picker.isWaitingForPath()) << update;
+        machine(picker).update();
+    }
+    EXPECT_TRUE(picker.isWaitingForPath());
+    EXPECT_EQ(pathfinder.queueLength(), queued + 1);
+}
+
+// --- Following ---
+
+TEST_F(AIMovementTest, GoalPathPointsNearTheUnitAreSkipped)
+{
+    setFlatMap(30, 30);
+    AIUpdate& ai = place("Tank", 50.0f, 50.0f);
+    AICommandRecord command(AICMD_FOLLOW_PATH, CMD_FROM_PLAYER);
+    command.positionList = {{51.0f, 50.0f, 0.0f}, {55.0f, 54.0f, 0.0f}, {200.0f, 50.0f, 0.0f}};
+    ai.dispatchCommand(command);
+    auto& state = *static_cast<AIFollowPathState*>(machine(ai).internalGetState(AI_FOLLOW_PATH));
+    for (int32_t i = 0; i < 10 && state.getIndex() == 0; ++i)
+        step();
+    EXPECT_EQ(state.getIndex(), 2);
+    EXPECT_NEAR(state.getGoalPosition().x, 200.0f, 10.0f);
+}
+
+TEST_F(AIMovementTest, WaypointBranchesFollowTheLogicRandom)
+{
+    setFlatMap(40, 40);
+    const auto branches = [this](uint32_t seed) {
+        seedRandom(seed);
+        h.logic.logic.setFrame(100);
+        Waypoint fork(1, AsciiString("Fork"), {100.0f, 100.0f, 0.0f}, {}, {}, {}, false);
+        Waypoint left(2, AsciiString("Left"), {100.0f, 300.0f, 0.0f}, {}, {}, {}, false);
+        Waypoint right(3, AsciiString("Right"), {300.0f, 100.0f, 0.0f}, {}, {}, {}, false);
+        fork.addLink(&left);
+        fork.addLink(&right);
+        std::string taken;
+        for (int32_t i = 0; i < 8; ++i) {
+            AIUpdate& ai = place("Tank", 100.0f + 2.0f * i, 100.0f);
+            AICommandRecord command(AICMD_FOLLOW_WAYPOINT_PATH, CMD_FROM_PLAYER);
+            command.waypoint = &fork;
+            ai.dispatchCommand(command);
+            auto& state = *static_cast<AIFollowWaypointPathState*>(machine(ai).internalGetState(AI_FOLLOW_WAYPOINT_PATH));
+            for (int32_t f = 0; f < 60 && state.getCurrentWaypoint() == &fork; ++f)
+                step();
+            taken += state.getCurrentWaypoint() == &left ? 'L' : state.getCurrentWaypoint() == &right ? 'R' : '?';
+        }
+        h.logic.logic.reset();
+        return taken;
+    };
+    const std::string first = branches(7);
+    EXPECT_EQ(first, branches(7));
+    EXPECT_NE(first.find('L'), std::string::npos);
+    EXPECT_NE(first.find('R'), std::string::npos);
+}
+
+TEST_F(AIMovementTest, FollowPathRetryBudgetIsNotSaved)
+{
+    setFlatMap(30, 30);
+    AIUpdate& ai = place("Tank", 50.0f, 50.0f);
+    auto& state = *static_cast<AIFollowPathState*>(machine(ai).internalGetState(AI_FOLLOW_PATH));
+    EXPECT_EQ(state.getRetryBudget(), AIFollowPathState::RETRY_BUDGET);
+    const std::vector<uint8_t> bytes = savedBytes([&state](Xfer& xfer) { state.xfer(xfer); });
+    AIUpdate& copy = place("Tank", 50.0f, 50.0f);
+    auto& loaded = *static_cast<AIFollowPathState*>(machine(copy).internalGetState(AI_FOLLOW_PATH));
+    loadBytes(bytes, [&loaded](Xfer& xfer) { loaded.xfer(xfer); });
+    EXPECT_EQ(loaded.getRetryBudget(), AIFollowPathState::RETRY_BUDGET);
+}
+
+// --- Dead and rappel ---
+
+TEST_F(AIMovementTest, ADeadInfantryCorpseSlowsByAFifthEachFrame)
+{
+    setFlatMap(30, 30);
+    AIUpdate& ai = place("Trooper", 50.0f, 50.0f);
+    RecordingPhysics& body = LocomotorHarness::physics(objectOf(ai));
+    body.moveAlong(10.0f, 0.0f);
+    machine(ai).setState(AI_DEAD);
+    State* dead = machine(ai).getCurrentState();
+    for (const float expected : {8.0f, 6.4f}) {
+        dead->update();
+        ASSERT_FALSE(body.clamps.empty());
+        EXPECT_FLOAT_EQ(body.clamps.back(), expected);
+        body.moveAlong(body.clamps.back(), 0.0f);
+    }
+    EXPECT_TRUE(objectOf(ai).isEffectivelyDead());
+}
+
+TEST_F(AIMovementTest, RappelNeedsTheKindAndDescendsAtTheCappedSpeed)
+{
+    setFlatMap(30, 30);
+    AIUpdate& climber = place("Climber", 50.0f, 50.0f);
+    machine(climber).setState(AI_RAPPEL_INTO);
+    EXPECT_EQ(climber.currentStateId(), AI_IDLE) << "no CAN_RAPPEL: failure, then idle";
+
+    GlobalData global;
+    GlobalData* previous = TheWritableGlobalData;
+    TheWritableGlobalData = &global;
+    struct Case {
+        float desired, gravity, descent;
+    };
+    for (const Case c : {Case{5.0f, -0.04f, -3.0f}, Case{2.0f, -0.04f, -2.0f}, Case{5.0f, 0.0f, -AIRappelState::MIN_DESCENT_SPEED},
+                         Case{0.0f, -0.04f, -AIRappelState::MIN_DESCENT_SPEED}}) {
+        TheWritableGlobalData->gravity = c.gravity;
+        AIUpdate& trooper = place("Trooper", 100.0f, 100.0f);
+        objectOf(trooper).setPosition({100.0f, 100.0f, 60.0f});
+        trooper.setDesiredSpeed(c.desired);
+        machine(trooper).setState(AI_RAPPEL_INTO);
+        const auto* rappel = static_cast<const AIRappelState*>(machine(trooper).getCurrentState());
+        EXPECT_FLOAT_EQ(rappel->getDescentSpeed(), c.descent) << c.desired << " " << c.gravity;
+    }
+    TheWritableGlobalData = previous;
+}
+
+TEST_F(AIMovementTest, RappelLandsOnTheLayerOrTheRoof)
+{
+    h.terrain.height = [](float, float) { return 10.0f; };
+    h.logic.load("Object Bunker\n  KindOf = STRUCTURE\n  Geometry = BOX\n  GeometryMajorRadius = 20\n"
+                 "  GeometryMinorRadius = 20\n  GeometryHeight = 30\n  Body = ActiveBody ModuleTag_Body\n  End\nEnd\n");
+    Object* bunker = h.logic.create("Bunker");
+    bunker->setPosition({100.0f, 100.0f, 10.0f});
+    AIUpdate& onto = place("Trooper", 100.0f, 100.0f);
+    objectOf(onto).setPosition({100.0f, 100.0f, 80.0f});
+    machine(onto).setGoalObject(bunker);
+    machine(onto).setState(AI_RAPPEL_INTO);
+    const auto* rappel = static_cast<const AIRappelState*>(machine(onto).getCurrentState());
+    EXPECT_TRUE(rappel->targetsStructure());
+    EXPECT_FLOAT_EQ(rappel->getDestinationHeight(), 40.0f);
+
+    AIUpdate& free = place("Trooper", 200.0f, 200.0f);
+    objectOf(free).setPosition({200.0f, 200.0f, 10.5f});
+    machine(free).setState(AI_RAPPEL_INTO);
+    machine(free).update();
+    EXPECT_EQ(free.currentStateId(), AI_RAPPEL_INTO) << "still above the ground";
+    objectOf(free).setPosition({200.0f, 200.0f, 9.8f});
+    machine(free).update();
+    EXPECT_EQ(objectOf(free).getPosition()->z, 10.0f);
+    EXPECT_EQ(free.currentStateId(), AI_IDLE) << "landed without a goal object";
+}
+
+// --- The scenario ---
+
+// A mixed army of 30 crosses a ridge through its one gap; every unit arrives on a cell of its own
+// and two runs take the same frames.
+TEST_F(AIMovementTest, ThirtyUnitsCrossTheRidgeThroughTheGap)
+{
+    std::vector<std::string> rows(40, std::string(40, '0'));
+    for (int32_t y = 18; y <= 20; ++y)
+        for (int32_t x = 0; x < 40; ++x)
+            if (x < 17 || x > 22)
+                rows[static_cast<std::size_t>(39 - y)][static_cast<std::size_t>(x)] = '9';
+    setMap(rows);
+
+    const auto run = [this](std::vector<uint64_t>& crcs) {
+        seedRandom(3);
+        h.logic.logic.setFrame(100);
+        std::vector<AIUpdate*> army;
+        for (int32_t i = 0; i < 30; ++i) {
+            const float x = 60.0f + 25.0f * static_cast<float>(i % 10);
+            const float y = 30.0f + 30.0f * static_cast<float>(i / 10);
+            army.push_back(&place(i % 3 == 0 ? "Tank" : "Trooper", x, y, static_cast<float>(M_PI) / 2.0f));
+        }
+        for (int32_t i = 0; i < 30; ++i)
+            order(*army[static_cast<std::size_t>(i)], 60.0f + 25.0f * static_cast<float>(i % 10),
+                  270.0f + 30.0f * static_cast<float>(i / 10));
+        for (int32_t f = 0; f < 1500; ++f) {
+            step();
+            uint64_t crc = 1469598103934665603ull;
+            for (const AIUpdate* ai : army) {
+                const Coord3D* at = ai->getObject()->getPosition();
+                for (float value : {at->x, at->y, ai->getObject()->getOrientation()}) {
+                    uint32_t bits = 0;
+                    std::memcpy(&bits, &value, sizeof(bits));
+                    crc = (crc ^ bits) * 1099511628211ull;
+                }
+            }
+            crcs.push_back(crc);
+        }
+        std::set<std::pair<int32_t, int32_t>> cells;
+        int32_t arrived = 0;
+        for (const AIUpdate* ai : army) {
+            const Coord3D* at = ai->getObject()->getPosition();
+            if (ai->currentStateId() == AI_IDLE && at->y > 260.0f)
+                ++arrived;
+            else
+                ADD_FAILURE() << "unit " << ai->getObject()->getID() << " in state " << ai->currentStateId() << " at "
+                              << at->x << ", " << at->y;
+            cells.insert({static_cast<int32_t>(at->x / 10.0f), static_cast<int32_t>(at->y / 10.0f)});
+        }
+        EXPECT_EQ(arrived, 30);
+        EXPECT_EQ(cells.size(), 30u);
+        h.logic.logic.reset();
+    };
+    std::vector<uint64_t> first;
+    std::vector<uint64_t> second;
+    run(first);
+    pathfinder.reset();
+    setMap(rows);
+    run(second);
+    EXPECT_EQ(first, second);
+}
+
+} // namespace
