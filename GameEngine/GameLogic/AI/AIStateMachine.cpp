@@ -3,6 +3,7 @@
 #include "GameEngine/Common/Singletons.h"
 #include "GameEngine/Common/StateMachine/StateMachineLogic.h"
 #include "GameEngine/GameLogic/Object/ModuleInterfaces.h"
+#include "GameEngine/GameLogic/AI/AIAttackStates.h"
 #include "GameEngine/GameLogic/AI/AIStates.h"
 #include "GameEngine/GameLogic/AI/Squad.h"
 #include "GameEngine/GameLogic/Map/TerrainLogic.h"
@@ -24,6 +25,10 @@ AIStateMachine::AIStateMachine(Object* owner, const char* name) : StateMachine(o
     defineState(AI_FACE_OBJECT, new AIFaceState(this, true), AI_IDLE, AI_IDLE);
     defineState(AI_FACE_POSITION, new AIFaceState(this, false), AI_IDLE, AI_IDLE);
     defineState(AI_BUSY, new AIBusyState(this), AI_IDLE, AI_IDLE);
+    defineState(AI_ATTACK_POSITION, new AIAttackState(this, false, false, false), AI_IDLE, AI_IDLE);
+    defineState(AI_ATTACK_OBJECT, new AIAttackState(this, false, true, false), AI_IDLE, AI_IDLE);
+    defineState(AI_FORCE_ATTACK_OBJECT, new AIAttackState(this, false, true, true), AI_IDLE, AI_IDLE);
+    defineState(AI_ATTACK_AND_FOLLOW_OBJECT, new AIAttackState(this, true, true, false), AI_IDLE, AI_IDLE);
 }
 
 AIStateMachine::~AIStateMachine()

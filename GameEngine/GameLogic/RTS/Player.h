@@ -135,6 +135,11 @@ public:
     virtual void setEnteredOrExited() = 0;
     // A member died: the team runs the prototype's member-death script, when it names one.
     virtual void notifyMemberDied(Object& member) = 0;
+    // The common target of a team whose prototype has its members attack one target together
+    // (teamAttackCommonTarget); teams without prototype have none.
+    virtual bool attacksCommonTarget() const { return false; }
+    virtual Object* getTeamTargetObject() const { return nullptr; }
+    virtual void setTeamTargetObject(const Object*) {}
 };
 
 class PlayerList {
