@@ -100,6 +100,12 @@ public:
     void notifyMemberDied(Object& member) override { deadMembers.push_back(member.getID()); }
     int enteredOrExited = 0;
     std::vector<ObjectID> deadMembers;
+    // A common target of the team's members.
+    bool commonTarget = false;
+    Object* target = nullptr;
+    bool attacksCommonTarget() const override { return commonTarget; }
+    Object* getTeamTargetObject() const override { return target; }
+    void setTeamTargetObject(const Object* object) override { target = const_cast<Object*>(object); }
 
     // The members in list order.
     std::vector<Object*> members() const
@@ -231,6 +237,11 @@ public:
     std::vector<ObjectID> battlePlanObjects;
     std::set<ScienceType> sciences;
     class FakePlayerList* list = nullptr;
+    // Hunting and squad attacks.
+    bool allUnitsHunt = false;
+    int32_t difficulty = 1;
+    bool isAllUnitsHunting() const override { return allUnitsHunt; }
+    int32_t getDifficulty() const override { return difficulty; }
 };
 
 class FakePlayerList : public PlayerList {

@@ -3,6 +3,7 @@
 #include "GameEngine/Common/Singletons.h"
 #include "GameEngine/Common/StateMachine/StateMachineLogic.h"
 #include "GameEngine/GameLogic/Object/ModuleInterfaces.h"
+#include "GameEngine/GameLogic/AI/AIAttackMoveStates.h"
 #include "GameEngine/GameLogic/AI/AIAttackStates.h"
 #include "GameEngine/GameLogic/AI/AIStates.h"
 #include "GameEngine/GameLogic/AI/Squad.h"
@@ -29,6 +30,9 @@ AIStateMachine::AIStateMachine(Object* owner, const char* name) : StateMachine(o
     defineState(AI_ATTACK_OBJECT, new AIAttackState(this, false, true, false), AI_IDLE, AI_IDLE);
     defineState(AI_FORCE_ATTACK_OBJECT, new AIAttackState(this, false, true, true), AI_IDLE, AI_IDLE);
     defineState(AI_ATTACK_AND_FOLLOW_OBJECT, new AIAttackState(this, true, true, false), AI_IDLE, AI_IDLE);
+    defineState(AI_ATTACK_SQUAD, new AIAttackSquadState(this), AI_IDLE, AI_IDLE);
+    defineState(AI_HUNT, new AIHuntState(this), AI_IDLE, AI_IDLE);
+    defineState(AI_ATTACK_AREA, new AIAttackAreaState(this), AI_IDLE, AI_IDLE);
 }
 
 AIStateMachine::~AIStateMachine()

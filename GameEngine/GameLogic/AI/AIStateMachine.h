@@ -6,8 +6,9 @@
 //
 // State ids are fixed (AIStateType); a state change to an id whose state is not defined enters the
 // default state AI_IDLE. Today the machine defines AI_IDLE, AI_WAIT, AI_FACE_OBJECT,
-// AI_FACE_POSITION, AI_BUSY and the attack states 9 to 12; the movement, guard, dock and container
-// states join it with their classes, in the definition order kept in the constructor.
+// AI_FACE_POSITION, AI_BUSY, the attack states 9 to 12, AI_HUNT, AI_ATTACK_SQUAD and
+// AI_ATTACK_AREA; the movement, guard, dock and container states join it with their classes, in
+// the definition order kept in the constructor.
 //
 // Save (version 1): the StateMachine block; the goal path (count, positions; loading appends); the
 // goal waypoint's name (empty: none, and loading keeps the current one; an unknown name: none); a

@@ -101,6 +101,10 @@ public:
     // Every team of the player (the teams of every team prototype it owns); the default team alone
     // until the team prototypes exist.
     virtual void forEachTeam(const std::function<void(Team&)>& visit) const;
+    // Whether every unit of the player keeps hunting once no enemy is left (set by a script), and
+    // the computer player's difficulty (0 easy, 1 normal, 2 hard).
+    virtual bool isAllUnitsHunting() const { return false; }
+    virtual int32_t getDifficulty() const { return 1; }
 
     // Alive members (not effectively dead, not DESTROYED) of the player's teams:
     // any that is not PROJECTILE, INERT or MINE;

@@ -218,6 +218,7 @@ public:
     void setTurretTargetPosition(int32_t index, const Coord3D* position);
     int32_t getRecordedTurret() const { return m_recordedTurret; }
     void setRecordedTurret(int32_t index) { m_recordedTurret = index; }
+    const AttackPriorityInfo* getAttackPriorityInfo() const { return m_attackPriorityInfo; }
     // Hooks of the unit kinds: another unit started (or stopped) targeting this one; whether this
     // unit asks its attackers to hold fire; the attack lost its target.
     virtual void notifyTargetedBy(const Object* attacker, bool targeted) {}
