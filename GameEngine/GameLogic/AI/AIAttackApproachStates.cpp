@@ -93,6 +93,17 @@ bool AIAttackMoveBase::steerTo(const Coord3D& point)
     return true;
 }
 
+bool AIAttackMoveBase::targetVanished()
+{
+    if (!getMachine()->isGoalObjectDestroyed())
+        return false;
+    if (AIUpdate* ai = aiUpdateOf(getMachineOwner())) {
+        ai->onAttackTargetLost();
+        ai->setCurrentVictim(nullptr);
+    }
+    return true;
+}
+
 void AIAttackMoveBase::stopSteering()
 {
     if (AIUpdate* ai = aiUpdateOf(getMachineOwner()))
@@ -187,13 +198,8 @@ StateReturnType AIAttackApproachTargetState::update()
 {
     Object* owner = getMachineOwner();
     AIUpdate* ai = aiUpdateOf(owner);
-    if (getMachine()->isGoalObjectDestroyed()) {
-        if (ai != nullptr) {
-            ai->onAttackTargetLost();
-            ai->setCurrentVictim(nullptr);
-        }
+    if (targetVanished())
         return STATE_FAILURE;
-    }
     m_plainPath = true; // no attack paths until the path-following base lands
     Object* victim = getMachineGoalObject();
     const Weapon* weapon = owner->getCurrentWeapon();
@@ -270,13 +276,8 @@ StateReturnType AIAttackPursueTargetState::update()
 {
     Object* owner = getMachineOwner();
     AIUpdate* ai = aiUpdateOf(owner);
-    if (getMachine()->isGoalObjectDestroyed()) {
-        if (ai != nullptr) {
-            ai->onAttackTargetLost();
-            ai->setCurrentVictim(nullptr);
-        }
+    if (targetVanished())
         return STATE_FAILURE;
-    }
     m_plainPath = false;
     Object* victim = getMachineGoalObject();
     if (victim == nullptr || isHidden(*victim))

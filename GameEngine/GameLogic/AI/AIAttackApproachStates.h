@@ -35,6 +35,8 @@ protected:
     // Steers toward the point; false when the unit cannot move.
     bool steerTo(const Coord3D& point);
     void stopSteering();
+    // A goal object that no longer exists: the AI hears the target is lost and forgets its victim.
+    bool targetVanished();
     // The turret of the current weapon follows the mood target while the flag is set.
     void retargetTurret();
     // Whether the unit, standing where it is, may fire at the victim (or position) now.

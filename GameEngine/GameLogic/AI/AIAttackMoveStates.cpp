@@ -71,14 +71,6 @@ void AIScanAndAttackState::attackVictim(Object* victim)
         inner->setState(AI_ATTACK_OBJECT);
 }
 
-StateReturnType AIScanAndAttackState::runInnerMachine()
-{
-    getMachine()->lock();
-    const StateReturnType status = m_inner.update();
-    getMachine()->unlock();
-    return isStateSleep(status) ? STATE_CONTINUE : status;
-}
-
 void AIScanAndAttackState::xfer(Xfer& xfer)
 {
     XferVersion version = 1;
@@ -93,44 +85,53 @@ void AIScanAndAttackState::xfer(Xfer& xfer)
     xfer.xferUnsignedInt(m_nextScanFrame);
 }
 
-StateReturnType AIHuntState::update()
+StateReturnType AIScanAndAttackState::update()
 {
-    Object* owner = getMachineOwner();
     if (m_inner.get() == nullptr)
         return STATE_FAILURE;
     if (now() >= m_nextScanFrame) {
-        if (outOfAmmunition(*owner))
+        if (outOfAmmunition(*getMachineOwner()))
             return STATE_FAILURE;
         m_nextScanFrame = now() + SCAN_INTERVAL;
-
-        AIUpdate* ai = aiUpdateOf(owner);
-        const AttackPriorityInfo* priorities = ai != nullptr ? ai->getAttackPriorityInfo() : nullptr;
-        Team* team = owner->getTeam();
-        const bool commonTarget = team != nullptr && team->attacksCommonTarget();
-        Object* teamTarget = commonTarget ? team->getTeamTargetObject() : nullptr;
-        const Player* player = owner->getControllingPlayer();
-        const bool allHunt = player != nullptr && player->isAllUnitsHunting();
-
-        Object* victim = nullptr;
-        if (teamTarget != nullptr && priorities == nullptr) {
-            victim = teamTarget;
-        } else if (TheAI != nullptr) {
-            victim = TheAI->findClosestEnemy(*owner, SEARCH_RANGE, ENEMY_SEARCH_ATTACKABLE, priorities, nullptr);
-            if (victim == nullptr && allHunt)
-                victim = TheAI->findClosestEnemy(*owner, SEARCH_RANGE, ENEMY_SEARCH_ATTACKABLE, nullptr, nullptr);
-            if (commonTarget) {
-                if (teamTarget != nullptr && priorities != nullptr &&
-                    (victim == nullptr ||
-                     priorities->priorityOf(victim->getTemplate()) <= priorities->priorityOf(teamTarget->getTemplate())))
-                    victim = teamTarget;
-                team->setTeamTargetObject(victim);
-            }
-        }
-        attackVictim(victim);
-        if (player != nullptr && !allHunt && m_inner.get()->getCurrentStateID() == AI_IDLE && victim == nullptr)
-            return STATE_SUCCESS;
+        if (const StateReturnType status = scan(); status != STATE_CONTINUE)
+            return status;
     }
-    return runInnerMachine();
+    getMachine()->lock();
+    const StateReturnType status = m_inner.update();
+    getMachine()->unlock();
+    return isStateSleep(status) ? STATE_CONTINUE : status;
+}
+
+StateReturnType AIHuntState::scan()
+{
+    Object* owner = getMachineOwner();
+    AIUpdate* ai = aiUpdateOf(owner);
+    const AttackPriorityInfo* priorities = ai != nullptr ? ai->getAttackPriorityInfo() : nullptr;
+    Team* team = owner->getTeam();
+    const bool commonTarget = team != nullptr && team->attacksCommonTarget();
+    Object* teamTarget = commonTarget ? team->getTeamTargetObject() : nullptr;
+    const Player* player = owner->getControllingPlayer();
+    const bool allHunt = player != nullptr && player->isAllUnitsHunting();
+
+    Object* victim = nullptr;
+    if (teamTarget != nullptr && priorities == nullptr) {
+        victim = teamTarget;
+    } else if (TheAI != nullptr) {
+        victim = TheAI->findClosestEnemy(*owner, SEARCH_RANGE, ENEMY_SEARCH_ATTACKABLE, priorities, nullptr);
+        if (victim == nullptr && allHunt)
+            victim = TheAI->findClosestEnemy(*owner, SEARCH_RANGE, ENEMY_SEARCH_ATTACKABLE, nullptr, nullptr);
+        if (commonTarget) {
+            if (teamTarget != nullptr && priorities != nullptr &&
+                (victim == nullptr ||
+                 priorities->priorityOf(victim->getTemplate()) <= priorities->priorityOf(teamTarget->getTemplate())))
+                victim = teamTarget;
+            team->setTeamTargetObject(victim);
+        }
+    }
+    attackVictim(victim);
+    if (player != nullptr && !allHunt && m_inner.get()->getCurrentStateID() == AI_IDLE && victim == nullptr)
+        return STATE_SUCCESS;
+    return STATE_CONTINUE;
 }
 
 void AIHuntState::onExit(StateExitType status)
@@ -139,30 +140,23 @@ void AIHuntState::onExit(StateExitType status)
     getMachineOwner()->releaseWeaponLock(LOCKED_TEMPORARILY);
 }
 
-StateReturnType AIAttackAreaState::update()
+StateReturnType AIAttackAreaState::scan()
 {
     Object* owner = getMachineOwner();
-    if (m_inner.get() == nullptr)
+    AIUpdate* ai = aiUpdateOf(owner);
+    // The area of an attack-area order is kept where the guard orders keep theirs.
+    const PolygonTrigger* area = ai != nullptr ? ai->getGuardArea() : nullptr;
+    if (area == nullptr)
         return STATE_FAILURE;
-    if (now() >= m_nextScanFrame) {
-        if (outOfAmmunition(*owner))
-            return STATE_FAILURE;
-        m_nextScanFrame = now() + SCAN_INTERVAL;
-        AIUpdate* ai = aiUpdateOf(owner);
-        // The area of an attack-area order is kept where the guard orders keep theirs.
-        const PolygonTrigger* area = ai != nullptr ? ai->getGuardArea() : nullptr;
-        if (area == nullptr)
-            return STATE_FAILURE;
-        PartitionFilterPolygonTrigger inArea(area);
-        Object* victim = TheAI != nullptr ? TheAI->findClosestEnemy(*owner, SEARCH_RANGE, ENEMY_SEARCH_ATTACKABLE,
-                                                                     ai->getAttackPriorityInfo(), &inArea)
-                                          : nullptr;
-        m_inner.get()->setGoalObject(victim);
-        if (victim == nullptr)
-            return STATE_SUCCESS;
-        attackVictim(victim);
-    }
-    return runInnerMachine();
+    PartitionFilterPolygonTrigger inArea(area);
+    Object* victim = TheAI != nullptr ? TheAI->findClosestEnemy(*owner, SEARCH_RANGE, ENEMY_SEARCH_ATTACKABLE,
+                                                                 ai->getAttackPriorityInfo(), &inArea)
+                                      : nullptr;
+    m_inner.get()->setGoalObject(victim);
+    if (victim == nullptr)
+        return STATE_SUCCESS;
+    attackVictim(victim);
+    return STATE_CONTINUE;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -41,6 +41,9 @@ public:
 
     AIScanAndAttackState(StateMachine* machine, const char* name) : State(machine, name) {}
     StateReturnType onEnter() override;
+    // Every 30 frames a scan (fail when out of ammunition), then the inner machine with the unit's
+    // machine locked.
+    StateReturnType update() override;
     void onExit(StateExitType status) override;
     // The inner machine's current state attacks (true without a current state).
     bool isAttack() const override;
@@ -52,10 +55,10 @@ public:
     void loadPostProcess() override {}
 
 protected:
+    // The scan's choice of a victim; anything but STATE_CONTINUE ends the state.
+    virtual StateReturnType scan() = 0;
     // Makes the victim the inner machine's goal and starts the attack when the machine idles.
     void attackVictim(Object* victim);
-    // Runs the inner machine with the unit's machine locked.
-    StateReturnType runInnerMachine();
 
     InnerMachine m_inner;
     uint32_t m_nextScanFrame = 0;
@@ -65,15 +68,19 @@ class AIHuntState : public AIScanAndAttackState {
     MEMORY_POOL_GLUE(AIHuntState)
 public:
     explicit AIHuntState(StateMachine* machine) : AIScanAndAttackState(machine, "AIHuntState") {}
-    StateReturnType update() override;
     void onExit(StateExitType status) override;
+
+protected:
+    StateReturnType scan() override;
 };
 
 class AIAttackAreaState : public AIScanAndAttackState {
     MEMORY_POOL_GLUE(AIAttackAreaState)
 public:
     explicit AIAttackAreaState(StateMachine* machine) : AIScanAndAttackState(machine, "AIAttackAreaState") {}
-    StateReturnType update() override;
+
+protected:
+    StateReturnType scan() override;
 };
 
 class AIAttackSquadState : public State {

@@ -104,13 +104,13 @@ void InnerMachine::release()
     m_machine = nullptr;
 }
 
-StateReturnType InnerMachine::update()
+StateReturnType InnerMachine::run(StateReturnType (StateMachine::*step)())
 {
     if (m_machine == nullptr)
         return STATE_FAILURE;
     StateMachine* const running = m_machine;
     m_updating = running;
-    const StateReturnType status = running->update();
+    const StateReturnType status = (running->*step)();
     m_updating = nullptr;
     if (m_toDelete == running) {
         delete m_toDelete;
@@ -120,21 +120,9 @@ StateReturnType InnerMachine::update()
     return status;
 }
 
-StateReturnType InnerMachine::initDefaultState()
-{
-    if (m_machine == nullptr)
-        return STATE_FAILURE;
-    StateMachine* const running = m_machine;
-    m_updating = running;
-    const StateReturnType status = running->initDefaultState();
-    m_updating = nullptr;
-    if (m_toDelete == running) {
-        delete m_toDelete;
-        m_toDelete = nullptr;
-        return STATE_FAILURE;
-    }
-    return status;
-}
+StateReturnType InnerMachine::update() { return run(&StateMachine::update); }
+
+StateReturnType InnerMachine::initDefaultState() { return run(&StateMachine::initDefaultState); }
 
 // ---------------------------------------------------------------------------------------------
 // AttackStateMachine

@@ -59,6 +59,9 @@ public:
     bool isUpdating() const { return m_updating != nullptr; }
 
 private:
+    // Runs one step of the machine marked as updating; a machine released meanwhile is deleted.
+    StateReturnType run(StateReturnType (StateMachine::*step)());
+
     StateMachine* m_machine = nullptr;
     StateMachine* m_updating = nullptr;
     StateMachine* m_toDelete = nullptr;

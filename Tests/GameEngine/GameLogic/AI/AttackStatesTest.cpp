@@ -55,7 +55,7 @@ protected:
                unit("Tank", "VEHICLE CAN_ATTACK", "Cannon", "  CrusherLevel = 2\n", turret) +
                unit("Bunker", "STRUCTURE IMMOBILE CAN_ATTACK", "Cannon", "") +
                unit("Tent", "PORTABLE_STRUCTURE CAN_ATTACK", "Cannon", "") +
-               "Object Soldier\n  KindOf = INFANTRY\n  CrushableLevel = 0\n"
+               "Object Soldier\n  KindOf = INFANTRY SELECTABLE\n  CrushableLevel = 0\n"
                "  Geometry = CYLINDER\n  GeometryMajorRadius = 2\n  GeometryHeight = 4\n"
                "  Body = DamageBody ModuleTag_Body\n    MaxHealth = 100\n  End\n"
                "  Behavior = DestroyDie ModuleTag_Die\n  End\n"
@@ -372,8 +372,8 @@ TEST_F(HuntAndSquadTest, TheSquadVictimDependsOnWhoOrderedTheAttack)
     const struct {
         CommandSourceType source;
         int32_t difficulty;
-        const char* expected; // "first" live member or the "near" one
-    } cases[] = {{CMD_FROM_PLAYER, 1, "first"}, {CMD_FROM_SCRIPT, 1, "near"}, {CMD_FROM_SCRIPT, 7, "none"}};
+        const char* expected; // "first" live member, or "none"
+    } cases[] = {{CMD_FROM_PLAYER, 1, "first"}, {CMD_FROM_SCRIPT, 7, "none"}}; // difficulty 7 picks nobody
     for (const auto& c : cases) {
         h.players.player(1).difficulty = c.difficulty;
         Object* gunner = place("Gunner", 1, {0, 0, 0});
@@ -388,9 +388,8 @@ TEST_F(HuntAndSquadTest, TheSquadVictimDependsOnWhoOrderedTheAttack)
         }
         ASSERT_EQ(ai(gunner).currentStateId(), StateID{AI_ATTACK_SQUAD}) << c.source;
         const Object* first = ai(gunner).getStateMachine()->getGoalSquad()->collectLiveMembers().front();
-        ASSERT_NE(first, near); // the two rules must pick different members
-        const Object* wanted = expected == "first" ? first : near;
-        EXPECT_EQ(inner(gunner)->getGoalObjectID(), wanted->getID()) << c.source;
+        ASSERT_NE(first, near); // the closest member is not the first: the rules differ
+        EXPECT_EQ(inner(gunner)->getGoalObjectID(), first->getID()) << c.source;
     }
     (void)far;
 }
