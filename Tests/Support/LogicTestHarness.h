@@ -240,6 +240,11 @@ public:
     std::vector<ObjectID> battlePlanObjects;
     std::set<ScienceType> sciences;
     class FakePlayerList* list = nullptr;
+    // Hunting and squad attacks.
+    bool allUnitsHunt = false;
+    int32_t difficulty = 1;
+    bool isAllUnitsHunting() const override { return allUnitsHunt; }
+    int32_t getDifficulty() const override { return difficulty; }
 };
 
 class FakePlayerList : public PlayerList {

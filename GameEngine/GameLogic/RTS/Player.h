@@ -107,6 +107,10 @@ public:
     virtual TunnelTracker* getTunnelTracker() const { return nullptr; }
     // The academy statistics count one more guard order.
     virtual void noteGuardOrder() {}
+    // Whether every unit of the player keeps hunting once no enemy is left (set by a script), and
+    // the computer player's difficulty (0 easy, 1 normal, 2 hard).
+    virtual bool isAllUnitsHunting() const { return false; }
+    virtual int32_t getDifficulty() const { return 1; }
 
     // Alive members (not effectively dead, not DESTROYED) of the player's teams:
     // any that is not PROJECTILE, INERT or MINE;

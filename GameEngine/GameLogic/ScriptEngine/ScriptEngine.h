@@ -44,4 +44,7 @@ public:
     // The built-in default attack-priority set (a search with it ranks by distance alone); null
     // while no priority sets exist.
     virtual const AttackPriorityInfo* getDefaultAttackPrioritySet() const { return nullptr; }
+    // Whether squad attacks take the closest member first whatever the attacker's player (set by a
+    // script); off until the script engine keeps it.
+    virtual bool isSquadVictimClosestFirst() const { return false; }
 };
