@@ -18,12 +18,13 @@
 #include "GameEngine/GameLogic/Object/Locomotor.h"
 #include "GameEngine/GameLogic/Object/Update/AIUpdate.h"
 #include "GameEngine/GameLogic/Object/Update/AIUpdateModuleData.h"
-#include "Tests/Support/LocomotorFakes.h"
+#include "Tests/Support/MovementHarness.h"
 #include "Tests/Support/RecordingLogicAudio.h"
 #include "Tools/MapWriter/MapWriter.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -35,137 +36,34 @@ namespace {
 
 using namespace Tests;
 
-// A contain module that takes in what it is offered while there is room.
+// A container that takes in what it is offered while it has room.
 class RoomyContain : public TestContain {
+    MODULE_GLUE(RoomyContain)
 public:
-    using TestContain::TestContain;
+    RoomyContain(Thing* thing, const ModuleData* data) : TestContain(thing, data) {}
     bool mayContain(const Object*, bool) const override { return room > 0; }
     void takeIn(Object* object) override
     {
         contained.push_back(object);
         --room;
     }
-    void removeFromContain(Object* object, bool) override { contained.remove(object); }
     int32_t room = 0;
 };
 
-class AIMovementTest : public ::testing::Test {
-protected:
-    AIMovementTest()
+// A body that dies of unresistable damage.
+class MortalBody : public RecordingBody {
+    MODULE_GLUE(MortalBody)
+public:
+    MortalBody(Thing* thing, const ModuleData* data) : RecordingBody(thing, data) {}
+    void attemptDamage(DamageInfo& damage) override
     {
-        h.logic.modules.registerModuleKind(&AIUpdate::createInstance, &createModuleDataOf<AIUpdateModuleData>,
-                                           MODULE_KIND_BEHAVIOR, "AIUpdateInterface", MODULE_IFACE_UPDATE);
-        EXPECT_EQ(h.loadLocomotors("Locomotor Legs\n  Surfaces = GROUND\n  Speed = 45\n  MinSpeed = 0\n"
-                                   "  Acceleration = 300\n  Braking = 300\n  TurnRate = 720\n  CloseEnoughDist = 2\nEnd\n"
-                                   "Locomotor Tracks\n  Surfaces = GROUND\n  Speed = 60\n  MinSpeed = 0\n"
-                                   "  Acceleration = 300\n  Braking = 300\n  TurnRate = 540\n  CloseEnoughDist = 2\nEnd\n"
-                                   "Locomotor Exact\n  Surfaces = GROUND\n  Speed = 3\n  CloseEnoughDist = 0\nEnd\n"
-                                   "Locomotor Wings\n  Surfaces = AIR\n  Speed = 8\nEnd\n"),
-                  ErrorCode{})
-            << h.message;
-        h.logic.load(unit("Trooper", "INFANTRY CAN_RAPPEL", 2, "Legs") + unit("Tank", "VEHICLE", 4, "Tracks") +
-                     unit("Statue", "VEHICLE", 4, "Exact") + unit("Flier", "VEHICLE", 4, "Wings") +
-                     unit("Climber", "INFANTRY", 2, "Legs") +
-                     unit("Crier", "VEHICLE", 4, "Tracks", "  SoundMoveStart = Rev\n  SoundMoveLoop = Rumble\n") +
-                     "Object Crate\n  KindOf = CRATE\n  Geometry = CYLINDER\n  GeometryMajorRadius = 2\n"
-                     "  GeometryHeight = 2\nEnd\n");
-        TheGameLogic = &h.logic.logic;
-        h.logic.ai.installedPathfinder = &pathfinder;
-        h.logic.logic.setFrame(100);
+        RecordingBody::attemptDamage(damage);
+        if (damage.in.damageType == DAMAGE_UNRESISTABLE)
+            getObject()->setEffectivelyDead(true);
     }
-    ~AIMovementTest() override
-    {
-        h.logic.logic.reset();
-        h.logic.ai.installedPathfinder = nullptr;
-        pathfinder.reset();
-        h.terrain.height = nullptr;
-    }
+};
 
-    static std::string unit(const char* name, const char* kinds, int radius, const char* locomotor,
-                            const std::string& extra = "")
-    {
-        return std::string("Object ") + name + "\n  KindOf = " + kinds + "\n  VisionRange = 100\n" +
-               "  Geometry = CYLINDER\n  GeometryMajorRadius = " + std::to_string(radius) +
-               "\n  GeometryHeight = 4\n" + extra + "  Body = ActiveBody ModuleTag_Body\n  End\n" +
-               "  Behavior = PhysicsBehavior ModuleTag_Physics\n  End\n" +
-               "  Behavior = AIUpdateInterface ModuleTag_AI\n  End\n" + "  Locomotor = SET_NORMAL " + locomotor +
-               "\nEnd\n";
-    }
-
-    void setMap(const std::vector<std::string>& rows)
-    {
-        MapWriter writer;
-        writer.setHeightsFromArt(rows, 0);
-        CachedFileInputStream stream;
-        ASSERT_TRUE(stream.openBytes(writer.write()));
-        heightMap = std::make_unique<WorldHeightMap>(stream);
-        ASSERT_FALSE(heightMap->loadFailed()) << heightMap->loadError();
-        pathfinder.setHeightMap(heightMap.get());
-        const WorldHeightMap* field = heightMap.get();
-        h.terrain.height = [field](float x, float y) { return heightAndNormalAt(field, x, y, nullptr); };
-        const float width = static_cast<float>(rows.front().size()) * 10.0f;
-        const float depth = static_cast<float>(rows.size()) * 10.0f;
-        h.terrain.extent = Region3D{{0.0f, 0.0f, 0.0f}, {width, depth, 100.0f}};
-        pathfinder.newMap();
-        pathfinder.calculateZones();
-    }
-    void setFlatMap(int32_t width, int32_t height)
-    {
-        setMap(std::vector<std::string>(static_cast<std::size_t>(height), std::string(static_cast<std::size_t>(width), '0')));
-    }
-
-    AIUpdate& place(const char* type, float x, float y, float angle = 0.0f, int32_t player = 0)
-    {
-        Object* object = h.logic.create(type, h.logic.players.player(player).getDefaultTeam());
-        object->setPosition({x, y, h.terrain.getGroundHeight(x, y)});
-        object->setFacingAngle(angle);
-        AIUpdate* ai = aiUpdateOf(object);
-        EXPECT_NE(ai, nullptr);
-        return *ai;
-    }
-    static Object& objectOf(AIUpdate& ai) { return *ai.getObject(); }
-    static AIStateMachine& machine(AIUpdate& ai) { return *ai.getStateMachine(); }
-    uint32_t frame() const { return h.logic.logic.getFrame(); }
-
-    void order(AIUpdate& ai, float x, float y, CommandSourceType source = CMD_FROM_PLAYER)
-    {
-        AICommandRecord command(AICMD_MOVE_TO_POSITION, source);
-        command.position = {x, y, 0.0f};
-        ai.dispatchCommand(command);
-    }
-
-    // One logic frame: the request queue, the modules, then a simple body for every unit: the
-    // locomotor's forces change the velocity, sideways drift is dropped, the unit moves and stays
-    // on the ground.
-    void step()
-    {
-        pathfinder.processPathfindQueue();
-        h.logic.runFrame();
-        for (Object* object = h.logic.logic.getFirstObject(); object != nullptr; object = object->getNextObject()) {
-            if (object->getPhysics() == nullptr)
-                continue;
-            RecordingPhysics& body = LocomotorHarness::physics(*object);
-            if (body.pushes().empty())
-                body.velocity = {}; // ground friction stops a body nothing drives
-            for (const Coord3D& force : body.forces) {
-                body.velocity.x += force.x;
-                body.velocity.y += force.y;
-            }
-            body.forces.clear();
-            const Coord3D& facing = *object->facingDirection2D();
-            const float forward = body.velocity.x * facing.x + body.velocity.y * facing.y;
-            body.velocity = {forward * facing.x, forward * facing.y, 0.0f};
-            body.forwardSpeed = forward;
-            const Coord3D* at = object->getPosition();
-            const float x = at->x + body.velocity.x;
-            const float y = at->y + body.velocity.y;
-            object->setPosition({x, y, h.terrain.getGroundHeight(x, y)});
-        }
-    }
-
-    LocomotorHarness h;
-    GridPathfinder pathfinder;
-    std::unique_ptr<WorldHeightMap> heightMap;
+class AIMovementTest : public ::testing::Test, public MovementHarness {
 };
 
 // --- Scheduling ---
@@ -523,6 +421,69 @@ TEST_F(AIMovementTest, RappelLandsOnTheLayerOrTheRoof)
     machine(free).update();
     EXPECT_EQ(objectOf(free).getPosition()->z, 10.0f);
     EXPECT_EQ(free.currentStateId(), AI_IDLE) << "landed without a goal object";
+}
+
+TEST_F(AIMovementTest, RappellersKillTwoEnemyOccupantsAtMostAndSpareOthers)
+{
+    for (const char* pool : {"RoomyContain", "MortalBody"})
+        if (!theMemoryPoolRegistry().hasPoolSizeRow(pool))
+            theMemoryPoolRegistry().addPoolSizeRow(pool, 16, 16);
+    h.logic.modules.registerModuleKind(&RoomyContain::createInstance, &createModuleDataOf<ModuleData>,
+                                       MODULE_KIND_BEHAVIOR, "RoomyContain", MODULE_IFACE_CONTAIN);
+    h.logic.modules.registerModuleKind(&MortalBody::createInstance, &createModuleDataOf<ModuleData>,
+                                       MODULE_KIND_BEHAVIOR, "MortalBody", MODULE_IFACE_BODY);
+    std::string raider = unit("Raider", "INFANTRY CAN_RAPPEL", 2, "Legs");
+    raider.replace(raider.find("ActiveBody"), std::string("ActiveBody").size(), "MortalBody");
+    h.logic.load(raider + "Object Garrison\n  KindOf = STRUCTURE\n  Geometry = BOX\n  GeometryMajorRadius = 20\n"
+                 "  GeometryMinorRadius = 20\n  GeometryHeight = 30\n  Body = ActiveBody ModuleTag_Body\n  End\n"
+                 "  Behavior = RoomyContain ModuleTag_Contain\n  End\nEnd\n");
+    h.logic.players.relations[0][1] = ENEMIES;
+    h.logic.players.relations[0][2] = ALLIES;
+    const auto killed = [](Object& object) {
+        for (const DamageInfo& damage : LocomotorHarness::body(object).damageTaken)
+            if (damage.in.damageType == DAMAGE_UNRESISTABLE)
+                return true;
+        return false;
+    };
+    struct Case {
+        std::vector<int32_t> occupantPlayers; // 0 own, 1 enemy, 2 ally, 3 neutral
+        int32_t room;
+        int32_t occupantsKilled;
+        bool rappellerDies, rappellerInside;
+    };
+    const Case cases[] = {
+        {{1, 1, 1}, 5, 2, true, false},
+        {{1}, 1, 1, false, true},
+        {{0, 2, 3}, 0, 0, false, false},
+    };
+    float x = 100.0f;
+    for (const Case& c : cases) {
+        Object* garrison = h.logic.create("Garrison");
+        garrison->setPosition({x, 100.0f, 0.0f});
+        auto* contain = static_cast<RoomyContain*>(garrison->getContain());
+        contain->room = c.room;
+        std::vector<Object*> occupants;
+        for (int32_t player : c.occupantPlayers) {
+            occupants.push_back(&objectOf(place("Raider", x, 100.0f, 0.0f, player)));
+            contain->contained.push_back(occupants.back());
+        }
+        AIUpdate& rappeller = place("Raider", x, 100.0f);
+        objectOf(rappeller).setPosition({x, 100.0f, 29.0f});
+        machine(rappeller).setGoalObject(garrison);
+        machine(rappeller).setState(AI_RAPPEL_INTO);
+        machine(rappeller).update();
+        int32_t occupantsKilled = 0;
+        for (Object* occupant : occupants)
+            occupantsKilled += killed(*occupant) ? 1 : 0;
+        EXPECT_EQ(occupantsKilled, c.occupantsKilled) << x;
+        EXPECT_EQ(killed(objectOf(rappeller)), c.rappellerDies) << x;
+        const bool inside = std::find(contain->contained.begin(), contain->contained.end(), &objectOf(rappeller)) !=
+                            contain->contained.end();
+        EXPECT_EQ(inside, c.rappellerInside) << x;
+        if (!c.rappellerDies && !c.rappellerInside)
+            EXPECT_LT(objectOf(rappeller).getPosition()->z, 1.0f) << "set down beside the building";
+        x += 100.0f;
+    }
 }
 
 // --- The scenario ---

@@ -1,0 +1,102 @@
+// Unit movement at army size, on the movement test harness (real grid, request queue, unit AI,
+// locomotors; a simple body per unit). Each case runs once and reports per-frame counters in ms:
+//  - ArmyAcrossTheMap: 400 units ordered across a 512 x 512 cell map in batches of 40 a frame;
+//    the mean and worst frame of the request queue (AI::update's pathfinder part) and of the
+//    module updates. The harness's partition records only, so there is no partition pass to time.
+//  - ArmyToAnUnreachableCell: 200 units ordered to one cell on a plateau behind cliffs; the worst
+//    frame (goal: within half of the 16.7 ms logic frame).
+#include "Tests/Support/MovementHarness.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double millisecondsSince(Clock::time_point start)
+{
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+struct FrameTimes {
+    double queueSum = 0.0, queueWorst = 0.0, modulesSum = 0.0, modulesWorst = 0.0, frameWorst = 0.0;
+    int frames = 0;
+};
+
+// Like MovementHarness::step, with the queue and the modules timed apart.
+void timedStep(Tests::MovementHarness& m, FrameTimes& times)
+{
+    const Clock::time_point start = Clock::now();
+    m.pathfinder.processPathfindQueue();
+    const double queue = millisecondsSince(start);
+    const Clock::time_point modulesStart = Clock::now();
+    m.h.logic.runFrame();
+    const double modules = millisecondsSince(modulesStart);
+    m.moveBodies();
+    times.queueSum += queue;
+    times.modulesSum += modules;
+    times.queueWorst = std::max(times.queueWorst, queue);
+    times.modulesWorst = std::max(times.modulesWorst, modules);
+    times.frameWorst = std::max(times.frameWorst, queue + modules);
+    ++times.frames;
+}
+
+void report(benchmark::State& state, const FrameTimes& times)
+{
+    state.counters["queue_mean_ms"] = times.queueSum / std::max(1, times.frames);
+    state.counters["queue_worst_ms"] = times.queueWorst;
+    state.counters["modules_mean_ms"] = times.modulesSum / std::max(1, times.frames);
+    state.counters["modules_worst_ms"] = times.modulesWorst;
+    state.counters["frame_worst_ms"] = times.frameWorst;
+}
+
+void BM_ArmyAcrossTheMap(benchmark::State& state)
+{
+    for (auto _ : state) {
+        Tests::MovementHarness m;
+        m.setFlatMap(512, 512);
+        std::vector<AIUpdate*> army;
+        for (int i = 0; i < 400; ++i)
+            army.push_back(&m.place(i % 3 == 0 ? "Tank" : "Trooper", 100.0f + 12.0f * static_cast<float>(i % 20),
+                                    100.0f + 12.0f * static_cast<float>(i / 20)));
+        FrameTimes times;
+        for (int frame = 0; frame < 600; ++frame) {
+            for (int i = frame * 40; i < std::min(400, frame * 40 + 40); ++i)
+                m.order(*army[static_cast<std::size_t>(i)], 4800.0f - 12.0f * static_cast<float>(i % 20),
+                        4800.0f - 12.0f * static_cast<float>(i / 20));
+            timedStep(m, times);
+        }
+        report(state, times);
+    }
+}
+
+void BM_ArmyToAnUnreachableCell(benchmark::State& state)
+{
+    for (auto _ : state) {
+        Tests::MovementHarness m;
+        std::vector<std::string> rows(128, std::string(128, '0'));
+        for (int y = 60; y < 68; ++y)
+            for (int x = 60; x < 68; ++x)
+                rows[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)] = '9';
+        m.setMap(rows);
+        std::vector<AIUpdate*> army;
+        for (int i = 0; i < 200; ++i)
+            army.push_back(&m.place(i % 3 == 0 ? "Tank" : "Trooper", 50.0f + 12.0f * static_cast<float>(i % 20),
+                                    50.0f + 12.0f * static_cast<float>(i / 20)));
+        for (AIUpdate* ai : army)
+            m.order(*ai, 640.0f, 640.0f);
+        FrameTimes times;
+        for (int frame = 0; frame < 300; ++frame)
+            timedStep(m, times);
+        report(state, times);
+    }
+}
+
+} // namespace
+
+BENCHMARK(BM_ArmyAcrossTheMap)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ArmyToAnUnreachableCell)->Iterations(1)->Unit(benchmark::kMillisecond);
