@@ -75,25 +75,32 @@ bool isVictimFleeing(const Object& attacker, const Object& victim, const Weapon&
 }
 
 // ---------------------------------------------------------------------------------------------
-// AIAttackMoveBase
+// AIAttackCloseInState
 
-AIAttackMoveBase::AIAttackMoveBase(StateMachine* machine, const char* name, bool follow, bool attackingObject,
-                                   bool forced)
-    : State(machine, name), m_follow(follow), m_attackingObject(attackingObject), m_forced(forced)
+AIAttackCloseInState::AIAttackCloseInState(StateMachine* machine, const char* name, bool follow, bool attackingObject,
+                                           bool forced)
+    : AIInternalMoveToState(machine, name), m_follow(follow), m_attackingObject(attackingObject), m_forced(forced)
 {
 }
 
-bool AIAttackMoveBase::steerTo(const Coord3D& point)
+bool AIAttackCloseInState::startMoving(const Coord3D& point)
 {
-    Object* owner = getMachineOwner();
-    AIUpdate* ai = aiUpdateOf(owner);
-    if (ai == nullptr || !owner->isMobile())
+    if (ownerAI() == nullptr || !getMachineOwner()->isMobile())
         return false;
-    ai->setLocomotorGoalPosition(point);
-    return true;
+    m_goalPosition = point;
+    m_adjustDestination = !m_attackingObject; // a victim's cells are not the unit's to reserve
+    return AIInternalMoveToState::onEnter() == STATE_CONTINUE;
 }
 
-bool AIAttackMoveBase::targetVanished()
+bool AIAttackCloseInState::steerTo(const Coord3D& point)
+{
+    if (ownerAI() == nullptr || !getMachineOwner()->isMobile())
+        return false;
+    m_goalPosition = point;
+    return AIInternalMoveToState::update() != STATE_FAILURE;
+}
+
+bool AIAttackCloseInState::targetVanished()
 {
     if (!getMachine()->isGoalObjectDestroyed())
         return false;
@@ -104,13 +111,7 @@ bool AIAttackMoveBase::targetVanished()
     return true;
 }
 
-void AIAttackMoveBase::stopSteering()
-{
-    if (AIUpdate* ai = aiUpdateOf(getMachineOwner()))
-        ai->clearLocomotorGoal();
-}
-
-bool AIAttackMoveBase::hasClearShot(const Object* victim, const Coord3D& target) const
+bool AIAttackCloseInState::hasClearShot(const Object* victim, const Coord3D& target) const
 {
     const Object* owner = getMachineOwner();
     const AIUpdateInterface* ai = owner->getAI();
@@ -121,7 +122,7 @@ bool AIAttackMoveBase::hasClearShot(const Object* victim, const Coord3D& target)
            !pathfinder->isAttackViewBlockedByObstacle(*owner, *owner->getPosition(), victim, target);
 }
 
-void AIAttackMoveBase::retargetTurret()
+void AIAttackCloseInState::retargetTurret()
 {
     if (!m_retargetTurret)
         return;
@@ -133,12 +134,12 @@ void AIAttackMoveBase::retargetTurret()
         ai->setTurretTargetObject(turret, target, m_forced);
 }
 
-void AIAttackMoveBase::xfer(Xfer& xfer)
+void AIAttackCloseInState::xfer(Xfer& xfer)
 {
     XferVersion version = 1;
     xfer.xferVersion(version, 1);
+    AIInternalMoveToState::xfer(xfer);
     xfer.xferCoord3D(m_lastTargetPosition);
-    xfer.xferUnsignedInt(m_lastReplanFrame);
     xfer.xferBool(m_follow);
     xfer.xferBool(m_attackingObject);
     xfer.xferBool(m_plainPath);
@@ -150,7 +151,7 @@ void AIAttackMoveBase::xfer(Xfer& xfer)
 
 AIAttackApproachTargetState::AIAttackApproachTargetState(StateMachine* machine, bool follow, bool attackingObject,
                                                          bool forced)
-    : AIAttackMoveBase(machine, "AIAttackApproachTargetState", follow, attackingObject, forced)
+    : AIAttackCloseInState(machine, "AIAttackApproachTargetState", follow, attackingObject, forced)
 {
 }
 
@@ -161,7 +162,6 @@ StateReturnType AIAttackApproachTargetState::onEnter()
     if (getMachine()->isGoalObjectDestroyed())
         return STATE_SUCCESS;
     m_lastTargetPosition = Coord3D{};
-    m_lastReplanFrame = static_cast<uint32_t>(-10);
     Object* victim = getMachineGoalObject();
     const Coord3D target = victim != nullptr ? *victim->getPosition() : *getMachineGoalPosition();
     if (victim != nullptr) {
@@ -191,7 +191,7 @@ StateReturnType AIAttackApproachTargetState::onEnter()
                 ai->setTurretTargetPosition(turret, &target);
         }
     }
-    return steerTo(target) ? STATE_CONTINUE : STATE_FAILURE;
+    return startMoving(target) ? STATE_CONTINUE : STATE_FAILURE;
 }
 
 StateReturnType AIAttackApproachTargetState::update()
@@ -200,7 +200,7 @@ StateReturnType AIAttackApproachTargetState::update()
     AIUpdate* ai = aiUpdateOf(owner);
     if (targetVanished())
         return STATE_FAILURE;
-    m_plainPath = true; // no attack paths until the path-following base lands
+    m_plainPath = true;
     Object* victim = getMachineGoalObject();
     const Weapon* weapon = owner->getCurrentWeapon();
     StateReturnType result = STATE_CONTINUE;
@@ -231,9 +231,9 @@ StateReturnType AIAttackApproachTargetState::update()
     return result;
 }
 
-void AIAttackApproachTargetState::onExit(StateExitType)
+void AIAttackApproachTargetState::onExit(StateExitType status)
 {
-    stopSteering();
+    AIInternalMoveToState::onExit(status);
     m_retargetTurret = false;
 }
 
@@ -242,7 +242,7 @@ void AIAttackApproachTargetState::onExit(StateExitType)
 
 AIAttackPursueTargetState::AIAttackPursueTargetState(StateMachine* machine, bool follow, bool attackingObject,
                                                      bool forced)
-    : AIAttackMoveBase(machine, "AIAttackPursueTargetState", follow, attackingObject, forced)
+    : AIAttackCloseInState(machine, "AIAttackPursueTargetState", follow, attackingObject, forced)
 {
 }
 
@@ -256,7 +256,6 @@ StateReturnType AIAttackPursueTargetState::onEnter()
         ai->getStateMachine() != nullptr && ai->getStateMachine()->getCurrentStateID() != AI_GUARD_RETALIATE)
         return STATE_SUCCESS;
     m_lastTargetPosition = Coord3D{};
-    m_lastReplanFrame = static_cast<uint32_t>(-10);
     Object* victim = getMachineGoalObject();
     if (victim == nullptr)
         return STATE_SUCCESS;
@@ -269,7 +268,7 @@ StateReturnType AIAttackPursueTargetState::onEnter()
     if (turret < 0)
         return STATE_SUCCESS;
     ai->setTurretTargetObject(turret, victim, m_forced);
-    return steerTo(*victim->getPosition()) ? STATE_CONTINUE : STATE_SUCCESS;
+    return startMoving(*victim->getPosition()) ? STATE_CONTINUE : STATE_SUCCESS;
 }
 
 StateReturnType AIAttackPursueTargetState::update()
@@ -303,8 +302,8 @@ StateReturnType AIAttackPursueTargetState::update()
     return STATE_CONTINUE;
 }
 
-void AIAttackPursueTargetState::onExit(StateExitType)
+void AIAttackPursueTargetState::onExit(StateExitType status)
 {
-    stopSteering();
+    AIInternalMoveToState::onExit(status);
     m_retargetTurret = false;
 }

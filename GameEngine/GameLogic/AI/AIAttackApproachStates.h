@@ -4,16 +4,16 @@
 // AIAttackPursueTargetState (state 0 of object attacks) chases a victim that runs away from a
 // turreted unit, matching its speed once within range.
 //
-// TODO(merge): both stand on AIAttackMoveBase, a thin local stand-in that steers through the AI
-// module's locomotor goal; they move onto the path-following move-to base state when that lands,
-// which brings the path requests, re-planning every 10 frames and the base record of their saves.
+// Both are move-to states (AIInternalMoveToState): they drive along requested paths toward the
+// victim's current position, re-planning when it has moved and the last path is over 10 frames old.
 //
-// Saves (version 1): last target position, last re-plan frame, follow, targets object, plain-path
+// Saves (version 1): the move-to record; last target position, follow, targets object, plain-path
 // flag, retarget-turret flag.
 //
 // Logic thread only.
 
 #include "GameEngine/Common/StateMachine/StateMachine.h"
+#include "GameEngine/GameLogic/AI/AIMoveStates.h"
 
 #include <cstdint>
 
@@ -22,19 +22,19 @@ class Weapon;
 // Whether `victim` runs away from `attacker`, whose turret could catch it (see the source).
 bool isVictimFleeing(const Object& attacker, const Object& victim, const Weapon& weapon);
 
-class AIAttackMoveBase : public State {
+// What the approach and the pursuit share.
+class AIAttackCloseInState : public AIInternalMoveToState {
 public:
-    AIAttackMoveBase(StateMachine* machine, const char* name, bool follow, bool attackingObject, bool forced);
+    AIAttackCloseInState(StateMachine* machine, const char* name, bool follow, bool attackingObject, bool forced);
     bool isAttack() const override { return true; }
 
-    void crc(Xfer&) override {}
     void xfer(Xfer& xfer) override;
-    void loadPostProcess() override {}
 
 protected:
-    // Steers toward the point; false when the unit cannot move.
+    // Starts the move toward the point; false when the unit cannot move or no path can be asked for.
+    bool startMoving(const Coord3D& point);
+    // One step of the move toward the point (its latest position); false when the move failed.
     bool steerTo(const Coord3D& point);
-    void stopSteering();
     // A goal object that no longer exists: the AI hears the target is lost and forgets its victim.
     bool targetVanished();
     // The turret of the current weapon follows the mood target while the flag is set.
@@ -43,7 +43,6 @@ protected:
     bool hasClearShot(const Object* victim, const Coord3D& target) const;
 
     Coord3D m_lastTargetPosition{};
-    uint32_t m_lastReplanFrame = 0;
     bool m_follow = false;
     bool m_attackingObject = false;
     bool m_plainPath = false;
@@ -51,7 +50,7 @@ protected:
     bool m_forced = false;
 };
 
-class AIAttackApproachTargetState : public AIAttackMoveBase {
+class AIAttackApproachTargetState : public AIAttackCloseInState {
     MEMORY_POOL_GLUE(AIAttackApproachTargetState)
 public:
     AIAttackApproachTargetState(StateMachine* machine, bool follow, bool attackingObject, bool forced);
@@ -60,7 +59,7 @@ public:
     void onExit(StateExitType status) override;
 };
 
-class AIAttackPursueTargetState : public AIAttackMoveBase {
+class AIAttackPursueTargetState : public AIAttackCloseInState {
     MEMORY_POOL_GLUE(AIAttackPursueTargetState)
 public:
     AIAttackPursueTargetState(StateMachine* machine, bool follow, bool attackingObject, bool forced);

@@ -96,9 +96,7 @@ StateReturnType AIScanAndAttackState::update()
         if (const StateReturnType status = scan(); status != STATE_CONTINUE)
             return status;
     }
-    getMachine()->lock();
-    const StateReturnType status = m_inner.update();
-    getMachine()->unlock();
+    const StateReturnType status = m_inner.updateLocked(*getMachine());
     return isStateSleep(status) ? STATE_CONTINUE : status;
 }
 

@@ -60,7 +60,7 @@ protected:
     // Makes the victim the inner machine's goal and starts the attack when the machine idles.
     void attackVictim(Object* victim);
 
-    InnerMachine m_inner;
+    InnerMachineOwner<AIAttackThenIdleStateMachine> m_inner;
     uint32_t m_nextScanFrame = 0;
 };
 
@@ -101,5 +101,5 @@ public:
     void loadPostProcess() override {}
 
 private:
-    InnerMachine m_inner;
+    InnerMachineOwner<AIAttackThenIdleStateMachine> m_inner;
 };

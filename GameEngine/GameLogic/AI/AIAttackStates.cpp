@@ -9,6 +9,7 @@
 #include "GameEngine/GameLogic/AI/AIAttackApproachStates.h"
 #include "GameEngine/GameLogic/AI/AIStateMachine.h"
 #include "GameEngine/GameLogic/AI/AIStates.h"
+#include "GameEngine/GameLogic/AI/AttackExitConditions.h"
 #include "GameEngine/GameLogic/AI/GridPathfinder.h"
 #include "GameEngine/GameLogic/Object/Locomotor.h"
 #include "GameEngine/GameLogic/Object/Object.h"
@@ -74,55 +75,6 @@ const StateConditionInfo PORTABLE_WAIT_CONDITIONS[] = {
 };
 
 } // namespace
-
-// ---------------------------------------------------------------------------------------------
-// InnerMachine
-
-InnerMachine::~InnerMachine()
-{
-    delete m_machine;
-    delete m_toDelete;
-}
-
-void InnerMachine::reset(StateMachine* machine)
-{
-    release();
-    m_machine = machine;
-}
-
-void InnerMachine::release()
-{
-    if (m_machine == nullptr)
-        return;
-    if (m_machine == m_updating) {
-        m_machine->halt();
-        delete m_toDelete;
-        m_toDelete = m_machine;
-    } else {
-        delete m_machine;
-    }
-    m_machine = nullptr;
-}
-
-StateReturnType InnerMachine::run(StateReturnType (StateMachine::*step)())
-{
-    if (m_machine == nullptr)
-        return STATE_FAILURE;
-    StateMachine* const running = m_machine;
-    m_updating = running;
-    const StateReturnType status = (running->*step)();
-    m_updating = nullptr;
-    if (m_toDelete == running) {
-        delete m_toDelete;
-        m_toDelete = nullptr;
-        return STATE_FAILURE;
-    }
-    return status;
-}
-
-StateReturnType InnerMachine::update() { return run(&StateMachine::update); }
-
-StateReturnType InnerMachine::initDefaultState() { return run(&StateMachine::initDefaultState); }
 
 // ---------------------------------------------------------------------------------------------
 // AttackStateMachine
@@ -245,8 +197,9 @@ void AttackStateMachine::xfer(Xfer& xfer)
 // ---------------------------------------------------------------------------------------------
 // AIAttackState
 
-AIAttackState::AIAttackState(StateMachine* machine, bool follow, bool attackingObject, bool forced, ExitTest exitTest)
-    : State(machine, "AIAttackState"), m_exitTest(exitTest), m_follow(follow), m_attackingObject(attackingObject),
+AIAttackState::AIAttackState(StateMachine* machine, bool follow, bool attackingObject, bool forced,
+                             const AttackExitConditionsInterface* exitConditions)
+    : State(machine, "AIAttackState"), m_exitConditions(exitConditions), m_follow(follow), m_attackingObject(attackingObject),
       m_forced(forced)
 {
 }
@@ -277,7 +230,7 @@ StateReturnType AIAttackState::onEnter()
     AIUpdate* ai = aiUpdateOf(owner);
     if (ai != nullptr && (ai->getMoodActionFlags(2) & MOOD_ACTION_ACT_NORMALLY) == 0)
         return STATE_SUCCESS;
-    if (m_exitTest != nullptr && m_exitTest(getMachine()))
+    if (m_exitConditions != nullptr && m_exitConditions->attackShouldEnd(*getMachine()))
         return STATE_SUCCESS;
     if (owner->testStatus(OBJECT_STATUS_UNDER_CONSTRUCTION) || (owner->isOutOfAmmo() && !isProjectile(*owner)))
         return STATE_FAILURE;
@@ -334,7 +287,7 @@ StateReturnType AIAttackState::update()
 {
     Object* owner = getMachineOwner();
     AIUpdate* ai = aiUpdateOf(owner);
-    if (m_exitTest != nullptr && m_exitTest(getMachine()))
+    if (m_exitConditions != nullptr && m_exitConditions->attackShouldEnd(*getMachine()))
         return STATE_SUCCESS;
     if (owner->isOutOfAmmo() && !isProjectile(*owner))
         return STATE_FAILURE;

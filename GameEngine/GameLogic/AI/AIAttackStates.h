@@ -8,9 +8,6 @@
 //    out of reach or should be run over, and end the run when the victim cannot be attacked.
 //  - AIAttackAimAtTargetState and AIAttackFireWeaponState; the fire state is also the fire state of
 //    every turret, which takes the attack state's place as the party told about shots.
-//  - InnerMachine: the owner of a composite state's inner machine. A state may be left from inside
-//    its inner machine's update (an order given from a shot, a death); the machine is then halted
-//    and deleted once its update has returned, never while one of its states is on the stack.
 //
 // Saves: AttackStateMachine version 1 (the StateMachine block); AIAttackState version 1 (has
 // machine, initial victim position, the machine); aim version 1 (turns body, turning); fire the
@@ -20,9 +17,11 @@
 // Logic thread only.
 
 #include "GameEngine/Common/StateMachine/StateMachine.h"
+#include "GameEngine/GameLogic/AI/InnerMachineOwner.h"
 
 #include <cstdint>
 
+class AttackExitConditionsInterface;
 class Team;
 class Weapon;
 
@@ -35,36 +34,6 @@ public:
     virtual bool mayFireSlot(int32_t slot) const = 0;
     virtual bool targetsObject() const = 0;
     virtual const Coord3D* initialVictimPosition() const = 0;
-};
-
-// The owned inner machine of a composite state, with the deferred deletion every composite state
-// needs (attack now; dock and guards use the same helper).
-class InnerMachine {
-public:
-    InnerMachine() = default;
-    ~InnerMachine();
-    InnerMachine(const InnerMachine&) = delete;
-    InnerMachine& operator=(const InnerMachine&) = delete;
-
-    StateMachine* get() const { return m_machine; }
-    // Takes the machine; a machine held before is released first.
-    void reset(StateMachine* machine);
-    // Deletes the machine, or, while its update runs, halts it and deletes it when the update returns.
-    void release();
-    // The machine's update; STATE_FAILURE when the machine was released from inside it (it is gone
-    // then), STATE_FAILURE too without a machine.
-    StateReturnType update();
-    // The machine's initDefaultState, guarded the same way.
-    StateReturnType initDefaultState();
-    bool isUpdating() const { return m_updating != nullptr; }
-
-private:
-    // Runs one step of the machine marked as updating; a machine released meanwhile is deleted.
-    StateReturnType run(StateReturnType (StateMachine::*step)());
-
-    StateMachine* m_machine = nullptr;
-    StateMachine* m_updating = nullptr;
-    StateMachine* m_toDelete = nullptr;
 };
 
 class AttackStateMachine : public StateMachine {
@@ -93,10 +62,10 @@ public:
 class AIAttackState : public State, public NotifyWeaponFiredInterface {
     MEMORY_POOL_GLUE(AIAttackState)
 public:
-    // Ends the attack with success when it answers true; no state of the unit machine has one.
-    using ExitTest = bool (*)(StateMachine* machine);
-
-    AIAttackState(StateMachine* machine, bool follow, bool attackingObject, bool forced, ExitTest exitTest = nullptr);
+    // `exitConditions` (not owned; the states of the unit machine have none) end the attack with
+    // success when they answer true.
+    AIAttackState(StateMachine* machine, bool follow, bool attackingObject, bool forced,
+                  const AttackExitConditionsInterface* exitConditions = nullptr);
     ~AIAttackState() override;
 
     StateReturnType onEnter() override;
@@ -122,8 +91,8 @@ private:
     // Ends the attack on this victim: the goals forget it and the AI hears it is lost.
     void dropVictim(Object* victim);
 
-    InnerMachine m_attackMachine;
-    ExitTest m_exitTest = nullptr;
+    InnerMachineOwner<AttackStateMachine> m_attackMachine;
+    const AttackExitConditionsInterface* m_exitConditions = nullptr;
     const Team* m_victimTeam = nullptr;
     Coord3D m_initialVictimPosition{};
     const Weapon* m_lockedWeapon = nullptr;

@@ -169,25 +169,6 @@ bool isUnarmedJet(const Object& unit)
     return unit.isOutOfAmmo() && !unit.hasKindOf(projectile) && !(thing != nullptr && thing->isEnterGuard());
 }
 
-// The inner machine's update with the unit's machine locked (its lock as it was afterwards).
-template <typename Machine> StateReturnType updateLocked(State& state, InnerMachineOwner<Machine>& inner)
-{
-    StateMachine* outer = state.getMachine();
-    const bool wasLocked = outer->isLocked();
-    outer->lock();
-    StateReturnType result = STATE_FAILURE;
-    try {
-        result = inner.update();
-    } catch (...) {
-        if (!wasLocked)
-            outer->unlock();
-        throw;
-    }
-    if (!wasLocked)
-        outer->unlock();
-    return result;
-}
-
 } // namespace
 
 float guardInnerRange(const Object& unit)
@@ -617,7 +598,7 @@ StateReturnType AIGuardState::update()
     const Object* unit = getMachineOwner();
     if (unit == nullptr || isUnarmedJet(*unit))
         return STATE_FAILURE;
-    return updateLocked(*this, m_machine);
+    return m_machine.updateLocked(*getMachine());
 }
 
 bool AIGuardState::isGuardIdle() const
@@ -665,6 +646,6 @@ StateReturnType AITunnelNetworkGuardState::update()
     const Object* unit = getMachineOwner();
     if (unit == nullptr || (unit->isOutOfAmmo() && !unit->hasKindOf(projectile)))
         return STATE_FAILURE;
-    return updateLocked(*this, m_machine);
+    return m_machine.updateLocked(*getMachine());
 }
 

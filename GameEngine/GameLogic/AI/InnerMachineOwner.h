@@ -1,6 +1,6 @@
 #pragma once
-// InnerMachineOwner: how a composite state (dock, guard, retaliate, tunnel guard) owns the state
-// machine it runs inside itself. A state of the inner machine can end the composite state from
+// InnerMachineOwner: how a composite state (attack, hunt, area and squad attacks, dock, guard,
+// retaliate, tunnel guard) owns the state machine it runs inside itself. A state of the inner machine can end the composite state from
 // within the inner machine's update (an inner state that orders its own unit: the new order clears
 // the unit's machine, which exits the composite state). Deleting the inner machine then would free
 // the machine and the state that are still running on the stack; so while the inner machine
@@ -56,21 +56,29 @@ public:
     }
 
     // One update of the machine; STATE_FAILURE without one. A machine released from within is
-    // deleted before this returns (the result then stands as the update gave it).
-    StateReturnType update()
+    // deleted before this returns; the update then reports STATE_FAILURE unless a machine given
+    // since took over (the result stands as the update gave it).
+    StateReturnType update() { return run(&StateMachine::update); }
+
+    // The machine's first state, entered with the same guard as an update.
+    StateReturnType initDefaultState() { return run(&StateMachine::initDefaultState); }
+
+    // An update with `outer` (the machine of the composite state) locked, so orders given from
+    // inside wait until the inner step is done; the lock is as it was afterwards.
+    StateReturnType updateLocked(StateMachine& outer)
     {
-        Machine* machine = get();
-        if (machine == nullptr || m_updating)
-            return STATE_FAILURE;
-        m_updating = true;
+        const bool wasLocked = outer.isLocked();
+        outer.lock();
         StateReturnType result = STATE_FAILURE;
         try {
-            result = machine->update();
+            result = update();
         } catch (...) {
-            finishUpdate();
+            if (!wasLocked)
+                outer.unlock();
             throw;
         }
-        finishUpdate();
+        if (!wasLocked)
+            outer.unlock();
         return result;
     }
 
@@ -93,15 +101,33 @@ public:
     }
 
 private:
-    void finishUpdate()
+    StateReturnType run(StateReturnType (StateMachine::*step)())
+    {
+        Machine* machine = get();
+        if (machine == nullptr || m_updating)
+            return STATE_FAILURE;
+        m_updating = true;
+        StateReturnType result = STATE_FAILURE;
+        try {
+            result = (machine->*step)();
+        } catch (...) {
+            finishUpdate();
+            throw;
+        }
+        return finishUpdate() && m_machine == nullptr ? STATE_FAILURE : result;
+    }
+
+    // Ends an update; true when the updated machine was released during it.
+    bool finishUpdate()
     {
         m_updating = false;
-        if (m_releasing) {
-            m_releasing = false;
-            delete m_machine;
-            m_machine = m_next;
-            m_next = nullptr;
-        }
+        if (!m_releasing)
+            return false;
+        m_releasing = false;
+        delete m_machine;
+        m_machine = m_next;
+        m_next = nullptr;
+        return true;
     }
 
     Machine* m_machine = nullptr;

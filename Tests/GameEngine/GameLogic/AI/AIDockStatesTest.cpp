@@ -455,6 +455,16 @@ TEST(InnerMachineOwnerTest, AMachineReleasedDuringItsOwnUpdateGoesWhenTheUpdateR
     owner.release();
     EXPECT_EQ(destroyed, 2);
     EXPECT_EQ(owner.update(), STATE_FAILURE);
+
+    // Released from inside with nothing to take over: the update reports failure and the machine
+    // is deleted once, on return.
+    owner.reset(new CountedMachine(nullptr, &destroyed, [&] { owner.release(); }));
+    EXPECT_EQ(owner.initDefaultState(), STATE_CONTINUE);
+    EXPECT_EQ(owner.update(), STATE_FAILURE);
+    EXPECT_EQ(owner.get(), nullptr);
+    EXPECT_EQ(destroyed, 3);
+    owner.release();
+    EXPECT_EQ(destroyed, 3);
 }
 
 } // namespace

@@ -40,9 +40,6 @@ class AttackStatesTest : public ::testing::Test {
 protected:
     AttackStatesTest()
     {
-        for (const char* pool : {"CountingMachine", "ReleasingState"})
-            if (!theMemoryPoolRegistry().hasPoolSizeRow(pool))
-                theMemoryPoolRegistry().addPoolSizeRow(pool, 8, 8);
         h.modules.registerModuleKind(&AIUpdate::createInstance, &createModuleDataOf<AIUpdateModuleData>,
                                      MODULE_KIND_BEHAVIOR, "AIUpdateInterface", MODULE_IFACE_UPDATE);
         h.loadDefinitions("Weapon Cannon\n  PrimaryDamage = 1\n  AttackRange = 150\n  DelayBetweenShots = 333\nEnd\n"
@@ -97,8 +94,9 @@ TEST_F(AttackStatesTest, AVictimThatLeavesTheEnemiesEndsTheAttackNextUpdate)
         victim->setTeam(&h.players.player(3).team);
         ai(gunner).getStateMachine()->update();
         EXPECT_EQ(ai(gunner).currentStateId(), c.expected) << c.towardNewTeam;
-        if (c.expected == AI_IDLE)
+        if (c.expected == AI_IDLE) {
             EXPECT_EQ(ai(gunner).getStateMachine()->getGoalObjectID(), INVALID_ID);
+        }
     }
 }
 
@@ -246,56 +244,6 @@ TEST_F(AttackStatesTest, AForcedAttackTestsTheVictimBeforeCrushing)
             EXPECT_EQ(machine.getCurrentStateID(), StateID{AttackStateMachine::CHASE_TARGET});
     }
 }
-
-// An inner machine whose state releases the machine from inside its own update.
-int g_machineDeaths = 0;
-InnerMachine* g_holder = nullptr;
-
-class ReleasingState : public State {
-    MEMORY_POOL_GLUE(ReleasingState)
-public:
-    explicit ReleasingState(StateMachine* machine) : State(machine, "ReleasingState") {}
-    StateReturnType update() override
-    {
-        g_holder->release();
-        return STATE_CONTINUE;
-    }
-    void crc(Xfer&) override {}
-    void xfer(Xfer& xfer) override { xferStateVersionOnly(xfer); }
-    void loadPostProcess() override {}
-};
-
-class CountingMachine : public StateMachine {
-    MEMORY_POOL_GLUE(CountingMachine)
-public:
-    explicit CountingMachine(Object* owner) : StateMachine(owner, "CountingMachine")
-    {
-        defineState(0, new ReleasingState(this), 0, 0);
-    }
-    ~CountingMachine() override { ++g_machineDeaths; }
-};
-
-TEST_F(AttackStatesTest, AnInnerMachineLeftFromInsideItsUpdateIsDeletedOnce)
-{
-    Object* gunner = place("Gunner", 1, {0, 0, 0});
-    g_machineDeaths = 0;
-    {
-        InnerMachine holder;
-        g_holder = &holder;
-        holder.reset(new CountingMachine(gunner));
-        holder.get()->initDefaultState();
-        EXPECT_EQ(holder.update(), STATE_FAILURE);
-        EXPECT_EQ(holder.get(), nullptr);
-        EXPECT_EQ(g_machineDeaths, 1);
-        holder.release();
-    }
-    EXPECT_EQ(g_machineDeaths, 1);
-    g_holder = nullptr;
-}
-
-} // namespace
-
-namespace {
 
 class HuntAndSquadTest : public AttackStatesTest {
 protected:

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <regex>
 #include <string>
 
 namespace {
@@ -45,6 +46,10 @@ protected:
                turretUnit("Sweeper", "      TurretTurnRate = 1800\n      ControlledWeaponSlots = PRIMARY\n"
                                      "      TurretFireAngleSweep = PRIMARY 20\n") +
                turretUnit("Sleeper", "      ControlledWeaponSlots = PRIMARY\n      InitiallyDisabled = Yes\n") +
+               // Immobile, so no locomotor keeps its module awake.
+               std::regex_replace(turretUnit("Emplacement", "      TurretTurnRate = 180\n      ControlledWeaponSlots = PRIMARY\n"
+                                                            "      RecenterTime = 1000\n"),
+                                  std::regex("VEHICLE"), "STRUCTURE IMMOBILE") +
                "Object Target\n  KindOf = VEHICLE\n"
                "  Body = DamageBody ModuleTag_Body\n    MaxHealth = 100\n  End\nEnd\n");
         h.players.setRelation(1, 2, ENEMIES);
@@ -187,7 +192,7 @@ TEST_F(TurretAITest, ADisabledTurretSleepsUntilEnabled)
 
 TEST_F(TurretAITest, TheModuleSleepsTheShortestOfMachineAndTurrets)
 {
-    Object* tank = place("Tank", 1, {0, 0, 0});
+    Object* tank = place("Emplacement", 1, {0, 0, 0});
     AIUpdate& module = ai(tank);
     module.setNextMoodCheckFrame(frame() + 1000);
     // The idle machine sleeps 60 frames; the holding turret (RecenterTime 30 frames) wakes sooner.
