@@ -90,6 +90,12 @@ AIDockMachine::AIDockMachine(Object* owner) : StateMachine(owner, "AIDockMachine
                 EXIT_MACHINE_WITH_FAILURE);
 }
 
+AIDockMachine::~AIDockMachine()
+{
+    unlock();
+    clear();
+}
+
 DockUpdateInterface* AIDockMachine::dockInterface() const
 {
     const Object* object = dock();

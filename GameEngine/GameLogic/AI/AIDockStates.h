@@ -45,6 +45,8 @@ public:
     static constexpr uint8_t SAVE_VERSION = 1;
 
     explicit AIDockMachine(Object* owner);
+    // The current state exits here, while its machine is still a dock machine to it.
+    ~AIDockMachine() override;
 
     // Tells the dock (while it lives with its dock interface) to release the docker, then halts:
     // the machine is locked and its current state dropped without its exit.
