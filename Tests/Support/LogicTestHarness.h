@@ -100,6 +100,11 @@ public:
     void notifyMemberDied(Object& member) override { deadMembers.push_back(member.getID()); }
     int enteredOrExited = 0;
     std::vector<ObjectID> deadMembers;
+    bool isTeamTargetShared() const override { return sharesTarget; }
+    Object* getTeamTarget() const override { return teamTarget; }
+    void setTeamTarget(const Object* target) override { teamTarget = const_cast<Object*>(target); }
+    bool sharesTarget = false;
+    Object* teamTarget = nullptr;
 
     // The members in list order.
     std::vector<Object*> members() const
@@ -123,6 +128,10 @@ public:
     explicit FakePlayer(int32_t index) : index(index), team(this, "team" + std::to_string(index)) {}
 
     int32_t getPlayerIndex() const override { return index; }
+    TunnelTracker* getTunnelTracker() const override { return tunnelTracker; }
+    void noteGuardOrder() override { ++guardOrders; }
+    TunnelTracker* tunnelTracker = nullptr; // not owned
+    int guardOrders = 0;
     PlayerType getPlayerType() const override { return type; }
     bool isInPlay() const override { return !observer && !defeated; }
     Team* getDefaultTeam() const override { return const_cast<FakeTeam*>(&team); }
@@ -231,6 +240,11 @@ public:
     std::vector<ObjectID> battlePlanObjects;
     std::set<ScienceType> sciences;
     class FakePlayerList* list = nullptr;
+    // Hunting and squad attacks.
+    bool allUnitsHunt = false;
+    int32_t difficulty = 1;
+    bool isAllUnitsHunting() const override { return allUnitsHunt; }
+    int32_t getDifficulty() const override { return difficulty; }
 };
 
 class FakePlayerList : public PlayerList {
@@ -942,6 +956,11 @@ public:
     bool busy = false;
     const Locomotor* curLocomotor = nullptr;
     std::vector<std::string> log;
+    // A supply truck's interface (none unless a test sets one) and the answer to passengers.
+    const SupplyTruckAIInterface* getSupplyTruckInterface() const override { return supplyTruck; }
+    int32_t getPassengerExitStatus(const Object*) const override { return passengerExitStatus; }
+    const SupplyTruckAIInterface* supplyTruck = nullptr;
+    int32_t passengerExitStatus = 0;
 };
 
 class RecordingBody : public BehaviorModule, public BodyModuleInterface {
@@ -958,8 +977,13 @@ public:
             subdualDamage = std::max(0.0f, subdualDamage + damage.in.amount);
     }
     void attemptHealing(DamageInfo&) override {}
-    const DamageInfo* getLastDamageInfo() const override { return lastDamage; }
-    const DamageInfo* lastDamage = nullptr; // what a test says was the last damage
+    const DamageInfo* getLastDamageInfo() const override { return lastDamage.has_value() ? &*lastDamage : nullptr; }
+    uint32_t getLastDamageFrame() const override { return lastDamageFrame; }
+    ObjectID getLastAttackerId() const override { return lastAttacker; }
+    void clearLastAttacker() override { lastAttacker = INVALID_ID; }
+    std::optional<DamageInfo> lastDamage;
+    uint32_t lastDamageFrame = 0;
+    ObjectID lastAttacker = INVALID_ID;
     uint32_t getSubdualDamageHealRate() const override { return subdualHealRate; }
     float getSubdualDamageHealAmount() const override { return subdualHealAmount; }
     bool hasAnySubdualDamage() const override { return subdualDamage > 0.0f; }
@@ -1109,6 +1133,10 @@ public:
                          std::to_string(static_cast<int>(position.y)));
     }
     std::vector<std::string> orders;
+
+    // Every wish noted, in order: (object id, wish).
+    void noteEntryOrExitWish(const Object* object, int32_t wish) override { wishes.emplace_back(object->getID(), wish); }
+    std::vector<std::pair<ObjectID, int32_t>> wishes;
 };
 
 // --- The harness ---

@@ -67,8 +67,9 @@ public:
     }
     ~SearchArena()
     {
-        for (Object* object : m_made)
-            object->friend_setContainedBy(nullptr);
+        for (ObjectID id : m_made) // a test may have destroyed some
+            if (Object* object = fixture.harness.logic.findObjectByID(id))
+                object->friend_setContainedBy(nullptr);
         fixture.harness.logic.reset();
         store.reset();
     }
@@ -77,7 +78,7 @@ public:
     Object* place(const char* type, int32_t player, float x, float y = 200.0f)
     {
         Object* object = fixture.place(type, x, y, 0.0f, &fixture.harness.players.player(player).team);
-        m_made.push_back(object);
+        m_made.push_back(object->getID());
         fixture.grid.update();
         return object;
     }
@@ -97,7 +98,7 @@ public:
     std::unique_ptr<WeaponStore> store = std::make_unique<WeaponStore>();
 
 private:
-    std::vector<Object*> m_made;
+    std::vector<ObjectID> m_made;
 };
 
 } // namespace Tests

@@ -3,8 +3,12 @@
 #include "GameEngine/Common/Singletons.h"
 #include "GameEngine/Common/StateMachine/StateMachineLogic.h"
 #include "GameEngine/GameLogic/Object/ModuleInterfaces.h"
+#include "GameEngine/GameLogic/AI/AIDockStates.h"
+#include "GameEngine/GameLogic/AI/AIEnterExitStates.h"
 #include "GameEngine/GameLogic/AI/AIDeadRappelStates.h"
 #include "GameEngine/GameLogic/AI/AIFollowStates.h"
+#include "GameEngine/GameLogic/AI/AIAttackMoveStates.h"
+#include "GameEngine/GameLogic/AI/AIAttackStates.h"
 #include "GameEngine/GameLogic/AI/AIStates.h"
 #include "GameEngine/GameLogic/AI/Squad.h"
 #include "GameEngine/GameLogic/Map/TerrainLogic.h"
@@ -42,11 +46,21 @@ AIStateMachine::AIStateMachine(Object* owner, const char* name) : StateMachine(o
     defineState(AI_WANDER, new AIWanderState(this), AI_IDLE, AI_MOVE_AWAY_FROM_REPULSORS);
     defineState(AI_PANIC, new AIPanicState(this), AI_IDLE, AI_MOVE_AWAY_FROM_REPULSORS);
     defineState(AI_DEAD, new AIDeadState(this), AI_IDLE, AI_IDLE);
+    defineState(AI_DOCK, new AIDockState(this), AI_IDLE, AI_IDLE);
+    defineState(AI_EXIT, new AIExitState(this), AI_IDLE, AI_IDLE);
+    defineState(AI_EXIT_INSTANTLY, new AIExitInstantlyState(this), AI_IDLE, AI_IDLE);
     defineState(AI_FACE_OBJECT, new AIFaceState(this, true), AI_IDLE, AI_IDLE);
     defineState(AI_FACE_POSITION, new AIFaceState(this, false), AI_IDLE, AI_IDLE);
     defineState(AI_PICK_UP_CRATE, new AIPickUpCrateState(this), AI_IDLE, AI_IDLE);
     defineState(AI_RAPPEL_INTO, new AIRappelState(this), AI_IDLE, AI_IDLE);
     defineState(AI_BUSY, new AIBusyState(this), AI_IDLE, AI_IDLE);
+    defineState(AI_ATTACK_POSITION, new AIAttackState(this, false, false, false), AI_IDLE, AI_IDLE);
+    defineState(AI_ATTACK_OBJECT, new AIAttackState(this, false, true, false), AI_IDLE, AI_IDLE);
+    defineState(AI_FORCE_ATTACK_OBJECT, new AIAttackState(this, false, true, true), AI_IDLE, AI_IDLE);
+    defineState(AI_ATTACK_AND_FOLLOW_OBJECT, new AIAttackState(this, true, true, false), AI_IDLE, AI_IDLE);
+    defineState(AI_ATTACK_SQUAD, new AIAttackSquadState(this), AI_IDLE, AI_IDLE);
+    defineState(AI_HUNT, new AIHuntState(this), AI_IDLE, AI_IDLE);
+    defineState(AI_ATTACK_AREA, new AIAttackAreaState(this), AI_IDLE, AI_IDLE);
 }
 
 AIStateMachine::~AIStateMachine()

@@ -26,8 +26,10 @@ bool isDisabledForTargeting(const Object& object)
     return false;
 }
 
+} // namespace
+
 // The angle from the object's facing to the point, positive to the left.
-float signedAngleTo(const Object& object, const Coord3D& point)
+float aiSignedAngleTo(const Object& object, const Coord3D& point)
 {
     if (const auto* cells = dynamic_cast<const CellPartitionManager*>(ThePartitionManager))
         return cells->signedAngleToPosition(object, point);
@@ -38,7 +40,10 @@ float signedAngleTo(const Object& object, const Coord3D& point)
     return normalizeAngle(std::atan2(dy, dx) - object.getOrientation());
 }
 
-} // namespace
+bool aiHasKindOf(const Object& object, const char* kind)
+{
+    return object.getTemplate() != nullptr && object.getTemplate()->isKindOf(KindOfMaskType::bitOf(kind));
+}
 
 // ---------------------------------------------------------------------------------------------
 // AIIdleState
@@ -171,7 +176,7 @@ StateReturnType AIFaceState::update()
         target = *getMachineGoalPosition();
     }
 
-    const float angle = signedAngleTo(*owner, target);
+    const float angle = aiSignedAngleTo(*owner, target);
     if (std::fabs(angle) < FACING_TOLERANCE)
         return STATE_SUCCESS;
 

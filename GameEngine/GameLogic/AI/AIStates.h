@@ -15,6 +15,14 @@
 
 #include <cstdint>
 
+class Object;
+
+// Helpers of the unit AI's states.
+// The angle from the object's facing to the point, positive to the left.
+float aiSignedAngleTo(const Object& object, const Coord3D& point);
+// Whether the object's type has the KindOf bit of that name.
+bool aiHasKindOf(const Object& object, const char* kind);
+
 class AIIdleState : public State {
     MEMORY_POOL_GLUE(AIIdleState)
 public:

@@ -17,6 +17,7 @@
 
 class DamageInfo;
 class ExitInterface;
+class JetAIUpdateInterface;
 class Locomotor;
 class CommandButton;
 class Object;
@@ -79,6 +80,11 @@ public:
     virtual bool hasAnySubdualDamage() const { return false; }
     // The factor the body applies to incoming damage (1 at start).
     virtual float getDamageScalar() const { return 1.0f; }
+    // The logic frame of the last damage taken; the source of the last damage unless the mark was
+    // cleared since (INVALID_ID then), and the clearing of that mark (the next damage sets it again).
+    virtual uint32_t getLastDamageFrame() const { return 0; }
+    virtual ObjectID getLastAttackerId() const { return INVALID_ID; }
+    virtual void clearLastAttacker() {}
 };
 
 
@@ -161,6 +167,13 @@ public:
     // Occupants of kind STEALTH_GARRISON, and whether the container heals its passengers.
     virtual uint32_t getStealthUnitsContained() const { return 0; }
     virtual bool isHealContain() const { return false; }
+    // Records what the object wants of the container by the object's id (an EntryOrExitWish);
+    // WISH_NEITHER removes the record.
+    virtual void noteEntryOrExitWish(const Object* object, int32_t wish)
+    {
+        (void)object;
+        (void)wish;
+    }
     // Whether `object` may come in (with `checkCapacity`, only while there is room), and taking it in.
     virtual bool mayContain(const Object* object, bool checkCapacity) const
     {
@@ -191,6 +204,12 @@ class ProneUpdateInterface {
 public:
     virtual ~ProneUpdateInterface() = default;
     virtual void goProne(const DamageInfo& damage) {}
+};
+
+enum EntryOrExitWish : int32_t {
+    WISH_TO_ENTER = 0,
+    WISH_TO_EXIT = 1,
+    WISH_NEITHER = 2,
 };
 
 class CreateModuleInterface {
@@ -235,6 +254,23 @@ class ExitInterface {
 public:
     virtual ~ExitInterface() = default;
     virtual void setRallyPoint(const Coord3D* position) = 0;
+    // Null while no rally point is set.
+    virtual const Coord3D* getRallyPoint() const { return nullptr; }
+    // True while the exit cannot release an object.
+    virtual bool exitIsBlocked() const { return false; }
+    // A free door for an object of the type; -1 when none is free.
+    virtual int32_t claimDoor(const ThingTemplate* thing, const Object* object)
+    {
+        (void)thing;
+        (void)object;
+        return -1;
+    }
+    virtual void releaseThroughDoor(Object* object, int32_t door)
+    {
+        (void)object;
+        (void)door;
+    }
+    virtual void releaseThroughExit(Object* object) { (void)object; }
 };
 
 class ProductionUpdateInterface {
@@ -386,6 +422,53 @@ public:
 class DockUpdateInterface {
 public:
     virtual ~DockUpdateInterface() = default;
+    // The docking steps the unit AI's dock states call. The defaults describe a dock that accepts
+    // nobody and leave every position as it is. `slot` is the docker's approach slot index,
+    // written back with `position` on success.
+    virtual bool isAcceptingDockers() const { return false; }
+    virtual bool claimApproachSlot(Object& docker, Coord3D& position, int32_t& slot)
+    {
+        (void)docker;
+        (void)position;
+        (void)slot;
+        return false;
+    }
+    virtual bool moveUpApproachSlot(Object& docker, Coord3D& position, int32_t& slot)
+    {
+        (void)docker;
+        (void)position;
+        (void)slot;
+        return false;
+    }
+    virtual bool mayMoveUp(const Object& docker, int32_t slot) const
+    {
+        (void)docker;
+        (void)slot;
+        return false;
+    }
+    virtual bool mayEnterNow(const Object& docker) const
+    {
+        (void)docker;
+        return false;
+    }
+    // The world positions of the dock's entry, action and exit points for the docker.
+    virtual void getEntryPoint(const Object& docker, Coord3D& position) const { (void)docker, (void)position; }
+    virtual void getActionPoint(const Object& docker, Coord3D& position) const { (void)docker, (void)position; }
+    virtual void getExitPoint(const Object& docker, Coord3D& position) const { (void)docker, (void)position; }
+    virtual void noteApproachSlotReached(Object& docker) { (void)docker; }
+    virtual void noteEntryReached(Object& docker) { (void)docker; }
+    virtual void noteActionPointReached(Object& docker) { (void)docker; }
+    virtual void noteExitReached(Object& docker) { (void)docker; }
+    // True while the docker should stay docked; `drone` is the docker's own drone or null.
+    virtual bool performDockAction(Object& docker, Object* drone)
+    {
+        (void)docker;
+        (void)drone;
+        return false;
+    }
+    virtual void releaseDocker(Object& docker) { (void)docker; }
+    virtual bool letsDockersPassThrough() const { return false; }
+    virtual bool sendsDockersToRallyPoint() const { return false; }
 };
 
 // The supply gathering of a supply truck's AI.
@@ -394,6 +477,12 @@ public:
     virtual ~SupplyTruckAIInterface() = default;
     virtual bool isAvailableForSupplying() const = 0;
     virtual bool isCurrentlyFerryingSupplies() const = 0;
+    // Frames between two dock actions at the dock.
+    virtual uint32_t getActionDelayForDock(const Object* dock) const
+    {
+        (void)dock;
+        return 0;
+    }
 };
 
 // The boxes a supply warehouse's dock still stores.
@@ -498,6 +587,20 @@ public:
     virtual const Locomotor* getCurLocomotor() const { return nullptr; }
     // Runs the module in the next frame when it would sleep longer (its state machine changed).
     virtual void wakeUpNow() {}
+    // Whether a passenger of this unit (a transport) may leave now: PASSENGER_MAY_EXIT or
+    // PASSENGER_WAIT.
+    virtual int32_t getPassengerExitStatus(const Object* passenger) const
+    {
+        (void)passenger;
+        return 0;
+    }
+    // Non-null for jet AI (whose weapons reload by returning to base).
+    virtual const JetAIUpdateInterface* getJetAIUpdateInterface() const { return nullptr; }
+};
+
+enum PassengerExitStatus : int32_t {
+    PASSENGER_MAY_EXIT = 0,
+    PASSENGER_WAIT = 2,
 };
 
 // The flammability module's state as others read it (module "FlammableUpdate"): true in its normal

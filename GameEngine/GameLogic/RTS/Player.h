@@ -18,6 +18,7 @@
 
 class Object;
 class Team;
+class TunnelTracker;
 class Waypoint;
 class ThingTemplate;
 
@@ -102,6 +103,14 @@ public:
     // Every team of the player (the teams of every team prototype it owns); the default team alone
     // until the team prototypes exist.
     virtual void forEachTeam(const std::function<void(Team&)>& visit) const;
+    // The player's tunnel network; null while the player has none.
+    virtual TunnelTracker* getTunnelTracker() const { return nullptr; }
+    // The academy statistics count one more guard order.
+    virtual void noteGuardOrder() {}
+    // Whether every unit of the player keeps hunting once no enemy is left (set by a script), and
+    // the computer player's difficulty (0 easy, 1 normal, 2 hard).
+    virtual bool isAllUnitsHunting() const { return false; }
+    virtual int32_t getDifficulty() const { return 1; }
 
     // Alive members (not effectively dead, not DESTROYED) of the player's teams:
     // any that is not PROJECTILE, INERT or MINE;
@@ -136,6 +145,11 @@ public:
     virtual void setEnteredOrExited() = 0;
     // A member died: the team runs the prototype's member-death script, when it names one.
     virtual void notifyMemberDied(Object& member) = 0;
+    // The target the members share while the prototype asks them to; null for none or when the
+    // object is gone.
+    virtual bool isTeamTargetShared() const { return false; }
+    virtual Object* getTeamTarget() const { return nullptr; }
+    virtual void setTeamTarget(const Object* target) { (void)target; }
     // The waypoint a team walking a waypoint path together has reached (null: none); whichever
     // member moves on first moves the team on. The script team keeps it with its own data.
     virtual const Waypoint* getCurrentWaypoint() const { return nullptr; }

@@ -37,6 +37,21 @@ bool TunnelTracker::hasPassenger(const Object& passenger) const
     return std::find(m_passengers.begin(), m_passengers.end(), &passenger) != m_passengers.end();
 }
 
+Object* TunnelTracker::getSharedTarget() const
+{
+    if (m_sharedTargetId == INVALID_ID || TheGameLogic == nullptr)
+        return nullptr;
+    if (TheGameLogic->getFrame() >= m_sharedTargetFrame + SHARED_TARGET_FRAMES)
+        return nullptr;
+    return TheGameLogic->findObjectByID(m_sharedTargetId);
+}
+
+void TunnelTracker::updateSharedTarget(const Object* target)
+{
+    m_sharedTargetId = target != nullptr ? target->getID() : INVALID_ID;
+    m_sharedTargetFrame = TheGameLogic != nullptr ? TheGameLogic->getFrame() : 0;
+}
+
 void TunnelTracker::xfer(Xfer& xfer)
 {
     XferVersion version = SAVE_VERSION;
@@ -59,6 +74,14 @@ void TunnelTracker::xfer(Xfer& xfer)
         }
     }
     xfer.xferUnsignedInt(m_tunnelCount);
+    // Version 2: the shared target, which the network's guards read for SHARED_TARGET_FRAMES.
+    if (version >= 2) {
+        xfer.xferObjectID(m_sharedTargetId);
+        xfer.xferUnsignedInt(m_sharedTargetFrame);
+    } else if (xfer.mode() == XFER_MODE_LOAD) {
+        m_sharedTargetId = INVALID_ID;
+        m_sharedTargetFrame = 0;
+    }
 }
 
 void TunnelTracker::loadPostProcess()

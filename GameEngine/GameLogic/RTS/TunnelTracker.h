@@ -6,9 +6,9 @@
 // This part holds the record, its save block (version 1) and the post-load step; the network's
 // admission, healing and shared-target rules come with the players and their containers.
 //
-// Save block, version 1: version byte; the tunnel ids as an object-id list; the passenger count
-// (int); one object id per passenger, in entry order; the tunnel count (unsigned int). The shared
-// target is not saved: a loaded network has none.
+// Save block, version 2: version byte; the tunnel ids as an object-id list; the passenger count
+// (int); one object id per passenger, in entry order; the tunnel count (unsigned int); from version
+// 2 the shared target's id and the frame it was set (a version-1 network loads without one).
 //
 // Logic thread only.
 
@@ -26,7 +26,7 @@ class TunnelTracker : public MemoryPoolObject, public Snapshot {
     MEMORY_POOL_GLUE_WITH_NAME(TunnelTracker, "TunnelTracker")
 
 public:
-    static constexpr uint8_t SAVE_VERSION = 1;
+    static constexpr uint8_t SAVE_VERSION = 2;
 
     TunnelTracker() = default;
     ~TunnelTracker() override = default;
@@ -44,6 +44,13 @@ public:
     uint32_t getTunnelCount() const { return m_tunnelCount; }
     const ObjectIDList& getTunnelIds() const { return m_tunnelIds; }
     const std::vector<Object*>& getPassengers() const { return m_passengers; }
+
+    // The target the network's guards share: the object set by the last updateSharedTarget while it
+    // lives and was set less than SHARED_TARGET_FRAMES frames ago; else null.
+    static constexpr uint32_t SHARED_TARGET_FRAMES = 120;
+    Object* getSharedTarget() const;
+    // Null clears the shared target.
+    void updateSharedTarget(const Object* target);
 
     void crc(Xfer&) override {}
     // SaveCode 6 for a negative passenger count or one beyond the remaining data's reach.

@@ -46,4 +46,7 @@ public:
     virtual const AttackPriorityInfo* getDefaultAttackPrioritySet() const { return nullptr; }
     // A map's game starts: the scripts of its sides take over.
     virtual void newMap() {}
+    // Whether squad attacks take the closest member first whatever the attacker's player (set by a
+    // script); off until the script engine keeps it.
+    virtual bool isSquadVictimClosestFirst() const { return false; }
 };

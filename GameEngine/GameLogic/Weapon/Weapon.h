@@ -110,6 +110,13 @@ public:
 
     // The pre-attack delay before a shot at `victim`, when the template's pre-attack type asks for it.
     void preFireWeapon(const Object* source, const Object* victim);
+    // Ends a running pre-attack delay without a shot.
+    void cancelPreAttack()
+    {
+        m_whenPreAttackFinished = 0;
+        if (m_status == PRE_ATTACK)
+            m_status = m_ammoInClip == 0 ? OUT_OF_AMMO : READY_TO_FIRE;
+    }
 
     // Refills the clip: at once when `instant`, else after the clip reload time at `bonus`.
     void reloadWithBonus(const Object* source, const WeaponBonus& bonus, bool instant);

@@ -167,6 +167,7 @@ public:
     bool isAllowAttackGarrisonedBldgs() const { return m_allowAttackGarrisonedBldgs; }
     const std::vector<Coord2D>& getScatterTargets() const { return m_scatterTargets; }
     float getContinueAttackRange() const { return m_continueAttackRange; }
+    float getAcceptableAimDelta() const { return m_acceptableAimDelta; }
     const AudioEventRTS& getFireSound() const { return m_fireSound; }
     const std::list<HistoricDamageEntry>& getHistoricDamage() const { return m_historicDamage; }
 

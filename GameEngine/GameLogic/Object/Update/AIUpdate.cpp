@@ -10,6 +10,7 @@
 #include "GameEngine/GameLogic/AI/AIStateMachine.h"
 #include "GameEngine/GameLogic/AI/GridPathfinder.h"
 #include "GameEngine/GameLogic/AI/Path.h"
+#include "GameEngine/GameLogic/AI/TurretAI.h"
 #include "GameEngine/GameLogic/AI/PathfindCell.h"
 #include "GameEngine/Common/Map/PolygonTrigger.h"
 #include "GameEngine/GameLogic/Map/TerrainLogic.h"
@@ -77,6 +78,7 @@ NameKeyType AIUpdate::getModuleNameKeyStatic()
 
 AIUpdate::AIUpdate(Thing* thing, const ModuleData* moduleData) : UpdateModule(thing, moduleData)
 {
+    createTurrets();
     if (getAIUpdateModuleData().hasAnyLocomotorSet())
         chooseLocomotorSet(LOCOMOTORSET_NORMAL);
     setWakeFrame(getObject(), UPDATE_SLEEP_NONE);
@@ -91,6 +93,7 @@ AIUpdate::~AIUpdate()
         delete m_stateMachine;
         m_stateMachine = nullptr;
     }
+    destroyTurrets();
     delete m_path;
     m_path = nullptr;
 }
@@ -159,6 +162,7 @@ UpdateSleepTime AIUpdate::update()
         retryPathRequest();
     if (m_pathRetryFrame != 0)
         sleep = std::min<int32_t>(sleep, static_cast<int32_t>(m_pathRetryFrame - logicFrame()));
+    sleep = updateTurrets(sleep);
 
     if (m_isDead && m_stateMachine != nullptr && m_stateMachine->getCurrentStateID() != AI_DEAD) {
         m_stateMachine->clear();
@@ -834,7 +838,9 @@ void AIUpdate::setCurrentVictim(const Object* victim)
         m_currentVictimID = victim->getID();
         return;
     }
-    // Telling the released victim's AI joins with the attack states (its onVictimReleased hook).
+    if (m_currentVictimID != INVALID_ID && TheGameLogic != nullptr)
+        if (AIUpdate* released = aiUpdateOf(TheGameLogic->findObjectByID(m_currentVictimID)))
+            released->notifyTargetedBy(getObject(), false);
     m_currentVictimID = INVALID_ID;
 }
 
@@ -935,6 +941,9 @@ void AIUpdate::retargetReplacedObject(ObjectID oldId, ObjectID newId)
         m_currentVictimID = newId;
     if (m_stateMachine != nullptr && m_stateMachine->getGoalObjectID() == oldId && TheGameLogic != nullptr)
         forceGoalObject(TheGameLogic->findObjectByID(newId));
+    for (TurretAI* turret : m_turrets)
+        if (turret != nullptr && turret->getMachine()->getGoalObjectID() == oldId && TheGameLogic != nullptr)
+            turret->setTargetObject(TheGameLogic->findObjectByID(newId), turret->isForcedTarget());
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -1073,8 +1082,10 @@ void AIUpdate::xferBody(Xfer& xfer, uint8_t writtenVersion)
     }
     xferCheckedEnum(xfer, m_locomotorGoalType, LOCOMOTOR_GOAL_NONE, LOCOMOTOR_GOAL_ANGLE);
     xfer.xferCoord3D(m_locomotorGoalData);
-    // Turret snapshots join here with the turrets.
+    xferTurrets(xfer);
     xfer.xferInt(m_recordedTurret);
+    if (xfer.mode() == XFER_MODE_LOAD && (m_recordedTurret < -1 || m_recordedTurret > 1))
+        throw SAVE_CODE_INVALID_DATA;
     xferCheckedEnum(xfer, m_attitude, ATTITUDE_SLEEP, ATTITUDE_AGGRESSIVE);
     xfer.xferUnsignedInt(m_nextMoodCheckFrame);
     skipObsoleteWords(xfer, version == 1 ? 3 : version == 2 ? 1 : 0);

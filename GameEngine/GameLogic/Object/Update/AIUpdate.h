@@ -33,6 +33,7 @@ class CommandButton;
 class Path;
 class PolygonTrigger;
 class StateMachine;
+class TurretAI;
 
 enum GuardTargetKind : int32_t {
     GUARD_TARGET_POSITION = 0,
@@ -212,6 +213,38 @@ public:
     void crc(Xfer& xfer) override;
     void xfer(Xfer& xfer) override;
     void loadPostProcess() override;
+
+    // --- Turrets and attacks (AIUpdateTurrets.cpp) ---
+    // Turret 0 (`Turret`) or 1 (`AltTurret`); an absent turret gives the neutral answer.
+    TurretAI* getTurretAI(int32_t index) const;
+    bool getTurretRotAndPitch(int32_t index, float* angle, float* pitch) const;
+    float getTurretTurnRate(int32_t index) const;
+    // The first turret controlling the current weapon's slot, or -1.
+    int32_t turretForCurrentWeapon() const;
+    int32_t getWhichTurretForWeaponSlot(int32_t slot, float* angle, float* pitch) const override;
+    bool isTurretEnabled(int32_t index) const override;
+    void setTurretEnabled(int32_t index, bool enabled);
+    bool isTurretInNaturalPosition(int32_t index) const;
+    bool isWeaponSlotOnTurretAndAimingAtTarget(int32_t slot, const Object* victim) const override;
+    void recenterTurret(int32_t index);
+    void setTurretTargetObject(int32_t index, Object* object, bool forced);
+    void setTurretTargetPosition(int32_t index, const Coord3D* position);
+    int32_t getRecordedTurret() const { return m_recordedTurret; }
+    void setRecordedTurret(int32_t index) { m_recordedTurret = index; }
+    const AttackPriorityInfo* getAttackPriorityInfo() const { return m_attackPriorityInfo; }
+    // Hooks of the unit kinds: another unit started (or stopped) targeting this one; whether this
+    // unit asks its attackers to hold fire; the attack lost its target.
+    virtual void notifyTargetedBy(const Object* attacker, bool targeted) {}
+    virtual bool asksAttackersToHoldFire() const { return false; }
+    virtual void onAttackTargetLost() {}
+
+private:
+    void createTurrets();
+    void destroyTurrets();
+    // The turrets' updates; the smallest of `sleep` and their sleeps.
+    int32_t updateTurrets(int32_t sleep);
+    void xferTurrets(Xfer& xfer);
+    TurretAI* m_turrets[2] = {};
 
 protected:
     // The machine of the unit; unit-kind modules make their own derived machine.

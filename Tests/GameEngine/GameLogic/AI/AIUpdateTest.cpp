@@ -711,12 +711,12 @@ TEST_F(AIUpdateTest, PassiveComputerUnitStrikesBackButNotAtItsHealer)
     auto& body = *static_cast<RecordingBody*>(ai.getObject()->getBodyModule());
     DamageInfo last;
     last.in.sourceID = ally->getID();
-    body.lastDamage = &last;
     for (const int32_t type : {int32_t{DAMAGE_HEALING}, int32_t{DAMAGE_EXPLOSION}}) {
         last.in.damageType = type;
+        body.lastDamage = last;
         EXPECT_EQ(ai.getNextMoodTarget(false, true), type == DAMAGE_HEALING ? nullptr : ally) << type;
     }
-    body.lastDamage = nullptr;
+    body.lastDamage.reset();
 }
 
 // --- Save ---

@@ -82,9 +82,11 @@ TEST_F(CaveSystemTest, TwoTrackersSaveAsVersionOneCountTwoAndTwoSnapshots)
     network->addPassenger(*first);
 
     const std::vector<uint8_t> bytes = save();
-    // version 1, count 2 (16 bits); entry 0 (no tracker) as an empty tracker: version, id list
-    // (version 1, count 0), passenger count 0, tunnel count 0; then entry 1 opens with its version.
-    const std::vector<uint8_t> head = {1, 2, 0, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1};
+    // version 1, count 2 (16 bits); entry 0 (no tracker) as an empty tracker: version 2, id list
+    // (version 1, count 0), passenger count 0, tunnel count 0, no shared target (id 0, frame 0);
+    // then entry 1 opens with its version.
+    const std::vector<uint8_t> head = {1, 2, 0, 2, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                                       0, 0, 0, 0, 0, 0, 0, 0, 2};
     ASSERT_GE(bytes.size(), head.size());
     EXPECT_EQ(std::vector<uint8_t>(bytes.begin(), bytes.begin() + static_cast<long>(head.size())), head);
 

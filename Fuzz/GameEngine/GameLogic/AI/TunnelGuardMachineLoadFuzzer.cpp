@@ -1,0 +1,8 @@
+// A tunnel-network guard machine from a save file (see GuardMachineLoadFuzz.h).
+#include "GameEngine/GameLogic/AI/AIGuardStates.h"
+#include "Fuzz/GameEngine/GameLogic/AI/GuardMachineLoadFuzz.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
+{
+    return fuzzMachineLoad<AITNGuardMachine>(data, size);
+}
