@@ -30,9 +30,25 @@ namespace {
 
 uint32_t logicFrame() { return TheGameLogic != nullptr ? TheGameLogic->getFrame() : 0; }
 
-bool hasKind(const Object& object, const char* kind)
+bool hasKind(const Object& object, KindOfType kind)
 {
-    return object.getTemplate() != nullptr && object.getTemplate()->isKindOf(KindOfMaskType::bitOf(kind));
+    return object.getTemplate() != nullptr && object.getTemplate()->isKindOf(kind);
+}
+
+// The kind bits the module tests, looked up by name once (the lookup compares names).
+struct ModuleKinds {
+    KindOfType aircraft = KindOfMaskType::bitOf("AIRCRAFT");
+    KindOfType attackNeedsLineOfSight = KindOfMaskType::bitOf("ATTACK_NEEDS_LINE_OF_SIGHT");
+    KindOfType ignoredInGui = KindOfMaskType::bitOf("IGNORED_IN_GUI");
+    KindOfType immobile = KindOfMaskType::bitOf("IMMOBILE");
+    KindOfType infantry = KindOfMaskType::bitOf("INFANTRY");
+    KindOfType projectile = KindOfMaskType::bitOf("PROJECTILE");
+};
+
+const ModuleKinds& kinds()
+{
+    static const ModuleKinds bits;
+    return bits;
 }
 
 bool isComputerControlled(const Object& object)
@@ -179,7 +195,7 @@ UpdateSleepTime AIUpdate::update()
 UpdateSleepTime AIUpdate::doLocomotor()
 {
     // The movement itself joins here with the movement layer; the wake-up rule stands already.
-    if (hasKind(*getObject(), "IMMOBILE"))
+    if (hasKind(*getObject(), kinds().immobile))
         return UPDATE_SLEEP_FOREVER;
     if (m_locomotors.current == nullptr || m_locomotorGoalType != LOCOMOTOR_GOAL_NONE || m_stopSnapping)
         return UPDATE_SLEEP_NONE;
@@ -367,7 +383,7 @@ bool AIUpdate::isMobileUnit() const
 
 bool AIUpdate::isProjectile() const
 {
-    return hasKind(*getObject(), "PROJECTILE");
+    return hasKind(*getObject(), kinds().projectile);
 }
 
 void AIUpdate::unblock()
@@ -394,7 +410,7 @@ void AIUpdate::setGoalPositionClipped(const Coord3D* position, CommandSourceType
     float margin = TheWritableGlobalData != nullptr ? TheWritableGlobalData->partitionCellSize * 0.5f : 0.0f;
     // An aircraft in the air turns in wide circles: it stays its preferred height inside the edge.
     const Object& object = *getObject();
-    if (m_locomotors.current != nullptr && hasKind(object, "AIRCRAFT") && object.isSignificantlyAirborne())
+    if (m_locomotors.current != nullptr && hasKind(object, kinds().aircraft) && object.isSignificantlyAirborne())
         margin = std::max(margin, m_locomotors.current->getPreferredHeight());
     Coord3D clipped = *position;
     clipped.x = std::clamp(clipped.x, extent.lo.x + margin, std::max(extent.lo.x + margin, extent.hi.x - margin));
@@ -743,7 +759,7 @@ uint32_t AIUpdate::getMoodFlags() const
 uint32_t AIUpdate::getMoodActionFlags(int32_t situation) const
 {
     const Object& object = *getObject();
-    if (hasKind(object, "INFANTRY") && hasKind(object, "IGNORED_IN_GUI"))
+    if (hasKind(object, kinds().infantry) && hasKind(object, kinds().ignoredInGui))
         return MOOD_ACTION_ACT_NORMALLY;
     const Player* player = object.getControllingPlayer();
     if (player != nullptr && player->getPlayerType() == PLAYER_HUMAN)
@@ -827,7 +843,7 @@ Object* AIUpdate::getNextMoodTarget(bool honourTimer, bool idleCheck)
 
     const TAiData& data = TheAI->getAiData();
     uint32_t flags = ENEMY_SEARCH_ATTACKABLE;
-    if (data.attackUsesLineOfSight && hasKind(object, "ATTACK_NEEDS_LINE_OF_SIGHT"))
+    if (data.attackUsesLineOfSight && hasKind(object, kinds().attackNeedsLineOfSight))
         flags |= ENEMY_SEARCH_LINE_OF_SIGHT;
     if (data.attackIgnoreInsignificantBuildings)
         flags |= ENEMY_SEARCH_SKIP_INSIGNIFICANT_BUILDINGS;
