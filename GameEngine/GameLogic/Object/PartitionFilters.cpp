@@ -135,8 +135,17 @@ bool PartitionFilterRelationship::allow(const Object& other) const
 
 bool PartitionFilterLiveMapEnemies::allow(const Object& other) const
 {
-    return !other.isEffectivelyDead() && other.isOffMap() == m_object.isOffMap() &&
-           m_object.getRelationshipTo(&other) == ENEMIES;
+    if (other.isEffectivelyDead() || other.isOffMap() != m_object.isOffMap())
+        return false;
+    // An undetected defector is judged apart from its team; anybody else by the team alone.
+    if (other.isUndetectedDefector())
+        return m_object.getRelationshipTo(&other) == ENEMIES;
+    if (!m_lastTeamKnown || other.getTeam() != m_lastTeam) {
+        m_lastTeam = other.getTeam();
+        m_lastTeamKnown = true;
+        m_lastTeamIsEnemy = m_object.getRelationshipTo(&other) == ENEMIES;
+    }
+    return m_lastTeamIsEnemy;
 }
 
 bool PartitionFilterPolygonTrigger::allow(const Object& other) const

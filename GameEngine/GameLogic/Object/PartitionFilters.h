@@ -144,10 +144,15 @@ private:
 class PartitionFilterLiveMapEnemies : public PartitionFilter {
 public:
     explicit PartitionFilterLiveMapEnemies(const Object& object) : m_object(object) {}
+    // Made for one search: the relation found for a team is kept while its members follow each
+    // other (neighbours in a cell are mostly of one team).
     bool allow(const Object& other) const override;
 
 private:
     const Object& m_object;
+    mutable const Team* m_lastTeam = nullptr;
+    mutable bool m_lastTeamKnown = false;
+    mutable bool m_lastTeamIsEnemy = false;
 };
 
 // Objects whose position, cut toward zero to whole units at height 0, lies in the trigger area.

@@ -346,22 +346,25 @@ void GameLogic::destroyDrawableOfObject(Object* object)
 
 // --- Wake-up heap ---
 
-void GameLogic::swapEntries(int32_t a, int32_t b)
-{
-    std::swap(m_sleepyHeap[static_cast<std::size_t>(a)], m_sleepyHeap[static_cast<std::size_t>(b)]);
-    m_sleepyHeap[static_cast<std::size_t>(a)]->friend_setIndexInLogic(a);
-    m_sleepyHeap[static_cast<std::size_t>(b)]->friend_setIndexInLogic(b);
-}
-
+// Both sifts carry the moving module in a hole and write each displaced module once; the
+// comparisons, and so the heap's layout, are those of swapping step by step.
 int32_t GameLogic::siftUp(int32_t index)
 {
+    const int32_t start = index;
+    UpdateModule* const moving = m_sleepyHeap[static_cast<std::size_t>(index)];
+    const uint32_t key = moving->friend_getNextCallFrameAndPhase();
     while (index > 0) {
         const int32_t parent = ((index + 1) >> 1) - 1;
-        if (m_sleepyHeap[static_cast<std::size_t>(parent)]->friend_getNextCallFrameAndPhase() <=
-            m_sleepyHeap[static_cast<std::size_t>(index)]->friend_getNextCallFrameAndPhase())
+        UpdateModule* const above = m_sleepyHeap[static_cast<std::size_t>(parent)];
+        if (above->friend_getNextCallFrameAndPhase() <= key)
             break;
-        swapEntries(parent, index);
+        m_sleepyHeap[static_cast<std::size_t>(index)] = above;
+        above->friend_setIndexInLogic(index);
         index = parent;
+    }
+    if (index != start) {
+        m_sleepyHeap[static_cast<std::size_t>(index)] = moving;
+        moving->friend_setIndexInLogic(index);
     }
     return index;
 }
@@ -369,16 +372,34 @@ int32_t GameLogic::siftUp(int32_t index)
 int32_t GameLogic::siftDown(int32_t index)
 {
     const auto size = static_cast<int32_t>(m_sleepyHeap.size());
-    auto key = [this](int32_t i) { return m_sleepyHeap[static_cast<std::size_t>(i)]->friend_getNextCallFrameAndPhase(); };
+    if (index >= size)
+        return index; // building an empty heap
+    const int32_t start = index;
+    UpdateModule* const moving = m_sleepyHeap[static_cast<std::size_t>(index)];
+    const uint32_t key = moving->friend_getNextCallFrameAndPhase();
     int32_t child = 2 * index + 1;
     while (child < size) {
-        if (child + 1 < size && key(child + 1) < key(child))
-            ++child;
-        if (key(index) <= key(child))
+        UpdateModule* below = m_sleepyHeap[static_cast<std::size_t>(child)];
+        uint32_t belowKey = below->friend_getNextCallFrameAndPhase();
+        if (child + 1 < size) {
+            UpdateModule* const right = m_sleepyHeap[static_cast<std::size_t>(child + 1)];
+            const uint32_t rightKey = right->friend_getNextCallFrameAndPhase();
+            if (rightKey < belowKey) {
+                ++child;
+                below = right;
+                belowKey = rightKey;
+            }
+        }
+        if (key <= belowKey)
             break;
-        swapEntries(index, child);
+        m_sleepyHeap[static_cast<std::size_t>(index)] = below;
+        below->friend_setIndexInLogic(index);
         index = child;
         child = 2 * child + 1;
+    }
+    if (index != start) {
+        m_sleepyHeap[static_cast<std::size_t>(index)] = moving;
+        moving->friend_setIndexInLogic(index);
     }
     return index;
 }

@@ -367,7 +367,6 @@ private:
     int32_t siftDown(int32_t index);
     int32_t rebalance(int32_t index) { return siftDown(siftUp(index)); }
     void buildHeap();
-    void swapEntries(int32_t a, int32_t b);
     void logDestroyedObject(const Object& object) const;
 
     uint32_t m_frame = 0;

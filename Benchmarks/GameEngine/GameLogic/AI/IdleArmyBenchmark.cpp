@@ -12,16 +12,26 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 
 namespace {
 
 constexpr int32_t UNITS_PER_PLAYER = 5000;
 constexpr int32_t COLUMNS = 100; // 100 x 50 units a block
-constexpr uint32_t FRAMES = 600;
+constexpr uint32_t DEFAULT_FRAMES = 600;
+
+// ORVANE_AI_BENCH_FRAMES shortens the run for profiling under an instruction counter.
+uint32_t frameCount()
+{
+    const char* text = std::getenv("ORVANE_AI_BENCH_FRAMES");
+    const long frames = text != nullptr ? std::strtol(text, nullptr, 10) : 0;
+    return frames > 0 ? static_cast<uint32_t>(frames) : DEFAULT_FRAMES;
+}
 constexpr double BUDGET_MS = 16.7 / 4.0;
 
 void BM_IdleArmyFrame(benchmark::State& state)
 {
+    const uint32_t frames = frameCount();
     for (auto _ : state) {
         Tests::ScenarioRunner s;
         s.loadLocomotors("Locomotor Legs\n  Surfaces = GROUND\n  Speed = 20\nEnd\n");
@@ -63,7 +73,7 @@ void BM_IdleArmyFrame(benchmark::State& state)
         double total = 0.0;
         double worst = 0.0;
         uint32_t worstFrame = 0;
-        for (uint32_t frame = 0; frame < FRAMES; ++frame) {
+        for (uint32_t frame = 0; frame < frames; ++frame) {
             const auto start = std::chrono::steady_clock::now();
             s.advance();
             const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
@@ -73,13 +83,13 @@ void BM_IdleArmyFrame(benchmark::State& state)
                 worstFrame = frame;
             }
         }
-        const double mean = total / FRAMES;
+        const double mean = total / frames;
         state.counters["mean_frame_ms"] = mean;
         state.counters["worst_frame_ms"] = worst;
         state.counters["budget_ms"] = BUDGET_MS;
         std::printf("idle army of %d units, %u frames: mean frame %.3f ms (budget %.3f ms, %s), worst frame %.3f ms "
                     "(frame %u)\n",
-                    2 * UNITS_PER_PLAYER, FRAMES, mean, BUDGET_MS, mean < BUDGET_MS ? "within" : "OVER", worst, worstFrame);
+                    2 * UNITS_PER_PLAYER, frames, mean, BUDGET_MS, mean < BUDGET_MS ? "within" : "OVER", worst, worstFrame);
 
         s.h.logic.logic.reset(); // the units leave the grid while it exists
         ThePartitionManager = previousPartition;

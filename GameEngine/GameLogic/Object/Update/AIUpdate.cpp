@@ -31,9 +31,25 @@ namespace {
 
 uint32_t logicFrame() { return TheGameLogic != nullptr ? TheGameLogic->getFrame() : 0; }
 
-bool hasKind(const Object& object, const char* kind)
+bool hasKind(const Object& object, KindOfType kind)
 {
-    return object.getTemplate() != nullptr && object.getTemplate()->isKindOf(KindOfMaskType::bitOf(kind));
+    return object.getTemplate() != nullptr && object.getTemplate()->isKindOf(kind);
+}
+
+// The kind bits the module tests, looked up by name once (the lookup compares names).
+struct ModuleKinds {
+    KindOfType aircraft = KindOfMaskType::bitOf("AIRCRAFT");
+    KindOfType attackNeedsLineOfSight = KindOfMaskType::bitOf("ATTACK_NEEDS_LINE_OF_SIGHT");
+    KindOfType ignoredInGui = KindOfMaskType::bitOf("IGNORED_IN_GUI");
+    KindOfType immobile = KindOfMaskType::bitOf("IMMOBILE");
+    KindOfType infantry = KindOfMaskType::bitOf("INFANTRY");
+    KindOfType projectile = KindOfMaskType::bitOf("PROJECTILE");
+};
+
+const ModuleKinds& kinds()
+{
+    static const ModuleKinds bits;
+    return bits;
 }
 
 bool isComputerControlled(const Object& object)
@@ -358,7 +374,7 @@ bool AIUpdate::isMobileUnit() const
 
 bool AIUpdate::isProjectile() const
 {
-    return hasKind(*getObject(), "PROJECTILE");
+    return hasKind(*getObject(), kinds().projectile);
 }
 
 void AIUpdate::unblock()
@@ -385,7 +401,7 @@ void AIUpdate::setGoalPositionClipped(const Coord3D* position, CommandSourceType
     float margin = TheWritableGlobalData != nullptr ? TheWritableGlobalData->partitionCellSize * 0.5f : 0.0f;
     // An aircraft in the air turns in wide circles: it stays its preferred height inside the edge.
     const Object& object = *getObject();
-    if (m_locomotors.current != nullptr && hasKind(object, "AIRCRAFT") && object.isSignificantlyAirborne())
+    if (m_locomotors.current != nullptr && hasKind(object, kinds().aircraft) && object.isSignificantlyAirborne())
         margin = std::max(margin, m_locomotors.current->getPreferredHeight());
     Coord3D clipped = *position;
     clipped.x = std::clamp(clipped.x, extent.lo.x + margin, std::max(extent.lo.x + margin, extent.hi.x - margin));
@@ -734,7 +750,7 @@ uint32_t AIUpdate::getMoodFlags() const
 uint32_t AIUpdate::getMoodActionFlags(int32_t situation) const
 {
     const Object& object = *getObject();
-    if (hasKind(object, "INFANTRY") && hasKind(object, "IGNORED_IN_GUI"))
+    if (hasKind(object, kinds().infantry) && hasKind(object, kinds().ignoredInGui))
         return MOOD_ACTION_ACT_NORMALLY;
     const Player* player = object.getControllingPlayer();
     if (player != nullptr && player->getPlayerType() == PLAYER_HUMAN)
@@ -818,7 +834,7 @@ Object* AIUpdate::getNextMoodTarget(bool honourTimer, bool idleCheck)
 
     const TAiData& data = TheAI->getAiData();
     uint32_t flags = ENEMY_SEARCH_ATTACKABLE;
-    if (data.attackUsesLineOfSight && hasKind(object, "ATTACK_NEEDS_LINE_OF_SIGHT"))
+    if (data.attackUsesLineOfSight && hasKind(object, kinds().attackNeedsLineOfSight))
         flags |= ENEMY_SEARCH_LINE_OF_SIGHT;
     if (data.attackIgnoreInsignificantBuildings)
         flags |= ENEMY_SEARCH_SKIP_INSIGNIFICANT_BUILDINGS;
