@@ -393,7 +393,7 @@ public:
     // After a whole game has loaded: the cells' reservations become the loaded records.
     void restoreReservations() override;
 
-    // --- Special searches (PathfindSpecialSearches.cpp) ---
+    // --- Searches for particular unit orders (PathfindUnitSearches.cpp) ---
     static constexpr int32_t ATTACK_PATH_RECORD_LIMIT = 2500;
     static constexpr int32_t CROWDING_WALK_CELLS = 12;
     static constexpr int32_t GROUND_GOAL_SEARCH_CELLS = 7;

@@ -35,9 +35,9 @@ float distance2D(const Coord3D& a, const Coord3D& b)
     return std::hypot(a.x - b.x, a.y - b.y);
 }
 
-class SpecialSearches : public ::testing::Test {
+class UnitSearches : public ::testing::Test {
 protected:
-    SpecialSearches()
+    UnitSearches()
     {
         std::string message;
         EXPECT_EQ(loadDefinitionText(definitionBlockTable(), "Weapon Cannon\n  PrimaryDamage = 10\n  AttackRange = 40\nEnd\n",
@@ -59,7 +59,7 @@ protected:
                      "  Geometry = CYLINDER\n  GeometryMajorRadius = 20\n  GeometryHeight = 10\n"
                      "End\n");
     }
-    ~SpecialSearches() override
+    ~UnitSearches() override
     {
         h.logic.logic.reset();
         store.reset();
@@ -99,7 +99,7 @@ protected:
 
 // --- Attack path ---
 
-TEST_F(SpecialSearches, AttackPathInRangeWithAClearLineIsTheProbeAlone)
+TEST_F(UnitSearches, AttackPathInRangeWithAClearLineIsTheProbeAlone)
 {
     makeMap(40, 10);
     Object* shooter = tank(5, 5);
@@ -123,7 +123,7 @@ TEST_F(SpecialSearches, AttackPathInRangeWithAClearLineIsTheProbeAlone)
     EXPECT_FALSE(h.pathfinder.isTunneling());
 }
 
-TEST_F(SpecialSearches, AttackPathSearchesAroundAWallIntoRange)
+TEST_F(UnitSearches, AttackPathSearchesAroundAWallIntoRange)
 {
     makeMap(40, 20);
     wall(12, 0, 12, 14); // the straight line is blocked; the way round leads over row 15+
@@ -146,7 +146,7 @@ TEST_F(SpecialSearches, AttackPathSearchesAroundAWallIntoRange)
         << "no weapon, no firing position";
 }
 
-TEST_F(SpecialSearches, VehiclesStopShortOfBusyUnitsNearTheFiringPosition)
+TEST_F(UnitSearches, VehiclesStopShortOfBusyUnitsNearTheFiringPosition)
 {
     // A corridor one cell wide along row 1; the firing positions start near cell 41.
     makeMap(50, 3);
@@ -174,7 +174,7 @@ TEST_F(SpecialSearches, VehiclesStopShortOfBusyUnitsNearTheFiringPosition)
 
 // --- Group ground path ---
 
-TEST_F(SpecialSearches, GroundPathGoalMovesToTheFirstClearPointWithinSevenCells)
+TEST_F(UnitSearches, GroundPathGoalMovesToTheFirstClearPointWithinSevenCells)
 {
     makeMap(40, 40);
     const Coord3D from = at(2, 2);
@@ -209,7 +209,7 @@ TEST_F(SpecialSearches, GroundPathGoalMovesToTheFirstClearPointWithinSevenCells)
 
 // --- Stepping aside ---
 
-TEST_F(SpecialSearches, MoveAwayPathLeavesBothPathsByBothFootprints)
+TEST_F(UnitSearches, MoveAwayPathLeavesBothPathsByBothFootprints)
 {
     makeMap(40, 40);
     Object* mover = h.place("Buggy", at(10, 10).x, at(10, 10).y, 0.0f, h.teamOf(1));
@@ -254,7 +254,7 @@ TEST_F(SpecialSearches, MoveAwayPathLeavesBothPathsByBothFootprints)
 
 // --- Aircraft ---
 
-TEST_F(SpecialSearches, AircraftPathsDetourAroundMarkedStructuresOnly)
+TEST_F(UnitSearches, AircraftPathsDetourAroundMarkedStructuresOnly)
 {
     makeMap(60, 30);
     struct Case {
@@ -289,7 +289,7 @@ TEST_F(SpecialSearches, AircraftPathsDetourAroundMarkedStructuresOnly)
     }
 }
 
-TEST_F(SpecialSearches, GoalsInsideMarkedStructuresMoveOutAcrossTheApproach)
+TEST_F(UnitSearches, GoalsInsideMarkedStructuresMoveOutAcrossTheApproach)
 {
     makeMap(60, 30);
     Object* hangar = h.place("Hangar", 300.0f, 150.0f);
@@ -306,7 +306,7 @@ TEST_F(SpecialSearches, GoalsInsideMarkedStructuresMoveOutAcrossTheApproach)
 
 // --- Weapon range ---
 
-TEST_F(SpecialSearches, AttackRangeAdjustmentTakesTheFirstFreeCellInRange)
+TEST_F(UnitSearches, AttackRangeAdjustmentTakesTheFirstFreeCellInRange)
 {
     makeMap(40, 40);
     Object* shooter = tank(2, 2);
