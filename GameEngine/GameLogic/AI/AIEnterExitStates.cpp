@@ -80,9 +80,9 @@ StateReturnType AIExitState::update()
     return leftUnlessStillCurrent(*this);
 }
 
-void AIExitState::onExit(StateExitType) { withdrawWish(getMachineOwner(), m_containerId); }
+void AIExitStateBase::onExit(StateExitType) { withdrawWish(getMachineOwner(), m_containerId); }
 
-void AIExitState::xfer(Xfer& xfer) { xferContainerId(xfer, m_containerId); }
+void AIExitStateBase::xfer(Xfer& xfer) { xferContainerId(xfer, m_containerId); }
 
 // ---------------------------------------------------------------------------------------------
 // AIExitInstantlyState
@@ -104,7 +104,3 @@ StateReturnType AIExitInstantlyState::onEnter()
 }
 
 StateReturnType AIExitInstantlyState::update() { return leftUnlessStillCurrent(*this); }
-
-void AIExitInstantlyState::onExit(StateExitType) { withdrawWish(getMachineOwner(), m_containerId); }
-
-void AIExitInstantlyState::xfer(Xfer& xfer) { xferContainerId(xfer, m_containerId); }

@@ -14,40 +14,37 @@
 
 #include <cstdint>
 
-class AIExitState : public State {
-    MEMORY_POOL_GLUE(AIExitState)
+// What both exit states share: the container the unit announced its exit from, whose wish is
+// withdrawn when the state ends, and its save.
+class AIExitStateBase : public State {
 public:
-    explicit AIExitState(StateMachine* machine) : State(machine, "AIExitState") {}
-
-    StateReturnType onEnter() override;
-    StateReturnType update() override;
-    void onExit(StateExitType status) override;
-
     ObjectID getContainerID() const { return m_containerId; }
 
+    void onExit(StateExitType status) override;
     void crc(Xfer&) override {}
     void xfer(Xfer& xfer) override;
     void loadPostProcess() override {}
 
-private:
+protected:
+    AIExitStateBase(StateMachine* machine, const char* name) : State(machine, name) {}
+
     ObjectID m_containerId = INVALID_ID;
 };
 
-class AIExitInstantlyState : public State {
-    MEMORY_POOL_GLUE(AIExitInstantlyState)
+class AIExitState : public AIExitStateBase {
+    MEMORY_POOL_GLUE(AIExitState)
 public:
-    explicit AIExitInstantlyState(StateMachine* machine) : State(machine, "AIExitInstantlyState") {}
+    explicit AIExitState(StateMachine* machine) : AIExitStateBase(machine, "AIExitState") {}
 
     StateReturnType onEnter() override;
     StateReturnType update() override;
-    void onExit(StateExitType status) override;
+};
 
-    ObjectID getContainerID() const { return m_containerId; }
+class AIExitInstantlyState : public AIExitStateBase {
+    MEMORY_POOL_GLUE(AIExitInstantlyState)
+public:
+    explicit AIExitInstantlyState(StateMachine* machine) : AIExitStateBase(machine, "AIExitInstantlyState") {}
 
-    void crc(Xfer&) override {}
-    void xfer(Xfer& xfer) override;
-    void loadPostProcess() override {}
-
-private:
-    ObjectID m_containerId = INVALID_ID;
+    StateReturnType onEnter() override;
+    StateReturnType update() override;
 };
