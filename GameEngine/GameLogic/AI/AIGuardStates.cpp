@@ -7,6 +7,7 @@
 #include "GameEngine/Common/Thing/ThingTemplate.h"
 #include "GameEngine/GameLogic/AI/AI.h"
 #include "GameEngine/GameLogic/AI/AIStateMachine.h"
+#include "GameEngine/GameLogic/AI/GridPathfinder.h"
 #include "GameEngine/GameLogic/Map/TerrainLogic.h"
 #include "GameEngine/GameLogic/Object/Damage.h"
 #include "GameEngine/GameLogic/Object/ModuleInterfaces.h"
@@ -20,6 +21,7 @@
 #include "GameEngine/Settings/SaveCode.h"
 #include "GameEngine/Settings/Xfer.h"
 
+#include <algorithm>
 #include <array>
 #include <memory>
 
@@ -36,6 +38,86 @@ uint32_t scanRate()
     const TAiData* data = aiData();
     return data != nullptr ? data->guardEnemyScanRate : 0;
 }
+
+uint32_t returnScanRate()
+{
+    const TAiData* data = aiData();
+    return data != nullptr ? data->guardEnemyReturnScanRate : 0;
+}
+
+// The frame at which a chase that starts now ends.
+uint32_t chaseEnd()
+{
+    const TAiData* data = aiData();
+    return now() + (data != nullptr ? data->guardChaseUnitsFrames : 0);
+}
+
+// The object with the id while it is not effectively dead.
+Object* liveObject(ObjectID id)
+{
+    Object* object = findObject(id);
+    return object != nullptr && !object->isEffectivelyDead() ? object : nullptr;
+}
+
+float distanceSquared3D(const Coord3D& a, const Coord3D& b)
+{
+    const float dx = a.x - b.x;
+    const float dy = a.y - b.y;
+    const float dz = a.z - b.z;
+    return dx * dx + dy * dy + dz * dz;
+}
+
+// The unit's last damage, or null.
+const DamageInfo* lastDamage(const Object* unit)
+{
+    const BodyModuleInterface* body = unit != nullptr ? unit->getBodyModule() : nullptr;
+    return body != nullptr ? body->getLastDamageInfo() : nullptr;
+}
+
+// The source of the unit's last damage, or INVALID_ID.
+ObjectID lastDamageSource(const Object* unit)
+{
+    const DamageInfo* damage = lastDamage(unit);
+    return damage != nullptr ? damage->in.sourceID : INVALID_ID;
+}
+
+void clearTeamTarget(const Object* unit)
+{
+    if (Team* team = unit != nullptr ? unit->getTeam() : nullptr)
+        team->setTeamTarget(nullptr);
+}
+
+TunnelTracker* tunnelTrackerOf(const Object& unit)
+{
+    const Player* player = unit.getControllingPlayer();
+    return player != nullptr ? player->getTunnelTracker() : nullptr;
+}
+
+bool isEnterGuard(const Object& unit) { return unit.getTemplate() != nullptr && unit.getTemplate()->isEnterGuard(); }
+
+GridPathfinder* gridPathfinder()
+{
+    return TheAI != nullptr ? dynamic_cast<GridPathfinder*>(TheAI->getPathfinder()) : nullptr;
+}
+
+// A ground mover's goal moved to a nearby cell its locomotors can use.
+void adjustForGroundMovement(Object& unit, Coord3D& goal)
+{
+    AIUpdate* ai = aiUpdateOf(&unit);
+    GridPathfinder* pathfinder = gridPathfinder();
+    if (ai != nullptr && pathfinder != nullptr && ai->isDoingGroundMovement())
+        pathfinder->adjustGoalNearby(unit, ai->getLocomotorSet(), goal, nullptr);
+}
+
+// A chase goes on while the target stands within `inner` (3D) of the centre.
+void refreshChase(ExitConditions& conditions, const StateMachine& machine, float inner)
+{
+    const Object* target = machine.resolveGoalObject();
+    if (target != nullptr && distanceSquared3D(*target->getPosition(), conditions.centre) <= inner * inner)
+        conditions.chaseEndFrame = chaseEnd();
+}
+
+template <typename Machine> Machine& machineOf(const State& state) { return *static_cast<Machine*>(state.getMachine()); }
 
 float horizontalDistanceSquared(const Coord3D& a, const Coord3D& b)
 {
@@ -165,8 +247,7 @@ bool isUnarmedJet(const Object& unit)
     const AIUpdateInterface* ai = unit.getAI();
     if (ai == nullptr || ai->getJetAIUpdateInterface() == nullptr)
         return false;
-    const ThingTemplate* thing = unit.getTemplate();
-    return unit.isOutOfAmmo() && !unit.hasKindOf(projectile) && !(thing != nullptr && thing->isEnterGuard());
+    return unit.isOutOfAmmo() && !unit.hasKindOf(projectile) && !isEnterGuard(unit);
 }
 
 } // namespace
@@ -222,6 +303,41 @@ bool GuardRetaliateExitConditions::attackShouldEnd(const StateMachine& attackMac
 bool TunnelNetworkExitConditions::attackShouldEnd(const StateMachine&) const { return now() >= chaseEndFrame; }
 
 // ---------------------------------------------------------------------------------------------
+// States that fight
+
+template <typename Conditions>
+StateReturnType AIGuardAttackingState<Conditions>::startAttack(Object& target, bool follow)
+{
+    m_attack.reset(new AIAttackState(getMachine(), follow, true, false, &m_exitConditions));
+    getMachine()->setGoalObject(&target);
+    const StateReturnType status = m_attack->onEnter();
+    return status == STATE_CONTINUE || isStateSleep(status) ? STATE_CONTINUE : STATE_SUCCESS;
+}
+
+template <typename Conditions> StateReturnType AIGuardAttackingState<Conditions>::update()
+{
+    return m_attack != nullptr ? m_attack->update() : STATE_SUCCESS;
+}
+
+template <typename Conditions> void AIGuardAttackingState<Conditions>::onExit(StateExitType status)
+{
+    if (m_attack == nullptr)
+        return;
+    m_attack->onExit(status);
+    m_attack.reset();
+}
+
+template <typename Conditions> void AIGuardAttackingState<Conditions>::loadPostProcess()
+{
+    if (getMachine()->getCurrentState() == this)
+        onEnter();
+}
+
+template class AIGuardAttackingState<ExitConditions>;
+template class AIGuardAttackingState<GuardRetaliateExitConditions>;
+template class AIGuardAttackingState<TunnelNetworkExitConditions>;
+
+// ---------------------------------------------------------------------------------------------
 // AIGuardMachine
 
 AIGuardMachine::AIGuardMachine(Object* owner) : StateMachine(owner, "AIGuardMachine")
@@ -230,9 +346,12 @@ AIGuardMachine::AIGuardMachine(Object* owner) : StateMachine(owner, "AIGuardMach
         {&attackedByAttackableEnemy, GUARD_ATTACK_AGGRESSOR, nullptr},
         {nullptr, INVALID_STATE_ID, nullptr},
     };
-    // The definition order of the guard states is inner, idle, outer, return, crate, aggressor
-    // (inner is the default state); the others join with the move-to and attack states.
+    defineState(GUARD_INNER, new AIGuardInnerState(this), GUARD_OUTER, GUARD_OUTER, strikeBack);
     defineState(GUARD_IDLE, new AIGuardIdleState(this), GUARD_INNER, GUARD_RETURN, strikeBack);
+    defineState(GUARD_OUTER, new AIGuardOuterState(this), GUARD_PICK_UP_CRATE, GUARD_PICK_UP_CRATE);
+    defineState(GUARD_RETURN, new AIGuardReturnState(this), GUARD_IDLE, GUARD_INNER, strikeBack);
+    defineState(GUARD_PICK_UP_CRATE, new AIGuardPickUpCrateState(this), GUARD_RETURN, GUARD_RETURN);
+    defineState(GUARD_ATTACK_AGGRESSOR, new AIGuardAttackAggressorState(this), GUARD_INNER, GUARD_INNER);
 }
 
 Object* AIGuardMachine::guardedObject() const { return findObject(m_guardedObjectId); }
@@ -339,6 +458,127 @@ void AIGuardIdleState::xfer(Xfer& xfer)
 }
 
 // ---------------------------------------------------------------------------------------------
+// The guard machine's fights, return and crate
+
+StateReturnType AIGuardFightState::update()
+{
+    if (const Object* guarded = machineOf<AIGuardMachine>(*this).guardedObject())
+        m_exitConditions.centre = *guarded->getPosition();
+    return AIGuardAttackingState::update();
+}
+
+void AIGuardFightState::onExit(StateExitType status)
+{
+    AIGuardAttackingState::onExit(status);
+    clearTeamTarget(getMachineOwner());
+}
+
+StateReturnType AIGuardInnerState::onEnter()
+{
+    const AIGuardMachine& machine = machineOf<AIGuardMachine>(*this);
+    Object* target = liveObject(machine.getTargetID());
+    const Object* unit = getMachineOwner();
+    // An enter guard's target is something to enter: the enter state's work.
+    if (target == nullptr || unit == nullptr || isEnterGuard(*unit))
+        return STATE_SUCCESS;
+    const float inner = guardInnerRange(*unit);
+    m_exitConditions.flags = ExitConditions::EXIT_IF_OUTSIDE_RADIUS | ExitConditions::EXIT_IF_NO_TARGET;
+    m_exitConditions.centre = machine.guardPoint();
+    m_exitConditions.radiusSquared = inner * inner;
+    return startAttack(*target, false);
+}
+
+StateReturnType AIGuardAttackAggressorState::onEnter()
+{
+    auto& machine = machineOf<AIGuardMachine>(*this);
+    const Object* unit = getMachineOwner();
+    if (const ObjectID source = lastDamageSource(unit); source != INVALID_ID)
+        machine.setTargetID(source);
+    Object* target = liveObject(machine.getTargetID());
+    if (target == nullptr || unit == nullptr)
+        return STATE_SUCCESS;
+    const float inner = guardInnerRange(*unit);
+    m_exitConditions.flags = ExitConditions::EXIT_ALL;
+    m_exitConditions.centre = machine.guardPoint();
+    m_exitConditions.radiusSquared = inner * inner;
+    m_exitConditions.chaseEndFrame = chaseEnd();
+    return startAttack(*target, true);
+}
+
+StateReturnType AIGuardOuterState::onEnter()
+{
+    const AIGuardMachine& machine = machineOf<AIGuardMachine>(*this);
+    Object* target = liveObject(machine.getTargetID());
+    const Object* unit = getMachineOwner();
+    if (machine.getGuardMode() == GUARD_MODE_WITHOUT_PURSUIT || target == nullptr || unit == nullptr)
+        return STATE_SUCCESS;
+    float radius = guardOuterRange(*unit);
+    m_exitConditions.centre = machine.guardPoint();
+    if (const PolygonTrigger* area = machine.getGuardArea()) {
+        m_exitConditions.centre = area->getCenterPoint();
+        radius = std::max(radius, area->getRadius());
+    }
+    m_exitConditions.flags = ExitConditions::EXIT_ALL;
+    m_exitConditions.radiusSquared = radius * radius;
+    m_exitConditions.chaseEndFrame = chaseEnd();
+    return startAttack(*target, false);
+}
+
+StateReturnType AIGuardOuterState::update()
+{
+    if (m_attack == nullptr)
+        return STATE_SUCCESS;
+    if (const Object* guarded = machineOf<AIGuardMachine>(*this).guardedObject())
+        m_exitConditions.centre = *guarded->getPosition();
+    refreshChase(m_exitConditions, *getMachine(), guardInnerRange(*getMachineOwner()));
+    return m_attack->update();
+}
+
+StateReturnType AIGuardReturnStateBase::onEnter()
+{
+    m_nextScanFrame = now() + randomScanDelay(returnScanRate());
+    Object* unit = getMachineOwner();
+    if (unit == nullptr)
+        return STATE_FAILURE;
+    Coord3D goal = post();
+    adjustForGroundMovement(*unit, goal);
+    m_goalPosition = goal;
+    m_adjustDestination = true;
+    return AIInternalMoveToState::onEnter();
+}
+
+StateReturnType AIGuardReturnStateBase::update()
+{
+    if (now() >= m_nextScanFrame) {
+        m_nextScanFrame = now() + returnScanRate();
+        if (scan())
+            return STATE_FAILURE;
+    }
+    return AIInternalMoveToState::update();
+}
+
+void AIGuardReturnStateBase::xfer(Xfer& xfer)
+{
+    XferVersion version = SAVE_VERSION;
+    xfer.xferVersion(version, SAVE_VERSION);
+    xfer.xferUnsignedInt(m_nextScanFrame);
+    // Version 2: the drive itself, without which a loaded guard would head for the map's origin.
+    if (version >= 2)
+        AIInternalMoveToState::xfer(xfer);
+}
+
+Coord3D AIGuardReturnState::post() const
+{
+    const AIGuardMachine& machine = machineOf<AIGuardMachine>(*this);
+    return machine.getGuardArea() != nullptr ? machine.getGuardArea()->getCenterPoint() : machine.guardPoint();
+}
+
+bool AIGuardReturnState::scan() { return machineOf<AIGuardMachine>(*this).findGuardTarget(); }
+
+// A guard remembers no crate to pick up, so there is nothing to drive to.
+StateReturnType AIGuardPickUpCrateState::onEnter() { return STATE_SUCCESS; }
+
+// ---------------------------------------------------------------------------------------------
 // AIGuardRetaliateMachine
 
 AIGuardRetaliateMachine::AIGuardRetaliateMachine(Object* owner) : StateMachine(owner, "AIGuardRetaliateMachine")
@@ -347,9 +587,12 @@ AIGuardRetaliateMachine::AIGuardRetaliateMachine(Object* owner) : StateMachine(o
         {&attackedByAttackableEnemy, GUARD_ATTACK_AGGRESSOR, nullptr},
         {nullptr, INVALID_STATE_ID, nullptr},
     };
-    // The definition order is aggressor (the default state), return, idle, inner, outer, crate;
-    // the others join with the move-to and attack states.
+    defineState(GUARD_ATTACK_AGGRESSOR, new AIGuardRetaliateAttackAggressorState(this), GUARD_RETURN, GUARD_RETURN);
+    defineState(GUARD_RETURN, new AIGuardRetaliateReturnState(this), GUARD_IDLE, GUARD_INNER, strikeBack);
     defineState(GUARD_IDLE, new AIGuardRetaliateIdleState(this), GUARD_INNER, EXIT_MACHINE_WITH_SUCCESS, strikeBack);
+    defineState(GUARD_INNER, new AIGuardRetaliateInnerState(this), GUARD_OUTER, GUARD_OUTER);
+    defineState(GUARD_OUTER, new AIGuardRetaliateOuterState(this), GUARD_PICK_UP_CRATE, GUARD_PICK_UP_CRATE);
+    defineState(GUARD_PICK_UP_CRATE, new AIGuardPickUpCrateState(this), GUARD_RETURN, GUARD_RETURN);
 }
 
 bool AIGuardRetaliateMachine::findRetaliateTarget()
@@ -401,6 +644,87 @@ void AIGuardRetaliateIdleState::xfer(Xfer& xfer)
 }
 
 // ---------------------------------------------------------------------------------------------
+// The retaliate machine's fights and return
+
+StateReturnType AIGuardRetaliateAttackAggressorState::onEnter()
+{
+    auto& machine = machineOf<AIGuardRetaliateMachine>(*this);
+    const Object* unit = getMachineOwner();
+    if (unit == nullptr)
+        return STATE_SUCCESS;
+    Object* target = findObject(machine.getTargetID());
+    if (target == nullptr) {
+        const DamageInfo* damage = lastDamage(unit);
+        if (damage == nullptr || damage->in.sourceID == INVALID_ID || damage->in.damageType == DAMAGE_HEALING)
+            return STATE_SUCCESS;
+        target = findObject(damage->in.sourceID);
+        if (target == nullptr)
+            return STATE_SUCCESS;
+        if (unit->getRelationshipTo(target) == ENEMIES)
+            machine.setTargetID(target->getID());
+    }
+    const float range = guardOuterRange(*unit) + guardInnerRange(*unit);
+    m_exitConditions.flags = ExitConditions::EXIT_ALL;
+    m_exitConditions.centre = machine.getGuardPosition();
+    m_exitConditions.radiusSquared = range * range;
+    m_exitConditions.chaseEndFrame = chaseEnd();
+    return startAttack(*target, false);
+}
+
+void AIGuardRetaliateAttackAggressorState::onExit(StateExitType status)
+{
+    AIGuardAttackingState::onExit(status);
+    clearTeamTarget(getMachineOwner());
+}
+
+StateReturnType AIGuardRetaliateInnerState::onEnter()
+{
+    const AIGuardRetaliateMachine& machine = machineOf<AIGuardRetaliateMachine>(*this);
+    Object* target = liveObject(machine.getTargetID());
+    const Object* unit = getMachineOwner();
+    if (target == nullptr || unit == nullptr || isEnterGuard(*unit))
+        return STATE_SUCCESS;
+    const float range = 1.5f * guardInnerRange(*unit);
+    m_exitConditions.flags = ExitConditions::EXIT_IF_OUTSIDE_RADIUS | ExitConditions::EXIT_IF_NO_TARGET;
+    m_exitConditions.centre = machine.getGuardPosition();
+    m_exitConditions.radiusSquared = range * range;
+    return startAttack(*target, false);
+}
+
+void AIGuardRetaliateInnerState::onExit(StateExitType status)
+{
+    AIGuardAttackingState::onExit(status);
+    clearTeamTarget(getMachineOwner());
+}
+
+StateReturnType AIGuardRetaliateOuterState::onEnter()
+{
+    const AIGuardRetaliateMachine& machine = machineOf<AIGuardRetaliateMachine>(*this);
+    Object* target = liveObject(machine.getTargetID());
+    const Object* unit = getMachineOwner();
+    if (target == nullptr || unit == nullptr)
+        return STATE_SUCCESS;
+    const float range = 0.67f * (guardOuterRange(*unit) + guardInnerRange(*unit));
+    m_exitConditions.flags = ExitConditions::EXIT_ALL;
+    m_exitConditions.centre = machine.getGuardPosition();
+    m_exitConditions.radiusSquared = range * range;
+    m_exitConditions.chaseEndFrame = chaseEnd();
+    return startAttack(*target, false);
+}
+
+StateReturnType AIGuardRetaliateOuterState::update()
+{
+    if (m_attack == nullptr)
+        return STATE_SUCCESS;
+    refreshChase(m_exitConditions, *getMachine(), guardInnerRange(*getMachineOwner()));
+    return m_attack->update();
+}
+
+Coord3D AIGuardRetaliateReturnState::post() const { return machineOf<AIGuardRetaliateMachine>(*this).getGuardPosition(); }
+
+bool AIGuardRetaliateReturnState::scan() { return machineOf<AIGuardRetaliateMachine>(*this).findRetaliateTarget(); }
+
+// ---------------------------------------------------------------------------------------------
 // AITNGuardMachine
 
 Object* closestTunnel(const Player* player, const Coord3D& position)
@@ -425,9 +749,16 @@ Object* closestTunnel(const Player* player, const Coord3D& position)
 
 AITNGuardMachine::AITNGuardMachine(Object* owner) : StateMachine(owner, "AITNGuardMachine")
 {
-    // The definition order is return (the default state), idle, inner, outer, crate, aggressor;
-    // the others join with the enter and attack states.
+    static const StateConditionInfo strikeBack[] = {
+        {&tunnelGuardAttackedByEnemy, GUARD_ATTACK_AGGRESSOR, nullptr},
+        {nullptr, INVALID_STATE_ID, nullptr},
+    };
+    defineState(GUARD_RETURN, new AITNGuardReturnState(this), GUARD_IDLE, GUARD_INNER, strikeBack);
     defineState(GUARD_IDLE, new AITNGuardIdleState(this), GUARD_INNER, GUARD_RETURN);
+    defineState(GUARD_INNER, new AITNGuardInnerState(this), GUARD_OUTER, GUARD_OUTER, strikeBack);
+    defineState(GUARD_OUTER, new AITNGuardOuterState(this), GUARD_PICK_UP_CRATE, GUARD_PICK_UP_CRATE);
+    defineState(GUARD_PICK_UP_CRATE, new AIGuardPickUpCrateState(this), GUARD_RETURN, GUARD_RETURN);
+    defineState(GUARD_ATTACK_AGGRESSOR, new AITNGuardAttackAggressorState(this), GUARD_RETURN, GUARD_RETURN);
 }
 
 bool AITNGuardMachine::findTunnelTarget()
@@ -542,6 +873,166 @@ void AITNGuardIdleState::xfer(Xfer& xfer)
 }
 
 // ---------------------------------------------------------------------------------------------
+// The tunnel machine's return and fights
+
+StateReturnType AITNGuardReturnState::onEnter()
+{
+    m_nextScanFrame = now() + randomScanDelay(returnScanRate());
+    Object* unit = getMachineOwner();
+    if (unit == nullptr)
+        return STATE_FAILURE;
+    if (unit->getContainedBy() != nullptr)
+        return STATE_SUCCESS;
+    auto& machine = machineOf<AITNGuardMachine>(*this);
+    if (const Object* shared = teamSharedTarget(*unit)) {
+        machine.setTargetID(shared->getID());
+        return STATE_FAILURE;
+    }
+    Object* tunnel = closestTunnel(unit->getControllingPlayer(), *unit->getPosition());
+    if (tunnel == nullptr)
+        return STATE_FAILURE;
+    m_tunnelId = tunnel->getID();
+    getMachine()->setGoalObject(tunnel);
+    if (AIUpdate* ai = aiUpdateOf(unit))
+        ai->forceGoalObject(tunnel);
+    m_goalPosition = *tunnel->getPosition();
+    m_adjustDestination = true;
+    return AIInternalMoveToState::onEnter();
+}
+
+StateReturnType AITNGuardReturnState::update()
+{
+    Object* unit = getMachineOwner();
+    if (unit == nullptr)
+        return STATE_FAILURE;
+    auto& machine = machineOf<AITNGuardMachine>(*this);
+    const TunnelTracker* tracker = tunnelTrackerOf(*unit);
+    const Object* shared = teamSharedTarget(*unit);
+    if (shared == nullptr && tracker != nullptr)
+        shared = tracker->getSharedTarget();
+    if (shared != nullptr) {
+        machine.setTargetID(shared->getID());
+        return STATE_FAILURE;
+    }
+    if (unit->getContainedBy() != nullptr)
+        return STATE_SUCCESS;
+    Object* tunnel = findObject(m_tunnelId);
+    ContainModuleInterface* contain = tunnel != nullptr ? tunnel->getContain() : nullptr;
+    if (contain == nullptr)
+        return STATE_SUCCESS; // the drive is over; idle sends the unit to the nearest tunnel again
+    // Taken in on arrival or once within the tunnel's footprint radius.
+    const StateReturnType status = AIInternalMoveToState::update();
+    const float radius = tunnel->getGeometryInfo().getBoundingCircleRadius();
+    const bool arrived = status == STATE_SUCCESS ||
+                         horizontalDistanceSquared(*unit->getPosition(), *tunnel->getPosition()) <= radius * radius;
+    if (!arrived)
+        return status == STATE_FAILURE ? STATE_SUCCESS : STATE_CONTINUE;
+    if (contain->mayContain(unit, true))
+        contain->takeIn(unit);
+    return STATE_SUCCESS;
+}
+
+void AITNGuardReturnState::xfer(Xfer& xfer)
+{
+    XferVersion version = 1;
+    xfer.xferVersion(version, 1);
+    AIInternalMoveToState::xfer(xfer);
+    xfer.xferObjectID(m_tunnelId);
+    xfer.xferUnsignedInt(m_nextScanFrame);
+}
+
+StateReturnType AITNGuardInnerState::onEnter()
+{
+    Object* target = liveObject(machineOf<AITNGuardMachine>(*this).getTargetID());
+    if (target == nullptr)
+        return STATE_SUCCESS;
+    m_exitConditions.chaseEndFrame = chaseEnd();
+    return startAttack(*target, false);
+}
+
+StateReturnType AITNGuardInnerState::update()
+{
+    auto& machine = machineOf<AITNGuardMachine>(*this);
+    const Object* unit = getMachineOwner();
+    if (unit == nullptr)
+        return STATE_FAILURE;
+    TunnelTracker* tracker = tunnelTrackerOf(*unit);
+    const Object* fought = liveObject(machine.getTargetID());
+    const Object* teamTarget = teamSharedTarget(*unit);
+    if (fought == nullptr) {
+        // The target fell: another shared target keeps the fight going.
+        const Object* next = teamTarget != nullptr ? teamTarget : tracker != nullptr ? tracker->getSharedTarget() : nullptr;
+        if (next != nullptr) {
+            machine.setTargetID(next->getID());
+            m_exitConditions.chaseEndFrame = chaseEnd();
+            return STATE_CONTINUE;
+        }
+    } else if (teamTarget != nullptr && teamTarget != fought) {
+        if (tracker != nullptr)
+            tracker->updateSharedTarget(fought);
+        machine.setTargetID(teamTarget->getID());
+    }
+    return AIGuardAttackingState::update();
+}
+
+StateReturnType AITNGuardOuterState::onEnter()
+{
+    const AITNGuardMachine& machine = machineOf<AITNGuardMachine>(*this);
+    Object* target = liveObject(machine.getTargetID());
+    if (machine.getGuardMode() == GUARD_MODE_WITHOUT_PURSUIT || target == nullptr)
+        return STATE_SUCCESS;
+    m_exitConditions.chaseEndFrame = chaseEnd();
+    return startAttack(*target, false);
+}
+
+StateReturnType AITNGuardOuterState::update()
+{
+    if (m_attack == nullptr)
+        return STATE_SUCCESS;
+    const Object* unit = getMachineOwner();
+    const Team* team = unit != nullptr ? unit->getTeam() : nullptr;
+    if (getMachine()->resolveGoalObject() == nullptr &&
+        findObject(machineOf<AITNGuardMachine>(*this).getTargetID()) == nullptr && team != nullptr &&
+        team->isTeamTargetShared()) {
+        getMachine()->setGoalObject(team->getTeamTarget());
+        return m_attack->onEnter();
+    }
+    return m_attack->update();
+}
+
+StateReturnType AITNGuardAttackAggressorState::onEnter()
+{
+    auto& machine = machineOf<AITNGuardMachine>(*this);
+    const Object* unit = getMachineOwner();
+    if (const ObjectID source = lastDamageSource(unit); source != INVALID_ID)
+        machine.setTargetID(source);
+    Object* target = liveObject(machine.getTargetID());
+    if (target == nullptr || unit == nullptr)
+        return STATE_SUCCESS;
+    if (TunnelTracker* tracker = tunnelTrackerOf(*unit))
+        tracker->updateSharedTarget(target);
+    m_exitConditions.chaseEndFrame = chaseEnd();
+    return startAttack(*target, true);
+}
+
+StateReturnType AITNGuardAttackAggressorState::update()
+{
+    const StateMachine* attack = m_attack != nullptr ? m_attack->getAttackMachine() : nullptr;
+    const Object* unit = getMachineOwner();
+    TunnelTracker* tracker = unit != nullptr ? tunnelTrackerOf(*unit) : nullptr;
+    // Whom the guard is shooting at is the network's target.
+    if (attack != nullptr && tracker != nullptr && attack->getCurrentStateID() == AttackStateMachine::FIRE_WEAPON)
+        tracker->updateSharedTarget(findObject(machineOf<AITNGuardMachine>(*this).getTargetID()));
+    return AIGuardAttackingState::update();
+}
+
+void AITNGuardAttackAggressorState::onExit(StateExitType status)
+{
+    AIGuardAttackingState::onExit(status);
+    clearTeamTarget(getMachineOwner());
+}
+
+// ---------------------------------------------------------------------------------------------
 // The unit's guard states
 
 template <typename Machine> void AIGuardOwnerState<Machine>::onExit(StateExitType)
@@ -564,6 +1055,22 @@ template <typename Machine> void AIGuardOwnerState<Machine>::xfer(Xfer& xfer)
 {
     xferStateVersionOnly(xfer);
     m_machine.xfer(xfer, getMachineOwner());
+}
+
+template <typename Machine> StateReturnType AIGuardOwnerState<Machine>::updateHoldingOrders()
+{
+    AIUpdate* ai = aiUpdateOf(getMachineOwner());
+    if (ai == nullptr)
+        return m_machine.updateLocked(*getMachine());
+    ai->holdCommandsWhileLocked();
+    StateReturnType result = STATE_FAILURE;
+    try {
+        result = m_machine.updateLocked(*getMachine());
+    } catch (...) {
+        ai->releaseHeldCommands(false);
+        throw;
+    }
+    return ai->releaseHeldCommands() ? STATE_CONTINUE : result;
 }
 
 template class AIGuardOwnerState<AIGuardMachine>;
@@ -598,7 +1105,7 @@ StateReturnType AIGuardState::update()
     const Object* unit = getMachineOwner();
     if (unit == nullptr || isUnarmedJet(*unit))
         return STATE_FAILURE;
-    return m_machine.updateLocked(*getMachine());
+    return updateHoldingOrders();
 }
 
 bool AIGuardState::isGuardIdle() const
@@ -646,6 +1153,6 @@ StateReturnType AITunnelNetworkGuardState::update()
     const Object* unit = getMachineOwner();
     if (unit == nullptr || (unit->isOutOfAmmo() && !unit->hasKindOf(projectile)))
         return STATE_FAILURE;
-    return m_machine.updateLocked(*getMachine());
+    return updateHoldingOrders();
 }
 

@@ -7,14 +7,22 @@
 //  - AITNGuardMachine (AI_GUARD_TUNNEL_NETWORK): waits inside the player's tunnel network and comes
 //    out of the tunnel nearest to a threat (findTunnelTarget, closestTunnel); the network's
 //    TunnelTracker shares one target among its guards.
-// All three number their states GUARD_INNER (5000) to GUARD_ATTACK_AGGRESSOR (5005). The idle
-// states are built here; the inner, outer, return, crate and aggressor states need the move-to
-// and attack states and join the machines with them. The unit's states that own the machines
-// (AIGuardState, AIGuardRetaliateState, AITunnelNetworkGuardState) are built too; the unit machine
-// defines their ids once the inner machines are complete.
+// All three number their states GUARD_INNER (5000) to GUARD_ATTACK_AGGRESSOR (5005): inner (attack
+// within the inner range), idle (scan), outer (chase), return (back to the post), crate (passes on
+// at once) and attack-aggressor (strike back). The inner, outer and aggressor states run an
+// AIAttackState of their own on the guard machine (whose goal object is the target) with their exit
+// conditions. The unit's states that own the machines (AIGuardState, AIGuardRetaliateState,
+// AITunnelNetworkGuardState) run as AI_GUARD, AI_GUARD_RETALIATE and AI_GUARD_TUNNEL_NETWORK.
+//
+// Units that guard by entering (EnterGuard) and the tunnel guard's way back into the network need
+// the enter state: until it joins, an enter guard's inner state passes on without a target of its
+// own, and the tunnel guard's return state drives to the nearest tunnel and is taken in when it
+// stands within the tunnel's footprint radius.
 //
 // The guard and tunnel guard states lock the unit's AI state machine while their inner machine
-// updates (no state change from inside); the retaliate state does not. All three end their run
+// updates (no state change from inside); the retaliate state does not. An order the unit gets
+// meanwhile (an inner state ordering its own unit) is held by the AI module and runs once the lock
+// is lifted, ending the guard order in its favour. All three end their run
 // when a jet has no ammunition left (the tunnel guard: any unit), and their inner machines are
 // owned through InnerMachineOwner, so an inner state that ends the composite state from within
 // never frees the machine it runs in.
@@ -34,15 +42,22 @@
 // saved: a loaded machine takes it from its unit's AI module, and a mode outside 0..2 is SaveCode 6.
 // AIGuardIdleState version 2 (next scan frame; from version 2 the guarded object's last seen
 // position); the other idle states version 1 (next scan frame). AIGuardState, AIGuardRetaliateState
-// and AITunnelNetworkGuardState version 1 (machine present, the machine).
+// and AITunnelNetworkGuardState version 1 (machine present, the machine). The inner, outer and
+// aggressor states save their version byte 1 only and, when current, are entered again after
+// loading (a fresh attack). The return states version 2 (next scan frame; from version 2 the
+// move-to data, without which a loaded guard would drive to the map's origin); the crate state the
+// AIPickUpCrateState form.
 //
 // Logic thread only.
 
 #include "GameEngine/Common/StateMachine/StateMachine.h"
+#include "GameEngine/GameLogic/AI/AIAttackStates.h"
+#include "GameEngine/GameLogic/AI/AIMoveStates.h"
 #include "GameEngine/GameLogic/AI/AttackExitConditions.h"
 #include "GameEngine/GameLogic/AI/InnerMachineOwner.h"
 
 #include <cstdint>
+#include <memory>
 
 class Player;
 class PolygonTrigger;
@@ -106,6 +121,37 @@ public:
     bool attackShouldEnd(const StateMachine& attackMachine) const override;
 
     uint32_t chaseEndFrame = 0;
+};
+
+// --- States that fight ---
+
+// What the states that attack share: their exit conditions, the attack state they own while the
+// fight lasts (an AIAttackState on the guard machine, whose goal object becomes the target), its
+// end on exit, and the version-only save after which the current state is entered again.
+template <typename Conditions> class AIGuardAttackingState : public State {
+public:
+    AIGuardAttackingState(StateMachine* machine, const char* name) : State(machine, name) {}
+
+    // The attack's update; success without an attack.
+    StateReturnType update() override;
+    // Ends the attack (its exit with the same status) and deletes it.
+    void onExit(StateExitType status) override;
+
+    AIAttackState* getAttackState() const { return m_attack.get(); }
+    const Conditions& getExitConditions() const { return m_exitConditions; }
+
+    void crc(Xfer&) override {}
+    void xfer(Xfer& xfer) override { xferStateVersionOnly(xfer); }
+    // The current state of its machine is entered again (the attack is not saved).
+    void loadPostProcess() override;
+
+protected:
+    // Attacks `target`, which becomes the guard machine's goal object, with these exit conditions:
+    // the attack's enter result, an attack that ends at once counting as success.
+    StateReturnType startAttack(Object& target, bool follow);
+
+    Conditions m_exitConditions;
+    std::unique_ptr<AIAttackState> m_attack;
 };
 
 // --- AIGuardMachine ---
@@ -175,6 +221,94 @@ private:
     Coord3D m_lastSeenPosition{};
 };
 
+// The guard machine's fights: the exit centre follows the guarded object while it lives; leaving
+// clears the shared target of the unit's team. Their attack answers isAttack.
+class AIGuardFightState : public AIGuardAttackingState<ExitConditions> {
+public:
+    AIGuardFightState(StateMachine* machine, const char* name) : AIGuardAttackingState(machine, name) {}
+
+    StateReturnType update() override;
+    void onExit(StateExitType status) override;
+    bool isAttack() const override { return m_attack != nullptr && m_attack->isAttack(); }
+};
+
+// GUARD_INNER: attacks the target within the inner range of the guard point (no target: success).
+class AIGuardInnerState : public AIGuardFightState {
+    MEMORY_POOL_GLUE(AIGuardInnerState)
+public:
+    explicit AIGuardInnerState(StateMachine* machine) : AIGuardFightState(machine, "AIGuardInner") {}
+    StateReturnType onEnter() override;
+};
+
+// GUARD_ATTACK_AGGRESSOR: attacks the source of the last damage (following it) within the inner
+// range for at most GuardChaseUnitsDuration frames.
+class AIGuardAttackAggressorState : public AIGuardFightState {
+    MEMORY_POOL_GLUE(AIGuardAttackAggressorState)
+public:
+    explicit AIGuardAttackAggressorState(StateMachine* machine)
+        : AIGuardFightState(machine, "AIGuardAttackAggressorState")
+    {
+    }
+    StateReturnType onEnter() override;
+};
+
+// GUARD_OUTER: chases the target within the outer range (the area's radius when larger) for
+// GuardChaseUnitsDuration frames, refreshed while the target is within the inner range of the
+// centre; never in GUARD_MODE_WITHOUT_PURSUIT.
+class AIGuardOuterState : public AIGuardAttackingState<ExitConditions> {
+    MEMORY_POOL_GLUE(AIGuardOuterState)
+public:
+    explicit AIGuardOuterState(StateMachine* machine) : AIGuardAttackingState(machine, "AIGuardOuter") {}
+    StateReturnType onEnter() override;
+    StateReturnType update() override;
+    bool isAttack() const override { return m_attack != nullptr && m_attack->isAttack(); }
+};
+
+// What the guard and retaliate return states share: the drive back to the post (moved to a nearby
+// usable cell for ground movers) and a scan every GuardEnemyReturnScanRate frames (the first after a
+// random part of it); a target fails the state (to GUARD_INNER), arrival succeeds (to GUARD_IDLE).
+// Save version 2: next scan frame, then (from version 2) the move-to data.
+class AIGuardReturnStateBase : public AIInternalMoveToState {
+public:
+    static constexpr uint8_t SAVE_VERSION = 2;
+
+    AIGuardReturnStateBase(StateMachine* machine, const char* name) : AIInternalMoveToState(machine, name) {}
+
+    StateReturnType onEnter() override;
+    StateReturnType update() override;
+
+    uint32_t getNextScanFrame() const { return m_nextScanFrame; }
+
+    void xfer(Xfer& xfer) override;
+
+protected:
+    virtual Coord3D post() const = 0;
+    virtual bool scan() = 0;
+
+private:
+    uint32_t m_nextScanFrame = 0;
+};
+
+// GUARD_RETURN: back to the guard point, or the area's centre.
+class AIGuardReturnState : public AIGuardReturnStateBase {
+    MEMORY_POOL_GLUE(AIGuardReturnState)
+public:
+    explicit AIGuardReturnState(StateMachine* machine) : AIGuardReturnStateBase(machine, "AIGuardReturn") {}
+
+protected:
+    Coord3D post() const override;
+    bool scan() override;
+};
+
+// GUARD_PICK_UP_CRATE of every guard machine: no crate is remembered for a guard, so it passes on
+// at once (the AIPickUpCrateState save form).
+class AIGuardPickUpCrateState : public AIPickUpCrateState {
+    MEMORY_POOL_GLUE(AIGuardPickUpCrateState)
+public:
+    explicit AIGuardPickUpCrateState(StateMachine* machine) : AIPickUpCrateState(machine) {}
+    StateReturnType onEnter() override;
+};
+
 // --- AIGuardRetaliateMachine ---
 
 class AIGuardRetaliateMachine : public StateMachine {
@@ -221,6 +355,54 @@ public:
 
 private:
     uint32_t m_nextScanFrame = 0;
+};
+
+// The retaliate machine's fights (centre: the post). The aggressor state strikes at the target or
+// else the source of the last damage (healing and vanished sources start nothing) within outer +
+// inner range for GuardChaseUnitsDuration frames; leaving clears the team's shared target.
+class AIGuardRetaliateAttackAggressorState : public AIGuardAttackingState<GuardRetaliateExitConditions> {
+    MEMORY_POOL_GLUE(AIGuardRetaliateAttackAggressorState)
+public:
+    explicit AIGuardRetaliateAttackAggressorState(StateMachine* machine)
+        : AIGuardAttackingState(machine, "AIGuardRetaliateAttackAggressorState")
+    {
+    }
+    StateReturnType onEnter() override;
+    void onExit(StateExitType status) override;
+};
+
+// GUARD_INNER: attacks the target within 1.5 x the inner range while the unit itself stays within
+// its inner range of the post; leaving clears the team's shared target.
+class AIGuardRetaliateInnerState : public AIGuardAttackingState<GuardRetaliateExitConditions> {
+    MEMORY_POOL_GLUE(AIGuardRetaliateInnerState)
+public:
+    explicit AIGuardRetaliateInnerState(StateMachine* machine) : AIGuardAttackingState(machine, "AIGuardRetaliateInner") {}
+    StateReturnType onEnter() override;
+    void onExit(StateExitType status) override;
+};
+
+// GUARD_OUTER: chases within 0.67 x (outer + inner range) of the post for GuardChaseUnitsDuration
+// frames, refreshed while the target is within the inner range of the post.
+class AIGuardRetaliateOuterState : public AIGuardAttackingState<GuardRetaliateExitConditions> {
+    MEMORY_POOL_GLUE(AIGuardRetaliateOuterState)
+public:
+    explicit AIGuardRetaliateOuterState(StateMachine* machine) : AIGuardAttackingState(machine, "AIGuardRetaliateOuter") {}
+    StateReturnType onEnter() override;
+    StateReturnType update() override;
+};
+
+// GUARD_RETURN: back to the post.
+class AIGuardRetaliateReturnState : public AIGuardReturnStateBase {
+    MEMORY_POOL_GLUE(AIGuardRetaliateReturnState)
+public:
+    explicit AIGuardRetaliateReturnState(StateMachine* machine)
+        : AIGuardReturnStateBase(machine, "AIGuardRetaliateReturn")
+    {
+    }
+
+protected:
+    Coord3D post() const override;
+    bool scan() override;
 };
 
 // --- AITNGuardMachine ---
@@ -284,6 +466,59 @@ private:
     uint32_t m_nextScanFrame = 0;
 };
 
+// GUARD_RETURN of the tunnel machine: back into the tunnel nearest the unit (none: failure; a unit
+// already inside succeeds). A shared target of the team, or else of the network, fails it (to
+// GUARD_INNER). Drives to the tunnel and is taken in within its footprint radius.
+class AITNGuardReturnState : public AIInternalMoveToState {
+    MEMORY_POOL_GLUE(AITNGuardReturnState)
+public:
+    explicit AITNGuardReturnState(StateMachine* machine) : AIInternalMoveToState(machine, "AIEnterState") {}
+    StateReturnType onEnter() override;
+    StateReturnType update() override;
+
+    // Version 1: the move-to data, the tunnel's id, next scan frame.
+    void xfer(Xfer& xfer) override;
+
+private:
+    ObjectID m_tunnelId = INVALID_ID;
+    uint32_t m_nextScanFrame = 0;
+};
+
+// GUARD_INNER: fights the target for GuardChaseUnitsDuration frames wherever it goes; a killed
+// target is replaced by the team's or the network's shared target (the chase time starts again),
+// and a team target other than the one fought is taken up, the fought one shared with the network.
+class AITNGuardInnerState : public AIGuardAttackingState<TunnelNetworkExitConditions> {
+    MEMORY_POOL_GLUE(AITNGuardInnerState)
+public:
+    explicit AITNGuardInnerState(StateMachine* machine) : AIGuardAttackingState(machine, "AITNGuardInner") {}
+    StateReturnType onEnter() override;
+    StateReturnType update() override;
+};
+
+// GUARD_OUTER: fights on for GuardChaseUnitsDuration frames (never in GUARD_MODE_WITHOUT_PURSUIT);
+// a lost target is replaced by the team's shared target when the team shares one.
+class AITNGuardOuterState : public AIGuardAttackingState<TunnelNetworkExitConditions> {
+    MEMORY_POOL_GLUE(AITNGuardOuterState)
+public:
+    explicit AITNGuardOuterState(StateMachine* machine) : AIGuardAttackingState(machine, "AITNGuardOuter") {}
+    StateReturnType onEnter() override;
+    StateReturnType update() override;
+};
+
+// GUARD_ATTACK_AGGRESSOR: attacks the source of the last damage (following it), shares it with the
+// network while firing at it; leaving clears the team's shared target.
+class AITNGuardAttackAggressorState : public AIGuardAttackingState<TunnelNetworkExitConditions> {
+    MEMORY_POOL_GLUE(AITNGuardAttackAggressorState)
+public:
+    explicit AITNGuardAttackAggressorState(StateMachine* machine)
+        : AIGuardAttackingState(machine, "AITNGuardAttackAggressorState")
+    {
+    }
+    StateReturnType onEnter() override;
+    StateReturnType update() override;
+    void onExit(StateExitType status) override;
+};
+
 // --- The unit's guard states ---
 
 // What the unit's three guard states share: the owned inner machine, deleted on exit (which also
@@ -303,6 +538,11 @@ public:
     void loadPostProcess() override {}
 
 protected:
+    // The inner machine's update with the unit's machine locked; orders the unit gets meanwhile are
+    // held and run once the lock is lifted (the guard order then ends: STATE_CONTINUE, the machine
+    // has moved on).
+    StateReturnType updateHoldingOrders();
+
     InnerMachineOwner<Machine> m_machine;
 };
 

@@ -9,6 +9,7 @@
 #include "GameEngine/GameLogic/AI/AIFollowStates.h"
 #include "GameEngine/GameLogic/AI/AIAttackMoveStates.h"
 #include "GameEngine/GameLogic/AI/AIAttackStates.h"
+#include "GameEngine/GameLogic/AI/AIGuardStates.h"
 #include "GameEngine/GameLogic/AI/AIStates.h"
 #include "GameEngine/GameLogic/AI/Squad.h"
 #include "GameEngine/GameLogic/Map/TerrainLogic.h"
@@ -61,6 +62,9 @@ AIStateMachine::AIStateMachine(Object* owner, const char* name) : StateMachine(o
     defineState(AI_ATTACK_SQUAD, new AIAttackSquadState(this), AI_IDLE, AI_IDLE);
     defineState(AI_HUNT, new AIHuntState(this), AI_IDLE, AI_IDLE);
     defineState(AI_ATTACK_AREA, new AIAttackAreaState(this), AI_IDLE, AI_IDLE);
+    defineState(AI_GUARD, new AIGuardState(this), AI_IDLE, AI_IDLE);
+    defineState(AI_GUARD_TUNNEL_NETWORK, new AITunnelNetworkGuardState(this), AI_IDLE, AI_IDLE);
+    defineState(AI_GUARD_RETALIATE, new AIGuardRetaliateState(this), AI_IDLE, AI_IDLE);
 }
 
 AIStateMachine::~AIStateMachine()

@@ -279,6 +279,10 @@ bool AIUpdate::mayTakeCommand(const AICommandRecord& command) const
 
 void AIUpdate::dispatchCommand(const AICommandRecord& command)
 {
+    if (m_commandHolds > 0 && m_stateMachine != nullptr && m_stateMachine->isLocked()) {
+        m_heldCommands.push_back(command);
+        return;
+    }
     if (!mayTakeCommand(command))
         return;
     const int32_t kind = command.command;
@@ -1152,4 +1156,17 @@ void AIUpdate::loadPostProcess()
         pathfinder->reserveGoalCells(object, cellCentre(goalCell), object.getLayer());
     if (positionCell.x >= 0 && positionCell.y >= 0)
         pathfinder->updateObjectCells(object, cellCentre(positionCell));
+}
+
+bool AIUpdate::releaseHeldCommands(bool run)
+{
+    if (m_commandHolds > 0 && --m_commandHolds > 0)
+        return false;
+    std::vector<AICommandRecord> held;
+    held.swap(m_heldCommands);
+    if (!run)
+        return false;
+    for (const AICommandRecord& command : held)
+        dispatchCommand(command);
+    return !held.empty();
 }

@@ -414,6 +414,19 @@ private:
     bool m_isRecruitable = true;
 
     // ---------------------------------------------------------------------------------------------
+    // Orders held while a state updates an inner machine with this module's machine locked (the
+    // guard states): an order the locked machine would drop is kept instead and runs, in the order
+    // given, once the holder lifts the lock. Held orders never outlive the holder's update.
+public:
+    void holdCommandsWhileLocked() { ++m_commandHolds; }
+    // Ends one hold; the last one runs the held orders (`run` false drops them). True when an order ran.
+    bool releaseHeldCommands(bool run = true);
+
+private:
+    int32_t m_commandHolds = 0;
+    std::vector<AICommandRecord> m_heldCommands;
+
+    // ---------------------------------------------------------------------------------------------
     // Movement (AIUpdateMovement.cpp): path requests and their scheduling, the queued computation,
     // the movement step with its speed caps and stop snapping, and who yields when two units bump.
 public:
