@@ -1,13 +1,19 @@
-// The guard machines' parts that stand without movement and attacks: the scans (guard, retaliate,
-// tunnel network), the strike-back condition, the exit conditions, the idle states, the tunnel
-// network's nearest tunnel and shared target, and the machines' saves.
+// The guard machines: the scans (guard, retaliate, tunnel network), the strike-back condition, the
+// exit conditions, the idle states, the tunnel network's nearest tunnel and shared target, the
+// machines' saves; then the three guard orders fought through with real AI modules and weapons
+// (attack, chase time, return, the guard modes, the retaliate order's end, the tunnel guard's
+// fight) and the orders a unit gives itself while its guard holds its machine.
 #include "GameEngine/Common/Map/PolygonTrigger.h"
 #include "GameEngine/GameLogic/AI/AI.h"
 #include "GameEngine/GameLogic/AI/AIGuardStates.h"
+#include "GameEngine/GameLogic/AI/AIStateMachine.h"
 #include "GameEngine/GameLogic/Object/Damage.h"
 #include "GameEngine/GameLogic/Object/Object.h"
+#include "GameEngine/GameLogic/Object/Update/AIUpdate.h"
+#include "GameEngine/GameLogic/Object/Update/AIUpdateModuleData.h"
 #include "GameEngine/GameLogic/RTS/TunnelTracker.h"
 #include "GameEngine/Settings/SaveCode.h"
+#include "Tests/Support/DamageTestHarness.h"
 #include "Tests/Support/MemoryXfer.h"
 #include "Tests/Support/SearchArena.h"
 #include "Tests/Support/ThrownErrorCode.h"
@@ -15,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 namespace {
@@ -401,6 +408,323 @@ TEST_F(TunnelNetworkTest, MachineSavesRoundTripAndTheSharedTargetSurvives)
     AIGuardRetaliateMachine refused(guard);
     SnapshotXfer<ReplayXfer> loadBroken(broken);
     EXPECT_EQ(thrownSaveCode([&] { refused.xfer(loadBroken); }), SAVE_CODE_INVALID_DATA);
+}
+
+// --- The guard orders fought through ---
+
+// A unit kind that orders itself to attack another target when it loses its own.
+class SelfOrderingAI : public AIUpdate {
+    MODULE_GLUE(SelfOrderingAI)
+public:
+    SelfOrderingAI(Thing* thing, const ModuleData* data) : AIUpdate(thing, data) {}
+    void onAttackTargetLost() override
+    {
+        ++targetsLost;
+        AICommandRecord attack(AICMD_ATTACK_OBJECT, CMD_FROM_AI);
+        attack.object = nextTarget;
+        attack.integer = 0x7FFFFFFF;
+        dispatchCommand(attack);
+    }
+    Object* nextTarget = nullptr;
+    int targetsLost = 0;
+};
+
+std::string armedType(const char* name, const char* aiModule)
+{
+    return std::string("Object ") + name +
+           "\n  KindOf = VEHICLE CAN_ATTACK\n  VisionRange = 300\n"
+           "  Geometry = CYLINDER\n  GeometryMajorRadius = 2\n  GeometryHeight = 4\n"
+           "  WeaponSet\n    Conditions = None\n    Weapon = PRIMARY LongGun\n  End\n"
+           "  Body = DamageBody ModuleTag_Body\n    MaxHealth = 100\n  End\n"
+           "  Behavior = DestroyDie ModuleTag_Die\n  End\n"
+           "  Behavior = " +
+           aiModule + " ModuleTag_AI\n  End\nEnd\n";
+}
+
+// Player 1 guards with Gunners (a gun that reaches 1,000, so no fight needs movement); 2 is its
+// enemy, 3 its ally. Targets are Soldiers that take thousands of shots.
+class GuardOrderTest : public ::testing::Test {
+protected:
+    GuardOrderTest()
+    {
+        if (!theMemoryPoolRegistry().hasPoolSizeRow("SelfOrderingAI"))
+            theMemoryPoolRegistry().addPoolSizeRow("SelfOrderingAI", 16, 16);
+        h.modules.registerModuleKind(&AIUpdate::createInstance, &createModuleDataOf<AIUpdateModuleData>,
+                                     MODULE_KIND_BEHAVIOR, "AIUpdateInterface", MODULE_IFACE_UPDATE);
+        h.modules.registerModuleKind(&SelfOrderingAI::createInstance, &createModuleDataOf<AIUpdateModuleData>,
+                                     MODULE_KIND_BEHAVIOR, "SelfOrderingAI", MODULE_IFACE_UPDATE);
+        h.loadDefinitions("Weapon LongGun\n  PrimaryDamage = 1\n  AttackRange = 1000\n  DelayBetweenShots = 333\nEnd\n");
+        h.load(armedType("Gunner", "AIUpdateInterface") + armedType("Deserter", "SelfOrderingAI") +
+               "Object Soldier\n  KindOf = INFANTRY SELECTABLE\n"
+               "  Geometry = CYLINDER\n  GeometryMajorRadius = 2\n  GeometryHeight = 4\n"
+               "  Body = DamageBody ModuleTag_Body\n    MaxHealth = 100000\n  End\n"
+               "  Behavior = DestroyDie ModuleTag_Die\n  End\nEnd\n");
+        h.players.setRelation(1, 2, ENEMIES);
+        h.players.setRelation(2, 1, ENEMIES);
+        TAiData& data = h.ai.data;
+        data.guardInnerModifierAI = data.guardInnerModifierHuman = 0.5f;
+        data.guardOuterModifierAI = data.guardOuterModifierHuman = 1.5f;
+        data.guardChaseUnitsFrames = CHASE;
+        data.guardEnemyScanRate = 10;
+        data.guardEnemyReturnScanRate = 10;
+    }
+    ~GuardOrderTest() override { h.players.player(1).tunnelTracker = nullptr; }
+
+    static constexpr uint32_t CHASE = 30;
+
+    // Positions from the harness's origin.
+    static Coord3D at(float x, float y = 0.0f) { return DamageTestHarness::at({x, y, 0.0f}); }
+    Object* place(const char* type, int32_t player, float x, float y = 0.0f) { return h.place(type, player, {x, y, 0.0f}); }
+    static AIUpdate& ai(Object* unit) { return *aiUpdateOf(unit); }
+    static StateID unitState(Object* unit) { return ai(unit).currentStateId(); }
+    static void order(Object* unit, AICommandType kind, const Coord3D& position, int32_t integer, Object* object = nullptr)
+    {
+        // Retaliation is the AI's own order.
+        AICommandRecord command(kind, kind == AICMD_GUARD_RETALIATE ? CMD_FROM_AI : CMD_FROM_PLAYER);
+        command.position = position;
+        command.integer = integer;
+        command.object = object;
+        ai(unit).dispatchCommand(command);
+    }
+    // The inner machine of the unit's current guard state (of the owner class `Owner`).
+    template <typename Owner> static StateMachine* guardMachine(Object* unit)
+    {
+        auto* owner = dynamic_cast<Owner*>(ai(unit).getStateMachine()->getCurrentState());
+        return owner != nullptr ? owner->getGuardMachine() : nullptr;
+    }
+    static StateID guardStateOf(Object* unit)
+    {
+        const StateMachine* machine = guardMachine<AIGuardState>(unit);
+        return machine != nullptr ? machine->getCurrentStateID() : INVALID_STATE_ID;
+    }
+    void step(int frames = 1)
+    {
+        for (int i = 0; i < frames; ++i)
+            h.runCombatFrame();
+    }
+    // Steps until `done` holds (at most `limit` frames); whether it did.
+    template <typename Done> bool stepUntil(Done done, int limit = 60)
+    {
+        for (int i = 0; i < limit && !done(); ++i)
+            step();
+        return done();
+    }
+
+    DamageTestHarness h;
+};
+
+TEST_F(GuardOrderTest, GuardModesDecideWhatIsAttackedAndWhetherItIsChased)
+{
+    struct Case {
+        const char* what;
+        int32_t mode;
+        bool attacks;
+        bool chases;
+    };
+    float y = 0.0f;
+    for (const Case& c : {Case{"normal", GUARD_MODE_NORMAL, true, true},
+                          Case{"without pursuit", GUARD_MODE_WITHOUT_PURSUIT, true, false},
+                          Case{"flying units only, a ground enemy", GUARD_MODE_FLYING_UNITS_ONLY, false, false}}) {
+        y += 5000.0f;
+        Object* gunner = place("Gunner", 1, 0.0f, y);
+        const float inner = guardInnerRange(*gunner);
+        ASSERT_LT(inner + 20.0f, guardOuterRange(*gunner));
+        Object* enemy = place("Soldier", 2, inner / 2.0f, y);
+        order(gunner, AICMD_GUARD_POSITION, at(0.0f, y), c.mode);
+        ASSERT_EQ(unitState(gunner), StateID{AI_GUARD}) << c.what;
+
+        const bool attacked = stepUntil([&] { return guardStateOf(gunner) == GUARD_INNER; });
+        EXPECT_EQ(attacked, c.attacks) << c.what;
+        if (!attacked)
+            continue;
+        EXPECT_EQ(guardMachine<AIGuardState>(gunner)->getGoalObjectID(), enemy->getID()) << c.what;
+        EXPECT_TRUE(ai(gunner).isAttacking()) << c.what;
+
+        // The enemy leaves the inner circle: a chase, or straight back.
+        enemy->setPosition(at(inner + 20.0f, y));
+        step();
+        const StateID after = guardStateOf(gunner);
+        if (c.chases)
+            EXPECT_EQ(after, StateID{GUARD_OUTER}) << c.what;
+        else
+            EXPECT_TRUE(after == GUARD_RETURN || after == GUARD_IDLE) << c.what << " " << after;
+    }
+}
+
+TEST_F(GuardOrderTest, TheChaseLastsTheChaseTimeRefreshedWhileTheTargetIsInsideTheInnerRange)
+{
+    Object* gunner = place("Gunner", 1, 0.0f);
+    const float inner = guardInnerRange(*gunner);
+    Object* enemy = place("Soldier", 2, inner / 2.0f);
+    order(gunner, AICMD_GUARD_POSITION, at(0.0f), GUARD_MODE_NORMAL);
+    ASSERT_TRUE(stepUntil([&] { return guardStateOf(gunner) == GUARD_INNER; }));
+
+    const auto outside = [&] { enemy->setPosition(at(inner + 20.0f, 0.0f)); };
+    outside();
+    uint32_t chaseEnd = h.frame() + CHASE;
+    step();
+    ASSERT_EQ(guardStateOf(gunner), StateID{GUARD_OUTER});
+    step(20);
+    // Back inside the inner range for a frame: the chase time starts again.
+    enemy->setPosition(at(inner / 2.0f, 0.0f));
+    chaseEnd = h.frame() + CHASE;
+    step();
+    outside();
+    while (h.frame() < chaseEnd) {
+        ASSERT_EQ(guardStateOf(gunner), StateID{GUARD_OUTER}) << "frame " << h.frame();
+        step();
+    }
+    step();
+    const StateID after = guardStateOf(gunner);
+    EXPECT_TRUE(after == GUARD_RETURN || after == GUARD_IDLE) << after;
+    EXPECT_EQ(unitState(gunner), StateID{AI_GUARD});
+}
+
+TEST_F(GuardOrderTest, AFightingGuardLoadedFromASaveStartsItsAttackAgain)
+{
+    Object* gunner = place("Gunner", 1, 0.0f);
+    Object* enemy = place("Soldier", 2, 50.0f);
+    for (StateID id : {GUARD_INNER, GUARD_OUTER, GUARD_ATTACK_AGGRESSOR}) {
+        AIGuardMachine machine(gunner);
+        machine.setGuardPosition(at(0.0f));
+        machine.setTargetID(enemy->getID());
+        machine.setState(id);
+        ASSERT_EQ(machine.getCurrentStateID(), id);
+        SnapshotXfer<RecordingXfer> save;
+        machine.xfer(save);
+
+        AIGuardMachine loaded(gunner);
+        SnapshotXfer<ReplayXfer> load(save.bytes());
+        loaded.xfer(load);
+        ASSERT_EQ(loaded.getCurrentStateID(), id);
+        EXPECT_FALSE(loaded.getCurrentState()->isAttack()) << id; // the attack is not saved
+        loaded.getCurrentState()->loadPostProcess();
+        EXPECT_TRUE(loaded.getCurrentState()->isAttack()) << id;
+        EXPECT_EQ(loaded.getGoalObjectID(), enemy->getID()) << id;
+        // A state that is not current stays as it is.
+        State* other = loaded.internalGetState(id == GUARD_INNER ? GUARD_OUTER : GUARD_INNER);
+        other->loadPostProcess();
+        EXPECT_FALSE(other->isAttack()) << id;
+    }
+}
+
+TEST_F(GuardOrderTest, RetaliationChasesWithinOuterPlusInnerRangeOfThePostForTheChaseTime)
+{
+    struct Case {
+        const char* what;
+        float fromPost; // where the aggressor goes, as a part of outer + inner range
+        bool endsAtOnce;
+    };
+    float y = 0.0f;
+    for (const Case& c : {Case{"stays within reach", 0.9f, false}, Case{"runs beyond reach", 1.05f, true}}) {
+        y += 5000.0f;
+        Object* gunner = place("Gunner", 1, 0.0f, y);
+        const float reach = guardInnerRange(*gunner) + guardOuterRange(*gunner);
+        Object* aggressor = place("Soldier", 2, 50.0f, y);
+        order(gunner, AICMD_GUARD_RETALIATE, at(0.0f, y), 0x7FFFFFFF, aggressor);
+        ASSERT_EQ(unitState(gunner), StateID{AI_GUARD_RETALIATE}) << c.what;
+        const StateMachine* machine = guardMachine<AIGuardRetaliateState>(gunner);
+        ASSERT_EQ(machine->getCurrentStateID(), StateID{GUARD_ATTACK_AGGRESSOR}) << c.what;
+        const uint32_t chaseEnd = h.frame() + CHASE;
+        step(); // the unit's first update
+
+        aggressor->setPosition(at(c.fromPost * reach, y));
+        step();
+        EXPECT_EQ(machine->getCurrentStateID() != GUARD_ATTACK_AGGRESSOR, c.endsAtOnce) << c.what;
+        if (c.endsAtOnce)
+            continue;
+        while (h.frame() < chaseEnd) {
+            ASSERT_EQ(machine->getCurrentStateID(), StateID{GUARD_ATTACK_AGGRESSOR}) << c.what << " " << h.frame();
+            step();
+        }
+        step();
+        EXPECT_NE(machine->getCurrentStateID(), StateID{GUARD_ATTACK_AGGRESSOR}) << c.what;
+    }
+}
+
+TEST_F(GuardOrderTest, RetaliationEndsWithSuccessAtItsPostOnceNoEnemyIsLeft)
+{
+    Object* gunner = place("Gunner", 1, 0.0f);
+    Object* aggressor = place("Soldier", 2, 50.0f);
+    Object* neighbour = place("Soldier", 2, 60.0f);
+    order(gunner, AICMD_GUARD_RETALIATE, at(0.0f), 0x7FFFFFFF, aggressor);
+    ASSERT_EQ(unitState(gunner), StateID{AI_GUARD_RETALIATE});
+    StateMachine* machine = guardMachine<AIGuardRetaliateState>(gunner);
+    step();
+
+    // The aggressor falls; the neighbour inside the inner range is fought next.
+    h.logic.destroyObject(aggressor);
+    ASSERT_TRUE(stepUntil([&] { return machine->getCurrentStateID() == GUARD_INNER; }));
+    EXPECT_EQ(machine->getGoalObjectID(), neighbour->getID());
+
+    // The last enemy falls: back to the post.
+    h.logic.destroyObject(neighbour);
+    ASSERT_TRUE(stepUntil([&] { return machine->getCurrentStateID() == GUARD_RETURN; }));
+    const auto& back = static_cast<const AIGuardReturnStateBase&>(*machine->getCurrentState());
+    EXPECT_EQ(back.getGoalPosition().x, at(0.0f).x);
+    EXPECT_EQ(unitState(gunner), StateID{AI_GUARD_RETALIATE});
+
+    // At the post (this harness plans no paths, so the arrival is made here) one scan finds nobody
+    // and the order ends with success: the unit idles.
+    machine->setState(GUARD_IDLE);
+    EXPECT_TRUE(stepUntil([&] { return unitState(gunner) == AI_IDLE; }));
+}
+
+TEST_F(GuardOrderTest, ATunnelGuardThatKillsItsTargetFightsOnAgainstTheNetworksTarget)
+{
+    TunnelTracker network;
+    h.players.player(1).tunnelTracker = &network;
+    for (const bool shared : {true, false}) {
+        Object* gunner = place("Gunner", 1, 0.0f);
+        Object* first = place("Soldier", 2, 50.0f);
+        Object* second = place("Soldier", 2, 400.0f);
+        AITNGuardMachine machine(gunner);
+        machine.setTargetID(first->getID());
+        machine.setState(GUARD_INNER);
+        ASSERT_EQ(machine.getGoalObjectID(), first->getID());
+        if (shared)
+            network.updateSharedTarget(second);
+
+        h.logic.destroyObject(first);
+        step();
+        machine.update(); // the fallen target is replaced by the shared one
+        machine.update();
+        EXPECT_EQ(machine.getCurrentStateID() == GUARD_OUTER && machine.getGoalObjectID() == second->getID(), shared)
+            << shared << " " << machine.getCurrentStateID();
+        network.updateSharedTarget(nullptr);
+        h.logic.destroyObject(second);
+        step();
+    }
+}
+
+TEST_F(GuardOrderTest, AGuardOrderWithoutTunnelsEndsThroughTheNestingLimit)
+{
+    Object* gunner = place("Gunner", 1, 0.0f);
+    order(gunner, AICMD_GUARD_TUNNEL_NETWORK, {}, GUARD_MODE_NORMAL);
+    EXPECT_EQ(unitState(gunner), StateID{AI_IDLE});
+}
+
+TEST_F(GuardOrderTest, AnOrderAUnitGivesItselfWhileGuardingRunsOnceTheLockIsLifted)
+{
+    h.players.setRelation(1, 3, ALLIES);
+    Object* deserter = place("Deserter", 1, 0.0f);
+    const float inner = guardInnerRange(*deserter);
+    Object* enemy = place("Soldier", 2, inner / 2.0f);
+    order(deserter, AICMD_GUARD_POSITION, at(0.0f), GUARD_MODE_NORMAL);
+    ASSERT_TRUE(stepUntil([&] { return guardStateOf(deserter) == GUARD_INNER; }));
+
+    // The target changes sides: the attack drops it and the unit orders itself to attack another,
+    // from inside the guard machine's update, while the guard holds the unit's machine.
+    auto& self = static_cast<SelfOrderingAI&>(ai(deserter));
+    self.nextTarget = place("Soldier", 2, -50.0f);
+    enemy->setTeam(&h.players.player(3).team);
+    step();
+    EXPECT_EQ(self.targetsLost, 1);
+    EXPECT_EQ(unitState(deserter), StateID{AI_ATTACK_OBJECT});
+    EXPECT_EQ(ai(deserter).getStateMachine()->getGoalObjectID(), self.nextTarget->getID());
+    EXPECT_FALSE(ai(deserter).getStateMachine()->isLocked());
+    step(5);
+    EXPECT_EQ(self.targetsLost, 1); // given once, not again every frame
 }
 
 } // namespace
