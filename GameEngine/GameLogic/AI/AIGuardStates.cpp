@@ -109,6 +109,16 @@ void adjustForGroundMovement(Object& unit, Coord3D& goal)
         pathfinder->adjustGoalNearby(unit, ai->getLocomotorSet(), goal, nullptr);
 }
 
+// Exit conditions around `centre` within `radius`; with EXIT_IF_CHASE_TIME_UP the chase starts now.
+void setCircle(ExitConditions& conditions, int32_t flags, const Coord3D& centre, float radius)
+{
+    conditions.flags = flags;
+    conditions.centre = centre;
+    conditions.radiusSquared = radius * radius;
+    if ((flags & ExitConditions::EXIT_IF_CHASE_TIME_UP) != 0)
+        conditions.chaseEndFrame = chaseEnd();
+}
+
 // A chase goes on while the target stands within `inner` (3D) of the centre.
 void refreshChase(ExitConditions& conditions, const StateMachine& machine, float inner)
 {
@@ -321,10 +331,12 @@ template <typename Conditions> StateReturnType AIGuardAttackingState<Conditions>
 
 template <typename Conditions> void AIGuardAttackingState<Conditions>::onExit(StateExitType status)
 {
-    if (m_attack == nullptr)
-        return;
-    m_attack->onExit(status);
-    m_attack.reset();
+    if (m_attack != nullptr) {
+        m_attack->onExit(status);
+        m_attack.reset();
+    }
+    if (m_clearsTeamTarget)
+        clearTeamTarget(getMachineOwner());
 }
 
 template <typename Conditions> void AIGuardAttackingState<Conditions>::loadPostProcess()
@@ -467,12 +479,6 @@ StateReturnType AIGuardFightState::update()
     return AIGuardAttackingState::update();
 }
 
-void AIGuardFightState::onExit(StateExitType status)
-{
-    AIGuardAttackingState::onExit(status);
-    clearTeamTarget(getMachineOwner());
-}
-
 StateReturnType AIGuardInnerState::onEnter()
 {
     const AIGuardMachine& machine = machineOf<AIGuardMachine>(*this);
@@ -481,10 +487,8 @@ StateReturnType AIGuardInnerState::onEnter()
     // An enter guard's target is something to enter: the enter state's work.
     if (target == nullptr || unit == nullptr || isEnterGuard(*unit))
         return STATE_SUCCESS;
-    const float inner = guardInnerRange(*unit);
-    m_exitConditions.flags = ExitConditions::EXIT_IF_OUTSIDE_RADIUS | ExitConditions::EXIT_IF_NO_TARGET;
-    m_exitConditions.centre = machine.guardPoint();
-    m_exitConditions.radiusSquared = inner * inner;
+    setCircle(m_exitConditions, ExitConditions::EXIT_IF_OUTSIDE_RADIUS | ExitConditions::EXIT_IF_NO_TARGET,
+              machine.guardPoint(), guardInnerRange(*unit));
     return startAttack(*target, false);
 }
 
@@ -497,11 +501,7 @@ StateReturnType AIGuardAttackAggressorState::onEnter()
     Object* target = liveObject(machine.getTargetID());
     if (target == nullptr || unit == nullptr)
         return STATE_SUCCESS;
-    const float inner = guardInnerRange(*unit);
-    m_exitConditions.flags = ExitConditions::EXIT_ALL;
-    m_exitConditions.centre = machine.guardPoint();
-    m_exitConditions.radiusSquared = inner * inner;
-    m_exitConditions.chaseEndFrame = chaseEnd();
+    setCircle(m_exitConditions, ExitConditions::EXIT_ALL, machine.guardPoint(), guardInnerRange(*unit));
     return startAttack(*target, true);
 }
 
@@ -512,15 +512,10 @@ StateReturnType AIGuardOuterState::onEnter()
     const Object* unit = getMachineOwner();
     if (machine.getGuardMode() == GUARD_MODE_WITHOUT_PURSUIT || target == nullptr || unit == nullptr)
         return STATE_SUCCESS;
-    float radius = guardOuterRange(*unit);
-    m_exitConditions.centre = machine.guardPoint();
-    if (const PolygonTrigger* area = machine.getGuardArea()) {
-        m_exitConditions.centre = area->getCenterPoint();
-        radius = std::max(radius, area->getRadius());
-    }
-    m_exitConditions.flags = ExitConditions::EXIT_ALL;
-    m_exitConditions.radiusSquared = radius * radius;
-    m_exitConditions.chaseEndFrame = chaseEnd();
+    const PolygonTrigger* area = machine.getGuardArea();
+    const float radius = area != nullptr ? std::max(guardOuterRange(*unit), area->getRadius()) : guardOuterRange(*unit);
+    setCircle(m_exitConditions, ExitConditions::EXIT_ALL, area != nullptr ? area->getCenterPoint() : machine.guardPoint(),
+              radius);
     return startAttack(*target, false);
 }
 
@@ -663,18 +658,9 @@ StateReturnType AIGuardRetaliateAttackAggressorState::onEnter()
         if (unit->getRelationshipTo(target) == ENEMIES)
             machine.setTargetID(target->getID());
     }
-    const float range = guardOuterRange(*unit) + guardInnerRange(*unit);
-    m_exitConditions.flags = ExitConditions::EXIT_ALL;
-    m_exitConditions.centre = machine.getGuardPosition();
-    m_exitConditions.radiusSquared = range * range;
-    m_exitConditions.chaseEndFrame = chaseEnd();
+    setCircle(m_exitConditions, ExitConditions::EXIT_ALL, machine.getGuardPosition(),
+              guardOuterRange(*unit) + guardInnerRange(*unit));
     return startAttack(*target, false);
-}
-
-void AIGuardRetaliateAttackAggressorState::onExit(StateExitType status)
-{
-    AIGuardAttackingState::onExit(status);
-    clearTeamTarget(getMachineOwner());
 }
 
 StateReturnType AIGuardRetaliateInnerState::onEnter()
@@ -684,17 +670,9 @@ StateReturnType AIGuardRetaliateInnerState::onEnter()
     const Object* unit = getMachineOwner();
     if (target == nullptr || unit == nullptr || isEnterGuard(*unit))
         return STATE_SUCCESS;
-    const float range = 1.5f * guardInnerRange(*unit);
-    m_exitConditions.flags = ExitConditions::EXIT_IF_OUTSIDE_RADIUS | ExitConditions::EXIT_IF_NO_TARGET;
-    m_exitConditions.centre = machine.getGuardPosition();
-    m_exitConditions.radiusSquared = range * range;
+    setCircle(m_exitConditions, ExitConditions::EXIT_IF_OUTSIDE_RADIUS | ExitConditions::EXIT_IF_NO_TARGET,
+              machine.getGuardPosition(), 1.5f * guardInnerRange(*unit));
     return startAttack(*target, false);
-}
-
-void AIGuardRetaliateInnerState::onExit(StateExitType status)
-{
-    AIGuardAttackingState::onExit(status);
-    clearTeamTarget(getMachineOwner());
 }
 
 StateReturnType AIGuardRetaliateOuterState::onEnter()
@@ -704,11 +682,8 @@ StateReturnType AIGuardRetaliateOuterState::onEnter()
     const Object* unit = getMachineOwner();
     if (target == nullptr || unit == nullptr)
         return STATE_SUCCESS;
-    const float range = 0.67f * (guardOuterRange(*unit) + guardInnerRange(*unit));
-    m_exitConditions.flags = ExitConditions::EXIT_ALL;
-    m_exitConditions.centre = machine.getGuardPosition();
-    m_exitConditions.radiusSquared = range * range;
-    m_exitConditions.chaseEndFrame = chaseEnd();
+    setCircle(m_exitConditions, ExitConditions::EXIT_ALL, machine.getGuardPosition(),
+              0.67f * (guardOuterRange(*unit) + guardInnerRange(*unit)));
     return startAttack(*target, false);
 }
 
@@ -1024,12 +999,6 @@ StateReturnType AITNGuardAttackAggressorState::update()
     if (attack != nullptr && tracker != nullptr && attack->getCurrentStateID() == AttackStateMachine::FIRE_WEAPON)
         tracker->updateSharedTarget(findObject(machineOf<AITNGuardMachine>(*this).getTargetID()));
     return AIGuardAttackingState::update();
-}
-
-void AITNGuardAttackAggressorState::onExit(StateExitType status)
-{
-    AIGuardAttackingState::onExit(status);
-    clearTeamTarget(getMachineOwner());
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -130,7 +130,11 @@ public:
 // end on exit, and the version-only save after which the current state is entered again.
 template <typename Conditions> class AIGuardAttackingState : public State {
 public:
-    AIGuardAttackingState(StateMachine* machine, const char* name) : State(machine, name) {}
+    // `clearsTeamTarget`: leaving the state also clears the shared target of the unit's team.
+    AIGuardAttackingState(StateMachine* machine, const char* name, bool clearsTeamTarget)
+        : State(machine, name), m_clearsTeamTarget(clearsTeamTarget)
+    {
+    }
 
     // The attack's update; success without an attack.
     StateReturnType update() override;
@@ -152,6 +156,9 @@ protected:
 
     Conditions m_exitConditions;
     std::unique_ptr<AIAttackState> m_attack;
+
+private:
+    bool m_clearsTeamTarget = false;
 };
 
 // --- AIGuardMachine ---
@@ -225,10 +232,9 @@ private:
 // clears the shared target of the unit's team. Their attack answers isAttack.
 class AIGuardFightState : public AIGuardAttackingState<ExitConditions> {
 public:
-    AIGuardFightState(StateMachine* machine, const char* name) : AIGuardAttackingState(machine, name) {}
+    AIGuardFightState(StateMachine* machine, const char* name) : AIGuardAttackingState(machine, name, true) {}
 
     StateReturnType update() override;
-    void onExit(StateExitType status) override;
     bool isAttack() const override { return m_attack != nullptr && m_attack->isAttack(); }
 };
 
@@ -258,7 +264,7 @@ public:
 class AIGuardOuterState : public AIGuardAttackingState<ExitConditions> {
     MEMORY_POOL_GLUE(AIGuardOuterState)
 public:
-    explicit AIGuardOuterState(StateMachine* machine) : AIGuardAttackingState(machine, "AIGuardOuter") {}
+    explicit AIGuardOuterState(StateMachine* machine) : AIGuardAttackingState(machine, "AIGuardOuter", false) {}
     StateReturnType onEnter() override;
     StateReturnType update() override;
     bool isAttack() const override { return m_attack != nullptr && m_attack->isAttack(); }
@@ -364,11 +370,10 @@ class AIGuardRetaliateAttackAggressorState : public AIGuardAttackingState<GuardR
     MEMORY_POOL_GLUE(AIGuardRetaliateAttackAggressorState)
 public:
     explicit AIGuardRetaliateAttackAggressorState(StateMachine* machine)
-        : AIGuardAttackingState(machine, "AIGuardRetaliateAttackAggressorState")
+        : AIGuardAttackingState(machine, "AIGuardRetaliateAttackAggressorState", true)
     {
     }
     StateReturnType onEnter() override;
-    void onExit(StateExitType status) override;
 };
 
 // GUARD_INNER: attacks the target within 1.5 x the inner range while the unit itself stays within
@@ -376,9 +381,11 @@ public:
 class AIGuardRetaliateInnerState : public AIGuardAttackingState<GuardRetaliateExitConditions> {
     MEMORY_POOL_GLUE(AIGuardRetaliateInnerState)
 public:
-    explicit AIGuardRetaliateInnerState(StateMachine* machine) : AIGuardAttackingState(machine, "AIGuardRetaliateInner") {}
+    explicit AIGuardRetaliateInnerState(StateMachine* machine)
+        : AIGuardAttackingState(machine, "AIGuardRetaliateInner", true)
+    {
+    }
     StateReturnType onEnter() override;
-    void onExit(StateExitType status) override;
 };
 
 // GUARD_OUTER: chases within 0.67 x (outer + inner range) of the post for GuardChaseUnitsDuration
@@ -386,7 +393,7 @@ public:
 class AIGuardRetaliateOuterState : public AIGuardAttackingState<GuardRetaliateExitConditions> {
     MEMORY_POOL_GLUE(AIGuardRetaliateOuterState)
 public:
-    explicit AIGuardRetaliateOuterState(StateMachine* machine) : AIGuardAttackingState(machine, "AIGuardRetaliateOuter") {}
+    explicit AIGuardRetaliateOuterState(StateMachine* machine) : AIGuardAttackingState(machine, "AIGuardRetaliateOuter", false) {}
     StateReturnType onEnter() override;
     StateReturnType update() override;
 };
@@ -490,7 +497,7 @@ private:
 class AITNGuardInnerState : public AIGuardAttackingState<TunnelNetworkExitConditions> {
     MEMORY_POOL_GLUE(AITNGuardInnerState)
 public:
-    explicit AITNGuardInnerState(StateMachine* machine) : AIGuardAttackingState(machine, "AITNGuardInner") {}
+    explicit AITNGuardInnerState(StateMachine* machine) : AIGuardAttackingState(machine, "AITNGuardInner", false) {}
     StateReturnType onEnter() override;
     StateReturnType update() override;
 };
@@ -500,7 +507,7 @@ public:
 class AITNGuardOuterState : public AIGuardAttackingState<TunnelNetworkExitConditions> {
     MEMORY_POOL_GLUE(AITNGuardOuterState)
 public:
-    explicit AITNGuardOuterState(StateMachine* machine) : AIGuardAttackingState(machine, "AITNGuardOuter") {}
+    explicit AITNGuardOuterState(StateMachine* machine) : AIGuardAttackingState(machine, "AITNGuardOuter", false) {}
     StateReturnType onEnter() override;
     StateReturnType update() override;
 };
@@ -511,12 +518,11 @@ class AITNGuardAttackAggressorState : public AIGuardAttackingState<TunnelNetwork
     MEMORY_POOL_GLUE(AITNGuardAttackAggressorState)
 public:
     explicit AITNGuardAttackAggressorState(StateMachine* machine)
-        : AIGuardAttackingState(machine, "AITNGuardAttackAggressorState")
+        : AIGuardAttackingState(machine, "AITNGuardAttackAggressorState", true)
     {
     }
     StateReturnType onEnter() override;
     StateReturnType update() override;
-    void onExit(StateExitType status) override;
 };
 
 // --- The unit's guard states ---

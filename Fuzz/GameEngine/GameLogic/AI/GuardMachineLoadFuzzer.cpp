@@ -1,8 +1,13 @@
-// A guard machine from a save file (see GuardMachineLoadFuzz.h).
+// A guard or guard-and-retaliate machine from a save file (see GuardMachineLoadFuzz.h); the first
+// byte chooses the machine (even: guard, odd: retaliate), the rest is the save.
 #include "GameEngine/GameLogic/AI/AIGuardStates.h"
 #include "Fuzz/GameEngine/GameLogic/AI/GuardMachineLoadFuzz.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
 {
-    return fuzzMachineLoad<AIGuardMachine>(data, size);
+    if (size == 0)
+        return 0;
+    if ((data[0] & 1) != 0)
+        return fuzzMachineLoad<AIGuardRetaliateMachine, true>(data + 1, size - 1);
+    return fuzzMachineLoad<AIGuardMachine, true>(data + 1, size - 1);
 }

@@ -4,5 +4,5 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
 {
-    return fuzzMachineLoad<AITNGuardMachine>(data, size);
+    return fuzzMachineLoad<AITNGuardMachine, true>(data, size);
 }
