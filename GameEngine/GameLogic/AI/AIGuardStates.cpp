@@ -570,9 +570,6 @@ Coord3D AIGuardReturnState::post() const
 
 bool AIGuardReturnState::scan() { return machineOf<AIGuardMachine>(*this).findGuardTarget(); }
 
-// A guard remembers no crate to pick up, so there is nothing to drive to.
-StateReturnType AIGuardPickUpCrateState::onEnter() { return STATE_SUCCESS; }
-
 // ---------------------------------------------------------------------------------------------
 // AIGuardRetaliateMachine
 

@@ -307,12 +307,13 @@ protected:
 };
 
 // GUARD_PICK_UP_CRATE of every guard machine: no crate is remembered for a guard, so it passes on
-// at once (the AIPickUpCrateState save form).
+// at once, also when loaded as the current state (the AIPickUpCrateState save form).
 class AIGuardPickUpCrateState : public AIPickUpCrateState {
     MEMORY_POOL_GLUE(AIGuardPickUpCrateState)
 public:
     explicit AIGuardPickUpCrateState(StateMachine* machine) : AIPickUpCrateState(machine) {}
-    StateReturnType onEnter() override;
+    StateReturnType onEnter() override { return STATE_SUCCESS; }
+    StateReturnType update() override { return STATE_SUCCESS; }
 };
 
 // --- AIGuardRetaliateMachine ---

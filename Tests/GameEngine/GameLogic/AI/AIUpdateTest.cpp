@@ -3,6 +3,7 @@
 // dying unit; moods and locomotor sets; the module's save, checksum and post-load reservations.
 #include "GameEngine/Common/INI/GlobalData.h"
 #include "GameEngine/Common/System/RandomValue.h"
+#include "GameEngine/GameLogic/AI/AIGuardStates.h"
 #include "GameEngine/GameLogic/AI/AIStateMachine.h"
 #include "GameEngine/GameLogic/AI/AIStates.h"
 #include "GameEngine/GameLogic/Object/Locomotor.h"
@@ -479,20 +480,24 @@ TEST_F(AIUpdateTest, AttackWithoutObjectLeavesTheMachineAlone)
     EXPECT_EQ(machine(ai).getGoalPathSize(), 1);
 }
 
-TEST_F(AIUpdateTest, GuardOrderWhileGuardingChangesOnlyTheNextKind)
+TEST_F(AIUpdateTest, GuardOrderWhileGuardingChangesTheNextKindWhichTheEndingGuardTakesUp)
 {
     AIUpdate& ai = make();
     AICommandRecord guard(AICMD_GUARD_POSITION, CMD_FROM_SCRIPT);
     ai.dispatchCommand(guard);
     EXPECT_EQ(ai.getGuardTargetKind(), GUARD_TARGET_POSITION);
+    ASSERT_EQ(ai.currentStateId(), StateID{AI_GUARD});
+
+    // The order notes the object as the next kind; the guard it ends advances to it as it is left,
+    // so the new guard guards the object.
     AICommandRecord guardObject(AICMD_GUARD_OBJECT, CMD_FROM_SCRIPT);
     guardObject.object = h.logic.create("Legless");
     ai.dispatchCommand(guardObject);
-    EXPECT_EQ(ai.getGuardTargetKind(), GUARD_TARGET_POSITION);
-    EXPECT_EQ(ai.getNextGuardTargetKind(), GUARD_TARGET_OBJECT);
-    ai.advanceGuardTargetKind();
     EXPECT_EQ(ai.getGuardTargetKind(), GUARD_TARGET_OBJECT);
     EXPECT_EQ(ai.getNextGuardTargetKind(), GUARD_TARGET_NONE);
+    const auto* running = dynamic_cast<const AIGuardState*>(ai.getStateMachine()->getCurrentState());
+    ASSERT_NE(running, nullptr);
+    EXPECT_EQ(running->getGuardMachine()->getGuardedObjectID(), guardObject.object->getID());
 }
 
 TEST_F(AIUpdateTest, ContainerOrdersGoThroughTheContainer)
