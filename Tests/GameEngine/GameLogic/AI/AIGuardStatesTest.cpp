@@ -160,6 +160,18 @@ TEST_F(AIGuardStatesTest, OnlyAnAttackableEnemyStartsTheStrikeBackButTheMarkIsAl
         body(guard).lastAttacker = attacker->getID();
         EXPECT_EQ(attackedByAttackableEnemy(idle, nullptr), c.strikesBack) << c.what;
         EXPECT_EQ(body(guard).lastAttacker, INVALID_ID) << c.what;
+
+        // In a running guard machine only the enemy's damage leads to the strike-back state, which
+        // takes the damage's source as its target.
+        AIGuardMachine running(guard);
+        running.setGuardPosition({-5000.0f, -5000.0f, 0.0f}); // nothing to find around the post
+        running.setState(GUARD_IDLE);
+        body(guard).lastAttacker = attacker->getID();
+        body(guard).lastDamage = DamageInfo{};
+        body(guard).lastDamage->in.sourceID = attacker->getID();
+        running.update();
+        EXPECT_EQ(running.getTargetID() == attacker->getID(), c.strikesBack) << c.what;
+        EXPECT_EQ(body(guard).lastAttacker, INVALID_ID) << c.what;
     }
 }
 
