@@ -171,6 +171,28 @@ TEST_F(AIGroupTest, GroupSpeedIsTheSlowestHealthyMobileMember)
     EXPECT_FLOAT_EQ(group.getSpeed(), AIGroup::NO_SPEED) << "the only mobile member is damaged";
 }
 
+// The team's centre is that of a group of its members, and nobody leaves the group it is in.
+TEST_F(AIGroupTest, TeamCentreIsThatOfAGroupOfItsMembersWithoutFormingOne)
+{
+    Object* a = place("GInfantry", 10, 10);
+    Object* b = place("GTank", 30, 40);
+    place("GRock", 500, 500); // no AI: would not join
+    Object* other = place("GInfantry", 400, 400, 1);
+    AIGroup& group = newGroup({a, other});
+    const uint32_t nextId = ai().getNextGroupId();
+
+    Coord3D centre{};
+    uint32_t count = 0;
+    ASSERT_TRUE(AIGroup::getTeamCenter(*world.teamOf(0), centre, count));
+    EXPECT_EQ(count, 2u);
+    EXPECT_FLOAT_EQ(centre.x, 20.0f);
+    EXPECT_FLOAT_EQ(centre.y, 25.0f);
+    EXPECT_EQ(a->getGroup(), &group);
+    EXPECT_EQ(b->getGroup(), nullptr);
+    EXPECT_EQ(group.getMemberCount(), 2u);
+    EXPECT_EQ(ai().getNextGroupId(), nextId);
+}
+
 // ---- Orders
 
 TEST_F(AIGroupTest, AttackOrdersPassengersFirstNearestMemberFirstAndNeverTheTargetItself)
