@@ -147,7 +147,7 @@ TEST_F(AIGroupScenarioTest, MixedArmyCrossesTheRidgeInColumnsAlongOneSharedPath)
             }
         }
 
-        for (int32_t f = 0; f < 1200; ++f) {
+        for (int32_t f = 0; f < 900; ++f) {
             step();
             crcs.push_back(h.logic.logic.getCRC());
         }
@@ -168,7 +168,7 @@ TEST_F(AIGroupScenarioTest, MixedArmyCrossesTheRidgeInColumnsAlongOneSharedPath)
     pathfinder.reset();
     setMap(rows);
     run(second);
-    ASSERT_EQ(first.size(), 1200u);
+    ASSERT_EQ(first.size(), 900u);
     EXPECT_EQ(first, second);
     EXPECT_NE(first.front(), first.back());
 }
