@@ -317,6 +317,34 @@ TEST_F(AIGroupTest, InfantryColumnsUseFiveDestinationColumnsFromSixteenOn)
     }
 }
 
+// The first member's new order reads the speed of a group that just lost a member: the group
+// releases its shared path while the columns are still being handed out (an address sanitizer
+// build catches a walk over the freed path); every member still gets its full column order.
+TEST_F(AIGroupTest, SharedPathReleasedWhileColumnsAreHandedOut)
+{
+    std::vector<Object*> troop = block("GInfantry", 8, 40.0f, 130.0f);
+    Object* leaver = place("GInfantry", 200.0f, 300.0f);
+    std::vector<Object*> members = troop;
+    members.push_back(leaver);
+    AIGroup& group = newGroup(members);
+    bool left = false;
+    for (Object* unit : troop)
+        dynamic_cast<TestAIUpdate&>(*unit->getAI()).onCommand = [&](const AICommandRecord&) {
+            if (left)
+                return;
+            left = true;
+            group.removeMember(leaver);
+            group.getSpeed();
+        };
+    group.groupMoveToPosition({650.0f, 200.0f, 0.0f}, false, CMD_FROM_SCRIPT);
+    EXPECT_EQ(group.getSharedPath(), nullptr) << "the speed was recomputed after the member left";
+    for (Object* unit : troop) {
+        ASSERT_EQ(commandsOf(unit).size(), 1u);
+        EXPECT_EQ(commandsOf(unit)[0].command, AICMD_FOLLOW_PATH);
+        EXPECT_GE(commandsOf(unit)[0].positionList.size(), 5u) << "waypoints along the path and the goal";
+    }
+}
+
 TEST_F(AIGroupTest, FrontMoversLeadTheColumnsAtTheDestination)
 {
     std::vector<Object*> troop = block("GInfantry", 6, 40.0f, 130.0f);
