@@ -87,6 +87,17 @@ public:
     {
         setMap(std::vector<std::string>(static_cast<std::size_t>(height), std::string(static_cast<std::size_t>(width), '0')));
     }
+    // A 40 x 40 map crossed west to east by a ridge (cell rows 18 to 20, height 9) with one gap of
+    // six cells (columns 17 to 22, world x 170 to 230).
+    static std::vector<std::string> ridgeRows()
+    {
+        std::vector<std::string> rows(40, std::string(40, '0'));
+        for (int32_t y = 18; y <= 20; ++y)
+            for (int32_t x = 0; x < 40; ++x)
+                if (x < 17 || x > 22)
+                    rows[static_cast<std::size_t>(39 - y)][static_cast<std::size_t>(x)] = '9';
+        return rows;
+    }
 
     AIUpdate& place(const char* type, float x, float y, float angle = 0.0f, int32_t player = 0)
     {

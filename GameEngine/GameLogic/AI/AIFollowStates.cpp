@@ -5,6 +5,7 @@
 #include "GameEngine/Common/Thing/ModelCondition.h"
 #include "GameEngine/Common/Thing/ThingTemplate.h"
 #include "GameEngine/GameLogic/AI/AI.h"
+#include "GameEngine/GameLogic/AI/AIGroup.h"
 #include "GameEngine/GameLogic/AI/AIStateMachine.h"
 #include "GameEngine/GameLogic/AI/GridPathfinder.h"
 #include "GameEngine/GameLogic/AI/Path.h"
@@ -98,8 +99,8 @@ StateReturnType AIFollowPathState::onEnter()
         m_adjustDestination = false;
     }
     const StateReturnType status = AIInternalMoveToState::onEnter();
-    if (ai->getFormationID() != 0)
-        ai->setDesiredSpeed(ai->getGroupMotion()->speed);
+    if (AIGroup* group = ai->getFormationID() != 0 ? ai->getGroup() : nullptr)
+        ai->setDesiredSpeed(group->getSpeed());
     if (machine->getGoalPathPosition(1) != nullptr) {
         ai->setPathLookAhead(lookAheadFrom(0));
         m_adjustDestination = false;
@@ -262,9 +263,11 @@ StateReturnType AIFollowWaypointPathState::onEnter()
     if (m_asTeam && m_currentWaypoint != nullptr) {
         if (team != nullptr)
             team->setCurrentWaypoint(m_currentWaypoint);
-        if (const AIUpdate::GroupMotion* group = ai->getGroupMotion()) {
-            speed = group->speed;
-            m_groupOffset = Coord2D{object->getPosition()->x - group->centre.x, object->getPosition()->y - group->centre.y};
+        if (AIGroup* group = ai->getGroup()) {
+            speed = group->getSpeed();
+            Coord3D centre{};
+            if (group->getCenter(centre))
+                m_groupOffset = Coord2D{object->getPosition()->x - centre.x, object->getPosition()->y - centre.y};
         }
     } else if (m_asTeam) {
         m_currentWaypoint = team != nullptr ? team->getCurrentWaypoint() : nullptr;
@@ -363,10 +366,12 @@ StateReturnType AIFollowWaypointPathState::update()
     if (status == STATE_CONTINUE) {
         bool groupNear = false;
         const Player* player = object->getControllingPlayer();
-        const AIUpdate::GroupMotion* group = ai->getGroupMotion();
-        if (m_asTeam && player != nullptr && player->isComputerPlayer() && group != nullptr && TheAI != nullptr) {
-            const float reach = static_cast<float>(group->memberCount) * TheAI->getAiData().skirmishGroupFudgeDistance;
-            groupNear = distance2D(group->centre, m_goalPosition) <= reach;
+        Coord3D centre{};
+        uint32_t count = 0;
+        if (m_asTeam && player != nullptr && player->isComputerPlayer() && team != nullptr && TheAI != nullptr &&
+            AIGroup::getTeamCenter(*team, centre, count)) {
+            const float reach = static_cast<float>(count) * TheAI->getAiData().skirmishGroupFudgeDistance;
+            groupNear = distance2D(centre, m_goalPosition) <= reach;
         }
         if (!groupNear)
             return STATE_CONTINUE;
@@ -424,11 +429,12 @@ StateReturnType AIFollowWaypointPathExactState::onEnter()
     machine->setGoalPosition(first->getLocation());
     Coord2D offset{};
     float speed = AIUpdate::NO_SPEED_LIMIT;
-    if (m_asTeam)
-        if (const AIUpdate::GroupMotion* group = ai->getGroupMotion()) {
-            speed = group->speed;
-            offset = Coord2D{object->getPosition()->x - group->centre.x, object->getPosition()->y - group->centre.y};
-        }
+    if (AIGroup* group = m_asTeam ? ai->getGroup() : nullptr) {
+        speed = group->getSpeed();
+        Coord3D centre{};
+        if (group->getCenter(centre))
+            offset = Coord2D{object->getPosition()->x - centre.x, object->getPosition()->y - centre.y};
+    }
     ai->setMovingAway(true);
     ai->setBlockedNeedsNewPath(false);
     m_adjustDestination = false;

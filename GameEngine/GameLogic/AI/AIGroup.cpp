@@ -138,6 +138,18 @@ void Object::leaveGroup()
     old->removeMember(this);
 }
 
+// ---- The unit AI's side
+
+AIGroup* AIUpdate::getGroup() const
+{
+    return getObject() != nullptr ? getObject()->getGroup() : nullptr;
+}
+
+uint32_t AIUpdate::getFormationID() const
+{
+    return getObject() != nullptr ? getObject()->getFormationId() : 0;
+}
+
 // ---- Construction and membership
 
 AIGroup::AIGroup(uint32_t id) : m_id(id) {}
@@ -160,9 +172,7 @@ void AIGroup::releaseSharedPath()
 
 void AIGroup::addMember(Object* object)
 {
-    if (object == nullptr)
-        return;
-    if (object->getAI() == nullptr && !hasKind(*object, "STRUCTURE") && !hasKind(*object, "ALWAYS_SELECTABLE"))
+    if (object == nullptr || !mayJoin(*object))
         return;
     m_members.push_back(object);
     ++m_memberCount;
@@ -221,12 +231,22 @@ const std::vector<ObjectID>& AIGroup::memberIds()
     return m_memberIdCache;
 }
 
+bool AIGroup::mayJoin(const Object& object)
+{
+    return object.getAI() != nullptr || hasKind(object, "STRUCTURE") || hasKind(object, "ALWAYS_SELECTABLE");
+}
+
 bool AIGroup::getCenter(Coord3D& centre) const
+{
+    return centreOf(m_members, centre);
+}
+
+bool AIGroup::centreOf(const std::vector<Object*>& members, Coord3D& centre)
 {
     for (const bool needAI : {true, false}) {
         Coord3D sum{0.0f, 0.0f, 0.0f};
         int32_t count = 0;
-        for (const Object* member : m_members) {
+        for (const Object* member : members) {
             if (isHeld(*member) || (needAI && member->getAI() == nullptr))
                 continue;
             const Coord3D* position = member->getPosition();
@@ -241,6 +261,16 @@ bool AIGroup::getCenter(Coord3D& centre) const
         }
     }
     return false;
+}
+
+bool AIGroup::getTeamCenter(const Team& team, Coord3D& centre, uint32_t& count)
+{
+    std::vector<Object*> members;
+    for (Object* member = team.getFirstMember(); member != nullptr; member = member->getNextTeamMember())
+        if (mayJoin(*member))
+            members.push_back(member);
+    count = static_cast<uint32_t>(members.size());
+    return centreOf(members, centre);
 }
 
 bool AIGroup::getMinMaxAndCenter(Coord2D& min, Coord2D& max, Coord3D& centre) const

@@ -68,6 +68,8 @@ public:
     // ALWAYS_SELECTABLE. The object is appended and then leaves its old group; an object already
     // here keeps only its new entry at the end.
     void addMember(Object* object);
+    // Whether addMember takes the object: it has an AI module or is STRUCTURE or ALWAYS_SELECTABLE.
+    static bool mayJoin(const Object& object);
     // False for a non-member. True when the group ended with it (it was the last member).
     bool removeMember(Object* object);
     // Removes every member not controlled by `player`; true when that ended the group.
@@ -84,6 +86,10 @@ public:
     // The average position of the members that are not held and have an AI module, else of all
     // members that are not held; false when there are none.
     bool getCenter(Coord3D& centre) const;
+    static bool centreOf(const std::vector<Object*>& members, Coord3D& centre);
+    // The centre and member count a group of the team's members would have, without forming it: the
+    // members keep their own groups.
+    static bool getTeamCenter(const Team& team, Coord3D& centre, uint32_t& count);
     // Over the members that are not held and have an AI module: the x/y box and the average
     // position. True when the group is in formation (more than one such member and the first has a
     // formation id).

@@ -83,43 +83,41 @@ float layerHeightAt(float x, float y, int32_t layer)
     return TheTerrainLogic != nullptr ? TheTerrainLogic->getLayerHeight(x, y, layer) : 0.0f;
 }
 
-// The part of a shared path the columns follow: from the first node farther than 60 units from the
-// path's start to the last node farther than 60 units from its end.
+// The part of a shared path the columns and formations follow: from the first node farther than
+// 60 units from the path's start to the last node farther than 60 units from its end. It walks a
+// copy of the node positions: a member's state reading the speed of a group whose membership
+// changed meanwhile releases the group's path while the order still hands out waypoints.
 struct PathSection {
-    const PathNode* first = nullptr;
-    const PathNode* last = nullptr;
-    const PathNode* start = nullptr;
-    const PathNode* end = nullptr;
+    std::vector<Coord3D> nodes;
+    int32_t start = -1;
+    int32_t end = -1;
     Coord2D dirStart{};
     Coord2D dirEnd{};
     Coord2D perpStart{};
     Coord2D perpEnd{};
-    bool isValid() const { return start != nullptr && end != nullptr; }
+    bool isValid() const { return start >= 0 && end >= 0; }
+    int32_t count() const { return static_cast<int32_t>(nodes.size()); }
 };
 
 PathSection sectionOf(const Path& path)
 {
     PathSection section;
-    section.first = path.getFirstNode();
-    section.last = path.getLastNode();
-    if (section.first == nullptr || section.last == nullptr)
+    for (const PathNode* node = path.getFirstNode(); node != nullptr; node = node->getNext())
+        section.nodes.push_back(node->getPosition());
+    if (section.nodes.empty())
         return section;
-    for (const PathNode* node = section.first; node != nullptr; node = node->getNext())
-        if (AIGroup::distanceSquared2D(node->getPosition(), section.first->getPosition()) > NODE_SPACING_SQUARED) {
-            section.start = node;
-            break;
-        }
-    for (const PathNode* node = section.last; node != nullptr; node = node->getPrevious())
-        if (AIGroup::distanceSquared2D(node->getPosition(), section.last->getPosition()) > NODE_SPACING_SQUARED) {
-            section.end = node;
-            break;
-        }
+    const Coord3D& first = section.nodes.front();
+    const Coord3D& last = section.nodes.back();
+    for (int32_t i = 0; i < section.count() && section.start < 0; ++i)
+        if (AIGroup::distanceSquared2D(section.nodes[static_cast<std::size_t>(i)], first) > NODE_SPACING_SQUARED)
+            section.start = i;
+    for (int32_t i = section.count() - 1; i >= 0 && section.end < 0; --i)
+        if (AIGroup::distanceSquared2D(section.nodes[static_cast<std::size_t>(i)], last) > NODE_SPACING_SQUARED)
+            section.end = i;
     if (!section.isValid())
         return section;
-    const Coord3D& first = section.first->getPosition();
-    const Coord3D& start = section.start->getPosition();
-    const Coord3D& end = section.end->getPosition();
-    const Coord3D& last = section.last->getPosition();
+    const Coord3D& start = section.nodes[static_cast<std::size_t>(section.start)];
+    const Coord3D& end = section.nodes[static_cast<std::size_t>(section.end)];
     section.dirStart = unit2D(start.x - first.x, start.y - first.y);
     section.dirEnd = unit2D(last.x - end.x, last.y - end.y);
     section.perpStart = unit2D(-section.dirStart.y, section.dirStart.x);
@@ -365,8 +363,9 @@ bool AIGroup::moveColumns(const Coord3D& destination, CommandSourceType source, 
     }
     AIGroupOrderScope scope(*this);
     GridPathfinder* grid = gridPathfinder();
-    const Coord3D& firstPoint = section.first->getPosition();
-    const Coord3D& lastPoint = section.last->getPosition();
+    const std::vector<Coord3D>& nodes = section.nodes;
+    const Coord3D& firstPoint = nodes.front();
+    const Coord3D& lastPoint = nodes.back();
 
     int32_t playerType = PLAYER_COMPUTER;
     bool nearEnd = false;
@@ -480,16 +479,16 @@ bool AIGroup::moveColumns(const Coord3D& destination, CommandSourceType source, 
         const bool odd = (row & 1) != 0;
 
         std::vector<Coord3D> points;
-        const PathNode* ref = section.first;
+        std::size_t ref = 0;
         Coord3D last = *member.getPosition();
-        for (const PathNode* current = section.start; current != nullptr; current = current->getNext()) {
-            const PathNode* next = current->getNext();
-            while (next != nullptr && distanceSquared2D(next->getPosition(), current->getPosition()) <= NODE_SPACING_SQUARED)
-                next = next->getNext();
-            if (next == nullptr)
+        for (std::size_t current = static_cast<std::size_t>(section.start); current < nodes.size(); ++current) {
+            std::size_t next = current + 1;
+            while (next < nodes.size() && distanceSquared2D(nodes[next], nodes[current]) <= NODE_SPACING_SQUARED)
+                ++next;
+            if (next == nodes.size())
                 break;
-            const Coord3D& cur = current->getPosition();
-            const Coord2D seg{next->getPosition().x - ref->getPosition().x, next->getPosition().y - ref->getPosition().y};
+            const Coord3D& cur = nodes[current];
+            const Coord2D seg{nodes[next].x - nodes[ref].x, nodes[next].y - nodes[ref].y};
             const Coord2D perp = unit2D(-seg.y, seg.x);
             const float offset = static_cast<float>(lane) * laneSpacing;
             const float stagger = odd ? 5.0f : -5.0f;
@@ -500,15 +499,11 @@ bool AIGroup::moveColumns(const Coord3D& destination, CommandSourceType source, 
                 points.push_back(point);
                 last = point;
             }
-            const PathNode* successor = current->getNext();
-            if (successor != nullptr) {
-                const PathNode* advanced = nullptr;
-                for (const PathNode* node = ref->getNext(); node != nullptr && node != successor; node = node->getNext())
-                    if (AIGroup::distanceSquared2D(node->getPosition(), successor->getPosition()) > NODE_SPACING_SQUARED)
-                        advanced = node;
-                if (advanced != nullptr)
-                    ref = advanced;
-            }
+            // ref moves up to the last node before cur's successor that lies over 60 units from it.
+            const std::size_t successor = current + 1;
+            for (std::size_t node = ref + 1; node < successor && successor < nodes.size(); ++node)
+                if (distanceSquared2D(nodes[node], nodes[successor]) > NODE_SPACING_SQUARED)
+                    ref = node;
         }
 
         const float side = static_cast<float>(std::clamp(column, -widest, widest)) * goalSpacing;
@@ -552,17 +547,13 @@ void AIGroup::moveFormation(const Coord3D& destination, CommandSourceType source
         return;
     AIGroupOrderScope scope(*this);
     Coord3D end = destination;
-    const PathNode* start = nullptr;
-    const PathNode* stop = nullptr;
+    PathSection section;
     if (m_path != nullptr) {
-        end = m_path->getLastNode() != nullptr ? m_path->getLastNode()->getPosition() : destination;
-        const PathSection section = sectionOf(*m_path);
-        if (section.isValid()) {
-            start = section.start;
-            stop = section.end;
-        } else {
+        section = sectionOf(*m_path);
+        if (!section.nodes.empty())
+            end = section.nodes.back();
+        if (!section.isValid())
             releaseSharedPath();
-        }
     }
     GridPathfinder* grid = gridPathfinder();
     const int32_t layer = destinationLayerFor(end);
@@ -571,12 +562,12 @@ void AIGroup::moveFormation(const Coord3D& destination, CommandSourceType source
         if (isHeld(*member) || commands == nullptr)
             continue;
         const Coord2D& offset = member->getFormationOffset();
-        if (start != nullptr) {
+        if (section.isValid()) {
             std::vector<Coord3D> points;
-            for (const PathNode* node = start; node != nullptr; node = node->getNext()) {
-                const Coord3D& at = node->getPosition();
+            for (int32_t node = section.start; node < section.count(); ++node) {
+                const Coord3D& at = section.nodes[static_cast<std::size_t>(node)];
                 points.push_back({at.x + offset.x, at.y + offset.y, at.z});
-                if (node == stop)
+                if (node == section.end)
                     break;
             }
             Coord3D final{end.x + offset.x, end.y + offset.y, end.z};

@@ -7,6 +7,7 @@
 #include "GameEngine/Common/Thing/ModelCondition.h"
 #include "GameEngine/Common/Thing/ThingTemplate.h"
 #include "GameEngine/GameLogic/AI/AI.h"
+#include "GameEngine/GameLogic/AI/AIGroup.h"
 #include "GameEngine/GameLogic/AI/AIStateMachine.h"
 #include "GameEngine/GameLogic/AI/GridPathfinder.h"
 #include "GameEngine/GameLogic/AI/Path.h"
@@ -330,8 +331,8 @@ StateReturnType AIMoveToState::onEnter()
     else if (const Coord3D* position = getMachineGoalPosition())
         m_goalPosition = *position;
     const StateReturnType status = AIInternalMoveToState::onEnter();
-    if (ai != nullptr && ai->getFormationID() != 0)
-        ai->setDesiredSpeed(ai->getGroupMotion()->speed);
+    if (AIGroup* group = ai != nullptr && ai->getFormationID() != 0 ? ai->getGroup() : nullptr)
+        ai->setDesiredSpeed(group->getSpeed());
     return status;
 }
 

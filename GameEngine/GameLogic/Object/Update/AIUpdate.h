@@ -26,6 +26,7 @@
 #include <cstdint>
 #include <vector>
 
+class AIGroup;
 class AIStateMachine;
 class AIUpdateModuleData;
 class AttackPriorityInfo;
@@ -438,16 +439,12 @@ public:
     // More blocked frames in a row than this make the deadlock fix re-plan.
     static constexpr int32_t DEADLOCK_BLOCKED_FRAMES = 90;
 
-    // What the unit's group tells its members (speed, centre and size); set by the group.
-    struct GroupMotion {
-        float speed = NO_SPEED_LIMIT;
-        Coord3D centre{};
-        int32_t memberCount = 0;
-        uint32_t formationID = 0;
-    };
-    void setGroupMotion(const GroupMotion* motion);
-    const GroupMotion* getGroupMotion() const { return m_hasGroupMotion ? &m_groupMotion : nullptr; }
-    uint32_t getFormationID() const { return m_hasGroupMotion ? m_groupMotion.formationID : 0; }
+    // The object's group, null for none (AIGroup.cpp). The group keeps this link current (it is
+    // cleared when the object leaves or the group ends), so it is safe whenever asked; a group can
+    // end with any membership change elsewhere, so callers ask at each use and keep nothing.
+    AIGroup* getGroup() const;
+    // The object's formation id; 0 when it is not in formation.
+    uint32_t getFormationID() const;
 
     void requestClosestPath(const Coord3D& destination);
     void requestAttackPath(ObjectID victim, const Coord3D& destination);
@@ -529,9 +526,6 @@ private:
     void clearBlockedState();
     void reserveGoalAtPathEnd();
     bool isDeadlockFixActive() const;
-
-    GroupMotion m_groupMotion;
-    bool m_hasGroupMotion = false;
 };
 
 // The object's AI update module, or null (objects with the object code's fake AI answer null too).

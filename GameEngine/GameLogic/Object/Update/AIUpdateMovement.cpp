@@ -103,12 +103,6 @@ private:
 // ---------------------------------------------------------------------------------------------
 // Requests and scheduling
 
-void AIUpdate::setGroupMotion(const GroupMotion* motion)
-{
-    m_hasGroupMotion = motion != nullptr;
-    m_groupMotion = motion != nullptr ? *motion : GroupMotion{};
-}
-
 void AIUpdate::setObstacleToIgnore(const Object* object)
 {
     m_ignoreObstacleID = object != nullptr ? object->getID() : INVALID_ID;

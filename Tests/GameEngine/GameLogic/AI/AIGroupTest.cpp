@@ -171,6 +171,28 @@ TEST_F(AIGroupTest, GroupSpeedIsTheSlowestHealthyMobileMember)
     EXPECT_FLOAT_EQ(group.getSpeed(), AIGroup::NO_SPEED) << "the only mobile member is damaged";
 }
 
+// The team's centre is that of a group of its members, and nobody leaves the group it is in.
+TEST_F(AIGroupTest, TeamCentreIsThatOfAGroupOfItsMembersWithoutFormingOne)
+{
+    Object* a = place("GInfantry", 10, 10);
+    Object* b = place("GTank", 30, 40);
+    place("GRock", 500, 500); // no AI: would not join
+    Object* other = place("GInfantry", 400, 400, 1);
+    AIGroup& group = newGroup({a, other});
+    const uint32_t nextId = ai().getNextGroupId();
+
+    Coord3D centre{};
+    uint32_t count = 0;
+    ASSERT_TRUE(AIGroup::getTeamCenter(*world.teamOf(0), centre, count));
+    EXPECT_EQ(count, 2u);
+    EXPECT_FLOAT_EQ(centre.x, 20.0f);
+    EXPECT_FLOAT_EQ(centre.y, 25.0f);
+    EXPECT_EQ(a->getGroup(), &group);
+    EXPECT_EQ(b->getGroup(), nullptr);
+    EXPECT_EQ(group.getMemberCount(), 2u);
+    EXPECT_EQ(ai().getNextGroupId(), nextId);
+}
+
 // ---- Orders
 
 TEST_F(AIGroupTest, AttackOrdersPassengersFirstNearestMemberFirstAndNeverTheTargetItself)
@@ -292,6 +314,34 @@ TEST_F(AIGroupTest, InfantryColumnsUseFiveDestinationColumnsFromSixteenOn)
         for (Object* unit : troop)
             world.logic.logic.destroyObject(unit);
         world.logic.runFrame();
+    }
+}
+
+// The first member's new order reads the speed of a group that just lost a member: the group
+// releases its shared path while the columns are still being handed out (an address sanitizer
+// build catches a walk over the freed path); every member still gets its full column order.
+TEST_F(AIGroupTest, SharedPathReleasedWhileColumnsAreHandedOut)
+{
+    std::vector<Object*> troop = block("GInfantry", 8, 40.0f, 130.0f);
+    Object* leaver = place("GInfantry", 200.0f, 300.0f);
+    std::vector<Object*> members = troop;
+    members.push_back(leaver);
+    AIGroup& group = newGroup(members);
+    bool left = false;
+    for (Object* unit : troop)
+        dynamic_cast<TestAIUpdate&>(*unit->getAI()).onCommand = [&](const AICommandRecord&) {
+            if (left)
+                return;
+            left = true;
+            group.removeMember(leaver);
+            group.getSpeed();
+        };
+    group.groupMoveToPosition({650.0f, 200.0f, 0.0f}, false, CMD_FROM_SCRIPT);
+    EXPECT_EQ(group.getSharedPath(), nullptr) << "the speed was recomputed after the member left";
+    for (Object* unit : troop) {
+        ASSERT_EQ(commandsOf(unit).size(), 1u);
+        EXPECT_EQ(commandsOf(unit)[0].command, AICMD_FOLLOW_PATH);
+        EXPECT_GE(commandsOf(unit)[0].positionList.size(), 5u) << "waypoints along the path and the goal";
     }
 }
 

@@ -526,11 +526,7 @@ TEST_F(AIMovementTest, RappellersKillTwoEnemyOccupantsAtMostAndSpareOthers)
 // and two runs take the same frames.
 TEST_F(AIMovementTest, ThirtyUnitsCrossTheRidgeThroughTheGap)
 {
-    std::vector<std::string> rows(40, std::string(40, '0'));
-    for (int32_t y = 18; y <= 20; ++y)
-        for (int32_t x = 0; x < 40; ++x)
-            if (x < 17 || x > 22)
-                rows[static_cast<std::size_t>(39 - y)][static_cast<std::size_t>(x)] = '9';
+    const std::vector<std::string> rows = ridgeRows();
     setMap(rows);
 
     const auto run = [this](std::vector<uint64_t>& crcs) {
