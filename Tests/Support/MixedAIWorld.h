@@ -207,34 +207,11 @@ public:
     }
     static AIUpdate& ai(Object* object) { return *aiUpdateOf(object); }
 
-    // Orders, each a command record of the player.
-    static void attack(Object* attacker, Object* victim)
-    {
-        AICommandRecord command(AICMD_ATTACK_OBJECT, CMD_FROM_PLAYER);
-        command.object = victim;
-        command.integer = 0x7FFFFFFF;
-        ai(attacker).dispatchCommand(command);
-    }
-    static void dock(Object* unit, Object* depot)
-    {
-        AICommandRecord command(AICMD_DOCK, CMD_FROM_PLAYER);
-        command.object = depot;
-        ai(unit).dispatchCommand(command);
-    }
-    static void guardPosition(Object* unit, const Coord3D& position)
-    {
-        AICommandRecord command(AICMD_GUARD_POSITION, CMD_FROM_PLAYER);
-        command.position = position;
-        command.integer = 0;
-        ai(unit).dispatchCommand(command);
-    }
-    static void guardObject(Object* unit, Object* guarded)
-    {
-        AICommandRecord command(AICMD_GUARD_OBJECT, CMD_FROM_PLAYER);
-        command.object = guarded;
-        command.integer = 0;
-        ai(unit).dispatchCommand(command);
-    }
+    // Orders of the player: an attack (no shot limit), a dock, guarding a position or an object.
+    static void attack(Object* attacker, Object* victim) { give(attacker, AICMD_ATTACK_OBJECT, victim, {}, 0x7FFFFFFF); }
+    static void dock(Object* unit, Object* depot) { give(unit, AICMD_DOCK, depot, {}, 0); }
+    static void guardPosition(Object* unit, const Coord3D& position) { give(unit, AICMD_GUARD_POSITION, nullptr, position, 0); }
+    static void guardObject(Object* unit, Object* guarded) { give(unit, AICMD_GUARD_OBJECT, guarded, {}, 0); }
     // A new group of the units, moved to `destination`.
     static void groupMove(const std::vector<Object*>& units, const Coord3D& destination)
     {
@@ -293,6 +270,14 @@ public:
     ActionManager actions;
 
 private:
+    static void give(Object* unit, AICommandType kind, Object* object, const Coord3D& position, int32_t integer)
+    {
+        AICommandRecord command(kind, CMD_FROM_PLAYER);
+        command.object = object;
+        command.position = position;
+        command.integer = integer;
+        ai(unit).dispatchCommand(command);
+    }
     static std::string savedUnit(const char* name, const char* kinds, int radius, const char* locomotor,
                                  const std::string& extra, const std::string& aiFields)
     {

@@ -11,6 +11,8 @@
 #include "GameEngine/GameLogic/System/ActionManager.h"
 #include "GameEngine/Settings/Xfer.h"
 
+#include <type_traits>
+
 namespace {
 
 // Announces the wish to the container when it has a contain module; the id of the container told,
@@ -41,13 +43,6 @@ StateReturnType leftUnlessStillCurrent(const State& state)
     return state.getMachine()->getCurrentState() == &state ? STATE_SUCCESS : STATE_CONTINUE;
 }
 
-XferVersion xferVersionOne(Xfer& xfer)
-{
-    XferVersion version = 1;
-    xfer.xferVersion(version, 1);
-    return version;
-}
-
 // Entry allowed by the action manager, the container's capacity aside.
 bool mayEnter(const Object& unit, const Object& container, const AIUpdate* ai)
 {
@@ -64,6 +59,33 @@ float footprintRadius(const Object& container)
 }
 
 } // namespace
+
+// ---------------------------------------------------------------------------------------------
+// ContainerWishState
+
+template <typename Base> void ContainerWishState<Base>::onExit(StateExitType status)
+{
+    Base::onExit(status);
+    withdrawWish(this->getMachineOwner(), m_containerId);
+}
+
+template <typename Base> void ContainerWishState<Base>::xfer(Xfer& xfer)
+{
+    XferVersion version = 1;
+    xfer.xferVersion(version, 1);
+    if constexpr (!std::is_same_v<Base, State>)
+        Base::xfer(xfer);
+    xfer.xferObjectID(m_containerId);
+}
+
+template <typename Base> void ContainerWishState<Base>::loadPostProcess()
+{
+    if constexpr (!std::is_same_v<Base, State>)
+        Base::loadPostProcess();
+}
+
+template class ContainerWishState<State>;
+template class ContainerWishState<AIInternalMoveToState>;
 
 // ---------------------------------------------------------------------------------------------
 // AIExitState
@@ -99,14 +121,6 @@ StateReturnType AIExitState::update()
         return STATE_FAILURE;
     exit->releaseThroughDoor(unit, door);
     return leftUnlessStillCurrent(*this);
-}
-
-void AIExitStateBase::onExit(StateExitType) { withdrawWish(getMachineOwner(), m_containerId); }
-
-void AIExitStateBase::xfer(Xfer& xfer)
-{
-    xferVersionOne(xfer);
-    xfer.xferObjectID(m_containerId);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -206,18 +220,10 @@ StateReturnType AIEnterState::attackInstead(Object& unit, Object& container)
 
 void AIEnterState::onExit(StateExitType status)
 {
-    AIInternalMoveToState::onExit(status);
     if (AIUpdate* ai = ownerAI()) {
         ai->setObstacleToIgnore(nullptr);
         if (Locomotor* locomotor = ai->getCurrentLocomotor())
             locomotor->setAllowInvalidPosition(false);
     }
-    withdrawWish(getMachineOwner(), m_containerId);
-}
-
-void AIEnterState::xfer(Xfer& xfer)
-{
-    xferVersionOne(xfer);
-    AIInternalMoveToState::xfer(xfer);
-    xfer.xferObjectID(m_containerId);
+    ContainerWishState::onExit(status);
 }

@@ -19,57 +19,56 @@
 
 #include <cstdint>
 
-// What both exit states share: the container the unit announced its exit from, whose wish is
-// withdrawn when the state ends, and its save.
-class AIExitStateBase : public State {
+// What the enter and exit states share: the container the unit announced its wish to, whose wish is
+// withdrawn when the state ends (after the base's own exit), and the save: version 1, the base's
+// data (none for State), the container's id. Built for State and AIInternalMoveToState.
+template <typename Base> class ContainerWishState : public Base {
 public:
     ObjectID getContainerID() const { return m_containerId; }
 
     void onExit(StateExitType status) override;
     void crc(Xfer&) override {}
     void xfer(Xfer& xfer) override;
-    void loadPostProcess() override {}
+    void loadPostProcess() override;
 
 protected:
-    AIExitStateBase(StateMachine* machine, const char* name) : State(machine, name) {}
+    ContainerWishState(StateMachine* machine, const char* name) : Base(machine, name) {}
 
     ObjectID m_containerId = INVALID_ID;
 };
 
-class AIExitState : public AIExitStateBase {
+extern template class ContainerWishState<State>;
+extern template class ContainerWishState<AIInternalMoveToState>;
+
+class AIExitState : public ContainerWishState<State> {
     MEMORY_POOL_GLUE(AIExitState)
 public:
-    explicit AIExitState(StateMachine* machine) : AIExitStateBase(machine, "AIExitState") {}
+    explicit AIExitState(StateMachine* machine) : ContainerWishState(machine, "AIExitState") {}
 
     StateReturnType onEnter() override;
     StateReturnType update() override;
 };
 
-class AIExitInstantlyState : public AIExitStateBase {
+class AIExitInstantlyState : public ContainerWishState<State> {
     MEMORY_POOL_GLUE(AIExitInstantlyState)
 public:
-    explicit AIExitInstantlyState(StateMachine* machine) : AIExitStateBase(machine, "AIExitInstantlyState") {}
+    explicit AIExitInstantlyState(StateMachine* machine) : ContainerWishState(machine, "AIExitInstantlyState") {}
 
     StateReturnType onEnter() override;
     StateReturnType update() override;
 };
 
-class AIEnterState : public AIInternalMoveToState {
+class AIEnterState : public ContainerWishState<AIInternalMoveToState> {
     MEMORY_POOL_GLUE(AIEnterState)
 public:
-    explicit AIEnterState(StateMachine* machine) : AIInternalMoveToState(machine, "AIEnterState") {}
-
-    ObjectID getContainerID() const { return m_containerId; }
+    explicit AIEnterState(StateMachine* machine) : ContainerWishState(machine, "AIEnterState") {}
 
     StateReturnType onEnter() override;
     void onExit(StateExitType status) override;
     StateReturnType update() override;
-    void xfer(Xfer& xfer) override;
 
 private:
     // The enemy container the unit may not enter becomes the target of an attack order when the
     // unit can attack it: STATE_CONTINUE (the order replaces this state); else STATE_FAILURE.
     StateReturnType attackInstead(Object& unit, Object& container);
-
-    ObjectID m_containerId = INVALID_ID;
 };
