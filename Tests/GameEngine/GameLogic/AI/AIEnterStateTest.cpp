@@ -109,8 +109,8 @@ TEST_F(AIEnterStateTest, AContainerTurnedEnemyIsAttackedWhenTheUnitCanAttackElse
         EXPECT_EQ(ai.currentStateId(), c.then) << c.type;
         if (c.then == AI_ATTACK_OBJECT)
             EXPECT_EQ(machine(ai).getGoalObjectID(), barracks->getID());
-        EXPECT_EQ(garrison(barracks).wishes, (Wishes{{objectOf(ai).getID(), WISH_TO_ENTER}, {objectOf(ai).getID(), WISH_NEITHER}}))
-            << c.type;
+        const ObjectID id = objectOf(ai).getID();
+        EXPECT_EQ(garrison(barracks).wishes, (Wishes{{id, WISH_TO_ENTER}, {id, WISH_NEITHER}})) << c.type;
         EXPECT_TRUE(garrison(barracks).takenIn.empty());
         garrison(barracks).contained.clear();
     }

@@ -26,19 +26,20 @@ Forty setUp(MixedAIWorld& w)
 {
     w.setFlatMap(64, 64);
     Forty f;
+    const auto step = [](int32_t i, float size) { return size * static_cast<float>(i); };
     f.depot = w.addStructure("Depot", 1, 320.0f, 80.0f);
     for (int32_t i = 0; i < 12; ++i)
-        f.marchers.push_back(w.add("Rifleman", 1, 40.0f + 10.0f * static_cast<float>(i % 4), 400.0f + 10.0f * static_cast<float>(i / 4)));
+        f.marchers.push_back(w.add("Rifleman", 1, 40.0f + step(i % 4, 10.0f), 400.0f + step(i / 4, 10.0f)));
     for (int32_t i = 0; i < 12; ++i)
-        f.tanks.push_back(w.add("TurretTank", 1 + i % 2, i % 2 == 0 ? 200.0f : 420.0f, 220.0f + 25.0f * static_cast<float>(i / 2)));
+        f.tanks.push_back(w.add("TurretTank", 1 + i % 2, i % 2 == 0 ? 200.0f : 420.0f, 220.0f + step(i / 2, 25.0f)));
     for (int32_t i = 0; i < 5; ++i)
-        f.trucks.push_back(w.add("Truck", 1, 100.0f + 20.0f * static_cast<float>(i), 40.0f));
+        f.trucks.push_back(w.add("Truck", 1, 100.0f + step(i, 20.0f), 40.0f));
     for (int32_t i = 0; i < 8; ++i)
-        f.guards.push_back(w.add("Rifleman", 2, 520.0f + 10.0f * static_cast<float>(i % 4), 520.0f + 10.0f * static_cast<float>(i / 4)));
+        f.guards.push_back(w.add("Rifleman", 2, 520.0f + step(i % 4, 10.0f), 520.0f + step(i / 4, 10.0f)));
     for (int32_t i = 0; i < 3; ++i)
-        f.runners.push_back(w.add("Rifleman", 1, 60.0f, 560.0f + 10.0f * static_cast<float>(i)));
+        f.runners.push_back(w.add("Rifleman", 1, 60.0f, 560.0f + step(i, 10.0f)));
 
-    w.at(2, [&w, f] { MixedAIWorld::groupMove(f.marchers, {500.0f, 400.0f, 0.0f}); });
+    w.at(2, [f] { MixedAIWorld::groupMove(f.marchers, {500.0f, 400.0f, 0.0f}); });
     w.at(3, [f] {
         for (Object* truck : f.trucks)
             MixedAIWorld::dock(truck, f.depot);
