@@ -99,6 +99,7 @@ void StateMachine::defineState(StateID id, State* state, StateID successID, Stat
     state->m_id = id;
     state->m_successStateID = successID;
     state->m_failureStateID = failureID;
+    state->m_definitionIndex = static_cast<uint32_t>(m_states.size() + m_surplusStates.size() - 1);
     if (conditions != nullptr) {
         for (; conditions->test != nullptr; ++conditions)
             state->m_transitions.push_back(*conditions);

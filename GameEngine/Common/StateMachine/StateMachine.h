@@ -97,6 +97,8 @@ public:
     StateID getID() const { return m_id; }
     StateID getSuccessStateID() const { return m_successStateID; }
     StateID getFailureStateID() const { return m_failureStateID; }
+    // The state's place among its machine's definitions, counted from 0 (the default state).
+    uint32_t getDefinitionIndex() const { return m_definitionIndex; }
     Object* getMachineOwner() const;
     Object* getMachineGoalObject() const;
     const Coord3D* getMachineGoalPosition() const;
@@ -111,6 +113,7 @@ private:
     StateID m_id = INVALID_STATE_ID;
     StateID m_successStateID = INVALID_STATE_ID;
     StateID m_failureStateID = INVALID_STATE_ID;
+    uint32_t m_definitionIndex = 0;
     std::vector<StateConditionInfo> m_transitions;
     StateMachine* m_machine = nullptr;
 };

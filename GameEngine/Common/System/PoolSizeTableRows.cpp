@@ -263,6 +263,7 @@ constexpr PoolSizeRow BUILT_IN_ROWS[] = {
     {"AIFaceState", 1024, 256},
     {"AIWaitState", 512, 128},
     {"AIBusyState", 512, 128},
+    {"AIEnterState", 512, 128},
     {"AIExitState", 512, 128},
     {"AIExitInstantlyState", 512, 128},
     {"AIDockState", 512, 128},

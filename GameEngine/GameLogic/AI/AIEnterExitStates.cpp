@@ -1,20 +1,28 @@
 #include "GameEngine/GameLogic/AI/AIEnterExitStates.h"
 
+#include "GameEngine/Common/Singletons.h"
 #include "GameEngine/Common/StateMachine/StateMachineLogic.h"
+#include "GameEngine/Common/Thing/Geometry.h"
+#include "GameEngine/GameLogic/Object/Locomotor.h"
 #include "GameEngine/GameLogic/Object/ModuleInterfaces.h"
 #include "GameEngine/GameLogic/Object/Object.h"
+#include "GameEngine/GameLogic/Object/Update/AIUpdate.h"
+#include "GameEngine/GameLogic/RTS/Player.h"
+#include "GameEngine/GameLogic/System/ActionManager.h"
 #include "GameEngine/Settings/Xfer.h"
+
+#include <type_traits>
 
 namespace {
 
-// Announces the exit wish to the container when it has a contain module; the id of the container
-// told, else INVALID_ID.
-ObjectID announceExit(Object& unit, Object& container)
+// Announces the wish to the container when it has a contain module; the id of the container told,
+// else INVALID_ID.
+ObjectID announceWish(Object& unit, Object& container, EntryOrExitWish wish)
 {
     ContainModuleInterface* contain = container.getContain();
     if (contain == nullptr)
         return INVALID_ID;
-    contain->noteEntryOrExitWish(&unit, WISH_TO_EXIT);
+    contain->noteEntryOrExitWish(&unit, wish);
     return container.getID();
 }
 
@@ -35,14 +43,49 @@ StateReturnType leftUnlessStillCurrent(const State& state)
     return state.getMachine()->getCurrentState() == &state ? STATE_SUCCESS : STATE_CONTINUE;
 }
 
-void xferContainerId(Xfer& xfer, ObjectID& id)
+// Entry allowed by the action manager, the container's capacity aside.
+bool mayEnter(const Object& unit, const Object& container, const AIUpdate* ai)
 {
-    XferVersion version = 1;
-    xfer.xferVersion(version, 1);
-    xfer.xferObjectID(id);
+    const CommandSourceType source = ai != nullptr ? ai->getLastCommandSource() : CMD_FROM_AI;
+    return TheActionManager != nullptr &&
+           TheActionManager->canEnterObject(&unit, &container, source, ENTER_WITHOUT_CAPACITY_CHECK);
+}
+
+// The container's footprint radius: its major radius, the minor one for a box.
+float footprintRadius(const Object& container)
+{
+    const GeometryInfo& geometry = container.getGeometryInfo();
+    return geometry.getGeomType() == GEOMETRY_BOX ? geometry.getMinorRadius() : geometry.getMajorRadius();
 }
 
 } // namespace
+
+// ---------------------------------------------------------------------------------------------
+// ContainerWishState
+
+template <typename Base> void ContainerWishState<Base>::onExit(StateExitType status)
+{
+    Base::onExit(status);
+    withdrawWish(this->getMachineOwner(), m_containerId);
+}
+
+template <typename Base> void ContainerWishState<Base>::xfer(Xfer& xfer)
+{
+    XferVersion version = 1;
+    xfer.xferVersion(version, 1);
+    if constexpr (!std::is_same_v<Base, State>)
+        Base::xfer(xfer);
+    xfer.xferObjectID(m_containerId);
+}
+
+template <typename Base> void ContainerWishState<Base>::loadPostProcess()
+{
+    if constexpr (!std::is_same_v<Base, State>)
+        Base::loadPostProcess();
+}
+
+template class ContainerWishState<State>;
+template class ContainerWishState<AIInternalMoveToState>;
 
 // ---------------------------------------------------------------------------------------------
 // AIExitState
@@ -53,7 +96,7 @@ StateReturnType AIExitState::onEnter()
     Object* container = getMachineGoalObject();
     if (container == nullptr)
         return STATE_FAILURE;
-    m_containerId = announceExit(*getMachineOwner(), *container);
+    m_containerId = announceWish(*getMachineOwner(), *container, WISH_TO_EXIT);
     return STATE_CONTINUE;
 }
 
@@ -80,10 +123,6 @@ StateReturnType AIExitState::update()
     return leftUnlessStillCurrent(*this);
 }
 
-void AIExitStateBase::onExit(StateExitType) { withdrawWish(getMachineOwner(), m_containerId); }
-
-void AIExitStateBase::xfer(Xfer& xfer) { xferContainerId(xfer, m_containerId); }
-
 // ---------------------------------------------------------------------------------------------
 // AIExitInstantlyState
 
@@ -94,7 +133,7 @@ StateReturnType AIExitInstantlyState::onEnter()
     if (container == nullptr)
         return STATE_FAILURE;
     Object* unit = getMachineOwner();
-    m_containerId = announceExit(*unit, *container);
+    m_containerId = announceWish(*unit, *container, WISH_TO_EXIT);
     ContainModuleInterface* contain = container->getContain();
     ExitInterface* exit = contain != nullptr ? contain->getContainExitInterface() : nullptr;
     if (exit == nullptr)
@@ -104,3 +143,87 @@ StateReturnType AIExitInstantlyState::onEnter()
 }
 
 StateReturnType AIExitInstantlyState::update() { return leftUnlessStillCurrent(*this); }
+
+// ---------------------------------------------------------------------------------------------
+// AIEnterState
+
+StateReturnType AIEnterState::onEnter()
+{
+    m_containerId = INVALID_ID;
+    Object* container = getMachineGoalObject();
+    Object* unit = getMachineOwner();
+    AIUpdate* ai = ownerAI();
+    if (container == nullptr || !mayEnter(*unit, *container, ai))
+        return STATE_FAILURE;
+    m_goalPosition = *container->getPosition();
+    m_containerId = announceWish(*unit, *container, WISH_TO_ENTER);
+    if (ai != nullptr) {
+        ai->setObstacleToIgnore(container);
+        // The last steps cross the container's own cells.
+        if (Locomotor* locomotor = ai->getCurrentLocomotor())
+            locomotor->setAllowInvalidPosition(true);
+    }
+    m_adjustDestination = false;
+    return AIInternalMoveToState::onEnter();
+}
+
+StateReturnType AIEnterState::update()
+{
+    Object* container = getMachineGoalObject();
+    if (container == nullptr)
+        return STATE_FAILURE;
+    Object* unit = getMachineOwner();
+    const bool unitOnGround = unit->cachedHeightAboveTerrain() <= 0.0f;
+    const bool containerAloft = container->cachedHeightAboveTerrain() > 0.0f;
+    // A transport carried aloft by another cannot be reached from the ground.
+    if (container->getContainedBy() != nullptr && containerAloft && unitOnGround)
+        return STATE_FAILURE;
+
+    m_goalPosition = *container->getPosition();
+    AIUpdate* ai = ownerAI();
+    if (ai != nullptr)
+        ai->forceGoalObject(container);
+
+    if (!mayEnter(*unit, *container, ai))
+        return attackInstead(*unit, *container);
+    if (unit->isDisabledByType(DISABLED_HELD))
+        return STATE_SUCCESS;
+    const StateReturnType status = AIInternalMoveToState::update();
+    if (status != STATE_SUCCESS)
+        return status;
+    // Below a hovering container the unit waits for it to come down.
+    if (containerAloft && unitOnGround)
+        return STATE_CONTINUE;
+    const float dx = unit->getPosition()->x - container->getPosition()->x;
+    const float dy = unit->getPosition()->y - container->getPosition()->y;
+    const float radius = footprintRadius(*container);
+    if (dx * dx + dy * dy < radius * radius)
+        if (ContainModuleInterface* contain = container->getContain())
+            contain->takeIn(unit);
+    return STATE_SUCCESS;
+}
+
+StateReturnType AIEnterState::attackInstead(Object& unit, Object& container)
+{
+    AIUpdate* ai = ownerAI();
+    if (ai == nullptr || unit.getRelationshipTo(&container) != ENEMIES || TheActionManager == nullptr)
+        return STATE_FAILURE;
+    const CommandSourceType source = ai->getLastCommandSource();
+    if (!isAttackAllowed(TheActionManager->classifyAttackOn(&unit, &container, source, ATTACK_NEW_TARGET)))
+        return STATE_FAILURE;
+    AICommandRecord attack(AICMD_ATTACK_OBJECT, source);
+    attack.object = &container;
+    attack.integer = 2147483647;
+    ai->dispatchCommand(attack);
+    return STATE_CONTINUE;
+}
+
+void AIEnterState::onExit(StateExitType status)
+{
+    if (AIUpdate* ai = ownerAI()) {
+        ai->setObstacleToIgnore(nullptr);
+        if (Locomotor* locomotor = ai->getCurrentLocomotor())
+            locomotor->setAllowInvalidPosition(false);
+    }
+    ContainerWishState::onExit(status);
+}

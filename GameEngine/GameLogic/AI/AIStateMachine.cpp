@@ -22,10 +22,9 @@
 
 AIStateMachine::AIStateMachine(Object* owner, const char* name) : StateMachine(owner, name)
 {
-    // The definition order of every state of the unit machine; the states whose classes do not
-    // exist yet are left out, so their ids enter AI_IDLE:
-    // 0, 1, 23, 24, 39, 40, 30, 32, 31, 2, 3, 4, 5, 6, 7, 25, 26, 27, 8, 9, 10, 11, 12, 20, 18, 19,
-    // 13, 14, 15, 37, 42, 16, 21, 43, 17, 28, 33, 34, 38, 35, 41.
+    // Every state of the unit machine, in its definition order; AI_IDLE, defined first, is the
+    // default state. The attack-move states (30, 32, 31) join at their places as
+    // their classes come; until then their ids enter AI_IDLE.
     defineState(AI_IDLE, new AIIdleState(this, true), AI_IDLE, AI_IDLE);
     defineState(AI_MOVE_TO, new AIMoveToState(this), AI_IDLE, AI_IDLE);
     defineState(AI_MOVE_OUT_OF_THE_WAY, new AIMoveOutOfTheWayState(this), AI_IDLE, AI_IDLE);
@@ -44,27 +43,28 @@ AIStateMachine::AIStateMachine(Object* owner, const char* name) : StateMachine(o
     defineState(AI_MOVE_AND_EVACUATE_AND_EXIT, new AIMoveAndEvacuateState(this), AI_MOVE_AND_DELETE, AI_MOVE_AND_DELETE);
     defineState(AI_MOVE_AND_DELETE, new AIMoveAndDeleteState(this), AI_IDLE, AI_IDLE);
     defineState(AI_WAIT, new AIWaitState(this), AI_IDLE, AI_IDLE);
-    defineState(AI_WANDER, new AIWanderState(this), AI_IDLE, AI_MOVE_AWAY_FROM_REPULSORS);
-    defineState(AI_PANIC, new AIPanicState(this), AI_IDLE, AI_MOVE_AWAY_FROM_REPULSORS);
-    defineState(AI_DEAD, new AIDeadState(this), AI_IDLE, AI_IDLE);
-    defineState(AI_DOCK, new AIDockState(this), AI_IDLE, AI_IDLE);
-    defineState(AI_EXIT, new AIExitState(this), AI_IDLE, AI_IDLE);
-    defineState(AI_EXIT_INSTANTLY, new AIExitInstantlyState(this), AI_IDLE, AI_IDLE);
-    defineState(AI_FACE_OBJECT, new AIFaceState(this, true), AI_IDLE, AI_IDLE);
-    defineState(AI_FACE_POSITION, new AIFaceState(this, false), AI_IDLE, AI_IDLE);
-    defineState(AI_PICK_UP_CRATE, new AIPickUpCrateState(this), AI_IDLE, AI_IDLE);
-    defineState(AI_RAPPEL_INTO, new AIRappelState(this), AI_IDLE, AI_IDLE);
-    defineState(AI_BUSY, new AIBusyState(this), AI_IDLE, AI_IDLE);
     defineState(AI_ATTACK_POSITION, new AIAttackState(this, false, false, false), AI_IDLE, AI_IDLE);
     defineState(AI_ATTACK_OBJECT, new AIAttackState(this, false, true, false), AI_IDLE, AI_IDLE);
     defineState(AI_FORCE_ATTACK_OBJECT, new AIAttackState(this, false, true, true), AI_IDLE, AI_IDLE);
     defineState(AI_ATTACK_AND_FOLLOW_OBJECT, new AIAttackState(this, true, true, false), AI_IDLE, AI_IDLE);
     defineState(AI_ATTACK_SQUAD, new AIAttackSquadState(this), AI_IDLE, AI_IDLE);
-    defineState(AI_HUNT, new AIHuntState(this), AI_IDLE, AI_IDLE);
-    defineState(AI_ATTACK_AREA, new AIAttackAreaState(this), AI_IDLE, AI_IDLE);
+    defineState(AI_WANDER, new AIWanderState(this), AI_IDLE, AI_MOVE_AWAY_FROM_REPULSORS);
+    defineState(AI_PANIC, new AIPanicState(this), AI_IDLE, AI_MOVE_AWAY_FROM_REPULSORS);
+    defineState(AI_DEAD, new AIDeadState(this), AI_IDLE, AI_IDLE);
+    defineState(AI_DOCK, new AIDockState(this), AI_IDLE, AI_IDLE);
+    defineState(AI_ENTER, new AIEnterState(this), AI_IDLE, AI_IDLE);
+    defineState(AI_EXIT, new AIExitState(this), AI_IDLE, AI_IDLE);
+    defineState(AI_EXIT_INSTANTLY, new AIExitInstantlyState(this), AI_IDLE, AI_IDLE);
     defineState(AI_GUARD, new AIGuardState(this), AI_IDLE, AI_IDLE);
     defineState(AI_GUARD_TUNNEL_NETWORK, new AITunnelNetworkGuardState(this), AI_IDLE, AI_IDLE);
     defineState(AI_GUARD_RETALIATE, new AIGuardRetaliateState(this), AI_IDLE, AI_IDLE);
+    defineState(AI_HUNT, new AIHuntState(this), AI_IDLE, AI_IDLE);
+    defineState(AI_ATTACK_AREA, new AIAttackAreaState(this), AI_IDLE, AI_IDLE);
+    defineState(AI_FACE_OBJECT, new AIFaceState(this, true), AI_IDLE, AI_IDLE);
+    defineState(AI_FACE_POSITION, new AIFaceState(this, false), AI_IDLE, AI_IDLE);
+    defineState(AI_PICK_UP_CRATE, new AIPickUpCrateState(this), AI_IDLE, AI_IDLE);
+    defineState(AI_RAPPEL_INTO, new AIRappelState(this), AI_IDLE, AI_IDLE);
+    defineState(AI_BUSY, new AIBusyState(this), AI_IDLE, AI_IDLE);
 }
 
 AIStateMachine::~AIStateMachine()
