@@ -33,6 +33,9 @@ AIStateMachine::AIStateMachine(Object* owner, const char* name) : StateMachine(o
                 AI_WANDER_IN_PLACE);
     defineState(AI_WANDER_IN_PLACE, new AIWanderInPlaceState(this), AI_MOVE_AWAY_FROM_REPULSORS,
                 AI_MOVE_AWAY_FROM_REPULSORS);
+    defineState(AI_ATTACK_MOVE_TO, new AIAttackMoveToState(this), AI_IDLE, AI_IDLE);
+    defineState(AI_ATTACK_FOLLOW_WAYPOINT_PATH_AS_TEAM, new AIAttackFollowWaypointPathState(this, true), AI_IDLE, AI_IDLE);
+    defineState(AI_ATTACK_FOLLOW_WAYPOINT_PATH, new AIAttackFollowWaypointPathState(this, false), AI_IDLE, AI_IDLE);
     defineState(AI_FOLLOW_WAYPOINT_PATH_AS_TEAM, new AIFollowWaypointPathState(this, true), AI_IDLE, AI_IDLE);
     defineState(AI_FOLLOW_WAYPOINT_PATH, new AIFollowWaypointPathState(this, false), AI_IDLE, AI_IDLE);
     defineState(AI_FOLLOW_WAYPOINT_PATH_AS_TEAM_EXACT, new AIFollowWaypointPathExactState(this, true), AI_IDLE, AI_IDLE);

@@ -7,9 +7,9 @@
 // State ids are fixed (AIStateType); a state change to an id whose state is not defined enters the
 // default state AI_IDLE. Today the machine defines the idle, wait, face and busy states, the move,
 // path- and waypoint-following, wander, panic, dead and rappel states, the dock state, the exit
-// states, the attack states 9 to 12, AI_HUNT, AI_ATTACK_SQUAD and AI_ATTACK_AREA; the attack-move,
-// guard and enter states join it with their classes, in the definition order kept in the
-// constructor.
+// states, the attack states 9 to 12, AI_HUNT, AI_ATTACK_SQUAD, AI_ATTACK_AREA and the attack-move
+// states 30 to 32; the guard and enter states join it with their classes, in the definition order
+// kept in the constructor.
 //
 // Save (version 1): the StateMachine block; the goal path (count, positions; loading appends); the
 // goal waypoint's name (empty: none, and loading keeps the current one; an unknown name: none); a
