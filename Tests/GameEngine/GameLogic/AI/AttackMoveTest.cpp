@@ -1,8 +1,9 @@
 // Attack-move on a real grid with moving, fighting units: the resume budget of a move that ends far
-// from its goal, the fight on the way and the move planned again after it, and a fight of ten tanks
-// against ten that ends alike on two runs.
+// from its goal, the fight on the way and the move planned again after it, the fight along a
+// waypoint path, and a fight of ten tanks against ten that ends alike on two runs.
 #include "GameEngine/Common/System/RandomValue.h"
 #include "GameEngine/GameLogic/AI/AIAttackMoveStates.h"
+#include "GameEngine/GameLogic/Map/Waypoint.h"
 #include "Tests/Support/CombatWorld.h"
 
 #include <gtest/gtest.h>
@@ -121,6 +122,39 @@ TEST(AttackMoveTest, AnAttackMoveFightsOnTheWayAndThenPlansItsMoveAgainAtOnce)
     for (int i = 0; i < 1200 && attackMoveState(tank) != nullptr; ++i)
         w.step();
     EXPECT_LT(std::fabs(tank->getPosition()->x - 500.0f), 20.0f) << "it went on to its goal";
+}
+
+TEST(AttackMoveTest, AnAttackAlongWaypointsFightsUnderTheOrdersSourceAndGoesOn)
+{
+    CombatWorld w;
+    prepare(w);
+    w.setFlatMap(60, 30);
+    Waypoint start(1, AsciiString("Start"), {110.0f, 150.0f, 0.0f}, {}, {}, {}, false);
+    Waypoint end(2, AsciiString("End"), {500.0f, 150.0f, 0.0f}, {}, {}, {}, false);
+    start.addLink(&end);
+    Object* tank = w.place("Tank", 1, 100.0f, 150.0f);
+    const ObjectID targetId = w.place("Target", 2, 230.0f, 150.0f)->getID();
+    AICommandRecord order(AICMD_ATTACK_FOLLOW_WAYPOINT_PATH, CMD_FROM_PLAYER);
+    order.waypoint = &start;
+    order.integer = 0x7FFFFFFF;
+    AIUpdate& ai = CombatWorld::ai(tank);
+    ai.dispatchCommand(order);
+    ASSERT_EQ(ai.currentStateId(), StateID{AI_ATTACK_FOLLOW_WAYPOINT_PATH});
+    const auto* state = static_cast<AIAttackFollowWaypointPathState*>(ai.getStateMachine()->getCurrentState());
+
+    bool fought = false;
+    for (int i = 0; i < 1200 && ai.currentStateId() == AI_ATTACK_FOLLOW_WAYPOINT_PATH; ++i) {
+        w.step();
+        if (ai.currentStateId() == AI_ATTACK_FOLLOW_WAYPOINT_PATH &&
+            state->getInnerMachine()->getCurrentStateID() == AI_ATTACK_OBJECT) {
+            fought = true;
+            EXPECT_EQ(ai.getLastCommandSource(), CMD_FROM_PLAYER);
+        }
+    }
+    EXPECT_TRUE(fought);
+    EXPECT_EQ(w.h.logic.findObjectByID(targetId), nullptr);
+    EXPECT_EQ(ai.currentStateId(), StateID{AI_IDLE});
+    EXPECT_LT(std::fabs(tank->getPosition()->x - 500.0f), 20.0f) << "it went on to the last waypoint";
 }
 
 struct FightResult {
