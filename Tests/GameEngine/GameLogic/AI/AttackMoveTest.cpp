@@ -5,6 +5,7 @@
 #include "GameEngine/GameLogic/AI/AIAttackMoveStates.h"
 #include "GameEngine/GameLogic/Map/Waypoint.h"
 #include "Tests/Support/CombatWorld.h"
+#include "Tests/Support/MemoryXfer.h"
 
 #include <gtest/gtest.h>
 
@@ -84,6 +85,43 @@ TEST(AttackMoveTest, AMoveEndedFarFromItsGoalResumesFiveTimesNinetyFramesApart)
             EXPECT_EQ(replans[i] - stops[i], AIAttackMoveToState::RESUME_DELAY) << i;
         const float dx = tank->getPosition()->x - 330.0f;
         EXPECT_EQ(std::fabs(dx) >= AIAttackMoveToState::RESUME_DISTANCE, c.walled) << dx;
+    }
+}
+
+TEST(AttackMoveTest, ASaveKeepsTheResumeBudgetAndFrameFromVersionTwoOn)
+{
+    CombatWorld w;
+    prepare(w);
+    std::vector<std::string> rows(20, std::string(40, '0'));
+    for (std::string& row : rows)
+        row.replace(20, 3, "999");
+    w.setMap(rows);
+    Object* tank = w.place("Tank", 1, 150.0f, 100.0f);
+    attackMove(tank, {330.0f, 100.0f, 0.0f});
+    for (int i = 0; i < 300 && attackMoveState(tank)->getResumeBudget() == AIAttackMoveToState::RESUME_BUDGET; ++i)
+        w.step();
+    const AIAttackMoveToState* saved = attackMoveState(tank);
+    ASSERT_EQ(saved->getResumeBudget(), AIAttackMoveToState::RESUME_BUDGET - 1);
+    SnapshotXfer<RecordingXfer> out;
+    attackMoveState(tank)->xfer(out);
+    const std::vector<uint8_t> bytes = out.bytes();
+    ASSERT_EQ(bytes[0], 2);
+
+    // The version byte, the move record (its own version byte and 38 bytes), then the resume
+    // frame and budget; a version 1 record has neither and keeps what the state holds.
+    constexpr std::size_t RESUME_AT = 1 + 39;
+    std::vector<uint8_t> older = bytes;
+    older[0] = 1;
+    older.erase(older.begin() + RESUME_AT, older.begin() + RESUME_AT + 8);
+    for (const bool current : {true, false}) {
+        Object* other = w.place("Tank", 1, 150.0f, 50.0f);
+        attackMove(other, {330.0f, 50.0f, 0.0f});
+        AIAttackMoveToState* loaded = attackMoveState(other);
+        SnapshotXfer<ReplayXfer> in(current ? bytes : older);
+        loaded->xfer(in);
+        EXPECT_EQ(loaded->getResumeBudget(), current ? saved->getResumeBudget() : AIAttackMoveToState::RESUME_BUDGET);
+        EXPECT_EQ(loaded->getResumeFrame(), current ? saved->getResumeFrame() : 0u);
+        EXPECT_EQ(loaded->getGoalPosition().y, saved->getGoalPosition().y) << "the move record came first";
     }
 }
 
