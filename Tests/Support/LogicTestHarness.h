@@ -5,7 +5,7 @@
 //    matrix with per-team overrides, in play / observer / defeated, a local player, completed
 //    upgrades, production veterancy levels, and a log of joins and leaves (ThePlayerList);
 //  - a partition that records adds, removals and dirty marks, with pluggable structure tops over the
-//    ground (ThePartitionManager);
+//    ground, answering object queries by scanning every object (ThePartitionManager);
 //  - flat terrain with a pluggable height function, water level and destination layer
 //    (TheThingTerrain);
 //  - an AI with its data block and a pathfinder recording its calls, whose cells are all usable
@@ -380,12 +380,7 @@ public:
         auto* found = new SimpleObjectIterator;
         for (Object* object : objects) {
             const float distance = distanceObjectToPosition(*object, position, mode, nullptr);
-            if (distance > within * within)
-                continue;
-            bool allowed = true;
-            for (PartitionFilter* const* filter = filters; filter != nullptr && *filter != nullptr; ++filter)
-                allowed = allowed && (*filter)->allow(*object);
-            if (allowed)
+            if (distance <= within * within && passes(filters, *object))
                 found->insert(object, distance);
         }
         found->sort(order);
@@ -438,7 +433,42 @@ public:
     std::map<const Object*, std::unique_ptr<RecordingPartitionData>> records;
     std::vector<std::string> areaCalls; // "look x y radius value mask"
 
+    // Object queries: the other objects within `within` of `object` that pass the filters, by the
+    // same distances as above.
+    SimpleObjectIterator* iterateObjectsNearObject(const Object& object, float within, DistanceCalculationType mode,
+                                                   PartitionFilter* const* filters, IterOrderType order) override
+    {
+        auto* found = new SimpleObjectIterator;
+        for (Object* other : objects) {
+            const float distance = other != &object ? distanceBetweenObjects(object, *other, mode, nullptr) : 0.0f;
+            if (other != &object && distance <= within * within && passes(filters, *other))
+                found->insert(other, distance);
+        }
+        found->sort(order);
+        return found;
+    }
+    Object* closestObjectToObject(const Object& object, float within, DistanceCalculationType mode,
+                                  PartitionFilter* const* filters, float* distance, Coord3D* offset) override
+    {
+        std::unique_ptr<SimpleObjectIterator> near(
+            iterateObjectsNearObject(object, within, mode, filters, ITER_SORTED_NEAR_TO_FAR));
+        float squared = 0.0f;
+        Object* closest = near->nextWithDistance(&squared);
+        if (closest != nullptr && distance != nullptr)
+            *distance = squared;
+        if (closest != nullptr && offset != nullptr)
+            distanceBetweenObjects(object, *closest, mode, offset);
+        return closest;
+    }
+
 private:
+    static bool passes(PartitionFilter* const* filters, const Object& object)
+    {
+        for (PartitionFilter* const* filter = filters; filter != nullptr && *filter != nullptr; ++filter)
+            if (!(*filter)->allow(object))
+                return false;
+        return true;
+    }
     static float radius(const Object& object, DistanceCalculationType mode)
     {
         if (mode == FROM_BOUNDINGSPHERE_2D)

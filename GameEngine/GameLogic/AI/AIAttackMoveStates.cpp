@@ -3,6 +3,7 @@
 #include "GameEngine/Common/Singletons.h"
 #include "GameEngine/Common/StateMachine/StateMachineLogic.h"
 #include "GameEngine/Common/System/RandomValue.h"
+#include "GameEngine/Common/Thing/ModelCondition.h"
 #include "GameEngine/GameLogic/AI/AI.h"
 #include "GameEngine/GameLogic/AI/AIStateMachine.h"
 #include "GameEngine/GameLogic/AI/AIStates.h"
@@ -12,6 +13,8 @@
 #include "GameEngine/GameLogic/Object/PartitionManager.h"
 #include "GameEngine/GameLogic/Object/Update/AIUpdate.h"
 #include "GameEngine/GameLogic/RTS/Player.h"
+#include "GameEngine/GameLogic/Weapon/Weapon.h"
+#include "GameEngine/GameLogic/Weapon/WeaponTemplate.h"
 #include "GameEngine/GameLogic/ScriptEngine/ScriptEngine.h"
 #include "GameEngine/Settings/Xfer.h"
 
@@ -22,6 +25,25 @@ constexpr float SEARCH_RANGE = 9999.9f;
 uint32_t now() { return stateMachineLogic().machineFrame(); }
 
 bool outOfAmmunition(const Object& object) { return object.isOutOfAmmo() && !aiHasKindOf(object, "PROJECTILE"); }
+
+// A jet whose weapons that reload at its base are all empty: it goes home rather than on.
+bool jetOutOfBaseAmmunition(const Object& object)
+{
+    const AIUpdateInterface* ai = object.getAI();
+    if (ai == nullptr || ai->getJetAIUpdateInterface() == nullptr)
+        return false;
+    bool any = false;
+    for (int32_t slot = 0; slot < WEAPONSLOT_COUNT; ++slot) {
+        Weapon* weapon = object.getWeaponSet()->weaponInSlot(slot);
+        if (weapon == nullptr || weapon->getTemplate() == nullptr ||
+            weapon->getTemplate()->getReloadType() != RETURN_TO_BASE_TO_RELOAD)
+            continue;
+        if (weapon->getStatus() != OUT_OF_AMMO)
+            return false;
+        any = true;
+    }
+    return any;
+}
 
 bool innerStateAttacks(const StateMachine* inner)
 {
@@ -35,14 +57,15 @@ bool innerStateAttacks(const StateMachine* inner)
 
 AIAttackMoveStateMachine::AIAttackMoveStateMachine(Object* owner, const char* name) : StateMachine(owner, name)
 {
-    // The crate pick-up state (38) joins both inner machines with the movement states.
     defineState(AI_IDLE, new AIIdleState(this, false), AI_IDLE, AI_IDLE);
+    defineState(AI_PICK_UP_CRATE, new AIPickUpCrateState(this), AI_IDLE, AI_IDLE);
     defineState(AI_ATTACK_OBJECT, new AIAttackState(this, false, true, false), AI_IDLE, AI_IDLE);
 }
 
 AIAttackThenIdleStateMachine::AIAttackThenIdleStateMachine(Object* owner, const char* name) : StateMachine(owner, name)
 {
     defineState(AI_ATTACK_OBJECT, new AIAttackState(this, false, true, false), AI_IDLE, AI_IDLE);
+    defineState(AI_PICK_UP_CRATE, new AIPickUpCrateState(this), AI_IDLE, AI_IDLE);
     defineState(AI_IDLE, new AIIdleState(this, false), AI_IDLE, AI_IDLE);
 }
 
@@ -245,4 +268,164 @@ void AIAttackSquadState::xfer(Xfer& xfer)
     if (xfer.mode() == XFER_MODE_LOAD && m_inner.get() == nullptr)
         m_inner.reset(new AIAttackThenIdleStateMachine(getMachineOwner(), "AIAttackMachine"));
     xfer.xferSnapshot(m_inner.get());
+}
+
+// ---------------------------------------------------------------------------------------------
+// Moving attacks
+
+AIMovingAttack::AIMovingAttack(Object* owner, const char* name)
+{
+    m_inner.reset(new AIAttackMoveStateMachine(owner, name));
+    m_inner.initDefaultState();
+}
+
+void AIMovingAttack::reset()
+{
+    StateMachine* inner = m_inner.get();
+    inner->clear();
+    inner->setState(AI_IDLE);
+}
+
+bool AIMovingAttack::isAttack() const { return innerStateAttacks(m_inner.get()); }
+
+bool AIMovingAttack::fight(State& outer, CommandSourceType* savedSource, bool& attackEnded)
+{
+    Object* owner = outer.getMachineOwner();
+    AIUpdate* ai = aiUpdateOf(owner);
+    StateMachine* inner = m_inner.get();
+    attackEnded = false;
+    if (ai == nullptr || inner == nullptr)
+        return false;
+    const auto idle = [inner] { return inner->getCurrentState() == nullptr || inner->getCurrentStateID() == AI_IDLE; };
+    if (!idle()) {
+        ai->clearLocomotorGoal();
+        static const int moving = ModelConditionFlags::bitOf("MOVING");
+        owner->clearModelConditionState(moving);
+        m_inner.update();
+        if (outer.getMachine()->getCurrentState() != &outer)
+            return true; // an order given from inside the attack replaced this state
+        if (!idle())
+            return true;
+        if (savedSource != nullptr)
+            ai->setLastCommandSource(*savedSource);
+        attackEnded = true;
+    }
+    Object* victim = ai->getNextMoodTarget(!attackEnded, false);
+    if (victim == nullptr)
+        return false;
+    if (savedSource != nullptr)
+        ai->requestStop();
+    inner->setGoalObject(victim);
+    inner->setState(AI_ATTACK_OBJECT);
+    if (savedSource != nullptr)
+        ai->setLastCommandSource(CMD_FROM_AI);
+    return true;
+}
+
+AIAttackMoveToState::AIAttackMoveToState(StateMachine* machine)
+    : AIMoveToState(machine, "AIAttackMoveToState"), m_attack(machine->getOwner(), "AIAttackMoveMachine")
+{
+    setMayConvert(false);
+}
+
+StateReturnType AIAttackMoveToState::onEnter()
+{
+    m_attack.reset();
+    const AIUpdate* ai = ownerAI();
+    m_savedSource = ai != nullptr ? ai->getLastCommandSource() : CMD_FROM_AI;
+    m_resumeBudget = RESUME_BUDGET;
+    m_resumeFrame = 0;
+    return AIMoveToState::onEnter();
+}
+
+StateReturnType AIAttackMoveToState::update()
+{
+    Object* owner = getMachineOwner();
+    if (owner == nullptr || ownerAI() == nullptr)
+        return STATE_FAILURE;
+    if (jetOutOfBaseAmmunition(*owner))
+        return STATE_SUCCESS;
+    bool attackEnded = false;
+    if (m_attack.fight(*this, &m_savedSource, attackEnded))
+        return STATE_CONTINUE;
+
+    const uint32_t frame = now();
+    if (m_resumeFrame > frame)
+        return STATE_CONTINUE;
+    if (frame == m_resumeFrame || attackEnded) {
+        // A new path from where the unit stands, asked for at once.
+        AIMoveToState::onEnter();
+        m_pathGoalPosition = Coord3D{-100.0f, -100.0f, -100.0f};
+        m_pathFrame = static_cast<uint32_t>(-10);
+    }
+    const StateReturnType status = AIMoveToState::update();
+    if (status != STATE_SUCCESS && status != STATE_FAILURE)
+        return status;
+    const float dx = owner->getPosition()->x - m_pathGoalPosition.x;
+    const float dy = owner->getPosition()->y - m_pathGoalPosition.y;
+    if (m_resumeBudget > 0 && dx * dx + dy * dy >= RESUME_DISTANCE * RESUME_DISTANCE) {
+        --m_resumeBudget;
+        m_resumeFrame = frame + RESUME_DELAY;
+        return STATE_CONTINUE;
+    }
+    return status;
+}
+
+void AIAttackMoveToState::onExit(StateExitType status)
+{
+    if (StateMachine* inner = m_attack.get())
+        inner->setState(AI_IDLE);
+    AIMoveToState::onExit(status);
+}
+
+void AIAttackMoveToState::xfer(Xfer& xfer)
+{
+    XferVersion version = 2;
+    xfer.xferVersion(version, 2);
+    AIMoveToState::xfer(xfer);
+    if (version >= 2) {
+        xfer.xferUnsignedInt(m_resumeFrame);
+        xfer.xferInt(m_resumeBudget);
+    }
+    m_attack.xfer(xfer);
+}
+
+AIAttackFollowWaypointPathState::AIAttackFollowWaypointPathState(StateMachine* machine, bool asTeam)
+    : AIFollowWaypointPathState(machine, asTeam, "AIAttackFollowWaypointPathState"),
+      m_attack(machine->getOwner(), "AIAttackFollowMachine")
+{
+    m_mayTurnIntoAttack = false;
+}
+
+StateReturnType AIAttackFollowWaypointPathState::onEnter()
+{
+    m_attack.reset();
+    return AIFollowWaypointPathState::onEnter();
+}
+
+StateReturnType AIAttackFollowWaypointPathState::update()
+{
+    bool attackEnded = false;
+    if (m_attack.fight(*this, nullptr, attackEnded))
+        return STATE_CONTINUE;
+    if (attackEnded && m_currentWaypoint != nullptr) {
+        computeGoal(*m_currentWaypoint);
+        requestNewPath();
+    }
+    return AIFollowWaypointPathState::update();
+}
+
+void AIAttackFollowWaypointPathState::onExit(StateExitType status)
+{
+    if (StateMachine* inner = m_attack.get())
+        inner->setState(AI_IDLE);
+    AIFollowWaypointPathState::onExit(status);
+}
+
+void AIAttackFollowWaypointPathState::xfer(Xfer& xfer)
+{
+    XferVersion version = 1;
+    xfer.xferVersion(version, 1);
+    AIFollowWaypointPathState::xfer(xfer);
+    m_attack.xfer(xfer);
 }

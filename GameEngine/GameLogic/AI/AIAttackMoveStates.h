@@ -4,21 +4,32 @@
 //  - AIHuntState (AI_HUNT): every 30 frames the closest attackable enemy anywhere (or the team's
 //    common target); idle when none is left unless the player has all units hunt;
 //  - AIAttackAreaState (AI_ATTACK_AREA): the same inside the unit's attack area;
-//  - AIAttackSquadState (AI_ATTACK_SQUAD): the members of the machine's squad one after the other.
-// Inner machines: AIAttackMoveStateMachine (0 idle first, then 10 attack) for moving attacks and
-// AIAttackThenIdleStateMachine (10 attack first, then 0 idle) for the three states here. Both
-// save as StateMachine.
+//  - AIAttackSquadState (AI_ATTACK_SQUAD): the members of the machine's squad one after the other;
+//  - AIAttackMoveToState (AI_ATTACK_MOVE_TO): moves as AIMoveToState and fights the targets it
+//    meets; a move that ends 80 or more from its goal resumes up to 5 times, 90 frames after each
+//    stop, and the move is planned again at once after every attack;
+//  - AIAttackFollowWaypointPathState (AI_ATTACK_FOLLOW_WAYPOINT_PATH[_AS_TEAM]): follows the
+//    waypoints as AIFollowWaypointPathState and fights on the way.
+// Inner machines: AIAttackMoveStateMachine (0 idle first, then 38 crate pick-up, 10 attack) for the
+// moving attacks and AIAttackThenIdleStateMachine (10 attack first, then 38, 0 idle) for hunt, area
+// and squad. Both save as StateMachine.
 //
 // Hunt and area lock the unit's machine while their inner machine runs, so an order given from
 // inside it does not switch the unit's machine under them.
 //
 // Saves (version 1): hunt and area: has inner machine, the machine, the next scan frame; squad:
-// has inner machine, the machine.
+// has inner machine, the machine; waypoint attack: the waypoint-following record, the machine.
+// Attack-move (version 2): the move record, the resume frame and budget, the machine. The command
+// source an attack-move keeps while it fights is not saved.
 //
 // Logic thread only.
 
 #include "GameEngine/Common/StateMachine/StateMachine.h"
+#include "GameEngine/Common/Thing/WeaponTemplateSet.h"
 #include "GameEngine/GameLogic/AI/AIAttackStates.h"
+#include "GameEngine/GameLogic/AI/AIFollowStates.h"
+#include "GameEngine/GameLogic/AI/AIMoveStates.h"
+#include "GameEngine/GameLogic/AI/InnerMachineOwner.h"
 
 #include <cstdint>
 
@@ -102,4 +113,67 @@ public:
 
 private:
     InnerMachineOwner<AIAttackThenIdleStateMachine> m_inner;
+};
+
+// The fight of the moving attacks: while the inner machine attacks, the unit holds still and the
+// inner machine runs; once it idles again a new target is looked for.
+class AIMovingAttack {
+public:
+    AIMovingAttack(Object* owner, const char* name);
+    StateMachine* get() const { return m_inner.get(); }
+    // Clears the inner machine and makes it idle.
+    void reset();
+    // One step of the fight of `outer`: the running attack (the unit held still), then a new mood
+    // target once the inner machine idles (the timer honoured unless an attack has just ended).
+    // With `savedSource` the unit is stopped for a new attack, the attack runs as the AI's command
+    // and the saved source is given back after it. True while the unit fights (the caller
+    // continues), false when it may move on; `attackEnded` tells whether an attack ended now.
+    bool fight(State& outer, CommandSourceType* savedSource, bool& attackEnded);
+    bool isAttack() const;
+    void xfer(Xfer& xfer) { xfer.xferSnapshot(m_inner.get()); }
+
+private:
+    InnerMachineOwner<AIAttackMoveStateMachine> m_inner;
+};
+
+class AIAttackMoveToState : public AIMoveToState {
+    MEMORY_POOL_GLUE(AIAttackMoveToState)
+public:
+    static constexpr int32_t RESUME_BUDGET = 5;
+    static constexpr uint32_t RESUME_DELAY = 90;
+    // A move ended this far (2D) or farther from the path goal resumes.
+    static constexpr float RESUME_DISTANCE = 80.0f;
+
+    explicit AIAttackMoveToState(StateMachine* machine);
+    StateReturnType onEnter() override;
+    StateReturnType update() override;
+    void onExit(StateExitType status) override;
+    bool isAttack() const override { return m_attack.isAttack(); }
+    StateMachine* getInnerMachine() const { return m_attack.get(); }
+    int32_t getResumeBudget() const { return m_resumeBudget; }
+    uint32_t getResumeFrame() const { return m_resumeFrame; }
+
+    void xfer(Xfer& xfer) override;
+
+private:
+    CommandSourceType m_savedSource = CMD_FROM_AI;
+    AIMovingAttack m_attack;
+    uint32_t m_resumeFrame = 0;
+    int32_t m_resumeBudget = RESUME_BUDGET;
+};
+
+class AIAttackFollowWaypointPathState : public AIFollowWaypointPathState {
+    MEMORY_POOL_GLUE(AIAttackFollowWaypointPathState)
+public:
+    AIAttackFollowWaypointPathState(StateMachine* machine, bool asTeam);
+    StateReturnType onEnter() override;
+    StateReturnType update() override;
+    void onExit(StateExitType status) override;
+    bool isAttack() const override { return m_attack.isAttack(); }
+    StateMachine* getInnerMachine() const { return m_attack.get(); }
+
+    void xfer(Xfer& xfer) override;
+
+private:
+    AIMovingAttack m_attack;
 };

@@ -80,7 +80,10 @@ protected:
 class AIMoveToState : public AIInternalMoveToState {
     MEMORY_POOL_GLUE(AIMoveToState)
 public:
-    explicit AIMoveToState(StateMachine* machine) : AIInternalMoveToState(machine, "AIMoveToState") {}
+    explicit AIMoveToState(StateMachine* machine, const char* name = "AIMoveToState")
+        : AIInternalMoveToState(machine, name)
+    {
+    }
     StateReturnType onEnter() override;
     StateReturnType update() override;
     void setMayConvert(bool mayConvert) { m_mayConvert = mayConvert; }

@@ -23,8 +23,7 @@
 AIStateMachine::AIStateMachine(Object* owner, const char* name) : StateMachine(owner, name)
 {
     // Every state of the unit machine, in its definition order; AI_IDLE, defined first, is the
-    // default state. The attack-move states (30, 32, 31) join at their places as
-    // their classes come; until then their ids enter AI_IDLE.
+    // default state.
     defineState(AI_IDLE, new AIIdleState(this, true), AI_IDLE, AI_IDLE);
     defineState(AI_MOVE_TO, new AIMoveToState(this), AI_IDLE, AI_IDLE);
     defineState(AI_MOVE_OUT_OF_THE_WAY, new AIMoveOutOfTheWayState(this), AI_IDLE, AI_IDLE);
@@ -33,6 +32,9 @@ AIStateMachine::AIStateMachine(Object* owner, const char* name) : StateMachine(o
                 AI_WANDER_IN_PLACE);
     defineState(AI_WANDER_IN_PLACE, new AIWanderInPlaceState(this), AI_MOVE_AWAY_FROM_REPULSORS,
                 AI_MOVE_AWAY_FROM_REPULSORS);
+    defineState(AI_ATTACK_MOVE_TO, new AIAttackMoveToState(this), AI_IDLE, AI_IDLE);
+    defineState(AI_ATTACK_FOLLOW_WAYPOINT_PATH_AS_TEAM, new AIAttackFollowWaypointPathState(this, true), AI_IDLE, AI_IDLE);
+    defineState(AI_ATTACK_FOLLOW_WAYPOINT_PATH, new AIAttackFollowWaypointPathState(this, false), AI_IDLE, AI_IDLE);
     defineState(AI_FOLLOW_WAYPOINT_PATH_AS_TEAM, new AIFollowWaypointPathState(this, true), AI_IDLE, AI_IDLE);
     defineState(AI_FOLLOW_WAYPOINT_PATH, new AIFollowWaypointPathState(this, false), AI_IDLE, AI_IDLE);
     defineState(AI_FOLLOW_WAYPOINT_PATH_AS_TEAM_EXACT, new AIFollowWaypointPathExactState(this, true), AI_IDLE, AI_IDLE);

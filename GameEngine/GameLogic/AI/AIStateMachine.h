@@ -5,11 +5,8 @@
 // current state for a bounded number of frames, and wakes its AI module whenever its state changes.
 //
 // State ids are fixed (AIStateType); a state change to an id whose state is not defined enters the
-// default state AI_IDLE. Today the machine defines the idle, wait, face and busy states, the move,
-// path- and waypoint-following, wander, panic, dead and rappel states, the dock state, the enter and
-// exit states, the attack states 9 to 12, AI_HUNT, AI_ATTACK_SQUAD and AI_ATTACK_AREA; the
-// attack-move and guard states join it with their classes, at their places in the definition order
-// kept in the constructor.
+// default state AI_IDLE. The machine defines all 41 states in the fixed definition order kept in the
+// constructor, so a save lists them in that order.
 //
 // Save (version 1): the StateMachine block; the goal path (count, positions; loading appends); the
 // goal waypoint's name (empty: none, and loading keeps the current one; an unknown name: none); a

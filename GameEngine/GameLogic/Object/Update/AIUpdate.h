@@ -100,6 +100,7 @@ public:
     void dispatchCommand(const AICommandRecord& command) override;
     virtual bool mayTakeCommand(const AICommandRecord& command) const;
     CommandSourceType getLastCommandSource() const { return m_lastCommandSource; }
+    void setLastCommandSource(CommandSourceType source) { m_lastCommandSource = source; }
     // The machine's goal position, clamped half a partition cell inside the terrain's extent for a
     // player's order; other sources are not clamped. Null passes on.
     void setGoalPositionClipped(const Coord3D* position, CommandSourceType source);

@@ -71,11 +71,6 @@ constexpr Row TABLE[] = {
     {AI_BUSY, "AIBusyState", AI_IDLE, AI_IDLE},
 };
 
-// Ids whose state classes are not built yet: they still enter AI_IDLE. A state that lands must
-// leave this list, so that its row is checked from then on.
-const std::vector<StateID> NOT_YET_BUILT = {AI_ATTACK_MOVE_TO, AI_ATTACK_FOLLOW_WAYPOINT_PATH_AS_TEAM,
-                                            AI_ATTACK_FOLLOW_WAYPOINT_PATH};
-
 std::string classOf(const State& state)
 {
     const char* mangled = typeid(state).name();
@@ -104,15 +99,10 @@ TEST_F(AIStateMachineTableTest, EveryStateHasItsClassItsTransitionsAndItsPlaceIn
     ASSERT_EQ(std::size(TABLE), 41u);
     ASSERT_EQ(machine->getDefaultStateID(), AI_IDLE);
     const State* idle = machine->internalGetState(AI_IDLE);
-    uint32_t place = 0; // the next definition index among the states built
+    uint32_t place = 0;
     for (const Row& row : TABLE) {
         const State* state = machine->internalGetState(row.id);
-        const bool pending = std::find(NOT_YET_BUILT.begin(), NOT_YET_BUILT.end(), row.id) != NOT_YET_BUILT.end();
-        if (row.id != AI_IDLE && state == idle) {
-            EXPECT_TRUE(pending) << "id " << row.id << " (" << row.className << ") enters AI_IDLE";
-            continue;
-        }
-        EXPECT_FALSE(pending) << "id " << row.id << " now has its state: drop it from NOT_YET_BUILT";
+        ASSERT_TRUE(row.id == AI_IDLE || state != idle) << "id " << row.id << " (" << row.className << ") enters AI_IDLE";
         EXPECT_EQ(state->getID(), row.id);
         EXPECT_EQ(classOf(*state), row.className) << "id " << row.id;
         EXPECT_EQ(state->getSuccessStateID(), row.success) << "id " << row.id;
@@ -123,7 +113,7 @@ TEST_F(AIStateMachineTableTest, EveryStateHasItsClassItsTransitionsAndItsPlaceIn
     // Each id has a state of its own, and the ids without one enter AI_IDLE.
     for (const Row& a : TABLE)
         for (const Row& b : TABLE)
-            if (a.id < b.id && machine->internalGetState(a.id) != idle)
+            if (a.id < b.id)
                 EXPECT_NE(machine->internalGetState(a.id), machine->internalGetState(b.id)) << a.id << " " << b.id;
     for (StateID undefined : {22u, 29u, 36u, 44u, 1000u})
         EXPECT_EQ(machine->internalGetState(undefined), idle) << undefined;

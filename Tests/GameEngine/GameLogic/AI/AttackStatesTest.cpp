@@ -9,6 +9,7 @@
 #include "GameEngine/GameLogic/Object/Update/AIUpdate.h"
 #include "GameEngine/GameLogic/Object/Update/AIUpdateModuleData.h"
 #include "GameEngine/GameLogic/Weapon/Weapon.h"
+#include "Tests/Support/CombatWorld.h"
 #include "Tests/Support/DamageTestHarness.h"
 
 #include <gtest/gtest.h>
@@ -52,6 +53,10 @@ protected:
                unit("Tank", "VEHICLE CAN_ATTACK", "Cannon", "  CrusherLevel = 2\n", turret) +
                unit("Bunker", "STRUCTURE IMMOBILE CAN_ATTACK", "Cannon", "") +
                unit("Tent", "PORTABLE_STRUCTURE CAN_ATTACK", "Cannon", "") +
+               "Object House\n  KindOf = STRUCTURE\n  Geometry = BOX\n  GeometryMajorRadius = 10\n"
+               "  GeometryMinorRadius = 10\n  GeometryHeight = 10\n"
+               "  Body = DamageBody ModuleTag_Body\n    MaxHealth = 1000\n  End\n"
+               "  Behavior = TestContain ModuleTag_Contain\n  End\nEnd\n" +
                "Object Soldier\n  KindOf = INFANTRY SELECTABLE\n  CrushableLevel = 0\n"
                "  Geometry = CYLINDER\n  GeometryMajorRadius = 2\n  GeometryHeight = 4\n"
                "  Body = DamageBody ModuleTag_Body\n    MaxHealth = 100\n  End\n"
@@ -97,6 +102,80 @@ TEST_F(AttackStatesTest, AVictimThatLeavesTheEnemiesEndsTheAttackNextUpdate)
         if (c.expected == AI_IDLE) {
             EXPECT_EQ(ai(gunner).getStateMachine()->getGoalObjectID(), INVALID_ID);
         }
+    }
+}
+
+TEST_F(AttackStatesTest, AnEmptyGarrisonableBuildingThatTurnsNeutralIsNoLongerAttacked)
+{
+    const struct {
+        bool garrisonable;
+        bool occupied;
+        Relationship newOwnerTowardAttacker;
+        StateID expected;
+    } cases[] = {{true, false, NEUTRAL, AI_IDLE},
+                 {true, true, NEUTRAL, AI_ATTACK_OBJECT},
+                 {false, false, NEUTRAL, AI_ATTACK_OBJECT},
+                 {true, false, ENEMIES, AI_ATTACK_OBJECT}};
+    for (const auto& c : cases) {
+        h.players.setRelation(3, 1, c.newOwnerTowardAttacker); // the attacker still counts player 3 an enemy
+        Object* gunner = place("Gunner", 1, {0, 0, 0});
+        Object* house = place("House", 2, {80, 0, 0});
+        auto* contain = DamageTestHarness::module<TestContain>(house);
+        contain->garrisonable = c.garrisonable;
+        if (c.occupied)
+            contain->contained.push_back(place("Soldier", 2, {80, 0, 0}));
+        attack(gunner, house);
+        ASSERT_EQ(ai(gunner).currentStateId(), StateID{AI_ATTACK_OBJECT});
+        house->setTeam(&h.players.player(3).team);
+        ai(gunner).getStateMachine()->update();
+        EXPECT_EQ(ai(gunner).currentStateId(), c.expected) << c.garrisonable << c.occupied << c.newOwnerTowardAttacker;
+        contain->contained.clear();
+    }
+}
+
+TEST(AttackLineOfSightTest, AGroundAttackerNeedingSightChasesPastAWallWhileARiderInTheAirAims)
+{
+    // Blocked, the aim gives way to the chase (0), which may hand the victim on to the approach (1)
+    // around the wall at once.
+    const struct {
+        const char* attacker;
+        bool wall;
+        bool airborneTransport;
+        bool aims;
+    } cases[] = {{"Sniper", true, false, false},
+                 {"Sniper", false, false, true},
+                 {"Rider", true, true, true},
+                 {"Rider", true, false, false}};
+    for (const auto& c : cases) {
+        CombatWorld w;
+        w.h.loadDefinitions("Weapon Rifle\n  PrimaryDamage = 1\n  AttackRange = 150\nEnd\n");
+        std::string rider = CombatWorld::unit("Rider", "INFANTRY CAN_ATTACK ATTACK_NEEDS_LINE_OF_SIGHT", "Rifle");
+        rider.replace(rider.find("  Locomotor = SET_NORMAL Tracks\n"), 32, "");
+        w.loadTypes(CombatWorld::unit("Sniper", "VEHICLE CAN_ATTACK ATTACK_NEEDS_LINE_OF_SIGHT", "Rifle") + rider +
+                    "Object Wall\n  KindOf = STRUCTURE IMMOBILE\n  Geometry = BOX\n  GeometryMajorRadius = 5\n"
+                    "  GeometryMinorRadius = 30\n  GeometryHeight = 20\nEnd\n"
+                    "Object Transport\n  KindOf = VEHICLE\n  Geometry = CYLINDER\n  GeometryMajorRadius = 6\n"
+                    "  GeometryHeight = 4\n  Behavior = TestContain ModuleTag_Contain\n  End\nEnd\n");
+        w.setFlatMap(40, 30);
+        w.h.ai.data.attackUsesLineOfSight = true;
+        w.h.players.setRelation(1, 2, ENEMIES);
+        Object* attacker = w.place(c.attacker, 1, 100.0f, 150.0f);
+        Object* victim = w.place("Sniper", 2, 220.0f, 150.0f);
+        if (c.wall)
+            w.pathfinder.updateObstacleForObject(*w.place("Wall", 0, 160.0f, 150.0f), true);
+        Object* transport = w.place("Transport", 1, 100.0f, 150.0f);
+        transport->setStatus(objectStatusBit(OBJECT_STATUS_AIRBORNE_TARGET), c.airborneTransport);
+        attacker->friend_setContainedBy(transport);
+        CombatWorld::ai(attacker).setLastCommandSource(CMD_FROM_PLAYER);
+
+        AttackStateMachine machine(attacker, nullptr, "test", false, true, false);
+        machine.setGoalObject(victim);
+        machine.initDefaultState();
+        const StateID reached = machine.getCurrentStateID();
+        EXPECT_EQ(reached == AttackStateMachine::AIM_AT_TARGET, c.aims) << c.attacker << c.wall << c.airborneTransport;
+        if (!c.aims)
+            EXPECT_LE(reached, StateID{AttackStateMachine::APPROACH_TARGET}) << c.attacker;
+        attacker->friend_setContainedBy(nullptr);
     }
 }
 
@@ -294,6 +373,20 @@ TEST_F(HuntAndSquadTest, AHunterStopsWithoutEnemiesUnlessAllUnitsHunt)
         runToScan(hunter);
         EXPECT_EQ(ai(hunter).currentStateId(), allHunt ? StateID{AI_HUNT} : StateID{AI_IDLE}) << allHunt;
     }
+}
+
+TEST_F(HuntAndSquadTest, AHunterGoesForTheClosestEnemyAnywhere)
+{
+    h.players.setRelation(1, 3, NEUTRAL);
+    Object* hunter = place("Gunner", 1, {0, 0, 0});
+    place("Soldier", 3, {20, 0, 0});                        // closer, not an enemy
+    Object* enemy = place("Soldier", 2, {0, 500, 0}); // far beyond vision and weapon range
+    place("Soldier", 2, {600, 0, 0});
+    order(hunter, AICMD_HUNT);
+    runToScan(hunter);
+    EXPECT_EQ(ai(hunter).currentStateId(), StateID{AI_HUNT});
+    EXPECT_EQ(inner(hunter)->getGoalObjectID(), enemy->getID());
+    EXPECT_EQ(inner(hunter)->getCurrentStateID(), StateID{AI_ATTACK_OBJECT});
 }
 
 TEST_F(HuntAndSquadTest, ATeamTargetWithoutPrioritiesIsAttackedWithoutASearch)
