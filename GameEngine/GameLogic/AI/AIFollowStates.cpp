@@ -280,7 +280,9 @@ StateReturnType AIFollowWaypointPathState::onEnter()
         m_adjustDestination = false;
         return status;
     }
-    m_adjustDestination = ai->isDoingGroundMovement();
+    // An end beyond the map's edge stays where it is: the path ends inside and the point is
+    // appended once the path is there.
+    m_adjustDestination = ai->isDoingGroundMovement() && !m_offMapEnd;
     if (mayAdjustGoal()) {
         GridPathfinder* pathfinder = gridPathfinder();
         if (pathfinder != nullptr) {

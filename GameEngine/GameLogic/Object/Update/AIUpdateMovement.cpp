@@ -22,9 +22,11 @@
 #include "GameEngine/GameLogic/Map/Waypoint.h"
 #include "GameEngine/GameLogic/Object/Locomotor.h"
 #include "GameEngine/GameLogic/Object/Object.h"
+#include "GameEngine/GameLogic/Object/PartitionManager.h"
 #include "GameEngine/GameLogic/Object/Update/PhysicsBehavior.h"
 #include "GameEngine/GameLogic/System/GameLogic.h"
 #include "GameEngine/GameLogic/Weapon/Weapon.h"
+#include "GameEngine/GameLogic/Weapon/WeaponTemplate.h"
 
 #include <algorithm>
 #include <cmath>
@@ -38,6 +40,10 @@ constexpr float RIGHT_ANGLE = 1.5707964f;
 constexpr int32_t COLLISION_IGNORE_FRAMES = 60;
 constexpr float STOP_SNAP_DISTANCE = 20.0f;
 constexpr float STOP_SNAP_FRAMES = 30.0f;
+// A contact weapon's path end this close to the target is moved onto it; one ending this close to
+// the unit is no approach at all.
+constexpr float CONTACT_GOAL_SNAP = 30.0f;
+constexpr float CONTACT_NO_APPROACH = 10.0f;
 
 uint32_t logicFrame() { return TheGameLogic != nullptr ? TheGameLogic->getFrame() : 0; }
 
@@ -343,6 +349,9 @@ bool AIUpdate::computePath(const Coord3D& requested)
     if (found != nullptr) {
         delete m_path;
         m_path = found;
+        if (m_locomotors.current != nullptr && m_locomotors.current->getFlag(Locomotor::ULTRA_ACCURATE) &&
+            m_path->getLastNode() != nullptr)
+            m_path->updateLastNode(destination, m_path->getLastNode()->getLayer());
         setLocomotorGoalPath();
         if (!hasKind(object, "NO_COLLIDE"))
             pathfinder->moveAlliesAwayFromPath(object, *m_path);
@@ -402,29 +411,85 @@ bool AIUpdate::computeAttackPath(const Object* victim, const Coord3D* destinatio
     GridPathfinder* pathfinder = gridPathfinder();
     if (pathfinder == nullptr)
         return false;
-    const Coord3D target = destination != nullptr ? *destination : *victim->getPosition();
-    destroyPath();
+    Coord3D target = destination != nullptr ? *destination : *victim->getPosition();
+
+    // Already in reach with a clear view: no path is needed.
+    const bool reaches = victim != nullptr ? weapon->isVictimInRange(&object, victim)
+                                           : weapon->isPositionInRange(&object, target);
+    if (reaches && (!isDoingGroundMovement() || (victim != nullptr && victim->isSignificantlyAirborne()) ||
+                    !pathfinder->isAttackViewBlockedByObstacle(object, *object.getPosition(), victim, target))) {
+        destroyPath();
+        return true;
+    }
+
     const PathfindMover mover = PathfindMover::of(m_locomotors.set);
-    {
-        IgnoredObstacleScope ignore(*pathfinder, m_ignoreObstacleID);
-        m_path = pathfinder->findAttackPath(&object, mover, *object.getPosition(), victim, target, weapon);
-    }
-    if (m_path != nullptr && m_path->getLastNode() != nullptr) {
-        // An end the weapon cannot hit from, close to the unit, is no approach: the unit heads for
-        // the closest reachable free cell at the target instead.
-        const Coord3D end = m_path->getLastNode()->getPosition();
-        const bool hits = weapon->isGoalPositionWithinAttackRange(&object, end, victim, destination);
-        if (!hits && distance3D(end, *object.getPosition()) <= 30.0f) {
+    if (weapon->getTemplate() != nullptr && weapon->getTemplate()->isContactWeapon()) {
+        // A contact weapon must touch: the unit walks onto the target itself.
+        destroyPath();
+        if (m_locomotors.current != nullptr)
+            m_locomotors.current->setUltraAccurate(true);
+        computePath(target);
+        if (m_path == nullptr || m_path->getLastNode() == nullptr)
+            return false;
+        const PathNode* last = m_path->getLastNode();
+        if (distance3D(last->getPosition(), target) <= CONTACT_GOAL_SNAP)
+            m_path->updateLastNode(target, last->getLayer());
+        if (distance3D(m_path->getLastNode()->getPosition(), *object.getPosition()) <= CONTACT_NO_APPROACH) {
             destroyPath();
-            Coord3D goal = target;
-            pathfinder->adjustGoalNearby(object, mover, goal, nullptr);
-            m_path = pathfinder->findClosestPath(&object, mover, *object.getPosition(), goal, false, 0.2f);
+            return false;
         }
+        return true;
     }
-    if (m_path == nullptr)
-        return false;
-    if (m_path->isBlockedByAllies() && !hasKind(object, "NO_COLLIDE"))
-        pathfinder->moveAlliesAwayFromPath(object, *m_path);
+
+    int32_t targetLayer = LAYER_GROUND;
+    if (TheTerrainLogic != nullptr) {
+        if (victim != nullptr && hasKind(*victim, "BRIDGE")) {
+            // A bridge is attacked at the nearer end of its deck.
+            Coord3D first{};
+            Coord3D second{};
+            TheTerrainLogic->getBridgeAttackPoints(*victim, first, second);
+            const Coord3D& at = *object.getPosition();
+            target = partitionDistanceSquared(at, 0.0f, first, 0.0f, FROM_CENTER_3D, nullptr) <=
+                             partitionDistanceSquared(at, 0.0f, second, 0.0f, FROM_CENTER_3D, nullptr)
+                         ? first
+                         : second;
+        }
+        targetLayer = victim != nullptr ? victim->getLayer() : TheTerrainLogic->layerClosestToHeight(target);
+        target.z = TheTerrainLogic->getLayerHeight(target.x, target.y, targetLayer);
+    }
+    if (targetLayer != LAYER_GROUND && object.isSignificantlyAirborne()) {
+        // Over a bridge in the air: straight at the target, the deck is no obstacle.
+        const PathNode* last = m_path != nullptr ? m_path->getLastNode() : nullptr;
+        if (last == nullptr || distance3D(last->getPosition(), target) > 0.5f) {
+            destroyPath();
+            m_path = new Path();
+            m_path->appendNode(*object.getPosition(), object.getLayer());
+            m_path->appendNode(target, targetLayer);
+            linkNodesInOrder(*m_path);
+        }
+    } else {
+        destroyPath();
+        {
+            IgnoredObstacleScope ignore(*pathfinder, m_ignoreObstacleID);
+            m_path = pathfinder->findAttackPath(&object, mover, *object.getPosition(), victim, target, weapon);
+        }
+        if (m_path != nullptr && m_path->getLastNode() != nullptr) {
+            // An end the weapon cannot hit from, close to the unit, is no approach: the unit heads
+            // for the closest reachable free cell at the target instead.
+            const Coord3D end = m_path->getLastNode()->getPosition();
+            const bool hits = weapon->isGoalPositionWithinAttackRange(&object, end, victim, &target);
+            if (!hits && distance3D(end, *object.getPosition()) <= 30.0f) {
+                destroyPath();
+                Coord3D goal = target;
+                pathfinder->adjustGoalNearby(object, mover, goal, nullptr);
+                m_path = pathfinder->findClosestPath(&object, mover, *object.getPosition(), goal, false, 0.2f);
+            }
+        }
+        if (m_path == nullptr)
+            return false;
+        if (m_path->isBlockedByAllies() && !hasKind(object, "NO_COLLIDE"))
+            pathfinder->moveAlliesAwayFromPath(object, *m_path);
+    }
     setLocomotorGoalPath();
     m_lastPathFrame = now;
     clearBlockedState();
