@@ -190,6 +190,34 @@ TEST_F(AIMovementTest, TwoIdleUnitsOnOneSpotAreBothSentAside)
     EXPECT_EQ(b.currentStateId(), AI_MOVE_TO);
 }
 
+TEST_F(AIMovementTest, AContactWeaponWalksOntoItsTargetButNeverJustNextToItself)
+{
+    // The harness's weapons have range 0: contact weapons. The target stands on a hill the unit
+    // cannot climb, so the search ends beside it and the end is moved onto it.
+    std::vector<std::string> rows(30, std::string(30, '0'));
+    for (int32_t y = 4; y <= 16; ++y)
+        rows[static_cast<std::size_t>(29 - y)][12] = '9';
+    setMap(rows);
+    h.logic.load(unit("Biter", "VEHICLE", 4, "Tracks", "  WeaponSet\n    Conditions = None\n    Weapon = PRIMARY Teeth\n  End\n"));
+    struct Case {
+        Coord3D target;
+        bool found;
+    } cases[] = {{{203.0f, 107.0f, 0.0f}, true}, {{56.0f, 100.0f, 0.0f}, false}};
+    for (const Case& c : cases) {
+        AIUpdate& biter = place("Biter", 50.0f, 100.0f);
+        ASSERT_NE(objectOf(biter).getCurrentWeapon(), nullptr);
+        EXPECT_EQ(biter.computeAttackPath(nullptr, &c.target), c.found) << c.target.x;
+        EXPECT_TRUE(biter.getCurrentLocomotor()->getFlag(Locomotor::ULTRA_ACCURATE)) << "told to arrive precisely";
+        if (!c.found) {
+            EXPECT_EQ(biter.getPath(), nullptr) << "an end within 10 of the unit is no approach";
+            continue;
+        }
+        ASSERT_NE(biter.getPath(), nullptr);
+        EXPECT_EQ(biter.getPath()->getLastNode()->getPosition().x, c.target.x);
+        EXPECT_EQ(biter.getPath()->getLastNode()->getPosition().y, c.target.y);
+    }
+}
+
 TEST_F(AIMovementTest, DeadlockFixFollowsTheSetupFromItsStartFrame)
 {
     setFlatMap(30, 30);
