@@ -15,6 +15,7 @@
 #include "GameEngine/GameLogic/AI/AI.h"
 #include "GameEngine/GameLogic/AI/AIStateMachine.h"
 #include "GameEngine/GameLogic/AI/GridPathfinder.h"
+#include "GameEngine/GameLogic/AI/MovementBits.h"
 #include "GameEngine/GameLogic/AI/Path.h"
 #include "GameEngine/GameLogic/AI/PathfindCell.h"
 #include "GameEngine/GameLogic/AI/PathfindLayerEnum.h"
@@ -52,10 +53,7 @@ GridPathfinder* gridPathfinder()
     return TheAI != nullptr ? dynamic_cast<GridPathfinder*>(TheAI->getPathfinder()) : nullptr;
 }
 
-bool hasKind(const Object& object, const char* kind)
-{
-    return object.getTemplate() != nullptr && object.getTemplate()->isKindOf(KindOfMaskType::bitOf(kind));
-}
+constexpr auto hasKind = &MovementBits::isKind;
 
 float distanceSquared2D(const Coord3D& a, const Coord3D& b)
 {
@@ -353,7 +351,7 @@ bool AIUpdate::computePath(const Coord3D& requested)
             m_path->getLastNode() != nullptr)
             m_path->updateLastNode(destination, m_path->getLastNode()->getLayer());
         setLocomotorGoalPath();
-        if (!hasKind(object, "NO_COLLIDE"))
+        if (!hasKind(object, MovementBits::get().noCollide))
             pathfinder->moveAlliesAwayFromPath(object, *m_path);
     } else if (keptWhileBlocked) {
         destroyPath();
@@ -379,7 +377,7 @@ bool AIUpdate::computeAircraftPath(const Coord3D& destination)
         destroyPath();
         Object& object = *getObject();
         GridPathfinder* pathfinder = gridPathfinder();
-        if (pathfinder != nullptr && hasKind(object, "AIRCRAFT") && !hasKind(object, "PROJECTILE")) {
+        if (pathfinder != nullptr && hasKind(object, MovementBits::get().aircraft) && !hasKind(object, MovementBits::get().projectile)) {
             m_path = pathfinder->getAircraftPath(&object, destination);
         } else {
             Coord3D start = *object.getPosition();
@@ -443,7 +441,7 @@ bool AIUpdate::computeAttackPath(const Object* victim, const Coord3D* destinatio
 
     int32_t targetLayer = LAYER_GROUND;
     if (TheTerrainLogic != nullptr) {
-        if (victim != nullptr && hasKind(*victim, "BRIDGE")) {
+        if (victim != nullptr && hasKind(*victim, MovementBits::get().bridge)) {
             // A bridge is attacked at the nearer end of its deck.
             Coord3D first{};
             Coord3D second{};
@@ -487,7 +485,7 @@ bool AIUpdate::computeAttackPath(const Object* victim, const Coord3D* destinatio
         }
         if (m_path == nullptr)
             return false;
-        if (m_path->isBlockedByAllies() && !hasKind(object, "NO_COLLIDE"))
+        if (m_path->isBlockedByAllies() && !hasKind(object, MovementBits::get().noCollide))
             pathfinder->moveAlliesAwayFromPath(object, *m_path);
     }
     setLocomotorGoalPath();
@@ -562,7 +560,7 @@ bool AIUpdate::hasLocomotorForSurface(LocomotorSurfaceTypeMask surface) const
 bool AIUpdate::isDoingGroundMovement() const
 {
     const Object& object = *getObject();
-    if (object.isDisabledByType(DISABLED_UNMANNED) && hasKind(object, "PRODUCED_AT_HELIPAD"))
+    if (object.isDisabledByType(DISABLED_UNMANNED) && hasKind(object, MovementBits::get().producedAtHelipad))
         return true;
     if (m_locomotors.set.getValidSurfaces() == LOCOMOTORSURFACE_AIR)
         return false;
@@ -666,7 +664,7 @@ bool AIUpdate::isNotAlignedWithPath()
 UpdateSleepTime AIUpdate::doLocomotor()
 {
     Object& object = *getObject();
-    if (hasKind(object, "IMMOBILE"))
+    if (hasKind(object, MovementBits::get().immobile))
         return UPDATE_SLEEP_FOREVER;
     const Locomotor* previous = m_locomotors.current;
     if (m_locomotors.set.size() != 0)
@@ -804,7 +802,7 @@ bool AIUpdate::processCollision(Object* other)
     const Coord3D& there = *other->getPosition();
 
     if (!isBusyOrMoving()) {
-        if (object.isEffectivelyDead() && hasKind(object, "INFANTRY") && other->canCrushTarget(&object, 2))
+        if (object.isEffectivelyDead() && hasKind(object, MovementBits::get().infantry) && other->canCrushTarget(&object, 2))
             return true;
         if (otherAI->isBusyOrMoving())
             return false;
@@ -826,7 +824,7 @@ bool AIUpdate::processCollision(Object* other)
 
     if (!blockedBy(other))
         return false;
-    if (hasKind(object, "INFANTRY") && currentStateId() == AI_PANIC)
+    if (hasKind(object, MovementBits::get().infantry) && currentStateId() == AI_PANIC)
         return true;
     m_isBlocked = true;
     const bool otherMoves = otherAI->isBusyOrMoving();
@@ -851,10 +849,10 @@ bool AIUpdate::processCollision(Object* other)
         m_speedCap = std::min(m_speedCap, cap);
     }
 
-    const bool otherIsInfantry = hasKind(*other, "INFANTRY");
+    const bool otherIsInfantry = hasKind(*other, MovementBits::get().infantry);
     const bool otherStepsAsideForMe =
         otherAI->currentStateId() == AI_MOVE_OUT_OF_THE_WAY && otherAI->getMovedAsideFor() == object.getID();
-    if (otherStepsAsideForMe || !otherIsInfantry || hasKind(object, "INFANTRY")) {
+    if (otherStepsAsideForMe || !otherIsInfantry || hasKind(object, MovementBits::get().infantry)) {
         m_blockedFrames = std::max(m_blockedFrames, 1);
         if (isDeadlockFixActive() && otherMoves && m_blockedInARow > DEADLOCK_BLOCKED_FRAMES) {
             m_isBlockedAndStuck = true;
@@ -892,7 +890,7 @@ bool AIUpdate::blockedBy(const Object* other) const
     const AIUpdate* otherAI = aiUpdateOf(other);
     if (otherAI == nullptr || !otherAI->isDoingGroundMovement())
         return false;
-    if (hasKind(object, "INFANTRY") && hasKind(*other, "INFANTRY"))
+    if (hasKind(object, MovementBits::get().infantry) && hasKind(*other, MovementBits::get().infantry))
         return false;
     const float gapSquared = distanceSquared2D(here, there);
     if (gapSquared < 0.01f)
@@ -933,13 +931,13 @@ bool AIUpdate::blockedBy(const Object* other) const
 bool AIUpdate::hasPriorityOver(const Object* other) const
 {
     const Object& object = *getObject();
-    const bool dozer = hasKind(object, "DOZER");
-    const bool otherDozer = hasKind(*other, "DOZER");
+    const bool dozer = hasKind(object, MovementBits::get().dozer);
+    const bool otherDozer = hasKind(*other, MovementBits::get().dozer);
     if (dozer != otherDozer)
         return dozer;
-    if (hasKind(object, "VEHICLE") && hasKind(*other, "INFANTRY"))
+    if (hasKind(object, MovementBits::get().vehicle) && hasKind(*other, MovementBits::get().infantry))
         return true;
-    if (hasKind(object, "INFANTRY") && hasKind(*other, "VEHICLE"))
+    if (hasKind(object, MovementBits::get().infantry) && hasKind(*other, MovementBits::get().vehicle))
         return false;
     const Coord3D& ownFacing = *object.facingDirection2D();
     const Coord3D& otherFacing = *other->facingDirection2D();
