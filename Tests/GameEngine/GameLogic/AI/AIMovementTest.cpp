@@ -1,6 +1,7 @@
-// Unit movement: path requests and their scheduling through the request queue, who yields when two
-// units bump, the move-to state's re-plan and arrival rules and its sounds, the path and waypoint
-// followers, the dead and rappel states, and a mixed army crossing a ridge through its gap.
+// Unit movement: path requests and their scheduling through the request queue, attack paths for
+// contact weapons and bridges, who yields when two units bump, the move-to state's re-plan and
+// arrival rules and its sounds, the path and waypoint followers, the dead and rappel states, and a
+// mixed army crossing a ridge through its gap.
 #include "GameEngine/Common/Audio/AudioEventRTS.h"
 #include "GameEngine/Common/GameSetup/GameInfo.h"
 #include "GameEngine/Common/INI/GlobalData.h"
@@ -218,6 +219,37 @@ TEST_F(AIMovementTest, AContactWeaponWalksOntoItsTargetButNeverJustNextToItself)
     }
 }
 
+TEST_F(AIMovementTest, AFlierAttacksABridgeStraightAtTheNearerEndOfItsDeck)
+{
+    setFlatMap(40, 40);
+    WeaponStore weapons;
+    std::string message;
+    ASSERT_EQ(loadDefinitionText(definitionBlockTable(), "Weapon Gun\n  AttackRange = 100\nEnd\n", &message,
+                                 INI_LOAD_NORMAL, "Combat.ini"),
+              ErrorCode{})
+        << message;
+    h.logic.load(unit("Gunship", "VEHICLE", 4, "Wings", "  WeaponSet\n    Conditions = None\n    Weapon = PRIMARY Gun\n  End\n") +
+                 "Object Span\n  KindOf = BRIDGE\n  Geometry = BOX\n  GeometryMajorRadius = 10\n"
+                 "  GeometryMinorRadius = 100\n  GeometryHeight = 5\nEnd\n");
+    Object* span = h.logic.create("Span");
+    span->setPosition({250.0f, 250.0f, 0.0f});
+    span->setLayer(2);
+    h.terrain.layerRise = 20.0f;
+    h.terrain.bridgeAttackPoints[span->getID()] = {{250.0f, 370.0f, 0.0f}, {250.0f, 150.0f, 0.0f}};
+    AIUpdate& gunship = place("Gunship", 50.0f, 50.0f);
+    objectOf(gunship).setPosition({50.0f, 50.0f, 60.0f});
+
+    ASSERT_TRUE(gunship.computeAttackPath(span, span->getPosition()));
+    const Path* path = gunship.getPath();
+    ASSERT_NE(path, nullptr);
+    EXPECT_EQ(path->getFirstNode()->getNext(), path->getLastNode()) << "straight, no search";
+    const Coord3D end = path->getLastNode()->getPosition();
+    EXPECT_EQ(end.x, 250.0f);
+    EXPECT_EQ(end.y, 150.0f) << "the nearer end";
+    EXPECT_EQ(end.z, 20.0f) << "on the bridge's layer";
+    h.logic.logic.reset(); // the objects go before the weapon store
+}
+
 TEST_F(AIMovementTest, DeadlockFixFollowsTheSetupFromItsStartFrame)
 {
     setFlatMap(30, 30);
@@ -251,29 +283,7 @@ TEST_F(AIMovementTest, DeadlockFixFollowsTheSetupFromItsStartFrame)
 
 // --- Move-to ---
 
-TEST_F(AIMovementTest, MoveToReplansWhenBlockedLongAndArrivesByItsRules)
-{
-    setFlatMap(40, 30);
-    AIUpdate& ai = place("Tank", 50.0f, 50.0f);
-    order(ai, 300.0f, 50.0f);
-    for (int32_t i = 0; i < 3; ++i)
-        step();
-    ASSERT_NE(ai.getPath(), nullptr);
-    auto& state = *static_cast<AIMoveToState*>(machine(ai).internalGetState(AI_MOVE_TO));
-    ASSERT_FALSE(state.isWaitingForPath());
-    ai.setBlockedFrameCount(61);
-    machine(ai).update();
-    EXPECT_TRUE(state.isWaitingForPath()) << "61 blocked frames re-plan without being asked";
-
-    // CloseEnoughDist 0 never arrives by distance; a ground unit 40 units off the last node goes on.
-    AIUpdate& statue = place("Statue", 200.0f, 200.0f);
-    order(statue, 200.0f, 200.0f);
-    for (int32_t i = 0; i < 5; ++i)
-        step();
-    EXPECT_EQ(statue.currentStateId(), AI_MOVE_TO);
-}
-
-TEST_F(AIMovementTest, EightBlockedFramesClearMovingWhileTheMoveGoesOn)
+TEST_F(AIMovementTest, ABlockedMoveDropsMovingThenReplansAndArrivesByItsRules)
 {
     setFlatMap(40, 30);
     AIUpdate& ai = place("Tank", 50.0f, 50.0f);
@@ -301,12 +311,25 @@ TEST_F(AIMovementTest, EightBlockedFramesClearMovingWhileTheMoveGoesOn)
     };
     ASSERT_NE(objectOf(ai).getDrawable(), nullptr);
     movingChange();
+    // More than 7 blocked frames: MOVING goes while the state keeps running.
     for (const auto& [blocked, change] : {std::pair{7, 1}, std::pair{8, -1}, std::pair{2, 1}}) {
         ai.setBlockedFrameCount(blocked);
         machine(ai).update();
         EXPECT_EQ(movingChange(), change) << blocked << " blocked frames";
         EXPECT_EQ(ai.currentStateId(), AI_MOVE_TO) << blocked;
     }
+    auto& state = *static_cast<AIMoveToState*>(machine(ai).internalGetState(AI_MOVE_TO));
+    ASSERT_FALSE(state.isWaitingForPath());
+    ai.setBlockedFrameCount(61);
+    machine(ai).update();
+    EXPECT_TRUE(state.isWaitingForPath()) << "61 blocked frames re-plan without being asked";
+
+    // CloseEnoughDist 0 never arrives by distance; a ground unit 40 units off the last node goes on.
+    AIUpdate& statue = place("Statue", 200.0f, 200.0f);
+    order(statue, 200.0f, 200.0f);
+    for (int32_t i = 0; i < 5; ++i)
+        step();
+    EXPECT_EQ(statue.currentStateId(), AI_MOVE_TO);
 }
 
 TEST_F(AIMovementTest, AMovingGoalReplansOnlyWhenFarOffAndAtMostEveryElevenFrames)
