@@ -3,7 +3,8 @@
 // pathfinder answered by TheAI over a height field written as ASCII art, unit types on foot, on
 // tracks, with an exact-arrival and a flying locomotor and with move sounds, and a simple body for
 // every unit (the locomotor's forces change its velocity, sideways drift and undriven motion stop,
-// it stays on the ground). step() runs one logic frame: the request queue, the modules, the bodies.
+// it stays on the ground). step() runs one logic frame: the request queue, the modules, the bodies,
+// then drains the logic-to-client queue.
 
 #include "GameEngine/Common/Map/HeightFieldQueries.h"
 #include "GameEngine/Common/Map/WorldHeightMap.h"
@@ -119,12 +120,14 @@ public:
         ai.dispatchCommand(command);
     }
 
-    // One logic frame: the request queue, the modules, then the bodies.
+    // One logic frame: the request queue, the modules, then the bodies; the client then drains
+    // what the logic queued for it, as it does between frames.
     void step()
     {
         pathfinder.processPathfindQueue();
         h.logic.runFrame();
         moveBodies();
+        h.logic.queue.flush();
     }
     // Every unit's body: the locomotor's forces change the velocity (friction stops a body nothing
     // drives), sideways drift is dropped, the unit moves and stays on the ground.

@@ -1,12 +1,14 @@
 #include "GameEngine/Common/GameSetup/GameInfo.h"
 
 #include "GameEngine/Common/GameSetup/TextPieces.h"
+#include "GameEngine/Common/INI/GlobalData.h"
 #include "GameEngine/Common/INI/MapCacheBlock.h"
 #include "GameEngine/Common/Singletons.h"
 #include "GameEngine/Common/System/FrameClock.h"
 #include "GameEngine/FileSystem/ArchiveFileSystem.h"
 #include "GameEngine/FileSystem/FileSystem.h"
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -65,8 +67,9 @@ void GameInfo::reset()
         if (slot != nullptr)
             slot->init();
     m_preorderMask = 0;
-    m_deadlockFix = true;
-    m_deadlockFixFromFrame = 0;
+    // The host's switches; a record read from a text or a save takes the values stored there.
+    m_deadlockFix = TheWritableGlobalData == nullptr || TheWritableGlobalData->deadlockFix;
+    m_deadlockFixFromFrame = TheWritableGlobalData != nullptr ? std::max(0, TheWritableGlobalData->deadlockFixFromFrame) : 0;
 }
 
 void GameInfo::enterSetup()

@@ -123,7 +123,9 @@ public:
 
     // The units' deadlock fix (re-planning a unit blocked too long by a moving unit) changes the
     // simulation, so every peer, replay and save takes it from here: on, from frame 0, unless the
-    // host's command line asked otherwise.
+    // host's command line asked otherwise (reset() reads "-noDeadlockFix" and "-deadlockFixFrom";
+    // a record filled from a text or a save keeps what was stored there, so the local switches of a
+    // network member or of a replay viewer change nothing).
     void setDeadlockFix(bool enabled, int32_t fromFrame)
     {
         m_deadlockFix = enabled;

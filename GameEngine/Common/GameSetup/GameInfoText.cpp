@@ -192,6 +192,9 @@ struct ParsedSetup {
     AsciiString modList;
     bool oldFactionsOnly = false;
     Money startingMoney = defaultStartingMoney();
+    // A text without "DL" (every text before the key existed) has the fix on from frame 0.
+    bool deadlockFix = true;
+    int32_t deadlockFixFromFrame = 0;
 };
 
 // Reads the eight slot entries; false rejects the text.
@@ -345,6 +348,13 @@ bool parseEntry(std::string_view key, std::string_view value, ParsedSetup& setup
         if (value.size() > MAX_MOD_LIST_LENGTH)
             return false;
         setup.modList = AsciiString(value.data(), static_cast<int>(value.size()));
+    } else if (key == "DL") {
+        // "DL=<1 on, 0 off>,<first frame>"
+        const std::vector<std::string_view> fields = splitPieces(value, ",");
+        if (fields.size() != 2 || (fields[0] != "0" && fields[0] != "1"))
+            return false;
+        setup.deadlockFix = fields[0] == "1";
+        setup.deadlockFixFromFrame = std::max(0, readSigned(fields[1]));
     } else if (key == "S") {
         if (!parseSlots(value, setup.slots))
             return false;
@@ -394,6 +404,7 @@ void apply(const ParsedSetup& setup, GameInfo& info)
     info.setModList(setup.modList);
     info.setStartingMoney(setup.startingMoney);
     info.setOldFactionsOnly(setup.oldFactionsOnly);
+    info.setDeadlockFix(setup.deadlockFix, setup.deadlockFixFromFrame);
 }
 
 } // namespace
@@ -434,6 +445,9 @@ AsciiString formatGameInfoText(const GameInfo* info)
         text += "ZM=" + std::to_string(info->getMaxZoom()) + ";";
     if (!info->getModList().isEmpty())
         text += std::string("MD=") + info->getModList().str() + ";";
+    if (!info->isDeadlockFixEnabled() || info->getDeadlockFixFromFrame() != 0)
+        text += std::string("DL=") + (info->isDeadlockFixEnabled() ? '1' : '0') + "," +
+                std::to_string(info->getDeadlockFixFromFrame()) + ";";
     text += "S=";
     for (int i = 0; i < MAX_SLOTS; ++i)
         text += slotEntry(info->slotAt(i), i, text.size());

@@ -7,7 +7,8 @@
 //   US=1;M=07maps/foo;MC=1A2B;MS=512;SD=42;C=100;SR=0;SC=10000;O=N;S=HPlayer,A000005,8088,TT,2,-1,-1,-1,1:X:X:X:X:X:X:X:;
 //
 // The map travels as its folder in portable form ("maps/foo" for "Maps\Foo\Foo.map"); a map file
-// must carry its folder's name. Human names share what is left of 398 characters evenly among the
+// must carry its folder's name. Optional keys are written only when they differ from their default;
+// "DL=0,0" or "DL=1,<frame>" carries the units' deadlock fix (a text without it: on from frame 0). Human names share what is left of 398 characters evenly among the
 // remaining slots; nothing else is shortened. The text does not escape names: a name holding ',',
 // ':' or ';' is for the setup screens to refuse at entry, and the parser rejects what it cannot read.
 //

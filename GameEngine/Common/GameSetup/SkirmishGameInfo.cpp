@@ -2,6 +2,8 @@
 
 #include "GameEngine/Settings/Xfer.h"
 
+#include <algorithm>
+
 SkirmishGameInfo::SkirmishGameInfo()
 {
     for (int i = 0; i < MAX_SLOTS; ++i)
@@ -54,6 +56,14 @@ void SkirmishGameInfo::xfer(Xfer& xfer)
         xfer.xferUnsignedShort(m_gracePeriodMinutes);
     else if (xfer.mode() == XFER_MODE_LOAD)
         m_gracePeriodMinutes = 0;
+    if (version >= 8) {
+        xfer.xferBool(m_deadlockFix);
+        xfer.xferInt(m_deadlockFixFromFrame);
+        m_deadlockFixFromFrame = std::max(0, m_deadlockFixFromFrame);
+    } else if (xfer.mode() == XFER_MODE_LOAD) {
+        m_deadlockFix = true;
+        m_deadlockFixFromFrame = 0;
+    }
 }
 
 void SkirmishGameInfo::xferSlot(Xfer& xfer, XferVersion version, GameSlot& slot)

@@ -7,6 +7,7 @@
 #include "GameEngine/Common/Thing/ThingGlobals.h"
 #include "GameEngine/Common/Thing/ThingTemplate.h"
 #include "GameEngine/GameLogic/AI/AIStateMachine.h"
+#include "GameEngine/GameLogic/AI/MovementBits.h"
 #include "GameEngine/GameLogic/Map/TerrainLogic.h"
 #include "GameEngine/GameLogic/Object/ModuleInterfaces.h"
 #include "GameEngine/GameLogic/Object/Object.h"
@@ -23,10 +24,7 @@
 
 namespace {
 
-bool hasKind(const Object& object, const char* kind)
-{
-    return object.getTemplate() != nullptr && object.getTemplate()->isKindOf(KindOfMaskType::bitOf(kind));
-}
+constexpr auto hasKind = &MovementBits::isKind;
 
 } // namespace
 
@@ -45,7 +43,7 @@ StateReturnType AIDeadState::onEnter()
                              "USING_WEAPON_C"})
         clear.set(ModelConditionFlags::bitOf(name));
     ModelConditionFlags set;
-    set.set(ModelConditionFlags::bitOf("DYING"));
+    set.set(MovementBits::get().dying);
     object->changeModelConditions(clear, set);
     if (TheScriptEngine != nullptr)
         TheScriptEngine->markObjectsChanged();
@@ -60,7 +58,7 @@ StateReturnType AIDeadState::update()
     if (AIUpdate* ai = aiUpdateOf(object))
         ai->clearLocomotorGoal();
     object->setEffectivelyDead(true);
-    if (hasKind(*object, "INFANTRY"))
+    if (hasKind(*object, MovementBits::get().infantry))
         if (PhysicsBehaviorInterface* physics = physicsOf(*object))
             physics->clampHorizontalSpeed(CORPSE_SLIDE_FACTOR * physics->speedMagnitude());
     return STATE_CONTINUE;
@@ -69,7 +67,7 @@ StateReturnType AIDeadState::update()
 void AIDeadState::onExit(StateExitType)
 {
     if (Object* object = getMachineOwner())
-        object->clearModelConditionState(ModelConditionFlags::bitOf("DYING"));
+        object->clearModelConditionState(MovementBits::get().dying);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -78,14 +76,14 @@ void AIDeadState::onExit(StateExitType)
 StateReturnType AIRappelState::onEnter()
 {
     Object* object = getMachineOwner();
-    if (object == nullptr || !hasKind(*object, "CAN_RAPPEL"))
+    if (object == nullptr || !hasKind(*object, MovementBits::get().canRappel))
         return STATE_FAILURE;
-    object->setModelConditionState(ModelConditionFlags::bitOf("RAPPELLING"));
+    object->setModelConditionState(MovementBits::get().rappelling);
     if (PhysicsBehaviorInterface* physics = physicsOf(*object))
         physics->stopMotion();
 
     const Object* target = getMachineGoalObject();
-    m_targetIsStructure = target != nullptr && !target->isEffectivelyDead() && hasKind(*target, "STRUCTURE");
+    m_targetIsStructure = target != nullptr && !target->isEffectivelyDead() && hasKind(*target, MovementBits::get().structure);
     const Coord3D& position = *object->getPosition();
     const int32_t layer =
         TheTerrainLogic != nullptr ? TheTerrainLogic->chooseLayerAtDestination(position, true) : object->getLayer();
@@ -198,7 +196,7 @@ void AIRappelState::onExit(StateExitType)
     Object* object = getMachineOwner();
     if (object == nullptr)
         return;
-    object->clearModelConditionState(ModelConditionFlags::bitOf("RAPPELLING"));
+    object->clearModelConditionState(MovementBits::get().rappelling);
     if (AIUpdate* ai = aiUpdateOf(object))
         ai->setDesiredSpeed(AIUpdate::NO_SPEED_LIMIT);
 }

@@ -8,6 +8,7 @@
 #include "GameEngine/GameLogic/AI/AIGroup.h"
 #include "GameEngine/GameLogic/AI/AIStateMachine.h"
 #include "GameEngine/GameLogic/AI/GridPathfinder.h"
+#include "GameEngine/GameLogic/AI/MovementBits.h"
 #include "GameEngine/GameLogic/AI/Path.h"
 #include "GameEngine/GameLogic/AI/PathfindLayerEnum.h"
 #include "GameEngine/GameLogic/Map/TerrainLogic.h"
@@ -28,10 +29,7 @@ GridPathfinder* gridPathfinder()
     return TheAI != nullptr ? dynamic_cast<GridPathfinder*>(TheAI->getPathfinder()) : nullptr;
 }
 
-bool hasKind(const Object& object, const char* kind)
-{
-    return object.getTemplate() != nullptr && object.getTemplate()->isKindOf(KindOfMaskType::bitOf(kind));
-}
+constexpr auto hasKind = &MovementBits::isKind;
 
 float distance2D(const Coord3D& a, const Coord3D& b)
 {
@@ -48,7 +46,7 @@ int32_t layerAt(const Coord3D& position)
 // A projectile's locomotor takes the goal's own height.
 void followGoalHeight(Object& object, AIUpdate& ai)
 {
-    if (hasKind(object, "PROJECTILE"))
+    if (hasKind(object, MovementBits::get().projectile))
         if (Locomotor* locomotor = ai.getCurrentLocomotor())
             locomotor->setUsePreciseZPos(true);
 }
@@ -283,7 +281,9 @@ StateReturnType AIFollowWaypointPathState::onEnter()
         m_adjustDestination = false;
         return status;
     }
-    m_adjustDestination = ai->isDoingGroundMovement();
+    // An end beyond the map's edge stays where it is: the path ends inside and the point is
+    // appended once the path is there.
+    m_adjustDestination = ai->isDoingGroundMovement() && !m_offMapEnd;
     if (mayAdjustGoal()) {
         GridPathfinder* pathfinder = gridPathfinder();
         if (pathfinder != nullptr) {
@@ -555,13 +555,13 @@ StateReturnType AIPanicState::onEnter()
     const StateReturnType status = enterWandering(false);
     if (status != STATE_FAILURE)
         if (Object* object = getMachineOwner())
-            object->setModelConditionState(ModelConditionFlags::bitOf("PANICKING"));
+            object->setModelConditionState(MovementBits::get().panicking);
     return status;
 }
 
 void AIPanicState::onExit(StateExitType status)
 {
     if (Object* object = getMachineOwner())
-        object->clearModelConditionState(ModelConditionFlags::bitOf("PANICKING"));
+        object->clearModelConditionState(MovementBits::get().panicking);
     AIInternalMoveToState::onExit(status);
 }

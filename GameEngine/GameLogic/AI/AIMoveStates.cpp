@@ -10,6 +10,7 @@
 #include "GameEngine/GameLogic/AI/AIGroup.h"
 #include "GameEngine/GameLogic/AI/AIStateMachine.h"
 #include "GameEngine/GameLogic/AI/GridPathfinder.h"
+#include "GameEngine/GameLogic/AI/MovementBits.h"
 #include "GameEngine/GameLogic/AI/Path.h"
 #include "GameEngine/GameLogic/AI/PathfindCell.h"
 #include "GameEngine/GameLogic/AI/PathfindLayerEnum.h"
@@ -34,10 +35,7 @@ GridPathfinder* gridPathfinder()
     return TheAI != nullptr ? dynamic_cast<GridPathfinder*>(TheAI->getPathfinder()) : nullptr;
 }
 
-bool hasKind(const Object& object, const char* kind)
-{
-    return object.getTemplate() != nullptr && object.getTemplate()->isKindOf(KindOfMaskType::bitOf(kind));
-}
+constexpr auto hasKind = &MovementBits::isKind;
 
 float distanceSquared2D(const Coord3D& a, const Coord3D& b)
 {
@@ -50,8 +48,6 @@ int32_t layerAt(const Coord3D& position)
 {
     return TheTerrainLogic != nullptr ? TheTerrainLogic->layerClosestToHeight(position) : static_cast<int32_t>(LAYER_GROUND);
 }
-
-int conditionBit(const char* name) { return ModelConditionFlags::bitOf(name); }
 
 void issue(Object& object, const AICommandRecord& command)
 {
@@ -71,7 +67,7 @@ void appendToPathEnd(Path& path, const Coord3D& position, int32_t layer)
 
 bool repulsorNear(Object& object, int32_t& countdown, int32_t interval)
 {
-    if (!hasKind(object, "CAN_BE_REPULSED"))
+    if (!hasKind(object, MovementBits::get().canBeRepulsed))
         return false;
     if (--countdown >= 0)
         return false;
@@ -152,9 +148,9 @@ StateReturnType AIInternalMoveToState::onEnter()
         const PathfindCell* cell = pathfinder != nullptr ? pathfinder->cellAtWorld(object->getLayer(), *object->getPosition())
                                                          : nullptr;
         const bool climbing = pathfinder != nullptr && (cell == nullptr || cell->getType() == CELL_CLIFF);
-        object->setModelConditionState(conditionBit(climbing ? "CLIMBING" : "MOVING"));
-    } else if (hasKind(*object, "DOZER") && hasKind(*object, "HARVESTER")) {
-        object->setModelConditionState(conditionBit("MOVING"));
+        object->setModelConditionState(climbing ? MovementBits::get().climbing : MovementBits::get().moving);
+    } else if (hasKind(*object, MovementBits::get().dozer) && hasKind(*object, MovementBits::get().harvester)) {
+        object->setModelConditionState(MovementBits::get().moving);
     }
 
     if (!object->testStatus(OBJECT_STATUS_PARACHUTING) && (ai == nullptr || ai->mayAdjustDestination()) &&
@@ -228,25 +224,25 @@ StateReturnType AIInternalMoveToState::update()
     }
 
     // Model conditions: CLIMBING or RAPPELLING on a cliff cell away from the cliff's edge.
-    int wanted = conditionBit("MOVING");
+    int wanted = MovementBits::get().moving;
     const PathfindCell* cell = pathfinder != nullptr ? pathfinder->cellAtWorld(object->getLayer(), *object->getPosition())
                                                      : nullptr;
     if (cell != nullptr && cell->getType() == CELL_CLIFF && !cell->isNearCliff()) {
-        wanted = conditionBit("CLIMBING");
-        object->clearModelConditionState(conditionBit("RAPPELLING"));
+        wanted = MovementBits::get().climbing;
+        object->clearModelConditionState(MovementBits::get().rappelling);
     }
     if (ai->getBlockedFrames() > BLOCKED_STILL_FRAMES) {
-        object->clearModelConditionState(conditionBit("MOVING"));
-    } else if (wanted == conditionBit("MOVING")) {
-        object->clearModelConditionState(conditionBit("CLIMBING"));
-        object->clearModelConditionState(conditionBit("RAPPELLING"));
+        object->clearModelConditionState(MovementBits::get().moving);
+    } else if (wanted == MovementBits::get().moving) {
+        object->clearModelConditionState(MovementBits::get().climbing);
+        object->clearModelConditionState(MovementBits::get().rappelling);
         object->setModelConditionState(wanted);
     } else {
-        object->setModelConditionState(conditionBit("MOVING"));
+        object->setModelConditionState(MovementBits::get().moving);
         object->setModelConditionState(wanted);
     }
 
-    if (ai->hasLocomotorForSurface(LOCOMOTORSURFACE_AIR) && !ai->isDoingGroundMovement() && hasKind(*object, "PROJECTILE"))
+    if (ai->hasLocomotorForSurface(LOCOMOTORSURFACE_AIR) && !ai->isDoingGroundMovement() && hasKind(*object, MovementBits::get().projectile))
         m_pathFrame = 0;
     if (ai->getPath() != nullptr)
         ai->setLocomotorGoalPath();
@@ -310,7 +306,7 @@ Coord3D AIMoveToState::goalObjectPosition(const Object& goal) const
 {
     Coord3D position = *goal.getPosition();
     const Object* object = getMachineOwner();
-    if (object != nullptr && hasKind(*object, "PROJECTILE")) {
+    if (object != nullptr && hasKind(*object, MovementBits::get().projectile)) {
         const float half = goal.getGeometryInfo().getBoundingCircleRadius() * 0.5f;
         position.z += half;
         if (position.z > goal.getPosition()->z)
@@ -349,7 +345,7 @@ StateReturnType AIMoveToState::update()
         ai->dispatchCommand(command);
         return STATE_CONTINUE;
     }
-    const bool projectile = hasKind(*object, "PROJECTILE");
+    const bool projectile = hasKind(*object, MovementBits::get().projectile);
     if (const Object* goal = getMachineGoalObject()) {
         m_goalPosition = *goal->getPosition();
         if (projectile) {
@@ -448,7 +444,7 @@ StateReturnType AIMoveAwayFromRepulsorsState::onEnter()
     if (repulsor == nullptr || ai == nullptr)
         return STATE_FAILURE;
     ai->chooseLocomotorSet(LOCOMOTORSET_PANIC);
-    object->setModelConditionState(conditionBit("PANICKING"));
+    object->setModelConditionState(MovementBits::get().panicking);
     m_replanBudget = 1;
     m_waitingToEnableAdjust = true;
     if (GridPathfinder* pathfinder = gridPathfinder())
@@ -481,7 +477,7 @@ void AIMoveAwayFromRepulsorsState::onExit(StateExitType status)
 {
     AIInternalMoveToState::onExit(status);
     if (Object* object = getMachineOwner())
-        object->clearModelConditionState(conditionBit("PANICKING"));
+        object->clearModelConditionState(MovementBits::get().panicking);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -37,7 +37,7 @@ public:
     // False for observers and defeated players.
     virtual bool isInPlay() const = 0;
     // True for a player the computer plays.
-    virtual bool isComputerPlayer() const { return false; }
+    virtual bool isComputerPlayer() const { return getPlayerType() == PLAYER_COMPUTER; }
     virtual Team* getDefaultTeam() const = 0;
     virtual Relationship relationWithTeam(const Team* team) const = 0;
     virtual const UpgradeMaskType& getCompletedUpgradeMask() const = 0;
@@ -150,10 +150,14 @@ public:
     virtual bool isTeamTargetShared() const { return false; }
     virtual Object* getTeamTarget() const { return nullptr; }
     virtual void setTeamTarget(const Object* target) { (void)target; }
-    // The waypoint a team walking a waypoint path together has reached (null: none); whichever
-    // member moves on first moves the team on. The script team keeps it with its own data.
-    virtual const Waypoint* getCurrentWaypoint() const { return nullptr; }
-    virtual void setCurrentWaypoint(const Waypoint* waypoint) { (void)waypoint; }
+    // The waypoint a team walking a waypoint path together heads for (null: none, as at creation);
+    // whichever member moves on first moves the team on, and the others switch on their next
+    // update. Every team keeps it here; a team that saves itself saves it by waypoint id.
+    virtual const Waypoint* getCurrentWaypoint() const { return m_currentWaypoint; }
+    virtual void setCurrentWaypoint(const Waypoint* waypoint) { m_currentWaypoint = waypoint; }
+
+private:
+    const Waypoint* m_currentWaypoint = nullptr;
 };
 
 class PlayerList {

@@ -37,6 +37,7 @@ void timedStep(Tests::MovementHarness& m, FrameTimes& times)
     m.h.logic.runFrame();
     const double modules = millisecondsSince(modulesStart);
     m.moveBodies();
+    m.h.logic.queue.flush(); // the client's part, between frames: not timed
     times.queueSum += queue;
     times.modulesSum += modules;
     times.queueWorst = std::max(times.queueWorst, queue);

@@ -15,6 +15,7 @@
 #include "GameEngine/GameLogic/AI/AI.h"
 #include "GameEngine/GameLogic/AI/AIStateMachine.h"
 #include "GameEngine/GameLogic/AI/GridPathfinder.h"
+#include "GameEngine/GameLogic/AI/MovementBits.h"
 #include "GameEngine/GameLogic/AI/Path.h"
 #include "GameEngine/GameLogic/AI/PathfindCell.h"
 #include "GameEngine/GameLogic/AI/PathfindLayerEnum.h"
@@ -22,9 +23,11 @@
 #include "GameEngine/GameLogic/Map/Waypoint.h"
 #include "GameEngine/GameLogic/Object/Locomotor.h"
 #include "GameEngine/GameLogic/Object/Object.h"
+#include "GameEngine/GameLogic/Object/PartitionManager.h"
 #include "GameEngine/GameLogic/Object/Update/PhysicsBehavior.h"
 #include "GameEngine/GameLogic/System/GameLogic.h"
 #include "GameEngine/GameLogic/Weapon/Weapon.h"
+#include "GameEngine/GameLogic/Weapon/WeaponTemplate.h"
 
 #include <algorithm>
 #include <cmath>
@@ -38,6 +41,10 @@ constexpr float RIGHT_ANGLE = 1.5707964f;
 constexpr int32_t COLLISION_IGNORE_FRAMES = 60;
 constexpr float STOP_SNAP_DISTANCE = 20.0f;
 constexpr float STOP_SNAP_FRAMES = 30.0f;
+// A contact weapon's path end this close to the target is moved onto it; one ending this close to
+// the unit is no approach at all.
+constexpr float CONTACT_GOAL_SNAP = 30.0f;
+constexpr float CONTACT_NO_APPROACH = 10.0f;
 
 uint32_t logicFrame() { return TheGameLogic != nullptr ? TheGameLogic->getFrame() : 0; }
 
@@ -46,10 +53,7 @@ GridPathfinder* gridPathfinder()
     return TheAI != nullptr ? dynamic_cast<GridPathfinder*>(TheAI->getPathfinder()) : nullptr;
 }
 
-bool hasKind(const Object& object, const char* kind)
-{
-    return object.getTemplate() != nullptr && object.getTemplate()->isKindOf(KindOfMaskType::bitOf(kind));
-}
+constexpr auto hasKind = &MovementBits::isKind;
 
 float distanceSquared2D(const Coord3D& a, const Coord3D& b)
 {
@@ -337,8 +341,11 @@ bool AIUpdate::computePath(const Coord3D& requested)
     if (found != nullptr) {
         delete m_path;
         m_path = found;
+        if (m_locomotors.current != nullptr && m_locomotors.current->getFlag(Locomotor::ULTRA_ACCURATE) &&
+            m_path->getLastNode() != nullptr)
+            m_path->updateLastNode(destination, m_path->getLastNode()->getLayer());
         setLocomotorGoalPath();
-        if (!hasKind(object, "NO_COLLIDE"))
+        if (!hasKind(object, MovementBits::get().noCollide))
             pathfinder->moveAlliesAwayFromPath(object, *m_path);
     } else if (keptWhileBlocked) {
         destroyPath();
@@ -364,7 +371,7 @@ bool AIUpdate::computeAircraftPath(const Coord3D& destination)
         destroyPath();
         Object& object = *getObject();
         GridPathfinder* pathfinder = gridPathfinder();
-        if (pathfinder != nullptr && hasKind(object, "AIRCRAFT") && !hasKind(object, "PROJECTILE")) {
+        if (pathfinder != nullptr && hasKind(object, MovementBits::get().aircraft) && !hasKind(object, MovementBits::get().projectile)) {
             m_path = pathfinder->getAircraftPath(&object, destination);
         } else {
             Coord3D start = *object.getPosition();
@@ -396,29 +403,85 @@ bool AIUpdate::computeAttackPath(const Object* victim, const Coord3D* destinatio
     GridPathfinder* pathfinder = gridPathfinder();
     if (pathfinder == nullptr)
         return false;
-    const Coord3D target = destination != nullptr ? *destination : *victim->getPosition();
-    destroyPath();
+    Coord3D target = destination != nullptr ? *destination : *victim->getPosition();
+
+    // Already in reach with a clear view: no path is needed.
+    const bool reaches = victim != nullptr ? weapon->isVictimInRange(&object, victim)
+                                           : weapon->isPositionInRange(&object, target);
+    if (reaches && (!isDoingGroundMovement() || (victim != nullptr && victim->isSignificantlyAirborne()) ||
+                    !pathfinder->isAttackViewBlockedByObstacle(object, *object.getPosition(), victim, target))) {
+        destroyPath();
+        return true;
+    }
+
     const PathfindMover mover = PathfindMover::of(m_locomotors.set);
-    {
-        IgnoredObstacleScope ignore(*pathfinder, m_ignoreObstacleID);
-        m_path = pathfinder->findAttackPath(&object, mover, *object.getPosition(), victim, target, weapon);
-    }
-    if (m_path != nullptr && m_path->getLastNode() != nullptr) {
-        // An end the weapon cannot hit from, close to the unit, is no approach: the unit heads for
-        // the closest reachable free cell at the target instead.
-        const Coord3D end = m_path->getLastNode()->getPosition();
-        const bool hits = weapon->isGoalPositionWithinAttackRange(&object, end, victim, destination);
-        if (!hits && distance3D(end, *object.getPosition()) <= 30.0f) {
+    if (weapon->getTemplate() != nullptr && weapon->getTemplate()->isContactWeapon()) {
+        // A contact weapon must touch: the unit walks onto the target itself.
+        destroyPath();
+        if (m_locomotors.current != nullptr)
+            m_locomotors.current->setUltraAccurate(true);
+        computePath(target);
+        if (m_path == nullptr || m_path->getLastNode() == nullptr)
+            return false;
+        const PathNode* last = m_path->getLastNode();
+        if (distance3D(last->getPosition(), target) <= CONTACT_GOAL_SNAP)
+            m_path->updateLastNode(target, last->getLayer());
+        if (distance3D(m_path->getLastNode()->getPosition(), *object.getPosition()) <= CONTACT_NO_APPROACH) {
             destroyPath();
-            Coord3D goal = target;
-            pathfinder->adjustGoalNearby(object, mover, goal, nullptr);
-            m_path = pathfinder->findClosestPath(&object, mover, *object.getPosition(), goal, false, 0.2f);
+            return false;
         }
+        return true;
     }
-    if (m_path == nullptr)
-        return false;
-    if (m_path->isBlockedByAllies() && !hasKind(object, "NO_COLLIDE"))
-        pathfinder->moveAlliesAwayFromPath(object, *m_path);
+
+    int32_t targetLayer = LAYER_GROUND;
+    if (TheTerrainLogic != nullptr) {
+        if (victim != nullptr && hasKind(*victim, MovementBits::get().bridge)) {
+            // A bridge is attacked at the nearer end of its deck.
+            Coord3D first{};
+            Coord3D second{};
+            TheTerrainLogic->getBridgeAttackPoints(*victim, first, second);
+            const Coord3D& at = *object.getPosition();
+            target = partitionDistanceSquared(at, 0.0f, first, 0.0f, FROM_CENTER_3D, nullptr) <=
+                             partitionDistanceSquared(at, 0.0f, second, 0.0f, FROM_CENTER_3D, nullptr)
+                         ? first
+                         : second;
+        }
+        targetLayer = victim != nullptr ? victim->getLayer() : TheTerrainLogic->layerClosestToHeight(target);
+        target.z = TheTerrainLogic->getLayerHeight(target.x, target.y, targetLayer);
+    }
+    if (targetLayer != LAYER_GROUND && object.isSignificantlyAirborne()) {
+        // Over a bridge in the air: straight at the target, the deck is no obstacle.
+        const PathNode* last = m_path != nullptr ? m_path->getLastNode() : nullptr;
+        if (last == nullptr || distance3D(last->getPosition(), target) > 0.5f) {
+            destroyPath();
+            m_path = new Path();
+            m_path->appendNode(*object.getPosition(), object.getLayer());
+            m_path->appendNode(target, targetLayer);
+            linkNodesInOrder(*m_path);
+        }
+    } else {
+        destroyPath();
+        {
+            IgnoredObstacleScope ignore(*pathfinder, m_ignoreObstacleID);
+            m_path = pathfinder->findAttackPath(&object, mover, *object.getPosition(), victim, target, weapon);
+        }
+        if (m_path != nullptr && m_path->getLastNode() != nullptr) {
+            // An end the weapon cannot hit from, close to the unit, is no approach: the unit heads
+            // for the closest reachable free cell at the target instead.
+            const Coord3D end = m_path->getLastNode()->getPosition();
+            const bool hits = weapon->isGoalPositionWithinAttackRange(&object, end, victim, &target);
+            if (!hits && distance3D(end, *object.getPosition()) <= 30.0f) {
+                destroyPath();
+                Coord3D goal = target;
+                pathfinder->adjustGoalNearby(object, mover, goal, nullptr);
+                m_path = pathfinder->findClosestPath(&object, mover, *object.getPosition(), goal, false, 0.2f);
+            }
+        }
+        if (m_path == nullptr)
+            return false;
+        if (m_path->isBlockedByAllies() && !hasKind(object, MovementBits::get().noCollide))
+            pathfinder->moveAlliesAwayFromPath(object, *m_path);
+    }
     setLocomotorGoalPath();
     m_lastPathFrame = now;
     clearBlockedState();
@@ -491,7 +554,7 @@ bool AIUpdate::hasLocomotorForSurface(LocomotorSurfaceTypeMask surface) const
 bool AIUpdate::isDoingGroundMovement() const
 {
     const Object& object = *getObject();
-    if (object.isDisabledByType(DISABLED_UNMANNED) && hasKind(object, "PRODUCED_AT_HELIPAD"))
+    if (object.isDisabledByType(DISABLED_UNMANNED) && hasKind(object, MovementBits::get().producedAtHelipad))
         return true;
     if (m_locomotors.set.getValidSurfaces() == LOCOMOTORSURFACE_AIR)
         return false;
@@ -595,7 +658,7 @@ bool AIUpdate::isNotAlignedWithPath()
 UpdateSleepTime AIUpdate::doLocomotor()
 {
     Object& object = *getObject();
-    if (hasKind(object, "IMMOBILE"))
+    if (hasKind(object, MovementBits::get().immobile))
         return UPDATE_SLEEP_FOREVER;
     const Locomotor* previous = m_locomotors.current;
     if (m_locomotors.set.size() != 0)
@@ -733,7 +796,7 @@ bool AIUpdate::processCollision(Object* other)
     const Coord3D& there = *other->getPosition();
 
     if (!isBusyOrMoving()) {
-        if (object.isEffectivelyDead() && hasKind(object, "INFANTRY") && other->canCrushTarget(&object, 2))
+        if (object.isEffectivelyDead() && hasKind(object, MovementBits::get().infantry) && other->canCrushTarget(&object, 2))
             return true;
         if (otherAI->isBusyOrMoving())
             return false;
@@ -755,7 +818,7 @@ bool AIUpdate::processCollision(Object* other)
 
     if (!blockedBy(other))
         return false;
-    if (hasKind(object, "INFANTRY") && currentStateId() == AI_PANIC)
+    if (hasKind(object, MovementBits::get().infantry) && currentStateId() == AI_PANIC)
         return true;
     m_isBlocked = true;
     const bool otherMoves = otherAI->isBusyOrMoving();
@@ -780,10 +843,10 @@ bool AIUpdate::processCollision(Object* other)
         m_speedCap = std::min(m_speedCap, cap);
     }
 
-    const bool otherIsInfantry = hasKind(*other, "INFANTRY");
+    const bool otherIsInfantry = hasKind(*other, MovementBits::get().infantry);
     const bool otherStepsAsideForMe =
         otherAI->currentStateId() == AI_MOVE_OUT_OF_THE_WAY && otherAI->getMovedAsideFor() == object.getID();
-    if (otherStepsAsideForMe || !otherIsInfantry || hasKind(object, "INFANTRY")) {
+    if (otherStepsAsideForMe || !otherIsInfantry || hasKind(object, MovementBits::get().infantry)) {
         m_blockedFrames = std::max(m_blockedFrames, 1);
         if (isDeadlockFixActive() && otherMoves && m_blockedInARow > DEADLOCK_BLOCKED_FRAMES) {
             m_isBlockedAndStuck = true;
@@ -821,7 +884,7 @@ bool AIUpdate::blockedBy(const Object* other) const
     const AIUpdate* otherAI = aiUpdateOf(other);
     if (otherAI == nullptr || !otherAI->isDoingGroundMovement())
         return false;
-    if (hasKind(object, "INFANTRY") && hasKind(*other, "INFANTRY"))
+    if (hasKind(object, MovementBits::get().infantry) && hasKind(*other, MovementBits::get().infantry))
         return false;
     const float gapSquared = distanceSquared2D(here, there);
     if (gapSquared < 0.01f)
@@ -862,13 +925,13 @@ bool AIUpdate::blockedBy(const Object* other) const
 bool AIUpdate::hasPriorityOver(const Object* other) const
 {
     const Object& object = *getObject();
-    const bool dozer = hasKind(object, "DOZER");
-    const bool otherDozer = hasKind(*other, "DOZER");
+    const bool dozer = hasKind(object, MovementBits::get().dozer);
+    const bool otherDozer = hasKind(*other, MovementBits::get().dozer);
     if (dozer != otherDozer)
         return dozer;
-    if (hasKind(object, "VEHICLE") && hasKind(*other, "INFANTRY"))
+    if (hasKind(object, MovementBits::get().vehicle) && hasKind(*other, MovementBits::get().infantry))
         return true;
-    if (hasKind(object, "INFANTRY") && hasKind(*other, "VEHICLE"))
+    if (hasKind(object, MovementBits::get().infantry) && hasKind(*other, MovementBits::get().vehicle))
         return false;
     const Coord3D& ownFacing = *object.facingDirection2D();
     const Coord3D& otherFacing = *other->facingDirection2D();

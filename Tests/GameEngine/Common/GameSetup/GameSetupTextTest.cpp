@@ -230,6 +230,53 @@ TEST_F(GameSetupTextTest, NamesTravelInWindows1252)
     EXPECT_EQ(read.slotAt(0)->getName(), UnicodeString(u"Jos\u00e9?\u20ac"));
 }
 
+TEST_F(GameSetupTextTest, TheDeadlockFixTravelsFromTheHostsSwitchesAndDefaultsToOnFromTheStart)
+{
+    // The host's switches fill the record it creates; its text carries them to every reader.
+    global.deadlockFix = false;
+    global.deadlockFixFromFrame = 0;
+    ReplayGameInfo hosted;
+    hosted.reset();
+    EXPECT_FALSE(hosted.isDeadlockFixEnabled());
+    global.deadlockFix = true;
+    global.deadlockFixFromFrame = -5;
+    hosted.reset();
+    EXPECT_EQ(hosted.getDeadlockFixFromFrame(), 0);
+    hosted.setMap(FOO_MAP);
+
+    struct Case {
+        bool enabled;
+        int32_t fromFrame;
+        const char* entry; // what the text carries; "" for none
+    } cases[] = {{true, 0, ""}, {false, 0, "DL=0,0;"}, {true, 3000, "DL=1,3000;"}, {false, 90, "DL=0,90;"}};
+    for (const Case& c : cases) {
+        hosted.setDeadlockFix(c.enabled, c.fromFrame);
+        const std::string text = formatGameInfoText(&hosted).str();
+        const std::size_t at = text.find(";DL=");
+        EXPECT_EQ(at == std::string::npos ? std::string() : text.substr(at + 1, text.find(';', at + 1) - at), c.entry);
+        // A reader whose own switches differ still takes the host's values.
+        global.deadlockFix = !c.enabled;
+        global.deadlockFixFromFrame = c.fromFrame + 7;
+        ReplayGameInfo read;
+        read.reset();
+        ASSERT_TRUE(parseGameInfoText(&read, text)) << text;
+        EXPECT_EQ(read.isDeadlockFixEnabled(), c.enabled) << text;
+        EXPECT_EQ(read.getDeadlockFixFromFrame(), c.fromFrame) << text;
+    }
+
+    // A text from before the key: on from frame 0, whatever the record or the switches held.
+    ReplayGameInfo old;
+    old.setDeadlockFix(false, 500);
+    ASSERT_TRUE(parseGameInfoText(&old, ONE_HUMAN_TEXT));
+    EXPECT_TRUE(old.isDeadlockFixEnabled());
+    EXPECT_EQ(old.getDeadlockFixFromFrame(), 0);
+
+    ASSERT_TRUE(parseGameInfoText(&old, minimalText("DL=1,-40;")));
+    EXPECT_EQ(old.getDeadlockFixFromFrame(), 0) << "a negative first frame";
+    for (const char* bad : {"DL=2,0;", "DL=1;", "DL=1,5,6;", "DL=yes,0;"})
+        EXPECT_FALSE(parseGameInfoText(nullptr, minimalText(bad))) << bad;
+}
+
 TEST_F(GameSetupTextTest, ARejectedTextLeavesTheRecordUntouched)
 {
     ReplayGameInfo info;

@@ -124,6 +124,7 @@ TEST_F(SkirmishGameInfoSaveTest, SaveLoadSaveGivesTheSameBytes)
     original.slotAt(2)->setPlayerTemplate(PLAYERTEMPLATE_OBSERVER);
     original.slotAt(2)->setMuted(true);
     original.closeOpenSlots(); // the others closed as the skirmish screen leaves them
+    original.setDeadlockFix(false, 1200);
 
     const std::string first = save(original, "first.sav");
     SkirmishGameInfo loaded;
@@ -138,6 +139,8 @@ TEST_F(SkirmishGameInfoSaveTest, SaveLoadSaveGivesTheSameBytes)
     EXPECT_EQ(loaded.slotAt(1)->getName(), UnicodeString(u"GUI:HardAI ORV:NewAISuffix, ORV:AIPersonalityTurtle"));
     EXPECT_EQ(loaded.slotAt(1)->getStartPosition(), 1);
     EXPECT_TRUE(loaded.slotAt(2)->isMuted());
+    EXPECT_FALSE(loaded.isDeadlockFixEnabled());
+    EXPECT_EQ(loaded.getDeadlockFixFromFrame(), 1200);
 }
 
 TEST_F(SkirmishGameInfoSaveTest, AnOutOfRangeSlotValueRefusesTheFile)
@@ -172,7 +175,10 @@ TEST_F(SkirmishGameInfoSaveTest, AVersionSixFileHasNoPersonalityButItsGracePerio
 {
     const std::string path = writeOlderFile(6, {SLOT_MED_AI, u"ignored", COMPUTER_KIND_NEW}, 1, 2500, 9);
     SkirmishGameInfo info;
+    info.setDeadlockFix(false, 300);
     load(info, path);
+    EXPECT_TRUE(info.isDeadlockFixEnabled()) << "older files: the fix on from frame 0";
+    EXPECT_EQ(info.getDeadlockFixFromFrame(), 0);
     EXPECT_EQ(info.slotAt(0)->getComputerKind(), COMPUTER_KIND_NEW);
     EXPECT_EQ(info.slotAt(0)->getPersonality(), PERSONALITY_NONE);
     EXPECT_EQ(info.slotAt(0)->getName(), UnicodeString(u"GUI:MediumAI ORV:NewAISuffix"));

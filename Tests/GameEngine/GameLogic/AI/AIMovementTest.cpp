@@ -1,6 +1,7 @@
-// Unit movement: path requests and their scheduling through the request queue, who yields when two
-// units bump, the move-to state's re-plan and arrival rules and its sounds, the path and waypoint
-// followers, the dead and rappel states, and a mixed army crossing a ridge through its gap.
+// Unit movement: path requests and their scheduling through the request queue, attack paths for
+// contact weapons and bridges, who yields when two units bump, the move-to state's re-plan and
+// arrival rules and its sounds, the path and waypoint followers, the dead and rappel states, and a
+// mixed army crossing a ridge through its gap.
 #include "GameEngine/Common/Audio/AudioEventRTS.h"
 #include "GameEngine/Common/GameSetup/GameInfo.h"
 #include "GameEngine/Common/INI/GlobalData.h"
@@ -18,6 +19,7 @@
 #include "GameEngine/GameLogic/Object/Locomotor.h"
 #include "GameEngine/GameLogic/Object/Update/AIUpdate.h"
 #include "GameEngine/GameLogic/Object/Update/AIUpdateModuleData.h"
+#include "Tests/Support/DamageTestHarness.h"
 #include "Tests/Support/MovementHarness.h"
 #include "Tests/Support/RecordingLogicAudio.h"
 #include "Tools/MapWriter/MapWriter.h"
@@ -189,6 +191,65 @@ TEST_F(AIMovementTest, TwoIdleUnitsOnOneSpotAreBothSentAside)
     EXPECT_EQ(b.currentStateId(), AI_MOVE_TO);
 }
 
+TEST_F(AIMovementTest, AContactWeaponWalksOntoItsTargetButNeverJustNextToItself)
+{
+    // The harness's weapons have range 0: contact weapons. The target stands on a hill the unit
+    // cannot climb, so the search ends beside it and the end is moved onto it.
+    std::vector<std::string> rows(30, std::string(30, '0'));
+    for (int32_t y = 4; y <= 16; ++y)
+        rows[static_cast<std::size_t>(29 - y)][12] = '9';
+    setMap(rows);
+    h.logic.load(unit("Biter", "VEHICLE", 4, "Tracks", "  WeaponSet\n    Conditions = None\n    Weapon = PRIMARY Teeth\n  End\n"));
+    struct Case {
+        Coord3D target;
+        bool found;
+    } cases[] = {{{203.0f, 107.0f, 0.0f}, true}, {{56.0f, 100.0f, 0.0f}, false}};
+    for (const Case& c : cases) {
+        AIUpdate& biter = place("Biter", 50.0f, 100.0f);
+        ASSERT_NE(objectOf(biter).getCurrentWeapon(), nullptr);
+        EXPECT_EQ(biter.computeAttackPath(nullptr, &c.target), c.found) << c.target.x;
+        EXPECT_TRUE(biter.getCurrentLocomotor()->getFlag(Locomotor::ULTRA_ACCURATE)) << "told to arrive precisely";
+        if (!c.found) {
+            EXPECT_EQ(biter.getPath(), nullptr) << "an end within 10 of the unit is no approach";
+            continue;
+        }
+        ASSERT_NE(biter.getPath(), nullptr);
+        EXPECT_EQ(biter.getPath()->getLastNode()->getPosition().x, c.target.x);
+        EXPECT_EQ(biter.getPath()->getLastNode()->getPosition().y, c.target.y);
+    }
+}
+
+TEST_F(AIMovementTest, AFlierAttacksABridgeStraightAtTheNearerEndOfItsDeck)
+{
+    setFlatMap(40, 40);
+    WeaponStore weapons;
+    std::string message;
+    ASSERT_EQ(loadDefinitionText(definitionBlockTable(), "Weapon Gun\n  AttackRange = 100\nEnd\n", &message,
+                                 INI_LOAD_NORMAL, "Combat.ini"),
+              ErrorCode{})
+        << message;
+    h.logic.load(unit("Gunship", "VEHICLE", 4, "Wings", "  WeaponSet\n    Conditions = None\n    Weapon = PRIMARY Gun\n  End\n") +
+                 "Object Span\n  KindOf = BRIDGE\n  Geometry = BOX\n  GeometryMajorRadius = 10\n"
+                 "  GeometryMinorRadius = 100\n  GeometryHeight = 5\nEnd\n");
+    Object* span = h.logic.create("Span");
+    span->setPosition({250.0f, 250.0f, 0.0f});
+    span->setLayer(2);
+    h.terrain.layerRise = 20.0f;
+    h.terrain.bridgeAttackPoints[span->getID()] = {{250.0f, 370.0f, 0.0f}, {250.0f, 150.0f, 0.0f}};
+    AIUpdate& gunship = place("Gunship", 50.0f, 50.0f);
+    objectOf(gunship).setPosition({50.0f, 50.0f, 60.0f});
+
+    ASSERT_TRUE(gunship.computeAttackPath(span, span->getPosition()));
+    const Path* path = gunship.getPath();
+    ASSERT_NE(path, nullptr);
+    EXPECT_EQ(path->getFirstNode()->getNext(), path->getLastNode()) << "straight, no search";
+    const Coord3D end = path->getLastNode()->getPosition();
+    EXPECT_EQ(end.x, 250.0f);
+    EXPECT_EQ(end.y, 150.0f) << "the nearer end";
+    EXPECT_EQ(end.z, 20.0f) << "on the bridge's layer";
+    h.logic.logic.reset(); // the objects go before the weapon store
+}
+
 TEST_F(AIMovementTest, DeadlockFixFollowsTheSetupFromItsStartFrame)
 {
     setFlatMap(30, 30);
@@ -222,7 +283,7 @@ TEST_F(AIMovementTest, DeadlockFixFollowsTheSetupFromItsStartFrame)
 
 // --- Move-to ---
 
-TEST_F(AIMovementTest, MoveToReplansWhenBlockedLongAndArrivesByItsRules)
+TEST_F(AIMovementTest, ABlockedMoveDropsMovingThenReplansAndArrivesByItsRules)
 {
     setFlatMap(40, 30);
     AIUpdate& ai = place("Tank", 50.0f, 50.0f);
@@ -230,6 +291,33 @@ TEST_F(AIMovementTest, MoveToReplansWhenBlockedLongAndArrivesByItsRules)
     for (int32_t i = 0; i < 3; ++i)
         step();
     ASSERT_NE(ai.getPath(), nullptr);
+    const int moving = ModelConditionFlags::bitOf("MOVING");
+    // +1 when the frame's last change of MOVING set it, -1 when it cleared it, 0 without change.
+    const auto movingChange = [this, &ai, moving]() {
+        h.logic.queue.flush();
+        RecordingDrawable* drawable = RecordingClient::fromHandle(objectOf(ai).getDrawable());
+        int change = 0;
+        for (const DrawableRequest& request : drawable->requests) {
+            if (request.kind != DrawableRequest::CHANGE_MODEL_CONDITIONS)
+                continue;
+            const uint64_t bit = uint64_t{1} << (moving % 64);
+            if ((request.setConditions[moving / 64] & bit) != 0)
+                change = 1;
+            if ((request.clearConditions[moving / 64] & bit) != 0)
+                change = -1;
+        }
+        drawable->requests.clear();
+        return change;
+    };
+    ASSERT_NE(objectOf(ai).getDrawable(), nullptr);
+    movingChange();
+    // More than 7 blocked frames: MOVING goes while the state keeps running.
+    for (const auto& [blocked, change] : {std::pair{7, 1}, std::pair{8, -1}, std::pair{2, 1}}) {
+        ai.setBlockedFrameCount(blocked);
+        machine(ai).update();
+        EXPECT_EQ(movingChange(), change) << blocked << " blocked frames";
+        EXPECT_EQ(ai.currentStateId(), AI_MOVE_TO) << blocked;
+    }
     auto& state = *static_cast<AIMoveToState*>(machine(ai).internalGetState(AI_MOVE_TO));
     ASSERT_FALSE(state.isWaitingForPath());
     ai.setBlockedFrameCount(61);
@@ -373,6 +461,134 @@ TEST_F(AIMovementTest, WaypointBranchesFollowTheLogicRandom)
     EXPECT_NE(first.find('R'), std::string::npos);
 }
 
+TEST_F(AIMovementTest, AnOffMapWaypointIsReachedThroughTheEdgeAndAGroupOffsetIsClampedInside)
+{
+    // A ridge between the unit and the edge: the search ends inside the map; the off-map point
+    // is appended once the path is there.
+    std::vector<std::string> rows(30, std::string(30, '0'));
+    for (int32_t y = 10; y <= 20; ++y)
+        rows[static_cast<std::size_t>(29 - y)][8] = '9';
+    setMap(rows);
+    Waypoint outside(1, AsciiString("Out"), {-40.0f, 150.0f, 0.0f}, {}, {}, {}, false);
+    AIUpdate& leaver = place("Tank", 150.0f, 150.0f);
+    AICommandRecord command(AICMD_FOLLOW_WAYPOINT_PATH, CMD_FROM_PLAYER);
+    command.waypoint = &outside;
+    leaver.dispatchCommand(command);
+    for (int32_t i = 0; i < 4; ++i)
+        step();
+    const Path* path = leaver.getPath();
+    ASSERT_NE(path, nullptr);
+    const PathNode* beforeLast = path->getFirstNode();
+    while (beforeLast->getNext() != nullptr && beforeLast->getNext()->getNext() != nullptr)
+        beforeLast = beforeLast->getNext();
+    EXPECT_EQ(path->getLastNode()->getPosition().x, -40.0f);
+    EXPECT_EQ(path->getLastNode()->getPosition().y, 150.0f);
+    EXPECT_GT(beforeLast->getPosition().x, 0.0f) << "the searched part ends inside";
+    EXPECT_TRUE(leaver.getCurrentLocomotor()->getFlag(Locomotor::ALLOW_INVALID_POSITION));
+
+    // A waypoint 20 inside the edge, a member 30 left of its group's centre: the goal would lie
+    // outside and is held 10 inside instead.
+    Waypoint nearEdge(2, AsciiString("Edge"), {20.0f, 150.0f, 0.0f}, {}, {}, {}, false);
+    Waypoint onward(3, AsciiString("On"), {150.0f, 150.0f, 0.0f}, {}, {}, {}, false);
+    nearEdge.addLink(&onward);
+    AIUpdate& member = place("Tank", 60.0f, 100.0f);
+    AIUpdate::GroupMotion group;
+    group.centre = {90.0f, 95.0f, 0.0f};
+    group.memberCount = 2;
+    member.setGroupMotion(&group);
+    AICommandRecord asTeam(AICMD_FOLLOW_WAYPOINT_PATH_AS_TEAM, CMD_FROM_PLAYER);
+    asTeam.waypoint = &nearEdge;
+    member.dispatchCommand(asTeam);
+    auto& state = *static_cast<AIFollowWaypointPathState*>(machine(member).getCurrentState());
+    EXPECT_EQ(state.getGoalPosition().x, 10.0f);
+    EXPECT_EQ(state.getGoalPosition().y, 155.0f);
+}
+
+TEST_F(AIMovementTest, AComputerTeamMovesOnWhenItsCentreIsNearEnoughAndItsMembersFollow)
+{
+    setFlatMap(40, 40);
+    h.logic.ai.data.skirmishGroupFudgeDistance = 20.0f; // reach: 2 members x 20
+    Waypoint first(1, AsciiString("First"), {300.0f, 100.0f, 0.0f}, {}, {}, {}, false);
+    Waypoint second(2, AsciiString("Second"), {300.0f, 300.0f, 0.0f}, {}, {}, {}, false);
+    first.addLink(&second);
+    struct Case {
+        PlayerType type;
+        float centreX; // the group centre's x; the waypoint lies at x 300
+        bool movesOn;
+    } cases[] = {{PLAYER_COMPUTER, 270.0f, true}, {PLAYER_COMPUTER, 250.0f, false}, {PLAYER_HUMAN, 270.0f, false}};
+    for (const Case& c : cases) {
+        h.logic.players.player(1).type = c.type;
+        h.logic.players.player(1).getDefaultTeam()->setCurrentWaypoint(nullptr);
+        AIUpdate* members[2] = {&place("Tank", 60.0f, 100.0f, 0.0f, 1), &place("Tank", 60.0f, 120.0f, 0.0f, 1)};
+        for (AIUpdate* member : members) {
+            AICommandRecord command(AICMD_FOLLOW_WAYPOINT_PATH_AS_TEAM, CMD_FROM_PLAYER);
+            command.waypoint = &first;
+            member->dispatchCommand(command);
+        }
+        AIUpdate::GroupMotion group;
+        group.centre = {c.centreX, 100.0f, 0.0f};
+        group.memberCount = 2;
+        members[0]->setGroupMotion(&group);
+        machine(*members[0]).update();
+        for (AIUpdate* member : members) {
+            const auto& state = *static_cast<const AIFollowWaypointPathState*>(machine(*member).getCurrentState());
+            if (member == members[1])
+                machine(*member).update(); // the other member switches on its next update
+            EXPECT_EQ(member->currentStateId(), AI_FOLLOW_WAYPOINT_PATH_AS_TEAM);
+            EXPECT_EQ(state.getCurrentWaypoint(), c.movesOn ? &second : &first) << c.type << " " << c.centreX;
+        }
+        for (AIUpdate* member : members)
+            h.logic.logic.destroyObject(&objectOf(*member));
+        h.logic.logic.processDestroyList();
+    }
+}
+
+TEST_F(AIMovementTest, TheExactFollowerDrivesOnePathThroughEveryWaypoint)
+{
+    setFlatMap(40, 40);
+    Waypoint a(1, AsciiString("A"), {100.0f, 100.0f, 0.0f}, {}, {}, {}, false);
+    Waypoint b(2, AsciiString("B"), {200.0f, 100.0f, 0.0f}, {}, {}, {}, false);
+    Waypoint c(3, AsciiString("C"), {200.0f, 250.0f, 0.0f}, {}, {}, {}, false);
+    a.addLink(&b);
+    b.addLink(&c);
+    struct Case {
+        AICommandType command;
+        float offsetY; // the member's offset from its group's centre
+    } cases[] = {{AICMD_FOLLOW_WAYPOINT_PATH_EXACT, 0.0f}, {AICMD_FOLLOW_WAYPOINT_PATH_AS_TEAM_EXACT, 20.0f}};
+    for (const Case& k : cases) {
+        AIUpdate& ai = place("Tank", 40.0f, 100.0f + k.offsetY);
+        AIUpdate::GroupMotion group;
+        group.centre = {40.0f, 100.0f, 0.0f};
+        group.memberCount = 2;
+        ai.setGroupMotion(&group);
+        AICommandRecord command(k.command, CMD_FROM_PLAYER);
+        command.waypoint = &a;
+        ai.dispatchCommand(command);
+        ASSERT_NE(ai.getPath(), nullptr);
+        EXPECT_FALSE(ai.isWaitingForPath()) << "built at once, no search";
+        std::vector<std::pair<float, float>> nodes;
+        for (const PathNode* node = ai.getPath()->getFirstNode(); node != nullptr; node = node->getNext())
+            nodes.emplace_back(node->getPosition().x, node->getPosition().y);
+        const float dy = k.offsetY;
+        ASSERT_EQ(nodes.size(), 4u);
+        EXPECT_EQ(nodes[1], std::make_pair(100.0f, 100.0f + dy));
+        EXPECT_EQ(nodes[2], std::make_pair(200.0f, 100.0f + dy));
+        EXPECT_NEAR(nodes[3].first, 200.0f, 5.0f) << "the last one on its cell centre";
+        EXPECT_NEAR(nodes[3].second, 250.0f + dy, 5.0f);
+        EXPECT_TRUE(ai.isMovingAway());
+        EXPECT_TRUE(ai.getCurrentLocomotor()->getFlag(Locomotor::ALLOW_INVALID_POSITION));
+
+        int32_t frames = 0;
+        while (ai.currentStateId() != AI_IDLE && frames++ < 400)
+            step();
+        EXPECT_EQ(ai.currentStateId(), AI_IDLE);
+        EXPECT_NEAR(objectOf(ai).getPosition()->y, 250.0f + dy, 5.0f);
+        EXPECT_EQ(ai.getCompletedWaypoint(), &a) << "the chain's first waypoint is reported";
+        EXPECT_FALSE(ai.isMovingAway());
+        EXPECT_FALSE(ai.getCurrentLocomotor()->getFlag(Locomotor::ALLOW_INVALID_POSITION));
+    }
+}
+
 TEST_F(AIMovementTest, FollowPathRetryBudgetIsNotSaved)
 {
     setFlatMap(30, 30);
@@ -466,7 +682,9 @@ TEST_F(AIMovementTest, RappellersKillTwoEnemyOccupantsAtMostAndSpareOthers)
                                        MODULE_KIND_BEHAVIOR, "RoomyContain", MODULE_IFACE_CONTAIN);
     h.logic.modules.registerModuleKind(&MortalBody::createInstance, &createModuleDataOf<ModuleData>,
                                        MODULE_KIND_BEHAVIOR, "MortalBody", MODULE_IFACE_BODY);
-    std::string raider = unit("Raider", "INFANTRY CAN_RAPPEL", 2, "Legs");
+    NamedFXLists fxLists;
+    std::string raider = unit("Raider", "INFANTRY CAN_RAPPEL", 2, "Legs",
+                              "  UnitSpecificFX\n    CombatDropKillFX = DropKill\n  End\n");
     raider.replace(raider.find("ActiveBody"), std::string("ActiveBody").size(), "MortalBody");
     h.logic.load(raider + "Object Garrison\n  KindOf = STRUCTURE\n  Geometry = BOX\n  GeometryMajorRadius = 20\n"
                  "  GeometryMinorRadius = 20\n  GeometryHeight = 30\n  Body = ActiveBody ModuleTag_Body\n  End\n"
@@ -484,6 +702,12 @@ TEST_F(AIMovementTest, RappellersKillTwoEnemyOccupantsAtMostAndSpareOthers)
         int32_t room;
         int32_t occupantsKilled;
         bool rappellerDies, rappellerInside;
+    };
+    const auto killEffects = [this, &fxLists](const Object& at) {
+        h.logic.queue.flush();
+        return std::count_if(h.logic.client.effects.begin(), h.logic.client.effects.end(), [&](const auto& effect) {
+            return effect.fx == fxLists.fx("DropKill") && effect.object == at.getID();
+        });
     };
     const Case cases[] = {
         {{1, 1, 1}, 5, 2, true, false},
@@ -514,6 +738,7 @@ TEST_F(AIMovementTest, RappellersKillTwoEnemyOccupantsAtMostAndSpareOthers)
         const bool inside = std::find(contain->contained.begin(), contain->contained.end(), &objectOf(rappeller)) !=
                             contain->contained.end();
         EXPECT_EQ(inside, c.rappellerInside) << x;
+        EXPECT_EQ(killEffects(*garrison), c.occupantsKilled > 0 ? 1 : 0) << "the kill effect only after a kill";
         if (!c.rappellerDies && !c.rappellerInside)
             EXPECT_LT(objectOf(rappeller).getPosition()->z, 1.0f) << "set down beside the building";
         x += 100.0f;
