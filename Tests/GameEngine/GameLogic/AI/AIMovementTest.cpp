@@ -9,6 +9,7 @@
 #include "GameEngine/Common/Map/WorldHeightMap.h"
 #include "GameEngine/Common/System/RandomValue.h"
 #include "GameEngine/FileSystem/CachedFileInputStream.h"
+#include "GameEngine/GameLogic/AI/AIGroup.h"
 #include "GameEngine/GameLogic/AI/AIDeadRappelStates.h"
 #include "GameEngine/GameLogic/AI/AIFollowStates.h"
 #include "GameEngine/GameLogic/AI/AIMoveStates.h"
@@ -66,6 +67,14 @@ public:
 };
 
 class AIMovementTest : public ::testing::Test, public MovementHarness {
+protected:
+    AIGroup& groupOf(std::initializer_list<AIUpdate*> units)
+    {
+        AIGroup& group = *h.logic.ai.createGroup();
+        for (AIUpdate* unit : units)
+            group.addMember(&objectOf(*unit));
+        return group;
+    }
 };
 
 // --- Scheduling ---
@@ -492,10 +501,7 @@ TEST_F(AIMovementTest, AnOffMapWaypointIsReachedThroughTheEdgeAndAGroupOffsetIsC
     Waypoint onward(3, AsciiString("On"), {150.0f, 150.0f, 0.0f}, {}, {}, {}, false);
     nearEdge.addLink(&onward);
     AIUpdate& member = place("Tank", 60.0f, 100.0f);
-    AIUpdate::GroupMotion group;
-    group.centre = {90.0f, 95.0f, 0.0f};
-    group.memberCount = 2;
-    member.setGroupMotion(&group);
+    groupOf({&member, &place("Tank", 120.0f, 90.0f)}); // centre (90, 95)
     AICommandRecord asTeam(AICMD_FOLLOW_WAYPOINT_PATH_AS_TEAM, CMD_FROM_PLAYER);
     asTeam.waypoint = &nearEdge;
     member.dispatchCommand(asTeam);
@@ -513,22 +519,18 @@ TEST_F(AIMovementTest, AComputerTeamMovesOnWhenItsCentreIsNearEnoughAndItsMember
     first.addLink(&second);
     struct Case {
         PlayerType type;
-        float centreX; // the group centre's x; the waypoint lies at x 300
+        float centreX; // the team's centre x; the waypoint lies at x 300
         bool movesOn;
     } cases[] = {{PLAYER_COMPUTER, 270.0f, true}, {PLAYER_COMPUTER, 250.0f, false}, {PLAYER_HUMAN, 270.0f, false}};
     for (const Case& c : cases) {
         h.logic.players.player(1).type = c.type;
         h.logic.players.player(1).getDefaultTeam()->setCurrentWaypoint(nullptr);
-        AIUpdate* members[2] = {&place("Tank", 60.0f, 100.0f, 0.0f, 1), &place("Tank", 60.0f, 120.0f, 0.0f, 1)};
+        AIUpdate* members[2] = {&place("Tank", c.centreX, 90.0f, 0.0f, 1), &place("Tank", c.centreX, 110.0f, 0.0f, 1)};
         for (AIUpdate* member : members) {
             AICommandRecord command(AICMD_FOLLOW_WAYPOINT_PATH_AS_TEAM, CMD_FROM_PLAYER);
             command.waypoint = &first;
             member->dispatchCommand(command);
         }
-        AIUpdate::GroupMotion group;
-        group.centre = {c.centreX, 100.0f, 0.0f};
-        group.memberCount = 2;
-        members[0]->setGroupMotion(&group);
         machine(*members[0]).update();
         for (AIUpdate* member : members) {
             const auto& state = *static_cast<const AIFollowWaypointPathState*>(machine(*member).getCurrentState());
@@ -557,10 +559,8 @@ TEST_F(AIMovementTest, TheExactFollowerDrivesOnePathThroughEveryWaypoint)
     } cases[] = {{AICMD_FOLLOW_WAYPOINT_PATH_EXACT, 0.0f}, {AICMD_FOLLOW_WAYPOINT_PATH_AS_TEAM_EXACT, 20.0f}};
     for (const Case& k : cases) {
         AIUpdate& ai = place("Tank", 40.0f, 100.0f + k.offsetY);
-        AIUpdate::GroupMotion group;
-        group.centre = {40.0f, 100.0f, 0.0f};
-        group.memberCount = 2;
-        ai.setGroupMotion(&group);
+        if (k.offsetY != 0.0f)
+            groupOf({&ai, &place("Tank", 40.0f, 100.0f - k.offsetY)}); // centre (40, 100)
         AICommandRecord command(k.command, CMD_FROM_PLAYER);
         command.waypoint = &a;
         ai.dispatchCommand(command);
