@@ -21,6 +21,7 @@
 #include "GameEngine/GameLogic/Object/Update/AIUpdate.h"
 #include "GameEngine/GameLogic/Object/Update/PhysicsBehavior.h"
 #include "GameEngine/GameLogic/System/GameLogic.h"
+#include "GameEngine/Settings/SaveCode.h"
 #include "GameEngine/Settings/Xfer.h"
 
 #include <algorithm>
@@ -646,6 +647,8 @@ void AIPickUpCrateState::xfer(Xfer& xfer)
     xfer.xferVersion(version, 1);
     AIInternalMoveToState::xfer(xfer);
     xfer.xferInt(m_startDelay);
+    if (m_startDelay < 0 || m_startDelay > START_DELAY)
+        throw SAVE_CODE_INVALID_DATA;
     xfer.xferCoord3D(m_goalPosition);
 }
 
