@@ -347,25 +347,31 @@ void GameLogic::destroyDrawableOfObject(Object* object)
 // --- Wake-up heap ---
 
 // Both sifts carry the moving module in a hole and write each displaced module once; the
-// comparisons, and so the heap's layout, are those of swapping step by step.
+// comparisons, and so the heap's layout, are those of swapping step by step. They compare the keys
+// held beside the heap (m_sleepyKeys), which mirror each module's schedule word, so a sift reads one
+// packed array instead of a module per step.
+void GameLogic::placeInHeap(int32_t index, UpdateModule* module, uint32_t key)
+{
+    m_sleepyHeap[static_cast<std::size_t>(index)] = module;
+    m_sleepyKeys[static_cast<std::size_t>(index)] = key;
+    module->friend_setIndexInLogic(index);
+}
+
 int32_t GameLogic::siftUp(int32_t index)
 {
     const int32_t start = index;
     UpdateModule* const moving = m_sleepyHeap[static_cast<std::size_t>(index)];
-    const uint32_t key = moving->friend_getNextCallFrameAndPhase();
+    const uint32_t key = m_sleepyKeys[static_cast<std::size_t>(index)];
     while (index > 0) {
         const int32_t parent = ((index + 1) >> 1) - 1;
-        UpdateModule* const above = m_sleepyHeap[static_cast<std::size_t>(parent)];
-        if (above->friend_getNextCallFrameAndPhase() <= key)
+        const uint32_t aboveKey = m_sleepyKeys[static_cast<std::size_t>(parent)];
+        if (aboveKey <= key)
             break;
-        m_sleepyHeap[static_cast<std::size_t>(index)] = above;
-        above->friend_setIndexInLogic(index);
+        placeInHeap(index, m_sleepyHeap[static_cast<std::size_t>(parent)], aboveKey);
         index = parent;
     }
-    if (index != start) {
-        m_sleepyHeap[static_cast<std::size_t>(index)] = moving;
-        moving->friend_setIndexInLogic(index);
-    }
+    if (index != start)
+        placeInHeap(index, moving, key);
     return index;
 }
 
@@ -376,31 +382,23 @@ int32_t GameLogic::siftDown(int32_t index)
         return index; // building an empty heap
     const int32_t start = index;
     UpdateModule* const moving = m_sleepyHeap[static_cast<std::size_t>(index)];
-    const uint32_t key = moving->friend_getNextCallFrameAndPhase();
+    const uint32_t key = m_sleepyKeys[static_cast<std::size_t>(index)];
+    const uint32_t* const keys = m_sleepyKeys.data();
     int32_t child = 2 * index + 1;
     while (child < size) {
-        UpdateModule* below = m_sleepyHeap[static_cast<std::size_t>(child)];
-        uint32_t belowKey = below->friend_getNextCallFrameAndPhase();
-        if (child + 1 < size) {
-            UpdateModule* const right = m_sleepyHeap[static_cast<std::size_t>(child + 1)];
-            const uint32_t rightKey = right->friend_getNextCallFrameAndPhase();
-            if (rightKey < belowKey) {
-                ++child;
-                below = right;
-                belowKey = rightKey;
-            }
+        uint32_t belowKey = keys[child];
+        if (child + 1 < size && keys[child + 1] < belowKey) {
+            ++child;
+            belowKey = keys[child];
         }
         if (key <= belowKey)
             break;
-        m_sleepyHeap[static_cast<std::size_t>(index)] = below;
-        below->friend_setIndexInLogic(index);
+        placeInHeap(index, m_sleepyHeap[static_cast<std::size_t>(child)], belowKey);
         index = child;
         child = 2 * child + 1;
     }
-    if (index != start) {
-        m_sleepyHeap[static_cast<std::size_t>(index)] = moving;
-        moving->friend_setIndexInLogic(index);
-    }
+    if (index != start)
+        placeInHeap(index, moving, key);
     return index;
 }
 
@@ -415,14 +413,21 @@ void GameLogic::clearSleepyHeap()
     for (UpdateModule* module : m_sleepyHeap)
         module->friend_setIndexInLogic(-1);
     m_sleepyHeap.clear();
+    m_sleepyKeys.clear();
+}
+
+void GameLogic::appendToHeap(UpdateModule* module)
+{
+    module->friend_setIndexInLogic(static_cast<int32_t>(m_sleepyHeap.size()));
+    m_sleepyHeap.push_back(module);
+    m_sleepyKeys.push_back(module->friend_getNextCallFrameAndPhase());
 }
 
 void GameLogic::insertIntoHeap(UpdateModule* module)
 {
     if (module->friend_getNextCallFrameAndPhase() < 4)
         module->friend_setNextCallFrameAndPhase(scheduleWord(std::max<uint32_t>(m_frame, 1), *module));
-    m_sleepyHeap.push_back(module);
-    module->friend_setIndexInLogic(static_cast<int32_t>(m_sleepyHeap.size()) - 1);
+    appendToHeap(module);
     siftUp(module->friend_getIndexInLogic());
 }
 
@@ -443,14 +448,12 @@ void GameLogic::removeModulesOfObject(const Object* object)
             index = static_cast<int32_t>(std::find(m_sleepyHeap.begin(), m_sleepyHeap.end(), *it) - m_sleepyHeap.begin());
         (*it)->friend_setIndexInLogic(-1);
         const auto last = static_cast<int32_t>(m_sleepyHeap.size()) - 1;
-        if (index != last) {
-            m_sleepyHeap[static_cast<std::size_t>(index)] = m_sleepyHeap.back();
-            m_sleepyHeap[static_cast<std::size_t>(index)]->friend_setIndexInLogic(index);
-            m_sleepyHeap.pop_back();
+        if (index != last)
+            placeInHeap(index, m_sleepyHeap.back(), m_sleepyKeys.back());
+        m_sleepyHeap.pop_back();
+        m_sleepyKeys.pop_back();
+        if (index != last)
             rebalance(index);
-        } else {
-            m_sleepyHeap.pop_back();
-        }
     }
 }
 
@@ -471,6 +474,7 @@ void GameLogic::rescheduleUpdateModule(Object* object, UpdateModule* module, uin
         if (m_sleepyHeap[static_cast<std::size_t>(index)] != module)
             releaseCrash(INDEX_MISMATCH);
         module->friend_setNextCallFrameAndPhase(word);
+        m_sleepyKeys[static_cast<std::size_t>(index)] = word;
         rebalance(index);
     } else {
         if (index != -1)
@@ -504,7 +508,9 @@ void GameLogic::updateSleepyModules()
             m_currentUpdateModule = nullptr;
         }
         const uint32_t wake = std::min(now + static_cast<uint32_t>(sleep), MAX_WAKE_FRAME);
-        module->friend_setNextCallFrameAndPhase(scheduleWord(wake, *module));
+        const uint32_t word = scheduleWord(wake, *module);
+        module->friend_setNextCallFrameAndPhase(word);
+        m_sleepyKeys[0] = word;
         rebalance(0);
     }
 }
@@ -515,14 +521,11 @@ void GameLogic::rebuildSleepyHeap(const std::vector<UpdateModule*>& savedOrder)
     for (UpdateModule* module : savedOrder) {
         if (module->friend_getIndexInLogic() != -1)
             continue; // named twice
-        module->friend_setIndexInLogic(static_cast<int32_t>(m_sleepyHeap.size()));
-        m_sleepyHeap.push_back(module);
+        appendToHeap(module);
     }
     for (Object* object = m_objectList; object != nullptr; object = object->getNextObject())
         for (BehaviorModule* behavior : object->getModules())
-            if (UpdateModule* module = asUpdateModule(behavior); module != nullptr && module->friend_getIndexInLogic() == -1) {
-                module->friend_setIndexInLogic(static_cast<int32_t>(m_sleepyHeap.size()));
-                m_sleepyHeap.push_back(module);
-            }
+            if (UpdateModule* module = asUpdateModule(behavior); module != nullptr && module->friend_getIndexInLogic() == -1)
+                appendToHeap(module);
     buildHeap();
 }
