@@ -434,15 +434,37 @@ void GameLogic::insertIntoHeap(UpdateModule* module)
 void GameLogic::removeModulesOfObject(const Object* object)
 {
     // Collected in scan order, removed in reverse order, each from where it stands then (an earlier
-    // removal's rebalance may have moved it); however many modules the object has.
+    // removal's rebalance may have moved it); however many modules the object has. The heap holds
+    // exactly the update modules of the linked objects, so the object's own modules, ordered by their
+    // places, are what a scan of the heap would collect; only when a place is out of date (a module
+    // whose save was loaded in place until the heap is rebuilt) is the heap scanned.
     std::vector<UpdateModule*> found;
-    for (UpdateModule* module : m_sleepyHeap)
-        if (module->getObject() == object)
-            found.push_back(module);
+    bool placed = true;
+    for (BehaviorModule* behavior : object->getModules()) {
+        UpdateModule* module = asUpdateModule(behavior);
+        if (module == nullptr)
+            continue;
+        const int32_t index = module->friend_getIndexInLogic();
+        if (index < 0 || index >= static_cast<int32_t>(m_sleepyHeap.size()) ||
+            m_sleepyHeap[static_cast<std::size_t>(index)] != module) {
+            placed = false;
+            break;
+        }
+        found.push_back(module);
+    }
+    if (placed) {
+        std::sort(found.begin(), found.end(), [](const UpdateModule* a, const UpdateModule* b) {
+            return a->friend_getIndexInLogic() < b->friend_getIndexInLogic();
+        });
+    } else {
+        found.clear();
+        for (UpdateModule* module : m_sleepyHeap)
+            if (module->getObject() == object)
+                found.push_back(module);
+    }
     for (auto it = found.rbegin(); it != found.rend(); ++it) {
         int32_t index = (*it)->friend_getIndexInLogic();
-        // A module whose save was loaded in place has lost its index until the heap is rebuilt:
-        // take it from where it stands.
+        // A module whose save was loaded in place has lost its index: take it from where it stands.
         if (index < 0 || index >= static_cast<int32_t>(m_sleepyHeap.size()) ||
             m_sleepyHeap[static_cast<std::size_t>(index)] != *it)
             index = static_cast<int32_t>(std::find(m_sleepyHeap.begin(), m_sleepyHeap.end(), *it) - m_sleepyHeap.begin());
@@ -487,9 +509,13 @@ void GameLogic::updateSleepyModules()
 {
     const uint32_t now = m_frame;
     while (!m_sleepyHeap.empty()) {
-        UpdateModule* module = m_sleepyHeap.front();
-        if (module->getWakeFrame() > now)
+        if ((m_sleepyKeys.front() >> 2) > now)
             break;
+        UpdateModule* module = m_sleepyHeap.front();
+        // The next module to run is one of the top's children, the one after it most likely one of
+        // theirs: their modules are fetched while this one runs (no effect on the order).
+        for (std::size_t below = 1; below < 7 && below < m_sleepyHeap.size(); ++below)
+            __builtin_prefetch(m_sleepyHeap[below]);
         UpdateSleepTime sleep = UPDATE_SLEEP_NONE;
         const Object* object = module->getObject();
         const DisabledMaskType disabled = object != nullptr ? object->getDisabledFlags() : 0;
