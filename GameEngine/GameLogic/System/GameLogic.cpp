@@ -513,8 +513,12 @@ void GameLogic::updateSleepyModules()
             break;
         UpdateModule* module = m_sleepyHeap.front();
         // The next module to run is one of the top's children, the one after it most likely one of
-        // theirs: their modules are fetched while this one runs (no effect on the order).
-        for (std::size_t below = 1; below < 7 && below < m_sleepyHeap.size(); ++below)
+        // theirs: the children prepare their updates and the grandchildren are fetched while this
+        // one runs (hints only: no effect on the order or the results).
+        const std::size_t size = m_sleepyHeap.size();
+        for (std::size_t below = 1; below < 3 && below < size; ++below)
+            m_sleepyHeap[below]->prefetchForUpdate();
+        for (std::size_t below = 3; below < 7 && below < size; ++below)
             __builtin_prefetch(m_sleepyHeap[below]);
         UpdateSleepTime sleep = UPDATE_SLEEP_NONE;
         const Object* object = module->getObject();
