@@ -308,6 +308,16 @@ UpdateSleepTime ObjectWeaponStatusHelper::update()
     return UPDATE_SLEEP_NONE;
 }
 
+void ObjectWeaponStatusHelper::prefetchForUpdate() const
+{
+    // The weapon set lies inside the object: its address needs no read of the object.
+    const Object* object = getObject();
+    if (object == nullptr)
+        return;
+    __builtin_prefetch(object);
+    __builtin_prefetch(object->getWeaponSet());
+}
+
 void ObjectWeaponStatusHelper::xfer(Xfer& xfer)
 {
     xferHelperStart(xfer, *this);

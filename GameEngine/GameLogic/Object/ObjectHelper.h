@@ -149,6 +149,7 @@ public:
     int32_t getUpdatePhase() const override { return 3; }
     // Every frame: the weapon-status row of slots 0..2 (Object::updateWeaponStatusRows).
     UpdateSleepTime update() override;
+    void prefetchForUpdate() const override;
     void xfer(Xfer& xfer) override;
     void crc(Xfer& checksum) override { xfer(checksum); }
 };

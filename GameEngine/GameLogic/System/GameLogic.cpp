@@ -347,25 +347,31 @@ void GameLogic::destroyDrawableOfObject(Object* object)
 // --- Wake-up heap ---
 
 // Both sifts carry the moving module in a hole and write each displaced module once; the
-// comparisons, and so the heap's layout, are those of swapping step by step.
+// comparisons, and so the heap's layout, are those of swapping step by step. They compare the keys
+// held beside the heap (m_sleepyKeys), which mirror each module's schedule word, so a sift reads one
+// packed array instead of a module per step.
+void GameLogic::placeInHeap(int32_t index, UpdateModule* module, uint32_t key)
+{
+    m_sleepyHeap[static_cast<std::size_t>(index)] = module;
+    m_sleepyKeys[static_cast<std::size_t>(index)] = key;
+    module->friend_setIndexInLogic(index);
+}
+
 int32_t GameLogic::siftUp(int32_t index)
 {
     const int32_t start = index;
     UpdateModule* const moving = m_sleepyHeap[static_cast<std::size_t>(index)];
-    const uint32_t key = moving->friend_getNextCallFrameAndPhase();
+    const uint32_t key = m_sleepyKeys[static_cast<std::size_t>(index)];
     while (index > 0) {
         const int32_t parent = ((index + 1) >> 1) - 1;
-        UpdateModule* const above = m_sleepyHeap[static_cast<std::size_t>(parent)];
-        if (above->friend_getNextCallFrameAndPhase() <= key)
+        const uint32_t aboveKey = m_sleepyKeys[static_cast<std::size_t>(parent)];
+        if (aboveKey <= key)
             break;
-        m_sleepyHeap[static_cast<std::size_t>(index)] = above;
-        above->friend_setIndexInLogic(index);
+        placeInHeap(index, m_sleepyHeap[static_cast<std::size_t>(parent)], aboveKey);
         index = parent;
     }
-    if (index != start) {
-        m_sleepyHeap[static_cast<std::size_t>(index)] = moving;
-        moving->friend_setIndexInLogic(index);
-    }
+    if (index != start)
+        placeInHeap(index, moving, key);
     return index;
 }
 
@@ -376,31 +382,23 @@ int32_t GameLogic::siftDown(int32_t index)
         return index; // building an empty heap
     const int32_t start = index;
     UpdateModule* const moving = m_sleepyHeap[static_cast<std::size_t>(index)];
-    const uint32_t key = moving->friend_getNextCallFrameAndPhase();
+    const uint32_t key = m_sleepyKeys[static_cast<std::size_t>(index)];
+    const uint32_t* const keys = m_sleepyKeys.data();
     int32_t child = 2 * index + 1;
     while (child < size) {
-        UpdateModule* below = m_sleepyHeap[static_cast<std::size_t>(child)];
-        uint32_t belowKey = below->friend_getNextCallFrameAndPhase();
-        if (child + 1 < size) {
-            UpdateModule* const right = m_sleepyHeap[static_cast<std::size_t>(child + 1)];
-            const uint32_t rightKey = right->friend_getNextCallFrameAndPhase();
-            if (rightKey < belowKey) {
-                ++child;
-                below = right;
-                belowKey = rightKey;
-            }
+        uint32_t belowKey = keys[child];
+        if (child + 1 < size && keys[child + 1] < belowKey) {
+            ++child;
+            belowKey = keys[child];
         }
         if (key <= belowKey)
             break;
-        m_sleepyHeap[static_cast<std::size_t>(index)] = below;
-        below->friend_setIndexInLogic(index);
+        placeInHeap(index, m_sleepyHeap[static_cast<std::size_t>(child)], belowKey);
         index = child;
         child = 2 * child + 1;
     }
-    if (index != start) {
-        m_sleepyHeap[static_cast<std::size_t>(index)] = moving;
-        moving->friend_setIndexInLogic(index);
-    }
+    if (index != start)
+        placeInHeap(index, moving, key);
     return index;
 }
 
@@ -415,42 +413,69 @@ void GameLogic::clearSleepyHeap()
     for (UpdateModule* module : m_sleepyHeap)
         module->friend_setIndexInLogic(-1);
     m_sleepyHeap.clear();
+    m_sleepyKeys.clear();
+}
+
+void GameLogic::appendToHeap(UpdateModule* module)
+{
+    module->friend_setIndexInLogic(static_cast<int32_t>(m_sleepyHeap.size()));
+    m_sleepyHeap.push_back(module);
+    m_sleepyKeys.push_back(module->friend_getNextCallFrameAndPhase());
 }
 
 void GameLogic::insertIntoHeap(UpdateModule* module)
 {
     if (module->friend_getNextCallFrameAndPhase() < 4)
         module->friend_setNextCallFrameAndPhase(scheduleWord(std::max<uint32_t>(m_frame, 1), *module));
-    m_sleepyHeap.push_back(module);
-    module->friend_setIndexInLogic(static_cast<int32_t>(m_sleepyHeap.size()) - 1);
+    appendToHeap(module);
     siftUp(module->friend_getIndexInLogic());
 }
 
 void GameLogic::removeModulesOfObject(const Object* object)
 {
     // Collected in scan order, removed in reverse order, each from where it stands then (an earlier
-    // removal's rebalance may have moved it); however many modules the object has.
+    // removal's rebalance may have moved it); however many modules the object has. The heap holds
+    // exactly the update modules of the linked objects, so the object's own modules, ordered by their
+    // places, are what a scan of the heap would collect; only when a place is out of date (a module
+    // whose save was loaded in place until the heap is rebuilt) is the heap scanned.
     std::vector<UpdateModule*> found;
-    for (UpdateModule* module : m_sleepyHeap)
-        if (module->getObject() == object)
-            found.push_back(module);
+    bool placed = true;
+    for (BehaviorModule* behavior : object->getModules()) {
+        UpdateModule* module = asUpdateModule(behavior);
+        if (module == nullptr)
+            continue;
+        const int32_t index = module->friend_getIndexInLogic();
+        if (index < 0 || index >= static_cast<int32_t>(m_sleepyHeap.size()) ||
+            m_sleepyHeap[static_cast<std::size_t>(index)] != module) {
+            placed = false;
+            break;
+        }
+        found.push_back(module);
+    }
+    if (placed) {
+        std::sort(found.begin(), found.end(), [](const UpdateModule* a, const UpdateModule* b) {
+            return a->friend_getIndexInLogic() < b->friend_getIndexInLogic();
+        });
+    } else {
+        found.clear();
+        for (UpdateModule* module : m_sleepyHeap)
+            if (module->getObject() == object)
+                found.push_back(module);
+    }
     for (auto it = found.rbegin(); it != found.rend(); ++it) {
         int32_t index = (*it)->friend_getIndexInLogic();
-        // A module whose save was loaded in place has lost its index until the heap is rebuilt:
-        // take it from where it stands.
+        // A module whose save was loaded in place has lost its index: take it from where it stands.
         if (index < 0 || index >= static_cast<int32_t>(m_sleepyHeap.size()) ||
             m_sleepyHeap[static_cast<std::size_t>(index)] != *it)
             index = static_cast<int32_t>(std::find(m_sleepyHeap.begin(), m_sleepyHeap.end(), *it) - m_sleepyHeap.begin());
         (*it)->friend_setIndexInLogic(-1);
         const auto last = static_cast<int32_t>(m_sleepyHeap.size()) - 1;
-        if (index != last) {
-            m_sleepyHeap[static_cast<std::size_t>(index)] = m_sleepyHeap.back();
-            m_sleepyHeap[static_cast<std::size_t>(index)]->friend_setIndexInLogic(index);
-            m_sleepyHeap.pop_back();
+        if (index != last)
+            placeInHeap(index, m_sleepyHeap.back(), m_sleepyKeys.back());
+        m_sleepyHeap.pop_back();
+        m_sleepyKeys.pop_back();
+        if (index != last)
             rebalance(index);
-        } else {
-            m_sleepyHeap.pop_back();
-        }
     }
 }
 
@@ -471,6 +496,7 @@ void GameLogic::rescheduleUpdateModule(Object* object, UpdateModule* module, uin
         if (m_sleepyHeap[static_cast<std::size_t>(index)] != module)
             releaseCrash(INDEX_MISMATCH);
         module->friend_setNextCallFrameAndPhase(word);
+        m_sleepyKeys[static_cast<std::size_t>(index)] = word;
         rebalance(index);
     } else {
         if (index != -1)
@@ -483,9 +509,17 @@ void GameLogic::updateSleepyModules()
 {
     const uint32_t now = m_frame;
     while (!m_sleepyHeap.empty()) {
-        UpdateModule* module = m_sleepyHeap.front();
-        if (module->getWakeFrame() > now)
+        if ((m_sleepyKeys.front() >> 2) > now)
             break;
+        UpdateModule* module = m_sleepyHeap.front();
+        // The next module to run is one of the top's children, the one after it most likely one of
+        // theirs: the children prepare their updates and the grandchildren are fetched while this
+        // one runs (hints only: no effect on the order or the results).
+        const std::size_t size = m_sleepyHeap.size();
+        for (std::size_t below = 1; below < 3 && below < size; ++below)
+            m_sleepyHeap[below]->prefetchForUpdate();
+        for (std::size_t below = 3; below < 7 && below < size; ++below)
+            __builtin_prefetch(m_sleepyHeap[below]);
         UpdateSleepTime sleep = UPDATE_SLEEP_NONE;
         const Object* object = module->getObject();
         const DisabledMaskType disabled = object != nullptr ? object->getDisabledFlags() : 0;
@@ -504,7 +538,9 @@ void GameLogic::updateSleepyModules()
             m_currentUpdateModule = nullptr;
         }
         const uint32_t wake = std::min(now + static_cast<uint32_t>(sleep), MAX_WAKE_FRAME);
-        module->friend_setNextCallFrameAndPhase(scheduleWord(wake, *module));
+        const uint32_t word = scheduleWord(wake, *module);
+        module->friend_setNextCallFrameAndPhase(word);
+        m_sleepyKeys[0] = word;
         rebalance(0);
     }
 }
@@ -515,14 +551,11 @@ void GameLogic::rebuildSleepyHeap(const std::vector<UpdateModule*>& savedOrder)
     for (UpdateModule* module : savedOrder) {
         if (module->friend_getIndexInLogic() != -1)
             continue; // named twice
-        module->friend_setIndexInLogic(static_cast<int32_t>(m_sleepyHeap.size()));
-        m_sleepyHeap.push_back(module);
+        appendToHeap(module);
     }
     for (Object* object = m_objectList; object != nullptr; object = object->getNextObject())
         for (BehaviorModule* behavior : object->getModules())
-            if (UpdateModule* module = asUpdateModule(behavior); module != nullptr && module->friend_getIndexInLogic() == -1) {
-                module->friend_setIndexInLogic(static_cast<int32_t>(m_sleepyHeap.size()));
-                m_sleepyHeap.push_back(module);
-            }
+            if (UpdateModule* module = asUpdateModule(behavior); module != nullptr && module->friend_getIndexInLogic() == -1)
+                appendToHeap(module);
     buildHeap();
 }

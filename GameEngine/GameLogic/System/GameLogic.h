@@ -362,6 +362,9 @@ private:
     // Steps 2 to 7 of destroyObject (the object is not yet DESTROYED).
     void markDestroyed(Object* object);
     void insertIntoHeap(UpdateModule* module);
+    // Appends with the module's current key and index, without sifting.
+    void appendToHeap(UpdateModule* module);
+    void placeInHeap(int32_t index, UpdateModule* module, uint32_t key);
     void removeModulesOfObject(const Object* object);
     int32_t siftUp(int32_t index);
     int32_t siftDown(int32_t index);
@@ -376,6 +379,8 @@ private:
     Object* m_objectList = nullptr;
     std::vector<Object*> m_destroyList;
     std::vector<UpdateModule*> m_sleepyHeap;
+    // m_sleepyKeys[i] is the schedule word of m_sleepyHeap[i], kept beside it for the sifts.
+    std::vector<uint32_t> m_sleepyKeys;
     UpdateModule* m_currentUpdateModule = nullptr;
 
     int32_t m_gameMode = GAME_NONE;

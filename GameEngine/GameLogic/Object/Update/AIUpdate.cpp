@@ -193,6 +193,15 @@ UpdateSleepTime AIUpdate::update()
     return m_completedWaypoint != nullptr ? UPDATE_SLEEP_NONE : sleep;
 }
 
+void AIUpdate::prefetchForUpdate() const
+{
+    // The object and the machine, and the module's own movement fields (a later cache line than its
+    // start, which the scheduler fetched): the locomotor itself would wait for that line.
+    __builtin_prefetch(getObject());
+    __builtin_prefetch(m_stateMachine);
+    __builtin_prefetch(&m_locomotors.current);
+}
+
 void AIUpdate::onObjectBeingDestroyed()
 {
     if (Pathfinder* pathfinder = TheAI != nullptr ? TheAI->getPathfinder() : nullptr)

@@ -95,6 +95,7 @@ public:
     int32_t getUpdatePhase() const override { return 0; }
     DisabledMaskType getDisabledTypesToProcess() const override;
     UpdateSleepTime update() override;
+    void prefetchForUpdate() const override;
 
     // --- Orders ---
     void dispatchCommand(const AICommandRecord& command) override;

@@ -41,6 +41,9 @@ public:
     DisabledMaskType getDisabledTypesToProcess() const override { return DISABLEDMASK_NONE; }
     // 0 to 3.
     virtual int32_t getUpdatePhase() const { return PHASE_NORMAL; }
+    // A hint only, given shortly before the module may run: starts fetching the memory its update
+    // reads first. Changes nothing; the default does nothing.
+    virtual void prefetchForUpdate() const {}
 
     // Asks the game logic to run the module `delay` frames from now (UPDATE_SLEEP_FOREVER: never).
     void setWakeFrame(Object* object, UpdateSleepTime delay);
