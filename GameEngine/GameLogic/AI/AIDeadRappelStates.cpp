@@ -7,7 +7,7 @@
 #include "GameEngine/Common/Thing/ThingGlobals.h"
 #include "GameEngine/Common/Thing/ThingTemplate.h"
 #include "GameEngine/GameLogic/AI/AIStateMachine.h"
-#include "GameEngine/GameLogic/AI/MovementBits.h"
+#include "GameEngine/GameLogic/AI/UnitAIBits.h"
 #include "GameEngine/GameLogic/Map/TerrainLogic.h"
 #include "GameEngine/GameLogic/Object/ModuleInterfaces.h"
 #include "GameEngine/GameLogic/Object/Object.h"
@@ -24,7 +24,7 @@
 
 namespace {
 
-constexpr auto hasKind = &MovementBits::isKind;
+constexpr auto hasKind = &UnitAIBits::isKind;
 
 } // namespace
 
@@ -43,7 +43,7 @@ StateReturnType AIDeadState::onEnter()
                              "USING_WEAPON_C"})
         clear.set(ModelConditionFlags::bitOf(name));
     ModelConditionFlags set;
-    set.set(MovementBits::get().dying);
+    set.set(UnitAIBits::get().dying);
     object->changeModelConditions(clear, set);
     if (TheScriptEngine != nullptr)
         TheScriptEngine->markObjectsChanged();
@@ -58,7 +58,7 @@ StateReturnType AIDeadState::update()
     if (AIUpdate* ai = aiUpdateOf(object))
         ai->clearLocomotorGoal();
     object->setEffectivelyDead(true);
-    if (hasKind(*object, MovementBits::get().infantry))
+    if (hasKind(*object, UnitAIBits::get().infantry))
         if (PhysicsBehaviorInterface* physics = physicsOf(*object))
             physics->clampHorizontalSpeed(CORPSE_SLIDE_FACTOR * physics->speedMagnitude());
     return STATE_CONTINUE;
@@ -67,7 +67,7 @@ StateReturnType AIDeadState::update()
 void AIDeadState::onExit(StateExitType)
 {
     if (Object* object = getMachineOwner())
-        object->clearModelConditionState(MovementBits::get().dying);
+        object->clearModelConditionState(UnitAIBits::get().dying);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -76,14 +76,14 @@ void AIDeadState::onExit(StateExitType)
 StateReturnType AIRappelState::onEnter()
 {
     Object* object = getMachineOwner();
-    if (object == nullptr || !hasKind(*object, MovementBits::get().canRappel))
+    if (object == nullptr || !hasKind(*object, UnitAIBits::get().canRappel))
         return STATE_FAILURE;
-    object->setModelConditionState(MovementBits::get().rappelling);
+    object->setModelConditionState(UnitAIBits::get().rappelling);
     if (PhysicsBehaviorInterface* physics = physicsOf(*object))
         physics->stopMotion();
 
     const Object* target = getMachineGoalObject();
-    m_targetIsStructure = target != nullptr && !target->isEffectivelyDead() && hasKind(*target, MovementBits::get().structure);
+    m_targetIsStructure = target != nullptr && !target->isEffectivelyDead() && hasKind(*target, UnitAIBits::get().structure);
     const Coord3D& position = *object->getPosition();
     const int32_t layer =
         TheTerrainLogic != nullptr ? TheTerrainLogic->chooseLayerAtDestination(position, true) : object->getLayer();
@@ -196,7 +196,7 @@ void AIRappelState::onExit(StateExitType)
     Object* object = getMachineOwner();
     if (object == nullptr)
         return;
-    object->clearModelConditionState(MovementBits::get().rappelling);
+    object->clearModelConditionState(UnitAIBits::get().rappelling);
     if (AIUpdate* ai = aiUpdateOf(object))
         ai->setDesiredSpeed(AIUpdate::NO_SPEED_LIMIT);
 }

@@ -8,7 +8,7 @@
 #include "GameEngine/GameLogic/AI/AIGroup.h"
 #include "GameEngine/GameLogic/AI/AIStateMachine.h"
 #include "GameEngine/GameLogic/AI/GridPathfinder.h"
-#include "GameEngine/GameLogic/AI/MovementBits.h"
+#include "GameEngine/GameLogic/AI/UnitAIBits.h"
 #include "GameEngine/GameLogic/AI/Path.h"
 #include "GameEngine/GameLogic/AI/PathfindLayerEnum.h"
 #include "GameEngine/GameLogic/Map/TerrainLogic.h"
@@ -29,7 +29,7 @@ GridPathfinder* gridPathfinder()
     return TheAI != nullptr ? dynamic_cast<GridPathfinder*>(TheAI->getPathfinder()) : nullptr;
 }
 
-constexpr auto hasKind = &MovementBits::isKind;
+constexpr auto hasKind = &UnitAIBits::isKind;
 
 float distance2D(const Coord3D& a, const Coord3D& b)
 {
@@ -46,7 +46,7 @@ int32_t layerAt(const Coord3D& position)
 // A projectile's locomotor takes the goal's own height.
 void followGoalHeight(Object& object, AIUpdate& ai)
 {
-    if (hasKind(object, MovementBits::get().projectile))
+    if (hasKind(object, UnitAIBits::get().projectile))
         if (Locomotor* locomotor = ai.getCurrentLocomotor())
             locomotor->setUsePreciseZPos(true);
 }
@@ -555,13 +555,13 @@ StateReturnType AIPanicState::onEnter()
     const StateReturnType status = enterWandering(false);
     if (status != STATE_FAILURE)
         if (Object* object = getMachineOwner())
-            object->setModelConditionState(MovementBits::get().panicking);
+            object->setModelConditionState(UnitAIBits::get().panicking);
     return status;
 }
 
 void AIPanicState::onExit(StateExitType status)
 {
     if (Object* object = getMachineOwner())
-        object->clearModelConditionState(MovementBits::get().panicking);
+        object->clearModelConditionState(UnitAIBits::get().panicking);
     AIInternalMoveToState::onExit(status);
 }

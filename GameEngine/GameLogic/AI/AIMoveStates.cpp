@@ -10,7 +10,7 @@
 #include "GameEngine/GameLogic/AI/AIGroup.h"
 #include "GameEngine/GameLogic/AI/AIStateMachine.h"
 #include "GameEngine/GameLogic/AI/GridPathfinder.h"
-#include "GameEngine/GameLogic/AI/MovementBits.h"
+#include "GameEngine/GameLogic/AI/UnitAIBits.h"
 #include "GameEngine/GameLogic/AI/Path.h"
 #include "GameEngine/GameLogic/AI/PathfindCell.h"
 #include "GameEngine/GameLogic/AI/PathfindLayerEnum.h"
@@ -36,7 +36,7 @@ GridPathfinder* gridPathfinder()
     return TheAI != nullptr ? dynamic_cast<GridPathfinder*>(TheAI->getPathfinder()) : nullptr;
 }
 
-constexpr auto hasKind = &MovementBits::isKind;
+constexpr auto hasKind = &UnitAIBits::isKind;
 
 float distanceSquared2D(const Coord3D& a, const Coord3D& b)
 {
@@ -68,7 +68,7 @@ void appendToPathEnd(Path& path, const Coord3D& position, int32_t layer)
 
 bool repulsorNear(Object& object, int32_t& countdown, int32_t interval)
 {
-    if (!hasKind(object, MovementBits::get().canBeRepulsed))
+    if (!hasKind(object, UnitAIBits::get().canBeRepulsed))
         return false;
     if (--countdown >= 0)
         return false;
@@ -149,9 +149,9 @@ StateReturnType AIInternalMoveToState::onEnter()
         const PathfindCell* cell = pathfinder != nullptr ? pathfinder->cellAtWorld(object->getLayer(), *object->getPosition())
                                                          : nullptr;
         const bool climbing = pathfinder != nullptr && (cell == nullptr || cell->getType() == CELL_CLIFF);
-        object->setModelConditionState(climbing ? MovementBits::get().climbing : MovementBits::get().moving);
-    } else if (hasKind(*object, MovementBits::get().dozer) && hasKind(*object, MovementBits::get().harvester)) {
-        object->setModelConditionState(MovementBits::get().moving);
+        object->setModelConditionState(climbing ? UnitAIBits::get().climbing : UnitAIBits::get().moving);
+    } else if (hasKind(*object, UnitAIBits::get().dozer) && hasKind(*object, UnitAIBits::get().harvester)) {
+        object->setModelConditionState(UnitAIBits::get().moving);
     }
 
     if (!object->testStatus(OBJECT_STATUS_PARACHUTING) && (ai == nullptr || ai->mayAdjustDestination()) &&
@@ -225,25 +225,25 @@ StateReturnType AIInternalMoveToState::update()
     }
 
     // Model conditions: CLIMBING or RAPPELLING on a cliff cell away from the cliff's edge.
-    int wanted = MovementBits::get().moving;
+    int wanted = UnitAIBits::get().moving;
     const PathfindCell* cell = pathfinder != nullptr ? pathfinder->cellAtWorld(object->getLayer(), *object->getPosition())
                                                      : nullptr;
     if (cell != nullptr && cell->getType() == CELL_CLIFF && !cell->isNearCliff()) {
-        wanted = MovementBits::get().climbing;
-        object->clearModelConditionState(MovementBits::get().rappelling);
+        wanted = UnitAIBits::get().climbing;
+        object->clearModelConditionState(UnitAIBits::get().rappelling);
     }
     if (ai->getBlockedFrames() > BLOCKED_STILL_FRAMES) {
-        object->clearModelConditionState(MovementBits::get().moving);
-    } else if (wanted == MovementBits::get().moving) {
-        object->clearModelConditionState(MovementBits::get().climbing);
-        object->clearModelConditionState(MovementBits::get().rappelling);
+        object->clearModelConditionState(UnitAIBits::get().moving);
+    } else if (wanted == UnitAIBits::get().moving) {
+        object->clearModelConditionState(UnitAIBits::get().climbing);
+        object->clearModelConditionState(UnitAIBits::get().rappelling);
         object->setModelConditionState(wanted);
     } else {
-        object->setModelConditionState(MovementBits::get().moving);
+        object->setModelConditionState(UnitAIBits::get().moving);
         object->setModelConditionState(wanted);
     }
 
-    if (ai->hasLocomotorForSurface(LOCOMOTORSURFACE_AIR) && !ai->isDoingGroundMovement() && hasKind(*object, MovementBits::get().projectile))
+    if (ai->hasLocomotorForSurface(LOCOMOTORSURFACE_AIR) && !ai->isDoingGroundMovement() && hasKind(*object, UnitAIBits::get().projectile))
         m_pathFrame = 0;
     if (ai->getPath() != nullptr)
         ai->setLocomotorGoalPath();
@@ -307,7 +307,7 @@ Coord3D AIMoveToState::goalObjectPosition(const Object& goal) const
 {
     Coord3D position = *goal.getPosition();
     const Object* object = getMachineOwner();
-    if (object != nullptr && hasKind(*object, MovementBits::get().projectile)) {
+    if (object != nullptr && hasKind(*object, UnitAIBits::get().projectile)) {
         const float half = goal.getGeometryInfo().getBoundingCircleRadius() * 0.5f;
         position.z += half;
         if (position.z > goal.getPosition()->z)
@@ -346,7 +346,7 @@ StateReturnType AIMoveToState::update()
         ai->dispatchCommand(command);
         return STATE_CONTINUE;
     }
-    const bool projectile = hasKind(*object, MovementBits::get().projectile);
+    const bool projectile = hasKind(*object, UnitAIBits::get().projectile);
     if (const Object* goal = getMachineGoalObject()) {
         m_goalPosition = *goal->getPosition();
         if (projectile) {
@@ -445,7 +445,7 @@ StateReturnType AIMoveAwayFromRepulsorsState::onEnter()
     if (repulsor == nullptr || ai == nullptr)
         return STATE_FAILURE;
     ai->chooseLocomotorSet(LOCOMOTORSET_PANIC);
-    object->setModelConditionState(MovementBits::get().panicking);
+    object->setModelConditionState(UnitAIBits::get().panicking);
     m_replanBudget = 1;
     m_waitingToEnableAdjust = true;
     if (GridPathfinder* pathfinder = gridPathfinder())
@@ -478,7 +478,7 @@ void AIMoveAwayFromRepulsorsState::onExit(StateExitType status)
 {
     AIInternalMoveToState::onExit(status);
     if (Object* object = getMachineOwner())
-        object->clearModelConditionState(MovementBits::get().panicking);
+        object->clearModelConditionState(UnitAIBits::get().panicking);
 }
 
 // ---------------------------------------------------------------------------------------------

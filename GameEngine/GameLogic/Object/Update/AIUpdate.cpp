@@ -11,6 +11,7 @@
 #include "GameEngine/GameLogic/AI/GridPathfinder.h"
 #include "GameEngine/GameLogic/AI/Path.h"
 #include "GameEngine/GameLogic/AI/TurretAI.h"
+#include "GameEngine/GameLogic/AI/UnitAIBits.h"
 #include "GameEngine/GameLogic/AI/PathfindCell.h"
 #include "GameEngine/Common/Map/PolygonTrigger.h"
 #include "GameEngine/GameLogic/Map/TerrainLogic.h"
@@ -31,26 +32,8 @@ namespace {
 
 uint32_t logicFrame() { return TheGameLogic != nullptr ? TheGameLogic->getFrame() : 0; }
 
-bool hasKind(const Object& object, KindOfType kind)
-{
-    return object.getTemplate() != nullptr && object.getTemplate()->isKindOf(kind);
-}
-
-// The kind bits the module tests, looked up by name once (the lookup compares names).
-struct ModuleKinds {
-    KindOfType aircraft = KindOfMaskType::bitOf("AIRCRAFT");
-    KindOfType attackNeedsLineOfSight = KindOfMaskType::bitOf("ATTACK_NEEDS_LINE_OF_SIGHT");
-    KindOfType ignoredInGui = KindOfMaskType::bitOf("IGNORED_IN_GUI");
-    KindOfType immobile = KindOfMaskType::bitOf("IMMOBILE");
-    KindOfType infantry = KindOfMaskType::bitOf("INFANTRY");
-    KindOfType projectile = KindOfMaskType::bitOf("PROJECTILE");
-};
-
-const ModuleKinds& kinds()
-{
-    static const ModuleKinds bits;
-    return bits;
-}
+constexpr auto hasKind = &UnitAIBits::isKind;
+const UnitAIBits& kinds() { return UnitAIBits::get(); }
 
 bool isComputerControlled(const Object& object)
 {

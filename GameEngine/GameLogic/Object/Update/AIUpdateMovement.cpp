@@ -15,7 +15,7 @@
 #include "GameEngine/GameLogic/AI/AI.h"
 #include "GameEngine/GameLogic/AI/AIStateMachine.h"
 #include "GameEngine/GameLogic/AI/GridPathfinder.h"
-#include "GameEngine/GameLogic/AI/MovementBits.h"
+#include "GameEngine/GameLogic/AI/UnitAIBits.h"
 #include "GameEngine/GameLogic/AI/Path.h"
 #include "GameEngine/GameLogic/AI/PathfindCell.h"
 #include "GameEngine/GameLogic/AI/PathfindLayerEnum.h"
@@ -53,7 +53,7 @@ GridPathfinder* gridPathfinder()
     return TheAI != nullptr ? dynamic_cast<GridPathfinder*>(TheAI->getPathfinder()) : nullptr;
 }
 
-constexpr auto hasKind = &MovementBits::isKind;
+constexpr auto hasKind = &UnitAIBits::isKind;
 
 float distanceSquared2D(const Coord3D& a, const Coord3D& b)
 {
@@ -345,7 +345,7 @@ bool AIUpdate::computePath(const Coord3D& requested)
             m_path->getLastNode() != nullptr)
             m_path->updateLastNode(destination, m_path->getLastNode()->getLayer());
         setLocomotorGoalPath();
-        if (!hasKind(object, MovementBits::get().noCollide))
+        if (!hasKind(object, UnitAIBits::get().noCollide))
             pathfinder->moveAlliesAwayFromPath(object, *m_path);
     } else if (keptWhileBlocked) {
         destroyPath();
@@ -371,7 +371,7 @@ bool AIUpdate::computeAircraftPath(const Coord3D& destination)
         destroyPath();
         Object& object = *getObject();
         GridPathfinder* pathfinder = gridPathfinder();
-        if (pathfinder != nullptr && hasKind(object, MovementBits::get().aircraft) && !hasKind(object, MovementBits::get().projectile)) {
+        if (pathfinder != nullptr && hasKind(object, UnitAIBits::get().aircraft) && !hasKind(object, UnitAIBits::get().projectile)) {
             m_path = pathfinder->getAircraftPath(&object, destination);
         } else {
             Coord3D start = *object.getPosition();
@@ -435,7 +435,7 @@ bool AIUpdate::computeAttackPath(const Object* victim, const Coord3D* destinatio
 
     int32_t targetLayer = LAYER_GROUND;
     if (TheTerrainLogic != nullptr) {
-        if (victim != nullptr && hasKind(*victim, MovementBits::get().bridge)) {
+        if (victim != nullptr && hasKind(*victim, UnitAIBits::get().bridge)) {
             // A bridge is attacked at the nearer end of its deck.
             Coord3D first{};
             Coord3D second{};
@@ -479,7 +479,7 @@ bool AIUpdate::computeAttackPath(const Object* victim, const Coord3D* destinatio
         }
         if (m_path == nullptr)
             return false;
-        if (m_path->isBlockedByAllies() && !hasKind(object, MovementBits::get().noCollide))
+        if (m_path->isBlockedByAllies() && !hasKind(object, UnitAIBits::get().noCollide))
             pathfinder->moveAlliesAwayFromPath(object, *m_path);
     }
     setLocomotorGoalPath();
@@ -554,7 +554,7 @@ bool AIUpdate::hasLocomotorForSurface(LocomotorSurfaceTypeMask surface) const
 bool AIUpdate::isDoingGroundMovement() const
 {
     const Object& object = *getObject();
-    if (object.isDisabledByType(DISABLED_UNMANNED) && hasKind(object, MovementBits::get().producedAtHelipad))
+    if (object.isDisabledByType(DISABLED_UNMANNED) && hasKind(object, UnitAIBits::get().producedAtHelipad))
         return true;
     if (m_locomotors.set.getValidSurfaces() == LOCOMOTORSURFACE_AIR)
         return false;
@@ -658,7 +658,7 @@ bool AIUpdate::isNotAlignedWithPath()
 UpdateSleepTime AIUpdate::doLocomotor()
 {
     Object& object = *getObject();
-    if (hasKind(object, MovementBits::get().immobile))
+    if (hasKind(object, UnitAIBits::get().immobile))
         return UPDATE_SLEEP_FOREVER;
     const Locomotor* previous = m_locomotors.current;
     if (m_locomotors.set.size() != 0)
@@ -796,7 +796,7 @@ bool AIUpdate::processCollision(Object* other)
     const Coord3D& there = *other->getPosition();
 
     if (!isBusyOrMoving()) {
-        if (object.isEffectivelyDead() && hasKind(object, MovementBits::get().infantry) && other->canCrushTarget(&object, 2))
+        if (object.isEffectivelyDead() && hasKind(object, UnitAIBits::get().infantry) && other->canCrushTarget(&object, 2))
             return true;
         if (otherAI->isBusyOrMoving())
             return false;
@@ -818,7 +818,7 @@ bool AIUpdate::processCollision(Object* other)
 
     if (!blockedBy(other))
         return false;
-    if (hasKind(object, MovementBits::get().infantry) && currentStateId() == AI_PANIC)
+    if (hasKind(object, UnitAIBits::get().infantry) && currentStateId() == AI_PANIC)
         return true;
     m_isBlocked = true;
     const bool otherMoves = otherAI->isBusyOrMoving();
@@ -843,10 +843,10 @@ bool AIUpdate::processCollision(Object* other)
         m_speedCap = std::min(m_speedCap, cap);
     }
 
-    const bool otherIsInfantry = hasKind(*other, MovementBits::get().infantry);
+    const bool otherIsInfantry = hasKind(*other, UnitAIBits::get().infantry);
     const bool otherStepsAsideForMe =
         otherAI->currentStateId() == AI_MOVE_OUT_OF_THE_WAY && otherAI->getMovedAsideFor() == object.getID();
-    if (otherStepsAsideForMe || !otherIsInfantry || hasKind(object, MovementBits::get().infantry)) {
+    if (otherStepsAsideForMe || !otherIsInfantry || hasKind(object, UnitAIBits::get().infantry)) {
         m_blockedFrames = std::max(m_blockedFrames, 1);
         if (isDeadlockFixActive() && otherMoves && m_blockedInARow > DEADLOCK_BLOCKED_FRAMES) {
             m_isBlockedAndStuck = true;
@@ -884,7 +884,7 @@ bool AIUpdate::blockedBy(const Object* other) const
     const AIUpdate* otherAI = aiUpdateOf(other);
     if (otherAI == nullptr || !otherAI->isDoingGroundMovement())
         return false;
-    if (hasKind(object, MovementBits::get().infantry) && hasKind(*other, MovementBits::get().infantry))
+    if (hasKind(object, UnitAIBits::get().infantry) && hasKind(*other, UnitAIBits::get().infantry))
         return false;
     const float gapSquared = distanceSquared2D(here, there);
     if (gapSquared < 0.01f)
@@ -925,13 +925,13 @@ bool AIUpdate::blockedBy(const Object* other) const
 bool AIUpdate::hasPriorityOver(const Object* other) const
 {
     const Object& object = *getObject();
-    const bool dozer = hasKind(object, MovementBits::get().dozer);
-    const bool otherDozer = hasKind(*other, MovementBits::get().dozer);
+    const bool dozer = hasKind(object, UnitAIBits::get().dozer);
+    const bool otherDozer = hasKind(*other, UnitAIBits::get().dozer);
     if (dozer != otherDozer)
         return dozer;
-    if (hasKind(object, MovementBits::get().vehicle) && hasKind(*other, MovementBits::get().infantry))
+    if (hasKind(object, UnitAIBits::get().vehicle) && hasKind(*other, UnitAIBits::get().infantry))
         return true;
-    if (hasKind(object, MovementBits::get().infantry) && hasKind(*other, MovementBits::get().vehicle))
+    if (hasKind(object, UnitAIBits::get().infantry) && hasKind(*other, UnitAIBits::get().vehicle))
         return false;
     const Coord3D& ownFacing = *object.facingDirection2D();
     const Coord3D& otherFacing = *other->facingDirection2D();

@@ -16,12 +16,6 @@
 
 namespace {
 
-void order(Object& object, const AICommandRecord& record)
-{
-    if (auto* commands = dynamic_cast<AICommandInterface*>(object.getAI()))
-        commands->dispatchCommand(record);
-}
-
 // How many of the 18 slots of the object's command set (the game logic's slot overrides applied)
 // hold `button` with the command type `command`.
 int32_t slotsWithButton(const Object& object, const CommandButton* button, int32_t command)

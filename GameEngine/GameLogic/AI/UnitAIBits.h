@@ -1,6 +1,6 @@
 #pragma once
-// The kind-of and model-condition bits that unit movement (the unit AI's movement half and the
-// move, follow, dead and rappel states) tests every frame, looked up by name once: a lookup by name
+// The kind-of and model-condition bits that the unit AI (its module, the movement half and the move,
+// follow, dead and rappel states) tests every frame, looked up by name once: a lookup by name
 // compares the names one by one.
 
 #include "GameEngine/Common/Thing/KindOfMask.h"
@@ -8,13 +8,15 @@
 #include "GameEngine/Common/Thing/ThingTemplate.h"
 #include "GameEngine/GameLogic/Object/Object.h"
 
-struct MovementBits {
+struct UnitAIBits {
     KindOfType aircraft = KindOfMaskType::bitOf("AIRCRAFT");
+    KindOfType attackNeedsLineOfSight = KindOfMaskType::bitOf("ATTACK_NEEDS_LINE_OF_SIGHT");
     KindOfType bridge = KindOfMaskType::bitOf("BRIDGE");
     KindOfType canBeRepulsed = KindOfMaskType::bitOf("CAN_BE_REPULSED");
     KindOfType canRappel = KindOfMaskType::bitOf("CAN_RAPPEL");
     KindOfType dozer = KindOfMaskType::bitOf("DOZER");
     KindOfType harvester = KindOfMaskType::bitOf("HARVESTER");
+    KindOfType ignoredInGui = KindOfMaskType::bitOf("IGNORED_IN_GUI");
     KindOfType immobile = KindOfMaskType::bitOf("IMMOBILE");
     KindOfType infantry = KindOfMaskType::bitOf("INFANTRY");
     KindOfType noCollide = KindOfMaskType::bitOf("NO_COLLIDE");
@@ -29,9 +31,9 @@ struct MovementBits {
     int panicking = ModelConditionFlags::bitOf("PANICKING");
     int rappelling = ModelConditionFlags::bitOf("RAPPELLING");
 
-    static const MovementBits& get()
+    static const UnitAIBits& get()
     {
-        static const MovementBits bits;
+        static const UnitAIBits bits;
         return bits;
     }
     // False for an object without template.
