@@ -1,10 +1,14 @@
 // The frame cost of an idle army: 10,000 armed units with the unit AI, 5,000 for each of two enemy
 // players, standing 10 apart in two blocks 1,200 apart (far beyond their vision of 100), for 600
 // logic frames on a flat written map with the real partition. Every unit searches for enemies from
-// idle on its mood timer. The budget is a quarter of the 16.7 ms logic frame; the mean and the worst
-// frame are reported against it. The run is headless (no drawables).
+// idle on its mood timer. Each unit has a body at rest (a physics module that is not moving), as every
+// unit of the game data has: without one, the locomotor cannot tell that a unit stands still and its
+// AI module runs every frame. The budget is a quarter of the 16.7 ms logic frame; the mean and the
+// worst frame are reported against it. The run is headless (no drawables).
 #include "GameEngine/Common/INI/GlobalData.h"
 #include "GameEngine/GameLogic/Object/CellPartitionManager.h"
+#include "GameEngine/GameLogic/Object/BehaviorModule.h"
+#include "Tests/Support/PhysicsStub.h"
 #include "Tests/Support/ScenarioRunner.h"
 
 #include <benchmark/benchmark.h>
@@ -15,6 +19,19 @@
 #include <cstdlib>
 
 namespace {
+
+// A body at rest: the physics module kind every unit has, answering as a unit that stands still.
+class RestingBody : public BehaviorModule, public Tests::PhysicsStub {
+    MEMORY_POOL_GLUE_WITH_NAME(RestingBody, "RestingBody")
+public:
+    static Module* createInstance(Thing* thing, const ModuleData* data) { return new RestingBody(thing, data); }
+    RestingBody(Thing* thing, const ModuleData* data) : BehaviorModule(thing, data) {}
+    NameKeyType getModuleNameKey() const override
+    {
+        static const LazyNameKey key("PhysicsBehavior");
+        return key.key();
+    }
+};
 
 constexpr int32_t UNITS_PER_PLAYER = 5000;
 constexpr int32_t COLUMNS = 100; // 100 x 50 units a block
@@ -34,13 +51,18 @@ void BM_IdleArmyFrame(benchmark::State& state)
     const uint32_t frames = frameCount();
     for (auto _ : state) {
         Tests::ScenarioRunner s;
-        s.loadLocomotors("Locomotor Legs\n  Surfaces = GROUND\n  Speed = 20\nEnd\n");
+        if (!theMemoryPoolRegistry().hasPoolSizeRow("RestingBody"))
+            theMemoryPoolRegistry().addPoolSizeRow("RestingBody", 16384, 1024);
+        s.h.logic.modules.registerModuleKind(&RestingBody::createInstance, &createModuleDataOf<ModuleData>,
+                                             MODULE_KIND_BEHAVIOR, "PhysicsBehavior", MODULE_IFACE_NONE);
+        s.loadLocomotors("Locomotor Legs\n  Surfaces = GROUND\n  Speed = 20\n  Appearance = TWO_LEGS\nEnd\n");
         s.loadTypes("Object Grunt\n"
                     "  KindOf = INFANTRY\n  VisionRange = 100\n"
                     "  Geometry = CYLINDER\n  GeometryMajorRadius = 2\n  GeometryHeight = 4\n"
                     "  WeaponSet\n    Conditions = None\n    Weapon = PRIMARY Rifle\n  End\n"
                     "  Body = ActiveBody ModuleTag_Body\n  End\n"
                     "  Behavior = AIUpdateInterface ModuleTag_AI\n    AutoAcquireEnemiesWhenIdle = YES\n  End\n"
+                    "  Behavior = PhysicsBehavior ModuleTag_Physics\n  End\n"
                     "  Locomotor = SET_NORMAL Legs\n"
                     "End\n");
         s.setFlatMap(340, 60);
