@@ -4,12 +4,12 @@
 // are reported, and the cost per unit and frame beside the 1.7 us that 10,000 objects at 30 frames a
 // second in half a core allow (a fighting unit costs more than the average object; no limit is
 // set). The run is headless (no drawables).
+#include "Benchmarks/GameEngine/GameLogic/AI/FrameTimes.h"
 #include "GameEngine/GameLogic/Object/CellPartitionManager.h"
 #include "Tests/Support/CombatWorld.h"
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 
@@ -54,36 +54,29 @@ void BM_FightFrame(benchmark::State& state)
         }
         grid.update();
 
-        double total = 0.0;
-        double worst = 0.0;
-        uint32_t worstFrame = 0;
+        FrameTimes times;
         double unitFrames = 0.0;
         for (uint32_t frame = 0; frame < FRAMES; ++frame) {
             int32_t live = 0;
             for (Object* object = w.h.logic.getFirstObject(); object != nullptr; object = object->getNextObject())
                 ++live;
             unitFrames += live;
-            const auto start = std::chrono::steady_clock::now();
-            w.step();
-            grid.update();
-            const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-            total += ms;
-            if (ms > worst) {
-                worst = ms;
-                worstFrame = frame;
-            }
+            times.time([&] {
+                w.step();
+                grid.update();
+            });
         }
         int32_t survivors = 0;
         for (Object* object = w.h.logic.getFirstObject(); object != nullptr; object = object->getNextObject())
             ++survivors;
-        const double mean = total / FRAMES;
-        const double perUnit = unitFrames > 0.0 ? total * 1000.0 / unitFrames : 0.0;
+        const double mean = times.mean();
+        const double perUnit = unitFrames > 0.0 ? times.total * 1000.0 / unitFrames : 0.0;
         state.counters["mean_frame_ms"] = mean;
-        state.counters["worst_frame_ms"] = worst;
+        state.counters["worst_frame_ms"] = times.worst;
         state.counters["us_per_unit"] = perUnit;
         std::printf("fight of %d against %d turreted tanks, %u frames, %d left: mean frame %.3f ms, worst frame %.3f ms "
                     "(frame %u), %.3f us per unit and frame (an average object may take %.1f us)\n",
-                    TANKS_PER_PLAYER, TANKS_PER_PLAYER, FRAMES, survivors, mean, worst, worstFrame, perUnit,
+                    TANKS_PER_PLAYER, TANKS_PER_PLAYER, FRAMES, survivors, mean, times.worst, times.worstFrame, perUnit,
                     OBJECT_BUDGET_US);
 
         w.h.logic.reset(); // the units leave the grid while it exists

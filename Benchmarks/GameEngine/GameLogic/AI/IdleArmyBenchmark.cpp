@@ -5,6 +5,7 @@
 // unit of the game data has: without one, the locomotor cannot tell that a unit stands still and its
 // AI module runs every frame. The budget is a quarter of the 16.7 ms logic frame; the mean and the
 // worst frame are reported against it. The run is headless (no drawables).
+#include "Benchmarks/GameEngine/GameLogic/AI/FrameTimes.h"
 #include "GameEngine/Common/INI/GlobalData.h"
 #include "GameEngine/GameLogic/Object/CellPartitionManager.h"
 #include "GameEngine/GameLogic/Object/BehaviorModule.h"
@@ -14,7 +15,6 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 
@@ -92,26 +92,17 @@ void BM_IdleArmyFrame(benchmark::State& state)
         }
         grid.update();
 
-        double total = 0.0;
-        double worst = 0.0;
-        uint32_t worstFrame = 0;
-        for (uint32_t frame = 0; frame < frames; ++frame) {
-            const auto start = std::chrono::steady_clock::now();
-            s.advance();
-            const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-            total += ms;
-            if (ms > worst) {
-                worst = ms;
-                worstFrame = frame;
-            }
-        }
-        const double mean = total / frames;
+        FrameTimes times;
+        for (uint32_t frame = 0; frame < frames; ++frame)
+            times.time([&] { s.advance(); });
+        const double mean = times.mean();
         state.counters["mean_frame_ms"] = mean;
-        state.counters["worst_frame_ms"] = worst;
+        state.counters["worst_frame_ms"] = times.worst;
         state.counters["budget_ms"] = BUDGET_MS;
         std::printf("idle army of %d units, %u frames: mean frame %.3f ms (budget %.3f ms, %s), worst frame %.3f ms "
                     "(frame %u)\n",
-                    2 * UNITS_PER_PLAYER, frames, mean, BUDGET_MS, mean < BUDGET_MS ? "within" : "OVER", worst, worstFrame);
+                    2 * UNITS_PER_PLAYER, frames, mean, BUDGET_MS, mean < BUDGET_MS ? "within" : "OVER", times.worst,
+                    times.worstFrame);
 
         s.h.logic.logic.reset(); // the units leave the grid while it exists
         ThePartitionManager = previousPartition;

@@ -4,13 +4,13 @@
 // back from frame 300, 200 turreted tanks fighting in pairs, 100 guards and ten trucks queueing at
 // the depot's three slots. The mean and the worst frame are reported against the 16.7 ms logic
 // frame. The run is headless (no drawables). ORVANE_AI_BENCH_FRAMES shortens it.
+#include "Benchmarks/GameEngine/GameLogic/AI/FrameTimes.h"
 #include "GameEngine/Common/INI/GlobalData.h"
 #include "GameEngine/GameLogic/Object/CellPartitionManager.h"
 #include "Tests/Support/MixedAIWorld.h"
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
@@ -86,8 +86,8 @@ void BM_MixedWorldFrame(benchmark::State& state)
         global.partitionCellSize = 40.0f;
         GlobalData* previousGlobal = TheWritableGlobalData;
         TheWritableGlobalData = &global;
-        double mean = 0.0, worst = 0.0;
-        uint32_t worstFrame = 0, objects = 0;
+        FrameTimes times;
+        uint32_t objects = 0;
         {
             Tests::MixedAIWorld w;
             w.setFlatMap(400, 200);
@@ -104,29 +104,21 @@ void BM_MixedWorldFrame(benchmark::State& state)
             for (const Object* object = w.h.logic.logic.getFirstObject(); object != nullptr; object = object->getNextObject())
                 ++objects;
 
-            double total = 0.0;
-            for (uint32_t frame = 0; frame < frames; ++frame) {
-                const auto start = std::chrono::steady_clock::now();
-                w.advance();
-                const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-                total += ms;
-                if (ms > worst) {
-                    worst = ms;
-                    worstFrame = frame;
-                }
-            }
-            mean = total / frames;
+            for (uint32_t frame = 0; frame < frames; ++frame)
+                times.time([&] { w.advance(); });
             w.h.logic.logic.reset(); // the objects leave the partition while it exists
             ThePartitionManager = previousPartition;
         }
         TheWritableGlobalData = previousGlobal;
         state.counters["objects"] = objects;
+        const double mean = times.mean();
+        const double worst = times.worst;
         state.counters["mean_frame_ms"] = mean;
         state.counters["worst_frame_ms"] = worst;
         state.counters["frame_ms"] = FRAME_MS;
         std::printf("mixed world of %u objects, %u frames: mean frame %.3f ms, worst frame %.3f ms (frame %u); "
                     "the logic frame is %.1f ms: mean %s, worst %s\n",
-                    objects, frames, mean, worst, worstFrame, FRAME_MS, mean < FRAME_MS ? "within" : "OVER",
+                    objects, frames, mean, worst, times.worstFrame, FRAME_MS, mean < FRAME_MS ? "within" : "OVER",
                     worst < FRAME_MS ? "within" : "OVER");
     }
 }
