@@ -324,9 +324,18 @@ StateReturnType AIGuardAttackingState<Conditions>::startAttack(Object& target, b
     return status == STATE_CONTINUE || isStateSleep(status) ? STATE_CONTINUE : STATE_SUCCESS;
 }
 
+template <typename Conditions> StateReturnType AIGuardAttackingState<Conditions>::startEnter(Object& target)
+{
+    m_enter.reset(new AIEnterState(getMachine()));
+    getMachine()->setGoalObject(&target);
+    return m_enter->onEnter() == STATE_CONTINUE ? STATE_CONTINUE : STATE_SUCCESS;
+}
+
 template <typename Conditions> StateReturnType AIGuardAttackingState<Conditions>::update()
 {
-    return m_attack != nullptr ? m_attack->update() : STATE_SUCCESS;
+    if (m_attack != nullptr)
+        return m_attack->update();
+    return m_enter != nullptr ? m_enter->update() : STATE_SUCCESS;
 }
 
 template <typename Conditions> void AIGuardAttackingState<Conditions>::onExit(StateExitType status)
@@ -334,6 +343,10 @@ template <typename Conditions> void AIGuardAttackingState<Conditions>::onExit(St
     if (m_attack != nullptr) {
         m_attack->onExit(status);
         m_attack.reset();
+    }
+    if (m_enter != nullptr) {
+        m_enter->onExit(status);
+        m_enter.reset();
     }
     if (m_clearsTeamTarget)
         clearTeamTarget(getMachineOwner());
@@ -484,9 +497,10 @@ StateReturnType AIGuardInnerState::onEnter()
     const AIGuardMachine& machine = machineOf<AIGuardMachine>(*this);
     Object* target = liveObject(machine.getTargetID());
     const Object* unit = getMachineOwner();
-    // An enter guard's target is something to enter: the enter state's work.
-    if (target == nullptr || unit == nullptr || isEnterGuard(*unit))
+    if (target == nullptr || unit == nullptr)
         return STATE_SUCCESS;
+    if (isEnterGuard(*unit))
+        return startEnter(*target);
     setCircle(m_exitConditions, ExitConditions::EXIT_IF_OUTSIDE_RADIUS | ExitConditions::EXIT_IF_NO_TARGET,
               machine.guardPoint(), guardInnerRange(*unit));
     return startAttack(*target, false);
@@ -665,8 +679,10 @@ StateReturnType AIGuardRetaliateInnerState::onEnter()
     const AIGuardRetaliateMachine& machine = machineOf<AIGuardRetaliateMachine>(*this);
     Object* target = liveObject(machine.getTargetID());
     const Object* unit = getMachineOwner();
-    if (target == nullptr || unit == nullptr || isEnterGuard(*unit))
+    if (target == nullptr || unit == nullptr)
         return STATE_SUCCESS;
+    if (isEnterGuard(*unit))
+        return startEnter(*target);
     setCircle(m_exitConditions, ExitConditions::EXIT_IF_OUTSIDE_RADIUS | ExitConditions::EXIT_IF_NO_TARGET,
               machine.getGuardPosition(), 1.5f * guardInnerRange(*unit));
     return startAttack(*target, false);
@@ -863,13 +879,10 @@ StateReturnType AITNGuardReturnState::onEnter()
     Object* tunnel = closestTunnel(unit->getControllingPlayer(), *unit->getPosition());
     if (tunnel == nullptr)
         return STATE_FAILURE;
-    m_tunnelId = tunnel->getID();
     getMachine()->setGoalObject(tunnel);
     if (AIUpdate* ai = aiUpdateOf(unit))
         ai->forceGoalObject(tunnel);
-    m_goalPosition = *tunnel->getPosition();
-    m_adjustDestination = true;
-    return AIInternalMoveToState::onEnter();
+    return AIEnterState::onEnter();
 }
 
 StateReturnType AITNGuardReturnState::update()
@@ -877,39 +890,33 @@ StateReturnType AITNGuardReturnState::update()
     Object* unit = getMachineOwner();
     if (unit == nullptr)
         return STATE_FAILURE;
-    auto& machine = machineOf<AITNGuardMachine>(*this);
     const TunnelTracker* tracker = tunnelTrackerOf(*unit);
     const Object* shared = teamSharedTarget(*unit);
     if (shared == nullptr && tracker != nullptr)
         shared = tracker->getSharedTarget();
     if (shared != nullptr) {
-        machine.setTargetID(shared->getID());
+        machineOf<AITNGuardMachine>(*this).setTargetID(shared->getID());
         return STATE_FAILURE;
     }
-    if (unit->getContainedBy() != nullptr)
-        return STATE_SUCCESS;
-    Object* tunnel = findObject(m_tunnelId);
-    ContainModuleInterface* contain = tunnel != nullptr ? tunnel->getContain() : nullptr;
-    if (contain == nullptr)
-        return STATE_SUCCESS; // the drive is over; idle sends the unit to the nearest tunnel again
-    // Taken in on arrival or once within the tunnel's footprint radius.
-    const StateReturnType status = AIInternalMoveToState::update();
-    const float radius = tunnel->getGeometryInfo().getBoundingCircleRadius();
-    const bool arrived = status == STATE_SUCCESS ||
-                         horizontalDistanceSquared(*unit->getPosition(), *tunnel->getPosition()) <= radius * radius;
-    if (!arrived)
-        return status == STATE_FAILURE ? STATE_SUCCESS : STATE_CONTINUE;
-    if (contain->mayContain(unit, true))
-        contain->takeIn(unit);
-    return STATE_SUCCESS;
+    // In or not, the drive is over: idle sends a unit left outside to the nearest tunnel again.
+    const StateReturnType status = AIEnterState::update();
+    return status == STATE_CONTINUE || isStateSleep(status) ? status : STATE_SUCCESS;
 }
 
 void AITNGuardReturnState::xfer(Xfer& xfer)
 {
-    XferVersion version = 1;
-    xfer.xferVersion(version, 1);
-    AIInternalMoveToState::xfer(xfer);
-    xfer.xferObjectID(m_tunnelId);
+    XferVersion version = SAVE_VERSION;
+    xfer.xferVersion(version, SAVE_VERSION);
+    if (version >= 2) {
+        AIEnterState::xfer(xfer);
+    } else {
+        // Version 1: the drive and the tunnel's id, to which no wish was announced; the machine's
+        // goal object still names the tunnel.
+        AIInternalMoveToState::xfer(xfer);
+        ObjectID tunnelId = INVALID_ID;
+        xfer.xferObjectID(tunnelId);
+        m_containerId = INVALID_ID;
+    }
     xfer.xferUnsignedInt(m_nextScanFrame);
 }
 

@@ -14,10 +14,9 @@
 // conditions. The unit's states that own the machines (AIGuardState, AIGuardRetaliateState,
 // AITunnelNetworkGuardState) run as AI_GUARD, AI_GUARD_RETALIATE and AI_GUARD_TUNNEL_NETWORK.
 //
-// Units that guard by entering (EnterGuard) and the tunnel guard's way back into the network need
-// the enter state: until it joins, an enter guard's inner state passes on without a target of its
-// own, and the tunnel guard's return state drives to the nearest tunnel and is taken in when it
-// stands within the tunnel's footprint radius.
+// Units that guard by entering (EnterGuard) do not attack: the inner state of the guard and the
+// retaliate machines runs an AIEnterState of its own into the target instead. The tunnel guard's
+// return state is an AIEnterState aimed at the tunnel nearest the unit.
 //
 // The guard and tunnel guard states lock the unit's AI state machine while their inner machine
 // updates (no state change from inside); the retaliate state does not. An order the unit gets
@@ -44,14 +43,18 @@
 // position); the other idle states version 1 (next scan frame). AIGuardState, AIGuardRetaliateState
 // and AITunnelNetworkGuardState version 1 (machine present, the machine). The inner, outer and
 // aggressor states save their version byte 1 only and, when current, are entered again after
-// loading (a fresh attack). The return states version 2 (next scan frame; from version 2 the
-// move-to data, without which a loaded guard would drive to the map's origin); the crate state the
+// loading (a fresh attack or enter). The guard and retaliate return states version 2 (next scan
+// frame; from version 2 the move-to data, without which a loaded guard would drive to the map's
+// origin). AITNGuardReturnState version 2 (the AIEnterState form, next scan frame); version 1 (the
+// move-to data, the tunnel's id, next scan frame) loads with no wish announced to the tunnel, the
+// machine's goal object (saved with the machine) still naming it. The crate state the
 // AIPickUpCrateState form.
 //
 // Logic thread only.
 
 #include "GameEngine/Common/StateMachine/StateMachine.h"
 #include "GameEngine/GameLogic/AI/AIAttackStates.h"
+#include "GameEngine/GameLogic/AI/AIEnterExitStates.h"
 #include "GameEngine/GameLogic/AI/AIMoveStates.h"
 #include "GameEngine/GameLogic/AI/AttackExitConditions.h"
 #include "GameEngine/GameLogic/AI/InnerMachineOwner.h"
@@ -126,8 +129,9 @@ public:
 // --- States that fight ---
 
 // What the states that attack share: their exit conditions, the attack state they own while the
-// fight lasts (an AIAttackState on the guard machine, whose goal object becomes the target), its
-// end on exit, and the version-only save after which the current state is entered again.
+// fight lasts (an AIAttackState on the guard machine, whose goal object becomes the target), or
+// the enter state of an enter guard's inner state, their end on exit, and the version-only save
+// after which the current state is entered again.
 template <typename Conditions> class AIGuardAttackingState : public State {
 public:
     // `clearsTeamTarget`: leaving the state also clears the shared target of the unit's team.
@@ -136,12 +140,13 @@ public:
     {
     }
 
-    // The attack's update; success without an attack.
+    // The attack's update, else the enter state's; success without either.
     StateReturnType update() override;
-    // Ends the attack (its exit with the same status) and deletes it.
+    // Ends the attack or the entry (its exit with the same status) and deletes it.
     void onExit(StateExitType status) override;
 
     AIAttackState* getAttackState() const { return m_attack.get(); }
+    AIEnterState* getEnterState() const { return m_enter.get(); }
     const Conditions& getExitConditions() const { return m_exitConditions; }
 
     void crc(Xfer&) override {}
@@ -153,9 +158,13 @@ protected:
     // Attacks `target`, which becomes the guard machine's goal object, with these exit conditions:
     // the attack's enter result, an attack that ends at once counting as success.
     StateReturnType startAttack(Object& target, bool follow);
+    // Enters `target`, which becomes the guard machine's goal object: STATE_CONTINUE while the
+    // entry goes on, else STATE_SUCCESS.
+    StateReturnType startEnter(Object& target);
 
     Conditions m_exitConditions;
     std::unique_ptr<AIAttackState> m_attack;
+    std::unique_ptr<AIEnterState> m_enter;
 
 private:
     bool m_clearsTeamTarget = false;
@@ -238,7 +247,8 @@ public:
     bool isAttack() const override { return m_attack != nullptr && m_attack->isAttack(); }
 };
 
-// GUARD_INNER: attacks the target within the inner range of the guard point (no target: success).
+// GUARD_INNER: attacks the target within the inner range of the guard point; an enter guard enters
+// it (no target: success).
 class AIGuardInnerState : public AIGuardFightState {
     MEMORY_POOL_GLUE(AIGuardInnerState)
 public:
@@ -378,7 +388,8 @@ public:
 };
 
 // GUARD_INNER: attacks the target within 1.5 x the inner range while the unit itself stays within
-// its inner range of the post; leaving clears the team's shared target.
+// its inner range of the post, or enters it (an enter guard); leaving clears the team's shared
+// target.
 class AIGuardRetaliateInnerState : public AIGuardAttackingState<GuardRetaliateExitConditions> {
     MEMORY_POOL_GLUE(AIGuardRetaliateInnerState)
 public:
@@ -474,21 +485,23 @@ private:
     uint32_t m_nextScanFrame = 0;
 };
 
-// GUARD_RETURN of the tunnel machine: back into the tunnel nearest the unit (none: failure; a unit
+// GUARD_RETURN of the tunnel machine: enters the tunnel nearest the unit (none: failure; a unit
 // already inside succeeds). A shared target of the team, or else of the network, fails it (to
-// GUARD_INNER). Drives to the tunnel and is taken in within its footprint radius.
-class AITNGuardReturnState : public AIInternalMoveToState {
+// GUARD_INNER); any end of the entry counts as success (to GUARD_IDLE).
+class AITNGuardReturnState : public AIEnterState {
     MEMORY_POOL_GLUE(AITNGuardReturnState)
 public:
-    explicit AITNGuardReturnState(StateMachine* machine) : AIInternalMoveToState(machine, "AIEnterState") {}
+    static constexpr uint8_t SAVE_VERSION = 2;
+
+    explicit AITNGuardReturnState(StateMachine* machine) : AIEnterState(machine) {}
     StateReturnType onEnter() override;
     StateReturnType update() override;
 
-    // Version 1: the move-to data, the tunnel's id, next scan frame.
+    uint32_t getNextScanFrame() const { return m_nextScanFrame; }
+
     void xfer(Xfer& xfer) override;
 
 private:
-    ObjectID m_tunnelId = INVALID_ID;
     uint32_t m_nextScanFrame = 0;
 };
 

@@ -6,6 +6,7 @@
 #include "GameEngine/GameLogic/Object/ObjectCreationNeighbours.h"
 #include "GameEngine/GameLogic/System/ActionManager.h"
 #include "GameEngine/GameLogic/Weapon/WeaponStore.h"
+#include "Tests/Support/GarrisonContain.h"
 #include "Tests/Support/MemoryXfer.h"
 #include "Tests/Support/MovementHarness.h"
 
@@ -20,25 +21,11 @@ namespace {
 
 using namespace Tests;
 
-// A container that admits every unit and records what it takes in.
-class Garrison : public TestContain, public ContainAdmissionInterface {
-    MODULE_GLUE(Garrison)
-public:
-    Garrison(Thing* thing, const ModuleData* data) : TestContain(thing, data) {}
-    bool isValidContainerFor(const Object*, bool) const override { return true; }
-    void addToContain(Object* object) override { takenIn.push_back(object->getID()); }
-    void takeIn(Object* object) override { takenIn.push_back(object->getID()); }
-    std::vector<ObjectID> takenIn;
-};
-
 class AIEnterStateTest : public ::testing::Test, public MovementHarness {
 protected:
     AIEnterStateTest()
     {
-        if (!theMemoryPoolRegistry().hasPoolSizeRow("Garrison"))
-            theMemoryPoolRegistry().addPoolSizeRow("Garrison", 16, 16);
-        h.logic.modules.registerModuleKind(&Garrison::createInstance, &createModuleDataOf<ModuleData>,
-                                           MODULE_KIND_BEHAVIOR, "Garrison", MODULE_IFACE_CONTAIN);
+        Garrison::registerWith(h.logic);
         EXPECT_EQ(h.loadLocomotors("Locomotor Loose\n  Surfaces = GROUND\n  Speed = 45\n  MinSpeed = 0\n"
                                    "  Acceleration = 300\n  Braking = 300\n  TurnRate = 720\n  CloseEnoughDist = 30\nEnd\n"),
                   ErrorCode{})
@@ -71,7 +58,7 @@ protected:
         object->setPosition({x, y, 0.0f});
         return object;
     }
-    static Garrison& garrison(Object* object) { return *dynamic_cast<Garrison*>(object->getContain()); }
+    static Garrison& garrison(Object* object) { return Garrison::of(object); }
     static void enter(AIUpdate& ai, Object* into)
     {
         AICommandRecord command(AICMD_ENTER, CMD_FROM_PLAYER);

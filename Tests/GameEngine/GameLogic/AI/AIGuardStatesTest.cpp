@@ -2,7 +2,9 @@
 // exit conditions, the idle states, the tunnel network's nearest tunnel and shared target, the
 // machines' saves; then the three guard orders fought through with real AI modules and weapons
 // (attack, chase time, return, the guard modes, the retaliate order's end, the tunnel guard's
-// fight) and the orders a unit gives itself while its guard holds its machine.
+// fight) and the orders a unit gives itself while its guard holds its machine; last, guards that
+// move on a real grid: an enter guard entering, the tunnel guard's way back into the network and a
+// guard of flying units only.
 #include "GameEngine/Common/Map/PolygonTrigger.h"
 #include "GameEngine/GameLogic/AI/AI.h"
 #include "GameEngine/GameLogic/AI/AIGuardStates.h"
@@ -12,9 +14,13 @@
 #include "GameEngine/GameLogic/Object/Update/AIUpdate.h"
 #include "GameEngine/GameLogic/Object/Update/AIUpdateModuleData.h"
 #include "GameEngine/GameLogic/RTS/TunnelTracker.h"
+#include "GameEngine/GameLogic/System/ActionManager.h"
+#include "GameEngine/GameLogic/Weapon/WeaponStore.h"
 #include "GameEngine/Settings/SaveCode.h"
 #include "Tests/Support/DamageTestHarness.h"
+#include "Tests/Support/GarrisonContain.h"
 #include "Tests/Support/MemoryXfer.h"
+#include "Tests/Support/MovementHarness.h"
 #include "Tests/Support/SearchArena.h"
 #include "Tests/Support/ThrownErrorCode.h"
 
@@ -737,6 +743,166 @@ TEST_F(GuardOrderTest, AnOrderAUnitGivesItselfWhileGuardingRunsOnceTheLockIsLift
     EXPECT_FALSE(ai(deserter).getStateMachine()->isLocked());
     step(5);
     EXPECT_EQ(self.targetsLost, 1); // given once, not again every frame
+}
+
+// --- Guards that move ---
+
+// Player 0 guards on a flat grid with riflemen; Sneaks guard by entering. Player 1 is its enemy, 2
+// neutral to it. Huts and Tunnels take in every unit.
+class MovingGuardTest : public ::testing::Test, public MovementHarness {
+protected:
+    MovingGuardTest()
+    {
+        Garrison::registerWith(h.logic);
+        std::string message;
+        EXPECT_EQ(loadDefinitionText(definitionBlockTable(), "Weapon Rifle\n  PrimaryDamage = 1\n  AttackRange = 100\nEnd\n",
+                                     &message, INI_LOAD_NORMAL, "Weapon.ini"),
+                  ErrorCode{})
+            << message;
+        const std::string rifle = "  TransportSlotCount = 1\n  WeaponSet\n    Conditions = None\n    Weapon = PRIMARY Rifle\n  End\n";
+        const std::string container = "  KindOf = STRUCTURE\n  Geometry = CYLINDER\n  GeometryMajorRadius = 10\n"
+                                      "  GeometryHeight = 6\n  Behavior = Garrison ModuleTag_Contain\n  End\nEnd\n";
+        h.logic.load(unit("Rifleman", "INFANTRY CAN_ATTACK", 2, "Legs", rifle) +
+                     unit("Sneak", "INFANTRY CAN_ATTACK", 2, "Legs", rifle + "  EnterGuard = Yes\n") + "Object Hut\n" +
+                     container + "Object Tunnel\n" + container);
+        setFlatMap(60, 30);
+        h.logic.players.setRelation(0, 1, ENEMIES);
+        h.logic.players.setRelation(1, 0, ENEMIES);
+        h.logic.players.setRelation(0, 2, NEUTRAL);
+        TAiData& data = h.logic.ai.data;
+        data.guardInnerModifierAI = data.guardInnerModifierHuman = 0.5f;
+        data.guardOuterModifierAI = data.guardOuterModifierHuman = 1.5f;
+        data.guardEnemyScanRate = 5;
+        data.guardEnemyReturnScanRate = 5;
+    }
+    ~MovingGuardTest() override
+    {
+        h.logic.players.player(0).tunnelTracker = nullptr;
+        h.logic.logic.reset(); // the units go while their weapons' store exists
+    }
+
+    Object* building(const char* type, float x, float y, int32_t player)
+    {
+        Object* object = h.logic.create(type, h.logic.players.player(player).getDefaultTeam());
+        object->setPosition({x, y, 0.0f});
+        return object;
+    }
+    static void guard(AIUpdate& ai, AICommandType kind, float x, float y, int32_t mode)
+    {
+        AICommandRecord command(kind, CMD_FROM_PLAYER);
+        command.position = {x, y, 0.0f};
+        command.integer = mode;
+        ai.dispatchCommand(command);
+    }
+    template <typename Owner> static StateMachine* guardMachine(AIUpdate& ai)
+    {
+        auto* owner = dynamic_cast<Owner*>(ai.getStateMachine()->getCurrentState());
+        return owner != nullptr ? owner->getGuardMachine() : nullptr;
+    }
+    template <typename Done> bool stepUntil(Done done, int limit = 600)
+    {
+        for (int i = 0; i < limit && !done(); ++i)
+            step();
+        return done();
+    }
+
+    WeaponStore weapons;
+    ActionManager actions;
+};
+
+TEST_F(MovingGuardTest, AnEnterGuardEntersTheContainerItsScanFinds)
+{
+    AIUpdate& sneak = place("Sneak", 100.0f, 150.0f);
+    Object* hut = building("Hut", 100.0f + guardInnerRange(objectOf(sneak)) / 2.0f, 150.0f, 2);
+    guard(sneak, AICMD_GUARD_POSITION, 100.0f, 150.0f, GUARD_MODE_NORMAL);
+    ASSERT_EQ(sneak.currentStateId(), StateID{AI_GUARD});
+    StateMachine* machine = guardMachine<AIGuardState>(sneak);
+    ASSERT_TRUE(stepUntil([&] { return machine->getCurrentStateID() == GUARD_INNER; }));
+    const auto& inner = static_cast<const AIGuardInnerState&>(*machine->getCurrentState());
+    ASSERT_NE(inner.getEnterState(), nullptr);
+    EXPECT_EQ(inner.getAttackState(), nullptr);
+    EXPECT_EQ(machine->getGoalObjectID(), hut->getID());
+
+    const ObjectID id = objectOf(sneak).getID();
+    EXPECT_TRUE(stepUntil([&] { return !Garrison::of(hut).takenIn.empty(); }));
+    EXPECT_EQ(Garrison::of(hut).takenIn, std::vector<ObjectID>{id});
+    EXPECT_EQ(Garrison::of(hut).wishes.front(), (std::pair<ObjectID, int32_t>{id, WISH_TO_ENTER}));
+}
+
+TEST_F(MovingGuardTest, ATunnelGuardReturnsIntoTheNearestTunnelThroughTheEnterState)
+{
+    Object* far = building("Tunnel", 450.0f, 150.0f, 0);
+    Object* near = building("Tunnel", 250.0f, 150.0f, 0);
+    TunnelTracker network;
+    network.addTunnel(*far); // first in the network, yet farther
+    network.addTunnel(*near);
+    h.logic.players.player(0).tunnelTracker = &network;
+    AIUpdate& rifleman = place("Rifleman", 100.0f, 150.0f);
+    guard(rifleman, AICMD_GUARD_TUNNEL_NETWORK, 100.0f, 150.0f, GUARD_MODE_NORMAL);
+    ASSERT_EQ(rifleman.currentStateId(), StateID{AI_GUARD_TUNNEL_NETWORK});
+    StateMachine* machine = guardMachine<AITunnelNetworkGuardState>(rifleman);
+    ASSERT_EQ(machine->getCurrentStateID(), StateID{GUARD_RETURN});
+    const auto* back = dynamic_cast<const AIEnterState*>(machine->getCurrentState());
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->getContainerID(), near->getID());
+    EXPECT_EQ(MovementHarness::machine(rifleman).getGoalObjectID(), near->getID());
+
+    const ObjectID id = objectOf(rifleman).getID();
+    ASSERT_TRUE(stepUntil([&] { return !Garrison::of(near).takenIn.empty(); }));
+    EXPECT_EQ(Garrison::of(near).takenIn, std::vector<ObjectID>{id});
+    EXPECT_LT(std::hypot(objectOf(rifleman).getPosition()->x - 250.0f, objectOf(rifleman).getPosition()->y - 150.0f), 10.0f);
+    EXPECT_TRUE(Garrison::of(far).takenIn.empty());
+    EXPECT_EQ(Garrison::of(near).wishes.front(), (std::pair<ObjectID, int32_t>{id, WISH_TO_ENTER}));
+}
+
+TEST_F(MovingGuardTest, TheTunnelReturnSavesItsEntryAndLoadsTheEarlierFormWithoutAWish)
+{
+    Object* tunnel = building("Tunnel", 250.0f, 150.0f, 0);
+    TunnelTracker network;
+    network.addTunnel(*tunnel);
+    h.logic.players.player(0).tunnelTracker = &network;
+    AIUpdate& rifleman = place("Rifleman", 100.0f, 150.0f);
+    guard(rifleman, AICMD_GUARD_TUNNEL_NETWORK, 100.0f, 150.0f, GUARD_MODE_NORMAL);
+    StateMachine* machine = guardMachine<AITunnelNetworkGuardState>(rifleman);
+    ASSERT_NE(machine, nullptr);
+    auto& back = static_cast<AITNGuardReturnState&>(*machine->internalGetState(GUARD_RETURN));
+    SnapshotXfer<RecordingXfer> save;
+    back.xfer(save);
+    // The earlier form: version 1, the drive, the tunnel's id (no wish was announced to it), the
+    // next scan frame; the current one wraps the drive and the id in the enter state's form.
+    std::vector<uint8_t> earlier = save.bytes();
+    ASSERT_EQ(earlier.at(0), AITNGuardReturnState::SAVE_VERSION);
+    earlier.erase(earlier.begin());
+    earlier.at(0) = 1;
+
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> bytes;
+        ObjectID container;
+    };
+    for (const Case& c : {Case{"current", save.bytes(), tunnel->getID()}, Case{"earlier", earlier, INVALID_ID}}) {
+        AITNGuardMachine other(&objectOf(rifleman));
+        auto& loaded = static_cast<AITNGuardReturnState&>(*other.internalGetState(GUARD_RETURN));
+        SnapshotXfer<ReplayXfer> load(c.bytes);
+        loaded.xfer(load);
+        EXPECT_EQ(loaded.getContainerID(), c.container) << c.what;
+        EXPECT_EQ(loaded.getNextScanFrame(), back.getNextScanFrame()) << c.what;
+        EXPECT_EQ(loaded.getGoalPosition().x, back.getGoalPosition().x) << c.what;
+    }
+}
+
+TEST_F(MovingGuardTest, AGuardOfFlyingUnitsOnlyAttacksAFlyingEnemyPastANearerGroundOne)
+{
+    AIUpdate& rifleman = place("Rifleman", 100.0f, 150.0f);
+    const float inner = guardInnerRange(objectOf(rifleman));
+    place("Trooper", 100.0f + inner / 4.0f, 150.0f, 0.0f, 1);
+    Object& flier = objectOf(place("Flier", 100.0f - inner / 2.0f, 150.0f, 0.0f, 1));
+    guard(rifleman, AICMD_GUARD_POSITION, 100.0f, 150.0f, GUARD_MODE_FLYING_UNITS_ONLY);
+    StateMachine* machine = guardMachine<AIGuardState>(rifleman);
+    ASSERT_NE(machine, nullptr);
+    ASSERT_TRUE(stepUntil([&] { return machine->getCurrentStateID() == GUARD_INNER; }, 60));
+    EXPECT_EQ(machine->getGoalObjectID(), flier.getID());
+    EXPECT_TRUE(rifleman.isAttacking());
 }
 
 } // namespace
