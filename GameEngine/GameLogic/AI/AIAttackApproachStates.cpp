@@ -117,7 +117,7 @@ bool AIAttackCloseInState::hasClearShot(const Object* victim, const Coord3D& tar
     const AIUpdateInterface* ai = owner->getAI();
     if (ai == nullptr || !ai->isDoingGroundMovement() || (victim != nullptr && victim->isSignificantlyAirborne()))
         return true;
-    auto* pathfinder = TheAI != nullptr ? dynamic_cast<GridPathfinder*>(TheAI->getPathfinder()) : nullptr;
+    auto* pathfinder = GridPathfinder::installed();
     return pathfinder == nullptr ||
            !pathfinder->isAttackViewBlockedByObstacle(*owner, *owner->getPosition(), victim, target);
 }

@@ -35,11 +35,6 @@ int attackingCondition()
     return bit;
 }
 
-GridPathfinder* gridPathfinder()
-{
-    return TheAI != nullptr ? dynamic_cast<GridPathfinder*>(TheAI->getPathfinder()) : nullptr;
-}
-
 bool isProjectile(const Object& object) { return aiHasKindOf(object, "PROJECTILE"); }
 
 CommandSourceType lastCommandSource(const Object* object)
@@ -129,7 +124,7 @@ bool AttackStateMachine::outOfRangeOrBlocked(State* state, void*)
         return false;
     bool blocked = false;
     if (!weapon->getTemplate()->isContactWeapon() && mustCheckView(*owner) && !victim->isSignificantlyAirborne())
-        if (GridPathfinder* pathfinder = gridPathfinder())
+        if (GridPathfinder* pathfinder = GridPathfinder::installed())
             blocked = pathfinder->isAttackViewBlockedByObstacle(*owner, *owner->getPosition(), victim,
                                                                *victim->getPosition());
     if (weapon->isLeechRangeActive())
@@ -147,7 +142,7 @@ bool AttackStateMachine::positionOutOfRangeOrBlocked(State* state, void*)
         return false;
     const Coord3D& target = *state->getMachine()->getGoalPosition();
     if (mustCheckView(*owner))
-        if (GridPathfinder* pathfinder = gridPathfinder())
+        if (GridPathfinder* pathfinder = GridPathfinder::installed())
             if (pathfinder->isAttackViewBlockedByObstacle(*owner, *owner->getPosition(), nullptr, target))
                 return true;
     return !weapon->isPositionInRange(owner, target);

@@ -24,11 +24,6 @@
 
 namespace {
 
-GridPathfinder* gridPathfinder()
-{
-    return TheAI != nullptr ? dynamic_cast<GridPathfinder*>(TheAI->getPathfinder()) : nullptr;
-}
-
 constexpr auto hasKind = &UnitAIBits::isKind;
 
 float distance2D(const Coord3D& a, const Coord3D& b)
@@ -143,7 +138,7 @@ StateReturnType AIFollowPathState::update()
     } else {
         m_adjustDestination = m_adjustAtEnd && (m_alwaysAdjustAtEnd || ai->isDoingGroundMovement());
         if (mayAdjustGoal()) {
-            GridPathfinder* pathfinder = gridPathfinder();
+            GridPathfinder* pathfinder = GridPathfinder::installed();
             if (pathfinder != nullptr) {
                 if (!pathfinder->adjustGoalNearby(*object, ai->getLocomotorSet(), m_goalPosition, nullptr))
                     return STATE_FAILURE;
@@ -184,7 +179,7 @@ void AIFollowWaypointPathState::computeGoal(const Waypoint& waypoint)
 {
     Object* object = getMachineOwner();
     AIUpdate* ai = ownerAI();
-    GridPathfinder* pathfinder = gridPathfinder();
+    GridPathfinder* pathfinder = GridPathfinder::installed();
     Coord3D position = *waypoint.getLocation();
     int32_t layer = LAYER_GROUND;
     if (pathfinder != nullptr && pathfinder->isPointOnWall(position)) {
@@ -285,7 +280,7 @@ StateReturnType AIFollowWaypointPathState::onEnter()
     // appended once the path is there.
     m_adjustDestination = ai->isDoingGroundMovement() && !m_offMapEnd;
     if (mayAdjustGoal()) {
-        GridPathfinder* pathfinder = gridPathfinder();
+        GridPathfinder* pathfinder = GridPathfinder::installed();
         if (pathfinder != nullptr) {
             if (!pathfinder->adjustGoalNearby(*object, ai->getLocomotorSet(), m_goalPosition, nullptr))
                 return STATE_FAILURE;
@@ -318,7 +313,7 @@ bool AIFollowWaypointPathState::startLeg()
     Object* object = getMachineOwner();
     AIUpdate* ai = ownerAI();
     computeGoal(*m_currentWaypoint);
-    GridPathfinder* pathfinder = gridPathfinder();
+    GridPathfinder* pathfinder = GridPathfinder::installed();
     if (mayAdjustGoal() && ai->isDoingGroundMovement() && pathfinder != nullptr &&
         !pathfinder->adjustGoalNearby(*object, ai->getLocomotorSet(), m_goalPosition, nullptr))
         return false;

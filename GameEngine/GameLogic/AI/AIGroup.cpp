@@ -60,11 +60,6 @@ float AIGroup::distanceSquared2D(const Coord3D& a, const Coord3D& b)
     return dx * dx + dy * dy;
 }
 
-GridPathfinder* AIGroup::gridPathfinder()
-{
-    return TheAI != nullptr ? dynamic_cast<GridPathfinder*>(TheAI->getPathfinder()) : nullptr;
-}
-
 std::vector<Object*> AIGroup::inOrder(SimpleObjectIterator& iterator, IterOrderType order)
 {
     iterator.sort(order);
@@ -618,7 +613,7 @@ void AIGroup::groupScatter(CommandSourceType source)
     Coord2D max;
     Coord3D centre{0.0f, 0.0f, 0.0f};
     getMinMaxAndCenter(min, max, centre);
-    GridPathfinder* grid = gridPathfinder();
+    GridPathfinder* grid = GridPathfinder::installed();
     std::unique_ptr<SimpleObjectIterator> sorted(new SimpleObjectIterator);
     for (Object* member : m_members) {
         if (isHeld(*member) || hasKind(*member, "IMMOBILE") || member->getAI() == nullptr)

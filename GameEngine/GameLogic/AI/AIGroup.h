@@ -188,8 +188,6 @@ public:
     // DISABLED_HELD.
     static bool isHeld(const Object& object);
     static float distanceSquared2D(const Coord3D& a, const Coord3D& b);
-    // The grid pathfinder while a map is loaded; null otherwise.
-    static GridPathfinder* gridPathfinder();
     // The iterator's objects in the (stable) order asked for.
     static std::vector<Object*> inOrder(SimpleObjectIterator& iterator, IterOrderType order);
 

@@ -229,7 +229,7 @@ void AIGroup::groupMoveToPosition(const Coord3D& destination, bool addWaypoint, 
         return;
     }
 
-    GridPathfinder* grid = gridPathfinder();
+    GridPathfinder* grid = GridPathfinder::installed();
     std::unique_ptr<SimpleObjectIterator> sorted(new SimpleObjectIterator);
     for (Object* member : m_members) {
         if (isHeld(*member) || hasKind(*member, "IMMOBILE") || member->getAI() == nullptr)
@@ -290,7 +290,7 @@ bool AIGroup::computeSharedPath(const Coord3D& destination, CommandSourceType)
     const float requiredDistance = TheAI != nullptr ? TheAI->getAiData().distanceRequiresGroup : 0.0f;
     const float minDistance = TheAI != nullptr ? TheAI->getAiData().minDistanceForGroup : 0.0f;
     const float requiresSquared = requiredDistance * requiredDistance;
-    GridPathfinder* grid = gridPathfinder();
+    GridPathfinder* grid = GridPathfinder::installed();
     int32_t infantry = 0;
     int32_t vehicles = 0;
     float closest = 4.0f * requiresSquared;
@@ -362,7 +362,7 @@ bool AIGroup::moveColumns(const Coord3D& destination, CommandSourceType source, 
         return false;
     }
     AIGroupOrderScope scope(*this);
-    GridPathfinder* grid = gridPathfinder();
+    GridPathfinder* grid = GridPathfinder::installed();
     const std::vector<Coord3D>& nodes = section.nodes;
     const Coord3D& firstPoint = nodes.front();
     const Coord3D& lastPoint = nodes.back();
@@ -555,7 +555,7 @@ void AIGroup::moveFormation(const Coord3D& destination, CommandSourceType source
         if (!section.isValid())
             releaseSharedPath();
     }
-    GridPathfinder* grid = gridPathfinder();
+    GridPathfinder* grid = GridPathfinder::installed();
     const int32_t layer = destinationLayerFor(end);
     for (Object* member : snapshotMembers()) {
         AICommandInterface* commands = commandInterfaceOf(*member);

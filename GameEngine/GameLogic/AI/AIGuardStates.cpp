@@ -95,16 +95,11 @@ TunnelTracker* tunnelTrackerOf(const Object& unit)
 
 bool isEnterGuard(const Object& unit) { return unit.getTemplate() != nullptr && unit.getTemplate()->isEnterGuard(); }
 
-GridPathfinder* gridPathfinder()
-{
-    return TheAI != nullptr ? dynamic_cast<GridPathfinder*>(TheAI->getPathfinder()) : nullptr;
-}
-
 // A ground mover's goal moved to a nearby cell its locomotors can use.
 void adjustForGroundMovement(Object& unit, Coord3D& goal)
 {
     AIUpdate* ai = aiUpdateOf(&unit);
-    GridPathfinder* pathfinder = gridPathfinder();
+    GridPathfinder* pathfinder = GridPathfinder::installed();
     if (ai != nullptr && pathfinder != nullptr && ai->isDoingGroundMovement())
         pathfinder->adjustGoalNearby(unit, ai->getLocomotorSet(), goal, nullptr);
 }

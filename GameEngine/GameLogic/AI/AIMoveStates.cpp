@@ -31,11 +31,6 @@ namespace {
 
 uint32_t logicFrame() { return TheGameLogic != nullptr ? TheGameLogic->getFrame() : 0; }
 
-GridPathfinder* gridPathfinder()
-{
-    return TheAI != nullptr ? dynamic_cast<GridPathfinder*>(TheAI->getPathfinder()) : nullptr;
-}
-
 constexpr auto hasKind = &UnitAIBits::isKind;
 
 float distanceSquared2D(const Coord3D& a, const Coord3D& b)
@@ -143,7 +138,7 @@ StateReturnType AIInternalMoveToState::onEnter()
         ai->markMovementStarted();
     }
 
-    GridPathfinder* pathfinder = gridPathfinder();
+    GridPathfinder* pathfinder = GridPathfinder::installed();
     const PhysicsBehaviorInterface* physics = physicsOf(*object);
     if (physics != nullptr && physics->isDrivingForceActive()) {
         const PathfindCell* cell = pathfinder != nullptr ? pathfinder->cellAtWorld(object->getLayer(), *object->getPosition())
@@ -199,7 +194,7 @@ StateReturnType AIInternalMoveToState::update()
     if (object == nullptr || ai == nullptr)
         return STATE_FAILURE;
     const uint32_t now = logicFrame();
-    GridPathfinder* pathfinder = gridPathfinder();
+    GridPathfinder* pathfinder = GridPathfinder::installed();
 
     if (m_waitingForPath) {
         m_pathFrame = now;
@@ -392,7 +387,7 @@ StateReturnType AIMoveAndTightenState::onEnter()
     AIUpdate* ai = ownerAI();
     if (object == nullptr || ai == nullptr)
         return STATE_FAILURE;
-    if (GridPathfinder* pathfinder = gridPathfinder())
+    if (GridPathfinder* pathfinder = GridPathfinder::installed())
         pathfinder->removeGoalReservation(*object);
     if (const Coord3D* position = getMachineGoalPosition())
         m_goalPosition = *position;
@@ -448,7 +443,7 @@ StateReturnType AIMoveAwayFromRepulsorsState::onEnter()
     object->setModelConditionState(UnitAIBits::get().panicking);
     m_replanBudget = 1;
     m_waitingToEnableAdjust = true;
-    if (GridPathfinder* pathfinder = gridPathfinder())
+    if (GridPathfinder* pathfinder = GridPathfinder::installed())
         pathfinder->removeGoalReservation(*object);
     ai->requestSafePath(repulsor->getID());
     return AIInternalMoveToState::onEnter();

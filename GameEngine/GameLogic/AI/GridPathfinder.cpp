@@ -9,6 +9,7 @@
 #include "GameEngine/Common/System/GameMath.h"
 #include "GameEngine/Common/Thing/KindOfMask.h"
 #include "GameEngine/Common/Thing/ThingTemplate.h"
+#include "GameEngine/GameLogic/AI/AI.h"
 #include "GameEngine/GameLogic/Map/Bridge.h"
 #include "GameEngine/GameLogic/Map/TerrainLogic.h"
 #include "GameEngine/GameLogic/Object/Object.h"
@@ -81,6 +82,11 @@ void classifyLayerCell(PathfindCell& cell, PathfindCellInfoPool& pool, int32_t l
 }
 
 } // namespace
+
+GridPathfinder* GridPathfinder::installed()
+{
+    return TheAI != nullptr ? dynamic_cast<GridPathfinder*>(TheAI->getPathfinder()) : nullptr;
+}
 
 GridPathfinder::GridPathfinder()
 {

@@ -68,6 +68,8 @@ public:
     ~GridPathfinder() override;
     GridPathfinder(const GridPathfinder&) = delete;
     GridPathfinder& operator=(const GridPathfinder&) = delete;
+    // The AI subsystem's pathfinder when it is a grid pathfinder; null otherwise or without the AI.
+    static GridPathfinder* installed();
 
     // The height field whose boundaries size the grid and whose cliff bits classify it (null: no map).
     void setHeightMap(const WorldHeightMap* heightMap) { m_heightMap = heightMap; }

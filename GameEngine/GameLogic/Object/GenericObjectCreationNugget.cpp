@@ -51,7 +51,7 @@ constexpr int32_t DEATH_FLOODED = 7;
 // cell grid (no map).
 bool standsOnBadPathCell(const Object& object)
 {
-    auto* grid = TheAI != nullptr ? dynamic_cast<GridPathfinder*>(TheAI->getPathfinder()) : nullptr;
+    auto* grid = GridPathfinder::installed();
     if (grid == nullptr || !grid->isMapReady())
         return false;
     const PathfindCell* cell = grid->cellAtWorld(object.getLayer(), *object.getPosition());

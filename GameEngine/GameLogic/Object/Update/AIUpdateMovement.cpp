@@ -48,11 +48,6 @@ constexpr float CONTACT_NO_APPROACH = 10.0f;
 
 uint32_t logicFrame() { return TheGameLogic != nullptr ? TheGameLogic->getFrame() : 0; }
 
-GridPathfinder* gridPathfinder()
-{
-    return TheAI != nullptr ? dynamic_cast<GridPathfinder*>(TheAI->getPathfinder()) : nullptr;
-}
-
 constexpr auto hasKind = &UnitAIBits::isKind;
 
 float distanceSquared2D(const Coord3D& a, const Coord3D& b)
@@ -123,7 +118,7 @@ void AIUpdate::schedulePathRequest(uint32_t retryFrames)
 {
     const uint32_t now = logicFrame();
     if (now - m_lastPathFrame >= PATH_REQUEST_SPACING || now < m_lastPathFrame) {
-        GridPathfinder* pathfinder = gridPathfinder();
+        GridPathfinder* pathfinder = GridPathfinder::installed();
         if (pathfinder == nullptr || pathfinder->queueForPath(getObject()->getID()))
             return;
         // A full queue: try again at the retry frame rather than waiting for ever.
@@ -138,7 +133,7 @@ void AIUpdate::retryPathRequest()
     m_pathRetryFrame = 0;
     if (!m_waitingForPath)
         return;
-    GridPathfinder* pathfinder = gridPathfinder();
+    GridPathfinder* pathfinder = GridPathfinder::installed();
     if (pathfinder != nullptr && !pathfinder->queueForPath(getObject()->getID()))
         m_pathRetryFrame = logicFrame() + PATH_RETRY_FRAMES;
 }
@@ -207,7 +202,7 @@ void AIUpdate::requestSafePath(ObjectID repulsor)
 
 void AIUpdate::reserveGoalAtPathEnd()
 {
-    GridPathfinder* pathfinder = gridPathfinder();
+    GridPathfinder* pathfinder = GridPathfinder::installed();
     if (pathfinder == nullptr || m_path == nullptr || m_path->getLastNode() == nullptr)
         return;
     const PathNode* last = m_path->getLastNode();
@@ -220,7 +215,7 @@ void AIUpdate::computeQueuedPath()
         return;
     m_waitingForPath = false;
     Object& object = *getObject();
-    GridPathfinder* pathfinder = gridPathfinder();
+    GridPathfinder* pathfinder = GridPathfinder::installed();
     const PathfindMover mover = PathfindMover::of(m_locomotors.set);
     const bool ground = isDoingGroundMovement();
     const bool flying = hasLocomotorForSurface(LOCOMOTORSURFACE_AIR) && !ground;
@@ -292,7 +287,7 @@ bool AIUpdate::computePath(const Coord3D& requested)
     m_closestApproach = false;
     if (!insideTerrainExtent(*object.getPosition()) && !insideTerrainExtent(destination))
         return computeAircraftPath(destination);
-    GridPathfinder* pathfinder = gridPathfinder();
+    GridPathfinder* pathfinder = GridPathfinder::installed();
     if (pathfinder == nullptr)
         return computeAircraftPath(destination);
 
@@ -370,7 +365,7 @@ bool AIUpdate::computeAircraftPath(const Coord3D& destination)
     if (last == nullptr || distance3D(last->getPosition(), destination) > 0.5f) {
         destroyPath();
         Object& object = *getObject();
-        GridPathfinder* pathfinder = gridPathfinder();
+        GridPathfinder* pathfinder = GridPathfinder::installed();
         if (pathfinder != nullptr && hasKind(object, UnitAIBits::get().aircraft) && !hasKind(object, UnitAIBits::get().projectile)) {
             m_path = pathfinder->getAircraftPath(&object, destination);
         } else {
@@ -400,7 +395,7 @@ bool AIUpdate::computeAttackPath(const Object* victim, const Coord3D* destinatio
     const Weapon* weapon = object.getCurrentWeapon();
     if ((victim == nullptr && destination == nullptr) || weapon == nullptr)
         return false;
-    GridPathfinder* pathfinder = gridPathfinder();
+    GridPathfinder* pathfinder = GridPathfinder::installed();
     if (pathfinder == nullptr)
         return false;
     Coord3D target = destination != nullptr ? *destination : *victim->getPosition();
@@ -518,7 +513,7 @@ void AIUpdate::buildPathFromWaypoints(const Waypoint* first, const Coord2D& offs
         position.y += offset.y;
         const bool last = waypoint->getLink(0) == nullptr || count + 1 == MAX_WAYPOINT_PATH_NODES;
         if (last)
-            if (GridPathfinder* pathfinder = gridPathfinder())
+            if (GridPathfinder* pathfinder = GridPathfinder::installed())
                 pathfinder->snapToCellCentre(object, position);
         path->appendNode(position, LAYER_GROUND);
     }
@@ -535,13 +530,13 @@ bool AIUpdate::isPositionReachable(const Coord3D* position) const
 {
     if (position == nullptr)
         return false;
-    GridPathfinder* pathfinder = gridPathfinder();
+    GridPathfinder* pathfinder = GridPathfinder::installed();
     return pathfinder == nullptr || pathfinder->isGoalReachable(m_locomotors.set, *getObject()->getPosition(), *position);
 }
 
 bool AIUpdate::mayZonesConnect(const Coord3D& position) const
 {
-    GridPathfinder* pathfinder = gridPathfinder();
+    GridPathfinder* pathfinder = GridPathfinder::installed();
     return pathfinder == nullptr ||
            pathfinder->zonesMayConnect(PathfindMover::of(m_locomotors.set), *getObject()->getPosition(), position);
 }
@@ -585,7 +580,7 @@ bool AIUpdate::isHoverOrWingsLocomotor() const
 
 bool AIUpdate::steeringPoint(Coord3D& point, float* distanceAlong)
 {
-    GridPathfinder* pathfinder = gridPathfinder();
+    GridPathfinder* pathfinder = GridPathfinder::installed();
     if (m_path == nullptr || m_path->getFirstNode() == nullptr)
         return false;
     const Object& object = *getObject();
@@ -694,7 +689,7 @@ UpdateSleepTime AIUpdate::doLocomotor()
             }
             Coord3D steer{};
             float along = 0.0f;
-            GridPathfinder* pathfinder = gridPathfinder();
+            GridPathfinder* pathfinder = GridPathfinder::installed();
             if (isDoingGroundMovement() && pathfinder != nullptr) {
                 PathPointResult result;
                 m_path->computePointOnPath(*pathfinder, &object, m_locomotors.set, *object.getPosition(), result);
@@ -802,7 +797,7 @@ bool AIUpdate::processCollision(Object* other)
             return false;
         if (distanceSquared2D(here, there) < 25.0f && currentStateId() != AI_BUSY &&
             !object.testStatus(OBJECT_STATUS_USING_ABILITY)) {
-            GridPathfinder* pathfinder = gridPathfinder();
+            GridPathfinder* pathfinder = GridPathfinder::installed();
             for (AIUpdate* unit : {this, otherAI}) {
                 if (!unit->isIdle() || pathfinder == nullptr)
                     continue;
