@@ -1,6 +1,9 @@
 #include "Renderer/YY3D2/Common/StateTranslation.h"
 
+#include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <limits>
 
 namespace {
 
@@ -9,6 +12,17 @@ float As_Float(uint32_t bits)
   float value;
   std::memcpy(&value, &bits, sizeof(value));
   return value;
+}
+
+// A float bias in depth-buffer units becomes the integer bias of a 24-bit depth buffer, truncated;
+// beyond the int range it saturates (a bias of 200.0 is 3.4e9 units), and NaN gives no bias.
+int32_t Depth_Bias_Units(float bias)
+{
+  const double units = static_cast<double>(bias * 16777216.0f);
+  if (std::isnan(units)) return 0;
+  if (units >= 2147483647.0) return std::numeric_limits<int32_t>::max();
+  if (units <= -2147483648.0) return std::numeric_limits<int32_t>::min();
+  return static_cast<int32_t>(units);
 }
 
 // Blend factors keep their numbers for colour; colour factors read their alpha counterparts for
@@ -88,8 +102,7 @@ void Make_Rasterizer_Desc(const uint32_t renderStates[RENDER_STATE_COUNT], bool 
   const uint32_t cull = renderStates[YY3D_RS_CULLMODE];
   desc->CullMode = cull == 2 ? D3D11_CULL_FRONT : cull == 3 ? D3D11_CULL_BACK : D3D11_CULL_NONE;
   desc->FrontCounterClockwise = 0;
-  // A float bias in depth-buffer units becomes the integer bias of a 24-bit depth buffer.
-  desc->DepthBias = static_cast<int32_t>(As_Float(renderStates[YY3D_RS_DEPTHBIAS]) * 16777216.0f);
+  desc->DepthBias = Depth_Bias_Units(As_Float(renderStates[YY3D_RS_DEPTHBIAS]));
   desc->DepthBiasClamp = 0.0f;
   desc->SlopeScaledDepthBias = As_Float(renderStates[YY3D_RS_SLOPESCALEDEPTHBIAS]);
   desc->DepthClipEnable = 1;

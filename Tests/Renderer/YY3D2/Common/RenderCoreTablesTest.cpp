@@ -1,6 +1,8 @@
 // The format and state tables of the render core: one table of cases per function.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #include "Renderer/BaseLib/TargaImage.h"
@@ -78,6 +80,23 @@ TEST(RenderCoreTables, RasterizerFillCullAndBias)
   EXPECT_EQ(desc.SlopeScaledDepthBias, 1.5f);
   EXPECT_EQ(desc.MultisampleEnable, 0); // not allowed
   EXPECT_EQ(desc.DepthClipEnable, 1);
+
+  // The bias truncates within the int range and saturates beyond it; NaN gives none.
+  struct Bias {
+    float value;
+    int32_t units;
+  } biases[] = {{-0.5f, -8388608},
+                {1.0e-7f, 1},
+                {200.0f, INT32_MAX},
+                {-200.0f, INT32_MIN},
+                {INFINITY, INT32_MAX},
+                {-INFINITY, INT32_MIN},
+                {NAN, 0}};
+  for (const Bias& b : biases) {
+    states[YY3D_RS_DEPTHBIAS] = Float_Bits(b.value);
+    Make_Rasterizer_Desc(states, false, &desc);
+    EXPECT_EQ(desc.DepthBias, b.units) << b.value;
+  }
 }
 
 TEST(RenderCoreTables, BlendFactors)
