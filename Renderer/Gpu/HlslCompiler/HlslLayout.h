@@ -25,6 +25,11 @@ namespace orvane_hlsl {
 // matrix of one row or one column (which has no valid SPIR-V form).
 bool Apply_Direct3D_Packing(std::vector<uint32_t>& words, std::string* error);
 
+// The version of what this library's own passes write into the front end's SPIR-V (the register
+// check, the Direct3D packing, the semantic and position fixes). Raise it with every change of their
+// output: it enters the compiler version, and so the key of every compiled-shader cache.
+inline constexpr uint32_t LAYOUT_VERSION = 1;
+
 // Register ranges of the fixed descriptor layout, and the binding shifts that place them.
 inline constexpr uint32_t CONSTANT_BUFFER_REGISTERS = 14; // b0..b13 at bindings 0..13
 inline constexpr uint32_t TEXTURE_REGISTERS = 16;         // t0..t15 at bindings 16..31

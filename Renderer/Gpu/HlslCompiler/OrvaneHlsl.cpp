@@ -267,11 +267,13 @@ ORVANE_HLSL_EXPORT int32_t orvane_hlsl_preprocess(OrvaneHlslCompiler* compiler, 
   }
 }
 
-ORVANE_HLSL_EXPORT void orvane_hlsl_version(uint32_t* major, uint32_t* minor)
+ORVANE_HLSL_EXPORT void orvane_hlsl_version(uint32_t* major, uint32_t* minor, uint32_t* patch, uint32_t* layout)
 {
   const glslang::Version version = glslang::GetVersion();
   if (major != nullptr) *major = static_cast<uint32_t>(version.major);
   if (minor != nullptr) *minor = static_cast<uint32_t>(version.minor);
+  if (patch != nullptr) *patch = static_cast<uint32_t>(version.patch);
+  if (layout != nullptr) *layout = orvane_hlsl::LAYOUT_VERSION;
 }
 
 ORVANE_HLSL_EXPORT int32_t orvane_hlsl_validate(const uint32_t* words, size_t wordCount, char* message, size_t size)

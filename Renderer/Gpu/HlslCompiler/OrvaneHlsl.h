@@ -26,7 +26,7 @@ extern "C" {
 #endif
 
 /* Interface revision a caller asks for in orvane_hlsl_create. */
-#define ORVANE_HLSL_ABI_VERSION 1u
+#define ORVANE_HLSL_ABI_VERSION 2u
 
 #define ORVANE_HLSL_OK 0
 #define ORVANE_HLSL_E_FAIL ((int32_t)0x80004005)
@@ -81,8 +81,10 @@ int32_t orvane_hlsl_compile(OrvaneHlslCompiler* compiler, const OrvaneHlslSource
 int32_t orvane_hlsl_preprocess(OrvaneHlslCompiler* compiler, const OrvaneHlslSource* source,
                                OrvaneHlslResult* result);
 
-/* The front end's version. */
-void orvane_hlsl_version(uint32_t* major, uint32_t* minor);
+/* Everything besides the source that decides the output: the front end's full version and the
+ * version of this library's own layout passes over its SPIR-V (register check, Direct3D packing), which
+ * is raised with every change of what they write. */
+void orvane_hlsl_version(uint32_t* major, uint32_t* minor, uint32_t* patch, uint32_t* layout);
 
 /* Full validation of a SPIR-V module for Vulkan 1.3. 0 when valid; else ORVANE_HLSL_E_FAIL and the
  * first message (cut to size - 1 characters) in message when message is non-null and size non-zero. */

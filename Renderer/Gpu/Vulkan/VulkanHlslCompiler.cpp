@@ -15,6 +15,7 @@
 #include "Platform/Os/PathText.h"
 #include "Platform/Os/Processes.h"
 #include "Platform/Os/VulkanGlue.h"
+#include "Renderer/Gpu/Fnv1a.h"
 #include "Renderer/Gpu/HlslCompiler/OrvaneHlsl.h"
 
 namespace vkdev {
@@ -199,8 +200,10 @@ bool Load_From_Path(const std::string& path, char* text, uint32_t size)
   }
   uint32_t major = 0;
   uint32_t minor = 0;
-  library->version(&major, &minor);
-  library->versionNumber = Hlsl_Compiler_Version_Number(major, minor);
+  uint32_t patch = 0;
+  uint32_t layout = 0;
+  library->version(&major, &minor, &patch, &layout);
+  library->versionNumber = Hlsl_Compiler_Version_Number(major, minor, patch, layout);
   State().loaded = std::move(library);
   return true;
 }
@@ -245,9 +248,14 @@ uint32_t Hlsl_Compiler_Version()
   return State().loaded ? State().loaded->versionNumber : 0;
 }
 
-uint32_t Hlsl_Compiler_Version_Number(uint32_t major, uint32_t minor)
+uint32_t Hlsl_Compiler_Version_Number(uint32_t major, uint32_t minor, uint32_t patch, uint32_t layout)
 {
-  return (major * 65536u + (minor % 65536u)) * 256u + 1u;
+  uint8_t bytes[16];
+  const uint32_t parts[4] = {major, minor, patch, layout};
+  for (int i = 0; i < 16; ++i) bytes[i] = static_cast<uint8_t>(parts[i / 4] >> (8 * (i % 4)));
+  const uint64_t hash = Fnv1a64(bytes, sizeof(bytes));
+  const uint32_t number = static_cast<uint32_t>(hash >> 32) ^ static_cast<uint32_t>(hash);
+  return number != 0 ? number : 1u;
 }
 
 bool Translate_Shader_Target(const char* target, char (&profile)[7])

@@ -31,9 +31,12 @@ bool Load_Shader_Compiler_From(std::string_view folder, char* text, uint32_t siz
 void Unload_Shader_Compiler();
 bool Is_Hlsl_Compiler_Loaded();
 
-// ((major * 65536 + minor mod 65536) * 256 + 1) mod 2^32 of the loaded library; 0 before a load.
+// The number of the loaded library that compiled-shader cache keys take in; 0 before a load.
 uint32_t Hlsl_Compiler_Version();
-uint32_t Hlsl_Compiler_Version_Number(uint32_t major, uint32_t minor);
+// 64-bit FNV-1a over major, minor, patch and layout (each 32-bit, lowest byte first), its two halves
+// XORed; never 0. The library reports the front end's full version and the version of its own layout
+// passes, so a change of either gives another number: the cached SPIR-V is their joint output.
+uint32_t Hlsl_Compiler_Version_Number(uint32_t major, uint32_t minor, uint32_t patch, uint32_t layout);
 
 // GpuDevice::Compile_Shader over the library. code and errors are set to null first. E_FAIL without
 // a loaded compiler or without code; E_INVALIDARG for a target other than "vs_*", "ps_*", "hs_*",

@@ -8,7 +8,10 @@
 #include <filesystem>
 #include <string>
 
+#include <glslang/build_info.h>
+
 #include "Renderer/Gpu/GpuRef.h"
+#include "Renderer/Gpu/HlslCompiler/HlslLayout.h"
 #include "Renderer/Gpu/Vulkan/VulkanHlslCompiler.h"
 #include "Renderer/Gpu/Vulkan/VulkanSpirv.h"
 #include "Tests/Renderer/Gpu/HlslCompiler/FixtureShaderInclude.h"
@@ -87,17 +90,29 @@ TEST(HlslCompilerNames, IncludeNamesAreRelativeToTheSourceFolder)
   for (const Case& c : cases) EXPECT_EQ(vkdev::Include_Name_For_Resolver(c.name, c.directory), c.resolved) << c.name;
 }
 
-TEST(HlslCompilerNames, VersionNumberPacksMajorAndMinor)
+// The cached SPIR-V is the front end's output passed through the library's own layout passes: a new
+// patch release or a new layout version is another compiler, so every cached shader misses.
+TEST(HlslCompilerNames, VersionNumberFollowsTheFullFrontEndVersionAndTheLayoutPasses)
 {
-  EXPECT_EQ(vkdev::Hlsl_Compiler_Version_Number(12, 0), (12u * 65536u) * 256u + 1u);
-  EXPECT_EQ(vkdev::Hlsl_Compiler_Version_Number(1, 65538), (65536u + 2u) * 256u + 1u);
-  EXPECT_EQ(vkdev::Hlsl_Compiler_Version_Number(0, 0), 1u);
-  EXPECT_EQ(vkdev::Hlsl_Compiler_Version_Number(300, 0), static_cast<uint32_t>(300ull * 65536 * 256 + 1));
+  const uint32_t base = vkdev::Hlsl_Compiler_Version_Number(12, 0, 0, 1);
+  EXPECT_EQ(base, 0x7303C209u); // FNV-1a of 12, 0, 0, 1 as four little-endian words, halves XORed
+  const uint32_t others[] = {
+      vkdev::Hlsl_Compiler_Version_Number(13, 0, 0, 1), vkdev::Hlsl_Compiler_Version_Number(12, 1, 0, 1),
+      vkdev::Hlsl_Compiler_Version_Number(12, 0, 1, 1), vkdev::Hlsl_Compiler_Version_Number(12, 0, 0, 2),
+      vkdev::Hlsl_Compiler_Version_Number(0, 12, 0, 1), vkdev::Hlsl_Compiler_Version_Number(12, 0, 256, 1),
+  };
+  for (size_t i = 0; i < std::size(others); ++i) {
+    EXPECT_NE(others[i], base) << i;
+    EXPECT_NE(others[i], 0u) << i;
+  }
 }
 
 TEST_F(HlslCompiler, LoadingNamesWhatIsMissing)
 {
-  EXPECT_EQ(vkdev::Hlsl_Compiler_Version(), (12u * 65536u) * 256u + 1u) << "the packaged front end is 12.0";
+  EXPECT_EQ(vkdev::Hlsl_Compiler_Version(),
+            vkdev::Hlsl_Compiler_Version_Number(GLSLANG_VERSION_MAJOR, GLSLANG_VERSION_MINOR, GLSLANG_VERSION_PATCH,
+                                                orvane_hlsl::LAYOUT_VERSION))
+      << "the front end the library was built with, and its layout passes";
   vkdev::Unload_Shader_Compiler();
   EXPECT_EQ(vkdev::Hlsl_Compiler_Version(), 0u);
 

@@ -91,6 +91,14 @@ TEST_F(ShaderCacheTest, AHitSkipsTheCompileAndRenewsTheFile)
   EXPECT_EQ(Gpu().compileCount, 1u);
   EXPECT_GT(*Os::lastWriteFileTime(path), now - DAY) << "a hit renews the last-write time";
   EXPECT_TRUE(Os::listFolderFiles(Cache_Folder(), "*.tmp").empty());
+
+  // Another compiler version (a new front end, or new layout passes of the compiler library) misses
+  // and writes a file of its own; the old one is left to age out.
+  ++Gpu().compilerVersion;
+  EXPECT_EQ(Compile(), code);
+  EXPECT_EQ(Gpu().compileCount, 2u);
+  EXPECT_NE(Cache_File(Key()), path);
+  EXPECT_EQ(Os::listFolderFiles(Cache_Folder(), "*.cso").size(), 2u);
 }
 
 TEST_F(ShaderCacheTest, ForeignShortOrDamagedFilesAreNotUsedAndAreReplaced)
