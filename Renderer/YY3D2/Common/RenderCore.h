@@ -189,6 +189,10 @@ public:
   // ---- wiring and queries ----
   // The effect settings the core reads (the device layer's copy); null: the defaults.
   void Set_Effect_Settings(const EffectSettings* settings) { effectSettings = settings; }
+  // On (the default): when the settings ask for a scene format other than B8G8R8A8, B8G8R8A8 is made
+  // instead, with a log line when the format asked for changes, because the frame could not be converted for presenting.
+  // Off: the asked format is made as the frame-target rules choose it; a presented frame stays black.
+  void Keep_Scene_In_Display_Format(bool keep) { keepSceneInDisplayFormat = keep; }
   // The display's 32-bit depth option (D32 float with stencil instead of D24 with stencil).
   void Set_Depth_32(bool on) { depth32 = on; }
   // Display modes, monitor, window size and cursor; null: the system's.
@@ -303,6 +307,7 @@ private:
   CapabilitySink* capabilitySink = nullptr;
   bool depth32 = false;
   bool constantOffsetsAllowed = true;
+  bool keepSceneInDisplayFormat = true;
 };
 
 // Binds the render core to the descriptor's back end, clearing its record, and returns it. The first

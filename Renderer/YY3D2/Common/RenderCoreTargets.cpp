@@ -105,6 +105,18 @@ bool RenderCore::Create_Frame_Target_Objects(uint32_t width, uint32_t height)
     break;
   default: break;
   }
+  if (format != GPU_FORMAT_B8G8R8A8_UNORM && keepSceneInDisplayFormat) {
+    // Convert_Scene_To_Display_Format has no pass for other formats yet, so such a scene would reach
+    // the window black. Said again only when another format is asked for.
+    if (format != s.sceneFormatLogged) {
+      logFormat(LogCategory::Client, LogLevel::Warn,
+                "scene format %d (setting %d%s) not used: it cannot be converted for presenting yet; the scene "
+                "stays B8G8R8A8",
+                static_cast<int>(format), static_cast<int>(Effects().sceneFormat), s.hdrTargets ? ", hdr" : "");
+      s.sceneFormatLogged = format;
+    }
+    format = GPU_FORMAT_B8G8R8A8_UNORM;
+  }
   const uint32_t depthFormat = Depth_Format();
   const uint32_t depthTypeless = depth32 ? GPU_FORMAT_R32G8X24_TYPELESS : GPU_FORMAT_R24G8_TYPELESS;
   const uint32_t depthReadable = depth32 ? GPU_FORMAT_R32_FLOAT_X8X24_TYPELESS : GPU_FORMAT_R24_UNORM_X8_TYPELESS;
@@ -207,7 +219,17 @@ bool RenderCore::Create_Frame_Target_Objects(uint32_t width, uint32_t height)
 void RenderCore::Release_Frame_Targets()
 {
   RenderCoreState& s = *state;
-  if (s.context != nullptr) Call().OMSetRenderTargets(0, nullptr, nullptr);
+  if (s.context != nullptr) {
+    Undo_Target_Mode();
+    Call().OMSetRenderTargets(0, nullptr, nullptr);
+  }
+  s.draw.boundTargetMode = TARGET_MODE_NORMAL; // without a context nothing is bound
+  if (s.draw.targetMode != TARGET_MODE_NORMAL) {
+    // The blend state and the fixed-function constants carry the mode: both are sent again.
+    s.draw.targetMode = TARGET_MODE_NORMAL;
+    s.fixedState.dirty.stateObjects = true;
+    s.fixedState.dirty.fixedFunction = true;
+  }
   s.targetOverride = nullptr;
   s.targetViewOverride.Reset();
   s.depthViewOverride.Reset();
@@ -297,6 +319,8 @@ YY3DResult RenderCore::Set_Render_Target_Surface(CoreSurface* surface, CoreSurfa
 {
   RenderCoreState& s = *state;
   if (s.context == nullptr) return YY3D_ERR_INVALIDCALL;
+  // A scene-alpha binding of a draw in progress belongs to the target being left.
+  Undo_Target_Mode();
   if (surface != nullptr && surface != s.defaultTarget) {
     GpuRenderTargetView* target = surface->targetView ? surface->targetView.Get()
                                   : surface->parent != nullptr ? surface->parent->targetView.Get()

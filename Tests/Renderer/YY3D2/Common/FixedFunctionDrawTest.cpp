@@ -3,13 +3,17 @@
 // objects under the target modes and emptied caches.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "Renderer/YY3D2/Common/RenderCoreRecords.h"
 #include "Renderer/YY3D2/Common/ShaderRecords.h"
 #include "Renderer/YY3D2/Common/SurfaceFormats.h"
+#include "Renderer/YY3D2/Common/UploadTrace.h"
 #include "Tests/Support/MemoryFileClass.h"
 #include "Tests/Support/ShaderCompilerFixture.h"
 
@@ -298,6 +302,7 @@ TEST_F(FixedFunctionDrawTest, TheRingWrapsWithADiscardAndFailingFallsBackToThePl
 TEST_F(FixedFunctionDrawTest, StateObjectsFollowTheTargetModeAndAnEmptiedCacheBindsAgain)
 {
   effects.flags |= EFFECT_HDR; // scene format 26 with its scene-alpha target
+  core->Keep_Scene_In_Display_Format(false);
   ASSERT_TRUE(Start_Drawing());
   ASSERT_EQ(core->Get_Scene_Format(), 26u);
   core->Set_Render_State(27, 1);
@@ -332,6 +337,65 @@ TEST_F(FixedFunctionDrawTest, StateObjectsFollowTheTargetModeAndAnEmptiedCacheBi
     Draw_Triangle();
     EXPECT_EQ(Count("OMSetBlendState"), binds + 1) << key;
   }
+}
+
+// A target switch or a release of the frame targets while a draw's scene-alpha binding is in place
+// (the effect passes' per-draw hooks run there; the draw trace's line stands in for one) undoes that
+// binding at once, before any new target is bound.
+TEST_F(FixedFunctionDrawTest, LeavingTheTargetUndoesTheSceneAlphaBindingFirst)
+{
+  effects.flags |= EFFECT_HDR;
+  core->Keep_Scene_In_Display_Format(false);
+  ASSERT_TRUE(Start_Drawing());
+  CoreTexture* texture = nullptr;
+  ASSERT_EQ(core->Create_Texture(64, 64, 1, 1, YY3D_FMT_A8R8G8B8, 0, &texture), YY3D_OK);
+  CoreSurface* surface = nullptr;
+  ASSERT_EQ(core->Get_Surface_Level(texture, 0, &surface), YY3D_OK);
+
+  struct Case {
+    const char* name;
+    std::function<void()> leave;
+  } cases[] = {
+      {"Set_Render_Target_Surface", [&] { EXPECT_EQ(core->Set_Render_Target_Surface(surface, nullptr), YY3D_OK); }},
+      {"Reset_Device", [&] { EXPECT_EQ(core->Reset_Device(), YY3D_OK); }},
+  };
+  UploadTrace::Enable(true, -1);
+  for (const Case& c : cases) {
+    ASSERT_EQ(core->Set_Render_Target(nullptr), YY3D_OK) << c.name;
+    core->Set_Render_State(27, 1);
+    core->Set_Render_State(19, 7); // destination alpha: the scene-alpha target is read at slot 15
+    size_t mark = SIZE_MAX;
+    UploadTrace::Begin_Frame(
+        [&](const char* line) {
+          if (std::strncmp(line, "UPLOADS 1 D ", 12) != 0 || mark != SIZE_MAX) return; // the draw's line
+          mark = Gpu().calls.size();
+          c.leave();
+        },
+        1, true);
+    Draw_Triangle();
+    UploadTrace::End_Frame();
+    ASSERT_NE(mark, SIZE_MAX) << c.name;
+
+    const std::vector<FakeGpu::Call>& calls = Gpu().calls;
+    size_t undone = SIZE_MAX;
+    size_t bound = SIZE_MAX;
+    for (size_t i = mark; i < calls.size(); ++i) {
+      if (undone == SIZE_MAX && calls[i].name == "PSSetShaderResources" && calls[i].value == 15 &&
+          calls[i].objects.size() == 1 && calls[i].objects[0] == nullptr) {
+        undone = i;
+      }
+      if (bound == SIZE_MAX && calls[i].name == "OMSetRenderTargets") bound = i;
+    }
+    ASSERT_NE(undone, SIZE_MAX) << c.name;
+    EXPECT_LT(undone, bound) << c.name << ": slot 15 is emptied before the targets change";
+    EXPECT_EQ(std::count_if(calls.begin() + static_cast<std::ptrdiff_t>(undone) + 1, calls.end(),
+                            [](const FakeGpu::Call& call) { return call.name == "PSSetShaderResources" && call.value == 15; }),
+              0)
+        << c.name << ": and only once";
+  }
+  UploadTrace::Enable(false, -1);
+  core->Release_Surface(surface);
+  core->Release_Texture(texture);
 }
 
 } // namespace
