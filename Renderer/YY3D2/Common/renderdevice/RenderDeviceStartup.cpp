@@ -104,6 +104,8 @@ RenderBackend* Bind_System_Render_Core(const GpuBackendDesc* descriptor)
 {
   RenderCore* core = Get_Render_Core(descriptor);
   Device_Caps::Install_Capability_Sink(core);
+  // The core and its effect passes read the display's settings through the device layer's copy.
+  core->Set_Effect_Settings(&RenderDevice::Get_Effect_Settings());
   return core;
 }
 
