@@ -2,14 +2,16 @@
 // Every program that includes this header runs its Vulkan work under the Khronos validation layer with
 // synchronization validation on: before main it writes the layer's settings file into the private
 // runtime folder, points the loader at the layer and the layer at the file, and asks the back end to
-// give every instance a debug-utils messenger. Each validation error then fails the running test with
-// its message id, unless the test allows that id for a while (AllowedValidationMessage). A program
+// give every instance a debug-utils messenger. Each validation error, warning and performance warning
+// then fails the running test with its message id, unless the id is on the short list of intended ones
+// below (each with its reason) or the test allows it for a while (AllowedValidationMessage). A program
 // whose machine lacks the layer fails at start ("vulkan-validationlayers" is a test dependency).
 //
 // Render thread only: the layer reports on the thread that made the call, the test's own.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <string>
 #include <utility>
@@ -36,11 +38,46 @@ inline std::vector<AllowedId*>& Allowed_Ids()
   return allowed;
 }
 
+struct IntendedMessage {
+  const char* id;
+  const char* texts[2]; // parts the message must hold too (null: none)
+  const char* reason;
+};
+
+// Warnings that come of a choice, allowed in every GPU test. Keep this list short: a new entry needs
+// the reason why things must work this way, and a text that narrows it to that one case.
+inline constexpr IntendedMessage INTENDED_MESSAGES[] = {
+    {"Loader Message", {"env var 'VK_INSTANCE_LAYERS' defined", nullptr},
+     "this harness switches the validation layer on through VK_INSTANCE_LAYERS, and the loader says so"},
+    {"UNASSIGNED-CoreValidation-DrawState-InvalidImageLayout", {"vkCmdCopyImage:", "instead of GENERAL."},
+     "a copy between two subresources of one texture: the back end tracks one layout per image, and the "
+     "one layout that serves as copy source and destination at once is GENERAL"},
+};
+
+inline bool Is_Intended(const std::string& id, const char* message)
+{
+  if (message == nullptr) return false;
+  for (const IntendedMessage& intended : INTENDED_MESSAGES) {
+    bool holds = id == intended.id;
+    for (const char* text : intended.texts) holds = holds && (text == nullptr || std::strstr(message, text) != nullptr);
+    if (holds) return true;
+  }
+  return false;
+}
+
+inline const char* Message_Kind(VkDebugUtilsMessageSeverityFlagBitsEXT severity, VkDebugUtilsMessageTypeFlagsEXT type)
+{
+  if ((severity & VK_DEBUG_UTILS_MESSAGE_SEVERITY_ERROR_BIT_EXT) != 0) return "error";
+  return (type & VK_DEBUG_UTILS_MESSAGE_TYPE_PERFORMANCE_BIT_EXT) != 0 ? "performance warning" : "warning";
+}
+
 inline VKAPI_ATTR VkBool32 VKAPI_CALL On_Validation_Message(VkDebugUtilsMessageSeverityFlagBitsEXT severity,
-                                                            VkDebugUtilsMessageTypeFlagsEXT,
+                                                            VkDebugUtilsMessageTypeFlagsEXT type,
                                                             const VkDebugUtilsMessengerCallbackDataEXT* data, void*)
 {
-  if ((severity & VK_DEBUG_UTILS_MESSAGE_SEVERITY_ERROR_BIT_EXT) == 0 || data == nullptr) return VK_FALSE;
+  constexpr VkDebugUtilsMessageSeverityFlagsEXT reported =
+      VK_DEBUG_UTILS_MESSAGE_SEVERITY_ERROR_BIT_EXT | VK_DEBUG_UTILS_MESSAGE_SEVERITY_WARNING_BIT_EXT;
+  if ((severity & reported) == 0 || data == nullptr) return VK_FALSE;
   const std::string id = data->pMessageIdName != nullptr ? data->pMessageIdName : "(no message id)";
   for (AllowedId* allowed : Allowed_Ids()) {
     if (allowed->id == id) {
@@ -48,7 +85,9 @@ inline VKAPI_ATTR VkBool32 VKAPI_CALL On_Validation_Message(VkDebugUtilsMessageS
       return VK_FALSE;
     }
   }
-  ADD_FAILURE() << "Vulkan validation error " << id << ": " << (data->pMessage != nullptr ? data->pMessage : "");
+  if ((severity & VK_DEBUG_UTILS_MESSAGE_SEVERITY_ERROR_BIT_EXT) == 0 && Is_Intended(id, data->pMessage)) return VK_FALSE;
+  ADD_FAILURE() << "Vulkan validation " << Message_Kind(severity, type) << " " << id << ": "
+                << (data->pMessage != nullptr ? data->pMessage : "");
   return VK_FALSE;
 }
 
@@ -60,7 +99,7 @@ inline bool Use_Validation_Layer()
     std::ofstream file(settings);
     file << "khronos_validation.enables = VK_VALIDATION_FEATURE_ENABLE_SYNCHRONIZATION_VALIDATION_EXT,"
             "VALIDATION_CHECK_ENABLE_SYNCHRONIZATION_VALIDATION_QUEUE_SUBMIT\n"
-            "khronos_validation.report_flags = error\n"
+            "khronos_validation.report_flags = error,warn,perf\n"
             "khronos_validation.debug_action = VK_DBG_LAYER_ACTION_CALLBACK\n"
             // Every repetition of a message must reach the test that causes it.
             "khronos_validation.enable_message_limit = false\n";
@@ -70,7 +109,8 @@ inline bool Use_Validation_Layer()
 
   VkDebugUtilsMessengerCreateInfoEXT messenger = {};
   messenger.sType = VK_STRUCTURE_TYPE_DEBUG_UTILS_MESSENGER_CREATE_INFO_EXT;
-  messenger.messageSeverity = VK_DEBUG_UTILS_MESSAGE_SEVERITY_ERROR_BIT_EXT;
+  messenger.messageSeverity =
+      VK_DEBUG_UTILS_MESSAGE_SEVERITY_ERROR_BIT_EXT | VK_DEBUG_UTILS_MESSAGE_SEVERITY_WARNING_BIT_EXT;
   messenger.messageType = VK_DEBUG_UTILS_MESSAGE_TYPE_GENERAL_BIT_EXT | VK_DEBUG_UTILS_MESSAGE_TYPE_VALIDATION_BIT_EXT |
                           VK_DEBUG_UTILS_MESSAGE_TYPE_PERFORMANCE_BIT_EXT;
   messenger.pfnUserCallback = On_Validation_Message;

@@ -1,5 +1,5 @@
 // Pixel shader of the draw tests that reads t3 and the constant buffer b1, so that empty slots and
-// constant-buffer ranges show in the pixels.
+// constant-buffer ranges show in the pixels. It takes what the full-screen vertex shader writes.
 Texture2D extra : register(t3);
 
 cbuffer Tint : register(b1)
@@ -7,7 +7,14 @@ cbuffer Tint : register(b1)
   float4 tint;
 };
 
-float4 main(float4 position : SV_Position) : SV_Target0
+struct PixelInput
+{
+  float4 position : SV_Position;
+  float4 color : COLOR0;
+  float2 uv : TEXCOORD0;
+};
+
+float4 main(PixelInput input) : SV_Target0
 {
   return extra.Load(int3(0, 0, 0)) + tint;
 }

@@ -303,9 +303,19 @@ TEST_F(FixedFunctionGpuTest, AShaderReadsTheWorldMatrixAsTheCoreLaidItOut)
   RenderCore& core = device.Core();
   Prepare(core);
   // Element (3, 1) to red and its mirror (1, 3) to green: a transposed upload swaps them.
+  // It takes everything the fixed-function vertex shader writes, into blue, which is not checked.
   const std::string source = "cbuffer FixedFunction : register(b1) { row_major float4x4 world; };\n"
-                             "float4 main(float4 position : SV_Position) : SV_Target\n"
-                             "{ return float4(world[3][1], world[1][3], 0.0, 1.0); }\n";
+                             "struct PixelInput {\n"
+                             "  float4 position : SV_Position; float4 diffuse : COLOR0; float4 specular : COLOR1;\n"
+                             "  float4 stage0 : TEXCOORD0; float4 stage1 : TEXCOORD1; float4 stage2 : TEXCOORD2;\n"
+                             "  float4 stage3 : TEXCOORD3; float fog : FOG;\n"
+                             "};\n"
+                             "float4 main(PixelInput input) : SV_Target\n"
+                             "{\n"
+                             "  float4 sum = input.diffuse + input.specular + input.stage0 + input.stage1 +\n"
+                             "               input.stage2 + input.stage3 + input.fog;\n"
+                             "  return float4(world[3][1], world[1][3], frac(dot(sum, 1.0)), 1.0);\n"
+                             "}\n";
   CorePixelShader* shader = nullptr;
   ASSERT_EQ(core.Create_Pixel_Shader(source.c_str(), static_cast<uint32_t>(source.size()), "orientation.ps.hlsl",
                                      &shader),
