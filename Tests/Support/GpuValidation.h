@@ -65,9 +65,9 @@ inline bool Is_Intended(const std::string& id, const char* message)
   return false;
 }
 
-inline const char* Message_Kind(VkDebugUtilsMessageSeverityFlagBitsEXT severity, VkDebugUtilsMessageTypeFlagsEXT type)
+inline const char* Message_Kind(bool error, VkDebugUtilsMessageTypeFlagsEXT type)
 {
-  if ((severity & VK_DEBUG_UTILS_MESSAGE_SEVERITY_ERROR_BIT_EXT) != 0) return "error";
+  if (error) return "error";
   return (type & VK_DEBUG_UTILS_MESSAGE_TYPE_PERFORMANCE_BIT_EXT) != 0 ? "performance warning" : "warning";
 }
 
@@ -85,8 +85,9 @@ inline VKAPI_ATTR VkBool32 VKAPI_CALL On_Validation_Message(VkDebugUtilsMessageS
       return VK_FALSE;
     }
   }
-  if ((severity & VK_DEBUG_UTILS_MESSAGE_SEVERITY_ERROR_BIT_EXT) == 0 && Is_Intended(id, data->pMessage)) return VK_FALSE;
-  ADD_FAILURE() << "Vulkan validation " << Message_Kind(severity, type) << " " << id << ": "
+  const bool error = (severity & VK_DEBUG_UTILS_MESSAGE_SEVERITY_ERROR_BIT_EXT) != 0;
+  if (!error && Is_Intended(id, data->pMessage)) return VK_FALSE;
+  ADD_FAILURE() << "Vulkan validation " << Message_Kind(error, type) << " " << id << ": "
                 << (data->pMessage != nullptr ? data->pMessage : "");
   return VK_FALSE;
 }

@@ -388,9 +388,10 @@ TEST_F(FixedFunctionDrawTest, LeavingTheTargetUndoesTheSceneAlphaBindingFirst)
     }
     ASSERT_NE(undone, SIZE_MAX) << c.name;
     EXPECT_LT(undone, bound) << c.name << ": slot 15 is emptied before the targets change";
-    EXPECT_EQ(std::count_if(calls.begin() + static_cast<std::ptrdiff_t>(undone) + 1, calls.end(),
-                            [](const FakeGpu::Call& call) { return call.name == "PSSetShaderResources" && call.value == 15; }),
-              0)
+    const auto slot15 = [](const FakeGpu::Call& call) {
+      return call.name == "PSSetShaderResources" && call.value == 15;
+    };
+    EXPECT_EQ(std::count_if(calls.begin() + static_cast<std::ptrdiff_t>(undone) + 1, calls.end(), slot15), 0)
         << c.name << ": and only once";
   }
   UploadTrace::Enable(false, -1);
