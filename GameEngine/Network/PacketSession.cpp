@@ -4,6 +4,8 @@
 
 #include <cstring>
 #include <limits>
+#include <mutex>
+#include <unordered_set>
 
 namespace {
 
@@ -28,6 +30,29 @@ void count(uint64_t& statistic, bool quiet)
 {
     if (!quiet)
         ++statistic;
+}
+
+// Fingerprints of retired keys: BLAKE2b-64 keyed with a fixed label, so the set says nothing useful
+// about the keys themselves.
+struct RetiredKeys {
+    std::mutex mutex;
+    std::unordered_set<uint64_t> fingerprints;
+};
+
+RetiredKeys& retiredKeys()
+{
+    static RetiredKeys retired;
+    return retired;
+}
+
+uint64_t keyFingerprint(const uint8_t key[32])
+{
+    static constexpr char Label[] = "orv.net.retired-key";
+    uint8_t digest[8];
+    crypto_blake2b_keyed(digest, sizeof(digest), reinterpret_cast<const uint8_t*>(Label), sizeof(Label), key, 32);
+    uint64_t value = 0;
+    std::memcpy(&value, digest, sizeof(value));
+    return value;
 }
 
 } // namespace
@@ -61,6 +86,25 @@ void installPacketKeys(PacketSession& session, const uint8_t keys[64])
     std::memcpy(session.sendKey, keys, 32);
     std::memcpy(session.receiveKey, keys + 32, 32);
     session.ready = true;
+}
+
+void retirePacketKeys(const PacketSession& session)
+{
+    if (!session.ready)
+        return;
+    const uint64_t send = keyFingerprint(session.sendKey), receive = keyFingerprint(session.receiveKey);
+    RetiredKeys& retired = retiredKeys();
+    const std::lock_guard lock(retired.mutex);
+    retired.fingerprints.insert(send);
+    retired.fingerprints.insert(receive);
+}
+
+bool packetKeysRetired(const uint8_t keys[64])
+{
+    const uint64_t send = keyFingerprint(keys), receive = keyFingerprint(keys + 32);
+    RetiredKeys& retired = retiredKeys();
+    const std::lock_guard lock(retired.mutex);
+    return retired.fingerprints.contains(send) || retired.fingerprints.contains(receive);
 }
 
 void wipeSessionKeys(uint8_t keys[64])
