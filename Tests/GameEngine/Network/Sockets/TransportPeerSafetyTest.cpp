@@ -215,10 +215,14 @@ TEST_F(TransportTest, AReplayFromAnotherAddressNeverMovesTheRoute)
 
     const Bytes captured = sealedLegacy(sessionA, payloadOf(16, 2));
     ASSERT_EQ(attacker.send(captured.data(), captured.size(), toB), int(captured.size()));
+    ASSERT_TRUE(b->receive());
+    EXPECT_EQ(drain(*b), std::vector<Bytes>{payloadOf(16, 2)});
+    EXPECT_EQ(reached(), 0);
+    // The original, and the replay again: each refused.
     ASSERT_EQ(peerA.send(captured.data(), captured.size(), toB), int(captured.size()));
     ASSERT_EQ(attacker.send(captured.data(), captured.size(), toB), int(captured.size()));
     ASSERT_TRUE(b->receive());
-    EXPECT_EQ(drain(*b), std::vector<Bytes>{payloadOf(16, 2)}); // once
+    EXPECT_TRUE(drain(*b).empty());
     EXPECT_EQ(reached(), 0);
 
     // A really moved: its first datagram from the new address leaves the route, the second moves it.
