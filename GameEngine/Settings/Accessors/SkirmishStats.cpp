@@ -6,6 +6,7 @@
 #include "GameEngine/Settings/SettingsFiles.h"
 #include "GameEngine/Settings/SettingsText.h"
 #include "GameEngine/Common/System/EngineLog.h"
+#include "GameEngine/Common/System/EscapeCodecs.h"
 #include "Platform/Os/NativeFiles.h"
 #include "Platform/Os/PathLookup.h"
 #include "Platform/Os/PathText.h"
@@ -19,17 +20,6 @@ namespace {
 std::string numberedKey(std::string_view prefix, int number)
 {
     return std::string(prefix) + std::to_string(number);
-}
-
-int hexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
 }
 
 } // namespace
@@ -55,8 +45,8 @@ std::string SkirmishStats::unescapeKey(std::string_view text)
     std::string out;
     out.reserve(text.size());
     for (std::size_t i = 0; i < text.size(); ++i) {
-        const int high = text[i] == '%' && i + 2 < text.size() ? hexDigit(text[i + 1]) : -1;
-        const int low = high >= 0 ? hexDigit(text[i + 2]) : -1;
+        const int high = text[i] == '%' && i + 2 < text.size() ? hexDigitValue(text[i + 1]) : -1;
+        const int low = high >= 0 ? hexDigitValue(text[i + 2]) : -1;
         if (low < 0) {
             out += text[i]; // a "%" without two hexadecimal digits stands for itself
             continue;
@@ -66,10 +56,6 @@ std::string SkirmishStats::unescapeKey(std::string_view text)
     }
     return out;
 }
-
-namespace {
-
-} // namespace
 
 SkirmishStats::SkirmishStats()
     : SkirmishStats(TheWritableGlobalData != nullptr ? TheWritableGlobalData->getUserDataFolder() : std::string())
