@@ -4,8 +4,9 @@
 
 #include <cstring>
 #include <limits>
+#include <algorithm>
 #include <mutex>
-#include <unordered_set>
+#include <vector>
 
 namespace {
 
@@ -32,16 +33,30 @@ void count(uint64_t& statistic, bool quiet)
         ++statistic;
 }
 
-// Fingerprints of retired keys: BLAKE2b-64 keyed with a fixed label, so the set says nothing useful
-// about the keys themselves.
+// Fingerprints of retired keys, sorted: BLAKE2b-64 keyed with a fixed label, so the list says
+// nothing useful about the keys themselves. A sorted vector grows by whole blocks, so retiring keys
+// rarely allocates (a fuzz target that retires keys for every input stays free of leak checks).
 struct RetiredKeys {
     std::mutex mutex;
-    std::unordered_set<uint64_t> fingerprints;
+    std::vector<uint64_t> fingerprints;
+
+    void insert(uint64_t fingerprint)
+    {
+        const auto at = std::lower_bound(fingerprints.begin(), fingerprints.end(), fingerprint);
+        if (at == fingerprints.end() || *at != fingerprint)
+            fingerprints.insert(at, fingerprint);
+    }
+    bool contains(uint64_t fingerprint) const
+    {
+        return std::binary_search(fingerprints.begin(), fingerprints.end(), fingerprint);
+    }
 };
 
 RetiredKeys& retiredKeys()
 {
-    static RetiredKeys retired;
+    // Never destroyed: a transport held by a static object closes (and retires its keys) during
+    // static destruction, in any order with this list.
+    static RetiredKeys& retired = *new RetiredKeys;
     return retired;
 }
 
@@ -95,8 +110,8 @@ void retirePacketKeys(const PacketSession& session)
     const uint64_t send = keyFingerprint(session.sendKey), receive = keyFingerprint(session.receiveKey);
     RetiredKeys& retired = retiredKeys();
     const std::lock_guard lock(retired.mutex);
-    retired.fingerprints.insert(send);
-    retired.fingerprints.insert(receive);
+    retired.insert(send);
+    retired.insert(receive);
 }
 
 bool packetKeysRetired(const uint8_t keys[64])
@@ -104,7 +119,7 @@ bool packetKeysRetired(const uint8_t keys[64])
     const uint64_t send = keyFingerprint(keys), receive = keyFingerprint(keys + 32);
     RetiredKeys& retired = retiredKeys();
     const std::lock_guard lock(retired.mutex);
-    return retired.fingerprints.contains(send) || retired.fingerprints.contains(receive);
+    return retired.contains(send) || retired.contains(receive);
 }
 
 void wipeSessionKeys(uint8_t keys[64])

@@ -49,8 +49,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
     static Harness harness;
     Tests::FakeClock& clock = harness.clock;
     Transport* transport = harness.transport.get();
-    transport->close();
-    PeerAddressBook::release();
     harness.sockets.created.clear();
     TransportOptions options;
     options.withIPv6 = false;
@@ -117,5 +115,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
             check(raw.length >= 1 && raw.length <= int32_t(MaxRawDatagramBytes));
         clock.advanceMilliseconds(1);
     }
+    // Everything this input built goes with it (so libFuzzer sees no memory kept across inputs).
+    transport->close();
+    PeerAddressBook::release();
     return 0;
 }
