@@ -5,6 +5,7 @@
 //
 // Usage: FuzzCorpusWriter <corpus folder>; one sub-folder per target, one file per seed.
 
+#include "Fuzz/CorpusWriter/NetworkSettingsSeeds.h"
 #include "GameEngine/Common/System/AsciiString.h"
 #include "GameEngine/Common/System/NameKeyDictionary.h"
 #include "GameEngine/Common/System/UnicodeString.h"
@@ -302,5 +303,6 @@ int main(int argc, char** argv)
     targaImages();
     transferFiles(fs::temp_directory_path());
     definitionTexts();
+    networkAndSettingsSeeds(seed);
     return 0;
 }

@@ -4,6 +4,7 @@
 #include "Platform/Monocypher/Monocypher.h"
 #include "Platform/Os/SecureRandom.h"
 
+#include <algorithm>
 #include <cstring>
 #include <initializer_list>
 #include <span>
@@ -112,6 +113,14 @@ void derivePacketKeys(const uint8_t shared[KeyBytes], const uint8_t firstPublicK
         lengthBytes[i] = uint8_t(uint64_t(contextLength) >> (8 * i));
     labelledHash(out, KeyBytes, PacketKeysLabel,
                  {key(shared), key(firstPublicKey), key(secondPublicKey), lengthBytes, {context, contextLength}});
+}
+
+void pairKeyContext(uint32_t setupSeed, int slotA, int slotB, uint8_t out[PairKeyContextBytes])
+{
+    for (std::size_t i = 0; i < 4; ++i)
+        out[i] = uint8_t(setupSeed >> (8 * i));
+    out[4] = uint8_t(std::min(slotA, slotB));
+    out[5] = uint8_t(std::max(slotA, slotB));
 }
 
 bool deriveSessionKeys(const KeyPair& own, const uint8_t peerPublicKey[KeyBytes], const uint8_t* context,

@@ -53,6 +53,12 @@ bool generateKeyPair(KeyPair* pair);
 bool deriveSessionKeys(const KeyPair& own, const uint8_t peerPublicKey[KeyBytes], const uint8_t* context,
                        std::size_t contextLength, uint8_t out[PacketKeyPairBytes]);
 
+// The context of the packet keys between two player slots of one game: the game setup's 32-bit seed
+// (little-endian), then the lower and the higher slot index. The seed makes the keys of every game
+// new even where players keep their key pairs, so a pair's keys are never installed twice.
+inline constexpr std::size_t PairKeyContextBytes = 6;
+void pairKeyContext(uint32_t setupSeed, int slotA, int slotB, uint8_t out[PairKeyContextBytes]);
+
 // One packet key: BLAKE2b-256 over the packet-keys label, the shared secret, the two public keys in
 // the order given, the context length (u64 little-endian) and the context.
 void derivePacketKeys(const uint8_t shared[KeyBytes], const uint8_t firstPublicKey[KeyBytes],

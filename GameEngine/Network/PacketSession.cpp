@@ -4,6 +4,9 @@
 
 #include <cstring>
 #include <limits>
+#include <algorithm>
+#include <mutex>
+#include <vector>
 
 namespace {
 
@@ -28,6 +31,43 @@ void count(uint64_t& statistic, bool quiet)
 {
     if (!quiet)
         ++statistic;
+}
+
+// Fingerprints of retired keys, sorted: BLAKE2b-64 keyed with a fixed label, so the list says
+// nothing useful about the keys themselves. A sorted vector grows by whole blocks, so retiring keys
+// rarely allocates (a fuzz target that retires keys for every input stays free of leak checks).
+struct RetiredKeys {
+    std::mutex mutex;
+    std::vector<uint64_t> fingerprints;
+
+    void insert(uint64_t fingerprint)
+    {
+        const auto at = std::lower_bound(fingerprints.begin(), fingerprints.end(), fingerprint);
+        if (at == fingerprints.end() || *at != fingerprint)
+            fingerprints.insert(at, fingerprint);
+    }
+    bool contains(uint64_t fingerprint) const
+    {
+        return std::binary_search(fingerprints.begin(), fingerprints.end(), fingerprint);
+    }
+};
+
+RetiredKeys& retiredKeys()
+{
+    // Never destroyed: a transport held by a static object closes (and retires its keys) during
+    // static destruction, in any order with this list.
+    static RetiredKeys& retired = *new RetiredKeys;
+    return retired;
+}
+
+uint64_t keyFingerprint(const uint8_t key[32])
+{
+    static constexpr char Label[] = "orv.net.retired-key";
+    uint8_t digest[8];
+    crypto_blake2b_keyed(digest, sizeof(digest), reinterpret_cast<const uint8_t*>(Label), sizeof(Label), key, 32);
+    uint64_t value = 0;
+    std::memcpy(&value, digest, sizeof(value));
+    return value;
 }
 
 } // namespace
@@ -61,6 +101,25 @@ void installPacketKeys(PacketSession& session, const uint8_t keys[64])
     std::memcpy(session.sendKey, keys, 32);
     std::memcpy(session.receiveKey, keys + 32, 32);
     session.ready = true;
+}
+
+void retirePacketKeys(const PacketSession& session)
+{
+    if (!session.ready)
+        return;
+    const uint64_t send = keyFingerprint(session.sendKey), receive = keyFingerprint(session.receiveKey);
+    RetiredKeys& retired = retiredKeys();
+    const std::lock_guard lock(retired.mutex);
+    retired.insert(send);
+    retired.insert(receive);
+}
+
+bool packetKeysRetired(const uint8_t keys[64])
+{
+    const uint64_t send = keyFingerprint(keys), receive = keyFingerprint(keys + 32);
+    RetiredKeys& retired = retiredKeys();
+    const std::lock_guard lock(retired.mutex);
+    return retired.contains(send) || retired.contains(receive);
 }
 
 void wipeSessionKeys(uint8_t keys[64])

@@ -51,6 +51,14 @@ void resetPacketSession(PacketSession& session);
 // restarting them under the same keys would reuse nonces and accept captured datagrams again.
 void installPacketKeys(PacketSession& session, const uint8_t keys[64]);
 
+// Keys that were in use and dropped are retired for the rest of the process: installing them again
+// would restart their counters, so a datagram would be sealed twice under one (key, nonce) and a
+// captured one accepted again. retirePacketKeys records a fingerprint of each key of a ready session
+// (a 64-bit keyed hash; the keys themselves are not kept); packetKeysRetired tells whether either key
+// of a packet key pair was retired. Thread-safe: the lobby's and the game's transports share it.
+void retirePacketKeys(const PacketSession& session);
+bool packetKeysRetired(const uint8_t keys[64]);
+
 // Overwrites a send and receive key pair with zeros (the caller's copy after installing).
 void wipeSessionKeys(uint8_t keys[64]);
 

@@ -2,6 +2,7 @@
 
 #include "GameEngine/Network/KeyDerivation.h"
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -12,15 +13,20 @@ std::unique_ptr<PeerAddressBook>& bookSlot()
     return book;
 }
 
-// Appends to a table that keeps at most MaxEntries, dropping the oldest first.
-template <typename Entry> void appendBounded(std::vector<Entry>& table, const Entry& entry)
-{
-    if (table.size() >= PeerAddressBook::MaxEntries)
-        table.erase(table.begin());
-    table.push_back(entry);
-}
-
 } // namespace
+
+template <typename Entry> bool PeerAddressBook::appendBounded(std::vector<Entry>& table, const Entry& entry)
+{
+    if (table.size() >= MaxEntries) {
+        const auto unpinned =
+            std::find_if(table.begin(), table.end(), [this](const Entry& old) { return !isPinned(old.id); });
+        if (unpinned == table.end())
+            return false;
+        table.erase(unpinned);
+    }
+    table.push_back(entry);
+    return true;
+}
 
 bool isVirtualPeerId(uint32_t id)
 {
@@ -67,7 +73,7 @@ std::optional<NetAddress> PeerAddressBook::addressOfId(uint32_t id) const
     return std::nullopt;
 }
 
-uint32_t PeerAddressBook::idForAddress(const NetAddress& address)
+uint32_t PeerAddressBook::lookUpIdForAddress(const NetAddress& address) const
 {
     if (address.family != NetFamilyIPv6)
         return address.family == NetFamilyIPv4 ? ipv4Value(address) : 0;
@@ -76,17 +82,55 @@ uint32_t PeerAddressBook::idForAddress(const NetAddress& address)
     const uint32_t id = virtualIdOf(bare);
     if (const VirtualEntry* entry = findVirtual(id))
         return sameAddress(entry->address, bare) ? id : 0;
+    return id;
+}
+
+uint32_t PeerAddressBook::idForAddress(const NetAddress& address)
+{
+    const uint32_t id = lookUpIdForAddress(address);
+    if (id == 0 || address.family != NetFamilyIPv6 || findVirtual(id) != nullptr)
+        return id;
+    NetAddress bare = address;
+    bare.port = 0;
+    // With every entry pinned the id still answers; only addressOfId cannot name it yet.
     appendBounded(m_virtual, VirtualEntry{id, bare});
     return id;
 }
 
-uint32_t PeerAddressBook::idForSource(const NetAddress& address, uint16_t localPort)
+uint32_t PeerAddressBook::idForSource(const NetAddress& address, uint16_t localPort) const
 {
     for (const Route& route : m_routes) {
         if (route.localPort == localPort && sameAddress(route.address, address))
             return route.id;
     }
-    return idForAddress(address);
+    return lookUpIdForAddress(address);
+}
+
+void PeerAddressBook::pin(uint32_t id)
+{
+    for (Pin& pin : m_pins) {
+        if (pin.id == id) {
+            ++pin.count;
+            return;
+        }
+    }
+    m_pins.push_back(Pin{id, 1});
+}
+
+void PeerAddressBook::unpin(uint32_t id)
+{
+    for (auto it = m_pins.begin(); it != m_pins.end(); ++it) {
+        if (it->id == id) {
+            if (--it->count == 0)
+                m_pins.erase(it);
+            return;
+        }
+    }
+}
+
+bool PeerAddressBook::isPinned(uint32_t id) const
+{
+    return std::any_of(m_pins.begin(), m_pins.end(), [id](const Pin& pin) { return pin.id == id; });
 }
 
 void PeerAddressBook::setRoute(uint32_t id, uint16_t localPort, const NetAddress& address)

@@ -1,6 +1,7 @@
 #include "GameEngine/Network/Transport.h"
 
 #include "GameEngine/Common/CommandLineTarget.h"
+#include "GameEngine/Common/System/RandomValue.h"
 #include "GameEngine/Network/PeerAddressBook.h"
 #include "GameEngine/Network/RendezvousCodec.h"
 #include "Platform/Monocypher/Monocypher.h"
@@ -19,6 +20,15 @@ uint32_t atLeastZero(int32_t value)
 bool isSealedDatagram(const uint8_t* bytes, std::size_t length)
 {
     return length >= SealedOverheadBytes && std::memcmp(bytes, SealedDatagramTag, sizeof(SealedDatagramTag)) == 0;
+}
+
+// The counter of a sealed datagram (bytes 4..11, little-endian).
+uint64_t sealedCounter(const uint8_t* bytes)
+{
+    uint64_t counter = 0;
+    for (std::size_t i = 0; i < 8; ++i)
+        counter |= uint64_t(bytes[4 + i]) << (8 * i);
+    return counter;
 }
 
 } // namespace
@@ -78,10 +88,8 @@ void Transport::close()
 {
     m_simulator.clear();
     for (PeerSessionSlot& slot : m_sessions) {
-        resetPacketSession(slot.session);
-        slot.live = false;
-        slot.peerId = 0;
-        slot.port = 0;
+        if (slot.live)
+            dropSession(slot);
     }
     m_liveSessionCount = 0;
     m_relayEndpoint = NetAddress{};
@@ -90,6 +98,7 @@ void Transport::close()
     m_relayPeerCount = 0;
     m_socket.close();
     m_rawHead = m_rawCount = 0;
+    m_failedSourceCount = m_nextFailedSource = 0;
 }
 
 void Transport::rebindIfNeeded()
@@ -134,18 +143,33 @@ bool Transport::addPeerSession(uint32_t peerId, uint16_t port, const uint8_t key
         m_limiter.setTrusted(peerId, true, now);
         return true;
     }
+    if (packetKeysRetired(keys))
+        return false;
     for (PeerSessionSlot& slot : m_sessions) {
         if (slot.live)
             continue;
         slot.live = true;
         slot.peerId = peerId;
         slot.port = port;
+        slot.hasPendingPath = false;
         installPacketKeys(slot.session, keys);
         ++m_liveSessionCount;
         m_limiter.setTrusted(peerId, true, now);
+        PeerAddressBook::instance().pin(peerId);
         return true;
     }
     return false;
+}
+
+void Transport::dropSession(PeerSessionSlot& slot)
+{
+    retirePacketKeys(slot.session);
+    resetPacketSession(slot.session);
+    PeerAddressBook::instance().unpin(slot.peerId);
+    slot.live = false;
+    slot.peerId = 0;
+    slot.port = 0;
+    slot.hasPendingPath = false;
 }
 
 void Transport::removePeerSession(uint32_t peerId)
@@ -153,10 +177,7 @@ void Transport::removePeerSession(uint32_t peerId)
     PeerSessionSlot* slot = findPeerSession(peerId);
     if (slot == nullptr)
         return;
-    resetPacketSession(slot->session);
-    slot->live = false;
-    slot->peerId = 0;
-    slot->port = 0;
+    dropSession(*slot);
     --m_liveSessionCount;
     m_limiter.setTrusted(peerId, false, m_clock.multimediaTimeMs());
 }
@@ -367,39 +388,141 @@ void Transport::storeIncoming(const uint8_t* bytes, std::size_t length, uint32_t
     }
 }
 
-std::ptrdiff_t Transport::openSealed(const uint8_t* bytes, std::size_t length, uint8_t* out, std::size_t outSize,
-                                     uint32_t& peerId, bool viaRelay, const NetAddress& source, PassState& pass)
+bool Transport::failedTrialRecently(const NetAddress& source, uint32_t now) const
 {
-    PeerSessionSlot* own = findPeerSession(peerId);
-    if (own != nullptr) {
-        const std::ptrdiff_t opened = openPacket(own->session, bytes, length, {out, outSize}, false);
-        if (opened >= 0)
-            return opened;
+    for (std::size_t i = 0; i < m_failedSourceCount; ++i) {
+        const FailedSource& failed = m_failedSources[i];
+        if (sameAddress(failed.source, source) && Os::elapsedMilliseconds(now, failed.time) < FailedSourceForgetMs)
+            return true;
     }
-    if (viaRelay)
-        return -1;
-    // A peer whose address changed: try the other sessions quietly, within the pass's cap, and
-    // once per source.
-    for (std::size_t i = 0; i < pass.failedSourceCount; ++i) {
-        if (sameAddress(pass.failedSources[i], source))
-            return -1;
+    return false;
+}
+
+void Transport::rememberFailedTrial(const NetAddress& source, uint32_t now)
+{
+    m_failedSources[m_nextFailedSource] = FailedSource{source, now};
+    m_nextFailedSource = (m_nextFailedSource + 1) % FailedSourceMemory;
+    m_failedSourceCount = std::min(m_failedSourceCount + 1, FailedSourceMemory);
+}
+
+void Transport::forgetFailedTrials(const NetAddress& source)
+{
+    for (std::size_t i = 0; i < m_failedSourceCount; ++i) {
+        if (sameAddress(m_failedSources[i].source, source))
+            m_failedSources[i].source = NetAddress{};
     }
-    if (pass.trialsLeft == 0)
-        return -1;
-    --pass.trialsLeft;
-    ++m_trialOpenings;
-    for (PeerSessionSlot& slot : m_sessions) {
-        if (!slot.live || &slot == own)
-            continue;
-        const std::ptrdiff_t opened = openPacket(slot.session, bytes, length, {out, outSize}, true);
-        if (opened >= 0) {
-            peerId = slot.peerId;
-            return opened;
+}
+
+void Transport::offerTrial(const uint8_t* bytes, std::size_t length, const NetAddress& source, uint32_t ownPeerId,
+                           PassState& pass)
+{
+    const bool failedBefore = failedTrialRecently(source, pass.now);
+    std::size_t place = pass.trialCount;
+    if (place == MaxTrialOpeningsPerPass) {
+        // Full. A source that failed recently takes no place from another; a fresh one first takes
+        // the place of such a source, else competes evenly with the other fresh ones (after k fresh
+        // offers every one of them holds a place with chance 64 / k).
+        if (failedBefore) {
+            reject(length);
+            return;
         }
+        const auto old = std::find_if(m_trials.begin(), m_trials.end(),
+                                      [](const TrialCandidate& candidate) { return candidate.failedBefore; });
+        if (old != m_trials.end()) {
+            place = std::size_t(old - m_trials.begin());
+        } else {
+            place = std::size_t(getClientRandomInt(0, int(pass.freshCandidates)));
+            if (place >= MaxTrialOpeningsPerPass) {
+                ++pass.freshCandidates;
+                reject(length);
+                return;
+            }
+        }
+        reject(m_trials[place].length);
+    } else {
+        ++pass.trialCount;
     }
-    if (pass.failedSourceCount < pass.failedSources.size())
-        pass.failedSources[pass.failedSourceCount++] = source;
-    return -1;
+    if (!failedBefore)
+        ++pass.freshCandidates;
+    TrialCandidate& candidate = m_trials[place];
+    std::memcpy(candidate.bytes, bytes, length);
+    candidate.length = length;
+    candidate.source = source;
+    candidate.ownPeerId = ownPeerId;
+    candidate.failedBefore = failedBefore;
+}
+
+void Transport::runTrials(const PassState& pass)
+{
+    uint8_t payload[MaxSealedDatagramBytes];
+    for (std::size_t i = 0; i < pass.trialCount; ++i) {
+        const TrialCandidate& candidate = m_trials[i];
+        ++m_trialOpenings;
+        uint32_t opener = 0;
+        std::ptrdiff_t opened = -1;
+        for (PeerSessionSlot& slot : m_sessions) {
+            if (!slot.live || slot.peerId == candidate.ownPeerId)
+                continue;
+            opened = openPacket(slot.session, candidate.bytes, candidate.length, {payload, sizeof(payload)}, true);
+            if (opened >= 0) {
+                opener = slot.peerId;
+                break;
+            }
+        }
+        if (opened < 0) {
+            rememberFailedTrial(candidate.source, pass.now);
+            reject(candidate.length);
+            continue;
+        }
+        forgetFailedTrials(candidate.source);
+        if (opened < 1 || std::size_t(opened) > MaxLegacyDatagramBytes) {
+            reject(candidate.length);
+            continue;
+        }
+        acceptSealed(candidate.bytes, payload, std::size_t(opened), opener, candidate.source, false, pass);
+    }
+}
+
+void Transport::acceptSealed(const uint8_t* sealed, uint8_t* payload, std::size_t length, uint32_t peerId,
+                             const NetAddress& source, bool viaRelay, const PassState& pass)
+{
+    if (!viaRelay)
+        followPath(*findPeerSession(peerId), source, sealedCounter(sealed));
+    if (isLobbyMessage(payload, length)) {
+        storeRaw(payload, length, source, peerId, true, viaRelay);
+        return;
+    }
+    acceptLegacy(payload, length, peerId, source, true, viaRelay, pass);
+}
+
+void Transport::followPath(PeerSessionSlot& slot, const NetAddress& source, uint64_t counter)
+{
+    PeerAddressBook& book = PeerAddressBook::instance();
+    const std::optional<NetAddress> current = book.resolve(slot.peerId, m_localPort, slot.port);
+    // Nowhere to send yet, or the way it already goes: nothing to validate.
+    if (!current || sameAddress(*current, source)) {
+        book.setRoute(slot.peerId, m_localPort, source);
+        slot.hasPendingPath = false;
+        return;
+    }
+    if (slot.hasPendingPath && sameAddress(slot.pendingPath, source)) {
+        if (counter > slot.pendingCounter) {
+            book.setRoute(slot.peerId, m_localPort, source);
+            slot.hasPendingPath = false;
+        } else {
+            slot.pendingCounter = counter;
+        }
+        return;
+    }
+    slot.hasPendingPath = true;
+    slot.pendingPath = source;
+    slot.pendingCounter = counter;
+}
+
+void Transport::enterSource(const NetAddress& source)
+{
+    if (source.family == NetFamilyIPv6)
+        PeerAddressBook::instance().idForAddress(source);
 }
 
 void Transport::acceptLegacy(uint8_t* bytes, std::size_t length, uint32_t peerId, const NetAddress& source,
@@ -409,8 +532,10 @@ void Transport::acceptLegacy(uint8_t* bytes, std::size_t length, uint32_t peerId
         reject(length);
         return;
     }
-    if (!sealed && !viaRelay)
+    if (!sealed && !viaRelay) {
+        enterSource(source);
         PeerAddressBook::instance().setRoute(peerId, m_localPort, source);
+    }
     count(AcceptedPackets, 1);
     count(AcceptedBytes, uint32_t(length));
     if (m_simulator.settings().active())
@@ -447,6 +572,7 @@ void Transport::handleDatagram(uint8_t* bytes, std::size_t length, const NetAddr
         return;
     }
     if (!viaRelay && isRendezvousMessage(bytes, length)) {
+        enterSource(source);
         storeRaw(bytes, length, source, peerId, false, false);
         return;
     }
@@ -456,22 +582,24 @@ void Transport::handleDatagram(uint8_t* bytes, std::size_t length, const NetAddr
             return;
         }
         uint8_t payload[MaxSealedDatagramBytes];
+        PeerSessionSlot* own = findPeerSession(peerId);
         const std::ptrdiff_t opened =
-            openSealed(bytes, length, payload, sizeof(payload), peerId, viaRelay, source, pass);
+            own != nullptr ? openPacket(own->session, bytes, length, {payload, sizeof(payload)}, false) : -1;
+        if (opened < 0 && !viaRelay) {
+            // Perhaps a peer whose address changed: tried under the other sessions at the end of the pass.
+            offerTrial(bytes, length, source, peerId, pass);
+            return;
+        }
         if (opened < 1 || std::size_t(opened) > MaxLegacyDatagramBytes) {
             reject(length);
             return;
         }
-        if (!viaRelay)
-            PeerAddressBook::instance().setRoute(peerId, m_localPort, source);
-        if (isLobbyMessage(payload, std::size_t(opened))) {
-            storeRaw(payload, std::size_t(opened), source, peerId, true, viaRelay);
-            return;
-        }
-        acceptLegacy(payload, std::size_t(opened), peerId, source, true, viaRelay, pass);
+        acceptSealed(bytes, payload, std::size_t(opened), peerId, source, viaRelay, pass);
         return;
     }
     if (isLobbyMessage(bytes, length)) {
+        if (!viaRelay)
+            enterSource(source);
         storeRaw(bytes, length, source, peerId, false, viaRelay);
         return;
     }
@@ -499,6 +627,7 @@ bool Transport::receive()
             break;
         handleDatagram(buffer, std::size_t(got), source, pass);
     }
+    runTrials(pass);
     if (m_simulator.settings().active()) {
         for (TransportSlot& slot : m_incoming) {
             if (slot.payloadLength != 0)

@@ -8,10 +8,22 @@
 //
 // Plain and sealed traffic never mix: while a peer session is live and plain datagrams are not
 // allowed, plain datagrams are dropped both ways. Trial openings of a sealed datagram under other
-// peers' sessions (a peer whose address changed) are capped per receive pass.
+// peers' sessions (a peer whose address changed) are capped per receive pass: the datagrams that
+// want one are sampled evenly (a reservoir of 64 drawn with the client generator) and tried at the
+// end of the pass. A source whose trial failed in the last second only gets a place no other source
+// wants. A flood of junk sources therefore cannot starve a peer that moved, wherever its datagram
+// stands in the pass, and one bad datagram from its new address does not shut it out.
+//
+// Routes follow a peer only along validated paths: a sealed datagram of a peer from an address
+// other than its route is accepted, but the route moves there only when a second datagram with a
+// later counter arrives from that address before any from the old one. A replayed datagram (at most
+// one per captured counter) therefore never moves a route, and peers need send nothing new for it.
+//
+// Keys once removed are retired for the process (see retirePacketKeys): a peer added again needs new
+// keys, derived with the new game's context (pairKeyContext).
 //
 // One thread uses a transport (the network update or the lobby); no locks, no allocation per
-// datagram outside the simulator. The object is large (about 350 KiB): keep it on the heap.
+// datagram outside the simulator. The object is large (about 420 KiB): keep it on the heap.
 
 #include "GameEngine/Network/LegacyDatagram.h"
 #include "GameEngine/Network/NetAddress.h"
@@ -41,6 +53,11 @@ struct PeerSessionSlot {
     uint16_t port = 0;
     bool live = false;
     PacketSession session;
+    // An address the peer's sealed datagrams came from that the route does not lead to yet, and the
+    // counter of the first datagram seen from it.
+    bool hasPendingPath = false;
+    NetAddress pendingPath;
+    uint64_t pendingCounter = 0;
 };
 
 inline constexpr std::size_t MaxRawDatagramBytes = 1280;
@@ -73,6 +90,8 @@ public:
     static constexpr std::size_t ReceiveBufferBytes = 1334;
     static constexpr std::size_t MaxDatagramsPerPass = 1024;
     static constexpr std::size_t MaxTrialOpeningsPerPass = 64;
+    static constexpr std::size_t FailedSourceMemory = 256;   // sources whose trial opening failed
+    static constexpr uint32_t FailedSourceForgetMs = 1000;
     static constexpr std::size_t MaxSealedDatagramBytes = 1058;
     static constexpr uint32_t RebindIntervalMs = 1000;
     static constexpr uint32_t PeerRate = 500, PeerBurst = 1000, SharedRate = 200, SharedBurst = 400;
@@ -94,7 +113,8 @@ public:
 
     // Installs keys for a peer. A live session of the same peer keeps going when the keys are the
     // same (counters and window continue); other keys are refused (false) and the live ones stay:
-    // remove the session first. False also when all 16 sessions are live.
+    // remove the session first. False also when all 16 sessions are live, and for keys retired in
+    // this process (a removed session's keys: installing them again would repeat nonces).
     bool addPeerSession(uint32_t peerId, uint16_t port, const uint8_t keys[64]);
     void removePeerSession(uint32_t peerId);
     // Removes every live session whose peer is not listed (all for a count of 0).
@@ -149,15 +169,40 @@ private:
 
     struct PassState {
         uint32_t now = 0;
-        std::size_t trialsLeft = MaxTrialOpeningsPerPass;
-        std::array<NetAddress, MaxTrialOpeningsPerPass> failedSources{};
-        std::size_t failedSourceCount = 0;
+        std::size_t trialCount = 0;   // places of m_trials in use
+        uint32_t freshCandidates = 0; // datagrams from sources without a recent failed trial
+    };
+    // A sealed datagram that no session of its source opened, waiting for its trial opening.
+    struct TrialCandidate {
+        uint8_t bytes[MaxSealedDatagramBytes];
+        std::size_t length = 0;
+        NetAddress source;
+        uint32_t ownPeerId = 0; // the peer its source maps to; its session was tried already
+        bool failedBefore = false; // its source failed a trial in the last second
+    };
+    struct FailedSource {
+        NetAddress source;
+        uint32_t time = 0;
     };
 
     void handleDatagram(uint8_t* bytes, std::size_t length, const NetAddress& source, PassState& pass);
-    // Opens a sealed datagram; the peer id becomes the opener's. Payload length or -1.
-    std::ptrdiff_t openSealed(const uint8_t* bytes, std::size_t length, uint8_t* out, std::size_t outSize,
-                              uint32_t& peerId, bool viaRelay, const NetAddress& source, PassState& pass);
+    // The rest of a sealed datagram's way once a session opened it (the peer id is the opener's).
+    void acceptSealed(const uint8_t* sealed, uint8_t* payload, std::size_t length, uint32_t peerId,
+                      const NetAddress& source, bool viaRelay, const PassState& pass);
+    // Offers a datagram for a trial opening in this pass (reservoir sampling); a datagram that finds
+    // no place, or loses its place to another, is dropped.
+    void offerTrial(const uint8_t* bytes, std::size_t length, const NetAddress& source, uint32_t ownPeerId,
+                    PassState& pass);
+    // Tries the sampled datagrams under the other live sessions.
+    void runTrials(const PassState& pass);
+    void rememberFailedTrial(const NetAddress& source, uint32_t now);
+    bool failedTrialRecently(const NetAddress& source, uint32_t now) const;
+    void forgetFailedTrials(const NetAddress& source);
+    // Moves the peer's route to `source` once the path is validated (see the header comment).
+    void followPath(PeerSessionSlot& slot, const NetAddress& source, uint64_t counter);
+    // Enters the source of an accepted datagram in the address book.
+    void enterSource(const NetAddress& source);
+    void dropSession(PeerSessionSlot& slot);
     void acceptLegacy(uint8_t* bytes, std::size_t length, uint32_t peerId, const NetAddress& source, bool sealed,
                       bool viaRelay, const PassState& pass);
     void storeIncoming(const uint8_t* bytes, std::size_t length, uint32_t peerId, uint16_t port, bool sealed);
@@ -198,4 +243,8 @@ private:
     std::size_t m_second = 0;
     uint32_t m_secondStart = 0;
     uint64_t m_trialOpenings = 0;
+    std::array<FailedSource, FailedSourceMemory> m_failedSources{};
+    std::size_t m_failedSourceCount = 0;
+    std::size_t m_nextFailedSource = 0;
+    std::array<TrialCandidate, MaxTrialOpeningsPerPass> m_trials;
 };

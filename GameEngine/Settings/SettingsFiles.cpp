@@ -1,33 +1,30 @@
 #include "GameEngine/Settings/SettingsFiles.h"
 
+#include "GameEngine/Common/System/EngineLog.h"
 #include "Platform/Os/NativeFiles.h"
 
-#include <cstdio>
 
 std::string readWholeFile(std::string_view path, SettingsFileState* state)
 {
-    const auto report = [state](SettingsFileState value) {
-        if (state != nullptr)
-            *state = value;
-    };
-    const Os::FileHandle file = Os::openFileByPath(path, "rb");
-    if (!file) {
-        report(Os::fileExists(path) ? SettingsFileState::Unreadable : SettingsFileState::Missing);
-        return {};
-    }
     std::string bytes;
-    char buffer[16384];
-    while (true) {
-        const std::size_t read = std::fread(buffer, 1, sizeof buffer, file.get());
-        bytes.append(buffer, read);
-        if (read < sizeof buffer)
-            break;
+    const Os::RegularFileRead result = Os::readRegularFile(path, MaxSettingsFileBytes, bytes);
+    SettingsFileState outcome = SettingsFileState::Unreadable;
+    switch (result) {
+    case Os::RegularFileRead::Read: outcome = SettingsFileState::Read; break;
+    case Os::RegularFileRead::Missing: outcome = SettingsFileState::Missing; break;
+    case Os::RegularFileRead::NotRegular:
+        logFormat(LogCategory::IO, LogLevel::Warn, "%s not read: not a regular file", std::string(path).c_str());
+        break;
+    case Os::RegularFileRead::TooLarge:
+        logFormat(LogCategory::IO, LogLevel::Warn, "%s not read: larger than %u bytes", std::string(path).c_str(),
+                  unsigned(MaxSettingsFileBytes));
+        break;
+    case Os::RegularFileRead::Failed:
+        logFormat(LogCategory::IO, LogLevel::Warn, "%s not read: cannot be opened or read", std::string(path).c_str());
+        break;
     }
-    if (std::ferror(file.get()) != 0) {
-        report(SettingsFileState::Unreadable);
-        return {};
-    }
-    report(SettingsFileState::Read);
+    if (state != nullptr)
+        *state = outcome;
     return bytes;
 }
 

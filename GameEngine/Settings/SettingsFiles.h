@@ -8,10 +8,16 @@
 enum class SettingsFileState {
     Read,       // opened and read whole
     Missing,    // no such file
-    Unreadable, // the path exists but could not be opened or read (a folder, no permission, I/O error)
+    Unreadable, // the path exists but was not read: not a regular file (a folder, a pipe, a device),
+                // larger than MaxSettingsFileBytes, no permission, or an I/O error
 };
 
-// The file's bytes; empty when it is missing or unreadable. `state`, when given, tells which.
+// Settings, option and statistics files are a few KiB; anything larger is not one of them.
+inline constexpr std::size_t MaxSettingsFileBytes = 4 * 1024 * 1024;
+
+// The file's bytes; empty when it is missing or unreadable. `state`, when given, tells which. Only
+// regular files of at most MaxSettingsFileBytes are read; a path that exists but is refused is
+// named in the engine log with the reason.
 std::string readWholeFile(std::string_view path, SettingsFileState* state = nullptr);
 
 // Replaces the file at `path` with `bytes` through "<path>.tmp": the temporary is synced, moved over

@@ -376,6 +376,24 @@ std::string normaliseList(std::string_view text)
     }
 }
 
+// Cuts a normalised text or list to MaxSettingsTextBytes: a list after its last whole item, a text at
+// a UTF-8 character boundary with the white space before the cut removed. True when it was cut.
+bool cutToTextBound(SettingsKind kind, std::string& out)
+{
+    if (out.size() <= MaxSettingsTextBytes)
+        return false;
+    std::size_t end = MaxSettingsTextBytes;
+    if (kind == SettingsKind::List) {
+        const std::size_t semicolon = out.rfind(';', MaxSettingsTextBytes);
+        end = semicolon == std::string::npos ? 0 : semicolon;
+    } else {
+        while (end > 0 && (static_cast<unsigned char>(out[end]) & 0xC0) == 0x80)
+            --end;
+    }
+    out = std::string(trimSettingText(std::string_view(out).substr(0, end)));
+    return true;
+}
+
 } // namespace
 
 std::string_view SettingsKeyDef::section() const
@@ -411,9 +429,16 @@ bool SettingsKeyDef::normalise(std::string_view text, std::string& out, bool* ou
     case SettingsKind::Int: return normaliseInt(*this, text, out, outOfRange);
     case SettingsKind::Real: return normaliseReal(*this, text, out, outOfRange);
     case SettingsKind::Choice: return normaliseChoice(*this, text, out);
-    case SettingsKind::Text: out.assign(text); return true;
     case SettingsKind::Resolution: return normaliseResolution(text, out);
-    case SettingsKind::List: out = normaliseList(text); return true;
+    case SettingsKind::Text:
+    case SettingsKind::List:
+        if (kind == SettingsKind::Text)
+            out.assign(text);
+        else
+            out = normaliseList(text);
+        if (cutToTextBound(kind, out) && outOfRange != nullptr)
+            *outOfRange = true;
+        return true;
     }
     return false;
 }

@@ -50,11 +50,16 @@ struct SettingsKeyDef {
 
     // Validates `text` by the row's kind and writes its normalised form to `out`. False for an
     // invalid text (`out` is then unspecified). `outOfRange`, when given, is set only when an int or
-    // real was clamped to the range.
+    // real was clamped to the range or a text or list was cut to MaxSettingsTextBytes.
     bool normalise(std::string_view text, std::string& out, bool* outOfRange = nullptr) const;
 };
 
 inline constexpr std::size_t SettingsKeyCount = 110;
+
+// The longest normalised text or list value: longer ones are cut (a list after its last whole item
+// within the bound, a text at a character boundary), so no setting can grow past what the engine's
+// strings and the files' readers take.
+inline constexpr std::size_t MaxSettingsTextBytes = 4096;
 
 // All rows in table order.
 std::span<const SettingsKeyDef> settingsKeyTable();

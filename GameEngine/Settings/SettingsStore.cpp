@@ -1,5 +1,6 @@
 #include "GameEngine/Settings/SettingsStore.h"
 
+#include "GameEngine/Common/System/EngineLog.h"
 #include "GameEngine/Settings/LegacyOptions.h"
 #include "GameEngine/Settings/SettingsFiles.h"
 #include "GameEngine/Settings/SettingsText.h"
@@ -26,6 +27,70 @@ std::vector<std::pair<std::string, std::string>>& pendingOverrides()
 {
     static std::vector<std::pair<std::string, std::string>> pending;
     return pending;
+}
+
+// A value as a diagnostic quotes it: long ones shortened, so one bad line cannot flood the list.
+std::string shownValue(std::string_view value)
+{
+    constexpr std::size_t Shown = 80;
+    if (value.size() <= Shown)
+        return std::string(value);
+    return std::string(value.substr(0, Shown)) + "... (" + std::to_string(value.size()) + " bytes)";
+}
+
+// Why a file's text cannot be read as settings text, or null when it can.
+const char* settingsTextEncodingProblem(std::string_view text)
+{
+    if (text.starts_with("\xFF\xFE") || text.starts_with("\xFE\xFF") || text.find('\0') != std::string_view::npos)
+        return "not UTF-8 text (UTF-16 or binary): its keys are not understood; save it as UTF-8";
+    if (text.find('\r') != std::string_view::npos && text.find('\n') == std::string_view::npos &&
+        text.find('\r') + 1 < text.size())
+        return "lines end in carriage returns only: the file reads as one line";
+    return nullptr;
+}
+
+// Writes one store-creation diagnostic per engine-log line, at most MaxLoggedProblemsPerSource for
+// each file (or the legacy import, or the command line), then one line with the number left out.
+class ProblemLog {
+public:
+    static constexpr int MaxLoggedProblemsPerSource = 20;
+
+    explicit ProblemLog(std::string source) : m_source(std::move(source)) {}
+    ~ProblemLog()
+    {
+        if (m_count > MaxLoggedProblemsPerSource)
+            logFormat(LogCategory::Engine, LogLevel::Warn, "%s: %d more settings problems not logged", m_source.c_str(),
+                      m_count - MaxLoggedProblemsPerSource);
+    }
+    ProblemLog(const ProblemLog&) = delete;
+    ProblemLog& operator=(const ProblemLog&) = delete;
+
+    void add(int lineNumber, const std::string& text)
+    {
+        if (++m_count > MaxLoggedProblemsPerSource)
+            return;
+        if (lineNumber > 0)
+            logFormat(LogCategory::Engine, LogLevel::Warn, "%s (line %d)", text.c_str(), lineNumber);
+        else
+            logText(LogCategory::Engine, LogLevel::Warn, text);
+    }
+    void addAll(const SettingsDiagnostics& lines)
+    {
+        for (const std::string& line : lines)
+            add(0, line);
+    }
+
+private:
+    std::string m_source;
+    int m_count = 0;
+};
+
+// What a diagnostic says about a value that was clamped or cut.
+std::string limitedNote(const SettingsKeyDef& row, const std::string& normalised)
+{
+    if (row.kind == SettingsKind::Text || row.kind == SettingsKind::List)
+        return "too long, cut to " + std::to_string(normalised.size()) + " bytes";
+    return "out of range, using " + normalised;
 }
 
 std::string joinedKey(std::string_view section, std::string_view name)
@@ -84,23 +149,29 @@ void SettingsStore::destroyInstance()
 
 void SettingsStore::load()
 {
-    // The diagnostics of creation are collected and dropped: nothing shows or logs them.
-    SettingsDiagnostics diagnostics;
+    // Every problem of creation goes to the engine log, a bounded number per source.
     m_userDataFolder = g_source != nullptr ? g_source->userDataFolder() : std::string();
     if (!m_userDataFolder.empty()) {
         std::array<SettingsFileState, SETTINGS_FILE_COUNT> states{};
         for (int file = 0; file < SETTINGS_FILE_COUNT; ++file) {
             const std::string text = readWholeFile(m_userDataFolder + FileNames[file], &states[file]);
             m_unreadable[file] = states[file] == SettingsFileState::Unreadable;
-            readSettingsFiles(*this, file, text, &diagnostics);
+            ProblemLog log(FileNames[file]);
+            readSettingsFilesReporting(*this, file, text,
+                                       [&log](int lineNumber, const std::string& line) { log.add(lineNumber, line); });
         }
         // Only a missing Settings.ini starts the import; an unreadable one is still the user's file.
-        if (states[SETTINGS_FILE_USER] == SettingsFileState::Missing)
+        if (states[SETTINGS_FILE_USER] == SettingsFileState::Missing) {
+            SettingsDiagnostics diagnostics;
             importLegacyFiles(&diagnostics);
+            ProblemLog("legacy option files").addAll(diagnostics);
+        }
     }
+    SettingsDiagnostics diagnostics;
     for (const auto& [key, text] : pendingOverrides())
         applyCommandLineOverride(key, text, &diagnostics);
     pendingOverrides().clear();
+    ProblemLog("command line").addAll(diagnostics);
     rememberStartValues();
 }
 
@@ -213,12 +284,12 @@ bool SettingsStore::applyCommandLineOverride(std::string_view key, std::string_v
     bool outOfRange = false;
     if (row == nullptr || !row->normalise(text, normalised, &outOfRange)) {
         if (diagnostics != nullptr)
-            diagnostics->push_back("command line " + std::string(key) + " = " + std::string(text) + ": invalid, ignored");
+            diagnostics->push_back("command line " + std::string(key) + " = " + shownValue(text) + ": invalid, ignored");
         return false;
     }
     if (diagnostics != nullptr && outOfRange)
-        diagnostics->push_back("command line " + std::string(key) + " = " + std::string(text) +
-                               ": out of range, using " + normalised);
+        diagnostics->push_back("command line " + std::string(key) + " = " + shownValue(text) + ": " +
+                               limitedNote(*row, normalised));
     const std::size_t index = settingsKeyIndex(*row);
     const std::string before = effectiveValue(index);
     m_entries[index].commandLineValue = std::move(normalised);
@@ -334,13 +405,27 @@ void setSettingFromCommandLine(std::string_view key, std::string_view text)
 
 void readSettingsFiles(SettingsStore& store, int file, std::string_view text, SettingsDiagnostics* diagnostics)
 {
+    if (diagnostics == nullptr) {
+        readSettingsFilesReporting(store, file, text, SettingsProblemSink());
+        return;
+    }
+    readSettingsFilesReporting(store, file, text, [diagnostics](int, const std::string& line) { diagnostics->push_back(line); });
+}
+
+void readSettingsFilesReporting(SettingsStore& store, int file, std::string_view text,
+                                const SettingsProblemSink& problems)
+{
+    const bool reporting = static_cast<bool>(problems);
     SettingsDocument& document = store.m_documents[file];
     SettingsUnparsedLines unparsed;
-    document.parse(text, diagnostics != nullptr ? &unparsed : nullptr);
+    document.parse(text, reporting ? &unparsed : nullptr);
     const std::string fileName = SettingsStore::FileNames[file];
-    if (diagnostics != nullptr)
+    if (reporting) {
+        if (const char* encoding = settingsTextEncodingProblem(text))
+            problems(0, fileName + ": " + encoding);
         for (const auto& [number, line] : unparsed)
-            diagnostics->push_back(fileName + " line " + std::to_string(number) + ": not understood, kept: " + line);
+            problems(number, fileName + " line " + std::to_string(number) + ": not understood, kept: " + shownValue(line));
+    }
 
     // The last key line of each lowered "section.name".
     const std::vector<SettingsLine>& lines = document.lines();
@@ -360,28 +445,32 @@ void readSettingsFiles(SettingsStore& store, int file, std::string_view text, Se
         entry.hasValue = false;
         const auto found = lastLine.find(lowerSettingKey(def.key));
         if (found != lastLine.end()) {
+            const int lineNumber = static_cast<int>(found->second) + 1;
             const std::string& value = lines[found->second].value;
             bool outOfRange = false;
             if (def.normalise(value, entry.value, &outOfRange)) {
                 entry.hasValue = true;
-                if (diagnostics != nullptr && outOfRange)
-                    diagnostics->push_back(fileName + " " + def.key + " = " + value + ": out of range, using " + entry.value);
+                if (reporting && outOfRange)
+                    problems(lineNumber, fileName + " " + def.key + " = " + shownValue(value) + ": " +
+                                             limitedNote(def, entry.value));
             } else {
                 entry.value.clear();
-                if (diagnostics != nullptr)
-                    diagnostics->push_back(fileName + " " + def.key + " = " + value + ": invalid, ignored");
+                if (reporting)
+                    problems(lineNumber, fileName + " " + def.key + " = " + shownValue(value) + ": invalid, ignored");
             }
         }
         store.notifyIfChanged(row, before);
     }
 
-    if (diagnostics != nullptr) {
-        for (const SettingsLine& line : lines) {
+    if (reporting) {
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            const SettingsLine& line = lines[i];
             if (line.kind != SETTINGS_LINE_KEY)
                 continue;
             const SettingsKeyDef* row = findSettingsKey(joinedKey(line.section, line.key));
             if (row == nullptr || row->file != file)
-                diagnostics->push_back(fileName + " [" + line.section + "] " + line.key + ": unknown, kept");
+                problems(static_cast<int>(i) + 1,
+                         fileName + " [" + shownValue(line.section) + "] " + shownValue(line.key) + ": unknown, kept");
         }
     }
     store.m_dirty[file] = false;

@@ -42,6 +42,7 @@ const SettingsSource* settingsSource();
 
 // Diagnostic lines of reading and overrides; callers that pass none get none built.
 using SettingsDiagnostics = std::vector<std::string>;
+using SettingsProblemSink = std::function<void(int lineNumber, const std::string& text)>;
 using SettingsListener = std::function<void()>;
 
 class SettingsStore {
@@ -110,8 +111,8 @@ private:
     SettingsStore();
     ~SettingsStore();
     friend struct std::default_delete<SettingsStore>;
-    friend void readSettingsFiles(SettingsStore& store, int file, std::string_view text,
-                                  SettingsDiagnostics* diagnostics);
+    friend void readSettingsFilesReporting(SettingsStore& store, int file, std::string_view text,
+                                           const SettingsProblemSink& problems);
 
     // Reads both files (and the legacy files without Settings.ini), applies the pending overrides
     // and remembers the start values.
@@ -142,9 +143,14 @@ void setSettingFromCommandLine(std::string_view key, std::string_view text);
 
 // Reads one file's text into the store's image `file` and the stored values of the file's rows.
 // With `diagnostics`: "<file> line <n>: not understood, kept: <text>", "<file> <key> = <value>: out
-// of range, using <used>", "<file> <key> = <value>: invalid, ignored" and "<file> [<section>] <key>:
-// unknown, kept". Clears the file's changed mark.
+// of range, using <used>" (for a text or list cut to its bound: "...: too long, cut to <n> bytes"),
+// "<file> <key> = <value>: invalid, ignored" and "<file> [<section>] <key>: unknown, kept"; first,
+// for a text that is not UTF-8 or whose lines end in carriage returns only, "<file>: ..." saying so.
+// Values longer than 80 bytes are quoted shortened. Clears the file's changed mark.
 void readSettingsFiles(SettingsStore& store, int file, std::string_view text, SettingsDiagnostics* diagnostics);
+// The same, handing each diagnostic with the number of the line it is about (0: the whole file).
+void readSettingsFilesReporting(SettingsStore& store, int file, std::string_view text,
+                                const SettingsProblemSink& problems);
 
 // The save offered to the menus and the lobby after the user accepts changes.
 bool saveUserSettings();

@@ -144,6 +144,39 @@ FileHandle openFileByPath(std::string_view path, std::string_view mode)
     return FileHandle(std::fopen(diskPath(path).c_str(), modeText.c_str()));
 }
 
+RegularFileRead readRegularFile(std::string_view path, std::size_t maxBytes, std::string& out)
+{
+    out.clear();
+    Descriptor file(::open(diskPath(path).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    if (!file.valid())
+        return errno == ENOENT || errno == ENOTDIR ? RegularFileRead::Missing : RegularFileRead::Failed;
+    struct stat info {};
+    if (::fstat(file.get(), &info) != 0)
+        return RegularFileRead::Failed;
+    if (!S_ISREG(info.st_mode))
+        return RegularFileRead::NotRegular;
+    if (static_cast<uint64_t>(info.st_size) > maxBytes)
+        return RegularFileRead::TooLarge;
+    // The size may change while reading: read one byte past the bound to notice growth.
+    char buffer[16384];
+    for (;;) {
+        const ssize_t got = ::read(file.get(), buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0) {
+            out.clear();
+            return RegularFileRead::Failed;
+        }
+        if (got == 0)
+            return RegularFileRead::Read;
+        out.append(buffer, static_cast<std::size_t>(got));
+        if (out.size() > maxBytes) {
+            out.clear();
+            return RegularFileRead::TooLarge;
+        }
+    }
+}
+
 bool fileExists(std::string_view path)
 {
     struct stat info {};

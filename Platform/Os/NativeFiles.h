@@ -23,6 +23,17 @@ using FileHandle = std::unique_ptr<std::FILE, FileCloser>;
 // opened. The handle is not inherited by spawned processes.
 FileHandle openFileByPath(std::string_view path, std::string_view mode);
 
+enum class RegularFileRead {
+    Read,       // the whole file is in the output
+    Missing,    // no such entry
+    NotRegular, // a folder, device, pipe or socket: not opened for reading (a pipe would block)
+    TooLarge,   // more than the bound
+    Failed,     // could not be opened or read
+};
+// Reads a regular file of at most `maxBytes` whole into `out` (emptied unless Read). Opens without
+// blocking, so a FIFO or a device named by the path never holds the caller up or fills memory.
+RegularFileRead readRegularFile(std::string_view path, std::size_t maxBytes, std::string& out);
+
 // True when the path names an existing file system entry (file or folder).
 bool fileExists(std::string_view path);
 

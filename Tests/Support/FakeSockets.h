@@ -78,6 +78,16 @@ public:
         next.from.source.port = port;
         incoming.push_back(std::move(next));
     }
+    // Queues an IPv6 datagram from [address]:port.
+    void queueFromIPv6(std::vector<uint8_t> bytes, const uint8_t (&source)[16], uint16_t port)
+    {
+        Incoming next;
+        next.bytes = std::move(bytes);
+        next.from.source.family = Os::SocketFamily::IPv6;
+        std::memcpy(next.from.source.address, source, 16);
+        next.from.source.port = port;
+        incoming.push_back(std::move(next));
+    }
     void queueError(int code)
     {
         Incoming next;

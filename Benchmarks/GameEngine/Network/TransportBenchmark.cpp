@@ -1,6 +1,7 @@
 // Queue, flush and receive of one 476-byte lockstep payload between two transports on the loopback,
 // plain and sealed. The program prints the throughput ratio sealed / plain after the runs.
 
+#include "GameEngine/Network/KeyDerivation.h"
 #include "GameEngine/Network/PeerAddressBook.h"
 #include "GameEngine/Network/Transport.h"
 #include "Tests/Support/FakeClock.h"
@@ -26,11 +27,19 @@ void runTransport(benchmark::State& state, bool sealed)
         return;
     }
     if (sealed) {
+        // New keys for every run: keys once removed are never installed again.
         uint8_t keys[64], peerKeys[64];
+        if (!fillRandom(keys, sizeof(keys))) {
+            state.SkipWithError("no random bytes");
+            return;
+        }
         for (int i = 0; i < 64; ++i)
-            keys[i] = peerKeys[(i + 32) % 64] = uint8_t(i * 7 + 3);
-        sender->addPeerSession(ReceiverAddress, receiver->localPort(), keys);
-        receiver->addPeerSession(SenderAddress, sender->localPort(), peerKeys);
+            peerKeys[(i + 32) % 64] = keys[i];
+        if (!sender->addPeerSession(ReceiverAddress, receiver->localPort(), keys) ||
+            !receiver->addPeerSession(SenderAddress, sender->localPort(), peerKeys)) {
+            state.SkipWithError("the sessions were refused");
+            return;
+        }
     }
     const std::vector<uint8_t> payload(476, 0x5A);
     for (auto _ : state) {

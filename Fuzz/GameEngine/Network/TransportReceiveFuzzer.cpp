@@ -33,24 +33,41 @@ SessionState stateOf(const PacketSession& session)
     return {session.highestReceived, session.receiveWindow, session.openedCount};
 }
 
+// One transport for the whole run, closed and opened again for each input, rather than half a
+// megabyte of tables built and zeroed for every input.
+struct Harness {
+    Tests::FakeClock clock{1'000'000'000};
+    Tests::FakeSocketFactory sockets;
+    std::unique_ptr<Transport> transport = std::make_unique<Transport>(clock, sockets);
+    uint64_t inputs = 0;
+};
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
 {
-    Tests::FakeClock clock(1'000'000'000);
-    Tests::FakeSocketFactory sockets;
-    auto transport = std::make_unique<Transport>(clock, sockets);
+    static Harness harness;
+    Tests::FakeClock& clock = harness.clock;
+    Transport* transport = harness.transport.get();
+    harness.sockets.created.clear();
     TransportOptions options;
     options.withIPv6 = false;
     if (!transport->open(0, 4000, options))
         std::abort();
-    Tests::FakeDatagramSocket& socket = *sockets.created.back();
+    Tests::FakeDatagramSocket& socket = *harness.sockets.created.back();
 
+    // Keys removed with the last input's close are retired for the process: every input gets new
+    // ones (the bytes differ, the behaviour does not).
+    ++harness.inputs;
     uint8_t keysA[64], keysB[64], senderKeys[64];
     for (int i = 0; i < 64; ++i) {
         keysA[i] = uint8_t(i * 3 + 1);
         keysB[i] = uint8_t(i * 5 + 2);
     }
+    std::memcpy(keysA + 24, &harness.inputs, sizeof(harness.inputs));
+    std::memcpy(keysA + 56, &harness.inputs, sizeof(harness.inputs));
+    std::memcpy(keysB + 24, &harness.inputs, sizeof(harness.inputs));
+    std::memcpy(keysB + 56, &harness.inputs, sizeof(harness.inputs));
     std::memcpy(senderKeys, keysA + 32, 32); // the peer's view: halves swapped
     std::memcpy(senderKeys + 32, keysA, 32);
     check(transport->addPeerSession(PeerA, 5000, keysA));
@@ -98,7 +115,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
             check(raw.length >= 1 && raw.length <= int32_t(MaxRawDatagramBytes));
         clock.advanceMilliseconds(1);
     }
-    transport.reset();
+    // Everything this input built goes with it (so libFuzzer sees no memory kept across inputs).
+    transport->close();
     PeerAddressBook::release();
     return 0;
 }

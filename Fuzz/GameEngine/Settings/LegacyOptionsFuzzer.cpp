@@ -84,7 +84,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     SkirmishStats stats(statsFolder());
     for (const auto& [key, value] : stats.values())
-        if (key.size() > SkirmishStats::MaxLineLength || value.empty() || key.find('\n') != std::string::npos)
+        if (key.size() > SkirmishStats::MaxLineLength || value.empty() ||
+            SkirmishStats::unescapeKey(SkirmishStats::escapeKey(key)) != key ||
+            SkirmishStats::escapeKey(key).find_first_of("=\r\n") != std::string::npos)
             std::abort();
     stats.getWins();
     stats.getChallenge();

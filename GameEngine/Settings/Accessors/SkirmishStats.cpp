@@ -5,9 +5,14 @@
 #include "GameEngine/Settings/LegacyOptions.h"
 #include "GameEngine/Settings/SettingsFiles.h"
 #include "GameEngine/Settings/SettingsText.h"
+#include "GameEngine/Common/System/EngineLog.h"
+#include "GameEngine/Common/System/EscapeCodecs.h"
+#include "Platform/Os/NativeFiles.h"
+#include "Platform/Os/PathLookup.h"
 #include "Platform/Os/PathText.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <limits>
 
 namespace {
@@ -18,6 +23,39 @@ std::string numberedKey(std::string_view prefix, int number)
 }
 
 } // namespace
+
+std::string SkirmishStats::escapeKey(std::string_view key)
+{
+    std::string out;
+    out.reserve(key.size());
+    for (const char c : key) {
+        switch (c) {
+        case '%': out += "%25"; break;
+        case '=': out += "%3D"; break;
+        case '\r': out += "%0D"; break;
+        case '\n': out += "%0A"; break;
+        default: out += c;
+        }
+    }
+    return out;
+}
+
+std::string SkirmishStats::unescapeKey(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const int high = text[i] == '%' && i + 2 < text.size() ? hexDigitValue(text[i + 1]) : -1;
+        const int low = high >= 0 ? hexDigitValue(text[i + 2]) : -1;
+        if (low < 0) {
+            out += text[i]; // a "%" without two hexadecimal digits stands for itself
+            continue;
+        }
+        out += static_cast<char>(high * 16 + low);
+        i += 2;
+    }
+    return out;
+}
 
 SkirmishStats::SkirmishStats()
     : SkirmishStats(TheWritableGlobalData != nullptr ? TheWritableGlobalData->getUserDataFolder() : std::string())
@@ -32,10 +70,15 @@ SkirmishStats::SkirmishStats(const std::string& userDataFolder) : m_path(userDat
 
 bool SkirmishStats::load(Values& target) const
 {
+    return read(target) == SettingsFileState::Read;
+}
+
+SettingsFileState SkirmishStats::read(Values& target) const
+{
     SettingsFileState state{};
     const std::string text = readWholeFile(m_path, &state);
     if (state != SettingsFileState::Read)
-        return false;
+        return state;
     std::string key;
     std::string value;
     forEachSettingLine(text, [&](std::string_view line, bool) {
@@ -43,9 +86,9 @@ bool SkirmishStats::load(Values& target) const
             line.remove_suffix(1);
         // A cut piece of an overlong line could read as a pair the file never held.
         if (line.size() <= MaxLineLength && splitKeyValue(line, key, value))
-            target[key] = value;
+            target[unescapeKey(key)] = value;
     });
-    return true;
+    return SettingsFileState::Read;
 }
 
 std::string SkirmishStats::getText(std::string_view key, std::string_view fallback) const
@@ -73,8 +116,9 @@ int SkirmishStats::getInt(std::string_view key) const
 
 uint32_t SkirmishStats::getChallenge() const
 {
+    // A bit set: a negative number (as a signed writer left it) wraps to its 32-bit pattern.
     const int64_t value = leadingSettingNumber(getText("Challenge", "")).value_or(0);
-    return static_cast<uint32_t>(std::clamp<int64_t>(value, 0, std::numeric_limits<uint32_t>::max()));
+    return static_cast<uint32_t>(static_cast<uint64_t>(value));
 }
 
 bool SkirmishStats::isUSACampaignDone(int difficulty) const
@@ -152,15 +196,37 @@ bool SkirmishStats::save()
     if (TheWritableGlobalData != nullptr && TheWritableGlobalData->localNetworkTestCount > 0)
         return false;
     Values target;
-    load(target);
+    if (read(target) == SettingsFileState::Unreadable && !moveUnreadableAside())
+        return false;
     applySectionChanges(m_loadedValues, m_values, target);
     std::string text;
     for (const auto& [key, value] : target)
-        text += key + " = " + value + "\r\n";
+        text += escapeKey(key) + " = " + value + "\r\n";
     // Replaced through a temporary file: a crash while writing keeps the old record.
     if (!writeFileReplacing(m_path, text))
         return false;
     m_values = target;
     m_loadedValues = std::move(target);
     return true;
+}
+
+bool SkirmishStats::moveUnreadableAside() const
+{
+    // Never write over a record that could not be read: it may hold everything the player earned. A
+    // folder in its place cannot be written over anyway; it stays where it is.
+    std::error_code error;
+    if (std::filesystem::is_directory(Os::diskPath(m_path), error))
+        return false;
+    for (int attempt = 1; attempt <= 100; ++attempt) {
+        const std::string aside = m_path + (attempt == 1 ? std::string(".unreadable") : ".unreadable" + std::to_string(attempt));
+        if (Os::fileExists(aside))
+            continue;
+        if (!Os::moveFileReplacing(m_path, aside))
+            break;
+        logFormat(LogCategory::IO, LogLevel::Warn, "%s could not be read; kept as %s and a new one written",
+                  m_path.c_str(), aside.c_str());
+        return true;
+    }
+    logFormat(LogCategory::IO, LogLevel::Warn, "%s could not be read and not be moved aside; not written", m_path.c_str());
+    return false;
 }

@@ -4,7 +4,12 @@
 // caller: it reads the file when made, answers and takes changes, and save() folds its own changes
 // into the file as it is then, so a key another running copy wrote in between survives.
 //
+// Keys are written with "%", "=", carriage return and line feed as "%25", "%3D", "%0D" and "%0A",
+// so map paths holding them read back as they were and cannot add lines of their own.
+//
 // Main thread only.
+
+#include "GameEngine/Settings/SettingsFiles.h"
 
 #include <cstdint>
 #include <map>
@@ -80,10 +85,18 @@ public:
 
     // Re-reads the file, folds this object's changes in and replaces the file through a temporary
     // file. False (nothing written, nothing changed here) in a local network test instance and
-    // when the file cannot be written.
+    // when the file cannot be written. A file that exists but cannot be read is first moved aside
+    // to "SkirmishStats.ini.unreadable" (or ".unreadable2" ...), with a log line; when it cannot be
+    // moved, nothing is written.
     bool save();
 
+    // The key as the file spells it, and back.
+    static std::string escapeKey(std::string_view key);
+    static std::string unescapeKey(std::string_view text);
+
 private:
+    SettingsFileState read(Values& target) const;
+    bool moveUnreadableAside() const;
     // The leading decimal number of the value, saturated to 32 bits; 0 when missing or no number.
     int getInt(std::string_view key) const;
 

@@ -2,13 +2,18 @@
 // change listeners.
 
 #include "GameEngine/Settings/SettingsStore.h"
+
+#include "GameEngine/Common/System/EngineLog.h"
+#include "GameEngine/Settings/SettingsFiles.h"
 #include "Tests/GameEngine/Settings/SettingsTestSupport.h"
 #include "Tests/Support/FileText.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 namespace {
@@ -93,6 +98,79 @@ TEST_F(SettingsStoreTest, ReportsEachProblemAndKeepsTheLines)
     // Without a list nothing is built, and the values are the same.
     readSettingsFiles(store, SETTINGS_FILE_USER, text, nullptr);
     EXPECT_EQ(store.getValue("General.CampaignDifficulty"), "2");
+}
+
+// The engine-log lines written since `before` lines ago that contain `text`.
+std::size_t loggedSince(const std::vector<std::string>& before, std::string_view text)
+{
+    const std::vector<std::string> now = theEngineLog().recentLines();
+    std::size_t first = 0;
+    if (!before.empty()) {
+        const auto last = std::find(now.rbegin(), now.rend(), before.back());
+        first = last == now.rend() ? 0 : std::size_t(now.rend() - last);
+    }
+    return std::size_t(std::count_if(now.begin() + std::ptrdiff_t(first), now.end(),
+                                     [text](const std::string& line) { return line.find(text) != std::string::npos; }));
+}
+
+TEST_F(SettingsStoreTest, CreationLogsEachProblemWithItsLineAndABoundPerFile)
+{
+    std::string text = "[General]\nCampaignDifficulty = 5\n[Display]\nVSync = maybe\n";
+    for (int i = 0; i < 30; ++i)
+        text += "Unknown" + std::to_string(i) + " = 1\n";
+    m_settings.folder.writeFile("State.ini", std::string("\xFF\xFE[\0L\0a\0n\0]\0\r\0\n\0", 16));
+    const std::vector<std::string> before = theEngineLog().recentLines();
+    storeWith(text.c_str());
+    EXPECT_EQ(loggedSince(before, "Settings.ini General.CampaignDifficulty = 5: out of range, using 2 (line 2)"), 1u);
+    EXPECT_EQ(loggedSince(before, "Settings.ini Display.VSync = maybe: invalid, ignored (line 4)"), 1u);
+    EXPECT_EQ(loggedSince(before, "Settings.ini [Display] Unknown"), 18u); // 20 in all for the file
+    EXPECT_EQ(loggedSince(before, "Settings.ini: 12 more settings problems not logged"), 1u);
+    EXPECT_EQ(loggedSince(before, "State.ini: not UTF-8 text"), 1u);
+
+    SettingsDiagnostics diagnostics;
+    readSettingsFiles(SettingsStore::instance(), SETTINGS_FILE_USER, "[Display]\rGamma = 60\rVSync = no\r", &diagnostics);
+    ASSERT_FALSE(diagnostics.empty());
+    EXPECT_EQ(diagnostics[0], "Settings.ini: lines end in carriage returns only: the file reads as one line");
+}
+
+TEST_F(SettingsStoreTest, LongTextsAreCutAndNeverStopStartUp)
+{
+    const std::string mods = "[Mods]\nActive = " + std::string(70000, 'm') + "\n";
+    const std::vector<std::string> before = theEngineLog().recentLines();
+    SettingsStore& store = storeWith(mods.c_str());
+    EXPECT_EQ(store.getValue("Mods.Active").size(), MaxSettingsTextBytes);
+    EXPECT_EQ(loggedSince(before, "Mods.Active = mmmm"), 1u);
+    EXPECT_EQ(loggedSince(before, ": too long, cut to 4096 bytes (line 2)"), 1u);
+
+    // A list keeps whole items; a text is cut at a character boundary.
+    std::string list;
+    while (list.size() < MaxSettingsTextBytes + 100)
+        list += "10.0.0.1;";
+    ASSERT_TRUE(store.setValue("Lan.RemoteIPs", list));
+    const std::string kept = store.getValue("Lan.RemoteIPs");
+    EXPECT_LE(kept.size(), MaxSettingsTextBytes);
+    EXPECT_TRUE(kept.ends_with(";10.0.0.1"));
+    ASSERT_TRUE(store.setValue("Mods.Active", std::string(MaxSettingsTextBytes - 1, 'a') + "\xC3\xA9"));
+    EXPECT_EQ(store.getValue("Mods.Active").size(), MaxSettingsTextBytes - 1);
+}
+
+TEST_F(SettingsStoreTest, OnlyRegularFilesOfBoundedSizeAreRead)
+{
+    // A pipe would block the start and a device would fill memory; an oversized file is no settings file.
+    ASSERT_EQ(::mkfifo(m_settings.settingsPath().c_str(), 0600), 0);
+    m_settings.folder.writeFile("State.ini", "[Lan]\nUserName = Anna\n" + std::string(MaxSettingsFileBytes, ';'));
+    const std::vector<std::string> before = theEngineLog().recentLines();
+    SettingsStore& store = SettingsStore::instance();
+    EXPECT_EQ(loggedSince(before, m_settings.settingsPath() + " not read: not a regular file"), 1u);
+    EXPECT_EQ(loggedSince(before, m_settings.statePath() + " not read: larger than 4194304 bytes"), 1u);
+    EXPECT_FALSE(store.hasStoredValue("Lan.UserName"));
+    // Neither is written over.
+    ASSERT_TRUE(store.setValue("Display.Gamma", "60"));
+    SettingsStore::save();
+    struct stat info {};
+    ASSERT_EQ(::stat(m_settings.settingsPath().c_str(), &info), 0);
+    EXPECT_TRUE(S_ISFIFO(info.st_mode));
+    EXPECT_GT(std::filesystem::file_size(m_settings.statePath()), MaxSettingsFileBytes);
 }
 
 TEST_F(SettingsStoreTest, KeyStatesFollowDefaultsFileValuesAndOverrides)

@@ -1,11 +1,8 @@
 #include "GameEngine/Network/Transport.h"
 
 #include "GameEngine/Common/CommandLineTarget.h"
-
-#include "GameEngine/Network/KeyDerivation.h"
-#include "GameEngine/Network/PeerAddressBook.h"
 #include "GameEngine/Network/RendezvousCodec.h"
-#include "Tests/Support/FakeClock.h"
+#include "Tests/GameEngine/Network/Sockets/TransportSupport.h"
 #include "Tests/Support/FakeSockets.h"
 
 #include <gtest/gtest.h>
@@ -18,66 +15,7 @@
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
-
-constexpr uint32_t Loopback = 0x7F000000u;
-
-TransportOptions ipv4Only()
-{
-    TransportOptions options;
-    options.withIPv6 = false;
-    return options;
-}
-
-Bytes payloadOf(std::size_t size, uint8_t seed = 1)
-{
-    Bytes payload(size);
-    for (std::size_t i = 0; i < size; ++i)
-        payload[i] = uint8_t(seed + i * 7);
-    return payload;
-}
-
-// The payloads waiting in the incoming slots, in slot order; the slots are freed.
-std::vector<Bytes> drain(Transport& transport, std::vector<uint32_t>* peers = nullptr, bool* sealed = nullptr)
-{
-    std::vector<Bytes> payloads;
-    for (std::size_t i = 0; i < Transport::SlotCount; ++i) {
-        TransportSlot& slot = transport.incomingSlot(i);
-        if (slot.payloadLength == 0)
-            continue;
-        payloads.emplace_back(slot.datagram + LegacyHeaderBytes, slot.datagram + LegacyHeaderBytes + slot.payloadLength);
-        if (peers)
-            peers->push_back(slot.peerId);
-        if (sealed)
-            *sealed = slot.arrivedSealed;
-        slot.payloadLength = 0;
-    }
-    return payloads;
-}
-
-class TransportTest : public testing::Test {
-protected:
-    void TearDown() override { PeerAddressBook::release(); }
-
-    // A transport on its own 127.0.0.x with an ephemeral port.
-    std::unique_ptr<Transport> openAt(uint8_t last, const TransportOptions& options = ipv4Only())
-    {
-        auto transport = std::make_unique<Transport>(clock);
-        EXPECT_TRUE(transport->open(Loopback | last, 0, options));
-        EXPECT_NE(transport->localPort(), 0);
-        return transport;
-    }
-
-    // Received datagrams counted as rejected, read after the current second has ended.
-    static uint32_t rejectedSoFar(Transport& transport, Tests::FakeClock& clock)
-    {
-        clock.advanceMilliseconds(1001);
-        transport.flush();
-        return uint32_t(transport.getRejectedPacketsPerSecond() * 29 + 0.5);
-    }
-
-    Tests::FakeClock clock{1'000'000'000'000};
-};
+using namespace Tests::TransportSupport;
 
 TEST_F(TransportTest, QueueLimits)
 {
@@ -183,19 +121,6 @@ TEST_F(TransportTest, LegacyChecksOnReceipt)
     EXPECT_EQ(rejectedSoFar(*b, clock), 5u);
 }
 
-// Session keys of two transports' peers from a real key agreement.
-struct KeyedPair {
-    std::array<uint8_t, 64> a{}, b{};
-    KeyedPair()
-    {
-        KeyPair left, right;
-        EXPECT_TRUE(generateKeyPair(&left));
-        EXPECT_TRUE(generateKeyPair(&right));
-        EXPECT_TRUE(deriveSessionKeys(left, right.publicKey, nullptr, 0, a.data()));
-        EXPECT_TRUE(deriveSessionKeys(right, left.publicKey, nullptr, 0, b.data()));
-    }
-};
-
 TEST_F(TransportTest, SealedThroughAMiddleSocketAndItsAttacks)
 {
     auto a = openAt(7), b = openAt(8);
@@ -223,15 +148,20 @@ TEST_F(TransportTest, SealedThroughAMiddleSocketAndItsAttacks)
         sendThrough(payloadOf(40, uint8_t(i)));
 
     // The first one opens at B: from an unknown address it is tried under the sessions and taken as A.
-    ASSERT_EQ(middle.send(captured[69].data(), captured[69].size(), toB), int(captured[69].size()));
+    // The route moves to the middle socket only with a second, later datagram from there.
+    const NetAddress middleAddress = makeIPv4Address(Loopback | 9, middle.port());
+    ASSERT_EQ(middle.send(captured[67].data(), captured[67].size(), toB), int(captured[67].size()));
     ASSERT_TRUE(b->receive());
     std::vector<uint32_t> peers;
     bool sealed = false;
-    ASSERT_EQ(drain(*b, &peers, &sealed), std::vector<Bytes>{payloadOf(40, 69)});
+    ASSERT_EQ(drain(*b, &peers, &sealed), std::vector<Bytes>{payloadOf(40, 67)});
     EXPECT_EQ(peers[0], Loopback | 7);
     EXPECT_TRUE(sealed);
-    EXPECT_EQ(PeerAddressBook::instance().idForSource(makeIPv4Address(Loopback | 9, middle.port()), b->localPort()),
-              Loopback | 7); // the route for A moved to the middle socket
+    EXPECT_EQ(PeerAddressBook::instance().idForSource(middleAddress, b->localPort()), Loopback | 9);
+    ASSERT_EQ(middle.send(captured[69].data(), captured[69].size(), toB), int(captured[69].size()));
+    ASSERT_TRUE(b->receive());
+    EXPECT_EQ(drain(*b), std::vector<Bytes>{payloadOf(40, 69)});
+    EXPECT_EQ(PeerAddressBook::instance().idForSource(middleAddress, b->localPort()), Loopback | 7);
 
     const PacketSession& session = b->findPeerSession(Loopback | 7)->session;
     const uint64_t highest = session.highestReceived, window = session.receiveWindow;
@@ -391,8 +321,8 @@ TEST_F(TransportTest, PeerSessions)
     EXPECT_EQ(transport.findPeerSession(0xF0000001)->session.sendCounter, 0u); // the next seal carries 1
 
     for (uint32_t id = 2; id <= 16; ++id)
-        ASSERT_TRUE(transport.addPeerSession(0xF0000000 + id, 5, keys.a.data()));
-    EXPECT_FALSE(transport.addPeerSession(0xF0000011, 5, keys.a.data())); // the 17th
+        ASSERT_TRUE(transport.addPeerSession(0xF0000000 + id, 5, KeyedPair().a.data()));
+    EXPECT_FALSE(transport.addPeerSession(0xF0000011, 5, KeyedPair().a.data())); // the 17th
     EXPECT_EQ(transport.liveSessionCount(), 16);
     const uint32_t keep[] = {0xF0000003, 0xF0000004};
     transport.keepOnlyPeerSessions(keep, 2);
@@ -433,11 +363,14 @@ TEST_F(TransportTest, TrialOpeningsAreCappedAndAMovedPeerStillOpens)
     ASSERT_GT(length, 0);
 
     const uint64_t trialsBefore = b->trialOpeningCount();
+    ASSERT_TRUE(b->receive());
+    const uint64_t afterFirstPass = b->trialOpeningCount();
+    EXPECT_EQ(afterFirstPass - trialsBefore, Transport::MaxTrialOpeningsPerPass);
     std::size_t passes = 0;
     while (b->receive() && ++passes < 4) {
     }
-    // One source whose trial failed gets no second one in a pass.
-    EXPECT_LE(b->trialOpeningCount() - trialsBefore, passes + 1);
+    // A source whose trial failed gets none in the next passes.
+    EXPECT_EQ(b->trialOpeningCount(), afterFirstPass);
     ASSERT_EQ(moved.send(buffer, std::size_t(length), toB), length);
     ASSERT_TRUE(b->receive());
     std::vector<uint32_t> peers;

@@ -4,6 +4,8 @@
 #include "GameEngine/Settings/Accessors/SkirmishStats.h"
 
 #include "GameEngine/Common/INI/GlobalData.h"
+#include "GameEngine/Common/System/EngineLog.h"
+#include "GameEngine/Settings/SettingsFiles.h"
 #include "Tests/Support/FileText.h"
 #include "Tests/Support/TempFolder.h"
 
@@ -98,6 +100,53 @@ TEST_F(SkirmishStatsTest, RefusedAndFailedSavesChangeNothing)
     EXPECT_EQ(stats.getWins(), 9);
     EXPECT_TRUE(std::filesystem::is_directory(file()));
     EXPECT_FALSE(std::filesystem::exists(file() + ".tmp"));
+}
+
+TEST_F(SkirmishStatsTest, AnUnreadableRecordIsKeptAsideNotOverwritten)
+{
+    // Too large to be a statistics file: not read, and so not to be replaced by this object's keys.
+    const std::string big = "Wins = 40\r\n" + std::string(MaxSettingsFileBytes, '#');
+    write(big);
+    SkirmishStats stats(folder());
+    EXPECT_EQ(stats.getWins(), 0);
+    stats.setLosses(1);
+    ASSERT_TRUE(stats.save());
+    EXPECT_EQ(Tests::readFileText(file()), "Losses = 1\r\n");
+    EXPECT_EQ(Tests::readFileText(file() + ".unreadable"), big);
+    EXPECT_NE(theEngineLog().recentLines().back().find("kept as " + file() + ".unreadable"), std::string::npos);
+
+    // A second one goes beside the first.
+    write(big);
+    ASSERT_TRUE(stats.save());
+    EXPECT_TRUE(std::filesystem::exists(file() + ".unreadable2"));
+}
+
+TEST_F(SkirmishStatsTest, MapPathsWithSeparatorsAndLineFeedsReadBack)
+{
+    const std::string equals = "Maps\\a=b%20\\a=b.map", injected = "Maps\\x.map\r\nWins = 99";
+    {
+        SkirmishStats stats(folder());
+        stats.setMapResult(equals, 3, 2);
+        stats.setMapResult(injected, 4, 1);
+        ASSERT_TRUE(stats.save());
+    }
+    const std::string text = Tests::readFileText(file());
+    EXPECT_EQ(text.find("Wins"), text.rfind("Wins")); // one line holds it, inside the escaped key
+    SkirmishStats again(folder());
+    EXPECT_EQ(again.getMapResult(equals, 3), 2);
+    EXPECT_EQ(again.getMapResult(injected, 4), 1);
+    EXPECT_EQ(again.getWins(), 0);
+    EXPECT_EQ(again.values().size(), 2u);
+
+    EXPECT_EQ(SkirmishStats::unescapeKey("a%3Db%25%0A%zz%4"), "a=b%\n%zz%4"); // "%" without two digits stays
+}
+
+TEST_F(SkirmishStatsTest, ChallengeBitsWrapLikeTheirPattern)
+{
+    write("Challenge = -1\r\n");
+    EXPECT_EQ(SkirmishStats(folder()).getChallenge(), 0xFFFFFFFFu);
+    write("Challenge = -2147483648\r\n");
+    EXPECT_EQ(SkirmishStats(folder()).getChallenge(), 0x80000000u);
 }
 
 } // namespace

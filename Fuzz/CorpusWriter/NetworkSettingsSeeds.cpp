@@ -1,0 +1,233 @@
+#include "Fuzz/CorpusWriter/NetworkSettingsSeeds.h"
+
+#include "GameEngine/Network/KeyDerivation.h"
+#include "GameEngine/Network/LegacyDatagram.h"
+#include "GameEngine/Network/PacketSession.h"
+#include "GameEngine/Network/RendezvousCodec.h"
+#include "Platform/Monocypher/Monocypher.h"
+
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+std::string bytesOf(const uint8_t* bytes, std::size_t length)
+{
+    return std::string(reinterpret_cast<const char*>(bytes), length);
+}
+
+std::string little64(uint64_t value)
+{
+    std::string out(8, '\0');
+    for (std::size_t i = 0; i < 8; ++i)
+        out[i] = char(value >> (8 * i));
+    return out;
+}
+
+std::string legacyDatagram(const std::string& payload)
+{
+    uint8_t out[MaxLegacyDatagramBytes];
+    const std::size_t length =
+        encodeLegacyDatagram(reinterpret_cast<const uint8_t*>(payload.data()), payload.size(), out);
+    return bytesOf(out, length);
+}
+
+// The keys SealedDatagramFuzzer gives its sender.
+void sealedFuzzerKeys(uint8_t keys[64])
+{
+    for (int i = 0; i < 64; ++i)
+        keys[i] = uint8_t(i * 37 + 11);
+}
+
+// The key pairs JoinBoxFuzzer uses for the host (1) and the joiner (2).
+KeyPair joinFuzzerPair(uint8_t seed)
+{
+    KeyPair pair;
+    for (int i = 0; i < 32; ++i)
+        pair.secretKey[i] = uint8_t(seed + i * 29);
+    crypto_x25519_public_key(pair.publicKey, pair.secretKey);
+    return pair;
+}
+
+std::vector<std::string> rendezvousMessages()
+{
+    std::vector<std::string> messages;
+    for (uint8_t type = 1; type <= 17; ++type) {
+        RendezvousMessage message;
+        message.type = type;
+        message.requestId = 0x01020304u + type;
+        message.code = "K7QX";
+        message.listing.code = "K7QX";
+        message.listing.title = "Evening game";
+        message.listings.push_back(message.listing);
+        message.servers = {"rv.example.net:8090"};
+        message.paddingCount = 4;
+        uint8_t out[MaxRendezvousMessageBytes];
+        if (const std::size_t length = encodeRendezvousMessage(message, out, sizeof(out)))
+            messages.push_back(bytesOf(out, length));
+    }
+    return messages;
+}
+
+std::vector<std::string> lobbyMessages()
+{
+    std::vector<std::string> messages;
+    for (int type = 1; type <= 50; ++type) {
+        LobbyMessage message;
+        message.type = uint8_t(type);
+        message.gameId = 0x1122334455667788ull;
+        message.gameTitle = "Evening game";
+        message.playerName = "Anna";
+        message.map = "maps\\river crossing\\river crossing.map";
+        message.longText = "M=maps/river crossing;MC=12AB;SD=4242;S=HAnna,0,0,-1,-1,-1;:";
+        message.joinBox.assign(40, 0xA5);
+        message.versionText = "1.0";
+        uint8_t out[MaxLobbyMessageBytes];
+        if (const std::size_t length = encodeLobbyMessage(message, out, sizeof(out)))
+            messages.push_back(bytesOf(out, length));
+    }
+    return messages;
+}
+
+std::string relayHeader(uint64_t session, uint32_t sender, uint32_t recipient)
+{
+    uint8_t out[RelayHeaderBytes];
+    encodeRelayHeader(RelayHeader{session, sender, recipient}, out);
+    return bytesOf(out, sizeof(out));
+}
+
+void sealedDatagramSeeds(const SeedWriter& seed)
+{
+    // flags, window counter, counter to seal at, altered position, change, body
+    const std::string legacy = legacyDatagram("lockstep packet");
+    const auto header = [](uint8_t flags, uint64_t window, uint64_t counter, uint8_t position, uint8_t change) {
+        return std::string(1, char(flags)) + little64(window) + little64(counter) + char(position) + char(change);
+    };
+    seed("SealedDatagramFuzzer", "sealed-fresh", header(2, 0, 0, 0, 0) + legacy);
+    seed("SealedDatagramFuzzer", "sealed-in-window", header(2, 100, 60, 0, 0) + legacy);
+    seed("SealedDatagramFuzzer", "sealed-too-old", header(2, 100, 10, 0, 0) + legacy);
+    seed("SealedDatagramFuzzer", "sealed-tag-changed", header(3, 5, 9, 40, 0x80) + legacy);
+    seed("SealedDatagramFuzzer", "sealed-empty", header(2, 0, 0, 0, 0));
+
+    // A datagram that opens as it stands: sealed by the fuzzer's sender with the next counter.
+    uint8_t keys[64];
+    sealedFuzzerKeys(keys);
+    PacketSession sender;
+    installPacketKeys(sender, keys);
+    sender.sendCounter = 7; // the window sits at 7; this one carries 8
+    uint8_t sealed[MaxLegacyDatagramBytes + SealedOverheadBytes];
+    const std::size_t length = sealPacket(sender, reinterpret_cast<const uint8_t*>(legacy.data()), legacy.size(), sealed);
+    seed("SealedDatagramFuzzer", "as-sent", header(0, 7, 0, 0, 0) + bytesOf(sealed, length));
+}
+
+void transportSeeds(const SeedWriter& seed)
+{
+    // Records: flags (bits 0-1 source: relay, A, B, stranger; bit 2 seal as A; bits 3-7 altered
+    // position), change, length u16, bytes.
+    const auto record = [](uint8_t flags, uint8_t change, const std::string& bytes) {
+        return std::string(1, char(flags)) + char(change) + char(bytes.size() & 0xFF) + char(bytes.size() >> 8) + bytes;
+    };
+    const std::string legacy = legacyDatagram("frame 12 commands");
+    const std::vector<std::string> lobby = lobbyMessages();
+    const std::vector<std::string> rendezvous = rendezvousMessages();
+    seed("TransportReceiveFuzzer", "sealed-from-a", record(1 | 4, 0, legacy));
+    seed("TransportReceiveFuzzer", "sealed-from-b", record(2 | 4, 0, legacy)); // A's session, B's address
+    seed("TransportReceiveFuzzer", "sealed-from-stranger", record(3 | 4, 0, legacy) + record(3 | 4, 0, legacy));
+    seed("TransportReceiveFuzzer", "sealed-altered", record(1 | 4 | (9 << 3), 0x10, legacy));
+    seed("TransportReceiveFuzzer", "plain-from-a", record(1, 0, legacy));
+    seed("TransportReceiveFuzzer", "relayed-sealed", record(0, 0, relayHeader(77, 0xF0000200, 0xF0000100) + legacy));
+    seed("TransportReceiveFuzzer", "relayed-other-recipient", record(0, 0, relayHeader(77, 0xF0000200, 0xF0000101) + legacy));
+    if (!lobby.empty()) {
+        seed("TransportReceiveFuzzer", "lobby-sealed", record(1 | 4, 0, lobby[0]));
+        seed("TransportReceiveFuzzer", "lobby-plain", record(3, 0, lobby[0]));
+    }
+    if (!rendezvous.empty())
+        seed("TransportReceiveFuzzer", "rendezvous", record(3, 0, rendezvous[0]) + record(0, 0, rendezvous[0]));
+    std::string mixed;
+    for (int i = 0; i < 6; ++i)
+        mixed += record(uint8_t((i % 4) | 4), 0, legacyDatagram("packet " + std::to_string(i)));
+    seed("TransportReceiveFuzzer", "mixed-passes", mixed);
+}
+
+void codecSeeds(const SeedWriter& seed)
+{
+    int n = 0;
+    for (const std::string& message : rendezvousMessages())
+        seed("NetCodecFuzzer", "rendezvous-" + std::to_string(++n), message);
+    n = 0;
+    for (const std::string& message : lobbyMessages())
+        seed("NetCodecFuzzer", "lobby-" + std::to_string(++n), message);
+    seed("NetCodecFuzzer", "relay-header", relayHeader(77, 0xF0000200, 0xF0000100));
+    JoinRecord record;
+    record.programCrc = 0x12345678;
+    uint8_t out[MaxJoinRecordBytes];
+    if (const std::size_t length = encodeJoinRecord(record, out, sizeof(out)))
+        seed("NetCodecFuzzer", "join-record", bytesOf(out, length));
+}
+
+void joinBoxSeeds(const SeedWriter& seed)
+{
+    // flags (bit 0: a sender key follows), nonce (8), [sender key (32)], box
+    const KeyPair host = joinFuzzerPair(1), joiner = joinFuzzerPair(2);
+    const uint8_t nonce[JoinBoxNonceBytes] = {1, 2, 3, 4, 5, 6, 7, 8};
+    JoinRecord record;
+    record.programCrc = 0x12345678;
+    uint8_t plain[MaxJoinRecordBytes];
+    const std::size_t plainLength = encodeJoinRecord(record, plain, sizeof(plain));
+    std::vector<uint8_t> box;
+    if (!sealJoinBox(joiner, host.publicKey, nonce, plain, plainLength, box))
+        return;
+    const std::string nonceText = bytesOf(nonce, sizeof(nonce));
+    seed("JoinBoxFuzzer", "from-joiner", std::string(1, '\0') + nonceText + bytesOf(box.data(), box.size()));
+    seed("JoinBoxFuzzer", "with-sender-key",
+         std::string(1, '\1') + nonceText + bytesOf(joiner.publicKey, 32) + bytesOf(box.data(), box.size()));
+    seed("JoinBoxFuzzer", "low-order-key", std::string(1, '\1') + nonceText + std::string(32, '\0') + std::string(20, 'x'));
+    seed("JoinBoxFuzzer", "tag-only", std::string(1, '\0') + nonceText + std::string(16, '\0'));
+}
+
+void addressSeeds(const SeedWriter& seed)
+{
+    const char* texts[] = {"127.0.0.1",      "10.0.0.5:8088",        "192.168.1.20:65535", "[2001:db8::1]:8086",
+                           "2001:db8::1",    "::ffff:192.168.1.2",   "fe80::1%2",          "[::1]:0",
+                           "rv.example.net", "rv.example.net:8090",  "1.2.3",              "[::]:8090"};
+    int n = 0;
+    for (const char* text : texts)
+        seed("NetAddressFuzzer", "address-" + std::to_string(++n), text);
+}
+
+void settingsSeeds(const SeedWriter& seed)
+{
+    seed("SettingsFileFuzzer", "written",
+         "; Orvane settings. Written by the game; your own comments and unknown keys are kept.\r\n\r\n"
+         "[Display]\r\n; Brightness 0..100, 50 is neutral\r\nGamma = 60\r\nVSync = no\r\nResolution = 1920x1080\r\n"
+         "RenderScale = 1.5\r\n\r\n[General]\r\nCampaignDifficulty = 5\r\nLanguage = English\r\n\r\n"
+         "[Mods]\r\nActive = Red Dawn;Blue Sky\r\n\r\n[Lan]\r\nRemoteIPs = 10.0.0.1 ; ; 10.0.0.3 ;\r\n");
+    seed("SettingsFileFuzzer", "byte-order-mark", "\xEF\xBB\xBF[display]\ngamma=70\nvsync = maybe\n");
+    seed("SettingsFileFuzzer", "problems",
+         "Gamma = 50\n[Display]\njust text\n = 5\nFoo = bar\nGamma = 1e2\nGamma = 40 ; brighter\n[]\n[Audio\n");
+    seed("SettingsFileFuzzer", "state", "[Lan]\nUserName = Anna\nMap = maps/river crossing\n[Skirmish]\nSlotList = H,C\n");
+    seed("SettingsFileFuzzer", "utf16", std::string("\xFF\xFE[\0D\0i\0s\0p\0l\0a\0y\0]\0\r\0\n\0", 22));
+    seed("SettingsFileFuzzer", "carriage-returns", "[Display]\rGamma = 60\rVSync = no\r");
+
+    seed("LegacyOptionsFuzzer", "three-files",
+         std::string("Resolution = 1024 768\nGamma = 50\nScrollFactor = 150\nTextureFilter = 2\nFoo = 1\n") + '\0' +
+             "NumRemoteIPs = 3\nRemoteIP0 = 10.0.0.1\nRemoteIP2 = 10.0.0.3\nUserName = A_00n_00n_00a_00\n" + '\0' +
+             "Map = _4Da_70s_5Criver\nPlayerName = Anna B\nColor = 3\n");
+    seed("LegacyOptionsFuzzer", "statistics",
+         "Wins = 3\nWins = 5 \nLosses = 2\nNuke = Yes\nHonors = 2048\nChallenge = -1\n"
+         "maps%5Criver%3Dcrossing_3 = 2\nUSACampaign_1 = 1\nChallengeCampaign2_3 = 1\nLastHouse = America\n");
+    seed("LegacyOptionsFuzzer", "escapes", std::string("UserName = _41_00_42_00_") + '\0' + "Map = _" + '\0' + "Map = _4");
+}
+
+} // namespace
+
+void networkAndSettingsSeeds(const SeedWriter& seed)
+{
+    sealedDatagramSeeds(seed);
+    transportSeeds(seed);
+    codecSeeds(seed);
+    joinBoxSeeds(seed);
+    addressSeeds(seed);
+    settingsSeeds(seed);
+}
