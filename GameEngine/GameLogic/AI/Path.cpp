@@ -293,7 +293,7 @@ void Path::computePointOnPath(GridPathfinder& pathfinder, const Object* object, 
         PathNode* p = nearest;
         PathNode* t = p->m_nextOptimized;
         if (p->m_prev != nullptr && p->m_prev->m_layer > LAYER_GROUND)
-            layer = p->m_prev->m_layer;
+            layer = p->m_layer;
         if (p->m_layer > LAYER_GROUND)
             layer = p->m_layer;
         if (t->m_layer > LAYER_GROUND)

@@ -167,14 +167,19 @@ bool GridPathfinder::checkDestination(const Object* object, int32_t x0, int32_t 
 {
     const ObjectID ignoreID = ignoredObstacleOf(object);
     const ObjectID self = object != nullptr ? object->getID() : INVALID_ID;
+    // Aircraft and hovercraft land over anything; only another unit's pinned landing spot refuses them.
+    const bool lands = object != nullptr && object->getAI() != nullptr && object->getAI()->landsAtDestination();
     const int32_t span = radius - 1 + (centerInCell ? 1 : 0);
     for (int32_t x = x0 - radius; x <= x0 + span; ++x)
         for (int32_t y = y0 - radius; y <= y0 + span; ++y) {
             const PathfindCell* cell = layerOrGroundCell(layer, x, y);
             if (cell == nullptr)
                 return false;
-            if (cell->isPinned() && cell->getPinnedUnitID() != self)
-                return false;
+            if (lands) {
+                if (cell->isPinned() && cell->getPinnedUnitID() != self)
+                    return false;
+                continue;
+            }
             const PathfindCellType type = cell->getType();
             if (type == CELL_OBSTACLE && !(ignoreID != INVALID_ID && cell->getObstacleID() == ignoreID))
                 return false;

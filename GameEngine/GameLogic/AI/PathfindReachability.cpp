@@ -292,7 +292,6 @@ Path* GridPathfinder::findHierarchicalPath(bool isHuman, uint32_t surfaces, cons
                     PathfindCellInfo* nearInfo = nearCell->getInfo();
                     if (nearInfo != node) {
                         nearInfo->parent = node;
-                        nearInfo->costSoFar = node->costSoFar;
                         removeFromLists(nearInfo);
                         putOnClosedList(nearInfo);
                     }

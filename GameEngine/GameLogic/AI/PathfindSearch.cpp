@@ -417,7 +417,7 @@ int32_t GridPathfinder::examineNeighboringCells(PathfindCell* parentCell, Pathfi
         }
         if (offBlock)
             cost += 1000;
-        if (offBlock && cell->getType() == CELL_OBSTACLE)
+        if (cell->getType() == CELL_OBSTACLE)
             cost += 1000;
         if (m_isTunneling && !valid)
             cost += 100;
