@@ -196,10 +196,11 @@ void Path::optimize(GridPathfinder& pathfinder, const Object* object, uint32_t s
         PathNode* accepted = anchor->m_next;
         std::size_t acceptedIndex = anchorIndex + 1;
         for (; candidate != anchor; candidate = candidate->m_prev, --candidateIndex) {
-            if (pathfinder.isLinePassable(object, surfaces, lineLayer, anchor->m_pos, candidate->m_pos,
-                                          footprint.radius, footprint.centerInCell, blocked, false) ||
-                isTerrainCliff(candidate, candidateIndex, lineLayer) || isOneDiagonalCell(anchor, candidate) ||
-                isStraightGridRun(anchor, candidate)) {
+            // Any of the four accepts the candidate; the line test, the dearest, is asked last.
+            if (isOneDiagonalCell(anchor, candidate) || isTerrainCliff(candidate, candidateIndex, lineLayer) ||
+                isStraightGridRun(anchor, candidate) ||
+                pathfinder.isLinePassable(object, surfaces, lineLayer, anchor->m_pos, candidate->m_pos,
+                                          footprint.radius, footprint.centerInCell, blocked, false)) {
                 accepted = candidate;
                 acceptedIndex = candidateIndex;
                 break;
