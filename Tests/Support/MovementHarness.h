@@ -1,7 +1,7 @@
 #pragma once
 // Unit movement on a real grid: the locomotor harness with the unit AI module registered, a grid
 // pathfinder answered by TheAI over a height field written as ASCII art, unit types on foot, on
-// tracks, with an exact-arrival and a flying locomotor and with move sounds, and a simple body for
+// tracks, with an exact-arrival locomotor, a flying one and a hovering one (a helicopter) and with move sounds, and a simple body for
 // every unit (the locomotor's forces change its velocity, sideways drift and undriven motion stop,
 // it stays on the ground). step() runs one logic frame: the request queue, the modules, the bodies,
 // then drains the logic-to-client queue.
@@ -35,11 +35,13 @@ public:
                                    "Locomotor Tracks\n  Surfaces = GROUND\n  Speed = 60\n  MinSpeed = 0\n"
                                    "  Acceleration = 300\n  Braking = 300\n  TurnRate = 540\n  CloseEnoughDist = 2\nEnd\n"
                                    "Locomotor Exact\n  Surfaces = GROUND\n  Speed = 3\n  CloseEnoughDist = 0\nEnd\n"
-                                   "Locomotor Wings\n  Surfaces = AIR\n  Speed = 8\nEnd\n"),
+                                   "Locomotor Wings\n  Surfaces = AIR\n  Speed = 8\nEnd\n"
+                                   "Locomotor Rotor\n  Surfaces = AIR\n  Speed = 8\n  Appearance = HOVER\nEnd\n"),
                   ErrorCode{})
             << h.message;
         h.logic.load(unit("Trooper", "INFANTRY CAN_RAPPEL", 2, "Legs") + unit("Tank", "VEHICLE", 4, "Tracks") +
                      unit("Statue", "VEHICLE", 4, "Exact") + unit("Flier", "VEHICLE", 4, "Wings") +
+                     unit("Chopper", "VEHICLE", 4, "Rotor") +
                      unit("Climber", "INFANTRY", 2, "Legs") +
                      unit("Crier", "VEHICLE", 4, "Tracks", "  SoundMoveStart = Rev\n  SoundMoveLoop = Rumble\n") +
                      "Object Crate\n  KindOf = CRATE\n  Geometry = CYLINDER\n  GeometryMajorRadius = 2\n"

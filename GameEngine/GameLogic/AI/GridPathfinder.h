@@ -209,6 +209,7 @@ public:
                 else
                     x += stepX;
                 error -= steps;
+                // After the last cell the sideways step would leave the line: that cell is not walked.
                 if (i < steps && visit(x, y))
                     return answer;
             }
@@ -231,6 +232,19 @@ public:
 
     bool isLinePassable(const Object* object, uint32_t surfaces, int32_t layer, const Coord3D& from, const Coord3D& to,
                         int32_t radius, bool centerInCell, bool considerTransient, bool allowNearCliff);
+    // While one exists, isLinePassable keeps its answer per ground cell for the inputs of its first
+    // call and answers later calls with the same inputs from it. For one smoothing pass: nothing on
+    // the grid may change while it lives. Scopes do not nest.
+    class LineTestMemoScope {
+    public:
+        explicit LineTestMemoScope(GridPathfinder& pathfinder);
+        ~LineTestMemoScope();
+        LineTestMemoScope(const LineTestMemoScope&) = delete;
+        LineTestMemoScope& operator=(const LineTestMemoScope&) = delete;
+
+    private:
+        GridPathfinder& m_pathfinder;
+    };
     bool isLineClearForWidth(bool isCrusher, const Coord3D& from, int32_t layer, const Coord3D& to, int32_t width);
     // Whether terrain or an obstacle hides the victim (or victimPos without one) from an attacker
     // that needs line of sight; always false while the AI data leaves line of sight off.
@@ -483,8 +497,14 @@ private:
     void buildHierarchicalPathInto(Path& path, const Coord3D& from, PathfindCell* goal);
     // Zone answers shared by the reachability queries: the start and goal cells of two points.
     bool reachabilityCells(const Coord3D& from, const Coord3D& to, PathfindCell** start, PathfindCell** goal);
-    void examineBlockEdgeCell(PathfindCell* edge, int32_t edgeX, int32_t edgeY, ICoord2D direction, PathfindCell* from,
-                              PathfindCell* goal, uint16_t zone, bool isCrusher, std::vector<uint16_t>& reachedZones);
+    // The edge cell at `edgeAt` is closed and the cell across (whose zone inside its block is
+    // acrossZone) opened as a step of the block-level search from `from`.
+    void examineBlockEdgeCell(ICoord2D edgeAt, ICoord2D acrossAt, uint16_t acrossZone, PathfindCellInfo* from,
+                              PathfindCell* goal, std::vector<uint16_t>& reachedZones);
+    // Whether the ground cell's record is on the open or the closed list (a bit per ground cell
+    // that the list operations keep, so the answer needs no look at the cell).
+    bool isListed(int32_t x, int32_t y);
+    void noteListed(const PathfindCellInfo* info);
     void resetSearchState();
 
     struct OpenEntry {
@@ -518,7 +538,26 @@ private:
     };
     static constexpr std::size_t FAILURE_HISTORY = 1024;
 
+    // The inputs of isLinePassable that its per-cell memo holds for.
+    struct LineTestKey {
+        const Object* object = nullptr;
+        uint32_t surfaces = 0;
+        int32_t radius = 0;
+        bool centerInCell = false;
+        bool considerTransient = false;
+        bool allowNearCliff = false;
+        bool operator==(const LineTestKey&) const = default;
+    };
+    bool m_lineTestMemoOn = false;
+    bool m_lineTestKeySet = false;
+    LineTestKey m_lineTestKey;
+    // One bit per ground cell (grid order): answered, and blocked.
+    std::vector<uint64_t> m_lineTestKnown;
+    std::vector<uint64_t> m_lineTestBlocked;
+
     std::vector<OpenEntry> m_openList;
+    // One bit per ground cell (grid order): its record is open or closed.
+    std::vector<uint64_t> m_listedCells;
     uint32_t m_pushCounter = 0;
     PathfindCellInfo* m_closedList = nullptr;
     bool m_isTunneling = false;

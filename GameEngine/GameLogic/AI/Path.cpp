@@ -170,24 +170,46 @@ void Path::optimize(GridPathfinder& pathfinder, const Object* object, uint32_t s
     if (m_head == nullptr)
         return;
     const PathfindFootprint footprint = GridPathfinder::footprintOf(object);
+    // Candidates of every anchor cross the same cells again and again, and are the same nodes.
+    const GridPathfinder::LineTestMemoScope memo(pathfinder);
+    std::size_t count = 0;
+    for (const PathNode* node = m_head; node != nullptr; node = node->m_next)
+        ++count;
+    std::vector<int8_t> groundCliff(count, -1); // per node on the ground: -1 not asked yet
+    const auto isTerrainCliff = [&](const PathNode* node, std::size_t index, int32_t layer) {
+        if (layer == LAYER_GROUND && groundCliff[index] >= 0)
+            return groundCliff[index] != 0;
+        const PathfindCell* cell = pathfinder.cellAtWorld(layer, node->m_pos);
+        const bool cliff = cell != nullptr && cell->getType() == CELL_CLIFF && !cell->isNearCliff();
+        if (layer == LAYER_GROUND)
+            groundCliff[index] = cliff ? 1 : 0;
+        return cliff;
+    };
     int32_t lineLayer = m_head->m_layer;
+    std::size_t anchorIndex = 0;
     for (PathNode* anchor = m_head; anchor->m_next != nullptr;) {
         int32_t lookLayer = lineLayer;
         PathNode* candidate = lookAhead(anchor, true, &lookLayer);
+        std::size_t candidateIndex = anchorIndex;
+        for (const PathNode* node = anchor; node != candidate; node = node->m_next)
+            ++candidateIndex;
         PathNode* accepted = anchor->m_next;
-        for (; candidate != anchor; candidate = candidate->m_prev) {
-            const PathfindCell* cell = pathfinder.cellAtWorld(lineLayer, candidate->m_pos);
-            if (pathfinder.isLinePassable(object, surfaces, lineLayer, anchor->m_pos, candidate->m_pos,
-                                          footprint.radius, footprint.centerInCell, blocked, false) ||
-                (cell != nullptr && cell->getType() == CELL_CLIFF && !cell->isNearCliff()) ||
-                isOneDiagonalCell(anchor, candidate) || isStraightGridRun(anchor, candidate)) {
+        std::size_t acceptedIndex = anchorIndex + 1;
+        for (; candidate != anchor; candidate = candidate->m_prev, --candidateIndex) {
+            // Any of the four accepts the candidate; the line test, the dearest, is asked last.
+            if (isOneDiagonalCell(anchor, candidate) || isTerrainCliff(candidate, candidateIndex, lineLayer) ||
+                isStraightGridRun(anchor, candidate) ||
+                pathfinder.isLinePassable(object, surfaces, lineLayer, anchor->m_pos, candidate->m_pos,
+                                          footprint.radius, footprint.centerInCell, blocked, false)) {
                 accepted = candidate;
+                acceptedIndex = candidateIndex;
                 break;
             }
         }
         anchor->setNextOptimized(accepted);
         lineLayer = lookLayer;
         anchor = accepted;
+        anchorIndex = acceptedIndex;
     }
     m_isOptimized = true;
 }
@@ -293,7 +315,7 @@ void Path::computePointOnPath(GridPathfinder& pathfinder, const Object* object, 
         PathNode* p = nearest;
         PathNode* t = p->m_nextOptimized;
         if (p->m_prev != nullptr && p->m_prev->m_layer > LAYER_GROUND)
-            layer = p->m_prev->m_layer;
+            layer = p->m_layer;
         if (p->m_layer > LAYER_GROUND)
             layer = p->m_layer;
         if (t->m_layer > LAYER_GROUND)

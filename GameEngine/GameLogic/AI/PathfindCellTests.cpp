@@ -122,7 +122,9 @@ bool GridPathfinder::checkForMovement(const Object* object, MovementCheck& check
     check.goalReserved = false;
     if (object == nullptr)
         return true;
-    const ObjectID ignoreID = ignoredObstacleOf(object);
+    // Asked of the unit's AI only once a cell holds units: most footprints are empty.
+    ObjectID ignoreID = INVALID_ID;
+    bool ignoreKnown = false;
     ObjectID allies[5] = {};
     int32_t rememberedAllies = 0;
     const int32_t span = check.radius - 1 + (check.centerInCell ? 1 : 0);
@@ -132,10 +134,16 @@ bool GridPathfinder::checkForMovement(const Object* object, MovementCheck& check
             if (cell == nullptr)
                 return false;
             const PathfindCellUnits units = cell->getUnits();
+            if (units == UNITS_NONE)
+                continue;
             if (units == UNITS_GOAL || units == UNITS_GOAL_OTHER_PRESENT)
                 check.goalReserved = true;
+            if (!ignoreKnown) {
+                ignoreID = ignoredObstacleOf(object);
+                ignoreKnown = true;
+            }
             const ObjectID standing = cell->getPosUnitID();
-            if (units == UNITS_NONE || standing == object->getID() || standing == ignoreID)
+            if (standing == object->getID() || standing == ignoreID)
                 continue;
             const Object* unit = findObject(standing);
             bool considered = units == UNITS_GOAL_AND_PRESENT;
@@ -167,14 +175,19 @@ bool GridPathfinder::checkDestination(const Object* object, int32_t x0, int32_t 
 {
     const ObjectID ignoreID = ignoredObstacleOf(object);
     const ObjectID self = object != nullptr ? object->getID() : INVALID_ID;
+    // Aircraft and hovercraft land over anything; only another unit's pinned landing spot refuses them.
+    const bool lands = object != nullptr && object->getAI() != nullptr && object->getAI()->landsAtDestination();
     const int32_t span = radius - 1 + (centerInCell ? 1 : 0);
     for (int32_t x = x0 - radius; x <= x0 + span; ++x)
         for (int32_t y = y0 - radius; y <= y0 + span; ++y) {
             const PathfindCell* cell = layerOrGroundCell(layer, x, y);
             if (cell == nullptr)
                 return false;
-            if (cell->isPinned() && cell->getPinnedUnitID() != self)
-                return false;
+            if (lands) {
+                if (cell->isPinned() && cell->getPinnedUnitID() != self)
+                    return false;
+                continue;
+            }
             const PathfindCellType type = cell->getType();
             if (type == CELL_OBSTACLE && !(ignoreID != INVALID_ID && cell->getObstacleID() == ignoreID))
                 return false;
@@ -227,12 +240,26 @@ int32_t GridPathfinder::clearanceAt(bool isCrusher, int32_t x0, int32_t y0, int3
     return 0;
 }
 
+GridPathfinder::LineTestMemoScope::LineTestMemoScope(GridPathfinder& pathfinder) : m_pathfinder(pathfinder)
+{
+    const std::size_t words = (pathfinder.m_map.size() + 63) / 64;
+    pathfinder.m_lineTestKnown.assign(words, 0);
+    pathfinder.m_lineTestBlocked.resize(words);
+    pathfinder.m_lineTestMemoOn = true;
+    pathfinder.m_lineTestKeySet = false;
+}
+
+GridPathfinder::LineTestMemoScope::~LineTestMemoScope()
+{
+    m_pathfinder.m_lineTestMemoOn = false;
+}
+
 bool GridPathfinder::isLinePassable(const Object* object, uint32_t surfaces, int32_t layer, const Coord3D& from,
                                     const Coord3D& to, int32_t radius, bool centerInCell, bool considerTransient,
                                     bool allowNearCliff)
 {
     const bool isCrusher = object != nullptr && object->getCrusherLevel() > 0;
-    const int32_t blocked = iterateCellsAlongLine(from, to, layer, [&](PathfindCell* previous, PathfindCell* cell, int32_t x, int32_t y) {
+    const auto blocks = [&](const PathfindCell* previous, const PathfindCell* cell, int32_t x, int32_t y) {
         if (object != nullptr) { // without a unit nothing stands in the way
             MovementCheck check;
             check.cellX = x;
@@ -243,14 +270,40 @@ bool GridPathfinder::isLinePassable(const Object* object, uint32_t surfaces, int
             check.considerTransient = considerTransient;
             check.surfaces = surfaces;
             if (!checkForMovement(object, check) || check.alliesFound > 0 || check.blocked || check.goalReserved)
-                return 1;
+                return true;
         }
         if (cell->isNearCliff() && !allowNearCliff)
-            return 1;
+            return true;
         if (previous != nullptr && cell->getLayer() != LAYER_GROUND && previous->getLayer() == cell->getLayer() &&
             cell->getType() == CELL_CLEAR)
-            return 0;
-        return validMovementPosition(isCrusher, surfaces, cell) ? 0 : 1;
+            return false;
+        return !validMovementPosition(isCrusher, surfaces, cell);
+    };
+    // On the ground a cell's answer does not depend on the cell before it, so a memo may keep it.
+    bool memo = false;
+    if (m_lineTestMemoOn && layer == LAYER_GROUND) {
+        const LineTestKey key{object, surfaces, radius, centerInCell, considerTransient, allowNearCliff};
+        if (!m_lineTestKeySet) {
+            m_lineTestKey = key;
+            m_lineTestKeySet = true;
+        }
+        memo = key == m_lineTestKey;
+    }
+    const int32_t blocked = iterateCellsAlongLine(from, to, layer, [&](PathfindCell* previous, PathfindCell* cell, int32_t x, int32_t y) {
+        if (!memo)
+            return blocks(previous, cell, x, y) ? 1 : 0;
+        // A walk over the ground layer meets ground cells only: the index needs no look at the cell.
+        const std::size_t index = static_cast<std::size_t>(x) * static_cast<std::size_t>(m_columnHeight) + static_cast<std::size_t>(y);
+        const std::size_t word = index / 64;
+        const uint64_t bit = uint64_t{1} << (index % 64);
+        if ((m_lineTestKnown[word] & bit) == 0) {
+            m_lineTestKnown[word] |= bit;
+            if (blocks(previous, cell, x, y))
+                m_lineTestBlocked[word] |= bit;
+            else
+                m_lineTestBlocked[word] &= ~bit;
+        }
+        return (m_lineTestBlocked[word] & bit) != 0 ? 1 : 0;
     });
     return blocked == 0;
 }

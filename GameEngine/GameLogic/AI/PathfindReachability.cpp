@@ -127,45 +127,25 @@ void GridPathfinder::buildHierarchicalPathInto(Path& path, const Coord3D& from, 
             m_zones.setBlockEnabled(bx * size, by * size, true);
 }
 
-void GridPathfinder::examineBlockEdgeCell(PathfindCell* edge, int32_t edgeX, int32_t edgeY, ICoord2D direction,
-                                          PathfindCell* from, PathfindCell* goal, uint16_t zone, bool isCrusher,
-                                          std::vector<uint16_t>& reachedZones)
+void GridPathfinder::examineBlockEdgeCell(ICoord2D edgeAt, ICoord2D acrossAt, uint16_t acrossZone, PathfindCellInfo* from,
+                                          PathfindCell* goal, std::vector<uint16_t>& reachedZones)
 {
-    constexpr uint32_t ground = LOCOMOTORSURFACE_GROUND;
-    if (edge == nullptr || zone == 0 || m_zones.blockZone(ground, isCrusher, edgeX, edgeY, *this) != zone ||
-        edge->getZone() != zone)
-        return;
-    const auto reached = [](const PathfindCell* cell) {
-        const PathfindCellInfo* info = cell->getInfo();
-        return info != nullptr && (info->open || info->closed);
-    };
-    if (reached(edge))
-        return;
-    const int32_t acrossX = edgeX + direction.x;
-    const int32_t acrossY = edgeY + direction.y;
-    PathfindCell* across = layerOrGroundCell(LAYER_GROUND, acrossX, acrossY);
-    if (across == nullptr || reached(across))
-        return;
-    const uint16_t acrossZone = m_zones.blockZone(ground, isCrusher, acrossX, acrossY, *this);
-    if (m_zones.effectiveZone(ground, isCrusher, zone) != m_zones.effectiveZone(ground, isCrusher, acrossZone))
-        return;
-    if (std::find(reachedZones.begin(), reachedZones.end(), acrossZone) != reachedZones.end())
-        return;
-    if (!edge->allocateInfo(m_pool, edgeX, edgeY))
+    PathfindCell* edge = groundCell(edgeAt.x, edgeAt.y);
+    PathfindCell* across = groundCell(acrossAt.x, acrossAt.y);
+    if (!edge->allocateInfo(m_pool, edgeAt.x, edgeAt.y))
         return;
     putOnClosedList(edge->getInfo());
-    if (!across->allocateInfo(m_pool, acrossX, acrossY))
+    if (!across->allocateInfo(m_pool, acrossAt.x, acrossAt.y))
         return;
     PathfindCellInfo* info = across->getInfo();
-    const PathfindCellInfo* parent = from->getInfo();
-    int32_t cost = straightCost(info, *parent);
+    int32_t cost = straightCost(info, *from);
     if (edge->isNearCliff() || across->isNearCliff())
         cost += 20;
     else
         reachedZones.push_back(acrossZone);
-    info->costSoFar = static_cast<uint16_t>(std::min<int32_t>(parent->costSoFar + cost, 0xFFFF));
+    info->costSoFar = static_cast<uint16_t>(std::min<int32_t>(from->costSoFar + cost, 0xFFFF));
     info->totalCost = static_cast<uint16_t>(std::min<int32_t>(info->costSoFar + straightCost(info, *goal->getInfo()), 0xFFFF));
-    info->parent = from->getInfo();
+    info->parent = from;
     putOnOpenList(info);
 }
 
@@ -254,8 +234,9 @@ Path* GridPathfinder::findHierarchicalPath(bool isHuman, uint32_t surfaces, cons
     Path* result = nullptr;
     PathfindCellInfo* closest = nullptr;
     int64_t closestDistance = std::numeric_limits<int64_t>::max();
-    static constexpr int32_t OFFSETS[10] = {0, 1, -1, 2, -2, 3, -3, 4, -4, -5};
     const int32_t size = PathfindZoneManager::BLOCK_SIZE;
+    // A plain ground mover sees a cell's zone inside its block as the table has it.
+    const bool plainGround = surfaces == LOCOMOTORSURFACE_GROUND;
     std::vector<uint16_t> reachedZones;
     while (result == nullptr && !m_openList.empty()) {
         PathfindCellInfo* node = popBestOpen();
@@ -292,7 +273,6 @@ Path* GridPathfinder::findHierarchicalPath(bool isHuman, uint32_t surfaces, cons
                     PathfindCellInfo* nearInfo = nearCell->getInfo();
                     if (nearInfo != node) {
                         nearInfo->parent = node;
-                        nearInfo->costSoFar = node->costSoFar;
                         removeFromLists(nearInfo);
                         putOnClosedList(nearInfo);
                     }
@@ -317,38 +297,40 @@ Path* GridPathfinder::findHierarchicalPath(bool isHuman, uint32_t surfaces, cons
             closest = node;
         }
         putOnClosedList(node);
+        // The four edges of the node's block, each cell from the middle outward. A cell already reached
+        // in the node's zone ends its edge. Otherwise a cell in the node's zone whose neighbour
+        // across the edge lies in a zone the mover joins (and not yet reached from this edge) is
+        // closed and the neighbour opened. The zone facts come from the block's table and the
+        // reached state from the list bits, so cells are read only for the steps taken.
         const int32_t bx = node->x / size;
         const int32_t by = node->y / size;
-        struct Edge {
-            bool exists;
-            int32_t fixed;
-            bool vertical; // cells run along y
-            ICoord2D direction;
-        };
-        const Edge edges[4] = {
-            {bx > 0, bx * size, true, {-1, 0}},
-            {bx + 1 < m_zones.getBlocksX(), bx * size + size - 1, true, {1, 0}},
-            {by > 0, by * size, false, {0, -1}},
-            {by + 1 < m_zones.getBlocksY(), by * size + size - 1, false, {0, 1}},
-        };
-        for (const Edge& edge : edges) {
-            if (!edge.exists)
+        const bool edgeExists[PathfindZoneBlock::EDGE_COUNT] = {bx > 0, bx + 1 < m_zones.getBlocksX(), by > 0,
+                                                                by + 1 < m_zones.getBlocksY()};
+        const PathfindEdgeCell* facts = m_zones.edgeCells(bx, by, *this);
+        const auto c = static_cast<std::size_t>(isCrusher ? 1 : 0);
+        for (int32_t e = 0; e < PathfindZoneBlock::EDGE_COUNT; ++e) {
+            if (!edgeExists[e])
                 continue;
             reachedZones.clear();
-            for (const int32_t offset : OFFSETS) {
-                const int32_t along = (edge.vertical ? by : bx) * size + 5 + offset;
-                const int32_t x = edge.vertical ? edge.fixed : along;
-                const int32_t y = edge.vertical ? along : edge.fixed;
-                PathfindCell* cell = layerOrGroundCell(LAYER_GROUND, x, y);
-                if (cell == nullptr)
+            const ICoord2D direction = PathfindZoneManager::edgeDirection(e);
+            for (int32_t k = 0; k < PathfindZoneBlock::CELLS_PER_EDGE; ++k) {
+                const PathfindEdgeCell& cell = facts[e * PathfindZoneBlock::CELLS_PER_EDGE + k];
+                if (!cell.exists)
                     continue;
-                if (const PathfindCellInfo* info = cell->getInfo();
-                    info != nullptr && (info->open || info->closed) &&
-                    m_zones.blockZone(surfaces, isCrusher, x, y, *this) == zone)
+                const ICoord2D at = PathfindZoneManager::edgeCellAt(bx, by, e, k);
+                const bool listed = isListed(at.x, at.y);
+                if (listed && (plainGround ? cell.blockZone[c] : m_zones.blockZone(surfaces, isCrusher, at.x, at.y, *this)) == zone)
                     break;
-                if (isHuman && !insideActiveExtent(x, y))
+                if (isHuman && !insideActiveExtent(at.x, at.y))
                     continue;
-                examineBlockEdgeCell(cell, x, y, edge.direction, node->cell, goal, zone, isCrusher, reachedZones);
+                if (listed || zone == 0 || cell.blockZone[c] != zone || cell.cellZone != zone || !cell.acrossExists ||
+                    !cell.joins[c])
+                    continue;
+                const ICoord2D across{at.x + direction.x, at.y + direction.y};
+                if (isListed(across.x, across.y) ||
+                    std::find(reachedZones.begin(), reachedZones.end(), cell.acrossZone[c]) != reachedZones.end())
+                    continue;
+                examineBlockEdgeCell(at, across, cell.acrossZone[c], node, goal, reachedZones);
             }
         }
     }

@@ -91,6 +91,32 @@ int32_t GridPathfinder::straightCost(const PathfindCellInfo* cell, const Pathfin
 
 // --- Open and closed lists ---
 
+void GridPathfinder::noteListed(const PathfindCellInfo* info)
+{
+    const auto base = reinterpret_cast<std::uintptr_t>(m_map.data());
+    const auto at = reinterpret_cast<std::uintptr_t>(info->cell);
+    if (at < base || (at - base) / sizeof(PathfindCell) >= m_map.size())
+        return; // a layer cell
+    const std::size_t index = (at - base) / sizeof(PathfindCell);
+    const std::size_t words = (m_map.size() + 63) / 64;
+    if (m_listedCells.size() != words)
+        m_listedCells.assign(words, 0);
+    const uint64_t bit = uint64_t{1} << (index % 64);
+    if (info->open || info->closed)
+        m_listedCells[index / 64] |= bit;
+    else
+        m_listedCells[index / 64] &= ~bit;
+}
+
+bool GridPathfinder::isListed(int32_t x, int32_t y)
+{
+    const std::size_t index = static_cast<std::size_t>(x) * static_cast<std::size_t>(m_columnHeight) + static_cast<std::size_t>(y);
+    const std::size_t words = (m_map.size() + 63) / 64;
+    if (m_listedCells.size() != words)
+        m_listedCells.assign(words, 0);
+    return (m_listedCells[index / 64] >> (index % 64) & 1) != 0;
+}
+
 void GridPathfinder::placeInHeap(std::size_t slot, uint64_t key, PathfindCellInfo* info)
 {
     m_openList[slot] = {key, info};
@@ -145,6 +171,7 @@ void GridPathfinder::putOnOpenList(PathfindCellInfo* info)
     info->prevOpen = nullptr;
     info->closed = false;
     info->open = true;
+    noteListed(info);
     info->heapIndex = PathfindCellInfo::NOT_IN_HEAP;
     const uint32_t push = m_pushCounter++;
     if (m_openList.size() >= static_cast<std::size_t>(OPEN_LIST_SIZE))
@@ -172,6 +199,7 @@ void GridPathfinder::removeFromOpenList(PathfindCellInfo* info)
     info->open = false;
     info->nextOpen = nullptr;
     info->prevOpen = nullptr;
+    noteListed(info);
 }
 
 PathfindCellInfo* GridPathfinder::popBestOpen()
@@ -188,6 +216,7 @@ void GridPathfinder::putOnClosedList(PathfindCellInfo* info)
     if (info->closed)
         return;
     info->closed = true;
+    noteListed(info);
     info->prevOpen = nullptr;
     info->nextOpen = m_closedList;
     if (m_closedList != nullptr)
@@ -208,6 +237,7 @@ void GridPathfinder::removeFromClosedList(PathfindCellInfo* info)
     info->closed = false;
     info->nextOpen = nullptr;
     info->prevOpen = nullptr;
+    noteListed(info);
 }
 
 void GridPathfinder::removeFromLists(PathfindCellInfo* info)
@@ -227,6 +257,7 @@ void GridPathfinder::cleanOpenAndClosedLists()
         info->heapIndex = PathfindCellInfo::NOT_IN_HEAP;
         info->nextOpen = nullptr;
         info->prevOpen = nullptr;
+        noteListed(info);
         info->cell->releaseInfo(m_pool);
         ++count;
     }
@@ -236,6 +267,7 @@ void GridPathfinder::cleanOpenAndClosedLists()
         info->closed = false;
         info->nextOpen = nullptr;
         info->prevOpen = nullptr;
+        noteListed(info);
         info->cell->releaseInfo(m_pool);
         ++count;
         info = next;
@@ -417,7 +449,7 @@ int32_t GridPathfinder::examineNeighboringCells(PathfindCell* parentCell, Pathfi
         }
         if (offBlock)
             cost += 1000;
-        if (offBlock && cell->getType() == CELL_OBSTACLE)
+        if (cell->getType() == CELL_OBSTACLE)
             cost += 1000;
         if (m_isTunneling && !valid)
             cost += 100;
@@ -508,6 +540,7 @@ void GridPathfinder::resetSearchState()
 {
     m_openList.clear();
     m_openList.reserve(static_cast<std::size_t>(OPEN_LIST_SIZE));
+    m_listedCells.clear();
     m_closedList = nullptr;
     m_pushCounter = 0;
     m_isTunneling = false;

@@ -226,6 +226,44 @@ void PathfindZoneManager::disableAllBlocks()
         block.setEnabled(false);
 }
 
+void PathfindZoneManager::invalidateAllEdgeCells()
+{
+    for (PathfindZoneBlock& block : m_blocks)
+        block.invalidateEdgeCells();
+}
+
+const PathfindEdgeCell* PathfindZoneManager::edgeCells(int32_t bx, int32_t by, GridPathfinder& grid)
+{
+    PathfindZoneBlock& block = m_blocks[static_cast<std::size_t>(bx) * static_cast<std::size_t>(m_blocksY) + static_cast<std::size_t>(by)];
+    if (block.m_edgeCellsValid)
+        return block.m_edgeCells.data();
+    constexpr uint32_t ground = LOCOMOTORSURFACE_GROUND;
+    for (int32_t e = 0; e < PathfindZoneBlock::EDGE_COUNT; ++e)
+        for (int32_t k = 0; k < PathfindZoneBlock::CELLS_PER_EDGE; ++k) {
+            PathfindEdgeCell& facts = block.m_edgeCells[static_cast<std::size_t>(e * PathfindZoneBlock::CELLS_PER_EDGE + k)];
+            facts = PathfindEdgeCell{};
+            const ICoord2D at = edgeCellAt(bx, by, e, k);
+            const PathfindCell* cell = grid.cellAt(LAYER_GROUND, at.x, at.y);
+            if (cell == nullptr)
+                continue;
+            facts.exists = true;
+            facts.cellZone = cell->getZone();
+            const ICoord2D across{at.x + edgeDirection(e).x, at.y + edgeDirection(e).y};
+            facts.acrossExists = grid.cellAt(LAYER_GROUND, across.x, across.y) != nullptr;
+            for (int32_t crusher = 0; crusher < 2; ++crusher) {
+                const auto c = static_cast<std::size_t>(crusher);
+                facts.blockZone[c] = blockZone(ground, crusher != 0, at.x, at.y, grid);
+                if (!facts.acrossExists)
+                    continue;
+                facts.acrossZone[c] = blockZone(ground, crusher != 0, across.x, across.y, grid);
+                facts.joins[c] = effectiveZone(ground, crusher != 0, facts.blockZone[c]) ==
+                                 effectiveZone(ground, crusher != 0, facts.acrossZone[c]);
+            }
+        }
+    block.m_edgeCellsValid = true;
+    return block.m_edgeCells.data();
+}
+
 bool PathfindZoneManager::blockTouchesLayerAt(int32_t x, int32_t y) const
 {
     const PathfindZoneBlock* block = blockAt(x, y);
@@ -292,6 +330,7 @@ void PathfindZoneManager::calculateZones(GridPathfinder& grid)
     }
     if (m_blocks.empty() || m_extent.lo != extent.lo || m_extent.hi != extent.hi)
         allocateBlocks(extent);
+    invalidateAllEdgeCells();
 
     // Provisional numbering inside each block, kept beside the grid so that no number is cut to
     // the cell's 14 bits before compaction.
@@ -496,6 +535,13 @@ void PathfindZoneManager::markZonesDirty(uint32_t currentFrame)
 
 void PathfindZoneManager::fillZonesAfterObstacleChange(GridPathfinder& grid, const IRegion2D& changed)
 {
+    // Every block that holds a changed cell or a neighbour of one derives its edge facts again.
+    for (int32_t bx = std::max(0, (changed.lo.x - 1 - m_extent.lo.x) / BLOCK_SIZE);
+         bx <= std::min(m_blocksX - 1, (changed.hi.x + 1 - m_extent.lo.x) / BLOCK_SIZE); ++bx)
+        for (int32_t by = std::max(0, (changed.lo.y - 1 - m_extent.lo.y) / BLOCK_SIZE);
+             by <= std::min(m_blocksY - 1, (changed.hi.y + 1 - m_extent.lo.y) / BLOCK_SIZE); ++by)
+            m_blocks[static_cast<std::size_t>(bx) * static_cast<std::size_t>(m_blocksY) + static_cast<std::size_t>(by)]
+                .invalidateEdgeCells();
     IRegion2D area{changed.lo, {changed.hi.x + 1, changed.hi.y + 1}};
     area.lo.x = std::max(area.lo.x, m_extent.lo.x);
     area.lo.y = std::max(area.lo.y, m_extent.lo.y);
@@ -594,4 +640,5 @@ void PathfindZoneManager::xfer(Xfer& xfer)
     for (PathfindZoneBlock& block : loaded.m_blocks)
         block.xfer(xfer, loaded.m_zoneCount);
     *this = std::move(loaded);
+    invalidateAllEdgeCells(); // the cells' zones were loaded too
 }

@@ -21,8 +21,25 @@
 class GridPathfinder;
 class Xfer;
 
+// What the block-level search reads of one cell on a block's edge, taken from the zones alone:
+// the cell's zone and, for a plain ground mover without and with the crusher join (index 0 and
+// 1), the cell's zone inside its block, the zone inside its block of the cell across the edge, and
+// whether the mover joins the two. Cells past the map are marked missing.
+struct PathfindEdgeCell {
+    uint16_t cellZone = 0;
+    std::array<uint16_t, 2> blockZone{};
+    std::array<uint16_t, 2> acrossZone{};
+    std::array<bool, 2> joins{};
+    bool exists = false;
+    bool acrossExists = false;
+};
+
 class PathfindZoneBlock {
 public:
+    // Four edges (west, east, south, north) of ten cells each, in the block-level search's order.
+    static constexpr int32_t EDGE_COUNT = 4;
+    static constexpr int32_t CELLS_PER_EDGE = 10;
+
     // The block's cells run from `lo` to `hi` (inclusive); computes the block-local joins.
     void buildEquivalences(GridPathfinder& grid, const IRegion2D& cells);
     // The zone of a cell inside this block as a mover with `surfaces` sees it inside the block.
@@ -38,7 +55,14 @@ public:
     // The block's part of the zone manager's save; `zoneCount` bounds the loaded zone range.
     void xfer(Xfer& xfer, uint16_t zoneCount);
 
+    // The edge cells' zone facts are derived again on their next use.
+    void invalidateEdgeCells() { m_edgeCellsValid = false; }
+
 private:
+    friend class PathfindZoneManager;
+    std::array<PathfindEdgeCell, EDGE_COUNT * CELLS_PER_EDGE> m_edgeCells{};
+    bool m_edgeCellsValid = false;
+
     enum { CLIFF, WATER, RUBBLE, CRUSHER, ARRAY_COUNT };
     void allocateArrays(uint16_t count);
     void merge(int32_t array, uint16_t a, uint16_t b);
@@ -87,6 +111,23 @@ public:
     void enableAllBlocks();
     void disableAllBlocks();
     bool blockTouchesLayerAt(int32_t x, int32_t y) const;
+    // The cells on the edges of block (bx, by) in the block-level search's visiting order (edge e,
+    // then the k-th cell from the middle outward), each with its zone facts; derived from the
+    // zones when first asked after they changed (numbering, a fill after an obstacle change, a load).
+    const PathfindEdgeCell* edgeCells(int32_t bx, int32_t by, GridPathfinder& grid);
+    static ICoord2D edgeCellAt(int32_t bx, int32_t by, int32_t edge, int32_t k)
+    {
+        static constexpr int32_t OFFSETS[PathfindZoneBlock::CELLS_PER_EDGE] = {0, 1, -1, 2, -2, 3, -3, 4, -4, -5};
+        const bool vertical = edge < 2; // west and east edges run along y
+        const int32_t fixed = (vertical ? bx : by) * BLOCK_SIZE + (edge % 2 == 0 ? 0 : BLOCK_SIZE - 1);
+        const int32_t along = (vertical ? by : bx) * BLOCK_SIZE + 5 + OFFSETS[k];
+        return vertical ? ICoord2D{fixed, along} : ICoord2D{along, fixed};
+    }
+    static ICoord2D edgeDirection(int32_t edge)
+    {
+        static constexpr ICoord2D DIRECTIONS[PathfindZoneBlock::EDGE_COUNT] = {{-1, 0}, {1, 0}, {0, -1}, {0, 1}};
+        return DIRECTIONS[edge];
+    }
     PathfindZoneBlock* blockAt(int32_t x, int32_t y)
     {
         if (x < 0 || y < 0)
@@ -122,6 +163,7 @@ public:
 private:
     enum { CLIFF, WATER, RUBBLE, OBSTACLE, CRUSHER, GROUND, ARRAY_COUNT };
     std::vector<uint16_t>& array(int32_t which);
+    void invalidateAllEdgeCells();
     void allocateArrays();
     void merge(std::vector<uint16_t>& joins, uint16_t a, uint16_t b);
 

@@ -64,8 +64,6 @@ int32_t CellPartitionData::getShroudedness(int32_t player)
     } else if (shrouded == count) {
         value = SHROUDEDNESS_SHROUDED;
         m_everSeen[player] = false;
-        if (m_ghostObject != nullptr && previous == SHROUDEDNESS_FOGGED)
-            m_ghostObject->releaseForPlayer(player);
     } else if (shrouded + fogged == count) {
         value = SHROUDEDNESS_FOGGED;
         if (m_object != nullptr && m_ghostObject != nullptr) {
@@ -81,9 +79,11 @@ int32_t CellPartitionData::getShroudedness(int32_t player)
     } else {
         m_everSeen[player] = true;
         value = shrouded != 0 || fogged != 0 ? SHROUDEDNESS_PARTIAL : SHROUDEDNESS_CLEAR;
-        if (m_ghostObject != nullptr && previous == SHROUDEDNESS_FOGGED)
-            m_ghostObject->releaseForPlayer(player);
     }
+    // A fogged picture goes whenever the entry stops being fogged: seen again, all shrouded, kept
+    // out of fog though its cells are fogged, or covering nothing.
+    if (m_ghostObject != nullptr && previous == SHROUDEDNESS_FOGGED && value != SHROUDEDNESS_FOGGED)
+        m_ghostObject->releaseForPlayer(player);
     if (count > 0)
         m_previousShroudedness[player] = value;
     return m_shroudedness[player] = value;

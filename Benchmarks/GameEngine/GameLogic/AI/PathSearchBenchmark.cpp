@@ -1,8 +1,10 @@
 // findPath against a plain A* written here (8 neighbours, octile estimate, binary heap, passability
 // from validMovementPosition, no penalties) on the same grids and the same 200 start/goal pairs
 // (fixed seed). Counters per map: mean and p95 microseconds and mean cells expanded of both, the
-// speed ratio, and the mean path length ratio (findPath / A*) over pairs both solve. On the river
-// map (no bridges) every pair crosses the river: the zone answer against A*'s flood. Last, zone
+// speed ratio, and the mean path length ratio (findPath / A*) over pairs both solve; each map also
+// with a unit (2 x 2, reservations on), the time of findPath's three parts and the hash of every
+// path (pinned by the path search identity test). On the river map (no bridges) every pair crosses
+// the river: the zone answer against A*'s flood. Last, zone
 // numbering on 512 x 512 (open and with blobs) and 1024 x 1024 cells (open) as a share of the 16.7 ms logic frame.
 // The request queue: 300 queued requests of mixed length drained under the per-frame cell budget
 // (frames, mean and worst ms per frame); findClosestPath to a walled-in goal against plain A*'s
@@ -11,7 +13,7 @@
 #include "GameEngine/GameLogic/AI/Path.h"
 #include "GameEngine/GameLogic/Object/Object.h"
 #include "GameEngine/GameLogic/Object/LocomotorTemplate.h"
-#include "Tests/Support/PathfindFixtures.h"
+#include "Tests/Support/PathSearchMaps.h"
 
 #include <benchmark/benchmark.h>
 
@@ -28,97 +30,15 @@
 namespace {
 
 constexpr double FRAME_SECONDS = 1.0 / 60.0;
-constexpr int PAIR_COUNT = 200;
-constexpr PathfindMover GROUND_MOVER{LOCOMOTORSURFACE_GROUND, false};
+using Tests::BLOBS_512;
+using Tests::MAZE_256;
+using Tests::OPEN_256;
+using Tests::RIVER_256;
+using MapKind = Tests::PathSearchMapKind;
+constexpr PathfindMover GROUND_MOVER = Tests::PATH_SEARCH_MOVER;
 
-enum MapKind { OPEN_256, BLOBS_512, MAZE_256, RIVER_256 };
-
-struct BenchGrid {
-    BenchGrid(int32_t side, MapKind kind) : side(side), field(side, side, 0)
-    {
-        h.pathfinder.setHeightMap(&field);
-        h.pathfinder.newMap();
-        std::mt19937 random(12345);
-        const auto block = [&](int32_t x, int32_t y) {
-            if (PathfindCell* cell = h.pathfinder.cellAt(LAYER_GROUND, x, y))
-                cell->setType(CELL_IMPASSABLE);
-        };
-        if (kind == BLOBS_512) {
-            // Random discs until 30 % of the cells are blocked.
-            int64_t blocked = 0;
-            const int64_t target = static_cast<int64_t>(side) * side * 3 / 10;
-            std::vector<uint8_t> taken(static_cast<std::size_t>(side) * static_cast<std::size_t>(side), 0);
-            while (blocked < target) {
-                const int32_t cx = static_cast<int32_t>(random() % static_cast<uint32_t>(side));
-                const int32_t cy = static_cast<int32_t>(random() % static_cast<uint32_t>(side));
-                const int32_t r = 2 + static_cast<int32_t>(random() % 9u);
-                for (int32_t x = cx - r; x <= cx + r; ++x)
-                    for (int32_t y = cy - r; y <= cy + r; ++y)
-                        if (x >= 0 && y >= 0 && x < side && y < side && (x - cx) * (x - cx) + (y - cy) * (y - cy) <= r * r &&
-                            taken[static_cast<std::size_t>(x) * static_cast<std::size_t>(side) + static_cast<std::size_t>(y)] == 0) {
-                            taken[static_cast<std::size_t>(x) * static_cast<std::size_t>(side) + static_cast<std::size_t>(y)] = 1;
-                            block(x, y);
-                            ++blocked;
-                        }
-            }
-        } else if (kind == MAZE_256) {
-            // A maze of 3-cell corridors and 1-cell walls, carved depth first.
-            const int32_t rooms = side / 4;
-            for (int32_t x = 0; x < side; ++x)
-                for (int32_t y = 0; y < side; ++y)
-                    if (x % 4 == 3 || y % 4 == 3)
-                        block(x, y);
-            std::vector<uint8_t> seen(static_cast<std::size_t>(rooms) * static_cast<std::size_t>(rooms), 0);
-            std::vector<ICoord2D> stack{{0, 0}};
-            seen[0] = 1;
-            while (!stack.empty()) {
-                const ICoord2D room = stack.back();
-                ICoord2D options[4];
-                int32_t count = 0;
-                for (const ICoord2D d : {ICoord2D{1, 0}, ICoord2D{-1, 0}, ICoord2D{0, 1}, ICoord2D{0, -1}}) {
-                    const ICoord2D next{room.x + d.x, room.y + d.y};
-                    if (next.x >= 0 && next.y >= 0 && next.x < rooms && next.y < rooms &&
-                        seen[static_cast<std::size_t>(next.x * rooms + next.y)] == 0)
-                        options[count++] = next;
-                }
-                if (count == 0) {
-                    stack.pop_back();
-                    continue;
-                }
-                const ICoord2D next = options[random() % static_cast<uint32_t>(count)];
-                seen[static_cast<std::size_t>(next.x * rooms + next.y)] = 1;
-                // Open the wall between the two rooms.
-                for (int32_t i = 0; i < 3; ++i) {
-                    const int32_t wx = next.x != room.x ? std::max(room.x, next.x) * 4 - 1 : room.x * 4 + i;
-                    const int32_t wy = next.y != room.y ? std::max(room.y, next.y) * 4 - 1 : room.y * 4 + i;
-                    if (PathfindCell* cell = h.pathfinder.cellAt(LAYER_GROUND, wx, wy))
-                        cell->setType(CELL_CLEAR);
-                }
-                stack.push_back(next);
-            }
-        } else if (kind == RIVER_256) {
-            for (int32_t y = 0; y < side; ++y)
-                for (int32_t x = side / 2 - 2; x < side / 2 + 2; ++x)
-                    h.pathfinder.cellAt(LAYER_GROUND, x, y)->setType(CELL_WATER);
-        }
-        h.pathfinder.calculateZones();
-        // The same pairs for both searches: random passable cells (across the river on that map).
-        while (static_cast<int32_t>(pairs.size()) < PAIR_COUNT) {
-            ICoord2D a{static_cast<int32_t>(random() % static_cast<uint32_t>(side)), static_cast<int32_t>(random() % static_cast<uint32_t>(side))};
-            ICoord2D b{static_cast<int32_t>(random() % static_cast<uint32_t>(side)), static_cast<int32_t>(random() % static_cast<uint32_t>(side))};
-            if (kind == RIVER_256) {
-                a.x = a.x % (side / 2 - 4);
-                b.x = side - 1 - b.x % (side / 2 - 4);
-            }
-            if (passable(a.x, a.y) && passable(b.x, b.y))
-                pairs.push_back({a, b});
-        }
-    }
-
-    bool passable(int32_t x, int32_t y)
-    {
-        return h.pathfinder.validMovementPosition(false, LOCOMOTORSURFACE_GROUND, h.pathfinder.cellAt(LAYER_GROUND, x, y));
-    }
+struct BenchGrid : Tests::PathSearchMap {
+    BenchGrid(int32_t side, MapKind kind) : PathSearchMap(side, kind) {}
 
     // Plain A*: returns the path length in world units (negative when none) and counts expansions.
     double plainAStar(ICoord2D start, ICoord2D goal, int64_t& expanded)
@@ -168,17 +88,13 @@ struct BenchGrid {
         return -1.0;
     }
 
-    int32_t side;
-    Tests::PathfindHarness h;
-    WorldHeightMap field;
-    std::vector<std::pair<ICoord2D, ICoord2D>> pairs;
     std::vector<int32_t> g;
     std::vector<uint8_t> closed;
 };
 
 Coord3D centre(ICoord2D cell)
 {
-    return {static_cast<float>(cell.x) * 10.0f + 5.0f, static_cast<float>(cell.y) * 10.0f + 5.0f, 0.0f};
+    return Tests::cellCentre(cell);
 }
 
 // The length a unit drives: along the optimised chain.
@@ -204,30 +120,100 @@ double mean(const std::vector<double>& values)
     return values.empty() ? 0.0 : sum / static_cast<double>(values.size());
 }
 
+// The parts of one findPath, run one by one the way findPath runs them: the block-level search
+// (with the reachability answer before it), the cell search, and the smoothing of the path it
+// built (timed again on a copy of the unsmoothed nodes). Microseconds; the path is the caller's.
+struct PartTimes {
+    double block = 0.0;
+    double cells = 0.0;
+    double smoothing = 0.0;
+};
+
+double microsecondsSince(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
+}
+
+PartTimes timeParts(GridPathfinder& pathfinder, const Object* unit, const Coord3D& from, const Coord3D& to)
+{
+    PartTimes times;
+    auto start = std::chrono::steady_clock::now();
+    if (!pathfinder.isGoalReachable(GROUND_MOVER, from, to)) {
+        times.block = microsecondsSince(start);
+        return times;
+    }
+    PathfindZoneManager& zones = pathfinder.getZoneManager();
+    zones.disableAllBlocks();
+    if (Path* route = pathfinder.findHierarchicalPath(GridPathfinder::isHumanMover(unit), GROUND_MOVER.surfaces, from, to,
+                                                      false, false))
+        delete route;
+    else
+        zones.enableAllBlocks();
+    times.block = microsecondsSince(start);
+    start = std::chrono::steady_clock::now();
+    Path* path = pathfinder.internalFindPath(unit, GROUND_MOVER, from, to);
+    const double search = microsecondsSince(start);
+    if (path != nullptr) {
+        Path copy;
+        for (const PathNode* node = path->getFirstNode(); node != nullptr; node = node->getNext()) {
+            copy.appendNode(node->getPosition(), node->getLayer());
+            copy.getLastNode()->setCanOptimize(node->getCanOptimize());
+        }
+        start = std::chrono::steady_clock::now();
+        copy.optimize(pathfinder, unit, GROUND_MOVER.surfaces, false);
+        times.smoothing = microsecondsSince(start);
+    }
+    times.cells = std::max(0.0, search - times.smoothing);
+    delete path;
+    return times;
+}
+
+// Counters per map, with and without a unit (a 2 x 2 crusher reserving its position and goal):
+// findPath's and plain A*'s mean and p95 microseconds and mean cells, the speed ratio, the path
+// length ratio, the mean microseconds of the three parts of findPath (block-level search, cell
+// search, smoothing) and their shares of the three together, and the path hash of all 200 pairs
+// (two 32-bit halves).
 void BM_FindPathAgainstPlainAStar(benchmark::State& state)
 {
     const auto kind = static_cast<MapKind>(state.range(0));
-    BenchGrid grid(kind == BLOBS_512 ? 512 : 256, kind);
+    const bool withUnit = state.range(1) != 0;
+    BenchGrid grid(Tests::pathSearchMapSide(kind), kind);
     std::vector<double> ours;
     std::vector<double> theirs;
+    PartTimes parts;
     double ourCells = 0.0;
     double theirCells = 0.0;
     double lengthRatio = 0.0;
     int32_t bothSolved = 0;
     int32_t ourFound = 0;
     int32_t theirFound = 0;
+    uint64_t hash = Tests::PATH_HASH_START;
     const int32_t failedTakesBefore = grid.h.pathfinder.getInfoPool().failureCount();
     for (auto _ : state) {
         ours.clear();
         theirs.clear();
+        parts = PartTimes{};
         ourCells = theirCells = lengthRatio = 0.0;
         bothSolved = ourFound = theirFound = 0;
+        hash = Tests::PATH_HASH_START;
         for (const auto& [from, to] : grid.pairs) {
+            Object* unit = withUnit ? &grid.unit() : nullptr;
+            if (unit != nullptr) {
+                unit->setPosition(centre(from));
+                grid.h.pathfinder.updateObjectCells(*unit, centre(from));
+                grid.h.pathfinder.reserveGoalCells(*unit, centre(to), LAYER_GROUND);
+            }
             const double cellsBefore = grid.h.pathfinder.getStatistics().cellsExamined;
             const auto t0 = std::chrono::steady_clock::now();
-            Path* path = grid.h.pathfinder.findPath(nullptr, GROUND_MOVER, centre(from), centre(to));
+            Path* path = grid.h.pathfinder.findPath(unit, GROUND_MOVER, centre(from), centre(to));
             const auto t1 = std::chrono::steady_clock::now();
             ourCells += grid.h.pathfinder.getStatistics().cellsExamined - cellsBefore;
+            const PartTimes part = timeParts(grid.h.pathfinder, unit, centre(from), centre(to));
+            parts.block += part.block;
+            parts.cells += part.cells;
+            parts.smoothing += part.smoothing;
+            if (unit != nullptr)
+                grid.h.pathfinder.removeUnitReservations(*unit);
             int64_t expanded = 0;
             const auto t2 = std::chrono::steady_clock::now();
             const double reference = grid.plainAStar(from, to, expanded);
@@ -241,6 +227,7 @@ void BM_FindPathAgainstPlainAStar(benchmark::State& state)
                 lengthRatio += pathLength(*path) / reference;
                 ++bothSolved;
             }
+            hash = Tests::hashPath(hash, path);
             delete path;
         }
     }
@@ -255,15 +242,21 @@ void BM_FindPathAgainstPlainAStar(benchmark::State& state)
     state.counters["length_ratio"] = bothSolved > 0 ? lengthRatio / bothSolved : 0.0;
     state.counters["found"] = ourFound;
     state.counters["astar_found"] = theirFound;
+    const double partSum = parts.block + parts.cells + parts.smoothing;
+    state.counters["block_us"] = parts.block / pairs;
+    state.counters["cells_us"] = parts.cells / pairs;
+    state.counters["smooth_us"] = parts.smoothing / pairs;
+    state.counters["block_share"] = partSum > 0.0 ? parts.block / partSum : 0.0;
+    state.counters["cells_share"] = partSum > 0.0 ? parts.cells / partSum : 0.0;
+    state.counters["smooth_share"] = partSum > 0.0 ? parts.smoothing / partSum : 0.0;
+    state.counters["hash_hi"] = static_cast<double>(hash >> 32);
+    state.counters["hash_lo"] = static_cast<double>(hash & 0xFFFFFFFFu);
     // Record takes refused by the full pool: searches that ran out of their 30,000 records.
     state.counters["failed_takes"] = grid.h.pathfinder.getInfoPool().failureCount() - failedTakesBefore;
 }
 BENCHMARK(BM_FindPathAgainstPlainAStar)
-    ->ArgName("map")
-    ->Arg(OPEN_256)
-    ->Arg(BLOBS_512)
-    ->Arg(MAZE_256)
-    ->Arg(RIVER_256)
+    ->ArgNames({"map", "unit"})
+    ->ArgsProduct({{OPEN_256, BLOBS_512, MAZE_256, RIVER_256}, {0, 1}})
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 

@@ -227,6 +227,13 @@ bool AIUpdate::isBusy() const
     return state != nullptr && state->isBusy();
 }
 
+bool AIUpdate::landsAtDestination() const
+{
+    const Locomotor* locomotor = m_locomotors.current;
+    return locomotor != nullptr &&
+           (locomotor->getAppearance() == LOCO_HOVER || locomotor->getAppearance() == LOCO_WINGS);
+}
+
 bool AIUpdate::isBusyOrMoving() const
 {
     if (isIdle())

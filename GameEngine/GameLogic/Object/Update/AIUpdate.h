@@ -200,7 +200,8 @@ public:
     bool isRecruitable() const { return m_isRecruitable; }
     void aiIdle(CommandSourceType source) override { issueCommandType5(source); }
     ObjectID getIgnoredObstacleID() const override { return m_ignoreObstacleID; }
-    bool landsAtDestination() const override { return false; }
+    // Aircraft and hovercraft: the current locomotor hovers or flies on wings.
+    bool landsAtDestination() const override;
     ICoord2D getReservedGoalCell() const override { return m_reservedGoalCell; }
     void setReservedGoalCell(const ICoord2D& cell) override { m_reservedGoalCell = cell; }
     ICoord2D getReservedPositionCell() const override { return m_reservedPositionCell; }

@@ -148,6 +148,29 @@ TEST_F(AIMovementTest, AFlierGetsStraightPathsForEveryRequest)
     }
 }
 
+TEST_F(AIMovementTest, AHelicopterLandsOverAStructureButNotOnAnotherOnesPinnedSpot)
+{
+    setFlatMap(30, 30);
+    AIUpdate& chopper = place("Chopper", 50.0f, 50.0f);
+    AIUpdate& other = place("Chopper", 150.0f, 150.0f);
+    AIUpdate& tank = place("Tank", 250.0f, 250.0f);
+    EXPECT_TRUE(chopper.landsAtDestination());
+    EXPECT_FALSE(tank.landsAtDestination());
+    const auto fits = [this](AIUpdate& ai, int32_t x, int32_t y) {
+        const PathfindFootprint footprint = GridPathfinder::footprintOf(&objectOf(ai));
+        return pathfinder.checkDestination(&objectOf(ai), x, y, LAYER_GROUND, footprint.radius, footprint.centerInCell);
+    };
+    pathfinder.cellAt(LAYER_GROUND, 10, 10)->setType(CELL_OBSTACLE);
+    EXPECT_TRUE(fits(chopper, 10, 10)) << "over a structure";
+    EXPECT_FALSE(fits(tank, 10, 10));
+    // The other helicopter's goal pins its landing cell: only that helicopter may land there.
+    pathfinder.reserveGoalCells(objectOf(other), {205.0f, 205.0f, 0.0f}, LAYER_GROUND);
+    ASSERT_TRUE(pathfinder.cellAt(LAYER_GROUND, 20, 20)->isPinned());
+    EXPECT_FALSE(fits(chopper, 20, 20));
+    EXPECT_TRUE(fits(other, 20, 20));
+    EXPECT_TRUE(fits(tank, 20, 20)) << "a pin binds only units that land";
+}
+
 // --- Orders with states ---
 
 TEST_F(AIMovementTest, AnAIMoveRunsInFrontOfBusyThenThePlayerReplacesIt)

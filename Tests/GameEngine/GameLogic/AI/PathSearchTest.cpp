@@ -205,6 +205,36 @@ TEST(PathSearchTest, AUnitInsideAStructureTunnelsOutByTheCheapestRoute)
     delete path;
 }
 
+TEST(PathSearchTest, EnteringAnObstacleCostsAThousandOnTheRouteAndTwoThousandOffIt)
+{
+    PathfindHarness h;
+    h.setFlatMap(30, 30);
+    Object* hut = h.place("Hut", 55.0f, 55.0f); // cells 4..6 by 4..6
+    h.pathfinder.newMap();
+    h.pathfinder.setIgnoreObstacleID(hut->getID()); // the unit's own structure: entered, at a price
+    struct Case {
+        bool onRoute;
+        uint16_t obstacleStep;
+    };
+    for (const Case c : {Case{true, 1010}, Case{false, 2010}}) {
+        PathfindZoneManager& zones = h.pathfinder.getZoneManager();
+        if (c.onRoute)
+            zones.enableAllBlocks();
+        else
+            zones.disableAllBlocks();
+        PathfindCellInfo* from = recordFor(h.pathfinder, 3, 5);
+        h.pathfinder.startOpenList(from);
+        h.pathfinder.popBestOpen();
+        h.pathfinder.putOnClosedList(from);
+        h.pathfinder.examineNeighboringCells(from->cell, nullptr, GROUND_MOVER, false, true, 0, from->cell, nullptr, 0);
+        ASSERT_EQ(h.typeAt(4, 5), CELL_OBSTACLE) << h.picture();
+        EXPECT_EQ(h.pathfinder.cellAt(LAYER_GROUND, 4, 5)->getInfo()->costSoFar, c.obstacleStep) << c.onRoute;
+        EXPECT_EQ(h.pathfinder.cellAt(LAYER_GROUND, 2, 5)->getInfo()->costSoFar, c.obstacleStep - 1000) << c.onRoute;
+        h.pathfinder.cleanOpenAndClosedLists();
+    }
+    h.pathfinder.setIgnoreObstacleID(INVALID_ID);
+}
+
 TEST(PathSearchTest, ABridgeEndContinuesOnTheBridgeLayerAtTheSameCost)
 {
     PathfindHarness h;

@@ -156,6 +156,30 @@ TEST_F(PathTest, SteeringPointsFollowTheChain)
     EXPECT_FLOAT_EQ(bend->computeRemainingDistance({75.0f, 75.0f, 0.0f}, &next), 0.0f);
 }
 
+TEST_F(PathTest, AUnitSteppingOffABridgeSteersOnTheLayerOfTheSegmentItFollows)
+{
+    // Deck node, then two ground nodes; the unit is past the deck, on the ground segment.
+    Path path;
+    path.appendNode({15.0f, 15.0f, 0.0f}, 2);
+    path.appendNode({35.0f, 15.0f, 0.0f}, LAYER_GROUND);
+    path.appendNode({85.0f, 15.0f, 0.0f}, LAYER_GROUND);
+    PathNode* deck = path.getFirstNode();
+    deck->setNextOptimized(deck->getNext());
+    deck->getNext()->setNextOptimized(path.getLastNode());
+    PathPointResult result;
+    path.computePointOnPath(h.pathfinder, nullptr, locomotors, {50.0f, 16.0f, 0.0f}, result);
+    EXPECT_EQ(result.layer, LAYER_GROUND);
+    // On the deck segment the deck's layer holds.
+    Path onDeck;
+    onDeck.appendNode({15.0f, 15.0f, 0.0f}, LAYER_GROUND);
+    onDeck.appendNode({35.0f, 15.0f, 0.0f}, 2);
+    onDeck.appendNode({85.0f, 15.0f, 0.0f}, 2);
+    onDeck.getFirstNode()->setNextOptimized(onDeck.getFirstNode()->getNext());
+    onDeck.getFirstNode()->getNext()->setNextOptimized(onDeck.getLastNode());
+    onDeck.computePointOnPath(h.pathfinder, nullptr, locomotors, {50.0f, 16.0f, 0.0f}, result);
+    EXPECT_EQ(result.layer, 2);
+}
+
 TEST_F(PathTest, ASavedPathLoadsWithEveryLink)
 {
     auto path = pathThrough({{1, 1}, {2, 2}, {3, 2}, {4, 3}, {9, 9}});

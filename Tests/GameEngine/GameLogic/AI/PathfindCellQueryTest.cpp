@@ -152,7 +152,7 @@ TEST_F(PathfindCellQuery, MovementChecksOfStandingUnits)
     EXPECT_TRUE(check.blocked);
 }
 
-TEST_F(PathfindCellQuery, DestinationsRefuseObstaclesPinsAndAlliedGoalsButNotPassers)
+TEST_F(PathfindCellQuery, DestinationsRefuseObstaclesAndAlliedGoalsButNotPassers)
 {
     Object* buggy = h.place("Buggy", 5.0f, 5.0f, 0.0f, h.teamOf(1));
     Object* ally = h.place("Buggy", 15.0f, 15.0f, 0.0f, h.teamOf(1));
@@ -160,9 +160,14 @@ TEST_F(PathfindCellQuery, DestinationsRefuseObstaclesPinsAndAlliedGoalsButNotPas
     EXPECT_TRUE(h.pathfinder.checkDestination(buggy, 1, 1, LAYER_GROUND, 0, true)) << "only passing through";
     cell(2, 2)->setGoalUnit(h.pathfinder.getInfoPool(), ally->getID(), 2, 2);
     EXPECT_FALSE(h.pathfinder.checkDestination(buggy, 2, 2, LAYER_GROUND, 0, true));
+    // A pinned landing spot binds only units that land: a ground unit may end its move there.
     cell(3, 3)->setPinnedUnit(h.pathfinder.getInfoPool(), ally->getID(), 3, 3);
+    EXPECT_TRUE(h.pathfinder.checkDestination(buggy, 3, 3, LAYER_GROUND, 0, true));
+    static_cast<TestAIUpdate*>(buggy->getAI())->lands = true;
     EXPECT_FALSE(h.pathfinder.checkDestination(buggy, 3, 3, LAYER_GROUND, 0, true));
+    static_cast<TestAIUpdate*>(ally->getAI())->lands = true;
     EXPECT_TRUE(h.pathfinder.checkDestination(ally, 3, 3, LAYER_GROUND, 0, true));
+    static_cast<TestAIUpdate*>(buggy->getAI())->lands = false;
 
     Object* hut = h.place("Hut", 65.0f, 65.0f);
     h.pathfinder.updateObstacleForObject(*hut, true);
@@ -229,6 +234,15 @@ TEST_F(PathfindCellQuery, TheSteppedLineVisitsEachCellAfterItsPredecessor)
                                                  [&](PathfindCell*, PathfindCell*, int32_t, int32_t) { return ++calls == 3 ? 7 : 0; }),
               7);
     EXPECT_EQ(calls, 3);
+    // A line whose error reaches the step count again on its last cell ends there: the sideways
+    // step after it would lead past the end, (2, 2) here.
+    visited.clear();
+    h.pathfinder.iterateCellsAlongLine(ICoord2D{0, 0}, ICoord2D{2, 1}, LAYER_GROUND,
+                                       [&](PathfindCell*, PathfindCell*, int32_t x, int32_t y) {
+                                           visited.push_back({x, y});
+                                           return 0;
+                                       });
+    EXPECT_EQ(visited, (std::vector<ICoord2D>{{0, 0}, {0, 1}, {1, 1}, {2, 1}}));
 }
 
 TEST_F(PathfindCellQuery, LinesArePassableUntilAnObstacleOrACliffEdgeCrossesThem)

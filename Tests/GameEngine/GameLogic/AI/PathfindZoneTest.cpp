@@ -142,6 +142,34 @@ TEST(PathfindZoneTest, ABlockSearchInsideOneBlockFinishesAtItsFirstNode)
     EXPECT_EQ(h.pathfinder.getInfoPool().freeCount(), PathfindCellInfoPool::POOL_SIZE);
 }
 
+TEST(PathfindZoneTest, ABlockSearchCrossesABridgeAtTheBridgesOwnLength)
+{
+    // A river (x 24..25) with a ford at its south end and a bridge far north; start and goal face
+    // each other nearer the ford. The far end of the bridge costs the near end's own cost plus the
+    // deck's length, so once the search finds the bridge it takes it.
+    PathfindHarness h;
+    h.setFlatMap(50, 30);
+    h.pathfinder.newMap();
+    for (int32_t y = 3; y < 30; ++y)
+        for (int32_t x = 24; x <= 25; ++x)
+            h.pathfinder.cellAt(LAYER_GROUND, x, y)->setType(CELL_IMPASSABLE);
+    const char token = 0;
+    PathfindLayer& deck = h.pathfinder.getLayer(2);
+    ASSERT_TRUE(deck.setBridge(reinterpret_cast<const Bridge*>(&token), 2));
+    deck.setEnds({22, 27}, {27, 27});
+    h.pathfinder.calculateZones();
+    PathfindZoneManager& zones = h.pathfinder.getZoneManager();
+    zones.disableAllBlocks();
+    Path* path = h.pathfinder.findHierarchicalPath(false, GROUND, at(2, 13), at(47, 13), false, false);
+    ASSERT_NE(path, nullptr) << h.picture();
+    bool crossedBridge = false;
+    for (const PathNode* node = path->getFirstNode(); node != nullptr; node = node->getNext())
+        crossedBridge |= cellCoordinate(node->getPosition().x) == 27 && cellCoordinate(node->getPosition().y) == 27;
+    EXPECT_TRUE(crossedBridge);
+    delete path;
+    deck.reset(h.pathfinder.getInfoPool());
+}
+
 TEST(PathfindZoneTest, TheZoneBlockSavesAndRefusesAnotherGridSize)
 {
     PathfindHarness h;

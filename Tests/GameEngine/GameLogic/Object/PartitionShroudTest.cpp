@@ -164,6 +164,15 @@ TEST(PartitionShroudTest, ShroudednessAndGhosts)
     }
     auto* ghost = static_cast<RecordingGhost*>(entry(seen)->getGhostObject());
     EXPECT_EQ(ghost->calls, (std::vector<std::string>{"capture 2"}));
+    // A fogged picture is released when its entry turns shrouded though its cells are fogged (a
+    // mine is never kept in fog).
+    auto* mineGhost = static_cast<RecordingGhost*>(entry(mine)->getGhostObject());
+    ASSERT_NE(mineGhost, nullptr);
+    entry(mine)->setPreviousShroudedness(2, SHROUDEDNESS_FOGGED);
+    entry(mine)->invalidateShroudedness(2);
+    EXPECT_EQ(entry(mine)->getShroudedness(2), SHROUDEDNESS_SHROUDED);
+    ASSERT_FALSE(mineGhost->calls.empty());
+    EXPECT_EQ(mineGhost->calls.back(), "release 2");
 
     // Destroyed while fogged for a player who saw it: the entry goes to the ghost.
     const std::size_t entries = [&] {
