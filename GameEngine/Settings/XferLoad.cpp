@@ -1,5 +1,7 @@
 #include "GameEngine/Settings/XferLoad.h"
 
+#include "GameEngine/Common/System/EngineLog.h"
+#include "GameEngine/Settings/SaveCode.h"
 #include "GameEngine/Settings/Snapshot.h"
 #include "GameEngine/Settings/XferSave.h"
 #include "GameEngine/Settings/XferServices.h"
@@ -18,6 +20,7 @@ void XferLoad::open(AsciiString path)
     }
     m_identifier = path;
     m_blockEnds.clear();
+    m_blockSizes.clear();
     m_file = openXferFileForReading(path.str(), m_fileSize);
     if (!m_file) {
         throw XFER_STATUS_OPEN_FAILED;
@@ -32,6 +35,7 @@ void XferLoad::close()
     m_file.reset();
     m_fileSize = 0;
     m_blockEnds.clear();
+    m_blockSizes.clear();
     m_identifier.clear();
 }
 
@@ -49,18 +53,13 @@ int64_t XferLoad::position() const
     return m_file ? static_cast<int64_t>(ftello(m_file.get())) : 0;
 }
 
-void XferLoad::closePassedBlocks()
-{
-    const int64_t here = position();
-    while (!m_blockEnds.empty() && m_blockEnds.back() <= here)
-        m_blockEnds.pop_back();
-}
-
 int32_t XferLoad::beginBlock()
 {
-    closePassedBlocks();
     XferBlockSize size = 0;
     if (!m_file || std::fread(&size, sizeof(size), 1, m_file.get()) != 1) {
+        // An empty block here, so the caller's endBlock pairs with it.
+        m_blockEnds.push_back(position());
+        m_blockSizes.push_back(0);
         return 0;
     }
     const int64_t start = position();
@@ -69,12 +68,28 @@ int32_t XferLoad::beginBlock()
         throw XFER_STATUS_READ_FAILED;
     }
     m_blockEnds.push_back(start + size);
+    m_blockSizes.push_back(size);
     return size;
 }
 
 void XferLoad::endBlock()
 {
-    closePassedBlocks();
+    if (m_blockEnds.empty()) {
+        throw XFER_STATUS_NO_OPEN_BLOCK;
+    }
+    const int64_t end = m_blockEnds.back();
+    const int32_t size = m_blockSizes.back();
+    m_blockEnds.pop_back();
+    m_blockSizes.pop_back();
+    const int64_t here = position();
+    if (here != end) {
+        logFormat(LogCategory::IO, LogLevel::Error,
+                  "save block of %d bytes at byte %lld of '%s' (nesting level %zu) was read to byte %lld: %lld bytes %s",
+                  size, static_cast<long long>(end - size), m_identifier.str(), m_blockEnds.size() + 1,
+                  static_cast<long long>(here), static_cast<long long>(here < end ? end - here : here - end),
+                  here < end ? "left unread" : "read past its end");
+        throw SAVE_CODE_INVALID_DATA;
+    }
 }
 
 void XferLoad::skip(int32_t bytes)

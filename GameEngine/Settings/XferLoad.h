@@ -4,7 +4,9 @@
 //
 // The file is outside input: every read is checked and fails with XFER_STATUS_READ_FAILED when the
 // file holds fewer bytes than asked; block sizes and skips are checked against the bytes left, so
-// nothing is ever read or positioned past the end of the file. Strings are read into a buffer on
+// nothing is ever read or positioned past the end of the file. Every block is read (or skipped)
+// exactly to its end: a loader that reads less or more than its save wrote is caught at the block's
+// end instead of misreading everything after it. Strings are read into a buffer on
 // the stack (at most 255 characters), so any number of loads may run at once.
 
 #include "GameEngine/Settings/Xfer.h"
@@ -26,8 +28,10 @@ public:
     // size, or one larger than the bytes left in the file or in the enclosing block, throws
     // XFER_STATUS_READ_FAILED.
     int32_t beginBlock() override;
-    // Nothing to read; the blocks the position has reached the end of are closed (they close the
-    // same way when a reader skips a block without calling it).
+    // Closes the innermost open block (also one that was skipped whole). Throws
+    // XFER_STATUS_NO_OPEN_BLOCK without one, and SAVE_CODE_INVALID_DATA when the position is not the
+    // block's end (its loader read fewer or more bytes than were saved); the engine log names the
+    // block by its place in the file.
     void endBlock() override;
     // Steps over bytes; a negative count, or one past the end of the file, throws
     // XFER_STATUS_SKIP_FAILED.
@@ -45,12 +49,12 @@ private:
     // Bytes between the file position and the end of the file.
     int64_t bytesLeft() const;
     int64_t position() const;
-    // Forgets the open blocks whose end the file position has reached.
-    void closePassedBlocks();
 
     XferFileHandle m_file;
     int64_t m_fileSize = 0;
     // File positions where the open blocks end, innermost last; an inner block may not reach past
     // its enclosing one.
     std::vector<int64_t> m_blockEnds;
+    // The sizes of the open blocks, in the same order (for the error text).
+    std::vector<int32_t> m_blockSizes;
 };

@@ -3,6 +3,7 @@
 // loads them back (reading past the end is ERROR_CORRUPT_FILE).
 
 #include "GameEngine/Common/System/ErrorCodes.h"
+#include "GameEngine/Settings/SaveCode.h"
 #include "GameEngine/Settings/Snapshot.h"
 #include "GameEngine/Settings/Xfer.h"
 #include "GameEngine/Settings/XferServices.h"
@@ -152,7 +153,18 @@ public:
         xferImplementation(&size, 4);
         if (size < 0 || static_cast<std::size_t>(size) > m_bytes.size() - m_read)
             throw XFER_STATUS_READ_FAILED;
+        m_blockEnds.push_back(m_read + static_cast<std::size_t>(size));
         return size;
+    }
+    // As the file transfer: a block must be read or skipped exactly to its end.
+    void endBlock() override
+    {
+        if (m_blockEnds.empty())
+            throw XFER_STATUS_NO_OPEN_BLOCK;
+        const std::size_t end = m_blockEnds.back();
+        m_blockEnds.pop_back();
+        if (m_read != end)
+            throw SAVE_CODE_INVALID_DATA;
     }
     void skip(int32_t bytes) override
     {
@@ -165,6 +177,7 @@ public:
 private:
     std::vector<uint8_t> m_bytes;
     std::size_t m_read = 0;
+    std::vector<std::size_t> m_blockEnds; // where the open blocks end, innermost last
 };
 
 } // namespace Tests

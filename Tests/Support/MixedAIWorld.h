@@ -4,7 +4,8 @@
 //  - types: "Rifleman" (infantry, a rifle), "TurretTank" (tracks, a cannon on a turret), "Truck" (tracks,
 //    no weapon), "Depot" (a structure with a QueueDock), "Block" (a plain structure);
 //  - SavedPhysics: the movement harness's body, saving its velocity so a loaded world moves on as
-//    the saved one would;
+//    the saved one would, and keeping no record (the frame benchmark runs it for thousands of
+//    units and hundreds of frames);
 //  - QueueDock: a dock with three approach slots west of it, one docker at a time at its action
 //    point for DOCK_ACTIONS actions; saved;
 //  - a weapon store and an action manager; players 1 and 2 are enemies;
@@ -33,6 +34,8 @@ class SavedPhysics : public RecordingPhysics {
 public:
     static Module* createInstance(Thing* thing, const ModuleData* data) { return new SavedPhysics(thing, data); }
     SavedPhysics(Thing* thing, const ModuleData* data) : RecordingPhysics(thing, data) {}
+    // The body ignores speed clamps; a list of them would grow by one per unit and frame.
+    void clampHorizontalSpeed(float) override {}
     void xfer(Xfer& xfer) override
     {
         XferVersion version = 1;

@@ -4,6 +4,7 @@
 // XferStatus ends the run; anything else (a crash, a sanitizer report, a hang) is a finding.
 
 #include "GameEngine/Common/System/NameKeyGenerator.h"
+#include "GameEngine/Settings/SaveCode.h"
 #include "GameEngine/Settings/Snapshot.h"
 #include "GameEngine/Settings/XferLoad.h"
 #include "GameEngine/Settings/XferServices.h"
@@ -127,6 +128,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         load.close();
     } catch (XferStatus) {
         // the expected outcome for damaged input
+    } catch (SaveCode) {
+        // a block not read exactly to its end
     }
     return 0;
 }

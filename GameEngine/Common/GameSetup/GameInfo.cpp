@@ -70,6 +70,7 @@ void GameInfo::reset()
     // The host's switches; a record read from a text or a save takes the values stored there.
     m_deadlockFix = TheWritableGlobalData == nullptr || TheWritableGlobalData->deadlockFix;
     m_deadlockFixFromFrame = TheWritableGlobalData != nullptr ? std::max(0, TheWritableGlobalData->deadlockFixFromFrame) : 0;
+    m_parallelCRC = TheWritableGlobalData != nullptr && TheWritableGlobalData->parallelCRC;
 }
 
 void GameInfo::enterSetup()

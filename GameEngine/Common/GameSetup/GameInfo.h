@@ -134,9 +134,17 @@ public:
     bool isDeadlockFixEnabled() const { return m_deadlockFix; }
     int32_t getDeadlockFixFromFrame() const { return m_deadlockFixFromFrame; }
 
+    // The logic CRC's object part in blocks of 64 objects ("-parallelCRC") gives another value
+    // than the plain form, so every peer, replay and save takes the form from here: off unless the
+    // host's command line asked for it (reset() reads the switch; a record filled from a text or a
+    // save keeps what was stored there).
+    void setParallelCRC(bool enabled) { m_parallelCRC = enabled; }
+    bool isParallelCRC() const { return m_parallelCRC; }
+
 protected:
     bool m_deadlockFix = true;
     int32_t m_deadlockFixFromFrame = 0;
+    bool m_parallelCRC = false;
     // The skirmish save reads and writes these directly.
     uint32_t m_preorderMask = 0;
     int32_t m_crcInterval = DEFAULT_CRC_INTERVAL;

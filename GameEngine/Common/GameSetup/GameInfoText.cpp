@@ -195,6 +195,8 @@ struct ParsedSetup {
     // A text without "DL" (every text before the key existed) has the fix on from frame 0.
     bool deadlockFix = true;
     int32_t deadlockFixFromFrame = 0;
+    // A text without "PC" has the plain CRC form.
+    bool parallelCRC = false;
 };
 
 // Reads the eight slot entries; false rejects the text.
@@ -355,6 +357,11 @@ bool parseEntry(std::string_view key, std::string_view value, ParsedSetup& setup
             return false;
         setup.deadlockFix = fields[0] == "1";
         setup.deadlockFixFromFrame = std::max(0, readSigned(fields[1]));
+    } else if (key == "PC") {
+        // "PC=1": the CRC's block form
+        if (value != "0" && value != "1")
+            return false;
+        setup.parallelCRC = value == "1";
     } else if (key == "S") {
         if (!parseSlots(value, setup.slots))
             return false;
@@ -405,6 +412,7 @@ void apply(const ParsedSetup& setup, GameInfo& info)
     info.setStartingMoney(setup.startingMoney);
     info.setOldFactionsOnly(setup.oldFactionsOnly);
     info.setDeadlockFix(setup.deadlockFix, setup.deadlockFixFromFrame);
+    info.setParallelCRC(setup.parallelCRC);
 }
 
 } // namespace
@@ -448,6 +456,8 @@ AsciiString formatGameInfoText(const GameInfo* info)
     if (!info->isDeadlockFixEnabled() || info->getDeadlockFixFromFrame() != 0)
         text += std::string("DL=") + (info->isDeadlockFixEnabled() ? '1' : '0') + "," +
                 std::to_string(info->getDeadlockFixFromFrame()) + ";";
+    if (info->isParallelCRC())
+        text += "PC=1;";
     text += "S=";
     for (int i = 0; i < MAX_SLOTS; ++i)
         text += slotEntry(info->slotAt(i), i, text.size());

@@ -64,6 +64,10 @@ void SkirmishGameInfo::xfer(Xfer& xfer)
         m_deadlockFix = true;
         m_deadlockFixFromFrame = 0;
     }
+    if (version >= 9)
+        xfer.xferBool(m_parallelCRC);
+    else if (xfer.mode() == XFER_MODE_LOAD)
+        m_parallelCRC = false;
 }
 
 void SkirmishGameInfo::xferSlot(Xfer& xfer, XferVersion version, GameSlot& slot)

@@ -423,7 +423,12 @@ std::string INI::fieldFailure(const char* field, uint32_t valueStart, uint32_t f
 
 void INI::failAtLine(const char* what, ErrorCode code)
 {
-    m_errorDetail = lineDetail(m_lineNumber, m_fileName, what);
+    failAtLine(m_lineNumber, what, code);
+}
+
+void INI::failAtLine(uint32_t line, const char* what, ErrorCode code)
+{
+    m_errorDetail = lineDetail(line, m_fileName, what);
     throw code;
 }
 

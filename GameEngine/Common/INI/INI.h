@@ -83,6 +83,8 @@ public:
     const std::string& errorDetail() const { return m_errorDetail; }
     // Records `what` at the current line and file as the error detail, then throws `code`.
     [[noreturn]] void failAtLine(const char* what, ErrorCode code = ERROR_BAD_INI);
+    // The same for an earlier line of the current file (a row whose own block has been read since).
+    [[noreturn]] void failAtLine(uint32_t line, const char* what, ErrorCode code = ERROR_BAD_INI);
 
     // Back to idle: the file closed, name "None", counters, load type, end flag and feed cleared.
     void closeFile();

@@ -8,6 +8,7 @@
 #include "GameEngine/Common/Thing/ThingTemplate.h"
 
 #include <array>
+#include <string>
 
 namespace {
 
@@ -85,6 +86,7 @@ void ThingTemplate::parseModuleEntry(INI& ini, ModuleInfo& list, ModuleKindType 
 
     if (TheModuleFactory == nullptr)
         throw ERROR_BAD_INI;
+    const uint32_t entryLine = ini.getLineNumber();
     const ModuleData* data = TheModuleFactory->createModuleData(&ini, moduleName, kindType, moduleTag);
     if (data == nullptr)
         throw ERROR_BAD_INI;
@@ -92,6 +94,14 @@ void ThingTemplate::parseModuleEntry(INI& ini, ModuleInfo& list, ModuleKindType 
     // A template keeps one AI module: the last one given.
     if (data->isAiModuleData())
         list.eraseIf([](const ModuleInfo::Entry& entry) { return entry.data != nullptr && entry.data->isAiModuleData(); });
+
+    // A saved object (and drawable) hands each saved module block to the module of its tag, so one
+    // list holds a tag once; the same tag in the behaviour and the draw list is allowed.
+    for (const ModuleInfo::Entry& entry : list.entries())
+        if (entry.moduleTag == moduleTag)
+            ini.failAtLine(entryLine, ("object type '" + std::string(getName().str()) + "' already has a module tagged '" +
+                                       moduleTag.str() + "'")
+                                          .c_str());
 
     list.addModuleInfo({moduleName, moduleTag, data, mask, false, m_moduleParsingMode == MODULEPARSE_INHERITABLE,
                         m_moduleParsingMode == MODULEPARSE_OVERRIDEABLE_BY_LIKE_KIND});

@@ -86,22 +86,27 @@ void FiringTracker::shotFired(const Weapon& weapon, ObjectID victim)
         speedUp();
     }
 
+    // The sound-stop frame is logic state (it decides when the tracker wakes): it follows the
+    // weapon's loop time alone, alike with or without audio. Only the queue calls need the queue.
     const AudioEventRTS& sound = thing->getFireSound();
-    if (TheLogicAudioQueue != nullptr && !sound.getEventName().isEmpty()) {
-        if (thing->getFireSoundLoopTime() != 0) {
+    const bool audible = TheLogicAudioQueue != nullptr && !sound.getEventName().isEmpty();
+    if (thing->getFireSoundLoopTime() != 0) {
+        if (audible) {
             const bool running = m_frameToStopLoopingSound != 0 && TheLogicAudioQueue->isHandlePlaying(m_loopingSoundHandle);
             if (!running) {
                 AudioEventRTS loop(sound);
                 loop.attachToObject(owner->getID());
                 m_loopingSoundHandle = TheLogicAudioQueue->addAudioEvent(loop);
             }
-            m_frameToStopLoopingSound = now + thing->getFireSoundLoopTime();
-        } else {
+        }
+        m_frameToStopLoopingSound = now + thing->getFireSoundLoopTime();
+    } else {
+        if (audible) {
             AudioEventRTS once(sound);
             once.attachToObject(owner->getID());
             TheLogicAudioQueue->addAudioEvent(once);
-            m_frameToStopLoopingSound = 0;
         }
+        m_frameToStopLoopingSound = 0;
     }
     setWakeFrame(owner, pendingSleep());
 }
@@ -176,7 +181,7 @@ UpdateSleepTime FiringTracker::update()
         m_frameToForceReload = 0;
     }
     if (m_frameToStopLoopingSound != 0 && now >= m_frameToStopLoopingSound) {
-        if (TheLogicAudioQueue != nullptr)
+        if (m_loopingSoundHandle != AHSV_NoSound && TheLogicAudioQueue != nullptr)
             TheLogicAudioQueue->removeAudioEvent(m_loopingSoundHandle);
         m_loopingSoundHandle = AHSV_NoSound;
         m_frameToStopLoopingSound = 0;

@@ -185,8 +185,6 @@ void Object::createTemplateModules()
 
 void Object::deleteModules()
 {
-    delete m_experienceTracker;
-    m_experienceTracker = nullptr;
     m_ai = nullptr;
     m_physics = nullptr;
     m_body = nullptr;
@@ -195,6 +193,9 @@ void Object::deleteModules()
     for (BehaviorModule* module : m_modules)
         delete module;
     m_modules.clear();
+    // After the modules: a module's destructor may still ask for the object's veterancy.
+    delete m_experienceTracker;
+    m_experienceTracker = nullptr;
     for (UpdateModule*& helper : m_helpers)
         helper = nullptr;
 }

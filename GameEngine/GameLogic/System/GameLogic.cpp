@@ -540,8 +540,14 @@ void GameLogic::updateSleepyModules()
         const uint32_t wake = std::min(now + static_cast<uint32_t>(sleep), MAX_WAKE_FRAME);
         const uint32_t word = scheduleWord(wake, *module);
         module->friend_setNextCallFrameAndPhase(word);
-        m_sleepyKeys[0] = word;
-        rebalance(0);
+        // The update may have made or woken a module that is due before this one (a lower phase in
+        // this frame): that module now stands at the top and this one below it. The new key goes
+        // where this module stands, so the other one runs next in this loop.
+        const int32_t index = module->friend_getIndexInLogic();
+        if (index < 0 || index >= static_cast<int32_t>(m_sleepyHeap.size()))
+            releaseCrash(ILLEGAL_INDEX);
+        m_sleepyKeys[static_cast<std::size_t>(index)] = word;
+        rebalance(index);
     }
 }
 

@@ -150,8 +150,9 @@ uint32_t GameLogic::getCRC(int32_t mode, const AsciiString& deepDumpName)
     DumpIndex index(deepDumpName, dump);
 
     feedLabel(*xfer, index, "MARKER:Objects");
-    const bool blockMode = !deep && data != nullptr && data->parallelCRC && TheJobSystem != nullptr &&
-                           TheJobSystem->workerCount() >= 1;
+    // The block form is the game setup's choice, so every peer computes the same value; the
+    // blocks run on the job workers when there are any, else one after another here.
+    const bool blockMode = !deep && TheGameInfo != nullptr && TheGameInfo->isParallelCRC();
     if (blockMode) {
         std::vector<Object*> objects;
         for (Object* object = m_objectList; object != nullptr; object = object->getNextObject())
@@ -159,11 +160,17 @@ uint32_t GameLogic::getCRC(int32_t mode, const AsciiString& deepDumpName)
         const int count = static_cast<int>(objects.size());
         const int blocks = (count + CRC_BLOCK_SIZE - 1) / CRC_BLOCK_SIZE;
         std::vector<uint32_t> values(static_cast<std::size_t>(blocks), 0);
-        TheJobSystem->parallelFor(count, CRC_BLOCK_SIZE, [&objects, &values](int first, int end) {
-            for (int block = first / CRC_BLOCK_SIZE; block * CRC_BLOCK_SIZE < end; ++block)
+        const bool parallel = TheJobSystem != nullptr && TheJobSystem->workerCount() >= 1;
+        if (parallel) {
+            TheJobSystem->parallelFor(count, CRC_BLOCK_SIZE, [&objects, &values](int first, int end) {
+                for (int block = first / CRC_BLOCK_SIZE; block * CRC_BLOCK_SIZE < end; ++block)
+                    values[static_cast<std::size_t>(block)] = blockCRC(objects, block);
+            });
+        } else {
+            for (int block = 0; block < blocks; ++block)
                 values[static_cast<std::size_t>(block)] = blockCRC(objects, block);
-        });
-        if (TheJobSystem->verifyMode()) {
+        }
+        if (parallel && TheJobSystem->verifyMode()) {
             for (int block = 0; block < blocks; ++block) {
                 const uint32_t serial = blockCRC(objects, block);
                 if (serial != values[static_cast<std::size_t>(block)]) {

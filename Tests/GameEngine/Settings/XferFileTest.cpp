@@ -1,5 +1,6 @@
 // Blocks, limits, failures and snapshots of the file transfers.
 
+#include "GameEngine/Settings/SaveCode.h"
 #include "GameEngine/Settings/XferLoad.h"
 #include "GameEngine/Settings/XferSave.h"
 #include "XferTestSupport.h"
@@ -56,7 +57,9 @@ TEST_F(XferFileTest, NestedBlocksArePatchedWithTheBytesAfterTheirSizeField)
     const int32_t inner = load.beginBlock();
     EXPECT_EQ(inner, 4);
     load.skip(inner);
+    load.endBlock();
     EXPECT_EQ(load.beginBlock(), 0);
+    load.endBlock();
     load.endBlock();
     load.xferInt(value);
     EXPECT_EQ(value, 0x33333333);
@@ -193,6 +196,56 @@ TEST_F(XferFileTest, DamagedFilesFailWithTheirStatusAndNeverReadPastTheEnd)
         load.open(path.c_str());
         EXPECT_EQ(statusOf([&] { testCase.reads(load); }), testCase.status);
     }
+}
+
+class XferLoadTest : public XferFileTest {};
+
+// A block ends where its save ended it: a loader that reads fewer or more bytes fails at the
+// block's end instead of misreading everything after it.
+TEST_F(XferLoadTest, ABlockMustBeReadOrSkippedExactlyToItsEnd)
+{
+    const std::string path = folder.path("block.bin");
+    writeBytes(path, {8, 0, 0, 0, 1, 0, 0, 0, 2, 0, 0, 0, 3, 0, 0, 0}); // a block of two ints, then an int
+    const auto readInts = [](XferLoad& load, int count) {
+        for (int32_t i = 0, value = 0; i < count; ++i)
+            load.xferInt(value);
+    };
+    struct Case {
+        const char* name;
+        std::function<void(XferLoad&)> reads;
+        int32_t thrown; // an XferStatus or a SaveCode; 0 for none
+    } const cases[] = {
+        {"both fields", [&](XferLoad& load) { readInts(load, 2); }, 0},
+        {"one field fewer", [&](XferLoad& load) { readInts(load, 1); }, SAVE_CODE_INVALID_DATA},
+        {"one field more", [&](XferLoad& load) { readInts(load, 3); }, SAVE_CODE_INVALID_DATA},
+        {"nothing", [](XferLoad&) {}, SAVE_CODE_INVALID_DATA},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        XferLoad load;
+        load.open(path.c_str());
+        EXPECT_EQ(load.beginBlock(), 8);
+        c.reads(load);
+        int32_t thrown = 0;
+        try {
+            load.endBlock();
+        } catch (SaveCode code) {
+            thrown = code;
+        } catch (XferStatus status) {
+            thrown = status;
+        }
+        EXPECT_EQ(thrown, c.thrown);
+    }
+
+    // A block skipped whole ends where it should; an end without an open block.
+    XferLoad load;
+    load.open(path.c_str());
+    load.skip(load.beginBlock());
+    load.endBlock();
+    int32_t value = 0;
+    load.xferInt(value);
+    EXPECT_EQ(value, 3);
+    EXPECT_EQ(statusOf([&] { load.endBlock(); }), XFER_STATUS_NO_OPEN_BLOCK);
 }
 
 TEST_F(XferFileTest, LoadOpenAndCloseFailures)

@@ -277,6 +277,35 @@ TEST_F(GameSetupTextTest, TheDeadlockFixTravelsFromTheHostsSwitchesAndDefaultsTo
         EXPECT_FALSE(parseGameInfoText(nullptr, minimalText(bad))) << bad;
 }
 
+TEST_F(GameSetupTextTest, TheCRCBlockFormTravelsOnlyWhenOnAndATextWithoutItMeansOff)
+{
+    global.parallelCRC = true;
+    ReplayGameInfo hosted;
+    hosted.reset();
+    EXPECT_TRUE(hosted.isParallelCRC()) << "the host's switch fills the record it creates";
+    hosted.setMap(FOO_MAP);
+    for (const bool enabled : {false, true}) {
+        hosted.setParallelCRC(enabled);
+        const std::string text = formatGameInfoText(&hosted).str();
+        EXPECT_EQ(text.find(";PC=1;") != std::string::npos, enabled) << text;
+        EXPECT_EQ(text.find("PC=") != std::string::npos, enabled) << text;
+        // A reader whose own switch differs still takes the host's form.
+        global.parallelCRC = !enabled;
+        ReplayGameInfo read;
+        read.reset();
+        ASSERT_TRUE(parseGameInfoText(&read, text)) << text;
+        EXPECT_EQ(read.isParallelCRC(), enabled) << text;
+    }
+    ReplayGameInfo old;
+    old.setParallelCRC(true);
+    ASSERT_TRUE(parseGameInfoText(&old, ONE_HUMAN_TEXT));
+    EXPECT_FALSE(old.isParallelCRC()) << "a text without the key";
+    ASSERT_TRUE(parseGameInfoText(&old, minimalText("PC=1;")));
+    EXPECT_TRUE(old.isParallelCRC());
+    for (const char* bad : {"PC=2;", "PC=;", "PC=yes;"})
+        EXPECT_FALSE(parseGameInfoText(nullptr, minimalText(bad))) << bad;
+}
+
 TEST_F(GameSetupTextTest, ARejectedTextLeavesTheRecordUntouched)
 {
     ReplayGameInfo info;

@@ -125,6 +125,7 @@ TEST_F(SkirmishGameInfoSaveTest, SaveLoadSaveGivesTheSameBytes)
     original.slotAt(2)->setMuted(true);
     original.closeOpenSlots(); // the others closed as the skirmish screen leaves them
     original.setDeadlockFix(false, 1200);
+    original.setParallelCRC(true);
 
     const std::string first = save(original, "first.sav");
     SkirmishGameInfo loaded;
@@ -141,6 +142,7 @@ TEST_F(SkirmishGameInfoSaveTest, SaveLoadSaveGivesTheSameBytes)
     EXPECT_TRUE(loaded.slotAt(2)->isMuted());
     EXPECT_FALSE(loaded.isDeadlockFixEnabled());
     EXPECT_EQ(loaded.getDeadlockFixFromFrame(), 1200);
+    EXPECT_TRUE(loaded.isParallelCRC());
 }
 
 TEST_F(SkirmishGameInfoSaveTest, AnOutOfRangeSlotValueRefusesTheFile)
@@ -176,8 +178,10 @@ TEST_F(SkirmishGameInfoSaveTest, AVersionSixFileHasNoPersonalityButItsGracePerio
     const std::string path = writeOlderFile(6, {SLOT_MED_AI, u"ignored", COMPUTER_KIND_NEW}, 1, 2500, 9);
     SkirmishGameInfo info;
     info.setDeadlockFix(false, 300);
+    info.setParallelCRC(true);
     load(info, path);
     EXPECT_TRUE(info.isDeadlockFixEnabled()) << "older files: the fix on from frame 0";
+    EXPECT_FALSE(info.isParallelCRC()) << "older files: the plain CRC form";
     EXPECT_EQ(info.getDeadlockFixFromFrame(), 0);
     EXPECT_EQ(info.slotAt(0)->getComputerKind(), COMPUTER_KIND_NEW);
     EXPECT_EQ(info.slotAt(0)->getPersonality(), PERSONALITY_NONE);

@@ -116,6 +116,44 @@ TEST_F(TemplateModuleListTest, RemoveAndReplaceModule)
     }
 }
 
+// A saved object gives each saved module block to the module of its tag: a second module under a
+// tag in one list is a definition error naming the file, the line, the type and the tag.
+TEST_F(TemplateModuleListTest, ATagIsRefusedTwiceInOneListButMayRepeatInAnother)
+{
+    const auto detailOf = [](const std::string& text) {
+        INI ini(definitionBlockTable());
+        try {
+            ini.loadOpenFile(Tests::memoryFile(text, "Twice.ini"), "Twice.ini", INI_LOAD_NORMAL, nullptr);
+        } catch (...) {
+        }
+        return ini.errorDetail();
+    };
+    struct Case {
+        const char* text;
+        const char* detail;
+    } const cases[] = {
+        {"Object Tank\n  Behavior = PhysicsBehavior ModuleTag_Twice\n  End\n"
+         "  Behavior = LifetimeUpdate ModuleTag_Twice\n    ; a comment line\n  End\nEnd\n",
+         "line 4 of 'Twice.ini': object type 'Tank' already has a module tagged 'ModuleTag_Twice'"},
+        {"Object Jeep\n  Body = ActiveBody ModuleTag_Twice\n  End\n"
+         "  AddModule\n    Behavior = LifetimeUpdate ModuleTag_Twice\n    End\n  End\nEnd\n",
+         "line 5 of 'Twice.ini': object type 'Jeep' already has a module tagged 'ModuleTag_Twice'"},
+        {"Object Copy\n  Draw = Y3DModelDraw ModuleTag_Draw\n  End\n  Draw = Y3DDefaultDraw ModuleTag_Draw\n  End\nEnd\n",
+         "line 4 of 'Twice.ini': object type 'Copy' already has a module tagged 'ModuleTag_Draw'"},
+        {"Object Fine\n  Behavior = PhysicsBehavior ModuleTag_Shared\n  End\n"
+         "  Draw = Y3DModelDraw ModuleTag_Shared\n  End\nEnd\n",
+         ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(detailOf(c.text), c.detail) << c.text;
+    // A module of the copied defaults that the own module of the same interfaces replaces leaves
+    // its tag free.
+    EXPECT_EQ(load("Object DefaultThingTemplate\n  Behavior = PhysicsBehavior ModuleTag_P\n  End\nEnd\n"
+                   "Object Car\n  Behavior = PhysicsBehavior ModuleTag_P\n  End\nEnd\n"),
+              0u);
+    EXPECT_EQ(entries(thing("Car").getBehaviorModuleInfo()), "PhysicsBehavior:ModuleTag_P");
+}
+
 TEST_F(TemplateModuleListTest, MapDefinitionsAddModulesOnlyThroughAddModule)
 {
     ASSERT_EQ(load("Object Tank\n  Body = ActiveBody ModuleTag_Body\n  End\nEnd\n"), 0u);

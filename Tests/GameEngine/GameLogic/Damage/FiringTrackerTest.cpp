@@ -122,6 +122,37 @@ TEST_F(FiringTrackerTest, ALoopingFireSoundStartsOnceAndStopsAfterTheLoopTime)
     EXPECT_EQ(harness.audio.removed.size(), 1u);
 }
 
+// Twelve shots, one a frame, at the first dummy, then 60 quiet frames run through the wake-up heap;
+// the tracker's wake frame and the light CRC after every frame.
+std::vector<uint32_t> burstSchedule(bool withAudio)
+{
+    DamageTestHarness harness;
+    if (!withAudio)
+        TheLogicAudioQueue = nullptr; // the harness puts its predecessor back
+    harness.loadDefinitions(gunnerDefinitions);
+    Object* gunner = harness.place("Gunner", 1, {0, 0, 0});
+    auto* tracker = static_cast<FiringTracker*>(gunner->getHelper(HELPER_FIRING_TRACKER));
+    std::unique_ptr<Weapon> weapon = harness.loadedWeapon("Spinner", gunner);
+    const Object* victim = harness.place("Dummy", 2, {50, 0, 0});
+    harness.logic.setFrame(100);
+    std::vector<uint32_t> schedule;
+    for (int frame = 0; frame < 72; ++frame) {
+        if (frame < 12) {
+            weapon->setNextShot(harness.frame() + 1, BETWEEN_FIRING_SHOTS);
+            tracker->shotFired(*weapon, victim->getID());
+        }
+        harness.runFrame();
+        schedule.push_back(tracker->getWakeFrame());
+        schedule.push_back(harness.logic.getCRC());
+    }
+    return schedule;
+}
+
+TEST(FiringTrackerWithoutAudioTest, TheWakeFramesAndCRCsAreThoseOfARunWithAudio)
+{
+    EXPECT_EQ(burstSchedule(true), burstSchedule(false));
+}
+
 TEST_F(FiringTrackerTest, TheBurstIsSavedAndChecksummed)
 {
     for (int shot = 0; shot < 7; ++shot)

@@ -2,6 +2,7 @@
 // properties, upgrades, and a construction that fails part-way.
 #include "GameEngine/Common/INI/GlobalData.h"
 #include "GameEngine/Common/Thing/UpgradeMux.h"
+#include "GameEngine/GameLogic/Object/ExperienceTracker.h"
 #include "GameEngine/GameLogic/Object/ObjectHelper.h"
 #include "Tests/Support/LogicFixtures.h"
 #include "Tests/Support/LogicTestHarness.h"
@@ -305,6 +306,29 @@ TEST_F(ObjectTest, AConstructionThatFailsPartWayLeavesNothingBehind)
     EXPECT_TRUE(owner.team.members().empty());
     EXPECT_EQ(owner.memberLog, (std::vector<std::string>{"+1", "-1"}));
     EXPECT_EQ(Object::getClassMemoryPool()->getUsedBlockCount(), objectsInUse);
+}
+
+// A module that notes its object's veterancy as it is deleted.
+class VeterancyWitness : public BehaviorModule {
+    MODULE_GLUE(VeterancyWitness)
+public:
+    VeterancyWitness(Thing* thing, const ModuleData* data) : BehaviorModule(thing, data) {}
+    ~VeterancyWitness() override { levelSeen = getObject()->getVeterancyLevel(); }
+    static inline int32_t levelSeen = -1;
+};
+
+TEST_F(ObjectTest, ModulesAreDeletedBeforeTheExperienceTracker)
+{
+    if (!theMemoryPoolRegistry().hasPoolSizeRow("VeterancyWitness"))
+        theMemoryPoolRegistry().addPoolSizeRow("VeterancyWitness", 8, 8);
+    harness.modules.registerModuleKind(&VeterancyWitness::createInstance, &createModuleDataOf<ModuleData>,
+                                       MODULE_KIND_BEHAVIOR, "VeterancyWitness", MODULE_IFACE_NONE);
+    harness.load("Object Veteran\n  Behavior = VeterancyWitness ModuleTag_Witness\n  End\nEnd\n");
+    Object* veteran = harness.create("Veteran");
+    veteran->getExperienceTracker()->setVeterancyLevel(LEVEL_ELITE, false);
+    harness.logic.destroyObject(veteran);
+    harness.logic.processDestroyList();
+    EXPECT_EQ(VeterancyWitness::levelSeen, LEVEL_ELITE);
 }
 
 TEST_F(ObjectTest, StatusKeepsFortyFiveBits)

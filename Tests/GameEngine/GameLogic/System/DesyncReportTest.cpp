@@ -121,29 +121,44 @@ TEST_F(LogicCRCTest, TheLightCRCFollowsTheObjectsAndOtherModesAnswerTheLastOne)
     EXPECT_FALSE(Os::fileExists(documents.path() + "/dump.idx"));
 }
 
-TEST_F(LogicCRCTest, TheBlockModeGivesItsOwnValueAndVerifyModeReplacesADifferingBlock)
+// The CRC's form is the game setup's: neither the worker count nor the local switch changes it.
+TEST_F(LogicCRCTest, EachFormGivesOneValueForAnyWorkerCountAndTheSetupChoosesIt)
 {
-    for (int i = 0; i < 70; ++i)
+    for (int i = 0; i < 150; ++i)
         harness.create(i % 2 == 0 ? "Tank" : "Crate");
-    const uint32_t serial = logic.getCRC();
-
     JobSystem* previous = TheJobSystem;
-    {
-        JobSystem jobs(2);
+    const auto crcWith = [&](int workers) {
+        if (workers < 0) {
+            TheJobSystem = nullptr;
+            return logic.getCRC();
+        }
+        JobSystem jobs(workers);
         TheJobSystem = &jobs;
-        global.parallelCRC = true;
-        const uint32_t blocks = logic.getCRC();
-        EXPECT_NE(blocks, serial);
-        EXPECT_EQ(logic.getCRC(), blocks);
-        global.parallelCRC = false;
-        EXPECT_EQ(logic.getCRC(), serial);
-        // The block mode needs workers.
-        JobSystem serialJobs(0);
-        TheJobSystem = &serialJobs;
-        global.parallelCRC = true;
-        EXPECT_EQ(logic.getCRC(), serial);
+        const uint32_t crc = logic.getCRC();
+        TheJobSystem = previous;
+        return crc;
+    };
+    uint32_t values[2] = {};
+    for (const bool blocks : {false, true}) {
+        services.gameInfo.setParallelCRC(blocks);
+        global.parallelCRC = !blocks; // the local switch plays no part
+        values[blocks] = crcWith(-1);
+        for (int workers : {0, 1, 2, 4})
+            EXPECT_EQ(crcWith(workers), values[blocks]) << "block form " << blocks << ", workers " << workers;
     }
     TheJobSystem = previous;
+    EXPECT_NE(values[true], values[false]);
+    // Without a setup the plain form.
+    services.gameInfo.setParallelCRC(true);
+    TheGameInfo = nullptr;
+    EXPECT_EQ(logic.getCRC(), values[false]);
+    TheGameInfo = &services.gameInfo;
+}
+
+TEST_F(LogicCRCTest, VerifyModeReplacesADifferingBlock)
+{
+    services.gameInfo.setParallelCRC(true);
+    JobSystem* previous = TheJobSystem;
 
     // A body whose reading changes between the parallel and the serial pass.
     if (!theMemoryPoolRegistry().hasPoolSizeRow("FlickeringBody"))

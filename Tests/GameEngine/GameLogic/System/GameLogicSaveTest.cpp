@@ -7,9 +7,12 @@
 #include "GameEngine/GameLogic/Object/Update/AIUpdateModuleData.h"
 #include "GameEngine/GameLogic/System/CaveSystem.h"
 #include "GameEngine/Settings/SaveCode.h"
+#include "GameEngine/Settings/XferLoad.h"
+#include "GameEngine/Settings/XferSave.h"
 #include "Tests/Support/LogicFixtures.h"
 #include "Tests/Support/LogicTestHarness.h"
 #include "Tests/Support/MemoryXfer.h"
+#include "Tests/Support/TempFolder.h"
 #include "Tests/Support/ThrownErrorCode.h"
 
 #include <gtest/gtest.h>
@@ -443,6 +446,52 @@ TEST_F(GameLogicSaveTest, AModuleTagTheTypeNoLongerHasSkipsOnlyThatBlock)
     const Object* clock = second.logic.getFirstObject()->getNextObject();
     EXPECT_EQ(clock->getTemplate()->getName(), AsciiString("Clock"));
     EXPECT_EQ(second.logic.getFirstObject()->getName(), AsciiString("After"));
+}
+
+// A module that saves two counters and, like a loader missing a field, loads only the first.
+class ForgetfulUpdate : public UpdateModule {
+    MODULE_GLUE(ForgetfulUpdate)
+public:
+    ForgetfulUpdate(Thing* thing, const ModuleData* data) : UpdateModule(thing, data) {}
+    UpdateSleepTime update() override { return UPDATE_SLEEP_FOREVER; }
+    void xfer(Xfer& xfer) override
+    {
+        XferVersion version = 1;
+        xfer.xferVersion(version, 1);
+        UpdateModule::xfer(xfer);
+        xfer.xferInt(first);
+        if (xfer.mode() != XFER_MODE_LOAD)
+            xfer.xferInt(second);
+    }
+    int32_t first = 7;
+    int32_t second = 9;
+};
+
+TEST_F(GameLogicSaveTest, AModuleThatLoadsOneFieldFewerThanItSavedFailsTheLoadAtItsBlocksEnd)
+{
+    if (!theMemoryPoolRegistry().hasPoolSizeRow("ForgetfulUpdate"))
+        theMemoryPoolRegistry().addPoolSizeRow("ForgetfulUpdate", 16, 16);
+    const auto withForgetfulType = [](LogicTestHarness& logic) -> LogicTestHarness& {
+        logic.modules.registerModuleKind(&ForgetfulUpdate::createInstance, &createModuleDataOf<ModuleData>,
+                                         MODULE_KIND_BEHAVIOR, "ForgetfulUpdate", MODULE_IFACE_UPDATE);
+        logic.load("Object Forgetful\n  KindOf = SHRUBBERY\n  Behavior = ForgetfulUpdate ModuleTag_F\n  End\nEnd\n");
+        return logic;
+    };
+    LogicTestHarness& first = withForgetfulType(*harness);
+    first.create("Forgetful");
+    first.create("Clock");
+    first.runFrame();
+    TempFolder folder;
+    const std::string path = folder.path("match.sav");
+    XferSave out;
+    out.open(path.c_str());
+    out.xferSnapshot(&first.logic);
+    out.close();
+
+    LogicTestHarness& second = withForgetfulType(fresh());
+    XferLoad in;
+    in.open(path.c_str());
+    EXPECT_EQ(thrownSaveCode([&] { in.xferSnapshot(&second.logic); }), SAVE_CODE_INVALID_DATA);
 }
 
 // A building saved while under construction: the player holding the object when its status loads

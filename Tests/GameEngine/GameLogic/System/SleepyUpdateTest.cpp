@@ -163,6 +163,60 @@ TEST_F(SleepyUpdateTest, AModuleWokenForNowDuringTheLoopRunsInIt)
     EXPECT_EQ(scripted(first, "ModuleTag_Quad")->getWakeFrame(), 11u);
 }
 
+// A phase-2 module that sleeps 5 frames, and a phase-0 module that sleeps 100.
+const char* const MAKER_TYPES = "Object Maker\n"
+                                "  KindOf = SHRUBBERY\n"
+                                "  Body = InactiveBody ModuleTag_Body\n  End\n"
+                                "  Behavior = ScriptedUpdate ModuleTag_Maker\n    Sleep = 5\n  End\n"
+                                "End\n"
+                                "Object Early\n"
+                                "  KindOf = SHRUBBERY\n"
+                                "  Body = InactiveBody ModuleTag_Body\n  End\n"
+                                "  Behavior = ScriptedUpdate ModuleTag_Early\n    Phase = 0\n    Sleep = 100\n  End\n"
+                                "End\n";
+
+// "frame:tag" (without "ModuleTag_") of the runs from frame `from` on.
+std::vector<std::string> runsFrom(uint32_t from)
+{
+    std::vector<std::string> list;
+    for (const UpdateRun& run : LogicTestHarness::trace())
+        if (run.frame >= from)
+            list.push_back(std::to_string(run.frame) + ":" + run.tag.substr(run.tag.find('_') + 1));
+    return list;
+}
+
+// The update of a module may make or wake a module due in this frame in an earlier phase, which
+// then stands at the top of the heap: the runner's new wake frame goes where the runner stands, so
+// the runner does not run twice and the other module runs in this loop, not at the runner's frame.
+TEST_F(SleepyUpdateTest, AModuleMadeForNowInAnEarlierPhaseRunsInTheLoopAndTheMakerOnce)
+{
+    harness.load(MAKER_TYPES);
+    Object* maker = harness.create("Maker");
+    scripted(maker, "ModuleTag_Maker")->onRun = [&](ScriptedUpdate&) {
+        if (harness.frame() == 6)
+            harness.create("Early");
+    };
+    runUntil(12);
+    EXPECT_EQ(runsFrom(0), (std::vector<std::string>{"1:Maker", "6:Maker", "6:Early", "11:Maker"}));
+    EXPECT_TRUE(heapIsValid());
+}
+
+TEST_F(SleepyUpdateTest, AModuleWokenForNowInAnEarlierPhaseRunsInTheLoopAndTheWakerOnce)
+{
+    harness.load(MAKER_TYPES);
+    Object* maker = harness.create("Maker");
+    Object* early = harness.create("Early");
+    ScriptedUpdate* sleeper = scripted(early, "ModuleTag_Early");
+    sleeper->nextSleeps = {UPDATE_SLEEP_FOREVER};
+    scripted(maker, "ModuleTag_Maker")->onRun = [&](ScriptedUpdate&) {
+        if (harness.frame() == 6)
+            sleeper->setWakeFrame(early, 0);
+    };
+    runUntil(12);
+    EXPECT_EQ(runsFrom(2), (std::vector<std::string>{"6:Maker", "6:Early", "11:Maker"}));
+    EXPECT_TRUE(heapIsValid());
+}
+
 TEST_F(SleepyUpdateTest, FreeingAnObjectTakesAllItsModulesOutOfTheHeap)
 {
     std::string many = "Object Crowd\n";
