@@ -26,6 +26,19 @@ std::vector<std::string_view> splitComponents(std::string_view path)
     return parts;
 }
 
+// The components of a path that stays below its root; none for a rooted path, a drive letter or a
+// ".." component.
+std::optional<std::vector<std::string_view>> componentsBelowRoot(std::string_view path)
+{
+    if (isRootedPath(path) || hasDriveLetter(path))
+        return std::nullopt;
+    std::vector<std::string_view> components = splitComponents(path);
+    for (const std::string_view component : components)
+        if (component == "..")
+            return std::nullopt;
+    return components;
+}
+
 bool entryExists(const std::string& path)
 {
     struct stat info {};
@@ -136,27 +149,19 @@ std::optional<std::string> resolvePathIgnoringCase(std::string_view rootFolder, 
                                                    const FolderSpellings& spellingsIn)
 {
     const std::string path = pathAsUtf8(gamePath);
-    if (isRootedPath(path) || hasDriveLetter(path))
-        return std::nullopt;
-    const std::vector<std::string_view> components = splitComponents(path);
-    for (const std::string_view component : components)
-        if (component == "..")
-            return std::nullopt;
+    const std::optional<std::vector<std::string_view>> components = componentsBelowRoot(path);
     std::string result;
-    if (!resolveFrom(std::string(rootFolder), components, 0, spellingsIn, result))
+    if (!components || !resolveFrom(std::string(rootFolder), *components, 0, spellingsIn, result))
         return std::nullopt;
     return result;
 }
 
 std::optional<std::string> resolvePathForWriting(std::string_view rootFolder, std::string_view relativePath)
 {
-    if (isRootedPath(relativePath) || hasDriveLetter(relativePath))
+    const std::optional<std::vector<std::string_view>> components = componentsBelowRoot(relativePath);
+    if (!components)
         return std::nullopt;
-    const std::vector<std::string_view> components = splitComponents(relativePath);
-    for (const std::string_view component : components)
-        if (component == "..")
-            return std::nullopt;
-    return spellExistingComponents(std::string(rootFolder), components);
+    return spellExistingComponents(std::string(rootFolder), *components);
 }
 
 std::string diskPath(std::string_view path)
