@@ -68,6 +68,14 @@ void archives()
     seed("BigDirectoryFuzzer", "three-entries.big",
          Tests::makeBig({{"Data\\INI\\GameData.ini", "GameData\nEnd\n"}, {"Art\\Textures\\empty.tga", ""},
                          {"Maps\\Map One\\Map One.map", "CkMp"}}));
+    const std::string twoEntries = Tests::makeBig(
+        {{"Data\\INI\\Object\\FactionUnit.ini", "Object A\nEnd\n"}, {"Data\\English\\CommandMap.ini", "CommandMap X\nEnd\n"}});
+    seed("SetupBigDirectoryFuzzer", "two-entries.big", twoEntries);
+    seed("SetupBigDirectoryFuzzer", "big4.big", "BIG4" + twoEntries.substr(4));
+    seed("SetupBigDirectoryFuzzer", "empty.big", Tests::makeBig({}));
+    std::string badOffset = Tests::makeBig({{"Data\\INI\\A.ini", "X"}});
+    badOffset.replace(16, 4, "\x7F\xFF\xFF\xF0"); // an offset far past the end
+    seed("SetupBigDirectoryFuzzer", "bad-offset.big", badOffset);
     seed("ZipDirectoryFuzzer", "stored-and-deflated.zip",
          Tests::makeZip({{"Data/INI/Weapon.ini", "Weapon Gun\n  PrimaryDamage = 10\nEnd\n"},
                          {"Data/INI/Big.ini", std::string(600, 'a') + "\n", true},

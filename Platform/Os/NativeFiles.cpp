@@ -252,8 +252,15 @@ bool writeFileAtomically(std::string_view path, std::string_view bytes, std::str
 bool writeFileAtomicallyThrough(std::string_view path, std::string_view temporaryPath, std::string_view bytes,
                                 std::string* errorText, FileAccess access)
 {
-    const std::string target = diskPath(path);
-    const std::string temporary = diskPath(temporaryPath);
+    return writeDiskFileAtomically(diskPath(path), diskPath(temporaryPath), bytes, errorText, access, path);
+}
+
+bool writeDiskFileAtomically(std::string_view diskTarget, std::string_view diskTemporary, std::string_view bytes,
+                             std::string* errorText, FileAccess access, std::string_view pathForErrors)
+{
+    const std::string target(diskTarget);
+    const std::string temporary(diskTemporary);
+    const std::string_view path = pathForErrors.empty() ? diskTarget : pathForErrors;
     const auto fail = [&](std::string text) {
         ::unlink(temporary.c_str());
         if (errorText != nullptr)

@@ -77,6 +77,12 @@ bool writeFileAtomically(std::string_view path, std::string_view bytes, std::str
 // processes may write at once: each writes its own temporary, so their bytes never interleave.
 bool writeFileAtomicallyThrough(std::string_view path, std::string_view temporaryPath, std::string_view bytes,
                                 std::string* errorText = nullptr, FileAccess access = FileAccess::Shared);
+// The same with both paths used on the disk exactly as given (no case matching, no decoding, '\' kept
+// as a name byte), for paths that came from the disk or the user; `pathForErrors` names the file in
+// `errorText` (empty: the target).
+bool writeDiskFileAtomically(std::string_view diskTarget, std::string_view diskTemporary, std::string_view bytes,
+                             std::string* errorText = nullptr, FileAccess access = FileAccess::Shared,
+                             std::string_view pathForErrors = {});
 
 // FILETIME: 100 ns intervals since 1601-01-01 UTC. Times before 1601 give 0.
 inline constexpr std::uint64_t FileTimeUnixEpoch = 116'444'736'000'000'000ull;

@@ -26,6 +26,19 @@ std::vector<std::string_view> splitComponents(std::string_view path)
     return parts;
 }
 
+// The components of a path that stays below its root; none for a rooted path, a drive letter or a
+// ".." component.
+std::optional<std::vector<std::string_view>> componentsBelowRoot(std::string_view path)
+{
+    if (isRootedPath(path) || hasDriveLetter(path))
+        return std::nullopt;
+    std::vector<std::string_view> components = splitComponents(path);
+    for (const std::string_view component : components)
+        if (component == "..")
+            return std::nullopt;
+    return components;
+}
+
 bool entryExists(const std::string& path)
 {
     struct stat info {};
@@ -76,6 +89,37 @@ std::vector<std::string> spellingsOf(const std::string& folder, std::string_view
     return spellings;
 }
 
+// `components` below `folder`: each existing one spelled as on disk (a folder preferred while more
+// components follow), the rest from the first missing one kept as written; "." and ".." are kept.
+std::string spellExistingComponents(std::string folder, const std::vector<std::string_view>& components)
+{
+    std::size_t index = 0;
+    for (; index < components.size(); ++index) {
+        const std::string_view component = components[index];
+        if (component == "." || component == "..") {
+            folder = childPath(folder, component);
+            continue;
+        }
+        const std::vector<std::string> spellings = spellingsOf(folder, component);
+        if (spellings.empty())
+            break;
+        std::string chosen = spellings.front();
+        if (index + 1 < components.size()) {
+            for (const std::string& spelling : spellings) {
+                struct stat info {};
+                if (stat(childPath(folder, spelling).c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
+                    chosen = spelling;
+                    break;
+                }
+            }
+        }
+        folder = childPath(folder, chosen);
+    }
+    for (; index < components.size(); ++index)
+        folder = childPath(folder, components[index]);
+    return folder;
+}
+
 // Depth-first over the spellings of components[index...]; false when no spelling leads to an entry.
 bool resolveFrom(const std::string& folder, const std::vector<std::string_view>& components, std::size_t index,
                  const FolderSpellings& spellingsIn, std::string& result)
@@ -105,16 +149,19 @@ std::optional<std::string> resolvePathIgnoringCase(std::string_view rootFolder, 
                                                    const FolderSpellings& spellingsIn)
 {
     const std::string path = pathAsUtf8(gamePath);
-    if (isRootedPath(path) || hasDriveLetter(path))
-        return std::nullopt;
-    const std::vector<std::string_view> components = splitComponents(path);
-    for (const std::string_view component : components)
-        if (component == "..")
-            return std::nullopt;
+    const std::optional<std::vector<std::string_view>> components = componentsBelowRoot(path);
     std::string result;
-    if (!resolveFrom(std::string(rootFolder), components, 0, spellingsIn, result))
+    if (!components || !resolveFrom(std::string(rootFolder), *components, 0, spellingsIn, result))
         return std::nullopt;
     return result;
+}
+
+std::optional<std::string> resolvePathForWriting(std::string_view rootFolder, std::string_view relativePath)
+{
+    const std::optional<std::vector<std::string_view>> components = componentsBelowRoot(relativePath);
+    if (!components)
+        return std::nullopt;
+    return spellExistingComponents(std::string(rootFolder), *components);
 }
 
 std::string diskPath(std::string_view path)
@@ -122,33 +169,7 @@ std::string diskPath(std::string_view path)
     const std::string text = withForwardSlashes(withoutLongPathPrefix(pathAsUtf8(path)));
     if (text.empty() || entryExists(text))
         return text;
-    const std::vector<std::string_view> components = splitComponents(text);
-    std::string folder = text.front() == '/' ? "/" : "";
-    std::size_t index = 0;
-    for (; index < components.size(); ++index) {
-        const std::string_view component = components[index];
-        if (component == "." || component == "..") {
-            folder = childPath(folder, component);
-            continue;
-        }
-        const std::vector<std::string> spellings = spellingsOf(folder, component);
-        if (spellings.empty())
-            break;
-        // Prefer a spelling that is a folder when more components follow.
-        std::string chosen = spellings.front();
-        if (index + 1 < components.size()) {
-            for (const std::string& spelling : spellings) {
-                struct stat info {};
-                if (stat(childPath(folder, spelling).c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
-                    chosen = spelling;
-                    break;
-                }
-            }
-        }
-        folder = childPath(folder, chosen);
-    }
-    for (; index < components.size(); ++index)
-        folder = childPath(folder, components[index]);
+    std::string folder = spellExistingComponents(text.front() == '/' ? "/" : "", splitComponents(text));
     if (text.back() == '/' && !folder.empty() && folder.back() != '/')
         folder += '/';
     return folder;

@@ -28,6 +28,12 @@ using FolderSpellings = std::function<std::vector<std::string>(const std::string
 std::optional<std::string> resolvePathIgnoringCase(std::string_view rootFolder, std::string_view gamePath,
                                                    const FolderSpellings& spellingsIn);
 
+// Where a file named by `relativePath` below `rootFolder` (a disk path, used as is) is to be written:
+// each component that exists is spelled as on disk, ignoring ASCII case (the exact spelling first,
+// then byte order; a folder preferred while more components follow), and the rest is kept as written,
+// byte for byte; '/' joins them. A rooted path, a drive letter or a ".." component gives none.
+std::optional<std::string> resolvePathForWriting(std::string_view rootFolder, std::string_view relativePath);
+
 // Any engine path made usable on the disk: decoded to UTF-8, the long-path prefix dropped, '/' as
 // separator, and each existing component spelled as on disk; the part from the first component
 // that does not exist (a file about to be created) is kept as written.

@@ -71,4 +71,32 @@ TEST_F(PathLookup, DiskPathSpellsExistingPartsAsOnDiskAndKeepsTheNewTail)
     EXPECT_EQ(Os::diskPath("\\\\?\\" + root.path() + "\\DATA\\Ini"), root.path("Data/INI"));
 }
 
+TEST_F(PathLookup, WritingBelowAFolderKeepsTheFolderAndMatchesExistingEntries)
+{
+    // The root is used byte for byte: a backslash in it is part of a name.
+    const std::string odd = root.makeFolder("odd\\name");
+    root.writeFile("odd\\name/data/x.ini", "x");
+    struct Case {
+        const char* relative;
+        std::optional<std::string> path; // relative to the root
+    };
+    const Case cases[] = {
+        {"DATA\\INI\\GameData.ini", "Data/INI/GameData.ini"},
+        {"data\\maps\\New\\Save.sav", "Data/Maps/New/Save.sav"},
+        {"Data/Texte/\xC4rger.txt", "Data/Texte/\xC4rger.txt"}, // a new name keeps its bytes
+        {"..\\Data\\x.ini", std::nullopt},
+        {"\\Data\\x.ini", std::nullopt},
+        {"C:\\Data\\x.ini", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.relative);
+        const std::optional<std::string> path = Os::resolvePathForWriting(root.path(), c.relative);
+        ASSERT_EQ(path.has_value(), c.path.has_value());
+        if (path) {
+            EXPECT_EQ(*path, root.path(*c.path));
+        }
+    }
+    EXPECT_EQ(Os::resolvePathForWriting(odd, "Data\\X.ini"), odd + "/data/x.ini");
+}
+
 } // namespace
