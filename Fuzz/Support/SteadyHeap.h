@@ -26,6 +26,14 @@ inline void endSteadyLogicInput(Tests::LogicTestHarness& harness)
     harness.client.uiMessages.clear();
     harness.client.announcements.clear();
     harness.ai.pathfinder.calls.clear();
+    harness.partition.added.clear();
+    harness.partition.removed.clear();
+    harness.partition.areaCalls.clear();
+    harness.partition.lineOfSightAsked.clear();
+    harness.partition.records.clear(); // the reset logic has no objects left
+    harness.scripts.destroyed.clear();
+    for (int32_t i = 0; i < Tests::FakePlayerList::PLAYER_COUNT; ++i)
+        harness.players.player(i).memberLog.clear();
     Tests::LogicTestHarness::trace().clear();
     Tests::logicCalls().clear();
 }
