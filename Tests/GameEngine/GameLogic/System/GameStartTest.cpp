@@ -372,13 +372,16 @@ TEST(GameStart, ALandmarkBridgeIsOnTheTerrainAgainAfterALoadAndTheGameRunsOnAlik
     constexpr uint32_t SAVE_FRAME = 20;
     constexpr uint32_t LAST_FRAME = 60;
 
-    // The tank's weapon is found by name when the tank loads.
-    const auto loadWeapons = [] {
+    // Both games on the same map; the tank's weapon is found by name when the tank loads.
+    const auto prepare = [&map](GameStartFixture& f) {
         std::string message;
         EXPECT_EQ(loadDefinitionText(definitionBlockTable(), "Weapon TankGun\n  PrimaryDamage = 1\nEnd\n", &message,
                                      INI_LOAD_NORMAL, "Weapon.ini"),
                   ErrorCode{})
             << message;
+        f.harness.load(decorationTypes());
+        f.skirmish();
+        f.useMap(map);
     };
     Deck before;
     std::vector<uint8_t> saved;
@@ -386,10 +389,7 @@ TEST(GameStart, ALandmarkBridgeIsOnTheTerrainAgainAfterALoadAndTheGameRunsOnAlik
     {
         WeaponStore weapons;
         GameStartFixture f;
-        loadWeapons();
-        f.harness.load(decorationTypes());
-        f.skirmish();
-        f.useMap(map);
+        prepare(f);
         f.startGame(GAME_SKIRMISH);
         while (f.harness.logic.getFrame() < SAVE_FRAME)
             f.harness.runFrame();
@@ -406,10 +406,7 @@ TEST(GameStart, ALandmarkBridgeIsOnTheTerrainAgainAfterALoadAndTheGameRunsOnAlik
 
     WeaponStore weapons;
     GameStartFixture f;
-    loadWeapons();
-    f.harness.load(decorationTypes());
-    f.skirmish();
-    f.useMap(map);
+    prepare(f);
     f.harness.logic.setGameMode(GAME_SKIRMISH);
     f.harness.logic.startNewGame(true);
     LoadMemoryXfer in(saved);
