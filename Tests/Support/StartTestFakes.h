@@ -103,6 +103,7 @@ public:
     GameInfo* networkGameInfo() override { return networkSetup; }
     GameInfo* replayGameInfo() override { return replaySetup; }
     GameInfo* skirmishGameInfo() override { return skirmishSetup; }
+    MapDecorationDetail mapDecorationDetail() override { return decorationDetail; }
     GameInfo* challengeGameInfo() override { return challengeSetup; }
     bool hasCurrentCampaign() override { return campaign; }
     bool isChallengeCampaign() override { return challenge; }
@@ -162,6 +163,7 @@ public:
     GameInfo* replaySetup = nullptr;
     GameInfo* skirmishSetup = nullptr;
     GameInfo* challengeSetup = nullptr;
+    MapDecorationDetail decorationDetail;
     bool campaign = false;
     bool challenge = false;
     std::string saveFolderPath;
@@ -216,6 +218,10 @@ public:
     }
     ~StartFixture()
     {
+        // A start stopped half-way keeps its load screen: it goes while the services it reports to
+        // still exist (no load screen is made without a game mode).
+        harness.logic.setGameMode(GAME_NONE);
+        harness.logic.createLoadScreen(false);
         harness.logic.reset();
         TheGameInfo = nullptr;
         TheSidesList = nullptr;

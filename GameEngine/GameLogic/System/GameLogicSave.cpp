@@ -19,6 +19,7 @@
 // are checked.
 #include "GameEngine/GameLogic/System/GameLogic.h"
 
+#include "GameEngine/Common/GameSetup/SkirmishGameInfo.h"
 #include "GameEngine/Common/Map/PolygonTrigger.h"
 #include "GameEngine/Common/Singletons.h"
 #include "GameEngine/Common/Thing/CommandButton.h"
@@ -35,6 +36,7 @@
 #include "GameEngine/GameLogic/System/LogicNeighbours.h"
 #include "GameEngine/Settings/SaveCode.h"
 #include "GameEngine/Settings/Xfer.h"
+#include "GameEngine/Settings/XferStatus.h"
 
 #include <algorithm>
 #include <map>
@@ -86,6 +88,63 @@ const char* templateNameOf(const Object& object)
     return thing != nullptr ? thing->getName().str() : "";
 }
 
+// The campaign block of a match without a campaign manager: the manager's layout (version 5) with no
+// campaign, no mission, no rank points, normal difficulty and no challenge. A load reads every older
+// version of the layout, checks it as the manager would and keeps nothing.
+class NoCampaignBlock : public Snapshot {
+public:
+    static constexpr XferVersion VERSION = 5;
+
+    void crc(Xfer&) override {}
+    void xfer(Xfer& xfer) override
+    {
+        XferVersion version = VERSION;
+        xfer.xferVersion(version, VERSION);
+        AsciiString campaign;
+        AsciiString mission;
+        xfer.xferAsciiString(campaign);
+        xfer.xferAsciiString(mission);
+        int32_t rankPoints = 0;
+        if (version > 1)
+            xfer.xferInt(rankPoints);
+        if (version > 2) {
+            int32_t difficulty = 1;
+            xfer.xferUser(&difficulty, sizeof(difficulty));
+            if (static_cast<uint32_t>(difficulty) > 2)
+                throw XFER_STATUS_NO_SNAPSHOT;
+        }
+        if (version > 3) {
+            bool challenge = false;
+            xfer.xferBool(challenge);
+            if (challenge) {
+                SkirmishGameInfo challengeSetup;
+                xfer.xferSnapshot(&challengeSetup);
+            }
+        }
+        if (version > 4) {
+            int32_t challengeTemplate = -1;
+            xfer.xferInt(challengeTemplate);
+        }
+    }
+    void loadPostProcess() override {}
+};
+
+// Transfers a stand-in that lives only for this call: nothing of it is queued for the post-load step.
+void xferStandIn(Xfer& xfer, Snapshot& standIn)
+{
+    const bool queued = (xfer.options() & XFER_OPTION_NO_POST_PROCESS) == 0;
+    xfer.setOptions(XFER_OPTION_NO_POST_PROCESS);
+    try {
+        xfer.xferSnapshot(&standIn);
+    } catch (...) {
+        if (queued)
+            xfer.clearOptions(XFER_OPTION_NO_POST_PROCESS);
+        throw;
+    }
+    if (queued)
+        xfer.clearOptions(XFER_OPTION_NO_POST_PROCESS);
+}
+
 } // namespace
 
 void GameLogic::xfer(Xfer& xfer)
@@ -101,26 +160,20 @@ void GameLogic::xfer(Xfer& xfer)
             removeMapObjectsSavedAgain();
         xferObjects(xfer, version);
 
-        if (m_campaignSnapshot != nullptr)
+        // Without a campaign manager or a cave system their blocks are still written (empty) and
+        // read past.
+        if (m_campaignSnapshot != nullptr) {
             xfer.xferSnapshot(m_campaignSnapshot);
+        } else {
+            NoCampaignBlock standIn;
+            xferStandIn(xfer, standIn);
+        }
         if (TheCaveSystem != nullptr) {
             xfer.xferSnapshot(TheCaveSystem);
         } else {
-            // Without a cave system the block is still written (empty) and read past; nothing read here
-            // outlives it, so nothing is queued for the post-load step.
             CaveSystem standIn;
             TheCaveSystem = nullptr;
-            const bool queued = (xfer.options() & XFER_OPTION_NO_POST_PROCESS) == 0;
-            xfer.setOptions(XFER_OPTION_NO_POST_PROCESS);
-            try {
-                xfer.xferSnapshot(&standIn);
-            } catch (...) {
-                if (queued)
-                    xfer.clearOptions(XFER_OPTION_NO_POST_PROCESS);
-                throw;
-            }
-            if (queued)
-                xfer.clearOptions(XFER_OPTION_NO_POST_PROCESS);
+            xferStandIn(xfer, standIn);
         }
 
         if (version >= 2)
@@ -217,14 +270,14 @@ void GameLogic::removeMapObjectsSavedAgain()
     static const KindOfType bridgeKind = KindOfMaskType::bitOf("BRIDGE");
     static const KindOfType wallKind = KindOfMaskType::bitOf("WALK_ON_TOP_OF_WALL");
     for (Object* object = m_objectList; object != nullptr; object = object->getNextObject()) {
-        if (object->hasKindOf(bridgeKind) && TheTerrainLogic != nullptr) {
-            if (const Bridge* bridge = TheTerrainLogic->findBridgeAt(*object->getPosition())) {
+        if (object->hasKindOf(bridgeKind)) {
+            // The terrain's bridge under it names the objects: a bridge object without one stays.
+            if (const Bridge* bridge = TheTerrainLogic != nullptr ? TheTerrainLogic->findBridgeAt(*object->getPosition()) : nullptr) {
                 const BridgeInfo& info = bridge->getInfo();
                 for (ObjectID tower : info.towerObjectID)
                     destroyObject(findObjectByID(tower));
                 destroyObject(findObjectByID(info.bridgeObjectID));
             }
-            destroyObject(object);
         } else if (object->hasKindOf(wallKind)) {
             destroyObject(object);
         }

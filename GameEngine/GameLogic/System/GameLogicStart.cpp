@@ -239,6 +239,27 @@ bool isMultiplayerRecording()
     return TheRecorder != nullptr && TheRecorder->isMultiplayer();
 }
 
+// Which map decorations a game makes. A single-player game (or its replay) follows its own detail
+// choices; every other game makes shrubs and turns fluff into props by the global data alone, so
+// that every peer makes the same objects.
+struct DecorationRule {
+    bool makeShrubs = true;
+    bool fluffAsProps = false;
+};
+
+DecorationRule decorationRule(bool singlePlayer, const MapDecorationDetail& detail, const GlobalData* global)
+{
+    DecorationRule rule;
+    rule.fluffAsProps = global != nullptr && global->mapFluffAsClientProps;
+    if (!singlePlayer)
+        return rule;
+    rule.makeShrubs = detail.useTrees;
+    const bool detailAllowsProps = detail.detailLevel == 4 ? !detail.useShadowVolumes
+                                                           : detail.detailLevel != 2 && detail.detailLevel != 3;
+    rule.fluffAsProps = rule.fluffAsProps && detailAllowsProps;
+    return rule;
+}
+
 } // namespace
 
 // --- Start helpers ---
@@ -694,18 +715,24 @@ void GameLogic::startNewGame(bool loadingSaveGame)
             lastTeam = slot->getTeam();
         }
         if (teams >= 2) {
+            // An unreadable file stops the start here: nothing after this step is made, and the
+            // game is not abandoned (the log says why).
             CachedFileInputStream stream;
-            bool read = stream.open(MULTIPLAYER_SCRIPTS_FILE);
-            if (read) {
+            const char* failure = nullptr;
+            if (!stream.open(MULTIPLAYER_SCRIPTS_FILE)) {
+                failure = "the file is missing or cannot be opened";
+            } else {
                 ChunkFileReader file(stream);
                 if (TheSidesList != nullptr && TheSidesList->getNumSides() == 0)
                     throw ERROR_TEMPLATE_MISSING;
-                read = file.isChunkFile() && (TheSidesList == nullptr || TheSidesList->addMultiplayerScripts(file));
+                if (!file.isChunkFile())
+                    failure = "it is not a chunk file";
+                else if (TheSidesList != nullptr && !TheSidesList->addMultiplayerScripts(file))
+                    failure = "its script lists cannot be read";
             }
-            if (!read) {
-                logFormat(LogCategory::Logic, LogLevel::Error, "game start abandoned: %s could not be read",
-                          MULTIPLAYER_SCRIPTS_FILE);
-                abandonGameStart();
+            if (failure != nullptr) {
+                logFormat(LogCategory::Logic, LogLevel::Error, "game start stopped: %s could not be read (%s)",
+                          MULTIPLAYER_SCRIPTS_FILE, failure);
                 return;
             }
         }
@@ -743,30 +770,30 @@ void GameLogic::startNewGame(bool loadingSaveGame)
     updateLoadProgress(19);
 
     static const KindOfType wallWalker = KindOfMaskType::bitOf("WALK_ON_TOP_OF_WALL");
+    // Walls and landmark bridges, also for a save game: a landmark bridge reaches the terrain only
+    // here, and the save's own bridge and wall objects then replace these (same ids, same order).
     Player* firstPlayer = ThePlayerList != nullptr ? ThePlayerList->getNthPlayer(0) : nullptr;
-    if (!loadingSaveGame) {
-        for (MapObject* mapObject = MapObject::getFirstMapObject(); mapObject != nullptr; mapObject = mapObject->getNext()) {
-            if ((mapObject->getFlags() & SKIPPED_MAP_OBJECT_FLAGS) != 0)
-                continue;
-            const ThingTemplate* thing = mapObject->getThingTemplate();
-            if (thing == nullptr || !(thing->isKindOf(wallWalker) || thing->isBridge()))
-                continue;
-            Object* object = TheThingFactory->createObject(thing, firstPlayer != nullptr ? firstPlayer->getDefaultTeam() : nullptr);
-            if (object == nullptr)
-                continue;
-            Coord3D position = *mapObject->getLocation();
+    for (MapObject* mapObject = MapObject::getFirstMapObject(); mapObject != nullptr; mapObject = mapObject->getNext()) {
+        if ((mapObject->getFlags() & SKIPPED_MAP_OBJECT_FLAGS) != 0)
+            continue;
+        const ThingTemplate* thing = mapObject->getThingTemplate();
+        if (thing == nullptr || !(thing->isKindOf(wallWalker) || thing->isBridge()))
+            continue;
+        Object* object = TheThingFactory->createObject(thing, firstPlayer != nullptr ? firstPlayer->getDefaultTeam() : nullptr);
+        if (object == nullptr)
+            continue;
+        Coord3D position = *mapObject->getLocation();
+        if (TheTerrainLogic != nullptr)
+            position.z += TheTerrainLogic->getGroundHeight(position.x, position.y);
+        object->setPosition(position);
+        object->setFacingAngle(normalisedAngle(mapObject->getAngle()));
+        if (thing->isBridge()) {
             if (TheTerrainLogic != nullptr)
-                position.z += TheTerrainLogic->getGroundHeight(position.x, position.y);
-            object->setPosition(position);
-            object->setFacingAngle(normalisedAngle(mapObject->getAngle()));
-            if (thing->isBridge()) {
-                if (TheTerrainLogic != nullptr)
-                    TheTerrainLogic->addLandmarkBridgeToLogic(*object);
-            } else if (Pathfinder* pathfinder = startPathfinder()) {
-                pathfinder->addWallPiece(*object);
-            }
-            object->applyMapProperties(*mapObject->getProperties());
+                TheTerrainLogic->addLandmarkBridgeToLogic(*object);
+        } else if (Pathfinder* pathfinder = startPathfinder()) {
+            pathfinder->addWallPiece(*object);
         }
+        object->applyMapProperties(*mapObject->getProperties());
     }
     updateLoadProgress(20);
     givePathfinderTheMap();
@@ -787,13 +814,14 @@ void GameLogic::startNewGame(bool loadingSaveGame)
         }
     }
 
-    // Shrubs and fluff follow the multiplayer rule in every game, so a single-player replay makes
-    // the same objects on every machine whatever its detail settings; those only decide drawing.
     static const KindOfType optimizedTree = KindOfMaskType::bitOf("OPTIMIZED_TREE");
     static const KindOfType prop = KindOfMaskType::bitOf("PROP");
+    static const KindOfType shrubbery = KindOfMaskType::bitOf("SHRUBBERY");
     static const KindOfType clearedByBuild = KindOfMaskType::bitOf("CLEARED_BY_BUILD");
     static const KindOfType reflections = KindOfMaskType::bitOf("CAN_CAST_REFLECTIONS");
-    const bool fluffAsProps = global != nullptr && global->mapFluffAsClientProps;
+    const DecorationRule decorations =
+        decorationRule(isSingleGameOrItsReplay() && !isMultiplayerRecording(),
+                       hooks != nullptr ? hooks->mapDecorationDetail() : MapDecorationDetail{}, global);
     int32_t progress = 21;
     uint32_t lastReport = currentMilliseconds();
     for (MapObject* mapObject = MapObject::getFirstMapObject(); mapObject != nullptr; mapObject = mapObject->getNext()) {
@@ -806,7 +834,10 @@ void GameLogic::startNewGame(bool loadingSaveGame)
             continue;
         Coord3D position = *mapObject->getLocation();
         const float angle = mapObject->getAngle();
-        const bool isFluff = fluffAsProps && thing->isKindOf(clearedByBuild) && thing->getFenceWidth() == 0.0f;
+        if (thing->isKindOf(shrubbery) && !decorations.makeShrubs)
+            continue;
+        const bool isFluff =
+            decorations.fluffAsProps && thing->isKindOf(clearedByBuild) && thing->getFenceWidth() == 0.0f;
         if (thing->isKindOf(optimizedTree)) {
             if (TheTerrainLogic != nullptr)
                 position.z += TheTerrainLogic->getGroundHeight(position.x, position.y);

@@ -57,6 +57,17 @@ struct StartFaction {
     bool hasUnplayablePersona = false;
 };
 
+// The detail choices that decide the map decorations of a single-player game: whether shrubs become
+// objects, and whether fluff becomes props. They belong to the game, not to the machine that plays
+// it: the start takes them from the start services (the choices the game was started with, or a
+// replay's recorded ones) and never from the local settings. The defaults make the same objects as
+// a multiplayer game.
+struct MapDecorationDetail {
+    bool useTrees = true;
+    int32_t detailLevel = -1; // the detail-level manager's level; -1 when there is none
+    bool useShadowVolumes = false;
+};
+
 // A load screen (game mode specific); made through GameStartServices::makeLoadScreen.
 class LoadScreen {
 public:
@@ -78,6 +89,8 @@ public:
     virtual GameInfo* networkGameInfo() { return nullptr; }
     virtual GameInfo* replayGameInfo() { return nullptr; }
     virtual GameInfo* skirmishGameInfo() { return nullptr; }
+    // The decoration choices of the single-player game being started.
+    virtual MapDecorationDetail mapDecorationDetail() { return {}; }
     virtual GameInfo* challengeGameInfo() { return nullptr; }
     virtual void destroySkirmishGameInfo() {}
     // The campaign manager: a current campaign, a challenge campaign; its pending flag.

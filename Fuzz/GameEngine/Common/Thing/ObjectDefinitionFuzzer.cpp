@@ -51,7 +51,8 @@ void load(const std::uint8_t* data, std::size_t size, INILoadMode mode)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     Fuzz::useScratchEngineLog();
-    NameKeyGenerator keys;
+    // Name keys are made once for the run: the vocabulary is fixed, so the table stops growing.
+    static NameKeyGenerator keys;
     TheNameKeyGenerator = &keys;
     {
         Y3DModuleFactory modules;
@@ -83,6 +84,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         TheModuleFactory = nullptr;
     }
-    TheNameKeyGenerator = nullptr;
     return 0;
 }

@@ -10,6 +10,7 @@
 #include "GameEngine/GameLogic/AI/AIStateMachine.h"
 #include "GameEngine/Settings/SaveCode.h"
 #include "GameEngine/Settings/XferStatus.h"
+#include "Fuzz/Support/SteadyHeap.h"
 #include "Fuzz/Support/ValidPrefix.h"
 #include "Tests/Support/MemoryXfer.h"
 #include "Tests/Support/ScenarioRunner.h"
@@ -69,6 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     if (size == 0)
         return 0;
+    Fuzz::beginSteadyInput();
     const std::vector<uint8_t> bytes = Fuzz::withValidPrefix(data, size, validBlock());
 
     static std::unique_ptr<ScenarioRunner> world = makeWorld();
@@ -95,5 +97,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         ai.xfer(out);
     }
     world->h.logic.logic.reset();
+    Fuzz::endSteadyLogicInput(world->h.logic);
     return 0;
 }

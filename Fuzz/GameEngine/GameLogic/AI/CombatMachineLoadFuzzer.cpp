@@ -11,6 +11,7 @@
 #include "GameEngine/GameLogic/AI/TurretAI.h"
 #include "GameEngine/Settings/SaveCode.h"
 #include "GameEngine/Settings/XferStatus.h"
+#include "Fuzz/Support/SteadyHeap.h"
 #include "Fuzz/Support/ValidPrefix.h"
 #include "Tests/Support/CombatWorld.h"
 #include "Tests/Support/MemoryXfer.h"
@@ -91,6 +92,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     if (size == 0)
         return 0;
+    Fuzz::beginSteadyInput();
     const bool attackMachine = (data[0] & 2) != 0;
     const std::vector<uint8_t> bytes = Fuzz::withValidPrefix(data, size, validBlock(attackMachine));
 
@@ -120,5 +122,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         saved(tank, attackMachine);
     }
     world->h.logic.reset();
+    Fuzz::endSteadyLogicInput(world->h);
     return 0;
 }

@@ -11,6 +11,7 @@
 #include "GameEngine/Settings/XferStatus.h"
 #include "Tests/Support/LogicFixtures.h"
 #include "Tests/Support/LogicTestHarness.h"
+#include "Fuzz/Support/SteadyHeap.h"
 #include "Fuzz/Support/ValidPrefix.h"
 #include "Tests/Support/MemoryXfer.h"
 
@@ -52,6 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     if (size == 0)
         return 0;
+    Fuzz::beginSteadyInput();
     const std::vector<uint8_t> bytes = Fuzz::withValidPrefix(data, size, validSave());
 
     static std::unique_ptr<LogicTestHarness> game = makeGame();
@@ -67,5 +69,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     game->upgrades.postProcessQueue.clear();
     game->logic.reset();
+    Fuzz::endSteadyLogicInput(*game);
     return 0;
 }

@@ -5,6 +5,7 @@
 //
 // Input: per message a type byte (added to 1000, or 1095 for the CRC message), a player byte, an
 // argument count byte, then per argument a kind byte and the value's bytes.
+#include "Fuzz/Support/ScratchEngineLog.h"
 #include "GameEngine/Common/MessageStream/GameMessage.h"
 #include "GameEngine/Common/MessageStream/MessageStream.h"
 #include "GameEngine/Common/Singletons.h"
@@ -42,6 +43,13 @@ private:
 class FuzzPlayer : public Player {
 public:
     explicit FuzzPlayer(int32_t index) : m_index(index), m_team(this) {}
+    // Back to the state before the first input: no selection, empty hotkey teams.
+    void clear()
+    {
+        m_selection.clear();
+        for (std::vector<ObjectID>& team : m_hotkeys)
+            team.clear();
+    }
     int32_t getPlayerIndex() const override { return m_index; }
     bool isInPlay() const override { return true; }
     Team* getDefaultTeam() const override { return const_cast<FuzzTeam*>(&m_team); }
@@ -101,6 +109,11 @@ public:
     }
     Player* getLocalPlayer() const override { return getNthPlayer(0); }
     Player* getNeutralPlayer() const override { return getNthPlayer(1); }
+    void clear()
+    {
+        for (FuzzPlayer& player : m_players)
+            player.clear();
+    }
 
 private:
     std::array<FuzzPlayer, 2> m_players{FuzzPlayer(0), FuzzPlayer(1)};
@@ -195,29 +208,37 @@ GameMessage* readMessage(Reader& reader)
     return message;
 }
 
+// The players, the AI and the game logic live for the whole run; each input starts from a reset
+// logic and players without selections or hotkey teams.
+struct World {
+    FuzzPlayerList players;
+    FuzzAI ai;
+    GameLogic logic;
+    CommandList commands;
+
+    World()
+    {
+        ThePlayerList = &players;
+        TheAI = &ai;
+    }
+};
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    FuzzPlayerList players;
-    FuzzAI ai;
-    ThePlayerList = &players;
-    TheAI = &ai;
-    {
-        GameLogic logic;
-        logic.setGameMode(GAME_SKIRMISH);
-        CommandList commands;
-        Reader reader(data, size);
-        for (int frame = 0; frame < 64 && !reader.done(); ++frame) {
-            const int count = 1 + reader.byte() % 8;
-            for (int i = 0; i < count; ++i)
-                commands.pushBack(readMessage(reader));
-            logic.processCommandList(commands);
-            commands.destroyAllMessages();
-        }
-        logic.reset();
+    Fuzz::useScratchEngineLog();
+    static World world;
+    world.players.clear();
+    world.logic.setGameMode(GAME_SKIRMISH);
+    Reader reader(data, size);
+    for (int frame = 0; frame < 64 && !reader.done(); ++frame) {
+        const int count = 1 + reader.byte() % 8;
+        for (int i = 0; i < count; ++i)
+            world.commands.pushBack(readMessage(reader));
+        world.logic.processCommandList(world.commands);
+        world.commands.destroyAllMessages();
     }
-    TheAI = nullptr;
-    ThePlayerList = nullptr;
+    world.logic.reset();
     return 0;
 }

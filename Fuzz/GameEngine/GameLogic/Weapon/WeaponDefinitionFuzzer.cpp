@@ -6,6 +6,7 @@
 // Each input byte picks one line of the weapon vocabulary below (with a small number after it for
 // the high bytes), so every run reads real blocks and fields in arbitrary order.
 #include "Fuzz/Support/DefinitionLines.h"
+#include "Fuzz/Support/ScratchEngineLog.h"
 #include "GameEngine/Common/Singletons.h"
 #include "GameEngine/Common/System/NameKeyGenerator.h"
 #include "GameEngine/GameLogic/Weapon/Weapon.h"
@@ -53,18 +54,17 @@ void fireEveryTemplate(const WeaponStore& store)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    NameKeyGenerator keys;
+    // Name keys are made once for the run: the vocabulary is fixed, so the table stops growing.
+    Fuzz::useScratchEngineLog();
+    static NameKeyGenerator keys;
     TheNameKeyGenerator = &keys;
-    {
-        WeaponStore store;
-        load(data, size, INI_LOAD_NORMAL);
-        store.postProcessLoad();
-        fireEveryTemplate(store);
-        load(data, size, INI_LOAD_OVERRIDE);
-        fireEveryTemplate(store);
-        store.reset();
-        fireEveryTemplate(store);
-    }
-    TheNameKeyGenerator = nullptr;
+    WeaponStore store;
+    load(data, size, INI_LOAD_NORMAL);
+    store.postProcessLoad();
+    fireEveryTemplate(store);
+    load(data, size, INI_LOAD_OVERRIDE);
+    fireEveryTemplate(store);
+    store.reset();
+    fireEveryTemplate(store);
     return 0;
 }

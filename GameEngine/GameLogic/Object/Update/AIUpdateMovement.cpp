@@ -218,13 +218,9 @@ void AIUpdate::computeQueuedPath()
     GridPathfinder* pathfinder = GridPathfinder::installed();
     const PathfindMover mover = PathfindMover::of(m_locomotors.set);
     const bool ground = isDoingGroundMovement();
-    const bool flying = hasLocomotorForSurface(LOCOMOTORSURFACE_AIR) && !ground;
 
     if (pathfinder == nullptr) {
         // Without a grid every request is a straight line.
-        computeAircraftPath(m_requestedDestination);
-    } else if (flying && (m_isSafePath || m_isClosestPath)) {
-        // A flier has no use for a grid search: it takes the straight line like every other request.
         computeAircraftPath(m_requestedDestination);
     } else if (m_isSafePath) {
         destroyPath();
@@ -236,6 +232,7 @@ void AIUpdate::computeQueuedPath()
         m_path = pathfinder->findSafePath(&object, mover, first, second, radius);
         m_lastPathFrame = logicFrame();
     } else if (m_isClosestPath) {
+        // Only a unit moving on the ground asks for the closest cells; any other drops the request.
         if (ground) {
             destroyPath();
             Coord3D destination = m_requestedDestination;

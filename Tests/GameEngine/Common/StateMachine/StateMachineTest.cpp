@@ -168,6 +168,19 @@ const FrameworkCase FRAMEWORK_CASES[] = {
          EXPECT_EQ(log.size(), 20u + 19u); // 20 entries, 19 exits between them
          EXPECT_EQ(logic.transitionDepth(), 0);
      }},
+    {"AnEntryThatSwitchesTheMachineCountsAsContinue",
+     [](Tests::FakeStateMachineLogic&, Log& log) {
+         ProbeMachine machine(log);
+         machine.define(1, 3)->enter = [&machine] {
+             machine.setState(2);
+             return STATE_SUCCESS;
+         };
+         machine.define(2);
+         machine.define(3);
+         EXPECT_EQ(machine.initDefaultState(), STATE_CONTINUE);
+         EXPECT_EQ(machine.getCurrentStateID(), 2u);
+         EXPECT_EQ(log, (Log{"enter 1", "exit 1 normal", "enter 2"}));
+     }},
     {"HaltIgnoresSetStateButNotTheFirstDefaultEntry",
      [](Tests::FakeStateMachineLogic&, Log& log) {
          ProbeMachine machine(log);

@@ -144,6 +144,17 @@ TEST_F(AIEnterStateTest, TheUnitFollowsAMovingContainerAndIsTakenInOnlyInsideIts
     EXPECT_EQ(stroller.currentStateId(), AI_IDLE);
     EXPECT_GT(distance2D(&objectOf(stroller), hut), 5.0f);
     EXPECT_TRUE(garrison(hut).takenIn.empty());
+
+    // A box takes in within its minor radius (10), not its major one (30): arrived 15 from the
+    // centre along the long side, nobody goes in.
+    Object* barracks = container("Barracks", 250.0f, 200.0f);
+    AIUpdate& visitor = place("Stroller", 265.0f, 200.0f);
+    enter(visitor, barracks);
+    for (int32_t i = 0; i < 100 && visitor.currentStateId() == AI_ENTER; ++i)
+        step();
+    EXPECT_EQ(visitor.currentStateId(), AI_IDLE);
+    EXPECT_GT(distance2D(&objectOf(visitor), barracks), 10.0f);
+    EXPECT_TRUE(garrison(barracks).takenIn.empty());
 }
 
 TEST_F(AIEnterStateTest, AHeldUnitFinishesAtOnceAndANewOrderWithdrawsTheWish)

@@ -49,6 +49,9 @@ const char* const groupTypes = "Object GInfantry\n  KindOf = INFANTRY SELECTABLE
                                "Object GJet\n  KindOf = AIRCRAFT\n"
                                "  Geometry = CYLINDER\n  GeometryMajorRadius = 5\n  GeometryHeight = 4\n"
                                "  Behavior = TestAIUpdate ModuleTag_AI\n  End\nEnd\n"
+                               "Object GRoller\n  KindOf = SELECTABLE\n"
+                               "  Geometry = CYLINDER\n  GeometryMajorRadius = 10\n  GeometryHeight = 4\n"
+                               "  Behavior = TestAIUpdate ModuleTag_AI\n  End\nEnd\n"
                                "Object GRock\n  KindOf = SELECTABLE\nEnd\n"
                                "Object GBunker\n  KindOf = STRUCTURE\n"
                                "  Geometry = CYLINDER\n  GeometryMajorRadius = 10\n  GeometryHeight = 4\n"
@@ -391,6 +394,23 @@ TEST_F(AIGroupTest, WhoMovesInColumnsAndWhoMovesAlone)
         ASSERT_EQ(commandsOf(jumper).size(), 2u);
         EXPECT_EQ(commandsOf(jumper)[1].command, AICMD_MOVE_TO_POSITION) << "its individual order comes last";
     }
+}
+
+TEST_F(AIGroupTest, MembersKeepTheirDirectionFromTheNearestAtUpToSixBodyRadii)
+{
+    Object* nearer = place("GRoller", 100, 100);
+    Object* farther = place("GRoller", 100, 200);
+    for (Object* unit : {nearer, farther})
+        dynamic_cast<TestAIUpdate&>(*unit->getAI()).groundMovement = false; // no goal adjustment
+    newGroup({nearer, farther}).groupMoveToPosition({600.0f, 100.0f, 0.0f}, false, CMD_FROM_SCRIPT);
+    ASSERT_EQ(commandsOf(nearer).size(), 1u);
+    ASSERT_EQ(commandsOf(farther).size(), 1u);
+    EXPECT_EQ(commandsOf(nearer)[0].command, AICMD_MOVE_TO_POSITION);
+    EXPECT_FLOAT_EQ(commandsOf(nearer)[0].position.x, 600.0f);
+    EXPECT_FLOAT_EQ(commandsOf(nearer)[0].position.y, 100.0f);
+    // 100 apart, radius 10: 60 from the destination, not 100.
+    EXPECT_FLOAT_EQ(commandsOf(farther)[0].position.x, 600.0f);
+    EXPECT_FLOAT_EQ(commandsOf(farther)[0].position.y, 160.0f);
 }
 
 TEST_F(AIGroupTest, DebugAITwoDisablesTheSharedPath)

@@ -30,6 +30,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -120,7 +121,7 @@ TEST_F(AIMovementTest, ARefusedRequestIsQueuedAtItsRetryFrame)
     ASSERT_NE(ai.getPath(), nullptr);
 }
 
-TEST_F(AIMovementTest, AFlierGetsStraightPathsForEveryRequest)
+TEST_F(AIMovementTest, AFlierGetsStraightPathsButFleesBySafePathAndDropsClosestPaths)
 {
     setFlatMap(30, 30);
     AIUpdate& ai = place("Flier", 20.0f, 20.0f);
@@ -136,16 +137,32 @@ TEST_F(AIMovementTest, AFlierGetsStraightPathsForEveryRequest)
     ai.requestPath(goal, true);
     EXPECT_TRUE(straight()) << "at once, without the queue";
     EXPECT_EQ(pathfinder.queueLength(), 0);
-    for (int32_t kind = 0; kind < 2; ++kind) {
-        ai.destroyPath();
-        h.logic.logic.setFrame(frame() + 10);
-        if (kind == 0)
-            ai.requestClosestPath(goal);
-        else
-            ai.requestAttackPath(INVALID_ID, goal);
-        pathfinder.processPathfindQueue();
-        EXPECT_TRUE(straight()) << kind;
-    }
+    ai.destroyPath();
+    h.logic.logic.setFrame(frame() + 10);
+    ai.requestAttackPath(INVALID_ID, goal);
+    pathfinder.processPathfindQueue();
+    EXPECT_TRUE(straight()) << "attack path";
+
+    // Not moving on the ground, it has no use for the closest cells: the request is dropped.
+    ai.destroyPath();
+    h.logic.logic.setFrame(frame() + 10);
+    ai.requestClosestPath(goal);
+    pathfinder.processPathfindQueue();
+    EXPECT_FALSE(ai.isWaitingForPath());
+    EXPECT_EQ(ai.getPath(), nullptr) << "closest path";
+
+    // Fleeing a repulsor east of it, it leaves by the safe path, not back towards its goal.
+    Object& flier = objectOf(ai);
+    flier.setPosition({150.0f, 150.0f, 0.0f});
+    const Object& repulsor = objectOf(place("Tank", 170.0f, 150.0f));
+    ai.requestPath(goal, true);
+    h.logic.logic.setFrame(frame() + 10);
+    ai.requestSafePath(repulsor.getID());
+    pathfinder.processPathfindQueue();
+    ASSERT_NE(ai.getPath(), nullptr);
+    EXPECT_FALSE(straight());
+    const Coord3D end = ai.getPath()->getLastNode()->getPosition();
+    EXPECT_GT(std::hypot(end.x - 170.0f, end.y - 150.0f), 20.0f) << "farther from the repulsor than it stood";
 }
 
 TEST_F(AIMovementTest, AHelicopterLandsOverAStructureButNotOnAnotherOnesPinnedSpot)
@@ -211,6 +228,71 @@ TEST_F(AIMovementTest, InfantryYieldsToATankNeverTheOtherWay)
     trooper.processCollision(&objectOf(tank));
     EXPECT_EQ(tank.getMovedAsideFor(), INVALID_ID);
     EXPECT_TRUE(trooper.isBlockedThisFrame());
+}
+
+// Who blocks and who yields, one rule per row: priority between units facing opposite ways, the
+// blocking cones with and without a movement goal, and when the blocked run starts again.
+TEST_F(AIMovementTest, CollisionAndBlockingRules)
+{
+    setFlatMap(40, 40);
+    struct Rule {
+        const char* name;
+        std::function<void()> check;
+    };
+    const Rule rules[] = {
+        {"facing opposite ways, the lower object id has priority",
+         [&] {
+             AIUpdate& first = place("Tank", 100.0f, 100.0f, 0.0f);
+             AIUpdate& second = place("Tank", 120.0f, 100.0f, static_cast<float>(M_PI));
+             ASSERT_LT(objectOf(first).getID(), objectOf(second).getID());
+             EXPECT_TRUE(first.hasPriorityOver(&objectOf(second)));
+             EXPECT_FALSE(second.hasPriorityOver(&objectOf(first)));
+         }},
+        {"a unit 40 degrees off the heading blocks only when it has a movement goal",
+         [&] {
+             AIUpdate& mover = place("Tank", 300.0f, 100.0f, 0.0f);
+             const float off = 40.0f * static_cast<float>(M_PI) / 180.0f;
+             AIUpdate& other = place("Tank", 300.0f + 20.0f * std::cos(off), 100.0f + 20.0f * std::sin(off),
+                                     static_cast<float>(M_PI) / 2.0f);
+             EXPECT_FALSE(mover.blockedBy(&objectOf(other))) << "standing";
+             other.setLocomotorGoalPosition({300.0f, 300.0f, 0.0f});
+             EXPECT_TRUE(mover.blockedBy(&objectOf(other))) << "with a goal";
+         }},
+        {"31 free frames end the blocked run: blocked again, the deadlock re-plan waits for frame 91",
+         [&] {
+             GameInfo setup;
+             GameInfo* previous = TheGameInfo;
+             TheGameInfo = &setup;
+             setup.setDeadlockFix(true, 0);
+             AIUpdate& back = place("Tank", 100.0f, 300.0f);
+             AIUpdate& front = place("Tank", 108.0f, 300.0f, static_cast<float>(M_PI));
+             for (AIUpdate* ai : {&back, &front}) {
+                 machine(*ai).setState(AI_BUSY);
+                 ai->markMovementStarted();
+             }
+             const auto frames = [&back](int32_t count, bool blocked) {
+                 for (int32_t i = 0; i < count; ++i) {
+                     if (blocked)
+                         back.noteBlockedThisFrame();
+                     back.doLocomotor();
+                 }
+             };
+             frames(50, true);
+             frames(31, false);
+             EXPECT_EQ(back.getBlockedInARow(), 0);
+             frames(AIUpdate::DEADLOCK_BLOCKED_FRAMES, true);
+             back.processCollision(&objectOf(front));
+             EXPECT_FALSE(back.isBlocked()) << "90 blocked frames in a row";
+             frames(1, true);
+             back.processCollision(&objectOf(front));
+             EXPECT_TRUE(back.isBlocked()) << "91 blocked frames in a row";
+             TheGameInfo = previous;
+         }},
+    };
+    for (const Rule& rule : rules) {
+        SCOPED_TRACE(rule.name);
+        rule.check();
+    }
 }
 
 TEST_F(AIMovementTest, TwoIdleUnitsOnOneSpotAreBothSentAside)

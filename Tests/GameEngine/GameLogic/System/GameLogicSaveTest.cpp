@@ -2,6 +2,7 @@
 // equal matches save equal bytes; map objects the save holds again are not duplicated; bad data is
 // refused; older layouts load with their defaults.
 #include "GameEngine/Common/Map/PolygonTrigger.h"
+#include "GameEngine/GameLogic/Map/Bridge.h"
 #include "GameEngine/GameLogic/Object/ExperienceTracker.h"
 #include "GameEngine/GameLogic/Object/Update/AIUpdate.h"
 #include "GameEngine/GameLogic/Object/Update/AIUpdateModuleData.h"
@@ -9,6 +10,7 @@
 #include "GameEngine/Settings/SaveCode.h"
 #include "GameEngine/Settings/XferLoad.h"
 #include "GameEngine/Settings/XferSave.h"
+#include "GameEngine/Settings/XferStatus.h"
 #include "Tests/Support/LogicFixtures.h"
 #include "Tests/Support/LogicTestHarness.h"
 #include "Tests/Support/MemoryXfer.h"
@@ -28,7 +30,7 @@ using namespace Tests;
 const char* mapTypes()
 {
     return "Object Wall\n  KindOf = WALK_ON_TOP_OF_WALL STRUCTURE\nEnd\n"
-           "Object Span\n  KindOf = BRIDGE\nEnd\n";
+           "Object Span\n  KindOf = BRIDGE\n  Geometry = BOX\n  GeometryMajorRadius = 20\n  GeometryMinorRadius = 10\nEnd\n";
 }
 
 std::vector<uint8_t> saveMatch(GameLogic& logic)
@@ -127,24 +129,101 @@ TEST_F(GameLogicSaveTest, SaveAndLoadKeepOrderIdsNextIdAndWakeOrder)
     EXPECT_EQ(saveMatch(second.logic), bytes) << "save, load, save gives the same bytes";
 }
 
+TEST_F(GameLogicSaveTest, ALoadAtFrameZeroWakesDueModulesAtFrameOne)
+{
+    harness->create("Ticker");
+    ASSERT_EQ(harness->logic.getFrame(), 0u);
+    for (UpdateModule* module : harness->logic.getSleepyHeap())
+        module->friend_setNextCallFrameAndPhase(static_cast<uint32_t>(module->getUpdatePhase() & 3)); // due at frame 0
+    const std::vector<uint8_t> bytes = saveMatch(harness->logic);
+
+    LogicTestHarness& second = fresh();
+    loadMatch(second, bytes);
+    ASSERT_FALSE(second.logic.getSleepyHeap().empty());
+    for (const UpdateModule* module : second.logic.getSleepyHeap())
+        EXPECT_EQ(module->friend_getNextCallFrameAndPhase() >> 2, 1u);
+}
+
 TEST_F(GameLogicSaveTest, MapWallsAndBridgesAreReplacedNotDuplicated)
 {
     LogicTestHarness& first = *harness;
     first.create("Wall");
-    first.create("Span");
+    first.create("Span")->setPosition({200.0f, 200.0f, 0.0f});
     first.create("Crate");
     const std::vector<uint8_t> bytes = saveMatch(first.logic);
+    const std::vector<ObjectID> savedIDs = describe(first.logic).ids;
 
     LogicTestHarness& second = fresh();
-    // What the map load made before the save is read.
+    // What the map load made before the save is read: a wall and a landmark bridge on the terrain.
     second.create("Wall");
-    second.create("Span");
+    Object* span = second.create("Span");
+    span->setPosition({200.0f, 200.0f, 0.0f});
+    second.terrain.addLandmarkBridgeToLogic(*span);
+    // A bridge object the terrain has no bridge under stays.
+    second.logic.setNextObjectID(static_cast<ObjectID>(100));
+    Object* stray = second.create("Span");
+    stray->setPosition({600.0f, 600.0f, 0.0f});
     loadMatch(second, bytes);
-    EXPECT_EQ(second.logic.getObjectCount(), 3u);
-    EXPECT_EQ(describe(second.logic).ids, describe(first.logic).ids);
+    std::vector<ObjectID> expected{stray->getID()};
+    expected.insert(expected.end(), savedIDs.begin(), savedIDs.end());
+    EXPECT_EQ(describe(second.logic).ids, expected);
     EXPECT_EQ(std::count_if(second.ai.pathfinder.calls.begin(), second.ai.pathfinder.calls.end(),
                             [](const std::string& call) { return call.rfind("addWall", 0) == 0; }),
               1);
+    const Bridge* bridge = second.terrain.findBridgeAt({200.0f, 200.0f, 0.0f});
+    ASSERT_NE(bridge, nullptr);
+    const Object* loadedSpan = second.logic.findObjectByID(bridge->getInfo().bridgeObjectID);
+    ASSERT_NE(loadedSpan, nullptr);
+    EXPECT_EQ(loadedSpan->getTemplate()->getName(), AsciiString("Span"));
+}
+
+// Records the campaign block a load hands it.
+class CampaignBlockProbe : public ::Snapshot {
+public:
+    void crc(Xfer&) override {}
+    void xfer(Xfer& xfer) override
+    {
+        xfer.xferVersion(version, 5);
+        xfer.xferAsciiString(campaign);
+        xfer.xferAsciiString(mission);
+        xfer.xferInt(rankPoints);
+        xfer.xferUser(&difficulty, sizeof(difficulty));
+        xfer.xferBool(challenge);
+        xfer.xferInt(challengeTemplate);
+    }
+    void loadPostProcess() override {}
+
+    XferVersion version = 0;
+    AsciiString campaign{"unread"};
+    AsciiString mission{"unread"};
+    int32_t rankPoints = -1;
+    int32_t difficulty = -1;
+    bool challenge = true;
+    int32_t challengeTemplate = 0;
+};
+
+TEST_F(GameLogicSaveTest, AMatchWithoutACampaignManagerSavesAnEmptyCampaignBlock)
+{
+    harness->create("Crate");
+    const std::vector<uint8_t> bytes = saveMatch(harness->logic);
+
+    LogicTestHarness& second = fresh();
+    CampaignBlockProbe campaign;
+    second.logic.setCampaignSnapshot(&campaign);
+    loadMatch(second, bytes);
+    EXPECT_EQ(campaign.version, 5);
+    EXPECT_EQ(campaign.campaign, AsciiString());
+    EXPECT_EQ(campaign.mission, AsciiString());
+    EXPECT_EQ(campaign.rankPoints, 0);
+    EXPECT_EQ(campaign.difficulty, 1);
+    EXPECT_FALSE(campaign.challenge);
+    EXPECT_EQ(second.logic.getObjectCount(), 1u);
+
+    // Without a manager the block is still checked as the manager checks it.
+    campaign.difficulty = 3;
+    const std::vector<uint8_t> spoiled = saveMatch(second.logic);
+    second.logic.setCampaignSnapshot(nullptr);
+    EXPECT_THROW(loadMatch(fresh(), spoiled), XferStatus);
 }
 
 TEST_F(GameLogicSaveTest, BadReferencesAreRefusedWithSaveCodeSix)
@@ -536,12 +615,12 @@ TEST_F(GameLogicSaveTest, TheLoadRefreshesThePathfinderAfterTheTriggerAreasAndRe
     second.ai.installedPathfinder = nullptr;
 }
 
-// A version-10 match save written field by field: no grace end, no random state, no heap order.
-TEST_F(GameLogicSaveTest, AVersionTenSaveKeepsItsSuperweaponLimitAndBuildsTheHeapFromTheList)
+// A version-9 or version-10 match save written field by field: no grace end, no random state, no
+// heap order, and before version 10 no superweapon limit.
+std::vector<uint8_t> olderMatchSave(XferVersion version)
 {
     SaveMemoryXfer out;
-    XferVersion version = 10;
-    out.xferVersion(version, 10);
+    out.xferVersion(version, version);
     uint32_t frame = 40;
     out.xferUnsignedInt(frame);
     XferVersion tocVersion = 1;
@@ -549,6 +628,19 @@ TEST_F(GameLogicSaveTest, AVersionTenSaveKeepsItsSuperweaponLimitAndBuildsTheHea
     uint32_t zero = 0;
     out.xferUnsignedInt(zero); // table
     out.xferUnsignedInt(zero); // objects
+    XferVersion campaignVersion = 5;
+    out.xferVersion(campaignVersion, 5);
+    AsciiString end;
+    out.xferAsciiString(end); // no campaign
+    out.xferAsciiString(end); // no mission
+    int32_t campaignRankPoints = 0;
+    out.xferInt(campaignRankPoints);
+    int32_t difficulty = 1;
+    out.xferUser(&difficulty, sizeof(difficulty));
+    bool challenge = false;
+    out.xferBool(challenge);
+    int32_t challengeTemplate = -1;
+    out.xferInt(challengeTemplate);
     CaveSystem caves;
     out.xferSnapshot(&caves);
     bool scoring = true;
@@ -556,7 +648,6 @@ TEST_F(GameLogicSaveTest, AVersionTenSaveKeepsItsSuperweaponLimitAndBuildsTheHea
     out.xferUnsignedInt(zero); // trigger areas
     int32_t rankLimit = 7;
     out.xferInt(rankLimit);
-    AsciiString end;
     out.xferAsciiString(end); // buildable overrides
     for (int i = 0; i < 3; ++i) {
         bool flag = true;
@@ -567,21 +658,31 @@ TEST_F(GameLogicSaveTest, AVersionTenSaveKeepsItsSuperweaponLimitAndBuildsTheHea
     out.xferAsciiString(end); // command-button overrides
     int32_t rankPoints = 5;
     out.xferInt(rankPoints);
-    uint16_t superweapons = 4;
-    out.xferUnsignedShort(superweapons);
+    if (version >= 10) {
+        uint16_t superweapons = 4;
+        out.xferUnsignedShort(superweapons);
+    }
+    return out.bytes();
+}
 
-    LogicTestHarness& game = *harness;
-    game.logic.setGraceEndFrame(77);
-    Object* ticker = game.create("Ticker");
-    const std::size_t modules = game.logic.getSleepyHeap().size();
-    loadMatch(game, out.bytes());
-    EXPECT_EQ(game.logic.getSuperweaponLimit(), 4);
-    EXPECT_EQ(game.logic.getGraceEndFrame(), 0u);
-    EXPECT_EQ(game.logic.getRankLevelLimit(), 7);
-    EXPECT_FALSE(game.logic.hasLoadedRandomState());
-    EXPECT_EQ(game.logic.getSleepyHeap().size(), modules) << "the heap comes from the object list";
-    for (const UpdateModule* module : game.logic.getSleepyHeap())
-        EXPECT_EQ(module->getObject(), ticker);
+TEST_F(GameLogicSaveTest, OlderSavesKeepTheirSuperweaponLimitAndBuildTheHeapFromTheList)
+{
+    for (const auto& [version, limit] : {std::pair<XferVersion, uint16_t>{9, 0}, {10, 4}}) {
+        SCOPED_TRACE(static_cast<int>(version));
+        LogicTestHarness& game = fresh();
+        game.logic.setGraceEndFrame(77);
+        game.logic.setSuperweaponLimit(5);
+        Object* ticker = game.create("Ticker");
+        const std::size_t modules = game.logic.getSleepyHeap().size();
+        loadMatch(game, olderMatchSave(version));
+        EXPECT_EQ(game.logic.getSuperweaponLimit(), limit);
+        EXPECT_EQ(game.logic.getGraceEndFrame(), 0u);
+        EXPECT_EQ(game.logic.getRankLevelLimit(), 7);
+        EXPECT_FALSE(game.logic.hasLoadedRandomState());
+        EXPECT_EQ(game.logic.getSleepyHeap().size(), modules) << "the heap comes from the object list";
+        for (const UpdateModule* module : game.logic.getSleepyHeap())
+            EXPECT_EQ(module->getObject(), ticker);
+    }
 }
 
 // Units with the real unit AI: they idle, search for enemies on their mood timers and draw from the

@@ -1,14 +1,19 @@
 // The start of a game on a map: the sides of the setup, the map's objects (walls first), the
 // starting buildings and units, the camera, the multiplayer scripts, the starts that cannot go on,
 // the watchdog and the pathfinder's map.
+#include "GameEngine/Common/INI/DefinitionBlocks.h"
 #include "GameEngine/Common/INI/MapCacheBlock.h"
+#include "GameEngine/Common/System/EngineLog.h"
 #include "GameEngine/Common/System/Watchdog.h"
 #include "GameEngine/GameLogic/AI/GridPathfinder.h"
+#include "GameEngine/GameLogic/Map/Bridge.h"
 #include "GameEngine/GameLogic/Object/Object.h"
 #include "GameEngine/GameLogic/System/GameLogic.h"
+#include "GameEngine/GameLogic/Weapon/WeaponStore.h"
 #include "Tests/Support/FakeClock.h"
 #include "Tests/Support/FileText.h"
 #include "Tests/Support/LogicFixtures.h"
+#include "Tests/Support/MemoryXfer.h"
 #include "Tests/Support/StartTestFakes.h"
 #include "Tests/Support/ThrownErrorCode.h"
 #include "Tools/MapWriter/ChunkFileWriter.h"
@@ -197,28 +202,56 @@ TEST_F(GameStartTest, ASkirmishMakesItsSidesTheMapObjectsWallsFirstAndTheStartin
     EXPECT_EQ(TheGameInfo, &setup);
 }
 
-TEST(GameStart, MultiplayerScriptsAreReadOnlyForTwoTeamsAndAnUnreadableFileAbandonsTheStart)
+TEST(GameStart, MultiplayerScriptsAreReadOnlyForTwoTeamsAndAnUnreadableFileStopsTheStartThere)
 {
+    enum class File { Missing, Scripts, NotAChunkFile };
     struct Case {
         int32_t computerTeam;
-        bool fileThere;
+        File file;
         bool scriptsRead;
-        bool finished;
+        const char* reason; // null: the start finishes
     };
-    for (const Case& c : {Case{0, false, false, true}, Case{1, true, true, true}, Case{1, false, false, false}}) {
-        SCOPED_TRACE(std::to_string(c.computerTeam) + (c.fileThere ? " with file" : " without file"));
+    const Case cases[] = {
+        {0, File::Missing, false, nullptr},
+        {1, File::Scripts, true, nullptr},
+        {1, File::Missing, false, "(the file is missing or cannot be opened)"},
+        {1, File::NotAChunkFile, false, "(it is not a chunk file)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.computerTeam) + " " + std::to_string(static_cast<int>(c.file)));
         GameStartFixture f;
         f.useMap(startMap());
-        if (c.fileThere)
+        if (c.file == File::Scripts)
             writeMultiplayerScripts(f.folder);
+        if (c.file == File::NotAChunkFile) {
+            f.folder.makeFolder("Data/Scripts");
+            std::ofstream(f.folder.path("Data/Scripts/MultiplayerScripts.scb"), std::ios::binary) << "no chunks here";
+        }
         f.slot(0, SLOT_PLAYER, 0, 0);
         f.slot(1, SLOT_MED_AI, c.computerTeam, 1);
         f.services.skirmishSetup = &f.setup;
+        const std::string marker = "multiplayer scripts case " + std::to_string(static_cast<int>(c.file));
+        logText(LogCategory::Logic, LogLevel::Info, marker);
         f.startGame(GAME_SKIRMISH);
         EXPECT_EQ(std::count(f.sides.log.begin(), f.sides.log.end(), "multiplayer scripts"), c.scriptsRead ? 1 : 0);
-        EXPECT_EQ(std::count(f.services.log.begin(), f.services.log.end(), "enter game 2"), c.finished ? 1 : 0);
-        EXPECT_EQ(f.abandoned(), !c.finished);
-        EXPECT_FALSE(f.harness.logic.isLoadingGame());
+        const bool finished = c.reason == nullptr;
+        EXPECT_EQ(std::count(f.services.log.begin(), f.services.log.end(), "enter game 2"), finished ? 1 : 0);
+        // A stopped start made nothing after the scripts (no starting buildings) and is not abandoned.
+        EXPECT_EQ(f.firstOfType("TestHQ") != nullptr, finished);
+        const std::vector<int32_t> posted = f.postedMessages();
+        EXPECT_EQ(std::find(posted.begin(), posted.end(), MSG_CLEAR_GAME_DATA), posted.end());
+        if (!finished) {
+            const std::vector<std::string> lines = theEngineLog().recentLines();
+            const auto since = std::find_if(lines.rbegin(), lines.rend(), [&](const std::string& line) {
+                return line.find(marker) != std::string::npos;
+            });
+            ASSERT_NE(since, lines.rend());
+            const bool logged = std::any_of(lines.rbegin(), since, [&](const std::string& line) {
+                return line.find("Data\\Scripts\\MultiplayerScripts.scb") != std::string::npos &&
+                       line.find(c.reason) != std::string::npos;
+            });
+            EXPECT_TRUE(logged);
+        }
     }
 }
 
@@ -281,17 +314,151 @@ TEST_F(GameStartTest, ASinglePlayerGameWithoutCameraWaypointLooksAt50x50AndGives
               0);
 }
 
-TEST_F(GameStartTest, LoadingASaveMakesNoLogicObjectsFromTheMapAndNoStartingUnits)
+TEST_F(GameStartTest, LoadingASaveMakesOnlyTheWallsFromTheMapAndNoStartingUnits)
 {
     skirmish();
     harness.logic.setGameMode(GAME_SKIRMISH);
     harness.logic.startNewGame(true);
-    EXPECT_TRUE(objects().empty());
+    // The wall piece is made (the save's own replaces it); every other map object comes from the save.
+    const std::vector<Object*> made = objects();
+    ASSERT_EQ(made.size(), 1u);
+    EXPECT_EQ(made.front()->getTemplate()->getName(), AsciiString("WallPiece"));
     EXPECT_NE(std::find(services.log.begin(), services.log.end(), "tree Tree"), services.log.end());
     EXPECT_EQ(std::count_if(services.log.begin(), services.log.end(),
                             [](const std::string& line) { return line.rfind("structure", 0) == 0; }),
               0);
     EXPECT_TRUE(harness.ai.gridPathfinder().isMapReady());
+}
+
+const char* decorationTypes()
+{
+    return "Object StoneSpan\n"
+           "  KindOf = BRIDGE LANDMARK_BRIDGE\n  IsBridge = Yes\n"
+           "  Geometry = BOX\n  GeometryMajorRadius = 50\n  GeometryMinorRadius = 20\n"
+           "End\n"
+           "Object Shrub\n  KindOf = SHRUBBERY\nEnd\n"
+           "Object Fluff\n  KindOf = CLEARED_BY_BUILD\nEnd\n";
+}
+
+std::vector<uint8_t> saveMatch(GameLogic& logic)
+{
+    SaveMemoryXfer out;
+    out.xferSnapshot(&logic);
+    return out.bytes();
+}
+
+TEST(GameStart, ALandmarkBridgeIsOnTheTerrainAgainAfterALoadAndTheGameRunsOnAlike)
+{
+    MapWriter map = startMap();
+    map.addObject({"StoneSpan", {300.0f, 450.0f, 0.0f}, 0.0f, 0, {}});
+    const Coord3D onDeck{330.0f, 460.0f, 0.0f};
+    struct Deck {
+        bool found = false;
+        int32_t layer = 0;
+        AsciiString objectType;
+        bool operator==(const Deck&) const = default;
+    };
+    const auto deckOf = [&onDeck](GameStartFixture& f) {
+        Deck deck;
+        const Bridge* bridge = f.terrain.findBridgeAt(onDeck);
+        if (bridge == nullptr)
+            return deck;
+        deck.found = true;
+        deck.layer = bridge->getLayer();
+        if (const Object* object = f.harness.logic.findObjectByID(bridge->getInfo().bridgeObjectID))
+            deck.objectType = object->getTemplate()->getName();
+        return deck;
+    };
+    constexpr uint32_t SAVE_FRAME = 20;
+    constexpr uint32_t LAST_FRAME = 60;
+
+    // Both games on the same map; the tank's weapon is found by name when the tank loads.
+    const auto prepare = [&map](GameStartFixture& f) {
+        std::string message;
+        EXPECT_EQ(loadDefinitionText(definitionBlockTable(), "Weapon TankGun\n  PrimaryDamage = 1\nEnd\n", &message,
+                                     INI_LOAD_NORMAL, "Weapon.ini"),
+                  ErrorCode{})
+            << message;
+        f.harness.load(decorationTypes());
+        f.skirmish();
+        f.useMap(map);
+    };
+    Deck before;
+    std::vector<uint8_t> saved;
+    std::vector<uint32_t> uninterrupted;
+    {
+        WeaponStore weapons;
+        GameStartFixture f;
+        prepare(f);
+        f.startGame(GAME_SKIRMISH);
+        while (f.harness.logic.getFrame() < SAVE_FRAME)
+            f.harness.runFrame();
+        before = deckOf(f);
+        saved = saveMatch(f.harness.logic);
+        while (f.harness.logic.getFrame() < LAST_FRAME) {
+            f.harness.runFrame();
+            uninterrupted.push_back(f.harness.logic.getCRC());
+        }
+    }
+    ASSERT_TRUE(before.found);
+    EXPECT_GT(before.layer, LAYER_GROUND);
+    EXPECT_EQ(before.objectType, AsciiString("StoneSpan"));
+
+    WeaponStore weapons;
+    GameStartFixture f;
+    prepare(f);
+    f.harness.logic.setGameMode(GAME_SKIRMISH);
+    f.harness.logic.startNewGame(true);
+    LoadMemoryXfer in(saved);
+    in.xferSnapshot(&f.harness.logic);
+    f.harness.upgrades.runPostProcess();
+    f.terrain.loadPostProcess();
+    f.harness.logic.applyLoadedRandomState();
+    EXPECT_EQ(deckOf(f), before);
+    std::vector<uint32_t> resumed;
+    while (f.harness.logic.getFrame() < LAST_FRAME) {
+        f.harness.runFrame();
+        resumed.push_back(f.harness.logic.getCRC());
+    }
+    EXPECT_EQ(resumed, uninterrupted);
+}
+
+TEST(GameStart, ShrubsAndFluffFollowASinglePlayerGamesOwnDetailAndNoDetailOfOtherGames)
+{
+    struct Case {
+        const char* name;
+        int32_t mode;
+        MapDecorationDetail detail;
+        bool shrubIsObject;
+        bool fluffIsProp;
+    };
+    const Case cases[] = {
+        {"single player with trees", GAME_SINGLE_PLAYER, {true, 0, false}, true, true},
+        {"single player without trees", GAME_SINGLE_PLAYER, {false, 0, false}, false, true},
+        {"single player at detail 2", GAME_SINGLE_PLAYER, {true, 2, false}, true, false},
+        {"single player at detail 3", GAME_SINGLE_PLAYER, {true, 3, false}, true, false},
+        {"single player at detail 4 with shadow volumes", GAME_SINGLE_PLAYER, {true, 4, true}, true, false},
+        {"single player at detail 4 without shadow volumes", GAME_SINGLE_PLAYER, {true, 4, false}, true, true},
+        {"skirmish whatever the detail", GAME_SKIRMISH, {false, 2, false}, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GameStartFixture f;
+        f.harness.load(decorationTypes());
+        MapWriter map = startMap();
+        map.addObject({"Shrub", {150.0f, 300.0f, 0.0f}, 0.0f, 0, {}});
+        map.addObject({"Fluff", {160.0f, 300.0f, 0.0f}, 0.0f, 0, {}});
+        if (c.mode == GAME_SKIRMISH)
+            f.skirmish();
+        f.useMap(map);
+        f.global.mapFluffAsClientProps = true;
+        f.global.useTrees = !c.detail.useTrees; // this machine's own setting decides nothing
+        f.services.decorationDetail = c.detail;
+        f.startGame(c.mode);
+        EXPECT_EQ(f.firstOfType("Shrub") != nullptr, c.shrubIsObject);
+        EXPECT_EQ(std::count(f.services.log.begin(), f.services.log.end(), "prop Fluff"), c.fluffIsProp ? 1 : 0);
+        EXPECT_EQ(f.firstOfType("Fluff") != nullptr, !c.fluffIsProp);
+    }
 }
 
 TEST_F(GameStartTest, TheLocalSideIsTheSetupsLocalSlotNotEveryPlayerOfTheSameName)

@@ -1,6 +1,8 @@
 // Victory conditions of multiplayer matches: who is listed, when the match is over, who won, and
 // what a defeat does at the start of a match and later.
 #include "GameEngine/GameLogic/System/VictoryConditions.h"
+#include "GameEngine/Common/GameSetup/GameInfo.h"
+#include "GameEngine/Common/GameSetup/GameSlot.h"
 #include "Tests/Support/LogicFrameFakes.h"
 #include "Tests/Support/LogicTestHarness.h"
 
@@ -208,6 +210,45 @@ TEST_F(VictoryConditionsTest, OnlyALivingStructureThatCountsForVictoryKeepsAPlay
     harness.logic.processDestroyList();
     EXPECT_FALSE(victory.isPlayerOut(player(2)));
     EXPECT_FALSE(victory.isPlayerOut(nullptr));
+}
+
+TEST_F(VictoryConditionsTest, OnlyAComputerSlotRecordsTheFrameItsDefeatedPlayerLeft)
+{
+    GameInfo setup;
+    std::array<GameSlot, MAX_SLOTS> slots;
+    for (int i = 0; i < MAX_SLOTS; ++i)
+        setup.attachSlot(i, &slots[static_cast<std::size_t>(i)]);
+    slots[1].setState(SLOT_PLAYER, UnicodeString(u"Human"), 2);
+    slots[2].setState(SLOT_MED_AI, UnicodeString(u"Computer"), 3);
+    GameInfo* previous = TheGameInfo;
+    TheGameInfo = &setup;
+    play({1, 2, 3});
+    start();
+    kill(1);
+    kill(2);
+    updateAt(40);
+    TheGameInfo = previous;
+    EXPECT_EQ(harness.players.player(1).markedDefeated, 1);
+    EXPECT_EQ(harness.players.player(2).markedDefeated, 1);
+    EXPECT_EQ(slots[1].getFrameLeft(), 0) << "a human slot";
+    EXPECT_EQ(slots[2].getFrameLeft(), 40) << "a computer slot";
+}
+
+// Enabled once players own several teams: today every player has only its default team, so the
+// structure on the player's second team is not seen and the player counts as out.
+TEST_F(VictoryConditionsTest, DISABLED_AStructureOnAnyOfThePlayersTeamsKeepsItIn)
+{
+    play({1, 2});
+    start();
+    FakeTeam second(&harness.players.player(2), "teamSecond");
+    Object* base = harness.create("Base", &second);
+    kill(2);
+    harness.logic.processDestroyList();
+    EXPECT_FALSE(victory.isPlayerOut(player(2))) << "the Base of its second team";
+    updateAt(5);
+    EXPECT_FALSE(victory.isGameOver());
+    harness.logic.destroyObject(base);
+    harness.logic.processDestroyList();
 }
 
 TEST_F(VictoryConditionsTest, AnUnlistedLocalPlayerWatches)
