@@ -296,28 +296,26 @@ public:
     }
 };
 
+// A new socket descriptor of the family and type, or -1 with the error in `error`.
+int openDescriptor(SocketFamily family, int type, int& error)
+{
+    const int fd = ::socket(family == SocketFamily::IPv4 ? AF_INET : AF_INET6, type | SOCK_CLOEXEC, 0);
+    error = fd < 0 ? socketErrorFromErrno(errno) : SocketErrorNone;
+    return fd;
+}
+
 class SystemSocketFactory final : public SocketFactory {
 public:
     std::unique_ptr<DatagramSocket> createDatagramSocket(SocketFamily family, int& error) override
     {
-        const int fd = ::socket(family == SocketFamily::IPv4 ? AF_INET : AF_INET6, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-        if (fd < 0) {
-            error = socketErrorFromErrno(errno);
-            return nullptr;
-        }
-        error = SocketErrorNone;
-        return std::make_unique<SystemDatagramSocket>(fd, family);
+        const int fd = openDescriptor(family, SOCK_DGRAM, error);
+        return fd < 0 ? nullptr : std::make_unique<SystemDatagramSocket>(fd, family);
     }
 
     std::unique_ptr<StreamSocket> createStreamSocket(SocketFamily family, int& error) override
     {
-        const int fd = ::socket(family == SocketFamily::IPv4 ? AF_INET : AF_INET6, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        if (fd < 0) {
-            error = socketErrorFromErrno(errno);
-            return nullptr;
-        }
-        error = SocketErrorNone;
-        return std::make_unique<SystemStreamSocket>(fd);
+        const int fd = openDescriptor(family, SOCK_STREAM, error);
+        return fd < 0 ? nullptr : std::make_unique<SystemStreamSocket>(fd);
     }
 };
 

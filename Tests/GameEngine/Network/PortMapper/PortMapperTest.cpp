@@ -146,6 +146,21 @@ TEST_F(PortMapperTest, AStopDuringTheFirstAttemptNeverPublishesAFailure)
     EXPECT_TRUE(gateway.deletions().empty());
 }
 
+TEST_F(PortMapperTest, WithoutUpnpNoRouterOffersPinholes)
+{
+    gateway.setScript(FakeNatPmpGateway::answering(Tests::MapperExternal));
+    PortMapperSettings settings = Tests::gatewaySettings();
+    settings.ipv6Address = "2001:db8::5";
+    mapper.start(settings);
+    ASSERT_TRUE(Tests::firstAttemptOver(mapper));
+    EXPECT_EQ(mapper.ipv4State(), PortMapper::Ipv4Forwarded);
+    EXPECT_EQ(mapper.ipv6State(), PortMapper::Ipv6NoRouter);
+    EXPECT_EQ(mapper.copyLog().front(), "this computer 127.0.0.1, UDP ports 4000 and 4001, IPv6 2001:db8::5");
+    EXPECT_TRUE(logHas(mapper, "security software: COM not available"));
+    mapper.stop();
+    EXPECT_EQ(mapper.ipv6State(), PortMapper::Ipv6NotAsked);
+}
+
 TEST_F(PortMapperTest, TheLogIsBounded)
 {
     mapper.logf("%s", std::string(500, 'x').c_str());
