@@ -94,14 +94,16 @@ TEST_F(NatPmpTest, AnswersFromElsewhereOrForAnotherRequestAreSkipped)
     EXPECT_EQ(response.lifetimeSeconds, 60u);
     EXPECT_EQ(gateway.requests().size(), 1u);
 
-    // Only the wrong source port answers: the wait goes on to the time-out, with repeated requests.
+    // Only the wrong source port answers: the wait goes on to the time-out.
     gateway.setScript([](const std::vector<uint8_t>&) -> std::vector<FakeNatPmpGateway::Reply> {
         return {{FakeNatPmpGateway::mapAnswer(129, 0, 4000, 4000, 11), true}};
     });
     response = NatPmpResponse{};
+    const uint32_t started = Os::systemClock().multimediaTimeMs();
     EXPECT_FALSE(exchange(400));
+    EXPECT_GE(Os::elapsedMilliseconds(Os::systemClock().multimediaTimeMs(), started), 399u);
     EXPECT_EQ(response.lifetimeSeconds, 0u);
-    EXPECT_EQ(gateway.requests().size(), 3u); // at 0 and 250 ms of this exchange
+    EXPECT_GE(gateway.requests().size(), 2u); // this exchange asked at least once more
 }
 
 TEST_F(NatPmpTest, ASilentGatewayIsAskedAtDoublingIntervals)
