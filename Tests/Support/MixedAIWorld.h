@@ -3,8 +3,8 @@
 // (real grid pathfinder, request queue, unit AI, locomotors, a simple body per unit):
 //  - types: "Rifleman" (infantry, a rifle), "TurretTank" (tracks, a cannon on a turret), "Truck" (tracks,
 //    no weapon), "Depot" (a structure with a QueueDock), "Block" (a plain structure);
-//  - SavedPhysics: the movement harness's body, saving its velocity so a loaded world moves on as
-//    the saved one would;
+//  - SavedPhysics, as "PhysicsBehavior" in place of the movement harness's body: the same body,
+//    saving its velocity so a loaded world moves on as the saved one would;
 //  - QueueDock: a dock with three approach slots west of it, one docker at a time at its action
 //    point for DOCK_ACTIONS actions; saved;
 //  - a weapon store and an action manager; players 1 and 2 are enemies;
@@ -29,9 +29,8 @@
 namespace Tests {
 
 class SavedPhysics : public RecordingPhysics {
-    MEMORY_POOL_GLUE_WITH_NAME(SavedPhysics, "SavedPhysics")
+    MODULE_GLUE_WITH_NAMES(SavedPhysics, ModuleData, "PhysicsBehavior", "SavedPhysics")
 public:
-    static Module* createInstance(Thing* thing, const ModuleData* data) { return new SavedPhysics(thing, data); }
     SavedPhysics(Thing* thing, const ModuleData* data) : RecordingPhysics(thing, data) {}
     void xfer(Xfer& xfer) override
     {
@@ -44,7 +43,7 @@ public:
 };
 
 class QueueDock : public BehaviorModule, public DockUpdateInterface {
-    MODULE_GLUE(QueueDock)
+    MODULE_GLUE(QueueDock, ModuleData)
 public:
     static constexpr int32_t DOCK_ACTIONS = 30;
     static constexpr int32_t SLOTS = 3;
@@ -173,7 +172,7 @@ public:
             if (!theMemoryPoolRegistry().hasPoolSizeRow(pool))
                 theMemoryPoolRegistry().addPoolSizeRow(pool, 64, 64);
         h.logic.modules.registerModuleKind(&SavedPhysics::createInstance, &createModuleDataOf<ModuleData>,
-                                           MODULE_KIND_BEHAVIOR, "SavedPhysics", MODULE_IFACE_UPDATE);
+                                           MODULE_KIND_BEHAVIOR, SavedPhysics::KIND_NAME, MODULE_IFACE_UPDATE);
         h.logic.modules.registerModuleKind(&QueueDock::createInstance, &createModuleDataOf<ModuleData>,
                                            MODULE_KIND_BEHAVIOR, "QueueDock", MODULE_IFACE_NONE);
         std::string message;
@@ -282,7 +281,6 @@ private:
                                  const std::string& extra, const std::string& aiFields)
     {
         std::string text = unit(name, kinds, radius, locomotor, extra);
-        text.replace(text.find("PhysicsBehavior"), std::string("PhysicsBehavior").size(), "SavedPhysics");
         const std::string ai = "ModuleTag_AI\n";
         text.insert(text.find(ai) + ai.size(), "    AutoAcquireEnemiesWhenIdle = YES\n" + aiFields);
         return text;
