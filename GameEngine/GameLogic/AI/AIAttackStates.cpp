@@ -403,7 +403,7 @@ StateReturnType AIAttackAimAtTargetState::onEnter()
     if (victimAI != nullptr)
         victimAI->notifyTargetedBy(owner, true);
 
-    if (ai != nullptr && ai->getAIUpdateModuleData().areTurretsLinked()) {
+    if (ai != nullptr && ai->getData().areTurretsLinked()) {
         for (int32_t turret = 0; turret < 2; ++turret) {
             if (victim != nullptr)
                 ai->setTurretTargetObject(turret, victim, m_forced);
@@ -573,7 +573,7 @@ StateReturnType AIAttackFireWeaponState::update()
         }
     } else {
         const Coord3D target = *getMachineGoalPosition();
-        if (ai != nullptr && ai->getAIUpdateModuleData().areTurretsLinked()) {
+        if (ai != nullptr && ai->getData().areTurretsLinked()) {
             for (int32_t each = 0; each < WEAPONSLOT_COUNT; ++each) {
                 Weapon* linked = owner->getWeaponSet()->weaponInSlot(each);
                 if (linked == nullptr)

@@ -36,7 +36,7 @@ int turretRotateCondition()
 bool turretsLinked(const Object* owner)
 {
     const AIUpdate* ai = aiUpdateOf(owner);
-    return ai != nullptr && ai->getAIUpdateModuleData().areTurretsLinked();
+    return ai != nullptr && ai->getData().areTurretsLinked();
 }
 
 bool isInStates(const StateMachine& machine, StateID a, StateID b)

@@ -196,10 +196,7 @@ UpdateSleepTime FiringTracker::update()
 
 void FiringTracker::xfer(Xfer& xfer)
 {
-    constexpr XferVersion CURRENT_VERSION = 1;
-    XferVersion version = CURRENT_VERSION;
-    xfer.xferVersion(version, CURRENT_VERSION);
-    UpdateModule::xfer(xfer);
+    xferVersionAndBase<UpdateModule>(this, xfer);
     xfer.xferInt(m_consecutiveShots);
     xfer.xferObjectID(m_victimID);
     xfer.xferUnsignedInt(m_frameToStartCooldown);

@@ -50,14 +50,6 @@ uint32_t currentFrame()
     return TheGameLogic != nullptr ? TheGameLogic->getFrame() : 0;
 }
 
-// The helper's own version byte, then the ObjectHelper part.
-void xferHelperStart(Xfer& xfer, ObjectHelper& helper)
-{
-    XferVersion version = 1;
-    xfer.xferVersion(version, 1);
-    helper.ObjectHelper::xfer(xfer);
-}
-
 } // namespace
 
 void playMiscSound(const Object& object, AudioEventRTS MiscAudio::*sound)
@@ -89,9 +81,7 @@ void showWeaponBonusTint(const Object& object, bool tinted)
 
 void ObjectHelper::xfer(Xfer& xfer)
 {
-    XferVersion version = CURRENT_VERSION;
-    xfer.xferVersion(version, CURRENT_VERSION);
-    UpdateModule::xfer(xfer);
+    xferVersionAndBase<UpdateModule>(this, xfer);
 }
 
 ObjectSMCHelper::ObjectSMCHelper(Thing* thing, const ModuleData* data) : ObjectHelper(thing, data) {}
@@ -151,7 +141,7 @@ UpdateSleepTime ObjectSMCHelper::update()
 
 void ObjectSMCHelper::xfer(Xfer& xfer)
 {
-    xferHelperStart(xfer, *this);
+    xferVersionAndBase<ObjectHelper>(this, xfer);
 }
 
 // --- Status damage ---
@@ -186,7 +176,7 @@ UpdateSleepTime StatusDamageHelper::update()
 
 void StatusDamageHelper::xfer(Xfer& xfer)
 {
-    xferHelperStart(xfer, *this);
+    xferVersionAndBase<ObjectHelper>(this, xfer);
     xfer.xferUser(&m_statusToHeal, sizeof(m_statusToHeal));
     xfer.xferUnsignedInt(m_frameToHeal);
 }
@@ -220,7 +210,7 @@ UpdateSleepTime SubdualDamageHelper::update()
 
 void SubdualDamageHelper::xfer(Xfer& xfer)
 {
-    xferHelperStart(xfer, *this);
+    xferVersionAndBase<ObjectHelper>(this, xfer);
     xfer.xferUnsignedInt(m_healingStepCountdown);
 }
 
@@ -234,7 +224,7 @@ UpdateSleepTime ObjectRepulsorHelper::update()
 
 void ObjectRepulsorHelper::xfer(Xfer& xfer)
 {
-    xferHelperStart(xfer, *this);
+    xferVersionAndBase<ObjectHelper>(this, xfer);
 }
 
 // --- Defection ---
@@ -293,7 +283,7 @@ UpdateSleepTime ObjectDefectionHelper::update()
 
 void ObjectDefectionHelper::xfer(Xfer& xfer)
 {
-    xferHelperStart(xfer, *this);
+    xferVersionAndBase<ObjectHelper>(this, xfer);
     xfer.xferUnsignedInt(m_defectionDetectionStart);
     xfer.xferUnsignedInt(m_defectionDetectionEnd);
     xfer.xferReal(m_defectionDetectionFlashPhase);
@@ -320,7 +310,7 @@ void ObjectWeaponStatusHelper::prefetchForUpdate() const
 
 void ObjectWeaponStatusHelper::xfer(Xfer& xfer)
 {
-    xferHelperStart(xfer, *this);
+    xferVersionAndBase<ObjectHelper>(this, xfer);
 }
 
 // --- Temporary weapon bonus ---
@@ -356,7 +346,7 @@ UpdateSleepTime TempWeaponBonusHelper::update()
 
 void TempWeaponBonusHelper::xfer(Xfer& xfer)
 {
-    xferHelperStart(xfer, *this);
+    xferVersionAndBase<ObjectHelper>(this, xfer);
     xfer.xferUser(&m_currentBonus, sizeof(m_currentBonus));
     xfer.xferUnsignedInt(m_frameToRemove);
 }

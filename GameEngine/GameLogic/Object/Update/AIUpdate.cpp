@@ -69,16 +69,10 @@ AIUpdate* aiUpdateOf(const Object* object)
     return object != nullptr ? dynamic_cast<AIUpdate*>(object->getAI()) : nullptr;
 }
 
-NameKeyType AIUpdate::getModuleNameKeyStatic()
-{
-    static const LazyNameKey key("AIUpdateInterface");
-    return key.key();
-}
-
 AIUpdate::AIUpdate(Thing* thing, const ModuleData* moduleData) : UpdateModule(thing, moduleData)
 {
     createTurrets();
-    if (getAIUpdateModuleData().hasAnyLocomotorSet())
+    if (getData().hasAnyLocomotorSet())
         chooseLocomotorSet(LOCOMOTORSET_NORMAL);
     setWakeFrame(getObject(), UPDATE_SLEEP_NONE);
 }
@@ -95,11 +89,6 @@ AIUpdate::~AIUpdate()
     destroyTurrets();
     delete m_path;
     m_path = nullptr;
-}
-
-const AIUpdateModuleData& AIUpdate::getAIUpdateModuleData() const
-{
-    return *static_cast<const AIUpdateModuleData*>(getModuleData());
 }
 
 AIStateMachine* AIUpdate::makeStateMachine()
@@ -273,7 +262,7 @@ bool AIUpdate::mayTakeCommand(const AICommandRecord& command) const
         return false;
     if (command.source != CMD_FROM_PLAYER)
         return true;
-    return !getAIUpdateModuleData().isForbidPlayerCommands();
+    return !getData().isForbidPlayerCommands();
 }
 
 void AIUpdate::dispatchCommand(const AICommandRecord& command)
@@ -743,7 +732,7 @@ uint32_t AIUpdate::getMoodFlags() const
     }
     if ((m_locomotors.set.getValidSurfaces() & LOCOMOTORSURFACE_AIR) != 0)
         flags |= 64;
-    else if (getAIUpdateModuleData().getTurretData(0) != nullptr)
+    else if (getData().getTurretData(0) != nullptr)
         flags |= 32;
     else
         flags |= 16;
@@ -794,7 +783,7 @@ void AIUpdate::wakeMoodCheckIfIdle()
 Object* AIUpdate::getNextMoodTarget(bool honourTimer, bool idleCheck)
 {
     Object& object = *getObject();
-    const uint32_t autoAcquire = getAIUpdateModuleData().getAutoAcquireFlags();
+    const uint32_t autoAcquire = getData().getAutoAcquireFlags();
     if (object.isEffectivelyDead() || object.testStatus(OBJECT_STATUS_USING_ABILITY))
         return nullptr;
     if (idleCheck && (autoAcquire & AAS_IDLE) == 0)
@@ -810,7 +799,7 @@ Object* AIUpdate::getNextMoodTarget(bool honourTimer, bool idleCheck)
         const uint32_t now = logicFrame();
         if (now < m_nextMoodCheckFrame)
             return nullptr;
-        const int32_t rate = static_cast<int32_t>(getAIUpdateModuleData().getMoodAttackCheckRate());
+        const int32_t rate = static_cast<int32_t>(getData().getMoodAttackCheckRate());
         m_nextMoodCheckFrame = now + static_cast<uint32_t>(rate);
         if (m_randomizeNextMoodCheck) {
             const int32_t half = rate >> 1;
@@ -907,7 +896,7 @@ bool AIUpdate::chooseLocomotorSet(LocomotorSetType set)
         set == LOCOMOTORSET_NORMAL && m_locomotors.upgraded ? LOCOMOTORSET_NORMAL_UPGRADED : set;
     if (wanted == m_locomotors.currentType)
         return true;
-    return ::chooseLocomotorSet(m_locomotors, getAIUpdateModuleData().getLocomotorTemplates(), set, cellSurfaces());
+    return ::chooseLocomotorSet(m_locomotors, getData().getLocomotorTemplates(), set, cellSurfaces());
 }
 
 void AIUpdate::setUpgradedLocomotor(bool upgraded)
@@ -982,9 +971,7 @@ void AIUpdate::xfer(Xfer& xfer)
 void AIUpdate::xferBody(Xfer& xfer, uint8_t writtenVersion)
 {
     const bool loading = xfer.mode() == XFER_MODE_LOAD;
-    XferVersion version = writtenVersion;
-    xfer.xferVersion(version, CURRENT_VERSION);
-    UpdateModule::xfer(xfer);
+    const XferVersion version = xferVersionAndBase<UpdateModule>(this, xfer, writtenVersion);
     xfer.xferUnsignedInt(m_priorWaypointID);
     xfer.xferUnsignedInt(m_currentWaypointID);
     if (m_stateMachine == nullptr) {

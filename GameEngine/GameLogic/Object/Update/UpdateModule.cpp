@@ -49,9 +49,7 @@ UpdateSleepTime UpdateModule::frameToSleepTime(uint32_t frame1, uint32_t frame2,
 
 void UpdateModule::xfer(Xfer& xfer)
 {
-    XferVersion version = CURRENT_VERSION;
-    xfer.xferVersion(version, CURRENT_VERSION);
-    BehaviorModule::xfer(xfer);
+    xferVersionAndBase<BehaviorModule>(this, xfer);
     xfer.xferUnsignedInt(m_nextCallFrameAndPhase);
     if (xfer.mode() == XFER_MODE_LOAD) {
         m_nextCallFrameAndPhase = (m_nextCallFrameAndPhase & ~3u) | static_cast<uint32_t>(getUpdatePhase() & 3);
