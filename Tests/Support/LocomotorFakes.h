@@ -21,12 +21,16 @@
 #include "Tests/Support/TempFolder.h"
 
 #include <cmath>
+#include <concepts>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
 
 namespace Tests {
+
+// One degree in radians, for angles written the way locomotor definitions write them.
+inline constexpr float DEGREE = 0.017453292f;
 
 class RecordingPhysics : public BehaviorModule, public PhysicsStub {
     MEMORY_POOL_GLUE_WITH_NAME(RecordingPhysics, "RecordingPhysics")
@@ -121,8 +125,10 @@ public:
 };
 
 // A save through the engine's file transfer (`save(Xfer&)`), answered as the file's bytes; and a
-// load of such bytes (`load(Xfer&)`).
-template <typename Save> std::vector<uint8_t> savedBytes(Save&& save)
+// load of such bytes (`load(Xfer&)`). Only for callables, so a snapshot still picks the snapshot form.
+template <typename Save>
+    requires std::invocable<Save&, Xfer&>
+std::vector<uint8_t> savedBytes(Save&& save)
 {
     TempFolder folder;
     const std::string path = folder.path("save.bin");

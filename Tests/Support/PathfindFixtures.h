@@ -20,6 +20,9 @@
 
 namespace Tests {
 
+// A ground unit that does not crush: the mover most searches are asked for.
+inline constexpr PathfindMover GROUND_MOVER{LOCOMOTORSURFACE_GROUND, false};
+
 inline const char* pathfindObjectTypes()
 {
     return "Object Hut\n"
