@@ -31,7 +31,7 @@ namespace {
 
 uint32_t logicFrame() { return TheGameLogic != nullptr ? TheGameLogic->getFrame() : 0; }
 
-constexpr auto hasKind = &UnitAIBits::isKind;
+using LogicHelpers::hasKind;
 
 float distanceSquared2D(const Coord3D& a, const Coord3D& b)
 {

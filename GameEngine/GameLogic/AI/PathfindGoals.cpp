@@ -14,6 +14,7 @@
 #include "GameEngine/GameLogic/Object/Object.h"
 #include "GameEngine/GameLogic/Object/Update/AICommand.h"
 #include "GameEngine/GameLogic/System/GameLogic.h"
+#include "GameEngine/GameLogic/System/LogicHelpers.h"
 
 #include <algorithm>
 #include <cmath>
@@ -32,10 +33,7 @@ bool isImmobile(const Object& object)
     return object.hasKindOf(immobile);
 }
 
-Object* findObject(ObjectID id)
-{
-    return TheGameLogic != nullptr && id != INVALID_ID ? TheGameLogic->findObjectByID(id) : nullptr;
-}
+using LogicHelpers::findObject;
 
 constexpr ICoord2D NO_CELL{-1, -1};
 

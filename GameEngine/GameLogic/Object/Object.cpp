@@ -5,6 +5,7 @@
 #include "GameEngine/Common/RTS/SpecialPower.h"
 #include "GameEngine/Common/Singletons.h"
 #include "GameEngine/Common/System/ErrorCodes.h"
+#include "GameEngine/GameLogic/System/LogicHelpers.h"
 #include "GameEngine/GameLogic/Weapon/WeaponTemplate.h"
 #include "GameEngine/Common/System/LogicToClient.h"
 #include "GameEngine/Common/Thing/KindOfMask.h"
@@ -50,10 +51,7 @@ Team* teamInPlay(Team* team)
     return team;
 }
 
-uint32_t currentFrame()
-{
-    return TheGameLogic != nullptr ? TheGameLogic->getFrame() : 0;
-}
+using LogicHelpers::currentFrame;
 
 void markObjectsChangedUnlessInert(const Object& object)
 {

@@ -22,15 +22,13 @@
 #include "GameEngine/GameLogic/Object/ObjectHelper.h"
 #include "GameEngine/GameLogic/Object/PartitionManager.h"
 #include "GameEngine/GameLogic/System/GameLogic.h"
+#include "GameEngine/GameLogic/System/LogicHelpers.h"
 
 #include <cmath>
 
 namespace {
 
-uint32_t currentFrame()
-{
-    return TheGameLogic != nullptr ? TheGameLogic->getFrame() : 0;
-}
+using LogicHelpers::currentFrame;
 
 KindOfType kind(const char* name)
 {

@@ -3,6 +3,7 @@
 // filters, the projectile collision rule and the launch placement.
 
 #include "GameEngine/GameLogic/Object/Update/PhysicsBehavior.h"
+#include "GameEngine/GameLogic/System/LogicHelpers.h"
 #include "GameEngine/GameLogic/Weapon/WeaponTemplate.h"
 
 #include "GameEngine/Common/INI/GlobalData.h"
@@ -65,15 +66,9 @@ KindOfType kind(const char* name)
     return KindOfMaskType::bitOf(name);
 }
 
-uint32_t currentFrame()
-{
-    return TheGameLogic != nullptr ? TheGameLogic->getFrame() : 0;
-}
+using LogicHelpers::currentFrame;
 
-Object* findObject(ObjectID id)
-{
-    return id != INVALID_ID && TheGameLogic != nullptr ? TheGameLogic->findObjectByID(id) : nullptr;
-}
+using LogicHelpers::findObject;
 
 // The default team of the source's controlling player; null (the neutral side) without one.
 Team* sideTeamOf(const Object* source)
@@ -88,12 +83,7 @@ uint16_t playerMaskOf(const Object* source)
     return player != nullptr ? static_cast<uint16_t>(1u << player->getPlayerIndex()) : 0;
 }
 
-float distance2D(const Coord3D& a, const Coord3D& b)
-{
-    const float dx = a.x - b.x;
-    const float dy = a.y - b.y;
-    return std::sqrt(dx * dx + dy * dy);
-}
+using LogicHelpers::distance2D;
 
 float distance3D(const Coord3D& a, const Coord3D& b)
 {

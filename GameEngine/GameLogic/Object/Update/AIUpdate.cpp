@@ -32,7 +32,7 @@ namespace {
 
 uint32_t logicFrame() { return TheGameLogic != nullptr ? TheGameLogic->getFrame() : 0; }
 
-constexpr auto hasKind = &UnitAIBits::isKind;
+using LogicHelpers::hasKind;
 const UnitAIBits& kinds() { return UnitAIBits::get(); }
 
 bool isComputerControlled(const Object& object)

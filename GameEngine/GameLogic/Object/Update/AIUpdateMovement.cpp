@@ -48,7 +48,7 @@ constexpr float CONTACT_NO_APPROACH = 10.0f;
 
 uint32_t logicFrame() { return TheGameLogic != nullptr ? TheGameLogic->getFrame() : 0; }
 
-constexpr auto hasKind = &UnitAIBits::isKind;
+using LogicHelpers::hasKind;
 
 float distanceSquared2D(const Coord3D& a, const Coord3D& b)
 {
