@@ -29,10 +29,7 @@ using LogicHelpers::hasKind;
 
 using LogicHelpers::distance2D;
 
-int32_t layerAt(const Coord3D& position)
-{
-    return TheTerrainLogic != nullptr ? TheTerrainLogic->layerClosestToHeight(position) : static_cast<int32_t>(LAYER_GROUND);
-}
+using LogicHelpers::layerAt;
 
 // A projectile's locomotor takes the goal's own height.
 void followGoalHeight(Object& object, AIUpdate& ai)

@@ -54,7 +54,7 @@ uint32_t chaseEnd()
 }
 
 // The object with the id while it is not effectively dead.
-Object* liveObject(ObjectID id)
+Object* liveMachineObject(ObjectID id)
 {
     Object* object = findMachineObject(id);
     return object != nullptr && !object->isEffectivelyDead() ? object : nullptr;
@@ -483,7 +483,7 @@ StateReturnType AIGuardFightState::update()
 StateReturnType AIGuardInnerState::onEnter()
 {
     const AIGuardMachine& machine = machineOf<AIGuardMachine>(*this);
-    Object* target = liveObject(machine.getTargetID());
+    Object* target = liveMachineObject(machine.getTargetID());
     const Object* unit = getMachineOwner();
     if (target == nullptr || unit == nullptr)
         return STATE_SUCCESS;
@@ -500,7 +500,7 @@ StateReturnType AIGuardAttackAggressorState::onEnter()
     const Object* unit = getMachineOwner();
     if (const ObjectID source = lastDamageSource(unit); source != INVALID_ID)
         machine.setTargetID(source);
-    Object* target = liveObject(machine.getTargetID());
+    Object* target = liveMachineObject(machine.getTargetID());
     if (target == nullptr || unit == nullptr)
         return STATE_SUCCESS;
     setCircle(m_exitConditions, ExitConditions::EXIT_ALL, machine.guardPoint(), guardInnerRange(*unit));
@@ -510,7 +510,7 @@ StateReturnType AIGuardAttackAggressorState::onEnter()
 StateReturnType AIGuardOuterState::onEnter()
 {
     const AIGuardMachine& machine = machineOf<AIGuardMachine>(*this);
-    Object* target = liveObject(machine.getTargetID());
+    Object* target = liveMachineObject(machine.getTargetID());
     const Object* unit = getMachineOwner();
     if (machine.getGuardMode() == GUARD_MODE_WITHOUT_PURSUIT || target == nullptr || unit == nullptr)
         return STATE_SUCCESS;
@@ -665,7 +665,7 @@ StateReturnType AIGuardRetaliateAttackAggressorState::onEnter()
 StateReturnType AIGuardRetaliateInnerState::onEnter()
 {
     const AIGuardRetaliateMachine& machine = machineOf<AIGuardRetaliateMachine>(*this);
-    Object* target = liveObject(machine.getTargetID());
+    Object* target = liveMachineObject(machine.getTargetID());
     const Object* unit = getMachineOwner();
     if (target == nullptr || unit == nullptr)
         return STATE_SUCCESS;
@@ -679,7 +679,7 @@ StateReturnType AIGuardRetaliateInnerState::onEnter()
 StateReturnType AIGuardRetaliateOuterState::onEnter()
 {
     const AIGuardRetaliateMachine& machine = machineOf<AIGuardRetaliateMachine>(*this);
-    Object* target = liveObject(machine.getTargetID());
+    Object* target = liveMachineObject(machine.getTargetID());
     const Object* unit = getMachineOwner();
     if (target == nullptr || unit == nullptr)
         return STATE_SUCCESS;
@@ -910,7 +910,7 @@ void AITNGuardReturnState::xfer(Xfer& xfer)
 
 StateReturnType AITNGuardInnerState::onEnter()
 {
-    Object* target = liveObject(machineOf<AITNGuardMachine>(*this).getTargetID());
+    Object* target = liveMachineObject(machineOf<AITNGuardMachine>(*this).getTargetID());
     if (target == nullptr)
         return STATE_SUCCESS;
     m_exitConditions.chaseEndFrame = chaseEnd();
@@ -924,7 +924,7 @@ StateReturnType AITNGuardInnerState::update()
     if (unit == nullptr)
         return STATE_FAILURE;
     TunnelTracker* tracker = tunnelTrackerOf(*unit);
-    const Object* fought = liveObject(machine.getTargetID());
+    const Object* fought = liveMachineObject(machine.getTargetID());
     const Object* teamTarget = teamSharedTarget(*unit);
     if (fought == nullptr) {
         // The target fell: another shared target keeps the fight going.
@@ -945,7 +945,7 @@ StateReturnType AITNGuardInnerState::update()
 StateReturnType AITNGuardOuterState::onEnter()
 {
     const AITNGuardMachine& machine = machineOf<AITNGuardMachine>(*this);
-    Object* target = liveObject(machine.getTargetID());
+    Object* target = liveMachineObject(machine.getTargetID());
     if (machine.getGuardMode() == GUARD_MODE_WITHOUT_PURSUIT || target == nullptr)
         return STATE_SUCCESS;
     m_exitConditions.chaseEndFrame = chaseEnd();
@@ -973,7 +973,7 @@ StateReturnType AITNGuardAttackAggressorState::onEnter()
     const Object* unit = getMachineOwner();
     if (const ObjectID source = lastDamageSource(unit); source != INVALID_ID)
         machine.setTargetID(source);
-    Object* target = liveObject(machine.getTargetID());
+    Object* target = liveMachineObject(machine.getTargetID());
     if (target == nullptr || unit == nullptr)
         return STATE_SUCCESS;
     if (TunnelTracker* tracker = tunnelTrackerOf(*unit))

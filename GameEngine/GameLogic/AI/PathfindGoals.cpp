@@ -27,7 +27,7 @@ bool hasKind(const Object& object, const char* name)
     return object.hasKindOf(KindOfMaskType::bitOf(name));
 }
 
-bool isImmobile(const Object& object)
+bool isImmobileObstacle(const Object& object)
 {
     static const KindOfType immobile = KindOfMaskType::bitOf("IMMOBILE");
     return object.hasKindOf(immobile);
@@ -114,7 +114,7 @@ void GridPathfinder::paintFootprint(const PathfindFootprint& footprint, ICoord2D
 void GridPathfinder::reserveGoalCells(Object& object, const Coord3D& position, int32_t layer)
 {
     AIUpdateInterface* ai = object.getAI();
-    if (isImmobile(object) || ai == nullptr || !m_mapReady)
+    if (isImmobileObstacle(object) || ai == nullptr || !m_mapReady)
         return;
     if (!ai->isDoingGroundMovement() &&
         !(hasKind(object, "PRODUCED_AT_HELIPAD") && object.isDisabledByType(DISABLED_UNMANNED))) {
@@ -135,7 +135,7 @@ void GridPathfinder::reserveGoalCells(Object& object, const Coord3D& position, i
 
 void GridPathfinder::reservePinnedGoalCells(Object& object, const Coord3D& position)
 {
-    if (isImmobile(object) || !m_mapReady)
+    if (isImmobileObstacle(object) || !m_mapReady)
         return;
     removeGoalReservation(object);
     AIUpdateInterface* ai = object.getAI();
@@ -154,7 +154,7 @@ void GridPathfinder::reservePinnedGoalCells(Object& object, const Coord3D& posit
 void GridPathfinder::removeGoalReservation(Object& object)
 {
     AIUpdateInterface* ai = object.getAI();
-    if (isImmobile(object) || ai == nullptr)
+    if (isImmobileObstacle(object) || ai == nullptr)
         return;
     const ICoord2D old = ai->getReservedGoalCell();
     ai->setReservedGoalCell(NO_CELL);
@@ -185,7 +185,7 @@ void GridPathfinder::removeGoalReservation(Object& object)
 void GridPathfinder::updateObjectCells(Object& object, const Coord3D& position)
 {
     AIUpdateInterface* ai = object.getAI();
-    if (isImmobile(object) || !m_mapReady || ai == nullptr)
+    if (isImmobileObstacle(object) || !m_mapReady || ai == nullptr)
         return;
     if (!ai->isDoingGroundMovement()) {
         const ICoord2D reserved = ai->getReservedPositionCell();
@@ -210,7 +210,7 @@ void GridPathfinder::updateObjectCells(Object& object, const Coord3D& position)
 void GridPathfinder::removePositionReservation(Object& object)
 {
     AIUpdateInterface* ai = object.getAI();
-    if (isImmobile(object) || !m_mapReady || ai == nullptr)
+    if (isImmobileObstacle(object) || !m_mapReady || ai == nullptr)
         return;
     const ICoord2D old = ai->getReservedPositionCell();
     ai->setReservedPositionCell(NO_CELL);

@@ -26,10 +26,7 @@
 
 namespace {
 
-KindOfType kindOf(const char* name)
-{
-    return KindOfMaskType::bitOf(name);
-}
+using LogicHelpers::kindOf;
 
 // The neutral player's default team, or null without players.
 Team* neutralDefaultTeam()

@@ -89,10 +89,7 @@ public:
     WatchdogSuspension& operator=(const WatchdogSuspension&) = delete;
 };
 
-NameKeyType key(const char* name)
-{
-    return TheNameKeyGenerator->nameToKey(name);
-}
+using LogicHelpers::key;
 
 GameStartServices* services()
 {
