@@ -10,14 +10,27 @@ endfunction()
 
 # Precompiled headers: the standard headers most sources include, and for test and benchmark
 # programs their framework's header. Every target compiles its own (one per target, so each matches
-# that target's flags exactly). A source keeps its own includes, so it still builds without them
-# (-DORVANE_PRECOMPILED_HEADERS=OFF checks that).
+# that target's flags exactly); building one costs about as much as reading those headers twice, so
+# only targets of three or more compiler runs (unity batches, or files without unity) get one. A
+# source keeps its own includes, so it still builds without them (-DORVANE_PRECOMPILED_HEADERS=OFF
+# checks that).
 set(ORVANE_PCH_STANDARD
   <algorithm> <array> <atomic> <cmath> <cstddef> <cstdint> <cstdio> <cstdlib> <cstring> <functional>
   <limits> <map> <memory> <optional> <set> <string> <string_view> <unordered_map> <utility> <vector>)
 
 function(orvane_precompile target)
-  if(ORVANE_PRECOMPILED_HEADERS)
+  get_target_property(sources ${target} SOURCES)
+  list(FILTER sources INCLUDE REGEX "\\.cpp$")
+  list(LENGTH sources runs)
+  get_target_property(unity ${target} UNITY_BUILD)
+  if(unity)
+    if(ORVANE_UNITY_BATCH_SIZE EQUAL 0)
+      set(runs 1)
+    else()
+      math(EXPR runs "(${runs} + ${ORVANE_UNITY_BATCH_SIZE} - 1) / ${ORVANE_UNITY_BATCH_SIZE}")
+    endif()
+  endif()
+  if(ORVANE_PRECOMPILED_HEADERS AND runs GREATER_EQUAL 3)
     # C++ sources only (a C source gets no precompiled header); $<ANGLE-R> keeps the header's
     # closing bracket from ending the generator expression.
     list(TRANSFORM ORVANE_PCH_STANDARD REPLACE "^<(.+)>$" "$<$<COMPILE_LANGUAGE:CXX>:<\\1$<ANGLE-R>>" OUTPUT_VARIABLE headers)
@@ -59,8 +72,8 @@ function(orvane_library name)
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
   orvane_engine_flags(${name})
-  orvane_precompile(${name})
   orvane_unity(${name})
+  orvane_precompile(${name})
 endfunction()
 
 # orvane_test(<name> SOURCES ... DEPS ... [LABELS ...] [ENV ...])
@@ -74,8 +87,8 @@ function(orvane_test name)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
   orvane_engine_flags(${name})
-  orvane_precompile(${name} <gtest/gtest.h>)
   orvane_unity(${name})
+  orvane_precompile(${name} <gtest/gtest.h>)
   add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
   set_tests_properties(${name} PROPERTIES
     WORKING_DIRECTORY ${CMAKE_SOURCE_DIR}
