@@ -22,12 +22,16 @@
 #include "Tests/Support/ThrownErrorCode.h"
 
 #include <cmath>
+#include <concepts>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
 
 namespace Tests {
+
+// One degree in radians, for angles written the way locomotor definitions write them.
+inline constexpr float DEGREE = 0.017453292f;
 
 class RecordingPhysics : public BehaviorModule, public PhysicsStub {
     // Named as the physics module kind: the object finds its physics module by that name.
@@ -115,8 +119,10 @@ public:
 };
 
 // A save through the engine's file transfer (`save(Xfer&)`), answered as the file's bytes; and a
-// load of such bytes (`load(Xfer&)`).
-template <typename Save> std::vector<uint8_t> savedBytes(Save&& save)
+// load of such bytes (`load(Xfer&)`). Only for callables, so a snapshot still picks the snapshot form.
+template <typename Save>
+    requires std::invocable<Save&, Xfer&>
+std::vector<uint8_t> savedBytes(Save&& save)
 {
     TempFolder folder;
     const std::string path = folder.path("save.bin");

@@ -35,7 +35,7 @@ int attackingCondition()
     return bit;
 }
 
-bool isProjectile(const Object& object) { return aiHasKindOf(object, "PROJECTILE"); }
+bool aiIsProjectile(const Object& object) { return aiHasKindOf(object, "PROJECTILE"); }
 
 CommandSourceType lastCommandSource(const Object* object)
 {
@@ -227,7 +227,7 @@ StateReturnType AIAttackState::onEnter()
         return STATE_SUCCESS;
     if (m_exitConditions != nullptr && m_exitConditions->attackShouldEnd(*getMachine()))
         return STATE_SUCCESS;
-    if (owner->testStatus(OBJECT_STATUS_UNDER_CONSTRUCTION) || (owner->isOutOfAmmo() && !isProjectile(*owner)))
+    if (owner->testStatus(OBJECT_STATUS_UNDER_CONSTRUCTION) || (owner->isOutOfAmmo() && !aiIsProjectile(*owner)))
         return STATE_FAILURE;
 
     auto* inner = new AttackStateMachine(owner, this, "AIAttackMachine", m_follow, m_attackingObject, m_forced);
@@ -284,7 +284,7 @@ StateReturnType AIAttackState::update()
     AIUpdate* ai = aiUpdateOf(owner);
     if (m_exitConditions != nullptr && m_exitConditions->attackShouldEnd(*getMachine()))
         return STATE_SUCCESS;
-    if (owner->isOutOfAmmo() && !isProjectile(*owner))
+    if (owner->isOutOfAmmo() && !aiIsProjectile(*owner))
         return STATE_FAILURE;
     if (m_attackMachine.get() == nullptr)
         return STATE_FAILURE;

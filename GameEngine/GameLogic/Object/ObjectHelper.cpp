@@ -9,6 +9,7 @@
 #include "GameEngine/GameLogic/Object/ModuleInterfaces.h"
 #include "GameEngine/GameLogic/Object/Object.h"
 #include "GameEngine/GameLogic/System/GameLogic.h"
+#include "GameEngine/GameLogic/System/LogicHelpers.h"
 #include "GameEngine/Settings/Xfer.h"
 
 #include <stdexcept>
@@ -45,10 +46,7 @@ HelperModuleData weaponStatusData("ModuleTag_WeaponStatusHelper");
 HelperModuleData tempWeaponBonusData("ModuleTag_TempWeaponBonusHelper");
 HelperModuleData firingTrackerData("ModuleTag_FiringTrackerHelper");
 
-uint32_t currentFrame()
-{
-    return TheGameLogic != nullptr ? TheGameLogic->getFrame() : 0;
-}
+using LogicHelpers::currentFrame;
 
 } // namespace
 

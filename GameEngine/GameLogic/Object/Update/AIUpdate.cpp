@@ -22,6 +22,7 @@
 #include "GameEngine/GameLogic/RTS/Player.h"
 #include "GameEngine/GameLogic/ScriptEngine/ScriptEngine.h"
 #include "GameEngine/GameLogic/System/GameLogic.h"
+#include "GameEngine/GameLogic/System/LogicHelpers.h"
 #include "GameEngine/GameLogic/Weapon/Weapon.h"
 #include "GameEngine/Settings/SaveCode.h"
 #include "GameEngine/Settings/Xfer.h"
@@ -30,9 +31,9 @@
 
 namespace {
 
-uint32_t logicFrame() { return TheGameLogic != nullptr ? TheGameLogic->getFrame() : 0; }
+using LogicHelpers::currentFrame;
 
-constexpr auto hasKind = &UnitAIBits::isKind;
+using LogicHelpers::hasKind;
 const UnitAIBits& kinds() { return UnitAIBits::get(); }
 
 bool isComputerControlled(const Object& object)
@@ -146,10 +147,10 @@ UpdateSleepTime AIUpdate::update()
         m_ignoreObstacleID = INVALID_ID;
     }
 
-    if (m_pathRetryFrame != 0 && logicFrame() >= m_pathRetryFrame)
+    if (m_pathRetryFrame != 0 && currentFrame() >= m_pathRetryFrame)
         retryPathRequest();
     if (m_pathRetryFrame != 0)
-        sleep = std::min<int32_t>(sleep, static_cast<int32_t>(m_pathRetryFrame - logicFrame()));
+        sleep = std::min<int32_t>(sleep, static_cast<int32_t>(m_pathRetryFrame - currentFrame()));
     sleep = updateTurrets(sleep);
 
     if (m_isDead && m_stateMachine != nullptr && m_stateMachine->getCurrentStateID() != AI_DEAD) {
@@ -762,7 +763,7 @@ uint32_t AIUpdate::getMoodActionFlags(int32_t situation) const
 void AIUpdate::resetMoodTimer()
 {
     const uint32_t idleFrames = TheAI != nullptr ? TheAI->getAiData().forceIdleFrames : 0;
-    m_nextMoodCheckFrame = logicFrame() + idleFrames;
+    m_nextMoodCheckFrame = currentFrame() + idleFrames;
     m_randomizeNextMoodCheck = true;
 }
 
@@ -775,7 +776,7 @@ void AIUpdate::setNextMoodCheckFrame(uint32_t frame)
 void AIUpdate::wakeMoodCheckIfIdle()
 {
     if (isIdle()) {
-        m_nextMoodCheckFrame = logicFrame();
+        m_nextMoodCheckFrame = currentFrame();
         m_randomizeNextMoodCheck = true;
     }
 }
@@ -796,7 +797,7 @@ Object* AIUpdate::getNextMoodTarget(bool honourTimer, bool idleCheck)
         return nullptr;
 
     if (honourTimer) {
-        const uint32_t now = logicFrame();
+        const uint32_t now = currentFrame();
         if (now < m_nextMoodCheckFrame)
             return nullptr;
         const int32_t rate = static_cast<int32_t>(getData().getMoodAttackCheckRate());

@@ -3,16 +3,14 @@
 #include "GameEngine/Common/Singletons.h"
 #include "GameEngine/GameLogic/Object/Object.h"
 #include "GameEngine/GameLogic/System/GameLogic.h"
+#include "GameEngine/GameLogic/System/LogicHelpers.h"
 #include "GameEngine/Settings/Xfer.h"
 
 #include <algorithm>
 
 namespace {
 
-uint32_t currentFrame()
-{
-    return TheGameLogic != nullptr ? TheGameLogic->getFrame() : 0;
-}
+using LogicHelpers::currentFrame;
 
 } // namespace
 

@@ -13,9 +13,6 @@
 
 namespace {
 
-constexpr uint32_t ENGINE_FORMAT_A8R8G8B8 = 2;
-constexpr uint32_t POOL_MANAGED = 1;
-
 std::vector<std::unique_ptr<TextureTrackerClass>> trackers;
 
 void Release_Surface_Reference(RenderBackend* backend, CoreSurface*& surface)
@@ -88,8 +85,8 @@ CoreTexture* RenderDevice::Create_Texture(uint32_t width, uint32_t height, uint3
 void RenderDevice::Create_Missing_Texture()
 {
   Release_Missing_Texture();
-  CoreTexture* texture = Create_Texture(MISSING_TEXTURE_SIZE, MISSING_TEXTURE_SIZE, ENGINE_FORMAT_A8R8G8B8, 0,
-                                        POOL_MANAGED, false);
+  CoreTexture* texture = Create_Texture(MISSING_TEXTURE_SIZE, MISSING_TEXTURE_SIZE, YY3D_FORMAT_A8R8G8B8, 0,
+                                        TextureClass::POOL_MANAGED, false);
   if (texture == nullptr) return;
   missingTexture = texture;
   YY3DLockedRect locked = {};
