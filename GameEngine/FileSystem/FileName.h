@@ -6,7 +6,9 @@
 #include "GameEngine/Common/System/AsciiString.h"
 #include "Platform/Os/PathText.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -19,6 +21,33 @@ constexpr char foldFileNameChar(char c)
 {
     return c == '/' ? '\\' : Os::asciiLower(c);
 }
+
+// Writes the key of `name` into `out` (room for `capacity` bytes) and returns its length, or
+// `capacity` + 1 when it does not fit. The same key as fileNameKey, without a string.
+std::size_t foldFileNameKey(std::string_view name, char* out, std::size_t capacity);
+
+// Hash and equality of a hash map keyed by fileNameKey: a stored key meets a name in any spelling
+// through lookupKey, which folds into a buffer of the caller's.
+struct FileNameKeyHash {
+    using is_transparent = void;
+    // Deliberately not noexcept: the standard library's hash map then keeps every key's hash with
+    // its node, so a lookup compares stored hashes instead of hashing the names along a bucket.
+    std::size_t operator()(std::string_view key) const { return std::hash<std::string_view>()(key); }
+};
+
+// A name's key for one lookup: folded on the stack up to 512 bytes, in a string beyond.
+class FileNameLookupKey {
+public:
+    explicit FileNameLookupKey(std::string_view name);
+    FileNameLookupKey(const FileNameLookupKey&) = delete;
+    FileNameLookupKey& operator=(const FileNameLookupKey&) = delete;
+    std::string_view view() const { return m_view; }
+
+private:
+    char m_buffer[512];
+    std::string m_long;
+    std::string_view m_view;
+};
 
 // Lower-case folding, '/' as '\', runs of separators as one (the rule of fileNameKey), then byte
 // order (bytes above 127 after the ASCII ones).

@@ -1,5 +1,6 @@
 #include "GameEngine/Common/INI/INI.h"
 
+#include "GameEngine/Common/INI/FieldParseIndex.h"
 #include "GameEngine/Common/INI/INIException.h"
 #include "GameEngine/Common/System/EngineLog.h"
 #include "GameEngine/Common/System/FloatingPoint.h"
@@ -448,6 +449,10 @@ void INI::parseFieldsChain(void* object, const FieldParseChain& chain)
     if (object == nullptr)
         throw ERROR_BAD_INI;
     char* const base = static_cast<char*>(object);
+    // Long tables are searched through their hash index, short ones row by row.
+    const FieldParseIndex* indexes[FieldParseChain::MAX_TABLES];
+    for (int t = 0; t < chain.count(); ++t)
+        indexes[t] = FieldParseIndex::of(chain.table(t));
 
     for (;;) {
         readLine();
@@ -460,9 +465,13 @@ void INI::parseFieldsChain(void* object, const FieldParseChain& chain)
                 const FieldParse* row = chain.table(t);
                 if (row == nullptr)
                     continue;
-                for (; row->token != nullptr; ++row)
-                    if (sameText(row->token, token))
-                        break;
+                if (indexes[t] != nullptr) {
+                    row = indexes[t]->find(token);
+                } else {
+                    for (; row->token != nullptr; ++row)
+                        if (sameText(row->token, token))
+                            break;
+                }
 
                 if (row->parse == nullptr)
                     continue; // a named row without a parser, or no catch-all: try the next table

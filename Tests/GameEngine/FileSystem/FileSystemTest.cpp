@@ -252,6 +252,24 @@ TEST(FileNameRules, OrderAndKeysAgree)
     EXPECT_EQ(list.size(), 1u);
 }
 
+// The lookup key folded eight characters at a time is the key of fileNameKey, separator runs at any
+// place (across the eight-character steps too), bytes above 127 and the stack buffer's edge included.
+TEST(FileName, LookupKeyIsTheFileNameKey)
+{
+    const char alphabet[] = {'A', 'z', 'Z', '@', '[', '`', '{', '/', '\\', '.', '\xC9', '\xE9', '\x80'};
+    uint32_t state = 12345;
+    for (int round = 0; round < 20000; ++round) {
+        std::string name;
+        const int length = round < 10000 ? round % 41 : 500 + round % 30;
+        for (int i = 0; i < length; ++i) {
+            state = state * 1103515245u + 12345u;
+            name += alphabet[(state >> 16) % sizeof(alphabet)];
+        }
+        const FileNameLookupKey key(name);
+        ASSERT_EQ(key.view(), fileNameKey(name)) << printableText(name);
+    }
+}
+
 // A whole-file read never asks for more than the cap: a (sparse) file above 512 MiB is refused
 // before anything is allocated, with the reason in the log.
 TEST_F(FileSystemTest, WholeFileReadsStopAtTheCap)
