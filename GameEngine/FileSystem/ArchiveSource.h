@@ -17,7 +17,7 @@ namespace Engine::Vfs {
 struct ArchiveEntry {
     std::string name;        // the source's spelling, separators '\'
     std::string key;         // fileNameKey(name)
-    uint64_t offset = 0;     // .big: data offset; .zip: local header offset
+    uint64_t offset = 0;     // offset of the data in the archive
     uint32_t size = 0;       // bytes of the file
     uint32_t storedSize = 0; // .zip: bytes of the stored (maybe compressed) data
     uint32_t crc = 0;        // .zip: CRC-32 of the file
