@@ -29,9 +29,9 @@ bool mountsBefore(const MountedSource& a, const MountedSource& b)
 }
 
 // Opens the entry a snapshot located, marked delete-on-close; null when it cannot be read.
-File* openLocated(const ArchiveSnapshot::Located& located, int access)
+File* openLocated(const ArchiveSnapshot::Located& located, int access, std::string* reason = nullptr)
 {
-    File* file = located.mounted->source->openEntry(*located.entry, access);
+    File* file = located.mounted->source->openEntry(*located.entry, access, reason);
     if (file != nullptr)
         file->deleteOnClose();
     return file;
@@ -146,13 +146,13 @@ bool ArchiveFileSystem::doesFileExist(std::string_view name) const
     return m_snapshot->findKey(key.view()) != nullptr;
 }
 
-File* ArchiveFileSystem::openFile(std::string_view name, int access) const
+File* ArchiveFileSystem::openFile(std::string_view name, int access, std::string* reason) const
 {
     if ((access & File::WRITE) != 0)
         return nullptr;
     const std::shared_ptr<const ArchiveSnapshot> current = snapshot();
     const ArchiveSnapshot::Located* located = current->find(name);
-    return located == nullptr ? nullptr : openLocated(*located, access == 0 ? File::READ : access);
+    return located == nullptr ? nullptr : openLocated(*located, access == 0 ? File::READ : access, reason);
 }
 
 bool ArchiveFileSystem::getFileInfo(std::string_view name, FileInfo& info) const

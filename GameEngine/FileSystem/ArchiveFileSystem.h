@@ -110,7 +110,8 @@ public:
 
     bool doesFileExist(std::string_view name) const;
     // Opens an entry for reading (write access gives null); the caller closes (and so frees) the file.
-    File* openFile(std::string_view name, int access) const;
+    // When a named entry cannot be read, `reason` (when given) says why.
+    File* openFile(std::string_view name, int access, std::string* reason = nullptr) const;
     bool getFileInfo(std::string_view name, FileInfo& info) const;
     // Adds the matching names below `folder` (see FileSystem::getFileListInDirectory).
     void getFileListInDirectory(std::string_view folder, std::string_view pattern, FilenameList& list,

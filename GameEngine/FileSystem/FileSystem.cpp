@@ -5,7 +5,7 @@
 
 #include <exception>
 
-File* FileSystem::openFile(std::string_view name, int access) const
+File* FileSystem::openFile(std::string_view name, int access, std::string* reason) const
 {
     if (name.empty())
         return nullptr;
@@ -16,7 +16,7 @@ File* FileSystem::openFile(std::string_view name, int access) const
             return file;
     }
     if (TheArchiveFileSystem != nullptr)
-        return TheArchiveFileSystem->openFile(name, access);
+        return TheArchiveFileSystem->openFile(name, access, reason);
     return nullptr;
 }
 

@@ -195,13 +195,15 @@ bool ZipSource::readEntry(const ArchiveEntry& entry, std::unique_ptr<char[]>& da
     return true;
 }
 
-File* ZipSource::openEntry(const ArchiveEntry& entry, int access) const
+File* ZipSource::openEntry(const ArchiveEntry& entry, int access, std::string* reason) const
 {
     std::unique_ptr<char[]> data;
-    std::string reason;
-    if (!readEntry(entry, data, &reason)) {
+    std::string why;
+    if (!readEntry(entry, data, &why)) {
         logFormat(LogCategory::IO, LogLevel::Error, "archive %s: entry %s cannot be read: %s",
-                  printableText(getName()).c_str(), printableText(entry.name).c_str(), reason.c_str());
+                  printableText(getName()).c_str(), printableText(entry.name).c_str(), why.c_str());
+        if (reason != nullptr)
+            *reason = std::move(why);
         return nullptr;
     }
     RAMFile* file = new RAMFile;

@@ -30,7 +30,7 @@ public:
                                             uint64_t inflationBudget = ArchiveInflationBudget);
     static std::shared_ptr<ZipSource> mountFile(const std::string& diskPath, std::string* error = nullptr);
 
-    File* openEntry(const ArchiveEntry& entry, int access) const override;
+    File* openEntry(const ArchiveEntry& entry, int access, std::string* reason = nullptr) const override;
     std::string archiveDiskPath() const override { return m_bytes->diskPath(); }
 
     // The entry's bytes (inflated in bounded steps and CRC-checked); false with the reason when they

@@ -513,9 +513,28 @@ void INI::loadFile(const AsciiString& fileName, INILoadMode loadMode, Xfer* crcF
 {
     if (m_file)
         throw ERROR_BAD_INI;
-    File* file = TheFileSystem != nullptr ? TheFileSystem->openFile(fileName.str(), File::READ) : nullptr;
-    if (file == nullptr)
+    m_errorDetail.clear();
+    FileInfo info;
+    if (TheFileSystem != nullptr && TheFileSystem->getFileInfo(fileName.str(), info)) {
+        const uint64_t size = uint64_t(info.sizeHigh) << 32 | info.sizeLow;
+        if (size > MAX_DEFINITION_FILE_BYTES) {
+            logFormat(LogCategory::IO, LogLevel::Error,
+                      "definition file '%s' left out: %llu bytes, more than the %llu MiB a definition file may hold",
+                      printableText(fileName.str()).c_str(), static_cast<unsigned long long>(size),
+                      static_cast<unsigned long long>(MAX_DEFINITION_FILE_BYTES >> 20));
+            return;
+        }
+    }
+    std::string reason;
+    File* file = TheFileSystem != nullptr ? TheFileSystem->openFile(fileName.str(), File::READ, &reason) : nullptr;
+    if (file == nullptr) {
+        if (TheFileSystem != nullptr && TheFileSystem->doesFileExist(fileName.str())) {
+            m_errorDetail = "'" + printableText(fileName.str()) + "' cannot be read: " +
+                            (reason.empty() ? std::string("it cannot be opened") : reason);
+            logFormat(LogCategory::IO, LogLevel::Error, "definition error: %s", m_errorDetail.c_str());
+        }
         throw ERROR_BAD_INI;
+    }
     loadOpenFile(file, fileName, loadMode, crcFeed);
 }
 
