@@ -51,7 +51,7 @@ bool FileSystem::getFileInfo(std::string_view name, FileInfo& info) const
     return TheArchiveFileSystem != nullptr && TheArchiveFileSystem->getFileInfo(name, info);
 }
 
-bool FileSystem::createDirectory(std::string_view path) const
+bool FileSystem::createDirectory(std::string_view path, bool diskPath) const
 {
-    return TheLocalFileSystem != nullptr && TheLocalFileSystem->createDirectory(path);
+    return TheLocalFileSystem != nullptr && TheLocalFileSystem->createDirectory(path, diskPath);
 }

@@ -26,6 +26,7 @@ public:
     // Loose files from their disk entry, archive files from their entries.
     bool getFileInfo(std::string_view name, FileInfo& info) const;
     // Creates the folder (with its parents) in the local file system; an existing folder is fine.
-    bool createDirectory(std::string_view path) const;
+    // Rooted and drive paths need `diskPath` (see LocalFileSystem).
+    bool createDirectory(std::string_view path, bool diskPath = false) const;
 };
 
