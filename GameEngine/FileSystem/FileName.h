@@ -4,6 +4,7 @@
 // and the game-data CRC follow it.
 
 #include "GameEngine/Common/System/AsciiString.h"
+#include "GameEngine/Common/System/TextValues.h" // printableText
 #include "Platform/Os/PathText.h"
 
 #include <cstddef>
@@ -66,9 +67,6 @@ using FilenameList = std::set<AsciiString, FilenameLessNoCase>;
 // archives and mods must pass this before they enter the game file system.
 bool isContainedRelativePath(std::string_view name);
 
-// `text` for a log line: bytes below 32, 127 and above as "\xNN", a backslash as itself; at most
-// `limit` bytes of `text` are shown, then "...".
-std::string printableText(std::string_view text, std::size_t limit = 256);
 
 // Size and last-write time of a game file; times in FILETIME units (100 ns since 1601-01-01 UTC).
 struct FileInfo {

@@ -48,3 +48,25 @@ bool isYes(const std::optional<std::string>& value)
 {
     return value && Os::equalsIgnoringAsciiCase(*value, "yes");
 }
+
+std::string printableText(std::string_view text, std::size_t limit)
+{
+    static constexpr char Hex[] = "0123456789ABCDEF";
+    std::string shown;
+    shown.reserve(text.size() < limit ? text.size() : limit);
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (i == limit) {
+            shown += "...";
+            break;
+        }
+        const auto byte = static_cast<unsigned char>(text[i]);
+        if (byte >= 32 && byte < 127) {
+            shown += static_cast<char>(byte);
+        } else {
+            shown += "\\x";
+            shown += Hex[byte >> 4];
+            shown += Hex[byte & 15];
+        }
+    }
+    return shown;
+}

@@ -7,6 +7,10 @@
 #include <string>
 #include <string_view>
 
+// `text` for a log line or a message: bytes below 32, 127 and above as "\xNN", a backslash as
+// itself; at most `limit` bytes of `text` are shown, then "...".
+std::string printableText(std::string_view text, std::size_t limit = 256);
+
 // A setting value that says "yes" (any case); false for any other value and for a missing one.
 bool isYes(const std::optional<std::string>& value);
 
