@@ -189,6 +189,7 @@ void INI::closeFile()
     m_fileName = "None";
     m_loadMode = INI_LOAD_NONE;
     m_lineNumber = 0;
+    m_lineContinues = false;
     m_endOfFile = false;
     m_crcFeed = nullptr;
     m_line[0] = '\0';
@@ -262,7 +263,10 @@ void INI::readLine()
         }
         m_lineLength = stored < visible ? stored : visible;
         m_line[m_lineLength] = '\0';
-        ++m_lineNumber;
+        // The rest of a line cut at the length limit keeps the line's number.
+        if (!m_lineContinues)
+            ++m_lineNumber;
+        m_lineContinues = !newline && stored == MAX_CHARS_PER_LINE;
     }
     if (m_crcFeed != nullptr)
         feedChecksum();
@@ -404,8 +408,9 @@ std::string INI::fieldFailure(const char* field, uint32_t valueStart, uint32_t f
                 c = ' ';
         while (!value.empty() && value.back() == ' ')
             value.pop_back();
-        while (!value.empty() && value.front() == ' ')
-            value.erase(value.begin());
+        // The value without the blanks and the optional "=" between the field and it.
+        const std::size_t start = value.find_first_not_of(" =");
+        value.erase(0, start == std::string::npos ? value.size() : start);
         what += " cannot take '" + printableText(value) + "'";
     }
     try {

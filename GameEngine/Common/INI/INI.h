@@ -264,6 +264,7 @@ private:
     AsciiString m_fileName;
     INILoadMode m_loadMode = INI_LOAD_NONE;
     uint32_t m_lineNumber = 0;
+    bool m_lineContinues = false; // the last line read stopped at the length limit: the next one is its rest
     char m_line[MAX_CHARS_PER_LINE + 1];
     uint32_t m_lineLength = 0; // characters of m_line before its comment
     // Index in m_line where the tokenizer continues; never past the line's terminator.

@@ -334,6 +334,10 @@ TEST_F(INIReaderTest, ErrorDetailNamesLineFieldAndReasonInTheLog)
         {"Record\nA 1\nB x ; note\nEnd\n",
          "line 3 of 'Test.ini': field 'B' cannot take 'x' (0xDEAD0006: bad definition data)"},
         {"Block a\nRecord\nZ 1\nEnd\n", "line 3 of 'Test.ini': unknown field 'Z'"},
+        {"Record\nB = x\nEnd\n", "line 2 of 'Test.ini': field 'B' cannot take 'x' (0xDEAD0006: bad definition data)"},
+        // The rest of a line past the length limit keeps the line's number, and so do the lines after.
+        {"Record\nA 1 " + std::string(1100, ' ') + "Z\nZ 2\nEnd\n", "line 2 of 'Test.ini': unknown field 'Z'"},
+        {"Record\nA 1 " + std::string(1100, ' ') + "\nZ 2\nEnd\n", "line 3 of 'Test.ini': unknown field 'Z'"},
         {"Record\nA 1\n", "line 3 of 'Test.ini': the file ends before the block's \"End\" line"},
         {"\nUnknown x\n", "line 2 of 'Test.ini': unknown block keyword 'Unknown'"},
         {"record\nEnd\n", "line 1 of 'Test.ini': unknown block keyword 'record' (keywords are case-sensitive: 'Record')"},
