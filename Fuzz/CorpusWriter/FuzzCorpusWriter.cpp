@@ -288,6 +288,9 @@ void definitionTexts()
 
 } // namespace
 
+// LogicAndCacheSeeds.cpp
+void writeLogicAndCacheSeeds(const std::filesystem::path& root);
+
 int main(int argc, char** argv)
 {
     if (argc != 2) {
@@ -302,5 +305,6 @@ int main(int argc, char** argv)
     targaImages();
     transferFiles(fs::temp_directory_path());
     definitionTexts();
+    writeLogicAndCacheSeeds(corpusRoot);
     return 0;
 }
