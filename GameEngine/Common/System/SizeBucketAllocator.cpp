@@ -62,7 +62,7 @@ SizeBucketAllocator::SizeBucketAllocator(bool useBuckets, bool threadCaches) noe
 {
 }
 
-SizeBucketAllocator::ThreadCache& SizeBucketAllocator::cacheOfThisThread() noexcept
+[[gnu::always_inline]] inline SizeBucketAllocator::ThreadCache& SizeBucketAllocator::cacheOfThisThread() noexcept
 {
     static thread_local ThreadCache cache{}; // constant-initialised: no guard, no destructor
     return cache;
@@ -85,7 +85,7 @@ void SizeBucketAllocator::returnCache(ThreadCache& cache) noexcept
     cache.ended = true;
 }
 
-SizeBucketAllocator::ThreadCache* SizeBucketAllocator::threadCache() noexcept
+[[gnu::always_inline]] inline SizeBucketAllocator::ThreadCache* SizeBucketAllocator::threadCache() noexcept
 {
     if (!threadCaches_)
         return nullptr;
@@ -156,7 +156,7 @@ SizeBucketAllocator::~SizeBucketAllocator()
         ::munmap(arenaNext_, std::size_t(arenaEnd_ - arenaNext_));
 }
 
-int SizeBucketAllocator::bucketIndex(std::size_t bytes) noexcept
+[[gnu::always_inline]] inline int SizeBucketAllocator::bucketIndex(std::size_t bytes) noexcept
 {
     // 0…16 → 0, 17…32 → 1, …, 513…1,024 → 6
     return int(std::bit_width((bytes == 0 ? 0 : bytes - 1) | (SMALLEST_BUCKET_BYTES - 1))) - 4;
@@ -192,7 +192,14 @@ void* SizeBucketAllocator::allocateBlockZeroed(std::size_t bytes, std::size_t al
         block = b.freeList;
         b.freeList = *static_cast<void**>(block);
     }
-    std::memset(block, 0, SMALLEST_BUCKET_BYTES << bucket);
+    // Constant sizes for the small buckets: the clearing becomes a few vector stores, not a call.
+    switch (bucket) {
+    case 0: std::memset(block, 0, 16); break;
+    case 1: std::memset(block, 0, 32); break;
+    case 2: std::memset(block, 0, 64); break;
+    case 3: std::memset(block, 0, 128); break;
+    default: std::memset(block, 0, SMALLEST_BUCKET_BYTES << bucket); break;
+    }
     return block;
 }
 
@@ -298,7 +305,7 @@ bool SizeBucketAllocator::markChunk(void* chunk, int bucket) noexcept
     return true;
 }
 
-int SizeBucketAllocator::chunkBucket(const void* block) const noexcept
+[[gnu::always_inline]] inline int SizeBucketAllocator::chunkBucket(const void* block) const noexcept
 {
     const std::uintptr_t address = reinterpret_cast<std::uintptr_t>(block);
     if ((address >> 47) != 0)
