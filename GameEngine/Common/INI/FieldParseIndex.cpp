@@ -1,6 +1,7 @@
 #include "GameEngine/Common/INI/FieldParseIndex.h"
 
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <mutex>
 #include <shared_mutex>
@@ -62,18 +63,38 @@ const FieldParseIndex* FieldParseIndex::of(const FieldParse* table)
 {
     if (table == nullptr)
         return nullptr;
+    // The last few tables this thread asked for, so that a block costs no lock: indexes are never
+    // removed, so a remembered one stays valid.
+    struct Remembered {
+        const FieldParse* table;
+        const FieldParseIndex* index;
+    };
+    static thread_local Remembered remembered[4] = {};
+    static thread_local unsigned nextSlot = 0;
+    for (const Remembered& entry : remembered)
+        if (entry.table == table)
+            return entry.index;
+
     static std::shared_mutex mutex;
     static std::unordered_map<const FieldParse*, std::unique_ptr<FieldParseIndex>> indexes;
+    const FieldParseIndex* found = nullptr;
+    bool known = false;
     {
         std::shared_lock lock(mutex);
-        const auto found = indexes.find(table);
-        if (found != indexes.end())
-            return found->second.get();
+        const auto at = indexes.find(table);
+        if (at != indexes.end()) {
+            found = at->second.get();
+            known = true;
+        }
     }
-    int rows = 0;
-    while (rows < MIN_ROWS && table[rows].token != nullptr)
-        ++rows;
-    std::unique_ptr<FieldParseIndex> index = rows < MIN_ROWS ? nullptr : std::make_unique<FieldParseIndex>(table);
-    std::unique_lock lock(mutex);
-    return indexes.try_emplace(table, std::move(index)).first->second.get();
+    if (!known) {
+        int rows = 0;
+        while (rows < MIN_ROWS && table[rows].token != nullptr)
+            ++rows;
+        std::unique_ptr<FieldParseIndex> index = rows < MIN_ROWS ? nullptr : std::make_unique<FieldParseIndex>(table);
+        std::unique_lock lock(mutex);
+        found = indexes.try_emplace(table, std::move(index)).first->second.get();
+    }
+    remembered[nextSlot++ % std::size(remembered)] = Remembered{table, found};
+    return found;
 }
