@@ -297,6 +297,9 @@ void definitionTexts()
 
 } // namespace
 
+// LogicAndCacheSeeds.cpp
+void writeLogicAndCacheSeeds(const std::filesystem::path& root);
+
 int main(int argc, char** argv)
 {
     if (argc != 2) {
@@ -312,5 +315,6 @@ int main(int argc, char** argv)
     transferFiles(fs::temp_directory_path());
     definitionTexts();
     networkAndSettingsSeeds(seed);
+    writeLogicAndCacheSeeds(corpusRoot);
     return 0;
 }
