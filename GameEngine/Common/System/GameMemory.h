@@ -3,14 +3,14 @@
 // global operator new/delete.
 //
 // The global operator new (every form, with or without alignment, throwing or nothrow) is defined in
-// GameMemory.cpp and serves zero-filled memory from theSizeBucketAllocator(); the throwing forms
+// GlobalNew.cpp and serves zero-filled memory from theSizeBucketAllocator(); the throwing forms
 // never return null, the nothrow forms return null when no memory is left. operator delete returns
 // a bucket block to its bucket and anything else to the system heap, so a pointer that came from the
 // system allocator (before the engine allocator existed, or from a library) is freed correctly.
 // Sanitizer builds (ORVANE_SANITIZED_BUILD) leave the global operators to the sanitizer's runtime.
 //
-// The global operators live in the same object file as allocateBytesZeroed, so every program that
-// links CommonSystem and calls new, delete or these functions gets them.
+// The global operators have an object file of their own, which every program linking CommonSystem
+// pulls in (see its build file); a test program that defines its own operators keeps those.
 
 #include <cstddef>
 

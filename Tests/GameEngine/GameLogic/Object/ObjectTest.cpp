@@ -310,7 +310,7 @@ TEST_F(ObjectTest, AConstructionThatFailsPartWayLeavesNothingBehind)
 
 // A module that notes its object's veterancy as it is deleted.
 class VeterancyWitness : public BehaviorModule {
-    MODULE_GLUE(VeterancyWitness)
+    MODULE_GLUE(VeterancyWitness, ModuleData)
 public:
     VeterancyWitness(Thing* thing, const ModuleData* data) : BehaviorModule(thing, data) {}
     ~VeterancyWitness() override { levelSeen = getObject()->getVeterancyLevel(); }

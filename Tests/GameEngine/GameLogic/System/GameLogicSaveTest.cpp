@@ -513,7 +513,7 @@ TEST_F(GameLogicSaveTest, AModuleTagTheTypeNoLongerHasSkipsOnlyThatBlock)
 
 // A module that saves two counters and, like a loader missing a field, loads only the first.
 class ForgetfulUpdate : public UpdateModule {
-    MODULE_GLUE(ForgetfulUpdate)
+    MODULE_GLUE(ForgetfulUpdate, ModuleData)
 public:
     ForgetfulUpdate(Thing* thing, const ModuleData* data) : UpdateModule(thing, data) {}
     UpdateSleepTime update() override { return UPDATE_SLEEP_FOREVER; }
