@@ -1,5 +1,6 @@
 #include "Platform/Os/WineRegistry.h"
 
+#include "Platform/Os/PathEncoding.h"
 #include "Platform/Os/PathLookup.h"
 #include "Platform/Os/PathText.h"
 
@@ -23,26 +24,8 @@ std::string lowerAscii(std::string_view text)
     return lower;
 }
 
-void appendCodePoint(std::string& out, std::uint32_t codePoint)
-{
-    if (codePoint < 0x80) {
-        out += static_cast<char>(codePoint);
-    } else if (codePoint < 0x800) {
-        out += static_cast<char>(0xC0 | (codePoint >> 6));
-        out += static_cast<char>(0x80 | (codePoint & 0x3F));
-    } else if (codePoint < 0x10000) {
-        out += static_cast<char>(0xE0 | (codePoint >> 12));
-        out += static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (codePoint & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (codePoint >> 18));
-        out += static_cast<char>(0x80 | ((codePoint >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (codePoint & 0x3F));
-    }
-}
-
-// UTF-16 code units to UTF-8; a surrogate without its partner becomes U+FFFD.
+// Code units of escapes gathered until the next plain byte, then appended as UTF-8 (a surrogate
+// without its partner becomes U+FFFD).
 class Utf16Sink {
 public:
     explicit Utf16Sink(std::string& out) : m_out(out) {}
@@ -50,31 +33,16 @@ public:
     Utf16Sink(const Utf16Sink&) = delete;
     Utf16Sink& operator=(const Utf16Sink&) = delete;
 
-    void unit(std::uint16_t value)
-    {
-        if (value >= 0xDC00 && value <= 0xDFFF && m_high != 0) {
-            appendCodePoint(m_out, 0x10000 + ((m_high - 0xD800u) << 10) + (value - 0xDC00u));
-            m_high = 0;
-            return;
-        }
-        flush();
-        if (value >= 0xD800 && value <= 0xDBFF)
-            m_high = value;
-        else if (value >= 0xDC00 && value <= 0xDFFF)
-            appendCodePoint(m_out, 0xFFFD);
-        else
-            appendCodePoint(m_out, value);
-    }
+    void unit(std::uint32_t value) { m_units += static_cast<char16_t>(value); }
     void flush()
     {
-        if (m_high != 0)
-            appendCodePoint(m_out, 0xFFFD);
-        m_high = 0;
+        m_out += narrowPath(m_units);
+        m_units.clear();
     }
 
 private:
     std::string& m_out;
-    std::uint16_t m_high = 0;
+    std::u16string m_units;
 };
 
 int hexDigit(char c)
@@ -123,7 +91,7 @@ bool readEscaped(std::string_view line, std::size_t& pos, char terminator, std::
                 units.flush();
                 out += 'x';
             } else {
-                units.unit(static_cast<std::uint16_t>(value));
+                units.unit(value);
             }
             break;
         }
@@ -132,7 +100,7 @@ bool readEscaped(std::string_view line, std::size_t& pos, char terminator, std::
                 std::uint32_t value = static_cast<std::uint32_t>(e - '0');
                 for (int digits = 1; digits < 3 && pos < line.size() && line[pos] >= '0' && line[pos] <= '7'; ++digits)
                     value = value * 8 + static_cast<std::uint32_t>(line[pos++] - '0');
-                units.unit(static_cast<std::uint16_t>(value));
+                units.unit(value);
             } else {
                 units.flush();
                 out += e;
@@ -163,7 +131,7 @@ std::optional<std::string> readHexUtf16(std::string_view data)
     {
         Utf16Sink units(text);
         for (std::size_t i = 0; i + 1 < bytes.size(); i += 2)
-            units.unit(static_cast<std::uint16_t>(bytes[i] | (bytes[i + 1] << 8)));
+            units.unit(static_cast<std::uint32_t>(bytes[i] | (bytes[i + 1] << 8)));
     }
     return text;
 }
