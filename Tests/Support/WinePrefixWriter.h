@@ -14,11 +14,35 @@
 
 namespace Tests {
 
+// Key blocks as Wine writes them for a Steam installed in the prefix and the publisher's app: a
+// plain string, an expand string in both notations and values of other types.
+inline constexpr std::string_view sampleSystemRegistryKeys =
+    "[Software\\\\Wow6432Node\\\\NGX Games\\\\Steelvane Valdors Tidecrest] 1700000000\n"
+    "#time=1da0b0c0d0e0f00\n"
+    "\"Install Dir\"=\"C:\\\\Games\\\\Steelvane Valdors Tidecrest\"\n"
+    "\"Version\"=dword:00000104\n"
+    "\n"
+    "[Software\\\\Wow6432Node\\\\Valve\\\\Steam] 1700000000\n"
+    "\"InstallPath\"=str(2):\"%ProgramFiles(x86)%\\\\Steam\"\n"
+    "\"Language\"=hex(2):65,00,6e,00,67,00,6c,00,69,00,73,00,68,00,00,00\n"
+    "\"Data\"=hex:00,01,\\\n  02,03\n";
+inline constexpr std::string_view sampleUserRegistryKeys =
+    "[Software\\\\Valve\\\\Steam] 1700000000\r\n"
+    "\"SteamPath\"=\"c:/program files (x86)/steam\"\r\n"
+    "\"SteamExe\"=\"c:/program files (x86)/steam/steam.exe\"\r\n"
+    "@=\"\\x00e9\\0\"\r\n";
+
+// A whole .reg text: the header Wine writes, then `keys`.
+inline std::string registryText(std::string_view root, std::string_view keys)
+{
+    return "WINE REGISTRY Version 2\n;; All keys relative to " + std::string(root) + "\n\n#arch=win64\n\n" +
+           std::string(keys);
+}
+
 inline void writeRegistryText(const std::filesystem::path& file, std::string_view root, std::string_view keys)
 {
     std::filesystem::create_directories(file.parent_path());
-    std::ofstream(file, std::ios::binary) << "WINE REGISTRY Version 2\n;; All keys relative to " << root
-                                          << "\n\n#arch=win64\n\n" << keys;
+    std::ofstream(file, std::ios::binary) << registryText(root, keys);
 }
 
 // `systemKeys` and `userKeys` are .reg blocks ("[Software\\\\X] 1700000000\n\"Name\"=\"value\"\n").
