@@ -24,8 +24,7 @@
 #include "GameEngine/GameLogic/Object/DamageFX.h"
 #include "GameEngine/GameLogic/Object/LocomotorStore.h"
 #include "GameEngine/GameLogic/Object/ObjectCreationList.h"
-#include "GameEngine/GameLogic/Object/Update/AIUpdate.h"
-#include "GameEngine/GameLogic/Object/Update/AIUpdateModuleData.h"
+#include "GameEngine/GameLogic/Object/LogicModuleKinds.h"
 #include "GameEngine/GameLogic/System/CaveSystem.h"
 #include "GameEngine/GameLogic/System/VictoryConditions.h"
 #include "GameEngine/GameLogic/System/GameLogic.h"
@@ -36,17 +35,6 @@
 #include <span>
 
 namespace {
-
-// The factories of the module kinds whose classes are built; every other kind of the table is
-// declared only. Each module library adds its rows here.
-std::span<const ModuleKindBuild> moduleKindBuilds()
-{
-    static const ModuleKindBuild builds[] = {
-        {"AIUpdateInterface", MODULE_KIND_BEHAVIOR, &AIUpdate::createInstance,
-         &createModuleDataOf<AIUpdateModuleData>},
-    };
-    return builds;
-}
 
 // The running program's module registry, installed as TheModuleFactory from its creation to its
 // destruction.
@@ -186,7 +174,7 @@ std::unique_ptr<SubsystemInterface> Win32GameEngine::createArchiveFileSystem()
 
 std::unique_ptr<SubsystemInterface> Win32GameEngine::createModuleFactory()
 {
-    return std::make_unique<InstalledModuleFactory>(moduleKindBuilds());
+    return std::make_unique<InstalledModuleFactory>(logicModuleKindBuilds());
 }
 
 std::unique_ptr<SubsystemInterface> Win32GameEngine::createWeaponStore()

@@ -8,6 +8,52 @@ function(orvane_engine_flags target)
   target_compile_options(${target} PRIVATE ${ORVANE_ENGINE_ARCH})
 endfunction()
 
+# Precompiled headers: the standard headers most sources include, and for test and benchmark
+# programs their framework's header. Every target compiles its own (one per target, so each matches
+# that target's flags exactly); building one costs about as much as reading those headers twice, so
+# only targets of three or more compiler runs (unity batches, or files without unity) get one. A
+# source keeps its own includes, so it still builds without them (-DORVANE_PRECOMPILED_HEADERS=OFF
+# checks that).
+set(ORVANE_PCH_STANDARD
+  <algorithm> <array> <atomic> <cmath> <cstddef> <cstdint> <cstdio> <cstdlib> <cstring> <functional>
+  <limits> <map> <memory> <optional> <set> <string> <string_view> <unordered_map> <utility> <vector>)
+
+function(orvane_precompile target)
+  get_target_property(sources ${target} SOURCES)
+  list(FILTER sources INCLUDE REGEX "\\.cpp$")
+  list(LENGTH sources runs)
+  get_target_property(unity ${target} UNITY_BUILD)
+  if(unity)
+    if(ORVANE_UNITY_BATCH_SIZE EQUAL 0)
+      set(runs 1)
+    else()
+      math(EXPR runs "(${runs} + ${ORVANE_UNITY_BATCH_SIZE} - 1) / ${ORVANE_UNITY_BATCH_SIZE}")
+    endif()
+  endif()
+  if(ORVANE_PRECOMPILED_HEADERS AND runs GREATER_EQUAL 3)
+    # C++ sources only (a C source gets no precompiled header); $<ANGLE-R> keeps the header's
+    # closing bracket from ending the generator expression.
+    list(TRANSFORM ORVANE_PCH_STANDARD REPLACE "^<(.+)>$" "$<$<COMPILE_LANGUAGE:CXX>:<\\1$<ANGLE-R>>" OUTPUT_VARIABLE headers)
+    list(TRANSFORM ARGN REPLACE "^<(.+)>$" "$<$<COMPILE_LANGUAGE:CXX>:<\\1$<ANGLE-R>>" OUTPUT_VARIABLE extra)
+    target_precompile_headers(${target} PRIVATE ${headers} ${extra})
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+      # Without time stamps of the headers in it, the same header gives the same file in every
+      # clone, so the compiler cache hits on what includes it.
+      target_compile_options(${target} PRIVATE "$<$<COMPILE_LANGUAGE:CXX>:SHELL:-Xclang -fno-pch-timestamp>")
+    endif()
+  endif()
+endfunction()
+
+# Unity builds: each target's sources are compiled in batches of a few files, so the headers they
+# share are read and their inline code generated once per batch. Names at file scope (anonymous
+# namespaces and static functions included) must therefore be unique within a target.
+set(ORVANE_UNITY_BATCH_SIZE 8 CACHE STRING "Sources per batch of a unity build (0: a whole target at once)")
+function(orvane_unity target)
+  if(ORVANE_UNITY_BUILD)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${ORVANE_UNITY_BATCH_SIZE})
+  endif()
+endfunction()
+
 # orvane_library(<name> [SHARED] SOURCES ... [DEPS ...] [PRIVATE_DEPS ...])
 # In a fuzz build libraries are still built, but only as far as the fuzzers pull them in.
 function(orvane_library name)
@@ -26,6 +72,8 @@ function(orvane_library name)
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
   orvane_engine_flags(${name})
+  orvane_unity(${name})
+  orvane_precompile(${name})
 endfunction()
 
 # orvane_test(<name> SOURCES ... DEPS ... [LABELS ...] [ENV ...])
@@ -39,6 +87,8 @@ function(orvane_test name)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
   orvane_engine_flags(${name})
+  orvane_unity(${name})
+  orvane_precompile(${name} <gtest/gtest.h>)
   add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
   set_tests_properties(${name} PROPERTIES
     WORKING_DIRECTORY ${CMAKE_SOURCE_DIR}
@@ -79,6 +129,7 @@ function(orvane_benchmark name)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} benchmark::benchmark Threads::Threads)
   orvane_engine_flags(${name})
+  orvane_precompile(${name} <benchmark/benchmark.h>)
 endfunction()
 
 # orvane_fuzz(<name> SOURCES ... DEPS ...)

@@ -297,8 +297,6 @@ void definitionTexts()
     seed("StringFormatFuzzer", "widths", "\x08%-8.3d|%08X|%.2f|%5s|%S");
 }
 
-} // namespace
-
 // ---- The setup program's outside texts: the prefix writer's registry files and the store client's
 // library list and app manifest as the tests write them.
 void setupTexts()
@@ -310,6 +308,11 @@ void setupTexts()
          Tests::steamLibraryListText({"C:\\Program Files (x86)\\Steam", "D:\\SteamLibrary", "/home/user/Games"}));
     seed("SetupStoreTextFuzzer", "appmanifest.acf", Tests::steamAppManifestText("Steelvane Valdors - Tidecrest"));
 }
+
+} // namespace
+
+// LogicAndCacheSeeds.cpp
+void writeLogicAndCacheSeeds(const std::filesystem::path& root);
 
 int main(int argc, char** argv)
 {
@@ -327,5 +330,6 @@ int main(int argc, char** argv)
     definitionTexts();
     networkAndSettingsSeeds(seed);
     setupTexts();
+    writeLogicAndCacheSeeds(corpusRoot);
     return 0;
 }

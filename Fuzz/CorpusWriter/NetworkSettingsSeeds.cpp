@@ -220,6 +220,23 @@ void settingsSeeds(const SeedWriter& seed)
     seed("LegacyOptionsFuzzer", "escapes", std::string("UserName = _41_00_42_00_") + '\0' + "Map = _" + '\0' + "Map = _4");
 }
 
+void routerSeeds(const SeedWriter& seed)
+{
+    seed("HttpResponseFuzzer", "chunked",
+         "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5;x=1\r\nhello\r\n1\r\n!\r\n0\r\n\r\n");
+    seed("HttpResponseFuzzer", "length", "HTTP/1.1 200 OK\r\nContent-Length: 13\r\n\r\n<root></root>");
+    seed("HttpResponseFuzzer", "to-close", "HTTP/1.0 500 Internal Server Error\nServer: x\n\n<s:Fault/>");
+    seed("HttpResponseFuzzer", "url", "http://192.168.1.1:5000/rootDesc.xml");
+    seed("HttpResponseFuzzer", "reference", "http://gw:49152/root/dev.xml?x=/y\ndesc/igd.xml");
+    seed("HttpResponseFuzzer", "absolute-reference", "http://gw/\n/ctl/IPConn");
+
+    const std::string header = std::string("\0", 1);
+    seed("NatPmpFuzzer", "address", header + "\x80" + std::string("\0\0\0\0\x10\0\xc6\x33\x64\x07", 10));
+    seed("NatPmpFuzzer", "mapping",
+         header + "\x81" + std::string("\0\0\0\0\x10\0\x0f\xa0\x0f\xa0\0\0\x0e\x10", 14));
+    seed("NatPmpFuzzer", "short-refusal", header + "\x81" + std::string("\0\x02\0\0\x10\0", 6));
+}
+
 } // namespace
 
 void networkAndSettingsSeeds(const SeedWriter& seed)
@@ -230,4 +247,5 @@ void networkAndSettingsSeeds(const SeedWriter& seed)
     joinBoxSeeds(seed);
     addressSeeds(seed);
     settingsSeeds(seed);
+    routerSeeds(seed);
 }

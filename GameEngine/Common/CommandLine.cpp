@@ -2,6 +2,7 @@
 
 #include "GameEngine/Common/CommandLineTarget.h"
 #include "GameEngine/Common/System/EngineLog.h"
+#include "GameEngine/Common/System/JobSystem.h"
 #include "GameEngine/Common/System/TextValues.h"
 #include "Platform/Os/PathEncoding.h"
 #include "Platform/Os/PathText.h"
@@ -20,9 +21,16 @@ std::vector<std::u16string> g_wideWords;
 
 using Args = std::span<const std::string>;
 
+// A word of the command line as a warning repeats it: control bytes and bytes above 127 escaped
+// (no terminal sequences, no broken text), long words cut.
+std::string shown(std::string_view word)
+{
+    return printableText(word, MaxEchoedWordBytes);
+}
+
 std::string quoted(std::string_view word)
 {
-    return "\"" + std::string(word) + "\"";
+    return "\"" + shown(word) + "\"";
 }
 
 // The argument as a whole number; a word that is not one is reported and gives none.
@@ -44,7 +52,7 @@ bool readClamped(CommandLineContext& c, const std::string& word, long long low, 
         return false;
     const long long clamped = std::clamp(*value, low, high);
     if (clamped != *value)
-        warnCommandLine(c, std::string(c.currentSwitch) + " " + word + (*value < low ? " is below " : " is above ") +
+        warnCommandLine(c, std::string(c.currentSwitch) + " " + shown(word) + (*value < low ? " is below " : " is above ") +
                                std::to_string(*value < low ? low : high) + "; using " + std::to_string(clamped));
     out = static_cast<Field>(clamped);
     return true;
@@ -236,7 +244,19 @@ const CommandLineOption kGameOptions[] = {
     {"-logCursor", 1, TEXT(cursorLogFile), TakesText},
     {"-modellPruefung", 1, TEXT(modelCheckReport), TakesText},
     {"-cameraClearance", 1, CLAMPED_REAL(cameraClearance, 0.0f, 100.0f)},
-    {"-workers", 1, NUMBER(workerThreads)},
+    {"-workers", 1,
+     [](CommandLineContext& c, Args a) {
+         // A count of workers: negative counts are refused (the automatic count stays), larger ones
+         // are cut to the job system's maximum.
+         const std::optional<long long> value = numberArgument(c, a[0]);
+         if (!value)
+             return;
+         if (*value < 0) {
+             warnCommandLine(c, "-workers " + shown(a[0]) + " is negative; ignored, the count stays automatic");
+             return;
+         }
+         readClamped(c, a[0], 0, JobSystem::MaxWorkers, c.globalData->workerThreads);
+     }},
     {"-simThread", 0, FLAG(simulationThread, true)},
     {"-jobsPruefen", 0, FLAG(verifyJobs, true)},
     {"-mod", 1,
@@ -496,12 +516,12 @@ void warnUnknownWord(CommandLineContext& context, const std::string& word)
     if (equals != std::string::npos) {
         if (const CommandLineOption* option = findCommandLineOption(std::string_view(word).substr(0, equals));
             option != nullptr && option->argumentCount > 0) {
-            warnCommandLine(context, "unknown switch " + word + " ignored; write its value after a blank: " +
-                                         option->name + " " + word.substr(equals + 1));
+            warnCommandLine(context, "unknown switch " + shown(word) + " ignored; write its value after a blank: " +
+                                         option->name + " " + shown(word.substr(equals + 1)));
             return;
         }
     }
-    warnCommandLine(context, "unknown switch " + word + " ignored");
+    warnCommandLine(context, "unknown switch " + shown(word) + " ignored");
 }
 
 // "a number", "2 numbers", "an argument", "2 arguments".
@@ -542,9 +562,18 @@ int parseCommandLine(std::span<const std::string> words, CommandLineContext& con
             i = next; // the arguments it had are its own; the switch after them is read next
             continue;
         }
+        const auto arguments = words.subspan(i + 1, count);
+        const auto tooLong = std::find_if(arguments.begin(), arguments.end(),
+                                          [](const std::string& argument) { return argument.size() > MaxCommandLineTextBytes; });
+        if (tooLong != arguments.end()) {
+            warnCommandLine(context, word + " value of " + std::to_string(tooLong->size()) + " bytes is longer than " +
+                                         std::to_string(MaxCommandLineTextBytes) + "; " + word + " ignored");
+            i += 1 + count;
+            continue;
+        }
         if (context.globalData != nullptr) {
             context.currentSwitch = word;
-            option->handler(context, words.subspan(i + 1, count));
+            option->handler(context, arguments);
             context.currentSwitch = {};
             ++handled;
         }

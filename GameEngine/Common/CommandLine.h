@@ -78,6 +78,11 @@ struct CommandLineOption {
     bool textArguments = false;
 };
 
+// Longest text argument taken; a longer one is ignored with a warning naming its switch.
+inline constexpr std::size_t MaxCommandLineTextBytes = 4096;
+// Most bytes of a word a warning repeats (in printable form).
+inline constexpr std::size_t MaxEchoedWordBytes = 200;
+
 // Gives one command-line warning: engine log (WARN), standard error and context.warnings.
 void warnCommandLine(CommandLineContext& context, std::string text);
 

@@ -29,9 +29,9 @@ bool mountsBefore(const MountedSource& a, const MountedSource& b)
 }
 
 // Opens the entry a snapshot located, marked delete-on-close; null when it cannot be read.
-File* openLocated(const ArchiveSnapshot::Located& located, int access)
+File* openLocated(const ArchiveSnapshot::Located& located, int access, std::string* reason = nullptr)
 {
-    File* file = located.mounted->source->openEntry(*located.entry, access);
+    File* file = located.mounted->source->openEntry(*located.entry, access, reason);
     if (file != nullptr)
         file->deleteOnClose();
     return file;
@@ -51,8 +51,52 @@ MountGroup gameArchiveGroup(std::string_view archiveFileName)
 
 const ArchiveSnapshot::Located* ArchiveSnapshot::find(std::string_view name) const
 {
-    const auto found = m_index.find(fileNameKey(name));
-    return found == m_index.end() ? nullptr : &found->second;
+    const FileNameLookupKey key(name);
+    return findKey(key.view());
+}
+
+const ArchiveSnapshot::Located* ArchiveSnapshot::findKey(std::string_view key) const
+{
+    if (m_lookup.empty())
+        return nullptr;
+    const std::size_t hash = FileNameKeyHash()(key);
+    const auto tag = static_cast<uint32_t>(hash >> 32);
+    const std::size_t mask = m_lookup.size() - 1;
+    for (std::size_t slot = hash & mask;; slot = (slot + 1) & mask) {
+        const Slot& probe = m_lookup[slot];
+        if (probe.name == 0)
+            return nullptr;
+        if (probe.hashTag != tag)
+            continue;
+        const uint32_t begin = probe.name > 1 ? m_keyEnds[probe.name - 2] : 0;
+        const uint32_t end = m_keyEnds[probe.name - 1];
+        if (std::string_view(m_keys.data() + begin, end - begin) == key)
+            return m_lookupNames[probe.name - 1];
+    }
+}
+
+void ArchiveSnapshot::buildLookup()
+{
+    std::size_t size = 16;
+    while (size < m_index.size() + m_index.size() / 2)
+        size *= 2;
+    m_lookup.assign(size, Slot{});
+    m_lookupNames.clear();
+    m_keyEnds.clear();
+    m_keys.clear();
+    m_lookupNames.reserve(m_index.size());
+    m_keyEnds.reserve(m_index.size());
+    const std::size_t mask = size - 1;
+    for (const auto& [key, located] : m_index) {
+        m_lookupNames.push_back(&located);
+        m_keys += key;
+        m_keyEnds.push_back(static_cast<uint32_t>(m_keys.size()));
+        const std::size_t hash = FileNameKeyHash()(key);
+        std::size_t slot = hash & mask;
+        while (m_lookup[slot].name != 0)
+            slot = (slot + 1) & mask;
+        m_lookup[slot] = Slot{static_cast<uint32_t>(hash >> 32), static_cast<uint32_t>(m_lookupNames.size())};
+    }
 }
 
 ArchiveFileSystem::ArchiveFileSystem() : m_snapshot(std::make_shared<ArchiveSnapshot>()) {}
@@ -75,6 +119,7 @@ void ArchiveFileSystem::mountSource(std::shared_ptr<const Engine::Vfs::ArchiveSo
     for (const MountedSource& each : next->m_sources)
         for (const Engine::Vfs::ArchiveEntry& entry : each.source->entries())
             next->m_index.emplace(entry.key, ArchiveSnapshot::Located{&each, &entry});
+    next->buildLookup();
     m_snapshot = std::move(next);
 }
 
@@ -94,16 +139,20 @@ std::shared_ptr<const ArchiveSnapshot> ArchiveFileSystem::snapshot() const
 
 bool ArchiveFileSystem::doesFileExist(std::string_view name) const
 {
-    return snapshot()->find(name) != nullptr;
+    // Looked up under the lock rather than through a copy of the snapshot: two atomic updates of
+    // its count fewer on the most frequent call.
+    const FileNameLookupKey key(name);
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_snapshot->findKey(key.view()) != nullptr;
 }
 
-File* ArchiveFileSystem::openFile(std::string_view name, int access) const
+File* ArchiveFileSystem::openFile(std::string_view name, int access, std::string* reason) const
 {
     if ((access & File::WRITE) != 0)
         return nullptr;
     const std::shared_ptr<const ArchiveSnapshot> current = snapshot();
     const ArchiveSnapshot::Located* located = current->find(name);
-    return located == nullptr ? nullptr : openLocated(*located, access == 0 ? File::READ : access);
+    return located == nullptr ? nullptr : openLocated(*located, access == 0 ? File::READ : access, reason);
 }
 
 bool ArchiveFileSystem::getFileInfo(std::string_view name, FileInfo& info) const

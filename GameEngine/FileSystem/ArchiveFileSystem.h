@@ -18,6 +18,7 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <functional>
 #include <unordered_map>
 #include <vector>
 
@@ -63,17 +64,34 @@ public:
         const MountedSource* mounted;
         const Engine::Vfs::ArchiveEntry* entry;
     };
+    // Keyed by fileNameKey; found by FileNameLookupKey without building a string.
+    using Index = std::unordered_map<std::string, Located, FileNameKeyHash, std::equal_to<>>;
 
     const std::vector<MountedSource>& sources() const { return m_sources; }
     // The first source holding the name, or null.
     const Located* find(std::string_view name) const;
     // Every name of the snapshot, each with the source that serves it (unordered).
-    const std::unordered_map<std::string, Located>& index() const { return m_index; }
+    const Index& index() const { return m_index; }
 
 private:
     friend class ArchiveFileSystem;
+    // Fills the lookup table from the index.
+    void buildLookup();
+    const Located* findKey(std::string_view key) const;
+
+    // Open addressing over the index for lookups, kept small for the cache: a slot holds part of the
+    // key's hash and the number of its name; the names' keys lie end to end in one text.
+    struct Slot {
+        uint32_t hashTag = 0;
+        uint32_t name = 0; // 1-based; 0: empty slot
+    };
     std::vector<MountedSource> m_sources; // priority order
-    std::unordered_map<std::string, Located> m_index;
+    Index m_index;
+    std::vector<Slot> m_lookup;                 // size a power of two, above 1.5 times the names
+    std::vector<const Located*> m_lookupNames;  // per name number - 1
+    std::vector<uint32_t> m_keyEnds;            // per name number - 1: end of its key in m_keys
+    std::string m_keys;
+
 };
 
 class ArchiveFileSystem {
@@ -92,7 +110,8 @@ public:
 
     bool doesFileExist(std::string_view name) const;
     // Opens an entry for reading (write access gives null); the caller closes (and so frees) the file.
-    File* openFile(std::string_view name, int access) const;
+    // When a named entry cannot be read, `reason` (when given) says why.
+    File* openFile(std::string_view name, int access, std::string* reason = nullptr) const;
     bool getFileInfo(std::string_view name, FileInfo& info) const;
     // Adds the matching names below `folder` (see FileSystem::getFileListInDirectory).
     void getFileListInDirectory(std::string_view folder, std::string_view pattern, FilenameList& list,

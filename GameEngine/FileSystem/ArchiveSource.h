@@ -17,7 +17,7 @@ namespace Engine::Vfs {
 struct ArchiveEntry {
     std::string name;        // the source's spelling, separators '\'
     std::string key;         // fileNameKey(name)
-    uint64_t offset = 0;     // .big: data offset; .zip: local header offset
+    uint64_t offset = 0;     // offset of the data in the archive
     uint32_t size = 0;       // bytes of the file
     uint32_t storedSize = 0; // .zip: bytes of the stored (maybe compressed) data
     uint32_t crc = 0;        // .zip: CRC-32 of the file
@@ -50,8 +50,8 @@ public:
     int skippedEntryCount() const { return m_skipped; }
 
     // Opens an entry for reading (a RAMFile, or a LocalFile for folder sources); null when its data
-    // cannot be read or is damaged (logged).
-    virtual File* openEntry(const ArchiveEntry& entry, int access) const = 0;
+    // cannot be read or is damaged (logged, and given in `reason` when asked for).
+    virtual File* openEntry(const ArchiveEntry& entry, int access, std::string* reason = nullptr) const = 0;
     // The entry's path on the disk for a folder source; empty inside an archive.
     virtual std::string diskPathOf(const ArchiveEntry&) const { return {}; }
     // The archive file to read ahead (prefetch); empty for folders.

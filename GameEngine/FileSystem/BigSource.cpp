@@ -73,24 +73,29 @@ std::shared_ptr<BigSource> BigSource::mountFile(const std::string& diskPath, std
     return mount(diskPath, DiskByteSource::open(diskPath), error);
 }
 
-File* openStoredEntry(const ByteSource& bytes, const ArchiveEntry& entry, int access)
+File* openStoredEntry(const ByteSource& bytes, const ArchiveEntry& entry, int access, std::string* reason)
 {
     if (entry.size > MaxInflatedBytes) {
         logFormat(LogCategory::IO, LogLevel::Error, "archive entry %s cannot be read: larger than 512 MiB",
                   printableText(entry.name).c_str());
+        if (reason != nullptr)
+            *reason = "larger than 512 MiB";
         return nullptr;
     }
     std::unique_ptr<char[]> data(new (std::nothrow) char[entry.size > 0 ? entry.size : 1]);
-    if (!data || !bytes.readAt(entry.offset, data.get(), entry.size))
+    if (!data || !bytes.readAt(entry.offset, data.get(), entry.size)) {
+        if (reason != nullptr)
+            *reason = data ? "its data cannot be read" : "out of memory";
         return nullptr;
+    }
     RAMFile* file = new RAMFile;
     file->openFromBuffer(entry.name.c_str(), std::move(data), entry.size, access);
     return file;
 }
 
-File* BigSource::openEntry(const ArchiveEntry& entry, int access) const
+File* BigSource::openEntry(const ArchiveEntry& entry, int access, std::string* reason) const
 {
-    return openStoredEntry(*m_bytes, entry, access);
+    return openStoredEntry(*m_bytes, entry, access, reason);
 }
 
 } // namespace Engine::Vfs

@@ -25,7 +25,7 @@ public:
     // The same for a file on the disk.
     static std::shared_ptr<BigSource> mountFile(const std::string& diskPath, std::string* error = nullptr);
 
-    File* openEntry(const ArchiveEntry& entry, int access) const override;
+    File* openEntry(const ArchiveEntry& entry, int access, std::string* reason = nullptr) const override;
     std::string archiveDiskPath() const override { return m_bytes->diskPath(); }
 
 private:
@@ -39,6 +39,6 @@ private:
 
 // Reads `entry.size` bytes at `entry.offset` of `bytes` into a RAM file named after the entry;
 // null when they cannot be read.
-File* openStoredEntry(const ByteSource& bytes, const ArchiveEntry& entry, int access);
+File* openStoredEntry(const ByteSource& bytes, const ArchiveEntry& entry, int access, std::string* reason = nullptr);
 
 } // namespace Engine::Vfs

@@ -8,6 +8,7 @@
 
 #include <cstring>
 #include <new>
+#include <string>
 
 namespace {
 constexpr std::size_t TAG_BYTES = 8; // "ZLn\0" and the size
@@ -19,18 +20,24 @@ bool hasCompressionTag(const char* data, std::size_t bytes)
 }
 
 void unpackTaggedData(const char* data, std::size_t bytes, std::unique_ptr<char[]>& out, std::size_t& outBytes,
-                      std::string_view magic)
+                      std::string_view magic, std::string_view name)
 {
     const std::size_t size = Engine::Vfs::loadLittle32(reinterpret_cast<const uint8_t*>(data + 4));
     std::string reason;
-    if (!inflateBounded(data + TAG_BYTES, bytes - TAG_BYTES, size, InflateFormat::Zlib, magic, out, &reason)) {
-        logFormat(LogCategory::IO, LogLevel::Error, "compressed game data refused: %s", reason.c_str());
+    if (size > MaxUnpackedStreamBytes)
+        reason = "it says it unpacks to " + std::to_string(size) + " bytes, more than " +
+                 std::to_string(MaxUnpackedStreamBytes >> 20) + " MiB";
+    if (!reason.empty() ||
+        !inflateBounded(data + TAG_BYTES, bytes - TAG_BYTES, size, InflateFormat::Zlib, magic, out, &reason)) {
+        logFormat(LogCategory::IO, LogLevel::Error, "compressed game data '%s' refused: %s",
+                  printableText(name.empty() ? std::string_view("(in memory)") : name).c_str(), reason.c_str());
         throw ERROR_CORRUPT_FILE;
     }
     outBytes = size;
 }
 
-bool CachedFileInputStream::adopt(std::unique_ptr<char[]> data, std::size_t bytes, std::string_view magic)
+bool CachedFileInputStream::adopt(std::unique_ptr<char[]> data, std::size_t bytes, std::string_view magic,
+                                  std::string_view name)
 {
     close();
     if (!data || bytes == 0)
@@ -38,7 +45,7 @@ bool CachedFileInputStream::adopt(std::unique_ptr<char[]> data, std::size_t byte
     if (hasCompressionTag(data.get(), bytes)) {
         std::unique_ptr<char[]> unpacked;
         std::size_t unpackedBytes = 0;
-        unpackTaggedData(data.get(), bytes, unpacked, unpackedBytes, magic);
+        unpackTaggedData(data.get(), bytes, unpacked, unpackedBytes, magic, name);
         data = std::move(unpacked);
         bytes = unpackedBytes;
     }
@@ -58,7 +65,7 @@ bool CachedFileInputStream::open(std::string_view path, std::string_view magic)
         return false;
     std::size_t bytes = 0;
     std::unique_ptr<char[]> data = file->readEntireAndClose(&bytes);
-    return adopt(std::move(data), bytes, magic);
+    return adopt(std::move(data), bytes, magic, path);
 }
 
 bool CachedFileInputStream::openBytes(std::string_view bytes, std::string_view magic)

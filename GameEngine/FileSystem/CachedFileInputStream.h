@@ -12,13 +12,17 @@
 // True when `data` begins with a compression tag and holds the size field.
 bool hasCompressionTag(const char* data, std::size_t bytes);
 
+// Largest unpacked size of tagged data. The files read through this stream are maps and files of the
+// map format, whose honest contents unpack to a few MiB.
+constexpr std::size_t MaxUnpackedStreamBytes = std::size_t(64) << 20;
+
 // Unpacks tagged data into `out` (`outBytes` long), in bounded steps (Inflate.h). When `magic` is
 // given, the unpacked data must begin with it, checked before the rest is inflated. Throws
-// ERROR_CORRUPT_FILE (the reason logged) when the stream does not inflate, inflates to another size
-// than the tag says, says a size beyond what zlib can expand the data to (1,032 : 1) or beyond
-// 512 MiB, or begins otherwise than `magic`.
+// ERROR_CORRUPT_FILE (the reason logged with `name`) when the stream does not inflate, inflates to
+// another size than the tag says, says a size beyond what zlib can expand the data to (1,032 : 1)
+// or beyond MaxUnpackedStreamBytes, or begins otherwise than `magic`.
 void unpackTaggedData(const char* data, std::size_t bytes, std::unique_ptr<char[]>& out, std::size_t& outBytes,
-                      std::string_view magic = {});
+                      std::string_view magic = {}, std::string_view name = {});
 
 class CachedFileInputStream {
 public:
@@ -47,7 +51,7 @@ public:
     const char* data() const { return m_data.get(); }
 
 private:
-    bool adopt(std::unique_ptr<char[]> data, std::size_t bytes, std::string_view magic);
+    bool adopt(std::unique_ptr<char[]> data, std::size_t bytes, std::string_view magic, std::string_view name = {});
 
     std::unique_ptr<char[]> m_data;
     std::size_t m_size = 0;

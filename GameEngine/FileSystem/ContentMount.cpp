@@ -10,6 +10,8 @@
 #include "Platform/Os/PathLookup.h"
 #include "Platform/Os/PathText.h"
 
+#include <cerrno>
+#include <cstring>
 #include <sys/stat.h>
 
 int mountGameArchives(ArchiveFileSystem& archives, std::string_view gameFolder)
@@ -43,10 +45,11 @@ void mountContent(ArchiveFileSystem& archives, const ContentMountSettings& setti
     std::string modList;
     for (const AsciiString& written : splitModList(settings.modsActive)) {
         std::string_view name = written.str();
-        auto problem = [&](int kind, int number, const std::string& detail) {
+        // The log line gives `logReason` where the problem's own detail is empty.
+        auto problem = [&](int kind, int number, const std::string& detail, const std::string& logReason = {}) {
             archives.addModProblem(ModProblem{written, kind, number, AsciiString(detail.c_str())});
             logFormat(LogCategory::IO, LogLevel::Warn, "MOD problem %s %d %d %s", printableText(written.str()).c_str(),
-                      kind, number, printableText(detail).c_str());
+                      kind, number, printableText(detail.empty() ? logReason : detail).c_str());
         };
 
         std::optional<std::string> diskPath;
@@ -64,7 +67,11 @@ void mountContent(ArchiveFileSystem& archives, const ContentMountSettings& setti
         }
         struct stat info {};
         if (!diskPath || stat(diskPath->c_str(), &info) != 0) {
-            problem(ModProblem::MISSING, 0, "");
+            problem(ModProblem::MISSING, 0, "",
+                    diskPath ? "cannot be read: " + std::string(std::strerror(errno))
+                    : std::string_view(written.str()).find_first_of("\\/") == std::string_view::npos
+                        ? "not found in " + modsFolder
+                        : std::string("no such file or folder"));
             continue;
         }
 

@@ -26,6 +26,9 @@ public:
         CREATE = 0x08,
         TEXT = 0x20,
         BINARY = 0x40,
+        // With WRITE: the caller gives a disk path of its own (the user data folder), so a rooted or
+        // drive name is written where it points. Without it such names are refused for writing.
+        DISK_PATH = 0x100,
     };
 
     enum SeekMode : int {

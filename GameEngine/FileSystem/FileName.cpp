@@ -1,5 +1,7 @@
 #include "GameEngine/FileSystem/FileName.h"
 
+#include <cstring>
+
 #include "Platform/Os/PathText.h"
 
 std::string fileNameKey(std::string_view name)
@@ -13,6 +15,80 @@ std::string fileNameKey(std::string_view name)
         key += folded;
     }
     return key;
+}
+
+namespace {
+
+constexpr uint64_t EVERY_BYTE = 0x0101010101010101ull;
+constexpr uint64_t HIGH_BITS = 0x8080808080808080ull;
+
+// High bit of each byte of `word` that equals `value`.
+constexpr uint64_t bytesEqual(uint64_t word, unsigned char value)
+{
+    const uint64_t x = word ^ (EVERY_BYTE * value);
+    return ~(((x & ~HIGH_BITS) + ~HIGH_BITS) | x) & HIGH_BITS;
+}
+
+// Eight characters folded as foldFileNameChar folds each.
+uint64_t foldWord(uint64_t word)
+{
+    const uint64_t low7 = word & ~HIGH_BITS;
+    const uint64_t atLeastA = low7 + EVERY_BYTE * (0x80 - 'A');
+    const uint64_t aboveZ = low7 + EVERY_BYTE * (0x80 - 'Z' - 1);
+    const uint64_t upper = atLeastA & ~aboveZ & ~word & HIGH_BITS;
+    word |= upper >> 2; // + 0x20
+    return word ^ ((bytesEqual(word, '/') >> 7) * ('/' ^ '\\'));
+}
+
+} // namespace
+
+std::size_t foldFileNameKey(std::string_view name, char* out, std::size_t capacity)
+{
+    if (name.size() > capacity)
+        return capacity + 1;
+    // Eight characters at a time, noting whether two separators meet; the rest one by one.
+    std::size_t i = 0;
+    uint64_t doubled = 0;
+    uint64_t previousSeparators = 0;
+    for (; i + 8 <= name.size(); i += 8) {
+        uint64_t word;
+        std::memcpy(&word, name.data() + i, 8);
+        word = foldWord(word);
+        std::memcpy(out + i, &word, 8);
+        const uint64_t separators = bytesEqual(word, '\\');
+        doubled |= separators & ((separators << 8) | (previousSeparators >> 56));
+        previousSeparators = separators;
+    }
+    bool afterSeparator = (previousSeparators >> 63) != 0;
+    for (; i < name.size(); ++i) {
+        out[i] = foldFileNameChar(name[i]);
+        const bool separator = out[i] == '\\';
+        doubled |= separator && afterSeparator;
+        afterSeparator = separator;
+    }
+    if (doubled == 0)
+        return name.size();
+    // A run of separators counts as one: close up the folded text.
+    std::size_t length = 0;
+    afterSeparator = false;
+    for (std::size_t j = 0; j < name.size(); ++j) {
+        const bool separator = out[j] == '\\';
+        if (!(separator && afterSeparator))
+            out[length++] = out[j];
+        afterSeparator = separator;
+    }
+    return length;
+}
+
+FileNameLookupKey::FileNameLookupKey(std::string_view name)
+{
+    const std::size_t length = foldFileNameKey(name, m_buffer, sizeof(m_buffer));
+    if (length <= sizeof(m_buffer)) {
+        m_view = std::string_view(m_buffer, length);
+    } else {
+        m_long = fileNameKey(name);
+        m_view = m_long;
+    }
 }
 
 int compareFileNames(std::string_view a, std::string_view b)
@@ -54,28 +130,6 @@ bool isContainedRelativePath(std::string_view name)
         }
     }
     return true;
-}
-
-std::string printableText(std::string_view text, std::size_t limit)
-{
-    static constexpr char Hex[] = "0123456789ABCDEF";
-    std::string shown;
-    shown.reserve(text.size() < limit ? text.size() : limit);
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (i == limit) {
-            shown += "...";
-            break;
-        }
-        const auto byte = static_cast<unsigned char>(text[i]);
-        if (byte >= 32 && byte < 127) {
-            shown += static_cast<char>(byte);
-        } else {
-            shown += "\\x";
-            shown += Hex[byte >> 4];
-            shown += Hex[byte & 15];
-        }
-    }
-    return shown;
 }
 
 AsciiString listedPath(std::string_view folder, std::string_view relative)

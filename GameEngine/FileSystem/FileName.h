@@ -4,9 +4,12 @@
 // and the game-data CRC follow it.
 
 #include "GameEngine/Common/System/AsciiString.h"
+#include "GameEngine/Common/System/TextValues.h" // printableText
 #include "Platform/Os/PathText.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -19,6 +22,33 @@ constexpr char foldFileNameChar(char c)
 {
     return c == '/' ? '\\' : Os::asciiLower(c);
 }
+
+// Writes the key of `name` into `out` (room for `capacity` bytes) and returns its length, or
+// `capacity` + 1 when it does not fit. The same key as fileNameKey, without a string.
+std::size_t foldFileNameKey(std::string_view name, char* out, std::size_t capacity);
+
+// Hash and equality of a hash map keyed by fileNameKey: a stored key meets a name in any spelling
+// through lookupKey, which folds into a buffer of the caller's.
+struct FileNameKeyHash {
+    using is_transparent = void;
+    // Deliberately not noexcept: the standard library's hash map then keeps every key's hash with
+    // its node, so a lookup compares stored hashes instead of hashing the names along a bucket.
+    std::size_t operator()(std::string_view key) const { return std::hash<std::string_view>()(key); }
+};
+
+// A name's key for one lookup: folded on the stack up to 512 bytes, in a string beyond.
+class FileNameLookupKey {
+public:
+    explicit FileNameLookupKey(std::string_view name);
+    FileNameLookupKey(const FileNameLookupKey&) = delete;
+    FileNameLookupKey& operator=(const FileNameLookupKey&) = delete;
+    std::string_view view() const { return m_view; }
+
+private:
+    char m_buffer[512];
+    std::string m_long;
+    std::string_view m_view;
+};
 
 // Lower-case folding, '/' as '\', runs of separators as one (the rule of fileNameKey), then byte
 // order (bytes above 127 after the ASCII ones).
@@ -37,9 +67,6 @@ using FilenameList = std::set<AsciiString, FilenameLessNoCase>;
 // archives and mods must pass this before they enter the game file system.
 bool isContainedRelativePath(std::string_view name);
 
-// `text` for a log line: bytes below 32, 127 and above as "\xNN", a backslash as itself; at most
-// `limit` bytes of `text` are shown, then "...".
-std::string printableText(std::string_view text, std::size_t limit = 256);
 
 // Size and last-write time of a game file; times in FILETIME units (100 ns since 1601-01-01 UTC).
 struct FileInfo {

@@ -5,7 +5,7 @@
 
 #include <exception>
 
-File* FileSystem::openFile(std::string_view name, int access) const
+File* FileSystem::openFile(std::string_view name, int access, std::string* reason) const
 {
     if (name.empty())
         return nullptr;
@@ -16,7 +16,7 @@ File* FileSystem::openFile(std::string_view name, int access) const
             return file;
     }
     if (TheArchiveFileSystem != nullptr)
-        return TheArchiveFileSystem->openFile(name, access);
+        return TheArchiveFileSystem->openFile(name, access, reason);
     return nullptr;
 }
 
@@ -51,7 +51,7 @@ bool FileSystem::getFileInfo(std::string_view name, FileInfo& info) const
     return TheArchiveFileSystem != nullptr && TheArchiveFileSystem->getFileInfo(name, info);
 }
 
-bool FileSystem::createDirectory(std::string_view path) const
+bool FileSystem::createDirectory(std::string_view path, bool diskPath) const
 {
-    return TheLocalFileSystem != nullptr && TheLocalFileSystem->createDirectory(path);
+    return TheLocalFileSystem != nullptr && TheLocalFileSystem->createDirectory(path, diskPath);
 }

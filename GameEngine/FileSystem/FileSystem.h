@@ -8,13 +8,15 @@
 #include "GameEngine/FileSystem/File.h"
 #include "GameEngine/FileSystem/FileName.h"
 
+#include <string>
 #include <string_view>
 
 class FileSystem {
 public:
     // The open file, or null when no source has it (or it cannot be created for writing).
-    // Access 0 reads (binary); WRITE creates the missing folders of the path.
-    File* openFile(std::string_view name, int access = File::READ) const;
+    // Access 0 reads (binary); WRITE creates the missing folders of the path. When an archive has
+    // the file but cannot read it, `reason` (when given) says why.
+    File* openFile(std::string_view name, int access = File::READ, std::string* reason = nullptr) const;
     bool doesFileExist(std::string_view name) const;
     // Adds every file matching `pattern` below `folder` (only directly in it unless
     // `searchSubfolders`), named as the folder as given plus the relative path, from the loose files
@@ -24,6 +26,7 @@ public:
     // Loose files from their disk entry, archive files from their entries.
     bool getFileInfo(std::string_view name, FileInfo& info) const;
     // Creates the folder (with its parents) in the local file system; an existing folder is fine.
-    bool createDirectory(std::string_view path) const;
+    // Rooted and drive paths need `diskPath` (see LocalFileSystem).
+    bool createDirectory(std::string_view path, bool diskPath = false) const;
 };
 

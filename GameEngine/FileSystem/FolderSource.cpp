@@ -66,11 +66,13 @@ std::string FolderSource::diskPathOf(const ArchiveEntry& entry) const
     return path;
 }
 
-File* FolderSource::openEntry(const ArchiveEntry& entry, int access) const
+File* FolderSource::openEntry(const ArchiveEntry& entry, int access, std::string* reason) const
 {
     LocalFile* file = new LocalFile;
     if (!file->openDisk(entry.name.c_str(), diskPathOf(entry), (access & ~(File::WRITE | File::CREATE)) | File::READ)) {
         delete file;
+        if (reason != nullptr)
+            *reason = "its file on the disk cannot be opened";
         return nullptr;
     }
     return file;

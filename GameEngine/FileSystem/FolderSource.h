@@ -18,7 +18,7 @@ public:
     // Null when `diskPath` is not a folder.
     static std::shared_ptr<FolderSource> mount(const std::string& diskPath);
 
-    File* openEntry(const ArchiveEntry& entry, int access) const override;
+    File* openEntry(const ArchiveEntry& entry, int access, std::string* reason = nullptr) const override;
     std::string diskPathOf(const ArchiveEntry& entry) const override;
 
 private:

@@ -35,10 +35,21 @@ bool leavesRoot(std::string_view name)
     return false;
 }
 
-void logRefusedWrite(std::string_view name)
+// A name that may not be written: a relative one leaving the root, or a rooted or drive name that
+// the caller did not give as a disk path of its own (logged).
+bool refusedForWriting(std::string_view name, bool diskPath)
 {
-    logFormat(LogCategory::IO, LogLevel::Warn, "not written: %s leaves the game folder",
-              printableText(name).c_str());
+    if (leavesRoot(name)) {
+        logFormat(LogCategory::IO, LogLevel::Warn, "not written: %s leaves the game folder",
+                  printableText(name).c_str());
+        return true;
+    }
+    if (isRooted(name) && !diskPath) {
+        logFormat(LogCategory::IO, LogLevel::Warn, "not written: %s is a rooted or drive path, not a game file name",
+                  printableText(name).c_str());
+        return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -77,10 +88,8 @@ File* LocalFileSystem::openFile(std::string_view name, int access) const
         access |= File::READ;
     std::string path;
     if ((access & File::WRITE) != 0) {
-        if (leavesRoot(name)) {
-            logRefusedWrite(name);
+        if (refusedForWriting(name, (access & File::DISK_PATH) != 0))
             return nullptr;
-        }
         path = diskPathForWriting(name);
         const std::string_view folder = Os::parentFolderOf(path);
         if (!folder.empty())
@@ -109,14 +118,10 @@ bool LocalFileSystem::doesFileExist(std::string_view name) const
     return found && stat(found->c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
-bool LocalFileSystem::createDirectory(std::string_view path) const
+bool LocalFileSystem::createDirectory(std::string_view path, bool diskPath) const
 {
-    if (path.empty())
+    if (path.empty() || refusedForWriting(path, diskPath))
         return false;
-    if (leavesRoot(path)) {
-        logRefusedWrite(path);
-        return false;
-    }
     return Os::createFolders(diskPathForWriting(path));
 }
 

@@ -4,7 +4,9 @@
 // each component matched ignoring case (folder listings are kept between lookups); names with
 // ".." or a drive letter do not resolve there, for reading, writing and creating folders alike.
 // Rooted names (the user data folder) are used as disk paths, their existing components matched
-// ignoring case too. '\' and '/' are both separators.
+// ignoring case too; they are written and folders made there only when the caller says it gives a
+// disk path of its own (File::DISK_PATH, createDirectory's `diskPath`), so that a name from data
+// never writes outside the game folder. '\' and '/' are both separators.
 
 #include "GameEngine/Common/Singletons.h" // TheLocalFileSystem
 #include "GameEngine/FileSystem/File.h"
@@ -21,8 +23,8 @@ public:
     explicit LocalFileSystem(std::string rootFolder = {});
 
     // Reading: the existing file, or null. WRITE: creates the missing folders of the path and creates
-    // or truncates the file (binary); null when it cannot be created or a relative name has a ".."
-    // component (logged). The file is marked
+    // or truncates the file (binary); null when it cannot be created, a relative name has a ".."
+    // component or a rooted or drive name comes without DISK_PATH (logged). The file is marked
     // delete-on-close.
     File* openFile(std::string_view name, int access) const;
 
@@ -31,8 +33,9 @@ public:
     bool fileExists(std::string_view name) const { return doesFileExist(name); }
 
     // Creates the folder and its parents; true when it exists afterwards (an existing folder is fine);
-    // false for a relative path with a ".." component.
-    bool createDirectory(std::string_view path) const;
+    // false for a relative path with a ".." component, and for a rooted or drive path unless
+    // `diskPath` says the caller gives a disk path of its own.
+    bool createDirectory(std::string_view path, bool diskPath = false) const;
 
     // Size and last-write time from the disk entry.
     bool getFileInfo(std::string_view name, FileInfo& info) const;

@@ -38,7 +38,7 @@ uint64_t fileTimeFromDos(uint16_t date, uint16_t time)
 }
 
 std::shared_ptr<ZipSource> ZipSource::mount(std::string name, std::shared_ptr<const ByteSource> bytes,
-                                            std::string* error)
+                                            std::string* error, uint64_t inflationBudget)
 {
     if (!bytes)
         return refuse(name, "cannot be opened", error);
@@ -83,7 +83,7 @@ std::shared_ptr<ZipSource> ZipSource::mount(std::string name, std::shared_ptr<co
 
     std::shared_ptr<ZipSource> source(new ZipSource(std::move(name), bytes));
     std::vector<DataRange> ranges;
-    uint64_t totalSize = 0;
+    uint64_t inflation = 0; // bytes the deflated entries add to their stored sizes
     std::size_t at = 0;
     for (uint32_t i = 0; i < entryCount; ++i) {
         if (central.size() - at < CENTRAL_SIZE || loadLittle32(&central[at]) != CENTRAL_SIGNATURE)
@@ -111,16 +111,27 @@ std::shared_ptr<ZipSource> ZipSource::mount(std::string name, std::shared_ptr<co
         const bool zip64 = storedSize == 0xFFFFFFFF || size == 0xFFFFFFFF || localOffset == 0xFFFFFFFF;
         const bool supported = (flags & 1u) == 0 && (method == 0 || method == 8) && !zip64;
         const char* problem = nullptr;
+        uint64_t dataOffset = 0;
         if (!supported)
             problem = "encrypted, ZIP64 or an unsupported method";
         else if (method == 0 ? storedSize != size : !fitsDeflateRatio(storedSize, size))
             problem = "its sizes do not fit its method";
-        else if (uint64_t(localOffset) + LOCAL_SIZE + storedSize > centralOffset)
-            problem = "its data lies outside the file";
         else if (size > MaxInflatedBytes)
             problem = "larger than 512 MiB";
         else if (!isContainedRelativePath(entryName))
             problem = "its name leaves the game folder";
+        else if (uint64_t(localOffset) + LOCAL_SIZE > centralOffset)
+            problem = "its data lies outside the file";
+        else {
+            // The data begins after the local header's own name and extra field, which may differ
+            // from the central directory's: its range is taken from them.
+            uint8_t local[LOCAL_SIZE];
+            if (!bytes->readAt(localOffset, local, LOCAL_SIZE) || loadLittle32(local) != LOCAL_SIGNATURE)
+                problem = "no local header";
+            else if ((dataOffset = uint64_t(localOffset) + LOCAL_SIZE + loadLittle16(local + 26) +
+                                   loadLittle16(local + 28)) + storedSize > centralOffset)
+                problem = "its data lies outside the file";
+        }
         if (problem != nullptr) {
             logFormat(LogCategory::IO, LogLevel::Warn, "archive %s: entry %s left out: %s",
                       printableText(source->getName()).c_str(), printableText(entryName).c_str(), problem);
@@ -132,22 +143,26 @@ std::shared_ptr<ZipSource> ZipSource::mount(std::string name, std::shared_ptr<co
                 c = '\\';
         ArchiveEntry entry;
         entry.name = std::move(entryName);
-        entry.offset = localOffset;
+        entry.offset = dataOffset;
         entry.size = size;
         entry.storedSize = storedSize;
         entry.crc = crc;
         entry.method = method;
         entry.fileTime = fileTimeFromDos(date, time);
-        ranges.push_back(DataRange{localOffset, uint64_t(localOffset) + LOCAL_SIZE + nameLength + storedSize, entry.name});
-        totalSize += size;
+        ranges.push_back(DataRange{localOffset, dataOffset + storedSize, entry.name});
+        if (method == 8 && size > storedSize)
+            inflation += size - storedSize;
         source->addEntry(std::move(entry));
     }
-    // Entries that share their data would let a small archive claim any amount; together the
-    // entries may expand the file no more than one entry may expand its own data.
+    // Entries that share their data would let a small archive claim any amount; honest entries may
+    // still expand a small archive a thousandfold, which its budget bounds.
     if (const std::string overlap = overlappingEntries(ranges); !overlap.empty())
         return refuse(source->getName(), overlap, error);
-    if (!fitsDeflateRatio(length, totalSize))
-        return refuse(source->getName(), "its entries claim more than deflate can expand the file to", error);
+    if (inflation > inflationBudget)
+        return refuse(source->getName(),
+                      "its entries inflate by " + std::to_string(inflation >> 20) + " MiB, more than the " +
+                          std::to_string(inflationBudget >> 20) + " MiB an archive may add",
+                      error);
     return source;
 }
 
@@ -158,16 +173,9 @@ std::shared_ptr<ZipSource> ZipSource::mountFile(const std::string& diskPath, std
 
 bool ZipSource::readEntry(const ArchiveEntry& entry, std::unique_ptr<char[]>& data, std::string* reason) const
 {
-    uint8_t local[LOCAL_SIZE];
-    if (!m_bytes->readAt(entry.offset, local, LOCAL_SIZE) || loadLittle32(local) != LOCAL_SIGNATURE) {
-        if (reason != nullptr)
-            *reason = "no local header";
-        return false;
-    }
-    // The local name and extra field may not push the data past the central directory's bound.
-    const uint64_t dataOffset = entry.offset + LOCAL_SIZE + loadLittle16(local + 26) + loadLittle16(local + 28);
+    // The data's place was settled at mount, from the local header checked there.
     std::unique_ptr<char[]> stored(new (std::nothrow) char[entry.storedSize > 0 ? entry.storedSize : 1]);
-    if (!stored || !m_bytes->readAt(dataOffset, stored.get(), entry.storedSize)) {
+    if (!stored || !m_bytes->readAt(entry.offset, stored.get(), entry.storedSize)) {
         if (reason != nullptr)
             *reason = stored ? "its data passes the end of the file" : "out of memory";
         return false;
@@ -187,13 +195,15 @@ bool ZipSource::readEntry(const ArchiveEntry& entry, std::unique_ptr<char[]>& da
     return true;
 }
 
-File* ZipSource::openEntry(const ArchiveEntry& entry, int access) const
+File* ZipSource::openEntry(const ArchiveEntry& entry, int access, std::string* reason) const
 {
     std::unique_ptr<char[]> data;
-    std::string reason;
-    if (!readEntry(entry, data, &reason)) {
+    std::string why;
+    if (!readEntry(entry, data, &why)) {
         logFormat(LogCategory::IO, LogLevel::Error, "archive %s: entry %s cannot be read: %s",
-                  printableText(getName()).c_str(), printableText(entry.name).c_str(), reason.c_str());
+                  printableText(getName()).c_str(), printableText(entry.name).c_str(), why.c_str());
+        if (reason != nullptr)
+            *reason = std::move(why);
         return nullptr;
     }
     RAMFile* file = new RAMFile;

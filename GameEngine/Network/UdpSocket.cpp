@@ -1,11 +1,12 @@
 #include "GameEngine/Network/UdpSocket.h"
 
 #include "GameEngine/Network/ByteBuffer.h"
+#include "GameEngine/Network/HostLookup.h"
 #include "GameEngine/Network/PeerAddressBook.h"
+#include "GameEngine/Network/PortMapper/PortMapper.h"
 
 #include <algorithm>
 #include <cstring>
-#include <netdb.h>
 #include <netinet/in.h>
 #include <string>
 #include <sys/socket.h>
@@ -257,26 +258,16 @@ NetAddress bestGlobalIPv6Address(Os::InterfaceQuery& query)
 bool resolveHostToPeerId(std::string_view host, uint32_t& peerId)
 {
     peerId = 0;
-    if (host.empty())
-        return false;
-    addrinfo hints{};
-    hints.ai_family = AF_INET6;
-    hints.ai_socktype = SOCK_DGRAM;
-    addrinfo* results = nullptr;
-    if (getaddrinfo(std::string(host).c_str(), nullptr, &hints, &results) != 0)
-        return false;
-    for (const addrinfo* result = results; result != nullptr && peerId == 0; result = result->ai_next) {
-        if (result->ai_family != AF_INET6 || result->ai_addrlen < socklen_t(sizeof(sockaddr_in6)))
-            continue;
-        const auto* address = reinterpret_cast<const sockaddr_in6*>(result->ai_addr);
-        const NetAddress resolved = addressFromIPv6Bytes(address->sin6_addr.s6_addr, 0);
+    for (const NetAddress& resolved : lookupHostAddresses(host, NetFamilyIPv6)) {
         peerId = PeerAddressBook::instance().idForAddress(resolved);
+        if (peerId != 0)
+            break;
     }
-    freeaddrinfo(results);
     return peerId != 0;
 }
 
 void releaseNetworkStatics()
 {
+    PortMapper::destroyInstance();
     PeerAddressBook::release();
 }

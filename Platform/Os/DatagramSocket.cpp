@@ -4,6 +4,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -53,12 +54,14 @@ bool fromSockaddr(const sockaddr_storage& in, socklen_t length, SocketAddress& o
     return false;
 }
 
-class SystemDatagramSocket final : public DatagramSocket {
+// The parts every system socket shares: the descriptor, binding, the readiness wait, the last error.
+template <typename Interface>
+class SystemSocket : public Interface {
 public:
-    SystemDatagramSocket(int fd, SocketFamily family) : m_fd(fd), m_family(family) {}
-    ~SystemDatagramSocket() override { ::close(m_fd); }
-    SystemDatagramSocket(const SystemDatagramSocket&) = delete;
-    SystemDatagramSocket& operator=(const SystemDatagramSocket&) = delete;
+    explicit SystemSocket(int fd) : m_fd(fd) {}
+    ~SystemSocket() override { ::close(m_fd); }
+    SystemSocket(const SystemSocket&) = delete;
+    SystemSocket& operator=(const SystemSocket&) = delete;
 
     bool bind(const SocketAddress& local) override
     {
@@ -78,6 +81,50 @@ public:
         m_localPort = boundAddress.port;
         return true;
     }
+
+    uint16_t localPort() const override { return m_localPort; }
+
+    // poll rather than select: descriptors above FD_SETSIZE stay safe.
+    SocketReadiness waitReady(SocketWait direction, uint32_t milliseconds) override
+    {
+        const short wanted = direction == SocketWait::Readable ? POLLIN : POLLOUT;
+        pollfd entry{m_fd, wanted, 0};
+        const int timeout = milliseconds > uint32_t(INT32_MAX) ? INT32_MAX : int(milliseconds);
+        const int result = ::poll(&entry, 1, timeout);
+        if (result < 0) {
+            if (errno == EINTR)
+                return SocketReadiness::TimedOut;
+            failed();
+            return SocketReadiness::Failed;
+        }
+        if (result == 0)
+            return SocketReadiness::TimedOut;
+        if ((entry.revents & wanted) != 0)
+            return SocketReadiness::Ready;
+        // A closed peer reads as readable (receive then gives 0); anything else is an error alone.
+        if (direction == SocketWait::Readable && (entry.revents & POLLHUP) != 0)
+            return SocketReadiness::Ready;
+        return SocketReadiness::Failed;
+    }
+
+    int lastError() const override { return m_lastError; }
+
+protected:
+    bool failed() { return failedWith(socketErrorFromErrno(errno)); }
+    bool failedWith(int code)
+    {
+        m_lastError = code;
+        return false;
+    }
+
+    const int m_fd;
+    uint16_t m_localPort = 0;
+    int m_lastError = SocketErrorNone;
+};
+
+class SystemDatagramSocket final : public SystemSocket<DatagramSocket> {
+public:
+    SystemDatagramSocket(int fd, SocketFamily family) : SystemSocket(fd), m_family(family) {}
 
     bool setOption(SocketOption option, int value) override
     {
@@ -105,8 +152,6 @@ public:
             return failed();
         return true;
     }
-
-    uint16_t localPort() const override { return m_localPort; }
 
     int receive(uint8_t* buffer, std::size_t size, ReceivedDatagram& from) override
     {
@@ -181,32 +226,96 @@ public:
         return int(sent);
     }
 
-    int lastError() const override { return m_lastError; }
-
 private:
-    bool failed()
+    SocketFamily m_family;
+};
+
+// The Windows Sockets code of a stream socket's errno: a refused connect is "connection refused"
+// here, where a datagram socket reads the same errno as a reset.
+int streamErrorFromErrno(int error)
+{
+    switch (error) {
+    case EINPROGRESS:
+        return SocketErrorWouldBlock;
+    case ECONNREFUSED:
+        return SocketErrorConnectionRefused;
+    case ETIMEDOUT:
+        return SocketErrorTimedOut;
+    case ECONNRESET:
+    case EPIPE:
+        return SocketErrorConnectionReset;
+    default:
+        return socketErrorFromErrno(error);
+    }
+}
+
+class SystemStreamSocket final : public SystemSocket<StreamSocket> {
+public:
+    using SystemSocket::SystemSocket;
+
+    bool connect(const SocketAddress& to) override
     {
-        m_lastError = socketErrorFromErrno(errno);
-        return false;
+        if (!guardAllows(to)) {
+            g_guardRefusals.fetch_add(1);
+            return failedWith(SocketErrorNetworkUnreachable);
+        }
+        sockaddr_storage destination;
+        const socklen_t length = toSockaddr(to, destination);
+        if (::connect(m_fd, reinterpret_cast<const sockaddr*>(&destination), length) == 0)
+            return true;
+        return failedWith(streamErrorFromErrno(errno));
     }
 
-    int m_fd;
-    SocketFamily m_family;
-    uint16_t m_localPort = 0;
-    int m_lastError = SocketErrorNone;
+    int pendingError() override
+    {
+        int error = 0;
+        socklen_t length = sizeof(error);
+        if (::getsockopt(m_fd, SOL_SOCKET, SO_ERROR, &error, &length) != 0)
+            error = errno;
+        return error == 0 ? SocketErrorNone : streamErrorFromErrno(error);
+    }
+
+    int send(const uint8_t* bytes, std::size_t length) override
+    {
+        const ssize_t sent = ::send(m_fd, bytes, length, MSG_NOSIGNAL);
+        if (sent < 0) {
+            failedWith(streamErrorFromErrno(errno));
+            return -1;
+        }
+        return int(sent);
+    }
+
+    int receive(uint8_t* buffer, std::size_t size) override
+    {
+        const ssize_t got = ::recv(m_fd, buffer, size, 0);
+        if (got < 0) {
+            failedWith(streamErrorFromErrno(errno));
+            return -1;
+        }
+        return int(got);
+    }
 };
+
+// A new socket descriptor of the family and type, or -1 with the error in `error`.
+int openDescriptor(SocketFamily family, int type, int& error)
+{
+    const int fd = ::socket(family == SocketFamily::IPv4 ? AF_INET : AF_INET6, type | SOCK_CLOEXEC, 0);
+    error = fd < 0 ? socketErrorFromErrno(errno) : SocketErrorNone;
+    return fd;
+}
 
 class SystemSocketFactory final : public SocketFactory {
 public:
     std::unique_ptr<DatagramSocket> createDatagramSocket(SocketFamily family, int& error) override
     {
-        const int fd = ::socket(family == SocketFamily::IPv4 ? AF_INET : AF_INET6, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-        if (fd < 0) {
-            error = socketErrorFromErrno(errno);
-            return nullptr;
-        }
-        error = SocketErrorNone;
-        return std::make_unique<SystemDatagramSocket>(fd, family);
+        const int fd = openDescriptor(family, SOCK_DGRAM, error);
+        return fd < 0 ? nullptr : std::make_unique<SystemDatagramSocket>(fd, family);
+    }
+
+    std::unique_ptr<StreamSocket> createStreamSocket(SocketFamily family, int& error) override
+    {
+        const int fd = openDescriptor(family, SOCK_STREAM, error);
+        return fd < 0 ? nullptr : std::make_unique<SystemStreamSocket>(fd);
     }
 };
 

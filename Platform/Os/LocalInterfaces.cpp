@@ -176,6 +176,64 @@ std::vector<InterfaceAddress> readIPv6Addresses()
     return addresses;
 }
 
+// The gateway attribute of the kernel's answer to RTM_GETROUTE for `destination` from `source`
+// (both network order); 0 without one.
+uint32_t routeGateway(uint32_t destination, uint32_t source)
+{
+    const int fd = ::socket(AF_NETLINK, SOCK_RAW | SOCK_CLOEXEC, NETLINK_ROUTE);
+    if (fd < 0)
+        return 0;
+    struct {
+        nlmsghdr header;
+        rtmsg body;
+        alignas(NLMSG_ALIGNTO) char attributes[2 * RTA_SPACE(4)];
+    } request{};
+    request.header.nlmsg_len = NLMSG_LENGTH(sizeof(rtmsg));
+    request.header.nlmsg_type = RTM_GETROUTE;
+    request.header.nlmsg_flags = NLM_F_REQUEST;
+    request.header.nlmsg_seq = 1;
+    request.body.rtm_family = AF_INET;
+    request.body.rtm_dst_len = 32;
+    request.body.rtm_src_len = source != 0 ? 32 : 0;
+    auto addAttribute = [&](unsigned short type, uint32_t value) {
+        auto* attribute = reinterpret_cast<rtattr*>(reinterpret_cast<char*>(&request) + NLMSG_ALIGN(request.header.nlmsg_len));
+        attribute->rta_type = type;
+        attribute->rta_len = RTA_LENGTH(4);
+        std::memcpy(RTA_DATA(attribute), &value, 4);
+        request.header.nlmsg_len = NLMSG_ALIGN(request.header.nlmsg_len) + RTA_SPACE(4);
+    };
+    addAttribute(RTA_DST, destination);
+    if (source != 0)
+        addAttribute(RTA_SRC, source);
+
+    uint32_t gateway = 0;
+    alignas(nlmsghdr) char buffer[4096];
+    if (::send(fd, &request, request.header.nlmsg_len, 0) >= 0) {
+        const ssize_t got = ::recv(fd, buffer, sizeof(buffer), 0);
+        auto* header = reinterpret_cast<nlmsghdr*>(buffer);
+        if (got >= ssize_t(sizeof(nlmsghdr)) && header->nlmsg_len >= NLMSG_LENGTH(sizeof(rtmsg)) &&
+            header->nlmsg_len <= std::size_t(got) && header->nlmsg_type == RTM_NEWROUTE) {
+            const auto* body = static_cast<const rtmsg*>(NLMSG_DATA(header));
+            int attributesLength = int(RTM_PAYLOAD(header));
+            for (auto* attribute = RTM_RTA(body); RTA_OK(attribute, attributesLength);
+                 attribute = RTA_NEXT(attribute, attributesLength)) {
+                if (attribute->rta_type == RTA_GATEWAY && RTA_PAYLOAD(attribute) >= 4)
+                    std::memcpy(&gateway, RTA_DATA(attribute), 4);
+            }
+        }
+    }
+    ::close(fd);
+    return gateway;
+}
+
+class SystemRouteQuery final : public RouteQuery {
+public:
+    uint32_t defaultGatewayFor(uint32_t localAddress) override
+    {
+        return ntohl(routeGateway(htonl(PublicProbeAddress), htonl(localAddress)));
+    }
+};
+
 class SystemInterfaceQuery final : public InterfaceQuery {
 public:
     std::vector<InterfaceAddress> ipv4Addresses() override
@@ -220,6 +278,12 @@ public:
 InterfaceQuery& systemInterfaceQuery()
 {
     static SystemInterfaceQuery query;
+    return query;
+}
+
+RouteQuery& systemRouteQuery()
+{
+    static SystemRouteQuery query;
     return query;
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // What the machine's own network looks like: its interface addresses (IPv4 from getifaddrs, IPv6 from
-// rtnetlink with the address flags and lifetimes) and the local IPv4 address the system would use
-// toward the internet. Table-driven fakes replace the query in tests.
+// rtnetlink with the address flags and lifetimes), the local IPv4 address the system would use
+// toward the internet, and the next hop of that route. Table-driven fakes replace the queries in
+// tests.
 
 #include "Platform/Os/DatagramSocket.h"
 
@@ -43,5 +44,17 @@ public:
 
 // The system's query.
 InterfaceQuery& systemInterfaceQuery();
+
+class RouteQuery {
+public:
+    virtual ~RouteQuery() = default;
+    // The next hop (host order) of the route from the local IPv4 address (host order) to a fixed
+    // public destination; 0 when the kernel knows no such route or the destination is on the link.
+    // An rtnetlink route request: the kernel answers it, nothing goes out on the network.
+    virtual uint32_t defaultGatewayFor(uint32_t localAddress) = 0;
+};
+
+// The system's route query.
+RouteQuery& systemRouteQuery();
 
 } // namespace Os

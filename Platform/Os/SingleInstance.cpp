@@ -5,6 +5,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
 
@@ -26,9 +27,18 @@ InstanceLockAttempt SingleInstanceLock::tryAcquire(std::string_view name, std::s
         return attempt;
     }
     attempt.path = folder.empty() ? instanceLockPath(name) : std::string(folder) + "/" + std::string(name) + ".lock";
-    const int fd = ::open(attempt.path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    // Without XDG_RUNTIME_DIR the file lies in the shared temporary folder, where another user may
+    // have placed it (or a link in its place) to make every start look like a second one: only a
+    // file of our own counts.
+    const int fd = ::open(attempt.path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0) {
         attempt.error = std::strerror(errno);
+        return attempt;
+    }
+    struct stat owner {};
+    if (::fstat(fd, &owner) != 0 || owner.st_uid != ::geteuid()) {
+        ::close(fd);
+        attempt.error = "the lock file belongs to another user";
         return attempt;
     }
     int result = 0;

@@ -24,8 +24,8 @@ struct InstanceLockAttempt;
 class SingleInstanceLock {
 public:
     // Takes the lock `name` (a plain file name) in `folder`, or at instanceLockPath(name) when
-    // `folder` is empty. Unavailable, with the reason, when the file cannot be opened or locked or
-    // `name` is not a plain file name.
+    // `folder` is empty. Unavailable, with the reason, when the file cannot be opened or locked,
+    // belongs to another user or is a symbolic link, or `name` is not a plain file name.
     static InstanceLockAttempt tryAcquire(std::string_view name, std::string_view folder = {});
     // The lock when tryAcquire took it; none otherwise.
     static std::optional<SingleInstanceLock> acquire(std::string_view name, std::string_view folder = {});

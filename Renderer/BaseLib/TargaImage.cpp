@@ -67,6 +67,8 @@ int TargaImage::Check_Header() const
         return TGAERR_NOTSUPPORTED;
     if (Head.Width == 0 || Head.Height == 0 || Head.Width > MAX_SIDE || Head.Height > MAX_SIDE)
         return TGAERR_NOTSUPPORTED;
+    if (int64_t(Head.Width) * Head.Height * Bytes_Per_Pixel() > MAX_IMAGE_BYTES)
+        return TGAERR_NOTSUPPORTED;
     switch (Head.ImageType & ~8) {
     case 1: // colour-mapped
         return Head.ColorMapType == 1 && Head.PixelDepth == 8 ? 0 : TGAERR_NOTSUPPORTED;

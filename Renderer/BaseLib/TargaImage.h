@@ -44,6 +44,9 @@ public:
     enum { TGAF_IMAGE = 1, TGAF_PAL = 2 };
     enum { TGAF_TOPFIRST = 0x20 };
     static constexpr int MAX_SIDE = 16384;
+    // Largest image (width x height x bytes per pixel) a header may ask for: a run-length file of a
+    // few MiB could otherwise claim 1 GiB.
+    static constexpr int64_t MAX_IMAGE_BYTES = int64_t(256) << 20;
 
     TargaImage() = default;
     ~TargaImage() { Close(); }

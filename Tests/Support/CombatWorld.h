@@ -1,7 +1,7 @@
 #pragma once
 // Units that move and fight on a real grid: the damage harness (weapons, armor, a damage body, a
-// body that dies by being destroyed), the unit AI module registered as "AIUpdateInterface", a
-// locomotor store, a GridPathfinder over a flat written map answered by TheAI, and "MovingBody", a
+// body that dies by being destroyed), the unit AI module of the logic's kinds, a locomotor store, a
+// GridPathfinder over a flat written map answered by TheAI, and "PhysicsBehavior" as the recording
 // physics module whose locomotor forces move the unit (as in the movement harness: the velocity
 // follows the forces along the facing, undriven bodies stop, units stay on the ground).
 //
@@ -38,10 +38,8 @@ public:
     {
         if (!theMemoryPoolRegistry().hasPoolSizeRow("RecordingPhysics"))
             theMemoryPoolRegistry().addPoolSizeRow("RecordingPhysics", 64, 64);
-        h.modules.registerModuleKind(&AIUpdate::createInstance, &createModuleDataOf<AIUpdateModuleData>,
-                                     MODULE_KIND_BEHAVIOR, "AIUpdateInterface", MODULE_IFACE_UPDATE);
         h.modules.registerModuleKind(&RecordingPhysics::createInstance, &createModuleDataOf<ModuleData>,
-                                     MODULE_KIND_BEHAVIOR, "MovingBody", MODULE_IFACE_UPDATE);
+                                     MODULE_KIND_BEHAVIOR, RecordingPhysics::KIND_NAME, MODULE_IFACE_UPDATE);
         h.loadDefinitions("Locomotor Tracks\n  Surfaces = GROUND\n  Speed = 30\n  MinSpeed = 0\n"
                           "  Acceleration = 300\n  Braking = 300\n  TurnRate = 540\n  CloseEnoughDist = 2\nEnd\n");
         TheGameLogic = &h.logic;
@@ -67,7 +65,7 @@ public:
                "\n  End\n"
                "  Body = DamageBody ModuleTag_Body\n    MaxHealth = 100\n  End\n"
                "  Behavior = DestroyDie ModuleTag_Die\n  End\n"
-               "  Behavior = MovingBody ModuleTag_Physics\n  End\n"
+               "  Behavior = PhysicsBehavior ModuleTag_Physics\n  End\n"
                "  Behavior = AIUpdateInterface ModuleTag_AI\n    AutoAcquireEnemiesWhenIdle = YES\n" +
                aiFields + "  End\n  Locomotor = SET_NORMAL Tracks\nEnd\n";
     }

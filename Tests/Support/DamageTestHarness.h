@@ -89,7 +89,7 @@ public:
 };
 
 class DamageBody : public BehaviorModule, public BodyModuleInterface {
-    MODULE_GLUE(DamageBody)
+    MODULE_GLUE(DamageBody, DamageBodyData)
 public:
     DamageBody(Thing* thing, const ModuleData* data) : BehaviorModule(thing, data)
     {
@@ -163,7 +163,7 @@ public:
 };
 
 class DestroyDie : public BehaviorModule, public DieModuleInterface {
-    MODULE_GLUE(DestroyDie)
+    MODULE_GLUE(DestroyDie, ModuleData)
 public:
     DestroyDie(Thing* thing, const ModuleData* data) : BehaviorModule(thing, data) {}
     DieModuleInterface* getDie() override { return this; }
@@ -172,7 +172,7 @@ public:
 
 // Named as the physics module kind: the object finds its physics module by that name.
 class PhysicsBehavior : public BehaviorModule, public PhysicsStub {
-    MODULE_GLUE_WITH_POOL_NAME(PhysicsBehavior, "TestPhysicsBehavior")
+    MODULE_GLUE_WITH_NAMES(PhysicsBehavior, ModuleData, "PhysicsBehavior", "TestPhysicsBehavior")
 public:
     PhysicsBehavior(Thing* thing, const ModuleData* data) : BehaviorModule(thing, data) {}
     void applyShockWave(const Coord3D& force) override { forces.push_back(force); }
@@ -183,7 +183,7 @@ public:
 };
 
 class TestProjectile : public BehaviorModule, public ProjectileUpdateInterface {
-    MODULE_GLUE(TestProjectile)
+    MODULE_GLUE(TestProjectile, ModuleData)
 public:
     TestProjectile(Thing* thing, const ModuleData* data) : BehaviorModule(thing, data) {}
     ProjectileUpdateInterface* getProjectileUpdate() override { return this; }
@@ -204,7 +204,7 @@ public:
 
 // Named as the projectile-stream kind: the firing weapon finds it by that name.
 class ProjectileStreamUpdate : public BehaviorModule, public ProjectileStreamUpdateInterface {
-    MODULE_GLUE_WITH_POOL_NAME(ProjectileStreamUpdate, "TestProjectileStreamUpdate")
+    MODULE_GLUE_WITH_NAMES(ProjectileStreamUpdate, ModuleData, "ProjectileStreamUpdate", "TestProjectileStreamUpdate")
 public:
     ProjectileStreamUpdate(Thing* thing, const ModuleData* data) : BehaviorModule(thing, data) {}
     ProjectileStreamUpdateInterface* getProjectileStreamUpdate() override { return this; }
@@ -214,7 +214,7 @@ public:
 
 // Named as the sticky-bomb kind: the trap's carrier finds it by that name.
 class StickyBombUpdate : public BehaviorModule, public StickyBombUpdateInterface {
-    MODULE_GLUE_WITH_POOL_NAME(StickyBombUpdate, "TestStickyBombUpdate")
+    MODULE_GLUE_WITH_NAMES(StickyBombUpdate, ModuleData, "StickyBombUpdate", "TestStickyBombUpdate")
 public:
     StickyBombUpdate(Thing* thing, const ModuleData* data) : BehaviorModule(thing, data) {}
     StickyBombUpdateInterface* getStickyBombUpdate() override { return this; }

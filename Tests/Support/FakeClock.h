@@ -1,9 +1,11 @@
 #pragma once
 // A Clock driven by the test: time stands still until the test advances it; sleeping advances it by
-// the time asked for and records the request.
+// the time asked for and records the request. Reading and advancing the time are safe from several
+// threads (a worker reads while the test advances); sleeping is for one thread.
 
 #include "Platform/Os/Clock.h"
 
+#include <atomic>
 #include <cstdint>
 #include <vector>
 
@@ -13,7 +15,7 @@ class FakeClock final : public Os::Clock {
 public:
     explicit FakeClock(std::uint64_t startNanoseconds = 0) : m_now(startNanoseconds) {}
 
-    std::uint64_t monotonicNanoseconds() const override { return m_now; }
+    std::uint64_t monotonicNanoseconds() const override { return m_now.load(); }
 
     void sleepMilliseconds(std::uint32_t milliseconds) override
     {
@@ -35,7 +37,7 @@ public:
     int yields() const { return m_yields; }
 
 private:
-    std::uint64_t m_now;
+    std::atomic<std::uint64_t> m_now;
     std::vector<std::uint32_t> m_sleeps;
     int m_yields = 0;
 };

@@ -1,12 +1,16 @@
 #pragma once
-// Scripted datagram sockets: tests queue what receive() answers (datagrams or error codes), make
-// binds or sends fail with a chosen code, and read back what was sent.
+// Scripted sockets: tests queue what receive() answers (datagrams, bytes or error codes), make
+// binds, connects or sends fail with a chosen code, and read back what was sent. A readiness wait
+// with nothing to read hands its time to `idleWait` (a fake clock advances by it) and times out.
 
 #include "Platform/Os/DatagramSocket.h"
 
+#include <algorithm>
 #include <cstring>
 #include <deque>
+#include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace Tests {
@@ -61,9 +65,19 @@ public:
         if (sendError != Os::SocketErrorNone)
             return failWith(sendError);
         sent.push_back({std::vector<uint8_t>(bytes, bytes + length), to, packetInfo != nullptr});
+        if (onSend)
+            onSend(*this, sent.back());
         return int(length);
     }
     int lastError() const override { return error; }
+    Os::SocketReadiness waitReady(Os::SocketWait direction, uint32_t milliseconds) override
+    {
+        if (direction == Os::SocketWait::Writable || !incoming.empty())
+            return Os::SocketReadiness::Ready;
+        if (idleWait)
+            idleWait(milliseconds);
+        return Os::SocketReadiness::TimedOut;
+    }
 
     // Queues an IPv4 datagram from a.b.c.d:port given as a host-order value.
     void queueFromIPv4(std::vector<uint8_t> bytes, uint32_t source, uint16_t port)
@@ -104,6 +118,8 @@ public:
     int sendError = Os::SocketErrorNone;
     uint16_t boundPort = 0;
     int error = Os::SocketErrorNone;
+    std::function<void(uint32_t milliseconds)> idleWait;               // a wait found nothing to read
+    std::function<void(FakeDatagramSocket&, const Sent&)> onSend;     // answers a request as it goes out
 
 private:
     bool fail(int code)
@@ -118,7 +134,81 @@ private:
     }
 };
 
-// Hands out FakeDatagramSockets and keeps a pointer to each (valid while its owner keeps it).
+// A stream socket whose connect, pending error and incoming bytes are scripted; it records what
+// was sent. Once `incoming` is empty it reads as closed when `closed` is set, else as would-block.
+class FakeStreamSocket final : public Os::StreamSocket {
+public:
+    bool bind(const Os::SocketAddress&) override
+    {
+        if (bindError != Os::SocketErrorNone)
+            return fail(bindError);
+        return true;
+    }
+    uint16_t localPort() const override { return 50001; }
+    Os::SocketReadiness waitReady(Os::SocketWait direction, uint32_t milliseconds) override
+    {
+        if (direction == Os::SocketWait::Writable || !incoming.empty() || closed)
+            return Os::SocketReadiness::Ready;
+        if (idleWait)
+            idleWait(milliseconds);
+        return Os::SocketReadiness::TimedOut;
+    }
+    int lastError() const override { return error; }
+    bool connect(const Os::SocketAddress& to) override
+    {
+        connectedTo = to;
+        if (connectError != Os::SocketErrorNone)
+            return fail(connectError);
+        return true;
+    }
+    int pendingError() override { return pendingErrorCode; }
+    int send(const uint8_t* bytes, std::size_t length) override
+    {
+        if (sendError != Os::SocketErrorNone) {
+            fail(sendError);
+            return -1;
+        }
+        sent.append(reinterpret_cast<const char*>(bytes), length);
+        return int(length);
+    }
+    int receive(uint8_t* buffer, std::size_t size) override
+    {
+        if (incoming.empty()) {
+            if (closed)
+                return 0;
+            fail(Os::SocketErrorWouldBlock);
+            return -1;
+        }
+        std::string& next = incoming.front();
+        const std::size_t count = std::min(size, next.size());
+        std::memcpy(buffer, next.data(), count);
+        next.erase(0, count);
+        if (next.empty())
+            incoming.pop_front();
+        return int(count);
+    }
+
+    std::deque<std::string> incoming; // pieces handed out in order, one receive at most per piece
+    bool closed = false;
+    std::string sent;
+    Os::SocketAddress connectedTo;
+    int bindError = Os::SocketErrorNone;
+    int connectError = Os::SocketErrorNone;
+    int pendingErrorCode = Os::SocketErrorNone;
+    int sendError = Os::SocketErrorNone;
+    int error = Os::SocketErrorNone;
+    std::function<void(uint32_t milliseconds)> idleWait;
+
+private:
+    bool fail(int code)
+    {
+        error = code;
+        return false;
+    }
+};
+
+// Hands out fake sockets and keeps a pointer to each (valid while its owner keeps it). `prepare`
+// scripts each new datagram socket before it is handed out.
 class FakeSocketFactory final : public Os::SocketFactory {
 public:
     std::unique_ptr<Os::DatagramSocket> createDatagramSocket(Os::SocketFamily family, int& error) override
@@ -132,9 +222,25 @@ public:
         socket->bindError = nextBindError;
         socket->refusedPort = refusedPort;
         created.push_back(socket.get());
+        if (prepare)
+            prepare(*socket);
         return socket;
     }
 
+    std::unique_ptr<Os::StreamSocket> createStreamSocket(Os::SocketFamily, int& error) override
+    {
+        if (nextStreams.empty()) {
+            error = Os::SocketErrorNoBuffers;
+            return nullptr;
+        }
+        error = Os::SocketErrorNone;
+        std::unique_ptr<FakeStreamSocket> socket = std::move(nextStreams.front());
+        nextStreams.pop_front();
+        return socket;
+    }
+
+    std::function<void(FakeDatagramSocket&)> prepare;
+    std::deque<std::unique_ptr<FakeStreamSocket>> nextStreams; // handed out in order; none left: no socket
     bool ipv6Available = true;
     int nextBindError = Os::SocketErrorNone;
     uint16_t refusedPort = 0;

@@ -10,7 +10,7 @@
 namespace Tests {
 
 class Garrison : public TestContain, public ContainAdmissionInterface {
-    MODULE_GLUE(Garrison)
+    MODULE_GLUE(Garrison, ModuleData)
 public:
     Garrison(Thing* thing, const ModuleData* data) : TestContain(thing, data) {}
     bool isValidContainerFor(const Object*, bool) const override { return true; }

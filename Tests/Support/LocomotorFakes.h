@@ -8,7 +8,7 @@
 //  - TestLocomotorAI: an AI module holding the object's locomotor set and current locomotor;
 //  - LocomotorHarness: the harness with a locomotor store, the physics kind and that terrain
 //    installed, reading Locomotor blocks and object types from definition texts;
-//  - savedBytes / loadBytes: saves and loads through the engine's file transfers; thrownXferStatus.
+//  - savedBytes / loadBytes: saves and loads through the engine's file transfers.
 
 #include "GameEngine/GameLogic/Object/Locomotor.h"
 #include "GameEngine/GameLogic/Object/LocomotorSet.h"
@@ -19,8 +19,10 @@
 #include "Tests/Support/PhysicsStub.h"
 #include "Tests/Support/LogicTestHarness.h"
 #include "Tests/Support/TempFolder.h"
+#include "Tests/Support/ThrownErrorCode.h"
 
 #include <cmath>
+#include <concepts>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -28,17 +30,13 @@
 
 namespace Tests {
 
-class RecordingPhysics : public BehaviorModule, public PhysicsStub {
-    MEMORY_POOL_GLUE_WITH_NAME(RecordingPhysics, "RecordingPhysics")
-public:
-    static Module* createInstance(Thing* thing, const ModuleData* data) { return new RecordingPhysics(thing, data); }
-    // The object finds its physics module by this kind name.
-    NameKeyType getModuleNameKey() const override
-    {
-        static const LazyNameKey key("PhysicsBehavior");
-        return key.key();
-    }
+// One degree in radians, for angles written the way locomotor definitions write them.
+inline constexpr float DEGREE = 0.017453292f;
 
+class RecordingPhysics : public BehaviorModule, public PhysicsStub {
+    // Named as the physics module kind: the object finds its physics module by that name.
+    MODULE_GLUE_WITH_NAMES(RecordingPhysics, ModuleData, "PhysicsBehavior", "RecordingPhysics")
+public:
     RecordingPhysics(Thing* thing, const ModuleData* data) : BehaviorModule(thing, data) {}
 
     void applyDrivingForce(const Coord3D& force) override { forces.push_back(force); }
@@ -96,7 +94,7 @@ public:
 
 // An AI module holding the locomotor set, the way the unit AI will.
 class TestLocomotorAI : public BehaviorModule {
-    MODULE_GLUE(TestLocomotorAI)
+    MODULE_GLUE(TestLocomotorAI, ModuleData)
 public:
     TestLocomotorAI(Thing* thing, const ModuleData* data) : BehaviorModule(thing, data) {}
     LocomotorChoice locomotors;
@@ -121,8 +119,10 @@ public:
 };
 
 // A save through the engine's file transfer (`save(Xfer&)`), answered as the file's bytes; and a
-// load of such bytes (`load(Xfer&)`).
-template <typename Save> std::vector<uint8_t> savedBytes(Save&& save)
+// load of such bytes (`load(Xfer&)`). Only for callables, so a snapshot still picks the snapshot form.
+template <typename Save>
+    requires std::invocable<Save&, Xfer&>
+std::vector<uint8_t> savedBytes(Save&& save)
 {
     TempFolder folder;
     const std::string path = folder.path("save.bin");
@@ -145,17 +145,6 @@ template <typename Load> void loadBytes(const std::vector<uint8_t>& bytes, Load&
     xfer.close();
 }
 
-// The transfer status an action throws, or XFER_STATUS_OK when it throws none.
-template <typename Action> XferStatus thrownXferStatus(Action&& action)
-{
-    try {
-        action();
-    } catch (XferStatus status) {
-        return status;
-    }
-    return XFER_STATUS_OK;
-}
-
 class LocomotorHarness {
 public:
     LocomotorHarness()
@@ -164,7 +153,7 @@ public:
             if (!theMemoryPoolRegistry().hasPoolSizeRow(pool))
                 theMemoryPoolRegistry().addPoolSizeRow(pool, 64, 64);
         logic.modules.registerModuleKind(&RecordingPhysics::createInstance, &createModuleDataOf<ModuleData>,
-                                         MODULE_KIND_BEHAVIOR, "PhysicsBehavior", MODULE_IFACE_UPDATE);
+                                         MODULE_KIND_BEHAVIOR, RecordingPhysics::KIND_NAME, MODULE_IFACE_UPDATE);
         logic.modules.registerModuleKind(&TestLocomotorAI::createInstance, &createModuleDataOf<ModuleData>,
                                          MODULE_KIND_BEHAVIOR, "TestLocomotorAI", 0);
         TheTerrainLogic = &terrain;

@@ -15,7 +15,8 @@
 //    logic queued, after a flush (TheThingClient, TheLogicToClient's target);
 //  - an upgrade table for the upgrade names (TheXferServices) and a weapon store that knows every
 //    weapon name;
-//  - module kinds: "ScriptedUpdate" (phase, disabled states and sleep results from its data; logs
+//  - module kinds: every kind the logic builds (logicModuleKindBuilds()), with the kind table's
+//    masks as in the program, and the fakes "ScriptedUpdate" (phase, disabled states and sleep results from its data; logs
 //    every run in the harness trace), "TestAIUpdate" (an AI update recording attitude, commands, AI orders and
 //    destroy notices), "ActiveBody" and "InactiveBody" (a body recording what it is told, with a
 //    settable damage state),
@@ -44,6 +45,7 @@
 #include "GameEngine/GameLogic/AI/AIGroup.h"
 #include "GameEngine/GameLogic/Map/TerrainLogic.h"
 #include "GameEngine/GameLogic/Object/Damage.h"
+#include "GameEngine/GameLogic/Object/LogicModuleKinds.h"
 #include "GameEngine/GameLogic/Object/Object.h"
 #include "GameEngine/GameLogic/Object/ObjectCreationNeighbours.h"
 #include "GameEngine/GameLogic/Object/PartitionManager.h"
@@ -894,7 +896,7 @@ public:
 };
 
 class ScriptedUpdate : public UpdateModule {
-    MODULE_GLUE(ScriptedUpdate)
+    MODULE_GLUE(ScriptedUpdate, ScriptedUpdateData)
 public:
     ScriptedUpdate(Thing* thing, const ModuleData* data) : UpdateModule(thing, data)
     {
@@ -905,7 +907,7 @@ public:
     int32_t getUpdatePhase() const override { return m_phase; }
     DisabledMaskType getDisabledTypesToProcess() const override { return scriptData().disabledTypes; }
 
-    const ScriptedUpdateData& scriptData() const { return *static_cast<const ScriptedUpdateData*>(getModuleData()); }
+    const ScriptedUpdateData& scriptData() const { return getData(); }
 
     // Test controls: the answers of the next runs (used in order before the data's sleep), the phase
     // the class answers from now on, and work done during a run.
@@ -921,7 +923,7 @@ public:
 };
 
 class TestAIUpdate : public UpdateModule, public AIUpdateInterface, public AICommandInterface {
-    MODULE_GLUE(TestAIUpdate)
+    MODULE_GLUE(TestAIUpdate, TestAIUpdateData)
 public:
     TestAIUpdate(Thing* thing, const ModuleData* data) : UpdateModule(thing, data) {}
 
@@ -994,7 +996,7 @@ public:
 };
 
 class RecordingBody : public BehaviorModule, public BodyModuleInterface {
-    MODULE_GLUE(RecordingBody)
+    MODULE_GLUE_WITH_NAMES(RecordingBody, ModuleData, "ActiveBody", "RecordingBody")
 public:
     RecordingBody(Thing* thing, const ModuleData* data) : BehaviorModule(thing, data) {}
 
@@ -1044,6 +1046,13 @@ public:
     bool indestructible = false;
 };
 
+// The same body as "InactiveBody".
+class RecordingInactiveBody : public RecordingBody {
+    MODULE_GLUE_WITH_NAMES(RecordingInactiveBody, ModuleData, "InactiveBody", "RecordingInactiveBody")
+public:
+    using RecordingBody::RecordingBody;
+};
+
 // A special-power module serving the template its data names ("SpecialPowerTemplate"); it is always
 // ready and does nothing.
 class TestSpecialPowerData : public ModuleData {
@@ -1062,7 +1071,7 @@ public:
 };
 
 class TestSpecialPower : public BehaviorModule, public SpecialPowerModuleInterface {
-    MODULE_GLUE(TestSpecialPower)
+    MODULE_GLUE(TestSpecialPower, TestSpecialPowerData)
 public:
     TestSpecialPower(Thing* thing, const ModuleData* data) : BehaviorModule(thing, data) {}
 
@@ -1073,7 +1082,7 @@ public:
     }
     const SpecialPowerTemplate* getSpecialPowerTemplate() const override
     {
-        return static_cast<const TestSpecialPowerData*>(getModuleData())->power;
+        return getData().power;
     }
     void pauseCountdown(bool) override {}
     float getPercentReady() const override { return 1.0f; }
@@ -1113,7 +1122,7 @@ public:
 // A container ("TestContain") whose answers are public fields; its passengers are the objects a
 // test puts in `contained` (and marks with Object::friend_setContainedBy).
 class TestContain : public BehaviorModule, public ContainModuleInterface {
-    MODULE_GLUE(TestContain)
+    MODULE_GLUE(TestContain, ModuleData)
 public:
     TestContain(Thing* thing, const ModuleData* data) : BehaviorModule(thing, data) {}
 
@@ -1212,6 +1221,9 @@ public:
     // Phase 3 and the destroy phase of one frame, then the next frame.
     void runFrame();
     uint32_t frame() const { return logic.getFrame(); }
+    // Every parent's key in the wake-up heap is at most its children's and every module knows its
+    // place.
+    bool sleepyHeapIsValid() const;
 
     static std::vector<UpdateRun>& trace();
 
@@ -1225,7 +1237,8 @@ public:
     RecordingClient client;
     FakeXferServices upgrades;
     AnyWeaponLookup weapons;
-    ModuleFactory modules;
+    // The logic's own module kinds, as the program registers them, and the fakes below.
+    ModuleFactory modules{logicModuleKindBuilds()};
     std::unique_ptr<ThingFactory> things;
     LogicToClient queue{&client};
     GameLogic logic;
@@ -1272,7 +1285,8 @@ inline LogicSlotGuard::LogicSlotGuard()
     static NameKeyGenerator keys;
     if (TheNameKeyGenerator == nullptr)
         TheNameKeyGenerator = &keys;
-    for (const char* pool : {"ScriptedUpdate", "TestAIUpdate", "RecordingBody", "TestSpecialPower", "TestContain"})
+    for (const char* pool :
+         {"ScriptedUpdate", "TestAIUpdate", "RecordingBody", "RecordingInactiveBody", "TestSpecialPower", "TestContain"})
         if (!theMemoryPoolRegistry().hasPoolSizeRow(pool))
             theMemoryPoolRegistry().addPoolSizeRow(pool, 256, 256);
     TheGameLogic = nullptr;
@@ -1307,9 +1321,10 @@ inline LogicTestHarness::LogicTestHarness()
                                MODULE_KIND_BEHAVIOR, "ScriptedUpdate", MODULE_IFACE_UPDATE);
     modules.registerModuleKind(&TestAIUpdate::createInstance, &createModuleDataOf<TestAIUpdateData>,
                                MODULE_KIND_BEHAVIOR, "TestAIUpdate", MODULE_IFACE_UPDATE);
-    for (const char* body : {"ActiveBody", "InactiveBody"})
-        modules.registerModuleKind(&RecordingBody::createInstance, &createModuleDataOf<ModuleData>, MODULE_KIND_BEHAVIOR,
-                                   body, MODULE_IFACE_BODY);
+    modules.registerModuleKind(&RecordingBody::createInstance, &createModuleDataOf<ModuleData>, MODULE_KIND_BEHAVIOR,
+                               RecordingBody::KIND_NAME, MODULE_IFACE_BODY);
+    modules.registerModuleKind(&RecordingInactiveBody::createInstance, &createModuleDataOf<ModuleData>,
+                               MODULE_KIND_BEHAVIOR, RecordingInactiveBody::KIND_NAME, MODULE_IFACE_BODY);
     modules.registerModuleKind(&TestSpecialPower::createInstance, &createModuleDataOf<TestSpecialPowerData>,
                                MODULE_KIND_BEHAVIOR, "TestSpecialPower", MODULE_IFACE_SPECIAL_POWER);
     modules.registerModuleKind(&TestContain::createInstance, &createModuleDataOf<ModuleData>, MODULE_KIND_BEHAVIOR,
@@ -1360,6 +1375,18 @@ inline void LogicTestHarness::runFrame()
     logic.updateSleepyModules();
     logic.processDestroyList();
     logic.setFrame(logic.getFrame() + 1);
+}
+
+inline bool LogicTestHarness::sleepyHeapIsValid() const
+{
+    const std::vector<UpdateModule*>& heap = logic.getSleepyHeap();
+    for (std::size_t i = 0; i < heap.size(); ++i) {
+        if (heap[i]->friend_getIndexInLogic() != static_cast<int32_t>(i))
+            return false;
+        if (i > 0 && heap[(i - 1) / 2]->friend_getNextCallFrameAndPhase() > heap[i]->friend_getNextCallFrameAndPhase())
+            return false;
+    }
+    return true;
 }
 
 } // namespace Tests

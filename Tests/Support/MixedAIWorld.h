@@ -3,9 +3,9 @@
 // (real grid pathfinder, request queue, unit AI, locomotors, a simple body per unit):
 //  - types: "Rifleman" (infantry, a rifle), "TurretTank" (tracks, a cannon on a turret), "Truck" (tracks,
 //    no weapon), "Depot" (a structure with a QueueDock), "Block" (a plain structure);
-//  - SavedPhysics: the movement harness's body, saving its velocity so a loaded world moves on as
-//    the saved one would, and keeping no record (the frame benchmark runs it for thousands of
-//    units and hundreds of frames);
+//  - SavedPhysics, as "PhysicsBehavior" in place of the movement harness's body: the same body,
+//    saving its velocity so a loaded world moves on as the saved one would, and keeping no record
+//    (the frame benchmark runs it for thousands of units and hundreds of frames);
 //  - QueueDock: a dock with three approach slots west of it, one docker at a time at its action
 //    point for DOCK_ACTIONS actions; saved;
 //  - a weapon store and an action manager; players 1 and 2 are enemies;
@@ -30,9 +30,8 @@
 namespace Tests {
 
 class SavedPhysics : public RecordingPhysics {
-    MEMORY_POOL_GLUE_WITH_NAME(SavedPhysics, "SavedPhysics")
+    MODULE_GLUE_WITH_NAMES(SavedPhysics, ModuleData, "PhysicsBehavior", "SavedPhysics")
 public:
-    static Module* createInstance(Thing* thing, const ModuleData* data) { return new SavedPhysics(thing, data); }
     SavedPhysics(Thing* thing, const ModuleData* data) : RecordingPhysics(thing, data) {}
     // The body ignores speed clamps; a list of them would grow by one per unit and frame.
     void clampHorizontalSpeed(float) override {}
@@ -47,7 +46,7 @@ public:
 };
 
 class QueueDock : public BehaviorModule, public DockUpdateInterface {
-    MODULE_GLUE(QueueDock)
+    MODULE_GLUE(QueueDock, ModuleData)
 public:
     static constexpr int32_t DOCK_ACTIONS = 30;
     static constexpr int32_t SLOTS = 3;
@@ -176,7 +175,7 @@ public:
             if (!theMemoryPoolRegistry().hasPoolSizeRow(pool))
                 theMemoryPoolRegistry().addPoolSizeRow(pool, 64, 64);
         h.logic.modules.registerModuleKind(&SavedPhysics::createInstance, &createModuleDataOf<ModuleData>,
-                                           MODULE_KIND_BEHAVIOR, "SavedPhysics", MODULE_IFACE_UPDATE);
+                                           MODULE_KIND_BEHAVIOR, SavedPhysics::KIND_NAME, MODULE_IFACE_UPDATE);
         h.logic.modules.registerModuleKind(&QueueDock::createInstance, &createModuleDataOf<ModuleData>,
                                            MODULE_KIND_BEHAVIOR, "QueueDock", MODULE_IFACE_NONE);
         std::string message;
@@ -285,7 +284,6 @@ private:
                                  const std::string& extra, const std::string& aiFields)
     {
         std::string text = unit(name, kinds, radius, locomotor, extra);
-        text.replace(text.find("PhysicsBehavior"), std::string("PhysicsBehavior").size(), "SavedPhysics");
         const std::string ai = "ModuleTag_AI\n";
         text.insert(text.find(ai) + ai.size(), "    AutoAcquireEnemiesWhenIdle = YES\n" + aiFields);
         return text;

@@ -28,8 +28,6 @@ class MovementHarness {
 public:
     MovementHarness()
     {
-        h.logic.modules.registerModuleKind(&AIUpdate::createInstance, &createModuleDataOf<AIUpdateModuleData>,
-                                           MODULE_KIND_BEHAVIOR, "AIUpdateInterface", MODULE_IFACE_UPDATE);
         EXPECT_EQ(h.loadLocomotors("Locomotor Legs\n  Surfaces = GROUND\n  Speed = 45\n  MinSpeed = 0\n"
                                    "  Acceleration = 300\n  Braking = 300\n  TurnRate = 720\n  CloseEnoughDist = 2\nEnd\n"
                                    "Locomotor Tracks\n  Surfaces = GROUND\n  Speed = 60\n  MinSpeed = 0\n"

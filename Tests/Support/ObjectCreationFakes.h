@@ -21,25 +21,10 @@
 
 namespace Tests {
 
-// Module glue with the pool named after the fake's class and the module name of the kind the fake
-// stands in for (the name the creation code and the object's shortcuts look for).
-#define CREATION_FAKE_GLUE(ClassName, kindName)                                                \
-    MEMORY_POOL_GLUE_WITH_NAME(ClassName, #ClassName)                                          \
-public:                                                                                        \
-    static Module* createInstance(Thing* thing, const ModuleData* moduleData)                  \
-    {                                                                                          \
-        return createModuleInstance<ClassName>(thing, moduleData);                             \
-    }                                                                                          \
-    NameKeyType getModuleNameKey() const override                                              \
-    {                                                                                          \
-        static const LazyNameKey key(kindName);                                                \
-        return key.key();                                                                      \
-    }                                                                                          \
-                                                                                               \
-private:
-
+// Each fake answers the name of the kind it stands in for (the name the creation code and the
+// object's shortcuts look for) and has a pool named after its class.
 class FakePhysics : public BehaviorModule, public PhysicsStub {
-    CREATION_FAKE_GLUE(FakePhysics, "PhysicsBehavior")
+    MODULE_GLUE_WITH_NAMES(FakePhysics, ModuleData, "PhysicsBehavior", "FakePhysics")
 public:
     FakePhysics(Thing* thing, const ModuleData* data) : BehaviorModule(thing, data) {}
 
@@ -71,7 +56,7 @@ public:
 };
 
 class CommandRecordingAI : public UpdateModule, public AIUpdateInterface, public AICommandInterface {
-    CREATION_FAKE_GLUE(CommandRecordingAI, "TestCommandAI")
+    MODULE_GLUE_WITH_NAMES(CommandRecordingAI, ModuleData, "TestCommandAI", "CommandRecordingAI")
 public:
     CommandRecordingAI(Thing* thing, const ModuleData* data) : UpdateModule(thing, data) {}
 
@@ -92,7 +77,7 @@ public:
 };
 
 class FakeLifetimeUpdate : public BehaviorModule, public LifetimeUpdateInterface {
-    CREATION_FAKE_GLUE(FakeLifetimeUpdate, "LifetimeUpdate")
+    MODULE_GLUE_WITH_NAMES(FakeLifetimeUpdate, ModuleData, "LifetimeUpdate", "FakeLifetimeUpdate")
 public:
     FakeLifetimeUpdate(Thing* thing, const ModuleData* data) : BehaviorModule(thing, data) {}
     void setLifetimeRange(uint32_t minFrames, uint32_t maxFrames) override
@@ -103,7 +88,7 @@ public:
 };
 
 class FakeFloatUpdate : public BehaviorModule, public FloatUpdateInterface {
-    CREATION_FAKE_GLUE(FakeFloatUpdate, "FloatUpdate")
+    MODULE_GLUE_WITH_NAMES(FakeFloatUpdate, ModuleData, "FloatUpdate", "FakeFloatUpdate")
 public:
     FakeFloatUpdate(Thing* thing, const ModuleData* data) : BehaviorModule(thing, data) {}
     void setEnabled(bool value) override { enabled = value; }
@@ -111,7 +96,7 @@ public:
 };
 
 class FakeCompletionDie : public BehaviorModule, public SpecialPowerCompletionDieInterface {
-    CREATION_FAKE_GLUE(FakeCompletionDie, "SpecialPowerCompletionDie")
+    MODULE_GLUE_WITH_NAMES(FakeCompletionDie, ModuleData, "SpecialPowerCompletionDie", "FakeCompletionDie")
 public:
     FakeCompletionDie(Thing* thing, const ModuleData* data) : BehaviorModule(thing, data) {}
     void setCreator(ObjectID creator) override { creators.push_back(creator); }
@@ -119,7 +104,7 @@ public:
 };
 
 class FakeRadiusDecalUpdate : public BehaviorModule, public RadiusDecalUpdateInterface {
-    CREATION_FAKE_GLUE(FakeRadiusDecalUpdate, "RadiusDecalUpdate")
+    MODULE_GLUE_WITH_NAMES(FakeRadiusDecalUpdate, ModuleData, "RadiusDecalUpdate", "FakeRadiusDecalUpdate")
 public:
     FakeRadiusDecalUpdate(Thing* thing, const ModuleData* data) : BehaviorModule(thing, data) {}
     void createRadiusDecal(const RadiusDecalTemplate& decal, float radius, const Coord3D& position) override
@@ -144,7 +129,7 @@ struct PayloadDelivery {
 };
 
 class FakeDeliverPayloadAI : public BehaviorModule, public DeliverPayloadAIInterface {
-    CREATION_FAKE_GLUE(FakeDeliverPayloadAI, "DeliverPayloadAIUpdate")
+    MODULE_GLUE_WITH_NAMES(FakeDeliverPayloadAI, ModuleData, "DeliverPayloadAIUpdate", "FakeDeliverPayloadAI")
 public:
     FakeDeliverPayloadAI(Thing* thing, const ModuleData* data) : BehaviorModule(thing, data) {}
     void deliverPayload(const Coord3D& moveTo, const Coord3D& target, const DeliverPayloadData& data) override
@@ -158,7 +143,7 @@ public:
 
 // A container taking at most `capacity` objects; keeps them in order.
 class AdmissionContain : public BehaviorModule, public ContainModuleInterface, public ContainAdmissionInterface {
-    CREATION_FAKE_GLUE(AdmissionContain, "TestAdmissionContain")
+    MODULE_GLUE_WITH_NAMES(AdmissionContain, ModuleData, "TestAdmissionContain", "AdmissionContain")
 public:
     AdmissionContain(Thing* thing, const ModuleData* data) : BehaviorModule(thing, data) {}
 
@@ -190,7 +175,7 @@ public:
 
 // A body that records every damage it is asked to take.
 class DamageRecordingBody : public RecordingBody {
-    CREATION_FAKE_GLUE(DamageRecordingBody, "TestDamageBody")
+    MODULE_GLUE_WITH_NAMES(DamageRecordingBody, ModuleData, "TestDamageBody", "DamageRecordingBody")
 public:
     DamageRecordingBody(Thing* thing, const ModuleData* data) : RecordingBody(thing, data) {}
     void attemptDamage(DamageInfo& damage) override { received.push_back(damage); }
@@ -199,7 +184,7 @@ public:
 
 // Records the invulnerable time it is given.
 class FakeInvulnerability : public BehaviorModule, public TimedInvulnerabilityInterface {
-    CREATION_FAKE_GLUE(FakeInvulnerability, "TestInvulnerability")
+    MODULE_GLUE_WITH_NAMES(FakeInvulnerability, ModuleData, "TestInvulnerability", "FakeInvulnerability")
 public:
     FakeInvulnerability(Thing* thing, const ModuleData* data) : BehaviorModule(thing, data) {}
     void goInvulnerable(uint32_t frames) override { this->frames.push_back(frames); }
@@ -213,10 +198,11 @@ public:
     std::vector<std::pair<ObjectID, ObjectID>> transfers;
 };
 
-template <typename Module> void registerCreationFake(ModuleFactory& modules, const char* name, int32_t mask)
+// Registers the fake under the name of the kind it stands in for.
+template <typename Fake> void registerCreationFake(ModuleFactory& modules, int32_t mask)
 {
-    modules.registerModuleKind(&Module::createInstance, &createModuleDataOf<ModuleData>, MODULE_KIND_BEHAVIOR, name,
-                               mask);
+    modules.registerModuleKind(&Fake::createInstance, &createModuleDataOf<typename Fake::Data>, Fake::KIND_TYPE,
+                               Fake::KIND_NAME, mask);
 }
 
 // Registers every fake above into the harness's registry (before object types are loaded).
@@ -228,16 +214,16 @@ inline void installCreationFakes(LogicTestHarness& harness)
         if (!theMemoryPoolRegistry().hasPoolSizeRow(pool))
             theMemoryPoolRegistry().addPoolSizeRow(pool, 256, 256);
     ModuleFactory& modules = harness.modules;
-    registerCreationFake<FakePhysics>(modules, "PhysicsBehavior", MODULE_IFACE_UPDATE);
-    registerCreationFake<CommandRecordingAI>(modules, "TestCommandAI", MODULE_IFACE_UPDATE);
-    registerCreationFake<FakeLifetimeUpdate>(modules, "LifetimeUpdate", MODULE_IFACE_UPDATE);
-    registerCreationFake<FakeFloatUpdate>(modules, "FloatUpdate", MODULE_IFACE_UPDATE);
-    registerCreationFake<FakeCompletionDie>(modules, "SpecialPowerCompletionDie", MODULE_IFACE_DIE);
-    registerCreationFake<FakeRadiusDecalUpdate>(modules, "RadiusDecalUpdate", MODULE_IFACE_UPDATE);
-    registerCreationFake<FakeDeliverPayloadAI>(modules, "DeliverPayloadAIUpdate", MODULE_IFACE_UPDATE);
-    registerCreationFake<AdmissionContain>(modules, "TestAdmissionContain", MODULE_IFACE_CONTAIN);
-    registerCreationFake<DamageRecordingBody>(modules, "TestDamageBody", MODULE_IFACE_BODY);
-    registerCreationFake<FakeInvulnerability>(modules, "TestInvulnerability", 0);
+    registerCreationFake<FakePhysics>(modules, MODULE_IFACE_UPDATE);
+    registerCreationFake<CommandRecordingAI>(modules, MODULE_IFACE_UPDATE);
+    registerCreationFake<FakeLifetimeUpdate>(modules, MODULE_IFACE_UPDATE);
+    registerCreationFake<FakeFloatUpdate>(modules, MODULE_IFACE_UPDATE);
+    registerCreationFake<FakeCompletionDie>(modules, MODULE_IFACE_DIE);
+    registerCreationFake<FakeRadiusDecalUpdate>(modules, MODULE_IFACE_UPDATE);
+    registerCreationFake<FakeDeliverPayloadAI>(modules, MODULE_IFACE_UPDATE);
+    registerCreationFake<AdmissionContain>(modules, MODULE_IFACE_CONTAIN);
+    registerCreationFake<DamageRecordingBody>(modules, MODULE_IFACE_BODY);
+    registerCreationFake<FakeInvulnerability>(modules, 0);
     modules.registerModuleKind(nullptr, &createModuleDataOf<ModuleData>, MODULE_KIND_DRAW, DEBRIS_DRAW_MODULE_NAME,
                                MODULE_IFACE_DRAW);
 }

@@ -45,7 +45,7 @@ public:
 
 // Every collision its object is told, as "<own id>:<other id>" in the shared log.
 class TestCollide : public BehaviorModule, public CollideModuleInterface {
-    MODULE_GLUE(TestCollide)
+    MODULE_GLUE(TestCollide, ModuleData)
 public:
     TestCollide(Thing* thing, const ModuleData* data) : BehaviorModule(thing, data) {}
     CollideModuleInterface* getCollide() override { return this; }

@@ -7,6 +7,7 @@
 
 #include "GameEngine/Common/Map/HeightFieldQueries.h"
 #include "GameEngine/GameLogic/AI/GridPathfinder.h"
+#include "GameEngine/GameLogic/Object/LocomotorTemplate.h"
 #include "Tests/Support/LogicTestHarness.h"
 #include "GameEngine/Common/Map/WorldHeightMap.h"
 #include "GameEngine/FileSystem/CachedFileInputStream.h"
@@ -19,6 +20,9 @@
 #include <vector>
 
 namespace Tests {
+
+// A ground unit that does not crush: the mover most searches are asked for.
+inline constexpr PathfindMover GROUND_MOVER{LOCOMOTORSURFACE_GROUND, false};
 
 inline const char* pathfindObjectTypes()
 {

@@ -22,7 +22,7 @@
 namespace Tests {
 
 class TestProduction : public BehaviorModule, public ProductionUpdateInterface {
-    MODULE_GLUE(TestProduction)
+    MODULE_GLUE(TestProduction, ModuleData)
 public:
     TestProduction(Thing* thing, const ModuleData* data) : BehaviorModule(thing, data) {}
 
@@ -54,7 +54,7 @@ public:
 };
 
 class TestUpgrade : public BehaviorModule, public UpgradeModuleInterface {
-    MODULE_GLUE(TestUpgrade)
+    MODULE_GLUE(TestUpgrade, ModuleData)
 public:
     TestUpgrade(Thing* thing, const ModuleData* data) : BehaviorModule(thing, data) {}
 

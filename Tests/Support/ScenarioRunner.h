@@ -1,6 +1,6 @@
 #pragma once
 // A unit-AI scenario on a real pathfinding grid: the locomotor harness (logic, locomotor store,
-// recording physics), the unit AI module registered as "AIUpdateInterface", a GridPathfinder over a
+// recording physics), the unit AI module "AIUpdateInterface" of the logic's kinds, a GridPathfinder over a
 // map written through MapWriter, and a frame loop that answers the light CRC after every frame.
 //
 //   ScenarioRunner s;
@@ -37,8 +37,6 @@ class ScenarioRunner {
 public:
     ScenarioRunner()
     {
-        h.logic.modules.registerModuleKind(&AIUpdate::createInstance, &createModuleDataOf<AIUpdateModuleData>,
-                                           MODULE_KIND_BEHAVIOR, "AIUpdateInterface", MODULE_IFACE_UPDATE);
         TheGameLogic = &h.logic.logic;
         h.logic.ai.installedPathfinder = &pathfinder;
     }

@@ -80,7 +80,7 @@ public:
 
 // A bridge object's behaviour: the towers it is told and whether its scaffold stands.
 class TestBridgeBehavior : public BehaviorModule, public BridgeBehaviorInterface {
-    MODULE_GLUE(TestBridgeBehavior)
+    MODULE_GLUE(TestBridgeBehavior, ModuleData)
 public:
     TestBridgeBehavior(Thing* thing, const ModuleData* data) : BehaviorModule(thing, data) {}
     BridgeBehaviorInterface* getBridgeBehavior() override { return this; }
@@ -93,7 +93,7 @@ public:
 
 // A tower's behaviour: its bridge object and corner.
 class TestBridgeTowerBehavior : public BehaviorModule, public BridgeTowerBehaviorInterface {
-    MODULE_GLUE(TestBridgeTowerBehavior)
+    MODULE_GLUE(TestBridgeTowerBehavior, ModuleData)
 public:
     TestBridgeTowerBehavior(Thing* thing, const ModuleData* data) : BehaviorModule(thing, data) {}
     BridgeTowerBehaviorInterface* getBridgeTower() override { return this; }

@@ -34,7 +34,7 @@ struct TestArmor {
 };
 
 class TestArmorBody : public RecordingBody {
-    MODULE_GLUE(TestArmorBody)
+    MODULE_GLUE(TestArmorBody, ModuleData)
 public:
     TestArmorBody(Thing* thing, const ModuleData* data) : RecordingBody(thing, data) {}
 
@@ -47,7 +47,7 @@ public:
 };
 
 class TestStealthUpdate : public BehaviorModule, public StealthUpdate {
-    MODULE_GLUE(TestStealthUpdate)
+    MODULE_GLUE(TestStealthUpdate, ModuleData)
 public:
     TestStealthUpdate(Thing* thing, const ModuleData* data) : BehaviorModule(thing, data) {}
 
@@ -61,7 +61,7 @@ public:
 };
 
 class TestSpawnBehavior : public BehaviorModule, public SpawnBehaviorInterface {
-    MODULE_GLUE(TestSpawnBehavior)
+    MODULE_GLUE(TestSpawnBehavior, ModuleData)
 public:
     TestSpawnBehavior(Thing* thing, const ModuleData* data) : BehaviorModule(thing, data) {}
 
@@ -81,7 +81,7 @@ public:
 };
 
 class TestTurretAI : public TestAIUpdate {
-    MODULE_GLUE(TestTurretAI)
+    MODULE_GLUE(TestTurretAI, TestAIUpdateData)
 public:
     TestTurretAI(Thing* thing, const ModuleData* data) : TestAIUpdate(thing, data) {}
 

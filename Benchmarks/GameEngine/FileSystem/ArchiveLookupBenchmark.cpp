@@ -1,7 +1,9 @@
 // Mounting a .big archive of 10,000 entries and 100,000 name lookups in the mounted archives,
-// against a std::unordered_map of the same names as the baseline.
+// against a std::unordered_map of the same names as the baseline; the lookup ratio is printed after
+// the runs (goal: at most 1.5 x).
 #include "GameEngine/FileSystem/ArchiveFileSystem.h"
 #include "GameEngine/FileSystem/BigSource.h"
+#include "Benchmarks/Support/RatioReporter.h"
 
 #include <benchmark/benchmark.h>
 
@@ -107,3 +109,10 @@ void BM_UnorderedMapLookups100000(benchmark::State& state)
 BENCHMARK(BM_UnorderedMapLookups100000)->Unit(benchmark::kMillisecond);
 
 } // namespace
+
+int main(int argc, char** argv)
+{
+    return runBenchmarksWithRatios(argc, argv, [](const RatioReporter& reporter) {
+        reporter.printTimeRatio("BM_ArchiveLookups100000", "BM_UnorderedMapLookups100000", 1.5);
+    });
+}

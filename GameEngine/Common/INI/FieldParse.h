@@ -12,6 +12,14 @@ class INI;
 // input. `instance` is the object being filled.
 using INIFieldParseProc = void (*)(INI& ini, void* instance, void* store, const void* userData);
 
+namespace FieldStore {
+// The field a parser writes, as its type: `store` is the address handed to the parser.
+template <typename T> T& field(void* store)
+{
+    return *static_cast<T*>(store);
+}
+} // namespace FieldStore
+
 // One row of a field table. The row with a null token ends the table; its parser, when set, is the
 // table's catch-all and receives every token no row of the table names, with the token itself
 // (const char*) as user data.

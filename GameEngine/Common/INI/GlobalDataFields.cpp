@@ -4,6 +4,7 @@
 
 #include "GameEngine/Common/INI/INI.h"
 #include "GameEngine/Common/Singletons.h"
+#include "GameEngine/Common/System/TextValues.h"
 #include "Platform/Os/PathText.h"
 
 #include <algorithm>
@@ -298,11 +299,6 @@ const FieldParse GameDataFields[] = {
 
 constexpr int GameDataFieldCount = static_cast<int>(std::size(GameDataFields)) - 1;
 static_assert(GameDataFieldCount == 346);
-
-bool isYes(const std::optional<std::string>& value)
-{
-    return value && Os::equalsIgnoringAsciiCase(*value, "yes");
-}
 
 } // namespace
 

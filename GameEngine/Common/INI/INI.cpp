@@ -1,5 +1,6 @@
 #include "GameEngine/Common/INI/INI.h"
 
+#include "GameEngine/Common/INI/FieldParseIndex.h"
 #include "GameEngine/Common/INI/INIException.h"
 #include "GameEngine/Common/System/EngineLog.h"
 #include "GameEngine/Common/System/FloatingPoint.h"
@@ -188,6 +189,7 @@ void INI::closeFile()
     m_fileName = "None";
     m_loadMode = INI_LOAD_NONE;
     m_lineNumber = 0;
+    m_lineContinues = false;
     m_endOfFile = false;
     m_crcFeed = nullptr;
     m_line[0] = '\0';
@@ -261,7 +263,10 @@ void INI::readLine()
         }
         m_lineLength = stored < visible ? stored : visible;
         m_line[m_lineLength] = '\0';
-        ++m_lineNumber;
+        // The rest of a line cut at the length limit keeps the line's number.
+        if (!m_lineContinues)
+            ++m_lineNumber;
+        m_lineContinues = !newline && stored == MAX_CHARS_PER_LINE;
     }
     if (m_crcFeed != nullptr)
         feedChecksum();
@@ -403,8 +408,9 @@ std::string INI::fieldFailure(const char* field, uint32_t valueStart, uint32_t f
                 c = ' ';
         while (!value.empty() && value.back() == ' ')
             value.pop_back();
-        while (!value.empty() && value.front() == ' ')
-            value.erase(value.begin());
+        // The value without the blanks and the optional "=" between the field and it.
+        const std::size_t start = value.find_first_not_of(" =");
+        value.erase(0, start == std::string::npos ? value.size() : start);
         what += " cannot take '" + printableText(value) + "'";
     }
     try {
@@ -453,6 +459,10 @@ void INI::parseFieldsChain(void* object, const FieldParseChain& chain)
     if (object == nullptr)
         throw ERROR_BAD_INI;
     char* const base = static_cast<char*>(object);
+    // Long tables are searched through their hash index, short ones row by row.
+    const FieldParseIndex* indexes[FieldParseChain::MAX_TABLES];
+    for (int t = 0; t < chain.count(); ++t)
+        indexes[t] = FieldParseIndex::of(chain.table(t));
 
     for (;;) {
         readLine();
@@ -465,9 +475,13 @@ void INI::parseFieldsChain(void* object, const FieldParseChain& chain)
                 const FieldParse* row = chain.table(t);
                 if (row == nullptr)
                     continue;
-                for (; row->token != nullptr; ++row)
-                    if (sameText(row->token, token))
-                        break;
+                if (indexes[t] != nullptr) {
+                    row = indexes[t]->find(token);
+                } else {
+                    for (; row->token != nullptr; ++row)
+                        if (sameText(row->token, token))
+                            break;
+                }
 
                 if (row->parse == nullptr)
                     continue; // a named row without a parser, or no catch-all: try the next table
@@ -509,9 +523,28 @@ void INI::loadFile(const AsciiString& fileName, INILoadMode loadMode, Xfer* crcF
 {
     if (m_file)
         throw ERROR_BAD_INI;
-    File* file = TheFileSystem != nullptr ? TheFileSystem->openFile(fileName.str(), File::READ) : nullptr;
-    if (file == nullptr)
+    m_errorDetail.clear();
+    FileInfo info;
+    if (TheFileSystem != nullptr && TheFileSystem->getFileInfo(fileName.str(), info)) {
+        const uint64_t size = uint64_t(info.sizeHigh) << 32 | info.sizeLow;
+        if (size > MAX_DEFINITION_FILE_BYTES) {
+            logFormat(LogCategory::IO, LogLevel::Error,
+                      "definition file '%s' left out: %llu bytes, more than the %llu MiB a definition file may hold",
+                      printableText(fileName.str()).c_str(), static_cast<unsigned long long>(size),
+                      static_cast<unsigned long long>(MAX_DEFINITION_FILE_BYTES >> 20));
+            return;
+        }
+    }
+    std::string reason;
+    File* file = TheFileSystem != nullptr ? TheFileSystem->openFile(fileName.str(), File::READ, &reason) : nullptr;
+    if (file == nullptr) {
+        if (TheFileSystem != nullptr && TheFileSystem->doesFileExist(fileName.str())) {
+            m_errorDetail = "'" + printableText(fileName.str()) + "' cannot be read: " +
+                            (reason.empty() ? std::string("it cannot be opened") : reason);
+            logFormat(LogCategory::IO, LogLevel::Error, "definition error: %s", m_errorDetail.c_str());
+        }
         throw ERROR_BAD_INI;
+    }
     loadOpenFile(file, fileName, loadMode, crcFeed);
 }
 

@@ -46,6 +46,8 @@ public:
     static constexpr int READ_BUFFER_SIZE = 8192;
     // Characters a line holds; a longer physical line continues as the next line.
     static constexpr int MAX_CHARS_PER_LINE = 1028;
+    // Largest definition file loadFile reads: the largest honest ones hold well under 1 MiB.
+    static constexpr uint64_t MAX_DEFINITION_FILE_BYTES = uint64_t(8) << 20;
 
     // Separator texts for the tokenizer.
     static constexpr const char* SEPS = " \n\r\t=";
@@ -65,8 +67,10 @@ public:
     // unknown keyword and for a file that is not 8-bit text (a byte-order mark, UTF-16); an error
     // inside a block becomes an INIException naming the file and the block's first line. Before
     // anything is thrown, the detail (file, line number, field, what was wrong) is written to the
-    // engine log and kept in errorDetail(). `crcFeed` (may be null) receives the text of every line
-    // read. The reader is idle again afterwards on every path.
+    // engine log and kept in errorDetail(): for a file that exists but cannot be read, "'<file>' cannot
+    // be read: <reason>". A file larger than MAX_DEFINITION_FILE_BYTES is left out with a log line
+    // naming it and its size, and nothing is thrown. `crcFeed` (may be null) receives the text of
+    // every line read. The reader is idle again afterwards on every path.
     void loadFile(const AsciiString& fileName, INILoadMode loadMode, Xfer* crcFeed);
     // Loads every "*.ini" file under the folder: the files directly in it first, then those of its
     // sub-folders, each pass in case-insensitive name order. Sub-folders are always searched
@@ -262,6 +266,7 @@ private:
     AsciiString m_fileName;
     INILoadMode m_loadMode = INI_LOAD_NONE;
     uint32_t m_lineNumber = 0;
+    bool m_lineContinues = false; // the last line read stopped at the length limit: the next one is its rest
     char m_line[MAX_CHARS_PER_LINE + 1];
     uint32_t m_lineLength = 0; // characters of m_line before its comment
     // Index in m_line where the tokenizer continues; never past the line's terminator.

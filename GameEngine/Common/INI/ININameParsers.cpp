@@ -16,10 +16,7 @@
 
 namespace {
 
-template <typename T> T& field(void* store)
-{
-    return *static_cast<T*>(store);
-}
+using FieldStore::field;
 
 const char* const* nameList(const void* userData)
 {

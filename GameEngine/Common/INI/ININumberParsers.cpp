@@ -78,10 +78,7 @@ void scanColorComponents(INI& ini, int32_t (&rgba)[4])
     }
 }
 
-template <typename T> T& field(void* store)
-{
-    return *static_cast<T*>(store);
-}
+using FieldStore::field;
 
 } // namespace
 

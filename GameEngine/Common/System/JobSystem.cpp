@@ -110,13 +110,13 @@ bool JobSystem::takeJob(int home, Entry& entry)
     return false;
 }
 
-void JobSystem::keepException(const std::atomic<int32_t>* counter)
+void JobSystem::keepException(JobCounter* counter)
 {
+    if (counter == nullptr)
+        return;
     std::lock_guard lock(m_exceptionMutex);
-    for (const auto& kept : m_exceptions)
-        if (kept.first == counter)
-            return; // the first exception of the counter is the one its wait reports
-    m_exceptions.emplace_back(counter, std::current_exception());
+    if (!counter->m_error) // the first exception of the counter is the one its wait reports
+        counter->m_error = std::current_exception();
 }
 
 void JobSystem::runEntry(Entry& entry)
@@ -129,10 +129,10 @@ void JobSystem::runEntry(Entry& entry)
     entry.job = nullptr;
     m_jobsRun.fetch_add(1);
     if (entry.counter != nullptr)
-        entry.counter->fetch_sub(1);
+        entry.counter->m_value.fetch_sub(1);
 }
 
-void JobSystem::submit(Job job, std::atomic<int32_t>& counter, int priority)
+void JobSystem::submit(Job job, JobCounter& counter, int priority)
 {
     if (m_workers.empty()) {
         try {
@@ -148,7 +148,7 @@ void JobSystem::submit(Job job, std::atomic<int32_t>& counter, int priority)
     if (index < 0)
         index = static_cast<int>(m_nextQueue.fetch_add(1) % m_queues.size());
 
-    counter.fetch_add(1);
+    counter.m_value.fetch_add(1);
     {
         WorkQueue& queue = *m_queues[static_cast<std::size_t>(index)];
         std::lock_guard lock(queue.mutex);
@@ -161,22 +161,18 @@ void JobSystem::submit(Job job, std::atomic<int32_t>& counter, int priority)
     m_wake.notify_one();
 }
 
-void JobSystem::rethrowFor(const std::atomic<int32_t>* counter)
+void JobSystem::rethrowFor(JobCounter& counter)
 {
     std::exception_ptr pending;
     {
         std::lock_guard lock(m_exceptionMutex);
-        const auto found = std::find_if(m_exceptions.begin(), m_exceptions.end(),
-                                        [counter](const auto& kept) { return kept.first == counter; });
-        if (found == m_exceptions.end())
-            return;
-        pending = std::move(found->second);
-        m_exceptions.erase(found);
+        pending = std::exchange(counter.m_error, nullptr);
     }
-    std::rethrow_exception(pending);
+    if (pending)
+        std::rethrow_exception(pending);
 }
 
-void JobSystem::wait(std::atomic<int32_t>& counter)
+void JobSystem::wait(JobCounter& counter)
 {
     const int home = currentWorkerIndex();
     Entry entry;
@@ -186,7 +182,7 @@ void JobSystem::wait(std::atomic<int32_t>& counter)
         else
             std::this_thread::yield(); // the remaining jobs run on other workers
     }
-    rethrowFor(&counter);
+    rethrowFor(counter);
 }
 
 void JobSystem::parallelFor(int count, int grain, const RangeFunction& function, uint32_t /*flags*/)
@@ -204,7 +200,7 @@ void JobSystem::parallelFor(int count, int grain, const RangeFunction& function,
     const int64_t blocksPerRange = (blocks + maxRanges - 1) / maxRanges;
     const int64_t rangeSize = blocksPerRange * step;
 
-    std::atomic<int32_t> counter{0};
+    JobCounter counter;
     for (int64_t begin = 0; begin < count; begin += rangeSize) {
         const int first = static_cast<int>(begin);
         const int end = static_cast<int>(std::min<int64_t>(begin + rangeSize, count));

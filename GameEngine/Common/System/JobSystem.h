@@ -9,11 +9,11 @@
 // - A job should be worth a thread hand-off: at least a few thousand clock cycles.
 // - Counters belong to the caller and are changed atomically; the job system must outlive every
 //   job and counter in flight, and outlives the logic.
-// - A job that throws does not stop the pool: its exception belongs to the counter it was submitted
+// - A job that throws does not stop the pool: its exception is kept in the counter it was submitted
 //   with. wait() on that counter rethrows it on the waiting thread (the first one, when several
 //   jobs of the counter threw); waits on other counters and other parallelFor calls never see it.
 //   The same holds in serial mode: the job runs inside submit, and its exception waits for the
-//   counter's wait.
+//   counter's wait. A counter that is never waited on takes its exception with it when it ends.
 
 #include "Platform/Os/Topology.h"
 
@@ -29,6 +29,24 @@
 #include <thread>
 #include <utility>
 #include <vector>
+
+class JobSystem;
+
+// The caller's count of its jobs in flight, and the first exception one of them threw until a wait
+// on the counter rethrows it.
+class JobCounter {
+public:
+    explicit JobCounter(int32_t initial = 0) : m_value(initial) {}
+    JobCounter(const JobCounter&) = delete;
+    JobCounter& operator=(const JobCounter&) = delete;
+
+    int32_t load() const { return m_value.load(); }
+
+private:
+    friend class JobSystem;
+    std::atomic<int32_t> m_value;
+    std::exception_ptr m_error; // guarded by the job system's exception mutex
+};
 
 class JobSystem {
 public:
@@ -62,12 +80,12 @@ public:
     // submitting worker's own deque, else the next deque in turn) and lowers the counter after the
     // job ran. In serial mode: runs the job now and leaves the counter unchanged. A priority outside
     // 0..2 is taken as 2. An exception of the job is kept for wait(counter), never thrown here.
-    void submit(Job job, std::atomic<int32_t>& counter, int priority);
+    void submit(Job job, JobCounter& counter, int priority);
 
     // Returns at once when the counter is 0 or below; otherwise runs queued jobs (levels 0 to 2 in
     // order, the caller's own deque first, then the others in turn) until it is 0. Then rethrows the
     // exception a job of this counter threw, if any (and forgets it).
-    void wait(std::atomic<int32_t>& counter);
+    void wait(JobCounter& counter);
 
     // Runs `function` over [0, count) in ranges of at least `grain` indices (each range starts at a
     // multiple of grain) on the workers, the calling thread taking part; returns after every range
@@ -86,7 +104,7 @@ public:
 private:
     struct Entry {
         Job job;
-        std::atomic<int32_t>* counter = nullptr;
+        JobCounter* counter = nullptr;
     };
     struct WorkQueue {
         std::mutex mutex;
@@ -98,9 +116,9 @@ private:
     bool takeJob(int home, Entry& entry);
     void runEntry(Entry& entry);
     int currentWorkerIndex() const;
-    // Keeps the exception being handled for `counter` (the first one per counter).
-    void keepException(const std::atomic<int32_t>* counter);
-    void rethrowFor(const std::atomic<int32_t>* counter);
+    // Keeps the exception being handled in `counter` (the first one per counter).
+    void keepException(JobCounter* counter);
+    void rethrowFor(JobCounter& counter);
 
     const bool m_verifyMode;
     std::fenv_t m_floatingPointState;
@@ -112,10 +130,8 @@ private:
     std::mutex m_sleepMutex;
     std::condition_variable m_wake;
 
-    // Exceptions of jobs by the counter they were submitted with, until that counter's wait. Few
-    // at a time: a plain list.
+    // Guards the kept exceptions of the counters.
     std::mutex m_exceptionMutex;
-    std::vector<std::pair<const std::atomic<int32_t>*, std::exception_ptr>> m_exceptions;
 
     std::atomic<uint64_t> m_jobsRun{0};
     std::atomic<uint64_t> m_jobsStolen{0};

@@ -132,8 +132,8 @@ std::size_t MemoryPool::getUsedBlockCount() const
     return usedBlocks_;
 }
 
-MemoryPoolRegistry::MemoryPoolRegistry(PoolSizeTable table)
-    : table_(std::move(table))
+MemoryPoolRegistry::MemoryPoolRegistry(PoolSizeTable table, std::size_t initialBytesBudget)
+    : table_(std::move(table)), initialBytesBudget_(initialBytesBudget)
 {
 }
 
@@ -159,6 +159,23 @@ MemoryPool* MemoryPoolRegistry::findOrCreatePool(std::string_view name, std::siz
             initialCount = std::min(initialCount, limit);
             overflowCount = std::min(overflowCount, limit);
         }
+        // The first slabs together stay within the budget: 400 rows of a million blocks would
+        // otherwise take gigabytes before the game starts.
+        const std::size_t left = initialBytesBudget_ - std::min(initialBytesUsed_, initialBytesBudget_);
+        if (initialCount > 0 && std::size_t(initialCount) * blockSize > left) {
+            const int fitting = std::max(4, static_cast<int>(std::min<std::size_t>(left / blockSize, MaxPoolBlockCount)) & ~3);
+            if (!budgetLogged_) {
+                budgetLogged_ = true;
+                logFormat(LogCategory::Memory, LogLevel::Warn,
+                          "pools: the first slabs reach %zu MiB together; pool %s starts with %d blocks instead of %d "
+                          "(%s), later pools with what is left",
+                          initialBytesBudget_ >> 20, std::string(name).c_str(), fitting, initialCount,
+                          table_.countSource(name).c_str());
+            }
+            initialCount = fitting;
+        }
+        if (initialCount > 0)
+            initialBytesUsed_ += std::size_t(initialCount) * blockSize;
     }
     std::unique_ptr<MemoryPool> pool;
     try {

@@ -64,15 +64,22 @@ private:
     std::size_t usedBlocks_ = 0;
 };
 
+// Most bytes the first slabs of the pools that take their counts from the pool-size table may hold
+// together; a pool created once they are spent starts with 4 blocks (logged once).
+inline constexpr std::size_t MaxInitialPoolBytes = std::size_t{1} << 30;
+
 class MemoryPoolRegistry {
 public:
-    explicit MemoryPoolRegistry(PoolSizeTable table = PoolSizeTable());
+    explicit MemoryPoolRegistry(PoolSizeTable table = PoolSizeTable(),
+                                std::size_t initialBytesBudget = MaxInitialPoolBytes);
 
     // The pool named `name` (compared case-sensitively) when one exists, unchanged whatever the other
     // arguments. Otherwise, when `initialCount` is not positive, both counts come from the first row
     // of the pool-size table with that name; the pool is created when the initial count is then
     // positive and the overflow count not negative. Else throws ERROR_OUT_OF_MEMORY (also when the
-    // system refuses the first slab). Thread-safe; pools live as long as the registry.
+    // system refuses the first slab). Initial counts from the table are cut to what is left of the
+    // budget of first slabs (a multiple of 4, at least 4). Thread-safe; pools live as long as the
+    // registry.
     MemoryPool* findOrCreatePool(std::string_view name, std::size_t blockSize, int initialCount, int overflowCount);
 
     // The existing pool of that name, or null.
@@ -91,6 +98,9 @@ public:
 private:
     mutable std::mutex mutex_;
     PoolSizeTable table_;
+    const std::size_t initialBytesBudget_;
+    std::size_t initialBytesUsed_ = 0; // first slabs of pools counted from the table
+    bool budgetLogged_ = false;
     std::map<std::string, std::unique_ptr<MemoryPool>, std::less<>> pools_;
 };
 

@@ -25,15 +25,6 @@ std::size_t skipSpace(std::string_view text, std::size_t pos)
 }
 
 // One "%d"; values beyond the int range are clamped to it.
-bool readInt(std::string_view text, std::size_t& pos, int& value)
-{
-    long long read = 0;
-    if (!readDecimal(text, pos, read))
-        return false;
-    value = static_cast<int>(std::clamp<long long>(read, INT_MIN, INT_MAX));
-    return true;
-}
-
 int normaliseCount(int count, std::string_view pool, const char* which, int lineNumber)
 {
     if (count <= MIN_COUNT)
@@ -95,7 +86,7 @@ bool PoolSizeTable::applyOverrideLine(std::string_view line, int lineNumber)
     const std::string_view name = line.substr(nameStart, pos - nameStart);
     int initialCount = 0;
     int overflowCount = 0;
-    if (!readInt(line, pos, initialCount) || !readInt(line, pos, overflowCount))
+    if (!readDecimalInt(line, pos, initialCount) || !readDecimalInt(line, pos, overflowCount))
         return false;
     for (std::size_t i = 0; i < rows_.size(); ++i) {
         PoolSizeRow& row = rows_[i];

@@ -44,10 +44,101 @@ bool processUsesBuckets() noexcept
 #endif
 }
 
+std::atomic<std::uint64_t> nextAllocatorIdentity{1};
+
+void*& nextOf(void* block) noexcept
+{
+    return *static_cast<void**>(block);
+}
+
 } // namespace
+
+struct SizeBucketAllocator::CacheReturn {
+    ~CacheReturn() { returnCache(cacheOfThisThread()); }
+};
+
+SizeBucketAllocator::SizeBucketAllocator(bool useBuckets, bool threadCaches) noexcept
+    : useBuckets_(useBuckets), threadCaches_(threadCaches), identity_(nextAllocatorIdentity.fetch_add(1))
+{
+}
+
+[[gnu::always_inline]] inline SizeBucketAllocator::ThreadCache& SizeBucketAllocator::cacheOfThisThread() noexcept
+{
+    static thread_local ThreadCache cache{}; // constant-initialised: no guard, no destructor
+    return cache;
+}
+
+void SizeBucketAllocator::returnCache(ThreadCache& cache) noexcept
+{
+    if (cache.ownerIdentity != 0) {
+        for (int bucket = 0; bucket < BUCKET_COUNT; ++bucket) {
+            void* first = cache.lists[bucket];
+            if (first == nullptr)
+                continue;
+            void* last = first;
+            while (nextOf(last) != nullptr)
+                last = nextOf(last);
+            cache.owner->giveBatch(bucket, first, last);
+        }
+    }
+    cache = ThreadCache{};
+    cache.ended = true;
+}
+
+[[gnu::always_inline]] inline SizeBucketAllocator::ThreadCache* SizeBucketAllocator::threadCache() noexcept
+{
+    if (!threadCaches_)
+        return nullptr;
+    ThreadCache& cache = cacheOfThisThread();
+    if (cache.ownerIdentity == identity_)
+        return &cache;
+    if (cache.ownerIdentity != 0 || cache.ended)
+        return nullptr; // the thread caches for another allocator, or is ending
+    static thread_local CacheReturn atThreadEnd; // registered once per thread, on its first claim
+    (void)&atThreadEnd;
+    cache.owner = this;
+    cache.ownerIdentity = identity_;
+    return &cache;
+}
+
+bool SizeBucketAllocator::takeBatch(int bucket, unsigned count, void*& list, unsigned& taken) noexcept
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    Bucket& b = buckets_[bucket];
+    if (!b.freeList && !addSlab(bucket))
+        return false;
+    void* first = b.freeList;
+    void* last = first;
+    taken = 1;
+    while (taken < count && nextOf(last) != nullptr) {
+        last = nextOf(last);
+        ++taken;
+    }
+    b.freeList = nextOf(last);
+    nextOf(last) = nullptr;
+    list = first;
+    return true;
+}
+
+void SizeBucketAllocator::giveBatch(int bucket, void* first, void* last) noexcept
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    Bucket& b = buckets_[bucket];
+    nextOf(last) = b.freeList;
+    b.freeList = first;
+}
 
 SizeBucketAllocator::~SizeBucketAllocator()
 {
+    // The destroying thread's cache holds blocks of the slabs unmapped below: forget them.
+    if (threadCaches_) {
+        ThreadCache& cache = cacheOfThisThread();
+        if (cache.ownerIdentity == identity_) {
+            const bool ended = cache.ended;
+            cache = ThreadCache{};
+            cache.ended = ended;
+        }
+    }
     for (std::size_t top = 0; top < LEAF_COUNT; ++top) {
         std::uint8_t* leaf = leaves_[top].load(std::memory_order_relaxed);
         if (!leaf)
@@ -65,7 +156,7 @@ SizeBucketAllocator::~SizeBucketAllocator()
         ::munmap(arenaNext_, std::size_t(arenaEnd_ - arenaNext_));
 }
 
-int SizeBucketAllocator::bucketIndex(std::size_t bytes) noexcept
+[[gnu::always_inline]] inline int SizeBucketAllocator::bucketIndex(std::size_t bytes) noexcept
 {
     // 0…16 → 0, 17…32 → 1, …, 513…1,024 → 6
     return int(std::bit_width((bytes == 0 ? 0 : bytes - 1) | (SMALLEST_BUCKET_BYTES - 1))) - 4;
@@ -86,7 +177,14 @@ void* SizeBucketAllocator::allocateBlockZeroed(std::size_t bytes, std::size_t al
 
     const int bucket = bucketIndex(needed);
     void* block;
-    {
+    if (ThreadCache* cache = threadCache()) {
+        void*& list = cache->lists[bucket];
+        if (!list && !takeBatch(bucket, CACHE_BATCH, list, cache->counts[bucket]))
+            return nullptr;
+        block = list;
+        list = nextOf(block);
+        --cache->counts[bucket];
+    } else {
         std::lock_guard<std::mutex> lock(mutex_);
         Bucket& b = buckets_[bucket];
         if (!b.freeList && !addSlab(bucket))
@@ -94,7 +192,14 @@ void* SizeBucketAllocator::allocateBlockZeroed(std::size_t bytes, std::size_t al
         block = b.freeList;
         b.freeList = *static_cast<void**>(block);
     }
-    std::memset(block, 0, SMALLEST_BUCKET_BYTES << bucket);
+    // Constant sizes for the small buckets: the clearing becomes a few vector stores, not a call.
+    switch (bucket) {
+    case 0: std::memset(block, 0, 16); break;
+    case 1: std::memset(block, 0, 32); break;
+    case 2: std::memset(block, 0, 64); break;
+    case 3: std::memset(block, 0, 128); break;
+    default: std::memset(block, 0, SMALLEST_BUCKET_BYTES << bucket); break;
+    }
     return block;
 }
 
@@ -110,6 +215,22 @@ void SizeBucketAllocator::freeBlock(void* block) noexcept
     const std::size_t blockBytes = SMALLEST_BUCKET_BYTES << bucket;
     if ((reinterpret_cast<std::uintptr_t>(block) & (blockBytes - 1)) != 0)
         return; // a pointer into the middle of a block: keeping it out of the free list is the safe choice
+    if (ThreadCache* cache = threadCache()) {
+        void*& list = cache->lists[bucket];
+        nextOf(block) = list;
+        list = block;
+        if (++cache->counts[bucket] > CACHE_BLOCKS) {
+            // Back to the bucket: the first CACHE_BATCH blocks of the list.
+            void* last = list;
+            for (unsigned i = 1; i < CACHE_BATCH; ++i)
+                last = nextOf(last);
+            void* const first = list;
+            list = nextOf(last);
+            cache->counts[bucket] -= CACHE_BATCH;
+            giveBatch(bucket, first, last);
+        }
+        return;
+    }
     std::lock_guard<std::mutex> lock(mutex_);
     Bucket& b = buckets_[bucket];
     *static_cast<void**>(block) = b.freeList;
@@ -184,7 +305,7 @@ bool SizeBucketAllocator::markChunk(void* chunk, int bucket) noexcept
     return true;
 }
 
-int SizeBucketAllocator::chunkBucket(const void* block) const noexcept
+[[gnu::always_inline]] inline int SizeBucketAllocator::chunkBucket(const void* block) const noexcept
 {
     const std::uintptr_t address = reinterpret_cast<std::uintptr_t>(block);
     if ((address >> 47) != 0)
@@ -200,6 +321,6 @@ SizeBucketAllocator& theSizeBucketAllocator() noexcept
 {
     // Placement into static storage: the allocator must outlive every static destructor.
     alignas(SizeBucketAllocator) static unsigned char storage[sizeof(SizeBucketAllocator)];
-    static SizeBucketAllocator* const allocator = new (storage) SizeBucketAllocator(processUsesBuckets());
+    static SizeBucketAllocator* const allocator = new (storage) SizeBucketAllocator(processUsesBuckets(), true);
     return *allocator;
 }

@@ -3,6 +3,7 @@
 #include "Platform/Os/PathText.h"
 
 #include <algorithm>
+#include <climits>
 
 namespace {
 
@@ -44,7 +45,43 @@ std::optional<long long> wholeDecimal(std::string_view word)
     return value;
 }
 
+bool isYes(std::string_view value)
+{
+    return Os::equalsIgnoringAsciiCase(value, "yes");
+}
+
 bool isYes(const std::optional<std::string>& value)
 {
-    return value && Os::equalsIgnoringAsciiCase(*value, "yes");
+    return value && isYes(std::string_view(*value));
+}
+
+bool readDecimalInt(std::string_view text, std::size_t& pos, int& value)
+{
+    long long read = 0;
+    if (!readDecimal(text, pos, read))
+        return false;
+    value = static_cast<int>(std::clamp<long long>(read, INT_MIN, INT_MAX));
+    return true;
+}
+
+std::string printableText(std::string_view text, std::size_t limit)
+{
+    static constexpr char Hex[] = "0123456789ABCDEF";
+    std::string shown;
+    shown.reserve(text.size() < limit ? text.size() : limit);
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (i == limit) {
+            shown += "...";
+            break;
+        }
+        const auto byte = static_cast<unsigned char>(text[i]);
+        if (byte >= 32 && byte < 127) {
+            shown += static_cast<char>(byte);
+        } else {
+            shown += "\\x";
+            shown += Hex[byte >> 4];
+            shown += Hex[byte & 15];
+        }
+    }
+    return shown;
 }

@@ -7,7 +7,12 @@
 #include <string>
 #include <string_view>
 
+// `text` for a log line or a message: bytes below 32, 127 and above as "\xNN", a backslash as
+// itself; at most `limit` bytes of `text` are shown, then "...".
+std::string printableText(std::string_view text, std::size_t limit = 256);
+
 // A setting value that says "yes" (any case); false for any other value and for a missing one.
+bool isYes(std::string_view value);
 bool isYes(const std::optional<std::string>& value);
 
 // ' ', '\t', '\n', '\v', '\f', '\r' (the C locale's isspace, without a locale).
@@ -21,3 +26,6 @@ bool readDecimal(std::string_view text, std::size_t& pos, long long& value);
 // The word as a whole number: an optional sign and decimal digits, nothing before or after.
 // Saturates like readDecimal; none for any other word.
 std::optional<long long> wholeDecimal(std::string_view word);
+
+// readDecimal into an int, clamped to the int range.
+bool readDecimalInt(std::string_view text, std::size_t& pos, int& value);

@@ -30,9 +30,7 @@ ObjectModule::ObjectModule(Thing* thing, const ModuleData* moduleData)
 
 void ObjectModule::xfer(Xfer& xfer)
 {
-    XferVersion version = CURRENT_VERSION;
-    xfer.xferVersion(version, CURRENT_VERSION);
-    Module::xfer(xfer);
+    xferVersionAndBase<Module>(this, xfer);
 }
 
 DrawableModule::DrawableModule(Thing* thing, const ModuleData* moduleData)
@@ -42,7 +40,5 @@ DrawableModule::DrawableModule(Thing* thing, const ModuleData* moduleData)
 
 void DrawableModule::xfer(Xfer& xfer)
 {
-    XferVersion version = CURRENT_VERSION;
-    xfer.xferVersion(version, CURRENT_VERSION);
-    Module::xfer(xfer);
+    xferVersionAndBase<Module>(this, xfer);
 }

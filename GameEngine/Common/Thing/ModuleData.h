@@ -10,7 +10,8 @@
 //  - `static void buildFieldParse(FieldParseChain& chain)` first calls the parent's builder when the
 //    parent has tables, then adds XD's own table at base offset 0, then the tables of embedded
 //    members (UpgradeMuxData, DieMuxData) at their offsets (MODULE_DATA_OFFSET);
-//  - its kind's data factory is createModuleDataOf<XD>.
+//  - its module class names it in its glue (MODULE_GLUE(X, XD), Module.h), so the kind's data
+//    factory is createModuleDataOf<XD> by construction (moduleKindBuild<X>, ModuleFactory.h).
 // A class without fields of its own still adds its table, holding only the end row, so a field line
 // in its block is a definition error (ERROR_BAD_INI).
 

@@ -2,6 +2,7 @@
 
 #include "GameEngine/Common/System/EngineLog.h"
 #include "GameEngine/Common/System/ErrorCodes.h"
+#include "GameEngine/Common/Thing/Module.h"
 #include "GameEngine/Common/Thing/ModuleData.h"
 #include "GameEngine/Common/Thing/UpgradeMux.h"
 #include "GameEngine/Settings/Xfer.h"
@@ -103,7 +104,18 @@ Module* ModuleFactory::createModule(Thing* thing, const AsciiString& name, const
         return nullptr;
     if (entry->instanceFactory == nullptr)
         throwKindNotAvailable(*entry);
-    return entry->instanceFactory(thing, moduleData);
+    Module* module = entry->instanceFactory(thing, moduleData);
+    if (module != nullptr && !entry->nameKeyChecked.load(std::memory_order_relaxed)) {
+        if (module->getModuleNameKey() != TheNameKeyGenerator->nameToKey(entry->name)) {
+            logFormat(LogCategory::Engine, LogLevel::Error,
+                      "Module kind '%s' made a module that answers the name '%s': its class lacks glue of its own",
+                      entry->name.str(), TheNameKeyGenerator->keyToName(module->getModuleNameKey()).str());
+            delete module;
+            throw ERROR_BUG;
+        }
+        entry->nameKeyChecked.store(true, std::memory_order_relaxed);
+    }
+    return module;
 }
 
 ModuleData* ModuleFactory::createModuleData(INI* ini, const AsciiString& name, ModuleKindType kindType,

@@ -9,9 +9,13 @@
 // definition files are read, and the next reset deletes the records made after it.
 //
 // init enters the rows of the kind table (ModuleKindTable.h) in order. Module libraries supply the
-// factories of the kinds they build (ModuleKindBuild); a kind without them is declared only: its
-// mask answers, and making its data or a module of it logs "Module kind '<name>' is not available
-// yet" and throws ERROR_BAD_INI.
+// factories of the kinds they build, as one list of moduleKindBuild<X>() lines each (for the game
+// logic: logicModuleKindBuilds()); a kind without them is declared only: its mask answers, and
+// making its data or a module of it logs "Module kind '<name>' is not available yet" and throws
+// ERROR_BAD_INI. Tests register their own stand-ins with registerModuleKind.
+//
+// The first module made of each kind must answer the kind's name key (getModuleNameKey): a class
+// without glue of its own answers its parent's, which is a programming error (ERROR_BUG).
 //
 // No lock: the kind map is written only by init; the data list changes only while definitions load,
 // at the new-game start and at reset, never at the same time as object creation.
@@ -19,15 +23,18 @@
 #include "GameEngine/Common/SubsystemInterface.h"
 #include "GameEngine/Common/System/AsciiString.h"
 #include "GameEngine/Common/System/NameKeyGenerator.h"
+#include "GameEngine/Common/Thing/ModuleData.h"
 #include "GameEngine/Common/Thing/ModuleKind.h"
 #include "GameEngine/Common/Thing/ModuleKindTable.h"
 #include "GameEngine/Settings/Snapshot.h"
 
 #include <cstddef>
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <span>
+#include <type_traits>
 #include <vector>
 
 struct ModuleKindEntry {
@@ -35,15 +42,26 @@ struct ModuleKindEntry {
     ModuleInstanceFactory instanceFactory = nullptr; // null: declared only
     ModuleDataFactory dataFactory = nullptr;         // null: declared only
     int32_t interfaceMask = 0;                       // ModuleInterfaceMask bits
+    // Set once a made module answered the kind's name key; modules are made on the logic and the
+    // main thread.
+    mutable std::atomic<bool> nameKeyChecked{false};
 };
 
 // The two factories of a built kind, supplied by the library that holds its module class.
 struct ModuleKindBuild {
     const char* name;
     ModuleKindType kindType;
-    ModuleInstanceFactory instanceFactory; // createModuleInstance<X> (Module.h)
-    ModuleDataFactory dataFactory;         // createModuleDataOf<XD> (ModuleData.h)
+    ModuleInstanceFactory instanceFactory; // X::createInstance (Module.h)
+    ModuleDataFactory dataFactory;         // createModuleDataOf<X::Data> (ModuleData.h)
 };
+
+// The build of module class X (glued with MODULE_GLUE, Module.h): its kind name, its branch's module
+// list, its instance factory and the data factory of the data class it names.
+template <class X> constexpr ModuleKindBuild moduleKindBuild()
+{
+    static_assert(std::is_base_of_v<ModuleData, typename X::Data>, "a module's Data is a module data class");
+    return {X::KIND_NAME, X::KIND_TYPE, &X::createInstance, &createModuleDataOf<typename X::Data>};
+}
 
 class ModuleFactory : public SubsystemInterface, public Snapshot {
 public:
@@ -77,7 +95,8 @@ public:
     int32_t interfaceMaskOf(const AsciiString& name, ModuleKindType kindType) const;
 
     // A new module of the kind for `thing`, made from `moduleData`; null for an empty name or an
-    // unknown kind. Errors of the module's pool or constructor pass on.
+    // unknown kind. Errors of the module's pool or constructor pass on. The first module of a kind
+    // that answers another name key than the kind's is deleted and ERROR_BUG thrown.
     Module* createModule(Thing* thing, const AsciiString& name, const ModuleData* moduleData,
                          ModuleKindType kindType) const;
     // A new data record of the kind, filled from the reader's current block when `ini` is given,

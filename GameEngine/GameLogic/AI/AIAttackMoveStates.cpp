@@ -13,6 +13,7 @@
 #include "GameEngine/GameLogic/Object/PartitionManager.h"
 #include "GameEngine/GameLogic/Object/Update/AIUpdate.h"
 #include "GameEngine/GameLogic/RTS/Player.h"
+#include "GameEngine/GameLogic/System/LogicHelpers.h"
 #include "GameEngine/GameLogic/Weapon/Weapon.h"
 #include "GameEngine/GameLogic/Weapon/WeaponTemplate.h"
 #include "GameEngine/GameLogic/ScriptEngine/ScriptEngine.h"
@@ -22,7 +23,7 @@ namespace {
 
 constexpr float SEARCH_RANGE = 9999.9f;
 
-uint32_t now() { return stateMachineLogic().machineFrame(); }
+using LogicHelpers::now;
 
 bool outOfAmmunition(const Object& object) { return object.isOutOfAmmo() && !aiHasKindOf(object, "PROJECTILE"); }
 

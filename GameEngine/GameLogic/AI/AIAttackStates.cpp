@@ -35,7 +35,7 @@ int attackingCondition()
     return bit;
 }
 
-bool isProjectile(const Object& object) { return aiHasKindOf(object, "PROJECTILE"); }
+bool aiIsProjectile(const Object& object) { return aiHasKindOf(object, "PROJECTILE"); }
 
 CommandSourceType lastCommandSource(const Object* object)
 {
@@ -227,7 +227,7 @@ StateReturnType AIAttackState::onEnter()
         return STATE_SUCCESS;
     if (m_exitConditions != nullptr && m_exitConditions->attackShouldEnd(*getMachine()))
         return STATE_SUCCESS;
-    if (owner->testStatus(OBJECT_STATUS_UNDER_CONSTRUCTION) || (owner->isOutOfAmmo() && !isProjectile(*owner)))
+    if (owner->testStatus(OBJECT_STATUS_UNDER_CONSTRUCTION) || (owner->isOutOfAmmo() && !aiIsProjectile(*owner)))
         return STATE_FAILURE;
 
     auto* inner = new AttackStateMachine(owner, this, "AIAttackMachine", m_follow, m_attackingObject, m_forced);
@@ -284,7 +284,7 @@ StateReturnType AIAttackState::update()
     AIUpdate* ai = aiUpdateOf(owner);
     if (m_exitConditions != nullptr && m_exitConditions->attackShouldEnd(*getMachine()))
         return STATE_SUCCESS;
-    if (owner->isOutOfAmmo() && !isProjectile(*owner))
+    if (owner->isOutOfAmmo() && !aiIsProjectile(*owner))
         return STATE_FAILURE;
     if (m_attackMachine.get() == nullptr)
         return STATE_FAILURE;
@@ -403,7 +403,7 @@ StateReturnType AIAttackAimAtTargetState::onEnter()
     if (victimAI != nullptr)
         victimAI->notifyTargetedBy(owner, true);
 
-    if (ai != nullptr && ai->getAIUpdateModuleData().areTurretsLinked()) {
+    if (ai != nullptr && ai->getData().areTurretsLinked()) {
         for (int32_t turret = 0; turret < 2; ++turret) {
             if (victim != nullptr)
                 ai->setTurretTargetObject(turret, victim, m_forced);
@@ -573,7 +573,7 @@ StateReturnType AIAttackFireWeaponState::update()
         }
     } else {
         const Coord3D target = *getMachineGoalPosition();
-        if (ai != nullptr && ai->getAIUpdateModuleData().areTurretsLinked()) {
+        if (ai != nullptr && ai->getData().areTurretsLinked()) {
             for (int32_t each = 0; each < WEAPONSLOT_COUNT; ++each) {
                 Weapon* linked = owner->getWeaponSet()->weaponInSlot(each);
                 if (linked == nullptr)

@@ -24,7 +24,7 @@
 
 namespace {
 
-constexpr auto hasKind = &UnitAIBits::isKind;
+using LogicHelpers::hasKind;
 
 } // namespace
 

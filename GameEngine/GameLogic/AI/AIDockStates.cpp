@@ -5,12 +5,13 @@
 #include "GameEngine/GameLogic/Object/Object.h"
 #include "GameEngine/GameLogic/Object/Update/AIUpdate.h"
 #include "GameEngine/GameLogic/RTS/Player.h"
+#include "GameEngine/GameLogic/System/LogicHelpers.h"
 #include "GameEngine/Settings/SaveCode.h"
 #include "GameEngine/Settings/Xfer.h"
 
 namespace {
 
-uint32_t now() { return stateMachineLogic().machineFrame(); }
+using LogicHelpers::now;
 
 AIDockMachine& dockMachineOf(const State& state) { return *static_cast<AIDockMachine*>(state.getMachine()); }
 

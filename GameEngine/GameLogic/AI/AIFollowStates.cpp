@@ -17,6 +17,7 @@
 #include "GameEngine/GameLogic/Object/Object.h"
 #include "GameEngine/GameLogic/Object/Update/AIUpdate.h"
 #include "GameEngine/GameLogic/RTS/Player.h"
+#include "GameEngine/GameLogic/System/LogicHelpers.h"
 #include "GameEngine/Settings/Xfer.h"
 
 #include <algorithm>
@@ -24,19 +25,11 @@
 
 namespace {
 
-constexpr auto hasKind = &UnitAIBits::isKind;
+using LogicHelpers::hasKind;
 
-float distance2D(const Coord3D& a, const Coord3D& b)
-{
-    const float dx = a.x - b.x;
-    const float dy = a.y - b.y;
-    return std::sqrt(dx * dx + dy * dy);
-}
+using LogicHelpers::distance2D;
 
-int32_t layerAt(const Coord3D& position)
-{
-    return TheTerrainLogic != nullptr ? TheTerrainLogic->layerClosestToHeight(position) : static_cast<int32_t>(LAYER_GROUND);
-}
+using LogicHelpers::layerAt;
 
 // A projectile's locomotor takes the goal's own height.
 void followGoalHeight(Object& object, AIUpdate& ai)

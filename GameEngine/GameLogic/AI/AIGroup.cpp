@@ -573,7 +573,7 @@ void AIGroup::applyStealthDelay(Object& member, CommandSourceType source) const
     const StealthUpdate* stealth = member.getStealth();
     if (ai == nullptr || stealth == nullptr)
         return;
-    const uint32_t autoAcquire = ai->getAIUpdateModuleData().getAutoAcquireFlags();
+    const uint32_t autoAcquire = ai->getData().getAutoAcquireFlags();
     if (autoAcquire == 0 || member.testStatus(OBJECT_STATUS_STEALTHED) || member.testStatus(OBJECT_STATUS_DETECTED))
         return;
     const bool acquiresWhileStealthed =

@@ -18,6 +18,7 @@
 #include "GameEngine/GameLogic/RTS/Player.h"
 #include "GameEngine/GameLogic/RTS/TunnelTracker.h"
 #include "GameEngine/GameLogic/System/GameLogic.h"
+#include "GameEngine/GameLogic/System/LogicHelpers.h"
 #include "GameEngine/Settings/SaveCode.h"
 #include "GameEngine/Settings/Xfer.h"
 
@@ -27,9 +28,9 @@
 
 namespace {
 
-uint32_t now() { return stateMachineLogic().machineFrame(); }
+using LogicHelpers::now;
 
-Object* findObject(ObjectID id) { return id != INVALID_ID ? stateMachineLogic().machineFindObject(id) : nullptr; }
+Object* findMachineObject(ObjectID id) { return id != INVALID_ID ? stateMachineLogic().machineFindObject(id) : nullptr; }
 
 const TAiData* aiData() { return TheAI != nullptr ? &TheAI->getAiData() : nullptr; }
 
@@ -53,9 +54,9 @@ uint32_t chaseEnd()
 }
 
 // The object with the id while it is not effectively dead.
-Object* liveObject(ObjectID id)
+Object* liveMachineObject(ObjectID id)
 {
-    Object* object = findObject(id);
+    Object* object = findMachineObject(id);
     return object != nullptr && !object->isEffectivelyDead() ? object : nullptr;
 }
 
@@ -141,15 +142,7 @@ Object* teamSharedTarget(const Object& unit)
 }
 
 // The null-ended filter list of a scan.
-class FilterList {
-public:
-    void add(PartitionFilter* filter) { m_filters[m_count++] = filter; }
-    PartitionFilter* const* get() const { return m_filters.data(); }
-
-private:
-    std::array<PartitionFilter*, 8> m_filters{};
-    std::size_t m_count = 0;
-};
+using GuardFilterList = PartitionFilterList<8>;
 
 // The filters every guard scan starts with, by the unit's kind of guard: plain units look for
 // attackable enemies; enter guards for neutral objects to enter; hijack guards for enemy vehicles
@@ -180,7 +173,7 @@ public:
         list.add(&m_sameMap);
     }
 
-    FilterList list;
+    GuardFilterList list;
 
 private:
     PartitionFilterRelationship m_enemies;
@@ -193,7 +186,7 @@ private:
 };
 
 // The accepted object nearest to the centre (2D centre distance) within the radius.
-Object* closestAccepted(const Coord3D& centre, float radius, const FilterList& filters)
+Object* closestAccepted(const Coord3D& centre, float radius, const GuardFilterList& filters)
 {
     if (ThePartitionManager == nullptr)
         return nullptr;
@@ -214,7 +207,7 @@ bool attackedByEnemy(State* state, bool mustBeAbleToAttackNow)
     if (attackerId == INVALID_ID)
         return false;
     body->clearLastAttacker();
-    const Object* attacker = findObject(attackerId);
+    const Object* attacker = findMachineObject(attackerId);
     if (attacker == nullptr || owner->getRelationshipTo(attacker) != ENEMIES || attacker->isEffectivelyDead())
         return false;
     if (mustBeAbleToAttackNow && !owner->isAbleToAttack())
@@ -374,7 +367,7 @@ AIGuardMachine::AIGuardMachine(Object* owner) : StateMachine(owner, "AIGuardMach
     defineState(GUARD_ATTACK_AGGRESSOR, new AIGuardAttackAggressorState(this), GUARD_INNER, GUARD_INNER);
 }
 
-Object* AIGuardMachine::guardedObject() const { return findObject(m_guardedObjectId); }
+Object* AIGuardMachine::guardedObject() const { return findMachineObject(m_guardedObjectId); }
 
 Coord3D AIGuardMachine::guardPoint() const
 {
@@ -490,7 +483,7 @@ StateReturnType AIGuardFightState::update()
 StateReturnType AIGuardInnerState::onEnter()
 {
     const AIGuardMachine& machine = machineOf<AIGuardMachine>(*this);
-    Object* target = liveObject(machine.getTargetID());
+    Object* target = liveMachineObject(machine.getTargetID());
     const Object* unit = getMachineOwner();
     if (target == nullptr || unit == nullptr)
         return STATE_SUCCESS;
@@ -507,7 +500,7 @@ StateReturnType AIGuardAttackAggressorState::onEnter()
     const Object* unit = getMachineOwner();
     if (const ObjectID source = lastDamageSource(unit); source != INVALID_ID)
         machine.setTargetID(source);
-    Object* target = liveObject(machine.getTargetID());
+    Object* target = liveMachineObject(machine.getTargetID());
     if (target == nullptr || unit == nullptr)
         return STATE_SUCCESS;
     setCircle(m_exitConditions, ExitConditions::EXIT_ALL, machine.guardPoint(), guardInnerRange(*unit));
@@ -517,7 +510,7 @@ StateReturnType AIGuardAttackAggressorState::onEnter()
 StateReturnType AIGuardOuterState::onEnter()
 {
     const AIGuardMachine& machine = machineOf<AIGuardMachine>(*this);
-    Object* target = liveObject(machine.getTargetID());
+    Object* target = liveMachineObject(machine.getTargetID());
     const Object* unit = getMachineOwner();
     if (machine.getGuardMode() == GUARD_MODE_WITHOUT_PURSUIT || target == nullptr || unit == nullptr)
         return STATE_SUCCESS;
@@ -653,12 +646,12 @@ StateReturnType AIGuardRetaliateAttackAggressorState::onEnter()
     const Object* unit = getMachineOwner();
     if (unit == nullptr)
         return STATE_SUCCESS;
-    Object* target = findObject(machine.getTargetID());
+    Object* target = findMachineObject(machine.getTargetID());
     if (target == nullptr) {
         const DamageInfo* damage = lastDamage(unit);
         if (damage == nullptr || damage->in.sourceID == INVALID_ID || damage->in.damageType == DAMAGE_HEALING)
             return STATE_SUCCESS;
-        target = findObject(damage->in.sourceID);
+        target = findMachineObject(damage->in.sourceID);
         if (target == nullptr)
             return STATE_SUCCESS;
         if (unit->getRelationshipTo(target) == ENEMIES)
@@ -672,7 +665,7 @@ StateReturnType AIGuardRetaliateAttackAggressorState::onEnter()
 StateReturnType AIGuardRetaliateInnerState::onEnter()
 {
     const AIGuardRetaliateMachine& machine = machineOf<AIGuardRetaliateMachine>(*this);
-    Object* target = liveObject(machine.getTargetID());
+    Object* target = liveMachineObject(machine.getTargetID());
     const Object* unit = getMachineOwner();
     if (target == nullptr || unit == nullptr)
         return STATE_SUCCESS;
@@ -686,7 +679,7 @@ StateReturnType AIGuardRetaliateInnerState::onEnter()
 StateReturnType AIGuardRetaliateOuterState::onEnter()
 {
     const AIGuardRetaliateMachine& machine = machineOf<AIGuardRetaliateMachine>(*this);
-    Object* target = liveObject(machine.getTargetID());
+    Object* target = liveMachineObject(machine.getTargetID());
     const Object* unit = getMachineOwner();
     if (target == nullptr || unit == nullptr)
         return STATE_SUCCESS;
@@ -718,7 +711,7 @@ Object* closestTunnel(const Player* player, const Coord3D& position)
     Object* closest = nullptr;
     float closestDistance = 0.0f;
     for (ObjectID id : tracker->getTunnelIds()) {
-        Object* tunnel = findObject(id);
+        Object* tunnel = findMachineObject(id);
         if (tunnel == nullptr)
             continue;
         const float distance = horizontalDistanceSquared(*tunnel->getPosition(), position);
@@ -762,7 +755,7 @@ bool AITNGuardMachine::findTunnelTarget()
         return true;
     }
     for (ObjectID id : tracker->getTunnelIds()) {
-        const Object* tunnel = findObject(id);
+        const Object* tunnel = findMachineObject(id);
         if (tunnel == nullptr)
             continue;
         // The tunnel's own weapons already aim at someone.
@@ -779,7 +772,7 @@ bool AITNGuardMachine::findTunnelTarget()
         const DamageInfo* damage = body != nullptr ? body->getLastDamageInfo() : nullptr;
         if (damage == nullptr || damage->out.noEffect || body->getLastDamageFrame() + scanRate() <= now())
             continue;
-        Object* source = findObject(damage->in.sourceID);
+        Object* source = findMachineObject(damage->in.sourceID);
         if (source == nullptr || unit->getRelationshipTo(source) != ENEMIES)
             continue;
         if (!isAttackAllowed(unit->getAbleToAttackSpecificObject(ATTACK_GUARD_RETALIATION, source, CMD_FROM_AI)))
@@ -832,7 +825,7 @@ StateReturnType AITNGuardIdleState::update()
             return STATE_FAILURE;
         return sleepUntil(m_nextScanFrame);
     }
-    const Object* target = findObject(machine->getTargetID());
+    const Object* target = findMachineObject(machine->getTargetID());
     if (target == nullptr)
         return STATE_CONTINUE;
     if (!inside)
@@ -917,7 +910,7 @@ void AITNGuardReturnState::xfer(Xfer& xfer)
 
 StateReturnType AITNGuardInnerState::onEnter()
 {
-    Object* target = liveObject(machineOf<AITNGuardMachine>(*this).getTargetID());
+    Object* target = liveMachineObject(machineOf<AITNGuardMachine>(*this).getTargetID());
     if (target == nullptr)
         return STATE_SUCCESS;
     m_exitConditions.chaseEndFrame = chaseEnd();
@@ -931,7 +924,7 @@ StateReturnType AITNGuardInnerState::update()
     if (unit == nullptr)
         return STATE_FAILURE;
     TunnelTracker* tracker = tunnelTrackerOf(*unit);
-    const Object* fought = liveObject(machine.getTargetID());
+    const Object* fought = liveMachineObject(machine.getTargetID());
     const Object* teamTarget = teamSharedTarget(*unit);
     if (fought == nullptr) {
         // The target fell: another shared target keeps the fight going.
@@ -952,7 +945,7 @@ StateReturnType AITNGuardInnerState::update()
 StateReturnType AITNGuardOuterState::onEnter()
 {
     const AITNGuardMachine& machine = machineOf<AITNGuardMachine>(*this);
-    Object* target = liveObject(machine.getTargetID());
+    Object* target = liveMachineObject(machine.getTargetID());
     if (machine.getGuardMode() == GUARD_MODE_WITHOUT_PURSUIT || target == nullptr)
         return STATE_SUCCESS;
     m_exitConditions.chaseEndFrame = chaseEnd();
@@ -966,7 +959,7 @@ StateReturnType AITNGuardOuterState::update()
     const Object* unit = getMachineOwner();
     const Team* team = unit != nullptr ? unit->getTeam() : nullptr;
     if (getMachine()->resolveGoalObject() == nullptr &&
-        findObject(machineOf<AITNGuardMachine>(*this).getTargetID()) == nullptr && team != nullptr &&
+        findMachineObject(machineOf<AITNGuardMachine>(*this).getTargetID()) == nullptr && team != nullptr &&
         team->isTeamTargetShared()) {
         getMachine()->setGoalObject(team->getTeamTarget());
         return m_attack->onEnter();
@@ -980,7 +973,7 @@ StateReturnType AITNGuardAttackAggressorState::onEnter()
     const Object* unit = getMachineOwner();
     if (const ObjectID source = lastDamageSource(unit); source != INVALID_ID)
         machine.setTargetID(source);
-    Object* target = liveObject(machine.getTargetID());
+    Object* target = liveMachineObject(machine.getTargetID());
     if (target == nullptr || unit == nullptr)
         return STATE_SUCCESS;
     if (TunnelTracker* tracker = tunnelTrackerOf(*unit))
@@ -996,7 +989,7 @@ StateReturnType AITNGuardAttackAggressorState::update()
     TunnelTracker* tracker = unit != nullptr ? tunnelTrackerOf(*unit) : nullptr;
     // Whom the guard is shooting at is the network's target.
     if (attack != nullptr && tracker != nullptr && attack->getCurrentStateID() == AttackStateMachine::FIRE_WEAPON)
-        tracker->updateSharedTarget(findObject(machineOf<AITNGuardMachine>(*this).getTargetID()));
+        tracker->updateSharedTarget(findMachineObject(machineOf<AITNGuardMachine>(*this).getTargetID()));
     return AIGuardAttackingState::update();
 }
 
@@ -1054,7 +1047,7 @@ StateReturnType AIGuardState::onEnter()
         switch (ai->getGuardTargetKind()) {
         case GUARD_TARGET_POSITION: machine->setGuardPosition(ai->getGuardPosition()); break;
         case GUARD_TARGET_OBJECT:
-            machine->setGuardedObjectID(findObject(ai->getGuardObject()) != nullptr ? ai->getGuardObject() : INVALID_ID);
+            machine->setGuardedObjectID(findMachineObject(ai->getGuardObject()) != nullptr ? ai->getGuardObject() : INVALID_ID);
             break;
         case GUARD_TARGET_AREA: machine->setGuardArea(ai->getGuardArea()); break;
         default: break;

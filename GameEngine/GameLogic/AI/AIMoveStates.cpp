@@ -21,6 +21,7 @@
 #include "GameEngine/GameLogic/Object/Update/AIUpdate.h"
 #include "GameEngine/GameLogic/Object/Update/PhysicsBehavior.h"
 #include "GameEngine/GameLogic/System/GameLogic.h"
+#include "GameEngine/GameLogic/System/LogicHelpers.h"
 #include "GameEngine/Settings/SaveCode.h"
 #include "GameEngine/Settings/Xfer.h"
 
@@ -29,21 +30,13 @@
 
 namespace {
 
-uint32_t logicFrame() { return TheGameLogic != nullptr ? TheGameLogic->getFrame() : 0; }
+using LogicHelpers::currentFrame;
 
-constexpr auto hasKind = &UnitAIBits::isKind;
+using LogicHelpers::hasKind;
 
-float distanceSquared2D(const Coord3D& a, const Coord3D& b)
-{
-    const float dx = a.x - b.x;
-    const float dy = a.y - b.y;
-    return dx * dx + dy * dy;
-}
+using LogicHelpers::distanceSquared2D;
 
-int32_t layerAt(const Coord3D& position)
-{
-    return TheTerrainLogic != nullptr ? TheTerrainLogic->layerClosestToHeight(position) : static_cast<int32_t>(LAYER_GROUND);
-}
+using LogicHelpers::layerAt;
 
 void issue(Object& object, const AICommandRecord& command)
 {
@@ -193,7 +186,7 @@ StateReturnType AIInternalMoveToState::update()
     AIUpdate* ai = ownerAI();
     if (object == nullptr || ai == nullptr)
         return STATE_FAILURE;
-    const uint32_t now = logicFrame();
+    const uint32_t now = currentFrame();
     GridPathfinder* pathfinder = GridPathfinder::installed();
 
     if (m_waitingForPath) {

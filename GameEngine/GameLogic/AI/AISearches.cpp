@@ -22,15 +22,7 @@
 namespace {
 
 // The null-ended filter list of a search: at most the nine filters of the enemy search and the end.
-class FilterList {
-public:
-    void add(PartitionFilter* filter) { m_filters[m_count++] = filter; }
-    PartitionFilter* const* get() const { return m_filters.data(); }
-
-private:
-    std::array<PartitionFilter*, 10> m_filters{};
-    std::size_t m_count = 0;
-};
+using FilterList = PartitionFilterList<10>;
 
 // The priority of the candidate, or of its best passenger when that is higher.
 int32_t priorityOf(const Object& candidate, const AttackPriorityInfo& set)

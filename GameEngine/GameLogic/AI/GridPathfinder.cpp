@@ -1,5 +1,6 @@
 #include "GameEngine/GameLogic/AI/GridPathfinder.h"
 
+#include "GameEngine/GameLogic/System/LogicHelpers.h"
 #include "GameEngine/Settings/Xfer.h"
 
 #include "GameEngine/Common/Map/HeightFieldQueries.h"
@@ -21,10 +22,7 @@
 
 namespace {
 
-KindOfType kindOf(const char* name)
-{
-    return KindOfMaskType::bitOf(name);
-}
+using LogicHelpers::kindOf;
 
 bool isUnderwaterAt(float x, float y)
 {

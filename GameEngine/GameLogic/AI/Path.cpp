@@ -4,6 +4,7 @@
 #include "GameEngine/GameLogic/AI/GridPathfinder.h"
 #include "GameEngine/GameLogic/Object/LocomotorSet.h"
 #include "GameEngine/GameLogic/Object/Object.h"
+#include "GameEngine/GameLogic/System/LogicHelpers.h"
 #include "GameEngine/Settings/SaveCode.h"
 #include "GameEngine/Settings/Xfer.h"
 
@@ -13,12 +14,7 @@
 
 namespace {
 
-float distance2D(const Coord3D& a, const Coord3D& b)
-{
-    const float dx = b.x - a.x;
-    const float dy = b.y - a.y;
-    return GameMath::sqrt(dx * dx + dy * dy);
-}
+using LogicHelpers::distance2D;
 
 // Every step from `from` to `to` runs in one grid direction (all horizontal, vertical, diagonal or
 // anti-diagonal).

@@ -14,6 +14,7 @@
 #include "GameEngine/GameLogic/Object/PartitionManager.h"
 #include "GameEngine/GameLogic/Object/Object.h"
 #include "GameEngine/GameLogic/System/GameLogic.h"
+#include "GameEngine/GameLogic/System/LogicHelpers.h"
 
 #include <algorithm>
 #include <cmath>
@@ -34,10 +35,7 @@ bool canCrush(const Object& mover, const Object& other)
     return mover.getCrusherLevel() > 0 && mover.getCrusherLevel() > other.getCrushableLevel();
 }
 
-Object* findObject(ObjectID id)
-{
-    return TheGameLogic != nullptr && id != INVALID_ID ? TheGameLogic->findObjectByID(id) : nullptr;
-}
+using LogicHelpers::findObject;
 
 ObjectID ignoredObstacleOf(const Object* object)
 {

@@ -14,6 +14,7 @@
 #include "GameEngine/GameLogic/Object/Object.h"
 #include "GameEngine/GameLogic/Object/Update/AICommand.h"
 #include "GameEngine/GameLogic/System/GameLogic.h"
+#include "GameEngine/GameLogic/System/LogicHelpers.h"
 
 #include <algorithm>
 #include <cmath>
@@ -26,16 +27,13 @@ bool hasKind(const Object& object, const char* name)
     return object.hasKindOf(KindOfMaskType::bitOf(name));
 }
 
-bool isImmobile(const Object& object)
+bool isImmobileObstacle(const Object& object)
 {
     static const KindOfType immobile = KindOfMaskType::bitOf("IMMOBILE");
     return object.hasKindOf(immobile);
 }
 
-Object* findObject(ObjectID id)
-{
-    return TheGameLogic != nullptr && id != INVALID_ID ? TheGameLogic->findObjectByID(id) : nullptr;
-}
+using LogicHelpers::findObject;
 
 constexpr ICoord2D NO_CELL{-1, -1};
 
@@ -116,7 +114,7 @@ void GridPathfinder::paintFootprint(const PathfindFootprint& footprint, ICoord2D
 void GridPathfinder::reserveGoalCells(Object& object, const Coord3D& position, int32_t layer)
 {
     AIUpdateInterface* ai = object.getAI();
-    if (isImmobile(object) || ai == nullptr || !m_mapReady)
+    if (isImmobileObstacle(object) || ai == nullptr || !m_mapReady)
         return;
     if (!ai->isDoingGroundMovement() &&
         !(hasKind(object, "PRODUCED_AT_HELIPAD") && object.isDisabledByType(DISABLED_UNMANNED))) {
@@ -137,7 +135,7 @@ void GridPathfinder::reserveGoalCells(Object& object, const Coord3D& position, i
 
 void GridPathfinder::reservePinnedGoalCells(Object& object, const Coord3D& position)
 {
-    if (isImmobile(object) || !m_mapReady)
+    if (isImmobileObstacle(object) || !m_mapReady)
         return;
     removeGoalReservation(object);
     AIUpdateInterface* ai = object.getAI();
@@ -156,7 +154,7 @@ void GridPathfinder::reservePinnedGoalCells(Object& object, const Coord3D& posit
 void GridPathfinder::removeGoalReservation(Object& object)
 {
     AIUpdateInterface* ai = object.getAI();
-    if (isImmobile(object) || ai == nullptr)
+    if (isImmobileObstacle(object) || ai == nullptr)
         return;
     const ICoord2D old = ai->getReservedGoalCell();
     ai->setReservedGoalCell(NO_CELL);
@@ -187,7 +185,7 @@ void GridPathfinder::removeGoalReservation(Object& object)
 void GridPathfinder::updateObjectCells(Object& object, const Coord3D& position)
 {
     AIUpdateInterface* ai = object.getAI();
-    if (isImmobile(object) || !m_mapReady || ai == nullptr)
+    if (isImmobileObstacle(object) || !m_mapReady || ai == nullptr)
         return;
     if (!ai->isDoingGroundMovement()) {
         const ICoord2D reserved = ai->getReservedPositionCell();
@@ -212,7 +210,7 @@ void GridPathfinder::updateObjectCells(Object& object, const Coord3D& position)
 void GridPathfinder::removePositionReservation(Object& object)
 {
     AIUpdateInterface* ai = object.getAI();
-    if (isImmobile(object) || !m_mapReady || ai == nullptr)
+    if (isImmobileObstacle(object) || !m_mapReady || ai == nullptr)
         return;
     const ICoord2D old = ai->getReservedPositionCell();
     ai->setReservedPositionCell(NO_CELL);

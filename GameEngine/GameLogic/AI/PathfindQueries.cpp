@@ -13,6 +13,7 @@
 #include "GameEngine/GameLogic/Object/Object.h"
 #include "GameEngine/GameLogic/RTS/Player.h"
 #include "GameEngine/GameLogic/System/GameLogic.h"
+#include "GameEngine/GameLogic/System/LogicHelpers.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -20,10 +21,7 @@
 
 namespace {
 
-uint32_t currentFrame()
-{
-    return TheGameLogic != nullptr ? TheGameLogic->getFrame() : 0;
-}
+using LogicHelpers::currentFrame;
 
 // Failures of one object toward one goal cell within this many frames count as repeated.
 constexpr uint32_t REPEATED_FAILURE_FRAMES = 300;

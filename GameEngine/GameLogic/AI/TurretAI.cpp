@@ -15,6 +15,7 @@
 #include "GameEngine/GameLogic/Object/Object.h"
 #include "GameEngine/GameLogic/Object/Update/AIUpdate.h"
 #include "GameEngine/GameLogic/Object/Update/AIUpdateModuleData.h"
+#include "GameEngine/GameLogic/System/LogicHelpers.h"
 #include "GameEngine/GameLogic/Weapon/AttackTypes.h"
 #include "GameEngine/GameLogic/Weapon/Weapon.h"
 #include "GameEngine/Settings/SaveCode.h"
@@ -25,7 +26,7 @@
 
 namespace {
 
-uint32_t now() { return stateMachineLogic().machineFrame(); }
+using LogicHelpers::now;
 
 int turretRotateCondition()
 {
@@ -36,7 +37,7 @@ int turretRotateCondition()
 bool turretsLinked(const Object* owner)
 {
     const AIUpdate* ai = aiUpdateOf(owner);
-    return ai != nullptr && ai->getAIUpdateModuleData().areTurretsLinked();
+    return ai != nullptr && ai->getData().areTurretsLinked();
 }
 
 bool isInStates(const StateMachine& machine, StateID a, StateID b)

@@ -42,3 +42,8 @@ struct UnitAIBits {
         return object.getTemplate() != nullptr && object.getTemplate()->isKindOf(kind);
     }
 };
+
+namespace LogicHelpers {
+// The kind test as a free function, for files that name it with a using-declaration.
+inline bool hasKind(const Object& object, KindOfType kind) { return UnitAIBits::isKind(object, kind); }
+} // namespace LogicHelpers

@@ -19,6 +19,7 @@
 #include "GameEngine/GameLogic/Object/Object.h"
 #include "GameEngine/GameLogic/Object/PartitionManager.h"
 #include "GameEngine/GameLogic/System/GameLogic.h"
+#include "GameEngine/GameLogic/System/LogicHelpers.h"
 #include "GameEngine/GameLogic/System/LogicNeighbours.h"
 #include "GameEngine/Settings/SaveCode.h"
 #include "GameEngine/Settings/Xfer.h"
@@ -48,10 +49,7 @@ bool onWall(const Coord3D& position)
     return finder != nullptr && finder->isPointOnWall(position);
 }
 
-NameKeyType key(const char* name)
-{
-    return TheNameKeyGenerator != nullptr ? TheNameKeyGenerator->nameToKey(name) : NAMEKEY_INVALID;
-}
+using LogicHelpers::key;
 
 // Case-insensitive equality of the whole names, or of their parts after the last backslash (a name
 // without one is its own last part).

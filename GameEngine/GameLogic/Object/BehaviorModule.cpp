@@ -4,7 +4,5 @@
 
 void BehaviorModule::xfer(Xfer& xfer)
 {
-    XferVersion version = CURRENT_VERSION;
-    xfer.xferVersion(version, CURRENT_VERSION);
-    ObjectModule::xfer(xfer);
+    xferVersionAndBase<ObjectModule>(this, xfer);
 }

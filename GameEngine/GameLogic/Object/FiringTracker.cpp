@@ -11,6 +11,7 @@
 #include "GameEngine/Common/Thing/ThingTemplate.h"
 #include "GameEngine/GameLogic/Object/Object.h"
 #include "GameEngine/GameLogic/System/GameLogic.h"
+#include "GameEngine/GameLogic/System/LogicHelpers.h"
 #include "GameEngine/GameLogic/Weapon/Weapon.h"
 #include "GameEngine/GameLogic/Weapon/WeaponSet.h"
 #include "GameEngine/GameLogic/Weapon/WeaponTemplate.h"
@@ -21,10 +22,7 @@ namespace {
 // Frames between the two steps of a spin-down (FAST or MEAN to SLOW, SLOW to none).
 constexpr uint32_t COOL_DOWN_STEP = 30;
 
-uint32_t currentFrame()
-{
-    return TheGameLogic != nullptr ? TheGameLogic->getFrame() : 0;
-}
+using LogicHelpers::currentFrame;
 
 int conditionBit(const char* name)
 {
@@ -196,10 +194,7 @@ UpdateSleepTime FiringTracker::update()
 
 void FiringTracker::xfer(Xfer& xfer)
 {
-    constexpr XferVersion CURRENT_VERSION = 1;
-    XferVersion version = CURRENT_VERSION;
-    xfer.xferVersion(version, CURRENT_VERSION);
-    UpdateModule::xfer(xfer);
+    xferVersionAndBase<UpdateModule>(this, xfer);
     xfer.xferInt(m_consecutiveShots);
     xfer.xferObjectID(m_victimID);
     xfer.xferUnsignedInt(m_frameToStartCooldown);

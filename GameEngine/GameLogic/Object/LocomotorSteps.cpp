@@ -17,6 +17,7 @@
 #include "GameEngine/GameLogic/Object/PartitionManager.h"
 #include "GameEngine/GameLogic/Object/Update/PhysicsBehavior.h"
 #include "GameEngine/GameLogic/System/GameLogic.h"
+#include "GameEngine/GameLogic/System/LogicHelpers.h"
 
 #include <algorithm>
 #include <cmath>
@@ -56,10 +57,7 @@ float angleTo(const Coord3D& from, const Coord3D& to)
     return std::atan2(to.y - from.y, to.x - from.x);
 }
 
-uint32_t currentFrame()
-{
-    return TheGameLogic != nullptr ? TheGameLogic->getFrame() : 0;
-}
+using LogicHelpers::currentFrame;
 
 bool cellUsable(const Object& object, const Locomotor& locomotor, const Coord3D& point)
 {

@@ -5,6 +5,7 @@
 #include "GameEngine/Common/RTS/SpecialPower.h"
 #include "GameEngine/Common/Singletons.h"
 #include "GameEngine/Common/System/ErrorCodes.h"
+#include "GameEngine/GameLogic/System/LogicHelpers.h"
 #include "GameEngine/GameLogic/Weapon/WeaponTemplate.h"
 #include "GameEngine/Common/System/LogicToClient.h"
 #include "GameEngine/Common/Thing/KindOfMask.h"
@@ -25,10 +26,7 @@
 
 namespace {
 
-KindOfType kindOf(const char* name)
-{
-    return KindOfMaskType::bitOf(name);
-}
+using LogicHelpers::kindOf;
 
 // The neutral player's default team, or null without players.
 Team* neutralDefaultTeam()
@@ -50,10 +48,7 @@ Team* teamInPlay(Team* team)
     return team;
 }
 
-uint32_t currentFrame()
-{
-    return TheGameLogic != nullptr ? TheGameLogic->getFrame() : 0;
-}
+using LogicHelpers::currentFrame;
 
 void markObjectsChangedUnlessInert(const Object& object)
 {

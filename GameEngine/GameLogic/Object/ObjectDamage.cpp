@@ -22,25 +22,17 @@
 #include "GameEngine/GameLogic/Object/ObjectHelper.h"
 #include "GameEngine/GameLogic/Object/PartitionManager.h"
 #include "GameEngine/GameLogic/System/GameLogic.h"
+#include "GameEngine/GameLogic/System/LogicHelpers.h"
 
 #include <cmath>
 
 namespace {
 
-uint32_t currentFrame()
-{
-    return TheGameLogic != nullptr ? TheGameLogic->getFrame() : 0;
-}
+using LogicHelpers::currentFrame;
 
-KindOfType kind(const char* name)
-{
-    return KindOfMaskType::bitOf(name);
-}
+using LogicHelpers::kindOf;
 
-bool isLocalPlayer(const Player* player)
-{
-    return player != nullptr && ThePlayerList != nullptr && ThePlayerList->getLocalPlayer() == player;
-}
+using LogicHelpers::isLocalPlayer;
 
 // Announcer messages the death sequence plays.
 constexpr int32_t ANNOUNCER_BUILDING_LOST = 29;
@@ -89,7 +81,7 @@ void Object::onVeterancyLevelChanged(int32_t oldLevel, int32_t newLevel, bool pr
 
     // The promotion is shown only to those who may see the object: a stealthed unit that is
     // neither detected nor disguised is promoted unseen, except to its own player.
-    static const KindOfType ignoredInGui = kind("IGNORED_IN_GUI");
+    static const KindOfType ignoredInGui = kindOf("IGNORED_IN_GUI");
     const bool hidden = testStatus(OBJECT_STATUS_STEALTHED) && !testStatus(OBJECT_STATUS_DETECTED) &&
                         !testStatus(OBJECT_STATUS_DISGUISED);
     if ((hidden && !isLocalPlayer(getControllingPlayer())) || hasKindOf(ignoredInGui))
@@ -113,7 +105,7 @@ void Object::attemptDamage(DamageInfo& damage)
     if (m_body != nullptr)
         m_body->attemptDamage(damage);
 
-    static const KindOfType projectile = kind("PROJECTILE");
+    static const KindOfType projectile = kindOf("PROJECTILE");
     PhysicsBehaviorInterface* physics = physicsOf(*this);
     const DamageInfoInput& in = damage.in;
     if (in.shockWaveAmount > 0.0f && in.shockWaveRadius > 0.0f && physics != nullptr &&
@@ -265,10 +257,10 @@ void Object::onDie(const DamageInfo& damage)
 
     Player* player = getControllingPlayer();
     if (isLocalPlayer(player) && damage.in.sourceID != m_id && TheLogicToClient != nullptr) {
-        static const KindOfType structure = kind("STRUCTURE");
-        static const KindOfType victory = kind("MP_COUNT_FOR_VICTORY");
-        static const KindOfType infantry = kind("INFANTRY");
-        static const KindOfType vehicle = kind("VEHICLE");
+        static const KindOfType structure = kindOf("STRUCTURE");
+        static const KindOfType victory = kindOf("MP_COUNT_FOR_VICTORY");
+        static const KindOfType infantry = kindOf("INFANTRY");
+        static const KindOfType vehicle = kindOf("VEHICLE");
         if (hasKindOf(structure) && hasKindOf(victory)) {
             TheLogicToClient->evaSetShouldPlay(ANNOUNCER_BUILDING_LOST);
         } else if (hasKindOf(infantry) || hasKindOf(vehicle)) {
@@ -293,7 +285,7 @@ void Object::onDie(const DamageInfo& damage)
 
 void Object::awardKillCredit(const Object* victim)
 {
-    static const KindOfType ignoredInGui = kind("IGNORED_IN_GUI");
+    static const KindOfType ignoredInGui = kindOf("IGNORED_IN_GUI");
     if (victim == nullptr || victim->hasKindOf(ignoredInGui))
         return;
     Player* victimPlayer = victim->getControllingPlayer();
@@ -344,7 +336,7 @@ bool Object::detonateAttachedBoobyTraps(const Object* trigger)
 {
     if (!testStatus(OBJECT_STATUS_BOOBY_TRAPPED) || ThePartitionManager == nullptr)
         return false;
-    static const KindOfType boobyTrap = kind("BOOBY_TRAP");
+    static const KindOfType boobyTrap = kindOf("BOOBY_TRAP");
     KindOfMaskType required;
     required.set(boobyTrap);
     PartitionFilterAcceptByKindOf byKind(required, KindOfMaskType());

@@ -12,6 +12,7 @@
 #include "GameEngine/GameLogic/Object/BehaviorModule.h"
 #include "GameEngine/GameLogic/Object/ModuleInterfaces.h"
 #include "GameEngine/GameLogic/System/GameLogic.h"
+#include "GameEngine/GameLogic/System/LogicHelpers.h"
 
 #include <stdexcept>
 
@@ -34,10 +35,7 @@ bool isValidType(DisabledType type)
     return type >= DISABLED_DEFAULT && type < DISABLED_COUNT;
 }
 
-uint32_t currentFrame()
-{
-    return TheGameLogic != nullptr ? TheGameLogic->getFrame() : 0;
-}
+using LogicHelpers::currentFrame;
 
 } // namespace
 

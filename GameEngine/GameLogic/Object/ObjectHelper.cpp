@@ -9,6 +9,7 @@
 #include "GameEngine/GameLogic/Object/ModuleInterfaces.h"
 #include "GameEngine/GameLogic/Object/Object.h"
 #include "GameEngine/GameLogic/System/GameLogic.h"
+#include "GameEngine/GameLogic/System/LogicHelpers.h"
 #include "GameEngine/Settings/Xfer.h"
 
 #include <stdexcept>
@@ -45,18 +46,7 @@ HelperModuleData weaponStatusData("ModuleTag_WeaponStatusHelper");
 HelperModuleData tempWeaponBonusData("ModuleTag_TempWeaponBonusHelper");
 HelperModuleData firingTrackerData("ModuleTag_FiringTrackerHelper");
 
-uint32_t currentFrame()
-{
-    return TheGameLogic != nullptr ? TheGameLogic->getFrame() : 0;
-}
-
-// The helper's own version byte, then the ObjectHelper part.
-void xferHelperStart(Xfer& xfer, ObjectHelper& helper)
-{
-    XferVersion version = 1;
-    xfer.xferVersion(version, 1);
-    helper.ObjectHelper::xfer(xfer);
-}
+using LogicHelpers::currentFrame;
 
 } // namespace
 
@@ -89,9 +79,7 @@ void showWeaponBonusTint(const Object& object, bool tinted)
 
 void ObjectHelper::xfer(Xfer& xfer)
 {
-    XferVersion version = CURRENT_VERSION;
-    xfer.xferVersion(version, CURRENT_VERSION);
-    UpdateModule::xfer(xfer);
+    xferVersionAndBase<UpdateModule>(this, xfer);
 }
 
 ObjectSMCHelper::ObjectSMCHelper(Thing* thing, const ModuleData* data) : ObjectHelper(thing, data) {}
@@ -151,7 +139,7 @@ UpdateSleepTime ObjectSMCHelper::update()
 
 void ObjectSMCHelper::xfer(Xfer& xfer)
 {
-    xferHelperStart(xfer, *this);
+    xferVersionAndBase<ObjectHelper>(this, xfer);
 }
 
 // --- Status damage ---
@@ -186,7 +174,7 @@ UpdateSleepTime StatusDamageHelper::update()
 
 void StatusDamageHelper::xfer(Xfer& xfer)
 {
-    xferHelperStart(xfer, *this);
+    xferVersionAndBase<ObjectHelper>(this, xfer);
     xfer.xferUser(&m_statusToHeal, sizeof(m_statusToHeal));
     xfer.xferUnsignedInt(m_frameToHeal);
 }
@@ -220,7 +208,7 @@ UpdateSleepTime SubdualDamageHelper::update()
 
 void SubdualDamageHelper::xfer(Xfer& xfer)
 {
-    xferHelperStart(xfer, *this);
+    xferVersionAndBase<ObjectHelper>(this, xfer);
     xfer.xferUnsignedInt(m_healingStepCountdown);
 }
 
@@ -234,7 +222,7 @@ UpdateSleepTime ObjectRepulsorHelper::update()
 
 void ObjectRepulsorHelper::xfer(Xfer& xfer)
 {
-    xferHelperStart(xfer, *this);
+    xferVersionAndBase<ObjectHelper>(this, xfer);
 }
 
 // --- Defection ---
@@ -293,7 +281,7 @@ UpdateSleepTime ObjectDefectionHelper::update()
 
 void ObjectDefectionHelper::xfer(Xfer& xfer)
 {
-    xferHelperStart(xfer, *this);
+    xferVersionAndBase<ObjectHelper>(this, xfer);
     xfer.xferUnsignedInt(m_defectionDetectionStart);
     xfer.xferUnsignedInt(m_defectionDetectionEnd);
     xfer.xferReal(m_defectionDetectionFlashPhase);
@@ -320,7 +308,7 @@ void ObjectWeaponStatusHelper::prefetchForUpdate() const
 
 void ObjectWeaponStatusHelper::xfer(Xfer& xfer)
 {
-    xferHelperStart(xfer, *this);
+    xferVersionAndBase<ObjectHelper>(this, xfer);
 }
 
 // --- Temporary weapon bonus ---
@@ -356,7 +344,7 @@ UpdateSleepTime TempWeaponBonusHelper::update()
 
 void TempWeaponBonusHelper::xfer(Xfer& xfer)
 {
-    xferHelperStart(xfer, *this);
+    xferVersionAndBase<ObjectHelper>(this, xfer);
     xfer.xferUser(&m_currentBonus, sizeof(m_currentBonus));
     xfer.xferUnsignedInt(m_frameToRemove);
 }

@@ -16,7 +16,8 @@
 // Each holds at most one timed effect: a new one replaces the held one. Their state and timing
 // (held values, end frames, countdowns, the flash phase) advance the same with or without a
 // drawable; only the requests to the drawable depend on one. Saves: the helper's version byte 1,
-// the ObjectHelper part, then its own fields.
+// the ObjectHelper part, then its own fields. Like every module, the helpers add nothing to the
+// logic CRC.
 
 #include "GameEngine/GameLogic/Object/ObjectStatusTypes.h"
 #include "GameEngine/GameLogic/Object/Update/UpdateModule.h"
@@ -41,20 +42,23 @@ protected:
 };
 
 class ObjectSMCHelper : public ObjectHelper {
-    MODULE_GLUE_WITH_POOL_NAME(ObjectSMCHelper, "ObjectSMCHelperPool")
+    MODULE_GLUE_WITH_NAMES(ObjectSMCHelper, ModuleData, "ObjectSMCHelper", "ObjectSMCHelperPool")
 public:
+    static constexpr uint8_t CURRENT_VERSION = 1;
+
     // The data defaults to the kind's one record with its fixed tag.
     explicit ObjectSMCHelper(Thing* thing, const ModuleData* data = fixedData());
     static const ModuleData* fixedData();
     // Ends the object's special model condition (the end frame is the object's).
     UpdateSleepTime update() override;
     void xfer(Xfer& xfer) override;
-    void crc(Xfer& checksum) override { xfer(checksum); }
 };
 
 class StatusDamageHelper : public ObjectHelper {
-    MODULE_GLUE_WITH_POOL_NAME(StatusDamageHelper, "StatusDamageHelper")
+    MODULE_GLUE(StatusDamageHelper, ModuleData)
 public:
+    static constexpr uint8_t CURRENT_VERSION = 1;
+
     explicit StatusDamageHelper(Thing* thing, const ModuleData* data = fixedData());
     static const ModuleData* fixedData();
     DisabledMaskType getDisabledTypesToProcess() const override { return DISABLEDMASK_ALL; }
@@ -70,7 +74,6 @@ public:
 
     // Version 1: the held status as 4 raw bytes and the end frame.
     void xfer(Xfer& xfer) override;
-    void crc(Xfer& checksum) override { xfer(checksum); }
 
 private:
     int32_t m_statusToHeal = 0; // 0: none
@@ -78,8 +81,10 @@ private:
 };
 
 class SubdualDamageHelper : public ObjectHelper {
-    MODULE_GLUE_WITH_POOL_NAME(SubdualDamageHelper, "SubdualDamageHelper")
+    MODULE_GLUE(SubdualDamageHelper, ModuleData)
 public:
+    static constexpr uint8_t CURRENT_VERSION = 1;
+
     explicit SubdualDamageHelper(Thing* thing, const ModuleData* data = fixedData());
     static const ModuleData* fixedData();
     DisabledMaskType getDisabledTypesToProcess() const override { return DISABLEDMASK_ALL; }
@@ -93,26 +98,28 @@ public:
 
     // Version 1: the countdown.
     void xfer(Xfer& xfer) override;
-    void crc(Xfer& checksum) override { xfer(checksum); }
 
 private:
     uint32_t m_healingStepCountdown = 0;
 };
 
 class ObjectRepulsorHelper : public ObjectHelper {
-    MODULE_GLUE_WITH_POOL_NAME(ObjectRepulsorHelper, "ObjectRepulsorHelper")
+    MODULE_GLUE(ObjectRepulsorHelper, ModuleData)
 public:
+    static constexpr uint8_t CURRENT_VERSION = 1;
+
     explicit ObjectRepulsorHelper(Thing* thing, const ModuleData* data = fixedData());
     static const ModuleData* fixedData();
     // Clears REPULSOR (Object::setStatus wakes the helper 60 frames after setting it).
     UpdateSleepTime update() override;
     void xfer(Xfer& xfer) override;
-    void crc(Xfer& checksum) override { xfer(checksum); }
 };
 
 class ObjectDefectionHelper : public ObjectHelper {
-    MODULE_GLUE_WITH_POOL_NAME(ObjectDefectionHelper, "ObjectDefectionHelperPool")
+    MODULE_GLUE_WITH_NAMES(ObjectDefectionHelper, ModuleData, "ObjectDefectionHelper", "ObjectDefectionHelperPool")
 public:
+    static constexpr uint8_t CURRENT_VERSION = 1;
+
     explicit ObjectDefectionHelper(Thing* thing, const ModuleData* data = fixedData());
     static const ModuleData* fixedData();
     DisabledMaskType getDisabledTypesToProcess() const override { return DISABLEDMASK_ALL; }
@@ -132,7 +139,6 @@ public:
 
     // Version 1: start and end frames, the flash phase, with effects.
     void xfer(Xfer& xfer) override;
-    void crc(Xfer& checksum) override { xfer(checksum); }
 
 private:
     uint32_t m_defectionDetectionStart = 0;
@@ -142,8 +148,11 @@ private:
 };
 
 class ObjectWeaponStatusHelper : public ObjectHelper {
-    MODULE_GLUE_WITH_POOL_NAME(ObjectWeaponStatusHelper, "ObjectWeaponStatusHelperPool")
+    MODULE_GLUE_WITH_NAMES(ObjectWeaponStatusHelper, ModuleData, "ObjectWeaponStatusHelper",
+                           "ObjectWeaponStatusHelperPool")
 public:
+    static constexpr uint8_t CURRENT_VERSION = 1;
+
     explicit ObjectWeaponStatusHelper(Thing* thing, const ModuleData* data = fixedData());
     static const ModuleData* fixedData();
     int32_t getUpdatePhase() const override { return 3; }
@@ -151,12 +160,13 @@ public:
     UpdateSleepTime update() override;
     void prefetchForUpdate() const override;
     void xfer(Xfer& xfer) override;
-    void crc(Xfer& checksum) override { xfer(checksum); }
 };
 
 class TempWeaponBonusHelper : public ObjectHelper {
-    MODULE_GLUE_WITH_POOL_NAME(TempWeaponBonusHelper, "TempWeaponBonusHelper")
+    MODULE_GLUE(TempWeaponBonusHelper, ModuleData)
 public:
+    static constexpr uint8_t CURRENT_VERSION = 1;
+
     explicit TempWeaponBonusHelper(Thing* thing, const ModuleData* data = fixedData());
     static const ModuleData* fixedData();
     DisabledMaskType getDisabledTypesToProcess() const override { return DISABLEDMASK_ALL; }
@@ -171,7 +181,6 @@ public:
 
     // Version 1: the held condition as 4 raw bytes and the end frame.
     void xfer(Xfer& xfer) override;
-    void crc(Xfer& checksum) override { xfer(checksum); }
 
 private:
     int32_t m_currentBonus = -1; // -1: none
@@ -185,8 +194,10 @@ private:
 // it sleeps until its next pending frame. Its handle of the looping sound is local to this machine.
 class Weapon;
 class FiringTracker : public UpdateModule {
-    MODULE_GLUE_WITH_POOL_NAME(FiringTracker, "FiringTrackerPool")
+    MODULE_GLUE_WITH_NAMES(FiringTracker, ModuleData, "FiringTracker", "FiringTrackerPool")
 public:
+    static constexpr uint8_t CURRENT_VERSION = 1;
+
     explicit FiringTracker(Thing* thing, const ModuleData* data = fixedData());
     // Stops the looping fire sound.
     ~FiringTracker() override;
@@ -204,7 +215,6 @@ public:
 
     // Version 1: the update-module part, consecutive shots, victim, cool-down frame.
     void xfer(Xfer& xfer) override;
-    void crc(Xfer& checksum) override { xfer(checksum); }
 
 private:
     void speedUp();

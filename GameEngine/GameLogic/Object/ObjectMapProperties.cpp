@@ -5,16 +5,14 @@
 #include "GameEngine/Common/System/StringFormat.h"
 #include "GameEngine/GameLogic/Object/BehaviorModule.h"
 #include "GameEngine/GameLogic/Object/Object.h"
+#include "GameEngine/GameLogic/System/LogicHelpers.h"
 #include "GameEngine/Settings/XferServices.h"
 
 #include <algorithm>
 
 namespace {
 
-NameKeyType key(const char* name)
-{
-    return TheNameKeyGenerator->nameToKey(name);
-}
+using LogicHelpers::key;
 
 } // namespace
 

@@ -9,15 +9,13 @@
 #include "GameEngine/GameLogic/Object/Locomotor.h"
 #include "GameEngine/GameLogic/Object/Object.h"
 #include "GameEngine/GameLogic/System/GameLogic.h"
+#include "GameEngine/GameLogic/System/LogicHelpers.h"
 
 #include <algorithm>
 
 namespace {
 
-KindOfType kindOf(const char* name)
-{
-    return KindOfMaskType::bitOf(name);
-}
+using LogicHelpers::kindOf;
 
 } // namespace
 

@@ -8,7 +8,7 @@
 
 namespace {
 
-bool validPlayer(int32_t player) { return player >= 0 && player < PARTITION_PLAYERS; }
+using LogicHelpers::validPlayer;
 
 int32_t statusOfLevel(int16_t level)
 {

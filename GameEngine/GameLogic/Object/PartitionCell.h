@@ -25,6 +25,10 @@ class PartitionCell;
 
 constexpr int32_t PARTITION_PLAYERS = 16;
 
+namespace LogicHelpers {
+inline bool validPlayer(int32_t player) { return player >= 0 && player < PARTITION_PLAYERS; }
+} // namespace LogicHelpers
+
 enum CellShroudStatus : int32_t { CELL_STATUS_CLEAR = 0, CELL_STATUS_FOGGED = 1, CELL_STATUS_SHROUDED = 2 };
 
 // One cell of an entry's coverage; linked into the cell's list while in use, and the index of its

@@ -11,6 +11,7 @@
 #include "GameEngine/GameLogic/Object/ObjectStatusTypes.h"
 #include "GameEngine/GameLogic/System/ActionManager.h"
 #include "GameEngine/GameLogic/System/GameLogic.h"
+#include "GameEngine/GameLogic/System/LogicHelpers.h"
 #include "GameEngine/GameLogic/Weapon/Weapon.h"
 
 #include <cmath>
@@ -18,10 +19,7 @@
 
 namespace {
 
-KindOfType kindOf(const char* name)
-{
-    return KindOfMaskType::bitOf(name);
-}
+using LogicHelpers::kindOf;
 
 bool hasStatus(const Object& object, ObjectStatusType bit)
 {

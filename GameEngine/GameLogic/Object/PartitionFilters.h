@@ -18,6 +18,8 @@
 #include "GameEngine/GameLogic/RTS/Player.h"
 #include "GameEngine/GameLogic/Weapon/AttackTypes.h"
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 
 class CommandButton;
@@ -392,4 +394,15 @@ public:
 
 private:
     const Object& m_object;
+};
+
+// A null-ended filter list as the partition searches take it: at most N - 1 filters and the end.
+template <std::size_t N> class PartitionFilterList {
+public:
+    void add(PartitionFilter* filter) { m_filters[m_count++] = filter; }
+    PartitionFilter* const* get() const { return m_filters.data(); }
+
+private:
+    std::array<PartitionFilter*, N> m_filters{};
+    std::size_t m_count = 0;
 };

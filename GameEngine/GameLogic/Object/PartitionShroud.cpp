@@ -16,7 +16,7 @@
 
 namespace {
 
-bool validPlayer(int32_t player) { return player >= 0 && player < PARTITION_PLAYERS; }
+using LogicHelpers::validPlayer;
 
 } // namespace
 

@@ -34,6 +34,7 @@
 #include "GameEngine/GameLogic/Object/Object.h"
 #include "GameEngine/GameLogic/Object/ObjectCreationNeighbours.h"
 #include "GameEngine/GameLogic/RTS/Player.h"
+#include "GameEngine/GameLogic/System/LogicHelpers.h"
 #include "GameEngine/GameLogic/System/LogicSound.h"
 #include "GameEngine/GameLogic/ScriptEngine/ScriptEngine.h"
 #include "GameEngine/GameLogic/System/LogicNeighbours.h"
@@ -95,10 +96,7 @@ Object* objectAt(const GameMessage& message, int n)
     return TheGameLogic->findObjectByID(message.objectIdAt(n));
 }
 
-bool isLocalPlayer(const Player* player)
-{
-    return player != nullptr && ThePlayerList != nullptr && ThePlayerList->getLocalPlayer() == player;
-}
+using LogicHelpers::isLocalPlayer;
 
 void markControlBarDirty()
 {

@@ -45,6 +45,7 @@
 #include "GameEngine/GameLogic/ScriptEngine/ScriptEngine.h"
 #include "GameEngine/GameLogic/System/GameStartServices.h"
 #include "GameEngine/GameLogic/System/GameStartSlots.h"
+#include "GameEngine/GameLogic/System/LogicHelpers.h"
 #include "GameEngine/GameLogic/System/LogicNeighbours.h"
 #include "GameEngine/GameLogic/Weapon/WeaponStore.h"
 #include "Platform/Os/Clock.h"
@@ -88,10 +89,7 @@ public:
     WatchdogSuspension& operator=(const WatchdogSuspension&) = delete;
 };
 
-NameKeyType key(const char* name)
-{
-    return TheNameKeyGenerator->nameToKey(name);
-}
+using LogicHelpers::key;
 
 GameStartServices* services()
 {
@@ -159,12 +157,7 @@ std::vector<int32_t> playableFactions(const GameInfo& setup)
     return playable;
 }
 
-float distance2D(const Coord3D& a, const Coord3D& b)
-{
-    const float dx = a.x - b.x;
-    const float dy = a.y - b.y;
-    return std::sqrt(dx * dx + dy * dy);
-}
+using LogicHelpers::distance2D;
 
 int32_t startSpotCount(const GameInfo& setup)
 {

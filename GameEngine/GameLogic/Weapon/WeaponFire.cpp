@@ -3,6 +3,7 @@
 // filters, the projectile collision rule and the launch placement.
 
 #include "GameEngine/GameLogic/Object/Update/PhysicsBehavior.h"
+#include "GameEngine/GameLogic/System/LogicHelpers.h"
 #include "GameEngine/GameLogic/Weapon/WeaponTemplate.h"
 
 #include "GameEngine/Common/INI/GlobalData.h"
@@ -60,20 +61,11 @@ constexpr int AIRFIELD_KIND_INDEX = 106;
 // A laser's end point above a ground victim.
 constexpr float LASER_VICTIM_RAISE = 10.0f;
 
-KindOfType kind(const char* name)
-{
-    return KindOfMaskType::bitOf(name);
-}
+using LogicHelpers::kindOf;
 
-uint32_t currentFrame()
-{
-    return TheGameLogic != nullptr ? TheGameLogic->getFrame() : 0;
-}
+using LogicHelpers::currentFrame;
 
-Object* findObject(ObjectID id)
-{
-    return id != INVALID_ID && TheGameLogic != nullptr ? TheGameLogic->findObjectByID(id) : nullptr;
-}
+using LogicHelpers::findObject;
 
 // The default team of the source's controlling player; null (the neutral side) without one.
 Team* sideTeamOf(const Object* source)
@@ -88,20 +80,9 @@ uint16_t playerMaskOf(const Object* source)
     return player != nullptr ? static_cast<uint16_t>(1u << player->getPlayerIndex()) : 0;
 }
 
-float distance2D(const Coord3D& a, const Coord3D& b)
-{
-    const float dx = a.x - b.x;
-    const float dy = a.y - b.y;
-    return std::sqrt(dx * dx + dy * dy);
-}
+using LogicHelpers::distance2D;
 
-float distance3D(const Coord3D& a, const Coord3D& b)
-{
-    const float dx = a.x - b.x;
-    const float dy = a.y - b.y;
-    const float dz = a.z - b.z;
-    return std::sqrt(dx * dx + dy * dy + dz * dz);
-}
+using LogicHelpers::distance3D;
 
 // The squared map-plane distance between bounding circles.
 float shotDistanceSquared(const Object& source, const Object* victim, const Coord3D& target)
@@ -119,7 +100,7 @@ const FXList* findFXList(const AsciiString& name)
 // Whether other players see the effects of a shot by `source`.
 bool showsFireEffects(const Object& source, bool playWhenStealthed)
 {
-    static const KindOfType mine = kind("MINE");
+    static const KindOfType mine = kindOf("MINE");
     const Player* player = source.getControllingPlayer();
     const bool local = player != nullptr && ThePlayerList != nullptr && ThePlayerList->getLocalPlayer() == player;
     return local || !source.testStatus(OBJECT_STATUS_STEALTHED) || source.testStatus(OBJECT_STATUS_DETECTED) ||
@@ -194,7 +175,7 @@ uint32_t WeaponTemplate::fireWeaponTemplate(Object* source, int32_t slot, int32_
 
     // Scatter.
     float scatter = m_scatterRadius;
-    static const KindOfType infantry = kind("INFANTRY");
+    static const KindOfType infantry = kindOf("INFANTRY");
     if (victim != nullptr && victim->hasKindOf(infantry) && m_scatterRadiusVsInfantry > 0.0f)
         scatter += m_scatterRadiusVsInfantry;
     Coord3D scattered = target;
@@ -315,7 +296,7 @@ void WeaponTemplate::dealDamageInternal(ObjectID sourceId, ObjectID victimId, co
         candidates.emplace_back(victim, 0.0f);
     }
 
-    static const KindOfType projectileKind = kind("PROJECTILE");
+    static const KindOfType projectileKind = kindOf("PROJECTILE");
     for (const auto& [candidate, distanceSquared] : candidates) {
         bool killSelf = suicideOnly;
         if (source != nullptr && candidate != victim && !killSelf) {
@@ -407,7 +388,7 @@ bool WeaponTemplate::shouldProjectileCollideWith(const Object* launcher, const O
     if ((m_damageType == DAMAGE_FLAME || m_damageType == DAMAGE_PARTICLE_BEAM) &&
         candidate->testStatus(OBJECT_STATUS_BURNED))
         return false;
-    static const KindOfType airfield = kind(kindOfNames()[AIRFIELD_KIND_INDEX]);
+    static const KindOfType airfield = kindOf(kindOfNames()[AIRFIELD_KIND_INDEX]);
     if (candidate->hasKindOf(airfield))
         for (BehaviorModule* module : candidate->getModules())
             if (ParkingPlaceBehaviorInterface* parking = module->getParkingPlace())
@@ -417,11 +398,11 @@ bool WeaponTemplate::shouldProjectileCollideWith(const Object* launcher, const O
     if (candidate->getAI() != nullptr && candidate->getAI()->getAttackerAimOffset(offset))
         return false;
 
-    static const KindOfType structure = kind("STRUCTURE");
-    static const KindOfType shrubbery = kind("SHRUBBERY");
-    static const KindOfType projectileKind = kind("PROJECTILE");
-    static const KindOfType smallMissile = kind("SMALL_MISSILE");
-    static const KindOfType ballisticMissile = kind("BALLISTIC_MISSILE");
+    static const KindOfType structure = kindOf("STRUCTURE");
+    static const KindOfType shrubbery = kindOf("SHRUBBERY");
+    static const KindOfType projectileKind = kindOf("PROJECTILE");
+    static const KindOfType smallMissile = kindOf("SMALL_MISSILE");
+    static const KindOfType ballisticMissile = kindOf("BALLISTIC_MISSILE");
     uint32_t mask = 0;
     const Relationship relation = projectile->getRelationshipTo(candidate);
     if (relation == ALLIES)
@@ -457,7 +438,7 @@ void Weapon::createLaser(const Object* source, const Object* victim, const Coord
     laser->setPosition(*source->getPosition());
     if (laser->getDrawable() == nullptr || TheLogicToClient == nullptr)
         return;
-    static const KindOfType projectileKind = kind("PROJECTILE");
+    static const KindOfType projectileKind = kindOf("PROJECTILE");
     LaserBeamRequest beam;
     beam.laser = laser->getID();
     beam.source = source->getID();

@@ -6,6 +6,7 @@
 #include "GameEngine/Common/INI/MultiplayerSettings.h"
 #include "GameEngine/Common/Singletons.h"
 #include "GameEngine/Common/System/EscapeCodecs.h"
+#include "GameEngine/Common/System/TextValues.h"
 #include "GameEngine/Settings/SettingsStore.h"
 #include "GameEngine/Settings/SettingsText.h"
 #include "GameEngine/Settings/SettingsTextCodecs.h"
@@ -35,11 +36,6 @@ std::optional<std::string> stored(std::string_view key)
     return store().getStoredValue(key);
 }
 
-bool isYes(std::string_view text)
-{
-    return Os::equalsIgnoringAsciiCase(text, "yes");
-}
-
 // The leading decimal integer (0 without digits), saturated to 32 bits.
 int readInt(std::string_view text)
 {
@@ -61,7 +57,7 @@ float readReal(std::string_view text)
 bool storedBool(std::string_view key, bool fallback)
 {
     const auto value = stored(key);
-    return value ? isYes(*value) : fallback;
+    return value ? isYes(value) : fallback;
 }
 
 std::string scopedKey(bool skirmish, std::string_view name)
@@ -150,7 +146,7 @@ bool getFPSLimitEnabled() { return storedBool("Detail.FPSLimit", globalData() !=
 bool getDynamicLOD() { return storedBool("Detail.DynamicLOD", globalData() != nullptr && globalData()->enableDynamicLOD); }
 bool getShowTrees() { return storedBool("Detail.ShowTrees", globalData() != nullptr && globalData()->useTrees); }
 bool getHeatEffects() { return storedBool("Detail.HeatEffects", globalData() != nullptr && globalData()->useHeatEffects); }
-bool getExtraAnimationsDisabled() { const auto value = stored("Detail.ExtraAnimations"); return value ? !isYes(*value) : globalData() != nullptr && globalData()->extraAnimationsDisabled; }
+bool getExtraAnimationsDisabled() { const auto value = stored("Detail.ExtraAnimations"); return value ? !isYes(value) : globalData() != nullptr && globalData()->extraAnimationsDisabled; }
 bool getUseAlternateMouse() { return storedBool("Controls.UseAlternateMouse", globalData() != nullptr && globalData()->useAlternateMouse); }
 bool getRetaliation() { return storedBool("Controls.Retaliation", globalData() != nullptr && globalData()->retaliation); }
 bool getUseDoubleClickAttackMove() { return storedBool("Controls.UseDoubleClickAttackMove", globalData() != nullptr && globalData()->doubleClickAttackMove); }

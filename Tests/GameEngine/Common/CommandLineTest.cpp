@@ -112,6 +112,35 @@ TEST(CommandLine, BadCommandLinesWarnOnceAndTheRestIsStillRead)
     EXPECT_NE(lines.back().find("command line: unknown switch -frobnicate ignored"), std::string::npos) << lines.back();
 }
 
+// Outside words are repeated only in printable form and cut; over-long text values and worker counts
+// outside what the job system runs are refused or cut with a warning naming the switch.
+TEST(CommandLine, OverLongValuesAndCountsAreRefusedOrCut)
+{
+    struct Case {
+        std::vector<std::string> words;
+        std::string warning;
+        int workers;
+        std::size_t mods;
+    };
+    const std::string longValue(5000, 'm');
+    const Case cases[] = {
+        {{"-workers", "-3"}, "-workers -3 is negative; ignored, the count stays automatic", -1, 0},
+        {{"-workers", "99999999999"}, "-workers 99999999999 is above 15; using 15", 15, 0},
+        {{"-workers", "4"}, "", 4, 0},
+        {{"-mod", longValue}, "-mod value of 5000 bytes is longer than 4096; -mod ignored", -1, 0},
+        {{"-mod", std::string(4096, 'm')}, "", -1, 1},
+        {{"-frob\x1b[31m\xff"}, "unknown switch -frob\\x1B[31m\\xFF ignored", -1, 0},
+        {{"-" + longValue}, "unknown switch -" + std::string(199, 'm') + "... ignored", -1, 0},
+    };
+    for (const Case& c : cases) {
+        const Parsed parsed = parse(c.words);
+        EXPECT_EQ(parsed.warnings, c.warning.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.warning})
+            << c.words[0];
+        EXPECT_EQ(parsed.record.workerThreads, c.workers) << c.words[0];
+        EXPECT_EQ(parsed.record.modNames.size(), c.mods) << c.words[0];
+    }
+}
+
 TEST(CommandLine, HandlersDoNothingWithoutGlobalData)
 {
     int overrides = 0;

@@ -192,12 +192,18 @@ TEST(ZipSource, EntriesSharingDataRefuseTheArchive)
 
     // Data that overlaps only partly is refused too; neighbours that touch are not.
     std::string partly = Tests::makeZip({{"a.dat", "0123456789"}, {"b.dat", "abcdefghij"}});
-    patchCentral32(partly, 1, 42, 30 + 5 + 9); // b's header on a's last data byte
+    partly[28] = 1; // a's local extra field: a's last data byte on b's header
     EXPECT_EQ(ZipSource::mount("x.zip", std::make_shared<MemoryByteSource>(partly), &error), nullptr);
     EXPECT_EQ(error, "entries a.dat and b.dat share data");
     EXPECT_NE(ZipSource::mount("x.zip", std::make_shared<MemoryByteSource>(
                                             Tests::makeZip({{"a.dat", "0123456789"}, {"b.dat", "abcdefghij"}}))),
               nullptr);
+
+    // The local header's own extra field moves a's data onto b's: its range reaches that far.
+    std::string shifted = Tests::makeZip({{"a.dat", "0123456789"}, {"b.dat", "abcdefghij"}});
+    shifted[28] = 10 + 30 + 5; // a's local extra length: a's data would start where b's does
+    EXPECT_EQ(ZipSource::mount("x.zip", std::make_shared<MemoryByteSource>(shifted), &error), nullptr);
+    EXPECT_EQ(error, "entries a.dat and b.dat share data");
 
     std::string big = Tests::makeBig({{"a.ini", "first"}, {"b.ini", "other"}, {"e1", ""}, {"e2", ""}});
     EXPECT_NE(mountBig(big), nullptr); // empty entries may share an offset
@@ -205,6 +211,28 @@ TEST(ZipSource, EntriesSharingDataRefuseTheArchive)
     big.replace(secondOffset, 4, big.substr(16, 4)); // b.ini's data offset := a.ini's
     EXPECT_EQ(mountBig(big, &error), nullptr);
     EXPECT_EQ(error, "entries a.ini and b.ini share data");
+}
+
+// Honest entries may each expand a thousandfold; together they may add at most the archive's
+// budget (256 MiB) to their stored sizes, else the archive is refused with the reason.
+TEST(ZipSource, DeflatedEntriesTogetherStayWithinTheArchiveBudget)
+{
+    const std::string filler(100 << 10, 'f'); // 100 KiB each, said to be deflated from 100 MiB
+    std::vector<Tests::ZipFile> files;
+    for (const char* name : {"a.ini", "b.ini", "c.ini"})
+        files.push_back({name, filler, false, false, 0, 8});
+    std::string three = Tests::makeZip(files);
+    files.pop_back();
+    std::string two = Tests::makeZip(files);
+    for (int i = 0; i < 3; ++i) {
+        if (i < 2)
+            patchCentral32(two, i, 24, 100u << 20);
+        patchCentral32(three, i, 24, 100u << 20);
+    }
+    std::string error;
+    EXPECT_NE(ZipSource::mount("two.zip", std::make_shared<MemoryByteSource>(two), &error), nullptr) << error;
+    EXPECT_EQ(ZipSource::mount("three.zip", std::make_shared<MemoryByteSource>(three), &error), nullptr);
+    EXPECT_EQ(error, "its entries inflate by 299 MiB, more than the 256 MiB an archive may add");
 }
 
 // Entry limits at mount, each with its reason in the log: the deflate ratio (1,032 : 1 plus 64), the
@@ -226,14 +254,16 @@ TEST(ZipSource, EntriesBeyondTheirLimitsAreLeftOutWithTheReason)
         {"one stored byte past the ratio limit", 1, 24, 1 * 1032 + 65, "its sizes do not fit its method"},
         {"exactly 512 MiB", 0, 24, 512u << 20, ""},
         {"above 512 MiB", 0, 24, (512u << 20) + 1, "larger than 512 MiB"},
-        {"stored data up to the central directory", 1, 20, centralOffset - (30 + 7 + (640u << 10)) - 30, ""},
-        {"stored data past the central directory", 1, 20, centralOffset - (30 + 7 + (640u << 10)) - 29,
+        // tiny.dat's header (30 bytes) and name (8) come before its data
+        {"stored data up to the central directory", 1, 20, centralOffset - (30 + 7 + (640u << 10)) - 38, ""},
+        {"stored data past the central directory", 1, 20, centralOffset - (30 + 7 + (640u << 10)) - 37,
          "its data lies outside the file"},
     };
     for (const Case& c : cases) {
         std::string patched = zip;
         patchCentral32(patched, c.entry, c.field, c.value);
-        const auto source = ZipSource::mount("limits.zip", std::make_shared<MemoryByteSource>(patched));
+        // The archive budget is lifted here: these are the limits of one entry.
+        const auto source = ZipSource::mount("limits.zip", std::make_shared<MemoryByteSource>(patched), nullptr, UINT64_MAX);
         ASSERT_NE(source, nullptr) << c.what;
         const bool served = c.reason[0] == '\0';
         EXPECT_EQ(source->skippedEntryCount(), served ? 0 : 1) << c.what;

@@ -297,6 +297,12 @@ TEST_F(ChunkFileReaderTest, TaggedCompressedFileUnpacksAndBadTagsAreDamaged)
         EXPECT_EQ(Tests::thrownErrorCode([&] { damaged.openBytes(bad); }), ERROR_CORRUPT_FILE)
             << "damaged tagged data was accepted";
     }
+    // A size above the cap is refused before anything is inflated, however well the data packs.
+    CachedFileInputStream huge;
+    EXPECT_EQ(Tests::thrownErrorCode([&] { huge.openBytes(tagged(uint32_t(MaxUnpackedStreamBytes) + 1, packed + std::string(100 << 10, 'x'))); }),
+              ERROR_CORRUPT_FILE);
+    EXPECT_NE(theEngineLog().recentLines().back().find("unpacks to 67108865 bytes, more than 64 MiB"), std::string::npos)
+        << theEngineLog().recentLines().back();
     // A reader that knows its format's magic refuses other data before inflating the rest.
     ASSERT_TRUE(stream.openBytes(tagged(static_cast<uint32_t>(plain.size()), packed), "CkMp"));
     EXPECT_EQ(Tests::thrownErrorCode([&] { stream.openBytes(tagged(static_cast<uint32_t>(plain.size()), packed), "CkMz"); }),

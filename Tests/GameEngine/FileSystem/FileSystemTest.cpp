@@ -154,14 +154,41 @@ TEST_F(FileSystemTest, WritingCreatesFoldersAndGoesToTheDisk)
     // Archives never take writes.
     EXPECT_EQ(m_archives.openFile("Save\\Replays\\Last.rep", File::WRITE), nullptr);
 
-    // Writes keep to the game folder as reads do: a ".." component resolves nowhere.
-    for (const char* escaping : {"..\\Escaped\\out.txt", "Save\\..\\..\\Escaped\\out.txt", "../Escaped/out.txt"}) {
-        EXPECT_EQ(TheFileSystem->openFile(escaping, File::WRITE | File::CREATE), nullptr) << escaping;
-        EXPECT_FALSE(TheFileSystem->createDirectory(escaping)) << escaping;
+}
+
+// Writes keep to the game folder as reads do: a ".." component resolves nowhere, and a rooted or
+// drive name is written only when the caller gives it as a disk path of its own. The game folder sits
+// inside a fresh folder, so that nothing left by an earlier run can hide an escape.
+TEST(LocalFileSystem, WritesOutsideTheGameFolderAreRefused)
+{
+    Tests::TempFolder outer;
+    const std::string game = outer.makeFolder("game");
+    LocalFileSystem local(game);
+    const std::string rooted = outer.path("Rooted/out.txt");
+    struct Case {
+        std::string name;
+        const char* logged;
+    } cases[] = {
+        {"..\\Escaped\\out.txt", "leaves the game folder"},
+        {"Save\\..\\..\\Escaped\\out.txt", "leaves the game folder"},
+        {"../Escaped/out.txt", "leaves the game folder"},
+        {rooted, "is a rooted or drive path"},
+        {"C:\\Escaped\\out.txt", "is a rooted or drive path"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(local.openFile(c.name, File::WRITE | File::CREATE), nullptr) << c.name;
+        EXPECT_NE(theEngineLog().recentLines().back().find(c.logged), std::string::npos) << c.name;
+        EXPECT_FALSE(local.createDirectory(c.name)) << c.name;
     }
-    EXPECT_FALSE(std::filesystem::exists(m_folder.path("../Escaped")));
-    EXPECT_NE(theEngineLog().recentLines().back().find("not written: ../Escaped/out.txt leaves the game folder"),
-              std::string::npos);
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(outer.path()))
+        EXPECT_EQ(entry.path().lexically_normal().string(), game) << "written outside the game folder";
+
+    // A caller's own disk path is written where it points.
+    File* own = local.openFile(rooted, File::WRITE | File::CREATE | File::DISK_PATH);
+    ASSERT_NE(own, nullptr);
+    own->close();
+    EXPECT_TRUE(std::filesystem::exists(rooted));
+    EXPECT_TRUE(local.createDirectory(outer.path("Rooted/Sub"), true));
 }
 
 TEST_F(FileSystemTest, FileIndexListsEachPathOnceWithItsSource)
@@ -250,6 +277,24 @@ TEST(FileNameRules, OrderAndKeysAgree)
     }
     FilenameList list{"Data\\\\INI\\Object.ini", "data\\ini\\object.ini", "Data/INI//Object.ini"};
     EXPECT_EQ(list.size(), 1u);
+}
+
+// The lookup key folded eight characters at a time is the key of fileNameKey, separator runs at any
+// place (across the eight-character steps too), bytes above 127 and the stack buffer's edge included.
+TEST(FileName, LookupKeyIsTheFileNameKey)
+{
+    const char alphabet[] = {'A', 'z', 'Z', '@', '[', '`', '{', '/', '\\', '.', '\xC9', '\xE9', '\x80'};
+    uint32_t state = 12345;
+    for (int round = 0; round < 20000; ++round) {
+        std::string name;
+        const int length = round < 10000 ? round % 41 : 500 + round % 30;
+        for (int i = 0; i < length; ++i) {
+            state = state * 1103515245u + 12345u;
+            name += alphabet[(state >> 16) % sizeof(alphabet)];
+        }
+        const FileNameLookupKey key(name);
+        ASSERT_EQ(key.view(), fileNameKey(name)) << printableText(name);
+    }
 }
 
 // A whole-file read never asks for more than the cap: a (sparse) file above 512 MiB is refused

@@ -1,3 +1,4 @@
+#include "GameEngine/Common/System/EngineLog.h"
 #include "GameEngine/FileSystem/BigSource.h"
 #include "GameEngine/FileSystem/ContentMount.h"
 #include "GameEngine/FileSystem/Mods.h"
@@ -127,6 +128,10 @@ TEST_F(ContentMountTest, MountsActiveModsInOrderAndRecordsTheirProblems)
         "Broken.big 2 0 shorter than its header",
     };
     EXPECT_EQ(problems, expected);
+    bool missingLogged = false;
+    for (const std::string& line : theEngineLog().recentLines())
+        missingLogged |= line.find("MOD problem Missing 0 0 not found in ") != std::string::npos;
+    EXPECT_TRUE(missingLogged);
 
     // Mod content lookup: only files a mod serves; folder mods know the disk path.
     File* modFile = m_archives.openModFile("data/ini/shared.ini");

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -56,6 +57,25 @@ TEST(SingleInstance, AHeldLockIsToldApartFromALockFileThatCannotBeOpened)
     EXPECT_EQ(blocked.outcome, Os::InstanceLockOutcome::Unavailable);
     EXPECT_EQ(blocked.path, folder.path("Blocked.lock"));
     EXPECT_NE(blocked.error.find("directory"), std::string::npos) << blocked.error;
+}
+
+// Another user's file (or a link) in the lock's place says nothing about our instances: the lock
+// cannot be used, and the start goes on.
+TEST(SingleInstance, ALockFileOfAnotherUserIsNotOurs)
+{
+    Tests::TempFolder folder;
+    ::symlink(folder.path("Elsewhere").c_str(), folder.path("Linked.lock").c_str());
+    const Os::InstanceLockAttempt linked = Os::SingleInstanceLock::tryAcquire("Linked", folder.path());
+    EXPECT_EQ(linked.outcome, Os::InstanceLockOutcome::Unavailable);
+    EXPECT_FALSE(std::filesystem::exists(folder.path("Elsewhere")));
+
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "giving a file to another user needs the superuser";
+    const std::string path = folder.writeFile("Foreign.lock", "");
+    ASSERT_EQ(::chown(path.c_str(), ::geteuid() + 4321, ::getegid()), 0);
+    const Os::InstanceLockAttempt foreign = Os::SingleInstanceLock::tryAcquire("Foreign", folder.path());
+    EXPECT_EQ(foreign.outcome, Os::InstanceLockOutcome::Unavailable);
+    EXPECT_EQ(foreign.error, "the lock file belongs to another user");
 }
 
 TEST(SingleInstance, TheDefaultLockIsTheUsersOwn)

@@ -1,4 +1,5 @@
 #include "Renderer/BaseLib/Collision.h"
+#include "Tests/Renderer/BaseLib/VectorExpectations.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +8,7 @@
 
 namespace {
 
-constexpr float PI = std::numbers::pi_v<float>;
+using Tests::PI;
 const float ROOT2 = std::sqrt(2.0f);
 
 // Floor triangle in the plane z = 0 around the origin.
@@ -40,12 +41,7 @@ Matrix3x3 rotation(float aboutX, float aboutY, float aboutZ)
     return m.Get_Rotation();
 }
 
-void expectNear(const Vector3& actual, const Vector3& expected, float tolerance = 1e-5f)
-{
-    EXPECT_NEAR(actual.X, expected.X, tolerance);
-    EXPECT_NEAR(actual.Y, expected.Y, tolerance);
-    EXPECT_NEAR(actual.Z, expected.Z, tolerance);
-}
+using Tests::expectNear;
 
 } // namespace
 

@@ -2,6 +2,7 @@
 #include "Renderer/BaseLib/Matrix3D.h"
 #include "Renderer/BaseLib/Matrix4x4.h"
 #include "Renderer/BaseLib/Quaternion.h"
+#include "Tests/Renderer/BaseLib/VectorExpectations.h"
 
 #include <gtest/gtest.h>
 
@@ -10,14 +11,9 @@
 
 namespace {
 
-constexpr float PI = std::numbers::pi_v<float>;
+using Tests::PI;
 
-void expectNear(const Vector3& actual, const Vector3& expected, float tolerance = 1e-5f)
-{
-    EXPECT_NEAR(actual.X, expected.X, tolerance);
-    EXPECT_NEAR(actual.Y, expected.Y, tolerance);
-    EXPECT_NEAR(actual.Z, expected.Z, tolerance);
-}
+using Tests::expectNear;
 
 void expectNear(const Matrix3D& actual, const Matrix3D& expected, float tolerance = 1e-5f)
 {

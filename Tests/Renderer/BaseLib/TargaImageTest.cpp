@@ -113,7 +113,10 @@ TEST(TargaImageTest, DamagedOrUnsupportedFilesFailCleanly)
         {"mapped without palette", header(0, 0, 1, 0, 0, 2, 2, 8, 0) + "abcd", TGAERR_NOTSUPPORTED},
         {"grey of 24 bits", header(0, 0, 3, 0, 0, 2, 2, 24, 0) + Pixels, TGAERR_NOTSUPPORTED},
         {"pixels cut short", header(0, 0, 2, 0, 0, 2, 2, 32, 0) + Pixels.substr(0, 15), TGAERR_READ},
-        {"huge size, tiny file", header(0, 0, 10, 0, 0, 16000, 16000, 32, 0) + raw({0xFF, 1, 2, 3, 4}), TGAERR_READ},
+        {"huge size, tiny file", header(0, 0, 10, 0, 0, 8192, 8192, 32, 0) + raw({0xFF, 1, 2, 3, 4}), TGAERR_READ},
+        {"more than 256 MiB of pixels", header(0, 0, 10, 0, 0, 16384, 16384, 32, 0) + raw({0xFF, 1, 2, 3, 4}),
+         TGAERR_NOTSUPPORTED},
+        {"256 MiB of grey allowed", header(0, 0, 11, 0, 0, 16384, 16384, 8, 0) + raw({0xFF, 1}), TGAERR_READ},
         {"run-length data ends", header(0, 0, 10, 0, 0, 2, 2, 32, 0) + raw({0x81, 1, 2, 3, 4, 0x01, 9}), TGAERR_READ},
         {"palette cut short", header(0, 1, 1, 200, 24, 1, 1, 8, 0) + "abc", TGAERR_READ},
     };

@@ -1,16 +1,17 @@
-// Reading a generated 20 MB definition text through the reader's field loop, beside a plain split
-// of the same text into lines. Throughput is reported in bytes per second, and after the runs the
-// reader's throughput against the split's as a ratio (the goal is 1 : 4 or better).
+// Reading a generated 20 MB definition text through the reader's field loop, with field tables of
+// the engine's sizes, beside a plain split of the same text into lines. Throughput is reported in
+// bytes per second, and after the runs the reader's throughput against the split's as a ratio (the
+// goal is 1 : 4 or better).
 #include "GameEngine/Common/INI/INI.h"
 #include "GameEngine/Common/System/Coord.h"
 #include "GameEngine/FileSystem/RAMFile.h"
+#include "Benchmarks/Support/RatioReporter.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,26 +24,70 @@ struct Definition {
     uint32_t delay = 0;
     AsciiString name;
     Coord3D offset;
+    int32_t filler = 0;
 };
 
-const FieldParse DefinitionFields[] = {
-    {"HitPoints", INI::parseInt, nullptr, offsetof(Definition, hitPoints)},
-    {"Speed", INI::parsePerSecond, nullptr, offsetof(Definition, speed)},
-    {"Delay", INI::parseMillisecondsToFrames, nullptr, offsetof(Definition, delay)},
-    {"DisplayName", INI::parseAsciiString, nullptr, offsetof(Definition, name)},
-    {"Offset", INI::parseCoord3D, nullptr, offsetof(Definition, offset)},
-    {nullptr, nullptr, nullptr, 0},
+// A field table the size of the engine's large ones (346 rows for objects, 114 for weapons): the
+// fields the text uses sit spread over it, the other rows are named fillers.
+class FieldTable {
+public:
+    FieldTable(int rowCount, std::vector<FieldParse> used)
+    {
+        const int spacing = rowCount / static_cast<int>(used.size() + 1);
+        for (int row = 0, next = 0; row < rowCount; ++row) {
+            if (next < static_cast<int>(used.size()) && row == spacing * (next + 1)) {
+                m_rows.push_back(used[static_cast<std::size_t>(next++)]);
+                continue;
+            }
+            m_names.push_back(std::make_unique<std::string>("UnusedField" + std::to_string(row)));
+            m_rows.push_back({m_names.back()->c_str(), INI::parseInt, nullptr, offsetof(Definition, filler)});
+        }
+        m_rows.push_back({nullptr, nullptr, nullptr, 0});
+    }
+    const FieldParse* rows() const { return m_rows.data(); }
+
+private:
+    std::vector<std::unique_ptr<std::string>> m_names;
+    std::vector<FieldParse> m_rows;
 };
 
-void definitionBlock(INI& ini)
+const FieldParse* objectFields()
+{
+    static const FieldTable table(346, {
+                                           {"HitPoints", INI::parseInt, nullptr, offsetof(Definition, hitPoints)},
+                                           {"Speed", INI::parsePerSecond, nullptr, offsetof(Definition, speed)},
+                                           {"DisplayName", INI::parseAsciiString, nullptr, offsetof(Definition, name)},
+                                           {"Offset", INI::parseCoord3D, nullptr, offsetof(Definition, offset)},
+                                       });
+    return table.rows();
+}
+
+const FieldParse* weaponFields()
+{
+    static const FieldTable table(114, {
+                                           {"Delay", INI::parseMillisecondsToFrames, nullptr, offsetof(Definition, delay)},
+                                           {"Damage", INI::parseInt, nullptr, offsetof(Definition, hitPoints)},
+                                       });
+    return table.rows();
+}
+
+void objectBlock(INI& ini)
 {
     Definition definition;
     ini.nextToken();
-    ini.parseFields(&definition, DefinitionFields);
+    ini.parseFields(&definition, objectFields());
     benchmark::DoNotOptimize(definition.hitPoints);
 }
 
-const BlockParse Blocks[] = {{"Object", definitionBlock}, {nullptr, nullptr}};
+void weaponBlock(INI& ini)
+{
+    Definition definition;
+    ini.nextToken();
+    ini.parseFields(&definition, weaponFields());
+    benchmark::DoNotOptimize(definition.delay);
+}
+
+const BlockParse Blocks[] = {{"Object", objectBlock}, {"Weapon", weaponBlock}, {nullptr, nullptr}};
 
 const std::string& definitionText()
 {
@@ -53,9 +98,11 @@ const std::string& definitionText()
             out += "; unit " + std::to_string(i) + "\r\nObject Unit" + std::to_string(i) + "\r\n";
             out += "  HitPoints = " + std::to_string(100 + i % 900) + "\r\n";
             out += "  Speed     = 30.5 ; per second\r\n";
-            out += "  Delay     = " + std::to_string(i % 5000) + "\r\n";
             out += "  DisplayName = \"Unit Number " + std::to_string(i) + "\"\r\n";
             out += "  Offset    = X:1.5 Y:-2 Z:0.25\r\n";
+            out += "End\r\n\r\nWeapon Gun" + std::to_string(i) + "\r\n";
+            out += "  Delay     = " + std::to_string(i % 5000) + "\r\n";
+            out += "  Damage    = " + std::to_string(10 + i % 90) + "\r\n";
             out += "End\r\n\r\n";
         }
         return out;
@@ -99,44 +146,16 @@ void BM_SplitLinesBaseline(benchmark::State& state)
 }
 BENCHMARK(BM_SplitLinesBaseline)->Unit(benchmark::kMillisecond);
 
-// The console report, keeping each benchmark's last bytes per second for the ratio.
-class RateKeepingReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs) {
-            const auto rate = run.counters.find("bytes_per_second");
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred && rate != run.counters.end())
-                m_rates[run.benchmark_name()] = rate->second.value;
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-
-    double rate(const std::string& name) const
-    {
-        const auto found = m_rates.find(name);
-        return found != m_rates.end() ? found->second : 0.0;
-    }
-
-private:
-    std::map<std::string, double> m_rates;
-};
-
 } // namespace
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    RateKeepingReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-
-    const double reader = reporter.rate("BM_ReadDefinitions");
-    const double baseline = reporter.rate("BM_SplitLinesBaseline");
-    if (reader > 0.0 && baseline > 0.0)
-        std::printf("Reader against line splitting: 1 : %.2f (%.0f MiB/s against %.0f MiB/s; goal 1 : 4 or better)\n",
-                    baseline / reader, reader / 1048576.0, baseline / 1048576.0);
-    return 0;
+    return runBenchmarksWithRatios(argc, argv, [](const RatioReporter& reporter) {
+        const double reader = reporter.rate("BM_ReadDefinitions", "bytes_per_second");
+        const double baseline = reporter.rate("BM_SplitLinesBaseline", "bytes_per_second");
+        if (reader > 0.0 && baseline > 0.0)
+            std::printf("Reader against line splitting: 1 : %.2f (%.0f MiB/s against %.0f MiB/s; goal 1 : 4 or better) %s\n",
+                        baseline / reader, reader / 1048576.0, baseline / 1048576.0,
+                        baseline / reader <= 4.0 ? "met" : "NOT MET");
+    });
 }

@@ -5,6 +5,7 @@
 
 #include "GameEngine/Common/System/GameMemory.h"
 #include "GameEngine/Common/System/MemoryPool.h"
+#include "Benchmarks/Support/RatioReporter.h"
 
 #include <benchmark/benchmark.h>
 
@@ -67,6 +68,15 @@ BENCHMARK(BM_SizeBuckets)->RangeMultiplier(4)->Range(16, 1024);
 BENCHMARK(BM_GlobalNew)->RangeMultiplier(4)->Range(16, 1024);
 BENCHMARK(BM_Calloc)->RangeMultiplier(4)->Range(16, 1024);
 BENCHMARK(BM_Malloc)->RangeMultiplier(4)->Range(16, 1024);
-// Four threads on the one lock of the size buckets against the system heap's per-thread caches.
+// Four threads on the size buckets (through their thread caches) against the system heap's
+// per-thread caches.
 BENCHMARK(BM_SizeBuckets)->Arg(64)->Threads(4);
 BENCHMARK(BM_Malloc)->Arg(64)->Threads(4);
+
+int main(int argc, char** argv)
+{
+    return runBenchmarksWithRatios(argc, argv, [](const RatioReporter& reporter) {
+        reporter.printRateRatio("BM_SizeBuckets/64", "BM_Malloc/64", "items_per_second", 0.0);
+        reporter.printRateRatio("BM_SizeBuckets/64/threads:4", "BM_Malloc/64/threads:4", "items_per_second", 0.8);
+    });
+}

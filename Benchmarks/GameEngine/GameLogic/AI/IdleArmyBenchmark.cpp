@@ -22,15 +22,9 @@ namespace {
 
 // A body at rest: the physics module kind every unit has, answering as a unit that stands still.
 class RestingBody : public BehaviorModule, public Tests::PhysicsStub {
-    MEMORY_POOL_GLUE_WITH_NAME(RestingBody, "RestingBody")
+    MODULE_GLUE_WITH_NAMES(RestingBody, ModuleData, "PhysicsBehavior", "RestingBody")
 public:
-    static Module* createInstance(Thing* thing, const ModuleData* data) { return new RestingBody(thing, data); }
     RestingBody(Thing* thing, const ModuleData* data) : BehaviorModule(thing, data) {}
-    NameKeyType getModuleNameKey() const override
-    {
-        static const LazyNameKey key("PhysicsBehavior");
-        return key.key();
-    }
 };
 
 constexpr int32_t UNITS_PER_PLAYER = 5000;
@@ -54,7 +48,7 @@ void BM_IdleArmyFrame(benchmark::State& state)
         if (!theMemoryPoolRegistry().hasPoolSizeRow("RestingBody"))
             theMemoryPoolRegistry().addPoolSizeRow("RestingBody", 16384, 1024);
         s.h.logic.modules.registerModuleKind(&RestingBody::createInstance, &createModuleDataOf<ModuleData>,
-                                             MODULE_KIND_BEHAVIOR, "PhysicsBehavior", MODULE_IFACE_NONE);
+                                             MODULE_KIND_BEHAVIOR, RestingBody::KIND_NAME, MODULE_IFACE_NONE);
         s.loadLocomotors("Locomotor Legs\n  Surfaces = GROUND\n  Speed = 20\n  Appearance = TWO_LEGS\nEnd\n");
         s.loadTypes("Object Grunt\n"
                     "  KindOf = INFANTRY\n  VisionRange = 100\n"

@@ -22,6 +22,7 @@
 #include "GameEngine/GameLogic/RTS/Player.h"
 #include "GameEngine/GameLogic/ScriptEngine/ScriptEngine.h"
 #include "GameEngine/GameLogic/System/GameLogic.h"
+#include "GameEngine/GameLogic/System/LogicHelpers.h"
 #include "GameEngine/GameLogic/Weapon/Weapon.h"
 #include "GameEngine/Settings/SaveCode.h"
 #include "GameEngine/Settings/Xfer.h"
@@ -30,9 +31,9 @@
 
 namespace {
 
-uint32_t logicFrame() { return TheGameLogic != nullptr ? TheGameLogic->getFrame() : 0; }
+using LogicHelpers::currentFrame;
 
-constexpr auto hasKind = &UnitAIBits::isKind;
+using LogicHelpers::hasKind;
 const UnitAIBits& kinds() { return UnitAIBits::get(); }
 
 bool isComputerControlled(const Object& object)
@@ -69,16 +70,10 @@ AIUpdate* aiUpdateOf(const Object* object)
     return object != nullptr ? dynamic_cast<AIUpdate*>(object->getAI()) : nullptr;
 }
 
-NameKeyType AIUpdate::getModuleNameKeyStatic()
-{
-    static const LazyNameKey key("AIUpdateInterface");
-    return key.key();
-}
-
 AIUpdate::AIUpdate(Thing* thing, const ModuleData* moduleData) : UpdateModule(thing, moduleData)
 {
     createTurrets();
-    if (getAIUpdateModuleData().hasAnyLocomotorSet())
+    if (getData().hasAnyLocomotorSet())
         chooseLocomotorSet(LOCOMOTORSET_NORMAL);
     setWakeFrame(getObject(), UPDATE_SLEEP_NONE);
 }
@@ -95,11 +90,6 @@ AIUpdate::~AIUpdate()
     destroyTurrets();
     delete m_path;
     m_path = nullptr;
-}
-
-const AIUpdateModuleData& AIUpdate::getAIUpdateModuleData() const
-{
-    return *static_cast<const AIUpdateModuleData*>(getModuleData());
 }
 
 AIStateMachine* AIUpdate::makeStateMachine()
@@ -157,10 +147,10 @@ UpdateSleepTime AIUpdate::update()
         m_ignoreObstacleID = INVALID_ID;
     }
 
-    if (m_pathRetryFrame != 0 && logicFrame() >= m_pathRetryFrame)
+    if (m_pathRetryFrame != 0 && currentFrame() >= m_pathRetryFrame)
         retryPathRequest();
     if (m_pathRetryFrame != 0)
-        sleep = std::min<int32_t>(sleep, static_cast<int32_t>(m_pathRetryFrame - logicFrame()));
+        sleep = std::min<int32_t>(sleep, static_cast<int32_t>(m_pathRetryFrame - currentFrame()));
     sleep = updateTurrets(sleep);
 
     if (m_isDead && m_stateMachine != nullptr && m_stateMachine->getCurrentStateID() != AI_DEAD) {
@@ -273,7 +263,7 @@ bool AIUpdate::mayTakeCommand(const AICommandRecord& command) const
         return false;
     if (command.source != CMD_FROM_PLAYER)
         return true;
-    return !getAIUpdateModuleData().isForbidPlayerCommands();
+    return !getData().isForbidPlayerCommands();
 }
 
 void AIUpdate::dispatchCommand(const AICommandRecord& command)
@@ -743,7 +733,7 @@ uint32_t AIUpdate::getMoodFlags() const
     }
     if ((m_locomotors.set.getValidSurfaces() & LOCOMOTORSURFACE_AIR) != 0)
         flags |= 64;
-    else if (getAIUpdateModuleData().getTurretData(0) != nullptr)
+    else if (getData().getTurretData(0) != nullptr)
         flags |= 32;
     else
         flags |= 16;
@@ -773,7 +763,7 @@ uint32_t AIUpdate::getMoodActionFlags(int32_t situation) const
 void AIUpdate::resetMoodTimer()
 {
     const uint32_t idleFrames = TheAI != nullptr ? TheAI->getAiData().forceIdleFrames : 0;
-    m_nextMoodCheckFrame = logicFrame() + idleFrames;
+    m_nextMoodCheckFrame = currentFrame() + idleFrames;
     m_randomizeNextMoodCheck = true;
 }
 
@@ -786,7 +776,7 @@ void AIUpdate::setNextMoodCheckFrame(uint32_t frame)
 void AIUpdate::wakeMoodCheckIfIdle()
 {
     if (isIdle()) {
-        m_nextMoodCheckFrame = logicFrame();
+        m_nextMoodCheckFrame = currentFrame();
         m_randomizeNextMoodCheck = true;
     }
 }
@@ -794,7 +784,7 @@ void AIUpdate::wakeMoodCheckIfIdle()
 Object* AIUpdate::getNextMoodTarget(bool honourTimer, bool idleCheck)
 {
     Object& object = *getObject();
-    const uint32_t autoAcquire = getAIUpdateModuleData().getAutoAcquireFlags();
+    const uint32_t autoAcquire = getData().getAutoAcquireFlags();
     if (object.isEffectivelyDead() || object.testStatus(OBJECT_STATUS_USING_ABILITY))
         return nullptr;
     if (idleCheck && (autoAcquire & AAS_IDLE) == 0)
@@ -807,10 +797,10 @@ Object* AIUpdate::getNextMoodTarget(bool honourTimer, bool idleCheck)
         return nullptr;
 
     if (honourTimer) {
-        const uint32_t now = logicFrame();
+        const uint32_t now = currentFrame();
         if (now < m_nextMoodCheckFrame)
             return nullptr;
-        const int32_t rate = static_cast<int32_t>(getAIUpdateModuleData().getMoodAttackCheckRate());
+        const int32_t rate = static_cast<int32_t>(getData().getMoodAttackCheckRate());
         m_nextMoodCheckFrame = now + static_cast<uint32_t>(rate);
         if (m_randomizeNextMoodCheck) {
             const int32_t half = rate >> 1;
@@ -907,7 +897,7 @@ bool AIUpdate::chooseLocomotorSet(LocomotorSetType set)
         set == LOCOMOTORSET_NORMAL && m_locomotors.upgraded ? LOCOMOTORSET_NORMAL_UPGRADED : set;
     if (wanted == m_locomotors.currentType)
         return true;
-    return ::chooseLocomotorSet(m_locomotors, getAIUpdateModuleData().getLocomotorTemplates(), set, cellSurfaces());
+    return ::chooseLocomotorSet(m_locomotors, getData().getLocomotorTemplates(), set, cellSurfaces());
 }
 
 void AIUpdate::setUpgradedLocomotor(bool upgraded)
@@ -982,9 +972,7 @@ void AIUpdate::xfer(Xfer& xfer)
 void AIUpdate::xferBody(Xfer& xfer, uint8_t writtenVersion)
 {
     const bool loading = xfer.mode() == XFER_MODE_LOAD;
-    XferVersion version = writtenVersion;
-    xfer.xferVersion(version, CURRENT_VERSION);
-    UpdateModule::xfer(xfer);
+    const XferVersion version = xferVersionAndBase<UpdateModule>(this, xfer, writtenVersion);
     xfer.xferUnsignedInt(m_priorWaypointID);
     xfer.xferUnsignedInt(m_currentWaypointID);
     if (m_stateMachine == nullptr) {

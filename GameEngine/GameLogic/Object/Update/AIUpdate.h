@@ -21,6 +21,7 @@
 #include "GameEngine/GameLogic/Object/LocomotorSet.h"
 #include "GameEngine/GameLogic/Object/ModuleInterfaces.h"
 #include "GameEngine/GameLogic/Object/Update/AICommand.h"
+#include "GameEngine/GameLogic/Object/Update/AIUpdateModuleData.h"
 #include "GameEngine/GameLogic/Object/Update/UpdateModule.h"
 
 #include <cstdint>
@@ -28,7 +29,6 @@
 
 class AIGroup;
 class AIStateMachine;
-class AIUpdateModuleData;
 class AttackPriorityInfo;
 class CommandButton;
 class Path;
@@ -63,7 +63,7 @@ enum MoodActionFlags : uint32_t {
 };
 
 class AIUpdate : public UpdateModule, public AIUpdateInterface, public AICommandInterface {
-    MEMORY_POOL_GLUE_WITH_NAME(AIUpdate, "AIUpdateInterface")
+    MODULE_GLUE_WITH_NAMES(AIUpdate, AIUpdateModuleData, "AIUpdateInterface", "AIUpdateInterface")
 public:
     static constexpr uint8_t CURRENT_VERSION = 6;
     // The save layout the checksum uses: without the fields added in versions 5 and 6.
@@ -77,17 +77,8 @@ public:
     static constexpr int32_t AI_MOVE_TEMPORARY_FRAMES = 600;
     static constexpr int32_t FOLLOW_EXIT_PATH_FRAMES = 300;
 
-    static Module* createInstance(Thing* thing, const ModuleData* moduleData)
-    {
-        return createModuleInstance<AIUpdate>(thing, moduleData);
-    }
-    static NameKeyType getModuleNameKeyStatic();
-    NameKeyType getModuleNameKey() const override { return getModuleNameKeyStatic(); }
-
     AIUpdate(Thing* thing, const ModuleData* moduleData);
     ~AIUpdate() override;
-
-    const AIUpdateModuleData& getAIUpdateModuleData() const;
 
     // --- Module ---
     AIUpdateInterface* getAIUpdate() override { return this; }

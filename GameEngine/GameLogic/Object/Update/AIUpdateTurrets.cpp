@@ -13,7 +13,7 @@ void AIUpdate::createTurrets()
 {
     try {
         for (int32_t index = 0; index < AIUpdateModuleData::MAX_TURRETS; ++index)
-            if (const TurretAIData* data = getAIUpdateModuleData().getTurretData(index))
+            if (const TurretAIData* data = getData().getTurretData(index))
                 m_turrets[index] = new TurretAI(getObject(), data, index);
     } catch (...) {
         destroyTurrets(); // the module's destructor does not run for a failed construction

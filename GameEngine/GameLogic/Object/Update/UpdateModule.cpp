@@ -3,16 +3,14 @@
 #include "GameEngine/Common/Singletons.h"
 #include "GameEngine/GameLogic/Object/Object.h"
 #include "GameEngine/GameLogic/System/GameLogic.h"
+#include "GameEngine/GameLogic/System/LogicHelpers.h"
 #include "GameEngine/Settings/Xfer.h"
 
 #include <algorithm>
 
 namespace {
 
-uint32_t currentFrame()
-{
-    return TheGameLogic != nullptr ? TheGameLogic->getFrame() : 0;
-}
+using LogicHelpers::currentFrame;
 
 } // namespace
 
@@ -49,9 +47,7 @@ UpdateSleepTime UpdateModule::frameToSleepTime(uint32_t frame1, uint32_t frame2,
 
 void UpdateModule::xfer(Xfer& xfer)
 {
-    XferVersion version = CURRENT_VERSION;
-    xfer.xferVersion(version, CURRENT_VERSION);
-    BehaviorModule::xfer(xfer);
+    xferVersionAndBase<BehaviorModule>(this, xfer);
     xfer.xferUnsignedInt(m_nextCallFrameAndPhase);
     if (xfer.mode() == XFER_MODE_LOAD) {
         m_nextCallFrameAndPhase = (m_nextCallFrameAndPhase & ~3u) | static_cast<uint32_t>(getUpdatePhase() & 3);

@@ -9,12 +9,10 @@
 #include "Renderer/YY3D2/Common/renderdevice/DeviceCaps.h"
 #include "Renderer/YY3D2/Common/renderdevice/EngineTextures.h"
 #include "Renderer/YY3D2/Common/renderdevice/RenderDevice.h"
+#include "Renderer/YY3D2/Common/renderdevice/Texture.h"
 #include "Renderer/YY3D2/Common/renderdevice/YY3D.h"
 
 namespace {
-
-constexpr uint32_t ENGINE_FORMAT_A8R8G8B8 = 2;
-constexpr uint32_t POOL_MANAGED = 1;
 
 std::vector<std::unique_ptr<TextureTrackerClass>> trackers;
 
@@ -88,8 +86,8 @@ CoreTexture* RenderDevice::Create_Texture(uint32_t width, uint32_t height, uint3
 void RenderDevice::Create_Missing_Texture()
 {
   Release_Missing_Texture();
-  CoreTexture* texture = Create_Texture(MISSING_TEXTURE_SIZE, MISSING_TEXTURE_SIZE, ENGINE_FORMAT_A8R8G8B8, 0,
-                                        POOL_MANAGED, false);
+  CoreTexture* texture = Create_Texture(MISSING_TEXTURE_SIZE, MISSING_TEXTURE_SIZE, YY3D_FORMAT_A8R8G8B8, 0,
+                                        TextureClass::POOL_MANAGED, false);
   if (texture == nullptr) return;
   missingTexture = texture;
   YY3DLockedRect locked = {};

@@ -16,7 +16,7 @@ namespace {
 
 using Tests::FieldParserRun;
 using Tests::loadDefinitions;
-constexpr ErrorCode OK = ErrorCode(0);
+using Tests::OK;
 using Loads = std::vector<std::string>;
 
 TEST(AudioEventParsers, AudioEventTakesTheNameOrNoSoundThenTheDescription)

@@ -21,7 +21,7 @@
 namespace {
 
 using Tests::FieldParserRun;
-constexpr ErrorCode OK = ErrorCode(0);
+using Tests::OK;
 
 TEST(INIFieldParsersTest, MillisecondsRoundUpToFrames)
 {

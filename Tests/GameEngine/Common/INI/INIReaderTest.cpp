@@ -5,15 +5,19 @@
 #include "GameEngine/Common/INI/DefinitionFileLoader.h"
 #include "GameEngine/Common/INI/INIException.h"
 #include "GameEngine/Common/System/EngineLog.h"
+#include "GameEngine/FileSystem/ArchiveFileSystem.h"
 #include "GameEngine/FileSystem/FileSystem.h"
 #include "GameEngine/FileSystem/LocalFile.h"
 #include "GameEngine/FileSystem/LocalFileSystem.h"
+#include "GameEngine/FileSystem/ZipSource.h"
 #include "GameEngine/Settings/XferCRC.h"
 #include "Tests/GameEngine/Common/INI/INITestSupport.h"
+#include "Tests/GameEngine/FileSystem/ArchiveBuilders.h"
 #include "Tests/Support/TempFolder.h"
 #include "Tests/Support/ThrownErrorCode.h"
 
 #include <gtest/gtest.h>
+#include <filesystem>
 
 #include <string>
 #include <vector>
@@ -330,6 +334,10 @@ TEST_F(INIReaderTest, ErrorDetailNamesLineFieldAndReasonInTheLog)
         {"Record\nA 1\nB x ; note\nEnd\n",
          "line 3 of 'Test.ini': field 'B' cannot take 'x' (0xDEAD0006: bad definition data)"},
         {"Block a\nRecord\nZ 1\nEnd\n", "line 3 of 'Test.ini': unknown field 'Z'"},
+        {"Record\nB = x\nEnd\n", "line 2 of 'Test.ini': field 'B' cannot take 'x' (0xDEAD0006: bad definition data)"},
+        // The rest of a line past the length limit keeps the line's number, and so do the lines after.
+        {"Record\nA 1 " + std::string(1100, ' ') + "Z\nZ 2\nEnd\n", "line 2 of 'Test.ini': unknown field 'Z'"},
+        {"Record\nA 1 " + std::string(1100, ' ') + "\nZ 2\nEnd\n", "line 3 of 'Test.ini': unknown field 'Z'"},
         {"Record\nA 1\n", "line 3 of 'Test.ini': the file ends before the block's \"End\" line"},
         {"\nUnknown x\n", "line 2 of 'Test.ini': unknown block keyword 'Unknown'"},
         {"record\nEnd\n", "line 1 of 'Test.ini': unknown block keyword 'record' (keywords are case-sensitive: 'Record')"},
@@ -493,6 +501,39 @@ TEST_F(INIFileSystemTest, EngineLoaderErrorsNameFileAndLine)
     EXPECT_EQ(failure([&] { loader.loadFile("Data\\INI\\Missing.ini", DefinitionLoadMode::Overwrite, nullptr); }),
               "definition file 'Data\\INI\\Missing.ini' not found (0xDEAD0006: bad definition data)");
     TheINIBlockTable = nullptr;
+}
+
+// A file that an archive lists but cannot read is named with the archive's reason (not as a missing
+// folder); a file above the size cap is left out with a log line and the folder's load goes on.
+TEST_F(INIFileSystemTest, UnreadableAndOversizedDefinitionFiles)
+{
+    ArchiveFileSystem archives;
+    TheArchiveFileSystem = &archives;
+    archives.mountSource(Engine::Vfs::ZipSource::mount("mod.zip", std::make_shared<Engine::Vfs::MemoryByteSource>(Tests::makeZip(
+                                                                      {{"Data/INI/Object/Damaged.ini", "Block x\n", true, true}}))),
+                         MountGroup::Mod);
+    INIDefinitionLoader loader;
+    try {
+        loader.loadDirectory("Data\\INI\\Object", DefinitionLoadMode::Overwrite, nullptr);
+        ADD_FAILURE() << "a damaged file was read";
+    } catch (const INIException& error) {
+        EXPECT_STREQ(error.what(),
+                     "'Data\\INI\\Object\\Damaged.ini' cannot be read: CRC mismatch (0xDEAD0006: bad definition data)");
+    }
+    TheINIBlockTable = nullptr;
+    TheArchiveFileSystem = nullptr;
+
+    m_folder.writeFile("Data/INI/Big/a.ini", "Block a\n");
+    std::filesystem::resize_file(m_folder.writeFile("Data/INI/Big/b.ini", "Block b\n"), INI::MAX_DEFINITION_FILE_BYTES + 1);
+    m_folder.writeFile("Data/INI/Big/c.ini", "Block c\n");
+    seen().clear();
+    INI ini(TestBlocks);
+    ini.loadDirectory("Data\\INI\\Big", false, INI_LOAD_NORMAL, nullptr);
+    EXPECT_EQ(seen(), (std::vector<std::string>{"a", "c"}));
+    bool logged = false;
+    for (const std::string& line : theEngineLog().recentLines())
+        logged |= line.find("definition file 'Data\\INI\\Big\\b.ini' left out: 8388609 bytes") != std::string::npos;
+    EXPECT_TRUE(logged);
 }
 
 TEST_F(INIFileSystemTest, LoadFileKeepsNameAndModeWhileLoading)

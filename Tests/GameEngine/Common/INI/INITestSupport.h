@@ -21,6 +21,9 @@ inline File* memoryFile(std::string_view text, const char* name = "Test.ini")
     return file;
 }
 
+// What FieldParserRun::run answers when the parser throws nothing.
+inline constexpr ErrorCode OK = ErrorCode(0);
+
 // Runs one field parser on a value the way a field line hands it over: the parser reads the rest of
 // the line "Field <value>". Answers the error code it throws, 0 when none.
 class FieldParserRun {

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <mutex>
 #include <set>
+#include <new>
 #include <thread>
 
 namespace {
@@ -36,7 +37,7 @@ TEST(JobSystem, SerialModeRunsAtOnceOnTheCallerAndLeavesTheCounter)
 {
     JobSystem jobs(0);
     EXPECT_EQ(jobs.workerCount(), 0);
-    std::atomic<int32_t> counter{0};
+    JobCounter counter{0};
     std::thread::id ranOn;
     jobs.submit([&] { ranOn = std::this_thread::get_id(); }, counter, 1);
     EXPECT_EQ(ranOn, std::this_thread::get_id());
@@ -51,7 +52,7 @@ TEST(JobSystem, SerialModeRunsAtOnceOnTheCallerAndLeavesTheCounter)
 TEST(JobSystem, CountersRiseOnSubmitAndFallAfterEachJob)
 {
     JobSystem jobs(3);
-    std::atomic<int32_t> counter{0};
+    JobCounter counter{0};
     std::atomic<int> ran{0};
     std::atomic<bool> release{false};
     // The first jobs block until released, so the counter is observed while they are queued.
@@ -73,14 +74,14 @@ TEST(JobSystem, CountersRiseOnSubmitAndFallAfterEachJob)
     EXPECT_EQ(jobs.jobsRun(), 40u);
 
     // Waiting on a counter at or below 0 returns at once.
-    std::atomic<int32_t> negative{-3};
+    JobCounter negative{-3};
     jobs.wait(negative);
 }
 
 TEST(JobSystem, IdleWorkersStealFromABusyWorkersDeque)
 {
     JobSystem jobs(4);
-    std::atomic<int32_t> outer{0};
+    JobCounter outer{0};
     std::mutex mutex;
     std::set<std::thread::id> innerThreads;
     std::thread::id submitter;
@@ -91,7 +92,7 @@ TEST(JobSystem, IdleWorkersStealFromABusyWorkersDeque)
             submitter = std::this_thread::get_id();
             // Queued on this worker's own deque; the worker itself stays busy until every one has
             // run, so they can only finish by being stolen.
-            std::atomic<int32_t> inner{0};
+            JobCounter inner{0};
             for (int i = 0; i < 32; ++i) {
                 jobs.submit(
                     [&] {
@@ -187,7 +188,7 @@ TEST(JobSystem, WorkersStartWithTheCreatorsFloatingPointState)
     JobSystem jobs(2);
     std::fesetround(saved);
 
-    std::atomic<int32_t> counter{0};
+    JobCounter counter{0};
     std::atomic<int> rounding{-1};
     jobs.submit([&] { rounding = std::fegetround(); }, counter, 0);
     // Run it on a worker: the waiting thread takes no job while a worker is faster, so give them time.
@@ -203,8 +204,8 @@ TEST(JobSystem, AJobsExceptionReachesOnlyTheWaitOfItsCounter)
     for (const int workers : {0, 2}) {
         SCOPED_TRACE(workers);
         JobSystem jobs(workers);
-        std::atomic<int32_t> failing{0};
-        std::atomic<int32_t> other{0};
+        JobCounter failing{0};
+        JobCounter other{0};
         EXPECT_NO_THROW(jobs.submit([] { throw ERROR_BUG; }, failing, 0));
         jobs.submit([] {}, failing, 0);
         while (failing.load() > 0) // the exception is kept before the other waits begin
@@ -227,6 +228,27 @@ TEST(JobSystem, AJobsExceptionReachesOnlyTheWaitOfItsCounter)
         }),
                      ErrorCode);
         EXPECT_NO_THROW(jobs.wait(other));
+    }
+}
+
+// A counter that ends without a wait takes its job's exception with it: a new counter in the same
+// place starts clean.
+TEST(JobSystem, AnExceptionEndsWithItsCounterWhenNobodyWaits)
+{
+    for (const int workers : {0, 2}) {
+        SCOPED_TRACE(workers);
+        JobSystem jobs(workers);
+        alignas(JobCounter) unsigned char place[sizeof(JobCounter)];
+        auto* abandoned = new (place) JobCounter;
+        jobs.submit([] { throw ERROR_BUG; }, *abandoned, 0);
+        while (abandoned->load() > 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        abandoned->~JobCounter();
+
+        auto* fresh = new (place) JobCounter;
+        jobs.submit([] {}, *fresh, 0);
+        EXPECT_NO_THROW(jobs.wait(*fresh));
+        fresh->~JobCounter();
     }
 }
 

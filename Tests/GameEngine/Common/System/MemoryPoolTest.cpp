@@ -1,4 +1,5 @@
 #include "GameEngine/Common/System/ErrorCodes.h"
+#include "GameEngine/Common/System/EngineLog.h"
 #include "GameEngine/Common/System/MemoryPool.h"
 
 #include "Tests/Support/ThrownErrorCode.h"
@@ -78,6 +79,26 @@ TEST(MemoryPool, PoolThatMayNotGrowThrowsOutOfMemory)
     pool.freeBlock(a);
     pool.freeBlock(b);
     EXPECT_EQ(thrownErrorCode([] { MemoryPool tooLarge("HugeProbe", std::size_t(1) << 40, 1 << 30, 0); }), ERROR_OUT_OF_MEMORY);
+}
+
+// The first slabs of pools counted from the table share one budget: a pool that would pass it
+// starts with what is left (whole fours, at least 4), logged once; pools with their creator's counts
+// are not cut.
+TEST(MemoryPoolRegistry, FirstSlabsFromTheTableShareOneBudget)
+{
+    MemoryPoolRegistry registry(PoolSizeTable(), 64 * 1024);
+    registry.addPoolSizeRow("BudgetA", 1000, 4);
+    registry.addPoolSizeRow("BudgetB", 1000, 4);
+    registry.addPoolSizeRow("BudgetC", 1000, 4);
+    EXPECT_EQ(registry.findOrCreatePool("BudgetA", 64, -1, -1)->getInitialCount(), 1000); // 64,000 bytes
+    EXPECT_EQ(registry.findOrCreatePool("BudgetB", 64, -1, -1)->getInitialCount(), 24);   // 1,536 left
+    EXPECT_EQ(registry.findOrCreatePool("BudgetC", 64, -1, -1)->getInitialCount(), 4);
+    EXPECT_EQ(registry.findOrCreatePool("BudgetCaller", 64, 2000, 4)->getInitialCount(), 2000);
+    int budgetLines = 0;
+    for (const std::string& line : theEngineLog().recentLines())
+        budgetLines += line.find("the first slabs reach 0 MiB together; pool BudgetB starts with 24 blocks") !=
+                       std::string::npos;
+    EXPECT_EQ(budgetLines, 1);
 }
 
 TEST(MemoryPoolRegistry, FindOrCreateTakesCountsFromArgumentsOrTable)

@@ -134,6 +134,36 @@ TEST(SizeBucketAllocator, ThreadsNeverShareABlock)
     EXPECT_EQ(faults, std::vector<int>(4, 0));
 }
 
+// With thread caches, the blocks a thread kept go back to the buckets when it ends: after four
+// threads ran, the slabs they made serve as many blocks again without a new slab.
+TEST(SizeBucketAllocator, CachedBlocksOfEndedThreadsComeBack)
+{
+    auto allocator = std::make_unique<SizeBucketAllocator>(true, true);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&] {
+            std::vector<void*> held;
+            for (int i = 0; i < 300; ++i)
+                held.push_back(allocator->allocateBlockZeroed(64));
+            for (void* block : held)
+                allocator->freeBlock(block); // the last CACHE_BLOCKS stay in this thread's cache
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    const std::size_t slabs = allocator->getSlabCount(2);
+    ASSERT_GE(slabs, 1u);
+    std::thread later([&] {
+        const std::size_t perSlab = SizeBucketAllocator::CHUNK_BYTES / 64;
+        std::vector<void*> held;
+        for (std::size_t i = 0; i < slabs * perSlab; ++i)
+            held.push_back(allocator->allocateBlockZeroed(64));
+        EXPECT_EQ(allocator->getSlabCount(2), slabs);
+        for (void* block : held)
+            allocator->freeBlock(block);
+    });
+    later.join();
+}
+
 TEST(GameMemory, BytesAreZeroedAndReused)
 {
     auto* bytes = static_cast<unsigned char*>(allocateBytesZeroed(40));

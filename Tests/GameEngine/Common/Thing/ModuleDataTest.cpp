@@ -16,7 +16,7 @@ using Tests::readModuleBlocks;
 using Tests::thrownErrorCode;
 
 // The base data kinds built with their data classes (no module is made here).
-const ModuleKindBuild BUILDS[] = {
+const ModuleKindBuild DATA_BUILDS[] = {
     {"InactiveBody", MODULE_KIND_BEHAVIOR, nullptr, &createModuleDataOf<ModuleData>},
     {"BridgeScaffoldBehavior", MODULE_KIND_BEHAVIOR, nullptr, &createModuleDataOf<UpdateModuleData>},
     {"BoneFXDamage", MODULE_KIND_BEHAVIOR, nullptr, &createModuleDataOf<DamageModuleData>},
@@ -57,7 +57,7 @@ protected:
         return data != nullptr ? data->getUpgradeMux() : empty.getUpgradeMux();
     }
 
-    ModuleFactory factory{BUILDS};
+    ModuleFactory factory{DATA_BUILDS};
     FakeXferServices services;
     XferServices* previous = nullptr;
     UpgradeModuleData empty;

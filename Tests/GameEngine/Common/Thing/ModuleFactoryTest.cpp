@@ -18,12 +18,6 @@ namespace {
 using Tests::readModuleBlocks;
 using Tests::thrownErrorCode;
 
-class ActiveBody : public ObjectModule {
-    MODULE_GLUE(ActiveBody)
-public:
-    ActiveBody(Thing* thing, const ModuleData* data) : ObjectModule(thing, data) {}
-};
-
 // Counts the records alive, to see which ones the registry deletes.
 class CountedData : public ModuleData {
 public:
@@ -32,10 +26,24 @@ public:
     static inline int alive = 0;
 };
 
+class ActiveBody : public ObjectModule {
+    MODULE_GLUE(ActiveBody, CountedData)
+public:
+    ActiveBody(Thing* thing, const ModuleData* data) : ObjectModule(thing, data) {}
+};
+
+// A kind whose class lacks glue of its own: it answers its parent's name.
+class ForgetfulBody : public ActiveBody {
+public:
+    using ActiveBody::ActiveBody;
+    static Module* createInstance(Thing* thing, const ModuleData* data) { return new ForgetfulBody(thing, data); }
+};
+
+// The kinds' table rows give their module lists and masks; InactiveBody's class forgot its glue.
 const ModuleKindBuild BUILDS[] = {
-    {"ActiveBody", MODULE_KIND_BEHAVIOR, &createModuleInstance<ActiveBody>, &createModuleDataOf<CountedData>},
-    {"InactiveBody", MODULE_KIND_BEHAVIOR, &createModuleInstance<ActiveBody>, &createModuleDataOf<ModuleData>},
-    {"ArmorUpgrade", MODULE_KIND_BEHAVIOR, &createModuleInstance<ActiveBody>, &createModuleDataOf<UpgradeModuleData>},
+    moduleKindBuild<ActiveBody>(),
+    {"InactiveBody", MODULE_KIND_BEHAVIOR, &ForgetfulBody::createInstance, &createModuleDataOf<ModuleData>},
+    {"ArmorUpgrade", MODULE_KIND_BEHAVIOR, nullptr, &createModuleDataOf<UpgradeModuleData>},
 };
 
 class ModuleFactoryTest : public Tests::ModuleTestBase {
@@ -138,6 +146,21 @@ TEST_F(ModuleFactoryTest, BuiltKindsMakeDataAndModulesOfTheirKindTypeOnly)
     EXPECT_EQ(factory.getModuleDataCount(), 1u);
     EXPECT_EQ(factory.createModuleData(nullptr, "ActiveBody", MODULE_KIND_BEHAVIOR, "")->getModuleTagNameKey(),
               NAMEKEY_INVALID);
+}
+
+TEST_F(ModuleFactoryTest, AKindWhoseModuleAnswersAnotherNameIsAProgrammingError)
+{
+    ModuleData data;
+    MemoryPool* pool = ActiveBody::getClassMemoryPool();
+    const std::size_t inUse = pool->getUsedBlockCount();
+    EXPECT_EQ(thrownErrorCode([&] { factory.createModule(nullptr, "InactiveBody", &data, MODULE_KIND_BEHAVIOR); }),
+              ERROR_BUG);
+    EXPECT_EQ(pool->getUsedBlockCount(), inUse) << "the module made is deleted";
+    const auto lines = theEngineLog().recentLines();
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& line) {
+        return line.find("Module kind 'InactiveBody' made a module that answers the name 'ActiveBody'") !=
+               std::string::npos;
+    })) << (lines.empty() ? std::string("no lines") : lines.back());
 }
 
 TEST_F(ModuleFactoryTest, ABuildMustNameAKindOfTheTable)

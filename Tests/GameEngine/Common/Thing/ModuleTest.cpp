@@ -15,21 +15,43 @@ namespace {
 using Tests::thrownErrorCode;
 
 class RaceTestModule : public ObjectModule {
-    MODULE_GLUE(RaceTestModule)
+    MODULE_GLUE(RaceTestModule, ModuleData)
 public:
     RaceTestModule(Thing* thing, const ModuleData* data) : ObjectModule(thing, data) {}
 };
 
 class ThrowingTestModule : public ObjectModule {
-    MODULE_GLUE(ThrowingTestModule)
+    MODULE_GLUE(ThrowingTestModule, ModuleData)
 public:
     ThrowingTestModule(Thing* thing, const ModuleData* data) : ObjectModule(thing, data) { throw ERROR_BUG; }
 };
 
 class PlainTestModule : public DrawableModule {
-    MODULE_GLUE(PlainTestModule)
+    MODULE_GLUE(PlainTestModule, ModuleData)
 public:
     PlainTestModule(Thing* thing, const ModuleData* data) : DrawableModule(thing, data) {}
+};
+
+// Data with one value, and a module of the third version that saves it and reads it typed.
+class LimitData : public ModuleData {
+public:
+    int32_t limit = 7;
+};
+
+class VersionedTestModule : public ObjectModule {
+    MODULE_GLUE(VersionedTestModule, LimitData)
+public:
+    static constexpr uint8_t CURRENT_VERSION = 3;
+    VersionedTestModule(Thing* thing, const ModuleData* data) : ObjectModule(thing, data), m_count(getData().limit) {}
+    // Version 3 added the count.
+    void xfer(Xfer& xfer) override
+    {
+        loadedVersion = xferVersionAndBase<ObjectModule>(this, xfer);
+        if (loadedVersion >= 3)
+            xfer.xferInt(m_count);
+    }
+    int32_t m_count;
+    XferVersion loadedVersion = 0;
 };
 
 // A thing that is neither an object nor a drawable.
@@ -42,6 +64,7 @@ protected:
         theMemoryPoolRegistry().addPoolSizeRow("RaceTestModule", 8, 8);
         theMemoryPoolRegistry().addPoolSizeRow("ThrowingTestModule", 8, 8);
         theMemoryPoolRegistry().addPoolSizeRow("PlainTestModule", 8, 8);
+        theMemoryPoolRegistry().addPoolSizeRow("VersionedTestModule", 8, 8);
     }
     ModuleData data;
 };
@@ -102,6 +125,36 @@ TEST_F(ModuleTest, AModuleWithoutOwnerSavesItsTwoVersionBytes)
     }
     EXPECT_EQ(objectModule->getModuleNameKey(), TheNameKeyGenerator->nameToKey("RaceTestModule"));
     EXPECT_EQ(drawableModule->getModuleNameKey(), TheNameKeyGenerator->nameToKey("PlainTestModule"));
+}
+
+TEST_F(ModuleTest, AVersionedSaveWritesItsOwnVersionThenItsParentsAndLoadsOlderVersions)
+{
+    LimitData limit;
+    std::unique_ptr<VersionedTestModule> module(
+        static_cast<VersionedTestModule*>(VersionedTestModule::createInstance(nullptr, &limit)));
+    EXPECT_EQ(module->m_count, 7) << "the data read through the module's own data class";
+
+    Tests::RecordingXfer out;
+    module->xfer(out);
+    EXPECT_EQ(out.bytes(), (std::vector<uint8_t>{3, 1, 1, 7, 0, 0, 0}));
+
+    struct Case {
+        std::vector<uint8_t> bytes;
+        XferVersion version;
+        int32_t count;
+    } const cases[] = {
+        {{3, 1, 1, 9, 0, 0, 0}, 3, 9},
+        {{2, 1, 1}, 2, 7}, // before the count: the constructed value stays
+    };
+    for (const Case& c : cases) {
+        Tests::ReplayXfer in(c.bytes);
+        module->m_count = 7;
+        module->xfer(in);
+        EXPECT_EQ(module->loadedVersion, c.version);
+        EXPECT_EQ(module->m_count, c.count);
+    }
+    Tests::ReplayXfer tooNew(std::vector<uint8_t>{4, 1, 1, 9, 0, 0, 0});
+    EXPECT_EQ(Tests::thrownXferStatus([&] { module->xfer(tooNew); }), XFER_STATUS_VERSION_TOO_NEW);
 }
 
 } // namespace

@@ -17,14 +17,19 @@
 
 namespace Tests {
 
-// Installs a fresh name-key generator for the test's lifetime.
+// One name-key generator for the whole test program: module classes keep their name keys once
+// computed.
 class ModuleTestBase : public ::testing::Test {
 protected:
-    ModuleTestBase() : m_previous(TheNameKeyGenerator) { TheNameKeyGenerator = &m_keys; }
+    ModuleTestBase() : m_previous(TheNameKeyGenerator)
+    {
+        static NameKeyGenerator keys;
+        if (TheNameKeyGenerator == nullptr)
+            TheNameKeyGenerator = &keys;
+    }
     ~ModuleTestBase() override { TheNameKeyGenerator = m_previous; }
 
 private:
-    NameKeyGenerator m_keys;
     NameKeyGenerator* m_previous;
 };
 

@@ -24,7 +24,7 @@ using namespace Tests;
 // A dock with three approach slots (or unlimited ones) that answers from public fields.
 // Also its own exit with an optional rally point, as a repair pad has.
 class FakeDock : public BehaviorModule, public DockUpdateInterface, public ExitInterface {
-    MODULE_GLUE(FakeDock)
+    MODULE_GLUE(FakeDock, ModuleData)
 public:
     FakeDock(Thing* thing, const ModuleData* data) : BehaviorModule(thing, data) {}
 
@@ -118,8 +118,6 @@ protected:
             theMemoryPoolRegistry().addPoolSizeRow("FakeDock", 8, 8);
         h.modules.registerModuleKind(&FakeDock::createInstance, &createModuleDataOf<ModuleData>, MODULE_KIND_BEHAVIOR,
                                      "FakeDock", MODULE_IFACE_NONE);
-        h.modules.registerModuleKind(&AIUpdate::createInstance, &createModuleDataOf<AIUpdateModuleData>,
-                                     MODULE_KIND_BEHAVIOR, "AIUpdateInterface", MODULE_IFACE_UPDATE);
         h.load("Object Hauler\n  KindOf = VEHICLE\n  Behavior = AIUpdateInterface ModuleTag_AI\n  End\nEnd\n");
         h.load("Object Dock\n  KindOf = STRUCTURE\n  Behavior = FakeDock ModuleTag_Dock\n  End\nEnd\n"
                "Object Truck\n  KindOf = VEHICLE\n  Behavior = TestAIUpdate ModuleTag_AI\n  End\nEnd\n"

@@ -432,7 +432,7 @@ TEST_F(TunnelNetworkTest, MachineSavesRoundTripAndTheSharedTargetSurvives)
 
 // A unit kind that orders itself to attack another target when it loses its own.
 class SelfOrderingAI : public AIUpdate {
-    MODULE_GLUE(SelfOrderingAI)
+    MODULE_GLUE(SelfOrderingAI, AIUpdateModuleData)
 public:
     SelfOrderingAI(Thing* thing, const ModuleData* data) : AIUpdate(thing, data) {}
     void onAttackTargetLost() override
@@ -467,8 +467,6 @@ protected:
     {
         if (!theMemoryPoolRegistry().hasPoolSizeRow("SelfOrderingAI"))
             theMemoryPoolRegistry().addPoolSizeRow("SelfOrderingAI", 16, 16);
-        h.modules.registerModuleKind(&AIUpdate::createInstance, &createModuleDataOf<AIUpdateModuleData>,
-                                     MODULE_KIND_BEHAVIOR, "AIUpdateInterface", MODULE_IFACE_UPDATE);
         h.modules.registerModuleKind(&SelfOrderingAI::createInstance, &createModuleDataOf<AIUpdateModuleData>,
                                      MODULE_KIND_BEHAVIOR, "SelfOrderingAI", MODULE_IFACE_UPDATE);
         h.loadDefinitions("Weapon LongGun\n  PrimaryDamage = 1\n  AttackRange = 1000\n  DelayBetweenShots = 333\nEnd\n");

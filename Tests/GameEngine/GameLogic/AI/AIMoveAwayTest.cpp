@@ -54,8 +54,6 @@ class AIMoveAway : public ::testing::Test {
 protected:
     AIMoveAway()
     {
-        h.logic.modules.registerModuleKind(&AIUpdate::createInstance, &createModuleDataOf<AIUpdateModuleData>,
-                                           MODULE_KIND_BEHAVIOR, "AIUpdateInterface", MODULE_IFACE_UPDATE);
         EXPECT_EQ(h.loadLocomotors("Locomotor Wheels\n  Surfaces = GROUND\n  Speed = 20\nEnd\n"), ErrorCode{}) << h.message;
         h.logic.load(unit("Jeep", "VEHICLE") + unit("Ghost", "VEHICLE NO_COLLIDE"));
         h.logic.ai.installedPathfinder = &pathfinder;

@@ -42,7 +42,7 @@ using namespace Tests;
 
 // A container that takes in what it is offered while it has room.
 class RoomyContain : public TestContain {
-    MODULE_GLUE(RoomyContain)
+    MODULE_GLUE(RoomyContain, ModuleData)
 public:
     RoomyContain(Thing* thing, const ModuleData* data) : TestContain(thing, data) {}
     bool mayContain(const Object*, bool) const override { return room > 0; }
@@ -56,7 +56,7 @@ public:
 
 // A body that dies of unresistable damage.
 class MortalBody : public RecordingBody {
-    MODULE_GLUE(MortalBody)
+    MODULE_GLUE(MortalBody, ModuleData)
 public:
     MortalBody(Thing* thing, const ModuleData* data) : RecordingBody(thing, data) {}
     void attemptDamage(DamageInfo& damage) override

@@ -19,9 +19,6 @@ class AIUpdateModuleDataTest : public ::testing::Test {
 protected:
     AIUpdateModuleDataTest()
     {
-        harness.logic.modules.registerModuleKind(&Tests::TestAIUpdate::createInstance,
-                                                 &createModuleDataOf<AIUpdateModuleData>, MODULE_KIND_BEHAVIOR,
-                                                 "AIUpdateInterface", MODULE_IFACE_UPDATE);
         EXPECT_EQ(harness.loadLocomotors("Locomotor Wheels\n  Surfaces = GROUND\nEnd\n"
                                          "Locomotor Hover\n  Surfaces = GROUND WATER\nEnd\n"),
                   ErrorCode{})

@@ -51,7 +51,7 @@ public:
 
 // A horde module ("TestHorde") whose answers are public fields.
 class TestHorde : public BehaviorModule, public HordeUpdateInterface {
-    MODULE_GLUE(TestHorde)
+    MODULE_GLUE(TestHorde, ModuleData)
 public:
     TestHorde(Thing* thing, const ModuleData* data) : BehaviorModule(thing, data) {}
     HordeUpdateInterface* getHordeUpdate() override { return this; }
@@ -70,8 +70,6 @@ class AIUpdateTest : public ::testing::Test {
 protected:
     AIUpdateTest()
     {
-        h.logic.modules.registerModuleKind(&AIUpdate::createInstance, &createModuleDataOf<AIUpdateModuleData>,
-                                           MODULE_KIND_BEHAVIOR, "AIUpdateInterface", MODULE_IFACE_UPDATE);
         if (!theMemoryPoolRegistry().hasPoolSizeRow("TestHorde"))
             theMemoryPoolRegistry().addPoolSizeRow("TestHorde", 16, 16);
         h.logic.modules.registerModuleKind(&TestHorde::createInstance, &createModuleDataOf<ModuleData>,
@@ -659,7 +657,7 @@ TEST_F(AIUpdateTest, DyingUnitEntersDeadAndIgnoresOrders)
 TEST_F(AIUpdateTest, MoodCheckRateAndItsRandomFirstCheck)
 {
     AIUpdate& ai = make();
-    EXPECT_EQ(ai.getAIUpdateModuleData().getMoodAttackCheckRate(), 60u);
+    EXPECT_EQ(ai.getData().getMoodAttackCheckRate(), 60u);
     for (uint32_t trial = 0; trial < 20; ++trial) {
         setFrame(500);
         ai.resetMoodTimer();

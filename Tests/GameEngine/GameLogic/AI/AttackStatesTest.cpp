@@ -41,8 +41,6 @@ class AttackStatesTest : public ::testing::Test {
 protected:
     AttackStatesTest()
     {
-        h.modules.registerModuleKind(&AIUpdate::createInstance, &createModuleDataOf<AIUpdateModuleData>,
-                                     MODULE_KIND_BEHAVIOR, "AIUpdateInterface", MODULE_IFACE_UPDATE);
         h.loadDefinitions("Weapon Cannon\n  PrimaryDamage = 1\n  AttackRange = 150\n  DelayBetweenShots = 333\nEnd\n"
                           "Weapon Aimer\n  PrimaryDamage = 1\n  AttackRange = 150\n  AcceptableAimDelta = 10\nEnd\n"
                           "Weapon Chain\n  PrimaryDamage = 1000\n  AttackRange = 150\n  ContinueAttackRange = 60\nEnd\n"

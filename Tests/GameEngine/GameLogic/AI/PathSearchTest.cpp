@@ -16,8 +16,6 @@ namespace {
 
 using namespace Tests;
 
-constexpr PathfindMover GROUND_MOVER{LOCOMOTORSURFACE_GROUND, false};
-
 PathfindCellInfo* recordFor(GridPathfinder& pathfinder, int32_t x, int32_t y, int32_t layer = LAYER_GROUND)
 {
     PathfindCell* cell = pathfinder.cellAt(layer, x, y);

@@ -14,8 +14,6 @@ namespace {
 
 using namespace Tests;
 
-constexpr PathfindMover GROUND_MOVER{LOCOMOTORSURFACE_GROUND, false};
-
 class PathfindGoals : public ::testing::Test {
 protected:
     void makeMap(int32_t width, int32_t height)

@@ -11,8 +11,6 @@ namespace {
 
 using namespace Tests;
 
-constexpr PathfindMover GROUND_MOVER{LOCOMOTORSURFACE_GROUND, false};
-
 class PathfindQueue : public ::testing::Test {
 protected:
     PathfindQueue()

@@ -20,8 +20,6 @@ namespace {
 
 using namespace Tests;
 
-constexpr PathfindMover GROUND_MOVER{LOCOMOTORSURFACE_GROUND, false};
-
 std::vector<Coord3D> nodesOf(const Path* path)
 {
     std::vector<Coord3D> nodes;

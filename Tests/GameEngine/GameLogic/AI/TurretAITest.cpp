@@ -36,8 +36,6 @@ class TurretAITest : public ::testing::Test {
 protected:
     TurretAITest()
     {
-        h.modules.registerModuleKind(&AIUpdate::createInstance, &createModuleDataOf<AIUpdateModuleData>,
-                                     MODULE_KIND_BEHAVIOR, "AIUpdateInterface", MODULE_IFACE_UPDATE);
         h.loadDefinitions("Weapon Cannon\n  PrimaryDamage = 1\n  AttackRange = 150\n  DelayBetweenShots = 333\nEnd\n");
         h.load(turretUnit("Tank", "      TurretTurnRate = 180\n      ControlledWeaponSlots = PRIMARY\n"
                                   "      RecenterTime = 1000\n") +

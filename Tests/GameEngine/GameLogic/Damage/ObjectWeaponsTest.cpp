@@ -12,7 +12,7 @@ namespace {
 using Tests::DamageTestHarness;
 using Tests::RecordingClient;
 
-const char* const definitions =
+const char* const weaponDefinitions =
     "Weapon Cannon\n  PrimaryDamage = 10\n  AttackRange = 200\n  DelayBetweenShots = 1000\n"
     "  ClipSize = 2\n  ClipReloadTime = 1000\nEnd\n"
     "Object Gunner\n  KindOf = VEHICLE\n"
@@ -25,7 +25,7 @@ class ObjectWeaponsTest : public ::testing::Test {
 protected:
     ObjectWeaponsTest()
     {
-        harness.loadDefinitions(definitions);
+        harness.loadDefinitions(weaponDefinitions);
         harness.logic.setFrame(100);
         gunner = harness.place("Gunner", 1, {0, 0, 0});
         victim = harness.place("Dummy", 2, {50, 0, 0});

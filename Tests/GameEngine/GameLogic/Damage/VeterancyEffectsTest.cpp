@@ -13,7 +13,7 @@ namespace {
 using Tests::DamageTestHarness;
 using Tests::RecordingClient;
 
-const char* const definitions =
+const char* const veterancyDefinitions =
     "Weapon Cannon\n  PrimaryDamage = 10\n  AttackRange = 100\nEnd\n"
     "Weapon VeteranCannon\n  PrimaryDamage = 10\n  AttackRange = 150\nEnd\n"
     "Weapon EliteCannon\n  PrimaryDamage = 10\n  AttackRange = 200\nEnd\n"
@@ -40,7 +40,7 @@ class VeterancyEffectsTest : public ::testing::Test {
 protected:
     VeterancyEffectsTest()
     {
-        harness.loadDefinitions(definitions);
+        harness.loadDefinitions(veterancyDefinitions);
         harness.globalData.levelGainAnimationName = "LevelUp";
         harness.globalData.levelGainAnimationTime = 2.0f;
         harness.globalData.levelGainAnimationZRise = 5.0f;

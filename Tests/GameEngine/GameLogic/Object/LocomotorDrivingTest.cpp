@@ -17,7 +17,7 @@ namespace {
 using Tests::LocomotorHarness;
 using Tests::RecordingPhysics;
 
-constexpr float DEGREE = 0.017453292f;
+using Tests::DEGREE;
 
 class LocomotorDriving : public ::testing::Test {
 protected:

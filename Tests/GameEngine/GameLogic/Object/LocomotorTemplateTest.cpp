@@ -17,7 +17,7 @@ namespace {
 
 using Tests::LocomotorHarness;
 
-constexpr float DEGREE = 0.017453292f;
+using Tests::DEGREE;
 
 class LocomotorTemplates : public ::testing::Test {
 protected:

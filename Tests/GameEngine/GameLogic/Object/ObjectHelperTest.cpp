@@ -156,7 +156,7 @@ TEST_F(ObjectHelperTest, DefectionTimerFlashesOnItsScheduleAndStepsTheSameWithou
         auto crcOf = [](Object* object) {
             XferCRC crc;
             crc.open("helper");
-            static_cast<ObjectDefectionHelper*>(object->getHelper(HELPER_DEFECTION))->crc(crc);
+            static_cast<ObjectDefectionHelper*>(object->getHelper(HELPER_DEFECTION))->xfer(crc);
             crc.close();
             return crc.crcValue();
         };

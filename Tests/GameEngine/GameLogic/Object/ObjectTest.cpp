@@ -44,16 +44,16 @@ TEST_F(ObjectTest, HelpersFollowTheTypeAndTheAIData)
     const Case cases[] = {
         {"Tank", false,
          "ObjectSMCHelper StatusDamageHelper SubdualDamageHelper ObjectDefectionHelper ObjectWeaponStatusHelper "
-         "FiringTracker TempWeaponBonusHelper RecordingBody ScriptedUpdate"},
+         "FiringTracker TempWeaponBonusHelper ActiveBody ScriptedUpdate"},
         // "InactiveBody" drops both damage helpers; no weapon, no weapon helpers.
-        {"Crate", false, "ObjectSMCHelper ObjectDefectionHelper RecordingBody"},
+        {"Crate", false, "ObjectSMCHelper ObjectDefectionHelper InactiveBody"},
         {"Bush", false, "ObjectSMCHelper StatusDamageHelper SubdualDamageHelper"},
         {"Soldier", false, "ObjectSMCHelper StatusDamageHelper SubdualDamageHelper ObjectDefectionHelper TestAIUpdate"},
         {"Soldier", true,
          "ObjectSMCHelper StatusDamageHelper SubdualDamageHelper ObjectRepulsorHelper ObjectDefectionHelper TestAIUpdate"},
         {"Tank", true,
          "ObjectSMCHelper StatusDamageHelper SubdualDamageHelper ObjectDefectionHelper ObjectWeaponStatusHelper "
-         "FiringTracker TempWeaponBonusHelper RecordingBody ScriptedUpdate"},
+         "FiringTracker TempWeaponBonusHelper ActiveBody ScriptedUpdate"},
     };
     for (const Case& row : cases) {
         harness.ai.data.enableRepulsors = row.repulsors;
@@ -208,7 +208,7 @@ TEST_F(ObjectTest, MapPropertiesApplyOnlyTheValuesTheyAllow)
 
 // An upgrade module that records what it is asked.
 class RecordingUpgrade : public BehaviorModule, public UpgradeModuleInterface {
-    MODULE_GLUE(RecordingUpgrade)
+    MODULE_GLUE(RecordingUpgrade, ModuleData)
 public:
     RecordingUpgrade(Thing* thing, const ModuleData* data) : BehaviorModule(thing, data) {}
     UpgradeModuleInterface* getUpgrade() override { return this; }
@@ -282,7 +282,7 @@ TEST_F(ObjectTest, UpgradesReachTheUpgradeModulesAndRemovalsGoThroughTheLogic)
 
 // A module whose constructor fails.
 class FailingModule : public BehaviorModule {
-    MODULE_GLUE(FailingModule)
+    MODULE_GLUE(FailingModule, ModuleData)
 public:
     FailingModule(Thing* thing, const ModuleData* data) : BehaviorModule(thing, data) { throw ERROR_BAD_INI; }
 };

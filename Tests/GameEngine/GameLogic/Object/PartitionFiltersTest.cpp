@@ -23,7 +23,7 @@ namespace {
 using namespace Tests;
 
 class FlammableUpdate : public BehaviorModule, public FlammableUpdateInterface {
-    MODULE_GLUE_WITH_POOL_NAME(FlammableUpdate, "TestFlammableUpdate")
+    MODULE_GLUE_WITH_NAMES(FlammableUpdate, ModuleData, "FlammableUpdate", "TestFlammableUpdate")
 public:
     FlammableUpdate(Thing* thing, const ModuleData* data) : BehaviorModule(thing, data) {}
     bool wouldIgnite() const override { return normal; }
@@ -31,19 +31,19 @@ public:
 };
 
 class TensileFormationUpdate : public BehaviorModule {
-    MODULE_GLUE_WITH_POOL_NAME(TensileFormationUpdate, "TestTensileFormationUpdate")
+    MODULE_GLUE_WITH_NAMES(TensileFormationUpdate, ModuleData, "TensileFormationUpdate", "TestTensileFormationUpdate")
 public:
     TensileFormationUpdate(Thing* thing, const ModuleData* data) : BehaviorModule(thing, data) {}
 };
 
 class HordeUpdate : public BehaviorModule {
-    MODULE_GLUE_WITH_POOL_NAME(HordeUpdate, "TestHordeUpdate")
+    MODULE_GLUE_WITH_NAMES(HordeUpdate, ModuleData, "HordeUpdate", "TestHordeUpdate")
 public:
     HordeUpdate(Thing* thing, const ModuleData* data) : BehaviorModule(thing, data) {}
 };
 
 class RailroadBehavior : public BehaviorModule, public RailroadBehaviorInterface {
-    MODULE_GLUE_WITH_POOL_NAME(RailroadBehavior, "TestRailroadBehavior")
+    MODULE_GLUE_WITH_NAMES(RailroadBehavior, ModuleData, "RailroadBehavior", "TestRailroadBehavior")
 public:
     RailroadBehavior(Thing* thing, const ModuleData* data) : BehaviorModule(thing, data) {}
     bool isAttachedToTrain() const override { return attached; }
@@ -51,7 +51,7 @@ public:
 };
 
 class TestParkingPlace : public BehaviorModule, public ParkingPlaceBehaviorInterface {
-    MODULE_GLUE(TestParkingPlace)
+    MODULE_GLUE(TestParkingPlace, ModuleData)
 public:
     TestParkingPlace(Thing* thing, const ModuleData* data) : BehaviorModule(thing, data) {}
     ParkingPlaceBehaviorInterface* getParkingPlace() override { return this; }
@@ -64,7 +64,7 @@ public:
 };
 
 class TestStealth : public BehaviorModule, public StealthUpdate {
-    MODULE_GLUE(TestStealth)
+    MODULE_GLUE(TestStealth, ModuleData)
 public:
     TestStealth(Thing* thing, const ModuleData* data) : BehaviorModule(thing, data) {}
     StealthUpdate* getStealth() override { return this; }
@@ -76,7 +76,7 @@ public:
 
 // A full transport: it admits passengers only when nobody checks its capacity.
 class TestTransport : public TestContain, public ContainAdmissionInterface {
-    MODULE_GLUE(TestTransport)
+    MODULE_GLUE(TestTransport, ModuleData)
 public:
     TestTransport(Thing* thing, const ModuleData* data) : TestContain(thing, data) {}
     bool isValidContainerFor(const Object*, bool checkCapacity) const override { return !checkCapacity; }
@@ -85,7 +85,7 @@ public:
 
 // A hijacker's crate collision: it would take any vehicle it touches.
 class TestHijackCollide : public BehaviorModule, public CollideModuleInterface {
-    MODULE_GLUE(TestHijackCollide)
+    MODULE_GLUE(TestHijackCollide, ModuleData)
 public:
     TestHijackCollide(Thing* thing, const ModuleData* data) : BehaviorModule(thing, data) {}
     CollideModuleInterface* getCollide() override { return this; }

@@ -17,7 +17,7 @@ using namespace Tests;
 
 // A transport whose admission answers from `full` (with the capacity check only).
 class TestTransport : public BehaviorModule, public ContainModuleInterface, public ContainAdmissionInterface {
-    MODULE_GLUE(TestTransport)
+    MODULE_GLUE(TestTransport, ModuleData)
 public:
     TestTransport(Thing* thing, const ModuleData* data) : BehaviorModule(thing, data) {}
     ContainModuleInterface* getContain() override { return this; }
@@ -43,7 +43,7 @@ public:
 
 // A supply warehouse's dock ("SupplyWarehouseDockUpdate") holding `boxes`.
 class SupplyWarehouseDockUpdate : public BehaviorModule, public DockUpdateInterface, public SupplyWarehouseDockInterface {
-    MODULE_GLUE(SupplyWarehouseDockUpdate)
+    MODULE_GLUE(SupplyWarehouseDockUpdate, ModuleData)
 public:
     SupplyWarehouseDockUpdate(Thing* thing, const ModuleData* data) : BehaviorModule(thing, data) {}
     DockUpdateInterface* getDockUpdate() override { return this; }
@@ -53,7 +53,7 @@ public:
 
 // A supply truck's AI: available and gathering.
 class SupplyTruckAI : public BehaviorModule, public AIUpdateInterface, public SupplyTruckAIInterface {
-    MODULE_GLUE(SupplyTruckAI)
+    MODULE_GLUE(SupplyTruckAI, ModuleData)
 public:
     SupplyTruckAI(Thing* thing, const ModuleData* data) : BehaviorModule(thing, data) {}
     AIUpdateInterface* getAIUpdate() override { return this; }
@@ -73,7 +73,7 @@ public:
 // A special ability placing charges: its power comes from the data, the limit and the charges on
 // each target from public fields.
 class TestChargeUpdate : public BehaviorModule, public SpecialPowerUpdateInterface {
-    MODULE_GLUE(TestChargeUpdate)
+    MODULE_GLUE(TestChargeUpdate, TestSpecialPowerData)
 public:
     TestChargeUpdate(Thing* thing, const ModuleData* data) : BehaviorModule(thing, data) {}
     SpecialPowerUpdateInterface* getSpecialPowerUpdate() override { return this; }
@@ -83,7 +83,7 @@ public:
     void setSpecialPowerOverridableDestination(const Coord3D*) override {}
     const SpecialPowerTemplate* getSpecialPowerTemplate() const override
     {
-        return static_cast<const TestSpecialPowerData*>(getModuleData())->power;
+        return getData().power;
     }
     uint32_t getSpecialObjectCount() const override { return count; }
     uint32_t getSpecialObjectMax() const override { return max; }

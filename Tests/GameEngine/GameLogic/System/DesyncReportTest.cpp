@@ -37,7 +37,7 @@ std::string readEngineFile(const std::string& path)
 // A body whose first health reading differs from every later one: a block computed once on a
 // worker and again serially gives two values.
 class FlickeringBody : public RecordingBody {
-    MODULE_GLUE(FlickeringBody)
+    MODULE_GLUE(FlickeringBody, ModuleData)
 public:
     FlickeringBody(Thing* thing, const ModuleData* data) : RecordingBody(thing, data) {}
     float getHealth() const override { return m_reads++ == 0 ? 50.0f : 100.0f; }

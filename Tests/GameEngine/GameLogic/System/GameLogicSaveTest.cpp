@@ -13,6 +13,7 @@
 #include "GameEngine/Settings/XferStatus.h"
 #include "Tests/Support/LogicFixtures.h"
 #include "Tests/Support/LogicTestHarness.h"
+#include "Tests/Support/MatchSave.h"
 #include "Tests/Support/MemoryXfer.h"
 #include "Tests/Support/TempFolder.h"
 #include "Tests/Support/ThrownErrorCode.h"
@@ -31,23 +32,6 @@ const char* mapTypes()
 {
     return "Object Wall\n  KindOf = WALK_ON_TOP_OF_WALL STRUCTURE\nEnd\n"
            "Object Span\n  KindOf = BRIDGE\n  Geometry = BOX\n  GeometryMajorRadius = 20\n  GeometryMinorRadius = 10\nEnd\n";
-}
-
-std::vector<uint8_t> saveMatch(GameLogic& logic)
-{
-    SaveMemoryXfer out;
-    out.xferSnapshot(&logic);
-    return out.bytes();
-}
-
-// Loads a save into the harness's logic as the game state does: the block, every queued post-load
-// step, then the random state.
-void loadMatch(LogicTestHarness& harness, const std::vector<uint8_t>& bytes)
-{
-    LoadMemoryXfer in(bytes);
-    in.xferSnapshot(&harness.logic);
-    harness.upgrades.runPostProcess();
-    harness.logic.applyLoadedRandomState();
 }
 
 struct Snapshot {
@@ -699,8 +683,6 @@ const char* skirmishUnitTypes()
 // A harness for the skirmish: the logic object types and the unit AI.
 void prepareSkirmish(LogicTestHarness& game)
 {
-    game.modules.registerModuleKind(&AIUpdate::createInstance, &createModuleDataOf<AIUpdateModuleData>,
-                                    MODULE_KIND_BEHAVIOR, "AIUpdateInterface", MODULE_IFACE_UPDATE);
     game.load(logicObjectTypes());
     game.load(skirmishUnitTypes());
 }

@@ -66,18 +66,7 @@ protected:
             harness.runFrame();
     }
 
-    // Every parent's key is at most its children's and every module knows its place.
-    bool heapIsValid() const
-    {
-        const auto& heap = harness.logic.getSleepyHeap();
-        for (std::size_t i = 0; i < heap.size(); ++i) {
-            if (heap[i]->friend_getIndexInLogic() != static_cast<int32_t>(i))
-                return false;
-            if (i > 0 && heap[(i - 1) / 2]->friend_getNextCallFrameAndPhase() > heap[i]->friend_getNextCallFrameAndPhase())
-                return false;
-        }
-        return true;
-    }
+    bool heapIsValid() const { return harness.sleepyHeapIsValid(); }
 
     LogicTestHarness harness;
 };
