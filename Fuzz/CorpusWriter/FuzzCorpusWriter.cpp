@@ -14,6 +14,8 @@
 #include "Renderer/BaseLib/Matrix3D.h"
 #include "Tests/GameEngine/FileSystem/ArchiveBuilders.h"
 #include "Tests/Support/MemoryFileClass.h"
+#include "Tests/Support/SetupFixtures.h"
+#include "Tests/Support/WinePrefixWriter.h"
 #include "Tools/MapWriter/SampleMaps.h"
 
 #include <cstdio>
@@ -295,6 +297,18 @@ void definitionTexts()
     seed("StringFormatFuzzer", "widths", "\x08%-8.3d|%08X|%.2f|%5s|%S");
 }
 
+// ---- The setup program's outside texts: the prefix writer's registry files and the store client's
+// library list and app manifest as the tests write them.
+void setupTexts()
+{
+    seed("WineRegistryFileFuzzer", "system.reg", Tests::registryText("\\\\Machine", Tests::sampleSystemRegistryKeys));
+    seed("WineRegistryFileFuzzer", "user.reg", Tests::registryText("\\\\User\\\\S-1-5-21-0-0-0-1000",
+                                                                     Tests::sampleUserRegistryKeys));
+    seed("SetupStoreTextFuzzer", "libraryfolders.vdf",
+         Tests::steamLibraryListText({"C:\\Program Files (x86)\\Steam", "D:\\SteamLibrary", "/home/user/Games"}));
+    seed("SetupStoreTextFuzzer", "appmanifest.acf", Tests::steamAppManifestText("Steelvane Valdors - Tidecrest"));
+}
+
 } // namespace
 
 // LogicAndCacheSeeds.cpp
@@ -315,6 +329,7 @@ int main(int argc, char** argv)
     transferFiles(fs::temp_directory_path());
     definitionTexts();
     networkAndSettingsSeeds(seed);
+    setupTexts();
     writeLogicAndCacheSeeds(corpusRoot);
     return 0;
 }

@@ -7,6 +7,7 @@
 #include "Platform/Os/SingleInstance.h"
 #include "Tests/GameEngine/FileSystem/ArchiveBuilders.h"
 #include "Tests/Main/SampleData.h"
+#include "Tests/Support/ChildProcess.h"
 #include "Tests/Support/FileText.h"
 #include "Tests/Support/TempFolder.h"
 
@@ -27,11 +28,7 @@
 
 namespace {
 
-struct RunResult {
-    int exitCode = -1;
-    bool timedOut = false;
-    std::string output; // standard output and error
-};
+using RunResult = Tests::ChildResult; // standard output and error together in `output`
 
 // The program copied into `folder` (its working folder is always its own folder), with a home
 // and lock folder of the test's own and no display.
@@ -49,48 +46,21 @@ public:
     RunResult run(std::vector<std::string> arguments, int timeoutSeconds = 60, int signalAfterMs = -1,
                   int signal = SIGSEGV) const
     {
-        arguments.insert(arguments.begin(), m_program);
-        const std::string outputPath = m_folder.path("output.txt");
-        const pid_t child = ::fork();
-        if (child == 0) {
-            const int out = ::open(outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            ::dup2(out, 1);
-            ::dup2(out, 2);
-            ::setenv("HOME", m_folder.path("home").c_str(), 1);
-            ::setenv("XDG_RUNTIME_DIR", m_folder.path("run").c_str(), 1);
-            ::setenv("XDG_CONFIG_HOME", m_folder.path("home/.config").c_str(), 1);
-            ::setenv("SDL_VIDEODRIVER", "dummy", 1);
-            ::setenv("SDL_AUDIODRIVER", "dummy", 1);
-            ::unsetenv("DISPLAY");
-            ::unsetenv("WAYLAND_DISPLAY");
-            std::vector<char*> argv;
-            for (std::string& argument : arguments)
-                argv.push_back(argument.data());
-            argv.push_back(nullptr);
-            ::execv(m_program.c_str(), argv.data());
-            ::_exit(127);
-        }
-        RunResult result;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);
-        const auto signalAt = std::chrono::steady_clock::now() + std::chrono::milliseconds(signalAfterMs);
-        bool signalSent = signalAfterMs < 0;
-        int status = 0;
-        while (::waitpid(child, &status, WNOHANG) == 0) {
-            if (!signalSent && std::chrono::steady_clock::now() >= signalAt) {
-                ::kill(child, signal);
-                signalSent = true;
-            }
-            if (std::chrono::steady_clock::now() > deadline) {
-                ::kill(child, SIGKILL);
-                ::waitpid(child, &status, 0);
-                result.timedOut = true;
-                break;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        result.output = Tests::readFileText(outputPath);
-        return result;
+        Tests::ChildRun child;
+        child.program = m_program;
+        child.arguments = std::move(arguments);
+        child.environment = {{"HOME", m_folder.path("home")},
+                             {"XDG_RUNTIME_DIR", m_folder.path("run")},
+                             {"XDG_CONFIG_HOME", m_folder.path("home/.config")},
+                             {"SDL_VIDEODRIVER", "dummy"},
+                             {"SDL_AUDIODRIVER", "dummy"},
+                             {"DISPLAY", std::nullopt},
+                             {"WAYLAND_DISPLAY", std::nullopt}};
+        child.outputFile = m_folder.path("output.txt");
+        child.timeoutSeconds = timeoutSeconds;
+        child.signalAfterMs = signalAfterMs;
+        child.signal = signal;
+        return Tests::runChild(child);
     }
 
 private:

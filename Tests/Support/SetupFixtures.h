@@ -3,12 +3,16 @@
 // (sparse files at the sizes the scan recognises), some of whose archives hold real .big contents.
 
 #include "Tests/GameEngine/FileSystem/ArchiveBuilders.h"
+#include "Tests/Support/WinePrefixWriter.h"
+#include "Tools/Setup/CandidateSources.h"
 #include "Tools/Setup/InstallationScan.h"
 #include "Tools/Setup/SetupFiles.h"
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -39,6 +43,52 @@ inline void writeSetupSampleWithArchives(const std::filesystem::path& folder, or
         if (!noFile && sampleSize > bytes.size())
             std::filesystem::resize_file(path, sampleSize);
     }
+}
+
+// The store client's texts as it writes them: keys and values quoted, '\' and '"' escaped.
+inline std::string storeQuoted(std::string_view text)
+{
+    std::string quoted = "\"";
+    for (const char c : text) {
+        if (c == '\\' || c == '"')
+            quoted += '\\';
+        quoted += c;
+    }
+    return quoted + "\"";
+}
+
+// A library list naming `libraries` (path texts as stored) as libraries "0", "1", ...
+inline std::string steamLibraryListText(const std::vector<std::string>& libraries)
+{
+    std::string text = "\"libraryfolders\"\n{\n";
+    for (std::size_t i = 0; i < libraries.size(); ++i)
+        text += "\t\"" + std::to_string(i) + "\"\n\t{\n\t\t\"path\"\t\t" + storeQuoted(libraries[i]) +
+                "\n\t\t\"label\"\t\t\"\"\n\t\t\"apps\"\n\t\t{\n\t\t\t\"" +
+                std::to_string(orvsetup::steamAppId) + "\"\t\t\"0\"\n\t\t}\n\t}\n";
+    return text + "}\n";
+}
+
+// The expansion's app manifest with `installDir` (as stored).
+inline std::string steamAppManifestText(const std::string& installDir)
+{
+    return "\"AppState\"\n{\n\t\"appid\"\t\t\"" + std::to_string(orvsetup::steamAppId) +
+           "\"\n\t\"name\"\t\t\"Steelvane Valdors - Tidecrest\"\n\t\"installdir\"\t\t" + storeQuoted(installDir) +
+           "\n\t\"StateFlags\"\t\t\"4\"\n}\n";
+}
+
+// A store root or library on the disk: its library list (when `libraries` is given) and the
+// expansion's app manifest (when `installDir` is given) in <folder>/steamapps, and the folder
+// "steamapps/common".
+inline void writeSteamTree(const std::filesystem::path& folder, const std::optional<std::vector<std::string>>& libraries,
+                           const std::optional<std::string>& installDir)
+{
+    const std::filesystem::path steamapps = folder / "steamapps";
+    std::filesystem::create_directories(steamapps / "common");
+    if (libraries)
+        std::ofstream(steamapps / "libraryfolders.vdf", std::ios::binary) << steamLibraryListText(*libraries);
+    if (installDir)
+        std::ofstream(steamapps / ("appmanifest_" + std::to_string(orvsetup::steamAppId) + ".acf"), std::ios::binary)
+            << steamAppManifestText(*installDir);
 }
 
 } // namespace Tests

@@ -1,5 +1,6 @@
 #include "Tools/Setup/InstallationScan.h"
 
+#include "Platform/Os/PathEncoding.h"
 #include "Tools/Setup/SetupText.h"
 
 #include <algorithm>
@@ -52,13 +53,16 @@ bool endsWith(std::string_view text, std::string_view suffix)
 }
 
 // The names of every entry directly in `folder` (any kind) ending in ".big" ignoring case and not
-// in `known`, as spelled on the disk; a listing error ends the listing.
+// in `known`, as spelled on the disk; a listing error ends the listing. A name that is not UTF-8 (a
+// folder beside the game's files, say) has no text form and is passed over.
 std::vector<std::string> otherArchivesIn(const fs::path& folder, const std::set<std::string>& known)
 {
     std::vector<std::string> others;
     std::error_code error;
     fs::directory_iterator entries(folder, error);
     for (; !error && entries != fs::directory_iterator(); entries.increment(error)) {
+        if (!Os::isValidUtf8(entries->path().filename().native()))
+            continue;
         const std::string name = fileNameUtf8(entries->path());
         std::string lower = name;
         toLower(lower);

@@ -1,0 +1,87 @@
+#pragma once
+// Runs a built program as a child process: its arguments, changes to its environment, a time-out,
+// and its exit code with standard output and standard error, each captured in a file of its own.
+
+#include "Tests/Support/FileText.h"
+
+#include <chrono>
+#include <csignal>
+#include <fcntl.h>
+#include <map>
+#include <optional>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace Tests {
+
+struct ChildRun {
+    std::string program;
+    std::vector<std::string> arguments;                           // after the program's own name
+    std::map<std::string, std::optional<std::string>> environment; // set, or unset when none
+    std::string outputFile;                                        // standard output
+    std::string errorFile;                                         // standard error; "": with the output
+    int timeoutSeconds = 60;
+    int signalAfterMs = -1; // >= 0: `signal` is sent after that time
+    int signal = SIGSEGV;
+};
+
+struct ChildResult {
+    int exitCode = -1; // 128 + the signal for a child ended by a signal
+    bool timedOut = false;
+    std::string output;
+    std::string error;
+};
+
+inline ChildResult runChild(const ChildRun& run)
+{
+    std::vector<std::string> arguments = run.arguments;
+    arguments.insert(arguments.begin(), run.program);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const int out = ::open(run.outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int err = run.errorFile.empty() ? out : ::open(run.errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ::dup2(out, 1);
+        ::dup2(err, 2);
+        for (const auto& [name, value] : run.environment) {
+            if (value)
+                ::setenv(name.c_str(), value->c_str(), 1);
+            else
+                ::unsetenv(name.c_str());
+        }
+        std::vector<char*> argv;
+        for (std::string& argument : arguments)
+            argv.push_back(argument.data());
+        argv.push_back(nullptr);
+        ::execv(run.program.c_str(), argv.data());
+        ::_exit(127);
+    }
+    ChildResult result;
+    const auto start = std::chrono::steady_clock::now();
+    const auto deadline = start + std::chrono::seconds(run.timeoutSeconds);
+    const auto signalAt = start + std::chrono::milliseconds(run.signalAfterMs);
+    bool signalSent = run.signalAfterMs < 0;
+    int status = 0;
+    while (::waitpid(child, &status, WNOHANG) == 0) {
+        if (!signalSent && std::chrono::steady_clock::now() >= signalAt) {
+            ::kill(child, run.signal);
+            signalSent = true;
+        }
+        if (std::chrono::steady_clock::now() > deadline) {
+            ::kill(child, SIGKILL);
+            ::waitpid(child, &status, 0);
+            result.timedOut = true;
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    result.output = readFileText(run.outputFile);
+    if (!run.errorFile.empty())
+        result.error = readFileText(run.errorFile);
+    return result;
+}
+
+} // namespace Tests

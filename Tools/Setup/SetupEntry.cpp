@@ -1,0 +1,107 @@
+#include "Tools/Setup/SetupEntry.h"
+
+#include "Platform/Os/Processes.h"
+#include "Tools/Setup/Detection.h"
+
+#include <exception>
+#include <iostream>
+
+namespace orvsetup {
+
+namespace {
+
+// The modes whose work other parts of the setup program bring; until then they refuse to run.
+int notAvailable(const char* mode, const SetupConsole& console)
+{
+    console.err << mode << " is not available in this build yet\n";
+    return 1;
+}
+
+int consoleDetection(const SetupCommand& command, const SetupConsole& console)
+{
+    try {
+        const Detection detection = printDetection(command.manualCandidates, console.environment, console.out);
+        return detection.base && detection.expansion ? 0 : 2;
+    } catch (const std::exception& error) {
+        console.out << "Error: " << error.what() << "\n";
+        return 1;
+    }
+}
+
+} // namespace
+
+std::optional<SetupCommand> parseSetupCommand(const std::vector<std::string>& arguments)
+{
+    SetupCommand command;
+    bool selfTest = false, detect = false, copy = false;
+    for (std::size_t i = 1; i < arguments.size(); ++i) {
+        const std::string& word = arguments[i];
+        if (word == "--selftest") {
+            selfTest = true;
+        } else if (word == "--erkennen") {
+            detect = true;
+        } else if (word == "--kopieren") {
+            copy = true;
+        } else if ((word == "--ziel" || word == "--quelle") && i + 1 < arguments.size()) {
+            const std::filesystem::path folder = arguments[++i];
+            if (word == "--ziel")
+                command.target = folder;
+            else
+                command.manualCandidates.push_back({folder, "manual"});
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (selfTest)
+        command.mode = SetupMode::SelfTest;
+    else if (copy)
+        command.mode = SetupMode::ConsoleCopy;
+    else if (detect || !command.manualCandidates.empty())
+        command.mode = SetupMode::ConsoleDetection;
+    else
+        command.mode = SetupMode::Window;
+    return command;
+}
+
+int runSetup(const std::vector<std::string>& arguments, const SetupConsole& console)
+{
+    const std::optional<SetupCommand> command = parseSetupCommand(arguments);
+    if (!command) {
+        attachParentConsole();
+        console.err << setupUsageText;
+        return 1;
+    }
+    if (command->mode == SetupMode::Window)
+        return notAvailable("window mode", console);
+    attachParentConsole();
+    switch (command->mode) {
+    case SetupMode::SelfTest:
+        return notAvailable("--selftest", console);
+    case SetupMode::ConsoleCopy:
+        if (command->target.empty()) {
+            console.err << "--kopieren needs --ziel <folder>\n";
+            return 1;
+        }
+        return notAvailable("--kopieren", console);
+    default:
+        return consoleDetection(*command, console);
+    }
+}
+
+int runSetup(int argc, char** argv)
+{
+    const std::vector<std::string> arguments(argv, argv + argc);
+    const SetupConsole console{std::cout, std::cerr, processDetectionEnvironment()};
+    return runSetup(arguments, console);
+}
+
+void attachParentConsole()
+{
+}
+
+std::filesystem::path defaultTargetFolder()
+{
+    return Os::programFolder();
+}
+
+} // namespace orvsetup

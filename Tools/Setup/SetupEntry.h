@@ -1,0 +1,57 @@
+#pragma once
+// The setup program's entry: its command line, the choice of mode and the exit code. Modes: the
+// setup window (no option, or "--ziel" alone), the self test ("--selftest"), the console copy
+// ("--kopieren" with "--ziel") and the console detection ("--erkennen", or "--quelle" without
+// "--kopieren"). Exit codes: 0 success; 1 usage error, missing target, failed copy or self test;
+// 2 a game not found.
+
+#include "Tools/Setup/CandidateSources.h"
+#include "Tools/Setup/SetupRecords.h"
+
+#include <filesystem>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace orvsetup {
+
+enum class SetupMode { Window, SelfTest, ConsoleCopy, ConsoleDetection };
+
+struct SetupCommand {
+    SetupMode mode = SetupMode::Window;
+    std::filesystem::path target;            // empty: none given
+    std::vector<Candidate> manualCandidates; // one per "--quelle", source "manual"
+};
+
+inline constexpr const char* setupUsageText =
+    "usage: OrvaneEinrichtung [--ziel <folder>] | [--erkennen | --kopieren --ziel <folder>] [--quelle <folder>]... "
+    "| --selftest\n";
+
+// The command of `arguments` (the first is the program and is not examined); none for a usage
+// error: an argument that is no option word (compared whole and case-sensitively), or "--ziel" or
+// "--quelle" without a following argument.
+std::optional<SetupCommand> parseSetupCommand(const std::vector<std::string>& arguments);
+
+// Where a run writes and what its detection reads.
+struct SetupConsole {
+    std::ostream& out;
+    std::ostream& err;
+    DetectionEnvironment environment;
+};
+
+// Parses, runs the chosen mode and returns the exit code. An error of the detection in a console
+// mode prints "Error: <text>" and gives 1.
+int runSetup(const std::vector<std::string>& arguments, const SetupConsole& console);
+// The same over the process's streams and environment; stands in for the Windows entry, whose
+// command line arrives here already split.
+int runSetup(int argc, char** argv);
+
+// Makes console output visible when started from a console. A process here always has its
+// standard streams, so there is nothing to do.
+void attachParentConsole();
+
+// The folder that holds the running program.
+std::filesystem::path defaultTargetFolder();
+
+} // namespace orvsetup

@@ -1,0 +1,11 @@
+// OrvaneEinrichtung: finds the user's installations of the two games and copies their data.
+#include "Tools/Setup/SetupEntry.h"
+
+#include <iostream>
+
+int main(int argc, char** argv)
+{
+    const int exitCode = orvsetup::runSetup(argc, argv);
+    std::cout.flush();
+    return exitCode;
+}
