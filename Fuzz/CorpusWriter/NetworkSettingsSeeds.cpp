@@ -196,6 +196,28 @@ void addressSeeds(const SeedWriter& seed)
         seed("NetAddressFuzzer", "address-" + std::to_string(++n), text);
 }
 
+void lobbySeeds(const SeedWriter& seed)
+{
+    const char* invites[] = {"AB12-CDEFGH12",
+                             "  ab12-cdef-gh12\t",
+                             "AB12CDEFGH12",
+                             "AB12-CDEFGH12@rv.example.net",
+                             "AB12-CDEFGH12@rv.example.net:7000",
+                             "AB12-CDEFGH12@[2001:db8::1]:7000",
+                             "AB12-CDEFGH12@10.0.0.1:9000",
+                             "AB12-CDEFG-H12",
+                             "AB12-CDEFGH12@"};
+    int n = 0;
+    for (const char* text : invites)
+        seed("InviteTextFuzzer", "invite-" + std::to_string(++n), text);
+
+    const char* texts[] = {"Anna", "  ABCDEFGHIJKLMNOPQRST \t", "\xC3\xA4\xE2\x82\xAC\xF0\x9F\x98\x80",
+                           "\xED\xA0\x80\xC0\xAF\xF4\x90\x80\x80", "a\xE2\x82", "a\tb\x7F\x01\n", "x,y:z;"};
+    n = 0;
+    for (const char* text : texts)
+        seed("LobbyTextFuzzer", "text-" + std::to_string(++n), text);
+}
+
 void settingsSeeds(const SeedWriter& seed)
 {
     seed("SettingsFileFuzzer", "written",
@@ -229,5 +251,6 @@ void networkAndSettingsSeeds(const SeedWriter& seed)
     codecSeeds(seed);
     joinBoxSeeds(seed);
     addressSeeds(seed);
+    lobbySeeds(seed);
     settingsSeeds(seed);
 }

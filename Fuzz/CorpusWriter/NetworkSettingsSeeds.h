@@ -1,7 +1,7 @@
 #pragma once
 // Seeds of the network and settings readers' fuzz targets: sealed datagrams, transport receive
-// scripts, rendezvous, lobby and relay messages, join boxes, address texts, settings files and the
-// old option and statistics files.
+// scripts, rendezvous, lobby and relay messages, join boxes, address, invite and lobby texts, settings
+// files and the old option and statistics files.
 
 #include <functional>
 #include <string>
