@@ -216,6 +216,17 @@ void lobbySeeds(const SeedWriter& seed)
     n = 0;
     for (const char* text : texts)
         seed("LobbyTextFuzzer", "text-" + std::to_string(++n), text);
+
+    const char* setups[] = {
+        "US=1;M=07maps/foo;MC=1A2B;MS=512;SD=42;C=100;SR=0;SC=10000;O=N;"
+        "S=HPlayer,A000005,8088,TT,2,-1,-1,-1,1:X:X:X:X:X:X:X:;",
+        "US=1;M=00Maps/Foo;MC=0;MS=0;SD=7;C=100;SR=0;SC=0;O=N;"
+        "S=HHost,100,8088,TT,0,-1,-1,-1,1:HGuest,101,8088,FT,1,-1,-1,-1,1:CE,1,-1,-1,-1:O:X:X:X:X:;",
+        "US=1;M=00Maps/Foo;MC=0;MS=0;SD=0;C=250;SR=0;SC=0;O=N;S=X:X:X:X:X:X:X:X:;",
+        "US=1;M=00Maps/Foo;S=HHost,100:;"};
+    n = 0;
+    for (const char* text : setups)
+        seed("HostSetupTextFuzzer", "setup-" + std::to_string(++n), text);
 }
 
 void settingsSeeds(const SeedWriter& seed)

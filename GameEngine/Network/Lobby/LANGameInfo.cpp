@@ -2,6 +2,9 @@
 
 #include "GameEngine/Common/GameSetup/GameInfoText.h"
 #include "GameEngine/Common/GameSetup/NameCompare.h"
+#include "GameEngine/Common/INI/GlobalData.h"
+#include "GameEngine/FileSystem/ArchiveFileSystem.h"
+#include "GameEngine/FileSystem/Mods.h"
 #include "GameEngine/Common/Singletons.h"
 #include "GameEngine/Network/Lobby/GameLobbyInterface.h"
 #include "GameEngine/Network/Lobby/LobbyScreens.h"
@@ -239,4 +242,68 @@ AsciiString hostSetupText()
 {
     const LANGameInfo* game = TheGameLobby != nullptr ? TheGameLobby->currentGame() : nullptr;
     return isLocalHostGame(game) ? formatGameInfoText(game) : AsciiString();
+}
+
+uint16_t foldStamp(uint32_t value)
+{
+    return static_cast<uint16_t>(value ^ (value >> 16));
+}
+
+int checkGameCompatible(const LANGameInfo* game)
+{
+    if (game == nullptr)
+        return GAME_COMPATIBLE;
+    if (TheGameLobby != nullptr && TheGameLobby->currentGame() == game && TheGameLobby->isHost())
+        return GAME_COMPATIBLE;
+    const uint16_t localVersion = TheWritableGlobalData != nullptr ? foldStamp(TheWritableGlobalData->getProgramCRC()) : 0;
+    const uint16_t localData = TheWritableGlobalData != nullptr ? foldStamp(TheWritableGlobalData->getGameDataCRC()) : 0;
+    if (game->protocolVersion != LANGameInfo::PROTOCOL_VERSION || game->versionHash != localVersion)
+        return GAME_OTHER_VERSION;
+    if (game->dataHash != localData)
+        return GAME_OTHER_DATA;
+    return GAME_COMPATIBLE;
+}
+
+void fillGameListBox(LobbyListBox* listBox, const LANGameInfo* firstGame)
+{
+    if (listBox == nullptr)
+        return;
+    constexpr uint32_t WHITE = 0xFFFFFFFFu;
+    constexpr uint32_t GREY = 0xFF808080u;
+    constexpr uint32_t LIGHT_RED = 0xFFC87878u;
+    LobbyScreens& screens = lobbyScreens();
+    const void* selected = screens.selectedListBoxItem(listBox);
+    screens.clearListBox(listBox);
+    int selectedRow = -1;
+    for (const LANGameInfo* game = firstGame; game != nullptr; game = game->nextGame) {
+        UnicodeString text;
+        if (game->isInProgress()) {
+            text = u"[";
+            text += game->gameName;
+            text += u"]";
+        } else {
+            text = game->gameName;
+        }
+        uint32_t color = game->isInProgress() ? GREY : WHITE;
+        const int compatibility = TheGameLobby != nullptr ? checkGameCompatible(game) : GAME_COMPATIBLE;
+        if (compatibility != GAME_COMPATIBLE) {
+            text += u" ";
+            if (compatibility == GAME_OTHER_VERSION) {
+                text += gameText("ORV:LanGameOtherVersion");
+            } else {
+                const AsciiString localMods =
+                    TheArchiveFileSystem != nullptr ? TheArchiveFileSystem->mountedModList() : AsciiString();
+                text += gameText(modListsMatch(game->getModList().str(), localMods.str()) ? "ORV:LanGameOtherData"
+                                                                                           : "ORV:LanGameOtherMods");
+            }
+            color = LIGHT_RED;
+        }
+        const int row = screens.addListBoxRow(listBox, text, color, game);
+        if (selected != nullptr && selected == game)
+            selectedRow = row;
+    }
+    if (selectedRow >= 0)
+        screens.selectListBoxRow(listBox, selectedRow);
+    else
+        screens.hideGameInformation();
 }

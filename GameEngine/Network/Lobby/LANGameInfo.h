@@ -96,6 +96,23 @@ private:
     bool m_hasLocalKeys = false;
 };
 
+// A program or data stamp folded to 16 bits: the low half of value ^ (value >> 16).
+uint16_t foldStamp(uint32_t value);
+
+inline constexpr int GAME_COMPATIBLE = 0;
+inline constexpr int GAME_OTHER_VERSION = 11;
+inline constexpr int GAME_OTHER_DATA = 12;
+// Whether this program can join the game: compatible for null and for the game the local player
+// hosts; another protocol version or program stamp; another data stamp (the global data's program
+// and game-data CRCs, folded; 0 without global data).
+int checkGameCompatible(const LANGameInfo* game);
+
+// Refills the lobby screen's game list from `firstGame` along the links: the name (in brackets while
+// in progress) in white, grey while in progress, light red with the reason when this program cannot
+// join it (reasons only while a lobby exists). The selected game stays selected; when it is gone the
+// game-information window is hidden. Nothing happens for a null list box.
+void fillGameListBox(LobbyListBox* listBox, const LANGameInfo* firstGame);
+
 // The setup text of the lobby's current game while the local player hosts it in setup; else empty.
 AsciiString hostSetupText();
 // In setup, slot 0 human and holding the lobby's local peer id.

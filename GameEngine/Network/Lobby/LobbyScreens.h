@@ -50,7 +50,7 @@ public:
     virtual int requestedLobbyMode() const = 0;
 };
 
-class NullLobbyScreens final : public LobbyScreens {
+class NullLobbyScreens : public LobbyScreens {
 public:
     void clearListBox(LobbyListBox*) override {}
     int addListBoxRow(LobbyListBox*, const UnicodeString&, uint32_t, const void*) override { return -1; }

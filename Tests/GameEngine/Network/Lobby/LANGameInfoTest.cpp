@@ -3,6 +3,7 @@
 
 #include "GameEngine/Common/GameSetup/GameInfoText.h"
 #include "GameEngine/Network/Lobby/LANGameInfo.h"
+#include "GameEngine/Network/Lobby/LobbyScreens.h"
 #include "Tests/GameEngine/Common/GameSetup/SetupTestSupport.h"
 #include "Tests/Support/FakeGameLobby.h"
 
@@ -223,6 +224,112 @@ TEST_F(LANGameInfoTest, SlotsAreAssignedTouchedAndFoundByName)
     EXPECT_EQ(player->address, 0x300u);
     EXPECT_EQ(player->name, UnicodeString(u"Anna"));
     EXPECT_EQ(game.getLANSlot(4)->refreshPlayerInfo(), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+// The screens' side of the lobby's list boxes, recording the rows.
+class RecordingScreens final : public NullLobbyScreens {
+public:
+    RecordingScreens() { TheLobbyScreens = this; }
+    ~RecordingScreens() override { TheLobbyScreens = nullptr; }
+
+    struct Row {
+        std::u16string text;
+        uint32_t color;
+        const void* item;
+    };
+    std::vector<Row> rows;
+    int selectedRow = -1;
+    bool informationHidden = false;
+
+    void clearListBox(LobbyListBox*) override { rows.clear(), selectedRow = -1; }
+    int addListBoxRow(LobbyListBox*, const UnicodeString& text, uint32_t color, const void* item) override
+    {
+        rows.push_back({text.str(), color, item});
+        return static_cast<int>(rows.size()) - 1;
+    }
+    const void* selectedListBoxItem(const LobbyListBox*) const override
+    {
+        return selectedRow >= 0 ? rows[static_cast<std::size_t>(selectedRow)].item : nullptr;
+    }
+    void selectListBoxRow(LobbyListBox*, int row) override { selectedRow = row; }
+    void hideGameInformation() override { informationHidden = true; }
+};
+
+TEST_F(LANGameInfoTest, GameListRowsShowStateAndCompatibility)
+{
+    Tests::FakeGameLobby lobby;
+    RecordingScreens screens;
+    LobbyListBox* const listBox = reinterpret_cast<LobbyListBox*>(&screens); // any non-null handle
+    const auto named = [&](LANGameInfo& game, const char16_t* name) {
+        game.gameName = name;
+        game.protocolVersion = LANGameInfo::PROTOCOL_VERSION;
+        game.versionHash = foldStamp(global.getProgramCRC());
+        game.dataHash = foldStamp(global.getGameDataCRC());
+    };
+    LANGameInfo open, running, otherVersion, otherData, otherMods;
+    named(open, u"Open");
+    named(running, u"Running");
+    running.startGame(1);
+    named(otherVersion, u"Old");
+    otherVersion.protocolVersion = 7;
+    named(otherData, u"Data");
+    otherData.dataHash ^= 1;
+    named(otherMods, u"Mods");
+    otherMods.dataHash ^= 1;
+    otherMods.setModList("Red Dawn");
+    open.nextGame = &running;
+    running.nextGame = &otherVersion;
+    otherVersion.nextGame = &otherData;
+    otherData.nextGame = &otherMods;
+
+    fillGameListBox(listBox, &open);
+    ASSERT_EQ(screens.rows.size(), 5u);
+    EXPECT_EQ(screens.rows[0].text, u"Open");
+    EXPECT_EQ(screens.rows[0].color, 0xFFFFFFFFu);
+    EXPECT_EQ(screens.rows[1].text, u"[Running]");
+    EXPECT_EQ(screens.rows[1].color, 0xFF808080u);
+    EXPECT_EQ(screens.rows[2].text, u"Old ORV:LanGameOtherVersion");
+    EXPECT_EQ(screens.rows[2].color, 0xFFC87878u);
+    EXPECT_EQ(screens.rows[3].text, u"Data ORV:LanGameOtherData");
+    EXPECT_EQ(screens.rows[4].text, u"Mods ORV:LanGameOtherMods");
+    EXPECT_EQ(screens.rows[3].item, &otherData);
+    EXPECT_TRUE(screens.informationHidden); // nothing was selected
+
+    // The selected game stays selected where it now stands; once it is gone the window is hidden.
+    screens.selectedRow = 3;
+    screens.informationHidden = false;
+    fillGameListBox(listBox, &running);
+    EXPECT_EQ(screens.rows.size(), 4u);
+    EXPECT_EQ(screens.selectedRow, 2);
+    EXPECT_FALSE(screens.informationHidden);
+    fillGameListBox(listBox, &otherMods);
+    EXPECT_TRUE(screens.informationHidden);
+
+    fillGameListBox(nullptr, &open); // no list box: nothing happens
+    EXPECT_EQ(screens.rows.size(), 1u);
+}
+
+TEST_F(LANGameInfoTest, AGameInProgressThatIsIncompatibleIsLightRedInBrackets)
+{
+    RecordingScreens screens;
+    LANGameInfo game;
+    game.gameName = u"G";
+    game.startGame(1);
+    {
+        Tests::FakeGameLobby lobby;
+        fillGameListBox(reinterpret_cast<LobbyListBox*>(&screens), &game);
+        ASSERT_EQ(screens.rows.size(), 1u);
+        EXPECT_EQ(screens.rows[0].text, u"[G] ORV:LanGameOtherVersion");
+        EXPECT_EQ(screens.rows[0].color, 0xFFC87878u);
+    }
+    // Without a lobby no compatibility is asked.
+    fillGameListBox(reinterpret_cast<LobbyListBox*>(&screens), &game);
+    EXPECT_EQ(screens.rows[0].text, u"[G]");
+    EXPECT_EQ(screens.rows[0].color, 0xFF808080u);
 }
 
 } // namespace
