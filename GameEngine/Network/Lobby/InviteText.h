@@ -13,6 +13,8 @@
 #include <string>
 #include <string_view>
 
+// The alphabet of codes that people type; a character's value is its index.
+inline constexpr std::string_view CODE_ALPHABET = "0123456789ABCDEFGHJKMNPQRSTVWXYZ";
 inline constexpr std::size_t ROOM_CODE_LENGTH = 4;
 inline constexpr std::size_t COMPACT_JOIN_CODE_LENGTH = 8;
 // Longest invite text after trimming blanks and tabs.

@@ -6,8 +6,6 @@
 
 namespace {
 
-constexpr std::string_view CODE_ALPHABET = "0123456789ABCDEFGHJKMNPQRSTVWXYZ";
-
 bool holdsAddress(const WireAddress& wire)
 {
     return wire.kind == WireAddressKindIPv4 || wire.kind == WireAddressKindIPv6;
