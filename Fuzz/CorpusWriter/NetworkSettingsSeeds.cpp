@@ -196,6 +196,39 @@ void addressSeeds(const SeedWriter& seed)
         seed("NetAddressFuzzer", "address-" + std::to_string(++n), text);
 }
 
+void lobbySeeds(const SeedWriter& seed)
+{
+    const char* invites[] = {"AB12-CDEFGH12",
+                             "  ab12-cdef-gh12\t",
+                             "AB12CDEFGH12",
+                             "AB12-CDEFGH12@rv.example.net",
+                             "AB12-CDEFGH12@rv.example.net:7000",
+                             "AB12-CDEFGH12@[2001:db8::1]:7000",
+                             "AB12-CDEFGH12@10.0.0.1:9000",
+                             "AB12-CDEFG-H12",
+                             "AB12-CDEFGH12@"};
+    int n = 0;
+    for (const char* text : invites)
+        seed("InviteTextFuzzer", "invite-" + std::to_string(++n), text);
+
+    const char* texts[] = {"Anna", "  ABCDEFGHIJKLMNOPQRST \t", "\xC3\xA4\xE2\x82\xAC\xF0\x9F\x98\x80",
+                           "\xED\xA0\x80\xC0\xAF\xF4\x90\x80\x80", "a\xE2\x82", "a\tb\x7F\x01\n", "x,y:z;"};
+    n = 0;
+    for (const char* text : texts)
+        seed("LobbyTextFuzzer", "text-" + std::to_string(++n), text);
+
+    const char* setups[] = {
+        "US=1;M=07maps/foo;MC=1A2B;MS=512;SD=42;C=100;SR=0;SC=10000;O=N;"
+        "S=HPlayer,A000005,8088,TT,2,-1,-1,-1,1:X:X:X:X:X:X:X:;",
+        "US=1;M=00Maps/Foo;MC=0;MS=0;SD=7;C=100;SR=0;SC=0;O=N;"
+        "S=HHost,100,8088,TT,0,-1,-1,-1,1:HGuest,101,8088,FT,1,-1,-1,-1,1:CE,1,-1,-1,-1:O:X:X:X:X:;",
+        "US=1;M=00Maps/Foo;MC=0;MS=0;SD=0;C=250;SR=0;SC=0;O=N;S=X:X:X:X:X:X:X:X:;",
+        "US=1;M=00Maps/Foo;S=HHost,100:;"};
+    n = 0;
+    for (const char* text : setups)
+        seed("HostSetupTextFuzzer", "setup-" + std::to_string(++n), text);
+}
+
 void settingsSeeds(const SeedWriter& seed)
 {
     seed("SettingsFileFuzzer", "written",
@@ -246,6 +279,7 @@ void networkAndSettingsSeeds(const SeedWriter& seed)
     codecSeeds(seed);
     joinBoxSeeds(seed);
     addressSeeds(seed);
+    lobbySeeds(seed);
     settingsSeeds(seed);
     routerSeeds(seed);
 }

@@ -79,7 +79,8 @@ class StatsCollector;
 // Network and lobby.
 class NetworkInterface;
 class GameInfo;
-class GameLobby;
+class GameLobbyInterface;
+class LobbyScreens;
 class DisconnectMenu;
 // Game client services.
 class Display;
@@ -181,7 +182,8 @@ extern StatsCollector* TheStatsCollector;
 
 extern NetworkInterface* TheNetwork;
 extern GameInfo* TheGameInfo; // the running match's setup; null outside a match
-extern GameLobby* TheGameLobby;
+extern GameLobbyInterface* TheGameLobby;
+extern LobbyScreens* TheLobbyScreens; // the shell menus' side of the lobby; null before they exist
 extern DisconnectMenu* TheDisconnectMenu;
 
 extern Display* TheDisplay;

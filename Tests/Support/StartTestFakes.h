@@ -209,7 +209,7 @@ public:
         TheMultiplayerSettings = &multiplayer;
         TheMessageStream = &stream;
         for (const char* name : {"Red", "Blue", "Green", "Gold"})
-            multiplayer.findOrAddColor(AsciiString(name));
+            multiplayer.newColorDefinition()->tooltipName = name;
         for (int i = 0; i < MAX_SLOTS; ++i)
             setup.attachSlot(i, &slots[static_cast<std::size_t>(i)]);
         setup.enterSetup();

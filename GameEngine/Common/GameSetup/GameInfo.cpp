@@ -1,5 +1,6 @@
 #include "GameEngine/Common/GameSetup/GameInfo.h"
 
+#include "GameEngine/Common/GameSetup/NameCompare.h"
 #include "GameEngine/Common/GameSetup/TextPieces.h"
 #include "GameEngine/Common/INI/GlobalData.h"
 #include "GameEngine/Common/INI/MapCacheBlock.h"
@@ -13,21 +14,6 @@
 #include <string_view>
 #include <utility>
 #include <vector>
-
-namespace {
-
-bool equalsIgnoringCase(const UnicodeString& a, const UnicodeString& b)
-{
-    if (a.getLength() != b.getLength())
-        return false;
-    const auto fold = [](char16_t c) { return (c >= u'A' && c <= u'Z') ? char16_t(c - u'A' + u'a') : c; };
-    for (int i = 0; i < a.getLength(); ++i)
-        if (fold(a.getCharAt(i)) != fold(b.getCharAt(i)))
-            return false;
-    return true;
-}
-
-} // namespace
 
 GameInfo::GameInfo()
 {
@@ -277,7 +263,7 @@ int GameInfo::slotIndexByName(const UnicodeString& name) const
     if (!m_inSetup)
         return -1;
     for (int i = 0; i < MAX_SLOTS; ++i)
-        if (m_slots[i] != nullptr && m_slots[i]->isHumanPlayer() && equalsIgnoringCase(m_slots[i]->getName(), name))
+        if (m_slots[i] != nullptr && m_slots[i]->isHumanPlayer() && compareNamesNoCase(m_slots[i]->getName(), name) == 0)
             return i;
     return -1;
 }

@@ -12,7 +12,7 @@
 // Main thread.
 
 #include "GameEngine/Common/GameSetup/GameSlot.h"
-#include "GameEngine/Common/GameSetup/Money.h"
+#include "GameEngine/Common/INI/Money.h"
 #include "GameEngine/Common/System/AsciiString.h"
 
 #include <cstdint>

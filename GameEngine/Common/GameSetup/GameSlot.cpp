@@ -47,7 +47,7 @@ UnicodeString gameText(const char* label)
 SetupValueRanges SetupValueRanges::current()
 {
     SetupValueRanges ranges;
-    ranges.colorCount = TheMultiplayerSettings != nullptr ? static_cast<int>(TheMultiplayerSettings->getColors().size()) : 0;
+    ranges.colorCount = TheMultiplayerSettings != nullptr ? TheMultiplayerSettings->colorCount() : 0;
     ranges.playerTemplateCount = ::playerTemplateCount();
     return ranges;
 }

@@ -11,10 +11,22 @@ namespace {
 Color packColor(const RGBColor& color)
 {
     const auto channel = [](float value) { return static_cast<Color>(static_cast<int32_t>(value * 255.0f)) & 0xFFu; };
-    return 0xFF000000u | channel(color.red) << 16 | channel(color.green) << 8 | channel(color.blue);
+    return 0xFF000000u + (channel(color.red) << 16) + (channel(color.green) << 8) + channel(color.blue);
 }
 
 } // namespace
+
+void MultiplayerColorDefinition::setColor(const RGBColor& value)
+{
+    rgbColor = value;
+    color = packColor(value);
+}
+
+void MultiplayerColorDefinition::setNightColor(const RGBColor& value)
+{
+    rgbNightColor = value;
+    nightColor = packColor(value);
+}
 
 MultiplayerSettings::MultiplayerSettings()
 {
@@ -27,29 +39,52 @@ MultiplayerSettings::~MultiplayerSettings()
     clearSingleton(TheMultiplayerSettings, this);
 }
 
-const MultiplayerColorDefinition* MultiplayerSettings::findColor(const AsciiString& name) const
+int32_t MultiplayerSettings::colorCount() const
 {
-    for (const MultiplayerColorDefinition& color : m_colors)
-        if (color.name == name)
+    if (m_colorCount == 0)
+        m_colorCount = static_cast<int32_t>(m_colors.size());
+    return m_colorCount;
+}
+
+const MultiplayerColorDefinition* MultiplayerSettings::colorByIndex(int32_t index) const
+{
+    if (index == -1)
+        return &m_randomColor;
+    if (index == -2)
+        return &m_observerColor;
+    if (index < 0 || index >= colorCount())
+        return nullptr;
+    const auto found = m_colors.find(index);
+    return found != m_colors.end() ? &found->second : nullptr;
+}
+
+MultiplayerColorDefinition* MultiplayerSettings::findColorByTooltipName(const AsciiString& name)
+{
+    for (auto& [index, color] : m_colors)
+        if (color.tooltipName == name)
             return &color;
     return nullptr;
 }
 
-MultiplayerColorDefinition& MultiplayerSettings::findOrAddColor(const AsciiString& name)
+MultiplayerColorDefinition* MultiplayerSettings::newColorDefinition()
 {
-    for (MultiplayerColorDefinition& color : m_colors)
-        if (color.name == name)
-            return color;
-    MultiplayerColorDefinition& added = m_colors.emplace_back();
-    added.name = name;
+    MultiplayerColorDefinition* added = &m_colors[colorCount()];
+    m_colorCount = static_cast<int32_t>(m_colors.size());
     return added;
 }
 
-void MultiplayerSettings::addStartingMoneyChoice(uint32_t amount, bool isDefault)
+void MultiplayerSettings::addStartingMoneyChoice(const Money& money, bool isDefault)
 {
-    m_startingMoney.push_back(amount);
-    if (isDefault)
-        m_defaultStartingMoney = amount;
+    m_startingMoneyChoices.push_back(money);
+    if (isDefault) {
+        m_defaultStartingMoney = money;
+        m_defaultStartingMoneyChosen = true;
+    }
+}
+
+Money MultiplayerSettings::getDefaultStartingMoney() const
+{
+    return m_defaultStartingMoneyChosen ? m_defaultStartingMoney : defaultStartingMoney();
 }
 
 void MultiplayerSettings::parseMultiplayerSettingsDefinition(INI& ini)
@@ -80,7 +115,8 @@ void MultiplayerSettings::parseMultiplayerColorDefinition(INI& ini)
         skipBlock(ini, "MultiplayerColor");
         return;
     }
-    MultiplayerColorDefinition& color = TheMultiplayerSettings->findOrAddColor(name);
+    MultiplayerColorDefinition* found = TheMultiplayerSettings->findColorByTooltipName(name);
+    MultiplayerColorDefinition& color = found != nullptr ? *found : *TheMultiplayerSettings->newColorDefinition();
     static const FieldParse table[] = {
         {"TooltipName", INI::parseAsciiString, nullptr, offsetof(MultiplayerColorDefinition, tooltipName)},
         {"RGBColor", INI::parseColorReal, nullptr, offsetof(MultiplayerColorDefinition, rgbColor)},
@@ -88,8 +124,8 @@ void MultiplayerSettings::parseMultiplayerColorDefinition(INI& ini)
         {nullptr, nullptr, nullptr, 0},
     };
     ini.parseFields(&color, table);
-    color.color = packColor(color.rgbColor);
-    color.nightColor = packColor(color.rgbNightColor);
+    color.setColor(color.rgbColor);
+    color.setNightColor(color.rgbNightColor);
 }
 
 void MultiplayerSettings::parseStartingMoneyChoiceDefinition(INI& ini)
@@ -108,5 +144,5 @@ void MultiplayerSettings::parseStartingMoneyChoiceDefinition(INI& ini)
         {nullptr, nullptr, nullptr, 0},
     };
     ini.parseFields(&choice, table);
-    TheMultiplayerSettings->addStartingMoneyChoice(choice.amount, choice.isDefault);
+    TheMultiplayerSettings->addStartingMoneyChoice(Money(choice.amount, 0), choice.isDefault);
 }

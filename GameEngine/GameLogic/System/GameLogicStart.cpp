@@ -130,16 +130,16 @@ int32_t findFactionIndex(const AsciiString& name)
 
 int32_t colourCount()
 {
-    return TheMultiplayerSettings != nullptr ? static_cast<int32_t>(TheMultiplayerSettings->getColors().size()) : 0;
+    return TheMultiplayerSettings != nullptr ? TheMultiplayerSettings->colorCount() : 0;
 }
 
 void setSideColours(NameKeyDictionary& side, int32_t colourIndex)
 {
     if (colourIndex < 0 || colourIndex >= colourCount())
         return;
-    const MultiplayerColorDefinition& colour = TheMultiplayerSettings->getColors()[static_cast<std::size_t>(colourIndex)];
-    side.setInt(key("playerColor"), static_cast<int>(colour.color));
-    side.setInt(key("playerNightColor"), static_cast<int>(colour.nightColor));
+    const MultiplayerColorDefinition* colour = TheMultiplayerSettings->colorByIndex(colourIndex);
+    side.setInt(key("playerColor"), static_cast<int>(colour->color));
+    side.setInt(key("playerNightColor"), static_cast<int>(colour->nightColor));
 }
 
 // The playable factions of a setup, in template order.

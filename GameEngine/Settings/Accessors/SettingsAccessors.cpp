@@ -412,7 +412,7 @@ int getPlayerColor(bool skirmish)
     if (!value)
         return -1;
     const int color = readInt(*value);
-    const int colors = TheMultiplayerSettings != nullptr ? static_cast<int>(TheMultiplayerSettings->getColors().size()) : 0;
+    const int colors = TheMultiplayerSettings != nullptr ? TheMultiplayerSettings->colorCount() : 0;
     return color < -1 || color >= colors ? -1 : color;
 }
 
@@ -459,7 +459,7 @@ uint32_t getStartingCash(bool skirmish)
 {
     const auto value = stored(scopedKey(skirmish, "StartingCash"));
     if (!value)
-        return TheMultiplayerSettings != nullptr ? TheMultiplayerSettings->getDefaultStartingMoney() : 0;
+        return TheMultiplayerSettings != nullptr ? TheMultiplayerSettings->getDefaultStartingMoney().countMoney() : 0;
     const int64_t amount = leadingSettingNumber(*value).value_or(0);
     return static_cast<uint32_t>(std::clamp<int64_t>(amount, 0, std::numeric_limits<uint32_t>::max()));
 }

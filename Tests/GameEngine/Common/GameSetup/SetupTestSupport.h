@@ -35,7 +35,7 @@ protected:
     {
         global.defaultStartingCash = 10000;
         for (const char* color : {"Gold", "Red", "Blue", "Green"})
-            multiplayer.findOrAddColor(color);
+            multiplayer.newColorDefinition()->tooltipName = color;
         MapMetaData foo;
         foo.numPlayers = 2;
         foo.crc = FOO_CRC;

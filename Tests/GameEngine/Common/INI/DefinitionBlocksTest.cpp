@@ -249,19 +249,25 @@ TEST(DefinitionBlocks, MultiplayerSettingsColoursAndMoney)
     ASSERT_NE(settings, nullptr);
     EXPECT_EQ(settings->initialCreditsMax, 10000);
     EXPECT_TRUE(settings->useShroud);
-    ASSERT_EQ(settings->getColors().size(), 2u); // the colour read before the settings existed is gone
-    const MultiplayerColorDefinition& gold = settings->getColors()[0];
+    ASSERT_EQ(settings->colorCount(), 2); // the colour read before the settings existed is gone
+    const MultiplayerColorDefinition& gold = *settings->colorByIndex(0);
     EXPECT_EQ(gold.tooltipName, "Color:Gold");
     EXPECT_EQ(gold.color, 0xFFFF8000u);
     EXPECT_EQ(gold.nightColor, 0xFFFFFFFFu);
-    EXPECT_EQ(settings->getColors()[1].color, 0xFFFFFFFFu);
-    EXPECT_EQ(settings->getStartingMoneyChoices(), (std::vector<uint32_t>{5000, 10000, 20000}));
-    EXPECT_EQ(settings->getDefaultStartingMoney(), 20000u);
+    EXPECT_EQ(settings->colorByIndex(1)->color, 0xFFFFFFFFu);
+    std::vector<uint32_t> amounts;
+    for (const Money& choice : settings->getStartingMoneyChoices())
+        amounts.push_back(choice.countMoney());
+    EXPECT_EQ(amounts, (std::vector<uint32_t>{5000, 10000, 20000}));
+    EXPECT_EQ(settings->getDefaultStartingMoney().countMoney(), 20000u);
 
-    ASSERT_EQ(loadDefinitions("MultiplayerColor Gold\n  RGBNightColor = R:0 G:0 B:255\nEnd\n"), "");
-    EXPECT_EQ(settings->getColors().size(), 2u);
-    EXPECT_EQ(settings->getColors()[0].color, 0xFFFF8000u);
-    EXPECT_EQ(settings->getColors()[0].nightColor, 0xFF0000FFu);
+    // A block is matched by the tooltip name of an existing colour, not by the name of its block.
+    ASSERT_EQ(loadDefinitions("MultiplayerColor Color:Gold\n  RGBNightColor = R:0 G:0 B:255\nEnd\n"), "");
+    EXPECT_EQ(settings->colorCount(), 2);
+    EXPECT_EQ(settings->colorByIndex(0)->color, 0xFFFF8000u);
+    EXPECT_EQ(settings->colorByIndex(0)->nightColor, 0xFF0000FFu);
+    ASSERT_EQ(loadDefinitions("MultiplayerColor Gold\nEnd\n"), "");
+    EXPECT_EQ(settings->colorCount(), 3);
     settings.reset();
     EXPECT_EQ(TheMultiplayerSettings, nullptr);
 }
@@ -321,7 +327,7 @@ TEST(DefinitionBlocks, SampleDataLoadsAndAPlantedErrorNamesFileAndBlock)
     }
     std::unique_ptr<MultiplayerSettings> settings(TheMultiplayerSettings);
     ASSERT_NE(settings, nullptr);
-    EXPECT_FALSE(settings->getColors().empty());
+    EXPECT_GT(settings->colorCount(), 0);
     EXPECT_NE(terrain.findTerrain("DefaultTerrain"), nullptr);
     EXPECT_NE(roads.firstRoad(), nullptr);
     EXPECT_NE(water.getTransparency(), nullptr);

@@ -154,7 +154,7 @@ TEST_F(GameStartTest, ASkirmishMakesItsSidesTheMapObjectsWallsFirstAndTheStartin
     EXPECT_EQ(dictionaryText(computer, "playerFaction"), "FactionTest");
     EXPECT_EQ(dictionaryText(computer, "skirmishDifficulty"), std::to_string(1 | COMPUTER_KIND_NEW << 8 | 3 << 16));
     EXPECT_EQ(dictionaryText(computer, "playerColor"),
-              std::to_string(static_cast<int>(multiplayer.getColors()[1].color)));
+              std::to_string(static_cast<int>(multiplayer.colorByIndex(1)->color)));
     EXPECT_EQ(dictionaryText(*sides.side("ReplayObserver"), "playerFaction"), "FactionObserver");
 
     // The wall is made before the tank listed ahead of it; the tree and the rock are the client's.

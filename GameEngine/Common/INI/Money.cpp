@@ -1,4 +1,4 @@
-#include "GameEngine/Common/GameSetup/Money.h"
+#include "GameEngine/Common/INI/Money.h"
 
 #include "GameEngine/Common/INI/GlobalData.h"
 #include "GameEngine/Common/Singletons.h"
