@@ -11,6 +11,11 @@
 #include "GameEngine/Common/RTS/ProgressionStores.h"
 #include "GameEngine/Common/Singletons.h"
 #include "GameEngine/GameLogic/AI/AI.h"
+#include "GameEngine/GameClient/GameTextManager.h"
+#include "GameEngine/GameClient/GlobalLanguage.h"
+#include "GameEngine/GameClient/LanguageFilter.h"
+#include "GameEngine/GameClient/LanguageName.h"
+#include "GameEngine/GameLogic/System/GameStartServices.h"
 #include "GameEngine/Common/System/EngineLog.h"
 #include "GameEngine/Common/System/Version.h"
 #include "GameEngine/Common/Thing/Y3DModuleFactory.h"
@@ -30,7 +35,9 @@
 #include "GameEngine/GameLogic/System/GameLogic.h"
 #include "GameEngine/GameLogic/Weapon/WeaponStore.h"
 #include "GameEngine/Settings/SettingsStore.h"
+#include "Platform/Os/GlyphRasteriser.h"
 #include "Platform/Os/PathText.h"
+#include "Platform/Os/Processes.h"
 
 #include <span>
 
@@ -79,12 +86,14 @@ Win32GameEngine::Win32GameEngine(SDL_Window* window) : GameEngine(nullptr), m_pu
 {
     m_pump.setWindow(window);
     m_pump.setWindowProcedure([this](const Os::WindowMessage& message) { return mainWindowProc(message); });
+    TheGameStartServices = &m_startServices;
 }
 
 // The subsystems read through the definition reader and the water settings: the owner's shutdown()
 // deletes them before these members go. The settings store outlives the subsystems.
 Win32GameEngine::~Win32GameEngine()
 {
+    clearSingleton(TheGameStartServices, static_cast<GameStartServices*>(&m_startServices));
     SettingsStore::destroyInstance();
 }
 
@@ -100,6 +109,44 @@ std::unique_ptr<SubsystemInterface> Win32GameEngine::createSubsystem(StartUpStep
         TheWritableGlobalData->setSettingLookup(
             [this](std::string_view key) { return settingValue(std::string(key).c_str()); });
     return store;
+}
+
+std::string Win32GameEngine::languageName()
+{
+    if (!m_language.empty())
+        return m_language;
+    const std::string language = chooseLanguageName(settingValue("General.Language"), Os::programFolder());
+    if (TheWritableGlobalData == nullptr)
+        return language;
+    m_language = language;
+    logFormat(LogCategory::Engine, LogLevel::Info, "language: %s", m_language.c_str());
+    return m_language;
+}
+
+std::unique_ptr<SubsystemInterface> Win32GameEngine::createGameText()
+{
+    return std::make_unique<GameTextManager>([this] { return languageName(); });
+}
+
+std::unique_ptr<SubsystemInterface> Win32GameEngine::createLanguageFilter()
+{
+    return std::make_unique<LanguageFilter>();
+}
+
+std::unique_ptr<SubsystemInterface> Win32GameEngine::createGlobalLanguage()
+{
+    return std::make_unique<GlobalLanguage>(
+        [this] { return languageName(); },
+        [this](const std::string& path) {
+            if (m_definitions.fileExists(path))
+                m_definitions.loadFile(path, DefinitionLoadMode::Overwrite, nullptr);
+        },
+        [](const std::string& diskPath, std::string* failure) { return Os::registerFontFile(diskPath, failure); });
+}
+
+void Win32GameEngine::connectLogicToClient(LogicToClient& queue)
+{
+    GameTextManager::installTextLookup(queue);
 }
 
 CommandLineTarget* Win32GameEngine::commandLineTarget()

@@ -9,6 +9,7 @@
 #include "GameEngine/Common/INI/DefinitionFileLoader.h"
 #include "GameEngine/Common/INI/WaterSettings.h"
 #include "GameEngine/GameClient/ClientDefinitionStores.h"
+#include "Main/EngineStartServices.h"
 #include "GameEngine/Settings/XferCRC.h"
 #include "Platform/Os/MessagePump.h"
 
@@ -108,6 +109,17 @@ protected:
     SettingOverrideSink settingOverrideSink() override;
     // Writes the changed settings files.
     void saveSettings() override;
+    // The language: "General.Language" when the program folder has data for it, else the archives'
+    // language, else "english"; fixed (and logged) from the first call once the global data exists.
+    std::string languageName() override;
+    // The string table in the chosen language, and the language filter until the game client makes
+    // it.
+    std::unique_ptr<SubsystemInterface> createGameText() override;
+    std::unique_ptr<SubsystemInterface> createLanguageFilter() override;
+    // The language settings from "Data\<language>\Language.ini" when it exists.
+    std::unique_ptr<SubsystemInterface> createGlobalLanguage() override;
+    // Label texts of the queue's messages come from the string table.
+    void connectLogicToClient(LogicToClient& queue) override;
 
 private:
     INIDefinitionLoader m_definitions; // installs the definition block table
@@ -118,5 +130,7 @@ private:
     // load including a map's own definitions.
     ClientDefinitionStores m_clientDefinitions;
     Os::MessagePump m_pump;
+    EngineStartServices m_startServices; // installed in TheGameStartServices while the engine exists
+    std::string m_language; // empty until fixed
     bool m_active = true;
 };

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the programs and runs the expansion program on the sample data.
 # The program looks for its data in its own folder, so it runs from build/SampleRun, which holds a
-# copy of the program and links to SampleData/Data and SampleData/Maps. Without arguments it makes a
+# copy of the program and links to SampleData/Data, SampleData/Maps,
+# SampleData/ProjectData and SampleData/langdata.dat. Without arguments it makes a
 # short headless runner run (-runner -quitAfter 30); other arguments replace those. Without a display SDL's dummy
 # video driver is used.
 set -euo pipefail
@@ -15,6 +16,8 @@ mkdir -p "$run_dir"
 cp -f "$root/$build_dir/Main/OrvaneTC" "$run_dir/OrvaneTC"
 ln -sfn "$root/SampleData/Data" "$run_dir/Data"
 ln -sfn "$root/SampleData/Maps" "$run_dir/Maps"
+ln -sfn "$root/SampleData/ProjectData" "$run_dir/ProjectData"
+ln -sfn "$root/SampleData/langdata.dat" "$run_dir/langdata.dat"
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   export SDL_VIDEODRIVER=${SDL_VIDEODRIVER:-dummy}
 fi

@@ -13,6 +13,8 @@
 #include "Renderer/BaseLib/ChunkIO.h"
 #include "Renderer/BaseLib/Matrix3D.h"
 #include "Tests/GameEngine/FileSystem/ArchiveBuilders.h"
+#include "Tests/Support/CsfWriter.h"
+#include "Tests/Support/LangDataWriter.h"
 #include "Tests/Support/MemoryFileClass.h"
 #include "Tests/Support/SetupFixtures.h"
 #include "Tests/Support/WinePrefixWriter.h"
@@ -250,6 +252,38 @@ void transferFiles(const fs::path& scratch)
     }
 }
 
+// ---- String files.
+void stringFiles()
+{
+    const auto text = [](const std::vector<uint8_t>& bytes) { return std::string(bytes.begin(), bytes.end()); };
+    CsfWriter csf(3);
+    csf.label("GUI:Ok").text(u"  OK  ");
+    csf.label("GUI:Spoken", 2).text(u"Go\tnow", "voice01").text(u"second");
+    csf.label("GUI:Empty", 0);
+    seed("CsfStringsFuzzer", "three-labels", text(csf.bytes()));
+    CsfWriter old(1, 1);
+    old.label("GUI:Old").storedText({uint16_t(~u'H'), uint16_t(~u'i'), 0x0000, uint16_t(~u'x')});
+    seed("CsfStringsFuzzer", "version-one", text(old.bytes()));
+
+    seed("StrStringsFuzzer", "entries",
+         "// comment\n\nGUI:Ok\n\"OK\"\nEND\n\nGUI:Spoken\n\"say \\\"hi\\\"\\n  twice \" = voice01\nEND\n");
+    seed("StrStringsFuzzer", "multi-line", "MAP:Name\n\"first\nsecond\" name_\n\"ignored\"\nend\nMAP:Open\n\"open");
+
+    // Word list, a zero unit, then the text as UTF-16 units.
+    const auto withText = [&](std::vector<uint8_t> words, std::u16string_view line) {
+        std::string bytes = text(words);
+        bytes.append(2, '\0');
+        for (const char16_t c : line) {
+            bytes.push_back(static_cast<char>(c & 0xFF));
+            bytes.push_back(static_cast<char>(c >> 8));
+        }
+        return bytes;
+    };
+    seed("LanguageFilterFuzzer", "sample-words", withText(sampleLangData(), u"the GRIBBLE gri66le grib-ble, gribbleton"));
+    seed("LanguageFilterFuzzer", "end-mark",
+         withText(LangDataWriter().word(u"ph00").unit(u'x' ^ LANGDATA_WORD_MASK).unit(LANGDATA_END).bytes(), u"foo; phoo"));
+}
+
 // ---- Definition text for the reader's own block table: the catch-all picks a field's parser by
 // (first character + length) of its name, so one name per parser, with a value that parser takes.
 void definitionTexts()
@@ -328,6 +362,7 @@ int main(int argc, char** argv)
     targaImages();
     transferFiles(fs::temp_directory_path());
     definitionTexts();
+    stringFiles();
     networkAndSettingsSeeds(seed);
     setupTexts();
     writeLogicAndCacheSeeds(corpusRoot);

@@ -128,6 +128,8 @@ std::unique_ptr<SubsystemInterface> GameEngine::createSubsystem(StartUpStep step
     case StartUpStep::ActionManager: return createActionManager();
     case StartUpStep::Caves: return createCaveSystem();
     case StartUpStep::VictoryConditions: return createVictoryConditions();
+    case StartUpStep::GameText: return createGameText();
+    case StartUpStep::LanguageData: return createGlobalLanguage();
     default: return nullptr;
     }
 }
@@ -155,6 +157,8 @@ void GameEngine::initSteps()
         readStepDefinitions(info.step);
         if (info.step == StartUpStep::GlobalData)
             afterGlobalData();
+        else if (info.step == StartUpStep::GameText)
+            afterGameText();
         else if (info.step == StartUpStep::Audio)
             afterAudio();
         else if (info.step == StartUpStep::KeyBindings)
@@ -234,6 +238,12 @@ void GameEngine::afterGlobalData()
     }
 }
 
+void GameEngine::afterGameText()
+{
+    if (std::unique_ptr<SubsystemInterface> filter = createLanguageFilter())
+        m_subsystems->initSubsystem(std::move(filter), "TheLanguageFilter", DefinitionFiles{}, nullptr);
+}
+
 void GameEngine::afterAudio()
 {
     if (subsystem(StartUpStep::Audio) != nullptr)
@@ -244,6 +254,7 @@ void GameEngine::afterAudio()
     }
     m_logicToClient = std::make_unique<LogicToClient>(logicToClientTarget());
     TheLogicToClient = m_logicToClient.get();
+    connectLogicToClient(*m_logicToClient);
 }
 
 void GameEngine::afterKeyBindings()

@@ -120,6 +120,12 @@ protected:
     virtual std::unique_ptr<SubsystemInterface> createActionManager() { return nullptr; }
     virtual std::unique_ptr<SubsystemInterface> createCaveSystem() { return nullptr; }
     virtual std::unique_ptr<SubsystemInterface> createVictoryConditions() { return nullptr; }
+    // The string table (TheGameText) at its step.
+    virtual std::unique_ptr<SubsystemInterface> createGameText() { return nullptr; }
+    // The language settings (TheGlobalLanguageData) at their step.
+    virtual std::unique_ptr<SubsystemInterface> createGlobalLanguage() { return nullptr; }
+    // The language filter: made right after the string table until the game client makes it.
+    virtual std::unique_ptr<SubsystemInterface> createLanguageFilter() { return nullptr; }
     // The maker of a start-up step: the platform factories above for theirs; null for the others.
     virtual std::unique_ptr<SubsystemInterface> createSubsystem(StartUpStep step);
 
@@ -141,6 +147,8 @@ protected:
     virtual void checkMusicPresent() {}
     virtual LogicAudioTarget* logicAudioTarget() { return nullptr; }
     virtual LogicToClientTarget* logicToClientTarget() { return nullptr; }
+    // Right after the logic-to-client queue exists (the label texts of its messages).
+    virtual void connectLogicToClient(LogicToClient& /*queue*/) {}
     virtual void storeGameDataChecksum() {}
     virtual void createMapCache() {}
     virtual void applyAudioCategories() {}
@@ -176,6 +184,7 @@ protected:
     void initSteps();
     void startSubsystem(const StartUpStepInfo& info);
     void afterGlobalData();
+    void afterGameText();
     void afterAudio();
     void afterKeyBindings();
     void afterAllSubsystems();

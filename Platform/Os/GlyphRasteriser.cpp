@@ -115,6 +115,21 @@ private:
 
 std::string glyphFontFile(const std::string& family, bool bold) { return Match_Font(family, bold).path; }
 
+bool registerFontFile(const std::string& path, std::string* failure)
+{
+  std::lock_guard<std::mutex> guard(fontConfigLock);
+  if (!FcInit()) {
+    if (failure != nullptr) *failure = "the font configuration is not available";
+    return false;
+  }
+  // The application font set of the current configuration: seen by this process only.
+  if (!FcConfigAppFontAddFile(nullptr, reinterpret_cast<const FcChar8*>(path.c_str()))) {
+    if (failure != nullptr) *failure = "not a font file fontconfig can read";
+    return false;
+  }
+  return true;
+}
+
 std::unique_ptr<GlyphRasteriser> openGlyphRasteriser(const std::string& family, int32_t pixelHeight,
                                                      int32_t pixelWidth, bool bold, std::string* failure)
 {

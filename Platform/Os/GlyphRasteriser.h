@@ -31,6 +31,10 @@ public:
 std::unique_ptr<GlyphRasteriser> openGlyphRasteriser(const std::string& family, int32_t pixelHeight,
                                                      int32_t pixelWidth, bool bold, std::string* failure);
 
+// Adds a font file (a disk path) to this process's own fonts, never the system's; false with a reason
+// when fontconfig refuses it.
+bool registerFontFile(const std::string& path, std::string* failure);
+
 // The file the family name resolves to (empty when none), for messages and tests.
 std::string glyphFontFile(const std::string& family, bool bold);
 

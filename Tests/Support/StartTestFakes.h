@@ -117,6 +117,12 @@ public:
         return index >= 0 && index < factionCount() ? &factions[static_cast<std::size_t>(index)] : nullptr;
     }
 
+    // The map's strings go to the string table, as the engine's own services do.
+    void loadMapStrings(const AsciiString& path) override
+    {
+        if (TheGameText != nullptr)
+            TheGameText->loadMapStrings(path);
+    }
     void resetTeamFactory() override { log.push_back("teams reset"); }
     void createPlayersFromSides() override { log.push_back("players from sides"); }
     Team* findTeamByName(const AsciiString& name) override

@@ -322,9 +322,11 @@ public:
     uint32_t cameraRequestCount() const { return m_cameraRequests; }
     const std::vector<ShroudCellChange>& pendingShroudChanges() const { return m_shroudChanges; }
 
+    // The game text of a label through the installed lookup; the label itself while none is.
+    UnicodeString lookupText(const AsciiString& label) const;
+
 private:
     uint32_t currentFrame() const { return m_frameSource ? m_frameSource() : 0; }
-    UnicodeString lookupText(const AsciiString& label) const;
     void queueUiMessage(const UnicodeString& text);
     // Queues `call` to run with the target (skipped when there is none at flush).
     void queueForTarget(std::function<void(LogicToClientTarget&)> call);

@@ -153,6 +153,9 @@ void GameLogic::reset()
         TheAI->reset();
     if (TheScriptEngine != nullptr)
         TheScriptEngine->reset();
+    // The strings of the map that is going away.
+    if (TheGameText != nullptr)
+        TheGameText->unloadMapStrings();
     m_lastLogicCRC = 0;
     std::fill(std::begin(m_slotLoaded), std::end(m_slotLoaded), false);
     std::fill(std::begin(m_slotProgressTime), std::end(m_slotProgressTime), 0u);

@@ -13,6 +13,7 @@
 #include "GameEngine/Common/System/AsciiString.h"
 #include "GameEngine/Common/System/Coord.h"
 #include "GameEngine/Common/System/UnicodeString.h"
+#include "GameEngine/GameClient/GameTextInterface.h" // the string table (TheGameText)
 
 #include <cstdint>
 
@@ -174,13 +175,6 @@ public:
     virtual bool getVisibility() const = 0;
     virtual void setVisibility(bool visible) = 0;
     virtual void setCursor(int32_t cursorKind) = 0;
-};
-
-// The string table (TheGameText).
-class GameTextInterface {
-public:
-    virtual ~GameTextInterface() = default;
-    virtual bool labelExists(const AsciiString& label) const = 0;
 };
 
 // The particle system manager (TheParticleSystemManager): its counts for the state line.

@@ -314,6 +314,20 @@ TEST_F(GameStartTest, ASinglePlayerGameWithoutCameraWaypointLooksAt50x50AndGives
               0);
 }
 
+TEST_F(GameStartTest, TheMapsStringsComeWithTheStartAndGoWithTheLogicReset)
+{
+    FakeGameText text;
+    TheGameText = &text;
+    const MapCache cache; // the map's own files are read only while a map cache exists
+    skirmish();
+    folder.writeFile("Maps/Test/map.str", "MAP:Name\n\"Test\"\nEND\n");
+    startGame(GAME_SKIRMISH);
+    EXPECT_EQ(text.mapStrings, std::vector<std::string>{"Maps\\Test\\map.str"});
+    harness.logic.reset();
+    EXPECT_TRUE(text.mapStrings.empty());
+    TheGameText = nullptr;
+}
+
 TEST_F(GameStartTest, LoadingASaveMakesOnlyTheWallsFromTheMapAndNoStartingUnits)
 {
     skirmish();
