@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Writes the seed corpus of every fuzz target into Fuzz/Corpus/<target>/: the corpus writer's seeds
 # (built in the fuzz build), the sample data's definition files and a compiled shader. Run it after a
-# reader's format changes; the corpus is kept in the repository. Inputs that once crashed a target
-# (regression-*) are kept.
+# reader's format changes; the corpus is kept in the repository. The writer overwrites its own files;
+# every other seed (inputs that once crashed a target, regression-*, and seeds saved from fuzz runs)
+# is kept.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -14,7 +15,6 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DORVANE_FUZZ=ON > /dev/null
 cmake --build "$build" --target FuzzCorpusWriter > /dev/null
 
-find "$corpus" -type f ! -name 'regression-*' -delete 2>/dev/null || true
 ASAN_OPTIONS=detect_leaks=0 "$build/Fuzz/CorpusWriter/FuzzCorpusWriter" "$corpus"
 
 # The definition files of the sample data, for the definition reader with the engine's block table
