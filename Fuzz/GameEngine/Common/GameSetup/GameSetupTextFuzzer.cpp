@@ -25,7 +25,7 @@ struct World {
     World()
     {
         for (const char* color : {"Gold", "Red", "Blue"})
-            multiplayer.findOrAddColor(color);
+            multiplayer.newColorDefinition()->tooltipName = color;
         installPlayerTemplateQuery(&templates);
     }
     MultiplayerSettings multiplayer;
