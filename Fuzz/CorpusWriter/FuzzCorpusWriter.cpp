@@ -347,6 +347,8 @@ void setupTexts()
 
 // LogicAndCacheSeeds.cpp
 void writeLogicAndCacheSeeds(const std::filesystem::path& root);
+// LoadSeeds.cpp
+void writeLoadSeeds(const std::filesystem::path& root);
 
 int main(int argc, char** argv)
 {
@@ -366,5 +368,6 @@ int main(int argc, char** argv)
     networkAndSettingsSeeds(seed);
     setupTexts();
     writeLogicAndCacheSeeds(corpusRoot);
+    writeLoadSeeds(corpusRoot);
     return 0;
 }

@@ -6,9 +6,9 @@
 // The first input byte chooses: even, the bytes follow a valid header of the 4 x 4 grid (so the
 // fuzzer reaches the cells, the undo queue and the order lists at once); odd, the bytes are the
 // whole block. The same bytes are then read as a ghost manager and as a ghost.
+#include "Fuzz/Support/FlatGround.h"
 #include "GameEngine/Common/Singletons.h"
 #include "GameEngine/Common/System/ErrorCodes.h"
-#include "GameEngine/GameLogic/Map/TerrainLogic.h"
 #include "GameEngine/GameLogic/Object/CellPartitionManager.h"
 #include "GameEngine/GameLogic/Object/GhostObject.h"
 #include "GameEngine/Settings/Xfer.h"
@@ -18,20 +18,6 @@
 #include <vector>
 
 namespace {
-
-class FlatGround : public TerrainLogic {
-public:
-    float getGroundHeight(float, float) const override { return 0.0f; }
-    float getLayerHeight(float, float, int32_t) const override { return 0.0f; }
-    bool isUnderwater(float, float, float*, float*) const override { return false; }
-    Region2D getActiveBoundary() const override { return {{0.0f, 0.0f}, {40.0f, 40.0f}}; }
-    const std::vector<const PolygonTrigger*>& getPolygonTriggers() const override { return m_triggers; }
-    void update() override {}
-    void reset() override {}
-
-private:
-    std::vector<const PolygonTrigger*> m_triggers;
-};
 
 // A transfer without file or blocks whose snapshots run their own xfer.
 class PlainXfer : public Xfer {
@@ -93,7 +79,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     if (size == 0)
         return 0;
-    FlatGround ground;
+    Fuzz::FlatGround ground;
     TerrainLogic* previousTerrain = TheTerrainLogic;
     TheTerrainLogic = &ground;
     std::vector<std::uint8_t> block;
