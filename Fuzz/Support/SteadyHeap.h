@@ -16,9 +16,10 @@ inline void beginSteadyInput()
     useScratchEngineLog();
 }
 
-// At the end of an input that ran the logic test harness, after its logic was reset: the requests
-// queued for the client are carried out and every record of the fakes is emptied.
-inline void endSteadyLogicInput(Tests::LogicTestHarness& harness)
+// At the end of an input that ran the logic test harness and kept its objects: the requests queued
+// for the client are carried out and every record of the fakes but the partition's objects is
+// emptied.
+inline void endSteadyLogicInputKeepingObjects(Tests::LogicTestHarness& harness)
 {
     harness.queue.flush();
     harness.client.destroyed.clear();
@@ -30,12 +31,18 @@ inline void endSteadyLogicInput(Tests::LogicTestHarness& harness)
     harness.partition.removed.clear();
     harness.partition.areaCalls.clear();
     harness.partition.lineOfSightAsked.clear();
-    harness.partition.records.clear(); // the reset logic has no objects left
     harness.scripts.destroyed.clear();
     for (int32_t i = 0; i < Tests::FakePlayerList::PLAYER_COUNT; ++i)
         harness.players.player(i).memberLog.clear();
     Tests::LogicTestHarness::trace().clear();
     Tests::logicCalls().clear();
+}
+
+// The same after its logic was reset.
+inline void endSteadyLogicInput(Tests::LogicTestHarness& harness)
+{
+    endSteadyLogicInputKeepingObjects(harness);
+    harness.partition.records.clear(); // the reset logic has no objects left
 }
 
 } // namespace Fuzz

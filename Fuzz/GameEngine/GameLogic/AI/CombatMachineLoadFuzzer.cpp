@@ -1,11 +1,15 @@
 // The turret's and the attack machine's save blocks: any bytes loaded into the turret of a tank in a
 // fight, or into the machine of its attack, must load or be refused with a save code, a transfer
 // status or an engine error code, never crash or leave a state, a target kind or a turret index
-// out of range. A block that loads runs a few frames of the fight, a checksum and a save.
+// out of range. A block that loads runs a few frames of the fight, a checksum and a save (once
+// only for the state of the unchanged valid block, see Fight below).
 //
 // The first input byte chooses: bit 1 the block (clear: the turret, set: the attack machine); bit 0
 // as Fuzz::withValidPrefix reads it (clear: the next two bytes give how much of a valid block, saved
 // mid-fight, comes before the rest of the input; set: the bytes are the whole block).
+//
+// The fight lives for the whole run (see Fight below): building and running a fight for every input
+// spent nearly all the time in the fuzzer's own bookkeeping of the code each input reached.
 #include "GameEngine/Common/System/ErrorCodes.h"
 #include "GameEngine/GameLogic/AI/AIAttackStates.h"
 #include "GameEngine/GameLogic/AI/TurretAI.h"
@@ -86,6 +90,87 @@ const std::vector<uint8_t>& validBlock(bool attackMachine)
     return blocks[attackMachine ? 1 : 0];
 }
 
+// Loads `bytes` into the tank's turret or attack machine; false when they are refused.
+bool load(Object* tank, bool attackMachine, const std::vector<uint8_t>& bytes)
+{
+    try {
+        SnapshotXfer<ReplayXfer> in(bytes);
+        if (attackMachine) {
+            if (StateMachine* machine = attackMachineOf(tank))
+                machine->xfer(in);
+        } else {
+            turretOf(tank)->xfer(in);
+        }
+        return true;
+    } catch (SaveCode) {
+    } catch (XferStatus) {
+    } catch (ErrorCode) {
+    }
+    return false;
+}
+
+// After a block loaded: a few frames of the fight, a checksum and a save.
+void runLoaded(CombatWorld& world, Object* tank, bool attackMachine)
+{
+    world.h.logic.rebuildSleepyHeap({});
+    for (int i = 0; i < 3; ++i)
+        world.step();
+    SnapshotXfer<RecordingXfer> crc;
+    CombatWorld::ai(tank).crc(crc);
+    saved(tank, attackMachine);
+}
+
+// The fight every input meets, one frame after the order to attack. It lives for the whole run: a
+// refused block touches only the turret or machine it was loaded into, so loading the block saved
+// at the start puts the fight back; a block that loads and runs frames starts the fight over.
+class Fight {
+public:
+    // The valid blocks run here once each, so an input that loads to the very state of one of them
+    // (the whole block with bytes after it, say: nearly half of all inputs) need not run again.
+    Fight()
+    {
+        start();
+        for (bool attackMachine : {false, true}) {
+            if (load(m_tank, attackMachine, validBlock(attackMachine))) {
+                runLoaded(*m_world, m_tank, attackMachine);
+                restart();
+            }
+        }
+    }
+
+    Object* tank() const { return m_tank; }
+
+    // After an input that ran no frames: the turret or machine as it was, or a new fight when its
+    // saved block does not come back the same.
+    void restore(bool attackMachine)
+    {
+        const std::vector<uint8_t>& block = m_blocks[attackMachine ? 1 : 0];
+        if (!load(m_tank, attackMachine, block) || saved(m_tank, attackMachine) != block)
+            restart();
+    }
+
+    void restart()
+    {
+        m_world->h.logic.reset();
+        Fuzz::endSteadyLogicInput(m_world->h);
+        start();
+    }
+
+    CombatWorld& world() { return *m_world; }
+
+private:
+    void start()
+    {
+        m_tank = startFight(*m_world);
+        m_world->step();
+        m_blocks = {saved(m_tank, false), saved(m_tank, true)};
+    }
+
+    std::unique_ptr<CombatWorld> m_world = makeWorld();
+    Object* m_tank = nullptr;
+    std::array<std::vector<uint8_t>, 2> m_blocks;
+};
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -96,32 +181,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const bool attackMachine = (data[0] & 2) != 0;
     const std::vector<uint8_t> bytes = Fuzz::withValidPrefix(data, size, validBlock(attackMachine));
 
-    static std::unique_ptr<CombatWorld> world = makeWorld();
-    Object* tank = startFight(*world);
-    world->step();
-    bool loaded = false;
-    try {
-        SnapshotXfer<ReplayXfer> in(bytes);
-        if (attackMachine) {
-            if (StateMachine* machine = attackMachineOf(tank))
-                machine->xfer(in);
-        } else {
-            turretOf(tank)->xfer(in);
-        }
-        loaded = true;
-    } catch (SaveCode) {
-    } catch (XferStatus) {
-    } catch (ErrorCode) {
+    static Fight fight;
+    Object* tank = fight.tank();
+    if (load(tank, attackMachine, bytes) && saved(tank, attackMachine) != validBlock(attackMachine)) {
+        runLoaded(fight.world(), tank, attackMachine);
+        fight.restart();
+    } else {
+        fight.restore(attackMachine);
     }
-    if (loaded) {
-        world->h.logic.rebuildSleepyHeap({});
-        for (int i = 0; i < 3; ++i)
-            world->step();
-        SnapshotXfer<RecordingXfer> crc;
-        CombatWorld::ai(tank).crc(crc);
-        saved(tank, attackMachine);
-    }
-    world->h.logic.reset();
-    Fuzz::endSteadyLogicInput(world->h);
+    Fuzz::endSteadyLogicInputKeepingObjects(fight.world().h);
     return 0;
 }
