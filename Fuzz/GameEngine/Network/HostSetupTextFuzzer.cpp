@@ -1,6 +1,7 @@
 // Setup texts received from a lobby host: applying one never crashes; a refused text changes neither
 // the login and computer names nor the last-heard times of the slots (only the parser touches the
 // record), and an accepted one marks every seated human heard of.
+#include "Fuzz/Support/FuzzCheck.h"
 #include "GameEngine/Network/Lobby/LANGameInfo.h"
 #include "Tests/Support/FakeGameLobby.h"
 
@@ -10,11 +11,7 @@
 
 namespace {
 
-void check(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
+using Fuzz::check;
 
 constexpr uint32_t NOW = 12345;
 

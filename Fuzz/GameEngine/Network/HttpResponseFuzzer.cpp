@@ -1,6 +1,7 @@
 // Router answers and URLs from device descriptions: the HTTP answer parser, the URL parser and the
 // resolution of a reference (the text after the first line feed) against a base (the first line)
 // never crash or read past the text, and what they accept keeps their rules.
+#include "Fuzz/Support/FuzzCheck.h"
 #include "GameEngine/Network/PortMapper/HttpClient.h"
 
 #include <cstdint>
@@ -10,11 +11,7 @@
 
 namespace {
 
-void check(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
+using Fuzz::check;
 
 void checkUrl(const HttpUrl& url)
 {

@@ -1,20 +1,13 @@
 // Invite texts typed or pasted by the player: reading never crashes, a refused text leaves the record
 // untouched, and an accepted one is written back and read again to the same record.
+#include "Fuzz/Support/FuzzCheck.h"
 #include "GameEngine/Network/Lobby/InviteText.h"
 
 #include <cstdint>
 #include <cstdlib>
 #include <string_view>
 
-namespace {
-
-void check(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
-
-} // namespace
+using Fuzz::check;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
 {

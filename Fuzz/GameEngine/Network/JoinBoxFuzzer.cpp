@@ -1,6 +1,7 @@
 // Join boxes from the network into openJoinBox, from a sender key the input may choose (low-order
 // keys included). A box that opens gives length - 16 bytes; a refused box of a usable length leaves
 // the output empty. The input sealed as a request must open back to itself.
+#include "Fuzz/Support/FuzzCheck.h"
 #include "GameEngine/Network/KeyDerivation.h"
 #include "Platform/Monocypher/Monocypher.h"
 
@@ -11,11 +12,7 @@
 
 namespace {
 
-void check(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
+using Fuzz::check;
 
 KeyPair fixedPair(uint8_t seed)
 {

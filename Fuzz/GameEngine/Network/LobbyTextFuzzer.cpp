@@ -1,5 +1,6 @@
 // Texts received in lobby messages: decoding never crashes, yields no control characters and no
 // unpaired surrogates, and what it yields encodes to valid UTF-8 that decodes to the same text.
+#include "Fuzz/Support/FuzzCheck.h"
 #include "GameEngine/Network/Lobby/LobbyText.h"
 #include "Platform/Os/PathEncoding.h"
 
@@ -8,15 +9,7 @@
 #include <string>
 #include <string_view>
 
-namespace {
-
-void check(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
-
-} // namespace
+using Fuzz::check;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
 {

@@ -1,19 +1,12 @@
 // Datagrams from the gateway's NAT-PMP port: the answer parser never crashes or reads past the
 // datagram, and what it accepts is an answer opcode with only the fields its length carries.
+#include "Fuzz/Support/FuzzCheck.h"
 #include "GameEngine/Network/PortMapper/NatPmp.h"
 
 #include <cstdint>
 #include <cstdlib>
 
-namespace {
-
-void check(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
-
-} // namespace
+using Fuzz::check;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
 {

@@ -1,5 +1,6 @@
 // Typed and received address text: the parsers never crash, and a parsed address formats and parses
 // back to the same address.
+#include "Fuzz/Support/FuzzCheck.h"
 #include "GameEngine/Network/NetAddress.h"
 
 #include <cstdint>
@@ -9,11 +10,7 @@
 
 namespace {
 
-void check(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
+using Fuzz::check;
 
 void checkRoundTrip(const NetAddress& address)
 {

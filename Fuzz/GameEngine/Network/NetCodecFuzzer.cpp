@@ -1,5 +1,6 @@
 // Received rendezvous, lobby and relay bytes and decrypted join records: an accepted input encodes
 // back to exactly the same bytes, and a refused one leaves the caller's record as it was.
+#include "Fuzz/Support/FuzzCheck.h"
 #include "GameEngine/Network/RendezvousCodec.h"
 
 #include <cstdint>
@@ -8,11 +9,7 @@
 
 namespace {
 
-void check(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
+using Fuzz::check;
 
 bool sameBytes(const uint8_t* a, std::size_t aSize, const uint8_t* b, std::size_t bSize)
 {

@@ -3,6 +3,7 @@
 // byte, so both the refusals and the accepting path are reached. Every refusal must leave the window
 // and highestReceived as they were and move exactly one statistic (none when quiet); an acceptance
 // must return the payload length and count once.
+#include "Fuzz/Support/FuzzCheck.h"
 #include "GameEngine/Network/PacketSession.h"
 
 #include <cstdint>
@@ -19,11 +20,7 @@ uint64_t readU64(const uint8_t* bytes)
     return value;
 }
 
-void check(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
+using Fuzz::check;
 
 } // namespace
 

@@ -3,6 +3,7 @@
 // and may first be sealed by the keyed peer (then altered in one byte) so the opening paths are
 // reached. The tables stay in bounds, and a session's replay state moves only when it opened a
 // datagram.
+#include "Fuzz/Support/FuzzCheck.h"
 #include "GameEngine/Network/PeerAddressBook.h"
 #include "GameEngine/Network/Transport.h"
 #include "Tests/Support/FakeClock.h"
@@ -16,11 +17,7 @@
 
 namespace {
 
-void check(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
+using Fuzz::check;
 
 constexpr uint32_t PeerA = 0x7F000002, PeerB = 0x7F000003, Relay = 0x7F000009;
 
