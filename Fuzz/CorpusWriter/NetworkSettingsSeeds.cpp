@@ -1,4 +1,5 @@
 #include "Fuzz/CorpusWriter/NetworkSettingsSeeds.h"
+#include "Fuzz/Support/FixedKeyPair.h"
 
 #include "GameEngine/Network/KeyDerivation.h"
 #include "GameEngine/Network/LegacyDatagram.h"
@@ -38,16 +39,6 @@ void sealedFuzzerKeys(uint8_t keys[64])
 {
     for (int i = 0; i < 64; ++i)
         keys[i] = uint8_t(i * 37 + 11);
-}
-
-// The key pairs JoinBoxFuzzer uses for the host (1) and the joiner (2).
-KeyPair joinFuzzerPair(uint8_t seed)
-{
-    KeyPair pair;
-    for (int i = 0; i < 32; ++i)
-        pair.secretKey[i] = uint8_t(seed + i * 29);
-    crypto_x25519_public_key(pair.publicKey, pair.secretKey);
-    return pair;
 }
 
 std::vector<std::string> rendezvousMessages()
@@ -169,7 +160,7 @@ void codecSeeds(const SeedWriter& seed)
 void joinBoxSeeds(const SeedWriter& seed)
 {
     // flags (bit 0: a sender key follows), nonce (8), [sender key (32)], box
-    const KeyPair host = joinFuzzerPair(1), joiner = joinFuzzerPair(2);
+    const KeyPair host = Fuzz::fixedKeyPair(1), joiner = Fuzz::fixedKeyPair(2);
     const uint8_t nonce[JoinBoxNonceBytes] = {1, 2, 3, 4, 5, 6, 7, 8};
     JoinRecord record;
     record.programCrc = 0x12345678;

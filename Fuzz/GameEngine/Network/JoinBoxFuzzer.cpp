@@ -1,6 +1,7 @@
 // Join boxes from the network into openJoinBox, from a sender key the input may choose (low-order
 // keys included). A box that opens gives length - 16 bytes; a refused box of a usable length leaves
 // the output empty. The input sealed as a request must open back to itself.
+#include "Fuzz/Support/FixedKeyPair.h"
 #include "Fuzz/Support/FuzzCheck.h"
 #include "GameEngine/Network/KeyDerivation.h"
 #include "Platform/Monocypher/Monocypher.h"
@@ -10,24 +11,11 @@
 #include <cstring>
 #include <vector>
 
-namespace {
-
 using Fuzz::check;
-
-KeyPair fixedPair(uint8_t seed)
-{
-    KeyPair pair;
-    for (int i = 0; i < 32; ++i)
-        pair.secretKey[i] = uint8_t(seed + i * 29);
-    crypto_x25519_public_key(pair.publicKey, pair.secretKey);
-    return pair;
-}
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
 {
-    static const KeyPair host = fixedPair(1), joiner = fixedPair(2);
+    static const KeyPair host = Fuzz::fixedKeyPair(1), joiner = Fuzz::fixedKeyPair(2);
     if (size < 1 + JoinBoxNonceBytes)
         return 0;
     const bool ownSenderKey = (data[0] & 1) != 0 && size >= 1 + JoinBoxNonceBytes + 32;
