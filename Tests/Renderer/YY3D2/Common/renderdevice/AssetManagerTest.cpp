@@ -136,16 +136,30 @@ TEST_F(AssetManagerTest, RejectedChunksLeaveNoPrototypeAndTheLoadGoesOn)
   EXPECT_TRUE(Log_Has_Line_With({"\"Second.y3d\" chunk 1 (id 0x750)", "damaged record"}));
 }
 
-TEST_F(AssetManagerTest, CreationStopsAtThirtyTwoNestedLevels)
+TEST_F(AssetManagerTest, DeepAndWideCreationChainsAreBounded)
 {
-  // P0 creates P1, which creates P2, ... P39: all distinct, so only the depth limit stops them.
-  for (int i = 0; i < 40; ++i) {
-    const std::string next = "P" + std::to_string(i + 1);
-    manager.Add_Prototype(new ScriptedPrototype("P" + std::to_string(i), [next] { Create_Times(next, 1); }));
+  // <prefix>0 creates `copies` of <prefix>1, each of which creates `copies` of <prefix>2, and so on:
+  // all distinct prototypes, so only the depth limit stops the deep chain and only the creation
+  // budget stops the wide one (about 350,000 objects unbounded).
+  struct Case {
+    const char* prefix;
+    int levels;
+    int copies;
+    int creations;
+  } const cases[] = {{"P", 40, 1, YY3DAssetManager::MAX_CREATION_DEPTH}, {"L", 10, 4, YY3DAssetManager::CREATION_BUDGET}};
+  for (const Case& test : cases) {
+    for (int i = 0; i < test.levels; ++i) {
+      const std::string next = test.prefix + std::to_string(i + 1);
+      const int copies = test.copies;
+      manager.Add_Prototype(
+          new ScriptedPrototype(test.prefix + std::to_string(i), [next, copies] { Create_Times(next, copies); }));
+    }
+    ScriptedPrototype::creations = 0;
+    EXPECT_EQ(Created((test.prefix + std::string("0")).c_str()), test.prefix + std::string("0"));
+    EXPECT_EQ(ScriptedPrototype::creations, test.creations) << test.prefix;
   }
-  ScriptedPrototype::creations = 0;
-  EXPECT_EQ(Created("P0"), "P0");
-  EXPECT_EQ(ScriptedPrototype::creations, YY3DAssetManager::MAX_CREATION_DEPTH);
+  // The next top-level creation has a budget of its own.
+  EXPECT_EQ(Created("L9"), "L9");
 }
 
 TEST_F(AssetManagerTest, APrototypeOnItsOwnCreationChainIsRefused)
@@ -156,20 +170,6 @@ TEST_F(AssetManagerTest, APrototypeOnItsOwnCreationChainIsRefused)
   EXPECT_EQ(Created("Loop"), "Loop");
   EXPECT_EQ(inner, 0);
   EXPECT_EQ(ScriptedPrototype::creations, 1);
-}
-
-TEST_F(AssetManagerTest, FanOutStopsAtTheCreationBudget)
-{
-  // L0 creates four L1, each of which creates four L2, ... L9: about 350,000 objects unbounded.
-  for (int i = 0; i < 10; ++i) {
-    const std::string next = "L" + std::to_string(i + 1);
-    manager.Add_Prototype(new ScriptedPrototype("L" + std::to_string(i), [next] { Create_Times(next, 4); }));
-  }
-  ScriptedPrototype::creations = 0;
-  EXPECT_EQ(Created("L0"), "L0");
-  EXPECT_EQ(ScriptedPrototype::creations, YY3DAssetManager::CREATION_BUDGET);
-  // The next top-level creation has a budget of its own.
-  EXPECT_EQ(Created("L9"), "L9");
 }
 
 TEST_F(AssetManagerTest, AFileWhoseLoadAsksForItselfIsNotEnteredAgain)
