@@ -1,6 +1,7 @@
 #include "Renderer/YY3D2/Common/renderdevice/AnimChannel.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 #include "Renderer/BaseLib/ChunkIO.h"
@@ -220,9 +221,9 @@ int32_t TimeCodedMotionChannelClass::Find_Packet(int32_t frame)
 
 bool TimeCodedMotionChannelClass::Segment(float frame, int32_t& packet, float& fraction)
 {
-  const float whole = std::trunc(frame);
-  const int32_t n = whole >= 2147483647.0f ? 0x7FFFFFFF : whole <= -2147483648.0f ? INT32_MIN : int32_t(whole);
-  packet = Find_Packet(n);
+  // The whole frame, truncated toward zero (saturated; NaN reads as frame 0).
+  const int32_t n = frame >= 2147483647.0f ? 0x7FFFFFFF : frame > -2147483648.0f ? int32_t(frame) : INT32_MIN;
+  packet = Find_Packet(frame != frame ? 0 : n);
   if (packet == lastPacket || (data[size_t(packet + packetSize)] & TIME_CODE_FLAG) != 0) return false;
   const uint32_t t0 = Time(packet), t1 = Time(packet + packetSize);
   if (t1 == t0) {
@@ -236,7 +237,7 @@ bool TimeCodedMotionChannelClass::Segment(float frame, int32_t& packet, float& f
 
 void TimeCodedMotionChannelClass::Key_Values(int32_t packet, float* out) const
 {
-  std::memcpy(out, &data[size_t(packet) + 1], size_t(vectorLength) * sizeof(float));
+  for (int32_t i = 0; i < vectorLength; ++i) out[i] = std::bit_cast<float>(data[size_t(packet + 1 + i)]);
 }
 
 void TimeCodedMotionChannelClass::Get_Vector(float frame, float* out)
@@ -247,15 +248,13 @@ void TimeCodedMotionChannelClass::Get_Vector(float frame, float* out)
   }
   int32_t packet;
   float t = 0.0f;
-  const bool blend = Segment(frame, packet, t);
-  float a[4], b[4];
-  Key_Values(packet, a);
-  if (!blend) {
-    std::copy_n(a, vectorLength, out);
-    return;
+  if (!Segment(frame, packet, t)) return Key_Values(packet, out);
+  const uint32_t* a = &data[size_t(packet) + 1];
+  const uint32_t* b = a + packetSize;
+  for (int32_t i = 0; i < vectorLength; ++i) {
+    const float from = std::bit_cast<float>(a[i]);
+    out[i] = from + t * (std::bit_cast<float>(b[i]) - from);
   }
-  Key_Values(packet + packetSize, b);
-  for (int32_t i = 0; i < vectorLength; ++i) out[i] = a[i] + t * (b[i] - a[i]);
 }
 
 Quaternion TimeCodedMotionChannelClass::Get_Quaternion(float frame)

@@ -207,6 +207,14 @@ bool YY3DAssetManager::Load_Asset_File(FileClass& file)
   const std::string fileName = file.File_Name() != nullptr ? file.File_Name() : "";
   ChunkReaderClass reader(&file);
   for (int32_t index = 0; reader.Next_Chunk(); ++index) {
+    // Loaders size their records by the chunk: one that claims more than the file holds is
+    // damaged, and so is everything after it.
+    const int fileLeft = file.Size() - file.Tell();
+    if (fileLeft < 0 || reader.Chunk_Size() > uint32_t(fileLeft)) {
+      Log_Rejected_Chunk(LogLevel::Debug, fileName.c_str(), index, reader.Chunk_Id(), "",
+                         "claims more bytes than the file holds; the rest of the file is skipped");
+      break;
+    }
     StoreRejection why;
     switch (reader.Chunk_Id()) {
     case CHUNK_HIERARCHY:
