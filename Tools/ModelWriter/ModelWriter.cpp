@@ -37,6 +37,23 @@ void Put_F32(std::string& out, float value)
   Put_U32(out, bits);
 }
 
+// The 8-byte start of a compressed channel record: a count, the pivot and two bytes.
+std::string Compressed_Channel_Start(uint32_t count, uint16_t pivot, uint8_t byte6, uint8_t byte7)
+{
+  std::string start;
+  Put_U32(start, count);
+  Put_U16(start, pivot);
+  Put_U8(start, byte6);
+  Put_U8(start, byte7);
+  return start;
+}
+
+// `length` floats of `values`, zero-padded.
+void Put_Floats(std::string& out, const std::vector<float>& values, size_t length)
+{
+  for (size_t i = 0; i < length; ++i) Put_F32(out, i < values.size() ? values[i] : 0.0f);
+}
+
 // The step sizes of the adaptive-delta filter bytes (as the reader computes them).
 float Filter_Step(uint8_t filter)
 {
@@ -107,27 +124,19 @@ ChunkNode Raw_Animation_Chunk(const RawAnimationDef& animation)
 
 std::string Time_Coded_Channel_Record(const TimeCodedChannelDef& channel)
 {
-  std::string record;
-  Put_U32(record, uint32_t(channel.Keys.size()));
-  Put_U16(record, channel.Pivot);
-  Put_U8(record, channel.Length);
-  Put_U8(record, channel.Type);
+  std::string record = Compressed_Channel_Start(uint32_t(channel.Keys.size()), channel.Pivot, channel.Length, channel.Type);
   for (const TimeCodedKeyDef& key : channel.Keys) {
     Put_U32(record, key.TimeCode);
-    for (size_t i = 0; i < channel.Length; ++i) Put_F32(record, i < key.Values.size() ? key.Values[i] : 0.0f);
+    Put_Floats(record, key.Values, channel.Length);
   }
   return record;
 }
 
 std::string Adaptive_Delta_Channel_Record(const AdaptiveDeltaChannelDef& channel)
 {
-  std::string record;
-  Put_U32(record, channel.Frames);
-  Put_U16(record, channel.Pivot);
-  Put_U8(record, channel.Length);
-  Put_U8(record, channel.Type);
+  std::string record = Compressed_Channel_Start(channel.Frames, channel.Pivot, channel.Length, channel.Type);
   Put_F32(record, channel.Scale);
-  for (size_t i = 0; i < channel.Length; ++i) Put_F32(record, i < channel.Initial.size() ? channel.Initial[i] : 0.0f);
+  Put_Floats(record, channel.Initial, channel.Length);
   record += channel.Packets;
   // Readers count the record in whole words.
   record.resize((record.size() + 3) / 4 * 4, '\0');
@@ -136,11 +145,7 @@ std::string Adaptive_Delta_Channel_Record(const AdaptiveDeltaChannelDef& channel
 
 std::string Time_Coded_Bit_Channel_Record(const TimeCodedBitChannelDef& channel)
 {
-  std::string record;
-  Put_U32(record, uint32_t(channel.Codes.size()));
-  Put_U16(record, channel.Pivot);
-  Put_U8(record, channel.Type);
-  Put_U8(record, channel.Default);
+  std::string record = Compressed_Channel_Start(uint32_t(channel.Codes.size()), channel.Pivot, channel.Type, channel.Default);
   for (uint32_t code : channel.Codes) Put_U32(record, code);
   return record;
 }

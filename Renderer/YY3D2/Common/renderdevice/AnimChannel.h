@@ -60,8 +60,20 @@ bool Is_Valid_Motion_Channel(int32_t type, int32_t vectorLength);
 // over a quarter turn. Filled on first use.
 const float* Adaptive_Delta_Filter_Table();
 
+// What every channel starts with: the pivot it moves and its type. Each kind comes from a pool of
+// its own.
+class AnimChannelClass : public Y3DMPO {
+public:
+  int32_t Get_Pivot() const { return pivot; }
+  int32_t Get_Type() const { return type; }
+
+protected:
+  int32_t pivot = -1;
+  int32_t type = 0;
+};
+
 // One vector per frame over first..last.
-class MotionChannelClass : public Y3DMPO {
+class MotionChannelClass : public AnimChannelClass {
   MEMORY_POOL_GLUE(MotionChannelClass)
 public:
   bool Load(ChunkReaderClass& reader);
@@ -69,8 +81,6 @@ public:
   // any other channel writes 0 to out[0] only.
   void Get_Vector(int32_t frame, float* out) const;
 
-  int32_t Get_Pivot() const { return pivot; }
-  int32_t Get_Type() const { return type; }
   int32_t Get_Vector_Length() const { return vectorLength; }
   int32_t Get_First_Frame() const { return firstFrame; }
   int32_t Get_Last_Frame() const { return lastFrame; }
@@ -78,8 +88,6 @@ public:
 private:
   void Free();
 
-  int32_t pivot = -1;
-  int32_t type = 0;
   int32_t vectorLength = 0;
   std::vector<float> data;
   int32_t firstFrame = -1;
@@ -87,15 +95,13 @@ private:
 };
 
 // One bit per frame over first..last, with a default for the frames outside.
-class BitChannelClass : public Y3DMPO {
+class BitChannelClass : public AnimChannelClass {
   MEMORY_POOL_GLUE(BitChannelClass)
 public:
   bool Load(ChunkReaderClass& reader);
   // Outside first..last: whether the default value is 1.
   bool Get_Bit(int32_t frame) const;
 
-  int32_t Get_Pivot() const { return pivot; }
-  int32_t Get_Type() const { return type; }
   int32_t Get_First_Frame() const { return firstFrame; }
   int32_t Get_Last_Frame() const { return lastFrame; }
   int32_t Get_Default_Value() const { return defaultValue; }
@@ -103,8 +109,6 @@ public:
 private:
   void Free();
 
-  int32_t pivot = -1;
-  int32_t type = 0;
   int32_t defaultValue = 0;
   int32_t firstFrame = -1;
   int32_t lastFrame = -1;
@@ -113,7 +117,7 @@ private:
 
 // Keys {time code; vector} at chosen frames, interpolated between (a step key holds the previous
 // value until its own frame).
-class TimeCodedMotionChannelClass : public Y3DMPO {
+class TimeCodedMotionChannelClass : public AnimChannelClass {
   MEMORY_POOL_GLUE(TimeCodedMotionChannelClass)
 public:
   bool Load(ChunkReaderClass& reader);
@@ -122,8 +126,6 @@ public:
   void Get_Vector(float frame, float* out);
   Quaternion Get_Quaternion(float frame);
 
-  int32_t Get_Pivot() const { return pivot; }
-  int32_t Get_Type() const { return type; }
   int32_t Get_Vector_Length() const { return vectorLength; }
   int32_t Get_Key_Count() const { return keyCount; }
 
@@ -137,8 +139,6 @@ private:
   bool Segment(float frame, int32_t& packet, float& fraction);
   void Key_Values(int32_t packet, float* out) const;
 
-  int32_t pivot = -1;
-  int32_t type = 0;
   int32_t vectorLength = 0;
   int32_t packetSize = 0;
   int32_t keyCount = 0;
@@ -150,7 +150,7 @@ private:
 // Values from an initial vector and 4-bit deltas: for every block of 16 frames and every component
 // one 9-byte packet (a step size from the filter table, then sixteen signed nibbles). The values of
 // the last two decoded frames are kept, so playing forward decodes one delta per frame.
-class AdaptiveDeltaMotionChannelClass : public Y3DMPO {
+class AdaptiveDeltaMotionChannelClass : public AnimChannelClass {
   MEMORY_POOL_GLUE(AdaptiveDeltaMotionChannelClass)
 public:
   AdaptiveDeltaMotionChannelClass();
@@ -163,8 +163,6 @@ public:
   // channel does not have.
   float Decode_Value(uint32_t frame, int32_t component);
 
-  int32_t Get_Pivot() const { return pivot; }
-  int32_t Get_Type() const { return type; }
   int32_t Get_Vector_Length() const { return vectorLength; }
   uint32_t Get_Frame_Count() const { return frameCount; }
 
@@ -176,8 +174,6 @@ private:
   // The whole frame below `frame` (within the channel) and the fraction past it.
   uint32_t Whole_Frame(float frame, float& fraction) const;
 
-  int32_t pivot = -1;
-  int32_t type = 0;
   int32_t vectorLength = 0;
   uint32_t frameCount = 0;
   float scale = 0.0f;
@@ -188,22 +184,18 @@ private:
 };
 
 // Bit changes at chosen frames: each time code's bit 31 is the bit from its frame on.
-class TimeCodedBitChannelClass : public Y3DMPO {
+class TimeCodedBitChannelClass : public AnimChannelClass {
   MEMORY_POOL_GLUE(TimeCodedBitChannelClass)
 public:
   bool Load(ChunkReaderClass& reader);
   // A negative frame reads as frame 0; before the first code the first code's bit holds.
   uint32_t Get_Bit(int32_t frame);
 
-  int32_t Get_Pivot() const { return pivot; }
-  int32_t Get_Type() const { return type; }
   int32_t Get_Default_Value() const { return defaultValue; }
 
 private:
   void Free();
 
-  int32_t pivot = -1;
-  int32_t type = 0;
   int32_t defaultValue = 0;
   int32_t codeCount = 0;
   int32_t cachedIndex = 0;

@@ -28,8 +28,6 @@ constexpr uint32_t CHUNK_MORPH_PIVOT_CHANNELS = 0x2C5;
 constexpr uint32_t ANIMATION_HEADER_SIZE = 44;
 constexpr uint32_t MORPH_HEADER_SIZE = 48;
 constexpr uint32_t MORPH_POSE_NAME_MAX = 33;
-// Raw channels of files below this version count pivots without the root the tree makes up.
-constexpr uint32_t VERSION_WITH_ROOT = 0x30000;
 
 // Deletes a pooled channel that has not found its slot.
 template <typename Channel> struct ChannelDeleter {
@@ -37,21 +35,30 @@ template <typename Channel> struct ChannelDeleter {
 };
 template <typename Channel> using ChannelPointer = std::unique_ptr<Channel, ChannelDeleter<Channel>>;
 
-// Enters the first sub-chunk and reads its header record; false unless it has the id and size.
-bool Read_Header(ChunkReaderClass& reader, uint32_t id, uint8_t* header, uint32_t size)
+// Loads one channel of the kind from the open chunk; null when its record is refused.
+template <typename Channel> ChannelPointer<Channel> Load_Channel(ChunkReaderClass& reader)
 {
-  if (!reader.Next_Chunk()) return false;
-  const bool read = reader.Chunk_Id() == id && anim_record::Read(reader, header, size);
-  reader.Leave_Chunk();
-  return read;
+  ChannelPointer<Channel> channel(new Channel);
+  if (!channel->Load(reader)) channel.reset();
+  return channel;
 }
 
-// The pivot count of the named tree (through the asset manager, which may load its file), or -1.
-int32_t Tree_Pivot_Count(const char* hierarchy)
+// Puts the channel into its slot, deleting the one there before.
+template <typename Channel> void Replace(Channel*& slot, ChannelPointer<Channel>& channel)
 {
-  if (TheAssetManager == nullptr) return -1;
-  const HTreeClass* tree = TheAssetManager->Get_HTree(hierarchy);
-  return tree != nullptr ? tree->Num_Pivots() : -1;
+  delete slot;
+  slot = channel.release();
+}
+
+// Walks the sub-chunks after the header: `load(id)` reads each; false as soon as one fails.
+template <typename Load> bool Load_Sub_Chunks(ChunkReaderClass& reader, Load&& load)
+{
+  while (reader.Next_Chunk()) {
+    const bool loaded = load(reader.Chunk_Id());
+    reader.Leave_Chunk();
+    if (!loaded) return false;
+  }
+  return true;
 }
 
 // A 16-byte name field with its last byte forced to 0.
@@ -66,6 +73,22 @@ void Copy_Name(char* out, const uint8_t* field)
 void HAnimClass::Set_Full_Name(const char* hierarchy, const char* animation)
 {
   std::snprintf(name, sizeof name, "%.15s.%.15s", hierarchy, animation);
+}
+
+int32_t HAnimClass::Read_Header(ChunkReaderClass& reader, uint32_t id, uint8_t* header, uint32_t size,
+                                char* animationName)
+{
+  if (!reader.Next_Chunk()) return -1;
+  const bool read = reader.Chunk_Id() == id && anim_record::Read(reader, header, size);
+  reader.Leave_Chunk();
+  if (!read) return -1;
+  Copy_Name(animationName, header + 4);
+  Copy_Name(hierarchyName, header + 20);
+  Set_Full_Name(hierarchyName, animationName);
+  // The asset manager may load the tree's file.
+  const HTreeClass* tree = TheAssetManager != nullptr ? TheAssetManager->Get_HTree(hierarchyName) : nullptr;
+  if (tree == nullptr || anim_record::U32(header + 36) > MAX_FRAMES) return -1;
+  return tree->Num_Pivots();
 }
 
 // ---- raw ----
@@ -84,48 +107,35 @@ void HRawAnimClass::Free_Node_Motion()
 int32_t HRawAnimClass::Load(ChunkReaderClass& reader)
 {
   Free_Node_Motion();
-  uint8_t header[ANIMATION_HEADER_SIZE];
-  if (!Read_Header(reader, CHUNK_RAW_HEADER, header, sizeof header)) return 1;
+  uint8_t header[ANIMATION_HEADER_SIZE] = {};
   char animationName[HIERARCHY_NAME_SIZE];
-  Copy_Name(animationName, header + 4);
-  Copy_Name(hierarchyName, header + 20);
-  Set_Full_Name(hierarchyName, animationName);
-  const int32_t pivots = Tree_Pivot_Count(hierarchyName);
-  const uint32_t frames = anim_record::U32(header + 36);
-  if (pivots < 0 || frames > MAX_FRAMES) return 1;
+  const int32_t pivots = Read_Header(reader, CHUNK_RAW_HEADER, header, sizeof header, animationName);
+  if (pivots < 0) return 1;
   pivotCount = pivots;
-  frameCount = int32_t(frames);
+  frameCount = int32_t(anim_record::U32(header + 36));
   frameRate = float(anim_record::U32(header + 40));
-  const bool shiftPivots = anim_record::U32(header) < VERSION_WITH_ROOT;
+  // Files of older versions count pivots without the root their tree makes up.
+  const int32_t shift = anim_record::U32(header) < HTreeClass::VERSION_WITH_ROOT ? 1 : 0;
   nodeMotion.assign(size_t(pivotCount), NodeMotion());
-  while (reader.Next_Chunk()) {
-    const uint32_t id = reader.Chunk_Id();
-    bool loaded = true;
+  const bool loaded = Load_Sub_Chunks(reader, [&](uint32_t id) {
     if (id == CHUNK_MOTION_CHANNEL) {
-      ChannelPointer<MotionChannelClass> channel(new MotionChannelClass);
-      loaded = channel->Load(reader);
-      const int32_t pivot = channel->Get_Pivot() + (shiftPivots ? 1 : 0);
-      const int32_t type = channel->Get_Type();
-      if (loaded && pivot < pivotCount && type <= ANIM_CHANNEL_Q) {
-        MotionChannelClass*& slot = nodeMotion[size_t(pivot)].Motion[type];
-        delete slot;
-        slot = channel.release();
-      }
+      auto channel = Load_Channel<MotionChannelClass>(reader);
+      if (channel == nullptr) return false;
+      const int32_t pivot = channel->Get_Pivot() + shift;
+      if (pivot < pivotCount && channel->Get_Type() <= ANIM_CHANNEL_Q)
+        Replace(nodeMotion[size_t(pivot)].Motion[channel->Get_Type()], channel);
     } else if (id == CHUNK_BIT_CHANNEL) {
-      ChannelPointer<BitChannelClass> channel(new BitChannelClass);
-      loaded = channel->Load(reader);
-      const int32_t pivot = channel->Get_Pivot() + (shiftPivots ? 1 : 0);
-      if (loaded && pivot < pivotCount && channel->Get_Type() == ANIM_CHANNEL_VISIBILITY) {
-        BitChannelClass*& slot = nodeMotion[size_t(pivot)].Visibility;
-        delete slot;
-        slot = channel.release();
-      }
+      auto channel = Load_Channel<BitChannelClass>(reader);
+      if (channel == nullptr) return false;
+      const int32_t pivot = channel->Get_Pivot() + shift;
+      if (pivot < pivotCount && channel->Get_Type() == ANIM_CHANNEL_VISIBILITY)
+        Replace(nodeMotion[size_t(pivot)].Visibility, channel);
     }
-    reader.Leave_Chunk();
-    if (!loaded) {
-      Free_Node_Motion();
-      return 1;
-    }
+    return true;
+  });
+  if (!loaded) {
+    Free_Node_Motion();
+    return 1;
   }
   return 0;
 }
@@ -251,69 +261,49 @@ int Compressed_Slot(int32_t type)
   return type == ANIM_CHANNEL_Q ? 3 : -1;
 }
 
-// Loads one channel of the kind and hands it to `place` (pivot, type, channel) when it loaded.
-template <typename Channel, typename Place> bool Load_Channel_Into(ChunkReaderClass& reader, Place&& place)
-{
-  ChannelPointer<Channel> channel(new Channel);
-  if (!channel->Load(reader)) return false;
-  place(channel->Get_Pivot(), channel->Get_Type(), channel);
-  return true;
-}
-
 } // namespace
 
 int32_t HCompressedAnimClass::Load(ChunkReaderClass& reader)
 {
   Free_Node_Motion();
-  uint8_t header[ANIMATION_HEADER_SIZE];
-  if (!Read_Header(reader, CHUNK_COMPRESSED_HEADER, header, sizeof header)) return 1;
+  uint8_t header[ANIMATION_HEADER_SIZE] = {};
   char animationName[HIERARCHY_NAME_SIZE];
-  Copy_Name(animationName, header + 4);
-  Copy_Name(hierarchyName, header + 20);
-  Set_Full_Name(hierarchyName, animationName);
-  const int32_t pivots = Tree_Pivot_Count(hierarchyName);
-  const uint32_t frames = anim_record::U32(header + 36);
+  const int32_t pivots = Read_Header(reader, CHUNK_COMPRESSED_HEADER, header, sizeof header, animationName);
   const int32_t storedFlavor = anim_record::U16(header + 42);
-  if (pivots < 0 || frames > MAX_FRAMES || storedFlavor >= FLAVOR_COUNT) return 1;
+  if (pivots < 0 || storedFlavor >= FLAVOR_COUNT) return 1;
   pivotCount = pivots;
-  frameCount = int32_t(frames);
+  frameCount = int32_t(anim_record::U32(header + 36));
   frameRate = float(anim_record::U16(header + 40));
   flavor = storedFlavor;
   nodeMotion.assign(size_t(pivotCount), NodeMotion());
   for (NodeMotion& node : nodeMotion) node.Flavor = flavor;
-  const auto placeMotion = [this](int32_t pivot, int32_t type, auto& channel) {
-    const int slot = Compressed_Slot(type);
-    if (pivot >= pivotCount || slot < 0) return;
-    NodeMotion& node = nodeMotion[size_t(pivot)];
-    auto*& target = [&]() -> auto*& {
-      if constexpr (std::is_same_v<std::decay_t<decltype(*channel)>, TimeCodedMotionChannelClass>) {
-        return node.TimeCoded[slot];
-      } else {
-        return node.AdaptiveDelta[slot];
-      }
-    }();
-    delete target;
-    target = channel.release();
+  // The node motion of a motion channel and its slot there, or null when the pivot or type has
+  // none.
+  int slot = 0;
+  const auto nodeOf = [this, &slot](const auto& channel) -> NodeMotion* {
+    slot = Compressed_Slot(channel->Get_Type());
+    return channel->Get_Pivot() < pivotCount && slot >= 0 ? &nodeMotion[size_t(channel->Get_Pivot())] : nullptr;
   };
-  while (reader.Next_Chunk()) {
-    const uint32_t id = reader.Chunk_Id();
-    bool loaded = true;
-    if (id == CHUNK_COMPRESSED_CHANNEL) {
-      loaded = flavor == TIME_CODED ? Load_Channel_Into<TimeCodedMotionChannelClass>(reader, placeMotion)
-                                    : Load_Channel_Into<AdaptiveDeltaMotionChannelClass>(reader, placeMotion);
+  const bool loaded = Load_Sub_Chunks(reader, [&](uint32_t id) {
+    if (id == CHUNK_COMPRESSED_CHANNEL && flavor == TIME_CODED) {
+      auto channel = Load_Channel<TimeCodedMotionChannelClass>(reader);
+      if (channel == nullptr) return false;
+      if (NodeMotion* node = nodeOf(channel)) Replace(node->TimeCoded[slot], channel);
+    } else if (id == CHUNK_COMPRESSED_CHANNEL) {
+      auto channel = Load_Channel<AdaptiveDeltaMotionChannelClass>(reader);
+      if (channel == nullptr) return false;
+      if (NodeMotion* node = nodeOf(channel)) Replace(node->AdaptiveDelta[slot], channel);
     } else if (id == CHUNK_COMPRESSED_BIT_CHANNEL) {
-      loaded = Load_Channel_Into<TimeCodedBitChannelClass>(reader, [this](int32_t pivot, int32_t type, auto& channel) {
-        if (pivot >= pivotCount || type != ANIM_CHANNEL_VISIBILITY) return;
-        TimeCodedBitChannelClass*& target = nodeMotion[size_t(pivot)].Visibility;
-        delete target;
-        target = channel.release();
-      });
+      auto channel = Load_Channel<TimeCodedBitChannelClass>(reader);
+      if (channel == nullptr) return false;
+      if (channel->Get_Pivot() < pivotCount && channel->Get_Type() == ANIM_CHANNEL_VISIBILITY)
+        Replace(nodeMotion[size_t(channel->Get_Pivot())].Visibility, channel);
     }
-    reader.Leave_Chunk();
-    if (!loaded) {
-      Free_Node_Motion();
-      return 1;
-    }
+    return true;
+  });
+  if (!loaded) {
+    Free_Node_Motion();
+    return 1;
   }
   return 0;
 }
@@ -450,16 +440,11 @@ int32_t HMorphAnimClass::Load(ChunkReaderClass& reader)
 {
   Free_Morph();
   const uint32_t chunkSize = reader.Chunk_Size();
-  uint8_t header[MORPH_HEADER_SIZE];
-  if (!Read_Header(reader, CHUNK_MORPH_HEADER, header, sizeof header)) return 1;
-  Copy_Name(animationName, header + 4);
-  Copy_Name(hierarchyName, header + 20);
-  Set_Full_Name(hierarchyName, animationName);
-  const int32_t pivots = Tree_Pivot_Count(hierarchyName);
-  if (pivots < 0) return 1;
+  uint8_t header[MORPH_HEADER_SIZE] = {};
+  const int32_t pivots = Read_Header(reader, CHUNK_MORPH_HEADER, header, sizeof header, animationName);
   const uint32_t frames = anim_record::U32(header + 36);
   const uint32_t channels = anim_record::U32(header + 44);
-  if (channels == 0 || channels > chunkSize / 24 || frames > MAX_FRAMES) return 1;
+  if (pivots < 0 || channels == 0 || channels > chunkSize / 24) return 1;
   pivotCount = pivots;
   frameCount = int32_t(frames);
   frameRate = anim_record::F32(header + 40);
@@ -468,18 +453,14 @@ int32_t HMorphAnimClass::Load(ChunkReaderClass& reader)
   morphKeys.assign(channels, TimeCodedMorphKeysClass());
   pivotChannels.assign(size_t(pivotCount), 0);
   int32_t channelsRead = 0;
-  bool failed = false;
-  while (!failed && reader.Next_Chunk()) {
-    if (reader.Chunk_Id() == CHUNK_MORPH_CHANNEL) {
-      failed = channelsRead == channelCount || !Load_Channel(reader, channelsRead);
-      ++channelsRead;
-    } else if (reader.Chunk_Id() == CHUNK_MORPH_PIVOT_CHANNELS) {
-      std::vector<uint8_t> map(size_t(pivotCount) * 4);
-      failed = reader.Chunk_Size() < map.size() || !anim_record::Read(reader, map.data(), map.size());
-      for (size_t i = 0; !failed && i < pivotChannels.size(); ++i) pivotChannels[i] = anim_record::U32(&map[i * 4]);
-    }
-    reader.Leave_Chunk();
-  }
+  bool failed = !Load_Sub_Chunks(reader, [&](uint32_t id) {
+    if (id == CHUNK_MORPH_CHANNEL) return channelsRead < channelCount && Load_Morph_Channel(reader, channelsRead++);
+    if (id != CHUNK_MORPH_PIVOT_CHANNELS) return true;
+    std::vector<uint8_t> map(size_t(pivotCount) * 4);
+    if (reader.Chunk_Size() < map.size() || !anim_record::Read(reader, map.data(), map.size())) return false;
+    for (size_t i = 0; i < pivotChannels.size(); ++i) pivotChannels[i] = anim_record::U32(&map[i * 4]);
+    return true;
+  });
   failed = failed || channelsRead != channelCount;
   for (uint32_t channel : pivotChannels) failed = failed || channel >= channels;
   if (failed) {
@@ -489,7 +470,7 @@ int32_t HMorphAnimClass::Load(ChunkReaderClass& reader)
   return 0;
 }
 
-bool HMorphAnimClass::Load_Channel(ChunkReaderClass& reader, int32_t channel)
+bool HMorphAnimClass::Load_Morph_Channel(ChunkReaderClass& reader, int32_t channel)
 {
   if (!reader.Next_Chunk()) return false;
   char poseName[MORPH_POSE_NAME_MAX + 1] = {};
@@ -518,6 +499,7 @@ bool HMorphAnimClass::Load_Channel(ChunkReaderClass& reader, int32_t channel)
 
 HAnimClass* HMorphAnimClass::Morph_Info(int32_t pivot, float frame, float& frameA, float& frameB, float& fraction)
 {
+  frameA = frameB = fraction = 0.0f;
   if (!Valid_Pivot(pivot) || pivotChannels.empty()) return nullptr;
   const uint32_t channel = pivotChannels[size_t(pivot)];
   uint32_t poseA, poseB;
@@ -527,36 +509,37 @@ HAnimClass* HMorphAnimClass::Morph_Info(int32_t pivot, float frame, float& frame
   return poses[channel];
 }
 
-void HMorphAnimClass::Get_Translation(Vector3& out, int32_t pivot, float frame)
+void HMorphAnimClass::Sample(int32_t pivot, float frame, Vector3* translation, Quaternion* orientation)
 {
   float frameA, frameB, w;
   HAnimClass* pose = Morph_Info(pivot, frame, frameA, frameB, w);
-  out = Vector3();
-  if (pose == nullptr) return;
-  Vector3 a, b;
-  pose->Get_Translation(a, pivot, frameA);
-  pose->Get_Translation(b, pivot, frameB);
-  out = a + (b - a) * w;
+  if (translation != nullptr) {
+    Vector3 a, b;
+    if (pose != nullptr) {
+      pose->Get_Translation(a, pivot, frameA);
+      pose->Get_Translation(b, pivot, frameB);
+    }
+    *translation = a + (b - a) * w;
+  }
+  if (orientation != nullptr) {
+    Quaternion a, b;
+    if (pose != nullptr) {
+      pose->Get_Orientation(a, pivot, frameA);
+      pose->Get_Orientation(b, pivot, frameB);
+    }
+    slerpQuaternion(*orientation, a, b, w);
+  }
 }
 
-void HMorphAnimClass::Get_Orientation(Quaternion& out, int32_t pivot, float frame)
-{
-  float frameA, frameB, w;
-  HAnimClass* pose = Morph_Info(pivot, frame, frameA, frameB, w);
-  out = Quaternion();
-  if (pose == nullptr) return;
-  Quaternion a, b;
-  pose->Get_Orientation(a, pivot, frameA);
-  pose->Get_Orientation(b, pivot, frameB);
-  slerpQuaternion(out, a, b, w);
-}
+void HMorphAnimClass::Get_Translation(Vector3& out, int32_t pivot, float frame) { Sample(pivot, frame, &out, nullptr); }
+
+void HMorphAnimClass::Get_Orientation(Quaternion& out, int32_t pivot, float frame) { Sample(pivot, frame, nullptr, &out); }
 
 void HMorphAnimClass::Get_Transform(Matrix3D& out, int32_t pivot, float frame)
 {
   Quaternion q;
   Vector3 translation;
-  Get_Orientation(q, pivot, frame);
-  Get_Translation(translation, pivot, frame);
+  Sample(pivot, frame, &translation, &q);
   out = Matrix3D(Rotation_Of(q), translation);
 }
 

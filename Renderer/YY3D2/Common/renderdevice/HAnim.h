@@ -40,9 +40,9 @@ public:
 
   const char* Get_Key() const override { return name; }
   const char* Get_Name() const { return name; }
-  virtual const char* Get_HName() const = 0;
-  virtual int32_t Get_Num_Frames() const = 0;
-  virtual float Get_Frame_Rate() const = 0;
+  virtual const char* Get_HName() const { return hierarchyName; }
+  virtual int32_t Get_Num_Frames() const { return frameCount; }
+  virtual float Get_Frame_Rate() const { return frameRate; }
   // Seconds: frames / frame rate.
   float Get_Total_Time() const { return float(Get_Num_Frames()) / Get_Frame_Rate(); }
 
@@ -50,7 +50,8 @@ public:
   virtual void Get_Orientation(Quaternion& out, int32_t pivot, float frame) = 0;
   virtual void Get_Transform(Matrix3D& out, int32_t pivot, float frame) = 0;
   virtual bool Get_Visibility(int32_t pivot, float frame) = 0;
-  virtual int32_t Get_Num_Pivots() const = 0;
+  // Taken from the tree at load time.
+  virtual int32_t Get_Num_Pivots() const { return pivotCount; }
 
   virtual bool Is_Node_Motion_Present() const = 0;
   virtual bool Has_X_Translation(int32_t pivot) const = 0;
@@ -74,9 +75,18 @@ protected:
   ~HAnimClass() override = default;
   // "<hierarchy>.<animation>" of the two 16-byte header fields, cut to 31 characters.
   void Set_Full_Name(const char* hierarchy, const char* animation);
+  // Reads the header record (the first sub-chunk, of the id and size), copies both names (at 4
+  // and 20), builds the full name and finds the tree (through the asset manager). The tree's pivot
+  // count, or -1 when the header is missing or short, the tree unknown or the frame count (at 36)
+  // above MAX_FRAMES.
+  int32_t Read_Header(ChunkReaderClass& reader, uint32_t id, uint8_t* header, uint32_t size, char* animationName);
   bool Valid_Pivot(int32_t pivot) const { return pivot >= 0 && pivot < Get_Num_Pivots(); }
 
   char name[NAME_SIZE] = {};
+  char hierarchyName[HIERARCHY_NAME_SIZE] = {};
+  int32_t frameCount = 0;
+  int32_t pivotCount = 0;
+  float frameRate = 0.0f;
 
 private:
   int32_t attachedBone = -1;
@@ -91,14 +101,10 @@ public:
   HRawAnimClass() = default;
   int32_t Load(ChunkReaderClass& reader) override;
 
-  const char* Get_HName() const override { return hierarchyName; }
-  int32_t Get_Num_Frames() const override { return frameCount; }
-  float Get_Frame_Rate() const override { return frameRate; }
   void Get_Translation(Vector3& out, int32_t pivot, float frame) override;
   void Get_Orientation(Quaternion& out, int32_t pivot, float frame) override;
   void Get_Transform(Matrix3D& out, int32_t pivot, float frame) override;
   bool Get_Visibility(int32_t pivot, float frame) override;
-  int32_t Get_Num_Pivots() const override { return pivotCount; }
   bool Is_Node_Motion_Present() const override;
   bool Has_X_Translation(int32_t pivot) const override { return Peek_Channel(pivot, X) != nullptr; }
   bool Has_Y_Translation(int32_t pivot) const override { return Peek_Channel(pivot, Y) != nullptr; }
@@ -126,10 +132,6 @@ private:
   // f0 (the whole frame at or below), f1 (the next, wrapping to 0) and the fraction between.
   void Frames_Around(float frame, int32_t& f0, int32_t& f1, float& t) const;
 
-  char hierarchyName[HIERARCHY_NAME_SIZE] = {};
-  int32_t frameCount = 0;
-  int32_t pivotCount = 0;
-  float frameRate = 0.0f;
   std::vector<NodeMotion> nodeMotion;
 };
 
@@ -142,14 +144,10 @@ public:
   HCompressedAnimClass() = default;
   int32_t Load(ChunkReaderClass& reader) override;
 
-  const char* Get_HName() const override { return hierarchyName; }
-  int32_t Get_Num_Frames() const override { return frameCount; }
-  float Get_Frame_Rate() const override { return frameRate; }
   void Get_Translation(Vector3& out, int32_t pivot, float frame) override;
   void Get_Orientation(Quaternion& out, int32_t pivot, float frame) override;
   void Get_Transform(Matrix3D& out, int32_t pivot, float frame) override;
   bool Get_Visibility(int32_t pivot, float frame) override;
-  int32_t Get_Num_Pivots() const override { return pivotCount; }
   bool Is_Node_Motion_Present() const override;
   bool Has_X_Translation(int32_t pivot) const override { return Has_Slot(pivot, 0); }
   bool Has_Y_Translation(int32_t pivot) const override { return Has_Slot(pivot, 1); }
@@ -171,11 +169,7 @@ private:
   // Slots 0-2 translation X, Y, Z; 3 the quaternion.
   bool Has_Slot(int32_t pivot, int slot) const;
 
-  char hierarchyName[HIERARCHY_NAME_SIZE] = {};
-  int32_t frameCount = 0;
-  int32_t pivotCount = 0;
   int32_t flavor = 0;
-  float frameRate = 0.0f;
   std::vector<NodeMotion> nodeMotion;
 };
 
@@ -206,14 +200,10 @@ public:
   HMorphAnimClass() = default;
   int32_t Load(ChunkReaderClass& reader) override;
 
-  const char* Get_HName() const override { return hierarchyName; }
-  int32_t Get_Num_Frames() const override { return frameCount; }
-  float Get_Frame_Rate() const override { return frameRate; }
   void Get_Translation(Vector3& out, int32_t pivot, float frame) override;
   void Get_Orientation(Quaternion& out, int32_t pivot, float frame) override;
   void Get_Transform(Matrix3D& out, int32_t pivot, float frame) override;
   bool Get_Visibility(int32_t, float) override { return true; }
-  int32_t Get_Num_Pivots() const override { return pivotCount; }
   bool Is_Node_Motion_Present() const override { return true; }
   bool Has_X_Translation(int32_t) const override { return true; }
   bool Has_Y_Translation(int32_t) const override { return true; }
@@ -225,16 +215,15 @@ public:
 private:
   ~HMorphAnimClass() override;
   void Free_Morph();
-  bool Load_Channel(ChunkReaderClass& reader, int32_t channel);
+  bool Load_Morph_Channel(ChunkReaderClass& reader, int32_t channel);
   // The pose animation of the pivot's channel and the frames to blend, or null.
   HAnimClass* Morph_Info(int32_t pivot, float frame, float& frameA, float& frameB, float& fraction);
+  // The pose animation's translation (lerped) and orientation (slerped) between the two frames;
+  // either out may be null.
+  void Sample(int32_t pivot, float frame, Vector3* translation, Quaternion* orientation);
 
   char animationName[HIERARCHY_NAME_SIZE] = {};
-  char hierarchyName[HIERARCHY_NAME_SIZE] = {};
-  int32_t frameCount = 0;
-  float frameRate = 0.0f;
   int32_t channelCount = 0;
-  int32_t pivotCount = 0;
   std::vector<HAnimClass*> poses;
   std::vector<TimeCodedMorphKeysClass> morphKeys;
   std::vector<uint32_t> pivotChannels;
