@@ -1,6 +1,7 @@
 // Prints the top-level chunks of a model file and the names of the prototypes they hold:
 // Y3DDump <file.y3d>. One line per chunk: index, id, size, and the prototype's name when a loader
-// of the program reads the chunk (or why it does not).
+// of the program reads the chunk (or why it does not); hierarchy trees and animations are named as
+// such.
 // Y3DDump --bones <file.y3d> prints the rest pose of every hierarchy tree of the file instead: one
 // line per bone with its index, name, parent and world transform (three rows).
 #include <cstdio>
@@ -53,7 +54,12 @@ int main(int argc, char** argv)
   int index = 0;
   for (; reader.Next_Chunk(); ++index) {
     std::printf("chunk %d id 0x%X size %u", index, reader.Chunk_Id(), reader.Chunk_Size());
-    if (PrototypeLoaderClass* loader = manager.Find_Loader(reader.Chunk_Id()); loader == nullptr) {
+    const uint32_t id = reader.Chunk_Id();
+    if (id == 0x100) {
+      std::printf(": hierarchy tree (--bones prints it)\n");
+    } else if (id == 0x200 || id == 0x280 || id == 0x2C0) {
+      std::printf(": animation\n");
+    } else if (PrototypeLoaderClass* loader = manager.Find_Loader(id); loader == nullptr) {
       std::printf(": no loader\n");
     } else if (PrototypeClass* prototype = loader->Load(reader); prototype == nullptr) {
       std::printf(": damaged record\n");

@@ -282,9 +282,10 @@ TEST_F(HAnimTest, MorphBlendsPoseFramesAndRefusesBadChannels)
                                     .Morph_Animation(morph)
                                     .Morph_Animation(badMap)
                                     .Morph_Animation(short_)
-                                    .Morph_Animation(self)
                                     .Morph_Animation(backwards)
                                     .Bytes()));
+  // Its own file is loading when it asks for itself: not entered again.
+  ASSERT_TRUE(Load("Self.y3d", ModelFileBuilder().Morph_Animation(self).Bytes()));
   for (const char* name : {"Skel.BadMap", "Skel.Short", "Skel.Self", "Skel.Back"}) EXPECT_EQ(Anim(name), nullptr) << name;
   HAnimClass* animation = Anim("Skel.Morph");
   ASSERT_NE(animation, nullptr);
@@ -409,4 +410,18 @@ TEST_F(AnimStoreTest, MissesLoadTheirFileOnce)
   manager.Free_Assets();
   EXPECT_EQ(manager.Get_HTree("Tail"), nullptr);
   EXPECT_EQ(files.requests, 4);
+}
+
+TEST_F(AnimStoreTest, TheWritersSkeletonSampleLoadsWhole)
+{
+  ASSERT_TRUE(Load("Skel.y3d", Sample_Skeleton_File()));
+  EXPECT_EQ(manager.Get_Duplicate_Count(), 0);
+  ASSERT_NE(manager.Get_HTree("Skel"), nullptr);
+  EXPECT_EQ(manager.Get_HTree("Skel")->Num_Pivots(), 3);
+  AssetIterator* animations = manager.Create_HAnim_Iterator();
+  std::vector<std::string> names;
+  for (animations->First(); !animations->Is_Done(); animations->Next()) names.push_back(animations->Current_Item_Name());
+  manager.Release_Iterator(animations);
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"Skel.Run", "Skel.Trot", "Skel.Walk"}));
 }
