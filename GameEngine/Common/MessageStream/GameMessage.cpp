@@ -9,6 +9,7 @@
 namespace {
 
 LocalPlayerIndexSource g_localPlayerIndexSource = nullptr;
+PlayerIndexBySideSource g_playerIndexBySideSource = nullptr;
 
 } // namespace
 
@@ -20,6 +21,16 @@ void setLocalPlayerIndexSource(LocalPlayerIndexSource source)
 int32_t localPlayerIndex()
 {
     return g_localPlayerIndexSource != nullptr ? g_localPlayerIndexSource() : 0;
+}
+
+void setPlayerIndexBySideSource(PlayerIndexBySideSource source)
+{
+    g_playerIndexBySideSource = source;
+}
+
+int32_t playerIndexBySide(const char* sideName)
+{
+    return g_playerIndexBySideSource != nullptr ? g_playerIndexBySideSource(sideName) : -1;
 }
 
 const char* getMessageTypeName(int32_t type)

@@ -171,3 +171,10 @@ private:
 using LocalPlayerIndexSource = int32_t (*)();
 void setLocalPlayerIndexSource(LocalPlayerIndexSource source);
 int32_t localPlayerIndex();
+
+// The index of the player whose side is named `sideName` ("player3"), for messages rebuilt from
+// lockstep commands and replays: the player list installs its answer; while none is installed, or
+// when no player has that side, it is -1.
+using PlayerIndexBySideSource = int32_t (*)(const char* sideName);
+void setPlayerIndexBySideSource(PlayerIndexBySideSource source);
+int32_t playerIndexBySide(const char* sideName);
