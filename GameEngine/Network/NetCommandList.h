@@ -75,6 +75,8 @@ public:
     NetCommandRef* getFirstMessage() const { return m_first; }
     NetCommandRef* getLastMessage() const { return m_last; }
     NetCommandRef* getLastInserted() const { return m_lastInserted; }
+    // Drops the hint: the next insertion walks the list (for measuring what the hint saves).
+    void clearLastInserted() { m_lastInserted = nullptr; }
     bool isEmpty() const { return m_first == nullptr; }
     int length() const;
 

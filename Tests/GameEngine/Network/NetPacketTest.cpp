@@ -101,12 +101,10 @@ TEST(NetPacketTest, EveryTypeRoundTripsThroughPacketAndStandaloneForm)
         const NetCommandMsg& command = *read.getCommand();
         EXPECT_EQ(command.getCommandType(), row.commandType);
         EXPECT_EQ(command.getPlayerSlot(), 5u);
-        if (std::strchr(row.packetOrder, 'R') != nullptr)
-            EXPECT_EQ(read.getRelayMask(), 0x5A);
-        if (std::strchr(row.packetOrder, 'F') != nullptr)
-            EXPECT_EQ(command.getExecutionFrame(), sample->getExecutionFrame());
-        if (std::strchr(row.packetOrder, 'C') != nullptr)
-            EXPECT_EQ(command.getCommandId(), 77);
+        const auto carries = [&](char tag) { return std::strchr(row.packetOrder, tag) != nullptr; };
+        EXPECT_EQ(read.getRelayMask(), carries('R') ? 0x5A : 0);
+        EXPECT_EQ(command.getExecutionFrame(), carries('F') ? sample->getExecutionFrame() : 0u);
+        EXPECT_EQ(command.getCommandId(), carries('C') ? 77 : 1);
         EXPECT_EQ(standaloneBytes(command, 0x5A), expected);
 
         std::unique_ptr<NetCommandRef> single = parseSingleCommand(expected.data(), expected.size());
