@@ -73,10 +73,7 @@ void writeGameCommandBody(CommandWriter& writer, const NetCommandMsg& command)
 NetCommandMsg* readGameCommandBody(CommandReader& reader)
 {
     // Both die with this scope unless the command is handed out.
-    struct CommandRelease {
-        void operator()(NetCommandMsg* command) const { command->release(); }
-    };
-    std::unique_ptr<NetGameCommandMsg, CommandRelease> command(new NetGameCommandMsg);
+    NetCommandHandle<NetGameCommandMsg> command(new NetGameCommandMsg);
     GameMessageParser parser;
 
     uint32_t messageType = 0;

@@ -105,12 +105,7 @@ NetGameCommandMsg::NetGameCommandMsg(const GameMessage& message) : NetCommandMsg
 
 NetGameCommandMsg::~NetGameCommandMsg()
 {
-    GameMessageArgument* argument = m_firstArgument;
-    while (argument != nullptr) {
-        GameMessageArgument* following = argument->next;
-        delete argument;
-        argument = following;
-    }
+    destroyGameMessageArguments(m_firstArgument);
 }
 
 AsciiString NetGameCommandMsg::describe() const
@@ -124,12 +119,7 @@ bool NetGameCommandMsg::addArgument(GameMessageArgumentType type, const GameMess
 {
     if (m_argumentCount >= GameMessage::MAX_ARGUMENTS)
         return false;
-    auto* argument = new GameMessageArgument(type, value);
-    if (m_lastArgument != nullptr)
-        m_lastArgument->next = argument;
-    else
-        m_firstArgument = argument;
-    m_lastArgument = argument;
+    appendGameMessageArgument(m_firstArgument, m_lastArgument, new GameMessageArgument(type, value));
     ++m_argumentCount;
     return true;
 }

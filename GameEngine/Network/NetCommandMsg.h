@@ -13,6 +13,7 @@
 #include "GameEngine/Common/System/UnicodeString.h"
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 enum NetCommandType : int32_t {
@@ -564,6 +565,12 @@ private:
     uint8_t m_endpointAddress[ADDRESS_BYTES] = {};
     uint16_t m_endpointPort = 0;
 };
+
+// An owning handle of one reference: releases it when it goes.
+struct NetCommandReleaser {
+    void operator()(NetCommandMsg* command) const { command->release(); }
+};
+template <typename T = NetCommandMsg> using NetCommandHandle = std::unique_ptr<T, NetCommandReleaser>;
 
 // A new command of `type` with reference count 1: the type's class, a bare NetCommandMsg for types
 // 15 and 16; null for a type without one.

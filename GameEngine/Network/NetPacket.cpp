@@ -10,16 +10,10 @@ namespace {
 
 // ---- Bodies, one writer and one reader per row.
 
-// Releases a half-built command unless it is handed out.
-struct CommandRelease {
-    void operator()(NetCommandMsg* command) const { command->release(); }
-};
-template <typename T> using BuiltCommand = std::unique_ptr<T, CommandRelease>;
-
 // A new T filled by `read`, or null (the command released) when `read` fails.
 template <typename T, typename Read> NetCommandMsg* readCommandBody(Read read)
 {
-    BuiltCommand<T> command(new T);
+    NetCommandHandle<T> command(new T);
     return read(*command) ? command.release() : nullptr;
 }
 
@@ -683,7 +677,7 @@ std::unique_ptr<NetCommandList> NetPacket::getCommandList() const
     auto list = std::make_unique<NetCommandList>();
     PacketHeaderState state;
     // The command decoded last, which a 'Z' repeats; kept alive here even when the list refused it.
-    BuiltCommand<NetCommandMsg> previous;
+    NetCommandHandle<> previous;
     std::size_t position = 0;
     const std::size_t length = static_cast<std::size_t>(std::max(m_length, 0));
     CommandReader reader(m_data, length, position);
@@ -792,7 +786,7 @@ std::vector<std::unique_ptr<NetPacket>> splitCommand(const NetCommandRef& refere
     for (std::size_t i = 0; i < chunkCount; ++i) {
         const std::size_t offset = i * chunkSize;
         const std::size_t end = std::min(total, offset + chunkSize);
-        BuiltCommand<NetWrapperCommandMsg> wrapper(new NetWrapperCommandMsg);
+        NetCommandHandle<NetWrapperCommandMsg> wrapper(new NetWrapperCommandMsg);
         wrapper->setCommandId(nextCommandId());
         wrapper->setPlayerSlot(command.getPlayerSlot());
         wrapper->setExecutionFrame(command.getExecutionFrame());

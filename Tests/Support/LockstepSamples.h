@@ -10,11 +10,17 @@
 
 namespace Tests {
 
-// Releases a command's creator reference when it goes.
-struct CommandReleaser {
-    void operator()(NetCommandMsg* command) const { command->release(); }
-};
-using CommandHandle = std::unique_ptr<NetCommandMsg, CommandReleaser>;
+using CommandHandle = NetCommandHandle<>;
+
+// A game command without arguments.
+inline CommandHandle gameCommand(uint32_t player, uint16_t id, uint32_t frame = 100)
+{
+    CommandHandle command(new NetGameCommandMsg);
+    command->setPlayerSlot(player);
+    command->setCommandId(id);
+    command->setExecutionFrame(frame);
+    return command;
+}
 
 inline CommandHandle sampleCommand(int32_t type, uint16_t commandId = 77)
 {

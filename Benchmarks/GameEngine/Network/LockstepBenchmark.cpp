@@ -16,10 +16,7 @@ namespace {
 
 constexpr int LockstepRepetitions = 7;
 
-struct ReleaseCommand {
-    void operator()(NetCommandMsg* command) const { command->release(); }
-};
-using OwnedCommand = std::unique_ptr<NetCommandMsg, ReleaseCommand>;
+using OwnedCommand = NetCommandHandle<>;
 
 // The references of one packet's worth of commands, made once.
 struct LockstepPacketLoad {

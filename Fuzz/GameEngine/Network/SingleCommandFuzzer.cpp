@@ -13,10 +13,7 @@ namespace {
 
 using Fuzz::check;
 
-struct Release {
-    void operator()(NetCommandMsg* command) const { command->release(); }
-};
-using Command = std::unique_ptr<NetCommandMsg, Release>;
+using Command = NetCommandHandle<>;
 
 std::vector<uint8_t> bodyOf(const CommandWireFormat& row, const NetCommandMsg& command)
 {

@@ -61,14 +61,27 @@ GameMessage::GameMessage(int32_t type) : GameMessage(type, localPlayerIndex()) {
 
 GameMessage::GameMessage(int32_t type, int32_t playerIndex) : m_type(type), m_playerIndex(playerIndex) {}
 
+void appendGameMessageArgument(GameMessageArgument*& first, GameMessageArgument*& last, GameMessageArgument* argument)
+{
+    if (last != nullptr)
+        last->next = argument;
+    else
+        first = argument;
+    last = argument;
+}
+
+void destroyGameMessageArguments(GameMessageArgument* first)
+{
+    while (first != nullptr) {
+        GameMessageArgument* following = first->next;
+        delete first;
+        first = following;
+    }
+}
+
 GameMessage::~GameMessage()
 {
-    GameMessageArgument* argument = m_firstArgument;
-    while (argument != nullptr) {
-        GameMessageArgument* following = argument->next;
-        delete argument;
-        argument = following;
-    }
+    destroyGameMessageArguments(m_firstArgument);
     if (m_owner != nullptr)
         m_owner->unlink(this);
 }
@@ -77,12 +90,8 @@ void GameMessage::push(GameMessageArgumentType type, const void* bytes, unsigned
 {
     if (m_argumentCount >= MAX_ARGUMENTS)
         throw ERROR_BUG;
-    auto* argument = new GameMessageArgument(type, GameMessageArgumentValue::of(bytes, size));
-    if (m_lastArgument != nullptr)
-        m_lastArgument->next = argument;
-    else
-        m_firstArgument = argument;
-    m_lastArgument = argument;
+    appendGameMessageArgument(m_firstArgument, m_lastArgument,
+                              new GameMessageArgument(type, GameMessageArgumentValue::of(bytes, size)));
     ++m_argumentCount;
 }
 

@@ -92,6 +92,11 @@ public:
     GameMessageArgumentType type;
 };
 
+// A chain of arguments (a message's, a lockstep game command's): appends one at the tail (at `first`
+// when the chain is empty); destroys every argument from `first` on.
+void appendGameMessageArgument(GameMessageArgument*& first, GameMessageArgument*& last, GameMessageArgument* argument);
+void destroyGameMessageArguments(GameMessageArgument* first);
+
 // Pooled ("GameMessage"). Destroying a message returns its arguments to their pool and unlinks it
 // from its owner list first.
 class GameMessage : public MemoryPoolObject {

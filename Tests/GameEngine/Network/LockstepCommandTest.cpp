@@ -16,15 +16,7 @@
 namespace {
 
 using Tests::CommandHandle;
-
-CommandHandle gameCommand(uint32_t player, uint16_t id, uint32_t frame = 100)
-{
-    CommandHandle command(new NetGameCommandMsg);
-    command->setPlayerSlot(player);
-    command->setCommandId(id);
-    command->setExecutionFrame(frame);
-    return command;
-}
+using Tests::gameCommand;
 
 CommandHandle frameCommand(uint32_t player, uint16_t id)
 {

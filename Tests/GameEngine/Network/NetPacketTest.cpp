@@ -46,15 +46,6 @@ std::vector<const NetCommandMsg*> commandsOf(const NetCommandList& list)
     return commands;
 }
 
-CommandHandle game(uint32_t player, uint16_t id, uint32_t frame = 100)
-{
-    CommandHandle command(new NetGameCommandMsg);
-    command->setPlayerSlot(player);
-    command->setCommandId(id);
-    command->setExecutionFrame(frame);
-    return command;
-}
-
 CommandHandle ack(uint32_t by, uint16_t id, uint8_t of)
 {
     CommandHandle command(new NetAckBothCommandMsg);
@@ -118,7 +109,7 @@ TEST(NetPacketTest, EveryTypeRoundTripsThroughPacketAndStandaloneForm)
 TEST(NetPacketTest, RepeatedHeaderFieldsAreLeftOut)
 {
     NetPacket packet;
-    CommandHandle first = game(2, 1), second = game(2, 2);
+    CommandHandle first = Tests::gameCommand(2, 1), second = Tests::gameCommand(2, 2);
     ASSERT_TRUE(add(packet, *first, 3));
     Bytes expected = {'T', 4, 'F', 100, 0, 0, 0, 'R', 3, 'P', 2, 'C', 1, 0, 'D'};
     expected.insert(expected.end(), EMPTY_GAME_BODY.begin(), EMPTY_GAME_BODY.end());
