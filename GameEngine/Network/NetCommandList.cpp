@@ -47,15 +47,16 @@ NetCommandRef* NetCommandList::addMessage(NetCommandMsg* command)
     const uint32_t player = command->getPlayerSlot();
     const uint16_t sort = command->sortNumber();
 
-    // A run of one type and player with rising ids goes straight after the previous insertion.
+    // A run of one type and player with rising sort numbers goes straight after the previous
+    // insertion. Sort numbers, not raw ids, so that acknowledgements (whose ids say nothing) keep the
+    // order the walk below gives them.
     if (const NetCommandRef* hint = m_lastInserted; hint != nullptr) {
         const NetCommandMsg& h = *hint->getCommand();
-        if (h.getCommandType() == type && h.getPlayerSlot() == player &&
-            commandIdBefore(h.getCommandId(), command->getCommandId())) {
+        if (h.getCommandType() == type && h.getPlayerSlot() == player && commandIdBefore(h.sortNumber(), sort)) {
             const NetCommandRef* successor = hint->m_next;
             if (successor == nullptr || type < successor->getCommand()->getCommandType() ||
                 player < successor->getCommand()->getPlayerSlot() ||
-                commandIdBefore(command->getCommandId(), successor->getCommand()->getCommandId()))
+                commandIdBefore(sort, successor->getCommand()->sortNumber()))
                 return insertBefore(hint->m_next, hint, command);
         }
     }

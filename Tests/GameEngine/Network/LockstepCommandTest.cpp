@@ -193,6 +193,17 @@ TEST(NetCommandListTest, OrdersByTypePlayerAndId)
     CommandHandle other = gameCommand(0, 50);
     list.addMessage(other.get());
     EXPECT_EQ(idsOf(list), (std::vector<uint16_t>{11, 50, 10, 12}));
+
+    // Acknowledgements order by the id they acknowledge, also where their own ids rise (a packet's
+    // header state gives them whatever id it holds).
+    NetCommandList acks;
+    CommandHandle late(new NetAckBothCommandMsg(*gameCommand(1, 30)));
+    CommandHandle early(new NetAckBothCommandMsg(*gameCommand(1, 20)));
+    late->setCommandId(5);
+    early->setCommandId(6);
+    acks.addMessage(late.get());
+    acks.addMessage(early.get());
+    EXPECT_EQ(idsOf(acks), (std::vector<uint16_t>{20, 30}));
 }
 
 TEST(NetCommandListTest, RefusesDuplicatesAtTheirPlace)
