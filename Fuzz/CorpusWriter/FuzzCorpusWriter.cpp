@@ -5,6 +5,7 @@
 //
 // Usage: FuzzCorpusWriter <corpus folder>; one sub-folder per target, one file per seed.
 
+#include "Fuzz/CorpusWriter/LockstepSeeds.h"
 #include "Fuzz/CorpusWriter/NetworkSettingsSeeds.h"
 #include "GameEngine/Common/System/AsciiString.h"
 #include "GameEngine/Common/System/NameKeyDictionary.h"
@@ -368,6 +369,7 @@ int main(int argc, char** argv)
     definitionTexts();
     stringFiles();
     networkAndSettingsSeeds(seed);
+    lockstepSeeds(seed);
     setupTexts();
     writeLogicAndCacheSeeds(corpusRoot);
     writeLoadSeeds(corpusRoot);
