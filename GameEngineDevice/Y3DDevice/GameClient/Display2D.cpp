@@ -22,11 +22,11 @@ constexpr int SWEPT_TO_CORNER = 12;
 constexpr int REMAINING_TO_CORNER = 13;
 constexpr int QUARTER = 25;
 
-struct Clock {
+struct ClockFace {
     Vector2 centre;
     Vector2 ring[CLOCK_POINTS];
 
-    Clock(int32_t x, int32_t y, int32_t width, int32_t height)
+    ClockFace(int32_t x, int32_t y, int32_t width, int32_t height)
     {
         const float left = float(x);
         const float top = float(y);
@@ -146,7 +146,7 @@ void Display2D::drawPercentClock(int32_t x, int32_t y, int32_t width, int32_t he
 {
     if (percent < 1 || percent > 100 || !begin(false))
         return;
-    const Clock clock(x, y, width, height);
+    const ClockFace clock(x, y, width, height);
     if (percent == 100) {
         m_renderer->Add_Quad(RectClass(float(x), float(y), float(x + width), float(y + height)), colour);
         m_renderer->Render();
@@ -183,7 +183,7 @@ void Display2D::drawRemainingPercentClock(int32_t x, int32_t y, int32_t width, i
         m_renderer->Render();
         return;
     }
-    const Clock clock(x, y, width, height);
+    const ClockFace clock(x, y, width, height);
     const int current = percent / QUARTER;
     for (int quarter = current + 1; quarter < 4; ++quarter)
         m_renderer->Add_Quad(clock.quarterRect(quarter), colour);

@@ -261,6 +261,42 @@ TEST_F(Display2DTest, OpenRectanglesUnderClippingDrawOnlyTheirEdgesInside)
     expectRect(batches[2].bounds(), RectClass(100, 149.5f, 150, 150.5f));
 }
 
+TEST_F(Display2DTest, ImagesTakeTheirRawTextureOrTheirTextureByName)
+{
+    static TextureClass* named = nullptr;
+    static std::string asked;
+    named = new TextureClass(4, 4, YY3D_FORMAT_A8R8G8B8, 1, TextureClass::POOL_MANAGED, false, false);
+    hooks.getTexture = [](const char* name, uint32_t, uint32_t, bool, uint32_t, bool) -> TextureClass* {
+        asked = name;
+        named->Add_Ref();
+        return named;
+    };
+    RenderDevice::Set_Device_Layer_Hooks(hooks);
+    auto* raw = new TextureClass(4, 4, YY3D_FORMAT_A8R8G8B8, 1, TextureClass::POOL_MANAGED, false, false);
+
+    Image byName;
+    byName.definition().filename = AsciiString("Art/Textures/Buttons.tga");
+    byName.setRawTexture(raw); // not used without the raw-texture status
+    display.drawImage(&byName, 0, 0, 10, 10);
+    EXPECT_EQ(drawn().size(), 1u);
+    EXPECT_EQ(asked, "Art/Textures/Buttons.tga");
+    EXPECT_EQ(renderer.Peek_Texture(), named);
+
+    asked.clear();
+    Image rawImage;
+    rawImage.definition().filename = AsciiString("Art/Textures/Buttons.tga");
+    rawImage.setStatusBits(IMAGE_STATUS_RAW_TEXTURE);
+    rawImage.setRawTexture(raw);
+    display.drawImage(&rawImage, 0, 0, 10, 10);
+    EXPECT_EQ(drawn().size(), 1u);
+    EXPECT_TRUE(asked.empty());
+    EXPECT_EQ(renderer.Peek_Texture(), raw);
+
+    renderer.Set_Texture(static_cast<TextureClass*>(nullptr));
+    raw->Release_Ref();
+    named->Release_Ref();
+}
+
 class PictureBuffer : public VideoBuffer {
 public:
     PictureBuffer(TextureClass* texture, bool valid) : m_texture(texture), m_valid(valid)
