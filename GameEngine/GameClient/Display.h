@@ -53,7 +53,7 @@ public:
     virtual bool isWindowed() const { return m_windowed; }
 
     virtual bool hasSeveralRenderBackends() const { return true; }
-    // Gamma 1 is neutral; brightness and contrast are offsets and factors of the ramp.
+    // The device display sets the screen's gamma ramp; the base does nothing.
     virtual void setGamma(float gamma, float brightness, float contrast, bool calibrate)
     {
         (void)gamma, (void)brightness, (void)contrast, (void)calibrate;

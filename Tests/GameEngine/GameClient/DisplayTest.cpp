@@ -7,6 +7,7 @@
 #include "GameEngine/GameClient/HeadlessDisplay.h"
 #include "GameEngine/GameClient/View.h"
 #include "Tests/Renderer/YY3D2/Common/renderdevice/YY3DFixture.h"
+#include "Tests/Support/RecordingDisplay.h"
 
 #include <string>
 #include <vector>
@@ -173,6 +174,26 @@ TEST_F(HeadlessDisplayTest, ClearsTheDisplaySlotWhenItGoes)
     }
     EXPECT_EQ(TheDisplay, nullptr);
     TheDisplay = saved;
+}
+
+TEST_F(HeadlessDisplayTest, TheRecordingFormKeepsEachCallWithItsClipState)
+{
+    Tests::RecordingDisplay display;
+    Display& base = display;
+    base.drawFillRect(1, 2, 3, 4, 0xFF102030u);
+    base.setClipRegion(IRegion2D{{0, 0}, {50, 60}});
+    base.drawImage(nullptr, 5, 6, 7, 8, 0xFFFFFFFFu, DRAW_IMAGE_ADDITIVE);
+    base.enableClipping(false);
+    base.drawRemainingPercentClock(1, 1, 9, 9, 40, 0xFF000000u);
+    ASSERT_EQ(display.draws.size(), 3u);
+    EXPECT_EQ(display.draws[0].operation, "drawFillRect");
+    EXPECT_EQ(display.draws[0].values, (std::vector<int32_t>{1, 2, 3, 4}));
+    EXPECT_FALSE(display.draws[0].clipping);
+    EXPECT_EQ(display.draws[1].mode, DRAW_IMAGE_ADDITIVE);
+    EXPECT_TRUE(display.draws[1].clipping);
+    EXPECT_EQ(display.draws[1].clipRegion, (IRegion2D{{0, 0}, {50, 60}}));
+    EXPECT_EQ(display.draws[2].values.back(), 40);
+    EXPECT_FALSE(display.draws[2].clipping);
 }
 
 } // namespace
