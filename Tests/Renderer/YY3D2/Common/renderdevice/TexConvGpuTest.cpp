@@ -3,7 +3,6 @@
 // core on the Vulkan back end (Mesa's CPU renderer, virtual X server, validation layer) and read back
 // from the window, match the texture conversion library's decoding within 2 per channel.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstring>
 #include <filesystem>
@@ -12,10 +11,8 @@
 
 #include "Platform/TexConv/DdsContainer.h"
 #include "Platform/TexConv/TexConv.h"
-#include "Renderer/YY3D2/Common/FixedFunctionRecords.h"
-#include "Renderer/YY3D2/Common/RenderCoreRecords.h"
-#include "Renderer/YY3D2/Common/ShaderCache.h"
 #include "Renderer/YY3D2/Common/SurfaceFormats.h"
+#include "Tests/Support/FixedFunctionQuads.h"
 #include "Tests/Support/RenderCoreTestDevice.h"
 #include "Tools/ArtWriter/ArtWriter.h"
 
@@ -27,17 +24,6 @@ constexpr int WIDTH = 128;
 constexpr int HEIGHT = 96;
 constexpr uint32_t SIZE = 32; // texels of each texture side, drawn one texel per pixel
 constexpr uint32_t TRIANGLE_STRIP = 5;
-
-struct Vertex {
-  float x, y, z;
-  float nx, ny, nz;
-  float u, v;
-};
-
-const YY3DVertexElement TEXTURED[] = {{0, 0, YY3D_DECLTYPE_FLOAT3, 0, YY3D_DECLUSAGE_POSITION, 0},
-                                      {0, 12, YY3D_DECLTYPE_FLOAT3, 0, YY3D_DECLUSAGE_NORMAL, 0},
-                                      {0, 24, YY3D_DECLTYPE_FLOAT2, 0, YY3D_DECLUSAGE_TEXCOORD, 0},
-                                      {0xFF, 0, YY3D_DECLTYPE_UNUSED, 0, 0, 0}};
 
 // One texture: its device format and its level-0 blocks, packed row after row.
 struct BlockTexture {
@@ -85,13 +71,7 @@ class TexConvGpuTest : public ::testing::Test {
 protected:
   void SetUp() override
   {
-    // The shaders are found beside this program, as beside the game's.
-    char self[4096] = {};
-    const ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
-    ASSERT_GT(length, 0);
-    ASSERT_EQ(chdir(fs::path(self).parent_path().c_str()), 0);
-    setenv("LOCALAPPDATA", (fs::temp_directory_path() / "orvane-texconv-gpu").c_str(), 1);
-    Reset_Shader_Cache();
+    GpuTest::Use_Shaders_Beside_Program(fs::temp_directory_path() / "orvane-texconv-gpu");
   }
   void TearDown() override { Reset_Shader_Cache(); }
 
@@ -118,11 +98,11 @@ protected:
     const auto y = [](int pixel) { return 1.0f - float(pixel) / (HEIGHT / 2.0f); };
     const int right = left + int(SIZE);
     const int bottom = top + int(SIZE);
-    const Vertex quad[4] = {{x(left), y(top), 0.5f, 0, 0, -1, 0, 0},
+    const GpuTest::QuadVertex quad[4] = {{x(left), y(top), 0.5f, 0, 0, -1, 0, 0},
                             {x(right), y(top), 0.5f, 0, 0, -1, 1, 0},
                             {x(left), y(bottom), 0.5f, 0, 0, -1, 0, 1},
                             {x(right), y(bottom), 0.5f, 0, 0, -1, 1, 1}};
-    core.Draw_Primitive_User(TRIANGLE_STRIP, 2, quad, sizeof(Vertex));
+    core.Draw_Primitive_User(TRIANGLE_STRIP, 2, quad, sizeof(GpuTest::QuadVertex));
   }
 };
 
@@ -143,7 +123,7 @@ TEST_F(TexConvGpuTest, BlockTexturesDrawAsTheLibraryDecodesThem)
   ASSERT_TRUE(device.Ready()) << device.Failure();
   RenderCore& core = device.Core();
   CoreVertexDeclaration* declaration = nullptr;
-  ASSERT_EQ(core.Create_Vertex_Declaration(TEXTURED, &declaration), YY3D_OK);
+  ASSERT_EQ(core.Create_Vertex_Declaration(GpuTest::QUAD_VERTEX_ELEMENTS, &declaration), YY3D_OK);
   std::vector<CoreTexture*> uploaded;
   for (const BlockTexture& texture : textures) uploaded.push_back(Upload(core, texture));
 
