@@ -2,6 +2,7 @@
 // encoder, resizing with each filter, conversion at the alpha threshold, and mip chains.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdlib>
