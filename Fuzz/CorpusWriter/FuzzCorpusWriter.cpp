@@ -349,6 +349,8 @@ void setupTexts()
 void writeLogicAndCacheSeeds(const std::filesystem::path& root);
 // LoadSeeds.cpp
 void writeLoadSeeds(const std::filesystem::path& root);
+// ModelSeeds.cpp
+void writeModelSeeds(const std::filesystem::path& root);
 // TextureSeeds.cpp
 void textureSeeds(const SeedWriter& seed);
 
@@ -371,6 +373,7 @@ int main(int argc, char** argv)
     setupTexts();
     writeLogicAndCacheSeeds(corpusRoot);
     writeLoadSeeds(corpusRoot);
+    writeModelSeeds(corpusRoot);
     textureSeeds(seed);
     return 0;
 }

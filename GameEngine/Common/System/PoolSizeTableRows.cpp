@@ -449,6 +449,8 @@ constexpr PoolSizeRow BUILT_IN_ROWS[] = {
     {"RingPrototypeClass", 32, 32},
     {"Line3DClass", 32, 32},
     {"TextureClass", 1024, 256},
+    {"PrimitivePrototypeClass", 1024, 256},
+    {"NullPrototypeClass", 256, 64},
     {"MapObject", 1024, 256},
     {"WaterTransparencySetting", 4, 4},
     {"TerrainTracksRenderObjClass", 256, 64},
