@@ -352,6 +352,8 @@ void writeLogicAndCacheSeeds(const std::filesystem::path& root);
 void writeLoadSeeds(const std::filesystem::path& root);
 // ModelSeeds.cpp
 void writeModelSeeds(const std::filesystem::path& root);
+// TextureSeeds.cpp
+void textureSeeds(const SeedWriter& seed);
 
 int main(int argc, char** argv)
 {
@@ -374,5 +376,6 @@ int main(int argc, char** argv)
     writeLogicAndCacheSeeds(corpusRoot);
     writeLoadSeeds(corpusRoot);
     writeModelSeeds(corpusRoot);
+    textureSeeds(seed);
     return 0;
 }
