@@ -220,6 +220,28 @@ public:
         }
         return 0;
     }
+    // Whether the stepped line from `from` to `to` visits `cell` (the walk above inside the extent),
+    // answered without walking: at major step i the walk stands (steps / 2 + i * minor) / steps cells
+    // along the minor axis, and a sideways step visits the next of those before the major step.
+    static bool lineVisitsCell(ICoord2D from, ICoord2D to, ICoord2D cell)
+    {
+        const int32_t dx = to.x - from.x;
+        const int32_t dy = to.y - from.y;
+        const bool xMajor = std::abs(dx) >= std::abs(dy);
+        const int32_t steps = xMajor ? std::abs(dx) : std::abs(dy);
+        const int32_t minor = xMajor ? std::abs(dy) : std::abs(dx);
+        // Offsets counted in the walk's own directions: a cell behind an axis's start is negative.
+        const int32_t offsetX = dx >= 0 ? cell.x - from.x : from.x - cell.x;
+        const int32_t offsetY = dy >= 0 ? cell.y - from.y : from.y - cell.y;
+        const int32_t along = xMajor ? offsetX : offsetY;
+        const int32_t across = xMajor ? offsetY : offsetX;
+        if (steps == 0)
+            return along == 0 && across == 0;
+        if (along < 0 || along > steps || across < 0)
+            return false;
+        const auto minorAt = [&](int32_t i) { return (steps / 2 + i * minor) / steps; };
+        return across == minorAt(along) || (along < steps && across == minorAt(along + 1));
+    }
     template <typename Callback>
     int32_t iterateCellsAlongLine(const Coord3D& from, const Coord3D& to, int32_t layer, Callback&& callback)
     {
@@ -554,6 +576,10 @@ private:
     // One bit per ground cell (grid order): answered, and blocked.
     std::vector<uint64_t> m_lineTestKnown;
     std::vector<uint64_t> m_lineTestBlocked;
+    // The last cells the memo found blocked: a line through one of them is refused without a walk.
+    static constexpr std::size_t LINE_TEST_BLOCKERS = 8;
+    std::array<ICoord2D, LINE_TEST_BLOCKERS> m_lineTestBlockers{};
+    std::size_t m_lineTestBlockerCount = 0;
 
     std::vector<OpenEntry> m_openList;
     // One bit per ground cell (grid order): its record is open or closed.
