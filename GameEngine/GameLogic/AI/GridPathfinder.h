@@ -221,8 +221,8 @@ public:
         return 0;
     }
     // Whether the stepped line from `from` to `to` visits `cell` (the walk above inside the extent),
-    // answered without walking: at major step i the walk stands (steps / 2 + i * minor) / steps cells
-    // along the minor axis, and a sideways step visits the next of those before the major step.
+    // answered without walking: at major step i the walk stands m(i) = (steps / 2 + i * minor) / steps
+    // cells along the minor axis, and a sideways step visits m(i + 1) before the next major step.
     static bool lineVisitsCell(ICoord2D from, ICoord2D to, ICoord2D cell)
     {
         const int32_t dx = to.x - from.x;
@@ -235,12 +235,13 @@ public:
         const int32_t offsetY = dy >= 0 ? cell.y - from.y : from.y - cell.y;
         const int32_t along = xMajor ? offsetX : offsetY;
         const int32_t across = xMajor ? offsetY : offsetX;
-        if (steps == 0)
-            return along == 0 && across == 0;
-        if (along < 0 || along > steps || across < 0)
+        if (along < 0 || along > steps || across < 0 || across > minor)
             return false;
-        const auto minorAt = [&](int32_t i) { return (steps / 2 + i * minor) / steps; };
-        return across == minorAt(along) || (along < steps && across == minorAt(along + 1));
+        if (steps == 0)
+            return true;
+        // across == m(along) when 0 <= rest < steps; across == m(along + 1) when -minor <= rest < steps - minor.
+        const int32_t rest = steps / 2 + along * minor - across * steps;
+        return rest < steps && rest >= (along < steps ? -minor : 0);
     }
     template <typename Callback>
     int32_t iterateCellsAlongLine(const Coord3D& from, const Coord3D& to, int32_t layer, Callback&& callback)
@@ -577,9 +578,13 @@ private:
     std::vector<uint64_t> m_lineTestKnown;
     std::vector<uint64_t> m_lineTestBlocked;
     // The last cells the memo found blocked: a line through one of them is refused without a walk.
-    static constexpr std::size_t LINE_TEST_BLOCKERS = 8;
+    static constexpr std::size_t LINE_TEST_BLOCKERS = 16;
     std::array<ICoord2D, LINE_TEST_BLOCKERS> m_lineTestBlockers{};
     std::size_t m_lineTestBlockerCount = 0;
+    // The cell of the last line start (smoothing asks many lines from one node).
+    Coord3D m_lineTestFrom{};
+    ICoord2D m_lineTestFromCell{0, 0};
+    bool m_lineTestFromSet = false;
 
     std::vector<OpenEntry> m_openList;
     // One bit per ground cell (grid order): its record is open or closed.
