@@ -310,9 +310,11 @@ bool GridPathfinder::examineLineCell(PathfindCell* previous, PathfindCell* cell,
     }
     if (blocked)
         return true;
-    if (!cell->allocateInfo(m_pool, x, y))
-        return true;
-    info = cell->getInfo();
+    if (info == nullptr) {
+        if (!cell->allocateInfo(m_pool, x, y))
+            return true;
+        info = cell->getInfo();
+    }
     info->lineMemo = m_searchGeneration * 2;
     info->passesAllies = false;
     const PathfindCellInfo* from = previous->getInfo();
