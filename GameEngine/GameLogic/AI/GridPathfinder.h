@@ -526,7 +526,15 @@ private:
                               PathfindCell* goal, std::vector<uint16_t>& reachedZones);
     // Whether the ground cell's record is on the open or the closed list (a bit per ground cell
     // that the list operations keep, so the answer needs no look at the cell).
-    bool isListed(int32_t x, int32_t y);
+    bool isListed(int32_t x, int32_t y)
+    {
+        const std::size_t index = static_cast<std::size_t>(x) * static_cast<std::size_t>(m_columnHeight) + static_cast<std::size_t>(y);
+        if (m_listedCells.size() != (m_map.size() + 63) / 64)
+            sizeListedCells();
+        return (m_listedCells[index / 64] >> (index % 64) & 1) != 0;
+    }
+    // The listed bits cleared for the grid's size.
+    void sizeListedCells();
     void noteListed(const PathfindCellInfo* info);
     void resetSearchState();
 
