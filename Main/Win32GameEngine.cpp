@@ -12,6 +12,7 @@
 #include "GameEngine/Common/Singletons.h"
 #include "GameEngine/GameLogic/AI/AI.h"
 #include "GameEngine/GameClient/GameTextManager.h"
+#include "GameEngine/GameClient/HeadlessDisplay.h"
 #include "GameEngine/GameClient/GlobalLanguage.h"
 #include "GameEngine/GameClient/LanguageFilter.h"
 #include "GameEngine/GameClient/LanguageName.h"
@@ -273,6 +274,15 @@ std::unique_ptr<SubsystemInterface> Win32GameEngine::createMessageStream()
 {
     subsystemList()->initSubsystem(std::make_unique<CommandList>(), "TheCommandList", {}, nullptr);
     return std::make_unique<MessageStream>();
+}
+
+std::unique_ptr<SubsystemInterface> Win32GameEngine::createGameClient()
+{
+    Display* display = subsystemList()->initSubsystem(std::make_unique<HeadlessDisplay>(), "TheDisplay", {}, nullptr);
+    TheDisplay = display;
+    logText(LogCategory::Client, LogLevel::Info,
+            "display: headless, " + std::to_string(display->width()) + " x " + std::to_string(display->height()));
+    return nullptr;
 }
 
 void Win32GameEngine::propagateMessages()
