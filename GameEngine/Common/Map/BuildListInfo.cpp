@@ -3,6 +3,7 @@
 #include "GameEngine/Common/INI/FieldParse.h"
 #include "GameEngine/Common/INI/INI.h"
 #include "GameEngine/Common/Map/OwnedChain.h"
+#include "GameEngine/Settings/Xfer.h"
 
 #include <cstddef>
 #include <memory>
@@ -75,4 +76,34 @@ BuildListInfo* BuildListInfo::parseStructureEntry(INI& ini)
     entry->templateName = templateName;
     ini.parseFields(static_cast<BuildListValues*>(entry.get()), getFieldParse());
     return entry.release();
+}
+
+void BuildListInfo::xfer(Xfer& xfer)
+{
+    XferVersion version = SAVE_VERSION;
+    xfer.xferVersion(version, SAVE_VERSION);
+    xfer.xferAsciiString(buildingName);
+    xfer.xferAsciiString(templateName);
+    xfer.xferCoord3D(location);
+    xfer.xferCoord2D(rallyPointOffset);
+    xfer.xferReal(angle);
+    xfer.xferBool(isInitiallyBuilt);
+    xfer.xferUnsignedInt(numRebuilds);
+    xfer.xferAsciiString(script);
+    xfer.xferInt(health);
+    xfer.xferBool(mapFlag1);
+    xfer.xferBool(mapFlag2);
+    xfer.xferBool(mapFlag3);
+    xfer.xferBool(automaticallyBuild);
+    xfer.xferObjectID(objectID);
+    xfer.xferUnsignedInt(objectTimestamp);
+    xfer.xferBool(underConstruction);
+    xfer.xferUser(resourceGatherers.data(), static_cast<int32_t>(sizeof(resourceGatherers)));
+    xfer.xferBool(isSupplyBuilding);
+    xfer.xferInt(desiredGatherers);
+    xfer.xferBool(priorityBuild);
+    if (version >= 2)
+        xfer.xferInt(currentGatherers);
+    else
+        currentGatherers = 0;
 }
