@@ -442,8 +442,12 @@ void SidesList::prepareForMultiplayer()
 void SidesList::readSkirmishScripts()
 {
     CachedFileInputStream stream;
-    if (!stream.open(SKIRMISH_SCRIPTS_FILE))
-        return;
+    if (stream.open(SKIRMISH_SCRIPTS_FILE))
+        readSkirmishScripts(stream);
+}
+
+void SidesList::readSkirmishScripts(CachedFileInputStream& stream)
+{
     m_skirmishPlayerNames.clear();
     std::vector<NameKeyDictionary> teams;
     SkirmishTeamTarget teamTarget{this, &teams};

@@ -32,6 +32,7 @@
 #include <string>
 #include <vector>
 
+class CachedFileInputStream;
 class ChunkFileReader;
 struct DataChunkInfo;
 
@@ -135,6 +136,11 @@ public:
     void deleteSideScripts();
 
     ScriptData& scriptData() { return m_scriptData; }
+
+    // Reads a skirmish scripts file: "PlayerScriptsList", "ScriptsPlayers" (the player of each
+    // list) and "ScriptTeams" (the skirmish sides' teams). Each list goes to the first skirmish side
+    // of its player's name; a list without one is deleted. A damaged file changes nothing.
+    void readSkirmishScripts(CachedFileInputStream& stream);
 
     void crc(Xfer&) override {}
     void xfer(Xfer& xfer) override;
