@@ -349,6 +349,8 @@ void setupTexts()
 void writeLogicAndCacheSeeds(const std::filesystem::path& root);
 // LoadSeeds.cpp
 void writeLoadSeeds(const std::filesystem::path& root);
+// ScriptSeeds.cpp
+void writeScriptSeeds(const std::filesystem::path& root);
 
 int main(int argc, char** argv)
 {
@@ -369,5 +371,6 @@ int main(int argc, char** argv)
     setupTexts();
     writeLogicAndCacheSeeds(corpusRoot);
     writeLoadSeeds(corpusRoot);
+    writeScriptSeeds(corpusRoot);
     return 0;
 }

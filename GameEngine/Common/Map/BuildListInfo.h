@@ -54,7 +54,7 @@ struct BuildListValues {
     bool operator==(const BuildListValues&) const = default;
 };
 
-class BuildListInfo : public MemoryPoolObject, public BuildListValues, public Snapshot {
+class BuildListInfo : public MemoryPoolObject, public BuildListValues, public ::Snapshot {
     MEMORY_POOL_GLUE_WITH_NAME(BuildListInfo, "BuildListInfo")
 public:
     BuildListInfo() = default;

@@ -137,7 +137,7 @@ public:
     ScriptAction* next = nullptr;
 };
 
-class Script : public MemoryPoolObject, public Snapshot {
+class Script : public MemoryPoolObject, public ::Snapshot {
     MEMORY_POOL_GLUE_WITH_NAME(Script, "Script")
 public:
     Script() = default;
@@ -181,7 +181,7 @@ private:
                      const AsciiString& newPlayerName) const;
 };
 
-class ScriptGroup : public MemoryPoolObject, public Snapshot {
+class ScriptGroup : public MemoryPoolObject, public ::Snapshot {
     MEMORY_POOL_GLUE_WITH_NAME(ScriptGroup, "ScriptGroup")
 public:
     static constexpr uint8_t SAVE_VERSION = 2;
@@ -208,7 +208,7 @@ public:
     ScriptGroup* next = nullptr;
 };
 
-class ScriptList : public MemoryPoolObject, public Snapshot {
+class ScriptList : public MemoryPoolObject, public ::Snapshot {
     MEMORY_POOL_GLUE_WITH_NAME(ScriptList, "ScriptList")
 public:
     static constexpr int32_t MAX_LISTS = 16; // per "PlayerScriptsList"

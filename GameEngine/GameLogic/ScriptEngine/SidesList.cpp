@@ -413,6 +413,14 @@ bool SidesList::parseSidesListChunk(ChunkFileReader& file, DataChunkInfo* info, 
 
 void SidesList::prepareForMultiplayer()
 {
+    if (copySidesForSkirmish()) {
+        m_skirmishTeams.clear();
+        readSkirmishScripts();
+    }
+}
+
+bool SidesList::copySidesForSkirmish()
+{
     m_skirmishTeams = m_teams;
     m_teams.clear();
     for (SideEntry& side : m_skirmishSides)
@@ -433,10 +441,9 @@ void SidesList::prepareForMultiplayer()
         const SideEntry& side = m_skirmishSides[static_cast<std::size_t>(i)];
         const bool civilian = side.getDict().getAsciiString(sideKey("playerFaction")) == CIVILIAN_FACTION;
         if (!civilian && side.getScriptList() != nullptr && side.getScriptList()->hasScripts())
-            return; // the map brings its own player scripts
+            return false; // the map brings its own player scripts
     }
-    m_skirmishTeams.clear();
-    readSkirmishScripts();
+    return true;
 }
 
 void SidesList::readSkirmishScripts()

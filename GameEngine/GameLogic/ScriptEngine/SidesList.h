@@ -68,7 +68,7 @@ private:
     std::unique_ptr<ScriptList> m_scripts;
 };
 
-class SidesList : public SubsystemInterface, public Snapshot {
+class SidesList : public SubsystemInterface, public ::Snapshot {
 public:
     static constexpr int32_t MAX_SIDES = 16;
     // Named sides a map may have: the neutral side needs the last slot.
@@ -91,6 +91,10 @@ public:
     // The skirmish sides become copies of the map's sides, only the civilian sides (or the last
     // side) stay; without player scripts of the map's own the skirmish scripts file is read.
     virtual void prepareForMultiplayer();
+    // The first steps of prepareForMultiplayer: the skirmish teams and sides become copies of the
+    // map's, the map keeps its civilian sides. True when no player side brings scripts of its own,
+    // so the skirmish scripts are wanted.
+    bool copySidesForSkirmish();
     // Fills the next side with the dictionary (no build list, no scripts); a 17th side is ignored.
     virtual void addSide(const NameKeyDictionary& side);
     virtual void addTeam(const NameKeyDictionary& team);

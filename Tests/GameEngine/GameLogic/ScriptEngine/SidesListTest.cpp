@@ -73,7 +73,12 @@ TEST_F(SidesListTest, VersionOneReadsNoTeamsAndSideScriptsGoByIndex)
 {
     SidesListSpec spec;
     spec.version = 1;
-    spec.sides.push_back({sideProperties("PlyrA", "FactionA", true), {BuildEntrySpec{"HQ", "RedHQ", {10, 20, 30}, 1.0f, true, 2}}});
+    BuildEntrySpec hq;
+    hq.buildingName = "HQ";
+    hq.templateName = "RedHQ";
+    hq.location = {10, 20, 30};
+    hq.initiallyBuilt = true;
+    spec.sides.push_back({sideProperties("PlyrA", "FactionA", true), {hq}});
     spec.sides.push_back({sideProperties("", "", false), {}});
     spec.scriptLists = {oneScript("first"), oneScript("second"), oneScript("dropped")};
     readSides(spec);
@@ -92,7 +97,7 @@ TEST_F(SidesListTest, SixteenNamedSidesFailTheLoad)
 {
     SidesListSpec spec;
     for (int i = 0; i < 17; ++i)
-        spec.sides.push_back({sideProperties("Plyr" + std::to_string(i), "FactionA", true), {BuildEntrySpec{"B", "T"}}});
+        spec.sides.push_back({sideProperties("Plyr" + std::to_string(i), "FactionA", true), {BuildEntrySpec()}});
     const ErrorCode fifteen = Tests::thrownErrorCode([&] {
         spec.sides.resize(15);
         readSides(spec);
