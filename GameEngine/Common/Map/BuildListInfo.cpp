@@ -37,21 +37,11 @@ void BuildListInfo::appendToList(BuildListInfo* entry)
 
 BuildListInfo* BuildListInfo::duplicate() const
 {
-    auto* first = new BuildListInfo;
-    first->copyFrom(*this);
-    BuildListInfo* last = first;
-    try {
-        for (const BuildListInfo* entry = m_next; entry != nullptr; entry = entry->m_next) {
-            auto* copy = new BuildListInfo;
-            copy->copyFrom(*entry);
-            last->m_next = copy;
-            last = copy;
-        }
-    } catch (...) {
-        delete first;
-        throw;
-    }
-    return first;
+    return copyOwnedChain(this, &BuildListInfo::m_next, [](const BuildListInfo& source) {
+        auto* copy = new BuildListInfo;
+        copy->copyFrom(source);
+        return copy;
+    });
 }
 
 const FieldParse* BuildListInfo::getFieldParse()

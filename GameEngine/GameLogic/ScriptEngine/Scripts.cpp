@@ -15,22 +15,25 @@ constexpr const char* ThisTeam = "<This Team>";
 // Copies a chain element by element through `copyOne`, keeping the order.
 template <typename T, typename Copy> T* copyChain(const T* first, Copy copyOne)
 {
-    T* head = nullptr;
-    T* last = nullptr;
-    try {
-        for (const T* entry = first; entry != nullptr; entry = entry->next) {
-            T* copy = copyOne(*entry);
-            if (last == nullptr)
-                head = copy;
-            else
-                last->next = copy;
-            last = copy;
-        }
-    } catch (...) {
-        delete head;
-        throw;
-    }
-    return head;
+    return copyOwnedChain(first, &T::next, copyOne);
+}
+
+// Copies of a chain of conditions or actions with their parameters.
+template <typename T> T* copyElements(const T* first)
+{
+    return copyChain(first, [](const T& source) {
+        auto* copy = new T;
+        copy->copyParametersFrom(source);
+        return copy;
+    });
+}
+
+template <typename T> T* qualifyElements(T* first, const AsciiString& qualifier, const AsciiString& templatePlayerName,
+                                         const AsciiString& newPlayerName)
+{
+    for (T* entry = first; entry != nullptr; entry = entry->next)
+        entry->qualifyParameters(qualifier, templatePlayerName, newPlayerName);
+    return first;
 }
 
 const char* orUnknown(const AsciiString& text)
@@ -196,20 +199,13 @@ Condition::~Condition()
 
 Condition* Condition::duplicate() const
 {
-    return copyChain(this, [](const Condition& source) {
-        auto* copy = new Condition;
-        copy->copyParametersFrom(source);
-        return copy;
-    });
+    return copyElements(this);
 }
 
 Condition* Condition::duplicateWithQualifier(const AsciiString& qualifier, const AsciiString& templatePlayerName,
                                              const AsciiString& newPlayerName) const
 {
-    Condition* copy = duplicate();
-    for (Condition* entry = copy; entry != nullptr; entry = entry->next)
-        entry->qualifyParameters(qualifier, templatePlayerName, newPlayerName);
-    return copy;
+    return qualifyElements(duplicate(), qualifier, templatePlayerName, newPlayerName);
 }
 
 OrCondition::~OrCondition()
@@ -239,8 +235,7 @@ OrCondition* OrCondition::duplicateWithQualifier(const AsciiString& qualifier, c
 {
     OrCondition* copy = duplicate();
     for (OrCondition* alternative = copy; alternative != nullptr; alternative = alternative->next)
-        for (Condition* entry = alternative->firstAnd; entry != nullptr; entry = entry->next)
-            entry->qualifyParameters(qualifier, templatePlayerName, newPlayerName);
+        qualifyElements(alternative->firstAnd, qualifier, templatePlayerName, newPlayerName);
     return copy;
 }
 
@@ -257,20 +252,13 @@ ScriptAction::~ScriptAction()
 
 ScriptAction* ScriptAction::duplicate() const
 {
-    return copyChain(this, [](const ScriptAction& source) {
-        auto* copy = new ScriptAction;
-        copy->copyParametersFrom(source);
-        return copy;
-    });
+    return copyElements(this);
 }
 
 ScriptAction* ScriptAction::duplicateWithQualifier(const AsciiString& qualifier, const AsciiString& templatePlayerName,
                                                    const AsciiString& newPlayerName) const
 {
-    ScriptAction* copy = duplicate();
-    for (ScriptAction* entry = copy; entry != nullptr; entry = entry->next)
-        entry->qualifyParameters(qualifier, templatePlayerName, newPlayerName);
-    return copy;
+    return qualifyElements(duplicate(), qualifier, templatePlayerName, newPlayerName);
 }
 
 AsciiString ScriptAction::displayText(const ScriptTemplates& templates) const
