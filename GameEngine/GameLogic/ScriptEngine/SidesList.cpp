@@ -17,7 +17,7 @@ NameKeyType sideKey(const char* name)
     return TheNameKeyGenerator->nameToKey(name);
 }
 
-AsciiString playerNameOf(const NameKeyDictionary& dict)
+AsciiString sidePlayerName(const NameKeyDictionary& dict)
 {
     return dict.getAsciiString(sideKey("playerName"));
 }
@@ -100,7 +100,7 @@ bool parseScriptTeams(ChunkFileReader& file, DataChunkInfo*, void* userData)
         const AsciiString name = team.getAsciiString(sideKey("teamName"));
         bool ownerIsSkirmishSide = false;
         for (int32_t i = 0; i < target.sides->getNumSkirmishSides(); ++i)
-            ownerIsSkirmishSide = ownerIsSkirmishSide || playerNameOf(target.sides->getSkirmishSideInfo(i)->getDict()) == owner;
+            ownerIsSkirmishSide = ownerIsSkirmishSide || sidePlayerName(target.sides->getSkirmishSideInfo(i)->getDict()) == owner;
         bool known = false;
         for (const NameKeyDictionary& kept : *target.teams)
             known = known || kept.getAsciiString(sideKey("teamName")) == name;
@@ -222,7 +222,7 @@ NameKeyDictionary* SidesList::getSkirmishTeamInfo(int32_t index)
 SideEntry* SidesList::findSideEntry(const AsciiString& name, int32_t* index)
 {
     for (int32_t i = 0; i < m_numSides; ++i)
-        if (playerNameOf(m_sides[static_cast<std::size_t>(i)].getDict()) == name) {
+        if (sidePlayerName(m_sides[static_cast<std::size_t>(i)].getDict()) == name) {
             if (index != nullptr)
                 *index = i;
             return &m_sides[static_cast<std::size_t>(i)];
@@ -280,7 +280,7 @@ bool SidesList::validateAllyEnemyList(const AsciiString& sideName, AsciiString& 
     while (rest.nextToken(token)) {
         bool namesSide = false;
         for (int32_t i = 0; i < m_numSides && !namesSide; ++i)
-            namesSide = playerNameOf(m_sides[static_cast<std::size_t>(i)].getDict()) == token;
+            namesSide = sidePlayerName(m_sides[static_cast<std::size_t>(i)].getDict()) == token;
         if (token == sideName || !namesSide) {
             changed = true;
             continue;
@@ -302,7 +302,7 @@ bool SidesList::validateSides()
     }
     for (int32_t i = 0; i < m_numSides; ++i) {
         NameKeyDictionary& side = m_sides[static_cast<std::size_t>(i)].getDict();
-        const AsciiString name = playerNameOf(side);
+        const AsciiString name = sidePlayerName(side);
         if (NameKeyDictionary* team = findTeamInfo(defaultTeamName(name))) {
             if (!(team->getAsciiString(sideKey("teamOwner")) == name)) {
                 team->setAsciiString(sideKey("teamOwner"), name);
@@ -355,7 +355,7 @@ void SidesList::finishMapRead(const AsciiString& mapName)
     SidesList::validateSides();
     logFormat(LogCategory::Logic, LogLevel::Info, "Map %s: %d sides, %d teams", mapName.str(), m_numSides, getNumTeams());
     for (int32_t i = 0; i < m_numSides; ++i)
-        logFormat(LogCategory::Logic, LogLevel::Info, "  side '%s'", playerNameOf(m_sides[static_cast<std::size_t>(i)].getDict()).str());
+        logFormat(LogCategory::Logic, LogLevel::Info, "  side '%s'", sidePlayerName(m_sides[static_cast<std::size_t>(i)].getDict()).str());
     for (const NameKeyDictionary& team : m_teams)
         logFormat(LogCategory::Logic, LogLevel::Info, "  team '%s' of '%s'", team.getAsciiString(sideKey("teamName")).str(),
                   team.getAsciiString(sideKey("teamOwner")).str());
@@ -374,7 +374,7 @@ bool SidesList::parseSidesListChunk(ChunkFileReader& file, DataChunkInfo* info, 
         const bool kept = sides->m_numSides < MAX_SIDES;
         if (kept)
             sides->SidesList::addSide(side);
-        if (!playerNameOf(side).isEmpty())
+        if (!sidePlayerName(side).isEmpty())
             ++named;
         const int32_t entries = readCount(file);
         for (int32_t e = 0; e < entries; ++e) {
@@ -486,7 +486,7 @@ void SidesList::readSkirmishScripts(CachedFileInputStream& stream)
         SideEntry* owner = nullptr;
         if (j < static_cast<int32_t>(m_skirmishPlayerNames.size()))
             for (int32_t i = 0; i < m_numSkirmishSides && owner == nullptr; ++i)
-                if (playerNameOf(m_skirmishSides[static_cast<std::size_t>(i)].getDict()) == m_skirmishPlayerNames[static_cast<std::size_t>(j)])
+                if (sidePlayerName(m_skirmishSides[static_cast<std::size_t>(i)].getDict()) == m_skirmishPlayerNames[static_cast<std::size_t>(j)])
                     owner = &m_skirmishSides[static_cast<std::size_t>(i)];
         if (owner != nullptr)
             owner->setScriptList(lists[j]);
