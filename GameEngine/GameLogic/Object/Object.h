@@ -475,7 +475,9 @@ public:
     Drawable* getDrawable() const { return m_drawable; }
     // Stores it, hands it the weapon-set, night and snow model conditions, and tells every module.
     void setDrawable(Drawable* drawable);
-    // Each does nothing without a drawable.
+    // The object keeps its own model-condition set, which modules read; each change updates it and,
+    // when the object has a drawable, hands the same change to the drawable.
+    const ModelConditionFlags& getModelConditionFlags() const { return m_modelConditions; }
     void setModelConditionState(int bit);
     void clearModelConditionState(int bit);
     void clearAndSetModelConditionState(int clearBit, int setBit);
@@ -492,11 +494,11 @@ public:
     // Snapshot: the object's save comes with the match's save and load.
     // The object's part of the logic CRC (ObjectCRC.cpp).
     void crc(Xfer& xfer) override;
-    // Version 10; see ObjectSave.cpp for the layout and the rules for older versions.
+    // Version 11; see ObjectSave.cpp for the layout and the rules for older versions.
     void xfer(Xfer& xfer) override;
     // Resolves the saved container.
     void loadPostProcess() override;
-    static constexpr uint8_t SAVE_VERSION = 10;
+    static constexpr uint8_t SAVE_VERSION = 11;
 
 protected:
     // On the object's layer when a map is loaded; the things' terrain otherwise.
@@ -597,6 +599,7 @@ private:
     ObjectID m_soleHealingBenefactorID = INVALID_ID;
     uint32_t m_soleHealingBenefactorExpirationFrame = 0;
     uint32_t m_specialModelConditionUntil = 0;
+    ModelConditionFlags m_modelConditions;
     // Loading: the saved container, resolved by loadPostProcess.
     ObjectID m_xferContainedByID = INVALID_ID;
 
