@@ -22,11 +22,11 @@ class BehaviorModuleInterface;
 class AudioEventRTS;
 class CommandButton;
 class DamageInfo;
-class DamageInfoInput;
-class ExitInterface;
+class DestroyModuleInterface;
 class JetAIUpdateInterface;
 class Locomotor;
 class Object;
+class ObjectCreationList;
 class PhysicsBehaviorInterface;
 class Player;
 class ProductionEntry;
@@ -793,13 +793,6 @@ public:
     virtual void onDie(const DamageInfo& damage) = 0;
 };
 
-// Modules that act when their object is destroyed (removed from the world), after death.
-class DestroyModuleInterface {
-public:
-    virtual ~DestroyModuleInterface() = default;
-    virtual void onDestroy() = 0;
-};
-
 class SlowDeathBehaviorInterface {
 public:
     virtual ~SlowDeathBehaviorInterface() = default;
@@ -811,11 +804,13 @@ public:
     virtual bool isDieApplicable(const DamageInfo* damage) const = 0;
 };
 
-// The die module that ejects a pilot: whether it would eject one for the damage.
+// The die module that ejects a pilot: its eject step, which other deaths (a helicopter's blade)
+// run with their own creation list: the list at the object with the killer, then the object's
+// "VoiceEject" and "SoundEject".
 class EjectPilotDieInterface {
 public:
     virtual ~EjectPilotDieInterface() = default;
-    virtual bool isDieApplicable(const DamageInfo* damage) const = 0;
+    virtual void ejectPilot(const ObjectCreationList* creationList, const Object* killer) = 0;
 };
 
 class CreateModuleInterface {

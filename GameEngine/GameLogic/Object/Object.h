@@ -437,8 +437,10 @@ public:
     void getHealthBoxPosition(Coord3D& position) const;
     // False (both 0) for IGNORED_IN_GUI; else height 3 and a width from the footprint.
     bool getHealthBoxDimensions(float& height, float& width) const;
-    // Bone queries never read the drawable: until model data exists every object answers "no
-    // bone", with its own position and transform where one is asked for.
+    // Bone queries never read the drawable: they ask TheBoneSource for the object's type in the
+    // object's own model-condition state. A bone the source does not know answers "no bone" (false,
+    // 0), with the object's own position and transform where one is asked for. Numbered bones are the
+    // prefix with 01, 02, ... up to the first missing one; a turret bone needs the turret to be known.
     bool getSingleBonePosition(const AsciiString& boneName, Coord3D* position, Matrix3D* transform) const;
     int32_t getBonePositions(const AsciiString& bonePrefix, int32_t maxBones, Coord3D* positions, Matrix3D* transforms,
                              bool convertToWorld) const;
@@ -506,6 +508,8 @@ protected:
     void reactToTransformChange(const Matrix3D* oldTransform, const Coord3D* oldPosition, float oldAngle) override;
 
 private:
+    // The named bone of TheBoneSource posed at the object; false when the source knows none.
+    bool findBoneInWorld(const AsciiString& boneName, Matrix3D& transform) const;
     void construct(const ThingTemplate* thing, uint64_t statusBits, Team* team);
     void createHelpers();
     void createTemplateModules();
