@@ -73,8 +73,12 @@ inline ModuleBenchRun runModuleBench(const ModuleBenchCase& bench, const std::ve
     }
     run.savedAtSplit = savedBytes(*module);
     if (loadAtSplit != nullptr) {
+        // A load takes an update module out of the logic's wake-up heap; it goes back in its place,
+        // as a match load rebuilds the heap in its saved order.
+        const std::vector<UpdateModule*> heapOrder = harness.logic.getSleepyHeap();
         loadBytes(*module, *loadAtSplit);
         module->loadPostProcess();
+        harness.logic.rebuildSleepyHeap(heapOrder);
         EXPECT_EQ(savedBytes(*module), *loadAtSplit) << "a loaded save saves differently";
     }
     for (uint32_t frame = 0; frame < bench.framesAfter; ++frame) {

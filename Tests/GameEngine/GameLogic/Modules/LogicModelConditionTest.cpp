@@ -1,14 +1,16 @@
 // The object's own model-condition set: kept without a drawable, saved and restored, and handed to
 // a drawable as the same change.
 #include "GameEngine/Common/Thing/ModelCondition.h"
-#include "Tests/Support/DamageTestHarness.h"
+#include "Tests/Support/MemoryXfer.h"
 #include "Tests/Support/LogicTestHarness.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
+using Tests::LoadMemoryXfer;
 using Tests::LogicTestHarness;
+using Tests::SaveMemoryXfer;
 
 constexpr const char* kLampType = "Object Lamp\n"
                                   "  KindOf = SELECTABLE\n"
@@ -43,12 +45,16 @@ TEST_F(LogicModelConditionTest, AChangeWithoutADrawableIsKeptSavedAndRestored)
     EXPECT_TRUE(conditions.test(MODELCONDITION_SNOW));
     EXPECT_TRUE(conditions.test(MODELCONDITION_RIDER1));
 
-    const std::vector<uint8_t> saved = Tests::savedBytes(*lamp);
-    Object* copy = createWithoutDrawable();
-    copy->setModelConditionState(MODELCONDITION_NIGHT); // a load replaces the whole set
-    Tests::loadBytes(*copy, saved);
-    EXPECT_EQ(copy->getModelConditionFlags(), conditions);
-    EXPECT_EQ(Tests::savedBytes(*copy), saved);
+    const ModelConditionFlags before = conditions;
+    SaveMemoryXfer out;
+    lamp->xfer(out);
+    lamp->clearAndSetModelConditionState(MODELCONDITION_SNOW, MODELCONDITION_NIGHT); // a load replaces the set
+    LoadMemoryXfer in(out.bytes());
+    lamp->xfer(in);
+    EXPECT_EQ(lamp->getModelConditionFlags(), before);
+    SaveMemoryXfer again;
+    lamp->xfer(again);
+    EXPECT_EQ(again.bytes(), out.bytes());
 }
 
 TEST_F(LogicModelConditionTest, AChangeReachesTheDrawableAsOneRequest)
