@@ -109,8 +109,8 @@ public:
     }
 };
 
-// The production queue. Refusals are BuildAssistant::CanMakeType answers (CANMAKE_OK,
-// CANMAKE_QUEUE_FULL, CANMAKE_PARKING_PLACES_FULL).
+// The production queue. The queue checks answer 0 (may queue), 4 (the queue is full) or 5 (the
+// parking places are full), numbered as the build assistant's can-make answers.
 class ProductionUpdateInterface {
 public:
     virtual ~ProductionUpdateInterface() = default;
