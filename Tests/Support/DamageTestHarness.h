@@ -116,8 +116,8 @@ public:
     }
     float getHealth() const override { return health; }
     float getMaxHealth() const override { return maxHealth; }
-    void setMaxHealth(float value, int32_t) override { maxHealth = value; }
-    void setInitialHealth(int32_t percent) override { health = maxHealth * static_cast<float>(percent) / 100.0f; }
+    void setMaxHealth(float value, MaxHealthChangeType) override { maxHealth = value; }
+    void setInitialHealthPercent(int32_t percent) override { health = maxHealth * static_cast<float>(percent) / 100.0f; }
     void setIndestructible(bool) override {}
     BodyDamageType getDamageState() const override { return dead ? BODY_RUBBLE : BODY_PRISTINE; }
     // The amount after the armor of the current armor set.
@@ -164,15 +164,15 @@ class TestProjectile : public BehaviorModule, public ProjectileUpdateInterface {
 public:
     TestProjectile(Thing* thing, const ModuleData* data) : BehaviorModule(thing, data) {}
     ProjectileUpdateInterface* getProjectileUpdate() override { return this; }
-    void projectileLaunchAtObjectOrPosition(const Object* victim, const Coord3D* target, const Object* launcher, int32_t,
-                                            int32_t, const WeaponTemplate*) override
+    void launchFrom(const Object* victim, const Coord3D* target, const Object* launcher, int32_t, int32_t,
+                    const WeaponTemplate*, const AsciiString&) override
     {
         launchedAt = victim != nullptr ? victim->getID() : INVALID_ID;
         targetPosition = *target;
         launcherId = launcher != nullptr ? launcher->getID() : INVALID_ID;
         ++launches;
     }
-    ObjectID projectileGetLauncherID() const override { return launcherId; }
+    ObjectID getLauncherId() const override { return launcherId; }
     ObjectID launchedAt = INVALID_ID;
     ObjectID launcherId = INVALID_ID;
     Coord3D targetPosition{};

@@ -15,7 +15,6 @@ public:
     Garrison(Thing* thing, const ModuleData* data) : TestContain(thing, data) {}
     bool isValidContainerFor(const Object*, bool) const override { return true; }
     void addToContain(Object* object) override { takenIn.push_back(object->getID()); }
-    void takeIn(Object* object) override { takenIn.push_back(object->getID()); }
     std::vector<ObjectID> takenIn;
 
     // Makes "Garrison" a module kind of the harness.

@@ -1016,8 +1016,8 @@ public:
     std::optional<DamageInfo> lastDamage;
     uint32_t lastDamageFrame = 0;
     ObjectID lastAttacker = INVALID_ID;
-    uint32_t getSubdualDamageHealRate() const override { return subdualHealRate; }
-    float getSubdualDamageHealAmount() const override { return subdualHealAmount; }
+    uint32_t getSubdualHealRate() const override { return subdualHealRate; }
+    float getSubdualHealAmount() const override { return subdualHealAmount; }
     bool hasAnySubdualDamage() const override { return subdualDamage > 0.0f; }
     uint32_t subdualHealRate = 0;
     float subdualHealAmount = 0.0f;
@@ -1029,8 +1029,8 @@ public:
     uint32_t armorFlags = 0;
     float getHealth() const override { return health; }
     float getMaxHealth() const override { return maxHealth; }
-    void setMaxHealth(float value, int32_t) override { maxHealth = value; }
-    void setInitialHealth(int32_t percent) override { initialHealthPercent = percent; }
+    void setMaxHealth(float value, MaxHealthChangeType) override { maxHealth = value; }
+    void setInitialHealthPercent(int32_t percent) override { initialHealthPercent = percent; }
     void setIndestructible(bool value) override { indestructible = value; }
     bool isIndestructible() const override { return indestructible; }
     BodyDamageType getDamageState() const override { return damageState; }
@@ -1076,7 +1076,7 @@ public:
     TestSpecialPower(Thing* thing, const ModuleData* data) : BehaviorModule(thing, data) {}
 
     SpecialPowerModuleInterface* getSpecialPower() override { return this; }
-    bool isSpecialPowerTemplate(const SpecialPowerTemplate* power) const override
+    bool isModuleForPower(const SpecialPowerTemplate* power) const override
     {
         return power != nullptr && power == getSpecialPowerTemplate();
     }

@@ -54,8 +54,8 @@ public:
     QueueDock(Thing* thing, const ModuleData* data) : BehaviorModule(thing, data) { m_slots.fill(INVALID_ID); }
 
     DockUpdateInterface* getDockUpdate() override { return this; }
-    bool isAcceptingDockers() const override { return true; }
-    bool claimApproachSlot(Object& docker, Coord3D& position, int32_t& slot) override
+    bool isDockOpen() const override { return true; }
+    bool reserveApproachPosition(Object& docker, Coord3D& position, int32_t& slot) override
     {
         for (int32_t i = 0; i < SLOTS; ++i)
             if (m_slots[i] == INVALID_ID || m_slots[i] == docker.getID()) {
@@ -67,7 +67,7 @@ public:
             }
         return false;
     }
-    bool moveUpApproachSlot(Object& docker, Coord3D& position, int32_t& slot) override
+    bool advanceApproachPosition(Object& docker, Coord3D& position, int32_t& slot) override
     {
         if (slot <= 0 || slot >= SLOTS || m_slots[slot - 1] != INVALID_ID)
             return false;
@@ -78,35 +78,35 @@ public:
         position = at(-40.0f - 20.0f * static_cast<float>(slot));
         return true;
     }
-    bool mayMoveUp(const Object& docker, int32_t slot) const override
+    bool isClearToAdvance(const Object& docker, int32_t slot) const override
     {
         return slot >= 1 && slot < SLOTS && m_slots[slot] == docker.getID() && m_reached[slot] &&
                m_slots[slot - 1] == INVALID_ID;
     }
-    bool mayEnterNow(const Object& docker) const override
+    bool isClearToEnter(const Object& docker) const override
     {
         return m_slots[0] == docker.getID() && (m_active == INVALID_ID || m_active == docker.getID());
     }
-    void getEntryPoint(const Object&, Coord3D& position) const override { position = at(-20.0f); }
-    void getActionPoint(const Object&, Coord3D& position) const override { position = at(0.0f); }
-    void getExitPoint(const Object&, Coord3D& position) const override { position = at(30.0f); }
-    void noteApproachSlotReached(Object& docker) override
+    void getEnterPosition(const Object&, Coord3D& position) const override { position = at(-20.0f); }
+    void getDockPosition(const Object&, Coord3D& position) const override { position = at(0.0f); }
+    void getExitPosition(const Object&, Coord3D& position) const override { position = at(30.0f); }
+    void onApproachReached(Object& docker) override
     {
         for (int32_t i = 0; i < SLOTS; ++i)
             if (m_slots[i] == docker.getID())
                 m_reached[i] = true;
     }
-    void noteEntryReached(Object& docker) override
+    void onEnter(Object& docker) override
     {
         m_active = docker.getID();
         free(docker.getID());
     }
-    bool performDockAction(Object& docker, Object*) override
+    bool action(Object& docker, Object*) override
     {
         ++actions;
         return ++m_done[docker.getID()] % DOCK_ACTIONS != 0;
     }
-    void releaseDocker(Object& docker) override
+    void cancelDock(Object& docker) override
     {
         if (m_active == docker.getID())
             m_active = INVALID_ID;

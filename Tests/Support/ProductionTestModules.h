@@ -59,15 +59,15 @@ public:
     TestUpgrade(Thing* thing, const ModuleData* data) : BehaviorModule(thing, data) {}
 
     UpgradeModuleInterface* getUpgrade() override { return this; }
-    bool isAlreadyUpgraded() const override { return false; }
-    bool attemptUpgrade(const UpgradeMaskType&) override { return false; }
-    bool wouldUpgrade(const UpgradeMaskType& mask) const override
+    bool hasApplied() const override { return false; }
+    bool tryApply(const UpgradeMaskType&) override { return false; }
+    bool wouldApply(const UpgradeMaskType& mask) const override
     {
         return trigger != UpgradeMaskType{} && mask.containsAll(trigger);
     }
-    bool resetUpgrade(const UpgradeMaskType&) override { return false; }
-    bool isSubObjectsUpgrade() override { return false; }
-    void forceRefreshUpgrade() override {}
+    bool rearmOnRemoval(const UpgradeMaskType&) override { return false; }
+    bool isSubObjectsKind() override { return false; }
+    void reapplyIfApplied() override {}
 
     UpgradeMaskType trigger;
 };

@@ -84,9 +84,9 @@ class TestBridgeBehavior : public BehaviorModule, public BridgeBehaviorInterface
 public:
     TestBridgeBehavior(Thing* thing, const ModuleData* data) : BehaviorModule(thing, data) {}
     BridgeBehaviorInterface* getBridgeBehavior() override { return this; }
-    void setTower(int32_t towerIndex, Object* tower) override { towers[towerIndex] = tower->getID(); }
-    ObjectID getTowerID(int32_t towerIndex) const override { return towers[towerIndex]; }
-    bool isScaffoldPresent() const override { return scaffold; }
+    void assignTower(int32_t towerIndex, Object* tower) override { towers[towerIndex] = tower->getID(); }
+    ObjectID towerIdFor(int32_t towerIndex) const override { return towers[towerIndex]; }
+    bool hasScaffold() const override { return scaffold; }
     ObjectID towers[BRIDGE_MAX_TOWERS] = {INVALID_ID, INVALID_ID, INVALID_ID, INVALID_ID};
     bool scaffold = false;
 };
@@ -97,9 +97,9 @@ class TestBridgeTowerBehavior : public BehaviorModule, public BridgeTowerBehavio
 public:
     TestBridgeTowerBehavior(Thing* thing, const ModuleData* data) : BehaviorModule(thing, data) {}
     BridgeTowerBehaviorInterface* getBridgeTower() override { return this; }
-    void setBridge(Object* bridge) override { bridgeID = bridge->getID(); }
-    ObjectID getBridgeID() const override { return bridgeID; }
-    void setTowerType(int32_t towerIndex) override { towerType = towerIndex; }
+    void linkBridge(Object* bridge) override { bridgeID = bridge->getID(); }
+    ObjectID getLinkedBridgeID() const override { return bridgeID; }
+    void assignCorner(int32_t towerIndex) override { towerType = towerIndex; }
     ObjectID bridgeID = INVALID_ID;
     int32_t towerType = -1;
 };

@@ -66,15 +66,15 @@ public:
     TestSpawnBehavior(Thing* thing, const ModuleData* data) : BehaviorModule(thing, data) {}
 
     SpawnBehaviorInterface* getSpawnBehavior() override { return this; }
-    CanAttackResult getCanAnySlavesUseWeaponAgainstTarget(AbleToAttackType, const Object*, const Coord3D*,
+    CanAttackResult slavesAbilityToAttackPosition(AbleToAttackType, const Object*, const Coord3D*,
                                                           CommandSourceType) const override
     {
         return slavesAnswer;
     }
-    void onSpawnDeath(ObjectID, const DamageInfo*) override {}
-    void giveSlavesDisabledStatus(int32_t, uint32_t) override {}
-    void clearSlavesDisabledStatus(int32_t) override {}
-    bool canAnySlavesAttack() const override { return slavesCanAttack; }
+    void onSlaveDeath(ObjectID, const DamageInfo*) override {}
+    void disableSlavesUntil(int32_t, uint32_t) override {}
+    void enableSlaves(int32_t) override {}
+    bool anySlaveAbleToAttack() const override { return slavesCanAttack; }
 
     CanAttackResult slavesAnswer = ATTACK_NO_USABLE_WEAPON;
     bool slavesCanAttack = false;

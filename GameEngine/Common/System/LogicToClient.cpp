@@ -129,6 +129,59 @@ void LogicToClient::radarUntrackObject(ObjectID object)
     queueForTarget([object](LogicToClientTarget& target) { target.radarUntrackObject(object); });
 }
 
+void LogicToClient::radarTrackObject(ObjectID object)
+{
+    queueForTarget([object](LogicToClientTarget& target) { target.radarTrackObject(object); });
+}
+
+void LogicToClient::radarAddEvent(int32_t kind, const Coord3D& position, float seconds)
+{
+    queueForTarget([kind, position, seconds](LogicToClientTarget& target) { target.radarAddEvent(kind, position, seconds); });
+}
+
+void LogicToClient::radarAddEventInColours(const Coord3D& position, int32_t kind, float seconds,
+                                           const RGBAColorInt& colour1, const RGBAColorInt& colour2)
+{
+    queueForTarget([position, kind, seconds, colour1, colour2](LogicToClientTarget& target) {
+        target.radarAddEventInColours(position, kind, seconds, colour1, colour2);
+    });
+}
+
+void LogicToClient::radarAddEventInPlayerColour(int32_t playerIndex, const Coord3D& position, int32_t kind, float seconds)
+{
+    queueForTarget([playerIndex, position, kind, seconds](LogicToClientTarget& target) {
+        target.radarAddEventInPlayerColour(playerIndex, position, kind, seconds);
+    });
+}
+
+void LogicToClient::radarReportUnderAttack(ObjectID object)
+{
+    queueForTarget([object](LogicToClientTarget& target) { target.radarReportUnderAttack(object); });
+}
+
+void LogicToClient::radarReportInfiltration(ObjectID object)
+{
+    queueForTarget([object](LogicToClientTarget& target) { target.radarReportInfiltration(object); });
+}
+
+void LogicToClient::radarQueueTerrainRefresh()
+{
+    queueForTarget([](LogicToClientTarget& target) { target.radarQueueTerrainRefresh(); });
+}
+
+void LogicToClient::radarTryEvent(int32_t kind, const Coord3D& position, std::function<void()> onAccepted)
+{
+    queueForTarget([kind, position, onAccepted = std::move(onAccepted)](LogicToClientTarget& target) {
+        if (target.radarTryEventAccepted(kind, position) && onAccepted)
+            onAccepted();
+    });
+}
+
+void LogicToClient::controlBarOnPurchasePointsChanged(int32_t playerIndex)
+{
+    queueForTarget([playerIndex](LogicToClientTarget& target) { target.controlBarOnPurchasePointsChanged(playerIndex); });
+}
+
 void LogicToClient::radarForceOn()
 {
     queueForTarget([](LogicToClientTarget& target) { target.radarForceOn(); });

@@ -174,6 +174,44 @@ public:
         (void)position;
     }
     virtual void radarUntrackObject(ObjectID object) { (void)object; }
+    // The rest of the radar's requests (the defaults ignore them): tracking an object, events of a
+    // kind (1 to 10) at a position for `seconds`, in two colours or in a player's colour (by player
+    // index), the under-attack and infiltration reports of an object, a pending terrain refresh.
+    virtual void radarTrackObject(ObjectID object) { (void)object; }
+    virtual void radarAddEvent(int32_t kind, const Coord3D& position, float seconds)
+    {
+        (void)kind;
+        (void)position;
+        (void)seconds;
+    }
+    virtual void radarAddEventInColours(const Coord3D& position, int32_t kind, float seconds, const RGBAColorInt& colour1,
+                                        const RGBAColorInt& colour2)
+    {
+        (void)position;
+        (void)kind;
+        (void)seconds;
+        (void)colour1;
+        (void)colour2;
+    }
+    virtual void radarAddEventInPlayerColour(int32_t playerIndex, const Coord3D& position, int32_t kind, float seconds)
+    {
+        (void)playerIndex;
+        (void)position;
+        (void)kind;
+        (void)seconds;
+    }
+    virtual void radarReportUnderAttack(ObjectID object) { (void)object; }
+    virtual void radarReportInfiltration(ObjectID object) { (void)object; }
+    virtual void radarQueueTerrainRefresh() {}
+    // Radar::tryEvent that answers whether the radar accepted the event; the default accepts none.
+    virtual bool radarTryEventAccepted(int32_t kind, const Coord3D& position)
+    {
+        (void)kind;
+        (void)position;
+        return false;
+    }
+    // ControlBar::onPurchasePointsChanged for the player of that index.
+    virtual void controlBarOnPurchasePointsChanged(int32_t playerIndex) { (void)playerIndex; }
     // Anim2DCollection::findTemplateByName: the client's 2D animation of that exact name; null when
     // none (the default knows none).
     virtual const Anim2DTemplate* findAnim2DTemplate(const AsciiString& name) const
@@ -293,6 +331,18 @@ public:
     void radarTryUnderAttackEvent(ObjectID object);
     void radarTryEvent(int32_t kind, const Coord3D& position);
     void radarUntrackObject(ObjectID object);
+    void radarTrackObject(ObjectID object);
+    void radarAddEvent(int32_t kind, const Coord3D& position, float seconds);
+    void radarAddEventInColours(const Coord3D& position, int32_t kind, float seconds, const RGBAColorInt& colour1,
+                                const RGBAColorInt& colour2);
+    void radarAddEventInPlayerColour(int32_t playerIndex, const Coord3D& position, int32_t kind, float seconds);
+    void radarReportUnderAttack(ObjectID object);
+    void radarReportInfiltration(ObjectID object);
+    void radarQueueTerrainRefresh();
+    // Radar::tryEvent whose consequence belongs to the client: `onAccepted` runs on the main thread,
+    // during the flush, only when the radar accepted the event.
+    void radarTryEvent(int32_t kind, const Coord3D& position, std::function<void()> onAccepted);
+    void controlBarOnPurchasePointsChanged(int32_t playerIndex);
     // LogicToClientTarget's operations of the same names.
     void radarForceOn();
     void refreshFakeStructureDecals();

@@ -160,8 +160,8 @@ StateReturnType AIRappelState::landOnStructure(Object& object, Object& target)
         return STATE_SUCCESS;
     }
     ContainModuleInterface* contain = target.getContain();
-    if (contain != nullptr && contain->mayContain(&object, true)) {
-        contain->takeIn(&object);
+    if (contain != nullptr && contain->isValidContainerFor(&object, true)) {
+        contain->addToContain(&object);
         return STATE_SUCCESS;
     }
 

@@ -21,7 +21,7 @@ bool mayMoveUp(State* state, void*)
     const AIDockMachine& machine = dockMachineOf(*state);
     const DockUpdateInterface* dock = machine.dockInterface();
     const Object* unit = machine.getOwner();
-    return dock != nullptr && unit != nullptr && dock->mayMoveUp(*unit, machine.getApproachSlot());
+    return dock != nullptr && unit != nullptr && dock->isClearToAdvance(*unit, machine.getApproachSlot());
 }
 
 // The dock and the unit of a state of the dock machine; null when either is missing.
@@ -51,18 +51,18 @@ void noteOrRelease(const State& state, StateExitType status, void (DockUpdateInt
     const DockAndUnit found = dockAndUnit(state);
     if (!found)
         return;
-    if (status == EXIT_NORMAL && found.dock->isAcceptingDockers())
+    if (status == EXIT_NORMAL && found.dock->isDockOpen())
         (found.dock->*note)(*found.unit);
     else
-        found.dock->releaseDocker(*found.unit);
+        found.dock->cancelDock(*found.unit);
 }
 
 // The refusal of a closed dock on entering a driving state: the docker is released.
 bool refusedByClosedDock(const DockAndUnit& found)
 {
-    if (found.dock->isAcceptingDockers())
+    if (found.dock->isDockOpen())
         return false;
-    found.dock->releaseDocker(*found.unit);
+    found.dock->cancelDock(*found.unit);
     return true;
 }
 
@@ -107,7 +107,7 @@ void AIDockMachine::halt()
 {
     if (DockUpdateInterface* dockUpdate = dockInterface())
         if (getOwner() != nullptr)
-            dockUpdate->releaseDocker(*getOwner());
+            dockUpdate->cancelDock(*getOwner());
     StateMachine::halt();
 }
 
@@ -128,7 +128,7 @@ bool AIDockApproachState::takeSlot(DockUpdateInterface& dock, Object& unit)
 {
     AIDockMachine& machine = dockMachineOf(*this);
     int32_t slot = machine.getApproachSlot();
-    const bool taken = dock.claimApproachSlot(unit, m_goalPosition, slot);
+    const bool taken = dock.reserveApproachPosition(unit, m_goalPosition, slot);
     machine.setApproachSlot(slot);
     return taken;
 }
@@ -137,7 +137,7 @@ bool AIDockAdvancePositionState::takeSlot(DockUpdateInterface& dock, Object& uni
 {
     AIDockMachine& machine = dockMachineOf(*this);
     int32_t slot = machine.getApproachSlot();
-    const bool taken = dock.moveUpApproachSlot(unit, m_goalPosition, slot);
+    const bool taken = dock.advanceApproachPosition(unit, m_goalPosition, slot);
     machine.setApproachSlot(slot);
     return taken;
 }
@@ -161,7 +161,7 @@ StateReturnType AIDockApproachState::update()
 
 void AIDockApproachState::onExit(StateExitType status)
 {
-    noteOrRelease(*this, status, &DockUpdateInterface::noteApproachSlotReached);
+    noteOrRelease(*this, status, &DockUpdateInterface::onApproachReached);
     AIInternalMoveToState::onExit(status);
 }
 
@@ -178,10 +178,10 @@ StateReturnType AIDockMoveToEntryState::onEnter()
     const DockAndUnit found = dockAndUnit(*this);
     if (!found || refusedByClosedDock(found))
         return STATE_FAILURE;
-    if (found.dock->letsDockersPassThrough())
+    if (found.dock->isAllowPassthroughType())
         ignoreAsObstacle(*this, dockMachineOf(*this).dock());
     m_goalPosition = *found.unit->getPosition();
-    found.dock->getEntryPoint(*found.unit, m_goalPosition);
+    found.dock->getEnterPosition(*found.unit, m_goalPosition);
     dockMachineOf(*this).setApproachSlot(-1);
     return AIInternalMoveToState::onEnter();
 }
@@ -193,7 +193,7 @@ StateReturnType AIDockMoveToEntryState::update()
 
 void AIDockMoveToEntryState::onExit(StateExitType status)
 {
-    noteOrRelease(*this, status, &DockUpdateInterface::noteEntryReached);
+    noteOrRelease(*this, status, &DockUpdateInterface::onEnter);
     AIInternalMoveToState::onExit(status);
 }
 
@@ -203,8 +203,8 @@ StateReturnType AIDockMoveToDockState::onEnter()
     if (!found || refusedByClosedDock(found))
         return STATE_FAILURE;
     m_goalPosition = *found.unit->getPosition();
-    found.dock->getActionPoint(*found.unit, m_goalPosition);
-    if (found.dock->letsDockersPassThrough()) {
+    found.dock->getDockPosition(*found.unit, m_goalPosition);
+    if (found.dock->isAllowPassthroughType()) {
         ignoreAsObstacle(*this, dockMachineOf(*this).dock());
         m_adjustDestination = false; // the exact point
     }
@@ -215,14 +215,14 @@ StateReturnType AIDockMoveToDockState::onEnter()
 StateReturnType AIDockMoveToDockState::update()
 {
     const DockUpdateInterface* dock = dockMachineOf(*this).dockInterface();
-    if (dock == nullptr || !dock->isAcceptingDockers())
+    if (dock == nullptr || !dock->isDockOpen())
         return STATE_FAILURE;
     return AIInternalMoveToState::update();
 }
 
 void AIDockMoveToDockState::onExit(StateExitType status)
 {
-    noteOrRelease(*this, status, &DockUpdateInterface::noteActionPointReached);
+    noteOrRelease(*this, status, &DockUpdateInterface::onDock);
     getMachine()->unlock();
     AIInternalMoveToState::onExit(status);
 }
@@ -233,8 +233,8 @@ StateReturnType AIDockMoveToExitState::onEnter()
     if (!found)
         return STATE_FAILURE;
     m_goalPosition = *found.unit->getPosition();
-    found.dock->getExitPoint(*found.unit, m_goalPosition);
-    if (found.dock->letsDockersPassThrough()) {
+    found.dock->getExitPosition(*found.unit, m_goalPosition);
+    if (found.dock->isAllowPassthroughType()) {
         ignoreAsObstacle(*this, dockMachineOf(*this).dock());
         m_adjustDestination = false;
     }
@@ -250,7 +250,7 @@ void AIDockMoveToExitState::onExit(StateExitType status)
 {
     const DockAndUnit found = dockAndUnit(*this);
     if (found)
-        found.dock->noteExitReached(*found.unit);
+        found.dock->onExit(*found.unit);
     getMachine()->unlock();
     AIInternalMoveToState::onExit(status);
 }
@@ -261,7 +261,7 @@ StateReturnType AIDockMoveToRallyState::onEnter()
     const DockUpdateInterface* dock = machine.dockInterface();
     if (dock == nullptr)
         return STATE_FAILURE;
-    const ExitInterface* exit = dock->sendsDockersToRallyPoint() ? machine.dock()->findExitInterface() : nullptr;
+    const ExitInterface* exit = dock->isRallyPointAfterDockType() ? machine.dock()->findExitInterface() : nullptr;
     const Coord3D* rally = exit != nullptr ? exit->getRallyPoint() : nullptr;
     if (rally == nullptr)
         return STATE_SUCCESS;
@@ -285,11 +285,11 @@ StateReturnType AIDockWaitForClearanceState::update()
     Object* unit = machine.getOwner();
     if (dock == nullptr || unit == nullptr)
         return STATE_FAILURE;
-    if (!dock->isAcceptingDockers()) {
-        dock->releaseDocker(*unit);
+    if (!dock->isDockOpen()) {
+        dock->cancelDock(*unit);
         return STATE_FAILURE;
     }
-    if (dock->mayEnterNow(*unit))
+    if (dock->isClearToEnter(*unit))
         return STATE_SUCCESS;
     if (m_waitStartFrame + MAX_WAIT_FRAMES < now())
         return STATE_FAILURE;
@@ -300,8 +300,8 @@ void AIDockWaitForClearanceState::onExit(StateExitType status)
 {
     AIDockMachine& machine = dockMachineOf(*this);
     DockUpdateInterface* dock = machine.dockInterface();
-    if (dock != nullptr && machine.getOwner() != nullptr && (status == EXIT_RESET || !dock->isAcceptingDockers()))
-        dock->releaseDocker(*machine.getOwner());
+    if (dock != nullptr && machine.getOwner() != nullptr && (status == EXIT_RESET || !dock->isDockOpen()))
+        dock->cancelDock(*machine.getOwner());
 }
 
 void AIDockWaitForClearanceState::xfer(Xfer& xfer)
@@ -369,9 +369,9 @@ StateReturnType AIDockProcessDockState::update()
         return STATE_CONTINUE;
     scheduleNextAction();
     Object* drone = findDrone();
-    if (!dock->isAcceptingDockers())
+    if (!dock->isDockOpen())
         return STATE_SUCCESS;
-    return dock->performDockAction(*unit, drone) ? STATE_CONTINUE : STATE_SUCCESS;
+    return dock->action(*unit, drone) ? STATE_CONTINUE : STATE_SUCCESS;
 }
 
 void AIDockProcessDockState::onExit(StateExitType) { getMachine()->unlock(); }

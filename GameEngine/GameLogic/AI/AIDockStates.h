@@ -88,7 +88,7 @@ protected:
     virtual bool takeSlot(DockUpdateInterface& dock, Object& unit);
 };
 
-// DOCK_ADVANCE_POSITION: as DOCK_APPROACH with the slot ahead (moveUpApproachSlot).
+// DOCK_ADVANCE_POSITION: as DOCK_APPROACH with the slot ahead (advanceApproachPosition).
 class AIDockAdvancePositionState : public AIDockApproachState {
     MEMORY_POOL_GLUE(AIDockAdvancePositionState)
 public:

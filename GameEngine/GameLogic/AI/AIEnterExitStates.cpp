@@ -114,12 +114,12 @@ StateReturnType AIExitState::update()
     ExitInterface* exit = contain != nullptr ? contain->getContainExitInterface() : nullptr;
     if (exit == nullptr)
         return STATE_FAILURE;
-    if (exit->exitIsBlocked())
+    if (exit->isExitBusy())
         return STATE_CONTINUE;
-    const int32_t door = exit->claimDoor(unit->getTemplate(), unit);
+    const int32_t door = exit->reserveExitDoor(unit->getTemplate(), unit);
     if (door < 0)
         return STATE_FAILURE;
-    exit->releaseThroughDoor(unit, door);
+    exit->exitObjectThroughDoor(unit, door);
     return leftUnlessStillCurrent(*this);
 }
 
@@ -138,7 +138,7 @@ StateReturnType AIExitInstantlyState::onEnter()
     ExitInterface* exit = contain != nullptr ? contain->getContainExitInterface() : nullptr;
     if (exit == nullptr)
         return STATE_FAILURE;
-    exit->releaseThroughDoor(unit, 0);
+    exit->exitObjectThroughDoor(unit, 0);
     return STATE_CONTINUE;
 }
 
@@ -199,7 +199,7 @@ StateReturnType AIEnterState::update()
     const float radius = footprintRadius(*container);
     if (dx * dx + dy * dy < radius * radius)
         if (ContainModuleInterface* contain = container->getContain())
-            contain->takeIn(unit);
+            contain->addToContain(unit);
     return STATE_SUCCESS;
 }
 

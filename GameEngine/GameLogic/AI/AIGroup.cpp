@@ -509,9 +509,9 @@ void AIGroup::attackWithMember(Object& member, Object* target, const Coord3D* po
             }
     if (SpawnBehaviorInterface* spawn = member.findSpawnBehavior(); spawn != nullptr && !spawn->doSlavesHaveFreeWill()) {
         if (target != nullptr)
-            spawn->orderSlavesToAttackTarget(target, maxShots, source);
+            spawn->orderSlavesToForceAttack(target, maxShots, source);
         else
-            spawn->orderSlavesToAttackPosition(position, maxShots, source);
+            spawn->orderSlavesToFireAtPosition(position, maxShots, source);
     }
     if (&member != target)
         dispatchTo(member, command);
@@ -600,7 +600,7 @@ void AIGroup::groupIdle(CommandSourceType source)
             continue;
         }
         if (SpawnBehaviorInterface* spawn = member->findSpawnBehavior())
-            spawn->orderSlavesToGoIdle(source);
+            spawn->orderSlavesIdle(source);
     }
 }
 

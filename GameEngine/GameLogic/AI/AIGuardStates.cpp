@@ -836,8 +836,8 @@ StateReturnType AITNGuardIdleState::update()
     ExitInterface* exit = contain != nullptr ? contain->getContainExitInterface() : nullptr;
     if (exit == nullptr)
         return STATE_FAILURE;
-    if (!exit->exitIsBlocked())
-        exit->releaseThroughExit(unit);
+    if (!exit->isExitBusy())
+        exit->exitObjectDirectly(unit);
     return STATE_CONTINUE;
 }
 

@@ -360,7 +360,7 @@ ObjectID slaverOf(const Object* object)
         return INVALID_ID;
     for (BehaviorModule* module : object->getModules())
         if (SlavedUpdateInterface* slaved = module->getSlavedUpdate())
-            return slaved->getSlaverID();
+            return slaved->getMasterID();
     return INVALID_ID;
 }
 

@@ -193,10 +193,10 @@ void TerrainLogic::addLandmarkBridgeToLogic(Object& bridgeObject)
                             corner.z + sign * towerRadius * oz});
         tower->setFacingAngle(i == BRIDGE_TOWER_FROM_LEFT || i == BRIDGE_TOWER_FROM_RIGHT ? angle + PI : angle);
         if (bridgeBehavior != nullptr)
-            bridgeBehavior->setTower(i, tower);
+            bridgeBehavior->assignTower(i, tower);
         if (BridgeTowerBehaviorInterface* towerBehavior = tower->findBridgeTowerInterface()) {
-            towerBehavior->setBridge(&bridgeObject);
-            towerBehavior->setTowerType(i);
+            towerBehavior->linkBridge(&bridgeObject);
+            towerBehavior->assignCorner(i);
         }
         if (bridgeBody != nullptr && bridgeBody->isIndestructible())
             if (BodyModuleInterface* towerBody = tower->getBodyModule())
@@ -357,7 +357,7 @@ void TerrainLogic::updateBridgeDamageStates()
             }
         } else if (oldState == BODY_RUBBLE) {
             const BridgeBehaviorInterface* behavior = bridgeObject->findBridgeBehaviorInterface();
-            if (finder != nullptr && (behavior == nullptr || !behavior->isScaffoldPresent()))
+            if (finder != nullptr && (behavior == nullptr || !behavior->hasScaffold()))
                 finder->changeBridgeState(bridge->getLayer(), true);
             info.damageStateChanged = 1;
         }

@@ -1,4 +1,35 @@
 #pragma once
+// How a module kind of the game logic is built (every body, die, collide, create, damage, upgrade,
+// contain, behaviour and update kind follows it; Module.h shows the glue and the save start):
+//
+//  - Data: class XD on its family's base in Common/Thing/BehaviorModuleData.h (UpdateModuleData,
+//    DieModuleData, DamageModuleData, CollideModuleData, UpgradeModuleData) or on ModuleData (a
+//    derived kind's data on its parent kind's data). Its constructor gives every field its
+//    definition default. `static void buildFieldParse(FieldParseChain&)` adds the parent's table
+//    first, then its own, then an embedded DieMuxData/UpgradeMuxData at MODULE_DATA_OFFSET. A class
+//    without fields still adds an empty table, so a field line under it is refused (ERROR_BAD_INI
+//    with its file and line) instead of landing in the parent's table.
+//  - Module: class X derived from BehaviorModule or UpdateModule (or its parent kind), with
+//    MODULE_GLUE(X, XD); its pool is named after the kind, and every kind's pool row already exists
+//    in Common/System/PoolSizeTableRows.cpp (add rows only for new pooled records). X overrides the
+//    BehaviorModuleInterface queries of the interfaces it implements (ModuleInterfaces.h,
+//    ObjectCreationNeighbours.h), answering `this`.
+//  - Registration: one line moduleKindBuild<X>() in logicModuleKindBuilds() (LogicModuleKinds.cpp),
+//    which the program and the test harnesses share; the kind-wide save round trip covers every
+//    listed kind.
+//  - Save: xfer starts with xferVersionAndBase<Parent> (X's own CURRENT_VERSION, then the parent's
+//    part), then the fields. State the rules need later but the first layout left out goes after
+//    the fields under the next version byte; a load of an older block gives it its construction
+//    value. A loaded raw value outside its range (an enum, a count beyond the bytes left) throws
+//    SAVE_CODE_INVALID_DATA; a name no list holds is XFER_STATUS_UNKNOWN_NAME and a reference or
+//    count that names nothing XFER_STATUS_BAD_VALUE. Client handles (particle systems, sounds) are
+//    never saved; the client rebuilds them for the loaded state. A load reads its block exactly to
+//    its end. Modules that feed the logic CRC do so through what Object::crc lists.
+//  - Files: GameLogic/Object/<Family>/X.h and X.cpp, the family folders being Body, Die, Collide,
+//    Create, Damage, Upgrade, Contain, Behavior and Update; all in the one game-logic library.
+//  - Client effects (particles, sounds, radar) go through TheLogicToClient, never called directly;
+//    modules read model conditions from the object's own set (Object::getModelConditionFlags).
+//
 // BehaviorModule: the base of every module that takes part in an object's behaviour. It adds
 // BehaviorModuleInterface: 34 queries through which the object and other modules ask a module for
 // its other interfaces without knowing its class. Each answers a pointer to the module's interface

@@ -360,12 +360,12 @@ void GenericObjectCreationNugget::setUpObject(Object& object, const AsciiString&
 
     const float health = getLogicRandomReal(minHealth, maxHealth);
     if (BodyModuleInterface* body = object.getBodyModule())
-        body->setInitialHealth(static_cast<int32_t>(health * 100.0f));
+        body->setInitialHealthPercent(static_cast<int32_t>(health * 100.0f));
 
     if (source != nullptr) {
         for (BehaviorModule* module : object.getModules()) {
             if (SlavedUpdateInterface* slaved = module->getSlavedUpdate()) {
-                slaved->onEnslave(source);
+                slaved->attachToMaster(source);
                 break;
             }
         }

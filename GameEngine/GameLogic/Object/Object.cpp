@@ -438,7 +438,7 @@ BridgeTowerBehaviorInterface* Object::findBridgeTowerInterface() const
 SpecialPowerModuleInterface* Object::findSpecialPowerModule(const SpecialPowerTemplate* power) const
 {
     for (BehaviorModule* module : m_modules)
-        if (SpecialPowerModuleInterface* special = module->getSpecialPower(); special != nullptr && special->isSpecialPowerTemplate(power))
+        if (SpecialPowerModuleInterface* special = module->getSpecialPower(); special != nullptr && special->isModuleForPower(power))
             return special;
     return nullptr;
 }
@@ -446,7 +446,7 @@ SpecialPowerModuleInterface* Object::findSpecialPowerModule(const SpecialPowerTe
 SpecialPowerUpdateInterface* Object::findSpecialPowerUpdateInUse() const
 {
     for (BehaviorModule* module : m_modules)
-        if (SpecialPowerUpdateInterface* update = module->getSpecialPowerUpdate(); update != nullptr && update->isPowerCurrentlyInUse())
+        if (SpecialPowerUpdateInterface* update = module->getSpecialPowerUpdate(); update != nullptr && update->isPowerCurrentlyInUse(nullptr))
             return update;
     return nullptr;
 }
@@ -455,7 +455,7 @@ SpecialPowerUpdateInterface* Object::findOverridableSpecialPowerUpdate() const
 {
     for (BehaviorModule* module : m_modules)
         if (SpecialPowerUpdateInterface* update = module->getSpecialPowerUpdate();
-            update != nullptr && update->doesSpecialPowerHaveOverridableDestination())
+            update != nullptr && update->hasOverridableDestination())
             return update;
     return nullptr;
 }
@@ -556,6 +556,11 @@ void Object::tellDrawable(int32_t kind, bool flag)
 
 void Object::changeModelConditions(const ModelConditionFlags& clear, const ModelConditionFlags& set)
 {
+    for (int bit = 0; bit < MODEL_CONDITION_COUNT; ++bit)
+        if (set.test(bit))
+            m_modelConditions.set(bit);
+        else if (clear.test(bit))
+            m_modelConditions.set(bit, false);
     if (m_drawable == nullptr || TheLogicToClient == nullptr)
         return;
     DrawableRequest request;

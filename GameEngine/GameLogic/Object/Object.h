@@ -437,8 +437,10 @@ public:
     void getHealthBoxPosition(Coord3D& position) const;
     // False (both 0) for IGNORED_IN_GUI; else height 3 and a width from the footprint.
     bool getHealthBoxDimensions(float& height, float& width) const;
-    // Bone queries never read the drawable: until model data exists every object answers "no
-    // bone", with its own position and transform where one is asked for.
+    // Bone queries never read the drawable: they ask TheBoneSource for the object's type in the
+    // object's own model-condition state. A bone the source does not know answers "no bone" (false,
+    // 0), with the object's own position and transform where one is asked for. Numbered bones are the
+    // prefix with 01, 02, ... up to the first missing one; a turret bone needs the turret to be known.
     bool getSingleBonePosition(const AsciiString& boneName, Coord3D* position, Matrix3D* transform) const;
     int32_t getBonePositions(const AsciiString& bonePrefix, int32_t maxBones, Coord3D* positions, Matrix3D* transforms,
                              bool convertToWorld) const;
@@ -475,7 +477,9 @@ public:
     Drawable* getDrawable() const { return m_drawable; }
     // Stores it, hands it the weapon-set, night and snow model conditions, and tells every module.
     void setDrawable(Drawable* drawable);
-    // Each does nothing without a drawable.
+    // The object keeps its own model-condition set, which modules read; each change updates it and,
+    // when the object has a drawable, hands the same change to the drawable.
+    const ModelConditionFlags& getModelConditionFlags() const { return m_modelConditions; }
     void setModelConditionState(int bit);
     void clearModelConditionState(int bit);
     void clearAndSetModelConditionState(int clearBit, int setBit);
@@ -492,11 +496,11 @@ public:
     // Snapshot: the object's save comes with the match's save and load.
     // The object's part of the logic CRC (ObjectCRC.cpp).
     void crc(Xfer& xfer) override;
-    // Version 10; see ObjectSave.cpp for the layout and the rules for older versions.
+    // Version 11; see ObjectSave.cpp for the layout and the rules for older versions.
     void xfer(Xfer& xfer) override;
     // Resolves the saved container.
     void loadPostProcess() override;
-    static constexpr uint8_t SAVE_VERSION = 10;
+    static constexpr uint8_t SAVE_VERSION = 11;
 
 protected:
     // On the object's layer when a map is loaded; the things' terrain otherwise.
@@ -504,6 +508,8 @@ protected:
     void reactToTransformChange(const Matrix3D* oldTransform, const Coord3D* oldPosition, float oldAngle) override;
 
 private:
+    // The named bone of TheBoneSource posed at the object; false when the source knows none.
+    bool findBoneInWorld(const AsciiString& boneName, Matrix3D& transform) const;
     void construct(const ThingTemplate* thing, uint64_t statusBits, Team* team);
     void createHelpers();
     void createTemplateModules();
@@ -597,6 +603,7 @@ private:
     ObjectID m_soleHealingBenefactorID = INVALID_ID;
     uint32_t m_soleHealingBenefactorExpirationFrame = 0;
     uint32_t m_specialModelConditionUntil = 0;
+    ModelConditionFlags m_modelConditions;
     // Loading: the saved container, resolved by loadPostProcess.
     ObjectID m_xferContainedByID = INVALID_ID;
 

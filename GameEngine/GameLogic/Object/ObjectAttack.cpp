@@ -36,7 +36,7 @@ bool Object::isAbleToAttack() const
                 SlavedUpdateInterface* slaved = module->getSlavedUpdate();
                 if (slaved == nullptr)
                     continue;
-                const Object* master = TheGameLogic != nullptr ? TheGameLogic->findObjectByID(slaved->getSlaverID()) : nullptr;
+                const Object* master = TheGameLogic != nullptr ? TheGameLogic->findObjectByID(slaved->getMasterID()) : nullptr;
                 if (master != nullptr && master->isDisabledByType(DISABLED_SUBDUED))
                     return false;
                 break;
@@ -73,7 +73,7 @@ bool Object::isAbleToAttack() const
     }
     if (m_ai != nullptr && m_weaponSet.hasAnyWeapon())
         return true;
-    if (const SpawnBehaviorInterface* spawn = findSpawnBehavior(); spawn != nullptr && spawn->canAnySlavesAttack())
+    if (const SpawnBehaviorInterface* spawn = findSpawnBehavior(); spawn != nullptr && spawn->anySlaveAbleToAttack())
         return true;
     return getTemplate() != nullptr && getTemplate()->isEnterGuard();
 }

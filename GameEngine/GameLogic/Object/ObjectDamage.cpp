@@ -249,7 +249,7 @@ void Object::onDie(const DamageInfo& damage)
     if (TheGameLogic != nullptr && m_producerID != INVALID_ID)
         if (Object* producer = TheGameLogic->findObjectByID(m_producerID))
             if (SpawnBehaviorInterface* spawn = producer->findSpawnBehavior())
-                spawn->onSpawnDeath(m_id, &damage);
+                spawn->onSlaveDeath(m_id, &damage);
     refreshSighting();
     if (m_team != nullptr)
         m_team->notifyMemberDied(*this);
@@ -275,7 +275,7 @@ void Object::onDie(const DamageInfo& damage)
         Object* producer = TheGameLogic->findObjectByID(m_producerID);
         RebuildHoleBehaviorInterface* hole = producer != nullptr ? producer->findRebuildHoleInterface() : nullptr;
         if (hole != nullptr) {
-            hole->transferBuildingReconstructionDied(resolvedTemplate(), m_id);
+            hole->beginRebuild(resolvedTemplate(), m_id);
             for (Object* other = TheGameLogic->getFirstObject(); other != nullptr; other = other->getNextObject())
                 if (AIUpdateInterface* ai = other->getAI())
                     ai->retargetReplacedObject(m_id, producer->getID());

@@ -186,7 +186,7 @@ void SubdualDamageHelper::notifySubdualDamage(float amount)
     if (amount <= 0.0f)
         return;
     const BodyModuleInterface* body = getObject()->getBodyModule();
-    m_healingStepCountdown = body != nullptr ? body->getSubdualDamageHealRate() : 0;
+    m_healingStepCountdown = body != nullptr ? body->getSubdualHealRate() : 0;
     setWakeFrame(getObject(), UPDATE_SLEEP_NONE);
 }
 
@@ -198,10 +198,10 @@ UpdateSleepTime SubdualDamageHelper::update()
         return UPDATE_SLEEP_FOREVER;
     if (--m_healingStepCountdown != 0)
         return UPDATE_SLEEP_NONE;
-    m_healingStepCountdown = body->getSubdualDamageHealRate();
+    m_healingStepCountdown = body->getSubdualHealRate();
     DamageInfo heal;
     heal.in.damageType = DAMAGE_SUBDUAL_UNRESISTABLE;
-    heal.in.amount = -body->getSubdualDamageHealAmount();
+    heal.in.amount = -body->getSubdualHealAmount();
     body->attemptDamage(heal);
     return body->hasAnySubdualDamage() && m_healingStepCountdown != 0 ? UPDATE_SLEEP_NONE : UPDATE_SLEEP_FOREVER;
 }

@@ -26,9 +26,9 @@ void Object::applyMapProperties(const NameKeyDictionary& properties)
         setName(name);
 
     if (const int maxHealth = properties.getInt(key("objectMaxHPs"), &found); found && maxHealth >= 0 && m_body != nullptr)
-        m_body->setMaxHealth(static_cast<float>(maxHealth), 0);
+        m_body->setMaxHealth(static_cast<float>(maxHealth), SAME_CURRENTHEALTH);
     if (const int health = properties.getInt(key("objectInitialHealth"), &found); found && m_body != nullptr)
-        m_body->setInitialHealth(health);
+        m_body->setInitialHealthPercent(health);
     if (const int attitude = properties.getInt(key("objectAggressiveness"), &found); found && m_ai != nullptr)
         m_ai->setAttitude(attitude);
     if (const bool recruitable = properties.getBool(key("objectRecruitableAI"), &found); found && m_ai != nullptr)

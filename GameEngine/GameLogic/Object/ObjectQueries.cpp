@@ -8,6 +8,9 @@
 #include "GameEngine/GameLogic/Object/BehaviorModule.h"
 #include "GameEngine/GameLogic/Object/Locomotor.h"
 #include "GameEngine/GameLogic/Object/Object.h"
+
+#include "GameEngine/Common/Thing/BoneSource.h"
+#include "Renderer/BaseLib/Matrix3D.h"
 #include "GameEngine/GameLogic/System/GameLogic.h"
 #include "GameEngine/GameLogic/System/LogicHelpers.h"
 
@@ -120,35 +123,72 @@ bool Object::getHealthBoxDimensions(float& height, float& width) const
     return true;
 }
 
+bool Object::findBoneInWorld(const AsciiString& boneName, Matrix3D& transform) const
+{
+    Matrix3D local;
+    if (TheBoneSource == nullptr || !TheBoneSource->findBone(*getTemplate(), m_modelConditions, boneName, local))
+        return false;
+    transform = *getTransformMatrix() * local;
+    return true;
+}
+
 bool Object::getSingleBonePosition(const AsciiString& boneName, Coord3D* position, Matrix3D* transform) const
 {
-    (void)boneName;
-    if (position != nullptr)
-        *position = *getPosition();
+    Matrix3D world;
+    const bool found = findBoneInWorld(boneName, world);
+    if (!found)
+        world = *getTransformMatrix();
+    if (position != nullptr) {
+        const Vector3 translation = world.Get_Translation();
+        *position = found ? Coord3D{translation.X, translation.Y, translation.Z} : *getPosition();
+    }
     if (transform != nullptr)
-        *transform = *getTransformMatrix();
-    return false;
+        *transform = world;
+    return found;
 }
 
 int32_t Object::getBonePositions(const AsciiString& bonePrefix, int32_t maxBones, Coord3D* positions, Matrix3D* transforms,
                                  bool convertToWorld) const
 {
-    (void)bonePrefix;
-    (void)maxBones;
-    (void)positions;
-    (void)transforms;
-    (void)convertToWorld;
-    return 0;
+    if (TheBoneSource == nullptr)
+        return 0;
+    int32_t count = 0;
+    for (; count < maxBones; ++count) {
+        AsciiString name;
+        name.format("%s%02d", bonePrefix.str(), count + 1);
+        Matrix3D bone;
+        if (!TheBoneSource->findBone(*getTemplate(), m_modelConditions, name, bone))
+            break;
+        if (convertToWorld)
+            bone = *getTransformMatrix() * bone;
+        if (positions != nullptr) {
+            const Vector3 translation = bone.Get_Translation();
+            positions[count] = {translation.X, translation.Y, translation.Z};
+        }
+        if (transforms != nullptr)
+            transforms[count] = bone;
+    }
+    return count;
 }
 
 bool Object::getTurretBonePosition(int32_t turret, const AsciiString& boneName, Coord3D* position,
                                    Matrix3D* transform) const
 {
-    (void)turret;
-    (void)boneName;
-    (void)position;
-    (void)transform;
-    return false;
+    float angle = 0.0f;
+    float pitch = 0.0f;
+    if (TheBoneSource == nullptr ||
+        !TheBoneSource->getTurretRestAngles(*getTemplate(), m_modelConditions, turret, angle, pitch))
+        return false;
+    Matrix3D world;
+    if (!findBoneInWorld(boneName, world))
+        return false;
+    if (position != nullptr) {
+        const Vector3 translation = world.Get_Translation();
+        *position = {translation.X, translation.Y, translation.Z};
+    }
+    if (transform != nullptr)
+        *transform = world;
+    return true;
 }
 
 void Object::clearAndSetModelConditionState(int clearBit, int setBit)

@@ -1,4 +1,4 @@
-// The object's save, version 10. Layout, in order (v: the version in hand):
+// The object's save, version 11. Layout, in order (v: the version in hand):
 //  id; placement (v < 7: position and facing; else the transform); team id (4 raw bytes);
 //  producer and builder ids; drawable id; name; status (v < 8: 32 bits, bit i standing for status
 //  i + 1; else by name); script status, private flags; geometry; look, reveal-to-all (v >= 9) and
@@ -10,7 +10,8 @@
 //  occlusion frame, formation id (and offset when not 0); modules by tag, each in a sized block;
 //  sole healer and its end frame (v >= 3); weapon-set flags by name, bonus conditions, weapon status
 //  rows, weapon set, special powers by name, command set override, constructed (v >= 4); difficulty
-//  bonus (v >= 5); the partition cell last stood in (v >= 10; -1, -1 for none).
+//  bonus (v >= 5); the partition cell last stood in (v >= 10; -1, -1 for none); the object's own
+//  model conditions by name (v >= 11; none for an older save).
 //
 // Drawable ids are local to each machine: the save writes 0 and a load ignores the value.
 #include "GameEngine/GameLogic/Object/Object.h"
@@ -361,6 +362,19 @@ void Object::xfer(Xfer& xfer)
         xfer.xferInt(row);
         if (loading && m_partitionData != nullptr)
             m_partitionData->restoreLastCell(column, row);
+    }
+
+    if (version >= 11) {
+        uint64_t conditions[2] = {m_modelConditions.words()[0], m_modelConditions.words()[1]};
+        xferBitsByName(xfer, conditions, MODEL_CONDITION_COUNT, ModelConditionNames, conditions, sizeof(conditions));
+        if (loading) {
+            m_modelConditions.clear();
+            for (int bit = 0; bit < MODEL_CONDITION_COUNT; ++bit)
+                if ((conditions[bit / 64] >> (bit % 64)) & 1u)
+                    m_modelConditions.set(bit);
+        }
+    } else if (loading) {
+        m_modelConditions.clear();
     }
 }
 

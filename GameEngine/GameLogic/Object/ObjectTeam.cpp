@@ -237,7 +237,7 @@ void Object::removeUpgrade(const UpgradeMaskType& upgrade)
     m_objectUpgradesCompleted.words[1] &= ~upgrade.words[1];
     for (BehaviorModule* module : m_modules)
         if (UpgradeModuleInterface* upgradeModule = module->getUpgrade())
-            upgradeModule->resetUpgrade(upgrade);
+            upgradeModule->rearmOnRemoval(upgrade);
 }
 
 bool Object::hasUpgrade(const UpgradeMaskType& upgrade) const
@@ -252,7 +252,7 @@ bool Object::isAffectedByUpgrade(const UpgradeMaskType& upgrade) const
         mask |= player->getCompletedUpgradeMask();
     mask |= upgrade;
     for (BehaviorModule* module : m_modules)
-        if (UpgradeModuleInterface* upgradeModule = module->getUpgrade(); upgradeModule != nullptr && upgradeModule->wouldUpgrade(mask))
+        if (UpgradeModuleInterface* upgradeModule = module->getUpgrade(); upgradeModule != nullptr && upgradeModule->wouldApply(mask))
             return true;
     return false;
 }
@@ -267,13 +267,13 @@ void Object::updateUpgradeModules()
     UpgradeMaskType mask = player->getCompletedUpgradeMask();
     mask |= m_objectUpgradesCompleted;
     for (BehaviorModule* module : m_modules)
-        if (UpgradeModuleInterface* upgradeModule = module->getUpgrade(); upgradeModule != nullptr && !upgradeModule->isAlreadyUpgraded())
-            upgradeModule->attemptUpgrade(mask);
+        if (UpgradeModuleInterface* upgradeModule = module->getUpgrade(); upgradeModule != nullptr && !upgradeModule->hasApplied())
+            upgradeModule->tryApply(mask);
 }
 
 void Object::forceRefreshSubObjectUpgrades()
 {
     for (BehaviorModule* module : m_modules)
-        if (UpgradeModuleInterface* upgradeModule = module->getUpgrade(); upgradeModule != nullptr && upgradeModule->isSubObjectsUpgrade())
-            upgradeModule->forceRefreshUpgrade();
+        if (UpgradeModuleInterface* upgradeModule = module->getUpgrade(); upgradeModule != nullptr && upgradeModule->isSubObjectsKind())
+            upgradeModule->reapplyIfApplied();
 }

@@ -113,7 +113,7 @@ ObjectID Object::calculateCountermeasureToDivertTo(const Object& victim) const
     if (m_ai == nullptr)
         return INVALID_ID;
     CountermeasuresBehaviorInterface* countermeasures = victim.findCountermeasures();
-    return countermeasures != nullptr ? countermeasures->calculateCountermeasureToDivertTo(victim) : INVALID_ID;
+    return countermeasures != nullptr ? countermeasures->calcCountermeasureToDivertTo(*this) : INVALID_ID;
 }
 
 bool Object::hasActiveCountermeasures() const

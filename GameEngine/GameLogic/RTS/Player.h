@@ -111,6 +111,19 @@ public:
     // the computer player's difficulty (0 easy, 1 normal, 2 hard).
     virtual bool isAllUnitsHunting() const { return false; }
     virtual int32_t getDifficulty() const { return 1; }
+    // --- What bodies ask and tell (neutral until the players exist) ---
+    // The invulnerable test aid: the player's units take no damage but kill-flagged and healing.
+    virtual bool isInvulnerableTestAidOn() const { return false; }
+    // The player of index `attackerIndex` attacked one of this player's objects in `frame`.
+    virtual void setAttackedBy(int32_t attackerIndex, uint32_t frame)
+    {
+        (void)attackerIndex;
+        (void)frame;
+    }
+    // The academy statistics count one more pilot killed (kept on the neutral player) and one more
+    // garrisoned unit killed (on the occupant's player).
+    virtual void addPilotKilled() {}
+    virtual void addGarrisonKilled() {}
 
     // Alive members (not effectively dead, not DESTROYED) of the player's teams:
     // any that is not PROJECTILE, INERT or MINE;

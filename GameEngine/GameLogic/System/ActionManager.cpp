@@ -167,7 +167,7 @@ bool anyCollideWith(const Object* actor, const Object* target, bool (CollideModu
 {
     for (BehaviorModule* module : actor->getModules())
         if (const CollideModuleInterface* collide = module->getCollide())
-            if (collide->wouldLikeToCollideWith(target) && (collide->*kind)())
+            if (collide->acceptsCollisionWith(target) && (collide->*kind)())
                 return true;
     return false;
 }
@@ -226,7 +226,7 @@ bool ActionManager::canMakeCarBomb(const Object* actor, const Object* target, Co
 {
     if (actor == nullptr || target == nullptr || target->isEffectivelyDead() || failsVisibilityRule(actor, target, source))
         return false;
-    return anyCollideWith(actor, target, &CollideModuleInterface::isCarBombCrateCollide);
+    return anyCollideWith(actor, target, &CollideModuleInterface::isCarBombCollide);
 }
 
 bool ActionManager::canHijackVehicle(const Object* actor, const Object* target, CommandSourceType source) const
@@ -235,7 +235,7 @@ bool ActionManager::canHijackVehicle(const Object* actor, const Object* target, 
         failsVisibilityRule(actor, target, source) || actor->getRelationshipTo(target) != ENEMIES ||
         !hasKind(target, "VEHICLE") || hasKind(target, "AIRCRAFT") || hasKind(target, "DRONE"))
         return false;
-    return anyCollideWith(actor, target, &CollideModuleInterface::isHijackedVehicleCrateCollide);
+    return anyCollideWith(actor, target, &CollideModuleInterface::isHijackerCollide);
 }
 
 bool ActionManager::canSabotageBuilding(const Object* actor, const Object* target, CommandSourceType source) const
@@ -243,7 +243,7 @@ bool ActionManager::canSabotageBuilding(const Object* actor, const Object* targe
     if (actor == nullptr || target == nullptr || target->isEffectivelyDead() ||
         failsVisibilityRule(actor, target, source) || actor->getRelationshipTo(target) != ENEMIES)
         return false;
-    return anyCollideWith(actor, target, &CollideModuleInterface::isSabotageBuildingCrateCollide);
+    return anyCollideWith(actor, target, &CollideModuleInterface::isSaboteurCollide);
 }
 
 bool ActionManager::canHackBuilding(const Object* actor, const Object* target, CommandSourceType source) const
@@ -416,7 +416,7 @@ bool ActionManager::canRedirectSpecialPower(const Object* actor, const Coord3D* 
         return false;
     for (BehaviorModule* module : actor->getModules())
         if (const SpecialPowerUpdateInterface* update = module->getSpecialPowerUpdate();
-            update != nullptr && update->doesSpecialPowerHaveOverridableDestination())
+            update != nullptr && update->hasOverridableDestination())
             return locationShroudFor(actor, *location) != CELL_STATUS_SHROUDED;
     return false;
 }
@@ -521,7 +521,7 @@ bool ActionManager::canEnterObject(const Object* actor, const Object* container,
         return false;
     }
     for (BehaviorModule* module : actor->getModules())
-        if (const CollideModuleInterface* collide = module->getCollide(); collide != nullptr && collide->wouldLikeToCollideWith(container))
+        if (const CollideModuleInterface* collide = module->getCollide(); collide != nullptr && collide->acceptsCollisionWith(container))
             return true;
     const ContainModuleInterface* contain = container->getContain();
     if (contain == nullptr)
@@ -662,7 +662,7 @@ CanAttackResult ActionManager::classifyAttackOn(const Object* actor, const Objec
         return ATTACK_NOT_POSSIBLE;
     const Object* proxy = nullptr;
     if (const SpawnBehaviorInterface* spawn = actor->findSpawnBehavior()) {
-        proxy = spawn->getClosestSlave(*target->getPosition());
+        proxy = spawn->closestSlaveTo(*target->getPosition());
     } else if (const ContainModuleInterface* contain = actor->getContain()) {
         float best = std::numeric_limits<float>::max();
         if (const std::list<Object*>* items = contain->getContainedItemsList())

@@ -234,7 +234,8 @@ uint32_t WeaponTemplate::fireWeaponTemplate(Object* source, int32_t slot, int32_
     if (firingWeapon != nullptr)
         firingWeapon->addProjectileToStream(source, projectile, victim, target);
     if (ProjectileUpdateInterface* flight = projectile->findProjectileUpdate())
-        flight->projectileLaunchAtObjectOrPosition(miss > 0.0f ? nullptr : victim, &scattered, source, slot, barrel, this);
+        flight->launchFrom(miss > 0.0f ? nullptr : victim, &scattered, source, slot, barrel, this,
+                           getProjectileExhaustName(source->getVeterancyLevel()));
     else
         projectile->setPosition(scattered);
     return 0;
@@ -370,7 +371,7 @@ void WeaponTemplate::dealDamageInternal(ObjectID sourceId, ObjectID victimId, co
         // A projectile's kills count for its launcher.
         if (source != nullptr && source->hasKindOf(projectileKind))
             if (ProjectileUpdateInterface* flight = source->findProjectileUpdate())
-                damage.in.sourceID = flight->projectileGetLauncherID();
+                damage.in.sourceID = flight->getLauncherId();
 
         candidate->attemptDamage(damage);
     }

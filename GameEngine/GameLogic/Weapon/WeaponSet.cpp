@@ -343,7 +343,7 @@ CanAttackResult WeaponSet::getAbleToUseWeaponAgainstTarget(AbleToAttackType type
 
     if (const SpawnBehaviorInterface* spawn = source->findSpawnBehavior()) {
         if ((source->hasKindOf(immobile) && source->hasKindOf(spawnsAreTheWeapons)) ||
-            spawn->getCanAnySlavesUseWeaponAgainstTarget(type, victim, position, commandSource) == ATTACK_POSSIBLE)
+            spawn->slavesAbilityToAttackPosition(type, victim, position, commandSource) == ATTACK_POSSIBLE)
             return ATTACK_POSSIBLE;
     }
     return ATTACK_NO_USABLE_WEAPON;

@@ -144,6 +144,8 @@ public:
     const ObjectCreationList* getFireOCL(int level) const { return m_fireOCLs[level]; }
     const AsciiString& getProjectileDetonationOCLName(int level) const { return m_projectileDetonationOCLNames[level]; }
     const ObjectCreationList* getProjectileDetonationOCL(int level) const { return m_projectileDetonationOCLs[level]; }
+    // The name of the exhaust particle system of the projectiles a shooter of the level fires (may be empty).
+    const AsciiString& getProjectileExhaustName(int level) const { return m_projectileExhaustNames[level]; }
     const AsciiString& getFireFXName(int level) const { return m_fireFXNames[level]; }
     int32_t getClipSize() const { return m_clipSize; }
     int32_t getContinuousFireOneShotsNeeded() const { return m_continuousFireOne; }

@@ -182,10 +182,10 @@ void AIUpdate::evaluateMoraleBonus()
     bool inHorde = false;
     for (BehaviorModule* module : object.getModules()) {
         const HordeUpdateInterface* horde = module->getHordeUpdate();
-        if (horde == nullptr || !horde->isInHorde())
+        if (horde == nullptr || !horde->isHordeMember())
             continue;
         inHorde = true;
-        if (!horde->isAllowedNationalism())
+        if (!horde->allowsNationalism())
             nationalism = fanaticism = false;
     }
     if (inHorde)

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -76,6 +77,13 @@ public:
     bool inGameUIExists() const override { return inGameUI; }
     ShroudTarget* displayShroud() override { return &display; }
     ShroudTarget* radarShroud() override { return radar ? &radarShroudTarget : nullptr; }
+    // The radar accepts an event of a kind listed here.
+    std::vector<int32_t> acceptedRadarKinds;
+    bool radarTryEventAccepted(int32_t kind, const Coord3D&) override
+    {
+        calls.push_back("radar try " + std::to_string(kind));
+        return std::find(acceptedRadarKinds.begin(), acceptedRadarKinds.end(), kind) != acceptedRadarKinds.end();
+    }
 
     void replayCamera(const Coord3D& position, float angle, float pitch, float zoom, int32_t cursor,
                       const ICoord2D& mouse) override
@@ -341,3 +349,14 @@ TEST_F(LogicToClientTest, RequestsQueuedWhileFlushingWaitForTheNextFlush)
 }
 
 } // namespace
+
+TEST_F(LogicToClientTest, ARadarEventsFeedbackRunsAtTheFlushOnlyWhenTheRadarAcceptedIt)
+{
+    client.acceptedRadarKinds = {8};
+    const Coord3D position{10.0f, 20.0f, 0.0f};
+    queue.radarTryEvent(8, position, [this] { client.calls.push_back("accepted 8"); });
+    queue.radarTryEvent(9, position, [this] { client.calls.push_back("accepted 9"); });
+    EXPECT_TRUE(client.calls.empty());
+    queue.flush();
+    EXPECT_EQ(client.calls, (std::vector<std::string>{"radar try 8", "accepted 8", "radar try 9"}));
+}

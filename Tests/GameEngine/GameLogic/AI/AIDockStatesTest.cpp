@@ -32,11 +32,11 @@ public:
     ExitInterface* getExitUpdate() override { return this; }
     void setRallyPoint(const Coord3D* position) override { rally = position != nullptr ? std::optional(*position) : std::nullopt; }
     const Coord3D* getRallyPoint() const override { return rally.has_value() ? &*rally : nullptr; }
-    bool sendsDockersToRallyPoint() const override { return repairPad; }
+    bool isRallyPointAfterDockType() const override { return repairPad; }
     std::optional<Coord3D> rally;
     bool repairPad = false;
-    bool isAcceptingDockers() const override { return accepting; }
-    bool claimApproachSlot(Object& docker, Coord3D& position, int32_t& slot) override
+    bool isDockOpen() const override { return accepting; }
+    bool reserveApproachPosition(Object& docker, Coord3D& position, int32_t& slot) override
     {
         for (std::size_t i = 0; i < slots.size(); ++i)
             if (slots[i] == INVALID_ID || slots[i] == docker.getID()) {
@@ -52,7 +52,7 @@ public:
         slot = static_cast<int32_t>(slots.size() - 1);
         return true;
     }
-    bool moveUpApproachSlot(Object& docker, Coord3D& position, int32_t& n) override
+    bool advanceApproachPosition(Object& docker, Coord3D& position, int32_t& n) override
     {
         const auto i = static_cast<std::size_t>(n);
         if (n <= 0 || i >= slots.size() || slots[i - 1] != INVALID_ID)
@@ -64,18 +64,18 @@ public:
         --n;
         return true;
     }
-    bool mayMoveUp(const Object& docker, int32_t n) const override
+    bool isClearToAdvance(const Object& docker, int32_t n) const override
     {
         const auto i = static_cast<std::size_t>(n);
         return n >= 1 && i < slots.size() && slots[i] == docker.getID() && reached[i] && slots[i - 1] == INVALID_ID;
     }
-    bool mayEnterNow(const Object& docker) const override { return activeDocker == docker.getID(); }
-    bool performDockAction(Object& docker, Object* drone) override
+    bool isClearToEnter(const Object& docker) const override { return activeDocker == docker.getID(); }
+    bool action(Object& docker, Object* drone) override
     {
         actions.push_back(drone != nullptr ? drone->getID() : INVALID_ID);
         return static_cast<int32_t>(actions.size()) < actionsWanted;
     }
-    void releaseDocker(Object& docker) override
+    void cancelDock(Object& docker) override
     {
         released.push_back(docker.getID());
         for (ObjectID& holder : slots)
@@ -171,9 +171,9 @@ TEST_F(AIDockStatesTest, AUnitInSlotThreeMovesUpWhenTheSlotAheadFreesAndItHasRea
     Coord3D position{};
     int32_t slot = -1;
     for (Object* docker : {first, second, unit})
-        ASSERT_TRUE(dock->claimApproachSlot(*docker, position, slot));
+        ASSERT_TRUE(dock->reserveApproachPosition(*docker, position, slot));
     EXPECT_EQ(slot, 2);
-    EXPECT_FALSE(dock->claimApproachSlot(*h.create("Truck"), position, slot)); // the queue is full
+    EXPECT_FALSE(dock->reserveApproachPosition(*h.create("Truck"), position, slot)); // the queue is full
     own.setApproachSlot(slot);
     own.setState(DOCK_WAIT_FOR_CLEARANCE);
 
@@ -188,14 +188,14 @@ TEST_F(AIDockStatesTest, AUnitInSlotThreeMovesUpWhenTheSlotAheadFreesAndItHasRea
         own.setState(DOCK_WAIT_FOR_CLEARANCE); // arrived
         return true;
     };
-    dock->releaseDocker(*second); // slot 1 frees, but the unit has not reached slot 2
+    dock->cancelDock(*second); // slot 1 frees, but the unit has not reached slot 2
     EXPECT_FALSE(movesUp());
     dock->reached[2] = true;
     EXPECT_TRUE(movesUp());
     EXPECT_EQ(own.getApproachSlot(), 1);
     EXPECT_EQ(static_cast<AIDockWaitForClearanceState*>(own.getCurrentState())->getWaitStartFrame(), h.frame());
     EXPECT_FALSE(movesUp()); // slot 0 is taken and slot 1 not reached
-    dock->releaseDocker(*first);
+    dock->cancelDock(*first);
     dock->reached[1] = true;
     EXPECT_TRUE(movesUp());
     EXPECT_EQ(own.getApproachSlot(), 0);
@@ -208,7 +208,7 @@ TEST_F(AIDockStatesTest, AFullQueueEndsTheOrderAtOnce)
     Coord3D position{};
     int32_t slot = -1;
     for (int i = 0; i < 3; ++i)
-        ASSERT_TRUE(dock->claimApproachSlot(*h.create("Truck"), position, slot));
+        ASSERT_TRUE(dock->reserveApproachPosition(*h.create("Truck"), position, slot));
     DockHost host(unit);
     host.setGoalObject(dockObject);
     host.setState(14);
@@ -241,7 +241,7 @@ TEST_F(AIDockStatesTest, UnlimitedSlotsNeverRefuse)
     Coord3D position{};
     int32_t slot = -1;
     for (int i = 0; i < 10; ++i)
-        ASSERT_TRUE(dock->claimApproachSlot(*h.create("Truck"), position, slot));
+        ASSERT_TRUE(dock->reserveApproachPosition(*h.create("Truck"), position, slot));
     EXPECT_EQ(slot, 9);
 }
 

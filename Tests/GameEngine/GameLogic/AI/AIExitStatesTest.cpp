@@ -18,9 +18,9 @@ using namespace Tests;
 class DoorExit : public ExitInterface {
 public:
     void setRallyPoint(const Coord3D*) override {}
-    bool exitIsBlocked() const override { return blocked; }
-    int32_t claimDoor(const ThingTemplate*, const Object*) override { return freeDoor; }
-    void releaseThroughDoor(Object* object, int32_t door) override { released.emplace_back(object->getID(), door); }
+    bool isExitBusy() const override { return blocked; }
+    int32_t reserveExitDoor(const ThingTemplate*, const Object*) override { return freeDoor; }
+    void exitObjectThroughDoor(Object* object, int32_t door) override { released.emplace_back(object->getID(), door); }
     bool blocked = false;
     int32_t freeDoor = 1;
     std::vector<std::pair<ObjectID, int32_t>> released;

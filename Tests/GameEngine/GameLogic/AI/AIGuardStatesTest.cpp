@@ -38,8 +38,8 @@ using namespace Tests;
 class RecordingExit : public ExitInterface {
 public:
     void setRallyPoint(const Coord3D*) override {}
-    bool exitIsBlocked() const override { return blocked; }
-    void releaseThroughExit(Object* object) override { released.push_back(object->getID()); }
+    bool isExitBusy() const override { return blocked; }
+    void exitObjectDirectly(Object* object) override { released.push_back(object->getID()); }
     bool blocked = false;
     std::vector<ObjectID> released;
 };

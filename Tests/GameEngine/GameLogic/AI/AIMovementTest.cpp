@@ -45,8 +45,8 @@ class RoomyContain : public TestContain {
     MODULE_GLUE(RoomyContain, ModuleData)
 public:
     RoomyContain(Thing* thing, const ModuleData* data) : TestContain(thing, data) {}
-    bool mayContain(const Object*, bool) const override { return room > 0; }
-    void takeIn(Object* object) override
+    bool isValidContainerFor(const Object*, bool) const override { return room > 0; }
+    void addToContain(Object* object) override
     {
         contained.push_back(object);
         --room;

@@ -55,10 +55,10 @@ class TestHorde : public BehaviorModule, public HordeUpdateInterface {
 public:
     TestHorde(Thing* thing, const ModuleData* data) : BehaviorModule(thing, data) {}
     HordeUpdateInterface* getHordeUpdate() override { return this; }
-    bool isInHorde() const override { return inHorde; }
-    bool isAllowedNationalism() const override { return allowsNationalism; }
+    bool isHordeMember() const override { return inHorde; }
+    bool allowsNationalism() const override { return nationalismAllowed; }
     bool inHorde = false;
-    bool allowsNationalism = true;
+    bool nationalismAllowed = true;
 };
 
 bool samePosition(const Coord3D& a, const Coord3D& b)
@@ -561,7 +561,7 @@ TEST_F(AIUpdateTest, MoraleBonusFollowsHordeAndUpgrades)
     h.logic.upgrades.upgrades["Upgrade_Fanaticism"] = UpgradeMaskType{{1u << 4, 0}};
     struct Case {
         bool inHorde;
-        bool allowsNationalism;
+        bool nationalismAllowed;
         uint64_t upgrades;
         bool horde, nationalism, fanaticism;
     };
@@ -579,7 +579,7 @@ TEST_F(AIUpdateTest, MoraleBonusFollowsHordeAndUpgrades)
         for (BehaviorModule* module : object.getModules())
             if (auto* horde = dynamic_cast<TestHorde*>(module)) {
                 horde->inHorde = c.inHorde;
-                horde->allowsNationalism = c.allowsNationalism;
+                horde->nationalismAllowed = c.nationalismAllowed;
             }
         ai.evaluateMoraleBonus();
         EXPECT_EQ(object.testWeaponBonusCondition(WEAPONBONUSCONDITION_HORDE), c.horde);

@@ -212,22 +212,22 @@ class RecordingUpgrade : public BehaviorModule, public UpgradeModuleInterface {
 public:
     RecordingUpgrade(Thing* thing, const ModuleData* data) : BehaviorModule(thing, data) {}
     UpgradeModuleInterface* getUpgrade() override { return this; }
-    bool isAlreadyUpgraded() const override { return applied; }
-    bool attemptUpgrade(const UpgradeMaskType& mask) override
+    bool hasApplied() const override { return applied; }
+    bool tryApply(const UpgradeMaskType& mask) override
     {
         attempts.push_back(mask.words[0]);
         applied = (mask.words[0] & 1) != 0;
         return applied;
     }
-    bool wouldUpgrade(const UpgradeMaskType& mask) const override { return (mask.words[0] & 1) != 0; }
-    bool resetUpgrade(const UpgradeMaskType& mask) override
+    bool wouldApply(const UpgradeMaskType& mask) const override { return (mask.words[0] & 1) != 0; }
+    bool rearmOnRemoval(const UpgradeMaskType& mask) override
     {
         resets.push_back(mask.words[0]);
         applied = false;
         return true;
     }
-    bool isSubObjectsUpgrade() override { return true; }
-    void forceRefreshUpgrade() override { ++refreshes; }
+    bool isSubObjectsKind() override { return true; }
+    void reapplyIfApplied() override { ++refreshes; }
 
     bool applied = false;
     std::vector<uint64_t> attempts;

@@ -91,8 +91,8 @@ public:
     CollideModuleInterface* getCollide() override { return this; }
     void onCollide(Object*, const Coord3D*, const Coord3D*) override {}
     bool isCrate() const override { return true; }
-    bool wouldLikeToCollideWith(const Object*) const override { return true; }
-    bool isHijackedVehicleCrateCollide() const override { return true; }
+    bool acceptsCollisionWith(const Object*) const override { return true; }
+    bool isHijackerCollide() const override { return true; }
 };
 
 template <class Module> void registerKind(ModuleFactory& modules, const char* name, const char* pool)

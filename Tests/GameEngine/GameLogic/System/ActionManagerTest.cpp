@@ -78,8 +78,8 @@ public:
     TestChargeUpdate(Thing* thing, const ModuleData* data) : BehaviorModule(thing, data) {}
     SpecialPowerUpdateInterface* getSpecialPowerUpdate() override { return this; }
     bool isSpecialAbility() const override { return true; }
-    bool isPowerCurrentlyInUse() const override { return false; }
-    bool doesSpecialPowerHaveOverridableDestination() const override { return false; }
+    bool isPowerCurrentlyInUse(const CommandButton*) const override { return false; }
+    bool hasOverridableDestination() const override { return false; }
     void setSpecialPowerOverridableDestination(const Coord3D*) override {}
     const SpecialPowerTemplate* getSpecialPowerTemplate() const override
     {

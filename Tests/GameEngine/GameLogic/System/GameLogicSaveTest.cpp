@@ -326,8 +326,10 @@ TEST_F(GameLogicSaveTest, AnObjectWithoutAPartitionCellSavesMinusOneTwice)
     SaveMemoryXfer out;
     crate->xfer(out);
     const std::vector<uint8_t>& bytes = out.bytes();
-    ASSERT_GE(bytes.size(), 8u);
-    EXPECT_EQ(std::vector<uint8_t>(bytes.end() - 8, bytes.end()), std::vector<uint8_t>(8, 0xFF));
+    // The cell comes before the object's model conditions: their version byte and a count of 0.
+    ASSERT_GE(bytes.size(), 13u);
+    EXPECT_EQ(std::vector<uint8_t>(bytes.end() - 13, bytes.end() - 5), std::vector<uint8_t>(8, 0xFF));
+    EXPECT_EQ(std::vector<uint8_t>(bytes.end() - 5, bytes.end()), (std::vector<uint8_t>{1, 0, 0, 0, 0}));
 }
 
 // An object's save in an older layout (version 2 or 7) written field by field, with team id 0 (the
