@@ -2,6 +2,7 @@
 
 #include "GameEngine/Common/Audio/AudioEventInfo.h"
 #include "GameEngine/Common/Audio/AudioWorldServices.h"
+#include "GameEngine/Common/Singletons.h"
 #include "GameEngine/Common/System/LogLine.h"
 
 #include <algorithm>
@@ -51,10 +52,12 @@ void AudioManager::EventInfoDeleter::operator()(AudioEventInfo* info) const
 AudioManager::AudioManager(AudioManagerSetup setup) : m_setup(std::move(setup))
 {
     installAudioEventServices(this);
+    TheAudio = this;
 }
 
 AudioManager::~AudioManager()
 {
+    clearSingleton(TheAudio, this);
     removeAudioEventServices(this);
     clearRequests();
 }
