@@ -381,10 +381,7 @@ void AudioManager::setCategoryOn(bool on, uint32_t categoryMask)
     for (const uint32_t category : VolumeCategories) {
         if ((categoryMask & category) == 0)
             continue;
-        if (on)
-            m_flags |= categoryFlag(category);
-        else
-            m_flags &= ~categoryFlag(category);
+        setFlag(categoryFlag(category), on);
     }
 }
 
@@ -462,10 +459,12 @@ void AudioManager::regainFocus()
 
 void AudioManager::setUninterruptibleSpeechPlaying(bool playing)
 {
-    if (playing)
-        m_flags |= FLAG_UNINTERRUPTIBLE_SPEECH;
-    else
-        m_flags &= ~FLAG_UNINTERRUPTIBLE_SPEECH;
+    setFlag(FLAG_UNINTERRUPTIBLE_SPEECH, playing);
+}
+
+void AudioManager::setFlag(uint8_t flag, bool on)
+{
+    m_flags = on ? (m_flags | flag) : (m_flags & ~flag);
 }
 
 // --- Listener, music tracks, speakers, providers -----------------------------------------------
@@ -511,12 +510,12 @@ AsciiString AudioManager::speakerTypeName(int index) const
 
 void AudioManager::setProviderHardware(bool hardware)
 {
-    m_flags = hardware ? (m_flags | FLAG_PROVIDER_HARDWARE) : (m_flags & ~FLAG_PROVIDER_HARDWARE);
+    setFlag(FLAG_PROVIDER_HARDWARE, hardware);
 }
 
 void AudioManager::setSpeakerMatches3D(bool matches)
 {
-    m_flags = matches ? (m_flags | FLAG_SPEAKER_MATCHES_3D) : (m_flags & ~FLAG_SPEAKER_MATCHES_3D);
+    setFlag(FLAG_SPEAKER_MATCHES_3D, matches);
 }
 
 void AudioManager::refreshDeviceFlags()

@@ -259,6 +259,7 @@ private:
     // Index of the volume arrays: 0 music, 1 sound, 2 3D sound, 3 speech.
     static int categoryIndex(uint32_t category);
     static uint8_t categoryFlag(uint32_t category);
+    void setFlag(uint8_t flag, bool on);
     // The reason a category switch refuses the sound type; null when it admits it.
     const char* categoryOffReason(int32_t soundType) const;
 

@@ -7,11 +7,8 @@ class AudioAdmissionTest : public AudioManagerFixture {
 protected:
     AudioAdmissionTest()
     {
-        AudioSettings& settings = audio.settings();
-        settings.audioRoot = "Data\\Audio";
-        settings.soundsFolder = "Sounds";
-        settings.soundsExtension = "wav";
-        settings.minSampleVolume = 0.1f;
+        useAudioFolders();
+        audio.settings().minSampleVolume = 0.1f;
         describe("Blast");
         describe("Order", AT_Streaming);
         describe("Quiet");

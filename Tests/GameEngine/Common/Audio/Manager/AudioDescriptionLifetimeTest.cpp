@@ -47,8 +47,7 @@ TEST_F(AudioDescriptionLifetimeTest, ARedefinedNameKeepsItsAddress)
 
 TEST_F(AudioDescriptionLifetimeTest, DescriptionsAreWalkedInDefinitionOrder)
 {
-    audio.settings().audioRoot = "Data\\Audio";
-    audio.settings().musicFolder = "Music";
+    useAudioFolders();
     EXPECT_FALSE(audio.isMusicPresent());
     const char* names[] = {"Zulu", "Alpha", "Mike", "Bravo", "Yankee", "Charlie"};
     for (const char* name : names)

@@ -81,6 +81,17 @@ protected:
         return result;
     }
 
+    // Files under "Data\Audio\Sounds" (".wav"), "Data\Audio\Music" and "Data\Audio\Speech".
+    void useAudioFolders()
+    {
+        AudioSettings& settings = audio.settings();
+        settings.audioRoot = "Data\\Audio";
+        settings.soundsFolder = "Sounds";
+        settings.musicFolder = "Music";
+        settings.streamingFolder = "Speech";
+        settings.soundsExtension = "wav";
+    }
+
     // A description registered under `name`.
     AudioEventInfo& describe(const char* name, int32_t soundType = AT_SoundEffect, float volume = 1.0f)
     {

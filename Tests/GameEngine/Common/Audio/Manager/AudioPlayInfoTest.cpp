@@ -9,15 +9,7 @@ namespace {
 
 class AudioPlayInfoTest : public AudioManagerFixture {
 protected:
-    AudioPlayInfoTest()
-    {
-        AudioSettings& settings = audio.settings();
-        settings.audioRoot = "Data\\Audio";
-        settings.soundsFolder = "Sounds";
-        settings.musicFolder = "Music";
-        settings.streamingFolder = "Speech";
-        settings.soundsExtension = "wav";
-    }
+    AudioPlayInfoTest() { useAudioFolders(); }
 
     // The admitted copy of the caller's event (the caller keeps what admission changes in it).
     std::unique_ptr<AudioEventRTS> admit(AudioEventRTS& event)
