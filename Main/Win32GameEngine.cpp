@@ -379,6 +379,12 @@ int64_t Win32GameEngine::mainWindowProc(const Os::WindowMessage& message)
     switch (message.message) {
     case Os::WM_ACTIVATEAPP:
         m_active = message.wParam != 0;
+        if (TheAudio != nullptr) {
+            if (m_active)
+                TheAudio->regainFocus();
+            else
+                TheAudio->loseFocus();
+        }
         return 0;
     case Os::WM_SETCURSOR:
         return 1;
@@ -437,4 +443,31 @@ void Win32GameEngine::deleteLogicTimingReport()
 {
     if (TheGameLogic != nullptr)
         TheGameLogic->deleteLogicTimingReport();
+}
+
+std::unique_ptr<SubsystemInterface> Win32GameEngine::createAudioManager()
+{
+    AudioManagerSetup setup;
+    setup.definitions = &m_definitions;
+    setup.languageName = [this] { return languageName(); };
+    const CommandLineTarget* target = commandLineTarget();
+    setup.audioLog = target != nullptr && target->audioLog;
+    return createAudioDevice(std::move(setup));
+}
+
+void Win32GameEngine::checkMusicPresent()
+{
+    if (TheAudio != nullptr)
+        TheAudio->isMusicPresent(); // the answer is not used
+}
+
+void Win32GameEngine::applyAudioCategories()
+{
+    const CommandLineTarget* target = commandLineTarget();
+    if (TheAudio == nullptr || target == nullptr)
+        return;
+    TheAudio->setCategoryOn(target->audioOn && target->musicOn, AUDIO_CATEGORY_MUSIC);
+    TheAudio->setCategoryOn(target->audioOn && target->soundsOn, AUDIO_CATEGORY_SOUND);
+    TheAudio->setCategoryOn(target->audioOn && target->sounds3DOn, AUDIO_CATEGORY_SOUND_3D);
+    TheAudio->setCategoryOn(target->audioOn && target->speechOn, AUDIO_CATEGORY_SPEECH);
 }

@@ -4,6 +4,7 @@
 // of the file system, and the main window's message handling. Window messages come from SDL through the message pump as Win32-numbered
 // messages (Platform/Os/WindowMessages.h) and go to mainWindowProc.
 
+#include "GameEngine/Common/Audio/Manager/AudioManager.h"
 #include "GameEngine/Common/GameEngine.h"
 #include "GameEngine/Common/INI/AudioVideoDefinitionStores.h"
 #include "GameEngine/Common/INI/DefinitionFileLoader.h"
@@ -124,6 +125,16 @@ protected:
     std::unique_ptr<SubsystemInterface> createGlobalLanguage() override;
     // Label texts of the queue's messages come from the string table.
     void connectLogicToClient(LogicToClient& queue) override;
+    // The audio device's manager (TheAudio) with this engine's definition reader, language and
+    // -audioLog; none while there is no device.
+    std::unique_ptr<SubsystemInterface> createAudioManager() override;
+    // The audio device; none yet.
+    virtual std::unique_ptr<AudioManager> createAudioDevice(AudioManagerSetup /*setup*/) { return nullptr; }
+    // The audio manager admits and plays the logic's sounds.
+    LogicAudioTarget* logicAudioTarget() override { return TheAudio; }
+    void checkMusicPresent() override;
+    // Music, sound, 3D sound and speech from the global data's switches (each needs AudioOn).
+    void applyAudioCategories() override;
 
 private:
     INIDefinitionLoader m_definitions; // installs the definition block table

@@ -363,10 +363,11 @@ void GameEngine::execute()
 
 void GameEngine::reset()
 {
-    if (m_subsystems)
-        m_subsystems->resetAll();
+    // Queued sounds go first: their admitted events point at descriptions the audio reset may drop.
     if (m_logicAudioQueue)
         m_logicAudioQueue->clear();
+    if (m_subsystems)
+        m_subsystems->resetAll();
 }
 
 void GameEngine::writeEndOfRunStatistics()

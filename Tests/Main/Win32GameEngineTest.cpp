@@ -29,11 +29,13 @@
 #include "GameEngine/Common/Thing/Y3DModuleFactory.h"
 #include "GameEngine/FileSystem/FileSystemSubsystems.h"
 #include "GameEngine/Settings/SettingsStore.h"
+#include "GameEngine/Common/System/LogicAudioQueue.h"
 #include "Main/Win32GameEngine.h"
 
 #include "Tests/GameEngine/Common/Thing/ModuleListDump.h"
 #include "Tests/Main/SampleData.h"
 #include "Tests/Support/FileText.h"
+#include "Tests/Support/RecordingAudioDevice.h"
 #include "Tests/Support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -526,6 +528,57 @@ TEST(Win32GameEngine, TakesSettingsFromTheStoreAndSavesThemAtShutdown)
     }
     EXPECT_EQ(Tests::readFileText(user.path("Settings.ini")), saved);
     EXPECT_EQ(SettingsStore::existing(), nullptr);
+}
+
+// With an audio device the engine wires its manager: the logic-audio queue over it, the category
+// switches from the global data, window focus, and a reset that empties the queue first.
+class QueueWatchingAudioDevice : public Tests::RecordingAudioDevice {
+public:
+    using RecordingAudioDevice::RecordingAudioDevice;
+    void reset() override
+    {
+        queuedAtReset = TheLogicAudioQueue != nullptr ? static_cast<int>(TheLogicAudioQueue->pendingRecordCount()) : -1;
+        RecordingAudioDevice::reset();
+    }
+    int queuedAtReset = -1;
+};
+
+class AudioEngine : public SampleDataEngine {
+public:
+    std::unique_ptr<AudioManager> createAudioDevice(AudioManagerSetup setup) override
+    {
+        setup.definitions = nullptr; // the sample data holds no event definitions yet
+        auto device = std::make_unique<QueueWatchingAudioDevice>(std::move(setup));
+        audio = device.get();
+        return device;
+    }
+    QueueWatchingAudioDevice* audio = nullptr;
+};
+
+TEST(Win32GameEngineAudioTest, WiresTheAudioManager)
+{
+    const SampleDataFolder data({"-noaudio"});
+    AudioEngine engine;
+    engine.init();
+    ASSERT_EQ(engine.fatal, "");
+    ASSERT_NE(engine.audio, nullptr);
+    EXPECT_EQ(TheAudio, engine.audio);
+    for (const uint32_t category :
+         {AUDIO_CATEGORY_MUSIC, AUDIO_CATEGORY_SOUND, AUDIO_CATEGORY_SOUND_3D, AUDIO_CATEGORY_SPEECH})
+        EXPECT_FALSE(engine.audio->isCategoryOn(category)) << category;
+
+    engine.postWindowMessage({0, Os::WM_ACTIVATEAPP, 0, 0, 0});
+    engine.pumpWindowMessages();
+    EXPECT_FALSE(engine.isAppActive());
+    engine.postWindowMessage({0, Os::WM_ACTIVATEAPP, 1, 0, 0});
+    engine.pumpWindowMessages();
+    EXPECT_TRUE(engine.isAppActive());
+    EXPECT_EQ(engine.audio->calls, (std::vector<std::string>{"loseFocus", "regainFocus"}));
+
+    ASSERT_NE(TheLogicAudioQueue, nullptr);
+    TheLogicAudioQueue->pauseAudio(AUDIO_CATEGORY_SOUND);
+    engine.reset();
+    EXPECT_EQ(engine.audio->queuedAtReset, 0);
 }
 
 } // namespace

@@ -3,11 +3,66 @@
 #include "GameEngine/Common/Audio/AudioEventInfo.h"
 #include "GameEngine/Common/Audio/AudioEventServices.h"
 #include "GameEngine/Common/Audio/AudioOwnerLookup.h"
+#include "GameEngine/Common/Audio/AudioSettings.h"
+#include "GameEngine/Common/System/RandomValue.h"
+
+#include <cstring>
+#include <vector>
 
 namespace {
 
 // The volume of an event that has neither its own volume nor a description.
 constexpr float VolumeWithoutDescription = 0.5f;
+
+// "<AudioRoot>\<type folder>\", with "<language>\" after it when localized.
+AsciiString audioFilePrefix(const AudioFileNaming& naming, int32_t soundType, bool localized)
+{
+    const AudioSettings& settings = naming.audioSettings();
+    const AsciiString& folder = soundType == AT_Music       ? settings.musicFolder
+                                : soundType == AT_Streaming ? settings.streamingFolder
+                                                            : settings.soundsFolder;
+    AsciiString prefix = settings.audioRoot;
+    prefix.concat("\\");
+    prefix.concat(folder);
+    prefix.concat("\\");
+    if (localized) {
+        prefix.concat(naming.audioLanguageName());
+        prefix.concat("\\");
+    }
+    return prefix;
+}
+
+// "" for music, else "." and the sounds extension.
+AsciiString audioFileSuffix(const AudioFileNaming& naming, int32_t soundType)
+{
+    AsciiString suffix;
+    if (soundType != AT_Music) {
+        suffix = ".";
+        suffix.concat(naming.audioSettings().soundsExtension);
+    }
+    return suffix;
+}
+
+// The localized copy of `path` when the file system has it, else `path`.
+AsciiString localizedAudioPath(const AudioFileNaming& naming, int32_t soundType, const AsciiString& path)
+{
+    const char* slash = std::strrchr(path.str(), '\\');
+    if (slash == nullptr)
+        return path;
+    AsciiString candidate = audioFilePrefix(naming, soundType, true);
+    candidate.concat(slash + 1);
+    return naming.audioFileExists(candidate) ? candidate : path;
+}
+
+// Prefix, a random entry of `names` and the suffix, localized; `names` is not empty.
+AsciiString randomAudioFile(const AudioFileNaming& naming, int32_t soundType, const std::vector<AsciiString>& names)
+{
+    const int entry = getAudioRandomInt(0, static_cast<int>(names.size()) - 1);
+    AsciiString path = audioFilePrefix(naming, soundType, false);
+    path.concat(names[static_cast<std::size_t>(entry)]);
+    path.concat(audioFileSuffix(naming, soundType));
+    return localizedAudioPath(naming, soundType, path);
+}
 
 } // namespace
 
@@ -203,4 +258,55 @@ void AudioEventRTS::advancePlayPortion()
     case PP_Decay:
     case PP_Done: m_playPortion = PP_Done; break;
     }
+}
+
+void AudioEventRTS::generateFileName(const AudioFileNaming& naming)
+{
+    const AudioEventInfo* info = getEventInfo();
+    if (info == nullptr)
+        return;
+    const int32_t soundType = info->m_soundType;
+    AsciiString path = audioFilePrefix(naming, soundType, false);
+    if (soundType == AT_Music || soundType == AT_Streaming) {
+        path.concat(info->m_filename);
+        m_fileName = localizedAudioPath(naming, soundType, path);
+        return;
+    }
+    const int count = static_cast<int>(info->m_sounds.size());
+    if (count == 0) {
+        m_fileName = AsciiString();
+        return;
+    }
+    int chosen = 0;
+    if ((info->m_control & AC_RANDOM) != 0) {
+        chosen = getAudioRandomInt(0, count - 1);
+        if (chosen == m_variantIndex && count >= 3)
+            chosen = (chosen + 1) % count;
+        m_variantIndex = chosen;
+    } else {
+        ++m_variantIndex;
+        chosen = m_variantIndex % count;
+    }
+    path.concat(info->m_sounds[static_cast<std::size_t>(chosen)]);
+    path.concat(audioFileSuffix(naming, soundType));
+    m_fileName = localizedAudioPath(naming, soundType, path);
+    m_delay = getAudioRandomReal(static_cast<float>(info->m_delayMin), static_cast<float>(info->m_delayMax));
+}
+
+void AudioEventRTS::generatePlayInfo(const AudioFileNaming& naming)
+{
+    const AudioEventInfo* info = getEventInfo();
+    if (info == nullptr)
+        return;
+    m_pitch = getAudioRandomReal(info->m_pitchShiftMin, info->m_pitchShiftMax);
+    m_volumeShift = getAudioRandomReal(1.0f + info->m_volumeShift, 1.0f);
+    m_loopCount = info->m_loopCount;
+    m_playPortion = PP_Attack;
+    if (!info->m_attackSounds.empty())
+        m_attackFileName = randomAudioFile(naming, info->m_soundType, info->m_attackSounds);
+    else
+        m_playPortion = PP_Sound;
+    if (!info->m_decaySounds.empty())
+        m_decayFileName = randomAudioFile(naming, info->m_soundType, info->m_decaySounds);
+    m_logicalAudio = false;
 }

@@ -22,6 +22,7 @@
 
 // An event description of the audio manager; events only point at it.
 class AudioEventInfo;
+class AudioFileNaming;
 
 enum AudioOwnerKind : int32_t {
     AUDIO_OWNER_POSITION = 0, // plays at the stored world position
@@ -119,6 +120,7 @@ public:
     // False only once the loops are finished (-1).
     bool hasMoreLoops() const { return m_loopCount >= 0; }
     int32_t getVariantIndex() const { return m_variantIndex; }
+    void setVariantIndex(int32_t index) { m_variantIndex = index; }
     int32_t getSoundsPlayed() const { return m_soundsPlayed; }
     PortionToPlay getPlayPortion() const { return m_playPortion; }
     void setPlayPortion(PortionToPlay portion) { m_playPortion = portion; }
@@ -132,6 +134,16 @@ public:
     // drawable; stored and copied only.
     int32_t getTimeOfDay() const { return m_timeOfDay; }
     void setTimeOfDay(int32_t timeOfDay) { m_timeOfDay = timeOfDay; }
+
+    // The file to play: music and speech play the description's file, sound effects the next
+    // variant of Sounds (in order, or a random one that does not repeat the last with three or more
+    // variants under RANDOM); a localized copy replaces the path when it exists. Sound effects also
+    // draw their delay. Nothing happens without a description. Every random choice uses the audio
+    // generator: the logical-audio flag selects nothing, so local state never moves the logic's.
+    void generateFileName(const AudioFileNaming& naming);
+    // Pitch, volume shift, loop count, play portion and the attack and decay files; clears the
+    // logical-audio flag. Nothing happens without a description.
+    void generatePlayInfo(const AudioFileNaming& naming);
 
 private:
     // Every field but the owner data.
