@@ -11,6 +11,7 @@
 #include "Renderer/BaseLib/ChunkIO.h"
 #include "Renderer/BaseLib/Crc.h"
 #include "Renderer/BaseLib/File.h"
+#include "Renderer/YY3D2/Common/renderdevice/MetalTable.h"
 #include "Renderer/YY3D2/Common/renderdevice/Null3DObj.h"
 #include "Renderer/YY3D2/Common/renderdevice/RenderObj.h"
 #include "Renderer/YY3D2/Common/renderdevice/StringNameMap.h"
@@ -108,12 +109,14 @@ YY3DAssetManager::YY3DAssetManager() : ownerThread(std::this_thread::get_id())
     if (loader != nullptr) Register_Prototype_Loader(loader);
   DeviceLayerHooks hooks = RenderDevice::Get_Device_Layer_Hooks();
   hooks.freeAssets = Free_Current_Assets;
+  Install_Texture_Hooks(hooks);
   RenderDevice::Set_Device_Layer_Hooks(hooks);
 }
 
 YY3DAssetManager::~YY3DAssetManager()
 {
-  // The metal table is deleted here once it exists.
+  delete metalTable;
+  metalTable = nullptr;
   Free_Assets();
   if (TheAssetManager == this) TheAssetManager = nullptr;
 }
@@ -345,11 +348,15 @@ void YY3DAssetManager::Free_Assets()
   missingRenderObjs.clear();
   // Then, once they exist: every animation, every hierarchy tree, the texture table, the 3D font
   // data and the glyph caches.
+  Release_All_Textures();
+  Release_All_Font3DDatas();
+  Release_All_FontChars();
 }
 
 void YY3DAssetManager::Release_Unused_Assets()
 {
-  // The unused textures and 3D font data go here once they exist.
+  Release_Unused_Textures();
+  Release_Unused_Font3DDatas();
 }
 
 void YY3DAssetManager::Free_Assets_With_Exclusion_List(const DynamicVectorClass<StringClass>& names)
@@ -372,6 +379,7 @@ void YY3DAssetManager::Free_Assets_With_Exclusion_List(const DynamicVectorClass<
   missingRenderObjs.clear();
   // Then, once they exist: the animations held only by their table whose text after the first "."
   // is not listed, the hierarchy trees not listed, and the unused textures.
+  Release_Unused_Textures();
 }
 
 void YY3DAssetManager::Create_Asset_List(DynamicVectorClass<StringClass>& names)

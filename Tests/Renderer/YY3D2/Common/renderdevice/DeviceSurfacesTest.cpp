@@ -10,6 +10,7 @@
 #include "Renderer/YY3D2/Common/RenderCore.h"
 #include "Renderer/YY3D2/Common/RenderCoreRecords.h"
 #include "Renderer/YY3D2/Common/SurfaceFormats.h"
+#include "Renderer/YY3D2/Common/renderdevice/Texture.h"
 #include "Renderer/YY3D2/Common/renderdevice/YY3D.h"
 #include "Tests/Renderer/YY3D2/Common/renderdevice/FakeGpuDeviceFixture.h"
 #include "Tests/Support/FakeDisplayServices.h"
@@ -139,7 +140,7 @@ TEST_F(DeviceSurfaces, AMissingTgaIsLookedForAsDdsThenTheMissingImageStandsIn)
 TEST_F(DeviceSurfaces, AfterAResetWithANewDeviceEveryTextureBoundIsOfTheNewDevice)
 {
   Start();
-  RenderTargetTextureClass* target = RenderDevice::Create_Render_Target_Texture(32, 32, 2);
+  TextureClass* target = RenderDevice::Create_Render_Target_Texture(32, 32, 2);
   ASSERT_NE(target, nullptr);
   const uint32_t generation = FakeGpu::The_Output().Current()->Generation();
   ASSERT_EQ(target->Peek_Device_Texture()->deviceGeneration, generation);
