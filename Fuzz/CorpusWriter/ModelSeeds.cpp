@@ -1,5 +1,5 @@
 // Seeds of the model-file fuzz target, written with the model writer: null objects, a duplicate
-// name, a reserved name, a short record and a chunk without a loader.
+// name, a reserved name, a short record and a chunk without a loader; mesh texture definitions.
 
 #include "Tools/ModelWriter/ModelWriter.h"
 
@@ -29,4 +29,12 @@ void writeModelSeeds(const std::filesystem::path& root)
       .Raw_Chunk(0x750, std::string(40, '\0'))
       .Raw_Chunk(0x12345, "no loader");
   write(root, "rejected.y3d", rejected.Bytes());
+  ModelFileBuilder textures;
+  textures.Texture("Wall.TGA")
+      .Texture("rock+moss.dds", 0xC0 | 0x8)
+      .Texture("bump.tga", 0x1000 | 0x4 | 0x10)
+      .Texture("short.tga", 0x40, 5)
+      .Texture(std::string(300, 'N'), 0x80)
+      .Texture("", 0);
+  write(root, "textures.y3d", textures.Bytes());
 }
