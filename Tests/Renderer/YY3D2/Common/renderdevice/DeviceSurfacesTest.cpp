@@ -145,15 +145,9 @@ TEST_F(DeviceSurfaces, AfterAResetWithANewDeviceEveryTextureBoundIsOfTheNewDevic
   const uint32_t generation = FakeGpu::The_Output().Current()->Generation();
   ASSERT_EQ(target->Peek_Device_Texture()->deviceGeneration, generation);
 
-  FakeGpu::The_Output().presentResult = DXGI_ERROR_DEVICE_REMOVED;
-  const float black[3] = {0.0f, 0.0f, 0.0f};
-  ASSERT_EQ(YY3D::Begin_Render(false, false, black), 0);
-  YY3D::End_Render(true);
-  FakeGpu::The_Output().presentResult = S_OK;
   // The lost device is reset at the next frame, which is skipped.
-  EXPECT_EQ(YY3D::Begin_Render(false, false, black), YY3D::FRAME_SKIPPED);
-  const uint32_t newGeneration = FakeGpu::The_Output().Current()->Generation();
-  ASSERT_NE(newGeneration, generation);
+  const uint32_t newGeneration = Lose_And_Reset_Device();
+  ASSERT_NE(newGeneration, 0u);
 
   // Bind both through the device layer and look at what the render core was given.
   target->Apply(0);
@@ -167,6 +161,7 @@ TEST_F(DeviceSurfaces, AfterAResetWithANewDeviceEveryTextureBoundIsOfTheNewDevic
   RenderDevice::Set_Texture(1, nullptr);
   RenderDevice::Release_Texture(missing);
   target->Release_Ref();
+  const float black[3] = {0.0f, 0.0f, 0.0f};
   EXPECT_EQ(YY3D::Begin_Render(false, false, black), 0);
   YY3D::End_Render(false);
 }

@@ -40,15 +40,8 @@ TEST_F(TextureTrackerTest, DefaultPoolTexturesAreMadeAgainOnTheNewDevice)
   EXPECT_TRUE(target->Has_Tracker());
   EXPECT_EQ(RenderDevice::Get_Texture_Tracker_Count(), before + 2);
 
-  const uint32_t generation = FakeGpu::The_Output().Current()->Generation();
-  FakeGpu::The_Output().presentResult = DXGI_ERROR_DEVICE_REMOVED;
-  const float black[3] = {0.0f, 0.0f, 0.0f};
-  ASSERT_EQ(YY3D::Begin_Render(false, false, black), 0);
-  YY3D::End_Render(true);
-  FakeGpu::The_Output().presentResult = S_OK;
-  EXPECT_EQ(YY3D::Begin_Render(false, false, black), YY3D::FRAME_SKIPPED);
-  const uint32_t newGeneration = FakeGpu::The_Output().Current()->Generation();
-  ASSERT_NE(newGeneration, generation);
+  const uint32_t newGeneration = Lose_And_Reset_Device();
+  ASSERT_NE(newGeneration, 0u);
   for (TextureClass* texture : {made[0], target}) {
     ASSERT_NE(texture->Device_Texture(), nullptr);
     EXPECT_EQ(texture->Device_Texture()->deviceGeneration, newGeneration);
