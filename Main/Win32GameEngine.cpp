@@ -32,6 +32,7 @@
 #include "GameEngine/GameLogic/Object/ObjectCreationList.h"
 #include "GameEngine/GameLogic/Object/LogicModuleKinds.h"
 #include "GameEngine/GameLogic/System/CaveSystem.h"
+#include "GameEngine/GameLogic/ScriptEngine/SidesList.h"
 #include "GameEngine/GameLogic/System/VictoryConditions.h"
 #include "GameEngine/GameLogic/System/GameLogic.h"
 #include "GameEngine/GameLogic/Weapon/WeaponStore.h"
@@ -238,6 +239,11 @@ std::unique_ptr<SubsystemInterface> Win32GameEngine::createLocomotorStore()
 std::unique_ptr<SubsystemInterface> Win32GameEngine::createActionManager()
 {
     return std::make_unique<ActionManager>();
+}
+
+std::unique_ptr<SubsystemInterface> Win32GameEngine::createSidesList()
+{
+    return std::make_unique<SidesList>();
 }
 
 std::unique_ptr<SubsystemInterface> Win32GameEngine::createCaveSystem()

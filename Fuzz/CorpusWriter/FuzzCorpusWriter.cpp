@@ -354,6 +354,8 @@ void writeLoadSeeds(const std::filesystem::path& root);
 void writeModelSeeds(const std::filesystem::path& root);
 // TextureSeeds.cpp
 void textureSeeds(const SeedWriter& seed);
+// ScriptSeeds.cpp
+void writeScriptSeeds(const std::filesystem::path& root);
 
 int main(int argc, char** argv)
 {
@@ -377,5 +379,6 @@ int main(int argc, char** argv)
     writeLoadSeeds(corpusRoot);
     writeModelSeeds(corpusRoot);
     textureSeeds(seed);
+    writeScriptSeeds(corpusRoot);
     return 0;
 }

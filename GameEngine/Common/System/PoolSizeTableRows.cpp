@@ -469,6 +469,7 @@ constexpr PoolSizeRow BUILT_IN_ROWS[] = {
     {"BitChannelClass", 256, 64},
     {"TimeCodedMotionChannelClass", 2048, 256},
     {"AdaptiveDeltaMotionChannelClass", 512, 128},
+    {"TimeCodedBitChannelClass", 512, 128},
     {"MeshClass", 1024, 256},
     {"CollectionPrototypeClass", 32, 32},
     {"DistLODPrototypeClass", 32, 32},

@@ -11,6 +11,8 @@
 #include "Renderer/BaseLib/ChunkIO.h"
 #include "Renderer/BaseLib/Crc.h"
 #include "Renderer/BaseLib/File.h"
+#include "Renderer/YY3D2/Common/renderdevice/HAnim.h"
+#include "Renderer/YY3D2/Common/renderdevice/HTree.h"
 #include "Renderer/YY3D2/Common/renderdevice/MetalTable.h"
 #include "Renderer/YY3D2/Common/renderdevice/Null3DObj.h"
 #include "Renderer/YY3D2/Common/renderdevice/RenderObj.h"
@@ -181,6 +183,11 @@ bool YY3DAssetManager::Load_3D_Assets(const char* fileName)
               fileName);
     return false;
   }
+  if (filesLoading.size() >= MAX_NESTED_FILES) {
+    logFormat(LogCategory::IO, LogLevel::Debug, "model file \"%s\" not loaded: %zu files are loading already",
+              fileName, filesLoading.size());
+    return false;
+  }
   if (TheFileFactory == nullptr) {
     logFormat(LogCategory::IO, LogLevel::Warn, "model file \"%s\" not loaded: no game file system", fileName);
     return false;
@@ -203,14 +210,23 @@ bool YY3DAssetManager::Load_Asset_File(FileClass& file)
   const std::string fileName = file.File_Name() != nullptr ? file.File_Name() : "";
   ChunkReaderClass reader(&file);
   for (int32_t index = 0; reader.Next_Chunk(); ++index) {
+    // Loaders size their records by the chunk: one that claims more than the file holds is
+    // damaged, and so is everything after it.
+    const int fileLeft = file.Size() - file.Tell();
+    if (fileLeft < 0 || reader.Chunk_Size() > uint32_t(fileLeft)) {
+      Log_Rejected_Chunk(LogLevel::Debug, fileName.c_str(), index, reader.Chunk_Id(), "",
+                         "claims more bytes than the file holds; the rest of the file is skipped");
+      break;
+    }
+    StoreRejection why;
     switch (reader.Chunk_Id()) {
     case CHUNK_HIERARCHY:
-      // The hierarchy-tree store reads this chunk once it exists.
+      if (treeStore.Load_Tree(reader, &why) != 0) Report_Store_Rejection(why, fileName.c_str(), index, CHUNK_HIERARCHY);
       break;
     case CHUNK_RAW_ANIMATION:
     case CHUNK_COMPRESSED_ANIMATION:
     case CHUNK_MORPH_ANIMATION:
-      // The animation store reads these chunks once it exists.
+      if (animStore.Load_Anim(reader, &why) != 0) Report_Store_Rejection(why, fileName.c_str(), index, reader.Chunk_Id());
       break;
     default: Load_Prototype_Chunk(reader, fileName.c_str(), index); break;
     }
@@ -258,6 +274,25 @@ bool YY3DAssetManager::Admit(PrototypeClass* prototype, const char* fileName, in
   }
   prototype->Delete_Self();
   return false;
+}
+
+void YY3DAssetManager::Report_Store_Rejection(const StoreRejection& why, const char* fileName, int32_t chunkIndex,
+                                              uint32_t chunkId)
+{
+  switch (why.What) {
+  case StoreRejection::DUPLICATE:
+    // A data error, as for prototypes: the first definition stays.
+    ++duplicateCount;
+    Log_Rejected_Chunk(LogLevel::Warn, fileName, chunkIndex, chunkId, why.Name, "the name was loaded before");
+    break;
+  case StoreRejection::FULL:
+    Log_Rejected_Chunk(LogLevel::Warn, fileName, chunkIndex, chunkId, why.Name, "the tree store is full");
+    break;
+  default:
+    Log_Rejected_Chunk(LogLevel::Debug, fileName, chunkIndex, chunkId, why.Name,
+                       "damaged record, unknown hierarchy or missing animation");
+    break;
+  }
 }
 
 // ---- render objects ----
@@ -320,18 +355,53 @@ void YY3DAssetManager::Release_Iterator(AssetIterator* iterator) { delete iterat
 
 // ---- hierarchies and animations ----
 
-HAnimClass* YY3DAssetManager::Get_HAnim(const char*)
+const char* HTreeIterator::Current_Item_Name()
 {
-  Check_Owner();
-  // The animation store answers here once it exists.
-  return nullptr;
+  const HTreeClass* tree = store.Get_Tree_By_Index(index);
+  return tree != nullptr ? tree->Get_Name() : nullptr;
 }
 
-HTreeClass* YY3DAssetManager::Get_HTree(const char*)
+const char* HAnimIterator::Current_Item_Name()
+{
+  return iterator.Is_Done() ? nullptr : static_cast<HAnimClass*>(iterator.Get_Current())->Get_Name();
+}
+
+AssetIterator* YY3DAssetManager::Create_HAnim_Iterator() { return new HAnimIterator(animStore); }
+
+AssetIterator* YY3DAssetManager::Create_HTree_Iterator() { return new HTreeIterator(treeStore); }
+
+HAnimClass* YY3DAssetManager::Get_HAnim(const char* name)
 {
   Check_Owner();
-  // The hierarchy-tree store answers here once it exists.
-  return nullptr;
+  if (name == nullptr) return nullptr;
+  HAnimClass* animation = animStore.Get_Anim(name);
+  if (animation != nullptr || !loadOnDemand || animStore.Is_Missing(name)) return animation;
+  const char* dot = std::strchr(name, '.');
+  if (dot == nullptr) return nullptr;
+  const StringClass fileName = Model_File_Name_Of(dot + 1);
+  if (size_t(fileName.Get_Length()) <= MAX_FILE_NAME) Load_3D_Assets(fileName);
+  animation = animStore.Get_Anim(name);
+  if (animation == nullptr) animStore.Register_Missing(name);
+  return animation;
+}
+
+bool YY3DAssetManager::Add_Anim(HAnimClass* animation) { return animStore.Add_Anim(animation); }
+
+HTreeClass* YY3DAssetManager::Get_HTree(const char* name)
+{
+  Check_Owner();
+  if (name == nullptr) return nullptr;
+  HTreeClass* tree = treeStore.Get_Tree(name);
+  if (tree != nullptr || !loadOnDemand) return tree;
+  std::string key = Upper_Key(name);
+  if (missingTrees.count(key) != 0) return nullptr;
+  // The whole name names the file: a tree name holds no ".".
+  StringClass fileName;
+  fileName.Format("%s.y3d", name);
+  if (size_t(fileName.Get_Length()) <= MAX_FILE_NAME) Load_3D_Assets(fileName);
+  tree = treeStore.Get_Tree(name);
+  if (tree == nullptr) missingTrees.insert(std::move(key));
+  return tree;
 }
 
 // ---- freeing ----
@@ -346,8 +416,9 @@ void YY3DAssetManager::Free_Assets()
   Unlink_All();
   prototypeFiles.clear();
   missingRenderObjs.clear();
-  // Then, once they exist: every animation, every hierarchy tree, the texture table, the 3D font
-  // data and the glyph caches.
+  animStore.Free_All_Anims();
+  treeStore.Free_All_Trees();
+  missingTrees.clear();
   Release_All_Textures();
   Release_All_Font3DDatas();
   Release_All_FontChars();
@@ -377,8 +448,9 @@ void YY3DAssetManager::Free_Assets_With_Exclusion_List(const DynamicVectorClass<
   Unlink_All();
   for (int32_t i = 0; i < kept.Count(); ++i) Add_Prototype(kept[i]);
   missingRenderObjs.clear();
-  // Then, once they exist: the animations held only by their table whose text after the first "."
-  // is not listed, the hierarchy trees not listed, and the unused textures.
+  animStore.Free_All_Anims_With_Exclusion_List(list);
+  treeStore.Free_All_Trees_With_Exclusion_List(list);
+  missingTrees.clear();
   Release_Unused_Textures();
 }
 
@@ -388,5 +460,5 @@ void YY3DAssetManager::Create_Asset_List(DynamicVectorClass<StringClass>& names)
     const char* name = prototypes[i]->Get_Name();
     if (std::strpbrk(name, "#.") == nullptr) names.Add(name);
   }
-  // The animation store's file names follow here once it exists.
+  animStore.Create_Asset_List(names);
 }

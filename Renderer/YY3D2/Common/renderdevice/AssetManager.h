@@ -16,7 +16,10 @@
 // - Creation is bounded per thread: 32 nested creations, no prototype twice on one creation chain,
 //   and 10,000 objects per top-level Create_Render_Obj. A file that is being loaded on this thread
 //   is not entered again.
-// - Names that are still missing after their on-demand load are remembered until Free_Assets.
+// - Names of render objects and trees that are still missing after their on-demand load are
+//   remembered until Free_Assets; missing animations stay remembered until the manager ends.
+// - Hierarchy trees and animations load without a display and read no clock, so headless peers read
+//   the same bones.
 
 #include <cstdint>
 #include <forward_list>
@@ -25,8 +28,10 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "Renderer/BaseLib/HashTable.h"
 #include "Renderer/BaseLib/StringClass.h"
 #include "Renderer/BaseLib/Vector.h"
+#include "Renderer/YY3D2/Common/renderdevice/AnimStores.h"
 #include "Renderer/YY3D2/Common/renderdevice/Prototype.h"
 #include "Renderer/YY3D2/Common/renderdevice/StringNameMap.h"
 
@@ -76,6 +81,33 @@ private:
   int32_t index = 0;
 };
 
+// Walks the tree store by slot.
+class HTreeIterator final : public AssetIterator {
+public:
+  explicit HTreeIterator(const HTreeManagerClass& store) : store(store) {}
+  void First() override { index = 0; }
+  void Next() override { ++index; }
+  bool Is_Done() override { return index >= store.Num_Trees(); }
+  const char* Current_Item_Name() override;
+
+private:
+  const HTreeManagerClass& store;
+  int32_t index = 0;
+};
+
+// Walks the animation table bucket by bucket.
+class HAnimIterator final : public AssetIterator {
+public:
+  explicit HAnimIterator(const HAnimManagerClass& store) : iterator(store.Peek_Table()) {}
+  void First() override { iterator.First(); }
+  void Next() override { iterator.Next(); }
+  bool Is_Done() override { return iterator.Is_Done(); }
+  const char* Current_Item_Name() override;
+
+private:
+  HashTableIteratorClass iterator;
+};
+
 // What the texture table holds (Compute_Texture_Statistics).
 struct TextureStatisticsStruct {
   // Textures whose device texture exists and could be described.
@@ -99,6 +131,8 @@ public:
   static constexpr int32_t CREATION_BUDGET = 10000;
   // Longest on-demand file name, in characters.
   static constexpr size_t MAX_FILE_NAME = 259;
+  // Files one thread may be loading at once (a file's load asking for another's, and so on).
+  static constexpr size_t MAX_NESTED_FILES = 16;
 
   // Sets TheAssetManager, registers the program's loaders and makes the calling thread the render
   // owner; load-on-demand starts off.
@@ -113,7 +147,8 @@ public:
   // (chunks without one are skipped). False only when the file cannot be opened.
   virtual bool Load_Asset_File(FileClass& file);
   // The named file from the file factory, loaded; false when the factory has no such file, when
-  // there is no file factory, or when this thread is loading that file already.
+  // there is no file factory, when this thread is loading that file already or is loading
+  // MAX_NESTED_FILES files.
   virtual bool Load_3D_Assets(const char* fileName);
 
   // ---- freeing ----
@@ -134,8 +169,17 @@ public:
   virtual RenderObjIterator* Create_Render_Obj_Iterator();
   virtual void Release_Iterator(AssetIterator* iterator);
 
-  // ---- hierarchies and animations (answer null until their stores exist) ----
+  // ---- hierarchies and animations ----
+  virtual AssetIterator* Create_HAnim_Iterator();
+  // The animation of the full name "<hierarchy>.<animation>" with the caller's reference, or null.
+  // On a miss "<animation>.y3d" is loaded (when loading on demand); a name it does not provide is
+  // remembered and not loaded again.
   virtual HAnimClass* Get_HAnim(const char* name);
+  // Adds the animation to the store with the store's own reference; always true.
+  virtual bool Add_Anim(HAnimClass* animation);
+  virtual AssetIterator* Create_HTree_Iterator();
+  // The tree of the name (ignoring case), owned by the store, or null. On a miss "<name>.y3d" is
+  // loaded (when loading on demand); a name it does not provide is remembered until Free_Assets.
   virtual HTreeClass* Get_HTree(const char* name);
 
   // ---- loaders ----
@@ -205,8 +249,10 @@ public:
   int32_t Get_Prototype_Count() const { return prototypes.Count(); }
   PrototypeClass* Peek_Prototype(int32_t index) const { return prototypes[index]; }
   int32_t Get_Loader_Count() const { return loaders.Count(); }
-  // Prototypes discarded because another of their name was loaded first.
+  // Prototypes, trees and animations discarded because another of their name was loaded first.
   int32_t Get_Duplicate_Count() const { return duplicateCount; }
+  HTreeManagerClass& Peek_Tree_Store() { return treeStore; }
+  HAnimManagerClass& Peek_Anim_Store() { return animStore; }
 
 private:
   static uint32_t Bucket_Of(const char* name);
@@ -215,6 +261,8 @@ private:
   // A prototype a loader made: kept when it has a new, non-empty name that is not "NULL",
   // otherwise deleted with one log line.
   bool Admit(PrototypeClass* prototype, const char* fileName, int32_t chunkIndex, uint32_t chunkId);
+  // Logs (and counts a duplicate) when a store did not keep a chunk's tree or animation.
+  void Report_Store_Rejection(const StoreRejection& why, const char* fileName, int32_t chunkIndex, uint32_t chunkId);
   void Unlink_All();
 
   DynamicVectorClass<PrototypeLoaderClass*> loaders{32, nullptr, 16};
@@ -226,6 +274,9 @@ private:
   std::unordered_map<std::string, std::string> prototypeFiles;
   // Upper-cased names whose on-demand load found nothing.
   std::unordered_set<std::string> missingRenderObjs;
+  std::unordered_set<std::string> missingTrees;
+  HTreeManagerClass treeStore;
+  HAnimManagerClass animStore;
   int32_t duplicateCount = 0;
   // Textures by lower-cased name, one reference each.
   StringNameMapClass<TextureClass*> textures;
@@ -233,7 +284,6 @@ private:
   // Newest first, one reference each.
   std::forward_list<Font3DDataClass*> fonts;
   std::vector<FontCharsClass*> glyphCaches;
-
 };
 
 // The process's asset manager; null while there is none.

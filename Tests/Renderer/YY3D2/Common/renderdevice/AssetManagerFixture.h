@@ -6,6 +6,7 @@
 #include <string>
 
 #include "Renderer/YY3D2/Common/renderdevice/AssetManager.h"
+#include "Renderer/YY3D2/Common/renderdevice/RenderObj.h"
 #include "Tests/Support/MemoryFileClass.h"
 #include "Tools/ModelWriter/ModelWriter.h"
 
