@@ -1,7 +1,7 @@
 // Seeds of the model-file fuzz target, written with the model writer: null objects, a duplicate
 // name, a reserved name, a short record and a chunk without a loader; a hierarchy tree with raw,
 // time-coded and adaptive-delta animations; an old tree with a morph animation; damaged trees and
-// animations.
+// animations; mesh texture definitions.
 
 #include "Tools/ModelWriter/ModelWriter.h"
 
@@ -60,4 +60,12 @@ void writeModelSeeds(const std::filesystem::path& root)
       .Compressed_Animation({0x40000, "Flavor", "Old", 4, 30, 2, {}, {}, {}})
       .Morph_Animation(self);
   write(root, "damaged-animations.y3d", damaged.Bytes());
+  ModelFileBuilder textures;
+  textures.Texture("Wall.TGA")
+      .Texture("rock+moss.dds", 0xC0 | 0x8)
+      .Texture("bump.tga", 0x1000 | 0x4 | 0x10)
+      .Texture("short.tga", 0x40, 5)
+      .Texture(std::string(300, 'N'), 0x80)
+      .Texture("", 0);
+  write(root, "textures.y3d", textures.Bytes());
 }

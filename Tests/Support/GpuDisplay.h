@@ -146,7 +146,7 @@ public:
 
 private:
   // The texture lookup by name: the Targa image at that path as a point-sampled A8R8G8B8 texture.
-  static TextureClass* Load_Targa_Texture(const char* name, uint32_t, uint32_t, bool, uint32_t, bool)
+  static TextureClass* Load_Targa_Texture(const char* name, uint32_t, uint32_t, bool, bool, bool)
   {
     TargaImage image;
     if (image.Load(name, TargaImage::TGAF_IMAGE, false) != 0 || image.Bytes_Per_Pixel() != 4) return nullptr;

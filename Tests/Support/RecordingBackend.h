@@ -48,6 +48,8 @@ public:
   };
   std::vector<BufferCreation> bufferCreations;
   std::map<const CoreTexture*, int> textureReferences;
+  // Every Set_Normal_Map: the texture and its normal map.
+  std::vector<std::pair<const CoreTexture*, const CoreTexture*>> normalMapsSent;
 
   // ---- answers ----
   YY3DViewport viewport = {};
@@ -86,6 +88,7 @@ public:
   struct FakeTexture {
     uint32_t width = 0;
     uint32_t height = 0;
+    uint32_t format = 0;
     std::vector<std::vector<uint32_t>> levels;
   };
   std::map<const CoreTexture*, std::unique_ptr<FakeTexture>> textures;
@@ -104,6 +107,7 @@ public:
     calls.clear();
     transformsSent.clear();
     locks.clear();
+    normalMapsSent.clear();
   }
   // The storage behind a buffer handle.
   std::vector<uint8_t>& Buffer_Bytes(CoreBuffer* buffer) { return *buffers.at(buffer); }
@@ -254,6 +258,7 @@ public:
     auto made = std::make_unique<FakeTexture>();
     made->width = width;
     made->height = height;
+    made->format = format;
     if (levels == 0)
       for (uint32_t size = std::max(width, height); size > 0; size /= 2) ++levels;
     for (uint32_t level = 0; level < levels; ++level)
@@ -291,7 +296,17 @@ public:
     return reinterpret_cast<CoreSurface*>(reinterpret_cast<uintptr_t>(texture) + 1 + level);
   }
   void Mark_Section(uint32_t section, bool end) override { Record(115, section, end ? 1u : 0u); }
-  YY3DResult Get_Level_Desc(CoreTexture*, uint32_t, YY3DSurfaceDesc*) override { return YY3D_ERR_INVALIDCALL; }
+  // Made textures are described (device format, size of the level); other handles are refused.
+  YY3DResult Get_Level_Desc(CoreTexture* texture, uint32_t level, YY3DSurfaceDesc* desc) override
+  {
+    const auto found = textures.find(texture);
+    if (found == textures.end() || level >= found->second->levels.size()) return YY3D_ERR_INVALIDCALL;
+    *desc = {};
+    desc->format = found->second->format;
+    desc->width = std::max(found->second->width >> level, 1u);
+    desc->height = std::max(found->second->height >> level, 1u);
+    return YY3D_OK;
+  }
   YY3DResult Get_Surface_Desc(CoreSurface*, YY3DSurfaceDesc*) override { return YY3D_ERR_INVALIDCALL; }
   uint32_t Get_Level_Count(CoreTexture* texture) override
   {
@@ -388,6 +403,11 @@ public:
   YY3DResult Set_Cursor_Image(uint32_t, uint32_t, CoreSurface*) override { return YY3D_ERR_INVALIDCALL; }
   void Set_Cursor_Position(int32_t, int32_t, uint32_t) override {}
   void Fill_Caps() override { Record(101); }
+  void Set_Normal_Map(CoreTexture* texture, CoreTexture* normalMap) override
+  {
+    Record(123);
+    normalMapsSent.emplace_back(texture, normalMap);
+  }
 
   // ---- effect passes the device layer reaches ----
   void Set_Soft_Draw(bool on) override { Record(102, on); }

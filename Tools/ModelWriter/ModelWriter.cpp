@@ -241,6 +241,22 @@ ModelFileBuilder& ModelFileBuilder::Chunk(const ChunkNode& chunk)
   return *this;
 }
 
+ModelFileBuilder& ModelFileBuilder::Texture(const std::string& name, int32_t attributes, int infoBytes)
+{
+  constexpr uint32_t CHUNK_TEXTURE = 0x31;
+  constexpr uint32_t CHUNK_TEXTURE_NAME = 0x32;
+  constexpr uint32_t CHUNK_TEXTURE_INFO = 0x33;
+  ChunkNode texture{CHUNK_TEXTURE, {}, {{CHUNK_TEXTURE_NAME, std::string(name.c_str(), name.size() + 1), {}}}};
+  if (attributes >= 0) {
+    std::string info(12, '\0');
+    info[0] = char(attributes & 0xFF);
+    info[1] = char((attributes >> 8) & 0xFF);
+    info.resize(size_t(std::clamp(infoBytes, 0, int(info.size()))));
+    texture.Children.push_back({CHUNK_TEXTURE_INFO, info, {}});
+  }
+  return Chunk(texture);
+}
+
 ModelFileBuilder& ModelFileBuilder::Null_Object(const std::string& name, const std::string& header)
 {
   return Raw_Chunk(CHUNK_NULL_OBJECT, Fixed(header, NULL_HEADER_BYTES) + Fixed(name, NULL_NAME_BYTES));

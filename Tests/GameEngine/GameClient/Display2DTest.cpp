@@ -266,7 +266,7 @@ TEST_F(Display2DTest, ImagesTakeTheirRawTextureOrTheirTextureByName)
     static TextureClass* named = nullptr;
     static std::string asked;
     named = new TextureClass(4, 4, YY3D_FORMAT_A8R8G8B8, 1, TextureClass::POOL_MANAGED, false, false);
-    hooks.getTexture = [](const char* name, uint32_t, uint32_t, bool, uint32_t, bool) -> TextureClass* {
+    hooks.getTexture = [](const char* name, uint32_t, uint32_t, bool, bool, bool) -> TextureClass* {
         asked = name;
         named->Add_Ref();
         return named;

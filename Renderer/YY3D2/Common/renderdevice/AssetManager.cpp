@@ -13,6 +13,7 @@
 #include "Renderer/BaseLib/File.h"
 #include "Renderer/YY3D2/Common/renderdevice/HAnim.h"
 #include "Renderer/YY3D2/Common/renderdevice/HTree.h"
+#include "Renderer/YY3D2/Common/renderdevice/MetalTable.h"
 #include "Renderer/YY3D2/Common/renderdevice/Null3DObj.h"
 #include "Renderer/YY3D2/Common/renderdevice/RenderObj.h"
 #include "Renderer/YY3D2/Common/renderdevice/StringNameMap.h"
@@ -110,12 +111,14 @@ YY3DAssetManager::YY3DAssetManager() : ownerThread(std::this_thread::get_id())
     if (loader != nullptr) Register_Prototype_Loader(loader);
   DeviceLayerHooks hooks = RenderDevice::Get_Device_Layer_Hooks();
   hooks.freeAssets = Free_Current_Assets;
+  Install_Texture_Hooks(hooks);
   RenderDevice::Set_Device_Layer_Hooks(hooks);
 }
 
 YY3DAssetManager::~YY3DAssetManager()
 {
-  // The metal table is deleted here once it exists.
+  delete metalTable;
+  metalTable = nullptr;
   Free_Assets();
   if (TheAssetManager == this) TheAssetManager = nullptr;
 }
@@ -416,12 +419,15 @@ void YY3DAssetManager::Free_Assets()
   animStore.Free_All_Anims();
   treeStore.Free_All_Trees();
   missingTrees.clear();
-  // Then, once they exist: the texture table, the 3D font data and the glyph caches.
+  Release_All_Textures();
+  Release_All_Font3DDatas();
+  Release_All_FontChars();
 }
 
 void YY3DAssetManager::Release_Unused_Assets()
 {
-  // The unused textures and 3D font data go here once they exist.
+  Release_Unused_Textures();
+  Release_Unused_Font3DDatas();
 }
 
 void YY3DAssetManager::Free_Assets_With_Exclusion_List(const DynamicVectorClass<StringClass>& names)
@@ -445,7 +451,7 @@ void YY3DAssetManager::Free_Assets_With_Exclusion_List(const DynamicVectorClass<
   animStore.Free_All_Anims_With_Exclusion_List(list);
   treeStore.Free_All_Trees_With_Exclusion_List(list);
   missingTrees.clear();
-  // Then, once they exist: the unused textures.
+  Release_Unused_Textures();
 }
 
 void YY3DAssetManager::Create_Asset_List(DynamicVectorClass<StringClass>& names)

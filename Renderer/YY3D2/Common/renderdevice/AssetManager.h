@@ -22,6 +22,7 @@
 //   the same bones.
 
 #include <cstdint>
+#include <forward_list>
 #include <string>
 #include <thread>
 #include <unordered_map>
@@ -32,9 +33,15 @@
 #include "Renderer/BaseLib/Vector.h"
 #include "Renderer/YY3D2/Common/renderdevice/AnimStores.h"
 #include "Renderer/YY3D2/Common/renderdevice/Prototype.h"
+#include "Renderer/YY3D2/Common/renderdevice/StringNameMap.h"
 
 class ChunkReaderClass;
 class FileClass;
+class Font3DDataClass;
+class Font3DInstanceClass;
+class FontCharsClass;
+class MetalTableClass;
+class TextureClass;
 class HAnimClass;
 class HTreeClass;
 class RenderObjClass;
@@ -101,6 +108,22 @@ private:
   HashTableIteratorClass iterator;
 };
 
+// What the texture table holds (Compute_Texture_Statistics).
+struct TextureStatisticsStruct {
+  // Textures whose device texture exists and could be described.
+  uint32_t Count;
+  // Textures without a device texture or not ready.
+  uint32_t Pending;
+  uint64_t Bytes;
+  uint32_t CompressedCount;
+  uint64_t CompressedBytes;
+  // Width × height of level 0.
+  uint64_t Texels;
+  uint32_t LargestEdge;
+  // Counted textures of fewer than 2 levels.
+  uint32_t SingleLevelCount;
+};
+
 class YY3DAssetManager {
 public:
   static constexpr int32_t BUCKET_COUNT = 4096;
@@ -163,6 +186,45 @@ public:
   // Appends the loader; false when the list cannot grow.
   virtual bool Register_Prototype_Loader(PrototypeLoaderClass* loader);
 
+  // ---- textures (the table is keyed by the lower-cased name) ----
+  // The texture of the name with the caller's reference. A missing one is made (format 17 wants one
+  // level) and entered, unless noCreate is set: then null. Null for a null or empty name.
+  virtual TextureClass* Get_Texture(const char* name, uint32_t mipLevels = 0, uint32_t format = 0,
+                                    bool allowCompression = true, bool noCreate = false, bool allowReduction = true);
+  // Gives up the table's reference of every texture and empties the table.
+  virtual void Release_All_Textures();
+  // Releases every texture only the table holds, in batches of 256.
+  virtual void Release_Unused_Textures();
+  // Removes the texture's entry and releases one reference.
+  virtual void Release_Texture(TextureClass* texture);
+  // Builds the metal table from "metals.ini" on the first call; every call enters each metal texture
+  // into the texture table under its name.
+  virtual void Load_Procedural_Textures();
+  virtual MetalTableClass* Peek_Metal_Table() { return metalTable; }
+  // Zeroes the record and walks the texture table once.
+  void Compute_Texture_Statistics(TextureStatisticsStruct& statistics);
+  // Every texture of the table drops its device texture (pinned and loading ones keep theirs).
+  void Invalidate_Textures();
+  int32_t Get_Texture_Count();
+
+  // ---- 3D fonts and glyph caches ----
+  // Always a new instance, with the caller's reference.
+  virtual Font3DInstanceClass* Get_Font3DInstance(const char* name);
+  // The cached glyph cache of the face, size and boldness, made on a miss; with the caller's
+  // reference.
+  virtual FontCharsClass* Get_Font_Chars(const char* face, int32_t pointSize, bool bold);
+  virtual AssetIterator* Create_Font3DData_Iterator();
+  // Adds a reference and puts the data at the head of the list.
+  virtual void Add_Font3DData(Font3DDataClass* font);
+  // Releases the list's reference and unlinks the data.
+  virtual void Remove_Font3DData(Font3DDataClass* font);
+  // The data of the name (ignoring case) with the caller's reference, made and added on a miss.
+  virtual Font3DDataClass* Get_Font3DData(const char* name);
+  virtual void Release_All_Font3DDatas();
+  // Releases every font data held only by the list.
+  virtual void Release_Unused_Font3DDatas();
+  virtual void Release_All_FontChars();
+
   // ---- non-virtual ----
   // "NULL" in any letter case gives the built-in null prototype; otherwise the first prototype of
   // the name ignoring case, or null.
@@ -216,10 +278,21 @@ private:
   HTreeManagerClass treeStore;
   HAnimManagerClass animStore;
   int32_t duplicateCount = 0;
+  // Textures by lower-cased name, one reference each.
+  StringNameMapClass<TextureClass*> textures;
+  MetalTableClass* metalTable = nullptr;
+  // Newest first, one reference each.
+  std::forward_list<Font3DDataClass*> fonts;
+  std::vector<FontCharsClass*> glyphCaches;
 };
 
 // The process's asset manager; null while there is none.
 extern YY3DAssetManager* TheAssetManager;
+
+struct DeviceLayerHooks;
+// Fills the texture entries of the device layer's hooks (filter tables, invalidation, lookup by
+// name) with the process's asset manager's operations.
+void Install_Texture_Hooks(DeviceLayerHooks& hooks);
 
 // The conventional file of an asset name: the text before its first "." (the whole name without
 // one) followed by ".y3d".

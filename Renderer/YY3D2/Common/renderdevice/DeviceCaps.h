@@ -24,7 +24,20 @@ public:
   // Indices of Get_Value.
   static constexpr uint32_t MAX_TEXTURE_WIDTH = 9;
   static constexpr uint32_t MAX_TEXTURE_HEIGHT = 10;
+  static constexpr uint32_t COMPRESSED_TEXTURES = 0;
+  static constexpr uint32_t BUMP_ENVIRONMENT_MAPPING = 4;
+  static constexpr uint32_t MAX_ANISOTROPY = 11;
+  static constexpr uint32_t RAW_CAPS = 19;
   static uint32_t Get_Value(uint32_t index) { return index < DEVICE_CAPS_VALUE_COUNT ? values[index] : 0; }
+  static uint32_t Get_Max_Texture_Width() { return values[MAX_TEXTURE_WIDTH]; }
+  static uint32_t Get_Max_Texture_Height() { return values[MAX_TEXTURE_HEIGHT]; }
+  static uint32_t Get_Max_Anisotropy() { return values[MAX_ANISOTROPY]; }
+  static bool Supports_Compressed_Textures() { return values[COMPRESSED_TEXTURES] != 0; }
+  static bool Supports_Bump_Mapping() { return values[BUMP_ENVIRONMENT_MAPPING] != 0; }
+  // Texture filter capabilities: bit 9 linear minification, 10 anisotropic minification, 17 linear
+  // mip filtering, 25 linear and 26 anisotropic magnification. The render core's values carry no
+  // such word: every device it makes has these filters, so a published record holds them all.
+  static uint32_t Get_Filter_Caps() { return published ? SUPPLIED_FILTER_CAPS : 0; }
   static uint32_t Get_Texture_Stage_Count();
   // Texture operations the stages may use, one bit per operation value (bit op - 1). The render
   // core reports every operation; the word stays full until the render assets read it from the
@@ -40,6 +53,8 @@ public:
 
 private:
   static constexpr uint32_t FORMAT_COUNT = 26;
+  static constexpr uint32_t SUPPLIED_FILTER_CAPS =
+      (1u << 9) | (1u << 10) | (1u << 17) | (1u << 25) | (1u << 26) | 0x1010100u;
   static constexpr uint32_t STAGE_COUNT_INDEX = 8;
   static constexpr uint32_t DEFAULT_STAGE_COUNT = 8;
 

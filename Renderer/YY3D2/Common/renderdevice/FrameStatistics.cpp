@@ -94,7 +94,7 @@ void FrameStatistics::Build_Report()
     std::snprintf(line, sizeof line, "%4.4d  %3.3d   %3.3d     %s ", 0, static_cast<int>(entry.refs),
                   static_cast<int>(entry.changes), "  ");
     report += line;
-    report += entry.texture->Is_Initialized() ? "  " : "*";
+    report += entry.texture->Is_Ready() ? "  " : "*";
     std::snprintf(line, sizeof line, "%4.4dkb         ", static_cast<int>(entry.texture->Get_Texture_Memory_Usage() / 1024));
     report += line;
     report += entry.texture->Get_Texture_Name();

@@ -49,9 +49,9 @@ void Free_Particle_Key_Table(ParticleKeyTableStruct<Value>& table)
   table.NumKeyFrames = 0;
 }
 
-// How a texture is sampled on its stage. Filter codes: 0 point (as mip filter: none), 1 linear (as
-// mip filter: the nearest level), 2 the best the device and the filter level allow, 3 the stage's
-// default. Address modes: 0 repeat, 1 clamp.
+// How a texture is sampled on its stage. Filter codes: 0 none (point; as mip filter: no mips), 1 fast
+// (linear; as mip filter: the nearest level), 2 the best the device and the filter level allow, 3 the
+// stage's default. Address modes: 0 repeat, 1 clamp.
 class TextureFilterSettingsClass {
 public:
   // A texture of exactly one mip level gets no mip filtering; 0 asks for the whole chain.
@@ -59,6 +59,10 @@ public:
       : MinFilter(3), MagFilter(3), MipFilter(mipLevelCount == 1 ? 0 : 3), UAddressMode(0), VAddressMode(0)
   {
   }
+
+  // Sends the codes through the sampling tables (textures) to the stage's sampler states; a code
+  // outside its range leaves that state as it is.
+  void Apply(uint32_t stage) const;
 
   int32_t MinFilter;
   int32_t MagFilter;

@@ -152,10 +152,10 @@ struct DeviceLayerHooks {
   // Textures: waiting for the loader's queues to empty, and the texture filter tables rebuilt.
   void (*waitForTextureLoader)() = nullptr;
   void (*rebuildTextureFilters)(int32_t level) = nullptr;
-  // The asset manager's texture of a name (mip levels 0: all; format 0: as stored), with a
-  // reference for the caller; null for none.
+  // The asset manager's texture of a name (mip levels 0: all; format 0: as stored), made when it is
+  // missing unless noCreate is set, with a reference for the caller; null for none.
   TextureClass* (*getTexture)(const char* name, uint32_t mipLevels, uint32_t format, bool allowCompression,
-                              uint32_t kind, bool allowReduction) = nullptr;
+                              bool noCreate, bool allowReduction) = nullptr;
 };
 
 // How the device layer gets the render core of a back end: the process's render core unless a test
@@ -216,20 +216,6 @@ private:
   uint32_t format;
   uint32_t levels;
   bool renderTarget;
-};
-
-// A square render-target texture of the default pool, tracked so that a device reset makes it again.
-// Stands in for the render assets' texture class until they are built.
-class RenderTargetTextureClass final : public TextureBaseClass {
-public:
-  RenderTargetTextureClass(uint32_t size, uint32_t engineFormat);
-  uint32_t Get_Size() const { return size; }
-  uint32_t Get_Format() const { return format; }
-
-private:
-  ~RenderTargetTextureClass() override;
-  uint32_t size;
-  uint32_t format;
 };
 
 class RenderDevice {
@@ -341,7 +327,7 @@ public:
   // A square texture of the next power of two at or above the smaller side (height counts only
   // when it is above 0 and below width), capped by the device's maximum texture size; engine format
   // 0: the display mode's. Null when the format is not supported or no device texture was made.
-  static RenderTargetTextureClass* Create_Render_Target_Texture(int32_t width, int32_t height, uint32_t engineFormat);
+  static TextureClass* Create_Render_Target_Texture(int32_t width, int32_t height, uint32_t engineFormat);
   // Starts the GPU timing section and binds level 0 of the texture (with level 0 of the depth
   // texture, else the default depth).
   static void Set_Render_Target_Texture(uint32_t section, CoreTexture* texture, CoreTexture* depthTexture);

@@ -215,20 +215,7 @@ void RenderDevice::Get_Render_Target_Resolution(int32_t& width, int32_t& height,
   }
 }
 
-RenderTargetTextureClass::RenderTargetTextureClass(uint32_t size, uint32_t engineFormat)
-    : size(size), format(engineFormat)
-{
-  CoreTexture* made = RenderDevice::Create_Texture(size, size, engineFormat, 1, 0, true);
-  Set_Device_Texture(made);
-  if (made != nullptr) RenderDevice::Get_Render_Backend()->Release_Texture(made);
-  Set_Initialized(made != nullptr);
-  RenderDevice::Add_Texture_Tracker(new DeviceTextureTrackerClass(this, size, size, engineFormat, 1, true));
-}
-
-RenderTargetTextureClass::~RenderTargetTextureClass() { RenderDevice::Remove_Texture_Tracker(this); }
-
-RenderTargetTextureClass* RenderDevice::Create_Render_Target_Texture(int32_t width, int32_t height,
-                                                                     uint32_t engineFormat)
+TextureClass* RenderDevice::Create_Render_Target_Texture(int32_t width, int32_t height, uint32_t engineFormat)
 {
   if (backend == nullptr) return nullptr;
   if (engineFormat == 0) {
@@ -246,7 +233,7 @@ RenderTargetTextureClass* RenderDevice::Create_Render_Target_Texture(int32_t wid
   const uint32_t maxHeight = Device_Caps::Get_Value(Device_Caps::MAX_TEXTURE_HEIGHT);
   if (maxWidth > 0) size = std::min(size, maxWidth);
   if (maxHeight > 0) size = std::min(size, maxHeight);
-  auto* texture = new RenderTargetTextureClass(size, engineFormat);
+  auto* texture = new TextureClass(size, size, engineFormat, 1, TextureClass::POOL_DEFAULT, true, false);
   if (texture->Peek_Device_Texture() == nullptr) {
     texture->Release_Ref();
     return nullptr;
@@ -287,7 +274,8 @@ void RenderDevice::Recreate_Tracked_Textures()
 {
   for (const auto& tracker : trackers) {
     tracker->Recreate();
-    tracker->Get_Texture()->Set_Initialized(true);
+    tracker->Get_Texture()->Set_Ready(true);
+    tracker->Get_Texture()->Set_Has_Tracker(true);
   }
 }
 

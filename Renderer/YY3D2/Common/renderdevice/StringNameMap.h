@@ -66,16 +66,12 @@ public:
   // Unlinks the first entry with the key and frees it; false when there is none.
   bool Remove(const char* key)
   {
-    if (capacity == 0) return false;
-    for (int* link = &buckets[Bucket_Of(key, std::strlen(key))]; *link >= 0; link = &entries[size_t(*link)].Next) {
-      const int index = *link;
-      Entry& entry = entries[size_t(index)];
-      if (entry.Key != key) continue;
-      *link = entry.Next;
-      Free_Entry(index);
-      return true;
-    }
-    return false;
+    return Remove_If(key, [](const T&) { return true; });
+  }
+  // The same for the first entry with the key that holds `value`.
+  bool Remove(const char* key, const T& value)
+  {
+    return Remove_If(key, [&value](const T& held) { return held == value; });
   }
 
   // Frees every entry; the capacity stays.
@@ -108,6 +104,20 @@ private:
     StringClass Key;
     T Value{};
   };
+
+  template <typename Match> bool Remove_If(const char* key, Match&& match)
+  {
+    if (capacity == 0) return false;
+    for (int* link = &buckets[Bucket_Of(key, std::strlen(key))]; *link >= 0; link = &entries[size_t(*link)].Next) {
+      const int index = *link;
+      Entry& entry = entries[size_t(index)];
+      if (entry.Key != key || !match(entry.Value)) continue;
+      *link = entry.Next;
+      Free_Entry(index);
+      return true;
+    }
+    return false;
+  }
 
   size_t Bucket_Of(const char* key, size_t length) const { return Hash(key, length) & uint32_t(capacity - 1); }
 

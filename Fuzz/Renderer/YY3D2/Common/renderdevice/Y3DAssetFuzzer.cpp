@@ -3,17 +3,22 @@
 // no two share a name (ignoring case), each is found by its name and makes an object of that name.
 // Every tree kept has a root and parents before their children; every animation answers its queries
 // for every pivot at frames inside and outside its range and poses a copy of its tree.
+// The same bytes are then read as a run of mesh texture definition chunks: every texture made has a
+// lower-case name of at most 255 bytes and is the one the texture table holds under that name.
 #include <cstddef>
+#include <cctype>
 #include <cstdint>
 #include <string>
 #include <strings.h>
 
 #include "Fuzz/Support/FuzzCheck.h"
 #include "Fuzz/Support/ScratchEngineLog.h"
+#include "Renderer/BaseLib/ChunkIO.h"
 #include "Renderer/YY3D2/Common/renderdevice/AssetManager.h"
 #include "Renderer/YY3D2/Common/renderdevice/HAnim.h"
 #include "Renderer/YY3D2/Common/renderdevice/HTree.h"
 #include "Renderer/YY3D2/Common/renderdevice/RenderObj.h"
+#include "Renderer/YY3D2/Common/renderdevice/Texture.h"
 #include "Tests/Support/MemoryFileClass.h"
 
 namespace {
@@ -83,7 +88,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
   }
   Check_Trees(manager);
   Check_Animations(manager);
+
+  Tests::MemoryFileClass textures(std::string(reinterpret_cast<const char*>(data), size), "fuzz.y3d");
+  textures.Open();
+  ChunkReaderClass reader(&textures);
+  // Each call reads one top-level chunk, and every chunk starts with an 8-byte header.
+  for (std::size_t chunk = 0; chunk <= size / 8; ++chunk) {
+    TextureClass* texture = TextureClass::Load_Texture_Chunk(reader);
+    if (texture == nullptr) continue;
+    const std::string& name = texture->Get_Texture_Name();
+    Fuzz::check(!name.empty() && name.size() <= size_t(TextureClass::MAX_CHUNK_NAME));
+    for (char c : name) Fuzz::check(std::tolower(static_cast<unsigned char>(c)) == static_cast<unsigned char>(c));
+    TextureClass* held = manager.Get_Texture(name.c_str(), 0, 0, true, true);
+    Fuzz::check(held == texture);
+    held->Release_Ref();
+    texture->Release_Ref();
+  }
   manager.Free_Assets();
-  Fuzz::check(manager.Get_Prototype_Count() == 0 && manager.Peek_Tree_Store().Num_Trees() == 0);
+  Fuzz::check(manager.Get_Prototype_Count() == 0 && manager.Peek_Tree_Store().Num_Trees() == 0 &&
+              manager.Get_Texture_Count() == 0);
   return 0;
 }

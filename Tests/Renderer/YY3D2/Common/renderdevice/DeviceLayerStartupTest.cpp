@@ -12,6 +12,7 @@
 #include "Renderer/YY3D2/Common/renderdevice/DeviceCaps.h"
 #include "Renderer/YY3D2/Common/renderdevice/EngineTextures.h"
 #include "Renderer/YY3D2/Common/renderdevice/RenderDevice.h"
+#include "Renderer/YY3D2/Common/renderdevice/Texture.h"
 #include "Tests/Support/RecordingBackend.h"
 
 namespace {
@@ -444,9 +445,9 @@ TEST_F(DeviceLayerResources, RenderTargetTexturesAreSquareOfTheSmallerSidesPower
     uint32_t size;
   };
   for (const Case& c : {Case{300, 200, 256}, Case{200, 300, 256}, Case{300, 0, 512}, Case{2000, 1500, 512}}) {
-    RenderTargetTextureClass* texture = RenderDevice::Create_Render_Target_Texture(c.width, c.height, 2);
+    TextureClass* texture = RenderDevice::Create_Render_Target_Texture(c.width, c.height, 2);
     ASSERT_NE(texture, nullptr);
-    EXPECT_EQ(texture->Get_Size(), c.size) << c.width << "x" << c.height;
+    EXPECT_EQ(texture->Get_Width(), c.size) << c.width << "x" << c.height;
     EXPECT_EQ(core().Texture(texture->Peek_Device_Texture()).width, c.size);
     texture->Release_Ref();
   }
@@ -477,7 +478,7 @@ TEST_F(DeviceLayerResources, TrackedTexturesHaveDeviceTexturesAgainAfterAResetWi
     ASSERT_NE(texture->Peek_Device_Texture(), nullptr);
     EXPECT_EQ(core().Texture(texture->Peek_Device_Texture()).width, 64u);
     EXPECT_EQ(core().textureReferences[texture->Peek_Device_Texture()], 1);
-    EXPECT_TRUE(texture->Is_Initialized());
+    EXPECT_TRUE(texture->Is_Ready());
   }
   // Without reloading they stay without one.
   ASSERT_TRUE(RenderDevice::Reset_Device(false));

@@ -10,6 +10,7 @@
 #include "Renderer/YY3D2/Common/RenderCore.h"
 #include "Renderer/YY3D2/Common/RenderCoreRecords.h"
 #include "Renderer/YY3D2/Common/SurfaceFormats.h"
+#include "Renderer/YY3D2/Common/renderdevice/Texture.h"
 #include "Renderer/YY3D2/Common/renderdevice/YY3D.h"
 #include "Tests/Renderer/YY3D2/Common/renderdevice/FakeGpuDeviceFixture.h"
 #include "Tests/Support/FakeDisplayServices.h"
@@ -139,20 +140,14 @@ TEST_F(DeviceSurfaces, AMissingTgaIsLookedForAsDdsThenTheMissingImageStandsIn)
 TEST_F(DeviceSurfaces, AfterAResetWithANewDeviceEveryTextureBoundIsOfTheNewDevice)
 {
   Start();
-  RenderTargetTextureClass* target = RenderDevice::Create_Render_Target_Texture(32, 32, 2);
+  TextureClass* target = RenderDevice::Create_Render_Target_Texture(32, 32, 2);
   ASSERT_NE(target, nullptr);
   const uint32_t generation = FakeGpu::The_Output().Current()->Generation();
   ASSERT_EQ(target->Peek_Device_Texture()->deviceGeneration, generation);
 
-  FakeGpu::The_Output().presentResult = DXGI_ERROR_DEVICE_REMOVED;
-  const float black[3] = {0.0f, 0.0f, 0.0f};
-  ASSERT_EQ(YY3D::Begin_Render(false, false, black), 0);
-  YY3D::End_Render(true);
-  FakeGpu::The_Output().presentResult = S_OK;
   // The lost device is reset at the next frame, which is skipped.
-  EXPECT_EQ(YY3D::Begin_Render(false, false, black), YY3D::FRAME_SKIPPED);
-  const uint32_t newGeneration = FakeGpu::The_Output().Current()->Generation();
-  ASSERT_NE(newGeneration, generation);
+  const uint32_t newGeneration = Lose_And_Reset_Device();
+  ASSERT_NE(newGeneration, 0u);
 
   // Bind both through the device layer and look at what the render core was given.
   target->Apply(0);
@@ -166,6 +161,7 @@ TEST_F(DeviceSurfaces, AfterAResetWithANewDeviceEveryTextureBoundIsOfTheNewDevic
   RenderDevice::Set_Texture(1, nullptr);
   RenderDevice::Release_Texture(missing);
   target->Release_Ref();
+  const float black[3] = {0.0f, 0.0f, 0.0f};
   EXPECT_EQ(YY3D::Begin_Render(false, false, black), 0);
   YY3D::End_Render(false);
 }

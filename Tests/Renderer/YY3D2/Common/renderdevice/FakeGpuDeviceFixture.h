@@ -41,6 +41,21 @@ protected:
 
   void Start() { ASSERT_TRUE(front.Start(64, 64)); }
 
+  // Presents a frame on a removed device; the next frame resets it, which makes a new device, and
+  // is skipped. Answers the new device's generation (0 when a step went otherwise).
+  static uint32_t Lose_And_Reset_Device()
+  {
+    const uint32_t generation = FakeGpu::The_Output().Current()->Generation();
+    FakeGpu::The_Output().presentResult = DXGI_ERROR_DEVICE_REMOVED;
+    const float black[3] = {0.0f, 0.0f, 0.0f};
+    EXPECT_EQ(YY3D::Begin_Render(false, false, black), 0);
+    YY3D::End_Render(true);
+    FakeGpu::The_Output().presentResult = S_OK;
+    EXPECT_EQ(YY3D::Begin_Render(false, false, black), YY3D::FRAME_SKIPPED);
+    const uint32_t newGeneration = FakeGpu::The_Output().Current()->Generation();
+    return newGeneration != generation ? newGeneration : 0;
+  }
+
   // A system-memory A8R8G8B8 surface whose texel (x, y) is Pattern(x, y).
   static CoreSurface* Pattern_Surface(uint32_t width, uint32_t height)
   {

@@ -234,7 +234,7 @@ Lookup lookup;
 
 TEST_F(Render2D, TexturesByNameComeFromTheAssetManager)
 {
-  hooks.getTexture = [](const char* name, uint32_t mipLevels, uint32_t, bool, uint32_t, bool) -> TextureClass* {
+  hooks.getTexture = [](const char* name, uint32_t mipLevels, uint32_t, bool, bool, bool) -> TextureClass* {
     lookup.name = name;
     lookup.mipLevels = mipLevels;
     if (lookup.texture != nullptr) lookup.texture->Add_Ref();

@@ -332,11 +332,11 @@ TEST_F(FrameStatisticsTest, TheTextureReportCountsRefsAndChangesPerTexture)
 {
   FrameStatistics::Set_Mode(FrameStatistics::MODE_TEXTURE_REPORT);
   auto* grass = new TextureBaseClass();
-  grass->Set_Texture_Name("grass.tga");
+  grass->Set_Name("grass.tga");
   grass->Set_Texture_Memory_Usage(4096);
-  grass->Set_Initialized(true);
+  grass->Set_Ready(true);
   auto* rock = new TextureBaseClass();
-  rock->Set_Texture_Name("rock.tga");
+  rock->Set_Name("rock.tga");
   for (TextureBaseClass* texture : {grass, grass, rock, grass}) texture->Apply(0);
   FrameStatistics::End_Frame();
 
