@@ -37,6 +37,11 @@ GameInfo* EngineLockstepHost::gameInfo()
     return TheGameInfo;
 }
 
+const GameSlot* EngineLockstepHost::setupSlot(int slot)
+{
+    return TheGameInfo != nullptr ? TheGameInfo->slotAt(slot) : nullptr;
+}
+
 std::optional<LockstepPlayer> EngineLockstepHost::slotPlayer(int slot)
 {
     if (ThePlayerList == nullptr)
@@ -59,7 +64,7 @@ bool EngineLockstepHost::localPlayerInPlay()
 
 UnicodeString EngineLockstepHost::networkPlayerName(int slot)
 {
-    const GameSlot* record = TheGameInfo != nullptr ? TheGameInfo->slotAt(slot) : nullptr;
+    const GameSlot* record = setupSlot(slot);
     return record != nullptr ? record->getName() : UnicodeString();
 }
 

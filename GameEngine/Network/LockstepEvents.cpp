@@ -1,6 +1,6 @@
 #include "GameEngine/Network/LockstepEvents.h"
 
-#include "GameEngine/Common/GameSetup/GameInfo.h"
+#include "GameEngine/Common/GameSetup/GameSlot.h"
 
 namespace {
 
@@ -67,10 +67,8 @@ void GameLockstepEvents::chatReceived(int fromSlot, uint8_t recipientMask, int l
     if (m_host == nullptr)
         return;
     const std::optional<LockstepPlayer> sender = m_host->slotPlayer(fromSlot);
-    bool senderMuted = false;
-    if (const GameInfo* setup = m_host->gameInfo(); setup != nullptr)
-        if (const GameSlot* slot = setup->slotAt(fromSlot); slot != nullptr)
-            senderMuted = slot->isMuted();
+    const GameSlot* senderRecord = m_host->setupSlot(fromSlot);
+    const bool senderMuted = senderRecord != nullptr && senderRecord->isMuted();
     const ChatLineDisplay display =
         chatLineDisplay(sender, recipientMask, localSlot, sender ? m_host->localPlayerInPlay() : true, senderMuted);
     LockstepMessageTarget* target = m_host->inGameInterface();
@@ -182,8 +180,7 @@ void GameLockstepEvents::returnClosed(int slot)
 {
     if (m_host == nullptr)
         return;
-    const GameInfo* setup = m_host->gameInfo();
-    const GameSlot* record = setup != nullptr ? setup->slotAt(slot) : nullptr;
+    const GameSlot* record = m_host->setupSlot(slot);
     if (record != nullptr && record->isHumanPlayer())
         message("ORV:ReturnClosed", record->getName());
 }

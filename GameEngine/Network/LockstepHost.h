@@ -16,6 +16,7 @@
 
 class CommandList;
 class GameInfo;
+class GameSlot;
 class MessageStream;
 class RecorderClass;
 
@@ -85,6 +86,8 @@ public:
     virtual CommandList* commandList() = 0;
     // The running match's setup (null outside one).
     virtual GameInfo* gameInfo() = 0;
+    // The setup's record of a slot; null without a setup or for a slot outside 0..7.
+    virtual const GameSlot* setupSlot(int slot) = 0;
     // The player of a slot; nullopt when there is none.
     virtual std::optional<LockstepPlayer> slotPlayer(int slot) = 0;
     // Whether the local player is in play (neither an observer nor defeated).

@@ -3,7 +3,7 @@
 // present or absent, and everything they receive is written as one line to `calls`. Label texts
 // are "<label>" followed by the format the test set for the label.
 
-#include "GameEngine/Common/GameSetup/GameInfo.h"
+#include "GameEngine/Common/GameSetup/GameSlot.h"
 #include "GameEngine/Network/LockstepHost.h"
 #include "Tests/Support/FakeClock.h"
 
@@ -67,7 +67,12 @@ public:
     int localSlot() override { return local; }
     MessageStream* messageStream() override { return nullptr; }
     CommandList* commandList() override { return nullptr; }
-    GameInfo* gameInfo() override { return setup; }
+    GameInfo* gameInfo() override { return nullptr; }
+    const GameSlot* setupSlot(int slot) override
+    {
+        const auto found = slots.find(slot);
+        return found == slots.end() ? nullptr : found->second;
+    }
     std::optional<LockstepPlayer> slotPlayer(int slot) override
     {
         const auto found = players.find(slot);
@@ -109,7 +114,7 @@ public:
     Os::Clock* clockInUse = &ownClock;
     uint32_t frame = 0;
     int local = 0;
-    GameInfo* setup = nullptr;
+    std::map<int, const GameSlot*> slots;
     std::map<int, LockstepPlayer> players;
     bool localInPlay = true;
     LockstepNetworkSettings settings;

@@ -1,5 +1,6 @@
 #include "GameEngine/Network/LockstepEvents.h"
 
+#include "GameEngine/Common/GameSetup/GameSlot.h"
 #include "Tests/Support/FakeLockstepHost.h"
 
 #include <gtest/gtest.h>
@@ -54,6 +55,26 @@ TEST(LockstepEventsTest, ChatLinesTakeThePlayerColourAndSound)
     events.chatReceived(5, 0x02, 1, u"hi");
     events.chatReceived(6, 0x00, 1, u"plain");
     EXPECT_EQ(host.calls, (Calls{"color hi 1.0000 0.5020 0.2000", "sound GUICommunicatorIncoming", "plain plain"}));
+}
+
+TEST(LockstepEventsTest, SetupSlotsMuteChatAndNameClosedReturns)
+{
+    Tests::FakeLockstepHost host;
+    GameSlot human, muted, computer;
+    human.setState(SLOT_PLAYER, u"Dee");
+    muted.setState(SLOT_PLAYER, u"Eve");
+    muted.setMuted(true);
+    computer.setState(SLOT_OPEN);
+    host.slots = {{4, &human}, {5, &muted}, {6, &computer}};
+    host.players[4] = LockstepPlayer{true, 0};
+    host.players[5] = LockstepPlayer{true, 0};
+    host.formats["ORV:ReturnClosed"] = " %ls";
+    GameLockstepEvents events(&host);
+    events.chatReceived(5, 0xFF, 0, u"from a muted slot");
+    events.returnClosed(4);
+    events.returnClosed(6);
+    events.returnClosed(7);
+    EXPECT_EQ(host.calls, (Calls{"message <ORV:ReturnClosed> Dee"}));
 }
 
 TEST(LockstepEventsTest, ReportsReachTheirTargets)
