@@ -37,9 +37,12 @@ GameInfo* EngineLockstepHost::gameInfo()
     return TheGameInfo;
 }
 
-const GameSlot* EngineLockstepHost::setupSlot(int slot)
+std::optional<LockstepSetupSlot> EngineLockstepHost::setupSlot(int slot)
 {
-    return TheGameInfo != nullptr ? TheGameInfo->slotAt(slot) : nullptr;
+    const GameSlot* record = TheGameInfo != nullptr ? TheGameInfo->slotAt(slot) : nullptr;
+    if (record == nullptr)
+        return std::nullopt;
+    return LockstepSetupSlot{record->isHumanPlayer(), record->isMuted(), record->getName()};
 }
 
 std::optional<LockstepPlayer> EngineLockstepHost::slotPlayer(int slot)
@@ -64,8 +67,8 @@ bool EngineLockstepHost::localPlayerInPlay()
 
 UnicodeString EngineLockstepHost::networkPlayerName(int slot)
 {
-    const GameSlot* record = setupSlot(slot);
-    return record != nullptr ? record->getName() : UnicodeString();
+    const std::optional<LockstepSetupSlot> record = setupSlot(slot);
+    return record ? record->name : UnicodeString();
 }
 
 void EngineLockstepHost::setLoadProgress(int slot, int32_t percent)

@@ -15,7 +15,7 @@ public:
     MessageStream* messageStream() override;
     CommandList* commandList() override;
     GameInfo* gameInfo() override;
-    const GameSlot* setupSlot(int slot) override;
+    std::optional<LockstepSetupSlot> setupSlot(int slot) override;
     std::optional<LockstepPlayer> slotPlayer(int slot) override;
     bool localPlayerInPlay() override;
     UnicodeString networkPlayerName(int slot) override;

@@ -1,7 +1,5 @@
 #include "GameEngine/Network/LockstepEvents.h"
 
-#include "GameEngine/Common/GameSetup/GameSlot.h"
-
 namespace {
 
 constexpr const char* MessageReceivedSound = "GUIMessageReceived";
@@ -67,8 +65,8 @@ void GameLockstepEvents::chatReceived(int fromSlot, uint8_t recipientMask, int l
     if (m_host == nullptr)
         return;
     const std::optional<LockstepPlayer> sender = m_host->slotPlayer(fromSlot);
-    const GameSlot* senderRecord = m_host->setupSlot(fromSlot);
-    const bool senderMuted = senderRecord != nullptr && senderRecord->isMuted();
+    const std::optional<LockstepSetupSlot> senderRecord = m_host->setupSlot(fromSlot);
+    const bool senderMuted = senderRecord && senderRecord->muted;
     const ChatLineDisplay display =
         chatLineDisplay(sender, recipientMask, localSlot, sender ? m_host->localPlayerInPlay() : true, senderMuted);
     LockstepMessageTarget* target = m_host->inGameInterface();
@@ -180,9 +178,9 @@ void GameLockstepEvents::returnClosed(int slot)
 {
     if (m_host == nullptr)
         return;
-    const GameSlot* record = m_host->setupSlot(slot);
-    if (record != nullptr && record->isHumanPlayer())
-        message("ORV:ReturnClosed", record->getName());
+    const std::optional<LockstepSetupSlot> record = m_host->setupSlot(slot);
+    if (record && record->human)
+        message("ORV:ReturnClosed", record->name);
 }
 
 GameLockstepEvents& getLockstepEvents()

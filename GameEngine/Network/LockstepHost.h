@@ -16,7 +16,6 @@
 
 class CommandList;
 class GameInfo;
-class GameSlot;
 class MessageStream;
 class RecorderClass;
 
@@ -37,6 +36,13 @@ struct LockstepNetworkSettings {
 struct LockstepPlayer {
     bool inPlay = true;   // neither an observer nor defeated
     uint32_t color = 0;   // 0xRRGGBB in the low 24 bits
+};
+
+// The game setup's record of a slot, as far as the lockstep layer reads it.
+struct LockstepSetupSlot {
+    bool human = false; // a human player holds the slot
+    bool muted = false; // the slot's third status flag: its chat is hidden from players in play
+    UnicodeString name;
 };
 
 // The in-game interface's message lines.
@@ -86,8 +92,8 @@ public:
     virtual CommandList* commandList() = 0;
     // The running match's setup (null outside one).
     virtual GameInfo* gameInfo() = 0;
-    // The setup's record of a slot; null without a setup or for a slot outside 0..7.
-    virtual const GameSlot* setupSlot(int slot) = 0;
+    // What the game setup records for a slot; nullopt without a setup or for a slot outside 0..7.
+    virtual std::optional<LockstepSetupSlot> setupSlot(int slot) = 0;
     // The player of a slot; nullopt when there is none.
     virtual std::optional<LockstepPlayer> slotPlayer(int slot) = 0;
     // Whether the local player is in play (neither an observer nor defeated).

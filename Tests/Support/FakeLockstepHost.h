@@ -3,7 +3,6 @@
 // present or absent, and everything they receive is written as one line to `calls`. Label texts
 // are "<label>" followed by the format the test set for the label.
 
-#include "GameEngine/Common/GameSetup/GameSlot.h"
 #include "GameEngine/Network/LockstepHost.h"
 #include "Tests/Support/FakeClock.h"
 
@@ -68,10 +67,10 @@ public:
     MessageStream* messageStream() override { return nullptr; }
     CommandList* commandList() override { return nullptr; }
     GameInfo* gameInfo() override { return nullptr; }
-    const GameSlot* setupSlot(int slot) override
+    std::optional<LockstepSetupSlot> setupSlot(int slot) override
     {
         const auto found = slots.find(slot);
-        return found == slots.end() ? nullptr : found->second;
+        return found == slots.end() ? std::nullopt : std::optional<LockstepSetupSlot>(found->second);
     }
     std::optional<LockstepPlayer> slotPlayer(int slot) override
     {
@@ -114,7 +113,7 @@ public:
     Os::Clock* clockInUse = &ownClock;
     uint32_t frame = 0;
     int local = 0;
-    std::map<int, const GameSlot*> slots;
+    std::map<int, LockstepSetupSlot> slots;
     std::map<int, LockstepPlayer> players;
     bool localInPlay = true;
     LockstepNetworkSettings settings;

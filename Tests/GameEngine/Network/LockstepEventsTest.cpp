@@ -1,6 +1,5 @@
 #include "GameEngine/Network/LockstepEvents.h"
 
-#include "GameEngine/Common/GameSetup/GameSlot.h"
 #include "Tests/Support/FakeLockstepHost.h"
 
 #include <gtest/gtest.h>
@@ -60,12 +59,7 @@ TEST(LockstepEventsTest, ChatLinesTakeThePlayerColourAndSound)
 TEST(LockstepEventsTest, SetupSlotsMuteChatAndNameClosedReturns)
 {
     Tests::FakeLockstepHost host;
-    GameSlot human, muted, computer;
-    human.setState(SLOT_PLAYER, u"Dee");
-    muted.setState(SLOT_PLAYER, u"Eve");
-    muted.setMuted(true);
-    computer.setState(SLOT_OPEN);
-    host.slots = {{4, &human}, {5, &muted}, {6, &computer}};
+    host.slots = {{4, {true, false, u"Dee"}}, {5, {true, true, u"Eve"}}, {6, {false, false, u"Computer"}}};
     host.players[4] = LockstepPlayer{true, 0};
     host.players[5] = LockstepPlayer{true, 0};
     host.formats["ORV:ReturnClosed"] = " %ls";
