@@ -1,5 +1,8 @@
 #include "Main/Win32GameEngine.h"
 
+#include "GameEngine/Network/LockstepEvents.h"
+#include "Main/EngineLockstepHost.h"
+
 #include "GameEngine/GameLogic/System/GameLogic.h"
 #include "GameEngine/GameLogic/System/ActionManager.h"
 
@@ -89,6 +92,7 @@ Win32GameEngine::Win32GameEngine(SDL_Window* window) : GameEngine(nullptr), m_pu
     m_pump.setWindow(window);
     m_pump.setWindowProcedure([this](const Os::WindowMessage& message) { return mainWindowProc(message); });
     TheGameStartServices = &m_startServices;
+    setLockstepEventsHost(&theEngineLockstepHost());
 }
 
 // The subsystems read through the definition reader and the water settings: the owner's shutdown()
@@ -96,6 +100,7 @@ Win32GameEngine::Win32GameEngine(SDL_Window* window) : GameEngine(nullptr), m_pu
 Win32GameEngine::~Win32GameEngine()
 {
     clearSingleton(TheGameStartServices, static_cast<GameStartServices*>(&m_startServices));
+    setLockstepEventsHost(nullptr);
     SettingsStore::destroyInstance();
 }
 

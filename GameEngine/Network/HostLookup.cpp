@@ -30,3 +30,24 @@ std::vector<NetAddress> lookupHostAddresses(std::string_view host, uint8_t famil
     freeaddrinfo(results);
     return addresses;
 }
+
+std::optional<uint32_t> resolveHostIPv4(std::string_view host)
+{
+    const std::vector<NetAddress> found = lookupHostAddresses(host, NetFamilyIPv4);
+    if (found.empty() || ipv4Value(found.front()) == 0)
+        return std::nullopt;
+    return ipv4Value(found.front());
+}
+
+uint32_t resolveHostAddress(std::string_view host)
+{
+    if (host.empty())
+        return 0;
+    if (host.front() >= '0' && host.front() <= '9') {
+        const std::optional<NetAddress> dotted = parseNetAddress(host);
+        if (!dotted || dotted->family != NetFamilyIPv4 || dotted->port != 0)
+            return 0;
+        return ipv4Value(*dotted);
+    }
+    return resolveHostIPv4(host).value_or(0);
+}

@@ -28,6 +28,7 @@
 #include "GameEngine/Network/LegacyDatagram.h"
 #include "GameEngine/Network/NetAddress.h"
 #include "GameEngine/Network/NetConditionSimulator.h"
+#include "GameEngine/Network/PacketSink.h"
 #include "GameEngine/Network/PacketSession.h"
 #include "GameEngine/Network/RateLimiter.h"
 #include "GameEngine/Network/UdpSocket.h"
@@ -79,7 +80,7 @@ struct TransportOptions {
 // The options the command-line switches ask for: each simulation setting below 1 taken as 0.
 TransportOptions transportOptionsFrom(const CommandLineTarget& settings);
 
-class Transport {
+class Transport final : public PacketSink {
 public:
     static constexpr std::size_t SlotCount = 128;
     static constexpr std::size_t SessionCount = 16;
@@ -97,7 +98,7 @@ public:
     static constexpr uint32_t PeerRate = 500, PeerBurst = 1000, SharedRate = 200, SharedBurst = 400;
 
     explicit Transport(Os::Clock& clock = Os::systemClock(), Os::SocketFactory& sockets = Os::systemSocketFactory());
-    ~Transport();
+    ~Transport() override;
     Transport(const Transport&) = delete;
     Transport& operator=(const Transport&) = delete;
 
@@ -126,7 +127,7 @@ public:
     void clearSessionMarks();
 
     // Queues a legacy datagram of 1..maxPayload bytes; false when it does not fit or 128 wait.
-    bool queuePacket(uint32_t peerId, uint16_t port, const uint8_t* bytes, std::size_t length, bool skipSession);
+    bool queuePacket(uint32_t peerId, uint16_t port, const uint8_t* bytes, std::size_t length, bool skipSession) override;
     // Sends what is queued; false when a datagram was kept back for "address not available".
     bool flush();
     bool sendToPeer(uint32_t peerId, uint16_t port, const uint8_t* bytes, std::size_t length);

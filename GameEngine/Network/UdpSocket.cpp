@@ -1,6 +1,7 @@
 #include "GameEngine/Network/UdpSocket.h"
 
 #include "GameEngine/Network/ByteBuffer.h"
+#include "GameEngine/Network/Connection.h"
 #include "GameEngine/Network/HostLookup.h"
 #include "GameEngine/Network/PeerAddressBook.h"
 #include "GameEngine/Network/PortMapper/PortMapper.h"
@@ -270,4 +271,5 @@ void releaseNetworkStatics()
 {
     PortMapper::destroyInstance();
     PeerAddressBook::release();
+    releaseConnectionScratchPacket();
 }

@@ -101,6 +101,6 @@ NetAddress bestGlobalIPv6Address(Os::InterfaceQuery& query = Os::systemInterface
 // IPv4 addresses does not resolve). False for an empty name or no result.
 bool resolveHostToPeerId(std::string_view host, uint32_t& peerId);
 
-// Engine shutdown: stops the port mapper's worker and frees the port mapper and the process-wide peer
-// address book.
+// Engine shutdown: stops the port mapper's worker and frees the port mapper, the process-wide peer
+// address book and the connections' scratch packet.
 void releaseNetworkStatics();

@@ -404,6 +404,7 @@ constexpr PoolSizeRow BUILT_IN_ROWS[] = {
     {"NetPlayerReturnCommandMsg", 32, 32},
     {"Connection", 16, 8},
     {"FrameDataManager", 16, 8},
+    {"User", 16, 8},
     {"NetPacket", 64, 32},
     {"GameMessageParser", 64, 32},
     {"GameMessageParserArgumentType", 256, 64},

@@ -1,0 +1,131 @@
+#include "Main/EngineLockstepHost.h"
+
+#include "GameEngine/Common/GameSetup/GameInfo.h"
+#include "GameEngine/Common/INI/GlobalData.h"
+#include "GameEngine/Common/Singletons.h"
+#include "GameEngine/Common/System/EngineLog.h"
+#include "GameEngine/Common/System/FrameClock.h"
+#include "GameEngine/GameClient/Display.h"
+#include "GameEngine/GameClient/GameTextInterface.h"
+#include "GameEngine/GameLogic/RTS/Player.h"
+#include "GameEngine/GameLogic/System/GameLogic.h"
+
+#include <cstdio>
+
+Os::Clock& EngineLockstepHost::clock()
+{
+    return engineClock();
+}
+
+uint32_t EngineLockstepHost::logicFrame() const
+{
+    return TheGameLogic != nullptr ? TheGameLogic->getFrame() : 0;
+}
+
+MessageStream* EngineLockstepHost::messageStream()
+{
+    return TheMessageStream;
+}
+
+CommandList* EngineLockstepHost::commandList()
+{
+    return TheCommandList;
+}
+
+GameInfo* EngineLockstepHost::gameInfo()
+{
+    return TheGameInfo;
+}
+
+std::optional<LockstepSetupSlot> EngineLockstepHost::setupSlot(int slot)
+{
+    const GameSlot* record = TheGameInfo != nullptr ? TheGameInfo->slotAt(slot) : nullptr;
+    if (record == nullptr)
+        return std::nullopt;
+    return LockstepSetupSlot{record->isHumanPlayer(), record->isMuted(), record->getName()};
+}
+
+std::optional<LockstepPlayer> EngineLockstepHost::slotPlayer(int slot)
+{
+    if (ThePlayerList == nullptr)
+        return std::nullopt;
+    char name[16];
+    std::snprintf(name, sizeof(name), "player%d", slot);
+    for (int32_t i = 0; i < ThePlayerList->getPlayerCount(); ++i) {
+        const Player* player = ThePlayerList->getNthPlayer(i);
+        if (player != nullptr && player->getPlayerName() == AsciiString(name))
+            return LockstepPlayer{player->isInPlay(), player->getPlayerColor()};
+    }
+    return std::nullopt;
+}
+
+bool EngineLockstepHost::localPlayerInPlay()
+{
+    const Player* local = ThePlayerList != nullptr ? ThePlayerList->getLocalPlayer() : nullptr;
+    return local != nullptr && local->isInPlay();
+}
+
+UnicodeString EngineLockstepHost::networkPlayerName(int slot)
+{
+    const std::optional<LockstepSetupSlot> record = setupSlot(slot);
+    return record ? record->name : UnicodeString();
+}
+
+void EngineLockstepHost::setLoadProgress(int slot, int32_t percent)
+{
+    // The load screen that shows the players' progress does not exist yet.
+    (void)slot;
+    (void)percent;
+}
+
+RecorderClass* EngineLockstepHost::recorder()
+{
+    return TheRecorder;
+}
+
+void EngineLockstepHost::reportCRCMismatch()
+{
+    logText(LogCategory::Net, LogLevel::Error, "The players' game states differ (checksum mismatch)");
+}
+
+float EngineLockstepHost::displayFrameRate()
+{
+    return TheDisplay != nullptr ? TheDisplay->averageFps() : 0.0f;
+}
+
+const LockstepNetworkSettings& EngineLockstepHost::networkSettings()
+{
+    if (const GlobalData* data = TheWritableGlobalData) {
+        m_settings.fpsHistoryLength = data->networkFPSHistoryLength;
+        m_settings.latencyHistoryLength = data->networkLatencyHistoryLength;
+        m_settings.runAheadMetricsTime = data->networkRunAheadMetricsTime;
+        m_settings.cushionHistoryLength = data->networkCushionHistoryLength;
+        m_settings.runAheadSlack = data->networkRunAheadSlack;
+        m_settings.keepAliveDelay = data->networkKeepAliveDelay;
+        m_settings.disconnectTime = data->networkDisconnectTime;
+        m_settings.playerTimeoutTime = data->networkPlayerTimeoutTime;
+        m_settings.disconnectScreenNotifyTime = data->networkDisconnectScreenNotifyTime;
+    }
+    return m_settings;
+}
+
+UnicodeString EngineLockstepHost::fetchText(const char* label)
+{
+    if (TheGameText != nullptr)
+        return TheGameText->lookUp(label);
+    UnicodeString text;
+    text.format(u"%hs", label);
+    return text;
+}
+
+void EngineLockstepHost::playSound(const char* eventName)
+{
+    // The interface sounds play once the audio manager exists.
+    (void)eventName;
+}
+
+EngineLockstepHost& theEngineLockstepHost()
+{
+    static EngineLockstepHost host;
+    return host;
+}

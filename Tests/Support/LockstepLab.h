@@ -1,0 +1,289 @@
+#pragma once
+// The lockstep lab: N peers in one process, each with its own host (frame counter, message stream,
+// command list, game setup), its own real Transport and one Connection to every other peer. The
+// transports talk over an in-memory datagram switch (DatagramSwitch: sockets deliver to each other
+// by bound address, one 127.0.0.x per peer), seal with packet keys agreed at run time, and each runs
+// its own network condition simulator seeded per peer. One FakeClock drives everything; step(ms)
+// advances it and runs the peers in slot order, so the same seeds give the same run.
+//
+// What a peer does with a received command is the test's (LabPeer::onCommand).
+
+#include "GameEngine/Common/GameSetup/GameInfo.h"
+#include "GameEngine/Common/MessageStream/MessageStream.h"
+#include "GameEngine/Network/Connection.h"
+#include "GameEngine/Network/KeyDerivation.h"
+#include "GameEngine/Network/LegacyDatagram.h"
+#include "GameEngine/Network/NetPacket.h"
+#include "GameEngine/Network/Transport.h"
+#include "Tests/Support/FakeClock.h"
+#include "Tests/Support/FakeLockstepHost.h"
+
+#include <array>
+#include <cstring>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Tests {
+
+// Datagram sockets that deliver to each other by bound IPv4 address and port, and a log of every
+// datagram sent (time, source, destination, length).
+class DatagramSwitch final : public Os::SocketFactory {
+public:
+    struct Sent {
+        uint32_t time = 0;
+        uint32_t from = 0, to = 0;
+        uint16_t fromPort = 0, toPort = 0;
+        std::size_t length = 0;
+        bool operator==(const Sent&) const = default;
+    };
+
+    explicit DatagramSwitch(const Os::Clock& clock) : m_clock(clock) {}
+
+    std::unique_ptr<Os::DatagramSocket> createDatagramSocket(Os::SocketFamily family, int& error) override
+    {
+        if (family != Os::SocketFamily::IPv4) {
+            error = Os::SocketErrorFamilyNotSupported;
+            return nullptr;
+        }
+        return std::make_unique<Socket>(*this);
+    }
+    std::unique_ptr<Os::StreamSocket> createStreamSocket(Os::SocketFamily, int& error) override
+    {
+        error = Os::SocketErrorFamilyNotSupported;
+        return nullptr;
+    }
+
+    const std::vector<Sent>& log() const { return m_log; }
+
+private:
+    struct Datagram {
+        std::vector<uint8_t> bytes;
+        Os::SocketAddress source;
+    };
+    static uint64_t keyOf(const Os::SocketAddress& address)
+    {
+        return uint64_t(valueOf(address)) << 16 | address.port;
+    }
+    static uint32_t valueOf(const Os::SocketAddress& address)
+    {
+        return uint32_t(address.address[0]) << 24 | uint32_t(address.address[1]) << 16 |
+               uint32_t(address.address[2]) << 8 | address.address[3];
+    }
+
+    class Socket final : public Os::DatagramSocket {
+    public:
+        explicit Socket(DatagramSwitch& owner) : m_owner(owner) {}
+        ~Socket() override
+        {
+            if (m_bound)
+                m_owner.m_sockets.erase(keyOf(m_local));
+        }
+        bool bind(const Os::SocketAddress& local) override
+        {
+            if (m_owner.m_sockets.count(keyOf(local)) != 0 || local.port == 0) {
+                m_error = Os::SocketErrorAddressInUse;
+                return false;
+            }
+            m_local = local;
+            m_bound = true;
+            m_owner.m_sockets[keyOf(local)] = this;
+            return true;
+        }
+        uint16_t localPort() const override { return m_local.port; }
+        Os::SocketReadiness waitReady(Os::SocketWait, uint32_t) override { return Os::SocketReadiness::Ready; }
+        int lastError() const override { return m_error; }
+        bool setOption(Os::SocketOption, int) override { return true; }
+        int receive(uint8_t* buffer, std::size_t size, Os::ReceivedDatagram& from) override
+        {
+            if (m_inbox.empty()) {
+                m_error = Os::SocketErrorWouldBlock;
+                return -1;
+            }
+            Datagram next = std::move(m_inbox.front());
+            m_inbox.pop_front();
+            if (next.bytes.size() > size) {
+                m_error = Os::SocketErrorMessageSize;
+                return -1;
+            }
+            std::memcpy(buffer, next.bytes.data(), next.bytes.size());
+            from = Os::ReceivedDatagram{};
+            from.source = next.source;
+            return int(next.bytes.size());
+        }
+        int send(const uint8_t* bytes, std::size_t length, const Os::SocketAddress& to, const Os::PacketInfo*) override
+        {
+            m_owner.m_log.push_back({m_owner.m_clock.multimediaTimeMs(), valueOf(m_local), valueOf(to), m_local.port,
+                                     to.port, length});
+            const auto target = m_owner.m_sockets.find(keyOf(to));
+            if (target != m_owner.m_sockets.end())
+                target->second->m_inbox.push_back({std::vector<uint8_t>(bytes, bytes + length), m_local});
+            return int(length);
+        }
+
+    private:
+        DatagramSwitch& m_owner;
+        Os::SocketAddress m_local;
+        bool m_bound = false;
+        int m_error = Os::SocketErrorNone;
+        std::deque<Datagram> m_inbox;
+    };
+
+    const Os::Clock& m_clock;
+    std::map<uint64_t, Socket*> m_sockets;
+    std::vector<Sent> m_log;
+};
+
+// A game setup whose packet keys are the ones the lab agreed.
+class LabGameInfo final : public GameInfo {
+public:
+    const uint8_t* pairKey(int slot) const override
+    {
+        return slot >= 0 && slot < MAX_SLOTS && m_hasKey[slot] ? m_keys[slot].data() : nullptr;
+    }
+    void setPairKey(int slot, const uint8_t keys[PacketKeyPairBytes])
+    {
+        std::memcpy(m_keys[slot].data(), keys, PacketKeyPairBytes);
+        m_hasKey[slot] = true;
+    }
+
+private:
+    std::array<std::array<uint8_t, PacketKeyPairBytes>, MAX_SLOTS> m_keys{};
+    std::array<bool, MAX_SLOTS> m_hasKey{};
+};
+
+class LabHost final : public FakeLockstepHost {
+public:
+    MessageStream* messageStream() override { return &stream; }
+    CommandList* commandList() override { return &commands; }
+    GameInfo* gameInfo() override { return &game; }
+
+    MessageStream stream;
+    CommandList commands;
+    LabGameInfo game;
+};
+
+struct LabPeer {
+    static constexpr uint16_t Port = 8088;
+
+    int slot = 0;
+    uint32_t address = 0; // 127.0.0.(slot + 1)
+    LabHost host;
+    std::unique_ptr<Transport> transport;
+    KeyPair keys;
+    std::array<std::unique_ptr<Connection>, MAX_SLOTS> connections;
+    // A received command, with the slot it came from (the reference belongs to the packet's list).
+    std::function<void(LabPeer& self, int fromSlot, NetCommandRef& command)> onCommand;
+
+    Connection& connectionTo(int other) { return *connections[other]; }
+};
+
+class LockstepLab {
+public:
+    // `conditions` applies to every peer's receive side; peer i's simulator seed is conditions.seed + i.
+    LockstepLab(int peerCount, const NetConditionSettings& conditions) : m_switch(m_clock)
+    {
+        m_clock.setMultimediaTimeMs(1'000);
+        const uint32_t setupSeed = 0x5EED0000u + conditions.seed;
+        for (int i = 0; i < peerCount; ++i) {
+            auto peer = std::make_unique<LabPeer>();
+            peer->slot = i;
+            peer->address = 0x7F000001u + uint32_t(i);
+            peer->host.clockInUse = &m_clock;
+            peer->host.local = i;
+            peer->host.game.setSeed(int32_t(setupSeed));
+            peer->transport = std::make_unique<Transport>(m_clock, m_switch);
+            TransportOptions options;
+            options.withIPv6 = false;
+            options.conditions = conditions;
+            options.conditions.seed = conditions.seed + uint32_t(i);
+            if (!peer->transport->open(peer->address, LabPeer::Port, options) || !generateKeyPair(&peer->keys))
+                throw std::runtime_error("lab peer could not be set up");
+            m_peers.push_back(std::move(peer));
+        }
+        for (auto& peer : m_peers) {
+            for (auto& other : m_peers) {
+                if (other == peer)
+                    continue;
+                uint8_t context[PairKeyContextBytes];
+                pairKeyContext(setupSeed, peer->slot, other->slot, context);
+                uint8_t keys[PacketKeyPairBytes];
+                if (!deriveSessionKeys(peer->keys, other->keys.publicKey, context, sizeof(context), keys))
+                    throw std::runtime_error("lab keys could not be agreed");
+                peer->host.game.setPairKey(other->slot, keys);
+                if (!peer->transport->addPeerSession(other->address, LabPeer::Port, peer->host.game.pairKey(other->slot)))
+                    throw std::runtime_error("lab session could not be added");
+                auto connection = std::make_unique<Connection>(m_clock);
+                connection->init();
+                connection->setTransport(peer->transport.get());
+                UnicodeString name;
+                name.format(u"player%d", other->slot);
+                connection->setUser(new User(name, other->address, LabPeer::Port));
+                peer->connections[other->slot] = std::move(connection);
+            }
+        }
+    }
+
+    LabPeer& peer(int slot) { return *m_peers[slot]; }
+    int peerCount() const { return int(m_peers.size()); }
+    FakeClock& clock() { return m_clock; }
+    const std::vector<DatagramSwitch::Sent>& datagramLog() const { return m_switch.log(); }
+
+    // Advances the clock, then for each peer in slot order: receive, hand each received command to
+    // onCommand, run every connection's send pass, flush.
+    void step(uint32_t milliseconds)
+    {
+        m_clock.advanceMilliseconds(milliseconds);
+        for (auto& peer : m_peers) {
+            peer->transport->receive();
+            for (std::size_t i = 0; i < Transport::SlotCount; ++i) {
+                TransportSlot& slot = peer->transport->incomingSlot(i);
+                if (slot.payloadLength == 0)
+                    continue;
+                const int from = slotOfAddress(slot.peerId);
+                const std::unique_ptr<NetCommandList> commands = NetPacket(slot).getCommandList();
+                slot.payloadLength = 0;
+                if (from < 0 || !peer->onCommand)
+                    continue;
+                for (NetCommandRef* ref = commands->getFirstMessage(); ref != nullptr; ref = ref->getNext())
+                    peer->onCommand(*peer, from, *ref);
+            }
+            for (auto& connection : peer->connections)
+                if (connection)
+                    connection->update();
+            peer->transport->flush();
+        }
+    }
+
+    // The simulators' totals over every peer.
+    NetConditionSimulator::Statistics conditionTotals() const
+    {
+        NetConditionSimulator::Statistics total;
+        for (const auto& peer : m_peers) {
+            const NetConditionSimulator::Statistics& s = peer->transport->simulator().statistics();
+            total.received += s.received;
+            total.lost += s.lost;
+            total.duplicated += s.duplicated;
+            total.delivered += s.delivered;
+        }
+        return total;
+    }
+
+private:
+    int slotOfAddress(uint32_t address) const
+    {
+        for (const auto& peer : m_peers)
+            if (peer->address == address)
+                return peer->slot;
+        return -1;
+    }
+
+    FakeClock m_clock;
+    DatagramSwitch m_switch;
+    std::vector<std::unique_ptr<LabPeer>> m_peers;
+};
+
+} // namespace Tests
