@@ -346,6 +346,12 @@ void GameClient::refreshFakeStructureDecals()
     }
 }
 
+void GameClient::notifyDrawablesGameStarted()
+{
+    for (Drawable* drawable = m_drawableList; drawable != nullptr; drawable = drawable->next())
+        drawable->onGameStarted();
+}
+
 void GameClient::refreshIconState()
 {
     // The icon state the drawing copies from the objects comes with the drawable's icons.

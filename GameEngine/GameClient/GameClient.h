@@ -22,6 +22,7 @@
 #include "GameEngine/Common/System/GameType.h"
 #include "GameEngine/Common/System/LogicToClient.h"
 #include "GameEngine/Common/Thing/ThingLogic.h"
+#include "GameEngine/GameClient/Display.h"
 
 #include <array>
 #include <cstdint>
@@ -29,7 +30,6 @@
 #include <vector>
 
 class Anim2DCollection;
-class Display;
 class Drawable;
 class RayEffectSystem;
 class ThingTemplate;
@@ -113,6 +113,8 @@ public:
     void warmUpAssets(int32_t timeOfDay);
     // Fake structures show their decal to the local player's friends and neutrals only.
     void refreshFakeStructureDecals() override;
+    // A new game (not a loaded one) has started: every drawable is told.
+    void notifyDrawablesGameStarted();
     // The engine's client post-logic step: what the icon drawing needs from the objects.
     void refreshIconState();
 

@@ -202,6 +202,8 @@ public:
     // The renderUpdate notification of a transform change (public for the render history).
     void renderUpdate(const Matrix3D* oldTransform, const Coord3D* oldPosition, float oldAngle);
 
+    // The game this drawable belongs to has started (the drawing's fades and icons react to it).
+    void onGameStarted() {}
     // The per-frame client update: every client update module (the drawing issue adds the rest).
     void clientUpdate();
 
