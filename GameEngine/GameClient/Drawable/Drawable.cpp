@@ -552,14 +552,19 @@ int32_t Drawable::weaponBarrelCount(int32_t slot)
     return count;
 }
 
-int32_t Drawable::collectBonePositions(const char* boneName, int32_t startIndex, Coord3D* positions,
-                                       Matrix3D* transforms, int32_t maximum)
+namespace {
+
+// Bones of every draw interface through `find` (the pristine or the posed model), each adding what
+// it finds up to the remaining maximum; the outputs advance by what was added.
+using BoneFinder = int32_t (ObjectDrawInterface::*)(const char*, int32_t, Coord3D*, Matrix3D*, int32_t) const;
+int32_t collectBones(DrawModule* const* modules, BoneFinder find, const char* boneName, int32_t startIndex,
+                     Coord3D* positions, Matrix3D* transforms, int32_t maximum)
 {
     int32_t total = 0;
-    forEachDrawInterface(drawModules(), [&](ObjectDrawInterface& draw) {
+    forEachDrawInterface(modules, [&](ObjectDrawInterface& draw) {
         if (total >= maximum)
             return;
-        const int32_t found = draw.getPristineBonePositions(boneName, startIndex, positions, transforms, maximum - total);
+        const int32_t found = (draw.*find)(boneName, startIndex, positions, transforms, maximum - total);
         total += found;
         if (positions != nullptr)
             positions += found;
@@ -569,21 +574,20 @@ int32_t Drawable::collectBonePositions(const char* boneName, int32_t startIndex,
     return total;
 }
 
+} // namespace
+
+int32_t Drawable::collectBonePositions(const char* boneName, int32_t startIndex, Coord3D* positions,
+                                       Matrix3D* transforms, int32_t maximum)
+{
+    return collectBones(drawModules(), &ObjectDrawInterface::getPristineBonePositions, boneName, startIndex, positions,
+                        transforms, maximum);
+}
+
 int32_t Drawable::collectCurrentBonePositions(const char* boneName, int32_t startIndex, Coord3D* positions,
                                               Matrix3D* transforms, int32_t maximum)
 {
-    int32_t total = 0;
-    forEachDrawInterface(drawModules(), [&](ObjectDrawInterface& draw) {
-        if (total >= maximum)
-            return;
-        const int32_t found = draw.getCurrentBonePositions(boneName, startIndex, positions, transforms, maximum - total);
-        total += found;
-        if (positions != nullptr)
-            positions += found;
-        if (transforms != nullptr)
-            transforms += found;
-    });
-    return total;
+    return collectBones(drawModules(), &ObjectDrawInterface::getCurrentBonePositions, boneName, startIndex, positions,
+                        transforms, maximum);
 }
 
 bool Drawable::currentBoneTransform(const char* boneName, Matrix3D& transform)
