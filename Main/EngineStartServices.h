@@ -4,6 +4,7 @@
 // base's do-nothing answer until its subsystem is built.
 
 #include "GameEngine/Common/Singletons.h"
+#include "GameEngine/GameClient/GameClient.h"
 #include "GameEngine/GameClient/GameTextInterface.h"
 #include "GameEngine/GameLogic/System/GameStartServices.h"
 
@@ -14,5 +15,11 @@ public:
     {
         if (TheGameText != nullptr)
             TheGameText->loadMapStrings(path);
+    }
+    // Every drawable learns that the game started.
+    void drawablesGameStarted() override
+    {
+        if (TheGameClient != nullptr)
+            TheGameClient->notifyDrawablesGameStarted();
     }
 };

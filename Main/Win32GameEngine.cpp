@@ -15,6 +15,7 @@
 #include "GameEngine/Common/Singletons.h"
 #include "GameEngine/GameLogic/AI/AI.h"
 #include "GameEngine/GameClient/GameTextManager.h"
+#include "GameEngine/GameClient/GameClient.h"
 #include "GameEngine/GameClient/HeadlessDisplay.h"
 #include "GameEngine/GameClient/GlobalLanguage.h"
 #include "GameEngine/GameClient/LanguageFilter.h"
@@ -289,11 +290,30 @@ std::unique_ptr<SubsystemInterface> Win32GameEngine::createMessageStream()
 
 std::unique_ptr<SubsystemInterface> Win32GameEngine::createGameClient()
 {
-    Display* display = subsystemList()->initSubsystem(std::make_unique<HeadlessDisplay>(), "TheDisplay", {}, nullptr);
-    TheDisplay = display;
-    logText(LogCategory::Client, LogLevel::Info,
-            "display: headless, " + std::to_string(display->width()) + " x " + std::to_string(display->height()));
-    return nullptr;
+    auto client = std::make_unique<GameClient>();
+    client->setAnim2DCollection(&m_clientDefinitions.animations());
+    logText(LogCategory::Engine, LogLevel::Info, "game client made");
+    return client;
+}
+
+void Win32GameEngine::clientPostLogicStep()
+{
+    if (TheGameClient != nullptr)
+        TheGameClient->refreshIconState();
+}
+
+void Win32GameEngine::drawRenderOnlyFrame(float blend)
+{
+    if (TheGameClient == nullptr || TheDisplay == nullptr)
+        return;
+    // A frame between two logic states: the drawables blend between them while it draws.
+    TheGameClient->setRenderBlend(blend);
+    TheGameClient->setRenderOnlyMarkers(true, true);
+    TheGameClient->setDrawKind(2);
+    TheDisplay->draw();
+    TheGameClient->setDrawKind(0);
+    TheGameClient->setRenderOnlyMarkers(false, false);
+    TheGameClient->setRenderBlend(1.0f);
 }
 
 void Win32GameEngine::propagateMessages()

@@ -91,9 +91,13 @@ protected:
     void propagateMessages() override;
     // -karte: the map's game (game mode 0, no setup) starts with the first logic frames.
     void startFirstGame() override;
-    // The display (TheDisplay, its own entry "TheDisplay" in the subsystem list): the headless one in
-    // every run until the game client exists and owns it. No game client is made yet.
+    // The game client (TheGameClient); it makes and owns the display (headless in every run until a
+    // device display exists). Its 2D animation lookups answer from the client definition stores.
     std::unique_ptr<SubsystemInterface> createGameClient() override;
+    // The client's post-logic step: the icon state copied from the objects.
+    void clientPostLogicStep() override;
+    // Draws the display with the client's blend and render-only markers set, then restores them.
+    void drawRenderOnlyFrame(float blend) override;
     // The unit AI subsystem (TheAI) with the pathfinder; it reads the AIData files.
     std::unique_ptr<SubsystemInterface> createAI() override;
     // The game logic; every engine update steps it.

@@ -296,6 +296,8 @@ struct GlobalDataValues {
     bool enableDynamicLOD = true;
     bool useHeatEffects = true;
     bool extraAnimationsDisabled = false;
+    // The active detail level's tree sway; trees sway regardless while extra animations are on.
+    bool useTreeSway = true;
     float keyboardScrollSpeed = -1.0f; // -1: not set
     float edgeScrollSpeed = -1.0f;
     float dragScrollSpeed = -1.0f;

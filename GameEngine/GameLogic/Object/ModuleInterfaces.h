@@ -992,6 +992,8 @@ public:
     // The module data's GrantedBySpecialPower and StealthDelay (frames).
     virtual bool isGrantedBySpecialPower() const { return false; }
     virtual uint32_t getStealthDelay() const { return 0; }
+    // The module data's FriendlyOpacityMin; -1 when it names none (the global opacity applies).
+    virtual float getFriendlyOpacityMin() const { return -1.0f; }
 };
 
 // The task interface of dozer and worker AI.

@@ -14,6 +14,8 @@
 #include "GameEngine/Common/System/Coord.h"
 #include "GameEngine/Common/System/UnicodeString.h"
 #include "GameEngine/GameClient/Display.h"           // the display (TheDisplay): isMoviePlaying
+#include "GameEngine/GameClient/GameClient.h"        // the game client (TheGameClient): setFrame
+#include "GameEngine/GameClient/InGameUI.h"          // the in-game interface (TheInGameUI)
 #include "GameEngine/GameClient/GameTextInterface.h" // the string table (TheGameText)
 #include "GameEngine/GameClient/View.h"              // the tactical view (TheTacticalView)
 
@@ -74,37 +76,6 @@ public:
     virtual void setSawCRCMismatch() {}
 };
 
-
-// The game client (TheGameClient).
-class GameClient {
-public:
-    virtual ~GameClient() = default;
-    // Tells the client the logic frame.
-    virtual void setFrame(uint32_t frame) = 0;
-};
-
-// The in-game interface (TheInGameUI).
-class InGameUI {
-public:
-    virtual ~InGameUI() = default;
-    virtual bool getInputEnabled() const = 0;
-    virtual void setInputEnabled(bool enabled) = 0;
-    // The windows a game end closes; each does nothing when its window is not open.
-    virtual void hideDiplomacy() = 0;
-    // Closes the chat window (its typed text is dropped).
-    virtual void closeChat() = 0;
-    virtual void hideQuitMenu() = 0;
-    // Selection of drawables on this machine, by their objects' ids.
-    virtual void selectDrawableOf(ObjectID object) {}
-    virtual void deselectDrawableOf(ObjectID object) {}
-    virtual void deselectAllDrawables() {}
-    // Hides a beacon (and its particles) on this machine only.
-    virtual void hideBeacon(ObjectID beacon) {}
-    // A beacon's caption; an empty text clears it.
-    virtual void setBeaconCaption(ObjectID beacon, const UnicodeString& text) {}
-    // Closes the popup message; one that paused the game unpauses it.
-    virtual void clearPopupMessage() {}
-};
 
 // The command bar (TheControlBar).
 class ControlBar {

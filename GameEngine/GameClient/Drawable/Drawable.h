@@ -1,0 +1,257 @@
+#pragma once
+// Drawable: the client-side visual of a thing. The game client makes one for every object the logic
+// creates (from the same template, bound to each other) and for client-only visuals such as ray
+// effects. A drawable owns its draw modules and client update modules, keeps the model-condition
+// set the draw modules choose their models by, its visibility, stealth look, opacities, terrain
+// decal and caption, and the game client's id and list links.
+//
+// Model conditions reach the draw interfaces lazily: a change marks the drawable dirty, and the
+// next walk of the draw modules (drawModules()) pushes the whole set once, unless a freeze is
+// active (the renderer brackets its scene traversal with begin/endModelConditionFreeze).
+//
+// Drawable ids are local to this machine: they never enter the CRC, a logic decision or the logic
+// save. One thread at a time: the main thread, or the logic step while the main thread waits.
+
+#include "GameEngine/Common/System/AsciiString.h"
+#include "GameEngine/Common/System/UnicodeString.h"
+#include "GameEngine/Common/System/GameType.h"
+#include "GameEngine/Common/Thing/ModelCondition.h"
+#include "GameEngine/Common/Thing/Thing.h"
+#include "GameEngine/GameClient/Drawable/DrawModule.h"
+
+#include <cstdint>
+#include <vector>
+
+class Object;
+class ThingTemplate;
+struct DrawableRequest;
+
+// Terrain decals under a model.
+enum TerrainDecalType : int32_t {
+    TERRAIN_DECAL_DEMORALIZED = 0,
+    TERRAIN_DECAL_HORDE = 1,
+    TERRAIN_DECAL_HORDE_WITH_NATIONALISM_UPGRADE = 2,
+    TERRAIN_DECAL_HORDE_VEHICLE = 3,
+    TERRAIN_DECAL_HORDE_WITH_NATIONALISM_UPGRADE_VEHICLE = 4,
+    TERRAIN_DECAL_CRATE = 5,
+    TERRAIN_DECAL_HORDE_WITH_FANATICISM_UPGRADE = 6,
+    TERRAIN_DECAL_CHEMSUIT = 7,
+    TERRAIN_DECAL_NONE = 8,
+    TERRAIN_DECAL_SHADOW_TEXTURE = 9,
+};
+// The texture name of each decal type; the empty name for NONE and SHADOW_TEXTURE.
+extern const char* const TerrainDecalTextureNames[TERRAIN_DECAL_SHADOW_TEXTURE + 1];
+
+// Drawable status bits given at creation.
+enum DrawableStatusBits : uint32_t {
+    DRAWABLE_STATUS_NONE = 0,
+    DRAWABLE_STATUS_SHADOWS = 0x2,
+    DRAWABLE_STATUS_TINT_COLOR_LOCKED = 0x4,
+    DRAWABLE_STATUS_NO_SAVE = 0x10,
+};
+
+// Stealth looks, set by the object's stealth from the local player's view.
+enum StealthLookType : int32_t {
+    STEALTHLOOK_NONE = 0,
+    STEALTHLOOK_VISIBLE_FRIENDLY = 1,
+    STEALTHLOOK_DISGUISED_ENEMY = 2,
+    STEALTHLOOK_VISIBLE_DETECTED = 3,
+    STEALTHLOOK_VISIBLE_FRIENDLY_DETECTED = 4,
+    STEALTHLOOK_INVISIBLE = 5,
+};
+
+class Drawable : public Thing {
+    MEMORY_POOL_GLUE_WITH_NAME(Drawable, "Drawable")
+
+public:
+    // Enrols itself with the game client (id and list) and, with a game client and a template,
+    // builds its modules. Made by GameClient::allocateDrawable.
+    Drawable(const ThingTemplate* thingTemplate, uint32_t statusBits = DRAWABLE_STATUS_NONE);
+    ~Drawable() override;
+    Drawable(const Drawable&) = delete;
+    Drawable& operator=(const Drawable&) = delete;
+
+    const Drawable* asDrawable() const override { return this; }
+    Drawable* asDrawable() override { return this; }
+
+    // ---- Binding.
+    // Stores the object; with one, applies its indicator colour and the fake-structure decal, then
+    // tells every draw module.
+    void bindToObject(Object* object);
+    // The colour and fake-structure decal steps for the bound object (its team changed).
+    void updateIndicatorColor();
+    Object* getObject() const { return m_object; }
+
+    // ---- Modules. Walking them pushes pending model conditions first (unless frozen).
+    DrawModule* const* drawModules();
+    // The array without pushing (preload and projectile sub-objects); never null.
+    DrawModule* const* drawModulesWithoutPush() const { return m_drawModules.data(); }
+    ClientUpdateModule* const* clientUpdateModules() const
+    {
+        return m_clientUpdateModules.empty() ? nullptr : m_clientUpdateModules.data();
+    }
+    ClientUpdateModule* clientUpdateModuleByKey(NameKeyType key) const;
+
+    // ---- Model conditions.
+    const ModelConditionFlags& modelConditions() const { return m_conditions; }
+    void changeModelConditionBits(const ModelConditionFlags& clear, const ModelConditionFlags& set);
+    // Either index may be -1 (none); another index above 116 throws std::out_of_range.
+    void changeModelConditionBit(int32_t clearBit, int32_t setBit);
+    void setModelConditionBit(int32_t bit) { changeModelConditionBit(-1, bit); }
+    void clearModelConditionBit(int32_t bit) { changeModelConditionBit(bit, -1); }
+    void replaceModelConditionBits(const ModelConditionFlags& flags, bool force = false);
+    // 0 pristine, 1 damaged, 2 really damaged, 3 rubble.
+    void setBodyDamageState(int32_t state);
+    void setTimeOfDay(int32_t timeOfDay);
+    bool isModelConditionDirty() const { return m_conditionsDirty; }
+    static void beginModelConditionFreeze();
+    static void endModelConditionFreeze();
+    static int32_t modelConditionFreezeDepth();
+
+    // ---- Identity and lists.
+    DrawableID drawableId() const { return m_id; }
+    void setDrawableId(DrawableID id);
+    Drawable* next() const { return m_next; }
+    Drawable* previous() const { return m_previous; }
+    // Links this at the head of the list and answers the former head.
+    Drawable* prependToList(Drawable* head);
+    void removeFromList(Drawable** head);
+    uint64_t clientLink() const { return m_clientLink; }
+    void clearClientLink() { m_clientLink = 0; }
+    uint32_t statusBits() const { return m_status; }
+
+    // ---- Placement and queries of the bound object.
+    const Matrix3D* getTransform() const;
+    void setExtraTransform(const Matrix3D* transform);
+    const Matrix3D* extraTransform() const { return &m_instance; }
+    bool isExtraTransformIdentity() const { return m_instanceIsIdentity; }
+    float scale() const { return m_instanceScale; }
+    bool isSelectable() const;
+    // Whether the model may run its animations (powered, not disabled).
+    bool mayAnimate(bool considerPower = true) const;
+
+    // ---- Forwarding to the draw modules.
+    void setModelColor(Color colour);
+    void setHidden(bool hidden);
+    bool isHidden() const { return m_hidden; }
+    bool isHiddenByStealth() const { return m_hiddenByStealth; }
+    void applyHiddenState();
+    void setShroudHidden(bool obscured);
+    bool isShroudHidden() const { return m_shroudHidden; }
+    void setSelectable(bool selectable);
+    void setShadowsEnabled(bool enabled);
+    bool shadowsEnabled() const { return (m_status & DRAWABLE_STATUS_SHADOWS) != 0; }
+    void allocateShadows();
+    void releaseShadows();
+    void reactToGeometryChange();
+    void preloadAssets(int32_t timeOfDay);
+    void setDecalType(int32_t type);
+    int32_t decalType() const { return m_decalType; }
+    void setDecalSize(float width, float height);
+    void setDecalFade(float target, float step);
+    float decalOpacity() const { return m_decalOpacity; }
+    void setAnimationDuration(uint32_t frames);
+    void setAnimationCompletionTime(uint32_t frames);
+    void setAnimationFrame(int32_t frame);
+    void setSubObjectHidden(const AsciiString& name, bool hidden);
+    void applySubObjectVisibility();
+    void notifySupplyLevel(int32_t current, int32_t maximum);
+    void updateProjectileSubObjects(uint32_t shotsRemaining, uint32_t maxShots, int32_t slot);
+    void markDependentModelsReady();
+    bool isAnyDrawModuleVisible();
+    bool queryModelBounds(Coord3D* position, float* radius, Matrix3D* transform);
+    int32_t weaponBarrelCount(int32_t slot);
+    int32_t collectBonePositions(const char* boneName, int32_t startIndex, Coord3D* positions,
+                                     Matrix3D* transforms, int32_t maximum);
+    int32_t collectCurrentBonePositions(const char* boneName, int32_t startIndex, Coord3D* positions,
+                                        Matrix3D* transforms, int32_t maximum);
+    bool currentBoneTransform(const char* boneName, Matrix3D& transform);
+    bool projectileLaunchTransform(int32_t slot, int32_t barrel, Matrix3D* launch, int32_t turret,
+                                   Coord3D* turretRotationPosition, Coord3D* turretPitchPosition);
+    // Recoil first (it moves the client physics when there is any), then the first draw interface
+    // that plays the fire effects answers true.
+    bool handleWeaponFireEffects(int32_t slot, int32_t shotIndex, const FXList* fx, float weaponSpeed, float recoilAmount,
+                            float recoilAngle, const Coord3D* victimPosition, float damageRadius);
+
+    // ---- Stealth looks and opacities.
+    void setStealthLook(int32_t look);
+    int32_t stealthLook() const { return m_stealthLook; }
+    // `opacity` -1 keeps the stealth opacity; answers 1 - stealth opacity.
+    float setEffectiveOpacity(float pulse, float opacity = -1.0f);
+    float stealthOpacity() const { return m_stealthOpacity; }
+    float effectiveStealthOpacity() const { return m_effectiveStealthOpacity; }
+    float detectedGlow() const { return m_detectedGlow; }
+    void copyStealthStateFrom(const Drawable& other);
+
+    // ---- Selection.
+    void onSelected() { m_selected = true; }
+    void onUnselected() { m_selected = false; }
+    bool isSelected() const { return m_selected; }
+
+    // ---- Caption (kept as text until display strings exist).
+    void setCaptionText(const UnicodeString& text);
+    void clearCaptionText() { m_caption.clear(); }
+    const UnicodeString& captionText() const { return m_caption; }
+
+    // ---- Expiry and the transform history for render interpolation.
+    uint32_t expirationFrame() const { return m_expirationFrame; }
+    void setExpirationFrame(uint32_t frame) { m_expirationFrame = frame; }
+    const Matrix3D* previousTransform() const { return &m_previousTransform; }
+    int32_t transformFrameGap() const { return m_transformFrameGap; }
+
+    // The renderUpdate notification of a transform change (public for the render history).
+    void renderUpdate(const Matrix3D* oldTransform, const Coord3D* oldPosition, float oldAngle);
+
+    // The game this drawable belongs to has started (the drawing's fades and icons react to it).
+    void onGameStarted() {}
+    // The per-frame client update: every client update module (the drawing issue adds the rest).
+    void clientUpdate();
+
+    // Carries out a drawable request of the logic (LogicToClient.h).
+    void applyRequest(const DrawableRequest& request);
+
+    // Frees what the class shares between drawables (engine shutdown).
+    static void releaseClassStatics();
+
+protected:
+    // Thing's transform-change notification: records the render history, then tells every draw module.
+    void reactToTransformChange(const Matrix3D* oldTransform, const Coord3D* oldPosition, float oldAngle) override;
+
+private:
+    void buildModules(const ThingTemplate& thingTemplate);
+    void applyFakeStructureDecal();
+    void pushConditionsIfDirty();
+    void setModelConditionsDirty() { m_conditionsDirty = true; }
+
+    int32_t m_decalType = TERRAIN_DECAL_NONE;
+    float m_explicitOpacity = 1.0f;
+    float m_stealthOpacity = 1.0f;
+    float m_effectiveStealthOpacity = 1.0f;
+    float m_decalFadeTarget = 0.0f;
+    float m_decalFadeStep = 0.0f;
+    float m_decalOpacity = 0.0f;
+    Object* m_object = nullptr;
+    uint64_t m_clientLink = 0;
+    DrawableID m_id = INVALID_DRAWABLE_ID;
+    Drawable* m_next = nullptr;
+    Drawable* m_previous = nullptr;
+    uint32_t m_status = 0;
+    std::vector<DrawModule*> m_drawModules{nullptr};        // null-ended; owned
+    std::vector<ClientUpdateModule*> m_clientUpdateModules; // null-ended, or empty for none; owned
+    int32_t m_stealthLook = STEALTHLOOK_NONE;
+    Matrix3D m_instance;
+    Matrix3D m_previousTransform;
+    uint32_t m_lastTransformFrame = 0;
+    int32_t m_transformFrameGap = 1;
+    float m_instanceScale = 1.0f;
+    ModelConditionFlags m_conditions;
+    UnicodeString m_caption;
+    uint32_t m_expirationFrame = 0;
+    float m_detectedGlow = 0.0f;
+    bool m_selected = false;
+    bool m_hidden = false;
+    bool m_hiddenByStealth = false;
+    bool m_instanceIsIdentity = true;
+    bool m_shroudHidden = false;
+    bool m_conditionsDirty = true;
+};

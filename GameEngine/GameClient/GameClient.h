@@ -1,0 +1,211 @@
+#pragma once
+// GameClient ("TheGameClient"): the engine subsystem that owns what the player sees. It creates the
+// client services at init in a fixed order (a service whose class does not exist yet is an empty,
+// marked step), owns every Drawable with an id table, runs the client frame (the drawable pass once
+// per logic frame, then the display) and is the target of the logic-to-client queue.
+//
+// The client installs itself while it exists as
+//  - TheThingClient, so ThingFactory::createDrawable reaches allocateDrawable;
+//  - the target of TheLogicToClient (the queue is made before the client);
+//  - the audio lookup of drawables.
+// Services the client has not made (null slots) are skipped wherever the client uses them.
+//
+// Drawable ids are local to this machine: 1, 2, ... never reused within a run; the id table is a
+// flat vector (8,192 slots at reset, doubling). Handing out the 2^24th id is fatal.
+//
+// Main thread; the logic step (while the main thread waits) calls setFrame and creates, looks up
+// and discards drawables.
+
+#include "GameEngine/Common/Audio/AudioOwnerLookup.h"
+#include "GameEngine/Common/SubsystemInterface.h"
+#include "GameEngine/Common/System/Coord.h"
+#include "GameEngine/Common/System/GameType.h"
+#include "GameEngine/Common/System/LogicToClient.h"
+#include "GameEngine/Common/Thing/ThingLogic.h"
+#include "GameEngine/GameClient/Display.h"
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class Anim2DCollection;
+class Drawable;
+class RayEffectSystem;
+class ThingTemplate;
+struct RayEffectData;
+
+class GameClient : public SubsystemInterface,
+                   public ThingClientInterface,
+                   public LogicToClientTarget,
+                   public AudioDrawableLookup {
+public:
+    static constexpr uint32_t INITIAL_ID_TABLE_SIZE = 8192;
+    // The first id that is never handed out: the flat table would need 128 MiB for it.
+    static constexpr uint32_t DRAWABLE_ID_LIMIT = 1u << 24;
+
+    GameClient();
+    // In the client's destruction order; uninstalls what it installed.
+    ~GameClient() override;
+
+    // ---- Subsystem.
+    void init() override;
+    void reset() override;
+    void update() override;
+
+    // ---- Frame.
+    // The logic frame; the game logic calls it every logic frame.
+    virtual void setFrame(uint32_t frame) { m_frameNumber = frame; }
+    uint32_t frameNumber() const { return m_frameNumber; }
+    uint32_t updateCount() const { return m_updateCount; }
+    // The engine's render-only frames: blend fraction (1 outside them) and the two markers.
+    void setRenderBlend(float blend) { m_renderBlend = blend; }
+    float renderBlend() const { return m_renderBlend; }
+    void setRenderOnlyMarkers(bool explicitFrame, bool anyFrame)
+    {
+        m_renderOnlyA = explicitFrame;
+        m_renderOnlyB = anyFrame;
+    }
+    bool isExplicitRenderOnlyFrame() const { return m_renderOnlyA; }
+    bool isRenderOnlyFrame() const { return m_renderOnlyB; }
+    // 0 ordinary draw, 1 the draw after a logic step, 2 a render-only frame.
+    void setDrawKind(int32_t kind) { m_drawKind = kind; }
+    int32_t drawKind() const { return m_drawKind; }
+    void requestDrawAfterStep() { m_drawAfterStepRequested = true; }
+    // True once after the client made the requested draw.
+    bool takeDrawAfterStepDone()
+    {
+        const bool done = m_drawAfterStepDone;
+        m_drawAfterStepDone = false;
+        return done;
+    }
+    // Time stands still: a frozen view whose camera still moves, the script debug window holding,
+    // a script freeze, or a paused game.
+    bool isTimeFrozen() const;
+
+    // ---- Drawables.
+    // A new drawable of the template from the "Drawable" pool; null for a null template.
+    virtual Drawable* allocateDrawable(const ThingTemplate* thing, uint32_t statusBits);
+    // Deselects, unlinks, unbinds, forgets the id, then destroys the drawable. Nothing for null.
+    void discardDrawable(Drawable* drawable);
+    // Gives the drawable the next id and links it at the head of the list (the constructor calls it).
+    void enrolDrawable(Drawable* drawable);
+    // Undoes enrolDrawable (a drawable whose construction failed).
+    void unenrolDrawable(Drawable* drawable);
+    // Null for id 0 and an id outside the table.
+    Drawable* drawableById(DrawableID id) const;
+    Drawable* drawableListHead() const { return m_drawableList; }
+    std::size_t drawableCount() const;
+    std::size_t idTableSize() const { return m_idTable.size(); }
+    DrawableID nextDrawableId() const { return static_cast<DrawableID>(m_nextDrawableId); }
+    // Grows the table until it holds the drawable's id, then stores it there.
+    void storeDrawableId(Drawable* drawable);
+    // Nulls the slot of the drawable's id when the id lies inside the table.
+    void clearDrawableId(Drawable* drawable);
+    using DrawableCallback = void (*)(Drawable* drawable, void* userData);
+    // Every drawable (null box) or those whose position lies inside the box on all three axes,
+    // faces included.
+    void forEachDrawableInBox(const Region3D* box, DrawableCallback callback, void* userData);
+    void setTimeOfDay(int32_t timeOfDay);
+    void dropAllShadows();
+    void createAllShadows();
+    // Preloads every drawable's assets, a drawable of every PRELOAD type and the interface art.
+    void warmUpAssets(int32_t timeOfDay);
+    // Fake structures show their decal to the local player's friends and neutrals only.
+    void refreshFakeStructureDecals() override;
+    // A new game (not a loaded one) has started: every drawable is told.
+    void notifyDrawablesGameStarted();
+    // The engine's client post-logic step: what the icon drawing needs from the objects.
+    void refreshIconState();
+
+    // ---- Ray effects.
+    // A drawable of the template at the midpoint, with a ray from start to end. Nothing when no
+    // drawable can be made.
+    virtual void createRayEffect(const Coord3D* start, const Coord3D* end, const ThingTemplate* thing);
+    void removeRayEffect(Drawable* drawable);
+    void rayEffectData(Drawable* drawable, RayEffectData* out) const;
+    // Hands a scorch mark to the terrain renderer (device layer; nothing here).
+    virtual void addScorchMark(const Coord3D* position, float radius, int32_t scorchType);
+
+    Display* display() const { return m_display.get(); }
+    // The 2D animation templates the logic's lookups answer from (kept by the engine's client
+    // definition stores until the client reads them itself); null: none is found.
+    void setAnim2DCollection(const Anim2DCollection* animations) { m_animations = animations; }
+
+    // ---- ThingClientInterface.
+    Drawable* createDrawable(const ThingTemplate* thing, uint32_t statusBits) override;
+    void destroyDrawable(Drawable* drawable) override;
+
+    // ---- LogicToClientTarget.
+    DrawableID drawableId(const Drawable& drawable) const override;
+    Drawable* findDrawable(DrawableID id) const override;
+    Drawable* findDrawableOfObject(ObjectID id) const override;
+    ObjectID objectId(const Object& object) const override;
+    Object* findObject(ObjectID id) const override;
+    bool tacticalViewExists() const override;
+    bool inGameUIExists() const override;
+    ShroudTarget* displayShroud() override { return nullptr; }
+    ShroudTarget* radarShroud() override { return nullptr; }
+    void replayCamera(const Coord3D& position, float angle, float pitch, float zoom, int32_t cursor,
+                      const ICoord2D& mouse) override;
+    void flashDrawableAsSelected(Drawable& drawable, const RGBColor* colour) override;
+    void showEmoticon(Drawable& drawable, const AsciiString& name, int32_t durationFrames, uint32_t logicFrame) override;
+    void evaSetShouldPlay(int32_t announcerEvent) override { (void)announcerEvent; }
+    void evaSetEnabled(bool enabled) override { (void)enabled; }
+    void controlBarMarkUIDirty() override {}
+    void uiMessage(const UnicodeString& text, uint32_t logicFrame) override;
+    void uiMilitarySubtitle(const AsciiString& label, int32_t durationMs, uint32_t logicFrame) override;
+    void uiFloatingText(const UnicodeString& text, const Coord3D& position, Color colour, uint32_t startFrame) override;
+    void uiAddWorldAnimation(const Anim2DTemplate* animation, const Coord3D& position, int32_t options,
+                             float durationSeconds, float risePerSecond, uint32_t logicFrame) override;
+    void uiAddNamedTimer(const AsciiString& name, const UnicodeString& text, bool countdown) override;
+    void uiRemoveNamedTimer(const AsciiString& name) override;
+    void uiShowNamedTimerDisplay(bool show) override;
+    void uiAddSuperweapon(int32_t playerIndex, const AsciiString& powerName, ObjectID object,
+                          const SpecialPowerTemplate* power) override;
+    void uiRemoveSuperweapon(int32_t playerIndex, const AsciiString& powerName, ObjectID object,
+                             const SpecialPowerTemplate* power) override;
+    void uiSetSuperweaponDisplayEnabledByScript(bool enabled) override;
+    void uiSetObjectSuperweaponHiddenByScript(ObjectID object, bool hidden) override;
+    void uiAddIdleWorker(Object& object) override;
+    void uiRemoveIdleWorker(ObjectID object, int32_t playerIndex) override;
+    void uiSetDisplayedMaxWarning(bool shown) override;
+    const Anim2DTemplate* findAnim2DTemplate(const AsciiString& name) const override;
+    void drawableRequest(Drawable& drawable, const DrawableRequest& request) override;
+
+    // ---- AudioDrawableLookup.
+    bool drawablePosition(DrawableID id, Coord3D& position) const override;
+    ObjectID drawableObjectId(DrawableID id) const override;
+
+protected:
+    // The display of this client: the headless one unless a device client makes another.
+    virtual std::unique_ptr<Display> newDisplay();
+    // Advances the particle systems for the local player (nothing until the particle manager
+    // exists).
+    virtual void stepParticles(int32_t localPlayerIndex) { (void)localPlayerIndex; }
+    // Whether this frame draws nothing (-runner before the first frame to draw).
+    virtual bool skipsDrawing() const;
+
+private:
+    void drawablePass(int32_t localPlayerIndex);
+    void checkMainThread() const;
+
+    uint32_t m_frameNumber = 0;
+    uint32_t m_updateCount = 0;
+    float m_renderBlend = 1.0f;
+    bool m_renderOnlyA = false;
+    bool m_renderOnlyB = false;
+    int32_t m_drawKind = 0;
+    bool m_drawAfterStepRequested = false;
+    bool m_drawAfterStepDone = false;
+    uint32_t m_lastPassFrame = 0xFFFFFFFFu;
+    Drawable* m_drawableList = nullptr;
+    std::vector<Drawable*> m_idTable;
+    uint64_t m_nextDrawableId = 1;
+    std::array<uint32_t, 32> m_translatorIds{};
+    int32_t m_translatorCount = 0;
+    std::unique_ptr<Display> m_display;
+    const Anim2DCollection* m_animations = nullptr;
+    std::unique_ptr<RayEffectSystem> m_rayEffects;
+    bool m_installed = false;
+};

@@ -1,0 +1,251 @@
+#pragma once
+// Client fixtures: a recording draw module with an object draw interface, a client update test
+// module that counts its runs, a recording view and an in-game interface fake, and a harness that
+// puts a game client over the logic test harness with the test object types:
+//   TestTank      two recording draw modules (the second High) and a client update,
+//   TestShrub     SHRUBBERY whose only client update is "SwayClientUpdate",
+//   TestFake      an FS_FAKE structure,
+//   TestMine      a MINE,
+//   TestBare      no client update entries,
+//   TestGap       a draw module that cannot be made between two recording ones.
+
+#include "GameEngine/Common/Singletons.h"
+#include "GameEngine/Common/Thing/ModuleFactory.h"
+#include "GameEngine/GameClient/Drawable/Drawable.h"
+#include "GameEngine/GameClient/GameClient.h"
+#include "GameEngine/GameClient/HeadlessDisplay.h"
+#include "GameEngine/GameClient/InGameUI.h"
+#include "GameEngine/GameClient/View.h"
+#include "Tests/Support/LogicTestHarness.h"
+
+#include <string>
+#include <vector>
+
+namespace Tests {
+
+// Every call of the recording modules, in order ("draw 1: conditions", ...).
+inline std::vector<std::string>& drawCalls()
+{
+    static std::vector<std::string> calls;
+    return calls;
+}
+
+class RecordingDrawData : public ModuleData {
+public:
+    static void buildFieldParse(FieldParseChain& chain)
+    {
+        static const FieldParse table[] = {
+            {"Label", &INI::parseInt, nullptr, MODULE_DATA_OFFSET(RecordingDrawData, label)},
+            {"MinLODRequired", &parseLevel, nullptr, MODULE_DATA_OFFSET(RecordingDrawData, minimumLevel)},
+            {nullptr, nullptr, nullptr, 0},
+        };
+        chain.add(table, 0);
+    }
+    static void parseLevel(INI& ini, void*, void* store, const void*)
+    {
+        static const char* const names[] = {"Low", "Medium", "High", "VeryHigh", "Custom", nullptr};
+        *static_cast<int32_t*>(store) = INI::lookupNameIndex(ini.nextToken(), names);
+    }
+    int32_t getMinimumRequiredGameLOD() const override { return minimumLevel; }
+
+    int32_t label = 0;
+    int32_t minimumLevel = 0;
+};
+
+class RecordingDraw : public DrawModule, public ObjectDrawInterface {
+    MODULE_GLUE_WITH_NAMES(RecordingDraw, RecordingDrawData, "RecordingDraw", "TestRecordingDraw")
+public:
+    RecordingDraw(Thing* thing, const ModuleData* data) : DrawModule(thing, data) {}
+    void xfer(Xfer& xfer) override { DrawModule::xfer(xfer); }
+
+    ObjectDrawInterface* getObjectDrawInterface() override { return this; }
+    void replaceModelConditionState(const ModelConditionFlags& conditions) override
+    {
+        record("conditions " + std::to_string(conditions.words()[0]) + " " + std::to_string(conditions.words()[1]));
+    }
+    void setHidden(bool hidden) override { record(hidden ? "hidden" : "shown"); }
+    void replaceIndicatorColor(Color colour) override { record("colour " + std::to_string(colour)); }
+    void setTerrainDecal(int32_t type) override { record("decal " + std::to_string(type)); }
+    int32_t getBarrelCount(int32_t slot) const override { return barrels[slot]; }
+    int32_t getPristineBonePositions(const char*, int32_t, Coord3D* positions, Matrix3D*, int32_t maximum) const override
+    {
+        const int32_t found = std::min(bones, maximum);
+        for (int32_t i = 0; i < found && positions != nullptr; ++i)
+            positions[i] = Coord3D{static_cast<float>(getData().label), static_cast<float>(i), 0.0f};
+        return found;
+    }
+    bool handleWeaponFireFX(const WeaponFireFXInfo& shot) override
+    {
+        record("fire " + std::to_string(shot.slot));
+        return true;
+    }
+
+    int32_t barrels[3] = {0, 0, 0};
+    int32_t bones = 0;
+
+private:
+    void record(const std::string& call) { drawCalls().push_back("draw " + std::to_string(getData().label) + ": " + call); }
+};
+
+class CountingClientUpdate : public ClientUpdateModule {
+    MODULE_GLUE_WITH_NAMES(CountingClientUpdate, ModuleData, "CountingClientUpdate", "TestCountingClientUpdate")
+public:
+    CountingClientUpdate(Thing* thing, const ModuleData* data) : ClientUpdateModule(thing, data) {}
+    void xfer(Xfer& xfer) override { ClientUpdateModule::xfer(xfer); }
+    void clientUpdate() override
+    {
+        ++runs;
+        if (onRun)
+            onRun();
+    }
+    int runs = 0;
+    std::function<void()> onRun;
+};
+
+// The sway of trees: a client update kind of its own name.
+class TestSwayClientUpdate : public ClientUpdateModule {
+    MODULE_GLUE_WITH_NAMES(TestSwayClientUpdate, ModuleData, "SwayClientUpdate", "TestSwayClientUpdate")
+public:
+    TestSwayClientUpdate(Thing* thing, const ModuleData* data) : ClientUpdateModule(thing, data) {}
+    void xfer(Xfer& xfer) override { ClientUpdateModule::xfer(xfer); }
+    void clientUpdate() override {}
+};
+
+// A view whose projection and icon zoom the test sets.
+class RecordingView : public View {
+public:
+    bool isTimeFrozen() const override { return timeFrozen; }
+    bool isCameraMovementFinished() const override { return cameraFinished; }
+    bool timeFrozen = false;
+    bool cameraFinished = true;
+};
+
+class FakeClientInGameUI : public InGameUI {
+public:
+    bool getInputEnabled() const override { return true; }
+    void setInputEnabled(bool) override {}
+    void hideDiplomacy() override {}
+    void closeChat() override {}
+    void hideQuitMenu() override {}
+    void deselectDrawable(Drawable* drawable) override { deselected.push_back(drawable); }
+    std::vector<Drawable*> deselected;
+};
+
+inline const char* const ClientTestTypes =
+    "Object TestTank\n"
+    "  KindOf = VEHICLE\n"
+    "  Draw = RecordingDraw ModuleTag_Draw1\n    Label = 1\n  End\n"
+    "  Draw = RecordingDraw ModuleTag_Draw2\n    Label = 2\n    MinLODRequired = High\n  End\n"
+    "  ClientUpdate = CountingClientUpdate ModuleTag_Count\n  End\n"
+    "End\n"
+    "Object TestShrub\n"
+    "  KindOf = SHRUBBERY\n"
+    "  ClientUpdate = SwayClientUpdate ModuleTag_Sway\n  End\n"
+    "End\n"
+    "Object TestFake\n"
+    "  KindOf = STRUCTURE FS_FAKE\n"
+    "  Draw = RecordingDraw ModuleTag_Draw1\n    Label = 1\n  End\n"
+    "End\n"
+    "Object TestMine\n"
+    "  KindOf = MINE\n"
+    "  Draw = RecordingDraw ModuleTag_Draw1\n    Label = 1\n  End\n"
+    "End\n"
+    "Object TestBare\n"
+    "  Draw = RecordingDraw ModuleTag_Draw1\n    Label = 1\n  End\n"
+    "End\n"
+    "Object TestGap\n"
+    "  Draw = RecordingDraw ModuleTag_Draw1\n    Label = 1\n  End\n"
+    "  Draw = UnbuildableDraw ModuleTag_Gap\n  End\n"
+    "  Draw = RecordingDraw ModuleTag_Draw3\n    Label = 3\n  End\n"
+    "End\n";
+
+// A headless display that counts its updates and draws.
+class CountingDisplay : public HeadlessDisplay {
+public:
+    void update() override { ++updates; }
+    void draw() override { ++draws; }
+    int updates = 0;
+    int draws = 0;
+};
+
+// The game client with a counting display and a particle-manager stand-in that counts its steps.
+class TestGameClient : public GameClient {
+public:
+    CountingDisplay* countingDisplay() const { return static_cast<CountingDisplay*>(display()); }
+    int particleSteps = 0;
+
+protected:
+    std::unique_ptr<Display> newDisplay() override { return std::make_unique<CountingDisplay>(); }
+    void stepParticles(int32_t) override { ++particleSteps; }
+};
+
+// A draw kind whose instance factory makes nothing.
+inline Module* createNoModule(Thing*, const ModuleData*)
+{
+    return nullptr;
+}
+
+// The test draw and client update kinds in a module registry.
+inline void registerClientTestKinds(ModuleFactory& modules)
+{
+    drawCalls().clear();
+    for (const char* pool : {"TestRecordingDraw", "TestCountingClientUpdate", "TestSwayClientUpdate"})
+        if (!theMemoryPoolRegistry().hasPoolSizeRow(pool))
+            theMemoryPoolRegistry().addPoolSizeRow(pool, 256, 256);
+    modules.registerModuleKind(&RecordingDraw::createInstance, &createModuleDataOf<RecordingDrawData>, MODULE_KIND_DRAW,
+                               "RecordingDraw", MODULE_IFACE_DRAW);
+    modules.registerModuleKind(&createNoModule, &createModuleDataOf<ModuleData>, MODULE_KIND_DRAW, "UnbuildableDraw",
+                               MODULE_IFACE_DRAW);
+    modules.registerModuleKind(&CountingClientUpdate::createInstance, &createModuleDataOf<ModuleData>,
+                               MODULE_KIND_CLIENT_UPDATE, "CountingClientUpdate", MODULE_IFACE_CLIENT_UPDATE);
+    modules.registerModuleKind(&TestSwayClientUpdate::createInstance, &createModuleDataOf<ModuleData>,
+                               MODULE_KIND_CLIENT_UPDATE, "SwayClientUpdate", MODULE_IFACE_CLIENT_UPDATE);
+}
+
+// A game client (not initialised: no display, no translators) installed over the logic harness.
+class ClientHarness {
+public:
+    ClientHarness()
+    {
+        registerClientTestKinds(h.modules);
+        h.load(ClientTestTypes);
+        m_savedClient = TheGameClient;
+        m_savedUI = TheInGameUI;
+        m_savedView = TheTacticalView;
+        TheGameClient = &client;
+        TheInGameUI = &ui;
+        TheTacticalView = &view;
+    }
+    ~ClientHarness()
+    {
+        while (client.drawableListHead() != nullptr)
+            client.discardDrawable(client.drawableListHead());
+        TheGameClient = m_savedClient;
+        TheInGameUI = m_savedUI;
+        TheTacticalView = m_savedView;
+    }
+    ClientHarness(const ClientHarness&) = delete;
+    ClientHarness& operator=(const ClientHarness&) = delete;
+
+    Drawable* make(const char* type) { return client.allocateDrawable(h.thing(type), 0); }
+    static RecordingDraw* draw(Drawable* drawable, int index)
+    {
+        return dynamic_cast<RecordingDraw*>(drawable->drawModulesWithoutPush()[index]);
+    }
+    static CountingClientUpdate* counter(Drawable* drawable)
+    {
+        return dynamic_cast<CountingClientUpdate*>(drawable->clientUpdateModules()[0]);
+    }
+
+    LogicTestHarness h;
+    FakeClientInGameUI ui;
+    RecordingView view;
+    TestGameClient client;
+
+private:
+    GameClient* m_savedClient;
+    InGameUI* m_savedUI;
+    View* m_savedView;
+};
+
+} // namespace Tests
