@@ -354,9 +354,19 @@ int32_t GridPathfinder::examineNeighboringCells(PathfindCell* parentCell, Pathfi
                 m_searchGeneration = 1;
         }
         m_statistics.lineRuns += 1.0;
+        const uint32_t clearMemo = m_searchGeneration * 2;
         iterateCellsAlongLine(ICoord2D{parent->x, parent->y}, ICoord2D{goal->x, goal->y}, layer,
                               [&](PathfindCell* previous, PathfindCell* cell, int32_t x, int32_t y) -> int32_t {
                                   m_statistics.lineSteps += 1.0;
+                                  // Most cells of a run were found clear by an earlier run of this search and
+                                  // are listed at no more than this run offers: only the allies mark goes.
+                                  if (PathfindCellInfo* info = cell->getInfo();
+                                      info != nullptr && info->lineMemo == clearMemo && (info->open || info->closed) &&
+                                      previous != nullptr && previous->getLayer() == cell->getLayer() &&
+                                      static_cast<uint32_t>(previous->getInfo()->costSoFar) + 5 >= info->costSoFar) {
+                                      info->passesAllies = false;
+                                      return 0;
+                                  }
                                   if (examineLineCell(previous, cell, x, y, goalCell, mover, isHuman, centerInCell, radius,
                                                       object)) {
                                       m_statistics.lineAborts += 1.0;
