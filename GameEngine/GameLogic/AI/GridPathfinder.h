@@ -191,10 +191,19 @@ public:
         // (when the error carries) the sideways step's cell before the next major step. After the
         // last cell the sideways step would leave the line: that cell is not walked.
         bool sideways = false;
+        // A ground line between two cells of the extent stays inside it (in the box of its ends):
+        // its cells are read straight from the grid.
+        const bool groundInside = (layer < LAYER_TOP || layer > LAYER_LAST) && !m_map.empty() && insideExtent(from.x, from.y) &&
+                                  insideExtent(to.x, to.y);
         for (int32_t i = 0;;) {
-            if (!insideExtent(x, y))
-                return 0;
-            PathfindCell* cell = layerOrGroundCell(layer, x, y);
+            PathfindCell* cell;
+            if (groundInside) {
+                cell = &m_map[static_cast<std::size_t>(x) * static_cast<std::size_t>(m_columnHeight) + static_cast<std::size_t>(y)];
+            } else {
+                if (!insideExtent(x, y))
+                    return 0;
+                cell = layerOrGroundCell(layer, x, y);
+            }
             if (const int32_t answer = callback(previous, cell, x, y); answer != 0)
                 return answer;
             previous = cell;
