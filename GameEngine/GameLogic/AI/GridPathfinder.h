@@ -187,38 +187,48 @@ public:
         int32_t x = from.x;
         int32_t y = from.y;
         PathfindCell* previous = nullptr;
-        // 1: stop with `answer`; 0: go on.
-        int32_t answer = 0;
-        const auto visit = [&](int32_t cx, int32_t cy) -> bool {
-            if (!insideExtent(cx, cy))
-                return true;
-            PathfindCell* cell = layerOrGroundCell(layer, cx, cy);
-            answer = callback(previous, cell, cx, cy);
-            if (answer != 0)
-                return true;
-            previous = cell;
-            return false;
-        };
-        for (int32_t i = 0; i <= steps; ++i) {
-            if (visit(x, y))
-                return answer;
-            error += minor;
-            if (error >= steps && steps > 0) {
-                if (xMajor)
-                    y += stepY;
-                else
-                    x += stepX;
-                error -= steps;
-                // After the last cell the sideways step would leave the line: that cell is not walked.
-                if (i < steps && visit(x, y))
-                    return answer;
+        // One place calls back, so the callback is compiled into the walk: a major step's cell, then
+        // (when the error carries) the sideways step's cell before the next major step. After the
+        // last cell the sideways step would leave the line: that cell is not walked.
+        bool sideways = false;
+        // A ground line between two cells of the extent stays inside it (in the box of its ends):
+        // its cells are read straight from the grid.
+        const bool groundInside = (layer < LAYER_TOP || layer > LAYER_LAST) && !m_map.empty() && insideExtent(from.x, from.y) &&
+                                  insideExtent(to.x, to.y);
+        for (int32_t i = 0;;) {
+            PathfindCell* cell;
+            if (groundInside) {
+                cell = &m_map[static_cast<std::size_t>(x) * static_cast<std::size_t>(m_columnHeight) + static_cast<std::size_t>(y)];
+            } else {
+                if (!insideExtent(x, y))
+                    return 0;
+                cell = layerOrGroundCell(layer, x, y);
             }
+            if (const int32_t answer = callback(previous, cell, x, y); answer != 0)
+                return answer;
+            previous = cell;
+            if (!sideways) {
+                error += minor;
+                if (error >= steps && steps > 0) {
+                    if (xMajor)
+                        y += stepY;
+                    else
+                        x += stepX;
+                    error -= steps;
+                    if (i < steps) {
+                        sideways = true;
+                        continue;
+                    }
+                }
+            }
+            sideways = false;
             if (xMajor)
                 x += stepX;
             else
                 y += stepY;
+            if (++i > steps)
+                return 0;
         }
-        return 0;
     }
     // Whether the stepped line from `from` to `to` visits `cell` (the walk above inside the extent),
     // answered without walking: at major step i the walk stands m(i) = (steps / 2 + i * minor) / steps
@@ -512,7 +522,8 @@ private:
     }
     // One cell of the straight line-of-sight run; true when it ends the run.
     bool examineLineCell(PathfindCell* previous, PathfindCell* cell, int32_t x, int32_t y, PathfindCell* goal,
-                         const PathfindMover& mover, bool isHuman, bool centerInCell, int32_t radius, const Object* object);
+                         const PathfindMover& mover, bool isHuman, bool isCrusher, bool centerInCell, int32_t radius,
+                         const Object* object);
     PathfindCellInfo* recordAt(std::size_t heapSlot) const { return m_openList[heapSlot].info; }
     void siftUp(std::size_t slot);
     void siftDown(std::size_t slot);

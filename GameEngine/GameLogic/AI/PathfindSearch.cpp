@@ -278,8 +278,8 @@ void GridPathfinder::cleanOpenAndClosedLists()
 // --- Expansion ---
 
 bool GridPathfinder::examineLineCell(PathfindCell* previous, PathfindCell* cell, int32_t x, int32_t y, PathfindCell* goal,
-                                     const PathfindMover& mover, bool isHuman, bool centerInCell, int32_t radius,
-                                     const Object* object)
+                                     const PathfindMover& mover, bool isHuman, bool isCrusher, bool centerInCell,
+                                     int32_t radius, const Object* object)
 {
     if (m_isTunneling)
         return true;
@@ -291,7 +291,6 @@ bool GridPathfinder::examineLineCell(PathfindCell* previous, PathfindCell* cell,
     if (sameLayer && info != nullptr && info->lineMemo / 2 == m_searchGeneration) {
         blocked = (info->lineMemo & 1) != 0;
     } else {
-        const bool isCrusher = object != nullptr && object->getCrusherLevel() > 0;
         blocked = !validMovementPosition(isCrusher, mover.surfaces, cell) ||
                   (cell->getLayer() == LAYER_GROUND && !m_zones.isBlockEnabled(x, y)) || cell->isNearCliff() ||
                   (isHuman && !insideActiveExtent(x, y)) || cell->getType() == CELL_CLIFF;
@@ -354,10 +353,20 @@ int32_t GridPathfinder::examineNeighboringCells(PathfindCell* parentCell, Pathfi
                 m_searchGeneration = 1;
         }
         m_statistics.lineRuns += 1.0;
+        const uint32_t clearMemo = m_searchGeneration * 2;
         iterateCellsAlongLine(ICoord2D{parent->x, parent->y}, ICoord2D{goal->x, goal->y}, layer,
                               [&](PathfindCell* previous, PathfindCell* cell, int32_t x, int32_t y) -> int32_t {
                                   m_statistics.lineSteps += 1.0;
-                                  if (examineLineCell(previous, cell, x, y, goalCell, mover, isHuman, centerInCell, radius,
+                                  // Most cells of a run were found clear by an earlier run of this search and
+                                  // are listed at no more than this run offers: only the allies mark goes.
+                                  if (PathfindCellInfo* info = cell->getInfo();
+                                      info != nullptr && info->lineMemo == clearMemo && (info->open || info->closed) &&
+                                      previous != nullptr && previous->getLayer() == cell->getLayer() &&
+                                      static_cast<uint32_t>(previous->getInfo()->costSoFar) + 5 >= info->costSoFar) {
+                                      info->passesAllies = false;
+                                      return 0;
+                                  }
+                                  if (examineLineCell(previous, cell, x, y, goalCell, mover, isHuman, isCrusher, centerInCell, radius,
                                                       object)) {
                                       m_statistics.lineAborts += 1.0;
                                       return 1;
