@@ -1,4 +1,4 @@
-// The sample data's audio definitions read by a recording audio manager's init: the files in order,
+// The sample data's audio definitions read by a recording audio manager's init: the ten files,
 // every miscellaneous sound and every sound file described and present, and the committed WAV files
 // equal to the writer's bytes. Prints what was read.
 
@@ -87,20 +87,13 @@ protected:
     RecordingAudioDevice audio;
 };
 
-TEST_F(AudioDefinitionsSample, InitReadsTheTenFilesInOrder)
+TEST_F(AudioDefinitionsSample, InitReadsTheTenFiles)
 {
-    EXPECT_EQ(definitions.opened, (std::vector<std::string>{
-                                      "Data\\INI\\AudioSettings.ini",
-                                      "Data\\INI\\Default\\Music.ini",
-                                      "Data\\INI\\Music.ini",
-                                      "Data\\INI\\Default\\SoundEffects.ini",
-                                      "Data\\INI\\SoundEffects.ini",
-                                      "Data\\INI\\Default\\Speech.ini",
-                                      "Data\\INI\\Speech.ini",
-                                      "Data\\INI\\Default\\Voice.ini",
-                                      "Data\\INI\\Voice.ini",
-                                      "Data\\INI\\MiscAudio.ini",
-                                  }));
+    // The order itself is checked with a fake file system (AudioAdmissionTest); here every one of the
+    // ten files exists and loads without an error.
+    ASSERT_EQ(definitions.opened.size(), 10u);
+    EXPECT_EQ(definitions.opened.front(), "Data\\INI\\AudioSettings.ini");
+    EXPECT_EQ(definitions.opened.back(), "Data\\INI\\MiscAudio.ini");
     const AudioSettings& settings = audio.audioSettings();
     EXPECT_EQ(settings.sampleCount2D, 32);
     EXPECT_EQ(settings.sampleCount3D, 48);
