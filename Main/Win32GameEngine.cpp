@@ -61,7 +61,6 @@ public:
 };
 
 // Definition files of the stores this engine keeps until their subsystems exist.
-constexpr const char* MiscAudioFile = "Data\\INI\\MiscAudio.ini";
 constexpr const char* ParticleSystemFile = "Data\\INI\\ParticleSystem.ini";
 constexpr const char* DrawGroupInfoFile = "Data\\INI\\DrawGroupInfo.ini";
 // The mapped images of the client's texture size, then the hand-made ones over them.
@@ -185,9 +184,6 @@ void Win32GameEngine::readStepDefinitions(StartUpStep step)
     // Every file here is required: a missing one stops start-up like any start-up definition file.
     constexpr DefinitionLoadMode mode = DefinitionLoadMode::Overwrite;
     switch (step) {
-    case StartUpStep::Audio:
-        m_definitions.loadFile(MiscAudioFile, mode, nullptr);
-        break;
     case StartUpStep::ParticleSystems:
         m_definitions.loadFile(ParticleSystemFile, mode, nullptr);
         break;

@@ -39,7 +39,6 @@ public:
     const WaterSettings& waterSettings() const { return m_water; }
     // The miscellaneous game sounds and the movie list, until the audio manager and the video
     // player take them over.
-    const MiscAudio& miscAudio() const { return m_audioVideo.getMiscAudio(); }
     const VideoList& videoList() const { return m_audioVideo.getVideoList(); }
     // The game client's definition records (images, 2D animations, particle system templates,
     // command buttons and schemes, group-number look, lobby chat colours).
@@ -144,7 +143,7 @@ private:
     INIDefinitionLoader m_definitions; // installs the definition block table
     XferCRC m_definitionChecksum;
     WaterSettings m_water; // reader of the WaterSet and WaterTransparency blocks
-    AudioVideoDefinitionStores m_audioVideo; // reader of the MiscAudio and Video blocks
+    AudioVideoDefinitionStores m_audioVideo; // reader of the Video blocks
     // Readers of the client's blocks: created before any definition file is read, they outlive every
     // load including a map's own definitions.
     ClientDefinitionStores m_clientDefinitions;

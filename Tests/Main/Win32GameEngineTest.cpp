@@ -279,8 +279,6 @@ TEST(Win32GameEngine, StartsOnSampleDataWithTheClientAndAudioDefinitionRecords)
     EXPECT_TRUE(groups.positionY.isPixels);
     EXPECT_EQ(groups.positionY.pixels, -12);
 
-    EXPECT_STREQ(engine.miscAudio().guiClickSound.getEventName().str(), "SampleClick");
-    EXPECT_TRUE(engine.miscAudio().crateMoney.getEventName().isEmpty());
     ASSERT_EQ(engine.videoList().videoCount(), 2);
     const Video* intro = engine.videoList().findVideo("SampleIntro");
     ASSERT_NE(intro, nullptr);
@@ -454,10 +452,9 @@ TEST(Win32GameEngine, ClientAndAudioDefinitionFilesAreRequiredButOutsideTheGameD
     const uint32_t base = gameDataCRC("Data/Unread.txt", "");
     ASSERT_NE(base, 0u);
     EXPECT_EQ(gameDataCRC("Data/INI/ParticleSystem.ini", "ParticleSystem Other\n  Gravity = 2\nEnd\n"), base);
-    EXPECT_EQ(gameDataCRC("Data/INI/MiscAudio.ini", "MiscAudio\n  GUIClickSound = Other\nEnd\n"), base);
     EXPECT_EQ(gameDataCRC("Data/INI/MappedImages/HandCreated/More.ini", "MappedImage More\nEnd\n"), base);
 
-    for (const char* file : {"Data/INI/MiscAudio.ini", "Data/INI/ParticleSystem.ini", "Data/INI/Default/Video.ini",
+    for (const char* file : {"Data/INI/ParticleSystem.ini", "Data/INI/Default/Video.ini",
                              "Data/INI/DrawGroupInfo.ini", "Data/INI/Default/ControlBarScheme.ini"}) {
         const SampleDataFolder data({});
         std::filesystem::remove(data.folder().path(file));

@@ -279,33 +279,47 @@ float getScrollFactor()
 
 namespace {
 
-// Without the audio manager the audio settings are taken as volume 1.0 and relative volume 0.
-float volume(std::string_view key)
+const DefaultAudioVolumeSource* defaultAudioVolumes = nullptr;
+
+float volume(std::string_view key, AudioVolumeKind kind)
 {
     const auto value = stored(key);
-    return value ? std::max(readReal(*value), 0.0f) : 100.0f;
+    if (value)
+        return std::max(readReal(*value), 0.0f);
+    return defaultAudioVolumes != nullptr ? std::max(defaultAudioVolumes->defaultAudioVolume(kind), 0.0f) : 100.0f;
 }
 
 } // namespace
 
+void installDefaultAudioVolumeSource(const DefaultAudioVolumeSource* source)
+{
+    defaultAudioVolumes = source;
+}
+
+void removeDefaultAudioVolumeSource(const DefaultAudioVolumeSource* source)
+{
+    if (defaultAudioVolumes == source)
+        defaultAudioVolumes = nullptr;
+}
+
 float getSFXVolume()
 {
-    return volume("Audio.SFXVolume");
+    return volume("Audio.SFXVolume", AudioVolumeKind::Sound);
 }
 
 float getSFX3DVolume()
 {
-    return volume("Audio.SFX3DVolume");
+    return volume("Audio.SFX3DVolume", AudioVolumeKind::Sound3D);
 }
 
 float getVoiceVolume()
 {
-    return volume("Audio.VoiceVolume");
+    return volume("Audio.VoiceVolume", AudioVolumeKind::Voice);
 }
 
 float getMusicVolume()
 {
-    return volume("Audio.MusicVolume");
+    return volume("Audio.MusicVolume", AudioVolumeKind::Music);
 }
 
 void getResolution(int& width, int& height)

@@ -6,8 +6,8 @@
 // Windows-1252; the store holds UTF-8.
 //
 // Fallbacks while a neighbouring subsystem does not exist: campaign difficulty 1 (normal) without the
-// script engine; volumes as an audio setting of volume 1.0 and relative volume 0 (100) without the
-// audio manager; no player templates without their store; no preferred map without a map cache.
+// script engine; volumes from the installed default-volume source, 100 without one; no player
+// templates without their store; no preferred map without a map cache.
 //
 // Main thread (the store takes no lock).
 
@@ -71,10 +71,26 @@ int getRenderScaleFilter();
 int getStaticGameLOD();
 float getRenderScale();
 float getScrollFactor();
+// The user volumes, 0..100; a stored negative volume reads as 0. Unset, they answer the installed
+// default-volume source (clamped the same way), or 100 without one.
 float getSFXVolume();
 float getSFX3DVolume();
 float getVoiceVolume();
 float getMusicVolume();
+
+// The volumes the game ships with, for settings the user has not stored; the audio manager installs
+// itself while it exists (it reads them from its settings record).
+enum class AudioVolumeKind { Sound, Sound3D, Voice, Music };
+class DefaultAudioVolumeSource {
+public:
+    virtual ~DefaultAudioVolumeSource() = default;
+    // 0..100.
+    virtual float defaultAudioVolume(AudioVolumeKind kind) const = 0;
+};
+// Replaces the installed source.
+void installDefaultAudioVolumeSource(const DefaultAudioVolumeSource* source);
+// Removes it, but only while `source` is still the installed one.
+void removeDefaultAudioVolumeSource(const DefaultAudioVolumeSource* source);
 // The global data's resolution unless the setting holds two numbers.
 void getResolution(int& width, int& height);
 AsciiString getD3D11Effects();

@@ -2,6 +2,7 @@
 
 #include "GameEngine/Common/Audio/AudioEventInfo.h"
 #include "GameEngine/Common/Audio/AudioWorldServices.h"
+#include "GameEngine/Common/Audio/Manager/AudioDefinitionBlocks.h"
 #include "GameEngine/Common/Singletons.h"
 #include "GameEngine/Common/System/LogLine.h"
 
@@ -52,12 +53,16 @@ void AudioManager::EventInfoDeleter::operator()(AudioEventInfo* info) const
 AudioManager::AudioManager(AudioManagerSetup setup) : m_setup(std::move(setup))
 {
     installAudioEventServices(this);
+    installAudioDefinitionBlocks(*this);
+    installDefaultAudioVolumeSource(this);
     TheAudio = this;
 }
 
 AudioManager::~AudioManager()
 {
     clearSingleton(TheAudio, this);
+    removeDefaultAudioVolumeSource(this);
+    removeAudioDefinitionBlocks(*this);
     removeAudioEventServices(this);
     clearRequests();
 }
@@ -73,6 +78,20 @@ void AudioManager::init()
                     m_settings.userSpeechVolume};
     m_scriptFactor.fill(1.0f);
     m_volume = m_userVolume;
+}
+
+float AudioManager::defaultAudioVolume(AudioVolumeKind kind) const
+{
+    const float relative = m_settings.relative2DVolume;
+    switch (kind) {
+    case AudioVolumeKind::Sound:
+        return m_settings.defaultSoundVolume * 100.0f * (relative < 0.0f ? 1.0f + relative : 1.0f);
+    case AudioVolumeKind::Sound3D:
+        return m_settings.default3DSoundVolume * 100.0f * (relative > 0.0f ? 1.0f - relative : 1.0f);
+    case AudioVolumeKind::Voice: return m_settings.defaultSpeechVolume * 100.0f;
+    case AudioVolumeKind::Music: return m_settings.defaultMusicVolume * 100.0f;
+    }
+    return 100.0f;
 }
 
 void AudioManager::reset()

@@ -27,6 +27,7 @@
 #include "GameEngine/Common/Audio/MiscAudio.h"
 #include "GameEngine/Common/SubsystemInterface.h"
 #include "GameEngine/Common/System/LogicAudioQueue.h"
+#include "GameEngine/Settings/Accessors/SettingsAccessors.h"
 
 #include <array>
 #include <cstdint>
@@ -63,11 +64,13 @@ struct AudioManagerSetup {
 class AudioManager : public SubsystemInterface,
                      public LogicAudioTarget,
                      public AudioEventServices,
-                     public AudioFileNaming {
+                     public AudioFileNaming,
+                     public DefaultAudioVolumeSource {
 public:
     static constexpr int CATEGORY_COUNT = 4; // music, sound, 3D sound, speech
     static constexpr float NO_VOLUME_OVERRIDE = -1.0f;
 
+    // Installs the readers of the audio definition blocks and the source of unset user volumes.
     explicit AudioManager(AudioManagerSetup setup);
     // Releases every request, then the descriptions.
     ~AudioManager() override;
@@ -198,6 +201,7 @@ public:
 
     // --- Music tracks and speakers. ---
     void addMusicTrackName(const AsciiString& name) { m_musicTracks.push_back(name); }
+    const std::vector<AsciiString>& musicTrackNames() const { return m_musicTracks; }
     // The track after (before) the first (last) one of that name; the first (last) track when it is
     // the last (first) or unknown; "" without tracks.
     AsciiString nextTrackName(const AsciiString& name) const;
@@ -223,6 +227,9 @@ public:
     AsciiString audioLanguageName() const override;
     MiscAudio& miscAudio() { return m_miscAudio; }
     const MiscAudio* getMiscAudio() const override { return &m_miscAudio; }
+    // The settings' default volume of the kind, 0..100: music and speech as they stand; sound lowered
+    // by a negative Relative2DVolume r (x (1 + r)), 3D sound by a positive one (x (1 - r)).
+    float defaultAudioVolume(AudioVolumeKind kind) const override;
     // An event without a name, for callers without an event of their own.
     const AudioEventRTS& emptyEvent() const { return m_emptyEvent; }
     MusicManager* musicManager() { return m_musicManager.get(); }

@@ -1,4 +1,4 @@
-// The audio event field parsers and the "MiscAudio" and "Video" blocks.
+// The audio event field parsers and the "Video" blocks.
 
 #include "GameEngine/Common/Audio/DynamicAudioEventRTS.h"
 #include "GameEngine/Common/INI/AudioVideoDefinitionStores.h"
@@ -8,7 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include <set>
 #include <string>
 #include <vector>
 
@@ -109,54 +108,6 @@ TEST(AudioEventParsers, DynamicAudioEventIsCreatedRenamedAndDeletedThroughItsPoo
         EXPECT_EQ(audio.loads, c.loads) << c.name;
         delete field;
     }
-}
-
-TEST(AudioVideoDefinitionStores, MiscAudioTableNamesEverySoundOnce)
-{
-    const FieldParse* table = AudioVideoDefinitionStores::miscAudioFieldTable();
-    std::set<std::string> tokens;
-    std::set<int32_t> offsets;
-    int rows = 0;
-    for (; table[rows].token != nullptr; ++rows) {
-        EXPECT_EQ(table[rows].parse, &INI::parseAudioEvent) << table[rows].token;
-        EXPECT_TRUE(tokens.insert(table[rows].token).second) << table[rows].token;
-        EXPECT_TRUE(offsets.insert(table[rows].offset).second) << table[rows].token;
-        EXPECT_EQ(table[rows].offset % sizeof(AudioEventRTS), 0u) << table[rows].token;
-        EXPECT_LT(static_cast<std::size_t>(table[rows].offset), sizeof(MiscAudio)) << table[rows].token;
-    }
-    EXPECT_EQ(rows, MiscAudio::SOUND_COUNT);
-    EXPECT_EQ(sizeof(MiscAudio), MiscAudio::SOUND_COUNT * sizeof(AudioEventRTS));
-    EXPECT_EQ(table[rows].parse, nullptr) << "no catch-all: an unknown field is an error";
-}
-
-TEST(AudioVideoDefinitionStores, MiscAudioBlocksFillTheOneRecord)
-{
-    Tests::FakeAudioEventServices audio;
-    audio.addDescription("GUIClick");
-    AudioVideoDefinitionStores stores;
-    ASSERT_EQ(loadDefinitions("MiscAudio\n"
-                              "  GUIClickSound = GUIClick\n"
-                              "  CrateMoney = CrateMoneySound\n"
-                              "  UnitPromoted = Promoted\n"
-                              "  AircraftWheelScreech = Screech\n"
-                              "End\n"),
-              "");
-    const MiscAudio& misc = stores.getMiscAudio();
-    EXPECT_EQ(misc.guiClickSound.getEventName(), "GUIClick");
-    EXPECT_EQ(misc.guiClickSound.getEventInfo(), audio.descriptionOf("GUIClick"));
-    EXPECT_EQ(misc.crateMoney.getEventName(), "CrateMoneySound");
-    EXPECT_EQ(misc.unitPromoted.getEventName(), "Promoted");
-    EXPECT_EQ(misc.aircraftWheelScreech.getEventName(), "Screech");
-    EXPECT_TRUE(misc.radarNotifyUnitUnderAttackSound.getEventName().isEmpty());
-
-    // A later block (a map's own definitions) changes only what it names.
-    ASSERT_EQ(loadDefinitions("MiscAudio\n  CrateMoney = NoSound\n  RepairSparks = Sparks\nEnd\n", INI_LOAD_OVERRIDE),
-              "");
-    EXPECT_TRUE(misc.crateMoney.getEventName().isEmpty());
-    EXPECT_EQ(misc.repairSparks.getEventName(), "Sparks");
-    EXPECT_EQ(misc.guiClickSound.getEventName(), "GUIClick");
-
-    EXPECT_NE(loadDefinitions("MiscAudio\n  NoSuchSound = Beep\nEnd\n"), "");
 }
 
 TEST(AudioVideoDefinitionStores, VideoBlocksHandNewRecordsToTheMovieList)
