@@ -12,6 +12,7 @@
 #include "GameEngine/Common/Singletons.h"
 #include "GameEngine/GameLogic/AI/AI.h"
 #include "GameEngine/GameClient/GameTextManager.h"
+#include "GameEngine/GameClient/HeadlessDisplay.h"
 #include "GameEngine/GameClient/GlobalLanguage.h"
 #include "GameEngine/GameClient/LanguageFilter.h"
 #include "GameEngine/GameClient/LanguageName.h"
@@ -31,6 +32,7 @@
 #include "GameEngine/GameLogic/Object/ObjectCreationList.h"
 #include "GameEngine/GameLogic/Object/LogicModuleKinds.h"
 #include "GameEngine/GameLogic/System/CaveSystem.h"
+#include "GameEngine/GameLogic/ScriptEngine/SidesList.h"
 #include "GameEngine/GameLogic/System/VictoryConditions.h"
 #include "GameEngine/GameLogic/System/GameLogic.h"
 #include "GameEngine/GameLogic/Weapon/WeaponStore.h"
@@ -239,6 +241,11 @@ std::unique_ptr<SubsystemInterface> Win32GameEngine::createActionManager()
     return std::make_unique<ActionManager>();
 }
 
+std::unique_ptr<SubsystemInterface> Win32GameEngine::createSidesList()
+{
+    return std::make_unique<SidesList>();
+}
+
 std::unique_ptr<SubsystemInterface> Win32GameEngine::createCaveSystem()
 {
     return std::make_unique<CaveSystem>();
@@ -273,6 +280,15 @@ std::unique_ptr<SubsystemInterface> Win32GameEngine::createMessageStream()
 {
     subsystemList()->initSubsystem(std::make_unique<CommandList>(), "TheCommandList", {}, nullptr);
     return std::make_unique<MessageStream>();
+}
+
+std::unique_ptr<SubsystemInterface> Win32GameEngine::createGameClient()
+{
+    Display* display = subsystemList()->initSubsystem(std::make_unique<HeadlessDisplay>(), "TheDisplay", {}, nullptr);
+    TheDisplay = display;
+    logText(LogCategory::Client, LogLevel::Info,
+            "display: headless, " + std::to_string(display->width()) + " x " + std::to_string(display->height()));
+    return nullptr;
 }
 
 void Win32GameEngine::propagateMessages()

@@ -76,6 +76,7 @@ protected:
     std::unique_ptr<SubsystemInterface> createWeaponStore() override;
     std::unique_ptr<SubsystemInterface> createLocomotorStore() override;
     std::unique_ptr<SubsystemInterface> createActionManager() override;
+    std::unique_ptr<SubsystemInterface> createSidesList() override;
     std::unique_ptr<SubsystemInterface> createCaveSystem() override;
     std::unique_ptr<SubsystemInterface> createVictoryConditions() override;
     std::unique_ptr<SubsystemInterface> createObjectCreationListStore() override;
@@ -89,6 +90,9 @@ protected:
     void propagateMessages() override;
     // -karte: the map's game (game mode 0, no setup) starts with the first logic frames.
     void startFirstGame() override;
+    // The display (TheDisplay, its own entry "TheDisplay" in the subsystem list): the headless one in
+    // every run until the game client exists and owns it. No game client is made yet.
+    std::unique_ptr<SubsystemInterface> createGameClient() override;
     // The unit AI subsystem (TheAI) with the pathfinder; it reads the AIData files.
     std::unique_ptr<SubsystemInterface> createAI() override;
     // The game logic; every engine update steps it.

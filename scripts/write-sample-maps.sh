@@ -13,3 +13,7 @@ write() {
 }
 write flat64 Flat64
 write ridge-lake RidgeLake
+write two-sides TwoSides
+write script-demo ScriptDemo
+mkdir -p SampleData/Data/Scripts
+"$build/Tools/MapWriter/MapWriterTool" --skirmish-scripts SampleData/Data/Scripts/SkirmishScripts.scb

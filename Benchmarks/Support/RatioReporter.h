@@ -2,7 +2,8 @@
 // The console report of a benchmark program that also keeps each benchmark's last real time and
 // counters, so that after the runs it can print a measured benchmark against its baseline of the
 // same run. Ratios within one run stay comparable on a loaded machine where absolute times do not.
-// With --benchmark_repetitions the medians are compared.
+// With repetitions the medians are compared, or the best runs where a benchmark computes a "min"
+// statistic (its fastest repetition).
 
 #include <benchmark/benchmark.h>
 
@@ -17,10 +18,11 @@ public:
     {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
-            if (run.error_occurred || (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median"))
+            if (run.error_occurred || (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median" && run.aggregate_name != "min"))
                 continue;
             Kept& kept = m_kept[run.benchmark_name()];
             kept.realTime = run.GetAdjustedRealTime();
+            kept.cpuTime = run.GetAdjustedCPUTime();
             for (const auto& [name, counter] : run.counters)
                 kept.counters[name] = counter.value;
         }
@@ -50,6 +52,13 @@ public:
                     goalAtLeast, ratio >= goalAtLeast ? "met" : "NOT MET");
     }
 
+    // The kept processor time of a benchmark, in its time unit; 0 when it did not run.
+    double cpuTime(const char* name) const
+    {
+        const Kept* kept = find(name);
+        return kept != nullptr ? kept->cpuTime : 0.0;
+    }
+
     double rate(const char* name, const char* counter) const
     {
         const Kept* kept = find(name);
@@ -62,12 +71,15 @@ public:
 private:
     struct Kept {
         double realTime = 0.0;
+        double cpuTime = 0.0;
         std::map<std::string, double> counters;
     };
 
     const Kept* find(const char* name) const
     {
-        auto found = m_kept.find(std::string(name) + "_median");
+        auto found = m_kept.find(std::string(name) + "_min");
+        if (found == m_kept.end())
+            found = m_kept.find(std::string(name) + "_median");
         if (found == m_kept.end())
             found = m_kept.find(name);
         return found != m_kept.end() ? &found->second : nullptr;

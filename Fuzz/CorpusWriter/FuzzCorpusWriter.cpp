@@ -5,6 +5,7 @@
 //
 // Usage: FuzzCorpusWriter <corpus folder>; one sub-folder per target, one file per seed.
 
+#include "Fuzz/CorpusWriter/LockstepSeeds.h"
 #include "Fuzz/CorpusWriter/NetworkSettingsSeeds.h"
 #include "GameEngine/Common/System/AsciiString.h"
 #include "GameEngine/Common/System/NameKeyDictionary.h"
@@ -349,6 +350,12 @@ void setupTexts()
 void writeLogicAndCacheSeeds(const std::filesystem::path& root);
 // LoadSeeds.cpp
 void writeLoadSeeds(const std::filesystem::path& root);
+// ModelSeeds.cpp
+void writeModelSeeds(const std::filesystem::path& root);
+// TextureSeeds.cpp
+void textureSeeds(const SeedWriter& seed);
+// ScriptSeeds.cpp
+void writeScriptSeeds(const std::filesystem::path& root);
 
 int main(int argc, char** argv)
 {
@@ -366,8 +373,12 @@ int main(int argc, char** argv)
     definitionTexts();
     stringFiles();
     networkAndSettingsSeeds(seed);
+    lockstepSeeds(seed);
     setupTexts();
     writeLogicAndCacheSeeds(corpusRoot);
     writeLoadSeeds(corpusRoot);
+    writeModelSeeds(corpusRoot);
+    textureSeeds(seed);
+    writeScriptSeeds(corpusRoot);
     return 0;
 }

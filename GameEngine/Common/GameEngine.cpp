@@ -126,6 +126,7 @@ std::unique_ptr<SubsystemInterface> GameEngine::createSubsystem(StartUpStep step
     case StartUpStep::AI: return createAI();
     case StartUpStep::GameLogic: return createGameLogic();
     case StartUpStep::ActionManager: return createActionManager();
+    case StartUpStep::SidesList: return createSidesList();
     case StartUpStep::Caves: return createCaveSystem();
     case StartUpStep::VictoryConditions: return createVictoryConditions();
     case StartUpStep::GameText: return createGameText();

@@ -213,6 +213,7 @@ extern Y3DShadowManager* TheShadowManager;
 extern ProjectedShadowManager* TheProjectedShadowManager;
 extern SmudgeManager* TheSmudgeManager;
 // The renderer's file factory is BaseLib's TheFileFactory.
+// The renderer's asset manager is YY3D's TheAssetManager.
 
 // Clears `slot` when it still points at `instance` (destructors of singleton services).
 template <typename Slot>

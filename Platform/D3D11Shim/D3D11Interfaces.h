@@ -18,8 +18,6 @@ using LPCVOID = const void*;
 using HWND = void*;
 using UINT64 = uint64_t;
 
-constexpr HRESULT E_NOTIMPL = static_cast<HRESULT>(0x80004001u);
-
 struct GUID {
   uint32_t Data1;
   uint16_t Data2;

@@ -96,9 +96,9 @@ public:
         Tests::copySampleData(folder);
         std::filesystem::copy(ORVANE_SAMPLE_DATA "/Maps", folder.path("Maps"), std::filesystem::copy_options::recursive);
     }
-    RunResult run(std::vector<std::string> extra)
+    RunResult run(std::vector<std::string> extra, const char* map = "Maps\\RidgeLake\\RidgeLake.map")
     {
-        std::vector<std::string> arguments{"-runner", "-quitAfter", "20", "-karte", "Maps\\RidgeLake\\RidgeLake.map"};
+        std::vector<std::string> arguments{"-runner", "-quitAfter", "20", "-karte", map};
         arguments.insert(arguments.end(), extra.begin(), extra.end());
         return ProgramRun(folder).run(arguments, 120);
     }
@@ -117,6 +117,20 @@ TEST(SampleMapGame, LogsItsExtentWaypointsAndBridges)
               std::string::npos)
         << log;
     EXPECT_EQ(log.find("game start abandoned"), std::string::npos) << log;
+}
+
+// The map's sides list: the neutral side and the two named sides, with their default teams.
+TEST(SampleMapGame, TwoSidesMapReadsItsSides)
+{
+    SampleMapRun sample;
+    const RunResult result = sample.run({}, "Maps\\TwoSides\\TwoSides.map");
+    EXPECT_FALSE(result.timedOut);
+    EXPECT_EQ(result.exitCode, 0) << result.output;
+    const std::string log = engineLogText(sample.folder);
+    EXPECT_NE(log.find("Map Maps\\TwoSides\\TwoSides.map: 3 sides, 5 teams"), std::string::npos) << log;
+    for (const char* line : {"side 'PlyrHighland'", "side 'PlyrLowland'", "team 'teamHighlandRaid' of 'PlyrHighland'",
+                             "team 'teamLowlandGuard' of 'PlyrLowland'", "team 'teamPlyrHighland' of 'PlyrHighland'"})
+        EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
 }
 
 TEST(SampleMapGame, DesyncTestDumpsThePathfinderCells)

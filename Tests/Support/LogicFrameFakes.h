@@ -5,6 +5,7 @@
 // after. Frame-level calls go to logicCalls() in call order.
 
 #include "GameEngine/Common/Singletons.h"
+#include "GameEngine/GameClient/HeadlessDisplay.h"
 #include "GameEngine/GameLogic/Object/LocomotorStore.h"
 #include "GameEngine/GameLogic/System/LogicNeighbours.h"
 #include "GameEngine/GameLogic/Weapon/WeaponStore.h"
@@ -72,7 +73,7 @@ public:
     bool cameraFinished = true;
 };
 
-class FakeDisplay : public Display {
+class FakeDisplay : public HeadlessDisplay {
 public:
     bool isMoviePlaying() const override { return moviePlaying; }
     bool moviePlaying = false;

@@ -61,7 +61,11 @@ public:
         log.push_back("team " + dictionaryText(team, "teamName") + " of " + dictionaryText(team, "teamOwner"));
     }
     int32_t getNumSides() const override { return sideCountOverride >= 0 ? sideCountOverride : static_cast<int32_t>(sides.size()); }
-    void validateSides() override { log.push_back("validate"); }
+    bool validateSides() override
+    {
+        log.push_back("validate");
+        return false;
+    }
     bool addMultiplayerScripts(ChunkFileReader&) override
     {
         log.push_back("multiplayer scripts");

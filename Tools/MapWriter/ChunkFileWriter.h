@@ -39,6 +39,8 @@ public:
     // 16-bit length, then the bytes (at most 65,535).
     void writeAsciiString(const std::string& text);
     void writeDictionary(const std::vector<ChunkDictionaryEntry>& entries);
+    // A name key: the name's id in the table, shifted up by 8 bits.
+    void writeNameKey(const std::string& name) { writeInt(static_cast<int32_t>(nameId(name) << 8)); }
 
     // "CkMp", the name table and the chunks; every chunk must be closed.
     std::string finish() const;

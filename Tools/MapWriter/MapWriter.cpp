@@ -238,6 +238,8 @@ std::string MapWriter::write() const
     out.closeChunk();
     writeObjects(out);
     writeTriggers(out);
+    if (m_sides)
+        writeSidesList(out, *m_sides);
     writeLinks(out);
     return out.finish();
 }

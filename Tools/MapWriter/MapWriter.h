@@ -10,6 +10,9 @@
 
 #include "GameEngine/Common/System/GameType.h"
 #include "Tools/MapWriter/ChunkFileWriter.h"
+#include "Tools/MapWriter/ScriptChunkWriter.h"
+
+#include <optional>
 
 #include <cstdint>
 #include <string>
@@ -74,6 +77,8 @@ public:
                        std::vector<ChunkDictionaryEntry> properties = {});
     void addLink(int32_t from, int32_t to) { m_links.push_back({from, to}); }
     void addTrigger(Trigger trigger) { m_triggers.push_back(std::move(trigger)); }
+    // A "SidesList" chunk (with its scripts) after the triggers.
+    void setSidesList(SidesListSpec sides) { m_sides = std::move(sides); }
 
     int32_t width() const { return m_width; }
     int32_t height() const { return m_height; }
@@ -106,4 +111,5 @@ private:
     std::vector<uint16_t> m_cellClasses; // per array cell; sized with the heights
     uint16_t m_lightingVersion = 0; // 0: no chunk
     int32_t m_timeOfDay = 0;
+    std::optional<SidesListSpec> m_sides;
 };

@@ -1,16 +1,27 @@
 // MapWriterTool: writes the sample maps. "MapWriterTool <name> <file>" writes one map;
-// "MapWriterTool --list" prints the names.
+// "MapWriterTool --list" prints the names; "MapWriterTool --skirmish-scripts <file>" writes the
+// skirmish scripts file.
 #include "Tools/MapWriter/SampleMaps.h"
 
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <fstream>
 
 int main(int argc, char** argv)
 {
     if (argc == 2 && std::strcmp(argv[1], "--list") == 0) {
         for (const std::string& name : SampleMaps::names())
             std::printf("%s\n", name.c_str());
+        return 0;
+    }
+    if (argc == 3 && std::strcmp(argv[1], "--skirmish-scripts") == 0) {
+        std::ofstream out(argv[2], std::ios::binary);
+        out << SampleMaps::skirmishScripts();
+        if (!out) {
+            std::fprintf(stderr, "MapWriterTool: cannot write %s\n", argv[2]);
+            return 1;
+        }
         return 0;
     }
     if (argc != 3) {

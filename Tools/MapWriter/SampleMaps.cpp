@@ -20,7 +20,94 @@ MapWriter levelMap(int32_t playable)
 
 } // namespace
 
-std::vector<std::string> names() { return {"flat64", "ridge-lake", "bridge-river"}; }
+namespace {
+
+// Script parameters by type number.
+ScriptParameterSpec parameter(int32_t type, int32_t value = 0, std::string text = {}, float real = 0.0f)
+{
+    return {type, value, real, std::move(text), {}};
+}
+
+constexpr int32_t P_INT = 0, P_REAL = 1, P_TEAM = 3, P_COUNTER = 4, P_FLAG = 5, P_COMPARISON = 6, P_WAYPOINT = 7,
+                  P_BOOLEAN = 8, P_AREA = 9, P_TEXT = 10, P_PLAYER = 11, P_SUBROUTINE = 13, P_OBJECT_TYPE = 15,
+                  P_SURFACES = 36, P_KIND = 27, P_ANGLE = 17;
+
+SidesListSpec twoSidesList()
+{
+    SidesListSpec sides;
+    sides.sides = {{sideProperties("", "FactionCivilian", false), {}},
+                   {sideProperties("PlyrHighland", "FactionHighland", true, "", "PlyrLowland"), {}},
+                   {sideProperties("PlyrLowland", "FactionLowland", false, "", "PlyrHighland"), {}}};
+    sides.teams = {teamProperties("teamHighlandRaid", "PlyrHighland"), teamProperties("teamLowlandGuard", "PlyrLowland")};
+    return sides;
+}
+
+ScriptListSpec highlandScripts()
+{
+    ScriptSpec opening;
+    opening.name = "Opening";
+    opening.comment = "Sets up the raid";
+    opening.orConditions = {{{3, "CONDITION_TRUE", {}}}};
+    opening.trueActions = {{1, "SET_FLAG", {parameter(P_FLAG, 0, "raidReady"), parameter(P_BOOLEAN, 1)}},
+                           {2, "SET_COUNTER", {parameter(P_COUNTER, 0, "waves"), parameter(P_INT, 3)}}};
+    ScriptSpec raid;
+    raid.name = "Raid";
+    raid.oneShot = false;
+    raid.intervalSeconds = 5;
+    raid.orConditions = {{{2, "FLAG", {parameter(P_FLAG, 0, "raidReady"), parameter(P_BOOLEAN, 1)}},
+                          {1, "COUNTER", {parameter(P_COUNTER, 0, "waves"), parameter(P_COMPARISON, 4), parameter(P_INT, 0)}}},
+                         {{7, "TEAM_INSIDE_AREA_PARTIALLY", {parameter(P_TEAM, 0, "teamLowlandGuard"), parameter(P_AREA, 0, "Ford"), parameter(P_SURFACES, 3)}}}};
+    raid.trueActions = {{10, "CALL_SUBROUTINE", {parameter(P_SUBROUTINE, 0, "Regroup")}}};
+    raid.falseActions = {{5, "NO_OP", {}}};
+    ScriptSpec regroup;
+    regroup.name = "Regroup";
+    regroup.subroutine = true;
+    regroup.active = false;
+    regroup.trueActions = {{101, "DEBUG_STRING", {parameter(P_TEXT, 0, "regrouping")}}};
+    return {{opening, raid}, {ScriptGroupSpec{"Tactics", true, true, {regroup}}}};
+}
+
+ScriptListSpec lowlandScripts()
+{
+    ScriptSpec watch;
+    watch.name = "Watch";
+    watch.easy = false;
+    watch.orConditions = {{{26, "PLAYER_HAS_CREDITS", {parameter(P_INT, 500), parameter(P_COMPARISON, 3), parameter(P_PLAYER, 0, "PlyrLowland")}}}};
+    watch.trueActions = {{100, "SET_TREE_SWAY", {parameter(P_ANGLE, 0, {}, 1.5707964f), parameter(P_ANGLE), parameter(P_ANGLE), parameter(P_INT, 30), parameter(P_REAL, 0, {}, 0.25f)}}};
+    return {{watch}, {}};
+}
+
+BuildEntrySpec structure(const std::string& name, float x, float y, float angle, bool built, int32_t rebuilds)
+{
+    BuildEntrySpec entry;
+    entry.buildingName = name;
+    entry.templateName = name;
+    entry.location = {x, y, 0.0f};
+    entry.angle = angle;
+    entry.initiallyBuilt = built;
+    entry.rebuilds = rebuilds;
+    return entry;
+}
+
+// A skirmish list: build a structure, then attack.
+ScriptListSpec skirmishList(const std::string& side, const std::string& structure)
+{
+    ScriptSpec build;
+    build.name = "Build";
+    build.orConditions = {{{3, "CONDITION_TRUE", {}}}};
+    build.trueActions = {{244, "SKIRMISH_BUILD_BUILDING", {parameter(P_OBJECT_TYPE, 0, structure)}}};
+    ScriptSpec attack;
+    attack.name = "Attack";
+    attack.intervalSeconds = 10;
+    attack.orConditions = {{{3, "CONDITION_TRUE", {}}}};
+    attack.trueActions = {{265, "TEAM_ALL_USE_COMMANDBUTTON_ON_NEAREST_KINDOF",
+                           {parameter(P_TEAM, 0, "team" + side + "Attack"), parameter(41, 0, "Command_Charge"), parameter(P_KIND, 0, "STRUCTURE")}}};
+    return {{build, attack}, {}};
+}
+
+} // namespace
+
+std::vector<std::string> names() { return {"flat64", "ridge-lake", "bridge-river", "two-sides", "script-demo"}; }
 
 MapWriter sampleMap(const std::string& name)
 {
@@ -30,6 +117,10 @@ MapWriter sampleMap(const std::string& name)
         return ridgeLake();
     if (name == "bridge-river")
         return bridgeRiver();
+    if (name == "two-sides")
+        return twoSides();
+    if (name == "script-demo")
+        return scriptDemo();
     throw std::invalid_argument("no sample map named \"" + name + "\"");
 }
 
@@ -108,6 +199,44 @@ MapWriter bridgeRiver()
     map.addObject({"StoneSpan", {200.0f, 300.0f, 12.5f}, 0.0f, 0, {}});
     map.addRoadBridge("WoodBridge", 140.0f, 100.0f, 260.0f, 100.0f);
     return map;
+}
+
+MapWriter twoSides()
+{
+    MapWriter map = levelMap(40);
+    map.setWorldInfo({ChunkDictionaryEntry::integer("weather", 0)});
+    map.setSidesList(twoSidesList());
+    return map;
+}
+
+MapWriter scriptDemo()
+{
+    MapWriter map = twoSides();
+    SidesListSpec sides = twoSidesList();
+    BuildEntrySpec mill = structure("HighlandMill", 160.0f, 140.0f, 1.5707964f, false, -1);
+    mill.script = "OnMillBuilt";
+    mill.health = 80;
+    mill.mapFlag2 = true;
+    mill.mapFlag3 = false;
+    sides.sides[1].buildList = {structure("HighlandHall", 120.0f, 140.0f, 0.0f, true, 1), mill};
+    sides.sides[2].buildList = {structure("LowlandKeep", 280.0f, 260.0f, 3.1415927f, true, 0)};
+    sides.scriptLists = {ScriptListSpec{}, highlandScripts(), lowlandScripts()};
+    map.setSidesList(std::move(sides));
+    MapWriter::Trigger ford;
+    ford.name = "Ford";
+    ford.id = 1;
+    ford.points = {{180, 180, 0}, {220, 180, 0}, {220, 220, 0}, {180, 220, 0}};
+    map.addTrigger(ford);
+    return map;
+}
+
+std::string skirmishScripts()
+{
+    SkirmishScriptsSpec file;
+    file.scriptLists = {skirmishList("PlyrHighland", "HighlandHall"), skirmishList("PlyrLowland", "LowlandKeep")};
+    file.playerNames = {"PlyrHighland", "PlyrLowland"};
+    file.teams = {teamProperties("teamPlyrHighlandAttack", "PlyrHighland"), teamProperties("teamPlyrLowlandAttack", "PlyrLowland")};
+    return writeSkirmishScripts(file);
 }
 
 } // namespace SampleMaps

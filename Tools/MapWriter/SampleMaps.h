@@ -26,5 +26,15 @@ MapWriter ridgeLake();
 // 16..23 under the water area "River" (z 5, id 1), a landmark bridge object "StoneSpan" across it
 // at (200, 300) and a road bridge "WoodBridge" from (140, 100) to (260, 100), bank to bank.
 MapWriter bridgeRiver();
+// 40 x 40 cells of level ground, border 4, with a "SidesList" chunk: the civilian neutral side and
+// the player sides "PlyrHighland" and "PlyrLowland" (enemies of each other), and one team each.
+MapWriter twoSides();
+// twoSides' ground and sides with build lists for both player sides, the teams
+// "teamHighlandRaid" and "teamLowlandGuard", a script list for "PlyrHighland" (two top-level
+// scripts and a group holding a subroutine) and one for "PlyrLowland", and the trigger area "Ford".
+MapWriter scriptDemo();
+// The sample data's skirmish scripts file: one script list each for "PlyrHighland" and
+// "PlyrLowland" (a script that builds, a script that attacks) and their attack teams.
+std::string skirmishScripts();
 
 } // namespace SampleMaps

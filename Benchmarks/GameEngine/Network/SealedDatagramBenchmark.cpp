@@ -2,7 +2,8 @@
 // XChaCha20-Poly1305 encrypt and decrypt with the same header, nonce layout, associated data and
 // buffers. After the runs the program prints, per payload size, the throughput ratio
 // session / raw (the goal is at least 0.90), and the transport's sealed / plain ratio
-// (TransportBenchmark.cpp). Each benchmark runs seven times; the ratios compare the fastest runs.
+// (TransportBenchmark.cpp), and the lockstep packing ratios (LockstepBenchmark.cpp). Each benchmark
+// runs seven times; the ratios compare the fastest runs.
 
 #include "GameEngine/Network/PacketSession.h"
 #include "Platform/Os/DatagramSocket.h"
@@ -97,6 +98,12 @@ public:
     {
         printRatio("BM_SealOpenPacketSession", "BM_SealOpenRawAead", "Seal+open throughput ratio session/raw");
         printRatio("BM_TransportSealed", "BM_TransportPlain", "Transport throughput ratio sealed/plain");
+        const char* const lockstepKinds[] = {"30 game commands", "200 empty frame commands", "150 acknowledgements"};
+        for (int kind = 0; kind < 3; ++kind)
+            printOneRatio("BM_LockstepPackRead", "BM_LockstepMemcpy", kind,
+                          (std::string("Lockstep pack+read / memcpy throughput ratio, ") + lockstepKinds[kind]).c_str());
+        printOneRatio("BM_LockstepAddWithHint", "BM_LockstepAddWithoutHint", -1,
+                      "Command list addMessage speed-up with the insertion hint");
     }
 
 private:
@@ -105,19 +112,40 @@ private:
     void printRatio(const char* measured, const char* baseline, const char* label) const
     {
         const auto measuredRuns = m_times.find(measured);
+        if (measuredRuns == m_times.end())
+            return;
+        for (const auto& entry : measuredRuns->second) {
+            const int argument = entry.first;
+            const double value = ratio(measured, baseline, argument);
+            if (value < 0)
+                continue;
+            if (argument >= 0)
+                std::printf("%s at %d bytes: %.3f\n", label, argument, value);
+            else
+                std::printf("%s: %.3f\n", label, value);
+        }
+    }
+
+    // One argument (-1: none) of a pair.
+    void printOneRatio(const char* measured, const char* baseline, int argument, const char* label) const
+    {
+        const double value = ratio(measured, baseline, argument);
+        if (value >= 0)
+            std::printf("%s: %.3g\n", label, value);
+    }
+
+    // Baseline time / measured time of the fastest runs; -1 when a side has no run.
+    double ratio(const char* measured, const char* baseline, int argument) const
+    {
+        const auto measuredRuns = m_times.find(measured);
         const auto baselineRuns = m_times.find(baseline);
         if (measuredRuns == m_times.end() || baselineRuns == m_times.end())
-            return;
-        for (const auto& [argument, times] : measuredRuns->second) {
-            const auto other = baselineRuns->second.find(argument);
-            if (other == baselineRuns->second.end())
-                continue;
-            const double ratio = fastest(other->second) / fastest(times);
-            if (argument >= 0)
-                std::printf("%s at %d bytes: %.3f\n", label, argument, ratio);
-            else
-                std::printf("%s: %.3f\n", label, ratio);
-        }
+            return -1;
+        const auto mine = measuredRuns->second.find(argument);
+        const auto other = baselineRuns->second.find(argument);
+        if (mine == measuredRuns->second.end() || other == baselineRuns->second.end())
+            return -1;
+        return fastest(other->second) / fastest(mine->second);
     }
 
     static double fastest(const std::vector<double>& values)

@@ -7,14 +7,12 @@
 #include <shared_mutex>
 #include <unordered_map>
 
-uint32_t FieldParseIndex::hashToken(const char* token, std::size_t& length)
+uint32_t FieldParseIndex::hashToken(const char* token, std::size_t length)
 {
     // FNV-1a: tokens are short names.
     uint32_t hash = 2166136261u;
-    const char* p = token;
-    for (; *p != '\0'; ++p)
-        hash = (hash ^ static_cast<unsigned char>(*p)) * 16777619u;
-    length = static_cast<std::size_t>(p - token);
+    for (std::size_t i = 0; i < length; ++i)
+        hash = (hash ^ static_cast<unsigned char>(token[i])) * 16777619u;
     return hash;
 }
 
@@ -28,35 +26,38 @@ FieldParseIndex::FieldParseIndex(const FieldParse* table) : m_table(table)
     while (slots < rows * 2)
         slots *= 2;
     m_mask = slots - 1;
-    m_hashes.assign(slots, 0);
-    m_rows.assign(slots, 0);
+    m_slots.assign(slots, Slot{});
     for (std::size_t row = 0; row < rows && row < 0xFFFF; ++row) {
-        std::size_t length = 0;
+        const std::size_t length = std::strlen(table[row].token);
+        if (length > 0xFFFF)
+            continue; // longer than any line: no token can name it
         const uint32_t hash = hashToken(table[row].token, length);
-        for (uint32_t slot = hash & m_mask;; slot = (slot + 1) & m_mask) {
-            if (m_rows[slot] == 0) {
-                m_hashes[slot] = hash;
-                m_rows[slot] = static_cast<uint16_t>(row + 1);
+        for (uint32_t at = hash & m_mask;; at = (at + 1) & m_mask) {
+            Slot& slot = m_slots[at];
+            if (slot.row == 0) {
+                slot = Slot{hash, static_cast<uint16_t>(row + 1), static_cast<uint16_t>(length)};
                 break;
             }
-            if (m_hashes[slot] == hash && std::strcmp(table[m_rows[slot] - 1].token, table[row].token) == 0)
+            if (slot.hash == hash && slot.length == length &&
+                std::memcmp(table[slot.row - 1].token, table[row].token, length) == 0)
                 break; // a repeated token: the first row keeps it, as a scan would find it
         }
     }
 }
 
-const FieldParse* FieldParseIndex::find(const char* token) const
+const FieldParse* FieldParseIndex::find(const char* token, std::size_t length) const
 {
-    std::size_t length = 0;
     const uint32_t hash = hashToken(token, length);
-    for (uint32_t slot = hash & m_mask; m_rows[slot] != 0; slot = (slot + 1) & m_mask) {
-        if (m_hashes[slot] != hash)
-            continue;
-        const FieldParse* row = m_table + (m_rows[slot] - 1);
-        if (std::strcmp(row->token, token) == 0)
-            return row;
+    for (uint32_t at = hash & m_mask;; at = (at + 1) & m_mask) {
+        const Slot& slot = m_slots[at];
+        if (slot.row == 0)
+            return m_end;
+        if (slot.hash == hash && slot.length == length) {
+            const FieldParse* row = m_table + (slot.row - 1);
+            if (std::memcmp(row->token, token, length) == 0)
+                return row;
+        }
     }
-    return m_end;
 }
 
 const FieldParseIndex* FieldParseIndex::of(const FieldParse* table)

@@ -18,18 +18,25 @@ public:
     // The index of `table`, or null for a null or short table. Thread-safe.
     static const FieldParseIndex* of(const FieldParse* table);
 
-    // The first row naming `token` (matched case-sensitively), else the table's end row (whose
-    // parser, when set, is its catch-all).
-    const FieldParse* find(const char* token) const;
+    // The first row naming `token` of `length` characters (matched case-sensitively), else the
+    // table's end row (whose parser, when set, is its catch-all).
+    const FieldParse* find(const char* token, std::size_t length) const;
 
     explicit FieldParseIndex(const FieldParse* table);
 
 private:
-    static uint32_t hashToken(const char* token, std::size_t& length);
+    static uint32_t hashToken(const char* token, std::size_t length);
+
+    // One probe reads one slot: the hash, the row and the token's length side by side, so that a
+    // token of another length or hash is passed over without touching the table's names.
+    struct Slot {
+        uint32_t hash = 0;
+        uint16_t row = 0;    // row index + 1, 0 for an empty slot
+        uint16_t length = 0; // the row's token length (names are far shorter than a line)
+    };
 
     const FieldParse* m_table;
     const FieldParse* m_end;
     uint32_t m_mask = 0;
-    std::vector<uint32_t> m_hashes; // per slot: the token's hash
-    std::vector<uint16_t> m_rows;   // per slot: row index + 1, 0 for an empty slot
+    std::vector<Slot> m_slots;
 };

@@ -466,7 +466,8 @@ void INI::parseFieldsChain(void* object, const FieldParseChain& chain)
 
     for (;;) {
         readLine();
-        if (const char* token = cutLineToken(m_line, m_tokenPos, DefaultSeparators)) {
+        std::size_t tokenLength = 0;
+        if (const char* token = cutLineToken(m_line, m_tokenPos, DefaultSeparators, &tokenLength)) {
             if (isEndToken(token))
                 break;
 
@@ -476,7 +477,7 @@ void INI::parseFieldsChain(void* object, const FieldParseChain& chain)
                 if (row == nullptr)
                     continue;
                 if (indexes[t] != nullptr) {
-                    row = indexes[t]->find(token);
+                    row = indexes[t]->find(token, tokenLength);
                 } else {
                     for (; row->token != nullptr; ++row)
                         if (sameText(row->token, token))

@@ -3,6 +3,7 @@
 #include "GameEngine/Common/INI/FieldParse.h"
 #include "GameEngine/Common/INI/INI.h"
 #include "GameEngine/Common/Map/OwnedChain.h"
+#include "GameEngine/Settings/Xfer.h"
 
 #include <cstddef>
 #include <memory>
@@ -36,21 +37,11 @@ void BuildListInfo::appendToList(BuildListInfo* entry)
 
 BuildListInfo* BuildListInfo::duplicate() const
 {
-    auto* first = new BuildListInfo;
-    first->copyFrom(*this);
-    BuildListInfo* last = first;
-    try {
-        for (const BuildListInfo* entry = m_next; entry != nullptr; entry = entry->m_next) {
-            auto* copy = new BuildListInfo;
-            copy->copyFrom(*entry);
-            last->m_next = copy;
-            last = copy;
-        }
-    } catch (...) {
-        delete first;
-        throw;
-    }
-    return first;
+    return copyOwnedChain(this, &BuildListInfo::m_next, [](const BuildListInfo& source) {
+        auto* copy = new BuildListInfo;
+        copy->copyFrom(source);
+        return copy;
+    });
 }
 
 const FieldParse* BuildListInfo::getFieldParse()
@@ -75,4 +66,34 @@ BuildListInfo* BuildListInfo::parseStructureEntry(INI& ini)
     entry->templateName = templateName;
     ini.parseFields(static_cast<BuildListValues*>(entry.get()), getFieldParse());
     return entry.release();
+}
+
+void BuildListInfo::xfer(Xfer& xfer)
+{
+    XferVersion version = SAVE_VERSION;
+    xfer.xferVersion(version, SAVE_VERSION);
+    xfer.xferAsciiString(buildingName);
+    xfer.xferAsciiString(templateName);
+    xfer.xferCoord3D(location);
+    xfer.xferCoord2D(rallyPointOffset);
+    xfer.xferReal(angle);
+    xfer.xferBool(isInitiallyBuilt);
+    xfer.xferUnsignedInt(numRebuilds);
+    xfer.xferAsciiString(script);
+    xfer.xferInt(health);
+    xfer.xferBool(mapFlag1);
+    xfer.xferBool(mapFlag2);
+    xfer.xferBool(mapFlag3);
+    xfer.xferBool(automaticallyBuild);
+    xfer.xferObjectID(objectID);
+    xfer.xferUnsignedInt(objectTimestamp);
+    xfer.xferBool(underConstruction);
+    xfer.xferUser(resourceGatherers.data(), static_cast<int32_t>(sizeof(resourceGatherers)));
+    xfer.xferBool(isSupplyBuilding);
+    xfer.xferInt(desiredGatherers);
+    xfer.xferBool(priorityBuild);
+    if (version >= 2)
+        xfer.xferInt(currentGatherers);
+    else
+        currentGatherers = 0;
 }

@@ -2,8 +2,13 @@
 // BuildListInfo: one entry of a side's build list, a structure the side starts with or builds.
 // Entries form singly linked lists; an entry owns the entries after it, so deleting the first
 // deletes the list. The computer opponents' skirmish build lists are read from "Structure" lines of
-// the AI data (parseStructureEntry); the map's own sides list and the opponents' working state come
-// later.
+// the AI data (parseStructureEntry), the map's from its sides list.
+//
+// Save block, version 2: version byte; building and template name; location (3 reals); rally
+// point offset (2 reals); angle; initially built (bool); rebuilds (unsigned); script; health;
+// the three map flags and automatically build (4 bools); object id; object timestamp (unsigned);
+// under construction (bool); the ten resource gatherer ids (40 raw bytes); supply building (bool);
+// desired gatherers (int); priority build (bool); version 2 on: current gatherers (int), else 0.
 //
 // Main thread while definitions load; logic thread otherwise.
 
@@ -11,7 +16,9 @@
 #include "GameEngine/Common/System/Coord.h"
 #include "GameEngine/Common/System/GameType.h"
 #include "GameEngine/Common/System/MemoryPoolObject.h"
+#include "GameEngine/Settings/Snapshot.h"
 
+#include <array>
 #include <cstdint>
 
 class INI;
@@ -26,12 +33,28 @@ struct BuildListValues {
     float angle = 0.0f; // radians
     bool isInitiallyBuilt = false;
     uint32_t numRebuilds = 0; // rebuilds left; 0xFFFFFFFF: without limit
+    // Carried from the map and saved; the logic does not interpret them.
+    AsciiString script;
+    int32_t health = 100;
+    bool mapFlag1 = true;
+    bool mapFlag2 = false;
+    bool mapFlag3 = true;
     bool automaticallyBuild = true;
+    // The computer opponent's working state.
+    static constexpr int32_t MAX_RESOURCE_GATHERERS = 10;
+    ObjectID objectID = INVALID_ID; // the structure built for this entry
+    uint32_t objectTimestamp = 0;   // logic frame
+    bool underConstruction = false;
+    std::array<ObjectID, MAX_RESOURCE_GATHERERS> resourceGatherers{};
+    bool isSupplyBuilding = false;
+    int32_t desiredGatherers = 0;
+    int32_t currentGatherers = 0;
+    bool priorityBuild = false;
 
     bool operator==(const BuildListValues&) const = default;
 };
 
-class BuildListInfo : public MemoryPoolObject, public BuildListValues {
+class BuildListInfo : public MemoryPoolObject, public BuildListValues, public ::Snapshot {
     MEMORY_POOL_GLUE_WITH_NAME(BuildListInfo, "BuildListInfo")
 public:
     BuildListInfo() = default;
@@ -56,6 +79,11 @@ public:
     // Reads a "Structure <template>" line and its block into a new entry and returns it (the caller
     // owns it). A missing template name or a bad field is the reader's error; nothing is kept then.
     static BuildListInfo* parseStructureEntry(INI& ini);
+
+    static constexpr uint8_t SAVE_VERSION = 2;
+    void crc(Xfer&) override {}
+    void xfer(Xfer& xfer) override;
+    void loadPostProcess() override {}
 
 private:
     BuildListInfo* m_next = nullptr;

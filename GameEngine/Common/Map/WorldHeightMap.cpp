@@ -13,7 +13,7 @@
 
 #include <algorithm>
 
-WorldHeightMap::WorldHeightMap(CachedFileInputStream& stream)
+WorldHeightMap::WorldHeightMap(CachedFileInputStream& stream, const std::function<void(ChunkFileReader&)>& moreParsers)
 {
     MapObject::deleteMapObjects();
     PolygonTrigger::deleteTriggers();
@@ -28,6 +28,8 @@ WorldHeightMap::WorldHeightMap(CachedFileInputStream& stream)
         file.registerParser("Object", "ObjectsList", parseObject, this);
         file.registerParser("PolygonTriggers", "", PolygonTrigger::parsePolygonTriggersDataChunk, this);
         file.registerParser("GlobalLighting", "", parseGlobalLighting, this);
+        if (moreParsers)
+            moreParsers(file);
         if (!file.parse(this))
             fail("a chunk parser refused the map");
         if (!m_haveHeights)

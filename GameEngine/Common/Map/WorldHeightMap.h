@@ -26,6 +26,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -64,8 +65,11 @@ public:
     static constexpr float CLIFF_HEIGHT = 9.8f;
 
     // Reads the map in logic mode from the stream's start. Deletes the previous map-object and
-    // polygon-trigger lists first.
-    explicit WorldHeightMap(CachedFileInputStream& stream);
+    // polygon-trigger lists first. `moreParsers` registers the parsers of the chunks that owners
+    // above the map data read in the same pass (the sides list and its scripts); a parser that
+    // throws or answers false fails the load like the map's own.
+    explicit WorldHeightMap(CachedFileInputStream& stream,
+                            const std::function<void(ChunkFileReader&)>& moreParsers = {});
     // An empty field of the given size (heights 0, no cliffs, one boundary of the playable area).
     WorldHeightMap(int32_t width, int32_t height, int32_t border);
 

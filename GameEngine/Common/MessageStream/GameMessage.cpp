@@ -9,6 +9,7 @@
 namespace {
 
 LocalPlayerIndexSource g_localPlayerIndexSource = nullptr;
+PlayerIndexBySideSource g_playerIndexBySideSource = nullptr;
 
 } // namespace
 
@@ -20,6 +21,16 @@ void setLocalPlayerIndexSource(LocalPlayerIndexSource source)
 int32_t localPlayerIndex()
 {
     return g_localPlayerIndexSource != nullptr ? g_localPlayerIndexSource() : 0;
+}
+
+void setPlayerIndexBySideSource(PlayerIndexBySideSource source)
+{
+    g_playerIndexBySideSource = source;
+}
+
+int32_t playerIndexBySide(const char* sideName)
+{
+    return g_playerIndexBySideSource != nullptr ? g_playerIndexBySideSource(sideName) : -1;
 }
 
 const char* getMessageTypeName(int32_t type)
@@ -50,14 +61,27 @@ GameMessage::GameMessage(int32_t type) : GameMessage(type, localPlayerIndex()) {
 
 GameMessage::GameMessage(int32_t type, int32_t playerIndex) : m_type(type), m_playerIndex(playerIndex) {}
 
+void appendGameMessageArgument(GameMessageArgument*& first, GameMessageArgument*& last, GameMessageArgument* argument)
+{
+    if (last != nullptr)
+        last->next = argument;
+    else
+        first = argument;
+    last = argument;
+}
+
+void destroyGameMessageArguments(GameMessageArgument* first)
+{
+    while (first != nullptr) {
+        GameMessageArgument* following = first->next;
+        delete first;
+        first = following;
+    }
+}
+
 GameMessage::~GameMessage()
 {
-    GameMessageArgument* argument = m_firstArgument;
-    while (argument != nullptr) {
-        GameMessageArgument* following = argument->next;
-        delete argument;
-        argument = following;
-    }
+    destroyGameMessageArguments(m_firstArgument);
     if (m_owner != nullptr)
         m_owner->unlink(this);
 }
@@ -66,12 +90,8 @@ void GameMessage::push(GameMessageArgumentType type, const void* bytes, unsigned
 {
     if (m_argumentCount >= MAX_ARGUMENTS)
         throw ERROR_BUG;
-    auto* argument = new GameMessageArgument(type, GameMessageArgumentValue::of(bytes, size));
-    if (m_lastArgument != nullptr)
-        m_lastArgument->next = argument;
-    else
-        m_firstArgument = argument;
-    m_lastArgument = argument;
+    appendGameMessageArgument(m_firstArgument, m_lastArgument,
+                              new GameMessageArgument(type, GameMessageArgumentValue::of(bytes, size)));
     ++m_argumentCount;
 }
 

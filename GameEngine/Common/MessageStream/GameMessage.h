@@ -92,6 +92,11 @@ public:
     GameMessageArgumentType type;
 };
 
+// A chain of arguments (a message's, a lockstep game command's): appends one at the tail (at `first`
+// when the chain is empty); destroys every argument from `first` on.
+void appendGameMessageArgument(GameMessageArgument*& first, GameMessageArgument*& last, GameMessageArgument* argument);
+void destroyGameMessageArguments(GameMessageArgument* first);
+
 // Pooled ("GameMessage"). Destroying a message returns its arguments to their pool and unlinks it
 // from its owner list first.
 class GameMessage : public MemoryPoolObject {
@@ -171,3 +176,10 @@ private:
 using LocalPlayerIndexSource = int32_t (*)();
 void setLocalPlayerIndexSource(LocalPlayerIndexSource source);
 int32_t localPlayerIndex();
+
+// The index of the player whose side is named `sideName` ("player3"), for messages rebuilt from
+// lockstep commands and replays: the player list installs its answer; while none is installed, or
+// when no player has that side, it is -1.
+using PlayerIndexBySideSource = int32_t (*)(const char* sideName);
+void setPlayerIndexBySideSource(PlayerIndexBySideSource source);
+int32_t playerIndexBySide(const char* sideName);

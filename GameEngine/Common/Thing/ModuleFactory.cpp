@@ -143,6 +143,12 @@ void ModuleFactory::markLoadEnd()
         m_loadMark = static_cast<int64_t>(m_moduleData.size());
 }
 
+void ModuleFactory::deleteAllModuleData()
+{
+    m_moduleData.clear();
+    m_loadMark = -1;
+}
+
 void ModuleFactory::reset()
 {
     if (m_loadMark == -1)

@@ -107,6 +107,9 @@ public:
 
     // Records the data list's length as the load mark unless a mark is set.
     void markLoadEnd();
+    // Deletes every record, the start-up ones too, and clears the load mark: the registry as
+    // initialised, its kinds kept.
+    void deleteAllModuleData();
 
     // The checksum of every record in list order.
     void crc(Xfer& xfer) override;

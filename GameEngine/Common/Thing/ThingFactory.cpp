@@ -34,12 +34,18 @@ ThingFactory::~ThingFactory()
     removeBlockReader("Object", this);
     removeBlockReader("ObjectReskin", this);
     removeDefinitionLookup(DefinitionKind::THING_TEMPLATE, this);
+    deleteAllTemplates();
+}
+
+void ThingFactory::deleteAllTemplates()
+{
     while (m_firstTemplate != nullptr) {
         ThingTemplate* next = m_firstTemplate->friend_getNextTemplate();
         delete m_firstTemplate; // with its override chain
         m_firstTemplate = next;
     }
     m_names.clear();
+    m_nextTemplateID = 1;
 }
 
 void ThingFactory::postProcessLoad()

@@ -39,6 +39,9 @@ public:
     void postProcessLoad() override;
     // Deletes the templates a map's own definitions made and drops every temporary override.
     void reset() override;
+    // Deletes every template, the start-up ones too, and numbers new ones from 1 again: the factory
+    // as constructed, its name table's buckets kept.
+    void deleteAllTemplates();
 
     // The base template of that name; a name starting with "***TESTING" makes a test template the
     // first time; otherwise null.

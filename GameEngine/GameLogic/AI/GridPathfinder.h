@@ -220,6 +220,29 @@ public:
         }
         return 0;
     }
+    // Whether the stepped line from `from` to `to` visits `cell` (the walk above inside the extent),
+    // answered without walking: at major step i the walk stands m(i) = (steps / 2 + i * minor) / steps
+    // cells along the minor axis, and a sideways step visits m(i + 1) before the next major step.
+    static bool lineVisitsCell(ICoord2D from, ICoord2D to, ICoord2D cell)
+    {
+        const int32_t dx = to.x - from.x;
+        const int32_t dy = to.y - from.y;
+        const bool xMajor = std::abs(dx) >= std::abs(dy);
+        const int32_t steps = xMajor ? std::abs(dx) : std::abs(dy);
+        const int32_t minor = xMajor ? std::abs(dy) : std::abs(dx);
+        // Offsets counted in the walk's own directions: a cell behind an axis's start is negative.
+        const int32_t offsetX = dx >= 0 ? cell.x - from.x : from.x - cell.x;
+        const int32_t offsetY = dy >= 0 ? cell.y - from.y : from.y - cell.y;
+        const int32_t along = xMajor ? offsetX : offsetY;
+        const int32_t across = xMajor ? offsetY : offsetX;
+        if (along < 0 || along > steps || across < 0 || across > minor)
+            return false;
+        if (steps == 0)
+            return true;
+        // across == m(along) when 0 <= rest < steps; across == m(along + 1) when -minor <= rest < steps - minor.
+        const int32_t rest = steps / 2 + along * minor - across * steps;
+        return rest < steps && rest >= (along < steps ? -minor : 0);
+    }
     template <typename Callback>
     int32_t iterateCellsAlongLine(const Coord3D& from, const Coord3D& to, int32_t layer, Callback&& callback)
     {
@@ -503,7 +526,15 @@ private:
                               PathfindCell* goal, std::vector<uint16_t>& reachedZones);
     // Whether the ground cell's record is on the open or the closed list (a bit per ground cell
     // that the list operations keep, so the answer needs no look at the cell).
-    bool isListed(int32_t x, int32_t y);
+    bool isListed(int32_t x, int32_t y)
+    {
+        const std::size_t index = static_cast<std::size_t>(x) * static_cast<std::size_t>(m_columnHeight) + static_cast<std::size_t>(y);
+        if (m_listedCells.size() != (m_map.size() + 63) / 64)
+            sizeListedCells();
+        return (m_listedCells[index / 64] >> (index % 64) & 1) != 0;
+    }
+    // The listed bits cleared for the grid's size.
+    void sizeListedCells();
     void noteListed(const PathfindCellInfo* info);
     void resetSearchState();
 
@@ -554,6 +585,14 @@ private:
     // One bit per ground cell (grid order): answered, and blocked.
     std::vector<uint64_t> m_lineTestKnown;
     std::vector<uint64_t> m_lineTestBlocked;
+    // The last cells the memo found blocked: a line through one of them is refused without a walk.
+    static constexpr std::size_t LINE_TEST_BLOCKERS = 16;
+    std::array<ICoord2D, LINE_TEST_BLOCKERS> m_lineTestBlockers{};
+    std::size_t m_lineTestBlockerCount = 0;
+    // The cell of the last line start (smoothing asks many lines from one node).
+    Coord3D m_lineTestFrom{};
+    ICoord2D m_lineTestFromCell{0, 0};
+    bool m_lineTestFromSet = false;
 
     std::vector<OpenEntry> m_openList;
     // One bit per ground cell (grid order): its record is open or closed.

@@ -16,32 +16,63 @@ namespace {
 
 using LogicHelpers::distance2D;
 
+// The grid direction of the step from `node` to the next: 0 horizontal, 1 vertical, 2 diagonal,
+// 3 anti-diagonal, -1 none of them.
+int32_t stepDirection(const PathNode* node)
+{
+    const PathNode* next = node->getNext();
+    const float dx = next->getPosition().x - node->getPosition().x;
+    const float dy = next->getPosition().y - node->getPosition().y;
+    if (dy == 0.0f)
+        return 0;
+    if (dx == 0.0f)
+        return 1;
+    if (dx == dy)
+        return 2;
+    if (dx == -dy)
+        return 3;
+    return -1;
+}
+
 // Every step from `from` to `to` runs in one grid direction (all horizontal, vertical, diagonal or
 // anti-diagonal).
 bool isStraightGridRun(const PathNode* from, const PathNode* to)
 {
     int32_t direction = -1;
     for (const PathNode* node = from; node != to; node = node->getNext()) {
-        const PathNode* next = node->getNext();
-        const float dx = next->getPosition().x - node->getPosition().x;
-        const float dy = next->getPosition().y - node->getPosition().y;
-        int32_t step;
-        if (dy == 0.0f)
-            step = 0;
-        else if (dx == 0.0f)
-            step = 1;
-        else if (dx == dy)
-            step = 2;
-        else if (dx == -dy)
-            step = 3;
-        else
-            return false;
-        if (direction != -1 && step != direction)
+        const int32_t step = stepDirection(node);
+        if (step == -1 || (direction != -1 && step != direction))
             return false;
         direction = step;
     }
     return true;
 }
+
+// isStraightGridRun for the nodes of one path by their positions in it, asked in constant time: per
+// node, the position up to which the steps after it keep its first step's direction.
+class StraightRuns {
+public:
+    explicit StraightRuns(const PathNode* head)
+    {
+        std::vector<int32_t> directions;
+        for (const PathNode* node = head; node != nullptr && node->getNext() != nullptr; node = node->getNext())
+            directions.push_back(stepDirection(node));
+        m_runEnd.resize(directions.size() + 1);
+        m_runEnd[directions.size()] = directions.size();
+        for (std::size_t i = directions.size(); i-- > 0;) {
+            if (directions[i] == -1)
+                m_runEnd[i] = i;
+            else if (i + 1 < directions.size() && directions[i + 1] == directions[i])
+                m_runEnd[i] = m_runEnd[i + 1];
+            else
+                m_runEnd[i] = i + 1;
+        }
+    }
+    bool isStraight(std::size_t from, std::size_t to) const { return to <= m_runEnd[from]; }
+
+private:
+    std::vector<std::size_t> m_runEnd;
+};
 
 bool isOneDiagonalCell(const PathNode* from, const PathNode* to)
 {
@@ -172,6 +203,7 @@ void Path::optimize(GridPathfinder& pathfinder, const Object* object, uint32_t s
     for (const PathNode* node = m_head; node != nullptr; node = node->m_next)
         ++count;
     std::vector<int8_t> groundCliff(count, -1); // per node on the ground: -1 not asked yet
+    const StraightRuns straightRuns(m_head);
     const auto isTerrainCliff = [&](const PathNode* node, std::size_t index, int32_t layer) {
         if (layer == LAYER_GROUND && groundCliff[index] >= 0)
             return groundCliff[index] != 0;
@@ -194,7 +226,7 @@ void Path::optimize(GridPathfinder& pathfinder, const Object* object, uint32_t s
         for (; candidate != anchor; candidate = candidate->m_prev, --candidateIndex) {
             // Any of the four accepts the candidate; the line test, the dearest, is asked last.
             if (isOneDiagonalCell(anchor, candidate) || isTerrainCliff(candidate, candidateIndex, lineLayer) ||
-                isStraightGridRun(anchor, candidate) ||
+                straightRuns.isStraight(anchorIndex, candidateIndex) ||
                 pathfinder.isLinePassable(object, surfaces, lineLayer, anchor->m_pos, candidate->m_pos,
                                           footprint.radius, footprint.centerInCell, blocked, false)) {
                 accepted = candidate;

@@ -245,6 +245,8 @@ GridPathfinder::LineTestMemoScope::LineTestMemoScope(GridPathfinder& pathfinder)
     pathfinder.m_lineTestBlocked.resize(words);
     pathfinder.m_lineTestMemoOn = true;
     pathfinder.m_lineTestKeySet = false;
+    pathfinder.m_lineTestBlockerCount = 0;
+    pathfinder.m_lineTestFromSet = false;
 }
 
 GridPathfinder::LineTestMemoScope::~LineTestMemoScope()
@@ -287,7 +289,34 @@ bool GridPathfinder::isLinePassable(const Object* object, uint32_t surfaces, int
         }
         memo = key == m_lineTestKey;
     }
-    const int32_t blocked = iterateCellsAlongLine(from, to, layer, [&](PathfindCell* previous, PathfindCell* cell, int32_t x, int32_t y) {
+    ICoord2D fromCell;
+    ICoord2D toCell;
+    if (memo && m_lineTestFromSet && from.x == m_lineTestFrom.x && from.y == m_lineTestFrom.y) {
+        fromCell = m_lineTestFromCell;
+    } else {
+        worldToCell(from, &fromCell);
+        if (memo) {
+            m_lineTestFrom = from;
+            m_lineTestFromCell = fromCell;
+            m_lineTestFromSet = true;
+        }
+    }
+    worldToCell(to, &toCell);
+    if (memo) {
+        // Both ends lie inside the extent, so the walk visits every cell of the line: one that is
+        // known to block refuses it. The latest blockers come first, they lie nearest this line, and
+        // a blocker that refuses a line becomes the latest.
+        const std::size_t known = std::min(m_lineTestBlockerCount, LINE_TEST_BLOCKERS);
+        const std::size_t latest = (m_lineTestBlockerCount - 1) % LINE_TEST_BLOCKERS;
+        for (std::size_t i = 1; i <= known; ++i) {
+            const std::size_t slot = (m_lineTestBlockerCount - i) % LINE_TEST_BLOCKERS;
+            if (lineVisitsCell(fromCell, toCell, m_lineTestBlockers[slot])) {
+                std::swap(m_lineTestBlockers[slot], m_lineTestBlockers[latest]);
+                return false;
+            }
+        }
+    }
+    const int32_t blocked = iterateCellsAlongLine(fromCell, toCell, layer, [&](PathfindCell* previous, PathfindCell* cell, int32_t x, int32_t y) {
         if (!memo)
             return blocks(previous, cell, x, y) ? 1 : 0;
         // A walk over the ground layer meets ground cells only: the index needs no look at the cell.
@@ -301,7 +330,10 @@ bool GridPathfinder::isLinePassable(const Object* object, uint32_t surfaces, int
             else
                 m_lineTestBlocked[word] &= ~bit;
         }
-        return (m_lineTestBlocked[word] & bit) != 0 ? 1 : 0;
+        if ((m_lineTestBlocked[word] & bit) == 0)
+            return 0;
+        m_lineTestBlockers[m_lineTestBlockerCount++ % LINE_TEST_BLOCKERS] = ICoord2D{x, y};
+        return 1;
     });
     return blocked == 0;
 }

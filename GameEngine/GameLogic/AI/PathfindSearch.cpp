@@ -98,9 +98,8 @@ void GridPathfinder::noteListed(const PathfindCellInfo* info)
     if (at < base || (at - base) / sizeof(PathfindCell) >= m_map.size())
         return; // a layer cell
     const std::size_t index = (at - base) / sizeof(PathfindCell);
-    const std::size_t words = (m_map.size() + 63) / 64;
-    if (m_listedCells.size() != words)
-        m_listedCells.assign(words, 0);
+    if (m_listedCells.size() != (m_map.size() + 63) / 64)
+        sizeListedCells();
     const uint64_t bit = uint64_t{1} << (index % 64);
     if (info->open || info->closed)
         m_listedCells[index / 64] |= bit;
@@ -108,13 +107,9 @@ void GridPathfinder::noteListed(const PathfindCellInfo* info)
         m_listedCells[index / 64] &= ~bit;
 }
 
-bool GridPathfinder::isListed(int32_t x, int32_t y)
+void GridPathfinder::sizeListedCells()
 {
-    const std::size_t index = static_cast<std::size_t>(x) * static_cast<std::size_t>(m_columnHeight) + static_cast<std::size_t>(y);
-    const std::size_t words = (m_map.size() + 63) / 64;
-    if (m_listedCells.size() != words)
-        m_listedCells.assign(words, 0);
-    return (m_listedCells[index / 64] >> (index % 64) & 1) != 0;
+    m_listedCells.assign((m_map.size() + 63) / 64, 0);
 }
 
 void GridPathfinder::placeInHeap(std::size_t slot, uint64_t key, PathfindCellInfo* info)
@@ -310,9 +305,11 @@ bool GridPathfinder::examineLineCell(PathfindCell* previous, PathfindCell* cell,
     }
     if (blocked)
         return true;
-    if (!cell->allocateInfo(m_pool, x, y))
-        return true;
-    info = cell->getInfo();
+    if (info == nullptr) {
+        if (!cell->allocateInfo(m_pool, x, y))
+            return true;
+        info = cell->getInfo();
+    }
     info->lineMemo = m_searchGeneration * 2;
     info->passesAllies = false;
     const PathfindCellInfo* from = previous->getInfo();

@@ -9,6 +9,7 @@
 #include "GameEngine/FileSystem/CachedFileInputStream.h"
 #include "GameEngine/GameLogic/AI/AI.h"
 #include "GameEngine/GameLogic/Map/Waypoint.h"
+#include "GameEngine/GameLogic/ScriptEngine/SidesList.h"
 #include "GameEngine/Settings/SaveCode.h"
 #include "GameEngine/Settings/Xfer.h"
 
@@ -70,8 +71,18 @@ bool Y3DTerrainLogic::loadMap(const AsciiString& filename, bool query)
     CachedFileInputStream stream;
     if (filename.isEmpty() || !stream.open(filename.str(), "CkMp"))
         return false;
-    auto map = std::make_unique<WorldHeightMap>(stream);
+    // A game's map brings its sides, teams, build lists and scripts; a query of the map's terrain
+    // leaves the sides of the running game alone.
+    SidesList* sides = query ? nullptr : TheSidesList;
+    if (sides != nullptr)
+        sides->reset();
+    auto map = std::make_unique<WorldHeightMap>(stream, [sides](ChunkFileReader& file) {
+        if (sides != nullptr)
+            sides->registerParsers(file);
+    });
     if (map->loadFailed()) {
+        if (sides != nullptr)
+            sides->reset(); // no sides or scripts of a refused map stay
         logText(LogCategory::Logic, LogLevel::Error,
                 std::string("Map ") + filename.str() + " refused: " + map->loadError());
         throw ERROR_CORRUPT_FILE;
@@ -84,6 +95,8 @@ bool Y3DTerrainLogic::loadMap(const AsciiString& filename, bool query)
     m_minHeight = static_cast<float>(*low) * WorldHeightMap::HEIGHT_SCALE;
     m_maxHeight = static_cast<float>(*high) * WorldHeightMap::HEIGHT_SCALE;
     m_heightMap = std::move(map);
+    if (sides != nullptr)
+        sides->finishMapRead(filename);
     if (!TerrainLogic::loadMap(filename, query))
         return false;
     if (!query)

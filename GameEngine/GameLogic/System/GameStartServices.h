@@ -11,6 +11,7 @@
 
 #include "GameEngine/Common/System/AsciiString.h"
 #include "GameEngine/Common/System/Coord.h"
+#include "GameEngine/GameLogic/ScriptEngine/SidesList.h"
 
 #include <array>
 #include <cstdint>
@@ -23,26 +24,6 @@ class Object;
 class Player;
 class Team;
 class ThingTemplate;
-
-// The sides of the match: one dictionary per side and one per team (TheSidesList).
-class SidesList {
-public:
-    virtual ~SidesList() = default;
-    // Empties the list for a game of several players (the map's own sides are replaced).
-    virtual void prepareForMultiplayer() {}
-    virtual void addSide(const NameKeyDictionary& side) = 0;
-    virtual void addTeam(const NameKeyDictionary& team) = 0;
-    virtual int32_t getNumSides() const = 0;
-    // Completes the sides (every side a team, every team an owner).
-    virtual void validateSides() {}
-    // Reads the script lists of the file's "PlayerScriptsList" chunks and copies each script of the
-    // first list into the first side's list. False when the file cannot be read.
-    virtual bool addMultiplayerScripts(ChunkFileReader& file)
-    {
-        (void)file;
-        return true;
-    }
-};
 
 // A player template as the start needs it.
 struct StartFaction {

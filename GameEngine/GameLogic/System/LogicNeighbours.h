@@ -13,7 +13,9 @@
 #include "GameEngine/Common/System/AsciiString.h"
 #include "GameEngine/Common/System/Coord.h"
 #include "GameEngine/Common/System/UnicodeString.h"
+#include "GameEngine/GameClient/Display.h"           // the display (TheDisplay): isMoviePlaying
 #include "GameEngine/GameClient/GameTextInterface.h" // the string table (TheGameText)
+#include "GameEngine/GameClient/View.h"              // the tactical view (TheTacticalView)
 
 #include <cstdint>
 
@@ -72,21 +74,6 @@ public:
     virtual void setSawCRCMismatch() {}
 };
 
-
-// The tactical view (TheTacticalView).
-class View {
-public:
-    virtual ~View() = default;
-    virtual bool isTimeFrozen() const = 0;
-    virtual bool isCameraMovementFinished() const = 0;
-};
-
-// The display (TheDisplay).
-class Display {
-public:
-    virtual ~Display() = default;
-    virtual bool isMoviePlaying() const = 0;
-};
 
 // The game client (TheGameClient).
 class GameClient {

@@ -1,7 +1,10 @@
 // Reading a generated 20 MB definition text through the reader's field loop, with field tables of
 // the engine's sizes, beside a plain split of the same text into lines. Throughput is reported in
 // bytes per second, and after the runs the reader's throughput against the split's as a ratio (the
-// goal is 1 : 4 or better).
+// goal is 1 : 4 or better). The ratio compares each side's fastest of several repetitions: on a
+// shared host the processor under the reader is at times slowed by its neighbours for seconds on
+// end, which slows the compute-bound reader but not the memory-bound split, so single runs would
+// measure the neighbours rather than the code.
 #include "GameEngine/Common/INI/INI.h"
 #include "GameEngine/Common/System/Coord.h"
 #include "GameEngine/FileSystem/RAMFile.h"
@@ -9,6 +12,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
@@ -123,7 +127,14 @@ void BM_ReadDefinitions(benchmark::State& state)
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
 }
-BENCHMARK(BM_ReadDefinitions)->Unit(benchmark::kMillisecond);
+double fastest(const std::vector<double>& times)
+{
+    return times.empty() ? 0.0 : *std::min_element(times.begin(), times.end());
+}
+
+constexpr int Repetitions = 9; // the names below carry it
+
+BENCHMARK(BM_ReadDefinitions)->Unit(benchmark::kMillisecond)->Repetitions(Repetitions)->ComputeStatistics("min", fastest);
 
 // Baseline: a copy of the text split into lines at each newline.
 void BM_SplitLinesBaseline(benchmark::State& state)
@@ -144,18 +155,23 @@ void BM_SplitLinesBaseline(benchmark::State& state)
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
 }
-BENCHMARK(BM_SplitLinesBaseline)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SplitLinesBaseline)->Unit(benchmark::kMillisecond)->Repetitions(Repetitions)->ComputeStatistics("min", fastest);
 
 } // namespace
 
 int main(int argc, char** argv)
 {
     return runBenchmarksWithRatios(argc, argv, [](const RatioReporter& reporter) {
-        const double reader = reporter.rate("BM_ReadDefinitions", "bytes_per_second");
-        const double baseline = reporter.rate("BM_SplitLinesBaseline", "bytes_per_second");
+        // Processor milliseconds over the same text, as the byte rates count; the "min" statistic of a
+        // rate counter would be the slowest run, so the rates come from the fastest times.
+        const double readerMs = reporter.cpuTime("BM_ReadDefinitions/repeats:9");
+        const double baselineMs = reporter.cpuTime("BM_SplitLinesBaseline/repeats:9");
+        const double mebibytes = static_cast<double>(definitionText().size()) / 1048576.0;
+        const double reader = readerMs > 0.0 ? mebibytes * 1000.0 / readerMs : 0.0;
+        const double baseline = baselineMs > 0.0 ? mebibytes * 1000.0 / baselineMs : 0.0;
         if (reader > 0.0 && baseline > 0.0)
-            std::printf("Reader against line splitting: 1 : %.2f (%.0f MiB/s against %.0f MiB/s; goal 1 : 4 or better) %s\n",
-                        baseline / reader, reader / 1048576.0, baseline / 1048576.0,
+            std::printf("Reader against line splitting, fastest of each: 1 : %.2f (%.0f MiB/s against %.0f MiB/s; goal 1 : 4 or better) %s\n",
+                        baseline / reader, reader, baseline,
                         baseline / reader <= 4.0 ? "met" : "NOT MET");
     });
 }

@@ -46,16 +46,13 @@ void load(const std::uint8_t* data, std::size_t size, INILoadMode mode)
     Fuzz::loadDefinitionLines(data, size, Lines, 224, 3, mode);
 }
 
-} // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+// The registry of module kinds and the factory of templates, made once for the run (both are large
+// to build); each input ends by deleting every template and module record it made, so the next one
+// starts from the registry as initialised and an empty factory.
+Y3DModuleFactory& moduleKinds()
 {
-    Fuzz::useScratchEngineLog();
-    // Name keys are made once for the run: the vocabulary is fixed, so the table stops growing.
-    static NameKeyGenerator keys;
-    TheNameKeyGenerator = &keys;
-    {
-        Y3DModuleFactory modules;
+    static Y3DModuleFactory modules;
+    static const bool ready = [] {
         modules.init();
         for (const char* name : {"ActiveBody", "StructureBody", "InactiveBody", "DestroyDie", "AutoHealBehavior",
                                  "PhysicsBehavior", "SlowDeathBehavior"})
@@ -65,24 +62,38 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                    modules.interfaceMaskOf("AIUpdateInterface", MODULE_KIND_BEHAVIOR));
         modules.registerModuleKind(nullptr, &createModuleDataOf<ModuleData>, MODULE_KIND_DRAW, "Y3DDefaultDraw",
                                    modules.interfaceMaskOf("Y3DDefaultDraw", MODULE_KIND_DRAW));
-        TheModuleFactory = &modules;
-        {
-            ThingFactory things;
-            load(data, size, INI_LOAD_NORMAL);
-            things.postProcessLoad();
-            modules.markLoadEnd();
-            load(data, size, INI_LOAD_OVERRIDE);
-            for (ThingTemplate* t = things.firstTemplate(); t != nullptr; t = t->friend_getNextTemplate()) {
-                const ThingTemplate* last = t->getFinalOverride();
-                last->findWeaponTemplateSet(0x3);
-                last->findArmorTemplateSet(0x1);
-                last->isSameTypeAs(t);
-            }
-            things.reset();
-            modules.reset();
-            load(data, size, INI_LOAD_NORMAL);
-        }
-        TheModuleFactory = nullptr;
+        return true;
+    }();
+    (void)ready;
+    return modules;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    Fuzz::useScratchEngineLog();
+    // Name keys are made once for the run: the vocabulary is fixed, so the table stops growing.
+    static NameKeyGenerator keys;
+    TheNameKeyGenerator = &keys;
+    Y3DModuleFactory& modules = moduleKinds();
+    static ThingFactory things;
+    TheModuleFactory = &modules;
+    load(data, size, INI_LOAD_NORMAL);
+    things.postProcessLoad();
+    modules.markLoadEnd();
+    load(data, size, INI_LOAD_OVERRIDE);
+    for (ThingTemplate* t = things.firstTemplate(); t != nullptr; t = t->friend_getNextTemplate()) {
+        const ThingTemplate* last = t->getFinalOverride();
+        last->findWeaponTemplateSet(0x3);
+        last->findArmorTemplateSet(0x1);
+        last->isSameTypeAs(t);
     }
+    things.reset();
+    modules.reset();
+    load(data, size, INI_LOAD_NORMAL);
+    things.deleteAllTemplates();
+    modules.deleteAllModuleData();
+    TheModuleFactory = nullptr;
     return 0;
 }

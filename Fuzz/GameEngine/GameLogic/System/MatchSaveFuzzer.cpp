@@ -18,6 +18,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -54,11 +55,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size == 0)
         return 0;
     Fuzz::beginSteadyInput();
-    const std::vector<uint8_t> bytes = Fuzz::withValidPrefix(data, size, validSave());
+    std::vector<uint8_t> bytes = Fuzz::withValidPrefix(data, size, validSave());
 
     static std::unique_ptr<LogicTestHarness> game = makeGame();
     try {
-        LoadMemoryXfer in(bytes);
+        LoadMemoryXfer in(std::move(bytes));
         in.xferSnapshot(&game->logic);
         game->upgrades.runPostProcess();
         game->logic.applyLoadedRandomState();

@@ -31,6 +31,9 @@ struct GpuBackendDesc;
 namespace Os {
 class Window;
 }
+namespace TexConv {
+struct Image;
+}
 class LightEnvironmentClass;
 class VertexBufferClass;
 class IndexBufferClass;
@@ -385,14 +388,38 @@ public:
   // Device.
   static YY3DResult Get_Render_Target(CoreSurface** surface);
   static YY3DResult Get_Depth_Stencil_Surface(CoreSurface** surface);
-  // Copies (and scales, by point sampling) a rectangle of one surface into a rectangle of another
-  // (null: the whole surface). Only surfaces of one uncompressed format are copied so far (others
-  // answer 0x80004005); rectangles outside their surface answer 0x80070057.
+  // Copies a rectangle of one surface into a rectangle of another (null: the whole surface),
+  // converting format and size on the way. Filter kinds: 0 and 1 point, 2 box, 3 triangle (any other
+  // is point). Rectangles are clipped to their surfaces (a negative left or top becomes 0); an empty
+  // one copies nothing and answers 0. A block format's rectangle must start on a block (else
+  // 0x80070057). One format and one size: the rows are copied as they are (rows of 4 × 4 blocks for
+  // a block format). Otherwise the source rectangle is decompressed, resized with the filter and
+  // converted or compressed into the destination's format; a format without a GPU counterpart
+  // answers 0x80004001. Rows are written at the destination's locked pitch. A failed copy leaves
+  // the destination as it was. A null surface answers 0x80070057.
   static YY3DResult Copy_Surface(CoreSurface* destination, const RECT* destinationRect, CoreSurface* source,
                                  const RECT* sourceRect, uint32_t filter);
-  // Makes levels 1.. again from level 0 (nothing below two levels): 2 × 2 box filter of 32-bit
-  // formats; other formats answer 0x80004005 so far.
+  // Makes levels 1.. again from level 0 (nothing below two levels) with the filter kind of
+  // Copy_Surface, each level from the one above; a box filter that cannot make a level (an odd size)
+  // is retried once with linear filtering. A format without a GPU counterpart answers 0x80004001; a
+  // failure at level i leaves the levels above it rebuilt and answers its code.
   static YY3DResult Convert_Texture_Format(CoreTexture* texture, uint32_t filter);
+  // The GPU (DXGI) format of a device format; 0 for one without.
+  static uint32_t Device_To_DXGI_Format(uint32_t deviceFormat);
+  // Bytes per pixel of a device format, or per 4 × 4 block of a block format; 0 when unknown.
+  static uint32_t Get_Format_Unit_Size(uint32_t deviceFormat);
+  // DXT1 to DXT5 and BC7.
+  static bool Is_Block_Format(uint32_t deviceFormat);
+  // Copies width × height pixels from (sourceX, sourceY) to (destinationX, destinationY), each side
+  // at its own pitch. For a block format the positions are divided by 4 and the sizes rounded up to
+  // whole blocks: a row is a row of blocks.
+  static void Copy_Format_Rows(uint32_t deviceFormat, const void* source, uint32_t sourcePitch, uint32_t sourceX,
+                               uint32_t sourceY, void* destination, uint32_t destinationPitch, uint32_t destinationX,
+                               uint32_t destinationY, uint32_t width, uint32_t height);
+  // The image of the rectangle at (x, y) of width × height inside locked bits of the pitch (for a
+  // block format the start is offset by blocks and the slice pitch is pitch × ceil(height / 4)).
+  static TexConv::Image Make_Image_Descriptor(uint32_t deviceFormat, uint32_t dxgiFormat, void* bits, uint32_t pitch,
+                                              uint32_t x, uint32_t y, uint32_t width, uint32_t height);
   // A texture of the surface's size and format in the managed pool with level 0 copied from it and,
   // unless one level is asked for, the further levels filtered from that.
   static CoreTexture* Create_Texture_From_Surface(CoreSurface* surface, uint32_t levels);

@@ -1,11 +1,12 @@
-// Device layer surfaces: the resource calls forwarded to the render core, surface copies and mip
-// levels made on the CPU, textures made from surfaces, and surfaces loaded by name with the
-// missing-texture image as the last resort.
+// Device layer surfaces: the resource calls forwarded to the render core, converting surface copies
+// and mip levels rebuilt through the texture conversion library, textures made from surfaces, and
+// surfaces loaded by name with the missing-texture image as the last resort.
 #include <algorithm>
 #include <cstring>
 #include <string>
 #include <strings.h>
 
+#include "Platform/TexConv/TexConv.h"
 #include "Renderer/BaseLib/File.h"
 #include "Renderer/YY3D2/Common/SurfaceFormats.h"
 #include "Renderer/YY3D2/Common/renderdevice/RenderDevice.h"
@@ -29,17 +30,22 @@ bool File_Exists(const char* name)
   return file->Is_Available();
 }
 
-// (left, top, right, bottom) of the rectangle, or the whole width × height.
-RECT Rect_Or_Whole(const RECT* rect, uint32_t width, uint32_t height)
+// The rectangle (null: the whole surface) cut to the surface; a negative left or top becomes 0.
+RECT Clip_Rect(const RECT* rect, uint32_t width, uint32_t height)
 {
-  if (rect != nullptr) return *rect;
-  return RECT{0, 0, LONG(width), LONG(height)};
+  RECT clipped = rect != nullptr ? *rect : RECT{0, 0, LONG(width), LONG(height)};
+  clipped.left = std::max<LONG>(clipped.left, 0);
+  clipped.top = std::max<LONG>(clipped.top, 0);
+  clipped.right = std::min<LONG>(clipped.right, LONG(width));
+  clipped.bottom = std::min<LONG>(clipped.bottom, LONG(height));
+  return clipped;
 }
 
-bool Rect_Inside(const RECT& rect, uint32_t width, uint32_t height)
+// The conversion library's filter flags of a filter kind: 2 box, 3 triangle, any other point.
+uint32_t Filter_Flags(uint32_t kind)
 {
-  return rect.left >= 0 && rect.top >= 0 && rect.left < rect.right && rect.top < rect.bottom &&
-         rect.right <= LONG(width) && rect.bottom <= LONG(height);
+  const uint32_t mode = kind == 2 ? TexConv::FILTER_BOX : kind == 3 ? TexConv::FILTER_TRIANGLE : TexConv::FILTER_POINT;
+  return mode | TexConv::FILTER_FORCE_NON_WIC;
 }
 
 } // namespace
@@ -169,7 +175,7 @@ YY3DResult RenderDevice::Get_Depth_Stencil_Surface(CoreSurface** surface)
 // ---- copies and mip levels ----
 
 YY3DResult RenderDevice::Copy_Surface(CoreSurface* destination, const RECT* destinationRect, CoreSurface* source,
-                                      const RECT* sourceRect, uint32_t /*filter*/)
+                                      const RECT* sourceRect, uint32_t filter)
 {
   if (destination == nullptr || source == nullptr) return E_INVALIDARG;
   YY3DSurfaceDesc destinationDesc = {};
@@ -177,58 +183,135 @@ YY3DResult RenderDevice::Copy_Surface(CoreSurface* destination, const RECT* dest
   YY3DResult result = Get_Surface_Desc(destination, &destinationDesc);
   if (result == YY3D_OK) result = Get_Surface_Desc(source, &sourceDesc);
   if (result != YY3D_OK) return result;
-  // Only copies between surfaces of one uncompressed format are made here, by point sampling.
-  const uint32_t bytes = Get_Bytes_Per_Pixel(Device_To_Engine_Format(sourceDesc.format));
-  if (sourceDesc.format != destinationDesc.format || bytes == 0) return E_FAIL;
-  const RECT to = Rect_Or_Whole(destinationRect, destinationDesc.width, destinationDesc.height);
-  const RECT from = Rect_Or_Whole(sourceRect, sourceDesc.width, sourceDesc.height);
-  if (!Rect_Inside(to, destinationDesc.width, destinationDesc.height) ||
-      !Rect_Inside(from, sourceDesc.width, sourceDesc.height))
+  const RECT to = Clip_Rect(destinationRect, destinationDesc.width, destinationDesc.height);
+  const RECT from = Clip_Rect(sourceRect, sourceDesc.width, sourceDesc.height);
+  if (to.left >= to.right || to.top >= to.bottom || from.left >= from.right || from.top >= from.bottom) return YY3D_OK;
+  if ((Is_Block_Format(sourceDesc.format) && (from.left % 4 != 0 || from.top % 4 != 0)) ||
+      (Is_Block_Format(destinationDesc.format) && (to.left % 4 != 0 || to.top % 4 != 0))) {
     return E_INVALIDARG;
-
-  YY3DLockedRect in = {};
-  YY3DLockedRect out = {};
-  result = Lock_Surface(source, &in, &from, YY3D_LOCK_READONLY);
-  if (result != YY3D_OK) return result;
-  result = Lock_Surface(destination, &out, &to, 0);
-  if (result != YY3D_OK) {
-    Unlock_Surface(source);
-    return result;
   }
   const uint32_t toWidth = uint32_t(to.right - to.left);
   const uint32_t toHeight = uint32_t(to.bottom - to.top);
   const uint32_t fromWidth = uint32_t(from.right - from.left);
   const uint32_t fromHeight = uint32_t(from.bottom - from.top);
-  for (uint32_t y = 0; y < toHeight; ++y) {
-    const uint32_t sy = uint32_t(uint64_t(y) * fromHeight / toHeight);
-    const auto* row = static_cast<const uint8_t*>(in.bits) + size_t(sy) * in.pitch;
-    auto* target = static_cast<uint8_t*>(out.bits) + size_t(y) * out.pitch;
-    if (fromWidth == toWidth) {
-      std::memcpy(target, row, size_t(toWidth) * bytes);
-      continue;
+
+  YY3DLockedRect in = {};
+  result = Lock_Surface(source, &in, nullptr, YY3D_LOCK_READONLY);
+  if (result != YY3D_OK) return result;
+  YY3DLockedRect out = {};
+  if (sourceDesc.format == destinationDesc.format && fromWidth == toWidth && fromHeight == toHeight &&
+      Get_Format_Unit_Size(sourceDesc.format) != 0) {
+    result = Lock_Surface(destination, &out, nullptr, 0);
+    if (result != YY3D_OK) {
+      Unlock_Surface(source);
+      return result;
     }
-    for (uint32_t x = 0; x < toWidth; ++x) {
-      const uint32_t sx = uint32_t(uint64_t(x) * fromWidth / toWidth);
-      std::memcpy(target + size_t(x) * bytes, row + size_t(sx) * bytes, bytes);
-    }
+    Copy_Format_Rows(sourceDesc.format, in.bits, uint32_t(in.pitch), uint32_t(from.left), uint32_t(from.top), out.bits,
+                     uint32_t(out.pitch), uint32_t(to.left), uint32_t(to.top), toWidth, toHeight);
+    const YY3DResult unlocked = Unlock_Surface(destination);
+    result = Unlock_Surface(source);
+    return unlocked != YY3D_OK ? unlocked : result;
   }
-  const YY3DResult unlocked = Unlock_Surface(destination);
-  result = Unlock_Surface(source);
-  return unlocked != YY3D_OK ? unlocked : result;
+
+  // Through the conversion library: decompress, resize, convert or compress, each only when needed.
+  const uint32_t sourceFormat = Device_To_DXGI_Format(sourceDesc.format);
+  const uint32_t destinationFormat = Device_To_DXGI_Format(destinationDesc.format);
+  if (sourceFormat == 0 || destinationFormat == 0) {
+    Unlock_Surface(source);
+    return E_NOTIMPL;
+  }
+  const TexConv::Image rectangle = Make_Image_Descriptor(sourceDesc.format, sourceFormat, in.bits, uint32_t(in.pitch),
+                                                         uint32_t(from.left), uint32_t(from.top), fromWidth, fromHeight);
+  TexConv::ScratchImage image;
+  TexConv::ScratchImage made;
+  const TexConv::Image* current = &rectangle;
+  // Each step makes a new image from the current one, which it then replaces.
+  HRESULT code = S_OK;
+  const auto step = [&](HRESULT stepCode) {
+    code = stepCode;
+    if (FAILED(code)) return;
+    image = std::move(made);
+    current = image.GetImage(0, 0, 0);
+  };
+  if (TexConv::IsCompressed(current->format)) step(TexConv::Decompress(*current, TexConv::FORMAT_B8G8R8A8_UNORM, made));
+  if (SUCCEEDED(code) && (fromWidth != toWidth || fromHeight != toHeight)) {
+    step(TexConv::Resize(*current, toWidth, toHeight, Filter_Flags(filter), made));
+  }
+  if (SUCCEEDED(code) && current->format != destinationFormat) {
+    step(TexConv::IsCompressed(destinationFormat)
+             ? TexConv::Compress(*current, destinationFormat, TexConv::COMPRESS_DEFAULT, TexConv::THRESHOLD_DEFAULT, made)
+             : TexConv::Convert(*current, destinationFormat, TexConv::FILTER_FORCE_NON_WIC, TexConv::THRESHOLD_DEFAULT,
+                                made));
+  }
+  // Device formats that share a GPU format (X1R5G5B5 and A1R5G5B5) need no step: their rows are
+  // copied out before the source is unlocked.
+  if (SUCCEEDED(code) && current == &rectangle) step(made.InitializeFromImage(rectangle));
+  Unlock_Surface(source);
+  if (FAILED(code)) return code;
+
+  result = Lock_Surface(destination, &out, nullptr, 0);
+  if (result != YY3D_OK) return result;
+  Copy_Format_Rows(destinationDesc.format, current->pixels, uint32_t(current->rowPitch), 0, 0, out.bits,
+                   uint32_t(out.pitch), uint32_t(to.left), uint32_t(to.top), toWidth, toHeight);
+  return Unlock_Surface(destination);
 }
 
-YY3DResult RenderDevice::Convert_Texture_Format(CoreTexture* texture, uint32_t /*filter*/)
+YY3DResult RenderDevice::Convert_Texture_Format(CoreTexture* texture, uint32_t filter)
 {
   if (texture == nullptr) return E_INVALIDARG;
   if (backend == nullptr) return YY3D_ERR_INVALIDCALL;
   const uint32_t levels = Get_Level_Count(texture);
   if (levels < 2) return YY3D_OK;
   YY3DSurfaceDesc desc = {};
-  const YY3DResult result = Get_Level_Desc(texture, 0, &desc);
+  YY3DResult result = Get_Level_Desc(texture, 0, &desc);
   if (result != YY3D_OK) return result;
-  // Levels of 32-bit formats are box-filtered here; other formats are not converted yet.
-  if (Get_Bytes_Per_Pixel(Device_To_Engine_Format(desc.format)) != 4) return E_FAIL;
-  return Box_Filter_Levels(texture, desc.width, desc.height);
+  const uint32_t format = Device_To_DXGI_Format(desc.format);
+  if (format == 0) return E_NOTIMPL;
+
+  YY3DLockedRect locked = {};
+  result = Lock_Texture_Level(texture, 0, &locked, nullptr, YY3D_LOCK_READONLY);
+  if (result != YY3D_OK) return result;
+  const TexConv::Image first =
+      Make_Image_Descriptor(desc.format, format, locked.bits, uint32_t(locked.pitch), 0, 0, desc.width, desc.height);
+  TexConv::ScratchImage top;
+  HRESULT code = TexConv::IsCompressed(format) ? TexConv::Decompress(first, TexConv::FORMAT_B8G8R8A8_UNORM, top)
+                                               : top.InitializeFromImage(first);
+  Unlock_Texture_Level(texture, 0);
+  if (FAILED(code)) return code;
+
+  TexConv::ScratchImage chain;
+  code = TexConv::GenerateMipMaps(*top.GetImage(0, 0, 0), Filter_Flags(filter) | TexConv::FILTER_SEPARATE_ALPHA, levels,
+                                  chain);
+  if (FAILED(code) && filter == 2) {
+    code = TexConv::GenerateMipMaps(*top.GetImage(0, 0, 0), TexConv::FILTER_LINEAR | TexConv::FILTER_FORCE_NON_WIC,
+                                    levels, chain);
+  }
+  if (FAILED(code)) return code;
+
+  for (uint32_t level = 1; level < levels && level < chain.GetImageCount(); ++level) {
+    YY3DSurfaceDesc levelDesc = {};
+    result = Get_Level_Desc(texture, level, &levelDesc);
+    if (result != YY3D_OK) return result;
+    const uint32_t levelFormat = Device_To_DXGI_Format(levelDesc.format);
+    const TexConv::Image* made = chain.GetImage(level, 0, 0);
+    TexConv::ScratchImage converted;
+    if (made->format != levelFormat) {
+      code = TexConv::IsCompressed(levelFormat)
+                 ? TexConv::Compress(*made, levelFormat, TexConv::COMPRESS_DEFAULT, TexConv::THRESHOLD_DEFAULT, converted)
+                 : TexConv::Convert(*made, levelFormat, TexConv::FILTER_FORCE_NON_WIC, TexConv::THRESHOLD_DEFAULT,
+                                    converted);
+      if (FAILED(code)) return code;
+      made = converted.GetImage(0, 0, 0);
+    }
+    result = Lock_Texture_Level(texture, level, &locked, nullptr, 0);
+    if (result != YY3D_OK) return result;
+    Copy_Format_Rows(levelDesc.format, made->pixels, uint32_t(made->rowPitch), 0, 0, locked.bits, uint32_t(locked.pitch),
+                     0, 0, std::min<uint32_t>(levelDesc.width, uint32_t(made->width)),
+                     std::min<uint32_t>(levelDesc.height, uint32_t(made->height)));
+    result = Unlock_Texture_Level(texture, level);
+    if (result != YY3D_OK) return result;
+  }
+  return YY3D_OK;
 }
 
 // ---- textures from surfaces, surfaces from files ----

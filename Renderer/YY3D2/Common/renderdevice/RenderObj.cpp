@@ -4,33 +4,14 @@
 #include <cstring>
 #include <strings.h>
 
+#include "Renderer/YY3D2/Common/renderdevice/AssetManager.h"
 #include "Renderer/YY3D2/Common/renderdevice/Camera.h"
+#include "Renderer/YY3D2/Common/renderdevice/RenderObjPersist.h"
 
 namespace {
 
-// Writes and reads nothing and says so: render objects are saved through the asset manager's
-// factory once it is installed.
-class NoRenderObjFactoryClass final : public PersistFactoryClass {
-public:
-  uint32_t Chunk_ID() const override { return 0; }
-  PersistClass* Load(ChunkReaderClass&) const override { return nullptr; }
-  bool Save(ChunkWriterClass&, PersistClass*) const override { return false; }
-};
-
-const NoRenderObjFactoryClass noFactory;
-const PersistFactoryClass* persistFactory = &noFactory;
-
-// "name" up to its first "." followed by ".y3d".
-StringClass File_Name_Of(const char* name)
-{
-  const char* dot = std::strchr(name, '.');
-  const size_t length = dot != nullptr ? size_t(dot - name) : std::strlen(name);
-  StringClass file;
-  char* buffer = file.Get_Buffer(int(length + 4));
-  std::memcpy(buffer, name, length);
-  std::memcpy(buffer + length, ".y3d", 5);
-  return file;
-}
+// Null: the render-object persist factory.
+const PersistFactoryClass* persistFactory = nullptr;
 
 uint32_t Bits_Of(float value)
 {
@@ -319,9 +300,9 @@ RenderObjClass* RenderObjClass::Get_Current_LOD()
 void RenderObjClass::Add_Dependencies_To_List(DynamicVectorClass<StringClass>& files, bool texturesOnly)
 {
   if (texturesOnly) return;
-  files.Add(File_Name_Of(Get_Name()));
+  files.Add(Model_File_Name_Of(Get_Name()));
   // The hierarchy tree's file joins the list here once hierarchy trees are built.
-  if (const char* baseModel = Get_Base_Model_Name(); baseModel != nullptr) files.Add(File_Name_Of(baseModel));
+  if (const char* baseModel = Get_Base_Model_Name(); baseModel != nullptr) files.Add(Model_File_Name_Of(baseModel));
 }
 
 bool RenderObjClass::Build_List(DynamicVectorClass<StringClass>& list, bool recursive, ListBuilder builder,
@@ -397,9 +378,12 @@ float RenderObjClass::Get_Screen_Size(CameraClass& camera)
 
 // ---- persistence ----
 
-const PersistFactoryClass& RenderObjClass::Get_Factory() const { return *persistFactory; }
+const PersistFactoryClass& RenderObjClass::Get_Factory() const
+{
+  return persistFactory != nullptr ? *persistFactory : RenderObjPersistFactoryClass::Instance();
+}
 
 void RenderObjClass::Set_Persist_Factory(const PersistFactoryClass* factory)
 {
-  persistFactory = factory != nullptr ? factory : &noFactory;
+  persistFactory = factory;
 }

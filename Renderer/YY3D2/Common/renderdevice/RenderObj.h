@@ -260,6 +260,8 @@ public:
   virtual RenderObjClass* Get_Current_LOD();
   static float Get_LOD_Cost_Total() { return lodCostTotal; }
   static void Reset_LOD_Cost_Total() { lodCostTotal = 0.0f; }
+  // Adds a cost to the running total and answers the new total (the LOD optimizer list's reports).
+  static float Add_To_LOD_Cost_Total(float cost) { return lodCostTotal += cost; }
 
   // ---- dependencies ----
   // The sub-objects' files first when recursive; answers whether the list holds a name.
@@ -328,7 +330,7 @@ public:
   bool Save(ChunkWriterClass&) override { return true; }
   bool Load(ChunkReaderClass&) override { return true; }
   void On_Post_Load() override {}
-  // The factory every render object names (installed by the asset manager's persistence).
+  // The factory every render object names; null restores the render-object persist factory.
   static void Set_Persist_Factory(const PersistFactoryClass* factory);
 
   // Appends the object's own file names; kinds with textures append theirs first, whatever the

@@ -91,10 +91,6 @@ void Convert_Pixel(uint8_t* pixel, const SurfaceClass::SurfaceDescription& descr
 // Shifts the colour's hue (degrees), saturation and value; grey keeps hue and saturation.
 void Recolor_HSV(float colour[3], float hueShift, float saturationShift, float valueShift);
 
-// Copies a rectangle of the source (null: whole) into a rectangle of the destination (null: whole),
-// converting the pixel format through 32-bit ARGB and scaling by point sampling. Rectangles are
-// clipped to their surfaces; an empty one copies nothing and answers 0. A null surface answers
-// 0x80070057; a compressed or unknown format 0x80004005.
-// A first form of the render assets' converting copy: uncompressed formats only.
+// RenderDevice::Copy_Surface: the pixel operations' converting copy (callers pass filter 0, point).
 YY3DResult Load_Surface_From_Surface(CoreSurface* destination, const RECT* destinationRect, CoreSurface* source,
                                      const RECT* sourceRect, uint32_t filter);

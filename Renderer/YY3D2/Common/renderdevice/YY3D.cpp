@@ -4,6 +4,7 @@
 
 #include "Renderer/YY3D2/Common/renderdevice/Camera.h"
 #include "Renderer/YY3D2/Common/renderdevice/FrameStatistics.h"
+#include "Renderer/YY3D2/Common/renderdevice/LODOptimizer.h"
 #include "Renderer/YY3D2/Common/renderdevice/RenderInfo.h"
 #include "Renderer/YY3D2/Common/renderdevice/RenderObj.h"
 #include "Renderer/YY3D2/Common/renderdevice/VertexBuffers.h"
@@ -56,6 +57,7 @@ int32_t YY3D::Shutdown()
   if (!lite) Run(hooks.freeDazzleTypes);
   Run(hooks.freeAssets);
   RenderDevice::Clear_Texture_Trackers();
+  LODOptimizer::Free();
   if (!lite) RenderDevice::Shutdown_Device_Layer();
   rendering = false;
   initialized = false;
@@ -115,6 +117,8 @@ int32_t YY3D::End_Render(bool present)
   ++frameCount;
   FrameStatistics::End_Frame();
   RenderDevice::Invalidate_Cached_State();
+  // The objects reported for this frame's level-of-detail choice go back to their owners.
+  LODOptimizer::Clear();
   return YY3D_ERROR_OK;
 }
 

@@ -17,7 +17,9 @@
 #include "Tests/Support/ThrownErrorCode.h"
 
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <filesystem>
+#include <iterator>
 
 #include <string>
 #include <vector>
@@ -306,6 +308,49 @@ TEST_F(INIReaderTest, ChainSearchesTablesInOrderWithCatchAllsAndPassRows)
     for (int i = 0; i < FieldParseChain::MAX_TABLES; ++i)
         full.add(first, 0);
     EXPECT_EQ(thrownErrorCode([&] { full.add(first, 0); }), ERROR_BUG);
+}
+
+TEST_F(INIReaderTest, LongTablesFindRowsByWholeNameAsAScanWould)
+{
+    // Long enough for the hashed lookup; names that are prefixes of one another, a repeated name
+    // (the first row keeps it) and a catch-all that sees every other token.
+    static int32_t values[8];
+    static std::string otherToken;
+    static const FieldParse rows[] = {
+        {"S", INI::parseInt, nullptr, 0 * sizeof(int32_t)},
+        {"Speed", INI::parseInt, nullptr, 1 * sizeof(int32_t)},
+        {"SpeedMax", INI::parseInt, nullptr, 2 * sizeof(int32_t)},
+        {"Speeds", INI::parseInt, nullptr, 3 * sizeof(int32_t)},
+        {"Speed", INI::parseInt, nullptr, 4 * sizeof(int32_t)},
+        {"Filler1", INI::parseInt, nullptr, 5 * sizeof(int32_t)},
+        {"Filler2", INI::parseInt, nullptr, 5 * sizeof(int32_t)},
+        {"Filler3", INI::parseInt, nullptr, 5 * sizeof(int32_t)},
+        {"Filler4", INI::parseInt, nullptr, 5 * sizeof(int32_t)},
+        {nullptr,
+         [](INI& ini, void* object, void* store, const void* token) {
+             otherToken += static_cast<const char*>(token);
+             otherToken += ' ';
+             INI::parseInt(ini, object, store, nullptr);
+         },
+         nullptr, 6 * sizeof(int32_t)},
+    };
+    static const BlockParse table[] = {
+        {"P", [](INI& ini) { ini.parseFields(values, rows); }},
+        {nullptr, nullptr},
+    };
+    std::fill(std::begin(values), std::end(values), 0);
+    otherToken.clear();
+
+    INI ini(table);
+    ASSERT_EQ(load(ini, "P\nSpeed 1\nSpeedMax 2\nSpeeds 3\nS 4\nSpee 5\nSpeedM 6\nspeed 7\nSpeedMaxx 8\nEnd\n"), 0)
+        << exceptionText;
+    EXPECT_EQ(values[1], 1);
+    EXPECT_EQ(values[2], 2);
+    EXPECT_EQ(values[3], 3);
+    EXPECT_EQ(values[0], 4);
+    EXPECT_EQ(values[4], 0);
+    EXPECT_EQ(otherToken, "Spee SpeedM speed SpeedMaxx ");
+    EXPECT_EQ(values[6], 8);
 }
 
 TEST_F(INIReaderTest, ErrorTextsNameTheFileAndLine)

@@ -390,12 +390,15 @@ TEST(SampleMapsTest, SampleDataMapsAreUpToDate)
 {
     const char* source = std::getenv("ORVANE_SOURCE_DIR");
     ASSERT_NE(source, nullptr);
-    const std::pair<const char*, const char*> maps[] = {{"flat64", "Flat64"}, {"ridge-lake", "RidgeLake"}};
-    for (const auto& [name, folder] : maps) {
-        std::ifstream file(std::string(source) + "/SampleData/Maps/" + folder + "/" + folder + ".map", std::ios::binary);
-        const std::string stored((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-        EXPECT_EQ(stored, SampleMaps::sampleMap(name).write()) << name;
-    }
+    const auto stored = [source](const std::string& path) {
+        std::ifstream file(std::string(source) + "/SampleData/" + path, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    };
+    const std::pair<const char*, const char*> maps[] = {
+        {"flat64", "Flat64"}, {"ridge-lake", "RidgeLake"}, {"two-sides", "TwoSides"}, {"script-demo", "ScriptDemo"}};
+    for (const auto& [name, folder] : maps)
+        EXPECT_EQ(stored(std::string("Maps/") + folder + "/" + folder + ".map"), SampleMaps::sampleMap(name).write()) << name;
+    EXPECT_EQ(stored("Data/Scripts/SkirmishScripts.scb"), SampleMaps::skirmishScripts());
 }
 
 } // namespace

@@ -193,6 +193,14 @@ TEST_F(ModuleFactoryTest, ResetDropsExactlyTheRecordsMadeAfterTheFirstMark)
     EXPECT_EQ(factory.getLoadMark(), -1);
     factory.reset();
     EXPECT_EQ(factory.getModuleDataCount(), 2u);
+
+    // Deleting every record, the start-up ones too, also clears a mark.
+    factory.markLoadEnd();
+    factory.deleteAllModuleData();
+    EXPECT_EQ(factory.getModuleDataCount(), 0u);
+    EXPECT_EQ(CountedData::alive, 0);
+    EXPECT_EQ(factory.getLoadMark(), -1);
+    EXPECT_NE(factory.findModuleKind("ActiveBody", MODULE_KIND_BEHAVIOR), nullptr);
 }
 
 TEST_F(ModuleFactoryTest, XferWritesItsVersionAndRecordsAddNothing)

@@ -31,6 +31,14 @@ TEST_F(ThingFactoryTest, IdsListOrderAndNormalRedefinition)
     EXPECT_EQ(first->getBuildTime(), 4.0f);
     EXPECT_EQ(m_things->firstTemplate(), second);
     EXPECT_EQ(findDefinition<ThingTemplate>(DefinitionKind::THING_TEMPLATE, "First"), first);
+
+    // Deleting every template leaves the factory as constructed: ids count from 1 again.
+    m_things->deleteAllTemplates();
+    EXPECT_EQ(m_things->firstTemplate(), nullptr);
+    EXPECT_EQ(m_things->getTemplateCount(), 0u);
+    EXPECT_EQ(m_things->findTemplateByName("First"), nullptr);
+    ASSERT_EQ(load("Object Second\nEnd\n"), 0u);
+    EXPECT_EQ(m_things->findTemplateByName("Second")->getTemplateID(), 1);
 }
 
 TEST_F(ThingFactoryTest, MapOverridesChainUpAndResetRemovesThem)

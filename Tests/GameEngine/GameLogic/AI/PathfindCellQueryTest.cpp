@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 using namespace Tests;
@@ -243,6 +245,35 @@ TEST_F(PathfindCellQuery, TheSteppedLineVisitsEachCellAfterItsPredecessor)
                                            return 0;
                                        });
     EXPECT_EQ(visited, (std::vector<ICoord2D>{{0, 0}, {0, 1}, {1, 1}, {2, 1}}));
+}
+
+TEST_F(PathfindCellQuery, TheLineAnswersWhichCellsItsWalkVisitsWithoutWalking)
+{
+    // Every line between two cells of the map against every cell of the map.
+    const IRegion2D extent = h.pathfinder.getExtent();
+    ASSERT_GE(extent.hi.x - extent.lo.x, 5);
+    int32_t mismatches = 0;
+    for (int32_t x0 = extent.lo.x; x0 <= extent.hi.x; ++x0)
+        for (int32_t y0 = extent.lo.y; y0 <= extent.hi.y; ++y0)
+            for (int32_t x1 = extent.lo.x; x1 <= extent.hi.x; ++x1)
+                for (int32_t y1 = extent.lo.y; y1 <= extent.hi.y; ++y1) {
+                    const ICoord2D from{x0, y0};
+                    const ICoord2D to{x1, y1};
+                    std::vector<ICoord2D> visited;
+                    h.pathfinder.iterateCellsAlongLine(from, to, LAYER_GROUND,
+                                                       [&](PathfindCell*, PathfindCell*, int32_t x, int32_t y) {
+                                                           visited.push_back({x, y});
+                                                           return 0;
+                                                       });
+                    for (int32_t x = extent.lo.x - 1; x <= extent.hi.x + 1; ++x)
+                        for (int32_t y = extent.lo.y - 1; y <= extent.hi.y + 1; ++y) {
+                            const bool walked = std::find(visited.begin(), visited.end(), ICoord2D{x, y}) != visited.end();
+                            if (GridPathfinder::lineVisitsCell(from, to, ICoord2D{x, y}) != walked && ++mismatches <= 5)
+                                ADD_FAILURE() << "(" << x0 << ", " << y0 << ") to (" << x1 << ", " << y1 << "): cell (" << x
+                                              << ", " << y << ") walked " << walked;
+                        }
+                }
+    EXPECT_EQ(mismatches, 0);
 }
 
 TEST_F(PathfindCellQuery, LinesArePassableUntilAnObstacleOrACliffEdgeCrossesThem)

@@ -18,6 +18,7 @@
 #include "Renderer/YY3D2/Common/RenderCoreRecords.h"
 #include "Renderer/YY3D2/Common/ShaderCache.h"
 #include "Renderer/YY3D2/Common/SurfaceFormats.h"
+#include "Tests/Support/FixedFunctionQuads.h"
 #include "Tests/Support/RenderCoreTestDevice.h"
 
 namespace {
@@ -27,16 +28,8 @@ namespace fs = std::filesystem;
 constexpr uint32_t TRIANGLE_STRIP = 5;
 constexpr uint32_t CLEAR_COLOUR = 0xFF202020;
 
-struct Vertex {
-  float x, y, z;
-  float nx, ny, nz;
-  float u, v;
-};
-
-const YY3DVertexElement LIT_TEXTURED[] = {{0, 0, YY3D_DECLTYPE_FLOAT3, 0, YY3D_DECLUSAGE_POSITION, 0},
-                                          {0, 12, YY3D_DECLTYPE_FLOAT3, 0, YY3D_DECLUSAGE_NORMAL, 0},
-                                          {0, 24, YY3D_DECLTYPE_FLOAT2, 0, YY3D_DECLUSAGE_TEXCOORD, 0},
-                                          {0xFF, 0, YY3D_DECLTYPE_UNUSED, 0, 0, 0}};
+using Vertex = GpuTest::QuadVertex;
+constexpr const YY3DVertexElement* LIT_TEXTURED = GpuTest::QUAD_VERTEX_ELEMENTS;
 
 uint32_t Bits(float value)
 {
@@ -51,14 +44,7 @@ class FixedFunctionGpuTest : public ::testing::Test {
 protected:
   void SetUp() override
   {
-    // The shaders are found beside this program, as beside the game's.
-    char self[4096] = {};
-    const ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
-    ASSERT_GT(length, 0);
-    ASSERT_EQ(chdir(fs::path(self).parent_path().c_str()), 0);
-    ASSERT_TRUE(fs::exists("shaders/sm4/ffp.vs.hlsl")) << "the build places the shaders beside the programs";
-    setenv("LOCALAPPDATA", Cache_Root().c_str(), 1);
-    Reset_Shader_Cache();
+    GpuTest::Use_Shaders_Beside_Program(Cache_Root());
   }
   void TearDown() override { Reset_Shader_Cache(); }
 

@@ -68,12 +68,15 @@ TEST_F(DeviceSurfaces, SurfaceCopiesScaleByPointSamplingWithinOneFormat)
   ASSERT_EQ(RenderDevice::Copy_Surface(wide, &to, source, &from, 0), YY3D_OK);
   EXPECT_EQ(Texel(wide, 1, 0), Pattern(2, 1));
 
+  // A rectangle past the edge is cut to the surface: 4 × 2 into 6 × 1 from x = 2.
   const RECT outside = {2, 0, 9, 1};
-  EXPECT_EQ(RenderDevice::Copy_Surface(wide, &outside, source, nullptr, 0), E_INVALIDARG);
+  EXPECT_EQ(RenderDevice::Copy_Surface(wide, &outside, source, nullptr, 0), YY3D_OK);
+  EXPECT_EQ(Texel(wide, 2, 0), Pattern(0, 1));
+  EXPECT_EQ(Texel(wide, 7, 0), Pattern(3, 1));
   EXPECT_EQ(RenderDevice::Copy_Surface(nullptr, nullptr, source, nullptr, 0), E_INVALIDARG);
-  CoreSurface* other = RenderDevice::Create_Image_Surface_Engine(4, 2, 4); // R5G6B5
+  CoreSurface* other = RenderDevice::Create_Image_Surface_Engine(4, 2, 4); // R5G6B5: converted
   ASSERT_NE(other, nullptr);
-  EXPECT_EQ(RenderDevice::Copy_Surface(other, nullptr, source, nullptr, 0), E_FAIL);
+  EXPECT_EQ(RenderDevice::Copy_Surface(other, nullptr, source, nullptr, 0), YY3D_OK);
   for (CoreSurface* surface : {source, wide, other}) RenderDevice::Release_Surface(surface);
 }
 

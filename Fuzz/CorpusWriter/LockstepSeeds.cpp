@@ -1,0 +1,76 @@
+#include "Fuzz/CorpusWriter/LockstepSeeds.h"
+
+#include "GameEngine/Network/NetPacket.h"
+#include "Tests/Support/LockstepSamples.h"
+
+#include <string>
+
+namespace {
+
+std::string packetText(const NetPacket& packet)
+{
+    return std::string(reinterpret_cast<const char*>(packet.getData()), static_cast<std::size_t>(packet.getLength()));
+}
+
+void addWithMask(NetPacket& packet, NetCommandMsg& command, uint8_t relayMask)
+{
+    NetCommandRef reference(&command);
+    reference.setRelayMask(relayMask);
+    packet.addCommand(&reference);
+}
+
+} // namespace
+
+void lockstepSeeds(const SeedWriter& seed)
+{
+    for (int row = 0; row < CommandWireFormatCount; ++row) {
+        const int32_t type = commandWireFormats[row].commandType;
+        const Tests::CommandHandle command = Tests::sampleCommand(type);
+        const std::string name = "type-" + std::to_string(type);
+
+        NetPacket packet;
+        addWithMask(packet, *command, 0x06);
+        seed("LockstepPacketFuzzer", name, packetText(packet));
+
+        const std::vector<uint8_t> form = Tests::standaloneBytes(*command, 0x06);
+        seed("SingleCommandFuzzer", name, std::string(1, '\0') + std::string(form.begin(), form.end()));
+
+        CommandWriter measure(nullptr, 0);
+        commandWireFormats[row].writeBody(measure, *command);
+        std::string body(measure.length(), '\0');
+        CommandWriter writer(reinterpret_cast<uint8_t*>(body.data()), body.size());
+        commandWireFormats[row].writeBody(writer, *command);
+        seed("SingleCommandFuzzer", "body-" + name, std::string(1, char(0x80 + row)) + body);
+    }
+
+    // Steady state: game commands of one player and frame, a run of empty frame commands and one of
+    // acknowledgements, each after the first one byte or a bare body.
+    NetPacket steady;
+    for (uint16_t i = 0; i < 3; ++i) {
+        Tests::CommandHandle game = Tests::sampleCommand(NET_COMMAND_GAME, uint16_t(10 + i));
+        addWithMask(steady, *game, 0x0E);
+    }
+    for (uint16_t i = 0; i < 4; ++i) {
+        Tests::CommandHandle frame(new NetFrameCommandMsg);
+        frame->setExecutionFrame(200 + i);
+        frame->setCommandId(uint16_t(20 + i));
+        frame->setPlayerSlot(1);
+        addWithMask(steady, *frame, 0x0E);
+    }
+    for (uint16_t i = 0; i < 4; ++i) {
+        Tests::CommandHandle ack(new NetAckBothCommandMsg);
+        ack->setPlayerSlot(1);
+        static_cast<NetAckCommandMsg&>(*ack).setAckedCommandId(uint16_t(65534 + i));
+        static_cast<NetAckCommandMsg&>(*ack).setAckedPlayer(3);
+        addWithMask(steady, *ack, 0x0E);
+    }
+    seed("LockstepPacketFuzzer", "steady-state", packetText(steady));
+
+    // The chunks of a chat line too long for one packet.
+    Tests::CommandHandle chat = Tests::sampleCommand(NET_COMMAND_CHAT);
+    const std::u16string line(255, u'w');
+    static_cast<NetChatCommandMsg&>(*chat).setChatText(UnicodeString(line.c_str()));
+    int chunk = 0;
+    for (const auto& packet : splitCommand(NetCommandRef(chat.get())))
+        seed("LockstepPacketFuzzer", "chat-chunk-" + std::to_string(chunk++), packetText(*packet));
+}

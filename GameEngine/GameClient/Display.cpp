@@ -1,0 +1,125 @@
+#include "GameEngine/GameClient/Display.h"
+
+#include "GameEngine/Common/Singletons.h"
+#include "GameEngine/GameClient/View.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr float FOUR_BY_THREE = 1.3333334f;
+constexpr float WIDEST_ASPECT = 2.4f;
+
+} // namespace
+
+Display::~Display()
+{
+    deleteViews();
+    clearSingleton(TheDisplay, this);
+}
+
+void Display::reset()
+{
+    stopMovie();
+    for (View* view = m_viewList; view != nullptr; view = view->getNextView())
+        view->reset();
+}
+
+void Display::draw()
+{
+    drawViews();
+}
+
+void Display::attachView(View* view)
+{
+    if (view != nullptr)
+        m_viewList = view->prependViewToList(m_viewList);
+}
+
+View* Display::nextView(const View* view) const
+{
+    return view != nullptr ? view->getNextView() : nullptr;
+}
+
+void Display::drawViews()
+{
+    for (View* view = m_viewList; view != nullptr; view = view->getNextView())
+        view->drawView();
+}
+
+void Display::updateViews()
+{
+    for (View* view = m_viewList; view != nullptr; view = view->getNextView())
+        view->updateView();
+}
+
+void Display::deleteViews()
+{
+    while (m_viewList != nullptr) {
+        View* next = m_viewList->getNextView();
+        delete m_viewList;
+        m_viewList = next;
+    }
+}
+
+void Display::computeCenteredLayout(int32_t refWidth, int32_t refHeight, float* scale, float* scaleY,
+                                    int32_t* offsetX, int32_t* offsetY) const
+{
+    float across = 1.0f;
+    float down = 1.0f;
+    int32_t left = 0;
+    if (refWidth > 0 && refHeight > 0 && width() != 0 && height() != 0) {
+        const float sx = float(width()) / float(refWidth);
+        const float sy = float(height()) / float(refHeight);
+        down = sy;
+        if (sx > sy) {
+            across = sy;
+            left = int32_t((float(width()) - float(refWidth) * sy) * 0.5f);
+        } else {
+            across = sx;
+        }
+    }
+    if (scale != nullptr)
+        *scale = across;
+    if (scaleY != nullptr)
+        *scaleY = down;
+    if (offsetX != nullptr)
+        *offsetX = left;
+    if (offsetY != nullptr)
+        *offsetY = 0;
+}
+
+bool Display::needsSideMargins() const
+{
+    if (width() == 0 || height() == 0)
+        return false;
+    const float w = float(width());
+    const float h = float(height());
+    if (w / float(LAYOUT_WIDTH) <= h / float(LAYOUT_HEIGHT))
+        return false;
+    return int32_t((w - h / float(LAYOUT_HEIGHT) * float(LAYOUT_WIDTH)) * 0.5f) > 0;
+}
+
+float Display::wideScreenFactor() const
+{
+    if (width() == 0 || height() == 0)
+        return 1.0f;
+    const float aspect = std::min(WIDEST_ASPECT, float(width()) / float(height()));
+    return aspect > FOUR_BY_THREE ? aspect / FOUR_BY_THREE : 1.0f;
+}
+
+void pixelToNormalized(int32_t x, int32_t y, float* normalizedX, float* normalizedY, int32_t width, int32_t height)
+{
+    if (normalizedX != nullptr)
+        *normalizedX = float(x) * 2.0f / float(width) - 1.0f;
+    if (normalizedY != nullptr)
+        *normalizedY = -(float(y) * 2.0f / float(height) - 1.0f);
+}
+
+void normalizedToPixel(float normalizedX, float normalizedY, int32_t* x, int32_t* y, int32_t width, int32_t height)
+{
+    if (x != nullptr)
+        *x = int32_t((normalizedX + 1.0f) * float(width) * 0.5f);
+    if (y != nullptr)
+        *y = int32_t((1.0f - normalizedY) * float(height) * 0.5f);
+}

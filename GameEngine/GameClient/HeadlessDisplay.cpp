@@ -1,0 +1,17 @@
+#include "GameEngine/GameClient/HeadlessDisplay.h"
+
+#include "GameEngine/Common/INI/GlobalData.h"
+#include "GameEngine/Common/Singletons.h"
+
+void HeadlessDisplay::init()
+{
+    uint32_t across = uint32_t(LAYOUT_WIDTH);
+    uint32_t down = uint32_t(LAYOUT_HEIGHT);
+    if (TheWritableGlobalData != nullptr && TheWritableGlobalData->xResolution > 0 &&
+        TheWritableGlobalData->yResolution > 0) {
+        across = uint32_t(TheWritableGlobalData->xResolution);
+        down = uint32_t(TheWritableGlobalData->yResolution);
+    }
+    setWidth(across);
+    setHeight(down);
+}

@@ -1,0 +1,42 @@
+#pragma once
+// For GPU tests that draw with the render core's fixed-function shaders: the vertex of their quads
+// (position, normal, texture coordinates) with its declaration, and the start that finds the shaders
+// beside the test program and keeps their compiled forms in a cache folder of the test's own.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "Renderer/YY3D2/Common/FixedFunctionRecords.h"
+#include "Renderer/YY3D2/Common/RenderCoreRecords.h"
+#include "Renderer/YY3D2/Common/ShaderCache.h"
+
+namespace GpuTest {
+
+struct QuadVertex {
+  float x, y, z;
+  float nx, ny, nz;
+  float u, v;
+};
+
+inline const YY3DVertexElement QUAD_VERTEX_ELEMENTS[] = {
+    {0, 0, YY3D_DECLTYPE_FLOAT3, 0, YY3D_DECLUSAGE_POSITION, 0},
+    {0, 12, YY3D_DECLTYPE_FLOAT3, 0, YY3D_DECLUSAGE_NORMAL, 0},
+    {0, 24, YY3D_DECLTYPE_FLOAT2, 0, YY3D_DECLUSAGE_TEXCOORD, 0},
+    {0xFF, 0, YY3D_DECLTYPE_UNUSED, 0, 0, 0}};
+
+// Makes the program's folder the working folder (the build places the shaders there, as beside the
+// game's), points the shader cache at cacheRoot and starts the cache afresh. Call from SetUp.
+inline void Use_Shaders_Beside_Program(const std::filesystem::path& cacheRoot)
+{
+  char self[4096] = {};
+  const ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
+  ASSERT_GT(length, 0);
+  ASSERT_EQ(chdir(std::filesystem::path(self).parent_path().c_str()), 0);
+  ASSERT_TRUE(std::filesystem::exists("shaders/sm4/ffp.vs.hlsl")) << "the build places the shaders beside the programs";
+  setenv("LOCALAPPDATA", cacheRoot.c_str(), 1);
+  Reset_Shader_Cache();
+}
+
+} // namespace GpuTest

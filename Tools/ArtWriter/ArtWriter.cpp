@@ -1,0 +1,239 @@
+// The DDS and TGA writers of the art writer.
+#include "Tools/ArtWriter/ArtWriter.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <stdexcept>
+
+#include "Platform/TexConv/DdsContainer.h"
+#include "Platform/TexConv/TexConv.h"
+
+namespace ArtWriter {
+
+namespace {
+
+void Put16(std::string& out, uint32_t value)
+{
+  out.push_back(char(value & 0xFF));
+  out.push_back(char(value >> 8 & 0xFF));
+}
+
+void Put32(std::string& out, uint32_t value)
+{
+  Put16(out, value & 0xFFFF);
+  Put16(out, value >> 16);
+}
+
+uint8_t Ramp_Channel(uint8_t from, uint8_t to, uint32_t step, uint32_t steps)
+{
+  if (steps == 0) return from;
+  return uint8_t(int(from) + (int(to) - int(from)) * int(step) / int(steps));
+}
+
+// The level's pixels in the format, packed row after row.
+std::string Level_Bytes(uint32_t format, const Fill& fill, uint32_t width, uint32_t height)
+{
+  std::vector<Rgba> pixels = Fill_Pixels(fill, width, height);
+  TexConv::Image image;
+  image.width = width;
+  image.height = height;
+  image.format = TexConv::FORMAT_R8G8B8A8_UNORM;
+  image.rowPitch = size_t(width) * 4;
+  image.slicePitch = image.rowPitch * height;
+  image.pixels = reinterpret_cast<uint8_t*>(pixels.data());
+  TexConv::ScratchImage made;
+  const HRESULT result =
+      TexConv::IsCompressed(format)
+          ? TexConv::Compress(image, format, TexConv::COMPRESS_DEFAULT, TexConv::THRESHOLD_DEFAULT, made)
+          : TexConv::Convert(image, format, TexConv::FILTER_DEFAULT, TexConv::THRESHOLD_DEFAULT, made);
+  if (FAILED(result)) throw std::invalid_argument("the level cannot be made in this format");
+  return std::string(reinterpret_cast<const char*>(made.GetPixels()), made.GetPixelsSize());
+}
+
+// The legacy pixel format record for a format a legacy header names; false for one it cannot.
+bool Legacy_Pixel_Format(uint32_t format, std::string& record)
+{
+  uint32_t flags = 0;
+  uint32_t fourCC = 0;
+  uint32_t bits = 0;
+  uint32_t masks[4] = {};
+  switch (format) {
+  case TexConv::FORMAT_BC1_UNORM: flags = TexConv::DDPF_FOURCC; fourCC = 0x31545844; break; // "DXT1"
+  case TexConv::FORMAT_BC2_UNORM: flags = TexConv::DDPF_FOURCC; fourCC = 0x33545844; break; // "DXT3"
+  case TexConv::FORMAT_BC3_UNORM: flags = TexConv::DDPF_FOURCC; fourCC = 0x35545844; break; // "DXT5"
+  case TexConv::FORMAT_B8G8R8A8_UNORM:
+    flags = TexConv::DDPF_RGB | TexConv::DDPF_ALPHAPIXELS;
+    bits = 32;
+    masks[0] = 0xFF0000; masks[1] = 0xFF00; masks[2] = 0xFF; masks[3] = 0xFF000000;
+    break;
+  case TexConv::FORMAT_B8G8R8X8_UNORM:
+    flags = TexConv::DDPF_RGB;
+    bits = 32;
+    masks[0] = 0xFF0000; masks[1] = 0xFF00; masks[2] = 0xFF;
+    break;
+  case TexConv::FORMAT_B5G6R5_UNORM:
+    flags = TexConv::DDPF_RGB;
+    bits = 16;
+    masks[0] = 0xF800; masks[1] = 0x7E0; masks[2] = 0x1F;
+    break;
+  default: return false;
+  }
+  Put32(record, 32);
+  Put32(record, flags);
+  Put32(record, fourCC);
+  Put32(record, bits);
+  for (uint32_t mask : masks) Put32(record, mask);
+  return true;
+}
+
+} // namespace
+
+std::vector<Rgba> Fill_Pixels(const Fill& fill, uint32_t width, uint32_t height)
+{
+  std::vector<Rgba> pixels(size_t(width) * height, fill.first);
+  const uint32_t cell = std::max<uint32_t>(1, fill.cell);
+  for (uint32_t y = 0; y < height; ++y) {
+    for (uint32_t x = 0; x < width; ++x) {
+      Rgba& pixel = pixels[size_t(y) * width + x];
+      if (fill.kind == Fill::CHECKER && ((x / cell) + (y / cell)) % 2 == 1) pixel = fill.second;
+      if (fill.kind == Fill::RAMP) {
+        const uint32_t steps = width + height - 2;
+        pixel = Rgba{Ramp_Channel(fill.first.r, fill.second.r, x + y, steps),
+                     Ramp_Channel(fill.first.g, fill.second.g, x + y, steps),
+                     Ramp_Channel(fill.first.b, fill.second.b, x + y, steps),
+                     Ramp_Channel(fill.first.a, fill.second.a, x + y, steps)};
+      }
+    }
+  }
+  return pixels;
+}
+
+std::string Write_Dds(const DdsDescription& d)
+{
+  if (!TexConv::IsSupported(d.format)) throw std::invalid_argument("DDS format outside the conversion library");
+  if (d.width == 0 || d.height == 0 || d.width > 16384 || d.height > 16384) throw std::invalid_argument("DDS size");
+  uint32_t fullChain = 1;
+  for (uint32_t largest = std::max(d.width, d.height); largest > 1; largest /= 2) ++fullChain;
+  const uint32_t levels = d.mipLevels == 0 ? fullChain : d.mipLevels;
+  if (levels > fullChain || d.levels.empty()) throw std::invalid_argument("DDS level count");
+
+  std::string data;
+  for (uint32_t level = 0; level < levels; ++level) {
+    const Fill& fill = d.levels[std::min<size_t>(level, d.levels.size() - 1)];
+    data += Level_Bytes(d.format, fill, std::max<uint32_t>(1, d.width >> level), std::max<uint32_t>(1, d.height >> level));
+  }
+
+  std::string pixelFormat;
+  const bool extension = d.extensionHeader || !Legacy_Pixel_Format(d.format, pixelFormat);
+  if (extension) {
+    pixelFormat.clear();
+    Put32(pixelFormat, 32);
+    Put32(pixelFormat, TexConv::DDPF_FOURCC);
+    Put32(pixelFormat, 0x30315844); // "DX10"
+    for (int i = 0; i < 5; ++i) Put32(pixelFormat, 0);
+  }
+  const bool blocks = TexConv::IsCompressed(d.format);
+  size_t rowPitch = 0;
+  size_t slicePitch = 0;
+  TexConv::Compute_Pitch(d.format, d.width, d.height, rowPitch, slicePitch);
+  uint32_t flags = TexConv::DDSD_CAPS | TexConv::DDSD_HEIGHT | TexConv::DDSD_WIDTH | TexConv::DDSD_PIXELFORMAT;
+  flags |= blocks ? TexConv::DDSD_LINEARSIZE : TexConv::DDSD_PITCH;
+  if (levels > 1) flags |= TexConv::DDSD_MIPMAPCOUNT;
+  uint32_t caps = TexConv::DDSCAPS_TEXTURE;
+  if (levels > 1) caps |= TexConv::DDSCAPS_COMPLEX | TexConv::DDSCAPS_MIPMAP;
+
+  std::string out;
+  Put32(out, TexConv::DDS_MAGIC);
+  Put32(out, uint32_t(TexConv::DDS_HEADER_SIZE));
+  Put32(out, flags);
+  Put32(out, d.height);
+  Put32(out, d.width);
+  Put32(out, uint32_t(blocks ? slicePitch : rowPitch));
+  Put32(out, 0); // depth
+  Put32(out, levels);
+  for (int i = 0; i < 11; ++i) Put32(out, 0);
+  out += pixelFormat;
+  Put32(out, caps);
+  for (int i = 0; i < 4; ++i) Put32(out, 0); // caps 2 to 4, reserved
+  if (extension) {
+    Put32(out, d.format);
+    Put32(out, TexConv::DDS_DIMENSION_TEXTURE2D);
+    Put32(out, 0); // misc flags
+    Put32(out, 1); // array size
+    Put32(out, 0); // alpha mode: unknown
+  }
+  return out + data;
+}
+
+std::string Write_Tga(const TgaDescription& d)
+{
+  if (d.bitsPerPixel != 8 && d.bitsPerPixel != 16 && d.bitsPerPixel != 24 && d.bitsPerPixel != 32) {
+    throw std::invalid_argument("TGA depth is not 8, 16, 24 or 32");
+  }
+  if (d.palette && d.bitsPerPixel != 8) throw std::invalid_argument("a TGA palette needs 8 bits per pixel");
+  if (d.width == 0 || d.height == 0 || d.width > 0xFFFF || d.height > 0xFFFF) throw std::invalid_argument("TGA size");
+  const std::vector<Rgba> pixels = Fill_Pixels(d.fill, d.width, d.height);
+
+  std::vector<Rgba> palette;
+  std::map<uint32_t, uint8_t> paletteIndex;
+  if (d.palette) {
+    for (const Rgba& p : pixels) {
+      const uint32_t key = uint32_t(p.r) << 16 | uint32_t(p.g) << 8 | p.b;
+      if (paletteIndex.count(key) != 0) continue;
+      if (palette.size() == 256) throw std::invalid_argument("more than 256 colours for a TGA palette");
+      paletteIndex[key] = uint8_t(palette.size());
+      palette.push_back(p);
+    }
+  }
+
+  std::string out;
+  out.push_back(0);                                                          // no image id
+  out.push_back(char(d.palette ? 1 : 0));                                    // colour map
+  out.push_back(char(d.palette ? 1 : d.bitsPerPixel == 8 ? 3 : 2));          // mapped, grey, true colour
+  Put16(out, 0);                                                             // first palette entry
+  Put16(out, uint32_t(palette.size()));
+  out.push_back(char(d.palette ? 24 : 0));
+  Put16(out, 0);
+  Put16(out, 0);
+  Put16(out, d.width);
+  Put16(out, d.height);
+  out.push_back(char(d.bitsPerPixel));
+  const uint32_t alphaBits = d.bitsPerPixel == 32 ? 8 : d.bitsPerPixel == 16 ? 1 : 0;
+  out.push_back(char(alphaBits | (d.topDown ? 0x20 : 0)));
+  for (const Rgba& p : palette) {
+    out.push_back(char(p.b));
+    out.push_back(char(p.g));
+    out.push_back(char(p.r));
+  }
+  for (uint32_t row = 0; row < d.height; ++row) {
+    const uint32_t y = d.topDown ? row : d.height - 1 - row;
+    for (uint32_t x = 0; x < d.width; ++x) {
+      const Rgba& p = pixels[size_t(y) * d.width + x];
+      switch (d.bitsPerPixel) {
+      case 8:
+        out.push_back(char(d.palette ? paletteIndex[uint32_t(p.r) << 16 | uint32_t(p.g) << 8 | p.b]
+                                     : uint8_t((p.r * 77 + p.g * 150 + p.b * 29) >> 8)));
+        break;
+      case 16: Put16(out, (p.a >= 128 ? 0x8000u : 0u) | uint32_t(p.r >> 3) << 10 | uint32_t(p.g >> 3) << 5 | p.b >> 3); break;
+      default:
+        out.push_back(char(p.b));
+        out.push_back(char(p.g));
+        out.push_back(char(p.r));
+        if (d.bitsPerPixel == 32) out.push_back(char(p.a));
+        break;
+      }
+    }
+  }
+  return out;
+}
+
+bool Write_File(const std::string& path, const std::string& bytes)
+{
+  FILE* file = std::fopen(path.c_str(), "wb");
+  if (file == nullptr) return false;
+  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+  return std::fclose(file) == 0 && written;
+}
+
+} // namespace ArtWriter

@@ -1,0 +1,73 @@
+#pragma once
+// The art writer: DDS and TGA files made in code for tests, fuzz seeds and sample data. Every level
+// or image is filled with a solid colour or a simple pattern; the same description always gives the
+// same bytes.
+//
+// DDS: BC1, BC2, BC3 and BC7 (through TexConv), B8G8R8A8 and the other uncompressed TexConv formats;
+// the DX10 extension header on request (always for formats a legacy header cannot name), a mip chain
+// of any length with a fill per level.
+// TGA: 8 (grey, or colour-mapped with a palette of 24-bit entries), 16 (A1R5G5B5), 24 and 32 bits,
+// rows bottom-up (the format's default) or top-down.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace ArtWriter {
+
+struct Rgba {
+  uint8_t r = 0;
+  uint8_t g = 0;
+  uint8_t b = 0;
+  uint8_t a = 255;
+  bool operator==(const Rgba&) const = default;
+};
+
+// What fills an image: one colour; squares of `cell` pixels alternating first and second, the first
+// at the top left; or a ramp from first at the top left to second at the bottom right, each channel
+// first + (second − first) · (x + y) / (width + height − 2), rounded down.
+struct Fill {
+  enum Kind : uint8_t { SOLID, CHECKER, RAMP };
+  Kind kind = SOLID;
+  Rgba first;
+  Rgba second;
+  uint32_t cell = 1;
+
+  static Fill Solid(Rgba colour) { return Fill{SOLID, colour, colour, 1}; }
+  static Fill Checker(Rgba a, Rgba b, uint32_t cell) { return Fill{CHECKER, a, b, cell}; }
+  static Fill Ramp(Rgba from, Rgba to) { return Fill{RAMP, from, to, 1}; }
+};
+
+// The pixels of a width × height image with the fill, row by row from the top.
+std::vector<Rgba> Fill_Pixels(const Fill& fill, uint32_t width, uint32_t height);
+
+struct DdsDescription {
+  uint32_t width = 4;
+  uint32_t height = 4;
+  uint32_t format = 71;   // a TexConv (GPU) format
+  uint32_t mipLevels = 1; // 0: the full chain
+  bool extensionHeader = false;
+  // One fill per level; levels past the list repeat its last fill.
+  std::vector<Fill> levels = {Fill{}};
+};
+
+// The file's bytes; throws std::invalid_argument for a format, size or level count the writer
+// cannot make.
+std::string Write_Dds(const DdsDescription& description);
+
+struct TgaDescription {
+  uint32_t width = 4;
+  uint32_t height = 4;
+  uint32_t bitsPerPixel = 32; // 8, 16, 24 or 32
+  bool palette = false;       // 8 bits only: colour-mapped (at most 256 colours)
+  bool topDown = false;
+  Fill fill;
+};
+
+// The file's bytes; throws std::invalid_argument for a depth or palette the writer cannot make.
+std::string Write_Tga(const TgaDescription& description);
+
+// Writes bytes to a file; false when it cannot.
+bool Write_File(const std::string& path, const std::string& bytes);
+
+} // namespace ArtWriter

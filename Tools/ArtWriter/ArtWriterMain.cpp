@@ -1,0 +1,105 @@
+// ArtWriterTool: writes one DDS or TGA file.
+//   ArtWriterTool dds <file> <BC1|BC2|BC3|BC7|BGRA8> <width> <height> <levels> [--dx10] <RRGGBBAA>...
+//     one colour per level (the last repeats; levels 0 is the full chain)
+//   ArtWriterTool tga <file> <8|16|24|32> <width> <height> [--palette] [--top-down] <RRGGBBAA>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <string>
+
+#include "Platform/TexConv/TexConv.h"
+#include "Tools/ArtWriter/ArtWriter.h"
+
+namespace {
+
+int Usage()
+{
+  std::fprintf(stderr,
+               "usage: ArtWriterTool dds <file> <BC1|BC2|BC3|BC7|BGRA8> <width> <height> <levels> [--dx10] <RRGGBBAA>...\n"
+               "       ArtWriterTool tga <file> <8|16|24|32> <width> <height> [--palette] [--top-down] <RRGGBBAA>\n");
+  return 2;
+}
+
+bool Parse_Colour(const char* text, ArtWriter::Rgba& colour)
+{
+  if (std::strlen(text) != 8) return false;
+  char* end = nullptr;
+  const unsigned long value = std::strtoul(text, &end, 16);
+  if (*end != '\0') return false;
+  colour = ArtWriter::Rgba{uint8_t(value >> 24), uint8_t(value >> 16), uint8_t(value >> 8), uint8_t(value)};
+  return true;
+}
+
+uint32_t Format_By_Name(const std::string& name)
+{
+  if (name == "BC1") return TexConv::FORMAT_BC1_UNORM;
+  if (name == "BC2") return TexConv::FORMAT_BC2_UNORM;
+  if (name == "BC3") return TexConv::FORMAT_BC3_UNORM;
+  if (name == "BC7") return TexConv::FORMAT_BC7_UNORM;
+  if (name == "BGRA8") return TexConv::FORMAT_B8G8R8A8_UNORM;
+  return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+  if (argc < 7) return Usage();
+  const std::string kind = argv[1];
+  const std::string path = argv[2];
+  try {
+    std::string bytes;
+    if (kind == "dds") {
+      ArtWriter::DdsDescription description;
+      description.format = Format_By_Name(argv[3]);
+      description.width = uint32_t(std::strtoul(argv[4], nullptr, 10));
+      description.height = uint32_t(std::strtoul(argv[5], nullptr, 10));
+      description.mipLevels = uint32_t(std::strtoul(argv[6], nullptr, 10));
+      description.levels.clear();
+      for (int i = 7; i < argc; ++i) {
+        ArtWriter::Rgba colour;
+        if (std::strcmp(argv[i], "--dx10") == 0) {
+          description.extensionHeader = true;
+        } else if (Parse_Colour(argv[i], colour)) {
+          description.levels.push_back(ArtWriter::Fill::Solid(colour));
+        } else {
+          return Usage();
+        }
+      }
+      if (description.format == 0 || description.levels.empty()) return Usage();
+      bytes = ArtWriter::Write_Dds(description);
+    } else if (kind == "tga") {
+      ArtWriter::TgaDescription description;
+      description.bitsPerPixel = uint32_t(std::strtoul(argv[3], nullptr, 10));
+      description.width = uint32_t(std::strtoul(argv[4], nullptr, 10));
+      description.height = uint32_t(std::strtoul(argv[5], nullptr, 10));
+      bool coloured = false;
+      for (int i = 6; i < argc; ++i) {
+        ArtWriter::Rgba colour;
+        if (std::strcmp(argv[i], "--palette") == 0) {
+          description.palette = true;
+        } else if (std::strcmp(argv[i], "--top-down") == 0) {
+          description.topDown = true;
+        } else if (Parse_Colour(argv[i], colour)) {
+          description.fill = ArtWriter::Fill::Solid(colour);
+          coloured = true;
+        } else {
+          return Usage();
+        }
+      }
+      if (!coloured) return Usage();
+      bytes = ArtWriter::Write_Tga(description);
+    } else {
+      return Usage();
+    }
+    if (!ArtWriter::Write_File(path, bytes)) {
+      std::fprintf(stderr, "ArtWriterTool: cannot write %s\n", path.c_str());
+      return 1;
+    }
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "ArtWriterTool: %s\n", error.what());
+    return 1;
+  }
+  return 0;
+}

@@ -1,0 +1,179 @@
+#pragma once
+// ModelFileBuilder: writes model files (".y3d") chunk by chunk for tests, fuzz seeds and sample
+// data. The same calls always give the same bytes.
+//
+// Each call appends one top-level chunk. Writers of further chunk kinds join as their readers are
+// built.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "Tests/Support/MemoryFileClass.h"
+#include "Renderer/BaseLib/ChunkIO.h"
+
+// A chunk with its content bytes, then its sub-chunks (a chunk holds one or the other in model
+// files; damaged fixtures may hold both).
+struct ChunkNode {
+  uint32_t Id = 0;
+  std::string Bytes;
+  std::vector<ChunkNode> Children;
+};
+
+// ---- hierarchy trees (chunk 0x100) ----
+struct PivotDef {
+  std::string Name;
+  // 0xFFFFFFFF for the root.
+  uint32_t Parent = 0xFFFFFFFFu;
+  float Translation[3] = {};
+  // x, y, z, w.
+  float Rotation[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+};
+struct HierarchyDef {
+  std::string Name;
+  // Below 0x30000 the file stores no root and the reader makes one up.
+  uint32_t Version = 0x40000;
+  std::vector<PivotDef> Pivots;
+};
+ChunkNode Hierarchy_Chunk(const HierarchyDef& tree);
+
+// ---- raw animations (chunk 0x200) ----
+struct MotionChannelDef {
+  uint16_t First = 0;
+  uint16_t Last = 0;
+  uint16_t Length = 1;
+  uint16_t Type = 0;
+  uint16_t Pivot = 0;
+  // Length values per frame, frame by frame.
+  std::vector<float> Values;
+};
+struct BitChannelDef {
+  uint16_t First = 0;
+  uint16_t Last = 0;
+  uint16_t Type = 0;
+  uint16_t Pivot = 0;
+  uint8_t Default = 1;
+  std::vector<bool> Bits;
+};
+struct RawAnimationDef {
+  uint32_t Version = 0x40000;
+  std::string Name;
+  std::string Hierarchy;
+  uint32_t Frames = 1;
+  uint32_t Rate = 30;
+  std::vector<MotionChannelDef> Motion;
+  std::vector<BitChannelDef> Visibility;
+};
+ChunkNode Raw_Animation_Chunk(const RawAnimationDef& animation);
+// The records of single channels (also for the channel tests).
+std::string Motion_Channel_Record(const MotionChannelDef& channel);
+std::string Bit_Channel_Record(const BitChannelDef& channel);
+
+// ---- compressed animations (chunk 0x280) ----
+struct TimeCodedKeyDef {
+  // The frame; bit 31 marks a step key.
+  uint32_t TimeCode = 0;
+  std::vector<float> Values;
+};
+struct TimeCodedChannelDef {
+  uint16_t Pivot = 0;
+  uint8_t Length = 1;
+  uint8_t Type = 0;
+  std::vector<TimeCodedKeyDef> Keys;
+};
+struct AdaptiveDeltaChannelDef {
+  uint16_t Pivot = 0;
+  uint8_t Length = 1;
+  uint8_t Type = 0;
+  uint32_t Frames = 1;
+  float Scale = 1.0f;
+  std::vector<float> Initial;
+  // 9-byte packets: per block of 16 frames, one per component.
+  std::string Packets;
+};
+struct TimeCodedBitChannelDef {
+  uint16_t Pivot = 0;
+  uint8_t Type = 0;
+  uint8_t Default = 1;
+  // Bits 0-30 the frame, bit 31 the bit from that frame on.
+  std::vector<uint32_t> Codes;
+};
+struct CompressedAnimationDef {
+  uint32_t Version = 0x40000;
+  std::string Name;
+  std::string Hierarchy;
+  uint32_t Frames = 1;
+  uint16_t Rate = 30;
+  // 0 time-coded, 1 adaptive delta.
+  uint16_t Flavor = 0;
+  std::vector<TimeCodedChannelDef> TimeCoded;
+  std::vector<AdaptiveDeltaChannelDef> AdaptiveDelta;
+  std::vector<TimeCodedBitChannelDef> Visibility;
+};
+ChunkNode Compressed_Animation_Chunk(const CompressedAnimationDef& animation);
+std::string Time_Coded_Channel_Record(const TimeCodedChannelDef& channel);
+// Zero-padded to whole words.
+std::string Adaptive_Delta_Channel_Record(const AdaptiveDeltaChannelDef& channel);
+std::string Time_Coded_Bit_Channel_Record(const TimeCodedBitChannelDef& channel);
+// Encodes per-frame values (`values[frame][component]`, every frame the same length) with one
+// filter for every packet: each delta is the rounded step towards the frame's value from the value
+// decoded so far, clamped to -8..7.
+AdaptiveDeltaChannelDef Encode_Adaptive_Delta(uint16_t pivot, uint8_t type,
+                                              const std::vector<std::vector<float>>& values, float scale,
+                                              uint8_t filter);
+
+// ---- morph animations (chunk 0x2C0) ----
+struct MorphChannelDef {
+  // The full name of the pose animation.
+  std::string Pose;
+  // {frame, pose frame}.
+  std::vector<std::pair<uint32_t, uint32_t>> Keys;
+};
+struct MorphAnimationDef {
+  uint32_t Version = 0x40000;
+  std::string Name;
+  std::string Hierarchy;
+  uint32_t Frames = 1;
+  float Rate = 30.0f;
+  // 0: the number of channels given.
+  uint32_t ChannelCount = 0;
+  std::vector<MorphChannelDef> Channels;
+  // The channel of each pivot; empty writes no map.
+  std::vector<uint32_t> PivotChannels;
+};
+ChunkNode Morph_Animation_Chunk(const MorphAnimationDef& animation);
+
+class ModelFileBuilder {
+public:
+  ModelFileBuilder();
+  ModelFileBuilder(const ModelFileBuilder&) = delete;
+  ModelFileBuilder& operator=(const ModelFileBuilder&) = delete;
+
+  // A null-object chunk (0x750): 16 header bytes (`header`, zero-padded or cut), then the name in
+  // 32 bytes: zero-padded, or the first 32 bytes of a longer name with no terminator.
+  ModelFileBuilder& Null_Object(const std::string& name, const std::string& header = {});
+  // A chunk of the id holding `bytes` as they stand (also for damaged records).
+  ModelFileBuilder& Raw_Chunk(uint32_t id, const std::string& bytes);
+  // A chunk with its bytes and sub-chunks as given.
+  ModelFileBuilder& Chunk(const ChunkNode& chunk);
+  ModelFileBuilder& Hierarchy(const HierarchyDef& tree) { return Chunk(Hierarchy_Chunk(tree)); }
+  ModelFileBuilder& Raw_Animation(const RawAnimationDef& animation) { return Chunk(Raw_Animation_Chunk(animation)); }
+  ModelFileBuilder& Compressed_Animation(const CompressedAnimationDef& animation)
+  {
+    return Chunk(Compressed_Animation_Chunk(animation));
+  }
+  ModelFileBuilder& Morph_Animation(const MorphAnimationDef& animation) { return Chunk(Morph_Animation_Chunk(animation)); }
+
+  // The file so far.
+  const std::string& Bytes() const { return file.Data(); }
+
+private:
+  Tests::MemoryFileClass file;
+  ChunkWriterClass writer;
+};
+
+// A small model file of null objects (the writer's own sample).
+std::string Sample_Model_File();
+// A three-bone tree "Skel" with raw, time-coded and adaptive-delta animations "Skel.Walk",
+// "Skel.Run" and "Skel.Trot" (the sample of the hierarchy and animation chunks).
+std::string Sample_Skeleton_File();

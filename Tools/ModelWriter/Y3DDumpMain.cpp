@@ -1,0 +1,74 @@
+// Prints the top-level chunks of a model file and the names of the prototypes they hold:
+// Y3DDump <file.y3d>. One line per chunk: index, id, size, and the prototype's name when a loader
+// of the program reads the chunk (or why it does not); hierarchy trees and animations are named as
+// such.
+// Y3DDump --bones <file.y3d> prints the rest pose of every hierarchy tree of the file instead: one
+// line per bone with its index, name, parent and world transform (three rows).
+#include <cstdio>
+#include <cstring>
+
+#include "Renderer/BaseLib/ChunkIO.h"
+#include "Renderer/BaseLib/File.h"
+#include "Renderer/YY3D2/Common/renderdevice/AssetManager.h"
+#include "Renderer/YY3D2/Common/renderdevice/HTree.h"
+
+namespace {
+
+int Print_Bones(YY3DAssetManager& manager, FileClass& file)
+{
+  manager.Load_Asset_File(file);
+  HTreeManagerClass& trees = manager.Peek_Tree_Store();
+  for (int32_t t = 0; t < trees.Num_Trees(); ++t) {
+    const HTreeClass* tree = trees.Get_Tree_By_Index(t);
+    std::printf("tree \"%s\" %d bones\n", tree->Get_Name(), tree->Num_Pivots());
+    for (int32_t i = 0; i < tree->Num_Pivots(); ++i) {
+      Matrix3D world;
+      tree->Evaluate_Rest_Pivot(i, Matrix3D(), world);
+      std::printf("  %d \"%s\" parent %d", i, tree->Get_Bone_Name(i), i == 0 ? -1 : tree->Get_Parent_Index(i));
+      for (const Vector4& row : world.Row) std::printf(" [%g %g %g %g]", row.X, row.Y, row.Z, row.W);
+      std::printf("\n");
+    }
+  }
+  std::printf("%d trees\n", trees.Num_Trees());
+  return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+  const bool bones = argc == 3 && std::strcmp(argv[1], "--bones") == 0;
+  if (argc != 2 && !bones) {
+    std::fprintf(stderr, "usage: %s [--bones] <file.y3d>\n", argv[0]);
+    return 2;
+  }
+  const char* path = argv[argc - 1];
+  RawFileClass file(path);
+  if (file.Open(FileClass::READ) == 0) {
+    std::fprintf(stderr, "%s: cannot open\n", path);
+    return 1;
+  }
+  YY3DAssetManager manager;
+  if (bones) return Print_Bones(manager, file);
+  ChunkReaderClass reader(&file);
+  int index = 0;
+  for (; reader.Next_Chunk(); ++index) {
+    std::printf("chunk %d id 0x%X size %u", index, reader.Chunk_Id(), reader.Chunk_Size());
+    const uint32_t id = reader.Chunk_Id();
+    if (id == 0x100) {
+      std::printf(": hierarchy tree (--bones prints it)\n");
+    } else if (id == 0x200 || id == 0x280 || id == 0x2C0) {
+      std::printf(": animation\n");
+    } else if (PrototypeLoaderClass* loader = manager.Find_Loader(id); loader == nullptr) {
+      std::printf(": no loader\n");
+    } else if (PrototypeClass* prototype = loader->Load(reader); prototype == nullptr) {
+      std::printf(": damaged record\n");
+    } else {
+      std::printf(": prototype \"%s\"\n", prototype->Get_Name());
+      prototype->Delete_Self();
+    }
+    if (!reader.Leave_Chunk()) break;
+  }
+  std::printf("%d chunks\n", index);
+  return 0;
+}
