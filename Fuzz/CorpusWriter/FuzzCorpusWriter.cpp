@@ -356,6 +356,8 @@ void writeModelSeeds(const std::filesystem::path& root);
 void textureSeeds(const SeedWriter& seed);
 // ScriptSeeds.cpp
 void writeScriptSeeds(const std::filesystem::path& root);
+// BodySeeds.cpp
+void writeBodySeeds(const std::filesystem::path& root);
 
 int main(int argc, char** argv)
 {
@@ -380,5 +382,6 @@ int main(int argc, char** argv)
     writeModelSeeds(corpusRoot);
     textureSeeds(seed);
     writeScriptSeeds(corpusRoot);
+    writeBodySeeds(corpusRoot);
     return 0;
 }

@@ -30,6 +30,8 @@
 
 namespace {
 
+using LogicHelpers::currentFrame;
+using LogicHelpers::findObject;
 using LogicHelpers::kindOf;
 
 constexpr int32_t DAMAGE_KILL_PILOT = 16;
@@ -42,10 +44,6 @@ constexpr float FEAR_RATIO = 0.25f;
 bool isSubdualDamage(int32_t type) { return type >= DAMAGE_SUBDUAL_FIRST && type <= DAMAGE_SUBDUAL_LAST; }
 
 const GlobalData* globals() { return TheWritableGlobalData; }
-
-uint32_t currentFrame() { return TheGameLogic != nullptr ? TheGameLogic->getFrame() : 0; }
-
-Object* findObject(ObjectID id) { return TheGameLogic != nullptr ? TheGameLogic->findObjectByID(id) : nullptr; }
 
 void queueObjectSound(const Object& object, ThingTemplateAudioType slot)
 {

@@ -132,6 +132,63 @@ TEST(ActiveBodyTest, ForcedStateAndVeterancyKeepTheRatio)
     EXPECT_FALSE(body->testArmorSetFlag(1));
 }
 
+TEST(ActiveBodyTest, KillGarrisonedKillsWholeOccupantsOnly)
+{
+    BodyWorld world;
+    world.harness.loadDefinitions(
+        "Object Bunker\n  KindOf = STRUCTURE\n  Body = ActiveBody ModuleTag_Body\n    MaxHealth = 500\n"
+        "    InitialHealth = 500\n  End\n  Behavior = TestContain ModuleTag_Contain\n  End\nEnd\n");
+    Object* bunker = world.harness.place("Bunker", 0, {});
+    auto* contain = dynamic_cast<Tests::TestContain*>(bunker->getContain());
+    ASSERT_NE(contain, nullptr);
+    contain->garrisonable = true;
+    DamageInfo clear = damageOf(36, 2.7f);
+    EXPECT_EQ(bunker->getBodyModule()->estimateDamage(clear), 0.0f); // nobody inside
+    std::vector<Object*> occupants;
+    occupants.push_back(world.make(HEALTH_100));
+    occupants.push_back(world.harness.place("Unit", 0, {}));
+    occupants.push_back(world.harness.place("Unit", 0, {}));
+    contain->contained.assign(occupants.begin(), occupants.end());
+    EXPECT_EQ(bunker->getBodyModule()->estimateDamage(clear), 1.0f);
+    bunker->attemptDamage(clear);
+    EXPECT_TRUE(occupants[0]->isEffectivelyDead());
+    EXPECT_TRUE(occupants[1]->isEffectivelyDead());
+    EXPECT_FALSE(occupants[2]->isEffectivelyDead());
+    EXPECT_EQ(bunker->getBodyModule()->getHealth(), 500.0f);
+}
+
+TEST(ActiveBodyTest, ASecondDamageInTheSameFrameReplacesTheLastOnlyFromARankedSource)
+{
+    struct Case {
+        const char* first;
+        const char* second;
+        bool secondExists;
+        bool replaced;
+    };
+    const Case cases[] = {
+        {"Soldier", "Rock", true, false},       // a plain object does not outrank a living source
+        {"Rock", "Soldier", true, true},        // infantry does
+        {"Rock", "PowerPlant", true, false},    // a power plant is no ranked faction structure
+        {"Rock", "Soldier", false, false},      // a source that no longer exists never replaces
+    };
+    for (const Case& test : cases) {
+        BodyWorld world;
+        world.harness.loadDefinitions("Object Soldier\n  KindOf = INFANTRY\nEnd\nObject Rock\nEnd\n"
+                                      "Object PowerPlant\n  KindOf = STRUCTURE FS_POWER\nEnd\n");
+        Object* target = world.make(HEALTH_100);
+        Object* first = world.harness.place(test.first, 1, {20, 0, 0});
+        Object* second = world.harness.place(test.second, 1, {30, 0, 0});
+        DamageInfo hit = damageOf(DAMAGE_EXPLOSION, 5.0f);
+        hit.in.sourceID = first->getID();
+        target->attemptDamage(hit);
+        DamageInfo other = damageOf(DAMAGE_EXPLOSION, 5.0f);
+        other.in.sourceID = test.secondExists ? second->getID() : static_cast<ObjectID>(9999);
+        target->attemptDamage(other);
+        const ObjectID expected = test.replaced ? second->getID() : first->getID();
+        EXPECT_EQ(target->getBodyModule()->getLastAttackerId(), expected) << test.first << " then " << test.second;
+    }
+}
+
 TEST(BodyVariantsTest, VariantsAsATable)
 {
     {
