@@ -374,7 +374,7 @@ TEST(Win32GameEngine, StartsOnSampleDataWithTheObjectTypes)
                         "SampleWorkshop:\nBehavior StructureBody ModuleTag_Body 0x020\n"
                         "SampleRover:\nBehavior ActiveBody ModuleTag_Body 0x020\n"
                         "SampleTrooper:\nBehavior ActiveBody ModuleTag_Body 0x020\n"
-                        "SampleRoverDesert:\nBehavior ActiveBody ModuleTag_Body 0x020\n");
+                        "SampleRoverDesert:\nBehavior ActiveBody ModuleTag_Body 0x020 inherited\n");
 
         const ThingTemplate* workshop = things.findTemplateByName("SampleWorkshop");
         const ThingTemplate* rover = things.findTemplateByName("SampleRover");

@@ -137,7 +137,8 @@ TEST(ActiveBodyTest, KillGarrisonedKillsWholeOccupantsOnly)
     BodyWorld world;
     world.harness.loadDefinitions(
         "Object Bunker\n  KindOf = STRUCTURE\n  Body = ActiveBody ModuleTag_Body\n    MaxHealth = 500\n"
-        "    InitialHealth = 500\n  End\n  Behavior = TestContain ModuleTag_Contain\n  End\nEnd\n");
+        "    InitialHealth = 500\n  End\n  Behavior = TestContain ModuleTag_Contain\n  End\nEnd\n" +
+        unitWithBody("Unit", HEALTH_100));
     Object* bunker = world.harness.place("Bunker", 0, {});
     auto* contain = dynamic_cast<Tests::TestContain*>(bunker->getContain());
     ASSERT_NE(contain, nullptr);
@@ -145,7 +146,7 @@ TEST(ActiveBodyTest, KillGarrisonedKillsWholeOccupantsOnly)
     DamageInfo clear = damageOf(36, 2.7f);
     EXPECT_EQ(bunker->getBodyModule()->estimateDamage(clear), 0.0f); // nobody inside
     std::vector<Object*> occupants;
-    occupants.push_back(world.make(HEALTH_100));
+    occupants.push_back(world.harness.place("Unit", 0, {}));
     occupants.push_back(world.harness.place("Unit", 0, {}));
     occupants.push_back(world.harness.place("Unit", 0, {}));
     contain->contained.assign(occupants.begin(), occupants.end());
