@@ -5,6 +5,7 @@
 #include "GameEngine/GameLogic/Object/Body/InactiveBody.h"
 #include "GameEngine/GameLogic/Object/Body/StructureBody.h"
 #include "GameEngine/GameLogic/Object/Body/UndeadBody.h"
+#include "GameEngine/Common/System/RandomValue.h"
 #include "GameEngine/Settings/SaveCode.h"
 #include "Tests/Support/ModuleBench.h"
 #include "Tests/Support/ThrownErrorCode.h"
@@ -130,6 +131,28 @@ TEST(ActiveBodyTest, ForcedStateAndVeterancyKeepTheRatio)
     EXPECT_FLOAT_EQ(body->getMaxHealth(), 100.0f);
     EXPECT_FLOAT_EQ(body->getHealth(), 49.0f);
     EXPECT_FALSE(body->testArmorSetFlag(1));
+}
+
+TEST(ActiveBodyTest, OnlyCrossingBelowAQuarterWhileAliveDrawsTheFearNumber)
+{
+    // The logic generator's next number after a hit, against the same world drawing `draws` numbers.
+    const auto nextAfterHit = [](float amount) {
+        BodyWorld world;
+        Object* unit = world.make(HEALTH_100);
+        DamageInfo damage = damageOf(DAMAGE_EXPLOSION, amount);
+        unit->attemptDamage(damage);
+        return getLogicRandomInt(0, 1 << 30);
+    };
+    const auto nextAfterDraws = [](int draws) {
+        BodyWorld world;
+        world.make(HEALTH_100);
+        for (int i = 0; i < draws; ++i)
+            getLogicRandomInt(0, 99);
+        return getLogicRandomInt(0, 1 << 30);
+    };
+    EXPECT_EQ(nextAfterHit(80.0f), nextAfterDraws(1));  // 100 to 20: one draw
+    EXPECT_EQ(nextAfterHit(100.0f), nextAfterDraws(0)); // straight to 0: none
+    EXPECT_EQ(nextAfterHit(10.0f), nextAfterDraws(0));  // still above a quarter: none
 }
 
 TEST(ActiveBodyTest, KillGarrisonedKillsWholeOccupantsOnly)
