@@ -358,6 +358,8 @@ void textureSeeds(const SeedWriter& seed);
 void writeScriptSeeds(const std::filesystem::path& root);
 // AudioDefinitionSeeds.cpp
 void writeAudioDefinitionSeeds(const std::filesystem::path& root);
+// BodySeeds.cpp
+void writeBodySeeds(const std::filesystem::path& root);
 
 int main(int argc, char** argv)
 {
@@ -383,5 +385,6 @@ int main(int argc, char** argv)
     textureSeeds(seed);
     writeScriptSeeds(corpusRoot);
     writeAudioDefinitionSeeds(corpusRoot);
+    writeBodySeeds(corpusRoot);
     return 0;
 }

@@ -353,8 +353,7 @@ TEST(Win32GameEngine, StartsWithTheSampleAIData)
 }
 
 // The sample object set loads at start-up (the default object file, then the object folder) with
-// no module entries, since no module kind is built yet; a module entry of such a kind still stops
-// start-up.
+// the bodies of its types; a module entry of a kind that is not built yet stops start-up.
 TEST(Win32GameEngine, StartsOnSampleDataWithTheObjectTypes)
 {
     {
@@ -371,7 +370,11 @@ TEST(Win32GameEngine, StartsOnSampleDataWithTheObjectTypes)
              thing = thing->friend_getNextTemplate())
             dump = thing->getName().str() + (":\n" + Tests::moduleListDump(*thing)) + dump; // newest first
         std::printf("%s", dump.c_str());
-        EXPECT_EQ(dump, "DefaultThingTemplate:\nSampleWorkshop:\nSampleRover:\nSampleTrooper:\nSampleRoverDesert:\n");
+        EXPECT_EQ(dump, "DefaultThingTemplate:\n"
+                        "SampleWorkshop:\nBehavior StructureBody ModuleTag_Body 0x020\n"
+                        "SampleRover:\nBehavior ActiveBody ModuleTag_Body 0x020\n"
+                        "SampleTrooper:\nBehavior ActiveBody ModuleTag_Body 0x020\n"
+                        "SampleRoverDesert:\nBehavior ActiveBody ModuleTag_Body 0x020 inherited\n");
 
         const ThingTemplate* workshop = things.findTemplateByName("SampleWorkshop");
         const ThingTemplate* rover = things.findTemplateByName("SampleRover");
@@ -431,7 +434,7 @@ TEST(Win32GameEngine, StartsOnSampleDataWithTheObjectTypes)
 
     const SampleDataFolder data({});
     data.folder().writeFile("Data/INI/Object/Extra.ini",
-                            "Object Extra\n  Body = ActiveBody ModuleTag_Body\n  End\nEnd\n");
+                            "Object Extra\n  Body = HiveStructureBody ModuleTag_Body\n  End\nEnd\n");
     SampleDataEngine engine;
     engine.init();
     EXPECT_NE(engine.fatal, "");

@@ -26,7 +26,7 @@ struct ModuleBenchCase {
     std::string typeName;
     std::string moduleTag; // the module's tag in the type ("ModuleTag_Body")
     // Prepares the world after the object's creation (players, other objects, orders).
-    std::function<void(LogicTestHarness&, Object&)> setup;
+    std::function<void(DamageTestHarness&, Object&)> setup;
     uint32_t framesBefore = 10;
     uint32_t framesAfter = 10;
 };
@@ -42,6 +42,15 @@ struct ModuleBenchRun {
     std::vector<ModuleBenchFrame> frames;
 };
 
+// Gives the logic's own kinds back their real classes: the logic harness registers recording
+// stand-ins under some real kind names ("ActiveBody", "InactiveBody").
+inline void useLogicModuleKinds(ModuleFactory& modules)
+{
+    for (const ModuleKindBuild& build : logicModuleKindBuilds())
+        modules.registerModuleKind(build.instanceFactory, build.dataFactory, build.kindType, build.name,
+                                   modules.interfaceMaskOf(build.name, build.kindType));
+}
+
 // The module of the object with that tag; null when the object has none.
 inline BehaviorModule* findModuleByTag(const Object& object, const std::string& tag)
 {
@@ -55,7 +64,8 @@ inline BehaviorModule* findModuleByTag(const Object& object, const std::string& 
 inline ModuleBenchRun runModuleBench(const ModuleBenchCase& bench, const std::vector<uint8_t>* loadAtSplit = nullptr)
 {
     ModuleBenchRun run;
-    LogicTestHarness harness;
+    DamageTestHarness harness;
+    useLogicModuleKinds(harness.modules);
     harness.load(bench.definitions);
     Object* object = harness.create(bench.typeName.c_str(), harness.players.player(0).getDefaultTeam());
     if (object == nullptr) {

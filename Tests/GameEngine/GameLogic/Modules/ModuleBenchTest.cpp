@@ -14,7 +14,7 @@ TEST(ModuleBenchTest, AnAIModuleReloadedMidWayContinuesIdentically)
                         "End\n";
     bench.typeName = "Rover";
     bench.moduleTag = "ModuleTag_AI";
-    bench.setup = [](Tests::LogicTestHarness&, Object& rover) { rover.setPosition(Coord3D{50.0f, 50.0f, 0.0f}); };
+    bench.setup = [](Tests::DamageTestHarness&, Object& rover) { rover.setPosition(Coord3D{50.0f, 50.0f, 0.0f}); };
     Tests::checkSaveRoundTrip(bench);
 }
 

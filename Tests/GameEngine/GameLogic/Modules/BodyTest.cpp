@@ -1,0 +1,328 @@
+// The bodies: the active body's damage steps and health rules, the variants, their data and saves.
+
+#include "GameEngine/GameLogic/Object/Body/ActiveBody.h"
+#include "GameEngine/GameLogic/Object/Body/HighlanderBody.h"
+#include "GameEngine/GameLogic/Object/Body/InactiveBody.h"
+#include "GameEngine/GameLogic/Object/Body/StructureBody.h"
+#include "GameEngine/GameLogic/Object/Body/UndeadBody.h"
+#include "GameEngine/Common/System/RandomValue.h"
+#include "GameEngine/Settings/SaveCode.h"
+#include "Tests/Support/ModuleBench.h"
+#include "Tests/Support/ThrownErrorCode.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+using Tests::DamageTestHarness;
+
+// A unit of the given body entry ("ActiveBody\n    MaxHealth = 100 ...").
+std::string unitWithBody(const char* type, const std::string& body)
+{
+    return std::string("Object ") + type + "\n  KindOf = VEHICLE\n  Body = " + body + "  End\nEnd\n";
+}
+
+struct BodyWorld {
+    BodyWorld() { Tests::useLogicModuleKinds(harness.modules); }
+    Object* make(const std::string& body)
+    {
+        harness.load(unitWithBody("Unit", body));
+        return harness.place("Unit", 0, {});
+    }
+    DamageTestHarness harness;
+};
+
+DamageInfo damageOf(int32_t type, float amount, bool kill = false)
+{
+    DamageInfo damage;
+    damage.in.damageType = type;
+    damage.in.amount = amount;
+    damage.in.kill = kill;
+    return damage;
+}
+
+const char* const HEALTH_100 = "ActiveBody ModuleTag_Body\n    MaxHealth = 100\n    InitialHealth = 100\n";
+
+TEST(ActiveBodyTest, DamageStepsAsATable)
+{
+    struct Case {
+        const char* name;
+        DamageInfo damage;
+        bool indestructible;
+        float health;
+        float dealt;
+    };
+    DamageInfo untouched = damageOf(DAMAGE_EXPLOSION, 30.0f);
+    untouched.out.actualDamageDealt = 7.0f; // an indestructible body leaves even the output alone
+    const Case cases[] = {
+        {"kill flag with amount 0 kills", damageOf(DAMAGE_EXPLOSION, 0.0f, true), false, 0.0f, 100.0f},
+        {"indestructible", untouched, true, 100.0f, 7.0f},
+        {"negative amount does not heal", damageOf(DAMAGE_EXPLOSION, -20.0f), false, 100.0f, 0.0f},
+        {"subdual against cap 0 changes nothing", damageOf(32, 500.0f), false, 100.0f, 0.0f},
+        {"plain damage", damageOf(DAMAGE_EXPLOSION, 30.0f), false, 70.0f, 30.0f},
+    };
+    for (const Case& test : cases) {
+        BodyWorld world;
+        Object* unit = world.make(HEALTH_100);
+        BodyModuleInterface* body = unit->getBodyModule();
+        ASSERT_NE(dynamic_cast<ActiveBody*>(body), nullptr);
+        body->setIndestructible(test.indestructible);
+        DamageInfo damage = test.damage;
+        unit->attemptDamage(damage);
+        EXPECT_EQ(body->getHealth(), test.health) << test.name;
+        EXPECT_EQ(damage.out.actualDamageDealt, test.dealt) << test.name;
+        EXPECT_EQ(body->getSubdualDamage(), 0.0f) << test.name;
+        EXPECT_EQ(unit->isEffectivelyDead(), test.health <= 0.0f) << test.name;
+    }
+}
+
+TEST(ActiveBodyTest, AMaximumOfZeroGivesNoNaN)
+{
+    BodyWorld world;
+    Object* unit = world.make("ActiveBody ModuleTag_Body\n");
+    BodyModuleInterface* body = unit->getBodyModule();
+    EXPECT_EQ(body->getDamageState(), BODY_RUBBLE);
+    body->setMaxHealth(50.0f, PRESERVE_RATIO);
+    EXPECT_FALSE(std::isnan(body->getHealth()));
+    EXPECT_EQ(body->getHealth(), 0.0f);
+    DamageInfo damage = damageOf(DAMAGE_EXPLOSION, 10.0f);
+    unit->attemptDamage(damage);
+    EXPECT_FALSE(std::isnan(body->getHealth()));
+}
+
+TEST(ActiveBodyTest, SubdualHealingStopsAtZeroAndNeverLowersHealth)
+{
+    BodyWorld world;
+    Object* unit = world.make("ActiveBody ModuleTag_Body\n    MaxHealth = 100\n    InitialHealth = 100\n"
+                              "    SubdualDamageCap = 150\n");
+    BodyModuleInterface* body = unit->getBodyModule();
+    DamageInfo subdual = damageOf(DAMAGE_SUBDUAL_UNRESISTABLE, 120.0f);
+    unit->attemptDamage(subdual);
+    EXPECT_EQ(body->getSubdualDamage(), 120.0f);
+    EXPECT_TRUE(unit->isDisabledByType(DISABLED_SUBDUED));
+    EXPECT_EQ(body->getHealth(), 100.0f);
+    DamageInfo heal = damageOf(DAMAGE_SUBDUAL_UNRESISTABLE, -500.0f);
+    unit->attemptDamage(heal);
+    EXPECT_EQ(body->getSubdualDamage(), 0.0f);
+    EXPECT_FALSE(unit->isDisabledByType(DISABLED_SUBDUED));
+    // The next attack counts in full.
+    DamageInfo again = damageOf(DAMAGE_SUBDUAL_UNRESISTABLE, 30.0f);
+    unit->attemptDamage(again);
+    EXPECT_EQ(body->getSubdualDamage(), 30.0f);
+}
+
+TEST(ActiveBodyTest, ForcedStateAndVeterancyKeepTheRatio)
+{
+    BodyWorld world;
+    world.harness.globalData.healthBonusElite = 1.2f;
+    Object* unit = world.make(HEALTH_100);
+    BodyModuleInterface* body = unit->getBodyModule();
+    body->setDamageState(BODY_DAMAGED);
+    EXPECT_EQ(body->getHealth(), 0.5f * 100.0f - 1.0f);
+    EXPECT_EQ(body->getDamageState(), BODY_DAMAGED);
+    body->onVeterancyLevelChanged(0, 2, false);
+    EXPECT_FLOAT_EQ(body->getMaxHealth(), 120.0f);
+    EXPECT_FLOAT_EQ(body->getHealth(), 49.0f * 1.2f);
+    EXPECT_TRUE(body->testArmorSetFlag(1));
+    body->onVeterancyLevelChanged(2, 0, false);
+    EXPECT_FLOAT_EQ(body->getMaxHealth(), 100.0f);
+    EXPECT_FLOAT_EQ(body->getHealth(), 49.0f);
+    EXPECT_FALSE(body->testArmorSetFlag(1));
+}
+
+TEST(ActiveBodyTest, OnlyCrossingBelowAQuarterWhileAliveDrawsTheFearNumber)
+{
+    // The logic generator's next number after a hit, against the same world drawing `draws` numbers.
+    const auto nextAfterHit = [](float amount) {
+        BodyWorld world;
+        Object* unit = world.make(HEALTH_100);
+        DamageInfo damage = damageOf(DAMAGE_EXPLOSION, amount);
+        unit->attemptDamage(damage);
+        return getLogicRandomInt(0, 1 << 30);
+    };
+    const auto nextAfterDraws = [](int draws) {
+        BodyWorld world;
+        world.make(HEALTH_100);
+        for (int i = 0; i < draws; ++i)
+            getLogicRandomInt(0, 99);
+        return getLogicRandomInt(0, 1 << 30);
+    };
+    EXPECT_EQ(nextAfterHit(80.0f), nextAfterDraws(1));  // 100 to 20: one draw
+    EXPECT_EQ(nextAfterHit(100.0f), nextAfterDraws(0)); // straight to 0: none
+    EXPECT_EQ(nextAfterHit(10.0f), nextAfterDraws(0));  // still above a quarter: none
+}
+
+TEST(ActiveBodyTest, KillGarrisonedKillsWholeOccupantsOnly)
+{
+    BodyWorld world;
+    world.harness.loadDefinitions(
+        "Object Bunker\n  KindOf = STRUCTURE\n  Body = ActiveBody ModuleTag_Body\n    MaxHealth = 500\n"
+        "    InitialHealth = 500\n  End\n  Behavior = TestContain ModuleTag_Contain\n  End\nEnd\n" +
+        unitWithBody("Unit", HEALTH_100));
+    Object* bunker = world.harness.place("Bunker", 0, {});
+    auto* contain = dynamic_cast<Tests::TestContain*>(bunker->getContain());
+    ASSERT_NE(contain, nullptr);
+    contain->garrisonable = true;
+    DamageInfo clear = damageOf(36, 2.7f);
+    EXPECT_EQ(bunker->getBodyModule()->estimateDamage(clear), 0.0f); // nobody inside
+    std::vector<Object*> occupants;
+    occupants.push_back(world.harness.place("Unit", 0, {}));
+    occupants.push_back(world.harness.place("Unit", 0, {}));
+    occupants.push_back(world.harness.place("Unit", 0, {}));
+    contain->contained.assign(occupants.begin(), occupants.end());
+    EXPECT_EQ(bunker->getBodyModule()->estimateDamage(clear), 1.0f);
+    bunker->attemptDamage(clear);
+    EXPECT_TRUE(occupants[0]->isEffectivelyDead());
+    EXPECT_TRUE(occupants[1]->isEffectivelyDead());
+    EXPECT_FALSE(occupants[2]->isEffectivelyDead());
+    EXPECT_EQ(bunker->getBodyModule()->getHealth(), 500.0f);
+}
+
+TEST(ActiveBodyTest, ASecondDamageInTheSameFrameReplacesTheLastOnlyFromARankedSource)
+{
+    struct Case {
+        const char* first;
+        const char* second;
+        bool secondExists;
+        bool replaced;
+    };
+    const Case cases[] = {
+        {"Soldier", "Rock", true, false},       // a plain object does not outrank a living source
+        {"Rock", "Soldier", true, true},        // infantry does
+        {"Rock", "PowerPlant", true, false},    // a power plant is no ranked faction structure
+        {"Rock", "Soldier", false, false},      // a source that no longer exists never replaces
+    };
+    for (const Case& test : cases) {
+        BodyWorld world;
+        world.harness.loadDefinitions("Object Soldier\n  KindOf = INFANTRY\nEnd\nObject Rock\nEnd\n"
+                                      "Object PowerPlant\n  KindOf = STRUCTURE FS_POWER\nEnd\n");
+        Object* target = world.make(HEALTH_100);
+        Object* first = world.harness.place(test.first, 1, {20, 0, 0});
+        Object* second = world.harness.place(test.second, 1, {30, 0, 0});
+        DamageInfo hit = damageOf(DAMAGE_EXPLOSION, 5.0f);
+        hit.in.sourceID = first->getID();
+        target->attemptDamage(hit);
+        DamageInfo other = damageOf(DAMAGE_EXPLOSION, 5.0f);
+        other.in.sourceID = test.secondExists ? second->getID() : static_cast<ObjectID>(9999);
+        target->attemptDamage(other);
+        const ObjectID expected = test.replaced ? second->getID() : first->getID();
+        EXPECT_EQ(target->getBodyModule()->getLastAttackerId(), expected) << test.first << " then " << test.second;
+    }
+}
+
+TEST(BodyVariantsTest, VariantsAsATable)
+{
+    {
+    BodyWorld world;
+    // Inactive: no health, indestructible, dies once of unresistable damage only.
+    Object* inactive = world.make("InactiveBody ModuleTag_Body\n");
+    EXPECT_TRUE(inactive->getBodyModule()->isIndestructible());
+    EXPECT_EQ(inactive->getBodyModule()->getHealth(), 0.0f);
+    EXPECT_TRUE(inactive->isEffectivelyDead());
+    DamageInfo resisted = damageOf(DAMAGE_EXPLOSION, 10.0f);
+    inactive->attemptDamage(resisted);
+    EXPECT_TRUE(resisted.out.noEffect);
+
+    }
+    {
+    BodyWorld highlanderWorld;
+    Object* highlander = highlanderWorld.make("HighlanderBody ModuleTag_Body\n    MaxHealth = 10\n    InitialHealth = 1\n");
+    DamageInfo hit = damageOf(DAMAGE_EXPLOSION, 50.0f);
+    highlander->attemptDamage(hit);
+    EXPECT_EQ(highlander->getBodyModule()->getHealth(), 1.0f);
+    DamageInfo unresistable = damageOf(DAMAGE_UNRESISTABLE, 50.0f);
+    highlander->attemptDamage(unresistable);
+    EXPECT_EQ(highlander->getBodyModule()->getHealth(), 0.0f);
+
+    }
+    {
+    BodyWorld immortalWorld;
+    Object* immortal = immortalWorld.make("ImmortalBody ModuleTag_Body\n    MaxHealth = 10\n    InitialHealth = 10\n");
+    DamageInfo kill = damageOf(DAMAGE_UNRESISTABLE, 0.0f, true);
+    immortal->attemptDamage(kill);
+    EXPECT_EQ(immortal->getBodyModule()->getHealth(), 1.0f);
+    EXPECT_FALSE(immortal->isEffectivelyDead());
+
+    }
+    {
+    BodyWorld undeadWorld;
+    Object* undead = undeadWorld.make("UndeadBody ModuleTag_Body\n    MaxHealth = 10\n    InitialHealth = 10\n"
+                                      "    SecondLifeMaxHealth = 40\n");
+    DamageInfo blow = damageOf(DAMAGE_EXPLOSION, 50.0f);
+    undead->attemptDamage(blow);
+    EXPECT_EQ(undead->getBodyModule()->getHealth(), 40.0f);
+    EXPECT_TRUE(undead->getBodyModule()->testArmorSetFlag(5));
+    EXPECT_FALSE(undead->isEffectivelyDead());
+    DamageInfo second = damageOf(DAMAGE_EXPLOSION, 50.0f);
+    undead->attemptDamage(second);
+    EXPECT_EQ(undead->getBodyModule()->getHealth(), 0.0f);
+    EXPECT_TRUE(undead->isEffectivelyDead());
+    }
+}
+
+TEST(BodyDataTest, EmptyBlocksGiveZerosAndAFieldUnderInactiveBodyIsRefused)
+{
+    {
+    BodyWorld world;
+    Object* unit = world.make("StructureBody ModuleTag_Body\n");
+    EXPECT_EQ(unit->getBodyModule()->getMaxHealth(), 0.0f);
+    EXPECT_EQ(unit->getBodyModule()->getHealth(), 0.0f);
+    EXPECT_EQ(unit->getBodyModule()->getSubdualHealRate(), 0u);
+    }
+
+    BodyWorld refused;
+    std::string message;
+    const ErrorCode code = Tests::loadDefinitionText(definitionBlockTable(),
+                                              unitWithBody("Bad", "InactiveBody ModuleTag_Body\n    MaxHealth = 5\n"),
+                                              &message, INI_LOAD_NORMAL, "Bodies.ini");
+    EXPECT_EQ(static_cast<uint32_t>(code), 0xDEAD0006u);
+    EXPECT_NE(message.find("Bodies.ini"), std::string::npos) << message;
+    EXPECT_NE(message.find("Line:"), std::string::npos) << message;
+}
+
+TEST(BodySaveTest, BodiesRoundTripAndContinueIdentically)
+{
+    for (const char* body : {"ActiveBody", "StructureBody", "UndeadBody"}) {
+        Tests::ModuleBenchCase bench;
+        bench.definitions = unitWithBody("Unit", std::string(body) + " ModuleTag_Body\n    MaxHealth = 100\n    InitialHealth = 100\n");
+        bench.typeName = "Unit";
+        bench.moduleTag = "ModuleTag_Body";
+        bench.setup = [](DamageTestHarness&, Object& unit) {
+            DamageInfo damage = damageOf(DAMAGE_EXPLOSION, 60.0f);
+            unit.attemptDamage(damage);
+            unit.getBodyModule()->setArmorSetFlag(3);
+        };
+        SCOPED_TRACE(body);
+        Tests::checkSaveRoundTrip(bench);
+    }
+}
+
+TEST(BodySaveTest, OutOfRangeValuesAreInvalidData)
+{
+    BodyWorld world;
+    Object* unit = world.make(HEALTH_100);
+    auto* body = dynamic_cast<ActiveBody*>(unit->getBodyModule());
+    ASSERT_NE(body, nullptr);
+    const std::vector<uint8_t> saved = Tests::savedBytes(*body);
+    // Health, subdual damage, previous, maximum and initial health, then the damage state.
+    const float healths[5] = {100.0f, 0.0f, 100.0f, 100.0f, 100.0f};
+    size_t at = 0;
+    for (; at + sizeof(healths) <= saved.size(); ++at)
+        if (std::memcmp(saved.data() + at, healths, sizeof(healths)) == 0)
+            break;
+    ASSERT_LT(at + sizeof(healths), saved.size());
+    const size_t stateAt = at + sizeof(healths);
+    const size_t fxTypeAt = stateAt + 8;
+    for (const auto& [offset, value] : {std::pair{stateAt, 4}, std::pair{stateAt, -1}, std::pair{fxTypeAt, 39}, std::pair{fxTypeAt, -2}}) {
+        std::vector<uint8_t> bad = saved;
+        std::memcpy(bad.data() + offset, &value, sizeof(value));
+        EXPECT_EQ(Tests::thrownSaveCode([&] { Tests::loadBytes(*body, bad); }), SAVE_CODE_INVALID_DATA) << offset << " " << value;
+    }
+    Tests::loadBytes(*body, saved);
+    EXPECT_EQ(Tests::savedBytes(*body), saved);
+}
+
+} // namespace
