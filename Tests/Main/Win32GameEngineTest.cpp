@@ -14,6 +14,7 @@
 #include "GameEngine/GameLogic/AI/AI.h"
 #include "GameEngine/Common/RTS/SpecialPower.h"
 #include "GameEngine/Common/Singletons.h"
+#include "GameEngine/Common/RTS/PlayerTemplate.h"
 #include "GameEngine/Common/System/EngineLog.h"
 #include "GameEngine/Common/System/NameKeyGenerator.h"
 #include "GameEngine/Common/Thing/ThingFactory.h"
@@ -372,6 +373,16 @@ TEST(Win32GameEngine, StartsOnSampleDataWithTheObjectTypes)
             dump = thing->getName().str() + (":\n" + Tests::moduleListDump(*thing)) + dump; // newest first
         std::printf("%s", dump.c_str());
         EXPECT_EQ(dump, "DefaultThingTemplate:\nSampleWorkshop:\nSampleRover:\nSampleTrooper:\nSampleRoverDesert:\n");
+
+        // The factions: every "PlayerTemplate" block read, none skipped.
+        ASSERT_NE(ThePlayerTemplateStore, nullptr);
+        EXPECT_EQ(ThePlayerTemplateStore->templateCount(), 4);
+        for (const char* faction : {"SampleBlue", "SampleRed", "FactionCivilian", "FactionObserver"})
+            EXPECT_GE(ThePlayerTemplateStore->indexOfName(AsciiString(faction)), 0) << faction;
+        const std::vector<std::string> logLines = theEngineLog().recentLines();
+        EXPECT_TRUE(std::none_of(logLines.begin(), logLines.end(), [](const std::string& line) {
+            return line.find("PlayerTemplate block") != std::string::npos && line.find("skipped") != std::string::npos;
+        }));
 
         const ThingTemplate* workshop = things.findTemplateByName("SampleWorkshop");
         const ThingTemplate* rover = things.findTemplateByName("SampleRover");

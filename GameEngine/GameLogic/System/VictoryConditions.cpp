@@ -9,15 +9,11 @@
 #include "GameEngine/Common/Thing/KindOfMask.h"
 #include "GameEngine/GameLogic/Object/PartitionManager.h"
 #include "GameEngine/GameLogic/RTS/Player.h"
+#include "GameEngine/GameLogic/ScriptEngine/SidesList.h"
 #include "GameEngine/GameLogic/System/GameLogic.h"
 
 #include <string>
 
-namespace {
-
-constexpr const char* CIVILIAN_FACTION = "FactionCivilian";
-
-} // namespace
 
 VictoryConditions::VictoryConditions()
 {
