@@ -1,5 +1,6 @@
 // Player templates, money and power, and the player list made from a sides list.
 
+#include "GameEngine/Common/INI/GlobalData.h"
 #include "GameEngine/Common/MessageStream/GameMessage.h"
 #include "GameEngine/Common/RTS/PlayerTemplate.h"
 #include "GameEngine/Common/Singletons.h"
@@ -252,6 +253,124 @@ TEST_F(PlayerListTest, MasksNameTheirPlayers)
     EXPECT_EQ(mask, 0);
     EXPECT_EQ(players.getPlayerFromMask(0x0008), players.playerAt(3));
     EXPECT_EQ(players.getPlayerFromMask(0x000C), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+// --- A player set up from its side ---
+
+class PlayerSetUpTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        TheNameKeyGenerator = &keys;
+        m_previousGlobal = TheWritableGlobalData;
+        TheWritableGlobalData = &global;
+        global.defaultStartingCash = 1000;
+        ASSERT_EQ(Tests::loadDefinitions("PlayerTemplate FactionBlue\n  Side = Blue\n  StartMoney = 0\n"
+                                         "  PreferredColor = R:255 G:128 B:0\nEnd\n"
+                                         "PlayerTemplate FactionRich\n  Side = Rich\n  StartMoney = 50\nEnd\n"),
+                  "");
+    }
+    void TearDown() override
+    {
+        TheWritableGlobalData = m_previousGlobal;
+        TheNameKeyGenerator = nullptr;
+    }
+
+    NameKeyDictionary side(const char* faction)
+    {
+        NameKeyDictionary entry;
+        entry.setAsciiString(keys.nameToKey("playerName"), AsciiString("PlyrTest"));
+        entry.setAsciiString(keys.nameToKey("playerFaction"), AsciiString(faction));
+        return entry;
+    }
+
+    NameKeyGenerator keys;
+    GlobalData global;
+    PlayerTemplateStore store;
+    SidesList sides;
+    GamePlayerList players;
+
+private:
+    GlobalData* m_previousGlobal = nullptr;
+};
+
+TEST_F(PlayerSetUpTest, FactionGivesColourAndStartingMoney)
+{
+    GamePlayer& player = *players.playerAt(1);
+    NameKeyDictionary entry = side("FactionBlue");
+    entry.setInt(keys.nameToKey("playerStartMoney"), 25);
+    player.init(entry);
+    EXPECT_EQ(player.getPlayerColor(), 0xFFFF8000u);
+    EXPECT_EQ(player.getPlayerNightColor(), 0xFFFF8000u);
+    // A template without money starts with the default cash; the side's money comes on top.
+    EXPECT_EQ(player.getMoney().countMoney(), 1025u);
+    player.init(side("FactionRich"));
+    EXPECT_EQ(player.getMoney().countMoney(), 50u);
+    EXPECT_EQ(player.getSide(), "Rich");
+    // An unknown faction leaves the player without a template.
+    player.init(side("FactionNone"));
+    EXPECT_EQ(player.getPlayerTemplate(), nullptr);
+    EXPECT_EQ(player.getPlayerName(), "PlyrTest");
+}
+
+TEST_F(PlayerSetUpTest, SkirmishSidesNeedASkirmishSideOfTheirFaction)
+{
+    GamePlayer& player = *players.playerAt(1);
+    NameKeyDictionary entry = side("FactionBlue");
+    entry.setBool(keys.nameToKey("playerIsSkirmish"), true);
+    entry.setInt(keys.nameToKey("skirmishDifficulty"), 0x00010102);
+    player.init(entry);
+    EXPECT_EQ(player.getPlayerType(), PLAYER_HUMAN);
+
+    // With a skirmish side of the same side the player is the computer, its setting unpacked.
+    NameKeyDictionary skirmish = side("FactionBlue");
+    sides.addSide(skirmish);
+    sides.copySidesForSkirmish();
+    ASSERT_GT(sides.getNumSkirmishSides(), 0);
+    player.init(entry);
+    EXPECT_EQ(player.getPlayerType(), PLAYER_COMPUTER);
+    EXPECT_TRUE(player.isSkirmishAIPlayer());
+    EXPECT_EQ(player.getDifficulty(), 2);
+    EXPECT_EQ(player.getOpponentKind(), 1);
+    EXPECT_EQ(player.getPersonality(), 1);
+    // Values outside the known ranges are taken as the defaults.
+    entry.setInt(keys.nameToKey("skirmishDifficulty"), 0x00000907);
+    player.init(entry);
+    EXPECT_EQ(player.getDifficulty(), 1);
+    EXPECT_EQ(player.getOpponentKind(), 0);
+}
+
+TEST_F(PlayerSetUpTest, TestAidsFreezeMoneyAndGivePower)
+{
+    GamePlayer& player = *players.playerAt(1);
+    player.init(side("FactionRich"));
+    player.getEnergy().adjustConsumption(10);
+    EXPECT_FALSE(player.getEnergy().hasSufficientPower());
+    player.setTestAidFlags(GamePlayer::TEST_AID_FROZEN_MONEY | GamePlayer::TEST_AID_UNLIMITED_POWER, true);
+    EXPECT_EQ(player.getMoney().withdraw(50), 50u);
+    EXPECT_EQ(player.getMoney().countMoney(), 50u);
+    EXPECT_TRUE(player.getEnergy().hasSufficientPower());
+    EXPECT_FALSE(player.isRadarDisabled());
+    player.setTestAidFlags(GamePlayer::TEST_AID_UNLIMITED_POWER, false);
+    EXPECT_TRUE(player.isRadarDisabled());
+}
+
+TEST_F(PlayerSetUpTest, ADisableProofRadarKeepsWorkingInABrownOut)
+{
+    GamePlayer& player = *players.playerAt(1);
+    player.init(side("FactionRich"));
+    player.addRadar(true);
+    player.addRadar(false);
+    player.getEnergy().adjustConsumption(5);
+    EXPECT_TRUE(player.isRadarDisabled());
+    EXPECT_TRUE(player.hasRadar());
+    EXPECT_EQ(player.radarNotices(), 0);
+    player.removeRadar(true);
+    EXPECT_FALSE(player.hasRadar());
 }
 
 } // namespace
