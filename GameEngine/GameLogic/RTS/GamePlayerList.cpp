@@ -20,6 +20,15 @@ int32_t listedLocalPlayerIndex()
     return local != nullptr ? local->getPlayerIndex() : 0;
 }
 
+int32_t listedPlayerIndexBySide(const char* sideName)
+{
+    auto* players = dynamic_cast<GamePlayerList*>(ThePlayerList);
+    if (players == nullptr || sideName == nullptr || TheNameKeyGenerator == nullptr)
+        return -1;
+    const GamePlayer* player = players->findPlayerByNameKey(TheNameKeyGenerator->nameToKey(sideName));
+    return player != nullptr ? player->getPlayerIndex() : -1;
+}
+
 NameKeyType nameKeyOf(const char* name)
 {
     return TheNameKeyGenerator->nameToKey(name);
@@ -34,12 +43,14 @@ GamePlayerList::GamePlayerList()
     m_local = m_players[0].get();
     ThePlayerList = this;
     setLocalPlayerIndexSource(&listedLocalPlayerIndex);
+    setPlayerIndexBySideSource(&listedPlayerIndexBySide);
 }
 
 GamePlayerList::~GamePlayerList()
 {
     if (ThePlayerList == this) {
         setLocalPlayerIndexSource(nullptr);
+        setPlayerIndexBySideSource(nullptr);
         ThePlayerList = nullptr;
     }
 }

@@ -2,7 +2,8 @@
 // GamePlayerList (ThePlayerList): the sixteen players of the run. Slot 0 is the neutral player; a
 // match's players are made from the sides of the sides list in order (newGame), each side's
 // enemies, allies and default team applied once all exist. It names the local player (this
-// machine's), which the message stream reads as its player index.
+// machine's), which the message stream reads as its player index, and answers the stream's lookup
+// of a player by side name.
 //
 // Save block, version 1: version byte; the player count (int32; a load needs the current count);
 // the blocks of that many players in slot order. Its checksum is the count and the players' own.
@@ -29,7 +30,7 @@ public:
     static constexpr int32_t INCLUDE_ENEMIES = 4;
     static constexpr int32_t INCLUDE_NEUTRAL = 8;
 
-    // Fills ThePlayerList and the message stream's local player source.
+    // Fills ThePlayerList and the message stream's local-player and side-name sources.
     GamePlayerList();
     ~GamePlayerList() override;
     GamePlayerList(const GamePlayerList&) = delete;

@@ -242,6 +242,9 @@ TEST_F(PlayerListTest, TheLaterLocalSideWins)
     players.newGame();
     EXPECT_EQ(players.getLocalPlayer(), players.playerAt(2));
     EXPECT_EQ(localPlayerIndex(), 2);
+    // The message stream finds players by their side name.
+    EXPECT_EQ(playerIndexBySide("PlyrA"), 1);
+    EXPECT_EQ(playerIndexBySide("PlyrNone"), -1);
 }
 
 TEST_F(PlayerListTest, MasksNameTheirPlayers)
