@@ -1,12 +1,17 @@
 #pragma once
 // The engine's own game-start services (TheGameStartServices): what a new-game start asks of the
-// client. Each service forwards to its subsystem when that exists; every other hook keeps the
-// base's do-nothing answer until its subsystem is built.
+// subsystems around the logic. Each service forwards to its subsystem when that exists (the string
+// table, the game client, the player-template store, the player list); every other hook keeps the base's do-nothing
+// answer until its subsystem is built.
 
+#include "GameEngine/Common/RTS/PlayerTemplate.h"
 #include "GameEngine/Common/Singletons.h"
 #include "GameEngine/GameClient/GameClient.h"
 #include "GameEngine/GameClient/GameTextInterface.h"
+#include "GameEngine/GameLogic/RTS/GamePlayerList.h"
 #include "GameEngine/GameLogic/System/GameStartServices.h"
+
+#include <vector>
 
 class EngineStartServices final : public GameStartServices {
 public:
@@ -22,4 +27,50 @@ public:
         if (TheGameClient != nullptr)
             TheGameClient->notifyDrawablesGameStarted();
     }
+
+    // The player templates as the start needs them, in store order.
+    int32_t factionCount() override
+    {
+        refreshFactions();
+        return static_cast<int32_t>(m_factions.size());
+    }
+    const StartFaction* faction(int32_t index) override
+    {
+        refreshFactions();
+        return index >= 0 && index < static_cast<int32_t>(m_factions.size()) ? &m_factions[static_cast<std::size_t>(index)]
+                                                                              : nullptr;
+    }
+    int32_t findFaction(const AsciiString& name) override
+    {
+        return ThePlayerTemplateStore != nullptr ? ThePlayerTemplateStore->indexOfName(name) : -1;
+    }
+
+    // The players of the sides list.
+    void createPlayersFromSides() override
+    {
+        if (auto* players = dynamic_cast<GamePlayerList*>(ThePlayerList))
+            players->newGame();
+    }
+
+private:
+    // Copies of the store's records (the store changes only while definitions load).
+    void refreshFactions()
+    {
+        const int32_t count = ThePlayerTemplateStore != nullptr ? ThePlayerTemplateStore->templateCount() : 0;
+        if (static_cast<int32_t>(m_factions.size()) == count && (count == 0 || m_factions.front().name == ThePlayerTemplateStore->templateAt(0)->getName()))
+            return;
+        m_factions.clear();
+        for (int32_t i = 0; i < count; ++i) {
+            const PlayerTemplate* entry = ThePlayerTemplateStore->templateAt(i);
+            StartFaction made;
+            made.name = entry->getName();
+            made.startingBuilding = entry->getStartingBuilding();
+            for (int32_t unit = 0; unit < StartFaction::STARTING_UNITS; ++unit)
+                made.startingUnits[static_cast<std::size_t>(unit)] = entry->getStartingUnit(unit);
+            made.oldFaction = entry->isOldFaction();
+            m_factions.push_back(made);
+        }
+    }
+
+    std::vector<StartFaction> m_factions;
 };

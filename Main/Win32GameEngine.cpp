@@ -36,6 +36,7 @@
 #include "GameEngine/GameLogic/Object/ObjectCreationList.h"
 #include "GameEngine/GameLogic/Object/LogicModuleKinds.h"
 #include "GameEngine/GameLogic/System/CaveSystem.h"
+#include "GameEngine/GameLogic/RTS/GamePlayerList.h"
 #include "GameEngine/GameLogic/ScriptEngine/SidesList.h"
 #include "GameEngine/GameLogic/System/VictoryConditions.h"
 #include "GameEngine/GameLogic/System/GameLogic.h"
@@ -109,6 +110,8 @@ std::unique_ptr<SubsystemInterface> Win32GameEngine::createSubsystem(StartUpStep
     std::unique_ptr<SubsystemInterface> store = createDefinitionStore(step);
     if (!store)
         store = createProgressionStore(step);
+    if (!store && step == StartUpStep::PlayerList)
+        store = std::make_unique<GamePlayerList>();
     if (!store)
         return GameEngine::createSubsystem(step);
     // Settings apply at the end of each GameData block, so the lookup is set before any is read.

@@ -131,6 +131,9 @@ TEST(SampleMapGame, TwoSidesMapReadsItsSides)
     for (const char* line : {"side 'PlyrHighland'", "side 'PlyrLowland'", "team 'teamHighlandRaid' of 'PlyrHighland'",
                              "team 'teamLowlandGuard' of 'PlyrLowland'", "team 'teamPlyrHighland' of 'PlyrHighland'"})
         EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
+    // The players made from the sides: the neutral player in slot 0, then the two named sides.
+    for (const char* line : {"player 0: '' faction ''", "player 1: 'PlyrHighland'", "player 2: 'PlyrLowland'"})
+        EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
 }
 
 TEST(SampleMapGame, DesyncTestDumpsThePathfinderCells)

@@ -14,6 +14,7 @@
 #include "GameEngine/GameLogic/AI/AI.h"
 #include "GameEngine/Common/RTS/SpecialPower.h"
 #include "GameEngine/Common/Singletons.h"
+#include "GameEngine/Common/RTS/PlayerTemplate.h"
 #include "GameEngine/Common/System/EngineLog.h"
 #include "GameEngine/Common/System/NameKeyGenerator.h"
 #include "GameEngine/Common/Thing/ThingFactory.h"
@@ -375,6 +376,16 @@ TEST(Win32GameEngine, StartsOnSampleDataWithTheObjectTypes)
                         "SampleRover:\nBehavior ActiveBody ModuleTag_Body 0x020\n"
                         "SampleTrooper:\nBehavior ActiveBody ModuleTag_Body 0x020\n"
                         "SampleRoverDesert:\nBehavior ActiveBody ModuleTag_Body 0x020 inherited\n");
+
+        // The factions: every "PlayerTemplate" block read, none skipped.
+        ASSERT_NE(ThePlayerTemplateStore, nullptr);
+        EXPECT_EQ(ThePlayerTemplateStore->templateCount(), 4);
+        for (const char* faction : {"SampleBlue", "SampleRed", "FactionCivilian", "FactionObserver"})
+            EXPECT_GE(ThePlayerTemplateStore->indexOfName(AsciiString(faction)), 0) << faction;
+        const std::vector<std::string> logLines = theEngineLog().recentLines();
+        EXPECT_TRUE(std::none_of(logLines.begin(), logLines.end(), [](const std::string& line) {
+            return line.find("PlayerTemplate block") != std::string::npos && line.find("skipped") != std::string::npos;
+        }));
 
         const ThingTemplate* workshop = things.findTemplateByName("SampleWorkshop");
         const ThingTemplate* rover = things.findTemplateByName("SampleRover");

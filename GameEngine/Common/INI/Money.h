@@ -20,6 +20,17 @@ public:
     void setOwnerIndex(int32_t index) { m_ownerIndex = index; }
     bool isFrozen() const { return m_frozen; }
     void setFrozen(bool frozen) { m_frozen = frozen; }
+    // Adds the amount (0 changes nothing).
+    void deposit(uint32_t amount) { m_amount += amount; }
+    // Takes at most what there is and answers what was taken; frozen money answers the amount but
+    // keeps it.
+    uint32_t withdraw(uint32_t amount)
+    {
+        const uint32_t taken = amount < m_amount ? amount : m_amount;
+        if (!m_frozen)
+            m_amount -= taken;
+        return taken;
+    }
 
     // The amount enters the checksum the same way it is saved.
     void crc(Xfer& xfer) override { this->xfer(xfer); }

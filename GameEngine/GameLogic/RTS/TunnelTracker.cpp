@@ -1,8 +1,11 @@
 #include "GameEngine/GameLogic/RTS/TunnelTracker.h"
 
+#include "GameEngine/Common/INI/GlobalData.h"
 #include "GameEngine/Common/Singletons.h"
+#include "GameEngine/Common/Thing/KindOfMask.h"
 #include "GameEngine/Common/System/LogicToClient.h"
 #include "GameEngine/GameLogic/AI/AI.h"
+#include "GameEngine/GameLogic/Object/ModuleInterfaces.h"
 #include "GameEngine/GameLogic/Object/Object.h"
 #include "GameEngine/GameLogic/Object/PartitionManager.h"
 #include "GameEngine/GameLogic/System/GameLogic.h"
@@ -15,6 +18,77 @@ void TunnelTracker::addTunnel(const Object& tunnel)
 {
     ++m_tunnelCount;
     m_tunnelIds.push_back(tunnel.getID());
+}
+
+void TunnelTracker::removeTunnel(const Object& tunnel)
+{
+    const ObjectID id = tunnel.getID();
+    const auto before = m_tunnelIds.size();
+    m_tunnelIds.remove(id);
+    if (m_tunnelIds.size() == before)
+        return; // never registered
+    m_tunnelCount = static_cast<uint32_t>(m_tunnelIds.size());
+
+    Object* home = nullptr;
+    for (ObjectID remaining : m_tunnelIds)
+        if ((home = TheGameLogic != nullptr ? TheGameLogic->findObjectByID(remaining) : nullptr) != nullptr)
+            break;
+    if (home != nullptr) {
+        for (Object* passenger : m_passengers)
+            if (passenger->getContainedBy() == &tunnel)
+                passenger->onContainedBy(home);
+        return;
+    }
+    // The last tunnel is gone: everything inside the network dies with it.
+    const std::vector<Object*> inside = std::move(m_passengers);
+    m_passengers.clear();
+    m_passengerCount = 0;
+    for (Object* passenger : inside) {
+        passenger->onReleasedFromContainer();
+        if (TheGameLogic != nullptr)
+            TheGameLogic->destroyObject(passenger);
+    }
+}
+
+bool TunnelTracker::canAdmit(const Object* object, bool checkCapacity) const
+{
+    static const KindOfType aircraft = KindOfMaskType::bitOf("AIRCRAFT");
+    if (object == nullptr || object->hasKindOf(aircraft))
+        return false;
+    return !checkCapacity || m_passengerCount < capacity();
+}
+
+int32_t TunnelTracker::capacity()
+{
+    return TheWritableGlobalData != nullptr ? TheWritableGlobalData->maxTunnelCapacity : 0;
+}
+
+void TunnelTracker::forEachPassenger(const std::function<void(Object&)>& visit, bool reverse)
+{
+    if (reverse) {
+        for (auto entry = m_passengers.rbegin(); entry != m_passengers.rend(); ++entry)
+            visit(**entry);
+        return;
+    }
+    // A copy, so the visitor may remove the passenger it is given.
+    const std::vector<Object*> inside = m_passengers;
+    for (Object* passenger : inside)
+        if (hasPassenger(*passenger))
+            visit(*passenger);
+}
+
+void TunnelTracker::healPassengers(float fullHealFrames)
+{
+    const uint32_t now = TheGameLogic != nullptr ? TheGameLogic->getFrame() : 0;
+    for (Object* passenger : std::vector<Object*>(m_passengers)) {
+        const BodyModuleInterface* body = passenger->getBodyModule();
+        if (body == nullptr)
+            continue;
+        const uint32_t inside = now - passenger->getContainedByFrame();
+        const float maxHealth = body->getMaxHealth();
+        const float amount = static_cast<float>(inside) >= fullHealFrames ? maxHealth : maxHealth / fullHealFrames;
+        passenger->attemptHealing(amount, nullptr);
+    }
 }
 
 void TunnelTracker::addPassenger(Object& passenger)

@@ -3,8 +3,9 @@
 // a door into the same space, so the passengers belong to the tracker, not to a single building.
 // A player owns one for its tunnels; the cave system owns one per cave index.
 //
-// This part holds the record, its save block (version 1) and the post-load step; the network's
-// admission, healing and shared-target rules come with the players and their containers.
+// The tunnel count is the length of the id list, and a lost tunnel hands its passengers to the first
+// registered tunnel that still exists (with none they die as with the last tunnel), so a stale id
+// or the removal of a tunnel never added cannot leave passengers in no container.
 //
 // Save block, version 2: version byte; the tunnel ids as an object-id list; the passenger count
 // (int); one object id per passenger, in entry order; the tunnel count (unsigned int); from version
@@ -18,6 +19,7 @@
 #include "GameEngine/Settings/XferValueTypes.h"
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 class Object;
@@ -33,6 +35,19 @@ public:
 
     // The tunnel's id joins the registration list.
     void addTunnel(const Object& tunnel);
+    // The tunnel's ids leave the list; its passengers move to the first remaining tunnel, or, when
+    // none remains, leave their container and are destroyed. A tunnel never added changes nothing.
+    void removeTunnel(const Object& tunnel);
+    // False for no object and for an AIRCRAFT; with the capacity test, true only below capacity().
+    bool canAdmit(const Object* object, bool checkCapacity) const;
+    // The global data's MaxTunnelCapacity (0 without global data).
+    static int32_t capacity();
+    // Forward: first to last, the next entry taken before each call (the visitor may remove the
+    // passenger it is given). Reverse: last to first, the visitor must leave the passengers as they are.
+    void forEachPassenger(const std::function<void(Object&)>& visit, bool reverse = false);
+    // Each passenger with a body heals its maximum health / fullHealFrames, or all of it once it has
+    // been inside that long (0 heals at once). Called once per tunnel of the network each frame.
+    void healPassengers(float fullHealFrames);
     // Appended to the passengers (the caller asked the network whether it admits the object).
     void addPassenger(Object& passenger);
     // The first entry of the object leaves; nothing when it is not inside.

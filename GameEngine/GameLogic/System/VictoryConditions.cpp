@@ -14,6 +14,7 @@
 
 #include <string>
 
+
 VictoryConditions::VictoryConditions()
 {
     if (TheVictoryConditions == nullptr)
