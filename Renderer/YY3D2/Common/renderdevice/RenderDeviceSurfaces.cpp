@@ -355,6 +355,7 @@ CoreSurface* RenderDevice::Create_Missing_Surface()
 }
 
 void RenderDevice::Set_Surface_File_Loader(SurfaceFileLoader loader) { surfaceFileLoader = loader; }
+RenderDevice::SurfaceFileLoader RenderDevice::Get_Surface_File_Loader() { return surfaceFileLoader; }
 
 CoreSurface* RenderDevice::Load_Surface(const char* name)
 {

@@ -741,12 +741,15 @@ void Forget_Task(TextureBaseClass* texture)
 void Install(DeviceLayerHooks& hooks)
 {
   hooks.startTextureLoader = [] {
-    TextureLoaderHooks textureHooks;
-    textureHooks.requestForeground = Request_Foreground_Load;
-    textureHooks.requestBackground = Request_Background_Load;
-    textureHooks.forgetTask = Forget_Task;
-    TextureClass::Set_Loader_Hooks(textureHooks);
-    RenderDevice::Set_Surface_File_Loader(Load_Surface_File_Hook);
+    // Loaders installed by the program (tools, tests) stay in place.
+    if (TextureClass::Get_Loader_Hooks().requestForeground == nullptr) {
+      TextureLoaderHooks textureHooks;
+      textureHooks.requestForeground = Request_Foreground_Load;
+      textureHooks.requestBackground = Request_Background_Load;
+      textureHooks.forgetTask = Forget_Task;
+      TextureClass::Set_Loader_Hooks(textureHooks);
+    }
+    if (RenderDevice::Get_Surface_File_Loader() == nullptr) RenderDevice::Set_Surface_File_Loader(Load_Surface_File_Hook);
     Start();
   };
   hooks.stopTextureLoader = Stop_Hook;

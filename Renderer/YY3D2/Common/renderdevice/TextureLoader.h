@@ -66,7 +66,8 @@ LoadPlan Plan_Dds_Load(uint32_t width, uint32_t height, uint32_t levels, int32_t
 // A TGA image of width × height (levelCount 0: the whole chain).
 LoadPlan Plan_Image_Load(uint32_t width, uint32_t height, int32_t levelsWanted, bool reducible, uint32_t extraSkip);
 
-// The device layer's loader hooks, the texture hooks and the surface-file loader.
+// The device layer's loader hooks; at device start the texture hooks and the surface-file loader
+// are installed where the program has not installed its own.
 void Install(DeviceLayerHooks& hooks);
 
 // Tests: the number of tasks in the foreground and background lists; whether the texture's pending
