@@ -396,6 +396,36 @@ bool DDSFileClass::Copy_Level_To_Surface(uint32_t level, CoreSurface* surface, c
   return copied;
 }
 
+std::vector<uint8_t> Targa_Palette_As_Argb(const TargaImage& targa)
+{
+  std::vector<uint8_t> entries;
+  const TGAHeader& header = targa.Header();
+  const uint8_t* palette = targa.Get_Palette();
+  const uint32_t entryBytes = uint32_t(targa.Palette_Entry_Bytes());
+  if (header.ColorMapType != 1 || palette == nullptr) return entries;
+  // Indices count from the map's first entry: entries before it read as transparent black.
+  entries.assign(size_t(header.CMapStart + header.CMapLength) * 4, 0);
+  for (uint32_t i = 0; i < header.CMapLength; ++i) {
+    const uint8_t* from = palette + size_t(i) * entryBytes;
+    uint8_t* to = entries.data() + (size_t(header.CMapStart) + i) * 4;
+    if (entryBytes == 2) {
+      uint32_t argb = 0;
+      Decode_Texel(YY3D_FORMAT_A1R5G5B5, from, nullptr, 0, argb);
+      if (header.CMapDepth == 15) argb |= 0xFF000000u;
+      to[0] = uint8_t(argb >> 24);
+      to[1] = uint8_t(argb >> 16);
+      to[2] = uint8_t(argb >> 8);
+      to[3] = uint8_t(argb);
+    } else if (entryBytes >= 3) {
+      to[0] = entryBytes == 4 ? from[3] : 255;
+      to[1] = from[2];
+      to[2] = from[1];
+      to[3] = from[0];
+    }
+  }
+  return entries;
+}
+
 CoreSurface* Load_Surface_From_File(const char* name, uint32_t engineFormat, bool allowCompression)
 {
   if (name == nullptr) return nullptr;
@@ -447,9 +477,10 @@ CoreSurface* Load_Surface_From_File(const char* name, uint32_t engineFormat, boo
     return nullptr;
   }
   std::vector<uint8_t> pixels(targa.Get_Image(), targa.Get_Image() + size_t(width) * height * formats.sourceBytesPerPixel);
+  std::vector<uint8_t> palette = Targa_Palette_As_Argb(targa);
+  if (palette.size() < 256 * 4) palette.resize(256 * 4, 0);
   Convert_Pixels(static_cast<uint8_t*>(locked.bits), width, height, uint32_t(locked.pitch), target, pixels.data(), width,
-                 height, width * formats.sourceBytesPerPixel, formats.sourceFormat, targa.Get_Palette(),
-                 uint32_t(targa.Palette_Entry_Bytes()), false, nullptr);
+                 height, width * formats.sourceBytesPerPixel, formats.sourceFormat, palette.data(), 4, false, nullptr);
   result = RenderDevice::Unlock_Surface(surface);
   if (result != YY3D_OK) RenderDevice::Report_Error(result);
   return surface;

@@ -96,6 +96,11 @@ private:
   uint64_t dataOffset = 0;
 };
 
+class TargaImage;
+// A TGA file's colour map as 4-byte entries alpha, red, green, blue (the files store blue first);
+// empty without one.
+std::vector<uint8_t> Targa_Palette_As_Argb(const TargaImage& targa);
+
 // A system-memory surface made from an image file: block-compressed DDS files (when the format asks
 // for one, or is 0 and compression is allowed and offered) become a managed texture whose level 0
 // is answered; TGA files are converted into the format (0: the file's own). A file that cannot be

@@ -384,10 +384,12 @@ bool Read_Image_Levels(TextureLoadTaskClass* task)
                        sourceFormat == YY3D_FORMAT_A4R4G4B4 || sourceFormat == YY3D_FORMAT_P8 ||
                        sourceFormat == YY3D_FORMAT_L8;
   if (expands || width != task->fullWidth || height != task->fullHeight) {
+    // Every index reads an entry: a short colour map is padded with transparent black.
+    std::vector<uint8_t> palette = Targa_Palette_As_Argb(targa);
+    if (palette.size() < 256 * 4) palette.resize(256 * 4, 0);
     std::vector<uint8_t> converted(size_t(task->fullWidth) * task->fullHeight * 4);
     Convert_Pixels(converted.data(), task->fullWidth, task->fullHeight, task->fullWidth * 4, YY3D_FORMAT_A8R8G8B8,
-                   image.data(), width, height, width * bytes, sourceFormat, targa.Get_Palette(),
-                   uint32_t(targa.Palette_Entry_Bytes()), false, task->shift);
+                   image.data(), width, height, width * bytes, sourceFormat, palette.data(), 4, false, task->shift);
     image = std::move(converted);
     width = task->fullWidth;
     height = task->fullHeight;

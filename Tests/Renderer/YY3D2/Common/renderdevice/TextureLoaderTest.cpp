@@ -160,6 +160,17 @@ TEST_F(TextureLoaderTest, ATgaIsConvertedOnceToTheFittedSize)
   EXPECT_EQ(Level_Texel(texture->Device_Texture(), 0, 127, 63) & 0xFFFFFF, 0xC86432u);
   EXPECT_EQ(Level_Texel(texture->Device_Texture(), 1, 63, 31) & 0xFFFFFF, 0xC86430u); // the 2 × 2 mean with each channel's low two bits dropped (200, 100, 48)
   texture->Release_Ref();
+
+  // A colour-mapped image: the file's entries are stored blue first.
+  description.bitsPerPixel = 8;
+  description.palette = true;
+  description.fill = ArtWriter::Fill::Checker({255, 0, 0, 255}, {0, 0, 255, 255}, 2);
+  const std::string mapped = Write("mapped.tga", ArtWriter::Write_Tga(description));
+  texture = new TextureClass(mapped.c_str(), mapped.c_str(), 0, 0, false, true);
+  ASSERT_TRUE(texture->Is_Ready());
+  EXPECT_EQ(Level_Texel(texture->Device_Texture(), 0, 0, 0) & 0xFFFFFF, 0xFF0000u);
+  EXPECT_EQ(Level_Texel(texture->Device_Texture(), 0, 3, 0) & 0xFFFFFF, 0x0000FFu); // column 3 reads source column 2
+  texture->Release_Ref();
 }
 
 TEST_F(TextureLoaderTest, AFileNoReaderTakesGetsTheMissingTexture)
