@@ -22,6 +22,14 @@ cmake --build build-asan
 (cd build-asan && ASAN_OPTIONS=halt_on_error=1:detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
   ctest --output-on-failure -j"$jobs" --timeout 600 -LE 'gpu|fuzz')
 
+# The thread-stress tests (label "tsan") under ThreadSanitizer, in their own build folder: only the
+# programs carrying the label are built.
+cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DORVANE_TSAN=ON -DORVANE_BENCHMARKS=OFF > /dev/null
+tsan_targets=$(cd build-tsan && ctest -N -L tsan | sed -n 's/^ *Test *#[0-9]*: *//p')
+cmake --build build-tsan --target $tsan_targets
+(cd build-tsan && TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 ctest --output-on-failure -L tsan --timeout 600)
+
 # Every fuzz target with its seed corpus, as many at once as there are processors; each prints its
 # final coverage line. 30 seconds each from eight processors up; a smaller machine gives each four
 # seconds per processor (at least 10), so the whole run stays within its time on two cores.

@@ -1,5 +1,5 @@
-// Seeds of the texture conversion fuzz target: DDS files of the art writer in the block formats
-// (with and without the extension header, with mip chains) and in uncompressed formats.
+// Seeds of the texture conversion and DDS reader fuzz targets: DDS files of the art writer in the
+// block formats (with and without the extension header, with mip chains) and in uncompressed formats.
 
 #include "Fuzz/CorpusWriter/NetworkSettingsSeeds.h"
 #include "Platform/TexConv/TexConv.h"
@@ -40,6 +40,21 @@ void textureSeeds(const SeedWriter& seed)
         description.mipLevels = file.levels;
         description.extensionHeader = file.extension;
         description.levels = {file.fill};
-        seed("TexConvFuzzer", file.name, ArtWriter::Write_Dds(description));
+        const std::string bytes = ArtWriter::Write_Dds(description);
+        seed("TexConvFuzzer", file.name, bytes);
+        seed("DdsFileFuzzer", file.name, bytes);
     }
+    // Longer chains for the reader's level choice.
+    ArtWriter::DdsDescription chain;
+    chain.width = 64;
+    chain.height = 16;
+    chain.format = TexConv::FORMAT_BC3_UNORM;
+    chain.mipLevels = 0;
+    chain.levels = {ArtWriter::Fill::Solid({255, 0, 0, 255}), ArtWriter::Fill::Solid({0, 255, 0, 128})};
+    seed("DdsFileFuzzer", "bc3-chain-64x16.dds", ArtWriter::Write_Dds(chain));
+    chain.width = 32;
+    chain.height = 32;
+    chain.format = TexConv::FORMAT_BC1_UNORM;
+    chain.extensionHeader = true;
+    seed("DdsFileFuzzer", "bc1-dx10-chain-32.dds", ArtWriter::Write_Dds(chain));
 }

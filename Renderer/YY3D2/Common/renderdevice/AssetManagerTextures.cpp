@@ -8,6 +8,7 @@
 
 #include "Renderer/BaseLib/INIClass.h"
 #include "Renderer/YY3D2/Common/SurfaceFormats.h"
+#include "Renderer/YY3D2/Common/renderdevice/TextureLoader.h"
 #include "Renderer/YY3D2/Common/renderdevice/AssetManager.h"
 #include "Renderer/YY3D2/Common/renderdevice/Font3D.h"
 #include "Renderer/YY3D2/Common/renderdevice/FontChars.h"
@@ -60,6 +61,7 @@ void Install_Texture_Hooks(DeviceLayerHooks& hooks)
   hooks.rebuildTextureFilters = TextureClass::Init_Texture_Filter_Tables;
   hooks.invalidateTextures = Invalidate_Textures_Of_Manager;
   hooks.getTexture = Get_Texture_Of_Manager;
+  TextureLoader::Install(hooks);
 }
 
 // ---- textures ----

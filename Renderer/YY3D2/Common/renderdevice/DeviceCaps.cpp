@@ -53,3 +53,12 @@ uint32_t Device_Caps::Get_Texture_Stage_Count()
   if (!published) return DEFAULT_STAGE_COUNT;
   return std::min(values[STAGE_COUNT_INDEX], DEFAULT_STAGE_COUNT);
 }
+
+TextureFormatCaps Device_Caps::Get_Texture_Format_Caps()
+{
+  TextureFormatCaps caps = {};
+  for (uint32_t format = 0; format < YY3D_FORMAT_COUNT; ++format) caps.supported[format] = Is_Format_Supported(format);
+  caps.compressedTextures = Supports_Compressed_Textures();
+  caps.bitDepth = 32;
+  return caps;
+}

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "Renderer/YY3D2/Common/CapabilitySink.h"
+#include "Renderer/YY3D2/Common/SurfaceFormats.h"
 
 class RenderCore;
 
@@ -16,6 +17,8 @@ public:
   // Engine formats 0..25; later formats are ignored.
   static void Set_Format_Support(uint32_t engineFormat, bool supported);
   static bool Is_Format_Supported(uint32_t engineFormat);
+  // The supported formats and compression as the loaders' format choice reads them.
+  static TextureFormatCaps Get_Texture_Format_Caps();
   // Installs the sink that forwards to the two setters above into the render core.
   static void Install_Capability_Sink(RenderCore* core);
   // Back to the values before any device: nothing published, every format unsupported.

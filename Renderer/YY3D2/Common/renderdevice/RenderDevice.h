@@ -415,6 +415,7 @@ public:
   // loader installs it.
   using SurfaceFileLoader = CoreSurface* (*)(const char* name, uint32_t engineFormat, bool allowCompressed);
   static void Set_Surface_File_Loader(SurfaceFileLoader loader);
+  static SurfaceFileLoader Get_Surface_File_Loader();
   // The file through the loader. A missing "x.tga" is looked for as "x.dds"; without that either,
   // a copy of the missing texture's level 0 comes back.
   static CoreSurface* Load_Surface(const char* name);

@@ -340,20 +340,22 @@ CoreTexture* RenderDevice::Create_Texture_From_Surface(CoreSurface* surface, uin
 CoreSurface* RenderDevice::Create_Missing_Surface()
 {
   if (missingTexture == nullptr || backend == nullptr) return nullptr;
+  // Stops at the first failed device call: a half-made copy is released, never handed out.
   CoreSurface* surface = nullptr;
   YY3DResult result = Create_Image_Surface(MISSING_TEXTURE_SIZE, MISSING_TEXTURE_SIZE,
                                            Engine_To_Device_Format(ENGINE_FORMAT_A8R8G8B8), &surface);
   CoreSurface* level = nullptr;
   if (result == YY3D_OK) result = Get_Surface_Level(missingTexture, 0, &level);
-  if (result == YY3D_OK) {
-    result = Copy_Surface(surface, nullptr, level, nullptr, 0);
-    Release_Surface(level);
-  }
-  if (result != YY3D_OK) Report_Error(result);
-  return surface;
+  if (result == YY3D_OK) result = Copy_Surface(surface, nullptr, level, nullptr, 0);
+  if (level != nullptr) Release_Surface(level);
+  if (result == YY3D_OK) return surface;
+  Report_Error(result);
+  if (surface != nullptr) Release_Surface(surface);
+  return nullptr;
 }
 
 void RenderDevice::Set_Surface_File_Loader(SurfaceFileLoader loader) { surfaceFileLoader = loader; }
+RenderDevice::SurfaceFileLoader RenderDevice::Get_Surface_File_Loader() { return surfaceFileLoader; }
 
 CoreSurface* RenderDevice::Load_Surface(const char* name)
 {

@@ -180,6 +180,20 @@ VertexBufferLockClass::VertexBufferLockClass(VertexBufferClass* buffer, uint32_t
   }
 }
 
+VertexBufferLockClass::VertexBufferLockClass(VertexBufferClass* buffer, uint32_t first, uint32_t count)
+    : buffer(buffer)
+{
+  if (buffer == nullptr) return;
+  buffer->Add_Ref();
+  const uint32_t stride = buffer->FVF_Info().Get_FVF_Size();
+  if (buffer->Type() == BUFFER_TYPE_DEVICE) {
+    locked = RenderDevice::Lock_Vertex_Buffer(static_cast<DeviceVertexBufferClass*>(buffer)->Get_Core_Buffer(),
+                                              first * stride, count * stride, &data, 0) == YY3D_OK;
+  } else {
+    data = static_cast<SortingVertexBufferClass*>(buffer)->Get_Array() + size_t(first) * stride;
+  }
+}
+
 VertexBufferLockClass::~VertexBufferLockClass()
 {
   if (buffer == nullptr) return;

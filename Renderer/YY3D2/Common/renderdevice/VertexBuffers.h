@@ -145,6 +145,9 @@ private:
 class VertexBufferLockClass {
 public:
   VertexBufferLockClass(VertexBufferClass* buffer, uint32_t flags);
+  // The range form: `count` vertices from `first` (first × stride, count × stride bytes of a device
+  // buffer; a sorting buffer answers its array at first × stride).
+  VertexBufferLockClass(VertexBufferClass* buffer, uint32_t first, uint32_t count);
   ~VertexBufferLockClass();
   VertexBufferLockClass(const VertexBufferLockClass&) = delete;
   VertexBufferLockClass& operator=(const VertexBufferLockClass&) = delete;

@@ -1,0 +1,35 @@
+// The ranged vertex-buffer lock over a recording render core: a device buffer locks the range's
+// bytes, a sorting buffer answers its array at the range's first vertex; both keep a reference.
+
+#include "Tests/Renderer/YY3D2/Common/renderdevice/DeviceLayerFixture.h"
+
+namespace {
+
+using PlaceholderTest = DeviceLayerTest;
+
+TEST_F(PlaceholderTest, RangedLocksCoverFirstTimesStrideForCountTimesStride)
+{
+  auto* device = new DeviceVertexBufferClass(DYNAMIC_FVF_TYPE, 100, 0);
+  {
+    VertexBufferLockClass lock(device, 10, 5);
+    EXPECT_NE(lock.Get_Data(), nullptr);
+    EXPECT_EQ(device->Num_Refs(), 2);
+    ASSERT_EQ(backend.locks.size(), 1u);
+    EXPECT_EQ(backend.locks[0].offset, 10u * 44);
+    EXPECT_EQ(backend.locks[0].size, 5u * 44);
+  }
+  EXPECT_EQ(device->Num_Refs(), 1);
+  device->Release_Ref();
+
+  auto* sorting = new SortingVertexBufferClass(100);
+  {
+    VertexBufferLockClass lock(sorting, 7, 3);
+    EXPECT_EQ(lock.Get_Data(), sorting->Get_Array() + 7 * 44);
+    EXPECT_EQ(sorting->Num_Refs(), 2);
+  }
+  EXPECT_EQ(sorting->Num_Refs(), 1);
+  EXPECT_EQ(backend.locks.size(), 1u);
+  sorting->Release_Ref();
+}
+
+} // namespace
