@@ -554,7 +554,9 @@ std::unique_ptr<NetCommandList> ConnectionManager::getFrameCommandList(uint32_t 
             list->addMessage(ref->getCommand());
         }
     }
-    if (frame > FRAMES_TO_KEEP)
+    // Frame 0's record is recycled too: a zeroed record left in the ring would read as ready and
+    // empty when its slot comes round again.
+    if (frame >= FRAMES_TO_KEEP)
         for (auto& store : m_frameStores)
             if (store)
                 store->resetFrame(frame - FRAMES_TO_KEEP);
@@ -583,6 +585,20 @@ void ConnectionManager::resendFrames(int slot, uint32_t frame)
             count->release();
         }
     }
+}
+
+void ConnectionManager::zeroFrames(uint32_t firstFrame, uint32_t count)
+{
+    for (auto& store : m_frameStores)
+        if (store)
+            store->zeroFrames(firstFrame, count);
+}
+
+void ConnectionManager::destroyGameMessages()
+{
+    for (auto& store : m_frameStores)
+        if (store)
+            store->destroyGameMessages();
 }
 
 void ConnectionManager::processChat(const NetCommandMsg& command)

@@ -77,6 +77,9 @@ public:
     // A new list of the frame's commands in slot order (the caller owns it).
     std::unique_ptr<NetCommandList> getFrameCommandList(uint32_t frame);
     void resendFrames(int slot, uint32_t frame);
+    // Frames that count as ready and empty on every store (the frames before the first announced one).
+    void zeroFrames(uint32_t firstFrame, uint32_t count);
+    void destroyGameMessages();
 
     // Queries.
     UnicodeString getPlayerName(int slot) const;
