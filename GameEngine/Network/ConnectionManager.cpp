@@ -219,6 +219,62 @@ void ConnectionManager::sendChat(const UnicodeString& text, uint8_t recipientMas
     command->release();
 }
 
+void ConnectionManager::sendDisconnectChat(const UnicodeString& text)
+{
+    auto* command = new NetDisconnectChatCommandMsg();
+    command->setChatText(text);
+    command->retain();
+    sendNew(command, allButLocal(), true);
+    processDisconnectChat(*command);
+    command->release();
+}
+
+void ConnectionManager::sendLoadProgress(uint8_t percent)
+{
+    if (validSlot(m_localSlot))
+        m_host.setLoadProgress(m_localSlot, percent);
+    auto* command = new NetProgressCommandMsg();
+    command->setPercent(percent);
+    sendNew(command, allButLocal(), false);
+}
+
+void ConnectionManager::sendLoadComplete()
+{
+    auto* command = new NetCommandMsg();
+    command->setCommandType(NET_COMMAND_LOAD_COMPLETE);
+    sendNew(command, allButLocal(), false);
+}
+
+void ConnectionManager::sendTimeOutGameStart()
+{
+    auto* command = new NetCommandMsg();
+    command->setCommandType(NET_COMMAND_STOP_LOAD_WAIT);
+    sendNew(command, allButLocal(), false);
+}
+
+void ConnectionManager::sendDisconnectFrame(uint32_t frame)
+{
+    auto* command = new NetDisconnectFrameCommandMsg();
+    command->setDisconnectFrame(frame);
+    sendNew(command, allButLocal(), true);
+}
+
+void ConnectionManager::sendDisconnectScreenOff(uint32_t frame)
+{
+    auto* command = new NetDisconnectScreenOffCommandMsg();
+    command->setResumeFrame(frame);
+    sendNew(command, allButLocal(), true);
+}
+
+void ConnectionManager::disconnectLocalPlayer()
+{
+    auto* command = new NetDisconnectPlayerCommandMsg();
+    command->setTargetSlot(uint8_t(m_localSlot));
+    sendNew(command, allButLocal(), true);
+    flushConnections();
+    disconnectAll();
+}
+
 void ConnectionManager::sendCommand(NetCommandMsg* command, uint8_t mask)
 {
     Connection* router = getConnection(m_packetRouterSlot);
@@ -601,20 +657,23 @@ void ConnectionManager::destroyGameMessages()
             store->destroyGameMessages();
 }
 
+UnicodeString ConnectionManager::chatLine(const NetCommandMsg& command, const UnicodeString& text) const
+{
+    UnicodeString line;
+    line.format(u"[%ls] %ls", getPlayerName(int(command.getPlayerSlot())).str(), text.str());
+    return line;
+}
+
 void ConnectionManager::processChat(const NetCommandMsg& command)
 {
     const auto& chat = static_cast<const NetChatCommandMsg&>(command);
-    UnicodeString line;
-    line.format(u"[%ls] %ls", getPlayerName(int(command.getPlayerSlot())).str(), chat.getChatText().str());
-    m_events->chatReceived(int(command.getPlayerSlot()), uint8_t(chat.getRecipientMask()), m_localSlot, line);
+    m_events->chatReceived(int(command.getPlayerSlot()), uint8_t(chat.getRecipientMask()), m_localSlot,
+                           chatLine(command, chat.getChatText()));
 }
 
 void ConnectionManager::processDisconnectChat(const NetCommandMsg& command)
 {
-    const auto& chat = static_cast<const NetDisconnectChatCommandMsg&>(command);
-    UnicodeString line;
-    line.format(u"[%ls] %ls", getPlayerName(int(command.getPlayerSlot())).str(), chat.getChatText().str());
-    m_events->disconnectChatReceived(line);
+    m_events->disconnectChatReceived(chatLine(command, static_cast<const NetDisconnectChatCommandMsg&>(command).getChatText()));
 }
 
 // ---- Queries -------------------------------------------------------------------------------------
@@ -648,6 +707,14 @@ int ConnectionManager::getNextPacketRouterSlot(int slot) const
         if (m_packetRouterOrder[i] == slot)
             return m_packetRouterOrder[i + 1];
     return -1;
+}
+
+bool ConnectionManager::areAllQueuesEmpty() const
+{
+    for (const auto& connection : m_connections)
+        if (connection && !connection->isQueueEmpty())
+            return false;
+    return true;
 }
 
 uint32_t ConnectionManager::takeMinimumCushion()

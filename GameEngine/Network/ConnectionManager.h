@@ -60,6 +60,14 @@ public:
     void sendFrameInfo(uint32_t frame);
     void requestFrameResend(int slot, uint32_t frame);
     void sendChat(const UnicodeString& text, uint8_t recipientMask, uint32_t frame);
+    void sendDisconnectChat(const UnicodeString& text);
+    void sendLoadProgress(uint8_t percent);
+    void sendLoadComplete();
+    void sendTimeOutGameStart();
+    void sendDisconnectFrame(uint32_t frame);
+    void sendDisconnectScreenOff(uint32_t frame);
+    // Tells every peer the local player goes, sends what is queued and drops every peer.
+    void disconnectLocalPlayer();
     void sendCommand(NetCommandMsg* command, uint8_t mask);
     void sendCommandDirect(NetCommandMsg* command, uint8_t mask);
     void flushConnections();
@@ -91,6 +99,7 @@ public:
     int getPacketRouterCandidate(int index) const { return index < 0 || index >= SLOTS ? SLOTS : m_packetRouterOrder[index]; }
     int getNextPacketRouterSlot(int slot) const;
     uint32_t takeMinimumCushion();
+    bool areAllQueuesEmpty() const;
     uint8_t getSpectatorMask() const { return m_spectatorMask; }
     const NetCommandList& getPendingCommands() const { return *m_pendingCommands; }
     const NetCommandList& getRelayedCommands() const { return *m_relayedCommands; }
@@ -110,6 +119,8 @@ private:
     uint8_t allButLocal() const { return uint8_t(0xFF & ~(m_localSlot >= 0 ? 1u << m_localSlot : 0u)); }
     // Fills the issuer (and a fresh id when the type needs one), sends and releases the creator's reference.
     void sendNew(NetCommandMsg* command, uint8_t mask, bool direct);
+    // "[name] text", the name only for the local slot or a live connection.
+    UnicodeString chatLine(const NetCommandMsg& command, const UnicodeString& text) const;
     void processChat(const NetCommandMsg& command);
     void processDisconnectChat(const NetCommandMsg& command);
     // Clears a departed slot's bit in every relayed command, completing the ones it empties.

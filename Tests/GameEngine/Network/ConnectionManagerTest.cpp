@@ -164,3 +164,16 @@ TEST(ConnectionManagerTest, MissingKeysForOneRemoteSlotAreNamed)
     });
     EXPECT_TRUE(named);
 }
+
+TEST(ConnectionManagerTest, LoadProgressReachesEveryPeerThroughTheRouter)
+{
+    ManagedLockstepLab lab(3, {});
+    lab.setup();
+    lab.manager(1).sendLoadProgress(40);
+    stepPeers(lab, {0, 1, 2}, 4);
+    for (int peer = 0; peer < 3; ++peer) {
+        const std::vector<std::string>& calls = lab.host(peer).calls;
+        EXPECT_EQ(std::count(calls.begin(), calls.end(), "progress 1 40"), 1) << "peer " << peer;
+    }
+    EXPECT_TRUE(lab.manager(1).getPendingCommands().isEmpty());
+}
