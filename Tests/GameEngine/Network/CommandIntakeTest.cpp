@@ -159,3 +159,29 @@ TEST(CommandIntakeTest, RepeatedIdIsAcknowledgedAgainAndProcessedOnce)
                                      [](const std::string& call) { return call.find("hello") != std::string::npos; });
     EXPECT_EQ(shown, 1);
 }
+
+TEST(CommandIntakeTest, ResendRequestsAreServedOncePerFrameAndSlot)
+{
+    ManagedLockstepLab lab(3, {});
+    lab.setup();
+    lab.setFrame(10);
+    auto frameCounts = [&] {
+        int count = 0;
+        for (NetCommandRef* ref = lab.manager(0).getConnection(1)->getSendQueue().getFirstMessage(); ref != nullptr; ref = ref->getNext())
+            count += ref->getCommand()->getCommandType() == NET_COMMAND_FRAME ? 1 : 0;
+        return count;
+    };
+    // Frame 9 from slots 0 and 2; the second request in the same frame adds nothing; at frame 11
+    // frames 9 and 10 go again (new counts for 9 and 10 from both slots).
+    const int queuedAfter[] = {2, 2, 6};
+    for (int request = 0; request < 3; ++request) {
+        if (request == 2)
+            lab.setFrame(11);
+        CommandHandle ask(new NetFrameResendRequestCommandMsg);
+        ask->setPlayerSlot(1);
+        ask->setCommandId(uint16_t(800 + request));
+        static_cast<NetFrameResendRequestCommandMsg&>(*ask).setResendFrame(9);
+        deliver(lab, 0, 1, *ask, 0b001);
+        EXPECT_EQ(frameCounts(), queuedAfter[request]) << "request " << request;
+    }
+}
