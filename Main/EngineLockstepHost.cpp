@@ -10,6 +10,7 @@
 #include "GameEngine/GameLogic/RTS/Player.h"
 #include "GameEngine/GameLogic/System/GameLogic.h"
 
+#include <algorithm>
 #include <cstdio>
 
 Os::Clock& EngineLockstepHost::clock()
@@ -42,7 +43,15 @@ std::optional<LockstepSetupSlot> EngineLockstepHost::setupSlot(int slot)
     const GameSlot* record = TheGameInfo != nullptr ? TheGameInfo->slotAt(slot) : nullptr;
     if (record == nullptr)
         return std::nullopt;
-    return LockstepSetupSlot{record->isHumanPlayer(), record->isMuted(), record->getName()};
+    LockstepSetupSlot setup{record->isHumanPlayer(), record->isMuted(), record->getName()};
+    setup.address = record->getAddress();
+    setup.port = record->getPort();
+    setup.observer = record->getPlayerTemplate() == PLAYERTEMPLATE_OBSERVER;
+    if (const uint8_t* keys = TheGameInfo->pairKey(slot)) {
+        setup.pairKey.emplace();
+        std::copy(keys, keys + setup.pairKey->size(), setup.pairKey->begin());
+    }
+    return setup;
 }
 
 std::optional<LockstepPlayer> EngineLockstepHost::slotPlayer(int slot)

@@ -73,4 +73,24 @@ void lockstepSeeds(const SeedWriter& seed)
     int chunk = 0;
     for (const auto& packet : splitCommand(NetCommandRef(chat.get())))
         seed("LockstepPacketFuzzer", "chat-chunk-" + std::to_string(chunk++), packetText(*packet));
+
+    // The router's intake: the first byte picks the sender (1: slot 1) and the logic frame (0).
+    NetPacket fromSlot1;
+    Tests::CommandHandle game = Tests::gameCommand(1, 40, 12);
+    addWithMask(fromSlot1, *game, 0xFF);
+    Tests::CommandHandle count(new NetFrameCommandMsg);
+    count->setPlayerSlot(1);
+    count->setCommandId(41);
+    count->setExecutionFrame(12);
+    static_cast<NetFrameCommandMsg&>(*count).setCommandCount(1);
+    addWithMask(fromSlot1, *count, 0xFF);
+    Tests::CommandHandle request(new NetFrameResendRequestCommandMsg);
+    request->setPlayerSlot(1);
+    request->setCommandId(42);
+    addWithMask(fromSlot1, *request, 0x01);
+    seed("ConnectionIntakeFuzzer", "slot1-frame", std::string(1, '\x01') + packetText(fromSlot1));
+    seed("ConnectionIntakeFuzzer", "slot2-steady", std::string(1, '\x02') + packetText(steady));
+    int intakeChunk = 0;
+    for (const auto& packet : splitCommand(NetCommandRef(chat.get())))
+        seed("ConnectionIntakeFuzzer", "chat-chunk-" + std::to_string(intakeChunk++), std::string(1, '\x01') + packetText(*packet));
 }

@@ -11,6 +11,7 @@
 #include "GameEngine/Common/System/UnicodeString.h"
 #include "Platform/Os/Clock.h"
 
+#include <array>
 #include <cstdint>
 #include <optional>
 
@@ -43,6 +44,11 @@ struct LockstepSetupSlot {
     bool human = false; // a human player holds the slot
     bool muted = false; // the slot's third status flag: its chat is hidden from players in play
     UnicodeString name;
+    uint32_t address = 0;  // the peer id the transport reports for the slot's datagrams
+    uint16_t port = 0;
+    bool observer = false; // the slot's player template is the observer's
+    // The slot's session keys (receive and send), when the setup agreed any.
+    std::optional<std::array<uint8_t, 64>> pairKey;
 };
 
 // The in-game interface's message lines.

@@ -11,8 +11,10 @@
 #include "GameEngine/Common/GameSetup/GameInfo.h"
 #include "GameEngine/Common/MessageStream/MessageStream.h"
 #include "GameEngine/Network/Connection.h"
+#include "GameEngine/Network/ConnectionManager.h"
 #include "GameEngine/Network/KeyDerivation.h"
 #include "GameEngine/Network/LegacyDatagram.h"
+#include "GameEngine/Network/LockstepEvents.h"
 #include "GameEngine/Network/NetPacket.h"
 #include "GameEngine/Network/Transport.h"
 #include "Tests/Support/FakeClock.h"
@@ -284,6 +286,66 @@ private:
     FakeClock m_clock;
     DatagramSwitch m_switch;
     std::vector<std::unique_ptr<LabPeer>> m_peers;
+};
+
+// The lab's peers run by connection managers, as the network update will: each peer's transport
+// moves into its manager, and a step advances the clock and runs every manager's update in slot
+// order. The setup records name every peer a human with its lab address and agreed keys.
+class ManagedLockstepLab {
+public:
+    ManagedLockstepLab(int peerCount, const NetConditionSettings& conditions, uint8_t spectators = 0)
+        : lab(peerCount, conditions)
+    {
+        for (int i = 0; i < peerCount; ++i) {
+            LabPeer& peer = lab.peer(i);
+            for (int j = 0; j < peerCount; ++j) {
+                LockstepSetupSlot record;
+                record.human = true;
+                record.name.format(u"player%d", j);
+                record.address = lab.peer(j).address;
+                record.port = LabPeer::Port;
+                record.observer = (spectators & (1u << j)) != 0;
+                if (const uint8_t* keys = peer.host.game.pairKey(j)) {
+                    record.pairKey.emplace();
+                    std::memcpy(record.pairKey->data(), keys, record.pairKey->size());
+                }
+                peer.host.slots[j] = record;
+            }
+            events.push_back(std::make_unique<GameLockstepEvents>(&peer.host));
+            auto manager = std::make_unique<ConnectionManager>(peer.host, events.back().get());
+            manager->init();
+            manager->attachTransport(std::move(peer.transport));
+            manager->setLocalPort(LabPeer::Port);
+            managers.push_back(std::move(manager));
+        }
+    }
+
+    // Sets up every manager from its setup records (tests may change the records first).
+    void setup()
+    {
+        for (auto& manager : managers)
+            manager->setupFromGameInfo();
+    }
+
+    ConnectionManager& manager(int slot) { return *managers[std::size_t(slot)]; }
+    LabHost& host(int slot) { return lab.peer(slot).host; }
+
+    void step(uint32_t milliseconds)
+    {
+        lab.clock().advanceMilliseconds(milliseconds);
+        for (auto& manager : managers)
+            manager->update(true);
+    }
+
+    void setFrame(uint32_t frame)
+    {
+        for (int i = 0; i < lab.peerCount(); ++i)
+            lab.peer(i).host.frame = frame;
+    }
+
+    LockstepLab lab;
+    std::vector<std::unique_ptr<GameLockstepEvents>> events;
+    std::vector<std::unique_ptr<ConnectionManager>> managers;
 };
 
 } // namespace Tests

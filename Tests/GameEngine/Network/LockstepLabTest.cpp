@@ -1,4 +1,5 @@
 #include "Tests/Support/LockstepLab.h"
+#include "Tests/Support/LockstepSamples.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,825 @@
+#include "GameEngine/Network/ConnectionManager.h"
+
+#include "GameEngine/Common/System/EngineLog.h"
+#include "GameEngine/Network/LockstepEvents.h"
+#include "GameEngine/Network/LockstepHost.h"
+#include "GameEngine/Network/NetPacket.h"
+#include "GameEngine/Network/Transport.h"
+
+#include <string>
+
+namespace {
+
+constexpr uint8_t bit(int slot)
+{
+    return uint8_t(1u << slot);
+}
+
+} // namespace
+
+ConnectionManager::ConnectionManager(LockstepHost& host, LockstepEvents* events)
+    : m_host(host), m_events(events != nullptr ? events : &getLockstepEvents())
+{
+    m_packetRouterOrder.fill(-1);
+}
+
+ConnectionManager::~ConnectionManager()
+{
+    m_events->shutdown();
+}
+
+void ConnectionManager::init()
+{
+    for (auto& connection : m_connections)
+        connection.reset();
+    for (auto& store : m_frameStores)
+        store.reset();
+    if (!m_pendingCommands)
+        m_pendingCommands = std::make_unique<NetCommandList>();
+    if (!m_relayedCommands)
+        m_relayedCommands = std::make_unique<NetCommandList>();
+    m_pendingCommands->reset();
+    m_relayedCommands->reset();
+    m_localSlot = -1;
+    m_packetRouterSlot = 0;
+    m_packetRouterOrder.fill(-1);
+    m_minimumCushion = UINT32_MAX;
+    m_recentCommandIds = {};
+    m_resendServedFrame = {};
+}
+
+void ConnectionManager::attachTransport(std::unique_ptr<Transport> transport)
+{
+    for (auto& connection : m_connections)
+        if (connection)
+            connection->setTransport(transport.get());
+    m_transport = std::move(transport);
+}
+
+void ConnectionManager::setupFromGameInfo()
+{
+    m_localSlot = -1;
+    m_spectatorMask = 0;
+    m_spectatorFrame = {};
+    const int setupLocal = m_host.localSlot();
+    std::string withoutKeys;
+    int remoteHumans = 0;
+    int keyed = 0;
+    for (int i = 0; i < SLOTS; ++i) {
+        const std::optional<LockstepSetupSlot> record = m_host.setupSlot(i);
+        if (!record || !record->human)
+            continue;
+        bool isLocal = false;
+        if (i == setupLocal) {
+            m_localSlot = i;
+            m_localUser = std::make_unique<User>(record->name, record->address, record->port);
+            isLocal = true;
+        } else {
+            auto connection = std::make_unique<Connection>(m_host.clock());
+            connection->init();
+            connection->setTransport(m_transport.get());
+            connection->setUser(new User(record->name, record->address, record->port));
+            m_connections[i] = std::move(connection);
+            ++remoteHumans;
+            if (record->pairKey) {
+                ++keyed;
+                if (m_transport)
+                    m_transport->addPeerSession(record->address, record->port, record->pairKey->data());
+            } else {
+                withoutKeys += (withoutKeys.empty() ? "" : ", ") + std::to_string(i);
+            }
+        }
+        m_frameStores[i] = std::make_unique<FrameDataManager>(isLocal);
+        m_frameStores[i]->reset();
+        if (record->observer)
+            m_spectatorMask |= bit(i);
+    }
+    if (remoteHumans > 0 && keyed == 0) {
+        logFormat(LogCategory::Net, LogLevel::Info, "No session keys for any peer: this match runs unsealed");
+        if (m_transport)
+            m_transport->setPlainAllowed(true);
+    } else if (!withoutKeys.empty()) {
+        logFormat(LogCategory::Net, LogLevel::Error,
+                  "No session keys for the slots %s: they cannot talk with this peer", withoutKeys.c_str());
+    }
+    m_packetRouterOrder.fill(-1);
+    int next = 0;
+    for (int pass = 0; pass < 2; ++pass)
+        for (int i = 0; i < SLOTS; ++i)
+            if (m_frameStores[i] && ((m_spectatorMask & bit(i)) != 0) == (pass == 1))
+                m_packetRouterOrder[next++] = i;
+    if (next > 0)
+        m_packetRouterSlot = m_packetRouterOrder[0];
+}
+
+void ConnectionManager::update(bool full)
+{
+    if (!m_transport || m_localPort == 0)
+        return;
+    m_transport->receive();
+    if (full)
+        checkSpectators();
+    readIncoming();
+
+    const uint32_t now = m_host.clock().multimediaTimeMs();
+    if (m_keepAliveCycleStart == 0) {
+        m_keepAliveCycleStart = now;
+    } else {
+        const uint32_t elapsed = uint32_t(now - uint32_t(m_keepAliveCycleStart)) / KEEP_ALIVE_SPACING_MS;
+        while (uint32_t(m_keepAliveSlot) <= elapsed && m_keepAliveSlot < SLOTS) {
+            if (m_connections[m_keepAliveSlot])
+                sendNew(new NetKeepAliveCommandMsg(), bit(m_keepAliveSlot), true);
+            ++m_keepAliveSlot;
+        }
+        if (m_keepAliveSlot >= SLOTS) {
+            m_keepAliveSlot = 0;
+            m_keepAliveCycleStart = now;
+        }
+    }
+
+    const uint32_t frame = m_host.logicFrame();
+    for (int i = 0; i < SLOTS; ++i) {
+        if (m_connections[i]) {
+            m_connections[i]->update();
+            if (m_connections[i]->isQuitting() && m_connections[i]->isQueueEmpty())
+                m_connections[i].reset();
+        }
+        if (m_frameStores[i] && m_frameStores[i]->getIsQuitting() && m_frameStores[i]->getQuitFrame() == frame)
+            m_frameStores[i].reset();
+    }
+    m_transport->flush();
+    m_transport->rebindIfNeeded();
+}
+
+// ---- Sending -------------------------------------------------------------------------------------
+
+void ConnectionManager::sendNew(NetCommandMsg* command, uint8_t mask, bool direct)
+{
+    command->setPlayerSlot(uint32_t(m_localSlot));
+    if (command->needsCommandId())
+        command->setCommandId(nextCommandId());
+    if (direct)
+        sendCommandDirect(command, mask);
+    else
+        sendCommand(command, mask);
+    command->release();
+}
+
+void ConnectionManager::sendGameCommand(NetGameCommandMsg* command, uint32_t frame)
+{
+    command->setExecutionFrame(frame);
+    sendNew(command, 0xFF, false);
+}
+
+void ConnectionManager::sendLocalLeave(uint32_t frame)
+{
+    auto* command = new NetPlayerLeaveCommandMsg();
+    command->setLeavingSlot(uint8_t(m_localSlot));
+    command->setExecutionFrame(frame);
+    sendNew(command, 0xFF, false);
+}
+
+void ConnectionManager::sendFrameInfo(uint32_t frame)
+{
+    FrameDataManager* store = getFrameStore(m_localSlot);
+    if (store == nullptr || store->getIsQuitting())
+        return;
+    auto* command = new NetFrameCommandMsg();
+    command->setExecutionFrame(frame);
+    command->setCommandCount(uint16_t(store->getCommandCount(frame)));
+    sendNew(command, allButLocal(), false);
+}
+
+void ConnectionManager::requestFrameResend(int slot, uint32_t frame)
+{
+    int target = slot;
+    if (!isLive(target)) {
+        target = -1;
+        for (int i = 0; i < SLOTS && target < 0; ++i)
+            if (i != m_localSlot && isPlayerConnected(i))
+                target = i;
+    }
+    if (target < 0)
+        return;
+    auto* command = new NetFrameResendRequestCommandMsg();
+    command->setResendFrame(frame);
+    sendNew(command, bit(target), true);
+}
+
+void ConnectionManager::sendChat(const UnicodeString& text, uint8_t recipientMask, uint32_t frame)
+{
+    auto* command = new NetChatCommandMsg();
+    command->setChatText(text);
+    command->setRecipientMask(recipientMask);
+    command->setExecutionFrame(frame);
+    command->setPlayerSlot(uint32_t(m_localSlot));
+    command->setCommandId(nextCommandId());
+    sendCommand(command, allButLocal());
+    processChat(*command);
+    command->release();
+}
+
+void ConnectionManager::sendDisconnectChat(const UnicodeString& text)
+{
+    auto* command = new NetDisconnectChatCommandMsg();
+    command->setChatText(text);
+    command->retain();
+    sendNew(command, allButLocal(), true);
+    processDisconnectChat(*command);
+    command->release();
+}
+
+void ConnectionManager::sendLoadProgress(uint8_t percent)
+{
+    if (validSlot(m_localSlot))
+        m_host.setLoadProgress(m_localSlot, percent);
+    auto* command = new NetProgressCommandMsg();
+    command->setPercent(percent);
+    sendNew(command, allButLocal(), false);
+}
+
+void ConnectionManager::sendLoadComplete()
+{
+    auto* command = new NetCommandMsg();
+    command->setCommandType(NET_COMMAND_LOAD_COMPLETE);
+    sendNew(command, allButLocal(), false);
+}
+
+void ConnectionManager::sendTimeOutGameStart()
+{
+    auto* command = new NetCommandMsg();
+    command->setCommandType(NET_COMMAND_STOP_LOAD_WAIT);
+    sendNew(command, allButLocal(), false);
+}
+
+void ConnectionManager::sendDisconnectFrame(uint32_t frame)
+{
+    auto* command = new NetDisconnectFrameCommandMsg();
+    command->setDisconnectFrame(frame);
+    sendNew(command, allButLocal(), true);
+}
+
+void ConnectionManager::sendDisconnectScreenOff(uint32_t frame)
+{
+    auto* command = new NetDisconnectScreenOffCommandMsg();
+    command->setResumeFrame(frame);
+    sendNew(command, allButLocal(), true);
+}
+
+void ConnectionManager::disconnectLocalPlayer()
+{
+    auto* command = new NetDisconnectPlayerCommandMsg();
+    command->setTargetSlot(uint8_t(m_localSlot));
+    sendNew(command, allButLocal(), true);
+    flushConnections();
+    disconnectAll();
+}
+
+void ConnectionManager::sendCommand(NetCommandMsg* command, uint8_t mask)
+{
+    Connection* router = getConnection(m_packetRouterSlot);
+    if (command->bypassesRouter() || router == nullptr) {
+        sendCommandDirect(command, mask);
+        return;
+    }
+    if (validSlot(m_localSlot) && (mask & bit(m_localSlot)) != 0) {
+        if (command->isFrameBound() && m_frameStores[m_localSlot])
+            m_frameStores[m_localSlot]->addNetCommandMsg(command);
+        mask &= uint8_t(~bit(m_localSlot));
+    }
+    router->sendNetCommandMsg(command, mask);
+    if (command->needsCommandId()) {
+        if (NetCommandRef* ref = m_pendingCommands->addMessage(command))
+            ref->setRelayMask(mask);
+    }
+}
+
+void ConnectionManager::sendCommandDirect(NetCommandMsg* command, uint8_t mask)
+{
+    if (validSlot(m_localSlot) && (mask & bit(m_localSlot)) != 0 && m_frameStores[m_localSlot] && command->isFrameBound())
+        m_frameStores[m_localSlot]->addNetCommandMsg(command);
+    for (int i = 0; i < SLOTS; ++i)
+        if ((mask & bit(i)) != 0 && i != m_localSlot && isLive(i))
+            m_connections[i]->sendNetCommandMsg(command, bit(i));
+}
+
+void ConnectionManager::flushConnections()
+{
+    for (auto& connection : m_connections)
+        if (connection)
+            connection->update();
+    if (m_transport)
+        m_transport->flush();
+}
+
+void ConnectionManager::resendPendingCommands()
+{
+    for (NetCommandRef* ref = m_pendingCommands->getFirstMessage(); ref != nullptr; ref = ref->getNext())
+        sendCommand(ref->getCommand(), ref->getRelayMask());
+}
+
+// ---- Acknowledgements ----------------------------------------------------------------------------
+
+void ConnectionManager::sendAck(const NetCommandRef& ref)
+{
+    const NetCommandMsg& command = *ref.getCommand();
+    bool stillRelaying = false;
+    for (int i = 0; i < SLOTS; ++i)
+        if ((ref.getRelayMask() & bit(i)) != 0 && i != m_localSlot && isLive(i))
+            stillRelaying = true;
+    NetAckCommandMsg* ack = stillRelaying ? static_cast<NetAckCommandMsg*>(new NetAckStage1CommandMsg(command))
+                                          : static_cast<NetAckCommandMsg*>(new NetAckBothCommandMsg(command));
+    ack->setPlayerSlot(uint32_t(m_localSlot));
+    Connection* target = nullptr;
+    if (!command.bypassesRouter() && !isPacketRouter()) {
+        if (validSlot(m_packetRouterSlot))
+            target = m_connections[m_packetRouterSlot].get();
+    } else {
+        target = getConnection(int(command.getPlayerSlot()));
+    }
+    if (target != nullptr)
+        target->sendNetCommandMsg(ack, 0);
+    ack->release();
+}
+
+void ConnectionManager::processAck(const NetCommandMsg& ack)
+{
+    const auto& acked = static_cast<const NetAckCommandMsg&>(ack);
+    const int from = int(ack.getPlayerSlot());
+    const int type = ack.getCommandType();
+    if ((type == NET_COMMAND_ACK_BOTH || type == NET_COMMAND_ACK_STAGE1) && getConnection(from) != nullptr)
+        m_connections[from]->processAck(ack);
+    if (type != NET_COMMAND_ACK_BOTH && type != NET_COMMAND_ACK_STAGE2)
+        return;
+    if (NetCommandRef* pending = m_pendingCommands->findCommandById(acked.getAckedCommandId(), acked.getAckedPlayer())) {
+        m_pendingCommands->removeMessage(pending);
+        delete pending;
+    }
+    if (NetCommandRef* relayed = m_relayedCommands->findCommandById(acked.getAckedCommandId(), acked.getAckedPlayer())) {
+        if (validSlot(from))
+            relayed->setRelayMask(uint8_t(relayed->getRelayMask() & ~bit(from)));
+        if (relayed->getRelayMask() == 0)
+            completeRelayed(relayed);
+    }
+}
+
+void ConnectionManager::completeRelayed(NetCommandRef* ref)
+{
+    m_relayedCommands->removeMessage(ref);
+    const NetCommandMsg& command = *ref->getCommand();
+    auto* stage2 = new NetAckStage2CommandMsg(command);
+    stage2->setPlayerSlot(uint32_t(m_localSlot));
+    sendCommand(stage2, bit(int(command.getPlayerSlot()) & 7));
+    stage2->release();
+    delete ref;
+}
+
+void ConnectionManager::forgetRelayTarget(int slot)
+{
+    NetCommandRef* ref = m_relayedCommands->getFirstMessage();
+    while (ref != nullptr) {
+        NetCommandRef* next = ref->getNext();
+        ref->setRelayMask(uint8_t(ref->getRelayMask() & ~bit(slot)));
+        if (ref->getRelayMask() == 0)
+            completeRelayed(ref);
+        ref = next;
+    }
+}
+
+// ---- Intake --------------------------------------------------------------------------------------
+
+void ConnectionManager::readIncoming()
+{
+    if (!m_transport)
+        return;
+    for (std::size_t i = 0; i < Transport::SlotCount; ++i) {
+        TransportSlot& slot = m_transport->incomingSlot(i);
+        if (slot.payloadLength == 0)
+            continue;
+        const uint32_t peerId = slot.peerId;
+        const std::unique_ptr<NetCommandList> commands = NetPacket(slot).getCommandList();
+        slot.payloadLength = 0;
+        for (NetCommandRef* ref = commands->getFirstMessage(); ref != nullptr; ref = ref->getNext()) {
+            const NetCommandMsg& command = *ref->getCommand();
+            if (!isValidIncomingCommand(command))
+                continue;
+            const int issuer = int(command.getPlayerSlot());
+            // A router never relays a peer's own commands back, and a plain address can be spoofed.
+            if (issuer == m_localSlot)
+                continue;
+            const Connection* own = m_connections[issuer].get();
+            const Connection* router = getConnection(m_packetRouterSlot);
+            const bool fromIssuer = own != nullptr && own->getUser() != nullptr && own->getUser()->getAddress() == peerId;
+            const bool fromRouter = router != nullptr && router->getUser() != nullptr && router->getUser()->getAddress() == peerId;
+            if (!fromIssuer && !fromRouter)
+                continue;
+            intake(*ref);
+        }
+    }
+}
+
+void ConnectionManager::intake(NetCommandRef& ref)
+{
+    const NetCommandMsg& command = *ref.getCommand();
+    // A frame the stores cannot hold yet: no answer, so the sender tries again later.
+    if (command.isFrameBound() && command.getExecutionFrame() > m_host.logicFrame() + FRAME_WINDOW_AHEAD)
+        return;
+    if (command.needsCommandId())
+        sendAck(ref);
+    if (!isDuplicateCommand(command) && !processCommand(ref))
+        relayCommand(ref, true);
+}
+
+bool ConnectionManager::isValidIncomingCommand(const NetCommandMsg& command) const
+{
+    if (command.getPlayerSlot() >= uint32_t(SLOTS))
+        return false;
+    switch (command.getCommandType()) {
+    case NET_COMMAND_ACK_BOTH:
+    case NET_COMMAND_ACK_STAGE1:
+    case NET_COMMAND_ACK_STAGE2:
+        return static_cast<const NetAckCommandMsg&>(command).getAckedPlayer() < SLOTS;
+    case NET_COMMAND_PLAYER_LEAVE:
+        return static_cast<const NetPlayerLeaveCommandMsg&>(command).getLeavingSlot() == command.getPlayerSlot();
+    case NET_COMMAND_RUN_AHEAD: {
+        const auto& runAhead = static_cast<const NetRunAheadCommandMsg&>(command);
+        return runAhead.getRunAhead() >= MIN_RUN_AHEAD && runAhead.getRunAhead() <= MAX_RUN_AHEAD && runAhead.getFrameRate() >= 1;
+    }
+    case NET_COMMAND_DISCONNECT_PLAYER:
+        return static_cast<const NetDisconnectPlayerCommandMsg&>(command).getTargetSlot() < SLOTS;
+    case NET_COMMAND_DISCONNECT_VOTE:
+        return static_cast<const NetDisconnectVoteCommandMsg&>(command).getTargetSlot() < SLOTS;
+    case NET_COMMAND_REMOVE_PLAYER_VOTE:
+        return static_cast<const NetRemovePlayerVoteCommandMsg&>(command).getTargetSlot() < SLOTS;
+    case NET_COMMAND_PLAYER_RETURN:
+        return static_cast<const NetPlayerReturnCommandMsg&>(command).getReturnSlot() < SLOTS;
+    default:
+        return true;
+    }
+}
+
+bool ConnectionManager::isDuplicateCommand(const NetCommandMsg& command)
+{
+    if (!command.needsCommandId() || command.isFrameBound() || command.getCommandType() == NET_COMMAND_WRAPPER)
+        return false;
+    RecentIds& recent = m_recentCommandIds[command.getPlayerSlot() % SLOTS];
+    for (uint64_t i = 0; i < recent.count; ++i)
+        if (recent.ids[i] == command.getCommandId())
+            return true;
+    recent.ids[recent.head] = command.getCommandId();
+    recent.head = (recent.head + 1) % RECENT_IDS;
+    if (recent.count < RECENT_IDS)
+        ++recent.count;
+    return false;
+}
+
+bool ConnectionManager::processCommand(NetCommandRef& ref)
+{
+    NetCommandMsg& command = *ref.getCommand();
+    const int type = command.getCommandType();
+    const int issuer = int(command.getPlayerSlot());
+    if (isAckType(type)) {
+        processAck(command);
+        return false;
+    }
+    if (!m_connections[issuer] && issuer != m_localSlot)
+        return true;
+    if (type == NET_COMMAND_PLAYER_LEAVE && (m_spectatorMask & bit(issuer)) != 0 && issuer != m_localSlot) {
+        processSpectatorLeave(ref);
+        return true;
+    }
+    if (command.isFrameBound() && command.getExecutionFrame() < m_host.logicFrame())
+        return true;
+    switch (type) {
+    case NET_COMMAND_FRAME: {
+        const auto& frame = static_cast<const NetFrameCommandMsg&>(command);
+        if ((m_spectatorMask & bit(issuer)) != 0 && frame.getExecutionFrame() > m_spectatorFrame[issuer])
+            m_spectatorFrame[issuer] = frame.getExecutionFrame();
+        if (m_frameStores[issuer])
+            m_frameStores[issuer]->setExpectedCount(frame.getExecutionFrame(), frame.getCommandCount());
+        if (validSlot(m_localSlot))
+            ref.setRelayMask(uint8_t(ref.getRelayMask() & ~bit(m_localSlot)));
+        return false;
+    }
+    case NET_COMMAND_PROGRESS:
+        m_host.setLoadProgress(issuer, static_cast<const NetProgressCommandMsg&>(command).getPercent());
+        if (validSlot(m_localSlot))
+            ref.setRelayMask(uint8_t(ref.getRelayMask() & ~bit(m_localSlot)));
+        return false;
+    case NET_COMMAND_RUN_AHEAD_METRICS:
+    case NET_COMMAND_KEEP_ALIVE:
+        return true;
+    case NET_COMMAND_DISCONNECT_KEEP_ALIVE:
+    case NET_COMMAND_DISCONNECT_PLAYER:
+    case NET_COMMAND_PACKET_ROUTER_QUERY:
+    case NET_COMMAND_PACKET_ROUTER_ACK:
+    case NET_COMMAND_DISCONNECT_VOTE:
+    case NET_COMMAND_DISCONNECT_FRAME:
+    case NET_COMMAND_DISCONNECT_SCREEN_OFF:
+        return true; // the disconnect screen is never up
+    case NET_COMMAND_DISCONNECT_CHAT:
+        processDisconnectChat(command);
+        return false;
+    case NET_COMMAND_CHAT:
+        processChat(command);
+        return false;
+    case NET_COMMAND_FRAME_RESEND_REQUEST: {
+        const uint64_t stamp = uint64_t(m_host.logicFrame()) + 1;
+        if (isLive(issuer) && m_resendServedFrame[issuer] != stamp) {
+            m_resendServedFrame[issuer] = stamp;
+            resendFrames(issuer, static_cast<const NetFrameResendRequestCommandMsg&>(command).getResendFrame());
+        }
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+void ConnectionManager::relayCommand(NetCommandRef& ref, bool store)
+{
+    NetCommandMsg* command = ref.getCommand();
+    const int issuer = int(command->getPlayerSlot());
+    if (store && validSlot(m_localSlot) && (ref.getRelayMask() & bit(m_localSlot)) != 0 && m_frameStores[issuer] && command->isFrameBound())
+        m_frameStores[issuer]->addNetCommandMsg(command);
+    uint8_t relayed = 0;
+    for (int i = 0; i < SLOTS; ++i) {
+        if ((ref.getRelayMask() & bit(i)) != 0 && i != m_localSlot && isLive(i)) {
+            m_connections[i]->sendNetCommandMsg(command, bit(i));
+            relayed |= bit(i);
+        }
+    }
+    if (relayed != 0 && command->needsCommandId()) {
+        if (NetCommandRef* kept = m_relayedCommands->addMessage(command))
+            kept->setRelayMask(relayed);
+    }
+    if (command->isFrameBound() && allCommandsReady(command->getExecutionFrame(), true)) {
+        const uint32_t cushion = command->getExecutionFrame() - m_host.logicFrame();
+        if (cushion < m_minimumCushion)
+            m_minimumCushion = cushion;
+    }
+}
+
+bool ConnectionManager::allCommandsReady(uint32_t frame, bool lookAhead)
+{
+    (void)lookAhead; // the disconnect screen is never up: look-ahead and normal answers agree
+    bool ready = true;
+    FrameDataReturnType status = FRAMEDATA_READY;
+    for (int i = 0; i < SLOTS && ready; ++i) {
+        if ((m_spectatorMask & bit(i)) != 0 && i != m_localSlot)
+            continue;
+        if (!m_frameStores[i] || m_frameStores[i]->getIsQuitting())
+            continue;
+        status = m_frameStores[i]->allCommandsReady(frame);
+        if (status == FRAMEDATA_NOTREADY) {
+            ready = false;
+        } else if (status == FRAMEDATA_RESEND) {
+            requestFrameResend(i, frame);
+            ready = false;
+        }
+    }
+    if (status == FRAMEDATA_RESEND)
+        for (int i = 0; i < SLOTS; ++i)
+            if (m_frameStores[i] && i != m_localSlot)
+                m_frameStores[i]->resetFrame(frame);
+    return ready;
+}
+
+std::unique_ptr<NetCommandList> ConnectionManager::getFrameCommandList(uint32_t frame)
+{
+    auto list = std::make_unique<NetCommandList>();
+    for (int i = 0; i < SLOTS; ++i) {
+        FrameDataManager* store = m_frameStores[i].get();
+        if (store == nullptr)
+            continue;
+        if (store->getIsQuitting() && store->getQuitFrame() < frame + FRAMES_TO_KEEP + 1)
+            continue;
+        const NetCommandList* commands = store->getFrameCommandList(frame);
+        if (commands == nullptr)
+            continue;
+        const bool spectator = (m_spectatorMask & bit(i)) != 0;
+        if (spectator && i != m_localSlot)
+            continue;
+        for (NetCommandRef* ref = commands->getFirstMessage(); ref != nullptr; ref = ref->getNext()) {
+            const NetCommandMsg* command = ref->getCommand();
+            // Only the frame's own commands: a record reused for another frame never leaks into this one.
+            if (command->getExecutionFrame() != frame)
+                continue;
+            if (spectator && command->getCommandType() != NET_COMMAND_PLAYER_LEAVE)
+                continue;
+            list->addMessage(ref->getCommand());
+        }
+    }
+    // Frame 0's record is recycled too: a zeroed record left in the ring would read as ready and
+    // empty when its slot comes round again.
+    if (frame >= FRAMES_TO_KEEP)
+        for (auto& store : m_frameStores)
+            if (store)
+                store->resetFrame(frame - FRAMES_TO_KEEP);
+    return list;
+}
+
+void ConnectionManager::resendFrames(int slot, uint32_t frame)
+{
+    const uint32_t current = m_host.logicFrame();
+    const uint32_t oldest = current > FRAMES_TO_KEEP ? current - FRAMES_TO_KEEP : 0;
+    for (uint32_t f = frame < oldest ? oldest : frame; f < current; ++f) {
+        for (int i = 0; i < SLOTS; ++i) {
+            FrameDataManager* store = m_frameStores[i].get();
+            if (store == nullptr || i == slot)
+                continue;
+            if (const NetCommandList* commands = store->getFrameCommandList(f))
+                for (NetCommandRef* ref = commands->getFirstMessage(); ref != nullptr; ref = ref->getNext())
+                    if (ref->getCommand()->getExecutionFrame() == f)
+                        sendCommandDirect(ref->getCommand(), bit(slot));
+            auto* count = new NetFrameCommandMsg();
+            count->setExecutionFrame(f);
+            count->setCommandCount(uint16_t(store->getExpectedCount(f) < 0 ? 0 : store->getExpectedCount(f)));
+            count->setPlayerSlot(uint32_t(i));
+            count->setCommandId(nextCommandId());
+            sendCommandDirect(count, bit(slot));
+            count->release();
+        }
+    }
+}
+
+void ConnectionManager::zeroFrames(uint32_t firstFrame, uint32_t count)
+{
+    for (auto& store : m_frameStores)
+        if (store)
+            store->zeroFrames(firstFrame, count);
+}
+
+void ConnectionManager::destroyGameMessages()
+{
+    for (auto& store : m_frameStores)
+        if (store)
+            store->destroyGameMessages();
+}
+
+UnicodeString ConnectionManager::chatLine(const NetCommandMsg& command, const UnicodeString& text) const
+{
+    UnicodeString line;
+    line.format(u"[%ls] %ls", getPlayerName(int(command.getPlayerSlot())).str(), text.str());
+    return line;
+}
+
+void ConnectionManager::processChat(const NetCommandMsg& command)
+{
+    const auto& chat = static_cast<const NetChatCommandMsg&>(command);
+    m_events->chatReceived(int(command.getPlayerSlot()), uint8_t(chat.getRecipientMask()), m_localSlot,
+                           chatLine(command, chat.getChatText()));
+}
+
+void ConnectionManager::processDisconnectChat(const NetCommandMsg& command)
+{
+    m_events->disconnectChatReceived(chatLine(command, static_cast<const NetDisconnectChatCommandMsg&>(command).getChatText()));
+}
+
+// ---- Queries -------------------------------------------------------------------------------------
+
+UnicodeString ConnectionManager::getPlayerName(int slot) const
+{
+    if (slot == m_localSlot && m_localUser)
+        return m_localUser->getName();
+    if (isLive(slot) && m_connections[slot]->getUser() != nullptr)
+        return m_connections[slot]->getUser()->getName();
+    return UnicodeString();
+}
+
+bool ConnectionManager::isPlayerConnected(int slot) const
+{
+    return (validSlot(slot) && slot == m_localSlot) || isLive(slot);
+}
+
+int ConnectionManager::getNumPlayers() const
+{
+    int count = 0;
+    for (int i = 0; i < SLOTS; ++i)
+        if (isPlayerConnected(i))
+            ++count;
+    return count;
+}
+
+int ConnectionManager::getNextPacketRouterSlot(int slot) const
+{
+    for (int i = 0; i + 1 < SLOTS; ++i)
+        if (m_packetRouterOrder[i] == slot)
+            return m_packetRouterOrder[i + 1];
+    return -1;
+}
+
+bool ConnectionManager::areAllQueuesEmpty() const
+{
+    for (const auto& connection : m_connections)
+        if (connection && !connection->isQueueEmpty())
+            return false;
+    return true;
+}
+
+uint32_t ConnectionManager::takeMinimumCushion()
+{
+    const uint32_t cushion = m_minimumCushion;
+    m_minimumCushion = UINT32_MAX;
+    return cushion;
+}
+
+// ---- Removal -------------------------------------------------------------------------------------
+
+int ConnectionManager::removePlayer(int slot)
+{
+    if (slot < 0 || slot >= SLOTS)
+        return BAD_SLOT;
+    const UnicodeString name = getPlayerName(slot);
+    if (!name.isEmpty() && m_connections[slot])
+        m_events->playerLeft(slot, name);
+    if (m_frameStores[slot] && !m_frameStores[slot]->getIsQuitting())
+        m_frameStores[slot].reset();
+    if (m_connections[slot] && !m_connections[slot]->isQuitting())
+        m_connections[slot].reset();
+    int result = REMOVED;
+    if (slot == m_packetRouterSlot) {
+        m_packetRouterSlot = getNextPacketRouterSlot(slot);
+        result = ROUTER_CHANGED;
+    }
+    if (slot == m_localSlot)
+        result = REMOVED_LOCAL;
+    for (int i = 0; i < SLOTS; ++i) {
+        if (m_packetRouterOrder[i] != slot)
+            continue;
+        for (int j = i; j + 1 < SLOTS; ++j)
+            m_packetRouterOrder[j] = m_packetRouterOrder[j + 1];
+        m_packetRouterOrder[SLOTS - 1] = -1;
+        break;
+    }
+    if (slot != m_localSlot)
+        forgetRelayTarget(slot);
+    return result;
+}
+
+int ConnectionManager::processPlayerLeave(int slot)
+{
+    if (slot < 0 || slot >= SLOTS)
+        return BAD_SLOT;
+    UnicodeString name;
+    if (slot != m_localSlot) {
+        name = getPlayerName(slot);
+        if (m_connections[slot])
+            m_connections[slot]->setQuitting();
+        if (m_frameStores[slot] && !m_frameStores[slot]->getIsQuitting())
+            m_frameStores[slot]->setQuitFrame(m_host.logicFrame() + FRAMES_TO_KEEP + 1);
+    } else {
+        for (auto& connection : m_connections) {
+            if (connection) {
+                connection->keepOnlyCommandsFrom(uint32_t(m_localSlot));
+                connection->setQuitting();
+            }
+        }
+    }
+    const int result = removePlayer(slot);
+    if (!name.isEmpty())
+        m_events->playerLeft(slot, name);
+    if (result == ROUTER_CHANGED)
+        resendPendingCommands();
+    m_events->refreshPlayerList();
+    return result;
+}
+
+int ConnectionManager::processSpectatorLeave(NetCommandRef& ref)
+{
+    relayCommand(ref, false);
+    const auto& leave = static_cast<const NetPlayerLeaveCommandMsg&>(*ref.getCommand());
+    const int issuer = int(leave.getPlayerSlot());
+    if (leave.getLeavingSlot() != issuer || !isPlayerConnected(issuer))
+        return REMOVED;
+    const int result = processPlayerLeave(issuer);
+    if (result == ROUTER_CHANGED) {
+        resendPendingCommands();
+        return REMOVED;
+    }
+    return result;
+}
+
+void ConnectionManager::checkSpectators()
+{
+    if (m_spectatorMask == 0)
+        return;
+    const int runAhead = m_runAhead > MIN_RUN_AHEAD ? m_runAhead : MIN_RUN_AHEAD;
+    const uint32_t margin = uint32_t(int(FRAME_DATA_LENGTH) - (2 * runAhead + 8) - int(FRAMES_TO_KEEP));
+    for (int i = 0; i < SLOTS; ++i) {
+        if ((m_spectatorMask & bit(i)) == 0 || i == m_localSlot || !isLive(i))
+            continue;
+        if (m_spectatorFrame[i] + margin < m_host.logicFrame()) {
+            if (removePlayer(i) == ROUTER_CHANGED)
+                resendPendingCommands();
+            m_events->refreshPlayerList();
+        }
+    }
+}
+
+void ConnectionManager::disconnectAll()
+{
+    for (int i = 0; i < SLOTS; ++i)
+        if (i != m_localSlot)
+            removePlayer(i);
+}

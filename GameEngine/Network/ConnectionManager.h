@@ -1,0 +1,158 @@
+#pragma once
+// The engine room of one network match: the datagram transport, a connection per other human slot,
+// a frame store per playing slot, and the packet router star. It sends the local commands (through
+// the router, which relays them to the slots of their relay mask), receives and checks everything
+// that arrives, acknowledges and relays, answers whether a frame's commands are complete and hands a
+// frame's commands over in slot order.
+//
+// Received commands are outside data: a command is taken only from its issuer's address or the
+// router's, never with the local slot as issuer, and frame-bound commands only for frames the
+// stores can hold (up to FRAME_WINDOW_AHEAD frames ahead of the current one).
+//
+// Main thread only.
+#include "GameEngine/Common/System/UnicodeString.h"
+#include "GameEngine/Network/Connection.h"
+#include "GameEngine/Network/FrameData.h"
+#include "GameEngine/Network/NetCommandList.h"
+
+#include <array>
+#include <cstdint>
+#include <memory>
+
+class LockstepEvents;
+class LockstepHost;
+class Transport;
+
+class ConnectionManager {
+public:
+    static constexpr int SLOTS = 8;
+    static constexpr uint32_t RECENT_IDS = 128;
+    static constexpr uint32_t KEEP_ALIVE_SPACING_MS = 1000;
+    // Frames ahead of the current one a frame-bound command may name: the store's ring holds
+    // FRAMES_TO_KEEP behind, the current frame and this many ahead.
+    static constexpr uint32_t FRAME_WINDOW_AHEAD = FRAME_DATA_LENGTH - FRAMES_TO_KEEP - 1;
+    static constexpr int MIN_RUN_AHEAD = 6;
+    static constexpr int MAX_RUN_AHEAD = 64;
+
+    enum RemoveResult : int { REMOVED = 0, REMOVED_LOCAL = 1, ROUTER_CHANGED = 2, BAD_SLOT = 3 };
+
+    // The host is not owned; events default to the process's lockstep events.
+    explicit ConnectionManager(LockstepHost& host, LockstepEvents* events = nullptr);
+    ~ConnectionManager();
+    ConnectionManager(const ConnectionManager&) = delete;
+    ConnectionManager& operator=(const ConnectionManager&) = delete;
+
+    void init();
+    // Connections, users, stores, sessions and the router order from the host's setup records.
+    void setupFromGameInfo();
+    // Takes ownership, destroying the previous transport.
+    void attachTransport(std::unique_ptr<Transport> transport);
+    Transport* getTransport() const { return m_transport.get(); }
+
+    // One network update: receive, intake, keep-alives, send passes, flush.
+    void update(bool full);
+    void setLocalPort(uint16_t port) { m_localPort = port; }
+    void setRunAhead(int frames) { m_runAhead = frames; }
+
+    // Sending.
+    void sendGameCommand(NetGameCommandMsg* command, uint32_t frame); // takes the caller's reference
+    void sendLocalLeave(uint32_t frame);
+    void sendFrameInfo(uint32_t frame);
+    void requestFrameResend(int slot, uint32_t frame);
+    void sendChat(const UnicodeString& text, uint8_t recipientMask, uint32_t frame);
+    void sendDisconnectChat(const UnicodeString& text);
+    void sendLoadProgress(uint8_t percent);
+    void sendLoadComplete();
+    void sendTimeOutGameStart();
+    void sendDisconnectFrame(uint32_t frame);
+    void sendDisconnectScreenOff(uint32_t frame);
+    // Tells every peer the local player goes, sends what is queued and drops every peer.
+    void disconnectLocalPlayer();
+    void sendCommand(NetCommandMsg* command, uint8_t mask);
+    void sendCommandDirect(NetCommandMsg* command, uint8_t mask);
+    void flushConnections();
+    void resendPendingCommands();
+
+    // Intake and readiness.
+    void readIncoming();
+    bool isValidIncomingCommand(const NetCommandMsg& command) const;
+    bool isDuplicateCommand(const NetCommandMsg& command);
+    bool processCommand(NetCommandRef& ref);
+    void relayCommand(NetCommandRef& ref, bool store);
+    void sendAck(const NetCommandRef& ref);
+    void processAck(const NetCommandMsg& ack);
+    bool allCommandsReady(uint32_t frame, bool lookAhead);
+    // A new list of the frame's commands in slot order (the caller owns it).
+    std::unique_ptr<NetCommandList> getFrameCommandList(uint32_t frame);
+    void resendFrames(int slot, uint32_t frame);
+    // Frames that count as ready and empty on every store (the frames before the first announced one).
+    void zeroFrames(uint32_t firstFrame, uint32_t count);
+    void destroyGameMessages();
+
+    // Queries.
+    UnicodeString getPlayerName(int slot) const;
+    bool isPlayerConnected(int slot) const;
+    int getNumPlayers() const;
+    int getLocalSlot() const { return m_localSlot; }
+    int getPacketRouterSlot() const { return m_packetRouterSlot; }
+    bool isPacketRouter() const { return m_localSlot >= 0 && m_localSlot == m_packetRouterSlot; }
+    int getPacketRouterCandidate(int index) const { return index < 0 || index >= SLOTS ? SLOTS : m_packetRouterOrder[index]; }
+    int getNextPacketRouterSlot(int slot) const;
+    uint32_t takeMinimumCushion();
+    bool areAllQueuesEmpty() const;
+    uint8_t getSpectatorMask() const { return m_spectatorMask; }
+    const NetCommandList& getPendingCommands() const { return *m_pendingCommands; }
+    const NetCommandList& getRelayedCommands() const { return *m_relayedCommands; }
+    Connection* getConnection(int slot) const { return validSlot(slot) ? m_connections[slot].get() : nullptr; }
+    FrameDataManager* getFrameStore(int slot) const { return validSlot(slot) ? m_frameStores[slot].get() : nullptr; }
+
+    // Player removal; see RemoveResult.
+    int removePlayer(int slot);
+    int processPlayerLeave(int slot);
+    int processSpectatorLeave(NetCommandRef& ref);
+    void checkSpectators();
+    void disconnectAll();
+
+private:
+    static bool validSlot(int slot) { return slot >= 0 && slot < SLOTS; }
+    bool isLive(int slot) const { return validSlot(slot) && m_connections[slot] && !m_connections[slot]->isQuitting(); }
+    uint8_t allButLocal() const { return uint8_t(0xFF & ~(m_localSlot >= 0 ? 1u << m_localSlot : 0u)); }
+    // Fills the issuer (and a fresh id when the type needs one), sends and releases the creator's reference.
+    void sendNew(NetCommandMsg* command, uint8_t mask, bool direct);
+    // "[name] text", the name only for the local slot or a live connection.
+    UnicodeString chatLine(const NetCommandMsg& command, const UnicodeString& text) const;
+    void processChat(const NetCommandMsg& command);
+    void processDisconnectChat(const NetCommandMsg& command);
+    // Clears a departed slot's bit in every relayed command, completing the ones it empties.
+    void forgetRelayTarget(int slot);
+    void completeRelayed(NetCommandRef* ref);
+    void intake(NetCommandRef& ref);
+
+    struct RecentIds {
+        std::array<uint16_t, RECENT_IDS> ids{};
+        uint64_t head = 0;
+        uint64_t count = 0;
+    };
+
+    LockstepHost& m_host;
+    LockstepEvents* m_events;
+    std::unique_ptr<Transport> m_transport;
+    std::array<std::unique_ptr<Connection>, SLOTS> m_connections;
+    std::array<std::unique_ptr<FrameDataManager>, SLOTS> m_frameStores;
+    int m_localSlot = -1;
+    uint8_t m_spectatorMask = 0;
+    std::array<uint32_t, SLOTS> m_spectatorFrame{};
+    int m_runAhead = 30;
+    int m_packetRouterSlot = 0;
+    std::array<int, SLOTS> m_packetRouterOrder{};
+    uint16_t m_localPort = 0;
+    std::unique_ptr<User> m_localUser;
+    std::unique_ptr<NetCommandList> m_pendingCommands;
+    std::unique_ptr<NetCommandList> m_relayedCommands;
+    uint32_t m_minimumCushion = UINT32_MAX;
+    uint64_t m_keepAliveCycleStart = 0;
+    int m_keepAliveSlot = 0;
+    std::array<RecentIds, SLOTS> m_recentCommandIds{};
+    // The logic frame in which each slot's resend request was last served (+1; 0 never).
+    std::array<uint64_t, SLOTS> m_resendServedFrame{};
+};
