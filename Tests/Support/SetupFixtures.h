@@ -5,6 +5,7 @@
 #include "Tests/GameEngine/FileSystem/ArchiveBuilders.h"
 #include "Tests/Support/WinePrefixWriter.h"
 #include "Tools/Setup/CandidateSources.h"
+#include "Tools/Setup/DataManifest.h"
 #include "Tools/Setup/InstallationScan.h"
 #include "Tools/Setup/SelfTest.h"
 #include "Tools/Setup/SetupFiles.h"
@@ -49,16 +50,11 @@ inline void writeSetupSampleWithArchives(const std::filesystem::path& folder, or
     }
 }
 
-// The store client's texts as it writes them: keys and values quoted, '\' and '"' escaped.
+// The store client's texts as it writes them: keys and values quoted, '\' and '"' escaped, as the
+// manifest quotes its strings.
 inline std::string storeQuoted(std::string_view text)
 {
-    std::string quoted = "\"";
-    for (const char c : text) {
-        if (c == '\\' || c == '"')
-            quoted += '\\';
-        quoted += c;
-    }
-    return quoted + "\"";
+    return orvsetup::jsonQuote(text);
 }
 
 // A library list naming `libraries` (path texts as stored) as libraries "0", "1", ...

@@ -24,33 +24,6 @@ std::error_code systemError(int error)
     return std::error_code(error, std::system_category());
 }
 
-// Throws "directory_entry::status" for a status query that failed with anything but "not found".
-void throwUnlessNotFound(const std::error_code& error, const fs::path& entry)
-{
-    if (error && error != std::errc::no_such_file_or_directory)
-        throw fs::filesystem_error("directory_entry::status", entry, error);
-}
-
-bool isRegularEntry(const fs::directory_entry& entry)
-{
-    std::error_code error;
-    const bool regular = entry.is_regular_file(error);
-    throwUnlessNotFound(error, entry.path());
-    return regular;
-}
-
-// The regular files directly in `folder`, in listing order; a listing error ends the list.
-std::vector<fs::path> regularFilesIn(const fs::path& folder)
-{
-    std::vector<fs::path> files;
-    std::error_code error;
-    fs::directory_iterator entries(folder, error);
-    for (; !error && entries != fs::directory_iterator(); entries.increment(error))
-        if (isRegularEntry(*entries))
-            files.push_back(entries->path());
-    return files;
-}
-
 std::string lowerFileName(const fs::path& path)
 {
     std::string name = fileNameUtf8(path);
@@ -82,7 +55,7 @@ std::vector<fs::path> chosenDataFolders(const fs::path& data, const CopyLog& log
     for (; !error && entries != fs::directory_iterator(); entries.increment(error)) {
         std::error_code statusError;
         const bool folder = entries->is_directory(statusError);
-        throwUnlessNotFound(statusError, entries->path());
+        throwUnlessStatusNotFound(statusError, entries->path());
         const std::string name = fileNameUtf8(entries->path());
         std::string lower = name;
         toLower(lower);

@@ -55,20 +55,12 @@ void addLooseKeyBindings(const fs::path& folder, KeyBindingMap& variants)
 std::vector<fs::path> keyBindingArchives(const fs::path& folder)
 {
     std::vector<fs::path> archives;
-    std::error_code error;
-    fs::directory_iterator entries(folder, error);
-    for (; !error && entries != fs::directory_iterator(); entries.increment(error)) {
-        std::error_code statusError;
-        const bool regular = entries->is_regular_file(statusError);
-        if (statusError && statusError != std::errc::no_such_file_or_directory)
-            throw fs::filesystem_error("directory_entry::status", entries->path(), statusError);
-        if (!regular)
-            continue;
-        std::string name = fileNameUtf8(entries->path());
+    for (const fs::path& file : regularFilesIn(folder)) {
+        std::string name = fileNameUtf8(file);
         toLower(name);
         if (name.size() > 4 && endsWith(name, ".big") &&
             std::find(excludedArchiveNames.begin(), excludedArchiveNames.end(), name) == excludedArchiveNames.end())
-            archives.push_back(entries->path());
+            archives.push_back(file);
     }
     std::sort(archives.begin(), archives.end(),
               [](const fs::path& a, const fs::path& b) { return a.filename().native() < b.filename().native(); });

@@ -19,15 +19,19 @@ namespace orvsetup {
 
 namespace fs = std::filesystem;
 
-const char* const selfTestFactionUnitInput =
-    "Object Other\r\n"
-    "  ShowSubObject = Turret\r\n"
-    "End\r\n"
-    "\r\n"
-    "Object ZUVRocketBuggyFullDebris\r\n"
-    "  Draw = Y3DModelDraw ModuleTag_01\r\n"
-    "    DefaultConditionState\r\n"
+// The lines both texts begin with.
+#define ORVANE_SELF_TEST_OBJECT_START \
+    "Object Other\r\n" \
+    "  ShowSubObject = Turret\r\n" \
+    "End\r\n" \
+    "\r\n" \
+    "Object ZUVRocketBuggyFullDebris\r\n" \
+    "  Draw = Y3DModelDraw ModuleTag_01\r\n" \
+    "    DefaultConditionState\r\n" \
     "      Model = UVRockBug_d1\r\n"
+
+const char* const selfTestFactionUnitInput =
+    ORVANE_SELF_TEST_OBJECT_START
     "      ShowSubObject = Turret\r\n"
     "      HideSubObject = TurretUp01\r\n"
     "    End\r\n"
@@ -42,19 +46,14 @@ const char* const selfTestFactionUnitInput =
     "End\r\n";
 
 const char* const selfTestFactionUnitFixed =
-    "Object Other\r\n"
-    "  ShowSubObject = Turret\r\n"
-    "End\r\n"
-    "\r\n"
-    "Object ZUVRocketBuggyFullDebris\r\n"
-    "  Draw = Y3DModelDraw ModuleTag_01\r\n"
-    "    DefaultConditionState\r\n"
-    "      Model = UVRockBug_d1\r\n"
+    ORVANE_SELF_TEST_OBJECT_START
     "    End\r\n"
     "  End\r\n"
     "End\r\n"
     "Object Next\r\n"
     "End\r\n";
+
+#undef ORVANE_SELF_TEST_OBJECT_START
 
 namespace {
 
