@@ -114,7 +114,8 @@ int main(int argc, char** argv)
         const int code = reportMissingGameData(gameData == GameData::SetupNotFinished);
         setProcessExitCode(code);
         const int exitCode = finishProcessExitCode();
-        std::printf("Engine log: none written (no game data, so the engine did not start)\n");
+        std::printf("Engine log: none written (%s, so the engine did not start)\n",
+                    gameData == GameData::SetupNotFinished ? "set-up of the game data not finished" : "no game data");
         return exitCode;
     }
 

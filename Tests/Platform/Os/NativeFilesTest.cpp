@@ -6,6 +6,7 @@
 
 #include <csignal>
 #include <fcntl.h>
+#include <filesystem>
 #include <sys/resource.h>
 #include <sys/stat.h>
 
@@ -158,6 +159,40 @@ TEST(NativeFiles, FileTimeCountsHundredNanosecondsSince1601)
     ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), times, 0), 0);
     EXPECT_EQ(Os::lastWriteFileTime(root.path("F")), 133'444'736'001'234'567ull);
     EXPECT_FALSE(Os::lastWriteFileTime(root.path("missing")).has_value());
+}
+
+// A hard link made under a temporary name: it replaces what was at the link path, leaves no
+// temporary, and a failure leaves the old entry as it was.
+TEST(NativeFiles, LinkReplacesTheOldEntryOnlyWhenMade)
+{
+    Tests::TempFolder root;
+    const std::string source = root.writeFile("a.big", "archive");
+    const std::string link = root.writeFile("links/a.big", "older copy");
+    EXPECT_EQ(Os::linkDiskFileReplacing(root.path("missing.big"), link), ENOENT);
+    EXPECT_EQ(Tests::readFileText(link), "older copy");
+    ASSERT_EQ(Os::linkDiskFileReplacing(source, link), 0);
+    EXPECT_EQ(Os::diskFileIdentity(link), Os::diskFileIdentity(source));
+    ASSERT_EQ(Os::linkDiskFileReplacing(source, link), 0) << "linking the same file again";
+    std::size_t entries = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(root.path("links")))
+        ++entries;
+    EXPECT_EQ(entries, 1u);
+    EXPECT_FALSE(Os::diskFileIdentity(root.path("missing.big")).has_value());
+}
+
+// Write times go to and from FILETIME exactly to the 100 ns, before 1970 too.
+TEST(NativeFiles, SetsAndReadsLastWriteFileTimes)
+{
+    Tests::TempFolder root;
+    const std::string file = root.writeFile("f.big", "x");
+    for (const std::uint64_t time : {Os::FileTimeUnixEpoch + 17'000'000'001'234'567ull, Os::FileTimeUnixEpoch - 12'345'678ull}) {
+        ASSERT_EQ(Os::setDiskLastWriteFileTime(file, time), 0);
+        EXPECT_EQ(Os::diskLastWriteFileTime(file), time);
+    }
+    int error = 0;
+    EXPECT_FALSE(Os::diskLastWriteFileTime(root.path("missing"), &error).has_value());
+    EXPECT_EQ(error, ENOENT);
+    EXPECT_EQ(Os::setDiskLastWriteFileTime(root.path("missing"), Os::FileTimeUnixEpoch), ENOENT);
 }
 
 } // namespace
