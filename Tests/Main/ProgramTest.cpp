@@ -281,6 +281,20 @@ TEST(Program, WithoutGameDataTheSetupHintIsGiven)
     EXPECT_NE(result.output.find("Engine log: none written (no game data"), std::string::npos) << result.output;
 }
 
+// A copy of the setup program without its manifest is what a cancelled or failed copy leaves.
+TEST(Program, UnfinishedSetupCopyGivesTheSetupHintAndExitCodeFive)
+{
+    Tests::TempFolder folder;
+    folder.writeFile("INI.big", "BIGF");
+    const ProgramRun program(folder);
+    const RunResult result = program.run({"-runner", "-quitAfter", "30"}, 30);
+    EXPECT_FALSE(result.timedOut);
+    EXPECT_EQ(result.exitCode, 5) << result.output;
+    EXPECT_NE(result.output.find("did not finish"), std::string::npos) << result.output;
+    EXPECT_NE(result.output.find("Engine log: none written (set-up of the game data not finished"), std::string::npos)
+        << result.output;
+}
+
 // A refused second instance never touches the running one's engine log; an extra instance with
 // -mehrfach writes a log file of its own and says which.
 TEST(Program, SecondInstanceIsRefusedUnlessMehrfachAndNeverWritesTheFirstOnesLog)
