@@ -7,8 +7,10 @@
 #include <csignal>
 #include <fcntl.h>
 #include <filesystem>
+#include <fstream>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -159,6 +161,33 @@ TEST(NativeFiles, FileTimeCountsHundredNanosecondsSince1601)
     ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), times, 0), 0);
     EXPECT_EQ(Os::lastWriteFileTime(root.path("F")), 133'444'736'001'234'567ull);
     EXPECT_FALSE(Os::lastWriteFileTime(root.path("missing")).has_value());
+}
+
+// Between two file systems the kernel refuses its copy: the bytes then go by reading and writing,
+// data after a hole included.
+TEST(NativeFiles, CopyAcrossFileSystemsFallsBackToReadingAndWriting)
+{
+    Tests::TempFolder root;
+    std::error_code error;
+    const std::filesystem::path memory = "/dev/shm";
+    struct stat memoryInfo {}, rootInfo {};
+    if (::stat(memory.c_str(), &memoryInfo) != 0 || ::stat(root.path().c_str(), &rootInfo) != 0 ||
+        memoryInfo.st_dev == rootInfo.st_dev)
+        GTEST_SKIP() << "no second file system at hand";
+    const std::filesystem::path source = memory / ("orvane-copy-" + std::to_string(::getpid()) + ".big");
+    {
+        std::ofstream file(source, std::ios::binary);
+        file << "start";
+        file.seekp(3 * 1024 * 1024);
+        file << "end";
+    }
+    const std::string destination = root.writeFile("copy.big", "old");
+    const int copied = Os::copyDiskFileReplacing(source.native(), destination);
+    const std::string expected = Tests::readFileText(source.string());
+    std::filesystem::remove(source, error);
+    ASSERT_EQ(copied, 0);
+    EXPECT_EQ(Tests::readFileText(destination), expected);
+    EXPECT_EQ(expected.size(), 3u * 1024 * 1024 + 3);
 }
 
 // A hard link made under a temporary name: it replaces what was at the link path, leaves no
