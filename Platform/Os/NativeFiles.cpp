@@ -10,6 +10,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <ctime>
 #include <unistd.h>
 
@@ -309,6 +310,14 @@ std::optional<FileIdentity> diskFileIdentity(std::string_view diskPathText)
     if (::stat(std::string(diskPathText).c_str(), &info) != 0)
         return std::nullopt;
     return FileIdentity {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
+}
+
+std::optional<std::uint64_t> freeDiskSpace(std::string_view diskPathText)
+{
+    struct statvfs info {};
+    if (::statvfs(std::string(diskPathText).c_str(), &info) != 0)
+        return std::nullopt;
+    return static_cast<std::uint64_t>(info.f_bavail) * static_cast<std::uint64_t>(info.f_frsize);
 }
 
 std::vector<FolderEntry> listFolder(std::string_view folder, std::string_view pattern)

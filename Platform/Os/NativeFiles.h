@@ -70,6 +70,11 @@ struct FileIdentity {
 };
 std::optional<FileIdentity> diskFileIdentity(std::string_view diskPath);
 
+// The bytes the calling user may still write on the file system holding `diskPath` (an existing
+// entry): the free blocks available to unprivileged users times the fragment size. None when the file
+// system cannot be asked.
+std::optional<std::uint64_t> freeDiskSpace(std::string_view diskPath);
+
 struct FolderEntry {
     std::string name;
     bool isFolder = false;

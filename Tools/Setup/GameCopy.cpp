@@ -153,6 +153,13 @@ void refuseOverlap(const std::vector<fs::path>& copyFolders, const std::vector<f
     }
 }
 
+void refuseCopyIntoInstallations(const Installation& base, const Installation& expansion, const fs::path& target)
+{
+    const fs::path expansionTarget = fixedPathBelow(target, "Tidecrest");
+    refuseOverlap({fixedPathBelow(target, "Valdors"), expansionTarget, fixedPathBelow(expansionTarget, "TQ_Valdors")},
+                  {base.folder, expansion.folder});
+}
+
 bool isUpToDate(const fs::path& source, const fs::path& destination)
 {
     std::error_code error;
@@ -278,10 +285,9 @@ CopyResult copyGames(const Installation& base, const Installation& expansion, co
 {
     CopyResult result;
     result.progress = std::move(progress);
+    refuseCopyIntoInstallations(base, expansion, target);
     const fs::path baseTarget = fixedPathBelow(target, "Valdors");
     const fs::path expansionTarget = fixedPathBelow(target, "Tidecrest");
-    refuseOverlap({baseTarget, expansionTarget, fixedPathBelow(expansionTarget, "TQ_Valdors")},
-                  {base.folder, expansion.folder});
     // Until the end no manifest exists: a run that stops early leaves copies marked as unfinished.
     for (const fs::path& folder : {baseTarget, expansionTarget}) {
         std::error_code ignored;

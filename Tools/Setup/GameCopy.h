@@ -90,4 +90,8 @@ HardLinkFunction& hardLinkFunction();
 void refuseOverlap(const std::vector<std::filesystem::path>& copyFolders,
                    const std::vector<std::filesystem::path>& installationFolders);
 
+// refuseOverlap for the folders copyGames writes into below `target` and the two installations.
+void refuseCopyIntoInstallations(const Installation& base, const Installation& expansion,
+                                 const std::filesystem::path& target);
+
 } // namespace orvsetup

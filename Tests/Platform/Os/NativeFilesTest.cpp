@@ -209,6 +209,18 @@ TEST(NativeFiles, LinkReplacesTheOldEntryOnlyWhenMade)
     EXPECT_FALSE(Os::diskFileIdentity(root.path("missing.big")).has_value());
 }
 
+// The free space is what the file system leaves to the user (other writers on this machine may
+// change it between the two questions, hence the margin); a missing entry cannot be asked.
+TEST(NativeFiles, FreeDiskSpaceIsTheUsersShare)
+{
+    Tests::TempFolder root;
+    const std::optional<std::uint64_t> free = Os::freeDiskSpace(root.path());
+    ASSERT_TRUE(free.has_value());
+    const std::uint64_t available = std::filesystem::space(root.path()).available;
+    EXPECT_LT(*free > available ? *free - available : available - *free, std::uint64_t {64} << 20);
+    EXPECT_FALSE(Os::freeDiskSpace(root.path("missing")).has_value());
+}
+
 // Write times go to and from FILETIME exactly to the 100 ns, before 1970 too.
 TEST(NativeFiles, SetsAndReadsLastWriteFileTimes)
 {
