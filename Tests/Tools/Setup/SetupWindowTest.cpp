@@ -147,6 +147,15 @@ protected:
     }
     orvsetup::SetupWindow& openWindow() { return openWindow(m_ui, m_home.path("target")); }
 
+    // A copy of both games whose thread waits until openGate.
+    orvsetup::SetupWindow& startHeldCopy()
+    {
+        writeBothGames();
+        orvsetup::SetupWindow& window = openWindow();
+        closeGate();
+        window.command(orvsetup::setupStartCommand);
+        return window;
+    }
     void closeGate()
     {
         const std::lock_guard lock(m_gateMutex);
@@ -304,10 +313,7 @@ TEST_F(SetupWindowTest, ASuccessfulCopy)
 
 TEST_F(SetupWindowTest, CancelKeepsTheButtonUntilTheCopyReports)
 {
-    writeBothGames();
-    orvsetup::SetupWindow& window = openWindow();
-    closeGate();
-    window.command(orvsetup::setupStartCommand);
+    orvsetup::SetupWindow& window = startHeldCopy();
     window.command(orvsetup::setupCloseCommand);
     EXPECT_EQ(m_ui.control(SetupControl::CloseButton).text, text(8));
     EXPECT_EQ(window.state(), SetupWindowState::Copying);
@@ -323,10 +329,7 @@ TEST_F(SetupWindowTest, CancelKeepsTheButtonUntilTheCopyReports)
 
 TEST_F(SetupWindowTest, TheCloseBoxDuringACopyClosesWhenItReports)
 {
-    writeBothGames();
-    orvsetup::SetupWindow& window = openWindow();
-    closeGate();
-    window.command(orvsetup::setupStartCommand);
+    orvsetup::SetupWindow& window = startHeldCopy();
     window.closeBox();
     EXPECT_FALSE(m_ui.destroyed);
     openGate();
