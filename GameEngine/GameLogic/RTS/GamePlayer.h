@@ -18,9 +18,11 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <vector>
 
 class BuildListInfo;
 class NameKeyDictionary;
+class TeamPrototype;
 class PlayerTemplate;
 class GamePlayerList;
 
@@ -139,6 +141,16 @@ public:
     // Once per logic frame: a sabotage that ended re-evaluates the power.
     void update();
 
+    // --- Team prototypes (GamePlayerTeams.cpp) ---
+    // The prototypes the player owns, in the order they joined (the factory owns them).
+    void addTeamPrototype(TeamPrototype* prototype);
+    void removeTeamPrototype(const TeamPrototype* prototype);
+    const std::vector<TeamPrototype*>& getTeamPrototypes() const { return m_teamPrototypes; }
+    // The teams of every prototype the player owns; the default team alone without prototypes.
+    void forEachTeam(const std::function<void(Team&)>& visit) const override;
+    // A team going away is no longer the default team.
+    void forgetTeam(const Team* team);
+
     // --- Snapshot ---
     // Whether battle-plan bonuses exist (false here), the skill points and the purchase points.
     void crc(Xfer& xfer) override;
@@ -181,6 +193,7 @@ private:
     int32_t m_multiplayerStartIndex = 0;
     std::unique_ptr<TunnelTracker> m_tunnelTracker;
     Team* m_defaultTeam = nullptr;
+    std::vector<TeamPrototype*> m_teamPrototypes;
     int32_t m_skillPoints = 0;
     int32_t m_sciencePurchasePoints = 0;
     // Overrides, ordered so saves and checksums repeat: by player index and by team id.
