@@ -138,6 +138,14 @@ public:
     PlayerType getPlayerType() const override { return type; }
     bool isInPlay() const override { return !observer && !defeated; }
     Team* getDefaultTeam() const override { return const_cast<FakeTeam*>(&team); }
+    // The default team, then the player's other teams (not owned).
+    void forEachTeam(const std::function<void(Team&)>& visit) const override
+    {
+        visit(const_cast<FakeTeam&>(team));
+        for (Team* other : otherTeams)
+            visit(*other);
+    }
+    std::vector<Team*> otherTeams;
     Relationship relationWithTeam(const Team* other) const override;
     const UpgradeMaskType& getCompletedUpgradeMask() const override { return completedUpgrades; }
     int32_t getProductionVeterancyLevel(const AsciiString& name) const override

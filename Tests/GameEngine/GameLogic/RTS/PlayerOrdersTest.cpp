@@ -3,7 +3,9 @@
 #include "GameEngine/Common/MessageStream/GameMessage.h"
 #include "GameEngine/GameLogic/AI/AIGroup.h"
 #include "GameEngine/GameLogic/Object/Object.h"
+#include "GameEngine/GameLogic/System/ActionManager.h"
 #include "GameEngine/GameLogic/System/LogicNeighbours.h"
+#include "Tests/Support/GarrisonContain.h"
 #include "Tests/Support/TeamFixture.h"
 
 #include <gtest/gtest.h>
@@ -73,6 +75,41 @@ TEST_F(PlayerOrdersTest, SellingHandsOnlyFactionStructuresToTheBuildAssistant)
     EXPECT_EQ(seller.sold.size(), 2u);
     EXPECT_NE(std::find(seller.sold.begin(), seller.sold.end(), power), seller.sold.end());
     EXPECT_NE(std::find(seller.sold.begin(), seller.sold.end(), headquarters), seller.sold.end());
+}
+
+// A garrison of one place.
+class OnePlaceGarrison : public Garrison {
+    MODULE_GLUE(OnePlaceGarrison, ModuleData)
+public:
+    OnePlaceGarrison(Thing* thing, const ModuleData* data) : Garrison(thing, data) {}
+    int32_t getContainMax() const override { return 1; }
+};
+
+TEST_F(PlayerOrdersTest, EachUnitIsSentOnceToTheNearestStructureWithRoomLeft)
+{
+    if (!theMemoryPoolRegistry().hasPoolSizeRow("OnePlaceGarrison"))
+        theMemoryPoolRegistry().addPoolSizeRow("OnePlaceGarrison", 16, 16);
+    harness.modules.registerModuleKind(&OnePlaceGarrison::createInstance, &createModuleDataOf<ModuleData>,
+                                       MODULE_KIND_BEHAVIOR, "OnePlaceGarrison", MODULE_IFACE_CONTAIN);
+    harness.load("Object Bunker\n  KindOf = STRUCTURE\n  Behavior = OnePlaceGarrison ModuleTag_Contain\n  End\nEnd\n"
+                 "Object Rifleman\n  KindOf = INFANTRY\n  TransportSlotCount = 1\n"
+                 "  Behavior = TestAIUpdate ModuleTag_AI\n  End\nEnd\n");
+    Object* far = harness.create("Bunker", defaultTeam(*players.playerAt(0)));
+    far->setPosition({900.0f, 900.0f, 0.0f});
+    Object* near = harness.create("Bunker", defaultTeam(*players.playerAt(0)));
+    near->setPosition({60.0f, 60.0f, 0.0f});
+    std::vector<Object*> riflemen = members("Rifleman", home, 3);
+    ActionManager actions;
+    human().garrisonAllUnits(CMD_FROM_SCRIPT);
+    std::vector<ObjectID> targets;
+    for (Object* rifleman : riflemen) {
+        EXPECT_LE(ai(rifleman).commands.size(), 1u);
+        for (const AICommandRecord& command : ai(rifleman).commands)
+            if (command.command == AICMD_ENTER)
+                targets.push_back(command.object->getID());
+    }
+    std::sort(targets.begin(), targets.end());
+    EXPECT_EQ(targets, (std::vector<ObjectID>{far->getID(), near->getID()}));
 }
 
 TEST_F(PlayerOrdersTest, WithoutStructuresNobodyIsSentToGarrison)

@@ -189,6 +189,18 @@ TEST_F(TeamFactoryTest, TheSweepDeletesOnlyEmptyActiveTeamsOfOrdinaryPrototypes)
     EXPECT_EQ(tank->getTeam(), manned);
 }
 
+TEST_F(TeamFactoryTest, APlayersMembersOnEveryTeamOfItsPrototypesCount)
+{
+    twoSides([&] { addTeam("teamRaid", "PlyrHuman", false); });
+    Object* soldier = harness.create("Soldier", teams.createActiveTeam(AsciiString("teamRaid")));
+    EXPECT_TRUE(human().hasAnyNonStructureUnits());
+    int visited = 0;
+    human().forEachTeam([&visited](Team&) { ++visited; });
+    EXPECT_EQ(visited, 2); // the default team and the raid
+    soldier->setEffectivelyDead(true);
+    EXPECT_FALSE(human().hasAnyUnits());
+}
+
 TEST_F(TeamFactoryTest, TheLaterOfTwoDictionariesOfOneNameTakesTheName)
 {
     twoSides([&] {
