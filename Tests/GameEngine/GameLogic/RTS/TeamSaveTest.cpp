@@ -4,6 +4,7 @@
 #include "GameEngine/Common/Map/MapObject.h"
 #include "GameEngine/GameLogic/Map/Waypoint.h"
 #include "GameEngine/GameLogic/Object/Object.h"
+#include "Tests/Support/MatchSave.h"
 #include "Tests/Support/MemoryXfer.h"
 #include "Tests/Support/TeamFixture.h"
 #include "Tests/Support/ThrownErrorCode.h"
@@ -152,6 +153,83 @@ TEST_F(TeamSaveTest, DataTheGameCannotHoldFailsTheLoad)
     put32(twice, TEAM_BYTES + 4 - 1, newer->getTeamID());
     EXPECT_EQ(loadCode(twice), SAVE_CODE_INVALID_DATA);
     EXPECT_EQ(newer->getNextTeam(), last);
+}
+
+} // namespace
+
+namespace {
+
+using namespace Tests;
+
+// Objects of two sides on default teams and on two raid teams; `frames` logic frames with the
+// teams' update after each.
+class TeamGame : public TeamFixture {
+public:
+    TeamGame() { twoSides([&] { addTeam("teamRaid", "PlyrComputer", false); }); }
+    void populate()
+    {
+        members("Ticker", defaultTeam(human()), 2);
+        for (int i = 0; i < 2; ++i)
+            members("Clock", teams.createActiveTeam(AsciiString("teamRaid")), 2 + i);
+        members("Soldier", defaultTeam(computer()), 1);
+    }
+    void runTo(uint32_t frame, std::vector<uint32_t>* crcs = nullptr)
+    {
+        while (harness.logic.getFrame() < frame) {
+            harness.runFrame();
+            players.updateTeams();
+            if (crcs != nullptr)
+                crcs->push_back(harness.logic.getCRC());
+        }
+    }
+    std::vector<uint8_t> saveTeams()
+    {
+        SaveMemoryXfer out;
+        out.xferSnapshot(&teams);
+        return out.bytes();
+    }
+    // Every team's id and its members' ids in list order.
+    std::vector<std::vector<uint32_t>> teamLists() const
+    {
+        std::vector<std::vector<uint32_t>> lists;
+        for (const auto& [id, prototype] : teams.prototypesById())
+            for (const GameTeam* team = prototype->getFirstTeam(); team != nullptr; team = team->getNextTeam()) {
+                std::vector<uint32_t> list{team->getTeamID()};
+                for (const Object* member = team->getFirstMember(); member != nullptr; member = member->getNextTeamMember())
+                    list.push_back(member->getID());
+                lists.push_back(list);
+            }
+        return lists;
+    }
+};
+
+// The team factory's block goes before the logic's, so the loaded objects find their teams by id.
+TEST(TeamsResume, ASavedTeamGameContinuesWithTheSameCRCsAndTeams)
+{
+    constexpr uint32_t SAVE_FRAME = 30;
+    constexpr uint32_t LAST_FRAME = 60;
+    std::vector<uint8_t> teamBytes;
+    std::vector<uint8_t> logicBytes;
+    std::vector<std::vector<uint32_t>> lists;
+    std::vector<uint32_t> uninterrupted;
+    {
+        TeamGame game;
+        game.populate();
+        game.runTo(SAVE_FRAME);
+        teamBytes = game.saveTeams();
+        logicBytes = saveMatch(game.harness.logic);
+        lists = game.teamLists();
+        game.runTo(LAST_FRAME, &uninterrupted);
+    }
+    TeamGame game;
+    LoadMemoryXfer teamsIn(teamBytes);
+    teamsIn.xferSnapshot(&game.teams);
+    loadMatch(game.harness, logicBytes);
+    EXPECT_EQ(game.teamLists(), lists);
+    EXPECT_EQ(game.saveTeams(), teamBytes);
+    std::vector<uint32_t> resumed;
+    game.runTo(LAST_FRAME, &resumed);
+    EXPECT_EQ(resumed, uninterrupted);
 }
 
 } // namespace
