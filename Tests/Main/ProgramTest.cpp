@@ -134,6 +134,11 @@ TEST(SampleMapGame, TwoSidesMapReadsItsSides)
     // The players made from the sides: the neutral player in slot 0, then the two named sides.
     for (const char* line : {"player 0: '' faction ''", "player 1: 'PlyrHighland'", "player 2: 'PlyrLowland'"})
         EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
+    // The team factory's prototypes of the five teams and the replay observer's; the singletons' teams
+    // are made at once.
+    EXPECT_NE(log.find("team factory: 6 prototypes"), std::string::npos) << log;
+    for (const char* line : {"'teamPlyrHighland' made for player 1", "'teamPlyrLowland' made for player 2"})
+        EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
 }
 
 TEST(SampleMapGame, DesyncTestDumpsThePathfinderCells)
