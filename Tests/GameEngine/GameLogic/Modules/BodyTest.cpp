@@ -7,11 +7,14 @@
 #include "GameEngine/GameLogic/Object/Body/UndeadBody.h"
 #include "GameEngine/Common/System/RandomValue.h"
 #include "GameEngine/Settings/SaveCode.h"
+#include "GameEngine/Common/Thing/BoneSource.h"
+#include "Tests/Support/BodyTestModules.h"
 #include "Tests/Support/ModuleBench.h"
 #include "Tests/Support/ThrownErrorCode.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -26,7 +29,11 @@ std::string unitWithBody(const char* type, const std::string& body)
 }
 
 struct BodyWorld {
-    BodyWorld() { Tests::useLogicModuleKinds(harness.modules); }
+    BodyWorld()
+    {
+        Tests::useLogicModuleKinds(harness.modules);
+        Tests::registerBodyTestModules(harness.modules);
+    }
     Object* make(const std::string& body)
     {
         harness.load(unitWithBody("Unit", body));
@@ -225,7 +232,18 @@ TEST(BodyVariantsTest, VariantsAsATable)
     DamageInfo resisted = damageOf(DAMAGE_EXPLOSION, 10.0f);
     inactive->attemptDamage(resisted);
     EXPECT_TRUE(resisted.out.noEffect);
-
+    }
+    {
+    BodyWorld world;
+    world.harness.load("Object Ghost\n  Body = InactiveBody ModuleTag_Body\n  End\n"
+                       "  Behavior = CountingDie ModuleTag_Die\n  End\nEnd\n");
+    Object* ghost = world.harness.place("Ghost", 0, {});
+    for (int hit = 0; hit < 2; ++hit) {
+        DamageInfo unresistable = damageOf(DAMAGE_UNRESISTABLE, 10.0f);
+        ghost->attemptDamage(unresistable);
+        EXPECT_FALSE(unresistable.out.noEffect);
+    }
+    EXPECT_EQ(Tests::findTestModule<Tests::CountingDie>(ghost)->calls, 1);
     }
     {
     BodyWorld highlanderWorld;
@@ -260,6 +278,103 @@ TEST(BodyVariantsTest, VariantsAsATable)
     undead->attemptDamage(second);
     EXPECT_EQ(undead->getBodyModule()->getHealth(), 0.0f);
     EXPECT_TRUE(undead->isEffectivelyDead());
+    }
+}
+
+// The hive hands listed damage to the slave nearest the attacker, swallows it when listed and no
+// slave exists, and takes it itself without a source object or for types it does not list.
+TEST(BodyVariantsTest, HiveHandsListedDamageToTheSlaveNearestTheAttacker)
+{
+    struct Case {
+        const char* name;
+        int32_t type;
+        bool withSource;
+        bool withSlaves;
+        float hiveHealth;
+        int hitSlave; // -1: none
+    };
+    const Case cases[] = {
+        {"listed, from an attacker", DAMAGE_EXPLOSION, true, true, 100.0f, 1},
+        {"listed and swallowed without slaves", DAMAGE_EXPLOSION, true, false, 100.0f, -1},
+        {"listed, without a source", DAMAGE_EXPLOSION, false, true, 70.0f, -1},
+        {"not listed", 3 /* SMALL_ARMS */, true, true, 70.0f, -1},
+    };
+    for (const Case& test : cases) {
+        BodyWorld world;
+        world.harness.load("Object Hive\n  KindOf = STRUCTURE\n  Body = HiveStructureBody ModuleTag_Body\n"
+                           "    MaxHealth = 100\n    InitialHealth = 100\n"
+                           "    PropagateDamageTypesToSlavesWhenExisting = NONE +EXPLOSION\n"
+                           "    SwallowDamageTypesIfSlavesNotExisting = NONE +EXPLOSION\n  End\n"
+                           "  Behavior = TestSpawnBehavior ModuleTag_Spawn\n  End\nEnd\n" +
+                           unitWithBody("Unit", HEALTH_100));
+        Object* hive = world.harness.place("Hive", 0, {});
+        Object* slaves[] = {world.harness.place("Unit", 0, {10, 0, 0}), world.harness.place("Unit", 0, {50, 0, 0})};
+        Object* attacker = world.harness.place("Unit", 1, {60, 0, 0});
+        if (test.withSlaves)
+            Tests::findTestModule<Tests::TestSpawnBehavior>(hive)->slaves = {slaves[0]->getID(), slaves[1]->getID()};
+        DamageInfo damage = damageOf(test.type, 30.0f);
+        damage.in.sourceID = test.withSource ? attacker->getID() : INVALID_ID;
+        hive->attemptDamage(damage);
+        EXPECT_EQ(hive->getBodyModule()->getHealth(), test.hiveHealth) << test.name;
+        for (int slave = 0; slave < 2; ++slave)
+            EXPECT_EQ(slaves[slave]->getBodyModule()->getHealth(), slave == test.hitSlave ? 70.0f : 100.0f) << test.name;
+        if (!test.withSlaves) {
+            EXPECT_TRUE(damage.out.noEffect) << test.name;
+        }
+    }
+}
+
+// A killing blow on the first life starts one slow death, chosen by weight among those that
+// apply; with none applicable no number is drawn and the second life starts all the same.
+TEST(BodyVariantsTest, UndeadStartsOneWeightedSlowDeath)
+{
+    const auto undeadType = [](const char* deaths) {
+        return std::string("Object Zombie\n  Body = UndeadBody ModuleTag_Body\n    MaxHealth = 10\n"
+                           "    InitialHealth = 10\n    SecondLifeMaxHealth = 40\n  End\n") +
+               deaths + "End\n";
+    };
+    const char* const weighted = "  Behavior = TestSlowDeath ModuleTag_Death1\n    Weight = 1\n  End\n"
+                                 "  Behavior = TestSlowDeath ModuleTag_Death2\n    Weight = 50\n    NotApplicable = Yes\n  End\n"
+                                 "  Behavior = TestSlowDeath ModuleTag_Death3\n    Weight = 2\n  End\n";
+    const char* const inapplicable = "  Behavior = TestSlowDeath ModuleTag_Death1\n    NotApplicable = Yes\n  End\n";
+    // The blow takes health from 10 to 1, below a quarter: the fear number is drawn first; then the
+    // body draws over the applicable weights (1 + 2). The numbers after each.
+    int32_t expectedPick = 0;
+    int32_t afterPick = 0;
+    int32_t untouched = 0;
+    {
+        BodyWorld world;
+        world.harness.load(undeadType(weighted));
+        world.harness.place("Zombie", 0, {});
+        getLogicRandomInt(0, 99);
+        expectedPick = getLogicRandomInt(1, 3);
+        afterPick = getLogicRandomInt(0, 1 << 30);
+    }
+    {
+        BodyWorld world;
+        world.harness.load(undeadType(inapplicable));
+        world.harness.place("Zombie", 0, {});
+        getLogicRandomInt(0, 99);
+        untouched = getLogicRandomInt(0, 1 << 30);
+    }
+    for (const char* deaths : {weighted, inapplicable}) {
+        BodyWorld world;
+        world.harness.load(undeadType(deaths));
+        Object* zombie = world.harness.place("Zombie", 0, {});
+        DamageInfo blow = damageOf(DAMAGE_EXPLOSION, 50.0f);
+        zombie->attemptDamage(blow);
+        EXPECT_EQ(zombie->getBodyModule()->getHealth(), 40.0f);
+        std::vector<int> starts;
+        for (BehaviorModule* module : zombie->getModules())
+            if (auto* death = dynamic_cast<Tests::TestSlowDeath*>(module))
+                starts.push_back(death->starts);
+        if (deaths == weighted) {
+            EXPECT_EQ(starts, (std::vector<int>{expectedPick == 1 ? 1 : 0, 0, expectedPick == 1 ? 0 : 1}));
+            EXPECT_EQ(getLogicRandomInt(0, 1 << 30), afterPick);
+        } else {
+            EXPECT_EQ(starts, std::vector<int>{0});
+            EXPECT_EQ(getLogicRandomInt(0, 1 << 30), untouched);
+        }
     }
 }
 
@@ -323,6 +438,37 @@ TEST(BodySaveTest, OutOfRangeValuesAreInvalidData)
     }
     Tests::loadBytes(*body, saved);
     EXPECT_EQ(Tests::savedBytes(*body), saved);
+}
+
+TEST(BodySaveTest, AnUnknownArmorFlagNameIsRefusedAndSavedParticleIdsAreDropped)
+{
+    BodyWorld world;
+    Object* unit = world.make(HEALTH_100);
+    auto* body = dynamic_cast<ActiveBody*>(unit->getBodyModule());
+    ASSERT_NE(body, nullptr);
+    const std::vector<uint8_t> plain = Tests::savedBytes(*body);
+
+    body->setArmorSetFlag(3);
+    std::vector<uint8_t> flagged = Tests::savedBytes(*body);
+    const std::string name = "PLAYER_UPGRADE";
+    const auto found = std::search(flagged.begin(), flagged.end(), name.begin(), name.end());
+    ASSERT_NE(found, flagged.end());
+    *found = 'Q';
+    EXPECT_EQ(Tests::thrownXferStatus([&] { Tests::loadBytes(*body, flagged); }), XFER_STATUS_UNKNOWN_NAME);
+
+    // The end of a body without flags: particle count (2 bytes), flags version and count (1 + 4).
+    const size_t countAt = plain.size() - 7;
+    ASSERT_EQ(plain[countAt], 0);
+    std::vector<uint8_t> withIds = plain;
+    withIds[countAt] = 2;
+    const uint8_t ids[8] = {7, 0, 0, 0, 9, 0, 0, 0};
+    withIds.insert(withIds.begin() + static_cast<std::ptrdiff_t>(countAt + 2), std::begin(ids), std::end(ids));
+    Tests::loadBytes(*body, withIds);
+    EXPECT_EQ(Tests::savedBytes(*body), plain);
+    // A count past the bytes left fails at the short read.
+    std::vector<uint8_t> tooMany = plain;
+    tooMany[countAt] = 3;
+    EXPECT_NE(Tests::thrownXferStatus([&] { Tests::loadBytes(*body, tooMany); }), XFER_STATUS_OK);
 }
 
 } // namespace
