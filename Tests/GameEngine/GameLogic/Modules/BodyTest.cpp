@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <set>
 
 namespace {
 
@@ -138,6 +139,101 @@ TEST(ActiveBodyTest, ForcedStateAndVeterancyKeepTheRatio)
     EXPECT_FLOAT_EQ(body->getMaxHealth(), 100.0f);
     EXPECT_FLOAT_EQ(body->getHealth(), 49.0f);
     EXPECT_FALSE(body->testArmorSetFlag(1));
+}
+
+TEST(ActiveBodyTest, APromotionWithFeedbackMarksTheControlBarShowingTheUnit)
+{
+    struct Case {
+        const char* name;
+        int32_t from;
+        int32_t to;
+        bool feedback;
+        bool selectUnit;      // the unit is the first selected object
+        bool selectContainer; // its container is the only selected object
+        int dirty;
+    };
+    const Case cases[] = {
+        {"selected unit promoted", 0, 1, true, true, false, 1},
+        {"unit inside the selected container", 0, 2, true, false, true, 1},
+        {"unselected unit", 0, 1, true, false, false, 0},
+        {"without feedback", 0, 1, false, true, false, 0},
+        {"demotion", 2, 1, true, true, false, 0},
+    };
+    for (const Case& test : cases) {
+        BodyWorld world;
+        world.harness.load("Object Bunker\n  Behavior = TestContain ModuleTag_Contain\n  End\nEnd\n" +
+                           unitWithBody("Unit", HEALTH_100));
+        Object* unit = world.harness.place("Unit", 0, {});
+        Object* bunker = world.harness.place("Bunker", 0, {});
+        unit->friend_setContainedBy(bunker);
+        if (test.selectUnit)
+            world.harness.client.selected = {unit->getID(), bunker->getID()};
+        if (test.selectContainer)
+            world.harness.client.selected = {bunker->getID()};
+        unit->getBodyModule()->onVeterancyLevelChanged(test.from, test.to, test.feedback);
+        world.harness.queue.flush();
+        EXPECT_EQ(world.harness.client.controlBarDirty, test.dirty) << test.name;
+        unit->friend_setContainedBy(nullptr);
+    }
+}
+
+// The client makes the systems of each bone group from the request the body queues; the logic
+// keeps no id of them.
+TEST(ActiveBodyTest, BodyParticleSystemsAreMadeByTheClientOnTheDamageBones)
+{
+    BodyWorld world;
+    GlobalData& global = world.harness.globalData;
+    global.autoFireParticleSmallPrefix = "FireS";
+    global.autoFireParticleSmallSystem = "SmallFire";
+    global.autoFireParticleSmallMax = 2;
+    global.autoFireParticleMediumSystem = "MediumFire";
+    global.autoSmokeParticleSmallPrefix = "Smoke";
+    global.autoSmokeParticleSmallSystem = "NoSuchSmoke";
+    global.autoSmokeParticleSmallMax = 5;
+    const auto bone = [](const char* name, float x) {
+        Matrix3D transform;
+        transform.Set_Translation({x, 0.0f, 0.0f});
+        return BoneTable::Bone{name, transform};
+    };
+    BoneTable bones;
+    bones.addState({"Unit", {}, {bone("FireS01", 1), bone("FireS02", 2), bone("FireS03", 3), bone("Smoke01", 9)}, {}, {}});
+    TheBoneSource = &bones;
+    Tests::RecordingBodyParticles particles;
+    particles.templates = {"SmallFire", "MediumFire"};
+    Object* unit = world.make(HEALTH_100);
+    const ObjectID id = unit->getID();
+    const auto systemsOf = [&] {
+        std::multiset<std::pair<std::string, float>> found;
+        for (const auto& system : particles.systems[id])
+            found.insert({system.templateName, system.position.x});
+        return found;
+    };
+
+    DamageInfo damage = damageOf(DAMAGE_EXPLOSION, 60.0f); // to DAMAGED
+    unit->attemptDamage(damage);
+    EXPECT_TRUE(particles.systems.empty()); // nothing runs before the queue's flush
+    world.harness.queue.flush();
+    const auto plain = systemsOf();
+    ASSERT_EQ(plain.size(), 2u); // two of the three fire bones, each once; no smoke template
+    const std::set<std::pair<std::string, float>> distinct(plain.begin(), plain.end());
+    EXPECT_EQ(distinct.size(), 2u);
+    for (const auto& [name, x] : plain)
+        EXPECT_EQ(name, "SmallFire");
+
+    // Aflame: the small-fire bones take medium fire, twice as many; the smoke bones small fire.
+    unit->setStatus(objectStatusBit(OBJECT_STATUS_AFLAME));
+    unit->getBodyModule()->setAflame(true);
+    world.harness.queue.flush();
+    EXPECT_EQ(systemsOf(), (std::multiset<std::pair<std::string, float>>{
+                               {"MediumFire", 1.0f}, {"MediumFire", 2.0f}, {"MediumFire", 3.0f}, {"SmallFire", 9.0f}}));
+    EXPECT_EQ(particles.removals[id], 2);
+
+    world.harness.logic.destroyObject(unit);
+    world.harness.runFrame();
+    world.harness.queue.flush();
+    EXPECT_EQ(particles.systems.count(id), 0u);
+    EXPECT_EQ(particles.removals[id], 3);
+    TheBoneSource = nullptr;
 }
 
 TEST(ActiveBodyTest, OnlyCrossingBelowAQuarterWhileAliveDrawsTheFearNumber)
