@@ -9,6 +9,7 @@
 #include "GameEngine/Settings/SaveCode.h"
 #include "GameEngine/Common/Thing/BoneSource.h"
 #include "Tests/Support/BodyTestModules.h"
+#include "Tests/Support/FileText.h"
 #include "Tests/Support/ModuleBench.h"
 #include "Tests/Support/ThrownErrorCode.h"
 
@@ -16,6 +17,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <set>
 
@@ -234,6 +236,77 @@ TEST(ActiveBodyTest, BodyParticleSystemsAreMadeByTheClientOnTheDamageBones)
     EXPECT_EQ(particles.systems.count(id), 0u);
     EXPECT_EQ(particles.removals[id], 3);
     TheBoneSource = nullptr;
+}
+
+// A sample rover shot by another's cannon until it dies: its health and damage state after each
+// hit, and how often its death ran. `changes` counts the requests its drawable got that set a
+// damage-state condition.
+std::vector<std::string> sampleRoverUnderFire(bool drawables, int* changes)
+{
+    BodyWorld world;
+    const char* source = std::getenv("ORVANE_SOURCE_DIR");
+    EXPECT_NE(source, nullptr);
+    if (source == nullptr)
+        return {};
+    for (const char* file : {"Armor.ini", "Weapon.ini", "Object/SampleStructures.ini", "Object/SampleUnits.ini"})
+        world.harness.loadDefinitions(Tests::readFileText(std::string(source) + "/SampleData/Data/INI/" + file));
+    world.harness.players.setRelation(1, 2, ENEMIES);
+    world.harness.players.setRelation(2, 1, ENEMIES);
+    ThingClientInterface* client = TheThingClient;
+    if (!drawables)
+        TheThingClient = nullptr;
+    Object* shooter = world.harness.place("SampleRover", 1, {0, 0, 0});
+    Object* target = world.harness.place("SampleRover", 2, {100, 0, 0});
+    TheThingClient = client;
+
+    std::vector<std::string> log;
+    BodyModuleInterface* body = target->getBodyModule();
+    float health = body->getHealth();
+    for (int frame = 0; frame < 3000 && !target->isEffectivelyDead(); ++frame) {
+        Weapon* cannon = shooter->getWeaponSet()->getCurrentWeapon();
+        if (cannon != nullptr && cannon->getStatus() == READY_TO_FIRE)
+            cannon->fireWeapon(shooter, target, nullptr);
+        world.harness.runCombatFrame();
+        if (body->getHealth() != health) {
+            health = body->getHealth();
+            log.push_back("health " + std::to_string(static_cast<int>(health)) + " state " +
+                          BodyDamageTypeNames[body->getDamageState()]);
+        }
+    }
+    world.harness.queue.flush();
+    const auto& untracked = world.harness.client.radarUntracked;
+    log.push_back("deaths " + std::to_string(std::count(untracked.begin(), untracked.end(), target->getID())));
+    *changes = 0;
+    const auto setsDamageBit = [](const DrawableRequest& request) {
+        for (const char* name : {"DAMAGED", "REALLYDAMAGED", "RUBBLE"}) {
+            const int bit = ModelConditionFlags::bitOf(name);
+            if ((request.setConditions[bit / 64] >> (bit % 64)) & 1u)
+                return true;
+        }
+        return false;
+    };
+    if (Drawable* drawable = target->getDrawable())
+        for (const DrawableRequest& request : Tests::RecordingClient::fromHandle(drawable)->requests)
+            *changes += request.kind == DrawableRequest::CHANGE_MODEL_CONDITIONS && setsDamageBit(request) ? 1 : 0;
+    return log;
+}
+
+TEST(ActiveBodyTest, SampleRoverUnderFireLogsEachStateOnce)
+{
+    // 40 a hit through the sample vehicle armour against 400: damaged at half, really damaged at a
+    // tenth, rubble at 0.
+    std::vector<std::string> expected;
+    for (int hit = 1; hit <= 10; ++hit) {
+        const char* state = hit < 5 ? "PRISTINE" : hit < 9 ? "DAMAGED" : hit < 10 ? "REALLYDAMAGED" : "RUBBLE";
+        expected.push_back("health " + std::to_string(400 - 40 * hit) + " state " + state);
+    }
+    expected.push_back("deaths 1");
+    int withDrawableChanges = 0;
+    int withoutDrawableChanges = 0;
+    EXPECT_EQ(sampleRoverUnderFire(true, &withDrawableChanges), expected);
+    EXPECT_EQ(sampleRoverUnderFire(false, &withoutDrawableChanges), expected);
+    EXPECT_EQ(withDrawableChanges, 3); // one condition change for each new damage state
+    EXPECT_EQ(withoutDrawableChanges, 0);
 }
 
 TEST(ActiveBodyTest, OnlyCrossingBelowAQuarterWhileAliveDrawsTheFearNumber)
