@@ -309,6 +309,58 @@ TEST(ActiveBodyTest, SampleRoverUnderFireLogsEachStateOnce)
     EXPECT_EQ(withoutDrawableChanges, 0);
 }
 
+// A hit from an enemy asks a human player's idle units nearby to retaliate.
+TEST(ActiveBodyTest, AHumanPlayersIdleUnitsNearbyRetaliateAgainstAnEnemyAttacker)
+{
+    struct Case {
+        const char* name;
+        const char* helperKinds;
+        bool helperIdle;
+        PlayerType ownerType;
+        bool retaliation;
+        float helperDistance;
+        bool ordered;
+    };
+    const Case cases[] = {
+        {"idle unit nearby", "VEHICLE", true, PLAYER_HUMAN, true, 20.0f, true},
+        {"drone", "VEHICLE DRONE", true, PLAYER_HUMAN, true, 20.0f, false},
+        {"busy unit", "VEHICLE", false, PLAYER_HUMAN, true, 20.0f, false},
+        {"computer player", "VEHICLE", true, PLAYER_COMPUTER, true, 20.0f, false},
+        {"retaliation off", "VEHICLE", true, PLAYER_HUMAN, false, 20.0f, false},
+        {"beyond the friends radius", "VEHICLE", true, PLAYER_HUMAN, true, 90.0f, false},
+    };
+    for (const Case& test : cases) {
+        BodyWorld world;
+        world.harness.ai.data.maxRetaliationDistance = 200.0f;
+        world.harness.ai.data.retaliationFriendsRadius = 50.0f;
+        Object* victim = world.make(HEALTH_100);
+        world.harness.loadDefinitions(
+            "Weapon Gun\n  PrimaryDamage = 10\n  AttackRange = 150\n  DamageType = SMALL_ARMS\n  AntiGround = Yes\nEnd\n"
+            "Object Helper\n  KindOf = " + std::string(test.helperKinds) +
+            "\n  WeaponSet\n    Conditions = None\n    Weapon = PRIMARY Gun\n  End\n"
+            "  Behavior = TestAIUpdate ModuleTag_AI\n  End\nEnd\n");
+        world.harness.players.setRelation(0, 1, ENEMIES);
+        world.harness.players.setRelation(1, 0, ENEMIES);
+        world.harness.players.player(0).type = test.ownerType;
+        world.harness.players.player(0).retaliation = test.retaliation;
+        Object* helper = world.harness.place("Helper", 0, {test.helperDistance, 0, 0});
+        Object* attacker = world.harness.place("Unit", 1, {100, 0, 0});
+        auto* ai = Tests::findTestModule<Tests::TestAIUpdate>(helper);
+        ai->idle = test.helperIdle;
+        DamageInfo hit = damageOf(DAMAGE_EXPLOSION, 10.0f);
+        hit.in.sourceID = attacker->getID();
+        victim->attemptDamage(hit);
+        ASSERT_EQ(ai->commands.size(), test.ordered ? 1u : 0u) << test.name;
+        if (test.ordered) {
+            const AICommandRecord& order = ai->commands.front();
+            EXPECT_EQ(order.command, AICMD_GUARD_RETALIATE);
+            EXPECT_EQ(order.source, CMD_FROM_AI);
+            EXPECT_EQ(order.object, attacker);
+            EXPECT_EQ(order.integer, 0x7FFFFFFF);
+        }
+    }
+}
+
 TEST(ActiveBodyTest, OnlyCrossingBelowAQuarterWhileAliveDrawsTheFearNumber)
 {
     // The logic generator's next number after a hit, against the same world drawing `draws` numbers.
