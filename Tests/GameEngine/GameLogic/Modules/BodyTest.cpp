@@ -361,6 +361,68 @@ TEST(ActiveBodyTest, AHumanPlayersIdleUnitsNearbyRetaliateAgainstAnEnemyAttacker
     }
 }
 
+// A type with two armour sets: the plain one doubles healing, the upgraded one halves everything.
+TEST(ActiveBodyTest, TheArmorSetFlagsChooseTheArmorOfDamageAndHealing)
+{
+    BodyWorld world;
+    world.harness.loadDefinitions("Armor Plain\n  Armor = Default 100%\n  Armor = HEALING 200%\nEnd\n"
+                                  "Armor Half\n  Armor = Default 50%\nEnd\n"
+                                  "Object Armored\n  KindOf = VEHICLE\n"
+                                  "  ArmorSet\n    Conditions = None\n    Armor = Plain\n  End\n"
+                                  "  ArmorSet\n    Conditions = PLAYER_UPGRADE\n    Armor = Half\n  End\n"
+                                  "  Body = ActiveBody ModuleTag_Body\n    MaxHealth = 100\n    InitialHealth = 100\n  End\nEnd\n");
+    Object* unit = world.harness.place("Armored", 0, {});
+    BodyModuleInterface* body = unit->getBodyModule();
+    const auto apply = [&](int32_t type, float amount) {
+        DamageInfo damage = damageOf(type, amount);
+        unit->attemptDamage(damage);
+        return body->getHealth();
+    };
+    EXPECT_EQ(apply(DAMAGE_EXPLOSION, 40.0f), 60.0f);
+    EXPECT_EQ(apply(DAMAGE_HEALING, 10.0f), 80.0f);
+    body->setArmorSetFlag(3); // PLAYER_UPGRADE
+    EXPECT_EQ(apply(DAMAGE_EXPLOSION, 40.0f), 60.0f);
+    EXPECT_EQ(apply(DAMAGE_HEALING, 10.0f), 65.0f);
+    body->clearArmorSetFlag(3);
+    EXPECT_EQ(apply(DAMAGE_EXPLOSION, 40.0f), 25.0f);
+}
+
+// A bridge's indestructibility reaches its towers' bodies; a subdued projectile is jammed, not
+// disabled.
+TEST(ActiveBodyTest, BridgeTowersShareIndestructibilityAndASubduedProjectileJams)
+{
+    BodyWorld world;
+    world.harness.loadDefinitions(
+        "Object Bridge\n  KindOf = BRIDGE\n  Behavior = TestBridgeBehavior ModuleTag_Bridge\n  End\n"
+        "  Body = ActiveBody ModuleTag_Body\n    MaxHealth = 100\n    InitialHealth = 100\n  End\nEnd\n"
+        "Object Tower\n  KindOf = BRIDGE_TOWER\n"
+        "  Body = ActiveBody ModuleTag_Body\n    MaxHealth = 100\n    InitialHealth = 100\n  End\nEnd\n"
+        "Object Missile\n  KindOf = PROJECTILE\n  Behavior = TestProjectile ModuleTag_Projectile\n  End\n"
+        "  Body = ActiveBody ModuleTag_Body\n    MaxHealth = 100\n    InitialHealth = 100\n"
+        "    SubdualDamageCap = 200\n  End\nEnd\n");
+    Object* bridge = world.harness.place("Bridge", -1, {});
+    auto* behavior = Tests::findTestModule<Tests::TestBridgeBehavior>(bridge);
+    Object* towers[] = {world.harness.place("Tower", -1, {}), world.harness.place("Tower", -1, {})};
+    behavior->towers[0] = towers[0]->getID();
+    behavior->towers[3] = towers[1]->getID();
+    bridge->getBodyModule()->setIndestructible(true);
+    for (Object* tower : towers)
+        EXPECT_TRUE(tower->getBodyModule()->isIndestructible());
+    bridge->getBodyModule()->setIndestructible(false);
+    EXPECT_FALSE(towers[1]->getBodyModule()->isIndestructible());
+
+    Object* missile = world.harness.place("Missile", 1, {});
+    auto* projectile = Tests::findTestModule<Tests::TestProjectile>(missile);
+    DamageInfo subdual = damageOf(DAMAGE_SUBDUAL_UNRESISTABLE, 60.0f);
+    missile->attemptDamage(subdual);
+    EXPECT_EQ(projectile->jams, 0);
+    DamageInfo more = damageOf(DAMAGE_SUBDUAL_UNRESISTABLE, 60.0f);
+    missile->attemptDamage(more);
+    EXPECT_EQ(projectile->jams, 1);
+    EXPECT_FALSE(missile->isDisabledByType(DISABLED_SUBDUED));
+    EXPECT_EQ(missile->getBodyModule()->getHealth(), 100.0f);
+}
+
 TEST(ActiveBodyTest, OnlyCrossingBelowAQuarterWhileAliveDrawsTheFearNumber)
 {
     // The logic generator's next number after a hit, against the same world drawing `draws` numbers.
