@@ -7,7 +7,7 @@
 //    killer and runs the object's death once;
 //  - "DestroyDie": a die module that hands the object to the game logic's destroy list;
 //  - "PhysicsBehavior": a physics module recording the shock-wave forces it is given;
-//  - "TestProjectile": a projectile module recording its launches and naming its launcher;
+//  - "TestProjectile": a projectile module recording its launches and jams and naming its launcher;
 //  - "StickyBombUpdate": a sticky bomb counting its detonations;
 //  - "ProjectileStreamUpdate": a projectile stream recording its projectiles.
 // Object types, weapons, armors and damage effects are read from definition texts (load).
@@ -173,10 +173,12 @@ public:
         ++launches;
     }
     ObjectID getLauncherId() const override { return launcherId; }
+    void jam() override { ++jams; }
     ObjectID launchedAt = INVALID_ID;
     ObjectID launcherId = INVALID_ID;
     Coord3D targetPosition{};
     int launches = 0;
+    int jams = 0;
 };
 
 // Named as the projectile-stream kind: the firing weapon finds it by that name.

@@ -748,6 +748,13 @@ public:
     void evaSetShouldPlay(int32_t announcerEvent) override { announcements.push_back(announcerEvent); }
     void evaSetEnabled(bool) override {}
     void controlBarMarkUIDirty() override { ++controlBarDirty; }
+    // The interface's selection: `selected`, first selected object first.
+    bool controlBarShowsObject(ObjectID object, ObjectID container) const override
+    {
+        return !selected.empty() &&
+               (selected.front() == object || (selected.size() == 1 && container != INVALID_ID && selected.front() == container));
+    }
+    std::vector<ObjectID> selected;
     void uiMessage(const UnicodeString& text, uint32_t) override { uiMessages.push_back(text); }
     void uiMilitarySubtitle(const AsciiString&, int32_t, uint32_t) override {}
     void uiFloatingText(const UnicodeString&, const Coord3D&, Color, uint32_t) override {}

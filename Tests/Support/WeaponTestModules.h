@@ -5,7 +5,7 @@
 //    damage type, 1 unless a test sets it);
 //  - "TestStealthUpdate": the stealth module's disguise answers from public fields;
 //  - "TestSpawnBehavior": a spawn behaviour answering the attack test and whether its spawned
-//    units can attack from public fields;
+//    units can attack from public fields, and the closest of the slaves a test gives it;
 //  - "TestTurretAI": the test AI with turrets: which turret carries each slot, which turrets are
 //    enabled, the slot whose turret aims at a victim, and whether approach points are adjusted by
 //    the pathfinder.
@@ -75,9 +75,28 @@ public:
     void disableSlavesUntil(int32_t, uint32_t) override {}
     void enableSlaves(int32_t) override {}
     bool anySlaveAbleToAttack() const override { return slavesCanAttack; }
+    // The first of the living slaves nearest the position (2D).
+    Object* closestSlaveTo(const Coord3D& position) const override
+    {
+        Object* closest = nullptr;
+        float best = 0.0f;
+        for (ObjectID id : slaves) {
+            Object* slave = TheGameLogic->findObjectByID(id);
+            if (slave == nullptr || slave->isEffectivelyDead())
+                continue;
+            const float dx = slave->getPosition()->x - position.x;
+            const float dy = slave->getPosition()->y - position.y;
+            if (closest == nullptr || dx * dx + dy * dy < best) {
+                closest = slave;
+                best = dx * dx + dy * dy;
+            }
+        }
+        return closest;
+    }
 
     CanAttackResult slavesAnswer = ATTACK_NO_USABLE_WEAPON;
     bool slavesCanAttack = false;
+    std::vector<ObjectID> slaves;
 };
 
 class TestTurretAI : public TestAIUpdate {

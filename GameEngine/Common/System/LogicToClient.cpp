@@ -217,6 +217,14 @@ void LogicToClient::controlBarMarkUIDirty()
     queueForTarget([](LogicToClientTarget& target) { target.controlBarMarkUIDirty(); });
 }
 
+void LogicToClient::controlBarMarkUIDirtyIfShowing(ObjectID object, ObjectID container)
+{
+    queueForTarget([object, container](LogicToClientTarget& target) {
+        if (target.controlBarShowsObject(object, container))
+            target.controlBarMarkUIDirty();
+    });
+}
+
 void LogicToClient::queueUiMessage(const UnicodeString& text)
 {
     const uint32_t frame = currentFrame();

@@ -212,6 +212,14 @@ public:
     }
     // ControlBar::onPurchasePointsChanged for the player of that index.
     virtual void controlBarOnPurchasePointsChanged(int32_t playerIndex) { (void)playerIndex; }
+    // Whether the control bar shows this object's controls: it is the interface's first selected
+    // object, or it sits inside `container` (INVALID_ID: none) and that is the only selected object.
+    virtual bool controlBarShowsObject(ObjectID object, ObjectID container) const
+    {
+        (void)object;
+        (void)container;
+        return false;
+    }
     // Anim2DCollection::findTemplateByName: the client's 2D animation of that exact name; null when
     // none (the default knows none).
     virtual const Anim2DTemplate* findAnim2DTemplate(const AsciiString& name) const
@@ -278,6 +286,8 @@ public:
     void evaSetShouldPlay(int32_t announcerEvent);
     void evaSetEnabled(bool enabled);
     void controlBarMarkUIDirty();
+    // Marks the control bar dirty when, at flush, it shows the object (controlBarShowsObject).
+    void controlBarMarkUIDirtyIfShowing(ObjectID object, ObjectID container);
 
     // The text is formatted now (a label is looked up in the game text first) and shown with the
     // current logic frame; nothing when the in-game interface does not exist at flush. No player

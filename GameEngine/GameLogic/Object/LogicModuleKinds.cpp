@@ -2,6 +2,7 @@
 
 #include "GameEngine/GameLogic/Object/Body/ActiveBody.h"
 #include "GameEngine/GameLogic/Object/Body/HighlanderBody.h"
+#include "GameEngine/GameLogic/Object/Body/HiveStructureBody.h"
 #include "GameEngine/GameLogic/Object/Body/InactiveBody.h"
 #include "GameEngine/GameLogic/Object/Body/StructureBody.h"
 #include "GameEngine/GameLogic/Object/Body/UndeadBody.h"
@@ -17,6 +18,7 @@ std::span<const ModuleKindBuild> logicModuleKindBuilds()
         moduleKindBuild<HighlanderBody>(),
         moduleKindBuild<ImmortalBody>(),
         moduleKindBuild<StructureBody>(),
+        moduleKindBuild<HiveStructureBody>(),
         moduleKindBuild<UndeadBody>(),
     };
     return builds;

@@ -524,6 +524,11 @@ void ActiveBody::onVeterancyLevelChanged(int32_t oldLevel, int32_t newLevel, boo
                                                                TTAUDIO_soundPromotedHero};
         if (newLevel >= 1 && newLevel <= 3)
             queueObjectSound(*object, promoted[newLevel - 1]);
+        if (TheLogicToClient != nullptr) {
+            const Object* container = object->getContainedBy();
+            TheLogicToClient->controlBarMarkUIDirtyIfShowing(object->getID(),
+                                                             container != nullptr ? container->getID() : INVALID_ID);
+        }
     }
     const float oldBonus = veterancyHealthBonus(oldLevel);
     const float ratio = oldBonus > 0.0f ? veterancyHealthBonus(newLevel) / oldBonus : 1.0f;
@@ -625,9 +630,101 @@ void ActiveBody::refreshDamageVisuals()
     refreshBodyParticleSystems();
 }
 
+namespace {
+
+// One group of body particle systems: its template, the bones it may take and how many.
+struct BodyParticleGroup {
+    AsciiString templateName;
+    std::vector<Coord3D> bones;
+    int32_t maximum = 0;
+};
+
+constexpr int32_t MAX_BODY_PARTICLE_BONES = 16;
+
+// Runs on the main thread: `count` of the group's bones chosen with the client generator, each once.
+void attachBodyParticleGroup(BodyParticleClient& client, ObjectID object, const BodyParticleGroup& group)
+{
+    if (group.templateName.isEmpty() || group.bones.empty() || !client.hasParticleTemplate(group.templateName))
+        return;
+    const int32_t found = static_cast<int32_t>(group.bones.size());
+    const int32_t count = std::min(group.maximum, found);
+    std::vector<bool> taken(group.bones.size(), false);
+    for (int32_t i = 0; i < count; ++i) {
+        int32_t pick = getClientRandomInt(0, count - i - 1, __FILE__, __LINE__);
+        for (int32_t bone = 0; bone < found; ++bone) {
+            if (taken[static_cast<size_t>(bone)])
+                continue;
+            if (pick-- == 0) {
+                taken[static_cast<size_t>(bone)] = true;
+                client.addBodyParticleSystem(object, group.templateName, group.bones[static_cast<size_t>(bone)]);
+                break;
+            }
+        }
+    }
+}
+
+} // namespace
+
+BodyParticleClient* TheBodyParticleClient = nullptr;
+
 void ActiveBody::refreshBodyParticleSystems()
 {
-    // The systems on damage bones are made and removed by the client for the body's state.
+    const Object* object = getObject();
+    const GlobalData* global = globals();
+    if (object == nullptr || global == nullptr || TheLogicToClient == nullptr)
+        return;
+    const bool aflame = object->testStatus(OBJECT_STATUS_AFLAME);
+    const int32_t multiplier = aflame ? 2 : 1;
+    // The bone groups in order: fire small, medium, large, smoke small, medium, large; aflame, the
+    // fire groups take the next larger fire and the smoke groups small fire.
+    const AsciiString* const prefixes[] = {&global->autoFireParticleSmallPrefix,  &global->autoFireParticleMediumPrefix,
+                                           &global->autoFireParticleLargePrefix,  &global->autoSmokeParticleSmallPrefix,
+                                           &global->autoSmokeParticleMediumPrefix, &global->autoSmokeParticleLargePrefix};
+    const int32_t maximums[] = {global->autoFireParticleSmallMax,  global->autoFireParticleMediumMax,
+                                global->autoFireParticleLargeMax,  global->autoSmokeParticleSmallMax,
+                                global->autoSmokeParticleMediumMax, global->autoSmokeParticleLargeMax};
+    const AsciiString* const plain[] = {&global->autoFireParticleSmallSystem,  &global->autoFireParticleMediumSystem,
+                                        &global->autoFireParticleLargeSystem,  &global->autoSmokeParticleSmallSystem,
+                                        &global->autoSmokeParticleMediumSystem, &global->autoSmokeParticleLargeSystem};
+    const AsciiString* const burning[] = {&global->autoFireParticleMediumSystem, &global->autoFireParticleLargeSystem,
+                                          &global->autoFireParticleLargeSystem,  &global->autoFireParticleSmallSystem,
+                                          &global->autoFireParticleSmallSystem,  &global->autoFireParticleSmallSystem};
+    std::vector<BodyParticleGroup> groups;
+    const auto addGroup = [&](const AsciiString& prefix, const AsciiString& templateName, int32_t maximum) {
+        BodyParticleGroup group;
+        group.templateName = templateName;
+        group.maximum = maximum;
+        if (!templateName.isEmpty()) {
+            Coord3D positions[MAX_BODY_PARTICLE_BONES];
+            const int32_t found = object->getBonePositions(prefix, MAX_BODY_PARTICLE_BONES, positions, nullptr, false);
+            group.bones.assign(positions, positions + std::clamp(found, 0, MAX_BODY_PARTICLE_BONES));
+        }
+        groups.push_back(std::move(group));
+    };
+    for (size_t index = 0; index < std::size(prefixes); ++index)
+        addGroup(*prefixes[index], aflame ? *burning[index] : *plain[index], multiplier * maximums[index]);
+    if (aflame)
+        addGroup(global->autoAflameParticlePrefix, global->autoAflameParticleSystem, 2 * global->autoAflameParticleMax);
+    const ObjectID id = object->getID();
+    TheLogicToClient->push([id, groups = std::move(groups)] {
+        if (TheBodyParticleClient == nullptr)
+            return;
+        TheBodyParticleClient->removeBodyParticleSystems(id);
+        for (const BodyParticleGroup& group : groups)
+            attachBodyParticleGroup(*TheBodyParticleClient, id, group);
+    });
+}
+
+void ActiveBody::onDelete()
+{
+    const Object* object = getObject();
+    if (object == nullptr || TheLogicToClient == nullptr)
+        return;
+    const ObjectID id = object->getID();
+    TheLogicToClient->push([id] {
+        if (TheBodyParticleClient != nullptr)
+            TheBodyParticleClient->removeBodyParticleSystems(id);
+    });
 }
 
 void ActiveBody::onSubdualChange(bool nowSubdued)

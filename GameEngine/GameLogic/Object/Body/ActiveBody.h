@@ -6,8 +6,10 @@
 // the change from positive to zero health) and the retaliation of a human player's idle units.
 //
 // A maximum health of 0 or less gives a health ratio of 0 (no division by it), and subdual damage
-// never drops below 0. Particle systems on damage bones are client work: the save keeps their
-// count at 0 and a load drops saved ids.
+// never drops below 0. Particle systems on damage bones are client work: the logic finds the bones
+// of each group (a deterministic answer of the bone source) and queues one request that, on the
+// main thread, replaces the object's systems, choosing bones with the client generator. The save
+// keeps their count at 0 and a load drops saved ids.
 //
 // Saves: version byte 1, then BodyModule's part, then health, subdual damage, previous, maximum and
 // initial health, damage state, next damage-effect frame and last damage-effect type, the last
@@ -23,6 +25,22 @@
 
 class ArmorTemplate;
 class DamageFX;
+
+// The client's particle systems on bodies' damage bones (null: none are made). Called on the main
+// thread from the logic-to-client queue; the client keeps the systems it made for each object, so
+// their ids never enter the logic, its save or its CRC.
+class BodyParticleClient {
+public:
+    virtual ~BodyParticleClient() = default;
+    // Whether a particle system template of the name exists (looked up once per name for the run).
+    virtual bool hasParticleTemplate(const AsciiString& name) = 0;
+    // Makes a system of the template at the position (in the object's own frame), following the
+    // object, and keeps it as one of the object's body systems.
+    virtual void addBodyParticleSystem(ObjectID object, const AsciiString& templateName, const Coord3D& position) = 0;
+    // Marks each of the object's body systems that still exists destroyed and forgets them all.
+    virtual void removeBodyParticleSystems(ObjectID object) = 0;
+};
+extern BodyParticleClient* TheBodyParticleClient;
 
 class ActiveBodyModuleData : public BodyModuleData {
 public:
@@ -81,6 +99,8 @@ public:
     bool isIndestructible() const override { return m_indestructible; }
     void refreshDamageVisuals() override;
     void refreshBodyParticleSystems() override;
+    // Removal from the world: the client drops the body's particle systems.
+    void onDelete() override;
 
     // Subdual damage: subdued at subdual damage >= max health; only a cap above 0 lets it build.
     virtual bool isSubdued() const { return m_subdualDamage >= m_maxHealth; }
