@@ -6,6 +6,7 @@
 
 #include <gtk/gtk.h>
 
+#include <algorithm>
 #include <iostream>
 #include <utility>
 
@@ -25,7 +26,43 @@ constexpr int closedListUnits = 26;
 
 // Buttons and lists as tall as their rectangles: the theme's minimum heights and paddings are made
 // for roomier layouts than the window's fixed one.
-constexpr const char* setupGtkCss = "button, combobox button { min-height: 0; padding-top: 2px; padding-bottom: 2px; }";
+constexpr const char* setupGtkCss = "button { min-height: 0; padding: 2px 4px; }\n"
+                                    "combobox button { padding-top: 1px; padding-bottom: 1px; }";
+
+// The client area: a GtkFixed exactly as large as the window's client size. A plain GtkFixed asks for
+// the room its children ask for on their own, and a wrapping label alone asks for the height of its
+// narrowest layout; the controls' rectangles already say where everything goes.
+struct SetupClientArea {
+    GtkFixed parent;
+};
+struct SetupClientAreaClass {
+    GtkFixedClass parentClass;
+};
+G_DEFINE_TYPE(SetupClientArea, setup_client_area, GTK_TYPE_FIXED)
+
+void setupClientAreaWidth(GtkWidget* widget, gint* minimum, gint* natural)
+{
+    gint width = 0;
+    gtk_widget_get_size_request(widget, &width, nullptr);
+    *minimum = *natural = std::max(width, 0);
+}
+
+void setupClientAreaHeight(GtkWidget* widget, gint* minimum, gint* natural)
+{
+    gint height = 0;
+    gtk_widget_get_size_request(widget, nullptr, &height);
+    *minimum = *natural = std::max(height, 0);
+}
+
+void setup_client_area_class_init(SetupClientAreaClass* area)
+{
+    GTK_WIDGET_CLASS(area)->get_preferred_width = setupClientAreaWidth;
+    GTK_WIDGET_CLASS(area)->get_preferred_height = setupClientAreaHeight;
+}
+
+void setup_client_area_init(SetupClientArea*)
+{
+}
 
 struct QueuedSetupEvent {
     std::shared_ptr<GtkSetupUi::PostTarget> target;
@@ -136,6 +173,9 @@ GtkWidget* makeSetupWidget(const SetupControlSpec& spec, GtkWidget** logView)
         gtk_text_view_set_cursor_visible(GTK_TEXT_VIEW(view), FALSE);
         gtk_text_view_set_wrap_mode(GTK_TEXT_VIEW(view), GTK_WRAP_WORD_CHAR);
         gtk_widget_set_can_focus(view, FALSE);
+        gtk_text_view_set_left_margin(GTK_TEXT_VIEW(view), 3);
+        gtk_text_view_set_right_margin(GTK_TEXT_VIEW(view), 3);
+        gtk_text_view_set_top_margin(GTK_TEXT_VIEW(view), 2);
         GtkTextBuffer* buffer = gtk_text_view_get_buffer(GTK_TEXT_VIEW(view));
         GtkTextIter end;
         gtk_text_buffer_get_end_iter(buffer, &end);
@@ -186,7 +226,7 @@ bool GtkSetupUi::createWindow(const std::string& title, int clientWidth, int cli
     m_window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     gtk_window_set_title(GTK_WINDOW(m_window), title.c_str());
     gtk_window_set_resizable(GTK_WINDOW(m_window), FALSE);
-    GtkWidget* fixed = gtk_fixed_new();
+    GtkWidget* fixed = GTK_WIDGET(g_object_new(setup_client_area_get_type(), nullptr));
     gtk_widget_set_size_request(fixed, clientWidth, clientHeight);
     gtk_container_add(GTK_CONTAINER(m_window), fixed);
 
