@@ -35,12 +35,14 @@ gboolean driveSteps(gpointer data)
 {
     Driver& driver = *static_cast<Driver*>(data);
     if (std::chrono::steady_clock::now() > driver.deadline) {
-        ADD_FAILURE() << "step " << driver.next << " never finished";
+        ADD_FAILURE() << (driver.next < driver.steps.size() ? "a step never finished: " : "the window never ended: ")
+                      << driver.next;
         std::_Exit(1); // a window or box that never ends cannot be closed from here
     }
     while (driver.next < driver.steps.size() && driver.steps[driver.next]())
         ++driver.next;
-    return driver.next < driver.steps.size() ? G_SOURCE_CONTINUE : G_SOURCE_REMOVE;
+    // Stays until the window has ended, so that a window that never ends still fails.
+    return G_SOURCE_CONTINUE;
 }
 
 // Runs `action` from the loop on its own, so that a box it opens runs while the steps go on.
@@ -186,6 +188,22 @@ bool closeWindow()
     return true;
 }
 
+// The Escape key pressed on the window.
+bool pressEscape()
+{
+    later([] {
+        GtkWidget* window = mainWindow();
+        GdkEvent* key = gdk_event_new(GDK_KEY_PRESS);
+        key->key.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(window)));
+        key->key.keyval = GDK_KEY_Escape;
+        key->key.time = GDK_CURRENT_TIME;
+        gdk_event_set_device(key, gdk_seat_get_keyboard(gdk_display_get_default_seat(gdk_display_get_default())));
+        gtk_widget_event(window, key);
+        gdk_event_free(key);
+    });
+    return true;
+}
+
 class SetupGtkWindowTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -227,8 +245,7 @@ protected:
         Driver driver {std::move(steps), 0, std::chrono::steady_clock::now() + std::chrono::seconds(90)};
         const guint timer = g_timeout_add(20, driveSteps, &driver);
         const int exitCode = orvsetup::runWindowMode(target());
-        if (driver.next < driver.steps.size())
-            g_source_remove(timer);
+        g_source_remove(timer);
         EXPECT_EQ(driver.next, driver.steps.size()) << "the window ended before its script";
         return exitCode;
     }
@@ -412,7 +429,8 @@ TEST_F(SetupGtkWindowTest, GermanEnvironmentGivesGermanTexts)
         screenshot("setup-window-de.png");
         return true;
     };
-    EXPECT_EQ(runWindowMode({windowLoaded, check, closeWindow}), 1);
+    // Escape in an idle window ends it as the close button does.
+    EXPECT_EQ(runWindowMode({windowLoaded, check, pressEscape}), 1);
 }
 
 TEST_F(SetupGtkWindowTest, WithoutADisplayTheProgramSaysSoAndEnds)
