@@ -13,13 +13,6 @@ namespace orvsetup {
 
 namespace {
 
-// The window mode comes with the part that builds it; until then it refuses to run.
-int notAvailable(const char* mode, const SetupConsole& console)
-{
-    console.err << mode << " is not available in this build yet\n";
-    return 1;
-}
-
 int consoleDetection(const SetupCommand& command, const SetupConsole& console)
 {
     try {
@@ -93,8 +86,11 @@ int runSetup(const std::vector<std::string>& arguments, const SetupConsole& cons
         console.err << setupUsageText;
         return 1;
     }
-    if (command->mode == SetupMode::Window)
-        return notAvailable("window mode", console);
+    if (command->mode == SetupMode::Window) {
+        if (!console.windowMode)
+            return 1;
+        return console.windowMode(command->target.empty() ? defaultTargetFolder() : command->target);
+    }
     attachParentConsole();
     switch (command->mode) {
     case SetupMode::SelfTest:
@@ -110,10 +106,10 @@ int runSetup(const std::vector<std::string>& arguments, const SetupConsole& cons
     }
 }
 
-int runSetup(int argc, char** argv)
+int runSetup(int argc, char** argv, const SetupWindowMode& windowMode)
 {
     const std::vector<std::string> arguments(argv, argv + argc);
-    const SetupConsole console{std::cout, std::cerr, processDetectionEnvironment()};
+    const SetupConsole console{std::cout, std::cerr, processDetectionEnvironment(), windowMode};
     return runSetup(arguments, console);
 }
 

@@ -9,6 +9,7 @@
 #include "Tools/Setup/SetupRecords.h"
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -33,19 +34,25 @@ inline constexpr const char* setupUsageText =
 // "--quelle" without a following argument.
 std::optional<SetupCommand> parseSetupCommand(const std::vector<std::string>& arguments);
 
-// Where a run writes and what its detection reads.
+// Window mode for a target folder: shows the setup window and returns its exit code. It lives with
+// the toolkit, apart from this core.
+using SetupWindowMode = std::function<int(const std::filesystem::path& target)>;
+
+// Where a run writes, what its detection reads and what runs window mode (none: exit code 1).
 struct SetupConsole {
     std::ostream& out;
     std::ostream& err;
     DetectionEnvironment environment;
+    SetupWindowMode windowMode = {};
 };
 
-// Parses, runs the chosen mode and returns the exit code. An error of the detection in a console
-// mode prints "Error: <text>" and gives 1.
+// Parses, runs the chosen mode and returns the exit code. Window mode gets the target given with
+// "--ziel" when not empty, else defaultTargetFolder. An error of the detection in a console mode
+// prints "Error: <text>" and gives 1.
 int runSetup(const std::vector<std::string>& arguments, const SetupConsole& console);
 // The same over the process's streams and environment; stands in for the Windows entry, whose
 // command line arrives here already split.
-int runSetup(int argc, char** argv);
+int runSetup(int argc, char** argv, const SetupWindowMode& windowMode);
 
 // The console copy: the detection listing of `manualCandidates` (the automatic search when empty),
 // then the copy into `target` with its log lines indented and a closing line. 0 when copied, 2 when

@@ -30,15 +30,20 @@ struct SetupRun {
     int exitCode;
     std::string out;
     std::string err;
+    std::optional<fs::path> windowTarget; // the target window mode ran for; none: it did not run
 };
 
 SetupRun runSetup(std::vector<std::string> arguments)
 {
     arguments.insert(arguments.begin(), "OrvaneEinrichtung");
     std::ostringstream out, err;
-    const orvsetup::SetupConsole console{out, err, emptyEnvironment()};
+    std::optional<fs::path> windowTarget;
+    const orvsetup::SetupConsole console{out, err, emptyEnvironment(), [&windowTarget](const fs::path& target) {
+                                             windowTarget = target;
+                                             return 7;
+                                         }};
     const int exitCode = orvsetup::runSetup(arguments, console);
-    return {exitCode, out.str(), err.str()};
+    return {exitCode, out.str(), err.str(), windowTarget};
 }
 
 // A base game with an archive outside the copied set, and an expansion of no known release and no
@@ -103,9 +108,9 @@ TEST(SetupEntryTest, ChoosesTheModeFromTheCommandLine)
         std::string err;
     };
     const Case cases[] = {
-        {{}, SetupMode::Window, "", 1, "window mode is not available in this build yet\n"},
-        {{"--ziel", "/t"}, SetupMode::Window, "/t", 1, "window mode is not available in this build yet\n"},
-        {{"--ziel", ""}, SetupMode::Window, "", 1, "window mode is not available in this build yet\n"},
+        {{}, SetupMode::Window, "", 7, ""},
+        {{"--ziel", "/t"}, SetupMode::Window, "/t", 7, ""},
+        {{"--ziel", ""}, SetupMode::Window, "", 7, ""},
         {{"--quelle", games}, SetupMode::ConsoleDetection, "", 0, ""},
         {{"--quelle", onlyExpansion}, SetupMode::ConsoleDetection, "", 2, ""},
         {{"--erkennen", "--ziel", "/t"}, SetupMode::ConsoleDetection, "/t", 2, ""},
@@ -133,6 +138,11 @@ TEST(SetupEntryTest, ChoosesTheModeFromTheCommandLine)
         const SetupRun run = runSetup(c.arguments);
         EXPECT_EQ(run.exitCode, c.exitCode) << row << run.out;
         EXPECT_EQ(run.err, c.err) << row;
+        // Window mode runs for the given target, else for the program's folder, and only in window mode.
+        if (c.mode == SetupMode::Window)
+            EXPECT_EQ(run.windowTarget, c.target.empty() ? orvsetup::defaultTargetFolder() : fs::path(c.target)) << row;
+        else
+            EXPECT_FALSE(run.windowTarget) << row;
         if (c.mode == SetupMode::ConsoleDetection || (c.mode == SetupMode::ConsoleCopy && c.exitCode == 2))
             EXPECT_TRUE(run.out.starts_with("Searched ")) << row;
         else if (c.mode == SetupMode::SelfTest)
