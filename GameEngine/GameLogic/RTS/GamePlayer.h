@@ -10,6 +10,7 @@
 #include "GameEngine/Common/INI/Money.h"
 #include "GameEngine/Common/System/NameKeyGenerator.h"
 #include "GameEngine/Common/Thing/ProductionPrerequisite.h"
+#include "GameEngine/Common/Thing/WeaponTemplateSet.h"
 #include "GameEngine/GameLogic/AI/Squad.h"
 #include "GameEngine/GameLogic/RTS/Energy.h"
 #include "GameEngine/GameLogic/RTS/Player.h"
