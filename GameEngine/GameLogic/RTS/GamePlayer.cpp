@@ -9,6 +9,7 @@
 #include "GameEngine/Common/System/LogicToClient.h"
 #include "GameEngine/Common/System/NameKeyDictionary.h"
 #include "GameEngine/Common/Thing/KindOfMask.h"
+#include "GameEngine/GameLogic/RTS/GameTeam.h"
 #include "GameEngine/Common/Thing/ThingTemplate.h"
 #include "GameEngine/GameLogic/Object/Object.h"
 #include "GameEngine/GameLogic/RTS/GamePlayerList.h"
@@ -53,6 +54,8 @@ GamePlayer::GamePlayer(GamePlayerList& list, int32_t index) : m_list(list), m_in
 
 GamePlayer::~GamePlayer()
 {
+    for (TeamPrototype* prototype : m_teamPrototypes)
+        prototype->ownerDestroyed();
     delete m_buildList;
 }
 
