@@ -2,6 +2,8 @@
 // datagrams travel only between the bound members of one group.
 #include "Tests/Tools/Rendezvous/RendezvousFixture.h"
 
+#include <gtest/gtest.h>
+
 namespace RendezvousRelayCases {
 
 using namespace Tests;

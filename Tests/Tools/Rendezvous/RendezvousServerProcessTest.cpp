@@ -4,6 +4,8 @@
 #include "Tests/Support/TempFolder.h"
 #include "Tests/Tools/Rendezvous/RendezvousFixture.h"
 
+#include <gtest/gtest.h>
+
 #include "GameEngine/Network/UdpSocket.h"
 
 #include <chrono>

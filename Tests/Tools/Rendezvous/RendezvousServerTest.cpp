@@ -2,6 +2,8 @@
 // registrations, spoofed input, the limits and the size rule.
 #include "Tests/Tools/Rendezvous/RendezvousFixture.h"
 
+#include <gtest/gtest.h>
+
 #include "GameEngine/Network/Lobby/LobbyCodes.h"
 
 #include <random>
