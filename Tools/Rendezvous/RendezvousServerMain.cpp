@@ -54,7 +54,8 @@ int main(int argc, char** argv)
     std::signal(SIGINT, requestStop);
     std::signal(SIGTERM, requestStop);
     UdpSocket socket;
-    if (!socket.open(ipv4Value(line->bind), line->port, false)) {
+    // Bound to every address, it serves IPv6 on the same port as well.
+    if (!socket.open(ipv4Value(line->bind), line->port, ipv4Value(line->bind) == 0)) {
         std::fprintf(stderr, "RendezvousServer: cannot open UDP port %u on %s\n", unsigned(line->port),
                      formatNetAddress(line->bind, false).c_str());
         return 1;
