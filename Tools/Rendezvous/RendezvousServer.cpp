@@ -85,7 +85,8 @@ void RendezvousServer::expire(uint32_t at)
 void RendezvousServer::update()
 {
     const uint32_t at = now();
-    expire(at);
+    if (Os::elapsedMilliseconds(at, m_lastSweep) >= 1000)
+        expire(at);
     if (m_config.statsMilliseconds != 0 && Os::elapsedMilliseconds(at, m_lastStats) >= m_config.statsMilliseconds) {
         m_lastStats = at;
         if (m_log)

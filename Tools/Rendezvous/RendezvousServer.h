@@ -106,7 +106,8 @@ public:
 
     // One received datagram and its source.
     void handleDatagram(const uint8_t* bytes, std::size_t length, const NetAddress& from);
-    // Expires old entries and writes the counter line when it is due; call it now and then.
+    // Expires old entries (at most once a second) and writes the counter line when it is due. Cheap:
+    // the socket loop calls it after every datagram.
     void update();
 
     const RendezvousCounters& counters() const { return m_counters; }

@@ -104,11 +104,10 @@ void runRendezvousLoop(UdpSocket& socket, RendezvousServer& server, Os::Clock& c
     while (!stop.load(std::memory_order_relaxed)) {
         NetAddress from;
         const int received = socket.receive(buffer, sizeof(buffer), from);
-        if (received > 0) {
+        if (received > 0)
             server.handleDatagram(buffer, std::size_t(received), from);
-            continue;
-        }
         server.update();
-        clock.sleepMilliseconds(1);
+        if (received <= 0)
+            clock.sleepMilliseconds(1);
     }
 }
