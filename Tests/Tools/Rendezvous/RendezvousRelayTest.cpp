@@ -131,4 +131,4 @@ TEST_F(RendezvousRelayTest, ReplacedGroupKeepsUnchangedMembersBound)
     EXPECT_EQ(f.server.findRelayGroup(GroupA)->roomCode, "AB12");
 }
 
-} // namespace
+} // namespace RendezvousRelayCases

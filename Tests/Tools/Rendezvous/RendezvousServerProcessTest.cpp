@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "GameEngine/Network/UdpSocket.h"
+#include "Tools/Rendezvous/RendezvousService.h"
 
 #include <chrono>
 #include <csignal>
@@ -156,7 +157,12 @@ TEST(RendezvousServerProcessTest, ScriptedClientRunsEveryExchange)
     child.join();
     EXPECT_FALSE(result.timedOut);
     EXPECT_EQ(result.exitCode, 0) << result.error;
-    EXPECT_NE(result.output.find("rendezvous counters: requests"), std::string::npos) << result.output;
+    // One counter line a second while it ran (about four), and one as it ended.
+    std::size_t counterLines = 0;
+    for (std::size_t at = result.output.find("rendezvous counters: requests"); at != std::string::npos;
+         at = result.output.find("rendezvous counters: requests", at + 1))
+        ++counterLines;
+    EXPECT_GE(counterLines, 3u) << result.output;
     EXPECT_NE(result.output.find("relayed datagrams 1"), std::string::npos) << result.output;
     for (const std::array<uint8_t, 16>& secret : {registration.secret, ticketOne, ticketTwo, digestOne, digestTwo}) {
         const std::string raw(secret.begin(), secret.end());
@@ -167,4 +173,39 @@ TEST(RendezvousServerProcessTest, ScriptedClientRunsEveryExchange)
     }
 }
 
-} // namespace
+TEST(RendezvousCommandLineTest, OptionsAreCheckedAndTheServerFileFiltered)
+{
+    std::string error;
+    const std::optional<RendezvousCommandLine> line = parseRendezvousCommandLine(
+        {"--bind", "127.0.0.9", "--servers", "s.txt", "--lease", "5", "--stats", "1"}, error);
+    ASSERT_TRUE(line.has_value()) << error;
+    EXPECT_EQ(line->port, 8090);
+    EXPECT_EQ(line->leaseSeconds, 5u);
+    const std::vector<std::vector<std::string>> refused = {
+        {"--servers", "s.txt"},
+        {"--bind", "127.0.0.9"},
+        {"--bind", "::1", "--servers", "s.txt"},
+        {"--bind", "127.0.0.9:80", "--servers", "s.txt"},
+        {"--bind", "127.0.0.9", "--servers", "s.txt", "--port", "0"},
+        {"--bind", "127.0.0.9", "--servers", "s.txt", "--lease", "1x"},
+        {"--bind", "127.0.0.9", "--servers", "s.txt", "--stats"},
+        {"--bind", "127.0.0.9", "--servers", "s.txt", "--verbose", "1"},
+    };
+    for (const std::vector<std::string>& arguments : refused) {
+        error.clear();
+        EXPECT_FALSE(parseRendezvousCommandLine(arguments, error).has_value()) << arguments.back();
+        EXPECT_FALSE(error.empty());
+    }
+
+    std::string text = "# servers\n  rv1.example.net:8090  \n\nnot an endpoint!\n" + std::string(97, 'a') + "\n";
+    for (int i = 0; i < 20; ++i)
+        text += "192.0.2." + std::to_string(i) + "\n";
+    std::vector<std::string> rejected;
+    const std::vector<std::string> servers = readServerList(text, rejected);
+    ASSERT_EQ(servers.size(), MaxListedServers);
+    EXPECT_EQ(servers[0], "rv1.example.net:8090");
+    EXPECT_EQ(servers[1], "192.0.2.0");
+    EXPECT_EQ(rejected.size(), 2u);
+}
+
+} // namespace RendezvousProcessCases

@@ -283,4 +283,4 @@ TEST(RendezvousServerPropertyTest, AnswersNeverOutgrowRequestsAndTablesStayBound
     EXPECT_GT(f.server.counters().relayedDatagrams, 0u);
 }
 
-} // namespace
+} // namespace RendezvousServerCases
