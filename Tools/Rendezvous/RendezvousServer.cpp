@@ -51,9 +51,18 @@ WireAddressList mergedTable(const WireAddressList& registered, const NetAddress&
     return table;
 }
 
+// The message encodes within `limit` bytes.
+bool fitsWithin(const RendezvousMessage& message, std::size_t limit)
+{
+    uint8_t scratch[MaxRendezvousMessageBytes];
+    const std::size_t length = encodeRendezvousMessage(message, scratch, sizeof(scratch));
+    return length != 0 && length <= limit;
+}
+
 } // namespace RendezvousServerDetail
 
 using RendezvousServerDetail::Fingerprint;
+using RendezvousServerDetail::fitsWithin;
 using RendezvousServerDetail::mergedTable;
 
 RendezvousServer::RendezvousServer(Os::Clock& clock, DatagramSink& sink, LogSink log, RendezvousServerConfig config)
@@ -343,13 +352,11 @@ void RendezvousServer::listGames(const RendezvousMessage& request, std::size_t l
     RendezvousMessage answer;
     answer.type = 10;
     answer.requestId = request.requestId;
-    uint8_t scratch[MaxRendezvousMessageBytes];
     for (const Registration* entry : listed) {
         if (answer.listings.size() >= MaxListedGames)
             break;
         answer.listings.push_back(entry->listing);
-        const std::size_t length = encodeRendezvousMessage(answer, scratch, sizeof(scratch));
-        if (length == 0 || length > limit) {
+        if (!fitsWithin(answer, limit)) {
             answer.listings.pop_back();
             break;
         }
@@ -362,13 +369,11 @@ void RendezvousServer::listServers(const RendezvousMessage& request, std::size_t
     RendezvousMessage answer;
     answer.type = 12;
     answer.requestId = request.requestId;
-    uint8_t scratch[MaxRendezvousMessageBytes];
     for (const std::string& server : m_config.servers) {
         if (answer.servers.size() >= MaxListedServers)
             break;
         answer.servers.push_back(server);
-        const std::size_t length = encodeRendezvousMessage(answer, scratch, sizeof(scratch));
-        if (length == 0 || length > limit) {
+        if (!fitsWithin(answer, limit)) {
             answer.servers.pop_back();
             break;
         }
