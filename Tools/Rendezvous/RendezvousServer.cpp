@@ -85,8 +85,11 @@ bool RendezvousServer::memberLive(const RelayMember& member, uint32_t at) const
 void RendezvousServer::expire(uint32_t at)
 {
     std::erase_if(m_registrations, [&](const auto& entry) { return !registrationLive(entry.second, at); });
+    // A group outlives a short member lease by the registration lifetime, so its members have time
+    // to bind after the host asked for it.
+    const uint32_t groupLifetime = std::max(m_config.leaseMilliseconds, RendezvousServerConfig::RegistrationLifetimeMilliseconds);
     std::erase_if(m_groups, [&](const auto& entry) {
-        return Os::elapsedMilliseconds(at, entry.second.lastActive) > m_config.leaseMilliseconds;
+        return Os::elapsedMilliseconds(at, entry.second.lastActive) > groupLifetime;
     });
     m_lastSweep = at;
 }

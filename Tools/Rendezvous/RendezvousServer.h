@@ -99,7 +99,7 @@ public:
     struct RelayGroup {
         std::string roomCode; // the registration that asked for it
         std::vector<RelayMember> members; // at most 8
-        uint32_t lastActive = 0;
+        uint32_t lastActive = 0; // its request or a member's keep-alive or datagram; silent groups go
     };
 
     RendezvousServer(Os::Clock& clock, DatagramSink& sink, LogSink log, RendezvousServerConfig config = {});
