@@ -101,7 +101,7 @@ TEST(RendezvousServerProcessTest, ScriptedClientRunsEveryExchange)
     run.outputFile = folder.path("server.log");
     run.errorFile = folder.path("server.err");
     run.timeoutSeconds = 30;
-    run.signalAfterMs = 4000;
+    run.signalAfterMs = 6000; // the exchanges take well under a second; the counter lines need a few
     run.signal = SIGTERM;
     ChildResult result;
     std::thread child([&] { result = runChild(run); });
@@ -157,7 +157,7 @@ TEST(RendezvousServerProcessTest, ScriptedClientRunsEveryExchange)
     child.join();
     EXPECT_FALSE(result.timedOut);
     EXPECT_EQ(result.exitCode, 0) << result.error;
-    // One counter line a second while it ran (about four), and one as it ended.
+    // One counter line a second while it ran (about six), and one as it ended.
     std::size_t counterLines = 0;
     for (std::size_t at = result.output.find("rendezvous counters: requests"); at != std::string::npos;
          at = result.output.find("rendezvous counters: requests", at + 1))
