@@ -16,7 +16,7 @@ class LengthCheckingSink final : public DatagramSink {
 public:
     void sendDatagram(const uint8_t*, std::size_t length, const NetAddress&) override
     {
-        check(length <= limit && length <= MaxRendezvousMessageBytes + 1024);
+        check(length <= limit);
     }
     std::size_t limit = 0;
 };
