@@ -4,14 +4,19 @@
 #include "GameEngine/Common/INI/GlobalData.h"
 #include "GameEngine/Common/Map/BuildListInfo.h"
 #include "GameEngine/Common/RTS/PlayerTemplate.h"
+#include "GameEngine/Common/RTS/Upgrade.h"
 #include "GameEngine/Common/Singletons.h"
 #include "GameEngine/Common/System/EngineLog.h"
 #include "GameEngine/Common/System/LogicToClient.h"
 #include "GameEngine/Common/System/NameKeyDictionary.h"
 #include "GameEngine/Common/Thing/KindOfMask.h"
 #include "GameEngine/Common/Thing/ThingTemplate.h"
+#include "GameEngine/GameLogic/AI/AI.h"
+#include "GameEngine/GameLogic/AI/AIPlayer.h"
+#include "GameEngine/GameLogic/AI/Squad.h"
 #include "GameEngine/GameLogic/Object/Object.h"
 #include "GameEngine/GameLogic/RTS/GamePlayerList.h"
+#include "GameEngine/GameLogic/RTS/ResourceGatheringManager.h"
 #include "GameEngine/GameLogic/RTS/TunnelTracker.h"
 #include "GameEngine/GameLogic/ScriptEngine/SidesList.h"
 #include "GameEngine/GameLogic/System/GameLogic.h"
@@ -56,22 +61,89 @@ GamePlayer::~GamePlayer()
     delete m_buildList;
 }
 
+void GamePlayer::recreateSquads()
+{
+    for (auto& squad : m_hotkeySquads)
+        squad = std::make_unique<Squad>();
+    m_currentSelection = std::make_unique<Squad>();
+}
+
+Squad* GamePlayer::getHotkeySquad(int32_t index) const
+{
+    return index >= 0 && index < HOTKEY_SQUAD_COUNT ? m_hotkeySquads[static_cast<std::size_t>(index)].get() : nullptr;
+}
+
+bool GamePlayer::isSkirmishAIPlayer() const
+{
+    return m_computerOpponent != nullptr && m_computerOpponent->isSkirmishAI();
+}
+
+int32_t GamePlayer::getOpponentKind() const
+{
+    return m_computerOpponent != nullptr ? m_computerOpponent->getKind() : 0;
+}
+
+int32_t GamePlayer::getPersonality() const
+{
+    return m_computerOpponent != nullptr ? m_computerOpponent->getPersonality() : 0;
+}
+
+int32_t GamePlayer::getDifficulty() const
+{
+    return m_computerOpponent != nullptr ? m_computerOpponent->getDifficulty() : 1;
+}
+
+bool GamePlayer::getAttackedBy(int32_t playerIndex) const
+{
+    return playerIndex >= 0 && playerIndex < 16 && m_attackedBy[static_cast<std::size_t>(playerIndex)] != 0;
+}
+
+void GamePlayer::setAttackedBy(int32_t attackerIndex, uint32_t frame)
+{
+    if (attackerIndex < 0 || attackerIndex >= 16)
+        return;
+    m_attackedBy[static_cast<std::size_t>(attackerIndex)] = 1;
+    m_attackedFrame = frame;
+}
+
+Upgrade& GamePlayer::findOrAddUpgrade(const UpgradeTemplate& upgrade)
+{
+    for (auto& existing : m_upgrades)
+        if (existing->getTemplate() == &upgrade)
+            return *existing;
+    m_upgrades.push_front(std::make_unique<Upgrade>(&upgrade));
+    return *m_upgrades.front();
+}
+
+void GamePlayer::setBattlePlanBonuses(const BattlePlanBonuses* bonuses)
+{
+    m_battlePlanBonuses = bonuses != nullptr ? std::make_unique<BattlePlanBonuses>(*bonuses) : nullptr;
+}
+
 void GamePlayer::initFromTemplate(const PlayerTemplate* faction)
 {
+    m_skillPointsModifier = 1.0f;
+    m_attackedFrame = 0;
     m_isPreorder = false;
     m_isDefeated = false;
     m_radarCount = 0;
     m_disableProofRadarCount = 0;
     m_radarDisabled = false;
+    m_bombardmentPlanCount = m_holdTheLinePlanCount = m_searchAndDestroyPlanCount = 0;
+    m_battlePlanBonuses.reset();
+    m_upgrades.clear();
+    m_upgradesInProduction = UpgradeMaskType();
     m_upgradesCompleted = UpgradeMaskType();
     m_energy.reset(this);
+    m_missionStats.init();
     setBuildList(nullptr);
     m_defaultTeam = nullptr;
-    m_skirmishOpponent = false;
-    m_opponentKind = 0;
-    m_personality = 0;
-    m_difficulty = 1;
+    m_computerOpponent.reset();
+    m_resourceGatheringManager.reset();
+    recreateSquads();
     m_tunnelTracker.reset();
+    m_canBuildUnits = m_canBuildBase = true;
+    m_listInScoreScreen = true;
     m_isObserver = false;
     m_cashBountyPercent = 0.0f;
     m_testAidFlags = 0;
@@ -80,8 +152,15 @@ void GamePlayer::initFromTemplate(const PlayerTemplate* faction)
     m_playerName = AsciiString();
     m_playerType = PLAYER_COMPUTER;
     m_money = Money(0, m_index);
-    m_skillPoints = 0;
-    m_sciencePurchasePoints = 0;
+    m_handicap.init();
+    m_rankLevel = m_skillPoints = m_sciencePurchasePoints = 0;
+    m_skillPointsForNextRank = m_skillPointsForCurrentRank = 0;
+    m_sciences.clear();
+    m_disabledSciences.clear();
+    m_hiddenSciences.clear();
+    m_specialPowerReadyFrames.clear();
+    m_kindOfProductionChanges.clear();
+    m_scoreKeeper.reset(m_index);
     m_retaliationMode = false;
     if (faction != nullptr) {
         m_side = faction->getSide();
@@ -154,11 +233,14 @@ void GamePlayer::init(const NameKeyDictionary& side)
             }
         }
         setPlayerType(PLAYER_COMPUTER, skirmish, kind, personality);
-        m_difficulty = difficulty;
+        if (m_computerOpponent != nullptr && skirmish)
+            m_computerOpponent->setDifficulty(difficulty);
     }
     m_multiplayerStartIndex = side.getInt(playerKey("multiplayerStartIndex"));
 
+    m_resourceGatheringManager = std::make_unique<ResourceGatheringManager>();
     m_tunnelTracker = std::make_unique<TunnelTracker>();
+    m_handicap.readFromDict(side);
     m_playerRelations.clear();
     m_teamRelations.clear();
     m_attackedBy.fill(0);
@@ -173,14 +255,21 @@ void GamePlayer::init(const NameKeyDictionary& side)
     const int32_t startMoney = side.getInt(playerKey("playerStartMoney"), &found);
     if (found)
         depositMoney(static_cast<uint32_t>(startMoney), true);
+    recreateSquads();
 }
 
 void GamePlayer::setPlayerType(PlayerType type, bool skirmish, int32_t opponentKind, int32_t personality)
 {
     m_playerType = type;
-    m_skirmishOpponent = type == PLAYER_COMPUTER && skirmish;
-    m_opponentKind = type == PLAYER_COMPUTER ? opponentKind : 0;
-    m_personality = type == PLAYER_COMPUTER ? personality : 0;
+    m_computerOpponent.reset();
+    if (type != PLAYER_COMPUTER)
+        return;
+    // A campaign's computer plays as a skirmish opponent when the AI data forces it.
+    const bool skirmishOpponent = skirmish || (TheAI != nullptr && TheAI->getAiData().forceSkirmishAI);
+    m_computerOpponent = std::make_unique<AIPlayer>(m_index, skirmishOpponent, skirmish ? opponentKind : 0,
+                                                    skirmish && opponentKind == AIPlayer::KIND_COMMANDER ? personality : 0, 1);
+    // A campaign's opponent builds no units until a script allows it.
+    m_canBuildUnits = skirmishOpponent;
 }
 
 void GamePlayer::setDefaultTeam()
@@ -432,6 +521,8 @@ void GamePlayer::onPowerBrownOutChange(bool brownOut)
 
 void GamePlayer::update()
 {
+    if (m_computerOpponent != nullptr)
+        m_computerOpponent->update();
     const uint32_t sabotage = m_energy.getSabotagedUntilFrame();
     if (sabotage != 0 && TheGameLogic != nullptr && sabotage < TheGameLogic->getFrame()) {
         m_energy.setSabotagedUntilFrame(0);
@@ -441,20 +532,296 @@ void GamePlayer::update()
 
 void GamePlayer::crc(Xfer& xfer)
 {
-    bool bonuses = false;
+    bool bonuses = m_battlePlanBonuses != nullptr;
     xfer.xferBool(bonuses);
+    if (bonuses)
+        m_battlePlanBonuses->xferValues(xfer);
     xfer.xferInt(m_skillPoints);
     xfer.xferInt(m_sciencePurchasePoints);
 }
 
+namespace {
+
+// A present flag of an object the loading player must have exactly when the file says so.
+void xferPresence(Xfer& xfer, ::Snapshot* owned)
+{
+    bool present = owned != nullptr;
+    xfer.xferBool(present);
+    if (present != (owned != nullptr))
+        throw SAVE_CODE_INVALID_DATA;
+    if (present)
+        xfer.xferSnapshot(owned);
+}
+
+void checkRelationValue(int32_t relation)
+{
+    if (relation < ENEMIES || relation > ALLIES)
+        throw SAVE_CODE_INVALID_DATA;
+}
+
+} // namespace
+
+void GamePlayer::xferRelationOverrides(Xfer& xfer)
+{
+    constexpr XferVersion mapVersion = 1;
+    // Toward players: index (int32) and relation (4 raw bytes) per entry.
+    XferVersion version = mapVersion;
+    xfer.xferVersion(version, mapVersion);
+    uint16_t count = static_cast<uint16_t>(m_playerRelations.size());
+    xfer.xferUnsignedShort(count);
+    if (xfer.mode() == XFER_MODE_LOAD) {
+        for (uint16_t i = 0; i < count; ++i) {
+            int32_t index = 0;
+            int32_t relation = 0;
+            xfer.xferInt(index);
+            xfer.xferUser(&relation, static_cast<int32_t>(sizeof(relation)));
+            if (index < 0 || index >= GamePlayerList::MAX_PLAYER_COUNT)
+                throw SAVE_CODE_INVALID_DATA;
+            checkRelationValue(relation);
+            m_playerRelations[index] = static_cast<Relationship>(relation);
+        }
+    } else {
+        for (auto& [index, relation] : m_playerRelations) {
+            int32_t key = index;
+            int32_t value = relation;
+            xfer.xferInt(key);
+            xfer.xferUser(&value, static_cast<int32_t>(sizeof(value)));
+        }
+    }
+    // Toward teams: team id and relation (4 raw bytes each) per entry.
+    version = mapVersion;
+    xfer.xferVersion(version, mapVersion);
+    count = static_cast<uint16_t>(m_teamRelations.size());
+    xfer.xferUnsignedShort(count);
+    if (xfer.mode() == XFER_MODE_LOAD) {
+        for (uint16_t i = 0; i < count; ++i) {
+            uint32_t id = 0;
+            int32_t relation = 0;
+            xfer.xferUser(&id, static_cast<int32_t>(sizeof(id)));
+            xfer.xferUser(&relation, static_cast<int32_t>(sizeof(relation)));
+            checkRelationValue(relation);
+            m_teamRelations[id] = static_cast<Relationship>(relation);
+        }
+    } else {
+        for (auto& [id, relation] : m_teamRelations) {
+            uint32_t key = id;
+            int32_t value = relation;
+            xfer.xferUser(&key, static_cast<int32_t>(sizeof(key)));
+            xfer.xferUser(&value, static_cast<int32_t>(sizeof(value)));
+        }
+    }
+}
+
 void GamePlayer::xfer(Xfer& xfer)
 {
-    // The full player block comes with the save of the player's remaining records; until then the
-    // block shows the checksum fields, money and power (desync dumps), and loading one is refused
-    // rather than guessed.
-    if (xfer.mode() == XFER_MODE_LOAD)
-        throw SAVE_CODE_INVALID_DATA;
-    crc(xfer);
+    XferVersion version = SAVE_VERSION;
+    xfer.xferVersion(version, SAVE_VERSION);
+    const bool loading = xfer.mode() == XFER_MODE_LOAD;
     xfer.xferSnapshot(&m_money);
+
+    uint16_t upgradeCount = static_cast<uint16_t>(m_upgrades.size());
+    xfer.xferUnsignedShort(upgradeCount);
+    if (version >= 7)
+        xfer.xferBool(m_isPreorder);
+    if (version >= 8) {
+        xfer.xferScienceVector(m_disabledSciences);
+        xfer.xferScienceVector(m_hiddenSciences);
+    }
+    if (loading) {
+        for (uint16_t i = 0; i < upgradeCount; ++i) {
+            AsciiString name;
+            xfer.xferAsciiString(name);
+            const UpgradeTemplate* upgrade = TheUpgradeCenter != nullptr && TheNameKeyGenerator != nullptr
+                                                 ? TheUpgradeCenter->findUpgradeByKey(playerKey(name.str()))
+                                                 : nullptr;
+            if (upgrade == nullptr)
+                throw SAVE_CODE_INVALID_DATA;
+            Upgrade& record = findOrAddUpgrade(*upgrade);
+            record.setStatus(Upgrade::STATUS_NONE);
+            xfer.xferSnapshot(&record);
+        }
+        if (upgradeCount != 0 && isLocalPlayer() && TheLogicToClient != nullptr)
+            TheLogicToClient->controlBarMarkUIDirty();
+    } else {
+        for (auto& upgrade : m_upgrades) {
+            AsciiString name = upgrade->getTemplate()->getUpgradeName();
+            xfer.xferAsciiString(name);
+            xfer.xferSnapshot(upgrade.get());
+        }
+    }
+
+    xfer.xferInt(m_radarCount);
+    xfer.xferBool(m_isDefeated);
+    xfer.xferInt(m_disableProofRadarCount);
+    xfer.xferBool(m_radarDisabled);
+    xfer.xferUpgradeMask(m_upgradesInProduction);
+    xfer.xferUpgradeMask(m_upgradesCompleted);
     xfer.xferSnapshot(&m_energy);
+
+    // The player owns no team prototypes until the team factory makes them: none is saved, and a
+    // file naming one names a prototype that does not exist here.
+    uint16_t prototypeCount = 0;
+    xfer.xferUnsignedShort(prototypeCount);
+    if (prototypeCount != 0)
+        throw SAVE_CODE_INVALID_DATA;
+
+    uint16_t buildCount = 0;
+    for (const BuildListInfo* entry = m_buildList; entry != nullptr; entry = entry->getNext())
+        ++buildCount;
+    xfer.xferUnsignedShort(buildCount);
+    if (loading) {
+        setBuildList(nullptr);
+        for (uint16_t i = 0; i < buildCount; ++i) {
+            auto* entry = new BuildListInfo();
+            if (m_buildList == nullptr)
+                m_buildList = entry;
+            else
+                m_buildList->appendToList(entry);
+            xfer.xferSnapshot(entry);
+        }
+    } else {
+        for (BuildListInfo* entry = m_buildList; entry != nullptr; entry = entry->getNext())
+            xfer.xferSnapshot(entry);
+    }
+
+    xferPresence(xfer, m_computerOpponent.get());
+    xferPresence(xfer, m_resourceGatheringManager.get());
+    xferPresence(xfer, m_tunnelTracker.get());
+
+    uint32_t teamId = m_defaultTeam != nullptr ? m_defaultTeam->getTeamID() : 0;
+    xfer.xferUser(&teamId, static_cast<int32_t>(sizeof(teamId)));
+    if (loading) {
+        m_defaultTeam = teamId != 0 && TheTeamFactory != nullptr ? TheTeamFactory->findTeamByID(teamId) : nullptr;
+        if (teamId != 0 && m_defaultTeam == nullptr)
+            throw SAVE_CODE_INVALID_DATA;
+    }
+
+    if (version >= 5) {
+        xfer.xferScienceVector(m_sciences);
+    } else {
+        uint16_t count = static_cast<uint16_t>(m_sciences.size());
+        xfer.xferUnsignedShort(count);
+        if (loading)
+            m_sciences.clear();
+        for (uint16_t i = 0; i < count; ++i) {
+            ScienceType science = loading ? SCIENCE_INVALID : m_sciences[i];
+            xfer.xferUser(&science, static_cast<int32_t>(sizeof(science)));
+            if (loading)
+                m_sciences.push_back(science);
+        }
+    }
+    xfer.xferInt(m_rankLevel);
+    xfer.xferInt(m_skillPoints);
+    xfer.xferInt(m_sciencePurchasePoints);
+    xfer.xferInt(m_skillPointsForNextRank);
+    xfer.xferInt(m_skillPointsForCurrentRank);
+    xfer.xferUnicodeString(m_generalName);
+    xferRelationOverrides(xfer);
+    xfer.xferBool(m_canBuildUnits);
+    xfer.xferBool(m_canBuildBase);
+    xfer.xferBool(m_isObserver);
+    if (version >= 2)
+        xfer.xferReal(m_skillPointsModifier);
+    else
+        m_skillPointsModifier = 1.0f;
+    if (version >= 3)
+        xfer.xferBool(m_listInScoreScreen);
+    else
+        m_listInScoreScreen = true;
+    xfer.xferUser(m_attackedBy.data(), static_cast<int32_t>(m_attackedBy.size()));
+    xfer.xferReal(m_cashBountyPercent);
+    xfer.xferSnapshot(&m_scoreKeeper);
+
+    uint16_t changeCount = static_cast<uint16_t>(m_kindOfProductionChanges.size());
+    xfer.xferUnsignedShort(changeCount);
+    if (loading) {
+        if (!m_kindOfProductionChanges.empty())
+            throw SAVE_CODE_INVALID_DATA;
+        for (uint16_t i = 0; i < changeCount; ++i) {
+            KindOfPercentProductionChange change;
+            xferKindOfMaskByNames(xfer, change.kindOf);
+            xfer.xferReal(change.percent);
+            xfer.xferUnsignedInt(change.references);
+            m_kindOfProductionChanges.push_back(change);
+        }
+    } else {
+        for (KindOfPercentProductionChange& change : m_kindOfProductionChanges) {
+            xferKindOfMaskByNames(xfer, change.kindOf);
+            xfer.xferReal(change.percent);
+            xfer.xferUnsignedInt(change.references);
+        }
+    }
+
+    if (version >= 4) {
+        uint16_t readyCount = static_cast<uint16_t>(m_specialPowerReadyFrames.size());
+        xfer.xferUnsignedShort(readyCount);
+        if (loading) {
+            if (!m_specialPowerReadyFrames.empty())
+                throw SAVE_CODE_INVALID_DATA;
+            for (uint16_t i = 0; i < readyCount; ++i) {
+                std::pair<uint32_t, uint32_t> ready;
+                xfer.xferUnsignedInt(ready.first);
+                xfer.xferUnsignedInt(ready.second);
+                m_specialPowerReadyFrames.push_back(ready);
+            }
+        } else {
+            for (auto& ready : m_specialPowerReadyFrames) {
+                xfer.xferUnsignedInt(ready.first);
+                xfer.xferUnsignedInt(ready.second);
+            }
+        }
+    } else {
+        m_specialPowerReadyFrames.clear();
+    }
+
+    uint16_t squadCount = HOTKEY_SQUAD_COUNT;
+    xfer.xferUnsignedShort(squadCount);
+    if (squadCount != HOTKEY_SQUAD_COUNT)
+        throw SAVE_CODE_INVALID_DATA;
+    for (auto& squad : m_hotkeySquads) {
+        if (squad == nullptr)
+            throw SAVE_CODE_INVALID_DATA;
+        if (loading)
+            squad->clear();
+        xfer.xferSnapshot(squad.get());
+    }
+    bool selection = m_currentSelection != nullptr;
+    xfer.xferBool(selection);
+    if (selection) {
+        if (m_currentSelection == nullptr)
+            m_currentSelection = std::make_unique<Squad>();
+        else if (loading)
+            m_currentSelection->clear();
+        xfer.xferSnapshot(m_currentSelection.get());
+    }
+
+    bool bonuses = m_battlePlanBonuses != nullptr;
+    xfer.xferBool(bonuses);
+    if (loading)
+        m_battlePlanBonuses = bonuses ? std::make_unique<BattlePlanBonuses>() : nullptr;
+    if (bonuses)
+        m_battlePlanBonuses->xferValues(xfer);
+    xfer.xferInt(m_bombardmentPlanCount);
+    xfer.xferInt(m_holdTheLinePlanCount);
+    xfer.xferInt(m_searchAndDestroyPlanCount);
+    if (version >= 6)
+        xfer.xferBool(m_unitsShouldHunt);
+    else
+        m_unitsShouldHunt = false;
+
+    int32_t productionBonus = m_energy.getProductionBonus();
+    if (version >= 9) {
+        xfer.xferUnsignedInt(m_testAidFlags);
+        xfer.xferInt(productionBonus);
+    } else {
+        m_testAidFlags = 0;
+        productionBonus = 0;
+    }
+    if (loading) {
+        m_money.setFrozen((m_testAidFlags & TEST_AID_FROZEN_MONEY) != 0);
+        m_energy.setUnlimitedPower((m_testAidFlags & TEST_AID_UNLIMITED_POWER) != 0);
+        m_energy.setProductionBonus(productionBonus);
+    }
+    if (version >= 10)
+        xfer.xferBool(m_retaliationMode);
 }

@@ -10,6 +10,7 @@
 #include "GameEngine/GameLogic/RTS/GamePlayerList.h"
 #include "GameEngine/GameLogic/ScriptEngine/SidesList.h"
 #include "Tests/GameEngine/Common/INI/DefinitionTestSupport.h"
+#include "Tests/Support/PlayerFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -124,52 +125,8 @@ TEST(MoneyEnergyTest, UnlimitedPowerReadsAtLeastOne)
 
 // --- Player list ---
 
-// A team per name "team<player name>", owned by that player; ids count from 1.
-class OwnedTeam : public Team {
-public:
-    OwnedTeam(Player* owner, uint32_t id) : owner(owner), id(id) {}
-    uint32_t getTeamID() const override { return id; }
-    Player* getControllingPlayer() const override { return owner; }
-    Relationship relationWithTeam(const Team* other) const override
-    {
-        return owner != nullptr ? owner->relationWithTeam(other) : NEUTRAL;
-    }
-    bool hasPrototype() const override { return true; }
-    AsciiString getPrototypeName() const override { return AsciiString(); }
-    int32_t getPrototypeAttitude() const override { return 0; }
-    Object* getFirstMember() const override { return nullptr; }
-    void setFirstMember(Object*) override {}
-    void setEnteredOrExited() override {}
-    void notifyMemberDied(Object&) override {}
-    Player* owner;
-    uint32_t id;
-};
-
-class OwnedTeamFactory : public TeamFactory {
-public:
-    Team* findOrCreateTeam(const AsciiString& name) override
-    {
-        const std::string owner = std::string(name.str()).substr(4);
-        auto* players = static_cast<GamePlayerList*>(ThePlayerList);
-        Player* player = players->findPlayerByNameKey(TheNameKeyGenerator->nameToKey(owner.c_str()));
-        teams.push_back(std::make_unique<OwnedTeam>(player, static_cast<uint32_t>(teams.size() + 1)));
-        return teams.back().get();
-    }
-    std::vector<std::unique_ptr<OwnedTeam>> teams;
-};
-
-class PlayerListTest : public ::testing::Test {
+class PlayerListTest : public ::testing::Test, protected Tests::PlayerWorld {
 protected:
-    void SetUp() override
-    {
-        TheNameKeyGenerator = &keys;
-        TheTeamFactory = &teams;
-    }
-    void TearDown() override
-    {
-        TheTeamFactory = nullptr;
-        TheNameKeyGenerator = nullptr;
-    }
 
     void addSide(const char* name, bool human, const char* allies = "", const char* enemies = "", bool local = false)
     {
@@ -183,10 +140,7 @@ protected:
         sides.addSide(side);
     }
 
-    NameKeyGenerator keys;
-    OwnedTeamFactory teams;
     SidesList sides;
-    GamePlayerList players;
 };
 
 TEST_F(PlayerListTest, SidesBecomePlayersWithTheirRelations)
@@ -264,41 +218,19 @@ namespace {
 
 // --- A player set up from its side ---
 
-class PlayerSetUpTest : public ::testing::Test {
+class PlayerSetUpTest : public ::testing::Test, protected Tests::PlayerWorld {
 protected:
     void SetUp() override
     {
-        TheNameKeyGenerator = &keys;
-        m_previousGlobal = TheWritableGlobalData;
-        TheWritableGlobalData = &global;
-        global.defaultStartingCash = 1000;
         ASSERT_EQ(Tests::loadDefinitions("PlayerTemplate FactionBlue\n  Side = Blue\n  StartMoney = 0\n"
                                          "  PreferredColor = R:255 G:128 B:0\nEnd\n"
                                          "PlayerTemplate FactionRich\n  Side = Rich\n  StartMoney = 50\nEnd\n"),
                   "");
     }
-    void TearDown() override
-    {
-        TheWritableGlobalData = m_previousGlobal;
-        TheNameKeyGenerator = nullptr;
-    }
 
-    NameKeyDictionary side(const char* faction)
-    {
-        NameKeyDictionary entry;
-        entry.setAsciiString(keys.nameToKey("playerName"), AsciiString("PlyrTest"));
-        entry.setAsciiString(keys.nameToKey("playerFaction"), AsciiString(faction));
-        return entry;
-    }
+    NameKeyDictionary side(const char* faction) { return PlayerWorld::side("PlyrTest", faction, false); }
 
-    NameKeyGenerator keys;
-    GlobalData global;
-    PlayerTemplateStore store;
     SidesList sides;
-    GamePlayerList players;
-
-private:
-    GlobalData* m_previousGlobal = nullptr;
 };
 
 TEST_F(PlayerSetUpTest, FactionGivesColourAndStartingMoney)
