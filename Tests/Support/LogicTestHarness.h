@@ -714,6 +714,10 @@ public:
     void evaSetShouldPlay(int32_t announcerEvent) override { announcements.push_back(announcerEvent); }
     void evaSetEnabled(bool) override {}
     void controlBarMarkUIDirty() override { ++controlBarDirty; }
+    void controlBarSwitchToPlayerTemplate(const AsciiString& name) override
+    {
+        interfaceCalls.push_back(std::string("controlBarLook ") + name.str());
+    }
     void uiMessage(const UnicodeString& text, uint32_t) override { uiMessages.push_back(text); }
     void uiMilitarySubtitle(const AsciiString&, int32_t, uint32_t) override {}
     void uiFloatingText(const UnicodeString&, const Coord3D&, Color, uint32_t) override {}

@@ -1,8 +1,12 @@
 #pragma once
 // Real players without the rest of the logic: teams by id for their default teams and overrides,
-// and the globals a player list's set-up reads (name keys, global data, the faction store).
+// the globals a player list's set-up reads (name keys, global data, the faction store), one upgrade,
+// and a player with something in every part of its save.
 
 #include "GameEngine/Common/INI/GlobalData.h"
+#include "GameEngine/Common/Map/BuildListInfo.h"
+#include "GameEngine/Common/RTS/Upgrade.h"
+#include "GameEngine/GameLogic/AI/Squad.h"
 #include "GameEngine/Common/RTS/PlayerTemplate.h"
 #include "GameEngine/Common/Singletons.h"
 #include "GameEngine/Common/System/NameKeyDictionary.h"
@@ -15,7 +19,7 @@
 
 namespace Tests {
 
-// A member-less team with an id, controlled by its owner (which may be null).
+// A team with an id, controlled by its owner (which may be null); the objects keep its member chain.
 class IdTeam : public Team {
 public:
     IdTeam(Player* owner, uint32_t id) : owner(owner), id(id) {}
@@ -28,12 +32,13 @@ public:
     bool hasPrototype() const override { return owner != nullptr; }
     AsciiString getPrototypeName() const override { return AsciiString(); }
     int32_t getPrototypeAttitude() const override { return 0; }
-    Object* getFirstMember() const override { return nullptr; }
-    void setFirstMember(Object*) override {}
+    Object* getFirstMember() const override { return first; }
+    void setFirstMember(Object* object) override { first = object; }
     void setEnteredOrExited() override {}
     void notifyMemberDied(Object&) override {}
     Player* owner;
     uint32_t id;
+    Object* first = nullptr;
 };
 
 // A new team per request, ids from 1; the team "team<name>" belongs to the player list's player of
@@ -56,23 +61,31 @@ public:
     bool forget = false;
 };
 
-// Installs name keys, global data (default starting cash 1000) and the team factory for the
-// fixture's life; the faction store and the player list are the fixture's own.
+// Installs name keys and global data (default starting cash 1000) where none are installed yet (a
+// logic harness brings its own), and the team factory, for the fixture's life; the faction store
+// and the player list (ThePlayerList) are the fixture's own. Objects on its teams must be gone
+// before it ends.
 class PlayerWorld {
 public:
     PlayerWorld()
+        : keys(TheNameKeyGenerator != nullptr ? *TheNameKeyGenerator : m_ownKeys),
+          global(TheWritableGlobalData != nullptr ? *TheWritableGlobalData : m_ownGlobal)
     {
+        m_installedKeys = TheNameKeyGenerator == nullptr;
         TheNameKeyGenerator = &keys;
-        m_previousGlobal = TheWritableGlobalData;
+        m_installedGlobal = TheWritableGlobalData == nullptr;
         TheWritableGlobalData = &global;
-        global.defaultStartingCash = 1000;
+        m_ownGlobal.defaultStartingCash = 1000;
+        m_previousTeams = TheTeamFactory;
         TheTeamFactory = &teams;
     }
     ~PlayerWorld()
     {
-        TheTeamFactory = nullptr;
-        TheWritableGlobalData = m_previousGlobal;
-        TheNameKeyGenerator = nullptr;
+        TheTeamFactory = m_previousTeams;
+        if (m_installedGlobal)
+            TheWritableGlobalData = nullptr;
+        if (m_installedKeys)
+            TheNameKeyGenerator = nullptr;
     }
     PlayerWorld(const PlayerWorld&) = delete;
     PlayerWorld& operator=(const PlayerWorld&) = delete;
@@ -87,14 +100,68 @@ public:
         return entry;
     }
 
-    NameKeyGenerator keys;
-    GlobalData global;
+private:
+    NameKeyGenerator m_ownKeys;
+    GlobalData m_ownGlobal;
+    bool m_installedKeys = false;
+    bool m_installedGlobal = false;
+    TeamFactory* m_previousTeams = nullptr;
+
+public:
+    NameKeyGenerator& keys;
+    GlobalData& global;
     IdTeamFactory teams;
     PlayerTemplateStore store;
     GamePlayerList players;
-
-private:
-    GlobalData* m_previousGlobal = nullptr;
 };
+
+// Knows the one upgrade "Upgrade_Armor".
+class OneUpgradeCenter : public UpgradeCenter {
+public:
+    const UpgradeTemplate* findUpgradeByKey(NameKeyType key) const override
+    {
+        return key == TheNameKeyGenerator->nameToKey("Upgrade_Armor") ? &armor : nullptr;
+    }
+    UpgradeTemplate armor{AsciiString("Upgrade_Armor"), UpgradeMaskType()};
+};
+
+// Gives a player set up from its side a default team, overrides toward `other` and its default
+// team, a build list of two entries, a hotkey squad and a selection, battle-plan bonuses, a
+// production change, a ready frame, the upgrade, an attacker, test aids, a power bonus and the
+// retaliation mode.
+inline void fillForSave(GamePlayer& player, GamePlayer& other, const UpgradeTemplate& upgrade)
+{
+    player.setDefaultTeam();
+    player.setPlayerRelationship(&other, ENEMIES);
+    player.setTeamRelationship(other.getDefaultTeam(), ALLIES);
+    auto* first = new BuildListInfo();
+    first->templateName = AsciiString("Barracks");
+    auto* second = new BuildListInfo();
+    second->templateName = AsciiString("Factory");
+    second->numRebuilds = 3;
+    first->appendToList(second);
+    player.setBuildList(first);
+    player.getHotkeySquad(3)->addObjectId(static_cast<ObjectID>(7));
+    player.getHotkeySquad(3)->addObjectId(static_cast<ObjectID>(9));
+    player.getCurrentSelectionSquad()->addObjectId(static_cast<ObjectID>(12));
+    BattlePlanBonuses bonuses;
+    bonuses.armorScalar = 0.8f;
+    bonuses.bombardment = 1;
+    bonuses.validKindOf.set(KindOfMaskType::bitOf("VEHICLE"));
+    bonuses.invalidKindOf.set(KindOfMaskType::bitOf("AIRCRAFT"));
+    player.setBattlePlanBonuses(&bonuses);
+    KindOfPercentProductionChange change;
+    change.kindOf.set(KindOfMaskType::bitOf("INFANTRY"));
+    change.percent = -0.25f;
+    change.references = 2;
+    player.kindOfProductionChanges().push_back(change);
+    player.specialPowerReadyFrames().emplace_back(4u, 900u);
+    player.findOrAddUpgrade(upgrade).setStatus(Upgrade::STATUS_COMPLETE);
+    player.setAttackedBy(2, 77);
+    player.setTestAidFlags(GamePlayer::TEST_AID_FROZEN_MONEY, true);
+    player.getEnergy().setProductionBonus(5);
+    player.setRetaliationMode(true);
+    player.setListInScoreScreen(false);
+}
 
 } // namespace Tests

@@ -217,6 +217,16 @@ void LogicToClient::controlBarMarkUIDirty()
     queueForTarget([](LogicToClientTarget& target) { target.controlBarMarkUIDirty(); });
 }
 
+void LogicToClient::controlBarSwitchToPlayerTemplate(const AsciiString& templateName)
+{
+    queueForTarget([templateName](LogicToClientTarget& target) { target.controlBarSwitchToPlayerTemplate(templateName); });
+}
+
+void LogicToClient::setLocalPlayerColour(int32_t red, int32_t green, int32_t blue)
+{
+    queueForTarget([red, green, blue](LogicToClientTarget& target) { target.setLocalPlayerColour(red, green, blue); });
+}
+
 void LogicToClient::queueUiMessage(const UnicodeString& text)
 {
     const uint32_t frame = currentFrame();

@@ -291,7 +291,13 @@ bool GamePlayer::isLocalPlayer() const
 
 void GamePlayer::becomeLocalPlayer(bool yes)
 {
-    (void)yes; // the client's look of the local player comes with the interface
+    if (!yes || TheLogicToClient == nullptr)
+        return;
+    TheLogicToClient->setLocalPlayerColour(static_cast<int32_t>((m_color >> 16) & 0xFF), static_cast<int32_t>((m_color >> 8) & 0xFF),
+                                           static_cast<int32_t>(m_color & 0xFF));
+    // The garrisons' apparent owners and the disguises look different to the new local player: their
+    // radar entries and colours follow once the client keeps them; the control bar is redrawn now.
+    TheLogicToClient->controlBarMarkUIDirty();
 }
 
 bool GamePlayer::isPlayableSide() const
@@ -434,8 +440,12 @@ void GamePlayer::markDefeated()
         m_isDefeated = false;
         return;
     }
-    if (isLocalPlayer() && TheGameLogic != nullptr && !TheGameLogic->isInShellGame())
+    if (isLocalPlayer() && TheGameLogic != nullptr && !TheGameLogic->isInShellGame()) {
         becomeLocalPlayer(true);
+        // A defeated local player watches the rest of the match as an observer.
+        if (TheLogicToClient != nullptr)
+            TheLogicToClient->controlBarSwitchToPlayerTemplate(AsciiString("FactionObserver"));
+    }
     m_money.withdraw(m_money.countMoney());
 }
 

@@ -30,15 +30,6 @@ using Tests::LoadMemoryXfer;
 using Tests::RecordingXfer;
 using Tests::SaveMemoryXfer;
 
-class SaveTestUpgrades : public UpgradeCenter {
-public:
-    const UpgradeTemplate* findUpgradeByKey(NameKeyType key) const override
-    {
-        return key == TheNameKeyGenerator->nameToKey("Upgrade_Armor") ? &armor : nullptr;
-    }
-    UpgradeTemplate armor{AsciiString("Upgrade_Armor"), UpgradeMaskType()};
-};
-
 // Writes a squad count of 9 wherever a player's save writes 10 (only the squad count has that value
 // in the players saved here).
 class NineSquadsXfer : public SaveMemoryXfer {
@@ -80,44 +71,13 @@ protected:
 
     NameKeyDictionary side(const char* name, bool human) { return PlayerWorld::side(name, "FactionBlue", human); }
 
-    // A human player with something in every part of its save.
     void fill(GamePlayer& player, GamePlayer& other)
     {
         player.init(side("PlyrFull", true));
-        player.setDefaultTeam();
-        player.setPlayerRelationship(&other, ENEMIES);
-        player.setTeamRelationship(other.getDefaultTeam(), ALLIES);
-        auto* first = new BuildListInfo();
-        first->templateName = AsciiString("Barracks");
-        auto* second = new BuildListInfo();
-        second->templateName = AsciiString("Factory");
-        second->numRebuilds = 3;
-        first->appendToList(second);
-        player.setBuildList(first);
-        player.getHotkeySquad(3)->addObjectId(static_cast<ObjectID>(7));
-        player.getHotkeySquad(3)->addObjectId(static_cast<ObjectID>(9));
-        player.getCurrentSelectionSquad()->addObjectId(static_cast<ObjectID>(12));
-        BattlePlanBonuses bonuses;
-        bonuses.armorScalar = 0.8f;
-        bonuses.bombardment = 1;
-        bonuses.validKindOf.set(KindOfMaskType::bitOf("VEHICLE"));
-        bonuses.invalidKindOf.set(KindOfMaskType::bitOf("AIRCRAFT"));
-        player.setBattlePlanBonuses(&bonuses);
-        KindOfPercentProductionChange change;
-        change.kindOf.set(KindOfMaskType::bitOf("INFANTRY"));
-        change.percent = -0.25f;
-        change.references = 2;
-        player.kindOfProductionChanges().push_back(change);
-        player.specialPowerReadyFrames().emplace_back(4u, 900u);
-        player.findOrAddUpgrade(upgrades.armor).setStatus(Upgrade::STATUS_COMPLETE);
-        player.setAttackedBy(2, 77);
-        player.setTestAidFlags(GamePlayer::TEST_AID_FROZEN_MONEY, true);
-        player.getEnergy().setProductionBonus(5);
-        player.setRetaliationMode(true);
-        player.setListInScoreScreen(false);
+        Tests::fillForSave(player, other, upgrades.armor);
     }
 
-    SaveTestUpgrades upgrades;
+    Tests::OneUpgradeCenter upgrades;
 };
 
 TEST_F(PlayerSaveTest, SaveLoadSaveGivesTheSameBytes)
