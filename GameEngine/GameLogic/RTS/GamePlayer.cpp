@@ -3,6 +3,7 @@
 #include "GameEngine/Common/GameSetup/GameInfo.h"
 #include "GameEngine/Common/INI/GlobalData.h"
 #include "GameEngine/Common/Map/BuildListInfo.h"
+#include "GameEngine/Common/MessageStream/MessageStream.h"
 #include "GameEngine/Common/RTS/PlayerTemplate.h"
 #include "GameEngine/Common/RTS/Upgrade.h"
 #include "GameEngine/Common/Singletons.h"
@@ -537,6 +538,21 @@ void GamePlayer::update()
     if (sabotage != 0 && TheGameLogic != nullptr && sabotage < TheGameLogic->getFrame()) {
         m_energy.setSabotagedUntilFrame(0);
         onPowerBrownOutChange(!m_energy.hasSufficientPower());
+    }
+    // The local player's retaliation follows the user's setting: a message, appended on the main
+    // thread after the step, enters the network as any command and sets the mode when it executes.
+    if (isLocalPlayer() && TheGameLogic != nullptr && TheGameLogic->getFrame() % 30 == 0 && TheLogicToClient != nullptr) {
+        const bool wanted = TheWritableGlobalData != nullptr && TheWritableGlobalData->retaliation;
+        if (wanted != m_retaliationMode) {
+            const int32_t index = m_index;
+            TheLogicToClient->push([index, wanted] {
+                if (TheMessageStream == nullptr)
+                    return;
+                GameMessage* message = TheMessageStream->newMessage(MSG_ENABLE_RETALIATION_MODE);
+                message->pushInteger(index);
+                message->pushBoolean(wanted);
+            });
+        }
     }
 }
 

@@ -1,5 +1,6 @@
 // Real players owning objects in a logic harness: a three-player match made from its sides.
 
+#include "GameEngine/Common/MessageStream/MessageStream.h"
 #include "GameEngine/GameLogic/ScriptEngine/SidesList.h"
 #include "Tests/GameEngine/Common/INI/DefinitionTestSupport.h"
 #include "Tests/Support/LogicTestHarness.h"
@@ -86,6 +87,31 @@ TEST_F(PlayersInGameTest, ACampaignComputerIsNeverLeftDefeated)
     EXPECT_TRUE(killed(tank));
     EXPECT_FALSE(player(3).isPlayerDead());
     EXPECT_EQ(player(3).getMoney().countMoney(), 300u);
+}
+
+TEST_F(PlayersInGameTest, TheLocalPlayerAsksForItsRetaliationSettingEveryThirtyFrames)
+{
+    world.global.retaliation = true;
+    ASSERT_EQ(h.frame() % 30, 0u);
+    {
+        // Only the local player asks, through the main thread; its mode changes when the message runs.
+        MessageStream stream;
+        world.players.update();
+        EXPECT_TRUE(stream.isEmpty());
+        h.queue.flush();
+        ASSERT_FALSE(stream.isEmpty());
+        const GameMessage* message = stream.getFirstMessage();
+        EXPECT_EQ(message->getType(), MSG_ENABLE_RETALIATION_MODE);
+        EXPECT_EQ(message->getArgumentCount(), 2);
+        EXPECT_EQ(message->next(), nullptr);
+        EXPECT_FALSE(player(1).getRetaliationMode());
+    }
+    // Once the mode matches the setting nothing more is asked.
+    MessageStream stream;
+    player(1).setRetaliationMode(true);
+    world.players.update();
+    h.queue.flush();
+    EXPECT_TRUE(stream.isEmpty());
 }
 
 } // namespace
