@@ -183,7 +183,7 @@ void GamePlayer::initFromTemplate(const PlayerTemplate* faction)
         m_productionVeterancyLevels.clear();
         m_color = m_nightColor = 0xFFFFFFFFu;
         m_playerNameKey = TheNameKeyGenerator != nullptr ? playerKey("") : NAMEKEY_INVALID;
-        m_playerRelations[m_index] = ALLIES;
+        m_playerRelations.set(m_index, ALLIES);
     }
     m_template = faction;
 }
@@ -356,27 +356,27 @@ Relationship GamePlayer::relationWithTeam(const Team* team) const
 {
     if (team == nullptr)
         return NEUTRAL;
-    if (const auto found = m_teamRelations.find(team->getTeamID()); found != m_teamRelations.end())
-        return found->second;
+    if (!m_teamRelations.empty())
+        if (const int32_t found = m_teamRelations.get(team->getTeamID(), -1); found >= 0)
+            return static_cast<Relationship>(found);
     if (m_playerRelations.empty())
         return NEUTRAL;
     const Player* owner = team->getControllingPlayer();
     if (owner == nullptr)
         return NEUTRAL;
-    const auto found = m_playerRelations.find(owner->getPlayerIndex());
-    return found != m_playerRelations.end() ? found->second : NEUTRAL;
+    return static_cast<Relationship>(m_playerRelations.get(owner->getPlayerIndex(), NEUTRAL));
 }
 
 void GamePlayer::setPlayerRelationship(const Player* other, Relationship relation)
 {
     if (other != nullptr)
-        m_playerRelations[other->getPlayerIndex()] = relation;
+        m_playerRelations.set(other->getPlayerIndex(), relation);
 }
 
 void GamePlayer::setTeamRelationship(const Team* team, Relationship relation)
 {
     if (team != nullptr)
-        m_teamRelations[team->getTeamID()] = relation;
+        m_teamRelations.set(team->getTeamID(), relation);
 }
 
 bool GamePlayer::removeTeamRelationship(const Team* team)
@@ -387,7 +387,7 @@ bool GamePlayer::removeTeamRelationship(const Team* team)
         m_teamRelations.clear();
         return true;
     }
-    return m_teamRelations.erase(team->getTeamID()) != 0;
+    return m_teamRelations.erase(team->getTeamID());
 }
 
 void GamePlayer::becomingTeamMember(Object& object, bool joining)
@@ -604,15 +604,13 @@ void GamePlayer::xferRelationOverrides(Xfer& xfer)
             if (index < 0 || index >= GamePlayerList::MAX_PLAYER_COUNT)
                 throw SAVE_CODE_INVALID_DATA;
             checkRelationValue(relation);
-            m_playerRelations[index] = static_cast<Relationship>(relation);
+            m_playerRelations.set(index, relation);
         }
     } else {
-        for (auto& [index, relation] : m_playerRelations) {
-            int32_t key = index;
-            int32_t value = relation;
-            xfer.xferInt(key);
-            xfer.xferUser(&value, static_cast<int32_t>(sizeof(value)));
-        }
+        m_playerRelations.forEach([&xfer](int32_t index, int32_t relation) {
+            xfer.xferInt(index);
+            xfer.xferUser(&relation, static_cast<int32_t>(sizeof(relation)));
+        });
     }
     // Toward teams: team id and relation (4 raw bytes each) per entry.
     version = mapVersion;
@@ -626,10 +624,10 @@ void GamePlayer::xferRelationOverrides(Xfer& xfer)
             xfer.xferUser(&id, static_cast<int32_t>(sizeof(id)));
             xfer.xferUser(&relation, static_cast<int32_t>(sizeof(relation)));
             checkRelationValue(relation);
-            m_teamRelations[id] = static_cast<Relationship>(relation);
+            m_teamRelations.set(id, relation);
         }
     } else {
-        for (auto& [id, relation] : m_teamRelations) {
+        for (const auto& [id, relation] : m_teamRelations.entries()) {
             uint32_t key = id;
             int32_t value = relation;
             xfer.xferUser(&key, static_cast<int32_t>(sizeof(key)));

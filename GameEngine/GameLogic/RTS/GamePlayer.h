@@ -255,8 +255,8 @@ private:
     std::array<std::unique_ptr<Squad>, HOTKEY_SQUAD_COUNT> m_hotkeySquads;
     std::unique_ptr<Squad> m_currentSelection;
     // Overrides, ordered so saves and checksums repeat: by player index and by team id.
-    std::map<int32_t, Relationship> m_playerRelations;
-    std::map<uint32_t, Relationship> m_teamRelations;
+    PlayerRelationTable m_playerRelations;
+    TeamRelationTable m_teamRelations;
     bool m_isObserver = false;
     bool m_isPreorder = false;
     bool m_unitsShouldHunt = false;
