@@ -3,6 +3,7 @@
 // that pairs reach the team overrides) against a flat 16 x 16 table of the players' relations indexed
 // by the objects' player indices (kept in an array, and read through each object's controlling
 // player). After the runs the ratios are printed (goal: within 2x).
+#include "Benchmarks/Support/RatioReporter.h"
 #include "GameEngine/GameLogic/ScriptEngine/SidesList.h"
 #include "Tests/GameEngine/Common/INI/DefinitionTestSupport.h"
 #include "Tests/Support/LogicTestHarness.h"
@@ -13,7 +14,6 @@
 #include <array>
 #include <cstdio>
 #include <cstdlib>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -138,18 +138,6 @@ void BM_RelationshipFlatTableByObjects(benchmark::State& state)
 }
 BENCHMARK(BM_RelationshipFlatTableByObjects)->Unit(benchmark::kMillisecond);
 
-class CollectingReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration && run.iterations > 0)
-                times[run.benchmark_name()] = run.cpu_accumulated_time * 1.0e9 / static_cast<double>(run.iterations);
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> times;
-};
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -157,15 +145,11 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
-    CollectingReporter reporter;
+    RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const double overrides = reporter.times["BM_RelationshipThroughOverrides"];
-    const double flat = reporter.times["BM_RelationshipFlatTable"];
-    const double byObjects = reporter.times["BM_RelationshipFlatTableByObjects"];
-    std::printf("\nRelationships of 1,000,000 object pairs: overrides %.3f ms; flat 16 x 16 table %.3f ms by player "
-                "indices (ratio %.2fx), %.3f ms through the objects' players (ratio %.2fx); goal: within 2x\n",
-                overrides / 1.0e6, flat / 1.0e6, flat > 0 ? overrides / flat : 0.0, byObjects / 1.0e6,
-                byObjects > 0 ? overrides / byObjects : 0.0);
+    std::printf("\nRelationships of 1,000,000 object pairs through the team and player overrides:\n");
+    reporter.printTimeRatio("BM_RelationshipThroughOverrides", "BM_RelationshipFlatTableByObjects", 2.0);
+    reporter.printTimeRatio("BM_RelationshipThroughOverrides", "BM_RelationshipFlatTable", 2.0);
     benchmark::Shutdown();
     return 0;
 }
