@@ -394,6 +394,14 @@ void GamePlayer::becomingTeamMember(Object& object, bool joining)
 {
     if (!object.testStatus(OBJECT_STATUS_UNDER_CONSTRUCTION))
         object.adjustPowerForPlayer(joining);
+    // An idle dozer or worker is listed for its player while it belongs to it.
+    static const KindOfType dozer = KindOfMaskType::bitOf("DOZER");
+    if (object.hasKindOf(dozer) && object.getAI() != nullptr && object.getAI()->isIdle() && TheLogicToClient != nullptr) {
+        if (joining)
+            TheLogicToClient->uiAddIdleWorker(object.getID());
+        else
+            TheLogicToClient->uiRemoveIdleWorker(&object, m_index);
+    }
 }
 
 void GamePlayer::depositMoney(uint32_t amount, bool playSound)

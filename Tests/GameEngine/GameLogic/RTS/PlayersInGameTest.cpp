@@ -16,6 +16,11 @@ const char* const MATCH_TYPES = "Object Tank\n"
                                 "  KindOf = VEHICLE SELECTABLE\n"
                                 "  Body = ActiveBody ModuleTag_Body\n  End\n"
                                 "End\n"
+                                "Object Dozer\n"
+                                "  KindOf = VEHICLE DOZER\n"
+                                "  Body = ActiveBody ModuleTag_Body\n  End\n"
+                                "  Behavior = TestAIUpdate ModuleTag_AI\n  End\n"
+                                "End\n"
                                 "Object Depot\n"
                                 "  KindOf = STRUCTURE TECH_BUILDING\n"
                                 "  Body = ActiveBody ModuleTag_Body\n  End\n"
@@ -87,6 +92,19 @@ TEST_F(PlayersInGameTest, ACampaignComputerIsNeverLeftDefeated)
     EXPECT_TRUE(killed(tank));
     EXPECT_FALSE(player(3).isPlayerDead());
     EXPECT_EQ(player(3).getMoney().countMoney(), 300u);
+}
+
+TEST_F(PlayersInGameTest, AnIdleDozerIsListedForThePlayerItBelongsTo)
+{
+    Object* dozer = own("Dozer", 2);
+    own("Tank", 2);
+    h.queue.flush();
+    h.client.idleWorkerCalls.clear();
+    // Changing hands, it leaves the old player's list and joins the new one's.
+    dozer->setTeam(player(3).getDefaultTeam());
+    h.queue.flush();
+    const std::string id = std::to_string(dozer->getID());
+    EXPECT_EQ(h.client.idleWorkerCalls, (std::vector<std::string>{"remove " + id + " 2", "add " + id}));
 }
 
 TEST_F(PlayersInGameTest, TheLocalPlayerAsksForItsRetaliationSettingEveryThirtyFrames)
