@@ -9,6 +9,7 @@
 #include "GameEngine/Common/Singletons.h"
 #include "GameEngine/Common/System/EngineLog.h"
 #include "GameEngine/Common/System/LogicToClient.h"
+#include "GameEngine/Common/System/ErrorCodes.h"
 #include "GameEngine/Common/System/NameKeyDictionary.h"
 #include "GameEngine/Common/Thing/KindOfMask.h"
 #include "GameEngine/Common/Thing/ThingTemplate.h"
@@ -19,6 +20,7 @@
 #include "GameEngine/GameLogic/RTS/GamePlayerList.h"
 #include "GameEngine/GameLogic/RTS/ResourceGatheringManager.h"
 #include "GameEngine/GameLogic/RTS/TunnelTracker.h"
+#include "GameEngine/GameLogic/ScriptEngine/Scripts.h"
 #include "GameEngine/GameLogic/ScriptEngine/SidesList.h"
 #include "GameEngine/GameLogic/System/GameLogic.h"
 #include "GameEngine/Settings/SaveCode.h"
@@ -50,7 +52,63 @@ uint32_t startingCash()
     return defaultStartingMoney().countMoney();
 }
 
+// "<name><start index>": the names and scripts of a side's copy for one start position.
+AsciiString startQualified(const AsciiString& name, int32_t startIndex)
+{
+    AsciiString qualified;
+    qualified.format("%s%d", name.str(), startIndex);
+    return qualified;
+}
+
+// Every team template owned by `sideName` is removed; every skirmish team template owned by
+// `templateName` is copied for the side, its name and script names qualified by the start index
+// (a copy whose name exists already is dropped).
+void copySkirmishTeams(const AsciiString& sideName, const AsciiString& templateName, int32_t startIndex)
+{
+    const NameKeyType owner = playerKey("teamOwner");
+    for (int32_t i = TheSidesList->getNumTeams() - 1; i >= 0; --i)
+        if (const NameKeyDictionary* team = TheSidesList->getTeamInfo(i); team != nullptr && team->getAsciiString(owner) == sideName)
+            TheSidesList->removeTeam(i);
+    std::vector<std::string> scriptKeys = {"teamOnCreateScript",     "teamOnIdleScript",      "teamOnUnitDestroyedScript",
+                                           "teamOnDestroyedScript",  "teamEnemySightedScript", "teamAllClearScript",
+                                           "teamProductionCondition"};
+    for (int hook = 0; hook < 16; ++hook)
+        scriptKeys.push_back("teamGenericScriptHook" + std::to_string(hook));
+    const int32_t count = TheSidesList->getNumSkirmishTeams();
+    for (int32_t i = 0; i < count; ++i) {
+        const NameKeyDictionary* source = TheSidesList->getSkirmishTeamInfo(i);
+        if (source == nullptr || source->getAsciiString(owner) != templateName)
+            continue;
+        NameKeyDictionary copy = *source;
+        const AsciiString name = startQualified(copy.getAsciiString(playerKey("teamName")), startIndex);
+        if (TheSidesList->findTeamInfo(name) != nullptr)
+            continue;
+        copy.setAsciiString(playerKey("teamName"), name);
+        copy.setAsciiString(owner, sideName);
+        for (const std::string& key : scriptKeys) {
+            bool found = false;
+            const AsciiString script = copy.getAsciiString(playerKey(key.c_str()), &found);
+            if (found && !script.isEmpty())
+                copy.setAsciiString(playerKey(key.c_str()), startQualified(script, startIndex));
+        }
+        TheSidesList->addTeam(copy);
+    }
+}
+
 } // namespace
+
+void GamePlayer::takeSkirmishScripts(SideEntry& source, const AsciiString& templateName, const AsciiString& newName)
+{
+    SideEntry* own = TheSidesList->getSideInfo(m_index);
+    if (own == nullptr)
+        throw ERROR_TEMPLATE_MISSING;
+    if (source.getScriptList() == nullptr)
+        return;
+    AsciiString qualifier;
+    qualifier.format("%d", m_multiplayerStartIndex);
+    own->setScriptList(source.getScriptList()->duplicateWithQualifier(qualifier, templateName, newName));
+    source.setScriptList(nullptr);
+}
 
 GamePlayer::GamePlayer(GamePlayerList& list, int32_t index) : m_list(list), m_index(index)
 {
@@ -201,17 +259,29 @@ void GamePlayer::init(const NameKeyDictionary& side)
     // A skirmish side plays as the computer only where the sides list has a skirmish side of its
     // faction's side.
     bool skirmish = side.getBool(playerKey("playerIsSkirmish"));
+    SideEntry* skirmishSide = nullptr;
     if (skirmish) {
-        bool found = false;
-        for (int32_t i = 0; TheSidesList != nullptr && i < TheSidesList->getNumSkirmishSides() && !found; ++i)
-            if (const SideEntry* entry = TheSidesList->getSkirmishSideInfo(i))
-                found = !m_side.isEmpty() && factionSideOf(entry->getDict()) == m_side;
-        skirmish = found;
+        for (int32_t i = 0; TheSidesList != nullptr && i < TheSidesList->getNumSkirmishSides() && skirmishSide == nullptr; ++i)
+            if (SideEntry* entry = TheSidesList->getSkirmishSideInfo(i); entry != nullptr && !m_side.isEmpty() &&
+                                                                          factionSideOf(entry->getDict()) == m_side)
+                skirmishSide = entry;
+        skirmish = skirmishSide != nullptr;
     }
+    m_multiplayerStartIndex = side.getInt(playerKey("multiplayerStartIndex"));
+    const AsciiString sideName = m_playerName;
     const bool human = side.getBool(playerKey("playerIsHuman")) || (side.getBool(playerKey("playerIsSkirmish")) && !skirmish);
     if (human) {
         setPlayerType(PLAYER_HUMAN, false);
         m_isPreorder = side.getBool(playerKey("playerIsPreorder"));
+        // The civilians' skirmish scripts run for each human, qualified by its start position.
+        for (int32_t i = 0; TheSidesList != nullptr && i < TheSidesList->getNumSkirmishSides(); ++i) {
+            SideEntry* civilian = TheSidesList->getSkirmishSideInfo(i);
+            if (civilian == nullptr || civilian->getScriptList() == nullptr || factionSideOf(civilian->getDict()) != "Civilian")
+                continue;
+            const AsciiString civilianName = civilian->getDict().getAsciiString(playerKey("playerName"));
+            takeSkirmishScripts(*civilian, civilianName, startQualified(civilianName, m_multiplayerStartIndex));
+            break;
+        }
     } else {
         bool packed = false;
         const int32_t setting = side.getInt(playerKey("skirmishDifficulty"), &packed);
@@ -236,8 +306,14 @@ void GamePlayer::init(const NameKeyDictionary& side)
         setPlayerType(PLAYER_COMPUTER, skirmish, kind, personality);
         if (m_computerOpponent != nullptr && skirmish)
             m_computerOpponent->setDifficulty(difficulty);
+        if (skirmishSide != nullptr) {
+            // The skirmish side's scripts and team templates, qualified by the start position.
+            const AsciiString templateName = skirmishSide->getDict().getAsciiString(playerKey("playerName"));
+            m_playerName = startQualified(templateName, m_multiplayerStartIndex);
+            takeSkirmishScripts(*skirmishSide, templateName, m_playerName);
+            copySkirmishTeams(sideName, templateName, m_multiplayerStartIndex);
+        }
     }
-    m_multiplayerStartIndex = side.getInt(playerKey("multiplayerStartIndex"));
 
     m_resourceGatheringManager = std::make_unique<ResourceGatheringManager>();
     m_tunnelTracker = std::make_unique<TunnelTracker>();

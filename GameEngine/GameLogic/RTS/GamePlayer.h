@@ -28,6 +28,7 @@
 class AIPlayer;
 class BuildListInfo;
 class ResourceGatheringManager;
+class SideEntry;
 class Squad;
 class Upgrade;
 class UpgradeTemplate;
@@ -194,6 +195,10 @@ private:
     bool radarSoundsAllowed() const;
     void noteRadarSound() { ++m_radarNotices; }
     void recreateSquads();
+    // The source side's script list, duplicated for this player's start position (qualifier, old and
+    // new player name), replaces the script list of this player's own side; the source keeps none.
+    // A player index outside the sides throws ERROR_TEMPLATE_MISSING (0xDEAD0003).
+    void takeSkirmishScripts(SideEntry& source, const AsciiString& templateName, const AsciiString& newName);
     void xferRelationOverrides(Xfer& xfer);
     // Every live member of every team of the player.
     std::vector<Object*> members() const;

@@ -4,6 +4,7 @@
 #include "GameEngine/Common/MessageStream/GameMessage.h"
 #include "GameEngine/Common/RTS/PlayerTemplate.h"
 #include "GameEngine/Common/Singletons.h"
+#include "GameEngine/Common/System/ErrorCodes.h"
 #include "GameEngine/Common/System/NameKeyDictionary.h"
 #include "GameEngine/Common/System/NameKeyGenerator.h"
 #include "GameEngine/GameLogic/RTS/Energy.h"
@@ -262,10 +263,10 @@ TEST_F(PlayerSetUpTest, SkirmishSidesNeedASkirmishSideOfTheirFaction)
     EXPECT_EQ(player.getPlayerType(), PLAYER_HUMAN);
 
     // With a skirmish side of the same side the player is the computer, its setting unpacked.
-    NameKeyDictionary skirmish = side("FactionBlue");
-    sides.addSide(skirmish);
+    sides.addSide(side("FactionBlue"));
     sides.copySidesForSkirmish();
     ASSERT_GT(sides.getNumSkirmishSides(), 0);
+    sides.addSide(side("FactionBlue")); // the player's own side (index 1)
     player.init(entry);
     EXPECT_EQ(player.getPlayerType(), PLAYER_COMPUTER);
     EXPECT_TRUE(player.isSkirmishAIPlayer());
@@ -277,6 +278,43 @@ TEST_F(PlayerSetUpTest, SkirmishSidesNeedASkirmishSideOfTheirFaction)
     player.init(entry);
     EXPECT_EQ(player.getDifficulty(), 1);
     EXPECT_EQ(player.getOpponentKind(), 0);
+    // A player whose slot has no side of its own in the sides list.
+    try {
+        players.playerAt(5)->init(entry);
+        ADD_FAILURE() << "a slot without a side was set up";
+    } catch (ErrorCode code) {
+        EXPECT_EQ(code, static_cast<ErrorCode>(0xDEAD0003));
+    }
+}
+
+TEST_F(PlayerSetUpTest, ASkirmishComputerTakesItsSidesTeamsForItsStartPosition)
+{
+    NameKeyDictionary team;
+    team.setAsciiString(keys.nameToKey("teamName"), AsciiString("Raiders"));
+    team.setAsciiString(keys.nameToKey("teamOwner"), AsciiString("PlyrTest"));
+    team.setAsciiString(keys.nameToKey("teamOnCreateScript"), AsciiString("Go"));
+    team.setAsciiString(keys.nameToKey("teamOnIdleScript"), AsciiString(""));
+    team.setAsciiString(keys.nameToKey("teamGenericScriptHook3"), AsciiString("Hook"));
+    sides.addSide(side("FactionBlue"));
+    sides.addTeam(team);
+    sides.copySidesForSkirmish();
+    sides.addSide(side("FactionBlue"));
+    NameKeyDictionary entry = side("FactionBlue");
+    entry.setBool(keys.nameToKey("playerIsSkirmish"), true);
+    entry.setInt(keys.nameToKey("multiplayerStartIndex"), 3);
+    GamePlayer& player = *players.playerAt(1);
+    player.init(entry);
+    EXPECT_EQ(player.getPlayerName(), "PlyrTest3");
+    const NameKeyDictionary* copy = sides.findTeamInfo(AsciiString("Raiders3"));
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->getAsciiString(keys.nameToKey("teamOwner")), "PlyrTest");
+    EXPECT_EQ(copy->getAsciiString(keys.nameToKey("teamOnCreateScript")), "Go3");
+    EXPECT_EQ(copy->getAsciiString(keys.nameToKey("teamOnIdleScript")), "");
+    EXPECT_EQ(copy->getAsciiString(keys.nameToKey("teamGenericScriptHook3")), "Hook3");
+    // Set up again, the side's own teams go and the copy is made once more.
+    const int32_t teams = sides.getNumTeams();
+    player.init(entry);
+    EXPECT_EQ(sides.getNumTeams(), teams);
 }
 
 TEST_F(PlayerSetUpTest, TestAidsFreezeMoneyAndGivePower)
