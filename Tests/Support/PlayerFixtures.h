@@ -143,7 +143,7 @@ inline void fillForSave(GamePlayer& player, GamePlayer& other, const UpgradeTemp
     player.setBuildList(first);
     player.getHotkeySquad(3)->addObjectId(static_cast<ObjectID>(7));
     player.getHotkeySquad(3)->addObjectId(static_cast<ObjectID>(9));
-    player.getCurrentSelectionSquad()->addObjectId(static_cast<ObjectID>(12));
+    player.getSelectionSquad()->addObjectId(static_cast<ObjectID>(12));
     BattlePlanBonuses bonuses;
     bonuses.armorScalar = 0.8f;
     bonuses.bombardment = 1;

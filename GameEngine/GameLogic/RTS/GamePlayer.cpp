@@ -18,6 +18,8 @@
 #include "GameEngine/GameLogic/AI/Squad.h"
 #include "GameEngine/GameLogic/Object/Object.h"
 #include "GameEngine/GameLogic/RTS/GamePlayerList.h"
+#include "GameEngine/GameLogic/RTS/GameTeam.h"
+#include "GameEngine/GameLogic/RTS/GameTeamFactory.h"
 #include "GameEngine/GameLogic/RTS/ResourceGatheringManager.h"
 #include "GameEngine/GameLogic/RTS/TunnelTracker.h"
 #include "GameEngine/GameLogic/ScriptEngine/Scripts.h"
@@ -120,18 +122,6 @@ GamePlayer::~GamePlayer()
     delete m_buildList;
 }
 
-void GamePlayer::recreateSquads()
-{
-    for (auto& squad : m_hotkeySquads)
-        squad = std::make_unique<Squad>();
-    m_currentSelection = std::make_unique<Squad>();
-}
-
-Squad* GamePlayer::getHotkeySquad(int32_t index) const
-{
-    return index >= 0 && index < HOTKEY_SQUAD_COUNT ? m_hotkeySquads[static_cast<std::size_t>(index)].get() : nullptr;
-}
-
 bool GamePlayer::isSkirmishAIPlayer() const
 {
     return m_computerOpponent != nullptr && m_computerOpponent->isSkirmishAI();
@@ -199,7 +189,7 @@ void GamePlayer::initFromTemplate(const PlayerTemplate* faction)
     m_defaultTeam = nullptr;
     m_computerOpponent.reset();
     m_resourceGatheringManager.reset();
-    recreateSquads();
+    resetSquads();
     m_tunnelTracker.reset();
     m_canBuildUnits = m_canBuildBase = true;
     m_listInScoreScreen = true;
@@ -332,7 +322,7 @@ void GamePlayer::init(const NameKeyDictionary& side)
     const int32_t startMoney = side.getInt(playerKey("playerStartMoney"), &found);
     if (found)
         depositMoney(static_cast<uint32_t>(startMoney), true);
-    recreateSquads();
+    resetSquads();
 }
 
 void GamePlayer::setPlayerType(PlayerType type, bool skirmish, int32_t opponentKind, int32_t personality)
@@ -766,12 +756,25 @@ void GamePlayer::xfer(Xfer& xfer)
     xfer.xferUpgradeMask(m_upgradesCompleted);
     xfer.xferSnapshot(&m_energy);
 
-    // The player owns no team prototypes until the team factory makes them: none is saved, and a
-    // file naming one names a prototype that does not exist here.
-    uint16_t prototypeCount = 0;
+    uint16_t prototypeCount = static_cast<uint16_t>(m_teamPrototypes.size());
     xfer.xferUnsignedShort(prototypeCount);
-    if (prototypeCount != 0)
-        throw SAVE_CODE_INVALID_DATA;
+    if (loading) {
+        m_teamPrototypes.clear();
+        const auto* factory = dynamic_cast<const GameTeamFactory*>(TheTeamFactory);
+        for (uint16_t i = 0; i < prototypeCount; ++i) {
+            uint32_t id = 0;
+            xfer.xferUser(&id, static_cast<int32_t>(sizeof(id)));
+            TeamPrototype* prototype = factory != nullptr ? factory->findPrototypeById(id) : nullptr;
+            if (prototype == nullptr)
+                throw SAVE_CODE_INVALID_DATA;
+            m_teamPrototypes.push_back(prototype);
+        }
+    } else {
+        for (TeamPrototype* prototype : m_teamPrototypes) {
+            uint32_t id = prototype->getID();
+            xfer.xferUser(&id, static_cast<int32_t>(sizeof(id)));
+        }
+    }
 
     uint16_t buildCount = 0;
     for (const BuildListInfo* entry = m_buildList; entry != nullptr; entry = entry->getNext())

@@ -11,6 +11,7 @@
 #include "GameEngine/Common/INI/Money.h"
 #include "GameEngine/Common/System/NameKeyGenerator.h"
 #include "GameEngine/Common/Thing/ProductionPrerequisite.h"
+#include "GameEngine/GameLogic/AI/Squad.h"
 #include "GameEngine/GameLogic/RTS/Energy.h"
 #include "GameEngine/GameLogic/RTS/Player.h"
 #include "GameEngine/GameLogic/RTS/PlayerRecords.h"
@@ -25,6 +26,8 @@
 #include <utility>
 #include <vector>
 
+enum CommandSourceType : int32_t;
+class AIGroup;
 class AIPlayer;
 class BuildListInfo;
 class ResourceGatheringManager;
@@ -33,6 +36,7 @@ class Squad;
 class Upgrade;
 class UpgradeTemplate;
 class NameKeyDictionary;
+class TeamPrototype;
 class PlayerTemplate;
 class GamePlayerList;
 
@@ -42,7 +46,6 @@ public:
     static constexpr uint32_t TEST_AID_FROZEN_MONEY = 1;
     static constexpr uint32_t TEST_AID_UNLIMITED_POWER = 2;
     static constexpr uint8_t SAVE_VERSION = 10;
-    static constexpr int32_t HOTKEY_SQUAD_COUNT = 10;
 
     GamePlayer(GamePlayerList& list, int32_t index);
     ~GamePlayer() override;
@@ -78,8 +81,6 @@ public:
     int32_t getPersonality() const;
     AIPlayer* getComputerOpponent() const { return m_computerOpponent.get(); }
     ResourceGatheringManager* getResourceGatheringManager() const { return m_resourceGatheringManager.get(); }
-    Squad* getHotkeySquad(int32_t index) const;
-    Squad* getCurrentSelectionSquad() const { return m_currentSelection.get(); }
     const Handicap& getHandicapRecord() const { return m_handicap; }
     ScoreKeeper& getScoreKeeper() { return m_scoreKeeper; }
     bool getListInScoreScreen() const { return m_listInScoreScreen; }
@@ -178,6 +179,62 @@ public:
     // Once per logic frame: a sabotage that ended re-evaluates the power.
     void update();
 
+    // --- Team prototypes (GamePlayerTeams.cpp) ---
+    // The prototypes the player owns, in the order they joined (the factory owns them).
+    void addTeamPrototype(TeamPrototype* prototype);
+    void removeTeamPrototype(const TeamPrototype* prototype);
+    const std::vector<TeamPrototype*>& getTeamPrototypes() const { return m_teamPrototypes; }
+    // The teams of every prototype the player owns; the default team alone without prototypes.
+    void forEachTeam(const std::function<void(Team&)>& visit) const override;
+    // A team going away is no longer the default team.
+    void forgetTeam(const Team* team);
+
+    // --- Members, orders, squads and selection (GamePlayerOrders.cpp) ---
+    // Queries over every member of every team of the player's prototypes.
+    int32_t countBuildings() const;
+    int32_t countObjects(const KindOfMaskType& required, const KindOfMaskType& forbidden) const;
+    bool hasAnyPrerequisiteObject() const;
+    bool hasAnyBuildings(const KindOfMaskType& kinds) const;
+    Object* findAnyObjectOfType(const ThingTemplate* thing) const;
+    Object* findClosestObjectMatching(const Object* object, const KindOfMaskType& required,
+                                      const KindOfMaskType& forbidden) const;
+    Object* findNaturalCommandCenter() const;
+    void healAllObjects();
+    // Build-list entries at the list's head: the object's own, and a priority entry built once.
+    void addBuildListEntryForObject(const Object& object);
+    void addToPriorityBuildList(const AsciiString& templateName, const Coord3D& position, float angle);
+    // Orders to every member.
+    void setUnitsShouldHunt(bool hunt, CommandSourceType source);
+    void evacuateAllStructures(CommandSourceType source);
+    void idleAllUnits(bool idle);
+    // Each member with an AI gets one order: to enter the nearest structure that admits it and has
+    // room left after the members already sent there.
+    void garrisonAllUnits(CommandSourceType source);
+    void sellEverything();
+    void setObjectsOfTypeEnabled(const AsciiString& typeName, bool enable);
+    void setUnitsVisionSpied(bool spied, const KindOfMaskType& kinds, int32_t byPlayerIndex);
+    // The ten hotkey squads (null outside 0..9) and the current selection. Numbers outside 0..9
+    // and ids of no live object change nothing.
+    static constexpr int32_t HOTKEY_SQUAD_COUNT = 10;
+    Squad* getHotkeySquad(int32_t number) const;
+    int32_t getSquadNumberForObject(const Object& object) const;
+    void createHotkeySquad(int32_t number, const std::vector<ObjectID>& ids);
+    void selectHotkeySquad(int32_t number);
+    void addHotkeySquadToSelection(int32_t number);
+    void setCurrentSelection(AIGroup* group);
+    void addAIGroupToCurrentSelection(AIGroup* group);
+    // Drops the ids of objects that are gone, then adds the selectable members to the group.
+    void getCurrentSelectionAsAIGroup(AIGroup* group);
+    Squad* getSelectionSquad() const { return m_currentSelection.get(); }
+    int32_t getControlGroupUses() const { return m_controlGroupUses; }
+    // The squads of a new match: all empty.
+    void resetSquads();
+    std::vector<ObjectID> getCurrentSelection() const override;
+    void setCurrentSelection(const std::vector<ObjectID>& ids) override;
+    bool getHotkeyTeam(int32_t number, std::vector<ObjectID>& ids) const override;
+    void setHotkeyTeam(int32_t number, const std::vector<ObjectID>& ids) override;
+    void addControlGroupUse() override { ++m_controlGroupUses; }
+
     // --- Snapshot ---
     // Whether battle-plan bonuses exist (then their seven values), the skill points and the purchase
     // points.
@@ -185,7 +242,7 @@ public:
     // Save block version 10 (versions 1 to 9 load with the defaults of the fields they lack). A load
     // runs on a player set up by init for the same map: a presence flag of the opponent, the
     // resource gathering manager or the tunnel network that disagrees with the player, an upgrade or
-    // team prototype that does not exist, a default team id naming no team, a player index outside
+    // team prototype (by id in the team factory) that does not exist, a default team id naming no team, a player index outside
     // 0..15 or a relationship outside 0..2 in the overrides, a squad count other than 10 and
     // production changes or ready frames already present all fail with SaveCode 6.
     void xfer(Xfer& xfer) override;
@@ -194,7 +251,6 @@ public:
 private:
     bool radarSoundsAllowed() const;
     void noteRadarSound() { ++m_radarNotices; }
-    void recreateSquads();
     // The source side's script list, duplicated for this player's start position (qualifier, old and
     // new player name), replaces the script list of this player's own side; the source keeps none.
     // A player index outside the sides throws ERROR_TEMPLATE_MISSING (0xDEAD0003).
@@ -230,6 +286,10 @@ private:
     std::unique_ptr<ResourceGatheringManager> m_resourceGatheringManager;
     std::unique_ptr<TunnelTracker> m_tunnelTracker;
     Team* m_defaultTeam = nullptr;
+    std::vector<TeamPrototype*> m_teamPrototypes;
+    std::array<std::unique_ptr<Squad>, HOTKEY_SQUAD_COUNT> m_hotkeySquads;
+    std::unique_ptr<Squad> m_currentSelection;
+    int32_t m_controlGroupUses = 0;
     ScienceVec m_sciences;
     ScienceVec m_disabledSciences;
     ScienceVec m_hiddenSciences;
@@ -257,8 +317,6 @@ private:
     std::vector<KindOfPercentProductionChange> m_kindOfProductionChanges;
     // Special-power template id and the frame its shared recharge ends.
     std::vector<std::pair<uint32_t, uint32_t>> m_specialPowerReadyFrames;
-    std::array<std::unique_ptr<Squad>, HOTKEY_SQUAD_COUNT> m_hotkeySquads;
-    std::unique_ptr<Squad> m_currentSelection;
     // Overrides, ordered so saves and checksums repeat: by player index and by team id.
     PlayerRelationTable m_playerRelations;
     TeamRelationTable m_teamRelations;
