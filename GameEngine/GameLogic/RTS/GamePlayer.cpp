@@ -613,9 +613,11 @@ void GamePlayer::update()
         m_energy.setSabotagedUntilFrame(0);
         onPowerBrownOutChange(!m_energy.hasSufficientPower());
     }
-    // The local player's retaliation follows the user's setting: a message, appended on the main
-    // thread after the step, enters the network as any command and sets the mode when it executes.
-    if (isLocalPlayer() && TheGameLogic != nullptr && TheGameLogic->getFrame() % 30 == 0 && TheLogicToClient != nullptr) {
+    // The local player's retaliation follows the user's setting during a match: a message, appended
+    // on the main thread after the step, enters the network as any command and sets the mode when it
+    // executes.
+    if (isLocalPlayer() && TheGameLogic != nullptr && TheGameLogic->isInGame() && !TheGameLogic->isInShellGame() &&
+        TheGameLogic->getFrame() % 30 == 0 && TheLogicToClient != nullptr) {
         const bool wanted = TheWritableGlobalData != nullptr && TheWritableGlobalData->retaliation;
         if (wanted != m_retaliationMode) {
             const int32_t index = m_index;

@@ -110,6 +110,7 @@ TEST_F(PlayersInGameTest, AnIdleDozerIsListedForThePlayerItBelongsTo)
 TEST_F(PlayersInGameTest, TheLocalPlayerAsksForItsRetaliationSettingEveryThirtyFrames)
 {
     world.global.retaliation = true;
+    h.logic.setGameMode(GAME_SKIRMISH);
     ASSERT_EQ(h.frame() % 30, 0u);
     {
         // Only the local player asks, through the main thread; its mode changes when the message runs.
