@@ -132,7 +132,9 @@ TEST(SampleMapGame, TwoSidesMapReadsItsSides)
                              "team 'teamLowlandGuard' of 'PlyrLowland'", "team 'teamPlyrHighland' of 'PlyrHighland'"})
         EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
     // The players made from the sides: the neutral player in slot 0, then the two named sides.
-    for (const char* line : {"player 0: '' faction ''", "player 1: 'PlyrHighland'", "player 2: 'PlyrLowland'"})
+    // The map's sides name the sample factions, so both are real players of a faction.
+    for (const char* line : {"player 0: '' faction ''", "player 1: 'PlyrHighland' faction 'SampleBlue' human",
+                             "player 2: 'PlyrLowland' faction 'SampleRed' computer"})
         EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
     // The team factory's prototypes of the five teams and the replay observer's; the singletons' teams
     // are made at once.

@@ -755,6 +755,10 @@ public:
                (selected.front() == object || (selected.size() == 1 && container != INVALID_ID && selected.front() == container));
     }
     std::vector<ObjectID> selected;
+    void controlBarSwitchToPlayerTemplate(const AsciiString& name) override
+    {
+        interfaceCalls.push_back(std::string("controlBarLook ") + name.str());
+    }
     void uiMessage(const UnicodeString& text, uint32_t) override { uiMessages.push_back(text); }
     void uiMilitarySubtitle(const AsciiString&, int32_t, uint32_t) override {}
     void uiFloatingText(const UnicodeString&, const Coord3D&, Color, uint32_t) override {}
@@ -776,8 +780,15 @@ public:
     void uiRemoveSuperweapon(int32_t, const AsciiString&, ObjectID, const SpecialPowerTemplate*) override {}
     void uiSetSuperweaponDisplayEnabledByScript(bool) override {}
     void uiSetObjectSuperweaponHiddenByScript(ObjectID, bool) override {}
-    void uiAddIdleWorker(Object&) override {}
-    void uiRemoveIdleWorker(ObjectID, int32_t) override {}
+    void uiAddIdleWorker(Object& object) override
+    {
+        idleWorkerCalls.push_back("add " + std::to_string(object.getID()));
+    }
+    void uiRemoveIdleWorker(ObjectID object, int32_t playerIndex) override
+    {
+        idleWorkerCalls.push_back("remove " + std::to_string(object) + " " + std::to_string(playerIndex));
+    }
+    std::vector<std::string> idleWorkerCalls;
     void uiSetDisplayedMaxWarning(bool) override {}
     void uiObjectChangedPlayer(ObjectID object, int32_t oldIndex, int32_t newIndex) override
     {

@@ -8,6 +8,8 @@
 
 #include "GameEngine/Common/System/AsciiString.h"
 #include "GameEngine/Common/System/NameKeyGenerator.h"
+#include "GameEngine/Settings/Snapshot.h"
+#include "GameEngine/Settings/Xfer.h"
 #include "GameEngine/Settings/XferValueTypes.h"
 
 #include <cstdint>
@@ -33,6 +35,32 @@ private:
     AsciiString m_name;
     UpgradeMaskType m_mask;
     UpgradeType m_type;
+};
+
+// A player's upgrade of one template: not started, in production or complete. Save block, version 1:
+// the status (4 raw bytes); the player writes the template's name before it.
+class Upgrade : public ::Snapshot {
+public:
+    enum Status : int32_t { STATUS_NONE = 0, STATUS_IN_PRODUCTION = 1, STATUS_COMPLETE = 2 };
+
+    explicit Upgrade(const UpgradeTemplate* upgrade) : m_template(upgrade) {}
+    const UpgradeTemplate* getTemplate() const { return m_template; }
+    Status getStatus() const { return m_status; }
+    void setStatus(Status status) { m_status = status; }
+
+    void crc(Xfer&) override {}
+    void xfer(Xfer& xfer) override
+    {
+        constexpr XferVersion currentVersion = 1;
+        XferVersion version = currentVersion;
+        xfer.xferVersion(version, currentVersion);
+        xfer.xferUser(&m_status, static_cast<int32_t>(sizeof(m_status)));
+    }
+    void loadPostProcess() override {}
+
+private:
+    const UpgradeTemplate* m_template;
+    Status m_status = STATUS_NONE;
 };
 
 class UpgradeCenter {
