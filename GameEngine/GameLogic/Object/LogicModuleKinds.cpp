@@ -6,6 +6,7 @@
 #include "GameEngine/GameLogic/Object/Body/StructureBody.h"
 #include "GameEngine/GameLogic/Object/Body/UndeadBody.h"
 #include "GameEngine/GameLogic/Object/Update/AIUpdate.h"
+#include "GameEngine/GameLogic/Object/Upgrade/ObjectUpgradeKinds.h"
 #include "GameEngine/GameLogic/Object/Update/AIUpdateModuleData.h"
 
 std::span<const ModuleKindBuild> logicModuleKindBuilds()
@@ -18,6 +19,22 @@ std::span<const ModuleKindBuild> logicModuleKindBuilds()
         moduleKindBuild<ImmortalBody>(),
         moduleKindBuild<StructureBody>(),
         moduleKindBuild<UndeadBody>(),
+        moduleKindBuild<ActiveShroudUpgrade>(),
+        moduleKindBuild<ArmorUpgrade>(),
+        moduleKindBuild<CommandSetUpgrade>(),
+        moduleKindBuild<PassengersFireUpgrade>(),
+        moduleKindBuild<StatusBitsUpgrade>(),
+        moduleKindBuild<SubObjectsUpgrade>(),
+        moduleKindBuild<StealthUpgrade>(),
+        moduleKindBuild<LocomotorSetUpgrade>(),
+        moduleKindBuild<ObjectCreationUpgrade>(),
+        moduleKindBuild<ReplaceObjectUpgrade>(),
+        moduleKindBuild<ModelConditionUpgrade>(),
+        moduleKindBuild<UnpauseSpecialPowerUpgrade>(),
+        moduleKindBuild<WeaponBonusUpgrade>(),
+        moduleKindBuild<WeaponSetUpgrade>(),
+        moduleKindBuild<ExperienceScalarUpgrade>(),
+        moduleKindBuild<MaxHealthUpgrade>(),
     };
     return builds;
 }
