@@ -1,6 +1,8 @@
 #include "GameEngine/GameLogic/Object/PlayerContribution.h"
 
 #include "GameEngine/Common/Singletons.h"
+#include "GameEngine/Common/Thing/ThingTemplate.h"
+#include "GameEngine/GameLogic/Object/Object.h"
 #include "GameEngine/GameLogic/RTS/Player.h"
 #include "GameEngine/Settings/Xfer.h"
 #include "GameEngine/Settings/XferStatus.h"
@@ -47,8 +49,38 @@ void PlayerContribution::setContributionRecord(Player* player, bool suspended)
     m_suspended = suspended && m_holder < 0;
 }
 
-void PlayerContribution::xferContribution(Xfer& xfer)
+void PlayerContribution::followDisabledEdge(const Object* object, bool becomingDisabled)
 {
+    if (becomingDisabled)
+        suspendContribution();
+    else
+        resumeContribution(object != nullptr ? object->getControllingPlayer() : nullptr);
+}
+
+void PlayerContribution::finishContributionLoad(const Object* object, bool contributing, bool followsDisabledState)
+{
+    if (!m_recordMissing)
+        return;
+    m_recordMissing = false;
+    Player* player = contributing && object != nullptr ? object->getControllingPlayer() : nullptr;
+    const bool suspended = player != nullptr && followsDisabledState && object->isDisabled();
+    setContributionRecord(suspended ? nullptr : player, suspended);
+}
+
+void PlayerContribution::adjustEnergyBonus(const Object* object, Player& player, bool adding)
+{
+    const ThingTemplate* thing = object != nullptr ? object->resolvedTemplate() : nullptr;
+    const int32_t bonus = thing != nullptr ? thing->getEnergyBonus() : 0;
+    if (bonus != 0)
+        player.adjustEnergyProduction(adding ? bonus : -bonus);
+}
+
+void PlayerContribution::xferContribution(Xfer& xfer, bool recordSaved)
+{
+    if (!recordSaved) {
+        m_recordMissing = xfer.mode() == XFER_MODE_LOAD;
+        return;
+    }
     xfer.xferInt(m_holder);
     xfer.xferBool(m_suspended);
     if (xfer.mode() == XFER_MODE_LOAD) {

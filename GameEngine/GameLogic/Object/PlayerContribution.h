@@ -13,6 +13,7 @@
 
 #include <cstdint>
 
+class Object;
 class Player;
 class Xfer;
 
@@ -33,11 +34,22 @@ public:
     // After a suspension: `player` holds it again.
     void resumeContribution(Player* player);
 
-    // The record alone; a load restores it without giving or withdrawing anything.
-    void xferContribution(Xfer& xfer);
-    // After an older save without the record: it is taken as held by `player` (null: none) and
-    // suspended as given, again without giving anything.
+    // The disabled-state edge of `object`: suspended when it becomes disabled, resumed for its
+    // controlling player when it works again.
+    void followDisabledEdge(const Object* object, bool becomingDisabled);
+
+    // The record alone when `recordSaved` (a load restores it without giving or withdrawing
+    // anything); a load of a block without the record marks it to be derived.
+    void xferContribution(Xfer& xfer, bool recordSaved = true);
+    // After a load: a missing record is derived from the object's state, without giving anything:
+    // held by the controlling player when `contributing`, suspended instead while the object is
+    // disabled and `followsDisabledState`.
+    void finishContributionLoad(const Object* object, bool contributing, bool followsDisabledState);
+    // Held by `player` (null: none), or suspended, as a record only.
     void setContributionRecord(Player* player, bool suspended);
+
+    // The object's type's EnergyBonus added to (or taken from) the player's production.
+    static void adjustEnergyBonus(const Object* object, Player& player, bool adding);
 
 protected:
     // Gives (adding) or withdraws the contribution on the player.
@@ -46,4 +58,5 @@ protected:
 private:
     int32_t m_holder = -1;
     bool m_suspended = false;
+    bool m_recordMissing = false;
 };

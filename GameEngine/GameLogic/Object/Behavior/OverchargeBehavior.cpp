@@ -4,7 +4,6 @@
 #include "GameEngine/Common/INI/INI.h"
 #include "GameEngine/Common/Singletons.h"
 #include "GameEngine/Common/System/LogicToClient.h"
-#include "GameEngine/Common/Thing/ThingTemplate.h"
 #include "GameEngine/GameLogic/Object/Damage.h"
 #include "GameEngine/GameLogic/Object/Object.h"
 #include "GameEngine/GameLogic/RTS/Player.h"
@@ -37,11 +36,7 @@ OverchargeBehavior::OverchargeBehavior(Thing* thing, const ModuleData* moduleDat
 
 void OverchargeBehavior::contribute(Player& player, bool adding)
 {
-    const Object* object = getObject();
-    const ThingTemplate* thing = object != nullptr ? object->resolvedTemplate() : nullptr;
-    const int32_t bonus = thing != nullptr ? thing->getEnergyBonus() : 0;
-    if (bonus != 0)
-        player.adjustEnergyProduction(adding ? bonus : -bonus);
+    adjustEnergyBonus(getObject(), player, adding);
 }
 
 void OverchargeBehavior::extendRods(bool extend)
@@ -115,34 +110,20 @@ void OverchargeBehavior::onCapture(Player* oldOwner, Player* newOwner)
 
 void OverchargeBehavior::onDisabledEdge(bool becomingDisabled)
 {
-    if (becomingDisabled) {
-        suspendContribution();
-        return;
-    }
-    const Object* object = getObject();
-    resumeContribution(object != nullptr ? object->getControllingPlayer() : nullptr);
+    followDisabledEdge(getObject(), becomingDisabled);
 }
 
 void OverchargeBehavior::xfer(Xfer& xfer)
 {
     const XferVersion version = xferVersionAndBase<UpdateModule>(this, xfer);
     xfer.xferBool(m_active);
-    if (version >= 2)
-        xferContribution(xfer);
-    else if (xfer.mode() == XFER_MODE_LOAD)
-        m_deriveRecordAfterLoad = true;
+    xferContribution(xfer, version >= 2);
 }
 
 void OverchargeBehavior::loadPostProcess()
 {
     UpdateModule::loadPostProcess();
-    if (m_deriveRecordAfterLoad) {
-        m_deriveRecordAfterLoad = false;
-        const Object* object = getObject();
-        Player* player = m_active && object != nullptr ? object->getControllingPlayer() : nullptr;
-        const bool suspended = player != nullptr && object->isDisabled();
-        setContributionRecord(suspended ? nullptr : player, suspended);
-    }
+    finishContributionLoad(getObject(), m_active, true);
     if (Player* holder = getContributionHolder())
         contribute(*holder, true);
 }

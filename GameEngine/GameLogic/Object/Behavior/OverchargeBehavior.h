@@ -64,5 +64,4 @@ private:
     void extendRods(bool extend);
 
     bool m_active = false;
-    bool m_deriveRecordAfterLoad = false;
 };

@@ -2,9 +2,8 @@
 
 #include "GameEngine/Common/INI/FieldParse.h"
 #include "GameEngine/Common/INI/INI.h"
-#include "GameEngine/Common/RTS/Science.h"
+#include "GameEngine/Common/System/NameKeyGenerator.h"
 #include "GameEngine/Common/Singletons.h"
-#include "GameEngine/Common/Thing/ThingTemplate.h"
 #include "GameEngine/GameLogic/Object/Object.h"
 #include "GameEngine/GameLogic/Object/Update/RadarUpdate.h"
 #include "GameEngine/GameLogic/RTS/Player.h"
@@ -24,8 +23,9 @@ void GrantScienceUpgradeModuleData::buildFieldParse(FieldParseChain& chain)
 
 void GrantScienceUpgrade::upgradeImplementation()
 {
-    if (m_science == -1 && TheScienceStore != nullptr)
-        m_science = TheScienceStore->scienceFromName(getData().grantScience);
+    // A science type is the key of its name (-1 for none), whether or not the science exists.
+    if (m_science == -1 && !getData().grantScience.isEmpty() && TheNameKeyGenerator != nullptr)
+        m_science = TheNameKeyGenerator->nameToKey(getData().grantScience);
     Object* object = getObject();
     Player* player = object != nullptr ? object->getControllingPlayer() : nullptr;
     if (player != nullptr && m_science != -1)
@@ -64,34 +64,19 @@ void ContributingUpgrade::onCapture(Player* oldOwner, Player* newOwner)
 
 void ContributingUpgrade::onDisabledEdge(bool becomingDisabled)
 {
-    if (!m_followsDisabledState)
-        return;
-    if (becomingDisabled) {
-        suspendContribution();
-        return;
-    }
-    Object* object = getObject();
-    resumeContribution(object != nullptr ? object->getControllingPlayer() : nullptr);
+    if (m_followsDisabledState)
+        followDisabledEdge(getObject(), becomingDisabled);
 }
 
 void ContributingUpgrade::xferContributionPart(Xfer& xfer, XferVersion version)
 {
-    if (version >= 2)
-        xferContribution(xfer);
-    else if (xfer.mode() == XFER_MODE_LOAD)
-        m_deriveRecordAfterLoad = true;
+    xferContribution(xfer, version >= 2);
 }
 
 void ContributingUpgrade::loadPostProcess()
 {
     UpgradeModule::loadPostProcess();
-    if (m_deriveRecordAfterLoad) {
-        m_deriveRecordAfterLoad = false;
-        Object* object = getObject();
-        Player* player = object != nullptr && hasApplied() ? object->getControllingPlayer() : nullptr;
-        const bool suspended = player != nullptr && m_followsDisabledState && object->isDisabled();
-        setContributionRecord(suspended ? nullptr : player, suspended);
-    }
+    finishContributionLoad(getObject(), hasApplied(), m_followsDisabledState);
     restoreAfterLoad();
 }
 
@@ -128,11 +113,7 @@ void RadarUpgrade::upgradeImplementation()
 
 void PowerPlantUpgrade::contribute(Player& player, bool adding)
 {
-    const Object* object = getObject();
-    const ThingTemplate* thing = object != nullptr ? object->resolvedTemplate() : nullptr;
-    const int32_t bonus = thing != nullptr ? thing->getEnergyBonus() : 0;
-    if (bonus != 0)
-        player.adjustEnergyProduction(adding ? bonus : -bonus);
+    adjustEnergyBonus(getObject(), player, adding);
 }
 
 void PowerPlantUpgrade::upgradeImplementation()

@@ -62,7 +62,6 @@ protected:
 
 private:
     bool m_followsDisabledState;
-    bool m_deriveRecordAfterLoad = false;
 };
 
 class RadarUpgradeModuleData : public UpgradeModuleData {
