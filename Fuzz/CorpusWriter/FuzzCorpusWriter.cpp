@@ -360,6 +360,7 @@ void writeScriptSeeds(const std::filesystem::path& root);
 void writeAudioDefinitionSeeds(const std::filesystem::path& root);
 // BodySeeds.cpp
 void writeBodySeeds(const std::filesystem::path& root);
+void writeUpgradeModuleSeeds(const std::filesystem::path& root);
 
 int main(int argc, char** argv)
 {
@@ -386,5 +387,6 @@ int main(int argc, char** argv)
     writeScriptSeeds(corpusRoot);
     writeAudioDefinitionSeeds(corpusRoot);
     writeBodySeeds(corpusRoot);
+    writeUpgradeModuleSeeds(corpusRoot);
     return 0;
 }
