@@ -8,6 +8,7 @@
 #include "GameEngine/GameLogic/Object/ExperienceTracker.h"
 #include "GameEngine/GameLogic/Object/Object.h"
 #include "GameEngine/GameLogic/Object/Update/AutoDepositUpdate.h"
+#include "GameEngine/GameLogic/Object/Update/RadarUpdate.h"
 #include "GameEngine/GameLogic/Object/Upgrade/PlayerUpgradeKinds.h"
 #include "Tests/Support/ModuleBench.h"
 #include "Tests/Support/ProductionTestModules.h"
@@ -117,6 +118,27 @@ TEST(PlayerUpgradeKindsTest, CaptureMovesTheRadarUnlessTheBuildingIsDisabled)
         EXPECT_EQ(world.player(OTHER).radars, 0);
         EXPECT_EQ(world.player(LOCAL).radars, 0);
     }
+}
+
+TEST(PlayerUpgradeKindsTest, TheRadarUpgradeExtendsTheDishOverItsTime)
+{
+    PlayerModuleWorld world;
+    Object* building = world.make("Object Radar\n  KindOf = STRUCTURE\n"
+                                  "  Behavior = RadarUpgrade ModuleTag_Radar\n    TriggeredBy = U1\n  End\n"
+                                  "  Behavior = RadarUpdate ModuleTag_Dish\n    RadarExtendTime = 1000\n  End\nEnd\n",
+                                  "Radar", LOCAL);
+    const int extending = ModelConditionFlags::bitOf("RADAR_EXTENDING");
+    const int upgraded = ModelConditionFlags::bitOf("RADAR_UPGRADED");
+    building->giveUpgrade(world.u1);
+    EXPECT_TRUE(building->getModelConditionFlags().test(extending));
+    for (int frame = 0; frame < 30; ++frame)
+        world.harness.runFrame();
+    EXPECT_FALSE(world.module<RadarUpdate>(building)->isRadarExtended()) << "30 frames are not past the end";
+    world.harness.runFrame();
+    world.harness.runFrame();
+    EXPECT_TRUE(world.module<RadarUpdate>(building)->isRadarExtended());
+    EXPECT_FALSE(building->getModelConditionFlags().test(extending));
+    EXPECT_TRUE(building->getModelConditionFlags().test(upgraded));
 }
 
 TEST(PlayerUpgradeKindsTest, ANonGrantableScienceIsNeitherGrantedNorRetried)
