@@ -370,6 +370,8 @@ void writeAudioDefinitionSeeds(const std::filesystem::path& root);
 void writeBodySeeds(const std::filesystem::path& root);
 // PlayerSeeds.cpp
 void writePlayerSeeds(const std::filesystem::path& root);
+// UpgradeModuleSeeds.cpp
+void writeUpgradeModuleSeeds(const std::filesystem::path& root);
 
 int main(int argc, char** argv)
 {
@@ -397,5 +399,6 @@ int main(int argc, char** argv)
     writeAudioDefinitionSeeds(corpusRoot);
     writeBodySeeds(corpusRoot);
     writePlayerSeeds(corpusRoot);
+    writeUpgradeModuleSeeds(corpusRoot);
     return 0;
 }

@@ -256,6 +256,65 @@ public:
     int32_t difficulty = 1;
     bool isAllUnitsHunting() const override { return allUnitsHunt; }
     int32_t getDifficulty() const override { return difficulty; }
+
+    // What the upgrade, creation and income modules give the player.
+    void addRadar(bool disableProof) override
+    {
+        ++radars;
+        disableProofRadars += disableProof ? 1 : 0;
+    }
+    void removeRadar(bool disableProof) override
+    {
+        --radars;
+        disableProofRadars -= disableProof ? 1 : 0;
+    }
+    bool tryGrantScience(ScienceType science) override
+    {
+        ++grantAttempts;
+        if (grantableSciences.count(science) == 0)
+            return false;
+        sciences.insert(science);
+        return true;
+    }
+    struct CostChange {
+        KindOfMaskType kinds;
+        float percent;
+        int32_t count;
+    };
+    void addKindOfProductionCostChange(const KindOfMaskType& kinds, float percent) override
+    {
+        for (CostChange& change : costChanges)
+            if (change.kinds == kinds && change.percent == percent) {
+                ++change.count;
+                return;
+            }
+        costChanges.push_back({kinds, percent, 1});
+    }
+    void removeKindOfProductionCostChange(const KindOfMaskType& kinds, float percent) override
+    {
+        for (auto change = costChanges.begin(); change != costChanges.end(); ++change)
+            if (change->kinds == kinds && change->percent == percent) {
+                if (--change->count == 0)
+                    costChanges.erase(change);
+                return;
+            }
+    }
+    void addUpgradeComplete(const UpgradeMaskType& upgrade) override { completedUpgrades |= upgrade; }
+    void addSupplyCenter(ObjectID object) override { supplyCenters.push_back(object); }
+    void addSupplyWarehouse(ObjectID object) override { supplyWarehouses.push_back(object); }
+    void addAcademyUpgradeGranted() override { ++academyUpgradesGranted; }
+    bool isPreorder() const override { return preorder; }
+    void addMoneyEarned(uint32_t amount) override { moneyEarned += amount; }
+    int32_t radars = 0;
+    int32_t disableProofRadars = 0;
+    int32_t grantAttempts = 0;
+    std::set<ScienceType> grantableSciences;
+    std::vector<CostChange> costChanges;
+    std::vector<ObjectID> supplyCenters;
+    std::vector<ObjectID> supplyWarehouses;
+    int32_t academyUpgradesGranted = 0;
+    bool preorder = false;
+    uint32_t moneyEarned = 0;
 };
 
 class FakePlayerList : public PlayerList {
@@ -761,7 +820,11 @@ public:
     }
     void uiMessage(const UnicodeString& text, uint32_t) override { uiMessages.push_back(text); }
     void uiMilitarySubtitle(const AsciiString&, int32_t, uint32_t) override {}
-    void uiFloatingText(const UnicodeString&, const Coord3D&, Color, uint32_t) override {}
+    void uiFloatingText(const UnicodeString& text, const Coord3D&, Color, uint32_t) override
+    {
+        floatingTexts.push_back(text);
+    }
+    std::vector<UnicodeString> floatingTexts;
     void uiAddWorldAnimation(const Anim2DTemplate* animation, const Coord3D& position, int32_t options, float duration,
                              float rise, uint32_t) override
     {
@@ -805,6 +868,16 @@ public:
     void setupLaserBeam(const LaserBeamRequest& beam) override { laserBeams.push_back(beam); }
     void radarTryUnderAttackEvent(ObjectID object) override { radarAlerts.push_back(object); }
     void radarTryEvent(int32_t kind, const Coord3D& position) override { radarEvents.emplace_back(kind, position); }
+    void radarAddEvent(int32_t kind, const Coord3D& position, float seconds) override
+    {
+        radarAddedEvents.push_back({kind, position, seconds});
+    }
+    struct AddedRadarEvent {
+        int32_t kind;
+        Coord3D position;
+        float seconds;
+    };
+    std::vector<AddedRadarEvent> radarAddedEvents;
     void radarUntrackObject(ObjectID object) override { radarUntracked.push_back(object); }
     void radarForceOn() override { interfaceCalls.push_back("radarForceOn"); }
     void refreshFakeStructureDecals() override { interfaceCalls.push_back("refreshFakeStructureDecals"); }
