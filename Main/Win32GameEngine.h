@@ -44,6 +44,9 @@ public:
     // command buttons and schemes, group-number look, lobby chat colours).
     ClientDefinitionStores& clientDefinitions() { return m_clientDefinitions; }
 
+    // The game-start services this engine installs (a headless match sets its skirmish setup there).
+    EngineStartServices& startServices() { return m_startServices; }
+
     // Queues a message as if the window had received it (tests and the window system's own posts).
     void postWindowMessage(const Os::WindowMessage& message) { m_pump.post(message); }
 

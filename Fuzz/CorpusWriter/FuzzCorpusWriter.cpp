@@ -360,6 +360,8 @@ void writeScriptSeeds(const std::filesystem::path& root);
 void writeAudioDefinitionSeeds(const std::filesystem::path& root);
 // BodySeeds.cpp
 void writeBodySeeds(const std::filesystem::path& root);
+// ReplaySeeds.cpp
+void replaySeeds(const SeedWriter& seed);
 
 int main(int argc, char** argv)
 {
@@ -386,5 +388,6 @@ int main(int argc, char** argv)
     writeScriptSeeds(corpusRoot);
     writeAudioDefinitionSeeds(corpusRoot);
     writeBodySeeds(corpusRoot);
+    replaySeeds(seed);
     return 0;
 }
