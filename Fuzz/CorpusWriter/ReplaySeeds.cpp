@@ -42,8 +42,8 @@ std::string replaySkirmishBytes()
     };
     auto* select = new GameMessage(MSG_CREATE_SELECTED_GROUP, 2);
     select->pushBoolean(true);
-    select->pushObjectId(17);
-    select->pushObjectId(18);
+    select->pushObjectId(static_cast<ObjectID>(17));
+    select->pushObjectId(static_cast<ObjectID>(18));
     record(3, select);
     auto* move = new GameMessage(MSG_DO_MOVETO, 2);
     move->pushLocation({120.0f, 240.0f, 10.0f});
@@ -55,7 +55,7 @@ std::string replaySkirmishBytes()
     flags->pushPixelRegion(IRegion2D{{4, 5}, {60, 70}});
     record(40, flags);
     auto* attack = new GameMessage(MSG_DO_ATTACK_OBJECT, 3);
-    attack->pushObjectId(17);
+    attack->pushObjectId(static_cast<ObjectID>(17));
     record(55, attack);
     auto* crc = new GameMessage(MSG_LOGIC_CRC, 2);
     crc->pushInteger(0x5EEDF00D);
