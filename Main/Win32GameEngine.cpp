@@ -371,7 +371,7 @@ bool Win32GameEngine::isLogicBehind()
 
 bool Win32GameEngine::mayStepLogic()
 {
-    const ReplayRecorder* recorder = theReplayRecorder();
+    ReplayRecorder* recorder = theReplayRecorder();
     return recorder == nullptr || TheNetwork != nullptr || !recorder->isLiveWaiting();
 }
 

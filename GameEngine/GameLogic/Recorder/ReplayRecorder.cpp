@@ -385,11 +385,51 @@ bool ReplayRecorder::isLiveBehind() const
            logicFrameNow() + LIVE_BEHIND_FRAMES < m_liveFramesAvailable;
 }
 
-bool ReplayRecorder::isLiveWaiting() const
+bool ReplayRecorder::isLiveWaiting()
 {
     const int32_t mode = logicGameMode();
-    return m_live && !m_liveFinished && m_mode == PLAYBACK && mode != GAME_SHELL && mode != GAME_NONE &&
-           logicFrameNow() >= m_liveFramesAvailable;
+    if (!m_live || m_liveFinished || m_mode != PLAYBACK || mode == GAME_SHELL || mode == GAME_NONE)
+        return false;
+    return logicFrameNow() >= m_liveFramesAvailable || !liveFrameComplete();
+}
+
+bool ReplayRecorder::liveFrameComplete()
+{
+    std::FILE* file = m_file.get();
+    if (file == nullptr)
+        return true;
+    const long position = std::ftell(file);
+    const int64_t now = logicFrameNow();
+    bool complete = true;
+    // While waiting the stream stands before the next frame number; else after it.
+    int64_t frame = m_waitingForData ? -1 : m_nextFrame;
+    for (;;) {
+        if (frame < 0) {
+            uint32_t value = 0;
+            const std::size_t got = std::fread(&value, 1, sizeof(value), file);
+            if (got == 0)
+                break; // nothing more written: the writer's progress decides
+            if (got < sizeof(value)) {
+                complete = false;
+                break;
+            }
+            frame = value;
+        }
+        if (frame != now)
+            break;
+        const ReplayRecordRead read = readReplayRecord(file);
+        delete read.message;
+        if (read.outcome == ReplayRecordRead::CUT || read.outcome == ReplayRecordRead::NONE) {
+            complete = false;
+            break;
+        }
+        if (read.outcome == ReplayRecordRead::BAD_RUNS)
+            break; // the frame's update ends the playback
+        frame = -1;
+    }
+    std::clearerr(file);
+    std::fseek(file, position, SEEK_SET);
+    return complete;
 }
 
 void ReplayRecorder::endPlayback()

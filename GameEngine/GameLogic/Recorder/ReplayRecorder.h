@@ -79,7 +79,9 @@ public:
     bool startLivePlayback(const std::string& file);
     void setLiveProgress(uint32_t frames, bool finished);
     bool isLiveBehind() const;
-    bool isLiveWaiting() const;
+    // Also while the records of the current frame are not all in the file yet: the logic never runs
+    // a frame whose commands are still being written.
+    bool isLiveWaiting();
 
     // --- Queries ---
     AsciiString runningReplayName() const;
@@ -108,6 +110,8 @@ private:
     std::string replayPathFor(const AsciiString& fileName) const;
     // Opens the replay and queues its game; a failure returns the recorder to idle.
     bool beginPlayback(const std::string& fileName, bool live);
+    // Live: reads ahead over the current frame's records and returns to where the stream stood.
+    bool liveFrameComplete();
     // The next record's frame; at the end: a live file waits, else the playback ends.
     void readNextFrame();
     void endPlayback();

@@ -8,6 +8,7 @@
 #include "GameEngine/Common/System/FatalError.h"
 
 #include <cstdio>
+#include <functional>
 
 namespace {
 
@@ -382,6 +383,85 @@ TEST_F(ReplayRecordingTest, InRunnerModeTheEndOfTheFileMarksThePlaybackFinished)
     EXPECT_TRUE(recorder.isPlaybackEnded());
     EXPECT_FALSE(recorder.isPlaybackRunning());
     EXPECT_TRUE(messages.isEmpty());
+}
+
+// A live file written in pieces of 1 to 96 bytes whose writer reports every frame it has begun: the
+// logic is held while the current frame's records are not all written or the writer is behind, and
+// the playback hands on the same commands in the same frames as the finished file.
+TEST_F(ReplayRecordingTest, LivePlaybackWaitsForTheWriterAndMatchesTheFinishedFile)
+{
+    std::vector<std::pair<uint32_t, std::vector<GameMessage*>>> frames;
+    for (uint32_t frame = 2; frame < 40; frame += 1 + frame % 3)
+        frames.push_back({frame, {move(frame % 2, static_cast<float>(frame)), move(1, 0.5f * static_cast<float>(frame))}});
+    recordSkirmish(frames, 45);
+    const std::string full = fileBytes(replayPath());
+
+    // Record starts and frames of the finished file.
+    std::FILE* file = streamOf(full);
+    ReplayInfo info;
+    ReplayGameStart start;
+    ASSERT_TRUE(readReplayHeader(file, info) && readReplayGameStart(file, start));
+    const long headerEnd = std::ftell(file);
+    std::vector<std::pair<long, uint32_t>> records;
+    for (uint32_t frame = 0; std::fread(&frame, 4, 1, file) == 1;) {
+        records.emplace_back(std::ftell(file) - 4, frame);
+        delete readReplayRecord(file).message;
+    }
+    std::fclose(file);
+
+    using FrameCommands = std::vector<std::pair<int32_t, float>>;
+    const auto play = [&](const std::function<bool()>& hold) {
+        std::vector<FrameCommands> seen;
+        for (uint32_t frame = 0; frame <= 46;) {
+            logic().setFrame(frame); // the frame the engine asks about is the one it would run
+            if (hold())
+                continue;
+            runFrame(frame, {}, true);
+            FrameCommands commandsOfFrame;
+            for (GameMessage* message = commands.getFirstMessage(); message != nullptr; message = message->next())
+                commandsOfFrame.emplace_back(message->getPlayerIndex(), message->locationAt(0).y + message->locationAt(0).x);
+            seen.push_back(commandsOfFrame);
+            commands.destroyAllMessages();
+            messages.destroyAllMessages();
+            ++frame;
+        }
+        return seen;
+    };
+
+    ASSERT_TRUE(recorder.startPlayback("00000000.rep"));
+    logic().setGameMode(GAME_REPLAY);
+    const std::vector<FrameCommands> offline = play([] { return false; });
+    recorder.reset();
+
+    const std::string live = global.getUserDataFolder() + "Replays\\live.rep";
+    Os::FileHandle writer = Os::openFileByPath(live, "wb");
+    ASSERT_NE(writer, nullptr);
+    std::size_t written = static_cast<std::size_t>(headerEnd);
+    std::fwrite(full.data(), 1, written, writer.get());
+    std::fflush(writer.get());
+    logic().setGameMode(GAME_NONE);
+    ASSERT_TRUE(recorder.startLivePlayback("live.rep"));
+    logic().setGameMode(GAME_REPLAY);
+    uint64_t random = 89;
+    int holds = 0;
+    const std::vector<FrameCommands> followed = play([&] {
+        if (!recorder.isLiveWaiting())
+            return false;
+        ++holds;
+        random = random * 6364136223846793005ull + 1442695040888963407ull;
+        const std::size_t piece = std::min<std::size_t>(1 + (random >> 33) % 96, full.size() - written);
+        std::fwrite(full.data() + written, 1, piece, writer.get());
+        std::fflush(writer.get());
+        written += piece;
+        uint32_t begun = 0;
+        for (const auto& [at, frame] : records)
+            if (static_cast<std::size_t>(at) < written)
+                begun = frame + 1;
+        recorder.setLiveProgress(begun, written == full.size());
+        return true;
+    });
+    EXPECT_GT(holds, 10);
+    EXPECT_EQ(followed, offline);
 }
 
 TEST_F(ReplayRecordingTest, AFailedPlaybackLeavesTheRecorderIdleAndTheNextGameIsRecorded)
