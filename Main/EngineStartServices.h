@@ -1,14 +1,15 @@
 #pragma once
 // The engine's own game-start services (TheGameStartServices): what a new-game start asks of the
 // subsystems around the logic. Each service forwards to its subsystem when that exists (the string
-// table, the game client, the player-template store, the player list, the recorder); every other hook keeps the base's do-nothing
-// answer until its subsystem is built.
+// table, the game client, the player-template store, the player list, the team factory, the
+// recorder); every other hook keeps the base's do-nothing answer until its subsystem is built.
 
 #include "GameEngine/Common/RTS/PlayerTemplate.h"
 #include "GameEngine/Common/Singletons.h"
 #include "GameEngine/GameClient/GameClient.h"
 #include "GameEngine/GameClient/GameTextInterface.h"
 #include "GameEngine/GameLogic/RTS/GamePlayerList.h"
+#include "GameEngine/GameLogic/RTS/GameTeamFactory.h"
 #include "GameEngine/GameLogic/Recorder/ReplayRecorder.h"
 #include "GameEngine/GameLogic/System/GameStartServices.h"
 
@@ -44,6 +45,23 @@ public:
     int32_t findFaction(const AsciiString& name) override
     {
         return ThePlayerTemplateStore != nullptr ? ThePlayerTemplateStore->indexOfName(name) : -1;
+    }
+
+    // The teams: the factory starts empty for each game; the start finds teams by prototype name
+    // and activates them.
+    void resetTeamFactory() override
+    {
+        if (auto* teams = dynamic_cast<GameTeamFactory*>(TheTeamFactory))
+            teams->reset();
+    }
+    Team* findTeamByName(const AsciiString& name) override
+    {
+        return TheTeamFactory != nullptr ? TheTeamFactory->findOrCreateTeam(name) : nullptr;
+    }
+    void activateTeam(Team& team) override
+    {
+        if (auto* made = dynamic_cast<GameTeam*>(&team))
+            made->setActive();
     }
 
     // The replay's setup, held by the recorder.
