@@ -372,6 +372,8 @@ void writeBodySeeds(const std::filesystem::path& root);
 void writePlayerSeeds(const std::filesystem::path& root);
 // UpgradeModuleSeeds.cpp
 void writeUpgradeModuleSeeds(const std::filesystem::path& root);
+// ReplaySeeds.cpp
+void replaySeeds(const SeedWriter& seed);
 
 int main(int argc, char** argv)
 {
@@ -400,5 +402,6 @@ int main(int argc, char** argv)
     writeBodySeeds(corpusRoot);
     writePlayerSeeds(corpusRoot);
     writeUpgradeModuleSeeds(corpusRoot);
+    replaySeeds(seed);
     return 0;
 }
