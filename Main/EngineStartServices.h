@@ -1,7 +1,7 @@
 #pragma once
 // The engine's own game-start services (TheGameStartServices): what a new-game start asks of the
 // subsystems around the logic. Each service forwards to its subsystem when that exists (the string
-// table, the game client, the player-template store, the player list); every other hook keeps the base's do-nothing
+// table, the game client, the player-template store, the player list, the team factory); every other hook keeps the base's do-nothing
 // answer until its subsystem is built.
 
 #include "GameEngine/Common/RTS/PlayerTemplate.h"
@@ -9,6 +9,7 @@
 #include "GameEngine/GameClient/GameClient.h"
 #include "GameEngine/GameClient/GameTextInterface.h"
 #include "GameEngine/GameLogic/RTS/GamePlayerList.h"
+#include "GameEngine/GameLogic/RTS/GameTeamFactory.h"
 #include "GameEngine/GameLogic/System/GameStartServices.h"
 
 #include <vector>
@@ -43,6 +44,23 @@ public:
     int32_t findFaction(const AsciiString& name) override
     {
         return ThePlayerTemplateStore != nullptr ? ThePlayerTemplateStore->indexOfName(name) : -1;
+    }
+
+    // The teams: the factory starts empty for each game; the start finds teams by prototype name
+    // and activates them.
+    void resetTeamFactory() override
+    {
+        if (auto* teams = dynamic_cast<GameTeamFactory*>(TheTeamFactory))
+            teams->reset();
+    }
+    Team* findTeamByName(const AsciiString& name) override
+    {
+        return TheTeamFactory != nullptr ? TheTeamFactory->findOrCreateTeam(name) : nullptr;
+    }
+    void activateTeam(Team& team) override
+    {
+        if (auto* made = dynamic_cast<GameTeam*>(&team))
+            made->setActive();
     }
 
     // The players of the sides list.

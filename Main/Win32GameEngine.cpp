@@ -37,6 +37,7 @@
 #include "GameEngine/GameLogic/Object/LogicModuleKinds.h"
 #include "GameEngine/GameLogic/System/CaveSystem.h"
 #include "GameEngine/GameLogic/RTS/GamePlayerList.h"
+#include "GameEngine/GameLogic/RTS/GameTeamFactory.h"
 #include "GameEngine/GameLogic/ScriptEngine/SidesList.h"
 #include "GameEngine/GameLogic/System/VictoryConditions.h"
 #include "GameEngine/GameLogic/System/GameLogic.h"
@@ -110,6 +111,8 @@ std::unique_ptr<SubsystemInterface> Win32GameEngine::createSubsystem(StartUpStep
     std::unique_ptr<SubsystemInterface> store = createDefinitionStore(step);
     if (!store)
         store = createProgressionStore(step);
+    if (!store && step == StartUpStep::TeamFactory)
+        store = std::make_unique<GameTeamFactory>();
     if (!store && step == StartUpStep::PlayerList)
         store = std::make_unique<GamePlayerList>();
     if (!store)

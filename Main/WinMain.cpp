@@ -50,11 +50,14 @@ void showMessage(const char* title, const char* text)
 }
 
 // Asks whether to start the setup program; false without dialogs.
-bool askToStartSetup(const std::string& setupProgram)
+bool askToStartSetup(const std::string& setupProgram, bool notFinished)
 {
     if (!g_dialogsAllowed)
         return false;
-    const std::string text = "No game data was found. Start the setup program now?\n" + setupProgram;
+    const std::string text = (notFinished ? "The set-up of the game data did not finish. Start the setup program "
+                                            "again now? It continues where it stopped.\n"
+                                          : "No game data was found. Start the setup program now?\n") +
+                             setupProgram;
     const SDL_MessageBoxButtonData buttons[] = {
         {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, 1, "Yes"},
         {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 0, "No"},
@@ -64,17 +67,18 @@ bool askToStartSetup(const std::string& setupProgram)
     return SDL_ShowMessageBox(&box, &chosen) == 0 && chosen == 1;
 }
 
-int reportMissingGameData()
+// No game data, or a copy whose set-up did not finish (`notFinished`): the offer to start the setup.
+int reportMissingGameData(bool notFinished)
 {
     const std::string folder = Os::programFolder();
     const std::string setupProgram = findSetupProgram(folder);
-    if (!setupProgram.empty() && askToStartSetup(setupProgram)) {
+    if (!setupProgram.empty() && askToStartSetup(setupProgram, notFinished)) {
         std::string error;
         if (Os::spawnProcess(setupProgram, {setupProgram}, &error))
             return NoGameDataExitCode;
         std::fprintf(stderr, "%s\n", error.c_str());
     }
-    showMessage("Orvane", setupHintText(folder).c_str());
+    showMessage("Orvane", (notFinished ? setupNotFinishedText(folder) : setupHintText(folder)).c_str());
     return NoGameDataExitCode;
 }
 
@@ -106,11 +110,12 @@ int main(int argc, char** argv)
     if (!userData.empty())
         setCrashBaseFolder(userData);
 
-    if (!hasGameData(".")) {
-        const int code = reportMissingGameData();
+    if (const GameData gameData = hasGameData("."); gameData != GameData::Present) {
+        const int code = reportMissingGameData(gameData == GameData::SetupNotFinished);
         setProcessExitCode(code);
         const int exitCode = finishProcessExitCode();
-        std::printf("Engine log: none written (no game data, so the engine did not start)\n");
+        std::printf("Engine log: none written (%s, so the engine did not start)\n",
+                    gameData == GameData::SetupNotFinished ? "set-up of the game data not finished" : "no game data");
         return exitCode;
     }
 

@@ -20,6 +20,7 @@
 #include "Tests/Support/SetupFixtures.h"
 #include "Tests/Support/WinePrefixWriter.h"
 #include "Tools/MapWriter/SampleMaps.h"
+#include "Tools/Setup/SelfTest.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -342,6 +343,13 @@ void setupTexts()
     seed("SetupStoreTextFuzzer", "libraryfolders.vdf",
          Tests::steamLibraryListText({"C:\\Program Files (x86)\\Steam", "D:\\SteamLibrary", "/home/user/Games"}));
     seed("SetupStoreTextFuzzer", "appmanifest.acf", Tests::steamAppManifestText("Steelvane Valdors - Tidecrest"));
+    const std::string factionUnit = orvsetup::selfTestFactionUnitInput;
+    std::string factionUnitLf = factionUnit;
+    for (std::size_t at = factionUnitLf.find("\r\n"); at != std::string::npos; at = factionUnitLf.find("\r\n", at))
+        factionUnitLf.erase(at, 1);
+    seed("FactionUnitFixFuzzer", "self-test.ini", factionUnit);
+    seed("FactionUnitFixFuzzer", "self-test-lf.ini", factionUnitLf);
+    seed("FactionUnitFixFuzzer", "already-fixed.ini", orvsetup::selfTestFactionUnitFixed);
 }
 
 } // namespace

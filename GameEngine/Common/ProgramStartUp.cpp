@@ -8,12 +8,16 @@
 #include <filesystem>
 #include <unistd.h>
 
-bool hasGameData(std::string_view folder)
+GameData hasGameData(std::string_view folder)
 {
     const std::string base = folder.empty() ? std::string(".") : std::string(folder);
+    const bool setupCopy = !Os::listFolderFiles(base, "INI.big").empty() || !Os::listFolderFiles(base, "INITQ.big").empty();
+    if (setupCopy && Os::listFolderFiles(base, "OrvaneData.json").empty())
+        return GameData::SetupNotFinished;
     if (Os::fileExists(base + "/Data/INI"))
-        return true;
-    return !Os::listFolderFiles(base, "*.big").empty() || !Os::listFolderFiles(base, "*.zip").empty();
+        return GameData::Present;
+    return !Os::listFolderFiles(base, "*.big").empty() || !Os::listFolderFiles(base, "*.zip").empty() ? GameData::Present
+                                                                                                       : GameData::None;
 }
 
 std::string findSetupProgram(std::string_view programFolder)
@@ -34,6 +38,13 @@ std::string setupHintText(std::string_view programFolder)
            ".\nRun the setup program " + SetupProgramName +
            " to copy the archives and data folders of your installed games into this program's folder, "
            "or place a game data folder (Data/INI or the game's archives) there.";
+}
+
+std::string setupNotFinishedText(std::string_view programFolder)
+{
+    return "The set-up of the game data in " + std::string(programFolder) +
+           " did not finish.\nRun the setup program " + SetupProgramName +
+           " again: it continues where it stopped.";
 }
 
 std::string userDataFolderFor(const std::vector<std::string>& words, std::string_view documentsFolder,

@@ -12,9 +12,17 @@
 // The setup program's file name, looked for in the parent folder of the program's folder.
 inline constexpr const char* SetupProgramName = "OrvaneEinrichtung";
 
-// True when `folder` holds game data: a "Data\INI" folder or at least one archive (*.big, *.zip)
-// (names compared ignoring case).
-bool hasGameData(std::string_view folder);
+enum class GameData {
+    None,              // nothing the game could load
+    SetupNotFinished,  // a copy of the setup program without its data manifest
+    Present,
+};
+
+// What `folder` holds (names compared ignoring case). A folder with the archives by which the setup
+// program recognises a game (INI.big or INITQ.big) but without the manifest the setup writes last
+// (OrvaneData.json) holds a copy that was cancelled or failed: SetupNotFinished. Any other folder
+// holds game data when it has a "Data\INI" folder or at least one archive (*.big, *.zip).
+GameData hasGameData(std::string_view folder);
 
 // The setup program next to the program's folder: <parent of programFolder>/OrvaneEinrichtung when
 // that file exists and may be run; empty otherwise.
@@ -22,6 +30,8 @@ std::string findSetupProgram(std::string_view programFolder);
 
 // The text that tells the user how to set the game data up.
 std::string setupHintText(std::string_view programFolder);
+// The text that tells the user that the set-up did not finish and how to continue it.
+std::string setupNotFinishedText(std::string_view programFolder);
 
 // The user data folder's name under the documents folder (Windows form).
 constexpr const char* userDataFolderName(bool expansionBuild)

@@ -14,7 +14,7 @@
 #include <cstring>
 #include <sys/stat.h>
 
-int mountGameArchives(ArchiveFileSystem& archives, std::string_view gameFolder)
+int mountGameArchives(ArchiveFileSystem& archives, std::string_view gameFolder, bool expansionBuild)
 {
     const std::string folder = gameFolder.empty() ? std::string(".") : Os::diskPath(gameFolder);
     int mounted = 0;
@@ -26,7 +26,22 @@ int mountGameArchives(ArchiveFileSystem& archives, std::string_view gameFolder)
         }
     }
     logFormat(LogCategory::IO, LogLevel::Info, "archives mounted: %d", mounted);
-    return mounted;
+    if (!expansionBuild)
+        return mounted;
+    // The base game's archives below the expansion's: all in the base group whatever their names,
+    // so the base game's patch never outranks the expansion. Mounted after the program folder's own,
+    // so an archive of the same name there wins.
+    int baseMounted = 0;
+    if (const std::optional<std::string> baseFolder = Os::resolvePathIgnoringCase(folder, "TQ_Valdors")) {
+        for (const std::string& name : Os::listFolderFiles(*baseFolder, "*.big")) {
+            if (auto source = Engine::Vfs::BigSource::mountFile(*baseFolder + "/" + name)) {
+                archives.mountSource(std::move(source), MountGroup::BaseArchive);
+                ++baseMounted;
+            }
+        }
+    }
+    logFormat(LogCategory::IO, LogLevel::Info, "base game archives mounted from TQ_Valdors: %d", baseMounted);
+    return mounted + baseMounted;
 }
 
 namespace {

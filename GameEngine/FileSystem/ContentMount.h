@@ -2,7 +2,8 @@
 // Start-up mounting of the game's content, in two steps the engine calls:
 //  1. mountGameArchives, right after the archive file system is created (before the global data
 //     reads its definition files): every *.big of the program's folder, grouped as patch, expansion
-//     or base archive by name (MOUNT_ORDER).
+//     or base archive by name (MOUNT_ORDER); in the expansion build also every *.big of the folder's
+//     "TQ_Valdors" (the base game's archives, found ignoring case), all as base archives.
 //  2. mountContent, after the global data exists and the command line is parsed: the active mods
 //     ("Mods.Active", which "-mod" overrides), highest priority first.
 //
@@ -23,8 +24,9 @@
 #include <string>
 #include <string_view>
 
-// Mounts the *.big archives of `gameFolder` (a disk path; empty: the working folder). The number mounted.
-int mountGameArchives(ArchiveFileSystem& archives, std::string_view gameFolder);
+// Mounts the *.big archives of `gameFolder` (a disk path; empty: the working folder) and, for the
+// expansion build, those of its "TQ_Valdors". The number mounted.
+int mountGameArchives(ArchiveFileSystem& archives, std::string_view gameFolder, bool expansionBuild = false);
 
 struct ContentMountSettings {
     std::string modsActive;     // "Mods.Active" as it stands for this run

@@ -1,5 +1,7 @@
 #include "GameEngine/FileSystem/FileSystemSubsystems.h"
 
+#include "GameEngine/Common/System/Version.h"
+
 LocalFileSystemSubsystem::LocalFileSystemSubsystem(std::string rootFolder) : m_local(std::move(rootFolder))
 {
     TheLocalFileSystem = &m_local;
@@ -25,7 +27,7 @@ ArchiveFileSystemSubsystem::~ArchiveFileSystemSubsystem()
 
 void ArchiveFileSystemSubsystem::init()
 {
-    mountGameArchives(m_archives, m_gameFolder);
+    mountGameArchives(m_archives, m_gameFolder, isExpansionBuild());
 }
 
 void ArchiveFileSystemSubsystem::mountContent(const ContentMountSettings& settings)

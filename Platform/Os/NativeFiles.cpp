@@ -4,10 +4,13 @@
 #include "Platform/Os/PathText.h"
 
 #include <algorithm>
+#include <atomic>
+#include <memory>
 #include <cerrno>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <ctime>
 #include <unistd.h>
 
@@ -69,24 +72,90 @@ bool writeAll(int fd, std::string_view bytes)
     return true;
 }
 
-// Copies the content and permission bits of `from` into the open descriptor `to`.
+// Copies bytes [offset, end) of `from` into `to` at the same offsets with read and write, for file
+// systems that refuse the kernel's copy. False on an error; a source that ends early ends the copy.
+bool copyRangeByReading(int from, int to, off_t offset, off_t end)
+{
+    static constexpr std::size_t BufferBytes = 1024 * 1024;
+    const std::unique_ptr<char[]> buffer(new char[BufferBytes]);
+    while (offset < end) {
+        const std::size_t want = static_cast<std::size_t>(std::min<off_t>(end - offset, BufferBytes));
+        const ssize_t got = ::pread(from, buffer.get(), want, offset);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return false;
+        if (got == 0)
+            return true;
+        std::size_t done = 0;
+        while (done < static_cast<std::size_t>(got)) {
+            const ssize_t written = ::pwrite(to, buffer.get() + done, static_cast<std::size_t>(got) - done,
+                                             offset + static_cast<off_t>(done));
+            if (written < 0 && errno == EINTR)
+                continue;
+            if (written <= 0)
+                return false;
+            done += static_cast<std::size_t>(written);
+        }
+        offset += got;
+    }
+    return true;
+}
+
+// Copies bytes [offset, end) inside the kernel; falls back to reading and writing (for this range and
+// every later one, through `kernelCopy`) where the file systems refuse it.
+bool copyRange(int from, int to, off_t offset, off_t end, bool& kernelCopy)
+{
+    while (kernelCopy && offset < end) {
+        off_t in = offset, out = offset;
+        const ssize_t got = ::copy_file_range(from, &in, to, &out, static_cast<std::size_t>(end - offset), 0);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0 && (errno == EXDEV || errno == ENOSYS || errno == EOPNOTSUPP || errno == EINVAL ||
+                        errno == EPERM || errno == ETXTBSY)) {
+            kernelCopy = false;
+            break;
+        }
+        if (got < 0)
+            return false;
+        if (got == 0)
+            return true; // the source shrank
+        offset += got;
+    }
+    return copyRangeByReading(from, to, offset, end);
+}
+
+// Copies the content and permission bits of `from` into the open, empty descriptor `to`. Only the
+// data regions of a sparse source are copied; its holes stay holes in the copy.
 bool copyContent(const std::string& from, int to)
 {
     Descriptor source(::open(from.c_str(), O_RDONLY | O_CLOEXEC));
     struct stat info {};
     if (!source.valid() || ::fstat(source.get(), &info) != 0 || !S_ISREG(info.st_mode))
         return false;
-    char buffer[64 * 1024];
-    for (;;) {
-        const ssize_t got = ::read(source.get(), buffer, sizeof buffer);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0)
-            return false;
-        if (got == 0)
+    const off_t size = info.st_size;
+    // The full length first: the regions not written below are holes.
+    if (::ftruncate(to, size) != 0)
+        return false;
+    bool kernelCopy = true;
+    off_t offset = 0;
+    while (offset < size) {
+        off_t data = ::lseek(source.get(), offset, SEEK_DATA);
+        if (data < 0 && errno == ENXIO)
+            break; // nothing but a hole up to the end
+        off_t hole = size;
+        if (data < 0) {
+            data = offset; // the file system does not tell its holes: copy everything
+        } else {
+            hole = ::lseek(source.get(), data, SEEK_HOLE);
+            if (hole < 0 || hole > size)
+                hole = size;
+        }
+        if (data >= size)
             break;
-        if (!writeAll(to, std::string_view(buffer, static_cast<std::size_t>(got))))
+        if (!copyRange(source.get(), to, data, hole, kernelCopy))
             return false;
+        offset = hole;
     }
     ::fchmod(to, info.st_mode & 07777);
     return true;
@@ -207,6 +276,50 @@ bool copyFileOver(std::string_view from, std::string_view to)
     return copyReplacing(diskPath(from), diskPath(to), false) == 0;
 }
 
+int copyDiskFileReplacing(std::string_view diskFrom, std::string_view diskTo)
+{
+    return copyReplacing(std::string(diskFrom), std::string(diskTo), false);
+}
+
+int linkDiskFileReplacing(std::string_view diskExisting, std::string_view diskLink)
+{
+    static std::atomic<unsigned> serial {0};
+    const std::string link(diskLink);
+    for (;;) {
+        const std::string temporary =
+            link + "." + std::to_string(::getpid()) + "-" + std::to_string(serial.fetch_add(1)) + ".lnk";
+        if (::link(std::string(diskExisting).c_str(), temporary.c_str()) != 0) {
+            if (errno == EEXIST)
+                continue;
+            return errno;
+        }
+        if (::rename(temporary.c_str(), link.c_str()) != 0) {
+            const int error = errno;
+            ::unlink(temporary.c_str());
+            return error;
+        }
+        // A rename between two names of one file does nothing: the temporary name would remain.
+        ::unlink(temporary.c_str());
+        return 0;
+    }
+}
+
+std::optional<FileIdentity> diskFileIdentity(std::string_view diskPathText)
+{
+    struct stat info {};
+    if (::stat(std::string(diskPathText).c_str(), &info) != 0)
+        return std::nullopt;
+    return FileIdentity {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
+}
+
+std::optional<std::uint64_t> freeDiskSpace(std::string_view diskPathText)
+{
+    struct statvfs info {};
+    if (::statvfs(std::string(diskPathText).c_str(), &info) != 0)
+        return std::nullopt;
+    return static_cast<std::uint64_t>(info.f_bavail) * static_cast<std::uint64_t>(info.f_frsize);
+}
+
 std::vector<FolderEntry> listFolder(std::string_view folder, std::string_view pattern)
 {
     std::vector<FolderEntry> entries;
@@ -287,6 +400,31 @@ std::optional<std::uint64_t> lastWriteFileTime(std::string_view path)
     if (::stat(diskPath(path).c_str(), &info) != 0)
         return std::nullopt;
     return fileTimeFromUnix(info.st_mtim.tv_sec, static_cast<std::uint32_t>(info.st_mtim.tv_nsec));
+}
+
+std::optional<std::uint64_t> diskLastWriteFileTime(std::string_view diskPathText, int* error)
+{
+    struct stat info {};
+    if (::stat(std::string(diskPathText).c_str(), &info) != 0) {
+        if (error != nullptr)
+            *error = errno;
+        return std::nullopt;
+    }
+    return fileTimeFromUnix(info.st_mtim.tv_sec, static_cast<std::uint32_t>(info.st_mtim.tv_nsec));
+}
+
+int setDiskLastWriteFileTime(std::string_view diskPathText, std::uint64_t fileTime)
+{
+    constexpr std::int64_t Units = 10'000'000;
+    const std::int64_t sinceUnix = static_cast<std::int64_t>(fileTime - FileTimeUnixEpoch);
+    std::int64_t seconds = sinceUnix / Units;
+    std::int64_t rest = sinceUnix % Units;
+    if (rest < 0) {
+        rest += Units;
+        --seconds;
+    }
+    const timespec times[2] = {{0, UTIME_OMIT}, {static_cast<time_t>(seconds), static_cast<long>(rest * 100)}};
+    return ::utimensat(AT_FDCWD, std::string(diskPathText).c_str(), times, 0) == 0 ? 0 : errno;
 }
 
 bool touchFile(std::string_view path)

@@ -50,6 +50,31 @@ bool moveFileReplacing(std::string_view from, std::string_view to);
 // Copies a file over `to`, replacing an existing destination only when the copy is complete.
 bool copyFileOver(std::string_view from, std::string_view to);
 
+// The functions below take disk paths used exactly as given (no case matching, no decoding), for
+// paths that came from the disk or the user. Those answering an int give 0 or the errno.
+
+// Copies a file over `diskTo` through a temporary beside it that is renamed only once complete, so
+// a failed copy leaves an existing destination as it was and no temporary behind. The bytes move
+// inside the kernel where the file systems allow it; the holes of a sparse source stay holes.
+int copyDiskFileReplacing(std::string_view diskFrom, std::string_view diskTo);
+
+// Makes `diskLink` a hard link to `diskExisting`: the link is made under a temporary name and
+// renamed over `diskLink`, so a failure leaves whatever was at `diskLink` in place.
+int linkDiskFileReplacing(std::string_view diskExisting, std::string_view diskLink);
+
+// The identity of a file system entry (links followed): equal identities are the same file.
+struct FileIdentity {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    bool operator==(const FileIdentity&) const = default;
+};
+std::optional<FileIdentity> diskFileIdentity(std::string_view diskPath);
+
+// The bytes the calling user may still write on the file system holding `diskPath` (an existing
+// entry): the free blocks available to unprivileged users times the fragment size. None when the file
+// system cannot be asked.
+std::optional<std::uint64_t> freeDiskSpace(std::string_view diskPath);
+
 struct FolderEntry {
     std::string name;
     bool isFolder = false;
@@ -96,6 +121,11 @@ constexpr std::uint64_t fileTimeFromUnix(std::int64_t seconds, std::uint32_t nan
 
 // The last-write time of an entry as FILETIME; none when it does not exist.
 std::optional<std::uint64_t> lastWriteFileTime(std::string_view path);
+
+// The last-write time of an entry (links followed) as FILETIME; none with `error` set to the errno.
+std::optional<std::uint64_t> diskLastWriteFileTime(std::string_view diskPath, int* error = nullptr);
+// Sets the last-write time of an existing entry (links followed) to `fileTime`; 0 or the errno.
+int setDiskLastWriteFileTime(std::string_view diskPath, std::uint64_t fileTime);
 
 // Sets the last-write time of an existing file to now; false when it cannot be set.
 bool touchFile(std::string_view path);

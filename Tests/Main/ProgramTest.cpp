@@ -134,6 +134,11 @@ TEST(SampleMapGame, TwoSidesMapReadsItsSides)
     // The players made from the sides: the neutral player in slot 0, then the two named sides.
     for (const char* line : {"player 0: '' faction ''", "player 1: 'PlyrHighland'", "player 2: 'PlyrLowland'"})
         EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
+    // The team factory's prototypes of the five teams and the replay observer's; the singletons' teams
+    // are made at once.
+    EXPECT_NE(log.find("team factory: 6 prototypes"), std::string::npos) << log;
+    for (const char* line : {"'teamPlyrHighland' made for player 1", "'teamPlyrLowland' made for player 2"})
+        EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
 }
 
 TEST(SampleMapGame, DesyncTestDumpsThePathfinderCells)
@@ -279,6 +284,20 @@ TEST(Program, WithoutGameDataTheSetupHintIsGiven)
     EXPECT_NE(result.exitCode, 0);
     EXPECT_NE(result.output.find("OrvaneEinrichtung"), std::string::npos) << result.output;
     EXPECT_NE(result.output.find("Engine log: none written (no game data"), std::string::npos) << result.output;
+}
+
+// A copy of the setup program without its manifest is what a cancelled or failed copy leaves.
+TEST(Program, UnfinishedSetupCopyGivesTheSetupHintAndExitCodeFive)
+{
+    Tests::TempFolder folder;
+    folder.writeFile("INI.big", "BIGF");
+    const ProgramRun program(folder);
+    const RunResult result = program.run({"-runner", "-quitAfter", "30"}, 30);
+    EXPECT_FALSE(result.timedOut);
+    EXPECT_EQ(result.exitCode, 5) << result.output;
+    EXPECT_NE(result.output.find("did not finish"), std::string::npos) << result.output;
+    EXPECT_NE(result.output.find("Engine log: none written (set-up of the game data not finished"), std::string::npos)
+        << result.output;
 }
 
 // A refused second instance never touches the running one's engine log; an extra instance with

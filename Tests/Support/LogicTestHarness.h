@@ -52,6 +52,7 @@
 #include "GameEngine/GameLogic/Object/Update/UpdateModule.h"
 #include "GameEngine/GameLogic/RTS/Player.h"
 #include "GameEngine/GameLogic/ScriptEngine/ScriptEngine.h"
+#include "GameEngine/GameLogic/ScriptEngine/Scripts.h"
 #include "GameEngine/GameLogic/System/GameLogic.h"
 #include "GameEngine/GameLogic/Weapon/WeaponTemplate.h"
 #include "GameEngine/Settings/XferServices.h"
@@ -133,6 +134,14 @@ public:
     PlayerType getPlayerType() const override { return type; }
     bool isInPlay() const override { return !observer && !defeated; }
     Team* getDefaultTeam() const override { return const_cast<FakeTeam*>(&team); }
+    // The default team, then the player's other teams (not owned).
+    void forEachTeam(const std::function<void(Team&)>& visit) const override
+    {
+        visit(const_cast<FakeTeam&>(team));
+        for (Team* other : otherTeams)
+            visit(*other);
+    }
+    std::vector<Team*> otherTeams;
     Relationship relationWithTeam(const Team* other) const override;
     const UpgradeMaskType& getCompletedUpgradeMask() const override { return completedUpgrades; }
     int32_t getProductionVeterancyLevel(const AsciiString& name) const override
@@ -428,6 +437,31 @@ public:
     void continueFromDebugWindow() override;
     void appendDebugMessage(const char* text) override { debugMessages.push_back(text); }
     const AttackPriorityInfo* getDefaultAttackPrioritySet() const override { return defaultPrioritySet; }
+    // What teams run: scripts found by name (not owned), subroutine calls with the team's id,
+    // evaluations by script name (answering `conditionsHold`) and executed action lists.
+    Script* findScript(const AsciiString& name) override
+    {
+        const auto found = scriptsByName.find(name.str());
+        return found != scriptsByName.end() ? found->second : nullptr;
+    }
+    void callSubroutine(const AsciiString& name, Team* team) override
+    {
+        subroutineCalls.push_back(std::string(name.str()) + "@" + std::to_string(team != nullptr ? team->getTeamID() : 0));
+    }
+    bool evaluateConditions(Script& script, Team*, Player*) override
+    {
+        evaluatedScripts.push_back(script.name.str());
+        return conditionsHold;
+    }
+    void executeActions(ScriptAction* actions, Team* team) override
+    {
+        executedActions.push_back({actions, team != nullptr ? team->getTeamID() : 0});
+    }
+    std::map<std::string, Script*> scriptsByName;
+    std::vector<std::string> subroutineCalls;
+    std::vector<std::string> evaluatedScripts;
+    bool conditionsHold = false;
+    std::vector<std::pair<ScriptAction*, uint32_t>> executedActions;
     const AttackPriorityInfo* defaultPrioritySet = nullptr;
     std::vector<std::string> debugMessages;
     bool heldByDebugWindow = false;

@@ -5,11 +5,16 @@
 #include "Tests/GameEngine/FileSystem/ArchiveBuilders.h"
 #include "Tests/Support/WinePrefixWriter.h"
 #include "Tools/Setup/CandidateSources.h"
+#include "Tools/Setup/DataManifest.h"
 #include "Tools/Setup/InstallationScan.h"
+#include "Tools/Setup/SelfTest.h"
 #include "Tools/Setup/SetupFiles.h"
 
 #include <filesystem>
+#include <fcntl.h>
 #include <fstream>
+#include <stdexcept>
+#include <unistd.h>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -45,16 +50,11 @@ inline void writeSetupSampleWithArchives(const std::filesystem::path& folder, or
     }
 }
 
-// The store client's texts as it writes them: keys and values quoted, '\' and '"' escaped.
+// The store client's texts as it writes them: keys and values quoted, '\' and '"' escaped, as the
+// manifest quotes its strings.
 inline std::string storeQuoted(std::string_view text)
 {
-    std::string quoted = "\"";
-    for (const char c : text) {
-        if (c == '\\' || c == '"')
-            quoted += '\\';
-        quoted += c;
-    }
-    return quoted + "\"";
+    return orvsetup::jsonQuote(text);
 }
 
 // A library list naming `libraries` (path texts as stored) as libraries "0", "1", ...
@@ -89,6 +89,68 @@ inline void writeSteamTree(const std::filesystem::path& folder, const std::optio
     if (installDir)
         std::ofstream(steamapps / ("appmanifest_" + std::to_string(orvsetup::steamAppId) + ".acf"), std::ios::binary)
             << steamAppManifestText(*installDir);
+}
+
+// The key-binding and layout texts of the copy fixture.
+inline constexpr const char* baseNeutralKeys = "[base ini keys]\r\n";
+inline constexpr const char* baseEnglishKeys = "[base english keys]\r\n";
+inline constexpr const char* expansionNeutralKeys = "[tidecrest ini keys]\r\n";
+inline constexpr const char* expansionEnglishKeys = "[tidecrest english keys]\r\n";
+inline constexpr const char* expansionOptionsLayout = "WINDOW options layout of the expansion\r\n";
+
+// The two installations of the copy tests, found by the scan.
+struct SetupCopyFixture {
+    orvsetup::Installation base;
+    orvsetup::Installation expansion;
+};
+
+// A base game in `baseFolder` (english, digital): its INI.big holds the object definitions of the
+// self test and the neutral key bindings, english.big the English ones; the optional Valdors.dat,
+// a patch archive in upper case, and a Data folder with files three folders deep in an allowed
+// folder, a folder that is not copied and a loose file. An expansion in `expansionFolder` (english):
+// WindowTQ.big with the options layout, INITQ.big and englishTQ.big with its key bindings, and a
+// Data folder with one file.
+inline SetupCopyFixture writeSetupCopyFixture(const std::filesystem::path& baseFolder,
+                                              const std::filesystem::path& expansionFolder)
+{
+    writeSetupSampleWithArchives(
+        baseFolder, orvsetup::Game::Base, "english", true,
+        {{"INI.big",
+          {{"Data\\INI\\Object\\FactionUnit.ini", orvsetup::selfTestFactionUnitInput},
+           {"Data\\INI\\CommandMap.ini", baseNeutralKeys}}},
+         {"english.big", {{"Data\\English\\CommandMap.ini", baseEnglishKeys}}}});
+    const auto write = [](const std::filesystem::path& path, std::string_view bytes) {
+        std::filesystem::create_directories(path.parent_path());
+        std::ofstream(path, std::ios::binary) << bytes;
+    };
+    write(baseFolder / "Valdors.dat", "dat");
+    write(baseFolder / "PATCHDATA.BIG", "patch");
+    write(baseFolder / "Data/English/Art/Textures/x.tga", "texture");
+    write(baseFolder / "Data/Scripts/Skirmish.scb", "script");
+    write(baseFolder / "Data/Maps/map.map", "map");
+    write(baseFolder / "Data/readme.txt", "readme");
+    writeSetupSampleWithArchives(expansionFolder, orvsetup::Game::Expansion, "english", false,
+                                 {{"WindowTQ.big", {{"Window\\Menus\\OptionsMenu.wnd", expansionOptionsLayout}}},
+                                  {"INITQ.big", {{"Data\\INI\\CommandMap.ini", expansionNeutralKeys}}},
+                                  {"englishTQ.big", {{"Data\\English\\CommandMap.ini", expansionEnglishKeys}}}});
+    write(expansionFolder / "Data/English/tq.txt", "tidecrest");
+    const std::optional<orvsetup::Installation> base = orvsetup::scanInstallFolder(baseFolder, "manual");
+    const std::optional<orvsetup::Installation> expansion = orvsetup::scanInstallFolder(expansionFolder, "manual");
+    if (!base || !expansion)
+        throw std::runtime_error("the copy fixture does not scan as the two games");
+    return {*base, *expansion};
+}
+
+// A sparse file of `size` bytes with `marker` written at its start, middle and end.
+inline void writeSparseArchive(const std::filesystem::path& path, std::uint64_t size, std::string_view marker)
+{
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0 || ::ftruncate(fd, static_cast<off_t>(size)) != 0)
+        throw std::runtime_error("cannot write " + path.string());
+    for (const std::uint64_t at : {std::uint64_t {0}, size / 2, size - marker.size()})
+        if (::pwrite(fd, marker.data(), marker.size(), static_cast<off_t>(at)) != static_cast<ssize_t>(marker.size()))
+            throw std::runtime_error("cannot write " + path.string());
+    ::close(fd);
 }
 
 } // namespace Tests

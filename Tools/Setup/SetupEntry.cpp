@@ -2,6 +2,9 @@
 
 #include "Platform/Os/Processes.h"
 #include "Tools/Setup/Detection.h"
+#include "Tools/Setup/GameCopy.h"
+#include "Tools/Setup/SelfTest.h"
+#include "Tools/Setup/SetupText.h"
 
 #include <exception>
 #include <iostream>
@@ -10,7 +13,7 @@ namespace orvsetup {
 
 namespace {
 
-// The modes whose work other parts of the setup program bring; until then they refuse to run.
+// The window mode comes with the part that builds it; until then it refuses to run.
 int notAvailable(const char* mode, const SetupConsole& console)
 {
     console.err << mode << " is not available in this build yet\n";
@@ -29,6 +32,25 @@ int consoleDetection(const SetupCommand& command, const SetupConsole& console)
 }
 
 } // namespace
+
+int copy(const std::vector<Candidate>& manualCandidates, const std::filesystem::path& target,
+         const SetupConsole& console)
+{
+    try {
+        const Detection detection = printDetection(manualCandidates, console.environment, console.out);
+        if (!detection.base || !detection.expansion)
+            return 2;
+        console.out << "Copying into " << toUtf8(target) << "\n";
+        const CopyLog log = [&console](const std::string& line) { console.out << "  " << line << "\n"; };
+        const CopyResult result = copyGames(*detection.base, *detection.expansion, target, log, {});
+        console.out << "Done: " << result.filesCopied << " files copied (" << result.bytesCopied / 1048576
+                    << " MB), " << result.hardLinks << " linked.\n";
+        return 0;
+    } catch (const std::exception& error) {
+        console.out << "Error: " << error.what() << "\n";
+        return 1;
+    }
+}
 
 std::optional<SetupCommand> parseSetupCommand(const std::vector<std::string>& arguments)
 {
@@ -76,13 +98,13 @@ int runSetup(const std::vector<std::string>& arguments, const SetupConsole& cons
     attachParentConsole();
     switch (command->mode) {
     case SetupMode::SelfTest:
-        return notAvailable("--selftest", console);
+        return runSelfTest(console.out) == 0 ? 0 : 1;
     case SetupMode::ConsoleCopy:
         if (command->target.empty()) {
             console.err << "--kopieren needs --ziel <folder>\n";
             return 1;
         }
-        return notAvailable("--kopieren", console);
+        return copy(command->manualCandidates, command->target, console);
     default:
         return consoleDetection(*command, console);
     }

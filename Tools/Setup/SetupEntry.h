@@ -47,6 +47,12 @@ int runSetup(const std::vector<std::string>& arguments, const SetupConsole& cons
 // command line arrives here already split.
 int runSetup(int argc, char** argv);
 
+// The console copy: the detection listing of `manualCandidates` (the automatic search when empty),
+// then the copy into `target` with its log lines indented and a closing line. 0 when copied, 2 when
+// a game was not found, 1 with "Error: <text>" when the detection or the copy failed.
+int copy(const std::vector<Candidate>& manualCandidates, const std::filesystem::path& target,
+         const SetupConsole& console);
+
 // Makes console output visible when started from a console. A process here always has its
 // standard streams, so there is nothing to do.
 void attachParentConsole();

@@ -43,6 +43,31 @@ std::string readWholeFile(const fs::path& path)
     return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
 }
 
+void throwUnlessStatusNotFound(const std::error_code& error, const fs::path& entry)
+{
+    if (error && error != std::errc::no_such_file_or_directory)
+        throw fs::filesystem_error("directory_entry::status", entry, error);
+}
+
+bool isRegularEntry(const fs::directory_entry& entry)
+{
+    std::error_code error;
+    const bool regular = entry.is_regular_file(error);
+    throwUnlessStatusNotFound(error, entry.path());
+    return regular;
+}
+
+std::vector<fs::path> regularFilesIn(const fs::path& folder)
+{
+    std::vector<fs::path> files;
+    std::error_code error;
+    fs::directory_iterator entries(folder, error);
+    for (; !error && entries != fs::directory_iterator(); entries.increment(error))
+        if (isRegularEntry(*entries))
+            files.push_back(entries->path());
+    return files;
+}
+
 fs::path fixedPathBelow(const fs::path& folder, std::string_view relative)
 {
     const std::optional<std::string> resolved = Os::resolvePathForWriting(folder.native(), relative);

@@ -7,6 +7,8 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <system_error>
+#include <vector>
 
 namespace orvsetup {
 
@@ -17,6 +19,15 @@ using FolderFileTable = std::map<std::string, std::uint64_t>;
 // empty table, a size that cannot be read gives 0; of two names that differ only in letter case the
 // one listed later gives the size. A name that is not UTF-8 throws toUtf8's error.
 FolderFileTable listFolderFiles(const std::filesystem::path& folder);
+
+// The regular files directly in `folder` (links followed), in listing order. An error while listing
+// ends the list silently; a status query that fails with anything but "not found" throws
+// std::filesystem::filesystem_error "directory_entry::status" naming the entry.
+std::vector<std::filesystem::path> regularFilesIn(const std::filesystem::path& folder);
+// Whether the entry is a regular file (links followed); throws as regularFilesIn.
+bool isRegularEntry(const std::filesystem::directory_entry& entry);
+// Throws "directory_entry::status" naming `entry` for `error` unless it is none or "not found".
+void throwUnlessStatusNotFound(const std::error_code& error, const std::filesystem::path& entry);
 
 // All bytes of the file; empty when it cannot be opened.
 std::string readWholeFile(const std::filesystem::path& path);

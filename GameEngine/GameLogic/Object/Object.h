@@ -169,6 +169,9 @@ public:
     uint32_t getContainedByFrame() const { return m_containedByFrame; }
     Object* getNextTeamMember() const { return m_teamNext; }
     Object* getPrevTeamMember() const { return m_teamPrev; }
+    // A loaded team putting its members in saved order: the object moves to the front of its
+    // team's list (nothing without a team).
+    void friend_moveToFrontOfTeamList();
     Color getIndicatorColor() const;
     Color getNightIndicatorColor() const;
     void setCustomIndicatorColor(Color colour);

@@ -88,6 +88,21 @@ void Object::changeTeam(Team* team, bool restoring)
         TheLogicToClient->uiObjectChangedPlayer(m_id, oldIndex, newIndex);
 }
 
+void Object::friend_moveToFrontOfTeamList()
+{
+    if (m_team == nullptr || m_team->getFirstMember() == this)
+        return;
+    if (m_teamPrev != nullptr)
+        m_teamPrev->m_teamNext = m_teamNext;
+    if (m_teamNext != nullptr)
+        m_teamNext->m_teamPrev = m_teamPrev;
+    m_teamPrev = nullptr;
+    m_teamNext = m_team->getFirstMember();
+    if (m_teamNext != nullptr)
+        m_teamNext->m_teamPrev = this;
+    m_team->setFirstMember(this);
+}
+
 void Object::onCaptured(Player* oldPlayer, Player* newPlayer)
 {
     if (m_ai != nullptr && oldPlayer != newPlayer)

@@ -67,6 +67,7 @@ void GamePlayer::initFromTemplate(const PlayerTemplate* faction)
     m_energy.reset(this);
     setBuildList(nullptr);
     m_defaultTeam = nullptr;
+    resetSquads();
     m_skirmishOpponent = false;
     m_opponentKind = 0;
     m_personality = 0;

@@ -10,6 +10,7 @@
 #include "GameEngine/Common/INI/Money.h"
 #include "GameEngine/Common/System/NameKeyGenerator.h"
 #include "GameEngine/Common/Thing/ProductionPrerequisite.h"
+#include "GameEngine/GameLogic/AI/Squad.h"
 #include "GameEngine/GameLogic/RTS/Energy.h"
 #include "GameEngine/GameLogic/RTS/Player.h"
 #include "GameEngine/Settings/Snapshot.h"
@@ -18,9 +19,12 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <vector>
 
+class AIGroup;
 class BuildListInfo;
 class NameKeyDictionary;
+class TeamPrototype;
 class PlayerTemplate;
 class GamePlayerList;
 
@@ -139,6 +143,62 @@ public:
     // Once per logic frame: a sabotage that ended re-evaluates the power.
     void update();
 
+    // --- Team prototypes (GamePlayerTeams.cpp) ---
+    // The prototypes the player owns, in the order they joined (the factory owns them).
+    void addTeamPrototype(TeamPrototype* prototype);
+    void removeTeamPrototype(const TeamPrototype* prototype);
+    const std::vector<TeamPrototype*>& getTeamPrototypes() const { return m_teamPrototypes; }
+    // The teams of every prototype the player owns; the default team alone without prototypes.
+    void forEachTeam(const std::function<void(Team&)>& visit) const override;
+    // A team going away is no longer the default team.
+    void forgetTeam(const Team* team);
+
+    // --- Members, orders, squads and selection (GamePlayerOrders.cpp) ---
+    // Queries over every member of every team of the player's prototypes.
+    int32_t countBuildings() const;
+    int32_t countObjects(const KindOfMaskType& required, const KindOfMaskType& forbidden) const;
+    bool hasAnyPrerequisiteObject() const;
+    bool hasAnyBuildings(const KindOfMaskType& kinds) const;
+    Object* findAnyObjectOfType(const ThingTemplate* thing) const;
+    Object* findClosestObjectMatching(const Object* object, const KindOfMaskType& required,
+                                      const KindOfMaskType& forbidden) const;
+    Object* findNaturalCommandCenter() const;
+    void healAllObjects();
+    // Build-list entries at the list's head: the object's own, and a priority entry built once.
+    void addBuildListEntryForObject(const Object& object);
+    void addToPriorityBuildList(const AsciiString& templateName, const Coord3D& position, float angle);
+    // Orders to every member.
+    void setUnitsShouldHunt(bool hunt, CommandSourceType source);
+    void evacuateAllStructures(CommandSourceType source);
+    void idleAllUnits(bool idle);
+    // Each member with an AI gets one order: to enter the nearest structure that admits it and has
+    // room left after the members already sent there.
+    void garrisonAllUnits(CommandSourceType source);
+    void sellEverything();
+    void setObjectsOfTypeEnabled(const AsciiString& typeName, bool enable);
+    void setUnitsVisionSpied(bool spied, const KindOfMaskType& kinds, int32_t byPlayerIndex);
+    // The ten hotkey squads (null outside 0..9) and the current selection. Numbers outside 0..9
+    // and ids of no live object change nothing.
+    static constexpr int32_t HOTKEY_SQUAD_COUNT = 10;
+    Squad* getHotkeySquad(int32_t number) const;
+    int32_t getSquadNumberForObject(const Object& object) const;
+    void createHotkeySquad(int32_t number, const std::vector<ObjectID>& ids);
+    void selectHotkeySquad(int32_t number);
+    void addHotkeySquadToSelection(int32_t number);
+    void setCurrentSelection(AIGroup* group);
+    void addAIGroupToCurrentSelection(AIGroup* group);
+    // Drops the ids of objects that are gone, then adds the selectable members to the group.
+    void getCurrentSelectionAsAIGroup(AIGroup* group);
+    Squad* getSelectionSquad() const { return m_currentSelection.get(); }
+    int32_t getControlGroupUses() const { return m_controlGroupUses; }
+    // The squads of a new match: all empty.
+    void resetSquads();
+    std::vector<ObjectID> getCurrentSelection() const override;
+    void setCurrentSelection(const std::vector<ObjectID>& ids) override;
+    bool getHotkeyTeam(int32_t number, std::vector<ObjectID>& ids) const override;
+    void setHotkeyTeam(int32_t number, const std::vector<ObjectID>& ids) override;
+    void addControlGroupUse() override { ++m_controlGroupUses; }
+
     // --- Snapshot ---
     // Whether battle-plan bonuses exist (false here), the skill points and the purchase points.
     void crc(Xfer& xfer) override;
@@ -181,6 +241,10 @@ private:
     int32_t m_multiplayerStartIndex = 0;
     std::unique_ptr<TunnelTracker> m_tunnelTracker;
     Team* m_defaultTeam = nullptr;
+    std::vector<TeamPrototype*> m_teamPrototypes;
+    std::array<std::unique_ptr<Squad>, HOTKEY_SQUAD_COUNT> m_hotkeySquads;
+    std::unique_ptr<Squad> m_currentSelection;
+    int32_t m_controlGroupUses = 0;
     int32_t m_skillPoints = 0;
     int32_t m_sciencePurchasePoints = 0;
     // Overrides, ordered so saves and checksums repeat: by player index and by team id.

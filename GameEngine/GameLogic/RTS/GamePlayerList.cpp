@@ -5,6 +5,7 @@
 #include "GameEngine/Common/System/EngineLog.h"
 #include "GameEngine/Common/System/ErrorCodes.h"
 #include "GameEngine/Common/System/NameKeyDictionary.h"
+#include "GameEngine/GameLogic/RTS/GameTeamFactory.h"
 #include "GameEngine/GameLogic/ScriptEngine/SidesList.h"
 #include "GameEngine/Settings/SaveCode.h"
 #include "GameEngine/Settings/Xfer.h"
@@ -67,6 +68,7 @@ void GamePlayerList::update()
 {
     for (auto& player : m_players)
         player->update();
+    updateTeams();
 }
 
 GamePlayer* GamePlayerList::playerAt(int32_t index) const
@@ -171,6 +173,9 @@ void GamePlayerList::newGame()
         }
         player->setBuildList(side->releaseBuildList());
     }
+    // The team prototypes of the sides list, owned by the players now made.
+    if (auto* teams = dynamic_cast<GameTeamFactory*>(TheTeamFactory))
+        teams->initFromSides(*sides);
     if (!localSet) {
         for (int32_t i = 1; i < sides->getNumSides() && i < m_playerCount; ++i) {
             GamePlayer* player = m_players[static_cast<std::size_t>(i)].get();

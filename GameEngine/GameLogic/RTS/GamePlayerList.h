@@ -66,6 +66,11 @@ public:
     void setLocalPlayer(GamePlayer* player);
     // Every player drops its override toward the team.
     void teamAboutToBeDeleted(const Team* team);
+    // The team is being destroyed: a player whose default team it is forgets it (GamePlayerTeams.cpp).
+    void teamAboutToBeDestroyed(const Team* team);
+    // Once per frame after the scripts: the generic scripts of every team, then every prototype's
+    // team update and empty-team sweep, players 0..15, each player's prototypes in list order.
+    void updateTeams();
 
     // --- Snapshot ---
     void crc(Xfer& xfer) override;

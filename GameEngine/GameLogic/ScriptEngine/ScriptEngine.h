@@ -4,9 +4,15 @@
 //
 // Logic thread only.
 
+#include "GameEngine/Common/System/AsciiString.h"
+
 #include <cstdint>
 
 class Object;
+class Player;
+class Script;
+class ScriptAction;
+class Team;
 class ThingTemplate;
 
 // A set of target priorities per object type with a default priority; units prefer the targets of
@@ -49,4 +55,34 @@ public:
     // Whether squad attacks take the closest member first whatever the attacker's player (set by a
     // script); off until the script engine keeps it.
     virtual bool isSquadVictimClosestFirst() const { return false; }
+
+    // --- What teams run (nothing runs until the script engine does) ---
+    // The map's script of that name; null for none.
+    virtual Script* findScript(const AsciiString& name)
+    {
+        (void)name;
+        return nullptr;
+    }
+    // Runs the subroutine of that name bound to the team (its player is the current player).
+    virtual void callSubroutine(const AsciiString& name, Team* team)
+    {
+        (void)name;
+        (void)team;
+    }
+    // The script's conditions for the team (null: none) with `player` as the current player.
+    virtual bool evaluateConditions(Script& script, Team* team, Player* player)
+    {
+        (void)script;
+        (void)team;
+        (void)player;
+        return false;
+    }
+    // Executes the action list bound to the team (null: none).
+    virtual void executeActions(ScriptAction* actions, Team* team)
+    {
+        (void)actions;
+        (void)team;
+    }
+    // The team is going away: its sequential scripts end.
+    virtual void notifyOfTeamDestruction(Team& team) { (void)team; }
 };

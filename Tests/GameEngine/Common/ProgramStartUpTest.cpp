@@ -14,17 +14,41 @@ namespace {
 TEST(ProgramStartUp, GameDataIsADataIniFolderOrAnArchive)
 {
     Tests::TempFolder empty;
-    EXPECT_FALSE(hasGameData(empty.path()));
+    EXPECT_EQ(hasGameData(empty.path()), GameData::None);
     empty.makeFolder("Data"); // Data without INI is not enough
-    EXPECT_FALSE(hasGameData(empty.path()));
+    EXPECT_EQ(hasGameData(empty.path()), GameData::None);
 
     Tests::TempFolder ini;
     ini.makeFolder("data/ini"); // names compare ignoring case
-    EXPECT_TRUE(hasGameData(ini.path()));
+    EXPECT_EQ(hasGameData(ini.path()), GameData::Present);
 
     Tests::TempFolder archive;
     archive.writeFile("INIZH.BIG", "BIGF");
-    EXPECT_TRUE(hasGameData(archive.path()));
+    EXPECT_EQ(hasGameData(archive.path()), GameData::Present);
+}
+
+// A copy of the setup program counts only with the manifest it writes last.
+TEST(ProgramStartUp, SetupCopyWithoutManifestIsNotFinished)
+{
+    struct Case {
+        std::vector<const char*> files;
+        GameData expected;
+    };
+    const Case cases[] = {
+        {{"INI.big", "OrvaneData.json"}, GameData::Present},
+        {{"INITQ.big", "WindowTQ.big", "OrvaneData.json"}, GameData::Present},
+        {{"ini.BIG"}, GameData::SetupNotFinished},
+        {{"INITQ.big", "Data/INI/x.ini"}, GameData::SetupNotFinished},
+        {{"Data/INI/x.ini"}, GameData::Present},
+        {{}, GameData::None},
+    };
+    for (const Case& c : cases) {
+        Tests::TempFolder folder;
+        for (const char* file : c.files)
+            folder.writeFile(file, "x");
+        EXPECT_EQ(hasGameData(folder.path()), c.expected) << (c.files.empty() ? "empty" : c.files.front());
+    }
+    EXPECT_NE(setupNotFinishedText("/games").find("did not finish"), std::string::npos);
 }
 
 TEST(ProgramStartUp, SetupProgramIsLookedForInTheParentFolder)

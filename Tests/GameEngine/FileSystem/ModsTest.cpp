@@ -194,3 +194,23 @@ TEST_F(ContentMountTest, ModsThatWouldPassTheListLimitAreNotMounted)
     EXPECT_EQ(std::string(problems[0].modName.str()), lastName);
     EXPECT_EQ(problems[0].kind, ModProblem::UNREADABLE);
 }
+
+// The expansion build also mounts the base game's archives kept in "TQ_Valdors", below its own:
+// the base game's Patch.big counts as a base archive there.
+TEST_F(ContentMountTest, ExpansionBuildMountsTheBaseGameCopyBelowItsOwnArchives)
+{
+    const std::string game = m_folder.makeFolder("game");
+    m_folder.writeFile("game/WindowTQ.big", Tests::makeBig({{"Window\\Menus\\OptionsMenu.wnd", "expansion layout"}}));
+    m_folder.writeFile("game/tq_valdors/Patch.big", Tests::makeBig({{"Window\\Menus\\OptionsMenu.wnd", "base patch"},
+                                                                    {"Data\\INI\\BaseOnly.ini", "base only"}}));
+    m_folder.writeFile("game/tq_valdors/INI.big", Tests::makeBig({{"Data\\INI\\Base.ini", "base ini"}}));
+
+    EXPECT_EQ(mountGameArchives(m_archives, game, true), 3);
+    EXPECT_EQ(contentOf("Window\\Menus\\OptionsMenu.wnd"), "expansion layout");
+    EXPECT_EQ(contentOf("Data\\INI\\BaseOnly.ini"), "base only");
+    EXPECT_EQ(contentOf("Data\\INI\\Base.ini"), "base ini");
+
+    m_archives.unmountAll();
+    EXPECT_EQ(mountGameArchives(m_archives, game, false), 1);
+    EXPECT_EQ(contentOf("Data\\INI\\BaseOnly.ini"), "<none>");
+}

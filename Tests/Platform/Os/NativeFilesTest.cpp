@@ -6,8 +6,11 @@
 
 #include <csignal>
 #include <fcntl.h>
+#include <filesystem>
+#include <fstream>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -158,6 +161,79 @@ TEST(NativeFiles, FileTimeCountsHundredNanosecondsSince1601)
     ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), times, 0), 0);
     EXPECT_EQ(Os::lastWriteFileTime(root.path("F")), 133'444'736'001'234'567ull);
     EXPECT_FALSE(Os::lastWriteFileTime(root.path("missing")).has_value());
+}
+
+// Between two file systems the kernel refuses its copy: the bytes then go by reading and writing,
+// data after a hole included.
+TEST(NativeFiles, CopyAcrossFileSystemsFallsBackToReadingAndWriting)
+{
+    Tests::TempFolder root;
+    std::error_code error;
+    const std::filesystem::path memory = "/dev/shm";
+    struct stat memoryInfo {}, rootInfo {};
+    if (::stat(memory.c_str(), &memoryInfo) != 0 || ::stat(root.path().c_str(), &rootInfo) != 0 ||
+        memoryInfo.st_dev == rootInfo.st_dev)
+        GTEST_SKIP() << "no second file system at hand";
+    const std::filesystem::path source = memory / ("orvane-copy-" + std::to_string(::getpid()) + ".big");
+    {
+        std::ofstream file(source, std::ios::binary);
+        file << "start";
+        file.seekp(3 * 1024 * 1024);
+        file << "end";
+    }
+    const std::string destination = root.writeFile("copy.big", "old");
+    const int copied = Os::copyDiskFileReplacing(source.native(), destination);
+    const std::string expected = Tests::readFileText(source.string());
+    std::filesystem::remove(source, error);
+    ASSERT_EQ(copied, 0);
+    EXPECT_EQ(Tests::readFileText(destination), expected);
+    EXPECT_EQ(expected.size(), 3u * 1024 * 1024 + 3);
+}
+
+// A hard link made under a temporary name: it replaces what was at the link path, leaves no
+// temporary, and a failure leaves the old entry as it was.
+TEST(NativeFiles, LinkReplacesTheOldEntryOnlyWhenMade)
+{
+    Tests::TempFolder root;
+    const std::string source = root.writeFile("a.big", "archive");
+    const std::string link = root.writeFile("links/a.big", "older copy");
+    EXPECT_EQ(Os::linkDiskFileReplacing(root.path("missing.big"), link), ENOENT);
+    EXPECT_EQ(Tests::readFileText(link), "older copy");
+    ASSERT_EQ(Os::linkDiskFileReplacing(source, link), 0);
+    EXPECT_EQ(Os::diskFileIdentity(link), Os::diskFileIdentity(source));
+    ASSERT_EQ(Os::linkDiskFileReplacing(source, link), 0) << "linking the same file again";
+    std::size_t entries = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(root.path("links")))
+        ++entries;
+    EXPECT_EQ(entries, 1u);
+    EXPECT_FALSE(Os::diskFileIdentity(root.path("missing.big")).has_value());
+}
+
+// The free space is what the file system leaves to the user (other writers on this machine may
+// change it between the two questions, hence the margin); a missing entry cannot be asked.
+TEST(NativeFiles, FreeDiskSpaceIsTheUsersShare)
+{
+    Tests::TempFolder root;
+    const std::optional<std::uint64_t> free = Os::freeDiskSpace(root.path());
+    ASSERT_TRUE(free.has_value());
+    const std::uint64_t available = std::filesystem::space(root.path()).available;
+    EXPECT_LT(*free > available ? *free - available : available - *free, std::uint64_t {64} << 20);
+    EXPECT_FALSE(Os::freeDiskSpace(root.path("missing")).has_value());
+}
+
+// Write times go to and from FILETIME exactly to the 100 ns, before 1970 too.
+TEST(NativeFiles, SetsAndReadsLastWriteFileTimes)
+{
+    Tests::TempFolder root;
+    const std::string file = root.writeFile("f.big", "x");
+    for (const std::uint64_t time : {Os::FileTimeUnixEpoch + 17'000'000'001'234'567ull, Os::FileTimeUnixEpoch - 12'345'678ull}) {
+        ASSERT_EQ(Os::setDiskLastWriteFileTime(file, time), 0);
+        EXPECT_EQ(Os::diskLastWriteFileTime(file), time);
+    }
+    int error = 0;
+    EXPECT_FALSE(Os::diskLastWriteFileTime(root.path("missing"), &error).has_value());
+    EXPECT_EQ(error, ENOENT);
+    EXPECT_EQ(Os::setDiskLastWriteFileTime(root.path("missing"), Os::FileTimeUnixEpoch), ENOENT);
 }
 
 } // namespace

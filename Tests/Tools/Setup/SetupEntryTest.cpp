@@ -109,11 +109,10 @@ TEST(SetupEntryTest, ChoosesTheModeFromTheCommandLine)
         {{"--quelle", games}, SetupMode::ConsoleDetection, "", 0, ""},
         {{"--quelle", onlyExpansion}, SetupMode::ConsoleDetection, "", 2, ""},
         {{"--erkennen", "--ziel", "/t"}, SetupMode::ConsoleDetection, "/t", 2, ""},
-        {{"--selftest", "--kopieren", "--ziel", "/t"}, SetupMode::SelfTest, "/t", 1,
-         "--selftest is not available in this build yet\n"},
+        {{"--selftest", "--kopieren", "--ziel", "/t"}, SetupMode::SelfTest, "/t", 0, ""},
         {{"--kopieren"}, SetupMode::ConsoleCopy, "", 1, "--kopieren needs --ziel <folder>\n"},
         {{"--kopieren", "--ziel", ""}, SetupMode::ConsoleCopy, "", 1, "--kopieren needs --ziel <folder>\n"},
-        {{"--kopieren", "--ziel", "/t"}, SetupMode::ConsoleCopy, "/t", 1, "--kopieren is not available in this build yet\n"},
+        {{"--kopieren", "--ziel", "/t"}, SetupMode::ConsoleCopy, "/t", 2, ""},
         {{"--kopieren", "--ziel"}, std::nullopt, "", 1, usage},
         {{"--quelle"}, std::nullopt, "", 1, usage},
         {{"-h"}, std::nullopt, "", 1, usage},
@@ -134,8 +133,10 @@ TEST(SetupEntryTest, ChoosesTheModeFromTheCommandLine)
         const SetupRun run = runSetup(c.arguments);
         EXPECT_EQ(run.exitCode, c.exitCode) << row << run.out;
         EXPECT_EQ(run.err, c.err) << row;
-        if (c.mode == SetupMode::ConsoleDetection)
+        if (c.mode == SetupMode::ConsoleDetection || (c.mode == SetupMode::ConsoleCopy && c.exitCode == 2))
             EXPECT_TRUE(run.out.starts_with("Searched ")) << row;
+        else if (c.mode == SetupMode::SelfTest)
+            EXPECT_TRUE(run.out.ends_with("PASSED: 0 failures\n")) << row << run.out;
         else
             EXPECT_EQ(run.out, "") << row;
     }

@@ -234,13 +234,13 @@ TEST_F(VictoryConditionsTest, OnlyAComputerSlotRecordsTheFrameItsDefeatedPlayerL
     EXPECT_EQ(slots[2].getFrameLeft(), 40) << "a computer slot";
 }
 
-// Enabled once players own several teams: today every player has only its default team, so the
-// structure on the player's second team is not seen and the player counts as out.
-TEST_F(VictoryConditionsTest, DISABLED_AStructureOnAnyOfThePlayersTeamsKeepsItIn)
+// A player's members on any of its teams count, not only those of its default team.
+TEST_F(VictoryConditionsTest, AStructureOnAnyOfThePlayersTeamsKeepsItIn)
 {
     play({1, 2});
     start();
     FakeTeam second(&harness.players.player(2), "teamSecond");
+    harness.players.player(2).otherTeams.push_back(&second);
     Object* base = harness.create("Base", &second);
     kill(2);
     harness.logic.processDestroyList();
@@ -249,6 +249,7 @@ TEST_F(VictoryConditionsTest, DISABLED_AStructureOnAnyOfThePlayersTeamsKeepsItIn
     EXPECT_FALSE(victory.isGameOver());
     harness.logic.destroyObject(base);
     harness.logic.processDestroyList();
+    harness.players.player(2).otherTeams.clear();
 }
 
 TEST_F(VictoryConditionsTest, AnUnlistedLocalPlayerWatches)

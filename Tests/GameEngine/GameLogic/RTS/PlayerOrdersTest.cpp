@@ -1,0 +1,180 @@
+// A player's orders to all of its units, and its ten hotkey squads and the current selection.
+
+#include "GameEngine/Common/MessageStream/GameMessage.h"
+#include "GameEngine/GameLogic/AI/AIGroup.h"
+#include "GameEngine/GameLogic/Object/Object.h"
+#include "GameEngine/GameLogic/System/ActionManager.h"
+#include "GameEngine/GameLogic/System/LogicNeighbours.h"
+#include "Tests/Support/GarrisonContain.h"
+#include "Tests/Support/TeamFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace {
+
+using namespace Tests;
+
+const char* orderTypes()
+{
+    return "Object Dozer\n  KindOf = DOZER\n  Behavior = TestAIUpdate ModuleTag_AI\n  End\nEnd\n"
+           "Object Gatherer\n  KindOf = HARVESTER\n  Behavior = TestAIUpdate ModuleTag_AI\n  End\nEnd\n"
+           "Object Drone\n  KindOf = IGNORES_SELECT_ALL\n  Behavior = TestAIUpdate ModuleTag_AI\n  End\nEnd\n"
+           "Object PowerPlant\n  KindOf = STRUCTURE FS_POWER\nEnd\n"
+           "Object Headquarters\n  KindOf = STRUCTURE COMMANDCENTER\nEnd\n"
+           "Object Wall\n  KindOf = STRUCTURE\nEnd\n";
+}
+
+class SellRecorder : public BuildAssistant {
+public:
+    void update() override {}
+    void sellObject(Object* object) override { sold.push_back(object); }
+    std::vector<Object*> sold;
+};
+
+class PlayerOrdersTest : public ::testing::Test, public TeamFixture {
+protected:
+    PlayerOrdersTest()
+    {
+        harness.load(orderTypes());
+        twoSides();
+        home = defaultTeam(human());
+    }
+    static TestAIUpdate& ai(Object* object) { return *dynamic_cast<TestAIUpdate*>(object->getAI()); }
+    GameTeam* home = nullptr;
+};
+
+TEST_F(PlayerOrdersTest, HuntingLeavesDozersGatherersAndUnselectableUnitsAlone)
+{
+    Object* soldier = harness.create("Soldier", home);
+    std::vector<Object*> spared = {harness.create("Dozer", home), harness.create("Gatherer", home),
+                                   harness.create("Drone", home)};
+    human().setUnitsShouldHunt(true, CMD_FROM_SCRIPT);
+    EXPECT_TRUE(human().isAllUnitsHunting());
+    ASSERT_EQ(ai(soldier).commands.size(), 1u);
+    EXPECT_EQ(ai(soldier).commands[0].command, AICMD_HUNT);
+    EXPECT_EQ(ai(soldier).commands[0].source, CMD_FROM_SCRIPT);
+    for (Object* object : spared)
+        EXPECT_TRUE(ai(object).commands.empty()) << object->getTemplate()->getName().str();
+    human().setUnitsShouldHunt(false, CMD_FROM_SCRIPT);
+    EXPECT_EQ(ai(soldier).commands.back().command, AICMD_IDLE);
+}
+
+TEST_F(PlayerOrdersTest, SellingHandsOnlyFactionStructuresToTheBuildAssistant)
+{
+    SellRecorder seller;
+    BuildAssistant* previous = TheBuildAssistant;
+    TheBuildAssistant = &seller;
+    Object* power = harness.create("PowerPlant", home);
+    Object* headquarters = harness.create("Headquarters", home);
+    harness.create("Wall", home);
+    harness.create("Soldier", home);
+    human().sellEverything();
+    TheBuildAssistant = previous;
+    EXPECT_EQ(seller.sold.size(), 2u);
+    EXPECT_NE(std::find(seller.sold.begin(), seller.sold.end(), power), seller.sold.end());
+    EXPECT_NE(std::find(seller.sold.begin(), seller.sold.end(), headquarters), seller.sold.end());
+}
+
+// A garrison of one place.
+class OnePlaceGarrison : public Garrison {
+    MODULE_GLUE(OnePlaceGarrison, ModuleData)
+public:
+    OnePlaceGarrison(Thing* thing, const ModuleData* data) : Garrison(thing, data) {}
+    int32_t getContainMax() const override { return 1; }
+};
+
+TEST_F(PlayerOrdersTest, EachUnitIsSentOnceToTheNearestStructureWithRoomLeft)
+{
+    if (!theMemoryPoolRegistry().hasPoolSizeRow("OnePlaceGarrison"))
+        theMemoryPoolRegistry().addPoolSizeRow("OnePlaceGarrison", 16, 16);
+    harness.modules.registerModuleKind(&OnePlaceGarrison::createInstance, &createModuleDataOf<ModuleData>,
+                                       MODULE_KIND_BEHAVIOR, "OnePlaceGarrison", MODULE_IFACE_CONTAIN);
+    harness.load("Object Bunker\n  KindOf = STRUCTURE\n  Behavior = OnePlaceGarrison ModuleTag_Contain\n  End\nEnd\n"
+                 "Object Rifleman\n  KindOf = INFANTRY\n  TransportSlotCount = 1\n"
+                 "  Behavior = TestAIUpdate ModuleTag_AI\n  End\nEnd\n");
+    Object* far = harness.create("Bunker", defaultTeam(*players.playerAt(0)));
+    far->setPosition({900.0f, 900.0f, 0.0f});
+    Object* near = harness.create("Bunker", defaultTeam(*players.playerAt(0)));
+    near->setPosition({60.0f, 60.0f, 0.0f});
+    std::vector<Object*> riflemen = members("Rifleman", home, 3);
+    ActionManager actions;
+    human().garrisonAllUnits(CMD_FROM_SCRIPT);
+    std::vector<ObjectID> targets;
+    for (Object* rifleman : riflemen) {
+        EXPECT_LE(ai(rifleman).commands.size(), 1u);
+        for (const AICommandRecord& command : ai(rifleman).commands)
+            if (command.command == AICMD_ENTER)
+                targets.push_back(command.object->getID());
+    }
+    std::sort(targets.begin(), targets.end());
+    EXPECT_EQ(targets, (std::vector<ObjectID>{far->getID(), near->getID()}));
+}
+
+TEST_F(PlayerOrdersTest, WithoutStructuresNobodyIsSentToGarrison)
+{
+    Object* soldier = harness.create("Soldier", home);
+    human().garrisonAllUnits(CMD_FROM_SCRIPT);
+    EXPECT_TRUE(ai(soldier).commands.empty());
+}
+
+class HotkeySquadTest : public PlayerOrdersTest {};
+
+TEST_F(HotkeySquadTest, SquadsHoldAnObjectOnceAndOnlyLiveObjects)
+{
+    Object* a = harness.create("Soldier", home);
+    Object* b = harness.create("Soldier", home);
+    EXPECT_EQ(human().getHotkeySquad(10), nullptr);
+    EXPECT_EQ(human().getHotkeySquad(-1), nullptr);
+    human().createHotkeySquad(10, {a->getID()}); // nothing
+    human().createHotkeySquad(3, {a->getID(), b->getID(), static_cast<ObjectID>(9999)});
+    human().createHotkeySquad(5, {a->getID()});
+    EXPECT_EQ(human().getSquadNumberForObject(*a), 5);
+    EXPECT_EQ(human().getHotkeySquad(3)->getMemberIds(), (std::vector<ObjectID>{b->getID()}));
+
+    // A squad whose members all died empties the selection and counts no use.
+    human().setCurrentSelection(std::vector<ObjectID>{b->getID()});
+    harness.logic.destroyObject(a);
+    harness.logic.processDestroyList();
+    human().selectHotkeySquad(5);
+    EXPECT_TRUE(human().getCurrentSelection().empty());
+    EXPECT_EQ(human().getControlGroupUses(), 0);
+    human().selectHotkeySquad(3);
+    EXPECT_EQ(human().getCurrentSelection(), (std::vector<ObjectID>{b->getID()}));
+    EXPECT_EQ(human().getControlGroupUses(), 1);
+}
+
+TEST_F(HotkeySquadTest, TheSelectionAsAGroupForgetsTheDead)
+{
+    Object* a = harness.create("Soldier", home);
+    Object* b = harness.create("Soldier", home);
+    human().setCurrentSelection(std::vector<ObjectID>{a->getID(), b->getID()});
+    harness.logic.destroyObject(a);
+    harness.logic.processDestroyList();
+    human().getCurrentSelectionAsAIGroup(nullptr);
+    EXPECT_EQ(human().getCurrentSelection(), (std::vector<ObjectID>{b->getID()}));
+}
+
+TEST_F(HotkeySquadTest, TheDispatchersHotkeyMessagesReachTheSquads)
+{
+    Object* a = harness.create("Soldier", home);
+    Object* b = harness.create("Soldier", home);
+    const auto send = [&](int32_t type, std::vector<ObjectID> ids) {
+        GameMessage message(type, human().getPlayerIndex());
+        for (ObjectID id : ids)
+            message.pushObjectId(id);
+        harness.logic.logicMessageDispatcher(&message, nullptr);
+    };
+    send(MSG_CREATE_TEAM2, {a->getID(), b->getID()});
+    EXPECT_EQ(human().getHotkeySquad(2)->getMemberIds().size(), 2u);
+    send(MSG_CREATE_TEAM4, {b->getID()});
+    EXPECT_EQ(human().getSquadNumberForObject(*b), 4);
+    send(MSG_SELECT_TEAM2, {});
+    EXPECT_EQ(human().getCurrentSelection(), (std::vector<ObjectID>{a->getID()}));
+    send(MSG_ADD_TEAM4, {});
+    EXPECT_EQ(human().getCurrentSelection(), (std::vector<ObjectID>{a->getID(), b->getID()}));
+    EXPECT_EQ(human().getControlGroupUses(), 1);
+}
+
+} // namespace

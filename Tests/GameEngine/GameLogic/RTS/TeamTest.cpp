@@ -1,0 +1,215 @@
+// Team instances: the on-create, destroyed, idle and sighting scripts of the state update,
+// relationship overrides, the shared target and recruiting.
+
+#include "GameEngine/GameLogic/Object/Object.h"
+#include "GameEngine/GameLogic/Object/ObjectStatusTypes.h"
+#include "Tests/Support/TeamFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+namespace {
+
+using namespace Tests;
+
+class TeamTest : public ::testing::Test, public TeamFixture {
+protected:
+    // The scripts the recording script engine was asked to run, then forgets them.
+    std::vector<std::string> calls()
+    {
+        std::vector<std::string> made;
+        made.swap(harness.scripts.subroutineCalls);
+        return made;
+    }
+    std::string call(const char* script, const GameTeam* team)
+    {
+        return std::string(script) + "@" + std::to_string(team->getTeamID());
+    }
+    static void scripts(NameKeyDictionary& team)
+    {
+        team.setAsciiString(key("teamOnCreateScript"), AsciiString("Created"));
+        team.setAsciiString(key("teamOnDestroyedScript"), AsciiString("Destroyed"));
+        team.setAsciiString(key("teamOnIdleScript"), AsciiString("Idle"));
+    }
+};
+
+TEST_F(TeamTest, AComputerTeamWaitsForTheGracePeriodAHumanTeamDoesNot)
+{
+    twoSides([&] {
+        addTeam("teamAttack", "PlyrComputer", false, scripts);
+        addTeam("teamHold", "PlyrHuman", false, scripts);
+    });
+    harness.logic.setGraceEndFrame(900);
+    harness.logic.setFrame(100);
+    GameTeam* attack = teams.createActiveTeam(AsciiString("teamAttack"));
+    GameTeam* hold = teams.createActiveTeam(AsciiString("teamHold"));
+    attack->updateState();
+    hold->updateState();
+    EXPECT_EQ(calls(), (std::vector<std::string>{call("Created", hold)}));
+    harness.logic.setFrame(899);
+    attack->updateState();
+    EXPECT_TRUE(calls().empty());
+    harness.logic.setFrame(900);
+    attack->updateState();
+    attack->updateState();
+    EXPECT_EQ(calls(), (std::vector<std::string>{call("Created", attack)}));
+}
+
+TEST_F(TeamTest, TheDestroyedScriptRunsOnceAtTheThreshold)
+{
+    struct Case {
+        float threshold;
+        int members;
+        int32_t count;
+    };
+    const Case cases[] = {{0.5f, 5, 2}, {0.0f, 5, 4}, {0.5f, 0, 0}, {std::numeric_limits<float>::quiet_NaN(), 3, 2}};
+    int round = 0;
+    for (const Case& c : cases) {
+        const std::string name = "teamRound" + std::to_string(round++);
+        addTeam(name.c_str(), "PlyrHuman", false, [&](NameKeyDictionary& team) {
+            team.setAsciiString(key("teamOnDestroyedScript"), AsciiString("Destroyed"));
+            team.setReal(key("teamDestroyedThreshold"), c.threshold);
+        });
+    }
+    twoSides();
+    round = 0;
+    for (const Case& c : cases) {
+        const std::string name = "teamRound" + std::to_string(round++);
+        GameTeam* team = teams.createActiveTeam(AsciiString(name.c_str()));
+        std::vector<Object*> made = members("Tank", team, c.members);
+        team->updateState();
+        EXPECT_EQ(team->getDestroyedThresholdCount(), c.count) << name;
+        int killed = 0;
+        std::vector<std::string> runs;
+        for (Object* member : made) {
+            member->setEffectivelyDead(true);
+            ++killed;
+            team->updateState();
+            for (const std::string& run : calls())
+                runs.push_back(run + " after " + std::to_string(killed));
+        }
+        if (c.members > 0)
+            EXPECT_EQ(runs, (std::vector<std::string>{call("Destroyed", team) + " after " +
+                                                       std::to_string(c.members - c.count)}))
+                << name;
+    }
+}
+
+TEST_F(TeamTest, IdleRunsFromTheSecondIdleUpdateAndDeadTeamsSeeNoEnemy)
+{
+    twoSides([&] {
+        addTeam("teamIdle", "PlyrHuman", false, [](NameKeyDictionary& team) {
+            team.setAsciiString(key("teamOnIdleScript"), AsciiString("Idle"));
+            team.setAsciiString(key("teamEnemySightedScript"), AsciiString("Sighted"));
+            team.setAsciiString(key("teamAllClearScript"), AsciiString("Clear"));
+        });
+    });
+    GameTeam* team = teams.createActiveTeam(AsciiString("teamIdle"));
+    Object* soldier = harness.create("Soldier", team);
+    auto* ai = dynamic_cast<TestAIUpdate*>(soldier->getAI());
+    ASSERT_NE(ai, nullptr);
+    ai->idle = false;
+    team->updateState();
+    ai->idle = true;
+    team->updateState();
+    EXPECT_TRUE(calls().empty());
+    team->updateState();
+    team->updateState();
+    EXPECT_EQ(calls(), (std::vector<std::string>{call("Idle", team), call("Idle", team)}));
+
+    // All members dead: nobody looks for enemies, no sighting script runs, and the team sees none.
+    soldier->setEffectivelyDead(true);
+    team->updateState();
+    EXPECT_TRUE(calls().empty());
+    EXPECT_FALSE(team->isSeeingEnemy());
+}
+
+TEST_F(TeamTest, OverridesTeamBeforePlayerBeforeOwner)
+{
+    twoSides([&] { addTeam("teamRaid", "PlyrHuman", false); });
+    GameTeam* raid = teams.createActiveTeam(AsciiString("teamRaid"));
+    GameTeam* theirs = defaultTeam(computer());
+    human().setPlayerRelationship(&computer(), ENEMIES);
+    EXPECT_EQ(raid->relationWithTeam(theirs), ENEMIES);
+    raid->setOverridePlayerRelationship(computer().getPlayerIndex(), NEUTRAL);
+    EXPECT_EQ(raid->relationWithTeam(theirs), NEUTRAL);
+    raid->setOverrideTeamRelationship(theirs->getTeamID(), ALLIES);
+    EXPECT_EQ(raid->relationWithTeam(theirs), ALLIES);
+    raid->setOverrideTeamRelationship(0, ENEMIES); // stores nothing
+    EXPECT_TRUE(raid->removeOverrideTeamRelationship(0));
+    EXPECT_FALSE(raid->removeOverrideTeamRelationship(0)); // nothing left
+    EXPECT_EQ(raid->relationWithTeam(theirs), NEUTRAL);
+    EXPECT_TRUE(raid->removeOverridePlayerRelationship(-1));
+    EXPECT_EQ(raid->relationWithTeam(theirs), ENEMIES);
+
+    // A prototype without owner: its teams are neutral to everyone.
+    NameKeyDictionary dict;
+    auto* ownerless = new TeamPrototype(teams, AsciiString("teamOwnerless"), nullptr, false, dict, 99);
+    auto* stray = new GameTeam(*ownerless, teams.nextTeamID());
+    EXPECT_EQ(stray->relationWithTeam(theirs), NEUTRAL);
+    delete ownerless;
+}
+
+TEST_F(TeamTest, OnlyComputerTeamsShareTargetsAndHiddenOrContainedTargetsAreForgotten)
+{
+    twoSides([&] {
+        addTeam("teamMine", "PlyrHuman", false);
+        addTeam("teamTheirs", "PlyrComputer", false);
+    });
+    GameTeam* mine = teams.createActiveTeam(AsciiString("teamMine"));
+    GameTeam* theirs = teams.createActiveTeam(AsciiString("teamTheirs"));
+    Object* target = harness.create("Tank", defaultTeam(human()));
+    Object* other = harness.create("Tank", defaultTeam(human()));
+    mine->setTargetObject(target);
+    EXPECT_EQ(mine->getTargetObject(), nullptr);
+    theirs->setTargetObject(target);
+    EXPECT_EQ(theirs->getTargetObject(), target);
+    theirs->setTargetObject(nullptr);
+    EXPECT_EQ(theirs->getTargetObject(), nullptr);
+
+    theirs->setTargetObject(target);
+    target->setStatus(objectStatusBit(OBJECT_STATUS_STEALTHED));
+    EXPECT_EQ(theirs->getTargetObject(), nullptr);
+    target->setStatus(objectStatusBit(OBJECT_STATUS_STEALTHED), false);
+    EXPECT_EQ(theirs->getTargetObject(), nullptr); // forgotten for good
+
+    theirs->setTargetObject(other);
+    other->friend_setContainedBy(target);
+    EXPECT_EQ(theirs->getTargetObject(), nullptr);
+    other->friend_setContainedBy(nullptr);
+    EXPECT_EQ(theirs->getTargetObject(), nullptr);
+}
+
+TEST_F(TeamTest, RecruitingPrefersTheDefaultTeamFirstAndNeverTakesFromEqualPriority)
+{
+    twoSides([&] {
+        addTeam("teamHunters", "PlyrComputer", false,
+                [](NameKeyDictionary& team) { team.setInt(key("teamProductionPriority"), 5); });
+        addTeam("teamPeers", "PlyrComputer", false, [](NameKeyDictionary& team) {
+            team.setInt(key("teamProductionPriority"), 5);
+            team.setBool(key("teamIsAIRecruitable"), true);
+        });
+    });
+    GameTeam* hunters = teams.createActiveTeam(AsciiString("teamHunters"));
+    GameTeam* peers = teams.createActiveTeam(AsciiString("teamPeers"));
+    GameTeam* home = defaultTeam(computer());
+    home->setActive();
+    // Object list order is newest first: `near` is found before `far`.
+    Object* peer = harness.create("Tank", peers);
+    peer->setPosition({1.0f, 0.0f, 0.0f});
+    Object* far = harness.create("Tank", home);
+    far->setPosition({500.0f, 0.0f, 0.0f});
+    Object* near = harness.create("Tank", home);
+    near->setPosition({50.0f, 0.0f, 0.0f});
+    const Coord3D origin{0.0f, 0.0f, 0.0f};
+    // The first default-team candidate is taken beyond the distance ...
+    EXPECT_EQ(hunters->findRecruitCandidate(harness.thing("Tank"), origin, 10.0f), near);
+    // ... and a later one within it replaces it; the peer of equal priority is never taken.
+    near->setPosition({600.0f, 0.0f, 0.0f});
+    far->setPosition({5.0f, 0.0f, 0.0f});
+    EXPECT_EQ(hunters->findRecruitCandidate(harness.thing("Tank"), origin, 10.0f), far);
+    EXPECT_EQ(hunters->findRecruitCandidate(harness.thing("Soldier"), origin, 10.0f), nullptr);
+}
+
+} // namespace
