@@ -1,0 +1,61 @@
+#pragma once
+// The media set of MediaFixtures (written once per test program) as the game file system's only
+// source, and RAM files over byte buffers.
+
+#include "GameEngine/FileSystem/ArchiveFileSystem.h"
+#include "GameEngine/FileSystem/FileSystem.h"
+#include "GameEngine/FileSystem/LocalFileSystem.h"
+#include "GameEngine/FileSystem/RAMFile.h"
+#include "Tests/Support/MediaFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Tests {
+
+inline const MediaFixtures& sharedMedia()
+{
+    static const MediaFixtures media;
+    return media;
+}
+
+// An open RAM file (marked delete-on-close) with a copy of `bytes`.
+inline File* ramFileOf(const std::vector<uint8_t>& bytes, const char* name = "memory")
+{
+    auto data = std::make_unique<char[]>(bytes.size() + 1);
+    if (!bytes.empty())
+        std::memcpy(data.get(), bytes.data(), bytes.size());
+    auto* file = new RAMFile;
+    file->openFromBuffer(name, std::move(data), bytes.size());
+    file->deleteOnClose();
+    return file;
+}
+
+class MediaFileSystemTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_local = std::make_unique<LocalFileSystem>(media().folder.path());
+        TheLocalFileSystem = m_local.get();
+        TheArchiveFileSystem = &m_archives;
+        TheFileSystem = &m_fileSystem;
+    }
+    void TearDown() override
+    {
+        TheFileSystem = nullptr;
+        TheArchiveFileSystem = nullptr;
+        TheLocalFileSystem = nullptr;
+    }
+    static const MediaFixtures& media() { return sharedMedia(); }
+
+private:
+    std::unique_ptr<LocalFileSystem> m_local;
+    ArchiveFileSystem m_archives;
+    FileSystem m_fileSystem;
+};
+
+} // namespace Tests
