@@ -368,6 +368,8 @@ void writeScriptSeeds(const std::filesystem::path& root);
 void writeAudioDefinitionSeeds(const std::filesystem::path& root);
 // BodySeeds.cpp
 void writeBodySeeds(const std::filesystem::path& root);
+// SoundFileSeeds.cpp
+void writeSoundFileSeeds(const std::filesystem::path& root);
 
 int main(int argc, char** argv)
 {
@@ -394,5 +396,6 @@ int main(int argc, char** argv)
     writeScriptSeeds(corpusRoot);
     writeAudioDefinitionSeeds(corpusRoot);
     writeBodySeeds(corpusRoot);
+    writeSoundFileSeeds(corpusRoot);
     return 0;
 }
