@@ -2,6 +2,7 @@
 // stereo IMA ADPCM, a file with a LIST chunk), and for the FFmpeg fuzzers the media the tests make
 // at run time.
 
+#include "Tests/Support/MediaFixtures.h"
 #include "Tests/Support/WaveWriter.h"
 
 #include <cmath>
@@ -45,4 +46,31 @@ void writeSoundFileSeeds(const fs::path& root)
     std::vector<uint8_t> listed = Tests::waveHeader(static_cast<uint32_t>(chunks.size()));
     listed.insert(listed.end(), chunks.begin(), chunks.end());
     writeSoundSeed(root, "WaveFileFuzzer", "list-chunk.wav", listed);
+
+    // Short media of the FFmpeg encoders, as the tests make them.
+    Tests::TempFolder media;
+    Tests::MediaSound tone;
+    tone.encoder = "libmp3lame";
+    tone.channels = 1;
+    tone.seconds = 0.2;
+    tone.bitRate = 32000;
+    Tests::writeMedia(media.path("tone.mp3"), "mp3", nullptr, &tone);
+    tone.channels = 2;
+    tone.sampleRate = 44100;
+    Tests::writeMedia(media.path("stereo.mp3"), "mp3", nullptr, &tone);
+    Tests::MediaVideo clip;
+    clip.width = 16;
+    clip.height = 16;
+    clip.frames = 4;
+    Tests::MediaSound sound;
+    sound.seconds = 0.1;
+    sound.sampleRate = 8000;
+    Tests::writeMedia(media.path("clip.avi"), "avi", &clip, &sound);
+    Tests::writeMedia(media.path("clip.mkv"), "matroska", &clip, nullptr);
+    for (const char* name : {"tone.mp3", "stereo.mp3"}) {
+        writeSoundSeed(root, "CompressedSoundFuzzer", name, Tests::readMediaFile(media.path(name)));
+        writeSoundSeed(root, "MediaSourceFuzzer", name, Tests::readMediaFile(media.path(name)));
+    }
+    for (const char* name : {"clip.avi", "clip.mkv"})
+        writeSoundSeed(root, "MediaSourceFuzzer", name, Tests::readMediaFile(media.path(name)));
 }

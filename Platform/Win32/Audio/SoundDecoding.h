@@ -12,6 +12,8 @@
 #include <optional>
 #include <string_view>
 
+class File;
+
 struct DecodedSound {
     uint32_t channels = 0;
     uint32_t sampleRate = 0;    // samples per second per channel
@@ -50,3 +52,9 @@ ImaAdpcmSamples decodeImaAdpcm(const uint8_t* data, std::size_t length, uint32_t
 // PCM at the decoder's channel count and rate. Nothing when the file does not open as an mp3 with a
 // sound stream, decodes to nothing or would exceed MaxDecodedBytes.
 std::optional<DecodedSound> decodeCompressedFile(std::string_view fileName);
+// The same over an open game file, which it takes (and closes; null: nothing).
+std::optional<DecodedSound> decodeCompressedOn(File* file);
+
+// The output bytes reserved before decoding a compressed file from its declared duration (whole
+// seconds): at most MaxDecodedBytes, 0 for an unknown duration.
+uint64_t compressedReservationBytes(int64_t durationMicroseconds, uint32_t sampleRate, uint32_t channels);

@@ -35,6 +35,34 @@ inline File* ramFileOf(const std::vector<uint8_t>& bytes, const char* name = "me
     return file;
 }
 
+// The frequency of the first channel of interleaved signed 16-bit PCM from its rising zero
+// crossings (with hysteresis, so coding noise in quiet stretches counts for nothing).
+inline double zeroCrossingFrequency(const uint8_t* pcm, uint32_t byteLength, uint32_t channels, uint32_t sampleRate)
+{
+    const std::size_t frames = byteLength / (2 * channels);
+    auto at = [&](std::size_t frame) {
+        const std::size_t i = frame * channels * 2;
+        return static_cast<int16_t>(pcm[i] | pcm[i + 1] << 8);
+    };
+    constexpr int Hysteresis = 1000;
+    std::size_t first = 0, last = 0, crossings = 0;
+    bool below = false;
+    for (std::size_t frame = 0; frame < frames; ++frame) {
+        if (at(frame) < -Hysteresis)
+            below = true;
+        else if (below && at(frame) >= Hysteresis) {
+            below = false;
+            if (crossings == 0)
+                first = frame;
+            last = frame;
+            ++crossings;
+        }
+    }
+    if (crossings < 2)
+        return 0.0;
+    return static_cast<double>(crossings - 1) * sampleRate / static_cast<double>(last - first);
+}
+
 class MediaFileSystemTest : public ::testing::Test {
 protected:
     void SetUp() override
