@@ -92,8 +92,7 @@ TEST_F(CompressedDecodeTest, DeclaredLengthReservesNoMoreThanTheCap)
     ASSERT_TRUE(declareFrames(bytes, tenHours));
     Tests::TempFolder patched;
     patched.writeFile("Long.mp3", std::string(bytes.begin(), bytes.end()));
-    LocalFileSystem local(patched.path());
-    TheLocalFileSystem = &local;
+    const Tests::FolderFileSystem patchedFiles(patched.path());
 
     FFmpegFileSource source;
     ASSERT_TRUE(source.openFile("Long.mp3", FFmpegFileSource::SoundFormats));

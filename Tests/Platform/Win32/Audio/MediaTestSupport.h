@@ -63,27 +63,37 @@ inline double zeroCrossingFrequency(const uint8_t* pcm, uint32_t byteLength, uin
     return static_cast<double>(crossings - 1) * sampleRate / static_cast<double>(last - first);
 }
 
-class MediaFileSystemTest : public ::testing::Test {
-protected:
-    void SetUp() override
+// The game file system over one folder, installed in its slots while the object lives.
+class FolderFileSystem {
+public:
+    explicit FolderFileSystem(const std::string& folder) : m_local(folder)
     {
-        m_local = std::make_unique<LocalFileSystem>(media().folder.path());
-        TheLocalFileSystem = m_local.get();
+        TheLocalFileSystem = &m_local;
         TheArchiveFileSystem = &m_archives;
         TheFileSystem = &m_fileSystem;
     }
-    void TearDown() override
+    ~FolderFileSystem()
     {
         TheFileSystem = nullptr;
         TheArchiveFileSystem = nullptr;
         TheLocalFileSystem = nullptr;
     }
+    FolderFileSystem(const FolderFileSystem&) = delete;
+    FolderFileSystem& operator=(const FolderFileSystem&) = delete;
+
+private:
+    LocalFileSystem m_local;
+    ArchiveFileSystem m_archives;
+    FileSystem m_fileSystem;
+};
+
+// Tests over the shared media set.
+class MediaFileSystemTest : public ::testing::Test {
+protected:
     static const MediaFixtures& media() { return sharedMedia(); }
 
 private:
-    std::unique_ptr<LocalFileSystem> m_local;
-    ArchiveFileSystem m_archives;
-    FileSystem m_fileSystem;
+    FolderFileSystem m_files{media().folder.path()};
 };
 
 } // namespace Tests
