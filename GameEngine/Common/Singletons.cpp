@@ -12,6 +12,7 @@ TerrainTypeCollection* TheTerrainTypes = nullptr;
 TerrainRoadCollection* TheTerrainRoads = nullptr;
 GlobalLanguage* TheGlobalLanguageData = nullptr;
 AudioManager* TheAudio = nullptr;
+MediaLengthLookup* TheMediaLengthLookup = nullptr;
 FunctionLexicon* TheFunctionLexicon = nullptr;
 ModuleFactory* TheModuleFactory = nullptr;
 MessageStream* TheMessageStream = nullptr;

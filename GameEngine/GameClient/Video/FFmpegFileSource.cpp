@@ -185,9 +185,7 @@ int FFmpegFileSource::frameCount() const
     const AVStream* stream = m_format->streams[m_videoStream];
     if (stream->nb_frames > 0)
         return stream->nb_frames > INT_MAX ? INT_MAX : static_cast<int>(stream->nb_frames);
-    double fps = av_q2d(stream->avg_frame_rate);
-    if (!(fps > 0.0))
-        fps = 30.0;
+    const double fps = framesPerSecond();
     double seconds = 0.0;
     if (stream->duration != AV_NOPTS_VALUE && stream->duration > 0)
         seconds = static_cast<double>(stream->duration) * av_q2d(stream->time_base);
@@ -199,14 +197,19 @@ int FFmpegFileSource::frameCount() const
     return count >= static_cast<double>(INT_MAX) ? INT_MAX : static_cast<int>(count);
 }
 
+double FFmpegFileSource::framesPerSecond() const
+{
+    if (m_format == nullptr || m_videoStream < 0)
+        return 30.0;
+    const double fps = av_q2d(m_format->streams[m_videoStream]->avg_frame_rate);
+    return fps > 0.0 ? fps : 30.0;
+}
+
 int FFmpegFileSource::frameDurationMs() const
 {
     if (m_format == nullptr || m_videoStream < 0)
         return 33;
-    double fps = av_q2d(m_format->streams[m_videoStream]->avg_frame_rate);
-    if (!(fps > 0.0))
-        fps = 30.0;
-    return static_cast<int>(1000.0 / fps);
+    return static_cast<int>(1000.0 / framesPerSecond());
 }
 
 int FFmpegFileSource::readPacket(void* opaque, uint8_t* buffer, int size)

@@ -30,6 +30,8 @@ public:
     static constexpr int64_t MaxPixels = 4096 * 4096;
     // The demuxers a compressed sound may use.
     static constexpr const char* SoundFormats = "mp3";
+    // The demuxers a movie may use.
+    static constexpr const char* MovieFormats = "bink,avi,matroska,webm";
 
     FFmpegFileSource() = default;
     ~FFmpegFileSource();
@@ -51,6 +53,8 @@ public:
     int frameCount() const;
     // 1000 / the video stream's average frame rate (30 when unknown), rounded down; 33 without one.
     int frameDurationMs() const;
+    // The video stream's average frame rate, 30 when unknown or without a video stream.
+    double framesPerSecond() const;
 
     AVFormatContext* formatContext() const { return m_format; }
     AVCodecContext* videoDecoder() const { return m_videoDecoder; }

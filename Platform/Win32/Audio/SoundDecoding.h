@@ -36,6 +36,10 @@ inline constexpr uint32_t MaxWaveSampleRate = 200000;
 // sample, the data cut to whole frames), 17 is IMA ADPCM. Anything else: nothing.
 std::optional<DecodedSound> parseWave(const uint8_t* bytes, std::size_t size);
 
+// The length of a RIFF/WAVE file's sound in milliseconds (rounded down) from its header and data
+// size, without decoding; 0 when parseWave would refuse the file's format.
+uint32_t waveLengthMs(const uint8_t* bytes, std::size_t size);
+
 struct ImaAdpcmSamples {
     std::unique_ptr<uint8_t[]> samples; // little-endian 16-bit samples; null on failure
     uint32_t samplesPerChannel = 0;

@@ -115,15 +115,22 @@ ImaAdpcmSamples decodeImaAdpcm(const uint8_t* data, std::size_t length, uint32_t
     return result;
 }
 
-std::optional<DecodedSound> parseWave(const uint8_t* bytes, std::size_t size)
+namespace {
+
+// What the chunks of a RIFF/WAVE file give, its format checked.
+struct WaveLayout {
+    uint32_t formatTag = 0, channels = 0, sampleRate = 0, blockAlign = 0, bitsPerSample = 0;
+    const uint8_t* dataBody = nullptr;
+    std::size_t dataLength = 0; // PCM: cut to whole frames
+};
+
+std::optional<WaveLayout> readWaveLayout(const uint8_t* bytes, std::size_t size)
 {
     if (bytes == nullptr || size < 12 + 8 || std::memcmp(bytes, "RIFF", 4) != 0 || std::memcmp(bytes + 8, "WAVE", 4) != 0)
         return std::nullopt;
 
     bool haveFormat = false;
-    uint32_t formatTag = 0, channels = 0, sampleRate = 0, blockAlign = 0, bitsPerSample = 0;
-    const uint8_t* dataBody = nullptr;
-    std::size_t dataLength = 0;
+    WaveLayout layout;
     std::size_t position = 12;
     while (size - position >= 8) {
         const uint8_t* header = bytes + position;
@@ -135,53 +142,84 @@ std::optional<DecodedSound> parseWave(const uint8_t* bytes, std::size_t size)
         if (std::memcmp(header, "fmt ", 4) == 0) {
             if (length >= 16) {
                 haveFormat = true;
-                formatTag = waveLittle16(body);
-                channels = waveLittle16(body + 2);
-                sampleRate = waveLittle32(body + 4);
-                blockAlign = waveLittle16(body + 12);
-                bitsPerSample = waveLittle16(body + 14);
+                layout.formatTag = waveLittle16(body);
+                layout.channels = waveLittle16(body + 2);
+                layout.sampleRate = waveLittle32(body + 4);
+                layout.blockAlign = waveLittle16(body + 12);
+                layout.bitsPerSample = waveLittle16(body + 14);
             }
         } else if (std::memcmp(header, "data", 4) == 0) {
-            dataBody = body;
-            dataLength = length;
+            layout.dataBody = body;
+            layout.dataLength = length;
         }
-        std::size_t next = length + (length & 1);
+        const std::size_t next = length + (length & 1);
         if (next > remaining)
             break; // the pad byte does not fit
         position += 8 + next;
     }
-    if (!haveFormat || dataBody == nullptr)
+    if (!haveFormat || layout.dataBody == nullptr)
         return std::nullopt;
-    if (sampleRate < MinWaveSampleRate || sampleRate > MaxWaveSampleRate)
+    if (layout.sampleRate < MinWaveSampleRate || layout.sampleRate > MaxWaveSampleRate)
         return std::nullopt;
+    if (layout.formatTag == 1) {
+        const uint32_t bits = layout.bitsPerSample;
+        const bool sizeKnown = bits == 8 || bits == 16 || bits == 24 || bits == 32;
+        if (layout.channels < 1 || layout.channels > MaxWaveChannels || !sizeKnown ||
+            layout.blockAlign != layout.channels * (bits / 8))
+            return std::nullopt;
+        layout.dataLength -= layout.dataLength % layout.blockAlign;
+        if (layout.dataLength > MaxDecodedBytes)
+            return std::nullopt;
+        return layout;
+    }
+    if (layout.formatTag == 17)
+        return layout;
+    return std::nullopt;
+}
 
+} // namespace
+
+std::optional<DecodedSound> parseWave(const uint8_t* bytes, std::size_t size)
+{
+    const std::optional<WaveLayout> layout = readWaveLayout(bytes, size);
+    if (!layout.has_value())
+        return std::nullopt;
     DecodedSound sound;
-    sound.channels = channels;
-    sound.sampleRate = sampleRate;
-    if (formatTag == 1) {
-        const bool sizeKnown = bitsPerSample == 8 || bitsPerSample == 16 || bitsPerSample == 24 || bitsPerSample == 32;
-        if (channels < 1 || channels > MaxWaveChannels || !sizeKnown || blockAlign != channels * (bitsPerSample / 8))
-            return std::nullopt;
-        const std::size_t length = dataLength - dataLength % blockAlign;
-        if (length > MaxDecodedBytes)
-            return std::nullopt;
+    sound.channels = layout->channels;
+    sound.sampleRate = layout->sampleRate;
+    if (layout->formatTag == 1) {
+        const std::size_t length = layout->dataLength;
         sound.pcmData.reset(new (std::nothrow) uint8_t[length > 0 ? length : 1]);
         if (sound.pcmData == nullptr)
             return std::nullopt;
         if (length > 0)
-            std::memcpy(sound.pcmData.get(), dataBody, length);
+            std::memcpy(sound.pcmData.get(), layout->dataBody, length);
         sound.byteLength = static_cast<uint32_t>(length);
-        sound.bitsPerSample = bitsPerSample;
+        sound.bitsPerSample = layout->bitsPerSample;
         return sound;
     }
-    if (formatTag == 17) {
-        ImaAdpcmSamples decoded = decodeImaAdpcm(dataBody, dataLength, channels, blockAlign);
-        if (decoded.samples == nullptr)
-            return std::nullopt;
-        sound.byteLength = channels * decoded.samplesPerChannel * 2;
-        sound.pcmData = std::move(decoded.samples);
-        sound.bitsPerSample = 16;
-        return sound;
+    ImaAdpcmSamples decoded = decodeImaAdpcm(layout->dataBody, layout->dataLength, layout->channels, layout->blockAlign);
+    if (decoded.samples == nullptr)
+        return std::nullopt;
+    sound.byteLength = layout->channels * decoded.samplesPerChannel * 2;
+    sound.pcmData = std::move(decoded.samples);
+    sound.bitsPerSample = 16;
+    return sound;
+}
+
+uint32_t waveLengthMs(const uint8_t* bytes, std::size_t size)
+{
+    const std::optional<WaveLayout> layout = readWaveLayout(bytes, size);
+    if (!layout.has_value())
+        return 0;
+    uint64_t frames = 0;
+    if (layout->formatTag == 1) {
+        frames = layout->dataLength / layout->blockAlign;
+    } else {
+        const uint32_t channels = layout->channels;
+        if ((channels != 1 && channels != 2) || layout->blockAlign <= 4 * channels)
+            return 0;
+        frames = layout->dataLength / layout->blockAlign * (2 * (layout->blockAlign - 4 * channels) / channels + 1);
     }
-    return std::nullopt;
+    return static_cast<uint32_t>(frames * 1000 / layout->sampleRate);
 }
