@@ -12,7 +12,6 @@ TerrainTypeCollection* TheTerrainTypes = nullptr;
 TerrainRoadCollection* TheTerrainRoads = nullptr;
 GlobalLanguage* TheGlobalLanguageData = nullptr;
 AudioManager* TheAudio = nullptr;
-MediaLengthLookup* TheMediaLengthLookup = nullptr;
 FunctionLexicon* TheFunctionLexicon = nullptr;
 ModuleFactory* TheModuleFactory = nullptr;
 MessageStream* TheMessageStream = nullptr;

@@ -23,7 +23,6 @@ class TerrainTypeCollection;
 class TerrainRoadCollection;
 class GlobalLanguage;
 class AudioManager;
-class MediaLengthLookup;
 class FunctionLexicon;
 class ModuleFactory;
 class MessageStream;
@@ -124,7 +123,6 @@ extern TerrainTypeCollection* TheTerrainTypes;
 extern TerrainRoadCollection* TheTerrainRoads;
 extern GlobalLanguage* TheGlobalLanguageData;
 extern AudioManager* TheAudio;
-extern MediaLengthLookup* TheMediaLengthLookup; // installed with the audio manager, headless too
 extern FunctionLexicon* TheFunctionLexicon;
 extern ModuleFactory* TheModuleFactory;
 extern MessageStream* TheMessageStream;

@@ -18,3 +18,6 @@ public:
     // cannot be read.
     virtual uint32_t movieLengthMs(const AsciiString& movieName) const = 0;
 };
+
+// The engine's lookup, installed with the audio manager in every run (headless too); null before.
+extern MediaLengthLookup* TheMediaLengthLookup;
