@@ -11,6 +11,8 @@
 // sampleAudioFiles() lists the sample data's sound files (under SampleData/Data/Audio), which
 // Tools/AudioWriter writes and a test compares with the committed files.
 
+#include "Platform/Win32/Audio/ImaAdpcmTables.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -108,15 +110,6 @@ inline std::vector<uint8_t> waveHeader(uint32_t restLength)
     return bytes;
 }
 
-// The step and index tables of IMA ADPCM.
-inline constexpr int ImaSteps[89] = {
-    7,     8,     9,     10,    11,    12,    13,    14,    16,    17,    19,    21,    23,    25,    28,
-    31,    34,    37,    41,    45,    50,    55,    60,    66,    73,    80,    88,    97,    107,   118,
-    130,   143,   157,   173,   190,   209,   230,   253,   279,   307,   337,   371,   408,   449,   494,
-    544,   598,   658,   724,   796,   876,   963,   1060,  1166,  1282,  1411,  1552,  1707,  1878,  2066,
-    2272,  2499,  2749,  3024,  3327,  3660,  4026,  4428,  4871,  5358,  5894,  6484,  7132,  7845,  8630,
-    9493,  10442, 11487, 12635, 13899, 15289, 16818, 18500, 20350, 22385, 24623, 27086, 29794, 32767};
-inline constexpr int ImaIndexSteps[16] = {-1, -1, -1, -1, 2, 4, 6, 8, -1, -1, -1, -1, 2, 4, 6, 8};
 
 // Encodes interleaved samples (1 or 2 channels) as IMA ADPCM blocks of `blockAlign` bytes; the last
 // block is filled up with silence.
@@ -133,7 +126,7 @@ inline std::vector<uint8_t> imaAdpcmEncode(const std::vector<int16_t>& interleav
                 nibble = 8;
                 difference = -difference;
             }
-            int step = ImaSteps[index];
+            int step = ImaStepTable[index];
             int change = step >> 3;
             if (difference >= step) {
                 nibble |= 4;
@@ -152,7 +145,7 @@ inline std::vector<uint8_t> imaAdpcmEncode(const std::vector<int16_t>& interleav
                 change += step;
             }
             predictor = std::clamp(predictor + ((nibble & 8) ? -change : change), -32768, 32767);
-            index = std::clamp(index + ImaIndexSteps[nibble], 0, 88);
+            index = std::clamp(index + ImaIndexTable[nibble], 0, 88);
             return nibble;
         }
     };

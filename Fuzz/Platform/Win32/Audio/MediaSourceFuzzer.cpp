@@ -2,7 +2,7 @@
 // packet, decoding those of the chosen streams. Properties: an open source has a stream with a
 // decoder, and its frame count and duration are positive.
 #include "Fuzz/Support/FuzzCheck.h"
-#include "GameEngine/FileSystem/RAMFile.h"
+#include "Fuzz/Support/RamFileInput.h"
 #include "GameEngine/GameClient/Video/FFmpegFileSource.h"
 
 extern "C" {
@@ -10,8 +10,6 @@ extern "C" {
 #include <libavformat/avformat.h>
 }
 
-#include <cstring>
-#include <memory>
 
 namespace {
 
@@ -27,13 +25,9 @@ void decodePacket(AVCodecContext* decoder, const AVPacket* packet, AVFrame* fram
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
 {
-    auto bytes = std::make_unique<char[]>(size + 1);
-    if (size > 0)
-        std::memcpy(bytes.get(), data, size);
-    auto* file = new RAMFile;
-    file->openFromBuffer("fuzz.media", std::move(bytes), size);
+    File* file = Fuzz::ramFileInput(data, size, "fuzz.media");
     FFmpegFileSource source;
-    if (!source.openOn(file, "avi,matroska,webm,mp3"))
+    if (!source.openOn(file, "bink,avi,matroska,webm,mp3"))
         return 0;
     Fuzz::check(source.videoStreamIndex() >= 0 || source.audioStreamIndex() >= 0);
     Fuzz::check(source.videoStreamIndex() < 0 || source.videoDecoder() != nullptr);
