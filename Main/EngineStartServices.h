@@ -1,8 +1,8 @@
 #pragma once
 // The engine's own game-start services (TheGameStartServices): what a new-game start asks of the
 // subsystems around the logic. Each service forwards to its subsystem when that exists (the string
-// table, the game client, the player-template store, the player list, the team factory); every other hook keeps the base's do-nothing
-// answer until its subsystem is built.
+// table, the game client, the player-template store, the player list, the team factory, the
+// recorder); every other hook keeps the base's do-nothing answer until its subsystem is built.
 
 #include "GameEngine/Common/RTS/PlayerTemplate.h"
 #include "GameEngine/Common/Singletons.h"
@@ -10,6 +10,7 @@
 #include "GameEngine/GameClient/GameTextInterface.h"
 #include "GameEngine/GameLogic/RTS/GamePlayerList.h"
 #include "GameEngine/GameLogic/RTS/GameTeamFactory.h"
+#include "GameEngine/GameLogic/Recorder/ReplayRecorder.h"
 #include "GameEngine/GameLogic/System/GameStartServices.h"
 
 #include <vector>
@@ -63,6 +64,16 @@ public:
             made->setActive();
     }
 
+    // The replay's setup, held by the recorder.
+    GameInfo* replayGameInfo() override
+    {
+        ReplayRecorder* recorder = theReplayRecorder();
+        return recorder != nullptr ? recorder->getReplayGameInfo() : nullptr;
+    }
+    // The skirmish setup of the game being started (a test's headless match sets one; null when none).
+    GameInfo* skirmishGameInfo() override { return m_skirmish; }
+    void setSkirmishGameInfo(GameInfo* setup) { m_skirmish = setup; }
+
     // The players of the sides list.
     void createPlayersFromSides() override
     {
@@ -91,4 +102,5 @@ private:
     }
 
     std::vector<StartFaction> m_factions;
+    GameInfo* m_skirmish = nullptr;
 };

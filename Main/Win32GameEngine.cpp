@@ -5,6 +5,7 @@
 
 #include "GameEngine/GameLogic/System/GameLogic.h"
 #include "GameEngine/GameLogic/System/ActionManager.h"
+#include "GameEngine/GameLogic/Recorder/ReplayRecorder.h"
 
 #include "GameEngine/Common/CommandLine.h"
 #include "GameEngine/Common/CommandLineTarget.h"
@@ -50,6 +51,17 @@
 #include <span>
 
 namespace {
+
+// The version texts a replay header carries: version 1.0 without a suffix; the build identity keeps
+// no build date or time, so the build time text is empty.
+ReplayRecorder::BuildTexts replayBuildTexts()
+{
+    const Version version(1, 0, AsciiString(), AsciiString(), AsciiString(), false);
+    ReplayRecorder::BuildTexts texts;
+    texts.versionText = version.getUnicodeVersion();
+    texts.versionNumber = version.getVersionNumber();
+    return texts;
+}
 
 // The running program's module registry, installed as TheModuleFactory from its creation to its
 // destruction.
@@ -116,6 +128,11 @@ std::unique_ptr<SubsystemInterface> Win32GameEngine::createSubsystem(StartUpStep
         store = std::make_unique<GameTeamFactory>();
     if (!store && step == StartUpStep::PlayerList)
         store = std::make_unique<GamePlayerList>();
+    if (!store && step == StartUpStep::Recorder) {
+        auto recorder = std::make_unique<ReplayRecorder>();
+        recorder->setBuildTexts(replayBuildTexts());
+        store = std::move(recorder);
+    }
     if (!store)
         return GameEngine::createSubsystem(step);
     // Settings apply at the end of each GameData block, so the lookup is set before any is read.
@@ -335,6 +352,36 @@ void Win32GameEngine::startFirstGame()
     TheMessageStream->newMessage(MSG_NEW_GAME)->pushInteger(GAME_SINGLE_PLAYER);
     logFormat(LogCategory::Engine, LogLevel::Info, "a game on %s starts",
               printableText(switches->startMapName).c_str());
+}
+
+ReplayControl* Win32GameEngine::replayControl()
+{
+    return theReplayRecorder();
+}
+
+std::string Win32GameEngine::runningReplayPath()
+{
+    const ReplayRecorder* recorder = theReplayRecorder();
+    if (recorder == nullptr)
+        return {};
+    return std::string(recorder->replayFolder().str()) + recorder->runningReplayName().str() + ReplayRecorder::replayExtension().str();
+}
+
+bool Win32GameEngine::isLogicBehind()
+{
+    const ReplayRecorder* recorder = theReplayRecorder();
+    return recorder != nullptr && recorder->isLiveBehind();
+}
+
+bool Win32GameEngine::mayStepLogic()
+{
+    ReplayRecorder* recorder = theReplayRecorder();
+    return recorder == nullptr || TheNetwork != nullptr || !recorder->isLiveWaiting();
+}
+
+bool Win32GameEngine::isMultiplayerSession()
+{
+    return TheRecorder != nullptr && TheRecorder->isMultiplayer();
 }
 
 void Win32GameEngine::mountContent()

@@ -45,6 +45,9 @@ public:
     // command buttons and schemes, group-number look, lobby chat colours).
     ClientDefinitionStores& clientDefinitions() { return m_clientDefinitions; }
 
+    // The game-start services this engine installs (a headless match sets its skirmish setup there).
+    EngineStartServices& startServices() { return m_startServices; }
+
     // Queues a message as if the window had received it (tests and the window system's own posts).
     void postWindowMessage(const Os::WindowMessage& message) { m_pump.post(message); }
 
@@ -91,6 +94,14 @@ protected:
     void propagateMessages() override;
     // -karte: the map's game (game mode 0, no setup) starts with the first logic frames.
     void startFirstGame() override;
+    // The replay recorder (TheRecorder) and what the main loop asks of it: the automation's playback,
+    // the running replay's path, a live playback behind its writer (logic frames without the timer)
+    // or waiting for it (no logic step without a network), and whether the game is multiplayer.
+    ReplayControl* replayControl() override;
+    std::string runningReplayPath() override;
+    bool isLogicBehind() override;
+    bool mayStepLogic() override;
+    bool isMultiplayerSession() override;
     // The game client (TheGameClient); it makes and owns the display (headless in every run until a
     // device display exists). Its 2D animation lookups answer from the client definition stores.
     std::unique_ptr<SubsystemInterface> createGameClient() override;

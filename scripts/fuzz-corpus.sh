@@ -25,6 +25,13 @@ find SampleData -iname '*.ini' -print0 | sort -z | while IFS= read -r -d '' file
   { printf '\001\n'; cat "$file"; } > "$corpus/INIReaderFuzzer/sample-$name"
 done
 
+# The sample data's upgrade files, for the upgrade centre's block reader.
+mkdir -p "$corpus/UpgradeDefinitionFuzzer"
+find SampleData -iname 'Upgrade.ini' -print0 | sort -z | while IFS= read -r -d '' file; do
+  name=$(echo "${file#SampleData/}" | tr '/ ' '__')
+  cp "$file" "$corpus/UpgradeDefinitionFuzzer/sample-$name"
+done
+
 # A vertex and a fragment shader as SPIR-V, each behind the fuzzer's stage byte (bit 7 clear: the
 # words stand as compiled).
 work=$(mktemp -d)

@@ -368,6 +368,12 @@ void writeScriptSeeds(const std::filesystem::path& root);
 void writeAudioDefinitionSeeds(const std::filesystem::path& root);
 // BodySeeds.cpp
 void writeBodySeeds(const std::filesystem::path& root);
+// PlayerSeeds.cpp
+void writePlayerSeeds(const std::filesystem::path& root);
+// UpgradeModuleSeeds.cpp
+void writeUpgradeModuleSeeds(const std::filesystem::path& root);
+// ReplaySeeds.cpp
+void replaySeeds(const SeedWriter& seed);
 // SoundFileSeeds.cpp
 void writeSoundFileSeeds(const std::filesystem::path& root);
 
@@ -396,6 +402,9 @@ int main(int argc, char** argv)
     writeScriptSeeds(corpusRoot);
     writeAudioDefinitionSeeds(corpusRoot);
     writeBodySeeds(corpusRoot);
+    writePlayerSeeds(corpusRoot);
+    writeUpgradeModuleSeeds(corpusRoot);
+    replaySeeds(seed);
     writeSoundFileSeeds(corpusRoot);
     return 0;
 }

@@ -1,5 +1,7 @@
 #include "Fuzz/CorpusWriter/NetworkSettingsSeeds.h"
 #include "Fuzz/Support/FixedKeyPair.h"
+#include "Fuzz/Tools/Rendezvous/RendezvousServerFuzzer.h"
+#include "Tests/Tools/Rendezvous/RendezvousRequests.h"
 
 #include "GameEngine/Network/KeyDerivation.h"
 #include "GameEngine/Network/LegacyDatagram.h"
@@ -261,6 +263,44 @@ void routerSeeds(const SeedWriter& seed)
     seed("NatPmpFuzzer", "short-refusal", header + "\x81" + std::string("\0\x02\0\0\x10\0", 6));
 }
 
+// One valid request of each kind a rendezvous server takes, and one session: a host registers and
+// asks for a relay group, a joiner looks the room up, two members bind and one relays to the other.
+void rendezvousServerSeeds(const SeedWriter& seed)
+{
+    using Fuzz::rendezvousFuzzRecord;
+    const auto bytes = [](const RendezvousMessage& message) {
+        const std::vector<uint8_t> encoded = Tests::encoded(message);
+        return std::string(encoded.begin(), encoded.end());
+    };
+    RendezvousMessage unregistration;
+    unregistration.type = 5;
+    unregistration.code = "AB12";
+    unregistration.secret = Tests::filledBytes(1);
+    const RendezvousMessage registration = Tests::registrationRequest("AB12", 1);
+    const RendezvousMessage group = Tests::relayRequest("AB12", 1, 0x77, {{1, 0x11}, {2, 0x22}});
+    const std::vector<uint8_t> relayed = Tests::relayDatagram(0x77, 1, 2);
+    const std::pair<const char*, std::string> single[] = {
+        {"address", bytes(Tests::paddedRequest(1, 64))},
+        {"registration", bytes(registration)},
+        {"unregistration", bytes(unregistration)},
+        {"lookup", bytes(Tests::lookupRequest("AB12"))},
+        {"game-list", bytes(Tests::paddedRequest(9, 1100))},
+        {"server-list", bytes(Tests::paddedRequest(11, 1100))},
+        {"relay-group", bytes(group)},
+        {"relay-keep-alive", bytes(Tests::keepAliveRequest(0x77, 1, 0x11))},
+        {"relayed", std::string(relayed.begin(), relayed.end())},
+    };
+    for (const auto& [name, datagram] : single)
+        seed("RendezvousServerFuzzer", name, rendezvousFuzzRecord(0, 0, datagram));
+    seed("RendezvousServerFuzzer", "session",
+         rendezvousFuzzRecord(0, 0, bytes(registration)) + rendezvousFuzzRecord(1, 1, bytes(Tests::lookupRequest("AB12"))) +
+             rendezvousFuzzRecord(0, 0, bytes(group)) +
+             rendezvousFuzzRecord(2, 0, bytes(Tests::keepAliveRequest(0x77, 1, 0x11))) +
+             rendezvousFuzzRecord(3, 0, bytes(Tests::keepAliveRequest(0x77, 2, 0x22))) +
+             rendezvousFuzzRecord(2, 1, std::string(relayed.begin(), relayed.end())) +
+             rendezvousFuzzRecord(0x80, 200, bytes(Tests::lookupRequest("AB12"))));
+}
+
 } // namespace
 
 void networkAndSettingsSeeds(const SeedWriter& seed)
@@ -273,4 +313,5 @@ void networkAndSettingsSeeds(const SeedWriter& seed)
     lobbySeeds(seed);
     settingsSeeds(seed);
     routerSeeds(seed);
+    rendezvousServerSeeds(seed);
 }

@@ -1,7 +1,8 @@
 #pragma once
 // Seeds of the network and settings readers' fuzz targets: sealed datagrams, transport receive
 // scripts, rendezvous, lobby and relay messages, join boxes, address texts, invite and lobby texts,
-// router answers, settings files and the old option and statistics files.
+// router answers, settings files, the old option and statistics files, and datagrams to the
+// rendezvous server.
 
 #include <functional>
 #include <string>

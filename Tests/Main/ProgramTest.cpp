@@ -1,7 +1,8 @@
 // The game program as a whole: a headless runner run on the sample data, the start-up definitions
 // (their checksum, and a definition error that stops start-up), the content the engine mounts at
 // start-up (file index of the sample data with an archive and a mod), the set-up hint without data,
-// the single-instance lock and the crash folder of a crashed run.
+// the single-instance lock, the crash folder of a crashed run, and a recorded skirmish played back
+// by the program.
 
 #include "Platform/Os/Processes.h"
 #include "Platform/Os/SingleInstance.h"
@@ -9,6 +10,9 @@
 #include "Tests/Main/SampleData.h"
 #include "Tests/Support/ChildProcess.h"
 #include "Tests/Support/FileText.h"
+#include "GameEngine/Common/RTS/PlayerTemplate.h"
+#include "GameEngine/Common/System/EngineLog.h"
+#include "Tests/Support/HeadlessMatch.h"
 #include "Tests/Support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -132,7 +136,9 @@ TEST(SampleMapGame, TwoSidesMapReadsItsSides)
                              "team 'teamLowlandGuard' of 'PlyrLowland'", "team 'teamPlyrHighland' of 'PlyrHighland'"})
         EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
     // The players made from the sides: the neutral player in slot 0, then the two named sides.
-    for (const char* line : {"player 0: '' faction ''", "player 1: 'PlyrHighland'", "player 2: 'PlyrLowland'"})
+    // The map's sides name the sample factions, so both are real players of a faction.
+    for (const char* line : {"player 0: '' faction ''", "player 1: 'PlyrHighland' faction 'SampleBlue' human",
+                             "player 2: 'PlyrLowland' faction 'SampleRed' computer"})
         EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
     // The team factory's prototypes of the five teams and the replay observer's; the singletons' teams
     // are made at once.
@@ -390,6 +396,149 @@ TEST(Program, ACrashLeavesACrashFolderWhoseStackNamesEngineFunctions)
     EXPECT_NE(resolved.output.find("GameEngine"), std::string::npos) << resolved.output;
     EXPECT_NE(resolved.output.find(" main+"), std::string::npos) << resolved.output;
     EXPECT_NE(Tests::readFileText(crashes[0] / "EngineLog.txt").find("JOB "), std::string::npos);
+}
+
+// --- Replays: a skirmish recorded by a headless match, played back by the program ---
+
+// The "<frame> <CRC>" lines of a -crcLog file.
+std::map<uint32_t, std::string> crcLogLines(const std::string& path)
+{
+    std::map<uint32_t, std::string> lines;
+    std::istringstream text(Tests::readFileText(path));
+    for (std::string line; std::getline(text, line);) {
+        unsigned frame = 0;
+        char crc[9] = {};
+        if (line.size() > 9 && line[line.size() - 9] == ' ' && std::sscanf(line.c_str(), "%u %8[0-9A-F]", &frame, crc) == 2 &&
+            std::strlen(crc) == 8 && line == std::to_string(frame) + " " + crc)
+            lines[frame] = crc;
+    }
+    return lines;
+}
+
+// A human of the blue faction in slot 0 and a computer of the red one in slot 1 on the ridge lake
+// map (the sample factions have no starting building, so neither can be drawn at random).
+std::string replaySetupText()
+{
+    SkirmishGameInfo setup;
+    setup.setMap("Maps\\RidgeLake\\RidgeLake.map");
+    setup.slotAt(0)->setState(SLOT_PLAYER, UnicodeString(u"Ann"), 0x0100007F);
+    setup.slotAt(1)->setState(SLOT_MED_AI);
+    if (ThePlayerTemplateStore != nullptr) {
+        setup.slotAt(0)->setPlayerTemplate(ThePlayerTemplateStore->indexOfName(AsciiString("SampleBlue")));
+        setup.slotAt(1)->setPlayerTemplate(ThePlayerTemplateStore->indexOfName(AsciiString("SampleRed")));
+    }
+    return formatGameInfoText(&setup).str();
+}
+
+// A 600-frame skirmish with the order bot for both players, recorded; the replay is copied to
+// "match.rep" in the match's folder.
+class RecordedMatch {
+public:
+    RecordedMatch() : match({"-crcLog", "live.txt", "-crcLogInterval", "1"})
+    {
+        EXPECT_EQ(match.fatal(), "");
+        EXPECT_TRUE(match.start(replaySetupText(), 4242));
+        match.bot({0, 1}, 30);
+        match.run(600);
+        match.finish();
+        EXPECT_EQ(match.fatal(), "");
+        match.folder.writeFile("match.rep", match.replayBytes());
+    }
+    RunResult playBack(const std::string& replay) const
+    {
+        std::filesystem::remove(match.folder.path("pb.txt"));
+        return ProgramRun(match.folder).run({"-replay", replay, "-runner", "-crcLog", "pb.txt", "-crcLogInterval", "1"}, 300);
+    }
+    std::string engineLog() const { return engineLogText(match.folder); }
+
+    Tests::HeadlessMatch match;
+};
+
+// The program plays the replay back to its end and computes the live run's CRC at every frame.
+TEST(ReplayRoundTrip, PlaybackComputesTheRecordedMatchsCRCs)
+{
+    RecordedMatch recorded;
+    const RunResult result = recorded.playBack(recorded.match.folder.path("match.rep"));
+    EXPECT_FALSE(result.timedOut);
+    EXPECT_EQ(result.exitCode, 0) << result.output;
+    EXPECT_NE(recorded.engineLog().find("END replay"), std::string::npos) << recorded.engineLog();
+
+    const std::map<uint32_t, std::string> live = crcLogLines(recorded.match.folder.path("live.txt"));
+    const std::map<uint32_t, std::string> played = crcLogLines(recorded.match.folder.path("pb.txt"));
+    int both = 0;
+    int equal = 0;
+    for (const auto& [frame, crc] : played)
+        if (auto at = live.find(frame); at != live.end()) {
+            ++both;
+            equal += at->second == crc ? 1 : 0;
+        }
+    EXPECT_GE(both, 590);
+    EXPECT_EQ(equal, both);
+    std::printf("replay round trip: exit code %d, %d of %d frames with equal CRCs\n", result.exitCode, equal, both);
+}
+
+// One argument byte of a recorded CRC message changed: the first mismatch is reported with exit
+// code 2 and one desync report in the working folder.
+TEST(ReplayRoundTrip, AChangedArgumentIsReportedAsADesync)
+{
+    RecordedMatch recorded;
+    std::string bytes = Tests::readFileText(recorded.match.folder.path("match.rep"));
+    std::FILE* file = fmemopen(bytes.data(), bytes.size(), "rb");
+    ReplayInfo info;
+    ReplayGameStart start;
+    ASSERT_TRUE(readReplayHeader(file, info) && readReplayGameStart(file, start));
+    long crcArgument = -1;
+    for (uint32_t frame = 0; crcArgument < 0 && std::fread(&frame, 4, 1, file) == 1;) {
+        const long recordStart = std::ftell(file) - 4;
+        const ReplayRecordRead read = readReplayRecord(file);
+        if (read.type == MSG_LOGIC_CRC && frame > 0)
+            crcArgument = recordStart + 12 + 1 + 4; // frame, type, player; run count; two runs
+        delete read.message;
+    }
+    std::fclose(file);
+    ASSERT_GT(crcArgument, 0);
+    bytes[static_cast<std::size_t>(crcArgument)] ^= 0x01;
+    recorded.match.folder.writeFile("changed.rep", bytes);
+
+    const RunResult result = recorded.playBack(recorded.match.folder.path("changed.rep"));
+    EXPECT_EQ(result.exitCode, 2) << result.output;
+    EXPECT_NE(recorded.engineLog().find("DESYNC frame "), std::string::npos) << recorded.engineLog();
+    int reports = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(recorded.match.folder.path()))
+        reports += entry.path().filename().string().rfind("DesyncReport-", 0) == 0 ? 1 : 0;
+    EXPECT_EQ(reports, 1);
+}
+
+// A playback of a missing file leaves the recorder idle: the next skirmish is recorded with the
+// orders it obeyed.
+TEST(ReplayRoundTrip, AfterAFailedPlaybackTheNextSkirmishIsRecorded)
+{
+    Tests::HeadlessMatch match({});
+    ReplayRecorder* recorder = theReplayRecorder();
+    ASSERT_NE(recorder, nullptr);
+    EXPECT_FALSE(recorder->startPlayback("missing.rep"));
+    ASSERT_TRUE(match.start(replaySetupText(), 7));
+    match.bot({0}, 10);
+    match.run(60);
+    match.finish();
+    std::string bytes = match.replayBytes();
+    std::FILE* file = fmemopen(bytes.data(), bytes.size(), "rb");
+    ASSERT_NE(file, nullptr);
+    ReplayInfo info;
+    ReplayGameStart start;
+    ASSERT_TRUE(readReplayHeader(file, info) && readReplayGameStart(file, start));
+    int orders = 0;
+    for (uint32_t frame = 0; std::fread(&frame, 4, 1, file) == 1;) {
+        const ReplayRecordRead read = readReplayRecord(file);
+        orders += read.type == MSG_DO_STOP || read.type == MSG_DO_MOVETO || read.type == MSG_DO_ATTACK_OBJECT ? 1 : 0;
+        delete read.message;
+    }
+    std::fclose(file);
+    EXPECT_EQ(start.gameMode, GAME_SKIRMISH);
+    std::string recent;
+    for (const std::string& line : theEngineLog().recentLines())
+        recent += line + "\n";
+    EXPECT_GE(orders, 5) << recent;
 }
 
 } // namespace

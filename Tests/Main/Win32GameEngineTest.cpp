@@ -39,6 +39,9 @@
 #include "Tests/Support/RecordingAudioDevice.h"
 #include "Tests/Support/TempFolder.h"
 
+#include "GameEngine/Common/RTS/Upgrade.h"
+#include "GameEngine/Settings/XferServices.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -373,9 +376,31 @@ TEST(Win32GameEngine, StartsOnSampleDataWithTheObjectTypes)
         std::printf("%s", dump.c_str());
         EXPECT_EQ(dump, "DefaultThingTemplate:\n"
                         "SampleWorkshop:\nBehavior StructureBody ModuleTag_Body 0x020\n"
+                        "Behavior RadarUpgrade ModuleTag_RadarUpgrade 0x080\n"
+                        "Behavior RadarUpdate ModuleTag_RadarUpdate 0x001\n"
+                        "SampleDerrick:\nBehavior StructureBody ModuleTag_Body 0x020\n"
+                        "Behavior AutoDepositUpdate ModuleTag_Deposit 0x001\n"
+                        "SamplePowerPlant:\nBehavior StructureBody ModuleTag_Body 0x020\n"
+                        "Behavior PowerPlantUpgrade ModuleTag_PowerPlantUpgrade 0x080\n"
+                        "Behavior OverchargeBehavior ModuleTag_Overcharge 0x005\n"
                         "SampleRover:\nBehavior ActiveBody ModuleTag_Body 0x020\n"
+                        "Behavior ArmorUpgrade ModuleTag_ArmorUpgrade 0x080\n"
                         "SampleTrooper:\nBehavior ActiveBody ModuleTag_Body 0x020\n"
-                        "SampleRoverDesert:\nBehavior ActiveBody ModuleTag_Body 0x020 inherited\n");
+                        "SampleRoverDesert:\nBehavior ActiveBody ModuleTag_Body 0x020 inherited\n"
+                        "Behavior ArmorUpgrade ModuleTag_ArmorUpgrade 0x080 inherited\n");
+
+        // The upgrade centre read both upgrade files after its veterancy upgrades (bits 0 to 2), and
+        // the upgrade names of the object types resolved through it at start-up.
+        ASSERT_NE(TheUpgradeCenter, nullptr);
+        const UpgradeTemplate* armorUpgrade = TheUpgradeCenter->findUpgrade(AsciiString("Upgrade_SampleArmor"));
+        ASSERT_NE(armorUpgrade, nullptr);
+        EXPECT_EQ(armorUpgrade->getUpgradeMask().words[0], uint64_t{1} << 4); // after DefaultUpgrade
+        EXPECT_EQ(armorUpgrade->getUpgradeType(), UPGRADE_TYPE_PLAYER);
+        ASSERT_NE(TheUpgradeCenter->findUpgrade(AsciiString("Upgrade_SampleRadar")), nullptr);
+        EXPECT_EQ(TheUpgradeCenter->findUpgrade(AsciiString("Upgrade_SampleRadar"))->getUpgradeType(), UPGRADE_TYPE_OBJECT);
+        UpgradeMaskType resolved;
+        ASSERT_NE(TheXferServices, nullptr);
+        EXPECT_TRUE(TheXferServices->findUpgradeMask(AsciiString("Upgrade_SampleArmor"), resolved));
 
         // The factions: every "PlayerTemplate" block read, none skipped.
         ASSERT_NE(ThePlayerTemplateStore, nullptr);

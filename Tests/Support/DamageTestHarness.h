@@ -41,8 +41,8 @@ namespace Tests {
 // Effect lists by name while it exists: each name is a record of its own.
 class NamedFXLists : public DefinitionLookup {
 public:
-    NamedFXLists() { installDefinitionLookup(DefinitionKind::FX_LIST, this); }
-    ~NamedFXLists() override { removeDefinitionLookup(DefinitionKind::FX_LIST, this); }
+    NamedFXLists();
+    ~NamedFXLists() override;
     NamedFXLists(const NamedFXLists&) = delete;
     NamedFXLists& operator=(const NamedFXLists&) = delete;
     const void* findByName(const AsciiString& name) const override { return &m_names[name.str()]; }
@@ -54,79 +54,32 @@ private:
 
 class DamageBodyData : public ModuleData {
 public:
-    static void buildFieldParse(FieldParseChain& chain)
-    {
-        static const FieldParse table[] = {
-            {"MaxHealth", &INI::parseReal, nullptr, MODULE_DATA_OFFSET(DamageBodyData, maxHealth)},
-            {nullptr, nullptr, nullptr, 0},
-        };
-        chain.add(table, 0);
-    }
+    static void buildFieldParse(FieldParseChain& chain);
     float maxHealth = 100.0f;
 };
 
 class DamageBody : public BehaviorModule, public BodyModuleInterface {
     MODULE_GLUE(DamageBody, DamageBodyData)
 public:
-    DamageBody(Thing* thing, const ModuleData* data) : BehaviorModule(thing, data)
-    {
-        maxHealth = health = static_cast<const DamageBodyData*>(data)->maxHealth;
-    }
+    DamageBody(Thing* thing, const ModuleData* data);
 
     BodyModuleInterface* getBody() override { return this; }
 
-    void attemptDamage(DamageInfo& damage) override
-    {
-        received.push_back(damage);
-        if (dead)
-            return;
-        if (damage.in.damageType == DAMAGE_HEALING) {
-            attemptHealing(damage);
-            return;
-        }
-        float amount = estimateDamage(damage);
-        if (damage.in.kill)
-            amount = health;
-        const float before = health;
-        health = std::max(0.0f, health - amount);
-        damage.out.actualDamageDealt = amount;
-        damage.out.actualDamageClipped = before - health;
-        last = damage;
-        hasLast = true;
-        if (health <= 0.0f) {
-            dead = true;
-            getObject()->setEffectivelyDead(true);
-            if (Object* killer = TheGameLogic->findObjectByID(damage.in.sourceID); killer != nullptr && killer != getObject())
-                killer->awardKillCredit(getObject());
-            getObject()->onDie(damage);
-        }
-    }
-    void attemptHealing(DamageInfo& damage) override
-    {
-        heals.push_back(damage);
-        health = std::min(maxHealth, health + damage.in.amount);
-    }
+    void attemptDamage(DamageInfo& damage) override;
+    void attemptHealing(DamageInfo& damage) override;
     const DamageInfo* getLastDamageInfo() const override { return hasLast ? &last : nullptr; }
     void setArmorSetFlag(int32_t flag) override { armorFlags |= 1u << flag; }
     void clearArmorSetFlag(int32_t flag) override { armorFlags &= ~(1u << flag); }
     bool testArmorSetFlag(int32_t flag) const override { return ((armorFlags >> flag) & 1u) != 0; }
-    void onVeterancyLevelChanged(int32_t oldLevel, int32_t newLevel, bool) override
-    {
-        levelChanges.emplace_back(oldLevel, newLevel);
-    }
+    void onVeterancyLevelChanged(int32_t oldLevel, int32_t newLevel, bool) override;
     float getHealth() const override { return health; }
     float getMaxHealth() const override { return maxHealth; }
     void setMaxHealth(float value, MaxHealthChangeType) override { maxHealth = value; }
-    void setInitialHealthPercent(int32_t percent) override { health = maxHealth * static_cast<float>(percent) / 100.0f; }
+    void setInitialHealthPercent(int32_t percent) override;
     void setIndestructible(bool) override {}
     BodyDamageType getDamageState() const override { return dead ? BODY_RUBBLE : BODY_PRISTINE; }
     // The amount after the armor of the current armor set.
-    float estimateDamage(const DamageInfo& damage) const override
-    {
-        const ArmorTemplateSet* set = getObject()->resolvedTemplate()->findArmorTemplateSet(armorFlags);
-        return set != nullptr && set->armor != nullptr ? set->armor->adjustDamage(damage.in.damageType, damage.in.amount)
-                                                       : damage.in.amount;
-    }
+    float estimateDamage(const DamageInfo& damage) const override;
 
     float health = 100.0f;
     float maxHealth = 100.0f;
@@ -144,7 +97,7 @@ class DestroyDie : public BehaviorModule, public DieModuleInterface {
 public:
     DestroyDie(Thing* thing, const ModuleData* data) : BehaviorModule(thing, data) {}
     DieModuleInterface* getDie() override { return this; }
-    void onDie(const DamageInfo&) override { TheGameLogic->destroyObject(getObject()); }
+    void onDie(const DamageInfo&) override;
 };
 
 // Named as the physics module kind: the object finds its physics module by that name.
@@ -152,7 +105,7 @@ class PhysicsBehavior : public BehaviorModule, public PhysicsStub {
     MODULE_GLUE_WITH_NAMES(PhysicsBehavior, ModuleData, "PhysicsBehavior", "TestPhysicsBehavior")
 public:
     PhysicsBehavior(Thing* thing, const ModuleData* data) : BehaviorModule(thing, data) {}
-    void applyShockWave(const Coord3D& force) override { forces.push_back(force); }
+    void applyShockWave(const Coord3D& force) override;
     void transferVelocityTo(PhysicsBehaviorInterface&) const override {}
     void setCollisionExemptObject(const Object* object) override { ignored = object; }
     std::vector<Coord3D> forces;
@@ -165,13 +118,7 @@ public:
     TestProjectile(Thing* thing, const ModuleData* data) : BehaviorModule(thing, data) {}
     ProjectileUpdateInterface* getProjectileUpdate() override { return this; }
     void launchFrom(const Object* victim, const Coord3D* target, const Object* launcher, int32_t, int32_t,
-                    const WeaponTemplate*, const AsciiString&) override
-    {
-        launchedAt = victim != nullptr ? victim->getID() : INVALID_ID;
-        targetPosition = *target;
-        launcherId = launcher != nullptr ? launcher->getID() : INVALID_ID;
-        ++launches;
-    }
+                    const WeaponTemplate*, const AsciiString&) override;
     ObjectID getLauncherId() const override { return launcherId; }
     void jam() override { ++jams; }
     ObjectID launchedAt = INVALID_ID;
@@ -187,7 +134,7 @@ class ProjectileStreamUpdate : public BehaviorModule, public ProjectileStreamUpd
 public:
     ProjectileStreamUpdate(Thing* thing, const ModuleData* data) : BehaviorModule(thing, data) {}
     ProjectileStreamUpdateInterface* getProjectileStreamUpdate() override { return this; }
-    void addProjectile(ObjectID, ObjectID projectile, ObjectID, const Coord3D&) override { projectiles.push_back(projectile); }
+    void addProjectile(ObjectID, ObjectID projectile, ObjectID, const Coord3D&) override;
     std::vector<ObjectID> projectiles;
 };
 
@@ -197,55 +144,22 @@ class StickyBombUpdate : public BehaviorModule, public StickyBombUpdateInterface
 public:
     StickyBombUpdate(Thing* thing, const ModuleData* data) : BehaviorModule(thing, data) {}
     StickyBombUpdateInterface* getStickyBombUpdate() override { return this; }
-    void detonate() override { ++detonations; }
+    void detonate() override;
     int detonations = 0;
 };
 
 class DamageTestHarness : public LogicTestHarness {
 public:
-    DamageTestHarness()
-    {
-        for (const char* pool : {"DamageBody", "DestroyDie", "TestPhysicsBehavior", "TestProjectile", "TestStickyBombUpdate", "TestProjectileStreamUpdate"})
-            if (!theMemoryPoolRegistry().hasPoolSizeRow(pool))
-                theMemoryPoolRegistry().addPoolSizeRow(pool, 256, 256);
-        modules.registerModuleKind(&DamageBody::createInstance, &createModuleDataOf<DamageBodyData>, MODULE_KIND_BEHAVIOR,
-                                   "DamageBody", MODULE_IFACE_BODY);
-        modules.registerModuleKind(&DestroyDie::createInstance, &createModuleDataOf<ModuleData>, MODULE_KIND_BEHAVIOR,
-                                   "DestroyDie", MODULE_IFACE_DIE);
-        modules.registerModuleKind(&PhysicsBehavior::createInstance, &createModuleDataOf<ModuleData>,
-                                   MODULE_KIND_BEHAVIOR, "PhysicsBehavior", MODULE_IFACE_UPDATE);
-        modules.registerModuleKind(&TestProjectile::createInstance, &createModuleDataOf<ModuleData>, MODULE_KIND_BEHAVIOR,
-                                   "TestProjectile", MODULE_IFACE_UPDATE);
-        modules.registerModuleKind(&StickyBombUpdate::createInstance, &createModuleDataOf<ModuleData>, MODULE_KIND_BEHAVIOR,
-                                   "StickyBombUpdate", MODULE_IFACE_UPDATE);
-        modules.registerModuleKind(&ProjectileStreamUpdate::createInstance, &createModuleDataOf<ModuleData>,
-                                   MODULE_KIND_BEHAVIOR, "ProjectileStreamUpdate", MODULE_IFACE_UPDATE);
-        m_oldAudioQueue = TheLogicAudioQueue;
-        TheLogicAudioQueue = &audioQueue;
-    }
-    ~DamageTestHarness()
-    {
-        logic.reset(); // objects go while the stores they point into still exist
-        TheLogicAudioQueue = m_oldAudioQueue;
-    }
+    DamageTestHarness();
+    ~DamageTestHarness();
 
     // Reads definitions of any kind (Armor, DamageFX, Weapon, Object); fails the test on an error.
-    void loadDefinitions(const std::string& text, INILoadMode mode = INI_LOAD_NORMAL)
-    {
-        std::string message;
-        const ErrorCode code = loadDefinitionText(definitionBlockTable(), text, &message, mode, "Combat.ini");
-        EXPECT_EQ(code, ErrorCode{}) << message;
-    }
+    void loadDefinitions(const std::string& text, INILoadMode mode = INI_LOAD_NORMAL);
     // Positions of placed objects are relative to this point, well inside the map.
     static constexpr Coord3D ORIGIN{200.0f, 200.0f, 0.0f};
     static Coord3D at(const Coord3D& offset) { return {ORIGIN.x + offset.x, ORIGIN.y + offset.y, offset.z}; }
     // An object of the type at ORIGIN + `offset`, for player `player` (-1: neutral).
-    Object* place(const char* type, int32_t player, const Coord3D& offset)
-    {
-        Object* object = create(type, player >= 0 ? &players.player(player).team : nullptr);
-        object->setPosition(at(offset));
-        return object;
-    }
+    Object* place(const char* type, int32_t player, const Coord3D& offset);
     template <typename Module> static Module* module(const Object* object)
     {
         for (BehaviorModule* candidate : object->getModules())
@@ -256,18 +170,9 @@ public:
     static DamageBody* body(const Object* object) { return module<DamageBody>(object); }
     const WeaponTemplate* weapon(const char* name) const { return weaponStore.findWeaponTemplate(AsciiString(name)); }
     // A weapon of the template in slot 0, loaded at once.
-    std::unique_ptr<Weapon> loadedWeapon(const char* name, const Object* owner)
-    {
-        std::unique_ptr<Weapon> made(weaponStore.createWeapon(weapon(name), 0));
-        made->loadAmmoNow(owner);
-        return made;
-    }
+    std::unique_ptr<Weapon> loadedWeapon(const char* name, const Object* owner);
     // Runs the weapon store's delayed damage, then the frame.
-    void runCombatFrame()
-    {
-        weaponStore.update();
-        runFrame();
-    }
+    void runCombatFrame();
 
     ArmorStore armorStore;
     DamageFXStore damageFXStore;

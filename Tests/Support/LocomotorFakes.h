@@ -39,17 +39,14 @@ class RecordingPhysics : public BehaviorModule, public PhysicsStub {
 public:
     RecordingPhysics(Thing* thing, const ModuleData* data) : BehaviorModule(thing, data) {}
 
-    void applyDrivingForce(const Coord3D& force) override { forces.push_back(force); }
+    void applyDrivingForce(const Coord3D& force) override;
     bool isDrivingForceActive() const override { return drivingForceActive; }
     void setTurning(int32_t value) override { turning = value; }
     void clampHorizontalSpeed(float maxSpeed) override { clamps.push_back(maxSpeed); }
     Coord3D getVelocity() const override { return velocity; }
     float signedForwardSpeed() const override { return forwardSpeed; }
     float signedForwardSpeed3D() const override { return forwardSpeed; }
-    float speedMagnitude() const override
-    {
-        return std::sqrt(velocity.x * velocity.x + velocity.y * velocity.y + velocity.z * velocity.z);
-    }
+    float speedMagnitude() const override;
     float totalMass() const override { return mass; }
     bool isStunned() const override { return stunned; }
     void setExtraFriction(float value) override { extraFriction = value; }
@@ -57,27 +54,10 @@ public:
     void setStickToGround(bool value) override { stickToGround = value; }
 
     // Moving at `speed` along `facing` (radians) in the plane.
-    void moveAlong(float speed, float facing)
-    {
-        forwardSpeed = speed;
-        velocity = {speed * std::cos(facing), speed * std::sin(facing), 0.0f};
-    }
+    void moveAlong(float speed, float facing);
     // The driving forces other than the zero force that keeps the window open.
-    std::vector<Coord3D> pushes() const
-    {
-        std::vector<Coord3D> found;
-        for (const Coord3D& force : forces)
-            if (force.x != 0.0f || force.y != 0.0f || force.z != 0.0f)
-                found.push_back(force);
-        return found;
-    }
-    bool allFinite() const
-    {
-        for (const Coord3D& force : forces)
-            if (!std::isfinite(force.x) || !std::isfinite(force.y) || !std::isfinite(force.z))
-                return false;
-        return true;
-    }
+    std::vector<Coord3D> pushes() const;
+    bool allFinite() const;
 
     std::vector<Coord3D> forces;
     std::vector<float> clamps;
@@ -103,18 +83,7 @@ public:
 class WaterRectTerrain : public FlatTerrain {
 public:
     using FlatTerrain::isUnderwater;
-    bool isUnderwater(float x, float y, float* waterZ, float* groundZ) const override
-    {
-        const float ground = getGroundHeight(x, y);
-        if (groundZ != nullptr)
-            *groundZ = ground;
-        const bool inside = x >= water.lo.x && x <= water.hi.x && y >= water.lo.y && y <= water.hi.y;
-        if (!inside || waterLevel <= ground)
-            return false;
-        if (waterZ != nullptr)
-            *waterZ = waterLevel;
-        return true;
-    }
+    bool isUnderwater(float x, float y, float* waterZ, float* groundZ) const override;
     Region2D water{{100.0f, 100.0f}, {200.0f, 200.0f}};
 };
 
@@ -147,54 +116,17 @@ template <typename Load> void loadBytes(const std::vector<uint8_t>& bytes, Load&
 
 class LocomotorHarness {
 public:
-    LocomotorHarness()
-    {
-        for (const char* pool : {"RecordingPhysics", "TestLocomotorAI"})
-            if (!theMemoryPoolRegistry().hasPoolSizeRow(pool))
-                theMemoryPoolRegistry().addPoolSizeRow(pool, 64, 64);
-        logic.modules.registerModuleKind(&RecordingPhysics::createInstance, &createModuleDataOf<ModuleData>,
-                                         MODULE_KIND_BEHAVIOR, RecordingPhysics::KIND_NAME, MODULE_IFACE_UPDATE);
-        logic.modules.registerModuleKind(&TestLocomotorAI::createInstance, &createModuleDataOf<ModuleData>,
-                                         MODULE_KIND_BEHAVIOR, "TestLocomotorAI", 0);
-        TheTerrainLogic = &terrain;
-        TheThingTerrain = &terrain;
-        logic.load("Object Mover\n"
-                   "  KindOf = VEHICLE\n"
-                   "  Geometry = CYLINDER\n  GeometryMajorRadius = 10\n  GeometryHeight = 5\n"
-                   "  Body = ActiveBody ModuleTag_Body\n  End\n"
-                   "  Behavior = PhysicsBehavior ModuleTag_Physics\n  End\n"
-                   "  Behavior = TestLocomotorAI ModuleTag_AI\n  End\n"
-                   "End\n");
-    }
-    ~LocomotorHarness()
-    {
-        logic.logic.reset(); // the objects go before the terrain and the store
-        TheTerrainLogic = &logic.terrain;
-        TheThingTerrain = &logic.terrain;
-    }
+    LocomotorHarness();
+    ~LocomotorHarness();
     LocomotorHarness(const LocomotorHarness&) = delete;
     LocomotorHarness& operator=(const LocomotorHarness&) = delete;
 
     // Reads Locomotor blocks; answers the error code (0 for none) and leaves the reader's message.
-    ErrorCode loadLocomotors(const std::string& text, INILoadMode mode = INI_LOAD_NORMAL)
-    {
-        message.clear();
-        return loadDefinitionText(definitionBlockTable(), text, &message, mode, "Locomotor.ini");
-    }
-    const LocomotorTemplate* find(const char* name) const
-    {
-        const LocomotorTemplate* found = store.findTemplate(TheNameKeyGenerator->nameToKey(name));
-        return found != nullptr ? found->resolved() : nullptr;
-    }
+    ErrorCode loadLocomotors(const std::string& text, INILoadMode mode = INI_LOAD_NORMAL);
+    const LocomotorTemplate* find(const char* name) const;
 
     // A Mover at `position` facing `angle`.
-    Object* mover(const Coord3D& position, float angle = 0.0f)
-    {
-        Object* object = logic.create("Mover");
-        object->setPosition(position);
-        object->setFacingAngle(angle);
-        return object;
-    }
+    Object* mover(const Coord3D& position, float angle = 0.0f);
     static RecordingPhysics& physics(Object& object) { return *static_cast<RecordingPhysics*>(physicsOf(object)); }
     static RecordingBody& body(Object& object) { return *static_cast<RecordingBody*>(object.getBodyModule()); }
 

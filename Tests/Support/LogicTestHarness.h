@@ -76,11 +76,7 @@
 namespace Tests {
 
 // The frame-level calls of the harness's neighbours, in call order ("scripts", "terrain", ...).
-inline std::vector<std::string>& logicCalls()
-{
-    static std::vector<std::string> calls;
-    return calls;
-}
+std::vector<std::string>& logicCalls();
 
 // --- Players and teams ---
 
@@ -199,13 +195,7 @@ public:
     bool getRetaliationMode() const override { return retaliation; }
     void setRetaliationMode(bool on) override { retaliation = on; }
     AsciiString getBeaconTemplateName() const override { return AsciiString(beaconName.c_str()); }
-    int32_t countObjectsOfType(const ThingTemplate* thing) const override
-    {
-        int32_t count = 0;
-        for (Object* member = team.firstMember; member != nullptr; member = member->getNextTeamMember())
-            count += member->getTemplate() == thing && !member->testStatus(OBJECT_STATUS_DESTROYED) ? 1 : 0;
-        return count;
-    }
+    int32_t countObjectsOfType(const ThingTemplate* thing) const override;
     UnicodeString displayName;
     std::string side;
     std::vector<ObjectID> selection;
@@ -256,29 +246,75 @@ public:
     int32_t difficulty = 1;
     bool isAllUnitsHunting() const override { return allUnitsHunt; }
     int32_t getDifficulty() const override { return difficulty; }
+
+    // What the upgrade, creation and income modules give the player.
+    void addRadar(bool disableProof) override
+    {
+        ++radars;
+        disableProofRadars += disableProof ? 1 : 0;
+    }
+    void removeRadar(bool disableProof) override
+    {
+        --radars;
+        disableProofRadars -= disableProof ? 1 : 0;
+    }
+    bool tryGrantScience(ScienceType science) override
+    {
+        ++grantAttempts;
+        if (grantableSciences.count(science) == 0)
+            return false;
+        sciences.insert(science);
+        return true;
+    }
+    struct CostChange {
+        KindOfMaskType kinds;
+        float percent;
+        int32_t count;
+    };
+    void addKindOfProductionCostChange(const KindOfMaskType& kinds, float percent) override
+    {
+        for (CostChange& change : costChanges)
+            if (change.kinds == kinds && change.percent == percent) {
+                ++change.count;
+                return;
+            }
+        costChanges.push_back({kinds, percent, 1});
+    }
+    void removeKindOfProductionCostChange(const KindOfMaskType& kinds, float percent) override
+    {
+        for (auto change = costChanges.begin(); change != costChanges.end(); ++change)
+            if (change->kinds == kinds && change->percent == percent) {
+                if (--change->count == 0)
+                    costChanges.erase(change);
+                return;
+            }
+    }
+    void addUpgradeComplete(const UpgradeMaskType& upgrade) override { completedUpgrades |= upgrade; }
+    void addSupplyCenter(ObjectID object) override { supplyCenters.push_back(object); }
+    void addSupplyWarehouse(ObjectID object) override { supplyWarehouses.push_back(object); }
+    void addAcademyUpgradeGranted() override { ++academyUpgradesGranted; }
+    bool isPreorder() const override { return preorder; }
+    void addMoneyEarned(uint32_t amount) override { moneyEarned += amount; }
+    int32_t radars = 0;
+    int32_t disableProofRadars = 0;
+    int32_t grantAttempts = 0;
+    std::set<ScienceType> grantableSciences;
+    std::vector<CostChange> costChanges;
+    std::vector<ObjectID> supplyCenters;
+    std::vector<ObjectID> supplyWarehouses;
+    int32_t academyUpgradesGranted = 0;
+    bool preorder = false;
+    uint32_t moneyEarned = 0;
 };
 
 class FakePlayerList : public PlayerList {
 public:
     static constexpr int32_t PLAYER_COUNT = 16;
 
-    FakePlayerList()
-    {
-        for (int32_t i = 0; i < PLAYER_COUNT; ++i) {
-            players[static_cast<std::size_t>(i)] = std::make_unique<FakePlayer>(i);
-            players[static_cast<std::size_t>(i)]->list = this;
-        }
-        for (auto& row : relations)
-            row.fill(NEUTRAL);
-        for (int32_t i = 0; i < PLAYER_COUNT; ++i)
-            relations[static_cast<std::size_t>(i)][static_cast<std::size_t>(i)] = ALLIES;
-    }
+    FakePlayerList();
 
     int32_t getPlayerCount() const override { return PLAYER_COUNT; }
-    Player* getNthPlayer(int32_t index) const override
-    {
-        return index >= 0 && index < PLAYER_COUNT ? players[static_cast<std::size_t>(index)].get() : nullptr;
-    }
+    Player* getNthPlayer(int32_t index) const override;
     Player* getLocalPlayer() const override { return getNthPlayer(localIndex); }
     Player* getNeutralPlayer() const override { return getNthPlayer(neutralIndex); }
 
@@ -295,52 +331,21 @@ public:
     int32_t neutralIndex = 0;
 };
 
-inline Player* FakeTeam::getControllingPlayer() const
-{
-    return player;
-}
-
-inline uint32_t FakeTeam::getTeamID() const
-{
-    return player != nullptr ? static_cast<uint32_t>(player->getPlayerIndex() + 1) : 0;
-}
-
 // The default teams of the fake players by id (player index + 1).
 class FakeTeamFactory : public TeamFactory {
 public:
     explicit FakeTeamFactory(FakePlayerList& players) : m_players(&players) {}
-    Team* findTeamByID(uint32_t id) const override
-    {
-        Player* player = id >= 1 ? m_players->getNthPlayer(static_cast<int32_t>(id) - 1) : nullptr;
-        return player != nullptr ? player->getDefaultTeam() : nullptr;
-    }
+    Team* findTeamByID(uint32_t id) const override;
 
 private:
     FakePlayerList* m_players;
 };
 
-inline Relationship FakePlayer::relationWithTeam(const Team* other) const
-{
-    if (other == nullptr || list == nullptr)
-        return NEUTRAL;
-    const Player* owner = other->getControllingPlayer();
-    if (owner == nullptr)
-        return NEUTRAL;
-    return list->relations[static_cast<std::size_t>(index)][static_cast<std::size_t>(owner->getPlayerIndex())];
-}
-
-inline Relationship FakeTeam::relationWithTeam(const Team* other) const
-{
-    if (const auto found = overrides.find(other); found != overrides.end())
-        return found->second;
-    return player != nullptr ? player->relationWithTeam(other) : NEUTRAL;
-}
-
 // --- Partition, terrain, AI, scripts ---
 
 class RecordingPartitionData : public PartitionData {
 public:
-    void makeDirty(bool) override { ++dirtyCount; }
+    void makeDirty(bool) override;
     int32_t getShroudedStatus(int32_t playerIndex) override { return shroudedStatus[static_cast<std::size_t>(playerIndex)]; }
     int dirtyCount = 0;
     std::array<int32_t, 16> shroudedStatus{}; // 0: shroud off
@@ -351,73 +356,24 @@ public:
 // calls (look, shroud, value, threat) are recorded as text.
 class RecordingPartition : public PartitionManager {
 public:
-    void addObject(Object& object) override
-    {
-        added.push_back(object.getID());
-        objects.push_back(&object);
-        if (object.friend_getPartitionData() == nullptr) {
-            auto& data = records[&object];
-            data = std::make_unique<RecordingPartitionData>();
-            object.friend_setPartitionData(data.get());
-        }
-    }
+    void addObject(Object& object) override;
     void update() override { logicCalls().push_back("partition"); }
     void reset() override { logicCalls().push_back("partition reset"); }
-    void removeObject(Object& object) override
-    {
-        removed.push_back(object.getID());
-        std::erase(objects, &object);
-        object.friend_setPartitionData(nullptr);
-    }
+    void removeObject(Object& object) override;
 
     float distanceBetweenObjects(const Object& a, const Object& b, DistanceCalculationType mode,
-                                 Coord3D* delta) const override
-    {
-        return partitionDistanceSquared(*a.getPosition(), radius(a, mode), *b.getPosition(), radius(b, mode), mode, delta);
-    }
+                                 Coord3D* delta) const override;
     float distanceFromPositionToObject(const Coord3D& position, const Object& a, const Object& b,
-                                       DistanceCalculationType mode, Coord3D* delta) const override
-    {
-        return partitionDistanceSquared(position, radius(a, mode), *b.getPosition(), radius(b, mode), mode, delta);
-    }
+                                       DistanceCalculationType mode, Coord3D* delta) const override;
     float distanceObjectToPosition(const Object& object, const Coord3D& position, DistanceCalculationType mode,
-                                   Coord3D* delta) const override
-    {
-        return partitionDistanceSquared(*object.getPosition(), radius(object, mode), position, 0.0f, mode, delta);
-    }
+                                   Coord3D* delta) const override;
     SimpleObjectIterator* iterateObjectsNearPosition(const Coord3D& position, float within, DistanceCalculationType mode,
-                                                     PartitionFilter* const* filters, IterOrderType order) override
-    {
-        auto* found = new SimpleObjectIterator;
-        for (Object* object : objects) {
-            const float distance = distanceObjectToPosition(*object, position, mode, nullptr);
-            if (distance <= within * within && passes(filters, *object))
-                found->insert(object, distance);
-        }
-        found->sort(order);
-        return found;
-    }
+                                                     PartitionFilter* const* filters, IterOrderType order) override;
     // The terrain's ground height, or `structureTop` where that answers more.
-    float groundOrStructureHeightAt(float x, float y) override
-    {
-        const float ground = TheTerrainLogic != nullptr ? TheTerrainLogic->getGroundHeight(x, y) : 0.0f;
-        return structureTop ? std::max(ground, structureTop(x, y)) : ground;
-    }
+    float groundOrStructureHeightAt(float x, float y) override;
     std::function<float(float, float)> structureTop;
     SimpleObjectIterator* iteratePotentialCollisions(const Coord3D& position, const GeometryInfo& geometry,
-                                                     float) override
-    {
-        auto* found = new SimpleObjectIterator;
-        for (Object* object : objects) {
-            const float distance = partitionDistanceSquared(position, geometry.getBoundingCircleRadius(), *object->getPosition(),
-                                                            object->getGeometryInfo().getBoundingCircleRadius(),
-                                                            FROM_CENTER_2D, nullptr);
-            const float reach = geometry.getBoundingCircleRadius() + object->getGeometryInfo().getBoundingCircleRadius();
-            if (distance < reach * reach)
-                found->insert(object, distance);
-        }
-        return found;
-    }
+                                                     float) override;
 
     void revealAreaForPlayerMask(float x, float y, float r, uint16_t mask) override { area("look", x, y, r, 0, mask); }
     void undoRevealAreaForPlayerMask(float x, float y, float r, uint16_t mask) override { area("unlook", x, y, r, 0, mask); }
@@ -430,11 +386,7 @@ public:
     void removeThreat(float x, float y, float r, uint32_t value, uint16_t mask) override { area("threat-", x, y, r, value, mask); }
 
     // Terrain line of sight: the ends of every question, answered by `lineOfSightClear`.
-    bool isClearLineOfSight(const Object*, const Coord3D& positionA, const Object*, const Coord3D& positionB) const override
-    {
-        lineOfSightAsked.push_back({positionA, positionB});
-        return lineOfSightClear;
-    }
+    bool isClearLineOfSight(const Object*, const Coord3D& positionA, const Object*, const Coord3D& positionB) const override;
     mutable std::vector<std::pair<Coord3D, Coord3D>> lineOfSightAsked;
     bool lineOfSightClear = true;
     std::vector<ObjectID> added;
@@ -447,53 +399,14 @@ public:
     // Object queries: the other objects within `within` of `object` that pass the filters, by the
     // same distances as above.
     SimpleObjectIterator* iterateObjectsNearObject(const Object& object, float within, DistanceCalculationType mode,
-                                                   PartitionFilter* const* filters, IterOrderType order) override
-    {
-        auto* found = new SimpleObjectIterator;
-        for (Object* other : objects) {
-            const float distance = other != &object ? distanceBetweenObjects(object, *other, mode, nullptr) : 0.0f;
-            if (other != &object && distance <= within * within && passes(filters, *other))
-                found->insert(other, distance);
-        }
-        found->sort(order);
-        return found;
-    }
+                                                   PartitionFilter* const* filters, IterOrderType order) override;
     Object* closestObjectToObject(const Object& object, float within, DistanceCalculationType mode,
-                                  PartitionFilter* const* filters, float* distance, Coord3D* offset) override
-    {
-        std::unique_ptr<SimpleObjectIterator> near(
-            iterateObjectsNearObject(object, within, mode, filters, ITER_SORTED_NEAR_TO_FAR));
-        float squared = 0.0f;
-        Object* closest = near->nextWithDistance(&squared);
-        if (closest != nullptr && distance != nullptr)
-            *distance = squared;
-        if (closest != nullptr && offset != nullptr)
-            distanceBetweenObjects(object, *closest, mode, offset);
-        return closest;
-    }
+                                  PartitionFilter* const* filters, float* distance, Coord3D* offset) override;
 
 private:
-    static bool passes(PartitionFilter* const* filters, const Object& object)
-    {
-        for (PartitionFilter* const* filter = filters; filter != nullptr && *filter != nullptr; ++filter)
-            if (!(*filter)->allow(object))
-                return false;
-        return true;
-    }
-    static float radius(const Object& object, DistanceCalculationType mode)
-    {
-        if (mode == FROM_BOUNDINGSPHERE_2D)
-            return object.getGeometryInfo().getBoundingCircleRadius();
-        if (mode == FROM_BOUNDINGSPHERE_3D)
-            return object.getGeometryInfo().getBoundingSphereRadius();
-        return 0.0f;
-    }
-    void area(const char* kind, float x, float y, float r, uint32_t value, uint16_t mask)
-    {
-        char line[128];
-        std::snprintf(line, sizeof(line), "%s %.1f %.1f %.1f %u %04x", kind, x, y, r, value, mask);
-        areaCalls.push_back(line);
-    }
+    static bool passes(PartitionFilter* const* filters, const Object& object);
+    static float radius(const Object& object, DistanceCalculationType mode);
+    void area(const char* kind, float x, float y, float r, uint32_t value, uint16_t mask);
 };
 
 // Flat ground (or the pluggable height function) on every layer, one water level, a settable
@@ -514,54 +427,20 @@ public:
     }
     std::optional<Region3D> extent;
     bool isUnderwater(float x, float y, float* waterZ) const override { return isUnderwater(x, y, waterZ, nullptr); }
-    bool isUnderwater(float x, float y, float* waterZ, float* groundZ) const override
-    {
-        const float ground = getGroundHeight(x, y);
-        if (groundZ != nullptr)
-            *groundZ = ground;
-        if (waterLevel <= ground)
-            return false;
-        if (waterZ != nullptr)
-            *waterZ = waterLevel;
-        return true;
-    }
+    bool isUnderwater(float x, float y, float* waterZ, float* groundZ) const override;
     int32_t chooseLayerAtDestination(const Coord3D&, bool) const override { return destinationLayer; }
     int32_t destinationLayer = 1;
     Region2D getActiveBoundary() const override { return boundary; }
     // The points of `bridgeAttackPoints` for its objects, else the object's position twice.
-    void getBridgeAttackPoints(const Object& bridge, Coord3D& first, Coord3D& second) const override
-    {
-        const auto found = bridgeAttackPoints.find(bridge.getID());
-        first = found != bridgeAttackPoints.end() ? found->second.first : *bridge.getPosition();
-        second = found != bridgeAttackPoints.end() ? found->second.second : *bridge.getPosition();
-    }
+    void getBridgeAttackPoints(const Object& bridge, Coord3D& first, Coord3D& second) const override;
     std::map<ObjectID, std::pair<Coord3D, Coord3D>> bridgeAttackPoints;
     // Samples the ground every unit along the line.
-    bool isClearLineOfSight(const Coord3D& from, const Coord3D& to) const override
-    {
-        const float dx = to.x - from.x;
-        const float dy = to.y - from.y;
-        const int steps = std::max(1, static_cast<int>(std::sqrt(dx * dx + dy * dy)));
-        for (int step = 1; step < steps; ++step) {
-            const float t = static_cast<float>(step) / static_cast<float>(steps);
-            if (getGroundHeight(from.x + dx * t, from.y + dy * t) > from.z + (to.z - from.z) * t)
-                return false;
-        }
-        return true;
-    }
+    bool isClearLineOfSight(const Coord3D& from, const Coord3D& to) const override;
     const std::vector<const PolygonTrigger*>& getPolygonTriggers() const override { return triggers; }
     std::vector<const PolygonTrigger*> triggers;
-    void update() override { logicCalls().push_back("terrain"); }
-    void reset() override { logicCalls().push_back("terrain reset"); }
-    Matrix3D alignOnTerrain(float angle, const Coord3D& position, bool stickToGround) const override
-    {
-        Matrix3D transform;
-        transform.Make_Identity();
-        transform.Rotate_Z(angle);
-        transform.Set_Translation(
-            Vector3(position.x, position.y, stickToGround ? getGroundHeight(position.x, position.y) : position.z));
-        return transform;
-    }
+    void update() override;
+    void reset() override;
+    Matrix3D alignOnTerrain(float angle, const Coord3D& position, bool stickToGround) const override;
 
     std::function<float(float, float)> height;
     float waterLevel = -1.0e9f;
@@ -571,38 +450,20 @@ public:
 
 class RecordingPathfinder : public Pathfinder {
 public:
-    void addWallPiece(Object& object) override { calls.push_back("addWall " + std::to_string(object.getID())); }
-    void removeWallPiece(Object& object) override { calls.push_back("removeWall " + std::to_string(object.getID())); }
-    void updateObjectCells(Object& object, const Coord3D&) override
-    {
-        calls.push_back("updateCells " + std::to_string(object.getID()));
-    }
-    void removeObjectCells(Object& object) override { calls.push_back("removeCells " + std::to_string(object.getID())); }
-    void updateObstacleForObject(Object& object, bool add) override
-    {
-        calls.push_back(std::string(add ? "addObstacle " : "removeObstacle ") + std::to_string(object.getID()));
-    }
+    void addWallPiece(Object& object) override;
+    void removeWallPiece(Object& object) override;
+    void updateObjectCells(Object& object, const Coord3D&) override;
+    void removeObjectCells(Object& object) override;
+    void updateObstacleForObject(Object& object, bool add) override;
     // Every cell is usable except those listed (cell = floor(position / 10) on any layer).
-    bool isCellUsableForSurfaces(int32_t, const Locomotor&, const Coord3D& position) override
-    {
-        const auto cell = std::make_pair(static_cast<int32_t>(std::floor(position.x / 10.0f)),
-                                         static_cast<int32_t>(std::floor(position.y / 10.0f)));
-        return unusableCells.count(cell) == 0;
-    }
+    bool isCellUsableForSurfaces(int32_t, const Locomotor&, const Coord3D& position) override;
     std::set<std::pair<int32_t, int32_t>> unusableCells;
     // The reachability answer for locomotor sets (rally points).
     bool isGoalReachable(const LocomotorSet&, const Coord3D&, const Coord3D&) override { return goalsReachable; }
     using Pathfinder::isGoalReachable;
     bool goalsReachable = true;
     // Moves the point by `attackPositionShift`.
-    bool adjustToAttackPosition(const Object& object, const Object*, const Coord3D&, const Weapon&, Coord3D& point) override
-    {
-        calls.push_back("adjustToAttack " + std::to_string(object.getID()));
-        point.x += attackPositionShift.x;
-        point.y += attackPositionShift.y;
-        point.z += attackPositionShift.z;
-        return true;
-    }
+    bool adjustToAttackPosition(const Object& object, const Object*, const Coord3D&, const Weapon&, Coord3D& point) override;
     Coord3D attackPositionShift{0.0f, 0.0f, 0.0f};
     std::vector<std::string> calls;
 };
@@ -614,9 +475,9 @@ public:
 
     const AIData& getAiData() const override { return data; }
     Pathfinder* getPathfinder() override { return installedPathfinder != nullptr ? installedPathfinder : &pathfinder; }
-    void update() override { logicCalls().push_back("ai"); }
-    void reset() override { logicCalls().push_back("ai reset"); }
-    void writeStatistics(uint32_t frame) override { logicCalls().push_back("ai statistics " + std::to_string(frame)); }
+    void update() override;
+    void reset() override;
+    void writeStatistics(uint32_t frame) override;
     AIData data;
     RecordingPathfinder pathfinder;
     // A pathfinder answered instead of the recording one (a test's own grid).
@@ -626,18 +487,13 @@ public:
 class RecordingScriptEngine : public ScriptEngine {
 public:
     void markObjectsChanged() override { ++changeCount; }
-    void notifyOfObjectDestruction(Object& object) override
-    {
-        destroyed.push_back(&object);
-        if (onDestroyed)
-            onDestroyed(object);
-    }
+    void notifyOfObjectDestruction(Object& object) override;
     bool getObjectsShouldReceiveDifficultyBonus() const override { return difficultyBonus; }
-    void update() override { logicCalls().push_back("scripts"); }
-    void reset() override { logicCalls().push_back("scripts reset"); }
+    void update() override;
+    void reset() override;
     bool isHeldByDebugWindow() const override { return heldByDebugWindow; }
     bool isTimeFrozen() const override { return timeFrozen; }
-    void continueFromDebugWindow() override { logicCalls().push_back("scripts continue"); }
+    void continueFromDebugWindow() override;
     void appendDebugMessage(const char* text) override { debugMessages.push_back(text); }
     const AttackPriorityInfo* getDefaultAttackPrioritySet() const override { return defaultPrioritySet; }
     // What teams run: scripts found by name (not owned), subroutine calls with the team's id,
@@ -690,27 +546,10 @@ struct RecordingDrawable {
 class RecordingClient : public LogicToClientTarget, public ThingClientInterface {
 public:
     // --- ThingClientInterface ---
-    Drawable* createDrawable(const ThingTemplate* thing, uint32_t) override
-    {
-        auto drawable = std::make_unique<RecordingDrawable>();
-        drawable->id = static_cast<DrawableID>(++m_nextId);
-        drawable->thing = thing;
-        Drawable* handle = toHandle(drawable.get());
-        drawables[drawable->id] = std::move(drawable);
-        return handle;
-    }
-    void destroyDrawable(Drawable* drawable) override
-    {
-        const DrawableID id = fromHandle(drawable)->id;
-        destroyed.push_back(id);
-        drawables.erase(id);
-    }
+    Drawable* createDrawable(const ThingTemplate* thing, uint32_t) override;
+    void destroyDrawable(Drawable* drawable) override;
 
-    RecordingDrawable* find(DrawableID id) const
-    {
-        const auto found = drawables.find(id);
-        return found != drawables.end() ? found->second.get() : nullptr;
-    }
+    RecordingDrawable* find(DrawableID id) const;
     static RecordingDrawable* fromHandle(Drawable* drawable) { return reinterpret_cast<RecordingDrawable*>(drawable); }
     static Drawable* toHandle(RecordingDrawable* drawable) { return reinterpret_cast<Drawable*>(drawable); }
 
@@ -719,31 +558,16 @@ public:
     {
         return reinterpret_cast<const RecordingDrawable*>(&drawable)->id;
     }
-    Drawable* findDrawable(DrawableID id) const override
-    {
-        RecordingDrawable* drawable = find(id);
-        return drawable != nullptr ? toHandle(drawable) : nullptr;
-    }
-    Drawable* findDrawableOfObject(ObjectID id) const override
-    {
-        for (const auto& [key, drawable] : drawables)
-            if (drawable->object == id)
-                return toHandle(drawable.get());
-        return nullptr;
-    }
+    Drawable* findDrawable(DrawableID id) const override;
+    Drawable* findDrawableOfObject(ObjectID id) const override;
     ObjectID objectId(const Object& object) const override { return object.getID(); }
-    Object* findObject(ObjectID id) const override { return TheGameLogic != nullptr ? TheGameLogic->findObjectByID(id) : nullptr; }
+    Object* findObject(ObjectID id) const override;
     bool tacticalViewExists() const override { return false; }
     bool inGameUIExists() const override { return hasInGameUI; }
     ShroudTarget* displayShroud() override { return nullptr; }
     ShroudTarget* radarShroud() override { return nullptr; }
     void replayCamera(const Coord3D&, float, float, float, int32_t, const ICoord2D&) override {}
-    void flashDrawableAsSelected(Drawable& drawable, const RGBColor* colour) override
-    {
-        RecordingDrawable* recorded = fromHandle(&drawable);
-        ++recorded->flashes;
-        recorded->flashColours.push_back(colour != nullptr ? std::optional<RGBColor>(*colour) : std::nullopt);
-    }
+    void flashDrawableAsSelected(Drawable& drawable, const RGBColor* colour) override;
     void showEmoticon(Drawable&, const AsciiString&, int32_t, uint32_t) override {}
     void evaSetShouldPlay(int32_t announcerEvent) override { announcements.push_back(announcerEvent); }
     void evaSetEnabled(bool) override {}
@@ -755,20 +579,21 @@ public:
                (selected.front() == object || (selected.size() == 1 && container != INVALID_ID && selected.front() == container));
     }
     std::vector<ObjectID> selected;
+    void controlBarSwitchToPlayerTemplate(const AsciiString& name) override
+    {
+        interfaceCalls.push_back(std::string("controlBarLook ") + name.str());
+    }
     void uiMessage(const UnicodeString& text, uint32_t) override { uiMessages.push_back(text); }
     void uiMilitarySubtitle(const AsciiString&, int32_t, uint32_t) override {}
-    void uiFloatingText(const UnicodeString&, const Coord3D&, Color, uint32_t) override {}
+    void uiFloatingText(const UnicodeString& text, const Coord3D&, Color, uint32_t) override
+    {
+        floatingTexts.push_back(text);
+    }
+    std::vector<UnicodeString> floatingTexts;
     void uiAddWorldAnimation(const Anim2DTemplate* animation, const Coord3D& position, int32_t options, float duration,
-                             float rise, uint32_t) override
-    {
-        worldAnimations.push_back({*reinterpret_cast<const std::string*>(animation), position, options, duration, rise});
-    }
+                             float rise, uint32_t) override;
     // The animations of `knownAnimations` stand for themselves: the handle is the name kept there.
-    const Anim2DTemplate* findAnim2DTemplate(const AsciiString& name) const override
-    {
-        const auto found = knownAnimations.find(name.str());
-        return found != knownAnimations.end() ? reinterpret_cast<const Anim2DTemplate*>(&*found) : nullptr;
-    }
+    const Anim2DTemplate* findAnim2DTemplate(const AsciiString& name) const override;
     void uiAddNamedTimer(const AsciiString&, const UnicodeString&, bool) override {}
     void uiRemoveNamedTimer(const AsciiString&) override {}
     void uiShowNamedTimerDisplay(bool) override {}
@@ -776,38 +601,40 @@ public:
     void uiRemoveSuperweapon(int32_t, const AsciiString&, ObjectID, const SpecialPowerTemplate*) override {}
     void uiSetSuperweaponDisplayEnabledByScript(bool) override {}
     void uiSetObjectSuperweaponHiddenByScript(ObjectID, bool) override {}
-    void uiAddIdleWorker(Object&) override {}
-    void uiRemoveIdleWorker(ObjectID, int32_t) override {}
+    void uiAddIdleWorker(Object& object) override
+    {
+        idleWorkerCalls.push_back("add " + std::to_string(object.getID()));
+    }
+    void uiRemoveIdleWorker(ObjectID object, int32_t playerIndex) override
+    {
+        idleWorkerCalls.push_back("remove " + std::to_string(object) + " " + std::to_string(playerIndex));
+    }
+    std::vector<std::string> idleWorkerCalls;
     void uiSetDisplayedMaxWarning(bool) override {}
-    void uiObjectChangedPlayer(ObjectID object, int32_t oldIndex, int32_t newIndex) override
+    void uiObjectChangedPlayer(ObjectID object, int32_t oldIndex, int32_t newIndex) override;
+    void playFXListAtObject(const FXList* fx, ObjectID object, ObjectID second) override;
+    void drawableFireWeapon(Drawable& drawable, const WeaponFireEffect& effect) override;
+    void setupLaserBeam(const LaserBeamRequest& beam) override;
+    void radarTryUnderAttackEvent(ObjectID object) override;
+    void radarTryEvent(int32_t kind, const Coord3D& position) override;
+    void radarAddEvent(int32_t kind, const Coord3D& position, float seconds) override
     {
-        playerChanges.push_back(std::to_string(object) + ":" + std::to_string(oldIndex) + ">" + std::to_string(newIndex));
+        radarAddedEvents.push_back({kind, position, seconds});
     }
-    void playFXListAtObject(const FXList* fx, ObjectID object, ObjectID second) override
-    {
-        effects.push_back({fx, object, second});
-    }
-    void drawableFireWeapon(Drawable& drawable, const WeaponFireEffect& effect) override
-    {
-        fireEffects.emplace_back(fromHandle(&drawable)->object, effect);
-    }
-    void setupLaserBeam(const LaserBeamRequest& beam) override { laserBeams.push_back(beam); }
-    void radarTryUnderAttackEvent(ObjectID object) override { radarAlerts.push_back(object); }
-    void radarTryEvent(int32_t kind, const Coord3D& position) override { radarEvents.emplace_back(kind, position); }
-    void radarUntrackObject(ObjectID object) override { radarUntracked.push_back(object); }
-    void radarForceOn() override { interfaceCalls.push_back("radarForceOn"); }
-    void refreshFakeStructureDecals() override { interfaceCalls.push_back("refreshFakeStructureDecals"); }
-    void populateDiplomacyPlayerList() override { interfaceCalls.push_back("populateDiplomacyPlayerList"); }
-    void setInGameChatType(int32_t recipients) override { interfaceCalls.push_back("chat " + std::to_string(recipients)); }
+    struct AddedRadarEvent {
+        int32_t kind;
+        Coord3D position;
+        float seconds;
+    };
+    std::vector<AddedRadarEvent> radarAddedEvents;
+    void radarUntrackObject(ObjectID object) override;
+    void radarForceOn() override;
+    void refreshFakeStructureDecals() override;
+    void populateDiplomacyPlayerList() override;
+    void setInGameChatType(int32_t recipients) override;
     // The match-end interface calls in order.
     std::vector<std::string> interfaceCalls;
-    void drawableRequest(Drawable& drawable, const DrawableRequest& request) override
-    {
-        RecordingDrawable* recorded = fromHandle(&drawable);
-        if (request.kind == DrawableRequest::SET_OBJECT)
-            recorded->object = request.objectId;
-        recorded->requests.push_back(request);
-    }
+    void drawableRequest(Drawable& drawable, const DrawableRequest& request) override;
 
     std::map<DrawableID, std::unique_ptr<RecordingDrawable>> drawables;
     std::vector<DrawableID> destroyed;
@@ -849,41 +676,17 @@ class FakeXferServices : public XferServices {
 public:
     const char* const* kindOfNames() const override;
     void forEachUpgradeTemplate(
-        const std::function<void(const AsciiString&, const UpgradeMaskType&)>& visit) const override
-    {
-        for (const auto& [name, mask] : upgrades)
-            visit(AsciiString(name.c_str()), mask);
-    }
-    bool findUpgradeMask(const AsciiString& name, UpgradeMaskType& mask) const override
-    {
-        const auto found = upgrades.find(name.str());
-        if (found == upgrades.end())
-            return false;
-        mask = found->second;
-        return true;
-    }
+        const std::function<void(const AsciiString&, const UpgradeMaskType&)>& visit) const override;
+    bool findUpgradeMask(const AsciiString& name, UpgradeMaskType& mask) const override;
     AsciiString userDataFolder() const override { return AsciiString(); }
     // The post-load queue until the game state keeps it: loads queue here, runPostProcess empties it
     // in queue order.
-    void addPostProcessSnapshot(Snapshot& snapshot) override { postProcessQueue.push_back(&snapshot); }
-    void runPostProcess()
-    {
-        std::vector<Snapshot*> queue;
-        queue.swap(postProcessQueue);
-        for (Snapshot* snapshot : queue)
-            snapshot->loadPostProcess();
-    }
+    void addPostProcessSnapshot(Snapshot& snapshot) override;
+    void runPostProcess();
     std::vector<Snapshot*> postProcessQueue;
 
     // Adds an upgrade with its own bit.
-    UpgradeMaskType addUpgrade(const std::string& name)
-    {
-        UpgradeMaskType mask;
-        const std::size_t bit = upgrades.size();
-        mask.words[bit / 64] = uint64_t{1} << (bit % 64);
-        upgrades[name] = mask;
-        return mask;
-    }
+    UpgradeMaskType addUpgrade(const std::string& name);
 
     std::map<std::string, UpgradeMaskType> upgrades;
 };
@@ -892,15 +695,7 @@ public:
 // name a weapon have one.
 class AnyWeaponLookup : public DefinitionLookup {
 public:
-    const void* findByName(const AsciiString& name) const override
-    {
-        std::unique_ptr<WeaponTemplate>& weapon = m_weapons[name.str()];
-        if (!weapon) {
-            weapon.reset(new WeaponTemplate);
-            weapon->setName(name, TheNameKeyGenerator->nameToKey(name));
-        }
-        return weapon.get();
-    }
+    const void* findByName(const AsciiString& name) const override;
 
 private:
     mutable std::map<std::string, std::unique_ptr<WeaponTemplate>> m_weapons;
@@ -918,17 +713,7 @@ struct UpdateRun {
 
 class ScriptedUpdateData : public ModuleData {
 public:
-    static void buildFieldParse(FieldParseChain& chain)
-    {
-        static const FieldParse table[] = {
-            {"Phase", &INI::parseInt, nullptr, MODULE_DATA_OFFSET(ScriptedUpdateData, phase)},
-            {"Sleep", &INI::parseInt, nullptr, MODULE_DATA_OFFSET(ScriptedUpdateData, sleep)},
-            {"RandomSleepMax", &INI::parseInt, nullptr, MODULE_DATA_OFFSET(ScriptedUpdateData, randomSleepMax)},
-            {"DisabledTypes", &INI::parseUnsignedInt, nullptr, MODULE_DATA_OFFSET(ScriptedUpdateData, disabledTypes)},
-            {nullptr, nullptr, nullptr, 0},
-        };
-        chain.add(table, 0);
-    }
+    static void buildFieldParse(FieldParseChain& chain);
 
     int32_t phase = UpdateModule::PHASE_NORMAL;
     int32_t sleep = UPDATE_SLEEP_NONE;
@@ -959,7 +744,7 @@ public:
 
 class TestAIUpdateData : public ModuleData {
 public:
-    bool isAiModuleData() const override { return true; }
+    bool isAiModuleData() const override;
     static void buildFieldParse(FieldParseChain& chain) { ModuleData::buildFieldParse(chain); }
 };
 
@@ -972,26 +757,18 @@ public:
     int32_t getUpdatePhase() const override { return 0; }
     UpdateSleepTime update() override { return UPDATE_SLEEP_FOREVER; }
 
-    void onObjectBeingDestroyed() override { log.push_back("destroyed"); }
-    void destroyPath() override { log.push_back("destroyPath"); }
+    void onObjectBeingDestroyed() override;
+    void destroyPath() override;
     void setAttitude(int32_t value) override { attitude = value; }
     int32_t getAttitude() const override { return attitude; }
     uint32_t getMoodFlags() const override { return moodFlags; }
     void setRecruitable(bool value) override { recruitable = value; }
-    void aiIdle(CommandSourceType source) override { log.push_back("idle " + std::to_string(source)); }
-    void retargetReplacedObject(ObjectID oldId, ObjectID newId) override
-    {
-        log.push_back("retarget " + std::to_string(oldId) + ">" + std::to_string(newId));
-    }
+    void aiIdle(CommandSourceType source) override;
+    void retargetReplacedObject(ObjectID oldId, ObjectID newId) override;
 
     ObjectID getIgnoredObstacleID() const override { return ignoredObstacle; }
     bool landsAtDestination() const override { return lands; }
-    void dispatchCommand(const AICommandRecord& command) override
-    {
-        commands.push_back(command);
-        if (onCommand)
-            onCommand(command);
-    }
+    void dispatchCommand(const AICommandRecord& command) override;
     ICoord2D getReservedGoalCell() const override { return reservedGoalCell; }
     void setReservedGoalCell(const ICoord2D& cell) override { reservedGoalCell = cell; }
     ICoord2D getReservedPositionCell() const override { return reservedPositionCell; }
@@ -1002,12 +779,7 @@ public:
     bool isIdle() const override { return idle; }
     bool isAttacking() const override { return attacking; }
     bool isBusy() const override { return busy; }
-    void computeQueuedPath() override
-    {
-        log.push_back("computeQueuedPath");
-        if (onComputeQueuedPath)
-            onComputeQueuedPath();
-    }
+    void computeQueuedPath() override;
     // Runs when the pathfinder's queue serves the unit.
     std::function<void()> onComputeQueuedPath;
     const Locomotor* getCurLocomotor() const override { return curLocomotor; }
@@ -1043,12 +815,7 @@ public:
 
     BodyModuleInterface* getBody() override { return this; }
     // Records every request; only subdual damage counts (a negative amount heals it).
-    void attemptDamage(DamageInfo& damage) override
-    {
-        damageTaken.push_back(damage);
-        if (damage.in.damageType == DAMAGE_SUBDUAL_UNRESISTABLE)
-            subdualDamage = std::max(0.0f, subdualDamage + damage.in.amount);
-    }
+    void attemptDamage(DamageInfo& damage) override;
     void attemptHealing(DamageInfo&) override {}
     const DamageInfo* getLastDamageInfo() const override { return lastDamage.has_value() ? &*lastDamage : nullptr; }
     uint32_t getLastDamageFrame() const override { return lastDamageFrame; }
@@ -1098,15 +865,7 @@ public:
 // ready and does nothing.
 class TestSpecialPowerData : public ModuleData {
 public:
-    static void buildFieldParse(FieldParseChain& chain)
-    {
-        static const FieldParse table[] = {
-            {"SpecialPowerTemplate", &INI::parseSpecialPowerTemplate, nullptr,
-             MODULE_DATA_OFFSET(TestSpecialPowerData, power)},
-            {nullptr, nullptr, nullptr, 0},
-        };
-        chain.add(table, 0);
-    }
+    static void buildFieldParse(FieldParseChain& chain);
 
     const SpecialPowerTemplate* power = nullptr;
 };
@@ -1117,37 +876,18 @@ public:
     TestSpecialPower(Thing* thing, const ModuleData* data) : BehaviorModule(thing, data) {}
 
     SpecialPowerModuleInterface* getSpecialPower() override { return this; }
-    bool isModuleForPower(const SpecialPowerTemplate* power) const override
-    {
-        return power != nullptr && power == getSpecialPowerTemplate();
-    }
+    bool isModuleForPower(const SpecialPowerTemplate* power) const override;
     const SpecialPowerTemplate* getSpecialPowerTemplate() const override
     {
         return getData().power;
     }
     void pauseCountdown(bool) override {}
     float getPercentReady() const override { return 1.0f; }
-    bool doSpecialPower(uint32_t options) override
-    {
-        uses.push_back({options, nullptr, std::nullopt, 0.0f});
-        return true;
-    }
-    bool doSpecialPowerAtObject(Object* target, uint32_t options) override
-    {
-        uses.push_back({options, target, std::nullopt, 0.0f});
-        return true;
-    }
-    bool doSpecialPowerAtLocation(const Coord3D* position, float facing, uint32_t options) override
-    {
-        uses.push_back({options, nullptr, position != nullptr ? std::optional<Coord3D>(*position) : std::nullopt, facing});
-        return true;
-    }
+    bool doSpecialPower(uint32_t options) override;
+    bool doSpecialPowerAtObject(Object* target, uint32_t options) override;
+    bool doSpecialPowerAtLocation(const Coord3D* position, float facing, uint32_t options) override;
 
-    bool doSpecialPowerUsingWaypoints(const Waypoint* path, uint32_t options) override
-    {
-        uses.push_back({options, nullptr, std::nullopt, 0.0f, path});
-        return true;
-    }
+    bool doSpecialPowerUsingWaypoints(const Waypoint* path, uint32_t options) override;
 
     // Every use asked of the module: the options, the target object, position or path, the facing.
     struct Use {
@@ -1184,12 +924,7 @@ public:
     bool isPassengerAllowedToFire(ObjectID) const override { return passengersMayFire; }
     bool isImmuneToClearBuildingAttacks() const override { return immuneToClearing; }
     const Player* getApparentControllingPlayer(const Player*) const override { return apparentPlayer; }
-    bool getFiringPositionForTarget(const Coord3D&, Coord3D& position) const override
-    {
-        if (hasFiringPosition)
-            position = firingPosition;
-        return hasFiringPosition;
-    }
+    bool getFiringPositionForTarget(const Coord3D&, Coord3D& position) const override;
 
     bool garrisonable = false;
     bool enclosing = false;
@@ -1202,20 +937,13 @@ public:
     std::list<Object*> contained;
 
     // The unit AI's orders as text: "exit <source>", "exit instantly <source>", "reveal", "drop <x> <y>".
-    void orderAllPassengersToExit(CommandSourceType source, bool instantly) override
-    {
-        orders.push_back(std::string(instantly ? "exit instantly " : "exit ") + std::to_string(source));
-    }
-    void revealStealthedPassengers() override { orders.push_back("reveal"); }
-    void dropAllPassengers(Object*, const Coord3D& position, CommandSourceType) override
-    {
-        orders.push_back("drop " + std::to_string(static_cast<int>(position.x)) + " " +
-                         std::to_string(static_cast<int>(position.y)));
-    }
+    void orderAllPassengersToExit(CommandSourceType source, bool instantly) override;
+    void revealStealthedPassengers() override;
+    void dropAllPassengers(Object*, const Coord3D& position, CommandSourceType) override;
     std::vector<std::string> orders;
 
     // Every wish noted, in order: (object id, wish).
-    void noteEntryOrExitWish(const Object* object, int32_t wish) override { wishes.emplace_back(object->getID(), wish); }
+    void noteEntryOrExitWish(const Object* object, int32_t wish) override;
     std::vector<std::pair<ObjectID, int32_t>> wishes;
 };
 
@@ -1284,150 +1012,5 @@ public:
     LogicToClient queue{&client};
     GameLogic logic;
 };
-
-// --- Implementation ---
-
-inline const char* const* FakeXferServices::kindOfNames() const
-{
-    return ::kindOfNames();
-}
-
-inline std::vector<UpdateRun>& LogicTestHarness::trace()
-{
-    static std::vector<UpdateRun> runs;
-    return runs;
-}
-
-inline UpdateSleepTime ScriptedUpdate::update()
-{
-    const NameKeyType tag = getModuleTagNameKey();
-    LogicTestHarness::trace().push_back(
-        {TheGameLogic->getFrame(), getObject() != nullptr ? getObject()->getID() : INVALID_ID,
-         TheNameKeyGenerator->keyToName(tag).str()});
-    if (onRun)
-        onRun(*this);
-    if (!nextSleeps.empty()) {
-        const UpdateSleepTime sleep = nextSleeps.front();
-        nextSleeps.erase(nextSleeps.begin());
-        return sleep;
-    }
-    if (scriptData().randomSleepMax > 0)
-        return getLogicRandomInt(1, scriptData().randomSleepMax, __FILE__, __LINE__);
-    return scriptData().sleep;
-}
-
-inline LogicSlotGuard::LogicSlotGuard()
-    : m_modules(TheModuleFactory), m_things(TheThingFactory), m_players(ThePlayerList), m_teams(TheTeamFactory),
-      m_partition(ThePartitionManager), m_terrain(TheThingTerrain), m_terrainLogic(TheTerrainLogic), m_ai(TheAI), m_scripts(TheScriptEngine),
-      m_client(TheThingClient), m_queue(TheLogicToClient), m_xferServices(TheXferServices), m_logic(TheGameLogic),
-      m_thingLogic(TheThingLogic)
-{
-    // One generator for the whole test program: module and helper name keys are kept once computed.
-    static NameKeyGenerator keys;
-    if (TheNameKeyGenerator == nullptr)
-        TheNameKeyGenerator = &keys;
-    for (const char* pool :
-         {"ScriptedUpdate", "TestAIUpdate", "RecordingBody", "RecordingInactiveBody", "TestSpecialPower", "TestContain"})
-        if (!theMemoryPoolRegistry().hasPoolSizeRow(pool))
-            theMemoryPoolRegistry().addPoolSizeRow(pool, 256, 256);
-    TheGameLogic = nullptr;
-    TheThingLogic = nullptr;
-}
-
-inline LogicSlotGuard::~LogicSlotGuard()
-{
-    TheModuleFactory = m_modules;
-    TheThingFactory = m_things;
-    ThePlayerList = m_players;
-    TheTeamFactory = m_teams;
-    ThePartitionManager = m_partition;
-    TheThingTerrain = m_terrain;
-    TheTerrainLogic = m_terrainLogic;
-    TheAI = m_ai;
-    TheScriptEngine = m_scripts;
-    TheThingClient = m_client;
-    TheLogicToClient = m_queue;
-    TheXferServices = m_xferServices;
-    TheGameLogic = m_logic;
-    TheThingLogic = m_thingLogic;
-}
-
-inline LogicTestHarness::LogicTestHarness()
-{
-    trace().clear();
-    logicCalls().clear();
-    seedRandom(0);
-    modules.init();
-    modules.registerModuleKind(&ScriptedUpdate::createInstance, &createModuleDataOf<ScriptedUpdateData>,
-                               MODULE_KIND_BEHAVIOR, "ScriptedUpdate", MODULE_IFACE_UPDATE);
-    modules.registerModuleKind(&TestAIUpdate::createInstance, &createModuleDataOf<TestAIUpdateData>,
-                               MODULE_KIND_BEHAVIOR, "TestAIUpdate", MODULE_IFACE_UPDATE);
-    modules.registerModuleKind(&RecordingBody::createInstance, &createModuleDataOf<ModuleData>, MODULE_KIND_BEHAVIOR,
-                               RecordingBody::KIND_NAME, MODULE_IFACE_BODY);
-    modules.registerModuleKind(&RecordingInactiveBody::createInstance, &createModuleDataOf<ModuleData>,
-                               MODULE_KIND_BEHAVIOR, RecordingInactiveBody::KIND_NAME, MODULE_IFACE_BODY);
-    modules.registerModuleKind(&TestSpecialPower::createInstance, &createModuleDataOf<TestSpecialPowerData>,
-                               MODULE_KIND_BEHAVIOR, "TestSpecialPower", MODULE_IFACE_SPECIAL_POWER);
-    modules.registerModuleKind(&TestContain::createInstance, &createModuleDataOf<ModuleData>, MODULE_KIND_BEHAVIOR,
-                               "TestContain", MODULE_IFACE_CONTAIN);
-    TheModuleFactory = &modules;
-    things = std::make_unique<ThingFactory>();
-    TheThingFactory = things.get();
-    ThePlayerList = &players;
-    TheTeamFactory = &teams;
-    ThePartitionManager = &partition;
-    TheThingTerrain = &terrain;
-    TheTerrainLogic = &terrain;
-    TheAI = &ai;
-    TheScriptEngine = &scripts;
-    TheThingClient = &client;
-    TheLogicToClient = &queue;
-    TheXferServices = &upgrades;
-    installDefinitionLookup(DefinitionKind::WEAPON, &weapons);
-}
-
-inline LogicTestHarness::~LogicTestHarness()
-{
-    logic.reset(); // every object goes while the fakes still exist
-    removeDefinitionLookup(DefinitionKind::WEAPON, &weapons);
-}
-
-inline void LogicTestHarness::load(const std::string& text)
-{
-    std::string message;
-    const ErrorCode code = loadDefinitionText(definitionBlockTable(), text, &message, INI_LOAD_NORMAL, "Object.ini");
-    EXPECT_EQ(code, ErrorCode{}) << message;
-}
-
-inline const ThingTemplate* LogicTestHarness::thing(const char* name) const
-{
-    const ThingTemplate* found = things->findTemplateByName(name);
-    EXPECT_NE(found, nullptr) << name;
-    return found;
-}
-
-inline Object* LogicTestHarness::create(const char* name, Team* team, uint64_t statusBits)
-{
-    return things->createObject(thing(name), team, statusBits);
-}
-
-inline void LogicTestHarness::runFrame()
-{
-    logic.updateSleepyModules();
-    logic.processDestroyList();
-    logic.setFrame(logic.getFrame() + 1);
-}
-
-inline bool LogicTestHarness::sleepyHeapIsValid() const
-{
-    const std::vector<UpdateModule*>& heap = logic.getSleepyHeap();
-    for (std::size_t i = 0; i < heap.size(); ++i) {
-        if (heap[i]->friend_getIndexInLogic() != static_cast<int32_t>(i))
-            return false;
-        if (i > 0 && heap[(i - 1) / 2]->friend_getNextCallFrameAndPhase() > heap[i]->friend_getNextCallFrameAndPhase())
-            return false;
-    }
-    return true;
-}
 
 } // namespace Tests

@@ -25,6 +25,8 @@ struct ModuleBenchCase {
     std::string definitions;
     std::string typeName;
     std::string moduleTag; // the module's tag in the type ("ModuleTag_Body")
+    // Prepares the harness before the definitions are read (upgrade names the definitions use).
+    std::function<void(DamageTestHarness&)> beforeLoad;
     // Prepares the world after the object's creation (players, other objects, orders).
     std::function<void(DamageTestHarness&, Object&)> setup;
     uint32_t framesBefore = 10;
@@ -66,6 +68,8 @@ inline ModuleBenchRun runModuleBench(const ModuleBenchCase& bench, const std::ve
     ModuleBenchRun run;
     DamageTestHarness harness;
     useLogicModuleKinds(harness.modules);
+    if (bench.beforeLoad)
+        bench.beforeLoad(harness);
     harness.load(bench.definitions);
     Object* object = harness.create(bench.typeName.c_str(), harness.players.player(0).getDefaultTeam());
     if (object == nullptr) {

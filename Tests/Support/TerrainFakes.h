@@ -23,19 +23,13 @@ namespace Tests {
 // The requests that reached the client, one line each, in the order they ran.
 class RecordingTerrainClient : public TerrainClient {
 public:
-    void loadTerrainVisual(const AsciiString& mapFile) override { calls.push_back(std::string("load ") + mapFile.str()); }
-    void newMap() override { calls.push_back("newMap"); }
-    void setTimeOfDay(int32_t timeOfDay) override { calls.push_back("timeOfDay " + std::to_string(timeOfDay)); }
-    void setWaterGrid(const WaterGridSetting& setting) override
-    {
-        calls.push_back("waterGrid " + std::to_string(static_cast<int>(setting.zPosition)));
-    }
-    void enableWaterGrid(bool enable) override { calls.push_back(enable ? "gridOn" : "gridOff"); }
-    void lowerHeightSample(int32_t x, int32_t y, uint8_t height) override
-    {
-        calls.push_back("lower " + std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(height));
-    }
-    void refitCamera() override { calls.push_back("camera"); }
+    void loadTerrainVisual(const AsciiString& mapFile) override;
+    void newMap() override;
+    void setTimeOfDay(int32_t timeOfDay) override;
+    void setWaterGrid(const WaterGridSetting& setting) override;
+    void enableWaterGrid(bool enable) override;
+    void lowerHeightSample(int32_t x, int32_t y, uint8_t height) override;
+    void refitCamera() override;
     std::vector<std::string> calls;
 };
 
@@ -46,19 +40,8 @@ public:
     float getWallHeight() const override { return wallHeight; }
     void classifyMap() override { ++classifications; }
     // Bridge layers: the first free of 2..15, else the ground; state changes recorded.
-    int32_t addBridge(const Bridge* bridge) override
-    {
-        for (int32_t layer = 2; layer <= 15; ++layer)
-            if (bridges.count(layer) == 0) {
-                bridges[layer] = bridge;
-                return layer;
-            }
-        return 1;
-    }
-    void changeBridgeState(int32_t layer, bool repaired) override
-    {
-        bridgeCalls.push_back((repaired ? "open " : "close ") + std::to_string(layer));
-    }
+    int32_t addBridge(const Bridge* bridge) override;
+    void changeBridgeState(int32_t layer, bool repaired) override;
     std::map<int32_t, const Bridge*> bridges;
     std::vector<std::string> bridgeCalls;
     std::function<bool(const Coord3D&)> onWall;
@@ -68,12 +51,12 @@ public:
 
 class WallAI : public AI {
 public:
-    WallAI() { data.attackUsesLineOfSight = false; }
+    WallAI();
     const AIData& getAiData() const override { return data; }
     Pathfinder* getPathfinder() override { return &pathfinder; }
     void update() override {}
     void reset() override {}
-    void writeStatistics(uint32_t) override {}
+    void writeStatistics(uint32_t) override;
     AIData data;
     WallPathfinder pathfinder;
 };
@@ -84,7 +67,7 @@ class TestBridgeBehavior : public BehaviorModule, public BridgeBehaviorInterface
 public:
     TestBridgeBehavior(Thing* thing, const ModuleData* data) : BehaviorModule(thing, data) {}
     BridgeBehaviorInterface* getBridgeBehavior() override { return this; }
-    void assignTower(int32_t towerIndex, Object* tower) override { towers[towerIndex] = tower->getID(); }
+    void assignTower(int32_t towerIndex, Object* tower) override;
     ObjectID towerIdFor(int32_t towerIndex) const override { return towers[towerIndex]; }
     bool hasScaffold() const override { return scaffold; }
     ObjectID towers[BRIDGE_MAX_TOWERS] = {INVALID_ID, INVALID_ID, INVALID_ID, INVALID_ID};
@@ -97,63 +80,33 @@ class TestBridgeTowerBehavior : public BehaviorModule, public BridgeTowerBehavio
 public:
     TestBridgeTowerBehavior(Thing* thing, const ModuleData* data) : BehaviorModule(thing, data) {}
     BridgeTowerBehaviorInterface* getBridgeTower() override { return this; }
-    void linkBridge(Object* bridge) override { bridgeID = bridge->getID(); }
+    void linkBridge(Object* bridge) override;
     ObjectID getLinkedBridgeID() const override { return bridgeID; }
     void assignCorner(int32_t towerIndex) override { towerType = towerIndex; }
     ObjectID bridgeID = INVALID_ID;
     int32_t towerType = -1;
 };
 
-inline void registerBridgeTestModules(ModuleFactory& modules)
-{
-    for (const char* pool : {"TestBridgeBehavior", "TestBridgeTowerBehavior"})
-        if (!theMemoryPoolRegistry().hasPoolSizeRow(pool))
-            theMemoryPoolRegistry().addPoolSizeRow(pool, 16, 16);
-    modules.registerModuleKind(&TestBridgeBehavior::createInstance, &createModuleDataOf<ModuleData>,
-                               MODULE_KIND_BEHAVIOR, "TestBridgeBehavior", MODULE_IFACE_NONE);
-    modules.registerModuleKind(&TestBridgeTowerBehavior::createInstance, &createModuleDataOf<ModuleData>,
-                               MODULE_KIND_BEHAVIOR, "TestBridgeTowerBehavior", MODULE_IFACE_NONE);
-}
+void registerBridgeTestModules(ModuleFactory& modules);
 
 // The steps of a boundary change, as one shared sequence.
-inline std::vector<std::string>& boundarySteps()
-{
-    static std::vector<std::string> steps;
-    return steps;
-}
+std::vector<std::string>& boundarySteps();
 
 class BoundaryRecordingPartition : public RecordingPartition {
 public:
-    void storeShroudSnapshot() override { boundarySteps().push_back("store shroud"); }
-    void resetForExtent(const Region3D& extent) override
-    {
-        boundarySteps().push_back("partition extent " + std::to_string(static_cast<int>(extent.hi.x)));
-    }
-    void restoreShroudSnapshot(bool afterObjects) override
-    {
-        boundarySteps().push_back(afterObjects ? "restore shroud after" : "restore shroud");
-    }
-    void addObject(Object& object) override
-    {
-        boundarySteps().push_back("add " + std::to_string(object.getID()));
-        RecordingPartition::addObject(object);
-    }
-    void removeObject(Object& object) override
-    {
-        boundarySteps().push_back("remove " + std::to_string(object.getID()));
-        RecordingPartition::removeObject(object);
-    }
+    void storeShroudSnapshot() override;
+    void resetForExtent(const Region3D& extent) override;
+    void restoreShroudSnapshot(bool afterObjects) override;
+    void addObject(Object& object) override;
+    void removeObject(Object& object) override;
 };
 
 class RecordingGhosts : public GhostObjectManager {
 public:
     void reset() override {}
-    void releaseAllPartitionData() override { boundarySteps().push_back("ghosts release"); }
-    void restoreAllPartitionData() override { boundarySteps().push_back("ghosts restore"); }
-    void setUpdatingMapBoundary(bool suppress) override
-    {
-        boundarySteps().push_back(suppress ? "ghosts suppress" : "ghosts allow");
-    }
+    void releaseAllPartitionData() override;
+    void restoreAllPartitionData() override;
+    void setUpdatingMapBoundary(bool suppress) override;
 };
 
 // Records the drowning damage it deals ("object amount @frame"), then deals it.
@@ -162,12 +115,7 @@ public:
     std::vector<std::string> damage;
 
 protected:
-    void applyDrowningDamage(Object& object, float amount) override
-    {
-        damage.push_back(std::to_string(object.getID()) + " " + std::to_string(static_cast<int>(amount)) + " @" +
-                         std::to_string(TheGameLogic != nullptr ? TheGameLogic->getFrame() : 0));
-        Y3DTerrainLogic::applyDrowningDamage(object, amount);
-    }
+    void applyDrowningDamage(Object& object, float amount) override;
 };
 
 } // namespace Tests

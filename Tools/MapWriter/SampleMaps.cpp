@@ -36,8 +36,8 @@ SidesListSpec twoSidesList()
 {
     SidesListSpec sides;
     sides.sides = {{sideProperties("", "FactionCivilian", false), {}},
-                   {sideProperties("PlyrHighland", "FactionHighland", true, "", "PlyrLowland"), {}},
-                   {sideProperties("PlyrLowland", "FactionLowland", false, "", "PlyrHighland"), {}}};
+                   {sideProperties("PlyrHighland", "SampleBlue", true, "", "PlyrLowland"), {}},
+                   {sideProperties("PlyrLowland", "SampleRed", false, "", "PlyrHighland"), {}}};
     sides.teams = {teamProperties("teamHighlandRaid", "PlyrHighland"), teamProperties("teamLowlandGuard", "PlyrLowland")};
     return sides;
 }

@@ -186,6 +186,8 @@ public:
     // uint32_t death-type and veterancy sets; start full (NamedSet.h).
     static void parseDeathTypes(INI& ini, void* instance, void* store, const void* userData);
     static void parseVeterancyLevels(INI& ini, void* instance, void* store, const void* userData);
+    // uint64_t object-status set by the named-set rules (NamedSet.h).
+    static void parseObjectStatusMask(INI& ini, void* instance, void* store, const void* userData);
     // RandomVariable: low, high, optional distribution name (UNIFORM without one).
     static void parseRandomRange(INI& ini, void* instance, void* store, const void* userData);
 

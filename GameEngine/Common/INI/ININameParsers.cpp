@@ -162,6 +162,12 @@ void INI::parseVeterancyLevels(INI& ini, void*, void* store, const void*)
         static_cast<uint32_t>(parseFullStartSet(ini, VeterancyNames, 32, SetBitOrder::INDEX_MINUS_ONE));
 }
 
+void INI::parseObjectStatusMask(INI& ini, void*, void* store, const void*)
+{
+    static_assert(OBJECT_STATUS_COUNT <= 64, "the status sets are 64-bit");
+    parseNamedSet(ini, ObjectStatusNames, static_cast<uint64_t*>(store), OBJECT_STATUS_COUNT);
+}
+
 void INI::parseRandomRange(INI& ini, void*, void* store, const void*)
 {
     const float low = scanRealToken(ini.nextToken());

@@ -4,6 +4,7 @@
 #include "GameEngine/Common/RTS/Rank.h"
 #include "GameEngine/Common/RTS/Science.h"
 #include "GameEngine/Common/RTS/SpecialPower.h"
+#include "GameEngine/Common/RTS/EngineXferServices.h"
 
 std::unique_ptr<SubsystemInterface> createProgressionStore(StartUpStep step)
 {
@@ -12,6 +13,7 @@ std::unique_ptr<SubsystemInterface> createProgressionStore(StartUpStep step)
     case StartUpStep::Ranks: return std::make_unique<RankInfoStore>();
     case StartUpStep::PlayerTemplates: return std::make_unique<PlayerTemplateStore>();
     case StartUpStep::SpecialPowers: return std::make_unique<SpecialPowerStore>();
+    case StartUpStep::Upgrades: return std::make_unique<EngineUpgradeCenter>();
     default: return nullptr;
     }
 }

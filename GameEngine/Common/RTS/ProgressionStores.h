@@ -6,6 +6,7 @@
 
 #include <memory>
 
-// The science store, rank store, player-template store and special-power store for the steps
-// Sciences, Ranks, PlayerTemplates and SpecialPowers; null for every other step.
+// The science store, rank store, player-template store, special-power store and upgrade centre
+// for the steps Sciences, Ranks, PlayerTemplates, SpecialPowers and Upgrades; null for every other
+// step.
 std::unique_ptr<SubsystemInterface> createProgressionStore(StartUpStep step);

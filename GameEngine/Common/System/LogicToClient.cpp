@@ -225,6 +225,16 @@ void LogicToClient::controlBarMarkUIDirtyIfShowing(ObjectID object, ObjectID con
     });
 }
 
+void LogicToClient::controlBarSwitchToPlayerTemplate(const AsciiString& templateName)
+{
+    queueForTarget([templateName](LogicToClientTarget& target) { target.controlBarSwitchToPlayerTemplate(templateName); });
+}
+
+void LogicToClient::setLocalPlayerColour(int32_t red, int32_t green, int32_t blue)
+{
+    queueForTarget([red, green, blue](LogicToClientTarget& target) { target.setLocalPlayerColour(red, green, blue); });
+}
+
 void LogicToClient::queueUiMessage(const UnicodeString& text)
 {
     const uint32_t frame = currentFrame();

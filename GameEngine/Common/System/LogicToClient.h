@@ -210,6 +210,15 @@ public:
         (void)position;
         return false;
     }
+    // The control bar, when there is one, takes the look of the named player template.
+    virtual void controlBarSwitchToPlayerTemplate(const AsciiString& templateName) { (void)templateName; }
+    // The game client's colour of the local player (components 0..255).
+    virtual void setLocalPlayerColour(int32_t red, int32_t green, int32_t blue)
+    {
+        (void)red;
+        (void)green;
+        (void)blue;
+    }
     // ControlBar::onPurchasePointsChanged for the player of that index.
     virtual void controlBarOnPurchasePointsChanged(int32_t playerIndex) { (void)playerIndex; }
     // Whether the control bar shows this object's controls: it is the interface's first selected
@@ -288,6 +297,8 @@ public:
     void controlBarMarkUIDirty();
     // Marks the control bar dirty when, at flush, it shows the object (controlBarShowsObject).
     void controlBarMarkUIDirtyIfShowing(ObjectID object, ObjectID container);
+    void controlBarSwitchToPlayerTemplate(const AsciiString& templateName);
+    void setLocalPlayerColour(int32_t red, int32_t green, int32_t blue);
 
     // The text is formatted now (a label is looked up in the game text first) and shown with the
     // current logic frame; nothing when the in-game interface does not exist at flush. No player

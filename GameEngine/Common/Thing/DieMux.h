@@ -31,9 +31,6 @@ public:
     uint64_t getRequiredStatus() const { return m_requiredStatus; }
 
 private:
-    // The object status bits of a line by the named-set rules ("NONE" first empties the set).
-    static void parseObjectStatusMask(INI& ini, void* instance, void* store, const void* userData);
-
     uint32_t m_deathTypes = ALL_DEATH_TYPES;
     uint32_t m_veterancyLevels = ALL_VETERANCY_LEVELS;
     uint64_t m_exemptStatus = 0;

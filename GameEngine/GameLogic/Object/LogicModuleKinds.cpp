@@ -6,13 +6,49 @@
 #include "GameEngine/GameLogic/Object/Body/InactiveBody.h"
 #include "GameEngine/GameLogic/Object/Body/StructureBody.h"
 #include "GameEngine/GameLogic/Object/Body/UndeadBody.h"
+#include "GameEngine/GameLogic/Object/Behavior/OverchargeBehavior.h"
+#include "GameEngine/GameLogic/Object/Create/CreateModule.h"
 #include "GameEngine/GameLogic/Object/Update/AIUpdate.h"
+#include "GameEngine/GameLogic/Object/Upgrade/ObjectUpgradeKinds.h"
+#include "GameEngine/GameLogic/Object/Upgrade/PlayerUpgradeKinds.h"
 #include "GameEngine/GameLogic/Object/Update/AIUpdateModuleData.h"
+#include "GameEngine/GameLogic/Object/Update/AutoDepositUpdate.h"
+#include "GameEngine/GameLogic/Object/Update/RadarUpdate.h"
 
 std::span<const ModuleKindBuild> logicModuleKindBuilds()
 {
     static constexpr ModuleKindBuild builds[] = {
         moduleKindBuild<AIUpdate>(),
+        moduleKindBuild<OverchargeBehavior>(),
+        moduleKindBuild<AutoDepositUpdate>(),
+        moduleKindBuild<RadarUpdate>(),
+        moduleKindBuild<CostModifierUpgrade>(),
+        moduleKindBuild<ActiveShroudUpgrade>(),
+        moduleKindBuild<ArmorUpgrade>(),
+        moduleKindBuild<CommandSetUpgrade>(),
+        moduleKindBuild<GrantScienceUpgrade>(),
+        moduleKindBuild<PassengersFireUpgrade>(),
+        moduleKindBuild<StatusBitsUpgrade>(),
+        moduleKindBuild<SubObjectsUpgrade>(),
+        moduleKindBuild<StealthUpgrade>(),
+        moduleKindBuild<RadarUpgrade>(),
+        moduleKindBuild<PowerPlantUpgrade>(),
+        moduleKindBuild<LocomotorSetUpgrade>(),
+        moduleKindBuild<ObjectCreationUpgrade>(),
+        moduleKindBuild<ReplaceObjectUpgrade>(),
+        moduleKindBuild<ModelConditionUpgrade>(),
+        moduleKindBuild<UnpauseSpecialPowerUpgrade>(),
+        moduleKindBuild<WeaponBonusUpgrade>(),
+        moduleKindBuild<WeaponSetUpgrade>(),
+        moduleKindBuild<ExperienceScalarUpgrade>(),
+        moduleKindBuild<MaxHealthUpgrade>(),
+        moduleKindBuild<LockWeaponCreate>(),
+        moduleKindBuild<PreorderCreate>(),
+        moduleKindBuild<SupplyCenterCreate>(),
+        moduleKindBuild<SupplyWarehouseCreate>(),
+        moduleKindBuild<SpecialPowerCreate>(),
+        moduleKindBuild<GrantUpgradeCreate>(),
+        moduleKindBuild<VeterancyGainCreate>(),
         moduleKindBuild<InactiveBody>(),
         moduleKindBuild<ActiveBody>(),
         moduleKindBuild<HighlanderBody>(),

@@ -417,6 +417,8 @@ public:
     // After a move: leaves and enters the map's trigger areas at the new whole position.
     void updateTriggerAreas();
     float getConstructionPercent() const { return m_constructionPercent; }
+    // -1 when the object is completely built.
+    void setConstructionPercent(float percent) { m_constructionPercent = percent; }
     int32_t getLayer() const { return m_layer; }
     uint32_t getSafeOcclusionFrame() const { return m_safeOcclusionFrame; }
     PartitionData* friend_getPartitionData() const { return m_partitionData; }

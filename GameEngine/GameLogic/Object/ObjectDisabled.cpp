@@ -148,8 +148,8 @@ void Object::onDisabledEdge(bool becomingDisabled)
     if (becomingDisabled && m_ai != nullptr)
         if (DozerAIInterface* dozer = m_ai->getDozerInterface(); dozer != nullptr && dozer->getCurrentTask() != -1)
             dozer->cancelTask(dozer->getCurrentTask());
-    // The radar upgrade's radar and the power plant and overcharge bonuses follow once those
-    // modules exist.
+    // The radar upgrade's radar and the power-plant and overcharge bonuses are withdrawn and given
+    // back by those modules' own edge handlers (above).
     const ThingTemplate* thing = resolvedTemplate();
     const int32_t power = thing != nullptr ? thing->getEnergyProduction() : 0;
     if (power > 0)

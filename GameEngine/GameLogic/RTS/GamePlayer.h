@@ -2,27 +2,40 @@
 // GamePlayer: one side of a match (a human, a computer opponent or the neutral side) as the player
 // list holds it for the whole run. A match re-initialises it: initFromTemplate resets it to a
 // faction (or to the neutral state), init sets it up from a side of the sides list. It owns the
-// side's money and power, its radar counts, its relationship overrides toward players and teams and
-// its tunnel network.
+// side's money and power, its radar counts, its upgrades, its relationship overrides toward players
+// and teams, its computer opponent, its tunnel network, its ten hotkey squads and the selection, its
+// score keeper and the records its save carries for the progression still to come.
 //
 // Logic thread only.
 
 #include "GameEngine/Common/INI/Money.h"
 #include "GameEngine/Common/System/NameKeyGenerator.h"
 #include "GameEngine/Common/Thing/ProductionPrerequisite.h"
+#include "GameEngine/Common/Thing/WeaponTemplateSet.h"
 #include "GameEngine/GameLogic/AI/Squad.h"
 #include "GameEngine/GameLogic/RTS/Energy.h"
 #include "GameEngine/GameLogic/RTS/Player.h"
+#include "GameEngine/GameLogic/RTS/PlayerRecords.h"
+#include "GameEngine/GameLogic/RTS/ScoreKeeper.h"
 #include "GameEngine/Settings/Snapshot.h"
 
 #include <array>
 #include <cstdint>
 #include <map>
+#include <list>
 #include <memory>
+#include <utility>
 #include <vector>
 
+enum CommandSourceType : int32_t;
 class AIGroup;
+class AIPlayer;
 class BuildListInfo;
+class ResourceGatheringManager;
+class SideEntry;
+class Squad;
+class Upgrade;
+class UpgradeTemplate;
 class NameKeyDictionary;
 class TeamPrototype;
 class PlayerTemplate;
@@ -33,6 +46,7 @@ public:
     // Test-aid flag bits.
     static constexpr uint32_t TEST_AID_FROZEN_MONEY = 1;
     static constexpr uint32_t TEST_AID_UNLIMITED_POWER = 2;
+    static constexpr uint8_t SAVE_VERSION = 10;
 
     GamePlayer(GamePlayerList& list, int32_t index);
     ~GamePlayer() override;
@@ -62,9 +76,28 @@ public:
     const PlayerTemplate* getPlayerTemplate() const { return m_template; }
     NameKeyType getPlayerNameKey() const { return m_playerNameKey; }
     bool isLocalPlayer() const;
-    bool isSkirmishAIPlayer() const { return m_playerType == PLAYER_COMPUTER && m_skirmishOpponent; }
-    int32_t getOpponentKind() const { return m_opponentKind; }
-    int32_t getPersonality() const { return m_personality; }
+    // The opponent's own answers; false and 0 without one.
+    bool isSkirmishAIPlayer() const;
+    int32_t getOpponentKind() const;
+    int32_t getPersonality() const;
+    AIPlayer* getComputerOpponent() const { return m_computerOpponent.get(); }
+    ResourceGatheringManager* getResourceGatheringManager() const { return m_resourceGatheringManager.get(); }
+    const Handicap& getHandicapRecord() const { return m_handicap; }
+    ScoreKeeper& getScoreKeeper() { return m_scoreKeeper; }
+    bool getListInScoreScreen() const { return m_listInScoreScreen; }
+    void setListInScoreScreen(bool on) { m_listInScoreScreen = on; }
+    float getSkillPointsModifier() const { return m_skillPointsModifier; }
+    uint32_t getAttackedFrame() const { return m_attackedFrame; }
+    bool getAttackedBy(int32_t playerIndex) const;
+    void setAttackedBy(int32_t attackerIndex, uint32_t frame) override;
+    // The upgrade record of the template, made at the head of the list when missing.
+    Upgrade& findOrAddUpgrade(const UpgradeTemplate& upgrade);
+    const std::list<std::unique_ptr<Upgrade>>& getUpgrades() const { return m_upgrades; }
+    // The combined battle-plan bonuses (null while no plan is active); a null record removes them.
+    const BattlePlanBonuses* getBattlePlanBonuses() const { return m_battlePlanBonuses.get(); }
+    void setBattlePlanBonuses(const BattlePlanBonuses* bonuses);
+    std::vector<KindOfPercentProductionChange>& kindOfProductionChanges() { return m_kindOfProductionChanges; }
+    std::vector<std::pair<uint32_t, uint32_t>>& specialPowerReadyFrames() { return m_specialPowerReadyFrames; }
     int32_t getMultiplayerStartIndex() const { return m_multiplayerStartIndex; }
     bool isPlayerDead() const { return m_isDefeated; }
     bool isPreorder() const { return m_isPreorder; }
@@ -125,13 +158,17 @@ public:
     AsciiString getPlayerTemplateName() const override;
     TunnelTracker* getTunnelTracker() const override { return m_tunnelTracker.get(); }
     bool isAllUnitsHunting() const override { return m_unitsShouldHunt; }
-    int32_t getDifficulty() const override { return m_difficulty; }
+    // The opponent's difficulty; 1 (normal) without one.
+    int32_t getDifficulty() const override;
 
     // --- Production ---
     float getProductionCostChangePercent(const AsciiString& templateName) const override;
     float getProductionTimeChangePercent(const AsciiString& templateName) const override;
     float getProductionCostChangeBasedOnKindOf(const KindOfMaskType&) const override { return 1.0f; }
-    float getHandicap(HandicapType, const ThingTemplate&) const override { return 1.0f; }
+    float getHandicap(HandicapType type, const ThingTemplate& thing) const override
+    {
+        return m_handicap.getHandicap(type, thing);
+    }
     float getEnergySupplyRatio() const override { return m_energy.getEnergySupplyRatio(); }
 
     // --- Energy owner ---
@@ -200,15 +237,26 @@ public:
     void addControlGroupUse() override { ++m_controlGroupUses; }
 
     // --- Snapshot ---
-    // Whether battle-plan bonuses exist (false here), the skill points and the purchase points.
+    // Whether battle-plan bonuses exist (then their seven values), the skill points and the purchase
+    // points.
     void crc(Xfer& xfer) override;
-    // The checksum fields, money and power; loading is refused (the full block is still to come).
+    // Save block version 10 (versions 1 to 9 load with the defaults of the fields they lack). A load
+    // runs on a player set up by init for the same map: a presence flag of the opponent, the
+    // resource gathering manager or the tunnel network that disagrees with the player, an upgrade or
+    // team prototype (by id in the team factory) that does not exist, a default team id naming no team, a player index outside
+    // 0..15 or a relationship outside 0..2 in the overrides, a squad count other than 10 and
+    // production changes or ready frames already present all fail with SaveCode 6.
     void xfer(Xfer& xfer) override;
     void loadPostProcess() override {}
 
 private:
     bool radarSoundsAllowed() const;
     void noteRadarSound() { ++m_radarNotices; }
+    // The source side's script list, duplicated for this player's start position (qualifier, old and
+    // new player name), replaces the script list of this player's own side; the source keeps none.
+    // A player index outside the sides throws ERROR_TEMPLATE_MISSING (0xDEAD0003).
+    void takeSkirmishScripts(SideEntry& source, const AsciiString& templateName, const AsciiString& newName);
+    void xferRelationOverrides(Xfer& xfer);
     // Every live member of every team of the player.
     std::vector<Object*> members() const;
 
@@ -234,22 +282,45 @@ private:
     std::map<NameKeyType, float> m_productionCostChanges;
     std::map<NameKeyType, float> m_productionTimeChanges;
     std::map<NameKeyType, int32_t> m_productionVeterancyLevels;
-    bool m_skirmishOpponent = false;
-    int32_t m_opponentKind = 0;
-    int32_t m_personality = 0;
-    int32_t m_difficulty = 1;
+    std::unique_ptr<AIPlayer> m_computerOpponent;
     int32_t m_multiplayerStartIndex = 0;
+    std::unique_ptr<ResourceGatheringManager> m_resourceGatheringManager;
     std::unique_ptr<TunnelTracker> m_tunnelTracker;
     Team* m_defaultTeam = nullptr;
     std::vector<TeamPrototype*> m_teamPrototypes;
     std::array<std::unique_ptr<Squad>, HOTKEY_SQUAD_COUNT> m_hotkeySquads;
     std::unique_ptr<Squad> m_currentSelection;
     int32_t m_controlGroupUses = 0;
+    ScienceVec m_sciences;
+    ScienceVec m_disabledSciences;
+    ScienceVec m_hiddenSciences;
+    int32_t m_rankLevel = 0;
     int32_t m_skillPoints = 0;
     int32_t m_sciencePurchasePoints = 0;
+    int32_t m_skillPointsForNextRank = 0;
+    int32_t m_skillPointsForCurrentRank = 0;
+    UnicodeString m_generalName;
+    Handicap m_handicap;
+    MissionStats m_missionStats;
+    // Newest first.
+    std::list<std::unique_ptr<Upgrade>> m_upgrades;
+    UpgradeMaskType m_upgradesInProduction;
+    int32_t m_bombardmentPlanCount = 0;
+    int32_t m_holdTheLinePlanCount = 0;
+    int32_t m_searchAndDestroyPlanCount = 0;
+    std::unique_ptr<BattlePlanBonuses> m_battlePlanBonuses;
+    bool m_canBuildUnits = true;
+    bool m_canBuildBase = true;
+    float m_skillPointsModifier = 1.0f;
+    bool m_listInScoreScreen = true;
+    uint32_t m_attackedFrame = 0;
+    ScoreKeeper m_scoreKeeper;
+    std::vector<KindOfPercentProductionChange> m_kindOfProductionChanges;
+    // Special-power template id and the frame its shared recharge ends.
+    std::vector<std::pair<uint32_t, uint32_t>> m_specialPowerReadyFrames;
     // Overrides, ordered so saves and checksums repeat: by player index and by team id.
-    std::map<int32_t, Relationship> m_playerRelations;
-    std::map<uint32_t, Relationship> m_teamRelations;
+    PlayerRelationTable m_playerRelations;
+    TeamRelationTable m_teamRelations;
     bool m_isObserver = false;
     bool m_isPreorder = false;
     bool m_unitsShouldHunt = false;

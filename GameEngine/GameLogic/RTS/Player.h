@@ -10,6 +10,7 @@
 #include "GameEngine/Common/System/UnicodeString.h"
 #include "GameEngine/Common/System/GameType.h"
 #include "GameEngine/Common/System/UnicodeString.h"
+#include "GameEngine/Common/Thing/KindOfMask.h"
 #include "GameEngine/Settings/XferValueTypes.h"
 
 #include <cstdint>
@@ -124,6 +125,41 @@ public:
     // garrisoned unit killed (on the occupant's player).
     virtual void addPilotKilled() {}
     virtual void addGarrisonKilled() {}
+
+    // What the upgrade, creation and income modules give the player; neutral until the player
+    // keeps them.
+    // One more radar (one more that works without power when `disableProof`), and one less.
+    virtual void addRadar(bool disableProof) { (void)disableProof; }
+    virtual void removeRadar(bool disableProof) { (void)disableProof; }
+    // Grants the science when it is grantable; false when it was not granted.
+    virtual bool tryGrantScience(ScienceType science)
+    {
+        (void)science;
+        return false;
+    }
+    // A production cost change of `percent` (0.1 = +10%) for the things of the kinds: an equal entry
+    // counts one more, else a new entry; the removal counts one less and drops the entry at 0.
+    virtual void addKindOfProductionCostChange(const KindOfMaskType& kinds, float percent)
+    {
+        (void)kinds;
+        (void)percent;
+    }
+    virtual void removeKindOfProductionCostChange(const KindOfMaskType& kinds, float percent)
+    {
+        (void)kinds;
+        (void)percent;
+    }
+    // A completed player upgrade, by its mask.
+    virtual void addUpgradeComplete(const UpgradeMaskType& upgrade) { (void)upgrade; }
+    // The supply buildings the resource gathering knows.
+    virtual void addSupplyCenter(ObjectID object) { (void)object; }
+    virtual void addSupplyWarehouse(ObjectID object) { (void)object; }
+    // The academy statistics count an upgrade granted at creation.
+    virtual void addAcademyUpgradeGranted() {}
+    // The player's "playerIsPreorder" flag.
+    virtual bool isPreorder() const { return false; }
+    // The money earned the score keeper counts.
+    virtual void addMoneyEarned(uint32_t amount) { (void)amount; }
 
     // Alive members (not effectively dead, not DESTROYED) of the player's teams:
     // any that is not PROJECTILE, INERT or MINE;

@@ -228,8 +228,12 @@ void GameLogic::processCommandList(CommandList& list)
 {
     m_reportedCRCs.clear();
     m_localCRCArrived = false;
-    for (GameMessage* message = list.getFirstMessage(); message != nullptr; message = message->next())
+    for (GameMessage* message = list.getFirstMessage(); message != nullptr; message = message->next()) {
         logicMessageDispatcher(message, nullptr);
+        // Ending the game resets the engine, which empties this list and destroys the message.
+        if (list.isEmpty())
+            break;
+    }
 
     if (!m_localCRCArrived || TheNetwork == nullptr || TheNetwork->sawCRCMismatch())
         return;

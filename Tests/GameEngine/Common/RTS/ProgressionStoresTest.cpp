@@ -4,6 +4,7 @@
 #include "GameEngine/Common/RTS/Rank.h"
 #include "GameEngine/Common/RTS/Science.h"
 #include "GameEngine/Common/RTS/SpecialPower.h"
+#include "GameEngine/Common/RTS/Upgrade.h"
 #include "GameEngine/Common/Singletons.h"
 #include "Tests/GameEngine/Common/INI/DefinitionTestSupport.h"
 #include "Tests/GameEngine/Common/Thing/ThingTestSupport.h"
@@ -290,7 +291,9 @@ TEST_F(ProgressionStoresTest, EachStoreIsMadeAtItsStartUpStepAndAnswersLookups)
     auto sciences = createProgressionStore(StartUpStep::Sciences);
     auto ranks = createProgressionStore(StartUpStep::Ranks);
     auto powers = createProgressionStore(StartUpStep::SpecialPowers);
-    EXPECT_EQ(createProgressionStore(StartUpStep::Upgrades), nullptr);
+    auto upgrades = createProgressionStore(StartUpStep::Upgrades);
+    EXPECT_EQ(TheUpgradeCenter, upgrades.get());
+    EXPECT_EQ(createProgressionStore(StartUpStep::ThingFactory), nullptr);
     EXPECT_EQ(TheScienceStore, sciences.get());
     EXPECT_EQ(TheRankInfoStore, ranks.get());
     EXPECT_EQ(TheSpecialPowerStore, powers.get());
@@ -303,6 +306,67 @@ TEST_F(ProgressionStoresTest, EachStoreIsMadeAtItsStartUpStepAndAnswersLookups)
     EXPECT_EQ(definitionLookup(DefinitionKind::SPECIAL_POWER), nullptr);
     // Without the store a special-power block is skipped, not an error.
     EXPECT_EQ(loadDefinitions("SpecialPower Strike\nEnd\n"), "");
+    upgrades.reset();
+    EXPECT_EQ(TheUpgradeCenter, nullptr);
+}
+
+// --- Upgrades ---
+
+UpgradeMaskType upgradeBitMask(int bit)
+{
+    UpgradeMaskType mask;
+    mask.words[bit / 64] = uint64_t{1} << (bit % 64);
+    return mask;
+}
+
+TEST_F(ProgressionStoresTest, UpgradeCenterGivesBitsCopiesDefaultsAndAnswersLookups)
+{
+    UpgradeCenter centre;
+    centre.init();
+    const char* const levels[] = {"VETERAN", "ELITE", "HEROIC"};
+    for (int level = 1; level <= 3; ++level) {
+        const UpgradeTemplate* veterancy = centre.findVeterancyUpgrade(level);
+        ASSERT_NE(veterancy, nullptr) << level;
+        EXPECT_EQ(std::string(veterancy->getUpgradeName().str()), std::string("Upgrade_Veterancy_") + levels[level - 1]);
+        EXPECT_EQ(veterancy->getUpgradeMask(), upgradeBitMask(level - 1));
+        EXPECT_EQ(veterancy->getUpgradeType(), UPGRADE_TYPE_OBJECT);
+    }
+    EXPECT_EQ(centre.findVeterancyUpgrade(0), nullptr);
+
+    ASSERT_EQ(loadDefinitions("Upgrade DefaultUpgrade\n  Type = OBJECT\n  BuildTime = 10.5\n  ButtonImage = Button\nEnd\n"
+                              "Upgrade Upgrade_Armor\n  BuildCost = 800\nEnd\n"),
+              "");
+    const UpgradeTemplate* armor = centre.findUpgrade("Upgrade_Armor");
+    ASSERT_NE(armor, nullptr);
+    EXPECT_EQ(armor->getUpgradeType(), UPGRADE_TYPE_OBJECT);
+    EXPECT_EQ(armor->getButtonImageName(), "Button");
+    EXPECT_EQ(armor->getBuildCost(), 800);
+    EXPECT_EQ(armor->getUpgradeMask(), upgradeBitMask(4));
+    EXPECT_EQ(armor->calcTimeToBuild(false), 315);
+    EXPECT_EQ(armor->calcTimeToBuild(true), 1);
+    EXPECT_EQ(centre.findUpgradeByKey(m_keys.nameToKey("Upgrade_Armor")), armor);
+    EXPECT_EQ(centre.findUpgrade("Upgrade_Missing"), nullptr);
+    EXPECT_EQ(findDefinition<UpgradeTemplate>(DefinitionKind::UPGRADE, "Upgrade_Armor"), armor);
+
+    // A later block changes the template it names and keeps its bit.
+    ASSERT_EQ(loadDefinitions("Upgrade Upgrade_Armor\n  BuildCost = 900\nEnd\n"), "");
+    EXPECT_EQ(armor->getBuildCost(), 900);
+    EXPECT_EQ(armor->getUpgradeMask(), upgradeBitMask(4));
+    EXPECT_EQ(loadDefinitions("Upgrade Upgrade_Bad\n  Type = VEHICLE\nEnd\n"), failureAt("Upgrade Upgrade_Bad"));
+}
+
+TEST_F(ProgressionStoresTest, The129thUpgradeIsADefinitionErrorNamingFileAndLine)
+{
+    UpgradeCenter centre;
+    centre.init();
+    std::string text;
+    for (int index = 0; index < UpgradeCenter::MAX_TEMPLATES - 3; ++index)
+        text += "Upgrade Upgrade_" + std::to_string(index) + "\nEnd\n";
+    ASSERT_EQ(loadDefinitions(text), "");
+    EXPECT_EQ(centre.templateCount(), UpgradeCenter::MAX_TEMPLATES);
+    const std::string error = loadDefinitions("Upgrade Upgrade_Ok\nEnd\n", INI_LOAD_NORMAL, "Data\\INI\\More.ini");
+    EXPECT_EQ(error, "Error parsing INI file 'Data\\INI\\More.ini' (Line: 'Upgrade Upgrade_Ok')\n");
+    EXPECT_EQ(centre.templateCount(), UpgradeCenter::MAX_TEMPLATES);
 }
 
 } // namespace

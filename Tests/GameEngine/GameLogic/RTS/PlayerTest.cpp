@@ -4,12 +4,14 @@
 #include "GameEngine/Common/MessageStream/GameMessage.h"
 #include "GameEngine/Common/RTS/PlayerTemplate.h"
 #include "GameEngine/Common/Singletons.h"
+#include "GameEngine/Common/System/ErrorCodes.h"
 #include "GameEngine/Common/System/NameKeyDictionary.h"
 #include "GameEngine/Common/System/NameKeyGenerator.h"
 #include "GameEngine/GameLogic/RTS/Energy.h"
 #include "GameEngine/GameLogic/RTS/GamePlayerList.h"
 #include "GameEngine/GameLogic/ScriptEngine/SidesList.h"
 #include "Tests/GameEngine/Common/INI/DefinitionTestSupport.h"
+#include "Tests/Support/PlayerFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -124,52 +126,8 @@ TEST(MoneyEnergyTest, UnlimitedPowerReadsAtLeastOne)
 
 // --- Player list ---
 
-// A team per name "team<player name>", owned by that player; ids count from 1.
-class OwnedTeam : public Team {
-public:
-    OwnedTeam(Player* owner, uint32_t id) : owner(owner), id(id) {}
-    uint32_t getTeamID() const override { return id; }
-    Player* getControllingPlayer() const override { return owner; }
-    Relationship relationWithTeam(const Team* other) const override
-    {
-        return owner != nullptr ? owner->relationWithTeam(other) : NEUTRAL;
-    }
-    bool hasPrototype() const override { return true; }
-    AsciiString getPrototypeName() const override { return AsciiString(); }
-    int32_t getPrototypeAttitude() const override { return 0; }
-    Object* getFirstMember() const override { return nullptr; }
-    void setFirstMember(Object*) override {}
-    void setEnteredOrExited() override {}
-    void notifyMemberDied(Object&) override {}
-    Player* owner;
-    uint32_t id;
-};
-
-class OwnedTeamFactory : public TeamFactory {
-public:
-    Team* findOrCreateTeam(const AsciiString& name) override
-    {
-        const std::string owner = std::string(name.str()).substr(4);
-        auto* players = static_cast<GamePlayerList*>(ThePlayerList);
-        Player* player = players->findPlayerByNameKey(TheNameKeyGenerator->nameToKey(owner.c_str()));
-        teams.push_back(std::make_unique<OwnedTeam>(player, static_cast<uint32_t>(teams.size() + 1)));
-        return teams.back().get();
-    }
-    std::vector<std::unique_ptr<OwnedTeam>> teams;
-};
-
-class PlayerListTest : public ::testing::Test {
+class PlayerListTest : public ::testing::Test, protected Tests::PlayerWorld {
 protected:
-    void SetUp() override
-    {
-        TheNameKeyGenerator = &keys;
-        TheTeamFactory = &teams;
-    }
-    void TearDown() override
-    {
-        TheTeamFactory = nullptr;
-        TheNameKeyGenerator = nullptr;
-    }
 
     void addSide(const char* name, bool human, const char* allies = "", const char* enemies = "", bool local = false)
     {
@@ -183,10 +141,7 @@ protected:
         sides.addSide(side);
     }
 
-    NameKeyGenerator keys;
-    OwnedTeamFactory teams;
     SidesList sides;
-    GamePlayerList players;
 };
 
 TEST_F(PlayerListTest, SidesBecomePlayersWithTheirRelations)
@@ -264,41 +219,19 @@ namespace {
 
 // --- A player set up from its side ---
 
-class PlayerSetUpTest : public ::testing::Test {
+class PlayerSetUpTest : public ::testing::Test, protected Tests::PlayerWorld {
 protected:
     void SetUp() override
     {
-        TheNameKeyGenerator = &keys;
-        m_previousGlobal = TheWritableGlobalData;
-        TheWritableGlobalData = &global;
-        global.defaultStartingCash = 1000;
         ASSERT_EQ(Tests::loadDefinitions("PlayerTemplate FactionBlue\n  Side = Blue\n  StartMoney = 0\n"
                                          "  PreferredColor = R:255 G:128 B:0\nEnd\n"
                                          "PlayerTemplate FactionRich\n  Side = Rich\n  StartMoney = 50\nEnd\n"),
                   "");
     }
-    void TearDown() override
-    {
-        TheWritableGlobalData = m_previousGlobal;
-        TheNameKeyGenerator = nullptr;
-    }
 
-    NameKeyDictionary side(const char* faction)
-    {
-        NameKeyDictionary entry;
-        entry.setAsciiString(keys.nameToKey("playerName"), AsciiString("PlyrTest"));
-        entry.setAsciiString(keys.nameToKey("playerFaction"), AsciiString(faction));
-        return entry;
-    }
+    NameKeyDictionary side(const char* faction) { return PlayerWorld::side("PlyrTest", faction, false); }
 
-    NameKeyGenerator keys;
-    GlobalData global;
-    PlayerTemplateStore store;
     SidesList sides;
-    GamePlayerList players;
-
-private:
-    GlobalData* m_previousGlobal = nullptr;
 };
 
 TEST_F(PlayerSetUpTest, FactionGivesColourAndStartingMoney)
@@ -330,10 +263,10 @@ TEST_F(PlayerSetUpTest, SkirmishSidesNeedASkirmishSideOfTheirFaction)
     EXPECT_EQ(player.getPlayerType(), PLAYER_HUMAN);
 
     // With a skirmish side of the same side the player is the computer, its setting unpacked.
-    NameKeyDictionary skirmish = side("FactionBlue");
-    sides.addSide(skirmish);
+    sides.addSide(side("FactionBlue"));
     sides.copySidesForSkirmish();
     ASSERT_GT(sides.getNumSkirmishSides(), 0);
+    sides.addSide(side("FactionBlue")); // the player's own side (index 1)
     player.init(entry);
     EXPECT_EQ(player.getPlayerType(), PLAYER_COMPUTER);
     EXPECT_TRUE(player.isSkirmishAIPlayer());
@@ -345,6 +278,43 @@ TEST_F(PlayerSetUpTest, SkirmishSidesNeedASkirmishSideOfTheirFaction)
     player.init(entry);
     EXPECT_EQ(player.getDifficulty(), 1);
     EXPECT_EQ(player.getOpponentKind(), 0);
+    // A player whose slot has no side of its own in the sides list.
+    try {
+        players.playerAt(5)->init(entry);
+        ADD_FAILURE() << "a slot without a side was set up";
+    } catch (ErrorCode code) {
+        EXPECT_EQ(code, static_cast<ErrorCode>(0xDEAD0003));
+    }
+}
+
+TEST_F(PlayerSetUpTest, ASkirmishComputerTakesItsSidesTeamsForItsStartPosition)
+{
+    NameKeyDictionary team;
+    team.setAsciiString(keys.nameToKey("teamName"), AsciiString("Raiders"));
+    team.setAsciiString(keys.nameToKey("teamOwner"), AsciiString("PlyrTest"));
+    team.setAsciiString(keys.nameToKey("teamOnCreateScript"), AsciiString("Go"));
+    team.setAsciiString(keys.nameToKey("teamOnIdleScript"), AsciiString(""));
+    team.setAsciiString(keys.nameToKey("teamGenericScriptHook3"), AsciiString("Hook"));
+    sides.addSide(side("FactionBlue"));
+    sides.addTeam(team);
+    sides.copySidesForSkirmish();
+    sides.addSide(side("FactionBlue"));
+    NameKeyDictionary entry = side("FactionBlue");
+    entry.setBool(keys.nameToKey("playerIsSkirmish"), true);
+    entry.setInt(keys.nameToKey("multiplayerStartIndex"), 3);
+    GamePlayer& player = *players.playerAt(1);
+    player.init(entry);
+    EXPECT_EQ(player.getPlayerName(), "PlyrTest3");
+    const NameKeyDictionary* copy = sides.findTeamInfo(AsciiString("Raiders3"));
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->getAsciiString(keys.nameToKey("teamOwner")), "PlyrTest");
+    EXPECT_EQ(copy->getAsciiString(keys.nameToKey("teamOnCreateScript")), "Go3");
+    EXPECT_EQ(copy->getAsciiString(keys.nameToKey("teamOnIdleScript")), "");
+    EXPECT_EQ(copy->getAsciiString(keys.nameToKey("teamGenericScriptHook3")), "Hook3");
+    // Set up again, the side's own teams go and the copy is made once more.
+    const int32_t teams = sides.getNumTeams();
+    player.init(entry);
+    EXPECT_EQ(sides.getNumTeams(), teams);
 }
 
 TEST_F(PlayerSetUpTest, TestAidsFreezeMoneyAndGivePower)

@@ -1,0 +1,242 @@
+#pragma once
+// The project's headless match driver: the platform engine started without a window on a copy of
+// the sample data (its maps included) that is the working folder and home while the match exists,
+// so its logic computes what a child program run on the same folder computes. A match starts a
+// skirmish from a setup text and a seed (the skirmish setup through the engine's start services, the
+// new-game message of mode 2), runs frame actions scheduled with `at`, and keeps each frame's light
+// CRC. The order bot issues legal orders (select and move, attack, stop) for given players from its
+// own generator, seeded by (seed, player, frame), never the logic's.
+//
+//   HeadlessMatch match({"-crcLog", "live.txt", "-crcLogInterval", "1"});
+//   ASSERT_TRUE(match.start(setupText, 42));
+//   match.bot({0, 1}, 30);
+//   std::vector<uint32_t> crcs = match.run(600);
+//   match.finish(); // the clear message: the recorder finishes the replay
+//
+// ORVANE_SAMPLE_DATA names the source tree's sample data; the test target defines it.
+
+#include "GameEngine/Common/CommandLine.h"
+#include "GameEngine/Common/GameSetup/GameInfoText.h"
+#include "GameEngine/Common/GameSetup/SkirmishGameInfo.h"
+#include "GameEngine/Common/INI/GlobalData.h"
+#include "GameEngine/Common/MessageStream/MessageStream.h"
+#include "GameEngine/Common/Singletons.h"
+#include "GameEngine/Common/System/RandomValue.h"
+#include "GameEngine/Common/System/Watchdog.h"
+#include "GameEngine/GameLogic/Object/Object.h"
+#include "GameEngine/GameLogic/RTS/Player.h"
+#include "GameEngine/GameLogic/Recorder/ReplayRecorder.h"
+#include "GameEngine/GameLogic/System/GameLogic.h"
+#include "Main/EngineStartServices.h"
+#include "Main/Win32GameEngine.h"
+#include "Platform/Os/NativeFiles.h"
+#include "Tests/Support/TempFolder.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Tests {
+
+class HeadlessMatch {
+public:
+    // `arguments`: the engine's command line after the program name.
+    explicit HeadlessMatch(std::vector<std::string> arguments) : m_previousFolder(std::filesystem::current_path())
+    {
+        std::filesystem::copy(ORVANE_SAMPLE_DATA "/Data", folder.path("Data"), std::filesystem::copy_options::recursive);
+        std::filesystem::copy(ORVANE_SAMPLE_DATA "/Maps", folder.path("Maps"), std::filesystem::copy_options::recursive);
+        folder.makeFolder("home");
+        const char* home = std::getenv("HOME");
+        m_savedHome = home != nullptr ? home : "";
+        std::filesystem::current_path(folder.path());
+        ::setenv("HOME", folder.path("home").c_str(), 1);
+        arguments.insert(arguments.begin(), "OrvaneTC");
+        setProcessCommandLine(arguments);
+        m_engine = std::make_unique<MatchEngine>();
+        m_engine->init();
+        restWatchdog();
+    }
+    ~HeadlessMatch()
+    {
+        m_engine.reset();
+        setProcessCommandLine(std::vector<std::string>{});
+        ::setenv("HOME", m_savedHome.c_str(), 1);
+        std::filesystem::current_path(m_previousFolder);
+    }
+    HeadlessMatch(const HeadlessMatch&) = delete;
+    HeadlessMatch& operator=(const HeadlessMatch&) = delete;
+
+    // A fatal error of the engine; empty while none happened.
+    const std::string& fatal() const { return m_engine->fatal; }
+    Win32GameEngine& engine() { return *m_engine; }
+
+    // The skirmish of the setup text with the seed: false when the text does not parse.
+    bool start(const std::string& setupText, int32_t seed)
+    {
+        m_setup.closeAllSlots();
+        m_setup.reset();
+        m_setup.enterSetup();
+        if (!parseGameInfoText(&m_setup, setupText))
+            return false;
+        m_setup.setSeed(seed);
+        m_setup.startGame(0);
+        m_seed = static_cast<uint32_t>(seed);
+        // As the skirmish screen does: every generator starts from the setup's seed.
+        seedRandom(m_seed);
+        m_engine->startServices().setSkirmishGameInfo(&m_setup);
+        TheWritableGlobalData->pendingMapName = m_setup.getMap();
+        GameMessage* newGame = TheMessageStream->newMessage(MSG_NEW_GAME);
+        newGame->pushInteger(GAME_SKIRMISH);
+        newGame->pushInteger(1);
+        newGame->pushInteger(0);
+        newGame->pushInteger(30);
+        return true;
+    }
+
+    // An action run at the start of the engine update that steps logic frame `frame` of the match.
+    void at(uint32_t frame, std::function<void()> action) { m_actions[frame].push_back(std::move(action)); }
+
+    // The order bot: every `interval` frames each of `players` gives one order.
+    void bot(std::vector<int32_t> players, uint32_t interval)
+    {
+        m_botPlayers = std::move(players);
+        m_botInterval = interval;
+    }
+
+    // Runs `frames` engine updates (one logic frame each); each frame's light CRC after the frame.
+    std::vector<uint32_t> run(uint32_t frames)
+    {
+        std::vector<uint32_t> crcs;
+        for (uint32_t i = 0; i < frames && fatal().empty(); ++i) {
+            const uint32_t frame = TheGameLogic->getFrame();
+            if (auto due = m_actions.find(frame); due != m_actions.end()) {
+                for (const auto& action : due->second)
+                    action();
+                m_actions.erase(due);
+            }
+            if (m_botInterval > 0 && TheGameLogic->isInGame() && frame % m_botInterval == 0)
+                for (int32_t player : m_botPlayers)
+                    botOrder(player, frame);
+            beatWatchdog();
+            m_engine->update();
+            crcs.push_back(TheGameLogic->getCRC());
+        }
+        restWatchdog();
+        return crcs;
+    }
+
+    // Ends the game through the clear message (the recorder finishes its file) in one more update.
+    void finish()
+    {
+        TheMessageStream->newMessage(MSG_CLEAR_GAME_DATA);
+        beatWatchdog();
+        m_engine->update();
+        restWatchdog();
+    }
+
+    // The bytes of the replay the match recorded (empty when none).
+    std::string replayBytes() const
+    {
+        std::string bytes;
+        Os::readRegularFile(replayPath(), 64u << 20, bytes);
+        return bytes;
+    }
+    // The replay the match recorded, in the engine's path form (empty when there is no recorder).
+    std::string replayPath() const
+    {
+        const ReplayRecorder* recorder = theReplayRecorder();
+        if (recorder == nullptr)
+            return {};
+        return std::string(recorder->replayFolder().str()) + recorder->runningReplayName().str() + ".rep";
+    }
+
+    TempFolder folder;
+
+private:
+    class MatchEngine : public Win32GameEngine {
+    public:
+        MatchEngine() : Win32GameEngine(nullptr) {}
+        ~MatchEngine() override { shutdown(); }
+        std::optional<std::string> settingValue(const char* /*key*/) override { return std::nullopt; }
+        void reportFatalError(const std::string& text) override { fatal = text; }
+        std::string fatal;
+    };
+
+    // The main loop's beat: the engine's hang watch sees the match's updates as its main loop, and
+    // nothing while the test waits between them.
+    static void beatWatchdog()
+    {
+        if (TheWatchdog != nullptr)
+            TheWatchdog->beat(Watchdog::MainThreadSubject);
+    }
+    static void restWatchdog()
+    {
+        if (TheWatchdog != nullptr) {
+            TheWatchdog->rest(Watchdog::MainThreadSubject);
+            TheWatchdog->rest(Watchdog::SimulationThreadSubject);
+        }
+    }
+
+    // splitmix64 over (seed, player, frame): the bot's choices never touch the logic's generator.
+    static uint64_t botRandom(uint64_t& state)
+    {
+        uint64_t z = (state += 0x9E3779B97F4A7C15ull);
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+        return z ^ (z >> 31);
+    }
+
+    void botOrder(int32_t player, uint32_t frame)
+    {
+        uint64_t state = (static_cast<uint64_t>(m_seed) << 32) ^ (static_cast<uint64_t>(player) << 24) ^ frame;
+        std::vector<ObjectID> own;
+        std::vector<ObjectID> others;
+        for (Object* object = TheGameLogic->getFirstObject(); object != nullptr; object = object->getNextObject()) {
+            const Player* owner = object->getControllingPlayer();
+            (owner != nullptr && owner->getPlayerIndex() == player ? own : others).push_back(object->getID());
+        }
+        const auto post = [&](GameMessage* message) { TheMessageStream->pushBack(message); };
+        if (!own.empty()) {
+            auto* select = new GameMessage(MSG_CREATE_SELECTED_GROUP, player);
+            select->pushBoolean(true);
+            for (std::size_t i = 0; i < own.size() && i < 16; ++i)
+                select->pushObjectId(own[i]);
+            post(select);
+        }
+        switch (botRandom(state) % 3) {
+        case 0: {
+            auto* move = new GameMessage(MSG_DO_MOVETO, player);
+            const float width = TheGameLogic->getMapWidth();
+            const float height = TheGameLogic->getMapHeight();
+            move->pushLocation({static_cast<float>(botRandom(state) % 1000) / 1000.0f * width,
+                                static_cast<float>(botRandom(state) % 1000) / 1000.0f * height, 0.0f});
+            post(move);
+            break;
+        }
+        case 1:
+            if (!others.empty()) {
+                auto* attack = new GameMessage(MSG_DO_ATTACK_OBJECT, player);
+                attack->pushObjectId(others[static_cast<std::size_t>(botRandom(state) % others.size())]);
+                post(attack);
+                break;
+            }
+            [[fallthrough]];
+        default: post(new GameMessage(MSG_DO_STOP, player)); break;
+        }
+    }
+
+    std::filesystem::path m_previousFolder;
+    std::string m_savedHome;
+    std::unique_ptr<MatchEngine> m_engine;
+    SkirmishGameInfo m_setup;
+    uint32_t m_seed = 0;
+    std::map<uint32_t, std::vector<std::function<void()>>> m_actions;
+    std::vector<int32_t> m_botPlayers;
+    uint32_t m_botInterval = 0;
+};
+
+} // namespace Tests

@@ -1,0 +1,70 @@
+// RendezvousServer --bind <address> --port <port> --servers <file> [--lease <seconds>] [--stats <seconds>]
+// Serves rendezvous requests and relays on one UDP port until SIGINT or SIGTERM; logs to standard
+// output.
+#include "Tools/Rendezvous/RendezvousService.h"
+
+#include <csignal>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+std::atomic<bool> stopRequested{false};
+
+void requestStop(int)
+{
+    stopRequested.store(true);
+}
+
+void logLine(const std::string& line)
+{
+    std::printf("%s\n", line.c_str());
+    std::fflush(stdout);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    std::string error;
+    const std::optional<RendezvousCommandLine> line =
+        parseRendezvousCommandLine(std::vector<std::string>(argv + 1, argv + argc), error);
+    if (!line) {
+        std::fprintf(stderr, "RendezvousServer: %s\nusage: RendezvousServer --bind <address> --port <port> "
+                             "--servers <file> [--lease <seconds>] [--stats <seconds>]\n",
+                     error.c_str());
+        return 2;
+    }
+    std::ifstream file(line->serversFile, std::ios::binary);
+    if (!file) {
+        std::fprintf(stderr, "RendezvousServer: cannot read %s\n", line->serversFile.c_str());
+        return 2;
+    }
+    std::stringstream text;
+    text << file.rdbuf();
+    std::vector<std::string> rejected;
+    RendezvousServerConfig config;
+    config.servers = readServerList(text.str(), rejected);
+    config.leaseMilliseconds = line->leaseSeconds * 1000;
+    config.statsMilliseconds = line->statsSeconds * 1000;
+    for (const std::string& entry : rejected)
+        logLine("server list: left out \"" + entry + "\"");
+
+    std::signal(SIGINT, requestStop);
+    std::signal(SIGTERM, requestStop);
+    UdpSocket socket;
+    // Bound to every address, it serves IPv6 on the same port as well.
+    if (!socket.open(ipv4Value(line->bind), line->port, ipv4Value(line->bind) == 0)) {
+        std::fprintf(stderr, "RendezvousServer: cannot open UDP port %u on %s\n", unsigned(line->port),
+                     formatNetAddress(line->bind, false).c_str());
+        return 1;
+    }
+    UdpDatagramSink sink(socket);
+    RendezvousServer server(Os::systemClock(), sink, logLine, config);
+    logLine("rendezvous server on " + formatNetAddress(line->bind, false) + ":" + std::to_string(socket.port()) +
+            ", " + std::to_string(config.servers.size()) + " servers listed");
+    runRendezvousLoop(socket, server, Os::systemClock(), stopRequested);
+    logLine(server.counterLine());
+    return 0;
+}
