@@ -209,7 +209,9 @@ int FFmpegFileSource::frameDurationMs() const
 {
     if (m_format == nullptr || m_videoStream < 0)
         return 33;
-    return static_cast<int>(1000.0 / framesPerSecond());
+    // A rate above 1000 frames per second would round to 0 ms, which no caller can wait on.
+    const int milliseconds = static_cast<int>(1000.0 / framesPerSecond());
+    return milliseconds > 0 ? milliseconds : 1;
 }
 
 int FFmpegFileSource::readPacket(void* opaque, uint8_t* buffer, int size)

@@ -51,7 +51,8 @@ public:
     // The video stream's stored frame count, else its length times its frame rate rounded (at
     // least 1); 0 without a video stream.
     int frameCount() const;
-    // 1000 / the video stream's average frame rate (30 when unknown), rounded down; 33 without one.
+    // 1000 / the video stream's average frame rate (30 when unknown), rounded down but at least 1;
+    // 33 without one.
     int frameDurationMs() const;
     // The video stream's average frame rate, 30 when unknown or without a video stream.
     double framesPerSecond() const;

@@ -52,6 +52,17 @@ TEST_F(FFmpegFileSourceTest, VideoClipsGiveTheirFramesAndDurations)
     EXPECT_EQ(source.videoStreamIndex(), -1);
 }
 
+TEST_F(FFmpegFileSourceTest, FrameRatesAbove1000GiveOneMillisecond)
+{
+    FFmpegFileSource source;
+    ASSERT_TRUE(source.openFile("Long.mkv", MovieFormats));
+    // The rate as a damaged header would give it.
+    source.formatContext()->streams[source.videoStreamIndex()]->avg_frame_rate = AVRational{2000, 1};
+    EXPECT_EQ(source.frameDurationMs(), 1);
+    source.formatContext()->streams[source.videoStreamIndex()]->avg_frame_rate = AVRational{0, 1};
+    EXPECT_EQ(source.frameDurationMs(), 33);
+}
+
 TEST_F(FFmpegFileSourceTest, SoundOnlyFilesOpenWithoutVideo)
 {
     FFmpegFileSource source;
