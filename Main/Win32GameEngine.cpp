@@ -114,6 +114,7 @@ Win32GameEngine::Win32GameEngine(SDL_Window* window) : GameEngine(nullptr), m_pu
 Win32GameEngine::~Win32GameEngine()
 {
     clearSingleton(TheGameStartServices, static_cast<GameStartServices*>(&m_startServices));
+    clearSingleton(TheMediaLengthLookup, static_cast<MediaLengthLookup*>(&m_mediaLengths));
     setLockstepEventsHost(nullptr);
     SettingsStore::destroyInstance();
 }
@@ -526,7 +527,10 @@ std::unique_ptr<SubsystemInterface> Win32GameEngine::createAudioManager()
     setup.languageName = [this] { return languageName(); };
     const CommandLineTarget* target = commandLineTarget();
     setup.audioLog = target != nullptr && target->audioLog;
-    return createAudioDevice(std::move(setup));
+    std::unique_ptr<AudioManager> manager = createAudioDevice(std::move(setup));
+    // The script clocks read lengths in every run, with or without a device or sound.
+    TheMediaLengthLookup = &m_mediaLengths;
+    return manager;
 }
 
 void Win32GameEngine::checkMusicPresent()

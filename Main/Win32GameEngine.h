@@ -13,6 +13,7 @@
 #include "Main/EngineStartServices.h"
 #include "GameEngine/Settings/XferCRC.h"
 #include "Platform/Os/MessagePump.h"
+#include "Platform/Win32/Audio/FileMediaLengths.h"
 
 struct SDL_Window;
 
@@ -160,6 +161,7 @@ private:
     ClientDefinitionStores m_clientDefinitions;
     Os::MessagePump m_pump;
     EngineStartServices m_startServices; // installed in TheGameStartServices while the engine exists
+    FileMediaLengths m_mediaLengths; // installed in TheMediaLengthLookup once the audio manager is made
     std::string m_language; // empty until fixed
     bool m_active = true;
 };

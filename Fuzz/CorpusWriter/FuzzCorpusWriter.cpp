@@ -374,6 +374,8 @@ void writePlayerSeeds(const std::filesystem::path& root);
 void writeUpgradeModuleSeeds(const std::filesystem::path& root);
 // ReplaySeeds.cpp
 void replaySeeds(const SeedWriter& seed);
+// SoundFileSeeds.cpp
+void writeSoundFileSeeds(const std::filesystem::path& root);
 
 int main(int argc, char** argv)
 {
@@ -403,5 +405,6 @@ int main(int argc, char** argv)
     writePlayerSeeds(corpusRoot);
     writeUpgradeModuleSeeds(corpusRoot);
     replaySeeds(seed);
+    writeSoundFileSeeds(corpusRoot);
     return 0;
 }

@@ -70,7 +70,11 @@ public:
         record("setPreferredSpeaker " + std::string(name.str()));
     }
     float fileLengthMs(const AsciiString& fileName) override { return fileName.isEmpty() ? 0.0f : fileLength; }
-    void closeSamplesUsingFile(const void* /*cachedFile*/) override { record("closeSamplesUsingFile"); }
+    void closeSamplesUsingFile(const void* cachedFile) override
+    {
+        record("closeSamplesUsingFile");
+        closedFiles.push_back(cachedFile);
+    }
     void deviceFrameHook() override { record("deviceFrameHook"); }
     void loseFocus() override
     {
@@ -96,6 +100,7 @@ public:
     std::set<ObjectID> speakingObjects;
 
     std::vector<std::string> calls;    // device calls, in order
+    std::vector<const void*> closedFiles; // closeSamplesUsingFile's files, in order
     mutable std::vector<std::string> logLines; // audio log lines, in order
 
 protected:

@@ -1,0 +1,3 @@
+#include "GameEngine/Common/Audio/MediaLengthLookup.h"
+
+MediaLengthLookup* TheMediaLengthLookup = nullptr;
