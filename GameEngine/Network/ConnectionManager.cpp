@@ -3,6 +3,7 @@
 #include "GameEngine/Common/System/EngineLog.h"
 #include "GameEngine/Network/LockstepEvents.h"
 #include "GameEngine/Network/LockstepHost.h"
+#include "GameEngine/Network/NetCommandWrapperList.h"
 #include "GameEngine/Network/NetPacket.h"
 #include "GameEngine/Network/Transport.h"
 
@@ -40,6 +41,9 @@ void ConnectionManager::init()
         m_relayedCommands = std::make_unique<NetCommandList>();
     m_pendingCommands->reset();
     m_relayedCommands->reset();
+    if (!m_wrappers)
+        m_wrappers = std::make_unique<NetCommandWrapperList>();
+    m_wrappers->reset();
     m_localSlot = -1;
     m_packetRouterSlot = 0;
     m_packetRouterOrder.fill(-1);
@@ -122,6 +126,8 @@ void ConnectionManager::update(bool full)
     readIncoming();
 
     const uint32_t now = m_host.clock().multimediaTimeMs();
+    if (m_wrappers)
+        m_wrappers->dropStale(now);
     if (m_keepAliveCycleStart == 0) {
         m_keepAliveCycleStart = now;
     } else {
@@ -416,6 +422,7 @@ void ConnectionManager::readIncoming()
             intake(*ref);
         }
     }
+    intakeReassembled();
 }
 
 void ConnectionManager::intake(NetCommandRef& ref)
@@ -424,10 +431,50 @@ void ConnectionManager::intake(NetCommandRef& ref)
     // A frame the stores cannot hold yet: no answer, so the sender tries again later.
     if (command.isFrameBound() && command.getExecutionFrame() > m_host.logicFrame() + FRAME_WINDOW_AHEAD)
         return;
+    // A chunk that would open a record past the caps goes unanswered and comes again later.
+    if (command.getCommandType() == NET_COMMAND_WRAPPER && m_wrappers &&
+        m_wrappers->processWrapper(static_cast<const NetWrapperCommandMsg&>(command), m_host.clock().multimediaTimeMs()) ==
+            NetCommandWrapperList::DEFERRED)
+        return;
     if (command.needsCommandId())
         sendAck(ref);
     if (!isDuplicateCommand(command) && !processCommand(ref))
         relayCommand(ref, true);
+}
+
+void ConnectionManager::intakeReassembled()
+{
+    if (!m_wrappers)
+        return;
+    const std::unique_ptr<NetCommandList> ready = m_wrappers->getReadyCommands();
+    for (NetCommandRef* ref = ready->getFirstMessage(); ref != nullptr; ref = ref->getNext()) {
+        NetCommandMsg& command = *ref->getCommand();
+        // Its chunks were checked for sender and acknowledged; the whole is checked like any command.
+        // A frame-bound command beyond the window cannot come again (its chunks were answered): no
+        // correct peer sends one, so it is dropped.
+        if (!isValidIncomingCommand(command) || int(command.getPlayerSlot()) == m_localSlot ||
+            command.getCommandType() == NET_COMMAND_WRAPPER || isAckType(command.getCommandType()))
+            continue;
+        if (command.isFrameBound() && command.getExecutionFrame() > m_host.logicFrame() + FRAME_WINDOW_AHEAD)
+            continue;
+        // The router relayed the chunks already; it only tracks the recipients' acknowledgements of
+        // the whole. Any other receiver got it for itself alone.
+        const uint8_t local = validSlot(m_localSlot) ? bit(m_localSlot) : 0;
+        uint8_t targets = 0;
+        if (isPacketRouter() && !command.bypassesRouter())
+            for (int i = 0; i < SLOTS; ++i)
+                if ((ref->getRelayMask() & bit(i)) != 0 && i != m_localSlot && isLive(i))
+                    targets |= bit(i);
+        ref->setRelayMask(uint8_t((ref->getRelayMask() & local) | targets));
+        sendAck(*ref);
+        if (isDuplicateCommand(command) || processCommand(*ref))
+            continue;
+        ref->setRelayMask(uint8_t(ref->getRelayMask() & local));
+        relayCommand(*ref, true);
+        if (targets != 0)
+            if (NetCommandRef* kept = m_relayedCommands->addMessage(&command))
+                kept->setRelayMask(targets);
+    }
 }
 
 bool ConnectionManager::isValidIncomingCommand(const NetCommandMsg& command) const
@@ -752,8 +799,11 @@ int ConnectionManager::removePlayer(int slot)
         m_packetRouterOrder[SLOTS - 1] = -1;
         break;
     }
-    if (slot != m_localSlot)
+    if (slot != m_localSlot) {
         forgetRelayTarget(slot);
+        if (m_wrappers)
+            m_wrappers->removeIssuer(uint32_t(slot));
+    }
     return result;
 }
 

@@ -20,6 +20,7 @@
 #include <memory>
 
 class LockstepEvents;
+class NetCommandWrapperList;
 class LockstepHost;
 class Transport;
 
@@ -103,6 +104,7 @@ public:
     uint8_t getSpectatorMask() const { return m_spectatorMask; }
     const NetCommandList& getPendingCommands() const { return *m_pendingCommands; }
     const NetCommandList& getRelayedCommands() const { return *m_relayedCommands; }
+    const NetCommandWrapperList& getWrapperList() const { return *m_wrappers; }
     Connection* getConnection(int slot) const { return validSlot(slot) ? m_connections[slot].get() : nullptr; }
     FrameDataManager* getFrameStore(int slot) const { return validSlot(slot) ? m_frameStores[slot].get() : nullptr; }
 
@@ -127,6 +129,8 @@ private:
     void forgetRelayTarget(int slot);
     void completeRelayed(NetCommandRef* ref);
     void intake(NetCommandRef& ref);
+    // Acknowledges and dispatches the commands whose chunks are all in, as if received whole.
+    void intakeReassembled();
 
     struct RecentIds {
         std::array<uint16_t, RECENT_IDS> ids{};
@@ -149,6 +153,7 @@ private:
     std::unique_ptr<User> m_localUser;
     std::unique_ptr<NetCommandList> m_pendingCommands;
     std::unique_ptr<NetCommandList> m_relayedCommands;
+    std::unique_ptr<NetCommandWrapperList> m_wrappers;
     uint32_t m_minimumCushion = UINT32_MAX;
     uint64_t m_keepAliveCycleStart = 0;
     int m_keepAliveSlot = 0;
