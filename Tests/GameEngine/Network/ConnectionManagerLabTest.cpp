@@ -30,8 +30,12 @@ Entry entryOf(const NetCommandMsg& command)
     const GameMessageArgument* first = game.getFirstArgument();
     uint32_t digest = uint32_t(game.getArgumentCount());
     for (const GameMessageArgument* a = first; a != nullptr; a = a->next) {
-        const Coord3D where = a->value.location();
-        digest = digest * 31 + uint32_t(a->type) + uint32_t(int32_t(where.x)) * 7 + uint32_t(int32_t(where.y)) * 13;
+        uint32_t value = uint32_t(a->value.integer());
+        if (a->type == ARG_LOCATION) {
+            const Coord3D where = a->value.location(); // whole numbers below 4000
+            value = uint32_t(where.x) * 7 + uint32_t(where.y) * 13;
+        }
+        digest = digest * 31 + uint32_t(a->type) + value;
     }
     return {command.getPlayerSlot(), command.getExecutionFrame(), game.getMessageType(), first != nullptr ? first->value.integer() : -1, digest};
 }
