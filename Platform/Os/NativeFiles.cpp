@@ -183,6 +183,14 @@ int copyReplacing(const std::string& from, const std::string& to, bool commit)
 }
 
 // rename() with a copy across file systems; the folders are committed to the disk. 0 or the errno.
+// Commits a move to the disk: the target's folder, and the source's when it differs.
+void syncFoldersOfMove(const std::string& from, const std::string& to)
+{
+    syncFolder(folderOf(to));
+    if (folderOf(from) != folderOf(to))
+        syncFolder(folderOf(from));
+}
+
 int moveReplacing(const std::string& from, const std::string& to)
 {
     if (::rename(from.c_str(), to.c_str()) != 0) {
@@ -192,9 +200,7 @@ int moveReplacing(const std::string& from, const std::string& to)
             return error;
         ::unlink(from.c_str());
     }
-    syncFolder(folderOf(to));
-    if (folderOf(from) != folderOf(to))
-        syncFolder(folderOf(from));
+    syncFoldersOfMove(from, to);
     return 0;
 }
 
@@ -209,9 +215,7 @@ int moveNoReplace(const std::string& from, const std::string& to)
             return errno;
         ::unlink(from.c_str());
     }
-    syncFolder(folderOf(to));
-    if (folderOf(from) != folderOf(to))
-        syncFolder(folderOf(from));
+    syncFoldersOfMove(from, to);
     return 0;
 }
 
