@@ -898,6 +898,9 @@ void ConnectionManager::processFile(const NetCommandMsg& command)
 void ConnectionManager::processFileProgress(const NetCommandMsg& command)
 {
     const auto& progress = static_cast<const NetFileProgressCommandMsg&>(command);
+    // Only files announced here get entries: a peer cannot grow the tables with made-up ids.
+    if (m_announcedFiles.count(progress.getFileId()) == 0)
+        return;
     const int32_t percent = int32_t(std::min<uint32_t>(progress.getProgress(), 100));
     int32_t& entry = m_fileProgress[command.getPlayerSlot() % SLOTS][progress.getFileId()];
     entry = std::max(entry, percent);
