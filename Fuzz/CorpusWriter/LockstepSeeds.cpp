@@ -93,4 +93,26 @@ void lockstepSeeds(const SeedWriter& seed)
     int intakeChunk = 0;
     for (const auto& packet : splitCommand(NetCommandRef(chat.get())))
         seed("ConnectionIntakeFuzzer", "chat-chunk-" + std::to_string(intakeChunk++), std::string(1, '\x01') + packetText(*packet));
+
+    // Runs of datagrams from slot 1: the chunks of the chat line, and of a game command with 255
+    // arguments, each chunk behind its 16-bit length.
+    auto lengthPrefixed = [](const NetPacket& packet) {
+        const auto length = static_cast<std::size_t>(packet.getLength());
+        return std::string{char(length & 0xFF), char(length >> 8)} + packetText(packet);
+    };
+    Tests::CommandHandle large = Tests::gameCommand(1, 60, 12);
+    auto& largeGame = static_cast<NetGameCommandMsg&>(*large);
+    for (int i = 0; i < 255; ++i) {
+        const float where[3] = {float(i), float(2 * i), 0.0f};
+        largeGame.addArgument(ARG_LOCATION, GameMessageArgumentValue::of(where, sizeof(where)));
+    }
+    chat->setPlayerSlot(1);
+    for (NetCommandMsg* split : {chat.get(), large.get()}) {
+        NetCommandRef whole(split);
+        whole.setRelayMask(0x05);
+        std::string run(1, '\x01');
+        for (const auto& packet : splitCommand(whole))
+            run += lengthPrefixed(*packet);
+        seed("SplitIntakeFuzzer", split->getCommandType() == NET_COMMAND_CHAT ? "chat-run" : "locations-run", run);
+    }
 }

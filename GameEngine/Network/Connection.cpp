@@ -146,6 +146,8 @@ int Connection::update()
             // The command that does not fit waits for a later pass.
             if (!packet->addCommand(reference))
                 break;
+            if (reference->getLastSentTime() != -1)
+                ++m_resentCount;
             if (reference->getCommand()->needsCommandId())
                 reference->setLastSentTime(now);
             else

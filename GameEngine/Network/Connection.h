@@ -77,6 +77,8 @@ public:
     bool isQuitting() const { return m_quitting; }
     bool isQueueEmpty() const { return m_sendQueue->isEmpty(); }
     int queuedCount() const { return m_queuedCount; }
+    // Commands sent again because no acknowledgement came in time.
+    uint64_t resentCount() const { return m_resentCount; }
     const NetCommandList& getSendQueue() const { return *m_sendQueue; }
     void setSendInterval(int64_t milliseconds) { m_sendInterval = milliseconds; }
     int64_t getSendInterval() const { return m_sendInterval; }
@@ -95,6 +97,7 @@ private:
     std::unique_ptr<User> m_user;
     std::unique_ptr<NetCommandList> m_sendQueue;
     int m_queuedCount = 0;
+    uint64_t m_resentCount = 0;
     bool m_reportedFull = false;
     int64_t m_sendInterval = 1;
     int64_t m_lastSendTime = 0;

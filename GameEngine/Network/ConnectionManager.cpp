@@ -1,10 +1,16 @@
 #include "GameEngine/Network/ConnectionManager.h"
 
+#include "GameEngine/Common/GameSetup/GameInfo.h"
 #include "GameEngine/Common/System/EngineLog.h"
 #include "GameEngine/Network/LockstepEvents.h"
 #include "GameEngine/Network/LockstepHost.h"
+#include "GameEngine/Network/NetCommandWrapperList.h"
 #include "GameEngine/Network/NetPacket.h"
 #include "GameEngine/Network/Transport.h"
+#include "Platform/Os/NativeFiles.h"
+
+#include <algorithm>
+#include <cctype>
 
 #include <string>
 
@@ -40,6 +46,13 @@ void ConnectionManager::init()
         m_relayedCommands = std::make_unique<NetCommandList>();
     m_pendingCommands->reset();
     m_relayedCommands->reset();
+    if (!m_wrappers)
+        m_wrappers = std::make_unique<NetCommandWrapperList>();
+    m_wrappers->reset();
+    m_announcedFiles.clear();
+    m_fileRecipients.clear();
+    for (auto& progress : m_fileProgress)
+        progress.clear();
     m_localSlot = -1;
     m_packetRouterSlot = 0;
     m_packetRouterOrder.fill(-1);
@@ -122,6 +135,8 @@ void ConnectionManager::update(bool full)
     readIncoming();
 
     const uint32_t now = m_host.clock().multimediaTimeMs();
+    if (m_wrappers)
+        m_wrappers->dropStale(now);
     if (m_keepAliveCycleStart == 0) {
         m_keepAliveCycleStart = now;
     } else {
@@ -416,6 +431,7 @@ void ConnectionManager::readIncoming()
             intake(*ref);
         }
     }
+    intakeReassembled();
 }
 
 void ConnectionManager::intake(NetCommandRef& ref)
@@ -424,10 +440,54 @@ void ConnectionManager::intake(NetCommandRef& ref)
     // A frame the stores cannot hold yet: no answer, so the sender tries again later.
     if (command.isFrameBound() && command.getExecutionFrame() > m_host.logicFrame() + FRAME_WINDOW_AHEAD)
         return;
+    // A chunk that would open a record past the caps goes unanswered and comes again later.
+    if (command.getCommandType() == NET_COMMAND_WRAPPER && m_wrappers) {
+        const auto& chunk = static_cast<const NetWrapperCommandMsg&>(command);
+        const auto stored = m_wrappers->processWrapper(chunk, m_host.clock().multimediaTimeMs());
+        if (stored == NetCommandWrapperList::DEFERRED)
+            return;
+        if (stored == NetCommandWrapperList::STORED)
+            reportFileChunk(chunk);
+    }
     if (command.needsCommandId())
         sendAck(ref);
     if (!isDuplicateCommand(command) && !processCommand(ref))
         relayCommand(ref, true);
+}
+
+void ConnectionManager::intakeReassembled()
+{
+    if (!m_wrappers)
+        return;
+    const std::unique_ptr<NetCommandList> ready = m_wrappers->getReadyCommands();
+    for (NetCommandRef* ref = ready->getFirstMessage(); ref != nullptr; ref = ref->getNext()) {
+        NetCommandMsg& command = *ref->getCommand();
+        // Its chunks were checked for sender and acknowledged; the whole is checked like any command.
+        // A frame-bound command beyond the window cannot come again (its chunks were answered): no
+        // correct peer sends one, so it is dropped.
+        if (!isValidIncomingCommand(command) || int(command.getPlayerSlot()) == m_localSlot ||
+            command.getCommandType() == NET_COMMAND_WRAPPER || isAckType(command.getCommandType()))
+            continue;
+        if (command.isFrameBound() && command.getExecutionFrame() > m_host.logicFrame() + FRAME_WINDOW_AHEAD)
+            continue;
+        // The router relayed the chunks already; it only tracks the recipients' acknowledgements of
+        // the whole. Any other receiver got it for itself alone.
+        const uint8_t local = validSlot(m_localSlot) ? bit(m_localSlot) : 0;
+        uint8_t targets = 0;
+        if (isPacketRouter() && !command.bypassesRouter())
+            for (int i = 0; i < SLOTS; ++i)
+                if ((ref->getRelayMask() & bit(i)) != 0 && i != m_localSlot && isLive(i))
+                    targets |= bit(i);
+        ref->setRelayMask(uint8_t((ref->getRelayMask() & local) | targets));
+        sendAck(*ref);
+        if (isDuplicateCommand(command) || processCommand(*ref))
+            continue;
+        ref->setRelayMask(uint8_t(ref->getRelayMask() & local));
+        relayCommand(*ref, true);
+        if (targets != 0)
+            if (NetCommandRef* kept = m_relayedCommands->addMessage(&command))
+                kept->setRelayMask(targets);
+    }
 }
 
 bool ConnectionManager::isValidIncomingCommand(const NetCommandMsg& command) const
@@ -523,6 +583,15 @@ bool ConnectionManager::processCommand(NetCommandRef& ref)
     case NET_COMMAND_CHAT:
         processChat(command);
         return false;
+    case NET_COMMAND_FILE:
+        processFile(command);
+        return true;
+    case NET_COMMAND_FILE_ANNOUNCE:
+        processFileAnnounce(command);
+        return true;
+    case NET_COMMAND_FILE_PROGRESS:
+        processFileProgress(command);
+        return true;
     case NET_COMMAND_FRAME_RESEND_REQUEST: {
         const uint64_t stamp = uint64_t(m_host.logicFrame()) + 1;
         if (isLive(issuer) && m_resendServedFrame[issuer] != stamp) {
@@ -676,6 +745,188 @@ void ConnectionManager::processDisconnectChat(const NetCommandMsg& command)
     m_events->disconnectChatReceived(chatLine(command, static_cast<const NetDisconnectChatCommandMsg&>(command).getChatText()));
 }
 
+// ---- File transfer -------------------------------------------------------------------------------
+
+namespace {
+
+// Everything before the last '\' or '/'.
+std::string_view folderPartOf(const AsciiString& path)
+{
+    const std::string_view text(path.str());
+    const std::size_t slash = text.find_last_of("\\/");
+    return slash == std::string_view::npos ? std::string_view() : text.substr(0, slash);
+}
+
+bool equalNoCase(std::string_view a, std::string_view b)
+{
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+bool startsNoCase(std::string_view text, std::string_view prefix)
+{
+    return text.size() >= prefix.size() && equalNoCase(text.substr(0, prefix.size()), prefix);
+}
+
+} // namespace
+
+bool ConnectionManager::isTransferablePath(const AsciiString& portablePath)
+{
+    const std::string_view path(portablePath.str());
+    std::string_view rest;
+    if (startsNoCase(path, "UserData\\Maps\\"))
+        rest = path.substr(14);
+    else if (startsNoCase(path, "Maps\\"))
+        rest = path.substr(5);
+    else
+        return false;
+    if (rest.empty() || rest.find("..") != std::string_view::npos || rest.find_first_of("/:") != std::string_view::npos)
+        return false;
+    const std::size_t slash = rest.find('\\');
+    if (slash == std::string_view::npos || slash == 0 || slash + 1 == rest.size() || rest.find('\\', slash + 1) != std::string_view::npos)
+        return false;
+    for (const char c : rest)
+        if (static_cast<unsigned char>(c) < 32)
+            return false;
+    const std::string_view name = rest.substr(slash + 1);
+    const std::size_t dot = name.rfind('.');
+    if (dot == std::string_view::npos)
+        return false;
+    for (const char* extension : {".map", ".tga", ".ini", ".str", ".txt"})
+        if (equalNoCase(name.substr(dot), extension))
+            return true;
+    return false;
+}
+
+bool ConnectionManager::acceptsFilePath(const AsciiString& portablePath, const AsciiString& realPath, int issuer) const
+{
+    if (!isTransferablePath(portablePath) || issuer != 0)
+        return false;
+    const GameInfo* game = m_host.gameInfo();
+    return game != nullptr && equalNoCase(folderPartOf(realPath), folderPartOf(game->getMap()));
+}
+
+bool ConnectionManager::readFileToSend(const AsciiString& realPath, uint8_t recipientMask, std::string& contents)
+{
+    if (Os::readRegularFile(realPath.str(), NetCommandWrapperList::MAX_TOTAL_LENGTH, contents) == Os::RegularFileRead::Read &&
+        !contents.empty())
+        return true;
+    AsciiString text;
+    text.format("Not sending file '%s' to %X\n", realPath.str(), unsigned(recipientMask));
+    m_events->fileTransferNotice(text);
+    return false;
+}
+
+uint16_t ConnectionManager::sendFileAnnounce(const AsciiString& realPath, uint8_t recipientMask)
+{
+    std::string contents;
+    if (!readFileToSend(realPath, recipientMask, contents))
+        return 0;
+    auto* announce = new NetFileAnnounceCommandMsg();
+    announce->setPlayerSlot(uint32_t(m_localSlot));
+    announce->setCommandId(nextCommandId());
+    announce->setPath(realPath);
+    announce->setRecipientMask(recipientMask);
+    const uint16_t fileId = nextCommandId();
+    announce->setFileId(fileId);
+    processFileAnnounce(*announce);
+    sendCommand(announce, allButLocal());
+    announce->release();
+    return fileId;
+}
+
+void ConnectionManager::sendFile(const AsciiString& realPath, uint8_t recipientMask, uint16_t fileId)
+{
+    std::string contents;
+    if (!readFileToSend(realPath, recipientMask, contents))
+        return;
+    auto* file = new NetFileCommandMsg();
+    file->setPlayerSlot(uint32_t(m_localSlot));
+    file->setCommandId(fileId);
+    file->setPath(realPath);
+    file->setFileData(reinterpret_cast<const uint8_t*>(contents.data()), uint32_t(contents.size()));
+    sendCommand(file, recipientMask);
+    file->release();
+}
+
+int32_t ConnectionManager::getFileProgress(int slot, const AsciiString& realPath)
+{
+    if (!validSlot(slot))
+        return 0;
+    for (const auto& [fileId, path] : m_announcedFiles)
+        if (path.compare(realPath.str()) == 0)
+            return m_fileProgress[slot][fileId]; // created with 0 when missing
+    return 0;
+}
+
+void ConnectionManager::processFileAnnounce(const NetCommandMsg& command)
+{
+    const auto& announce = static_cast<const NetFileAnnounceCommandMsg&>(command);
+    const AsciiString realPath = announce.getPath();
+    if (!acceptsFilePath(announce.getPortablePath(), realPath, int(command.getPlayerSlot())))
+        return;
+    m_announcedFiles[announce.getFileId()] = realPath;
+    m_fileRecipients[announce.getFileId()] = announce.getRecipientMask();
+    for (int i = 0; i < SLOTS; ++i)
+        m_fileProgress[i][announce.getFileId()] = (announce.getRecipientMask() & bit(i)) != 0 ? 0 : 100;
+}
+
+void ConnectionManager::processFile(const NetCommandMsg& command)
+{
+    const auto& file = static_cast<const NetFileCommandMsg&>(command);
+    const AsciiString realPath = file.getPath();
+    const auto announced = m_announcedFiles.find(command.getCommandId());
+    if (announced == m_announcedFiles.end() || announced->second.compareNoCase(realPath.str()) != 0 ||
+        !acceptsFilePath(file.getPortablePath(), realPath, int(command.getPlayerSlot())))
+        return;
+    // Written beside the target and moved into place only where nothing is yet: a host never replaces
+    // the installed maps (or their map.ini) of the other players.
+    std::string error;
+    const std::string folder(folderPartOf(realPath));
+    if (!Os::createFolders(folder) ||
+        !Os::writeNewFile(realPath.str(), std::string_view(reinterpret_cast<const char*>(file.getFileData()), file.getFileLength()), &error)) {
+        logFormat(LogCategory::Net, LogLevel::Warn, "Received file %s not written: %s", realPath.str(),
+                  error.empty() ? "cannot create its folder" : error.c_str());
+        return;
+    }
+    if (validSlot(m_localSlot))
+        m_fileProgress[m_localSlot][command.getCommandId()] = 100;
+    sendFileProgress(command.getCommandId(), 100);
+}
+
+void ConnectionManager::processFileProgress(const NetCommandMsg& command)
+{
+    const auto& progress = static_cast<const NetFileProgressCommandMsg&>(command);
+    // Only files announced here get entries: a peer cannot grow the tables with made-up ids.
+    if (m_announcedFiles.count(progress.getFileId()) == 0)
+        return;
+    const int32_t percent = int32_t(std::min<uint32_t>(progress.getProgress(), 100));
+    int32_t& entry = m_fileProgress[command.getPlayerSlot() % SLOTS][progress.getFileId()];
+    entry = std::max(entry, percent);
+}
+
+void ConnectionManager::reportFileChunk(const NetWrapperCommandMsg& chunk)
+{
+    const uint16_t fileId = chunk.getWrappedCommandId();
+    if (!validSlot(m_localSlot) || m_announcedFiles.count(fileId) == 0)
+        return;
+    const int percent = m_wrappers->getPercentComplete(fileId);
+    int32_t& entry = m_fileProgress[m_localSlot][fileId];
+    if (percent > entry && percent < 100) {
+        entry = percent;
+        sendFileProgress(fileId, percent);
+    }
+}
+
+void ConnectionManager::sendFileProgress(uint16_t fileId, int32_t percent)
+{
+    auto* progress = new NetFileProgressCommandMsg();
+    progress->setFileId(fileId);
+    progress->setProgress(uint32_t(percent));
+    sendNew(progress, allButLocal(), false);
+}
+
 // ---- Queries -------------------------------------------------------------------------------------
 
 UnicodeString ConnectionManager::getPlayerName(int slot) const
@@ -752,8 +1003,11 @@ int ConnectionManager::removePlayer(int slot)
         m_packetRouterOrder[SLOTS - 1] = -1;
         break;
     }
-    if (slot != m_localSlot)
+    if (slot != m_localSlot) {
         forgetRelayTarget(slot);
+        if (m_wrappers)
+            m_wrappers->removeIssuer(uint32_t(slot));
+    }
     return result;
 }
 

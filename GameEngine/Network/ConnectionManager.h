@@ -16,10 +16,13 @@
 #include "GameEngine/Network/NetCommandList.h"
 
 #include <array>
+#include <map>
 #include <cstdint>
 #include <memory>
+#include <string>
 
 class LockstepEvents;
+class NetCommandWrapperList;
 class LockstepHost;
 class Transport;
 
@@ -103,8 +106,19 @@ public:
     uint8_t getSpectatorMask() const { return m_spectatorMask; }
     const NetCommandList& getPendingCommands() const { return *m_pendingCommands; }
     const NetCommandList& getRelayedCommands() const { return *m_relayedCommands; }
+    const NetCommandWrapperList& getWrapperList() const { return *m_wrappers; }
     Connection* getConnection(int slot) const { return validSlot(slot) ? m_connections[slot].get() : nullptr; }
     FrameDataManager* getFrameStore(int slot) const { return validSlot(slot) ? m_frameStores[slot].get() : nullptr; }
+
+    // File transfer from the host (slot 0) into the folder of the match's map. Received paths are
+    // outside data: only a file directly inside one folder under a maps folder, with a map's extension,
+    // in the map's own folder, is taken, and it never replaces a file that is there already.
+    static bool isTransferablePath(const AsciiString& portablePath);
+    // The new file id, or 0 when the file cannot be read or is empty.
+    uint16_t sendFileAnnounce(const AsciiString& realPath, uint8_t recipientMask);
+    void sendFile(const AsciiString& realPath, uint8_t recipientMask, uint16_t fileId);
+    // Percent of the announced file with exactly this real path the slot has; 0 when none.
+    int32_t getFileProgress(int slot, const AsciiString& realPath);
 
     // Player removal; see RemoveResult.
     int removePlayer(int slot);
@@ -123,10 +137,23 @@ private:
     UnicodeString chatLine(const NetCommandMsg& command, const UnicodeString& text) const;
     void processChat(const NetCommandMsg& command);
     void processDisconnectChat(const NetCommandMsg& command);
+    void processFile(const NetCommandMsg& command);
+    void processFileAnnounce(const NetCommandMsg& command);
+    void processFileProgress(const NetCommandMsg& command);
+    // Progress of a file arriving in chunks, told to every other slot as it rises.
+    void reportFileChunk(const NetWrapperCommandMsg& chunk);
+    void sendFileProgress(uint16_t fileId, int32_t percent);
+    // The whole file; false, with the notice, when it cannot be read or is empty.
+    bool readFileToSend(const AsciiString& realPath, uint8_t recipientMask, std::string& contents);
+    // Whether a received file path may be written here: the path rules, the host as issuer, and the
+    // folder of the match's map.
+    bool acceptsFilePath(const AsciiString& portablePath, const AsciiString& realPath, int issuer) const;
     // Clears a departed slot's bit in every relayed command, completing the ones it empties.
     void forgetRelayTarget(int slot);
     void completeRelayed(NetCommandRef* ref);
     void intake(NetCommandRef& ref);
+    // Acknowledges and dispatches the commands whose chunks are all in, as if received whole.
+    void intakeReassembled();
 
     struct RecentIds {
         std::array<uint16_t, RECENT_IDS> ids{};
@@ -149,6 +176,10 @@ private:
     std::unique_ptr<User> m_localUser;
     std::unique_ptr<NetCommandList> m_pendingCommands;
     std::unique_ptr<NetCommandList> m_relayedCommands;
+    std::unique_ptr<NetCommandWrapperList> m_wrappers;
+    std::map<uint16_t, AsciiString> m_announcedFiles;
+    std::map<uint16_t, uint8_t> m_fileRecipients;
+    std::array<std::map<uint16_t, int32_t>, SLOTS> m_fileProgress;
     uint32_t m_minimumCushion = UINT32_MAX;
     uint64_t m_keepAliveCycleStart = 0;
     int m_keepAliveSlot = 0;

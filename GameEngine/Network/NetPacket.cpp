@@ -770,6 +770,15 @@ std::unique_ptr<NetCommandRef> parseSingleCommand(const uint8_t* bytes, std::siz
     return nullptr;
 }
 
+std::size_t wrapperChunkSize()
+{
+    static const std::size_t size = [] {
+        NetWrapperCommandMsg empty;
+        return NetPacket::MAX_LENGTH - serialiseCommand(empty, 0, nullptr, 0);
+    }();
+    return size;
+}
+
 std::vector<std::unique_ptr<NetPacket>> splitCommand(const NetCommandRef& reference)
 {
     std::vector<std::unique_ptr<NetPacket>> packets;
@@ -780,8 +789,7 @@ std::vector<std::unique_ptr<NetPacket>> splitCommand(const NetCommandRef& refere
     std::vector<uint8_t> standalone(total, 0);
     serialiseCommand(command, reference.getRelayMask(), standalone.data(), standalone.size());
 
-    NetWrapperCommandMsg empty;
-    const std::size_t chunkSize = NetPacket::MAX_LENGTH - serialiseCommand(empty, 0, nullptr, 0);
+    const std::size_t chunkSize = wrapperChunkSize();
     const std::size_t chunkCount = (total + chunkSize - 1) / chunkSize;
     for (std::size_t i = 0; i < chunkCount; ++i) {
         const std::size_t offset = i * chunkSize;

@@ -106,6 +106,9 @@ std::size_t serialiseCommand(const NetCommandMsg& command, uint8_t relayMask, ui
 // the body does not read, or no 'D' comes.
 std::unique_ptr<NetCommandRef> parseSingleCommand(const uint8_t* bytes, std::size_t length);
 
+// Bytes of the stand-alone form one wrapper chunk carries (all but the last chunk carry exactly this).
+std::size_t wrapperChunkSize();
+
 // One packet per wrapper chunk of the command's stand-alone form, each chunk with a new id; no
 // packets for a command of a type without ids.
 std::vector<std::unique_ptr<NetPacket>> splitCommand(const NetCommandRef& reference);

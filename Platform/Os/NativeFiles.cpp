@@ -183,6 +183,14 @@ int copyReplacing(const std::string& from, const std::string& to, bool commit)
 }
 
 // rename() with a copy across file systems; the folders are committed to the disk. 0 or the errno.
+// Commits a move to the disk: the target's folder, and the source's when it differs.
+void syncFoldersOfMove(const std::string& from, const std::string& to)
+{
+    syncFolder(folderOf(to));
+    if (folderOf(from) != folderOf(to))
+        syncFolder(folderOf(from));
+}
+
 int moveReplacing(const std::string& from, const std::string& to)
 {
     if (::rename(from.c_str(), to.c_str()) != 0) {
@@ -192,9 +200,22 @@ int moveReplacing(const std::string& from, const std::string& to)
             return error;
         ::unlink(from.c_str());
     }
-    syncFolder(folderOf(to));
-    if (folderOf(from) != folderOf(to))
-        syncFolder(folderOf(from));
+    syncFoldersOfMove(from, to);
+    return 0;
+}
+
+// Moves `from` to `to` only when nothing is at `to` (EEXIST otherwise): an atomic rename that refuses
+// an existing target, or a hard link and unlink where the file system has no such rename.
+int moveNoReplace(const std::string& from, const std::string& to)
+{
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) != 0) {
+        if (errno != EINVAL && errno != ENOSYS)
+            return errno;
+        if (::link(from.c_str(), to.c_str()) != 0)
+            return errno;
+        ::unlink(from.c_str());
+    }
+    syncFoldersOfMove(from, to);
     return 0;
 }
 
@@ -269,6 +290,11 @@ bool removeFile(std::string_view path)
 bool moveFileReplacing(std::string_view from, std::string_view to)
 {
     return moveReplacing(diskPath(from), diskPath(to)) == 0;
+}
+
+bool moveFileNoReplace(std::string_view from, std::string_view to)
+{
+    return moveNoReplace(diskPath(from), diskPath(to)) == 0;
 }
 
 bool copyFileOver(std::string_view from, std::string_view to)
@@ -368,8 +394,10 @@ bool writeFileAtomicallyThrough(std::string_view path, std::string_view temporar
     return writeDiskFileAtomically(diskPath(path), diskPath(temporaryPath), bytes, errorText, access, path);
 }
 
-bool writeDiskFileAtomically(std::string_view diskTarget, std::string_view diskTemporary, std::string_view bytes,
-                             std::string* errorText, FileAccess access, std::string_view pathForErrors)
+namespace {
+
+bool writeThroughTemporary(std::string_view diskTarget, std::string_view diskTemporary, std::string_view bytes,
+                           std::string* errorText, FileAccess access, std::string_view pathForErrors, bool replace)
 {
     const std::string target(diskTarget);
     const std::string temporary(diskTemporary);
@@ -389,9 +417,23 @@ bool writeDiskFileAtomically(std::string_view diskTarget, std::string_view diskT
         return fail("cannot write " + std::string(path));
     if (!writeAll(fd.get(), bytes) || ::fsync(fd.get()) != 0 || !fd.close())
         return fail("cannot write " + std::string(path));
-    if (const int error = moveReplacing(temporary, target); error != 0)
-        return fail("MoveFileEx " + std::to_string(error));
+    if (const int error = replace ? moveReplacing(temporary, target) : moveNoReplace(temporary, target); error != 0)
+        return fail((error == EEXIST ? "exists " + std::string(path) : "MoveFileEx " + std::to_string(error)));
     return true;
+}
+
+} // namespace
+
+bool writeDiskFileAtomically(std::string_view diskTarget, std::string_view diskTemporary, std::string_view bytes,
+                             std::string* errorText, FileAccess access, std::string_view pathForErrors)
+{
+    return writeThroughTemporary(diskTarget, diskTemporary, bytes, errorText, access, pathForErrors, true);
+}
+
+bool writeNewFile(std::string_view path, std::string_view bytes, std::string* errorText)
+{
+    return writeThroughTemporary(diskPath(path), diskPath(std::string(path) + ".tmp"), bytes, errorText,
+                                 FileAccess::Shared, path, false);
 }
 
 std::optional<std::uint64_t> lastWriteFileTime(std::string_view path)

@@ -47,6 +47,10 @@ bool removeFile(std::string_view path);
 // returning (write-through). Works across file systems by copying.
 bool moveFileReplacing(std::string_view from, std::string_view to);
 
+// Moves a file to a path where nothing is yet; false, leaving both as they were, when something is
+// there (or the move fails). Commits the change to the disk before returning. Same file system only.
+bool moveFileNoReplace(std::string_view from, std::string_view to);
+
 // Copies a file over `to`, replacing an existing destination only when the copy is complete.
 bool copyFileOver(std::string_view from, std::string_view to);
 
@@ -108,6 +112,12 @@ bool writeFileAtomicallyThrough(std::string_view path, std::string_view temporar
 bool writeDiskFileAtomically(std::string_view diskTarget, std::string_view diskTemporary, std::string_view bytes,
                              std::string* errorText = nullptr, FileAccess access = FileAccess::Shared,
                              std::string_view pathForErrors = {});
+
+// Writes `bytes` to path + ".tmp" (flushed and committed to the disk), then moves it to `path` only
+// when nothing is there yet (moveFileNoReplace). On failure the temporary is removed, whatever is at
+// `path` stays, and `errorText` receives "cannot create <path>", "cannot write <path>", "exists <path>"
+// or "MoveFileEx <system error number>".
+bool writeNewFile(std::string_view path, std::string_view bytes, std::string* errorText = nullptr);
 
 // FILETIME: 100 ns intervals since 1601-01-01 UTC. Times before 1601 give 0.
 inline constexpr std::uint64_t FileTimeUnixEpoch = 116'444'736'000'000'000ull;

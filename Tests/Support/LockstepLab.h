@@ -348,4 +348,38 @@ public:
     std::vector<std::unique_ptr<ConnectionManager>> managers;
 };
 
+// Places one command in `to`'s transport as if it had arrived from the address of `fromAddressOf`,
+// and lets the manager read it; false when the command does not fit into one packet.
+inline bool deliver(ManagedLockstepLab& lab, int to, int fromAddressOf, NetCommandMsg& command, uint8_t relayMask)
+{
+    NetCommandRef ref(&command);
+    ref.setRelayMask(relayMask);
+    NetPacket packet;
+    if (!packet.addCommand(&ref))
+        return false;
+    TransportSlot& slot = lab.manager(to).getTransport()->incomingSlot(0);
+    std::memcpy(slot.datagram + LegacyHeaderBytes, packet.getData(), std::size_t(packet.getLength()));
+    slot.payloadLength = packet.getLength();
+    slot.peerId = lab.lab.peer(fromAddressOf).address;
+    slot.port = LabPeer::Port;
+    lab.manager(to).readIncoming();
+    return true;
+}
+
+// Whether the connection's queue holds an acknowledgement of the command (id and issuer).
+inline bool acknowledged(const Connection* connection, const NetCommandMsg& command)
+{
+    if (connection == nullptr)
+        return false;
+    for (NetCommandRef* ref = connection->getSendQueue().getFirstMessage(); ref != nullptr; ref = ref->getNext()) {
+        const NetCommandMsg* queued = ref->getCommand();
+        if (isAckType(queued->getCommandType())) {
+            const auto* ack = static_cast<const NetAckCommandMsg*>(queued);
+            if (ack->getAckedCommandId() == command.getCommandId() && ack->getAckedPlayer() == command.getPlayerSlot())
+                return true;
+        }
+    }
+    return false;
+}
+
 } // namespace Tests

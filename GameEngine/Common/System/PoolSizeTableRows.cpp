@@ -392,6 +392,8 @@ constexpr PoolSizeRow BUILT_IN_ROWS[] = {
     {"NetChatCommandMsg", 32, 32},
     {"NetProgressCommandMsg", 32, 32},
     {"NetWrapperCommandMsg", 32, 32},
+    {"NetCommandWrapperList", 8, 8},
+    {"NetCommandWrapperListNode", 32, 32},
     {"NetFileCommandMsg", 32, 32},
     {"NetFileAnnounceCommandMsg", 32, 32},
     {"NetFileProgressCommandMsg", 32, 32},

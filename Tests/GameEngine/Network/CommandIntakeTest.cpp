@@ -16,36 +16,6 @@ namespace {
 
 constexpr uint32_t Frame = 100;
 
-void deliver(ManagedLockstepLab& lab, int to, int fromAddressOf, NetCommandMsg& command, uint8_t relayMask)
-{
-    NetCommandRef ref(&command);
-    ref.setRelayMask(relayMask);
-    NetPacket packet;
-    ASSERT_TRUE(packet.addCommand(&ref));
-    TransportSlot& slot = lab.manager(to).getTransport()->incomingSlot(0);
-    std::memcpy(slot.datagram + LegacyHeaderBytes, packet.getData(), std::size_t(packet.getLength()));
-    slot.payloadLength = packet.getLength();
-    slot.peerId = lab.lab.peer(fromAddressOf).address;
-    slot.port = LabPeer::Port;
-    lab.manager(to).readIncoming();
-}
-
-// Whether the connection's queue holds an acknowledgement of the command (id and issuer).
-bool acknowledged(const Connection* connection, const NetCommandMsg& command)
-{
-    if (connection == nullptr)
-        return false;
-    for (NetCommandRef* ref = connection->getSendQueue().getFirstMessage(); ref != nullptr; ref = ref->getNext()) {
-        const NetCommandMsg* queued = ref->getCommand();
-        if (isAckType(queued->getCommandType())) {
-            const auto* ack = static_cast<const NetAckCommandMsg*>(queued);
-            if (ack->getAckedCommandId() == command.getCommandId() && ack->getAckedPlayer() == command.getPlayerSlot())
-                return true;
-        }
-    }
-    return false;
-}
-
 bool queuedCommand(const Connection* connection, const NetCommandMsg& command)
 {
     return connection != nullptr && connection->getSendQueue().findCommandById(command.getCommandId(), uint8_t(command.getPlayerSlot())) != nullptr;

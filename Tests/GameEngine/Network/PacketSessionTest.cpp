@@ -13,12 +13,12 @@ namespace {
 using Bytes = std::vector<uint8_t>;
 
 // The five statistics and the replay state of a session, compared as a whole.
-struct Snapshot {
+struct SessionState {
     uint64_t sendCounter, highestReceived, receiveWindow, sealed, opened, malformed, forged, replayed;
-    bool operator==(const Snapshot&) const = default;
+    bool operator==(const SessionState&) const = default;
 };
 
-Snapshot snapshotOf(const PacketSession& s)
+SessionState snapshotOf(const PacketSession& s)
 {
     return {s.sendCounter, s.highestReceived, s.receiveWindow, s.sealedCount,
             s.openedCount, s.malformedCount,  s.forgedCount,   s.replayedCount};
@@ -128,9 +128,9 @@ TEST_F(PacketSessionTest, SealRefusesBeforeChangingAnything)
     Bytes buffer(100);
     const Bytes payload = payloadOf(10);
     EXPECT_EQ(sealPacket(unkeyed, payload.data(), payload.size(), buffer), 0u);
-    EXPECT_EQ(snapshotOf(unkeyed), Snapshot{});
+    EXPECT_EQ(snapshotOf(unkeyed), SessionState{});
 
-    const Snapshot before = snapshotOf(sender);
+    const SessionState before = snapshotOf(sender);
     EXPECT_EQ(sealPacket(sender, nullptr, 1, buffer), 0u);
     EXPECT_EQ(sealPacket(sender, payload.data(), payload.size(), std::span<uint8_t>(buffer.data(), 37)), 0u);
     EXPECT_EQ(sealPacket(sender, payload.data(), payload.size(), std::span<uint8_t>()), 0u);
@@ -166,7 +166,7 @@ void expectRefused(PacketSession& session, const Bytes& datagram, Refusal reason
 {
     for (bool quiet : {true, false}) {
         Bytes out(outputSize);
-        Snapshot expected = snapshotOf(session);
+        SessionState expected = snapshotOf(session);
         if (!quiet)
             ++(reason == Refusal::Malformed ? expected.malformed
                : reason == Refusal::Replayed ? expected.replayed
@@ -306,8 +306,8 @@ TEST_F(PacketSessionTest, SameKeysAgainKeepCountersFreshKeysRestart)
     std::array<uint8_t, 64> fresh = keyPairBytes(9);
     installPacketKeys(sender, fresh.data());
     installPacketKeys(receiver, swapped(fresh).data());
-    EXPECT_EQ(snapshotOf(sender), Snapshot{});
-    EXPECT_EQ(snapshotOf(receiver), Snapshot{});
+    EXPECT_EQ(snapshotOf(sender), SessionState{});
+    EXPECT_EQ(snapshotOf(receiver), SessionState{});
     EXPECT_EQ(seal(payloadOf(8))[4], 1);
     EXPECT_EQ(std::memcmp(sender.sendKey, fresh.data(), 32), 0);
     wipeSessionKeys(fresh.data());
@@ -325,7 +325,7 @@ TEST_F(PacketSessionTest, ResetWipesKeysAndRefuses)
     seal(payloadOf(4));
     resetPacketSession(sender);
     EXPECT_FALSE(sender.ready);
-    EXPECT_EQ(snapshotOf(sender), Snapshot{});
+    EXPECT_EQ(snapshotOf(sender), SessionState{});
     EXPECT_EQ(Bytes(sender.sendKey, sender.sendKey + 32), Bytes(32, 0));
     EXPECT_EQ(Bytes(sender.receiveKey, sender.receiveKey + 32), Bytes(32, 0));
     Bytes buffer(64);

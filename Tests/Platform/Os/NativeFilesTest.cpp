@@ -39,6 +39,27 @@ TEST(NativeFiles, AtomicWriteReplacesTheFileAndLeavesNoTemporary)
     EXPECT_EQ(info.st_mode & 0777, 0600u);
 }
 
+TEST(NativeFiles, NoReplaceMoveAndWriteKeepAnExistingTarget)
+{
+    Tests::TempFolder root;
+    const std::string kept = root.writeFile("Maps/A/a.map", "installed");
+    const std::string moved = root.writeFile("Maps/A/new.tmp", "received");
+    EXPECT_FALSE(Os::moveFileNoReplace(moved, root.path() + "\\maps\\a\\A.MAP")); // found ignoring case
+    EXPECT_EQ(Tests::readFileText(kept), "installed");
+    EXPECT_EQ(Tests::readFileText(moved), "received");
+    EXPECT_TRUE(Os::moveFileNoReplace(moved, root.path("Maps/A/b.map")));
+    EXPECT_EQ(Tests::readFileText(root.path("Maps/A/b.map")), "received");
+    EXPECT_FALSE(onDisk(moved));
+
+    std::string error;
+    EXPECT_FALSE(Os::writeNewFile(kept, "replacement", &error));
+    EXPECT_EQ(error, "exists " + kept);
+    EXPECT_EQ(Tests::readFileText(kept), "installed");
+    EXPECT_FALSE(onDisk(kept + ".tmp"));
+    EXPECT_TRUE(Os::writeNewFile(root.path("Maps/A/c.map"), "fresh", &error));
+    EXPECT_EQ(Tests::readFileText(root.path("Maps/A/c.map")), "fresh");
+}
+
 TEST(NativeFiles, FailedAtomicWriteKeepsTheOldFile)
 {
     Tests::TempFolder root;
