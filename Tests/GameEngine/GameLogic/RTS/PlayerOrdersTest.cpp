@@ -120,6 +120,46 @@ TEST_F(PlayerOrdersTest, WithoutStructuresNobodyIsSentToGarrison)
     EXPECT_TRUE(ai(soldier).commands.empty());
 }
 
+// A container that notes, each time it lets everyone out, whether its owner was defeated by then.
+class EvacuationRecorder : public TestContain {
+    MODULE_GLUE(EvacuationRecorder, ModuleData)
+public:
+    EvacuationRecorder(Thing* thing, const ModuleData* data) : TestContain(thing, data) {}
+    void removeAllContained(bool) override
+    {
+        const auto* owner = dynamic_cast<const GamePlayer*>(getObject()->getControllingPlayer());
+        ownerDefeated.push_back(owner != nullptr && owner->isPlayerDead());
+        contained.clear();
+    }
+    std::vector<bool> ownerDefeated;
+};
+
+// A defeat lets the occupants of the player's containers out before the player counts as defeated,
+// then kills its teams.
+TEST_F(PlayerOrdersTest, ADefeatEmptiesEveryTeamsContainersBeforeTheTeamsDie)
+{
+    if (!theMemoryPoolRegistry().hasPoolSizeRow("EvacuationRecorder"))
+        theMemoryPoolRegistry().addPoolSizeRow("EvacuationRecorder", 16, 16);
+    harness.modules.registerModuleKind(&EvacuationRecorder::createInstance, &createModuleDataOf<ModuleData>,
+                                       MODULE_KIND_BEHAVIOR, "EvacuationRecorder", MODULE_IFACE_CONTAIN);
+    harness.load("Object Carrier\n  KindOf = VEHICLE\n  Body = ActiveBody ModuleTag_Body\n  End\n"
+                 "  Behavior = EvacuationRecorder ModuleTag_Contain\n  End\nEnd\n");
+    ASSERT_NE(computer().getComputerOpponent(), nullptr);
+    Object* carrier = harness.create("Carrier", defaultTeam(computer()));
+    Object* passenger = harness.create("Soldier", defaultTeam(computer()));
+    auto& contain = dynamic_cast<EvacuationRecorder&>(*carrier->getContain());
+    contain.contained.push_back(passenger);
+    passenger->friend_setContainedBy(carrier);
+    harness.logic.setGameMode(GAME_LAN);
+    computer().markDefeated();
+    ASSERT_FALSE(contain.ownerDefeated.empty());
+    EXPECT_FALSE(contain.ownerDefeated.front());
+    EXPECT_TRUE(computer().isPlayerDead());
+    const auto& damage = dynamic_cast<RecordingBody*>(carrier->getBodyModule())->damageTaken;
+    EXPECT_TRUE(std::any_of(damage.begin(), damage.end(), [](const DamageInfo& taken) { return taken.in.kill; }));
+    passenger->friend_setContainedBy(nullptr);
+}
+
 // What a player hands on to its computer opponent: a human has none and answers every default; a
 // computer's opponent keeps the delay, the skill set and at most two structures to repair.
 TEST_F(PlayerOrdersTest, AHumanAnswersTheOpponentsDefaultsAndAComputerHandsOn)
