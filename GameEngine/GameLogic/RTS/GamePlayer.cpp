@@ -119,6 +119,8 @@ GamePlayer::GamePlayer(GamePlayerList& list, int32_t index) : m_list(list), m_in
 
 GamePlayer::~GamePlayer()
 {
+    for (TeamPrototype* prototype : m_teamPrototypes)
+        prototype->ownerGone();
     delete m_buildList;
 }
 

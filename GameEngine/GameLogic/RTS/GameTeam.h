@@ -139,6 +139,9 @@ public:
     GamePlayer* getControllingPlayer() const { return m_owner; }
     // Leaves the old owner's list and joins the new owner's; null keeps the owner.
     void setControllingPlayer(GamePlayer* owner);
+    // The owner is going away (the players may end before the team factory): the prototype keeps
+    // no owner.
+    void ownerGone() { m_owner = nullptr; }
     bool isSingleton() const { return (m_flags & TEAM_SINGLETON) != 0; }
     const TeamTemplateInfo& getTemplateInfo() const { return m_info; }
     TeamTemplateInfo& getTemplateInfo() { return m_info; }
