@@ -54,3 +54,13 @@ void AIPlayer::xfer(Xfer& xfer)
     xfer.xferBool(m_dozerIsRepairing);
     xfer.xferInt(m_repairCountdown);
 }
+
+void AIPlayer::repairStructure(ObjectID structure)
+{
+    constexpr int32_t MAX_STRUCTURES_TO_REPAIR = 2;
+    for (int32_t i = 0; i < m_structuresToRepairCount; ++i)
+        if (m_structuresToRepair[static_cast<std::size_t>(i)] == structure)
+            return;
+    if (m_structuresToRepairCount < MAX_STRUCTURES_TO_REPAIR)
+        m_structuresToRepair[static_cast<std::size_t>(m_structuresToRepairCount++)] = structure;
+}

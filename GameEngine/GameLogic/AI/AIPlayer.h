@@ -21,6 +21,15 @@
 #include <array>
 #include <cstdint>
 
+class AsciiString;
+class Object;
+class Path;
+class Player;
+class SpecialPowerTemplate;
+class Team;
+class TeamPrototype;
+class ThingTemplate;
+
 class AIPlayer : public ::Snapshot {
 public:
     // Kind 1 of a skirmish is the commander opponent.
@@ -39,6 +48,38 @@ public:
     bool isBaseCenterValid() const { return m_baseCenterValid; }
     // Per frame: nothing to build or activate yet.
     void update() {}
+
+    // What the player hands on. Nothing is searched, built or recruited yet: the searches answer
+    // that they found nothing and no enemy is chosen.
+    bool computeSuperweaponTarget(const SpecialPowerTemplate*, Coord3D*, int32_t, float) { return false; }
+    bool checkBridges(Object*, Path*) { return false; }
+    // The base centre while it is known; `center` is left alone otherwise.
+    bool getBaseCenter(Coord3D* center) const
+    {
+        if (m_baseCenterValid)
+            *center = m_baseCenter;
+        return m_baseCenterValid;
+    }
+    // Up to two structures wait for repair; a third, or one already waiting, is not added.
+    void repairStructure(ObjectID structure);
+    int32_t getStructuresToRepairCount() const { return m_structuresToRepairCount; }
+    void buildSpecificAITeam(TeamPrototype*, bool) {}
+    void recruitSpecificAITeam(TeamPrototype*, float) {}
+    void buildAIBaseDefense(bool) {}
+    void buildAIBaseDefenseStructure(const AsciiString&, bool) {}
+    void buildSpecificAIBuilding(const AsciiString&) {}
+    void buildBySupplies(int32_t, const AsciiString&) {}
+    void buildSpecificBuildingNearestTeam(const AsciiString&, const Team*) {}
+    void buildUpgrade(const AsciiString&) {}
+    bool calcClosestConstructionZoneLocation(const ThingTemplate*, Coord3D*) { return false; }
+    void guardSupplyCenter(Team*, int32_t) {}
+    void setTeamDelay(int32_t delay) { m_teamDelay = delay; }
+    int32_t getTeamDelay() const { return m_teamDelay; }
+    Player* getAIEnemy() { return nullptr; }
+    Player* getCurrentAIEnemy() const { return nullptr; }
+    bool isSupplySourceAttacked() const { return false; }
+    bool isSupplySourceSafe(int32_t) const { return true; }
+    void newMap() {}
 
     void crc(Xfer&) override {}
     void xfer(Xfer& xfer) override;

@@ -122,7 +122,7 @@ GamePlayer::GamePlayer(GamePlayerList& list, int32_t index) : m_list(list), m_in
 GamePlayer::~GamePlayer()
 {
     for (TeamPrototype* prototype : m_teamPrototypes)
-        prototype->ownerDestroyed();
+        prototype->ownerGone();
     delete m_buildList;
 }
 
@@ -501,17 +501,32 @@ void GamePlayer::doBountyForKill(const Object& killer, const Object& victim)
 
 void GamePlayer::markDefeated()
 {
+    // Passengers and occupants get out of every container first, then every team dies.
+    std::vector<Team*> teams;
+    forEachTeam([&teams](Team& team) { teams.push_back(&team); });
+    for (Team* team : teams)
+        if (auto* made = dynamic_cast<GameTeam*>(team))
+            made->evacuateContainers();
     m_isDefeated = true;
     Team* neutralTeam = m_list.getNeutralPlayer() != nullptr ? m_list.getNeutralPlayer()->getDefaultTeam() : nullptr;
     static const KindOfType techBuilding = KindOfMaskType::bitOf("TECH_BUILDING");
-    for (Object* member : members()) {
-        if (member->isEffectivelyDead())
+    for (Team* team : teams) {
+        if (auto* made = dynamic_cast<GameTeam*>(team)) {
+            made->killTeam();
             continue;
-        if (member->hasKindOf(techBuilding)) {
-            if (neutralTeam != nullptr && member->getTeam() != neutralTeam)
-                member->setTeam(neutralTeam);
-        } else {
-            member->kill();
+        }
+        // A team the factory did not make: its members go as a killed team's do.
+        std::vector<Object*> doomed;
+        for (Object* member = team->getFirstMember(); member != nullptr; member = member->getNextTeamMember())
+            if (!member->isEffectivelyDead())
+                doomed.push_back(member);
+        for (Object* member : doomed) {
+            if (member->hasKindOf(techBuilding)) {
+                if (neutralTeam != nullptr && member->getTeam() != neutralTeam)
+                    member->setTeam(neutralTeam);
+            } else {
+                member->kill();
+            }
         }
     }
     if (isComputerPlayer() && TheGameLogic != nullptr && TheGameLogic->isSingleGameOrItsReplay()) {

@@ -161,6 +161,30 @@ public:
     // The opponent's difficulty; 1 (normal) without one.
     int32_t getDifficulty() const override;
 
+    // --- Handed on to the computer opponent (GamePlayerOrders.cpp); defaults without one ---
+    bool computeSuperweaponTarget(const SpecialPowerTemplate* power, Coord3D* position, int32_t playerIndex,
+                                  float radius) override;
+    bool checkBridges(Object* unit, Path* path) override;
+    bool getAIBaseCenter(Coord3D* center) const override;
+    void repairStructure(ObjectID structure) override;
+    void buildSpecificAITeam(TeamPrototype* prototype);
+    void recruitSpecificAITeam(TeamPrototype* prototype, float radius);
+    void buildAIBaseDefense(bool flank);
+    void buildAIBaseDefenseStructure(const AsciiString& name, bool flank);
+    void buildSpecificAIBuilding(const AsciiString& name);
+    void buildBySupplies(int32_t minimumCash, const AsciiString& name);
+    void buildSpecificBuildingNearestTeam(const AsciiString& name, const Team* team);
+    void buildUpgrade(const AsciiString& name);
+    bool calcClosestConstructionZoneLocation(const ThingTemplate* thing, Coord3D* position);
+    void guardSupplyCenter(Team* team, int32_t minimumCash);
+    void setTeamDelay(int32_t delay);
+    void selectSkillset(int32_t skillset);
+    Player* getAIEnemy();
+    Player* getCurrentAIEnemy() const;
+    bool isSupplySourceAttacked() const;
+    bool isSupplySourceSafe(int32_t minimumCash) const;
+    void newMap();
+
     // --- Production ---
     float getProductionCostChangePercent(const AsciiString& templateName) const override;
     float getProductionTimeChangePercent(const AsciiString& templateName) const override;

@@ -6,6 +6,7 @@
 #include "GameEngine/Common/Thing/KindOfMask.h"
 #include "GameEngine/Common/Thing/ThingTemplate.h"
 #include "GameEngine/GameLogic/AI/AIGroup.h"
+#include "GameEngine/GameLogic/AI/AIPlayer.h"
 #include "GameEngine/GameLogic/Object/ModuleInterfaces.h"
 #include "GameEngine/GameLogic/Object/Object.h"
 #include "GameEngine/GameLogic/Object/PartitionManager.h"
@@ -394,4 +395,125 @@ void GamePlayer::setHotkeyTeam(int32_t number, const std::vector<ObjectID>& ids)
     for (ObjectID id : ids)
         if (isLiveObject(id))
             squad->addObjectId(id);
+}
+
+// --- Handed on to the computer opponent ---
+
+bool GamePlayer::computeSuperweaponTarget(const SpecialPowerTemplate* power, Coord3D* position, int32_t playerIndex,
+                                          float radius)
+{
+    return m_computerOpponent && m_computerOpponent->computeSuperweaponTarget(power, position, playerIndex, radius);
+}
+
+bool GamePlayer::checkBridges(Object* unit, Path* path)
+{
+    return m_computerOpponent && m_computerOpponent->checkBridges(unit, path);
+}
+
+bool GamePlayer::getAIBaseCenter(Coord3D* center) const
+{
+    return m_computerOpponent && m_computerOpponent->getBaseCenter(center);
+}
+
+void GamePlayer::repairStructure(ObjectID structure)
+{
+    if (m_computerOpponent)
+        m_computerOpponent->repairStructure(structure);
+}
+
+void GamePlayer::buildSpecificAITeam(TeamPrototype* prototype)
+{
+    if (m_computerOpponent)
+        m_computerOpponent->buildSpecificAITeam(prototype, true);
+}
+
+void GamePlayer::recruitSpecificAITeam(TeamPrototype* prototype, float radius)
+{
+    if (m_computerOpponent)
+        m_computerOpponent->recruitSpecificAITeam(prototype, radius);
+}
+
+void GamePlayer::buildAIBaseDefense(bool flank)
+{
+    if (m_computerOpponent)
+        m_computerOpponent->buildAIBaseDefense(flank);
+}
+
+void GamePlayer::buildAIBaseDefenseStructure(const AsciiString& name, bool flank)
+{
+    if (m_computerOpponent)
+        m_computerOpponent->buildAIBaseDefenseStructure(name, flank);
+}
+
+void GamePlayer::buildSpecificAIBuilding(const AsciiString& name)
+{
+    if (m_computerOpponent)
+        m_computerOpponent->buildSpecificAIBuilding(name);
+}
+
+void GamePlayer::buildBySupplies(int32_t minimumCash, const AsciiString& name)
+{
+    if (m_computerOpponent)
+        m_computerOpponent->buildBySupplies(minimumCash, name);
+}
+
+void GamePlayer::buildSpecificBuildingNearestTeam(const AsciiString& name, const Team* team)
+{
+    if (m_computerOpponent)
+        m_computerOpponent->buildSpecificBuildingNearestTeam(name, team);
+}
+
+void GamePlayer::buildUpgrade(const AsciiString& name)
+{
+    if (m_computerOpponent)
+        m_computerOpponent->buildUpgrade(name);
+}
+
+bool GamePlayer::calcClosestConstructionZoneLocation(const ThingTemplate* thing, Coord3D* position)
+{
+    return m_computerOpponent && m_computerOpponent->calcClosestConstructionZoneLocation(thing, position);
+}
+
+void GamePlayer::guardSupplyCenter(Team* team, int32_t minimumCash)
+{
+    if (m_computerOpponent)
+        m_computerOpponent->guardSupplyCenter(team, minimumCash);
+}
+
+void GamePlayer::setTeamDelay(int32_t delay)
+{
+    if (m_computerOpponent)
+        m_computerOpponent->setTeamDelay(delay);
+}
+
+void GamePlayer::selectSkillset(int32_t skillset)
+{
+    if (m_computerOpponent)
+        m_computerOpponent->selectSkillset(skillset);
+}
+
+Player* GamePlayer::getAIEnemy()
+{
+    return m_computerOpponent ? m_computerOpponent->getAIEnemy() : nullptr;
+}
+
+Player* GamePlayer::getCurrentAIEnemy() const
+{
+    return m_computerOpponent ? m_computerOpponent->getCurrentAIEnemy() : nullptr;
+}
+
+bool GamePlayer::isSupplySourceAttacked() const
+{
+    return m_computerOpponent && m_computerOpponent->isSupplySourceAttacked();
+}
+
+bool GamePlayer::isSupplySourceSafe(int32_t minimumCash) const
+{
+    return !m_computerOpponent || m_computerOpponent->isSupplySourceSafe(minimumCash);
+}
+
+void GamePlayer::newMap()
+{
+    if (m_computerOpponent)
+        m_computerOpponent->newMap();
 }

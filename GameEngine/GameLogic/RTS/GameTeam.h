@@ -139,9 +139,9 @@ public:
     GamePlayer* getControllingPlayer() const { return m_owner; }
     // Leaves the old owner's list and joins the new owner's; null keeps the owner.
     void setControllingPlayer(GamePlayer* owner);
-    // Its owner is being destroyed (the player list goes before the team factory at shutdown):
-    // the prototype keeps no pointer to it.
-    void ownerDestroyed() { m_owner = nullptr; }
+    // The owner is going away (the players may end before the team factory): the prototype keeps
+    // no owner.
+    void ownerGone() { m_owner = nullptr; }
     bool isSingleton() const { return (m_flags & TEAM_SINGLETON) != 0; }
     const TeamTemplateInfo& getTemplateInfo() const { return m_info; }
     TeamTemplateInfo& getTemplateInfo() { return m_info; }

@@ -17,7 +17,10 @@
 #include <vector>
 #include <functional>
 
+struct Coord3D;
 class Object;
+class Path;
+class SpecialPowerTemplate;
 class Team;
 class TunnelTracker;
 class Waypoint;
@@ -96,6 +99,19 @@ public:
     virtual AsciiString getBeaconTemplateName() const { return AsciiString(); }
     // The player's live objects of that type.
     virtual int32_t countObjectsOfType(const ThingTemplate* thing) const { return 0; }
+    // --- Asked of the computer opponent (defaults without one) ---
+    // A target for the special power within `radius`, aimed at player `playerIndex`'s objects.
+    virtual bool computeSuperweaponTarget(const SpecialPowerTemplate* power, Coord3D* position, int32_t playerIndex,
+                                          float radius)
+    {
+        return false;
+    }
+    // A broken bridge on the unit's path, whose repair is then queued.
+    virtual bool checkBridges(Object* unit, Path* path) { return false; }
+    // The base centre into `center` while the opponent knows it (else `center` is left alone).
+    virtual bool getAIBaseCenter(Coord3D* center) const { return false; }
+    // A structure for the opponent's dozers to repair.
+    virtual void repairStructure(ObjectID structure) {}
     // --- Match state (neutral until the players exist) ---
     // The side name ("player0", "ReplayObserver").
     virtual AsciiString getPlayerName() const { return AsciiString(); }

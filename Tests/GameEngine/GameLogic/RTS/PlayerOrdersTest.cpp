@@ -2,6 +2,7 @@
 
 #include "GameEngine/Common/MessageStream/GameMessage.h"
 #include "GameEngine/GameLogic/AI/AIGroup.h"
+#include "GameEngine/GameLogic/AI/AIPlayer.h"
 #include "GameEngine/GameLogic/Object/Object.h"
 #include "GameEngine/GameLogic/System/ActionManager.h"
 #include "GameEngine/GameLogic/System/LogicNeighbours.h"
@@ -117,6 +118,87 @@ TEST_F(PlayerOrdersTest, WithoutStructuresNobodyIsSentToGarrison)
     Object* soldier = harness.create("Soldier", home);
     human().garrisonAllUnits(CMD_FROM_SCRIPT);
     EXPECT_TRUE(ai(soldier).commands.empty());
+}
+
+// A container that notes, each time it lets everyone out, whether its owner was defeated by then.
+class EvacuationRecorder : public TestContain {
+    MODULE_GLUE(EvacuationRecorder, ModuleData)
+public:
+    EvacuationRecorder(Thing* thing, const ModuleData* data) : TestContain(thing, data) {}
+    void removeAllContained(bool) override
+    {
+        const auto* owner = dynamic_cast<const GamePlayer*>(getObject()->getControllingPlayer());
+        ownerDefeated.push_back(owner != nullptr && owner->isPlayerDead());
+        contained.clear();
+    }
+    std::vector<bool> ownerDefeated;
+};
+
+// A defeat lets the occupants of the player's containers out before the player counts as defeated,
+// then kills its teams.
+TEST_F(PlayerOrdersTest, ADefeatEmptiesEveryTeamsContainersBeforeTheTeamsDie)
+{
+    if (!theMemoryPoolRegistry().hasPoolSizeRow("EvacuationRecorder"))
+        theMemoryPoolRegistry().addPoolSizeRow("EvacuationRecorder", 16, 16);
+    harness.modules.registerModuleKind(&EvacuationRecorder::createInstance, &createModuleDataOf<ModuleData>,
+                                       MODULE_KIND_BEHAVIOR, "EvacuationRecorder", MODULE_IFACE_CONTAIN);
+    harness.load("Object Carrier\n  KindOf = VEHICLE\n  Body = ActiveBody ModuleTag_Body\n  End\n"
+                 "  Behavior = EvacuationRecorder ModuleTag_Contain\n  End\nEnd\n");
+    ASSERT_NE(computer().getComputerOpponent(), nullptr);
+    Object* carrier = harness.create("Carrier", defaultTeam(computer()));
+    Object* passenger = harness.create("Soldier", defaultTeam(computer()));
+    auto& contain = dynamic_cast<EvacuationRecorder&>(*carrier->getContain());
+    contain.contained.push_back(passenger);
+    passenger->friend_setContainedBy(carrier);
+    harness.logic.setGameMode(GAME_LAN);
+    computer().markDefeated();
+    ASSERT_FALSE(contain.ownerDefeated.empty());
+    EXPECT_FALSE(contain.ownerDefeated.front());
+    EXPECT_TRUE(computer().isPlayerDead());
+    const auto& damage = dynamic_cast<RecordingBody*>(carrier->getBodyModule())->damageTaken;
+    EXPECT_TRUE(std::any_of(damage.begin(), damage.end(), [](const DamageInfo& taken) { return taken.in.kill; }));
+    passenger->friend_setContainedBy(nullptr);
+}
+
+// What a player hands on to its computer opponent: a human has none and answers every default; a
+// computer's opponent keeps the delay, the skill set and at most two structures to repair.
+TEST_F(PlayerOrdersTest, AHumanAnswersTheOpponentsDefaultsAndAComputerHandsOn)
+{
+    for (GamePlayer* player : {&human(), &computer()}) {
+        SCOPED_TRACE(player->getPlayerName().str());
+        Coord3D position{1.0f, 2.0f, 3.0f};
+        EXPECT_FALSE(player->computeSuperweaponTarget(nullptr, &position, 1, 50.0f));
+        EXPECT_FALSE(player->checkBridges(nullptr, nullptr));
+        EXPECT_FALSE(player->getAIBaseCenter(&position));
+        EXPECT_FALSE(player->calcClosestConstructionZoneLocation(nullptr, &position));
+        EXPECT_EQ(position.x, 1.0f);
+        EXPECT_EQ(position.z, 3.0f);
+        EXPECT_EQ(player->getAIEnemy(), nullptr);
+        EXPECT_EQ(player->getCurrentAIEnemy(), nullptr);
+        EXPECT_FALSE(player->isSupplySourceAttacked());
+        EXPECT_TRUE(player->isSupplySourceSafe(500));
+        // Orders to an opponent that builds nothing yet leave the player as it was.
+        player->buildSpecificAITeam(nullptr);
+        player->recruitSpecificAITeam(nullptr, 100.0f);
+        player->buildAIBaseDefense(true);
+        player->buildAIBaseDefenseStructure(AsciiString("Wall"), false);
+        player->buildSpecificAIBuilding(AsciiString("Wall"));
+        player->buildBySupplies(100, AsciiString("Wall"));
+        player->buildSpecificBuildingNearestTeam(AsciiString("Wall"), home);
+        player->buildUpgrade(AsciiString("Upgrade_Armor"));
+        player->guardSupplyCenter(home, 100);
+        player->newMap();
+        for (ObjectID id : {ObjectID(7), ObjectID(8), ObjectID(7), ObjectID(9)})
+            player->repairStructure(id);
+        player->setTeamDelay(9);
+        player->selectSkillset(2);
+    }
+    EXPECT_EQ(human().getComputerOpponent(), nullptr);
+    const AIPlayer* opponent = computer().getComputerOpponent();
+    ASSERT_NE(opponent, nullptr);
+    EXPECT_EQ(opponent->getTeamDelay(), 9);
+    EXPECT_EQ(opponent->getSkillsetSelector(), 2);
+    EXPECT_EQ(opponent->getStructuresToRepairCount(), 2);
 }
 
 class HotkeySquadTest : public PlayerOrdersTest {};

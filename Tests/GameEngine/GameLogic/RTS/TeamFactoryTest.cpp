@@ -222,3 +222,34 @@ TEST_F(TeamFactoryTest, TheLaterOfTwoDictionariesOfOneNameTakesTheName)
 }
 
 } // namespace
+
+namespace {
+
+// The engine ends the player list before the team factory: the prototypes then have no owner, and
+// clearing the factory reaches no deleted player.
+TEST(TeamFactoryShutdown, PrototypesOutliveThePlayersThatOwnThem)
+{
+    LogicTestHarness harness;
+    SidesList sides;
+    GameTeamFactory teams;
+    TheSidesList = &sides;
+    TheTeamFactory = &teams;
+    auto players = std::make_unique<GamePlayerList>();
+    NameKeyDictionary side;
+    side.setAsciiString(TeamFixture::key("playerName"), AsciiString("PlyrA"));
+    sides.addSide(side);
+    NameKeyDictionary team;
+    team.setAsciiString(TeamFixture::key("teamName"), AsciiString("teamPlyrA"));
+    team.setAsciiString(TeamFixture::key("teamOwner"), AsciiString("PlyrA"));
+    sides.addTeam(team);
+    players->newGame();
+    TeamPrototype* prototype = teams.findPrototype(AsciiString("teamPlyrA"));
+    ASSERT_NE(prototype, nullptr);
+    ASSERT_NE(prototype->getControllingPlayer(), nullptr);
+    players.reset();
+    EXPECT_EQ(prototype->getControllingPlayer(), nullptr);
+    teams.clear();
+    TheSidesList = nullptr;
+}
+
+} // namespace

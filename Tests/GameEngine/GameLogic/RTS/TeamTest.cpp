@@ -1,6 +1,7 @@
 // Team instances: the on-create, destroyed, idle and sighting scripts of the state update,
 // relationship overrides, the shared target and recruiting.
 
+#include "GameEngine/GameLogic/AI/AIPlayer.h"
 #include "GameEngine/GameLogic/Object/Object.h"
 #include "GameEngine/GameLogic/Object/ObjectStatusTypes.h"
 #include "Tests/Support/TeamFixture.h"
@@ -151,7 +152,7 @@ TEST_F(TeamTest, OverridesTeamBeforePlayerBeforeOwner)
     delete ownerless;
 }
 
-TEST_F(TeamTest, OnlyComputerTeamsShareTargetsAndHiddenOrContainedTargetsAreForgotten)
+TEST_F(TeamTest, OnlyComputerTeamsAboveEasyShareTargetsAndHiddenOrContainedTargetsAreForgotten)
 {
     twoSides([&] {
         addTeam("teamMine", "PlyrHuman", false);
@@ -165,6 +166,11 @@ TEST_F(TeamTest, OnlyComputerTeamsShareTargetsAndHiddenOrContainedTargetsAreForg
     EXPECT_EQ(mine->getTargetObject(), nullptr);
     theirs->setTargetObject(target);
     EXPECT_EQ(theirs->getTargetObject(), target);
+    // An easy computer keeps the target it had.
+    computer().getComputerOpponent()->setDifficulty(0);
+    theirs->setTargetObject(other);
+    EXPECT_EQ(theirs->getTargetObject(), target);
+    computer().getComputerOpponent()->setDifficulty(1);
     theirs->setTargetObject(nullptr);
     EXPECT_EQ(theirs->getTargetObject(), nullptr);
 
