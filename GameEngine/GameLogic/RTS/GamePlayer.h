@@ -22,6 +22,7 @@
 #include <vector>
 
 class AIGroup;
+enum CommandSourceType : int32_t;
 class BuildListInfo;
 class NameKeyDictionary;
 class TeamPrototype;
