@@ -15,6 +15,7 @@
 #include "GameEngine/GameLogic/AI/TurretAI.h"
 #include "GameEngine/Settings/SaveCode.h"
 #include "GameEngine/Settings/XferStatus.h"
+#include "Fuzz/Support/SmallQuarantine.h"
 #include "Fuzz/Support/SteadyHeap.h"
 #include "Fuzz/Support/ValidPrefix.h"
 #include "Tests/Support/CombatWorld.h"
