@@ -170,9 +170,14 @@ void GameLogic::resetRegistry()
 {
     destroyAllObjects();
     clearSleepyHeap();
-    m_objectTable.reset(); // the grown table goes before the small one is made
-    m_objectTableSize = 0;
-    resizeIDTable(INITIAL_ID_TABLE_SIZE);
+    if (m_objectTableSize == INITIAL_ID_TABLE_SIZE) {
+        std::fill_n(m_objectTable.get(), m_objectTableUsedEnd, nullptr);
+    } else {
+        m_objectTable.reset(); // the grown table goes before the small one is made
+        m_objectTableSize = m_objectTableUsedEnd = 0;
+        resizeIDTable(INITIAL_ID_TABLE_SIZE);
+    }
+    m_objectTableUsedEnd = 0;
     m_nextObjectID = static_cast<ObjectID>(1);
     m_frame = 0;
     m_frameObjectsChanged = 0;
@@ -227,6 +232,7 @@ void GameLogic::addObjectToIDTable(Object* object)
     if (size != m_objectTableSize)
         resizeIDTable(size);
     m_objectTable[id] = object;
+    m_objectTableUsedEnd = std::max(m_objectTableUsedEnd, std::size_t(id) + 1);
 }
 
 void GameLogic::resizeIDTable(std::size_t size)
@@ -234,7 +240,7 @@ void GameLogic::resizeIDTable(std::size_t size)
     std::unique_ptr<Object*[], FreeIDTable> table(static_cast<Object**>(std::calloc(size, sizeof(Object*))));
     if (!table)
         throw ERROR_OUT_OF_MEMORY;
-    std::copy_n(m_objectTable.get(), std::min(size, m_objectTableSize), table.get());
+    std::copy_n(m_objectTable.get(), std::min(size, m_objectTableUsedEnd), table.get());
     m_objectTable = std::move(table);
     m_objectTableSize = size;
 }

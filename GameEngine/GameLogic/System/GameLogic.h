@@ -385,6 +385,7 @@ private:
     void resizeIDTable(std::size_t size);
     std::unique_ptr<Object*[], FreeIDTable> m_objectTable;
     std::size_t m_objectTableSize = 0;
+    std::size_t m_objectTableUsedEnd = 0; // entries from here on were never set since the table was zeroed
     Object* m_objectList = nullptr;
     std::vector<Object*> m_destroyList;
     std::vector<UpdateModule*> m_sleepyHeap;
