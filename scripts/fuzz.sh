@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets (clang; build-fuzz/ or $ORVANE_FUZZ_BUILD_DIR) and runs every one with its seed corpus
-# (Fuzz/Corpus/<target>/) and dictionary (Fuzz/Dictionaries/<target>.dict) for [seconds] seconds
+# (Fuzz/Corpus/<target>/), dictionary (Fuzz/Dictionaries/<target>.dict) and own options
+# (Fuzz/Options/<target>.options) for [seconds] seconds
 # (default 30), as many at once as there are processors. Prints each target's final coverage line.
 # Inputs found on the way go to build-fuzz/fuzz-corpus/<target>/; an input that crashes a target is
 # copied into its seed corpus as regression-<name> (commit it once the fault is mended) and the run
@@ -35,6 +36,9 @@ run_target() {
   local options=(-max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1
                  -artifact_prefix="$build/fuzz-artifacts/$name-")
   [ -f "$dict" ] && options+=(-dict="$dict")
+  # A target's own options (Fuzz/Options/<target>.options: one per line, # starts a comment).
+  local own=$root/Fuzz/Options/$name.options
+  [ -f "$own" ] && while read -r option; do [ -n "$option" ] && options+=("$option"); done < <(sed 's/#.*//' "$own")
   local status=0
   "$exe" "${options[@]}" "$found" "$seeds" > "$log" 2>&1 || status=$?
   local final

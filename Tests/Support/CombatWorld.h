@@ -110,11 +110,16 @@ public:
     // One logic frame (see the file comment); its light CRC.
     uint32_t step()
     {
+        advance();
+        return h.logic.getCRC();
+    }
+    // A step without the CRC (which folds in every pathfinder cell).
+    void advance()
+    {
         h.weaponStore.update();
         pathfinder.processPathfindQueue();
         h.runFrame();
         moveBodies();
-        return h.logic.getCRC();
     }
     uint32_t frame() const { return h.logic.getFrame(); }
 

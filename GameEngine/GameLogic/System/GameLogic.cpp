@@ -44,7 +44,7 @@ UpdateModule* asUpdateModule(BehaviorModule* module)
 
 GameLogic::GameLogic()
 {
-    m_objectTable.resize(INITIAL_ID_TABLE_SIZE, nullptr);
+    resizeIDTable(INITIAL_ID_TABLE_SIZE);
     if (TheGameLogic == nullptr)
         TheGameLogic = this;
     if (TheThingLogic == nullptr)
@@ -170,7 +170,14 @@ void GameLogic::resetRegistry()
 {
     destroyAllObjects();
     clearSleepyHeap();
-    m_objectTable.assign(INITIAL_ID_TABLE_SIZE, nullptr);
+    if (m_objectTableSize == INITIAL_ID_TABLE_SIZE) {
+        std::fill_n(m_objectTable.get(), m_objectTableUsedEnd, nullptr);
+    } else {
+        m_objectTable.reset(); // the grown table goes before the small one is made
+        m_objectTableSize = m_objectTableUsedEnd = 0;
+        resizeIDTable(INITIAL_ID_TABLE_SIZE);
+    }
+    m_objectTableUsedEnd = 0;
     m_nextObjectID = static_cast<ObjectID>(1);
     m_frame = 0;
     m_frameObjectsChanged = 0;
@@ -219,17 +226,28 @@ void GameLogic::addObjectToIDTable(Object* object)
     const ObjectID id = object->getID();
     if (id > MAX_OBJECT_ID)
         throw ERROR_BUG;
-    std::size_t size = m_objectTable.size();
+    std::size_t size = m_objectTableSize;
     while (id >= size)
         size = size == 0 ? INITIAL_ID_TABLE_SIZE : size * 2;
-    if (size != m_objectTable.size())
-        m_objectTable.resize(size, nullptr);
+    if (size != m_objectTableSize)
+        resizeIDTable(size);
     m_objectTable[id] = object;
+    m_objectTableUsedEnd = std::max(m_objectTableUsedEnd, std::size_t(id) + 1);
+}
+
+void GameLogic::resizeIDTable(std::size_t size)
+{
+    std::unique_ptr<Object*[], FreeIDTable> table(static_cast<Object**>(std::calloc(size, sizeof(Object*))));
+    if (!table)
+        throw ERROR_OUT_OF_MEMORY;
+    std::copy_n(m_objectTable.get(), std::min(size, m_objectTableUsedEnd), table.get());
+    m_objectTable = std::move(table);
+    m_objectTableSize = size;
 }
 
 void GameLogic::removeObjectFromIDTable(Object* object)
 {
-    if (object != nullptr && object->getID() < m_objectTable.size() && m_objectTable[object->getID()] == object)
+    if (object != nullptr && object->getID() < m_objectTableSize && m_objectTable[object->getID()] == object)
         m_objectTable[object->getID()] = nullptr;
 }
 

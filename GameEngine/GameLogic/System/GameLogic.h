@@ -34,6 +34,7 @@
 #include "GameEngine/Common/System/Coord.h"
 
 #include <cstdint>
+#include <cstdlib>
 #include <functional>
 #include <map>
 #include <memory>
@@ -284,9 +285,9 @@ public:
     void removeObjectFromIDTable(Object* object);
     Object* findObjectByID(ObjectID id) const
     {
-        return id != INVALID_ID && id < m_objectTable.size() ? m_objectTable[id] : nullptr;
+        return id != INVALID_ID && id < m_objectTableSize ? m_objectTable[id] : nullptr;
     }
-    std::size_t getIDTableSize() const { return m_objectTable.size(); }
+    std::size_t getIDTableSize() const { return m_objectTableSize; }
 
     // --- What the state machines read (StateMachineLogic.h) ---
     uint32_t machineFrame() const override { return m_frame; }
@@ -375,7 +376,16 @@ private:
     uint32_t m_frame = 0;
     uint32_t m_frameObjectsChanged = 0;
     ObjectID m_nextObjectID = static_cast<ObjectID>(1);
-    std::vector<Object*> m_objectTable;
+    // Zeroed by the heap (calloc): a table grown for a high loaded id costs only the pages its
+    // entries touch, and the reset gives it back.
+    struct FreeIDTable {
+        void operator()(Object** table) const { std::free(table); }
+    };
+    // A zeroed table of `size` entries holding the entries of the old one below it.
+    void resizeIDTable(std::size_t size);
+    std::unique_ptr<Object*[], FreeIDTable> m_objectTable;
+    std::size_t m_objectTableSize = 0;
+    std::size_t m_objectTableUsedEnd = 0; // entries from here on were never set since the table was zeroed
     Object* m_objectList = nullptr;
     std::vector<Object*> m_destroyList;
     std::vector<UpdateModule*> m_sleepyHeap;

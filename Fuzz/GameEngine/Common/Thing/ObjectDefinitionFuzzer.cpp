@@ -11,6 +11,7 @@
 #include "GameEngine/Common/Thing/ThingTemplate.h"
 #include "GameEngine/Common/Thing/Y3DModuleFactory.h"
 #include "Fuzz/Support/DefinitionLines.h"
+#include "Fuzz/Support/SmallQuarantine.h"
 
 #include <cstdint>
 #include <memory>

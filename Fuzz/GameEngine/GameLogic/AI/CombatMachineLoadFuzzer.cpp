@@ -15,6 +15,7 @@
 #include "GameEngine/GameLogic/AI/TurretAI.h"
 #include "GameEngine/Settings/SaveCode.h"
 #include "GameEngine/Settings/XferStatus.h"
+#include "Fuzz/Support/SmallQuarantine.h"
 #include "Fuzz/Support/SteadyHeap.h"
 #include "Fuzz/Support/ValidPrefix.h"
 #include "Tests/Support/CombatWorld.h"
@@ -109,12 +110,13 @@ bool load(Object* tank, bool attackMachine, const std::vector<uint8_t>& bytes)
     return false;
 }
 
-// After a block loaded: a few frames of the fight, a checksum and a save.
+// After a block loaded: a few frames of the fight, a checksum of the tank's AI and a save (the
+// match's own checksum would mostly fold in the pathfinder's cells, which no block reaches).
 void runLoaded(CombatWorld& world, Object* tank, bool attackMachine)
 {
     world.h.logic.rebuildSleepyHeap({});
     for (int i = 0; i < 3; ++i)
-        world.step();
+        world.advance();
     SnapshotXfer<RecordingXfer> crc;
     CombatWorld::ai(tank).crc(crc);
     saved(tank, attackMachine);
@@ -162,7 +164,7 @@ private:
     void start()
     {
         m_tank = startFight(*m_world);
-        m_world->step();
+        m_world->advance();
         m_blocks = {saved(m_tank, false), saved(m_tank, true)};
     }
 

@@ -11,6 +11,7 @@
 #include "GameEngine/Settings/XferStatus.h"
 #include "Tests/Support/LogicFixtures.h"
 #include "Tests/Support/LogicTestHarness.h"
+#include "Fuzz/Support/SmallQuarantine.h"
 #include "Fuzz/Support/SteadyHeap.h"
 #include "Fuzz/Support/ValidPrefix.h"
 #include "Tests/Support/MemoryXfer.h"

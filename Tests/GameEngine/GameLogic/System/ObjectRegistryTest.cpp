@@ -79,6 +79,15 @@ TEST_F(ObjectRegistryTest, TheIdTableDoublesToCoverAnId)
         EXPECT_EQ(logic.getIDTableSize(), row.size) << row.id;
         EXPECT_EQ(logic.findObjectByID(static_cast<ObjectID>(row.id)), object) << row.id;
     }
+    // The reset empties the table, grown or not, without leaving an entry behind.
+    for (uint32_t id : {20000u, 100u}) {
+        Object* object = harness.create("Bush");
+        object->setID(static_cast<ObjectID>(id));
+        logic.reset();
+        EXPECT_EQ(logic.getIDTableSize(), GameLogic::INITIAL_ID_TABLE_SIZE) << id;
+        EXPECT_EQ(logic.findObjectByID(static_cast<ObjectID>(id)), nullptr) << id;
+        EXPECT_EQ(logic.findObjectByID(static_cast<ObjectID>(1)), nullptr) << id;
+    }
 }
 
 TEST_F(ObjectRegistryTest, SetIdWithTheSameIdChangesNothingAndANewIdIsFoundOnlyUnderIt)
