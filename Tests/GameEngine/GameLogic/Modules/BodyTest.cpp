@@ -248,6 +248,9 @@ std::vector<std::string> sampleRoverUnderFire(bool drawables, int* changes)
     EXPECT_NE(source, nullptr);
     if (source == nullptr)
         return {};
+    // The sample types' upgrade modules name the sample upgrades.
+    for (const char* upgrade : {"Upgrade_SampleArmor", "Upgrade_SampleRadar", "Upgrade_SampleControlRods"})
+        world.harness.upgrades.addUpgrade(upgrade);
     for (const char* file : {"Armor.ini", "Weapon.ini", "Object/SampleStructures.ini", "Object/SampleUnits.ini"})
         world.harness.loadDefinitions(Tests::readFileText(std::string(source) + "/SampleData/Data/INI/" + file));
     world.harness.players.setRelation(1, 2, ENEMIES);
