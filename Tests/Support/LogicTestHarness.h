@@ -934,6 +934,7 @@ public:
     void removeAllContained(bool) override {}
     bool isWeaponBonusPassedToPassengers() const override { return passesWeaponBonus; }
     bool isPassengerAllowedToFire(ObjectID) const override { return passengersMayFire; }
+    void setPassengerAllowedToFire(bool allowed) override { passengersMayFire = allowed; }
     bool isImmuneToClearBuildingAttacks() const override { return immuneToClearing; }
     const Player* getApparentControllingPlayer(const Player*) const override { return apparentPlayer; }
     bool getFiringPositionForTarget(const Coord3D&, Coord3D& position) const override;

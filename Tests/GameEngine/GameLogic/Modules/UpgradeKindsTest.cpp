@@ -287,6 +287,17 @@ TEST(ObjectUpgradeKindsTest, ArmorGivesTheChemicalSuitDecalOnlyForItsUpgrade)
     }
 }
 
+TEST(ObjectUpgradeKindsTest, PassengersFireLetsTheContainersPassengersFire)
+{
+    UpgradeWorld world;
+    Object* bunker = world.make("  Behavior = TestContain ModuleTag_Contain\n  End\n"
+                                "  Behavior = PassengersFireUpgrade ModuleTag_Fire\n    TriggeredBy = U1\n  End\n");
+    auto* contain = DamageTestHarness::module<Tests::TestContain>(bunker);
+    EXPECT_FALSE(contain->isPassengerAllowedToFire(INVALID_ID));
+    bunker->giveUpgrade(world.mask("U1"));
+    EXPECT_TRUE(contain->isPassengerAllowedToFire(INVALID_ID));
+}
+
 TEST(ObjectUpgradeKindsTest, StealthLetsTheSlavesStealthOnlyWhenTheyAreTheWeapons)
 {
     for (bool spawnsAreWeapons : {true, false}) {
