@@ -479,6 +479,24 @@ void GameClient::drawableRequest(Drawable& drawable, const DrawableRequest& requ
     drawable.applyRequest(request);
 }
 
+void GameClient::drawableShowSubObjects(Drawable& drawable, const std::vector<AsciiString>& show,
+                                        const std::vector<AsciiString>& hide)
+{
+    checkMainThread();
+    for (const AsciiString& name : show)
+        drawable.setSubObjectHidden(name, false);
+    for (const AsciiString& name : hide)
+        drawable.setSubObjectHidden(name, true);
+    if (!show.empty() || !hide.empty())
+        drawable.applySubObjectVisibility();
+}
+
+void GameClient::drawableSetTerrainDecal(Drawable& drawable, int32_t decalType)
+{
+    checkMainThread();
+    drawable.setDecalType(decalType);
+}
+
 // ---- AudioDrawableLookup.
 
 bool GameClient::drawablePosition(DrawableID id, Coord3D& position) const

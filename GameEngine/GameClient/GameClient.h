@@ -172,6 +172,9 @@ public:
     void uiSetDisplayedMaxWarning(bool shown) override;
     const Anim2DTemplate* findAnim2DTemplate(const AsciiString& name) const override;
     void drawableRequest(Drawable& drawable, const DrawableRequest& request) override;
+    void drawableShowSubObjects(Drawable& drawable, const std::vector<AsciiString>& show,
+                                const std::vector<AsciiString>& hide) override;
+    void drawableSetTerrainDecal(Drawable& drawable, int32_t decalType) override;
 
     // ---- AudioDrawableLookup.
     bool drawablePosition(DrawableID id, Coord3D& position) const override;

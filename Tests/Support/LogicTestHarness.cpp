@@ -468,6 +468,16 @@ void RecordingClient::drawableRequest(Drawable& drawable, const DrawableRequest&
     recorded->requests.push_back(request);
 }
 
+void RecordingClient::drawableShowSubObjects(Drawable& drawable, const std::vector<AsciiString>& show,
+                                             const std::vector<AsciiString>& hide)
+{
+    RecordingDrawable* recorded = fromHandle(&drawable);
+    for (const AsciiString& name : show)
+        recorded->subObjects.push_back(std::string("show ") + name.str());
+    for (const AsciiString& name : hide)
+        recorded->subObjects.push_back(std::string("hide ") + name.str());
+}
+
 // --- Upgrades and weapons ---
 
 const char* const* FakeXferServices::kindOfNames() const
@@ -687,7 +697,8 @@ LogicSlotGuard::LogicSlotGuard()
     if (TheNameKeyGenerator == nullptr)
         TheNameKeyGenerator = &keys;
     for (const char* pool :
-         {"ScriptedUpdate", "TestAIUpdate", "RecordingBody", "RecordingInactiveBody", "TestSpecialPower", "TestContain"})
+         {"ScriptedUpdate", "TestAIUpdate", "RecordingBody", "RecordingInactiveBody", "TestSpecialPower", "TestContain",
+          "TestPowerPlantUpdate"})
         if (!theMemoryPoolRegistry().hasPoolSizeRow(pool))
             theMemoryPoolRegistry().addPoolSizeRow(pool, 256, 256);
     TheGameLogic = nullptr;
@@ -730,6 +741,8 @@ LogicTestHarness::LogicTestHarness()
                                MODULE_KIND_BEHAVIOR, "TestSpecialPower", MODULE_IFACE_SPECIAL_POWER);
     modules.registerModuleKind(&TestContain::createInstance, &createModuleDataOf<ModuleData>, MODULE_KIND_BEHAVIOR,
                                "TestContain", MODULE_IFACE_CONTAIN);
+    modules.registerModuleKind(&TestPowerPlantUpdate::createInstance, &createModuleDataOf<ModuleData>,
+                               MODULE_KIND_BEHAVIOR, "TestPowerPlantUpdate", MODULE_IFACE_NONE);
     TheModuleFactory = &modules;
     things = std::make_unique<ThingFactory>();
     TheThingFactory = things.get();

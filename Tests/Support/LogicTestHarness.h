@@ -20,8 +20,9 @@
 //    every run in the harness trace), "TestAIUpdate" (an AI update recording attitude, commands, AI orders and
 //    destroy notices), "ActiveBody" and "InactiveBody" (a body recording what it is told, with a
 //    settable damage state),
-//    "TestSpecialPower" (a special-power module serving the template its data names, recording each use), "TestContain"
-//    (a container answering from public fields, holding the passengers a test puts in its list);
+//    "TestSpecialPower" (a special-power module serving the template its data names, recording each use and
+//    each recharge start), "TestContain" (a container answering from public fields, holding the passengers a
+//    test puts in its list) and "TestPowerPlantUpdate" (recording rod movements);
 //  - players answer hasScience from their set of sciences.
 // Object types are read from definition texts as the thing tests read them (load()).
 //
@@ -541,6 +542,8 @@ struct RecordingDrawable {
     std::vector<DrawableRequest> requests;
     int flashes = 0;
     std::vector<std::optional<RGBColor>> flashColours; // none: the drawable's own colour
+    std::vector<std::string> subObjects; // "show NAME" / "hide NAME" in the order asked
+    std::vector<int32_t> terrainDecals;  // every terrain decal type set
 };
 
 class RecordingClient : public LogicToClientTarget, public ThingClientInterface {
@@ -635,6 +638,12 @@ public:
     // The match-end interface calls in order.
     std::vector<std::string> interfaceCalls;
     void drawableRequest(Drawable& drawable, const DrawableRequest& request) override;
+    void drawableShowSubObjects(Drawable& drawable, const std::vector<AsciiString>& show,
+                                const std::vector<AsciiString>& hide) override;
+    void drawableSetTerrainDecal(Drawable& drawable, int32_t decalType) override
+    {
+        fromHandle(&drawable)->terrainDecals.push_back(decalType);
+    }
 
     std::map<DrawableID, std::unique_ptr<RecordingDrawable>> drawables;
     std::vector<DrawableID> destroyed;
@@ -888,6 +897,9 @@ public:
     bool doSpecialPowerAtLocation(const Coord3D* position, float facing, uint32_t options) override;
 
     bool doSpecialPowerUsingWaypoints(const Waypoint* path, uint32_t options) override;
+    // Recharges started by the object's creation (SpecialPowerCreate).
+    void onSpecialPowerCreation() override { ++creations; }
+    int creations = 0;
 
     // Every use asked of the module: the options, the target object, position or path, the facing.
     struct Use {
@@ -922,6 +934,7 @@ public:
     void removeAllContained(bool) override {}
     bool isWeaponBonusPassedToPassengers() const override { return passesWeaponBonus; }
     bool isPassengerAllowedToFire(ObjectID) const override { return passengersMayFire; }
+    void setPassengerAllowedToFire(bool allowed) override { passengersMayFire = allowed; }
     bool isImmuneToClearBuildingAttacks() const override { return immuneToClearing; }
     const Player* getApparentControllingPlayer(const Player*) const override { return apparentPlayer; }
     bool getFiringPositionForTarget(const Coord3D&, Coord3D& position) const override;
@@ -945,6 +958,18 @@ public:
     // Every wish noted, in order: (object id, wish).
     void noteEntryOrExitWish(const Object* object, int32_t wish) override;
     std::vector<std::pair<ObjectID, int32_t>> wishes;
+};
+
+// A power-plant update ("TestPowerPlantUpdate") recording every rod movement it is asked for:
+// true raises, false lowers.
+class TestPowerPlantUpdate : public BehaviorModule, public PowerPlantUpdateInterface {
+    MODULE_GLUE(TestPowerPlantUpdate, ModuleData)
+public:
+    TestPowerPlantUpdate(Thing* thing, const ModuleData* data) : BehaviorModule(thing, data) {}
+
+    PowerPlantUpdateInterface* getPowerPlantUpdate() override { return this; }
+    void extendRods(bool extend) override { rods.push_back(extend); }
+    std::vector<bool> rods;
 };
 
 // --- The harness ---

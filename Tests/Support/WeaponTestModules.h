@@ -5,7 +5,8 @@
 //    damage type, 1 unless a test sets it);
 //  - "TestStealthUpdate": the stealth module's disguise answers from public fields;
 //  - "TestSpawnBehavior": a spawn behaviour answering the attack test and whether its spawned
-//    units can attack from public fields, and the closest of the slaves a test gives it;
+//    units can attack from public fields, and the closest of the slaves a test gives it; it records
+//    every change of whether its slaves may stealth;
 //  - "TestTurretAI": the test AI with turrets: which turret carries each slot, which turrets are
 //    enabled, the slot whose turret aims at a victim, and whether approach points are adjusted by
 //    the pathfinder.
@@ -93,6 +94,9 @@ public:
         }
         return closest;
     }
+
+    void setSlavesCanStealth(bool canStealth) override { slavesCanStealth.push_back(canStealth); }
+    std::vector<bool> slavesCanStealth;
 
     CanAttackResult slavesAnswer = ATTACK_NO_USABLE_WEAPON;
     bool slavesCanAttack = false;

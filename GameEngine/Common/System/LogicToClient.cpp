@@ -67,6 +67,19 @@ void LogicToClient::drawableRequest(Drawable* drawable, const DrawableRequest& r
     this->drawable(drawable, [this, request](Drawable* found) { m_target->drawableRequest(*found, request); });
 }
 
+void LogicToClient::drawableShowSubObjects(Drawable* drawable, std::vector<AsciiString> show,
+                                           std::vector<AsciiString> hide)
+{
+    this->drawable(drawable, [this, show = std::move(show), hide = std::move(hide)](Drawable* found) {
+        m_target->drawableShowSubObjects(*found, show, hide);
+    });
+}
+
+void LogicToClient::drawableSetTerrainDecal(Drawable* drawable, int32_t decalType)
+{
+    this->drawable(drawable, [this, decalType](Drawable* found) { m_target->drawableSetTerrainDecal(*found, decalType); });
+}
+
 void LogicToClient::drawableFlashAsSelected(Drawable* drawable, std::optional<RGBColor> colour)
 {
     this->drawable(drawable, [this, colour](Drawable* found) {

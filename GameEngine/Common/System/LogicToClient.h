@@ -249,6 +249,22 @@ public:
         (void)drawable;
         (void)request;
     }
+    // Shows the `show` sub-objects, then hides the `hide` ones, in every draw module of the drawable
+    // (names compare without regard to case), then re-applies the stored visibility to its models
+    // when a name was given. The default ignores it.
+    virtual void drawableShowSubObjects(Drawable& drawable, const std::vector<AsciiString>& show,
+                                        const std::vector<AsciiString>& hide)
+    {
+        (void)drawable;
+        (void)show;
+        (void)hide;
+    }
+    // The terrain decal drawn under the drawable (Drawable::setDecalType). The default ignores it.
+    virtual void drawableSetTerrainDecal(Drawable& drawable, int32_t decalType)
+    {
+        (void)drawable;
+        (void)decalType;
+    }
 };
 
 class LogicToClient {
@@ -286,6 +302,9 @@ public:
     void drawable(Drawable* drawable, DrawableClosure closure);
     // Queues a drawable operation (DrawableRequest). Nothing for a null drawable.
     void drawableRequest(Drawable* drawable, const DrawableRequest& request);
+    // Sub-object visibility and the terrain decal (see the target). Nothing for a null drawable.
+    void drawableShowSubObjects(Drawable* drawable, std::vector<AsciiString> show, std::vector<AsciiString> hide);
+    void drawableSetTerrainDecal(Drawable* drawable, int32_t decalType);
     // `colour` none: the drawable's own flash colour. Nothing for a null drawable.
     void drawableFlashAsSelected(Drawable* drawable, std::optional<RGBColor> colour = std::nullopt);
     // A negative duration is permanent; the request carries the logic frame of the call.

@@ -55,18 +55,22 @@ void check(const UpgradeCenter& centre)
 
 } // namespace
 
+// The name keys live for the whole run (as in the program, keys are only ever added); the centre,
+// which is all an input changes, is made anew for each input.
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    static NameKeyGenerator keys;
+    TheNameKeyGenerator = &keys;
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    NameKeyGenerator keys;
-    TheNameKeyGenerator = &keys;
-    {
-        UpgradeCenter centre;
-        centre.init();
-        loadText(data, size);
-        check(centre);
-        loadText(data, size); // the same blocks again change the templates they name
-        check(centre);
-    }
-    TheNameKeyGenerator = nullptr;
+    UpgradeCenter centre;
+    centre.init();
+    loadText(data, size);
+    check(centre);
+    loadText(data, size); // the same blocks again change the templates they name
+    check(centre);
     return 0;
 }

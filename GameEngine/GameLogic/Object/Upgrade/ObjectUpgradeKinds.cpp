@@ -31,6 +31,10 @@ void addDataTable(FieldParseChain& chain, const FieldParse* table)
     chain.add(table, 0);
 }
 
+// The upgrade whose armor also puts the chemical-suit decal under the object, and that decal.
+constexpr const char* CHEMICAL_SUITS_UPGRADE = "Upgrade_AmericaChemicalSuits";
+constexpr int32_t CHEMICAL_SUIT_DECAL = 7;
+
 } // namespace
 
 // --- Kinds without fields ---
@@ -41,8 +45,8 @@ void ArmorUpgrade::upgradeImplementation()
     if (object == nullptr || object->getBodyModule() == nullptr)
         return;
     object->getBodyModule()->setArmorSetFlag(PLAYER_UPGRADE_ARMOR_FLAG);
-    // The chemical-suit decal is the drawable's; the drawable offers no decal request yet, so the
-    // logic decides it here and the client has nothing to draw it with.
+    if (TheLogicToClient != nullptr && isTriggeredByName(AsciiString(CHEMICAL_SUITS_UPGRADE)))
+        TheLogicToClient->drawableSetTerrainDecal(object->getDrawable(), CHEMICAL_SUIT_DECAL);
 }
 
 void PassengersFireUpgrade::upgradeImplementation()
@@ -199,7 +203,10 @@ void SubObjectsUpgradeModuleData::buildFieldParse(FieldParseChain& chain)
 
 void SubObjectsUpgrade::upgradeImplementation()
 {
-    // Nothing to do until the drawable accepts a sub-object request (see the header).
+    Object* object = getObject();
+    if (object == nullptr || conflictIsPresent() || object->getDrawable() == nullptr || TheLogicToClient == nullptr)
+        return;
+    TheLogicToClient->drawableShowSubObjects(object->getDrawable(), getData().showSubObjects, getData().hideSubObjects);
 }
 
 void UnpauseSpecialPowerUpgradeModuleData::buildFieldParse(FieldParseChain& chain)

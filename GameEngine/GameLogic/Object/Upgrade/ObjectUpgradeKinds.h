@@ -98,9 +98,8 @@ public:
     std::vector<AsciiString> showSubObjects; // every line appends
     std::vector<AsciiString> hideSubObjects;
 };
-// Shows and hides sub-objects of the drawable, unless a conflicting upgrade is present; run again
-// when the object's look is rebuilt. The drawable has no request for sub-objects yet, so the names
-// are read and checked but nothing is shown or hidden.
+// Shows and hides sub-objects of the drawable (a request to the client), unless a conflicting upgrade
+// is on the object or completed by its player; run again when the object's look is rebuilt.
 class SubObjectsUpgrade : public UpgradeModule {
     DATA_UPGRADE_KIND_BODY(SubObjectsUpgrade)
     bool isSubObjectsKind() override { return true; }

@@ -1,6 +1,7 @@
 #include "GameEngine/GameLogic/Object/Upgrade/UpgradeModule.h"
 
 #include "GameEngine/GameLogic/Object/Object.h"
+#include "GameEngine/GameLogic/RTS/Player.h"
 #include "GameEngine/Settings/Xfer.h"
 
 namespace {
@@ -45,6 +46,20 @@ bool UpgradeMux::triggersMet(const UpgradeMaskType& keyMask, const UpgradeMaskTy
     if (requiresAllTriggers())
         return upgradeBitsAnd(activation, keyMask) == activation;
     return upgradeBitsAny(upgradeBitsAnd(activation, keyMask));
+}
+
+bool UpgradeMux::conflictIsPresent() const
+{
+    UpgradeMaskType activation;
+    UpgradeMaskType conflicting;
+    getTriggerMasks(activation, conflicting);
+    const Object* object = upgradeMuxObject();
+    if (object == nullptr)
+        return false;
+    if (upgradeBitsAny(upgradeBitsAnd(object->getObjectCompletedUpgradeMask(), conflicting)))
+        return true;
+    const Player* player = object->getControllingPlayer();
+    return player != nullptr && upgradeBitsAny(upgradeBitsAnd(player->getCompletedUpgradeMask(), conflicting));
 }
 
 bool UpgradeMux::wouldApply(const UpgradeMaskType& keyMask) const

@@ -39,6 +39,8 @@ public:
     void forceApply();
     // A trigger name equal to `name` ignoring case; false before the trigger data is resolved.
     bool isTriggeredByName(const AsciiString& name) const { return upgradeTriggerData().isTriggeredBy(name); }
+    // A ConflictsWith upgrade is on the object or completed by its controlling player.
+    bool conflictIsPresent() const;
 
     void crcUpgradeMux(Xfer& xfer) { xferUpgradeMux(xfer); }
     void xferUpgradeMux(Xfer& xfer);

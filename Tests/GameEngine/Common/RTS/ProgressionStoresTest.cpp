@@ -312,6 +312,8 @@ TEST_F(ProgressionStoresTest, EachStoreIsMadeAtItsStartUpStepAndAnswersLookups)
 
 // --- Upgrades ---
 
+class UpgradeCenterTest : public ProgressionStoresTest {};
+
 UpgradeMaskType upgradeBitMask(int bit)
 {
     UpgradeMaskType mask;
@@ -319,7 +321,7 @@ UpgradeMaskType upgradeBitMask(int bit)
     return mask;
 }
 
-TEST_F(ProgressionStoresTest, UpgradeCenterGivesBitsCopiesDefaultsAndAnswersLookups)
+TEST_F(UpgradeCenterTest, GivesBitsCopiesDefaultsAndAnswersLookups)
 {
     UpgradeCenter centre;
     centre.init();
@@ -355,7 +357,7 @@ TEST_F(ProgressionStoresTest, UpgradeCenterGivesBitsCopiesDefaultsAndAnswersLook
     EXPECT_EQ(loadDefinitions("Upgrade Upgrade_Bad\n  Type = VEHICLE\nEnd\n"), failureAt("Upgrade Upgrade_Bad"));
 }
 
-TEST_F(ProgressionStoresTest, The129thUpgradeIsADefinitionErrorNamingFileAndLine)
+TEST_F(UpgradeCenterTest, The129thUpgradeIsADefinitionErrorNamingFileAndLine)
 {
     UpgradeCenter centre;
     centre.init();

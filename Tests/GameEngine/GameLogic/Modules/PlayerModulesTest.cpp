@@ -261,6 +261,20 @@ void runPlantSteps(const std::vector<PlantStep>& steps)
         ASSERT_EQ(world.player(index).energyProduction, 0) << path << " player " << index;
 }
 
+TEST(PowerPlantEnergyTest, TheUpgradeAndOverchargeMoveTheRods)
+{
+    PlayerModuleWorld world;
+    std::string plantText = POWER_PLANT;
+    plantText.insert(plantText.rfind("End\n"), "  Behavior = TestPowerPlantUpdate ModuleTag_Rods\n  End\n");
+    Object* plant = world.make(plantText, "Plant", LOCAL);
+    OverchargeBehaviorInterface* overcharge = world.module<OverchargeBehavior>(plant);
+    plant->giveUpgrade(world.u1);
+    overcharge->enable(true);
+    overcharge->enable(true); // already on: no movement
+    overcharge->enable(false);
+    EXPECT_EQ(world.module<Tests::TestPowerPlantUpdate>(plant)->rods, (std::vector<bool>{true, true, false}));
+}
+
 TEST(PowerPlantEnergyTest, EveryPathLeavesTheActualContribution)
 {
     std::vector<PlantStep> steps = {PlantStep::UPGRADE, PlantStep::OVERCHARGE_ON, PlantStep::DISABLE,
@@ -382,6 +396,48 @@ TEST(CreateModulesTest, VeterancyGainNeverLowersALevel)
     recruit->getExperienceTracker()->setVeterancyLevel(2, false);
     world.module<VeterancyGainCreate>(recruit)->onCreate();
     EXPECT_EQ(recruit->getVeterancyLevel(), 2) << "an elite object stays elite";
+}
+
+TEST(CreateModulesTest, LockWeaponLocksItsSlotForGoodAtEveryCompletionCall)
+{
+    PlayerModuleWorld world;
+    world.harness.loadDefinitions("Weapon Gun\n  PrimaryDamage = 10\nEnd\n");
+    Object* tower = world.make("Object Tower\n  WeaponSet\n    Conditions = None\n    Weapon = PRIMARY Gun\n"
+                               "    Weapon = SECONDARY Gun\n  End\n"
+                               "  Behavior = LockWeaponCreate ModuleTag_Create\n    SlotToLock = SECONDARY\n  End\nEnd\n",
+                               "Tower", LOCAL);
+    ASSERT_EQ(tower->getWeaponSet()->getWeaponLock(), NOT_LOCKED);
+    for (int call = 0; call < 2; ++call) {
+        world.module<LockWeaponCreate>(tower)->onBuildComplete();
+        EXPECT_EQ(tower->getWeaponSet()->getWeaponLock(), LOCKED_PERMANENTLY) << call;
+        EXPECT_EQ(tower->getWeaponSet()->getCurrentSlot(), 1) << call;
+        tower->releaseWeaponLock(LOCKED_PERMANENTLY); // the second call locks again: no pending test
+    }
+}
+
+TEST(CreateModulesTest, PreorderFollowsThePlayersFlagAtEveryCompletionCall)
+{
+    constexpr int PREORDER = 95;
+    PlayerModuleWorld world;
+    Object* depot = world.make("Object Depot\n  Behavior = PreorderCreate ModuleTag_Create\n  End\nEnd\n", "Depot", LOCAL);
+    for (bool preorder : {true, true, false, true}) {
+        world.player(LOCAL).preorder = preorder;
+        world.module<PreorderCreate>(depot)->onBuildComplete();
+        EXPECT_EQ(depot->getModelConditionFlags().test(PREORDER), preorder);
+    }
+}
+
+TEST(CreateModulesTest, SpecialPowerCreateStartsEveryPowersRechargeOnce)
+{
+    PlayerModuleWorld world;
+    Object* silo = world.make("Object Silo\n  Behavior = TestSpecialPower ModuleTag_Power1\n  End\n"
+                              "  Behavior = TestSpecialPower ModuleTag_Power2\n  End\n"
+                              "  Behavior = SpecialPowerCreate ModuleTag_Create\n  End\nEnd\n",
+                              "Silo", LOCAL);
+    for (int call = 0; call < 2; ++call)
+        world.module<SpecialPowerCreate>(silo)->onBuildComplete();
+    for (const char* tag : {"ModuleTag_Power1", "ModuleTag_Power2"})
+        EXPECT_EQ(dynamic_cast<Tests::TestSpecialPower*>(Tests::findModuleByTag(*silo, tag))->creations, 1) << tag;
 }
 
 // --- Automatic income ---

@@ -6,6 +6,7 @@
 #include "GameEngine/GameLogic/Object/Object.h"
 #include "Tests/Support/ModuleBench.h"
 #include "Tests/Support/ThrownErrorCode.h"
+#include "Tests/Support/WeaponTestModules.h"
 
 #include <gtest/gtest.h>
 
@@ -234,6 +235,83 @@ TEST(ObjectUpgradeKindsTest, CommandSetFollowsThePlayersAlternativeTrigger)
             world.givePlayer("U2");
         unit->giveUpgrade(world.mask("U1"));
         EXPECT_STREQ(unit->getCommandSetString().str(), playerHasAlt ? "SetAlt" : "SetPlain");
+    }
+}
+
+TEST(ObjectUpgradeKindsTest, SubObjectsAreShownThenHiddenUnlessAConflictArrives)
+{
+    UpgradeWorld world;
+    Object* unit = world.make("  Behavior = SubObjectsUpgrade ModuleTag_Parts\n    TriggeredBy = U1\n    ConflictsWith = U3\n"
+                              "    ShowSubObjects = Dish\n    HideSubObjects = Mast Flag\n    ShowSubObjects = Lamp\n  End\n");
+    ASSERT_NE(unit->getDrawable(), nullptr);
+    Tests::RecordingDrawable* drawable = world.harness.client.find(world.harness.client.drawableId(*unit->getDrawable()));
+    unit->giveUpgrade(world.mask("U1"));
+    world.harness.queue.flush();
+    const std::vector<std::string> shown{"show Dish", "show Lamp", "hide Mast", "hide Flag"};
+    EXPECT_EQ(drawable->subObjects, shown);
+    unit->forceRefreshSubObjectUpgrades();
+    world.harness.queue.flush();
+    EXPECT_EQ(drawable->subObjects.size(), 8u) << "a new look gets the sub-objects again";
+    // The conflicting upgrade arrives later, on the object or with the player: a refresh shows nothing.
+    for (const char* holder : {"player", "object"}) {
+        UpgradeWorld conflicted;
+        Object* other = conflicted.make("  Behavior = SubObjectsUpgrade ModuleTag_Parts\n    TriggeredBy = U1\n"
+                                        "    ConflictsWith = U3\n    ShowSubObjects = Dish\n  End\n");
+        Tests::RecordingDrawable* recorded =
+            conflicted.harness.client.find(conflicted.harness.client.drawableId(*other->getDrawable()));
+        other->giveUpgrade(conflicted.mask("U1"));
+        if (std::string(holder) == "player")
+            conflicted.givePlayer("U3");
+        else
+            other->giveUpgrade(conflicted.mask("U3"));
+        other->forceRefreshSubObjectUpgrades();
+        conflicted.harness.queue.flush();
+        EXPECT_EQ(recorded->subObjects, std::vector<std::string>{"show Dish"}) << holder;
+    }
+}
+
+TEST(ObjectUpgradeKindsTest, ArmorGivesTheChemicalSuitDecalOnlyForItsUpgrade)
+{
+    for (const char* trigger : {"Upgrade_AmericaChemicalSuits", "U1"}) {
+        UpgradeWorld world;
+        const UpgradeMaskType suits = world.harness.upgrades.addUpgrade("Upgrade_AmericaChemicalSuits");
+        Object* unit = world.make(std::string("  Behavior = ArmorUpgrade ModuleTag_Armor\n    TriggeredBy = ") + trigger +
+                                  "\n  End\n");
+        unit->giveUpgrade(std::string(trigger) == "U1" ? world.mask("U1") : suits);
+        world.harness.queue.flush();
+        EXPECT_TRUE(unit->getBodyModule()->testArmorSetFlag(3)) << trigger; // PLAYER_UPGRADE
+        const Tests::RecordingDrawable* drawable =
+            world.harness.client.find(world.harness.client.drawableId(*unit->getDrawable()));
+        EXPECT_EQ(drawable->terrainDecals, std::string(trigger) == "U1" ? std::vector<int32_t>{} : std::vector<int32_t>{7})
+            << trigger;
+    }
+}
+
+TEST(ObjectUpgradeKindsTest, PassengersFireLetsTheContainersPassengersFire)
+{
+    UpgradeWorld world;
+    Object* bunker = world.make("  Behavior = TestContain ModuleTag_Contain\n  End\n"
+                                "  Behavior = PassengersFireUpgrade ModuleTag_Fire\n    TriggeredBy = U1\n  End\n");
+    auto* contain = DamageTestHarness::module<Tests::TestContain>(bunker);
+    EXPECT_FALSE(contain->isPassengerAllowedToFire(INVALID_ID));
+    bunker->giveUpgrade(world.mask("U1"));
+    EXPECT_TRUE(contain->isPassengerAllowedToFire(INVALID_ID));
+}
+
+TEST(ObjectUpgradeKindsTest, StealthLetsTheSlavesStealthOnlyWhenTheyAreTheWeapons)
+{
+    for (bool spawnsAreWeapons : {true, false}) {
+        UpgradeWorld world;
+        Tests::registerWeaponTestModules(world.harness.modules);
+        world.harness.load(std::string("Object Carrier\n  KindOf = VEHICLE") + (spawnsAreWeapons ? " SPAWNS_ARE_THE_WEAPONS" : "") +
+                           "\n  Behavior = TestSpawnBehavior ModuleTag_Spawn\n  End\n"
+                           "  Behavior = StealthUpgrade ModuleTag_Stealth\n    TriggeredBy = U1\n  End\nEnd\n");
+        Object* carrier = world.harness.place("Carrier", 0, {});
+        carrier->giveUpgrade(world.mask("U1"));
+        EXPECT_TRUE(carrier->testStatus(OBJECT_STATUS_CAN_STEALTH));
+        EXPECT_EQ(DamageTestHarness::module<Tests::TestSpawnBehavior>(carrier)->slavesCanStealth,
+                  spawnsAreWeapons ? std::vector<bool>{true} : std::vector<bool>{})
+            << spawnsAreWeapons;
     }
 }
 
