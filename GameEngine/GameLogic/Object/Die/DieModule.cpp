@@ -1,10 +1,14 @@
 #include "GameEngine/GameLogic/Object/Die/DieModule.h"
 
+#include "GameEngine/Common/Audio/AudioEventRTS.h"
 #include "GameEngine/Common/INI/FieldParse.h"
 #include "GameEngine/Common/INI/INI.h"
 #include "GameEngine/Common/RTS/Upgrade.h"
 #include "GameEngine/Common/Singletons.h"
+#include "GameEngine/Common/System/LogicAudioQueue.h"
 #include "GameEngine/Common/System/NameKeyGenerator.h"
+#include "GameEngine/Common/System/RandomValue.h"
+#include "GameEngine/Common/Thing/ModelCondition.h"
 #include "GameEngine/Common/Thing/ThingTemplate.h"
 #include "GameEngine/GameLogic/Object/Damage.h"
 #include "GameEngine/GameLogic/Object/Object.h"
@@ -28,6 +32,12 @@ void addDieDataTable(FieldParseChain& chain, const FieldParse* table)
 {
     DieModuleData::buildFieldParse(chain);
     chain.add(table, 0);
+}
+
+// The killer of a death: the damage's source, while it exists.
+Object* dieKillerOf(const DamageInfo& damage)
+{
+    return TheGameLogic != nullptr ? TheGameLogic->findObjectByID(damage.in.sourceID) : nullptr;
 }
 
 // Every object of the game, in list order.
@@ -191,8 +201,7 @@ void CreateObjectDie::onDie(const DamageInfo& damage)
     if (!dieApplies(damage) || list == nullptr)
         return;
     Object* dying = getObject();
-    const Object* killer = TheGameLogic != nullptr ? TheGameLogic->findObjectByID(damage.in.sourceID) : nullptr;
-    Object* created = list->createAtObject(dying, killer);
+    Object* created = list->createAtObject(dying, dieKillerOf(damage));
     if (created != nullptr && getData().transferPreviousHealth)
         transferHealth(*dying, *created);
 }
@@ -225,4 +234,135 @@ void CreateObjectDie::transferHealth(Object& dying, Object& created) const
         if (AIUpdateInterface* ai = object.getAI())
             ai->retargetReplacedObject(oldId, newId);
     });
+}
+
+// --- EjectPilotDie ---
+
+void EjectPilotDieModuleData::buildFieldParse(FieldParseChain& chain)
+{
+    static const FieldParse table[] = {
+        {"AirCreationList", &INI::parseObjectCreationList, nullptr, MODULE_DATA_OFFSET(EjectPilotDieModuleData, airCreationList)},
+        {"GroundCreationList", &INI::parseObjectCreationList, nullptr,
+         MODULE_DATA_OFFSET(EjectPilotDieModuleData, groundCreationList)},
+        {"InvulnerableTime", &INI::parseMillisecondsToFrames, nullptr, MODULE_DATA_OFFSET(EjectPilotDieModuleData, invulnerableTime)},
+        {nullptr, nullptr, nullptr, 0},
+    };
+    addDieDataTable(chain, table);
+}
+
+void EjectPilotDie::onDie(const DamageInfo& damage)
+{
+    if (!dieApplies(damage))
+        return;
+    const Object* object = getObject();
+    ejectPilot(object->isSignificantlyAirborne() ? getData().airCreationList : getData().groundCreationList,
+               dieKillerOf(damage));
+}
+
+void EjectPilotDie::ejectPilot(const ObjectCreationList* creationList, const Object* killer)
+{
+    Object* object = getObject();
+    if (creationList == nullptr || object == nullptr)
+        return;
+    creationList->createAtObject(object, killer);
+    const ThingTemplate* type = object->resolvedTemplate();
+    if (type == nullptr || TheLogicAudioQueue == nullptr)
+        return;
+    AudioEventRTS voice(type->findPerUnitSound("VoiceEject"));
+    voice.setPosition(object->getPosition());
+    if (const Player* player = object->getControllingPlayer())
+        voice.setPlayerIndex(player->getPlayerIndex());
+    if (!voice.getEventName().isEmpty())
+        TheLogicAudioQueue->addAudioEvent(voice);
+    AudioEventRTS sound(type->findPerUnitSound("SoundEject"));
+    sound.setPosition(object->getPosition());
+    if (!sound.getEventName().isEmpty())
+        TheLogicAudioQueue->addAudioEvent(sound);
+}
+
+// --- CrushDie ---
+
+CrushDieModuleData::CrushDieModuleData()
+{
+    for (int32_t& percent : crushSoundPercent)
+        percent = 100;
+}
+
+void CrushDieModuleData::buildFieldParse(FieldParseChain& chain)
+{
+    static const FieldParse table[] = {
+        {"TotalCrushSound", &INI::parseAudioEvent, nullptr, MODULE_DATA_OFFSET(CrushDieModuleData, crushSounds[CRUSH_TOTAL])},
+        {"BackEndCrushSound", &INI::parseAudioEvent, nullptr, MODULE_DATA_OFFSET(CrushDieModuleData, crushSounds[CRUSH_BACK_END])},
+        {"FrontEndCrushSound", &INI::parseAudioEvent, nullptr, MODULE_DATA_OFFSET(CrushDieModuleData, crushSounds[CRUSH_FRONT_END])},
+        {"TotalCrushSoundPercent", &INI::parseInt, nullptr, MODULE_DATA_OFFSET(CrushDieModuleData, crushSoundPercent[CRUSH_TOTAL])},
+        {"BackEndCrushSoundPercent", &INI::parseInt, nullptr,
+         MODULE_DATA_OFFSET(CrushDieModuleData, crushSoundPercent[CRUSH_BACK_END])},
+        {"FrontEndCrushSoundPercent", &INI::parseInt, nullptr,
+         MODULE_DATA_OFFSET(CrushDieModuleData, crushSoundPercent[CRUSH_FRONT_END])},
+        {nullptr, nullptr, nullptr, 0},
+    };
+    addDieDataTable(chain, table);
+}
+
+int32_t CrushDie::crushKindFor(const Object& dying, const Object* crusher) const
+{
+    if (crusher == nullptr)
+        return CRUSH_TOTAL;
+    const BodyModuleInterface* body = dying.getBodyModule();
+    const bool front = body != nullptr && body->isFrontCrushed();
+    const bool back = body != nullptr && body->isBackCrushed();
+    if (front && back)
+        return -1;
+    if (front || back)
+        return CRUSH_TOTAL;
+    const Coord3D& centre = *dying.getPosition();
+    const Coord3D* facing = dying.facingDirection2D();
+    const float half = 0.5f * dying.getGeometryInfo().getMajorRadius();
+    const Coord3D& at = *crusher->getPosition();
+    auto distanceSquared = [&at](float x, float y, float z) {
+        return (at.x - x) * (at.x - x) + (at.y - y) * (at.y - y) + (at.z - z) * (at.z - z);
+    };
+    const float toCentre = distanceSquared(centre.x, centre.y, centre.z);
+    const float toFront = distanceSquared(centre.x + facing->x * half, centre.y + facing->y * half, centre.z + facing->z * half);
+    const float toBack = distanceSquared(centre.x - facing->x * half, centre.y - facing->y * half, centre.z - facing->z * half);
+    // The centre wins ties with the front, the front or centre wins ties with the back.
+    const bool frontNearer = toFront < toCentre;
+    const float nearest = frontNearer ? toFront : toCentre;
+    if (toBack < nearest)
+        return CRUSH_BACK_END;
+    return frontNearer ? CRUSH_FRONT_END : CRUSH_TOTAL;
+}
+
+void CrushDie::onDie(const DamageInfo& damage)
+{
+    if (!dieApplies(damage) || damage.in.damageType != DAMAGE_CRUSH)
+        return;
+    Object* dying = getObject();
+    const int32_t kind = crushKindFor(*dying, dieKillerOf(damage));
+    if (kind < 0)
+        return;
+    const AudioEventRTS& sound = getData().crushSounds[kind];
+    if (!sound.getEventName().isEmpty() &&
+        getLogicRandomInt(0, 99, __FILE__, __LINE__) < getData().crushSoundPercent[kind] && TheLogicAudioQueue != nullptr) {
+        AudioEventRTS attached(sound);
+        attached.attachToObject(dying->getID());
+        TheLogicAudioQueue->addAudioEvent(attached);
+    }
+    const bool frontCrushed = kind != CRUSH_BACK_END;
+    const bool backCrushed = kind != CRUSH_FRONT_END;
+    if (BodyModuleInterface* body = dying->getBodyModule()) {
+        body->setFrontCrushed(frontCrushed);
+        body->setBackCrushed(backCrushed);
+    }
+    static const int frontBit = ModelConditionFlags::bitOf("FRONTCRUSHED");
+    static const int backBit = ModelConditionFlags::bitOf("BACKCRUSHED");
+    ModelConditionFlags clear;
+    ModelConditionFlags set;
+    clear.set(frontBit);
+    clear.set(backBit);
+    if (frontCrushed)
+        set.set(frontBit);
+    if (backCrushed)
+        set.set(backBit);
+    dying->changeModelConditions(clear, set);
 }

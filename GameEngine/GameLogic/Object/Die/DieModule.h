@@ -5,13 +5,14 @@
 // not hold. Death alone does not remove the object: DestroyDie does.
 //
 // The kinds here: SpecialPowerCompletionDie, DestroyDie, KeepObjectDie, DamDie, UpgradeDie,
-// CreateObjectDie. None but SpecialPowerCompletionDie keeps state of its own.
+// CreateObjectDie, EjectPilotDie, CrushDie. None but SpecialPowerCompletionDie keeps state of its own.
 //
 // Saves (every kind): the kind's version byte 1, then version byte 1 and BehaviorModule's part;
 // SpecialPowerCompletionDie adds its creator id and creator-set flag.
 //
 // Logic thread only.
 
+#include "GameEngine/Common/Audio/AudioEventRTS.h"
 #include "GameEngine/Common/Thing/BehaviorModuleData.h"
 #include "GameEngine/GameLogic/Object/BehaviorModule.h"
 #include "GameEngine/GameLogic/Object/ObjectCreationNeighbours.h"
@@ -123,4 +124,46 @@ class CreateObjectDie : public DieModule {
 
 private:
     void transferHealth(Object& dying, Object& created) const;
+};
+
+class EjectPilotDieModuleData : public DieModuleData {
+public:
+    static void buildFieldParse(FieldParseChain& chain);
+    const ObjectCreationList* airCreationList = nullptr;
+    const ObjectCreationList* groundCreationList = nullptr;
+    uint32_t invulnerableTime = 0; // frames; read and kept, nothing acts on it
+};
+
+// Ejects the pilot: AirCreationList when the object dies significantly airborne, else
+// GroundCreationList, at the object with the killer; then "VoiceEject" and "SoundEject".
+class EjectPilotDie : public DieModule, public EjectPilotDieInterface {
+    DIE_KIND_BODY(EjectPilotDie, EjectPilotDieModuleData)
+    DIE_KIND_PLAIN_SAVE(EjectPilotDie)
+    EjectPilotDieInterface* getEjectPilotDie() override { return this; }
+    // Nothing without a list.
+    void ejectPilot(const ObjectCreationList* creationList, const Object* killer) override;
+};
+
+// What a crush did: the whole vehicle, its back end or its front end.
+enum CrushKind : int32_t { CRUSH_TOTAL = 0, CRUSH_BACK_END = 1, CRUSH_FRONT_END = 2, CRUSH_KIND_COUNT = 4 };
+
+class CrushDieModuleData : public DieModuleData {
+public:
+    CrushDieModuleData();
+    static void buildFieldParse(FieldParseChain& chain);
+    // By crush kind; the fourth pair has no field and keeps its defaults.
+    AudioEventRTS crushSounds[CRUSH_KIND_COUNT];
+    int32_t crushSoundPercent[CRUSH_KIND_COUNT];
+};
+
+// Crushed vehicles: a death from CRUSH damage crushes the end nearest the crusher (the whole vehicle
+// without a crusher or when one end is already crushed; nothing when both are), with a chance of
+// its sound, and shows it through the object's FRONTCRUSHED and BACKCRUSHED model conditions.
+class CrushDie : public DieModule {
+    DIE_KIND_BODY(CrushDie, CrushDieModuleData)
+    DIE_KIND_PLAIN_SAVE(CrushDie)
+
+private:
+    // The crush kind for the crusher, or -1 when both ends are already crushed.
+    int32_t crushKindFor(const Object& dying, const Object* crusher) const;
 };

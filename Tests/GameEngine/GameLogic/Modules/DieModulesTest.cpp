@@ -8,6 +8,7 @@
 #include "GameEngine/GameLogic/Object/ObjectStatusTypes.h"
 #include "GameEngine/Common/RTS/Upgrade.h"
 #include "GameEngine/Common/Singletons.h"
+#include "GameEngine/Common/Thing/ModelCondition.h"
 #include "Tests/Support/ModuleBench.h"
 #include "Tests/Support/ProductionTestModules.h"
 
@@ -146,6 +147,45 @@ TEST(DieKindsTest, DamDieReleasesEveryWaveGuide)
     EXPECT_TRUE(guide->isDisabledByType(DISABLED_DEFAULT)) << "not a death of the module";
     DieWorld::dieOf(dam)->onDie(deathOf(DEATH_TOPPLED));
     EXPECT_FALSE(guide->isDisabledByType(DISABLED_DEFAULT));
+}
+
+TEST(DieKindsTest, CrushesTheNearEndThenTheWholeVehicleThenNothing)
+{
+    DieWorld world;
+    world.harness.load("Object Crusher\n  KindOf = VEHICLE\nEnd\n");
+    Object* car = world.make("  Geometry = BOX\n  GeometryMajorRadius = 20\n"
+                             "  Behavior = CrushDie ModuleTag_Die\n    FrontEndCrushSoundPercent = 50\n  End\n");
+    ASSERT_NE(car, nullptr);
+    // Facing +x: the front point is 10 ahead of the centre.
+    Object* crusher = world.harness.place("Crusher", 1, {11.0f, 0.0f, 0.0f});
+    const auto& data = static_cast<const CrushDieModuleData&>(*Tests::findModuleByTag(*car, "ModuleTag_Die")->getModuleData());
+    EXPECT_EQ(data.crushSoundPercent[CRUSH_FRONT_END], 50);
+    EXPECT_EQ(data.crushSoundPercent[CRUSH_TOTAL], 100);
+    EXPECT_EQ(data.crushSoundPercent[3], 100) << "the pair without a field";
+
+    const BodyModuleInterface* body = car->getBodyModule();
+    const int front = ModelConditionFlags::bitOf("FRONTCRUSHED");
+    const int back = ModelConditionFlags::bitOf("BACKCRUSHED");
+    DamageInfo crush = deathOf(DEATH_CRUSHED, DAMAGE_EXPLOSION);
+    crush.in.sourceID = crusher->getID();
+    DieWorld::dieOf(car)->onDie(crush);
+    EXPECT_FALSE(body->isFrontCrushed()) << "a crushed death from other damage is ignored";
+
+    crush.in.damageType = DAMAGE_CRUSH;
+    DieWorld::dieOf(car)->onDie(crush);
+    EXPECT_TRUE(body->isFrontCrushed());
+    EXPECT_FALSE(body->isBackCrushed());
+    EXPECT_TRUE(car->getModelConditionFlags().test(front));
+    EXPECT_FALSE(car->getModelConditionFlags().test(back));
+
+    crusher->setPosition(DamageTestHarness::at({-11.0f, 0.0f, 0.0f}));
+    DieWorld::dieOf(car)->onDie(crush);
+    EXPECT_TRUE(body->isFrontCrushed() && body->isBackCrushed()) << "one end crushed: the whole vehicle";
+    EXPECT_TRUE(car->getModelConditionFlags().test(front) && car->getModelConditionFlags().test(back));
+
+    const ModelConditionFlags before = car->getModelConditionFlags();
+    DieWorld::dieOf(car)->onDie(crush);
+    EXPECT_EQ(car->getModelConditionFlags(), before) << "both ends crushed: nothing";
 }
 
 TEST(DieModuleSaveTest, KindsWithStateRoundTrip)
