@@ -198,8 +198,10 @@ TEST(DieModuleSaveTest, KindsWithStateRoundTrip)
         DamageTestHarness::module<SpecialPowerCompletionDie>(&object)->setCreator(ObjectID{7});
     };
     Tests::checkSaveRoundTrip(bench);
+    // The layout saves rely on: the version bytes of the kind, the die frame and its bases, then the
+    // creator id and its flag.
     const Tests::ModuleBenchRun run = Tests::runModuleBench(bench);
-    EXPECT_FALSE(run.savedAtSplit.empty());
+    EXPECT_EQ(run.savedAtSplit, (std::vector<uint8_t>{1, 1, 1, 1, 1, 7, 0, 0, 0, 1}));
 }
 
 } // namespace
