@@ -108,7 +108,7 @@ void StickyBombUpdate::detonate()
 
 DamageTestHarness::DamageTestHarness()
 {
-    for (const char* pool : {"DamageBody", "DestroyDie", "TestPhysicsBehavior", "TestProjectile", "TestStickyBombUpdate", "TestProjectileStreamUpdate"})
+    for (const char* pool : {"DamageBody", "TestDestroyDie", "TestPhysicsBehavior", "TestProjectile", "TestStickyBombUpdate", "TestProjectileStreamUpdate"})
         if (!theMemoryPoolRegistry().hasPoolSizeRow(pool))
             theMemoryPoolRegistry().addPoolSizeRow(pool, 256, 256);
     modules.registerModuleKind(&DamageBody::createInstance, &createModuleDataOf<DamageBodyData>, MODULE_KIND_BEHAVIOR,

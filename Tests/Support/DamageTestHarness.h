@@ -93,7 +93,7 @@ public:
 };
 
 class DestroyDie : public BehaviorModule, public DieModuleInterface {
-    MODULE_GLUE(DestroyDie, ModuleData)
+    MODULE_GLUE_WITH_NAMES(DestroyDie, ModuleData, "DestroyDie", "TestDestroyDie")
 public:
     DestroyDie(Thing* thing, const ModuleData* data) : BehaviorModule(thing, data) {}
     DieModuleInterface* getDie() override { return this; }

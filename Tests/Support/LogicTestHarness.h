@@ -517,6 +517,12 @@ public:
     {
         executedActions.push_back({actions, team != nullptr ? team->getTeamID() : 0});
     }
+    // Completed special powers: player index and creator id.
+    void recordCompletedSpecialPower(int32_t playerIndex, const SpecialPowerTemplate*, ObjectID creator) override
+    {
+        completedSpecialPowers.push_back({playerIndex, creator});
+    }
+    std::vector<std::pair<int32_t, ObjectID>> completedSpecialPowers;
     std::map<std::string, Script*> scriptsByName;
     std::vector<std::string> subroutineCalls;
     std::vector<std::string> evaluatedScripts;

@@ -35,8 +35,10 @@ enum DamageTypeIndex : int32_t {
 enum DeathTypeIndex : int32_t {
     DEATH_NORMAL = 0,
     DEATH_NONE = 1,
+    DEATH_CRUSHED = 2,
     DEATH_BURNED = 3,
     DEATH_POISONED = 5,
+    DEATH_TOPPLED = 6,
     DEATH_SPLATTED = 11,
     DEATH_POISONED_BETA = 12,
 };

@@ -8,6 +8,7 @@
 #include "GameEngine/GameLogic/Object/Body/UndeadBody.h"
 #include "GameEngine/GameLogic/Object/Behavior/OverchargeBehavior.h"
 #include "GameEngine/GameLogic/Object/Create/CreateModule.h"
+#include "GameEngine/GameLogic/Object/Die/DieModule.h"
 #include "GameEngine/GameLogic/Object/Update/AIUpdate.h"
 #include "GameEngine/GameLogic/Object/Upgrade/ObjectUpgradeKinds.h"
 #include "GameEngine/GameLogic/Object/Upgrade/PlayerUpgradeKinds.h"
@@ -20,6 +21,14 @@ std::span<const ModuleKindBuild> logicModuleKindBuilds()
     static constexpr ModuleKindBuild builds[] = {
         moduleKindBuild<AIUpdate>(),
         moduleKindBuild<OverchargeBehavior>(),
+        moduleKindBuild<DestroyDie>(),
+        moduleKindBuild<CrushDie>(),
+        moduleKindBuild<DamDie>(),
+        moduleKindBuild<CreateObjectDie>(),
+        moduleKindBuild<EjectPilotDie>(),
+        moduleKindBuild<SpecialPowerCompletionDie>(),
+        moduleKindBuild<UpgradeDie>(),
+        moduleKindBuild<KeepObjectDie>(),
         moduleKindBuild<AutoDepositUpdate>(),
         moduleKindBuild<RadarUpdate>(),
         moduleKindBuild<CostModifierUpgrade>(),

@@ -5,12 +5,14 @@
 // Logic thread only.
 
 #include "GameEngine/Common/System/AsciiString.h"
+#include "GameEngine/Common/System/GameType.h"
 
 #include <cstdint>
 
 class Object;
 class Player;
 class Script;
+class SpecialPowerTemplate;
 class ScriptAction;
 class Team;
 class ThingTemplate;
@@ -85,4 +87,12 @@ public:
     }
     // The team is going away: its sequential scripts end.
     virtual void notifyOfTeamDestruction(Team& team) { (void)team; }
+    // A special power of `power` completed for the player of index
+    // `playerIndex`; `creator` made the object whose death reports it. The default ignores it.
+    virtual void recordCompletedSpecialPower(int32_t playerIndex, const SpecialPowerTemplate* power, ObjectID creator)
+    {
+        (void)playerIndex;
+        (void)power;
+        (void)creator;
+    }
 };

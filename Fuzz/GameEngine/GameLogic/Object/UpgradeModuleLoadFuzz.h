@@ -1,10 +1,12 @@
 #pragma once
-// The world of the upgrade, create and income module load fuzzer and its seeds: one plant with an
-// upgrade kind of each save layout (a plain kind, a kind holding a player contribution), a create
-// module, automatic income and overcharge on the logic's own classes. An input's first byte chooses
+// The world of the upgrade, create, income and die module load fuzzer and its seeds: one plant with
+// an upgrade kind of each save layout (a plain kind, a kind holding a player contribution), a create
+// module, automatic income, overcharge and a die module of each save layout (the frame's block, the
+// special-power completion) on the logic's own classes. An input's first byte chooses
 // the module (its value modulo the module count); the rest is that module's save block.
 
 #include "GameEngine/GameLogic/Object/Object.h"
+#include "GameEngine/GameLogic/Object/ObjectCreationNeighbours.h"
 #include "Tests/Support/MemoryXfer.h"
 #include "Tests/Support/ModuleBench.h"
 
@@ -14,9 +16,9 @@
 
 namespace Fuzz {
 
-inline constexpr std::array<const char*, 6> LOADED_MODULE_TAGS = {
+inline constexpr std::array<const char*, 8> LOADED_MODULE_TAGS = {
     "ModuleTag_MaxHealth", "ModuleTag_PowerPlant", "ModuleTag_Radar", "ModuleTag_Create", "ModuleTag_Deposit",
-    "ModuleTag_Overcharge"};
+    "ModuleTag_Overcharge", "ModuleTag_KeepDie", "ModuleTag_CompletionDie"};
 
 struct UpgradeModuleWorld {
     UpgradeModuleWorld()
@@ -33,7 +35,9 @@ struct UpgradeModuleWorld {
             "  Behavior = AutoDepositUpdate ModuleTag_Deposit\n    DepositTiming = 100\n    DepositAmount = 10\n"
             "    InitialCaptureBonus = 20\n  End\n"
             "  Behavior = OverchargeBehavior ModuleTag_Overcharge\n    HealthPercentToDrainPerSecond = 10%\n"
-            "    NotAllowedWhenHealthBelowPercent = 20%\n  End\nEnd\n");
+            "    NotAllowedWhenHealthBelowPercent = 20%\n  End\n"
+            "  Behavior = KeepObjectDie ModuleTag_KeepDie\n  End\n"
+            "  Behavior = SpecialPowerCompletionDie ModuleTag_CompletionDie\n  End\nEnd\n");
     }
     Object* place() { return harness.place("Plant", 1, {}); }
     static BehaviorModule& module(Object& plant, std::size_t index)
@@ -45,8 +49,8 @@ struct UpgradeModuleWorld {
     UpgradeMaskType upgrade;
 };
 
-// One seed per module: its selector byte, then its save after the upgrade, the overcharge and a
-// few frames.
+// One seed per module: its selector byte, then its save after the upgrade, the overcharge, a creator
+// for the completion die and a few frames.
 inline std::vector<std::vector<uint8_t>> upgradeModuleSeeds()
 {
     std::vector<std::vector<uint8_t>> seeds;
@@ -54,6 +58,8 @@ inline std::vector<std::vector<uint8_t>> upgradeModuleSeeds()
     Object* plant = world.place();
     plant->giveUpgrade(world.upgrade);
     Tests::findModuleByTag(*plant, "ModuleTag_Overcharge")->getOvercharge()->enable(true);
+    dynamic_cast<SpecialPowerCompletionDieInterface&>(*Tests::findModuleByTag(*plant, "ModuleTag_CompletionDie"))
+        .setCreator(ObjectID{3});
     for (BehaviorModule* module : plant->getModules())
         if (CreateModuleInterface* create = module->getCreate())
             create->onBuildComplete();

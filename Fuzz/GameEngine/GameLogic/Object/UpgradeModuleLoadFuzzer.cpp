@@ -1,4 +1,4 @@
-// The save blocks of the upgrade, create and income modules: any bytes loaded into one of them on a
+// The save blocks of the upgrade, create, income and die modules: any bytes loaded into one of them on a
 // live plant must load or be refused with a save code, a transfer status or an engine error code,
 // never crash. A load that succeeds is followed by the post-load step, the frames that run the
 // modules, a checksum, a save, a capture and a delete. (A loaded contribution record names what the
