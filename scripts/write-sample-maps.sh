@@ -17,3 +17,4 @@ write two-sides TwoSides
 write script-demo ScriptDemo
 mkdir -p SampleData/Data/Scripts
 "$build/Tools/MapWriter/MapWriterTool" --skirmish-scripts SampleData/Data/Scripts/SkirmishScripts.scb
+"$build/Tools/MapWriter/MapWriterTool" --multiplayer-scripts SampleData/Data/Scripts/MultiplayerScripts.scb

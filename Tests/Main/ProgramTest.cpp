@@ -12,6 +12,7 @@
 #include "Tests/Support/FileText.h"
 #include "GameEngine/Common/RTS/PlayerTemplate.h"
 #include "GameEngine/Common/System/EngineLog.h"
+#include "GameEngine/GameLogic/Object/ModuleInterfaces.h"
 #include "Tests/Support/HeadlessMatch.h"
 #include "Tests/Support/TempFolder.h"
 
@@ -117,7 +118,7 @@ TEST(SampleMapGame, LogsItsExtentWaypointsAndBridges)
     EXPECT_EQ(result.exitCode, 0) << result.output;
     const std::string log = engineLogText(sample.folder);
     EXPECT_NE(log.find("a game on Maps\\RidgeLake\\RidgeLake.map starts"), std::string::npos) << log;
-    EXPECT_NE(log.find("Terrain: Maps\\RidgeLake\\RidgeLake.map, extent 400 x 400, 4 waypoints, 0 bridges"),
+    EXPECT_NE(log.find("Terrain: Maps\\RidgeLake\\RidgeLake.map, extent 400 x 400, 6 waypoints, 0 bridges"),
               std::string::npos)
         << log;
     EXPECT_EQ(log.find("game start abandoned"), std::string::npos) << log;
@@ -416,13 +417,15 @@ std::map<uint32_t, std::string> crcLogLines(const std::string& path)
 }
 
 // A human of the blue faction in slot 0 and a computer of the red one in slot 1 on the ridge lake
-// map (the sample factions have no starting building, so neither can be drawn at random).
+// map, on its two start spots: each starts with a workshop, a rover and two troopers.
 std::string replaySetupText()
 {
     SkirmishGameInfo setup;
     setup.setMap("Maps\\RidgeLake\\RidgeLake.map");
     setup.slotAt(0)->setState(SLOT_PLAYER, UnicodeString(u"Ann"), 0x0100007F);
     setup.slotAt(1)->setState(SLOT_MED_AI);
+    setup.slotAt(0)->setStartPosition(0);
+    setup.slotAt(1)->setStartPosition(1);
     if (ThePlayerTemplateStore != nullptr) {
         setup.slotAt(0)->setPlayerTemplate(ThePlayerTemplateStore->indexOfName(AsciiString("SampleBlue")));
         setup.slotAt(1)->setPlayerTemplate(ThePlayerTemplateStore->indexOfName(AsciiString("SampleRed")));
@@ -431,15 +434,22 @@ std::string replaySetupText()
 }
 
 // A 600-frame skirmish with the order bot for both players, recorded; the replay is copied to
-// "match.rep" in the match's folder.
+// "match.rep" in the match's folder. The objects after the first second and at the end are counted,
+// and the health the survivors lost summed.
 class RecordedMatch {
 public:
     RecordedMatch() : match({"-crcLog", "live.txt", "-crcLogInterval", "1"})
     {
         EXPECT_EQ(match.fatal(), "");
         EXPECT_TRUE(match.start(replaySetupText(), 4242));
-        match.bot({0, 1}, 30);
-        match.run(600);
+        match.bot({1, 2}, 30);
+        match.run(30);
+        startObjects = objectCount();
+        match.run(570);
+        endObjects = objectCount();
+        for (Object* object = TheGameLogic->getFirstObject(); object != nullptr; object = object->getNextObject())
+            if (const BodyModuleInterface* body = object->getBodyModule(); body != nullptr)
+                healthLost += body->getMaxHealth() - body->getHealth();
         match.finish();
         EXPECT_EQ(match.fatal(), "");
         match.folder.writeFile("match.rep", match.replayBytes());
@@ -450,14 +460,28 @@ public:
         return ProgramRun(match.folder).run({"-replay", replay, "-runner", "-crcLog", "pb.txt", "-crcLogInterval", "1"}, 300);
     }
     std::string engineLog() const { return engineLogText(match.folder); }
+    static int objectCount()
+    {
+        int count = 0;
+        for (Object* object = TheGameLogic->getFirstObject(); object != nullptr; object = object->getNextObject())
+            ++count;
+        return count;
+    }
 
     Tests::HeadlessMatch match;
+    int startObjects = 0;
+    int endObjects = 0;
+    float healthLost = 0.0f;
 };
 
 // The program plays the replay back to its end and computes the live run's CRC at every frame.
 TEST(ReplayRoundTrip, PlaybackComputesTheRecordedMatchsCRCs)
 {
     RecordedMatch recorded;
+    // Both sides' starting objects (a workshop, a rover and two troopers each) exist, and none is
+    // lost to a defeat declared at the start.
+    EXPECT_GE(recorded.startObjects, 8);
+    EXPECT_EQ(recorded.endObjects, recorded.startObjects);
     const RunResult result = recorded.playBack(recorded.match.folder.path("match.rep"));
     EXPECT_FALSE(result.timedOut);
     EXPECT_EQ(result.exitCode, 0) << result.output;
@@ -474,7 +498,8 @@ TEST(ReplayRoundTrip, PlaybackComputesTheRecordedMatchsCRCs)
         }
     EXPECT_GE(both, 590);
     EXPECT_EQ(equal, both);
-    std::printf("replay round trip: exit code %d, %d of %d frames with equal CRCs\n", result.exitCode, equal, both);
+    std::printf("replay round trip: exit code %d, %d of %d frames with equal CRCs; objects %d -> %d, health lost %.0f\n",
+                result.exitCode, equal, both, recorded.startObjects, recorded.endObjects, recorded.healthLost);
 }
 
 // One argument byte of a recorded CRC message changed: the first mismatch is reported with exit

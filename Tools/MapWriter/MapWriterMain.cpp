@@ -1,6 +1,6 @@
 // MapWriterTool: writes the sample maps. "MapWriterTool <name> <file>" writes one map;
-// "MapWriterTool --list" prints the names; "MapWriterTool --skirmish-scripts <file>" writes the
-// skirmish scripts file.
+// "MapWriterTool --list" prints the names; "MapWriterTool --skirmish-scripts <file>" and
+// "MapWriterTool --multiplayer-scripts <file>" write the skirmish and multiplayer scripts files.
 #include "Tools/MapWriter/SampleMaps.h"
 
 #include <cstdio>
@@ -15,9 +15,9 @@ int main(int argc, char** argv)
             std::printf("%s\n", name.c_str());
         return 0;
     }
-    if (argc == 3 && std::strcmp(argv[1], "--skirmish-scripts") == 0) {
+    if (argc == 3 && (std::strcmp(argv[1], "--skirmish-scripts") == 0 || std::strcmp(argv[1], "--multiplayer-scripts") == 0)) {
         std::ofstream out(argv[2], std::ios::binary);
-        out << SampleMaps::skirmishScripts();
+        out << (argv[1][2] == 's' ? SampleMaps::skirmishScripts() : SampleMaps::multiplayerScripts());
         if (!out) {
             std::fprintf(stderr, "MapWriterTool: cannot write %s\n", argv[2]);
             return 1;

@@ -176,6 +176,9 @@ MapWriter ridgeLake()
     map.addLink(a1, a2);
     map.addLink(a2, a3);
     map.addLink(b1, a3);
+    // A skirmish's two start spots, one on each bank of the ridge.
+    map.addWaypoint({"Player_1_Start", 90.0f, 230.0f, {}, false});
+    map.addWaypoint({"Player_2_Start", 300.0f, 230.0f, {}, false});
     return map;
 }
 
@@ -237,6 +240,18 @@ std::string skirmishScripts()
     file.playerNames = {"PlyrHighland", "PlyrLowland"};
     file.teams = {teamProperties("teamPlyrHighlandAttack", "PlyrHighland"), teamProperties("teamPlyrLowlandAttack", "PlyrLowland")};
     return writeSkirmishScripts(file);
+}
+
+std::string multiplayerScripts()
+{
+    ScriptSpec idle;
+    idle.name = "MatchStarted";
+    idle.comment = "Nothing happens at a match's start";
+    idle.orConditions = {{{3, "CONDITION_TRUE", {}}}};
+    idle.trueActions = {{5, "NO_OP", {}}};
+    ChunkFileWriter out;
+    writePlayerScriptsList(out, {ScriptListSpec{{idle}, {}}});
+    return out.finish();
 }
 
 } // namespace SampleMaps

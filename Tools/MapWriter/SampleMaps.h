@@ -36,5 +36,8 @@ MapWriter scriptDemo();
 // The sample data's skirmish scripts file: one script list each for "PlyrHighland" and
 // "PlyrLowland" (a script that builds, a script that attacks) and their attack teams.
 std::string skirmishScripts();
+// The multiplayer scripts file every match of two or more teams reads: one script list, for the
+// neutral side, that turns nothing on.
+std::string multiplayerScripts();
 
 } // namespace SampleMaps

@@ -104,7 +104,7 @@ TEST(WorldHeightMapTest, SampleMapReadsBackWithItsObjectsTriggersAndStoredCliffs
     int waypoints = 0;
     for (const MapObject* object = MapObject::getFirstMapObject(); object != nullptr; object = object->getNext())
         waypoints += object->isWaypoint() ? 1 : 0;
-    EXPECT_EQ(waypoints, 4);
+    EXPECT_EQ(waypoints, 6); // four linked, two start spots
     const MapObject* first = MapObject::getFirstMapObject();
     EXPECT_EQ(first->getWaypointName(), "Alpha1");
     EXPECT_EQ(first->getWaypointID(), 1);
@@ -399,6 +399,7 @@ TEST(SampleMapsTest, SampleDataMapsAreUpToDate)
     for (const auto& [name, folder] : maps)
         EXPECT_EQ(stored(std::string("Maps/") + folder + "/" + folder + ".map"), SampleMaps::sampleMap(name).write()) << name;
     EXPECT_EQ(stored("Data/Scripts/SkirmishScripts.scb"), SampleMaps::skirmishScripts());
+    EXPECT_EQ(stored("Data/Scripts/MultiplayerScripts.scb"), SampleMaps::multiplayerScripts());
 }
 
 } // namespace

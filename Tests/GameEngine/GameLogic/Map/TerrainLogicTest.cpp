@@ -129,7 +129,7 @@ TEST_F(TerrainLogicTest, WaypointsLinksAndPathLookups)
     std::vector<std::string> names;
     for (const Waypoint* w = terrain.getFirstWaypoint(); w != nullptr; w = w->getNext())
         names.push_back(w->getName().str());
-    EXPECT_EQ(names, (std::vector<std::string>{"Beta1", "Alpha3", "Alpha2", "Alpha1"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"Player_2_Start", "Player_1_Start", "Beta1", "Alpha3", "Alpha2", "Alpha1"}));
     const Waypoint* alpha3 = terrain.getWaypointByName("Alpha3");
     const Waypoint* beta1 = terrain.getWaypointByID(4);
     ASSERT_NE(beta1, nullptr);

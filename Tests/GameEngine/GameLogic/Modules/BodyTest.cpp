@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -251,8 +253,20 @@ std::vector<std::string> sampleRoverUnderFire(bool drawables, int* changes)
     // The sample types name their upgrades; the rover's armour upgrade stays unbought here.
     for (const char* upgrade : {"Upgrade_SampleArmor", "Upgrade_SampleRadar", "Upgrade_SampleControlRods"})
         world.harness.upgrades.addUpgrade(upgrade);
-    for (const char* file : {"Armor.ini", "Weapon.ini", "Object/SampleStructures.ini", "Object/SampleUnits.ini"})
-        world.harness.loadDefinitions(Tests::readFileText(std::string(source) + "/SampleData/Data/INI/" + file));
+    // The units' AI and locomotors are left out: the harness moves nothing, and only the bodies matter.
+    for (const char* file : {"Armor.ini", "Weapon.ini", "Object/SampleStructures.ini", "Object/SampleUnits.ini"}) {
+        std::istringstream text(Tests::readFileText(std::string(source) + "/SampleData/Data/INI/" + file));
+        std::string kept;
+        for (std::string line; std::getline(text, line);) {
+            if (line == "  Behavior = AIUpdateInterface ModuleTag_AI") {
+                std::getline(text, line); // its "End"
+                continue;
+            }
+            if (line.rfind("  Locomotor = ", 0) != 0)
+                kept += line + "\n";
+        }
+        world.harness.loadDefinitions(kept);
+    }
     world.harness.players.setRelation(1, 2, ENEMIES);
     world.harness.players.setRelation(2, 1, ENEMIES);
     ThingClientInterface* client = TheThingClient;
