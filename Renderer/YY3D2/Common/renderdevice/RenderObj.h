@@ -39,6 +39,8 @@ class MaterialInfoClass;
 class SceneClass : public RefCountClass {
 public:
   enum PolyRenderType { POINT = 0, LINE = 1, FILL = 2 };
+  // The lists an object can register with besides the render list.
+  enum RegType { ON_FRAME_UPDATE = 0, LIGHT = 1, RELEASE = 2 };
 
   // Calls the object's On_Added_To_Scene, links it into the render list and adds a reference.
   virtual void Add_Render_Object(RenderObjClass* object) = 0;
@@ -48,6 +50,9 @@ public:
   virtual void Render(RenderInfoClass& info) = 0;
   virtual int32_t Get_Polygon_Mode() const { return FILL; }
   virtual Vector3 Get_Ambient_Light() const { return {}; }
+  // Puts the object on / takes it off the list of the kind; scenes without such lists ignore it.
+  virtual void Register(RenderObjClass*, RegType) {}
+  virtual void Unregister(RenderObjClass*, RegType) {}
 };
 
 // Ray query against render objects: the segment, the collision type asked for and where the hit
