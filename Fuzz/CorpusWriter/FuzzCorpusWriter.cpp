@@ -374,6 +374,8 @@ void writePlayerSeeds(const std::filesystem::path& root);
 void writeUpgradeModuleSeeds(const std::filesystem::path& root);
 // ReplaySeeds.cpp
 void replaySeeds(const SeedWriter& seed);
+// Lights and scene settings (RenderSceneSeeds.cpp).
+void writeRenderSceneSeeds(const std::filesystem::path& root);
 
 int main(int argc, char** argv)
 {
@@ -396,6 +398,7 @@ int main(int argc, char** argv)
     writeLogicAndCacheSeeds(corpusRoot);
     writeLoadSeeds(corpusRoot);
     writeModelSeeds(corpusRoot);
+    writeRenderSceneSeeds(corpusRoot);
     textureSeeds(seed);
     writeScriptSeeds(corpusRoot);
     writeAudioDefinitionSeeds(corpusRoot);
