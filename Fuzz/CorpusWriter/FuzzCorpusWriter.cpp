@@ -376,6 +376,8 @@ void writeUpgradeModuleSeeds(const std::filesystem::path& root);
 void replaySeeds(const SeedWriter& seed);
 // SoundFileSeeds.cpp
 void writeSoundFileSeeds(const std::filesystem::path& root);
+// Lights and scene settings (RenderSceneSeeds.cpp).
+void writeRenderSceneSeeds(const std::filesystem::path& root);
 
 int main(int argc, char** argv)
 {
@@ -398,6 +400,7 @@ int main(int argc, char** argv)
     writeLogicAndCacheSeeds(corpusRoot);
     writeLoadSeeds(corpusRoot);
     writeModelSeeds(corpusRoot);
+    writeRenderSceneSeeds(corpusRoot);
     textureSeeds(seed);
     writeScriptSeeds(corpusRoot);
     writeAudioDefinitionSeeds(corpusRoot);

@@ -41,11 +41,12 @@ const FastMathTables& Get_Fast_Math_Tables()
 
 float Fast_Sin(float angle)
 {
-    if (!std::isfinite(angle)) {
+    // Angles so large that the table position is no longer finite answer like infinite ones.
+    const float position = angle * FAST_SIN_INDEX_SCALE;
+    if (!std::isfinite(position)) {
         return 0.0f;
     }
     const float* table = Get_Fast_Math_Tables().Sin;
-    const float position = angle * FAST_SIN_INDEX_SCALE;
     const float whole = std::floor(position);
     const float fraction = position - whole;
     // fmod keeps huge angles inside the integer range before masking.

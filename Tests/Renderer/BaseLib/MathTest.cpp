@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <cmath>
 #include <numbers>
 
@@ -305,6 +307,9 @@ TEST(FastMathTest, TablesAndIntegers)
         EXPECT_NEAR(Fast_Cos(angle), std::cos(angle), 1e-4f) << angle;
     }
     EXPECT_EQ(Fast_Sin(0.0f), 0.0f);
+    // Angles whose table position overflows answer 0 like infinite ones (no out-of-range index).
+    EXPECT_EQ(Fast_Sin(3.0e38f), 0.0f);
+    EXPECT_EQ(Fast_Cos(std::numeric_limits<float>::quiet_NaN()), 0.0f);
     // Callers that index the table themselves: a quarter turn is entry 256.
     EXPECT_EQ(SinTable(), Fast_Sin_Table());
     EXPECT_FLOAT_EQ(Fast_Sin_Table()[256], 1.0f);

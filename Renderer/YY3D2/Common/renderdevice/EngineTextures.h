@@ -9,6 +9,7 @@
 
 #include "Renderer/BaseLib/RefCount.h"
 #include "Renderer/YY3D2/Common/FixedFunctionRecords.h"
+#include "Renderer/YY3D2/Common/renderdevice/LightEnvironment.h"
 
 struct CoreTexture;
 class TextureClass;
@@ -149,26 +150,3 @@ private:
   uint32_t uvSource[8] = {};
 };
 
-// A light environment's data as the device layer reads it.
-struct LightEnvironmentLight {
-  bool point = false;
-  float diffuse[3] = {};
-  float direction[3] = {};
-  // Point lights: colours before fade, position and the far attenuation range.
-  float diffuseBeforeFade[3] = {};
-  float ambientBeforeFade[3] = {};
-  float position[3] = {};
-  float farAttenuationStart = 0.0f;
-  float farAttenuationEnd = 0.0f;
-};
-
-class LightEnvironmentClass {
-public:
-  static constexpr uint32_t MAX_LIGHTS = 4;
-
-  LightEnvironmentClass() = default;
-
-  float ambient[3] = {};
-  uint32_t lightCount = 0;
-  LightEnvironmentLight lights[MAX_LIGHTS];
-};

@@ -279,6 +279,13 @@ void RenderDevice::Set_Engine_Texture(uint32_t stage, TextureBaseClass* texture)
   state.dirty |= DIRTY_TEXTURE0 << stage;
 }
 
+VertexMaterialClass* RenderDevice::Peek_Material() { return state.record.material; }
+
+TextureBaseClass* RenderDevice::Peek_Engine_Texture(uint32_t stage)
+{
+  return stage < MAX_TEXTURE_STAGES ? state.record.textures[stage] : nullptr;
+}
+
 void RenderDevice::Set_Transform(uint32_t index, const Matrix3D& matrix)
 {
   const Matrix4x4 rowVector = To_Row_Vector(matrix);

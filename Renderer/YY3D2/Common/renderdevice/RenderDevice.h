@@ -428,6 +428,9 @@ public:
   static const ShaderClass& Get_Shader();
   static void Set_Material(VertexMaterialClass* material);
   static void Set_Engine_Texture(uint32_t stage, TextureBaseClass* texture);
+  // The cached material and stage textures (null for none or a stage above 7).
+  static VertexMaterialClass* Peek_Material();
+  static TextureBaseClass* Peek_Engine_Texture(uint32_t stage);
   static void Set_Transform(uint32_t index, const Matrix3D& matrix);
   static void Set_Transform_4x4(uint32_t index, const Matrix4x4& matrix);
   static void Set_World_Identity();

@@ -7,12 +7,10 @@
 #include <cstdint>
 
 #include "Renderer/BaseLib/RefCount.h"
+#include "Renderer/YY3D2/Common/renderdevice/MaterialPass.h"
 
 class CameraClass;
 class LightEnvironmentClass;
-
-// An extra pass drawn over the objects of a render call. The material passes build on it.
-class MaterialPassClass : public RefCountClass {};
 
 class RenderInfoClass {
 public:

@@ -387,3 +387,15 @@ void RenderObjClass::Set_Persist_Factory(const PersistFactoryClass* factory)
 {
   persistFactory = factory;
 }
+
+bool RenderObjClass::Render_With_Hook(RenderInfoClass& info)
+{
+  if (renderHook == nullptr) {
+    Render(info);
+    return true;
+  }
+  const bool render = renderHook->Pre_Render(this, info);
+  if (render) Render(info);
+  renderHook->Post_Render(this, info);
+  return render;
+}

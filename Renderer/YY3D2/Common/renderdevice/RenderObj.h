@@ -34,20 +34,51 @@ class AABoxIntersectionTestClass;
 class OBBoxIntersectionTestClass;
 class DecalGeneratorClass;
 class MaterialInfoClass;
+class ChunkReaderClass;
+class ChunkWriterClass;
 
-// What a scene offers its render objects and the frame driver. The scenes build on it.
+class SceneIterator;
+
+// What a scene offers its render objects and the frame driver; SimpleSceneClass (Scene.h)
+// implements all of it.
 class SceneClass : public RefCountClass {
 public:
   enum PolyRenderType { POINT = 0, LINE = 1, FILL = 2 };
+  // The lists an object can register with besides the render list.
+  enum RegType { ON_FRAME_UPDATE = 0, LIGHT = 1, RELEASE = 2 };
+  // Passes drawn after the normal one.
+  enum ExtraPassPolyRenderType { EXTRA_PASS_DISABLE = 0, EXTRA_PASS_LINE = 1, EXTRA_PASS_CLEAR_LINE = 2 };
 
   // Calls the object's On_Added_To_Scene, links it into the render list and adds a reference.
   virtual void Add_Render_Object(RenderObjClass* object) = 0;
   // Calls the object's On_Removed_From_Scene, unlinks it and drops the reference.
   virtual void Remove_Render_Object(RenderObjClass* object) = 0;
+  // A new iterator over the render list (null: the scene has none); Destroy_Iterator deletes it.
+  virtual SceneIterator* Create_Iterator(bool = false) { return nullptr; }
+  virtual void Destroy_Iterator(SceneIterator*) {}
+  virtual void Set_Ambient_Light(const Vector3&) {}
+  virtual Vector3 Get_Ambient_Light() const { return {}; }
+  virtual void Set_Fog_Enable(bool) {}
+  virtual bool Get_Fog_Enable() const { return false; }
+  virtual void Set_Fog_Color(const Vector3&) {}
+  virtual Vector3 Get_Fog_Color() const { return {}; }
+  virtual void Set_Fog_Range(float, float) {}
+  virtual void Get_Fog_Range(float& start, float& end) const { start = 0.0f; end = 0.0f; }
+  // Puts the object on / takes it off the list of the kind; scenes without such lists ignore it.
+  virtual void Register(RenderObjClass*, RegType) {}
+  virtual void Unregister(RenderObjClass*, RegType) {}
+  // 1.0 when nothing of the scene lies between the camera and the point, else 0.0.
+  virtual float Compute_Point_Visibility(RenderInfoClass&, const Vector3&) { return 1.0f; }
+  virtual bool Save(ChunkWriterClass&) { return true; }
+  virtual bool Load(ChunkReaderClass&) { return true; }
   // Draws the scene's objects with the render context.
   virtual void Render(RenderInfoClass& info) = 0;
+  virtual void Customized_Render(RenderInfoClass&) {}
+  virtual void Pre_Render_Processing(RenderInfoClass&) {}
+  virtual void Post_Render_Processing(RenderInfoClass&) {}
+  virtual void Remove_All_Render_Objects() {}
+  virtual void Visibility_Check(CameraClass*) {}
   virtual int32_t Get_Polygon_Mode() const { return FILL; }
-  virtual Vector3 Get_Ambient_Light() const { return {}; }
 };
 
 // Ray query against render objects: the segment, the collision type asked for and where the hit
@@ -84,6 +115,15 @@ struct RayIntersectionResult {
   float Discriminant = 0.0f;
   bool Intersects = false;
   int32_t Type = TYPE_NONE;
+};
+
+// A render object's hook: the object is rendered only when Pre_Render answers true, and
+// Post_Render follows in any case.
+class RenderHookClass {
+public:
+  virtual ~RenderHookClass() = default;
+  virtual bool Pre_Render(RenderObjClass* object, RenderInfoClass& info) = 0;
+  virtual void Post_Render(RenderObjClass* object, RenderInfoClass& info) = 0;
 };
 
 // Anything a render object owns and deletes with itself.
@@ -280,6 +320,11 @@ public:
   // The object owns the attachment and deletes it with itself (an earlier one at once).
   void Set_Attachment(RenderObjAttachmentClass* value);
   RenderObjAttachmentClass* Peek_Attachment() const { return attachment; }
+  // The hook is not owned; null for none.
+  void Set_Render_Hook(RenderHookClass* hook) { renderHook = hook; }
+  RenderHookClass* Get_Render_Hook() const { return renderHook; }
+  // Renders the object through its hook when it has one; answers whether it was rendered.
+  bool Render_With_Hook(RenderInfoClass& info);
 
   // ---- snap points, screen size, scale ----
   virtual int32_t Get_Num_Snap_Points() { return 0; }
@@ -363,6 +408,7 @@ protected:
   RenderObjClass* container = nullptr;
   void* userData = nullptr;
   RenderObjAttachmentClass* attachment = nullptr;
+  RenderHookClass* renderHook = nullptr;
 
 private:
   using ListBuilder = bool (RenderObjClass::*)(DynamicVectorClass<StringClass>&, bool);

@@ -7,9 +7,7 @@
 #include "Renderer/YY3D2/Common/renderdevice/Null3DObj.h"
 #include "Renderer/YY3D2/Common/renderdevice/RenderObj.h"
 
-namespace {
-
-constexpr int TRANSFORM_BYTES = 12 * 4;
+namespace RenderObjPersist {
 
 void Copy_Transform(float (&values)[12], const Matrix3D& matrix)
 {
@@ -34,7 +32,14 @@ bool Write_Micro_Chunk(ChunkWriterClass& writer, uint8_t id, const void* bytes, 
   return writer.Start_Micro_Chunk(id) && writer.Write_Bytes(bytes, count) == count && writer.Finish_Micro_Chunk();
 }
 
-} // namespace
+bool Write_Chunk(ChunkWriterClass& writer, uint32_t id, const void* bytes, int count)
+{
+  return writer.Start_Chunk(id) && writer.Write_Bytes(bytes, count) == count && writer.Finish_Chunk();
+}
+
+} // namespace RenderObjPersist
+
+using namespace RenderObjPersist;
 
 const RenderObjPersistFactoryClass& RenderObjPersistFactoryClass::Instance()
 {

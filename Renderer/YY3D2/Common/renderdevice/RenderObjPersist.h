@@ -8,7 +8,17 @@
 
 #include <cstdint>
 
+#include "Renderer/BaseLib/Matrix3D.h"
 #include "Renderer/BaseLib/Persist.h"
+
+// A 3x4 transform as the twelve floats saved row by row, and back.
+namespace RenderObjPersist {
+constexpr int TRANSFORM_BYTES = 12 * 4;
+void Copy_Transform(float (&values)[12], const Matrix3D& matrix);
+Matrix3D Transform_Of(const float (&values)[12]);
+bool Write_Micro_Chunk(ChunkWriterClass& writer, uint8_t id, const void* bytes, int count);
+bool Write_Chunk(ChunkWriterClass& writer, uint32_t id, const void* bytes, int count);
+} // namespace RenderObjPersist
 
 class RenderObjPersistFactoryClass final : public PersistFactoryClass {
 public:

@@ -7,6 +7,7 @@
 #include "Renderer/YY3D2/Common/renderdevice/LODOptimizer.h"
 #include "Renderer/YY3D2/Common/renderdevice/RenderInfo.h"
 #include "Renderer/YY3D2/Common/renderdevice/RenderObj.h"
+#include "Renderer/YY3D2/Common/renderdevice/Scene.h"
 #include "Renderer/YY3D2/Common/renderdevice/VertexBuffers.h"
 
 namespace {
@@ -45,7 +46,7 @@ int32_t YY3D::Init(Os::Window* newWindow, bool liteMode)
   // The format tables are constant data; the 1 ms timer resolution needs no call on this platform.
   if (!RenderDevice::Init_Device_Layer(newWindow, liteMode)) return YY3D_ERROR_INITIALIZATION_FAILED;
   if (!liteMode) Run(Hooks().loadDazzleTypes);
-  // The default static sort list is made here once the static sort lists exist.
+  if (staticSortList == nullptr) staticSortList = new DefaultStaticSortListClass;
   if (!liteMode) initialized = true;
   return YY3D_ERROR_OK;
 }
@@ -58,6 +59,8 @@ int32_t YY3D::Shutdown()
   Run(hooks.freeAssets);
   RenderDevice::Clear_Texture_Trackers();
   LODOptimizer::Free();
+  delete staticSortList;
+  staticSortList = nullptr;
   if (!lite) RenderDevice::Shutdown_Device_Layer();
   rendering = false;
   initialized = false;
@@ -167,6 +170,11 @@ void YY3D::Flush(RenderInfoClass& info)
   Render_Static_Sort_Lists(info);
   Run(hooks.flushSortingRenderer);
   Run(hooks.clearPendingDeletes);
+}
+
+void YY3D::Add_To_Static_Sort_List(RenderObjClass* object, uint32_t sortLevel)
+{
+  if (staticSortList != nullptr) staticSortList->Add_To_List(object, sortLevel);
 }
 
 void YY3D::Render_Static_Sort_Lists(RenderInfoClass& info)

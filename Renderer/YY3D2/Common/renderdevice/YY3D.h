@@ -17,6 +17,7 @@
 class CameraClass;
 class RenderInfoClass;
 class RenderObjClass;
+class StaticSortListClass;
 class SceneClass;
 
 class YY3D {
@@ -88,6 +89,10 @@ public:
   static void Set_Collision_Box_Display_Mask(int32_t mask) { collisionBoxMask = mask; }
   static int32_t Get_Collision_Box_Display_Mask() { return collisionBoxMask; }
   static void Enable_Static_Sort_Lists(bool on) { staticSorting = on; }
+  // Queues the object on the current static sort list (nothing without one).
+  static void Add_To_Static_Sort_List(RenderObjClass* object, uint32_t sortLevel);
+  // The current static sort list: the default one from Init to Shutdown.
+  static StaticSortListClass* Get_Static_Sort_List() { return staticSortList; }
   static bool Are_Static_Sort_Lists_Enabled() { return staticSorting; }
   // Waits for the texture loader, then every texture of the asset manager makes its device texture
   // again at its next use.
@@ -110,5 +115,6 @@ private:
   static inline bool lightingOverride = false;
   static inline int32_t collisionBoxMask = 0;
   static inline bool staticSorting = false;
+  static inline StaticSortListClass* staticSortList = nullptr;
   static inline Vector3 ambientLight;
 };

@@ -10,6 +10,7 @@
 #include "Renderer/YY3D2/Common/renderdevice/Null3DObj.h"
 #include "Renderer/YY3D2/Common/renderdevice/RenderObjPersist.h"
 #include "Tests/Renderer/YY3D2/Common/renderdevice/AssetManagerFixture.h"
+#include "Tests/Renderer/YY3D2/Common/renderdevice/RenderObjHolder.h"
 #include "Tests/Renderer/YY3D2/Common/renderdevice/YY3DFixture.h"
 
 namespace {
@@ -33,28 +34,8 @@ private:
   std::string name;
 };
 
-// Holds a saved reference to a render object, redirected when a file loads.
-class HolderClass : public PersistClass {
-public:
-  const PersistFactoryClass& Get_Factory() const override;
-  bool Save(ChunkWriterClass& writer) override
-  {
-    const uint64_t identity = Saved_Identity_Of(target);
-    return writer.Write_Bytes(&identity, sizeof(identity)) == sizeof(identity);
-  }
-  bool Load(ChunkReaderClass& reader) override
-  {
-    uint64_t identity = 0;
-    if (reader.Read_Bytes(&identity, sizeof(identity)) != sizeof(identity)) return false;
-    target = reinterpret_cast<RenderObjClass*>(uintptr_t(identity));
-    Request_Pointer_Remap(reinterpret_cast<void**>(&target));
-    return true;
-  }
-  RenderObjClass* target = nullptr;
-};
-
-const SimplePersistFactoryClass<HolderClass, 0x20000> holderFactory;
-const PersistFactoryClass& HolderClass::Get_Factory() const { return holderFactory; }
+using HolderClass = Tests::RenderObjHolderClass;
+using Tests::holderFactory;
 
 } // namespace
 
