@@ -209,9 +209,12 @@ int FFmpegFileSource::frameDurationMs() const
 {
     if (m_format == nullptr || m_videoStream < 0)
         return 33;
-    // A rate above 1000 frames per second would round to 0 ms, which no caller can wait on.
-    const int milliseconds = static_cast<int>(1000.0 / framesPerSecond());
-    return milliseconds > 0 ? milliseconds : 1;
+    // A rate above 1000 frames per second would round to 0 ms, which no caller can wait on; a
+    // tiny rate from a damaged file would not fit an int.
+    const double milliseconds = 1000.0 / framesPerSecond();
+    if (!(milliseconds >= 1.0))
+        return 1;
+    return milliseconds >= static_cast<double>(INT_MAX) ? INT_MAX : static_cast<int>(milliseconds);
 }
 
 int FFmpegFileSource::readPacket(void* opaque, uint8_t* buffer, int size)
