@@ -57,6 +57,14 @@ float Read_F32(const uint8_t* bytes)
   return value;
 }
 
+// r, g and b of a colour; the alpha stays.
+void Set_RGB(YY3DColourValue& colour, float r, float g, float b)
+{
+  colour.r = r;
+  colour.g = g;
+  colour.b = b;
+}
+
 YY3DMaterial Default_Record()
 {
   YY3DMaterial record = {};
@@ -216,33 +224,25 @@ void VertexMaterialClass::Release_Mappers()
 
 void VertexMaterialClass::Set_Ambient(float r, float g, float b)
 {
-  material->record.ambient.r = r;
-  material->record.ambient.g = g;
-  material->record.ambient.b = b;
+  Set_RGB(material->record.ambient, r, g, b);
   crcDirty = true;
 }
 
 void VertexMaterialClass::Set_Diffuse(float r, float g, float b)
 {
-  material->record.diffuse.r = r;
-  material->record.diffuse.g = g;
-  material->record.diffuse.b = b;
+  Set_RGB(material->record.diffuse, r, g, b);
   crcDirty = true;
 }
 
 void VertexMaterialClass::Set_Emissive(float r, float g, float b)
 {
-  material->record.emissive.r = r;
-  material->record.emissive.g = g;
-  material->record.emissive.b = b;
+  Set_RGB(material->record.emissive, r, g, b);
   crcDirty = true;
 }
 
 void VertexMaterialClass::Set_Specular(float r, float g, float b)
 {
-  material->record.specular.r = r;
-  material->record.specular.g = g;
-  material->record.specular.b = b;
+  Set_RGB(material->record.specular, r, g, b);
   crcDirty = true;
 }
 

@@ -15,6 +15,7 @@
 #include "Renderer/YY3D2/Common/renderdevice/Surface.h"
 #include "Renderer/YY3D2/Common/renderdevice/Texture.h"
 #include "Renderer/YY3D2/Common/renderdevice/VertexMaterial.h"
+#include "Tests/Support/CodeMadeTexture.h"
 #include "Tests/Support/EngineFrameHarness.h"
 #include "Tests/Support/FixedFunctionQuads.h"
 
@@ -30,32 +31,6 @@ constexpr int STRIPES = 4;
 
 uint32_t Atlas_Colour(int frame) { return 0xFF000000u | uint32_t(frame * 16) << 16 | uint32_t(255 - frame * 16) << 8 | 0x40u; }
 uint32_t Stripe_Colour(int stripe) { return 0xFF000000u | (stripe & 1 ? 0xFF0000u : 0x0000FFu) | uint32_t(stripe * 60) << 8; }
-
-// A point-sampled, wrapped texture of width × height texels of A8R8G8B8.
-TextureClass* Make_Texture(int width, int height, uint32_t (*texel)(int x, int y))
-{
-  auto* texture = new TextureClass(uint32_t(width), uint32_t(height), YY3D_FORMAT_A8R8G8B8, 1,
-                                   TextureClass::POOL_MANAGED, false, false);
-  TextureFilterSettingsClass& filter = texture->Get_Filter();
-  filter.MinFilter = filter.MagFilter = filter.MipFilter = 0;
-  filter.UAddressMode = filter.VAddressMode = 0;
-  SurfaceClass* surface = texture->Get_Surface_Level(0);
-  EXPECT_NE(surface, nullptr);
-  if (surface == nullptr) return texture;
-  int32_t pitch = 0;
-  auto* bits = static_cast<uint8_t*>(surface->Lock(&pitch));
-  EXPECT_NE(bits, nullptr);
-  if (bits != nullptr) {
-    for (int y = 0; y < height; ++y)
-      for (int x = 0; x < width; ++x) {
-        const uint32_t value = texel(x, y);
-        std::memcpy(bits + size_t(y) * pitch + size_t(x) * 4, &value, 4);
-      }
-    surface->Unlock();
-  }
-  surface->Release_Ref();
-  return texture;
-}
 
 // A quad of QUAD pixels at (left, TOP) with texture coordinates 0..uvSize, drawn with the material.
 void Draw_Quad(int left, float uvSize, TextureClass* texture, VertexMaterialClass* material)
@@ -118,8 +93,10 @@ TEST(TextureMapperGpuTest, GridFramesAndMovingStripesDrawAsComputed)
   ASSERT_EQ(frame.Start(), "");
   YY3D::Sync(0);
 
-  TextureClass* atlas = Make_Texture(4, 4, [](int x, int y) { return Atlas_Colour(y * 4 + x); });
-  TextureClass* stripes = Make_Texture(STRIPES, 1, [](int x, int) { return Stripe_Colour(x); });
+  TextureClass* atlas =
+      GpuTest::Make_Code_Texture(4, 4, false, [](uint32_t x, uint32_t y) { return Atlas_Colour(int(y * 4 + x)); });
+  TextureClass* stripes =
+      GpuTest::Make_Code_Texture(STRIPES, 1, false, [](uint32_t x, uint32_t) { return Stripe_Colour(int(x)); });
   auto* gridMaterial = new VertexMaterialClass;
   gridMaterial->Create_Mappers(0x00070000, "FPS=4\nLog2Width=2", nullptr);
   auto* stripeMaterial = new VertexMaterialClass;
