@@ -1,7 +1,8 @@
 // Seeds of the model-file fuzz target, written with the model writer: null objects, a duplicate
 // name, a reserved name, a short record and a chunk without a loader; a hierarchy tree with raw,
 // time-coded and adaptive-delta animations; an old tree with a morph animation; damaged trees and
-// animations; mesh texture definitions.
+// animations; mesh texture definitions; vertex materials with every mapper kind, damaged records and
+// argument texts.
 
 #include "Tools/ModelWriter/ModelWriter.h"
 
@@ -68,4 +69,27 @@ void writeModelSeeds(const std::filesystem::path& root)
       .Texture(std::string(300, 'N'), 0x80)
       .Texture("", 0);
   write(root, "textures.y3d", textures.Bytes());
+
+  ModelFileBuilder materials;
+  const char* arguments[] = {"UPerSec=0.5\nVPerSec=-1\nClampFix=1", "FPS=-4\nLog2Width=2\nLast=6\nOffset=3",
+                             "Speed=0.3\nUCenter=0.5\nVCenter=0.5", "UAmp=2\nUFreq=3\nVPhase=0.5",
+                             "UStep=0.25\nSPS=8", "Period=-2\nUPerSec=1", "Axis=y", "FPS=12\nUPerSec=0.1",
+                             "VPerSec=2\nVStart=0.5\nUseReflect=1", "BumpRotation=0.5\nBumpScale=2"};
+  for (uint32_t kind = 0; kind <= 21; ++kind) {
+    VertexMaterialDef material;
+    material.Name = "Kind" + std::to_string(kind);
+    material.Attributes = kind << 16 | ((21 - kind) << 8) | 0x5;
+    material.Stage0Arguments = arguments[kind % 10];
+    material.Stage1Arguments = arguments[(kind + 3) % 10];
+    materials.Vertex_Material(material);
+  }
+  VertexMaterialDef noRecord;
+  noRecord.HasInfo = false;
+  noRecord.Name = std::string(300, 'M');
+  VertexMaterialDef shortRecord;
+  shortRecord.InfoBytes = 20;
+  shortRecord.Attributes = 0x00070000;
+  shortRecord.Stage0Arguments = "FPS=5000\nLog2Width=40";
+  materials.Vertex_Material(noRecord).Vertex_Material(shortRecord);
+  write(root, "materials.y3d", materials.Bytes());
 }

@@ -63,6 +63,9 @@ public:
   bool shadowMapActive = false;
   // What Get_Device answers (never read through).
   GpuDevice* device = nullptr;
+  // Whether image surfaces are made (opaque handles with a reference, never described or locked, so
+  // a copy into one fails); by default their creation fails.
+  bool makeImageSurfaces = false;
   bool initResult = true;
   bool presentationResult = true;
   bool createDeviceResult = true;
@@ -282,7 +285,13 @@ public:
     bufferCreations.push_back({true, size, usage, format, pool});
     return New_Buffer(size, buffer);
   }
-  CoreSurface* Create_Image_Surface(uint32_t, uint32_t, uint32_t) override { return nullptr; }
+  CoreSurface* Create_Image_Surface(uint32_t, uint32_t, uint32_t) override
+  {
+    if (!makeImageSurfaces) return nullptr;
+    CoreSurface* surface = reinterpret_cast<CoreSurface*>(uintptr_t(0x1000) + 16 * ++imageSurfaceCount);
+    ++surfaceReferences[surface];
+    return surface;
+  }
   // A level's surface is a handle derived from the texture's (never read through), with a reference.
   YY3DResult Get_Surface_Level(CoreTexture* texture, uint32_t level, CoreSurface** surface) override
   {
@@ -427,6 +436,7 @@ public:
   YY3DLight lights[4] = {};
 
 private:
+  uintptr_t imageSurfaceCount = 0;
   RecordedCall& Record(uint32_t slot, uint32_t a = 0, uint32_t b = 0, uint32_t c = 0, uint32_t d = 0, uint32_t e = 0,
                        uint32_t f = 0)
   {

@@ -232,6 +232,30 @@ ModelFileBuilder& ModelFileBuilder::Raw_Chunk(uint32_t id, const std::string& by
   return *this;
 }
 
+ChunkNode Vertex_Material_Chunk(const VertexMaterialDef& material)
+{
+  ChunkNode chunk{0x2B, {}, {}};
+  if (!material.Name.empty()) chunk.Children.push_back({0x2C, std::string(material.Name.c_str(), material.Name.size() + 1), {}});
+  if (material.HasInfo) {
+    std::string info;
+    Put_U32(info, material.Attributes);
+    for (const uint8_t* colour : {material.Ambient, material.Diffuse, material.Specular, material.Emissive}) {
+      for (int i = 0; i < 3; ++i) Put_U8(info, colour[i]);
+      Put_U8(info, 0);
+    }
+    Put_F32(info, material.Shininess);
+    Put_F32(info, material.Opacity);
+    Put_F32(info, material.Translucency);
+    info.resize(size_t(std::clamp(material.InfoBytes, 0, int(info.size()))));
+    chunk.Children.push_back({0x2D, info, {}});
+  }
+  if (material.Stage0Arguments)
+    chunk.Children.push_back({0x2E, std::string(material.Stage0Arguments->c_str(), material.Stage0Arguments->size() + 1), {}});
+  if (material.Stage1Arguments)
+    chunk.Children.push_back({0x2F, std::string(material.Stage1Arguments->c_str(), material.Stage1Arguments->size() + 1), {}});
+  return chunk;
+}
+
 ModelFileBuilder& ModelFileBuilder::Chunk(const ChunkNode& chunk)
 {
   writer.Start_Chunk(chunk.Id);

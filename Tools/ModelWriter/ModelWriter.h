@@ -6,6 +6,7 @@
 // built.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -143,6 +144,28 @@ struct MorphAnimationDef {
 };
 ChunkNode Morph_Animation_Chunk(const MorphAnimationDef& animation);
 
+// ---- vertex materials (chunk 0x2B, a sub-chunk of a mesh's 0x2A) ----
+struct VertexMaterialDef {
+  // Empty: no name sub-chunk (0x2C).
+  std::string Name;
+  // The 32-byte record (0x2D), cut to InfoBytes; none when HasInfo is clear.
+  bool HasInfo = true;
+  int InfoBytes = 32;
+  // Bits 0x1 and 0x4 flags; 8-15 the stage-1 mapper kind, 16-23 the stage-0 kind.
+  uint32_t Attributes = 0;
+  uint8_t Ambient[3] = {255, 255, 255};
+  uint8_t Diffuse[3] = {255, 255, 255};
+  uint8_t Specular[3] = {};
+  uint8_t Emissive[3] = {};
+  float Shininess = 0.0f;
+  float Opacity = 1.0f;
+  float Translucency = 0.0f;
+  // The mapper argument texts of stages 0 (0x2E) and 1 (0x2F), each written with a terminator.
+  std::optional<std::string> Stage0Arguments;
+  std::optional<std::string> Stage1Arguments;
+};
+ChunkNode Vertex_Material_Chunk(const VertexMaterialDef& material);
+
 class ModelFileBuilder {
 public:
   ModelFileBuilder();
@@ -167,6 +190,7 @@ public:
     return Chunk(Compressed_Animation_Chunk(animation));
   }
   ModelFileBuilder& Morph_Animation(const MorphAnimationDef& animation) { return Chunk(Morph_Animation_Chunk(animation)); }
+  ModelFileBuilder& Vertex_Material(const VertexMaterialDef& material) { return Chunk(Vertex_Material_Chunk(material)); }
 
   // The file so far.
   const std::string& Bytes() const { return file.Data(); }

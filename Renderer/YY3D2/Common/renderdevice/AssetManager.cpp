@@ -17,6 +17,7 @@
 #include "Renderer/YY3D2/Common/renderdevice/Null3DObj.h"
 #include "Renderer/YY3D2/Common/renderdevice/RenderObj.h"
 #include "Renderer/YY3D2/Common/renderdevice/StringNameMap.h"
+#include "Renderer/YY3D2/Common/renderdevice/VertexMaterial.h"
 #include "Renderer/YY3D2/Common/renderdevice/YY3D.h"
 
 YY3DAssetManager* TheAssetManager = nullptr;
@@ -112,6 +113,7 @@ YY3DAssetManager::YY3DAssetManager() : ownerThread(std::this_thread::get_id())
   DeviceLayerHooks hooks = RenderDevice::Get_Device_Layer_Hooks();
   hooks.freeAssets = Free_Current_Assets;
   Install_Texture_Hooks(hooks);
+  VertexMaterialClass::Install_Hooks(hooks);
   RenderDevice::Set_Device_Layer_Hooks(hooks);
 }
 

@@ -1,7 +1,7 @@
 #pragma once
-// The parts of the engine's textures, vertex materials and light environments that the device
-// layer uses. The render assets complete the textures and materials (loading, filters, mappers,
-// presets, pools); the lights issue evaluates light environments.
+// The parts of the engine's textures and light environments that the device layer uses. The render
+// assets complete the textures (loading, filters, pools); the lights issue evaluates light
+// environments. Vertex materials are in VertexMaterial.h.
 
 #include <cstdint>
 #include <string>
@@ -111,42 +111,5 @@ protected:
 private:
   CoreTexture* deviceTexture = nullptr;
   uint32_t memoryUsage = 0;
-};
-
-// A vertex material: the material record, lighting and material sources.
-class VertexMaterialClass : public RefCountClass {
-public:
-  VertexMaterialClass();
-  VertexMaterialClass(const VertexMaterialClass&) = delete;
-  VertexMaterialClass& operator=(const VertexMaterialClass&) = delete;
-
-  // The material record, lighting (state 137), material sources (147 ambient, 145 diffuse,
-  // 148 emissive) and the texture-coordinate index of every stage.
-  void Apply() const;
-  // No material: lighting off, the default record, sources 0, stage i reads coordinate set i.
-  static void Apply_Null();
-
-  YY3DMaterial& Material() { return material; }
-  void Set_Lighting(bool on) { lighting = on; }
-  void Set_Sources(uint32_t ambient, uint32_t diffuse, uint32_t emissive)
-  {
-    ambientSource = ambient;
-    diffuseSource = diffuse;
-    emissiveSource = emissive;
-  }
-  void Set_UV_Source(uint32_t stage, uint32_t set)
-  {
-    if (stage < 8) uvSource[stage] = set;
-  }
-
-private:
-  static YY3DMaterial Default_Material();
-
-  YY3DMaterial material;
-  bool lighting = false;
-  uint32_t ambientSource = 0;
-  uint32_t diffuseSource = 0;
-  uint32_t emissiveSource = 0;
-  uint32_t uvSource[8] = {};
 };
 

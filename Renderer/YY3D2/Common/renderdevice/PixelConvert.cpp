@@ -1,6 +1,7 @@
 #include "Renderer/YY3D2/Common/renderdevice/PixelConvert.h"
 
 #include <cstring>
+#include <vector>
 
 #include "Renderer/YY3D2/Common/SurfaceFormats.h"
 #include "Renderer/YY3D2/Common/renderdevice/Surface.h"
@@ -19,6 +20,76 @@ void Write32(uint8_t* p, uint32_t v)
   for (int i = 0; i < 4; ++i) p[i] = uint8_t(v >> (8 * i));
 }
 uint32_t Pack(uint32_t a, uint32_t r, uint32_t g, uint32_t b) { return (a & 0xFF) << 24 | (r & 0xFF) << 16 | (g & 0xFF) << 8 | (b & 0xFF); }
+
+uint32_t Bump_Source_Luminance(uint32_t argb)
+{
+  const uint32_t r = (argb >> 16) & 0xFF, g = (argb >> 8) & 0xFF, b = argb & 0xFF;
+  return (13926 * r + 46885 * g + 4725 * b) >> 16;
+}
+
+uint32_t Bump_Texel_Bytes(uint32_t format)
+{
+  switch (format) {
+  case YY3D_FORMAT_U8V8:
+  case YY3D_FORMAT_L6V5U5: return 2;
+  case YY3D_FORMAT_X8L8V8U8: return 4;
+  default: return 0;
+  }
+}
+
+// A bump (offset) map from the luminance of the source: du from the left and right neighbours, dv
+// from the rows below and above. Neighbours follow the memory order of the rows (a row's first
+// texel has the last texel of the row before on its left); the image's first and last texels and
+// its first and last rows are their own neighbours. A source of another size is read by nearest
+// texel at the destination's size.
+void Generate_Bump_Map(uint8_t* destination, uint32_t width, uint32_t height, uint32_t destinationPitch,
+                       uint32_t destinationFormat, const uint8_t* source, uint32_t sourceWidth, uint32_t sourceHeight,
+                       uint32_t sourcePitch, uint32_t sourceFormat, uint32_t sourceBytes, const uint8_t* palette,
+                       uint32_t paletteEntrySize)
+{
+  std::vector<int32_t> luminance(size_t(width) * height, 0);
+  for (uint32_t y = 0; y < height; ++y) {
+    const uint32_t sy = uint32_t(uint64_t(y) * sourceHeight / height);
+    for (uint32_t x = 0; x < width; ++x) {
+      const uint32_t sx = uint32_t(uint64_t(x) * sourceWidth / width);
+      uint32_t argb = 0;
+      if (Decode_Texel(sourceFormat, source + size_t(sy) * sourcePitch + size_t(sx) * sourceBytes, palette,
+                       paletteEntrySize, argb)) {
+        luminance[size_t(y) * width + x] = int32_t(Bump_Source_Luminance(argb));
+      }
+    }
+  }
+  const size_t count = luminance.size();
+  const uint32_t bytes = Bump_Texel_Bytes(destinationFormat);
+  for (uint32_t y = 0; y < height; ++y) {
+    const uint32_t above = y == 0 ? 0 : y - 1;
+    const uint32_t below = y + 1 < height ? y + 1 : y;
+    for (uint32_t x = 0; x < width; ++x) {
+      const size_t i = size_t(y) * width + x;
+      const int32_t l0 = luminance[i];
+      const int32_t left = luminance[i == 0 ? 0 : i - 1];
+      const int32_t right = luminance[i + 1 < count ? i + 1 : i];
+      const int32_t du = l0 < left && l0 < right ? left - l0 : left - right;
+      const int32_t dv = luminance[size_t(below) * width + x] - luminance[size_t(above) * width + x];
+      uint8_t* out = destination + size_t(y) * destinationPitch + size_t(x) * bytes;
+      switch (destinationFormat) {
+      case YY3D_FORMAT_U8V8:
+        out[0] = uint8_t(du & 0xFF);
+        out[1] = uint8_t(dv & 0xFF);
+        break;
+      case YY3D_FORMAT_L6V5U5:
+        Write16(out, uint32_t(((dv >> 3) & 31) << 5 | ((du >> 3) & 31)) | (l0 <= 1 ? 0x7C00u : 0x3C00u));
+        break;
+      default:
+        out[0] = uint8_t(du & 0xFF);
+        out[1] = uint8_t(dv & 0xFF);
+        out[2] = l0 <= 1 ? 0x7F : 0x3F;
+        out[3] = 0;
+        break;
+      }
+    }
+  }
+}
 
 } // namespace
 
@@ -119,8 +190,14 @@ void Convert_Pixels(uint8_t* destination, uint32_t destinationWidth, uint32_t de
 {
   const uint32_t sourceBytes = Texel_Bytes(sourceFormat);
   const uint32_t destinationBytes = Texel_Bytes(destinationFormat);
-  if (destination == nullptr || source == nullptr || sourceBytes == 0 || destinationBytes == 0) return;
+  if (destination == nullptr || source == nullptr || sourceBytes == 0) return;
   if (destinationWidth == 0 || destinationHeight == 0 || sourceWidth == 0 || sourceHeight == 0) return;
+  if (Bump_Texel_Bytes(destinationFormat) != 0) {
+    Generate_Bump_Map(destination, destinationWidth, destinationHeight, destinationPitch, destinationFormat, source,
+                      sourceWidth, sourceHeight, sourcePitch, sourceFormat, sourceBytes, palette, paletteEntrySize);
+    return;
+  }
+  if (destinationBytes == 0) return;
   const bool shifted = Has_Colour_Shift(shift);
   const auto convert = [&](const uint8_t* from, uint8_t* to) {
     uint32_t argb = 0;

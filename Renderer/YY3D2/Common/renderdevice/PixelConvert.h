@@ -20,7 +20,8 @@ bool Has_Colour_Shift(const float* shift);
 // The colour shifted in hue (degrees), saturation and value; alpha kept.
 uint32_t Shift_Colour(uint32_t argb, const float* shift);
 
-// Copies the source into the destination (resampled by nearest texel when the sizes differ). With
+// Copies the source into the destination (resampled by nearest texel when the sizes differ). A bump
+// destination (U8V8, L6V5U5, X8L8V8U8) receives the offset map of the source's luminance instead. With
 // `reduce` and equal sizes the source also receives, in its own format, the 2 × 2 means of itself at
 // half size in its top-left corner (channels' low two bits dropped before adding). shift may be null.
 void Convert_Pixels(uint8_t* destination, uint32_t destinationWidth, uint32_t destinationHeight,

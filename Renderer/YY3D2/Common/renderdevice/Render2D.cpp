@@ -1,5 +1,6 @@
 // The 2D renderer: primitives converted to device units when added, drawn in one indexed call.
 #include "Renderer/YY3D2/Common/renderdevice/Render2D.h"
+#include "Renderer/YY3D2/Common/renderdevice/VertexMaterial.h"
 
 #include <cstring>
 
@@ -218,9 +219,11 @@ void Render2DClass::Render()
   RenderDevice::Set_Viewport(YY3DViewport{0, 0, uint32_t(width), uint32_t(height), 0.0f, 1.0f});
 
   RenderDevice::Set_Engine_Texture(0, texture);
-  // The preset materials belong to the render assets; until they exist the 2D draw uses no
-  // material (lighting off, the default record), which is what the 2D preset amounts to.
-  RenderDevice::Set_Material(nullptr);
+  // Preset 0 (lighting off, diffuse from the vertex colours); outside the device's life there is
+  // none and the draw goes without a material, which amounts to the same.
+  VertexMaterialClass* preset = VertexMaterialClass::Get_Preset(VertexMaterialClass::PRESET_DIFFUSE_COLOUR_ARRAY);
+  RenderDevice::Set_Material(preset);
+  if (preset != nullptr) preset->Release_Ref();
   RenderDevice::Set_World_Identity();
   RenderDevice::Set_View_Identity();
   RenderDevice::Set_Transform_4x4(RenderDevice::TRANSFORM_PROJECTION, Matrix4x4());

@@ -11,6 +11,7 @@
 #include "Renderer/YY3D2/Common/renderdevice/EngineTextures.h"
 #include "Renderer/YY3D2/Common/renderdevice/FrameStatistics.h"
 #include "Renderer/YY3D2/Common/renderdevice/VertexBuffers.h"
+#include "Renderer/YY3D2/Common/renderdevice/VertexMaterial.h"
 
 namespace {
 

@@ -5,9 +5,13 @@
 // for every pivot at frames inside and outside its range and poses a copy of its tree.
 // The same bytes are then read as a run of mesh texture definition chunks: every texture made has a
 // lower-case name of at most 255 bytes and is the one the texture table holds under that name.
+// Then as vertex-material chunks (0x2B): each load leaves the reader at the material's level, the
+// name stays within 255 bytes, copies hold mappers of their own, and every mapper built from the
+// argument texts calculates its matrix over a wrapping clock (a grid stays on one of its frames).
 #include <cstddef>
 #include <cctype>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <strings.h>
 
@@ -19,6 +23,9 @@
 #include "Renderer/YY3D2/Common/renderdevice/HTree.h"
 #include "Renderer/YY3D2/Common/renderdevice/RenderObj.h"
 #include "Renderer/YY3D2/Common/renderdevice/Texture.h"
+#include "Renderer/YY3D2/Common/renderdevice/TextureMapper.h"
+#include "Renderer/YY3D2/Common/renderdevice/VertexMaterial.h"
+#include "Renderer/YY3D2/Common/renderdevice/YY3D.h"
 #include "Tests/Support/MemoryFileClass.h"
 
 namespace {
@@ -68,6 +75,45 @@ void Check_Animations(YY3DAssetManager& manager)
   manager.Release_Iterator(iterator);
 }
 
+void Check_Materials(const uint8_t* data, std::size_t size)
+{
+  constexpr uint32_t CHUNK_VERTEX_MATERIAL = 0x2B;
+  Tests::MemoryFileClass file(std::string(reinterpret_cast<const char*>(data), size), "fuzz.y3d");
+  file.Open();
+  ChunkReaderClass reader(&file);
+  while (reader.Next_Chunk()) {
+    if (reader.Chunk_Id() != CHUNK_VERTEX_MATERIAL) {
+      reader.Leave_Chunk();
+      continue;
+    }
+    auto* material = new VertexMaterialClass;
+    material->Load_Y3D(reader);
+    Fuzz::check(reader.Depth() == 1 && reader.Chunk_Id() == CHUNK_VERTEX_MATERIAL);
+    Fuzz::check(std::strlen(material->Get_Name()) < VertexMaterialClass::NAME_BUFFER_SIZE);
+    auto* copy = new VertexMaterialClass(*material);
+    for (uint32_t stage = 0; stage < VertexMaterialClass::MAX_STAGES; ++stage) {
+      TextureMapperClass* mapper = material->Get_Mapper(stage);
+      if (mapper == nullptr) continue;
+      Fuzz::check(stage < 2 && mapper->Get_Stage() == stage && copy->Get_Mapper(stage) != mapper);
+      // The screen mapper reads the device's projection, which needs a render core.
+      if (mapper->Mapper_ID() == 4) continue;
+      for (uint32_t now : {0u, 16u, 1000u, 0x7FFFFFFFu, 0xFFFFFFF0u, 5u}) {
+        YY3D::Sync(now);
+        Matrix4x4 matrix;
+        mapper->Calculate_Texture_Matrix(matrix);
+        if (auto* grid = dynamic_cast<GridTextureMapperClass*>(mapper))
+          Fuzz::check(grid->Get_Current_Frame() >= 0 && grid->Get_Current_Frame() < grid->Get_Frame_Count());
+      }
+      mapper->Reset();
+    }
+    Fuzz::check(copy->Get_CRC() == copy->Get_CRC());
+    copy->Release_Ref();
+    material->Release_Ref();
+    reader.Leave_Chunk();
+  }
+  YY3D::Sync(0);
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
@@ -104,6 +150,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
     held->Release_Ref();
     texture->Release_Ref();
   }
+  Check_Materials(data, size);
   manager.Free_Assets();
   Fuzz::check(manager.Get_Prototype_Count() == 0 && manager.Peek_Tree_Store().Num_Trees() == 0 &&
               manager.Get_Texture_Count() == 0);

@@ -4,6 +4,7 @@
 
 #include "Renderer/YY3D2/Common/renderdevice/DeviceCaps.h"
 #include "Renderer/YY3D2/Common/renderdevice/EngineTextures.h"
+#include "Renderer/YY3D2/Common/renderdevice/VertexMaterial.h"
 #include "Renderer/YY3D2/Common/renderdevice/MaterialPass.h"
 #include "Renderer/YY3D2/Common/renderdevice/Texture.h"
 #include "Tests/Renderer/YY3D2/Common/renderdevice/YY3DFixture.h"

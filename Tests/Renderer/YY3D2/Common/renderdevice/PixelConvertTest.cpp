@@ -1,5 +1,5 @@
-// Convert_Pixels and the texel tables: decoding and encoding, palettes, resampling and the reduce
-// pass.
+// Convert_Pixels and the texel tables: decoding and encoding, palettes, resampling, the reduce
+// pass and bump maps from luminance.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -86,6 +86,41 @@ TEST(PixelConvertTest, ReduceLeavesTheNextLevelInTheSource)
   EXPECT_EQ(source[1], 0xFCFCFCFCu);
   EXPECT_EQ(source[0], 0xFCBDBDBDu);
   EXPECT_EQ(source[4], 0xFCFCFCFCu);
+}
+
+// Luminance 10 50 20 / 40 5 100 (3 × 2): neighbours run in memory order across rows, the edges are
+// their own neighbours, and a texel darker than both sides takes left - itself.
+TEST(PixelConvertTest, BumpMapsFromLuminanceDifferences)
+{
+  std::vector<uint8_t> heights = {10, 50, 20, 40, 5, 100};
+  const int32_t du[6] = {-40, -10, 30, 15, 35, -95};
+  const int32_t dv[6] = {30, -45, 80, 30, -45, 80};
+  std::vector<uint8_t> u8v8(3 * 2 * 2, 0xEE);
+  Convert_Pixels(u8v8.data(), 3, 2, 6, YY3D_FORMAT_U8V8, heights.data(), 3, 2, 3, YY3D_FORMAT_L8, nullptr, 0, true, nullptr);
+  std::vector<uint16_t> l6v5u5(6, 0);
+  Convert_Pixels(reinterpret_cast<uint8_t*>(l6v5u5.data()), 3, 2, 6, YY3D_FORMAT_L6V5U5, heights.data(), 3, 2, 3,
+                 YY3D_FORMAT_L8, nullptr, 0, false, nullptr);
+  std::vector<uint8_t> x8l8v8u8(6 * 4, 0xEE);
+  Convert_Pixels(x8l8v8u8.data(), 3, 2, 12, YY3D_FORMAT_X8L8V8U8, heights.data(), 3, 2, 3, YY3D_FORMAT_L8, nullptr, 0,
+                 false, nullptr);
+  for (int i = 0; i < 6; ++i) {
+    EXPECT_EQ(u8v8[2 * i], uint8_t(du[i])) << i;
+    EXPECT_EQ(u8v8[2 * i + 1], uint8_t(dv[i])) << i;
+    EXPECT_EQ(l6v5u5[i], uint16_t(((dv[i] >> 3) & 31) << 5 | ((du[i] >> 3) & 31) | 0x3C00)) << i;
+    const uint8_t expected[4] = {uint8_t(du[i]), uint8_t(dv[i]), 0x3F, 0};
+    EXPECT_EQ(std::memcmp(&x8l8v8u8[4 * i], expected, 4), 0) << i;
+  }
+  EXPECT_EQ(heights[0], 10) << "the reduce flag has no effect on bump maps";
+
+  // Luminance of at most 1 marks the luminance field.
+  uint8_t dark = 1;
+  uint16_t packed = 0;
+  Convert_Pixels(reinterpret_cast<uint8_t*>(&packed), 1, 1, 2, YY3D_FORMAT_L6V5U5, &dark, 1, 1, 1, YY3D_FORMAT_L8,
+                 nullptr, 0, false, nullptr);
+  EXPECT_EQ(packed, 0x7C00);
+  uint8_t texel[4] = {};
+  Convert_Pixels(texel, 1, 1, 4, YY3D_FORMAT_X8L8V8U8, &dark, 1, 1, 1, YY3D_FORMAT_L8, nullptr, 0, false, nullptr);
+  EXPECT_EQ(texel[2], 0x7F);
 }
 
 } // namespace

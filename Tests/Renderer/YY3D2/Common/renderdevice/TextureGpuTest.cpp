@@ -12,6 +12,7 @@
 #include "Renderer/YY3D2/Common/renderdevice/Render2D.h"
 #include "Renderer/YY3D2/Common/renderdevice/Surface.h"
 #include "Renderer/YY3D2/Common/renderdevice/Texture.h"
+#include "Tests/Support/CodeMadeTexture.h"
 #include "Tests/Support/EngineFrameHarness.h"
 #include "Tests/Support/FixedFunctionQuads.h"
 
@@ -27,24 +28,7 @@ constexpr uint32_t TEXELS[2][2] = {{0xFFFF0000u, 0xFF00FF00u}, {0xFF0000FFu, 0xF
 
 TextureClass* Two_By_Two(bool clamp)
 {
-  auto* texture = new TextureClass(2, 2, YY3D_FORMAT_A8R8G8B8, 1, TextureClass::POOL_MANAGED, false, false);
-  TextureFilterSettingsClass& filter = texture->Get_Filter();
-  filter.MinFilter = 0;
-  filter.MagFilter = 0;
-  filter.MipFilter = 0;
-  filter.UAddressMode = filter.VAddressMode = clamp ? 1 : 0;
-  SurfaceClass* surface = texture->Get_Surface_Level(0);
-  EXPECT_NE(surface, nullptr);
-  if (surface == nullptr) return texture;
-  int32_t pitch = 0;
-  auto* bits = static_cast<uint8_t*>(surface->Lock(&pitch));
-  EXPECT_NE(bits, nullptr);
-  if (bits != nullptr) {
-    for (int y = 0; y < 2; ++y) std::memcpy(bits + size_t(y) * pitch, TEXELS[y], sizeof(TEXELS[y]));
-    surface->Unlock();
-  }
-  surface->Release_Ref();
-  return texture;
+  return GpuTest::Make_Code_Texture(2, 2, clamp, [](uint32_t x, uint32_t y) { return TEXELS[y][x]; });
 }
 
 // The texel index a pixel centre samples along one axis of a quad whose coordinates run 0 to 2.
