@@ -96,6 +96,14 @@ function(orvane_test name)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
   orvane_logic_test_support(${name} "${ARG_DEPS}")
   orvane_engine_flags(${name})
+  # A test program's own sources are mostly set-up and checks around calls into the libraries, which
+  # keep the build's optimisation: they compile at -O1 in the normal build and without optimisation
+  # in the sanitizer build, which roughly halves their compile time there and changes no report.
+  if(ORVANE_SANITIZE)
+    target_compile_options(${name} PRIVATE -O0)
+  elseif(NOT ORVANE_TSAN)
+    target_compile_options(${name} PRIVATE -O1)
+  endif()
   orvane_unity(${name})
   orvane_precompile(${name} <gtest/gtest.h>)
   add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
