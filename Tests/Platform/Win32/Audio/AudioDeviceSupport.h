@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <optional>
 #include <string>
 #include <vector>
@@ -78,6 +79,9 @@ public:
     }
     ~AudioDeviceHarness()
     {
+        if (::testing::Test::HasFailure())
+            for (const std::string& line : device->lines)
+                std::printf("%s\n", line.c_str());
         device.reset();
     }
 
