@@ -78,6 +78,8 @@ public:
     HRESULT masteringResult = S_OK;
     UINT32 masteringChannels = 2; // the device's channel count when asked for the default
     DWORD channelMask = SPEAKER_STEREO_MASK;
+    // False: calls are neither listed nor checked (benchmarks).
+    bool recordCalls = true;
     // How many references the holder of a submitted buffer still has; unset: not checked.
     std::function<int(const void*)> bufferReferences;
 
@@ -154,6 +156,8 @@ public:
 
     void record(const std::string& call)
     {
+        if (!recordCalls)
+            return;
         calls.push_back(call);
         checkBuffers();
     }
@@ -161,7 +165,8 @@ public:
     {
         if (state.destroyed)
             ADD_FAILURE() << call << " on destroyed voice " << state.id;
-        record(std::string(call) + " " + std::to_string(state.id));
+        if (recordCalls)
+            record(std::string(call) + " " + std::to_string(state.id));
     }
 
 private:

@@ -283,6 +283,7 @@ const uint8_t* XAudio2AudioManager::createVoice(AudioEventRTS& event, PlayingAud
         m_fileCache->releaseFile(data);
         return nullptr;
     }
+    record.sourceChannels = entry->decodedSound.channels;
     record.sourceVoice->SetVolume(volume, 0);
     if (pitch > 0.0f)
         record.sourceVoice->SetFrequencyRatio(pitch, 0);
@@ -318,6 +319,7 @@ const uint8_t* XAudio2AudioManager::createVoice3D(AudioEventRTS& event, PlayingA
     const Coord3D where = *position;
     const float volume =
         event.getVolume() * event.getVolumeShift() * getVolume(AUDIO_CATEGORY_SOUND_3D);
+    refreshListener();
     return createVoice(event, record, m_sound3DSubmix, volume, event.getPitch(), &where, false);
 }
 
@@ -606,6 +608,7 @@ void XAudio2AudioManager::passOver(RecordList& list, const char* endedLine, Extr
 
 void XAudio2AudioManager::updatePlayingAudio()
 {
+    refreshListener();
     passOver(m_playing2D, nullptr, [](PlayingAudio&) { return true; });
     passOver(m_playing3D, nullptr, [this](PlayingAudio& record) {
         AudioEventRTS& event = *record.audioEvent;
@@ -617,9 +620,9 @@ void XAudio2AudioManager::updatePlayingAudio()
             stopHandle(event.getPlayingHandle());
             return true;
         }
-        const float volume3D = getVolume(AUDIO_CATEGORY_SOUND_3D);
-        const float ratio = getEffectiveVolume(event) / (volume3D > 0.0f ? volume3D : 1.0f);
         const AudioEventInfo* info = event.getEventInfo();
+        const float volume3D = getVolume(AUDIO_CATEGORY_SOUND_3D);
+        const float ratio = positionalVolume(event, info, where) / (volume3D > 0.0f ? volume3D : 1.0f);
         const bool exempt = info != nullptr && ((info->m_type & ST_GLOBAL) != 0 || info->m_priority == AP_CRITICAL);
         if (ratio < settings().minSampleVolume && !exempt) {
             audioLog("3D ended, too quiet %s", event.getEventName().str());
@@ -650,18 +653,25 @@ void XAudio2AudioManager::retireImmediateVoices()
 
 float XAudio2AudioManager::getEffectiveVolume(AudioEventRTS& event) const
 {
-    float volume = event.getVolume() * event.getVolumeShift();
-    if (isMusic(event))
+    const AudioEventInfo* info = event.getEventInfo();
+    const float volume = event.getVolume() * event.getVolumeShift();
+    const int32_t soundType = info != nullptr ? info->m_soundType : -1;
+    if (soundType == AT_Music)
         return volume * getVolume(AUDIO_CATEGORY_MUSIC);
-    if (isSpeech(event))
+    if (soundType == AT_Streaming)
         return volume * getVolume(AUDIO_CATEGORY_SPEECH);
     if (!event.isPositional())
         return volume * getVolume(AUDIO_CATEGORY_SOUND);
-    volume *= getVolume(AUDIO_CATEGORY_SOUND_3D);
     const Coord3D* position = event.getPosition();
     if (position == nullptr)
-        return volume;
-    const AudioEventInfo* info = event.getEventInfo();
+        return volume * getVolume(AUDIO_CATEGORY_SOUND_3D);
+    return positionalVolume(event, info, *position);
+}
+
+float XAudio2AudioManager::positionalVolume(const AudioEventRTS& event, const AudioEventInfo* info,
+                                            const Coord3D& position) const
+{
+    float volume = event.getVolume() * event.getVolumeShift() * getVolume(AUDIO_CATEGORY_SOUND_3D);
     float minRange = 0.0f, maxRange = 0.0f;
     if (info != nullptr && (info->m_type & ST_GLOBAL) != 0) {
         minRange = static_cast<float>(audioSettings().globalMinRange);
@@ -671,9 +681,9 @@ float XAudio2AudioManager::getEffectiveVolume(AudioEventRTS& event) const
         maxRange = info->m_maxDistance;
     }
     const Coord3D& listener = std::as_const(*this).listenerPosition();
-    const double dx = static_cast<double>(position->x) - listener.x;
-    const double dy = static_cast<double>(position->y) - listener.y;
-    const double dz = static_cast<double>(position->z) - listener.z;
+    const double dx = static_cast<double>(position.x) - listener.x;
+    const double dy = static_cast<double>(position.y) - listener.y;
+    const double dz = static_cast<double>(position.z) - listener.z;
     const float distance = static_cast<float>(std::sqrt(dx * dx + dy * dy + dz * dz));
     // A range not above 0 has no inside to be farther than: no attenuation.
     if (minRange > 0.0f && distance > minRange)
@@ -683,29 +693,32 @@ float XAudio2AudioManager::getEffectiveVolume(AudioEventRTS& event) const
     return volume;
 }
 
+void XAudio2AudioManager::refreshListener()
+{
+    const Coord3D& orientation = listenerOrientation();
+    const float lengthSquared = orientation.x * orientation.x + orientation.y * orientation.y;
+    if (lengthSquared > 0.0001f) {
+        const float length = std::sqrt(lengthSquared);
+        m_listener.OrientFront = {orientation.x / length, orientation.y / length, 0.0f};
+    } else {
+        m_listener.OrientFront = {0.0f, 1.0f, 0.0f};
+    }
+    // Negated up: the positioning frame is left-handed, the world right-handed (x east, y north, z up).
+    m_listener.OrientTop = {0.0f, 0.0f, -1.0f};
+    const Coord3D& where = std::as_const(*this).listenerPosition();
+    m_listener.Position = {where.x, where.y, where.z};
+    m_listener.Velocity = {0.0f, 0.0f, 0.0f};
+    m_listener.pCone = nullptr;
+}
+
 void XAudio2AudioManager::positionVoice3D(PlayingAudio& record, const Coord3D& position)
 {
     if (record.sourceVoice == nullptr)
         return;
-    XAUDIO2_VOICE_DETAILS details{};
-    record.sourceVoice->GetVoiceDetails(&details);
     // 3D files are mono (the cache refuses others); more channels would need channel azimuths.
-    assert(details.InputChannels <= 1);
+    assert(record.sourceChannels <= 1);
     const UINT32 sourceChannels = 1;
-
-    const Coord3D& orientation = listenerOrientation();
-    X3DAUDIO_LISTENER listener{};
-    const float lengthSquared = orientation.x * orientation.x + orientation.y * orientation.y;
-    if (lengthSquared > 0.0001f) {
-        const float length = std::sqrt(lengthSquared);
-        listener.OrientFront = {orientation.x / length, orientation.y / length, 0.0f};
-    } else {
-        listener.OrientFront = {0.0f, 1.0f, 0.0f};
-    }
-    // Negated up: the positioning frame is left-handed, the world right-handed (x east, y north, z up).
-    listener.OrientTop = {0.0f, 0.0f, -1.0f};
-    const Coord3D& where = std::as_const(*this).listenerPosition();
-    listener.Position = {where.x, where.y, where.z};
+    const X3DAUDIO_LISTENER& listener = m_listener;
 
     X3DAUDIO_DISTANCE_CURVE_POINT flat[2] = {{0.0f, 1.0f}, {1.0f, 1.0f}};
     X3DAUDIO_DISTANCE_CURVE curve{flat, 2};

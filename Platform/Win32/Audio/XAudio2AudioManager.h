@@ -26,6 +26,7 @@
 #include <utility>
 #include <vector>
 
+class AudioEventInfo;
 class AudioFileCache;
 
 // One sound the device plays.
@@ -42,6 +43,7 @@ struct PlayingAudio {
     int32_t fadeStep = 0;
     std::atomic<uint32_t> loopsCompleted{0}; // mixer thread
     int32_t loggedPlayCount = 0;
+    uint32_t sourceChannels = 0; // of the voice's format
 };
 
 // The one voice callback of every record voice: the context is the record.
@@ -167,6 +169,10 @@ private:
     RecordList& listOf(const AudioEventRTS& event);
     const RecordList& listOf(const AudioEventRTS& event) const;
     float categoryVolume(const PlayingAudio& record) const;
+    // The listener of the 3D positioning from the manager's listener position and orientation.
+    void refreshListener();
+    // The effective volume of a positional sound effect at `position`.
+    float positionalVolume(const AudioEventRTS& event, const AudioEventInfo* info, const Coord3D& position) const;
     // Removes (and destroys) the first record of `list` whose event has that handle; false: none.
     bool destroyFirstWithHandle(RecordList& list, AudioHandle handle);
     // Selects the voices of `mask` (bit 1 music, 2 sound, 4 3D sound, 8 speech).
@@ -210,4 +216,5 @@ private:
     uint32_t m_overrideStreams = 0;
     XAudio2SoundCallback m_callback;
     std::vector<float> m_matrix; // room for 64 x 64 coefficients
+    X3DAUDIO_LISTENER m_listener{};
 };
