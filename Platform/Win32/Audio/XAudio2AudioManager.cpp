@@ -255,6 +255,8 @@ IXAudio2SourceVoice* XAudio2AudioManager::newSourceVoice(const uint8_t* data, IX
                               blockAlign,
                               static_cast<uint16_t>(sound.bitsPerSample),
                               0};
+    if (submix == nullptr) // its submix (or the output) could not be made
+        return nullptr;
     XAUDIO2_SEND_DESCRIPTOR send{0, submix};
     const XAUDIO2_VOICE_SENDS sends{1, &send};
     IXAudio2SourceVoice* voice = nullptr;

@@ -68,6 +68,14 @@ TEST_F(AudioDeviceOpenTest, NoOutputSwitchesEveryCategoryOffAndRefusesLaterEvent
         EXPECT_EQ(audio.play("Click"), AHSV_NotPlayed);
         audio.pass();
         EXPECT_TRUE(audio.device->playing2D().empty());
+        // Switched on again (the engine's own switches), events find no voice.
+        audio.device->setCategoryOn(true, AllCategories);
+        EXPECT_GE(audio.play("Click"), AHSV_FirstHandle);
+        audio.device->playImmediately(AudioEventRTS(AsciiString("Click")));
+        audio.pass();
+        EXPECT_TRUE(audio.device->playing2D().empty());
+        EXPECT_EQ(audio.device->logged("no voice Click 2D"), 1);
+        EXPECT_TRUE(audio.fake->liveSources().empty());
     }
 }
 
