@@ -3,6 +3,7 @@
 #include "GameEngine/Common/Audio/AudioEventInfo.h"
 #include "GameEngine/Common/INI/GlobalData.h"
 #include "GameEngine/Common/Singletons.h"
+#include "GameEngine/Common/System/EngineLog.h"
 #include "GameEngine/FileSystem/File.h"
 #include "GameEngine/FileSystem/FileSystem.h"
 #include "Platform/Win32/Audio/AudioFileCache.h"
@@ -84,6 +85,8 @@ XAudio2AudioManager::~XAudio2AudioManager()
 void XAudio2AudioManager::init()
 {
     AudioManager::init();
+    logFormat(LogCategory::Audio, LogLevel::Info, "audio manager made, %u event descriptions read from the audio definition files",
+              static_cast<uint32_t>(eventInfoCount()));
     openDevice();
 }
 
@@ -142,6 +145,7 @@ void XAudio2AudioManager::openDevice()
     if (FAILED(created) || m_xaudio2 == nullptr) {
         m_xaudio2 = nullptr;
         setCategoryOn(false, AllCategories);
+        logText(LogCategory::Audio, LogLevel::Warn, "no audio engine: running silent");
         return;
     }
 
@@ -152,6 +156,7 @@ void XAudio2AudioManager::openDevice()
         m_masteringVoice == nullptr) {
         m_masteringVoice = nullptr;
         setCategoryOn(false, AllCategories);
+        logText(LogCategory::Audio, LogLevel::Warn, "no audio output: running silent");
         return;
     }
     XAUDIO2_VOICE_DETAILS details{};
@@ -169,6 +174,7 @@ void XAudio2AudioManager::openDevice()
     X3DAudioInitialize(mask, SpeedOfSound, m_x3dAudio);
 
     m_fileCache->setMaxBytes(settings().audioFootprintInBytes);
+    logFormat(LogCategory::Audio, LogLevel::Info, "audio output open: %u channels at %u Hz", m_outputChannels, sampleRate);
     m_selectedSpeakerType = static_cast<uint32_t>(speakerTypeIndex(m_preferredSpeaker));
     refreshDeviceFlags();
 }
