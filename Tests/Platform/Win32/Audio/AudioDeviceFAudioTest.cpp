@@ -6,6 +6,17 @@
 #include <chrono>
 #include <thread>
 
+#if defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+// The mixer takes its own two locks (through SDL) in both orders on its one thread; nothing of
+// the engine's is involved.
+extern "C" const char* __tsan_default_suppressions()
+{
+    return "deadlock:libSDL2\ndeadlock:libFAudio\n";
+}
+#endif
+#endif
+
 namespace {
 
 using Tests::AudioDeviceHarness;
