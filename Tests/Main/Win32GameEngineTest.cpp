@@ -54,6 +54,17 @@
 #include <string>
 #include <vector>
 
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+// SDL's audio start-up under a display connects to the session bus once and keeps that message
+// buffer for the process.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libdbus-1.so\n";
+}
+#endif
+#endif
+
 namespace {
 
 class FactoryEngine : public Win32GameEngine {

@@ -7,6 +7,17 @@
 #include <thread>
 
 #if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+// SDL's audio start-up under a display connects to the session bus once and keeps that message
+// buffer for the process.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libdbus-1.so\n";
+}
+#endif
+#endif
+
+#if defined(__has_feature)
 #if __has_feature(thread_sanitizer)
 // The mixer takes its own two locks (through SDL) in both orders on its one thread; nothing of
 // the engine's is involved.
