@@ -1,5 +1,7 @@
 #include "Main/Win32GameEngine.h"
 
+#include "Platform/Win32/Audio/XAudio2AudioManager.h"
+
 #include "GameEngine/Network/LockstepEvents.h"
 #include "Main/EngineLockstepHost.h"
 
@@ -531,6 +533,11 @@ std::unique_ptr<SubsystemInterface> Win32GameEngine::createAudioManager()
     // The script clocks read lengths in every run, with or without a device or sound.
     TheMediaLengthLookup = &m_mediaLengths;
     return manager;
+}
+
+std::unique_ptr<AudioManager> Win32GameEngine::createAudioDevice(AudioManagerSetup setup)
+{
+    return std::make_unique<XAudio2AudioManager>(std::move(setup));
 }
 
 void Win32GameEngine::checkMusicPresent()

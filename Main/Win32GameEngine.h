@@ -141,10 +141,10 @@ protected:
     // Label texts of the queue's messages come from the string table.
     void connectLogicToClient(LogicToClient& queue) override;
     // The audio device's manager (TheAudio) with this engine's definition reader, language and
-    // -audioLog; none while there is no device.
+    // -audioLog.
     std::unique_ptr<SubsystemInterface> createAudioManager() override;
-    // The audio device; none yet.
-    virtual std::unique_ptr<AudioManager> createAudioDevice(AudioManagerSetup /*setup*/) { return nullptr; }
+    // The audio device: XAudio2AudioManager (silent when there is no sound output).
+    virtual std::unique_ptr<AudioManager> createAudioDevice(AudioManagerSetup setup);
     // The audio manager admits and plays the logic's sounds.
     LogicAudioTarget* logicAudioTarget() override { return TheAudio; }
     void checkMusicPresent() override;

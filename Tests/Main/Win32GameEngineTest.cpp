@@ -36,6 +36,8 @@
 #include "Tests/GameEngine/Common/Thing/ModuleListDump.h"
 #include "Tests/Main/SampleData.h"
 #include "Tests/Support/FileText.h"
+#include "Platform/Win32/Audio/XAudio2AudioManager.h"
+#include "Tests/Support/FakeXAudio2.h"
 #include "Tests/Support/RecordingAudioDevice.h"
 #include "Tests/Support/TempFolder.h"
 
@@ -51,6 +53,17 @@
 #include <optional>
 #include <string>
 #include <vector>
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+// SDL's audio start-up under a display connects to the session bus once and keeps that message
+// buffer for the process.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libdbus-1.so\n";
+}
+#endif
+#endif
 
 namespace {
 
@@ -243,6 +256,9 @@ TEST(Win32GameEngine, StartsOnSampleDataWithTheClientAndAudioDefinitionRecords)
     SampleDataEngine engine;
     engine.init();
     ASSERT_EQ(engine.fatal, "");
+    // Every run has the audio device (silent without a sound output) and the logic's queue to it.
+    ASSERT_NE(dynamic_cast<XAudio2AudioManager*>(TheAudio), nullptr);
+    EXPECT_NE(TheLogicAudioQueue, nullptr);
     ClientDefinitionStores& client = engine.clientDefinitions();
 
     ImageCollection& images = client.images();
@@ -618,6 +634,25 @@ TEST(Win32GameEngineAudioTest, WiresTheAudioManager)
     TheLogicAudioQueue->pauseAudio(AUDIO_CATEGORY_SOUND);
     engine.reset();
     EXPECT_EQ(engine.audio->queuedAtReset, 0);
+}
+
+// Without an audio engine the program starts and runs silent: nothing gets a voice.
+TEST(Win32GameEngineAudioTest, RunsSilentWhenTheAudioEngineCannotBeCreated)
+{
+    const SampleDataFolder data({});
+    Tests::FakeXAudio2 failing;
+    failing.creationResult = E_FAIL;
+    SampleDataEngine engine;
+    engine.init();
+    ASSERT_EQ(engine.fatal, "");
+    auto* audio = dynamic_cast<XAudio2AudioManager*>(TheAudio);
+    ASSERT_NE(audio, nullptr);
+    EXPECT_EQ(failing.creations, 1);
+    EXPECT_EQ(audio->device(), nullptr);
+    ASSERT_NE(TheLogicAudioQueue, nullptr);
+    engine.update();
+    EXPECT_TRUE(audio->playing2D().empty());
+    EXPECT_TRUE(failing.voices().empty());
 }
 
 } // namespace

@@ -455,6 +455,14 @@ void AudioManager::setEventNameVolume(const AsciiString& name, float volume)
     }
 }
 
+std::optional<float> AudioManager::volumeOverride(const AsciiString& name) const
+{
+    for (const VolumeOverride& entry : m_volumeOverrides)
+        if (entry.name == name)
+            return entry.volume;
+    return std::nullopt;
+}
+
 void AudioManager::loseFocus()
 {
     audioLog("focus lost");

@@ -186,6 +186,8 @@ public:
     // -1 removes the name's override; an empty name clears them all.
     void setEventNameVolume(const AsciiString& name, float volume) override;
     std::size_t volumeOverrideCount() const { return m_volumeOverrides.size(); }
+    // The volume of the first override of that name (case-sensitive); none without one.
+    std::optional<float> volumeOverride(const AsciiString& name) const;
     // Mutes every category until regainFocus (a second call keeps the first saved volumes).
     virtual void loseFocus();
     virtual void regainFocus();
@@ -241,6 +243,8 @@ public:
     void audioLog(const char* format, ...) const __attribute__((format(printf, 2, 3)));
 
 protected:
+    // The request list itself, for the device that serves it; it releases what it removes.
+    std::deque<AudioRequest*>& requestList() { return m_requests; }
     // Writes one finished diagnostic line (the engine's diagnostic log).
     virtual void writeAudioLogLine(const char* line) const;
 
