@@ -42,7 +42,8 @@ TEST_F(PhysicsBehaviorTest, ARestingBodySleepsUntilAForceWakesIt)
     EXPECT_EQ(crate->getPosition()->x, 50.0f);
 
     physics->applyForce({4.0f, 0.0f, 0.0f}); // mass 2: 2 a frame
-    EXPECT_FALSE(asleep());
+    EXPECT_EQ(physics->getWakeFrame(), harness.logic.getFrame() + 1);
+    harness.runFrame();
     harness.runFrame();
     EXPECT_GT(crate->getPosition()->x, 50.0f);
     EXPECT_EQ(crate->getPosition()->z, 0.0f); // gravity keeps it on the ground
