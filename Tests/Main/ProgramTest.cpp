@@ -523,6 +523,44 @@ TEST(ReplayRoundTrip, PlaybackComputesTheRecordedMatchsCRCs)
                 recorded.healthLost);
 }
 
+// A fighting skirmish saved at frame 300 and loaded again runs on with the CRC of the uninterrupted
+// match at every later frame. The bot gives orders until the save; after it the units fight on under
+// the orders they have, in both runs.
+TEST(MatchSaveLoad, AFightingSkirmishResumesWithTheUninterruptedCRCs)
+{
+    constexpr uint32_t SAVE_AFTER = 300;
+    constexpr uint32_t RUN_ON = 300;
+    const auto healthOfAll = [] {
+        float health = 0.0f;
+        for (Object* object = TheGameLogic->getFirstObject(); object != nullptr; object = object->getNextObject())
+            if (const BodyModuleInterface* body = object->getBodyModule(); body != nullptr)
+                health += body->getHealth();
+        return health;
+    };
+    Tests::HeadlessMatch match({});
+    ASSERT_EQ(match.fatal(), "");
+    ASSERT_TRUE(match.start(replaySetupText(), 4242));
+    match.bot({1, 2}, 30);
+    match.run(SAVE_AFTER);
+    const uint32_t saveFrame = TheGameLogic->getFrame();
+    const uint32_t savedCRC = TheGameLogic->getCRC();
+    const float savedHealth = healthOfAll();
+    const std::vector<uint8_t> saved = match.save();
+    match.bot({}, 0);
+    const std::vector<uint32_t> uninterrupted = match.run(RUN_ON);
+    EXPECT_LT(healthOfAll(), savedHealth); // the fight went on after the save
+
+    ASSERT_TRUE(match.loadSaved(saved));
+    ASSERT_EQ(TheGameLogic->getFrame(), saveFrame);
+    EXPECT_EQ(TheGameLogic->getCRC(), savedCRC);
+    EXPECT_EQ(healthOfAll(), savedHealth);
+    const std::vector<uint32_t> resumed = match.run(RUN_ON);
+    EXPECT_EQ(match.fatal(), "");
+    ASSERT_EQ(resumed.size(), uninterrupted.size());
+    for (std::size_t i = 0; i < resumed.size(); ++i)
+        ASSERT_EQ(resumed[i], uninterrupted[i]) << "frame " << saveFrame + i + 1;
+}
+
 // One argument byte of a recorded CRC message changed: the first mismatch is reported with exit
 // code 2 and one desync report in the working folder.
 TEST(ReplayRoundTrip, AChangedArgumentIsReportedAsADesync)
