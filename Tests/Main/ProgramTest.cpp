@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cctype>
 #include <csignal>
@@ -434,8 +435,9 @@ std::string replaySetupText()
 }
 
 // A 600-frame skirmish with the order bot for both players, recorded; the replay is copied to
-// "match.rep" in the match's folder. The objects after the first second and at the end are counted,
-// and the health the survivors lost summed.
+// "match.rep" in the match's folder. The objects after the first second and at the end are counted;
+// the units that ended more than a rover's length from where they started, the health the objects
+// lost and the objects that died are counted at the end.
 class RecordedMatch {
 public:
     RecordedMatch() : match({"-crcLog", "live.txt", "-crcLogInterval", "1"})
@@ -445,11 +447,21 @@ public:
         match.bot({1, 2}, 30);
         match.run(30);
         startObjects = objectCount();
+        std::map<ObjectID, Coord3D> started;
+        for (Object* object = TheGameLogic->getFirstObject(); object != nullptr; object = object->getNextObject())
+            started[object->getID()] = *object->getPosition();
         match.run(570);
         endObjects = objectCount();
-        for (Object* object = TheGameLogic->getFirstObject(); object != nullptr; object = object->getNextObject())
+        for (Object* object = TheGameLogic->getFirstObject(); object != nullptr; object = object->getNextObject()) {
             if (const BodyModuleInterface* body = object->getBodyModule(); body != nullptr)
-                healthLost += body->getMaxHealth() - body->getHealth();
+                healthLost += std::max(0.0f, body->getMaxHealth() - body->getHealth());
+            dead += object->isEffectivelyDead() ? 1 : 0;
+            if (auto from = started.find(object->getID()); from != started.end()) {
+                const float dx = object->getPosition()->x - from->second.x;
+                const float dy = object->getPosition()->y - from->second.y;
+                moved += dx * dx + dy * dy > 24.0f * 24.0f ? 1 : 0;
+            }
+        }
         match.finish();
         EXPECT_EQ(match.fatal(), "");
         match.folder.writeFile("match.rep", match.replayBytes());
@@ -471,10 +483,13 @@ public:
     Tests::HeadlessMatch match;
     int startObjects = 0;
     int endObjects = 0;
+    int moved = 0;
+    int dead = 0;
     float healthLost = 0.0f;
 };
 
-// The program plays the replay back to its end and computes the live run's CRC at every frame.
+// The program plays the replay back to its end and computes the live run's CRC at every frame of a
+// match whose units drove and walked to their orders and fought.
 TEST(ReplayRoundTrip, PlaybackComputesTheRecordedMatchsCRCs)
 {
     RecordedMatch recorded;
@@ -482,6 +497,10 @@ TEST(ReplayRoundTrip, PlaybackComputesTheRecordedMatchsCRCs)
     // lost to a defeat declared at the start.
     EXPECT_GE(recorded.startObjects, 8);
     EXPECT_EQ(recorded.endObjects, recorded.startObjects);
+    // The orders were obeyed: units moved, and shots were fired that hurt and killed.
+    EXPECT_GE(recorded.moved, 4);
+    EXPECT_GT(recorded.healthLost, 0.0f);
+    EXPECT_GE(recorded.dead, 1);
     const RunResult result = recorded.playBack(recorded.match.folder.path("match.rep"));
     EXPECT_FALSE(result.timedOut);
     EXPECT_EQ(result.exitCode, 0) << result.output;
@@ -498,8 +517,48 @@ TEST(ReplayRoundTrip, PlaybackComputesTheRecordedMatchsCRCs)
         }
     EXPECT_GE(both, 590);
     EXPECT_EQ(equal, both);
-    std::printf("replay round trip: exit code %d, %d of %d frames with equal CRCs; objects %d -> %d, health lost %.0f\n",
-                result.exitCode, equal, both, recorded.startObjects, recorded.endObjects, recorded.healthLost);
+    std::printf("replay round trip: exit code %d, %d of %d frames with equal CRCs; objects %d -> %d, %d moved, "
+                "%d dead, health lost %.0f\n",
+                result.exitCode, equal, both, recorded.startObjects, recorded.endObjects, recorded.moved, recorded.dead,
+                recorded.healthLost);
+}
+
+// A fighting skirmish saved at frame 300 and loaded again runs on with the CRC of the uninterrupted
+// match at every later frame. The bot gives orders until the save; after it the units fight on under
+// the orders they have, in both runs.
+TEST(MatchSaveLoad, AFightingSkirmishResumesWithTheUninterruptedCRCs)
+{
+    constexpr uint32_t SAVE_AFTER = 300;
+    constexpr uint32_t RUN_ON = 300;
+    const auto healthOfAll = [] {
+        float health = 0.0f;
+        for (Object* object = TheGameLogic->getFirstObject(); object != nullptr; object = object->getNextObject())
+            if (const BodyModuleInterface* body = object->getBodyModule(); body != nullptr)
+                health += body->getHealth();
+        return health;
+    };
+    Tests::HeadlessMatch match({});
+    ASSERT_EQ(match.fatal(), "");
+    ASSERT_TRUE(match.start(replaySetupText(), 4242));
+    match.bot({1, 2}, 30);
+    match.run(SAVE_AFTER);
+    const uint32_t saveFrame = TheGameLogic->getFrame();
+    const uint32_t savedCRC = TheGameLogic->getCRC();
+    const float savedHealth = healthOfAll();
+    const std::vector<uint8_t> saved = match.save();
+    match.bot({}, 0);
+    const std::vector<uint32_t> uninterrupted = match.run(RUN_ON);
+    EXPECT_LT(healthOfAll(), savedHealth); // the fight went on after the save
+
+    ASSERT_TRUE(match.loadSaved(saved));
+    ASSERT_EQ(TheGameLogic->getFrame(), saveFrame);
+    EXPECT_EQ(TheGameLogic->getCRC(), savedCRC);
+    EXPECT_EQ(healthOfAll(), savedHealth);
+    const std::vector<uint32_t> resumed = match.run(RUN_ON);
+    EXPECT_EQ(match.fatal(), "");
+    ASSERT_EQ(resumed.size(), uninterrupted.size());
+    for (std::size_t i = 0; i < resumed.size(); ++i)
+        ASSERT_EQ(resumed[i], uninterrupted[i]) << "frame " << saveFrame + i + 1;
 }
 
 // One argument byte of a recorded CRC message changed: the first mismatch is reported with exit

@@ -402,11 +402,14 @@ TEST(Win32GameEngine, StartsOnSampleDataWithTheObjectTypes)
                         "SampleRover:\nBehavior ActiveBody ModuleTag_Body 0x020\n"
                         "Behavior ArmorUpgrade ModuleTag_ArmorUpgrade 0x080\n"
                         "Behavior AIUpdateInterface ModuleTag_AI 0x001\n"
+                        "Behavior PhysicsBehavior ModuleTag_Physics 0x011\n"
                         "SampleTrooper:\nBehavior ActiveBody ModuleTag_Body 0x020\n"
                         "Behavior AIUpdateInterface ModuleTag_AI 0x001\n"
+                        "Behavior PhysicsBehavior ModuleTag_Physics 0x011\n"
                         "SampleRoverDesert:\nBehavior ActiveBody ModuleTag_Body 0x020 inherited\n"
                         "Behavior ArmorUpgrade ModuleTag_ArmorUpgrade 0x080 inherited\n"
-                        "Behavior AIUpdateInterface ModuleTag_AI 0x001 inherited\n");
+                        "Behavior AIUpdateInterface ModuleTag_AI 0x001 inherited\n"
+                        "Behavior PhysicsBehavior ModuleTag_Physics 0x011 inherited\n");
 
         // The upgrade centre read both upgrade files after its veterancy upgrades (bits 0 to 2), and
         // the upgrade names of the object types resolved through it at start-up.

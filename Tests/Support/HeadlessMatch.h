@@ -30,6 +30,10 @@
 #include "Main/EngineStartServices.h"
 #include "Main/Win32GameEngine.h"
 #include "Platform/Os/NativeFiles.h"
+#include "GameEngine/Common/RTS/EngineXferServices.h"
+#include "GameEngine/GameLogic/AI/AI.h"
+#include "GameEngine/GameLogic/Object/CellPartitionManager.h"
+#include "Tests/Support/MemoryXfer.h"
 #include "Tests/Support/TempFolder.h"
 
 #include <cstdlib>
@@ -94,6 +98,41 @@ public:
         newGame->pushInteger(1);
         newGame->pushInteger(0);
         newGame->pushInteger(30);
+        return true;
+    }
+
+    // The match as a save holds it, taken between frames: the players, the logic (objects, wake
+    // order, random state), the partition and the AI (groups, pathfinder), in the order a load needs
+    // them.
+    std::vector<uint8_t> save() const
+    {
+        SaveMemoryXfer out;
+        for (Snapshot* block : savedBlocks())
+            out.xferSnapshot(block);
+        return out.bytes();
+    }
+
+    // Ends the running game and loads `saved` in its place: the map of the match's setup is started
+    // as a save's load starts it (no map objects, no starting units), then the logic's save is read
+    // and its post-load steps and random state applied. False when the load is refused.
+    bool loadSaved(const std::vector<uint8_t>& saved)
+    {
+        finish();
+        TheWritableGlobalData->pendingMapName = m_setup.getMap();
+        TheGameLogic->prepareNewGame(GAME_SKIRMISH, 1, 0);
+        TheGameLogic->startNewGame(true);
+        try {
+            LoadMemoryXfer in(saved);
+            for (Snapshot* block : savedBlocks())
+                in.xferSnapshot(block);
+        } catch (...) {
+            return false;
+        }
+        if (auto* services = dynamic_cast<EngineXferServices*>(TheXferServices))
+            services->runPostProcess();
+        if (auto* cells = dynamic_cast<CellPartitionManager*>(ThePartitionManager))
+            cells->restoreOrderAfterLoad();
+        TheGameLogic->applyLoadedRandomState();
         return true;
     }
 
@@ -165,6 +204,16 @@ private:
         void reportFatalError(const std::string& text) override { fatal = text; }
         std::string fatal;
     };
+
+    static std::vector<Snapshot*> savedBlocks()
+    {
+        std::vector<Snapshot*> blocks;
+        for (Snapshot* block : {dynamic_cast<Snapshot*>(ThePlayerList), static_cast<Snapshot*>(TheGameLogic),
+                                dynamic_cast<Snapshot*>(ThePartitionManager), dynamic_cast<Snapshot*>(TheAI)})
+            if (block != nullptr)
+                blocks.push_back(block);
+        return blocks;
+    }
 
     // The main loop's beat: the engine's hang watch sees the match's updates as its main loop, and
     // nothing while the test waits between them.

@@ -14,12 +14,14 @@
 #include "GameEngine/GameLogic/Object/Upgrade/PlayerUpgradeKinds.h"
 #include "GameEngine/GameLogic/Object/Update/AIUpdateModuleData.h"
 #include "GameEngine/GameLogic/Object/Update/AutoDepositUpdate.h"
+#include "GameEngine/GameLogic/Object/Update/PhysicsBehavior.h"
 #include "GameEngine/GameLogic/Object/Update/RadarUpdate.h"
 
 std::span<const ModuleKindBuild> logicModuleKindBuilds()
 {
     static constexpr ModuleKindBuild builds[] = {
         moduleKindBuild<AIUpdate>(),
+        moduleKindBuild<PhysicsBehavior>(),
         moduleKindBuild<OverchargeBehavior>(),
         moduleKindBuild<DestroyDie>(),
         moduleKindBuild<CrushDie>(),

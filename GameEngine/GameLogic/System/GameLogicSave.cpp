@@ -335,9 +335,14 @@ void GameLogic::xferObjects(Xfer& xfer, uint32_t version)
         xfer.xferSnapshot(object);
         highestLoaded = std::max(highestLoaded, object->getID());
         xfer.endBlock();
-        if (object->hasKindOf(wallKind) && TheAI != nullptr)
-            if (Pathfinder* pathfinder = TheAI->getPathfinder())
-                pathfinder->addWallPiece(*object);
+        // As the start registers the objects it makes: a loaded structure blocks its cells again
+        // (the pathfinder's save holds no obstacle footprints), a wall piece joins the wall layer.
+        if (TheAI != nullptr)
+            if (Pathfinder* pathfinder = TheAI->getPathfinder()) {
+                pathfinder->updateObstacleForObject(*object, true);
+                if (object->hasKindOf(wallKind))
+                    pathfinder->addWallPiece(*object);
+            }
     }
     // Creation put each object at the head: restore the saved order.
     std::vector<Object*> order;

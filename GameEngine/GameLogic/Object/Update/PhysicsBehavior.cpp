@@ -1,13 +1,484 @@
 #include "GameEngine/GameLogic/Object/Update/PhysicsBehavior.h"
 
+#include "GameEngine/Common/INI/FieldParse.h"
+#include "GameEngine/Common/INI/GlobalData.h"
 #include "GameEngine/Common/INI/INI.h"
-#include "GameEngine/GameLogic/Object/BehaviorModule.h"
+#include "GameEngine/Common/System/GameMath.h"
+#include "GameEngine/Common/System/RandomValue.h"
+#include "GameEngine/Common/Thing/ThingGlobals.h"
+#include "GameEngine/GameLogic/AI/PathfindLayerEnum.h"
+#include "GameEngine/GameLogic/Map/TerrainLogic.h"
+#include "GameEngine/GameLogic/Object/ModuleInterfaces.h"
 #include "GameEngine/GameLogic/Object/Object.h"
+#include "GameEngine/GameLogic/Object/Update/AIUpdate.h"
+#include "GameEngine/GameLogic/System/GameLogic.h"
+#include "GameEngine/Settings/SaveCode.h"
+#include "GameEngine/Settings/Xfer.h"
+#include "Renderer/BaseLib/Matrix3D.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+uint32_t physicsNow()
+{
+    return TheGameLogic != nullptr ? TheGameLogic->getFrame() : 0;
+}
+
+float physicsClamp(float value, float low, float high)
+{
+    return std::min(high, std::max(low, value));
+}
+
+// Components this small are rest: they end the integration instead of creeping for ever.
+constexpr float PHYSICS_REST = 0.001f;
+
+float fallSpeedForHeight(float height)
+{
+    return GameMath::sqrt(std::fabs(2.0f * globalGravity() * height));
+}
+
+} // namespace
+
+// --- Data ---
+
+PhysicsBehaviorModuleData::PhysicsBehaviorModuleData() : minFallSpeedForDamage(fallSpeedForHeight(40.0f)) {}
 
 void PhysicsBehaviorModuleData::parseFrictionPerSecond(INI& ini, void* instance, void* store, const void* userData)
 {
     // A friction per second is a rate like any other: x 1/30.
     INI::parsePerSecond(ini, instance, store, userData);
+}
+
+void PhysicsBehaviorModuleData::parseHeightToSpeed(INI& ini, void*, void* store, const void*)
+{
+    *static_cast<float*>(store) = fallSpeedForHeight(INI::scanRealToken(ini.nextToken()));
+}
+
+void PhysicsBehaviorModuleData::buildFieldParse(FieldParseChain& chain)
+{
+    UpdateModuleData::buildFieldParse(chain);
+    using D = PhysicsBehaviorModuleData;
+    static const FieldParse table[] = {
+        {"Mass", &INI::parsePositiveReal, nullptr, MODULE_DATA_OFFSET(D, mass)},
+        {"ShockResistance", &INI::parseReal, nullptr, MODULE_DATA_OFFSET(D, shockResistance)},
+        {"ShockMaxYaw", &INI::parseReal, nullptr, MODULE_DATA_OFFSET(D, shockMaxYaw)},
+        {"ShockMaxPitch", &INI::parseReal, nullptr, MODULE_DATA_OFFSET(D, shockMaxPitch)},
+        {"ShockMaxRoll", &INI::parseReal, nullptr, MODULE_DATA_OFFSET(D, shockMaxRoll)},
+        {"ForwardFriction", &parseFrictionPerSecond, nullptr, MODULE_DATA_OFFSET(D, forwardFriction)},
+        {"LateralFriction", &parseFrictionPerSecond, nullptr, MODULE_DATA_OFFSET(D, lateralFriction)},
+        {"ZFriction", &parseFrictionPerSecond, nullptr, MODULE_DATA_OFFSET(D, zFriction)},
+        {"AerodynamicFriction", &parseFrictionPerSecond, nullptr, MODULE_DATA_OFFSET(D, aerodynamicFriction)},
+        {"CenterOfMassOffset", &INI::parseReal, nullptr, MODULE_DATA_OFFSET(D, centerOfMassOffset)},
+        {"AllowBouncing", &INI::parseBool, nullptr, MODULE_DATA_OFFSET(D, allowBouncing)},
+        {"AllowCollideForce", &INI::parseBool, nullptr, MODULE_DATA_OFFSET(D, allowCollideForce)},
+        {"KillWhenRestingOnGround", &INI::parseBool, nullptr, MODULE_DATA_OFFSET(D, killWhenRestingOnGround)},
+        {"MinFallHeightForDamage", &parseHeightToSpeed, nullptr, MODULE_DATA_OFFSET(D, minFallSpeedForDamage)},
+        {"FallHeightDamageFactor", &INI::parseReal, nullptr, MODULE_DATA_OFFSET(D, fallHeightDamageFactor)},
+        {"PitchRollYawFactor", &INI::parseReal, nullptr, MODULE_DATA_OFFSET(D, pitchRollYawFactor)},
+        {"VehicleCrashesIntoBuildingWeaponTemplate", &INI::parseAsciiString, nullptr,
+         MODULE_DATA_OFFSET(D, vehicleCrashesIntoBuildingWeapon)},
+        {"VehicleCrashesIntoNonBuildingWeaponTemplate", &INI::parseAsciiString, nullptr,
+         MODULE_DATA_OFFSET(D, vehicleCrashesIntoNonBuildingWeapon)},
+        {nullptr, nullptr, nullptr, 0},
+    };
+    chain.add(table, 0);
+}
+
+// --- Module ---
+
+PhysicsBehavior::PhysicsBehavior(Thing* thing, const ModuleData* moduleData) : UpdateModule(thing, moduleData)
+{
+    const Data& data = getData();
+    m_mass = data.mass;
+    setFlag(ALLOW_BOUNCE, data.allowBouncing);
+    setFlag(ALLOW_COLLIDE_FORCE, data.allowCollideForce);
+    setWakeFrame(getObject(), UPDATE_SLEEP_NONE);
+}
+
+void PhysicsBehavior::wake()
+{
+    if ((m_flags & UPDATE_IN_PROGRESS) == 0)
+        setWakeFrame(getObject(), UPDATE_SLEEP_NONE);
+}
+
+void PhysicsBehavior::noteRotating()
+{
+    setFlag(IS_ROTATING, m_yawRate != 0.0f || m_rollRate != 0.0f || m_pitchRate != 0.0f);
+}
+
+bool PhysicsBehavior::isDrivingForceActive() const
+{
+    return physicsNow() < m_drivingForceEndFrame;
+}
+
+void PhysicsBehavior::applyForce(const Coord3D& force)
+{
+    if (std::isnan(force.x) || std::isnan(force.y) || std::isnan(force.z))
+        return;
+    Coord3D applied = force;
+    if (isDrivingForceActive()) {
+        // A driving locomotor owns the motion along the facing: only the part across it acts.
+        const Coord3D* facing = getObject()->facingDirection2D();
+        const float across = -force.x * facing->y + force.y * facing->x;
+        applied.x = -facing->y * across;
+        applied.y = facing->x * across;
+    }
+    const float mass = totalMass();
+    const float inverse = mass > 0.0f ? 1.0f / mass : 1.0f;
+    m_acceleration.x += applied.x * inverse;
+    m_acceleration.y += applied.y * inverse;
+    m_acceleration.z += applied.z * inverse;
+    wake();
+}
+
+void PhysicsBehavior::applyDrivingForce(const Coord3D& force)
+{
+    m_drivingForceEndFrame = 0;
+    applyForce(force);
+    m_drivingForceEndFrame = physicsNow() + DRIVING_FORCE_FRAMES;
+}
+
+void PhysicsBehavior::applyShockWave(const Coord3D& force)
+{
+    const float keep = 1.0f - physicsClamp(getData().shockResistance, 0.0f, 1.0f);
+    applyForce({force.x * keep, force.y * keep, force.z * keep});
+    applyRandomRotation();
+    setFlag(IS_STUNNED, true);
+}
+
+void PhysicsBehavior::applyRandomRotation()
+{
+    if ((m_flags & STICK_TO_GROUND) != 0)
+        return;
+    const Data& data = getData();
+    setFlag(ALLOW_BOUNCE, true);
+    m_yawRate += data.shockMaxYaw * static_cast<float>(getLogicRandomInt(-1, 1, __FILE__, __LINE__));
+    m_pitchRate += data.shockMaxPitch * static_cast<float>(getLogicRandomInt(-1, 1, __FILE__, __LINE__));
+    m_rollRate += data.shockMaxRoll * static_cast<float>(getLogicRandomInt(-1, 1, __FILE__, __LINE__));
+    noteRotating();
+    wake();
+}
+
+void PhysicsBehavior::addVelocity(const Coord3D& velocity)
+{
+    m_velocity.x += velocity.x;
+    m_velocity.y += velocity.y;
+    m_velocity.z += velocity.z;
+    m_speedCache = -1.0f;
+}
+
+void PhysicsBehavior::transferVelocityTo(PhysicsBehaviorInterface& other) const
+{
+    if (auto* physics = dynamic_cast<PhysicsBehavior*>(&other))
+        physics->addVelocity(m_velocity);
+}
+
+void PhysicsBehavior::scaleAngularRates(float factor)
+{
+    m_yawRate *= factor;
+    m_rollRate *= factor;
+    m_pitchRate *= factor;
+    noteRotating();
+}
+
+void PhysicsBehavior::setFirstAngularRate(float rate)
+{
+    m_yawRate = rate;
+    noteRotating();
+}
+
+void PhysicsBehavior::setSecondAngularRate(float rate)
+{
+    m_rollRate = rate;
+    noteRotating();
+}
+
+void PhysicsBehavior::setThirdAngularRate(float rate)
+{
+    m_pitchRate = rate;
+    noteRotating();
+}
+
+void PhysicsBehavior::setCollisionExemptObject(const Object* object)
+{
+    m_ignoreCollisionsWith = object != nullptr ? object->getID() : INVALID_ID;
+}
+
+void PhysicsBehavior::setTransformFromAngles(float yaw, float pitch, float roll)
+{
+    Object* object = getObject();
+    const Coord3D* position = object->getPosition();
+    Matrix3D transform;
+    transform.Set_Z_Rotation(yaw, {position->x, position->y, position->z});
+    transform.Rotate_Y(pitch);
+    transform.Rotate_X(-roll);
+    object->setTransform(transform);
+}
+
+void PhysicsBehavior::clampHorizontalSpeed(float maxSpeed)
+{
+    if (maxSpeed < PHYSICS_REST) {
+        if (m_velocity.x != 0.0f || m_velocity.y != 0.0f)
+            m_speedCache = -1.0f;
+        m_velocity.x = 0.0f;
+        m_velocity.y = 0.0f;
+        return;
+    }
+    const float speedSquared = m_velocity.x * m_velocity.x + m_velocity.y * m_velocity.y;
+    if (speedSquared <= maxSpeed * maxSpeed)
+        return;
+    const float scale = maxSpeed / GameMath::sqrt(speedSquared);
+    m_velocity.x *= scale;
+    m_velocity.y *= scale;
+    m_speedCache = -1.0f;
+}
+
+void PhysicsBehavior::limitVerticalSpeed(float speed)
+{
+    if (std::fabs(speed) < PHYSICS_REST)
+        m_velocity.z = 0.0f;
+    else if (speed < 0.0f && m_velocity.z < speed)
+        m_velocity.z = speed;
+    else if (speed > 0.0f && m_velocity.z > speed)
+        m_velocity.z = speed;
+    m_speedCache = -1.0f;
+}
+
+void PhysicsBehavior::stopMotion()
+{
+    m_acceleration = {};
+    m_previousAcceleration = {};
+    m_velocity = {};
+    m_speedCache = 0.0f;
+    m_yawRate = m_rollRate = m_pitchRate = 0.0f;
+    setFlag(IS_ROTATING, false);
+    setWakeFrame(getObject(), calcSleepTime());
+}
+
+float PhysicsBehavior::totalMass() const
+{
+    const ContainModuleInterface* contain = getObject()->getContain();
+    return m_mass + (contain != nullptr ? contain->getContainedItemsMass() : 0.0f);
+}
+
+float PhysicsBehavior::speedMagnitude() const
+{
+    if (m_speedCache == -1.0f)
+        m_speedCache = GameMath::sqrt(m_velocity.x * m_velocity.x + m_velocity.y * m_velocity.y +
+                                      m_velocity.z * m_velocity.z);
+    return m_speedCache;
+}
+
+float PhysicsBehavior::signedForwardSpeed() const
+{
+    const Coord3D* facing = getObject()->facingDirection2D();
+    const float along = m_velocity.x * facing->x + m_velocity.y * facing->y;
+    const float speed = GameMath::sqrt(m_velocity.x * m_velocity.x + m_velocity.y * m_velocity.y);
+    return along < 0.0f ? -speed : speed;
+}
+
+float PhysicsBehavior::signedForwardSpeed3D() const
+{
+    Coord3D forward;
+    getObject()->unitDirectionVector3D(forward);
+    const Coord3D projected{m_velocity.x * forward.x, m_velocity.y * forward.y, m_velocity.z * forward.z};
+    const float speed = GameMath::sqrt(projected.x * projected.x + projected.y * projected.y + projected.z * projected.z);
+    return projected.x + projected.y + projected.z < 0.0f ? -speed : speed;
+}
+
+void PhysicsBehavior::applyFriction(Object& object)
+{
+    const Data& data = getData();
+    bool taxiing = false;
+    if (object.testStatus(OBJECT_STATUS_DECK_HEIGHT_OFFSET))
+        if (const auto* ai = dynamic_cast<const AIUpdate*>(object.getAI()))
+            taxiing = ai->getCurrentLocomotorSetType() == LOCOMOTORSET_TAXIING;
+    if ((m_flags & APPLY_2D_FRICTION_WHEN_AIRBORNE) == 0 && object.isSignificantlyAirborne() && !taxiing) {
+        const float f = physicsClamp(data.aerodynamicFriction + m_extraFriction, 0.0f, 0.99f);
+        m_acceleration.x -= f * m_velocity.x;
+        m_acceleration.y -= f * m_velocity.y;
+        m_acceleration.z -= f * m_velocity.z;
+        scaleAngularRates(1.0f - f);
+        return;
+    }
+    scaleAngularRates(0.85f);
+    if (m_velocity.x == 0.0f && m_velocity.y == 0.0f)
+        return;
+    const Coord3D* facing = object.facingDirection2D();
+    const float c = facing->x;
+    const float s = facing->y;
+    const float mass = totalMass();
+    const float lateralSpeed = m_velocity.y * c - m_velocity.x * s;
+    const float kl = physicsClamp(data.lateralFriction + m_extraFriction, 0.01f, 0.99f) * mass;
+    Coord3D force{kl * lateralSpeed * s, -kl * lateralSpeed * c, 0.0f};
+    if (!isDrivingForceActive()) {
+        const float forwardSpeed = m_velocity.x * c + m_velocity.y * s;
+        const float kf = physicsClamp(data.forwardFriction + m_extraFriction, 0.01f, 0.99f) * mass;
+        force.x -= kf * forwardSpeed * c;
+        force.y -= kf * forwardSpeed * s;
+    }
+    applyForce(force);
+}
+
+Coord3D PhysicsBehavior::handleBounce(Object& object, Matrix3D& transform, float oldZ, float newZ, float ground)
+{
+    if ((m_flags & ALLOW_BOUNCE) == 0 || ground < newZ)
+        return {};
+    float stiffness = 0.0f;
+    if (oldZ > ground && m_velocity.z < 0.0f)
+        stiffness = std::fabs(m_velocity.z) * physicsClamp(TheWritableGlobalData != nullptr ? TheWritableGlobalData->groundStiffness : 0.5f, 0.01f, 0.99f);
+    const Coord3D force{0.0f, 0.0f, totalMass() * stiffness};
+    scaleAngularRates(0.7f);
+    if (m_velocity.z < 0.0f) {
+        const float yaw = object.getOrientation();
+        const bool upright = transform.Get_Z_Vector().Z >= 0.0f;
+        const Vector3 position = transform.Get_Translation();
+        transform.Set_Z_Rotation(yaw, position);
+        if (!upright)
+            transform.Rotate_X(PI);
+    }
+    if (force.z == 0.0f)
+        setFlag(ALLOW_BOUNCE, false);
+    return force;
+}
+
+UpdateSleepTime PhysicsBehavior::update()
+{
+    Object& object = *getObject();
+    const Data& data = getData();
+    setFlag(UPDATE_IN_PROGRESS, true);
+    if ((m_flags & HAS_UPDATED) == 0)
+        setFlag(WAS_AIRBORNE, object.cachedHeightAboveTerrain() > 0.0f);
+    m_previousAcceleration = m_acceleration;
+
+    Coord3D bounceForce{};
+    if (!object.isDisabledByType(DISABLED_HELD)) {
+        Matrix3D transform = *object.getTransformMatrix();
+        m_acceleration.z += globalGravity();
+        applyFriction(object);
+
+        m_velocity.x += m_acceleration.x;
+        m_velocity.y += m_acceleration.y;
+        m_velocity.z += m_acceleration.z;
+        for (float* component : {&m_velocity.x, &m_velocity.y, &m_velocity.z})
+            if (std::fabs(*component) < PHYSICS_REST)
+                *component = 0.0f;
+        m_speedCache = -1.0f;
+
+        static const KindOfType projectile = KindOfMaskType::bitOf("PROJECTILE");
+        Vector3 position = transform.Get_Translation();
+        const float oldZ = position.Z;
+        if (object.testStatus(OBJECT_STATUS_IS_BRAKING)) {
+            if (!object.hasKindOf(projectile))
+                position.Z += m_velocity.z;
+        } else {
+            position.X += m_velocity.x;
+            position.Y += m_velocity.y;
+            position.Z += m_velocity.z;
+        }
+        if (std::isnan(position.X) || std::isnan(position.Y) || std::isnan(position.Z)) {
+            if (TheGameLogic != nullptr)
+                TheGameLogic->destroyObject(&object);
+            position = transform.Get_Translation();
+        }
+
+        if ((m_flags & IS_STUNNED) != 0 &&
+            ((std::fabs(m_velocity.x) < 0.5f && std::fabs(m_velocity.y) < 0.5f && std::fabs(m_velocity.z) < 0.5f) ||
+             !object.isSignificantlyAirborne()))
+            setFlag(IS_STUNNED, false);
+
+        if ((m_flags & IS_ROTATING) != 0) {
+            const float factor = data.pitchRollYawFactor;
+            const float yaw = factor * m_yawRate;
+            const float roll = factor * m_rollRate;
+            float pitch = factor * m_pitchRate;
+            if (data.centerOfMassOffset != 0.0f) {
+                const Vector3 forward = transform.Get_X_Vector();
+                const float elevation =
+                    GameMath::atan2(forward.Z, GameMath::sqrt(forward.X * forward.X + forward.Y * forward.Y));
+                pitch *= GameMath::sin(data.centerOfMassOffset > 0.0f ? PI / 2.0f - elevation
+                                                                        : elevation - PI / 2.0f);
+            }
+            transform.Rotate_X(roll);
+            transform.Rotate_Y(pitch);
+            transform.Rotate_Z(yaw);
+        }
+
+        const float ground = TheTerrainLogic != nullptr
+                                 ? TheTerrainLogic->getLayerHeight(position.X, position.Y, object.getLayer())
+                                 : 0.0f;
+        bounceForce = handleBounce(object, transform, oldZ, position.Z, ground);
+        if (ground >= position.Z) {
+            m_velocity.z = std::min(0.0f, m_velocity.z + ground - position.Z);
+            m_speedCache = -1.0f;
+            position.Z = ground;
+            setFlag(ALLOW_TO_FALL, false);
+        } else if ((m_flags & STICK_TO_GROUND) != 0 && (m_flags & ALLOW_TO_FALL) == 0) {
+            position.Z = ground;
+        }
+        transform.Set_Translation(position);
+        object.setTransform(transform);
+    }
+
+    m_acceleration = {};
+    m_previousOverlap = m_currentOverlap;
+    m_currentOverlap = INVALID_ID;
+    if (bounceForce.z > 0.0f && (m_flags & ALLOW_BOUNCE) != 0)
+        applyForce(bounceForce);
+
+    const bool onGround = object.cachedHeightAboveTerrain() <= 0.0f;
+    if (onGround)
+        setFlag(IS_IN_FREEFALL, false);
+    if (data.killWhenRestingOnGround && onGround && std::fabs(m_velocity.x) < 0.01f &&
+        std::fabs(m_velocity.y) < 0.01f && std::fabs(m_velocity.z) < 0.01f) {
+        static const KindOfType drone = KindOfMaskType::bitOf("DRONE");
+        if (!object.hasKindOf(drone) || object.isEffectivelyDead() || object.isDisabledByType(DISABLED_UNMANNED))
+            object.kill(DAMAGE_UNRESISTABLE, DEATH_NORMAL);
+    }
+    setFlag(WAS_AIRBORNE, !onGround);
+    setFlag(HAS_UPDATED, true);
+    setFlag(UPDATE_IN_PROGRESS, false);
+    return calcSleepTime();
+}
+
+UpdateSleepTime PhysicsBehavior::calcSleepTime() const
+{
+    const Object* object = getObject();
+    const bool moving = m_velocity.x != 0.0f || m_velocity.y != 0.0f || m_velocity.z != 0.0f ||
+                        m_acceleration.x != 0.0f || m_acceleration.y != 0.0f || m_acceleration.z != 0.0f;
+    if (moving || (m_flags & IS_ROTATING) != 0 || isDrivingForceActive() || object->getLayer() != LAYER_GROUND ||
+        object->cachedHeightAboveTerrain() > 0.0f || m_currentOverlap != INVALID_ID || m_previousOverlap != INVALID_ID)
+        return UPDATE_SLEEP_NONE;
+    return (m_flags & HAS_UPDATED) != 0 ? UPDATE_SLEEP_FOREVER : UPDATE_SLEEP_NONE;
+}
+
+void PhysicsBehavior::xfer(Xfer& xfer)
+{
+    const XferVersion version = xferVersionAndBase<UpdateModule>(this, xfer);
+    xfer.xferReal(m_yawRate);
+    xfer.xferReal(m_rollRate);
+    xfer.xferReal(m_pitchRate);
+    xfer.xferCoord3D(m_acceleration);
+    xfer.xferCoord3D(m_previousAcceleration);
+    xfer.xferCoord3D(m_velocity);
+    if (version < 2) {
+        Coord3D dropped{};
+        xfer.xferCoord3D(dropped);
+    }
+    xfer.xferInt(m_turning);
+    if (m_turning < -1 || m_turning > 1)
+        throw SAVE_CODE_INVALID_DATA;
+    xfer.xferObjectID(m_ignoreCollisionsWith);
+    xfer.xferUnsignedInt(m_flags);
+    xfer.xferReal(m_mass);
+    xfer.xferObjectID(m_currentOverlap);
+    xfer.xferObjectID(m_previousOverlap);
+    xfer.xferUnsignedInt(m_drivingForceEndFrame);
+    xfer.xferReal(m_extraBounciness);
+    xfer.xferReal(m_extraFriction);
+    xfer.xferReal(m_speedCache);
 }
 
 PhysicsBehaviorInterface* physicsOf(const Object& object)

@@ -9,18 +9,45 @@
 //
 // Distances in world units, times in logic frames (30 a second), angles in radians. Logic thread.
 
+#include "GameEngine/Common/System/AsciiString.h"
 #include "GameEngine/Common/System/Coord.h"
+#include "GameEngine/Common/Thing/BehaviorModuleData.h"
+#include "GameEngine/GameLogic/Object/Update/UpdateModule.h"
 
 #include <cstdint>
 
 class AudioEventRTS;
+class Matrix3D;
 class INI;
 class Object;
 
-class PhysicsBehaviorModuleData {
+class PhysicsBehaviorModuleData : public UpdateModuleData {
 public:
+    PhysicsBehaviorModuleData();
+    static void buildFieldParse(FieldParseChain& chain);
     // A friction given per second, stored per frame (the value x 1/30) as a float.
     static void parseFrictionPerSecond(INI& ini, void* instance, void* store, const void* userData);
+    // A fall height, stored as the downward speed a body reaches falling it under the gravity.
+    static void parseHeightToSpeed(INI& ini, void* instance, void* store, const void* userData);
+
+    float mass = 1.0f; // a definition with 0 or less is refused: forces are divided by it
+    float shockResistance = 0.0f;
+    float shockMaxYaw = 0.05f;
+    float shockMaxPitch = 0.025f;
+    float shockMaxRoll = 0.025f;
+    float forwardFriction = 0.15f; // per frame
+    float lateralFriction = 0.15f;
+    float zFriction = 0.8f;
+    float aerodynamicFriction = 0.0f;
+    float centerOfMassOffset = 0.0f;
+    bool allowBouncing = false;
+    bool allowCollideForce = true;
+    bool killWhenRestingOnGround = false;
+    float minFallSpeedForDamage; // from the default height 40
+    float fallHeightDamageFactor = 1.0f;
+    float pitchRollYawFactor = 2.0f;
+    AsciiString vehicleCrashesIntoBuildingWeapon{"VehicleCrashesIntoBuildingWeapon"};
+    AsciiString vehicleCrashesIntoNonBuildingWeapon{"VehicleCrashesIntoNonBuildingWeapon"};
 };
 
 class PhysicsBehaviorInterface {
@@ -79,6 +106,121 @@ public:
     virtual bool isInFreeFlight() const { return false; }
     virtual void stopMotion() {}
     virtual void limitVerticalSpeed(float speed) { (void)speed; }
+};
+
+// The physics module: forces gathered over a frame are integrated in update phase 1 (before the
+// ordinary updates) into velocity and position, with gravity, ground and air friction, the three
+// angular rates, ground contact with bouncing, and the driving-force window of the locomotors: for
+// 10 frames after a driving force other forces act only across the facing. It sleeps while the
+// object rests on the ground and any applied force wakes it for the next frame. It runs under every
+// disabled state.
+//
+// Not yet here (the module answers no collide query): the contact pass with other objects
+// (push-apart, crushing, crashes onto structures, boarding), falling damage on landing, the bounce
+// sound, the free-fall state and the deck height of parked aircraft.
+//
+// Saves: version byte 2, the UpdateModule part, yaw, roll and pitch rates, acceleration, previous
+// acceleration, velocity (a version 1 block has one more vector, read and dropped), turning, the
+// ignored object, flags, mass, current and previous overlap, the driving-force end frame, extra
+// bounciness, extra friction and the speed cache.
+class PhysicsBehavior : public UpdateModule, public PhysicsBehaviorInterface {
+    MODULE_GLUE(PhysicsBehavior, PhysicsBehaviorModuleData)
+public:
+    static constexpr uint8_t CURRENT_VERSION = 2;
+    static constexpr int32_t DRIVING_FORCE_FRAMES = 10;
+    enum Flag : uint32_t {
+        STICK_TO_GROUND = 0x1,
+        ALLOW_BOUNCE = 0x2,
+        APPLY_2D_FRICTION_WHEN_AIRBORNE = 0x4,
+        HAS_UPDATED = 0x8,
+        WAS_AIRBORNE = 0x10,
+        ALLOW_COLLIDE_FORCE = 0x20,
+        ALLOW_TO_FALL = 0x40,
+        IS_ROTATING = 0x80,
+        IS_IN_FREEFALL = 0x200,
+        UPDATE_IN_PROGRESS = 0x400,
+        IS_STUNNED = 0x800,
+    };
+
+    PhysicsBehavior(Thing* thing, const ModuleData* moduleData);
+
+    // --- Module ---
+    int32_t getUpdatePhase() const override { return 1; }
+    DisabledMaskType getDisabledTypesToProcess() const override { return DISABLEDMASK_ALL; }
+    UpdateSleepTime update() override;
+    void xfer(Xfer& xfer) override;
+
+    // --- PhysicsBehaviorInterface ---
+    void applyDrivingForce(const Coord3D& force) override;
+    bool isDrivingForceActive() const override;
+    void applyForce(const Coord3D& force) override;
+    void applyShockWave(const Coord3D& force) override;
+    void setTurning(int32_t turning) override { m_turning = turning; }
+    void clampHorizontalSpeed(float maxSpeed) override;
+    Coord3D getVelocity() const override { return m_velocity; }
+    float signedForwardSpeed() const override;
+    float signedForwardSpeed3D() const override;
+    float speedMagnitude() const override;
+    float getMass() const override { return m_mass; }
+    void setMass(float mass) override { m_mass = mass; }
+    float totalMass() const override;
+    bool isStunned() const override { return (m_flags & IS_STUNNED) != 0; }
+    void transferVelocityTo(PhysicsBehaviorInterface& other) const override;
+    void setExtraFriction(float friction) override { m_extraFriction = friction; }
+    void setAllowAirborneFriction(bool allow) override { setFlag(APPLY_2D_FRICTION_WHEN_AIRBORNE, allow); }
+    void setStickToGround(bool stick) override { setFlag(STICK_TO_GROUND, stick); }
+    void setExtraBounciness(float bounciness) override { m_extraBounciness = bounciness; }
+    void setAllowBouncing(bool allow) override { setFlag(ALLOW_BOUNCE, allow); }
+    void setBounceAudio(const AudioEventRTS*) override {}
+    void setAllowToFall(bool allow) override { setFlag(ALLOW_TO_FALL, allow); }
+    void setCollisionExemptObject(const Object* object) override;
+    void setTransformFromAngles(float yaw, float pitch, float roll) override;
+    void setFirstAngularRate(float rate) override;
+    void setSecondAngularRate(float rate) override;
+    void setThirdAngularRate(float rate) override;
+    bool isInFreeFlight() const override { return (m_flags & (ALLOW_TO_FALL | IS_STUNNED)) != 0; }
+    void stopMotion() override;
+    void limitVerticalSpeed(float speed) override;
+
+    // --- Further operations ---
+    // Random yaw, pitch and roll rates from the shock limits (three logic draws); nothing while the
+    // object sticks to the ground.
+    void applyRandomRotation();
+    void addVelocity(const Coord3D& velocity);
+    void scaleAngularRates(float factor);
+    Coord3D getAcceleration() const { return m_acceleration; }
+    Coord3D getPreviousAcceleration() const { return m_previousAcceleration; }
+    int32_t getTurning() const { return m_turning; }
+    uint32_t getFlags() const { return m_flags; }
+    float getYawRate() const { return m_yawRate; }
+    float getRollRate() const { return m_rollRate; }
+    float getPitchRate() const { return m_pitchRate; }
+
+private:
+    void setFlag(uint32_t flag, bool on) { m_flags = on ? (m_flags | flag) : (m_flags & ~flag); }
+    void noteRotating();
+    void wake();
+    void applyFriction(Object& object);
+    // The upward force of a landing (z 0: none); damps the rates and levels a falling body.
+    Coord3D handleBounce(Object& object, Matrix3D& transform, float oldZ, float newZ, float ground);
+    UpdateSleepTime calcSleepTime() const;
+
+    float m_yawRate = 0.0f;
+    float m_rollRate = 0.0f;
+    float m_pitchRate = 0.0f;
+    Coord3D m_acceleration{};
+    Coord3D m_previousAcceleration{};
+    Coord3D m_velocity{};
+    int32_t m_turning = 0;
+    ObjectID m_ignoreCollisionsWith = INVALID_ID;
+    uint32_t m_flags = 0;
+    float m_mass = 1.0f;
+    ObjectID m_currentOverlap = INVALID_ID;
+    ObjectID m_previousOverlap = INVALID_ID;
+    uint32_t m_drivingForceEndFrame = 0;
+    float m_extraBounciness = 0.0f;
+    float m_extraFriction = 0.0f;
+    mutable float m_speedCache = 0.0f; // -1: stale
 };
 
 // The object's physics module (its physics shortcut, Object::getPhysics), or null.

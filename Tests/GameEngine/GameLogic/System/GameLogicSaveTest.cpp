@@ -581,6 +581,8 @@ TEST_F(GameLogicSaveTest, AnObjectSavedUnderConstructionWithdrawsItsCreationEner
 
 // After the trigger areas load the pathfinder classifies its cells again (water levels come with
 // the areas); once every block has loaded, its cells take the loaded reservations.
+// Each loaded object is offered to the pathfinder as an obstacle as it is read (the save holds no
+// footprints), before the trigger areas' classification.
 TEST_F(GameLogicSaveTest, TheLoadRefreshesThePathfinderAfterTheTriggerAreasAndRestoresReservations)
 {
     struct StepPathfinder : RecordingPathfinder {
@@ -595,9 +597,9 @@ TEST_F(GameLogicSaveTest, TheLoadRefreshesThePathfinderAfterTheTriggerAreasAndRe
     second.ai.installedPathfinder = &pathfinder;
     LoadMemoryXfer in(bytes);
     in.xferSnapshot(&second.logic);
-    EXPECT_EQ(pathfinder.calls, std::vector<std::string>{"classify"});
+    EXPECT_EQ(pathfinder.calls, (std::vector<std::string>{"addObstacle 1", "classify"}));
     second.upgrades.runPostProcess();
-    EXPECT_EQ(pathfinder.calls, (std::vector<std::string>{"classify", "restore"}));
+    EXPECT_EQ(pathfinder.calls, (std::vector<std::string>{"addObstacle 1", "classify", "restore"}));
     second.ai.installedPathfinder = nullptr;
 }
 
