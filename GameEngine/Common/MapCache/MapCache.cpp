@@ -126,10 +126,18 @@ UnicodeString mapStringText(const AsciiString& label, std::string_view listedPat
     return text;
 }
 
-void appendLine(std::string& out, const char* format, auto... values)
+// One line of fixed text.
+void appendText(std::string& out, std::string_view text)
+{
+    out += text;
+    out += '\n';
+}
+
+// One line from a literal format and the values it names.
+void appendLine(std::string& out, const char* format, auto first, auto... values)
 {
     char line[1200];
-    const int length = std::snprintf(line, sizeof(line), format, values...);
+    const int length = std::snprintf(line, sizeof(line), format, first, values...);
     if (length > 0)
         out.append(line, std::min<std::size_t>(static_cast<std::size_t>(length), sizeof(line) - 1));
     out += '\n';
@@ -318,8 +326,8 @@ std::string MapCache::fileText(const std::string& folder, const std::string& fil
 {
     std::string text;
     appendLine(text, "; FILE: %s /////////////////////////////////////////////////////////////", filePath.c_str());
-    appendLine(text, "; This INI file is auto-generated - do not modify");
-    appendLine(text, "; /////////////////////////////////////////////////////////////////////////////");
+    appendText(text, "; This INI file is auto-generated - do not modify");
+    appendText(text, "; /////////////////////////////////////////////////////////////////////////////");
     const std::string lowerFolder = lowerPath(folder);
     for (const auto& [key, entry] : m_entries) {
         if (!startsWithNoCase(key, lowerFolder))
@@ -342,7 +350,7 @@ std::string MapCache::fileText(const std::string& folder, const std::string& fil
             appendPoint(text, "techPosition", position);
         for (const Coord3D& position : entry.supplyPositions)
             appendPoint(text, "supplyPosition", position);
-        appendLine(text, "END");
+        appendText(text, "END");
         text += '\n';
     }
     std::string crlf;
