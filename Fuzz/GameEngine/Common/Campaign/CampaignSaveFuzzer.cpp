@@ -4,6 +4,7 @@
 #include "Fuzz/Support/FuzzCheck.h"
 #include "GameEngine/Common/Campaign/CampaignManager.h"
 #include "GameEngine/Common/INI/DefinitionBlocks.h"
+#include "GameEngine/Common/INI/INI.h"
 #include "GameEngine/FileSystem/RAMFile.h"
 #include "GameEngine/Settings/XferLoad.h"
 #include "GameEngine/Settings/XferSave.h"
