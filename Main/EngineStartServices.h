@@ -2,8 +2,9 @@
 // The engine's own game-start services (TheGameStartServices): what a new-game start asks of the
 // subsystems around the logic. Each service forwards to its subsystem when that exists (the string
 // table, the game client, the player-template store, the player list, the team factory, the
-// recorder); every other hook keeps the base's do-nothing answer until its subsystem is built.
+// recorder, the campaign manager); every other hook keeps the base's do-nothing answer until its subsystem is built.
 
+#include "GameEngine/Common/Campaign/CampaignManager.h"
 #include "GameEngine/Common/RTS/PlayerTemplate.h"
 #include "GameEngine/Common/Singletons.h"
 #include "GameEngine/GameClient/GameClient.h"
@@ -73,6 +74,22 @@ public:
     // The skirmish setup of the game being started (a test's headless match sets one; null when none).
     GameInfo* skirmishGameInfo() override { return m_skirmish; }
     void setSkirmishGameInfo(GameInfo* setup) { m_skirmish = setup; }
+
+    // The campaign being played, from the campaign manager.
+    bool hasCurrentCampaign() override
+    {
+        return TheCampaignManager != nullptr && TheCampaignManager->currentCampaign() != nullptr;
+    }
+    bool isChallengeCampaign() override { return TheCampaignManager != nullptr && TheCampaignManager->isChallengeCampaign(); }
+    void clearCampaignPending() override
+    {
+        if (TheCampaignManager != nullptr)
+            TheCampaignManager->setCampaignPending(false);
+    }
+    GameInfo* challengeGameInfo() override
+    {
+        return TheCampaignManager != nullptr ? TheCampaignManager->challengeGameInfo() : nullptr;
+    }
 
     // The players of the sides list.
     void createPlayersFromSides() override

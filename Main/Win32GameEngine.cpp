@@ -198,6 +198,13 @@ void Win32GameEngine::storeGameDataChecksum()
               static_cast<unsigned>(crc));
 }
 
+void Win32GameEngine::createMapCache()
+{
+    const CommandLineTarget* target = commandLineTarget();
+    m_mapCache = std::make_unique<MapCache>(target != nullptr && target->buildMapCache);
+    m_mapCache->refresh();
+}
+
 void Win32GameEngine::reset()
 {
     GameEngine::reset();
@@ -314,6 +321,10 @@ std::unique_ptr<SubsystemInterface> Win32GameEngine::createGameClient()
 {
     auto client = std::make_unique<GameClient>();
     client->setAnim2DCollection(&m_clientDefinitions.animations());
+    // The campaigns: made here until the game client makes them in its own start-up.
+    m_campaigns = std::make_unique<CampaignManager>();
+    if (TheFileSystem != nullptr && TheFileSystem->doesFileExist(CampaignManager::CampaignFile))
+        m_campaigns->loadCampaignIni();
     logText(LogCategory::Engine, LogLevel::Info, "game client made");
     return client;
 }
@@ -497,7 +508,9 @@ std::unique_ptr<SubsystemInterface> Win32GameEngine::createAI()
 
 std::unique_ptr<SubsystemInterface> Win32GameEngine::createGameLogic()
 {
-    return std::make_unique<GameLogic>();
+    auto logic = std::make_unique<GameLogic>();
+    logic->setCampaignSnapshot(m_campaigns.get());
+    return logic;
 }
 
 std::vector<std::string> Win32GameEngine::logicTimingReportLines()

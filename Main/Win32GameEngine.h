@@ -9,6 +9,7 @@
 #include "GameEngine/Common/INI/AudioVideoDefinitionStores.h"
 #include "GameEngine/Common/INI/DefinitionFileLoader.h"
 #include "GameEngine/Common/INI/WaterSettings.h"
+#include "GameEngine/Common/MapCache/MapCache.h"
 #include "GameEngine/GameClient/ClientDefinitionStores.h"
 #include "Main/EngineStartServices.h"
 #include "GameEngine/Settings/XferCRC.h"
@@ -69,6 +70,8 @@ protected:
     CommandLineTarget* commandLineTarget() override;
     // The checksum of the start-up definitions becomes the global data's game data CRC.
     void storeGameDataChecksum() override;
+    // TheMapCache, refreshed once (in build mode the scan of "Maps" writes "Maps\MapCache.ini").
+    void createMapCache() override;
     // The local file system (with the facade TheFileSystem) over the working folder.
     std::unique_ptr<SubsystemInterface> createLocalFileSystem() override;
     // The archive file system; its init mounts the *.big archives of the working folder.
@@ -164,4 +167,6 @@ private:
     FileMediaLengths m_mediaLengths; // installed in TheMediaLengthLookup once the audio manager is made
     std::string m_language; // empty until fixed
     bool m_active = true;
+    std::unique_ptr<CampaignManager> m_campaigns; // TheCampaignManager, made at the game client step
+    std::unique_ptr<MapCache> m_mapCache; // TheMapCache while it exists
 };

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Writes the sample maps into SampleData/Maps/<Name>/<Name>.map with the map writer the tests use
 # (Tools/MapWriter). Run it after the writer or a sample map changes; the maps are kept in the
-# repository.
+# repository. Afterwards `scripts/run.sh -buildmapcache` writes their SampleData/Maps/MapCache.ini
+# again (a test compares the committed file with what the build mode writes).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"

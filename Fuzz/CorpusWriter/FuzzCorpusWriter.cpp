@@ -126,6 +126,8 @@ void mapFiles()
 {
     for (const std::string& name : SampleMaps::names())
         seed("MapReadFuzzer", name + ".map", SampleMaps::sampleMap(name).write());
+    for (const std::string& name : SampleMaps::names())
+        seed("MapHeaderFuzzer", name + ".map", SampleMaps::sampleMap(name).write());
 }
 
 // ---- Nested chunk files of the base library, through its writer.

@@ -45,6 +45,7 @@ ActionManager* TheActionManager = nullptr;
 GameStateMap* TheGameStateMap = nullptr;
 GameState* TheGameState = nullptr;
 MapCache* TheMapCache = nullptr;
+CampaignManager* TheCampaignManager = nullptr;
 GameLODManager* TheGameLODManager = nullptr;
 LogicToClient* TheLogicToClient = nullptr;
 LogicAudioQueue* TheLogicAudioQueue = nullptr;

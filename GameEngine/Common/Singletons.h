@@ -57,6 +57,7 @@ class GameStateMap;
 class GameState;
 // Engine services created beside the start-up order.
 class MapCache;
+class CampaignManager;
 class GameLODManager;
 class LogicToClient;
 class LogicAudioQueue;
@@ -157,6 +158,7 @@ extern GameStateMap* TheGameStateMap;
 extern GameState* TheGameState;
 
 extern MapCache* TheMapCache;
+extern CampaignManager* TheCampaignManager;
 extern GameLODManager* TheGameLODManager;
 extern LogicToClient* TheLogicToClient;
 extern LogicAudioQueue* TheLogicAudioQueue;

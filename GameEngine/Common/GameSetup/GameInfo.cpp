@@ -3,7 +3,7 @@
 #include "GameEngine/Common/GameSetup/NameCompare.h"
 #include "GameEngine/Common/GameSetup/TextPieces.h"
 #include "GameEngine/Common/INI/GlobalData.h"
-#include "GameEngine/Common/INI/MapCacheBlock.h"
+#include "GameEngine/Common/MapCache/MapCache.h"
 #include "GameEngine/Common/Singletons.h"
 #include "GameEngine/Common/System/FrameClock.h"
 #include "GameEngine/FileSystem/ArchiveFileSystem.h"
@@ -113,7 +113,7 @@ void GameInfo::resetStartSpots()
 
 void GameInfo::adjustSlotsForMap()
 {
-    const MapMetaData* map = TheMapCache != nullptr ? TheMapCache->find(m_mapPath.str()) : nullptr;
+    const MapCacheEntry* map = TheMapCache != nullptr ? TheMapCache->entryForPath(m_mapPath.str()) : nullptr;
     if (map == nullptr)
         return;
     int players = occupiedSlotCount();
@@ -179,7 +179,7 @@ void GameInfo::setMap(const AsciiString& path)
 
 int32_t GameInfo::computeMapContentMask() const
 {
-    if (TheMapCache == nullptr || TheMapCache->find(m_mapPath.str()) == nullptr)
+    if (TheMapCache == nullptr || TheMapCache->entryForPath(m_mapPath.str()) == nullptr)
         return 0;
     int32_t mask = MAP_CONTENT_IN_CACHE;
     if (TheFileSystem == nullptr)
@@ -233,8 +233,8 @@ void GameInfo::updateLocalHasMap()
     const int local = getLocalSlot();
     if (local < 0)
         return;
-    const MapMetaData* map = TheMapCache->find(m_mapPath.str());
-    m_slots[local]->setHasMap(map != nullptr && map->crc == m_mapCRC);
+    const MapCacheEntry* map = TheMapCache->entryForPath(m_mapPath.str());
+    m_slots[local]->setHasMap(map != nullptr && map->fileCRC == m_mapCRC);
 }
 
 void GameInfo::setStartingMoney(const Money& money)

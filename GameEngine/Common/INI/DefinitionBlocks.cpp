@@ -2,7 +2,6 @@
 
 #include "GameEngine/Common/INI/GlobalData.h"
 #include "GameEngine/Common/INI/INI.h"
-#include "GameEngine/Common/INI/MapCacheBlock.h"
 #include "GameEngine/Common/INI/MultiplayerSettings.h"
 #include "GameEngine/Common/INI/TerrainRoads.h"
 #include "GameEngine/Common/INI/TerrainType.h"
@@ -217,7 +216,7 @@ const BlockParse BlockTable[DefinitionBlockCount + 1] = {
     FORWARD(22),                                                 // InGameUI
     FORWARD(23),                                                 // Locomotor
     FORWARD(24),                                                 // Language
-    {Keywords[25], &parseMapCacheDefinition},                    // MapCache
+    FORWARD(25),                                                 // MapCache
     {Keywords[26], &skipWholeBlock<26>},                         // MapData
     FORWARD(27),                                                 // MappedImage
     FORWARD(28),                                                 // MiscAudio

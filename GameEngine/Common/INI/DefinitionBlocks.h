@@ -1,7 +1,7 @@
 #pragma once
 // The top-level block table of the definition files: 62 keywords, each with the handler that reads
-// its block. The handlers of the small definitions (terrain, roads, water, multiplayer settings, map
-// cache, global data) are in this folder. Every other keyword forwards to the block reader that its
+// its block. The handlers of the small definitions (terrain, roads, water, multiplayer settings,
+// global data) are in this folder. Every other keyword forwards to the block reader that its
 // store installs when it is created (installBlockReader); while a store does not exist its blocks
 // are skipped: read up to their "End" line and noted in the engine log, so the rest of the file
 // still loads.

@@ -11,7 +11,7 @@
 #include "GameEngine/Common/GameSetup/GameInfo.h"
 #include "GameEngine/Common/GameSetup/GameSlot.h"
 #include "GameEngine/Common/INI/GlobalData.h"
-#include "GameEngine/Common/INI/MapCacheBlock.h"
+#include "GameEngine/Common/MapCache/MapCache.h"
 #include "GameEngine/Common/INI/MultiplayerSettings.h"
 #include "GameEngine/Common/Map/MapObject.h"
 #include "GameEngine/Common/Singletons.h"
@@ -161,7 +161,7 @@ using LogicHelpers::distance2D;
 
 int32_t startSpotCount(const GameInfo& setup)
 {
-    const MapMetaData* entry = TheMapCache != nullptr ? TheMapCache->find(setup.getMap().str()) : nullptr;
+    const MapCacheEntry* entry = TheMapCache != nullptr ? TheMapCache->entryForPath(setup.getMap().str()) : nullptr;
     return entry != nullptr ? entry->numPlayers : MAX_SLOTS;
 }
 

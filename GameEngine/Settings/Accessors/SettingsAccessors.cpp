@@ -2,7 +2,7 @@
 
 #include "GameEngine/Common/GameLODManager.h"
 #include "GameEngine/Common/INI/GlobalData.h"
-#include "GameEngine/Common/INI/MapCacheBlock.h"
+#include "GameEngine/Common/MapCache/MapCache.h"
 #include "GameEngine/Common/INI/MultiplayerSettings.h"
 #include "GameEngine/Common/Singletons.h"
 #include "GameEngine/Common/System/EscapeCodecs.h"
@@ -451,7 +451,7 @@ AsciiString getPreferredMap(bool skirmish)
         return {};
     const std::string name(trimSettingText(utf8ToWindows1252(stored(scopedKey(skirmish, "Map")).value_or(""))));
     if (!name.empty())
-        if (const MapMetaData* map = TheMapCache->find(name); map != nullptr && map->isMultiplayer)
+        if (const MapCacheEntry* map = TheMapCache->entryForPath(name); map != nullptr && map->isMultiplayer)
             return AsciiString(name.c_str(), static_cast<int>(name.size()));
     for (const auto& [path, map] : TheMapCache->entries())
         if (map.isMultiplayer)

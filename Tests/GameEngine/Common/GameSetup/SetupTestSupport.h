@@ -5,7 +5,7 @@
 // texts are their labels.
 
 #include "GameEngine/Common/GameSetup/PlayerTemplateQuery.h"
-#include "GameEngine/Common/INI/MapCacheBlock.h"
+#include "GameEngine/Common/MapCache/MapCache.h"
 #include "GameEngine/Common/INI/MultiplayerSettings.h"
 #include "GameEngine/Common/Singletons.h"
 #include "Tests/GameEngine/Common/INI/DefinitionTestSupport.h"
@@ -36,9 +36,9 @@ protected:
         global.defaultStartingCash = 10000;
         for (const char* color : {"Gold", "Red", "Blue", "Green"})
             multiplayer.newColorDefinition()->tooltipName = color;
-        MapMetaData foo;
+        MapCacheEntry foo;
         foo.numPlayers = 2;
-        foo.crc = FOO_CRC;
+        foo.fileCRC = FOO_CRC;
         mapCache.store(FOO_MAP, foo);
     }
 

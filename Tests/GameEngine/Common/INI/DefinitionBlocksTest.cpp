@@ -1,6 +1,5 @@
 #include "DefinitionTestSupport.h"
 
-#include "GameEngine/Common/INI/MapCacheBlock.h"
 #include "GameEngine/Common/INI/MultiplayerSettings.h"
 #include "GameEngine/Common/INI/TerrainRoads.h"
 #include "GameEngine/Common/INI/TerrainType.h"
@@ -270,41 +269,6 @@ TEST(DefinitionBlocks, MultiplayerSettingsColoursAndMoney)
     EXPECT_EQ(settings->colorCount(), 3);
     settings.reset();
     EXPECT_EQ(TheMultiplayerSettings, nullptr);
-}
-
-TEST(DefinitionBlocks, MapCacheEntries)
-{
-    MapCache cache;
-    ASSERT_EQ(loadDefinitions("MapCache maps_5Ctwo_20rivers_5cTwo_20Rivers.map\n"
-                              "  isMultiplayer = yes\n  numPlayers = 2\n  fileCRC = 1234\n"
-                              "  extentMax = X:100 Y:200 Z:0\n"
-                              "  Player_1_Start = X:1 Y:2 Z:3\n  Player_2_Start = X:4 Y:5 Z:6\n"
-                              "  Player_3_Start = X:7 Y:8 Z:9\n"
-                              "  supplyPosition = X:10 Y:10 Z:0\n  supplyPosition = X:20 Y:20 Z:0\n"
-                              "End\n"
-                              "MapCache maps\\solo\\Solo.map\n  numPlayers = 1\n  displayName = H_00i_00\nEnd\n"),
-              "");
-    EXPECT_EQ(cache.size(), 2u);
-    const MapMetaData* rivers = cache.find("MAPS\\TWO RIVERS\\TWO RIVERS.MAP");
-    ASSERT_NE(rivers, nullptr);
-    EXPECT_EQ(std::u16string(rivers->displayName.str()), u"Two Rivers.map (2)");
-    EXPECT_TRUE(rivers->isMultiplayer);
-    EXPECT_EQ(rivers->crc, 1234u);
-    EXPECT_EQ(rivers->extent.hi, (Coord3D{100, 200, 0}));
-    EXPECT_EQ(rivers->waypoints.size(), 3u); // the camera and two players, not the third start
-    EXPECT_EQ(rivers->waypoints.at("Player_2_Start"), (Coord3D{4, 5, 6}));
-    EXPECT_EQ(rivers->supplyPositions.size(), 2u);
-
-    const MapMetaData* solo = cache.find("maps\\solo\\solo.map");
-    ASSERT_NE(solo, nullptr);
-    EXPECT_EQ(std::u16string(solo->displayName.str()), u"Hi");
-
-    // A display name of an odd number of bytes is not UTF-16 text.
-    EXPECT_NE(loadDefinitions("MapCache maps\\odd.map\n  displayName = H_00i\nEnd\n"), "");
-    EXPECT_EQ(cache.find("maps\\odd.map"), nullptr);
-    // Decoding stops at its limit, whatever the input.
-    EXPECT_EQ(MapCache::decode(std::string(5000, 'a'), MapCache::MaxPathBytes).size(), MapCache::MaxPathBytes);
-    EXPECT_EQ(MapCache::decode("a_4A_4b_G1_", 100), "aJK_G1_");
 }
 
 // The sample data loads, and an error planted in a copy names the file and the block's first line.

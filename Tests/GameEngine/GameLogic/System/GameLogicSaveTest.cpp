@@ -1,6 +1,8 @@
 // The match's save: object order, ids, the next id and the wake-up order survive save and load;
 // equal matches save equal bytes; map objects the save holds again are not duplicated; bad data is
 // refused; older layouts load with their defaults.
+#include "GameEngine/Common/Campaign/CampaignManager.h"
+#include "GameEngine/Common/INI/DefinitionBlocks.h"
 #include "GameEngine/Common/Map/PolygonTrigger.h"
 #include "GameEngine/GameLogic/Map/Bridge.h"
 #include "GameEngine/GameLogic/Object/ExperienceTracker.h"
@@ -208,6 +210,36 @@ TEST_F(GameLogicSaveTest, AMatchWithoutACampaignManagerSavesAnEmptyCampaignBlock
     const std::vector<uint8_t> spoiled = saveMatch(second.logic);
     second.logic.setCampaignSnapshot(nullptr);
     EXPECT_THROW(loadMatch(fresh(), spoiled), XferStatus);
+}
+
+// With a campaign manager the match's save carries its block: the campaign, mission, points and
+// difficulty come back with the match.
+TEST_F(GameLogicSaveTest, TheCampaignManagerTravelsWithTheMatch)
+{
+    const char* campaigns = "Campaign Alpha\n  FirstMission = One\n  Mission One\n    NextMission = Two\n  End\n"
+                            "  Mission Two\n  End\nEnd\n";
+    CampaignManager saved;
+    ASSERT_EQ(loadDefinitionText(definitionBlockTable(), campaigns, nullptr, INI_LOAD_NORMAL, "Campaign.ini"), 0u);
+    saved.setCampaign("ALPHA");
+    saved.gotoNextMission();
+    saved.setRankPoints(12);
+    saved.setDifficulty(2);
+    harness->logic.setCampaignSnapshot(&saved);
+    harness->create("Crate");
+    const std::vector<uint8_t> bytes = saveMatch(harness->logic);
+    harness->logic.setCampaignSnapshot(nullptr);
+
+    CampaignManager loaded; // the reader of the blocks now
+    ASSERT_EQ(loadDefinitionText(definitionBlockTable(), campaigns, nullptr, INI_LOAD_NORMAL, "Campaign.ini"), 0u);
+    LogicTestHarness& second = fresh();
+    second.logic.setCampaignSnapshot(&loaded);
+    loadMatch(second, bytes);
+    second.logic.setCampaignSnapshot(nullptr);
+    ASSERT_NE(loaded.currentMission(), nullptr);
+    EXPECT_STREQ(loaded.currentCampaign()->m_name.str(), "alpha");
+    EXPECT_STREQ(loaded.currentMission()->m_name.str(), "two");
+    EXPECT_EQ(loaded.rankPoints(), 12);
+    EXPECT_EQ(loaded.difficulty(), 2);
 }
 
 TEST_F(GameLogicSaveTest, BadReferencesAreRefusedWithSaveCodeSix)

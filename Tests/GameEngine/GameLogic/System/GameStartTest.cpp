@@ -2,7 +2,7 @@
 // starting buildings and units, the camera, the multiplayer scripts, the starts that cannot go on,
 // the watchdog and the pathfinder's map.
 #include "GameEngine/Common/INI/DefinitionBlocks.h"
-#include "GameEngine/Common/INI/MapCacheBlock.h"
+#include "GameEngine/Common/MapCache/MapCache.h"
 #include "GameEngine/Common/System/EngineLog.h"
 #include "GameEngine/Common/System/Watchdog.h"
 #include "GameEngine/GameLogic/AI/GridPathfinder.h"
@@ -265,7 +265,7 @@ TEST(GameStart, SetupsThatCannotBeResolvedAndMapPathsOutsideTheGameAbandonTheSta
         {"no playable faction", [](GameStartFixture& f) { f.services.factions[0].startingBuilding = ""; }},
         {"more players than spots",
          [](GameStartFixture& f) {
-             MapMetaData entry;
+             MapCacheEntry entry;
              entry.numPlayers = 1;
              TheMapCache->store(f.setup.getMap().str(), entry);
              f.slots[1].setStartPosition(-1);
