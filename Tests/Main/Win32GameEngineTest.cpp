@@ -415,6 +415,22 @@ TEST(Win32GameEngine, StartsOnSampleDataWithTheObjectTypes)
             return line.find("PlayerTemplate block") != std::string::npos && line.find("skipped") != std::string::npos;
         }));
 
+        // The command sets are logic data without a window too: the workshop's set holds its
+        // unit-build buttons in the slots the set file gives them, and no set block was skipped.
+        ASSERT_TRUE(TheCommandSetStore != nullptr && TheCommandButtonStore != nullptr);
+        const CommandSet* workshopSet = TheCommandSetStore->findCommandSet("SampleWorkshopCommandSet");
+        ASSERT_NE(workshopSet, nullptr);
+        ASSERT_TRUE(workshopSet->buttonAt(0) != nullptr && workshopSet->buttonAt(1) != nullptr);
+        EXPECT_EQ(workshopSet->buttonAt(0), TheCommandButtonStore->findCommandButton("SampleCommand_BuildRover"));
+        EXPECT_EQ(workshopSet->buttonAt(1), TheCommandButtonStore->findCommandButton("SampleCommand_BuildTrooper"));
+        EXPECT_EQ(workshopSet->buttonAt(0)->definition().thingTemplate, things.findTemplateByName("SampleRover"));
+        EXPECT_EQ(workshopSet->buttonAt(1)->definition().thingTemplate, things.findTemplateByName("SampleTrooper"));
+        EXPECT_EQ(workshopSet->buttonAt(2), nullptr);
+        EXPECT_STREQ(things.findTemplateByName("SampleWorkshop")->getCommandSetString().str(), "SampleWorkshopCommandSet");
+        EXPECT_TRUE(std::none_of(logLines.begin(), logLines.end(), [](const std::string& line) {
+            return line.find("CommandSet block") != std::string::npos && line.find("skipped") != std::string::npos;
+        }));
+
         const ThingTemplate* workshop = things.findTemplateByName("SampleWorkshop");
         const ThingTemplate* rover = things.findTemplateByName("SampleRover");
         const ThingTemplate* trooper = things.findTemplateByName("SampleTrooper");
