@@ -239,7 +239,8 @@ TEST(Win32GameEngine, StartsOnSampleDataWithTheClientAndAudioDefinitionRecords)
                    "MappedImage SampleButtonStop\n  Texture = UserOwn.tga\nEnd\nMappedImage UserBadge\nEnd\n");
     data.folder().writeFile("Data/INI/MapOverride.ini",
                             "ParticleSystem SampleDustPuff\n  Gravity = -1.0\nEnd\nParticleSystem MapSpark\nEnd\n"
-                            "CommandButton SampleCommand_Stop\n  TextLabel = MAP:Stop\nEnd\n");
+                            "CommandButton SampleCommand_Stop\n  TextLabel = MAP:Stop\nEnd\n"
+                            "CommandSet SampleWorkshopCommandSet\n  1 = SampleCommand_Sell\nEnd\n");
     SampleDataEngine engine;
     engine.init();
     ASSERT_EQ(engine.fatal, "");
@@ -294,7 +295,16 @@ TEST(Win32GameEngine, StartsOnSampleDataWithTheClientAndAudioDefinitionRecords)
     EXPECT_NE(client.particleTemplates().findTemplateByName("MapSpark"), nullptr);
     EXPECT_STREQ(client.commandButtons().findCommandButton("SampleCommand_Stop")->definition().textLabel.str(),
                  "MAP:Stop");
+    const CommandSet* workshopSet = client.commandSets().findCommandSet("SampleWorkshopCommandSet");
+    ASSERT_NE(workshopSet, nullptr);
+    EXPECT_TRUE(workshopSet->isTemporary());
+    EXPECT_EQ(workshopSet->buttonAt(0), client.commandButtons().findCommandButton("SampleCommand_Sell"));
+    EXPECT_EQ(workshopSet->buttonAt(1), client.commandButtons().findCommandButton("SampleCommand_BuildTrooper"));
     engine.reset();
+    workshopSet = client.commandSets().findCommandSet("SampleWorkshopCommandSet");
+    ASSERT_NE(workshopSet, nullptr);
+    EXPECT_FALSE(workshopSet->isTemporary()) << "the reset between games drops the map's set";
+    EXPECT_EQ(workshopSet->buttonAt(0), client.commandButtons().findCommandButton("SampleCommand_BuildRover"));
     EXPECT_FLOAT_EQ(dust->gravity, -0.05f);
     EXPECT_EQ(client.particleTemplates().findTemplateByName("MapSpark"), nullptr);
     EXPECT_STREQ(client.commandButtons().findCommandButton("SampleCommand_Stop")->definition().textLabel.str(),

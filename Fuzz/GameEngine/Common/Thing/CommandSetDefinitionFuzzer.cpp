@@ -6,6 +6,7 @@
 // from 200 on add a digit 0..3 to their line (another set or button name, another slot).
 #include "Fuzz/Support/DefinitionLines.h"
 #include "Fuzz/Support/ScratchEngineLog.h"
+#include "Fuzz/Support/SmallQuarantine.h"
 #include "GameEngine/Common/Singletons.h"
 #include "GameEngine/Common/System/NameKeyGenerator.h"
 #include "GameEngine/Common/Thing/CommandButton.h"
