@@ -87,6 +87,8 @@ constexpr const char* UserMappedImagesFolder = "INI\\MappedImages";
 constexpr const char* Animation2DFile = "Data\\INI\\Animation2D.ini";
 // Pairs: the default file, then the normal file.
 constexpr const char* CommandButtonFiles[] = {"Data\\INI\\Default\\CommandButton.ini", "Data\\INI\\CommandButton.ini"};
+// The command sets, read after the buttons their slots name.
+constexpr const char* CommandSetFile = "Data\\INI\\CommandSet.ini";
 constexpr const char* ControlBarSchemeFiles[] = {"Data\\INI\\Default\\ControlBarScheme.ini",
                                                  "Data\\INI\\ControlBarScheme.ini"};
 constexpr const char* VideoFiles[] = {"Data\\INI\\Default\\Video.ini", "Data\\INI\\Video.ini"};
@@ -222,8 +224,8 @@ void Win32GameEngine::readStepDefinitions(StartUpStep step)
         break;
     case StartUpStep::GameClient: {
         // In the order of the client's init: the group-number look, the mapped images (the user's
-        // first, so the game's own override them field by field), 2D animations, the command bar's
-        // buttons and schemes, then the video player's movies.
+        // first, so the game's own override them field by field), 2D animations, the command buttons
+        // and sets, the command bar's schemes, then the video player's movies.
         m_definitions.loadFile(DrawGroupInfoFile, mode, nullptr);
         if (TheWritableGlobalData != nullptr && !TheWritableGlobalData->getUserDataFolder().empty()) {
             const std::string userImages = TheWritableGlobalData->getUserDataFolder() + UserMappedImagesFolder;
@@ -235,6 +237,7 @@ void Win32GameEngine::readStepDefinitions(StartUpStep step)
         m_definitions.loadFile(Animation2DFile, mode, nullptr);
         for (const char* file : CommandButtonFiles)
             m_definitions.loadFile(file, mode, nullptr);
+        m_definitions.loadFile(CommandSetFile, mode, nullptr);
         for (const char* file : ControlBarSchemeFiles)
             m_definitions.loadFile(file, mode, nullptr);
         for (const char* file : VideoFiles)

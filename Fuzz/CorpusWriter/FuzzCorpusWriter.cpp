@@ -319,6 +319,11 @@ void definitionTexts()
     // 36 Prerequisites, 37 object line).
     seed("ObjectDefinitionFuzzer", "tank", std::string{0, 7, 10, 12, 6, 15, 6, 27, 29, 6, 36, 37, 6, 6});
     seed("ObjectDefinitionFuzzer", "reskin-and-add", std::string{0, 7, 6, 3, 20, 16, 6, 6, 6, 4, 21, 6});
+    // Command buttons and sets: the sample data's button and set files, line by line of the fuzzer's
+    // vocabulary (0..24 are their lines; 5 "End").
+    seed("CommandSetDefinitionFuzzer", "sample-buttons-and-sets",
+         std::string{0, 1, 2, 3, 4, 5, 0, 6, 5, 7, 8, 9, 10, 5, 11, 12, 13, 14, 5, 15, 16, 17, 18, 5,
+                     19, 18, 5, 20, 18, 5, 21, 22, 5, 23, 22, 24, 5});
 
     seed("INIClassFuzzer", "args.ini", "[Args]\nWidth=800\nFullscreen=yes\nScale=1.5\nPoint=3,4\nName=Player One\n"
                                        "[Metal00]\nColor=255,128,0\n; comment\n");

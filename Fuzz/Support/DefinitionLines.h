@@ -40,4 +40,21 @@ inline void loadDefinitionLines(const std::uint8_t* data, std::size_t size, std:
     }
 }
 
+// The life of definitions from outside: the text read as start-up definitions, then as a map's
+// overrides, then the reset between matches, then the map's overrides again; `check` runs after each
+// step (it asks the stores whatever must hold), `reset` is the stores' reset.
+template <typename Check, typename Reset>
+void loadThroughAMatch(const std::uint8_t* data, std::size_t size, std::span<const char* const> lines,
+                       unsigned numberFrom, unsigned numberRange, Check check, Reset reset)
+{
+    loadDefinitionLines(data, size, lines, numberFrom, numberRange, INI_LOAD_NORMAL);
+    check();
+    loadDefinitionLines(data, size, lines, numberFrom, numberRange, INI_LOAD_OVERRIDE);
+    check();
+    reset();
+    check();
+    loadDefinitionLines(data, size, lines, numberFrom, numberRange, INI_LOAD_OVERRIDE);
+    check();
+}
+
 } // namespace Fuzz

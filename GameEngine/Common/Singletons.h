@@ -42,6 +42,8 @@ class ArmorStore;
 class BuildAssistant;
 class ThingFactory;
 class UpgradeCenter;
+class CommandButtonStore;
+class CommandSetStore;
 class GameClient;
 class AI;
 class GameLogic;
@@ -143,6 +145,9 @@ extern ArmorStore* TheArmorStore;
 extern BuildAssistant* TheBuildAssistant;
 extern ThingFactory* TheThingFactory;
 extern UpgradeCenter* TheUpgradeCenter;
+// The command buttons and sets: logic data, installed by the client's definition stores in every run.
+extern CommandButtonStore* TheCommandButtonStore;
+extern CommandSetStore* TheCommandSetStore;
 extern GameClient* TheGameClient;
 extern AI* TheAI;
 extern GameLogic* TheGameLogic;

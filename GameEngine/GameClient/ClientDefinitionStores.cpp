@@ -2,6 +2,7 @@
 
 #include "GameEngine/Common/INI/DefinitionBlocks.h"
 #include "GameEngine/Common/INI/INI.h"
+#include "GameEngine/Common/Singletons.h"
 
 namespace {
 
@@ -15,15 +16,20 @@ void readOnlineChatColors(INI& ini, void* store)
 ClientDefinitionStores::ClientDefinitionStores()
 {
     installBlockReader("OnlineChatColors", &readOnlineChatColors, &m_onlineChatColors);
+    TheCommandButtonStore = &m_commandButtons;
+    TheCommandSetStore = &m_commandSets;
 }
 
 ClientDefinitionStores::~ClientDefinitionStores()
 {
     removeBlockReader("OnlineChatColors", &m_onlineChatColors);
+    clearSingleton(TheCommandSetStore, &m_commandSets);
+    clearSingleton(TheCommandButtonStore, &m_commandButtons);
 }
 
 void ClientDefinitionStores::reset()
 {
     m_particleTemplates.undoMapOverrides();
+    m_commandSets.removeTemporaryOverrides(); // before the buttons their slots may name
     m_commandButtons.removeTemporaryOverrides();
 }

@@ -3,8 +3,9 @@
 // subsystems use, until each subsystem takes its records over: the mapped images, the 2D animation
 // templates, the particle system templates, the command buttons, the command bar schemes, the
 // group-number look and the lobby chat colours. While it exists, each store reads its blocks
-// (installBlockReader) and the image and particle stores answer the definition reader's lookups;
-// destroying it removes them again.
+// (installBlockReader), the image and particle stores answer the definition reader's lookups and the
+// command buttons and sets are the slots TheCommandButtonStore and TheCommandSetStore; destroying it
+// removes them again.
 //
 // Main thread, or the thread that loads definitions while the main thread waits.
 
@@ -27,12 +28,13 @@ public:
     Anim2DCollection& animations() { return m_animations; }
     ParticleSystemTemplateStore& particleTemplates() { return m_particleTemplates; }
     CommandButtonStore& commandButtons() { return m_commandButtons; }
+    CommandSetStore& commandSets() { return m_commandSets; }
     ControlBarSchemeManager& controlBarSchemes() { return m_controlBarSchemes; }
     DrawGroupInfo& drawGroupInfo() { return m_drawGroupInfo; }
     OnlineChatColors& onlineChatColors() { return m_onlineChatColors; }
 
     // Between games: what a map's own definitions changed is undone (particle templates, command
-    // buttons).
+    // sets and buttons).
     void reset();
 
 private:
@@ -41,6 +43,7 @@ private:
     Anim2DCollection m_animations;
     ParticleSystemTemplateStore m_particleTemplates;
     CommandButtonStore m_commandButtons;
+    CommandSetStore m_commandSets{m_commandButtons}; // names the buttons above
     ControlBarSchemeManager m_controlBarSchemes;
     DrawGroupInfo m_drawGroupInfo;
     DrawGroupInfoReader m_drawGroupInfoReader{m_drawGroupInfo};

@@ -252,7 +252,8 @@ TEST(Win32GameEngine, StartsOnSampleDataWithTheClientAndAudioDefinitionRecords)
                    "MappedImage SampleButtonStop\n  Texture = UserOwn.tga\nEnd\nMappedImage UserBadge\nEnd\n");
     data.folder().writeFile("Data/INI/MapOverride.ini",
                             "ParticleSystem SampleDustPuff\n  Gravity = -1.0\nEnd\nParticleSystem MapSpark\nEnd\n"
-                            "CommandButton SampleCommand_Stop\n  TextLabel = MAP:Stop\nEnd\n");
+                            "CommandButton SampleCommand_Stop\n  TextLabel = MAP:Stop\nEnd\n"
+                            "CommandSet SampleWorkshopCommandSet\n  1 = SampleCommand_Sell\nEnd\n");
     SampleDataEngine engine;
     engine.init();
     ASSERT_EQ(engine.fatal, "");
@@ -310,7 +311,16 @@ TEST(Win32GameEngine, StartsOnSampleDataWithTheClientAndAudioDefinitionRecords)
     EXPECT_NE(client.particleTemplates().findTemplateByName("MapSpark"), nullptr);
     EXPECT_STREQ(client.commandButtons().findCommandButton("SampleCommand_Stop")->definition().textLabel.str(),
                  "MAP:Stop");
+    const CommandSet* workshopSet = client.commandSets().findCommandSet("SampleWorkshopCommandSet");
+    ASSERT_NE(workshopSet, nullptr);
+    EXPECT_TRUE(workshopSet->isTemporary());
+    EXPECT_EQ(workshopSet->buttonAt(0), client.commandButtons().findCommandButton("SampleCommand_Sell"));
+    EXPECT_EQ(workshopSet->buttonAt(1), client.commandButtons().findCommandButton("SampleCommand_BuildTrooper"));
     engine.reset();
+    workshopSet = client.commandSets().findCommandSet("SampleWorkshopCommandSet");
+    ASSERT_NE(workshopSet, nullptr);
+    EXPECT_FALSE(workshopSet->isTemporary()) << "the reset between games drops the map's set";
+    EXPECT_EQ(workshopSet->buttonAt(0), client.commandButtons().findCommandButton("SampleCommand_BuildRover"));
     EXPECT_FLOAT_EQ(dust->gravity, -0.05f);
     EXPECT_EQ(client.particleTemplates().findTemplateByName("MapSpark"), nullptr);
     EXPECT_STREQ(client.commandButtons().findCommandButton("SampleCommand_Stop")->definition().textLabel.str(),
@@ -432,6 +442,22 @@ TEST(Win32GameEngine, StartsOnSampleDataWithTheObjectTypes)
         const std::vector<std::string> logLines = theEngineLog().recentLines();
         EXPECT_TRUE(std::none_of(logLines.begin(), logLines.end(), [](const std::string& line) {
             return line.find("PlayerTemplate block") != std::string::npos && line.find("skipped") != std::string::npos;
+        }));
+
+        // The command sets are logic data without a window too: the workshop's set holds its
+        // unit-build buttons in the slots the set file gives them, and no set block was skipped.
+        ASSERT_TRUE(TheCommandSetStore != nullptr && TheCommandButtonStore != nullptr);
+        const CommandSet* workshopSet = TheCommandSetStore->findCommandSet("SampleWorkshopCommandSet");
+        ASSERT_NE(workshopSet, nullptr);
+        ASSERT_TRUE(workshopSet->buttonAt(0) != nullptr && workshopSet->buttonAt(1) != nullptr);
+        EXPECT_EQ(workshopSet->buttonAt(0), TheCommandButtonStore->findCommandButton("SampleCommand_BuildRover"));
+        EXPECT_EQ(workshopSet->buttonAt(1), TheCommandButtonStore->findCommandButton("SampleCommand_BuildTrooper"));
+        EXPECT_EQ(workshopSet->buttonAt(0)->definition().thingTemplate, things.findTemplateByName("SampleRover"));
+        EXPECT_EQ(workshopSet->buttonAt(1)->definition().thingTemplate, things.findTemplateByName("SampleTrooper"));
+        EXPECT_EQ(workshopSet->buttonAt(2), nullptr);
+        EXPECT_STREQ(things.findTemplateByName("SampleWorkshop")->getCommandSetString().str(), "SampleWorkshopCommandSet");
+        EXPECT_TRUE(std::none_of(logLines.begin(), logLines.end(), [](const std::string& line) {
+            return line.find("CommandSet block") != std::string::npos && line.find("skipped") != std::string::npos;
         }));
 
         const ThingTemplate* workshop = things.findTemplateByName("SampleWorkshop");

@@ -897,7 +897,7 @@ public:
         return getData().power;
     }
     void pauseCountdown(bool) override {}
-    float getPercentReady() const override { return 1.0f; }
+    float getPercentReady() const override { return percentReady; }
     bool doSpecialPower(uint32_t options) override;
     bool doSpecialPowerAtObject(Object* target, uint32_t options) override;
     bool doSpecialPowerAtLocation(const Coord3D* position, float facing, uint32_t options) override;
@@ -906,6 +906,7 @@ public:
     // Recharges started by the object's creation (SpecialPowerCreate).
     void onSpecialPowerCreation() override { ++creations; }
     int creations = 0;
+    float percentReady = 1.0f; // what getPercentReady answers
 
     // Every use asked of the module: the options, the target object, position or path, the facing.
     struct Use {

@@ -451,6 +451,7 @@ constexpr PoolSizeRow BUILT_IN_ROWS[] = {
     {"Y3DDisplayString", 1024, 256},
     {"Image", 2048, 256},
     {"CommandButton", 1024, 256},
+    {"CommandSet", 512, 64},
     {"AnimateWindow", 64, 32},
     // Renderer
     {"DeviceVertexBufferClass", 256, 64},

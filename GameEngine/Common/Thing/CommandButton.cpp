@@ -2,6 +2,7 @@
 
 #include "GameEngine/Common/INI/DefinitionBlocks.h"
 #include "GameEngine/Common/INI/INI.h"
+#include "GameEngine/Common/Thing/ThingLogic.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -55,6 +56,46 @@ void parseCommandType(INI& ini, void*, void* store, const void*)
 void readCommandButton(INI& ini, void* store)
 {
     static_cast<CommandButtonStore*>(store)->readCommandButtonBlock(ini);
+}
+
+void readCommandSet(INI& ini, void* store)
+{
+    static_cast<CommandSetStore*>(store)->readCommandSetBlock(ini);
+}
+
+// What the slot fields of a "CommandSet" block fill: the set, and the buttons its slots name.
+struct CommandSetBlockTarget {
+    const CommandButtonStore* buttons;
+    CommandSet* set;
+};
+
+// "<slot field> = <button name>": the button's final override into slot field - 1 (the row's user
+// data); a name no button has is ERROR_BAD_INI.
+void parseCommandSetSlot(INI& ini, void* instance, void*, const void* slot)
+{
+    const auto* target = static_cast<const CommandSetBlockTarget*>(instance);
+    const CommandButton* button = target->buttons->findCommandButton(AsciiString(ini.nextToken()));
+    if (button == nullptr)
+        throw ERROR_BAD_INI;
+    target->set->setButton(*static_cast<const int32_t*>(slot), button);
+}
+
+const FieldParse* commandSetFieldParse()
+{
+    static constexpr int32_t Slots[CommandSet::SLOT_COUNT] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17};
+    static const FieldParse table[] = {
+        {"1", parseCommandSetSlot, &Slots[0], 0},   {"2", parseCommandSetSlot, &Slots[1], 0},
+        {"3", parseCommandSetSlot, &Slots[2], 0},   {"4", parseCommandSetSlot, &Slots[3], 0},
+        {"5", parseCommandSetSlot, &Slots[4], 0},   {"6", parseCommandSetSlot, &Slots[5], 0},
+        {"7", parseCommandSetSlot, &Slots[6], 0},   {"8", parseCommandSetSlot, &Slots[7], 0},
+        {"9", parseCommandSetSlot, &Slots[8], 0},   {"10", parseCommandSetSlot, &Slots[9], 0},
+        {"11", parseCommandSetSlot, &Slots[10], 0}, {"12", parseCommandSetSlot, &Slots[11], 0},
+        {"13", parseCommandSetSlot, &Slots[12], 0}, {"14", parseCommandSetSlot, &Slots[13], 0},
+        {"15", parseCommandSetSlot, &Slots[14], 0}, {"16", parseCommandSetSlot, &Slots[15], 0},
+        {"17", parseCommandSetSlot, &Slots[16], 0}, {"18", parseCommandSetSlot, &Slots[17], 0},
+        {nullptr, nullptr, nullptr, 0},
+    };
+    return table;
 }
 
 } // namespace
@@ -140,4 +181,61 @@ void CommandButtonStore::readCommandButtonBlock(INI& ini)
 void CommandButtonStore::removeTemporaryOverrides()
 {
     removeTemporaryEntries(m_buttons);
+}
+
+const CommandButton* CommandSet::buttonAt(int32_t slot) const
+{
+    if (slot < 0 || slot >= SLOT_COUNT)
+        return nullptr;
+    const CommandButton* button = nullptr;
+    if (TheThingLogic != nullptr && TheThingLogic->getCommandButtonOverride(m_name, slot, button))
+        return button;
+    return m_buttons[static_cast<std::size_t>(slot)];
+}
+
+CommandSetStore::CommandSetStore(const CommandButtonStore& buttons) : m_buttons(buttons)
+{
+    installBlockReader("CommandSet", &readCommandSet, this);
+}
+
+CommandSetStore::~CommandSetStore()
+{
+    removeBlockReader("CommandSet", this);
+    for (CommandSet* set : m_sets)
+        delete set; // and its overrides, each through its pool
+}
+
+const CommandSet* CommandSetStore::findCommandSet(const AsciiString& name) const
+{
+    for (const CommandSet* set : m_sets)
+        if (set->getName() == name)
+            return set->finalOverride();
+    return nullptr;
+}
+
+void CommandSetStore::readCommandSetBlock(INI& ini)
+{
+    const AsciiString name = ini.nextToken();
+    const bool overriding = ini.getLoadMode() == INI_LOAD_OVERRIDE;
+    const auto found = std::find_if(m_sets.begin(), m_sets.end(), [&name](const CommandSet* set) { return set->getName() == name; });
+    CommandSet* target = nullptr;
+    if (found == m_sets.end()) {
+        target = new CommandSet(name); // from the "CommandSet" pool
+        if (overriding)
+            target->markAsTemporary();
+        m_sets.insert(m_sets.begin(), target);
+    } else if (!overriding) {
+        ini.failAtLine("command set defined twice");
+    } else {
+        target = new CommandSet(*(*found)->finalOverride());
+        target->markAsTemporary();
+        (*found)->appendOverride(target);
+    }
+    CommandSetBlockTarget fields{&m_buttons, target};
+    ini.parseFields(&fields, commandSetFieldParse());
+}
+
+void CommandSetStore::removeTemporaryOverrides()
+{
+    removeTemporaryEntries(m_sets);
 }

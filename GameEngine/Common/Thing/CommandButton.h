@@ -5,7 +5,8 @@
 // that name (Overridable); CommandButtonStore::removeTemporaryOverrides drops those again.
 // CommandButtonStore owns the buttons and reads the blocks while it exists (installBlockReader).
 //
-// Command buttons are logic data: the logic, the AI and the script engine look them up by name.
+// Command buttons and sets are logic data: the logic, the AI and the script engine look them up by
+// name, with or without a window, through the slots TheCommandButtonStore and TheCommandSetStore.
 //
 // Main thread, or the thread that loads definitions while the main thread waits.
 
@@ -58,6 +59,7 @@ enum CommandOption : uint32_t {
     NEED_TARGET_NEUTRAL_OBJECT = 1u << 1,
     NEED_TARGET_ALLY_OBJECT = 1u << 2,
     NEED_TARGET_POS = 1u << 5,
+    CONTEXTMODE_COMMAND = 1u << 9,
     ATTACK_OBJECTS_POSITION = 1u << 12,
     // "---DO-NOT-USE---": added to the options a button hands to a special power.
     COMMAND_OPTION_DO_NOT_USE = 1u << 18,
@@ -111,6 +113,9 @@ public:
     // The final override of this button.
     const CommandButton* finalOverride() const { return static_cast<const CommandButton*>(lastOverride()); }
 
+    // A context command: the button waits for a target chosen with the cursor (CONTEXTMODE_COMMAND).
+    bool isContextCommand() const { return (m_definition.options & CONTEXTMODE_COMMAND) != 0; }
+
     // Whether the target options admit `target` for `source`: an enemy needs
     // NEED_TARGET_ENEMY_OBJECT, a neutral NEED_TARGET_NEUTRAL_OBJECT, an ally NEED_TARGET_ALLY_OBJECT;
     // false when either is missing. `ObjectType` answers getRelationshipTo(const ObjectType*) with 0
@@ -121,8 +126,16 @@ public:
     {
         if (source == nullptr || target == nullptr)
             return false;
-        const auto relationship = static_cast<int32_t>(source->getRelationshipTo(target));
-        return relationship >= 0 && relationship < 3 && (m_definition.options & (1u << relationship)) != 0;
+        return admitsRelationship(static_cast<int32_t>(source->getRelationshipTo(target)));
+    }
+    // The same test from a player to the team of `target`: `PlayerType` answers
+    // relationWithTeam(target->getTeam()).
+    template <typename PlayerType, typename ObjectType>
+    bool isValidRelationshipTarget(const PlayerType* player, const ObjectType* target) const
+    {
+        if (player == nullptr || target == nullptr)
+            return false;
+        return admitsRelationship(static_cast<int32_t>(player->relationWithTeam(target->getTeam())));
     }
 
     // Whether `source` may use this button now, on `target` and/or at `position` (either may be
@@ -133,22 +146,43 @@ public:
     // Built with the action manager in the game logic: only logic code calls it.
     bool isValidToUseOn(const Object* source, const Object* target, const Coord3D* position,
                         CommandSourceType commandSource) const;
+    // Whether the button can be used by `object` now (the script engine asks): the object's module
+    // of the button's special power is 100 % ready; else, for an upgrade button, the object is
+    // affected by the upgrade and lacks it; else false. Built in the game logic.
+    bool isReadyFor(const Object* object) const;
 
 private:
+    // Relationship 0 (enemies), 1 (neutral) or 2 (allies) against option bits 0..2.
+    bool admitsRelationship(int32_t relationship) const
+    {
+        return relationship >= 0 && relationship < 3 && (m_definition.options & (1u << relationship)) != 0;
+    }
+
     AsciiString m_name;
     CommandButtonDefinition m_definition;
 };
 
 // A command set: the buttons of the command bar's 18 slots for the objects that name it (the
-// "CommandSet" blocks, which the control bar reads and owns). Readers of a slot apply the game
-// logic's slot overrides before the button defined here.
-class CommandSet {
+// "CommandSet" blocks, which CommandSetStore reads and owns). A set read in override mode becomes an
+// override of the set of that name (Overridable), dropped again by the store's reset.
+class CommandSet : public Overridable {
+    MEMORY_POOL_GLUE_WITH_NAME(CommandSet, "CommandSet")
+
 public:
     static constexpr int32_t SLOT_COUNT = 18;
 
     explicit CommandSet(const AsciiString& name) : m_name(name) {}
+    // The name and the 18 slots; the copy starts a chain of its own and is not temporary.
+    CommandSet(const CommandSet& other) : Overridable(), m_name(other.m_name), m_buttons(other.m_buttons) {}
 
     const AsciiString& getName() const { return m_name; }
+    // The final override of this set.
+    const CommandSet* finalOverride() const { return static_cast<const CommandSet*>(lastOverride()); }
+
+    // The button the slot shows: null for a slot outside 0..17; else the game logic's slot override
+    // of this set's name when it has one (which may be null: the slot is empty), else the button
+    // defined for the slot. Every reader of a set's slots asks this.
+    const CommandButton* buttonAt(int32_t slot) const;
     // The button defined for the slot; null for an empty slot or a slot outside 0..17.
     const CommandButton* definedButtonAt(int32_t slot) const
     {
@@ -190,4 +224,32 @@ public:
 
 private:
     std::vector<CommandButton*> m_buttons; // base buttons, newest first; owned (each owns its overrides)
+};
+
+// The command sets: reads the "CommandSet" blocks of "Data\INI\CommandSet.ini" and of a map's own
+// definitions while it exists (installBlockReader), resolving slot buttons through `buttons`, which
+// must outlive it. Owns the sets and their overrides.
+class CommandSetStore {
+public:
+    explicit CommandSetStore(const CommandButtonStore& buttons);
+    ~CommandSetStore();
+    CommandSetStore(const CommandSetStore&) = delete;
+    CommandSetStore& operator=(const CommandSetStore&) = delete;
+
+    // The final override of the set of that exact name; null when none.
+    const CommandSet* findCommandSet(const AsciiString& name) const;
+    std::size_t getSetCount() const { return m_sets.size(); }
+
+    // "CommandSet <name>" with the fields "1".."18", each naming a button (its final override) for
+    // slot field - 1. A name already defined is 0xDEAD0006 outside override mode; in override mode
+    // it gets an override copied from the set in effect. A new name makes a new set (temporary in
+    // override mode). A slot naming no button is 0xDEAD0006.
+    void readCommandSetBlock(INI& ini);
+
+    // Drops every set and override made in override mode.
+    void removeTemporaryOverrides();
+
+private:
+    const CommandButtonStore& m_buttons;
+    std::vector<CommandSet*> m_sets; // base sets, newest first; owned (each owns its overrides)
 };

@@ -16,6 +16,8 @@
 
 #include <cstdint>
 
+class AsciiString;
+class CommandButton;
 class Drawable;
 class Object;
 class Team;
@@ -35,6 +37,10 @@ public:
     virtual void removeUpgrade(Object& object, const UpgradeMaskType& upgrade) = 0;
     // The match's buildable status for the type (set by a script); false without an override.
     virtual bool getBuildableStatusOverride(const ThingTemplate* thing, int32_t& value) const = 0;
+    // The match's override of slot `slot` of the command set `commandSetName` (set by a script):
+    // true with `button` set (null for an emptied slot) when there is one; false otherwise.
+    virtual bool getCommandButtonOverride(const AsciiString& commandSetName, int32_t slot,
+                                          const CommandButton*& button) const = 0;
     // The match's superweapon limit, which types limited by it answer as their maximum.
     virtual uint16_t getSuperweaponLimit() const = 0;
 };

@@ -24,6 +24,7 @@
 #include "GameEngine/GameLogic/RTS/Player.h"
 #include "GameEngine/GameLogic/System/ActionManager.h"
 #include "GameEngine/GameLogic/System/GameLogic.h"
+#include "GameEngine/GameLogic/System/CommandSetLookup.h"
 #include "GameEngine/GameLogic/System/LogicNeighbours.h"
 #include "GameEngine/Settings/SaveCode.h"
 #include "GameEngine/Settings/Xfer.h"
@@ -324,14 +325,12 @@ void AIGroup::recomputeGroupSpeed()
 
 Object* AIGroup::findMemberWithCommandType(int32_t commandType) const
 {
-    if (TheControlBar == nullptr)
-        return nullptr;
     for (Object* member : m_members) {
-        const CommandSet* set = TheControlBar->commandSetByName(member->getCommandSetString());
+        const CommandSet* set = findLogicCommandSet(member->getCommandSetString());
         if (set == nullptr)
             continue;
         for (int32_t slot = 0; slot < CommandSet::SLOT_COUNT; ++slot)
-            if (const CommandButton* button = set->definedButtonAt(slot);
+            if (const CommandButton* button = set->buttonAt(slot);
                 button != nullptr && button->definition().command == commandType)
                 return member;
     }

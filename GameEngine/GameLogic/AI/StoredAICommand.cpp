@@ -9,6 +9,7 @@
 #include "GameEngine/GameLogic/Object/Object.h"
 #include "GameEngine/GameLogic/RTS/Player.h"
 #include "GameEngine/GameLogic/System/GameLogic.h"
+#include "GameEngine/GameLogic/System/CommandSetLookup.h"
 #include "GameEngine/GameLogic/System/LogicNeighbours.h"
 #include "GameEngine/Settings/SaveCode.h"
 #include "GameEngine/Settings/Xfer.h"
@@ -111,8 +112,8 @@ void StoredAICommand::xfer(Xfer& xfer)
 
     AsciiString buttonName = commandButton != nullptr ? commandButton->getName() : AsciiString();
     xfer.xferAsciiString(buttonName);
-    if (loading && !buttonName.isEmpty() && commandButton == nullptr && TheControlBar != nullptr)
-        commandButton = TheControlBar->commandButtonByName(buttonName);
+    if (loading && !buttonName.isEmpty() && commandButton == nullptr)
+        commandButton = findLogicCommandButton(buttonName);
 
     bool hasPath = path != nullptr;
     xfer.xferBool(hasPath);

@@ -12,6 +12,7 @@
 #include "GameEngine/GameLogic/Object/ObjectCreationNeighbours.h"
 #include "GameEngine/GameLogic/RTS/Player.h"
 #include "GameEngine/GameLogic/System/GameLogic.h"
+#include "GameEngine/GameLogic/System/CommandSetLookup.h"
 #include "GameEngine/GameLogic/System/LogicNeighbours.h"
 
 namespace {
@@ -205,18 +206,12 @@ namespace {
 template <typename Offers>
 bool commandSetOffers(const Object& object, Offers offers)
 {
-    if (TheControlBar == nullptr)
-        return false;
-    const CommandSet* set = TheControlBar->commandSetByName(object.getCommandSetString());
+    const CommandSet* set = findLogicCommandSet(object.getCommandSetString());
     if (set == nullptr)
         return false;
-    for (int32_t slot = 0; slot < CommandSet::SLOT_COUNT; ++slot) {
-        const CommandButton* button = set->definedButtonAt(slot);
-        if (TheGameLogic != nullptr)
-            TheGameLogic->getCommandButtonOverride(set->getName(), slot, button);
-        if (button != nullptr && offers(button->definition()))
+    for (int32_t slot = 0; slot < CommandSet::SLOT_COUNT; ++slot)
+        if (const CommandButton* button = set->buttonAt(slot); button != nullptr && offers(button->definition()))
             return true;
-    }
     return false;
 }
 

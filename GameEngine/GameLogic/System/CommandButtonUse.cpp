@@ -1,11 +1,32 @@
-// CommandButton::isValidToUseOn: the button's definitions stay below the game logic, the answer
-// comes from the logic's objects and the action manager.
+// CommandButton::isValidToUseOn and isReadyFor: the button's definitions stay below the game logic,
+// the answer comes from the logic's objects, their modules and the action manager.
 #include "GameEngine/Common/RTS/Upgrade.h"
 #include "GameEngine/Common/Singletons.h"
 #include "GameEngine/Common/Thing/CommandButton.h"
 #include "GameEngine/GameLogic/Object/ModuleInterfaces.h"
 #include "GameEngine/GameLogic/Object/Object.h"
 #include "GameEngine/GameLogic/System/ActionManager.h"
+
+namespace {
+
+// Whether `object` is affected by the upgrade and does not have it yet.
+bool lacksUpgradeItTakes(const Object& object, const UpgradeTemplate& upgrade)
+{
+    return object.isAffectedByUpgrade(upgrade.getUpgradeMask()) && !object.hasUpgrade(upgrade.getUpgradeMask());
+}
+
+} // namespace
+
+bool CommandButton::isReadyFor(const Object* object) const
+{
+    if (object == nullptr)
+        return false;
+    if (const SpecialPowerTemplate* power = m_definition.specialPower)
+        if (const SpecialPowerModuleInterface* module = object->findSpecialPowerModule(power);
+            module != nullptr && module->getPercentReady() >= 1.0f)
+            return true;
+    return m_definition.upgradeTemplate != nullptr && lacksUpgradeItTakes(*object, *m_definition.upgradeTemplate);
+}
 
 bool CommandButton::isValidToUseOn(const Object* source, const Object* target, const Coord3D* position,
                                    CommandSourceType commandSource) const
@@ -16,7 +37,7 @@ bool CommandButton::isValidToUseOn(const Object* source, const Object* target, c
         const ProductionUpdateInterface* queue = source->findProductionUpdate();
         if (queue == nullptr || queue->getProductionCount() != 0)
             return false;
-        return source->isAffectedByUpgrade(upgrade->getUpgradeMask()) && !source->hasUpgrade(upgrade->getUpgradeMask());
+        return lacksUpgradeItTakes(*source, *upgrade);
     }
     const uint32_t options = m_definition.options;
     const bool needsObject = (options & NEED_TARGET_OBJECT_OPTIONS) != 0;

@@ -249,9 +249,11 @@ public:
     void setBuildableStatusOverride(const ThingTemplate* thing, int32_t value);
     bool getBuildableStatusOverride(const ThingTemplate* thing, int32_t& value) const override;
     // The button a command set shows in a slot instead of its own (null: the slot shows nothing). The
-    // buttons belong to the command-button store, which outlives every match.
+    // buttons belong to the command-button store, which outlives every match. A slot outside 0..17
+    // is ignored (no such slot exists, and a saved key for one would refuse the save's load).
     void setCommandButtonOverride(const AsciiString& commandSetName, int32_t slot, const CommandButton* button);
-    bool getCommandButtonOverride(const AsciiString& commandSetName, int32_t slot, const CommandButton*& button) const;
+    bool getCommandButtonOverride(const AsciiString& commandSetName, int32_t slot,
+                                  const CommandButton*& button) const override;
 
     // --- Logic timing ---
     // The three report lines; false without a record or before its first tick.

@@ -15,6 +15,7 @@
 #include "GameEngine/Common/System/LogLine.h"
 #include "GameEngine/Common/System/LogicAudioQueue.h"
 #include "GameEngine/Common/System/LogicToClient.h"
+#include "GameEngine/Common/Thing/CommandButton.h"
 #include "GameEngine/Common/Thing/ThingTemplate.h"
 #include "GameEngine/GameLogic/AI/AI.h"
 #include "GameEngine/GameLogic/Map/TerrainLogic.h"
@@ -449,6 +450,8 @@ std::string commandButtonKey(const AsciiString& commandSetName, int32_t slot)
 
 void GameLogic::setCommandButtonOverride(const AsciiString& commandSetName, int32_t slot, const CommandButton* button)
 {
+    if (slot < 0 || slot >= CommandSet::SLOT_COUNT)
+        return;
     m_commandButtonOverrides[commandButtonKey(commandSetName, slot)] = button;
 }
 

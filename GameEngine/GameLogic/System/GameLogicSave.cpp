@@ -33,6 +33,7 @@
 #include "GameEngine/GameLogic/Object/Update/UpdateModule.h"
 #include "GameEngine/GameLogic/RTS/Player.h"
 #include "GameEngine/GameLogic/System/CaveSystem.h"
+#include "GameEngine/GameLogic/System/CommandSetLookup.h"
 #include "GameEngine/GameLogic/System/LogicNeighbours.h"
 #include "GameEngine/Settings/SaveCode.h"
 #include "GameEngine/Settings/Xfer.h"
@@ -410,8 +411,20 @@ void GameLogic::xferOverrides(Xfer& xfer, uint32_t version)
         [&xfer]() -> const CommandButton* {
             AsciiString name;
             xfer.xferAsciiString(name);
-            return !name.isEmpty() && TheControlBar != nullptr ? TheControlBar->commandButtonByName(name) : nullptr;
+            if (name.isEmpty())
+                return nullptr;
+            // A name no button has would silently empty the slot.
+            const CommandButton* button = findLogicCommandButton(name);
+            if (button == nullptr)
+                throw SAVE_CODE_INVALID_DATA;
+            return button;
         });
+    // Each key is the slot's character (48 + slot) then the set's name: a slot outside 0..17 names
+    // no slot of any set.
+    if (xfer.mode() == XFER_MODE_LOAD)
+        for (const auto& [key, button] : m_commandButtonOverrides)
+            if (key.empty() || key[0] < '0' || key[0] >= '0' + CommandSet::SLOT_COUNT)
+                throw SAVE_CODE_INVALID_DATA;
 }
 
 void GameLogic::xferHeapOrder(Xfer& xfer)

@@ -13,6 +13,8 @@
 #include "GameEngine/Common/System/AsciiString.h"
 #include "GameEngine/Common/System/Coord.h"
 #include "GameEngine/Common/System/UnicodeString.h"
+#include "GameEngine/Common/Singletons.h"
+#include "GameEngine/Common/Thing/CommandButton.h"
 #include "GameEngine/GameClient/Display.h"           // the display (TheDisplay): isMoviePlaying
 #include "GameEngine/GameClient/GameClient.h"        // the game client (TheGameClient): setFrame
 #include "GameEngine/GameClient/InGameUI.h"          // the in-game interface (TheInGameUI)
@@ -84,17 +86,17 @@ public:
     virtual void hide() = 0;
     virtual void hidePromotionWindow() = 0;
     virtual void hidePurchaseWindow() = 0;
-    // The command set of that exact name; null when none (so while the sets are not read).
+    // The command set of that exact name (its final override) from TheCommandSetStore; null when
+    // none or while the store does not exist.
     virtual const CommandSet* commandSetByName(const AsciiString& name) const
     {
-        (void)name;
-        return nullptr;
+        return TheCommandSetStore != nullptr ? TheCommandSetStore->findCommandSet(name) : nullptr;
     }
-    // The command button of that name; null for none (and until the control bar knows buttons).
+    // The command button of that exact name (its final override) from TheCommandButtonStore; null
+    // when none or while the store does not exist.
     virtual const CommandButton* commandButtonByName(const AsciiString& name) const
     {
-        (void)name;
-        return nullptr;
+        return TheCommandButtonStore != nullptr ? TheCommandButtonStore->findCommandButton(name) : nullptr;
     }
     // The player whom the bar observes (replays); -1 for none.
     virtual int32_t getObservedPlayerIndex() const { return -1; }

@@ -10,6 +10,7 @@
 #include "GameEngine/GameLogic/Object/Update/AIUpdate.h"
 #include "GameEngine/GameLogic/RTS/Player.h"
 #include "GameEngine/GameLogic/System/ActionManager.h"
+#include "GameEngine/GameLogic/System/CommandSetLookup.h"
 #include "GameEngine/GameLogic/System/GameLogic.h"
 #include "GameEngine/GameLogic/System/LogicNeighbours.h"
 #include "GameEngine/Settings/XferServices.h"
@@ -20,16 +21,12 @@ namespace {
 // hold `button` with the command type `command`.
 int32_t slotsWithButton(const Object& object, const CommandButton* button, int32_t command)
 {
-    const CommandSet* set = TheControlBar != nullptr ? TheControlBar->commandSetByName(object.getCommandSetString()) : nullptr;
+    const CommandSet* set = findLogicCommandSet(object.getCommandSetString());
     if (set == nullptr || button->definition().command != command)
         return 0;
     int32_t count = 0;
-    for (int32_t slot = 0; slot < CommandSet::SLOT_COUNT; ++slot) {
-        const CommandButton* held = set->definedButtonAt(slot);
-        if (TheGameLogic != nullptr)
-            TheGameLogic->getCommandButtonOverride(set->getName(), slot, held);
-        count += held == button ? 1 : 0;
-    }
+    for (int32_t slot = 0; slot < CommandSet::SLOT_COUNT; ++slot)
+        count += set->buttonAt(slot) == button ? 1 : 0;
     return count;
 }
 
