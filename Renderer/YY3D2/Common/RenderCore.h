@@ -243,6 +243,8 @@ public:
   bool Ensure_Upscale_Resources();
   void Release_Upscale_Resources();
   float Get_Render_Scale_Lod_Bias() const { return Render_Scale_Lod_Bias(); }
+  // Pipeline state changes of the fullscreen passes since the core was bound.
+  double Get_Effect_State_Changes() const;
   // The frame time in milliseconds the display hands over each frame (the heat and haze phase).
   void Set_Frame_Time(uint32_t milliseconds);
 

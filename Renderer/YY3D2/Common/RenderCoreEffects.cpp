@@ -46,6 +46,23 @@ bool Made_Effect_Object(HRESULT result, const GpuRef<T>& made)
   return SUCCEEDED(result) && made;
 }
 
+// A B8G8R8A8 target with both views; nothing is kept when one of them cannot be made.
+bool Make_Display_Format_Target(GpuDevice& device, uint32_t width, uint32_t height, GpuRef<GpuTexture2D>* texture,
+                                GpuRef<GpuRenderTargetView>* targetView, GpuRef<GpuShaderResourceView>* view)
+{
+  const GPU_TEXTURE2D_DESC desc = Texture_Desc(width, height, GPU_FORMAT_B8G8R8A8_UNORM, 1, D3D11_USAGE_DEFAULT,
+                                               D3D11_BIND_SHADER_RESOURCE | D3D11_BIND_RENDER_TARGET);
+  if (Made_Effect_Object(device.CreateTexture2D(&desc, nullptr, texture->Put()), *texture) &&
+      Made_Effect_Object(device.CreateRenderTargetView(texture->Get(), nullptr, targetView->Put()), *targetView) &&
+      Made_Effect_Object(device.CreateShaderResourceView(texture->Get(), nullptr, view->Put()), *view)) {
+    return true;
+  }
+  view->Reset();
+  targetView->Reset();
+  texture->Reset();
+  return false;
+}
+
 CoreTexture* Wrap_Texture(const GpuRef<GpuTexture2D>& texture, const GpuRef<GpuShaderResourceView>& view,
                           uint32_t format, uint32_t width, uint32_t height, uint32_t generation)
 {
@@ -85,6 +102,7 @@ GpuPixelShader* RenderCore::Compile_Effect_Pixel_Shader(const char* file, const 
 }
 
 bool RenderCore::Are_Effects_Unavailable() const { return state->effects.unavailable; }
+double RenderCore::Get_Effect_State_Changes() const { return state->counters.stateChanges; }
 
 // Sets effects-unavailable once with one log line naming what failed: every fullscreen pass, the
 // gamma pass among them, is off from here on.
@@ -265,20 +283,10 @@ bool RenderCore::Ensure_Scene_Copy()
   RenderCoreState& s = *state;
   EffectPassState& e = s.effects;
   if (s.device == nullptr || !s.sceneTexture) return false;
-  if (!e.copyTexture) {
-    const GPU_TEXTURE2D_DESC desc = Texture_Desc(s.sceneWidth, s.sceneHeight, GPU_FORMAT_B8G8R8A8_UNORM, 1,
-                                                 D3D11_USAGE_DEFAULT,
-                                                 D3D11_BIND_SHADER_RESOURCE | D3D11_BIND_RENDER_TARGET);
-    if (!Made_Effect_Object(s.device->CreateTexture2D(&desc, nullptr, e.copyTexture.Put()), e.copyTexture) ||
-        !Made_Effect_Object(s.device->CreateRenderTargetView(e.copyTexture.Get(), nullptr, e.copyTargetView.Put()),
-                            e.copyTargetView) ||
-        !Made_Effect_Object(s.device->CreateShaderResourceView(e.copyTexture.Get(), nullptr, e.copyView.Put()),
-                            e.copyView)) {
-      e.copyView.Reset();
-      e.copyTargetView.Reset();
-      e.copyTexture.Reset();
-      return false;
-    }
+  if (!e.copyTexture &&
+      !Make_Display_Format_Target(*s.device, s.sceneWidth, s.sceneHeight, &e.copyTexture, &e.copyTargetView,
+                                  &e.copyView)) {
+    return false;
   }
   if (s.sampleCount > 1 && s.resolveTexture && !e.resolveView) {
     if (!Made_Effect_Object(s.device->CreateShaderResourceView(s.resolveTexture.Get(), nullptr, e.resolveView.Put()),
@@ -350,20 +358,9 @@ GpuTexture2D* RenderCore::Convert_Scene_To_Display_Format(bool tonemap)
     Call().ResolveSubresource(s.resolveTexture.Get(), 0, s.sceneTexture.Get(), 0, GPU_FORMAT_B8G8R8A8_UNORM);
     return s.resolveTexture.Get();
   }
-  if (!s.displayTexture) {
-    const GPU_TEXTURE2D_DESC desc = Texture_Desc(s.sceneWidth, s.sceneHeight, GPU_FORMAT_B8G8R8A8_UNORM, 1,
-                                                 D3D11_USAGE_DEFAULT,
-                                                 D3D11_BIND_SHADER_RESOURCE | D3D11_BIND_RENDER_TARGET);
-    if (!Made_Effect_Object(s.device->CreateTexture2D(&desc, nullptr, s.displayTexture.Put()), s.displayTexture) ||
-        !Made_Effect_Object(s.device->CreateRenderTargetView(s.displayTexture.Get(), nullptr, s.displayTargetView.Put()),
-                            s.displayTargetView) ||
-        !Made_Effect_Object(s.device->CreateShaderResourceView(s.displayTexture.Get(), nullptr, s.displayView.Put()),
-                            s.displayView)) {
-      s.displayView.Reset();
-      s.displayTargetView.Reset();
-      s.displayTexture.Reset();
-      return nullptr;
-    }
+  if (!s.displayTexture && !Make_Display_Format_Target(*s.device, s.sceneWidth, s.sceneHeight, &s.displayTexture,
+                                                        &s.displayTargetView, &s.displayView)) {
+    return nullptr;
   }
   const PixelRect rect = s.effects.scaleActive
                              ? PixelRect{0, 0, static_cast<int32_t>(s.sceneWidth), static_cast<int32_t>(s.sceneHeight)}

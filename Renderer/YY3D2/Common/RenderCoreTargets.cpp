@@ -236,6 +236,7 @@ void RenderCore::Release_Frame_Targets()
   if (s.defaultTarget != nullptr) s.defaultTarget->targetView.Reset();
   if (s.defaultDepth != nullptr) s.defaultDepth->depthView.Reset();
   Release_Size_Dependent_Targets();
+  s.effects.scaleActive = false; // a scaled view does not outlive its targets
   s.effects.convertShaders[0].Reset();
   s.effects.convertShaders[1].Reset();
   s.sceneConverted = false;
