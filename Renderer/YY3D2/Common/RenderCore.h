@@ -252,9 +252,9 @@ public:
   // The effect settings the core reads (the device layer's copy); null: the defaults.
   void Set_Effect_Settings(const EffectSettings* settings) { effectSettings = settings; }
   // On (the default): when the settings ask for a scene format other than B8G8R8A8, B8G8R8A8 is made
-  // instead (with a log line whenever the format asked for changes), because a frame in another
-  // format cannot be converted for presenting yet. Off: the asked format is made as the frame-target
-  // rules choose it, and a presented frame stays black.
+  // instead (with a log line whenever the format asked for changes). Off: the asked format is made as
+  // the frame-target rules choose it, and the end of each view and present convert it to B8G8R8A8
+  // through the fullscreen passes (tone mapped while HDR is active).
   void Keep_Scene_In_Display_Format(bool keep) { keepSceneInDisplayFormat = keep; }
   // The display's 32-bit depth option (D32 float with stencil instead of D24 with stencil).
   void Set_Depth_32(bool on) { depth32 = on; }

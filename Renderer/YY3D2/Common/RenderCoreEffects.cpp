@@ -619,7 +619,7 @@ void RenderCore::Finish_Scene_Effects()
   if (s.context == nullptr || Off_Screen_Target_Bound()) return;
   if (e.finishedFrame == s.frameCounter + 1) return;
   e.finishedFrame = s.frameCounter + 1;
-  if (depthNeeded && !Can_Read_Scene_Depth()) return;
+  if (!Can_Read_Scene_Depth()) return;
   if (!Ensure_Fullscreen_Resources()) return;
   Write_Timestamp(0);
   if (depthNeeded) Resolve_Scene_Depth();

@@ -96,8 +96,11 @@ void RenderCore::End_Scaled_View(int32_t x, int32_t y, int32_t width, int32_t he
     s.counters.upscaledViews += 1.0;
   } else if (!e.scaleFailed) {
     e.scaleFailed = true;
-    logText(LogCategory::Client, LogLevel::Warn,
-            "render scale switched off until restart: upscale.ps.hlsl or its targets could not be used");
+    const bool reducing = destination.width < source.width || destination.height < source.height;
+    logFormat(LogCategory::Client, LogLevel::Warn,
+              "render scale switched off until restart: upscale.ps.hlsl (ps_4_0) with UPSCALE_FILTER=%u or its "
+              "targets could not be used",
+              Upscale_Filter_Index(reducing, Effects().renderScaleFilter));
   }
 }
 

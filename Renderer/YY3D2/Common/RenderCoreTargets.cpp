@@ -106,8 +106,7 @@ bool RenderCore::Create_Frame_Target_Objects(uint32_t width, uint32_t height)
   default: break;
   }
   if (format != GPU_FORMAT_B8G8R8A8_UNORM && keepSceneInDisplayFormat) {
-    // Convert_Scene_To_Display_Format has no pass for other formats yet, so such a scene would reach
-    // the window black. Said again only when another format is asked for.
+    // Said again only when another format is asked for.
     if (format != s.sceneFormatLogged) {
       logFormat(LogCategory::Client, LogLevel::Warn,
                 "scene format %d (setting %d%s) not used: it cannot be converted for presenting yet; the scene "
