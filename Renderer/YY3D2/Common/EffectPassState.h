@@ -15,6 +15,10 @@ inline constexpr uint32_t BLOOM_SHADERS = 5; // BLOOM_PASS 0-3, then HEAT_PASS 0
 inline constexpr uint32_t POST_VARIANTS = 128;
 inline constexpr uint32_t UPSCALE_FILTERS = 4;
 
+// The effect passes' own constant buffers: dynamic, written whole at each upload. False (nothing
+// kept) when the buffer cannot be made.
+bool Make_Effect_Constant_Buffer(GpuDevice& device, uint32_t bytes, GpuRef<GpuBuffer>* out);
+
 struct BloomTarget {
   GpuRef<GpuTexture2D> texture;
   GpuRef<GpuRenderTargetView> targetView;

@@ -13,24 +13,13 @@
 
 namespace {
 
-constexpr uint32_t FORMAT_R32_FLOAT = 41;
-constexpr uint32_t TRIANGLE_LIST = 4;
+constexpr uint32_t DEPTH_COPY_MS_FORMAT = 41;
+constexpr uint32_t FULLSCREEN_TOPOLOGY = 4;
 constexpr uint32_t EFFECT_CONSTANT_SLOT = 4;
 constexpr uint32_t FULLSCREEN_STATE_CHANGES = 14;
 constexpr uint32_t PROJECTION_ENTRIES[8] = {0, 5, 8, 9, 10, 11, 14, 15}; // P00 P11 P20 P21 P22 P23 P32 P33
 // Flags that need the scene depth: soft particles, SSAO, haze, lights, GTAO, temporal anti-aliasing.
 constexpr uint32_t DEPTH_EFFECTS = 0x6000C0C;
-
-// The effect passes' own constant buffers: dynamic, written whole at each upload.
-bool Make_Effect_Constant_Buffer(GpuDevice& device, uint32_t bytes, GpuRef<GpuBuffer>* out)
-{
-  GPU_BUFFER_DESC desc = {};
-  desc.ByteWidth = bytes;
-  desc.Usage = D3D11_USAGE_DYNAMIC;
-  desc.BindFlags = D3D11_BIND_CONSTANT_BUFFER;
-  desc.CPUAccessFlags = D3D11_CPU_ACCESS_WRITE;
-  return SUCCEEDED(device.CreateBuffer(&desc, nullptr, out->Put())) && *out;
-}
 
 GPU_BLEND_DESC Effect_Blend(bool blending, uint32_t source, uint32_t destination, uint32_t sourceAlpha,
                             uint32_t destinationAlpha, uint8_t mask)
@@ -78,6 +67,18 @@ CoreTexture* Wrap_Texture(const GpuRef<GpuTexture2D>& texture, const GpuRef<GpuS
 }
 
 } // namespace
+
+bool Make_Effect_Constant_Buffer(GpuDevice& device, uint32_t bytes, GpuRef<GpuBuffer>* out)
+{
+  GPU_BUFFER_DESC desc = {};
+  desc.ByteWidth = bytes;
+  desc.Usage = D3D11_USAGE_DYNAMIC;
+  desc.BindFlags = D3D11_BIND_CONSTANT_BUFFER;
+  desc.CPUAccessFlags = D3D11_CPU_ACCESS_WRITE;
+  if (SUCCEEDED(device.CreateBuffer(&desc, nullptr, out->Put())) && *out) return true;
+  out->Reset();
+  return false;
+}
 
 // ---- the kit ----
 
@@ -238,7 +239,7 @@ void RenderCore::Draw_Fullscreen(GpuRenderTargetView* target, const PixelRect& r
                                  static_cast<float>(rect.height), 0.0f, 1.0f};
   Call().RSSetViewports(1, &viewport);
   Call().IASetInputLayout(nullptr);
-  Call().IASetPrimitiveTopology(TRIANGLE_LIST);
+  Call().IASetPrimitiveTopology(FULLSCREEN_TOPOLOGY);
   Call().VSSetShader(e.fullscreenShader.Get());
   Call().PSSetShader(shader);
   GpuBuffer* constants = e.constantBuffer.Get();
@@ -460,10 +461,10 @@ bool RenderCore::Make_Depth_Copy()
   if (s.device == nullptr || !s.depthTexture) return false;
   const bool multisampled = s.sampleCount > 1;
   if (multisampled && (!Msaa_Depth_Allowed() || !s.depthReadView || e.depthResolveFailed)) return false;
-  const uint32_t textureFormat = multisampled ? FORMAT_R32_FLOAT
+  const uint32_t textureFormat = multisampled ? DEPTH_COPY_MS_FORMAT
                                  : depth32    ? GPU_FORMAT_R32G8X24_TYPELESS
                                               : GPU_FORMAT_R24G8_TYPELESS;
-  const uint32_t viewFormat = multisampled ? FORMAT_R32_FLOAT
+  const uint32_t viewFormat = multisampled ? DEPTH_COPY_MS_FORMAT
                               : depth32    ? GPU_FORMAT_R32_FLOAT_X8X24_TYPELESS
                                            : GPU_FORMAT_R24_UNORM_X8_TYPELESS;
   const GPU_TEXTURE2D_DESC desc =

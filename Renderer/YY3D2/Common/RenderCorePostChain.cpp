@@ -158,14 +158,7 @@ void RenderCore::Run_Post_Chain(int32_t x, int32_t y, int32_t width, int32_t hei
   if (!depthForbidden && (flags & EFFECT_LIGHTS) != 0 && depthReady && e.lightCount > 0) {
     const uint32_t selected = Select_Post_Lights(e.lights, e.lightCount, e.savedView, e.savedProjection,
                                                  settings.lights, &e.lightBlock);
-    if (selected > 0 && !e.lightBuffer) {
-      GPU_BUFFER_DESC desc = {};
-      desc.ByteWidth = sizeof(PostLightConstants);
-      desc.Usage = D3D11_USAGE_DYNAMIC;
-      desc.BindFlags = D3D11_BIND_CONSTANT_BUFFER;
-      desc.CPUAccessFlags = D3D11_CPU_ACCESS_WRITE;
-      if (FAILED(s.device->CreateBuffer(&desc, nullptr, e.lightBuffer.Put()))) e.lightBuffer.Reset();
-    }
+    if (selected > 0 && !e.lightBuffer) Make_Effect_Constant_Buffer(*s.device, sizeof(PostLightConstants), &e.lightBuffer);
     lights = selected > 0 && e.lightBuffer;
   }
 

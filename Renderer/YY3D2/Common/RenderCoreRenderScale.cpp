@@ -110,14 +110,9 @@ bool RenderCore::Ensure_Upscale_Resources()
   EffectPassState& e = s.effects;
   if (e.upscaleBuffer && e.upscaleBlend) return true;
   if (s.device == nullptr) return false;
-  GPU_BUFFER_DESC desc = {};
-  desc.ByteWidth = sizeof(UpscaleConstants);
-  desc.Usage = D3D11_USAGE_DYNAMIC;
-  desc.BindFlags = D3D11_BIND_CONSTANT_BUFFER;
-  desc.CPUAccessFlags = D3D11_CPU_ACCESS_WRITE;
   GPU_BLEND_DESC blend = {};
   blend.RenderTarget[0] = {0, 2, 1, 1, 2, 1, 1, 15};
-  if (SUCCEEDED(s.device->CreateBuffer(&desc, nullptr, e.upscaleBuffer.Put())) && e.upscaleBuffer &&
+  if (Make_Effect_Constant_Buffer(*s.device, sizeof(UpscaleConstants), &e.upscaleBuffer) &&
       SUCCEEDED(s.device->CreateBlendState(&blend, e.upscaleBlend.Put())) && e.upscaleBlend) {
     return true;
   }
