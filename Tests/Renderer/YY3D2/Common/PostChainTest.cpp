@@ -55,7 +55,9 @@ TEST_F(PostChainTest, AnOddPassCountCopiesTheSceneFirstAndTheLastPassWritesTheSc
   };
   const Case cases[] = {{"fxaa", EFFECT_FXAA, 1, 1},
                         {"fxaa + sharpen + colorgrade", EFFECT_FXAA | EFFECT_SHARPEN | EFFECT_COLOR_GRADE, 2, 0},
-                        {"colorgrade", EFFECT_COLOR_GRADE, 1, 1}};
+                        {"colorgrade", EFFECT_COLOR_GRADE, 1, 1},
+                        // Two heat steps into the heat buffers, then the heat pass and the grade pass.
+                        {"heat + colorgrade", EFFECT_HEAT | EFFECT_COLOR_GRADE, 4, 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     effects.flags = c.flags;
@@ -71,8 +73,11 @@ TEST_F(PostChainTest, AnOddPassCountCopiesTheSceneFirstAndTheLastPassWritesTheSc
       EXPECT_EQ(passes[0].read, scene) << "the first of two reads the scene";
       EXPECT_NE(passes[0].written, scene);
       EXPECT_EQ(passes[1].read, passes[0].written) << "and the second reads what the first wrote";
-    } else {
+    } else if (c.passes == 1) {
       EXPECT_NE(passes[0].read, scene) << "one pass reads the copy";
+    } else {
+      EXPECT_EQ(passes[2].read, scene) << "the heat pass reads the scene";
+      EXPECT_EQ(passes[3].read, passes[2].written);
     }
     EXPECT_EQ(Gpu().ruleViolations, 0u);
     core->Release_Device();

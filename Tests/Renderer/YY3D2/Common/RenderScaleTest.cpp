@@ -53,6 +53,11 @@ TEST_F(RenderScaleTest, TheFactorDecidesWhetherAndHowAViewIsScaled)
 
 TEST_F(RenderScaleTest, RectanglesFiltersAndBloomSizesFollowTheirRules)
 {
+  RenderScaleGeometry geometry;
+  ASSERT_TRUE(Compute_Render_Scale(0.5f, 1920, 1080, 1920, 1080, &geometry));
+  const PixelRect target = Scale_Rect_By(geometry.scaleX, geometry.scaleY, {0, 0, 1920, 1080});
+  EXPECT_EQ(target.width, 960);
+  EXPECT_EQ(target.height, 540);
   const PixelRect half = Scale_Rect_By(0.5f, 0.5f, {100, 50, 200, 100});
   EXPECT_EQ((std::vector<int32_t>{half.x, half.y, half.width, half.height}), (std::vector<int32_t>{50, 25, 100, 50}));
   const PixelRect thin = Scale_Rect_By(0.5f, 0.5f, {10, 10, 0, 0});
