@@ -75,9 +75,6 @@ struct EffectPassState {
   uint32_t finishedFrame = 0; // frame counter + 1 of the last end-of-scene run
   float savedView[16] = {};
   float savedProjection[16] = {};
-  // The display's frame time in milliseconds, once it has handed one over.
-  uint32_t frameTime = 0;
-  bool frameTimeSet = false;
 
   // Bloom and heat.
   BloomTarget bloom[BLOOM_TARGETS];

@@ -245,8 +245,9 @@ public:
   float Get_Render_Scale_Lod_Bias() const { return Render_Scale_Lod_Bias(); }
   // Pipeline state changes of the fullscreen passes since the core was bound.
   double Get_Effect_State_Changes() const;
-  // The frame time in milliseconds the display hands over each frame (the heat and haze phase).
-  void Set_Frame_Time(uint32_t milliseconds);
+  // Where the heat phase reads the frame time in milliseconds (the device layer's, which the display
+  // hands over each frame); null: the platform clock's millisecond tick.
+  void Set_Frame_Time_Source(uint32_t (*source)()) { frameTimeSource = source; }
 
   // ---- wiring and queries ----
   // The effect settings the core reads (the device layer's copy); null: the defaults.
@@ -388,6 +389,7 @@ private:
   bool depth32 = false;
   bool constantOffsetsAllowed = true;
   bool keepSceneInDisplayFormat = true;
+  uint32_t (*frameTimeSource)() = nullptr;
 };
 
 // Binds the render core to the descriptor's back end, clearing its record, and returns it. The first

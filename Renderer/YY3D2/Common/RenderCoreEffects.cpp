@@ -651,16 +651,9 @@ void RenderCore::End_View(int32_t x, int32_t y, int32_t width, int32_t height)
   End_Scaled_View(x, y, width, height);
 }
 
-void RenderCore::Set_Frame_Time(uint32_t milliseconds)
-{
-  state->effects.frameTime = milliseconds;
-  state->effects.frameTimeSet = true;
-}
-
 float RenderCore::Time_Phase() const
 {
-  const EffectPassState& e = state->effects;
-  const uint32_t tick = e.frameTimeSet ? e.frameTime : Os::systemClock().multimediaTimeMs();
+  const uint32_t tick = frameTimeSource != nullptr ? frameTimeSource() : Os::systemClock().multimediaTimeMs();
   return static_cast<float>(tick % 62832u) * 0.0001f;
 }
 

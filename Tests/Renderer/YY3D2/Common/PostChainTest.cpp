@@ -227,3 +227,15 @@ TEST_F(PostLightsTest, InvertMatrix4RefusesANearlySingularMatrixAndInvertsAGener
     }
   }
 }
+
+TEST_F(PostChainTest, TheHeatPhaseFollowsTheFrameTimeHandedOver)
+{
+  effects.flags = EFFECT_HEAT;
+  ASSERT_TRUE(Start_Effects(64, 48));
+  core->Set_Frame_Time_Source([]() -> uint32_t { return 62832u * 3 + 10000u; });
+  core->End_View(0, 0, 64, 48);
+  core->Set_Frame_Time_Source(nullptr);
+  // (tick modulo 62832) × 0.0001; the strength scales with the scene height.
+  EXPECT_FLOAT_EQ(core->Effect_Constants().effect[EC_TIME_PHASE], 1.0f);
+  EXPECT_FLOAT_EQ(core->Effect_Constants().effect[EC_HEAT_STRENGTH], 48.0f / 1080.0f * 2.5f);
+}
