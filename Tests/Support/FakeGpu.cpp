@@ -217,6 +217,7 @@ template class Counted<GpuSamplerState>;
 
 HRESULT Device::CreateBlendState(const GPU_BLEND_DESC* desc, GpuBlendState** out)
 {
+  if (blendCreations++ == failBlendCreation) return Refuse(out);
   const HRESULT result = Make_State(out);
   if (SUCCEEDED(result)) createdBlends.push_back(*desc);
   return result;
@@ -415,7 +416,7 @@ HRESULT Device::Preprocess_Shader(const void* source, size_t length, const char*
 
 void Device::OMSetRenderTargets(uint32_t count, GpuRenderTargetView* const* views, GpuDepthStencilView* depth)
 {
-  Record("OMSetRenderTargets").count = count;
+  Record("OMSetRenderTargets", count > 0 && views != nullptr ? views[0] : nullptr).count = count;
   boundTarget = count > 0 && views != nullptr ? views[0] : nullptr;
   boundDepth = depth;
 }

@@ -188,6 +188,8 @@ public:
   uint32_t failMapByteWidth = 0;
   // State objects are made unless refused; the blend descriptions made, in order.
   bool refuseStateObjects = false;
+  int64_t failBlendCreation = -1; // index (from 0) of the CreateBlendState call that fails
+  int64_t blendCreations = 0;     // attempts
   std::vector<GPU_BLEND_DESC> createdBlends;
 
   // ---- what happened ----
@@ -261,7 +263,10 @@ public:
   void DSSetShaderResources(uint32_t, uint32_t, GpuShaderResourceView* const*) override { Record("DSSetShaderResources"); }
   void DSSetSamplers(uint32_t, uint32_t, GpuSamplerState* const*) override { Record("DSSetSamplers"); }
   void PSSetShader(GpuPixelShader*) override { Record("PSSetShader"); }
-  void PSSetConstantBuffers(uint32_t, uint32_t count, GpuBuffer* const* buffers) override { Record_Array("PSSetConstantBuffers", count, buffers); }
+  void PSSetConstantBuffers(uint32_t start, uint32_t count, GpuBuffer* const* buffers) override
+  {
+    Record_Array("PSSetConstantBuffers", count, buffers).value = start;
+  }
   void PSSetConstantBuffers1(uint32_t, uint32_t count, GpuBuffer* const* buffers, const uint32_t* first, const uint32_t*) override
   {
     Record_Array("PSSetConstantBuffers1", count, buffers).numbers.assign(first, first + count);

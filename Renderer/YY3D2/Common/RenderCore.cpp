@@ -282,6 +282,7 @@ bool RenderCore::Create_Device()
 // The device resources of the effect passes are released here as those passes come.
 void RenderCore::Release_Device_Resources()
 {
+  Release_Effect_Resources();
   Release_Timing_Queries();
   Release_Frame_Resources();
   state->fixedFunction->Clear();
@@ -368,8 +369,10 @@ YY3DResult RenderCore::Present()
   RenderCoreState& s = *state;
   if (s.device == nullptr || s.context == nullptr) return YY3D_ERR_INVALIDCALL;
   Write_Timestamp(21);
-  // The gamma pass and the end of a render-scaled view come with the post chain; until then the
-  // gamma values are only stored.
+  // A render-scaled view still open ends here; the window size is reported again.
+  s.effects.scaleActive = false;
+  Select_Reported_Size(false);
+  if (s.gammaPass) Apply_Gamma();
   GpuTexture2D* frame = Convert_Scene_To_Display_Format(false);
 
   int clientWidth = 0;
@@ -406,6 +409,11 @@ YY3DResult RenderCore::Present()
   Restore_Scene_Target();
   const HRESULT result = s.output->Present(s.swapInterval);
   Collect_Gpu_Timings();
+  // End of the frame: what the effect passes made for this frame is no longer current. Later passes
+  // add their own resets here.
+  s.effects.depthReady = false;
+  s.effects.colourCopyReady = false;
+  s.effects.particleSectionOpen = false;
 
   if (s.sceneTexture) {
     uint32_t wantedWidth = 0;
@@ -466,8 +474,15 @@ void RenderCore::Set_Viewport(const YY3DViewport* viewport)
   RenderCoreState& s = *state;
   if (s.context == nullptr || viewport == nullptr) return;
   s.callerViewport = *viewport;
-  // Render scaling of the viewport comes with the render-scale passes.
-  const YY3DViewport scaled = *viewport;
+  YY3DViewport scaled = *viewport;
+  if (s.effects.scaleActive && s.targetOverride == nullptr) {
+    const PixelRect rect = Scale_Rect({static_cast<int32_t>(viewport->x), static_cast<int32_t>(viewport->y),
+                                       static_cast<int32_t>(viewport->width), static_cast<int32_t>(viewport->height)});
+    scaled.x = static_cast<uint32_t>(rect.x);
+    scaled.y = static_cast<uint32_t>(rect.y);
+    scaled.width = static_cast<uint32_t>(rect.width);
+    scaled.height = static_cast<uint32_t>(rect.height);
+  }
   if (std::memcmp(&scaled, &s.viewport, sizeof(scaled)) != 0) s.fixedState.dirty.perView = true;
   s.viewport = scaled;
   const GPU_VIEWPORT gpu = {static_cast<float>(scaled.x),     static_cast<float>(scaled.y),

@@ -17,6 +17,7 @@
 
 #include "Renderer/Gpu/GpuBackEnd.h"
 #include "Renderer/Gpu/GpuInterfaces.h"
+#include "Renderer/YY3D2/Common/EffectPasses.h"
 #include "Renderer/YY3D2/Common/EffectSettings.h"
 #include "Renderer/YY3D2/Common/RenderBackend.h"
 #include "Renderer/YY3D2/Common/StateObjectCache.h"
@@ -153,6 +154,17 @@ public:
   void Set_Cursor_Position(int32_t x, int32_t y, uint32_t flags) override {}
   void Fill_Caps() override;
 
+  // ---- 102 to 110: views, scene targets and the effect passes ----
+  void Set_Soft_Draw(bool on) override;
+  void Finish_Scene_Effects() override;
+  void End_View(int32_t x, int32_t y, int32_t width, int32_t height) override;
+  void Begin_View(int32_t x, int32_t y, int32_t width, int32_t height) override;
+  void Get_Render_Scale(float* x, float* y) override;
+  void Request_Scene_Copies(uint32_t bits) override;
+  void Set_Point_Lights(const PointLightRecord* lights, uint32_t count) override;
+  CoreTexture* Get_Scene_Depth_Texture() override;
+  CoreTexture* Get_Scene_Colour_Copy() override;
+
   // ---- 111, 112, 115: statistics and timing sections ----
   void Get_Frame_Statistics_Text(char* text, uint32_t capacity) override;
   void Get_Device_Statistics_Text(char* text, uint32_t capacity) override;
@@ -186,13 +198,64 @@ public:
   // Flag hdr and fewer than 2 samples requested.
   bool Wants_Hdr_Targets() const;
 
+  // ---- fullscreen effect passes ----
+  // Compiles "shaders\sm4\<file>" with the defines (ending in a null name) through the shader cache
+  // and creates the pixel shader; null on any failure.
+  GpuPixelShader* Compile_Effect_Pixel_Shader(const char* file, const GPU_SHADER_MACRO* defines, const char* profile);
+  // The kit: vertex shader, EffectConstants buffer, sampler and states. A failure releases the effect
+  // resources, sets effects-unavailable (until the core is bound again) and logs one line.
+  bool Ensure_Fullscreen_Resources();
+  bool Are_Effects_Unavailable() const;
+  // One fullscreen triangle into the target over the rectangle.
+  void Draw_Fullscreen(GpuRenderTargetView* target, const PixelRect& rect, GpuPixelShader* shader,
+                       GpuShaderResourceView* texture0, GpuShaderResourceView* texture1, GpuBlendState* blend);
+  // Rebinds the current targets and viewport and makes the fixed-function draws send their state again.
+  void Reset_Pass_State();
+  void Unbind_Pixel_Textures();
+  void Upload_Effect_Constants();
+  // The EffectConstants image (tests and the passes of later tracks write entries of it).
+  EffectConstants& Effect_Constants();
+  // Draws the scene converted into the target (tone mapped on request).
+  bool Convert_Scene(GpuRenderTargetView* target, const PixelRect& rect, bool tonemap);
+  // At the end of a view: an HDR or 16-bit scene is converted to B8G8R8A8 and drawn on from there.
+  void Switch_To_Converted_Scene();
+  // The gamma pass over the window (at present, when the gamma setting is not neutral).
+  bool Apply_Gamma();
+  // Makes the scene depth readable (the depth copy) and saves view and projection.
+  void Resolve_Scene_Depth();
+  // Resolves the multisampled depth into a caller's target; false when it cannot.
+  bool Resolve_Depth_Into(GpuRenderTargetView* target);
+  bool Can_Read_Scene_Depth() const;
+  // The scene copy target (B8G8R8A8 at scene size) and, with multisampling, the resolve views.
+  bool Ensure_Scene_Copy();
+  void Release_Effect_Resources();
+  void Release_Size_Dependent_Targets();
+  // The post chain over a view rectangle, and the bloom built from the HDR scene before conversion.
+  void Run_Post_Chain(int32_t x, int32_t y, int32_t width, int32_t height);
+  void Run_Early_Bloom();
+  // The shader of a pass word (1-127; 16 the heat apply), compiled once; null for other words.
+  GpuPixelShader* Get_Post_Shader(uint32_t passWord);
+  // Maps a window rectangle to the render-scaled target.
+  PixelRect Scale_Rect(const PixelRect& rect) const;
+  // The default target surface reports the scene size (true) or the window size.
+  void Select_Reported_Size(bool scene);
+  bool Upscale_View(const PixelRect& source, const PixelRect& destination);
+  bool Ensure_Upscale_Resources();
+  void Release_Upscale_Resources();
+  float Get_Render_Scale_Lod_Bias() const { return Render_Scale_Lod_Bias(); }
+  // Pipeline state changes of the fullscreen passes since the core was bound.
+  double Get_Effect_State_Changes() const;
+  // Where the heat phase reads the frame time in milliseconds (the device layer's, which the display
+  // hands over each frame); null: the platform clock's millisecond tick.
+  void Set_Frame_Time_Source(uint32_t (*source)()) { frameTimeSource = source; }
+
   // ---- wiring and queries ----
   // The effect settings the core reads (the device layer's copy); null: the defaults.
   void Set_Effect_Settings(const EffectSettings* settings) { effectSettings = settings; }
   // On (the default): when the settings ask for a scene format other than B8G8R8A8, B8G8R8A8 is made
-  // instead (with a log line whenever the format asked for changes), because a frame in another
-  // format cannot be converted for presenting yet. Off: the asked format is made as the frame-target
-  // rules choose it, and a presented frame stays black.
+  // instead (with a log line whenever the format asked for changes). Off: the asked format is made as
+  // the frame-target rules choose it, and the end of each view and present convert it to B8G8R8A8
+  // through the fullscreen passes (tone mapped while HDR is active).
   void Keep_Scene_In_Display_Format(bool keep) { keepSceneInDisplayFormat = keep; }
   // The display's 32-bit depth option (D32 float with stencil instead of D24 with stencil).
   void Set_Depth_32(bool on) { depth32 = on; }
@@ -291,6 +354,23 @@ private:
   CorePixelShader* Choose_Pixel_Shader();
   bool Prepare_Draw(uint32_t primitiveType);
 
+  // Effect passes (internal steps).
+  void Latch_Effects_Unavailable(const char* what, const GPU_SHADER_MACRO* defines);
+  GpuShaderResourceView* Scene_As_Texture();
+  GpuPixelShader* Get_Bloom_Shader(uint32_t index);
+  bool Ensure_Bloom_Targets();
+  void Draw_Bloom_Step(uint32_t target, GpuPixelShader* shader, GpuShaderResourceView* source, uint32_t sourceWidth,
+                       uint32_t sourceHeight, GpuBlendState* blend);
+  void Run_Bloom_Chain(GpuShaderResourceView* source);
+  void Set_Target_Constants(uint32_t width, uint32_t height);
+  bool Make_Depth_Copy();
+  bool Make_Colour_Copy();
+  bool Msaa_Depth_Allowed() const;
+  bool Off_Screen_Target_Bound() const;
+  void Swap_Display_Target();
+  void End_Scaled_View(int32_t x, int32_t y, int32_t width, int32_t height);
+  float Time_Phase() const;
+
   // Frame targets.
   void Wanted_Scene_Size(uint32_t width, uint32_t height, uint32_t* sceneWidth, uint32_t* sceneHeight) const;
   bool Create_Frame_Targets(uint32_t width, uint32_t height);
@@ -309,6 +389,7 @@ private:
   bool depth32 = false;
   bool constantOffsetsAllowed = true;
   bool keepSceneInDisplayFormat = true;
+  uint32_t (*frameTimeSource)() = nullptr;
 };
 
 // Binds the render core to the descriptor's back end, clearing its record, and returns it. The first

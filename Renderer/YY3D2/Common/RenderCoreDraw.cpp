@@ -501,8 +501,6 @@ void RenderCore::Bind_Samplers_And_Textures()
 }
 
 // Render scaling comes with its own passes; until then no view is scaled.
-float RenderCore::Render_Scale_Lod_Bias() const { return 0.0f; }
-
 // ---- target modes ----
 
 uint32_t RenderCore::Choose_Target_Mode() const

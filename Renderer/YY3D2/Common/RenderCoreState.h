@@ -9,6 +9,7 @@
 #include "Platform/Os/Display.h"
 #include "Renderer/Gpu/GpuInterfaces.h"
 #include "Renderer/Gpu/GpuRef.h"
+#include "Renderer/YY3D2/Common/EffectPassState.h"
 #include "Renderer/YY3D2/Common/FixedFunctionDraw.h"
 #include "Renderer/YY3D2/Common/FixedFunctionState.h"
 #include "Renderer/YY3D2/Common/ShaderRecords.h"
@@ -160,6 +161,8 @@ struct EffectCounters {
   double particleDraws = 0, particles = 0;
   double instancedDraws = 0, replacedDraws = 0;
   double upscaledViews = 0;
+  // Pipeline state changes of the fullscreen passes.
+  double stateChanges = 0;
 };
 
 struct RenderCoreState {
@@ -247,4 +250,7 @@ struct RenderCoreState {
   uint32_t sectionCount[TIMING_SECTIONS] = {};
   uint32_t framesMeasured = 0;
   EffectCounters counters;
+
+  // Fullscreen effect passes.
+  EffectPassState effects;
 };

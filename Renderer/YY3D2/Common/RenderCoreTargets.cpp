@@ -27,13 +27,13 @@ bool Screenshot_Path_Fits(const char* path)
   return false;
 }
 
-void Put16(uint8_t* at, uint16_t value)
+void Bmp_Put16(uint8_t* at, uint16_t value)
 {
   at[0] = static_cast<uint8_t>(value);
   at[1] = static_cast<uint8_t>(value >> 8);
 }
 
-void Put32(uint8_t* at, uint32_t value)
+void Bmp_Put32(uint8_t* at, uint32_t value)
 {
   for (int i = 0; i < 4; ++i) at[i] = static_cast<uint8_t>(value >> (8 * i));
 }
@@ -106,8 +106,7 @@ bool RenderCore::Create_Frame_Target_Objects(uint32_t width, uint32_t height)
   default: break;
   }
   if (format != GPU_FORMAT_B8G8R8A8_UNORM && keepSceneInDisplayFormat) {
-    // Convert_Scene_To_Display_Format has no pass for other formats yet, so such a scene would reach
-    // the window black. Said again only when another format is asked for.
+    // Said again only when another format is asked for.
     if (format != s.sceneFormatLogged) {
       logFormat(LogCategory::Client, LogLevel::Warn,
                 "scene format %d (setting %d%s) not used: it cannot be converted for presenting yet; the scene "
@@ -235,6 +234,10 @@ void RenderCore::Release_Frame_Targets()
   s.depthViewOverride.Reset();
   if (s.defaultTarget != nullptr) s.defaultTarget->targetView.Reset();
   if (s.defaultDepth != nullptr) s.defaultDepth->depthView.Reset();
+  Release_Size_Dependent_Targets();
+  s.effects.scaleActive = false; // a scaled view does not outlive its targets
+  s.effects.convertShaders[0].Reset();
+  s.effects.convertShaders[1].Reset();
   s.sceneConverted = false;
   s.displayView.Reset();
   s.displayTargetView.Reset();
@@ -258,34 +261,6 @@ void RenderCore::Bind_Targets(GpuRenderTargetView* target, GpuDepthStencilView* 
   Call().OMSetRenderTargets(1, &target, depth);
   // What the draws bound is bound again after a change of targets.
   Forget_Bound_State();
-}
-
-GpuTexture2D* RenderCore::Convert_Scene_To_Display_Format(bool tonemap)
-{
-  RenderCoreState& s = *state;
-  if (!s.sceneTexture || s.context == nullptr) return nullptr;
-  if (s.sceneFormat != GPU_FORMAT_B8G8R8A8_UNORM) return nullptr; // the conversion pass comes with the post chain
-  if (s.sampleCount <= 1) return s.sceneTexture.Get();
-  if (!s.resolveTexture) return nullptr;
-  Call().ResolveSubresource(s.resolveTexture.Get(), 0, s.sceneTexture.Get(), 0, GPU_FORMAT_B8G8R8A8_UNORM);
-  return s.resolveTexture.Get();
-}
-
-void RenderCore::Restore_Scene_Target()
-{
-  RenderCoreState& s = *state;
-  if (!s.sceneConverted) return;
-  const bool current = s.targetViewOverride.Get() == s.sceneTargetView.Get();
-  std::swap(s.sceneTexture, s.displayTexture);
-  std::swap(s.sceneTargetView, s.displayTargetView);
-  std::swap(s.sceneView, s.displayView);
-  s.sceneFormat = s.savedSceneFormat;
-  s.sceneConverted = false;
-  if (s.defaultTarget != nullptr) s.defaultTarget->targetView = s.sceneTargetView;
-  if (current && s.targetOverride == nullptr) {
-    s.targetViewOverride = s.sceneTargetView;
-    Bind_Targets(s.sceneTargetView.Get(), s.depthViewOverride.Get());
-  }
 }
 
 // ---- 88 to 96: render targets and read-back ----
@@ -427,16 +402,16 @@ bool RenderCore::Write_Screenshot(const char* path, const YY3DLockedRect& locked
   const uint32_t rowBytes = (width * 3 + 3) & ~3u;
   const uint32_t imageBytes = rowBytes * height;
   uint8_t header[54] = {'B', 'M'};
-  Put32(header + 2, 54 + imageBytes);
-  Put32(header + 10, 54);
-  Put32(header + 14, 40);
-  Put32(header + 18, width);
-  Put32(header + 22, height);
-  Put16(header + 26, 1);
-  Put16(header + 28, 24);
-  Put32(header + 34, imageBytes);
-  Put32(header + 38, 2835);
-  Put32(header + 42, 2835);
+  Bmp_Put32(header + 2, 54 + imageBytes);
+  Bmp_Put32(header + 10, 54);
+  Bmp_Put32(header + 14, 40);
+  Bmp_Put32(header + 18, width);
+  Bmp_Put32(header + 22, height);
+  Bmp_Put16(header + 26, 1);
+  Bmp_Put16(header + 28, 24);
+  Bmp_Put32(header + 34, imageBytes);
+  Bmp_Put32(header + 38, 2835);
+  Bmp_Put32(header + 42, 2835);
 
   std::FILE* file = std::fopen(path, "wb");
   if (file == nullptr) {

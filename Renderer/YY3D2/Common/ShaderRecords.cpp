@@ -1,5 +1,7 @@
 #include "Renderer/YY3D2/Common/ShaderRecords.h"
 
+#include "Renderer/YY3D2/Common/EffectPasses.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cstring>
@@ -100,6 +102,28 @@ std::vector<ShaderVariant> Shader_Variants()
     rows.push_back(std::move(row));
   }
   rows.push_back({"ffp.ps.hlsl", "ps_4_0", {}});
+
+  // The fullscreen effect passes.
+  rows.push_back({"fullscreen.vs.hlsl", "vs_4_0", {}});
+  rows.push_back({"post.ps.hlsl", "ps_4_0", {{"DO_GAMMA", "1"}}});
+  for (uint32_t word = 1; word < 128; ++word) {
+    const char* names[6] = {};
+    uint32_t count = 0;
+    if (!Post_Variant_Defines(word, names, &count)) continue;
+    ShaderVariant row{"post.ps.hlsl", "ps_4_0", {}};
+    for (uint32_t i = 0; i < count; ++i) row.defines.emplace_back(names[i], "1");
+    rows.push_back(std::move(row));
+  }
+  for (const char* pass : {"0", "1", "2", "3"}) rows.push_back({"bloom.ps.hlsl", "ps_4_0", {{"BLOOM_PASS", pass}}});
+  for (const char* pass : {"0", "1"}) rows.push_back({"heat.ps.hlsl", "ps_4_0", {{"HEAT_PASS", pass}}});
+  rows.push_back({"sceneconvert.ps.hlsl", "ps_4_0", {}});
+  rows.push_back({"sceneconvert.ps.hlsl", "ps_4_0", {{"SCENE_ALPHA", "1"}}});
+  rows.push_back({"sceneconvert.ps.hlsl", "ps_4_0", {{"TONEMAP", "1"}}});
+  rows.push_back({"sceneconvert.ps.hlsl", "ps_4_0", {{"TONEMAP", "1"}, {"SCENE_ALPHA", "1"}}});
+  rows.push_back({"depthresolve.ps.hlsl", "ps_5_0", {}});
+  for (const char* filter : {"0", "1", "2", "3"}) {
+    rows.push_back({"upscale.ps.hlsl", "ps_4_0", {{"UPSCALE_FILTER", filter}}});
+  }
   return rows;
 }
 

@@ -106,6 +106,8 @@ RenderBackend* Bind_System_Render_Core(const GpuBackendDesc* descriptor)
   Device_Caps::Install_Capability_Sink(core);
   // The core and its effect passes read the display's settings through the device layer's copy.
   core->Set_Effect_Settings(&RenderDevice::Get_Effect_Settings());
+  // The heat phase follows the frame time the display hands to the device layer.
+  core->Set_Frame_Time_Source(&RenderDevice::Get_Time);
   return core;
 }
 

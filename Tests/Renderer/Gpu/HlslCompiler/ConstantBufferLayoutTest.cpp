@@ -9,6 +9,7 @@
 
 #include "Renderer/Gpu/GpuRef.h"
 #include "Renderer/Gpu/Vulkan/VulkanHlslCompiler.h"
+#include "Renderer/YY3D2/Common/EffectPasses.h"
 #include "Renderer/YY3D2/Common/FixedFunctionConstants.h"
 #include "Tests/Renderer/Gpu/HlslCompiler/FixtureShaderInclude.h"
 #include "Tests/Renderer/Gpu/HlslCompiler/SpirvBlockLayout.h"
@@ -30,6 +31,7 @@ struct LayoutRow {
   size_t structSize;
   std::vector<CppMember> members;
   const char* folder = ORVANE_HLSL_FIXTURES;
+  const char* define = nullptr; // one NAME set to 1, for blocks only a variant reads
 };
 
 // Mirrors of the fixture's constant buffers, laid out as the renderer lays out its records.
@@ -109,6 +111,14 @@ const LayoutRow LAYOUT_ROWS[] = {
       LAYOUT_MEMBER(FixedFunctionConstants, houseHue), LAYOUT_MEMBER(FixedFunctionConstants, houseSaturation),
       LAYOUT_MEMBER(FixedFunctionConstants, houseMode), LAYOUT_MEMBER(FixedFunctionConstants, terrainNormalMap)},
      ORVANE_RENDER_CORE_SHADERS},
+    {"post.ps.hlsl", "ps_4_0", "EffectConstants", sizeof(EffectConstants), {LAYOUT_MEMBER(EffectConstants, effect)},
+     ORVANE_RENDER_CORE_SHADERS},
+    {"post.ps.hlsl", "ps_4_0", "PostLights", sizeof(PostLightConstants),
+     {LAYOUT_MEMBER(PostLightConstants, lightHeader), LAYOUT_MEMBER(PostLightConstants, lightPositions),
+      LAYOUT_MEMBER(PostLightConstants, lightColours)},
+     ORVANE_RENDER_CORE_SHADERS, "DO_LIGHTS"},
+    {"upscale.ps.hlsl", "ps_4_0", "UpscaleConstants", sizeof(UpscaleConstants),
+     {LAYOUT_MEMBER(UpscaleConstants, upscale)}, ORVANE_RENDER_CORE_SHADERS},
     {"registers.vs.hlsl", "vs_4_0", "VertexRegisters", sizeof(VertexRegisterBlock),
      {LAYOUT_MEMBER(VertexRegisterBlock, vertexRegisters)}},
     {"registers.vs.hlsl", "vs_4_0", "PixelRegisters", sizeof(PixelRegisterBlock),
@@ -173,15 +183,18 @@ protected:
   }
 
   std::map<std::string, SpirvBlockLayout> Blocks_Of(const char* file, const char* target,
-                                                    const char* folder = ORVANE_HLSL_FIXTURES)
+                                                    const char* folder = ORVANE_HLSL_FIXTURES,
+                                                    const char* define = nullptr)
   {
+    const GPU_SHADER_MACRO defines[2] = {{define, "1"}, {nullptr, nullptr}};
     FixtureShaderInclude include(folder);
     std::string source;
     EXPECT_TRUE(include.Read(file, &source)) << file;
     GpuRef<GpuBlob> code;
     GpuRef<GpuBlob> errors;
     const HRESULT result =
-        vkdev::Compile_Hlsl_Shader(source.data(), source.size(), file, nullptr, &include, "main", target,
+        vkdev::Compile_Hlsl_Shader(source.data(), source.size(), file, define != nullptr ? defines : nullptr, &include,
+                                   "main", target,
                                    vkdev::HLSL_COMPILE_OPTIMIZATION_LEVEL3, code.Put(), errors.Put());
     EXPECT_EQ(result, S_OK) << file;
     if (!code) return {};
@@ -193,7 +206,7 @@ protected:
 TEST_F(ConstantBufferLayout, CompiledBlocksMatchTheStructsTheRendererFills)
 {
   for (const LayoutRow& row : LAYOUT_ROWS) {
-    const auto blocks = Blocks_Of(row.file, row.target, row.folder);
+    const auto blocks = Blocks_Of(row.file, row.target, row.folder, row.define);
     auto block = blocks.find(row.block);
     ASSERT_NE(block, blocks.end()) << row.file << " has no constant buffer " << row.block;
     EXPECT_EQ(Layout_Differences(block->second, row), std::vector<std::string>{}) << row.block;
