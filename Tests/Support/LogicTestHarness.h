@@ -290,7 +290,13 @@ public:
                 return;
             }
     }
-    void addUpgradeComplete(const UpgradeMaskType& upgrade) override { completedUpgrades |= upgrade; }
+    Upgrade* addUpgrade(const UpgradeTemplate* upgrade, int32_t status) override
+    {
+        if (upgrade != nullptr && status == Upgrade::STATUS_COMPLETE)
+            completedUpgrades |= upgrade->getUpgradeMask();
+        return nullptr;
+    }
+    uint32_t getMoneyAmount() const override { return money; }
     void addSupplyCenter(ObjectID object) override { supplyCenters.push_back(object); }
     void addSupplyWarehouse(ObjectID object) override { supplyWarehouses.push_back(object); }
     void addAcademyUpgradeGranted() override { ++academyUpgradesGranted; }
@@ -522,7 +528,12 @@ public:
     {
         completedSpecialPowers.push_back({playerIndex, creator});
     }
+    void recordScienceGained(int32_t playerIndex, ScienceType science) override
+    {
+        sciencesGained.push_back({playerIndex, science});
+    }
     std::vector<std::pair<int32_t, ObjectID>> completedSpecialPowers;
+    std::vector<std::pair<int32_t, ScienceType>> sciencesGained;
     std::map<std::string, Script*> scriptsByName;
     std::vector<std::string> subroutineCalls;
     std::vector<std::string> evaluatedScripts;

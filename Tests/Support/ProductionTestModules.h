@@ -95,7 +95,7 @@ public:
         const auto found = upgrades.find(key);
         return found != upgrades.end() ? found->second : nullptr;
     }
-    bool canAffordUpgrade(const Player*, const UpgradeTemplate*, bool showMessage) const override
+    bool canAffordUpgrade(const UpgradeBuyer*, const UpgradeTemplate*, bool showMessage) const override
     {
         askedWithMessage = askedWithMessage || showMessage;
         return affordable;
