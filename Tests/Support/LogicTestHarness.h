@@ -864,6 +864,9 @@ public:
     float getHealth() const override { return health; }
     float getMaxHealth() const override { return maxHealth; }
     void setMaxHealth(float value, MaxHealthChangeType) override { maxHealth = value; }
+    void applyDamageScalar(float scalar) override { damageScalar *= scalar; }
+    float getDamageScalar() const override { return damageScalar; }
+    float damageScalar = 1.0f;
     void setInitialHealthPercent(int32_t percent) override { initialHealthPercent = percent; }
     void setIndestructible(bool value) override { indestructible = value; }
     bool isIndestructible() const override { return indestructible; }
@@ -917,6 +920,10 @@ public:
     // Recharges started by the object's creation (SpecialPowerCreate).
     void onSpecialPowerCreation() override { ++creations; }
     int creations = 0;
+    // The recharge's end as the module keeps it (0 unless set).
+    uint32_t getReadyFrame() const override { return readyFrame; }
+    void setReadyFrame(uint32_t frame) override { readyFrame = frame; }
+    uint32_t readyFrame = 0;
 
     // Every use asked of the module: the options, the target object, position or path, the facing.
     struct Use {

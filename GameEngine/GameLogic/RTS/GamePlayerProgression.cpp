@@ -437,8 +437,9 @@ void GamePlayer::countObjectsOfTypes(int32_t n, const ThingTemplate* const* temp
                                      bool skipUnderConstruction) const
 {
     std::fill(counts, counts + n, 0);
-    for (const TeamPrototype* prototype : m_teamPrototypes)
-        prototype->countObjectsOfTypes(n, templates, skipDead, counts, skipUnderConstruction);
+    forEachTeam([&](Team& team) {
+        countTeamMembersOfTypes(team.getFirstMember(), n, templates, skipDead, counts, skipUnderConstruction);
+    });
 }
 
 // --- Build legality ---
