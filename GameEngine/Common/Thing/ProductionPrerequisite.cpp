@@ -121,16 +121,20 @@ UnicodeString ProductionPrerequisite::requirementText(const ProductionPlayer* pl
     for (int32_t i = 0; i < n; ++i) {
         if (counts[i] != 0)
             continue;
+        // The group's last two types by name; a type no template has is left unnamed, and a line
+        // that would name nothing is left out.
         const UnitEntry& entry = m_units[static_cast<std::size_t>(i)];
-        if (i > 0 && (entry.flags & OR_WITH_PREVIOUS) != 0) {
-            UnicodeString line = prerequisiteDisplayName(m_units[static_cast<std::size_t>(i - 1)].unit);
+        const ThingTemplate* previous =
+            i > 0 && (entry.flags & OR_WITH_PREVIOUS) != 0 ? m_units[static_cast<std::size_t>(i - 1)].unit : nullptr;
+        if (previous != nullptr && entry.unit != nullptr) {
+            UnicodeString line = prerequisiteDisplayName(previous);
             line.concat(u' ');
             line.concat(prerequisiteText("CONTROLBAR:OrRequirement"));
             line.concat(u' ');
             line.concat(prerequisiteDisplayName(entry.unit));
             addLine(line);
-        } else {
-            addLine(prerequisiteDisplayName(entry.unit));
+        } else if (previous != nullptr || entry.unit != nullptr) {
+            addLine(prerequisiteDisplayName(entry.unit != nullptr ? entry.unit : previous));
         }
     }
     const bool missingScience =

@@ -161,6 +161,9 @@ TEST_F(ProductionPrerequisiteTest, FirstGroupHandsOutUnknownTypesAsNone)
     EXPECT_EQ(prerequisite.firstGroupTemplates(first, 2), 2);
     EXPECT_EQ(prerequisite.ownedFirstGroupTemplate(player), nullptr);
     EXPECT_EQ(record({}).ownedFirstGroupTemplate(player), nullptr);
+    // A line names only the types that exist; one that would name none is left out.
+    EXPECT_EQ(text(record({"A", "Nowhere"}), &player), "NAME:A");
+    EXPECT_EQ(text(record({"Nowhere", "|", "B"}), &player), "NAME:B");
 }
 
 } // namespace
