@@ -379,6 +379,24 @@ TEST_F(BattlePlanTest, ProjectileTakesTheFlagsOfItsFirer)
     EXPECT_FALSE(stray->testWeaponBonusCondition(WEAPONBONUSCONDITION_BATTLEPLAN_HOLDTHELINE));
 }
 
+TEST_F(BattlePlanTest, DifficultyBonusScalesHealthInSinglePlayerGamesOnly)
+{
+    world.global.humanSoloPlayerHealthBonusNormal = 1.5f;
+    Object* tank = own("Tank", 1);
+    auto* body = dynamic_cast<Tests::RecordingBody*>(tank->getBodyModule());
+    ASSERT_NE(body, nullptr);
+    h.logic.setGameMode(GAME_LAN);
+    human().applyDifficultyBonusesForObject(*tank, true);
+    EXPECT_FLOAT_EQ(body->maxHealth, 100.0f);
+    h.logic.setGameMode(GAME_SINGLE_PLAYER);
+    human().applyDifficultyBonusesForObject(*tank, true); // a human at normal difficulty
+    EXPECT_FLOAT_EQ(body->maxHealth, 150.0f);
+    EXPECT_TRUE(tank->testWeaponBonusCondition(WEAPONBONUSCONDITION_SOLO_HUMAN_NORMAL));
+    human().applyDifficultyBonusesForObject(*tank, false);
+    EXPECT_FLOAT_EQ(body->maxHealth, 100.0f);
+    EXPECT_FALSE(tank->testWeaponBonusCondition(WEAPONBONUSCONDITION_SOLO_HUMAN_NORMAL));
+}
+
 // --- Upgrade centre ---
 
 class UpgradeCenterMapTest : public ProgressionMatch {};
