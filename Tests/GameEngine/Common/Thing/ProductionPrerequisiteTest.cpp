@@ -3,7 +3,7 @@
 
 #include "GameEngine/Common/Thing/ProductionPrerequisite.h"
 #include "GameEngine/Common/INI/DefinitionLookup.h"
-#include "GameEngine/GameClient/GameTextInterface.h"
+#include "Tests/Support/FakeGameText.h"
 #include "Tests/GameEngine/Common/Thing/ThingTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -14,8 +14,8 @@
 
 namespace {
 
-// Every label's text is the label itself, for the game text and for the definition reader.
-class LabelEchoText : public GameTextInterface, public DefinitionLookup {
+// The test game text, also answering the definition reader with each label as its text.
+class LabelEchoText : public Tests::FakeGameText, public DefinitionLookup {
 public:
     LabelEchoText() { installDefinitionLookup(DefinitionKind::GAME_TEXT, this); }
     ~LabelEchoText() override { removeDefinitionLookup(DefinitionKind::GAME_TEXT, this); }
@@ -25,22 +25,8 @@ public:
         text.setFromAscii(name);
         return &text;
     }
-    UnicodeString lookUp(const char* label, bool* found) override
-    {
-        if (found != nullptr)
-            *found = true;
-        UnicodeString text;
-        text.setFromAscii(AsciiString(label));
-        return text;
-    }
-    const std::vector<AsciiString>& labelsWithPrefix(const AsciiString&) override { return m_none; }
-    void loadMapStrings(const AsciiString&) override {}
-    void unloadMapStrings() override {}
-    void deinit() override {}
-    bool labelExists(const AsciiString&) const override { return true; }
 
 private:
-    std::vector<AsciiString> m_none;
     mutable std::map<std::string, UnicodeString> m_read;
 };
 

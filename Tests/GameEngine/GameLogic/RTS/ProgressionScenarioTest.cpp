@@ -8,7 +8,7 @@
 #include "Tests/Support/MatchSave.h"
 #include "Tests/Support/MemoryXfer.h"
 #include "Tests/Support/PlayerFixtures.h"
-#include "Tests/Support/ScenarioRunner.h"
+#include "Tests/Support/TwoSideScenario.h"
 
 #include <gtest/gtest.h>
 
@@ -37,35 +37,18 @@ constexpr uint32_t KILL_INTERVAL = 60;
 constexpr uint32_t LAST_FRAME = 240;
 
 // PlyrA's rover at the west end, PlyrB's three troopers along the road east.
-class RoverScenario {
+class RoverScenario : public TwoSideScenario {
 public:
     RoverScenario()
     {
-        EXPECT_EQ(loadDefinitions("PlayerTemplate FactionBlue\n  Side = Blue\n  PlayableSide = Yes\n  StartMoney = 500\nEnd\n"
-                                  "Rank 1\n  SkillPointsNeeded = 0\nEnd\n"
-                                  "Rank 2\n  SkillPointsNeeded = 50\n  SciencePurchasePointsGranted = 1\nEnd\n"
-                                  "Rank 3\n  SkillPointsNeeded = 75\n  SciencePurchasePointsGranted = 2\nEnd\n"),
-                  "");
         s.loadLocomotors("Locomotor SampleRoverWheels\n  Surfaces = GROUND\n  Speed = 20\nEnd\n");
-        s.loadTypes(ROVER_TYPES);
-        s.setFlatMap(24, 12);
-        sides.addSide(world.side("", "", false));
-        for (const char* name : {"PlyrA", "PlyrB"}) {
-            NameKeyDictionary entry = world.side(name, "FactionBlue", name[4] == 'A');
-            entry.setAsciiString(world.keys.nameToKey("playerEnemies"), AsciiString(name[4] == 'A' ? "PlyrB" : "PlyrA"));
-            sides.addSide(entry);
-        }
-        world.players.newGame();
+        startMatch("PlayerTemplate FactionBlue\n  Side = Blue\n  PlayableSide = Yes\n  StartMoney = 500\nEnd\n"
+                   "Rank 1\n  SkillPointsNeeded = 0\nEnd\n"
+                   "Rank 2\n  SkillPointsNeeded = 50\n  SciencePurchasePointsGranted = 1\nEnd\n"
+                   "Rank 3\n  SkillPointsNeeded = 75\n  SciencePurchasePointsGranted = 2\nEnd\n",
+                   ROVER_TYPES, 24, 12);
     }
-    ~RoverScenario() { s.h.logic.logic.reset(); }
-
-    GamePlayer& player(int32_t index) { return *world.players.playerAt(index); }
-    Object* make(const char* type, int32_t owner, float x)
-    {
-        Object* object = s.h.logic.create(type, player(owner).getDefaultTeam());
-        object->setPosition({x, 55.0f, 0.0f});
-        return object;
-    }
+    Object* make(const char* type, int32_t owner, float x) { return TwoSideScenario::make(type, owner, x, 55.0f); }
     void populate()
     {
         rover = make("SampleRover", 1, 20.0f)->getID();
@@ -106,20 +89,7 @@ public:
                       victim.getUnitsDestroyed(1), victim.getUnitsLost());
         return line;
     }
-    // The frame's checksum and the players' whole block.
-    std::vector<uint8_t> state()
-    {
-        SaveMemoryXfer out;
-        uint32_t crc = s.h.logic.logic.getCRC();
-        out.xferUnsignedInt(crc);
-        out.xferSnapshot(&world.players);
-        return out.bytes();
-    }
-
-    ScenarioRunner s;
     RankInfoStore ranks;
-    PlayerWorld world;
-    SidesList sides;
     ObjectID rover = INVALID_ID;
     std::vector<ObjectID> troopers;
     int kills = 0;
