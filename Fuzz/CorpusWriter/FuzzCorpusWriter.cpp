@@ -377,6 +377,8 @@ void writeAudioDefinitionSeeds(const std::filesystem::path& root);
 void writeBodySeeds(const std::filesystem::path& root);
 // PlayerSeeds.cpp
 void writePlayerSeeds(const std::filesystem::path& root);
+// ProgressionSeeds.cpp
+void writeProgressionSeeds(const std::filesystem::path& root);
 // UpgradeModuleSeeds.cpp
 void writeUpgradeModuleSeeds(const std::filesystem::path& root);
 // ReplaySeeds.cpp
@@ -413,6 +415,7 @@ int main(int argc, char** argv)
     writeAudioDefinitionSeeds(corpusRoot);
     writeBodySeeds(corpusRoot);
     writePlayerSeeds(corpusRoot);
+    writeProgressionSeeds(corpusRoot);
     writeUpgradeModuleSeeds(corpusRoot);
     replaySeeds(seed);
     writeSoundFileSeeds(corpusRoot);

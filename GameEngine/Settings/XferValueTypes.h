@@ -34,6 +34,12 @@ struct UpgradeMaskType {
     {
         return (part.words[0] & ~words[0]) == 0 && (part.words[1] & ~words[1]) == 0;
     }
+    // Clears the bits of `part`.
+    void clearBits(const UpgradeMaskType& part)
+    {
+        words[0] &= ~part.words[0];
+        words[1] &= ~part.words[1];
+    }
 };
 
 using ObjectIDVector = std::vector<ObjectID>;

@@ -9,6 +9,7 @@
 #include "GameEngine/GameLogic/Object/LocomotorStore.h"
 #include "GameEngine/GameLogic/System/LogicNeighbours.h"
 #include "GameEngine/GameLogic/Weapon/WeaponStore.h"
+#include "Tests/Support/FakeGameText.h"
 #include "Tests/Support/LogicTestHarness.h"
 
 #include <set>
@@ -141,28 +142,6 @@ public:
     void setCursor(int32_t kind) override { cursor = kind; }
     bool visible = true;
     int32_t cursor = 0;
-};
-
-class FakeGameText : public GameTextInterface {
-public:
-    bool labelExists(const AsciiString& label) const override { return labels.count(label.str()) != 0; }
-    UnicodeString lookUp(const char* label, bool* found) override
-    {
-        if (found != nullptr)
-            *found = labels.count(label) != 0;
-        UnicodeString text;
-        text.setFromAscii(AsciiString(label));
-        return text;
-    }
-    const std::vector<AsciiString>& labelsWithPrefix(const AsciiString&) override { return m_none; }
-    void loadMapStrings(const AsciiString& path) override { mapStrings.push_back(path.str()); }
-    void unloadMapStrings() override { mapStrings.clear(); }
-    void deinit() override {}
-    std::set<std::string> labels;
-    std::vector<std::string> mapStrings;
-
-private:
-    std::vector<AsciiString> m_none;
 };
 
 // The real message stream; tests read and clear what the logic appended.

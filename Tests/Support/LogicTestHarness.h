@@ -290,7 +290,13 @@ public:
                 return;
             }
     }
-    void addUpgradeComplete(const UpgradeMaskType& upgrade) override { completedUpgrades |= upgrade; }
+    Upgrade* addUpgrade(const UpgradeTemplate* upgrade, int32_t status) override
+    {
+        if (upgrade != nullptr && status == Upgrade::STATUS_COMPLETE)
+            completedUpgrades |= upgrade->getUpgradeMask();
+        return nullptr;
+    }
+    uint32_t getMoneyAmount() const override { return money; }
     void addSupplyCenter(ObjectID object) override { supplyCenters.push_back(object); }
     void addSupplyWarehouse(ObjectID object) override { supplyWarehouses.push_back(object); }
     void addAcademyUpgradeGranted() override { ++academyUpgradesGranted; }
@@ -522,7 +528,12 @@ public:
     {
         completedSpecialPowers.push_back({playerIndex, creator});
     }
+    void recordScienceGained(int32_t playerIndex, ScienceType science) override
+    {
+        sciencesGained.push_back({playerIndex, science});
+    }
     std::vector<std::pair<int32_t, ObjectID>> completedSpecialPowers;
+    std::vector<std::pair<int32_t, ScienceType>> sciencesGained;
     std::map<std::string, Script*> scriptsByName;
     std::vector<std::string> subroutineCalls;
     std::vector<std::string> evaluatedScripts;
@@ -853,6 +864,9 @@ public:
     float getHealth() const override { return health; }
     float getMaxHealth() const override { return maxHealth; }
     void setMaxHealth(float value, MaxHealthChangeType) override { maxHealth = value; }
+    void applyDamageScalar(float scalar) override { damageScalar *= scalar; }
+    float getDamageScalar() const override { return damageScalar; }
+    float damageScalar = 1.0f;
     void setInitialHealthPercent(int32_t percent) override { initialHealthPercent = percent; }
     void setIndestructible(bool value) override { indestructible = value; }
     bool isIndestructible() const override { return indestructible; }
@@ -907,6 +921,10 @@ public:
     void onSpecialPowerCreation() override { ++creations; }
     int creations = 0;
     float percentReady = 1.0f; // what getPercentReady answers
+    // The recharge's end as the module keeps it (0 unless set).
+    uint32_t getReadyFrame() const override { return readyFrame; }
+    void setReadyFrame(uint32_t frame) override { readyFrame = frame; }
+    uint32_t readyFrame = 0;
 
     // Every use asked of the module: the options, the target object, position or path, the facing.
     struct Use {

@@ -17,6 +17,7 @@
 
 #include <map>
 #include <utility>
+#include <algorithm>
 #include <vector>
 
 namespace Tests {
@@ -43,6 +44,11 @@ public:
     uint32_t requestUniqueUnitID() override { return ++lastId; }
     void cancelAndRefundAllProduction() override {}
     uint32_t getProductionCount() const override { return static_cast<uint32_t>(upgrades.size() + units.size()); }
+    uint32_t countUnitTypeInQueue(const ThingTemplate* unitType) const override
+    {
+        return static_cast<uint32_t>(std::count_if(units.begin(), units.end(),
+                                                   [unitType](const auto& unit) { return unit.first == unitType; }));
+    }
     const CommandButton* getSpecialPowerConstructionCommandButton() const override { return constructionButton; }
 
     std::vector<const UpgradeTemplate*> upgrades;
@@ -95,7 +101,7 @@ public:
         const auto found = upgrades.find(key);
         return found != upgrades.end() ? found->second : nullptr;
     }
-    bool canAffordUpgrade(const Player*, const UpgradeTemplate*, bool showMessage) const override
+    bool canAffordUpgrade(const UpgradeBuyer*, const UpgradeTemplate*, bool showMessage) const override
     {
         askedWithMessage = askedWithMessage || showMessage;
         return affordable;

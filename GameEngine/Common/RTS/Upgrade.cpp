@@ -6,6 +6,10 @@
 #include "GameEngine/Common/RTS/SpecialPower.h"
 #include "GameEngine/Common/Singletons.h"
 #include "GameEngine/Common/System/ErrorCodes.h"
+#include "GameEngine/Common/System/LogicToClient.h"
+#include "GameEngine/Settings/SaveCode.h"
+
+#include <algorithm>
 
 #include <cstddef>
 #include <cstdint>
@@ -76,6 +80,26 @@ void UpgradeTemplate::setIdentity(const AsciiString& name, const UpgradeMaskType
     m_name = name;
     m_nameKey = TheNameKeyGenerator != nullptr ? TheNameKeyGenerator->nameToKey(name) : NameKeyType{};
     m_mask = mask;
+}
+
+void UpgradeTemplate::resolveButtonImage()
+{
+    if (m_buttonImageName.isEmpty())
+        return;
+    m_buttonImage = findDefinition<Image>(DefinitionKind::MAPPED_IMAGE, m_buttonImageName);
+    m_buttonImageName.clear();
+}
+
+void Upgrade::xfer(Xfer& xfer)
+{
+    constexpr XferVersion currentVersion = 1;
+    XferVersion version = currentVersion;
+    xfer.xferVersion(version, currentVersion);
+    int32_t status = m_status;
+    xfer.xferUser(&status, static_cast<int32_t>(sizeof(status)));
+    if (status < STATUS_NONE || status > STATUS_COMPLETE)
+        throw SAVE_CODE_INVALID_DATA;
+    m_status = static_cast<Status>(status);
 }
 
 void UpgradeTemplate::setupVeterancyUpgrade(int32_t level)
@@ -160,12 +184,61 @@ const UpgradeTemplate* UpgradeCenter::findUpgradeByKey(NameKeyType key) const
     return findMutable(key);
 }
 
+bool UpgradeCenter::canAffordUpgrade(const UpgradeBuyer* player, const UpgradeTemplate* upgrade, bool showMessage) const
+{
+    if (player == nullptr || upgrade == nullptr)
+        return false;
+    if (player->getMoneyAmount() >= static_cast<uint32_t>(upgrade->getBuildCost()))
+        return true;
+    if (showMessage && player->isLocalBuyer() && TheLogicToClient != nullptr)
+        TheLogicToClient->uiMessage(AsciiString("GUI:NotEnoughMoneyToUpgrade"));
+    return false;
+}
+
+void UpgradeCenter::reset()
+{
+    for (auto& [upgrade, backup] : m_mapOverrides) {
+        UpgradeTemplate restored = *backup;
+        *upgrade = restored;
+    }
+    m_mapOverrides.clear();
+    for (UpgradeTemplate* created : m_mapCreated)
+        m_templates.erase(std::remove_if(m_templates.begin(), m_templates.end(),
+                                         [created](const std::unique_ptr<UpgradeTemplate>& upgrade) { return upgrade.get() == created; }),
+                          m_templates.end());
+    m_mapCreated.clear();
+    if (m_savedNextUpgradeBit != -1) {
+        m_nextUpgradeBit = m_savedNextUpgradeBit;
+        m_savedNextUpgradeBit = -1;
+    }
+    if (!m_imagesResolved && definitionLookup(DefinitionKind::MAPPED_IMAGE) != nullptr) {
+        for (const std::unique_ptr<UpgradeTemplate>& upgrade : m_templates)
+            upgrade->resolveButtonImage();
+        m_imagesResolved = true;
+    }
+}
+
 void UpgradeCenter::readUpgradeBlock(INI& ini)
 {
     const AsciiString name = ini.nextToken();
+    const bool mapLoad = ini.getLoadMode() == INI_LOAD_OVERRIDE;
     UpgradeTemplate* upgrade = findMutable(TheNameKeyGenerator->nameToKey(name));
-    if (upgrade == nullptr)
+    if (upgrade != nullptr && mapLoad) {
+        const bool mapMade = std::find(m_mapCreated.begin(), m_mapCreated.end(), upgrade) != m_mapCreated.end();
+        const bool backedUp = std::any_of(m_mapOverrides.begin(), m_mapOverrides.end(),
+                                          [upgrade](const auto& entry) { return entry.first == upgrade; });
+        if (!mapMade && !backedUp)
+            m_mapOverrides.emplace_back(upgrade, std::make_unique<UpgradeTemplate>(*upgrade));
+    }
+    if (upgrade == nullptr) {
+        const int32_t bitBefore = m_nextUpgradeBit;
         upgrade = newUpgrade(name);
+        if (upgrade != nullptr && mapLoad) {
+            if (m_savedNextUpgradeBit == -1)
+                m_savedNextUpgradeBit = bitBefore;
+            m_mapCreated.push_back(upgrade);
+        }
+    }
     if (upgrade == nullptr)
         throw ERROR_BAD_INI; // the reader reports it with the file and the block's line
     ini.parseFields(upgrade, UpgradeTemplate::getFieldParse());

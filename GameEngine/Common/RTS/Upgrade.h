@@ -26,10 +26,20 @@
 
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
+class Image;
 class INI;
-class Player;
+
+// What affording an upgrade asks of a side: its money and whether the local user plays it. The
+// game's players answer it.
+class UpgradeBuyer {
+public:
+    virtual ~UpgradeBuyer() = default;
+    virtual uint32_t getMoneyAmount() const { return 0; }
+    virtual bool isLocalBuyer() const { return false; }
+};
 
 // A player upgrade is the player's once researched; an object upgrade belongs to the one object.
 enum UpgradeType : int32_t { UPGRADE_TYPE_PLAYER = 0, UPGRADE_TYPE_OBJECT = 1 };
@@ -58,7 +68,10 @@ public:
     const AsciiString& getDisplayName() const { return m_displayName; }
     float getBuildTime() const { return m_buildTime; } // seconds
     int32_t getBuildCost() const { return m_buildCost; }
+    // The button image's name until the image is resolved, then empty.
     const AsciiString& getButtonImageName() const { return m_buttonImageName; }
+    // Null until resolved, and for a name no image has.
+    const Image* getButtonImage() const { return m_buttonImage; }
     const AudioEventRTS& getResearchSound() const { return m_researchSound; }
     const AudioEventRTS& getUnitSpecificSound() const { return m_unitSpecificSound; }
     int32_t getAcademyClassify() const { return m_academyClassify; }
@@ -70,6 +83,8 @@ public:
     void setupVeterancyUpgrade(int32_t level);
     // Name, key and bit of a new template.
     void setIdentity(const AsciiString& name, const UpgradeMaskType& mask);
+    // Looks the button image up by its name (once: the name is emptied).
+    void resolveButtonImage();
 
 private:
     int32_t m_type = UPGRADE_TYPE_PLAYER;
@@ -83,6 +98,7 @@ private:
     AudioEventRTS m_unitSpecificSound;
     int32_t m_academyClassify = 0;
     AsciiString m_buttonImageName;
+    const Image* m_buttonImage = nullptr;
 };
 
 // A player's upgrade of one template: not started, in production or complete. Save block, version 1:
@@ -97,13 +113,8 @@ public:
     void setStatus(Status status) { m_status = status; }
 
     void crc(Xfer&) override {}
-    void xfer(Xfer& xfer) override
-    {
-        constexpr XferVersion currentVersion = 1;
-        XferVersion version = currentVersion;
-        xfer.xferVersion(version, currentVersion);
-        xfer.xferUser(&m_status, static_cast<int32_t>(sizeof(m_status)));
-    }
+    // A loaded status outside 0..2 fails with SaveCode 6.
+    void xfer(Xfer& xfer) override;
     void loadPostProcess() override {}
 
 private:
@@ -139,17 +150,19 @@ public:
     virtual const UpgradeTemplate* findVeterancyUpgrade(int32_t level) const;
     // The upgrade whose name has the key (the key messages carry); null when none.
     virtual const UpgradeTemplate* findUpgradeByKey(NameKeyType key) const;
-    // Whether the player's money covers the upgrade's cost; `showMessage` tells the local player
-    // when it does not. Without the costs the production module's own check decides.
-    virtual bool canAffordUpgrade(const Player* player, const UpgradeTemplate* upgrade, bool showMessage) const
-    {
-        (void)player;
-        (void)upgrade;
-        (void)showMessage;
-        return true;
-    }
+    // Whether the player's money covers the upgrade's build cost (false for a null player or
+    // upgrade); when it does not and `showMessage` is set, the local player is told
+    // "GUI:NotEnoughMoneyToUpgrade".
+    virtual bool canAffordUpgrade(const UpgradeBuyer* player, const UpgradeTemplate* upgrade, bool showMessage) const;
 
-    // "Upgrade <name>": changes the template of that name, or makes it.
+    // Between games: every template a map's own definitions changed gets its earlier state back,
+    // the templates they made go away with their bits, and the button images are resolved once
+    // (when the mapped images exist).
+    void reset() override;
+
+    // "Upgrade <name>": changes the template of that name, or makes it. In a map's own definitions
+    // (INI_LOAD_OVERRIDE) the state before the first change is kept, and a new template is noted as
+    // the map's.
     void readUpgradeBlock(INI& ini);
 
 private:
@@ -159,4 +172,10 @@ private:
     std::vector<std::unique_ptr<UpgradeTemplate>> m_templates; // newest first
     int32_t m_nextUpgradeBit = 0;
     bool m_veterancyMade = false;
+    bool m_imagesResolved = false;
+    // Templates a map's definitions changed, with their state before; templates they made; the
+    // next bit before the first of those (-1: none made).
+    std::vector<std::pair<UpgradeTemplate*, std::unique_ptr<UpgradeTemplate>>> m_mapOverrides;
+    std::vector<UpgradeTemplate*> m_mapCreated;
+    int32_t m_savedNextUpgradeBit = -1;
 };

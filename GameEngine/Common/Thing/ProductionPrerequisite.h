@@ -8,6 +8,7 @@
 // The player class provides it; tests use a fake.
 
 #include "GameEngine/Common/System/AsciiString.h"
+#include "GameEngine/Common/System/UnicodeString.h"
 #include "GameEngine/Settings/XferValueTypes.h"
 
 #include <cstdint>
@@ -41,37 +42,68 @@ public:
     virtual uint32_t getTestAidFlags() const = 0;
     // Number of the player's objects of that type.
     virtual int32_t countObjectsOfType(const ThingTemplate* thing) const = 0;
+    // Whether the player owns the science.
+    virtual bool hasScience(ScienceType science) const
+    {
+        (void)science;
+        return false;
+    }
+    // counts[0..n-1] become the player's objects of each type (an object counts for the first type it
+    // is the same type as); `skipDead` and `skipUnderConstruction` leave those objects out. The
+    // default asks countObjectsOfType per type.
+    virtual void countObjectsOfTypes(int32_t n, const ThingTemplate* const* templates, bool skipDead, int32_t* counts,
+                                     bool skipUnderConstruction) const
+    {
+        (void)skipDead;
+        (void)skipUnderConstruction;
+        for (int32_t i = 0; i < n; ++i)
+            counts[i] = templates[i] != nullptr ? countObjectsOfType(templates[i]) : 0;
+    }
 };
 
 class ProductionPrerequisite {
 public:
-    // Most templates of the first alternative group.
+    // Most object entries that take part in the tests and the text; later ones are ignored.
     static constexpr int MAX_BUILD_FACILITIES = 32;
 
     // Appends an object type; `orWithPrevious` makes it an alternative to the entry before.
-    void addUnit(const AsciiString& name, bool orWithPrevious);
+    void addObjectChoice(const AsciiString& name, bool orWithPrevious);
     void addScience(ScienceType science);
 
-    // Resolves every object name through TheThingFactory (a name no template has stays unresolved).
-    void resolveNames();
+    // Resolves every object name not yet resolved through TheThingFactory (a name no template has
+    // leaves the entry without one) and empties it.
+    void resolveObjectNames();
 
-    // The resolved templates of the first alternative group, at most `limit`; answers the count.
-    int getAllPossibleBuildFacilityTemplates(const ThingTemplate* out[], int limit) const;
+    // The player's objects (not under construction; dead ones not yet removed included) of each entry's
+    // type into `counts`, which has room for 32; answers the number of entries counted (at most 32).
+    int32_t countOwnedObjects(const ProductionPlayer& player, int32_t* counts) const;
+    // The templates of the first alternative group (null for unresolved entries), at most `limit`;
+    // answers the count.
+    int firstGroupTemplates(const ThingTemplate* out[], int limit) const;
     // The first template of the first alternative group of which the player owns one, or null.
-    const ThingTemplate* getExistingBuildFacilityTemplate(const ProductionPlayer& player) const;
+    const ThingTemplate* ownedFirstGroupTemplate(const ProductionPlayer& player) const;
+    // Every group met and every science owned; false without a player.
+    bool isSatisfied(const ProductionPlayer* player) const;
+    // One line per unmet group (the display names of its last two types around the OR text) and one
+    // for missing sciences, joined by newlines; empty without a player or when nothing is missing.
+    UnicodeString requirementText(const ProductionPlayer* player) const;
 
     int getUnitCount() const { return static_cast<int>(m_units.size()); }
     const AsciiString& getUnitName(int index) const { return m_units[index].name; }
     const ThingTemplate* getUnit(int index) const { return m_units[index].unit; }
-    bool isUnitAlternative(int index) const { return m_units[index].orWithPrevious; }
+    bool isUnitAlternative(int index) const { return (m_units[index].flags & OR_WITH_PREVIOUS) != 0; }
     const ScienceVec& getSciences() const { return m_sciences; }
 
 private:
+    static constexpr uint32_t OR_WITH_PREVIOUS = 1;
     struct UnitEntry {
-        AsciiString name;
         const ThingTemplate* unit = nullptr;
-        bool orWithPrevious = false;
+        uint32_t flags = 0;
+        AsciiString name;
     };
+    // Counts, then folds each group's total into its last entry (earlier members become -1).
+    int32_t countAndFold(const ProductionPlayer& player, int32_t* counts) const;
+
     std::vector<UnitEntry> m_units;
     ScienceVec m_sciences;
 };

@@ -123,15 +123,16 @@ void ThingTemplate::setDefaultShadowTexture()
 void ThingTemplate::resolveNames()
 {
     for (ProductionPrerequisite& prerequisite : m_prerequisites)
-        prerequisite.resolveNames();
+        prerequisite.resolveObjectNames();
 
     // Every object type that can stand first in a prerequisite is a build facility.
     for (const ProductionPrerequisite& prerequisite : m_prerequisites) {
         const ThingTemplate* facilities[ProductionPrerequisite::MAX_BUILD_FACILITIES];
         const int count =
-            prerequisite.getAllPossibleBuildFacilityTemplates(facilities, ProductionPrerequisite::MAX_BUILD_FACILITIES);
+            prerequisite.firstGroupTemplates(facilities, ProductionPrerequisite::MAX_BUILD_FACILITIES);
         for (int i = 0; i < count; ++i)
-            const_cast<ThingTemplate*>(facilities[i])->m_isBuildFacility = true;
+            if (facilities[i] != nullptr)
+                const_cast<ThingTemplate*>(facilities[i])->m_isBuildFacility = true;
     }
     static const KindOfType commandCenter = KindOfMaskType::bitOf("COMMANDCENTER");
     if (m_kindOf.test(commandCenter))
@@ -202,7 +203,7 @@ int32_t ThingTemplate::calcTimeForPlayer(const ProductionPlayer& player, const P
     frames = truncate(static_cast<float>(frames) / speed);
 
     if (m_buildCompletion == BC_APPEARS_AT_RALLY_POINT && !m_prerequisites.empty()) {
-        const ThingTemplate* facility = m_prerequisites.front().getExistingBuildFacilityTemplate(player);
+        const ThingTemplate* facility = m_prerequisites.front().ownedFirstGroupTemplate(player);
         if (facility != nullptr && rules.multipleFactory > 0.0f) {
             const int32_t factories = player.countObjectsOfType(facility);
             for (int32_t i = 1; i < factories; ++i)

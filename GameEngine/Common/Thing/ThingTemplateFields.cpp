@@ -138,7 +138,7 @@ struct ThingTemplateFields {
         ProductionPrerequisite prerequisite;
         bool first = true;
         for (const char* name = ini.nextTokenOrNull(); name != nullptr; name = ini.nextTokenOrNull()) {
-            prerequisite.addUnit(name, !first);
+            prerequisite.addObjectChoice(name, !first);
             first = false;
         }
         if (first)

@@ -6,6 +6,8 @@
 #include "GameEngine/Common/MessageStream/GameMessage.h"
 #include "GameEngine/Common/MessageStream/MessageStream.h"
 #include "GameEngine/Common/RTS/PlayerTemplate.h"
+#include "GameEngine/Common/RTS/Science.h"
+#include "GameEngine/Common/RTS/SpecialPower.h"
 #include "GameEngine/Common/RTS/Upgrade.h"
 #include "GameEngine/Common/Singletons.h"
 #include "GameEngine/Common/System/EngineLog.h"
@@ -30,6 +32,7 @@
 #include "GameEngine/Settings/SaveCode.h"
 #include "GameEngine/Settings/Xfer.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -227,7 +230,6 @@ void GamePlayer::initFromTemplate(const PlayerTemplate* faction)
             m_money.deposit(startingCash());
         m_playerNameKey = NAMEKEY_INVALID;
         m_isObserver = m_isDefeated = faction->isObserver();
-        m_sciencePurchasePoints = faction->getIntrinsicSciencePurchasePoints();
     } else {
         m_side = m_baseSide = AsciiString();
         m_productionCostChanges.clear();
@@ -238,6 +240,7 @@ void GamePlayer::initFromTemplate(const PlayerTemplate* faction)
         m_playerRelations.set(m_index, ALLIES);
     }
     m_template = faction;
+    resetRank();
 }
 
 void GamePlayer::init(const NameKeyDictionary& side)
@@ -464,6 +467,18 @@ void GamePlayer::becomingTeamMember(Object& object, bool joining)
 {
     if (!object.testStatus(OBJECT_STATUS_UNDER_CONSTRUCTION))
         object.adjustPowerForPlayer(joining);
+    // Active battle plans follow an object whose creation is complete in and out of the player.
+    if (getBattlePlansActive() > 0 && m_battlePlanBonuses != nullptr && object.isConstructed()) {
+        if (joining) {
+            applyBattlePlanBonusesForObject(object, *m_battlePlanBonuses);
+        } else {
+            BattlePlanBonuses leaving = *m_battlePlanBonuses;
+            leaving.armorScalar = 1.0f / std::max(leaving.armorScalar, 0.01f);
+            leaving.sightRangeScalar = 1.0f / std::max(leaving.sightRangeScalar, 0.01f);
+            leaving.bombardment = leaving.holdTheLine = leaving.searchAndDestroy = -1000000;
+            applyBattlePlanBonusesForObject(object, leaving);
+        }
+    }
     // An idle dozer or worker is listed for its player while it belongs to it.
     static const KindOfType dozer = KindOfMaskType::bitOf("DOZER");
     if (object.hasKindOf(dozer) && object.getAI() != nullptr && object.getAI()->isIdle() && TheLogicToClient != nullptr) {
@@ -674,6 +689,16 @@ void xferPresence(Xfer& xfer, ::Snapshot* owned)
         xfer.xferSnapshot(owned);
 }
 
+// Loaded sciences must name sciences of the store (while there is one).
+void checkKnownSciences(const ScienceVec& sciences)
+{
+    if (TheScienceStore == nullptr)
+        return;
+    for (const ScienceType science : sciences)
+        if (TheScienceStore->findScienceInfo(science) == nullptr)
+            throw SAVE_CODE_INVALID_DATA;
+}
+
 void checkRelationValue(int32_t relation)
 {
     if (relation < ENEMIES || relation > ALLIES)
@@ -745,6 +770,10 @@ void GamePlayer::xfer(Xfer& xfer)
     if (version >= 8) {
         xfer.xferScienceVector(m_disabledSciences);
         xfer.xferScienceVector(m_hiddenSciences);
+        if (loading) {
+            checkKnownSciences(m_disabledSciences);
+            checkKnownSciences(m_hiddenSciences);
+        }
     }
     if (loading) {
         for (uint16_t i = 0; i < upgradeCount; ++i) {
@@ -842,6 +871,8 @@ void GamePlayer::xfer(Xfer& xfer)
                 m_sciences.push_back(science);
         }
     }
+    if (loading)
+        checkKnownSciences(m_sciences);
     xfer.xferInt(m_rankLevel);
     xfer.xferInt(m_skillPoints);
     xfer.xferInt(m_sciencePurchasePoints);
@@ -894,6 +925,8 @@ void GamePlayer::xfer(Xfer& xfer)
                 std::pair<uint32_t, uint32_t> ready;
                 xfer.xferUnsignedInt(ready.first);
                 xfer.xferUnsignedInt(ready.second);
+                if (TheSpecialPowerStore != nullptr && TheSpecialPowerStore->findTemplateById(ready.first) == nullptr)
+                    throw SAVE_CODE_INVALID_DATA;
                 m_specialPowerReadyFrames.push_back(ready);
             }
         } else {

@@ -132,17 +132,25 @@ public:
     Color getPlayerColor() const override { return m_color; }
     Color getPlayerNightColor() const override { return m_nightColor; }
     void becomingTeamMember(Object& object, bool joining) override;
-    void applyDifficultyBonusesForObject(Object&, bool) override {}
-    int32_t getBattlePlansActive() const override { return 0; }
+    void applyDifficultyBonusesForObject(Object& object, bool apply) override;
+    int32_t getBattlePlansActive() const override
+    {
+        return m_bombardmentPlanCount + m_holdTheLinePlanCount + m_searchAndDestroyPlanCount;
+    }
     void addMineLikeObject() override {}
-    void changeBattlePlanBonuses(Object&) override {}
-    bool hasScience(ScienceType) const override { return false; }
+    // The player's own combined battle-plan bonuses applied to the object (nothing without).
+    void changeBattlePlanBonuses(Object& object) override;
+    bool hasScience(ScienceType science) const override;
     void adjustEnergyProduction(int32_t amount) override { m_energy.adjustProduction(amount); }
     void adjustEnergyConsumption(int32_t amount) override { m_energy.adjustConsumption(amount); }
     bool isPlayableSide() const override;
-    void addObjectLost(const Object&) override {}
-    void addObjectDestroyed(const Object&) override {}
-    void addSkillPointsForKill(const Object&, const Object&) override {}
+    void addObjectLost(const Object& victim) override { m_scoreKeeper.addObjectLost(victim); }
+    void addObjectDestroyed(const Object& victim) override { m_scoreKeeper.addObjectDestroyed(victim); }
+    // Nothing for a victim under construction; else its type's skill-point value at its level.
+    void addSkillPointsForKill(const Object& killer, const Object& victim) override;
+    void addMoneyEarned(uint32_t amount) override { m_scoreKeeper.addMoneyEarned(static_cast<int32_t>(amount)); }
+    uint32_t getMoneyAmount() const override { return m_money.countMoney(); }
+    bool isLocalBuyer() const override { return isLocalPlayer(); }
     void doBountyForKill(const Object& killer, const Object& victim) override;
     UnicodeString getPlayerDisplayName() const override { return m_displayName; }
     AsciiString getSide() const override { return m_side; }
@@ -188,7 +196,9 @@ public:
     // --- Production ---
     float getProductionCostChangePercent(const AsciiString& templateName) const override;
     float getProductionTimeChangePercent(const AsciiString& templateName) const override;
-    float getProductionCostChangeBasedOnKindOf(const KindOfMaskType&) const override { return 1.0f; }
+    float getProductionCostChangeBasedOnKindOf(const KindOfMaskType& kindOf) const override;
+    void countObjectsOfTypes(int32_t n, const ThingTemplate* const* templates, bool skipDead, int32_t* counts,
+                             bool skipUnderConstruction) const override;
     float getHandicap(HandicapType type, const ThingTemplate& thing) const override
     {
         return m_handicap.getHandicap(type, thing);
@@ -260,6 +270,69 @@ public:
     void setHotkeyTeam(int32_t number, const std::vector<ObjectID>& ids) override;
     void addControlGroupUse() override { ++m_controlGroupUses; }
 
+    // --- Progression (GamePlayerProgression.cpp) ---
+    // Sciences: availability 0 available, 1 disabled, 2 hidden.
+    bool isScienceDisabled(ScienceType science) const;
+    bool isScienceHidden(ScienceType science) const;
+    // False when already owned; tells the members' special powers that need it and the scripts.
+    bool grantScience(ScienceType science);
+    bool tryGrantScience(ScienceType science) override;
+    bool canPurchaseScience(ScienceType science) const;
+    void purchaseScience(ScienceType science) override;
+    void setScienceAvailability(ScienceType science, int32_t state);
+    // 0, 1 or 2 for "Available", "Disabled", "Hidden" (any case); -1 for any other name.
+    static int32_t scienceAvailabilityFromName(const AsciiString& name);
+    // Adds, never below 0.
+    void addSciencePurchasePoints(int32_t delta);
+    const ScienceVec& getSciences() const { return m_sciences; }
+    int32_t getSciencePurchasePoints() const { return m_sciencePurchasePoints; }
+    // Skill points and rank levels (1 upward, capped by the rank store and the map's limit).
+    bool addSkillPoints(int32_t delta) override;
+    bool setRankLevel(int32_t level);
+    void resetRank();
+    void setSkillPointsModifier(float modifier) { m_skillPointsModifier = modifier; }
+    int32_t getRankLevel() const { return m_rankLevel; }
+    int32_t getSkillPoints() const { return m_skillPoints; }
+    int32_t getSkillPointsForNextRank() const { return m_skillPointsForNextRank; }
+    // Level-up announcements requested so far (the announcer itself is the client's).
+    int32_t levelUpAnnouncements() const { return m_levelUpAnnouncements; }
+    // Upgrades: status 1 in production, 2 complete.
+    Upgrade* addUpgrade(const UpgradeTemplate* upgrade, int32_t status) override;
+    void removeUpgrade(const UpgradeTemplate* upgrade);
+    bool hasUpgradeComplete(const UpgradeTemplate* upgrade) const;
+    bool hasUpgradeComplete(const UpgradeMaskType& mask) const;
+    bool hasUpgradeInProduction(const UpgradeTemplate* upgrade) const;
+    // Kind-of cost changes: equal entries share one with a reference count.
+    void addKindOfProductionCostChange(const KindOfMaskType& kinds, float percent) override;
+    void removeKindOfProductionCostChange(const KindOfMaskType& kinds, float percent) override;
+    // Build legality.
+    bool allowedToBuild(const ThingTemplate* thing) const;
+    bool canBuild(const ThingTemplate* thing) const;
+    bool canBuildMoreOfType(const ThingTemplate* thing) const;
+    bool canAfford(const ThingTemplate* thing) const;
+    void setCanBuildUnits(bool on) { m_canBuildUnits = on; }
+    void setCanBuildBase(bool on) { m_canBuildBase = on; }
+    // Battle plans: 1 bombardment, 2 hold the line, 3 search and destroy (others do nothing).
+    // `bonuses` is inverted in place when the plan's count drops to 0.
+    void changeBattlePlan(int32_t plan, int32_t delta, BattlePlanBonuses& bonuses);
+    void applyBattlePlanBonuses(const BattlePlanBonuses& bonuses);
+    void applyBattlePlanBonusesForObject(Object& object, const BattlePlanBonuses& bonuses) const;
+    // Shared special-power recharge, by the power's final override.
+    uint32_t getOrStartSpecialPowerReadyFrame(const SpecialPowerTemplate* power);
+    void addSpecialPowerReadyFrame(const SpecialPowerTemplate* power, uint32_t frame);
+    void setSpecialPowerReadyFrame(const SpecialPowerTemplate* power, uint32_t frame);
+    void resetSpecialPowerReadyFrame(const SpecialPowerTemplate* power);
+    // Shortcut queries over the living members (not under construction or sold).
+    Object* findMostReadyShortcutSpecialPowerOfType(int32_t type) const;
+    bool hasAnyShortcutSpecialPower() const { return findMostReadyShortcutSpecialPowerOfType(0) != nullptr; }
+    int32_t countReadyShortcutSpecialPowersOfType(int32_t type) const;
+    Object* findMostReadyShortcutWeaponForThing(const ThingTemplate* thing, int32_t& percent) const;
+    // Construction and production notices.
+    void onStructureCompleted(Object* builder, Object& structure, bool isRebuild) override;
+    void onUnitProduced(Object* factory, Object& unit) override;
+    void logBuildOrder(Object* builder, Object* object) const;
+    void removeObjectBuiltFromScore(Object& object) { m_scoreKeeper.removeObjectBuilt(object); }
+
     // --- Snapshot ---
     // Whether battle-plan bonuses exist (then their seven values), the skill points and the purchase
     // points.
@@ -283,6 +356,9 @@ private:
     void xferRelationOverrides(Xfer& xfer);
     // Every live member of every team of the player.
     std::vector<Object*> members() const;
+    // Control-bar refreshes of the local player's view after a progression change.
+    void noteRankChanged(bool pointsChanged) const;
+    void markControlBarDirtyIfLocal() const;
 
     GamePlayerList& m_list;
     const int32_t m_index;
@@ -353,4 +429,5 @@ private:
     uint32_t m_testAidFlags = 0;
     bool m_isDefeated = false;
     bool m_retaliationMode = false;
+    int32_t m_levelUpAnnouncements = 0;
 };

@@ -218,7 +218,13 @@ const Coord3D* GameTeam::firstMemberPosition() const
 void GameTeam::countObjectsOfTypes(int32_t count, const ThingTemplate* const* templates, bool skipDead, int32_t* counts,
                                    bool skipUnderConstruction) const
 {
-    for (const Object* member = m_firstMember; member != nullptr; member = member->getNextTeamMember()) {
+    countTeamMembersOfTypes(m_firstMember, count, templates, skipDead, counts, skipUnderConstruction);
+}
+
+void countTeamMembersOfTypes(const Object* first, int32_t count, const ThingTemplate* const* templates, bool skipDead,
+                             int32_t* counts, bool skipUnderConstruction)
+{
+    for (const Object* member = first; member != nullptr; member = member->getNextTeamMember()) {
         if ((skipDead && member->isEffectivelyDead()) ||
             (skipUnderConstruction && member->testStatus(OBJECT_STATUS_UNDER_CONSTRUCTION)))
             continue;

@@ -329,3 +329,8 @@ private:
     bool m_createdDeferred = false;
     std::vector<ObjectID> m_xferMemberIDs;
 };
+
+// Adds the members from `first` on (through the team links) to the count of the first of the
+// `count` types each is the same type as; dead members and members under construction as asked.
+void countTeamMembersOfTypes(const Object* first, int32_t count, const ThingTemplate* const* templates, bool skipDead,
+                             int32_t* counts, bool skipUnderConstruction);

@@ -6,6 +6,7 @@
 //
 // Logic thread only.
 
+#include "GameEngine/Common/RTS/Upgrade.h"
 #include "GameEngine/Common/System/AsciiString.h"
 #include "GameEngine/Common/System/UnicodeString.h"
 #include "GameEngine/Common/System/GameType.h"
@@ -25,15 +26,17 @@ class Team;
 class TunnelTracker;
 class Waypoint;
 class ThingTemplate;
+class Upgrade;
+class UpgradeTemplate;
 
 enum Relationship : int32_t { ENEMIES = 0, NEUTRAL = 1, ALLIES = 2 };
 
 // Who gives the player's orders.
 enum PlayerType : int32_t { PLAYER_HUMAN = 0, PLAYER_COMPUTER = 1 };
 
-class Player {
+class Player : public UpgradeBuyer {
 public:
-    virtual ~Player() = default;
+    ~Player() override = default;
 
     // 0 to 15.
     virtual int32_t getPlayerIndex() const = 0;
@@ -165,8 +168,33 @@ public:
         (void)kinds;
         (void)percent;
     }
-    // A completed player upgrade, by its mask.
-    virtual void addUpgradeComplete(const UpgradeMaskType& upgrade) { (void)upgrade; }
+    // The player's record of the upgrade gets the status (1 in production, 2 complete), made at the
+    // head of the list when missing; null while the player keeps no upgrades.
+    virtual Upgrade* addUpgrade(const UpgradeTemplate* upgrade, int32_t status)
+    {
+        (void)upgrade;
+        (void)status;
+        return nullptr;
+    }
+    // Skill points (scaled by the player's modifier): true when the rank changed.
+    virtual bool addSkillPoints(int32_t delta)
+    {
+        (void)delta;
+        return false;
+    }
+    // A structure the player completed (`builder` may be null; a rebuild is not counted as built)
+    // and a unit it produced (`factory` may be null).
+    virtual void onStructureCompleted(Object* builder, Object& structure, bool isRebuild)
+    {
+        (void)builder;
+        (void)structure;
+        (void)isRebuild;
+    }
+    virtual void onUnitProduced(Object* factory, Object& unit)
+    {
+        (void)factory;
+        (void)unit;
+    }
     // The supply buildings the resource gathering knows.
     virtual void addSupplyCenter(ObjectID object) { (void)object; }
     virtual void addSupplyWarehouse(ObjectID object) { (void)object; }

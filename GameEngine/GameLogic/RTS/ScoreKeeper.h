@@ -1,7 +1,11 @@
 #pragma once
 // ScoreKeeper: what a player built, lost, destroyed and captured and the money it earned and spent,
-// per object type and per opposing player. The counting comes with the player's progression; this
-// is the record, its reset and its save.
+// per object type and per opposing player, and the score made of them. Every count is skipped while
+// the game logic's scoring switch is off (nothing missed is added when it comes on again).
+//
+// Classes: a scored building has STRUCTURE and SCORE (built: or SCORE_CREATE; destroyed and lost:
+// or SCORE_DESTROY); a unit is INFANTRY or VEHICLE with SCORE (or the matching SCORE_ kind). An
+// object under construction is never destroyed or lost here; captures count structures only.
 //
 // Save block, version 1: money earned and spent; units destroyed (16 × int32, 64 raw bytes); units
 // built and lost; buildings destroyed (64 raw bytes); buildings built and lost, tech buildings and
@@ -19,6 +23,8 @@
 #include <cstdint>
 #include <map>
 
+class KindOfMaskType;
+class Object;
 class ThingTemplate;
 
 class ScoreKeeper : public ::Snapshot {
@@ -37,8 +43,35 @@ public:
     int32_t getPlayerIndex() const { return m_playerIndex; }
     int32_t getMoneyEarned() const { return m_moneyEarned; }
     int32_t getMoneySpent() const { return m_moneySpent; }
-    void addMoneyEarned(int32_t amount) { m_moneyEarned += amount; }
-    void addMoneySpent(int32_t amount) { m_moneySpent += amount; }
+    void addMoneyEarned(int32_t amount);
+    void addMoneySpent(int32_t amount);
+
+    // The counts of an object's class and type (see above).
+    void addObjectBuilt(const Object& object);
+    void removeObjectBuilt(const Object& object);
+    // On the killer's side; the victim's controlling player picks the per-player counter.
+    void addObjectDestroyed(const Object& victim);
+    void addObjectLost(const Object& victim);
+    void addObjectCaptured(const Object& object);
+    // Money earned + 100 x (units and buildings built) + 100 x (units and buildings destroyed of every
+    // other player); stored as the score.
+    int32_t calculateScore();
+    int32_t getScore() const { return m_score; }
+    int32_t getUnitsBuilt() const { return m_unitsBuilt; }
+    int32_t getUnitsLost() const { return m_unitsLost; }
+    int32_t getBuildingsBuilt() const { return m_buildingsBuilt; }
+    int32_t getBuildingsLost() const { return m_buildingsLost; }
+    int32_t getTechBuildingsCaptured() const { return m_techBuildingsCaptured; }
+    int32_t getBuildingsCaptured() const { return m_buildingsCaptured; }
+    // Null-safe: 0 outside 0..15.
+    int32_t getUnitsDestroyed(int32_t playerIndex) const;
+    int32_t getBuildingsDestroyed(int32_t playerIndex) const;
+    int32_t totalUnitsDestroyed() const;
+    int32_t totalBuildingsDestroyed() const;
+    // Entries of objects built of the same type as `thing` (entries, not their values).
+    int32_t countBuiltOfType(const ThingTemplate* thing) const;
+    // Objects built over the types with every required and no forbidden kind.
+    int32_t countBuiltByKindOf(const KindOfMaskType& required, const KindOfMaskType& forbidden) const;
     const CountMap& getObjectsBuilt() const { return m_objectsBuilt; }
     // Test and tool access to the per-type counts.
     CountMap& objectsBuilt() { return m_objectsBuilt; }
@@ -50,6 +83,8 @@ public:
 
 private:
     static void xferCountMap(Xfer& xfer, CountMap& map);
+    // Counts the victim in `buildings` or `units` and `map`, by the destroyed class.
+    static bool countDeath(const Object& victim, int32_t& buildings, int32_t& units, CountMap& map);
 
     int32_t m_moneyEarned = 0;
     int32_t m_moneySpent = 0;

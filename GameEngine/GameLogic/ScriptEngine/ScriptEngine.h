@@ -6,6 +6,7 @@
 
 #include "GameEngine/Common/System/AsciiString.h"
 #include "GameEngine/Common/System/GameType.h"
+#include "GameEngine/Settings/XferValueTypes.h"
 
 #include <cstdint>
 
@@ -84,6 +85,12 @@ public:
     {
         (void)actions;
         (void)team;
+    }
+    // The player of index `playerIndex` gained the science (granted, bought or given by a rank).
+    virtual void recordScienceGained(int32_t playerIndex, ScienceType science)
+    {
+        (void)playerIndex;
+        (void)science;
     }
     // The team is going away: its sequential scripts end.
     virtual void notifyOfTeamDestruction(Team& team) { (void)team; }

@@ -11,6 +11,7 @@
 
 #include "GameEngine/Common/System/AsciiString.h"
 #include "GameEngine/Common/System/Coord.h"
+#include "GameEngine/GameLogic/RTS/Player.h"
 #include "GameEngine/GameLogic/ScriptEngine/SidesList.h"
 
 #include <array>
@@ -107,12 +108,13 @@ public:
     }
     // A team not yet active and created becomes so.
     virtual void activateTeam(Team& team) { (void)team; }
-    virtual void onStructureCompleted(Player& player, Object& structure) {}
-    virtual void onUnitProduced(Player& player, Object& unit) {}
+    // The player's notices of a starting structure and unit.
+    virtual void onStructureCompleted(Player& player, Object& structure) { player.onStructureCompleted(nullptr, structure, false); }
+    virtual void onUnitProduced(Player& player, Object& unit) { player.onUnitProduced(nullptr, unit); }
     // Each player's start processing (new games only).
     virtual void playersNewGame() {}
     // The rank points of the new-game message go to a human player as skill points.
-    virtual void addSkillPoints(Player& player, int32_t points) {}
+    virtual void addSkillPoints(Player& player, int32_t points) { player.addSkillPoints(points); }
     // A challenge's relationships of the local player.
     virtual void applyChallengeRelationships() {}
     virtual int32_t findFaction(const AsciiString& name)

@@ -12,10 +12,7 @@
 // The players live for the whole run; every input starts a new match on them first.
 #include "Fuzz/Support/PlayerMatch.h"
 #include "Fuzz/Support/ValidPrefix.h"
-#include "GameEngine/Common/System/ErrorCodes.h"
-#include "GameEngine/Settings/SaveCode.h"
-#include "GameEngine/Settings/XferStatus.h"
-#include "Tests/Support/MemoryXfer.h"
+#include "Fuzz/Support/SaveBlockInput.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -30,19 +27,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const int index = (data[0] >> 1) % 3;
     const std::vector<uint8_t> bytes = Fuzz::withValidPrefix(data, size, match->valid[static_cast<std::size_t>(index)]);
     match->start();
-    ::Snapshot& block = match->block(index);
-    try {
-        Tests::LoadMemoryXfer in(bytes);
-        block.xfer(in);
-    } catch (SaveCode) {
-        return 0;
-    } catch (XferStatus) {
-        return 0;
-    } catch (ErrorCode) {
-        return 0;
-    }
-    Tests::RecordingXfer crc;
-    block.crc(crc);
-    Fuzz::PlayerMatch::saved(block);
+    Fuzz::loadSaveBlock(match->block(index), bytes);
     return 0;
 }

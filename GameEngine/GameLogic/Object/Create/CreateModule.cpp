@@ -109,7 +109,7 @@ bool GrantUpgradeCreate::grant()
         Player* player = object->getControllingPlayer();
         if (player == nullptr)
             return false;
-        player->addUpgradeComplete(upgrade->getUpgradeMask());
+        player->addUpgrade(upgrade, Upgrade::STATUS_COMPLETE);
     } else {
         object->giveUpgrade(upgrade->getUpgradeMask());
     }

@@ -14,6 +14,7 @@
 
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 
 namespace Tests {
@@ -104,6 +105,15 @@ public:
         const auto found = counts.find(thing);
         return found != counts.end() ? found->second : 0;
     }
+    bool hasScience(ScienceType science) const override { return ownedSciences.count(science) != 0; }
+    // Counts as the default does and remembers which objects the caller left out.
+    void countObjectsOfTypes(int32_t n, const ThingTemplate* const* templates, bool skipDead, int32_t* out,
+                             bool skipUnderConstruction) const override
+    {
+        countedSkipDead = skipDead;
+        countedSkipUnderConstruction = skipUnderConstruction;
+        ProductionPlayer::countObjectsOfTypes(n, templates, skipDead, out, skipUnderConstruction);
+    }
 
     float costChange = 0.0f;
     float timeChange = 0.0f;
@@ -113,6 +123,9 @@ public:
     float energyRatio = 1.0f;
     uint32_t testAidFlags = 0;
     std::map<const ThingTemplate*, int32_t> counts;
+    std::set<ScienceType> ownedSciences;
+    mutable bool countedSkipDead = true;
+    mutable bool countedSkipUnderConstruction = false;
 };
 
 } // namespace Tests

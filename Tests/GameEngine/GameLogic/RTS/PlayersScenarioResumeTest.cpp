@@ -9,6 +9,7 @@
 #include "Tests/Support/MemoryXfer.h"
 #include "Tests/Support/PlayerFixtures.h"
 #include "Tests/Support/ScenarioRunner.h"
+#include "Tests/Support/TwoSideScenario.h"
 
 #include <gtest/gtest.h>
 
@@ -36,30 +37,13 @@ const char* const SCENARIO_TYPES = "Object Earner\n"
                                    "End\n";
 
 // The neutral side and two enemy sides on a flat map; the objects' modules act on their players.
-class PlayerScenario {
+class PlayerScenario : public TwoSideScenario {
 public:
     PlayerScenario()
     {
-        EXPECT_EQ(loadDefinitions("PlayerTemplate FactionBlue\n  Side = Blue\n  StartMoney = 500\nEnd\n"), "");
-        s.loadTypes(SCENARIO_TYPES);
-        s.setFlatMap(16, 16);
-        sides.addSide(world.side("", "", false));
-        for (const char* name : {"PlyrA", "PlyrB"}) {
-            NameKeyDictionary entry = world.side(name, "FactionBlue", name[4] == 'A');
-            entry.setAsciiString(world.keys.nameToKey("playerEnemies"), AsciiString(name[4] == 'A' ? "PlyrB" : "PlyrA"));
-            sides.addSide(entry);
-        }
-        world.players.newGame();
+        startMatch("PlayerTemplate FactionBlue\n  Side = Blue\n  StartMoney = 500\nEnd\n", SCENARIO_TYPES, 16, 16);
     }
-    ~PlayerScenario() { s.h.logic.logic.reset(); }
-
-    GamePlayer& player(int32_t index) { return *world.players.playerAt(index); }
-    Object* make(const char* type, int32_t owner, float x)
-    {
-        Object* object = s.h.logic.create(type, player(owner).getDefaultTeam());
-        object->setPosition({x, 50.0f, 0.0f});
-        return object;
-    }
+    Object* make(const char* type, int32_t owner, float x) { return TwoSideScenario::make(type, owner, x, 50.0f); }
     // The match of a new game: earners and spenders on both sides, a generator for A, two tunnels
     // of B with three riders inside.
     void populate()
@@ -106,19 +90,6 @@ public:
             };
         }
     }
-    // The frame's checksum and the players' whole block.
-    std::vector<uint8_t> state()
-    {
-        SaveMemoryXfer out;
-        uint32_t crc = s.h.logic.logic.getCRC();
-        out.xferUnsignedInt(crc);
-        out.xferSnapshot(&world.players);
-        return out.bytes();
-    }
-
-    ScenarioRunner s;
-    PlayerWorld world;
-    SidesList sides;
 };
 
 TEST(PlayersResume, SavedGameContinuesWithTheSameCRCs)

@@ -2,6 +2,7 @@
 // player list and team factory), saved and loaded: it continues with the unsaved run's checksums and
 // its player list and team factory save again to the same bytes.
 
+#include "GameEngine/Common/RTS/PlayerTemplate.h"
 #include "GameEngine/GameLogic/RTS/GamePlayerList.h"
 #include "GameEngine/GameLogic/RTS/GameTeam.h"
 #include "GameEngine/GameLogic/RTS/GameTeamFactory.h"
