@@ -622,6 +622,10 @@ public:
     void uiSetDisplayedMaxWarning(bool) override {}
     void uiObjectChangedPlayer(ObjectID object, int32_t oldIndex, int32_t newIndex) override;
     void playFXListAtObject(const FXList* fx, ObjectID object, ObjectID second) override;
+    void playFXListAtPosition(const FXList* fx, const Coord3D& position) override
+    {
+        positionEffects.emplace_back(fx, position);
+    }
     void drawableFireWeapon(Drawable& drawable, const WeaponFireEffect& effect) override;
     void setupLaserBeam(const LaserBeamRequest& beam) override;
     void radarTryUnderAttackEvent(ObjectID object) override;
@@ -665,6 +669,7 @@ public:
     };
     std::vector<int32_t> announcements;
     std::vector<PlayedEffect> effects;
+    std::vector<std::pair<const FXList*, Coord3D>> positionEffects;
     std::vector<std::pair<ObjectID, WeaponFireEffect>> fireEffects; // firing object, effect
     std::vector<LaserBeamRequest> laserBeams;
     std::vector<ObjectID> radarAlerts;

@@ -117,6 +117,11 @@ void LogicToClient::playFXListAtObject(const FXList* fx, ObjectID object, Object
     queueForTarget([fx, object, second](LogicToClientTarget& target) { target.playFXListAtObject(fx, object, second); });
 }
 
+void LogicToClient::playFXListAtPosition(const FXList* fx, const Coord3D& position)
+{
+    queueForTarget([fx, position](LogicToClientTarget& target) { target.playFXListAtPosition(fx, position); });
+}
+
 void LogicToClient::drawableFireWeapon(Drawable* drawable, const WeaponFireEffect& effect)
 {
     this->drawable(drawable, [this, effect](Drawable* found) { m_target->drawableFireWeapon(*found, effect); });

@@ -159,6 +159,12 @@ public:
         (void)object;
         (void)second;
     }
+    // FXList::playAtPosition: the list at a position, without orientation.
+    virtual void playFXListAtPosition(const FXList* fx, const Coord3D& position)
+    {
+        (void)fx;
+        (void)position;
+    }
     virtual void drawableFireWeapon(Drawable& drawable, const WeaponFireEffect& effect)
     {
         (void)drawable;
@@ -365,6 +371,7 @@ public:
 
     // --- Combat effects and radar notices (LogicToClientTarget's operations of the same names) ---
     void playFXListAtObject(const FXList* fx, ObjectID object, ObjectID second);
+    void playFXListAtPosition(const FXList* fx, const Coord3D& position);
     // Nothing for a null drawable.
     void drawableFireWeapon(Drawable* drawable, const WeaponFireEffect& effect);
     void setupLaserBeam(const LaserBeamRequest& beam);

@@ -9,6 +9,8 @@
 #include "GameEngine/GameLogic/Object/Behavior/OverchargeBehavior.h"
 #include "GameEngine/GameLogic/Object/Create/CreateModule.h"
 #include "GameEngine/GameLogic/Object/Die/DieModule.h"
+#include "GameEngine/GameLogic/Object/Die/InstantDeathBehavior.h"
+#include "GameEngine/GameLogic/Object/Update/LifetimeUpdate.h"
 #include "GameEngine/GameLogic/Object/Update/AIUpdate.h"
 #include "GameEngine/GameLogic/Object/Upgrade/ObjectUpgradeKinds.h"
 #include "GameEngine/GameLogic/Object/Upgrade/PlayerUpgradeKinds.h"
@@ -29,6 +31,11 @@ std::span<const ModuleKindBuild> logicModuleKindBuilds()
         moduleKindBuild<SpecialPowerCompletionDie>(),
         moduleKindBuild<UpgradeDie>(),
         moduleKindBuild<KeepObjectDie>(),
+        moduleKindBuild<FXListDie>(),
+        moduleKindBuild<RebuildHoleExposeDie>(),
+        moduleKindBuild<InstantDeathBehavior>(),
+        moduleKindBuild<LifetimeUpdate>(),
+        moduleKindBuild<DeletionUpdate>(),
         moduleKindBuild<AutoDepositUpdate>(),
         moduleKindBuild<RadarUpdate>(),
         moduleKindBuild<CostModifierUpgrade>(),

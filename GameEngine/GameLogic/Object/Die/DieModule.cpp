@@ -6,6 +6,9 @@
 #include "GameEngine/Common/RTS/Upgrade.h"
 #include "GameEngine/Common/Singletons.h"
 #include "GameEngine/Common/System/LogicAudioQueue.h"
+#include "GameEngine/Common/System/LogicToClient.h"
+#include "GameEngine/Common/Thing/ThingFactory.h"
+#include "GameEngine/GameLogic/AI/AI.h"
 #include "GameEngine/Common/System/NameKeyGenerator.h"
 #include "GameEngine/Common/System/RandomValue.h"
 #include "GameEngine/Common/Thing/ModelCondition.h"
@@ -50,6 +53,15 @@ template <typename Visit> void dieForEachGameObject(Visit&& visit)
         visit(*object);
         object = next;
     }
+}
+
+// Every AI of the game moves its references from `oldId` to `newId`.
+void dieRetargetEveryAI(ObjectID oldId, ObjectID newId)
+{
+    dieForEachGameObject([oldId, newId](Object& object) {
+        if (AIUpdateInterface* ai = object.getAI())
+            ai->retargetReplacedObject(oldId, newId);
+    });
 }
 
 } // namespace
@@ -228,12 +240,7 @@ void CreateObjectDie::transferHealth(Object& dying, Object& created) const
             newBody->attemptDamage(carried);
         }
     }
-    const ObjectID oldId = dying.getID();
-    const ObjectID newId = created.getID();
-    dieForEachGameObject([oldId, newId](Object& object) {
-        if (AIUpdateInterface* ai = object.getAI())
-            ai->retargetReplacedObject(oldId, newId);
-    });
+    dieRetargetEveryAI(dying.getID(), created.getID());
 }
 
 // --- EjectPilotDie ---
@@ -365,4 +372,97 @@ void CrushDie::onDie(const DamageInfo& damage)
     if (backCrushed)
         set.set(backBit);
     dying->changeModelConditions(clear, set);
+}
+
+// --- FXListDie ---
+
+void FXListDieModuleData::buildFieldParse(FieldParseChain& chain)
+{
+    static const FieldParse table[] = {
+        {"DeathFX", &INI::parseFXList, nullptr, MODULE_DATA_OFFSET(FXListDieModuleData, deathFX)},
+        {"OrientToObject", &INI::parseBool, nullptr, MODULE_DATA_OFFSET(FXListDieModuleData, orientToObject)},
+        {"StartsActive", &INI::parseBool, nullptr, MODULE_DATA_OFFSET(FXListDieModuleData, startsActive)},
+        {nullptr, nullptr, nullptr, 0},
+    };
+    addDieDataTable(chain, table);
+    chain.add(UpgradeMuxData::fieldParseTable(), MODULE_DATA_OFFSET(FXListDieModuleData, upgradeMuxData));
+}
+
+FXListDie::FXListDie(Thing* thing, const ModuleData* moduleData) : DieModule(thing, moduleData)
+{
+    if (getData().startsActive)
+        forceApply();
+}
+
+void FXListDie::onDie(const DamageInfo& damage)
+{
+    if (!hasApplied() || !dieApplies(damage) || conflictIsPresent())
+        return;
+    const FXList* fx = getData().deathFX;
+    Object* object = getObject();
+    if (fx == nullptr || TheLogicToClient == nullptr)
+        return;
+    if (getData().orientToObject) {
+        const Object* killer = dieKillerOf(damage);
+        TheLogicToClient->playFXListAtObject(fx, object->getID(), killer != nullptr ? killer->getID() : INVALID_ID);
+    } else {
+        TheLogicToClient->playFXListAtPosition(fx, *object->getPosition());
+    }
+}
+
+void FXListDie::xfer(Xfer& xfer)
+{
+    const XferVersion version = xferVersionAndBase<DieModule>(this, xfer);
+    // The applied flag: without it a loaded module fired by an upgrade would take the upgrade (and
+    // remove its RemovesUpgrades) a second time.
+    if (version >= 2)
+        xferUpgradeMux(xfer);
+    else if (xfer.mode() == XFER_MODE_LOAD)
+        setUpgradeApplied(getData().startsActive);
+}
+
+// --- RebuildHoleExposeDie ---
+
+void RebuildHoleExposeDieModuleData::buildFieldParse(FieldParseChain& chain)
+{
+    static const FieldParse table[] = {
+        {"HoleName", &INI::parseAsciiString, nullptr, MODULE_DATA_OFFSET(RebuildHoleExposeDieModuleData, holeName)},
+        {"HoleMaxHealth", &INI::parseReal, nullptr, MODULE_DATA_OFFSET(RebuildHoleExposeDieModuleData, holeMaxHealth)},
+        {"TransferAttackers", &INI::parseBool, nullptr,
+         MODULE_DATA_OFFSET(RebuildHoleExposeDieModuleData, transferAttackers)},
+        {nullptr, nullptr, nullptr, 0},
+    };
+    addDieDataTable(chain, table);
+}
+
+void RebuildHoleExposeDie::onDie(const DamageInfo& damage)
+{
+    if (!dieApplies(damage) || TheThingFactory == nullptr)
+        return;
+    Object* dying = getObject();
+    const Player* player = dying->getControllingPlayer();
+    const Player* neutral = ThePlayerList != nullptr ? ThePlayerList->getNeutralPlayer() : nullptr;
+    if (player == nullptr || player == neutral || !player->isInPlay() ||
+        dying->testStatus(OBJECT_STATUS_UNDER_CONSTRUCTION))
+        return;
+    const ThingTemplate* holeType = TheThingFactory->findTemplateByName(getData().holeName);
+    if (holeType == nullptr)
+        return;
+    Object* hole = TheThingFactory->createObject(holeType, dying->getTeam());
+    if (hole == nullptr)
+        return;
+    hole->setPosition(*dying->getPosition());
+    hole->setFacingAngle(dying->getOrientation());
+    hole->setGeometryInfo(dying->getGeometryInfo());
+    if (auto* names = dynamic_cast<ScriptNameTransferInterface*>(TheScriptEngine))
+        names->transferObjectName(*dying, *hole);
+    if (TheAI != nullptr)
+        if (Pathfinder* pathfinder = TheAI->getPathfinder())
+            pathfinder->updateObstacleForObject(*hole, true);
+    if (BodyModuleInterface* body = hole->getBodyModule())
+        body->setMaxHealth(getData().holeMaxHealth, SAME_CURRENTHEALTH);
+    if (RebuildHoleBehaviorInterface* rebuild = hole->findRebuildHoleInterface())
+        rebuild->beginRebuild(dying->resolvedTemplate(), dying->getID());
+    if (getData().transferAttackers)
+        dieRetargetEveryAI(dying->getID(), hole->getID());
 }
