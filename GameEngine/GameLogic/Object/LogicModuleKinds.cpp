@@ -7,6 +7,7 @@
 #include "GameEngine/GameLogic/Object/Body/StructureBody.h"
 #include "GameEngine/GameLogic/Object/Body/UndeadBody.h"
 #include "GameEngine/GameLogic/Object/Behavior/OverchargeBehavior.h"
+#include "GameEngine/GameLogic/Object/Collide/CollideModule.h"
 #include "GameEngine/GameLogic/Object/Create/CreateModule.h"
 #include "GameEngine/GameLogic/Object/Die/DieModule.h"
 #include "GameEngine/GameLogic/Object/Die/InstantDeathBehavior.h"
@@ -36,6 +37,8 @@ std::span<const ModuleKindBuild> logicModuleKindBuilds()
         moduleKindBuild<InstantDeathBehavior>(),
         moduleKindBuild<LifetimeUpdate>(),
         moduleKindBuild<DeletionUpdate>(),
+        moduleKindBuild<FireWeaponCollide>(),
+        moduleKindBuild<SquishCollide>(),
         moduleKindBuild<AutoDepositUpdate>(),
         moduleKindBuild<RadarUpdate>(),
         moduleKindBuild<CostModifierUpgrade>(),
