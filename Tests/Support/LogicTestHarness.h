@@ -390,6 +390,14 @@ public:
     bool isClearLineOfSight(const Object*, const Coord3D& positionA, const Object*, const Coord3D& positionB) const override;
     mutable std::vector<std::pair<Coord3D, Coord3D>> lineOfSightAsked;
     bool lineOfSightClear = true;
+    // Free-spot searches: each is recorded and answered by `clearSpot` (unset: no spot is found).
+    bool findClearPositionInRings(const Coord3D* centre, const SpotSearchOptions* options, Coord3D* result) override
+    {
+        spotSearches.push_back(*options);
+        return clearSpot ? clearSpot(*centre, *options, *result) : false;
+    }
+    std::vector<SpotSearchOptions> spotSearches;
+    std::function<bool(const Coord3D&, const SpotSearchOptions&, Coord3D&)> clearSpot;
     std::vector<ObjectID> added;
     std::vector<ObjectID> removed;
     std::vector<Object*> objects; // in the partition, in order of adding

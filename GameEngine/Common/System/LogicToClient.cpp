@@ -80,6 +80,12 @@ void LogicToClient::drawableSetTerrainDecal(Drawable* drawable, int32_t decalTyp
     this->drawable(drawable, [this, decalType](Drawable* found) { m_target->drawableSetTerrainDecal(*found, decalType); });
 }
 
+void LogicToClient::drawableSetTerrainDecalSize(Drawable* drawable, float sizeX, float sizeY)
+{
+    this->drawable(drawable,
+                   [this, sizeX, sizeY](Drawable* found) { m_target->drawableSetTerrainDecalSize(*found, sizeX, sizeY); });
+}
+
 void LogicToClient::drawableFlashAsSelected(Drawable* drawable, std::optional<RGBColor> colour)
 {
     this->drawable(drawable, [this, colour](Drawable* found) {

@@ -34,6 +34,7 @@ std::span<const ModuleKindBuild> logicModuleKindBuilds()
         moduleKindBuild<KeepObjectDie>(),
         moduleKindBuild<FXListDie>(),
         moduleKindBuild<RebuildHoleExposeDie>(),
+        moduleKindBuild<CreateCrateDie>(),
         moduleKindBuild<InstantDeathBehavior>(),
         moduleKindBuild<LifetimeUpdate>(),
         moduleKindBuild<DeletionUpdate>(),

@@ -17,8 +17,10 @@
 #include "GameEngine/GameLogic/Object/Object.h"
 #include "GameEngine/GameLogic/Object/ObjectCreationList.h"
 #include "GameEngine/GameLogic/Object/ObjectStatusTypes.h"
+#include "GameEngine/GameLogic/Object/PartitionManager.h"
 #include "GameEngine/GameLogic/RTS/Player.h"
 #include "GameEngine/GameLogic/ScriptEngine/ScriptEngine.h"
+#include "GameEngine/GameLogic/System/CrateSystem.h"
 #include "GameEngine/GameLogic/System/GameLogic.h"
 #include "GameEngine/Settings/SaveCode.h"
 #include "GameEngine/Settings/Xfer.h"
@@ -465,4 +467,110 @@ void RebuildHoleExposeDie::onDie(const DamageInfo& damage)
         rebuild->beginRebuild(dying->resolvedTemplate(), dying->getID());
     if (getData().transferAttackers)
         dieRetargetEveryAI(dying->getID(), hole->getID());
+}
+
+// --- CreateCrateDie ---
+
+void CreateCrateDieModuleData::buildFieldParse(FieldParseChain& chain)
+{
+    static const FieldParse table[] = {
+        {"CrateData", &INI::parseStringListAppend, nullptr, MODULE_DATA_OFFSET(CreateCrateDieModuleData, crateNames)},
+        {nullptr, nullptr, nullptr, 0},
+    };
+    addDieDataTable(chain, table);
+}
+
+void CreateCrateDie::onDie(const DamageInfo& damage)
+{
+    if (!dieApplies(damage) || TheCrateSystem == nullptr)
+        return;
+    Object* dying = getObject();
+    const Object* killer = dieKillerOf(damage);
+    if (killer != nullptr && killer->getRelationshipTo(dying) == ALLIES)
+        return;
+    for (const AsciiString& name : getData().crateNames) {
+        const CrateTemplate* crate = TheCrateSystem->findCrateTemplate(name);
+        if (crate == nullptr || !testCreationChance(*crate, *dying, killer))
+            continue;
+        Object* made = createCrate(*crate, *dying);
+        if (made == nullptr)
+            continue;
+        if (crate->values().ownedByMaker)
+            if (const Player* owner = dying->getControllingPlayer())
+                made->setTeam(owner->getDefaultTeam());
+    }
+}
+
+bool CreateCrateDie::testCreationChance(const CrateTemplate& crate, const Object& dying, const Object* killer)
+{
+    const CrateValues& values = crate.values();
+    const float draw = getLogicRandomReal(0.0f, 1.0f, __FILE__, __LINE__);
+    if (values.creationChance <= draw)
+        return false;
+    if (values.veterancyLevel != CrateValues::ANY_VETERANCY && values.veterancyLevel != dying.getVeterancyLevel())
+        return false;
+    if (values.killedByType.any() &&
+        (killer == nullptr || killer->resolvedTemplate() == nullptr ||
+         !killer->resolvedTemplate()->getKindOf().containsAll(values.killedByType)))
+        return false;
+    if (values.killerScience >= 0) {
+        const Player* player = killer != nullptr ? killer->getControllingPlayer() : nullptr;
+        if (player == nullptr || !player->hasScience(values.killerScience))
+            return false;
+    }
+    return true;
+}
+
+Object* CreateCrateDie::createCrate(const CrateTemplate& crate, const Object& dying)
+{
+    const float draw = getLogicRandomReal(0.0f, 1.0f, __FILE__, __LINE__);
+    float sum = 0.0f;
+    const AsciiString* chosen = nullptr;
+    for (const auto& [objectName, chance] : crate.values().crateObjects) {
+        sum += chance;
+        if (sum > draw) {
+            chosen = &objectName;
+            break;
+        }
+    }
+    if (chosen == nullptr || TheThingFactory == nullptr)
+        return nullptr;
+    const ThingTemplate* type = TheThingFactory->findTemplateByName(*chosen);
+    if (type == nullptr)
+        return nullptr;
+
+    Coord3D position = *dying.getPosition();
+    constexpr int32_t groundLayer = 1;
+    if (dying.getLayer() == groundLayer) {
+        if (ThePartitionManager == nullptr)
+            return nullptr;
+        SpotSearchOptions near;
+        near.flags = SPOT_IGNORE_NON_ENEMY_UNITS;
+        near.maxRadius = 5.0f;
+        near.relationshipObject = &dying;
+        SpotSearchOptions far;
+        far.maxRadius = 125.0f;
+        const Coord3D centre = position;
+        if (!ThePartitionManager->findClearPositionInRings(&centre, &near, &position) &&
+            !ThePartitionManager->findClearPositionInRings(&centre, &far, &position))
+            return nullptr;
+    }
+    Object* made = TheThingFactory->createObject(type, nullptr);
+    if (made == nullptr)
+        return nullptr;
+    made->setPosition(position);
+    made->setFacingAngle(getLogicRandomReal(0.0f, 6.2831855f, __FILE__, __LINE__));
+    made->setLayer(dying.getLayer());
+    if (Drawable* drawable = made->getDrawable(); drawable != nullptr && TheLogicToClient != nullptr) {
+        constexpr int32_t crateDecal = 5;
+        const float size = 2.5f * made->getGeometryInfo().getMajorRadius();
+        TheLogicToClient->drawableSetTerrainDecal(drawable, crateDecal);
+        TheLogicToClient->drawableSetTerrainDecalSize(drawable, size, size);
+        DrawableRequest fade;
+        fade.kind = DrawableRequest::SET_DECAL_FADE;
+        fade.decalOpacity = 1.0f;
+        fade.decalStep = 0.03f;
+        TheLogicToClient->drawableRequest(drawable, fade);
+    }
+    return made;
 }

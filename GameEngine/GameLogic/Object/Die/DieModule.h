@@ -5,7 +5,7 @@
 // not hold. Death alone does not remove the object: DestroyDie does.
 //
 // The kinds here: SpecialPowerCompletionDie, DestroyDie, KeepObjectDie, DamDie, UpgradeDie,
-// CreateObjectDie, EjectPilotDie, CrushDie, FXListDie, RebuildHoleExposeDie. None but
+// CreateObjectDie, EjectPilotDie, CrushDie, FXListDie, RebuildHoleExposeDie, CreateCrateDie. None but
 // SpecialPowerCompletionDie and FXListDie keeps state of its own.
 //
 // Saves (every kind): the kind's version byte (1; FXListDie 2), then version byte 1 and
@@ -20,6 +20,8 @@
 #include "GameEngine/GameLogic/Object/BehaviorModule.h"
 #include "GameEngine/GameLogic/Object/ObjectCreationNeighbours.h"
 #include "GameEngine/GameLogic/Object/Upgrade/UpgradeModule.h"
+
+#include <vector>
 
 class DamageInfo;
 class FXList;
@@ -216,4 +218,26 @@ public:
 class RebuildHoleExposeDie : public DieModule {
     DIE_KIND_BODY(RebuildHoleExposeDie, RebuildHoleExposeDieModuleData)
     DIE_KIND_PLAIN_SAVE(RebuildHoleExposeDie)
+};
+
+class CrateTemplate;
+
+class CreateCrateDieModuleData : public DieModuleData {
+public:
+    static void buildFieldParse(FieldParseChain& chain);
+    // Crate template names; each line appends one.
+    std::vector<AsciiString> crateNames;
+};
+
+// Leaves crates for the killer: each named crate template (TheCrateSystem) that passes its chance,
+// veterancy, killer kind and killer science tests makes one crate near the dying object. Allies of
+// the dying object never get crates.
+class CreateCrateDie : public DieModule {
+    DIE_KIND_BODY(CreateCrateDie, CreateCrateDieModuleData)
+    DIE_KIND_PLAIN_SAVE(CreateCrateDie)
+
+    // Whether the template drops a crate for this death (draws the chance first).
+    static bool testCreationChance(const CrateTemplate& crate, const Object& dying, const Object* killer);
+    // The crate object of the template at the dying object; null when none is made.
+    static Object* createCrate(const CrateTemplate& crate, const Object& dying);
 };
