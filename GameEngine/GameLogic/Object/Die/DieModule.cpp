@@ -3,6 +3,8 @@
 #include "GameEngine/Common/Audio/AudioEventRTS.h"
 #include "GameEngine/Common/INI/FieldParse.h"
 #include "GameEngine/Common/INI/INI.h"
+#include "GameEngine/Common/INI/INIException.h"
+#include "GameEngine/Common/System/StringFormat.h"
 #include "GameEngine/Common/RTS/Upgrade.h"
 #include "GameEngine/Common/Singletons.h"
 #include "GameEngine/Common/System/LogicAudioQueue.h"
@@ -425,10 +427,33 @@ void FXListDie::xfer(Xfer& xfer)
 
 // --- RebuildHoleExposeDie ---
 
+namespace {
+
+// HoleName, with where it was read for the post-load check.
+void parseHoleName(INI& ini, void* instance, void* store, const void*)
+{
+    auto& data = *static_cast<RebuildHoleExposeDieModuleData*>(instance);
+    *static_cast<AsciiString*>(store) = AsciiString(ini.nextToken());
+    data.holeNameFile = ini.getFilename();
+    data.holeNameLine = ini.getLineNumber();
+}
+
+} // namespace
+
+void RebuildHoleExposeDieModuleData::checkNamesAfterLoad() const
+{
+    if (holeName.isEmpty() || TheThingFactory == nullptr || TheThingFactory->findTemplateByName(holeName) != nullptr)
+        return;
+    char message[INIException::MAX_MESSAGE_LENGTH + 1];
+    formatChecked(message, sizeof(message), "Error parsing INI file '%s' (Line: %u): no object type named '%s'\n",
+                  holeNameFile.str(), holeNameLine, holeName.str());
+    throw INIException(message);
+}
+
 void RebuildHoleExposeDieModuleData::buildFieldParse(FieldParseChain& chain)
 {
     static const FieldParse table[] = {
-        {"HoleName", &INI::parseAsciiString, nullptr, MODULE_DATA_OFFSET(RebuildHoleExposeDieModuleData, holeName)},
+        {"HoleName", &parseHoleName, nullptr, MODULE_DATA_OFFSET(RebuildHoleExposeDieModuleData, holeName)},
         {"HoleMaxHealth", &INI::parseReal, nullptr, MODULE_DATA_OFFSET(RebuildHoleExposeDieModuleData, holeMaxHealth)},
         {"TransferAttackers", &INI::parseBool, nullptr,
          MODULE_DATA_OFFSET(RebuildHoleExposeDieModuleData, transferAttackers)},

@@ -207,14 +207,19 @@ protected:
 class RebuildHoleExposeDieModuleData : public DieModuleData {
 public:
     static void buildFieldParse(FieldParseChain& chain);
+    // A HoleName that names no object type stops the start-up with its file and line.
+    void checkNamesAfterLoad() const override;
     AsciiString holeName;
+    AsciiString holeNameFile;
+    uint32_t holeNameLine = 0;
     float holeMaxHealth = 0.0f;
     bool transferAttackers = true;
 };
 
 // A destroyed building of a player in play leaves a hole of type HoleName in its place, which
 // takes its position, facing, geometry and script name and rebuilds it. Nothing for the neutral
-// player's buildings, unfinished ones, or when HoleName names no type.
+// player's buildings and unfinished ones. A HoleName naming no type is a definition error found
+// after loading.
 class RebuildHoleExposeDie : public DieModule {
     DIE_KIND_BODY(RebuildHoleExposeDie, RebuildHoleExposeDieModuleData)
     DIE_KIND_PLAIN_SAVE(RebuildHoleExposeDie)

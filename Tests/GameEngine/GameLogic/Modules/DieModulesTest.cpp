@@ -10,6 +10,7 @@
 #include "GameEngine/GameLogic/Object/ExperienceTracker.h"
 #include "GameEngine/GameLogic/Object/Object.h"
 #include "GameEngine/GameLogic/Object/ObjectStatusTypes.h"
+#include "GameEngine/Common/INI/INIException.h"
 #include "GameEngine/Common/RTS/Upgrade.h"
 #include "GameEngine/Common/Singletons.h"
 #include "GameEngine/Common/Thing/ModelCondition.h"
@@ -451,6 +452,24 @@ TEST(DieKindsTest, OnlyAFinishedBuildingOfAPlayerInPlayLeavesAHole)
         const std::string retarget =
             "retarget " + std::to_string(building->getID()) + ">" + std::to_string(holes[0]->getID());
         EXPECT_NE(std::find(log.begin(), log.end(), retarget), log.end()) << "TransferAttackers defaults to yes";
+    }
+}
+
+TEST(DieKindsTest, AHoleNameNamingNoTypeIsADefinitionErrorAfterLoading)
+{
+    DieWorld world;
+    world.harness.load("Object Hole\nEnd\nObject Barracks\n  Behavior = RebuildHoleExposeDie ModuleTag_Die\n"
+                       "    HoleName = Hole\n  End\nEnd\n");
+    EXPECT_NO_THROW(world.harness.modules.postProcessLoad());
+    world.harness.load("Object Shed\n  Behavior = RebuildHoleExposeDie ModuleTag_Die\n    HoleName = Nowhere\n"
+                       "  End\nEnd\n");
+    try {
+        world.harness.modules.postProcessLoad();
+        ADD_FAILURE() << "a missing hole type passed";
+    } catch (const INIException& error) {
+        const std::string text = error.what();
+        EXPECT_NE(text.find("no object type named 'Nowhere'"), std::string::npos) << text;
+        EXPECT_NE(text.find("(Line: 3)"), std::string::npos) << text;
     }
 }
 
