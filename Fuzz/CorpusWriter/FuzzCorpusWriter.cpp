@@ -372,6 +372,8 @@ void writeBodySeeds(const std::filesystem::path& root);
 void writePlayerSeeds(const std::filesystem::path& root);
 // UpgradeModuleSeeds.cpp
 void writeUpgradeModuleSeeds(const std::filesystem::path& root);
+// DieModuleSeeds.cpp
+void writeDieModuleSeeds(const std::filesystem::path& root);
 // ReplaySeeds.cpp
 void replaySeeds(const SeedWriter& seed);
 // SoundFileSeeds.cpp
@@ -407,6 +409,7 @@ int main(int argc, char** argv)
     writeBodySeeds(corpusRoot);
     writePlayerSeeds(corpusRoot);
     writeUpgradeModuleSeeds(corpusRoot);
+    writeDieModuleSeeds(corpusRoot);
     replaySeeds(seed);
     writeSoundFileSeeds(corpusRoot);
     return 0;
