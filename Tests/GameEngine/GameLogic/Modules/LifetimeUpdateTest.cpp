@@ -121,9 +121,10 @@ TEST(DieModuleSaveTest, TimedRemovalContinuesIdenticallyAfterALoad)
         Tests::ModuleBenchCase bench;
         bench.definitions = timedType("Timed", "VEHICLE",
                                       std::string("  Behavior = ") + module +
-                                          " ModuleTag_Timed\n    MinLifetime = 400\n    MaxLifetime = 600\n  End\n");
+                                          " ModuleTag_Timed\n    MinLifetime = 1000\n    MaxLifetime = 2000\n  End\n");
         bench.typeName = "Timed";
         bench.moduleTag = "ModuleTag_Timed";
+        // The bench reads the module after every frame: the drawn end (30 to 60 frames) lies beyond.
         Tests::checkSaveRoundTrip(bench);
     }
 }
