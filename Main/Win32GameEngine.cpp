@@ -39,6 +39,7 @@
 #include "GameEngine/GameLogic/Object/ObjectCreationList.h"
 #include "GameEngine/GameLogic/Object/LogicModuleKinds.h"
 #include "GameEngine/GameLogic/System/CaveSystem.h"
+#include "GameEngine/GameLogic/System/CrateSystem.h"
 #include "GameEngine/GameLogic/RTS/GamePlayerList.h"
 #include "GameEngine/GameLogic/RTS/GameTeamFactory.h"
 #include "GameEngine/GameLogic/ScriptEngine/SidesList.h"
@@ -287,6 +288,11 @@ std::unique_ptr<SubsystemInterface> Win32GameEngine::createSidesList()
 std::unique_ptr<SubsystemInterface> Win32GameEngine::createCaveSystem()
 {
     return std::make_unique<CaveSystem>();
+}
+
+std::unique_ptr<SubsystemInterface> Win32GameEngine::createCrateSystem()
+{
+    return std::make_unique<CrateSystem>();
 }
 
 std::unique_ptr<SubsystemInterface> Win32GameEngine::createVictoryConditions()

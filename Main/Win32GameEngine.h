@@ -85,6 +85,7 @@ protected:
     std::unique_ptr<SubsystemInterface> createActionManager() override;
     std::unique_ptr<SubsystemInterface> createSidesList() override;
     std::unique_ptr<SubsystemInterface> createCaveSystem() override;
+    std::unique_ptr<SubsystemInterface> createCrateSystem() override;
     std::unique_ptr<SubsystemInterface> createVictoryConditions() override;
     std::unique_ptr<SubsystemInterface> createObjectCreationListStore() override;
     std::unique_ptr<SubsystemInterface> createDamageFXStore() override;

@@ -381,6 +381,8 @@ void writePlayerSeeds(const std::filesystem::path& root);
 void writeProgressionSeeds(const std::filesystem::path& root);
 // UpgradeModuleSeeds.cpp
 void writeUpgradeModuleSeeds(const std::filesystem::path& root);
+// DieModuleSeeds.cpp
+void writeDieModuleSeeds(const std::filesystem::path& root);
 // ReplaySeeds.cpp
 void replaySeeds(const SeedWriter& seed);
 // SoundFileSeeds.cpp
@@ -417,6 +419,7 @@ int main(int argc, char** argv)
     writePlayerSeeds(corpusRoot);
     writeProgressionSeeds(corpusRoot);
     writeUpgradeModuleSeeds(corpusRoot);
+    writeDieModuleSeeds(corpusRoot);
     replaySeeds(seed);
     writeSoundFileSeeds(corpusRoot);
     return 0;

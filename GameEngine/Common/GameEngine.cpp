@@ -128,6 +128,7 @@ std::unique_ptr<SubsystemInterface> GameEngine::createSubsystem(StartUpStep step
     case StartUpStep::ActionManager: return createActionManager();
     case StartUpStep::SidesList: return createSidesList();
     case StartUpStep::Caves: return createCaveSystem();
+    case StartUpStep::Crates: return createCrateSystem();
     case StartUpStep::VictoryConditions: return createVictoryConditions();
     case StartUpStep::GameText: return createGameText();
     case StartUpStep::LanguageData: return createGlobalLanguage();

@@ -120,6 +120,7 @@ protected:
     virtual std::unique_ptr<SubsystemInterface> createActionManager() { return nullptr; }
     virtual std::unique_ptr<SubsystemInterface> createSidesList() { return nullptr; }
     virtual std::unique_ptr<SubsystemInterface> createCaveSystem() { return nullptr; }
+    virtual std::unique_ptr<SubsystemInterface> createCrateSystem() { return nullptr; }
     virtual std::unique_ptr<SubsystemInterface> createVictoryConditions() { return nullptr; }
     // The string table (TheGameText) at its step.
     virtual std::unique_ptr<SubsystemInterface> createGameText() { return nullptr; }

@@ -25,6 +25,7 @@
 #include "GameEngine/GameLogic/Object/LocomotorStore.h"
 #include "GameEngine/GameLogic/Object/LocomotorTemplate.h"
 #include "GameEngine/GameLogic/Object/ObjectCreationList.h"
+#include "GameEngine/GameLogic/System/CrateSystem.h"
 #include "GameEngine/GameLogic/Weapon/WeaponStore.h"
 #include "GameEngine/GameLogic/Weapon/WeaponTemplate.h"
 #include "GameEngine/Common/Thing/Y3DModuleFactory.h"
@@ -404,6 +405,8 @@ TEST(Win32GameEngine, StartsOnSampleDataWithTheObjectTypes)
                         "SampleWorkshop:\nBehavior StructureBody ModuleTag_Body 0x020\n"
                         "Behavior RadarUpgrade ModuleTag_RadarUpgrade 0x080\n"
                         "Behavior RadarUpdate ModuleTag_RadarUpdate 0x001\n"
+                        "Behavior DestroyDie ModuleTag_Death 0x002\n"
+                        "Behavior CreateCrateDie ModuleTag_Crate 0x002\n"
                         "SampleDerrick:\nBehavior StructureBody ModuleTag_Body 0x020\n"
                         "Behavior AutoDepositUpdate ModuleTag_Deposit 0x001\n"
                         "SamplePowerPlant:\nBehavior StructureBody ModuleTag_Body 0x020\n"
@@ -413,13 +416,23 @@ TEST(Win32GameEngine, StartsOnSampleDataWithTheObjectTypes)
                         "Behavior ArmorUpgrade ModuleTag_ArmorUpgrade 0x080\n"
                         "Behavior AIUpdateInterface ModuleTag_AI 0x001\n"
                         "Behavior PhysicsBehavior ModuleTag_Physics 0x011\n"
+                        "Behavior CreateObjectDie ModuleTag_Hulk 0x002\n"
+                        "Behavior InstantDeathBehavior ModuleTag_Death 0x002\n"
                         "SampleTrooper:\nBehavior ActiveBody ModuleTag_Body 0x020\n"
                         "Behavior AIUpdateInterface ModuleTag_AI 0x001\n"
                         "Behavior PhysicsBehavior ModuleTag_Physics 0x011\n"
+                        "Behavior DestroyDie ModuleTag_Death 0x002\n"
+                        "Behavior SquishCollide ModuleTag_Squish 0x010\n"
+                        "SampleRoverHulk:\nBehavior ActiveBody ModuleTag_Body 0x020\n"
+                        "Behavior DestroyDie ModuleTag_Death 0x002\n"
+                        "Behavior LifetimeUpdate ModuleTag_Lifetime 0x001\n"
+                        "SampleSupplyCrate:\n"
                         "SampleRoverDesert:\nBehavior ActiveBody ModuleTag_Body 0x020 inherited\n"
                         "Behavior ArmorUpgrade ModuleTag_ArmorUpgrade 0x080 inherited\n"
                         "Behavior AIUpdateInterface ModuleTag_AI 0x001 inherited\n"
-                        "Behavior PhysicsBehavior ModuleTag_Physics 0x011 inherited\n");
+                        "Behavior PhysicsBehavior ModuleTag_Physics 0x011 inherited\n"
+                        "Behavior CreateObjectDie ModuleTag_Hulk 0x002 inherited\n"
+                        "Behavior InstantDeathBehavior ModuleTag_Death 0x002 inherited\n");
 
         // The upgrade centre read both upgrade files after its veterancy upgrades (bits 0 to 2), and
         // the upgrade names of the object types resolved through it at start-up.
@@ -512,6 +525,18 @@ TEST(Win32GameEngine, StartsOnSampleDataWithTheObjectTypes)
         EXPECT_NE(TheObjectCreationListStore->findByName("OCL_SampleNothing"), nullptr);
         ASSERT_NE(TheObjectCreationListStore->findByName("OCL_SampleRoverWreck"), nullptr);
         EXPECT_EQ(TheObjectCreationListStore->findByName("OCL_SampleRoverWreck")->getNuggets().size(), 3u);
+        EXPECT_NE(TheObjectCreationListStore->findByName("OCL_SampleRoverHulk"), nullptr);
+        // The crate store read both crate files; no crate block was skipped.
+        ASSERT_NE(TheCrateSystem, nullptr);
+        ASSERT_NE(TheCrateSystem->findCrateTemplate(AsciiString("DefaultCrate")), nullptr);
+        const CrateTemplate* sampleCrate = TheCrateSystem->findCrateTemplate(AsciiString("SampleCrateData"));
+        ASSERT_NE(sampleCrate, nullptr);
+        EXPECT_EQ(sampleCrate->values().creationChance, 0.5f);
+        ASSERT_EQ(sampleCrate->values().crateObjects.size(), 1u);
+        EXPECT_STREQ(sampleCrate->values().crateObjects[0].first.str(), "SampleSupplyCrate");
+        EXPECT_TRUE(std::none_of(logLines.begin(), logLines.end(), [](const std::string& line) {
+            return line.find("CrateData block") != std::string::npos && line.find("skipped") != std::string::npos;
+        }));
         engine.shutdown();
         EXPECT_EQ(TheThingFactory, nullptr);
     }

@@ -396,6 +396,14 @@ public:
     bool isClearLineOfSight(const Object*, const Coord3D& positionA, const Object*, const Coord3D& positionB) const override;
     mutable std::vector<std::pair<Coord3D, Coord3D>> lineOfSightAsked;
     bool lineOfSightClear = true;
+    // Free-spot searches: each is recorded and answered by `clearSpot` (unset: no spot is found).
+    bool findClearPositionInRings(const Coord3D* centre, const SpotSearchOptions* options, Coord3D* result) override
+    {
+        spotSearches.push_back(*options);
+        return clearSpot ? clearSpot(*centre, *options, *result) : false;
+    }
+    std::vector<SpotSearchOptions> spotSearches;
+    std::function<bool(const Coord3D&, const SpotSearchOptions&, Coord3D&)> clearSpot;
     std::vector<ObjectID> added;
     std::vector<ObjectID> removed;
     std::vector<Object*> objects; // in the partition, in order of adding
@@ -633,6 +641,10 @@ public:
     void uiSetDisplayedMaxWarning(bool) override {}
     void uiObjectChangedPlayer(ObjectID object, int32_t oldIndex, int32_t newIndex) override;
     void playFXListAtObject(const FXList* fx, ObjectID object, ObjectID second) override;
+    void playFXListAtPosition(const FXList* fx, const Coord3D& position) override
+    {
+        positionEffects.emplace_back(fx, position);
+    }
     void drawableFireWeapon(Drawable& drawable, const WeaponFireEffect& effect) override;
     void setupLaserBeam(const LaserBeamRequest& beam) override;
     void radarTryUnderAttackEvent(ObjectID object) override;
@@ -676,6 +688,7 @@ public:
     };
     std::vector<int32_t> announcements;
     std::vector<PlayedEffect> effects;
+    std::vector<std::pair<const FXList*, Coord3D>> positionEffects;
     std::vector<std::pair<ObjectID, WeaponFireEffect>> fireEffects; // firing object, effect
     std::vector<LaserBeamRequest> laserBeams;
     std::vector<ObjectID> radarAlerts;

@@ -14,7 +14,7 @@ public:
     void applyShockWave(const Coord3D&) override {}
     void setTurning(int32_t) override {}
     void clampHorizontalSpeed(float) override {}
-    Coord3D getVelocity() const override { return {}; }
+    Coord3D getVelocity() const override { return velocity; }
     float signedForwardSpeed() const override { return 0.0f; }
     float signedForwardSpeed3D() const override { return 0.0f; }
     float speedMagnitude() const override { return 0.0f; }
@@ -35,6 +35,9 @@ public:
     void setFirstAngularRate(float) override {}
     void setSecondAngularRate(float) override {}
     void setThirdAngularRate(float) override {}
+
+    // What getVelocity answers.
+    Coord3D velocity{};
 };
 
 } // namespace Tests

@@ -80,6 +80,12 @@ void LogicToClient::drawableSetTerrainDecal(Drawable* drawable, int32_t decalTyp
     this->drawable(drawable, [this, decalType](Drawable* found) { m_target->drawableSetTerrainDecal(*found, decalType); });
 }
 
+void LogicToClient::drawableSetTerrainDecalSize(Drawable* drawable, float sizeX, float sizeY)
+{
+    this->drawable(drawable,
+                   [this, sizeX, sizeY](Drawable* found) { m_target->drawableSetTerrainDecalSize(*found, sizeX, sizeY); });
+}
+
 void LogicToClient::drawableFlashAsSelected(Drawable* drawable, std::optional<RGBColor> colour)
 {
     this->drawable(drawable, [this, colour](Drawable* found) {
@@ -115,6 +121,11 @@ void LogicToClient::drawableSetEmoticon(ObjectID object, const AsciiString& name
 void LogicToClient::playFXListAtObject(const FXList* fx, ObjectID object, ObjectID second)
 {
     queueForTarget([fx, object, second](LogicToClientTarget& target) { target.playFXListAtObject(fx, object, second); });
+}
+
+void LogicToClient::playFXListAtPosition(const FXList* fx, const Coord3D& position)
+{
+    queueForTarget([fx, position](LogicToClientTarget& target) { target.playFXListAtPosition(fx, position); });
 }
 
 void LogicToClient::drawableFireWeapon(Drawable* drawable, const WeaponFireEffect& effect)

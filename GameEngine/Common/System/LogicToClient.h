@@ -159,6 +159,12 @@ public:
         (void)object;
         (void)second;
     }
+    // FXList::playAtPosition: the list at a position, without orientation.
+    virtual void playFXListAtPosition(const FXList* fx, const Coord3D& position)
+    {
+        (void)fx;
+        (void)position;
+    }
     virtual void drawableFireWeapon(Drawable& drawable, const WeaponFireEffect& effect)
     {
         (void)drawable;
@@ -265,6 +271,13 @@ public:
         (void)drawable;
         (void)decalType;
     }
+    // The size of that decal (Drawable::setDecalSize). The default ignores it.
+    virtual void drawableSetTerrainDecalSize(Drawable& drawable, float sizeX, float sizeY)
+    {
+        (void)drawable;
+        (void)sizeX;
+        (void)sizeY;
+    }
 };
 
 class LogicToClient {
@@ -305,6 +318,7 @@ public:
     // Sub-object visibility and the terrain decal (see the target). Nothing for a null drawable.
     void drawableShowSubObjects(Drawable* drawable, std::vector<AsciiString> show, std::vector<AsciiString> hide);
     void drawableSetTerrainDecal(Drawable* drawable, int32_t decalType);
+    void drawableSetTerrainDecalSize(Drawable* drawable, float sizeX, float sizeY);
     // `colour` none: the drawable's own flash colour. Nothing for a null drawable.
     void drawableFlashAsSelected(Drawable* drawable, std::optional<RGBColor> colour = std::nullopt);
     // A negative duration is permanent; the request carries the logic frame of the call.
@@ -365,6 +379,7 @@ public:
 
     // --- Combat effects and radar notices (LogicToClientTarget's operations of the same names) ---
     void playFXListAtObject(const FXList* fx, ObjectID object, ObjectID second);
+    void playFXListAtPosition(const FXList* fx, const Coord3D& position);
     // Nothing for a null drawable.
     void drawableFireWeapon(Drawable* drawable, const WeaponFireEffect& effect);
     void setupLaserBeam(const LaserBeamRequest& beam);

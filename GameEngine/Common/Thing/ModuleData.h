@@ -66,6 +66,10 @@ public:
     // The upgrade-trigger data the record embeds, or null; the registry's post-load step resolves
     // and checks its upgrade names.
     virtual UpgradeMuxData* getUpgradeMuxData() { return nullptr; }
+    // The registry's post-load step, once every definition is read: a record checks the names it
+    // holds of other definitions and throws an INIException naming its file and line for one that
+    // names nothing. The default checks nothing.
+    virtual void checkNamesAfterLoad() const {}
 
     // The name key of the entry's module tag (0: none); set by the registry after the block is read.
     NameKeyType getModuleTagNameKey() const { return m_moduleTagNameKey; }

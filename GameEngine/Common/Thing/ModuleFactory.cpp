@@ -160,9 +160,11 @@ void ModuleFactory::reset()
 
 void ModuleFactory::postProcessLoad()
 {
-    for (const std::unique_ptr<ModuleData>& data : m_moduleData)
+    for (const std::unique_ptr<ModuleData>& data : m_moduleData) {
         if (const UpgradeMuxData* upgradeMux = data->getUpgradeMuxData())
             upgradeMux->resolveUpgradeNames();
+        data->checkNamesAfterLoad();
+    }
 }
 
 void ModuleFactory::crc(Xfer& xfer)

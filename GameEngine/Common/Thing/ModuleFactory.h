@@ -79,7 +79,8 @@ public:
     // build names it. A build naming no row of the registered tables is a programming error
     // (ERROR_BUG).
     void init() override;
-    // Resolves and checks the upgrade names of every record (UpgradeMuxData::resolveUpgradeNames).
+    // Resolves and checks the upgrade names of every record (UpgradeMuxData::resolveUpgradeNames),
+    // then lets every record check its other names (ModuleData::checkNamesAfterLoad).
     void postProcessLoad() override;
     // Deletes the records made after the load mark and clears it; nothing while no mark is set.
     void reset() override;

@@ -7,8 +7,11 @@
 #include "GameEngine/GameLogic/Object/Body/StructureBody.h"
 #include "GameEngine/GameLogic/Object/Body/UndeadBody.h"
 #include "GameEngine/GameLogic/Object/Behavior/OverchargeBehavior.h"
+#include "GameEngine/GameLogic/Object/Collide/CollideModule.h"
 #include "GameEngine/GameLogic/Object/Create/CreateModule.h"
 #include "GameEngine/GameLogic/Object/Die/DieModule.h"
+#include "GameEngine/GameLogic/Object/Die/InstantDeathBehavior.h"
+#include "GameEngine/GameLogic/Object/Update/LifetimeUpdate.h"
 #include "GameEngine/GameLogic/Object/Update/AIUpdate.h"
 #include "GameEngine/GameLogic/Object/Upgrade/ObjectUpgradeKinds.h"
 #include "GameEngine/GameLogic/Object/Upgrade/PlayerUpgradeKinds.h"
@@ -31,6 +34,14 @@ std::span<const ModuleKindBuild> logicModuleKindBuilds()
         moduleKindBuild<SpecialPowerCompletionDie>(),
         moduleKindBuild<UpgradeDie>(),
         moduleKindBuild<KeepObjectDie>(),
+        moduleKindBuild<FXListDie>(),
+        moduleKindBuild<RebuildHoleExposeDie>(),
+        moduleKindBuild<CreateCrateDie>(),
+        moduleKindBuild<InstantDeathBehavior>(),
+        moduleKindBuild<LifetimeUpdate>(),
+        moduleKindBuild<DeletionUpdate>(),
+        moduleKindBuild<FireWeaponCollide>(),
+        moduleKindBuild<SquishCollide>(),
         moduleKindBuild<AutoDepositUpdate>(),
         moduleKindBuild<RadarUpdate>(),
         moduleKindBuild<CostModifierUpgrade>(),

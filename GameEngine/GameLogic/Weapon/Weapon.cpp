@@ -16,6 +16,7 @@
 #include "GameEngine/GameLogic/Weapon/WeaponTemplate.h"
 #include "GameEngine/Settings/Xfer.h"
 
+#include <limits>
 #include <algorithm>
 #include <cmath>
 #include <strings.h>
@@ -404,7 +405,9 @@ bool Weapon::fireWeaponInternal(Object* source, Object* victim, const Coord3D* p
                                    isProjectileDetonation, ignoreRanges, this, projectileId, inflictDamage);
 
     --m_ammoInClip;
-    --m_maxShotCount;
+    // A loaded count may already be the lowest one: it stays there instead of wrapping around.
+    if (m_maxShotCount > std::numeric_limits<int32_t>::min())
+        --m_maxShotCount;
     --m_numShotsForCurBarrel;
     m_lastFireFrame = frame;
     if (m_numShotsForCurBarrel < 1) {

@@ -3,9 +3,14 @@
 #include "GameEngine/Common/Audio/AudioEventRTS.h"
 #include "GameEngine/Common/INI/FieldParse.h"
 #include "GameEngine/Common/INI/INI.h"
+#include "GameEngine/Common/INI/INIException.h"
+#include "GameEngine/Common/System/StringFormat.h"
 #include "GameEngine/Common/RTS/Upgrade.h"
 #include "GameEngine/Common/Singletons.h"
 #include "GameEngine/Common/System/LogicAudioQueue.h"
+#include "GameEngine/Common/System/LogicToClient.h"
+#include "GameEngine/Common/Thing/ThingFactory.h"
+#include "GameEngine/GameLogic/AI/AI.h"
 #include "GameEngine/Common/System/NameKeyGenerator.h"
 #include "GameEngine/Common/System/RandomValue.h"
 #include "GameEngine/Common/Thing/ModelCondition.h"
@@ -14,8 +19,10 @@
 #include "GameEngine/GameLogic/Object/Object.h"
 #include "GameEngine/GameLogic/Object/ObjectCreationList.h"
 #include "GameEngine/GameLogic/Object/ObjectStatusTypes.h"
+#include "GameEngine/GameLogic/Object/PartitionManager.h"
 #include "GameEngine/GameLogic/RTS/Player.h"
 #include "GameEngine/GameLogic/ScriptEngine/ScriptEngine.h"
+#include "GameEngine/GameLogic/System/CrateSystem.h"
 #include "GameEngine/GameLogic/System/GameLogic.h"
 #include "GameEngine/Settings/SaveCode.h"
 #include "GameEngine/Settings/Xfer.h"
@@ -50,6 +57,15 @@ template <typename Visit> void dieForEachGameObject(Visit&& visit)
         visit(*object);
         object = next;
     }
+}
+
+// Every AI of the game moves its references from `oldId` to `newId`.
+void dieRetargetEveryAI(ObjectID oldId, ObjectID newId)
+{
+    dieForEachGameObject([oldId, newId](Object& object) {
+        if (AIUpdateInterface* ai = object.getAI())
+            ai->retargetReplacedObject(oldId, newId);
+    });
 }
 
 } // namespace
@@ -228,12 +244,7 @@ void CreateObjectDie::transferHealth(Object& dying, Object& created) const
             newBody->attemptDamage(carried);
         }
     }
-    const ObjectID oldId = dying.getID();
-    const ObjectID newId = created.getID();
-    dieForEachGameObject([oldId, newId](Object& object) {
-        if (AIUpdateInterface* ai = object.getAI())
-            ai->retargetReplacedObject(oldId, newId);
-    });
+    dieRetargetEveryAI(dying.getID(), created.getID());
 }
 
 // --- EjectPilotDie ---
@@ -365,4 +376,226 @@ void CrushDie::onDie(const DamageInfo& damage)
     if (backCrushed)
         set.set(backBit);
     dying->changeModelConditions(clear, set);
+}
+
+// --- FXListDie ---
+
+void FXListDieModuleData::buildFieldParse(FieldParseChain& chain)
+{
+    static const FieldParse table[] = {
+        {"DeathFX", &INI::parseFXList, nullptr, MODULE_DATA_OFFSET(FXListDieModuleData, deathFX)},
+        {"OrientToObject", &INI::parseBool, nullptr, MODULE_DATA_OFFSET(FXListDieModuleData, orientToObject)},
+        {"StartsActive", &INI::parseBool, nullptr, MODULE_DATA_OFFSET(FXListDieModuleData, startsActive)},
+        {nullptr, nullptr, nullptr, 0},
+    };
+    addDieDataTable(chain, table);
+    chain.add(UpgradeMuxData::fieldParseTable(), MODULE_DATA_OFFSET(FXListDieModuleData, upgradeMuxData));
+}
+
+FXListDie::FXListDie(Thing* thing, const ModuleData* moduleData) : DieModule(thing, moduleData)
+{
+    if (getData().startsActive)
+        forceApply();
+}
+
+void FXListDie::onDie(const DamageInfo& damage)
+{
+    if (!hasApplied() || !dieApplies(damage) || conflictIsPresent())
+        return;
+    const FXList* fx = getData().deathFX;
+    Object* object = getObject();
+    if (fx == nullptr || TheLogicToClient == nullptr)
+        return;
+    if (getData().orientToObject) {
+        const Object* killer = dieKillerOf(damage);
+        TheLogicToClient->playFXListAtObject(fx, object->getID(), killer != nullptr ? killer->getID() : INVALID_ID);
+    } else {
+        TheLogicToClient->playFXListAtPosition(fx, *object->getPosition());
+    }
+}
+
+void FXListDie::xfer(Xfer& xfer)
+{
+    const XferVersion version = xferVersionAndBase<DieModule>(this, xfer);
+    // The applied flag: without it a loaded module fired by an upgrade would take the upgrade (and
+    // remove its RemovesUpgrades) a second time.
+    if (version >= 2)
+        xferUpgradeMux(xfer);
+    else if (xfer.mode() == XFER_MODE_LOAD)
+        setUpgradeApplied(getData().startsActive);
+}
+
+// --- RebuildHoleExposeDie ---
+
+namespace {
+
+// HoleName, with where it was read for the post-load check.
+void parseHoleName(INI& ini, void* instance, void* store, const void*)
+{
+    auto& data = *static_cast<RebuildHoleExposeDieModuleData*>(instance);
+    *static_cast<AsciiString*>(store) = AsciiString(ini.nextToken());
+    data.holeNameFile = ini.getFilename();
+    data.holeNameLine = ini.getLineNumber();
+}
+
+} // namespace
+
+void RebuildHoleExposeDieModuleData::checkNamesAfterLoad() const
+{
+    if (holeName.isEmpty() || TheThingFactory == nullptr || TheThingFactory->findTemplateByName(holeName) != nullptr)
+        return;
+    char message[INIException::MAX_MESSAGE_LENGTH + 1];
+    formatChecked(message, sizeof(message), "Error parsing INI file '%s' (Line: %u): no object type named '%s'\n",
+                  holeNameFile.str(), holeNameLine, holeName.str());
+    throw INIException(message);
+}
+
+void RebuildHoleExposeDieModuleData::buildFieldParse(FieldParseChain& chain)
+{
+    static const FieldParse table[] = {
+        {"HoleName", &parseHoleName, nullptr, MODULE_DATA_OFFSET(RebuildHoleExposeDieModuleData, holeName)},
+        {"HoleMaxHealth", &INI::parseReal, nullptr, MODULE_DATA_OFFSET(RebuildHoleExposeDieModuleData, holeMaxHealth)},
+        {"TransferAttackers", &INI::parseBool, nullptr,
+         MODULE_DATA_OFFSET(RebuildHoleExposeDieModuleData, transferAttackers)},
+        {nullptr, nullptr, nullptr, 0},
+    };
+    addDieDataTable(chain, table);
+}
+
+void RebuildHoleExposeDie::onDie(const DamageInfo& damage)
+{
+    if (!dieApplies(damage) || TheThingFactory == nullptr)
+        return;
+    Object* dying = getObject();
+    const Player* player = dying->getControllingPlayer();
+    const Player* neutral = ThePlayerList != nullptr ? ThePlayerList->getNeutralPlayer() : nullptr;
+    if (player == nullptr || player == neutral || !player->isInPlay() ||
+        dying->testStatus(OBJECT_STATUS_UNDER_CONSTRUCTION))
+        return;
+    const ThingTemplate* holeType = TheThingFactory->findTemplateByName(getData().holeName);
+    if (holeType == nullptr)
+        return;
+    Object* hole = TheThingFactory->createObject(holeType, dying->getTeam());
+    if (hole == nullptr)
+        return;
+    hole->setPosition(*dying->getPosition());
+    hole->setFacingAngle(dying->getOrientation());
+    hole->setGeometryInfo(dying->getGeometryInfo());
+    if (auto* names = dynamic_cast<ScriptNameTransferInterface*>(TheScriptEngine))
+        names->transferObjectName(*dying, *hole);
+    if (TheAI != nullptr)
+        if (Pathfinder* pathfinder = TheAI->getPathfinder())
+            pathfinder->updateObstacleForObject(*hole, true);
+    if (BodyModuleInterface* body = hole->getBodyModule())
+        body->setMaxHealth(getData().holeMaxHealth, SAME_CURRENTHEALTH);
+    if (RebuildHoleBehaviorInterface* rebuild = hole->findRebuildHoleInterface())
+        rebuild->beginRebuild(dying->resolvedTemplate(), dying->getID());
+    if (getData().transferAttackers)
+        dieRetargetEveryAI(dying->getID(), hole->getID());
+}
+
+// --- CreateCrateDie ---
+
+void CreateCrateDieModuleData::buildFieldParse(FieldParseChain& chain)
+{
+    static const FieldParse table[] = {
+        {"CrateData", &INI::parseStringListAppend, nullptr, MODULE_DATA_OFFSET(CreateCrateDieModuleData, crateNames)},
+        {nullptr, nullptr, nullptr, 0},
+    };
+    addDieDataTable(chain, table);
+}
+
+void CreateCrateDie::onDie(const DamageInfo& damage)
+{
+    if (!dieApplies(damage) || TheCrateSystem == nullptr)
+        return;
+    Object* dying = getObject();
+    const Object* killer = dieKillerOf(damage);
+    if (killer != nullptr && killer->getRelationshipTo(dying) == ALLIES)
+        return;
+    for (const AsciiString& name : getData().crateNames) {
+        const CrateTemplate* crate = TheCrateSystem->findCrateTemplate(name);
+        if (crate == nullptr || !testCreationChance(*crate, *dying, killer))
+            continue;
+        Object* made = createCrate(*crate, *dying);
+        if (made == nullptr)
+            continue;
+        if (crate->values().ownedByMaker)
+            if (const Player* owner = dying->getControllingPlayer())
+                made->setTeam(owner->getDefaultTeam());
+    }
+}
+
+bool CreateCrateDie::testCreationChance(const CrateTemplate& crate, const Object& dying, const Object* killer)
+{
+    const CrateValues& values = crate.values();
+    const float draw = getLogicRandomReal(0.0f, 1.0f, __FILE__, __LINE__);
+    if (values.creationChance <= draw)
+        return false;
+    if (values.veterancyLevel != CrateValues::ANY_VETERANCY && values.veterancyLevel != dying.getVeterancyLevel())
+        return false;
+    if (values.killedByType.any() &&
+        (killer == nullptr || killer->resolvedTemplate() == nullptr ||
+         !killer->resolvedTemplate()->getKindOf().containsAll(values.killedByType)))
+        return false;
+    if (values.killerScience >= 0) {
+        const Player* player = killer != nullptr ? killer->getControllingPlayer() : nullptr;
+        if (player == nullptr || !player->hasScience(values.killerScience))
+            return false;
+    }
+    return true;
+}
+
+Object* CreateCrateDie::createCrate(const CrateTemplate& crate, const Object& dying)
+{
+    const float draw = getLogicRandomReal(0.0f, 1.0f, __FILE__, __LINE__);
+    float sum = 0.0f;
+    const AsciiString* chosen = nullptr;
+    for (const auto& [objectName, chance] : crate.values().crateObjects) {
+        sum += chance;
+        if (sum > draw) {
+            chosen = &objectName;
+            break;
+        }
+    }
+    if (chosen == nullptr || TheThingFactory == nullptr)
+        return nullptr;
+    const ThingTemplate* type = TheThingFactory->findTemplateByName(*chosen);
+    if (type == nullptr)
+        return nullptr;
+
+    Coord3D position = *dying.getPosition();
+    constexpr int32_t groundLayer = 1;
+    if (dying.getLayer() == groundLayer) {
+        if (ThePartitionManager == nullptr)
+            return nullptr;
+        SpotSearchOptions near;
+        near.flags = SPOT_IGNORE_NON_ENEMY_UNITS;
+        near.maxRadius = 5.0f;
+        near.relationshipObject = &dying;
+        SpotSearchOptions far;
+        far.maxRadius = 125.0f;
+        const Coord3D centre = position;
+        if (!ThePartitionManager->findClearPositionInRings(&centre, &near, &position) &&
+            !ThePartitionManager->findClearPositionInRings(&centre, &far, &position))
+            return nullptr;
+    }
+    Object* made = TheThingFactory->createObject(type, nullptr);
+    if (made == nullptr)
+        return nullptr;
+    made->setPosition(position);
+    made->setFacingAngle(getLogicRandomReal(0.0f, 6.2831855f, __FILE__, __LINE__));
+    made->setLayer(dying.getLayer());
+    if (Drawable* drawable = made->getDrawable(); drawable != nullptr && TheLogicToClient != nullptr) {
+        constexpr int32_t crateDecal = 5;
+        const float size = 2.5f * made->getGeometryInfo().getMajorRadius();
+        TheLogicToClient->drawableSetTerrainDecal(drawable, crateDecal);
+        TheLogicToClient->drawableSetTerrainDecalSize(drawable, size, size);
+        DrawableRequest fade;
+        fade.kind = DrawableRequest::SET_DECAL_FADE;
+        fade.decalOpacity = 1.0f;
+        fade.decalStep = 0.03f;
+        TheLogicToClient->drawableRequest(drawable, fade);
+    }
+    return made;
 }

@@ -5,10 +5,13 @@
 // not hold. Death alone does not remove the object: DestroyDie does.
 //
 // The kinds here: SpecialPowerCompletionDie, DestroyDie, KeepObjectDie, DamDie, UpgradeDie,
-// CreateObjectDie, EjectPilotDie, CrushDie. None but SpecialPowerCompletionDie keeps state of its own.
+// CreateObjectDie, EjectPilotDie, CrushDie, FXListDie, RebuildHoleExposeDie, CreateCrateDie. None but
+// SpecialPowerCompletionDie and FXListDie keeps state of its own.
 //
-// Saves (every kind): the kind's version byte 1, then version byte 1 and BehaviorModule's part;
-// SpecialPowerCompletionDie adds its creator id and creator-set flag.
+// Saves (every kind): the kind's version byte (1; FXListDie 2), then version byte 1 and
+// BehaviorModule's part; SpecialPowerCompletionDie adds its creator id and creator-set flag,
+// FXListDie (version 2) its upgrade trigger's part (a version 1 block gives the applied flag of
+// construction).
 //
 // Logic thread only.
 
@@ -16,8 +19,12 @@
 #include "GameEngine/Common/Thing/BehaviorModuleData.h"
 #include "GameEngine/GameLogic/Object/BehaviorModule.h"
 #include "GameEngine/GameLogic/Object/ObjectCreationNeighbours.h"
+#include "GameEngine/GameLogic/Object/Upgrade/UpgradeModule.h"
+
+#include <vector>
 
 class DamageInfo;
+class FXList;
 class Object;
 class ObjectCreationList;
 
@@ -166,4 +173,76 @@ class CrushDie : public DieModule {
 private:
     // The crush kind for the crusher, or -1 when both ends are already crushed.
     int32_t crushKindFor(const Object& dying, const Object* crusher) const;
+};
+
+class FXListDieModuleData : public DieModuleData {
+public:
+    static void buildFieldParse(FieldParseChain& chain);
+    UpgradeMuxData* getUpgradeMuxData() override { return &upgradeMuxData; }
+
+    const FXList* deathFX = nullptr;
+    bool orientToObject = true;
+    bool startsActive = true;
+    UpgradeMuxData upgradeMuxData;
+};
+
+// Plays DeathFX at the dying object (with the killer when OrientToObject, else at its position
+// alone), once its upgrade trigger has fired (at construction when StartsActive) and while none of
+// its ConflictsWith upgrades is on the object or completed by its player.
+class FXListDie : public DieModule, public UpgradeMux {
+    MODULE_GLUE(FXListDie, FXListDieModuleData)
+public:
+    static constexpr uint8_t CURRENT_VERSION = 2;
+    FXListDie(Thing* thing, const ModuleData* moduleData);
+    UpgradeModuleInterface* getUpgrade() override { return this; }
+    void onDie(const DamageInfo& damage) override;
+    void upgradeImplementation() override {}
+    void xfer(Xfer& xfer) override;
+
+protected:
+    const UpgradeMuxData& upgradeTriggerData() const override { return getData().upgradeMuxData; }
+    Object* upgradeMuxObject() const override { return getObject(); }
+};
+
+class RebuildHoleExposeDieModuleData : public DieModuleData {
+public:
+    static void buildFieldParse(FieldParseChain& chain);
+    // A HoleName that names no object type stops the start-up with its file and line.
+    void checkNamesAfterLoad() const override;
+    AsciiString holeName;
+    AsciiString holeNameFile;
+    uint32_t holeNameLine = 0;
+    float holeMaxHealth = 0.0f;
+    bool transferAttackers = true;
+};
+
+// A destroyed building of a player in play leaves a hole of type HoleName in its place, which
+// takes its position, facing, geometry and script name and rebuilds it. Nothing for the neutral
+// player's buildings and unfinished ones. A HoleName naming no type is a definition error found
+// after loading.
+class RebuildHoleExposeDie : public DieModule {
+    DIE_KIND_BODY(RebuildHoleExposeDie, RebuildHoleExposeDieModuleData)
+    DIE_KIND_PLAIN_SAVE(RebuildHoleExposeDie)
+};
+
+class CrateTemplate;
+
+class CreateCrateDieModuleData : public DieModuleData {
+public:
+    static void buildFieldParse(FieldParseChain& chain);
+    // Crate template names; each line appends one.
+    std::vector<AsciiString> crateNames;
+};
+
+// Leaves crates for the killer: each named crate template (TheCrateSystem) that passes its chance,
+// veterancy, killer kind and killer science tests makes one crate near the dying object. Allies of
+// the dying object never get crates.
+class CreateCrateDie : public DieModule {
+    DIE_KIND_BODY(CreateCrateDie, CreateCrateDieModuleData)
+    DIE_KIND_PLAIN_SAVE(CreateCrateDie)
+
+    // Whether the template drops a crate for this death (draws the chance first).
+    static bool testCreationChance(const CrateTemplate& crate, const Object& dying, const Object* killer);
+    // The crate object of the template at the dying object; null when none is made.
+    static Object* createCrate(const CrateTemplate& crate, const Object& dying);
 };

@@ -253,13 +253,16 @@ std::vector<std::string> sampleRoverUnderFire(bool drawables, int* changes)
     // The sample types name their upgrades; the rover's armour upgrade stays unbought here.
     for (const char* upgrade : {"Upgrade_SampleArmor", "Upgrade_SampleRadar", "Upgrade_SampleControlRods"})
         world.harness.upgrades.addUpgrade(upgrade);
-    // The units' AI and locomotors are left out: the harness moves nothing, and only the bodies matter.
+    // The units' AI, locomotors and death modules are left out: the harness moves nothing, the target
+    // stays as it died, and only the bodies matter.
     for (const char* file : {"Armor.ini", "Weapon.ini", "Object/SampleStructures.ini", "Object/SampleUnits.ini"}) {
         std::istringstream text(Tests::readFileText(std::string(source) + "/SampleData/Data/INI/" + file));
         std::string kept;
         for (std::string line; std::getline(text, line);) {
-            if (line == "  Behavior = AIUpdateInterface ModuleTag_AI") {
-                std::getline(text, line); // its "End"
+            if (line == "  Behavior = AIUpdateInterface ModuleTag_AI" || line.rfind("  Behavior = CreateObjectDie ", 0) == 0 ||
+                line.rfind("  Behavior = InstantDeathBehavior ", 0) == 0) {
+                while (line != "  End" && std::getline(text, line)) {
+                }
                 continue;
             }
             if (line.rfind("  Locomotor = ", 0) != 0)

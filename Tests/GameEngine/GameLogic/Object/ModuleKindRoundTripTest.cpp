@@ -42,7 +42,10 @@ TEST_P(ModuleKindRoundTripTest, RunsSavesLoadsAndSavesTheSameBytesThenLeavesTheH
     Object* made = first.create("Holder");
     ASSERT_NE(made, nullptr);
     ASSERT_NE(made->findModuleByNameKey(TheNameKeyGenerator->nameToKey(name)), nullptr) << name;
-    for (int i = 0; i < FRAMES; ++i)
+    // A DeletionUpdate without a lifetime removes its object in the frame after its creation: it is
+    // saved before that frame.
+    const int frames = std::string(name) == "DeletionUpdate" ? 0 : FRAMES;
+    for (int i = 0; i < frames; ++i)
         first.runFrame();
     const ObjectID id = made->getID();
     const std::vector<uint8_t> saved = saveMatch(first.logic);
@@ -55,8 +58,11 @@ TEST_P(ModuleKindRoundTripTest, RunsSavesLoadsAndSavesTheSameBytesThenLeavesTheH
     Object* loaded = second.logic.findObjectByID(id);
     ASSERT_NE(loaded, nullptr);
     second.runFrame();
-    second.logic.destroyObject(loaded);
-    second.logic.processDestroyList();
+    // The loaded DeletionUpdate removes its object in that frame.
+    if (Object* left = second.logic.findObjectByID(id)) {
+        second.logic.destroyObject(left);
+        second.logic.processDestroyList();
+    }
     EXPECT_TRUE(second.sleepyHeapIsValid());
     EXPECT_TRUE(second.logic.getSleepyHeap().empty()) << name << ": a module of the destroyed object stays scheduled";
 }
