@@ -1,6 +1,7 @@
 #include "Main/EngineLockstepHost.h"
 
 #include "GameEngine/Common/GameSetup/GameInfo.h"
+#include "GameEngine/Common/GameEngine.h"
 #include "GameEngine/Common/INI/GlobalData.h"
 #include "GameEngine/Common/Singletons.h"
 #include "GameEngine/Common/System/EngineLog.h"
@@ -115,6 +116,8 @@ const LockstepNetworkSettings& EngineLockstepHost::networkSettings()
         m_settings.playerTimeoutTime = data->networkPlayerTimeoutTime;
         m_settings.disconnectScreenNotifyTime = data->networkDisconnectScreenNotifyTime;
     }
+    if (TheGameEngine != nullptr)
+        m_settings.framesPerSecondLimit = TheGameEngine->getFramesPerSecondLimit();
     return m_settings;
 }
 
