@@ -3,7 +3,7 @@
 // up as the lobby sets one up (init, local address, transport, setup, return window). A step advances
 // the lab clock and runs one engine update of every peer in slot order: the network update and, when
 // it released the frame, the peer's logic step (the test's onFrame sees the released command list,
-// then the list is emptied and the peer's frame counter advances). No peer has a game client, so no
+// which is then destroyed, and the peer's frame counter advances). No peer has a game client, so no
 // frame tick is ever in a command list.
 //
 // Lockstep players are found by their side "player<slot>": the lab maps that side to player index
@@ -72,9 +72,12 @@ public:
         network(slot).update();
         if (!network(slot).isFrameDataReady())
             return;
+        // The logic consumes the released list; what it queues meanwhile is for the next update.
+        CommandList released;
+        while (GameMessage* message = peerHost.commands.getFirstMessage())
+            released.pushBack(message);
         if (onFrame)
-            onFrame(slot, peerHost.frame, peerHost.commands);
-        peerHost.commands.reset();
+            onFrame(slot, peerHost.frame, released);
         ++peerHost.frame;
     }
 
