@@ -9,6 +9,7 @@
 #include "GameEngine/GameClient/Display.h"
 #include "GameEngine/GameClient/GameTextInterface.h"
 #include "GameEngine/GameLogic/RTS/Player.h"
+#include "GameEngine/GameLogic/Recorder/ReplayRecorder.h"
 #include "GameEngine/GameLogic/System/GameLogic.h"
 
 #include <algorithm>
@@ -96,6 +97,10 @@ RecorderClass* EngineLockstepHost::recorder()
 void EngineLockstepHost::reportCRCMismatch()
 {
     logText(LogCategory::Net, LogLevel::Error, "The players' game states differ (checksum mismatch)");
+    // The mismatch screen and the script engine's end-of-game countdown do not exist yet; the replay
+    // being written is marked.
+    if (ReplayRecorder* replay = theReplayRecorder())
+        replay->markDesync();
 }
 
 float EngineLockstepHost::displayFrameRate()

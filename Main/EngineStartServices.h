@@ -73,6 +73,9 @@ public:
     // The skirmish setup of the game being started (a test's headless match sets one; null when none).
     GameInfo* skirmishGameInfo() override { return m_skirmish; }
     void setSkirmishGameInfo(GameInfo* setup) { m_skirmish = setup; }
+    // The setup of the network game the lobby started (not owned; null outside one).
+    GameInfo* networkGameInfo() override { return m_network; }
+    void setNetworkGameInfo(GameInfo* setup) { m_network = setup; }
 
     // The players of the sides list.
     void createPlayersFromSides() override
@@ -103,4 +106,5 @@ private:
 
     std::vector<StartFaction> m_factions;
     GameInfo* m_skirmish = nullptr;
+    GameInfo* m_network = nullptr;
 };

@@ -1,0 +1,215 @@
+// Multi-process lockstep matches: the launcher enters a network namespace of its own (the peers it
+// starts share it), writes the match's setup and each peer's key file, starts one LockstepPeer per
+// slot and compares what they print; every peer's replay is then played back by the program.
+//
+// One test per variant; CTest runs each as an entry of its own with the variant's label.
+
+#include "GameEngine/Common/GameSetup/GameInfoText.h"
+#include "GameEngine/Common/GameSetup/SkirmishGameInfo.h"
+#include "GameEngine/Network/KeyDerivation.h"
+#include "Platform/Os/NativeFiles.h"
+#include "Tests/Support/ChildProcess.h"
+#include "Tests/Support/FileText.h"
+#include "Tests/Support/PrivateNetwork.h"
+#include "Tests/Support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <future>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Variant {
+    int peers = 2;
+    bool sealed = false;
+    std::vector<std::string> conditions; // the "-netz" condition switches
+    int leaveSlot = -1;
+    uint32_t leaveFrame = 0;
+    int perturbSlot = -1;
+    uint32_t perturbFrame = 0;
+    uint32_t frames = 900;
+    int seconds = 120;
+};
+
+struct PeerRun {
+    int exitCode = -1;
+    bool timedOut = false;
+    std::string output;
+    std::string end; // "END <frame> <crc>", empty when none
+};
+
+constexpr uint32_t FirstAddress = 0x7F000001; // 127.0.0.1; peer i is 127.0.0.(i + 1)
+constexpr uint16_t FirstPort = 8088;
+constexpr int32_t Seed = 6061;
+
+std::string dotted(uint32_t address)
+{
+    char text[32];
+    std::snprintf(text, sizeof(text), "%u.%u.%u.%u", address >> 24, (address >> 16) & 0xFF, (address >> 8) & 0xFF, address & 0xFF);
+    return text;
+}
+
+std::string setupText(int peers)
+{
+    SkirmishGameInfo setup;
+    setup.setMap("Maps\\RidgeLake\\RidgeLake.map");
+    setup.setSeed(Seed);
+    setup.setCRCInterval(30);
+    for (int i = 0; i < peers; ++i) {
+        GameSlot* slot = setup.slotAt(i);
+        slot->setState(SLOT_PLAYER, UnicodeString(i % 2 == 0 ? u"Ann" : u"Bo"), FirstAddress + uint32_t(i));
+        if (i >= 2) {
+            UnicodeString name;
+            name.format(u"Peer%d", i);
+            slot->setName(name);
+        }
+        slot->setPort(uint16_t(FirstPort + i));
+        slot->setStartPosition(i < 2 ? i : -1);
+        slot->setPlayerTemplate(0); // the peers choose the factions
+    }
+    return formatGameInfoText(&setup).str();
+}
+
+class NetMatch {
+public:
+    explicit NetMatch(const Variant& variant) : m_variant(variant) {}
+
+    // Writes the setup and the keys, runs every peer to its end.
+    std::vector<PeerRun> run()
+    {
+        const std::string setupPath = folder.path("setup.txt");
+        EXPECT_TRUE(Os::writeFileAtomically(setupPath, setupText(m_variant.peers)));
+        std::vector<KeyPair> pairs(std::size_t(m_variant.peers));
+        for (KeyPair& pair : pairs)
+            EXPECT_TRUE(generateKeyPair(&pair));
+        std::vector<std::future<Tests::ChildResult>> children;
+        for (int i = 0; i < m_variant.peers; ++i) {
+            std::vector<std::string> arguments{"--setup", setupPath, "--address", dotted(FirstAddress + uint32_t(i)),
+                                               "--frames", std::to_string(m_variant.frames), "--out", folder.path("out"),
+                                               "--seconds", std::to_string(m_variant.seconds - 10)};
+            if (m_variant.sealed) {
+                std::string keyFile(reinterpret_cast<const char*>(&pairs[std::size_t(i)]), sizeof(KeyPair));
+                keyFile.resize(sizeof(KeyPair) + 8 * KeyBytes, '\0');
+                for (int j = 0; j < m_variant.peers; ++j)
+                    std::memcpy(keyFile.data() + sizeof(KeyPair) + std::size_t(j) * KeyBytes, pairs[std::size_t(j)].publicKey, KeyBytes);
+                const std::string keyPath = folder.path("peer" + std::to_string(i) + ".key");
+                EXPECT_TRUE(Os::writeFileAtomically(keyPath, keyFile, nullptr, Os::FileAccess::OwnerOnly));
+                std::fill(keyFile.begin(), keyFile.end(), '\0');
+                m_secrets.emplace_back(reinterpret_cast<const char*>(pairs[std::size_t(i)].secretKey), KeyBytes);
+                arguments.insert(arguments.end(), {"--keys", keyPath});
+            }
+            if (i == m_variant.leaveSlot)
+                arguments.insert(arguments.end(), {"--leave", std::to_string(m_variant.leaveFrame)});
+            if (i == m_variant.perturbSlot)
+                arguments.insert(arguments.end(), {"--perturb", std::to_string(m_variant.perturbFrame)});
+            arguments.insert(arguments.end(), {"--", "-netzLokal", std::to_string(i + 1), "-netzOhnePortfreigabe",
+                                               "-netzOhneTreffpunkt", "-netzSaat", std::to_string(Seed + i)});
+            arguments.insert(arguments.end(), m_variant.conditions.begin(), m_variant.conditions.end());
+            Tests::ChildRun child;
+            child.program = LOCKSTEP_PEER_PROGRAM;
+            child.arguments = arguments;
+            child.outputFile = folder.path("peer" + std::to_string(i) + ".out");
+            child.errorFile = folder.path("peer" + std::to_string(i) + ".err");
+            child.timeoutSeconds = m_variant.seconds;
+            children.push_back(std::async(std::launch::async, [child] { return Tests::runChild(child); }));
+        }
+        std::vector<PeerRun> runs;
+        for (auto& child : children) {
+            const Tests::ChildResult result = child.get();
+            PeerRun run{result.exitCode, result.timedOut, result.output + result.error, {}};
+            std::istringstream lines(result.output);
+            for (std::string line; std::getline(lines, line);)
+                if (line.rfind("END ", 0) == 0)
+                    run.end = line;
+            std::printf("peer %zu: %s\n", runs.size(), run.end.empty() ? "(no END line)" : run.end.c_str());
+            if (std::getenv("NETMATCH_SHOW")) std::printf("%s\n", run.output.c_str());
+            runs.push_back(std::move(run));
+        }
+        return runs;
+    }
+
+    // Every file of the match's output (logs, CRC logs, replays) and the peers' printed output.
+    std::vector<std::string> everythingWritten() const
+    {
+        std::vector<std::string> texts;
+        std::error_code ignored;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(folder.path(""), ignored))
+            if (entry.is_regular_file() && entry.path().extension() != ".key")
+                texts.push_back(Tests::readFileText(entry.path().string()));
+        return texts;
+    }
+    const std::vector<std::string>& secrets() const { return m_secrets; }
+
+    Tests::TempFolder folder;
+
+private:
+    Variant m_variant;
+    std::vector<std::string> m_secrets;
+};
+
+void expectEqualEnds(const std::vector<PeerRun>& runs, std::initializer_list<int> peers)
+{
+    const PeerRun& first = runs[std::size_t(*peers.begin())];
+    for (int p : peers) {
+        const PeerRun& run = runs[std::size_t(p)];
+        EXPECT_FALSE(run.timedOut) << p;
+        EXPECT_EQ(run.exitCode, 0) << p << "\n" << run.output;
+        EXPECT_FALSE(run.end.empty()) << p << "\n" << run.output;
+        EXPECT_EQ(run.end, first.end) << p;
+        EXPECT_EQ(run.output.find("MISMATCH"), std::string::npos) << p;
+    }
+}
+
+TEST(NetMatchTest, TwoPlainPeersOnACleanNetworkEndEqual)
+{
+    Variant variant;
+    NetMatch match(variant);
+    const std::vector<PeerRun> runs = match.run();
+    expectEqualEnds(runs, {0, 1});
+}
+
+TEST(NetMatchTest, FourSealedPeersOnABadNetworkEndEqualAndNoKeyIsWrittenAnywhere)
+{
+    Variant variant;
+    variant.peers = 4;
+    variant.sealed = true;
+    variant.conditions = {"-netzVerlust", "10", "-netzDoppelt", "5", "-netzUmordnung", "10", "-netzLatenz", "40",
+                          "-netzSchwankung", "30"};
+    NetMatch match(variant);
+    const std::vector<PeerRun> runs = match.run();
+    expectEqualEnds(runs, {0, 1, 2, 3});
+    for (const std::string& text : match.everythingWritten())
+        for (const std::string& secret : match.secrets())
+            EXPECT_EQ(text.find(secret), std::string::npos);
+}
+
+TEST(NetMatchTest, WhenTheRouterLeavesTheOtherTwoFinishEqual)
+{
+    Variant variant;
+    variant.peers = 3;
+    variant.sealed = true;
+    variant.conditions = {"-netzVerlust", "5"};
+    variant.leaveSlot = 0;
+    variant.leaveFrame = 300;
+    NetMatch match(variant);
+    const std::vector<PeerRun> runs = match.run();
+    expectEqualEnds(runs, {1, 2});
+    EXPECT_TRUE(runs[0].end.empty()) << runs[0].output;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    std::printf("%s\n", Tests::enterPrivateNetwork());
+    std::fflush(stdout);
+    testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
