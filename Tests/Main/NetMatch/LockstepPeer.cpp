@@ -1,7 +1,8 @@
 // One peer of a multi-process network match: the headless engine of the match driver, started as the
 // lobby starts a match (Tests/Support/TestLobbyStart.h), with the order bot ordering the local slot's
 // player. It prints "CRC <frame> <crc>" every 30 logic frames and "END <frame> <crc>" at the last
-// frame, then copies its replay, engine log and CRC log to the output folder.
+// frame, then copies its replay and CRC log to the output folder (the engine's logs are in the user
+// data folder the launcher names with "-benutzerdaten").
 //
 //   LockstepPeer --setup FILE --address 127.0.0.2 [--keys FILE] --frames 900 --out DIR
 //                [--perturb FRAME] [--leave FRAME] [--seconds N] -- <engine switches>
@@ -12,10 +13,12 @@
 
 #include "GameEngine/Common/MessageStream/MessageStream.h"
 #include "GameEngine/Common/RTS/PlayerTemplate.h"
+#include "GameEngine/Common/System/EngineLog.h"
 #include "GameEngine/GameLogic/Object/ModuleInterfaces.h"
 #include "GameEngine/GameLogic/RTS/Player.h"
 #include "Platform/Os/DatagramSocket.h"
 #include "Tests/Support/HeadlessMatch.h"
+#include "Tools/MapWriter/SampleMaps.h"
 #include "Tests/Support/TestLobbyStart.h"
 
 #include <arpa/inet.h>
@@ -130,6 +133,13 @@ int main(int argc, char** argv)
         Tests::HeadlessMatch match(options.engineArguments);
         if (!match.fatal().empty())
             return fail("the engine did not start");
+        // The ridge lake ground with four start spots, for matches of more than two players.
+        MapWriter fourSpots = SampleMaps::ridgeLake();
+        fourSpots.addWaypoint({"Player_3_Start", 90.0f, 330.0f, {}, false});
+        fourSpots.addWaypoint({"Player_4_Start", 300.0f, 330.0f, {}, false});
+        std::filesystem::create_directories(match.folder.path("Maps/RidgeLakeFour"));
+        if (!fourSpots.writeFile(match.folder.path("Maps/RidgeLakeFour/RidgeLakeFour.map")))
+            return fail("the four-spot map cannot be written");
         Tests::TestLobbyStart lobby;
         std::string error;
         // The launcher knows no faction indices: human slots play the two sample factions in turn.
@@ -184,6 +194,9 @@ int main(int argc, char** argv)
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
             }
             if (!TheGameLogic->isInGame() && botSet) {
+                // The engine's last lines go to standard error for the launcher's report.
+                for (const std::string& line : theEngineLog().recentLines())
+                    std::fprintf(stderr, "%s\n", line.c_str());
                 std::printf("ENDED %u %08X%s\n", now, lastCrc, TheNetwork != nullptr && TheNetwork->sawCRCMismatch() ? " MISMATCH" : "");
                 exitCode = 2;
                 break;
@@ -201,7 +214,6 @@ int main(int argc, char** argv)
         const std::string tag = "peer" + std::to_string(slot);
         if (const std::string replay = match.replayBytes(); !replay.empty())
             std::ofstream(out / (tag + ".rep"), std::ios::binary) << replay;
-        copyIfPresent(match.folder.path("home/Documents/Orvane/Tidecrest/EngineLog.txt"), out / (tag + ".log"));
         copyIfPresent(match.folder.path("crc.txt"), out / (tag + ".crc.txt"));
         lobby.stop();
     }

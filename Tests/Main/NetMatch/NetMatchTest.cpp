@@ -35,7 +35,8 @@ struct Variant {
     int perturbSlot = -1;
     uint32_t perturbFrame = 0;
     uint32_t frames = 900;
-    int seconds = 120;
+    // Generous: a 900-frame match takes 30 s of play, and a loaded two-core machine runs four engines.
+    int seconds = 300;
 };
 
 struct PeerRun {
@@ -59,7 +60,9 @@ std::string dotted(uint32_t address)
 std::string setupText(int peers)
 {
     SkirmishGameInfo setup;
-    setup.setMap("Maps\\RidgeLake\\RidgeLake.map");
+    // The sample ridge lake map has two start spots; larger matches play the same ground with four
+    // (the peers write that map).
+    setup.setMap(peers <= 2 ? "Maps\\RidgeLake\\RidgeLake.map" : "Maps\\RidgeLakeFour\\RidgeLakeFour.map");
     setup.setSeed(Seed);
     setup.setCRCInterval(30);
     for (int i = 0; i < peers; ++i) {
@@ -71,7 +74,8 @@ std::string setupText(int peers)
             slot->setName(name);
         }
         slot->setPort(uint16_t(FirstPort + i));
-        slot->setStartPosition(i < 2 ? i : -1);
+        slot->setStartPosition(i);
+        slot->setColor(i);
         slot->setPlayerTemplate(0); // the peers choose the factions
     }
     return formatGameInfoText(&setup).str();
@@ -110,7 +114,8 @@ public:
             if (i == m_variant.perturbSlot)
                 arguments.insert(arguments.end(), {"--perturb", std::to_string(m_variant.perturbFrame)});
             arguments.insert(arguments.end(), {"--", "-netzLokal", std::to_string(i + 1), "-netzOhnePortfreigabe",
-                                               "-netzOhneTreffpunkt", "-netzSaat", std::to_string(Seed + i)});
+                                               "-netzOhneTreffpunkt", "-netzSaat", std::to_string(Seed + i), "-crcLog", "crc.txt",
+                                               "-crcLogInterval", "30", "-benutzerdaten", folder.path("data" + std::to_string(i))});
             arguments.insert(arguments.end(), m_variant.conditions.begin(), m_variant.conditions.end());
             Tests::ChildRun child;
             child.program = LOCKSTEP_PEER_PROGRAM;
@@ -121,6 +126,16 @@ public:
             children.push_back(std::async(std::launch::async, [child] { return Tests::runChild(child); }));
         }
         std::vector<PeerRun> runs;
+        const auto keep = [this] {
+            // NETMATCH_SHOW=<folder>: the peers' outputs, logs and replays are kept there.
+            if (const char* show = std::getenv("NETMATCH_SHOW"); show != nullptr && *show == '/')
+                for (const auto& entry : std::filesystem::recursive_directory_iterator(folder.path("")))
+                    if (entry.is_regular_file() && entry.path().extension() != ".key") {
+                        const std::filesystem::path to = std::filesystem::path(show) / std::filesystem::relative(entry.path(), folder.path(""));
+                        std::filesystem::create_directories(to.parent_path());
+                        std::filesystem::copy_file(entry.path(), to, std::filesystem::copy_options::overwrite_existing);
+                    }
+        };
         for (auto& child : children) {
             const Tests::ChildResult result = child.get();
             PeerRun run{result.exitCode, result.timedOut, result.output + result.error, {}};
@@ -129,9 +144,11 @@ public:
                 if (line.rfind("END ", 0) == 0)
                     run.end = line;
             std::printf("peer %zu: %s\n", runs.size(), run.end.empty() ? "(no END line)" : run.end.c_str());
-            if (std::getenv("NETMATCH_SHOW")) std::printf("%s\n", run.output.c_str());
+            if (std::getenv("NETMATCH_SHOW") != nullptr)
+                std::printf("%s\n", run.output.c_str());
             runs.push_back(std::move(run));
         }
+        keep();
         return runs;
     }
 
