@@ -221,6 +221,32 @@ TEST(NetMatchTest, WhenTheRouterLeavesTheOtherTwoFinishEqual)
     EXPECT_TRUE(runs[0].end.empty()) << runs[0].output;
 }
 
+// No script engine runs the end-of-game countdown yet: the peers play on to the end, each having seen
+// the mismatch once, written its desync report and marked its replay.
+TEST(NetMatchTest, APerturbedPeerMakesEveryPeerReportTheMismatch)
+{
+    Variant variant;
+    variant.peers = 3;
+    variant.sealed = true;
+    variant.perturbSlot = 2;
+    variant.perturbFrame = 300;
+    NetMatch match(variant);
+    const std::vector<PeerRun> runs = match.run();
+    for (int p = 0; p < 3; ++p) {
+        const PeerRun& run = runs[std::size_t(p)];
+        EXPECT_EQ(run.exitCode, 0) << p << "\n" << run.output;
+        EXPECT_NE(run.output.find("MISMATCH seen"), std::string::npos) << p << "\n" << run.output;
+        const std::string replay = Tests::readFileText(match.folder.path("out/peer" + std::to_string(p) + ".rep"));
+        ASSERT_GT(replay.size(), 26u) << p;
+        EXPECT_EQ(replay[26], 1) << p << ": the replay is marked as out of step";
+        int reports = 0;
+        std::error_code none;
+        for (const auto& entry : std::filesystem::directory_iterator(match.folder.path("data" + std::to_string(p) + "/Desync"), none))
+            reports += entry.path().extension() == ".txt";
+        EXPECT_EQ(reports, 1) << p;
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv)
