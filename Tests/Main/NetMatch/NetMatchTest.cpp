@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <future>
 #include <sstream>
 #include <string>
@@ -79,6 +80,20 @@ std::string setupText(int peers)
         slot->setPlayerTemplate(0); // the peers choose the factions
     }
     return formatGameInfoText(&setup).str();
+}
+
+// "<frame> <crc>" lines of a CRC log.
+std::map<uint32_t, std::string> crcLines(const std::string& path)
+{
+    std::map<uint32_t, std::string> lines;
+    std::istringstream text(Tests::readFileText(path));
+    for (std::string line; std::getline(text, line);) {
+        unsigned frame = 0;
+        char crc[9] = {};
+        if (std::sscanf(line.c_str(), "%u %8[0-9A-F]", &frame, crc) == 2 && line == std::to_string(frame) + " " + crc)
+            lines[frame] = crc;
+    }
+    return lines;
 }
 
 class NetMatch {
@@ -164,6 +179,46 @@ public:
     }
     const std::vector<std::string>& secrets() const { return m_secrets; }
 
+    // Peer p's replay played back by the program in a program folder of its own: its exit code and
+    // the frames whose CRCs the playback's CRC log and the peer's CRC log both hold, and how many of
+    // them agree.
+    struct Playback {
+        int exitCode = -1;
+        bool timedOut = false;
+        int both = 0;
+        int equal = 0;
+        std::string output;
+    };
+    Playback playBack(int p) const
+    {
+        const std::string run = "pb" + std::to_string(p);
+        const std::filesystem::path root = folder.path(run);
+        std::filesystem::create_directories(root / "home");
+        std::filesystem::create_directories(root / "run");
+        std::filesystem::copy(ORVANE_SAMPLE_DATA "/Data", root / "Data", std::filesystem::copy_options::recursive);
+        std::filesystem::copy(ORVANE_SAMPLE_DATA "/Maps", root / "Maps", std::filesystem::copy_options::recursive);
+        std::filesystem::copy_file(ORVANE_TC_PROGRAM, root / "OrvaneTC");
+        Tests::ChildRun child;
+        child.program = (root / "OrvaneTC").string();
+        child.arguments = {"-replay", folder.path("out/peer" + std::to_string(p) + ".rep"), "-runner", "-crcLog",
+                           (root / "pb.txt").string(), "-crcLogInterval", "30"};
+        child.environment = {{"HOME", (root / "home").string()},        {"XDG_RUNTIME_DIR", (root / "run").string()},
+                             {"XDG_CONFIG_HOME", (root / "home/.config").string()}, {"SDL_VIDEODRIVER", "dummy"},
+                             {"SDL_AUDIODRIVER", "dummy"},                {"DISPLAY", std::nullopt},
+                             {"WAYLAND_DISPLAY", std::nullopt}};
+        child.outputFile = (root / "output.txt").string();
+        child.timeoutSeconds = 300;
+        const Tests::ChildResult result = Tests::runChild(child);
+        Playback playback{result.exitCode, result.timedOut, 0, 0, result.output};
+        const auto live = crcLines(folder.path("out/peer" + std::to_string(p) + ".crc.txt"));
+        for (const auto& [frame, crc] : crcLines((root / "pb.txt").string()))
+            if (const auto at = live.find(frame); at != live.end()) {
+                ++playback.both;
+                playback.equal += at->second == crc ? 1 : 0;
+            }
+        return playback;
+    }
+
     Tests::TempFolder folder;
 
 private:
@@ -190,6 +245,16 @@ TEST(NetMatchTest, TwoPlainPeersOnACleanNetworkEndEqual)
     NetMatch match(variant);
     const std::vector<PeerRun> runs = match.run();
     expectEqualEnds(runs, {0, 1});
+    // Each peer's replay plays back to that peer's checksums.
+    for (int p = 0; p < 2; ++p) {
+        const NetMatch::Playback playback = match.playBack(p);
+        EXPECT_FALSE(playback.timedOut) << p;
+        EXPECT_EQ(playback.exitCode, 0) << p << "\n" << playback.output;
+        EXPECT_EQ(playback.output.find("DESYNC"), std::string::npos) << p;
+        EXPECT_GE(playback.both, 25) << p;
+        EXPECT_EQ(playback.equal, playback.both) << p;
+        std::printf("peer %d replay: %d of %d logged frames agree\n", p, playback.equal, playback.both);
+    }
 }
 
 TEST(NetMatchTest, FourSealedPeersOnABadNetworkEndEqualAndNoKeyIsWrittenAnywhere)
