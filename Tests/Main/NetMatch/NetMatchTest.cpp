@@ -29,6 +29,7 @@ namespace {
 
 struct Variant {
     int peers = 2;
+    int spectators = 0; // the last slots watch
     bool sealed = false;
     std::vector<std::string> conditions; // the "-netz" condition switches
     int leaveSlot = -1;
@@ -58,7 +59,7 @@ std::string dotted(uint32_t address)
     return text;
 }
 
-std::string setupText(int peers)
+std::string setupText(int peers, int spectators)
 {
     SkirmishGameInfo setup;
     // The sample ridge lake map has two start spots; larger matches play the same ground with four
@@ -75,9 +76,10 @@ std::string setupText(int peers)
             slot->setName(name);
         }
         slot->setPort(uint16_t(FirstPort + i));
-        slot->setStartPosition(i);
-        slot->setColor(i);
-        slot->setPlayerTemplate(0); // the peers choose the factions
+        const bool watching = i >= peers - spectators;
+        slot->setStartPosition(watching ? -1 : i);
+        slot->setColor(watching ? -1 : i);
+        slot->setPlayerTemplate(watching ? PLAYERTEMPLATE_OBSERVER : 0); // the peers choose the factions
     }
     return formatGameInfoText(&setup).str();
 }
@@ -104,7 +106,7 @@ public:
     std::vector<PeerRun> run()
     {
         const std::string setupPath = folder.path("setup.txt");
-        EXPECT_TRUE(Os::writeFileAtomically(setupPath, setupText(m_variant.peers)));
+        EXPECT_TRUE(Os::writeFileAtomically(setupPath, setupText(m_variant.peers, m_variant.spectators)));
         std::vector<KeyPair> pairs(std::size_t(m_variant.peers));
         for (KeyPair& pair : pairs)
             EXPECT_TRUE(generateKeyPair(&pair));
@@ -284,6 +286,32 @@ TEST(NetMatchTest, WhenTheRouterLeavesTheOtherTwoFinishEqual)
     const std::vector<PeerRun> runs = match.run();
     expectEqualEnds(runs, {1, 2});
     EXPECT_TRUE(runs[0].end.empty()) << runs[0].output;
+}
+
+// Outside CI (label net-e2e-full): a spectator beside three players ends with their checksum.
+TEST(NetMatchTest, ASpectatorEndsWithThePlayersChecksum)
+{
+    Variant variant;
+    variant.peers = 4;
+    variant.spectators = 1;
+    variant.sealed = true;
+    variant.conditions = {"-netzVerlust", "10"};
+    NetMatch match(variant);
+    expectEqualEnds(match.run(), {0, 1, 2, 3});
+}
+
+// Outside CI (label net-e2e-full): 10,000 frames (about 5.6 minutes of play at most 30 frames a
+// second) of four sealed peers on a lossy, jittery network.
+TEST(NetMatchTest, FourSealedPeersPlayTenThousandFramesEqual)
+{
+    Variant variant;
+    variant.peers = 4;
+    variant.sealed = true;
+    variant.conditions = {"-netzVerlust", "10", "-netzSchwankung", "200"};
+    variant.frames = 10'000;
+    variant.seconds = 900;
+    NetMatch match(variant);
+    expectEqualEnds(match.run(), {0, 1, 2, 3});
 }
 
 // No script engine runs the end-of-game countdown yet: the peers play on to the end, each having seen
