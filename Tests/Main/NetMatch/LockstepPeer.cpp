@@ -108,6 +108,20 @@ void copyIfPresent(const std::filesystem::path& from, const std::filesystem::pat
         std::filesystem::copy_file(from, to, std::filesystem::copy_options::overwrite_existing, ignored);
 }
 
+// A peer that reached the end keeps playing for a while: the others may still need the commands it
+// relays or resends for their last frames (a peer that goes away stalls them, since nothing here
+// handles a disconnect).
+void lingerForOthers(Tests::HeadlessMatch& match)
+{
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+    while (std::chrono::steady_clock::now() < until && match.fatal().empty() && TheGameLogic->isInGame()) {
+        const uint32_t before = TheGameLogic->getFrame();
+        match.run(1);
+        if (TheGameLogic->getFrame() == before)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
 int fail(const char* what)
 {
     std::printf("FAIL %s\n", what);
@@ -188,6 +202,8 @@ int main(int argc, char** argv)
                     std::printf("CRC %u %08X\n", now, lastCrc);
                 if (now >= options.frames) {
                     std::printf("END %u %08X\n", now, lastCrc);
+                    std::fflush(stdout);
+                    lingerForOthers(match);
                     break;
                 }
             } else {
