@@ -1,6 +1,7 @@
 #include "Main/EngineLockstepHost.h"
 
 #include "GameEngine/Common/GameSetup/GameInfo.h"
+#include "GameEngine/Common/GameEngine.h"
 #include "GameEngine/Common/INI/GlobalData.h"
 #include "GameEngine/Common/Singletons.h"
 #include "GameEngine/Common/System/EngineLog.h"
@@ -8,6 +9,7 @@
 #include "GameEngine/GameClient/Display.h"
 #include "GameEngine/GameClient/GameTextInterface.h"
 #include "GameEngine/GameLogic/RTS/Player.h"
+#include "GameEngine/GameLogic/Recorder/ReplayRecorder.h"
 #include "GameEngine/GameLogic/System/GameLogic.h"
 
 #include <algorithm>
@@ -95,6 +97,10 @@ RecorderClass* EngineLockstepHost::recorder()
 void EngineLockstepHost::reportCRCMismatch()
 {
     logText(LogCategory::Net, LogLevel::Error, "The players' game states differ (checksum mismatch)");
+    // The mismatch screen and the script engine's end-of-game countdown do not exist yet; the replay
+    // being written is marked.
+    if (ReplayRecorder* replay = theReplayRecorder())
+        replay->markDesync();
 }
 
 float EngineLockstepHost::displayFrameRate()
@@ -115,6 +121,8 @@ const LockstepNetworkSettings& EngineLockstepHost::networkSettings()
         m_settings.playerTimeoutTime = data->networkPlayerTimeoutTime;
         m_settings.disconnectScreenNotifyTime = data->networkDisconnectScreenNotifyTime;
     }
+    if (TheGameEngine != nullptr)
+        m_settings.framesPerSecondLimit = TheGameEngine->getFramesPerSecondLimit();
     return m_settings;
 }
 

@@ -74,6 +74,9 @@ public:
     // The skirmish setup of the game being started (a test's headless match sets one; null when none).
     GameInfo* skirmishGameInfo() override { return m_skirmish; }
     void setSkirmishGameInfo(GameInfo* setup) { m_skirmish = setup; }
+    // The setup of the network game the lobby started (not owned; null outside one).
+    GameInfo* networkGameInfo() override { return m_network; }
+    void setNetworkGameInfo(GameInfo* setup) { m_network = setup; }
 
     // The campaign being played, from the campaign manager.
     bool hasCurrentCampaign() override
@@ -120,4 +123,5 @@ private:
 
     std::vector<StartFaction> m_factions;
     GameInfo* m_skirmish = nullptr;
+    GameInfo* m_network = nullptr;
 };

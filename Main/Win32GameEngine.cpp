@@ -13,6 +13,7 @@
 #include "GameEngine/Common/CommandLineTarget.h"
 #include "GameEngine/Common/INI/GlobalData.h"
 #include "GameEngine/Common/MessageStream/MessageStream.h"
+#include "GameEngine/Common/NetworkInterface.h"
 #include "GameEngine/Common/ProgramStartUp.h"
 #include "GameEngine/Common/RTS/ProgressionStores.h"
 #include "GameEngine/Common/Singletons.h"
@@ -397,8 +398,16 @@ bool Win32GameEngine::isLogicBehind()
 
 bool Win32GameEngine::mayStepLogic()
 {
+    if (TheNetwork != nullptr)
+        return TheNetwork->isFrameDataReady();
     ReplayRecorder* recorder = theReplayRecorder();
-    return recorder == nullptr || TheNetwork != nullptr || !recorder->isLiveWaiting();
+    return recorder == nullptr || !recorder->isLiveWaiting();
+}
+
+void Win32GameEngine::updateNetwork()
+{
+    if (TheNetwork != nullptr)
+        TheNetwork->update();
 }
 
 bool Win32GameEngine::isMultiplayerSession()

@@ -104,7 +104,10 @@ protected:
     ReplayControl* replayControl() override;
     std::string runningReplayPath() override;
     bool isLogicBehind() override;
+    // In a network game the logic steps only on a frame the network released.
     bool mayStepLogic() override;
+    // The network update of a network game (TheNetwork), before the logic step.
+    void updateNetwork() override;
     bool isMultiplayerSession() override;
     // The game client (TheGameClient); it makes and owns the display (headless in every run until a
     // device display exists). Its 2D animation lookups answer from the client definition stores.

@@ -11,7 +11,8 @@ jobs=$(nproc)
 
 scripts/build.sh
 # GPU tests need a display: the whole run goes under a virtual X server.
-(cd build && xvfb-run -a -s "-screen 0 640x480x24" ctest --output-on-failure -j"$jobs" --timeout 600)
+# The long multi-process matches (label "net-e2e-full") are left out; run them with ctest -L net-e2e-full.
+(cd build && xvfb-run -a -s "-screen 0 640x480x24" ctest --output-on-failure -j"$jobs" --timeout 600 -LE net-e2e-full)
 
 # Every unit test again under AddressSanitizer and UndefinedBehaviorSanitizer (clang, in its own
 # build folder, sharing ccache); GPU tests run only in the normal build above. Any sanitizer report
@@ -20,7 +21,7 @@ cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DORVANE_SANITIZE=ON -DORVANE_BENCHMARKS=OFF > /dev/null
 cmake --build build-asan
 (cd build-asan && ASAN_OPTIONS=halt_on_error=1:detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
-  ctest --output-on-failure -j"$jobs" --timeout 600 -LE 'gpu|fuzz')
+  ctest --output-on-failure -j"$jobs" --timeout 600 -LE 'gpu|fuzz|net-e2e')
 
 # The thread-stress tests (label "tsan") under ThreadSanitizer, in their own build folder: only the
 # programs carrying the label are built.

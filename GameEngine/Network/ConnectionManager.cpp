@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 
 #include <string>
 
@@ -24,7 +25,7 @@ constexpr uint8_t bit(int slot)
 } // namespace
 
 ConnectionManager::ConnectionManager(LockstepHost& host, LockstepEvents* events)
-    : m_host(host), m_events(events != nullptr ? events : &getLockstepEvents())
+    : m_host(host), m_events(events != nullptr ? events : &getLockstepEvents()), m_metrics(host)
 {
     m_packetRouterOrder.fill(-1);
 }
@@ -57,6 +58,12 @@ void ConnectionManager::init()
     m_packetRouterSlot = 0;
     m_packetRouterOrder.fill(-1);
     m_minimumCushion = UINT32_MAX;
+    m_metrics.reset();
+    m_latencyBySlot.fill(0.0f);
+    m_fpsBySlot.fill(-1);
+    m_runAheadLowering = 0;
+    m_decided = false;
+    m_lastDecisionTime = 0;
     m_recentCommandIds = {};
     m_resendServedFrame = {};
 }
@@ -67,6 +74,22 @@ void ConnectionManager::attachTransport(std::unique_ptr<Transport> transport)
         if (connection)
             connection->setTransport(transport.get());
     m_transport = std::move(transport);
+}
+
+bool ConnectionManager::openTransport(uint32_t localIPv4, const TransportOptions& options)
+{
+    auto transport = std::make_unique<Transport>(m_host.clock());
+    if (!transport->open(localIPv4, m_localPort, options)) {
+        logFormat(LogCategory::Net, LogLevel::Error, "The match's datagram port %u could not be opened", unsigned(m_localPort));
+        return false;
+    }
+    attachTransport(std::move(transport));
+    return true;
+}
+
+void ConnectionManager::setEvents(LockstepEvents* events)
+{
+    m_events = events != nullptr ? events : &getLockstepEvents();
 }
 
 void ConnectionManager::setupFromGameInfo()
@@ -202,6 +225,7 @@ void ConnectionManager::sendFrameInfo(uint32_t frame)
     auto* command = new NetFrameCommandMsg();
     command->setExecutionFrame(frame);
     command->setCommandCount(uint16_t(store->getCommandCount(frame)));
+    m_metrics.addFrameSent(frame);
     sendNew(command, allButLocal(), false);
 }
 
@@ -362,8 +386,12 @@ void ConnectionManager::processAck(const NetCommandMsg& ack)
     const auto& acked = static_cast<const NetAckCommandMsg&>(ack);
     const int from = int(ack.getPlayerSlot());
     const int type = ack.getCommandType();
-    if ((type == NET_COMMAND_ACK_BOTH || type == NET_COMMAND_ACK_STAGE1) && getConnection(from) != nullptr)
-        m_connections[from]->processAck(ack);
+    if ((type == NET_COMMAND_ACK_BOTH || type == NET_COMMAND_ACK_STAGE1) && getConnection(from) != nullptr) {
+        const std::unique_ptr<NetCommandRef> removed = m_connections[from]->processAck(ack);
+        const NetCommandMsg* command = removed ? removed->getCommand() : nullptr;
+        if (command != nullptr && command->getCommandType() == NET_COMMAND_FRAME && int(command->getPlayerSlot()) == m_localSlot)
+            m_metrics.addLatencySample(command->getExecutionFrame());
+    }
     if (type != NET_COMMAND_ACK_BOTH && type != NET_COMMAND_ACK_STAGE2)
         return;
     if (NetCommandRef* pending = m_pendingCommands->findCommandById(acked.getAckedCommandId(), acked.getAckedPlayer())) {
@@ -567,6 +595,8 @@ bool ConnectionManager::processCommand(NetCommandRef& ref)
             ref.setRelayMask(uint8_t(ref.getRelayMask() & ~bit(m_localSlot)));
         return false;
     case NET_COMMAND_RUN_AHEAD_METRICS:
+        processRunAheadMetrics(command);
+        return true;
     case NET_COMMAND_KEEP_ALIVE:
         return true;
     case NET_COMMAND_DISCONNECT_KEEP_ALIVE:
@@ -626,6 +656,7 @@ void ConnectionManager::relayCommand(NetCommandRef& ref, bool store)
         const uint32_t cushion = command->getExecutionFrame() - m_host.logicFrame();
         if (cushion < m_minimumCushion)
             m_minimumCushion = cushion;
+        m_metrics.addCushion(int32_t(cushion));
     }
 }
 
@@ -976,6 +1007,117 @@ uint32_t ConnectionManager::takeMinimumCushion()
 }
 
 // ---- Removal -------------------------------------------------------------------------------------
+
+// ---- Run-ahead pacing ----------------------------------------------------------------------------
+
+void ConnectionManager::updateRunAhead(int runAhead, int frameRate, uint32_t executionFrame)
+{
+    m_runAhead = runAhead;
+    const uint32_t now = m_host.clock().multimediaTimeMs();
+    const LockstepNetworkSettings& settings = m_host.networkSettings();
+    if (m_decided && Os::elapsedMilliseconds(now, m_lastDecisionTime) <= uint32_t(std::max(settings.runAheadMetricsTime, 0)))
+        return;
+    if (!isPacketRouter()) {
+        if (Connection* router = getConnection(m_packetRouterSlot)) {
+            auto* report = new NetRunAheadMetricsCommandMsg();
+            report->setPlayerSlot(uint32_t(m_localSlot));
+            report->setCommandId(nextCommandId());
+            report->setAverageLatency(m_metrics.getLatencyEstimate());
+            report->setAverageFps(uint32_t(std::max(m_metrics.getAverageFPS(), 0)));
+            router->sendNetCommandMsg(report, bit(m_packetRouterSlot));
+            report->release();
+        }
+    } else if (validSlot(m_localSlot)) {
+        m_latencyBySlot[m_localSlot] = m_metrics.getLatencyEstimate();
+        m_fpsBySlot[m_localSlot] = m_metrics.getAverageFPS();
+        const SlowestPlayer slowest = findSlowestPlayer();
+        const int32_t rate = decideFrameRate(slowest.fps, frameRate, settings.framesPerSecondLimit);
+        RunAheadBounds bounds;
+        bounds.minimum = MIN_RUN_AHEAD;
+        bounds.maximum = MAX_RUN_AHEAD;
+        bounds.slackPercent = settings.runAheadSlack;
+        const int32_t target = computeRunAheadTarget(getRunAheadLatency(), rate, bounds);
+        const int32_t next = lowerRunAheadSlowly(m_runAheadLowering, runAhead, target);
+        const uint16_t id = nextCommandId();
+        const uint32_t byRunAhead = m_host.logicFrame() + uint32_t(runAhead);
+        const uint32_t frame = byRunAhead > executionFrame ? byRunAhead : executionFrame;
+        const uint8_t slowestBit = validSlot(slowest.slot) ? bit(slowest.slot) : 0;
+        for (const bool forSlowest : {false, true}) {
+            const uint8_t mask = forSlowest ? slowestBit : uint8_t(0xFF & ~slowestBit);
+            if (mask == 0)
+                continue;
+            auto* decision = new NetRunAheadCommandMsg();
+            decision->setPlayerSlot(uint32_t(m_localSlot));
+            decision->setCommandId(id);
+            decision->setExecutionFrame(frame);
+            decision->setRunAhead(uint16_t(next));
+            decision->setFrameRate(uint8_t(forSlowest ? slowestPlayerFrameRate(rate) : rate));
+            sendCommand(decision, mask);
+            decision->release();
+        }
+    }
+    m_decided = true;
+    m_lastDecisionTime = now;
+}
+
+void ConnectionManager::processRunAheadMetrics(const NetCommandMsg& report)
+{
+    const int slot = int(report.getPlayerSlot());
+    if (!validSlot(slot) || !isPlayerConnected(slot))
+        return;
+    const auto& metrics = static_cast<const NetRunAheadMetricsCommandMsg&>(report);
+    const float latency = metrics.getAverageLatency();
+    m_latencyBySlot[slot] = std::isfinite(latency) ? std::clamp(latency, 0.0f, 10.0f) : 0.0f;
+    m_fpsBySlot[slot] = int32_t(std::min<uint32_t>(metrics.getAverageFps(), 100));
+}
+
+void ConnectionManager::setFrameGrouping(int64_t milliseconds)
+{
+    const int64_t interval = isPacketRouter() ? milliseconds / 2 : milliseconds;
+    for (auto& connection : m_connections)
+        if (connection)
+            connection->setSendInterval(interval);
+}
+
+float ConnectionManager::getRunAheadLatency() const
+{
+    float largest = 0.0f;
+    float second = 0.0f;
+    for (int i = 0; i < SLOTS; ++i) {
+        if ((m_spectatorMask & bit(i)) != 0 || (i != m_localSlot && !isLive(i)))
+            continue;
+        const float latency = m_latencyBySlot[i];
+        if (latency <= 0.0f)
+            continue;
+        if (latency > largest) {
+            second = largest;
+            largest = latency;
+        } else if (latency > second) {
+            second = latency;
+        }
+    }
+    return largest + second;
+}
+
+ConnectionManager::SlowestPlayer ConnectionManager::findSlowestPlayer() const
+{
+    SlowestPlayer slowest;
+    for (int i = 0; i < SLOTS; ++i) {
+        const bool counted = i == m_localSlot || (isLive(i) && (m_spectatorMask & bit(i)) == 0);
+        if (!counted || m_fpsBySlot[i] == -1)
+            continue;
+        if (slowest.slot < 0 || m_fpsBySlot[i] < slowest.fps)
+            slowest = {m_fpsBySlot[i], i};
+    }
+    return slowest;
+}
+
+int32_t ConnectionManager::getSlotAverageFPS(int slot) const
+{
+    if (!validSlot(slot) || (slot != m_localSlot && !m_connections[slot]))
+        return -1;
+    return m_fpsBySlot[slot];
+}
 
 int ConnectionManager::removePlayer(int slot)
 {

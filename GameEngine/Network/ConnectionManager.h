@@ -13,6 +13,7 @@
 #include "GameEngine/Common/System/UnicodeString.h"
 #include "GameEngine/Network/Connection.h"
 #include "GameEngine/Network/FrameData.h"
+#include "GameEngine/Network/FrameMetrics.h"
 #include "GameEngine/Network/NetCommandList.h"
 
 #include <array>
@@ -25,6 +26,7 @@ class LockstepEvents;
 class NetCommandWrapperList;
 class LockstepHost;
 class Transport;
+struct TransportOptions;
 
 class ConnectionManager {
 public:
@@ -51,6 +53,9 @@ public:
     // Takes ownership, destroying the previous transport.
     void attachTransport(std::unique_ptr<Transport> transport);
     Transport* getTransport() const { return m_transport.get(); }
+    // Opens a transport of its own on the local port (see setLocalPort); false when it cannot.
+    bool openTransport(uint32_t localIPv4, const TransportOptions& options);
+    void setEvents(LockstepEvents* events);
 
     // One network update: receive, intake, keep-alives, send passes, flush.
     void update(bool full);
@@ -102,6 +107,28 @@ public:
     int getPacketRouterCandidate(int index) const { return index < 0 || index >= SLOTS ? SLOTS : m_packetRouterOrder[index]; }
     int getNextPacketRouterSlot(int slot) const;
     uint32_t takeMinimumCushion();
+
+    // Run-ahead pacing. The decision runs every network update while the match is running: players
+    // report their latency and frame rate to the router at the metrics interval, and the router
+    // sends the new run-ahead and frame rate as a frame-bound command.
+    void updateRunAhead(int runAhead, int frameRate, uint32_t executionFrame);
+    void processRunAheadMetrics(const NetCommandMsg& report);
+    // Every connection's send interval; halved on the router.
+    void setFrameGrouping(int64_t milliseconds);
+    // The sum of the two largest non-zero latencies of the connected players (spectators left out).
+    float getRunAheadLatency() const;
+    struct SlowestPlayer {
+        int32_t fps = -1;
+        int slot = -1;
+    };
+    // The lowest reported frame rate of the local slot and the connected players; ties keep the
+    // lower slot.
+    SlowestPlayer findSlowestPlayer() const;
+    FrameMetrics& metrics() { return m_metrics; }
+    const FrameMetrics& metrics() const { return m_metrics; }
+    // A slot's reported frame rate; -1 until reported (and without a connection).
+    int32_t getSlotAverageFPS(int slot) const;
+    float getSlotLatency(int slot) const { return validSlot(slot) ? m_latencyBySlot[slot] : 0.0f; }
     bool areAllQueuesEmpty() const;
     uint8_t getSpectatorMask() const { return m_spectatorMask; }
     const NetCommandList& getPendingCommands() const { return *m_pendingCommands; }
@@ -181,6 +208,12 @@ private:
     std::map<uint16_t, uint8_t> m_fileRecipients;
     std::array<std::map<uint16_t, int32_t>, SLOTS> m_fileProgress;
     uint32_t m_minimumCushion = UINT32_MAX;
+    FrameMetrics m_metrics;
+    std::array<float, SLOTS> m_latencyBySlot{};
+    std::array<int32_t, SLOTS> m_fpsBySlot{};
+    int32_t m_runAheadLowering = 0;
+    bool m_decided = false;
+    uint32_t m_lastDecisionTime = 0;
     uint64_t m_keepAliveCycleStart = 0;
     int m_keepAliveSlot = 0;
     std::array<RecentIds, SLOTS> m_recentCommandIds{};

@@ -31,6 +31,7 @@ struct LockstepNetworkSettings {
     int32_t disconnectTime = 5000;                // ms
     int32_t playerTimeoutTime = 60000;            // ms
     int32_t disconnectScreenNotifyTime = 15000;   // ms
+    int32_t framesPerSecondLimit = 0;             // upper bound of the decided frame rate when positive
 };
 
 // The player of a slot (the player named "player%d") as the lockstep layer sees it.

@@ -146,7 +146,8 @@ public:
         m_botInterval = interval;
     }
 
-    // Runs `frames` engine updates (one logic frame each); each frame's light CRC after the frame.
+    // Runs `frames` engine updates (one logic frame each outside network matches); each update's light
+    // CRC after it.
     std::vector<uint32_t> run(uint32_t frames)
     {
         std::vector<uint32_t> crcs;
@@ -157,9 +158,12 @@ public:
                     action();
                 m_actions.erase(due);
             }
-            if (m_botInterval > 0 && TheGameLogic->isInGame() && frame % m_botInterval == 0)
+            // In a network match an update may not step the logic: the bot orders once per frame.
+            if (m_botInterval > 0 && TheGameLogic->isInGame() && frame % m_botInterval == 0 && frame + 1 != m_botFrame) {
+                m_botFrame = frame + 1;
                 for (int32_t player : m_botPlayers)
                     botOrder(player, frame);
+            }
             beatWatchdog();
             m_engine->update();
             crcs.push_back(TheGameLogic->getCRC());
@@ -286,6 +290,7 @@ private:
     std::map<uint32_t, std::vector<std::function<void()>>> m_actions;
     std::vector<int32_t> m_botPlayers;
     uint32_t m_botInterval = 0;
+    uint32_t m_botFrame = 0; // the frame the bot last ordered on, + 1
 };
 
 } // namespace Tests

@@ -288,6 +288,26 @@ private:
     std::vector<std::unique_ptr<LabPeer>> m_peers;
 };
 
+// Names every lab peer a human in peer `index`'s setup records, with its lab address and the keys the
+// lab agreed; the slots of `spectators` (bit per slot) are observers.
+inline void fillLabSetupRecords(LockstepLab& lab, int index, uint8_t spectators)
+{
+    LabPeer& peer = lab.peer(index);
+    for (int j = 0; j < lab.peerCount(); ++j) {
+        LockstepSetupSlot record;
+        record.human = true;
+        record.name.format(u"player%d", j);
+        record.address = lab.peer(j).address;
+        record.port = LabPeer::Port;
+        record.observer = (spectators & (1u << j)) != 0;
+        if (const uint8_t* keys = peer.host.game.pairKey(j)) {
+            record.pairKey.emplace();
+            std::memcpy(record.pairKey->data(), keys, record.pairKey->size());
+        }
+        peer.host.slots[j] = record;
+    }
+}
+
 // The lab's peers run by connection managers, as the network update will: each peer's transport
 // moves into its manager, and a step advances the clock and runs every manager's update in slot
 // order. The setup records name every peer a human with its lab address and agreed keys.
@@ -298,19 +318,7 @@ public:
     {
         for (int i = 0; i < peerCount; ++i) {
             LabPeer& peer = lab.peer(i);
-            for (int j = 0; j < peerCount; ++j) {
-                LockstepSetupSlot record;
-                record.human = true;
-                record.name.format(u"player%d", j);
-                record.address = lab.peer(j).address;
-                record.port = LabPeer::Port;
-                record.observer = (spectators & (1u << j)) != 0;
-                if (const uint8_t* keys = peer.host.game.pairKey(j)) {
-                    record.pairKey.emplace();
-                    std::memcpy(record.pairKey->data(), keys, record.pairKey->size());
-                }
-                peer.host.slots[j] = record;
-            }
+            fillLabSetupRecords(lab, i, spectators);
             events.push_back(std::make_unique<GameLockstepEvents>(&peer.host));
             auto manager = std::make_unique<ConnectionManager>(peer.host, events.back().get());
             manager->init();

@@ -239,7 +239,7 @@ void GameLogic::processCommandList(CommandList& list)
         return;
     int32_t players = 0;
     for (int32_t slot = 0; slot < NETWORK_SLOTS; ++slot) {
-        if (!TheNetwork->isPlayerConnected(slot) || TheNetwork->isSlotRejoining(slot))
+        if (!TheNetwork->isPlayerConnected(slot) || TheNetwork->isSlotInStream(slot))
             continue;
         const GameSlot* setupSlot = TheGameInfo != nullptr ? TheGameInfo->slotAt(slot) : nullptr;
         if (setupSlot != nullptr && setupSlot->getPlayerTemplate() == PLAYERTEMPLATE_OBSERVER)

@@ -858,8 +858,8 @@ void GameLogic::recordReportedCRC(const GameMessage& message, const Player& play
             slot = index;
     if (slot < 0 || !TheNetwork->isPlayerConnected(slot))
         return;
-    if (TheNetwork->isSlotRejoining(slot)) {
-        TheNetwork->notifyRejoiningCRCArrived(slot);
+    if (TheNetwork->isSlotInStream(slot)) {
+        TheNetwork->markSlotLeftStream(slot);
         return;
     }
     if (isLocalPlayer(&player))

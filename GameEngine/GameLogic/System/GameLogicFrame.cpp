@@ -252,7 +252,7 @@ void GameLogic::writeFrameDiagnostics()
         return;
     const uint32_t logInterval = static_cast<uint32_t>(std::max(data->crcLogInterval, 1));
     if (!data->diagnosticLogFile.empty() && m_frame % logInterval == 0 &&
-        !(TheNetwork != nullptr && TheNetwork->isGameEndedForThisMachine()))
+        !(TheNetwork != nullptr && TheNetwork->hasLeftGame()))
         writeDiagnosticLine("%u %08X", m_frame, computed ? m_lastLogicCRC : getCRC());
     if (data->aiStatsInterval > 0 && m_frame % static_cast<uint32_t>(data->aiStatsInterval) == 0 && TheAI != nullptr)
         TheAI->writeStatistics(m_frame);
@@ -383,7 +383,7 @@ void GameLogic::resetNetworkLoadTimes()
 
 void GameLogic::checkNetworkLoadTimeout()
 {
-    if (!isInMultiplayerGame() || TheNetwork == nullptr || m_stopWaitingForLoads || TheNetwork->isStreamedGame())
+    if (!isInMultiplayerGame() || TheNetwork == nullptr || m_stopWaitingForLoads || TheNetwork->isStreaming())
         return;
     const uint32_t now = currentMilliseconds();
     bool anyMissing = false;
@@ -400,7 +400,7 @@ void GameLogic::checkNetworkLoadTimeout()
 
 bool GameLogic::areNetworkLoadsDone() const
 {
-    if (!isInMultiplayerGame() || TheNetwork == nullptr || m_stopWaitingForLoads || TheNetwork->isStreamedGame())
+    if (!isInMultiplayerGame() || TheNetwork == nullptr || m_stopWaitingForLoads || TheNetwork->isStreaming())
         return true;
     return std::all_of(std::begin(m_slotLoaded), std::end(m_slotLoaded), [](bool loaded) { return loaded; });
 }
@@ -415,7 +415,7 @@ void GameLogic::abandonGameStart()
     m_loadingGame = false;
     m_startFailed = true;
     if (isInMultiplayerGame() && TheNetwork != nullptr)
-        TheNetwork->leaveGame();
+        TheNetwork->quitGame();
     else if (TheMessageStream != nullptr)
         TheMessageStream->newMessage(MSG_CLEAR_GAME_DATA);
 }

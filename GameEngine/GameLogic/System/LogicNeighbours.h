@@ -8,6 +8,7 @@
 // Logic thread, except where the game logic says otherwise.
 
 #include "GameEngine/Common/GameSetup/GameInfo.h"
+#include "GameEngine/Common/NetworkInterface.h"
 #include "GameEngine/Common/MessageStream/GameMessage.h"
 #include "GameEngine/Common/MessageStream/MessageStream.h"
 #include "GameEngine/Common/System/AsciiString.h"
@@ -54,30 +55,7 @@ public:
     virtual void markPlaybackFinished() {}
 };
 
-// The network of a network game (TheNetwork).
-class NetworkInterface {
-public:
-    virtual ~NetworkInterface() = default;
-    virtual int32_t getNumPlayers() const = 0;
-    // The network game has ended for this machine.
-    virtual bool isGameEndedForThisMachine() const = 0;
-    // This machine is fed a running game from a stream (returning to a match).
-    virtual bool isStreamedGame() const = 0;
-    virtual void leaveGame() = 0;
-
-    // Slots 0 to 7 of the running game.
-    virtual bool isPlayerConnected(int32_t slot) const { return false; }
-    // The slot's player is returning to the running game (its CRC is not compared yet).
-    virtual bool isSlotRejoining(int32_t slot) const { return false; }
-    virtual UnicodeString getPlayerName(int32_t slot) const { return UnicodeString(); }
-    // A rejoining slot's CRC message arrived.
-    virtual void notifyRejoiningCRCArrived(int32_t slot) {}
-    // A CRC mismatch was seen in this game: recorded once, and the players are shown
-    // "Menus/CRCMismatch.wnd"; later frames are not compared again.
-    virtual bool sawCRCMismatch() const { return false; }
-    virtual void setSawCRCMismatch() {}
-};
-
+// The network of a network game (TheNetwork): GameEngine/Common/NetworkInterface.h.
 
 // The command bar (TheControlBar).
 class ControlBar {

@@ -1,0 +1,132 @@
+#pragma once
+// Network: the engine subsystem that runs a network match in lockstep. Once per engine update, before
+// the logic step, update() sends the local player's network messages for a frame run-ahead frames in
+// the future, lets the connection manager exchange datagrams, and releases the current logic frame
+// when every playing slot's commands for it are present and the frame clock allows it; the released
+// commands of all players go to the command list in slot order. The engine steps the logic only
+// while isFrameDataReady() holds.
+//
+// Everything around the match (frame counter, message stream, command list, setup, clock, the
+// mismatch reactions) is reached through the LockstepHost. Main thread only.
+
+#include "GameEngine/Common/NetworkInterface.h"
+#include "GameEngine/Network/Transport.h"
+
+#include <cstdint>
+#include <memory>
+
+class ConnectionManager;
+class GameMessage;
+class LockstepHost;
+class NetCommandMsg;
+
+class Network final : public NetworkInterface {
+public:
+    enum State : int32_t { Idle = 0, Running = 1, Leaving = 2, Left = 3, Closed = 4, Streaming = 5 };
+
+    static constexpr int32_t FRAME_WINDOW = 128;
+    static constexpr int32_t MIN_RUN_AHEAD = 6;
+    static constexpr int32_t INITIAL_RUN_AHEAD = 30;
+    static constexpr int32_t INITIAL_FRAME_RATE = 30;
+
+    // The host is not owned and outlives the network.
+    explicit Network(LockstepHost& host);
+    ~Network() override;
+
+    void init() override;
+    void reset() override { init(); }
+    void update() override;
+
+    void liteUpdate() override;
+    void setLocalAddress(uint32_t address, uint16_t port) override;
+    bool isFrameDataReady() const override { return m_frameReady || m_state == Left; }
+    void setupFromGameInfo(GameInfo* setup) override;
+    int32_t getRunAhead() const override { return m_runAhead; }
+    int32_t getFrameRate() const override { return m_frameRate; }
+    int32_t getPacketArrivalCushion() override;
+    void sendChat(const UnicodeString& text, uint8_t recipientMask) override;
+    void sendDisconnectChat(const UnicodeString& text) override;
+    void sendFile(const AsciiString& path, uint8_t recipientMask, uint16_t fileId) override;
+    uint16_t sendFileAnnounce(const AsciiString& path, uint8_t recipientMask) override;
+    int32_t getFileTransferProgress(int32_t slot, const AsciiString& path) override;
+    bool areAllQueuesEmpty() const override;
+    void quitGame() override;
+    bool isPacketRouter() const override;
+    int32_t getPacketRouterSlot() const override;
+    float getIncomingBytesPerSecond() const override;
+    float getIncomingPacketsPerSecond() const override;
+    float getOutgoingBytesPerSecond() const override;
+    float getOutgoingPacketsPerSecond() const override;
+    float getRejectedBytesPerSecond() const override;
+    float getRejectedPacketsPerSecond() const override;
+    void updateLoadProgress(int32_t percent) override;
+    void loadProgressComplete() override;
+    void sendTimeOutGameStart() override;
+    int32_t getLocalPlayerSlot() const override;
+    UnicodeString getPlayerName(int32_t slot) const override;
+    int32_t getNumPlayers() const override;
+    int32_t getAverageFPS() const override;
+    int32_t getSlotAverageFPS(int32_t slot) const override;
+    void attachTransport(Transport* transport) override;
+    void setLockstepEvents(LockstepEvents* events) override;
+    void initTransport() override;
+    bool sawCRCMismatch() const override { return m_sawCRCMismatch; }
+    void setSawCRCMismatch() override;
+    bool isPlayerConnected(int32_t slot) const override;
+    bool hasLeftGame() const override { return m_state == Left || m_state == Closed; }
+    void notifyOthersOfCurrentFrame() override;
+    void notifyOthersOfNewFrame(uint32_t frame) override;
+    uint32_t getExecutionFrame() override;
+    void setReturnWindow(uint32_t seconds) override { m_returnWindowFrames = seconds * 30; }
+    bool isStreaming() const override { return m_state == Streaming; }
+    // Streamed frames and returning players are not carried yet: no slot is ever in a stream.
+    bool isSlotInStream(int32_t) const override { return false; }
+    void markSlotLeftStream(int32_t) override {}
+    int32_t getDisconnectStallFrame() const override { return 0; }
+    int32_t getDisconnectCounterA() const override { return 0; }
+    int32_t getDisconnectCounterB() const override { return 0; }
+
+    // The options initTransport opens the transport with (the "-netz" switches).
+    void setTransportOptions(const TransportOptions& options) { m_transportOptions = options; }
+    // Takes the local network messages out of the command list (first step of update).
+    void processLocalMessages();
+    // A command released with a frame that is not a game command.
+    void processFrameCommand(const NetCommandMsg& command);
+    // MSG_SELF_DESTRUCT for the player of "player<slot>", when there is one.
+    void postSelfDestruct(int slot, bool flag);
+
+    State getState() const { return m_state; }
+    uint32_t getReturnWindowFrames() const { return m_returnWindowFrames; }
+    int64_t getNextFrameTime() const { return m_nextFrameTime; }
+    ConnectionManager* getConnectionManager() const { return m_connectionManager.get(); }
+
+private:
+    void teardown();
+    // The frame announcements and the switch to Running, once per intake pass.
+    void runFrameBookkeeping();
+    void beginLeaving();
+    // Whether the frame clock lets the current frame go now (and advances it when so).
+    bool frameClockAllows();
+    void handOverFrame(uint32_t frame);
+    float trafficStatistic(double (Transport::*statistic)() const) const;
+
+    LockstepHost& m_host;
+    std::unique_ptr<ConnectionManager> m_connectionManager;
+    LockstepEvents* m_events = nullptr;
+    int32_t m_lastIntakeFrame = 0;
+    State m_state = Idle;
+    int32_t m_runAhead = INITIAL_RUN_AHEAD;
+    int32_t m_frameRate = INITIAL_FRAME_RATE;
+    uint32_t m_executionFrame = 0;
+    uint32_t m_lastAnnouncedFrame = 0;
+    int64_t m_clockFrequency = 0;
+    int64_t m_nextFrameTime = 0;
+    bool m_frameReady = false;
+    bool m_sawCRCMismatch = false;
+    uint32_t m_returnWindowFrames = 0;
+    uint32_t m_localAddress = 0;
+    TransportOptions m_transportOptions;
+};
+
+// A new network for the host, not yet initialised.
+std::unique_ptr<Network> makeNetwork(LockstepHost& host);

@@ -1,0 +1,157 @@
+#include "GameEngine/Network/ConnectionManager.h"
+#include "Tests/Support/NetworkLab.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int32_t LabOrderType = MSG_BEGIN_NETWORK_MESSAGES + 1;
+constexpr uint32_t CrcInterval = 30;
+
+uint32_t foldCrc(uint32_t crc, uint32_t value)
+{
+    crc ^= value + 0x9E3779B9u + (crc << 6) + (crc >> 2);
+    return crc;
+}
+
+// Every lab peer plays a small lockstep "logic": it folds each released order into a checksum, sends
+// the checksum as MSG_LOGIC_CRC every CrcInterval frames, compares the checksums released for a frame
+// and reports a difference once through its network, as the game logic does. A peer's perturbation
+// is folded into its own checksum only.
+class ChecksumPlayers {
+public:
+    explicit ChecksumPlayers(Tests::NetworkLab& lab) : m_lab(lab), m_crc(std::size_t(lab.peerCount()), 0),
+                                                      m_perturbation(std::size_t(lab.peerCount()), 0),
+                                                      m_log(std::size_t(lab.peerCount()))
+    {
+        lab.onFrame = [this](int slot, uint32_t frame, CommandList& commands) { step(slot, frame, commands); };
+    }
+
+    void perturb(int slot, uint32_t value) { m_perturbation[std::size_t(slot)] = value; }
+    uint32_t crc(int slot) const { return m_crc[std::size_t(slot)]; }
+    const std::vector<std::string>& log(int slot) const { return m_log[std::size_t(slot)]; }
+    int mismatchesSeen(int slot) const
+    {
+        const auto& calls = m_lab.host(slot).calls;
+        return int(std::count(calls.begin(), calls.end(), "crc mismatch"));
+    }
+
+    // Each peer gives an order on frames its (seeded) choice picks.
+    void issueOrders(uint32_t seed)
+    {
+        for (int slot = 0; slot < m_lab.peerCount(); ++slot) {
+            const uint32_t frame = m_lab.host(slot).frame;
+            if (frame < 2 || frame == m_lastOrderFrame[slot])
+                continue;
+            m_lastOrderFrame[slot] = frame;
+            const uint32_t pick = foldCrc(seed + uint32_t(slot) * 7919u, frame);
+            if (pick % 5 == 0)
+                m_lab.queue(slot, LabOrderType).pushInteger(int32_t(pick & 0xFFFF));
+        }
+    }
+
+private:
+    void step(int slot, uint32_t frame, CommandList& commands)
+    {
+        uint32_t& crc = m_crc[std::size_t(slot)];
+        std::map<int32_t, uint32_t> reported;
+        for (const GameMessage* m = commands.getFirstMessage(); m != nullptr; m = m->next()) {
+            const int32_t value = m->integerAt(0);
+            if (m->getType() == MSG_LOGIC_CRC) {
+                reported[m->getPlayerIndex()] = uint32_t(value);
+                continue;
+            }
+            crc = foldCrc(foldCrc(foldCrc(crc, frame), uint32_t(m->getPlayerIndex())), uint32_t(value));
+            m_log[std::size_t(slot)].push_back(std::to_string(frame) + " " + std::to_string(m->getPlayerIndex()) + " " +
+                                               std::to_string(value));
+        }
+        Network& network = m_lab.network(slot);
+        if (reported.size() > 1 && !network.sawCRCMismatch()) {
+            const uint32_t first = reported.begin()->second;
+            for (const auto& entry : reported)
+                if (entry.second != first) {
+                    network.setSawCRCMismatch();
+                    break;
+                }
+        }
+        if (frame > 0 && frame % CrcInterval == 0)
+            m_lab.queue(slot, MSG_LOGIC_CRC).pushInteger(int32_t(crc ^ m_perturbation[std::size_t(slot)]));
+    }
+
+    Tests::NetworkLab& m_lab;
+    std::vector<uint32_t> m_crc;
+    std::vector<uint32_t> m_perturbation;
+    std::vector<std::vector<std::string>> m_log;
+    std::map<int, uint32_t> m_lastOrderFrame;
+};
+
+bool everyPeerAt(Tests::NetworkLab& lab, uint32_t frame)
+{
+    for (int p = 0; p < lab.peerCount(); ++p)
+        if (lab.host(p).frame < frame)
+            return false;
+    return true;
+}
+
+TEST(NetworkLabTest, OnePerturbedPeerMakesEveryHostSeeTheMismatchOnceAndFramesFlowOn)
+{
+    Tests::NetworkLab lab(3, {});
+    ChecksumPlayers players(lab);
+    players.perturb(2, 0x5A5A5A5Au);
+    for (int i = 0; i < 20'000 && !everyPeerAt(lab, 300); ++i) {
+        players.issueOrders(11);
+        lab.step(10);
+    }
+    ASSERT_TRUE(everyPeerAt(lab, 300));
+    for (int p = 0; p < 3; ++p) {
+        EXPECT_EQ(players.mismatchesSeen(p), 1) << p;
+        EXPECT_TRUE(lab.network(p).sawCRCMismatch());
+    }
+    EXPECT_EQ(players.crc(0), players.crc(2)); // the orders themselves agree
+}
+
+TEST(NetworkLabTest, FourSealedPeersAgreeOverTenThousandFramesOfABadNetwork)
+{
+    NetConditionSettings conditions;
+    conditions.loss = 10;
+    conditions.jitter = 200;
+    conditions.duplicate = 5;
+    conditions.reorder = 10;
+    conditions.seed = 4242;
+    Tests::NetworkLab lab(4, conditions);
+    ChecksumPlayers players(lab);
+    constexpr uint32_t Frames = 10'000;
+    // A match runs at most 30 frames a second: 10,000 frames are over 333 s of lab time.
+    for (int i = 0; i < 200'000 && !everyPeerAt(lab, Frames); ++i) {
+        players.issueOrders(29);
+        lab.step(10);
+    }
+    ASSERT_TRUE(everyPeerAt(lab, Frames)) << lab.host(0).frame << " " << lab.host(3).frame;
+    EXPECT_GT(players.log(0).size(), 1000u);
+    // Peers that ran ahead of the others are compared as far as every peer got.
+    auto upToEnd = [&players](int p) {
+        std::vector<std::string> lines;
+        for (const std::string& line : players.log(p))
+            if (std::stoul(line) < Frames)
+                lines.push_back(line);
+        return lines;
+    };
+    const std::vector<std::string> reference = upToEnd(0);
+    for (int p = 0; p < 4; ++p) {
+        EXPECT_EQ(upToEnd(p), reference) << p;
+        EXPECT_EQ(players.mismatchesSeen(p), 0) << p;
+        for (int other = 0; other < 4; ++other)
+            EXPECT_TRUE(lab.network(p).isPlayerConnected(other)) << p << " sees " << other;
+    }
+    uint64_t lost = 0;
+    for (int p = 0; p < 4; ++p)
+        lost += lab.network(p).getConnectionManager()->getTransport()->simulator().statistics().lost;
+    EXPECT_GT(lost, 1000u);
+}
+
+} // namespace

@@ -1,0 +1,229 @@
+#include "GameEngine/Network/ConnectionManager.h"
+#include "Tests/Support/LockstepSamples.h"
+#include "Tests/Support/NetworkLab.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int32_t LabOrder = MSG_BEGIN_NETWORK_MESSAGES + 1;
+constexpr uint32_t FrameMs = 34; // a little over one frame time at 30 frames a second
+
+// Runs lab steps until every peer's logic reached `frame` (at most `limit` steps).
+bool runUntil(Tests::NetworkLab& lab, uint32_t frame, int limit = 5000)
+{
+    for (int i = 0; i < limit; ++i) {
+        bool all = true;
+        for (int p = 0; p < lab.peerCount(); ++p)
+            all = all && lab.host(p).frame >= frame;
+        if (all)
+            return true;
+        lab.step(FrameMs);
+    }
+    return false;
+}
+
+std::vector<std::string> describe(const CommandList& commands)
+{
+    std::vector<std::string> out;
+    for (const GameMessage* m = commands.getFirstMessage(); m != nullptr; m = m->next())
+        out.push_back(std::to_string(m->getType()) + "/" + std::to_string(m->getPlayerIndex()));
+    return out;
+}
+
+TEST(NetworkStateTest, FreshNetworkHasEarlyFramesReadyAndSendsFirstCommandsToFrame31)
+{
+    Tests::NetworkLab lab(2, {});
+    for (int p = 0; p < 2; ++p) {
+        ConnectionManager& manager = *lab.network(p).getConnectionManager();
+        for (int slot = 0; slot < 2; ++slot) {
+            for (uint32_t f = 1; f <= 29; ++f) {
+                EXPECT_EQ(manager.getFrameStore(slot)->allCommandsReady(f), FRAMEDATA_READY) << p << " " << slot << " " << f;
+                EXPECT_EQ(manager.getFrameStore(slot)->getCommandCount(f), 0u);
+            }
+            if (slot != p) // not announced by the other peer yet
+                EXPECT_EQ(manager.getFrameStore(slot)->allCommandsReady(30), FRAMEDATA_NOTREADY);
+        }
+        EXPECT_EQ(lab.network(p).getState(), Network::Idle);
+        EXPECT_EQ(lab.network(p).getRunAhead(), 30);
+        EXPECT_EQ(lab.network(p).getFrameRate(), 30);
+    }
+    ASSERT_TRUE(runUntil(lab, 1));
+    lab.queue(1, LabOrder).pushInteger(7); // slot 1: the router adds its run-ahead decisions to its own frames
+    lab.step(FrameMs);
+    EXPECT_EQ(lab.network(1).getState(), Network::Running);
+    EXPECT_EQ(lab.network(1).getConnectionManager()->getFrameStore(1)->getCommandCount(31), 1u);
+    // No peer has a client putting a frame tick into its list, and the frames still flow.
+    ASSERT_TRUE(runUntil(lab, 45));
+}
+
+TEST(NetworkStateTest, IdleFramesArePacedAndWaitForNobodyAndFrameZeroNeverRuns)
+{
+    Tests::NetworkLab lab(2, {});
+    Network& network = lab.network(0);
+    auto* early = new NetGameCommandMsg();
+    early->setMessageType(LabOrder);
+    early->setPlayerSlot(0);
+    early->setExecutionFrame(0);
+    network.getConnectionManager()->getFrameStore(0)->addNetCommandMsg(early);
+    early->release();
+    std::vector<std::string> ran;
+    lab.onFrame = [&ran](int, uint32_t frame, CommandList& commands) {
+        for (const std::string& line : describe(commands))
+            ran.push_back(std::to_string(frame) + ":" + line);
+    };
+
+    // Peer 1 never runs. The first release restarts the stalled clock at now, so the frame after it
+    // may go at the same instant; the one after that waits a frame time.
+    lab.updatePeer(0);
+    EXPECT_EQ(lab.host(0).frame, 1u);
+    EXPECT_EQ(network.getState(), Network::Idle);
+    lab.updatePeer(0);
+    EXPECT_EQ(network.getState(), Network::Running);
+    EXPECT_EQ(lab.host(0).frame, 2u);
+    lab.updatePeer(0);
+    EXPECT_FALSE(network.isFrameDataReady());
+    EXPECT_EQ(lab.host(0).frame, 2u);
+    lab.lab.clock().advanceMilliseconds(FrameMs);
+    lab.updatePeer(0);
+    EXPECT_EQ(lab.host(0).frame, 3u);
+    EXPECT_TRUE(ran.empty()) << ran.front();
+}
+
+TEST(NetworkStateTest, ExecutionFrameNeverMovesBackWhenTheRunAheadDrops)
+{
+    Tests::NetworkLab lab(2, {});
+    ASSERT_TRUE(runUntil(lab, 2));
+    Network& network = lab.network(0);
+    Tests::LabHost& host = lab.host(0);
+    host.frame = 10;
+    EXPECT_EQ(network.getExecutionFrame(), 40u);
+    NetRunAheadCommandMsg lower;
+    lower.setRunAhead(20);
+    lower.setFrameRate(30);
+    network.processFrameCommand(lower);
+    EXPECT_EQ(network.getRunAhead(), 20);
+    for (const auto& [frame, expected] : std::vector<std::pair<uint32_t, uint32_t>>{{10, 40}, {20, 40}, {21, 41}}) {
+        host.frame = frame;
+        EXPECT_EQ(network.getExecutionFrame(), expected) << frame;
+    }
+}
+
+TEST(NetworkStateTest, LeavingSendsTheLeaveAfterTheExecutionFrameAndClosesOnceDrained)
+{
+    Tests::NetworkLab lab(2, {});
+    ASSERT_TRUE(runUntil(lab, 5));
+    Network& leaver = lab.network(0);
+    ConnectionManager& manager = *leaver.getConnectionManager();
+    const uint32_t e = leaver.getExecutionFrame(); // what the next update hands out
+    lab.queue(0, MSG_CLEAR_GAME_DATA);
+    lab.updatePeer(0);
+    ASSERT_EQ(leaver.getState(), Network::Leaving);
+    EXPECT_EQ(manager.getFrameStore(0)->getCommandCount(e + 1), 1u); // the leave
+    EXPECT_EQ(manager.getFrameStore(0)->getCommandCount(e), 0u);
+
+    // A network message while leaving is destroyed, never sent.
+    lab.queue(0, LabOrder);
+    lab.step(FrameMs);
+    EXPECT_TRUE(lab.host(0).commands.isEmpty());
+    for (uint32_t f = e - 2; f <= e + 2; ++f)
+        EXPECT_EQ(manager.getFrameStore(0)->getCommandCount(f), f == e + 1 ? 1u : 0u) << f;
+
+    // The other peer hears both announcements.
+    for (int i = 0; i < 100 && lab.network(1).getConnectionManager()->getFrameStore(0)->getExpectedCount(e + 1) < 0; ++i)
+        lab.step(FrameMs);
+    EXPECT_EQ(lab.network(1).getConnectionManager()->getFrameStore(0)->getExpectedCount(e), 0);
+    EXPECT_EQ(lab.network(1).getConnectionManager()->getFrameStore(0)->getExpectedCount(e + 1), 1);
+
+    // Left only when the leave executes; ready in Left even when nothing is released.
+    bool sawLeft = false;
+    for (int i = 0; i < 2000 && leaver.getState() != Network::Closed; ++i) {
+        lab.step(FrameMs);
+        if (leaver.getState() == Network::Left) {
+            if (!sawLeft)
+                EXPECT_EQ(lab.host(0).frame, e + 2); // frame e + 1 ran with the leave in it
+            sawLeft = true;
+            EXPECT_TRUE(leaver.isFrameDataReady());
+        } else if (leaver.getState() == Network::Leaving) {
+            EXPECT_LE(lab.host(0).frame, e + 1);
+        }
+    }
+    EXPECT_TRUE(sawLeft);
+    EXPECT_EQ(leaver.getState(), Network::Closed);
+    EXPECT_TRUE(leaver.hasLeftGame());
+    EXPECT_FALSE(lab.network(1).isPlayerConnected(0));
+    // The other peer runs on alone.
+    const uint32_t before = lab.host(1).frame;
+    for (int i = 0; i < 60; ++i)
+        lab.step(FrameMs);
+    EXPECT_GT(lab.host(1).frame, before + 30);
+}
+
+TEST(NetworkStateTest, HandOverIsInSlotOrderAndSkipsWhatIsNotAnOrder)
+{
+    Tests::NetworkLab lab(3, {});
+    ASSERT_TRUE(runUntil(lab, 2));
+    for (int p = 2; p >= 0; --p)
+        lab.queue(p, LabOrder);
+    // A peer sending game commands of types outside the order range.
+    ConnectionManager& peer1 = *lab.network(1).getConnectionManager();
+    for (const int32_t type : {int32_t(MSG_CLEAR_GAME_DATA), int32_t(5000)}) {
+        auto* command = new NetGameCommandMsg();
+        command->setMessageType(type);
+        peer1.sendGameCommand(command, lab.network(1).getExecutionFrame());
+    }
+    const uint32_t target = lab.network(0).getExecutionFrame();
+    std::vector<std::vector<std::string>> released(3);
+    lab.onFrame = [&](int slot, uint32_t frame, CommandList& commands) {
+        if (frame + 1 >= target && frame <= target + 1) {
+            for (const std::string& line : describe(commands))
+                released[std::size_t(slot)].push_back(line);
+        }
+    };
+    ASSERT_TRUE(runUntil(lab, target + 3));
+    const std::string order = std::to_string(LabOrder);
+    const std::vector<std::string> expected{order + "/0", order + "/1", order + "/2"};
+    for (int p = 0; p < 3; ++p)
+        EXPECT_EQ(released[std::size_t(p)], expected) << p;
+}
+
+TEST(NetworkStateTest, DestroyForAConnectedSlotIsIgnored)
+{
+    Tests::NetworkLab lab(2, {});
+    ASSERT_TRUE(runUntil(lab, 2));
+    NetDestroyPlayerCommandMsg destroy;
+    for (const auto& [slot, posted] : std::vector<std::pair<uint32_t, bool>>{{1, false}, {9, false}, {5, true}}) {
+        lab.host(0).commands.reset();
+        destroy.setTargetSlot(slot);
+        lab.network(0).processFrameCommand(destroy);
+        const GameMessage* message = lab.host(0).commands.getFirstMessage();
+        ASSERT_EQ(message != nullptr, posted) << slot;
+        if (posted) {
+            EXPECT_EQ(message->getType(), MSG_SELF_DESTRUCT);
+            EXPECT_EQ(message->getPlayerIndex(), int32_t(slot));
+        }
+    }
+}
+
+TEST(NetworkStateTest, WithoutAConnectionManagerQueriesAnswerDefaults)
+{
+    Tests::FakeLockstepHost host;
+    const std::unique_ptr<Network> network = makeNetwork(host);
+    EXPECT_EQ(network->getPacketRouterSlot(), 8);
+    EXPECT_EQ(network->getLocalPlayerSlot(), 49);
+    EXPECT_EQ(network->getNumPlayers(), -1);
+    EXPECT_EQ(network->getSlotAverageFPS(0), -1);
+    EXPECT_TRUE(network->getPlayerName(0).isEmpty());
+    EXPECT_FALSE(network->isPlayerConnected(0));
+    EXPECT_EQ(network->getIncomingBytesPerSecond(), 0.0f);
+    EXPECT_EQ(network->getRejectedPacketsPerSecond(), 0.0f);
+    EXPECT_EQ(network->getOutgoingPacketsPerSecond(), 0.0f);
+    network->sendChat(UnicodeString(u"hello"), 0xFF);
+    network->quitGame();
+    EXPECT_TRUE(network->hasLeftGame());
+}
+
+} // namespace

@@ -1,0 +1,238 @@
+// One peer of a multi-process network match: the headless engine of the match driver, started as the
+// lobby starts a match (Tests/Support/TestLobbyStart.h), with the order bot ordering the local slot's
+// player. It prints "CRC <frame> <crc>" every 30 logic frames and "END <frame> <crc>" at the last
+// frame, then copies its replay and CRC log to the output folder (the engine's logs are in the user
+// data folder the launcher names with "-benutzerdaten").
+//
+//   LockstepPeer --setup FILE --address 127.0.0.2 [--keys FILE] --frames 900 --out DIR
+//                [--perturb FRAME] [--leave FRAME] [--seconds N] -- <engine switches>
+//
+// --perturb changes one unit's health at that frame (a deliberate desync); --leave makes the local
+// player leave the match at that frame. Exit codes: 0 END reached, 2 the peer left or its match
+// ended early as asked, 3 a failure (printed as "FAIL <what>").
+
+#include "GameEngine/Common/MessageStream/MessageStream.h"
+#include "GameEngine/Common/RTS/PlayerTemplate.h"
+#include "GameEngine/Common/System/EngineLog.h"
+#include "GameEngine/GameLogic/Object/ModuleInterfaces.h"
+#include "GameEngine/GameLogic/RTS/Player.h"
+#include "Platform/Os/DatagramSocket.h"
+#include "Tests/Support/HeadlessMatch.h"
+#include "Tools/MapWriter/SampleMaps.h"
+#include "Tests/Support/TestLobbyStart.h"
+
+#include <arpa/inet.h>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+struct PeerOptions {
+    std::string setupFile;
+    std::string keyFile;
+    std::string outFolder;
+    uint32_t address = 0;
+    uint32_t frames = 900;
+    int64_t perturbFrame = -1;
+    int64_t leaveFrame = -1;
+    int seconds = 110;
+    std::vector<std::string> engineArguments;
+};
+
+bool parseOptions(int argc, char** argv, PeerOptions& options)
+{
+    for (int i = 1; i < argc; ++i) {
+        const std::string name = argv[i];
+        if (name == "--") {
+            for (int j = i + 1; j < argc; ++j)
+                options.engineArguments.emplace_back(argv[j]);
+            break;
+        }
+        if (i + 1 >= argc)
+            return false;
+        const std::string value = argv[++i];
+        if (name == "--setup")
+            options.setupFile = value;
+        else if (name == "--keys")
+            options.keyFile = value;
+        else if (name == "--out")
+            options.outFolder = value;
+        else if (name == "--address") {
+            in_addr parsed{};
+            if (::inet_pton(AF_INET, value.c_str(), &parsed) != 1)
+                return false;
+            options.address = ntohl(parsed.s_addr);
+        } else if (name == "--frames")
+            options.frames = uint32_t(std::stoul(value));
+        else if (name == "--perturb")
+            options.perturbFrame = std::stoll(value);
+        else if (name == "--leave")
+            options.leaveFrame = std::stoll(value);
+        else if (name == "--seconds")
+            options.seconds = std::stoi(value);
+        else
+            return false;
+    }
+    return !options.setupFile.empty() && options.address != 0 && !options.outFolder.empty();
+}
+
+int32_t playerIndexOfSlot(int slot)
+{
+    char name[16];
+    std::snprintf(name, sizeof(name), "player%d", slot);
+    for (int32_t i = 0; ThePlayerList != nullptr && i < ThePlayerList->getPlayerCount(); ++i)
+        if (const Player* player = ThePlayerList->getNthPlayer(i); player != nullptr && player->getPlayerName() == AsciiString(name))
+            return player->getPlayerIndex();
+    return -1;
+}
+
+// One unit's health changes here only: this peer's state differs from the others' from now on.
+void perturbOneUnit()
+{
+    for (Object* object = TheGameLogic->getFirstObject(); object != nullptr; object = object->getNextObject())
+        if (BodyModuleInterface* body = object->getBodyModule(); body != nullptr && body->getHealth() > 1.0f) {
+            body->changeHealth(-1.0f);
+            return;
+        }
+}
+
+void copyIfPresent(const std::filesystem::path& from, const std::filesystem::path& to)
+{
+    std::error_code ignored;
+    if (std::filesystem::exists(from, ignored))
+        std::filesystem::copy_file(from, to, std::filesystem::copy_options::overwrite_existing, ignored);
+}
+
+// A peer that reached the end keeps playing for a while: the others may still need the commands it
+// relays or resends for their last frames (a peer that goes away stalls them, since nothing here
+// handles a disconnect).
+void lingerForOthers(Tests::HeadlessMatch& match)
+{
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+    while (std::chrono::steady_clock::now() < until && match.fatal().empty() && TheGameLogic->isInGame()) {
+        const uint32_t before = TheGameLogic->getFrame();
+        match.run(1);
+        if (TheGameLogic->getFrame() == before)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
+int fail(const char* what)
+{
+    std::printf("FAIL %s\n", what);
+    std::fflush(stdout);
+    return 3;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    PeerOptions options;
+    if (!parseOptions(argc, argv, options))
+        return fail("usage: --setup FILE --address IPV4 --out DIR [--keys FILE] [--frames N] -- <engine switches>");
+    Os::setLoopbackOnly(true);
+    std::string setupText;
+    if (Os::readRegularFile(options.setupFile, 1 << 16, setupText) != Os::RegularFileRead::Read)
+        return fail("the setup file cannot be read");
+    const std::filesystem::path out = std::filesystem::absolute(options.outFolder);
+
+    int exitCode = 0;
+    {
+        Tests::HeadlessMatch match(options.engineArguments);
+        if (!match.fatal().empty())
+            return fail("the engine did not start");
+        // The ridge lake ground with four start spots, for matches of more than two players.
+        MapWriter fourSpots = SampleMaps::ridgeLake();
+        fourSpots.addWaypoint({"Player_3_Start", 90.0f, 330.0f, {}, false});
+        fourSpots.addWaypoint({"Player_4_Start", 300.0f, 330.0f, {}, false});
+        std::filesystem::create_directories(match.folder.path("Maps/RidgeLakeFour"));
+        if (!fourSpots.writeFile(match.folder.path("Maps/RidgeLakeFour/RidgeLakeFour.map")))
+            return fail("the four-spot map cannot be written");
+        Tests::TestLobbyStart lobby;
+        std::string error;
+        // The launcher knows no faction indices: human slots play the two sample factions in turn.
+        const auto factions = [](GameInfo& setup) {
+            for (int i = 0; i < MAX_SLOTS; ++i)
+                if (GameSlot* record = setup.slotAt(i); record != nullptr && record->isHumanPlayer() &&
+                                                       record->getPlayerTemplate() != PLAYERTEMPLATE_OBSERVER)
+                    record->setPlayerTemplate(ThePlayerTemplateStore->indexOfName(AsciiString(i % 2 == 0 ? "SampleBlue" : "SampleRed")));
+        };
+        if (!lobby.start(match.engine().startServices(), setupText, options.address, options.keyFile, error, factions))
+            return fail(error.c_str());
+        const int slot = lobby.localSlot();
+
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(options.seconds);
+        uint32_t lastFrame = 0;
+        uint32_t lastCrc = 0;
+        bool botSet = false;
+        bool perturbed = false;
+        bool leaving = false;
+        while (match.fatal().empty()) {
+            if (std::chrono::steady_clock::now() > deadline) {
+                exitCode = fail("time-out");
+                break;
+            }
+            const uint32_t frame = TheGameLogic->getFrame();
+            if (!botSet && TheGameLogic->isInGame() && frame >= 1) {
+                const int32_t player = playerIndexOfSlot(slot);
+                if (player >= 0)
+                    match.bot({player}, 30);
+                botSet = true;
+            }
+            if (!perturbed && options.perturbFrame >= 0 && frame == uint32_t(options.perturbFrame)) {
+                perturbOneUnit();
+                perturbed = true;
+            }
+            if (!leaving && options.leaveFrame >= 0 && frame >= uint32_t(options.leaveFrame)) {
+                TheMessageStream->newMessage(MSG_CLEAR_GAME_DATA);
+                leaving = true;
+            }
+            const std::vector<uint32_t> crcs = match.run(1);
+            const uint32_t now = TheGameLogic->getFrame();
+            if (now != lastFrame) {
+                lastFrame = now;
+                lastCrc = crcs.empty() ? 0 : crcs.back();
+                if (now % 30 == 0)
+                    std::printf("CRC %u %08X\n", now, lastCrc);
+                if (now >= options.frames) {
+                    std::printf("END %u %08X\n", now, lastCrc);
+                    std::fflush(stdout);
+                    lingerForOthers(match);
+                    break;
+                }
+            } else {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+            if (!TheGameLogic->isInGame() && botSet) {
+                // The engine's last lines go to standard error for the launcher's report.
+                for (const std::string& line : theEngineLog().recentLines())
+                    std::fprintf(stderr, "%s\n", line.c_str());
+                std::printf("ENDED %u %08X%s\n", now, lastCrc, TheNetwork != nullptr && TheNetwork->sawCRCMismatch() ? " MISMATCH" : "");
+                exitCode = 2;
+                break;
+            }
+            std::fflush(stdout);
+        }
+        if (TheNetwork != nullptr && TheNetwork->sawCRCMismatch())
+            std::printf("MISMATCH seen\n");
+        if (!match.fatal().empty())
+            exitCode = fail(match.fatal().c_str());
+        if (TheGameLogic->isInGame())
+            match.finish();
+        std::error_code ignored;
+        std::filesystem::create_directories(out, ignored);
+        const std::string tag = "peer" + std::to_string(slot);
+        if (const std::string replay = match.replayBytes(); !replay.empty())
+            std::ofstream(out / (tag + ".rep"), std::ios::binary) << replay;
+        copyIfPresent(match.folder.path("crc.txt"), out / (tag + ".crc.txt"));
+        lobby.stop();
+    }
+    std::fflush(stdout);
+    return exitCode;
+}

@@ -1,0 +1,351 @@
+// Multi-process lockstep matches: the launcher enters a network namespace of its own (the peers it
+// starts share it), writes the match's setup and each peer's key file, starts one LockstepPeer per
+// slot and compares what they print; every peer's replay is then played back by the program.
+//
+// One test per variant; CTest runs each as an entry of its own with the variant's label.
+
+#include "GameEngine/Common/GameSetup/GameInfoText.h"
+#include "GameEngine/Common/GameSetup/SkirmishGameInfo.h"
+#include "GameEngine/Network/KeyDerivation.h"
+#include "Platform/Os/NativeFiles.h"
+#include "Tests/Support/ChildProcess.h"
+#include "Tests/Support/FileText.h"
+#include "Tests/Support/PrivateNetwork.h"
+#include "Tests/Support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <future>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Variant {
+    int peers = 2;
+    int spectators = 0; // the last slots watch
+    bool sealed = false;
+    std::vector<std::string> conditions; // the "-netz" condition switches
+    int leaveSlot = -1;
+    uint32_t leaveFrame = 0;
+    int perturbSlot = -1;
+    uint32_t perturbFrame = 0;
+    uint32_t frames = 900;
+    // Generous: a 900-frame match takes 30 s of play, and a loaded two-core machine runs four engines.
+    int seconds = 300;
+};
+
+struct PeerRun {
+    int exitCode = -1;
+    bool timedOut = false;
+    std::string output;
+    std::string end; // "END <frame> <crc>", empty when none
+};
+
+constexpr uint32_t FirstAddress = 0x7F000001; // 127.0.0.1; peer i is 127.0.0.(i + 1)
+constexpr uint16_t FirstPort = 8088;
+constexpr int32_t Seed = 6061;
+
+std::string dotted(uint32_t address)
+{
+    char text[32];
+    std::snprintf(text, sizeof(text), "%u.%u.%u.%u", address >> 24, (address >> 16) & 0xFF, (address >> 8) & 0xFF, address & 0xFF);
+    return text;
+}
+
+std::string setupText(int peers, int spectators)
+{
+    SkirmishGameInfo setup;
+    // The sample ridge lake map has two start spots; larger matches play the same ground with four
+    // (the peers write that map).
+    setup.setMap(peers <= 2 ? "Maps\\RidgeLake\\RidgeLake.map" : "Maps\\RidgeLakeFour\\RidgeLakeFour.map");
+    setup.setSeed(Seed);
+    setup.setCRCInterval(30);
+    for (int i = 0; i < peers; ++i) {
+        GameSlot* slot = setup.slotAt(i);
+        slot->setState(SLOT_PLAYER, UnicodeString(i % 2 == 0 ? u"Ann" : u"Bo"), FirstAddress + uint32_t(i));
+        if (i >= 2) {
+            UnicodeString name;
+            name.format(u"Peer%d", i);
+            slot->setName(name);
+        }
+        slot->setPort(uint16_t(FirstPort + i));
+        const bool watching = i >= peers - spectators;
+        slot->setStartPosition(watching ? -1 : i);
+        slot->setColor(watching ? -1 : i);
+        slot->setPlayerTemplate(watching ? PLAYERTEMPLATE_OBSERVER : 0); // the peers choose the factions
+    }
+    return formatGameInfoText(&setup).str();
+}
+
+// "<frame> <crc>" lines of a CRC log.
+std::map<uint32_t, std::string> crcLines(const std::string& path)
+{
+    std::map<uint32_t, std::string> lines;
+    std::istringstream text(Tests::readFileText(path));
+    for (std::string line; std::getline(text, line);) {
+        unsigned frame = 0;
+        char crc[9] = {};
+        if (std::sscanf(line.c_str(), "%u %8[0-9A-F]", &frame, crc) == 2 && line == std::to_string(frame) + " " + crc)
+            lines[frame] = crc;
+    }
+    return lines;
+}
+
+class NetMatch {
+public:
+    explicit NetMatch(const Variant& variant) : m_variant(variant) {}
+
+    // Writes the setup and the keys, runs every peer to its end.
+    std::vector<PeerRun> run()
+    {
+        const std::string setupPath = folder.path("setup.txt");
+        EXPECT_TRUE(Os::writeFileAtomically(setupPath, setupText(m_variant.peers, m_variant.spectators)));
+        std::vector<KeyPair> pairs(std::size_t(m_variant.peers));
+        for (KeyPair& pair : pairs)
+            EXPECT_TRUE(generateKeyPair(&pair));
+        std::vector<std::future<Tests::ChildResult>> children;
+        for (int i = 0; i < m_variant.peers; ++i) {
+            std::vector<std::string> arguments{"--setup", setupPath, "--address", dotted(FirstAddress + uint32_t(i)),
+                                               "--frames", std::to_string(m_variant.frames), "--out", folder.path("out"),
+                                               "--seconds", std::to_string(m_variant.seconds - 10)};
+            if (m_variant.sealed) {
+                std::string keyFile(reinterpret_cast<const char*>(&pairs[std::size_t(i)]), sizeof(KeyPair));
+                keyFile.resize(sizeof(KeyPair) + 8 * KeyBytes, '\0');
+                for (int j = 0; j < m_variant.peers; ++j)
+                    std::memcpy(keyFile.data() + sizeof(KeyPair) + std::size_t(j) * KeyBytes, pairs[std::size_t(j)].publicKey, KeyBytes);
+                const std::string keyPath = folder.path("peer" + std::to_string(i) + ".key");
+                EXPECT_TRUE(Os::writeFileAtomically(keyPath, keyFile, nullptr, Os::FileAccess::OwnerOnly));
+                std::fill(keyFile.begin(), keyFile.end(), '\0');
+                m_secrets.emplace_back(reinterpret_cast<const char*>(pairs[std::size_t(i)].secretKey), KeyBytes);
+                arguments.insert(arguments.end(), {"--keys", keyPath});
+            }
+            if (i == m_variant.leaveSlot)
+                arguments.insert(arguments.end(), {"--leave", std::to_string(m_variant.leaveFrame)});
+            if (i == m_variant.perturbSlot)
+                arguments.insert(arguments.end(), {"--perturb", std::to_string(m_variant.perturbFrame)});
+            arguments.insert(arguments.end(), {"--", "-netzLokal", std::to_string(i + 1), "-netzOhnePortfreigabe",
+                                               "-netzOhneTreffpunkt", "-netzSaat", std::to_string(Seed + i), "-crcLog", "crc.txt",
+                                               "-crcLogInterval", "30", "-benutzerdaten", folder.path("data" + std::to_string(i))});
+            arguments.insert(arguments.end(), m_variant.conditions.begin(), m_variant.conditions.end());
+            Tests::ChildRun child;
+            child.program = LOCKSTEP_PEER_PROGRAM;
+            child.arguments = arguments;
+            child.outputFile = folder.path("peer" + std::to_string(i) + ".out");
+            child.errorFile = folder.path("peer" + std::to_string(i) + ".err");
+            child.timeoutSeconds = m_variant.seconds;
+            children.push_back(std::async(std::launch::async, [child] { return Tests::runChild(child); }));
+        }
+        std::vector<PeerRun> runs;
+        const auto keep = [this] {
+            // NETMATCH_SHOW=<folder>: the peers' outputs, logs and replays are kept there.
+            if (const char* show = std::getenv("NETMATCH_SHOW"); show != nullptr && *show == '/')
+                for (const auto& entry : std::filesystem::recursive_directory_iterator(folder.path("")))
+                    if (entry.is_regular_file() && entry.path().extension() != ".key") {
+                        const std::filesystem::path to = std::filesystem::path(show) / std::filesystem::relative(entry.path(), folder.path(""));
+                        std::filesystem::create_directories(to.parent_path());
+                        std::filesystem::copy_file(entry.path(), to, std::filesystem::copy_options::overwrite_existing);
+                    }
+        };
+        for (auto& child : children) {
+            const Tests::ChildResult result = child.get();
+            PeerRun run{result.exitCode, result.timedOut, result.output + result.error, {}};
+            std::istringstream lines(result.output);
+            for (std::string line; std::getline(lines, line);)
+                if (line.rfind("END ", 0) == 0)
+                    run.end = line;
+            std::printf("peer %zu: %s\n", runs.size(), run.end.empty() ? "(no END line)" : run.end.c_str());
+            if (std::getenv("NETMATCH_SHOW") != nullptr)
+                std::printf("%s\n", run.output.c_str());
+            runs.push_back(std::move(run));
+        }
+        keep();
+        return runs;
+    }
+
+    // Every file of the match's output (logs, CRC logs, replays) and the peers' printed output.
+    std::vector<std::string> everythingWritten() const
+    {
+        std::vector<std::string> texts;
+        std::error_code ignored;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(folder.path(""), ignored))
+            if (entry.is_regular_file() && entry.path().extension() != ".key")
+                texts.push_back(Tests::readFileText(entry.path().string()));
+        return texts;
+    }
+    const std::vector<std::string>& secrets() const { return m_secrets; }
+
+    // Peer p's replay played back by the program in a program folder of its own: its exit code and
+    // the frames whose CRCs the playback's CRC log and the peer's CRC log both hold, and how many of
+    // them agree.
+    struct Playback {
+        int exitCode = -1;
+        bool timedOut = false;
+        int both = 0;
+        int equal = 0;
+        std::string output;
+    };
+    Playback playBack(int p) const
+    {
+        const std::string run = "pb" + std::to_string(p);
+        const std::filesystem::path root = folder.path(run);
+        std::filesystem::create_directories(root / "home");
+        std::filesystem::create_directories(root / "run");
+        std::filesystem::copy(ORVANE_SAMPLE_DATA "/Data", root / "Data", std::filesystem::copy_options::recursive);
+        std::filesystem::copy(ORVANE_SAMPLE_DATA "/Maps", root / "Maps", std::filesystem::copy_options::recursive);
+        std::filesystem::copy_file(ORVANE_TC_PROGRAM, root / "OrvaneTC");
+        Tests::ChildRun child;
+        child.program = (root / "OrvaneTC").string();
+        child.arguments = {"-replay", folder.path("out/peer" + std::to_string(p) + ".rep"), "-runner", "-crcLog",
+                           (root / "pb.txt").string(), "-crcLogInterval", "30"};
+        child.environment = {{"HOME", (root / "home").string()},        {"XDG_RUNTIME_DIR", (root / "run").string()},
+                             {"XDG_CONFIG_HOME", (root / "home/.config").string()}, {"SDL_VIDEODRIVER", "dummy"},
+                             {"SDL_AUDIODRIVER", "dummy"},                {"DISPLAY", std::nullopt},
+                             {"WAYLAND_DISPLAY", std::nullopt}};
+        child.outputFile = (root / "output.txt").string();
+        child.timeoutSeconds = 300;
+        const Tests::ChildResult result = Tests::runChild(child);
+        Playback playback{result.exitCode, result.timedOut, 0, 0, result.output};
+        const auto live = crcLines(folder.path("out/peer" + std::to_string(p) + ".crc.txt"));
+        for (const auto& [frame, crc] : crcLines((root / "pb.txt").string()))
+            if (const auto at = live.find(frame); at != live.end()) {
+                ++playback.both;
+                playback.equal += at->second == crc ? 1 : 0;
+            }
+        return playback;
+    }
+
+    Tests::TempFolder folder;
+
+private:
+    Variant m_variant;
+    std::vector<std::string> m_secrets;
+};
+
+void expectEqualEnds(const std::vector<PeerRun>& runs, std::initializer_list<int> peers)
+{
+    const PeerRun& first = runs[std::size_t(*peers.begin())];
+    for (int p : peers) {
+        const PeerRun& run = runs[std::size_t(p)];
+        EXPECT_FALSE(run.timedOut) << p;
+        EXPECT_EQ(run.exitCode, 0) << p << "\n" << run.output;
+        EXPECT_FALSE(run.end.empty()) << p << "\n" << run.output;
+        EXPECT_EQ(run.end, first.end) << p;
+        EXPECT_EQ(run.output.find("MISMATCH"), std::string::npos) << p;
+    }
+}
+
+TEST(NetMatchTest, TwoPlainPeersOnACleanNetworkEndEqual)
+{
+    Variant variant;
+    NetMatch match(variant);
+    const std::vector<PeerRun> runs = match.run();
+    expectEqualEnds(runs, {0, 1});
+    // Each peer's replay plays back to that peer's checksums.
+    for (int p = 0; p < 2; ++p) {
+        const NetMatch::Playback playback = match.playBack(p);
+        EXPECT_FALSE(playback.timedOut) << p;
+        EXPECT_EQ(playback.exitCode, 0) << p << "\n" << playback.output;
+        EXPECT_EQ(playback.output.find("DESYNC"), std::string::npos) << p;
+        EXPECT_GE(playback.both, 25) << p;
+        EXPECT_EQ(playback.equal, playback.both) << p;
+        std::printf("peer %d replay: %d of %d logged frames agree\n", p, playback.equal, playback.both);
+    }
+}
+
+TEST(NetMatchTest, FourSealedPeersOnABadNetworkEndEqualAndNoKeyIsWrittenAnywhere)
+{
+    Variant variant;
+    variant.peers = 4;
+    variant.sealed = true;
+    variant.conditions = {"-netzVerlust", "10", "-netzDoppelt", "5", "-netzUmordnung", "10", "-netzLatenz", "40",
+                          "-netzSchwankung", "30"};
+    NetMatch match(variant);
+    const std::vector<PeerRun> runs = match.run();
+    expectEqualEnds(runs, {0, 1, 2, 3});
+    for (const std::string& text : match.everythingWritten())
+        for (const std::string& secret : match.secrets())
+            EXPECT_EQ(text.find(secret), std::string::npos);
+}
+
+TEST(NetMatchTest, WhenTheRouterLeavesTheOtherTwoFinishEqual)
+{
+    Variant variant;
+    variant.peers = 3;
+    variant.sealed = true;
+    variant.conditions = {"-netzVerlust", "5"};
+    variant.leaveSlot = 0;
+    variant.leaveFrame = 300;
+    NetMatch match(variant);
+    const std::vector<PeerRun> runs = match.run();
+    expectEqualEnds(runs, {1, 2});
+    EXPECT_TRUE(runs[0].end.empty()) << runs[0].output;
+}
+
+// Outside CI (label net-e2e-full): a spectator beside three players ends with their checksum.
+TEST(NetMatchTest, ASpectatorEndsWithThePlayersChecksum)
+{
+    Variant variant;
+    variant.peers = 4;
+    variant.spectators = 1;
+    variant.sealed = true;
+    variant.conditions = {"-netzVerlust", "10"};
+    NetMatch match(variant);
+    expectEqualEnds(match.run(), {0, 1, 2, 3});
+}
+
+// Outside CI (label net-e2e-full): 10,000 frames (about 5.6 minutes of play at most 30 frames a
+// second) of four sealed peers on a lossy, jittery network.
+TEST(NetMatchTest, FourSealedPeersPlayTenThousandFramesEqual)
+{
+    Variant variant;
+    variant.peers = 4;
+    variant.sealed = true;
+    variant.conditions = {"-netzVerlust", "10", "-netzSchwankung", "200"};
+    variant.frames = 10'000;
+    variant.seconds = 900;
+    NetMatch match(variant);
+    expectEqualEnds(match.run(), {0, 1, 2, 3});
+}
+
+// No script engine runs the end-of-game countdown yet: the peers play on to the end, each having seen
+// the mismatch once, written its desync report and marked its replay.
+TEST(NetMatchTest, APerturbedPeerMakesEveryPeerReportTheMismatch)
+{
+    Variant variant;
+    variant.peers = 3;
+    variant.sealed = true;
+    variant.perturbSlot = 2;
+    variant.perturbFrame = 300;
+    NetMatch match(variant);
+    const std::vector<PeerRun> runs = match.run();
+    for (int p = 0; p < 3; ++p) {
+        const PeerRun& run = runs[std::size_t(p)];
+        EXPECT_EQ(run.exitCode, 0) << p << "\n" << run.output;
+        EXPECT_NE(run.output.find("MISMATCH seen"), std::string::npos) << p << "\n" << run.output;
+        const std::string replay = Tests::readFileText(match.folder.path("out/peer" + std::to_string(p) + ".rep"));
+        ASSERT_GT(replay.size(), 26u) << p;
+        EXPECT_EQ(replay[26], 1) << p << ": the replay is marked as out of step";
+        int reports = 0;
+        std::error_code none;
+        for (const auto& entry : std::filesystem::directory_iterator(match.folder.path("data" + std::to_string(p) + "/Desync"), none))
+            reports += entry.path().extension() == ".txt";
+        EXPECT_EQ(reports, 1) << p;
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    std::printf("%s\n", Tests::enterPrivateNetwork());
+    std::fflush(stdout);
+    testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

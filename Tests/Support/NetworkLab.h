@@ -1,0 +1,100 @@
+#pragma once
+// The lockstep lab with real network subsystems: each lab peer's transport moves into a Network set
+// up as the lobby sets one up (init, local address, transport, setup, return window). A step advances
+// the lab clock and runs one engine update of every peer in slot order: the network update and, when
+// it released the frame, the peer's logic step (the test's onFrame sees the released command list,
+// which is then destroyed, and the peer's frame counter advances). No peer has a game client, so no
+// frame tick is ever in a command list.
+//
+// Lockstep players are found by their side "player<slot>": the lab maps that side to player index
+// <slot> while it exists.
+
+#include "GameEngine/Common/MessageStream/GameMessage.h"
+#include "GameEngine/Network/Network.h"
+#include "Tests/Support/LockstepLab.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace Tests {
+
+inline int32_t labPlayerIndexBySide(const char* side)
+{
+    if (side == nullptr || std::strncmp(side, "player", 6) != 0 || side[6] < '0' || side[6] > '7' || side[7] != 0)
+        return -1;
+    return side[6] - '0';
+}
+
+class NetworkLab {
+public:
+    NetworkLab(int peerCount, const NetConditionSettings& conditions, uint8_t spectators = 0)
+        : lab(peerCount, conditions)
+    {
+        setPlayerIndexBySideSource(&labPlayerIndexBySide);
+        for (int i = 0; i < peerCount; ++i) {
+            LabPeer& peer = lab.peer(i);
+            fillLabSetupRecords(lab, i, spectators);
+            events.push_back(std::make_unique<GameLockstepEvents>(&peer.host));
+            std::unique_ptr<Network> network = makeNetwork(peer.host);
+            network->setLockstepEvents(events.back().get());
+            network->init();
+            network->setLocalAddress(peer.address, LabPeer::Port);
+            network->attachTransport(peer.transport.release());
+            network->setupFromGameInfo(&peer.host.game);
+            network->setReturnWindow(60);
+            networks.push_back(std::move(network));
+        }
+    }
+    ~NetworkLab()
+    {
+        networks.clear();
+        setPlayerIndexBySideSource(nullptr);
+    }
+
+    Network& network(int slot) { return *networks[std::size_t(slot)]; }
+    LabHost& host(int slot) { return lab.peer(slot).host; }
+    int peerCount() const { return lab.peerCount(); }
+
+    // One engine update of every peer after `milliseconds`.
+    void step(uint32_t milliseconds)
+    {
+        lab.clock().advanceMilliseconds(milliseconds);
+        for (int i = 0; i < peerCount(); ++i)
+            updatePeer(i);
+    }
+
+    void updatePeer(int slot)
+    {
+        LabHost& peerHost = host(slot);
+        network(slot).update();
+        if (!network(slot).isFrameDataReady())
+            return;
+        // The logic consumes the released list; what it queues meanwhile is for the next update.
+        CommandList released;
+        while (GameMessage* message = peerHost.commands.getFirstMessage())
+            released.pushBack(message);
+        if (onFrame)
+            onFrame(slot, peerHost.frame, released);
+        ++peerHost.frame;
+    }
+
+    // Queues a local network message for the peer's next update, as the client would.
+    GameMessage& queue(int slot, int32_t type)
+    {
+        auto* message = new GameMessage(type, slot);
+        host(slot).commands.pushBack(message);
+        return *message;
+    }
+
+    // The logic step of a peer: its frame and the released command list.
+    std::function<void(int slot, uint32_t frame, CommandList& commands)> onFrame;
+
+    LockstepLab lab;
+    std::vector<std::unique_ptr<GameLockstepEvents>> events;
+    std::vector<std::unique_ptr<Network>> networks;
+};
+
+} // namespace Tests

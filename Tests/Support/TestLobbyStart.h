@@ -1,0 +1,156 @@
+#pragma once
+// The lobby's start of a network match, for test programs that run a peer without the lobby: the
+// setup text and the peer's key file are read, the network is made and set up as the lobby sets it
+// up (makeNetwork, init, local address, its own transport, the setup, the return window), the setup
+// becomes the running match's (TheGameInfo, the start services' network setup) and MSG_NEW_GAME of
+// the LAN mode starts the match.
+//
+// Key file: the peer's key pair (secret key, public key) followed by the public key of every slot
+// 0..7 (zeros for none), 320 bytes. It holds a secret: the launcher writes it owner-only, and nothing
+// here ever logs or prints key bytes. The session keys of each pair of slots are agreed from it as
+// the lobby agrees them (the pair context of the setup's seed and the two slots).
+
+#include "GameEngine/Common/GameSetup/GameInfoText.h"
+#include "GameEngine/Common/GameSetup/SkirmishGameInfo.h"
+#include "GameEngine/Common/INI/GlobalData.h"
+#include "GameEngine/Common/MessageStream/MessageStream.h"
+#include "GameEngine/Common/Singletons.h"
+#include "GameEngine/Common/System/RandomValue.h"
+#include "GameEngine/GameLogic/System/GameLogic.h"
+#include "GameEngine/Network/ConnectionManager.h"
+#include "GameEngine/Network/KeyDerivation.h"
+#include "GameEngine/Network/Network.h"
+#include "Main/EngineLockstepHost.h"
+#include "Main/EngineStartServices.h"
+#include "Platform/Os/NativeFiles.h"
+
+#include <array>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "Platform/Monocypher/Monocypher.h"
+
+namespace Tests {
+
+inline constexpr std::size_t TestKeyFileBytes = sizeof(KeyPair) + 8 * KeyBytes;
+
+// A setup whose packet keys were agreed from a key file.
+class KeyedGameInfo final : public SkirmishGameInfo {
+public:
+    ~KeyedGameInfo() override { crypto_wipe(m_keys.data(), sizeof(m_keys)); }
+    const uint8_t* pairKey(int slot) const override
+    {
+        return slot >= 0 && slot < MAX_SLOTS && m_hasKey[std::size_t(slot)] ? m_keys[std::size_t(slot)].data() : nullptr;
+    }
+    // The session keys with every other human slot whose public key the file holds; false when the
+    // file is not a key file or an agreement fails.
+    bool agreeKeys(const std::string& keyFileBytes, int localSlot)
+    {
+        if (keyFileBytes.size() != TestKeyFileBytes)
+            return false;
+        KeyPair own;
+        std::memcpy(own.secretKey, keyFileBytes.data(), KeyBytes);
+        std::memcpy(own.publicKey, keyFileBytes.data() + KeyBytes, KeyBytes);
+        bool ok = true;
+        for (int slot = 0; slot < MAX_SLOTS && ok; ++slot) {
+            const GameSlot* record = slotAt(slot);
+            if (slot == localSlot || record == nullptr || !record->isHumanPlayer())
+                continue;
+            uint8_t peerPublic[KeyBytes];
+            std::memcpy(peerPublic, keyFileBytes.data() + sizeof(KeyPair) + std::size_t(slot) * KeyBytes, KeyBytes);
+            uint8_t context[PairKeyContextBytes];
+            pairKeyContext(uint32_t(getSeed()), localSlot, slot, context);
+            ok = deriveSessionKeys(own, peerPublic, context, sizeof(context), m_keys[std::size_t(slot)].data());
+            m_hasKey[std::size_t(slot)] = ok;
+        }
+        return ok;
+    }
+
+private:
+    std::array<std::array<uint8_t, PacketKeyPairBytes>, MAX_SLOTS> m_keys{};
+    std::array<bool, MAX_SLOTS> m_hasKey{};
+};
+
+class TestLobbyStart {
+public:
+    ~TestLobbyStart() { stop(); }
+
+    // Starts the match of the setup text as the peer of `localAddress` (IPv4, host order). An empty
+    // key file path starts an unsealed match. The error text names what failed; never key bytes.
+    // `adjust` may change the parsed setup before it is used (every peer must change it alike).
+    bool start(EngineStartServices& services, const std::string& setupText, uint32_t localAddress,
+               const std::string& keyFilePath, std::string& error,
+               const std::function<void(GameInfo&)>& adjust = {})
+    {
+        m_setup.enterSetup();
+        if (!parseGameInfoText(&m_setup, setupText)) {
+            error = "the setup text does not parse";
+            return false;
+        }
+        if (adjust)
+            adjust(m_setup);
+        m_setup.setLocalAddress(localAddress);
+        const int slot = m_setup.getLocalSlot();
+        if (slot < 0) {
+            error = "no human slot has the local address";
+            return false;
+        }
+        if (!keyFilePath.empty()) {
+            std::string keyBytes;
+            const bool read = Os::readRegularFile(keyFilePath, 4096, keyBytes) == Os::RegularFileRead::Read;
+            const bool agreed = read && m_setup.agreeKeys(keyBytes, slot);
+            crypto_wipe(keyBytes.data(), keyBytes.size());
+            if (!agreed) {
+                error = "the key file cannot be read or used";
+                return false;
+            }
+        }
+        theEngineLockstepHost().setLocalSlot(slot);
+        TheGameInfo = &m_setup;
+        m_network = makeNetwork(theEngineLockstepHost());
+        m_network->init();
+        m_network->setLocalAddress(localAddress, m_setup.slotAt(slot)->getPort());
+        if (TheWritableGlobalData != nullptr)
+            m_network->setTransportOptions(transportOptionsFrom(*TheWritableGlobalData));
+        m_network->initTransport();
+        if (m_network->getConnectionManager()->getTransport() == nullptr) {
+            error = "the match's port cannot be opened";
+            stop();
+            return false;
+        }
+        m_network->setupFromGameInfo(&m_setup);
+        m_network->setReturnWindow(60);
+        TheNetwork = m_network.get();
+        m_setup.startGame(0);
+        services.setNetworkGameInfo(&m_setup);
+        seedRandom(uint32_t(m_setup.getSeed()));
+        TheWritableGlobalData->pendingMapName = m_setup.getMap();
+        GameMessage* newGame = TheMessageStream->newMessage(MSG_NEW_GAME);
+        newGame->pushInteger(GAME_LAN);
+        newGame->pushInteger(1);
+        newGame->pushInteger(0);
+        newGame->pushInteger(30);
+        return true;
+    }
+
+    void stop()
+    {
+        if (TheNetwork == m_network.get())
+            TheNetwork = nullptr;
+        if (TheGameInfo == &m_setup)
+            TheGameInfo = nullptr;
+        m_network.reset();
+    }
+
+    Network* network() const { return m_network.get(); }
+    KeyedGameInfo& setup() { return m_setup; }
+    int localSlot() const { return m_setup.getLocalSlot(); }
+
+private:
+    KeyedGameInfo m_setup;
+    std::unique_ptr<Network> m_network;
+};
+
+} // namespace Tests
