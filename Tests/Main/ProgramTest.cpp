@@ -447,20 +447,27 @@ public:
         match.bot({1, 2}, 30);
         match.run(30);
         startObjects = objectCount();
-        std::map<ObjectID, Coord3D> started;
-        for (Object* object = TheGameLogic->getFirstObject(); object != nullptr; object = object->getNextObject())
-            started[object->getID()] = *object->getPosition();
+        // Where each starting object stood and the health it could lose.
+        std::map<ObjectID, std::pair<Coord3D, float>> started;
+        for (Object* object = TheGameLogic->getFirstObject(); object != nullptr; object = object->getNextObject()) {
+            const BodyModuleInterface* body = object->getBodyModule();
+            started[object->getID()] = {*object->getPosition(), body != nullptr ? body->getMaxHealth() : 0.0f};
+        }
         match.run(570);
         endObjects = objectCount();
-        for (Object* object = TheGameLogic->getFirstObject(); object != nullptr; object = object->getNextObject()) {
+        // A starting object that is gone was killed and removed by its death modules.
+        for (const auto& [id, start] : started) {
+            const Object* object = TheGameLogic->findObjectByID(id);
+            if (object == nullptr || object->isEffectivelyDead()) {
+                ++dead;
+                healthLost += start.second;
+                continue;
+            }
             if (const BodyModuleInterface* body = object->getBodyModule(); body != nullptr)
                 healthLost += std::max(0.0f, body->getMaxHealth() - body->getHealth());
-            dead += object->isEffectivelyDead() ? 1 : 0;
-            if (auto from = started.find(object->getID()); from != started.end()) {
-                const float dx = object->getPosition()->x - from->second.x;
-                const float dy = object->getPosition()->y - from->second.y;
-                moved += dx * dx + dy * dy > 24.0f * 24.0f ? 1 : 0;
-            }
+            const float dx = object->getPosition()->x - start.first.x;
+            const float dy = object->getPosition()->y - start.first.y;
+            moved += dx * dx + dy * dy > 24.0f * 24.0f ? 1 : 0;
         }
         match.finish();
         EXPECT_EQ(match.fatal(), "");
@@ -493,10 +500,9 @@ public:
 TEST(ReplayRoundTrip, PlaybackComputesTheRecordedMatchsCRCs)
 {
     RecordedMatch recorded;
-    // Both sides' starting objects (a workshop, a rover and two troopers each) exist, and none is
-    // lost to a defeat declared at the start.
+    // Both sides' starting objects (a workshop, a rover and two troopers each) exist after the first
+    // second, none lost to a defeat declared at the start.
     EXPECT_GE(recorded.startObjects, 8);
-    EXPECT_EQ(recorded.endObjects, recorded.startObjects);
     // The orders were obeyed: units moved, and shots were fired that hurt and killed.
     EXPECT_GE(recorded.moved, 4);
     EXPECT_GT(recorded.healthLost, 0.0f);

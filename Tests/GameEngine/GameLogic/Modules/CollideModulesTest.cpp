@@ -5,6 +5,7 @@
 #include "GameEngine/GameLogic/Object/Object.h"
 #include "GameEngine/GameLogic/Object/ObjectStatusTypes.h"
 #include "GameEngine/GameLogic/Object/Update/AIUpdate.h"
+#include "GameEngine/GameLogic/Object/Update/PhysicsBehavior.h"
 #include "Tests/Support/ModuleBench.h"
 #include "GameEngine/Settings/SaveCode.h"
 
@@ -50,7 +51,7 @@ struct SquishWorld {
     Object* crusher(const char* type, int32_t player, const Coord3D& offset, float velocityX)
     {
         Object* vehicle = harness.place(type, player, offset);
-        DamageTestHarness::module<Tests::PhysicsBehavior>(vehicle)->velocity = {velocityX, 0.0f, 0.0f};
+        DamageTestHarness::module<::PhysicsBehavior>(vehicle)->addVelocity({velocityX, 0.0f, 0.0f});
         return vehicle;
     }
     static void touch(Object* victim, Object* other)
