@@ -374,6 +374,8 @@ void writeBodySeeds(const std::filesystem::path& root);
 void writePlayerSeeds(const std::filesystem::path& root);
 // UpgradeModuleSeeds.cpp
 void writeUpgradeModuleSeeds(const std::filesystem::path& root);
+// PhysicsModuleSeeds.cpp
+void writePhysicsModuleSeeds(const std::filesystem::path& root);
 // ReplaySeeds.cpp
 void replaySeeds(const SeedWriter& seed);
 // SoundFileSeeds.cpp
@@ -409,6 +411,7 @@ int main(int argc, char** argv)
     writeBodySeeds(corpusRoot);
     writePlayerSeeds(corpusRoot);
     writeUpgradeModuleSeeds(corpusRoot);
+    writePhysicsModuleSeeds(corpusRoot);
     replaySeeds(seed);
     writeSoundFileSeeds(corpusRoot);
     return 0;

@@ -84,6 +84,8 @@ void physicsDamage(Object& victim, const Object& source, int32_t type, int32_t d
     victim.attemptDamage(damage);
 }
 
+constexpr uint32_t KNOWN_FLAGS = 0xEFF; // every flag but the unused 0x100
+
 // Line distances of two crush candidates within this count as a tie.
 constexpr float CRUSH_TIE = 0.15f;
 
@@ -807,6 +809,8 @@ void PhysicsBehavior::xfer(Xfer& xfer)
         throw SAVE_CODE_INVALID_DATA;
     xfer.xferObjectID(m_ignoreCollisionsWith);
     xfer.xferUnsignedInt(m_flags);
+    if ((m_flags & ~KNOWN_FLAGS) != 0)
+        throw SAVE_CODE_INVALID_DATA;
     xfer.xferReal(m_mass);
     xfer.xferObjectID(m_currentOverlap);
     xfer.xferObjectID(m_previousOverlap);
