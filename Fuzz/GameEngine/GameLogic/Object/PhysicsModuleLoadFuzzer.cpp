@@ -3,10 +3,8 @@
 // succeeds is followed by the post-load step, contacts with a second crate, the frames that move it,
 // a checksum, a save and a delete.
 #include "Fuzz/GameEngine/GameLogic/Object/PhysicsModuleLoadFuzz.h"
+#include "Fuzz/Support/ModuleBlockLoad.h"
 #include "Fuzz/Support/SteadyHeap.h"
-#include "GameEngine/Common/System/ErrorCodes.h"
-#include "GameEngine/Settings/SaveCode.h"
-#include "GameEngine/Settings/XferStatus.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -20,19 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Object* crate = world->place();
     Object* neighbour = world->place({2, 0, 0});
     PhysicsBehavior& module = Fuzz::PhysicsModuleWorld::module(*crate);
-    bool loaded = false;
-    try {
-        Tests::SnapshotXfer<Tests::ReplayXfer> in(std::vector<uint8_t>(data, data + size));
-        module.xfer(in);
-        loaded = true;
-    } catch (SaveCode) {
-    } catch (XferStatus) {
-    } catch (ErrorCode) {
-    }
-    if (loaded) {
-        const std::vector<UpdateModule*> heap = world->harness.logic.getSleepyHeap();
-        module.loadPostProcess();
-        world->harness.logic.rebuildSleepyHeap(heap);
+    if (Fuzz::loadModuleBlock(module, data, size, world->harness)) {
         for (int frame = 0; frame < 3; ++frame) {
             const Coord3D normal{1.0f, 0.0f, 0.0f};
             module.onCollide(neighbour, crate->getPosition(), &normal);

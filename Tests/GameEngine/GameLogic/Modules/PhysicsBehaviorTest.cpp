@@ -4,11 +4,15 @@
 // saved in mid-flight continues identically after its load.
 #include "GameEngine/Common/Thing/ModelCondition.h"
 #include "GameEngine/GameLogic/Object/Update/PhysicsBehavior.h"
+#include "GameEngine/Settings/SaveCode.h"
 #include "Tests/Support/ModuleBench.h"
+#include "Tests/Support/ThrownErrorCode.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -123,6 +127,20 @@ TEST_F(PhysicsBehaviorTest, OnlyASteepFallFromAboveTheDamageHeightHurts)
     }
 }
 
+TEST_F(PhysicsBehaviorTest, ALandingPlaysTheBounceSoundOnce)
+{
+    ASSERT_NE(physics, nullptr);
+    harness.audio.known.insert("CrateThud");
+    const AudioEventRTS thud{AsciiString("CrateThud")};
+    physics->setBounceAudio(&thud);
+    crate->setPosition(Coord3D{50.0f, 50.0f, 10.0f});
+    for (int frame = 0; frame < 8; ++frame)
+        harness.runFrame();
+    EXPECT_EQ(std::count(harness.audio.played.begin(), harness.audio.played.end(), "CrateThud"), 1);
+    physics->setBounceAudio(nullptr);
+    EXPECT_FALSE(physics->hasBounceSound());
+}
+
 TEST_F(PhysicsBehaviorTest, BouncingBrakingAndGroundContact)
 {
     // A bouncer that starts on the ground loses its bounce: the landing makes no upward force.
@@ -224,6 +242,29 @@ TEST(PhysicsBehaviorSave, ABodySavedInMidFlightContinuesIdentically)
     bench.framesBefore = 5;
     bench.framesAfter = 40; // lands and bounces after the split
     Tests::checkSaveRoundTrip(bench);
+}
+
+TEST(PhysicsBehaviorSave, OutOfRangeTurningAndUnknownFlagsAreInvalidData)
+{
+    Tests::DamageTestHarness harness;
+    Tests::useLogicModuleKinds(harness.modules);
+    harness.load(crateDefinition());
+    Object* crate = harness.create("Crate", harness.players.player(0).getDefaultTeam());
+    auto* physics = dynamic_cast<PhysicsBehavior*>(physicsOf(*crate));
+    const std::vector<uint8_t> saved = Tests::savedBytes(*physics);
+    // From the end: mass, two overlaps, the end frame and three reals (32 bytes) follow the flags;
+    // the ignored object lies between the turning and the flags.
+    const size_t flagsAt = saved.size() - 32;
+    const size_t turningAt = flagsAt - 8;
+    for (const auto& [offset, value] :
+         {std::pair{turningAt, 2}, std::pair{turningAt, -2}, std::pair{flagsAt, 0x100}, std::pair{flagsAt, 0x1000}}) {
+        std::vector<uint8_t> bad = saved;
+        std::memcpy(bad.data() + offset, &value, sizeof(value));
+        EXPECT_EQ(Tests::thrownSaveCode([&] { Tests::loadBytes(*physics, bad); }), SAVE_CODE_INVALID_DATA)
+            << offset << " " << value;
+    }
+    Tests::loadBytes(*physics, saved);
+    EXPECT_EQ(Tests::savedBytes(*physics), saved);
 }
 
 // A crusher (level 2) driving over a victim (major radius 10: its front and back lie 5 from its
