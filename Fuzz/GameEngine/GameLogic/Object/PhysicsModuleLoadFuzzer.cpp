@@ -17,17 +17,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static std::unique_ptr<Fuzz::PhysicsModuleWorld> world = std::make_unique<Fuzz::PhysicsModuleWorld>();
     Object* crate = world->place();
     Object* neighbour = world->place({2, 0, 0});
+    const ObjectID neighbourID = neighbour->getID();
     PhysicsBehavior& module = Fuzz::PhysicsModuleWorld::module(*crate);
     if (Fuzz::loadModuleBlock(module, data, size, world->harness)) {
-        for (int frame = 0; frame < 3; ++frame) {
+        // A loaded NaN position destroys the crate: it is looked up again after every frame.
+        const ObjectID crateID = crate->getID();
+        for (int frame = 0; frame < 3 && crate != nullptr; ++frame) {
             const Coord3D normal{1.0f, 0.0f, 0.0f};
-            module.onCollide(neighbour, crate->getPosition(), &normal);
+            Fuzz::PhysicsModuleWorld::module(*crate).onCollide(neighbour, crate->getPosition(), &normal);
             world->harness.runFrame();
+            crate = world->harness.logic.findObjectByID(crateID);
+            if (world->harness.logic.findObjectByID(neighbourID) == nullptr)
+                break;
         }
-        Tests::SnapshotXfer<Tests::RecordingXfer> crc;
-        module.crc(crc);
-        Tests::SnapshotXfer<Tests::RecordingXfer> out;
-        module.xfer(out);
+        if (crate != nullptr) {
+            Tests::SnapshotXfer<Tests::RecordingXfer> crc;
+            Fuzz::PhysicsModuleWorld::module(*crate).crc(crc);
+            Tests::SnapshotXfer<Tests::RecordingXfer> out;
+            Fuzz::PhysicsModuleWorld::module(*crate).xfer(out);
+        }
     }
     world->harness.logic.reset();
     Fuzz::endSteadyLogicInput(world->harness);
