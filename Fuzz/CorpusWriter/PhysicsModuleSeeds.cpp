@@ -1,4 +1,4 @@
-// Seeds of the physics module load fuzzer: the module's save in flight and at rest.
+// Seeds of the physics module load fuzzer: the physics and topple blocks behind their selector byte.
 
 #include "Fuzz/GameEngine/GameLogic/Object/PhysicsModuleLoadFuzz.h"
 
