@@ -498,7 +498,7 @@ UpdateSleepTime PhysicsBehavior::update()
         bounceForce = handleBounce(object, transform, oldZ, position.Z, ground);
         const bool bounced = bounceForce.z > 0.0f;
         if (bounced && (m_flags & IS_STUNNED) != 0)
-            killStunnedOnBadGround(object, transform);
+            killStunnedOnBadGround(object, transform, position.X, position.Y);
         impactVelocity = m_velocity;
         if (ground >= position.Z) {
             m_velocity.z = std::min(0.0f, m_velocity.z + ground - position.Z);
@@ -578,16 +578,15 @@ void PhysicsBehavior::handleLanding(Object& object, float impactSpeed, const Coo
     }
 }
 
-void PhysicsBehavior::killStunnedOnBadGround(Object& object, const Matrix3D& transform)
+void PhysicsBehavior::killStunnedOnBadGround(Object& object, const Matrix3D& transform, float x, float y)
 {
     bool dies = transform.Get_Z_Vector().Z < 0.0f;
     const auto* ai = dynamic_cast<const AIUpdate*>(object.getAI());
     if (!dies && ai != nullptr && TheTerrainLogic != nullptr) {
-        const Coord3D& at = *object.getPosition();
         float water = 0.0f;
         float ground = 0.0f;
-        dies = (TheTerrainLogic->isCliffCell(at.x, at.y) && !ai->hasLocomotorForSurface(LOCOMOTORSURFACE_CLIFF)) ||
-               (TheTerrainLogic->isUnderwater(at.x, at.y, &water, &ground) &&
+        dies = (TheTerrainLogic->isCliffCell(x, y) && !ai->hasLocomotorForSurface(LOCOMOTORSURFACE_CLIFF)) ||
+               (TheTerrainLogic->isUnderwater(x, y, &water, &ground) &&
                 !ai->hasLocomotorForSurface(LOCOMOTORSURFACE_WATER));
     }
     if (dies)
@@ -635,7 +634,7 @@ void PhysicsBehavior::onCollide(Object* other, const Coord3D* location, const Co
             container->notifyCollision(nullptr, location, normal);
         return;
     }
-    if (ignoresContact(object, *other) || object.testStatus(OBJECT_STATUS_DESTROYED))
+    if (ignoresContact(object, *other))
         return;
     if (checkForOverlapCollision(*other))
         return;

@@ -228,8 +228,8 @@ private:
     // The sound, the collide modules and the falling damage of a landing; `impactSpeed` is the
     // downward speed before the ground stopped it.
     void handleLanding(Object& object, float impactSpeed, const Coord3D& velocity);
-    // A stunned body that bounced dies upside down, or on ground its locomotors cannot cross.
-    void killStunnedOnBadGround(Object& object, const Matrix3D& transform);
+    // A stunned body that bounced at x, y dies upside down, or on ground its locomotors cannot cross.
+    void killStunnedOnBadGround(Object& object, const Matrix3D& transform, float x, float y);
     // True when the contact is done with (crushed, or this object is the one being crushed).
     bool checkForOverlapCollision(Object& other);
     // Whether the contact with `other` is ignored; an infantry touching an unmanned vehicle boards it.
