@@ -383,6 +383,8 @@ void writeProgressionSeeds(const std::filesystem::path& root);
 void writeUpgradeModuleSeeds(const std::filesystem::path& root);
 // DieModuleSeeds.cpp
 void writeDieModuleSeeds(const std::filesystem::path& root);
+// PhysicsModuleSeeds.cpp
+void writePhysicsModuleSeeds(const std::filesystem::path& root);
 // ReplaySeeds.cpp
 void replaySeeds(const SeedWriter& seed);
 // SoundFileSeeds.cpp
@@ -420,6 +422,7 @@ int main(int argc, char** argv)
     writeProgressionSeeds(corpusRoot);
     writeUpgradeModuleSeeds(corpusRoot);
     writeDieModuleSeeds(corpusRoot);
+    writePhysicsModuleSeeds(corpusRoot);
     replaySeeds(seed);
     writeSoundFileSeeds(corpusRoot);
     return 0;

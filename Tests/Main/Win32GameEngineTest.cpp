@@ -432,7 +432,10 @@ TEST(Win32GameEngine, StartsOnSampleDataWithTheObjectTypes)
                         "Behavior AIUpdateInterface ModuleTag_AI 0x001 inherited\n"
                         "Behavior PhysicsBehavior ModuleTag_Physics 0x011 inherited\n"
                         "Behavior CreateObjectDie ModuleTag_Hulk 0x002 inherited\n"
-                        "Behavior InstantDeathBehavior ModuleTag_Death 0x002 inherited\n");
+                        "Behavior InstantDeathBehavior ModuleTag_Death 0x002 inherited\n"
+                        "SampleTree:\nBehavior ActiveBody ModuleTag_Body 0x020\n"
+                        "Behavior ToppleUpdate ModuleTag_Topple 0x011\n"
+                        "SampleStump:\n");
 
         // The upgrade centre read both upgrade files after its veterancy upgrades (bits 0 to 2), and
         // the upgrade names of the object types resolved through it at start-up.

@@ -19,12 +19,14 @@
 #include "GameEngine/GameLogic/Object/Update/AutoDepositUpdate.h"
 #include "GameEngine/GameLogic/Object/Update/PhysicsBehavior.h"
 #include "GameEngine/GameLogic/Object/Update/RadarUpdate.h"
+#include "GameEngine/GameLogic/Object/Update/ToppleUpdate.h"
 
 std::span<const ModuleKindBuild> logicModuleKindBuilds()
 {
     static constexpr ModuleKindBuild builds[] = {
         moduleKindBuild<AIUpdate>(),
         moduleKindBuild<PhysicsBehavior>(),
+        moduleKindBuild<ToppleUpdate>(),
         moduleKindBuild<OverchargeBehavior>(),
         moduleKindBuild<DestroyDie>(),
         moduleKindBuild<CrushDie>(),

@@ -4,10 +4,8 @@
 // modules, a checksum, a save, a capture and a delete. (A loaded contribution record names what the
 // player's own save counted; the fuzz players count nothing, so their totals are not checked.)
 #include "Fuzz/GameEngine/GameLogic/Object/UpgradeModuleLoadFuzz.h"
+#include "Fuzz/Support/ModuleBlockLoad.h"
 #include "Fuzz/Support/SteadyHeap.h"
-#include "GameEngine/Common/System/ErrorCodes.h"
-#include "GameEngine/Settings/SaveCode.h"
-#include "GameEngine/Settings/XferStatus.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -22,19 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static std::unique_ptr<Fuzz::UpgradeModuleWorld> world = std::make_unique<Fuzz::UpgradeModuleWorld>();
     Object* plant = world->place();
     BehaviorModule& module = Fuzz::UpgradeModuleWorld::module(*plant, data[0] % Fuzz::LOADED_MODULE_TAGS.size());
-    bool loaded = false;
-    try {
-        Tests::SnapshotXfer<Tests::ReplayXfer> in(std::vector<uint8_t>(data + 1, data + size));
-        module.xfer(in);
-        loaded = true;
-    } catch (SaveCode) {
-    } catch (XferStatus) {
-    } catch (ErrorCode) {
-    }
-    if (loaded) {
-        const std::vector<UpdateModule*> heap = world->harness.logic.getSleepyHeap();
-        module.loadPostProcess();
-        world->harness.logic.rebuildSleepyHeap(heap);
+    if (Fuzz::loadModuleBlock(module, data + 1, size - 1, world->harness)) {
         for (int frame = 0; frame < 3; ++frame)
             world->harness.runFrame();
         Tests::SnapshotXfer<Tests::RecordingXfer> crc;

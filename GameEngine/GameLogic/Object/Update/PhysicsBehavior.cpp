@@ -1,17 +1,23 @@
 #include "GameEngine/GameLogic/Object/Update/PhysicsBehavior.h"
 
+#include "GameEngine/Common/Audio/DynamicAudioEventRTS.h"
 #include "GameEngine/Common/INI/FieldParse.h"
 #include "GameEngine/Common/INI/GlobalData.h"
 #include "GameEngine/Common/INI/INI.h"
+#include "GameEngine/Common/Singletons.h"
 #include "GameEngine/Common/System/GameMath.h"
+#include "GameEngine/Common/System/LogicAudioQueue.h"
 #include "GameEngine/Common/System/RandomValue.h"
 #include "GameEngine/Common/Thing/ThingGlobals.h"
 #include "GameEngine/GameLogic/AI/PathfindLayerEnum.h"
 #include "GameEngine/GameLogic/Map/TerrainLogic.h"
+#include "GameEngine/GameLogic/Object/Damage.h"
+#include "GameEngine/GameLogic/Object/LocomotorTemplate.h"
 #include "GameEngine/GameLogic/Object/ModuleInterfaces.h"
 #include "GameEngine/GameLogic/Object/Object.h"
 #include "GameEngine/GameLogic/Object/Update/AIUpdate.h"
 #include "GameEngine/GameLogic/System/GameLogic.h"
+#include "GameEngine/GameLogic/Weapon/WeaponStore.h"
 #include "GameEngine/Settings/SaveCode.h"
 #include "GameEngine/Settings/Xfer.h"
 #include "Renderer/BaseLib/Matrix3D.h"
@@ -38,6 +44,50 @@ float fallSpeedForHeight(float height)
 {
     return GameMath::sqrt(std::fabs(2.0f * globalGravity() * height));
 }
+
+float physicsGlobal(float GlobalDataValues::*field, float fallback)
+{
+    return TheWritableGlobalData != nullptr ? TheWritableGlobalData->*field : fallback;
+}
+
+int physicsCondition(const char* name)
+{
+    return ModelConditionFlags::bitOf(name);
+}
+
+// Clears a model condition only when it is set: most bodies never carry the landing conditions.
+void physicsClearCondition(Object& object, int bit)
+{
+    if (object.getModelConditionFlags().test(bit))
+        object.clearModelConditionState(bit);
+}
+
+bool physicsHasKind(const Object& object, const char* name)
+{
+    return object.hasKindOf(KindOfMaskType::bitOf(name));
+}
+
+float physicsDistanceSquared2D(const Coord3D& a, const Coord3D& b)
+{
+    const float dx = a.x - b.x;
+    const float dy = a.y - b.y;
+    return dx * dx + dy * dy;
+}
+
+void physicsDamage(Object& victim, const Object& source, int32_t type, int32_t death, float amount)
+{
+    DamageInfo damage;
+    damage.in.sourceID = source.getID();
+    damage.in.damageType = type;
+    damage.in.deathType = death;
+    damage.in.amount = amount;
+    victim.attemptDamage(damage);
+}
+
+constexpr uint32_t KNOWN_FLAGS = 0xEFF; // every flag but the unused 0x100
+
+// Line distances of two crush candidates within this count as a tie.
+constexpr float CRUSH_TIE = 0.15f;
 
 } // namespace
 
@@ -95,6 +145,36 @@ PhysicsBehavior::PhysicsBehavior(Thing* thing, const ModuleData* moduleData) : U
     setFlag(ALLOW_BOUNCE, data.allowBouncing);
     setFlag(ALLOW_COLLIDE_FORCE, data.allowCollideForce);
     setWakeFrame(getObject(), UPDATE_SLEEP_NONE);
+}
+
+PhysicsBehavior::~PhysicsBehavior()
+{
+    delete m_bounceSound;
+}
+
+void PhysicsBehavior::onObjectCreated()
+{
+    m_projectile = nullptr;
+    if (!physicsHasKind(*getObject(), "PROJECTILE"))
+        return;
+    for (BehaviorModule* module : getObject()->getModules())
+        if (ProjectileUpdateInterface* projectile = module->getProjectileUpdate()) {
+            m_projectile = projectile;
+            return;
+        }
+}
+
+void PhysicsBehavior::setBounceAudio(const AudioEventRTS* sound)
+{
+    if (sound == nullptr) {
+        delete m_bounceSound;
+        m_bounceSound = nullptr;
+        return;
+    }
+    if (m_bounceSound == nullptr)
+        m_bounceSound = new DynamicAudioEventRTS(*sound);
+    else
+        m_bounceSound->m_event = *sound;
 }
 
 void PhysicsBehavior::wake()
@@ -354,6 +434,7 @@ UpdateSleepTime PhysicsBehavior::update()
     m_previousAcceleration = m_acceleration;
 
     Coord3D bounceForce{};
+    Coord3D impactVelocity = m_velocity;
     if (!object.isDisabledByType(DISABLED_HELD)) {
         Matrix3D transform = *object.getTransformMatrix();
         m_acceleration.z += globalGravity();
@@ -386,8 +467,11 @@ UpdateSleepTime PhysicsBehavior::update()
 
         if ((m_flags & IS_STUNNED) != 0 &&
             ((std::fabs(m_velocity.x) < 0.5f && std::fabs(m_velocity.y) < 0.5f && std::fabs(m_velocity.z) < 0.5f) ||
-             !object.isSignificantlyAirborne()))
+             !object.isSignificantlyAirborne())) {
             setFlag(IS_STUNNED, false);
+            static const int stunned = physicsCondition("STUNNED");
+            physicsClearCondition(object, stunned);
+        }
 
         if ((m_flags & IS_ROTATING) != 0) {
             const float factor = data.pitchRollYawFactor;
@@ -406,17 +490,37 @@ UpdateSleepTime PhysicsBehavior::update()
             transform.Rotate_Z(yaw);
         }
 
-        const float ground = TheTerrainLogic != nullptr
-                                 ? TheTerrainLogic->getLayerHeight(position.X, position.Y, object.getLayer())
-                                 : 0.0f;
+        float ground = TheTerrainLogic != nullptr
+                           ? TheTerrainLogic->getLayerHeight(position.X, position.Y, object.getLayer())
+                           : 0.0f;
+        if (object.testStatus(OBJECT_STATUS_DECK_HEIGHT_OFFSET))
+            ground += object.getCarrierDeckHeight();
         bounceForce = handleBounce(object, transform, oldZ, position.Z, ground);
+        const bool bounced = bounceForce.z > 0.0f;
+        if (bounced && (m_flags & IS_STUNNED) != 0)
+            killStunnedOnBadGround(object, transform, position.X, position.Y);
+        impactVelocity = m_velocity;
         if (ground >= position.Z) {
             m_velocity.z = std::min(0.0f, m_velocity.z + ground - position.Z);
             m_speedCache = -1.0f;
             position.Z = ground;
             setFlag(ALLOW_TO_FALL, false);
+            if ((m_flags & IS_STUNNED) != 0) {
+                static const int flailing = physicsCondition("STUNNED_FLAILING");
+                static const int stunned = physicsCondition("STUNNED");
+                physicsClearCondition(object, flailing);
+                object.setModelConditionState(stunned);
+            }
+        } else if ((m_flags & IS_IN_FREEFALL) != 0) {
+            static const int freefall = physicsCondition("FREEFALL");
+            object.setDisabled(DISABLED_FREEFALL);
+            object.setModelConditionState(freefall);
         } else if ((m_flags & STICK_TO_GROUND) != 0 && (m_flags & ALLOW_TO_FALL) == 0) {
             position.Z = ground;
+        }
+        if (bounced) {
+            // A bounce levels the body: only its yaw is kept.
+            transform.Set_Z_Rotation(object.getOrientation(), position);
         }
         transform.Set_Translation(position);
         object.setTransform(transform);
@@ -429,8 +533,15 @@ UpdateSleepTime PhysicsBehavior::update()
         applyForce(bounceForce);
 
     const bool onGround = object.cachedHeightAboveTerrain() <= 0.0f;
-    if (onGround)
+    if (onGround) {
+        if ((m_flags & WAS_AIRBORNE) != 0)
+            handleLanding(object, -impactVelocity.z, impactVelocity);
         setFlag(IS_IN_FREEFALL, false);
+        if (object.isDisabledByType(DISABLED_FREEFALL))
+            object.clearDisabled(DISABLED_FREEFALL);
+        static const int freefall = physicsCondition("FREEFALL");
+        physicsClearCondition(object, freefall);
+    }
     if (data.killWhenRestingOnGround && onGround && std::fabs(m_velocity.x) < 0.01f &&
         std::fabs(m_velocity.y) < 0.01f && std::fabs(m_velocity.z) < 0.01f) {
         static const KindOfType drone = KindOfMaskType::bitOf("DRONE");
@@ -441,6 +552,231 @@ UpdateSleepTime PhysicsBehavior::update()
     setFlag(HAS_UPDATED, true);
     setFlag(UPDATE_IN_PROGRESS, false);
     return calcSleepTime();
+}
+
+void PhysicsBehavior::handleLanding(Object& object, float impactSpeed, const Coord3D& velocity)
+{
+    if (m_bounceSound != nullptr && TheLogicAudioQueue != nullptr) {
+        AudioEventRTS event(m_bounceSound->m_event);
+        event.attachToObject(object.getID());
+        TheLogicAudioQueue->addAudioEvent(event);
+    }
+    const Coord3D normal{0.0f, 0.0f, -1.0f};
+    object.notifyCollision(nullptr, object.getPosition(), &normal);
+    const Data& data = getData();
+    const float excess = impactSpeed - data.minFallSpeedForDamage;
+    if (excess <= 0.0f || m_projectile != nullptr || object.testStatus(OBJECT_STATUS_DESTROYED))
+        return;
+    // A body thrown sideways skids out its fall; only a steep fall hurts.
+    for (float component : {velocity.x, velocity.y})
+        if (std::fabs(component) > 0.01f && std::fabs(velocity.z / component) < 3.0f)
+            return;
+    physicsDamage(object, object, DAMAGE_FALLING, DEATH_SPLATTED, totalMass() * excess * data.fallHeightDamageFactor);
+    if (object.isEffectivelyDead()) {
+        static const int splatted = physicsCondition("SPLATTED");
+        object.setModelConditionState(splatted);
+    }
+}
+
+void PhysicsBehavior::killStunnedOnBadGround(Object& object, const Matrix3D& transform, float x, float y)
+{
+    bool dies = transform.Get_Z_Vector().Z < 0.0f;
+    const auto* ai = dynamic_cast<const AIUpdate*>(object.getAI());
+    if (!dies && ai != nullptr && TheTerrainLogic != nullptr) {
+        float water = 0.0f;
+        float ground = 0.0f;
+        dies = (TheTerrainLogic->isCliffCell(x, y) && !ai->hasLocomotorForSurface(LOCOMOTORSURFACE_CLIFF)) ||
+               (TheTerrainLogic->isUnderwater(x, y, &water, &ground) &&
+                !ai->hasLocomotorForSurface(LOCOMOTORSURFACE_WATER));
+    }
+    if (dies)
+        object.kill(DAMAGE_UNRESISTABLE, DEATH_NORMAL);
+}
+
+bool PhysicsBehavior::ignoresContact(Object& object, Object& other)
+{
+    if (object.getContainedBy() == &other || other.getContainedBy() == &object)
+        return true;
+    if (object.testStatus(OBJECT_STATUS_PARACHUTING) && other.testStatus(OBJECT_STATUS_PARACHUTING))
+        return true;
+    if (object.getAI() != nullptr && object.getAI()->getIgnoredObstacleID() == other.getID()) {
+        if (physicsHasKind(object, "INFANTRY") && other.isDisabledByType(DISABLED_UNMANNED)) {
+            // The pilot climbs in: the vehicle is manned again, for the pilot's side and name.
+            other.clearDisabled(DISABLED_UNMANNED);
+            other.setCaptured(true);
+            other.defect(object.getTeam(), 0);
+            other.setName(object.getName());
+            if (TheGameLogic != nullptr)
+                TheGameLogic->destroyObject(&object);
+        }
+        return true;
+    }
+    if (other.getAI() != nullptr && other.getAI()->getIgnoredObstacleID() == object.getID())
+        return true;
+    if (other.getID() == m_ignoreCollisionsWith)
+        return true;
+    if (const auto* otherPhysics = dynamic_cast<const PhysicsBehavior*>(other.getPhysics())) {
+        if (otherPhysics->m_ignoreCollisionsWith == object.getID())
+            return true;
+    } else if (!physicsHasKind(other, "IMMOBILE")) {
+        return true;
+    }
+    return false;
+}
+
+void PhysicsBehavior::onCollide(Object* other, const Coord3D* location, const Coord3D* normal)
+{
+    Object& object = *getObject();
+    if (m_projectile != nullptr && m_projectile->handleCollision(other, location, normal))
+        return;
+    if (other == nullptr) {
+        if (Object* container = object.getContainedBy())
+            container->notifyCollision(nullptr, location, normal);
+        return;
+    }
+    if (ignoresContact(object, *other))
+        return;
+    if (checkForOverlapCollision(*other))
+        return;
+    const bool immobile = physicsHasKind(*other, "IMMOBILE");
+    const bool parachuting = object.testStatus(OBJECT_STATUS_PARACHUTING);
+    if (auto* ai = dynamic_cast<AIUpdate*>(object.getAI()))
+        if (!((object.isEffectivelyDead() || parachuting) && immobile) && ai->processCollision(other))
+            return; // the unit passes through
+
+    Coord3D here;
+    Coord3D there;
+    object.getGeometryInfo().centerPosition(*object.getPosition(), here);
+    other->getGeometryInfo().centerPosition(*other->getPosition(), there);
+    Coord3D d{there.x - here.x, there.y - here.y, there.z - here.z};
+    float radius = 0.0f;
+    float reach = 0.0f;
+    if (object.cachedHeightAboveTerrain() > 0.0f) {
+        radius = object.getGeometryInfo().getBoundingSphereRadius();
+        reach = radius + other->getGeometryInfo().getBoundingSphereRadius();
+    } else {
+        d.z = 0.0f;
+        radius = object.getGeometryInfo().getBoundingCircleRadius();
+        reach = radius + other->getGeometryInfo().getBoundingCircleRadius();
+    }
+    const float lengthSquared = d.x * d.x + d.y * d.y + d.z * d.z;
+    if (lengthSquared > reach * reach)
+        return;
+    m_lastCollidee = other->getID();
+    if ((m_flags & ALLOW_COLLIDE_FORCE) == 0)
+        return;
+    const float length = GameMath::sqrt(lengthSquared);
+    const float dist = std::max(1.0f, length);
+
+    if (!immobile || object.testStatus(OBJECT_STATUS_DESTROYED)) {
+        const float push = -std::min(5.0f, reach - length) / dist;
+        applyForce({d.x * push, d.y * push, d.z * push});
+        return;
+    }
+    if (parachuting) {
+        // The parachute slides off the obstacle sideways.
+        Object* outer = &object;
+        while (outer->getContainedBy() != nullptr)
+            outer = outer->getContainedBy();
+        const float step = 0.1f * radius / dist;
+        Coord3D moved = *outer->getPosition();
+        moved.x -= d.x * step;
+        moved.y -= d.y * step;
+        outer->setPosition(moved);
+        if (auto* outerPhysics = dynamic_cast<PhysicsBehavior*>(outer->getPhysics())) {
+            outerPhysics->m_velocity.x = 0.0f;
+            outerPhysics->m_velocity.y = 0.0f;
+            outerPhysics->m_speedCache = -1.0f;
+        }
+        return;
+    }
+    const float speed = std::max(1.0f / 150.0f, speedMagnitude());
+    if (d.z < 0.0f && object.getPosition()->z >= physicsGlobal(&GlobalDataValues::defaultStructureRubbleHeight, 1.0f)) {
+        const bool vehicle = physicsHasKind(object, "VEHICLE");
+        const Data& data = getData();
+        if (physicsHasKind(*other, "STRUCTURE")) {
+            if (vehicle && TheWeaponStore != nullptr)
+                TheWeaponStore->createAndFireTemporaryWeapon(
+                    TheWeaponStore->findWeaponTemplate(data.vehicleCrashesIntoBuildingWeapon), &object,
+                    *object.getPosition());
+            if (TheGameLogic != nullptr)
+                TheGameLogic->destroyObject(&object);
+            return;
+        }
+        if (vehicle && TheWeaponStore != nullptr)
+            TheWeaponStore->createAndFireTemporaryWeapon(
+                TheWeaponStore->findWeaponTemplate(data.vehicleCrashesIntoNonBuildingWeapon), &object,
+                *object.getPosition());
+    }
+    m_velocity = {};
+    m_speedCache = -1.0f;
+    const float stiffness = physicsClamp(physicsGlobal(&GlobalDataValues::structureStiffness, 0.5f), 0.01f, 0.99f);
+    const float push = -totalMass() * speed * stiffness / dist;
+    applyForce({d.x * push, d.y * push, d.z * push});
+}
+
+bool PhysicsBehavior::checkForOverlapCollision(Object& other)
+{
+    Object& object = *getObject();
+    if (std::fabs(m_velocity.x) < 0.01f && std::fabs(m_velocity.y) < 0.01f && std::fabs(m_velocity.z) < 0.01f)
+        return false;
+    const bool crushes = object.canCrushTarget(&other, 0);
+    const bool crushed = other.canCrushTarget(&object, 0);
+    if (crushes == crushed)
+        return false;
+    if (!crushes)
+        return true; // the other rolls over this one; its own contact does the crushing
+    m_currentOverlap = other.getID();
+    if (other.getID() != m_previousOverlap)
+        physicsDamage(other, object, DAMAGE_CRUSH, DEATH_CRUSHED, 0.0f);
+    if (other.testStatus(OBJECT_STATUS_DESTROYED))
+        return true;
+    const BodyModuleInterface* body = other.getBodyModule();
+    const bool frontCrushed = body != nullptr && body->isFrontCrushed();
+    const bool backCrushed = body != nullptr && body->isBackCrushed();
+    if (frontCrushed && backCrushed)
+        return true;
+
+    const float e = 0.5f * other.getGeometryInfo().getMajorRadius();
+    const Coord3D& victim = *other.getPosition();
+    const Coord3D& u = *other.facingDirection2D();
+    const Coord3D candidates[3] = {{victim.x + e * u.x, victim.y + e * u.y, 0.0f},
+                                   {victim.x - e * u.x, victim.y - e * u.y, 0.0f},
+                                   {victim.x, victim.y, 0.0f}};
+    enum { FRONT, BACK, CENTRE };
+    const Coord3D& crusher = *object.getPosition();
+    const Coord3D& facing = *object.facingDirection2D();
+    int target = CENTRE;
+    if (frontCrushed) {
+        target = BACK;
+    } else if (backCrushed) {
+        target = FRONT;
+    } else {
+        float line[3];
+        float reach[3];
+        for (int i = 0; i < 3; ++i) {
+            const float dx = candidates[i].x - crusher.x;
+            const float dy = candidates[i].y - crusher.y;
+            line[i] = std::fabs(dx * facing.y - dy * facing.x);
+            reach[i] = physicsDistanceSquared2D(candidates[i], crusher);
+        }
+        const int smallest = line[FRONT] <= line[BACK] && line[FRONT] <= line[CENTRE] ? FRONT
+                             : line[BACK] <= line[CENTRE]                             ? BACK
+                                                                                      : CENTRE;
+        // The rivals a near-equal line distance brings in, in the order they are tried; on equal
+        // distances from the crusher the rival wins.
+        static const int rivals[3][2] = {{CENTRE, BACK}, {CENTRE, FRONT}, {FRONT, BACK}};
+        target = smallest;
+        for (int rival : rivals[smallest])
+            if (std::fabs(line[rival] - line[smallest]) < CRUSH_TIE) {
+                target = reach[smallest] < reach[rival] ? smallest : rival;
+                break;
+            }
+    }
+    const Coord3D p{candidates[target].x - crusher.x, candidates[target].y - crusher.y, 0.0f};
+    if (p.x * facing.x + p.y * facing.y < 0.0f && p.x * p.x + p.y * p.y < 2.25f * e * e)
+        physicsDamage(other, object, DAMAGE_CRUSH, DEATH_CRUSHED, 999999.0f);
+    return true;
 }
 
 UpdateSleepTime PhysicsBehavior::calcSleepTime() const
@@ -472,6 +808,8 @@ void PhysicsBehavior::xfer(Xfer& xfer)
         throw SAVE_CODE_INVALID_DATA;
     xfer.xferObjectID(m_ignoreCollisionsWith);
     xfer.xferUnsignedInt(m_flags);
+    if ((m_flags & ~KNOWN_FLAGS) != 0)
+        throw SAVE_CODE_INVALID_DATA;
     xfer.xferReal(m_mass);
     xfer.xferObjectID(m_currentOverlap);
     xfer.xferObjectID(m_previousOverlap);

@@ -12,11 +12,13 @@
 #include "GameEngine/Common/System/AsciiString.h"
 #include "GameEngine/Common/System/Coord.h"
 #include "GameEngine/Common/Thing/BehaviorModuleData.h"
+#include "GameEngine/GameLogic/Object/ModuleInterfaces.h"
 #include "GameEngine/GameLogic/Object/Update/UpdateModule.h"
 
 #include <cstdint>
 
 class AudioEventRTS;
+class DynamicAudioEventRTS;
 class Matrix3D;
 class INI;
 class Object;
@@ -115,15 +117,18 @@ public:
 // object rests on the ground and any applied force wakes it for the next frame. It runs under every
 // disabled state.
 //
-// Not yet here (the module answers no collide query): the contact pass with other objects
-// (push-apart, crushing, crashes onto structures, boarding), falling damage on landing, the bounce
-// sound, the free-fall state and the deck height of parked aircraft.
+// It is also the object's collide module: contacts with other objects push the two apart, crush
+// what the object may crush (the front, back or centre of the victim nearest its line of travel),
+// crash a falling vehicle onto structures and let infantry board unmanned vehicles. A landing plays
+// the bounce sound, tells the collide modules and deals falling damage for a steep fall; the
+// free-fall and stunned states end on the ground. The ground under a unit of a carrier's deck is
+// raised by the deck height.
 //
 // Saves: version byte 2, the UpdateModule part, yaw, roll and pitch rates, acceleration, previous
 // acceleration, velocity (a version 1 block has one more vector, read and dropped), turning, the
 // ignored object, flags, mass, current and previous overlap, the driving-force end frame, extra
 // bounciness, extra friction and the speed cache.
-class PhysicsBehavior : public UpdateModule, public PhysicsBehaviorInterface {
+class PhysicsBehavior : public UpdateModule, public PhysicsBehaviorInterface, public CollideModuleInterface {
     MODULE_GLUE(PhysicsBehavior, PhysicsBehaviorModuleData)
 public:
     static constexpr uint8_t CURRENT_VERSION = 2;
@@ -143,12 +148,21 @@ public:
     };
 
     PhysicsBehavior(Thing* thing, const ModuleData* moduleData);
+    ~PhysicsBehavior() override;
+    PhysicsBehavior(const PhysicsBehavior&) = delete;
+    PhysicsBehavior& operator=(const PhysicsBehavior&) = delete;
 
     // --- Module ---
     int32_t getUpdatePhase() const override { return 1; }
     DisabledMaskType getDisabledTypesToProcess() const override { return DISABLEDMASK_ALL; }
     UpdateSleepTime update() override;
     void xfer(Xfer& xfer) override;
+    void onObjectCreated() override;
+    CollideModuleInterface* getCollide() override { return this; }
+
+    // --- CollideModuleInterface ---
+    void onCollide(Object* other, const Coord3D* location, const Coord3D* normal) override;
+    bool isCrate() const override { return false; }
 
     // --- PhysicsBehaviorInterface ---
     void applyDrivingForce(const Coord3D& force) override;
@@ -171,7 +185,8 @@ public:
     void setStickToGround(bool stick) override { setFlag(STICK_TO_GROUND, stick); }
     void setExtraBounciness(float bounciness) override { m_extraBounciness = bounciness; }
     void setAllowBouncing(bool allow) override { setFlag(ALLOW_BOUNCE, allow); }
-    void setBounceAudio(const AudioEventRTS*) override {}
+    // A copy of `sound` is played at each landing; none: no sound.
+    void setBounceAudio(const AudioEventRTS* sound) override;
     void setAllowToFall(bool allow) override { setFlag(ALLOW_TO_FALL, allow); }
     void setCollisionExemptObject(const Object* object) override;
     void setTransformFromAngles(float yaw, float pitch, float roll) override;
@@ -195,6 +210,12 @@ public:
     float getYawRate() const { return m_yawRate; }
     float getRollRate() const { return m_rollRate; }
     float getPitchRate() const { return m_pitchRate; }
+    // Set by a parachute container: above the ground the object is disabled by free fall.
+    void setFreefall(bool on) { setFlag(IS_IN_FREEFALL, on); }
+    void setStunned(bool on) { setFlag(IS_STUNNED, on); }
+    // The last object whose collision radius this object entered (not saved).
+    ObjectID getLastCollidee() const { return m_lastCollidee; }
+    bool hasBounceSound() const { return m_bounceSound != nullptr; }
 
 private:
     void setFlag(uint32_t flag, bool on) { m_flags = on ? (m_flags | flag) : (m_flags & ~flag); }
@@ -204,6 +225,15 @@ private:
     // The upward force of a landing (z 0: none); damps the rates and levels a falling body.
     Coord3D handleBounce(Object& object, Matrix3D& transform, float oldZ, float newZ, float ground);
     UpdateSleepTime calcSleepTime() const;
+    // The sound, the collide modules and the falling damage of a landing; `impactSpeed` is the
+    // downward speed before the ground stopped it.
+    void handleLanding(Object& object, float impactSpeed, const Coord3D& velocity);
+    // A stunned body that bounced at x, y dies upside down, or on ground its locomotors cannot cross.
+    void killStunnedOnBadGround(Object& object, const Matrix3D& transform, float x, float y);
+    // True when the contact is done with (crushed, or this object is the one being crushed).
+    bool checkForOverlapCollision(Object& other);
+    // Whether the contact with `other` is ignored; an infantry touching an unmanned vehicle boards it.
+    bool ignoresContact(Object& object, Object& other);
 
     float m_yawRate = 0.0f;
     float m_rollRate = 0.0f;
@@ -221,6 +251,9 @@ private:
     float m_extraBounciness = 0.0f;
     float m_extraFriction = 0.0f;
     mutable float m_speedCache = 0.0f; // -1: stale
+    DynamicAudioEventRTS* m_bounceSound = nullptr; // owned
+    ObjectID m_lastCollidee = INVALID_ID;
+    ProjectileUpdateInterface* m_projectile = nullptr;
 };
 
 // The object's physics module (its physics shortcut, Object::getPhysics), or null.
