@@ -524,8 +524,8 @@ TEST(ReplayRoundTrip, PlaybackComputesTheRecordedMatchsCRCs)
 }
 
 // A fighting skirmish saved at frame 300 and loaded again runs on with the CRC of the uninterrupted
-// match at every later frame. The bot gives orders until the save; after it the units fight on under
-// the orders they have, in both runs.
+// match at every later frame. The bot gives orders before and after the save, in both runs: the paths
+// of the orders after it come out as in the uninterrupted match.
 TEST(MatchSaveLoad, AFightingSkirmishResumesWithTheUninterruptedCRCs)
 {
     constexpr uint32_t SAVE_AFTER = 300;
@@ -546,7 +546,6 @@ TEST(MatchSaveLoad, AFightingSkirmishResumesWithTheUninterruptedCRCs)
     const uint32_t savedCRC = TheGameLogic->getCRC();
     const float savedHealth = healthOfAll();
     const std::vector<uint8_t> saved = match.save();
-    match.bot({}, 0);
     const std::vector<uint32_t> uninterrupted = match.run(RUN_ON);
     EXPECT_LT(healthOfAll(), savedHealth); // the fight went on after the save
 
