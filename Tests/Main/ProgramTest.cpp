@@ -419,6 +419,20 @@ std::map<uint32_t, std::string> crcLogLines(const std::string& path)
     return lines;
 }
 
+// The frames that both CRC lists hold, and how many of them hold the same CRC.
+template <class Crc>
+std::pair<int, int> framesInBothAndEqual(const std::map<uint32_t, Crc>& some, const std::map<uint32_t, Crc>& others)
+{
+    int both = 0;
+    int equal = 0;
+    for (const auto& [frame, crc] : some)
+        if (auto at = others.find(frame); at != others.end()) {
+            ++both;
+            equal += at->second == crc ? 1 : 0;
+        }
+    return {both, equal};
+}
+
 // A human of the blue faction in slot 0 and a computer of the red one in slot 1 on the ridge lake
 // map, on its two start spots: each starts with a workshop, a rover and two troopers.
 std::string replaySetupText()
@@ -510,13 +524,7 @@ TEST(ReplayRoundTrip, PlaybackComputesTheRecordedMatchsCRCs)
 
     const std::map<uint32_t, std::string> live = crcLogLines(recorded.match.folder.path("live.txt"));
     const std::map<uint32_t, std::string> played = crcLogLines(recorded.match.folder.path("pb.txt"));
-    int both = 0;
-    int equal = 0;
-    for (const auto& [frame, crc] : played)
-        if (auto at = live.find(frame); at != live.end()) {
-            ++both;
-            equal += at->second == crc ? 1 : 0;
-        }
+    const auto [both, equal] = framesInBothAndEqual(played, live);
     EXPECT_GE(both, 590);
     EXPECT_EQ(equal, both);
     std::printf("replay round trip: exit code %d, %d of %d frames with equal CRCs; objects %d -> %d, %d moved, "
@@ -724,13 +732,7 @@ TEST(ReplayRoundTrip, ALiveFileWrittenInPiecesPlaysBackWithTheRecordedCRCs)
         recent += line + "\n";
     EXPECT_EQ(recent.find("DESYNC"), std::string::npos) << recent;
     EXPECT_EQ(recent.find("bad record"), std::string::npos) << recent;
-    int both = 0;
-    int equal = 0;
-    for (const auto& [frame, crc] : played)
-        if (auto at = recorded.find(frame); at != recorded.end()) {
-            ++both;
-            equal += at->second == crc ? 1 : 0;
-        }
+    const auto [both, equal] = framesInBothAndEqual(played, recorded);
     EXPECT_GE(both, 590);
     EXPECT_EQ(equal, both);
 }
