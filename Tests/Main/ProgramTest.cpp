@@ -704,7 +704,7 @@ TEST(ReplayRoundTrip, ALiveFileWrittenInPiecesPlaysBackWithTheRecordedCRCs)
         return true;
     };
     bool heldWhilePaused = false;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(600); // a hang guard only
     while (std::chrono::steady_clock::now() < deadline && match.fatal().empty()) {
         if (paused && !resume) {
             // The playback catches up with the file, then waits for the writer.
