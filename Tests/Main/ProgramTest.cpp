@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cctype>
 #include <csignal>
@@ -26,6 +27,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <map>
+#include <random>
 #include <sstream>
 #include <sys/file.h>
 #include <sys/wait.h>
@@ -417,6 +419,20 @@ std::map<uint32_t, std::string> crcLogLines(const std::string& path)
     return lines;
 }
 
+// The frames that both CRC lists hold, and how many of them hold the same CRC.
+template <class Crc>
+std::pair<int, int> framesInBothAndEqual(const std::map<uint32_t, Crc>& some, const std::map<uint32_t, Crc>& others)
+{
+    int both = 0;
+    int equal = 0;
+    for (const auto& [frame, crc] : some)
+        if (auto at = others.find(frame); at != others.end()) {
+            ++both;
+            equal += at->second == crc ? 1 : 0;
+        }
+    return {both, equal};
+}
+
 // A human of the blue faction in slot 0 and a computer of the red one in slot 1 on the ridge lake
 // map, on its two start spots: each starts with a workshop, a rover and two troopers.
 std::string replaySetupText()
@@ -514,13 +530,7 @@ TEST(ReplayRoundTrip, PlaybackComputesTheRecordedMatchsCRCs)
 
     const std::map<uint32_t, std::string> live = crcLogLines(recorded.match.folder.path("live.txt"));
     const std::map<uint32_t, std::string> played = crcLogLines(recorded.match.folder.path("pb.txt"));
-    int both = 0;
-    int equal = 0;
-    for (const auto& [frame, crc] : played)
-        if (auto at = live.find(frame); at != live.end()) {
-            ++both;
-            equal += at->second == crc ? 1 : 0;
-        }
+    const auto [both, equal] = framesInBothAndEqual(played, live);
     EXPECT_GE(both, 590);
     EXPECT_EQ(equal, both);
     std::printf("replay round trip: exit code %d, %d of %d frames with equal CRCs; objects %d -> %d, %d moved, "
@@ -530,8 +540,8 @@ TEST(ReplayRoundTrip, PlaybackComputesTheRecordedMatchsCRCs)
 }
 
 // A fighting skirmish saved at frame 300 and loaded again runs on with the CRC of the uninterrupted
-// match at every later frame. The bot gives orders until the save; after it the units fight on under
-// the orders they have, in both runs.
+// match at every later frame. The bot gives orders before and after the save, in both runs: the paths
+// of the orders after it come out as in the uninterrupted match.
 TEST(MatchSaveLoad, AFightingSkirmishResumesWithTheUninterruptedCRCs)
 {
     constexpr uint32_t SAVE_AFTER = 300;
@@ -552,7 +562,6 @@ TEST(MatchSaveLoad, AFightingSkirmishResumesWithTheUninterruptedCRCs)
     const uint32_t savedCRC = TheGameLogic->getCRC();
     const float savedHealth = healthOfAll();
     const std::vector<uint8_t> saved = match.save();
-    match.bot({}, 0);
     const std::vector<uint32_t> uninterrupted = match.run(RUN_ON);
     EXPECT_LT(healthOfAll(), savedHealth); // the fight went on after the save
 
@@ -597,6 +606,141 @@ TEST(ReplayRoundTrip, AChangedArgumentIsReportedAsADesync)
     for (const auto& entry : std::filesystem::directory_iterator(recorded.match.folder.path()))
         reports += entry.path().filename().string().rfind("DesyncReport-", 0) == 0 ? 1 : 0;
     EXPECT_EQ(reports, 1);
+}
+
+// A writer thread copies a recorded skirmish into a live file in pieces of 1 to 896 bytes (records
+// cut anywhere) while the match plays the file back live; between engine updates the main loop
+// reports the frames a lobby would know, a piece ahead of the file, so the playback meets cut
+// records. The playback computes the recording's CRC at every frame, and while the writer pauses
+// the logic waits.
+TEST(ReplayRoundTrip, ALiveFileWrittenInPiecesPlaysBackWithTheRecordedCRCs)
+{
+    Tests::HeadlessMatch match({});
+    ASSERT_EQ(match.fatal(), "");
+    ASSERT_TRUE(match.start(replaySetupText(), 4242));
+    match.bot({1, 2}, 30);
+    std::map<uint32_t, uint32_t> recorded;
+    for (int i = 0; i < 600; ++i) {
+        const std::vector<uint32_t> crc = match.run(1);
+        ASSERT_EQ(crc.size(), 1u);
+        recorded[TheGameLogic->getFrame()] = crc[0];
+    }
+    match.bot({}, 0);
+    match.finish();
+    const std::string bytes = match.replayBytes();
+
+    // Where each record begins and its frame; the header and the game start go first, whole.
+    std::vector<std::pair<long, uint32_t>> records;
+    long headerEnd = 0;
+    {
+        std::string copy = bytes;
+        std::FILE* file = fmemopen(copy.data(), copy.size(), "rb");
+        ASSERT_NE(file, nullptr);
+        ReplayInfo info;
+        ReplayGameStart start;
+        ASSERT_TRUE(readReplayHeader(file, info) && readReplayGameStart(file, start));
+        headerEnd = std::ftell(file);
+        for (uint32_t frame = 0; std::fread(&frame, 4, 1, file) == 1;) {
+            records.emplace_back(std::ftell(file) - 4, frame);
+            delete readReplayRecord(file).message;
+        }
+        std::fclose(file);
+    }
+    ASSERT_GT(records.size(), 50u);
+
+    const std::string livePath = match.folder.path("live.rep");
+    std::FILE* out = std::fopen(livePath.c_str(), "wb");
+    ASSERT_NE(out, nullptr);
+    ASSERT_EQ(std::fwrite(bytes.data(), 1, static_cast<std::size_t>(headerEnd), out), static_cast<std::size_t>(headerEnd));
+    std::fflush(out);
+    ReplayRecorder* recorder = theReplayRecorder();
+    ASSERT_NE(recorder, nullptr);
+    ASSERT_TRUE(recorder->startLivePlayback(livePath));
+
+    const std::size_t pauseAt = bytes.size() / 2;
+    std::atomic<std::size_t> written{static_cast<std::size_t>(headerEnd)};
+    std::atomic<bool> paused{false};
+    std::atomic<bool> resume{false};
+    std::thread writer([&] {
+        std::mt19937 pieces(896);
+        std::size_t at = static_cast<std::size_t>(headerEnd);
+        bool pausedOnce = false;
+        while (at < bytes.size()) {
+            if (!pausedOnce && at >= pauseAt) {
+                pausedOnce = true;
+                paused = true;
+                while (!resume)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+            const std::size_t piece = std::min<std::size_t>(1 + pieces() % 896, bytes.size() - at);
+            std::fwrite(bytes.data() + at, 1, piece, out);
+            std::fflush(out);
+            at += piece;
+            written = at;
+            if (pieces() % 4 == 0)
+                std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+    });
+    // The frames a lobby knows complete run up to a piece ahead of the bytes in the file: every
+    // frame before the first record that begins 896 bytes or more past them.
+    const auto progress = [&] {
+        const std::size_t have = written;
+        const std::size_t known = have + 896;
+        uint32_t frames = 0;
+        for (const auto& [start, frame] : records) {
+            frames = frame;
+            if (static_cast<std::size_t>(start) >= known)
+                break;
+        }
+        recorder->setLiveProgress(frames, have == bytes.size());
+    };
+
+    std::map<uint32_t, uint32_t> played;
+    bool started = false;
+    // One engine update after the progress report; false once the end of the file ended the game.
+    const auto step = [&] {
+        progress();
+        const uint32_t before = TheGameLogic->getFrame();
+        const std::vector<uint32_t> crc = match.run(1);
+        if (!TheGameLogic->isInGame())
+            return !started;
+        started = true;
+        if (TheGameLogic->getFrame() != before && !crc.empty())
+            played[TheGameLogic->getFrame()] = crc[0];
+        return true;
+    };
+    bool heldWhilePaused = false;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(600); // a hang guard only
+    while (std::chrono::steady_clock::now() < deadline && match.fatal().empty()) {
+        if (paused && !resume) {
+            // The playback catches up with the file, then waits for the writer.
+            for (int i = 0; i < 400; ++i)
+                step();
+            const uint32_t frame = TheGameLogic->getFrame();
+            const bool waiting = recorder->isLiveWaiting();
+            for (int i = 0; i < 20; ++i)
+                step();
+            heldWhilePaused = waiting && TheGameLogic->getFrame() == frame && frame < recorded.rbegin()->first;
+            resume = true;
+            continue;
+        }
+        if (!step())
+            break;
+    }
+    resume = true;
+    writer.join();
+    std::fclose(out);
+
+    EXPECT_EQ(match.fatal(), "");
+    EXPECT_TRUE(heldWhilePaused);
+    std::string recent;
+    for (const std::string& line : theEngineLog().recentLines())
+        recent += line + "\n";
+    EXPECT_EQ(recent.find("DESYNC"), std::string::npos) << recent;
+    EXPECT_EQ(recent.find("bad record"), std::string::npos) << recent;
+    const auto [both, equal] = framesInBothAndEqual(played, recorded);
+    EXPECT_GE(both, 590);
+    EXPECT_EQ(equal, both);
 }
 
 // A playback of a missing file leaves the recorder idle: the next skirmish is recorded with the

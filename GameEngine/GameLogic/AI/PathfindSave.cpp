@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr XferVersion PATHFINDER_VERSION = 4;
+constexpr XferVersion PATHFINDER_VERSION = 5;
 
 void xferExtent(Xfer& xfer, IRegion2D& extent)
 {
@@ -83,12 +83,22 @@ void GridPathfinder::xferPathfinder(Xfer& xfer)
         IRegion2D extent = m_extent;
         xferExtent(xfer, extent);
         check(extent.lo == m_extent.lo && extent.hi == m_extent.hi);
+        // From version 5 the word also holds the near-cliff mark: obstacles added and removed
+        // during play clear and set it again around themselves, so the map alone cannot rebuild it.
+        // Older saves keep the marks of the freshly classified map.
         if (!m_map.empty())
             for (PathfindCell& cell : m_map) {
-                uint16_t zone = cell.getZone();
-                xfer.xferUnsignedShort(zone);
-                if (loading)
-                    cell.setZone(zone);
+                uint16_t word = cell.getZone();
+                if (version >= 5 && cell.isNearCliff())
+                    word |= PathfindCell::CELL_FLAG_NEAR_CLIFF;
+                xfer.xferUnsignedShort(word);
+                if (!loading)
+                    continue;
+                if (version >= 5) {
+                    check((word & PathfindCell::CELL_FLAG_PINNED) == 0);
+                    cell.setNearCliff((word & PathfindCell::CELL_FLAG_NEAR_CLIFF) != 0);
+                }
+                cell.setZone(word & PathfindCell::ZONE_MASK);
             }
         for (int32_t i = LAYER_TOP; i < LAYER_COUNT; ++i) {
             PathfindLayer& layer = m_layers[static_cast<std::size_t>(i)];

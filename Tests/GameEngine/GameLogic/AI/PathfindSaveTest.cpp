@@ -1,5 +1,5 @@
-// The pathfinder's save block: reservations survive save, load and restore; loaded values out of
-// range are refused with SaveCode 6.
+// The pathfinder's save block: reservations survive save, load and restore; the near-cliff marks
+// that play changed come back; loaded values out of range are refused with SaveCode 6.
 #include "Tests/Support/PathfindFixtures.h"
 #include "Tests/Support/MemoryXfer.h"
 #include "GameEngine/Settings/SaveCode.h"
@@ -59,6 +59,44 @@ TEST(PathfindSaveTest, ReservationsSurviveSaveLoadAndRestore)
     EXPECT_EQ(again.bytes(), save.bytes());
 }
 
+// A cliff with a hut beside it that was built and then removed: the hut's cells and their ring lost
+// the cliff's marks, so the map as play left it differs from the map classified afresh. A load gives
+// back the marks of the save; a save of the previous version keeps those of the fresh map.
+TEST(PathfindSaveTest, NearCliffMarksChangedByPlayComeBack)
+{
+    std::vector<std::string> rows(10, std::string(12, '0'));
+    for (std::string& row : rows)
+        row[6] = '9';
+    const auto fresh = [&](PathfindHarness& h) {
+        h.setMap(rows);
+        h.pathfinder.newMap();
+    };
+    PathfindHarness played;
+    fresh(played);
+    Object* hut = played.place("Hut", 45.0f, 45.0f);
+    played.pathfinder.updateObstacleForObject(*hut, true);
+    played.pathfinder.updateObstacleForObject(*hut, false);
+    PathfindHarness classified;
+    fresh(classified);
+    ASSERT_NE(played.picture(), classified.picture()) << "the removal left other marks than a fresh map has";
+    RecordingXfer save;
+    played.pathfinder.xferPathfinder(save);
+
+    PathfindHarness loaded;
+    fresh(loaded);
+    ReplayXfer load(save.bytes());
+    loaded.pathfinder.xferPathfinder(load);
+    EXPECT_EQ(loaded.picture(), played.picture());
+
+    std::vector<uint8_t> previous = save.bytes();
+    previous[0] = 4; // the same layout, the words holding zones only
+    PathfindHarness older;
+    fresh(older);
+    ReplayXfer loadOlder(previous);
+    older.pathfinder.xferPathfinder(loadOlder);
+    EXPECT_EQ(older.picture(), classified.picture());
+}
+
 TEST(PathfindSaveTest, LoadedValuesOutOfRangeAreSaveCode6)
 {
     PathfindHarness h;
@@ -76,6 +114,10 @@ TEST(PathfindSaveTest, LoadedValuesOutOfRangeAreSaveCode6)
     };
     // The last record closes the block: layer, x, y, three ids, units.
     const std::size_t last = good.size() - 28;
+    // The first ground cell's word: its zone and the near-cliff mark; the pinned bit is the
+    // reservations' to restore.
+    std::vector<uint8_t> pinnedWord = good;
+    pinnedWord[extent + 16 + 1] |= 0x40;
 
     struct Case {
         const char* what;
@@ -85,6 +127,7 @@ TEST(PathfindSaveTest, LoadedValuesOutOfRangeAreSaveCode6)
         {"queue head", patched(head, 512)},
         {"queue tail", patched(head + 4, -1)},
         {"another extent", patched(extent + 8, 99)},
+        {"pinned bit in a cell word", pinnedWord},
         {"record layer 16", patched(last, 16)},
         {"record layer 0", patched(last, 0)},
         {"record cell outside", patched(last + 4, 20)},
