@@ -10,6 +10,7 @@
 #include "GameEngine/GameLogic/Object/Object.h"
 #include "GameEngine/GameLogic/Object/Update/AutoDepositUpdate.h"
 #include "GameEngine/GameLogic/Object/ObjectHelper.h"
+#include "GameEngine/GameLogic/RTS/TeamRelationCache.h"
 #include "GameEngine/GameLogic/System/GameLogic.h"
 
 Player* Object::getControllingPlayer() const
@@ -35,7 +36,9 @@ Relationship Object::getRelationshipTo(const Object* other) const
         return NEUTRAL;
     if (other->isUndetectedDefector())
         return ALLIES;
-    return m_team->relationWithTeam(other->m_team);
+    if (other->m_team == nullptr)
+        return m_team->relationWithTeam(nullptr);
+    return TeamRelationCache::lookup(*m_team, *other->m_team);
 }
 
 void Object::setTeam(Team* team)
