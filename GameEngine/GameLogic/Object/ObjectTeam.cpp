@@ -8,7 +8,6 @@
 #include "GameEngine/GameLogic/Object/BehaviorModule.h"
 #include "GameEngine/GameLogic/Object/ModuleInterfaces.h"
 #include "GameEngine/GameLogic/Object/Object.h"
-#include "GameEngine/GameLogic/Object/Update/AutoDepositUpdate.h"
 #include "GameEngine/GameLogic/Object/ObjectHelper.h"
 #include "GameEngine/GameLogic/RTS/TeamRelationCache.h"
 #include "GameEngine/GameLogic/System/GameLogic.h"
@@ -114,12 +113,6 @@ void Object::onCaptured(Player* oldPlayer, Player* newPlayer)
     // The new player's score keeper counts the capture once players keep scores.
     for (BehaviorModule* module : m_modules)
         module->onCapture(oldPlayer, newPlayer);
-    // A building paying its owner pays a new owner, other than the neutral one, its capture bonus.
-    const Player* neutral = ThePlayerList != nullptr ? ThePlayerList->getNeutralPlayer() : nullptr;
-    static const LazyNameKey autoDepositKey("AutoDepositUpdate");
-    if (newPlayer != nullptr && newPlayer != neutral)
-        if (auto* deposit = dynamic_cast<AutoDepositUpdate*>(findModuleByNameKey(autoDepositKey.key())))
-            deposit->awardCaptureBonus(newPlayer);
     refreshSighting();
     setScriptStatus(SCRIPT_STATUS_UNSELLABLE, false);
     if (TheLogicToClient != nullptr)

@@ -21,6 +21,7 @@
 #include "GameEngine/GameLogic/AI/Squad.h"
 #include "GameEngine/GameLogic/Object/ModuleInterfaces.h"
 #include "GameEngine/GameLogic/Object/Object.h"
+#include "GameEngine/GameLogic/Object/Update/AutoDepositUpdate.h"
 #include "GameEngine/GameLogic/RTS/GamePlayerList.h"
 #include "GameEngine/GameLogic/RTS/GameTeam.h"
 #include "GameEngine/GameLogic/RTS/GameTeamFactory.h"
@@ -467,6 +468,9 @@ void GamePlayer::becomingTeamMember(Object& object, bool joining)
 {
     if (!object.testStatus(OBJECT_STATUS_UNDER_CONSTRUCTION))
         object.adjustPowerForPlayer(joining);
+    // A building paying its owner pays a joining player, other than the neutral one, its capture bonus.
+    if (joining && m_list.getNeutralPlayer() != this)
+        AutoDepositUpdate::giveCaptureBonus(object, *this);
     // Active battle plans follow an object whose creation is complete in and out of the player.
     if (getBattlePlansActive() > 0 && m_battlePlanBonuses != nullptr && object.isConstructed()) {
         if (joining) {
