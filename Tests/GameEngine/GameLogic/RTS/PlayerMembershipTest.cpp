@@ -1,4 +1,5 @@
-// What a player does with an object joining one of its teams.
+// What a player does with its objects: a building joining one of its teams, the world as the player
+// sees it when it becomes the local player.
 
 #include "GameEngine/GameLogic/Object/Object.h"
 #include "Tests/Support/ModuleBench.h"
@@ -32,6 +33,25 @@ TEST(PlayerMembershipTest, AJoiningBuildingPaysItsCaptureBonusToANonNeutralPlaye
     derrick->setTeam(world.defaultTeam(world.computer()));
     derrick->setTeam(world.defaultTeam(world.human()));
     EXPECT_EQ(world.human().getMoneyAmount(), humanMoney + 100);
+}
+
+// A new local player sees garrisons with other apparent owners: every container's radar entry is
+// renewed (untracked, then tracked again), other objects' are left alone.
+TEST(PlayerMembershipTest, BecomingTheLocalPlayerRenewsTheContainersRadarEntries)
+{
+    TeamFixture world;
+    world.harness.load("Object Bunker\n  KindOf = STRUCTURE\n  Behavior = TestContain ModuleTag_Contain\n  End\nEnd\n");
+    world.twoSides();
+    Object* bunker = world.harness.create("Bunker", world.defaultTeam(world.computer()));
+    world.harness.create("TankB", world.defaultTeam(world.computer()));
+    world.players.setLocalPlayer(&world.human());
+    TheLogicToClient->flush();
+    world.harness.client.radarUntracked.clear();
+    const int dirtyBefore = world.harness.client.controlBarDirty;
+    world.players.setLocalPlayer(&world.computer());
+    TheLogicToClient->flush();
+    EXPECT_EQ(world.harness.client.radarUntracked, std::vector<ObjectID>{bunker->getID()});
+    EXPECT_EQ(world.harness.client.controlBarDirty, dirtyBefore + 1);
 }
 
 } // namespace
