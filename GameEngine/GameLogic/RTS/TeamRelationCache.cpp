@@ -39,12 +39,12 @@ int32_t TeamRelationCache::enroll(const GameTeam& team)
         slot = static_cast<int32_t>(store.teams.size());
         store.teams.push_back(&team);
     }
-    if (store.teams.size() > s_stride) {
-        s_stride = std::max<std::size_t>(64, s_stride * 2);
-        store.cells.assign(s_stride * s_stride, static_cast<int8_t>(NEUTRAL));
-        store.rowGenerations.assign(s_stride, 0);
-        s_cells = store.cells.data();
-        s_rowGenerations = store.rowGenerations.data();
+    if (store.teams.size() > s_table.stride) {
+        s_table.stride = std::max<std::size_t>(64, s_table.stride * 2);
+        store.cells.assign(s_table.stride * s_table.stride, static_cast<int8_t>(NEUTRAL));
+        store.rowGenerations.assign(s_table.stride, 0);
+        s_table.cells = store.cells.data();
+        s_table.rowGenerations = store.rowGenerations.data();
     }
     invalidate();
     return slot;
@@ -64,15 +64,15 @@ void TeamRelationCache::fillRow(int32_t row)
 {
     const RelationCacheStore& store = relationCacheStore();
     const GameTeam* from = store.teams[static_cast<std::size_t>(row)];
-    int8_t* cells = s_cells + static_cast<std::size_t>(row) * s_stride;
+    int8_t* cells = s_table.cells + static_cast<std::size_t>(row) * s_table.stride;
     for (std::size_t column = 0; column < store.teams.size(); ++column)
         if (const GameTeam* to = store.teams[column]; to != nullptr && from != nullptr)
             cells[column] = static_cast<int8_t>(from->computeRelationWithTeam(to));
-    s_rowGenerations[row] = s_generation;
+    s_table.rowGenerations[row] = s_table.generation;
 }
 
 void TeamRelationCache::restartGenerations()
 {
-    std::fill(s_rowGenerations, s_rowGenerations + s_stride, 0u);
-    s_generation = 1;
+    std::fill(s_table.rowGenerations, s_table.rowGenerations + s_table.stride, 0u);
+    s_table.generation = 1;
 }

@@ -25,9 +25,9 @@ public:
     // Both slots must be live.
     static Relationship cached(int32_t row, int32_t column)
     {
-        if (s_rowGenerations[row] != s_generation)
+        if (s_table.rowGenerations[row] != s_table.generation)
             fillRow(row);
-        return static_cast<Relationship>(s_cells[static_cast<std::size_t>(row) * s_stride + static_cast<std::size_t>(column)]);
+        return static_cast<Relationship>(s_table.cells[static_cast<std::size_t>(row) * s_table.stride + static_cast<std::size_t>(column)]);
     }
 
     // A team takes a slot at its creation and gives it back at its destruction.
@@ -36,7 +36,7 @@ public:
     // Called by every change that can change a relation between teams.
     static void invalidate()
     {
-        if (++s_generation == 0)
+        if (++s_table.generation == 0)
             restartGenerations();
     }
 
@@ -44,8 +44,12 @@ private:
     static void fillRow(int32_t row);
     static void restartGenerations();
 
-    static inline int8_t* s_cells = nullptr;
-    static inline uint32_t* s_rowGenerations = nullptr;
-    static inline std::size_t s_stride = 0;
-    static inline uint32_t s_generation = 1;
+    // Together, so that a lookup reads one block of memory.
+    struct Table {
+        int8_t* cells;
+        uint32_t* rowGenerations;
+        std::size_t stride;
+        uint32_t generation;
+    };
+    static inline Table s_table{nullptr, nullptr, 0, 1};
 };
