@@ -2,6 +2,8 @@
 // support library instead of in every test file that includes the harness.
 #include "Tests/Support/LogicTestHarness.h"
 
+#include "GameEngine/GameLogic/Object/Update/AutoDepositUpdate.h"
+
 namespace Tests {
 
 std::vector<std::string>& logicCalls()
@@ -37,6 +39,13 @@ Relationship FakePlayer::relationWithTeam(const Team* other) const
     if (owner == nullptr)
         return NEUTRAL;
     return list->relations[static_cast<std::size_t>(index)][static_cast<std::size_t>(owner->getPlayerIndex())];
+}
+
+void FakePlayer::becomingTeamMember(Object& object, bool joining)
+{
+    memberLog.push_back((joining ? "+" : "-") + std::to_string(object.getID()));
+    if (joining && (ThePlayerList == nullptr || ThePlayerList->getNeutralPlayer() != this))
+        AutoDepositUpdate::giveCaptureBonus(object, *this);
 }
 
 int32_t FakePlayer::countObjectsOfType(const ThingTemplate* thing) const

@@ -152,10 +152,8 @@ public:
     }
     Color getPlayerColor() const override { return colour; }
     Color getPlayerNightColor() const override { return nightColour; }
-    void becomingTeamMember(Object& object, bool joining) override
-    {
-        memberLog.push_back((joining ? "+" : "-") + std::to_string(object.getID()));
-    }
+    // Logs the change; a joining building pays its capture bonus to a player other than the neutral one.
+    void becomingTeamMember(Object& object, bool joining) override;
     void applyDifficultyBonusesForObject(Object& object, bool apply) override
     {
         difficultyLog.push_back((apply ? "+" : "-") + std::to_string(object.getID()));

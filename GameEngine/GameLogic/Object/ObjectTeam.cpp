@@ -8,8 +8,8 @@
 #include "GameEngine/GameLogic/Object/BehaviorModule.h"
 #include "GameEngine/GameLogic/Object/ModuleInterfaces.h"
 #include "GameEngine/GameLogic/Object/Object.h"
-#include "GameEngine/GameLogic/Object/Update/AutoDepositUpdate.h"
 #include "GameEngine/GameLogic/Object/ObjectHelper.h"
+#include "GameEngine/GameLogic/RTS/TeamRelationCache.h"
 #include "GameEngine/GameLogic/System/GameLogic.h"
 
 Player* Object::getControllingPlayer() const
@@ -35,7 +35,9 @@ Relationship Object::getRelationshipTo(const Object* other) const
         return NEUTRAL;
     if (other->isUndetectedDefector())
         return ALLIES;
-    return m_team->relationWithTeam(other->m_team);
+    if (other->m_team == nullptr)
+        return m_team->relationWithTeam(nullptr);
+    return TeamRelationCache::lookup(*m_team, *other->m_team);
 }
 
 void Object::setTeam(Team* team)
@@ -111,12 +113,6 @@ void Object::onCaptured(Player* oldPlayer, Player* newPlayer)
     // The new player's score keeper counts the capture once players keep scores.
     for (BehaviorModule* module : m_modules)
         module->onCapture(oldPlayer, newPlayer);
-    // A building paying its owner pays a new owner, other than the neutral one, its capture bonus.
-    const Player* neutral = ThePlayerList != nullptr ? ThePlayerList->getNeutralPlayer() : nullptr;
-    static const LazyNameKey autoDepositKey("AutoDepositUpdate");
-    if (newPlayer != nullptr && newPlayer != neutral)
-        if (auto* deposit = dynamic_cast<AutoDepositUpdate*>(findModuleByNameKey(autoDepositKey.key())))
-            deposit->awardCaptureBonus(newPlayer);
     refreshSighting();
     setScriptStatus(SCRIPT_STATUS_UNSELLABLE, false);
     if (TheLogicToClient != nullptr)

@@ -21,6 +21,7 @@
 #include "GameEngine/GameLogic/AI/Squad.h"
 #include "GameEngine/GameLogic/Object/ModuleInterfaces.h"
 #include "GameEngine/GameLogic/Object/Object.h"
+#include "GameEngine/GameLogic/Object/Update/AutoDepositUpdate.h"
 #include "GameEngine/GameLogic/RTS/GamePlayerList.h"
 #include "GameEngine/GameLogic/RTS/GameTeam.h"
 #include "GameEngine/GameLogic/RTS/GameTeamFactory.h"
@@ -116,6 +117,8 @@ void GamePlayer::takeSkirmishScripts(SideEntry& source, const AsciiString& templ
     own->setScriptList(source.getScriptList()->duplicateWithQualifier(qualifier, templateName, newName));
     source.setScriptList(nullptr);
 }
+
+DrawableModelColourReceiver TheDrawableModelColourReceiver = nullptr;
 
 GamePlayer::GamePlayer(GamePlayerList& list, int32_t index) : m_list(list), m_index(index)
 {
@@ -369,9 +372,40 @@ void GamePlayer::becomeLocalPlayer(bool yes)
         return;
     TheLogicToClient->setLocalPlayerColour(static_cast<int32_t>((m_color >> 16) & 0xFF), static_cast<int32_t>((m_color >> 8) & 0xFF),
                                            static_cast<int32_t>(m_color & 0xFF));
-    // The garrisons' apparent owners and the disguises look different to the new local player: their
-    // radar entries and colours follow once the client keeps them; the control bar is redrawn now.
+    // The garrisons' apparent owners and the disguises look different to the new local player.
+    for (Object* object = TheGameLogic != nullptr ? TheGameLogic->getFirstObject() : nullptr; object != nullptr;
+         object = object->getNextObject()) {
+        if (ContainModuleInterface* contain = object->getContain()) {
+            contain->recalcApparentControllingPlayer();
+            refreshRadarEntry(*object);
+        }
+        showDisguiseToLocalPlayer(*object);
+    }
     TheLogicToClient->controlBarMarkUIDirty();
+}
+
+void GamePlayer::refreshRadarEntry(const Object& object)
+{
+    TheLogicToClient->radarUntrackObject(object.getID());
+    TheLogicToClient->radarTrackObject(object.getID());
+}
+
+void GamePlayer::showDisguiseToLocalPlayer(const Object& object) const
+{
+    static const KindOfType disguiser = KindOfMaskType::bitOf("DISGUISER");
+    const StealthUpdate* stealth = object.getStealth();
+    if (!object.hasKindOf(disguiser) || stealth == nullptr || !stealth->isDisguised() || object.getDrawable() == nullptr)
+        return;
+    const bool night = TheWritableGlobalData != nullptr && TheWritableGlobalData->timeOfDay == TIME_OF_DAY_NIGHT;
+    const Player* posingAs = m_list.getNthPlayer(stealth->getDisguisedPlayerIndex());
+    Color colour = night ? object.getNightIndicatorColor() : object.getIndicatorColor();
+    if (relationWithTeam(object.getTeam()) != ALLIES && !isObserver() && !isPlayerDead() && posingAs != nullptr)
+        colour = night ? posingAs->getPlayerNightColor() : posingAs->getPlayerColor();
+    TheLogicToClient->drawable(object.getDrawable(), [colour](Drawable* drawable) {
+        if (TheDrawableModelColourReceiver != nullptr)
+            TheDrawableModelColourReceiver(drawable, colour);
+    });
+    refreshRadarEntry(object);
 }
 
 bool GamePlayer::isPlayableSide() const
@@ -467,6 +501,9 @@ void GamePlayer::becomingTeamMember(Object& object, bool joining)
 {
     if (!object.testStatus(OBJECT_STATUS_UNDER_CONSTRUCTION))
         object.adjustPowerForPlayer(joining);
+    // A building paying its owner pays a joining player, other than the neutral one, its capture bonus.
+    if (joining && m_list.getNeutralPlayer() != this)
+        AutoDepositUpdate::giveCaptureBonus(object, *this);
     // Active battle plans follow an object whose creation is complete in and out of the player.
     if (getBattlePlansActive() > 0 && m_battlePlanBonuses != nullptr && object.isConstructed()) {
         if (joining) {

@@ -29,6 +29,7 @@
 
 enum CommandSourceType : int32_t;
 class AIGroup;
+class Drawable;
 class AIPlayer;
 class BuildListInfo;
 class ResourceGatheringManager;
@@ -40,6 +41,11 @@ class NameKeyDictionary;
 class TeamPrototype;
 class PlayerTemplate;
 class GamePlayerList;
+
+// The client's receiver of a drawable's model colour (null: nothing shown), used for the colour a
+// disguised object shows the local player. Called on the main thread.
+using DrawableModelColourReceiver = void (*)(Drawable* drawable, Color colour);
+extern DrawableModelColourReceiver TheDrawableModelColourReceiver;
 
 class GamePlayer final : public Player, public ProductionPlayer, public EnergyOwner, public ::Snapshot {
 public:
@@ -353,6 +359,10 @@ private:
     // new player name), replaces the script list of this player's own side; the source keeps none.
     // A player index outside the sides throws ERROR_TEMPLATE_MISSING (0xDEAD0003).
     void takeSkirmishScripts(SideEntry& source, const AsciiString& templateName, const AsciiString& newName);
+    // The object's radar entry removed and added again (the radar tells the new colour).
+    static void refreshRadarEntry(const Object& object);
+    // A disguised object's colour as this player, now the local one, sees it.
+    void showDisguiseToLocalPlayer(const Object& object) const;
     void xferRelationOverrides(Xfer& xfer);
     // Every live member of every team of the player.
     std::vector<Object*> members() const;

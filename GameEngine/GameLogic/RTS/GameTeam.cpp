@@ -93,6 +93,7 @@ GameTeam::GameTeam(TeamPrototype& prototype, uint32_t id)
     m_checkEnemySighted = !info.scriptOnEnemySighted.isEmpty() || !info.scriptOnAllClear.isEmpty();
     m_shouldAttemptGenericScript.fill(true);
     prototype.linkTeamAtFront(*this);
+    m_relationSlot = TeamRelationCache::enroll(*this);
     if (TheScriptEngine != nullptr) {
         const std::string text = std::string(prototype.getName().str()) + " - creating team instance.";
         TheScriptEngine->appendDebugMessage(text.c_str());
@@ -113,6 +114,7 @@ GameTeam::~GameTeam()
             m_firstMember = member->getNextTeamMember();
     }
     m_prototype.unlinkTeam(*this);
+    TeamRelationCache::leave(m_relationSlot);
     delete m_teamRelations;
     delete m_playerRelations;
 }
@@ -143,6 +145,13 @@ bool GameTeam::isTeamTargetShared() const
 }
 
 Relationship GameTeam::relationWithTeam(const Team* other) const
+{
+    if (other != nullptr && other->relationSlot() >= 0)
+        return TeamRelationCache::cached(m_relationSlot, other->relationSlot());
+    return computeRelationWithTeam(other);
+}
+
+Relationship GameTeam::computeRelationWithTeam(const Team* other) const
 {
     if (!m_teamRelations->relations.empty() && other != nullptr) {
         const auto found = m_teamRelations->relations.find(other->getTeamID());
@@ -405,10 +414,12 @@ void GameTeam::setOverrideTeamRelationship(uint32_t teamID, Relationship relatio
 {
     if (teamID != 0)
         m_teamRelations->relations[teamID] = relation;
+    TeamRelationCache::invalidate();
 }
 
 bool GameTeam::removeOverrideTeamRelationship(uint32_t teamID)
 {
+    TeamRelationCache::invalidate();
     auto& relations = m_teamRelations->relations;
     if (relations.empty())
         return false;
@@ -423,10 +434,12 @@ void GameTeam::setOverridePlayerRelationship(int32_t playerIndex, Relationship r
 {
     if (playerIndex >= 0 && playerIndex < GamePlayerList::MAX_PLAYER_COUNT)
         m_playerRelations->relations[playerIndex] = relation;
+    TeamRelationCache::invalidate();
 }
 
 bool GameTeam::removeOverridePlayerRelationship(int32_t playerIndex)
 {
+    TeamRelationCache::invalidate();
     auto& relations = m_playerRelations->relations;
     if (relations.empty())
         return false;
@@ -719,6 +732,7 @@ void GameTeam::xfer(Xfer& xfer)
     xfer.xferBool(m_isRecruitable);
     xfer.xferObjectID(m_commonAttackTarget);
     if (loading) {
+        TeamRelationCache::invalidate();
         m_teamRelations->relations.clear();
         m_playerRelations->relations.clear();
     }

@@ -30,6 +30,7 @@
 #include "GameEngine/Common/System/MemoryPoolObject.h"
 #include "GameEngine/Common/System/NameKeyGenerator.h"
 #include "GameEngine/GameLogic/RTS/Player.h"
+#include "GameEngine/GameLogic/RTS/TeamRelationCache.h"
 #include "GameEngine/Settings/Snapshot.h"
 
 #include <array>
@@ -141,7 +142,11 @@ public:
     void setControllingPlayer(GamePlayer* owner);
     // The owner is going away (the players may end before the team factory): the prototype keeps
     // no owner.
-    void ownerGone() { m_owner = nullptr; }
+    void ownerGone()
+    {
+        m_owner = nullptr;
+        TeamRelationCache::invalidate();
+    }
     bool isSingleton() const { return (m_flags & TEAM_SINGLETON) != 0; }
     const TeamTemplateInfo& getTemplateInfo() const { return m_info; }
     TeamTemplateInfo& getTemplateInfo() { return m_info; }
@@ -215,6 +220,8 @@ public:
     uint32_t getTeamID() const override { return m_id; }
     Player* getControllingPlayer() const override;
     Relationship relationWithTeam(const Team* other) const override;
+    // The relation worked out through the overrides, without the table of relations between teams.
+    Relationship computeRelationWithTeam(const Team* other) const;
     bool hasPrototype() const override { return true; }
     AsciiString getPrototypeName() const override;
     int32_t getPrototypeAttitude() const override;

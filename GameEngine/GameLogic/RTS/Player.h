@@ -248,6 +248,11 @@ public:
     // update. Every team keeps it here; a team that saves itself saves it by waypoint id.
     virtual const Waypoint* getCurrentWaypoint() const { return m_currentWaypoint; }
     virtual void setCurrentWaypoint(const Waypoint* waypoint) { m_currentWaypoint = waypoint; }
+    // The team's slot in the table of relations between teams; -1 for a team outside it.
+    int32_t relationSlot() const { return m_relationSlot; }
+
+protected:
+    int32_t m_relationSlot = -1;
 
 private:
     const Waypoint* m_currentWaypoint = nullptr;

@@ -7,6 +7,7 @@
 
 #include "GameEngine/Common/Thing/KindOfMask.h"
 #include "GameEngine/Common/Thing/ProductionPrerequisite.h"
+#include "GameEngine/GameLogic/RTS/TeamRelationCache.h"
 #include "GameEngine/Settings/Snapshot.h"
 
 #include <algorithm>
@@ -81,7 +82,8 @@ struct KindOfPercentProductionChange {
 };
 
 // A player's relationship overrides toward the sixteen players, by player index (a fixed table: the
-// relation of an object to another is asked for every pair of a scan). Iteration is by index.
+// relation of an object to another is asked for every pair of a scan). Iteration is by index. Every
+// change marks the table of relations between teams stale, as does every change of the table below.
 class PlayerRelationTable {
 public:
     PlayerRelationTable() { m_values.fill(ABSENT); }
@@ -90,6 +92,7 @@ public:
     {
         if (index < 0 || index >= 16)
             return;
+        TeamRelationCache::invalidate();
         if (m_values[static_cast<std::size_t>(index)] == ABSENT)
             ++m_count;
         m_values[static_cast<std::size_t>(index)] = static_cast<int8_t>(relation);
@@ -103,7 +106,11 @@ public:
     }
     bool empty() const { return m_count == 0; }
     int32_t size() const { return m_count; }
-    void clear() { *this = PlayerRelationTable(); }
+    void clear()
+    {
+        TeamRelationCache::invalidate();
+        *this = PlayerRelationTable();
+    }
     template <typename Visit> void forEach(Visit&& visit) const
     {
         for (int32_t index = 0; index < 16; ++index)
@@ -123,6 +130,7 @@ class TeamRelationTable {
 public:
     void set(uint32_t id, int32_t relation)
     {
+        TeamRelationCache::invalidate();
         const auto at = lowerBound(id);
         if (at != m_entries.end() && at->first == id)
             at->second = relation;
@@ -139,6 +147,7 @@ public:
     // True when there was an entry.
     bool erase(uint32_t id)
     {
+        TeamRelationCache::invalidate();
         const auto at = lowerBound(id);
         if (at == m_entries.end() || at->first != id)
             return false;
@@ -147,7 +156,11 @@ public:
     }
     bool empty() const { return m_entries.empty(); }
     std::size_t size() const { return m_entries.size(); }
-    void clear() { m_entries.clear(); }
+    void clear()
+    {
+        TeamRelationCache::invalidate();
+        m_entries.clear();
+    }
     const std::vector<std::pair<uint32_t, int32_t>>& entries() const { return m_entries; }
 
 private:

@@ -152,6 +152,7 @@ void TeamPrototype::setControllingPlayer(GamePlayer* owner)
         m_owner->removeTeamPrototype(this);
     m_owner = owner;
     m_owner->addTeamPrototype(this);
+    TeamRelationCache::invalidate();
 }
 
 bool TeamPrototype::hasTeam(const GameTeam* team) const

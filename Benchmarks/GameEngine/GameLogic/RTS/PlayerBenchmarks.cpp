@@ -1,13 +1,11 @@
 // Object::getRelationshipTo over 1,000,000 pairs of 1,000 objects owned by four players of a match
-// (three teams each, with player overrides from the sides and team overrides on top; set-up asserts
+// (three teams of the team factory each, with player relations from the sides, the players' team
+// overrides and the teams' own overrides on top; set-up asserts
 // that pairs reach the team overrides) against a flat 16 x 16 table of the players' relations indexed
 // by the objects' player indices (kept in an array, and read through each object's controlling
 // player). After the runs the ratios are printed (goal: within 2x).
 #include "Benchmarks/Support/RatioReporter.h"
-#include "GameEngine/GameLogic/ScriptEngine/SidesList.h"
-#include "Tests/GameEngine/Common/INI/DefinitionTestSupport.h"
-#include "Tests/Support/LogicTestHarness.h"
-#include "Tests/Support/PlayerFixtures.h"
+#include "Tests/Support/TeamFixture.h"
 
 #include <benchmark/benchmark.h>
 
@@ -26,38 +24,46 @@ constexpr int PAIR_COUNT = 1000000;
 struct Match {
     Match()
     {
-        h.load("Object Dot\n  KindOf = VEHICLE\nEnd\n");
-        Tests::loadDefinitions("PlayerTemplate FactionBlue\n  Side = Blue\nEnd\n");
+        f.addSide("", false);
         const char* const names[] = {"PlyrA", "PlyrB", "PlyrC", "PlyrD"};
         for (const char* name : names) {
-            NameKeyDictionary entry = world.side(name, "FactionBlue", false);
-            entry.setAsciiString(world.keys.nameToKey("playerEnemies"), AsciiString("PlyrA PlyrB PlyrC PlyrD"));
-            entry.setAsciiString(world.keys.nameToKey("playerAllies"), AsciiString(name == names[0] ? "PlyrB" : ""));
-            sides.addSide(entry);
+            NameKeyDictionary side;
+            side.setAsciiString(Tests::TeamFixture::key("playerName"), AsciiString(name));
+            side.setBool(Tests::TeamFixture::key("playerIsHuman"), false);
+            side.setAsciiString(Tests::TeamFixture::key("playerEnemies"), AsciiString("PlyrA PlyrB PlyrC PlyrD"));
+            side.setAsciiString(Tests::TeamFixture::key("playerAllies"), AsciiString(name == names[0] ? "PlyrB" : ""));
+            f.sides.addSide(side);
+            f.addTeam(("team" + std::string(name)).c_str(), name, true);
+            f.addTeam(("squad" + std::string(name)).c_str(), name, false);
         }
-        world.players.newGame();
-        // Two more teams per player, the first of them with team overrides of every other player.
-        std::vector<Team*> teams;
+        f.players.newGame();
+        // Two more teams per player; the players override every other player's first extra team,
+        // and the second extra teams override some teams and players of their own.
+        std::vector<GameTeam*> teams;
         for (int32_t index = 1; index <= 4; ++index) {
-            GamePlayer& player = *world.players.playerAt(index);
-            const AsciiString name(("team" + std::string(player.getPlayerName().str())).c_str());
-            teams.push_back(player.getDefaultTeam());
-            teams.push_back(world.teams.findOrCreateTeam(name));
-            teams.push_back(world.teams.findOrCreateTeam(name));
+            GamePlayer& player = *f.players.playerAt(index);
+            const AsciiString name(("squad" + std::string(player.getPlayerName().str())).c_str());
+            teams.push_back(f.defaultTeam(player));
+            teams.push_back(f.teams.createTeam(name));
+            teams.push_back(f.teams.createTeam(name));
         }
         for (int32_t index = 1; index <= 4; ++index)
-            for (Team* team : teams)
-                if (team->getControllingPlayer() != world.players.playerAt(index) && team->getTeamID() % 3 == 2)
-                    world.players.playerAt(index)->setTeamRelationship(team, NEUTRAL);
+            for (GameTeam* team : teams)
+                if (team->getControllingPlayer() != f.players.playerAt(index) && team->getTeamID() % 3 == 2)
+                    f.players.playerAt(index)->setTeamRelationship(team, NEUTRAL);
+        for (std::size_t i = 2; i < teams.size(); i += 3) {
+            teams[i]->setOverrideTeamRelationship(teams[(i + 4) % teams.size()]->getTeamID(), ALLIES);
+            teams[i]->setOverridePlayerRelationship(static_cast<int32_t>(i % 4) + 1, ALLIES);
+        }
         for (int i = 0; i < OBJECT_COUNT; ++i) {
-            Team* team = teams[static_cast<std::size_t>(i * 7) % teams.size()];
-            objects.push_back(h.create("Dot", team));
+            GameTeam* team = teams[static_cast<std::size_t>(i * 7) % teams.size()];
+            objects.push_back(f.harness.create("TankB", team));
         }
         // The flat table: each player's relation toward each other player's default team.
         for (int32_t a = 0; a < 16; ++a)
             for (int32_t b = 0; b < 16; ++b) {
-                const GamePlayer* from = world.players.playerAt(a);
-                const GamePlayer* to = world.players.playerAt(b);
+                const GamePlayer* from = f.players.playerAt(a);
+                const GamePlayer* to = f.players.playerAt(b);
                 table[static_cast<std::size_t>(a * 16 + b)] = from != nullptr && to != nullptr ? from->relationWithTeam(to->getDefaultTeam()) : NEUTRAL;
             }
         for (Object* object : objects)
@@ -76,16 +82,13 @@ struct Match {
             std::abort();
         }
     }
-    ~Match() { h.logic.reset(); }
 
     Relationship flat(int a, int b) const
     {
         return table[static_cast<std::size_t>(playerOf[static_cast<std::size_t>(a)] * 16 + playerOf[static_cast<std::size_t>(b)])];
     }
 
-    Tests::LogicTestHarness h;
-    Tests::PlayerWorld world;
-    SidesList sides;
+    Tests::TeamFixture f;
     std::vector<Object*> objects;
     std::vector<int32_t> playerOf;
     std::vector<std::pair<uint16_t, uint16_t>> pairs;

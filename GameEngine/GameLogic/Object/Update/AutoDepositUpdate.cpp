@@ -140,6 +140,13 @@ void AutoDepositUpdate::awardCaptureBonus(Player* player)
     m_awardInitialCaptureBonus = false;
 }
 
+void AutoDepositUpdate::giveCaptureBonus(Object& object, Player& player)
+{
+    static const LazyNameKey autoDepositKey("AutoDepositUpdate");
+    if (auto* deposit = dynamic_cast<AutoDepositUpdate*>(object.findModuleByNameKey(autoDepositKey.key())))
+        deposit->awardCaptureBonus(&player);
+}
+
 void AutoDepositUpdate::xfer(Xfer& xfer)
 {
     const XferVersion version = xferVersionAndBase<UpdateModule>(this, xfer);

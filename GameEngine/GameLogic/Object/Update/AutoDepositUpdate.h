@@ -42,6 +42,8 @@ public:
 
     // The player model's call when a player other than the neutral one takes the building over.
     void awardCaptureBonus(Player* player);
+    // The same for the object's module, when it has one.
+    static void giveCaptureBonus(Object& object, Player& player);
     uint32_t getNextDepositFrame() const { return m_depositOnFrame; }
     bool isCaptureBonusPending() const { return m_awardInitialCaptureBonus; }
 

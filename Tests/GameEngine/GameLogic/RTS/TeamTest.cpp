@@ -152,6 +152,39 @@ TEST_F(TeamTest, OverridesTeamBeforePlayerBeforeOwner)
     delete ownerless;
 }
 
+// Objects read their relations from a table of relations between teams: every change that can
+// change a relation is seen by the next lookup.
+TEST_F(TeamTest, ObjectRelationsFollowEveryChange)
+{
+    twoSides([&] { addTeam("teamRaid", "PlyrHuman", false); });
+    GameTeam* raid = teams.createActiveTeam(AsciiString("teamRaid"));
+    Object* mine = harness.create("TankB", raid);
+    Object* theirs = harness.create("TankB", defaultTeam(computer()));
+    human().setPlayerRelationship(&computer(), ENEMIES);
+    human().setPlayerRelationship(&human(), NEUTRAL);
+    computer().setPlayerRelationship(&computer(), ALLIES);
+    EXPECT_EQ(mine->getRelationshipTo(theirs), ENEMIES);
+    human().setTeamRelationship(defaultTeam(computer()), ALLIES);
+    EXPECT_EQ(mine->getRelationshipTo(theirs), ALLIES);
+    EXPECT_TRUE(human().removeTeamRelationship(defaultTeam(computer())));
+    EXPECT_EQ(mine->getRelationshipTo(theirs), ENEMIES);
+
+    // The raid goes over to the computer and back.
+    raid->setControllingPlayer(&computer());
+    EXPECT_EQ(mine->getRelationshipTo(theirs), ALLIES);
+    raid->setControllingPlayer(&human());
+    EXPECT_EQ(mine->getRelationshipTo(theirs), ENEMIES);
+
+    // A new team in a freed slot is answered for itself, not as the team that held the slot.
+    NameKeyDictionary dict;
+    auto* first = new TeamPrototype(teams, AsciiString("teamFirst"), &computer(), false, dict, 98);
+    EXPECT_EQ(raid->relationWithTeam(new GameTeam(*first, teams.nextTeamID())), ENEMIES);
+    delete first;
+    auto* second = new TeamPrototype(teams, AsciiString("teamSecond"), &human(), false, dict, 97);
+    EXPECT_EQ(raid->relationWithTeam(new GameTeam(*second, teams.nextTeamID())), NEUTRAL);
+    delete second;
+}
+
 TEST_F(TeamTest, OnlyComputerTeamsAboveEasyShareTargetsAndHiddenOrContainedTargetsAreForgotten)
 {
     twoSides([&] {
