@@ -14,6 +14,7 @@
 #include "Renderer/YY3D2/Common/renderdevice/FVFInfo.h"
 #include "Renderer/YY3D2/Common/renderdevice/Scene.h"
 #include "Renderer/YY3D2/Common/renderdevice/SortingRenderer.h"
+#include "Tests/Support/DynamicQuadVertices.h"
 #include "Tests/Support/EngineFrameHarness.h"
 #include "Tests/Support/FixedFunctionQuads.h"
 
@@ -40,21 +41,13 @@ void Queue_Quad(const Quad& quad)
   const float x1 = float(quad.left + 64) / WIDTH * 2.0f - 1.0f;
   const float y0 = 1.0f - 24.0f / HEIGHT * 2.0f;
   const float y1 = 1.0f - 72.0f / HEIGHT * 2.0f;
-  const float corners[4][2] = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
+  const float corners[4][4] = {{x0, y0, 0, 0}, {x1, y0, 0, 0}, {x1, y1, 0, 0}, {x0, y1, 0, 0}};
   DynamicVBAccessClass vertices(BUFFER_TYPE_DYNAMIC_SORTING, DYNAMIC_FVF_TYPE, 4);
   {
     DynamicVBLockClass lock(&vertices);
     uint8_t* out = lock.Get_Formatted_Vertex_Array();
     ASSERT_NE(out, nullptr);
-    const FVFInfoClass& format = vertices.FVF_Info();
-    const uint32_t stride = format.Get_FVF_Size();
-    for (const auto& corner : corners) {
-      std::memset(out, 0, stride);
-      const float position[3] = {corner[0], corner[1], 0.0f};
-      std::memcpy(out + format.Get_Location_Offset(), position, sizeof position);
-      std::memcpy(out + format.Get_Diffuse_Offset(), &quad.colour, 4);
-      out += stride;
-    }
+    GpuTest::Write_Quad_Vertices(out, vertices.FVF_Info(), corners, quad.colour);
   }
   DynamicIBAccessClass indices(BUFFER_TYPE_DYNAMIC_SORTING, 6);
   {
