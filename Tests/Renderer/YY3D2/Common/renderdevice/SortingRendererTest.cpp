@@ -210,6 +210,37 @@ TEST_F(SortingRendererTest, FlushLeavesNothingBoundAndTheTransformsAsTheyWere)
   EXPECT_EQ(nextIndices.Get_Index_Offset(), 0);
 }
 
+TEST_F(SortingRendererTest, PoolRangesAskForTheMinimumUntilTheDeviceBuffersHaveGrown)
+{
+  // With the minimum at 1 the pool asks for exactly its 3 vertices; by default for 32768 while the
+  // device's dynamic buffer is smaller, and for what it needs once that buffer has grown.
+  struct Case {
+    uint32_t minimum;
+    uint32_t firstVertices;
+    uint32_t secondVertices;
+  };
+  const Case cases[] = {{1, 3, 3}, {32768, 32768, 3}};
+  SortingMesh mesh(3, 1, Flat_Zero, nullptr);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.minimum);
+    DynamicVBAccessClass::Deinit();
+    DynamicIBAccessClass::Deinit();
+    SortingRendererClass::Set_Min_Vertex_Buffer_Size(c.minimum);
+    for (uint32_t expected : {c.firstVertices, c.secondVertices}) {
+      Queue(mesh.vertices, mesh.indices, Translation(1, 0, 0));
+      core.Clear_Calls();
+      SortingRendererClass::Flush();
+      DynamicVBAccessClass::Reset(true);
+      DynamicIBAccessClass::Reset(true);
+      ASSERT_FALSE(core.locks.empty());
+      EXPECT_EQ(core.locks.front().size, expected * VERTEX_SIZE);
+    }
+  }
+  RenderDevice::Set_Vertex_Buffer(nullptr);
+  RenderDevice::Set_Index_Buffer(nullptr, 0);
+  RenderDevice::Apply_Dirty_State();
+}
+
 TEST_F(SortingRendererTest, ParticlesAreQueuedInNodesOf32768AndDrawnFromMemoryWhenUploadFails)
 {
   std::vector<SortingParticleRecord> particles(40000);
