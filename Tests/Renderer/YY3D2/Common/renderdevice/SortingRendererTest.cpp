@@ -11,6 +11,7 @@
 #include "Renderer/YY3D2/Common/renderdevice/Scene.h"
 #include "Renderer/YY3D2/Common/renderdevice/SortingRenderer.h"
 #include "Renderer/YY3D2/Common/renderdevice/VertexBuffers.h"
+#include "Renderer/YY3D2/Common/renderdevice/VertexMaterial.h"
 #include "Tests/Renderer/YY3D2/Common/renderdevice/YY3DFixture.h"
 
 namespace {
@@ -239,6 +240,39 @@ TEST_F(SortingRendererTest, PoolRangesAskForTheMinimumUntilTheDeviceBuffersHaveG
   RenderDevice::Set_Vertex_Buffer(nullptr);
   RenderDevice::Set_Index_Buffer(nullptr, 0);
   RenderDevice::Apply_Dirty_State();
+}
+
+TEST_F(SortingRendererTest, PoolDrawsOfALitMaterialSendTheQueuedLights)
+{
+  // Lights 0 and 1 were on when the draw was queued; the device's lights changed since.
+  SortingMesh mesh(3, 1, Flat_Zero, nullptr);
+  auto* material = new VertexMaterialClass;
+  material->Set_Lighting(true);
+  YY3DLight light = {};
+  for (uint32_t i = 0; i < 2; ++i) {
+    light.range = 10.0f + float(i);
+    RenderDevice::Set_Light(i, &light);
+  }
+  RenderDevice::Set_Light(2, nullptr);
+  RenderDevice::Set_Material(material);
+  Queue(mesh.vertices, mesh.indices, Translation(1, 0, 0));
+  light.range = 99.0f;
+  RenderDevice::Set_Light(0, &light);
+  RenderDevice::Set_Light(2, &light);
+  RenderDevice::Apply_Dirty_State();
+  RenderDevice::Set_Material(nullptr);
+  core.Clear_Calls();
+
+  SortingRendererClass::Flush();
+  const std::vector<RecordedCall> sent = core.Calls_Of(39);
+  ASSERT_EQ(sent.size(), 3u);
+  EXPECT_EQ(sent[0].args[0], 0u);
+  EXPECT_EQ(sent[1].args[0], 1u);
+  EXPECT_EQ(sent[2].args[0], 2u);
+  EXPECT_EQ(sent[2].args[1], 0u);
+  EXPECT_EQ(core.lights[0].range, 10.0f);
+  EXPECT_EQ(core.lights[1].range, 11.0f);
+  material->Release_Ref();
 }
 
 TEST_F(SortingRendererTest, ParticlesAreQueuedInNodesOf32768AndDrawnFromMemoryWhenUploadFails)
