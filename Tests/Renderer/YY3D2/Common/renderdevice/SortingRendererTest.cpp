@@ -317,6 +317,26 @@ TEST_F(SortingRendererTest, NodesBeyondThePoolAreDroppedWithTheirReferences)
   EXPECT_EQ(SortingRendererClass::Get_Free_Count(), SortingRendererClass::MAX_POOL_NODES + 1);
 }
 
+TEST_F(SortingRendererTest, PoolNodesReadingPastTheirArraysAreDropped)
+{
+  // An index beyond the draw's vertices, a vertex range past the array, an index range past the
+  // array: none is drawn, the readable node is.
+  SortingMesh mesh(6, 2, Flat_Zero, nullptr);
+  mesh.indices->Get_Array()[1] = 5;
+  const int32_t references = mesh.vertices->Num_Refs();
+  Queue(mesh.vertices, mesh.indices, Translation(1, 0, 0), 0, 1, 3);
+  Queue(mesh.vertices, mesh.indices, Translation(2, 0, 0), 3, 1, 7);
+  Queue(mesh.vertices, mesh.indices, Translation(3, 0, 0), 3, 2, 6);
+  Queue(mesh.vertices, mesh.indices, Translation(4, 0, 0), 0, 2, 6);
+  RenderDevice::Set_Vertex_Buffer(nullptr);
+  RenderDevice::Set_Index_Buffer(nullptr, 0);
+  core.Clear_Calls();
+
+  SortingRendererClass::Flush();
+  EXPECT_EQ(Draw_Log(), "4:2 ");
+  EXPECT_EQ(mesh.vertices->Num_Refs(), references);
+}
+
 TEST_F(SortingRendererTest, APoolBeyondSixteenBitRangesIsDrawnInSortedBatches)
 {
   // 20 nodes of 3500 vertices (70000 in all) and 500 triangles each. Nodes 0-9 lie behind nodes
