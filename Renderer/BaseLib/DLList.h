@@ -53,6 +53,12 @@ public:
         Detach(node);
         Link(node, Last, nullptr);
     }
+    // Adds a node just before `next`, a node of this list (at the tail when `next` is null).
+    void Add_Before(T* node, T* next)
+    {
+        Detach(node);
+        Link(node, next ? Links(next)->PrevNode : Last, next);
+    }
 
     // Unlinks a node of this list; false when it belongs to another list or none.
     bool Remove(T* node)

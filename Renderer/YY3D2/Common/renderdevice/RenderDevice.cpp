@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 
 #include "GameEngine/Common/System/LogLine.h"
 #include "Platform/Os/Clock.h"
@@ -80,25 +81,6 @@ uint32_t Pack_Channel(float value)
   if (value >= 1.0f) return 255;
   return static_cast<uint32_t>(value * 255.0f);
 }
-
-struct RenderStateRecord {
-  ShaderClass shader;
-  VertexMaterialClass* material = nullptr;
-  TextureBaseClass* textures[RenderDevice::MAX_TEXTURE_STAGES] = {};
-  YY3DLight lights[RenderDevice::MAX_LIGHTS] = {};
-  bool lightEnabled[RenderDevice::MAX_LIGHTS] = {};
-  Matrix4x4 world;
-  Matrix4x4 view;
-  uint32_t vertexBufferTypes[2] = {BUFFER_TYPE_INVALID, BUFFER_TYPE_INVALID};
-  uint32_t indexBufferType = BUFFER_TYPE_INVALID;
-  uint16_t vertexRangeOffset = 0;
-  uint16_t vertexRangeCount = 0;
-  uint16_t indexRangeOffset = 0;
-  VertexBufferClass* vertexBuffers[2] = {};
-  IndexBufferClass* indexBuffer = nullptr;
-  uint16_t indexBaseOffset = 0;
-  bool softDraw = false;
-};
 
 struct DeclarationEntry {
   uint32_t code;
@@ -254,6 +236,64 @@ void RenderDevice::Release_Buffers_For_Reset()
 }
 
 void RenderDevice::Release_Record_Resources() { Release_Record(); }
+
+// ---- state snapshots ----
+
+namespace {
+
+// Everything of a record but its counted references; lights from light 0 while enabled.
+void Copy_Uncounted_State(RenderStateRecord& to, const RenderStateRecord& from)
+{
+  to.softDraw = from.softDraw;
+  for (uint32_t i = 0; i < RenderDevice::MAX_LIGHTS; ++i) to.lightEnabled[i] = from.lightEnabled[i];
+  for (uint32_t i = 0; i < RenderDevice::MAX_LIGHTS && from.lightEnabled[i]; ++i) to.lights[i] = from.lights[i];
+  to.shader = from.shader;
+  to.world = from.world;
+  to.view = from.view;
+  to.vertexBufferTypes[0] = from.vertexBufferTypes[0];
+  to.vertexBufferTypes[1] = from.vertexBufferTypes[1];
+  to.indexBufferType = from.indexBufferType;
+  to.vertexRangeOffset = from.vertexRangeOffset;
+  to.vertexRangeCount = from.vertexRangeCount;
+  to.indexRangeOffset = from.indexRangeOffset;
+  to.indexBaseOffset = from.indexBaseOffset;
+}
+
+static_assert(std::size(RenderStateRecord{}.textures) == RenderDevice::MAX_TEXTURE_STAGES);
+static_assert(std::size(RenderStateRecord{}.lights) == RenderDevice::MAX_LIGHTS);
+
+} // namespace
+
+void RenderDevice::Capture_State(RenderStateRecord& snapshot)
+{
+  const RenderStateRecord& record = state.record;
+  Swap_Reference(snapshot.material, record.material);
+  for (uint32_t stream = 0; stream < 2; ++stream) Swap_Reference(snapshot.vertexBuffers[stream], record.vertexBuffers[stream]);
+  Swap_Reference(snapshot.indexBuffer, record.indexBuffer);
+  for (uint32_t stage = 0; stage < MAX_TEXTURE_STAGES; ++stage) Swap_Reference(snapshot.textures[stage], record.textures[stage]);
+  Copy_Uncounted_State(snapshot, record);
+}
+
+void RenderDevice::Load_State(const RenderStateRecord& snapshot)
+{
+  RenderStateRecord& record = state.record;
+  Swap_Reference(record.material, snapshot.material);
+  for (uint32_t stream = 0; stream < 2; ++stream) Swap_Buffer(record.vertexBuffers[stream], snapshot.vertexBuffers[stream]);
+  Swap_Buffer(record.indexBuffer, snapshot.indexBuffer);
+  for (uint32_t stage = 0; stage < MAX_TEXTURE_STAGES; ++stage) Swap_Reference(record.textures[stage], snapshot.textures[stage]);
+  Copy_Uncounted_State(record, snapshot);
+  state.dirty = DIRTY_WORLD | DIRTY_VIEW | DIRTY_MATERIAL | DIRTY_SHADER | DIRTY_VERTEX_BUFFERS | DIRTY_INDEX_BUFFER;
+  for (uint32_t i = 0; i < MAX_LIGHTS; ++i) state.dirty |= DIRTY_LIGHT0 << i;
+  for (uint32_t stage = 0; stage < MAX_TEXTURE_STAGES; ++stage) state.dirty |= DIRTY_TEXTURE0 << stage;
+}
+
+void RenderDevice::Release_Snapshot(RenderStateRecord& snapshot)
+{
+  Swap_Reference(snapshot.material, static_cast<VertexMaterialClass*>(nullptr));
+  for (VertexBufferClass*& buffer : snapshot.vertexBuffers) Swap_Reference(buffer, static_cast<VertexBufferClass*>(nullptr));
+  Swap_Reference(snapshot.indexBuffer, static_cast<IndexBufferClass*>(nullptr));
+  for (TextureBaseClass*& texture : snapshot.textures) Swap_Reference(texture, static_cast<TextureBaseClass*>(nullptr));
+}
 
 // ---- deferred setters ----
 

@@ -218,6 +218,28 @@ private:
   bool renderTarget;
 };
 
+// The device layer's render-state record: what the deferred setters fill and Apply_Dirty_State
+// sends. World and view are in the render core's row-vector form. The sorting renderer keeps copies
+// of it (Capture_State, Load_State).
+struct RenderStateRecord {
+  ShaderClass shader;
+  VertexMaterialClass* material = nullptr;
+  TextureBaseClass* textures[8] = {};
+  YY3DLight lights[4] = {};
+  bool lightEnabled[4] = {};
+  Matrix4x4 world;
+  Matrix4x4 view;
+  uint32_t vertexBufferTypes[2] = {4, 4};
+  uint32_t indexBufferType = 4;
+  uint16_t vertexRangeOffset = 0;
+  uint16_t vertexRangeCount = 0;
+  uint16_t indexRangeOffset = 0;
+  VertexBufferClass* vertexBuffers[2] = {};
+  IndexBufferClass* indexBuffer = nullptr;
+  uint16_t indexBaseOffset = 0;
+  bool softDraw = false;
+};
+
 class RenderDevice {
 public:
   // Transform indices.
@@ -254,6 +276,13 @@ public:
   static void Release_Declarations();
   // Releases the record's buffers, material and textures.
   static void Release_Record_Resources();
+  // Copies the record into a snapshot, taking counted references to its material, buffers and
+  // textures (releasing what the snapshot held); lights are copied from light 0 while enabled.
+  static void Capture_State(RenderStateRecord& snapshot);
+  // Loads a snapshot into the record (references taken) and marks every part of it changed.
+  static void Load_State(const RenderStateRecord& snapshot);
+  // Releases a snapshot's references and sets them to none.
+  static void Release_Snapshot(RenderStateRecord& snapshot);
 
   // ---- device layer start-up (the render core is chosen from a back-end registry) ----
   // The registry walked at start-up and fall-back; null: the process-wide one.

@@ -14,6 +14,7 @@
 #include "Renderer/YY3D2/Common/renderdevice/RenderInfo.h"
 #include "Renderer/YY3D2/Common/renderdevice/RenderObjPersist.h"
 #include "Renderer/YY3D2/Common/renderdevice/ShaderClass.h"
+#include "Renderer/YY3D2/Common/renderdevice/SortingRenderer.h"
 #include "Renderer/YY3D2/Common/renderdevice/YY3D.h"
 
 namespace {
@@ -248,4 +249,10 @@ void Install_Sorting_Hooks(DeviceLayerHooks& hooks)
   hooks.renderStaticSortList = [](RenderInfoClass& info) {
     if (StaticSortListClass* list = YY3D::Get_Static_Sort_List()) list->Render_And_Clear(info);
   };
+  hooks.flushSortingRenderer = &SortingRendererClass::Flush;
+  hooks.shutdownSortingRenderer = &SortingRendererClass::Deinit;
+  RenderDevice::Set_Sorted_Triangles_Hook([](uint16_t firstIndex, uint16_t polygonCount, uint16_t minVertexIndex,
+                                             uint16_t vertexCount) {
+    SortingRendererClass::Insert_Triangles(firstIndex, polygonCount, minVertexIndex, vertexCount);
+  });
 }

@@ -144,5 +144,6 @@ private:
   RefMultiListClass<RenderObjClass> lists[MAX_SORT_LEVEL + 1];
 };
 
-// Fills the device-layer hook entries of scenes and sorting: the static sort list render.
+// Fills the device-layer hook entries of scenes and sorting (the static sort list render, the
+// sorting renderer's flush and shutdown) and installs the device layer's sorted-triangles hook.
 void Install_Sorting_Hooks(DeviceLayerHooks& hooks);

@@ -245,8 +245,8 @@ TEST_F(SceneTest, TheFrameDriverDrawsTheSceneAndFlushes)
   int flushes = 0;
   static int* counter = nullptr;
   counter = &flushes;
-  hooks.flushSortingRenderer = [] { ++*counter; };
   Install_Sorting_Hooks(hooks);
+  hooks.flushSortingRenderer = [] { ++*counter; };
   RenderDevice::Set_Device_Layer_Hooks(hooks);
   ASSERT_EQ(YY3D::Begin_Render(false, false, blue), 0);
   ASSERT_EQ(YY3D::Render(*scene, camera), 0);

@@ -16,6 +16,7 @@
 #include "Renderer/YY3D2/Common/renderdevice/Texture.h"
 #include "Renderer/YY3D2/Common/renderdevice/VertexMaterial.h"
 #include "Tests/Support/CodeMadeTexture.h"
+#include "Tests/Support/DynamicQuadVertices.h"
 #include "Tests/Support/EngineFrameHarness.h"
 #include "Tests/Support/FixedFunctionQuads.h"
 
@@ -51,17 +52,7 @@ void Draw_Quad(int left, float uvSize, TextureClass* texture, VertexMaterialClas
     DynamicVBLockClass lock(&vertices);
     uint8_t* out = lock.Get_Formatted_Vertex_Array();
     ASSERT_NE(out, nullptr);
-    const FVFInfoClass& format = vertices.FVF_Info();
-    const uint32_t stride = format.Get_FVF_Size();
-    for (const auto& corner : corners) {
-      std::memset(out, 0, stride);
-      const float position[3] = {corner[0], corner[1], 0.0f};
-      std::memcpy(out + format.Get_Location_Offset(), position, sizeof position);
-      const uint32_t white = 0xFFFFFFFFu;
-      std::memcpy(out + format.Get_Diffuse_Offset(), &white, 4);
-      std::memcpy(out + format.Get_Tex_Offset(0), &corner[2], 8);
-      out += stride;
-    }
+    GpuTest::Write_Quad_Vertices(out, vertices.FVF_Info(), corners, 0xFFFFFFFFu);
   }
   DynamicIBAccessClass indices(BUFFER_TYPE_DYNAMIC_DEVICE, 6);
   {
