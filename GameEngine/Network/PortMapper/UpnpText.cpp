@@ -7,22 +7,6 @@
 
 namespace UpnpTextDetail {
 
-char foldCase(char c)
-{
-    return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
-}
-
-bool startsWithFolded(std::string_view text, std::string_view prefix)
-{
-    if (text.size() < prefix.size())
-        return false;
-    for (std::size_t i = 0; i < prefix.size(); ++i) {
-        if (foldCase(text[i]) != foldCase(prefix[i]))
-            return false;
-    }
-    return true;
-}
-
 // The value of 1 to `maxDigits` decimal digits and nothing else; nothing otherwise.
 std::optional<uint64_t> digitsValue(std::string_view text, std::size_t maxDigits)
 {
@@ -93,14 +77,14 @@ std::string_view searchTarget(int index)
 
 std::optional<std::string> ssdpHeaderValue(std::string_view datagram, std::string_view name)
 {
-    if (!startsWithFolded(datagram, "HTTP/1.1 200") && !startsWithFolded(datagram, "HTTP/1.0 200"))
+    if (!startsWithNoCase(datagram, "HTTP/1.1 200") && !startsWithNoCase(datagram, "HTTP/1.0 200"))
         return std::nullopt;
     std::size_t lineStart = datagram.find('\n');
     while (lineStart != std::string_view::npos) {
         ++lineStart;
         const std::size_t lineEnd = std::min(datagram.find('\n', lineStart), datagram.size());
         const std::string_view line = datagram.substr(lineStart, lineEnd - lineStart);
-        if (startsWithFolded(line, name)) {
+        if (startsWithNoCase(line, name)) {
             std::string value = trimSpace(line.substr(name.size()));
             if (value.empty() || value.size() > UpnpValueMaxLength)
                 return std::nullopt;
@@ -320,7 +304,7 @@ bool readSoapResult(const HttpResponse& response, SoapResult& result)
 int32_t parseBoolText(std::string_view text)
 {
     std::string folded = trimSpace(text);
-    std::transform(folded.begin(), folded.end(), folded.begin(), foldCase);
+    std::transform(folded.begin(), folded.end(), folded.begin(), lowerAscii);
     if (folded == "1" || folded == "true" || folded == "yes")
         return 1;
     if (folded == "0" || folded == "false" || folded == "no")
