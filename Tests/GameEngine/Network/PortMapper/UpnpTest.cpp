@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <tuple>
 
 namespace {
 
@@ -422,6 +423,22 @@ TEST_F(PinholeTest, AnswerWithoutUniqueIdFailsAndClosesTheRest)
     EXPECT_FALSE(client.openPinholes(mapper, 3600));
     EXPECT_EQ(mapper.changeCount(), changes);
     EXPECT_EQ(device.callLog().back(), "DeletePinhole 42");
+}
+
+TEST_F(PinholeTest, RefusedPinholeCodes)
+{
+    // 702: the router's IPv6 firewall is off, so nothing is needed; any other code is a refusal.
+    for (const auto& [code, state, published] : {std::tuple{702, PortMapper::Ipv6NotNeeded, 0},
+                                                 std::tuple{606, PortMapper::Ipv6Refused, 606}}) {
+        device.setAnswerer([code = code](const std::string& action, const std::string&) {
+            return action == "AddPinhole" ? Tests::fakeSoapFault(code) : std::string();
+        });
+        startWith(settings);
+        EXPECT_FALSE(client.openPinholes(mapper, 3600)) << code;
+        EXPECT_EQ(mapper.ipv6State(), state) << code;
+        EXPECT_EQ(mapper.ipv6ErrorCode(), published) << code;
+        EXPECT_TRUE(upnpLogHas(mapper, "IPv6: no pinhole for port 4000 (UPnP error " + std::to_string(code) + ")"));
+    }
 }
 
 TEST_F(PinholeTest, PinholeLeasesAreCappedButMappingLeasesAreNot)
