@@ -261,6 +261,12 @@ void routerSeeds(const SeedWriter& seed)
     seed("NatPmpFuzzer", "mapping",
          header + "\x81" + std::string("\0\0\0\0\x10\0\x0f\xa0\x0f\xa0\0\0\x0e\x10", 14));
     seed("NatPmpFuzzer", "short-refusal", header + "\x81" + std::string("\0\x02\0\0\x10\0", 6));
+
+    // Selector byte: 0 an SSDP answer, 1 a location line and a description, 2 a SOAP answer.
+    seed("UpnpTextFuzzer", "ssdp-answer", std::string(1, char(0)) + "HTTP/1.1 200 OK\r\nCACHE-CONTROL: max-age=120\r\nST: urn:schemas-upnp-org:device:InternetGatewayDevice:1\r\nLOCATION: http://192.168.1.1:49000/igd.xml\r\nSERVER: Test/1.0 UPnP/1.0 Router/2\r\nEXT:\r\n\r\n");
+    seed("UpnpTextFuzzer", "description", std::string(1, char(1)) + "http://192.168.1.1:49000/igd.xml\n<?xml version=\"1.0\"?>\r\n<root xmlns=\"urn:schemas-upnp-org:device-1-0\">\r\n<URLBase>http://192.168.1.1:49000/</URLBase>\r\n<device><serviceList>\r\n<service >\r\n <serviceType>urn:schemas-upnp-org:service:WANPPPConnection:1</serviceType>\r\n <controlURL>/ctl/PPPConn</controlURL>\r\n</service>\r\n<service>\r\n <serviceType>urn:schemas-upnp-org:service:WANIPConnection:1</serviceType>\r\n <controlURL>/ctl/IPConn</controlURL>\r\n</service>\r\n<service>\r\n <serviceType>urn:schemas-upnp-org:service:WANIPv6FirewallControl:1</serviceType>\r\n <controlURL>ctl/IP6FCtl</controlURL>\r\n</service>\r\n</serviceList></device>\r\n</root>\r\n");
+    seed("UpnpTextFuzzer", "soap-answer", std::string(1, char(2)) + "HTTP/1.1 200 OK\r\nContent-Length: 140\r\n\r\n<s:Envelope><s:Body><u:AddPinholeResponse xmlns:u=\"x\"><UniqueID>41</UniqueID><FirewallEnabled> yes </FirewallEnabled></u:AddPinholeResponse>");
+    seed("UpnpTextFuzzer", "soap-fault", std::string(1, char(2)) + "HTTP/1.0 500 Internal Server Error\r\n\r\n<s:Fault><detail><UPnPError><errorCode>725</errorCode></UPnPError></detail></s:Fault>");
 }
 
 // One valid request of each kind a rendezvous server takes, and one session: a host registers and

@@ -147,6 +147,17 @@ public:
             level = IPPROTO_IPV6;
             name = IPV6_RECVPKTINFO;
             break;
+        case SocketOption::MulticastInterface: {
+            in_addr address{};
+            address.s_addr = htonl(uint32_t(value));
+            if (::setsockopt(m_fd, IPPROTO_IP, IP_MULTICAST_IF, &address, sizeof(address)) != 0)
+                return failed();
+            return true;
+        }
+        case SocketOption::MulticastTimeToLive:
+            level = IPPROTO_IP;
+            name = IP_MULTICAST_TTL;
+            break;
         }
         if (::setsockopt(m_fd, level, name, &value, sizeof(value)) != 0)
             return failed();

@@ -60,7 +60,9 @@ enum class SocketOption : uint8_t {
     SendBuffer,       // SO_SNDBUF, bytes
     Broadcast,        // SO_BROADCAST, IPv4
     IPv6Only,         // IPV6_V6ONLY
-    ReceivePacketInfo // IPV6_RECVPKTINFO
+    ReceivePacketInfo, // IPV6_RECVPKTINFO
+    MulticastInterface, // IP_MULTICAST_IF: the IPv4 address (host order, as the int's bits) multicasts leave from
+    MulticastTimeToLive // IP_MULTICAST_TTL, hops
 };
 
 enum class SocketWait : uint8_t { Readable, Writable };

@@ -8,6 +8,8 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <cstdlib>
+#include <functional>
 #include <mutex>
 #include <netinet/in.h>
 #include <poll.h>
@@ -28,11 +30,17 @@ public:
         bool closeAtEnd = true;
     };
 
-    explicit FakeHttpServer(uint32_t address = 0x7F000003) : m_address(address)
+    // The script for one request (head and body); when set it takes the place of the fixed script.
+    using Responder = std::function<Script(const std::string& request)>;
+
+    explicit FakeHttpServer(uint32_t address = 0x7F000003, uint16_t port = 0) : m_address(address)
     {
         m_listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        const int reuse = 1;
+        ::setsockopt(m_listener, SOL_SOCKET, SO_REUSEADDR, &reuse, sizeof(reuse));
         sockaddr_in local{};
         local.sin_family = AF_INET;
+        local.sin_port = htons(port);
         local.sin_addr.s_addr = htonl(address);
         socklen_t length = sizeof(local);
         if (m_listener < 0 || ::bind(m_listener, reinterpret_cast<const sockaddr*>(&local), sizeof(local)) != 0 ||
@@ -55,6 +63,11 @@ public:
     {
         std::lock_guard lock(m_mutex);
         m_script = std::move(script);
+    }
+    void setResponder(Responder responder)
+    {
+        std::lock_guard lock(m_mutex);
+        m_responder = std::move(responder);
     }
     std::vector<std::string> requests() const
     {
@@ -102,12 +115,30 @@ private:
                 return;
             request.append(buffer, std::size_t(got));
         }
+        // A body announced by Content-Length is read too.
+        const std::size_t headEnd = request.find("\r\n\r\n");
+        const std::size_t lengthAt = request.find("Content-Length:");
+        if (headEnd != std::string::npos && lengthAt != std::string::npos && lengthAt < headEnd) {
+            const std::size_t wanted = headEnd + 4 + std::strtoul(request.c_str() + lengthAt + 15, nullptr, 10);
+            while (request.size() < wanted && !m_stop.load()) {
+                if (!readable(connection, 10))
+                    continue;
+                const ssize_t got = ::recv(connection, buffer, sizeof(buffer), 0);
+                if (got <= 0)
+                    break;
+                request.append(buffer, std::size_t(got));
+            }
+        }
         Script script;
+        Responder responder;
         {
             std::lock_guard lock(m_mutex);
             m_requests.push_back(request);
             script = m_script;
+            responder = m_responder;
         }
+        if (responder)
+            script = responder(request);
         for (std::size_t i = 0; i < script.pieces.size() && !m_stop.load(); ++i) {
             if (i > 0 && script.pauseMs > 0)
                 std::this_thread::sleep_for(std::chrono::milliseconds(script.pauseMs));
@@ -126,6 +157,7 @@ private:
     std::atomic<bool> m_stop{false};
     mutable std::mutex m_mutex;
     Script m_script;
+    Responder m_responder;
     std::vector<std::string> m_requests;
     std::thread m_thread;
 };

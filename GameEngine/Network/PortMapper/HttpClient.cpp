@@ -6,8 +6,6 @@
 #include <algorithm>
 #include <cstring>
 
-namespace {
-
 char lowerAscii(char c)
 {
     return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
@@ -23,6 +21,8 @@ bool startsWithNoCase(std::string_view text, std::string_view prefix)
     }
     return true;
 }
+
+namespace {
 
 bool equalsNoCase(std::string_view a, std::string_view b)
 {

@@ -89,5 +89,10 @@ bool httpExchange(const PortMapperIo& io, uint32_t localAddress, const HttpUrl& 
 // running to the end of the text. False when the text is not (yet) an acceptable answer.
 bool parseHttpResponse(std::string_view text, HttpResponse& response);
 
+// ASCII capitals folded to small letters; other bytes unchanged.
+char lowerAscii(char c);
+// True when the text begins with the prefix, ASCII case ignored.
+bool startsWithNoCase(std::string_view text, std::string_view prefix);
+
 // The text without leading and trailing blanks, tabs, CR and LF.
 std::string trimSpace(std::string_view text);

@@ -94,6 +94,14 @@ void PortMapper::start(const PortMapperSettings& settings)
     m_ipv6ErrorCode.store(0);
     m_searchResult.store(0);
     m_gatewayAddress = 0;
+    m_searchDone = false;
+    m_devices.clear();
+    m_wanServiceType.clear();
+    m_wanControlUrl.clear();
+    m_permanentLeaseOnly = false;
+    m_firewallServiceType.clear();
+    m_firewallControlUrl.clear();
+    m_pinholeCount = 0;
     m_ipv6State.store(m_settings.ipv6Address.empty() ? Ipv6NotAsked : Ipv6Working);
 
     setIpv4State(Ipv4Working);

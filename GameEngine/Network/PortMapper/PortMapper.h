@@ -16,6 +16,7 @@
 
 #include "GameEngine/Common/System/StringFormat.h"
 #include "GameEngine/Network/PortMapper/HttpClient.h"
+#include "GameEngine/Network/PortMapper/UpnpText.h"
 #include "Platform/Os/LocalInterfaces.h"
 
 #include <array>
@@ -147,6 +148,7 @@ public:
 
 private:
     friend bool natPmpForward(PortMapper& mapper, uint32_t leaseSeconds);
+    friend class UpnpClient;
 
     void run();
     void removeMappings();
@@ -175,6 +177,18 @@ private:
 
     uint32_t m_gatewayAddress = 0;
     bool m_routerAnswered = false;
+
+    // UPnP state of one start (UpnpClient): the devices found, the chosen connection service, the
+    // IPv6 firewall service and the pinholes open on it.
+    bool m_searchDone = false;
+    std::vector<UpnpDevice> m_devices;
+    std::string m_wanServiceType;
+    std::string m_wanControlUrl;
+    bool m_permanentLeaseOnly = false;
+    std::string m_firewallServiceType;
+    std::string m_firewallControlUrl;
+    std::array<int32_t, 4> m_pinholeIds{};
+    int32_t m_pinholeCount = 0;
 
     std::atomic<int32_t> m_ipv4State{Ipv4Idle};
     std::atomic<int32_t> m_ipv4Method{MethodNone};
