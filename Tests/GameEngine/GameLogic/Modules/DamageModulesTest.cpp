@@ -179,4 +179,25 @@ TEST(TransitionDamageFXTest, RandomBoneIsTheSameWithoutADrawable)
     EXPECT_EQ(world.playedAt(), (std::vector<int>{expected, 30, 0}));
 }
 
+TEST(DamageModuleSaveTest, TransitionDamageFXKeepsItsLayoutWithNoParticleIdsAndDropsLoadedOnes)
+{
+    Tests::ModuleBenchCase bench;
+    bench.definitions = TransitionWorld::definition(EveryState);
+    bench.typeName = "Depot";
+    bench.moduleTag = "ModuleTag_FX";
+    Tests::checkSaveRoundTrip(bench);
+    const Tests::ModuleBenchRun run = Tests::runModuleBench(bench);
+    // Its version and the four base versions (damage, behaviour, object and plain module), then 48
+    // particle-system ids of 0.
+    std::vector<uint8_t> expected{1, 1, 1, 1, 1};
+    expected.resize(5 + 48 * 4, 0);
+    ASSERT_EQ(run.savedAtSplit, expected);
+
+    std::vector<uint8_t> withIds = expected;
+    withIds[5] = 7; // a particle-system id of an older save: read and dropped
+    TransitionWorld world(EveryState);
+    Tests::loadBytes(*world.module, withIds);
+    EXPECT_EQ(Tests::savedBytes(*world.module), expected);
+}
+
 } // namespace
