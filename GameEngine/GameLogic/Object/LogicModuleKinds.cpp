@@ -9,6 +9,7 @@
 #include "GameEngine/GameLogic/Object/Behavior/OverchargeBehavior.h"
 #include "GameEngine/GameLogic/Object/Collide/CollideModule.h"
 #include "GameEngine/GameLogic/Object/Create/CreateModule.h"
+#include "GameEngine/GameLogic/Object/Damage/DamageModule.h"
 #include "GameEngine/GameLogic/Object/Die/DieModule.h"
 #include "GameEngine/GameLogic/Object/Die/InstantDeathBehavior.h"
 #include "GameEngine/GameLogic/Object/Update/LifetimeUpdate.h"
@@ -42,6 +43,7 @@ std::span<const ModuleKindBuild> logicModuleKindBuilds()
         moduleKindBuild<InstantDeathBehavior>(),
         moduleKindBuild<LifetimeUpdate>(),
         moduleKindBuild<DeletionUpdate>(),
+        moduleKindBuild<TransitionDamageFX>(),
         moduleKindBuild<FireWeaponCollide>(),
         moduleKindBuild<SquishCollide>(),
         moduleKindBuild<AutoDepositUpdate>(),
