@@ -230,7 +230,12 @@ public:
         m_state->matrixDestination = destination;
         m_state->matrixSource = sourceChannels;
         m_state->matrixDestinationChannels = destinationChannels;
-        m_state->matrix.assign(matrix, matrix + sourceChannels * destinationChannels);
+        // Same-size copies reuse the storage: the per-voice pass calls this for every 3D voice.
+        const std::size_t count = std::size_t{sourceChannels} * destinationChannels;
+        if (m_state->matrix.size() != count)
+            m_state->matrix.resize(count);
+        for (std::size_t i = 0; i < count; ++i)
+            m_state->matrix[i] = matrix[i];
         return S_OK;
     }
     void DestroyVoice() override
