@@ -91,9 +91,11 @@ bool FFmpegVideoStream::receivePicture()
         if (stamp != AV_NOPTS_VALUE) {
             const int64_t start = stream->start_time != AV_NOPTS_VALUE ? stream->start_time : 0;
             const double seconds = static_cast<double>(stamp - start) * av_q2d(stream->time_base);
-            index = static_cast<int>(std::lround(seconds * m_source->framesPerSecond()));
+            // A damaged stamp may say anything: the index stays within the frames the header gives.
+            const double frame = std::clamp(seconds * m_source->framesPerSecond(), 0.0, double(m_frameCount));
+            index = static_cast<int>(std::lround(frame));
         }
-        m_frameIndex = std::max(index, 0);
+        m_frameIndex = std::clamp(index, 0, std::max(m_frameCount - 1, 0));
     } else {
         ++m_frameIndex;
     }
@@ -150,12 +152,13 @@ void FFmpegVideoStream::frameGoto(int frame)
         m_frameReady = false;
         m_flushed = false;
         m_indexFromTimestamp = true;
-        for (int tries = 0; m_frameIndex < frame && tries < m_frameCount + 16; ++tries)
+        for (int64_t tries = 0; m_frameIndex < frame && tries < int64_t{m_frameCount} + 16; ++tries)
             if (!frameNext())
                 break;
         m_indexFromTimestamp = false;
     }
-    m_startTick = m_clock.multimediaTimeMs() - static_cast<uint32_t>(m_frameDurationMs * std::max(m_frameIndex, 0));
+    m_startTick = m_clock.multimediaTimeMs() -
+                  static_cast<uint32_t>(m_frameDurationMs) * static_cast<uint32_t>(std::max(m_frameIndex, 0));
 }
 
 void FFmpegVideoStream::frameRender(VideoBuffer* buffer)
