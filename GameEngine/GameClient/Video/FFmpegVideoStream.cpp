@@ -3,6 +3,7 @@
 #include "GameEngine/GameClient/Video/FFmpegFileSource.h"
 #include "GameEngine/GameClient/VideoBuffer.h"
 #include "Platform/Os/Clock.h"
+#include "Platform/XAudio2/XAudio2.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,6 +11,7 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
+#include <libswresample/swresample.h>
 #include <libswscale/swscale.h>
 }
 
@@ -29,7 +31,8 @@ AVPixelFormat pixelFormatOf(VideoBuffer::Type type)
 } // namespace
 
 std::unique_ptr<FFmpegVideoStream> FFmpegVideoStream::create(std::unique_ptr<FFmpegFileSource> source,
-                                                             Os::Clock& clock)
+                                                             Os::Clock& clock, IXAudio2* device,
+                                                             std::function<float()> speechVolume)
 {
     if (!source || source->videoDecoder() == nullptr)
         return nullptr;
@@ -37,14 +40,17 @@ std::unique_ptr<FFmpegVideoStream> FFmpegVideoStream::create(std::unique_ptr<FFm
     if (video->width <= 0 || video->height <= 0 || video->width > MaxPictureSide || video->height > MaxPictureSide)
         return nullptr;
     std::unique_ptr<FFmpegVideoStream> stream(new FFmpegVideoStream(std::move(source), clock));
-    if (stream->m_frame == nullptr || stream->m_packet == nullptr)
+    if (stream->m_frame == nullptr || stream->m_audioFrame == nullptr || stream->m_packet == nullptr)
         return nullptr;
+    stream->m_device = device;
+    stream->m_speechVolume = std::move(speechVolume);
     stream->frameNext();
     return stream;
 }
 
 FFmpegVideoStream::FFmpegVideoStream(std::unique_ptr<FFmpegFileSource> source, Os::Clock& clock)
-    : m_source(std::move(source)), m_clock(clock), m_frame(av_frame_alloc()), m_packet(av_packet_alloc())
+    : m_source(std::move(source)), m_clock(clock), m_frame(av_frame_alloc()), m_audioFrame(av_frame_alloc()),
+      m_packet(av_packet_alloc())
 {
     m_frameCount = m_source->frameCount();
     m_frameDurationMs = m_source->frameDurationMs();
@@ -53,8 +59,17 @@ FFmpegVideoStream::FFmpegVideoStream(std::unique_ptr<FFmpegFileSource> source, O
 
 FFmpegVideoStream::~FFmpegVideoStream()
 {
+    // The voice goes before its blocks: the mixer may read them until DestroyVoice returns.
+    if (m_voice != nullptr) {
+        m_voice->Stop(0, XAUDIO2_COMMIT_NOW);
+        m_voice->DestroyVoice();
+        m_voice = nullptr;
+    }
+    m_soundBlocks.clear();
+    swr_free(&m_resampler);
     sws_freeContext(m_scaler);
     av_packet_free(&m_packet);
+    av_frame_free(&m_audioFrame);
     av_frame_free(&m_frame);
     m_source.reset();
 }
@@ -120,6 +135,8 @@ bool FFmpegVideoStream::frameNext()
         const bool isVideo = m_packet->stream_index == m_source->videoStreamIndex();
         if (isVideo)
             avcodec_send_packet(video, m_packet);
+        else if (m_packet->stream_index == m_source->audioStreamIndex())
+            decodeSound(m_packet);
         av_packet_unref(m_packet);
         if (isVideo && receivePicture())
             return true;
@@ -152,10 +169,15 @@ void FFmpegVideoStream::frameGoto(int frame)
         m_frameReady = false;
         m_flushed = false;
         m_indexFromTimestamp = true;
+        // The sound of the frames skipped to is not played; what waits in the voice goes.
+        if (m_voice != nullptr)
+            m_voice->FlushSourceBuffers();
+        m_dropSound = true;
         for (int64_t tries = 0; m_frameIndex < frame && tries < int64_t{m_frameCount} + 16; ++tries)
             if (!frameNext())
                 break;
         m_indexFromTimestamp = false;
+        m_dropSound = false;
     }
     m_startTick = m_clock.multimediaTimeMs() -
                   static_cast<uint32_t>(m_frameDurationMs) * static_cast<uint32_t>(std::max(m_frameIndex, 0));
@@ -184,4 +206,79 @@ void FFmpegVideoStream::frameRender(VideoBuffer* buffer)
         sws_scale(m_scaler, m_frame->data, m_frame->linesize, 0, m_frame->height, planes, strides);
     }
     buffer->unlock();
+}
+
+void FFmpegVideoStream::decodeSound(const AVPacket* packet)
+{
+    AVCodecContext* decoder = m_source->audioDecoder();
+    if (decoder == nullptr || avcodec_send_packet(decoder, packet) != 0)
+        return;
+    while (avcodec_receive_frame(decoder, m_audioFrame) == 0) {
+        if (!m_dropSound)
+            queueSound(m_audioFrame);
+        av_frame_unref(m_audioFrame);
+    }
+}
+
+void FFmpegVideoStream::freeFinishedBlocks()
+{
+    XAUDIO2_VOICE_STATE state{};
+    m_voice->GetState(&state);
+    while (m_soundBlocks.size() > state.BuffersQueued)
+        m_soundBlocks.pop_front();
+}
+
+void FFmpegVideoStream::queueSound(const AVFrame* frame)
+{
+    const AVCodecContext* decoder = m_source->audioDecoder();
+    const int channels = decoder->ch_layout.nb_channels;
+    if (m_voice == nullptr && m_device != nullptr && decoder->sample_rate > 0 && channels > 0) {
+        WAVEFORMATEX format{};
+        format.wFormatTag = WAVE_FORMAT_PCM;
+        format.nChannels = static_cast<uint16_t>(channels);
+        format.nSamplesPerSec = static_cast<DWORD>(decoder->sample_rate);
+        format.wBitsPerSample = 16;
+        format.nBlockAlign = static_cast<uint16_t>(channels * 2);
+        format.nAvgBytesPerSec = format.nSamplesPerSec * format.nBlockAlign;
+        IXAudio2SourceVoice* voice = nullptr;
+        if (SUCCEEDED(m_device->CreateSourceVoice(&voice, &format, 0, 2.0f, nullptr, nullptr, nullptr)) &&
+            voice != nullptr) {
+            m_voice = voice;
+            m_voice->SetVolume(m_speechVolume ? m_speechVolume() : 1.0f, XAUDIO2_COMMIT_NOW);
+            m_voice->Start(0, XAUDIO2_COMMIT_NOW);
+        }
+    }
+    if (m_voice == nullptr)
+        return; // silent; the voice is tried again with the next frame
+    freeFinishedBlocks();
+    if (m_resampler == nullptr) {
+        AVChannelLayout layout{};
+        av_channel_layout_default(&layout, channels);
+        AVChannelLayout input{};
+        int made = av_channel_layout_copy(&input, &frame->ch_layout);
+        if (made >= 0)
+            made = swr_alloc_set_opts2(&m_resampler, &layout, AV_SAMPLE_FMT_S16, decoder->sample_rate, &input,
+                                       AVSampleFormat(frame->format), frame->sample_rate, 0, nullptr);
+        av_channel_layout_uninit(&input);
+        av_channel_layout_uninit(&layout);
+        if (made < 0 || m_resampler == nullptr || swr_init(m_resampler) < 0) {
+            swr_free(&m_resampler);
+            return;
+        }
+    }
+    const int room = swr_get_out_samples(m_resampler, frame->nb_samples);
+    if (room <= 0)
+        return;
+    std::vector<uint8_t> block(static_cast<std::size_t>(room) * static_cast<std::size_t>(channels) * 2);
+    uint8_t* out = block.data();
+    const int samples = swr_convert(m_resampler, &out, room, const_cast<const uint8_t**>(frame->extended_data),
+                                    frame->nb_samples);
+    if (samples <= 0)
+        return;
+    XAUDIO2_BUFFER buffer{};
+    buffer.AudioBytes = static_cast<UINT32>(samples * channels * 2);
+    buffer.pAudioData = block.data();
+    if (FAILED(m_voice->SubmitSourceBuffer(&buffer, nullptr)))
+        return;
+    m_soundBlocks.push_back(std::move(block)); // the vector's storage moves with it
 }

@@ -4,12 +4,21 @@
 // wrap): frame n is due frameDurationMs() × n after the start tick. frameRender scales the current
 // frame with a cached bilinear scaler into the buffer's picture, limited to its texture size.
 //
+// The sound track plays through a source voice on the audio engine object given at creation (none:
+// the movie is silent): 16-bit PCM at the decoder's rate and channels, at the speech volume of the
+// moment the voice is made. Decoded sound is converted into blocks handed to the voice without
+// copying; a block is freed only once the voice no longer counts it as queued. A failed voice
+// creation is tried again with the next sound frame.
+//
 // Main thread.
 
 #include "GameEngine/GameClient/Video/VideoStream.h"
 
 #include <cstdint>
+#include <deque>
+#include <functional>
 #include <memory>
+#include <vector>
 
 namespace Os {
 class Clock;
@@ -18,6 +27,9 @@ class FFmpegFileSource;
 struct AVFrame;
 struct AVPacket;
 struct SwsContext;
+struct SwrContext;
+class IXAudio2;
+class IXAudio2SourceVoice;
 
 class FFmpegVideoStream final : public VideoStream {
 public:
@@ -26,7 +38,10 @@ public:
 
     // A stream over `source` with frame 0 decoded; null when the source has no video stream, its
     // picture is empty or larger than MaxPictureSide on a side, or the frames cannot be allocated.
-    static std::unique_ptr<FFmpegVideoStream> create(std::unique_ptr<FFmpegFileSource> source, Os::Clock& clock);
+    // `device` (may be null) plays the sound track at the volume `speechVolume` answers.
+    static std::unique_ptr<FFmpegVideoStream> create(std::unique_ptr<FFmpegFileSource> source, Os::Clock& clock,
+                                                     IXAudio2* device = nullptr,
+                                                     std::function<float()> speechVolume = {});
     ~FFmpegVideoStream() override;
 
     bool isFrameReady() override;
@@ -42,11 +57,17 @@ public:
     int frameDurationMs() const { return m_frameDurationMs; }
     uint32_t startTick() const { return m_startTick; }
     FFmpegFileSource& source() const { return *m_source; }
+    // Sound blocks handed to the voice and not yet freed.
+    std::size_t queuedSoundBlocks() const { return m_soundBlocks.size(); }
 
 private:
     FFmpegVideoStream(std::unique_ptr<FFmpegFileSource> source, Os::Clock& clock);
     // Takes a decoded picture from the video decoder; true when one came.
     bool receivePicture();
+    // Decodes a sound packet and queues its frames (dropped while a seek catches up).
+    void decodeSound(const AVPacket* packet);
+    void queueSound(const AVFrame* frame);
+    void freeFinishedBlocks();
 
     std::unique_ptr<FFmpegFileSource> m_source;
     Os::Clock& m_clock;
@@ -54,6 +75,12 @@ private:
     AVFrame* m_audioFrame = nullptr;
     AVPacket* m_packet = nullptr;
     SwsContext* m_scaler = nullptr;
+    IXAudio2* m_device = nullptr;
+    std::function<float()> m_speechVolume;
+    IXAudio2SourceVoice* m_voice = nullptr;
+    SwrContext* m_resampler = nullptr;
+    std::deque<std::vector<uint8_t>> m_soundBlocks;
+    bool m_dropSound = false;
     int m_frameIndex = -1;
     int m_frameCount = 0;
     int m_frameDurationMs = 33;
