@@ -210,8 +210,9 @@ void FFmpegVideoStream::frameRender(VideoBuffer* buffer)
 
 void FFmpegVideoStream::decodeSound(const AVPacket* packet)
 {
+    // Without an audio engine nothing could be heard: the sound is not decoded.
     AVCodecContext* decoder = m_source->audioDecoder();
-    if (decoder == nullptr || avcodec_send_packet(decoder, packet) != 0)
+    if (m_device == nullptr || decoder == nullptr || avcodec_send_packet(decoder, packet) != 0)
         return;
     while (avcodec_receive_frame(decoder, m_audioFrame) == 0) {
         if (!m_dropSound)
