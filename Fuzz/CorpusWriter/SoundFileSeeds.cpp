@@ -71,6 +71,8 @@ void writeSoundFileSeeds(const fs::path& root)
         writeSoundSeed(root, "CompressedSoundFuzzer", name, Tests::readMediaFile(media.path(name)));
         writeSoundSeed(root, "MediaSourceFuzzer", name, Tests::readMediaFile(media.path(name)));
     }
-    for (const char* name : {"clip.avi", "clip.mkv"})
+    for (const char* name : {"clip.avi", "clip.mkv"}) {
         writeSoundSeed(root, "MediaSourceFuzzer", name, Tests::readMediaFile(media.path(name)));
+        writeSoundSeed(root, "MovieStreamFuzzer", name, Tests::readMediaFile(media.path(name)));
+    }
 }

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <memory>
@@ -41,6 +42,9 @@ struct FakeVoiceState {
     XAUDIO2_BUFFER buffer{};
     bool submitted = false;
     bool bufferEnded = false;
+    UINT32 queued = 0;                        // submitted buffers the mixer has not finished
+    std::vector<XAUDIO2_BUFFER> submissions; // every buffer submitted, in order
+    int flushes = 0;
     bool started = false;
     bool destroyed = false;
     int setVolumeCalls = 0;
@@ -76,6 +80,7 @@ public:
     bool noEntry = false;
     HRESULT creationResult = S_OK;
     HRESULT masteringResult = S_OK;
+    HRESULT sourceVoiceResult = S_OK; // a failure makes CreateSourceVoice give no voice
     UINT32 masteringChannels = 2; // the device's channel count when asked for the default
     DWORD channelMask = SPEAKER_STEREO_MASK;
     // False: calls are neither listed nor checked (benchmarks).
@@ -114,7 +119,9 @@ public:
     // The mixer's end of the voice's buffer: OnBufferEnd with its context.
     void endBuffer(FakeVoiceState& state)
     {
-        state.bufferEnded = true;
+        if (state.queued > 0)
+            --state.queued;
+        state.bufferEnded = state.queued == 0;
         if (state.callback != nullptr)
             state.callback->OnBufferEnd(state.buffer.pContext);
     }
@@ -230,7 +237,12 @@ public:
         m_state->matrixDestination = destination;
         m_state->matrixSource = sourceChannels;
         m_state->matrixDestinationChannels = destinationChannels;
-        m_state->matrix.assign(matrix, matrix + sourceChannels * destinationChannels);
+        // Same-size copies reuse the storage: the per-voice pass calls this for every 3D voice.
+        const std::size_t count = std::size_t{sourceChannels} * destinationChannels;
+        if (m_state->matrix.size() != count)
+            m_state->matrix.resize(count);
+        for (std::size_t i = 0; i < count; ++i)
+            m_state->matrix[i] = matrix[i];
         return S_OK;
     }
     void DestroyVoice() override
@@ -265,18 +277,24 @@ public:
         m_state->buffer = *buffer;
         m_state->submitted = true;
         m_state->bufferEnded = false;
+        m_state->submissions.push_back(*buffer);
+        ++m_state->queued;
         return S_OK;
     }
     HRESULT FlushSourceBuffers() override
     {
         m_engine.use(*m_state, "FlushSourceBuffers");
+        // The buffer playing stays; the ones waiting behind it go.
+        m_state->queued = std::min<UINT32>(m_state->queued, 1);
+        ++m_state->flushes;
         return S_OK;
     }
     void GetState(XAUDIO2_VOICE_STATE* state, UINT32 /*flags*/) override
     {
         m_engine.use(*m_state, "GetState");
-        const bool queued = m_state->submitted && !m_state->bufferEnded;
-        *state = {queued ? m_state->buffer.pContext : nullptr, queued ? 1u : 0u, 0};
+        // A test may end the one buffer by setting bufferEnded itself.
+        const UINT32 queued = m_state->bufferEnded && m_state->queued <= 1 ? 0 : m_state->queued;
+        *state = {queued != 0 ? m_state->buffer.pContext : nullptr, queued, 0};
     }
     HRESULT SetFrequencyRatio(float ratio, UINT32 /*operationSet*/) override
     {
@@ -308,6 +326,11 @@ inline HRESULT FakeXAudio2::CreateSourceVoice(IXAudio2SourceVoice** voice, const
                                               IXAudio2VoiceCallback* callback, const XAUDIO2_VOICE_SENDS* sends,
                                               const XAUDIO2_EFFECT_CHAIN* /*effects*/)
 {
+    if (FAILED(sourceVoiceResult)) {
+        record("CreateSourceVoice failed");
+        *voice = nullptr;
+        return sourceVoiceResult;
+    }
     auto* created = new FakeSourceVoice(*this);
     m_voiceObjects.emplace_back(created, [](IXAudio2Voice* object) { delete static_cast<FakeSourceVoice*>(object); });
     FakeVoiceState& state = newState(FakeVoiceState::Source, created);

@@ -32,6 +32,7 @@ struct MediaVideo {
     int fps = 30;
     int frames = 30;
     const char* encoder = "ffv1";
+    int solidLuma = -1; // 0..255: every pixel that luma with neutral colour instead of the gradient
 };
 
 struct MediaSound {
@@ -52,6 +53,7 @@ struct Stream {
     AVFrame* frame = nullptr;
     int64_t next = 0; // pts of the next frame, in the encoder's time base
     int64_t total = 0; // frames (video) or samples (sound) to write
+    int solidLuma = -1; // see MediaVideo
     bool flushed = false;
 };
 
@@ -103,11 +105,13 @@ inline void fillVideoFrame(Stream& s)
     const int t = static_cast<int>(s.next);
     for (int y = 0; y < f->height; ++y)
         for (int x = 0; x < f->width; ++x)
-            f->data[0][y * f->linesize[0] + x] = static_cast<uint8_t>(x * 3 + y * 2 + t * 5);
+            f->data[0][y * f->linesize[0] + x] =
+                static_cast<uint8_t>(s.solidLuma >= 0 ? s.solidLuma : x * 3 + y * 2 + t * 5);
     for (int plane = 1; plane <= 2; ++plane)
         for (int y = 0; y < (f->height + 1) / 2; ++y)
             for (int x = 0; x < (f->width + 1) / 2; ++x)
-                f->data[plane][y * f->linesize[plane] + x] = static_cast<uint8_t>(128 + plane * 20 + t);
+                f->data[plane][y * f->linesize[plane] + x] =
+                    static_cast<uint8_t>(s.solidLuma >= 0 ? 128 : 128 + plane * 20 + t);
     f->pts = s.next++;
 }
 
@@ -168,6 +172,7 @@ inline void writeMedia(const std::string& path, const char* container, const Med
         s.frame->height = video->height;
         check(av_frame_get_buffer(s.frame, 0) >= 0, "frame");
         s.total = video->frames;
+        s.solidLuma = video->solidLuma;
         streams.push_back(s);
     }
     if (sound != nullptr) {

@@ -11,9 +11,6 @@
 
 namespace {
 
-// The volume of an event that has neither its own volume nor a description.
-constexpr float VolumeWithoutDescription = 0.5f;
-
 // "<AudioRoot>\<type folder>\", with "<language>\" after it when localized.
 AsciiString audioFilePrefix(const AudioFileNaming& naming, int32_t soundType, bool localized)
 {
@@ -129,7 +126,15 @@ void AudioEventRTS::setEventName(const AsciiString& name)
     m_eventInfo = nullptr;
 }
 
-const AudioEventInfo* AudioEventRTS::getEventInfo() const
+void AudioEventRTS::setEventInfo(const AudioEventInfo* info)
+{
+    m_eventInfo = info;
+    // Sharing the description's text lets each later look-up compare one pointer, not the names.
+    if (info != nullptr && info->m_audioName == m_eventName)
+        m_eventName = info->m_audioName;
+}
+
+const AudioEventInfo* AudioEventRTS::checkedEventInfo() const
 {
     if (m_eventInfo != nullptr && m_eventInfo->m_audioName != m_eventName)
         m_eventInfo = nullptr;
@@ -172,7 +177,7 @@ DrawableID AudioEventRTS::getDrawableId() const
     return m_ownerKind == AUDIO_OWNER_DRAWABLE ? static_cast<DrawableID>(m_ownerId) : INVALID_DRAWABLE_ID;
 }
 
-const Coord3D* AudioEventRTS::getPosition()
+const Coord3D* AudioEventRTS::ownerPosition()
 {
     bool found = false;
     switch (m_ownerKind) {
@@ -210,14 +215,6 @@ int32_t AudioEventRTS::getPlayerIndex() const
         return m_playerIndex;
     const int32_t controlling = objects->controllingPlayerIndex(object);
     return controlling >= 0 ? controlling : m_playerIndex;
-}
-
-float AudioEventRTS::getVolume() const
-{
-    if (m_volume != -1.0f)
-        return m_volume;
-    const AudioEventInfo* info = getEventInfo();
-    return info != nullptr ? info->m_volume : VolumeWithoutDescription;
 }
 
 bool AudioEventRTS::isPositional() const

@@ -13,6 +13,7 @@
 // Audio handles are local to this machine: the playing handle, the description and the owner
 // position never feed a logic decision, the CRC or a logic save.
 
+#include "GameEngine/Common/Audio/AudioEventInfo.h"
 #include "GameEngine/Common/System/AsciiString.h"
 #include "GameEngine/Common/System/Coord.h"
 #include "GameEngine/Common/System/GameType.h"
@@ -21,7 +22,6 @@
 #include <cstdint>
 
 // An event description of the audio manager; events only point at it.
-class AudioEventInfo;
 class AudioFileNaming;
 
 enum AudioOwnerKind : int32_t {
@@ -56,8 +56,14 @@ public:
 
     // The attached description while its name is the event name; otherwise the attachment is
     // dropped and the answer is null. Attached by the audio manager (loadEventInfo).
-    const AudioEventInfo* getEventInfo() const;
-    void setEventInfo(const AudioEventInfo* info) { m_eventInfo = info; }
+    // Inline: the usual case, a description sharing the event's name text, is one comparison.
+    const AudioEventInfo* getEventInfo() const
+    {
+        if (m_eventInfo == nullptr || m_eventInfo->m_audioName.str() == m_eventName.str())
+            return m_eventInfo;
+        return checkedEventInfo();
+    }
+    void setEventInfo(const AudioEventInfo* info);
 
     // The sound follows the object, unless the event already has another owner (a position or a
     // drawable).
@@ -78,7 +84,12 @@ public:
     // Where the sound comes from now, or null without owner. A drawable or object owner is looked
     // up and its position stored; when it is not found the owner kind becomes AUDIO_OWNER_GONE and
     // the last known position is the answer.
-    const Coord3D* getPosition();
+    const Coord3D* getPosition()
+    {
+        if (m_ownerKind == AUDIO_OWNER_POSITION || m_ownerKind == AUDIO_OWNER_GONE)
+            return &m_position;
+        return ownerPosition();
+    }
 
     // The index of the player controlling the owner object (a drawable's object for a drawable
     // owner); the event's own index when there is no owner object, it is not found or has no
@@ -87,7 +98,15 @@ public:
     void setPlayerIndex(int32_t index) { m_playerIndex = index; }
 
     // The event's own volume unless it is -1; else the description's; without one 0.5.
-    float getVolume() const;
+    float getVolume() const
+    {
+        if (m_volume != -1.0f)
+            return m_volume;
+        const AudioEventInfo* info = getEventInfo();
+        return info != nullptr ? info->m_volume : VolumeWithoutDescription;
+    }
+    // The volume of an event that has neither its own volume nor a description.
+    static constexpr float VolumeWithoutDescription = 0.5f;
     void setVolume(float volume) { m_volume = volume; }
 
     // Whether the sound is placed in the world: it has no description or a WORLD one, and an owner
@@ -146,6 +165,8 @@ public:
     void generatePlayInfo(const AudioFileNaming& naming);
 
 private:
+    const AudioEventInfo* checkedEventInfo() const;
+    const Coord3D* ownerPosition();
     // Every field but the owner data.
     void copyPlayData(const AudioEventRTS& other);
 

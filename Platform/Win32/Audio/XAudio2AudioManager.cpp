@@ -73,6 +73,7 @@ XAudio2AudioManager::XAudio2AudioManager(AudioManagerSetup setup)
     : AudioManager(std::move(setup)), m_fileCache(std::make_unique<AudioFileCache>(this)),
       m_matrix(MaxOutputChannels * MaxOutputChannels, 0.0f)
 {
+    prepareEmitter();
 }
 
 XAudio2AudioManager::~XAudio2AudioManager()
@@ -630,7 +631,7 @@ void XAudio2AudioManager::updatePlayingAudio()
         }
         const AudioEventInfo* info = event.getEventInfo();
         const float volume3D = getVolume(AUDIO_CATEGORY_SOUND_3D);
-        const float ratio = positionalVolume(event, info, where) / (volume3D > 0.0f ? volume3D : 1.0f);
+        const float ratio = positionalVolume(event, info, where, volume3D) / (volume3D > 0.0f ? volume3D : 1.0f);
         const bool exempt = info != nullptr && ((info->m_type & ST_GLOBAL) != 0 || info->m_priority == AP_CRITICAL);
         if (ratio < settings().minSampleVolume && !exempt) {
             audioLog("3D ended, too quiet %s", event.getEventName().str());
@@ -673,13 +674,13 @@ float XAudio2AudioManager::getEffectiveVolume(AudioEventRTS& event) const
     const Coord3D* position = event.getPosition();
     if (position == nullptr)
         return volume * getVolume(AUDIO_CATEGORY_SOUND_3D);
-    return positionalVolume(event, info, *position);
+    return positionalVolume(event, info, *position, getVolume(AUDIO_CATEGORY_SOUND_3D));
 }
 
 float XAudio2AudioManager::positionalVolume(const AudioEventRTS& event, const AudioEventInfo* info,
-                                            const Coord3D& position) const
+                                            const Coord3D& position, float volume3D) const
 {
-    float volume = event.getVolume() * event.getVolumeShift() * getVolume(AUDIO_CATEGORY_SOUND_3D);
+    float volume = event.getVolume() * event.getVolumeShift() * volume3D;
     float minRange = 0.0f, maxRange = 0.0f;
     if (info != nullptr && (info->m_type & ST_GLOBAL) != 0) {
         minRange = static_cast<float>(audioSettings().globalMinRange);
@@ -689,15 +690,15 @@ float XAudio2AudioManager::positionalVolume(const AudioEventRTS& event, const Au
         maxRange = info->m_maxDistance;
     }
     const Coord3D& listener = std::as_const(*this).listenerPosition();
-    const double dx = static_cast<double>(position.x) - listener.x;
-    const double dy = static_cast<double>(position.y) - listener.y;
-    const double dz = static_cast<double>(position.z) - listener.z;
-    const float distance = static_cast<float>(std::sqrt(dx * dx + dy * dy + dz * dz));
-    // A range not above 0 has no inside to be farther than: no attenuation.
-    if (minRange > 0.0f && distance > minRange)
-        volume *= 1.0f / (distance / minRange);
+    const float dx = position.x - listener.x;
+    const float dy = position.y - listener.y;
+    const float dz = position.z - listener.z;
+    const float distance = std::sqrt(dx * dx + dy * dy + dz * dz);
     if (distance >= maxRange)
         return 0.0f;
+    // A range not above 0 has no inside to be farther than: no attenuation.
+    if (minRange > 0.0f && distance > minRange)
+        volume *= minRange / distance;
     return volume;
 }
 
@@ -719,6 +720,18 @@ void XAudio2AudioManager::refreshListener()
     m_listener.pCone = nullptr;
 }
 
+void XAudio2AudioManager::prepareEmitter()
+{
+    // A mono source with a flat distance curve: the device attenuates by distance itself.
+    m_emitterCurve = {m_flatCurvePoints.data(), static_cast<UINT32>(m_flatCurvePoints.size())};
+    m_emitter = {};
+    m_emitter.OrientFront = {0.0f, 1.0f, 0.0f};
+    m_emitter.OrientTop = {0.0f, 0.0f, 1.0f};
+    m_emitter.ChannelCount = 1;
+    m_emitter.pVolumeCurve = &m_emitterCurve;
+    m_emitter.CurveDistanceScaler = 1.0f;
+}
+
 void XAudio2AudioManager::positionVoice3D(PlayingAudio& record, const Coord3D& position)
 {
     if (record.sourceVoice == nullptr)
@@ -726,23 +739,13 @@ void XAudio2AudioManager::positionVoice3D(PlayingAudio& record, const Coord3D& p
     // 3D files are mono (the cache refuses others); more channels would need channel azimuths.
     assert(record.sourceChannels <= 1);
     const UINT32 sourceChannels = 1;
-    const X3DAUDIO_LISTENER& listener = m_listener;
+    m_emitter.Position = {position.x, position.y, position.z};
 
-    X3DAUDIO_DISTANCE_CURVE_POINT flat[2] = {{0.0f, 1.0f}, {1.0f, 1.0f}};
-    X3DAUDIO_DISTANCE_CURVE curve{flat, 2};
-    X3DAUDIO_EMITTER emitter{};
-    emitter.OrientFront = {0.0f, 1.0f, 0.0f};
-    emitter.OrientTop = {0.0f, 0.0f, 1.0f};
-    emitter.Position = {position.x, position.y, position.z};
-    emitter.ChannelCount = sourceChannels;
-    emitter.pVolumeCurve = &curve;
-    emitter.CurveDistanceScaler = 1.0f;
-
-    X3DAUDIO_DSP_SETTINGS dsp{};
-    dsp.pMatrixCoefficients = m_matrix.data();
-    dsp.SrcChannelCount = sourceChannels;
-    dsp.DstChannelCount = m_outputChannels;
-    X3DAudioCalculate(m_x3dAudio, &listener, &emitter, X3DAUDIO_CALCULATE_MATRIX, &dsp);
+    // Only the matrix is asked for; the settings' other fields are outputs or stay unset.
+    m_dsp.pMatrixCoefficients = m_matrix.data();
+    m_dsp.SrcChannelCount = sourceChannels;
+    m_dsp.DstChannelCount = m_outputChannels;
+    X3DAudioCalculate(m_x3dAudio, &m_listener, &m_emitter, X3DAUDIO_CALCULATE_MATRIX, &m_dsp);
     record.sourceVoice->SetOutputMatrix(m_sound3DSubmix, sourceChannels, m_outputChannels, m_matrix.data(), 0);
 }
 

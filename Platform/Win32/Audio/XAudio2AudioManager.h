@@ -18,6 +18,7 @@
 #include "GameEngine/Common/Audio/Manager/AudioManager.h"
 #include "Platform/XAudio2/XAudio2.h"
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <initializer_list>
@@ -171,8 +172,11 @@ private:
     float categoryVolume(const PlayingAudio& record) const;
     // The listener of the 3D positioning from the manager's listener position and orientation.
     void refreshListener();
-    // The effective volume of a positional sound effect at `position`.
-    float positionalVolume(const AudioEventRTS& event, const AudioEventInfo* info, const Coord3D& position) const;
+    // The emitter every 3D voice is positioned with; only its position changes per voice.
+    void prepareEmitter();
+    // The effective volume of a positional sound effect at `position`; `volume3D` is the 3D category's.
+    float positionalVolume(const AudioEventRTS& event, const AudioEventInfo* info, const Coord3D& position,
+                           float volume3D) const;
     // Removes (and destroys) the first record of `list` whose event has that handle; false: none.
     bool destroyFirstWithHandle(RecordList& list, AudioHandle handle);
     // Selects the voices of `mask` (bit 1 music, 2 sound, 4 3D sound, 8 speech).
@@ -217,4 +221,8 @@ private:
     XAudio2SoundCallback m_callback;
     std::vector<float> m_matrix; // room for 64 x 64 coefficients
     X3DAUDIO_LISTENER m_listener{};
+    std::array<X3DAUDIO_DISTANCE_CURVE_POINT, 2> m_flatCurvePoints{{{0.0f, 1.0f}, {1.0f, 1.0f}}};
+    X3DAUDIO_DISTANCE_CURVE m_emitterCurve{};
+    X3DAUDIO_EMITTER m_emitter{};
+    X3DAUDIO_DSP_SETTINGS m_dsp{};
 };

@@ -306,6 +306,10 @@ public:
         m_textureWidth = 128;
         m_textureHeight = 64;
     }
+    bool allocate(uint32_t, uint32_t) override { return false; }
+    void free() override {}
+    void* lock() override { return nullptr; }
+    void unlock() override {}
     TextureClass* texture() const override { return m_texture; }
     bool valid() const override { return m_valid; }
 

@@ -1,0 +1,37 @@
+#pragma once
+// VideoStream: one open movie, driven by its caller once per frame: when isFrameReady(),
+// frameDecompress(), frameRender() into a buffer, then frameNext(). The stream does not wrap: after
+// the last frame frameNext() fails, the index stays at the last frame and isEndReached() answers
+// true. Callers that wait for the end test isEndReached() as well as frameIndex() + 1 == frameCount():
+// a short or damaged file never reaches its header's count.
+//
+// Main thread.
+
+class VideoBuffer;
+
+class VideoStream {
+public:
+    virtual ~VideoStream() = default;
+    VideoStream(const VideoStream&) = delete;
+    VideoStream& operator=(const VideoStream&) = delete;
+
+    virtual void update() {}
+    // The current frame is due by the clock.
+    virtual bool isFrameReady() { return true; }
+    virtual void frameDecompress() {}
+    // Converts the current frame into the buffer.
+    virtual void frameRender(VideoBuffer* /*buffer*/) {}
+    // Decodes the next frame; false at the end.
+    virtual bool frameNext() { return false; }
+    virtual int frameIndex() const { return 0; }
+    virtual int frameCount() const { return 0; }
+    // Moves to frame `frame` (clamped to the last); nothing for a negative one.
+    virtual void frameGoto(int /*frame*/) {}
+    virtual int width() const { return 0; }
+    virtual int height() const { return 0; }
+    // frameNext has failed at the end of the file.
+    virtual bool isEndReached() const { return false; }
+
+protected:
+    VideoStream() = default;
+};
