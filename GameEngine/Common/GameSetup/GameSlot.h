@@ -105,6 +105,13 @@ public:
     int32_t getPlayerTemplate() const { return m_playerTemplate; }
     // An observer (-2 or below) has no start position.
     void setPlayerTemplate(int32_t playerTemplate);
+    // Whether the slot watches the match: its template is the observer value, or, once the game has
+    // started, the choice saved at the start is (the start gives an observer the observer faction's
+    // template index).
+    bool isObserver() const
+    {
+        return m_playerTemplate == PLAYERTEMPLATE_OBSERVER || m_requestedPlayerTemplate == PLAYERTEMPLATE_OBSERVER;
+    }
     int32_t getTeam() const { return m_team; }
     void setTeam(int32_t team) { m_team = team; }
     int32_t getRequestedColor() const { return m_requestedColor; }

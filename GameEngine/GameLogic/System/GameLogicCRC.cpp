@@ -242,7 +242,7 @@ void GameLogic::processCommandList(CommandList& list)
         if (!TheNetwork->isPlayerConnected(slot) || TheNetwork->isSlotInStream(slot))
             continue;
         const GameSlot* setupSlot = TheGameInfo != nullptr ? TheGameInfo->slotAt(slot) : nullptr;
-        if (setupSlot != nullptr && setupSlot->getPlayerTemplate() == PLAYERTEMPLATE_OBSERVER)
+        if (setupSlot != nullptr && setupSlot->isObserver())
             continue;
         ++players;
     }

@@ -287,17 +287,20 @@ TEST_F(DesyncReportTest, TheReportedCRCsDecideWhetherAReportIsWritten)
     struct Case {
         const char* name;
         std::vector<std::pair<int32_t, uint32_t>> crcs;
-        bool observerSlot2;
+        // Slot 2: a player, an observer in the setup, or an observer of the started game (the start
+        // saves the chosen -2 and gives the slot the observer faction's template index).
+        enum Slot2 { Player, Observer, StartedObserver } slot2;
         bool rejoiningSlot2;
         bool report;
     };
     const Case cases[] = {
-        {"all equal", {{0, 7}, {1, 7}, {2, 7}}, false, false, false},
-        {"one differs", {{0, 7}, {1, 7}, {2, 8}}, false, false, true},
-        {"a connected player's CRC is missing", {{0, 7}, {1, 7}}, false, false, true},
-        {"an observer slot is not counted", {{0, 7}, {1, 7}}, true, false, false},
-        {"a rejoining slot is not counted", {{0, 7}, {1, 7}}, false, true, false},
-        {"the local CRC did not arrive", {{1, 7}, {2, 8}}, false, false, false},
+        {"all equal", {{0, 7}, {1, 7}, {2, 7}}, Case::Player, false, false},
+        {"one differs", {{0, 7}, {1, 7}, {2, 8}}, Case::Player, false, true},
+        {"a connected player's CRC is missing", {{0, 7}, {1, 7}}, Case::Player, false, true},
+        {"an observer slot is not counted", {{0, 7}, {1, 7}}, Case::Observer, false, false},
+        {"an observer of the started game is not counted", {{0, 7}, {1, 7}}, Case::StartedObserver, false, false},
+        {"a rejoining slot is not counted", {{0, 7}, {1, 7}}, Case::Player, true, false},
+        {"the local CRC did not arrive", {{1, 7}, {2, 8}}, Case::Player, false, false},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.name);
@@ -306,7 +309,11 @@ TEST_F(DesyncReportTest, TheReportedCRCsDecideWhetherAReportIsWritten)
             Os::removeFile(desyncFolder() + name);
         services.network.mismatch = false;
         setup.slots[2].setState(SLOT_PLAYER, UnicodeString(u"Cy"));
-        setup.slots[2].setPlayerTemplate(test.observerSlot2 ? PLAYERTEMPLATE_OBSERVER : 0);
+        setup.slots[2].setPlayerTemplate(test.slot2 == Case::Player ? 0 : PLAYERTEMPLATE_OBSERVER);
+        if (test.slot2 == Case::StartedObserver) {
+            setup.slots[2].saveRequestedChoices();
+            setup.slots[2].setPlayerTemplate(3);
+        }
         services.network.rejoining[2] = test.rejoiningSlot2;
         runCommands(test.crcs);
         EXPECT_EQ(services.network.mismatch, test.report);
