@@ -14,6 +14,7 @@
 // While it exists it installs the "CrateData" block reader and fills TheCrateSystem when that slot
 // was empty. Main and logic thread (definitions are read before the logic runs).
 
+#include "GameEngine/Common/INI/FieldParse.h"
 #include "GameEngine/Common/SubsystemInterface.h"
 #include "GameEngine/Common/System/AsciiString.h"
 #include "GameEngine/Common/Thing/KindOfMask.h"
