@@ -20,6 +20,7 @@
 #include "GameEngine/GameLogic/Object/ObjectCreationList.h"
 #include "GameEngine/GameLogic/Object/ObjectStatusTypes.h"
 #include "GameEngine/GameLogic/Object/PartitionManager.h"
+#include "GameEngine/GameLogic/Object/Update/AIUpdate.h"
 #include "GameEngine/GameLogic/RTS/Player.h"
 #include "GameEngine/GameLogic/ScriptEngine/ScriptEngine.h"
 #include "GameEngine/GameLogic/System/CrateSystem.h"
@@ -523,6 +524,12 @@ void CreateCrateDie::onDie(const DamageInfo& damage)
         if (crate->values().ownedByMaker)
             if (const Player* owner = dying->getControllingPlayer())
                 made->setTeam(owner->getDefaultTeam());
+        // A computer player's killer is sent to collect what its kill left.
+        if (killer != nullptr)
+            if (const Player* player = killer->getControllingPlayer();
+                player != nullptr && player->getPlayerType() == PLAYER_COMPUTER)
+                if (auto* ai = dynamic_cast<AIUpdate*>(killer->getAI()))
+                    ai->setCrateToCollect(made->getID());
     }
 }
 

@@ -200,6 +200,10 @@ public:
     bool isMovingAway() const override { return m_movingAway; }
     bool isBusyOrMoving() const override;
 
+    // The crate a computer player's unit is to collect (given when its kill leaves one behind).
+    void setCrateToCollect(ObjectID crate) { m_crateID = crate; }
+    ObjectID getCrateToCollect() const { return m_crateID; }
+
     // The group column layout (high 16 bits: column at the destination, low: along the path).
     void setGroupColumns(int32_t columns) { m_groupColumns = columns; }
     int32_t getGroupColumns() const { return m_groupColumns; }

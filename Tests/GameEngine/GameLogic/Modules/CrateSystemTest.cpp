@@ -9,6 +9,7 @@
 #include "GameEngine/GameLogic/Object/Die/DieModule.h"
 #include "GameEngine/GameLogic/Object/Object.h"
 #include "GameEngine/GameLogic/Object/ObjectStatusTypes.h"
+#include "GameEngine/GameLogic/Object/Update/AIUpdate.h"
 #include "GameEngine/GameLogic/System/CrateSystem.h"
 #include "Tests/GameEngine/Common/Thing/ModuleTestSupport.h"
 #include "Tests/Support/ModuleBench.h"
@@ -36,7 +37,8 @@ public:
 
 const char* const CrateWorldTypes =
     "Object CrateA\n  KindOf = CRATE\nEnd\nObject CrateB\n  KindOf = CRATE\nEnd\n"
-    "Object Killer\n  KindOf = VEHICLE\n  Behavior = TestAIUpdate ModuleTag_AI\n  End\nEnd\n";
+    "Object Killer\n  KindOf = VEHICLE\n  Behavior = TestAIUpdate ModuleTag_AI\n  End\nEnd\n"
+    "Object Hunter\n  KindOf = VEHICLE\n  Behavior = AIUpdateInterface ModuleTag_AI\n  End\nEnd\n";
 
 std::string victim(const std::string& crateLines)
 {
@@ -135,6 +137,27 @@ TEST(CrateSystemTest, WhichDeathsDropACrateAsATable)
         }
         world.kill(dying, killer);
         EXPECT_EQ(world.crates().size(), test.crates) << test.name;
+    }
+}
+
+// A computer player's killer is told to collect the crate its kill left; a human player's is not.
+TEST(CrateSystemTest, AComputerKillerIsSentForTheCrate)
+{
+    for (const PlayerType type : {PLAYER_COMPUTER, PLAYER_HUMAN}) {
+        CrateWorld world;
+        Object* dying =
+            world.victimWith(crateData("Sure", "  CreationChance = 1.0\n  CrateObject = CrateA 1.0\n"), "    CrateData = Sure\n");
+        Object* hunter = world.harness.place("Hunter", 2, {40.0f, 0.0f, 0.0f});
+        world.harness.players.player(2).type = type;
+        world.kill(dying, hunter);
+        ASSERT_EQ(world.crates().size(), 1u);
+        ObjectID crate = INVALID_ID;
+        for (Object* object = world.harness.logic.getFirstObject(); object != nullptr; object = object->getNextObject())
+            if (std::string(object->getTemplate()->getName().str()) == "CrateA")
+                crate = object->getID();
+        const auto* ai = dynamic_cast<const AIUpdate*>(hunter->getAI());
+        ASSERT_NE(ai, nullptr);
+        EXPECT_EQ(ai->getCrateToCollect(), type == PLAYER_COMPUTER ? crate : INVALID_ID) << type;
     }
 }
 
