@@ -75,7 +75,7 @@ Player* FakePlayerList::getNthPlayer(int32_t index) const
 
 Team* FakeTeamFactory::findTeamByID(uint32_t id) const
 {
-    Player* player = id >= 1 ? m_players->getNthPlayer(static_cast<int32_t>(id) - 1) : nullptr;
+    Player* player = id >= 1 ? m_players->getNthPlayer(static_cast<int32_t>(id - 1)) : nullptr;
     return player != nullptr ? player->getDefaultTeam() : nullptr;
 }
 
