@@ -8,6 +8,7 @@
 #include "GameEngine/Settings/XferStatus.h"
 #include "Tests/Support/LogicTestHarness.h"
 #include "Tests/Support/MemoryXfer.h"
+#include "Tests/Support/ModuleBench.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -32,6 +33,22 @@ inline bool loadModuleBlock(BehaviorModule& module, const std::uint8_t* data, st
     module.loadPostProcess();
     harness.logic.rebuildSleepyHeap(heap);
     return true;
+}
+
+// One seed per tagged module of `object`: the module's index in `tags` as the selector byte, then its
+// save.
+template <typename Tags>
+inline std::vector<std::vector<std::uint8_t>> taggedModuleSeeds(const Object& object, const Tags& tags)
+{
+    std::vector<std::vector<std::uint8_t>> seeds;
+    for (std::size_t index = 0; index < tags.size(); ++index) {
+        Tests::SnapshotXfer<Tests::RecordingXfer> out;
+        Tests::findModuleByTag(object, tags[index])->xfer(out);
+        std::vector<std::uint8_t> seed{static_cast<std::uint8_t>(index)};
+        seed.insert(seed.end(), out.bytes().begin(), out.bytes().end());
+        seeds.push_back(seed);
+    }
+    return seeds;
 }
 
 } // namespace Fuzz

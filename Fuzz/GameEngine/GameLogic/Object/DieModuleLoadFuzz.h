@@ -7,6 +7,7 @@
 
 #include "GameEngine/GameLogic/Object/Collide/CollideModule.h"
 #include "GameEngine/GameLogic/Object/Object.h"
+#include "Fuzz/Support/ModuleBlockLoad.h"
 #include "Tests/Support/MemoryXfer.h"
 #include "Tests/Support/ModuleBench.h"
 
@@ -56,21 +57,13 @@ struct DieModuleWorld {
 // few frames.
 inline std::vector<std::vector<uint8_t>> dieModuleSeeds()
 {
-    std::vector<std::vector<uint8_t>> seeds;
     DieModuleWorld world;
     Object* unit = world.place();
     unit->giveUpgrade(world.trigger);
     Tests::findModuleByTag(*unit, "ModuleTag_Collide")->getCollide()->onCollide(world.walker(), nullptr, nullptr);
     for (int frame = 0; frame < 5; ++frame)
         world.harness.runFrame();
-    for (std::size_t index = 0; index < LOADED_DIE_MODULE_TAGS.size(); ++index) {
-        Tests::SnapshotXfer<Tests::RecordingXfer> out;
-        DieModuleWorld::module(*unit, index).xfer(out);
-        std::vector<uint8_t> seed{static_cast<uint8_t>(index)};
-        seed.insert(seed.end(), out.bytes().begin(), out.bytes().end());
-        seeds.push_back(seed);
-    }
-    return seeds;
+    return taggedModuleSeeds(*unit, LOADED_DIE_MODULE_TAGS);
 }
 
 } // namespace Fuzz

@@ -3,6 +3,7 @@
 // code, never crash. A load that succeeds is followed by the post-load step, a contact, a death,
 // the frames that run the modules, a save and a delete.
 #include "Fuzz/GameEngine/GameLogic/Object/DieModuleLoadFuzz.h"
+#include "Fuzz/Support/ModuleBlockLoad.h"
 #include "Fuzz/Support/SteadyHeap.h"
 #include "GameEngine/Common/System/ErrorCodes.h"
 #include "GameEngine/GameLogic/Object/Damage.h"
@@ -23,19 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Object* unit = world->place();
     Object* walker = world->walker();
     BehaviorModule& module = Fuzz::DieModuleWorld::module(*unit, data[0] % Fuzz::LOADED_DIE_MODULE_TAGS.size());
-    bool loaded = false;
-    try {
-        Tests::SnapshotXfer<Tests::ReplayXfer> in(std::vector<uint8_t>(data + 1, data + size));
-        module.xfer(in);
-        loaded = true;
-    } catch (SaveCode) {
-    } catch (XferStatus) {
-    } catch (ErrorCode) {
-    }
-    if (loaded) {
-        const std::vector<UpdateModule*> heap = world->harness.logic.getSleepyHeap();
-        module.loadPostProcess();
-        world->harness.logic.rebuildSleepyHeap(heap);
+    if (Fuzz::loadModuleBlock(module, data + 1, size - 1, world->harness)) {
         if (CollideModuleInterface* collide = module.getCollide())
             collide->onCollide(walker, nullptr, nullptr);
         const ObjectID id = unit->getID();

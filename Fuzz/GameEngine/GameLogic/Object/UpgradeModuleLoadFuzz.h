@@ -7,6 +7,7 @@
 
 #include "GameEngine/GameLogic/Object/Object.h"
 #include "GameEngine/GameLogic/Object/ObjectCreationNeighbours.h"
+#include "Fuzz/Support/ModuleBlockLoad.h"
 #include "Tests/Support/MemoryXfer.h"
 #include "Tests/Support/ModuleBench.h"
 
@@ -53,7 +54,6 @@ struct UpgradeModuleWorld {
 // for the completion die and a few frames.
 inline std::vector<std::vector<uint8_t>> upgradeModuleSeeds()
 {
-    std::vector<std::vector<uint8_t>> seeds;
     UpgradeModuleWorld world;
     Object* plant = world.place();
     plant->giveUpgrade(world.upgrade);
@@ -65,14 +65,7 @@ inline std::vector<std::vector<uint8_t>> upgradeModuleSeeds()
             create->onBuildComplete();
     for (int frame = 0; frame < 5; ++frame)
         world.harness.runFrame();
-    for (std::size_t index = 0; index < LOADED_MODULE_TAGS.size(); ++index) {
-        Tests::SnapshotXfer<Tests::RecordingXfer> out;
-        UpgradeModuleWorld::module(*plant, index).xfer(out);
-        std::vector<uint8_t> seed{static_cast<uint8_t>(index)};
-        seed.insert(seed.end(), out.bytes().begin(), out.bytes().end());
-        seeds.push_back(seed);
-    }
-    return seeds;
+    return taggedModuleSeeds(*plant, LOADED_MODULE_TAGS);
 }
 
 } // namespace Fuzz
