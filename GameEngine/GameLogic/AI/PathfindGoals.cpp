@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 #include <cstdlib>
 
 namespace {
@@ -98,10 +99,15 @@ void GridPathfinder::paintFootprint(const PathfindFootprint& footprint, ICoord2D
         else
             cell->setGoalUnit(m_pool, id, x, y);
     };
-    for (int32_t x = centre.x - footprint.radius; x <= centre.x + span; ++x)
-        for (int32_t y = centre.y - footprint.radius; y <= centre.y + span; ++y) {
-            if (!insideExtent(x, y))
-                continue;
+    // The span is clamped to the map in 64 bits: a reserved cell read from a save can lie anywhere.
+    const auto clampedSpan = [&](int32_t at, int32_t lo, int32_t hi) {
+        return std::pair<int32_t, int32_t>{static_cast<int32_t>(std::max<int64_t>(int64_t{at} - footprint.radius, lo)),
+                                           static_cast<int32_t>(std::min<int64_t>(int64_t{at} + span, hi))};
+    };
+    const auto [xLo, xHi] = clampedSpan(centre.x, m_extent.lo.x, m_extent.hi.x);
+    const auto [yLo, yHi] = clampedSpan(centre.y, m_extent.lo.y, m_extent.hi.y);
+    for (int32_t x = xLo; x <= xHi; ++x)
+        for (int32_t y = yLo; y <= yHi; ++y) {
             PathfindCell* ground = groundCell(x, y);
             PathfindCell* onLayer = useLayer ? layerOrGroundCell(layer, x, y) : nullptr;
             if (onLayer != nullptr)
