@@ -500,6 +500,9 @@ private:
     bool m_restoreReservations = false;
 
     // Sets or clears (id 0) the goal / position id of the footprint cells around `centre`.
+    // The cells from centre - below to centre + above on both axes that lie on the map, worked out in
+    // 64 bits (a reserved cell read from a save can lie anywhere); lo > hi when none does.
+    IRegion2D squareOnMap(ICoord2D centre, int32_t below, int32_t above) const;
     void paintFootprint(const PathfindFootprint& footprint, ICoord2D centre, int32_t layer, bool useLayer, bool useGround,
                         bool position, ObjectID id, ObjectID onlyWhere);
     // Whether the object, on `layer` other than the ground, stands at an end of that layer's bridge.

@@ -18,7 +18,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <utility>
 #include <cstdlib>
 
 namespace {
@@ -85,6 +84,14 @@ bool GridPathfinder::atBridgeEnd(const Object& object, int32_t layer)
     return layer != LAYER_GROUND && TheTerrainLogic != nullptr && TheTerrainLogic->objectInteractsWithBridgeEnd(object, layer);
 }
 
+IRegion2D GridPathfinder::squareOnMap(ICoord2D centre, int32_t below, int32_t above) const
+{
+    const auto from = [](int64_t value, int32_t lo) { return static_cast<int32_t>(std::max<int64_t>(value, lo)); };
+    const auto to = [](int64_t value, int32_t hi) { return static_cast<int32_t>(std::min<int64_t>(value, hi)); };
+    return {{from(int64_t{centre.x} - below, m_extent.lo.x), from(int64_t{centre.y} - below, m_extent.lo.y)},
+            {to(int64_t{centre.x} + above, m_extent.hi.x), to(int64_t{centre.y} + above, m_extent.hi.y)}};
+}
+
 void GridPathfinder::paintFootprint(const PathfindFootprint& footprint, ICoord2D centre, int32_t layer, bool useLayer,
                                    bool useGround, bool position, ObjectID id, ObjectID onlyWhere)
 {
@@ -99,15 +106,9 @@ void GridPathfinder::paintFootprint(const PathfindFootprint& footprint, ICoord2D
         else
             cell->setGoalUnit(m_pool, id, x, y);
     };
-    // The span is clamped to the map in 64 bits: a reserved cell read from a save can lie anywhere.
-    const auto clampedSpan = [&](int32_t at, int32_t lo, int32_t hi) {
-        return std::pair<int32_t, int32_t>{static_cast<int32_t>(std::max<int64_t>(int64_t{at} - footprint.radius, lo)),
-                                           static_cast<int32_t>(std::min<int64_t>(int64_t{at} + span, hi))};
-    };
-    const auto [xLo, xHi] = clampedSpan(centre.x, m_extent.lo.x, m_extent.hi.x);
-    const auto [yLo, yHi] = clampedSpan(centre.y, m_extent.lo.y, m_extent.hi.y);
-    for (int32_t x = xLo; x <= xHi; ++x)
-        for (int32_t y = yLo; y <= yHi; ++y) {
+    const IRegion2D square = squareOnMap(centre, footprint.radius, span);
+    for (int32_t x = square.lo.x; x <= square.hi.x; ++x)
+        for (int32_t y = square.lo.y; y <= square.hi.y; ++y) {
             PathfindCell* ground = groundCell(x, y);
             PathfindCell* onLayer = useLayer ? layerOrGroundCell(layer, x, y) : nullptr;
             if (onLayer != nullptr)
@@ -171,10 +172,9 @@ void GridPathfinder::removeGoalReservation(Object& object)
     const int32_t span = d - 1 + (footprint.centerInCell ? 1 : 0);
     const ObjectID self = object.getID();
     const int32_t layer = object.getDestinationLayer();
-    for (int32_t x = old.x - d; x <= old.x + span; ++x)
-        for (int32_t y = old.y - d; y <= old.y + span; ++y) {
-            if (!insideExtent(x, y))
-                continue;
+    const IRegion2D square = squareOnMap(old, d, span);
+    for (int32_t x = square.lo.x; x <= square.hi.x; ++x)
+        for (int32_t y = square.lo.y; y <= square.hi.y; ++y) {
             PathfindCell* ground = groundCell(x, y);
             if (ground->getGoalUnitID() == self)
                 ground->setGoalUnit(m_pool, INVALID_ID, x, y);

@@ -1048,8 +1048,12 @@ void AIUpdate::xferBody(Xfer& xfer, uint8_t writtenVersion)
     xfer.xferInt(m_reservedPositionCell.y);
     if (loading)
         for (const int32_t v : {m_reservedGoalCell.x, m_reservedGoalCell.y, m_reservedPositionCell.x, m_reservedPositionCell.y})
-            if (v < -1 || v >= GridPathfinder::MAX_GRID_SIDE)
+            if (v < -1 || v >= GridPathfinder::MAX_GRID_SIDE) {
+                // The refused unit is still removed from the grid later: it must not name such a cell.
+                m_reservedGoalCell = {-1, -1};
+                m_reservedPositionCell = {-1, -1};
                 throw SAVE_CODE_INVALID_DATA;
+            }
     xfer.xferUnsignedInt(m_ignoreCollisionsUntil);
     xfer.xferUnsignedInt(m_pathRetryFrame);
     xfer.xferCoord3D(m_stopPosition);

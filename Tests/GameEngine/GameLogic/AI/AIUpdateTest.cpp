@@ -774,6 +774,23 @@ TEST_F(AIUpdateTest, LoadedValuesOutOfRangeAreRefused)
     EXPECT_EQ(thrownSaveCode([&] { load(make(), bytes); }), SAVE_CODE_INVALID_DATA);
 }
 
+TEST_F(AIUpdateTest, ARefusedReservedCellIsNotKept)
+{
+    AIUpdate& ai = make();
+    ai.setReservedGoalCell({12, 7});
+    ai.setReservedPositionCell({13, 8});
+    std::vector<uint8_t> bytes = save(ai);
+    const uint8_t cells[] = {12, 0, 0, 0, 7, 0, 0, 0, 13, 0, 0, 0, 8, 0, 0, 0};
+    auto at = std::search(bytes.begin(), bytes.end(), std::begin(cells), std::end(cells));
+    ASSERT_NE(at, bytes.end());
+    for (int32_t i = 0; i < 4; ++i)
+        at[i] = i < 3 ? 0xFF : 0x7F; // the goal cell's x becomes the largest int
+    AIUpdate& refused = make();
+    EXPECT_EQ(thrownSaveCode([&] { load(refused, bytes); }), SAVE_CODE_INVALID_DATA);
+    EXPECT_EQ(refused.getReservedGoalCell(), (ICoord2D{-1, -1}));
+    EXPECT_EQ(refused.getReservedPositionCell(), (ICoord2D{-1, -1}));
+}
+
 TEST_F(AIUpdateTest, LoadPostProcessReservesTheSavedGoalCellAgain)
 {
     ReservingPathfinder pathfinder;

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -110,6 +111,23 @@ TEST_F(PathfindGoals, PositionReservationsFollowGroundMovementOnly)
     EXPECT_EQ(cell(3, 2)->getGoalUnitID(), INVALID_ID);
     h.pathfinder.removeUnitReservations(*trooper);
     EXPECT_FALSE(cell(7, 7)->isPinned());
+    EXPECT_EQ(h.pathfinder.getInfoPool().freeCount(), PathfindCellInfoPool::POOL_SIZE);
+}
+
+TEST_F(PathfindGoals, ReservedCellsFarOffTheMapPaintNothing)
+{
+    // A unit may name any cell after a refused load; removing its reservations must still end.
+    makeMap(10, 10);
+    Object* tank = h.place("Buggy", 50.0f, 50.0f, 0.0f, h.teamOf(1));
+    tank->setGeometryInfo(GeometryInfo(GEOMETRY_CYLINDER, false, 4.0f, 7.5f, 7.5f));
+    h.pathfinder.removeUnitReservations(*tank);
+    const int32_t far = std::numeric_limits<int32_t>::max();
+    for (const ICoord2D cell : {ICoord2D{far, 3}, ICoord2D{3, far}, ICoord2D{far, far}}) {
+        aiOf(tank)->reservedPositionCell = cell;
+        aiOf(tank)->reservedGoalCell = cell;
+        h.pathfinder.removeUnitReservations(*tank);
+        EXPECT_EQ(aiOf(tank)->reservedPositionCell, (ICoord2D{-1, -1}));
+    }
     EXPECT_EQ(h.pathfinder.getInfoPool().freeCount(), PathfindCellInfoPool::POOL_SIZE);
 }
 
