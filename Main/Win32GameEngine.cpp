@@ -60,9 +60,10 @@ namespace {
 // no build date or time, so the build time text is empty.
 ReplayRecorder::BuildTexts replayBuildTexts()
 {
-    const Version version(1, 0, AsciiString(), AsciiString(), AsciiString(), false);
+    const Version& version = programVersion();
     ReplayRecorder::BuildTexts texts;
     texts.versionText = version.getUnicodeVersion();
+    texts.buildTimeText = version.getBuildTimeText();
     texts.versionNumber = version.getVersionNumber();
     return texts;
 }

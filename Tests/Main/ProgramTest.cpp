@@ -11,6 +11,7 @@
 #include "Tests/Support/ChildProcess.h"
 #include "Tests/Support/FileText.h"
 #include "GameEngine/Common/RTS/PlayerTemplate.h"
+#include "GameEngine/Common/System/Version.h"
 #include "GameEngine/Common/System/EngineLog.h"
 #include "GameEngine/GameLogic/Object/ModuleInterfaces.h"
 #include "Tests/Support/HeadlessMatch.h"
@@ -586,6 +587,10 @@ TEST(ReplayRoundTrip, AChangedArgumentIsReportedAsADesync)
     ReplayInfo info;
     ReplayGameStart start;
     ASSERT_TRUE(readReplayHeader(file, info) && readReplayGameStart(file, start));
+    // The header names the build that recorded it.
+    EXPECT_TRUE(info.versionText == programVersion().getUnicodeVersion());
+    EXPECT_TRUE(info.buildTimeText == programVersion().getBuildTimeText());
+    EXPECT_FALSE(info.buildTimeText.isEmpty());
     long crcArgument = -1;
     for (uint32_t frame = 0; crcArgument < 0 && std::fread(&frame, 4, 1, file) == 1;) {
         const long recordStart = std::ftell(file) - 4;

@@ -58,3 +58,8 @@ private:
     AsciiString m_buildTime;
     bool m_showBuildDetails;
 };
+
+// The running program's version record: 1.0 without a suffix, with the build's date ("Dec 19 2026")
+// and time ("08:31:26", UTC) and without build details in the full text. Defined by the program's
+// build-identity library, like isExpansionBuild().
+const Version& programVersion();
