@@ -24,6 +24,7 @@
 #include "GameEngine/GameLogic/Object/Damage.h"
 #include "GameEngine/GameLogic/Object/ObjectStatusTypes.h"
 #include "GameEngine/GameLogic/RTS/Player.h"
+#include "GameEngine/GameLogic/RTS/TeamRelationCache.h"
 #include "GameEngine/GameLogic/Weapon/WeaponSet.h"
 #include "GameEngine/Settings/XferValueTypes.h"
 
@@ -158,7 +159,15 @@ public:
     Player* getControllingPlayer() const;
     bool isLocallyControlled() const;
     bool isControlledByNeutralPlayer() const;
-    Relationship getRelationshipTo(const Object* other) const;
+    Relationship getRelationshipTo(const Object* other) const
+    {
+        // The common case reads the two objects' own slot and status words and the table between
+        // teams; an object without a team or an undetected defector takes the full rules.
+        if (other != nullptr && m_teamRelationSlot >= 0 && other->m_teamRelationSlot >= 0 &&
+            ((m_privateStatus | other->m_privateStatus) & PRIVATE_UNDETECTED_DEFECTOR) == 0)
+            return TeamRelationCache::cached(m_teamRelationSlot, other->m_teamRelationSlot);
+        return relationshipByRules(other);
+    }
     // Changes sides: with `frames` above 0 the object stays an undetected defector (NEUTRAL to all,
     // seen by all as ALLIES) until its defection helper ends it. Nothing when contained, without team
     // or player, to the player's own default team, or while under construction or sold.
@@ -513,6 +522,8 @@ protected:
     void reactToTransformChange(const Matrix3D* oldTransform, const Coord3D* oldPosition, float oldAngle) override;
 
 private:
+    // getRelationshipTo for every case: no team, undetected defectors, teams outside the table.
+    Relationship relationshipByRules(const Object* other) const;
     // The named bone of TheBoneSource posed at the object; false when the source knows none.
     bool findBoneInWorld(const AsciiString& boneName, Matrix3D& transform) const;
     void construct(const ThingTemplate* thing, uint64_t statusBits, Team* team);
@@ -603,6 +614,9 @@ private:
     bool m_constructed = false;
     uint8_t m_scriptStatus = 0;
     uint8_t m_privateStatus = 0;
+    // The team's slot in the table of relations between teams (-1: no team, or one outside it);
+    // beside the status word, so that a relation lookup reads one block of each object.
+    int32_t m_teamRelationSlot = -1;
     bool m_receivingDifficultyBonus = false;
     ExperienceTracker* m_experienceTracker = nullptr;
     ObjectID m_soleHealingBenefactorID = INVALID_ID;

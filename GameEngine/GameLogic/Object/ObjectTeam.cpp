@@ -29,7 +29,7 @@ bool Object::isControlledByNeutralPlayer() const
     return player != nullptr && ThePlayerList != nullptr && ThePlayerList->getNeutralPlayer() == player;
 }
 
-Relationship Object::getRelationshipTo(const Object* other) const
+Relationship Object::relationshipByRules(const Object* other) const
 {
     if (m_team == nullptr || other == nullptr || isUndetectedDefector())
         return NEUTRAL;
@@ -81,6 +81,7 @@ void Object::changeTeam(Team* team, bool restoring)
             oldPlayer->becomingTeamMember(*this, false);
     }
     m_team = team;
+    m_teamRelationSlot = team != nullptr ? team->relationSlot() : -1;
     if (m_team != nullptr)
         joinTeamList();
     if (oldTeam != nullptr && m_team != nullptr && !restoring)

@@ -3,7 +3,8 @@
 // overrides and the teams' own overrides on top; set-up asserts
 // that pairs reach the team overrides) against a flat 16 x 16 table of the players' relations indexed
 // by the objects' player indices (kept in an array, and read through each object's controlling
-// player). After the runs the ratios are printed (goal: within 2x).
+// player). After the runs the ratios are printed (goal: within 2x), with the floor of reading the
+// two objects at all.
 #include "Benchmarks/Support/RatioReporter.h"
 #include "Tests/Support/TeamFixture.h"
 
@@ -125,6 +126,20 @@ void BM_RelationshipFlatTable(benchmark::State& state)
 }
 BENCHMARK(BM_RelationshipFlatTable)->Unit(benchmark::kMillisecond);
 
+// The floor of any lookup that asks the objects: only one status byte of each of the two objects is
+// read, and nothing else.
+void BM_ReadBothObjectsOnly(benchmark::State& state)
+{
+    Match& m = match();
+    for (auto _ : state) {
+        int defectors = 0;
+        for (const auto& [a, b] : m.pairs)
+            defectors += m.objects[a]->isUndetectedDefector() + m.objects[b]->isUndetectedDefector();
+        benchmark::DoNotOptimize(defectors);
+    }
+}
+BENCHMARK(BM_ReadBothObjectsOnly)->Unit(benchmark::kMillisecond);
+
 // The same table reached through the objects: each object's controlling player gives the index.
 void BM_RelationshipFlatTableByObjects(benchmark::State& state)
 {
@@ -153,6 +168,10 @@ int main(int argc, char** argv)
     std::printf("\nRelationships of 1,000,000 object pairs through the team and player overrides:\n");
     reporter.printTimeRatio("BM_RelationshipThroughOverrides", "BM_RelationshipFlatTableByObjects", 2.0);
     reporter.printTimeRatio("BM_RelationshipThroughOverrides", "BM_RelationshipFlatTable", 2.0);
+    const double flat = reporter.cpuTime("BM_RelationshipFlatTable");
+    if (flat > 0.0)
+        std::printf("Reading one byte of each of the two objects and nothing else: %.2f x the flat table\n",
+                    reporter.cpuTime("BM_ReadBothObjectsOnly") / flat);
     benchmark::Shutdown();
     return 0;
 }
