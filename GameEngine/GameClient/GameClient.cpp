@@ -533,25 +533,99 @@ bool GameClient::inGameUIExists() const
     return TheInGameUI != nullptr;
 }
 
-// The tactical view, the in-game interface and the drawable's flashes and emoticons take these
-// requests once they can; until then they change nothing.
+// The tactical view's replay camera and the drawable's flashes and emoticons take these requests
+// once they can; until then they change nothing.
 void GameClient::replayCamera(const Coord3D&, float, float, float, int32_t, const ICoord2D&) {}
 void GameClient::flashDrawableAsSelected(Drawable&, const RGBColor*) {}
 void GameClient::showEmoticon(Drawable&, const AsciiString&, int32_t, uint32_t) {}
-void GameClient::uiMessage(const UnicodeString&, uint32_t) {}
-void GameClient::uiMilitarySubtitle(const AsciiString&, int32_t, uint32_t) {}
-void GameClient::uiFloatingText(const UnicodeString&, const Coord3D&, Color, uint32_t) {}
-void GameClient::uiAddWorldAnimation(const Anim2DTemplate*, const Coord3D&, int32_t, float, float, uint32_t) {}
-void GameClient::uiAddNamedTimer(const AsciiString&, const UnicodeString&, bool) {}
-void GameClient::uiRemoveNamedTimer(const AsciiString&) {}
-void GameClient::uiShowNamedTimerDisplay(bool) {}
-void GameClient::uiAddSuperweapon(int32_t, const AsciiString&, ObjectID, const SpecialPowerTemplate*) {}
-void GameClient::uiRemoveSuperweapon(int32_t, const AsciiString&, ObjectID, const SpecialPowerTemplate*) {}
-void GameClient::uiSetSuperweaponDisplayEnabledByScript(bool) {}
-void GameClient::uiSetObjectSuperweaponHiddenByScript(ObjectID, bool) {}
-void GameClient::uiAddIdleWorker(Object&) {}
-void GameClient::uiRemoveIdleWorker(ObjectID, int32_t) {}
-void GameClient::uiSetDisplayedMaxWarning(bool) {}
+
+// The interface's requests go to the in-game interface; nothing while there is none.
+void GameClient::uiMessage(const UnicodeString& text, uint32_t logicFrame)
+{
+    if (TheInGameUI != nullptr)
+        TheInGameUI->message(text, logicFrame);
+}
+
+void GameClient::uiMilitarySubtitle(const AsciiString& label, int32_t durationMs, uint32_t logicFrame)
+{
+    if (TheInGameUI != nullptr)
+        TheInGameUI->militarySubtitle(label, durationMs, logicFrame);
+}
+
+void GameClient::uiFloatingText(const UnicodeString& text, const Coord3D& position, Color colour, uint32_t startFrame)
+{
+    if (TheInGameUI != nullptr)
+        TheInGameUI->floatingText(text, position, colour, startFrame);
+}
+
+void GameClient::uiAddWorldAnimation(const Anim2DTemplate* animation, const Coord3D& position, int32_t options,
+                                     float durationSeconds, float risePerSecond, uint32_t logicFrame)
+{
+    if (TheInGameUI != nullptr)
+        TheInGameUI->addWorldAnimation(animation, position, options, durationSeconds, risePerSecond, logicFrame);
+}
+
+void GameClient::uiAddNamedTimer(const AsciiString& name, const UnicodeString& text, bool countdown)
+{
+    if (TheInGameUI != nullptr)
+        TheInGameUI->addNamedTimer(name, text, countdown);
+}
+
+void GameClient::uiRemoveNamedTimer(const AsciiString& name)
+{
+    if (TheInGameUI != nullptr)
+        TheInGameUI->removeNamedTimer(name);
+}
+
+void GameClient::uiShowNamedTimerDisplay(bool show)
+{
+    if (TheInGameUI != nullptr)
+        TheInGameUI->showNamedTimerDisplay(show);
+}
+
+void GameClient::uiAddSuperweapon(int32_t playerIndex, const AsciiString& powerName, ObjectID object,
+                                  const SpecialPowerTemplate* power)
+{
+    if (TheInGameUI != nullptr)
+        TheInGameUI->addSuperweapon(playerIndex, powerName, object, power);
+}
+
+void GameClient::uiRemoveSuperweapon(int32_t playerIndex, const AsciiString& powerName, ObjectID object,
+                                     const SpecialPowerTemplate* power)
+{
+    if (TheInGameUI != nullptr)
+        TheInGameUI->removeSuperweapon(playerIndex, powerName, object, power);
+}
+
+void GameClient::uiSetSuperweaponDisplayEnabledByScript(bool enabled)
+{
+    if (TheInGameUI != nullptr)
+        TheInGameUI->setSuperweaponDisplayEnabledByScript(enabled);
+}
+
+void GameClient::uiSetObjectSuperweaponHiddenByScript(ObjectID object, bool hidden)
+{
+    if (TheInGameUI != nullptr)
+        TheInGameUI->setObjectSuperweaponHiddenByScript(object, hidden);
+}
+
+void GameClient::uiAddIdleWorker(Object& object)
+{
+    if (TheInGameUI != nullptr)
+        TheInGameUI->addIdleWorker(object);
+}
+
+void GameClient::uiRemoveIdleWorker(ObjectID object, int32_t playerIndex)
+{
+    if (TheInGameUI != nullptr)
+        TheInGameUI->removeIdleWorker(object, playerIndex);
+}
+
+void GameClient::uiSetDisplayedMaxWarning(bool shown)
+{
+    if (TheInGameUI != nullptr)
+        TheInGameUI->setDisplayedMaxWarning(shown);
+}
 
 const Anim2DTemplate* GameClient::findAnim2DTemplate(const AsciiString& name) const
 {
