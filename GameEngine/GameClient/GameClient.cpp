@@ -248,8 +248,9 @@ void GameClient::update()
     ++m_updateCount;
     if (TheMessageStream != nullptr)
         TheMessageStream->newMessage(MSG_FRAME_TICK)->pushTimestamp(m_frameNumber);
-    // Intro movies, keyboard, mouse, announcer, camera tracking, window manager and video player
-    // join here with their services.
+    // Intro movies, keyboard, mouse and announcer join here with their services.
+    trackCamera();
+    // The window manager and the video player join here with their services.
 
     const int32_t localIndex = viewingPlayerIndex();
     bool advanced = false;
@@ -279,6 +280,19 @@ void GameClient::update()
             TheDisplay->draw();
         }
     }
+}
+
+void GameClient::trackCamera()
+{
+    if (TheInGameUI == nullptr || !TheInGameUI->isCameraTrackingDrawable())
+        return;
+    const Drawable* followed = TheInGameUI->firstSelectedDrawable();
+    if (followed == nullptr) {
+        TheInGameUI->setCameraTrackingDrawable(false);
+        return;
+    }
+    if (TheTacticalView != nullptr)
+        TheTacticalView->lookAt(*followed->getPosition());
 }
 
 void GameClient::drawablePass(int32_t localIndex)

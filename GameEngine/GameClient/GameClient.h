@@ -199,6 +199,8 @@ protected:
     virtual bool skipsDrawing() const;
 
 private:
+    // The tactical view follows the first selected drawable while the interface asks it to.
+    void trackCamera();
     void drawablePass(int32_t localPlayerIndex);
     void checkMainThread() const;
     void readDrawGroupInfo();

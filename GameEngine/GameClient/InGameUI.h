@@ -37,6 +37,11 @@ public:
     virtual void clearPopupMessage() {}
     // The client's side: a drawable that is hidden, unselectable or discarded leaves the selection.
     virtual void deselectDrawable(Drawable* drawable) { (void)drawable; }
+    // The first drawable of the local selection, or null.
+    virtual Drawable* firstSelectedDrawable() const { return nullptr; }
+    // Whether the tactical view follows the first selected drawable.
+    virtual bool isCameraTrackingDrawable() const { return false; }
+    virtual void setCameraTrackingDrawable(bool tracking) { (void)tracking; }
 
     // What the logic shows through the interface (the game client forwards the queue's requests);
     // `logicFrame` is the frame the request was queued in. Each does nothing until the interface

@@ -113,13 +113,15 @@ public:
     void clientUpdate() override {}
 };
 
-// A view whose projection and icon zoom the test sets.
+// A view whose time freeze the test sets; it keeps the points it was centred on.
 class RecordingView : public View {
 public:
     bool isTimeFrozen() const override { return timeFrozen; }
     bool isCameraMovementFinished() const override { return cameraFinished; }
+    void lookAt(const Coord3D& position) override { lookedAt.push_back(position); }
     bool timeFrozen = false;
     bool cameraFinished = true;
+    std::vector<Coord3D> lookedAt;
 };
 
 class FakeClientInGameUI : public InGameUI {
@@ -130,7 +132,12 @@ public:
     void closeChat() override {}
     void hideQuitMenu() override {}
     void deselectDrawable(Drawable* drawable) override { deselected.push_back(drawable); }
+    Drawable* firstSelectedDrawable() const override { return selected; }
+    bool isCameraTrackingDrawable() const override { return cameraTracking; }
+    void setCameraTrackingDrawable(bool tracking) override { cameraTracking = tracking; }
     std::vector<Drawable*> deselected;
+    Drawable* selected = nullptr;
+    bool cameraTracking = false;
 
     // The logic's requests, each recorded by name.
     void message(const UnicodeString&, uint32_t) override { shown.push_back("message"); }

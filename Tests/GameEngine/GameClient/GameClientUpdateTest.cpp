@@ -248,3 +248,21 @@ TEST_F(GameClientUpdateTest, InterfaceRequestsGoToTheInGameInterface)
     TheInGameUI = &c.ui;
     EXPECT_EQ(c.ui.shown.size(), 14u);
 }
+
+// While the interface tracks, each update centres the view on the first selected drawable; with
+// nothing selected the tracking ends.
+TEST_F(GameClientUpdateTest, CameraTrackingFollowsTheFirstSelectedDrawable)
+{
+    tank->setPosition(Coord3D{5.0f, 6.0f, 7.0f});
+    c.client.update();
+    EXPECT_TRUE(c.view.lookedAt.empty()) << "no tracking asked";
+    c.ui.cameraTracking = true;
+    c.ui.selected = tank;
+    c.client.update();
+    ASSERT_EQ(c.view.lookedAt.size(), 1u);
+    EXPECT_EQ(c.view.lookedAt[0].y, 6.0f);
+    c.ui.selected = nullptr;
+    c.client.update();
+    EXPECT_FALSE(c.ui.cameraTracking);
+    EXPECT_EQ(c.view.lookedAt.size(), 1u);
+}
