@@ -4,6 +4,11 @@
 // marked step), owns every Drawable with an id table, runs the client frame (the drawable pass once
 // per logic frame, then the display) and is the target of the logic-to-client queue.
 //
+// Its init reads the client's own definition records (group-number look, mapped images, 2D
+// animations) and publishes them as TheDrawGroupInfo, TheMappedImageCollection and
+// TheAnim2DCollection; each record reads its blocks only while the client owns it. The destructor
+// goes in the client's order and also deletes a lobby object that is still open (TheGameLobby).
+//
 // The client installs itself while it exists as
 //  - TheThingClient, so ThingFactory::createDrawable reaches allocateDrawable;
 //  - the target of TheLogicToClient (the queue is made before the client);
