@@ -81,13 +81,6 @@ public:
 
 // Definition files of the stores this engine keeps until their subsystems exist.
 constexpr const char* ParticleSystemFile = "Data\\INI\\ParticleSystem.ini";
-constexpr const char* DrawGroupInfoFile = "Data\\INI\\DrawGroupInfo.ini";
-// The mapped images of the client's texture size, then the hand-made ones over them.
-constexpr const char* MappedImagesTextureSizeFolder = "Data\\INI\\MappedImages\\TextureSize_512";
-constexpr const char* MappedImagesHandCreatedFolder = "Data\\INI\\MappedImages\\HandCreated";
-// The user's own mapped images, under the user data folder.
-constexpr const char* UserMappedImagesFolder = "INI\\MappedImages";
-constexpr const char* Animation2DFile = "Data\\INI\\Animation2D.ini";
 // Pairs: the default file, then the normal file.
 constexpr const char* CommandButtonFiles[] = {"Data\\INI\\Default\\CommandButton.ini", "Data\\INI\\CommandButton.ini"};
 // The command sets, read after the buttons their slots name.
@@ -95,16 +88,6 @@ constexpr const char* CommandSetFile = "Data\\INI\\CommandSet.ini";
 constexpr const char* ControlBarSchemeFiles[] = {"Data\\INI\\Default\\ControlBarScheme.ini",
                                                  "Data\\INI\\ControlBarScheme.ini"};
 constexpr const char* VideoFiles[] = {"Data\\INI\\Default\\Video.ini", "Data\\INI\\Video.ini"};
-
-// Whether the folder holds at least one definition file directly (not in its sub-folders).
-bool holdsDefinitionFiles(const std::string& folder)
-{
-    if (TheFileSystem == nullptr)
-        return false;
-    FilenameList files;
-    TheFileSystem->getFileListInDirectory(folder, "*.ini", files, false);
-    return !files.empty();
-}
 
 } // namespace
 
@@ -226,18 +209,9 @@ void Win32GameEngine::readStepDefinitions(StartUpStep step)
         m_definitions.loadFile(ParticleSystemFile, mode, nullptr);
         break;
     case StartUpStep::GameClient: {
-        // In the order of the client's init: the group-number look, the mapped images (the user's
-        // first, so the game's own override them field by field), 2D animations, the command buttons
-        // and sets, the command bar's schemes, then the video player's movies.
-        m_definitions.loadFile(DrawGroupInfoFile, mode, nullptr);
-        if (TheWritableGlobalData != nullptr && !TheWritableGlobalData->getUserDataFolder().empty()) {
-            const std::string userImages = TheWritableGlobalData->getUserDataFolder() + UserMappedImagesFolder;
-            if (holdsDefinitionFiles(userImages))
-                m_definitions.loadDirectory(userImages, mode, nullptr);
-        }
-        m_definitions.loadDirectory(MappedImagesTextureSizeFolder, mode, nullptr);
-        m_definitions.loadDirectory(MappedImagesHandCreatedFolder, mode, nullptr);
-        m_definitions.loadFile(Animation2DFile, mode, nullptr);
+        // After the client's init read the group-number look, the mapped images and the 2D
+        // animations: the command buttons and sets, the command bar's schemes, then the video
+        // player's movies.
         for (const char* file : CommandButtonFiles)
             m_definitions.loadFile(file, mode, nullptr);
         m_definitions.loadFile(CommandSetFile, mode, nullptr);
@@ -331,7 +305,7 @@ std::unique_ptr<SubsystemInterface> Win32GameEngine::createMessageStream()
 std::unique_ptr<SubsystemInterface> Win32GameEngine::createGameClient()
 {
     auto client = std::make_unique<GameClient>();
-    client->setAnim2DCollection(&m_clientDefinitions.animations());
+    client->setDefinitionLoader(&m_definitions);
     // The campaigns: made here until the game client makes them in its own start-up.
     m_campaigns = std::make_unique<CampaignManager>();
     if (TheFileSystem != nullptr && TheFileSystem->doesFileExist(CampaignManager::CampaignFile))

@@ -42,8 +42,8 @@ public:
     // The miscellaneous game sounds and the movie list, until the audio manager and the video
     // player take them over.
     const VideoList& videoList() const { return m_audioVideo.getVideoList(); }
-    // The game client's definition records (images, 2D animations, particle system templates,
-    // command buttons and schemes, group-number look, lobby chat colours).
+    // The definition records kept for the game client until its subsystems take them over
+    // (particle system templates, command buttons and sets, command bar schemes, lobby chat colours).
     ClientDefinitionStores& clientDefinitions() { return m_clientDefinitions; }
 
     // The game-start services this engine installs (a headless match sets its skirmish setup there).
@@ -60,9 +60,8 @@ protected:
     DefinitionLoader* definitionLoader() override { return &m_definitions; }
     // The files of the stores this engine keeps for subsystems that do not exist yet, at the steps
     // whose subsystems read them: the miscellaneous sounds at the audio step, particle systems at
-    // theirs, and at the game client's step what its init reads (group-number look, mapped images,
-    // 2D animations, command buttons, command bar schemes, movies). None of them goes into the game
-    // data checksum.
+    // theirs, and at the game client's step, after the client's own files, the command buttons and
+    // sets, the command bar schemes and the movies. None of them goes into the game data checksum.
     void readStepDefinitions(StartUpStep step) override;
     // The one checksum every start-up definition line goes through.
     Xfer* definitionChecksum() override { return &m_definitionChecksum; }
@@ -110,7 +109,8 @@ protected:
     void updateNetwork() override;
     bool isMultiplayerSession() override;
     // The game client (TheGameClient); it makes and owns the display (headless in every run until a
-    // device display exists). Its 2D animation lookups answer from the client definition stores.
+    // device display exists) and reads its own files (group-number look, mapped images, 2D
+    // animations) through this engine's definition reader.
     std::unique_ptr<SubsystemInterface> createGameClient() override;
     // The client's post-logic step: the icon state copied from the objects.
     void clientPostLogicStep() override;

@@ -86,6 +86,9 @@ class GameLobbyInterface;
 class LobbyScreens;
 class DisconnectMenu;
 // Game client services.
+struct DrawGroupInfo;
+class ImageCollection;
+class Anim2DCollection;
 class Display;
 class DisplayStringManager;
 class FontLibrary;
@@ -193,6 +196,9 @@ extern GameLobbyInterface* TheGameLobby;
 extern LobbyScreens* TheLobbyScreens; // the shell menus' side of the lobby; null before they exist
 extern DisconnectMenu* TheDisconnectMenu;
 
+extern DrawGroupInfo* TheDrawGroupInfo;
+extern ImageCollection* TheMappedImageCollection;
+extern Anim2DCollection* TheAnim2DCollection;
 extern Display* TheDisplay;
 extern DisplayStringManager* TheDisplayStringManager;
 extern FontLibrary* TheFontLibrary;

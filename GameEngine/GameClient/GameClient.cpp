@@ -1,6 +1,7 @@
 #include "GameEngine/GameClient/GameClient.h"
 
 #include "GameEngine/Common/INI/GlobalData.h"
+#include "GameEngine/Common/SubsystemInterface.h"
 #include "GameEngine/Common/MessageStream/GameMessage.h"
 #include "GameEngine/Common/MessageStream/MessageStream.h"
 #include "GameEngine/Common/Singletons.h"
@@ -8,7 +9,11 @@
 #include "GameEngine/Common/System/ErrorCodes.h"
 #include "GameEngine/Common/Thing/ThingFactory.h"
 #include "GameEngine/Common/Thing/ThingTemplate.h"
+#include "GameEngine/FileSystem/FileSystem.h"
+#include "GameEngine/GameClient/DrawGroupInfo.h"
 #include "GameEngine/GameClient/Drawable/Drawable.h"
+#include "GameEngine/GameClient/GUI/ImageCollection.h"
+#include "GameEngine/GameClient/GlobalLanguage.h"
 #include "GameEngine/GameClient/HeadlessDisplay.h"
 #include "GameEngine/GameClient/InGameUI.h"
 #include "GameEngine/GameClient/RayEffect.h"
@@ -18,11 +23,23 @@
 #include "GameEngine/GameLogic/RTS/Player.h"
 #include "GameEngine/GameLogic/ScriptEngine/ScriptEngine.h"
 #include "GameEngine/GameLogic/System/GameLogic.h"
+#include "GameEngine/Network/Lobby/GameLobbyInterface.h"
 
 #include <cassert>
 #include <thread>
 
 namespace {
+
+constexpr const char* DrawGroupInfoFile = "Data\\INI\\DrawGroupInfo.ini";
+// The mapped images of the client's texture size, then the hand-made ones over them.
+constexpr const char* MappedImagesTextureSizeFolder = "Data\\INI\\MappedImages\\TextureSize_512";
+constexpr const char* MappedImagesHandCreatedFolder = "Data\\INI\\MappedImages\\HandCreated";
+// The user's own mapped images, under the user data folder.
+constexpr const char* UserMappedImagesFolder = "INI\\MappedImages";
+constexpr const char* Animation2DFile = "Data\\INI\\Animation2D.ini";
+// Every file the client reads is required: a missing one stops start-up like any start-up
+// definition file. None goes into the game data checksum.
+constexpr DefinitionLoadMode ClientFileMode = DefinitionLoadMode::Overwrite;
 
 // Interface art that would otherwise load on first use.
 constexpr const char* WarmUpTextures[] = {
@@ -37,6 +54,16 @@ constexpr const char* WarmUpTextures[] = {
     "sauserinterface256_006.tga", "pmcrates.tga"};
 
 const std::thread::id MainThread = std::this_thread::get_id();
+
+// Whether the folder holds at least one definition file directly (not in its sub-folders).
+bool holdsDefinitionFiles(const std::string& folder)
+{
+    if (TheFileSystem == nullptr)
+        return false;
+    FilenameList files;
+    TheFileSystem->getFileListInDirectory(folder, "*.ini", files, false);
+    return !files.empty();
+}
 
 int32_t viewingPlayerIndex()
 {
@@ -53,19 +80,34 @@ GameClient::GameClient() : m_idTable(INITIAL_ID_TABLE_SIZE, nullptr), m_rayEffec
 
 GameClient::~GameClient()
 {
-    // Every drawable, then the ray effects, the display and the translators this client added.
+    // In the client's order: the group-number look, every drawable, the ray effects, a lobby that
+    // still exists, the display, the translators this client added, the 2D animations and the
+    // mapped images. Services this client does not make yet take their places here as they come.
+    m_drawGroupInfoReader.reset();
+    if (m_drawGroupInfo != nullptr)
+        clearSingleton(TheDrawGroupInfo, m_drawGroupInfo.get());
+    m_drawGroupInfo.reset();
     while (m_drawableList != nullptr)
         discardDrawable(m_drawableList);
-    if (TheRayEffects == m_rayEffects.get())
-        TheRayEffects = nullptr;
+    clearSingleton(TheRayEffects, m_rayEffects.get());
     m_rayEffects.reset();
-    if (m_display != nullptr && TheDisplay == m_display.get())
-        TheDisplay = nullptr;
+    if (TheGameLobby != nullptr) {
+        std::unique_ptr<GameLobbyInterface> lobby(TheGameLobby);
+        TheGameLobby = nullptr;
+    }
+    if (m_display != nullptr)
+        clearSingleton(TheDisplay, m_display.get());
     m_display.reset();
     if (TheMessageStream != nullptr)
         for (int32_t i = 0; i < m_translatorCount; ++i)
             TheMessageStream->dropTranslator(m_translatorIds[static_cast<std::size_t>(i)]);
     m_translatorCount = 0;
+    if (m_animations != nullptr)
+        clearSingleton(TheAnim2DCollection, m_animations.get());
+    m_animations.reset();
+    if (m_images != nullptr)
+        clearSingleton(TheMappedImageCollection, m_images.get());
+    m_images.reset();
     Drawable::releaseClassStatics();
     if (m_installed) {
         if (TheThingClient == this)
@@ -87,9 +129,12 @@ void GameClient::init()
 {
     // The services in their order; a step whose service does not exist yet is marked and empty.
     // 1. frame length: the renderer's (device layer).
-    // 2. the group-number look and 5. the mapped images, 6. the 2D animations: read by the
-    //    engine's client definition stores.
+    // 2. the group-number look.
+    readDrawGroupInfo();
     // 3. display-string manager, 4. keyboard: not yet.
+    // 5. the mapped images, 6. the 2D animations.
+    readMappedImages();
+    readAnimations();
     // 7. translators.
     if (TheMessageStream != nullptr && m_translatorCount == 0) {
         m_translatorIds[0] = TheMessageStream->addTranslator(std::make_unique<GameClientMessageDispatcher>(),
@@ -122,6 +167,46 @@ void GameClient::init()
         TheLogicToClient->setTarget(this);
     installAudioDrawableLookup(this);
     m_installed = true;
+}
+
+void GameClient::readDrawGroupInfo()
+{
+    m_drawGroupInfo = std::make_unique<DrawGroupInfo>();
+    m_drawGroupInfoReader = std::make_unique<DrawGroupInfoReader>(*m_drawGroupInfo);
+    TheDrawGroupInfo = m_drawGroupInfo.get();
+    if (m_definitions != nullptr)
+        m_definitions->loadFile(DrawGroupInfoFile, ClientFileMode, nullptr);
+    // The language's own group-number font replaces the one read.
+    if (TheGlobalLanguageData != nullptr && !TheGlobalLanguageData->drawGroupInfoFont.name.isEmpty()) {
+        const FontDesc& font = TheGlobalLanguageData->drawGroupInfoFont;
+        m_drawGroupInfo->fontName = font.name;
+        m_drawGroupInfo->fontSize = font.size;
+        m_drawGroupInfo->fontIsBold = font.bold;
+    }
+}
+
+void GameClient::readMappedImages()
+{
+    m_images = std::make_unique<ImageCollection>();
+    TheMappedImageCollection = m_images.get();
+    if (m_definitions == nullptr)
+        return;
+    // The user's images first, so the game's own override them field by field.
+    if (TheWritableGlobalData != nullptr && !TheWritableGlobalData->getUserDataFolder().empty()) {
+        const std::string userImages = TheWritableGlobalData->getUserDataFolder() + UserMappedImagesFolder;
+        if (holdsDefinitionFiles(userImages))
+            m_definitions->loadDirectory(userImages, ClientFileMode, nullptr);
+    }
+    m_definitions->loadDirectory(MappedImagesTextureSizeFolder, ClientFileMode, nullptr);
+    m_definitions->loadDirectory(MappedImagesHandCreatedFolder, ClientFileMode, nullptr);
+}
+
+void GameClient::readAnimations()
+{
+    m_animations = std::make_unique<Anim2DCollection>();
+    if (m_definitions != nullptr)
+        m_definitions->loadFile(Animation2DFile, ClientFileMode, nullptr);
+    TheAnim2DCollection = m_animations.get();
 }
 
 void GameClient::reset()
@@ -163,8 +248,9 @@ void GameClient::update()
     ++m_updateCount;
     if (TheMessageStream != nullptr)
         TheMessageStream->newMessage(MSG_FRAME_TICK)->pushTimestamp(m_frameNumber);
-    // Intro movies, keyboard, mouse, announcer, camera tracking, window manager and video player
-    // join here with their services.
+    // Intro movies, keyboard, mouse and announcer join here with their services.
+    trackCamera();
+    // The window manager and the video player join here with their services.
 
     const int32_t localIndex = viewingPlayerIndex();
     bool advanced = false;
@@ -194,6 +280,19 @@ void GameClient::update()
             TheDisplay->draw();
         }
     }
+}
+
+void GameClient::trackCamera()
+{
+    if (TheInGameUI == nullptr || !TheInGameUI->isCameraTrackingDrawable())
+        return;
+    const Drawable* followed = TheInGameUI->firstSelectedDrawable();
+    if (followed == nullptr) {
+        TheInGameUI->setCameraTrackingDrawable(false);
+        return;
+    }
+    if (TheTacticalView != nullptr)
+        TheTacticalView->lookAt(*followed->getPosition());
 }
 
 void GameClient::drawablePass(int32_t localIndex)
@@ -448,25 +547,99 @@ bool GameClient::inGameUIExists() const
     return TheInGameUI != nullptr;
 }
 
-// The tactical view, the in-game interface and the drawable's flashes and emoticons take these
-// requests once they can; until then they change nothing.
+// The tactical view's replay camera and the drawable's flashes and emoticons take these requests
+// once they can; until then they change nothing.
 void GameClient::replayCamera(const Coord3D&, float, float, float, int32_t, const ICoord2D&) {}
 void GameClient::flashDrawableAsSelected(Drawable&, const RGBColor*) {}
 void GameClient::showEmoticon(Drawable&, const AsciiString&, int32_t, uint32_t) {}
-void GameClient::uiMessage(const UnicodeString&, uint32_t) {}
-void GameClient::uiMilitarySubtitle(const AsciiString&, int32_t, uint32_t) {}
-void GameClient::uiFloatingText(const UnicodeString&, const Coord3D&, Color, uint32_t) {}
-void GameClient::uiAddWorldAnimation(const Anim2DTemplate*, const Coord3D&, int32_t, float, float, uint32_t) {}
-void GameClient::uiAddNamedTimer(const AsciiString&, const UnicodeString&, bool) {}
-void GameClient::uiRemoveNamedTimer(const AsciiString&) {}
-void GameClient::uiShowNamedTimerDisplay(bool) {}
-void GameClient::uiAddSuperweapon(int32_t, const AsciiString&, ObjectID, const SpecialPowerTemplate*) {}
-void GameClient::uiRemoveSuperweapon(int32_t, const AsciiString&, ObjectID, const SpecialPowerTemplate*) {}
-void GameClient::uiSetSuperweaponDisplayEnabledByScript(bool) {}
-void GameClient::uiSetObjectSuperweaponHiddenByScript(ObjectID, bool) {}
-void GameClient::uiAddIdleWorker(Object&) {}
-void GameClient::uiRemoveIdleWorker(ObjectID, int32_t) {}
-void GameClient::uiSetDisplayedMaxWarning(bool) {}
+
+// The interface's requests go to the in-game interface; nothing while there is none.
+void GameClient::uiMessage(const UnicodeString& text, uint32_t logicFrame)
+{
+    if (TheInGameUI != nullptr)
+        TheInGameUI->message(text, logicFrame);
+}
+
+void GameClient::uiMilitarySubtitle(const AsciiString& label, int32_t durationMs, uint32_t logicFrame)
+{
+    if (TheInGameUI != nullptr)
+        TheInGameUI->militarySubtitle(label, durationMs, logicFrame);
+}
+
+void GameClient::uiFloatingText(const UnicodeString& text, const Coord3D& position, Color colour, uint32_t startFrame)
+{
+    if (TheInGameUI != nullptr)
+        TheInGameUI->floatingText(text, position, colour, startFrame);
+}
+
+void GameClient::uiAddWorldAnimation(const Anim2DTemplate* animation, const Coord3D& position, int32_t options,
+                                     float durationSeconds, float risePerSecond, uint32_t logicFrame)
+{
+    if (TheInGameUI != nullptr)
+        TheInGameUI->addWorldAnimation(animation, position, options, durationSeconds, risePerSecond, logicFrame);
+}
+
+void GameClient::uiAddNamedTimer(const AsciiString& name, const UnicodeString& text, bool countdown)
+{
+    if (TheInGameUI != nullptr)
+        TheInGameUI->addNamedTimer(name, text, countdown);
+}
+
+void GameClient::uiRemoveNamedTimer(const AsciiString& name)
+{
+    if (TheInGameUI != nullptr)
+        TheInGameUI->removeNamedTimer(name);
+}
+
+void GameClient::uiShowNamedTimerDisplay(bool show)
+{
+    if (TheInGameUI != nullptr)
+        TheInGameUI->showNamedTimerDisplay(show);
+}
+
+void GameClient::uiAddSuperweapon(int32_t playerIndex, const AsciiString& powerName, ObjectID object,
+                                  const SpecialPowerTemplate* power)
+{
+    if (TheInGameUI != nullptr)
+        TheInGameUI->addSuperweapon(playerIndex, powerName, object, power);
+}
+
+void GameClient::uiRemoveSuperweapon(int32_t playerIndex, const AsciiString& powerName, ObjectID object,
+                                     const SpecialPowerTemplate* power)
+{
+    if (TheInGameUI != nullptr)
+        TheInGameUI->removeSuperweapon(playerIndex, powerName, object, power);
+}
+
+void GameClient::uiSetSuperweaponDisplayEnabledByScript(bool enabled)
+{
+    if (TheInGameUI != nullptr)
+        TheInGameUI->setSuperweaponDisplayEnabledByScript(enabled);
+}
+
+void GameClient::uiSetObjectSuperweaponHiddenByScript(ObjectID object, bool hidden)
+{
+    if (TheInGameUI != nullptr)
+        TheInGameUI->setObjectSuperweaponHiddenByScript(object, hidden);
+}
+
+void GameClient::uiAddIdleWorker(Object& object)
+{
+    if (TheInGameUI != nullptr)
+        TheInGameUI->addIdleWorker(object);
+}
+
+void GameClient::uiRemoveIdleWorker(ObjectID object, int32_t playerIndex)
+{
+    if (TheInGameUI != nullptr)
+        TheInGameUI->removeIdleWorker(object, playerIndex);
+}
+
+void GameClient::uiSetDisplayedMaxWarning(bool shown)
+{
+    if (TheInGameUI != nullptr)
+        TheInGameUI->setDisplayedMaxWarning(shown);
+}
 
 const Anim2DTemplate* GameClient::findAnim2DTemplate(const AsciiString& name) const
 {

@@ -4,6 +4,11 @@
 // marked step), owns every Drawable with an id table, runs the client frame (the drawable pass once
 // per logic frame, then the display) and is the target of the logic-to-client queue.
 //
+// Its init reads the client's own definition records (group-number look, mapped images, 2D
+// animations) and publishes them as TheDrawGroupInfo, TheMappedImageCollection and
+// TheAnim2DCollection; each record reads its blocks only while the client owns it. The destructor
+// goes in the client's order and also deletes a lobby object that is still open (TheGameLobby).
+//
 // The client installs itself while it exists as
 //  - TheThingClient, so ThingFactory::createDrawable reaches allocateDrawable;
 //  - the target of TheLogicToClient (the queue is made before the client);
@@ -30,8 +35,12 @@
 #include <vector>
 
 class Anim2DCollection;
+class DefinitionLoader;
 class Drawable;
+class DrawGroupInfoReader;
+class ImageCollection;
 class RayEffectSystem;
+struct DrawGroupInfo;
 class ThingTemplate;
 struct RayEffectData;
 
@@ -127,10 +136,15 @@ public:
     // Hands a scorch mark to the terrain renderer (device layer; nothing here).
     virtual void addScorchMark(const Coord3D* position, float radius, int32_t scorchType);
 
+    // ---- Services this client owns (null before init and for a service not made).
+    // The reader of the client's own definition files (the group-number look, the mapped images,
+    // the 2D animations); null: init makes the records but reads no file. Set before init; it must
+    // outlive the client.
+    void setDefinitionLoader(DefinitionLoader* definitions) { m_definitions = definitions; }
+    const DrawGroupInfo* drawGroupInfo() const { return m_drawGroupInfo.get(); }
+    ImageCollection* images() const { return m_images.get(); }
+    Anim2DCollection* animations() const { return m_animations.get(); }
     Display* display() const { return m_display.get(); }
-    // The 2D animation templates the logic's lookups answer from (kept by the engine's client
-    // definition stores until the client reads them itself); null: none is found.
-    void setAnim2DCollection(const Anim2DCollection* animations) { m_animations = animations; }
 
     // ---- ThingClientInterface.
     Drawable* createDrawable(const ThingTemplate* thing, uint32_t statusBits) override;
@@ -190,8 +204,13 @@ protected:
     virtual bool skipsDrawing() const;
 
 private:
+    // The tactical view follows the first selected drawable while the interface asks it to.
+    void trackCamera();
     void drawablePass(int32_t localPlayerIndex);
     void checkMainThread() const;
+    void readDrawGroupInfo();
+    void readMappedImages();
+    void readAnimations();
 
     uint32_t m_frameNumber = 0;
     uint32_t m_updateCount = 0;
@@ -207,8 +226,13 @@ private:
     uint64_t m_nextDrawableId = 1;
     std::array<uint32_t, 32> m_translatorIds{};
     int32_t m_translatorCount = 0;
+    DefinitionLoader* m_definitions = nullptr;
+    // Each record reads its blocks while it exists (its reader is installed for this owner).
+    std::unique_ptr<DrawGroupInfo> m_drawGroupInfo;
+    std::unique_ptr<DrawGroupInfoReader> m_drawGroupInfoReader;
+    std::unique_ptr<ImageCollection> m_images;
+    std::unique_ptr<Anim2DCollection> m_animations;
     std::unique_ptr<Display> m_display;
-    const Anim2DCollection* m_animations = nullptr;
     std::unique_ptr<RayEffectSystem> m_rayEffects;
     bool m_installed = false;
 };

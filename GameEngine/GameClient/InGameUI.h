@@ -2,10 +2,17 @@
 // The in-game interface (TheInGameUI) as far as the logic and the drawables use it today; the
 // interface's own issue completes it. Main thread, or the logic step while the main thread waits.
 
+#include "GameEngine/Common/System/AsciiString.h"
+#include "GameEngine/Common/System/Coord.h"
 #include "GameEngine/Common/System/GameType.h"
 #include "GameEngine/Common/System/UnicodeString.h"
 
+#include <cstdint>
+
+class Anim2DTemplate;
 class Drawable;
+class Object;
+class SpecialPowerTemplate;
 
 // The in-game interface (TheInGameUI).
 class InGameUI {
@@ -30,4 +37,30 @@ public:
     virtual void clearPopupMessage() {}
     // The client's side: a drawable that is hidden, unselectable or discarded leaves the selection.
     virtual void deselectDrawable(Drawable* drawable) { (void)drawable; }
+    // The first drawable of the local selection, or null.
+    virtual Drawable* firstSelectedDrawable() const { return nullptr; }
+    // Whether the tactical view follows the first selected drawable.
+    virtual bool isCameraTrackingDrawable() const { return false; }
+    virtual void setCameraTrackingDrawable(bool tracking) { (void)tracking; }
+
+    // What the logic shows through the interface (the game client forwards the queue's requests);
+    // `logicFrame` is the frame the request was queued in. Each does nothing until the interface
+    // draws it.
+    virtual void message(const UnicodeString& text, uint32_t logicFrame) {}
+    virtual void militarySubtitle(const AsciiString& label, int32_t durationMs, uint32_t logicFrame) {}
+    virtual void floatingText(const UnicodeString& text, const Coord3D& position, Color colour, uint32_t startFrame) {}
+    virtual void addWorldAnimation(const Anim2DTemplate* animation, const Coord3D& position, int32_t options,
+                                   float durationSeconds, float risePerSecond, uint32_t logicFrame) {}
+    virtual void addNamedTimer(const AsciiString& name, const UnicodeString& text, bool countdown) {}
+    virtual void removeNamedTimer(const AsciiString& name) {}
+    virtual void showNamedTimerDisplay(bool show) {}
+    virtual void addSuperweapon(int32_t playerIndex, const AsciiString& powerName, ObjectID object,
+                                const SpecialPowerTemplate* power) {}
+    virtual void removeSuperweapon(int32_t playerIndex, const AsciiString& powerName, ObjectID object,
+                                   const SpecialPowerTemplate* power) {}
+    virtual void setSuperweaponDisplayEnabledByScript(bool enabled) {}
+    virtual void setObjectSuperweaponHiddenByScript(ObjectID object, bool hidden) {}
+    virtual void addIdleWorker(Object& object) {}
+    virtual void removeIdleWorker(ObjectID object, int32_t playerIndex) {}
+    virtual void setDisplayedMaxWarning(bool shown) {}
 };

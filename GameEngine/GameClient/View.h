@@ -5,12 +5,16 @@
 //
 // Main thread.
 
+#include "GameEngine/Common/System/Coord.h"
+
 class View {
 public:
     virtual ~View() = default;
 
     virtual bool isTimeFrozen() const = 0;
     virtual bool isCameraMovementFinished() const = 0;
+    // Centres the view on a point of the world (the client's camera tracking).
+    virtual void lookAt(const Coord3D& position) { (void)position; }
 
     // Called for every view of the display's list: between games, once per client frame and once
     // per rendered frame. Each does nothing unless the view overrides it.

@@ -20,6 +20,10 @@
 #include "GameEngine/Common/Thing/ThingFactory.h"
 #include "GameEngine/Common/Thing/ThingTemplate.h"
 #include "GameEngine/Common/Thing/WeaponTemplateSet.h"
+#include "GameEngine/GameClient/DrawGroupInfo.h"
+#include "GameEngine/GameClient/GUI/ImageCollection.h"
+#include "GameEngine/GameClient/GameClient.h"
+#include "GameEngine/GameClient/System/Anim2D.h"
 #include "GameEngine/GameLogic/Object/Armor.h"
 #include "GameEngine/GameLogic/Object/DamageFX.h"
 #include "GameEngine/GameLogic/Object/LocomotorStore.h"
@@ -262,8 +266,12 @@ TEST(Win32GameEngine, StartsOnSampleDataWithTheClientAndAudioDefinitionRecords)
     ASSERT_NE(dynamic_cast<XAudio2AudioManager*>(TheAudio), nullptr);
     EXPECT_NE(TheLogicAudioQueue, nullptr);
     ClientDefinitionStores& client = engine.clientDefinitions();
+    ASSERT_NE(TheGameClient, nullptr);
+    ASSERT_NE(TheGameClient->images(), nullptr);
+    EXPECT_EQ(TheMappedImageCollection, TheGameClient->images());
+    EXPECT_EQ(TheAnim2DCollection, TheGameClient->animations());
 
-    ImageCollection& images = client.images();
+    ImageCollection& images = *TheGameClient->images();
     const Image* stop = images.findImageByName("SampleButtonStop");
     ASSERT_NE(stop, nullptr);
     EXPECT_STREQ(stop->getFilename().str(), "SampleInterface512.tga"); // texture-size file over the user's
@@ -272,7 +280,7 @@ TEST(Win32GameEngine, StartsOnSampleDataWithTheClientAndAudioDefinitionRecords)
     ASSERT_NE(images.findImageByName("SampleBarBackground"), nullptr);
     EXPECT_NE(images.findImageByName("SampleBarBackground")->getStatus(), 0u);
 
-    const Anim2DTemplate* pulse = client.animations().findTemplateByName("SampleBeaconPulse");
+    const Anim2DTemplate* pulse = TheGameClient->animations()->findTemplateByName("SampleBeaconPulse");
     ASSERT_NE(pulse, nullptr);
     ASSERT_EQ(pulse->getNumFrames(), 2);
     EXPECT_EQ(pulse->getFrame(1), images.findImageByName("SampleBeacon2"));
@@ -295,9 +303,12 @@ TEST(Win32GameEngine, StartsOnSampleDataWithTheClientAndAudioDefinitionRecords)
     ASSERT_EQ(scheme.layers[2].size(), 1u);
     EXPECT_EQ(scheme.layers[2].front()->image, images.findImageByName("SampleBarBackground"));
 
-    const DrawGroupInfo& groups = client.drawGroupInfo();
-    EXPECT_STREQ(groups.fontName.str(), "Liberation Sans");
-    EXPECT_EQ(groups.fontSize, 9);
+    // The group-number look of its file, with the language's group-number font over the file's.
+    ASSERT_NE(TheGameClient->drawGroupInfo(), nullptr);
+    const DrawGroupInfo& groups = *TheGameClient->drawGroupInfo();
+    EXPECT_STREQ(groups.fontName.str(), "Arial");
+    EXPECT_EQ(groups.fontSize, 10);
+    EXPECT_TRUE(groups.fontIsBold);
     EXPECT_TRUE(groups.positionY.isPixels);
     EXPECT_EQ(groups.positionY.pixels, -12);
 

@@ -7,6 +7,7 @@
 //   TestFake      an FS_FAKE structure,
 //   TestMine      a MINE,
 //   TestBare      no client update entries,
+//   TestPreload   PRELOAD, one recording draw module,
 //   TestGap       a draw module that cannot be made between two recording ones.
 
 #include "GameEngine/Common/Singletons.h"
@@ -66,6 +67,7 @@ public:
     void setHidden(bool hidden) override { record(hidden ? "hidden" : "shown"); }
     void replaceIndicatorColor(Color colour) override { record("colour " + std::to_string(colour)); }
     void setTerrainDecal(int32_t type) override { record("decal " + std::to_string(type)); }
+    void preloadAssets(uint32_t timeOfDay) override { record("preload " + std::to_string(timeOfDay)); }
     int32_t getBarrelCount(int32_t slot) const override { return barrels[slot]; }
     int32_t getPristineBonePositions(const char*, int32_t, Coord3D* positions, Matrix3D*, int32_t maximum) const override
     {
@@ -111,13 +113,15 @@ public:
     void clientUpdate() override {}
 };
 
-// A view whose projection and icon zoom the test sets.
+// A view whose time freeze the test sets; it keeps the points it was centred on.
 class RecordingView : public View {
 public:
     bool isTimeFrozen() const override { return timeFrozen; }
     bool isCameraMovementFinished() const override { return cameraFinished; }
+    void lookAt(const Coord3D& position) override { lookedAt.push_back(position); }
     bool timeFrozen = false;
     bool cameraFinished = true;
+    std::vector<Coord3D> lookedAt;
 };
 
 class FakeClientInGameUI : public InGameUI {
@@ -128,7 +132,38 @@ public:
     void closeChat() override {}
     void hideQuitMenu() override {}
     void deselectDrawable(Drawable* drawable) override { deselected.push_back(drawable); }
+    Drawable* firstSelectedDrawable() const override { return selected; }
+    bool isCameraTrackingDrawable() const override { return cameraTracking; }
+    void setCameraTrackingDrawable(bool tracking) override { cameraTracking = tracking; }
     std::vector<Drawable*> deselected;
+    Drawable* selected = nullptr;
+    bool cameraTracking = false;
+
+    // The logic's requests, each recorded by name.
+    void message(const UnicodeString&, uint32_t) override { shown.push_back("message"); }
+    void militarySubtitle(const AsciiString&, int32_t, uint32_t) override { shown.push_back("subtitle"); }
+    void floatingText(const UnicodeString&, const Coord3D&, Color, uint32_t) override { shown.push_back("floating text"); }
+    void addWorldAnimation(const Anim2DTemplate*, const Coord3D&, int32_t, float, float, uint32_t) override
+    {
+        shown.push_back("world animation");
+    }
+    void addNamedTimer(const AsciiString&, const UnicodeString&, bool) override { shown.push_back("add timer"); }
+    void removeNamedTimer(const AsciiString&) override { shown.push_back("remove timer"); }
+    void showNamedTimerDisplay(bool) override { shown.push_back("timer display"); }
+    void addSuperweapon(int32_t, const AsciiString&, ObjectID, const SpecialPowerTemplate*) override
+    {
+        shown.push_back("add superweapon");
+    }
+    void removeSuperweapon(int32_t, const AsciiString&, ObjectID, const SpecialPowerTemplate*) override
+    {
+        shown.push_back("remove superweapon");
+    }
+    void setSuperweaponDisplayEnabledByScript(bool) override { shown.push_back("superweapon display"); }
+    void setObjectSuperweaponHiddenByScript(ObjectID, bool) override { shown.push_back("superweapon hidden"); }
+    void addIdleWorker(Object&) override { shown.push_back("add idle worker"); }
+    void removeIdleWorker(ObjectID, int32_t) override { shown.push_back("remove idle worker"); }
+    void setDisplayedMaxWarning(bool) override { shown.push_back("max warning"); }
+    std::vector<std::string> shown;
 };
 
 inline const char* const ClientTestTypes =
@@ -153,19 +188,25 @@ inline const char* const ClientTestTypes =
     "Object TestBare\n"
     "  Draw = RecordingDraw ModuleTag_Draw1\n    Label = 1\n  End\n"
     "End\n"
+    "Object TestPreload\n"
+    "  KindOf = PRELOAD\n"
+    "  Draw = RecordingDraw ModuleTag_Draw1\n    Label = 4\n  End\n"
+    "End\n"
     "Object TestGap\n"
     "  Draw = RecordingDraw ModuleTag_Draw1\n    Label = 1\n  End\n"
     "  Draw = UnbuildableDraw ModuleTag_Gap\n  End\n"
     "  Draw = RecordingDraw ModuleTag_Draw3\n    Label = 3\n  End\n"
     "End\n";
 
-// A headless display that counts its updates and draws.
+// A headless display that counts its updates and draws and keeps the textures it preloads.
 class CountingDisplay : public HeadlessDisplay {
 public:
     void update() override { ++updates; }
     void draw() override { ++draws; }
+    void preloadTexture(const AsciiString& name) override { preloadedTextures.emplace_back(name.str()); }
     int updates = 0;
     int draws = 0;
+    std::vector<std::string> preloadedTextures;
 };
 
 // The game client with a counting display and a particle-manager stand-in that counts its steps.

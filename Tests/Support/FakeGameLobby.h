@@ -1,6 +1,7 @@
 #pragma once
 // A lobby object for the lobby records' tests: installs itself as TheGameLobby, answers localId,
-// isHost and currentGame from its fields and counts the calls the records make.
+// isHost and currentGame from its fields, counts the calls the records make and can report its
+// deletion.
 
 #include "GameEngine/Common/Singletons.h"
 #include "GameEngine/Network/Lobby/GameLobbyInterface.h"
@@ -10,13 +11,19 @@ namespace Tests {
 class FakeGameLobby final : public GameLobbyInterface {
 public:
     FakeGameLobby() { TheGameLobby = this; }
-    ~FakeGameLobby() override { TheGameLobby = nullptr; }
+    ~FakeGameLobby() override
+    {
+        TheGameLobby = nullptr;
+        if (destroyed != nullptr)
+            *destroyed = true;
+    }
 
     uint32_t localPeerId = 0;
     bool hosting = false;
     LANGameInfo* current = nullptr;
     int countdownCancels = 0;
     int mapStatusReports = 0;
+    bool* destroyed = nullptr; // set when the lobby is deleted
 
     void setActive(bool) override {}
     void serviceInGame() override {}

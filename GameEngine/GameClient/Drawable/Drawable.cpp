@@ -9,6 +9,7 @@
 #include "GameEngine/Common/Thing/ThingTemplate.h"
 #include "GameEngine/GameClient/GameClient.h"
 #include "GameEngine/GameClient/InGameUI.h"
+#include "GameEngine/GameClient/LanguageFilter.h"
 #include "GameEngine/GameLogic/Object/ModuleInterfaces.h"
 #include "GameEngine/GameLogic/Object/Object.h"
 #include "GameEngine/GameLogic/RTS/Player.h"
@@ -700,9 +701,43 @@ void Drawable::copyStealthStateFrom(const Drawable& other)
 
 void Drawable::setCaptionText(const UnicodeString& text)
 {
-    // The language filter and the caption's display string come with the fonts and display
-    // strings; the text is kept as it is.
-    m_caption = text;
+    // The caption's display string comes with the fonts and display strings; the text is kept.
+    if (text.isEmpty()) {
+        m_caption.clear();
+        return;
+    }
+    UnicodeString filtered = text;
+    if (TheLanguageFilter != nullptr)
+        TheLanguageFilter->filterText(filtered);
+    m_caption = filtered;
+}
+
+// ---- Selection.
+
+bool Drawable::defaultSelectionFlashColor(RGBColor* colour) const
+{
+    if (m_object == nullptr || colour == nullptr)
+        return false;
+    const GlobalData* data = TheWritableGlobalData;
+    RGBColor house{1.0f, 1.0f, 1.0f};
+    if (data != nullptr && data->selectionFlashHouseColor) {
+        const Color indicator = m_object->getIndicatorColor();
+        house = RGBColor{static_cast<float>((indicator >> 16) & 0xFFu) / 255.0f,
+                         static_cast<float>((indicator >> 8) & 0xFFu) / 255.0f,
+                         static_cast<float>(indicator & 0xFFu) / 255.0f};
+    }
+    static const float defaultFactor = GlobalDataValues{}.selectionFlashSaturationFactor;
+    saturateFlashColor(house, data != nullptr ? data->selectionFlashSaturationFactor : defaultFactor);
+    *colour = house;
+    return true;
+}
+
+void Drawable::saturateFlashColor(RGBColor& colour, float factor)
+{
+    const float half = factor / 2.0f;
+    colour.red = colour.red * factor - half;
+    colour.green = colour.green * factor - half;
+    colour.blue = colour.blue * factor - half;
 }
 
 // ---- Transform history.

@@ -187,8 +187,15 @@ public:
     void onSelected() { m_selected = true; }
     void onUnselected() { m_selected = false; }
     bool isSelected() const { return m_selected; }
+    // The colour a selection flashes towards: the house colour (the object's indicator colour when
+    // the global SelectionFlashHouseColor is set, else white) saturated by the global
+    // SelectionFlashSaturationFactor. False without an object.
+    bool defaultSelectionFlashColor(RGBColor* colour) const;
+    // Each channel c becomes c * factor - factor / 2.
+    static void saturateFlashColor(RGBColor& colour, float factor);
 
     // ---- Caption (kept as text until display strings exist).
+    // A non-empty text goes through the language filter; an empty one clears the caption.
     void setCaptionText(const UnicodeString& text);
     void clearCaptionText() { m_caption.clear(); }
     const UnicodeString& captionText() const { return m_caption; }

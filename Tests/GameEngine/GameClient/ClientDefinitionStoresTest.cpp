@@ -1,4 +1,5 @@
 #include "GameEngine/GameClient/ClientDefinitionStores.h"
+#include "GameEngine/GameClient/DrawGroupInfo.h"
 
 #include "Tests/GameEngine/Common/INI/DefinitionTestSupport.h"
 
@@ -12,8 +13,8 @@ using Tests::loadDefinitions;
 
 TEST(DrawGroupInfo, DefaultsAndTheLastPositionRowOfAnAxisDecides)
 {
-    ClientDefinitionStores stores;
-    const DrawGroupInfo& info = stores.drawGroupInfo();
+    DrawGroupInfo info;
+    const DrawGroupInfoReader reader(info);
     EXPECT_STREQ(info.fontName.str(), "Arial");
     EXPECT_EQ(info.fontSize, 10);
     EXPECT_TRUE(info.usePlayerColor);
@@ -67,11 +68,9 @@ TEST(OnlineChatColors, TwentySevenColoursInBlockOrder)
 TEST(ClientDefinitionStores, OwnsTheReadersWhileItLivesAndResetUndoesMapDefinitions)
 {
     auto stores = std::make_unique<ClientDefinitionStores>();
-    ASSERT_EQ(loadDefinitions("MappedImage Icon\nEnd\nAnimation Spin\n  NumberImages = 1\n  Image = Icon\nEnd\n"
-                              "ParticleSystem Fire\n  Gravity = 1\nEnd\nCommandButton Stop\n  Command = STOP\nEnd\n"
+    ASSERT_EQ(loadDefinitions("ParticleSystem Fire\n  Gravity = 1\nEnd\nCommandButton Stop\n  Command = STOP\nEnd\n"
                               "ControlBarScheme Default\nEnd\n"),
               "");
-    EXPECT_EQ(stores->animations().findTemplateByName("Spin")->getFrame(0), stores->images().findImageByName("Icon"));
     EXPECT_EQ(stores->controlBarSchemes().getSchemes().size(), 1u);
 
     ASSERT_EQ(loadDefinitions("ParticleSystem Fire\n  Gravity = 9\nEnd\nCommandButton Stop\n  Command = SELL\nEnd\n",
@@ -82,9 +81,8 @@ TEST(ClientDefinitionStores, OwnsTheReadersWhileItLivesAndResetUndoesMapDefiniti
     EXPECT_EQ(stores->commandButtons().findCommandButton("Stop")->definition().command, 12);
 
     stores.reset();
-    EXPECT_EQ(definitionLookup(DefinitionKind::MAPPED_IMAGE), nullptr);
     EXPECT_EQ(definitionLookup(DefinitionKind::PARTICLE_SYSTEM), nullptr);
-    EXPECT_EQ(loadDefinitions("OnlineChatColors\n  Default = R:1 G:2 B:3\nEnd\nAnimation Spin\nEnd\n"), "");
+    EXPECT_EQ(loadDefinitions("OnlineChatColors\n  Default = R:1 G:2 B:3\nEnd\nParticleSystem Fire\nEnd\n"), "");
 }
 
 } // namespace

@@ -1,10 +1,14 @@
 #include "GameEngine/Common/GameLODManager.h"
 #include "GameEngine/Common/INI/GlobalData.h"
 #include "GameEngine/Common/System/LogicToClient.h"
+#include "GameEngine/GameClient/LanguageFilter.h"
+#include "GameEngine/GameLogic/RTS/Player.h"
 #include "Tests/Support/DrawableFakes.h"
+#include "Tests/Support/LangDataWriter.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <stdexcept>
 
 using namespace Tests;
@@ -246,4 +250,97 @@ TEST_F(DrawableLookTest, BarrelsAndBonesCollectAcrossTheDrawInterfaces)
     EXPECT_EQ(positions[1].x, 1.0f); // module 1's two
     EXPECT_EQ(positions[2].x, 2.0f); // then module 2's, up to the maximum
     EXPECT_EQ(positions[3].y, 1.0f);
+}
+
+// Binding applies the owner's indicator colour (the night one at night) and shows a fake
+// structure's decal only to the local player's friends and neutrals; a team change re-applies both.
+TEST_F(DrawableLookTest, BindingAppliesTheIndicatorColourAndTheFakeStructureDecal)
+{
+    constexpr int32_t LOCAL = 1;
+    constexpr int32_t OWNER = 2;
+    c.h.players.player(OWNER).colour = 0xFF102030u;
+    c.h.players.player(OWNER).nightColour = 0xFF405060u;
+    struct Case {
+        const char* type;
+        Relationship relation;
+        bool night;
+        int32_t decal;
+        Color colour;
+    };
+    const Case cases[] = {
+        {"TestFake", ENEMIES, false, TERRAIN_DECAL_NONE, 0xFF102030u},
+        {"TestFake", NEUTRAL, false, TERRAIN_DECAL_SHADOW_TEXTURE, 0xFF102030u},
+        {"TestFake", ALLIES, true, TERRAIN_DECAL_SHADOW_TEXTURE, 0xFF405060u},
+        {"TestTank", ALLIES, false, TERRAIN_DECAL_NONE, 0xFF102030u}, // not a fake structure
+    };
+    GlobalData data;
+    GlobalData* const saved = TheWritableGlobalData;
+    TheWritableGlobalData = &data;
+    for (const Case& test : cases) {
+        SCOPED_TRACE(std::string(test.type) + " relation " + std::to_string(test.relation));
+        c.h.players.setRelation(LOCAL, OWNER, test.relation);
+        data.timeOfDay = test.night ? TIME_OF_DAY_NIGHT : TIME_OF_DAY_AFTERNOON;
+        Object* object = c.h.create(test.type, c.h.players.player(OWNER).getDefaultTeam());
+        Drawable* drawable = c.make(test.type);
+        drawCalls().clear();
+        drawable->bindToObject(object);
+        EXPECT_EQ(drawable->decalType(), test.decal);
+        EXPECT_NE(std::find(drawCalls().begin(), drawCalls().end(), "draw 1: colour " + std::to_string(test.colour)),
+                  drawCalls().end());
+
+        // The owner's team now stands the other way to the local player.
+        c.h.players.setRelation(LOCAL, OWNER, test.relation == ENEMIES ? ALLIES : ENEMIES);
+        drawable->updateIndicatorColor();
+        const bool fake = std::string(test.type) == "TestFake";
+        EXPECT_EQ(drawable->decalType(), !fake || test.relation != ENEMIES ? TERRAIN_DECAL_NONE
+                                                                            : TERRAIN_DECAL_SHADOW_TEXTURE);
+        drawable->bindToObject(nullptr);
+        c.client.discardDrawable(drawable);
+    }
+    TheWritableGlobalData = saved;
+}
+
+// The selection flash colour: none without an object, white or the house colour saturated by the
+// global factor otherwise.
+TEST_F(DrawableLookTest, SelectionFlashColourIsTheSaturatedHouseColour)
+{
+    Drawable* loose = c.make("TestTank");
+    RGBColor colour{9.0f, 9.0f, 9.0f};
+    EXPECT_FALSE(loose->defaultSelectionFlashColor(&colour));
+    EXPECT_EQ(colour, (RGBColor{9.0f, 9.0f, 9.0f}));
+
+    c.h.players.player(2).colour = 0xFFFF0000u;
+    Object* object = c.h.create("TestTank", c.h.players.player(2).getDefaultTeam());
+    Drawable* tank = c.make("TestTank");
+    tank->bindToObject(object);
+    GlobalData* const saved = TheWritableGlobalData;
+    TheWritableGlobalData = nullptr;
+    ASSERT_TRUE(tank->defaultSelectionFlashColor(&colour));
+    EXPECT_EQ(colour, (RGBColor{0.25f, 0.25f, 0.25f})); // white at the default factor 0.5
+
+    GlobalData data;
+    data.selectionFlashHouseColor = true;
+    data.selectionFlashSaturationFactor = 0.8f;
+    TheWritableGlobalData = &data;
+    ASSERT_TRUE(tank->defaultSelectionFlashColor(&colour));
+    EXPECT_FLOAT_EQ(colour.red, 0.4f);
+    EXPECT_FLOAT_EQ(colour.green, -0.4f);
+    EXPECT_FLOAT_EQ(colour.blue, -0.4f);
+    TheWritableGlobalData = saved;
+    tank->bindToObject(nullptr);
+}
+
+// A caption goes through the language filter; an empty one clears it.
+TEST_F(DrawableLookTest, CaptionsAreFilteredAndAnEmptyTextClearsThem)
+{
+    LanguageFilter filter;
+    ASSERT_TRUE(filter.loadWordList(LangDataWriter().word(u"gribble").bytes()));
+    LanguageFilter* const saved = TheLanguageFilter;
+    TheLanguageFilter = &filter;
+    Drawable* tank = c.make("TestTank");
+    tank->setCaptionText(UnicodeString(u"Gribble here"));
+    EXPECT_EQ(std::u16string(tank->captionText().str()), u"******* here");
+    tank->setCaptionText(UnicodeString());
+    EXPECT_TRUE(tank->captionText().isEmpty());
+    TheLanguageFilter = saved;
 }

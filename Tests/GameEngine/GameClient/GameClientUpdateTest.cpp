@@ -195,3 +195,74 @@ TEST_F(GameClientUpdateTest, RayEffectsAreDroppedWithTheirDrawable)
     ASSERT_NE(TheRayEffects, nullptr);
     EXPECT_EQ(TheRayEffects->usedEntries(), 0);
 }
+
+// Warm-up preloads every drawable, then a drawable of each PRELOAD type that is discarded again,
+// then the interface art through the display.
+TEST_F(GameClientUpdateTest, WarmUpPreloadsDrawablesPreloadTypesAndTheInterfaceArt)
+{
+    drawCalls().clear();
+    c.client.warmUpAssets(TIME_OF_DAY_NIGHT);
+    std::vector<std::string> preloads;
+    for (const std::string& call : drawCalls())
+        if (call.find("preload") != std::string::npos)
+            preloads.push_back(call);
+    const std::string night = std::to_string(TIME_OF_DAY_NIGHT);
+    EXPECT_EQ(preloads, (std::vector<std::string>{"draw 1: preload " + night, "draw 2: preload " + night,
+                                                  "draw 4: preload " + night}));
+    EXPECT_EQ(c.client.drawableCount(), 1u) << "the PRELOAD type's drawable is discarded";
+    const std::vector<std::string>& textures = c.client.countingDisplay()->preloadedTextures;
+    ASSERT_EQ(textures.size(), 38u);
+    EXPECT_EQ(textures.front(), "ptspruce01.tga");
+    EXPECT_EQ(textures.back(), "pmcrates.tga");
+}
+
+// The logic's interface requests reach the in-game interface, and nothing happens without one.
+TEST_F(GameClientUpdateTest, InterfaceRequestsGoToTheInGameInterface)
+{
+    Object* worker = c.h.create("TestBare");
+    const Coord3D at{1.0f, 2.0f, 3.0f};
+    const auto sendAll = [&] {
+        c.client.uiMessage(UnicodeString(u"hello"), 1);
+        c.client.uiMilitarySubtitle(AsciiString("SUB:One"), 500, 1);
+        c.client.uiFloatingText(UnicodeString(u"+100"), at, 0xE6FFFFFFu, 1);
+        c.client.uiAddWorldAnimation(nullptr, at, 1, 1.0f, 0.0f, 1);
+        c.client.uiAddNamedTimer(AsciiString("t"), UnicodeString(u"T"), true);
+        c.client.uiRemoveNamedTimer(AsciiString("t"));
+        c.client.uiShowNamedTimerDisplay(true);
+        c.client.uiAddSuperweapon(1, AsciiString("Power"), worker->getID(), nullptr);
+        c.client.uiRemoveSuperweapon(1, AsciiString("Power"), worker->getID(), nullptr);
+        c.client.uiSetSuperweaponDisplayEnabledByScript(false);
+        c.client.uiSetObjectSuperweaponHiddenByScript(worker->getID(), true);
+        c.client.uiAddIdleWorker(*worker);
+        c.client.uiRemoveIdleWorker(worker->getID(), 1);
+        c.client.uiSetDisplayedMaxWarning(true);
+    };
+    sendAll();
+    EXPECT_EQ(c.ui.shown,
+              (std::vector<std::string>{"message", "subtitle", "floating text", "world animation", "add timer",
+                                        "remove timer", "timer display", "add superweapon", "remove superweapon",
+                                        "superweapon display", "superweapon hidden", "add idle worker",
+                                        "remove idle worker", "max warning"}));
+    TheInGameUI = nullptr;
+    sendAll();
+    TheInGameUI = &c.ui;
+    EXPECT_EQ(c.ui.shown.size(), 14u);
+}
+
+// While the interface tracks, each update centres the view on the first selected drawable; with
+// nothing selected the tracking ends.
+TEST_F(GameClientUpdateTest, CameraTrackingFollowsTheFirstSelectedDrawable)
+{
+    tank->setPosition(Coord3D{5.0f, 6.0f, 7.0f});
+    c.client.update();
+    EXPECT_TRUE(c.view.lookedAt.empty()) << "no tracking asked";
+    c.ui.cameraTracking = true;
+    c.ui.selected = tank;
+    c.client.update();
+    ASSERT_EQ(c.view.lookedAt.size(), 1u);
+    EXPECT_EQ(c.view.lookedAt[0].y, 6.0f);
+    c.ui.selected = nullptr;
+    c.client.update();
+    EXPECT_FALSE(c.ui.cameraTracking);
+    EXPECT_EQ(c.view.lookedAt.size(), 1u);
+}
