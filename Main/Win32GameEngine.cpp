@@ -24,6 +24,7 @@
 #include "GameEngine/GameClient/GlobalLanguage.h"
 #include "GameEngine/GameClient/LanguageFilter.h"
 #include "GameEngine/GameClient/LanguageName.h"
+#include "GameEngine/GameClient/ParticleSystemManager.h"
 #include "GameEngine/GameLogic/System/GameStartServices.h"
 #include "GameEngine/Common/System/EngineLog.h"
 #include "GameEngine/Common/System/Version.h"
@@ -79,7 +80,6 @@ public:
 };
 
 // Definition files of the stores this engine keeps until their subsystems exist.
-constexpr const char* ParticleSystemFile = "Data\\INI\\ParticleSystem.ini";
 constexpr const char* DrawGroupInfoFile = "Data\\INI\\DrawGroupInfo.ini";
 // The mapped images of the client's texture size, then the hand-made ones over them.
 constexpr const char* MappedImagesTextureSizeFolder = "Data\\INI\\MappedImages\\TextureSize_512";
@@ -221,9 +221,6 @@ void Win32GameEngine::readStepDefinitions(StartUpStep step)
     // Every file here is required: a missing one stops start-up like any start-up definition file.
     constexpr DefinitionLoadMode mode = DefinitionLoadMode::Overwrite;
     switch (step) {
-    case StartUpStep::ParticleSystems:
-        m_definitions.loadFile(ParticleSystemFile, mode, nullptr);
-        break;
     case StartUpStep::GameClient: {
         // In the order of the client's init: the group-number look, the mapped images (the user's
         // first, so the game's own override them field by field), 2D animations, the command buttons
@@ -249,6 +246,11 @@ void Win32GameEngine::readStepDefinitions(StartUpStep step)
     default:
         break;
     }
+}
+
+std::unique_ptr<SubsystemInterface> Win32GameEngine::createParticleSystemManager()
+{
+    return std::make_unique<HeadlessParticleSystemManager>(&m_definitions);
 }
 
 std::unique_ptr<SubsystemInterface> Win32GameEngine::createLocalFileSystem()

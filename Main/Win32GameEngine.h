@@ -42,8 +42,8 @@ public:
     // The miscellaneous game sounds and the movie list, until the audio manager and the video
     // player take them over.
     const VideoList& videoList() const { return m_audioVideo.getVideoList(); }
-    // The game client's definition records (images, 2D animations, particle system templates,
-    // command buttons and schemes, group-number look, lobby chat colours).
+    // The game client's definition records (images, 2D animations, command buttons and schemes,
+    // group-number look, lobby chat colours).
     ClientDefinitionStores& clientDefinitions() { return m_clientDefinitions; }
 
     // The game-start services this engine installs (a headless match sets its skirmish setup there).
@@ -59,8 +59,8 @@ protected:
     std::unique_ptr<SubsystemInterface> createSubsystem(StartUpStep step) override;
     DefinitionLoader* definitionLoader() override { return &m_definitions; }
     // The files of the stores this engine keeps for subsystems that do not exist yet, at the steps
-    // whose subsystems read them: the miscellaneous sounds at the audio step, particle systems at
-    // theirs, and at the game client's step what its init reads (group-number look, mapped images,
+    // whose subsystems read them: the miscellaneous sounds at the audio step and at the game
+    // client's step what its init reads (group-number look, mapped images,
     // 2D animations, command buttons, command bar schemes, movies). None of them goes into the game
     // data checksum.
     void readStepDefinitions(StartUpStep step) override;
@@ -72,6 +72,9 @@ protected:
     void storeGameDataChecksum() override;
     // TheMapCache, refreshed once (in build mode the scan of "Maps" writes "Maps\MapCache.ini").
     void createMapCache() override;
+    // The particle system manager (TheParticleSystemManager, drawing nothing until the device layer's
+    // exists); its init reads "Data\INI\ParticleSystem.ini" through this engine's definition reader.
+    std::unique_ptr<SubsystemInterface> createParticleSystemManager() override;
     // The local file system (with the facade TheFileSystem) over the working folder.
     std::unique_ptr<SubsystemInterface> createLocalFileSystem() override;
     // The archive file system; its init mounts the *.big archives of the working folder.

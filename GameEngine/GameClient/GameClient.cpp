@@ -11,6 +11,7 @@
 #include "GameEngine/GameClient/Drawable/Drawable.h"
 #include "GameEngine/GameClient/HeadlessDisplay.h"
 #include "GameEngine/GameClient/InGameUI.h"
+#include "GameEngine/GameClient/ParticleSystemManager.h"
 #include "GameEngine/GameClient/RayEffect.h"
 #include "GameEngine/GameClient/System/Anim2D.h"
 #include "GameEngine/GameClient/View.h"
@@ -176,7 +177,10 @@ void GameClient::update()
         drawablePass(localIndex);
     }
 
-    if (skipsDrawing()) {
+    if (advanced && TheParticleSystemManager != nullptr)
+        TheParticleSystemManager->setLocalPlayerIndex(localIndex);
+    // The display's draw steps the particle systems; without a draw the client does.
+    if (skipsDrawing() || TheDisplay == nullptr) {
         if (advanced)
             stepParticles(localIndex);
         return;
@@ -194,6 +198,13 @@ void GameClient::update()
             TheDisplay->draw();
         }
     }
+}
+
+void GameClient::stepParticles(int32_t localPlayerIndex)
+{
+    (void)localPlayerIndex; // the manager has it already
+    if (TheParticleSystemManager != nullptr)
+        TheParticleSystemManager->update();
 }
 
 void GameClient::drawablePass(int32_t localIndex)
@@ -327,7 +338,9 @@ void GameClient::warmUpAssets(int32_t timeOfDay)
             }
         }
     }
-    // The command bar's images and the particle textures join with their services.
+    // The command bar's images join with its service.
+    if (TheParticleSystemManager != nullptr)
+        TheParticleSystemManager->preloadTextures();
     if (TheDisplay != nullptr)
         for (const char* texture : WarmUpTextures)
             TheDisplay->preloadTexture(texture); // a missing texture is skipped by the display
