@@ -26,6 +26,9 @@ inline std::string particleFixture(const char* name)
                         name);
 }
 
+// One particle a burst that lives until it is destroyed: no age limit, a shader that never hides it.
+inline constexpr const char* LastingParticles = "  Shader = ALPHA_TEST\n  BurstCount = 1 1\n  Alpha1 = 1 1 0\n";
+
 class ParticleWorld {
 public:
     explicit ParticleWorld(int maxParticles = 5000)

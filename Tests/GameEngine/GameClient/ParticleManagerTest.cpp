@@ -8,14 +8,11 @@ using namespace Tests;
 
 namespace {
 
-// Particles that live until they are destroyed: no age limit, a shader that never hides them.
-constexpr const char* Lasting = "  Shader = ALPHA_TEST\n  BurstCount = 1 1\n  Alpha1 = 1 1 0\n";
-
 TEST(ParticleManagerTest, StepsOncePerLogicFrameAndResetRestartsStepAndIds)
 {
     ParticleWorld world;
-    world.define("Lasting", Lasting);
-    ParticleSystem* system = world.create("Lasting");
+    world.define("LastingParticles", LastingParticles);
+    ParticleSystem* system = world.create("LastingParticles");
     ASSERT_NE(system, nullptr);
     EXPECT_EQ(system->getSystemID(), 1u);
     world.step();
@@ -24,11 +21,11 @@ TEST(ParticleManagerTest, StepsOncePerLogicFrameAndResetRestartsStepAndIds)
     EXPECT_EQ(system->getLiveParticleCount(), 1u);
     EXPECT_EQ(world.manager.getParticleCount(), 1);
 
-    world.create("Lasting");
+    world.create("LastingParticles");
     world.manager.reset();
     EXPECT_EQ(world.manager.getParticleSystemCount(), 0);
     EXPECT_EQ(world.manager.getParticleCount(), 0);
-    system = world.create("Lasting");
+    system = world.create("LastingParticles");
     EXPECT_EQ(system->getSystemID(), 1u);
     world.manager.update(); // still the frame stepped before the reset: the first step runs
     EXPECT_EQ(system->getLiveParticleCount(), 1u);
@@ -37,8 +34,8 @@ TEST(ParticleManagerTest, StepsOncePerLogicFrameAndResetRestartsStepAndIds)
 TEST(ParticleManagerTest, IdZeroNamesNoSystemAndNullTemplatesMakeNone)
 {
     ParticleWorld world;
-    world.define("Lasting", Lasting);
-    ParticleSystem* system = world.create("Lasting");
+    world.define("LastingParticles", LastingParticles);
+    ParticleSystem* system = world.create("LastingParticles");
     EXPECT_EQ(world.manager.findSystemById(0), nullptr);
     world.manager.killSystemWithId(0);
     EXPECT_FALSE(system->isDestroyed());
@@ -91,7 +88,7 @@ Particle* makeAt(ParticleWorld& world, int priority, bool forced = false)
     static const char* const names[] = {"P0", "P1", "P2", "P3", "P4", "P5", "P6", "P7", "P8", "P9", "P10", "P11", "P12", "P13"};
     const ParticleSystemTemplate* particleTemplate = world.manager.findTemplateByName(names[priority]);
     if (particleTemplate == nullptr)
-        particleTemplate = world.define(names[priority], std::string(Lasting) + "  Priority = " +
+        particleTemplate = world.define(names[priority], std::string(LastingParticles) + "  Priority = " +
                                                             ParticlePriorityNames[priority] + "\n");
     ParticleSystem* system = world.manager.createSystem(particleTemplate, false);
     return system->createParticle(system->emitParticle(0, 1), priority, forced);
@@ -151,8 +148,8 @@ TEST(ParticleLimitsTest, TheOldestParticlesOfTheLowestPrioritiesMakeRoom)
 TEST(ParticleLimitsTest, EffectsSwitchDetailLevelsAndForcedCreation)
 {
     ParticleWorld world;
-    world.define("Lasting", Lasting);
-    ParticleSystem* running = world.create("Lasting");
+    world.define("LastingParticles", LastingParticles);
+    ParticleSystem* running = world.create("LastingParticles");
     world.step();
     ASSERT_EQ(running->getLiveParticleCount(), 1u);
     const ParticleSystemID runningId = running->getSystemID();
@@ -186,7 +183,7 @@ TEST(ParticleLimitsTest, FieldParticlesOfAGroundAlignedAreaEffectStopAtTheFieldL
     ParticleWorld world;
     world.data.maxFieldParticleCount = 2;
     const ParticleSystemTemplate* field =
-        world.define("Field", std::string(Lasting) + "  Priority = AREA_EFFECT\n  IsGroundAligned = Yes\n");
+        world.define("Field", std::string(LastingParticles) + "  Priority = AREA_EFFECT\n  IsGroundAligned = Yes\n");
     ParticleSystem* system = world.manager.createSystem(field, false);
     world.manager.setFieldParticleCount(3);
     const ParticleInfo info = system->emitParticle(0, 1);
