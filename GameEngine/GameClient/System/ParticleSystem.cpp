@@ -1049,31 +1049,50 @@ void ParticleSystem::xfer(Xfer& xfer)
     m_isFirstPosition = firstPosition;
     m_previousPosition = previous;
     // Each particle is made once its bytes are there to read: a count beyond the bytes left ends in
-    // a short read after one particle.
+    // a short read after one particle. The particles bring their own numbers.
+    const uint32_t counter = m_particleCounter;
     for (uint32_t entry = 0; entry < count; ++entry)
         xfer.xferSnapshot(createParticle(info, priority, true));
+    m_particleCounter = counter;
 }
 
 void ParticleSystem::loadPostProcess()
 {
+    // Every link is made on both sides at once (by whichever of the two comes first), so a refusal
+    // halfway leaves no one-sided pointer. A second run is refused.
+    if (m_linksResolved)
+        throw SAVE_CODE_INVALID_DATA;
+    m_linksResolved = true;
     ParticleSystemManager* manager = TheParticleSystemManager;
     if (m_slaveSystemId != INVALID_PARTICLE_SYSTEM_ID) {
         ParticleSystem* slave = manager != nullptr ? manager->findSystemById(m_slaveSystemId) : nullptr;
-        if (m_slaveSystem != nullptr || slave == nullptr || slave->isDestroyed() || slave == this ||
-            slave->m_masterSystemId != m_systemId)
+        if (slave == nullptr || slave->isDestroyed() || slave == this || slave->m_masterSystemId != m_systemId)
             throw SAVE_CODE_INVALID_DATA;
-        // The chain below may not come back here.
-        int steps = 0;
-        for (const ParticleSystem* below = slave->m_slaveSystem; below != nullptr; below = below->m_slaveSystem)
-            if (below == this || ++steps > MAX_SLAVE_DEPTH)
+        if (m_slaveSystem != slave || slave->m_masterSystem != this) {
+            if (m_slaveSystem != nullptr || slave->m_masterSystem != nullptr)
                 throw SAVE_CODE_INVALID_DATA;
-        m_slaveSystem = slave;
+            // The chain below may not come back here.
+            int steps = 0;
+            for (const ParticleSystem* below = slave->m_slaveSystem; below != nullptr; below = below->m_slaveSystem)
+                if (below == this || ++steps > MAX_SLAVE_DEPTH)
+                    throw SAVE_CODE_INVALID_DATA;
+            m_slaveSystem = slave;
+            slave->m_masterSystem = this;
+        }
     }
     if (m_masterSystemId != INVALID_PARTICLE_SYSTEM_ID) {
         ParticleSystem* master = manager != nullptr ? manager->findSystemById(m_masterSystemId) : nullptr;
-        if (m_masterSystem != nullptr || master == nullptr || master->isDestroyed() || master == this ||
-            master->m_slaveSystemId != m_systemId)
+        if (master == nullptr || master->isDestroyed() || master == this || master->m_slaveSystemId != m_systemId)
             throw SAVE_CODE_INVALID_DATA;
-        m_masterSystem = master;
+        if (m_masterSystem != master || master->m_slaveSystem != this) {
+            if (m_masterSystem != nullptr || master->m_slaveSystem != nullptr)
+                throw SAVE_CODE_INVALID_DATA;
+            int steps = 0;
+            for (const ParticleSystem* below = m_slaveSystem; below != nullptr; below = below->m_slaveSystem)
+                if (below == master || ++steps > MAX_SLAVE_DEPTH)
+                    throw SAVE_CODE_INVALID_DATA;
+            m_masterSystem = master;
+            master->m_slaveSystem = this;
+        }
     }
 }

@@ -214,8 +214,9 @@ public:
     // ---- Snapshot (version 1).
     void crc(Xfer&) override {}
     void xfer(Xfer& xfer) override;
-    // Resolves the slave and master ids; a link already set, or an id naming no live system,
-    // throws SAVE_CODE_INVALID_DATA.
+    // Resolves the slave and master ids, linking both sides; a second run, a link set to another
+    // system, an id naming no live system or one that does not name this system back, or a chain
+    // that would come back to itself throws SAVE_CODE_INVALID_DATA.
     void loadPostProcess() override;
 
 private:
@@ -280,6 +281,7 @@ private:
     bool m_keepInSaveGame = true;
     bool m_localTransformIsWorld = false;
     bool m_hidden = false;
+    bool m_linksResolved = false; // loadPostProcess ran
     // The manager's list in creation order.
     ParticleSystem* m_next = nullptr;
     ParticleSystem* m_previous = nullptr;
