@@ -102,7 +102,7 @@ ParticleSystem* ParticleSystemManager::createSystem(const ParticleSystemTemplate
         return nullptr;
     if (++m_nextId == INVALID_PARTICLE_SYSTEM_ID)
         ++m_nextId; // 0 names no system
-    return new ParticleSystem(particleTemplate, m_nextId, createSlaves); // from "ParticleSystemPool"
+    return new ParticleSystem(*this, particleTemplate, m_nextId, createSlaves); // from "ParticleSystemPool"
 }
 
 ParticleSystemID ParticleSystemManager::createAttachedSystem(const ParticleSystemTemplate* particleTemplate,

@@ -166,8 +166,8 @@ Particle::~Particle()
         m_attachedSystem->markDestroyed();
         m_attachedSystem = nullptr;
     }
-    if (TheParticleSystemManager != nullptr)
-        TheParticleSystemManager->removeParticle(this);
+    if (m_system != nullptr)
+        m_system->m_manager.removeParticle(this);
 }
 
 ParticleState& Particle::state() const
@@ -258,9 +258,9 @@ void Particle::loadPostProcess()
 {
     const ParticleSystemID id = m_loadedAttachedSystemId;
     m_loadedAttachedSystemId = INVALID_PARTICLE_SYSTEM_ID;
-    if (id == INVALID_PARTICLE_SYSTEM_ID || TheParticleSystemManager == nullptr)
+    if (id == INVALID_PARTICLE_SYSTEM_ID || m_system == nullptr)
         return;
-    ParticleSystem* system = TheParticleSystemManager->findSystemById(id);
+    ParticleSystem* system = m_system->m_manager.findSystemById(id);
     // A system another particle carries already stays with that one.
     if (system == nullptr || system->isDestroyed() || system->m_carrierParticle != nullptr || system == m_system)
         return;
@@ -270,8 +270,9 @@ void Particle::loadPostProcess()
 
 // ---- ParticleSystem: construction and destruction
 
-ParticleSystem::ParticleSystem(const ParticleSystemTemplate* particleTemplate, ParticleSystemID id, bool createSlaves)
-    : ParticleSystemInfo(*particleTemplate), m_systemId(id), m_template(particleTemplate)
+ParticleSystem::ParticleSystem(ParticleSystemManager& manager, const ParticleSystemTemplate* particleTemplate,
+                               ParticleSystemID id, bool createSlaves)
+    : ParticleSystemInfo(*particleTemplate), m_manager(manager), m_systemId(id), m_template(particleTemplate)
 {
     colorScale.setRange(particleTemplate->colorScale.getMinimumValue() / 255.0f,
                         particleTemplate->colorScale.getMaximumValue() / 255.0f, RandomVariable::UNIFORM);
@@ -285,11 +286,10 @@ ParticleSystem::ParticleSystem(const ParticleSystemTemplate* particleTemplate, P
     windPingPongEndAngle = getClientRandomReal(windPingPongEndAngleMin, windPingPongEndAngleMax);
     windAngle = getClientRandomReal(windPingPongStartAngle, windPingPongEndAngle);
 
-    ParticleSystemManager* manager = TheParticleSystemManager;
-    if (createSlaves && manager != nullptr) {
+    if (createSlaves) {
         const ParticleSystemTemplate* slaveTemplate = particleTemplate->getSlaveTemplate();
         if (slaveTemplate == nullptr && !slaveSystemName.isEmpty()) {
-            slaveTemplate = manager->findTemplateByName(slaveSystemName);
+            slaveTemplate = m_manager.findTemplateByName(slaveSystemName);
             particleTemplate->setSlaveTemplate(slaveTemplate);
         }
         static int slaveDepth = 0;
@@ -297,7 +297,7 @@ ParticleSystem::ParticleSystem(const ParticleSystemTemplate* particleTemplate, P
             ++slaveDepth;
             ParticleSystem* slave = nullptr;
             try {
-                slave = manager->createSystem(slaveTemplate, true);
+                slave = m_manager.createSystem(slaveTemplate, true);
             } catch (...) {
                 --slaveDepth;
                 throw;
@@ -311,8 +311,7 @@ ParticleSystem::ParticleSystem(const ParticleSystemTemplate* particleTemplate, P
             }
         }
     }
-    if (manager != nullptr)
-        manager->addSystem(this);
+    m_manager.addSystem(this);
 }
 
 ParticleSystem::~ParticleSystem()
@@ -337,8 +336,7 @@ ParticleSystem::~ParticleSystem()
         m_carrierParticle->m_attachedSystem = nullptr;
         m_carrierParticle = nullptr;
     }
-    if (TheParticleSystemManager != nullptr)
-        TheParticleSystemManager->removeSystem(this);
+    m_manager.removeSystem(this);
 }
 
 // ---- Operations of the owners
@@ -545,7 +543,6 @@ bool ParticleSystem::update(int32_t localPlayerIndex)
 
 void ParticleSystem::emitBurst()
 {
-    ParticleSystemManager* manager = TheParticleSystemManager;
     const float drawn = static_cast<float>(truncatedUnsigned(burstCount.getClientValue())) * m_burstCountCoefficient;
     const int64_t maxParticles = TheWritableGlobalData != nullptr ? TheWritableGlobalData->maxParticleCount : 0;
     const int64_t cap = std::max(maxParticles, MIN_BURST_CAP);
@@ -558,9 +555,9 @@ void ParticleSystem::emitBurst()
         Particle* particle = createParticle(info, priority, false);
         if (particle == nullptr)
             continue;
-        if (!attachedSystemName.isEmpty() && manager != nullptr) {
-            if (const ParticleSystemTemplate* attached = manager->findTemplateByName(attachedSystemName)) {
-                if (ParticleSystem* system = manager->createSystem(attached, true)) {
+        if (!attachedSystemName.isEmpty()) {
+            if (const ParticleSystemTemplate* attached = m_manager.findTemplateByName(attachedSystemName)) {
+                if (ParticleSystem* system = m_manager.createSystem(attached, true)) {
                     particle->m_attachedSystem = system;
                     system->attachToParticle(particle);
                 }
@@ -926,12 +923,10 @@ const ParticleInfo& ParticleSystem::slaveParticleInfo(ParticleSystem& master, Pa
 
 Particle* ParticleSystem::createParticle(const ParticleInfo& info, int32_t particlePriority, bool forced)
 {
-    ParticleSystemManager* manager = TheParticleSystemManager;
-    if (!forced && (manager == nullptr || !manager->admitsParticle(*this, particlePriority)))
+    if (!forced && !m_manager.admitsParticle(*this, particlePriority))
         return nullptr;
     auto* particle = new Particle(this); // from "ParticlePool"
-    if (manager != nullptr)
-        manager->addParticle(particle, particlePriority);
+    m_manager.addParticle(particle, particlePriority);
     addParticleRecord(particle, info);
     return particle;
 }
@@ -1063,9 +1058,8 @@ void ParticleSystem::loadPostProcess()
     if (m_linksResolved)
         throw SAVE_CODE_INVALID_DATA;
     m_linksResolved = true;
-    ParticleSystemManager* manager = TheParticleSystemManager;
     if (m_slaveSystemId != INVALID_PARTICLE_SYSTEM_ID) {
-        ParticleSystem* slave = manager != nullptr ? manager->findSystemById(m_slaveSystemId) : nullptr;
+        ParticleSystem* slave = m_manager.findSystemById(m_slaveSystemId);
         if (slave == nullptr || slave->isDestroyed() || slave == this || slave->m_masterSystemId != m_systemId)
             throw SAVE_CODE_INVALID_DATA;
         if (m_slaveSystem != slave || slave->m_masterSystem != this) {
@@ -1081,7 +1075,7 @@ void ParticleSystem::loadPostProcess()
         }
     }
     if (m_masterSystemId != INVALID_PARTICLE_SYSTEM_ID) {
-        ParticleSystem* master = manager != nullptr ? manager->findSystemById(m_masterSystemId) : nullptr;
+        ParticleSystem* master = m_manager.findSystemById(m_masterSystemId);
         if (master == nullptr || master->isDestroyed() || master == this || master->m_slaveSystemId != m_systemId)
             throw SAVE_CODE_INVALID_DATA;
         if (m_masterSystem != master || master->m_slaveSystem != this) {

@@ -144,10 +144,12 @@ class ParticleSystem : public MemoryPoolObject, public ParticleSystemInfo, publi
     MEMORY_POOL_GLUE_WITH_NAME(ParticleSystem, "ParticleSystemPool")
 
 public:
-    // Made only by the manager (createSystem): a copy of the template's info with the colour scale
+    // Made only by its manager (createSystem): a copy of the template's info with the colour scale
     // in 0..1 per frame, the delays, the wind's angles drawn, the slave chain with createSlaves;
-    // appended to the manager's list.
-    ParticleSystem(const ParticleSystemTemplate* particleTemplate, ParticleSystemID id, bool createSlaves);
+    // appended to the manager's list. The system and its particles use that manager for ids,
+    // templates, lists and limits.
+    ParticleSystem(ParticleSystemManager& manager, const ParticleSystemTemplate* particleTemplate, ParticleSystemID id,
+                   bool createSlaves);
     // Breaks the master and slave links, destroys every particle, frees the carrier and leaves the
     // manager's list.
     ~ParticleSystem() override;
@@ -244,6 +246,7 @@ private:
     // A particle's destructor: its slot becomes dead.
     void particleDestroyed(Particle* particle);
 
+    ParticleSystemManager& m_manager;
     std::vector<ParticleState> m_states;
     std::vector<ParticleKeyRecord> m_keys;
     std::vector<Particle*> m_particles;

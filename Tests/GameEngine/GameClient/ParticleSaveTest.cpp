@@ -63,6 +63,7 @@ TEST(ParticleSaveTest, SaveLoadSaveGivesEqualBytesAndTheLoadedSystemsStepAlike)
     const std::vector<uint8_t> saved = Fuzz::saveParticleBlock(scene.world.manager);
     ASSERT_GT(scene.world.manager.getParticleCount(), 4);
     const int systems = scene.world.manager.getParticleSystemCount();
+    const ParticleSystemID smokeId = scene.smoke->getSystemID();
     seedRandom(77);
     scene.world.step(10);
     const std::vector<float> uninterrupted = scene.snapshot();
@@ -73,7 +74,7 @@ TEST(ParticleSaveTest, SaveLoadSaveGivesEqualBytesAndTheLoadedSystemsStepAlike)
     Fuzz::loadParticleBlock(scene.world.manager, saved);
     EXPECT_EQ(scene.world.manager.getParticleSystemCount(), systems);
     EXPECT_EQ(Fuzz::saveParticleBlock(scene.world.manager), saved);
-    ParticleSystem* smoke = scene.world.manager.findSystemById(scene.smoke->getSystemID());
+    ParticleSystem* smoke = scene.world.manager.findSystemById(smokeId);
     ASSERT_NE(smoke, nullptr);
     ASSERT_NE(smoke->getSlaveSystem(), nullptr);
     EXPECT_EQ(smoke->getSlaveSystem()->getMasterSystem(), smoke);
@@ -131,9 +132,10 @@ TEST(ParticleSaveTest, BadNamesAndLinksAreRefused)
 
     ParticleSaveScene linked;
     const std::vector<uint8_t> bytes = Fuzz::saveParticleBlock(linked.world.manager);
+    const ParticleSystemID linkedId = linked.smoke->getSystemID();
     linked.world.manager.reset();
     Fuzz::loadParticleBlock(linked.world.manager, bytes);
-    ParticleSystem* smoke = linked.world.manager.findSystemById(linked.smoke->getSystemID());
+    ParticleSystem* smoke = linked.world.manager.findSystemById(linkedId);
     EXPECT_EQ(thrownSaveCode([&] { smoke->loadPostProcess(); }), SAVE_CODE_INVALID_DATA) << "a link already set";
 }
 
