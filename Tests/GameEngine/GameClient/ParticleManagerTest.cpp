@@ -1,7 +1,11 @@
 #include "Tests/Support/ParticleFixtures.h"
 
+#include "GameEngine/GameClient/HeadlessDisplay.h"
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
 #include <vector>
 
 using namespace Tests;
@@ -80,6 +84,38 @@ TEST(ParticleManagerTest, SystemsMadeDuringThePassAreSteppedInIt)
         EXPECT_EQ(particle->getAttachedSystem()->getLiveParticleCount(), 1u);
         EXPECT_EQ(particle->getAttachedSystem()->getCarrierParticle(), particle);
     }
+}
+
+// A headless display that keeps the names of the textures it is asked to preload.
+class PreloadingDisplay : public HeadlessDisplay {
+public:
+    void preloadTexture(const AsciiString& name) override { textures.emplace_back(name.str()); }
+    std::vector<std::string> textures;
+};
+
+TEST(ParticleManagerTest, TheHeadlessDrawStepsAndOnlyParticleTypesPreloadTheirTextures)
+{
+    ParticleWorld world;
+    world.loadTemplates();
+    world.define("Unnamed", "  Type = PARTICLE\n");
+    Display* savedDisplay = TheDisplay;
+    {
+        PreloadingDisplay display;
+        TheDisplay = &display;
+        world.manager.preloadTextures();
+        std::sort(display.textures.begin(), display.textures.end());
+        const std::vector<std::string> expected{"TestEmber.tga", "TestFlare.tga", "TestScorch.tga", "TestShadow.tga",
+                                                "TestSmoke.tga"}; // the sparks are streaks
+        EXPECT_EQ(display.textures, expected);
+
+        ParticleSystem* flare = world.create("TestFlare");
+        world.c.h.runFrame();
+        display.draw();
+        EXPECT_EQ(flare->getLiveParticleCount(), 1u) << "the display's draw steps the particle systems";
+        display.draw();
+        EXPECT_EQ(flare->getLiveParticleCount(), 1u);
+    }
+    TheDisplay = savedDisplay;
 }
 
 // One particle at a priority, through a system of that priority.
