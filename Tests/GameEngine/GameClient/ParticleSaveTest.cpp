@@ -159,6 +159,15 @@ TEST(ParticleSaveTest, CountsBeyondTheBytesLeftEndInAShortRead)
     EXPECT_EQ(world.manager.getParticleCount(), 0);
 }
 
+TEST(ParticleSaveTest, TheLoadedIdCounterWrapsPastZero)
+{
+    ParticleWorld world;
+    world.loadTemplates(Fuzz::ParticleSaveTemplates);
+    // Version 1, next id 0xFFFFFFFF, no systems.
+    Fuzz::loadParticleBlock(world.manager, {1, 0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0});
+    EXPECT_EQ(world.create("SaveShadow")->getSystemID(), 1u) << "0 names no system";
+}
+
 TEST(ParticleSaveTest, TheFuzzSeedIsTheSaveOfTheScene)
 {
     const char* root = std::getenv("ORVANE_SOURCE_DIR");
