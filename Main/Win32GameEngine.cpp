@@ -24,6 +24,7 @@
 #include "GameEngine/GameClient/GlobalLanguage.h"
 #include "GameEngine/GameClient/LanguageFilter.h"
 #include "GameEngine/GameClient/LanguageName.h"
+#include "GameEngine/GameClient/ParticleSystemManager.h"
 #include "GameEngine/GameLogic/System/GameStartServices.h"
 #include "GameEngine/Common/System/EngineLog.h"
 #include "GameEngine/Common/System/Version.h"
@@ -80,7 +81,6 @@ public:
 };
 
 // Definition files of the stores this engine keeps until their subsystems exist.
-constexpr const char* ParticleSystemFile = "Data\\INI\\ParticleSystem.ini";
 // Pairs: the default file, then the normal file.
 constexpr const char* CommandButtonFiles[] = {"Data\\INI\\Default\\CommandButton.ini", "Data\\INI\\CommandButton.ini"};
 // The command sets, read after the buttons their slots name.
@@ -205,9 +205,6 @@ void Win32GameEngine::readStepDefinitions(StartUpStep step)
     // Every file here is required: a missing one stops start-up like any start-up definition file.
     constexpr DefinitionLoadMode mode = DefinitionLoadMode::Overwrite;
     switch (step) {
-    case StartUpStep::ParticleSystems:
-        m_definitions.loadFile(ParticleSystemFile, mode, nullptr);
-        break;
     case StartUpStep::GameClient: {
         // After the client's init read the group-number look, the mapped images and the 2D
         // animations: the command buttons and sets, the command bar's schemes, then the video
@@ -224,6 +221,11 @@ void Win32GameEngine::readStepDefinitions(StartUpStep step)
     default:
         break;
     }
+}
+
+std::unique_ptr<SubsystemInterface> Win32GameEngine::createParticleSystemManager()
+{
+    return std::make_unique<HeadlessParticleSystemManager>(&m_definitions);
 }
 
 std::unique_ptr<SubsystemInterface> Win32GameEngine::createLocalFileSystem()

@@ -43,7 +43,7 @@ public:
     // player take them over.
     const VideoList& videoList() const { return m_audioVideo.getVideoList(); }
     // The definition records kept for the game client until its subsystems take them over
-    // (particle system templates, command buttons and sets, command bar schemes, lobby chat colours).
+    // (command buttons and sets, command bar schemes, lobby chat colours).
     ClientDefinitionStores& clientDefinitions() { return m_clientDefinitions; }
 
     // The game-start services this engine installs (a headless match sets its skirmish setup there).
@@ -59,9 +59,9 @@ protected:
     std::unique_ptr<SubsystemInterface> createSubsystem(StartUpStep step) override;
     DefinitionLoader* definitionLoader() override { return &m_definitions; }
     // The files of the stores this engine keeps for subsystems that do not exist yet, at the steps
-    // whose subsystems read them: the miscellaneous sounds at the audio step, particle systems at
-    // theirs, and at the game client's step, after the client's own files, the command buttons and
-    // sets, the command bar schemes and the movies. None of them goes into the game data checksum.
+    // whose subsystems read them: the miscellaneous sounds at the audio step, and at the game client's
+    // step, after the client's own files, the command buttons and sets, the command bar schemes and
+    // the movies. None of them goes into the game data checksum.
     void readStepDefinitions(StartUpStep step) override;
     // The one checksum every start-up definition line goes through.
     Xfer* definitionChecksum() override { return &m_definitionChecksum; }
@@ -71,6 +71,9 @@ protected:
     void storeGameDataChecksum() override;
     // TheMapCache, refreshed once (in build mode the scan of "Maps" writes "Maps\MapCache.ini").
     void createMapCache() override;
+    // The particle system manager (TheParticleSystemManager, drawing nothing until the device layer's
+    // exists); its init reads "Data\INI\ParticleSystem.ini" through this engine's definition reader.
+    std::unique_ptr<SubsystemInterface> createParticleSystemManager() override;
     // The local file system (with the facade TheFileSystem) over the working folder.
     std::unique_ptr<SubsystemInterface> createLocalFileSystem() override;
     // The archive file system; its init mounts the *.big archives of the working folder.

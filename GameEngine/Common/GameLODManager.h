@@ -62,6 +62,13 @@ public:
     uint32_t getParticleSkipMask() const { return m_particleSkipMask; }
     // Counts a generated particle; true when it is made ((count AND mask) = mask).
     bool countParticleGeneration();
+    // The particle values of the dynamic level in force (until the level records set them).
+    void setParticleValues(int minPriority, int minSkipPriority, uint32_t skipMask)
+    {
+        m_minParticlePriority = minPriority;
+        m_minParticleSkipPriority = minSkipPriority;
+        m_particleSkipMask = skipMask;
+    }
 
     void setDebrisSkipMask(uint32_t mask) { m_debrisSkipMask = mask; }
     // Counts a requested debris piece; true when it is made: (count after the increment AND mask)

@@ -29,7 +29,6 @@ ClientDefinitionStores::~ClientDefinitionStores()
 
 void ClientDefinitionStores::reset()
 {
-    m_particleTemplates.undoMapOverrides();
     m_commandSets.removeTemporaryOverrides(); // before the buttons their slots may name
     m_commandButtons.removeTemporaryOverrides();
 }

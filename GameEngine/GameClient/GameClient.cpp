@@ -16,6 +16,7 @@
 #include "GameEngine/GameClient/GlobalLanguage.h"
 #include "GameEngine/GameClient/HeadlessDisplay.h"
 #include "GameEngine/GameClient/InGameUI.h"
+#include "GameEngine/GameClient/ParticleSystemManager.h"
 #include "GameEngine/GameClient/RayEffect.h"
 #include "GameEngine/GameClient/System/Anim2D.h"
 #include "GameEngine/GameClient/View.h"
@@ -262,7 +263,10 @@ void GameClient::update()
         drawablePass(localIndex);
     }
 
-    if (skipsDrawing()) {
+    if (advanced && TheParticleSystemManager != nullptr)
+        TheParticleSystemManager->setLocalPlayerIndex(localIndex);
+    // The display's draw steps the particle systems; without a draw the client does.
+    if (skipsDrawing() || TheDisplay == nullptr) {
         if (advanced)
             stepParticles(localIndex);
         return;
@@ -293,6 +297,13 @@ void GameClient::trackCamera()
     }
     if (TheTacticalView != nullptr)
         TheTacticalView->lookAt(*followed->getPosition());
+}
+
+void GameClient::stepParticles(int32_t localPlayerIndex)
+{
+    (void)localPlayerIndex; // the manager has it already
+    if (TheParticleSystemManager != nullptr)
+        TheParticleSystemManager->update();
 }
 
 void GameClient::drawablePass(int32_t localIndex)
@@ -426,7 +437,9 @@ void GameClient::warmUpAssets(int32_t timeOfDay)
             }
         }
     }
-    // The command bar's images and the particle textures join with their services.
+    // The command bar's images join with its service.
+    if (TheParticleSystemManager != nullptr)
+        TheParticleSystemManager->preloadTextures();
     if (TheDisplay != nullptr)
         for (const char* texture : WarmUpTextures)
             TheDisplay->preloadTexture(texture); // a missing texture is skipped by the display

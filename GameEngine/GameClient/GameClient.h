@@ -197,9 +197,8 @@ public:
 protected:
     // The display of this client: the headless one unless a device client makes another.
     virtual std::unique_ptr<Display> newDisplay();
-    // Advances the particle systems for the local player (nothing until the particle manager
-    // exists).
-    virtual void stepParticles(int32_t localPlayerIndex) { (void)localPlayerIndex; }
+    // Advances the particle systems for the local player on a frame without a display draw.
+    virtual void stepParticles(int32_t localPlayerIndex);
     // Whether this frame draws nothing (-runner before the first frame to draw).
     virtual bool skipsDrawing() const;
 

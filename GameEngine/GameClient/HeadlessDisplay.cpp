@@ -2,6 +2,7 @@
 
 #include "GameEngine/Common/INI/GlobalData.h"
 #include "GameEngine/Common/Singletons.h"
+#include "GameEngine/GameClient/ParticleSystemManager.h"
 
 void HeadlessDisplay::init()
 {
@@ -14,4 +15,11 @@ void HeadlessDisplay::init()
     }
     setWidth(across);
     setHeight(down);
+}
+
+void HeadlessDisplay::draw()
+{
+    Display::draw();
+    if (TheParticleSystemManager != nullptr)
+        TheParticleSystemManager->update();
 }

@@ -11,6 +11,8 @@ class HeadlessDisplay : public Display {
 public:
     // Takes the size from the global data.
     void init() override;
+    // Draws nothing, but steps the particle systems as a device display's draw does.
+    void draw() override;
 
     void preloadModelList(const AsciiString& listFile) override { (void)listFile; }
     std::unique_ptr<VideoBuffer> createVideoBuffer() override { return nullptr; }

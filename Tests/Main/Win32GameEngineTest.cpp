@@ -24,6 +24,7 @@
 #include "GameEngine/GameClient/GUI/ImageCollection.h"
 #include "GameEngine/GameClient/GameClient.h"
 #include "GameEngine/GameClient/System/Anim2D.h"
+#include "GameEngine/GameClient/ParticleSystemManager.h"
 #include "GameEngine/GameLogic/Object/Armor.h"
 #include "GameEngine/GameLogic/Object/DamageFX.h"
 #include "GameEngine/GameLogic/Object/LocomotorStore.h"
@@ -285,7 +286,8 @@ TEST(Win32GameEngine, StartsOnSampleDataWithTheClientAndAudioDefinitionRecords)
     ASSERT_EQ(pulse->getNumFrames(), 2);
     EXPECT_EQ(pulse->getFrame(1), images.findImageByName("SampleBeacon2"));
 
-    const ParticleSystemTemplate* dust = client.particleTemplates().findTemplateByName("SampleDustPuff");
+    ASSERT_NE(TheParticleSystemManager, nullptr); // its init read the particle systems
+    const ParticleSystemTemplate* dust = TheParticleSystemManager->findTemplateByName("SampleDustPuff");
     ASSERT_NE(dust, nullptr);
     EXPECT_FLOAT_EQ(dust->gravity, -0.05f);
     EXPECT_TRUE(dust->isOneShot);
@@ -320,7 +322,7 @@ TEST(Win32GameEngine, StartsOnSampleDataWithTheClientAndAudioDefinitionRecords)
 
     engine.definitionLoader()->loadFile("Data\\INI\\MapOverride.ini", DefinitionLoadMode::CreateOverrides, nullptr);
     EXPECT_FLOAT_EQ(dust->gravity, -1.0f);
-    EXPECT_NE(client.particleTemplates().findTemplateByName("MapSpark"), nullptr);
+    EXPECT_NE(TheParticleSystemManager->findTemplateByName("MapSpark"), nullptr);
     EXPECT_STREQ(client.commandButtons().findCommandButton("SampleCommand_Stop")->definition().textLabel.str(),
                  "MAP:Stop");
     const CommandSet* workshopSet = client.commandSets().findCommandSet("SampleWorkshopCommandSet");
@@ -334,7 +336,7 @@ TEST(Win32GameEngine, StartsOnSampleDataWithTheClientAndAudioDefinitionRecords)
     EXPECT_FALSE(workshopSet->isTemporary()) << "the reset between games drops the map's set";
     EXPECT_EQ(workshopSet->buttonAt(0), client.commandButtons().findCommandButton("SampleCommand_BuildRover"));
     EXPECT_FLOAT_EQ(dust->gravity, -0.05f);
-    EXPECT_EQ(client.particleTemplates().findTemplateByName("MapSpark"), nullptr);
+    EXPECT_EQ(TheParticleSystemManager->findTemplateByName("MapSpark"), nullptr);
     EXPECT_STREQ(client.commandButtons().findCommandButton("SampleCommand_Stop")->definition().textLabel.str(),
                  "SAMPLE:Stop");
 }

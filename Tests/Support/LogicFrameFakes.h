@@ -208,7 +208,7 @@ public:
     }
 };
 
-class FakeParticles : public ParticleSystemManager {
+class FakeParticles : public HeadlessParticleSystemManager {
 public:
     int32_t getParticleSystemCount() const override { return systems; }
     int32_t getParticleCount() const override { return particles; }

@@ -8,6 +8,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <memory>
 
 namespace {
@@ -68,5 +69,10 @@ int main(int argc, char** argv)
 {
     return runBenchmarksWithRatios(argc, argv, [](const RatioReporter& reporter) {
         reporter.printTimeRatio("BM_DrawablePass10000", "BM_PlainWalk10000", 3.0);
+        reporter.printTimeRatio("BM_ParticleStep5000", "BM_PlainParticleLoop5000", 1.5);
+        const double step = reporter.cpuTime("BM_ParticleStep5000"); // microseconds
+        if (step > 0.0)
+            std::printf("BM_ParticleStep5000: %.1f us a step (goal: under 500 us) %s\n", step,
+                        step < 500.0 ? "met" : "NOT MET");
     });
 }

@@ -3,6 +3,7 @@
 #include "GameEngine/Common/INI/DefinitionBlocks.h"
 #include "GameEngine/Common/INI/INI.h"
 #include "GameEngine/Common/System/GameType.h"
+#include "GameEngine/Settings/Xfer.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -134,6 +135,151 @@ const FieldParse* ParticleSystemInfo::getFieldParse()
 
 #undef INFO
 #undef KEY
+
+namespace {
+
+void xferRange(Xfer& xfer, RandomVariable& range)
+{
+    int32_t distribution = range.getDistributionType();
+    float low = range.getMinimumValue();
+    float high = range.getMaximumValue();
+    xfer.xferInt(distribution);
+    xfer.xferReal(low);
+    xfer.xferReal(high);
+    if (distribution < RandomVariable::CONSTANT || distribution > RandomVariable::HIGH_BIAS)
+        throw XFER_STATUS_BAD_VALUE;
+    range.setRange(low, high, static_cast<RandomVariable::DistributionType>(distribution));
+}
+
+// A range that is not saved: twelve zero bytes, read and dropped.
+void xferRangePlaceholder(Xfer& xfer)
+{
+    int32_t distribution = 0;
+    float low = 0.0f;
+    float high = 0.0f;
+    xfer.xferInt(distribution);
+    xfer.xferReal(low);
+    xfer.xferReal(high);
+}
+
+// An enumerated field of `count` names.
+void xferNameIndex(Xfer& xfer, int32_t& value, int32_t count)
+{
+    xfer.xferInt(value);
+    if (value < 0 || value >= count)
+        throw XFER_STATUS_BAD_VALUE;
+}
+
+} // namespace
+
+void xferColorKey(Xfer& xfer, ParticleColorKey& key)
+{
+    xfer.xferReal(key.red);
+    xfer.xferReal(key.green);
+    xfer.xferReal(key.blue);
+    xfer.xferUnsignedInt(key.frame);
+}
+
+void ParticleSystemInfo::xfer(Xfer& xfer)
+{
+    XferVersion version = 1;
+    xfer.xferVersion(version, 1);
+    xfer.xferBool(isOneShot);
+    xferNameIndex(xfer, shader, PARTICLE_SHADER_COUNT);
+    xferNameIndex(xfer, particleType, PARTICLE_TYPE_COUNT);
+    xfer.xferAsciiString(particleName);
+    xferRangePlaceholder(xfer); // angleX
+    xferRangePlaceholder(xfer); // angleY
+    xferRange(xfer, angleZ);
+    xferRangePlaceholder(xfer); // angularRateX
+    xferRangePlaceholder(xfer); // angularRateY
+    xferRange(xfer, angularRateZ);
+    xferRange(xfer, angularDamping);
+    xferRange(xfer, velocityDamping);
+    xferRange(xfer, lifetime);
+    xfer.xferUnsignedInt(systemLifetime);
+    xferRange(xfer, size);
+    xferRange(xfer, startSizeRate);
+    xferRange(xfer, sizeRate);
+    xferRange(xfer, sizeRateDamping);
+    for (ParticleAlphaKey& key : alphaKeys) {
+        xferRange(xfer, key.value);
+        xfer.xferUnsignedInt(key.frame);
+    }
+    for (ParticleColorKey& key : colorKeys)
+        xferColorKey(xfer, key);
+    xferRange(xfer, colorScale);
+    xferRange(xfer, burstDelay);
+    xferRange(xfer, burstCount);
+    xferRange(xfer, initialDelay);
+    xfer.xferCoord3D(driftVelocity);
+    xfer.xferReal(gravity);
+    xfer.xferAsciiString(slaveSystemName);
+    xfer.xferCoord3D(slavePosOffset);
+    xfer.xferAsciiString(attachedSystemName);
+    xferNameIndex(xfer, velocityType, EMISSION_VELOCITY_COUNT);
+    xferNameIndex(xfer, priority, PARTICLE_PRIORITY_COUNT);
+    switch (velocityType) {
+    case EMISSION_VELOCITY_ORTHO:
+        for (RandomVariable& range : velocity)
+            xferRange(xfer, range);
+        break;
+    case EMISSION_VELOCITY_SPHERICAL:
+    case EMISSION_VELOCITY_HEMISPHERICAL:
+        xferRange(xfer, velocity[0]);
+        break;
+    case EMISSION_VELOCITY_CYLINDRICAL:
+    case EMISSION_VELOCITY_OUTWARD:
+        xferRange(xfer, velocity[0]);
+        xferRange(xfer, velocity[1]);
+        break;
+    default:
+        break;
+    }
+    xferNameIndex(xfer, volumeType, EMISSION_VOLUME_COUNT);
+    switch (volumeType) {
+    case EMISSION_VOLUME_LINE:
+        xfer.xferCoord3D(volumeFirst);
+        xfer.xferCoord3D(volumeSecond);
+        break;
+    case EMISSION_VOLUME_BOX:
+        xfer.xferCoord3D(volumeFirst);
+        break;
+    case EMISSION_VOLUME_SPHERE:
+        xfer.xferReal(volumeFirst.x);
+        break;
+    case EMISSION_VOLUME_CYLINDER:
+        xfer.xferReal(volumeFirst.x);
+        xfer.xferReal(volumeFirst.y);
+        break;
+    default:
+        break;
+    }
+    xfer.xferBool(isHollow);
+    xfer.xferBool(isGroundAligned);
+    xfer.xferBool(isEmitAboveGroundOnly);
+    xfer.xferBool(isParticleUpTowardsEmitter);
+    xferNameIndex(xfer, windMotion, WIND_MOTION_COUNT);
+    for (float* value : {&windAngle, &windAngleChange, &windAngleChangeMin, &windAngleChangeMax,
+                         &windPingPongStartAngle, &windPingPongStartAngleMin, &windPingPongStartAngleMax,
+                         &windPingPongEndAngle, &windPingPongEndAngleMin, &windPingPongEndAngleMax})
+        xfer.xferReal(*value);
+    uint8_t movingToEnd = windMovingToEnd ? 1 : 0;
+    xfer.xferUnsignedByte(movingToEnd);
+    windMovingToEnd = movingToEnd != 0;
+}
+
+void ParticleSystemInfo::tintColorKeys(uint32_t rgb)
+{
+    const float red = static_cast<float>((rgb >> 16) & 0xFFu) / 255.0f;
+    const float green = static_cast<float>((rgb >> 8) & 0xFFu) / 255.0f;
+    const float blue = static_cast<float>(rgb & 0xFFu) / 255.0f;
+    for (int key = 1; key < MAX_KEYFRAMES; ++key) {
+        colorKeys[key].red *= red;
+        colorKeys[key].green *= green;
+        colorKeys[key].blue *= blue;
+    }
+}
 
 std::size_t ParticleSystemTemplateStore::NameHash::operator()(const std::string& name) const
 {

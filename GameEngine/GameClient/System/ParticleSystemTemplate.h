@@ -24,10 +24,55 @@
 #include <vector>
 
 class INI;
+class Xfer;
 
 // Name lists of the enumerated fields, each ended by a null entry; the value is the position.
-enum ParticlePriority : int32_t { PARTICLE_PRIORITY_NONE = 0, PARTICLE_PRIORITY_WEAPON_EXPLOSION = 1, PARTICLE_PRIORITY_COUNT = 14 };
+enum ParticlePriority : int32_t {
+    PARTICLE_PRIORITY_NONE = 0,
+    PARTICLE_PRIORITY_WEAPON_EXPLOSION = 1,
+    PARTICLE_PRIORITY_SCORCHMARK = 2,
+    PARTICLE_PRIORITY_DUST_TRAIL = 3,
+    PARTICLE_PRIORITY_BUILDUP = 4,
+    PARTICLE_PRIORITY_DEBRIS_TRAIL = 5,
+    PARTICLE_PRIORITY_UNIT_DAMAGE_FX = 6,
+    PARTICLE_PRIORITY_DEATH_EXPLOSION = 7,
+    PARTICLE_PRIORITY_SEMI_CONSTANT = 8,
+    PARTICLE_PRIORITY_CONSTANT = 9,
+    PARTICLE_PRIORITY_WEAPON_TRAIL = 10,
+    PARTICLE_PRIORITY_AREA_EFFECT = 11,
+    PARTICLE_PRIORITY_CRITICAL = 12,
+    PARTICLE_PRIORITY_ALWAYS_RENDER = 13,
+    PARTICLE_PRIORITY_COUNT = 14
+};
 enum ParticleWindMotion : int32_t { WIND_MOTION_NONE = 0, WIND_MOTION_NOT_USED = 1, WIND_MOTION_PING_PONG = 2, WIND_MOTION_CIRCULAR = 3 };
+enum ParticleShaderType : int32_t {
+    PARTICLE_SHADER_NONE = 0,
+    PARTICLE_SHADER_ADDITIVE = 1,
+    PARTICLE_SHADER_ALPHA = 2,
+    PARTICLE_SHADER_ALPHA_TEST = 3,
+    PARTICLE_SHADER_MULTIPLY = 4,
+    PARTICLE_SHADER_COUNT = 5
+};
+enum ParticleType : int32_t { PARTICLE_TYPE_NONE = 0, PARTICLE_TYPE_PARTICLE = 1, PARTICLE_TYPE_COUNT = 6 };
+enum EmissionVelocityType : int32_t {
+    EMISSION_VELOCITY_NONE = 0,
+    EMISSION_VELOCITY_ORTHO = 1,
+    EMISSION_VELOCITY_SPHERICAL = 2,
+    EMISSION_VELOCITY_HEMISPHERICAL = 3,
+    EMISSION_VELOCITY_CYLINDRICAL = 4,
+    EMISSION_VELOCITY_OUTWARD = 5,
+    EMISSION_VELOCITY_COUNT = 6
+};
+enum EmissionVolumeType : int32_t {
+    EMISSION_VOLUME_NONE = 0,
+    EMISSION_VOLUME_POINT = 1,
+    EMISSION_VOLUME_LINE = 2,
+    EMISSION_VOLUME_BOX = 3,
+    EMISSION_VOLUME_SPHERE = 4,
+    EMISSION_VOLUME_CYLINDER = 5,
+    EMISSION_VOLUME_COUNT = 6
+};
+constexpr int32_t WIND_MOTION_COUNT = 4;
 extern const char* const ParticlePriorityNames[];
 extern const char* const ParticleShaderTypeNames[];
 extern const char* const ParticleTypeNames[];
@@ -48,6 +93,9 @@ struct ParticleColorKey {
     float blue = 0.0f;
     uint32_t frame = 0;
 };
+
+// Red, green, blue and frame.
+void xferColorKey(Xfer& xfer, ParticleColorKey& key);
 
 struct ParticleSystemInfo {
     bool isOneShot = false;
@@ -104,6 +152,16 @@ struct ParticleSystemInfo {
 
     // The 72 rows of a "ParticleSystem" block over a ParticleSystemInfo.
     static const FieldParse* getFieldParse();
+
+    // The saved form (version 1). angleX, angleY, angularRateX and angularRateY are written as
+    // zero placeholders and skipped on load, so a loaded record keeps its own. Velocity ranges and
+    // volume values are written only for the types that use them. A loaded enumerated field
+    // outside its name list throws XFER_STATUS_BAD_VALUE.
+    void xfer(Xfer& xfer);
+
+    // Multiplies the colour of keys 1 to 7 by the bytes of a packed 0xRRGGBB colour, each divided
+    // by 255; key 0 keeps its colour.
+    void tintColorKeys(uint32_t rgb);
 };
 
 class ParticleSystemTemplate : public MemoryPoolObject, public ParticleSystemInfo {
@@ -115,11 +173,12 @@ public:
     const AsciiString& getName() const { return m_name; }
     // The template slaveSystemName names, once a system has looked it up; null before.
     const ParticleSystemTemplate* getSlaveTemplate() const { return m_slaveTemplate; }
-    void setSlaveTemplate(const ParticleSystemTemplate* slave) { m_slaveTemplate = slave; }
+    // A cache of the lookup: systems made from a const template fill it.
+    void setSlaveTemplate(const ParticleSystemTemplate* slave) const { m_slaveTemplate = slave; }
 
 private:
     AsciiString m_name;
-    const ParticleSystemTemplate* m_slaveTemplate = nullptr;
+    mutable const ParticleSystemTemplate* m_slaveTemplate = nullptr;
 };
 
 class ParticleSystemTemplateStore : public DefinitionLookup {
@@ -134,6 +193,13 @@ public:
     // The template of that name, else a new one with the defaults.
     ParticleSystemTemplate* newTemplate(const AsciiString& name);
     std::size_t getTemplateCount() const { return m_templates.size(); }
+    // Calls `visit` with every template, in no particular order.
+    template <typename Visit>
+    void forEachTemplate(Visit&& visit) const
+    {
+        for (const auto& entry : m_templates)
+            visit(*entry.second);
+    }
 
     // Before a map's own definitions change a template: keeps a copy of its definition, or notes a
     // name that is new, once per name until undoMapOverrides.

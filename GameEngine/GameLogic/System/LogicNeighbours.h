@@ -19,6 +19,7 @@
 #include "GameEngine/GameClient/Display.h"           // the display (TheDisplay): isMoviePlaying
 #include "GameEngine/GameClient/GameClient.h"        // the game client (TheGameClient): setFrame
 #include "GameEngine/GameClient/InGameUI.h"          // the in-game interface (TheInGameUI)
+#include "GameEngine/GameClient/ParticleSystemManager.h" // the particle systems (TheParticleSystemManager)
 #include "GameEngine/GameClient/GameTextInterface.h" // the string table (TheGameText)
 #include "GameEngine/GameClient/View.h"              // the tactical view (TheTacticalView)
 
@@ -115,13 +116,8 @@ public:
     virtual void setCursor(int32_t cursorKind) = 0;
 };
 
-// The particle system manager (TheParticleSystemManager): its counts for the state line.
-class ParticleSystemManager {
-public:
-    virtual ~ParticleSystemManager() = default;
-    virtual int32_t getParticleSystemCount() const = 0;
-    virtual int32_t getParticleCount() const = 0;
-};
+// The particle system manager (TheParticleSystemManager): GameEngine/GameClient/ParticleSystemManager.h
+// (the state line reads its two counts).
 
 // The per-frame updates of the logic's stores.
 class StatsCollector {

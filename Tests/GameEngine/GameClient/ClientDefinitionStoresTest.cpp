@@ -68,21 +68,19 @@ TEST(OnlineChatColors, TwentySevenColoursInBlockOrder)
 TEST(ClientDefinitionStores, OwnsTheReadersWhileItLivesAndResetUndoesMapDefinitions)
 {
     auto stores = std::make_unique<ClientDefinitionStores>();
-    ASSERT_EQ(loadDefinitions("ParticleSystem Fire\n  Gravity = 1\nEnd\nCommandButton Stop\n  Command = STOP\nEnd\n"
+    ASSERT_EQ(loadDefinitions("CommandButton Stop\n  Command = STOP\nEnd\n"
                               "ControlBarScheme Default\nEnd\n"),
               "");
     EXPECT_EQ(stores->controlBarSchemes().getSchemes().size(), 1u);
 
-    ASSERT_EQ(loadDefinitions("ParticleSystem Fire\n  Gravity = 9\nEnd\nCommandButton Stop\n  Command = SELL\nEnd\n",
+    ASSERT_EQ(loadDefinitions("CommandButton Stop\n  Command = SELL\nEnd\n",
                               INI_LOAD_OVERRIDE, "Maps\\Test\\map.ini"),
               "");
     stores->reset();
-    EXPECT_FLOAT_EQ(stores->particleTemplates().findTemplateByName("Fire")->gravity, 1);
     EXPECT_EQ(stores->commandButtons().findCommandButton("Stop")->definition().command, 12);
 
     stores.reset();
-    EXPECT_EQ(definitionLookup(DefinitionKind::PARTICLE_SYSTEM), nullptr);
-    EXPECT_EQ(loadDefinitions("OnlineChatColors\n  Default = R:1 G:2 B:3\nEnd\nParticleSystem Fire\nEnd\n"), "");
+    EXPECT_EQ(loadDefinitions("OnlineChatColors\n  Default = R:1 G:2 B:3\nEnd\nCommandButton Stop\nEnd\n"), "");
 }
 
 } // namespace
