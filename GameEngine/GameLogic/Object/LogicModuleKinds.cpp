@@ -19,6 +19,7 @@
 #include "GameEngine/GameLogic/Object/Update/AIUpdateModuleData.h"
 #include "GameEngine/GameLogic/Object/Update/AutoDepositUpdate.h"
 #include "GameEngine/GameLogic/Object/Update/BoneFXUpdate.h"
+#include "GameEngine/GameLogic/Object/Update/FlammableUpdate.h"
 #include "GameEngine/GameLogic/Object/Update/PhysicsBehavior.h"
 #include "GameEngine/GameLogic/Object/Update/RadarUpdate.h"
 #include "GameEngine/GameLogic/Object/Update/ToppleUpdate.h"
@@ -47,6 +48,8 @@ std::span<const ModuleKindBuild> logicModuleKindBuilds()
         moduleKindBuild<TransitionDamageFX>(),
         moduleKindBuild<BoneFXDamage>(),
         moduleKindBuild<BoneFXUpdate>(),
+        moduleKindBuild<FlammableUpdate>(),
+        moduleKindBuild<FireSpreadUpdate>(),
         moduleKindBuild<FireWeaponCollide>(),
         moduleKindBuild<SquishCollide>(),
         moduleKindBuild<AutoDepositUpdate>(),
