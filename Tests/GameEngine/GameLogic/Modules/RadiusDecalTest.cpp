@@ -26,6 +26,14 @@ RadiusDecalTemplate ring()
     return decal;
 }
 
+// The logic's queue and a recording device.
+struct DecalWorld {
+    Tests::DamageTestHarness harness;
+    Tests::RecordingRadiusDecals device;
+    const RadiusDecalTemplate shape = ring();
+    const RadiusDecalOwner owner{0, 0};
+};
+
 TEST(RadiusDecalTest, CreateMoveAndClearReachTheDeviceAsClosures)
 {
     Tests::DamageTestHarness harness;
@@ -86,34 +94,28 @@ TEST(RadiusDecalTest, ADecalWithoutOwnerTextureOrRadiusStaysEmpty)
 
 TEST(RadiusDecalTest, TheOpacityThrobsWithTheLogicFrame)
 {
-    Tests::DamageTestHarness harness;
-    Tests::RecordingRadiusDecals device;
-    const RadiusDecalTemplate shape = ring();
-    const RadiusDecalOwner owner{0, 0};
+    DecalWorld world;
     RadiusDecal decal;
-    shape.createDecal({}, 10.0f, &owner, decal);
+    world.shape.createDecal({}, 10.0f, &world.owner, decal);
     // A quarter throb at the top, three quarters at the bottom, whole throbs in the middle.
     for (const uint32_t frame : {0u, 10u, 30u, 80u})
         decal.update(frame);
     RadiusDecalTemplate steady = ring();
     steady.opacityThrobTime = 0; // counts as one frame
     RadiusDecal still;
-    steady.createDecal({}, 10.0f, &owner, still);
+    steady.createDecal({}, 10.0f, &world.owner, still);
     still.update(7);
-    harness.queue.flush();
-    EXPECT_EQ(device.calls, (std::vector<std::string>{"add RingTexture 20 0 0", "opacity 153", "opacity 255",
+    world.harness.queue.flush();
+    EXPECT_EQ(world.device.calls, (std::vector<std::string>{"add RingTexture 20 0 0", "opacity 153", "opacity 255",
                                                       "opacity 51", "opacity 153", "add RingTexture 20 0 0",
                                                       "opacity 153"}));
 }
 
 TEST(RadiusDecalTest, ASavedDecalWritesNothingAndLoadsEmpty)
 {
-    Tests::DamageTestHarness harness;
-    Tests::RecordingRadiusDecals device;
-    const RadiusDecalTemplate shape = ring();
-    const RadiusDecalOwner owner{0, 0};
+    DecalWorld world;
     RadiusDecal decal;
-    shape.createDecal({}, 10.0f, &owner, decal);
+    world.shape.createDecal({}, 10.0f, &world.owner, decal);
     Tests::SnapshotXfer<Tests::RecordingXfer> out;
     decal.xfer(out);
     EXPECT_TRUE(out.bytes().empty());
@@ -121,8 +123,8 @@ TEST(RadiusDecalTest, ASavedDecalWritesNothingAndLoadsEmpty)
     decal.xfer(in);
     EXPECT_TRUE(decal.isEmpty());
     EXPECT_EQ(decal.getTemplate(), nullptr);
-    harness.queue.flush();
-    EXPECT_TRUE(device.shown.empty()) << "the device's decal is removed";
+    world.harness.queue.flush();
+    EXPECT_TRUE(world.device.shown.empty()) << "the device's decal is removed";
 }
 
 } // namespace
