@@ -126,6 +126,8 @@ public:
     void rayEffectData(Drawable* drawable, RayEffectData* out) const;
     // Hands a scorch mark to the terrain renderer (device layer; nothing here).
     virtual void addScorchMark(const Coord3D* position, float radius, int32_t scorchType);
+    // The logic's scorch marks are of the first kind.
+    void placeScorchMark(const Coord3D& position, float size) override { addScorchMark(&position, size, 0); }
 
     Display* display() const { return m_display.get(); }
     // The 2D animation templates the logic's lookups answer from (kept by the engine's client

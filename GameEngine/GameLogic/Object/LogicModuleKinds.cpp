@@ -19,6 +19,7 @@
 #include "GameEngine/GameLogic/Object/Update/AIUpdateModuleData.h"
 #include "GameEngine/GameLogic/Object/Update/AutoDepositUpdate.h"
 #include "GameEngine/GameLogic/Object/Update/BoneFXUpdate.h"
+#include "GameEngine/GameLogic/Object/Update/DynamicGeometryInfoUpdate.h"
 #include "GameEngine/GameLogic/Object/Update/FlammableUpdate.h"
 #include "GameEngine/GameLogic/Object/Update/PhysicsBehavior.h"
 #include "GameEngine/GameLogic/Object/Update/RadarUpdate.h"
@@ -50,6 +51,8 @@ std::span<const ModuleKindBuild> logicModuleKindBuilds()
         moduleKindBuild<BoneFXUpdate>(),
         moduleKindBuild<FlammableUpdate>(),
         moduleKindBuild<FireSpreadUpdate>(),
+        moduleKindBuild<DynamicGeometryInfoUpdate>(),
+        moduleKindBuild<FirestormDynamicGeometryInfoUpdate>(),
         moduleKindBuild<FireWeaponCollide>(),
         moduleKindBuild<SquishCollide>(),
         moduleKindBuild<AutoDepositUpdate>(),
