@@ -23,6 +23,16 @@
 
 DamageParticleClient* TheDamageParticleClient = nullptr;
 
+void removeClientParticleSystems(const Object* object, uint32_t group)
+{
+    if (object == nullptr || TheLogicToClient == nullptr)
+        return;
+    TheLogicToClient->push([id = object->getID(), group] {
+        if (TheDamageParticleClient != nullptr)
+            TheDamageParticleClient->removeParticleSystems(id, group);
+    });
+}
+
 void DamageModule::xfer(Xfer& xfer)
 {
     xferVersionAndBase<BehaviorModule>(this, xfer);
@@ -201,13 +211,7 @@ void TransitionDamageFX::onBodyDamageStateChange(const DamageInfo* damage, BodyD
     if (object == nullptr)
         return;
     const ObjectID id = object->getID();
-    if (TheLogicToClient != nullptr) {
-        const uint32_t left = particleGroup(oldState);
-        TheLogicToClient->push([id, left] {
-            if (TheDamageParticleClient != nullptr)
-                TheDamageParticleClient->removeParticleSystems(id, left);
-        });
-    }
+    removeClientParticleSystems(object, particleGroup(oldState));
     if (newState <= oldState || newState < BODY_PRISTINE || newState >= BODY_DAMAGE_COUNT)
         return;
     const Object* killer =

@@ -75,6 +75,10 @@ public:
 };
 extern DamageParticleClient* TheDamageParticleClient;
 
+// Queues the removal of the systems the client keeps under the object's `group` (nothing for a null
+// object or without a queue).
+void removeClientParticleSystems(const Object* object, uint32_t group);
+
 // BoneFXDamage: hands every change of the body's damage state to the object's BoneFXUpdate. The two
 // come as a pair: a type with one and not the other is refused when the definitions have been read
 // (checkModulesAfterLoad), so no object of such a type is ever made. No fields; saves: version byte

@@ -177,16 +177,7 @@ void BoneFXUpdate::handParticlesToClient()
     });
 }
 
-void BoneFXUpdate::removeClientParticles() const
-{
-    const Object* object = getObject();
-    if (object == nullptr || TheLogicToClient == nullptr)
-        return;
-    TheLogicToClient->push([id = object->getID(), group = particleGroup()] {
-        if (TheDamageParticleClient != nullptr)
-            TheDamageParticleClient->removeParticleSystems(id, group);
-    });
-}
+void BoneFXUpdate::removeClientParticles() const { removeClientParticleSystems(getObject(), particleGroup()); }
 
 void BoneFXUpdate::changeBodyDamageState(BodyDamageType oldState, BodyDamageType newState)
 {

@@ -218,16 +218,7 @@ UpdateSleepTime FirestormDynamicGeometryInfoUpdate::update()
     return UPDATE_SLEEP_NONE;
 }
 
-void FirestormDynamicGeometryInfoUpdate::onDelete()
-{
-    const Object* object = getObject();
-    if (object == nullptr || TheLogicToClient == nullptr)
-        return;
-    TheLogicToClient->push([id = object->getID(), group = particleGroup()] {
-        if (TheDamageParticleClient != nullptr)
-            TheDamageParticleClient->removeParticleSystems(id, group);
-    });
-}
+void FirestormDynamicGeometryInfoUpdate::onDelete() { removeClientParticleSystems(getObject(), particleGroup()); }
 
 void FirestormDynamicGeometryInfoUpdate::xfer(Xfer& xfer)
 {
