@@ -20,6 +20,7 @@
 #include "GameEngine/GameLogic/Object/Update/AutoDepositUpdate.h"
 #include "GameEngine/GameLogic/Object/Update/BoneFXUpdate.h"
 #include "GameEngine/GameLogic/Object/Update/DynamicGeometryInfoUpdate.h"
+#include "GameEngine/GameLogic/Object/Update/DynamicShroudClearingRangeUpdate.h"
 #include "GameEngine/GameLogic/Object/Update/FlammableUpdate.h"
 #include "GameEngine/GameLogic/Object/Update/PhysicsBehavior.h"
 #include "GameEngine/GameLogic/Object/Update/RadarUpdate.h"
@@ -53,6 +54,7 @@ std::span<const ModuleKindBuild> logicModuleKindBuilds()
         moduleKindBuild<FireSpreadUpdate>(),
         moduleKindBuild<DynamicGeometryInfoUpdate>(),
         moduleKindBuild<FirestormDynamicGeometryInfoUpdate>(),
+        moduleKindBuild<DynamicShroudClearingRangeUpdate>(),
         moduleKindBuild<FireWeaponCollide>(),
         moduleKindBuild<SquishCollide>(),
         moduleKindBuild<AutoDepositUpdate>(),

@@ -12,11 +12,18 @@
 #include "GameEngine/GameLogic/Object/Object.h"
 #include "GameEngine/GameLogic/Object/ObjectCreationList.h"
 #include "GameEngine/GameLogic/System/GameLogic.h"
+#include "GameEngine/GameLogic/System/LogicHelpers.h"
 #include "GameEngine/Settings/Xfer.h"
 #include "GameEngine/Settings/XferStatus.h"
 
 #include <string>
 #include <vector>
+
+namespace {
+
+using LogicHelpers::currentFrame;
+
+} // namespace
 
 namespace BoneFXUpdateParse {
 
@@ -80,7 +87,6 @@ const FieldParse* entryTable()
     return buildDamageEntryRows(names, rows, states, BODY_PRISTINE, kinds, BoneFXUpdateModuleData::ENTRIES);
 }
 
-uint32_t now() { return TheGameLogic != nullptr ? TheGameLogic->getFrame() : 0; }
 
 } // namespace BoneFXUpdateParse
 
@@ -138,7 +144,7 @@ void BoneFXUpdate::scheduleEntry(Kind kind, int32_t index)
         next = NOT_SCHEDULED;
         return;
     }
-    next = static_cast<int32_t>(BoneFXUpdateParse::now()) + static_cast<int32_t>(used.delay.getLogicValue());
+    next = static_cast<int32_t>(currentFrame()) + static_cast<int32_t>(used.delay.getLogicValue());
 }
 
 void BoneFXUpdate::scheduleCurrentState()
@@ -228,7 +234,7 @@ UpdateSleepTime BoneFXUpdate::update()
     if (object == nullptr)
         return UPDATE_SLEEP_NONE;
     const BoneFXUpdateModuleData& data = getData();
-    const int32_t frame = static_cast<int32_t>(now());
+    const int32_t frame = static_cast<int32_t>(currentFrame());
     const BodyModuleInterface* body = object->getBodyModule();
     for (int32_t index = 0; index < BoneFXUpdateModuleData::ENTRIES; ++index)
         for (const Kind kind : {KIND_FX, KIND_OCL}) {

@@ -11,6 +11,7 @@
 #include "GameEngine/GameLogic/Object/Object.h"
 #include "GameEngine/GameLogic/Object/PartitionManager.h"
 #include "GameEngine/GameLogic/System/GameLogic.h"
+#include "GameEngine/GameLogic/System/LogicHelpers.h"
 #include "GameEngine/Settings/Xfer.h"
 
 #include <algorithm>
@@ -21,7 +22,7 @@
 
 namespace {
 
-uint32_t now() { return TheGameLogic != nullptr ? TheGameLogic->getFrame() : 0; }
+using LogicHelpers::currentFrame;
 
 } // namespace
 
@@ -210,7 +211,7 @@ UpdateSleepTime FirestormDynamicGeometryInfoUpdate::update()
             TheLogicToClient->placeScorchMark(*object->getPosition(), getData().scorchSize);
         m_scorchPlaced = true;
     }
-    const uint32_t frame = now();
+    const uint32_t frame = currentFrame();
     if (getData().delayBetweenDamageFrames <= static_cast<float>(frame - m_lastBurnFrame)) {
         burn(*object);
         m_lastBurnFrame = frame;

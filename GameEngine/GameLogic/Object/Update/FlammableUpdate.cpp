@@ -12,6 +12,7 @@
 #include "GameEngine/GameLogic/Object/PartitionFilters.h"
 #include "GameEngine/GameLogic/Object/PartitionManager.h"
 #include "GameEngine/GameLogic/System/GameLogic.h"
+#include "GameEngine/GameLogic/System/LogicHelpers.h"
 #include "GameEngine/Settings/Xfer.h"
 #include "GameEngine/Settings/XferStatus.h"
 
@@ -19,10 +20,10 @@
 
 namespace {
 
-uint32_t now() { return TheGameLogic != nullptr ? TheGameLogic->getFrame() : 0; }
+using LogicHelpers::currentFrame;
 
-const LazyNameKey FIRE_SPREAD_UPDATE("FireSpreadUpdate");
-const LazyNameKey FLAMMABLE_UPDATE("FlammableUpdate");
+const LazyNameKey FIRE_SPREAD_MODULE("FireSpreadUpdate");
+const LazyNameKey FLAMMABLE_MODULE("FlammableUpdate");
 
 } // namespace
 
@@ -57,7 +58,7 @@ void FlammableUpdate::onDamage(const DamageInfo* damage)
 {
     if (damage == nullptr || (damage->in.damageType != DAMAGE_FLAME && damage->in.damageType != DAMAGE_PARTICLE_BEAM))
         return;
-    const uint32_t frame = now();
+    const uint32_t frame = currentFrame();
     // Measured from the last flame damage, so the first frames of a game (before the expiration time
     // has passed once) keep what was dealt.
     if (frame - m_lastFlameDamageFrame > getData().flameDamageExpiration)
@@ -87,10 +88,10 @@ void FlammableUpdate::tryToIgnite()
         sound.attachToObject(object->getID());
         m_burningSoundHandle = TheLogicAudioQueue->addAudioEvent(sound);
     }
-    if (auto* spread = dynamic_cast<FireSpreadUpdate*>(object->findModuleByNameKey(FIRE_SPREAD_UPDATE.key())))
+    if (auto* spread = dynamic_cast<FireSpreadUpdate*>(object->findModuleByNameKey(FIRE_SPREAD_MODULE.key())))
         spread->startFireSpreading();
     m_status = FLAMMABILITY_AFLAME;
-    const uint32_t frame = now();
+    const uint32_t frame = currentFrame();
     m_aflameEndFrame = frame + data.aflameDuration;
     m_burnedFrame = data.burnedDelay != 0 ? frame + data.burnedDelay : 0;
     m_damageFrame = data.aflameDamageDelay != 0 ? frame + data.aflameDamageDelay : 0;
@@ -99,7 +100,7 @@ void FlammableUpdate::tryToIgnite()
 
 UpdateSleepTime FlammableUpdate::calcSleepTime() const
 {
-    const uint32_t frame = now();
+    const uint32_t frame = currentFrame();
     if (m_status != FLAMMABILITY_AFLAME || m_aflameEndFrame <= frame)
         return UPDATE_SLEEP_FOREVER;
     uint32_t next = m_aflameEndFrame;
@@ -122,7 +123,7 @@ UpdateSleepTime FlammableUpdate::update()
     if (object == nullptr)
         return UPDATE_SLEEP_FOREVER;
     const FlammableUpdateModuleData& data = getData();
-    const uint32_t frame = now();
+    const uint32_t frame = currentFrame();
     if (m_damageFrame != 0 && m_damageFrame <= frame) {
         m_damageFrame = frame + data.aflameDamageDelay;
         DamageInfo damage;
@@ -215,7 +216,7 @@ UpdateSleepTime FireSpreadUpdate::update()
         PartitionFilter* const filters[] = {&flammable, nullptr};
         Object* neighbour = ThePartitionManager->closestObjectToObject(*object, data.spreadTryRange, FROM_CENTER_3D, filters);
         if (neighbour != nullptr)
-            if (auto* fire = dynamic_cast<FlammableUpdate*>(neighbour->findModuleByNameKey(FLAMMABLE_UPDATE.key())))
+            if (auto* fire = dynamic_cast<FlammableUpdate*>(neighbour->findModuleByNameKey(FLAMMABLE_MODULE.key())))
                 fire->tryToIgnite();
     }
     return spreadDelay();

@@ -11,6 +11,7 @@
 #include "GameEngine/Settings/XferStatus.h"
 #include "Tests/GameEngine/Common/Thing/ModuleTestSupport.h"
 #include "Tests/Support/ModuleBench.h"
+#include "Tests/Support/ThrownErrorCode.h"
 #include "Tests/Support/RecordingDamageParticles.h"
 
 #include <gtest/gtest.h>
@@ -213,13 +214,7 @@ TEST(DamageModuleSaveTest, BoneFXUpdateResumesItsScheduleAndRefusesBadValues)
         std::vector<uint8_t> bad = saved;
         std::copy(c.bytes.begin(), c.bytes.end(), bad.begin() + static_cast<std::ptrdiff_t>(c.offset));
         BoneFXWorld world(RepeatingEntries);
-        XferStatus status = XFER_STATUS_OK;
-        try {
-            Tests::loadBytes(*world.module, bad);
-        } catch (XferStatus thrown) {
-            status = thrown;
-        }
-        EXPECT_EQ(status, XFER_STATUS_BAD_VALUE) << c.name;
+        EXPECT_EQ(Tests::thrownXferStatus([&] { Tests::loadBytes(*world.module, bad); }), XFER_STATUS_BAD_VALUE) << c.name;
     }
 }
 

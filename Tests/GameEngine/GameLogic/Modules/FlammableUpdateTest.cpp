@@ -8,6 +8,7 @@
 #include "GameEngine/GameLogic/Object/PartitionFilters.h"
 #include "GameEngine/Settings/XferStatus.h"
 #include "Tests/Support/ModuleBench.h"
+#include "Tests/Support/ThrownErrorCode.h"
 
 #include <gtest/gtest.h>
 
@@ -171,13 +172,7 @@ TEST(DamageModuleSaveTest, FlammableAndFireSpreadUpdatesResumeAndRefuseABadStatu
     ASSERT_EQ(bad[status], FLAMMABILITY_AFLAME);
     bad[status] = 3;
     FireWorld world("");
-    XferStatus thrown = XFER_STATUS_OK;
-    try {
-        Tests::loadBytes(*world.fire, bad);
-    } catch (XferStatus status) {
-        thrown = status;
-    }
-    EXPECT_EQ(thrown, XFER_STATUS_BAD_VALUE);
+    EXPECT_EQ(Tests::thrownXferStatus([&] { Tests::loadBytes(*world.fire, bad); }), XFER_STATUS_BAD_VALUE);
 }
 
 } // namespace
