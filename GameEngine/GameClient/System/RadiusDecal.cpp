@@ -65,7 +65,9 @@ void RadiusDecal::setOpacity(float opacity)
 {
     if (m_empty)
         return;
-    const auto value = static_cast<uint8_t>(std::clamp(opacity, 0.0f, 1.0f) * 255.0f);
+    // Not a number counts as transparent.
+    const float bounded = opacity >= 0.0f ? std::min(opacity, 1.0f) : 0.0f;
+    const auto value = static_cast<uint8_t>(bounded * 255.0f);
     toDevice([key = key(), value](RadiusDecalClient& device) { device.setDecalOpacity(key, value); });
 }
 

@@ -62,7 +62,8 @@ public:
     void clear();
     // Moves the decal's centre; nothing while empty.
     void setPosition(const Coord3D& position);
-    // Opacity 0 to 1, handed on as 0 to 255 (truncated); nothing while empty.
+    // Opacity 0 to 1 (outside: the nearer end; not a number: 0), handed on as 0 to 255 (truncated);
+    // nothing while empty.
     void setOpacity(float opacity);
     // Once a frame by the owner: the opacity throbs between the template's minimum and maximum,
     // s = sin((frame mod T) x 2 pi / T) for its throb time T (0 counts as 1 frame), opacity

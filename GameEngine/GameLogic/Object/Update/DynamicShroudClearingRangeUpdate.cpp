@@ -12,6 +12,7 @@
 #include "GameEngine/Settings/XferStatus.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -22,7 +23,9 @@ constexpr float RING_STEP = 0.20943952f;
 constexpr int32_t RING_GRID = 23;
 constexpr float RING_DECAL_RADIUS = 100.0f;
 
-float snapToRing(float value) { return value - static_cast<float>(static_cast<int32_t>(value) % RING_GRID); }
+// The whole-number remainder, taken in floating point: a loaded range may put a corner far outside
+// the integer range.
+float snapToRing(float value) { return value - std::fmod(std::trunc(value), static_cast<float>(RING_GRID)); }
 
 // A threshold of the countdown: the frames left when a phase begins, negative when it would begin
 // after the module's lifetime.

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -105,10 +106,13 @@ TEST(RadiusDecalTest, TheOpacityThrobsWithTheLogicFrame)
     RadiusDecal still;
     steady.createDecal({}, 10.0f, &world.owner, still);
     still.update(7);
+    // Outside 0 to 1 the nearer end; not a number is transparent.
+    for (const float opacity : {2.0f, -1.0f, std::nanf("")})
+        still.setOpacity(opacity);
     world.harness.queue.flush();
     EXPECT_EQ(world.device.calls, (std::vector<std::string>{"add RingTexture 20 0 0", "opacity 153", "opacity 255",
-                                                      "opacity 51", "opacity 153", "add RingTexture 20 0 0",
-                                                      "opacity 153"}));
+                                                            "opacity 51", "opacity 153", "add RingTexture 20 0 0",
+                                                            "opacity 153", "opacity 255", "opacity 0", "opacity 0"}));
 }
 
 TEST(RadiusDecalTest, ASavedDecalWritesNothingAndLoadsEmpty)
