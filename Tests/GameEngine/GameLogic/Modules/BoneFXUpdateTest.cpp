@@ -169,6 +169,14 @@ TEST(BoneFXUpdateTest, AMissingKeywordOrTokenIsADefinitionError)
                   ERROR_BAD_INI)
             << line;
     }
+    // The damage module has no fields at all.
+    DamageTestHarness harness;
+    Tests::useLogicModuleKinds(harness.modules);
+    std::string text = boneFXDefinition("");
+    text.insert(text.find("ModuleTag_BoneFXDamage\n") + 23, "    DamageFXTypes = ALL\n");
+    EXPECT_EQ(Tests::loadDefinitionText(definitionBlockTable(), text, nullptr, INI_LOAD_NORMAL, "Object.ini"),
+              ERROR_BAD_INI)
+        << text;
 }
 
 } // namespace
