@@ -385,6 +385,8 @@ void writeUpgradeModuleSeeds(const std::filesystem::path& root);
 void writeDieModuleSeeds(const std::filesystem::path& root);
 // PhysicsModuleSeeds.cpp
 void writePhysicsModuleSeeds(const std::filesystem::path& root);
+// DamageModuleSeeds.cpp
+void writeDamageModuleSeeds(const std::filesystem::path& root);
 // ReplaySeeds.cpp
 void replaySeeds(const SeedWriter& seed);
 // SoundFileSeeds.cpp
@@ -423,6 +425,7 @@ int main(int argc, char** argv)
     writeUpgradeModuleSeeds(corpusRoot);
     writeDieModuleSeeds(corpusRoot);
     writePhysicsModuleSeeds(corpusRoot);
+    writeDamageModuleSeeds(corpusRoot);
     replaySeeds(seed);
     writeSoundFileSeeds(corpusRoot);
     return 0;

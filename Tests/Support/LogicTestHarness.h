@@ -643,6 +643,8 @@ public:
     {
         positionEffects.emplace_back(fx, position);
     }
+    void placeScorchMark(const Coord3D& position, float size) override { scorchMarks.emplace_back(position, size); }
+    std::vector<std::pair<Coord3D, float>> scorchMarks;
     void drawableFireWeapon(Drawable& drawable, const WeaponFireEffect& effect) override;
     void setupLaserBeam(const LaserBeamRequest& beam) override;
     void radarTryUnderAttackEvent(ObjectID object) override;

@@ -128,6 +128,11 @@ void LogicToClient::playFXListAtPosition(const FXList* fx, const Coord3D& positi
     queueForTarget([fx, position](LogicToClientTarget& target) { target.playFXListAtPosition(fx, position); });
 }
 
+void LogicToClient::placeScorchMark(const Coord3D& position, float size)
+{
+    queueForTarget([position, size](LogicToClientTarget& target) { target.placeScorchMark(position, size); });
+}
+
 void LogicToClient::drawableFireWeapon(Drawable* drawable, const WeaponFireEffect& effect)
 {
     this->drawable(drawable, [this, effect](Drawable* found) { m_target->drawableFireWeapon(*found, effect); });

@@ -165,6 +165,12 @@ public:
         (void)fx;
         (void)position;
     }
+    // A scorch mark of that size (world units) on the ground at the position.
+    virtual void placeScorchMark(const Coord3D& position, float size)
+    {
+        (void)position;
+        (void)size;
+    }
     virtual void drawableFireWeapon(Drawable& drawable, const WeaponFireEffect& effect)
     {
         (void)drawable;
@@ -380,6 +386,7 @@ public:
     // --- Combat effects and radar notices (LogicToClientTarget's operations of the same names) ---
     void playFXListAtObject(const FXList* fx, ObjectID object, ObjectID second);
     void playFXListAtPosition(const FXList* fx, const Coord3D& position);
+    void placeScorchMark(const Coord3D& position, float size);
     // Nothing for a null drawable.
     void drawableFireWeapon(Drawable* drawable, const WeaponFireEffect& effect);
     void setupLaserBeam(const LaserBeamRequest& beam);

@@ -24,6 +24,7 @@
 #include <cstdint>
 #include <memory>
 
+class ModuleInfo;
 class UpgradeMuxData;
 class Y3DModelDrawModuleData;
 class Y3DTreeDrawModuleData;
@@ -70,6 +71,21 @@ public:
     // holds of other definitions and throws an INIException naming its file and line for one that
     // names nothing. The default checks nothing.
     virtual void checkNamesAfterLoad() const {}
+    // The thing factory's post-load pass over every object type, once every definition is read: a
+    // record checks the other modules of its type (`modules`, its own list) and throws an
+    // INIException naming its file and line when its kind needs a module the type lacks. The default
+    // checks nothing.
+    virtual void checkModulesAfterLoad(const ModuleInfo& modules) const { (void)modules; }
+
+    // Where the record's block begins (set by the registry when it reads the block); empty and 0 for
+    // a record made without a reader.
+    const AsciiString& getDefinitionFile() const { return m_definitionFile; }
+    uint32_t getDefinitionLine() const { return m_definitionLine; }
+    void setDefinitionPlace(const AsciiString& file, uint32_t line)
+    {
+        m_definitionFile = file;
+        m_definitionLine = line;
+    }
 
     // The name key of the entry's module tag (0: none); set by the registry after the block is read.
     NameKeyType getModuleTagNameKey() const { return m_moduleTagNameKey; }
@@ -80,6 +96,8 @@ public:
 
 private:
     NameKeyType m_moduleTagNameKey = NAMEKEY_INVALID;
+    AsciiString m_definitionFile;
+    uint32_t m_definitionLine = 0;
 };
 
 // The data factory of every kind whose data class is XD: a new record with XD's defaults, filled

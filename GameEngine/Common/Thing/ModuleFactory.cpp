@@ -129,9 +129,12 @@ ModuleData* ModuleFactory::createModuleData(INI* ini, const AsciiString& name, M
     if (entry->dataFactory == nullptr)
         throwKindNotAvailable(*entry);
 
+    const uint32_t line = ini != nullptr ? ini->getLineNumber() : 0;
     std::unique_ptr<ModuleData> data(entry->dataFactory(ini));
     if (!data)
         return nullptr;
+    if (ini != nullptr)
+        data->setDefinitionPlace(ini->getFilename(), line);
     data->setModuleTagNameKey(TheNameKeyGenerator->nameToKey(moduleTag));
     m_moduleData.push_back(std::move(data));
     return m_moduleData.back().get();

@@ -5,6 +5,8 @@
 #include "GameEngine/Common/Singletons.h"
 #include "GameEngine/Common/System/ErrorCodes.h"
 #include "GameEngine/Common/System/RandomValue.h"
+#include "GameEngine/Common/Thing/ModuleData.h"
+#include "GameEngine/Common/Thing/ModuleInfo.h"
 #include "GameEngine/Common/Thing/ThingLogic.h"
 #include "GameEngine/Common/Thing/ThingTemplate.h"
 
@@ -52,6 +54,12 @@ void ThingFactory::postProcessLoad()
 {
     for (ThingTemplate* thing = m_firstTemplate; thing != nullptr; thing = thing->friend_getNextTemplate())
         thing->resolveNames();
+    // Modules that need a companion on the same type; refused here rather than when an object of
+    // the type is made in a match.
+    for (const ThingTemplate* thing = m_firstTemplate; thing != nullptr; thing = thing->friend_getNextTemplate())
+        for (const ModuleInfo::Entry& entry : thing->getBehaviorModuleInfo().entries())
+            if (entry.data != nullptr)
+                entry.data->checkModulesAfterLoad(thing->getBehaviorModuleInfo());
 }
 
 void ThingFactory::unlinkAndDelete(ThingTemplate* thing, ThingTemplate* previous)

@@ -2,17 +2,20 @@
 // RadiusDecalTemplate: the definition of a circular decal laid on the ground around a position (a
 // delivery or attack-area marker, a special power's aiming area). It is read as a nested block of
 // other definitions ("DeliveryDecal" of a payload delivery or an attack, the interface's radius
-// cursors), closed by its own "End". The live decal made from it belongs to the client.
+// cursors), closed by its own "End". The live decal made from it is a RadiusDecal.
 //
 // Main thread, or the thread that loads definitions while the main thread waits.
 
 #include "GameEngine/Common/INI/FieldParse.h"
 #include "GameEngine/Common/System/AsciiString.h"
+#include "GameEngine/Common/System/Coord.h"
 #include "GameEngine/Common/System/GameType.h"
 
 #include <cstdint>
 
 class INI;
+class RadiusDecal;
+struct RadiusDecalOwner;
 
 // SHADOW_ALPHA_DECAL: bit 5 of the shadow kinds (ShadowTypeNames).
 constexpr uint32_t RADIUS_DECAL_DEFAULT_STYLE = 1u << 5;
@@ -28,6 +31,11 @@ struct RadiusDecalTemplate {
 
     // Back to the values above.
     void setDefaults() { *this = RadiusDecalTemplate(); }
+
+    // Makes `decal` a live decal of this template at the position with that radius for `owner`
+    // (RadiusDecal.h). The decal is cleared first and stays empty without an owner, without a
+    // texture or with a radius not above 0.
+    void createDecal(const Coord3D& position, float radius, const RadiusDecalOwner* owner, RadiusDecal& decal) const;
 
     // The field table of the nested block (7 rows).
     static const FieldParse* getFieldParse();

@@ -18,6 +18,10 @@
 #include "GameEngine/GameLogic/Object/Upgrade/PlayerUpgradeKinds.h"
 #include "GameEngine/GameLogic/Object/Update/AIUpdateModuleData.h"
 #include "GameEngine/GameLogic/Object/Update/AutoDepositUpdate.h"
+#include "GameEngine/GameLogic/Object/Update/BoneFXUpdate.h"
+#include "GameEngine/GameLogic/Object/Update/DynamicGeometryInfoUpdate.h"
+#include "GameEngine/GameLogic/Object/Update/DynamicShroudClearingRangeUpdate.h"
+#include "GameEngine/GameLogic/Object/Update/FlammableUpdate.h"
 #include "GameEngine/GameLogic/Object/Update/PhysicsBehavior.h"
 #include "GameEngine/GameLogic/Object/Update/RadarUpdate.h"
 #include "GameEngine/GameLogic/Object/Update/ToppleUpdate.h"
@@ -44,6 +48,13 @@ std::span<const ModuleKindBuild> logicModuleKindBuilds()
         moduleKindBuild<LifetimeUpdate>(),
         moduleKindBuild<DeletionUpdate>(),
         moduleKindBuild<TransitionDamageFX>(),
+        moduleKindBuild<BoneFXDamage>(),
+        moduleKindBuild<BoneFXUpdate>(),
+        moduleKindBuild<FlammableUpdate>(),
+        moduleKindBuild<FireSpreadUpdate>(),
+        moduleKindBuild<DynamicGeometryInfoUpdate>(),
+        moduleKindBuild<FirestormDynamicGeometryInfoUpdate>(),
+        moduleKindBuild<DynamicShroudClearingRangeUpdate>(),
         moduleKindBuild<FireWeaponCollide>(),
         moduleKindBuild<SquishCollide>(),
         moduleKindBuild<AutoDepositUpdate>(),

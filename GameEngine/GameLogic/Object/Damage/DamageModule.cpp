@@ -4,12 +4,16 @@
 #include "GameEngine/Common/INI/INI.h"
 #include "GameEngine/Common/Singletons.h"
 #include "GameEngine/Common/System/ErrorCodes.h"
+#include "GameEngine/Common/INI/INIException.h"
+#include "GameEngine/Common/System/StringFormat.h"
+#include "GameEngine/Common/Thing/ModuleInfo.h"
 #include "GameEngine/Common/System/LogicToClient.h"
 #include "GameEngine/Common/System/RandomValue.h"
 #include "GameEngine/Common/Thing/BoneSource.h"
 #include "GameEngine/GameLogic/Object/Damage.h"
 #include "GameEngine/GameLogic/Object/Object.h"
 #include "GameEngine/GameLogic/Object/ObjectCreationList.h"
+#include "GameEngine/GameLogic/Object/Update/BoneFXUpdate.h"
 #include "GameEngine/GameLogic/System/GameLogic.h"
 #include "GameEngine/Settings/Xfer.h"
 
@@ -19,9 +23,72 @@
 
 DamageParticleClient* TheDamageParticleClient = nullptr;
 
+void removeClientParticleSystems(const Object* object, uint32_t group)
+{
+    if (object == nullptr || TheLogicToClient == nullptr)
+        return;
+    TheLogicToClient->push([id = object->getID(), group] {
+        if (TheDamageParticleClient != nullptr)
+            TheDamageParticleClient->removeParticleSystems(id, group);
+    });
+}
+
 void DamageModule::xfer(Xfer& xfer)
 {
     xferVersionAndBase<BehaviorModule>(this, xfer);
+}
+
+bool damageTypeAllowed(uint64_t types, const DamageInfo* reference)
+{
+    if (reference == nullptr)
+        return true;
+    const int32_t type = reference->in.damageType;
+    return type >= 0 && type < 64 && ((types >> type) & 1u) != 0;
+}
+
+const FieldParse* buildDamageEntryRows(std::vector<std::string>& names, std::vector<FieldParse>& rows,
+                                       std::span<const char* const> states, int32_t firstState,
+                                       std::span<const DamageEntryKind> kinds, int32_t entries)
+{
+    names.reserve(states.size() * kinds.size() * static_cast<size_t>(entries));
+    for (const DamageEntryKind& kind : kinds)
+        for (size_t state = 0; state < states.size(); ++state)
+            for (int32_t index = 0; index < entries; ++index) {
+                names.push_back(std::string(states[state]) + kind.suffix + std::to_string(index + 1));
+                const int32_t slot = (static_cast<int32_t>(state) + firstState) * entries + index;
+                rows.push_back({nullptr, kind.parse, nullptr, kind.base + slot * kind.size});
+            }
+    for (size_t row = 0; row < rows.size(); ++row)
+        rows[row].token = names[row].c_str();
+    rows.push_back({nullptr, nullptr, nullptr, 0});
+    return rows.data();
+}
+
+void requireCompanionModule(const ModuleData& data, const ModuleInfo& modules, const char* self, const char* companion)
+{
+    for (const ModuleInfo::Entry& entry : modules.entries())
+        if (entry.moduleName.compare(companion) == 0)
+            return;
+    char message[INIException::MAX_MESSAGE_LENGTH + 1];
+    formatChecked(message, sizeof(message), "Error parsing INI file '%s' (Line: %u): %s needs a %s module on the same object\n",
+                  data.getDefinitionFile().str(), data.getDefinitionLine(), self, companion);
+    throw INIException(message);
+}
+
+// --- BoneFXDamage ---
+
+void BoneFXDamageModuleData::checkModulesAfterLoad(const ModuleInfo& modules) const
+{
+    requireCompanionModule(*this, modules, "BoneFXDamage", "BoneFXUpdate");
+}
+
+void BoneFXDamage::onBodyDamageStateChange(const DamageInfo* damage, BodyDamageType oldState, BodyDamageType newState)
+{
+    (void)damage;
+    static const LazyNameKey boneFXUpdate("BoneFXUpdate");
+    if (Object* object = getObject())
+        if (auto* update = dynamic_cast<BoneFXUpdate*>(object->findModuleByNameKey(boneFXUpdate.key())))
+            update->changeBodyDamageState(oldState, newState);
 }
 
 // --- TransitionDamageFX ---
@@ -82,15 +149,8 @@ const FieldParse* entryTable()
     static std::vector<FieldParse> rows;
     if (!rows.empty())
         return rows.data();
-    constexpr int32_t entries = TransitionDamageFXModuleData::ENTRIES;
     const char* const states[] = {"Damaged", "ReallyDamaged", "Rubble"};
-    struct Kind {
-        const char* suffix;
-        INIFieldParseProc parse;
-        int32_t base;
-        int32_t size;
-    };
-    const Kind kinds[] = {
+    const DamageEntryKind kinds[] = {
         {"FXList", &parseFXEntry, MODULE_DATA_OFFSET(TransitionDamageFXModuleData, fxLists),
          static_cast<int32_t>(sizeof(TransitionFXEntry))},
         {"OCL", &parseOCLEntry, MODULE_DATA_OFFSET(TransitionDamageFXModuleData, ocls),
@@ -98,26 +158,7 @@ const FieldParse* entryTable()
         {"ParticleSystem", &parseParticleEntry, MODULE_DATA_OFFSET(TransitionDamageFXModuleData, particleSystems),
          static_cast<int32_t>(sizeof(TransitionParticleEntry))},
     };
-    names.reserve(std::size(states) * std::size(kinds) * entries);
-    for (const Kind& kind : kinds)
-        for (int32_t state = 0; state < 3; ++state)
-            for (int32_t index = 0; index < entries; ++index) {
-                names.push_back(std::string(states[state]) + kind.suffix + std::to_string(index + 1));
-                const int32_t slot = (state + BODY_DAMAGED) * entries + index;
-                rows.push_back({nullptr, kind.parse, nullptr, kind.base + slot * kind.size});
-            }
-    for (size_t row = 0; row < rows.size(); ++row)
-        rows[row].token = names[row].c_str();
-    rows.push_back({nullptr, nullptr, nullptr, 0});
-    return rows.data();
-}
-
-bool typeAllowed(uint64_t types, const DamageInfo* reference)
-{
-    if (reference == nullptr)
-        return true;
-    const int32_t type = reference->in.damageType;
-    return type >= 0 && type < 64 && ((types >> type) & 1u) != 0;
+    return buildDamageEntryRows(names, rows, states, BODY_DAMAGED, kinds, TransitionDamageFXModuleData::ENTRIES);
 }
 
 } // namespace TransitionDamageFXParse
@@ -170,13 +211,7 @@ void TransitionDamageFX::onBodyDamageStateChange(const DamageInfo* damage, BodyD
     if (object == nullptr)
         return;
     const ObjectID id = object->getID();
-    if (TheLogicToClient != nullptr) {
-        const uint32_t left = particleGroup(oldState);
-        TheLogicToClient->push([id, left] {
-            if (TheDamageParticleClient != nullptr)
-                TheDamageParticleClient->removeParticleSystems(id, left);
-        });
-    }
+    removeClientParticleSystems(object, particleGroup(oldState));
     if (newState <= oldState || newState < BODY_PRISTINE || newState >= BODY_DAMAGE_COUNT)
         return;
     const Object* killer =
@@ -191,16 +226,16 @@ void TransitionDamageFX::onBodyDamageStateChange(const DamageInfo* damage, BodyD
     };
     for (int32_t index = 0; index < TransitionDamageFXModuleData::ENTRIES; ++index) {
         const TransitionFXEntry& fx = data.fxLists[newState][index];
-        if (fx.fx != nullptr && typeAllowed(data.damageFXTypes, reference) && TheLogicToClient != nullptr)
+        if (fx.fx != nullptr && damageTypeAllowed(data.damageFXTypes, reference) && TheLogicToClient != nullptr)
             TheLogicToClient->playFXListAtPosition(fx.fx, toWorld(effectPosition(fx.location)));
         const TransitionOCLEntry& ocl = data.ocls[newState][index];
-        if (ocl.ocl != nullptr && typeAllowed(data.damageOCLTypes, reference)) {
+        if (ocl.ocl != nullptr && damageTypeAllowed(data.damageOCLTypes, reference)) {
             const Coord3D at = toWorld(effectPosition(ocl.location));
             ocl.ocl->createAtPosition(object, &at, killer != nullptr ? killer->getPosition() : nullptr,
                                       ObjectCreationNugget::NO_ANGLE);
         }
         const TransitionParticleEntry& particle = data.particleSystems[newState][index];
-        if (!particle.particleTemplate.isEmpty() && typeAllowed(data.damageParticleTypes, reference)) {
+        if (!particle.particleTemplate.isEmpty() && damageTypeAllowed(data.damageParticleTypes, reference)) {
             const Coord3D at = effectPosition(particle.location);
             if (TheLogicToClient != nullptr)
                 TheLogicToClient->push([id, group = particleGroup(newState), name = particle.particleTemplate, at] {

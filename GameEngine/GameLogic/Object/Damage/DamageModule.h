@@ -22,6 +22,10 @@
 #include "GameEngine/Common/Thing/BehaviorModuleData.h"
 #include "GameEngine/GameLogic/Object/BehaviorModule.h"
 
+#include <span>
+#include <string>
+#include <vector>
+
 class FXList;
 class ObjectCreationList;
 
@@ -46,8 +50,78 @@ public:
                                       const Coord3D& position) = 0;
     // Destroys the systems kept under the object's `group` that still exist and forgets them.
     virtual void removeParticleSystems(ObjectID object, uint32_t group) = 0;
+
+    // A system started again and again at a bone (BoneFXUpdate): the first start `minDelay` to
+    // `maxDelay` frames after it is scheduled, the next ones the same after each start, or only one
+    // start.
+    struct RepeatedSystem {
+        AsciiString templateName;
+        Coord3D position; // object's own space
+        bool onlyOnce = false;
+        float minDelay = 0.0f; // frames
+        float maxDelay = 0.0f;
+    };
+    // Keeps the systems under `group` and runs their schedule from the next client frame, drawing
+    // the delays from the client generator; each start follows the object, and a start while the
+    // object's drawable is hidden stops emitting at once. removeParticleSystems ends the schedule.
+    virtual void scheduleParticleSystems(ObjectID object, uint32_t group, std::vector<RepeatedSystem> systems) = 0;
+    // Makes a system of the named template at a world position (not following the object) and keeps
+    // it under `group`.
+    virtual void createParticleSystemAt(ObjectID object, uint32_t group, const AsciiString& templateName,
+                                        const Coord3D& position) = 0;
+    // Sets the emission radius of the systems kept under `group` whose emission volume is a sphere
+    // or a cylinder (kinds 4 and 5); systems that no longer exist are forgotten.
+    virtual void setEmissionRadius(ObjectID object, uint32_t group, float radius) = 0;
 };
 extern DamageParticleClient* TheDamageParticleClient;
+
+// Queues the removal of the systems the client keeps under the object's `group` (nothing for a null
+// object or without a queue).
+void removeClientParticleSystems(const Object* object, uint32_t group);
+
+// BoneFXDamage: hands every change of the body's damage state to the object's BoneFXUpdate. The two
+// come as a pair: a type with one and not the other is refused when the definitions have been read
+// (checkModulesAfterLoad), so no object of such a type is ever made. No fields; saves: version byte
+// 1, then DamageModule's part.
+class BoneFXDamageModuleData : public DamageModuleData {
+public:
+    static void buildFieldParse(FieldParseChain& chain) { DamageModuleData::buildFieldParse(chain); }
+    void checkModulesAfterLoad(const ModuleInfo& modules) const override;
+};
+
+class BoneFXDamage : public DamageModule {
+    MODULE_GLUE(BoneFXDamage, BoneFXDamageModuleData)
+public:
+    static constexpr uint8_t CURRENT_VERSION = 1;
+    BoneFXDamage(Thing* thing, const ModuleData* moduleData) : DamageModule(thing, moduleData) {}
+
+    void onDamage(const DamageInfo* damage) override { (void)damage; }
+    void onHealing(const DamageInfo* damage) override { (void)damage; }
+    void onBodyDamageStateChange(const DamageInfo* damage, BodyDamageType oldState, BodyDamageType newState) override;
+    void xfer(Xfer& xfer) override { xferVersionAndBase<DamageModule>(this, xfer); }
+};
+
+// True when the body holds no reference damage or its type is in `types` (bit per damage type).
+bool damageTypeAllowed(uint64_t types, const DamageInfo* reference);
+
+// One kind of effect entry of the damage-state modules: its field-name suffix, its parser, the
+// offset of its [state][entry] table in the module data and the size of one entry.
+struct DamageEntryKind {
+    const char* suffix;
+    INIFieldParseProc parse;
+    int32_t base;
+    int32_t size;
+};
+// Fills `names` and `rows` (kept by the caller for the program's life) with the field rows
+// "<state><suffix><n>", n = 1 to `entries`, for each kind and each state name, the state names
+// standing for the damage states from `firstState` on; answers the table, ended by the end row.
+const FieldParse* buildDamageEntryRows(std::vector<std::string>& names, std::vector<FieldParse>& rows,
+                                       std::span<const char* const> states, int32_t firstState,
+                                       std::span<const DamageEntryKind> kinds, int32_t entries);
+
+// Throws an INIException naming the file and line of `data`'s block when the type's modules have no
+// module of kind `companion`; `self` names the kind of `data` in the message.
+void requireCompanionModule(const ModuleData& data, const ModuleInfo& modules, const char* self, const char* companion);
 
 // Where an effect of a damage-state change plays, in the object's own space.
 struct TransitionEffectLocation {

@@ -9,6 +9,7 @@
 #include "GameEngine/GameLogic/Object/Damage.h"
 #include "GameEngine/GameLogic/Object/Object.h"
 #include "Tests/Support/ModuleBench.h"
+#include "Tests/Support/RecordingDamageParticles.h"
 
 #include <gtest/gtest.h>
 
@@ -19,22 +20,7 @@ namespace {
 
 using Tests::DamageTestHarness;
 
-// The client's particle systems as the closures leave them: "attach group name x" and "remove group".
-class RecordingDamageParticles : public DamageParticleClient {
-public:
-    RecordingDamageParticles() { TheDamageParticleClient = this; }
-    ~RecordingDamageParticles() override { TheDamageParticleClient = nullptr; }
-    void attachParticleSystem(ObjectID, uint32_t group, const AsciiString& name, const Coord3D& position) override
-    {
-        calls.push_back("attach " + std::to_string(group & 3u) + " " + name.str() + " " +
-                        std::to_string(static_cast<int>(position.x)));
-    }
-    void removeParticleSystems(ObjectID, uint32_t group) override
-    {
-        calls.push_back("remove " + std::to_string(group & 3u));
-    }
-    std::vector<std::string> calls;
-};
+using Tests::RecordingDamageParticles;
 
 struct TransitionWorld {
     static constexpr const char* ACTIVE_BODY = "  Body = ActiveBody ModuleTag_Body\n    MaxHealth = 100\n"
