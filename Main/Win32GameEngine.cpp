@@ -24,6 +24,7 @@
 #include "GameEngine/GameClient/GlobalLanguage.h"
 #include "GameEngine/GameClient/LanguageFilter.h"
 #include "GameEngine/GameClient/LanguageName.h"
+#include "GameEngine/GameClient/Video/FFmpegVideoPlayer.h"
 #include "GameEngine/GameLogic/System/GameStartServices.h"
 #include "GameEngine/Common/System/EngineLog.h"
 #include "GameEngine/Common/System/Version.h"
@@ -93,7 +94,6 @@ constexpr const char* CommandButtonFiles[] = {"Data\\INI\\Default\\CommandButton
 constexpr const char* CommandSetFile = "Data\\INI\\CommandSet.ini";
 constexpr const char* ControlBarSchemeFiles[] = {"Data\\INI\\Default\\ControlBarScheme.ini",
                                                  "Data\\INI\\ControlBarScheme.ini"};
-constexpr const char* VideoFiles[] = {"Data\\INI\\Default\\Video.ini", "Data\\INI\\Video.ini"};
 
 // Whether the folder holds at least one definition file directly (not in its sub-folders).
 bool holdsDefinitionFiles(const std::string& folder)
@@ -227,7 +227,7 @@ void Win32GameEngine::readStepDefinitions(StartUpStep step)
     case StartUpStep::GameClient: {
         // In the order of the client's init: the group-number look, the mapped images (the user's
         // first, so the game's own override them field by field), 2D animations, the command buttons
-        // and sets, the command bar's schemes, then the video player's movies.
+        // and sets, then the command bar's schemes.
         m_definitions.loadFile(DrawGroupInfoFile, mode, nullptr);
         if (TheWritableGlobalData != nullptr && !TheWritableGlobalData->getUserDataFolder().empty()) {
             const std::string userImages = TheWritableGlobalData->getUserDataFolder() + UserMappedImagesFolder;
@@ -241,8 +241,6 @@ void Win32GameEngine::readStepDefinitions(StartUpStep step)
             m_definitions.loadFile(file, mode, nullptr);
         m_definitions.loadFile(CommandSetFile, mode, nullptr);
         for (const char* file : ControlBarSchemeFiles)
-            m_definitions.loadFile(file, mode, nullptr);
-        for (const char* file : VideoFiles)
             m_definitions.loadFile(file, mode, nullptr);
         break;
     }
@@ -329,6 +327,11 @@ std::unique_ptr<SubsystemInterface> Win32GameEngine::createMessageStream()
 
 std::unique_ptr<SubsystemInterface> Win32GameEngine::createGameClient()
 {
+    FFmpegVideoPlayerSetup videoSetup;
+    videoSetup.definitions = &m_definitions;
+    videoSetup.languageName = [this] { return languageName(); };
+    subsystemList()->initSubsystem(std::make_unique<FFmpegVideoPlayer>(clock(), std::move(videoSetup)),
+                                   "TheVideoPlayer", {}, nullptr);
     auto client = std::make_unique<GameClient>();
     client->setAnim2DCollection(&m_clientDefinitions.animations());
     // The campaigns: made here until the game client makes them in its own start-up.
