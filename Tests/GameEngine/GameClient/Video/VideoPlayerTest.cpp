@@ -9,8 +9,10 @@
 #include "GameEngine/GameClient/Video/VideoStream.h"
 #include "Tests/GameEngine/Common/INI/DefinitionTestSupport.h"
 #include "Tests/Support/FakeClock.h"
+#include "Tests/Support/FakeXAudio2.h"
 #include "Tests/Support/FileText.h"
 #include "Tests/Support/MediaFixtures.h"
+#include "Tests/Support/RecordingAudioDevice.h"
 #include "Tests/Support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -195,6 +197,33 @@ TEST_F(VideoPlayerTest, InitReadsTheDefaultThenTheNormalMovieList)
     }
     EXPECT_EQ(TheVideoPlayer, nullptr);
     EXPECT_EQ(Tests::loadDefinitions("Video Intro\n  Filename = x\nEnd\n"), "") << "skipped without a player";
+}
+
+TEST_F(VideoPlayerTest, TheSoundTrackPlaysOnTheAudioManagersEngineAtTheSpeechVolume)
+{
+    struct MovieAudio : Tests::RecordingAudioDevice {
+        void* device() override { return &engine; }
+        Tests::FakeXAudio2 engine;
+    } audio;
+    audio.setVolume(0.4f, AUDIO_CATEGORY_SPEECH | AUDIO_VOLUME_USER);
+    audio.setVolume(1.0f, AUDIO_CATEGORY_SPEECH);
+    audio.setVolume(0.9f, AUDIO_CATEGORY_MUSIC | AUDIO_CATEGORY_SOUND | AUDIO_VOLUME_USER);
+    Tests::MediaVideo video;
+    const Tests::MediaSound tone;
+    Tests::writeMedia(folder.path("game/Data/Movies/talk.bik"), "avi", &video, &tone);
+
+    FFmpegVideoPlayer player = makePlayer();
+    player.addVideo({"talk", "Talk", ""});
+    VideoStream* stream = player.open("Talk");
+    ASSERT_NE(stream, nullptr);
+    while (stream->frameIndex() < 10 && stream->frameNext()) {
+    }
+    const std::vector<Tests::FakeVoiceState*> voices = audio.engine.liveSources();
+    ASSERT_EQ(voices.size(), 1u);
+    EXPECT_FLOAT_EQ(voices[0]->volume, 0.4f);
+    EXPECT_FALSE(voices[0]->submissions.empty());
+    stream->close();
+    EXPECT_TRUE(audio.engine.liveSources().empty());
 }
 
 TEST(VideoPlayerRecords, AddReplacesInPlaceRemoveKeepsTheOrder)
