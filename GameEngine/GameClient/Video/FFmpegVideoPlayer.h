@@ -18,6 +18,7 @@
 
 #include "GameEngine/GameClient/Video/VideoPlayer.h"
 
+#include <cstddef>
 #include <functional>
 #include <string>
 
