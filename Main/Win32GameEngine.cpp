@@ -25,6 +25,7 @@
 #include "GameEngine/GameClient/LanguageFilter.h"
 #include "GameEngine/GameClient/LanguageName.h"
 #include "GameEngine/GameClient/ParticleSystemManager.h"
+#include "GameEngine/GameClient/Video/FFmpegVideoPlayer.h"
 #include "GameEngine/GameLogic/System/GameStartServices.h"
 #include "GameEngine/Common/System/EngineLog.h"
 #include "GameEngine/Common/System/Version.h"
@@ -87,7 +88,6 @@ constexpr const char* CommandButtonFiles[] = {"Data\\INI\\Default\\CommandButton
 constexpr const char* CommandSetFile = "Data\\INI\\CommandSet.ini";
 constexpr const char* ControlBarSchemeFiles[] = {"Data\\INI\\Default\\ControlBarScheme.ini",
                                                  "Data\\INI\\ControlBarScheme.ini"};
-constexpr const char* VideoFiles[] = {"Data\\INI\\Default\\Video.ini", "Data\\INI\\Video.ini"};
 
 } // namespace
 
@@ -207,14 +207,11 @@ void Win32GameEngine::readStepDefinitions(StartUpStep step)
     switch (step) {
     case StartUpStep::GameClient: {
         // After the client's init read the group-number look, the mapped images and the 2D
-        // animations: the command buttons and sets, the command bar's schemes, then the video
-        // player's movies.
+        // animations: the command buttons and sets, then the command bar's schemes.
         for (const char* file : CommandButtonFiles)
             m_definitions.loadFile(file, mode, nullptr);
         m_definitions.loadFile(CommandSetFile, mode, nullptr);
         for (const char* file : ControlBarSchemeFiles)
-            m_definitions.loadFile(file, mode, nullptr);
-        for (const char* file : VideoFiles)
             m_definitions.loadFile(file, mode, nullptr);
         break;
     }
@@ -306,6 +303,11 @@ std::unique_ptr<SubsystemInterface> Win32GameEngine::createMessageStream()
 
 std::unique_ptr<SubsystemInterface> Win32GameEngine::createGameClient()
 {
+    FFmpegVideoPlayerSetup videoSetup;
+    videoSetup.definitions = &m_definitions;
+    videoSetup.languageName = [this] { return languageName(); };
+    subsystemList()->initSubsystem(std::make_unique<FFmpegVideoPlayer>(clock(), std::move(videoSetup)),
+                                   "TheVideoPlayer", {}, nullptr);
     auto client = std::make_unique<GameClient>();
     client->setDefinitionLoader(&m_definitions);
     // The campaigns: made here until the game client makes them in its own start-up.

@@ -6,7 +6,6 @@
 
 #include "GameEngine/Common/Audio/Manager/AudioManager.h"
 #include "GameEngine/Common/GameEngine.h"
-#include "GameEngine/Common/INI/AudioVideoDefinitionStores.h"
 #include "GameEngine/Common/INI/DefinitionFileLoader.h"
 #include "GameEngine/Common/INI/WaterSettings.h"
 #include "GameEngine/Common/MapCache/MapCache.h"
@@ -39,9 +38,6 @@ public:
 
     // The water looks and transparency of the definitions (the terrain renderer reads them).
     const WaterSettings& waterSettings() const { return m_water; }
-    // The miscellaneous game sounds and the movie list, until the audio manager and the video
-    // player take them over.
-    const VideoList& videoList() const { return m_audioVideo.getVideoList(); }
     // The definition records kept for the game client until its subsystems take them over
     // (command buttons and sets, command bar schemes, lobby chat colours).
     ClientDefinitionStores& clientDefinitions() { return m_clientDefinitions; }
@@ -59,9 +55,9 @@ protected:
     std::unique_ptr<SubsystemInterface> createSubsystem(StartUpStep step) override;
     DefinitionLoader* definitionLoader() override { return &m_definitions; }
     // The files of the stores this engine keeps for subsystems that do not exist yet, at the steps
-    // whose subsystems read them: the miscellaneous sounds at the audio step, and at the game client's
-    // step, after the client's own files, the command buttons and sets, the command bar schemes and
-    // the movies. None of them goes into the game data checksum.
+    // whose subsystems read them: at the game client's step, after the client's own files, the
+    // command buttons and sets and the command bar schemes. None of them goes into the game data
+    // checksum.
     void readStepDefinitions(StartUpStep step) override;
     // The one checksum every start-up definition line goes through.
     Xfer* definitionChecksum() override { return &m_definitionChecksum; }
@@ -113,7 +109,9 @@ protected:
     bool isMultiplayerSession() override;
     // The game client (TheGameClient); it makes and owns the display (headless in every run until a
     // device display exists) and reads its own files (group-number look, mapped images, 2D
-    // animations) through this engine's definition reader.
+    // animations) through this engine's definition reader. Until the client makes it, the video
+    // player (TheVideoPlayer, reading the movie lists in its init) is made here, as a subsystem of
+    // its own just before the client.
     std::unique_ptr<SubsystemInterface> createGameClient() override;
     // The client's post-logic step: the icon state copied from the objects.
     void clientPostLogicStep() override;
@@ -165,7 +163,6 @@ private:
     INIDefinitionLoader m_definitions; // installs the definition block table
     XferCRC m_definitionChecksum;
     WaterSettings m_water; // reader of the WaterSet and WaterTransparency blocks
-    AudioVideoDefinitionStores m_audioVideo; // reader of the Video blocks
     // Readers of the client's blocks: created before any definition file is read, they outlive every
     // load including a map's own definitions.
     ClientDefinitionStores m_clientDefinitions;

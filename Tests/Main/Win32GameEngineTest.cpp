@@ -35,6 +35,7 @@
 #include "GameEngine/GameLogic/Weapon/WeaponTemplate.h"
 #include "GameEngine/Common/Thing/Y3DModuleFactory.h"
 #include "GameEngine/FileSystem/FileSystemSubsystems.h"
+#include "GameEngine/GameClient/Video/VideoPlayer.h"
 #include "GameEngine/Settings/SettingsStore.h"
 #include "GameEngine/Common/System/LogicAudioQueue.h"
 #include "Main/Win32GameEngine.h"
@@ -314,8 +315,10 @@ TEST(Win32GameEngine, StartsOnSampleDataWithTheClientAndAudioDefinitionRecords)
     EXPECT_TRUE(groups.positionY.isPixels);
     EXPECT_EQ(groups.positionY.pixels, -12);
 
-    ASSERT_EQ(engine.videoList().videoCount(), 2);
-    const Video* intro = engine.videoList().findVideo("SampleIntro");
+    // The video player reads both movie lists at the client's step.
+    ASSERT_NE(TheVideoPlayer, nullptr);
+    ASSERT_EQ(TheVideoPlayer->videoCount(), 2);
+    const Video* intro = TheVideoPlayer->findVideo("SampleIntro");
     ASSERT_NE(intro, nullptr);
     EXPECT_STREQ(intro->fileName.str(), "SampleIntroShort");
     EXPECT_TRUE(intro->comment.isEmpty()); // each block reads a new record

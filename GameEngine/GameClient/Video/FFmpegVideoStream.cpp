@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -195,16 +196,38 @@ void FFmpegVideoStream::frameRender(VideoBuffer* buffer)
     const int height = static_cast<int>(std::min(buffer->height(), buffer->textureHeight()));
     if (width <= 0 || height <= 0)
         return;
+    m_scaler = sws_getCachedContext(m_scaler, m_frame->width, m_frame->height, AVPixelFormat(m_frame->format), width,
+                                    height, target, SWS_BILINEAR, nullptr, nullptr, nullptr);
+    if (m_scaler == nullptr)
+        return;
+    // The scaler's converters write whole blocks of pixels, past the end of a row that is not a
+    // multiple of their block (and so past the end of the last row). A buffer with room for that
+    // beside and below the picture is written directly; into any other the scaler writes a picture
+    // of its own with room to spare, whose rows are then copied.
+    const std::size_t rowBytes = std::size_t(width) * VideoBuffer::bytesPerPixel(buffer->type());
+    const bool roomy = buffer->textureHeight() >= uint32_t(height + ScaleSpareRows);
     auto* pixels = static_cast<uint8_t*>(buffer->lock());
     if (pixels == nullptr)
         return;
-    m_scaler = sws_getCachedContext(m_scaler, m_frame->width, m_frame->height, AVPixelFormat(m_frame->format), width,
-                                    height, target, SWS_BILINEAR, nullptr, nullptr, nullptr);
-    if (m_scaler != nullptr) {
+    if (roomy && buffer->pitch() >= rowBytes + ScaleRowSlack) {
         uint8_t* planes[4] = {pixels, nullptr, nullptr, nullptr};
         const int strides[4] = {static_cast<int>(buffer->pitch()), 0, 0, 0};
         sws_scale(m_scaler, m_frame->data, m_frame->linesize, 0, m_frame->height, planes, strides);
+        buffer->unlock();
+        return;
     }
+    const std::size_t pitch = (rowBytes + ScaleRowSlack + ScaleRowAlign - 1) / ScaleRowAlign * ScaleRowAlign;
+    const std::size_t needed = pitch * std::size_t(height + ScaleSpareRows) + ScaleRowAlign;
+    if (m_picture.size() < needed)
+        m_picture.resize(needed);
+    // The rows start on a block boundary, as the converters prefer.
+    const std::size_t skew = reinterpret_cast<uintptr_t>(m_picture.data()) % ScaleRowAlign;
+    uint8_t* picture = m_picture.data() + (skew == 0 ? 0 : ScaleRowAlign - skew);
+    uint8_t* planes[4] = {picture, nullptr, nullptr, nullptr};
+    const int strides[4] = {static_cast<int>(pitch), 0, 0, 0};
+    if (sws_scale(m_scaler, m_frame->data, m_frame->linesize, 0, m_frame->height, planes, strides) > 0)
+        for (int y = 0; y < height; ++y)
+            std::memcpy(pixels + std::size_t(y) * buffer->pitch(), picture + std::size_t(y) * pitch, rowBytes);
     buffer->unlock();
 }
 

@@ -2,7 +2,11 @@
 // FFmpegVideoStream: a movie decoded by FFmpeg from an FFmpegFileSource it owns. Frames are paced by
 // the clock's 32-bit millisecond timer (differences taken modulo 2^32, so pacing holds across the
 // wrap): frame n is due frameDurationMs() × n after the start tick. frameRender scales the current
-// frame with a cached bilinear scaler into the buffer's picture, limited to its texture size.
+// frame with a cached bilinear scaler into the buffer's picture, limited to its texture size. The
+// scaler writes past the ends of rows: into a texture with ScaleRowSlack bytes beside and
+// ScaleSpareRows rows below the picture it writes directly (touching only that spare room besides
+// the picture); into any other it writes a picture of its own whose rows are then copied, so
+// nothing outside the picture is written. Nothing is ever written past the texture.
 //
 // The sound track plays through a source voice on the audio engine object given at creation (none:
 // the movie is silent): 16-bit PCM at the decoder's rate and channels, at the speech volume of the
@@ -14,6 +18,7 @@
 
 #include "GameEngine/GameClient/Video/VideoStream.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -35,6 +40,12 @@ class FFmpegVideoStream final : public VideoStream {
 public:
     // The largest picture side a movie may have.
     static constexpr int MaxPictureSide = 4096;
+    // The room the scaler may write beyond a picture: ScaleRowSlack bytes beyond each row's pixels
+    // and ScaleSpareRows rows below the last; the scaler's own picture has rows aligned to
+    // ScaleRowAlign bytes.
+    static constexpr std::size_t ScaleRowAlign = 64;
+    static constexpr std::size_t ScaleRowSlack = 256;
+    static constexpr int ScaleSpareRows = 2;
 
     // A stream over `source` with frame 0 decoded; null when the source has no video stream, its
     // picture is empty or larger than MaxPictureSide on a side, or the frames cannot be allocated.
@@ -75,6 +86,7 @@ private:
     AVFrame* m_audioFrame = nullptr;
     AVPacket* m_packet = nullptr;
     SwsContext* m_scaler = nullptr;
+    std::vector<uint8_t> m_picture; // the scaler's output before it is copied into the buffer
     IXAudio2* m_device = nullptr;
     std::function<float()> m_speechVolume;
     IXAudio2SourceVoice* m_voice = nullptr;

@@ -5,17 +5,26 @@
 // true. Callers that wait for the end test isEndReached() as well as frameIndex() + 1 == frameCount():
 // a short or damaged file never reaches its header's count.
 //
+// A stream opened by the video player is in the player's list (newest first) until it is closed;
+// close() deletes it, and its destructor takes it out of the list.
+//
 // Main thread.
 
 class VideoBuffer;
+class VideoPlayer;
 
 class VideoStream {
 public:
-    virtual ~VideoStream() = default;
+    // Unlinks the stream from its player's list.
+    virtual ~VideoStream();
     VideoStream(const VideoStream&) = delete;
     VideoStream& operator=(const VideoStream&) = delete;
 
+    // The next older stream of the player's list; null at its end or outside a list.
+    VideoStream* next() const { return m_next; }
     virtual void update() {}
+    // Deletes the stream (a stream the player handed out is closed, never deleted by its caller).
+    virtual void close() { delete this; }
     // The current frame is due by the clock.
     virtual bool isFrameReady() { return true; }
     virtual void frameDecompress() {}
@@ -34,4 +43,9 @@ public:
 
 protected:
     VideoStream() = default;
+
+private:
+    friend class VideoPlayer;
+    VideoPlayer* m_player = nullptr; // the list holding the stream
+    VideoStream* m_next = nullptr;
 };

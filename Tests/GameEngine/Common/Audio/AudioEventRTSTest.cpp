@@ -1,6 +1,5 @@
 #include "GameEngine/Common/Audio/AudioEventRTS.h"
 #include "GameEngine/Common/Audio/DynamicAudioEventRTS.h"
-#include "GameEngine/Common/Audio/VideoList.h"
 #include "Tests/Support/FakeAudioEventServices.h"
 
 #include <gtest/gtest.h>
@@ -178,25 +177,6 @@ TEST(DynamicAudioEventRTS, HoldsItsEventInItsOwnPool)
     EXPECT_EQ(empty->m_event.getLoopCount(), 1);
     EXPECT_EQ(empty->m_event.getOwnerKind(), AUDIO_OWNER_NONE);
     delete empty;
-}
-
-TEST(VideoList, ASecondRecordOfANameReplacesTheFirstInPlace)
-{
-    VideoList videos;
-    videos.addVideo({"intro_movie", "Intro", "first"});
-    videos.addVideo({"credits", "Credits", ""});
-    videos.addVideo({"intro_movie_v2", "Intro", "second"});
-    videos.addVideo({"lower", "intro", ""}); // internal names are case-sensitive
-
-    ASSERT_EQ(videos.videoCount(), 3);
-    EXPECT_EQ(videos.videoAt(0)->fileName, "intro_movie_v2");
-    EXPECT_EQ(videos.videoAt(0)->comment, "second");
-    EXPECT_EQ(videos.videoAt(1)->internalName, "Credits");
-    EXPECT_EQ(videos.videoAt(2)->internalName, "intro");
-    EXPECT_EQ(videos.videoAt(3), nullptr);
-    EXPECT_EQ(videos.videoAt(-1), nullptr);
-    EXPECT_EQ(videos.findVideo("Credits"), videos.videoAt(1));
-    EXPECT_EQ(videos.findVideo("Missing"), nullptr);
 }
 
 } // namespace

@@ -1,7 +1,6 @@
-// The audio event field parsers and the "Video" blocks.
+// The audio event field parsers.
 
 #include "GameEngine/Common/Audio/DynamicAudioEventRTS.h"
-#include "GameEngine/Common/INI/AudioVideoDefinitionStores.h"
 #include "GameEngine/Common/INI/INI.h"
 #include "Tests/GameEngine/Common/INI/DefinitionTestSupport.h"
 #include "Tests/Support/FakeAudioEventServices.h"
@@ -110,27 +109,8 @@ TEST(AudioEventParsers, DynamicAudioEventIsCreatedRenamedAndDeletedThroughItsPoo
     }
 }
 
-TEST(AudioVideoDefinitionStores, VideoBlocksHandNewRecordsToTheMovieList)
+TEST(AudioDefinitionBlocks, WithoutTheirReadersVideoAndMiscAudioBlocksAreSkipped)
 {
-    std::string error;
-    {
-        AudioVideoDefinitionStores stores;
-        ASSERT_EQ(loadDefinitions("Video Intro\n  Filename = intro_movie\n  Comment = Opening\nEnd\n"
-                                  "Video Credits\n  Filename = credits\nEnd\n"
-                                  "Video Intro\n  Filename = intro_short\nEnd\n"),
-                  "");
-        const VideoList& videos = stores.getVideoList();
-        ASSERT_EQ(videos.videoCount(), 2);
-        const Video* intro = videos.videoAt(0);
-        EXPECT_EQ(intro->internalName, "Intro");
-        EXPECT_EQ(intro->fileName, "intro_short");
-        EXPECT_TRUE(intro->comment.isEmpty()) << "each block reads a new record";
-        EXPECT_EQ(videos.findVideo("Credits")->fileName, "credits");
-
-        EXPECT_NE(loadDefinitions("Video\nEnd\n"), "") << "the internal name is required";
-        EXPECT_EQ(videos.videoCount(), 2);
-    }
-    // Without the stores both keywords are skipped again.
     EXPECT_EQ(loadDefinitions("Video Intro\n  Filename = x\nEnd\nMiscAudio\n  GUIClickSound = Click\nEnd\n"), "");
 }
 

@@ -56,8 +56,9 @@ TEST(VideoBufferTest, TypesAboveTheKnownOnesAreUnknownAndAllocateNothing)
         EXPECT_EQ(buffer.type(), known ? VideoBuffer::Type(type) : VideoBuffer::TYPE_UNKNOWN);
         EXPECT_EQ(buffer.allocate(64, 8), known) << type;
         EXPECT_EQ(buffer.valid(), known) << type;
-        if (known && buffer.lock() != nullptr)
+        if (known && buffer.lock() != nullptr) {
             EXPECT_EQ(buffer.pitch(), pitches[type]) << type;
+        }
     }
 }
 

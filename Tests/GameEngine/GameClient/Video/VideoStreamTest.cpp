@@ -24,6 +24,10 @@ struct StreamClips {
         Tests::MediaVideo white;
         white.solidLuma = 235;
         Tests::writeMedia(folder.path("White.avi"), "avi", &white, nullptr);
+        // Rows narrower than the scaler's pixel blocks, in a texture with spare columns.
+        white.width = 20;
+        white.height = 16;
+        Tests::writeMedia(folder.path("Narrow.avi"), "avi", &white, nullptr);
         const Tests::MediaVideo clip;
         const Tests::MediaSound stereo;
         Tests::writeMedia(folder.path("Clip.avi"), "avi", &clip, &stereo);
@@ -115,27 +119,33 @@ TEST_F(VideoStreamTest, ACutClipEndsAndTheLoadScreenLoopLeaves)
 
 TEST_F(VideoStreamTest, AWhiteFrameGivesExactPixelsInEveryBufferType)
 {
-    auto stream = open("White.avi");
-    ASSERT_NE(stream, nullptr);
     const std::vector<uint8_t> white[] = {{}, {0xFF, 0xFF, 0xFF}, {0xFF, 0xFF, 0xFF}, {0xFF, 0xFF}, {0xFF, 0x7F}};
-    for (uint32_t type = 1; type <= 4; ++type) {
-        MemoryVideoBuffer buffer(type);
-        ASSERT_TRUE(buffer.allocate(64, 48));
-        stream->frameRender(&buffer);
-        const uint32_t pixelBytes = VideoBuffer::bytesPerPixel(buffer.type());
-        const std::vector<uint8_t>& texels = buffer.texels();
-        int wrong = 0, outside = 0;
-        for (uint32_t y = 0; y < buffer.textureHeight(); ++y)
-            for (uint32_t x = 0; x < buffer.textureWidth(); ++x) {
-                const uint8_t* pixel = &texels[y * buffer.pitch() + x * pixelBytes];
-                if (x < 64 && y < 48)
-                    wrong += std::memcmp(pixel, white[type].data(), white[type].size()) != 0;
-                else
-                    outside += std::any_of(pixel, pixel + pixelBytes, [](uint8_t b) { return b != 0; });
-            }
-        EXPECT_EQ(wrong, 0) << "type " << type;
-        EXPECT_EQ(outside, 0) << "type " << type;
-        EXPECT_FALSE(buffer.locked());
+    const struct {
+        const char* clip;
+        uint32_t width, height;
+    } clips[] = {{"White.avi", 64, 48}, {"Narrow.avi", 20, 16}};
+    for (const auto& clip : clips) {
+        auto stream = open(clip.clip);
+        ASSERT_NE(stream, nullptr) << clip.clip;
+        for (uint32_t type = 1; type <= 4; ++type) {
+            MemoryVideoBuffer buffer(type);
+            ASSERT_TRUE(buffer.allocate(clip.width, clip.height));
+            stream->frameRender(&buffer);
+            const uint32_t pixelBytes = VideoBuffer::bytesPerPixel(buffer.type());
+            const std::vector<uint8_t>& texels = buffer.texels();
+            int wrong = 0, outside = 0;
+            for (uint32_t y = 0; y < buffer.textureHeight(); ++y)
+                for (uint32_t x = 0; x < buffer.textureWidth(); ++x) {
+                    const uint8_t* pixel = &texels[y * buffer.pitch() + x * pixelBytes];
+                    if (x < clip.width && y < clip.height)
+                        wrong += std::memcmp(pixel, white[type].data(), white[type].size()) != 0;
+                    else
+                        outside += std::any_of(pixel, pixel + pixelBytes, [](uint8_t b) { return b != 0; });
+                }
+            EXPECT_EQ(wrong, 0) << clip.clip << " type " << type;
+            EXPECT_EQ(outside, 0) << clip.clip << " type " << type;
+            EXPECT_FALSE(buffer.locked());
+        }
     }
 }
 
