@@ -158,12 +158,13 @@ public:
     {
         if (cell == nullptr)
             return false;
+        // The cell's own type answers most cells; the two exceptions need its record.
         const PathfindCellType type = cell->getType();
+        if ((surfaces & surfacesForCellType(type)) != 0)
+            return true;
         if (m_ignoreObstacleID != INVALID_ID && type == CELL_OBSTACLE && cell->getObstacleID() == m_ignoreObstacleID)
             return true;
-        if (isCrusher && cell->isObstacleFence())
-            return true;
-        return (surfaces & surfacesForCellType(type)) != 0;
+        return isCrusher && cell->isObstacleFence();
     }
     bool isCellUsableForSurfaces(int32_t layer, const Locomotor& locomotor, const Coord3D& position) override;
     Locomotor* chooseLocomotorForCell(int32_t layer, const LocomotorSet& set, const Coord3D& position);
@@ -546,7 +547,22 @@ private:
     }
     // The listed bits cleared for the grid's size.
     void sizeListedCells();
-    void noteListed(const PathfindCellInfo* info);
+    // Keeps the ground cell's listed bit in step with its record (layer cells have none).
+    void noteListed(const PathfindCellInfo* info)
+    {
+        const auto base = reinterpret_cast<std::uintptr_t>(m_map.data());
+        const auto at = reinterpret_cast<std::uintptr_t>(info->cell);
+        if (at < base || (at - base) / sizeof(PathfindCell) >= m_map.size())
+            return;
+        const std::size_t index = (at - base) / sizeof(PathfindCell);
+        if (m_listedCells.size() != (m_map.size() + 63) / 64)
+            sizeListedCells();
+        const uint64_t bit = uint64_t{1} << (index % 64);
+        if (info->open || info->closed)
+            m_listedCells[index / 64] |= bit;
+        else
+            m_listedCells[index / 64] &= ~bit;
+    }
     void resetSearchState();
 
     struct OpenEntry {
