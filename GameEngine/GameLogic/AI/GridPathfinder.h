@@ -536,14 +536,15 @@ private:
     // acrossZone) opened as a step of the block-level search from `from`.
     void examineBlockEdgeCell(ICoord2D edgeAt, ICoord2D acrossAt, uint16_t acrossZone, PathfindCellInfo* from,
                               PathfindCell* goal, std::vector<uint16_t>& reachedZones);
-    // Whether the ground cell's record is on the open or the closed list (a bit per ground cell
-    // that the list operations keep, so the answer needs no look at the cell).
-    bool isListed(int32_t x, int32_t y)
+    // Whether the record of the ground cell at grid index `index` is on the open or the closed list
+    // (a bit per ground cell that the list operations keep, so the answer needs no look at the
+    // cell). The bits must fit the grid: ensureListedCells first.
+    bool isListedAt(std::size_t index) const { return (m_listedCells[index / 64] >> (index % 64) & 1) != 0; }
+    // The listed bits sized (and cleared) for the grid unless they fit it already.
+    void ensureListedCells()
     {
-        const std::size_t index = static_cast<std::size_t>(x) * static_cast<std::size_t>(m_columnHeight) + static_cast<std::size_t>(y);
         if (m_listedCells.size() != (m_map.size() + 63) / 64)
             sizeListedCells();
-        return (m_listedCells[index / 64] >> (index % 64) & 1) != 0;
     }
     // The listed bits cleared for the grid's size.
     void sizeListedCells();
@@ -555,8 +556,7 @@ private:
         if (at < base || (at - base) / sizeof(PathfindCell) >= m_map.size())
             return;
         const std::size_t index = (at - base) / sizeof(PathfindCell);
-        if (m_listedCells.size() != (m_map.size() + 63) / 64)
-            sizeListedCells();
+        ensureListedCells();
         const uint64_t bit = uint64_t{1} << (index % 64);
         if (info->open || info->closed)
             m_listedCells[index / 64] |= bit;

@@ -380,15 +380,15 @@ int32_t GridPathfinder::examineNeighboringCells(PathfindCell* parentCell, Pathfi
                               parent->y > m_extent.lo.y && parent->x < m_extent.hi.x && parent->y < m_extent.hi.y;
     const std::ptrdiff_t column = m_columnHeight;
     const std::ptrdiff_t parentIndex = groundInside ? parent->x * column + parent->y : 0;
-    if (groundInside && m_listedCells.size() != (m_map.size() + 63) / 64)
-        sizeListedCells();
+    if (groundInside)
+        ensureListedCells();
     for (int32_t i = 0; i < 8; ++i) {
         const int32_t nx = parent->x + DELTAS[i][0];
         const int32_t ny = parent->y + DELTAS[i][1];
         PathfindCell* cell;
         if (groundInside) {
             const auto index = static_cast<std::size_t>(parentIndex + DELTAS[i][0] * column + DELTAS[i][1]);
-            if ((m_listedCells[index / 64] >> (index % 64) & 1) != 0)
+            if (isListedAt(index))
                 continue;
             cell = &m_map[index];
         } else {
