@@ -158,12 +158,13 @@ public:
     {
         if (cell == nullptr)
             return false;
+        // The cell's own type answers most cells; the two exceptions need its record.
         const PathfindCellType type = cell->getType();
+        if ((surfaces & surfacesForCellType(type)) != 0)
+            return true;
         if (m_ignoreObstacleID != INVALID_ID && type == CELL_OBSTACLE && cell->getObstacleID() == m_ignoreObstacleID)
             return true;
-        if (isCrusher && cell->isObstacleFence())
-            return true;
-        return (surfaces & surfacesForCellType(type)) != 0;
+        return isCrusher && cell->isObstacleFence();
     }
     bool isCellUsableForSurfaces(int32_t layer, const Locomotor& locomotor, const Coord3D& position) override;
     Locomotor* chooseLocomotorForCell(int32_t layer, const LocomotorSet& set, const Coord3D& position);
@@ -538,18 +539,33 @@ private:
     // acrossZone) opened as a step of the block-level search from `from`.
     void examineBlockEdgeCell(ICoord2D edgeAt, ICoord2D acrossAt, uint16_t acrossZone, PathfindCellInfo* from,
                               PathfindCell* goal, std::vector<uint16_t>& reachedZones);
-    // Whether the ground cell's record is on the open or the closed list (a bit per ground cell
-    // that the list operations keep, so the answer needs no look at the cell).
-    bool isListed(int32_t x, int32_t y)
+    // Whether the record of the ground cell at grid index `index` is on the open or the closed list
+    // (a bit per ground cell that the list operations keep, so the answer needs no look at the
+    // cell). The bits must fit the grid: ensureListedCells first.
+    bool isListedAt(std::size_t index) const { return (m_listedCells[index / 64] >> (index % 64) & 1) != 0; }
+    // The listed bits sized (and cleared) for the grid unless they fit it already.
+    void ensureListedCells()
     {
-        const std::size_t index = static_cast<std::size_t>(x) * static_cast<std::size_t>(m_columnHeight) + static_cast<std::size_t>(y);
         if (m_listedCells.size() != (m_map.size() + 63) / 64)
             sizeListedCells();
-        return (m_listedCells[index / 64] >> (index % 64) & 1) != 0;
     }
     // The listed bits cleared for the grid's size.
     void sizeListedCells();
-    void noteListed(const PathfindCellInfo* info);
+    // Keeps the ground cell's listed bit in step with its record (layer cells have none).
+    void noteListed(const PathfindCellInfo* info)
+    {
+        const auto base = reinterpret_cast<std::uintptr_t>(m_map.data());
+        const auto at = reinterpret_cast<std::uintptr_t>(info->cell);
+        if (at < base || (at - base) / sizeof(PathfindCell) >= m_map.size())
+            return;
+        const std::size_t index = (at - base) / sizeof(PathfindCell);
+        ensureListedCells();
+        const uint64_t bit = uint64_t{1} << (index % 64);
+        if (info->open || info->closed)
+            m_listedCells[index / 64] |= bit;
+        else
+            m_listedCells[index / 64] &= ~bit;
+    }
     void resetSearchState();
 
     struct OpenEntry {

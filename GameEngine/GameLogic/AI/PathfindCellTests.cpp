@@ -120,12 +120,33 @@ bool GridPathfinder::checkForMovement(const Object* object, MovementCheck& check
     check.goalReserved = false;
     if (object == nullptr)
         return true;
+    const int32_t span = check.radius - 1 + (check.centerInCell ? 1 : 0);
+    // Most footprints lie on the ground inside the map and hold no units: read straight from the
+    // grid, a column of the footprint at a time, they need nothing more.
+    if (check.layer < LAYER_TOP || check.layer > LAYER_LAST) {
+        const int32_t x0 = check.cellX - check.radius;
+        const int32_t y0 = check.cellY - check.radius;
+        const int32_t x1 = check.cellX + span;
+        const int32_t y1 = check.cellY + span;
+        if (!m_map.empty() && insideExtent(x0, y0) && insideExtent(x1, y1)) {
+            bool empty = true;
+            for (int32_t x = x0; x <= x1 && empty; ++x) {
+                const PathfindCell* column = &m_map[static_cast<std::size_t>(x) * static_cast<std::size_t>(m_columnHeight)];
+                for (int32_t y = y0; y <= y1; ++y)
+                    if (column[y].getUnits() != UNITS_NONE) {
+                        empty = false;
+                        break;
+                    }
+            }
+            if (empty)
+                return true;
+        }
+    }
     // Asked of the unit's AI only once a cell holds units: most footprints are empty.
     ObjectID ignoreID = INVALID_ID;
     bool ignoreKnown = false;
     ObjectID allies[5] = {};
     int32_t rememberedAllies = 0;
-    const int32_t span = check.radius - 1 + (check.centerInCell ? 1 : 0);
     for (int32_t x = check.cellX - check.radius; x <= check.cellX + span; ++x)
         for (int32_t y = check.cellY - check.radius; y <= check.cellY + span; ++y) {
             const PathfindCell* cell = layerOrGroundCell(check.layer, x, y);

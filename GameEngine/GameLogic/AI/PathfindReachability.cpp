@@ -238,6 +238,9 @@ Path* GridPathfinder::findHierarchicalPath(bool isHuman, uint32_t surfaces, cons
     // A plain ground mover sees a cell's zone inside its block as the table has it.
     const bool plainGround = surfaces == LOCOMOTORSURFACE_GROUND;
     std::vector<uint16_t> reachedZones;
+    // Edge cells and the cells across lie on the grid: their listed bits are read by grid index.
+    ensureListedCells();
+    const std::ptrdiff_t column = m_columnHeight;
     while (result == nullptr && !m_openList.empty()) {
         PathfindCellInfo* node = popBestOpen();
         const uint16_t zone = keyZone(node);
@@ -313,12 +316,15 @@ Path* GridPathfinder::findHierarchicalPath(bool isHuman, uint32_t surfaces, cons
                 continue;
             reachedZones.clear();
             const ICoord2D direction = PathfindZoneManager::edgeDirection(e);
+            const std::ptrdiff_t acrossStep = direction.x * column + direction.y;
             for (int32_t k = 0; k < PathfindZoneBlock::CELLS_PER_EDGE; ++k) {
                 const PathfindEdgeCell& cell = facts[e * PathfindZoneBlock::CELLS_PER_EDGE + k];
-                if (!cell.exists)
+                // A plain ground mover's cell of another zone neither ends the edge nor is stepped from.
+                if (!cell.exists || (plainGround && cell.blockZone[c] != zone))
                     continue;
                 const ICoord2D at = PathfindZoneManager::edgeCellAt(bx, by, e, k);
-                const bool listed = isListed(at.x, at.y);
+                const std::ptrdiff_t index = at.x * column + at.y;
+                const bool listed = isListedAt(static_cast<std::size_t>(index));
                 if (listed && (plainGround ? cell.blockZone[c] : m_zones.blockZone(surfaces, isCrusher, at.x, at.y, *this)) == zone)
                     break;
                 if (isHuman && !insideActiveExtent(at.x, at.y))
@@ -327,7 +333,7 @@ Path* GridPathfinder::findHierarchicalPath(bool isHuman, uint32_t surfaces, cons
                     !cell.joins[c])
                     continue;
                 const ICoord2D across{at.x + direction.x, at.y + direction.y};
-                if (isListed(across.x, across.y) ||
+                if (isListedAt(static_cast<std::size_t>(index + acrossStep)) ||
                     std::find(reachedZones.begin(), reachedZones.end(), cell.acrossZone[c]) != reachedZones.end())
                     continue;
                 examineBlockEdgeCell(at, across, cell.acrossZone[c], node, goal, reachedZones);

@@ -91,22 +91,6 @@ int32_t GridPathfinder::straightCost(const PathfindCellInfo* cell, const Pathfin
 
 // --- Open and closed lists ---
 
-void GridPathfinder::noteListed(const PathfindCellInfo* info)
-{
-    const auto base = reinterpret_cast<std::uintptr_t>(m_map.data());
-    const auto at = reinterpret_cast<std::uintptr_t>(info->cell);
-    if (at < base || (at - base) / sizeof(PathfindCell) >= m_map.size())
-        return; // a layer cell
-    const std::size_t index = (at - base) / sizeof(PathfindCell);
-    if (m_listedCells.size() != (m_map.size() + 63) / 64)
-        sizeListedCells();
-    const uint64_t bit = uint64_t{1} << (index % 64);
-    if (info->open || info->closed)
-        m_listedCells[index / 64] |= bit;
-    else
-        m_listedCells[index / 64] &= ~bit;
-}
-
 void GridPathfinder::sizeListedCells()
 {
     m_listedCells.assign((m_map.size() + 63) / 64, 0);
@@ -201,8 +185,19 @@ PathfindCellInfo* GridPathfinder::popBestOpen()
 {
     if (m_openList.empty())
         return nullptr;
+    // removeFromOpenList at the root: the last entry moves there and only sinks.
     PathfindCellInfo* best = m_openList.front().info;
-    removeFromOpenList(best);
+    const OpenEntry last = m_openList.back();
+    m_openList.pop_back();
+    if (!m_openList.empty()) {
+        placeInHeap(0, last.key, last.info);
+        siftDown(0);
+    }
+    best->heapIndex = PathfindCellInfo::NOT_IN_HEAP;
+    best->open = false;
+    best->nextOpen = nullptr;
+    best->prevOpen = nullptr;
+    noteListed(best);
     return best;
 }
 
@@ -379,19 +374,35 @@ int32_t GridPathfinder::examineNeighboringCells(PathfindCell* parentCell, Pathfi
     bool passable[8] = {};
     int32_t taken = 0;
     const float parentHeight = mover.downhillOnly ? cornerHeight(parent->x, parent->y) : 0.0f;
+    // On the ground away from the extent's edge every neighbour is a ground cell of the grid: it is
+    // read straight from the grid, and whether it is listed from the listed bits.
+    const bool groundInside = (layer < LAYER_TOP || layer > LAYER_LAST) && !m_map.empty() && parent->x > m_extent.lo.x &&
+                              parent->y > m_extent.lo.y && parent->x < m_extent.hi.x && parent->y < m_extent.hi.y;
+    const std::ptrdiff_t column = m_columnHeight;
+    const std::ptrdiff_t parentIndex = groundInside ? parent->x * column + parent->y : 0;
+    if (groundInside)
+        ensureListedCells();
     for (int32_t i = 0; i < 8; ++i) {
         const int32_t nx = parent->x + DELTAS[i][0];
         const int32_t ny = parent->y + DELTAS[i][1];
-        if (!insideExtent(nx, ny))
-            continue;
-        PathfindCell* cell = layerOrGroundCell(layer, nx, ny);
-        if (cell == nullptr)
-            continue;
-        const bool offBlock = cell->getLayer() == LAYER_GROUND && !m_zones.isBlockEnabled(nx, ny);
+        PathfindCell* cell;
+        if (groundInside) {
+            const auto index = static_cast<std::size_t>(parentIndex + DELTAS[i][0] * column + DELTAS[i][1]);
+            if (isListedAt(index))
+                continue;
+            cell = &m_map[index];
+        } else {
+            if (!insideExtent(nx, ny))
+                continue;
+            cell = layerOrGroundCell(layer, nx, ny);
+            if (cell == nullptr)
+                continue;
+            if (const PathfindCellInfo* info = cell->getInfo(); info != nullptr && (info->open || info->closed))
+                continue;
+        }
         if (isHuman && !insideActiveExtent(nx, ny))
             continue;
-        if (const PathfindCellInfo* info = cell->getInfo(); info != nullptr && (info->open || info->closed))
-            continue;
+        const bool offBlock = cell->getLayer() == LAYER_GROUND && !m_zones.isBlockEnabled(nx, ny);
         if (i >= 4 && !passable[i - 4] && !passable[(i - 3) % 4])
             continue;
         if (mover.downhillOnly && cornerHeight(nx, ny) > parentHeight)

@@ -249,13 +249,17 @@ const PathfindEdgeCell* PathfindZoneManager::edgeCells(int32_t bx, int32_t by, G
             facts.exists = true;
             facts.cellZone = cell->getZone();
             const ICoord2D across{at.x + edgeDirection(e).x, at.y + edgeDirection(e).y};
-            facts.acrossExists = grid.cellAt(LAYER_GROUND, across.x, across.y) != nullptr;
+            const PathfindCell* acrossCell = grid.cellAt(LAYER_GROUND, across.x, across.y);
+            facts.acrossExists = acrossCell != nullptr;
+            // Both cells and their blocks are looked up once for the two crusher cases.
+            const PathfindZoneBlock* cellBlock = blockAt(at.x - m_extent.lo.x, at.y - m_extent.lo.y);
+            const PathfindZoneBlock* acrossBlock = facts.acrossExists ? blockAt(across.x - m_extent.lo.x, across.y - m_extent.lo.y) : nullptr;
             for (int32_t crusher = 0; crusher < 2; ++crusher) {
                 const auto c = static_cast<std::size_t>(crusher);
-                facts.blockZone[c] = blockZone(ground, crusher != 0, at.x, at.y, grid);
+                facts.blockZone[c] = zoneInBlock(ground, crusher != 0, cellBlock, cell);
                 if (!facts.acrossExists)
                     continue;
-                facts.acrossZone[c] = blockZone(ground, crusher != 0, across.x, across.y, grid);
+                facts.acrossZone[c] = zoneInBlock(ground, crusher != 0, acrossBlock, acrossCell);
                 facts.joins[c] = effectiveZone(ground, crusher != 0, facts.blockZone[c]) ==
                                  effectiveZone(ground, crusher != 0, facts.acrossZone[c]);
             }
@@ -515,8 +519,12 @@ uint16_t PathfindZoneManager::zoneIgnoringObstacles(uint16_t zone) const
 
 uint16_t PathfindZoneManager::blockZone(uint32_t surfaces, bool isCrusher, int32_t x, int32_t y, GridPathfinder& grid) const
 {
-    const PathfindZoneBlock* block = blockAt(x - m_extent.lo.x, y - m_extent.lo.y);
-    const PathfindCell* cell = grid.cellAt(LAYER_GROUND, x, y);
+    return zoneInBlock(surfaces, isCrusher, blockAt(x - m_extent.lo.x, y - m_extent.lo.y), grid.cellAt(LAYER_GROUND, x, y));
+}
+
+uint16_t PathfindZoneManager::zoneInBlock(uint32_t surfaces, bool isCrusher, const PathfindZoneBlock* block,
+                                          const PathfindCell* cell) const
+{
     if (block == nullptr || cell == nullptr || cell->getZone() == 0)
         return 0;
     if (movesEverywhere(surfaces))

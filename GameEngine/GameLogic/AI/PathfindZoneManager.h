@@ -164,6 +164,8 @@ private:
     enum { CLIFF, WATER, RUBBLE, OBSTACLE, CRUSHER, GROUND, ARRAY_COUNT };
     std::vector<uint16_t>& array(int32_t which);
     void invalidateAllEdgeCells();
+    // blockZone for a cell already looked up with its block (either may be null).
+    uint16_t zoneInBlock(uint32_t surfaces, bool isCrusher, const PathfindZoneBlock* block, const PathfindCell* cell) const;
     void allocateArrays();
     void merge(std::vector<uint16_t>& joins, uint16_t a, uint16_t b);
 
