@@ -58,12 +58,13 @@ public:
     LabHost& host(int slot) { return lab.peer(slot).host; }
     int peerCount() const { return lab.peerCount(); }
 
-    // One engine update of every peer after `milliseconds`.
+    // One engine update of every peer that is not paused after `milliseconds`.
     void step(uint32_t milliseconds)
     {
         lab.clock().advanceMilliseconds(milliseconds);
         for (int i = 0; i < peerCount(); ++i)
-            updatePeer(i);
+            if ((paused & (1u << i)) == 0)
+                updatePeer(i);
     }
 
     void updatePeer(int slot)
@@ -88,6 +89,9 @@ public:
         host(slot).commands.pushBack(message);
         return *message;
     }
+
+    // Peers (bit per slot) that step() leaves out: a stalled or vanished player.
+    uint32_t paused = 0;
 
     // The logic step of a peer: its frame and the released command list.
     std::function<void(int slot, uint32_t frame, CommandList& commands)> onFrame;
