@@ -13,10 +13,12 @@
 #include "GameEngine/Network/Network.h"
 #include "Tests/Support/LockstepLab.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace Tests {
@@ -26,6 +28,12 @@ inline int32_t labPlayerIndexBySide(const char* side)
     if (side == nullptr || std::strncmp(side, "player", 6) != 0 || side[6] < '0' || side[6] > '7' || side[7] != 0)
         return -1;
     return side[6] - '0';
+}
+
+// Whether the host recorded exactly this call.
+inline bool hasCall(const FakeLockstepHost& host, const std::string& call)
+{
+    return std::find(host.calls.begin(), host.calls.end(), call) != host.calls.end();
 }
 
 class NetworkLab {
@@ -65,6 +73,13 @@ public:
         for (int i = 0; i < peerCount(); ++i)
             if ((paused & (1u << i)) == 0)
                 updatePeer(i);
+    }
+
+    // Steps 10 ms at a time until peer 0 reached the frame (for at most 200 s).
+    void runTo(uint32_t frame)
+    {
+        for (int i = 0; i < 20'000 && host(0).frame < frame; ++i)
+            step(10);
     }
 
     void updatePeer(int slot)

@@ -13,11 +13,6 @@ namespace {
 using Tests::ManagedLockstepLab;
 using Tests::NetworkLab;
 
-bool called(const Tests::LabHost& host, const std::string& call)
-{
-    return std::find(host.calls.begin(), host.calls.end(), call) != host.calls.end();
-}
-
 uint32_t now(NetworkLab& lab)
 {
     return lab.lab.clock().multimediaTimeMs();
@@ -66,8 +61,8 @@ TEST(DisconnectManagerTest, AStalledPlayerBringsUpTheScreenThenIsReportedAndDrop
     lab.host(0).settings.disconnectScreenNotifyTime = 1'000'000; // only the time-out reports here
     const uint32_t since = stallAfter(lab, 40, 0b10, 0);
     Tests::LabHost& host = lab.host(0);
-    ASSERT_FALSE(called(host, "menu show"));
-    const uint32_t shown = stepUntil(lab, 10'000, [&] { return called(host, "menu show"); });
+    ASSERT_FALSE(Tests::hasCall(host, "menu show"));
+    const uint32_t shown = stepUntil(lab, 10'000, [&] { return Tests::hasCall(host, "menu show"); });
     EXPECT_EQ(shown - since, 5001u); // more than 5000 ms of standstill, not 5000
     DisconnectManager& manager = disconnectOf(lab, 0);
     EXPECT_FALSE(manager.isScreenOff());
@@ -93,13 +88,13 @@ TEST(DisconnectManagerTest, AStalledPlayerBringsUpTheScreenThenIsReportedAndDrop
 
     const uint32_t dropped = stepUntil(lab, 30'000, [&] { return !lab.network(0).isPlayerConnected(1); });
     EXPECT_EQ(dropped - shown, 60'001u);
-    EXPECT_TRUE(called(host, "replay disconnect 1"));
+    EXPECT_TRUE(Tests::hasCall(host, "replay disconnect 1"));
     EXPECT_EQ(lab.network(0).getDisconnectCounterB(), 1);
     // The frame is complete without the dropped player: play goes on and the screen goes.
     stepUntil(lab, 2'000, [&] { return host.frame > frame + 5; });
     EXPECT_GT(host.frame, frame + 5);
     EXPECT_TRUE(manager.isScreenOff());
-    EXPECT_TRUE(called(host, "menu hide"));
+    EXPECT_TRUE(Tests::hasCall(host, "menu hide"));
     EXPECT_EQ(lab.network(0).getDisconnectStallFrame(), 1);
 }
 
@@ -139,7 +134,7 @@ TEST(DisconnectManagerTest, TheStalledOneOfThreeIsVotedOutByBothOthersAtTheCurre
     });
     EXPECT_EQ(droppedAt[0], frame + 1);
     EXPECT_EQ(droppedAt[1], frame + 1);
-    EXPECT_TRUE(called(lab.host(1), "replay disconnect 2"));
+    EXPECT_TRUE(Tests::hasCall(lab.host(1), "replay disconnect 2"));
 }
 
 // ---- The connection managers alone: frames set by hand ----------------------------------------------
