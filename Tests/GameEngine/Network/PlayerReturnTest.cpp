@@ -44,27 +44,23 @@ void stepFor(NetworkLab& lab, uint32_t milliseconds)
         lab.step(10);
 }
 
-TEST(ReturnWindowTest, ADroppedPlayerWithAWindowIsNotDestroyedAtOnce)
+TEST(ReturnWindowTest, ADroppedPlayerIsDestroyedAtOnceOnlyWithoutAWindow)
 {
-    NetworkLab lab(2, {});
-    SelfDestructs destroyed(lab, 1);
-    lab.runTo(40);
-    dropByTimeOut(lab, 0b10, 1);
-    stepFor(lab, 5'000);
-    EXPECT_TRUE(lab.network(0).getConnectionManager()->hasReturnWindow(1));
-    EXPECT_EQ(destroyed.counts[0], 0);
-}
-
-TEST(ReturnWindowTest, WithoutAWindowTheDropDestroysAtOnce)
-{
-    NetworkLab lab(2, {});
-    lab.network(0).setReturnWindow(0);
-    SelfDestructs destroyed(lab, 1);
-    lab.runTo(40);
-    dropByTimeOut(lab, 0b10, 1);
-    stepFor(lab, 5'000);
-    EXPECT_FALSE(lab.network(0).getConnectionManager()->hasReturnWindow(1));
-    EXPECT_EQ(destroyed.counts[0], 1);
+    struct Case {
+        uint32_t windowSeconds;
+        bool window;
+        int destroys;
+    };
+    for (const Case c : {Case{60, true, 0}, Case{0, false, 1}}) {
+        NetworkLab lab(2, {});
+        lab.network(0).setReturnWindow(c.windowSeconds);
+        SelfDestructs destroyed(lab, 1);
+        lab.runTo(40);
+        dropByTimeOut(lab, 0b10, 1);
+        stepFor(lab, 5'000);
+        EXPECT_EQ(lab.network(0).getConnectionManager()->hasReturnWindow(1), c.window) << c.windowSeconds;
+        EXPECT_EQ(destroyed.counts[0], c.destroys) << c.windowSeconds;
+    }
 }
 
 TEST(ReturnWindowTest, ASlotThatLeftOnItsOwnGetsNoWindow)
