@@ -122,8 +122,8 @@ void copyIfPresent(const std::filesystem::path& from, const std::filesystem::pat
 }
 
 // A peer that reached the end keeps playing for a while: the others may still need the commands it
-// relays or resends for their last frames (a peer that goes away stalls them, since nothing here
-// handles a disconnect).
+// relays or resends for their last frames (a peer that goes away stalls them until their disconnect
+// handling drops it).
 void lingerForOthers(Tests::HeadlessMatch& match)
 {
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(15);
