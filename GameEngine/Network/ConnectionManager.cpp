@@ -65,6 +65,7 @@ void ConnectionManager::init()
     m_disconnectManager = std::make_unique<DisconnectManager>(*this, m_host);
     m_returnWindows = {};
     m_leftMask = 0;
+    m_streamStartFrame = 0;
 }
 
 void ConnectionManager::attachTransport(std::unique_ptr<Transport> transport)
@@ -442,6 +443,14 @@ void ConnectionManager::forgetRelayTarget(int slot)
 
 // ---- Intake --------------------------------------------------------------------------------------
 
+uint32_t ConnectionManager::intakeHorizon() const
+{
+    // A peer that follows a stream plays the frames before its start frame from the stream: its
+    // stores hold only frames from the start on.
+    const uint32_t frame = m_host.logicFrame();
+    return (frame > m_streamStartFrame ? frame : m_streamStartFrame) + FRAME_WINDOW_AHEAD;
+}
+
 void ConnectionManager::readIncoming()
 {
     if (!m_transport)
@@ -480,7 +489,7 @@ void ConnectionManager::intake(NetCommandRef& ref)
 {
     const NetCommandMsg& command = *ref.getCommand();
     // A frame the stores cannot hold yet: no answer, so the sender tries again later.
-    if (command.isFrameBound() && command.getExecutionFrame() > m_host.logicFrame() + FRAME_WINDOW_AHEAD)
+    if (command.isFrameBound() && command.getExecutionFrame() > intakeHorizon())
         return;
     // A chunk that would open a record past the caps goes unanswered and comes again later.
     if (command.getCommandType() == NET_COMMAND_WRAPPER && m_wrappers) {
@@ -510,7 +519,7 @@ void ConnectionManager::intakeReassembled()
         if (!isValidIncomingCommand(command) || int(command.getPlayerSlot()) == m_localSlot ||
             command.getCommandType() == NET_COMMAND_WRAPPER || isAckType(command.getCommandType()))
             continue;
-        if (command.isFrameBound() && command.getExecutionFrame() > m_host.logicFrame() + FRAME_WINDOW_AHEAD)
+        if (command.isFrameBound() && command.getExecutionFrame() > intakeHorizon())
             continue;
         // The router relayed the chunks already; it only tracks the recipients' acknowledgements of
         // the whole. Any other receiver got it for itself alone.

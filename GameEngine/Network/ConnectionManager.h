@@ -203,6 +203,9 @@ public:
     void buildSnapshot(ReturnSnapshot& snapshot) const;
     void applySnapshot(const ReturnSnapshot& snapshot);
     void resetFrameStores();
+    // The first frame a streaming peer plays live (0 when none): frames from it on are taken as if it
+    // were the current frame.
+    void setStreamStartFrame(uint32_t frame) { m_streamStartFrame = frame; }
 
 private:
     static bool validSlot(int slot) { return slot >= 0 && slot < SLOTS; }
@@ -210,6 +213,8 @@ private:
     uint8_t allButLocal() const { return uint8_t(0xFF & ~(m_localSlot >= 0 ? 1u << m_localSlot : 0u)); }
     // "[name] text", the name only for the local slot or a live connection.
     UnicodeString chatLine(const NetCommandMsg& command, const UnicodeString& text) const;
+    // The last frame a received frame-bound command may name.
+    uint32_t intakeHorizon() const;
     // Sends a disconnect-family command to every other slot and hands it to the local disconnect
     // manager as the local player's own.
     void sendAndHandleLocally(NetCommandMsg* command);
@@ -256,6 +261,7 @@ private:
     uint32_t m_returnWindowFrames = DEFAULT_RETURN_WINDOW_FRAMES;
     // Slots whose players left on their own (a leave command): they get no return window.
     uint8_t m_leftMask = 0;
+    uint32_t m_streamStartFrame = 0;
     std::unique_ptr<Transport> m_transport;
     std::array<std::unique_ptr<Connection>, SLOTS> m_connections;
     std::array<std::unique_ptr<FrameDataManager>, SLOTS> m_frameStores;

@@ -234,6 +234,7 @@ void Network::beginStream(ReturnFeed* source)
     m_streamDepartureMask = 0;
     m_state = Streaming;
     m_connectionManager->resetFrameStores();
+    m_connectionManager->setStreamStartFrame(0);
 }
 
 void Network::setStreamStart(uint32_t startFrame, uint32_t frameCount, int32_t packetRouterSlot)
@@ -241,6 +242,7 @@ void Network::setStreamStart(uint32_t startFrame, uint32_t frameCount, int32_t p
     if (m_state != Streaming || m_streamStartFrame != 0 || startFrame == 0 || !m_connectionManager)
         return;
     m_streamStartFrame = startFrame;
+    m_connectionManager->setStreamStartFrame(startFrame);
     if (packetRouterSlot >= 0 && packetRouterSlot < 8)
         m_connectionManager->setPacketRouterSlot(packetRouterSlot);
     for (uint32_t f = startFrame; f <= startFrame + frameCount; ++f)
