@@ -165,7 +165,9 @@ uint32_t Network::sendPlayerReturn(int32_t slot, const uint8_t* identity, uint16
                                    uint32_t& outCount)
 {
     outCount = 0;
-    if (identity == nullptr || !canPlayerReturn(slot) || m_returnFrames[std::size_t(slot)] > m_host.logicFrame())
+    // Only the host's return is executed (every peer ignores another issuer's).
+    if (identity == nullptr || m_connectionManager == nullptr || m_connectionManager->getLocalSlot() != 0 ||
+        !canPlayerReturn(slot) || m_returnFrames[std::size_t(slot)] > m_host.logicFrame())
         return 0;
     const uint32_t execution = getExecutionFrame();
     const uint32_t returnFrame = execution + uint32_t(m_runAhead) + RETURN_FRAME_MARGIN;

@@ -153,6 +153,12 @@ TEST(PlayerReturnTest, ASecondReturnWaitsForTheFirstsReturnFrame)
     EXPECT_EQ(lab.host().sendPlayerReturn(2, nullptr, 8088, {}, outCount), 0u);
     lab.lab.host(0).frame = first + 1;
     EXPECT_NE(lab.host().sendPlayerReturn(2, NewIdentity.data(), 8088, {}, outCount), 0u);
+    // Another peer's return would be ignored everywhere: it is refused.
+    ConnectionManager& other = *lab.lab.network(1).getConnectionManager();
+    other.removePlayer(2);
+    other.openReturnWindow(2);
+    ASSERT_TRUE(lab.lab.network(1).canPlayerReturn(2));
+    EXPECT_EQ(lab.lab.network(1).sendPlayerReturn(2, NewIdentity.data(), 8088, {}, outCount), 0u);
 }
 
 // A return of the slot under NewIdentity, reachable at 127.0.0.9:8090.
