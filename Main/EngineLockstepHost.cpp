@@ -94,6 +94,12 @@ RecorderClass* EngineLockstepHost::recorder()
     return TheRecorder;
 }
 
+void EngineLockstepHost::markReplayDisconnect(int slot)
+{
+    if (ReplayRecorder* replay = theReplayRecorder())
+        replay->markDisconnect(slot);
+}
+
 void EngineLockstepHost::reportCRCMismatch()
 {
     logText(LogCategory::Net, LogLevel::Error, "The players' game states differ (checksum mismatch)");

@@ -21,6 +21,7 @@ public:
     UnicodeString networkPlayerName(int slot) override;
     void setLoadProgress(int slot, int32_t percent) override;
     RecorderClass* recorder() override;
+    void markReplayDisconnect(int slot) override;
     void reportCRCMismatch() override;
     float displayFrameRate() override;
     const LockstepNetworkSettings& networkSettings() override;

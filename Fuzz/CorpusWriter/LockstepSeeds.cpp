@@ -1,6 +1,7 @@
 #include "Fuzz/CorpusWriter/LockstepSeeds.h"
 
 #include "GameEngine/Network/NetPacket.h"
+#include "GameEngine/Network/ReturnSnapshot.h"
 #include "Tests/Support/LockstepSamples.h"
 
 #include <string>
@@ -115,4 +116,24 @@ void lockstepSeeds(const SeedWriter& seed)
             run += lengthPrefixed(*packet);
         seed("SplitIntakeFuzzer", split->getCommandType() == NET_COMMAND_CHAT ? "chat-run" : "locations-run", run);
     }
+
+    // Return snapshots: a three-player match at frame 600, and the same with slot 2 dropped out (its
+    // return window open since frame 420) and slot 1 the router.
+    ReturnSnapshot snapshot;
+    snapshot.frame = 600;
+    snapshot.connectedMask = 0x07;
+    snapshot.packetRouter = 0;
+    snapshot.routerCandidates = {0, 1, 2, 255, 255, 255, 255, 255};
+    snapshot.runAhead = 30;
+    snapshot.frameRate = 30;
+    std::string bytes(ReturnSnapshot::BYTES, '\0');
+    snapshot.toBytes(reinterpret_cast<uint8_t*>(bytes.data()));
+    seed("ReturnSnapshotFuzzer", "three-players", bytes);
+    snapshot.connectedMask = 0x03;
+    snapshot.streamSlotMask = 0x01;
+    snapshot.packetRouter = 1;
+    snapshot.routerCandidates = {1, 0, 255, 255, 255, 255, 255, 255};
+    snapshot.windowStarts[2] = 420;
+    snapshot.toBytes(reinterpret_cast<uint8_t*>(bytes.data()));
+    seed("ReturnSnapshotFuzzer", "window-open", bytes);
 }

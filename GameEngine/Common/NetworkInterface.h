@@ -46,6 +46,10 @@ public:
     virtual bool areAllQueuesEmpty() const = 0;
     // The local player leaves at once: peers are told, the match ends here.
     virtual void quitGame() = 0;
+    // On the disconnect screen: the local player votes the slot's player out.
+    virtual void voteForPlayerDisconnect(int32_t slot) = 0;
+    // In play: the local player votes to remove the slot's player; false when the vote is refused.
+    virtual bool voteToRemovePlayer(int32_t slot) = 0;
     virtual bool isPacketRouter() const = 0;
     virtual int32_t getPacketRouterSlot() const = 0;
     virtual float getIncomingBytesPerSecond() const = 0;
@@ -78,6 +82,8 @@ public:
     // The frame new local commands are sent for; never moves back.
     virtual uint32_t getExecutionFrame() = 0;
     virtual void setReturnWindow(uint32_t seconds) = 0;
+    // The slot's player, dropped with a return window, may still be admitted back.
+    virtual bool canPlayerReturn(int32_t slot) = 0;
     // This machine is fed a running game from a stream (returning to a match).
     virtual bool isStreaming() const = 0;
     // The slot's player is returning through the stream (its CRC is not compared yet).

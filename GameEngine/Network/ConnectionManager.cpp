@@ -1,7 +1,10 @@
 #include "GameEngine/Network/ConnectionManager.h"
 
 #include "GameEngine/Common/GameSetup/GameInfo.h"
+#include "GameEngine/Common/NetworkInterface.h"
 #include "GameEngine/Common/System/EngineLog.h"
+#include "GameEngine/Network/DisconnectManager.h"
+#include "GameEngine/Network/KeyDerivation.h"
 #include "GameEngine/Network/LockstepEvents.h"
 #include "GameEngine/Network/LockstepHost.h"
 #include "GameEngine/Network/NetCommandWrapperList.h"
@@ -12,17 +15,10 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstring>
 
 #include <string>
 
-namespace {
-
-constexpr uint8_t bit(int slot)
-{
-    return uint8_t(1u << slot);
-}
-
-} // namespace
 
 ConnectionManager::ConnectionManager(LockstepHost& host, LockstepEvents* events)
     : m_host(host), m_events(events != nullptr ? events : &getLockstepEvents()), m_metrics(host)
@@ -66,6 +62,10 @@ void ConnectionManager::init()
     m_lastDecisionTime = 0;
     m_recentCommandIds = {};
     m_resendServedFrame = {};
+    m_disconnectManager = std::make_unique<DisconnectManager>(*this, m_host);
+    m_returnWindows = {};
+    m_leftMask = 0;
+    m_streamStartFrame = 0;
 }
 
 void ConnectionManager::attachTransport(std::unique_ptr<Transport> transport)
@@ -128,7 +128,7 @@ void ConnectionManager::setupFromGameInfo()
         m_frameStores[i] = std::make_unique<FrameDataManager>(isLocal);
         m_frameStores[i]->reset();
         if (record->observer)
-            m_spectatorMask |= bit(i);
+            m_spectatorMask |= slotBit(i);
     }
     if (remoteHumans > 0 && keyed == 0) {
         logFormat(LogCategory::Net, LogLevel::Info, "No session keys for any peer: this match runs unsealed");
@@ -142,7 +142,7 @@ void ConnectionManager::setupFromGameInfo()
     int next = 0;
     for (int pass = 0; pass < 2; ++pass)
         for (int i = 0; i < SLOTS; ++i)
-            if (m_frameStores[i] && ((m_spectatorMask & bit(i)) != 0) == (pass == 1))
+            if (m_frameStores[i] && ((m_spectatorMask & slotBit(i)) != 0) == (pass == 1))
                 m_packetRouterOrder[next++] = i;
     if (next > 0)
         m_packetRouterSlot = m_packetRouterOrder[0];
@@ -153,8 +153,11 @@ void ConnectionManager::update(bool full)
     if (!m_transport || m_localPort == 0)
         return;
     m_transport->receive();
-    if (full)
+    if (full) {
+        if (m_disconnectManager)
+            m_disconnectManager->update();
         checkSpectators();
+    }
     readIncoming();
 
     const uint32_t now = m_host.clock().multimediaTimeMs();
@@ -166,7 +169,7 @@ void ConnectionManager::update(bool full)
         const uint32_t elapsed = uint32_t(now - uint32_t(m_keepAliveCycleStart)) / KEEP_ALIVE_SPACING_MS;
         while (uint32_t(m_keepAliveSlot) <= elapsed && m_keepAliveSlot < SLOTS) {
             if (m_connections[m_keepAliveSlot])
-                sendNew(new NetKeepAliveCommandMsg(), bit(m_keepAliveSlot), true);
+                sendNew(new NetKeepAliveCommandMsg(), slotBit(m_keepAliveSlot), true);
             ++m_keepAliveSlot;
         }
         if (m_keepAliveSlot >= SLOTS) {
@@ -242,7 +245,7 @@ void ConnectionManager::requestFrameResend(int slot, uint32_t frame)
         return;
     auto* command = new NetFrameResendRequestCommandMsg();
     command->setResendFrame(frame);
-    sendNew(command, bit(target), true);
+    sendNew(command, slotBit(target), true);
 }
 
 void ConnectionManager::sendChat(const UnicodeString& text, uint8_t recipientMask, uint32_t frame)
@@ -295,14 +298,23 @@ void ConnectionManager::sendDisconnectFrame(uint32_t frame)
 {
     auto* command = new NetDisconnectFrameCommandMsg();
     command->setDisconnectFrame(frame);
-    sendNew(command, allButLocal(), true);
+    sendAndHandleLocally(command);
 }
 
 void ConnectionManager::sendDisconnectScreenOff(uint32_t frame)
 {
     auto* command = new NetDisconnectScreenOffCommandMsg();
     command->setResumeFrame(frame);
+    sendAndHandleLocally(command);
+}
+
+void ConnectionManager::sendAndHandleLocally(NetCommandMsg* command)
+{
+    command->retain();
     sendNew(command, allButLocal(), true);
+    if (m_disconnectManager && validSlot(m_localSlot))
+        m_disconnectManager->processDisconnectCommand(*command);
+    command->release();
 }
 
 void ConnectionManager::disconnectLocalPlayer()
@@ -321,10 +333,10 @@ void ConnectionManager::sendCommand(NetCommandMsg* command, uint8_t mask)
         sendCommandDirect(command, mask);
         return;
     }
-    if (validSlot(m_localSlot) && (mask & bit(m_localSlot)) != 0) {
+    if (validSlot(m_localSlot) && (mask & slotBit(m_localSlot)) != 0) {
         if (command->isFrameBound() && m_frameStores[m_localSlot])
             m_frameStores[m_localSlot]->addNetCommandMsg(command);
-        mask &= uint8_t(~bit(m_localSlot));
+        mask &= uint8_t(~slotBit(m_localSlot));
     }
     router->sendNetCommandMsg(command, mask);
     if (command->needsCommandId()) {
@@ -335,11 +347,11 @@ void ConnectionManager::sendCommand(NetCommandMsg* command, uint8_t mask)
 
 void ConnectionManager::sendCommandDirect(NetCommandMsg* command, uint8_t mask)
 {
-    if (validSlot(m_localSlot) && (mask & bit(m_localSlot)) != 0 && m_frameStores[m_localSlot] && command->isFrameBound())
+    if (validSlot(m_localSlot) && (mask & slotBit(m_localSlot)) != 0 && m_frameStores[m_localSlot] && command->isFrameBound())
         m_frameStores[m_localSlot]->addNetCommandMsg(command);
     for (int i = 0; i < SLOTS; ++i)
-        if ((mask & bit(i)) != 0 && i != m_localSlot && isLive(i))
-            m_connections[i]->sendNetCommandMsg(command, bit(i));
+        if ((mask & slotBit(i)) != 0 && i != m_localSlot && isLive(i))
+            m_connections[i]->sendNetCommandMsg(command, slotBit(i));
 }
 
 void ConnectionManager::flushConnections()
@@ -364,7 +376,7 @@ void ConnectionManager::sendAck(const NetCommandRef& ref)
     const NetCommandMsg& command = *ref.getCommand();
     bool stillRelaying = false;
     for (int i = 0; i < SLOTS; ++i)
-        if ((ref.getRelayMask() & bit(i)) != 0 && i != m_localSlot && isLive(i))
+        if ((ref.getRelayMask() & slotBit(i)) != 0 && i != m_localSlot && isLive(i))
             stillRelaying = true;
     NetAckCommandMsg* ack = stillRelaying ? static_cast<NetAckCommandMsg*>(new NetAckStage1CommandMsg(command))
                                           : static_cast<NetAckCommandMsg*>(new NetAckBothCommandMsg(command));
@@ -400,7 +412,7 @@ void ConnectionManager::processAck(const NetCommandMsg& ack)
     }
     if (NetCommandRef* relayed = m_relayedCommands->findCommandById(acked.getAckedCommandId(), acked.getAckedPlayer())) {
         if (validSlot(from))
-            relayed->setRelayMask(uint8_t(relayed->getRelayMask() & ~bit(from)));
+            relayed->setRelayMask(uint8_t(relayed->getRelayMask() & ~slotBit(from)));
         if (relayed->getRelayMask() == 0)
             completeRelayed(relayed);
     }
@@ -412,7 +424,7 @@ void ConnectionManager::completeRelayed(NetCommandRef* ref)
     const NetCommandMsg& command = *ref->getCommand();
     auto* stage2 = new NetAckStage2CommandMsg(command);
     stage2->setPlayerSlot(uint32_t(m_localSlot));
-    sendCommand(stage2, bit(int(command.getPlayerSlot()) & 7));
+    sendCommand(stage2, slotBit(int(command.getPlayerSlot()) & 7));
     stage2->release();
     delete ref;
 }
@@ -422,7 +434,7 @@ void ConnectionManager::forgetRelayTarget(int slot)
     NetCommandRef* ref = m_relayedCommands->getFirstMessage();
     while (ref != nullptr) {
         NetCommandRef* next = ref->getNext();
-        ref->setRelayMask(uint8_t(ref->getRelayMask() & ~bit(slot)));
+        ref->setRelayMask(uint8_t(ref->getRelayMask() & ~slotBit(slot)));
         if (ref->getRelayMask() == 0)
             completeRelayed(ref);
         ref = next;
@@ -430,6 +442,14 @@ void ConnectionManager::forgetRelayTarget(int slot)
 }
 
 // ---- Intake --------------------------------------------------------------------------------------
+
+uint32_t ConnectionManager::intakeHorizon() const
+{
+    // A peer that follows a stream plays the frames before its start frame from the stream: its
+    // stores hold only frames from the start on.
+    const uint32_t frame = m_host.logicFrame();
+    return (frame > m_streamStartFrame ? frame : m_streamStartFrame) + FRAME_WINDOW_AHEAD;
+}
 
 void ConnectionManager::readIncoming()
 {
@@ -450,6 +470,9 @@ void ConnectionManager::readIncoming()
             // A router never relays a peer's own commands back, and a plain address can be spoofed.
             if (issuer == m_localSlot)
                 continue;
+            // A player gone with an open return window speaks again only once admitted back.
+            if (isAwaitingReturn(issuer))
+                continue;
             const Connection* own = m_connections[issuer].get();
             const Connection* router = getConnection(m_packetRouterSlot);
             const bool fromIssuer = own != nullptr && own->getUser() != nullptr && own->getUser()->getAddress() == peerId;
@@ -466,7 +489,7 @@ void ConnectionManager::intake(NetCommandRef& ref)
 {
     const NetCommandMsg& command = *ref.getCommand();
     // A frame the stores cannot hold yet: no answer, so the sender tries again later.
-    if (command.isFrameBound() && command.getExecutionFrame() > m_host.logicFrame() + FRAME_WINDOW_AHEAD)
+    if (command.isFrameBound() && command.getExecutionFrame() > intakeHorizon())
         return;
     // A chunk that would open a record past the caps goes unanswered and comes again later.
     if (command.getCommandType() == NET_COMMAND_WRAPPER && m_wrappers) {
@@ -496,16 +519,16 @@ void ConnectionManager::intakeReassembled()
         if (!isValidIncomingCommand(command) || int(command.getPlayerSlot()) == m_localSlot ||
             command.getCommandType() == NET_COMMAND_WRAPPER || isAckType(command.getCommandType()))
             continue;
-        if (command.isFrameBound() && command.getExecutionFrame() > m_host.logicFrame() + FRAME_WINDOW_AHEAD)
+        if (command.isFrameBound() && command.getExecutionFrame() > intakeHorizon())
             continue;
         // The router relayed the chunks already; it only tracks the recipients' acknowledgements of
         // the whole. Any other receiver got it for itself alone.
-        const uint8_t local = validSlot(m_localSlot) ? bit(m_localSlot) : 0;
+        const uint8_t local = validSlot(m_localSlot) ? slotBit(m_localSlot) : 0;
         uint8_t targets = 0;
         if (isPacketRouter() && !command.bypassesRouter())
             for (int i = 0; i < SLOTS; ++i)
-                if ((ref->getRelayMask() & bit(i)) != 0 && i != m_localSlot && isLive(i))
-                    targets |= bit(i);
+                if ((ref->getRelayMask() & slotBit(i)) != 0 && i != m_localSlot && isLive(i))
+                    targets |= slotBit(i);
         ref->setRelayMask(uint8_t((ref->getRelayMask() & local) | targets));
         sendAck(*ref);
         if (isDuplicateCommand(command) || processCommand(*ref))
@@ -572,7 +595,7 @@ bool ConnectionManager::processCommand(NetCommandRef& ref)
     }
     if (!m_connections[issuer] && issuer != m_localSlot)
         return true;
-    if (type == NET_COMMAND_PLAYER_LEAVE && (m_spectatorMask & bit(issuer)) != 0 && issuer != m_localSlot) {
+    if (type == NET_COMMAND_PLAYER_LEAVE && (m_spectatorMask & slotBit(issuer)) != 0 && issuer != m_localSlot) {
         processSpectatorLeave(ref);
         return true;
     }
@@ -581,18 +604,18 @@ bool ConnectionManager::processCommand(NetCommandRef& ref)
     switch (type) {
     case NET_COMMAND_FRAME: {
         const auto& frame = static_cast<const NetFrameCommandMsg&>(command);
-        if ((m_spectatorMask & bit(issuer)) != 0 && frame.getExecutionFrame() > m_spectatorFrame[issuer])
+        if ((m_spectatorMask & slotBit(issuer)) != 0 && frame.getExecutionFrame() > m_spectatorFrame[issuer])
             m_spectatorFrame[issuer] = frame.getExecutionFrame();
         if (m_frameStores[issuer])
             m_frameStores[issuer]->setExpectedCount(frame.getExecutionFrame(), frame.getCommandCount());
         if (validSlot(m_localSlot))
-            ref.setRelayMask(uint8_t(ref.getRelayMask() & ~bit(m_localSlot)));
+            ref.setRelayMask(uint8_t(ref.getRelayMask() & ~slotBit(m_localSlot)));
         return false;
     }
     case NET_COMMAND_PROGRESS:
         m_host.setLoadProgress(issuer, static_cast<const NetProgressCommandMsg&>(command).getPercent());
         if (validSlot(m_localSlot))
-            ref.setRelayMask(uint8_t(ref.getRelayMask() & ~bit(m_localSlot)));
+            ref.setRelayMask(uint8_t(ref.getRelayMask() & ~slotBit(m_localSlot)));
         return false;
     case NET_COMMAND_RUN_AHEAD_METRICS:
         processRunAheadMetrics(command);
@@ -606,7 +629,9 @@ bool ConnectionManager::processCommand(NetCommandRef& ref)
     case NET_COMMAND_DISCONNECT_VOTE:
     case NET_COMMAND_DISCONNECT_FRAME:
     case NET_COMMAND_DISCONNECT_SCREEN_OFF:
-        return true; // the disconnect screen is never up
+        if (m_disconnectManager)
+            m_disconnectManager->processDisconnectCommand(command);
+        return true;
     case NET_COMMAND_DISCONNECT_CHAT:
         processDisconnectChat(command);
         return false;
@@ -622,14 +647,9 @@ bool ConnectionManager::processCommand(NetCommandRef& ref)
     case NET_COMMAND_FILE_PROGRESS:
         processFileProgress(command);
         return true;
-    case NET_COMMAND_FRAME_RESEND_REQUEST: {
-        const uint64_t stamp = uint64_t(m_host.logicFrame()) + 1;
-        if (isLive(issuer) && m_resendServedFrame[issuer] != stamp) {
-            m_resendServedFrame[issuer] = stamp;
-            resendFrames(issuer, static_cast<const NetFrameResendRequestCommandMsg&>(command).getResendFrame());
-        }
+    case NET_COMMAND_FRAME_RESEND_REQUEST:
+        resendFramesOnce(m_resendServedFrame, issuer, static_cast<const NetFrameResendRequestCommandMsg&>(command).getResendFrame());
         return true;
-    }
     default:
         return false;
     }
@@ -639,13 +659,13 @@ void ConnectionManager::relayCommand(NetCommandRef& ref, bool store)
 {
     NetCommandMsg* command = ref.getCommand();
     const int issuer = int(command->getPlayerSlot());
-    if (store && validSlot(m_localSlot) && (ref.getRelayMask() & bit(m_localSlot)) != 0 && m_frameStores[issuer] && command->isFrameBound())
+    if (store && validSlot(m_localSlot) && (ref.getRelayMask() & slotBit(m_localSlot)) != 0 && m_frameStores[issuer] && command->isFrameBound())
         m_frameStores[issuer]->addNetCommandMsg(command);
     uint8_t relayed = 0;
     for (int i = 0; i < SLOTS; ++i) {
-        if ((ref.getRelayMask() & bit(i)) != 0 && i != m_localSlot && isLive(i)) {
-            m_connections[i]->sendNetCommandMsg(command, bit(i));
-            relayed |= bit(i);
+        if ((ref.getRelayMask() & slotBit(i)) != 0 && i != m_localSlot && isLive(i)) {
+            m_connections[i]->sendNetCommandMsg(command, slotBit(i));
+            relayed |= slotBit(i);
         }
     }
     if (relayed != 0 && command->needsCommandId()) {
@@ -662,11 +682,10 @@ void ConnectionManager::relayCommand(NetCommandRef& ref, bool store)
 
 bool ConnectionManager::allCommandsReady(uint32_t frame, bool lookAhead)
 {
-    (void)lookAhead; // the disconnect screen is never up: look-ahead and normal answers agree
     bool ready = true;
     FrameDataReturnType status = FRAMEDATA_READY;
     for (int i = 0; i < SLOTS && ready; ++i) {
-        if ((m_spectatorMask & bit(i)) != 0 && i != m_localSlot)
+        if ((m_spectatorMask & slotBit(i)) != 0 && i != m_localSlot)
             continue;
         if (!m_frameStores[i] || m_frameStores[i]->getIsQuitting())
             continue;
@@ -682,6 +701,10 @@ bool ConnectionManager::allCommandsReady(uint32_t frame, bool lookAhead)
         for (int i = 0; i < SLOTS; ++i)
             if (m_frameStores[i] && i != m_localSlot)
                 m_frameStores[i]->resetFrame(frame);
+    if (ready && !lookAhead && m_disconnectManager) {
+        m_disconnectManager->frameReady(m_host.logicFrame());
+        return m_disconnectManager->isScreenOff();
+    }
     return ready;
 }
 
@@ -697,7 +720,7 @@ std::unique_ptr<NetCommandList> ConnectionManager::getFrameCommandList(uint32_t 
         const NetCommandList* commands = store->getFrameCommandList(frame);
         if (commands == nullptr)
             continue;
-        const bool spectator = (m_spectatorMask & bit(i)) != 0;
+        const bool spectator = (m_spectatorMask & slotBit(i)) != 0;
         if (spectator && i != m_localSlot)
             continue;
         for (NetCommandRef* ref = commands->getFirstMessage(); ref != nullptr; ref = ref->getNext()) {
@@ -723,24 +746,37 @@ void ConnectionManager::resendFrames(int slot, uint32_t frame)
 {
     const uint32_t current = m_host.logicFrame();
     const uint32_t oldest = current > FRAMES_TO_KEEP ? current - FRAMES_TO_KEEP : 0;
+    // A receiver takes a command only from its issuer or through the router: the router resends every
+    // store, any other peer its own (what the receiver would drop is never acknowledged and would be
+    // sent again and again).
+    const bool router = isPacketRouter();
     for (uint32_t f = frame < oldest ? oldest : frame; f < current; ++f) {
         for (int i = 0; i < SLOTS; ++i) {
             FrameDataManager* store = m_frameStores[i].get();
-            if (store == nullptr || i == slot)
+            if (store == nullptr || i == slot || (!router && i != m_localSlot))
                 continue;
             if (const NetCommandList* commands = store->getFrameCommandList(f))
                 for (NetCommandRef* ref = commands->getFirstMessage(); ref != nullptr; ref = ref->getNext())
                     if (ref->getCommand()->getExecutionFrame() == f)
-                        sendCommandDirect(ref->getCommand(), bit(slot));
+                        sendCommandDirect(ref->getCommand(), slotBit(slot));
             auto* count = new NetFrameCommandMsg();
             count->setExecutionFrame(f);
             count->setCommandCount(uint16_t(store->getExpectedCount(f) < 0 ? 0 : store->getExpectedCount(f)));
             count->setPlayerSlot(uint32_t(i));
             count->setCommandId(nextCommandId());
-            sendCommandDirect(count, bit(slot));
+            sendCommandDirect(count, slotBit(slot));
             count->release();
         }
     }
+}
+
+void ConnectionManager::resendFramesOnce(std::array<uint64_t, SLOTS>& servedFrames, int slot, uint32_t frame)
+{
+    const uint64_t stamp = uint64_t(m_host.logicFrame()) + 1;
+    if (!isLive(slot) || servedFrames[slot] == stamp)
+        return;
+    servedFrames[slot] = stamp;
+    resendFrames(slot, frame);
 }
 
 void ConnectionManager::zeroFrames(uint32_t firstFrame, uint32_t count)
@@ -900,7 +936,7 @@ void ConnectionManager::processFileAnnounce(const NetCommandMsg& command)
     m_announcedFiles[announce.getFileId()] = realPath;
     m_fileRecipients[announce.getFileId()] = announce.getRecipientMask();
     for (int i = 0; i < SLOTS; ++i)
-        m_fileProgress[i][announce.getFileId()] = (announce.getRecipientMask() & bit(i)) != 0 ? 0 : 100;
+        m_fileProgress[i][announce.getFileId()] = (announce.getRecipientMask() & slotBit(i)) != 0 ? 0 : 100;
 }
 
 void ConnectionManager::processFile(const NetCommandMsg& command)
@@ -1024,7 +1060,7 @@ void ConnectionManager::updateRunAhead(int runAhead, int frameRate, uint32_t exe
             report->setCommandId(nextCommandId());
             report->setAverageLatency(m_metrics.getLatencyEstimate());
             report->setAverageFps(uint32_t(std::max(m_metrics.getAverageFPS(), 0)));
-            router->sendNetCommandMsg(report, bit(m_packetRouterSlot));
+            router->sendNetCommandMsg(report, slotBit(m_packetRouterSlot));
             report->release();
         }
     } else if (validSlot(m_localSlot)) {
@@ -1041,7 +1077,7 @@ void ConnectionManager::updateRunAhead(int runAhead, int frameRate, uint32_t exe
         const uint16_t id = nextCommandId();
         const uint32_t byRunAhead = m_host.logicFrame() + uint32_t(runAhead);
         const uint32_t frame = byRunAhead > executionFrame ? byRunAhead : executionFrame;
-        const uint8_t slowestBit = validSlot(slowest.slot) ? bit(slowest.slot) : 0;
+        const uint8_t slowestBit = validSlot(slowest.slot) ? slotBit(slowest.slot) : 0;
         for (const bool forSlowest : {false, true}) {
             const uint8_t mask = forSlowest ? slowestBit : uint8_t(0xFF & ~slowestBit);
             if (mask == 0)
@@ -1084,7 +1120,7 @@ float ConnectionManager::getRunAheadLatency() const
     float largest = 0.0f;
     float second = 0.0f;
     for (int i = 0; i < SLOTS; ++i) {
-        if ((m_spectatorMask & bit(i)) != 0 || (i != m_localSlot && !isLive(i)))
+        if ((m_spectatorMask & slotBit(i)) != 0 || (i != m_localSlot && !isLive(i)))
             continue;
         const float latency = m_latencyBySlot[i];
         if (latency <= 0.0f)
@@ -1103,7 +1139,7 @@ ConnectionManager::SlowestPlayer ConnectionManager::findSlowestPlayer() const
 {
     SlowestPlayer slowest;
     for (int i = 0; i < SLOTS; ++i) {
-        const bool counted = i == m_localSlot || (isLive(i) && (m_spectatorMask & bit(i)) == 0);
+        const bool counted = i == m_localSlot || (isLive(i) && (m_spectatorMask & slotBit(i)) == 0);
         if (!counted || m_fpsBySlot[i] == -1)
             continue;
         if (slowest.slot < 0 || m_fpsBySlot[i] < slowest.fps)
@@ -1130,6 +1166,9 @@ int ConnectionManager::removePlayer(int slot)
         m_frameStores[slot].reset();
     if (m_connections[slot] && !m_connections[slot]->isQuitting())
         m_connections[slot].reset();
+    if (GameInfo* game = m_host.gameInfo())
+        if (GameSlot* record = game->slotAt(slot))
+            record->markLeft(int32_t(m_host.logicFrame()));
     int result = REMOVED;
     if (slot == m_packetRouterSlot) {
         m_packetRouterSlot = getNextPacketRouterSlot(slot);
@@ -1158,6 +1197,7 @@ int ConnectionManager::processPlayerLeave(int slot)
     if (slot < 0 || slot >= SLOTS)
         return BAD_SLOT;
     UnicodeString name;
+    m_leftMask |= slotBit(slot);
     if (slot != m_localSlot) {
         name = getPlayerName(slot);
         if (m_connections[slot])
@@ -1203,7 +1243,7 @@ void ConnectionManager::checkSpectators()
     const int runAhead = m_runAhead > MIN_RUN_AHEAD ? m_runAhead : MIN_RUN_AHEAD;
     const uint32_t margin = uint32_t(int(FRAME_DATA_LENGTH) - (2 * runAhead + 8) - int(FRAMES_TO_KEEP));
     for (int i = 0; i < SLOTS; ++i) {
-        if ((m_spectatorMask & bit(i)) == 0 || i == m_localSlot || !isLive(i))
+        if ((m_spectatorMask & slotBit(i)) == 0 || i == m_localSlot || !isLive(i))
             continue;
         if (m_spectatorFrame[i] + margin < m_host.logicFrame()) {
             if (removePlayer(i) == ROUTER_CHANGED)
@@ -1218,4 +1258,193 @@ void ConnectionManager::disconnectAll()
     for (int i = 0; i < SLOTS; ++i)
         if (i != m_localSlot)
             removePlayer(i);
+}
+
+// ---- Disconnect handling -------------------------------------------------------------------------
+
+uint32_t ConnectionManager::nextExecutionFrame()
+{
+    return m_network != nullptr ? m_network->getExecutionFrame() : m_host.logicFrame() + uint32_t(m_runAhead);
+}
+
+void ConnectionManager::updateDisconnectManager()
+{
+    if (m_disconnectManager)
+        m_disconnectManager->frameReady(m_host.logicFrame());
+}
+
+void ConnectionManager::voteForPlayerDisconnect(int slot)
+{
+    if (m_disconnectManager)
+        m_disconnectManager->castVote(m_disconnectManager->peerIndexOf(slot));
+}
+
+// ---- Return windows and returning players --------------------------------------------------------
+
+void ConnectionManager::openReturnWindow(int slot)
+{
+    if (!validSlot(slot) || slot == m_localSlot || (m_leftMask & slotBit(slot)) != 0 || m_returnWindowFrames == 0)
+        return;
+    m_returnWindows[slot] = {true, m_host.logicFrame(), false};
+}
+
+void ConnectionManager::closeReturnWindow(int slot)
+{
+    if (validSlot(slot))
+        m_returnWindows[slot] = {};
+}
+
+void ConnectionManager::expireReturnWindows(uint32_t frame, uint32_t executionFrame)
+{
+    if (!isPacketRouter())
+        return;
+    for (int i = 0; i < SLOTS; ++i) {
+        ReturnWindow& window = m_returnWindows[i];
+        if (!window.open || window.destroySent || m_connections[i] || frame < window.start + m_returnWindowFrames)
+            continue;
+        window.destroySent = true;
+        auto* destroy = new NetDestroyPlayerCommandMsg();
+        destroy->setTargetSlot(uint32_t(i));
+        destroy->setExecutionFrame(executionFrame);
+        sendNew(destroy, 0xFF, false);
+    }
+}
+
+bool ConnectionManager::admitReturningPlayer(const NetPlayerReturnCommandMsg& command, uint32_t lastAnnouncedFrame)
+{
+    const int slot = command.getReturnSlot();
+    const uint32_t returnFrame = command.getReturnFrame();
+    const std::optional<LockstepSetupSlot> record = m_host.setupSlot(slot);
+    if (!validSlot(slot) || !m_returnWindows[slot].open || m_connections[slot] || m_frameStores[slot] ||
+        m_host.logicFrame() >= returnFrame || !record || !record->human)
+        return false;
+
+    // The identity names the peer; the setup holds the keys agreed with it.
+    const uint32_t peerId = peerIdentityFromKey(command.getReturnIdentity());
+    const uint16_t port = command.getReturnPort();
+    if (GameInfo* game = m_host.gameInfo()) {
+        if (GameSlot* setupRecord = game->slotAt(slot)) {
+            setupRecord->setAddress(peerId);
+            setupRecord->setPort(port);
+            setupRecord->setDisconnected(false);
+        }
+    }
+    if (m_transport) {
+        if (record->address != peerId)
+            m_transport->removePeerSession(record->address);
+        if (record->pairKey && !m_transport->addPeerSession(peerId, port, record->pairKey->data())) {
+            // Other keys for the same peer: the old session gives way to the new one.
+            m_transport->removePeerSession(peerId);
+            m_transport->addPeerSession(peerId, port, record->pairKey->data());
+        }
+        const uint8_t family = command.getEndpointFamily();
+        if (family == 4 || family == 6) {
+            NetAddress endpoint;
+            endpoint.family = family == 4 ? NetFamilyIPv4 : NetFamilyIPv6;
+            std::memcpy(endpoint.address, command.getEndpointAddress(), sizeof(endpoint.address));
+            endpoint.port = command.getEndpointPort();
+            m_transport->learnPeerAddress(peerId, endpoint);
+        }
+    }
+
+    auto connection = std::make_unique<Connection>(m_host.clock());
+    connection->init();
+    connection->setTransport(m_transport.get());
+    connection->setUser(new User(record->name, peerId, port));
+    m_connections[slot] = std::move(connection);
+    auto store = std::make_unique<FrameDataManager>(false);
+    store->reset();
+    store->reset();
+    store->setStartFrame(returnFrame);
+    m_frameStores[slot] = std::move(store);
+    m_recentCommandIds[slot] = {};
+    m_latencyBySlot[slot] = 0.0f;
+    m_fpsBySlot[slot] = -1;
+    for (int& candidate : m_packetRouterOrder) {
+        if (candidate == -1) {
+            candidate = slot;
+            break;
+        }
+    }
+    m_returnWindows[slot] = {};
+    if (m_disconnectManager)
+        m_disconnectManager->resetPlayer(slot);
+
+    if (isPacketRouter())
+        replayRecentFrames(slot, returnFrame, lastAnnouncedFrame);
+    m_events->playerReturned(slot, record->name);
+    m_events->refreshPlayerList();
+    return true;
+}
+
+void ConnectionManager::replayRecentFrames(int slot, uint32_t fromFrame, uint32_t lastAnnouncedFrame)
+{
+    const uint32_t end = m_host.logicFrame() - FRAMES_TO_KEEP + FRAME_DATA_LENGTH;
+    for (int j = 0; j < SLOTS; ++j) {
+        FrameDataManager* store = m_frameStores[j].get();
+        if (j == slot || store == nullptr || store->getIsQuitting())
+            continue;
+        const bool local = j == m_localSlot;
+        for (uint32_t f = fromFrame; f < end; ++f) {
+            if (const NetCommandList* commands = store->getFrameCommandList(f))
+                for (NetCommandRef* ref = commands->getFirstMessage(); ref != nullptr; ref = ref->getNext())
+                    if (ref->getCommand()->getExecutionFrame() == f)
+                        sendCommandDirect(ref->getCommand(), slotBit(slot));
+            const int32_t count = local ? int32_t(store->getCommandCount(f)) : store->getExpectedCount(f);
+            if ((local && f > lastAnnouncedFrame) || count < 0)
+                continue;
+            auto* frameCount = new NetFrameCommandMsg();
+            frameCount->setExecutionFrame(f);
+            frameCount->setCommandCount(uint16_t(count));
+            frameCount->setPlayerSlot(uint32_t(j));
+            frameCount->setCommandId(nextCommandId());
+            sendCommandDirect(frameCount, slotBit(slot));
+            frameCount->release();
+        }
+    }
+}
+
+void ConnectionManager::buildSnapshot(ReturnSnapshot& snapshot) const
+{
+    snapshot.frame = m_host.logicFrame();
+    snapshot.connectedMask = 0;
+    for (int i = 0; i < SLOTS; ++i) {
+        if (isPlayerConnected(i) && m_frameStores[i] && !m_frameStores[i]->getIsQuitting())
+            snapshot.connectedMask |= slotBit(i);
+        const int candidate = m_packetRouterOrder[i];
+        snapshot.routerCandidates[i] = validSlot(candidate) ? uint8_t(candidate) : ReturnSnapshot::NO_SLOT;
+        snapshot.windowStarts[i] = m_returnWindows[i].open ? m_returnWindows[i].start : 0;
+    }
+    snapshot.streamSlotMask = 0;
+    snapshot.packetRouter = validSlot(m_packetRouterSlot) ? uint8_t(m_packetRouterSlot) : ReturnSnapshot::NO_SLOT;
+}
+
+void ConnectionManager::applySnapshot(const ReturnSnapshot& snapshot)
+{
+    GameInfo* game = m_host.gameInfo();
+    for (int i = 0; i < SLOTS; ++i) {
+        if (i == m_localSlot || (snapshot.connectedMask & slotBit(i)) != 0)
+            continue;
+        m_connections[i].reset();
+        m_frameStores[i].reset();
+        if (GameSlot* record = game != nullptr ? game->slotAt(i) : nullptr)
+            record->markLeft(int32_t(snapshot.frame));
+    }
+    for (int i = 0; i < SLOTS; ++i) {
+        m_returnWindows[i] = {};
+        if ((snapshot.connectedMask & slotBit(i)) == 0 && snapshot.windowStarts[i] != 0)
+            m_returnWindows[i] = {true, snapshot.windowStarts[i], false};
+        const uint8_t candidate = snapshot.routerCandidates[i];
+        m_packetRouterOrder[i] = candidate < SLOTS ? candidate : -1;
+    }
+    if (snapshot.packetRouter < SLOTS)
+        m_packetRouterSlot = snapshot.packetRouter;
+    m_events->refreshPlayerList();
+}
+
+void ConnectionManager::resetFrameStores()
+{
+    for (auto& store : m_frameStores)
+        if (store)
+            store->reset();
 }

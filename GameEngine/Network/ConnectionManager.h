@@ -15,6 +15,7 @@
 #include "GameEngine/Network/FrameData.h"
 #include "GameEngine/Network/FrameMetrics.h"
 #include "GameEngine/Network/NetCommandList.h"
+#include "GameEngine/Network/ReturnSnapshot.h"
 
 #include <array>
 #include <map>
@@ -22,11 +23,20 @@
 #include <memory>
 #include <string>
 
+class DisconnectManager;
 class LockstepEvents;
 class NetCommandWrapperList;
+class NetPlayerReturnCommandMsg;
+class NetworkInterface;
 class LockstepHost;
 class Transport;
 struct TransportOptions;
+
+// The mask bit of a slot 0..7.
+constexpr uint8_t slotBit(int slot)
+{
+    return uint8_t(1u << slot);
+}
 
 class ConnectionManager {
 public:
@@ -38,6 +48,8 @@ public:
     static constexpr uint32_t FRAME_WINDOW_AHEAD = FRAME_DATA_LENGTH - FRAMES_TO_KEEP - 1;
     static constexpr int MIN_RUN_AHEAD = 6;
     static constexpr int MAX_RUN_AHEAD = 64;
+    // The return window a new manager has, in frames (300 s at 30 frames a second).
+    static constexpr uint32_t DEFAULT_RETURN_WINDOW_FRAMES = 9000;
 
     enum RemoveResult : int { REMOVED = 0, REMOVED_LOCAL = 1, ROUTER_CHANGED = 2, BAD_SLOT = 3 };
 
@@ -56,6 +68,11 @@ public:
     // Opens a transport of its own on the local port (see setLocalPort); false when it cannot.
     bool openTransport(uint32_t localIPv4, const TransportOptions& options);
     void setEvents(LockstepEvents* events);
+    LockstepEvents& events() const { return *m_events; }
+    // The network whose execution frame new frame-bound commands of the disconnect handling use; without
+    // one they use the logic frame + run-ahead.
+    void setNetwork(NetworkInterface* network) { m_network = network; }
+    uint32_t nextExecutionFrame();
 
     // One network update: receive, intake, keep-alives, send passes, flush.
     void update(bool full);
@@ -78,6 +95,9 @@ public:
     void disconnectLocalPlayer();
     void sendCommand(NetCommandMsg* command, uint8_t mask);
     void sendCommandDirect(NetCommandMsg* command, uint8_t mask);
+    // Fills the issuer (and a fresh id when the type needs one), sends and releases the creator's reference.
+    void sendNew(NetCommandMsg* command, uint8_t mask, bool direct);
+    uint8_t allButLocalMask() const { return allButLocal(); }
     void flushConnections();
     void resendPendingCommands();
 
@@ -93,6 +113,9 @@ public:
     // A new list of the frame's commands in slot order (the caller owns it).
     std::unique_ptr<NetCommandList> getFrameCommandList(uint32_t frame);
     void resendFrames(int slot, uint32_t frame);
+    // resendFrames for a slot with a live connection, at most once per logic frame: `servedFrames`
+    // keeps, per slot, the logic frame + 1 it was last served in.
+    void resendFramesOnce(std::array<uint64_t, SLOTS>& servedFrames, int slot, uint32_t frame);
     // Frames that count as ready and empty on every store (the frames before the first announced one).
     void zeroFrames(uint32_t firstFrame, uint32_t count);
     void destroyGameMessages();
@@ -103,6 +126,7 @@ public:
     int getNumPlayers() const;
     int getLocalSlot() const { return m_localSlot; }
     int getPacketRouterSlot() const { return m_packetRouterSlot; }
+    void setPacketRouterSlot(int slot) { m_packetRouterSlot = slot; }
     bool isPacketRouter() const { return m_localSlot >= 0 && m_localSlot == m_packetRouterSlot; }
     int getPacketRouterCandidate(int index) const { return index < 0 || index >= SLOTS ? SLOTS : m_packetRouterOrder[index]; }
     int getNextPacketRouterSlot(int slot) const;
@@ -154,14 +178,49 @@ public:
     void checkSpectators();
     void disconnectAll();
 
+    // Disconnect handling.
+    DisconnectManager* getDisconnectManager() const { return m_disconnectManager.get(); }
+    // The disconnect manager learns that the current frame is ready.
+    void updateDisconnectManager();
+    // The local player votes the slot's player out on the disconnect screen.
+    void voteForPlayerDisconnect(int slot);
+
+    // Return windows: a dropped player may come back into its slot for this many frames (0: never).
+    void setReturnWindowFrames(uint32_t frames) { m_returnWindowFrames = frames; }
+    uint32_t getReturnWindowFrames() const { return m_returnWindowFrames; }
+    void openReturnWindow(int slot);
+    void closeReturnWindow(int slot);
+    bool hasReturnWindow(int slot) const { return validSlot(slot) && m_returnWindows[slot].open; }
+    // The window is open and the slot has no connection: its commands are not taken.
+    bool isAwaitingReturn(int slot) const { return hasReturnWindow(slot) && !m_connections[slot]; }
+    uint32_t getReturnWindowStart(int slot) const { return hasReturnWindow(slot) ? m_returnWindows[slot].start : 0; }
+    // On the packet router: one destroy for each window that ran out without the player.
+    void expireReturnWindows(uint32_t frame, uint32_t executionFrame);
+    // Executes a return command at its frame; whether the player was admitted. `lastAnnouncedFrame`
+    // is the last frame whose local command count was announced.
+    bool admitReturningPlayer(const NetPlayerReturnCommandMsg& command, uint32_t lastAnnouncedFrame);
+    // The lockstep part of a return snapshot (frame, connected mask, router, candidates, windows).
+    void buildSnapshot(ReturnSnapshot& snapshot) const;
+    void applySnapshot(const ReturnSnapshot& snapshot);
+    void resetFrameStores();
+    // The first frame a streaming peer plays live (0 when none): frames from it on are taken as if it
+    // were the current frame.
+    void setStreamStartFrame(uint32_t frame) { m_streamStartFrame = frame; }
+
 private:
     static bool validSlot(int slot) { return slot >= 0 && slot < SLOTS; }
     bool isLive(int slot) const { return validSlot(slot) && m_connections[slot] && !m_connections[slot]->isQuitting(); }
     uint8_t allButLocal() const { return uint8_t(0xFF & ~(m_localSlot >= 0 ? 1u << m_localSlot : 0u)); }
-    // Fills the issuer (and a fresh id when the type needs one), sends and releases the creator's reference.
-    void sendNew(NetCommandMsg* command, uint8_t mask, bool direct);
     // "[name] text", the name only for the local slot or a live connection.
     UnicodeString chatLine(const NetCommandMsg& command, const UnicodeString& text) const;
+    // The last frame a received frame-bound command may name.
+    uint32_t intakeHorizon() const;
+    // Sends a disconnect-family command to every other slot and hands it to the local disconnect
+    // manager as the local player's own.
+    void sendAndHandleLocally(NetCommandMsg* command);
+    // The packet router's replay to a returning player: every other store's commands and counts from
+    // the return frame on (the local counts only as far as announced, the others' only where known).
+    void replayRecentFrames(int slot, uint32_t fromFrame, uint32_t lastAnnouncedFrame);
     void processChat(const NetCommandMsg& command);
     void processDisconnectChat(const NetCommandMsg& command);
     void processFile(const NetCommandMsg& command);
@@ -188,8 +247,21 @@ private:
         uint64_t count = 0;
     };
 
+    struct ReturnWindow {
+        bool open = false;
+        uint32_t start = 0;
+        bool destroySent = false;
+    };
+
     LockstepHost& m_host;
     LockstepEvents* m_events;
+    NetworkInterface* m_network = nullptr;
+    std::unique_ptr<DisconnectManager> m_disconnectManager;
+    std::array<ReturnWindow, SLOTS> m_returnWindows{};
+    uint32_t m_returnWindowFrames = DEFAULT_RETURN_WINDOW_FRAMES;
+    // Slots whose players left on their own (a leave command): they get no return window.
+    uint8_t m_leftMask = 0;
+    uint32_t m_streamStartFrame = 0;
     std::unique_ptr<Transport> m_transport;
     std::array<std::unique_ptr<Connection>, SLOTS> m_connections;
     std::array<std::unique_ptr<FrameDataManager>, SLOTS> m_frameStores;

@@ -109,6 +109,8 @@ public:
     virtual UnicodeString networkPlayerName(int slot) = 0;
     virtual void setLoadProgress(int slot, int32_t percent) = 0;
     virtual RecorderClass* recorder() = 0;
+    // The replay being written notes that the slot's player was disconnected.
+    virtual void markReplayDisconnect(int slot) = 0;
     // The players' checksums differ: the mismatch screen, the replay marked, the match ending.
     virtual void reportCRCMismatch() = 0;
     virtual float displayFrameRate() = 0;

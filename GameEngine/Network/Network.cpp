@@ -9,6 +9,7 @@
 #include "GameEngine/Network/LockstepHost.h"
 #include "GameEngine/Network/NetCommandList.h"
 #include "GameEngine/Network/NetCommandMsg.h"
+#include "GameEngine/Network/ReturnFeed.h"
 
 #include <algorithm>
 
@@ -44,6 +45,8 @@ void Network::init()
     teardown();
     m_connectionManager = std::make_unique<ConnectionManager>(m_host, m_events);
     m_connectionManager->init();
+    m_connectionManager->setNetwork(this);
+    m_connectionManager->setReturnWindowFrames(m_returnWindowFrames);
     m_lastIntakeFrame = 0;
     m_runAhead = std::min(std::max(MIN_RUN_AHEAD, INITIAL_RUN_AHEAD), FRAME_WINDOW / 2);
     m_frameRate = INITIAL_FRAME_RATE;
@@ -54,6 +57,15 @@ void Network::init()
     m_clockFrequency = Os::Clock::performanceFrequency();
     m_nextFrameTime = 0;
     m_sawCRCMismatch = false;
+    m_removeVotes = {};
+    m_streamSource = nullptr;
+    m_streamStartFrame = 0;
+    m_snapshotApplied = false;
+    m_streamSlotMask = 0;
+    m_streamDepartureMask = 0;
+    m_returnFrames = {};
+    m_returnSnapshots = {};
+    m_snapshotValidMask = 0;
 }
 
 uint32_t Network::getExecutionFrame()
@@ -165,8 +177,10 @@ void Network::update()
 {
     m_frameReady = false;
     processLocalMessages();
-    if (m_state == Running && m_connectionManager)
+    if (m_state == Running && m_connectionManager) {
         m_connectionManager->updateRunAhead(m_runAhead, m_frameRate, getExecutionFrame());
+        m_connectionManager->expireReturnWindows(m_host.logicFrame(), getExecutionFrame() + 1);
+    }
     liteUpdate();
     if (m_state == Left && m_connectionManager && m_connectionManager->areAllQueuesEmpty()) {
         m_connectionManager->disconnectAll();
@@ -176,13 +190,25 @@ void Network::update()
     }
     const uint32_t current = m_host.logicFrame();
     if (m_state != Idle && m_state != Closed) {
-        if (!m_connectionManager || !m_connectionManager->allCommandsReady(current, false))
+        if (!m_connectionManager)
             return;
+        const bool ready = m_state == Streaming ? isStreamFrameReady(current) : m_connectionManager->allCommandsReady(current, false);
+        if (!ready)
+            return;
+        m_connectionManager->updateDisconnectManager();
     }
-    if (!frameClockAllows())
+    if (!isStreamBufferAhead() && !frameClockAllows())
         return;
-    if (m_state != Idle && m_connectionManager)
+    if (m_state == Streaming) {
+        CommandList* list = m_host.commandList();
+        if (m_streamSource != nullptr && list != nullptr && m_connectionManager)
+            m_streamSource->appendFrames(current, *list, *m_connectionManager);
+    } else if (m_state != Idle && m_connectionManager) {
+        m_streamSlotMask &= uint8_t(~m_streamDepartureMask);
+        m_streamDepartureMask = 0;
         handOverFrame(current);
+        takeReturnSnapshots(current);
+    }
     m_frameReady = true;
 }
 
@@ -213,9 +239,21 @@ void Network::processFrameCommand(const NetCommandMsg& command)
         const uint32_t slot = static_cast<const NetDestroyPlayerCommandMsg&>(command).getTargetSlot();
         if (slot > 7 || m_connectionManager->isPlayerConnected(int(slot)))
             break;
+        if (m_connectionManager->hasReturnWindow(int(slot))) {
+            m_connectionManager->closeReturnWindow(int(slot));
+            m_connectionManager->events().returnClosed(int(slot));
+        }
         postSelfDestruct(int(slot), false);
         break;
     }
+    case NET_COMMAND_REMOVE_PLAYER_VOTE:
+        processRemoveVote(static_cast<const NetRemovePlayerVoteCommandMsg&>(command));
+        break;
+    case NET_COMMAND_PLAYER_RETURN:
+        // Returns are run by the host (slot 0), which admits the returning player in the lobby.
+        if (command.getPlayerSlot() == 0)
+            processPlayerReturn(static_cast<const NetPlayerReturnCommandMsg&>(command));
+        break;
     default:
         break;
     }

@@ -10,8 +10,10 @@
 // mismatch reactions) is reached through the LockstepHost. Main thread only.
 
 #include "GameEngine/Common/NetworkInterface.h"
+#include "GameEngine/Network/ReturnSnapshot.h"
 #include "GameEngine/Network/Transport.h"
 
+#include <array>
 #include <cstdint>
 #include <memory>
 
@@ -19,6 +21,16 @@ class ConnectionManager;
 class GameMessage;
 class LockstepHost;
 class NetCommandMsg;
+class NetPlayerReturnCommandMsg;
+class NetRemovePlayerVoteCommandMsg;
+class ReturnFeed;
+
+// Where a returning player can be reached: family 4 (IPv4) or 6 (IPv6), else none.
+struct ReturnEndpoint {
+    uint8_t family = 0;
+    std::array<uint8_t, 16> address{};
+    uint16_t port = 0;
+};
 
 class Network final : public NetworkInterface {
 public:
@@ -28,6 +40,15 @@ public:
     static constexpr int32_t MIN_RUN_AHEAD = 6;
     static constexpr int32_t INITIAL_RUN_AHEAD = 30;
     static constexpr int32_t INITIAL_FRAME_RATE = 30;
+    // Frames a remove vote counts for.
+    static constexpr uint32_t REMOVE_VOTE_WINDOW = 3600;
+    static constexpr int32_t MIN_REMOVE_VOTERS = 2;
+    // Frames between a return command's execution frame + run-ahead and its return frame.
+    static constexpr uint32_t RETURN_FRAME_MARGIN = 45;
+    // A return must be sent this many frames (plus the run-ahead) before the window ends.
+    static constexpr uint32_t RETURN_SEND_MARGIN = 105;
+    // A streamed game runs unpaced while the feed holds more than this many frames beyond it.
+    static constexpr uint32_t STREAM_LOOK_AHEAD = 8;
 
     // The host is not owned and outlives the network.
     explicit Network(LockstepHost& host);
@@ -51,6 +72,8 @@ public:
     int32_t getFileTransferProgress(int32_t slot, const AsciiString& path) override;
     bool areAllQueuesEmpty() const override;
     void quitGame() override;
+    void voteForPlayerDisconnect(int32_t slot) override;
+    bool voteToRemovePlayer(int32_t slot) override;
     bool isPacketRouter() const override;
     int32_t getPacketRouterSlot() const override;
     float getIncomingBytesPerSecond() const override;
@@ -77,14 +100,43 @@ public:
     void notifyOthersOfCurrentFrame() override;
     void notifyOthersOfNewFrame(uint32_t frame) override;
     uint32_t getExecutionFrame() override;
-    void setReturnWindow(uint32_t seconds) override { m_returnWindowFrames = seconds * 30; }
+    void setReturnWindow(uint32_t seconds) override;
+    bool canPlayerReturn(int32_t slot) override;
     bool isStreaming() const override { return m_state == Streaming; }
-    // Streamed frames and returning players are not carried yet: no slot is ever in a stream.
-    bool isSlotInStream(int32_t) const override { return false; }
-    void markSlotLeftStream(int32_t) override {}
-    int32_t getDisconnectStallFrame() const override { return 0; }
-    int32_t getDisconnectCounterA() const override { return 0; }
-    int32_t getDisconnectCounterB() const override { return 0; }
+    bool isSlotInStream(int32_t slot) const override { return slot >= 0 && slot <= 7 && (m_streamSlotMask & (1u << slot)) != 0; }
+    void markSlotLeftStream(int32_t slot) override;
+    // The disconnect counters of this match: episodes, disconnect votes recorded, players dropped.
+    int32_t getDisconnectStallFrame() const override;
+    int32_t getDisconnectCounterA() const override;
+    int32_t getDisconnectCounterB() const override;
+
+    // Remove votes. The mask of connected players that are not observers.
+    uint8_t getActivePlayerMask() const;
+    struct RemoveVoteCount {
+        int32_t recent = 0;
+        int32_t eligible = 0;
+    };
+    // Votes against the target still counting at the frame, among the voters of the mask.
+    RemoveVoteCount countRemoveVotes(int target, uint32_t frame, uint8_t voters) const;
+    void processRemoveVote(const NetRemovePlayerVoteCommandMsg& command);
+
+    // Returning players. The return frame (0 when refused); `outCount` is the number of recent frames
+    // the returning player gets replayed beyond its snapshot. `identity` is 32 bytes.
+    uint32_t sendPlayerReturn(int32_t slot, const uint8_t* identity, uint16_t port, const ReturnEndpoint& endpoint,
+                              uint32_t& outCount);
+    void processPlayerReturn(const NetPlayerReturnCommandMsg& command);
+    // After a live frame's hand-over: the snapshots of the returns whose return frame is the next one.
+    void takeReturnSnapshots(uint32_t frame);
+    // The 52 bytes of the slot's snapshot for its current return; false when none was taken.
+    bool getReturnSnapshot(int32_t slot, uint8_t destination[ReturnSnapshot::BYTES]) const;
+
+    // Streamed frames: a joining peer plays the feed's frames until the start frame, then goes live.
+    void beginStream(ReturnFeed* source);
+    void setStreamStart(uint32_t startFrame, uint32_t frameCount, int32_t packetRouterSlot);
+    void applyStreamSnapshot(const ReturnSnapshot& snapshot);
+    bool isStreamFrameReady(uint32_t frame);
+    bool isStreamBufferAhead() const;
+    uint32_t getStreamStartFrame() const { return m_streamStartFrame; }
 
     // The options initTransport opens the transport with (the "-netz" switches).
     void setTransportOptions(const TransportOptions& options) { m_transportOptions = options; }
@@ -108,6 +160,8 @@ private:
     // Whether the frame clock lets the current frame go now (and advances it when so).
     bool frameClockAllows();
     void handOverFrame(uint32_t frame);
+    bool isObserverSlot(int slot) const;
+    void clearRemoveVotes(int slot);
     float trafficStatistic(double (Transport::*statistic)() const) const;
 
     LockstepHost& m_host;
@@ -123,7 +177,16 @@ private:
     int64_t m_nextFrameTime = 0;
     bool m_frameReady = false;
     bool m_sawCRCMismatch = false;
-    uint32_t m_returnWindowFrames = 0;
+    uint32_t m_returnWindowFrames = 9000;
+    std::array<std::array<int32_t, 8>, 8> m_removeVotes{}; // [target][voter]: frame + 1 of the last vote
+    ReturnFeed* m_streamSource = nullptr;
+    uint32_t m_streamStartFrame = 0;
+    bool m_snapshotApplied = false;
+    uint8_t m_streamSlotMask = 0;
+    uint8_t m_streamDepartureMask = 0;
+    std::array<uint32_t, 8> m_returnFrames{};
+    std::array<ReturnSnapshot, 8> m_returnSnapshots{};
+    uint8_t m_snapshotValidMask = 0;
     uint32_t m_localAddress = 0;
     TransportOptions m_transportOptions;
 };

@@ -86,6 +86,7 @@ public:
     }
     void setLoadProgress(int slot, int32_t percent) override { calls.push_back("progress " + std::to_string(slot) + " " + std::to_string(percent)); }
     RecorderClass* recorder() override { return nullptr; }
+    void markReplayDisconnect(int slot) override { calls.push_back("replay disconnect " + std::to_string(slot)); }
     void reportCRCMismatch() override { calls.push_back("crc mismatch"); }
     float displayFrameRate() override { return 30.0f; }
     const LockstepNetworkSettings& networkSettings() override { return settings; }

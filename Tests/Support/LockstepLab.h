@@ -233,6 +233,16 @@ public:
     int peerCount() const { return int(m_peers.size()); }
     FakeClock& clock() { return m_clock; }
     const std::vector<DatagramSwitch::Sent>& datagramLog() const { return m_switch.log(); }
+    // A new transport on the lab's wire (a peer that starts again), unsealed and without IPv6.
+    std::unique_ptr<Transport> openTransport(uint32_t address)
+    {
+        auto transport = std::make_unique<Transport>(m_clock, m_switch);
+        TransportOptions options;
+        options.withIPv6 = false;
+        if (!transport->open(address, LabPeer::Port, options))
+            return nullptr;
+        return transport;
+    }
 
     // Advances the clock, then for each peer in slot order: receive, hand each received command to
     // onCommand, run every connection's send pass, flush.

@@ -59,6 +59,8 @@ public:
     int32_t getFileTransferProgress(int32_t, const AsciiString&) override { return 0; }
     bool areAllQueuesEmpty() const override { return true; }
     void quitGame() override { logicCalls().push_back("network leave"); }
+    void voteForPlayerDisconnect(int32_t) override {}
+    bool voteToRemovePlayer(int32_t) override { return false; }
     bool isPacketRouter() const override { return false; }
     int32_t getPacketRouterSlot() const override { return 0; }
     float getIncomingBytesPerSecond() const override { return 0.0f; }
@@ -90,6 +92,7 @@ public:
     void notifyOthersOfNewFrame(uint32_t) override {}
     uint32_t getExecutionFrame() override { return 0; }
     void setReturnWindow(uint32_t) override {}
+    bool canPlayerReturn(int32_t) override { return false; }
     bool isStreaming() const override { return streamed; }
     bool isSlotInStream(int32_t slot) const override { return slot >= 0 && slot < 8 && rejoining[slot]; }
     void markSlotLeftStream(int32_t slot) override { rejoinCRCs.push_back(slot); }

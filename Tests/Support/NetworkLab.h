@@ -13,10 +13,12 @@
 #include "GameEngine/Network/Network.h"
 #include "Tests/Support/LockstepLab.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace Tests {
@@ -26,6 +28,12 @@ inline int32_t labPlayerIndexBySide(const char* side)
     if (side == nullptr || std::strncmp(side, "player", 6) != 0 || side[6] < '0' || side[6] > '7' || side[7] != 0)
         return -1;
     return side[6] - '0';
+}
+
+// Whether the host recorded exactly this call.
+inline bool hasCall(const FakeLockstepHost& host, const std::string& call)
+{
+    return std::find(host.calls.begin(), host.calls.end(), call) != host.calls.end();
 }
 
 class NetworkLab {
@@ -58,12 +66,20 @@ public:
     LabHost& host(int slot) { return lab.peer(slot).host; }
     int peerCount() const { return lab.peerCount(); }
 
-    // One engine update of every peer after `milliseconds`.
+    // One engine update of every peer that is not paused after `milliseconds`.
     void step(uint32_t milliseconds)
     {
         lab.clock().advanceMilliseconds(milliseconds);
         for (int i = 0; i < peerCount(); ++i)
-            updatePeer(i);
+            if ((paused & (1u << i)) == 0)
+                updatePeer(i);
+    }
+
+    // Steps 10 ms at a time until peer 0 reached the frame (for at most 200 s).
+    void runTo(uint32_t frame)
+    {
+        for (int i = 0; i < 20'000 && host(0).frame < frame; ++i)
+            step(10);
     }
 
     void updatePeer(int slot)
@@ -88,6 +104,9 @@ public:
         host(slot).commands.pushBack(message);
         return *message;
     }
+
+    // Peers (bit per slot) that step() leaves out: a stalled or vanished player.
+    uint32_t paused = 0;
 
     // The logic step of a peer: its frame and the released command list.
     std::function<void(int slot, uint32_t frame, CommandList& commands)> onFrame;

@@ -5,27 +5,37 @@
 // data folder the launcher names with "-benutzerdaten").
 //
 //   LockstepPeer --setup FILE --address 127.0.0.2 [--keys FILE] --frames 900 --out DIR
-//                [--perturb FRAME] [--leave FRAME] [--seconds N] -- <engine switches>
+//                [--perturb FRAME] [--leave FRAME] [--vanish FRAME] [--seconds N] -- <engine switches>
 //
 // --perturb changes one unit's health at that frame (a deliberate desync); --leave makes the local
-// player leave the match at that frame. Exit codes: 0 END reached, 2 the peer left or its match
+// player leave the match at that frame; --vanish kills the peer (SIGKILL, no goodbye to anyone) once
+// it printed the CRC line of that frame. The setup file holds the setup text on its first line and
+// may add "DisconnectTimes=<screen ms>,<time-out ms>,<notify ms>". Every lockstep event is printed as
+// an "EVENT <what> ... at <frame>" line. Exit codes: 0 END reached, 2 the peer left or its match
 // ended early as asked, 3 a failure (printed as "FAIL <what>").
 
+#include "GameEngine/Common/INI/GlobalData.h"
 #include "GameEngine/Common/MessageStream/MessageStream.h"
 #include "GameEngine/Common/RTS/PlayerTemplate.h"
 #include "GameEngine/Common/System/EngineLog.h"
 #include "GameEngine/GameLogic/Object/ModuleInterfaces.h"
 #include "GameEngine/GameLogic/RTS/Player.h"
+#include "GameEngine/Network/LockstepEvents.h"
 #include "Platform/Os/DatagramSocket.h"
 #include "Tests/Support/HeadlessMatch.h"
 #include "Tools/MapWriter/SampleMaps.h"
 #include "Tests/Support/TestLobbyStart.h"
 
 #include <arpa/inet.h>
+#include <unistd.h>
+
+#include <array>
+#include <csignal>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -40,6 +50,7 @@ struct PeerOptions {
     uint32_t frames = 900;
     int64_t perturbFrame = -1;
     int64_t leaveFrame = -1;
+    int64_t vanishFrame = -1;
     int seconds = 110;
     std::vector<std::string> engineArguments;
 };
@@ -73,6 +84,8 @@ bool parseOptions(int argc, char** argv, PeerOptions& options)
             options.perturbFrame = std::stoll(value);
         else if (name == "--leave")
             options.leaveFrame = std::stoll(value);
+        else if (name == "--vanish")
+            options.vanishFrame = std::stoll(value);
         else if (name == "--seconds")
             options.seconds = std::stoi(value);
         else
@@ -109,8 +122,8 @@ void copyIfPresent(const std::filesystem::path& from, const std::filesystem::pat
 }
 
 // A peer that reached the end keeps playing for a while: the others may still need the commands it
-// relays or resends for their last frames (a peer that goes away stalls them, since nothing here
-// handles a disconnect).
+// relays or resends for their last frames (a peer that goes away stalls them until their disconnect
+// handling drops it).
 void lingerForOthers(Tests::HeadlessMatch& match)
 {
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(15);
@@ -120,6 +133,50 @@ void lingerForOthers(Tests::HeadlessMatch& match)
         if (TheGameLogic->getFrame() == before)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
+}
+
+// Prints every lockstep event with the logic frame it came at.
+class PrintedLockstepEvents final : public LockstepEvents {
+public:
+    void playerLeft(int slot, const UnicodeString&) override { print("playerLeft", slot); }
+    void refreshPlayerList() override {}
+    void chatReceived(int fromSlot, uint8_t, int, const UnicodeString&) override { print("chat", fromSlot); }
+    void disconnectChatReceived(const UnicodeString&) override { print("disconnectChat", -1); }
+    void fileTransferNotice(const AsciiString&) override { print("fileTransfer", -1); }
+    void showDisconnectScreen(bool show) override { print(show ? "disconnectScreenShown" : "disconnectScreenHidden", -1); }
+    void setPlayerNameAndVotes(int slot, const UnicodeString&, int32_t votes) override { print("votes", slot, votes); }
+    void setPlayerTimeout(int slot, int32_t milliseconds) override
+    {
+        // One line per slot and whole second, not one per update.
+        if (slot >= 0 && slot < 8 && milliseconds / 1000 != m_lastSecond[std::size_t(slot)]) {
+            m_lastSecond[std::size_t(slot)] = milliseconds / 1000;
+            print("timeout", slot, milliseconds / 1000);
+        }
+    }
+    void shutdown() override {}
+    void removeVoteCast(int, int targetSlot, int32_t votes, int32_t) override { print("removeVote", targetSlot, votes); }
+    void removedByVote(int slot, const UnicodeString&) override { print("removedByVote", slot); }
+    void playerReturned(int slot, const UnicodeString&) override { print("playerReturned", slot); }
+    void returnClosed(int slot) override { print("returnClosed", slot); }
+
+private:
+    static void print(const char* what, int slot, int32_t value = 0)
+    {
+        std::printf("EVENT %s %d %d at %u\n", what, slot, value, TheGameLogic != nullptr ? TheGameLogic->getFrame() : 0);
+        std::fflush(stdout);
+    }
+    std::array<int32_t, 8> m_lastSecond{-1, -1, -1, -1, -1, -1, -1, -1};
+};
+
+// "DisconnectTimes=a,b,c" of the setup file into the global data.
+void applyDisconnectTimes(const std::string& line)
+{
+    int screen = 0, timeout = 0, notify = 0;
+    if (TheWritableGlobalData == nullptr || std::sscanf(line.c_str(), "DisconnectTimes=%d,%d,%d", &screen, &timeout, &notify) != 3)
+        return;
+    TheWritableGlobalData->networkDisconnectTime = screen;
+    TheWritableGlobalData->networkPlayerTimeoutTime = timeout;
+    TheWritableGlobalData->networkDisconnectScreenNotifyTime = notify;
 }
 
 int fail(const char* what)
@@ -140,6 +197,11 @@ int main(int argc, char** argv)
     std::string setupText;
     if (Os::readRegularFile(options.setupFile, 1 << 16, setupText) != Os::RegularFileRead::Read)
         return fail("the setup file cannot be read");
+    std::string extraLines;
+    if (const std::size_t end = setupText.find('\n'); end != std::string::npos) {
+        extraLines = setupText.substr(end + 1);
+        setupText.resize(end);
+    }
     const std::filesystem::path out = std::filesystem::absolute(options.outFolder);
 
     int exitCode = 0;
@@ -154,6 +216,10 @@ int main(int argc, char** argv)
         std::filesystem::create_directories(match.folder.path("Maps/RidgeLakeFour"));
         if (!fourSpots.writeFile(match.folder.path("Maps/RidgeLakeFour/RidgeLakeFour.map")))
             return fail("the four-spot map cannot be written");
+        std::istringstream extra(extraLines);
+        for (std::string line; std::getline(extra, line);)
+            applyDisconnectTimes(line);
+        PrintedLockstepEvents printedEvents; // outlives the lobby's network
         Tests::TestLobbyStart lobby;
         std::string error;
         // The launcher knows no faction indices: human slots play the two sample factions in turn.
@@ -166,6 +232,7 @@ int main(int argc, char** argv)
         if (!lobby.start(match.engine().startServices(), setupText, options.address, options.keyFile, error, factions))
             return fail(error.c_str());
         const int slot = lobby.localSlot();
+        lobby.network()->setLockstepEvents(&printedEvents);
 
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(options.seconds);
         uint32_t lastFrame = 0;
@@ -200,6 +267,10 @@ int main(int argc, char** argv)
                 lastCrc = crcs.empty() ? 0 : crcs.back();
                 if (now % 30 == 0)
                     std::printf("CRC %u %08X\n", now, lastCrc);
+                if (options.vanishFrame >= 0 && now >= uint32_t(options.vanishFrame)) {
+                    std::fflush(stdout);
+                    ::kill(::getpid(), SIGKILL);
+                }
                 if (now >= options.frames) {
                     std::printf("END %u %08X\n", now, lastCrc);
                     std::fflush(stdout);

@@ -36,6 +36,9 @@ struct Variant {
     uint32_t leaveFrame = 0;
     int perturbSlot = -1;
     uint32_t perturbFrame = 0;
+    int vanishSlot = -1; // killed once it printed the CRC line of vanishFrame
+    uint32_t vanishFrame = 0;
+    std::string disconnectTimes; // "<screen ms>,<time-out ms>,<notify ms>", empty for the defaults
     uint32_t frames = 900;
     // Generous: a 900-frame match takes 30 s of play, and a loaded two-core machine runs four engines.
     int seconds = 300;
@@ -106,7 +109,10 @@ public:
     std::vector<PeerRun> run()
     {
         const std::string setupPath = folder.path("setup.txt");
-        EXPECT_TRUE(Os::writeFileAtomically(setupPath, setupText(m_variant.peers, m_variant.spectators)));
+        std::string setup = setupText(m_variant.peers, m_variant.spectators);
+        if (!m_variant.disconnectTimes.empty())
+            setup += "\nDisconnectTimes=" + m_variant.disconnectTimes + "\n";
+        EXPECT_TRUE(Os::writeFileAtomically(setupPath, setup));
         std::vector<KeyPair> pairs(std::size_t(m_variant.peers));
         for (KeyPair& pair : pairs)
             EXPECT_TRUE(generateKeyPair(&pair));
@@ -130,6 +136,8 @@ public:
                 arguments.insert(arguments.end(), {"--leave", std::to_string(m_variant.leaveFrame)});
             if (i == m_variant.perturbSlot)
                 arguments.insert(arguments.end(), {"--perturb", std::to_string(m_variant.perturbFrame)});
+            if (i == m_variant.vanishSlot)
+                arguments.insert(arguments.end(), {"--vanish", std::to_string(m_variant.vanishFrame)});
             arguments.insert(arguments.end(), {"--", "-netzLokal", std::to_string(i + 1), "-netzOhnePortfreigabe",
                                                "-netzOhneTreffpunkt", "-netzSaat", std::to_string(Seed + i), "-crcLog", "crc.txt",
                                                "-crcLogInterval", "30", "-benutzerdaten", folder.path("data" + std::to_string(i))});
@@ -338,6 +346,43 @@ TEST(NetMatchTest, APerturbedPeerMakesEveryPeerReportTheMismatch)
             reports += entry.path().extension() == ".txt";
         EXPECT_EQ(reports, 1) << p;
     }
+}
+
+// The frame of a peer's first "EVENT <what> <slot> ..." line; -1 when it has none.
+int64_t eventFrame(const PeerRun& run, const std::string& what, int slot)
+{
+    std::istringstream lines(run.output);
+    const std::string prefix = "EVENT " + what + " " + std::to_string(slot) + " ";
+    for (std::string line; std::getline(lines, line);) {
+        const std::size_t at = line.find(" at ");
+        if (line.rfind(prefix, 0) == 0 && at != std::string::npos)
+            return std::stoll(line.substr(at + 4));
+    }
+    return -1;
+}
+
+// A peer that vanishes (killed) stalls the others; with the disconnect times shortened to 1 s, 6 s
+// and 2 s they bring up the disconnect screen, agree on the frame and drop it there, and play on to
+// equal ends.
+TEST(NetMatchDisconnectTest, AKilledPeerIsDroppedAtOneFrameAndTheOthersEndEqual)
+{
+    Variant variant;
+    variant.peers = 4;
+    variant.sealed = true;
+    variant.vanishSlot = 3;
+    variant.vanishFrame = 300;
+    variant.disconnectTimes = "1000,6000,2000";
+    NetMatch match(variant);
+    const std::vector<PeerRun> runs = match.run();
+    expectEqualEnds(runs, {0, 1, 2});
+    EXPECT_TRUE(runs[3].end.empty()) << runs[3].output;
+    const int64_t dropped = eventFrame(runs[0], "playerLeft", 3);
+    EXPECT_GE(dropped, 300);
+    for (int p = 0; p < 3; ++p) {
+        EXPECT_GE(eventFrame(runs[std::size_t(p)], "disconnectScreenShown", -1), 300) << p << "\n" << runs[std::size_t(p)].output;
+        EXPECT_EQ(eventFrame(runs[std::size_t(p)], "playerLeft", 3), dropped) << p;
+    }
+    std::printf("peer 3 dropped at frame %lld\n", static_cast<long long>(dropped));
 }
 
 } // namespace
