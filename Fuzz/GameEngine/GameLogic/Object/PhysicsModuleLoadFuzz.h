@@ -48,7 +48,7 @@ inline std::vector<std::vector<uint8_t>> physicsModuleSeeds()
     PhysicsBehavior& physics = PhysicsModuleWorld::module(*thrown);
     physics.applyForce({3.0f, -2.0f, 40.0f});
     physics.setFirstAngularRate(0.05f);
-    toppleObject(*thrown, {1.0f, 1.0f, 0.0f}, 0.5f, 0);
+    thrown->topple({1.0f, 1.0f, 0.0f}, 0.5f, 0);
     for (int frame = 0; frame < 5; ++frame)
         world.harness.runFrame();
     for (uint8_t selector : {0, 1})
