@@ -55,6 +55,7 @@ struct DrawableRequest {
         SET_AMMO_DISPLAY,      // values: ammunition in the clip, clip size, weapon slot
         SET_ANIMATION_FRAMES,  // values[0]: frames the current animation should take
         SET_HIDDEN,            // flag: hidden (true) or shown
+        SET_SHADOWS_ENABLED,   // flag: shadows drawn (true) or not
     };
     Kind kind = SET_OBJECT;
     ObjectID objectId = INVALID_ID;

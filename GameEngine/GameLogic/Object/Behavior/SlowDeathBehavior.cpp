@@ -10,7 +10,6 @@
 #include "GameEngine/Common/System/RandomValue.h"
 #include "GameEngine/Common/Thing/KindOfMask.h"
 #include "GameEngine/Common/Thing/ModelCondition.h"
-#include "GameEngine/GameClient/Drawable/Drawable.h"
 #include "GameEngine/GameLogic/Object/Damage.h"
 #include "GameEngine/GameLogic/Object/Die/DieModule.h"
 #include "GameEngine/GameLogic/Object/Object.h"
@@ -72,6 +71,16 @@ void slowDeathFX(const FXList* fx, const Object& object)
 {
     if (fx != nullptr && TheLogicToClient != nullptr)
         TheLogicToClient->playFXListAtObject(fx, object.getID(), INVALID_ID);
+}
+
+void slowDeathShadowsOff(const Object& object)
+{
+    if (TheLogicToClient == nullptr)
+        return;
+    DrawableRequest shadows;
+    shadows.kind = DrawableRequest::SET_SHADOWS_ENABLED;
+    shadows.flag = false;
+    TheLogicToClient->drawableRequest(object.getDrawable(), shadows);
 }
 
 void slowDeathOCL(const ObjectCreationList* list, const Object& object)
@@ -182,11 +191,14 @@ void SlowDeathBehavior::beginSlowDeath(const DamageInfo*)
         return;
     Object& object = *getObject();
     const Data& data = getData();
-    if (data.sinkRate != 0.0f && slowDeathHasKind(object, "INFANTRY") && TheLogicToClient != nullptr)
-        TheLogicToClient->drawable(object.getDrawable(), [](Drawable* drawable) {
-            drawable->setShadowsEnabled(false);
-            drawable->setDecalFade(0.0f, -0.2f);
-        });
+    if (data.sinkRate != 0.0f && slowDeathHasKind(object, "INFANTRY") && TheLogicToClient != nullptr) {
+        slowDeathShadowsOff(object);
+        DrawableRequest fade;
+        fade.kind = DrawableRequest::SET_DECAL_FADE;
+        fade.decalOpacity = 0.0f;
+        fade.decalStep = -0.2f;
+        TheLogicToClient->drawableRequest(object.getDrawable(), fade);
+    }
 
     // The simulation's slow-death scale is always 1: a detail level never changes the rules.
     m_acceleratedTimeScale = 1.0f;

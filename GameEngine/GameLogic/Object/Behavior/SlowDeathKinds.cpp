@@ -12,7 +12,6 @@
 #include "GameEngine/Common/Thing/ModelCondition.h"
 #include "GameEngine/Common/Thing/ThingFactory.h"
 #include "GameEngine/Common/Thing/ThingGlobals.h"
-#include "GameEngine/GameClient/Drawable/Drawable.h"
 #include "GameEngine/GameClient/GameClient.h"
 #include "GameEngine/GameLogic/Map/TerrainLogic.h"
 #include "GameEngine/GameLogic/Object/Damage.h"
@@ -419,8 +418,8 @@ void NeutronMissileSlowDeathBehavior::doScorchBlast(const BlastInfo& blast)
     static const KindOfType shrubbery = KindOfMaskType::bitOf("SHRUBBERY");
     forEachNearMissile(*getObject(), blast.outerRadius, [](Object& other) {
         other.setModelConditionState(burned);
-        if (other.hasKindOf(shrubbery) && TheLogicToClient != nullptr)
-            TheLogicToClient->drawable(other.getDrawable(), [](Drawable* drawable) { drawable->setShadowsEnabled(false); });
+        if (other.hasKindOf(shrubbery))
+            slowDeathShadowsOff(other);
     });
 }
 
@@ -520,8 +519,9 @@ UpdateSleepTime BattleBusSlowDeathBehavior::update()
         if (contain->getContainCount() > 0) {
             m_penaltyDeathFrame = 0;
         } else if (now > m_penaltyDeathFrame) {
+            // The real death this starts runs the plain slow death on this module's updates.
             object.kill(DAMAGE_PENALTY, DEATH_EXTRA_4);
-            return UPDATE_SLEEP_FOREVER;
+            return isSlowDeathActivated() ? UPDATE_SLEEP_NONE : UPDATE_SLEEP_FOREVER;
         }
     } else if (contain->getContainCount() == 0) {
         m_penaltyDeathFrame = now + data.emptyHulkDestructionDelay;

@@ -215,8 +215,9 @@ TEST_F(SlowDeathBehaviorTest, ABodyCaughtInATreeHangsAndSinksThroughIt)
         EXPECT_TRUE(caught->getModelConditionFlags().test(ModelConditionFlags::bitOf("PARACHUTING")));
         EXPECT_FALSE(caught->getModelConditionFlags().test(ModelConditionFlags::bitOf("EXPLODED_FLAILING")));
         // Held, the body moves only by the sinking; the clocks still stand.
-        if (hung > 1)
+        if (hung > 1) {
             EXPECT_NEAR(caughtZ - caught->getPosition()->z, sinkPerFrame, 0.001f) << frame;
+        }
         EXPECT_EQ(module.getDestructionFrame(), destruction + 1u);
         destruction = module.getDestructionFrame();
         caughtZ = caught->getPosition()->z;
