@@ -22,6 +22,8 @@
 #include "Tests/Support/MovementHarness.h"
 
 #include <array>
+#include <cmath>
+#include <string_view>
 #include <functional>
 #include <map>
 #include <string>
@@ -167,15 +169,26 @@ private:
     std::map<ObjectID, int32_t> m_done; // actions per docker, in id order
 };
 
+// The bodies of the units: the saving stand-in, or the logic's own physics module with a contact
+// pass over every pair of bodies after each frame's modules (in object-list order, as the
+// partition's pass would hand them over).
+enum class WorldPhysics { SAVED, REAL };
+
 class MixedAIWorld : public MovementHarness {
 public:
-    MixedAIWorld()
+    explicit MixedAIWorld(WorldPhysics physics = WorldPhysics::SAVED) : m_physics(physics)
     {
         for (const char* pool : {"SavedPhysics", "QueueDock"})
             if (!theMemoryPoolRegistry().hasPoolSizeRow(pool))
                 theMemoryPoolRegistry().addPoolSizeRow(pool, 64, 64);
-        h.logic.modules.registerModuleKind(&SavedPhysics::createInstance, &createModuleDataOf<ModuleData>,
-                                           MODULE_KIND_BEHAVIOR, SavedPhysics::KIND_NAME, MODULE_IFACE_UPDATE);
+        if (physics == WorldPhysics::SAVED)
+            h.logic.modules.registerModuleKind(&SavedPhysics::createInstance, &createModuleDataOf<ModuleData>,
+                                               MODULE_KIND_BEHAVIOR, SavedPhysics::KIND_NAME, MODULE_IFACE_UPDATE);
+        else
+            for (const ModuleKindBuild& build : logicModuleKindBuilds())
+                if (std::string_view(build.name) == "PhysicsBehavior")
+                    h.logic.modules.registerModuleKind(build.instanceFactory, build.dataFactory, build.kindType, build.name,
+                                                       h.logic.modules.interfaceMaskOf(build.name, build.kindType));
         h.logic.modules.registerModuleKind(&QueueDock::createInstance, &createModuleDataOf<ModuleData>,
                                            MODULE_KIND_BEHAVIOR, "QueueDock", MODULE_IFACE_NONE);
         std::string message;
@@ -234,8 +247,38 @@ public:
         pathfinder.processPathfindQueue();
         weapons.update();
         h.logic.runFrame();
-        moveBodies();
+        if (m_physics == WorldPhysics::REAL)
+            contactPass();
+        else
+            moveBodies();
         h.logic.queue.flush();
+    }
+    // Every pair of bodies whose ground circles overlap meets: each is told of the other.
+    void contactPass()
+    {
+        std::vector<Object*> bodies;
+        for (Object* object = h.logic.logic.getFirstObject(); object != nullptr; object = object->getNextObject())
+            if (object->getPhysics() != nullptr && !object->testStatus(OBJECT_STATUS_DESTROYED))
+                bodies.push_back(object);
+        for (std::size_t i = 0; i < bodies.size(); ++i)
+            for (std::size_t j = i + 1; j < bodies.size(); ++j) {
+                Object* a = bodies[i];
+                Object* b = bodies[j];
+                const Coord3D& pa = *a->getPosition();
+                const Coord3D& pb = *b->getPosition();
+                const float reach = a->getGeometryInfo().getBoundingCircleRadius() + b->getGeometryInfo().getBoundingCircleRadius();
+                const float dx = pb.x - pa.x;
+                const float dy = pb.y - pa.y;
+                const float squared = dx * dx + dy * dy;
+                if (squared >= reach * reach || a->testStatus(OBJECT_STATUS_DESTROYED) || b->testStatus(OBJECT_STATUS_DESTROYED))
+                    continue;
+                const float length = squared > 0.0f ? std::sqrt(squared) : 1.0f;
+                const Coord3D at{(pa.x + pb.x) * 0.5f, (pa.y + pb.y) * 0.5f, (pa.z + pb.z) * 0.5f};
+                const Coord3D normal{dx / length, dy / length, 0.0f};
+                const Coord3D reverse{-normal.x, -normal.y, 0.0f};
+                a->notifyCollision(b, &at, &normal);
+                b->notifyCollision(a, &at, &reverse);
+            }
     }
     // Runs the world up to logic frame `last`; the light CRC after each frame.
     std::vector<uint32_t> runTo(uint32_t last)
@@ -296,6 +339,7 @@ private:
                          turret);
     }
     std::multimap<uint32_t, std::function<void()>> m_actions;
+    WorldPhysics m_physics;
 };
 
 } // namespace Tests

@@ -21,7 +21,9 @@
 #include "GameEngine/Settings/Xfer.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstdint>
 #include <strings.h>
 
 namespace {
@@ -141,14 +143,16 @@ bool SlowDeathBehavior::isDieApplicable(const DamageInfo* damage) const
 int32_t SlowDeathBehavior::getProbabilityModifier(const DamageInfo* damage) const
 {
     const Data& data = getData();
-    int32_t weight = data.probabilityModifier;
+    float weight = static_cast<float>(data.probabilityModifier);
     const BodyModuleInterface* body = getObject()->getBodyModule();
     if (damage != nullptr && body != nullptr && body->getMaxHealth() > 0.0f) {
-        const int32_t overkill = static_cast<int32_t>(damage->out.actualDamageDealt - damage->out.actualDamageClipped);
-        weight += static_cast<int32_t>(static_cast<float>(overkill) / body->getMaxHealth() *
-                                       data.modifierBonusPerOverkillPercent);
+        const float overkill = std::trunc(damage->out.actualDamageDealt - damage->out.actualDamageClipped);
+        weight += std::trunc(overkill / body->getMaxHealth() * data.modifierBonusPerOverkillPercent);
     }
-    return weight < 1 ? 1 : weight;
+    // A huge overkill (or a damage read from a save) stays a weight the sum of weights can hold.
+    if (!(weight >= 1.0f))
+        return 1;
+    return weight < static_cast<float>(MAX_PROBABILITY_WEIGHT) ? static_cast<int32_t>(weight) : MAX_PROBABILITY_WEIGHT;
 }
 
 void SlowDeathBehavior::onDie(const DamageInfo& damage)
@@ -166,13 +170,13 @@ void SlowDeathBehavior::onDie(const DamageInfo& damage)
 void beginWeightedSlowDeath(Object& object, const DamageInfo& damage)
 {
     const std::vector<BehaviorModule*>& modules = object.getModules();
-    int32_t total = 0;
+    int64_t total = 0;
     for (BehaviorModule* module : modules)
         if (const SlowDeathBehaviorInterface* death = module->getSlowDeath(); death != nullptr && death->isDieApplicable(&damage))
             total += death->getProbabilityModifier(&damage);
     if (total <= 0)
         return;
-    int32_t pick = getLogicRandomInt(1, total, __FILE__, __LINE__);
+    int64_t pick = getLogicRandomInt(1, static_cast<int>(std::min<int64_t>(total, INT32_MAX)), __FILE__, __LINE__);
     for (BehaviorModule* module : modules) {
         SlowDeathBehaviorInterface* death = module->getSlowDeath();
         if (death == nullptr || !death->isDieApplicable(&damage))

@@ -77,6 +77,8 @@ public:
     static constexpr uint8_t CURRENT_VERSION = 1;
     enum Flag : uint32_t { ACTIVATED = 0x1, MIDPOINT_EXECUTED = 0x2, FLUNG_INTO_AIR = 0x4, BOUNCED = 0x8 };
     static constexpr uint32_t FLAGS_DEFINED = 0xF;
+    // The largest weight: the weights of a few dozen slow deaths still sum within an int.
+    static constexpr int32_t MAX_PROBABILITY_WEIGHT = 1 << 24;
 
     SlowDeathBehavior(Thing* thing, const ModuleData* moduleData);
 
@@ -91,7 +93,8 @@ public:
 
     // --- SlowDeathBehaviorInterface ---
     void beginSlowDeath(const DamageInfo* damage) override;
-    // ProbabilityModifier + whole part of (overkill / max health x bonus per overkill); at least 1.
+    // ProbabilityModifier + whole part of (overkill / max health x bonus per overkill); at least 1,
+    // at most MAX_PROBABILITY_WEIGHT.
     int32_t getProbabilityModifier(const DamageInfo* damage) const override;
     bool isDieApplicable(const DamageInfo* damage) const override;
 

@@ -107,8 +107,10 @@ TEST_F(SlowDeathBehaviorTest, OverkillRaisesTheWeightByWholeSteps)
         float clipped;
         int32_t weight;
     };
-    // Max health 100, 200% a whole max health of overkill.
-    for (const Case& c : {Case{100, 100, 30}, Case{150, 100, 31}, Case{149, 100, 30}, Case{300, 50, 35}}) {
+    // Max health 100, 200% a whole max health of overkill; a huge overkill stays a weight the sum
+    // of weights can hold.
+    for (const Case& c : {Case{100, 100, 30}, Case{150, 100, 31}, Case{149, 100, 30}, Case{300, 50, 35},
+                          Case{3.3e35f, 0, SlowDeathBehavior::MAX_PROBABILITY_WEIGHT}}) {
         DamageInfo damage;
         damage.out.actualDamageDealt = c.dealt;
         damage.out.actualDamageClipped = c.clipped;
