@@ -546,7 +546,7 @@ TEST(Win32GameEngine, StartsOnSampleDataWithTheObjectTypes)
 
     const SampleDataFolder data({});
     data.folder().writeFile("Data/INI/Object/Extra.ini",
-                            "Object Extra\n  Behavior = SlowDeathBehavior ModuleTag_Death\n  End\nEnd\n");
+                            "Object Extra\n  Behavior = SpyVisionUpdate ModuleTag_Vision\n  End\nEnd\n");
     SampleDataEngine engine;
     engine.init();
     EXPECT_NE(engine.fatal, "");

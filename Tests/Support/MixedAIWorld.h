@@ -248,7 +248,7 @@ public:
         weapons.update();
         h.logic.runFrame();
         if (m_physics == WorldPhysics::REAL)
-            contactPass();
+            contacts ? contacts() : contactPass();
         else
             moveBodies();
         h.logic.queue.flush();
@@ -313,6 +313,9 @@ public:
 
     WeaponStore weapons;
     ActionManager actions;
+    // With real physics: the contact pass after each frame's modules (a real partition's update, say);
+    // none set: contactPass.
+    std::function<void()> contacts;
 
 private:
     static void give(Object* unit, AICommandType kind, Object* object, const Coord3D& position, int32_t integer)
