@@ -20,9 +20,9 @@
 #include "GameEngine/Settings/Xfer.h"
 #include "Tests/Support/MemoryXfer.h"
 #include "Tests/Support/MovementHarness.h"
+#include "Tests/Support/PairContactPass.h"
 
 #include <array>
-#include <cmath>
 #include <string_view>
 #include <functional>
 #include <map>
@@ -253,33 +253,8 @@ public:
             moveBodies();
         h.logic.queue.flush();
     }
-    // Every pair of bodies whose ground circles overlap meets: each is told of the other.
-    void contactPass()
-    {
-        std::vector<Object*> bodies;
-        for (Object* object = h.logic.logic.getFirstObject(); object != nullptr; object = object->getNextObject())
-            if (object->getPhysics() != nullptr && !object->testStatus(OBJECT_STATUS_DESTROYED))
-                bodies.push_back(object);
-        for (std::size_t i = 0; i < bodies.size(); ++i)
-            for (std::size_t j = i + 1; j < bodies.size(); ++j) {
-                Object* a = bodies[i];
-                Object* b = bodies[j];
-                const Coord3D& pa = *a->getPosition();
-                const Coord3D& pb = *b->getPosition();
-                const float reach = a->getGeometryInfo().getBoundingCircleRadius() + b->getGeometryInfo().getBoundingCircleRadius();
-                const float dx = pb.x - pa.x;
-                const float dy = pb.y - pa.y;
-                const float squared = dx * dx + dy * dy;
-                if (squared >= reach * reach || a->testStatus(OBJECT_STATUS_DESTROYED) || b->testStatus(OBJECT_STATUS_DESTROYED))
-                    continue;
-                const float length = squared > 0.0f ? std::sqrt(squared) : 1.0f;
-                const Coord3D at{(pa.x + pb.x) * 0.5f, (pa.y + pb.y) * 0.5f, (pa.z + pb.z) * 0.5f};
-                const Coord3D normal{dx / length, dy / length, 0.0f};
-                const Coord3D reverse{-normal.x, -normal.y, 0.0f};
-                a->notifyCollision(b, &at, &normal);
-                b->notifyCollision(a, &at, &reverse);
-            }
-    }
+    // Every pair of bodies whose ground circles overlap meets (PairContactPass.h).
+    void contactPass() { pairContactPass(h.logic.logic); }
     // Runs the world up to logic frame `last`; the light CRC after each frame.
     std::vector<uint32_t> runTo(uint32_t last)
     {
