@@ -32,7 +32,7 @@ uint32_t frameCount()
 struct WorldRun {
     FrameTimes times;
     uint32_t units = 0;
-    uint32_t crushed = 0; // riflemen dead at the end
+    uint32_t crushed = 0; // riflemen a crusher drove over
 };
 
 WorldRun runWorld(Tests::WorldPhysics physics, uint32_t frames)
@@ -82,8 +82,12 @@ WorldRun runWorld(Tests::WorldPhysics physics, uint32_t frames)
         for (uint32_t frame = 0; frame < frames; ++frame)
             run.times.time([&] { w.advance(); });
         for (ObjectID id : walkerIds) {
-            const Object* walker = w.h.logic.logic.findObjectByID(id);
-            run.crushed += walker == nullptr || walker->isEffectivelyDead() ? 1 : 0;
+            Object* walker = w.h.logic.logic.findObjectByID(id);
+            bool crushed = walker == nullptr;
+            if (walker != nullptr)
+                for (const DamageInfo& damage : Tests::LocomotorHarness::body(*walker).damageTaken)
+                    crushed = crushed || damage.in.damageType == DAMAGE_CRUSH;
+            run.crushed += crushed ? 1 : 0;
         }
         w.h.logic.logic.reset(); // the objects leave the partition while it exists
         ThePartitionManager = previousPartition;
@@ -109,7 +113,7 @@ void BM_PhysicsWorldFrame(benchmark::State& state)
         state.counters["ratio_to_baseline"] = ratio;
         state.counters["share_of_frame"] = mean / FRAME_MS;
         std::printf("%u units on the physics module with contacts, %u frames: mean frame %.3f ms, worst %.3f ms "
-                    "(frame %u); %u riflemen crushed or dead\n",
+                    "(frame %u); %u riflemen driven over\n",
                     physics.units, frames, mean, physics.times.worst, physics.times.worstFrame, physics.crushed);
         std::printf("the same world on the recording body: mean frame %.3f ms, worst %.3f ms\n", baseMean,
                     baseline.times.worst);
