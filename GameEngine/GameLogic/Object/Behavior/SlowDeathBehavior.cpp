@@ -75,16 +75,6 @@ void slowDeathFX(const FXList* fx, const Object& object)
         TheLogicToClient->playFXListAtObject(fx, object.getID(), INVALID_ID);
 }
 
-void slowDeathShadowsOff(const Object& object)
-{
-    if (TheLogicToClient == nullptr)
-        return;
-    DrawableRequest shadows;
-    shadows.kind = DrawableRequest::SET_SHADOWS_ENABLED;
-    shadows.flag = false;
-    TheLogicToClient->drawableRequest(object.getDrawable(), shadows);
-}
-
 void slowDeathOCL(const ObjectCreationList* list, const Object& object)
 {
     if (list != nullptr)
@@ -196,7 +186,7 @@ void SlowDeathBehavior::beginSlowDeath(const DamageInfo*)
     Object& object = *getObject();
     const Data& data = getData();
     if (data.sinkRate != 0.0f && slowDeathHasKind(object, "INFANTRY") && TheLogicToClient != nullptr) {
-        slowDeathShadowsOff(object);
+        TheLogicToClient->drawableSetShadowsEnabled(object.getDrawable(), false);
         DrawableRequest fade;
         fade.kind = DrawableRequest::SET_DECAL_FADE;
         fade.decalOpacity = 0.0f;

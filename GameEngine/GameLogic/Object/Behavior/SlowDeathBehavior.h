@@ -128,5 +128,3 @@ void beginWeightedSlowDeath(Object& object, const DamageInfo& damage);
 // Plays the effect list at the object / runs the creation list at it; nothing for null.
 void slowDeathFX(const FXList* fx, const Object& object);
 void slowDeathOCL(const ObjectCreationList* list, const Object& object);
-// Asks the object's drawable (when it has one) to stop drawing its shadows.
-void slowDeathShadowsOff(const Object& object);

@@ -418,8 +418,8 @@ void NeutronMissileSlowDeathBehavior::doScorchBlast(const BlastInfo& blast)
     static const KindOfType shrubbery = KindOfMaskType::bitOf("SHRUBBERY");
     forEachNearMissile(*getObject(), blast.outerRadius, [](Object& other) {
         other.setModelConditionState(burned);
-        if (other.hasKindOf(shrubbery))
-            slowDeathShadowsOff(other);
+        if (other.hasKindOf(shrubbery) && TheLogicToClient != nullptr)
+            TheLogicToClient->drawableSetShadowsEnabled(other.getDrawable(), false);
     });
 }
 

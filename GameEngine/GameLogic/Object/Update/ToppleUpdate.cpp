@@ -160,6 +160,8 @@ UpdateSleepTime ToppleUpdate::update()
     } else {
         m_angularVelocity += m_angularAcceleration;
     }
+    if (TheLogicToClient != nullptr)
+        TheLogicToClient->drawableSetShadowsEnabled(object.getDrawable(), false);
     return UPDATE_SLEEP_NONE;
 }
 

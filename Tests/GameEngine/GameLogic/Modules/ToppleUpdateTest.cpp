@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -106,6 +107,13 @@ TEST_F(ToppleUpdateTest, TheFallTurnsBouncesAndRestsLeavingAStump)
         }
         EXPECT_EQ(module.getState(), ToppleUpdate::TOPPLE_DOWN);
         EXPECT_EQ(bounced, c.bounces);
+        // A falling tree draws no shadow.
+        harness.queue.flush();
+        ASSERT_NE(tree->getDrawable(), nullptr);
+        const auto& requests = Tests::RecordingClient::fromHandle(tree->getDrawable())->requests;
+        EXPECT_TRUE(std::any_of(requests.begin(), requests.end(), [](const DrawableRequest& request) {
+            return request.kind == DrawableRequest::SET_SHADOWS_ENABLED && !request.flag;
+        }));
         EXPECT_FLOAT_EQ(module.getAccumulatedAngle(), ToppleUpdate::FALLEN_ANGLE);
         // Down: the tree and its stump take the toppled death.
         for (Object* dead : {tree, stump}) {
