@@ -8,16 +8,14 @@
 #include "Tests/Support/FileText.h"
 
 #include <cstdlib>
-#include <functional>
 #include <initializer_list>
 #include <sstream>
 #include <string>
 
 namespace Tests {
 
-// False without ORVANE_SOURCE_DIR. `extraAfter` answers lines to add after a kept line (none: "").
-inline bool loadSampleTypesWithoutAI(DamageTestHarness& harness, std::initializer_list<const char*> files,
-                                     const std::function<std::string(const std::string&)>& extraAfter = {})
+// False without ORVANE_SOURCE_DIR.
+inline bool loadSampleTypesWithoutAI(DamageTestHarness& harness, std::initializer_list<const char*> files)
 {
     const char* source = std::getenv("ORVANE_SOURCE_DIR");
     if (source == nullptr)
@@ -37,8 +35,6 @@ inline bool loadSampleTypesWithoutAI(DamageTestHarness& harness, std::initialize
             if (line.rfind("  Locomotor = ", 0) == 0)
                 continue;
             kept += line + "\n";
-            if (extraAfter)
-                kept += extraAfter(line);
         }
         harness.loadDefinitions(kept);
     }

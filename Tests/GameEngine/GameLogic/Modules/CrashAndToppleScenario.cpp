@@ -1,4 +1,4 @@
-// The sample rover (its type read from the sample data, made a heavy crusher) drives through a row
+// The sample rover (its type read from the sample data, a crusher of level 2) drives through a row
 // of sample trees on the physics module with a contact pass: each tree falls away from it and
 // leaves its stump; a second rover dropped from 60 takes falling damage, which is logged. Two runs
 // give the same checksum at every frame.
@@ -31,10 +31,7 @@ ScenarioRun runScenario()
     ScenarioRun run;
     Tests::DamageTestHarness harness;
     Tests::useLogicModuleKinds(harness.modules);
-    const auto heavyRover = [](const std::string& line) {
-        return line == "Object SampleRover" ? std::string("  CrusherLevel = 2\n") : std::string();
-    };
-    if (!Tests::loadSampleTypesWithoutAI(harness, {"Armor.ini", "Weapon.ini", "Object/SampleUnits.ini"}, heavyRover)) {
+    if (!Tests::loadSampleTypesWithoutAI(harness, {"Armor.ini", "Weapon.ini", "Object/SampleUnits.ini"})) {
         ADD_FAILURE() << "ORVANE_SOURCE_DIR is not set";
         return run;
     }
