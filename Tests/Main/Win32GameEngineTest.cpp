@@ -444,7 +444,7 @@ TEST(Win32GameEngine, StartsOnSampleDataWithTheObjectTypes)
                         "SampleTrooper:\nBehavior ActiveBody ModuleTag_Body 0x020\n"
                         "Behavior AIUpdateInterface ModuleTag_AI 0x001\n"
                         "Behavior PhysicsBehavior ModuleTag_Physics 0x011\n"
-                        "Behavior DestroyDie ModuleTag_Death 0x002\n"
+                        "Behavior SlowDeathBehavior ModuleTag_Death 0x003\n"
                         "Behavior SquishCollide ModuleTag_Squish 0x010\n"
                         "SampleRoverHulk:\nBehavior ActiveBody ModuleTag_Body 0x020\n"
                         "Behavior DestroyDie ModuleTag_Death 0x002\n"
@@ -569,7 +569,7 @@ TEST(Win32GameEngine, StartsOnSampleDataWithTheObjectTypes)
 
     const SampleDataFolder data({});
     data.folder().writeFile("Data/INI/Object/Extra.ini",
-                            "Object Extra\n  Behavior = SlowDeathBehavior ModuleTag_Death\n  End\nEnd\n");
+                            "Object Extra\n  Behavior = SpyVisionUpdate ModuleTag_Vision\n  End\nEnd\n");
     SampleDataEngine engine;
     engine.init();
     EXPECT_NE(engine.fatal, "");

@@ -20,8 +20,10 @@
 #include "GameEngine/Settings/Xfer.h"
 #include "Tests/Support/MemoryXfer.h"
 #include "Tests/Support/MovementHarness.h"
+#include "Tests/Support/PairContactPass.h"
 
 #include <array>
+#include <string_view>
 #include <functional>
 #include <map>
 #include <string>
@@ -167,15 +169,26 @@ private:
     std::map<ObjectID, int32_t> m_done; // actions per docker, in id order
 };
 
+// The bodies of the units: the saving stand-in, or the logic's own physics module with a contact
+// pass over every pair of bodies after each frame's modules (in object-list order, as the
+// partition's pass would hand them over).
+enum class WorldPhysics { SAVED, REAL };
+
 class MixedAIWorld : public MovementHarness {
 public:
-    MixedAIWorld()
+    explicit MixedAIWorld(WorldPhysics physics = WorldPhysics::SAVED) : m_physics(physics)
     {
         for (const char* pool : {"SavedPhysics", "QueueDock"})
             if (!theMemoryPoolRegistry().hasPoolSizeRow(pool))
                 theMemoryPoolRegistry().addPoolSizeRow(pool, 64, 64);
-        h.logic.modules.registerModuleKind(&SavedPhysics::createInstance, &createModuleDataOf<ModuleData>,
-                                           MODULE_KIND_BEHAVIOR, SavedPhysics::KIND_NAME, MODULE_IFACE_UPDATE);
+        if (physics == WorldPhysics::SAVED)
+            h.logic.modules.registerModuleKind(&SavedPhysics::createInstance, &createModuleDataOf<ModuleData>,
+                                               MODULE_KIND_BEHAVIOR, SavedPhysics::KIND_NAME, MODULE_IFACE_UPDATE);
+        else
+            for (const ModuleKindBuild& build : logicModuleKindBuilds())
+                if (std::string_view(build.name) == "PhysicsBehavior")
+                    h.logic.modules.registerModuleKind(build.instanceFactory, build.dataFactory, build.kindType, build.name,
+                                                       h.logic.modules.interfaceMaskOf(build.name, build.kindType));
         h.logic.modules.registerModuleKind(&QueueDock::createInstance, &createModuleDataOf<ModuleData>,
                                            MODULE_KIND_BEHAVIOR, "QueueDock", MODULE_IFACE_NONE);
         std::string message;
@@ -234,9 +247,14 @@ public:
         pathfinder.processPathfindQueue();
         weapons.update();
         h.logic.runFrame();
-        moveBodies();
+        if (m_physics == WorldPhysics::REAL)
+            contacts ? contacts() : contactPass();
+        else
+            moveBodies();
         h.logic.queue.flush();
     }
+    // Every pair of bodies whose ground circles overlap meets (PairContactPass.h).
+    void contactPass() { pairContactPass(h.logic.logic); }
     // Runs the world up to logic frame `last`; the light CRC after each frame.
     std::vector<uint32_t> runTo(uint32_t last)
     {
@@ -270,6 +288,9 @@ public:
 
     WeaponStore weapons;
     ActionManager actions;
+    // With real physics: the contact pass after each frame's modules (a real partition's update, say);
+    // none set: contactPass.
+    std::function<void()> contacts;
 
 private:
     static void give(Object* unit, AICommandType kind, Object* object, const Coord3D& position, int32_t integer)
@@ -296,6 +317,7 @@ private:
                          turret);
     }
     std::multimap<uint32_t, std::function<void()>> m_actions;
+    WorldPhysics m_physics;
 };
 
 } // namespace Tests

@@ -75,6 +75,14 @@ void LogicToClient::drawableShowSubObjects(Drawable* drawable, std::vector<Ascii
     });
 }
 
+void LogicToClient::drawableSetShadowsEnabled(Drawable* drawable, bool enabled)
+{
+    DrawableRequest request;
+    request.kind = DrawableRequest::SET_SHADOWS_ENABLED;
+    request.flag = enabled;
+    drawableRequest(drawable, request);
+}
+
 void LogicToClient::drawableSetTerrainDecal(Drawable* drawable, int32_t decalType)
 {
     this->drawable(drawable, [this, decalType](Drawable* found) { m_target->drawableSetTerrainDecal(*found, decalType); });

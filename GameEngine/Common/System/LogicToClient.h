@@ -55,6 +55,7 @@ struct DrawableRequest {
         SET_AMMO_DISPLAY,      // values: ammunition in the clip, clip size, weapon slot
         SET_ANIMATION_FRAMES,  // values[0]: frames the current animation should take
         SET_HIDDEN,            // flag: hidden (true) or shown
+        SET_SHADOWS_ENABLED,   // flag: shadows drawn (true) or not
     };
     Kind kind = SET_OBJECT;
     ObjectID objectId = INVALID_ID;
@@ -324,6 +325,8 @@ public:
     // Sub-object visibility and the terrain decal (see the target). Nothing for a null drawable.
     void drawableShowSubObjects(Drawable* drawable, std::vector<AsciiString> show, std::vector<AsciiString> hide);
     void drawableSetTerrainDecal(Drawable* drawable, int32_t decalType);
+    // A SET_SHADOWS_ENABLED request. Nothing for a null drawable.
+    void drawableSetShadowsEnabled(Drawable* drawable, bool enabled);
     void drawableSetTerrainDecalSize(Drawable* drawable, float sizeX, float sizeY);
     // `colour` none: the drawable's own flash colour. Nothing for a null drawable.
     void drawableFlashAsSelected(Drawable* drawable, std::optional<RGBColor> colour = std::nullopt);

@@ -822,6 +822,9 @@ void Drawable::applyRequest(const DrawableRequest& request)
     case DrawableRequest::SET_HIDDEN:
         setHidden(request.flag);
         break;
+    case DrawableRequest::SET_SHADOWS_ENABLED:
+        setShadowsEnabled(request.flag);
+        break;
     case DrawableRequest::SET_DISABLED_TINT:
     case DrawableRequest::SET_SUBDUED_TINT:
     case DrawableRequest::SET_WEAPON_BONUS_TINT:

@@ -37,10 +37,12 @@ enum DeathTypeIndex : int32_t {
     DEATH_NONE = 1,
     DEATH_CRUSHED = 2,
     DEATH_BURNED = 3,
+    DEATH_EXPLODED = 4,
     DEATH_POISONED = 5,
     DEATH_TOPPLED = 6,
     DEATH_SPLATTED = 11,
     DEATH_POISONED_BETA = 12,
+    DEATH_EXTRA_4 = 15,
 };
 
 // The amount of a hit that takes whatever health is left (suicide, complete heal).

@@ -7,6 +7,7 @@
 #include "GameEngine/GameLogic/Object/Body/StructureBody.h"
 #include "GameEngine/GameLogic/Object/Body/UndeadBody.h"
 #include "GameEngine/GameLogic/Object/Behavior/OverchargeBehavior.h"
+#include "GameEngine/GameLogic/Object/Behavior/SlowDeathKinds.h"
 #include "GameEngine/GameLogic/Object/Collide/CollideModule.h"
 #include "GameEngine/GameLogic/Object/Create/CreateModule.h"
 #include "GameEngine/GameLogic/Object/Damage/DamageModule.h"
@@ -45,6 +46,11 @@ std::span<const ModuleKindBuild> logicModuleKindBuilds()
         moduleKindBuild<RebuildHoleExposeDie>(),
         moduleKindBuild<CreateCrateDie>(),
         moduleKindBuild<InstantDeathBehavior>(),
+        moduleKindBuild<SlowDeathBehavior>(),
+        moduleKindBuild<HelicopterSlowDeathBehavior>(),
+        moduleKindBuild<NeutronMissileSlowDeathBehavior>(),
+        moduleKindBuild<BattleBusSlowDeathBehavior>(),
+        moduleKindBuild<JetSlowDeathBehavior>(),
         moduleKindBuild<LifetimeUpdate>(),
         moduleKindBuild<DeletionUpdate>(),
         moduleKindBuild<TransitionDamageFX>(),

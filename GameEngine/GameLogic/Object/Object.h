@@ -221,6 +221,10 @@ public:
     bool detonateAttachedBoobyTraps(const Object* trigger);
     // Mode 0: by crushable level only; 1: "SquishCollide" targets only; 2: either.
     bool canCrushTarget(const Object* other, int32_t mode) const;
+    // Starts the object's fall toward `direction` with `speed` through its "ToppleUpdate" module
+    // (options: ToppleUpdate's no-bounce 1 and no-effects 2); false when it has none or is already
+    // falling or down.
+    bool topple(const Coord3D& direction, float speed, uint32_t options);
 
     // --- Timed effects (the helpers, ObjectHelper.h) ---
     // Shows model condition `condition` on the drawable for `frames` (at least 1), replacing

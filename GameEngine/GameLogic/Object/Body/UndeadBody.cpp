@@ -2,7 +2,7 @@
 
 #include "GameEngine/Common/INI/FieldParse.h"
 #include "GameEngine/Common/INI/INI.h"
-#include "GameEngine/Common/System/RandomValue.h"
+#include "GameEngine/GameLogic/Object/Behavior/SlowDeathBehavior.h"
 #include "GameEngine/GameLogic/Object/Object.h"
 
 namespace {
@@ -45,24 +45,7 @@ void UndeadBody::attemptDamage(DamageInfo& damage)
 
 void UndeadBody::beginOneSlowDeath(const DamageInfo& damage)
 {
-    const std::vector<BehaviorModule*>& modules = getObject()->getModules();
-    int32_t total = 0;
-    for (BehaviorModule* module : modules)
-        if (const SlowDeathBehaviorInterface* death = module->getSlowDeath(); death != nullptr && death->isDieApplicable(&damage))
-            total += death->getProbabilityModifier(&damage);
-    if (total <= 0)
-        return;
-    int32_t pick = getLogicRandomInt(1, total, __FILE__, __LINE__);
-    for (BehaviorModule* module : modules) {
-        SlowDeathBehaviorInterface* death = module->getSlowDeath();
-        if (death == nullptr || !death->isDieApplicable(&damage))
-            continue;
-        pick -= death->getProbabilityModifier(&damage);
-        if (pick <= 0) {
-            death->beginSlowDeath(&damage);
-            return;
-        }
-    }
+    beginWeightedSlowDeath(*getObject(), damage);
 }
 
 void UndeadBody::xfer(Xfer& xfer)

@@ -273,8 +273,25 @@ void EjectPilotDie::onDie(const DamageInfo& damage)
 
 void EjectPilotDie::ejectPilot(const ObjectCreationList* creationList, const Object* killer)
 {
-    Object* object = getObject();
-    if (creationList == nullptr || object == nullptr)
+    if (Object* object = getObject())
+        ejectPilotFrom(*object, creationList, killer);
+}
+
+bool markUnitAIDead(Object& object)
+{
+    auto* ai = dynamic_cast<AIUpdate*>(object.getAI());
+    if (ai == nullptr)
+        return true;
+    if (ai->isDead())
+        return false;
+    ai->markAsDead();
+    return true;
+}
+
+void ejectPilotFrom(Object& dying, const ObjectCreationList* creationList, const Object* killer)
+{
+    Object* object = &dying;
+    if (creationList == nullptr)
         return;
     creationList->createAtObject(object, killer);
     const ThingTemplate* type = object->resolvedTemplate();

@@ -141,6 +141,14 @@ public:
     uint32_t invulnerableTime = 0; // frames; read and kept, nothing acts on it
 };
 
+// Marks the object's unit AI dead; false when an earlier death already did, so this death plays
+// nothing more. True for an object without a unit AI.
+bool markUnitAIDead(Object& object);
+
+// The eject step: `creationList` at the object with the killer, then the object's "VoiceEject" and
+// "SoundEject". Nothing without a list.
+void ejectPilotFrom(Object& object, const ObjectCreationList* creationList, const Object* killer);
+
 // Ejects the pilot: AirCreationList when the object dies significantly airborne, else
 // GroundCreationList, at the object with the killer; then "VoiceEject" and "SoundEject".
 class EjectPilotDie : public DieModule, public EjectPilotDieInterface {

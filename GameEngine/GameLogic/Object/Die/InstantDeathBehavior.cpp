@@ -8,7 +8,6 @@
 #include "GameEngine/Common/System/RandomValue.h"
 #include "GameEngine/GameLogic/Object/Object.h"
 #include "GameEngine/GameLogic/Object/ObjectCreationList.h"
-#include "GameEngine/GameLogic/Object/Update/AIUpdate.h"
 #include "GameEngine/GameLogic/System/GameLogic.h"
 #include "GameEngine/GameLogic/Weapon/WeaponStore.h"
 
@@ -53,11 +52,8 @@ void InstantDeathBehavior::onDie(const DamageInfo& damage)
     if (!dieApplies(damage))
         return;
     Object* object = getObject();
-    if (auto* ai = dynamic_cast<AIUpdate*>(object->getAI())) {
-        if (ai->isDead())
-            return;
-        ai->markAsDead();
-    }
+    if (!markUnitAIDead(*object))
+        return;
     const Data& data = getData();
     if (!data.fx.empty())
         if (const FXList* fx = drawInstantDeathCandidate(data.fx); fx != nullptr && TheLogicToClient != nullptr)

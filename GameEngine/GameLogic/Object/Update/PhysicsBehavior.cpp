@@ -790,6 +790,15 @@ UpdateSleepTime PhysicsBehavior::calcSleepTime() const
     return (m_flags & HAS_UPDATED) != 0 ? UPDATE_SLEEP_FOREVER : UPDATE_SLEEP_NONE;
 }
 
+bool PhysicsBehavior::isOverlappingKind(KindOfType kind) const
+{
+    if (TheGameLogic == nullptr)
+        return false;
+    const ObjectID id = m_currentOverlap != INVALID_ID ? m_currentOverlap : m_previousOverlap;
+    const Object* other = id != INVALID_ID ? TheGameLogic->findObjectByID(id) : nullptr;
+    return other != nullptr && other->hasKindOf(kind);
+}
+
 void PhysicsBehavior::xfer(Xfer& xfer)
 {
     const XferVersion version = xferVersionAndBase<UpdateModule>(this, xfer);

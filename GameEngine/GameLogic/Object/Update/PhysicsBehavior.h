@@ -12,6 +12,7 @@
 #include "GameEngine/Common/System/AsciiString.h"
 #include "GameEngine/Common/System/Coord.h"
 #include "GameEngine/Common/Thing/BehaviorModuleData.h"
+#include "GameEngine/Common/Thing/KindOfMask.h"
 #include "GameEngine/GameLogic/Object/ModuleInterfaces.h"
 #include "GameEngine/GameLogic/Object/Update/UpdateModule.h"
 
@@ -216,6 +217,9 @@ public:
     // The last object whose collision radius this object entered (not saved).
     ObjectID getLastCollidee() const { return m_lastCollidee; }
     bool hasBounceSound() const { return m_bounceSound != nullptr; }
+    // Whether the object this body crushes in the latest contact pass is of the kind: the current
+    // overlap, or the previous one once this frame's update has moved it there.
+    bool isOverlappingKind(KindOfType kind) const;
 
 private:
     void setFlag(uint32_t flag, bool on) { m_flags = on ? (m_flags | flag) : (m_flags & ~flag); }

@@ -160,6 +160,8 @@ UpdateSleepTime ToppleUpdate::update()
     } else {
         m_angularVelocity += m_angularAcceleration;
     }
+    if (TheLogicToClient != nullptr)
+        TheLogicToClient->drawableSetShadowsEnabled(object.getDrawable(), false);
     return UPDATE_SLEEP_NONE;
 }
 
@@ -203,10 +205,10 @@ void ToppleUpdate::xfer(Xfer& xfer)
     xfer.xferObjectID(m_stump);
 }
 
-bool toppleObject(Object& object, const Coord3D& direction, float speed, uint32_t options)
+bool Object::topple(const Coord3D& direction, float speed, uint32_t options)
 {
     static const LazyNameKey toppleKey("ToppleUpdate");
-    auto* topple = dynamic_cast<ToppleUpdate*>(object.findModuleByNameKey(toppleKey.key()));
+    auto* topple = dynamic_cast<ToppleUpdate*>(findModuleByNameKey(toppleKey.key()));
     if (topple == nullptr || !topple->isAbleToBeToppled())
         return false;
     topple->startTopple(direction, speed, options);

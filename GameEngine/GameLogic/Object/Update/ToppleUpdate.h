@@ -1,6 +1,6 @@
 #pragma once
 // ToppleUpdate: a tall object (a tree, a pole) falls over as one rigid piece. Started by
-// toppleObject or by a crusher of level 2 or more driving into it, it picks its fall direction
+// Object::topple or by a crusher of level 2 or more driving into it, it picks its fall direction
 // (optionally forced to its left or right), turns to fall across its facing, tilts with a growing
 // angular speed until it lies nearly flat (1.521709 radians), bounces back with a fraction of its
 // speed until the bounce dies out, then rests; it may die then, set its rubble upright at its fallen
@@ -82,7 +82,3 @@ private:
     uint32_t m_options = 0;
     ObjectID m_stump = INVALID_ID;
 };
-
-// Topples `object` through its "ToppleUpdate" module while it stands upright; false when it has
-// none or is already falling or down.
-bool toppleObject(Object& object, const Coord3D& direction, float speed, uint32_t options);

@@ -9,6 +9,7 @@
 #include "GameEngine/Settings/SaveCode.h"
 #include "GameEngine/Common/Thing/BoneSource.h"
 #include "Tests/Support/BodyTestModules.h"
+#include "Tests/Support/SampleTypes.h"
 #include "Tests/Support/FileText.h"
 #include "Tests/Support/ModuleBench.h"
 #include "Tests/Support/ThrownErrorCode.h"
@@ -246,30 +247,13 @@ TEST(ActiveBodyTest, BodyParticleSystemsAreMadeByTheClientOnTheDamageBones)
 std::vector<std::string> sampleRoverUnderFire(bool drawables, int* changes)
 {
     BodyWorld world;
-    const char* source = std::getenv("ORVANE_SOURCE_DIR");
-    EXPECT_NE(source, nullptr);
-    if (source == nullptr)
-        return {};
-    // The sample types name their upgrades; the rover's armour upgrade stays unbought here.
-    for (const char* upgrade : {"Upgrade_SampleArmor", "Upgrade_SampleRadar", "Upgrade_SampleControlRods"})
-        world.harness.upgrades.addUpgrade(upgrade);
     // The units' AI, locomotors and death modules are left out: the harness moves nothing, the target
     // stays as it died, and only the bodies matter.
-    for (const char* file : {"Armor.ini", "Weapon.ini", "Object/SampleStructures.ini", "Object/SampleUnits.ini"}) {
-        std::istringstream text(Tests::readFileText(std::string(source) + "/SampleData/Data/INI/" + file));
-        std::string kept;
-        for (std::string line; std::getline(text, line);) {
-            if (line == "  Behavior = AIUpdateInterface ModuleTag_AI" || line.rfind("  Behavior = CreateObjectDie ", 0) == 0 ||
-                line.rfind("  Behavior = InstantDeathBehavior ", 0) == 0) {
-                while (line != "  End" && std::getline(text, line)) {
-                }
-                continue;
-            }
-            if (line.rfind("  Locomotor = ", 0) != 0)
-                kept += line + "\n";
-        }
-        world.harness.loadDefinitions(kept);
-    }
+    const bool loaded = Tests::loadSampleTypesWithoutAI(
+        world.harness, {"Armor.ini", "Weapon.ini", "Object/SampleStructures.ini", "Object/SampleUnits.ini"});
+    EXPECT_TRUE(loaded) << "ORVANE_SOURCE_DIR is not set";
+    if (!loaded)
+        return {};
     world.harness.players.setRelation(1, 2, ENEMIES);
     world.harness.players.setRelation(2, 1, ENEMIES);
     ThingClientInterface* client = TheThingClient;

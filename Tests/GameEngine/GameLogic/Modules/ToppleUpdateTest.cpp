@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -72,7 +73,7 @@ TEST_F(ToppleUpdateTest, ASideOnlyTreeFallsToTheNearerSideLeftOnATie)
     for (const Case& c : {Case{{1, 0, 0}, {0, 1, 0}}, Case{{1, -0.2f, 0}, {0, -1, 0}}, Case{{-1, 0.3f, 0}, {0, 1, 0}}}) {
         Object* tree = harness.place("SideTree", -1, {0, 0, 0});
         tree->setFacingAngle(0.0f);
-        ASSERT_TRUE(toppleObject(*tree, c.push, 0.1f, 0));
+        ASSERT_TRUE(tree->topple(c.push, 0.1f, 0));
         const Coord3D fall = topple(tree)->getDirection();
         EXPECT_NEAR(fall.x, c.fall.x, 1e-5f);
         EXPECT_NEAR(fall.y, c.fall.y, 1e-5f);
@@ -91,8 +92,8 @@ TEST_F(ToppleUpdateTest, TheFallTurnsBouncesAndRestsLeavingAStump)
         SCOPED_TRACE(c.speed + static_cast<float>(c.options));
         Object* tree = harness.place("Tree", -1, {0, 0, 0});
         ToppleUpdate& module = *topple(tree);
-        ASSERT_TRUE(toppleObject(*tree, {1, 0, 0}, c.speed, c.options));
-        EXPECT_FALSE(toppleObject(*tree, {0, 1, 0}, 5.0f, 0)); // a second push while falling
+        ASSERT_TRUE(tree->topple({1, 0, 0}, c.speed, c.options));
+        EXPECT_FALSE(tree->topple({0, 1, 0}, 5.0f, 0)); // a second push while falling
         EXPECT_EQ(module.getYawFrames(), c.yawFrames);
         EXPECT_EQ(module.getDirection(), (Coord3D{1.0f, 0.0f, 0.0f}));
         Object* stump = TheGameLogic->findObjectByID(module.getStump());
@@ -106,6 +107,13 @@ TEST_F(ToppleUpdateTest, TheFallTurnsBouncesAndRestsLeavingAStump)
         }
         EXPECT_EQ(module.getState(), ToppleUpdate::TOPPLE_DOWN);
         EXPECT_EQ(bounced, c.bounces);
+        // A falling tree draws no shadow.
+        harness.queue.flush();
+        ASSERT_NE(tree->getDrawable(), nullptr);
+        const auto& requests = Tests::RecordingClient::fromHandle(tree->getDrawable())->requests;
+        EXPECT_TRUE(std::any_of(requests.begin(), requests.end(), [](const DrawableRequest& request) {
+            return request.kind == DrawableRequest::SET_SHADOWS_ENABLED && !request.flag;
+        }));
         EXPECT_FLOAT_EQ(module.getAccumulatedAngle(), ToppleUpdate::FALLEN_ANGLE);
         // Down: the tree and its stump take the toppled death.
         for (Object* dead : {tree, stump}) {
@@ -122,7 +130,7 @@ TEST(ToppleUpdateSave, AFallSavedMidwayContinuesIdenticallyAndABadStateIsRefused
     bench.definitions = treeDefinitions();
     bench.typeName = "SideTree";
     bench.moduleTag = "ModuleTag_Topple";
-    bench.setup = [](Tests::DamageTestHarness&, Object& tree) { ASSERT_TRUE(toppleObject(tree, {0, 1, 0}, 1.0f, 0)); };
+    bench.setup = [](Tests::DamageTestHarness&, Object& tree) { ASSERT_TRUE(tree.topple({0, 1, 0}, 1.0f, 0)); };
     bench.framesBefore = 3;
     bench.framesAfter = 40;
     Tests::checkSaveRoundTrip(bench);
