@@ -19,6 +19,8 @@
 #include "GameEngine/GameLogic/Object/Update/AIUpdateModuleData.h"
 #include "GameEngine/GameLogic/Object/Update/AutoDepositUpdate.h"
 #include "GameEngine/GameLogic/Object/Update/PhysicsBehavior.h"
+#include "GameEngine/GameLogic/Object/Update/ProductionExitUpdates.h"
+#include "GameEngine/GameLogic/Object/Update/ProductionUpdate.h"
 #include "GameEngine/GameLogic/Object/Update/RadarUpdate.h"
 #include "GameEngine/GameLogic/Object/Update/ToppleUpdate.h"
 
@@ -82,6 +84,11 @@ std::span<const ModuleKindBuild> logicModuleKindBuilds()
         moduleKindBuild<StructureBody>(),
         moduleKindBuild<HiveStructureBody>(),
         moduleKindBuild<UndeadBody>(),
+        moduleKindBuild<ProductionUpdate>(),
+        moduleKindBuild<DefaultProductionExitUpdate>(),
+        moduleKindBuild<QueueProductionExitUpdate>(),
+        moduleKindBuild<SpawnPointProductionExitUpdate>(),
+        moduleKindBuild<SupplyCenterProductionExitUpdate>(),
     };
     return builds;
 }
