@@ -86,12 +86,18 @@ ProductionUpdate::ProductionUpdate(Thing* thing, const ModuleData* moduleData) :
 ProductionUpdate::~ProductionUpdate()
 {
     // Destroying the module ends every entry without a refund.
+    clearQueue();
+}
+
+void ProductionUpdate::clearQueue()
+{
     while (m_head != nullptr) {
         ProductionEntry* entry = m_head;
         m_head = entry->next;
         delete entry;
     }
     m_tail = nullptr;
+    m_productionCount = 0;
 }
 
 Player* ProductionUpdate::owner() const
@@ -587,8 +593,8 @@ void ProductionUpdate::xfer(Xfer& xfer)
 {
     const XferVersion version = xferVersionAndBase<UpdateModule>(this, xfer);
     const bool loading = xfer.mode() == XFER_MODE_LOAD;
-    if (loading && m_head != nullptr)
-        throw SAVE_CODE_INVALID_DATA; // a queue loads only into an empty one
+    if (loading)
+        clearQueue(); // the loaded queue replaces the current one
     if (!loading && m_productionCount > UINT16_MAX)
         throw SAVE_CODE_INVALID_DATA;
     uint16_t count = static_cast<uint16_t>(m_productionCount);

@@ -14,7 +14,7 @@
 // upgrade name, production id, percent, frames, quantity, quantity produced and door; the next id,
 // the entry count again, the construction-complete frame, the four door records as 64 bytes, the
 // pending clear and set sets, the dirty flag; from version 2 the price paid per entry. A version 1
-// block takes each entry's current price.
+// block takes each entry's current price. A loaded queue replaces the current one.
 
 #include "GameEngine/Common/Thing/BehaviorModuleData.h"
 #include "GameEngine/Common/Thing/ModelCondition.h"
@@ -136,6 +136,8 @@ private:
 
     Player* owner() const;
     void appendEntry(ProductionEntry* entry);
+    // Drops every entry without a refund or a door release.
+    void clearQueue();
     // Releases a reserved door, unlinks the entry, schedules ACTIVELY_CONSTRUCTING off when the
     // queue empties and returns the entry to its pool.
     void removeEntry(ProductionEntry* entry);
