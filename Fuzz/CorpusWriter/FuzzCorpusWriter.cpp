@@ -385,6 +385,8 @@ void writeUpgradeModuleSeeds(const std::filesystem::path& root);
 void writeDieModuleSeeds(const std::filesystem::path& root);
 // PhysicsModuleSeeds.cpp
 void writePhysicsModuleSeeds(const std::filesystem::path& root);
+// ProductionModuleSeeds.cpp
+void writeProductionModuleSeeds(const std::filesystem::path& root);
 // ReplaySeeds.cpp
 void replaySeeds(const SeedWriter& seed);
 // SoundFileSeeds.cpp
@@ -423,6 +425,7 @@ int main(int argc, char** argv)
     writeUpgradeModuleSeeds(corpusRoot);
     writeDieModuleSeeds(corpusRoot);
     writePhysicsModuleSeeds(corpusRoot);
+    writeProductionModuleSeeds(corpusRoot);
     replaySeeds(seed);
     writeSoundFileSeeds(corpusRoot);
     return 0;

@@ -18,6 +18,7 @@
 #include "GameEngine/GameLogic/Object/Upgrade/PlayerUpgradeKinds.h"
 #include "GameEngine/GameLogic/Object/Update/AIUpdateModuleData.h"
 #include "GameEngine/GameLogic/Object/Update/AutoDepositUpdate.h"
+#include "GameEngine/GameLogic/Object/Update/OCLUpdate.h"
 #include "GameEngine/GameLogic/Object/Update/PhysicsBehavior.h"
 #include "GameEngine/GameLogic/Object/Update/ProductionExitUpdates.h"
 #include "GameEngine/GameLogic/Object/Update/ProductionUpdate.h"
@@ -89,6 +90,7 @@ std::span<const ModuleKindBuild> logicModuleKindBuilds()
         moduleKindBuild<QueueProductionExitUpdate>(),
         moduleKindBuild<SpawnPointProductionExitUpdate>(),
         moduleKindBuild<SupplyCenterProductionExitUpdate>(),
+        moduleKindBuild<OCLUpdate>(),
     };
     return builds;
 }

@@ -13,6 +13,7 @@
 #include "GameEngine/GameLogic/Object/Object.h"
 #include "GameEngine/GameLogic/RTS/Player.h"
 #include "GameEngine/GameLogic/System/GameLogic.h"
+#include "GameEngine/GameLogic/System/LogicHelpers.h"
 #include "GameEngine/GameLogic/System/LogicNeighbours.h"
 #include "GameEngine/Settings/SaveCode.h"
 #include "GameEngine/Settings/Xfer.h"
@@ -31,7 +32,7 @@ constexpr int MODELCONDITION_CONSTRUCTION_COMPLETE = 57;
 constexpr int32_t RADAR_EVENT_UPGRADE = 2;
 constexpr float UPGRADE_RADAR_SECONDS = 4.0f;
 
-uint32_t logicFrame() { return TheGameLogic != nullptr ? TheGameLogic->getFrame() : 0; }
+using LogicHelpers::currentFrame;
 
 const ProductionPlayer* productionSide(const Player* player) { return dynamic_cast<const ProductionPlayer*>(player); }
 
@@ -364,7 +365,7 @@ void ProductionUpdate::setHoldDoorOpen(int32_t door, bool holdOpen)
     DoorInfo& info = m_doors[door];
     info.holdOpen = holdOpen;
     if (holdOpen && info.openingStart == 0 && info.waitingStart == 0 && info.closingStart == 0) {
-        info.openingStart = logicFrame();
+        info.openingStart = currentFrame();
         scheduleSet(DOOR_OPENING[door]);
     }
 }
@@ -415,7 +416,7 @@ UpdateSleepTime ProductionUpdate::update()
 {
     Object* object = getObject();
     const ProductionUpdateModuleData& data = getData();
-    const uint32_t now = logicFrame();
+    const uint32_t now = currentFrame();
 
     if (data.numDoorAnimations > 0)
         advanceDoors(now);
