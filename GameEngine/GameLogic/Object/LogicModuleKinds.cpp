@@ -23,6 +23,7 @@
 #include "GameEngine/GameLogic/Object/Update/ProductionExitUpdates.h"
 #include "GameEngine/GameLogic/Object/Update/ProductionUpdate.h"
 #include "GameEngine/GameLogic/Object/Update/RadarUpdate.h"
+#include "GameEngine/GameLogic/Object/Update/SmallStateUpdates.h"
 #include "GameEngine/GameLogic/Object/Update/ToppleUpdate.h"
 
 std::span<const ModuleKindBuild> logicModuleKindBuilds()
@@ -91,6 +92,9 @@ std::span<const ModuleKindBuild> logicModuleKindBuilds()
         moduleKindBuild<SpawnPointProductionExitUpdate>(),
         moduleKindBuild<SupplyCenterProductionExitUpdate>(),
         moduleKindBuild<OCLUpdate>(),
+        moduleKindBuild<EnemyNearUpdate>(),
+        moduleKindBuild<AnimationSteeringUpdate>(),
+        moduleKindBuild<BaseRegenerateUpdate>(),
     };
     return builds;
 }

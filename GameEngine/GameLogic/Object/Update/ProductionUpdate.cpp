@@ -585,7 +585,8 @@ void ProductionUpdate::xferEntries(Xfer& xfer, uint16_t count)
         xfer.xferInt(entry->quantityProduced);
         xfer.xferInt(entry->exitDoor);
         if (entry->exitDoor < ExitInterface::DOOR_NONE_NEEDED || entry->exitDoor >= MAX_DOORS || entry->quantity < 1 ||
-            entry->quantityProduced < 0 || entry->quantityProduced > entry->quantity)
+            entry->quantity > MAX_LOADED_QUANTITY || entry->quantityProduced < 0 ||
+            entry->quantityProduced > entry->quantity)
             throw SAVE_CODE_INVALID_DATA;
     }
 }

@@ -82,6 +82,8 @@ class ProductionUpdate : public UpdateModule, public ProductionUpdateInterface, 
 public:
     static constexpr uint8_t CURRENT_VERSION = 2;
     static constexpr int32_t MAX_DOORS = 4;
+    // Most units one loaded entry may yield: every due unit of an entry is made in one frame.
+    static constexpr int32_t MAX_LOADED_QUANTITY = 1000;
 
     ProductionUpdate(Thing* thing, const ModuleData* moduleData);
     ~ProductionUpdate() override;

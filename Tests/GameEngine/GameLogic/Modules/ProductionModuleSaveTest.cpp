@@ -109,6 +109,12 @@ TEST(ProductionModuleSaveTest, BadQueueBlocksAreRefused)
         const std::vector<uint8_t> bad = queue.with(doorAt, door);
         EXPECT_EQ(Tests::thrownSaveCode([&] { Tests::loadBytes(*queue.empty(), bad); }), SAVE_CODE_INVALID_DATA) << door;
     }
+    const size_t quantityAt = afterName + 4 * 3;
+    for (int32_t quantity : {0, 1001}) {
+        const std::vector<uint8_t> bad = queue.with(quantityAt, quantity);
+        EXPECT_EQ(Tests::thrownSaveCode([&] { Tests::loadBytes(*queue.empty(), bad); }), SAVE_CODE_INVALID_DATA)
+            << "quantity " << quantity;
+    }
     const std::vector<uint8_t> counts = queue.with(secondCountAt, uint32_t{2});
     EXPECT_EQ(Tests::thrownXferStatus([&] { Tests::loadBytes(*queue.empty(), counts); }), XFER_STATUS_BAD_VALUE);
 
