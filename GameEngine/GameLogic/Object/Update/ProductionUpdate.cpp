@@ -504,6 +504,7 @@ void ProductionUpdate::produceUnits(ProductionEntry& entry, uint32_t now)
         exit->exitObjectThroughDoor(created, door);
         entry.exitDoor = ExitInterface::DOOR_NONE_AVAILABLE;
 
+        playAttached(created->getTemplate()->getAudio(TTAUDIO_voiceCreated), *created);
         player->onUnitProduced(object, *created);
         for (BehaviorModule* module : created->getModules())
             if (CreateModuleInterface* create = module->getCreate())

@@ -4,7 +4,10 @@
 #include "GameEngine/GameLogic/Object/Object.h"
 #include "GameEngine/GameLogic/Object/Update/ProductionExitUpdates.h"
 #include "GameEngine/GameLogic/Object/Update/ProductionUpdate.h"
+#include "GameEngine/Common/INI/DefinitionBlocks.h"
+#include "Tests/GameEngine/Common/Thing/ModuleTestSupport.h"
 #include "Tests/Support/ModuleBench.h"
+#include "Tests/Support/ProductionTestModules.h"
 
 #include <gtest/gtest.h>
 
@@ -22,7 +25,7 @@ const char* const UNITS = "Object Trooper\n  KindOf = INFANTRY\n  BuildCost = 10
 
 std::string factory(const char* productionLines, const char* exitKind, const char* exitLines)
 {
-    return std::string("Object Factory\n  KindOf = STRUCTURE\n"
+    return std::string("Object Factory\n  KindOf = STRUCTURE\n  CommandSet = FactorySet\n"
                        "  Body = ActiveBody ModuleTag_Body\n    MaxHealth = 100\n    InitialHealth = 100\n  End\n"
                        "  Behavior = ProductionUpdate ModuleTag_Production\n") +
            productionLines + "  End\n  Behavior = " + exitKind + " ModuleTag_Exit\n" + exitLines + "  End\n" +
@@ -207,6 +210,75 @@ TEST(ProductionUpdateTest, WithoutPowerAUnitBuildsSlower)
     const ProductionEntry* unit = world.production->firstProduction();
     ASSERT_NE(unit, nullptr) << "a three-frame unit is still building without power";
     EXPECT_LT(unit->getPercentComplete(), 100.0f);
+}
+
+// A player upgrade researched at the factory (200 for 2 seconds), offered by its command set.
+struct UpgradeWorld : ProductionWorld {
+    UpgradeWorld()
+    {
+        previousControlBar = TheControlBar;
+        previousUpgrades = TheUpgradeCenter;
+        TheControlBar = &controlBar;
+        TheUpgradeCenter = &upgrades;
+        std::string message;
+        EXPECT_EQ(Tests::loadDefinitionText(definitionBlockTable(),
+                                            "Upgrade Upgrade_Radar\n  Type = PLAYER\n  BuildCost = 200\n"
+                                            "  BuildTime = 2\nEnd\n",
+                                            &message, INI_LOAD_NORMAL, "Upgrade.ini"),
+                  ErrorCode{})
+            << message;
+        radar = upgrades.findUpgrade(AsciiString("Upgrade_Radar"));
+        button.definition().command = GUI_COMMAND_PLAYER_UPGRADE;
+        button.definition().upgradeTemplate = radar;
+        CommandSet set(AsciiString("FactorySet"));
+        set.setButton(0, &button);
+        controlBar.sets.push_back(set);
+    }
+    ~UpgradeWorld()
+    {
+        TheControlBar = previousControlBar;
+        TheUpgradeCenter = previousUpgrades;
+    }
+    Tests::CommandSetControlBar controlBar;
+    Tests::TestUpgradeCenter upgrades;
+    const UpgradeTemplate* radar = nullptr;
+    CommandButton button{AsciiString("RadarButton")};
+    ControlBar* previousControlBar = nullptr;
+    UpgradeCenter* previousUpgrades = nullptr;
+};
+
+TEST(ProductionUpdateTest, AnUpgradeIsQueuedOnceTimedWithoutPowerAndGrantedOrRefunded)
+{
+    {
+        UpgradeWorld world;
+        ASSERT_NE(world.radar, nullptr);
+        for (int entry = 0; entry < 9; ++entry)
+            ASSERT_TRUE(world.queue("Digger"));
+        EXPECT_FALSE(world.production->queueUpgrade(world.radar)) << "the tenth entry";
+        EXPECT_EQ(world.production->canQueueUpgrade(world.radar), 4);
+    }
+    UpgradeWorld world;
+    world.player().energyRatio = 0.0f; // units slow down without power; upgrades do not
+    ASSERT_TRUE(world.production->queueUpgrade(world.radar));
+    EXPECT_EQ(world.player().withdrawals, std::vector<uint32_t>{200u});
+    EXPECT_TRUE(world.player().hasUpgradeInProduction(world.radar));
+    EXPECT_FALSE(world.production->queueUpgrade(world.radar)) << "already queued";
+    int frames = 0;
+    while (world.production->getProductionCount() != 0 && frames < 200) {
+        world.harness.runFrame();
+        ++frames;
+    }
+    EXPECT_EQ(frames, 61) << "60 frames of research after the first run";
+    EXPECT_TRUE(world.player().hasUpgradeComplete(world.radar));
+    EXPECT_EQ(world.player().moneySpent, 200u);
+    EXPECT_FALSE(world.production->queueUpgrade(world.radar)) << "already complete";
+
+    UpgradeWorld cancelled;
+    ASSERT_TRUE(cancelled.production->queueUpgrade(cancelled.radar));
+    cancelled.production->cancelUpgrade(cancelled.radar);
+    EXPECT_EQ(cancelled.production->getProductionCount(), 0u);
+    EXPECT_FALSE(cancelled.player().hasUpgradeInProduction(cancelled.radar));
+    EXPECT_EQ(cancelled.player().deposits, std::vector<uint32_t>{200u});
 }
 
 } // namespace
