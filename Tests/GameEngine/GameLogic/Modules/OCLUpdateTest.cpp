@@ -141,6 +141,27 @@ TEST(OCLUpdateTest, FactionOCLLinesOfAnotherShapeAreRefused)
     }
 }
 
+TEST(ProductionModuleSaveTest, AnOlderTimedCreationBlockFindsItsOwnerByColour)
+{
+    DropWorld world("    FactionTriggered = Yes\n    MinDelay = 3000\n    MaxDelay = 3000\n"
+                    "    FactionOCL = Faction:FactionTest OCL:OCL_Crate\n");
+    world.harness.players.player(3).colour = 0xFF123456u;
+    world.object->setTeam(world.harness.players.player(3).getDefaultTeam());
+    world.harness.runFrame();
+    world.harness.runFrame();
+    const uint32_t next = world.module->getNextCreationFrame();
+    // Version 1: the same block without the owner's index at its end.
+    const std::vector<uint8_t> saved = Tests::savedBytes(*world.module);
+    std::vector<uint8_t> older(saved.begin(), saved.end() - 4);
+    older[0] = 1;
+    const std::vector<UpdateModule*> heap = world.harness.logic.getSleepyHeap();
+    Tests::loadBytes(*world.module, older);
+    world.harness.logic.rebuildSleepyHeap(heap);
+    EXPECT_EQ(Tests::savedBytes(*world.module), saved) << "the index found by the colour";
+    world.harness.runFrame();
+    EXPECT_EQ(world.module->getNextCreationFrame(), next) << "no restart: the same owner";
+}
+
 TEST(ProductionModuleSaveTest, TimedCreationContinuesIdenticallyAfterALoad)
 {
     for (const char* lines : {"    OCL = OCL_Crate\n    MinDelay = 200\n    MaxDelay = 900\n",
