@@ -223,7 +223,7 @@ struct UpgradeWorld : ProductionWorld {
         std::string message;
         EXPECT_EQ(Tests::loadDefinitionText(definitionBlockTable(),
                                             "Upgrade Upgrade_Radar\n  Type = PLAYER\n  BuildCost = 200\n"
-                                            "  BuildTime = 2\nEnd\n",
+                                            "  BuildTime = 2\n  DisplayName = UPGRADE:Radar\nEnd\n",
                                             &message, INI_LOAD_NORMAL, "Upgrade.ini"),
                   ErrorCode{})
             << message;
@@ -258,6 +258,8 @@ TEST(ProductionUpdateTest, AnUpgradeIsQueuedOnceTimedWithoutPowerAndGrantedOrRef
         EXPECT_EQ(world.production->canQueueUpgrade(world.radar), 4);
     }
     UpgradeWorld world;
+    world.harness.players.localIndex = 0; // the factory's player watches
+    world.harness.client.hasInGameUI = true;
     world.player().energyRatio = 0.0f; // units slow down without power; upgrades do not
     ASSERT_TRUE(world.production->queueUpgrade(world.radar));
     EXPECT_EQ(world.player().withdrawals, std::vector<uint32_t>{200u});
@@ -272,6 +274,11 @@ TEST(ProductionUpdateTest, AnUpgradeIsQueuedOnceTimedWithoutPowerAndGrantedOrRef
     EXPECT_TRUE(world.player().hasUpgradeComplete(world.radar));
     EXPECT_EQ(world.player().moneySpent, 200u);
     EXPECT_FALSE(world.production->queueUpgrade(world.radar)) << "already complete";
+    world.harness.queue.flush();
+    EXPECT_EQ(world.harness.client.uiMessages.size(), 1u) << "the completion message";
+    ASSERT_EQ(world.harness.client.radarAddedEvents.size(), 1u);
+    EXPECT_EQ(world.harness.client.radarAddedEvents[0].kind, 2);
+    EXPECT_FLOAT_EQ(world.harness.client.radarAddedEvents[0].seconds, 4.0f);
 
     UpgradeWorld cancelled;
     ASSERT_TRUE(cancelled.production->queueUpgrade(cancelled.radar));
