@@ -387,6 +387,8 @@ void writeDieModuleSeeds(const std::filesystem::path& root);
 void writePhysicsModuleSeeds(const std::filesystem::path& root);
 // DamageModuleSeeds.cpp
 void writeDamageModuleSeeds(const std::filesystem::path& root);
+// ProductionModuleSeeds.cpp
+void writeProductionModuleSeeds(const std::filesystem::path& root);
 // ReplaySeeds.cpp
 void replaySeeds(const SeedWriter& seed);
 // SoundFileSeeds.cpp
@@ -426,6 +428,7 @@ int main(int argc, char** argv)
     writeDieModuleSeeds(corpusRoot);
     writePhysicsModuleSeeds(corpusRoot);
     writeDamageModuleSeeds(corpusRoot);
+    writeProductionModuleSeeds(corpusRoot);
     replaySeeds(seed);
     writeSoundFileSeeds(corpusRoot);
     return 0;

@@ -188,7 +188,6 @@ public:
     }
     void setHotkeyTeam(int32_t number, const std::vector<ObjectID>& ids) override { hotkeyTeams[number] = ids; }
     void addControlGroupUse() override { ++controlGroupUses; }
-    void depositMoney(uint32_t amount, bool) override { money += amount; }
     void purchaseScience(ScienceType science) override { purchased.push_back(science); }
     void takeOverAssetsOf(Player& other) override { tookOverFrom.push_back(other.getPlayerIndex()); }
     bool getRetaliationMode() const override { return retaliation; }
@@ -290,8 +289,12 @@ public:
     }
     Upgrade* addUpgrade(const UpgradeTemplate* upgrade, int32_t status) override
     {
-        if (upgrade != nullptr && status == Upgrade::STATUS_COMPLETE)
+        if (upgrade != nullptr && status == Upgrade::STATUS_COMPLETE) {
             completedUpgrades |= upgrade->getUpgradeMask();
+            upgradesInProduction.erase(upgrade);
+        } else if (upgrade != nullptr && status == Upgrade::STATUS_IN_PRODUCTION) {
+            upgradesInProduction.insert(upgrade);
+        }
         return nullptr;
     }
     uint32_t getMoneyAmount() const override { return money; }
@@ -310,6 +313,44 @@ public:
     int32_t academyUpgradesGranted = 0;
     bool preorder = false;
     uint32_t moneyEarned = 0;
+
+    // Production: build switches, money taken and refunded (each amount in order), upgrade records
+    // by status, money spent and the units the player was told of.
+    bool allowsBuildingOf(const ThingTemplate* thing) const override
+    {
+        static const KindOfType structure = KindOfMaskType::bitOf("STRUCTURE");
+        return thing != nullptr && (thing->isKindOf(structure) ? canBuildBase : canBuildUnits);
+    }
+    uint32_t withdrawMoney(uint32_t amount, bool) override
+    {
+        const uint32_t taken = std::min(amount, money);
+        money -= taken;
+        withdrawals.push_back(taken);
+        return taken;
+    }
+    void depositMoney(uint32_t amount, bool) override
+    {
+        money += amount;
+        deposits.push_back(amount);
+    }
+    bool hasUpgradeComplete(const UpgradeTemplate* upgrade) const override
+    {
+        return upgrade != nullptr && completedUpgrades.containsAll(upgrade->getUpgradeMask());
+    }
+    bool hasUpgradeInProduction(const UpgradeTemplate* upgrade) const override
+    {
+        return upgradesInProduction.count(upgrade) != 0;
+    }
+    void removeUpgrade(const UpgradeTemplate* upgrade) override { upgradesInProduction.erase(upgrade); }
+    void addMoneySpent(uint32_t amount) override { moneySpent += amount; }
+    void onUnitProduced(Object*, Object& unit) override { producedUnits.push_back(unit.getID()); }
+    bool canBuildUnits = true;
+    bool canBuildBase = true;
+    std::vector<uint32_t> withdrawals;
+    std::vector<uint32_t> deposits;
+    std::set<const UpgradeTemplate*> upgradesInProduction;
+    uint32_t moneySpent = 0;
+    std::vector<ObjectID> producedUnits;
 };
 
 class FakePlayerList : public PlayerList {

@@ -126,6 +126,7 @@ constexpr PoolSizeRow BUILT_IN_ROWS[] = {
     {"DozerAIUpdate", 32, 32},
     {"RailedTransportAIUpdate", 32, 32},
     {"ProductionUpdate", 32, 32},
+    {"ProductionEntry", 64, 32},
     {"ProneUpdate", 32, 32},
     {"StickyBombUpdate", 32, 32},
     {"FireOCLAfterWeaponCooldownUpdate", 32, 32},

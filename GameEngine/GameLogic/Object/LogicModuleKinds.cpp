@@ -23,8 +23,12 @@
 #include "GameEngine/GameLogic/Object/Update/DynamicGeometryInfoUpdate.h"
 #include "GameEngine/GameLogic/Object/Update/DynamicShroudClearingRangeUpdate.h"
 #include "GameEngine/GameLogic/Object/Update/FlammableUpdate.h"
+#include "GameEngine/GameLogic/Object/Update/OCLUpdate.h"
 #include "GameEngine/GameLogic/Object/Update/PhysicsBehavior.h"
+#include "GameEngine/GameLogic/Object/Update/ProductionExitUpdates.h"
+#include "GameEngine/GameLogic/Object/Update/ProductionUpdate.h"
 #include "GameEngine/GameLogic/Object/Update/RadarUpdate.h"
+#include "GameEngine/GameLogic/Object/Update/SmallStateUpdates.h"
 #include "GameEngine/GameLogic/Object/Update/ToppleUpdate.h"
 
 std::span<const ModuleKindBuild> logicModuleKindBuilds()
@@ -99,6 +103,15 @@ std::span<const ModuleKindBuild> logicModuleKindBuilds()
         moduleKindBuild<StructureBody>(),
         moduleKindBuild<HiveStructureBody>(),
         moduleKindBuild<UndeadBody>(),
+        moduleKindBuild<ProductionUpdate>(),
+        moduleKindBuild<DefaultProductionExitUpdate>(),
+        moduleKindBuild<QueueProductionExitUpdate>(),
+        moduleKindBuild<SpawnPointProductionExitUpdate>(),
+        moduleKindBuild<SupplyCenterProductionExitUpdate>(),
+        moduleKindBuild<OCLUpdate>(),
+        moduleKindBuild<EnemyNearUpdate>(),
+        moduleKindBuild<AnimationSteeringUpdate>(),
+        moduleKindBuild<BaseRegenerateUpdate>(),
     };
     return builds;
 }

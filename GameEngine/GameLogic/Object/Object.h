@@ -71,6 +71,10 @@ enum ObjectHelperSlot : int32_t {
     HELPER_SLOT_COUNT
 };
 
+// A model-condition set in a save: version byte 1, the count of set conditions, then their names in
+// index order; a loaded name no condition has fails the load (XFER_STATUS_READ_FAILED).
+void xferModelConditionSet(Xfer& xfer, ModelConditionFlags& flags);
+
 class PolygonTrigger;
 class Object : public Thing, public Snapshot {
     MEMORY_POOL_GLUE_WITH_NAME(Object, "ObjectPool")

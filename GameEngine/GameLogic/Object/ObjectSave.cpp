@@ -103,6 +103,18 @@ void xferBitsByName32(Xfer& xfer, uint32_t& bits, int32_t bitCount, const char* 
 
 } // namespace
 
+void xferModelConditionSet(Xfer& xfer, ModelConditionFlags& flags)
+{
+    uint64_t conditions[2] = {flags.words()[0], flags.words()[1]};
+    xferBitsByName(xfer, conditions, MODEL_CONDITION_COUNT, ModelConditionNames, conditions, sizeof(conditions));
+    if (xfer.mode() == XFER_MODE_LOAD) {
+        flags.clear();
+        for (int bit = 0; bit < MODEL_CONDITION_COUNT; ++bit)
+            if ((conditions[bit / 64] >> (bit % 64)) & 1u)
+                flags.set(bit);
+    }
+}
+
 void Object::xfer(Xfer& xfer)
 {
     XferVersion version = SAVE_VERSION;
@@ -365,14 +377,7 @@ void Object::xfer(Xfer& xfer)
     }
 
     if (version >= 11) {
-        uint64_t conditions[2] = {m_modelConditions.words()[0], m_modelConditions.words()[1]};
-        xferBitsByName(xfer, conditions, MODEL_CONDITION_COUNT, ModelConditionNames, conditions, sizeof(conditions));
-        if (loading) {
-            m_modelConditions.clear();
-            for (int bit = 0; bit < MODEL_CONDITION_COUNT; ++bit)
-                if ((conditions[bit / 64] >> (bit % 64)) & 1u)
-                    m_modelConditions.set(bit);
-        }
+        xferModelConditionSet(xfer, m_modelConditions);
     } else if (loading) {
         m_modelConditions.clear();
     }

@@ -162,6 +162,12 @@ public:
     AsciiString getSide() const override { return m_side; }
     bool isObserver() const override { return m_isObserver; }
     void depositMoney(uint32_t amount, bool playSound) override;
+    uint32_t withdrawMoney(uint32_t amount, bool playSound) override
+    {
+        (void)playSound; // the withdraw sound is the client's
+        return m_money.withdraw(amount);
+    }
+    void addMoneySpent(uint32_t amount) override { m_scoreKeeper.addMoneySpent(static_cast<int32_t>(amount)); }
     void takeOverAssetsOf(Player& other) override { transferAssetsFromThat(other); }
     void markDefeated() override;
     bool getRetaliationMode() const override { return m_retaliationMode; }
@@ -304,15 +310,16 @@ public:
     int32_t levelUpAnnouncements() const { return m_levelUpAnnouncements; }
     // Upgrades: status 1 in production, 2 complete.
     Upgrade* addUpgrade(const UpgradeTemplate* upgrade, int32_t status) override;
-    void removeUpgrade(const UpgradeTemplate* upgrade);
-    bool hasUpgradeComplete(const UpgradeTemplate* upgrade) const;
+    void removeUpgrade(const UpgradeTemplate* upgrade) override;
+    bool hasUpgradeComplete(const UpgradeTemplate* upgrade) const override;
     bool hasUpgradeComplete(const UpgradeMaskType& mask) const;
-    bool hasUpgradeInProduction(const UpgradeTemplate* upgrade) const;
+    bool hasUpgradeInProduction(const UpgradeTemplate* upgrade) const override;
     // Kind-of cost changes: equal entries share one with a reference count.
     void addKindOfProductionCostChange(const KindOfMaskType& kinds, float percent) override;
     void removeKindOfProductionCostChange(const KindOfMaskType& kinds, float percent) override;
     // Build legality.
     bool allowedToBuild(const ThingTemplate* thing) const;
+    bool allowsBuildingOf(const ThingTemplate* thing) const override { return allowedToBuild(thing); }
     bool canBuild(const ThingTemplate* thing) const;
     bool canBuildMoreOfType(const ThingTemplate* thing) const;
     bool canAfford(const ThingTemplate* thing) const;

@@ -205,6 +205,34 @@ public:
     // The money earned the score keeper counts.
     virtual void addMoneyEarned(uint32_t amount) { (void)amount; }
 
+    // What production asks of the player; neutral until the player keeps it. The build switches
+    // (structures need the base switch, other types the unit switch); money taken (answers what was
+    // taken) and the upgrade records that are in production or complete, removed on a cancel; the
+    // money spent the score keeper counts.
+    virtual bool allowsBuildingOf(const ThingTemplate* thing) const
+    {
+        (void)thing;
+        return true;
+    }
+    virtual uint32_t withdrawMoney(uint32_t amount, bool playSound)
+    {
+        (void)amount;
+        (void)playSound;
+        return 0;
+    }
+    virtual bool hasUpgradeComplete(const UpgradeTemplate* upgrade) const
+    {
+        (void)upgrade;
+        return false;
+    }
+    virtual bool hasUpgradeInProduction(const UpgradeTemplate* upgrade) const
+    {
+        (void)upgrade;
+        return false;
+    }
+    virtual void removeUpgrade(const UpgradeTemplate* upgrade) { (void)upgrade; }
+    virtual void addMoneySpent(uint32_t amount) { (void)amount; }
+
     // Alive members (not effectively dead, not DESTROYED) of the player's teams:
     // any that is not PROJECTILE, INERT or MINE;
     bool hasAnyUnits() const;

@@ -4,6 +4,7 @@
 #include "GameEngine/Common/INI/GlobalData.h"
 #include "GameEngine/Common/INI/MultiplayerSettings.h"
 #include "GameEngine/GameLogic/Object/ModuleInterfaces.h"
+#include "GameEngine/GameLogic/Object/Update/ProductionUpdate.h"
 #include "GameEngine/GameLogic/Weapon/WeaponSet.h"
 #include "GameEngine/GameLogic/Weapon/WeaponStore.h"
 #include "Tests/Support/LogicFixtures.h"
@@ -543,6 +544,62 @@ TEST_F(FactoryOrdersTest, AUnitIsQueuedOnlyWhenTheProducerOffersItsType)
     controlBar.sets.clear();
     queueUnit(tank, 6);
     EXPECT_EQ(production.units.size(), 2u);
+}
+
+// The dispatcher's queue, cancel and full-queue messages on the real production queue, with a build
+// assistant that allows the type.
+TEST_F(FactoryOrdersTest, TheRealQueueTakesQueueAndCancelMessagesUpToItsLimit)
+{
+    class AllowingBuildAssistant : public BuildAssistant {
+    public:
+        void update() override {}
+        int32_t canMakeUnit(const Object*, const ThingTemplate*) const override { return CANMAKE_OK; }
+    } assistant;
+    BuildAssistant* previous = TheBuildAssistant;
+    TheBuildAssistant = &assistant;
+    harness.load("Object RealFactory\n  KindOf = STRUCTURE SELECTABLE\n  CommandSet = FactorySet\n"
+                 "  Behavior = ProductionUpdate ModuleTag_Production\n    MaxQueueEntries = 2\n  End\n"
+                 "  Behavior = DefaultProductionExitUpdate ModuleTag_Exit\n  End\nEnd\n");
+    const ThingTemplate* tank = harness.create("Tank", teamOf(0))->getTemplate();
+    CommandSet set(AsciiString("FactorySet"));
+    set.setButton(5, button(nullptr, tank));
+    controlBar.sets.push_back(set);
+    Object* producer = harness.create("RealFactory", teamOf(0));
+    ProductionUpdateInterface* production = producer->findProductionUpdate();
+    ASSERT_NE(production, nullptr);
+    harness.players.player(0).selection = {producer->getID()};
+    harness.players.player(1).selection = {producer->getID()};
+    const auto queuedIds = [&] {
+        std::vector<uint32_t> ids;
+        for (const ProductionEntry* entry = production->firstProduction(); entry != nullptr;
+             entry = production->nextProduction(entry))
+            ids.push_back(entry->getProductionID());
+        return ids;
+    };
+    struct Step {
+        int32_t type;
+        int32_t player;
+        int32_t productionId;
+        std::vector<uint32_t> queue;
+    };
+    const Step steps[] = {
+        {MSG_QUEUE_UNIT_CREATE, 0, 3, {3}},
+        {MSG_QUEUE_UNIT_CREATE, 0, 4, {3, 4}},
+        {MSG_QUEUE_UNIT_CREATE, 0, 5, {3, 4}},  // the queue is full
+        {MSG_CANCEL_UNIT_CREATE, 1, 3, {3, 4}}, // another player's factory
+        {MSG_CANCEL_UNIT_CREATE, 0, 3, {4}},
+        {MSG_QUEUE_UNIT_CREATE, 0, 6, {4, 6}},
+    };
+    for (const Step& step : steps) {
+        send(step.type, step.player, [&](GameMessage& message) {
+            if (step.type == MSG_QUEUE_UNIT_CREATE)
+                message.pushInteger(tank->getTemplateID());
+            message.pushInteger(step.productionId);
+        });
+        EXPECT_EQ(queuedIds(), step.queue) << step.type << " " << step.productionId;
+    }
+    EXPECT_TRUE(production->isQueueFull());
+    TheBuildAssistant = previous;
 }
 
 // A unit armed with real weapons in its first two slots, its third empty.

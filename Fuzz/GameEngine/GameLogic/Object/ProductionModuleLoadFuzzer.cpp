@@ -1,0 +1,33 @@
+// The save blocks of the production queue and the production exits: any bytes loaded into one of
+// them on a live factory must load or be refused with a save code, a transfer status or an engine
+// error code, never crash. A load that succeeds is followed by the post-load step, the frames that
+// run the queue and the exits, a save, a cancel of everything and a delete.
+#include "Fuzz/GameEngine/GameLogic/Object/ProductionModuleLoadFuzz.h"
+#include "Fuzz/Support/ModuleBlockLoad.h"
+#include "Fuzz/Support/SteadyHeap.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    if (size == 0)
+        return 0;
+    Fuzz::beginSteadyInput();
+    static std::unique_ptr<Fuzz::ProductionModuleWorld> world = std::make_unique<Fuzz::ProductionModuleWorld>();
+    Object* factory = world->place();
+    BehaviorModule& module =
+        Fuzz::ProductionModuleWorld::module(*factory, data[0] % Fuzz::LOADED_PRODUCTION_MODULE_TAGS.size());
+    if (Fuzz::loadModuleBlock(module, data + 1, size - 1, world->harness)) {
+        for (int frame = 0; frame < 4; ++frame)
+            world->harness.runFrame();
+        Tests::SnapshotXfer<Tests::RecordingXfer> out;
+        module.xfer(out);
+        if (ProductionUpdateInterface* production = module.getProductionUpdate())
+            production->cancelAndRefundAllProduction();
+    }
+    world->harness.logic.reset();
+    Fuzz::endSteadyLogicInput(world->harness);
+    return 0;
+}
