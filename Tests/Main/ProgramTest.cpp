@@ -562,9 +562,19 @@ TEST(MatchSaveLoad, AFightingSkirmishResumesWithTheUninterruptedCRCs)
     const uint32_t saveFrame = TheGameLogic->getFrame();
     const uint32_t savedCRC = TheGameLogic->getCRC();
     const float savedHealth = healthOfAll();
+    std::map<ObjectID, float> healthAtSave;
+    for (Object* object = TheGameLogic->getFirstObject(); object != nullptr; object = object->getNextObject())
+        if (const BodyModuleInterface* body = object->getBodyModule(); body != nullptr)
+            healthAtSave[object->getID()] = body->getHealth();
     const std::vector<uint8_t> saved = match.save();
     const std::vector<uint32_t> uninterrupted = match.run(RUN_ON);
-    EXPECT_LT(healthOfAll(), savedHealth); // the fight went on after the save
+    // The fight went on after the save: a unit of then was hurt or killed (the sum of all health can
+    // still grow, as structures heal and produce).
+    const bool someoneHurt = std::any_of(healthAtSave.begin(), healthAtSave.end(), [](const auto& entry) {
+        const Object* object = TheGameLogic->findObjectByID(entry.first);
+        return object == nullptr || object->getBodyModule()->getHealth() < entry.second;
+    });
+    EXPECT_TRUE(someoneHurt);
 
     ASSERT_TRUE(match.loadSaved(saved));
     ASSERT_EQ(TheGameLogic->getFrame(), saveFrame);
