@@ -19,6 +19,7 @@
 #include <vector>
 
 class GridPathfinder;
+class PathfindCell;
 class Xfer;
 
 // What the block-level search reads of one cell on a block's edge, taken from the zones alone:
