@@ -110,6 +110,7 @@ std::span<const ModuleKindBuild> logicModuleKindBuilds()
         moduleKindBuild<SupplyCenterProductionExitUpdate>(),
         moduleKindBuild<OCLUpdate>(),
         moduleKindBuild<EnemyNearUpdate>(),
+        moduleKindBuild<RadiusDecalUpdate>(),
         moduleKindBuild<AnimationSteeringUpdate>(),
         moduleKindBuild<BaseRegenerateUpdate>(),
     };

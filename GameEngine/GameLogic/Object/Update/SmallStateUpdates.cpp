@@ -131,6 +131,48 @@ UpdateSleepTime AnimationSteeringUpdate::update()
 }
 
 // ---------------------------------------------------------------------------------------------
+// RadiusDecalUpdate
+
+void RadiusDecalUpdateModuleData::buildFieldParse(FieldParseChain& chain)
+{
+    UpdateModuleData::buildFieldParse(chain);
+    static const FieldParse table[] = {{nullptr, nullptr, nullptr, 0}};
+    chain.add(table, 0);
+}
+
+RadiusDecalUpdate::RadiusDecalUpdate(Thing* thing, const ModuleData* moduleData) : UpdateModule(thing, moduleData)
+{
+    setWakeFrame(getObject(), UPDATE_SLEEP_FOREVER);
+}
+
+void RadiusDecalUpdate::createRadiusDecal(const RadiusDecalTemplate& decal, float radius, const Coord3D& position)
+{
+    Object* object = getObject();
+    const Player* player = object->getControllingPlayer();
+    const RadiusDecalOwner owner{player != nullptr ? player->getPlayerIndex() : -1,
+                                 player != nullptr ? player->getPlayerColor() : 0};
+    decal.createDecal(position, radius, player != nullptr ? &owner : nullptr, m_decal);
+    setWakeFrame(object, m_decal.isEmpty() ? UPDATE_SLEEP_FOREVER : UPDATE_SLEEP_NONE);
+}
+
+UpdateSleepTime RadiusDecalUpdate::update()
+{
+    if (!m_killWhenNoLongerAttacking || getObject()->testStatus(OBJECT_STATUS_IS_ATTACKING)) {
+        m_decal.update(currentFrame());
+        return UPDATE_SLEEP_NONE;
+    }
+    m_decal.clear();
+    return UPDATE_SLEEP_FOREVER;
+}
+
+void RadiusDecalUpdate::xfer(Xfer& xfer)
+{
+    xferVersionAndBase<UpdateModule>(this, xfer);
+    m_decal.xfer(xfer);
+    xfer.xferBool(m_killWhenNoLongerAttacking);
+}
+
+// ---------------------------------------------------------------------------------------------
 // BaseRegenerateUpdate
 
 void BaseRegenerateUpdateModuleData::buildFieldParse(FieldParseChain& chain)

@@ -11,12 +11,18 @@
 //    x 3 / 30 every 3 frames, starting BaseRegenDelay frames after its last damage (each damage
 //    pushes the start back); it waits while under construction, stops when sold or at full health,
 //    and keeps healing while underpowered.
-// The first two do not run while their object is disabled.
+//  - RadiusDecalUpdate: a throbbing ground decal for the object (the target circle of an attack a
+//    creation list orders), optionally only while the object has IS_ATTACKING: the first update
+//    without it removes the decal and sleeps. Asleep until a decal is made.
+// Only BaseRegenerateUpdate runs while its object is disabled.
 //
 // Saves (each version 1, after UpdateModule's part): EnemyNear the scan countdown and the flag;
-// AnimationSteering and BaseRegenerate nothing more.
+// RadiusDecal the decal's part (nothing: a loaded decal is empty until a new one is made) and its
+// kill flag; AnimationSteering and BaseRegenerate nothing more.
 
 #include "GameEngine/Common/Thing/BehaviorModuleData.h"
+#include "GameEngine/GameClient/System/RadiusDecal.h"
+#include "GameEngine/GameLogic/Object/ObjectCreationNeighbours.h"
 #include "GameEngine/GameLogic/Object/ModuleInterfaces.h"
 #include "GameEngine/GameLogic/Object/Update/UpdateModule.h"
 
@@ -61,6 +67,29 @@ public:
 private:
     int32_t m_current = -1;
     uint32_t m_nextChangeFrame = 0;
+};
+
+class RadiusDecalUpdateModuleData : public UpdateModuleData {
+public:
+    static void buildFieldParse(FieldParseChain& chain);
+};
+
+class RadiusDecalUpdate : public UpdateModule, public RadiusDecalUpdateInterface {
+    MODULE_GLUE(RadiusDecalUpdate, RadiusDecalUpdateModuleData)
+public:
+    static constexpr uint8_t CURRENT_VERSION = 1;
+    RadiusDecalUpdate(Thing* thing, const ModuleData* moduleData);
+    // Replaces the decal by one of `decal` at `position` for the object's controlling player and
+    // wakes the module next frame; sleeps when none could be made (no player, texture or radius).
+    void createRadiusDecal(const RadiusDecalTemplate& decal, float radius, const Coord3D& position) override;
+    void killWhenNoLongerAttacking(bool kill) override { m_killWhenNoLongerAttacking = kill; }
+    UpdateSleepTime update() override;
+    const RadiusDecal& getDecal() const { return m_decal; }
+    void xfer(Xfer& xfer) override;
+
+private:
+    RadiusDecal m_decal;
+    bool m_killWhenNoLongerAttacking = false;
 };
 
 class BaseRegenerateUpdateModuleData : public UpdateModuleData {

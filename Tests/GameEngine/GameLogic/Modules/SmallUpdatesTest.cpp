@@ -1,10 +1,14 @@
-// The small state updates: the enemy-near scan, the steering conditions and base regeneration, and
-// their saves.
+// The small state updates: the enemy-near scan, the steering conditions, the attack decal and base
+// regeneration, and their saves.
 
+#include "GameEngine/Common/INI/DefinitionBlocks.h"
+#include "GameEngine/Common/INI/INIException.h"
 #include "GameEngine/GameLogic/Object/Object.h"
 #include "GameEngine/GameLogic/Object/Update/PhysicsBehavior.h"
 #include "GameEngine/GameLogic/Object/Update/SmallStateUpdates.h"
+#include "Tests/GameEngine/Common/Thing/ModuleTestSupport.h"
 #include "Tests/Support/ModuleBench.h"
+#include "Tests/Support/RecordingRadiusDecals.h"
 
 #include <gtest/gtest.h>
 
@@ -22,6 +26,19 @@ const char* const SCOUT = "Object Scout\n  KindOf = VEHICLE\n  VisionRange = 100
                           "  Behavior = EnemyNearUpdate ModuleTag_Near\n    ScanDelayTime = 300\n  End\nEnd\n"
                           "Object Target\n  KindOf = VEHICLE\n"
                           "  Body = ActiveBody ModuleTag_Body\n    MaxHealth = 100\n    InitialHealth = 100\n  End\nEnd\n";
+
+const char* const GUNNER = "Object Gunner\n  KindOf = VEHICLE\n"
+                           "  Behavior = RadiusDecalUpdate ModuleTag_Decal\n  End\nEnd\n";
+
+RadiusDecalTemplate targetRing()
+{
+    RadiusDecalTemplate ring;
+    ring.texture = "TargetRing";
+    ring.opacityMin = 0.5f;
+    ring.opacityMax = 1.0f;
+    ring.opacityThrobTime = 30;
+    return ring;
+}
 
 struct SmallWorld {
     explicit SmallWorld(const std::string& definitions)
@@ -64,6 +81,38 @@ TEST(SmallUpdatesTest, EnemyNearChangesOnlyWhenTheScanComes)
     world.harness.logic.destroyObject(passer);
     world.run(10);
     EXPECT_FALSE(scout->getModelConditionFlags().test(ENEMYNEAR));
+}
+
+TEST(SmallUpdatesTest, AnAttackDecalGoesTheFirstFrameTheObjectStopsAttacking)
+{
+    for (const bool kill : {true, false}) {
+        SmallWorld world(GUNNER);
+        Tests::RecordingRadiusDecals device;
+        Object* gunner = world.harness.place("Gunner", 0, {});
+        auto* update = DamageTestHarness::module<RadiusDecalUpdate>(gunner);
+        gunner->setStatus(objectStatusBit(OBJECT_STATUS_IS_ATTACKING));
+        update->createRadiusDecal(targetRing(), 40.0f, {10.0f, 20.0f, 0.0f});
+        update->killWhenNoLongerAttacking(kill);
+        world.run(5);
+        world.harness.queue.flush();
+        ASSERT_EQ(device.shown.size(), 1u) << kill;
+        EXPECT_GE(device.shown.begin()->second.opacity, 127) << "it throbs between half and full";
+
+        gunner->setStatus(objectStatusBit(OBJECT_STATUS_IS_ATTACKING), false);
+        world.run(1);
+        world.harness.queue.flush();
+        EXPECT_EQ(update->getDecal().isEmpty(), kill) << kill;
+        EXPECT_EQ(device.shown.empty(), kill) << kill;
+    }
+}
+
+TEST(SmallUpdatesTest, TheAttackDecalModuleHasNoFields)
+{
+    DamageTestHarness harness;
+    Tests::useLogicModuleKinds(harness.modules);
+    const std::string text = "Object Gunner\n  Behavior = RadiusDecalUpdate ModuleTag_Decal\n    Radius = 5\n  End\nEnd\n";
+    EXPECT_EQ(Tests::loadDefinitionText(definitionBlockTable(), text, nullptr, INI_LOAD_NORMAL, "Object.ini"),
+              ERROR_BAD_INI);
 }
 
 TEST(SmallUpdatesTest, SteeringHoldsTheTurnAndStraightensOut)
@@ -160,6 +209,13 @@ TEST(ProductionModuleSaveTest, SmallUpdatesContinueIdenticallyAfterALoad)
         {"Object Buggy\n  KindOf = VEHICLE\n  Behavior = PhysicsBehavior ModuleTag_Physics\n  End\n"
          "  Behavior = AnimationSteeringUpdate ModuleTag_Steer\n  End\nEnd\n",
          "Buggy", "ModuleTag_Steer", [](DamageTestHarness&, Object& o) { physicsOf(o)->setTurning(-1); }},
+        {GUNNER, "Gunner", "ModuleTag_Decal",
+         [](DamageTestHarness&, Object& o) {
+             o.setStatus(objectStatusBit(OBJECT_STATUS_IS_ATTACKING));
+             auto* update = DamageTestHarness::module<RadiusDecalUpdate>(&o);
+             update->createRadiusDecal(targetRing(), 40.0f, {10.0f, 20.0f, 0.0f});
+             update->killWhenNoLongerAttacking(true);
+         }},
         {"Object Bunker\n  KindOf = STRUCTURE\n"
          "  Body = ActiveBody ModuleTag_Body\n    MaxHealth = 1000\n    InitialHealth = 500\n  End\n"
          "  Behavior = BaseRegenerateUpdate ModuleTag_Regen\n  End\nEnd\n",
