@@ -60,7 +60,7 @@ void View::xfer(Xfer& xfer)
     // is moved by that offset once more, so the position comes back as it was saved.
     const Coord3D placed = m_position;
     if (placed.x != position.x || placed.y != position.y)
-        lookAt({2.0f * position.x - placed.x, 2.0f * position.y - placed.y, position.z});
+        lookAt({position.x + (position.x - placed.x), position.y + (position.y - placed.y), position.z});
 }
 
 void View::loadPostProcess() {}

@@ -40,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const ViewState before = stateOf(view);
     bool loaded = false;
     try {
-        ReplayXfer load(std::vector<uint8_t>(data, data + size));
+        Tests::ReplayXfer load(std::vector<uint8_t>(data, data + size));
         view.xfer(load);
         loaded = true;
     } catch (XferStatus) {
@@ -53,11 +53,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         !std::isfinite(after.position.z))
         std::abort();
     if (loaded) {
-        RecordingXfer save;
+        Tests::RecordingXfer save;
         view.xfer(save);
         HeadlessView again;
         again.init();
-        ReplayXfer reload(save.bytes());
+        Tests::ReplayXfer reload(save.bytes());
         again.xfer(reload); // a saved view always loads
     }
     // Usable after any outcome: its position is the view's top-left pixel.

@@ -3,6 +3,7 @@
 #include "GameEngine/Common/GameSetup/GameInfo.h"
 #include "GameEngine/Common/INI/GlobalData.h"
 #include "GameEngine/Common/System/EngineLog.h"
+#include "GameEngine/GameClient/GlobalLanguage.h"
 #include "GameEngine/GameClient/HeadlessView.h"
 #include "GameEngine/GameLogic/Map/Bridge.h"
 #include "GameEngine/GameLogic/Object/Object.h"
@@ -237,6 +238,17 @@ TEST(ViewSaveTest, AngleAndPositionRoundTripButTheZoomStays)
     EXPECT_EQ(loaded.getZoom(), 0.5f);
     EXPECT_EQ(saveView(loaded), bytes);
 
+    // A far position on one axis and a near one on the other both come back as saved.
+    {
+        const std::vector<uint8_t> far = withReal(withReal(bytes, 1, -2.6e38f), 2, 3.5f);
+        HeadlessView target;
+        target.init();
+        ReplayXfer farLoad(far);
+        target.xfer(farLoad);
+        target.position(&position);
+        EXPECT_EQ(position, (Coord3D{-2.6e38f, 3.5f, 0.0f}));
+    }
+
     // A value that is not finite is refused and the view stays as it was.
     for (int index = 0; index < 4; ++index)
         for (const float bad : {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity()}) {
@@ -255,6 +267,39 @@ TEST(ViewSaveTest, AngleAndPositionRoundTripButTheZoomStays)
             target.position(&position);
             EXPECT_EQ(position, (Coord3D{0.0f, 0.0f, 0.0f}));
         }
+}
+
+TEST(TacticalViewCreationTest, TheGameClientMakesAHeadlessViewWhenNoneExists)
+{
+    View* const saved = TheTacticalView;
+    GlobalLanguage* const savedLanguage = TheGlobalLanguageData;
+    TheGlobalLanguageData = nullptr;
+    TheTacticalView = nullptr;
+    {
+        GameClient client;
+        client.init();
+        auto* view = dynamic_cast<HeadlessView*>(TheTacticalView);
+        ASSERT_NE(view, nullptr);
+        ASSERT_NE(TheDisplay, nullptr);
+        EXPECT_EQ(TheDisplay->firstView(), view) << "the display owns and runs it";
+        EXPECT_EQ(view->getWidth(), static_cast<int32_t>(TheDisplay->width()));
+        EXPECT_EQ(view->getHeight(), static_cast<int32_t>(TheDisplay->height()));
+        EXPECT_EQ(view->getZoom(), 1.3f) << "the view is initialised";
+    }
+    EXPECT_EQ(TheTacticalView, nullptr) << "the slot is cleared with the client";
+
+    // A view that exists already (the device layer's) is kept.
+    HeadlessView device;
+    TheTacticalView = &device;
+    {
+        GameClient client;
+        client.init();
+        EXPECT_EQ(TheTacticalView, &device);
+        EXPECT_EQ(TheDisplay->firstView(), nullptr);
+    }
+    EXPECT_EQ(TheTacticalView, &device);
+    TheTacticalView = saved;
+    TheGlobalLanguageData = savedLanguage;
 }
 
 // A headless view of 640 x 480 at screen (0, 0) looking at the world from (0, 0) over the client
