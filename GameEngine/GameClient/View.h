@@ -237,17 +237,6 @@ public:
     // 1 outside a running game, else effectiveZoomLimit().
     static float zoomLimitInGame();
 
-    bool isSnapToLock() const { return m_snapToLock; }
-    int32_t getLockMode() const { return m_lockMode; }
-    float getLockDistance() const { return m_lockDistance; }
-    bool isOkToAdjustHeight() const { return m_okToAdjustHeight; }
-    float getMinZoom() const { return m_minZoom; }
-    float getMaxHeightAboveGround() const { return m_maxHeightAboveGround; }
-    float getMinHeightAboveGround() const { return m_minHeightAboveGround; }
-    float getDefaultAngle() const { return m_defaultAngle; }
-    float getDefaultPitch() const { return m_defaultPitch; }
-    const Coord2D& getGuardBandBias() const { return m_guardBandBias; }
-
 protected:
     View* m_next = nullptr; // not owned: the display owns every view of its list
     int32_t m_id = 0;
