@@ -3,14 +3,20 @@
 #include "GameEngine/Common/GameSetup/GameInfo.h"
 #include "GameEngine/Common/INI/GlobalData.h"
 #include "GameEngine/Common/System/EngineLog.h"
+#include "GameEngine/FileSystem/ArchiveFileSystem.h"
+#include "GameEngine/FileSystem/FileSystem.h"
+#include "GameEngine/FileSystem/LocalFileSystem.h"
 #include "GameEngine/GameClient/GlobalLanguage.h"
 #include "GameEngine/GameClient/HeadlessView.h"
 #include "GameEngine/GameLogic/Map/Bridge.h"
+#include "GameEngine/GameLogic/Map/Y3DTerrainLogic.h"
 #include "GameEngine/GameLogic/Object/Object.h"
 #include "GameEngine/GameLogic/System/LogicNeighbours.h"
 #include "GameEngine/Settings/XferStatus.h"
 #include "Tests/Support/DrawableFakes.h"
 #include "Tests/Support/MemoryXfer.h"
+#include "Tests/Support/TempFolder.h"
+#include "Tools/MapWriter/MapWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -389,6 +395,49 @@ TEST_F(HeadlessViewTest, PixelsAndTerrainPointsConvertBothWays)
     view.screenToTerrain(&deckBelowGround, &ground);
     EXPECT_EQ(ground.z, 147.5f);
     c.h.terrain.reset();
+}
+
+// The ground of a map file: a map that rises along x, read by the map terrain logic.
+TEST_F(HeadlessViewTest, PixelsFindTheGroundOfASlopedMap)
+{
+    TempFolder folder;
+    LocalFileSystem local(folder.path());
+    ArchiveFileSystem archives;
+    FileSystem files;
+    LocalFileSystem* const savedLocal = TheLocalFileSystem;
+    ArchiveFileSystem* const savedArchives = TheArchiveFileSystem;
+    FileSystem* const savedFiles = TheFileSystem;
+    TerrainLogic* const savedTerrain = TheTerrainLogic;
+    ThingTerrainInterface* const savedThingTerrain = TheThingTerrain;
+    TheLocalFileSystem = &local;
+    TheArchiveFileSystem = &archives;
+    TheFileSystem = &files;
+    {
+        MapWriter map;
+        map.setHeightsFromArt(std::vector<std::string>(24, "000123456789ABCDEFGHIJKL"), 2);
+        ASSERT_TRUE(map.writeFile(folder.path("slope.map")));
+        Y3DTerrainLogic terrain;
+        ASSERT_TRUE(terrain.loadMap("slope.map", false));
+        TheTerrainLogic = &terrain;
+
+        float previous = -1.0f;
+        for (const PixelPoint pixel : {PixelPoint{40, 60}, PixelPoint{90, 60}, PixelPoint{150, 60}}) {
+            SCOPED_TRACE(pixel.x);
+            Coord3D ground;
+            view.screenToTerrain(&pixel, &ground);
+            EXPECT_EQ(ground.z, terrain.getGroundHeight(ground.x, ground.y));
+            EXPECT_GT(ground.z, previous) << "the ground rises along x";
+            previous = ground.z;
+            PixelPoint back;
+            EXPECT_EQ(view.worldToScreen(&ground, &back), 0);
+            EXPECT_EQ(back, pixel);
+        }
+        TheTerrainLogic = savedTerrain;
+        TheThingTerrain = savedThingTerrain;
+    }
+    TheLocalFileSystem = savedLocal;
+    TheArchiveFileSystem = savedArchives;
+    TheFileSystem = savedFiles;
 }
 
 TEST_F(HeadlessViewTest, PickingHitsFootprintsOfMatchingKindsNearestFirst)
