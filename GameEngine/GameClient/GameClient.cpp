@@ -147,7 +147,10 @@ void GameClient::init()
         m_translatorCount = 1;
     }
     // 8. font library, 9. mouse: not yet.
-    // 10. display.
+    // 10. display (a display made before goes with its views).
+    if (m_tacticalView != nullptr)
+        clearSingleton(TheTacticalView, m_tacticalView);
+    m_tacticalView = nullptr;
     m_display = newDisplay();
     if (m_display != nullptr) {
         m_display->init();

@@ -291,6 +291,11 @@ TEST(TacticalViewCreationTest, TheGameClientMakesAHeadlessViewWhenNoneExists)
         EXPECT_EQ(view->getWidth(), static_cast<int32_t>(TheDisplay->width()));
         EXPECT_EQ(view->getHeight(), static_cast<int32_t>(TheDisplay->height()));
         EXPECT_EQ(view->getZoom(), 1.3f) << "the view is initialised";
+        // A second start-up replaces the display and its view together.
+        client.init();
+        ASSERT_NE(TheTacticalView, nullptr);
+        EXPECT_EQ(TheDisplay->firstView(), TheTacticalView);
+        EXPECT_EQ(TheTacticalView->getWidth(), static_cast<int32_t>(TheDisplay->width()));
     }
     EXPECT_EQ(TheTacticalView, nullptr) << "the slot is cleared with the client";
 
