@@ -1,14 +1,16 @@
 #pragma once
 // The engine's own game-start services (TheGameStartServices): what a new-game start asks of the
 // subsystems around the logic. Each service forwards to its subsystem when that exists (the string
-// table, the game client, the player-template store, the player list, the team factory, the
-// recorder, the campaign manager); every other hook keeps the base's do-nothing answer until its subsystem is built.
+// table, the game client, the tactical view, the player-template store, the player list, the team
+// factory, the recorder, the campaign manager); every other hook keeps the base's do-nothing answer
+// until its subsystem is built.
 
 #include "GameEngine/Common/Campaign/CampaignManager.h"
 #include "GameEngine/Common/RTS/PlayerTemplate.h"
 #include "GameEngine/Common/Singletons.h"
 #include "GameEngine/GameClient/GameClient.h"
 #include "GameEngine/GameClient/GameTextInterface.h"
+#include "GameEngine/GameClient/View.h"
 #include "GameEngine/GameLogic/RTS/GamePlayerList.h"
 #include "GameEngine/GameLogic/RTS/GameTeamFactory.h"
 #include "GameEngine/GameLogic/Recorder/ReplayRecorder.h"
@@ -29,6 +31,18 @@ public:
     {
         if (TheGameClient != nullptr)
             TheGameClient->notifyDrawablesGameStarted();
+    }
+
+    // The tactical view: its reset, and the camera on the start position.
+    void resetCamera() override
+    {
+        if (TheTacticalView != nullptr)
+            TheTacticalView->reset();
+    }
+    void lookAt(const Coord3D& position) override
+    {
+        if (TheTacticalView != nullptr)
+            TheTacticalView->lookAt(position);
     }
 
     // The player templates as the start needs them, in store order.

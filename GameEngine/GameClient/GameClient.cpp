@@ -15,6 +15,7 @@
 #include "GameEngine/GameClient/GUI/ImageCollection.h"
 #include "GameEngine/GameClient/GlobalLanguage.h"
 #include "GameEngine/GameClient/HeadlessDisplay.h"
+#include "GameEngine/GameClient/HeadlessView.h"
 #include "GameEngine/GameClient/InGameUI.h"
 #include "GameEngine/GameClient/ParticleSystemManager.h"
 #include "GameEngine/GameClient/RayEffect.h"
@@ -96,6 +97,9 @@ GameClient::~GameClient()
         std::unique_ptr<GameLobbyInterface> lobby(TheGameLobby);
         TheGameLobby = nullptr;
     }
+    if (m_tacticalView != nullptr)
+        clearSingleton(TheTacticalView, m_tacticalView);
+    m_tacticalView = nullptr; // the display deletes its views
     if (m_display != nullptr)
         clearSingleton(TheDisplay, m_display.get());
     m_display.reset();
@@ -143,7 +147,10 @@ void GameClient::init()
         m_translatorCount = 1;
     }
     // 8. font library, 9. mouse: not yet.
-    // 10. display.
+    // 10. display (a display made before goes with its views).
+    if (m_tacticalView != nullptr)
+        clearSingleton(TheTacticalView, m_tacticalView);
+    m_tacticalView = nullptr;
     m_display = newDisplay();
     if (m_display != nullptr) {
         m_display->init();
@@ -152,6 +159,19 @@ void GameClient::init()
         logText(LogCategory::Client, LogLevel::Info,
                 "display: " + std::string(dynamic_cast<HeadlessDisplay*>(m_display.get()) != nullptr ? "headless" : "device") +
                     ", " + std::to_string(m_display->width()) + " x " + std::to_string(m_display->height()));
+        // The tactical view: a headless one wherever no device-layer view exists; the display owns it.
+        if (TheTacticalView == nullptr) {
+            auto view = std::make_unique<HeadlessView>();
+            view->init();
+            view->setWidth(static_cast<int32_t>(m_display->width()));
+            view->setHeight(static_cast<int32_t>(m_display->height()));
+            m_tacticalView = view.get();
+            m_display->attachView(view.release());
+            TheTacticalView = m_tacticalView;
+            logText(LogCategory::Client, LogLevel::Info,
+                    "tactical view: headless, " + std::to_string(m_tacticalView->getWidth()) + " x " +
+                        std::to_string(m_tacticalView->getHeight()));
+        }
     }
     // 11. header templates, 12. window manager, 13. IME manager, 14. shell, 15. in-game interface,
     // 16. challenge modes, 17. hot keys, 18. terrain visual: not yet.

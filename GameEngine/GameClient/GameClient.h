@@ -42,6 +42,7 @@ class ImageCollection;
 class RayEffectSystem;
 struct DrawGroupInfo;
 class ThingTemplate;
+class View;
 struct RayEffectData;
 
 class GameClient : public SubsystemInterface,
@@ -234,6 +235,7 @@ private:
     std::unique_ptr<ImageCollection> m_images;
     std::unique_ptr<Anim2DCollection> m_animations;
     std::unique_ptr<Display> m_display;
+    View* m_tacticalView = nullptr; // the headless view this client made (owned by the display); null otherwise
     std::unique_ptr<RayEffectSystem> m_rayEffects;
     bool m_installed = false;
 };

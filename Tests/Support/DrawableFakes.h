@@ -16,7 +16,7 @@
 #include "GameEngine/GameClient/GameClient.h"
 #include "GameEngine/GameClient/HeadlessDisplay.h"
 #include "GameEngine/GameClient/InGameUI.h"
-#include "GameEngine/GameClient/View.h"
+#include "GameEngine/GameClient/HeadlessView.h"
 #include "Tests/Support/LogicTestHarness.h"
 
 #include <string>
@@ -114,7 +114,7 @@ public:
 };
 
 // A view whose time freeze the test sets; it keeps the points it was centred on.
-class RecordingView : public View {
+class RecordingView : public HeadlessView {
 public:
     bool isTimeFrozen() const override { return timeFrozen; }
     bool isCameraMovementFinished() const override { return cameraFinished; }

@@ -6,6 +6,7 @@
 
 #include "GameEngine/Common/Singletons.h"
 #include "GameEngine/GameClient/HeadlessDisplay.h"
+#include "GameEngine/GameClient/HeadlessView.h"
 #include "GameEngine/GameLogic/Object/LocomotorStore.h"
 #include "GameEngine/GameLogic/System/LogicNeighbours.h"
 #include "GameEngine/GameLogic/Weapon/WeaponStore.h"
@@ -110,7 +111,7 @@ public:
     bool streamed = false;
 };
 
-class FakeView : public View {
+class FakeView : public HeadlessView {
 public:
     bool isTimeFrozen() const override { return timeFrozen; }
     bool isCameraMovementFinished() const override { return cameraFinished; }

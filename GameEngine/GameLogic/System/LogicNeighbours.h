@@ -103,6 +103,13 @@ public:
     // The loading background of a game start: the layout is loaded and shown in front (once; its
     // first window without the image status), until the game start or end removes it.
     virtual void showLoadingBackground(const AsciiString& layoutName) {}
+    // True when the window under the pixel, or one of its ancestors, is not see-through: a window
+    // covers the world there and the tactical view picks nothing.
+    virtual bool coversWorldAt(const ICoord2D& pixel) const
+    {
+        (void)pixel;
+        return false;
+    }
 };
 
 // The mouse (TheMouse).

@@ -5,7 +5,7 @@
 #include "GameEngine/Common/INI/GlobalData.h"
 #include "GameEngine/Common/Singletons.h"
 #include "GameEngine/GameClient/HeadlessDisplay.h"
-#include "GameEngine/GameClient/View.h"
+#include "GameEngine/GameClient/HeadlessView.h"
 #include "Tests/Renderer/YY3D2/Common/renderdevice/YY3DFixture.h"
 #include "Tests/Support/RecordingDisplay.h"
 
@@ -81,7 +81,7 @@ TEST(DisplayLayoutTest, PixelsAndNormalisedCoordinates)
     EXPECT_EQ(y, 450);
 }
 
-class NamedView : public View {
+class NamedView : public HeadlessView {
 public:
     NamedView(std::string name, std::vector<std::string>& log) : m_name(std::move(name)), m_log(log) {}
     ~NamedView() override { m_log.push_back("delete " + m_name); }
