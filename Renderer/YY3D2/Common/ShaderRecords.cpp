@@ -102,6 +102,7 @@ std::vector<ShaderVariant> Shader_Variants()
     rows.push_back(std::move(row));
   }
   rows.push_back({"ffp.ps.hlsl", "ps_4_0", {}});
+  rows.push_back({"particles.vs.hlsl", "vs_4_0", {}});
 
   // The fullscreen effect passes.
   rows.push_back({"fullscreen.vs.hlsl", "vs_4_0", {}});
