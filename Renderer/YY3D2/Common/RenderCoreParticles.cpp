@@ -292,7 +292,12 @@ bool RenderCore::Queue_Instanced_Draw(uint32_t type, int32_t baseVertex, uint32_
     Flush_Instanced_Draws();
     return false;
   }
-  Build_Fixed_Function_Block();
+  // The per-draw block as the draw would upload it (built here when the stored state changed).
+  bool& blockDirty = s.fixedState.dirty.fixedFunction;
+  if (blockDirty) {
+    Build_Fixed_Function_Block();
+    blockDirty = false;
+  }
   const FixedFunctionConstants& block = s.draw.fixedFunction;
   if (b.count != 0) {
     const bool sameDraw = b.type == type && b.baseVertex == baseVertex && b.minIndex == minIndex &&
@@ -302,6 +307,7 @@ bool RenderCore::Queue_Instanced_Draw(uint32_t type, int32_t baseVertex, uint32_
     if (!sameDraw || !sameBlock || b.count == MAX_INSTANCES) {
       Flush_Instanced_Draws();
       Build_Fixed_Function_Block();
+      blockDirty = false;
     }
   }
   if (b.count == 0) {
