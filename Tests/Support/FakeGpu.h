@@ -172,6 +172,8 @@ public:
   std::string shaderBinaryKind = "dxbc";
   uint32_t compilerVersion = 1;
   uint32_t compileCount = 0;
+  // Every compile of the fake compiler: "<source name> <target> NAME=value…".
+  std::vector<std::string> compileAttempts;
   uint32_t preprocessCount = 0;
   // A real compiler to forward to instead (benchmarks); both set or neither.
   using CompileFunction = HRESULT (*)(const void*, size_t, const char*, const GPU_SHADER_MACRO*, GpuShaderInclude*,

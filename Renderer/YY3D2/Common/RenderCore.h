@@ -165,6 +165,8 @@ public:
   CoreTexture* Get_Scene_Depth_Texture() override;
   CoreTexture* Get_Scene_Colour_Copy() override;
 
+  void Set_Normal_Map(CoreTexture* texture, CoreTexture* normalMap) override; // 123
+
   // ---- 132 to 141: skin bones, mesh instancing and particles ----
   uint32_t Get_Max_Skin_Bones() override;
   void Set_Skin_Bones(const float* matrices, uint32_t count) override;
@@ -381,6 +383,15 @@ private:
   bool Ensure_Instance_Ids();
   void Latch_Instancing_Failed(const char* what);
   bool Bind_Skin_Bones();
+  // The ffp.ps variants.
+  int32_t Get_Soft_Particle_Mode() const;
+  void Bind_Soft_Particle_Inputs(int32_t mode);
+  CorePixelShader* Get_Pixel_Variant(uint32_t variant);
+  CorePixelShader* Get_Soft_Particle_Shader() { return Get_Pixel_Variant(0); }
+  CorePixelShader* Get_Alpha_Coverage_Shader() { return Get_Pixel_Variant(1); }
+  CorePixelShader* Get_Pixel_Light_Shader(bool coverage) { return Get_Pixel_Variant(coverage ? 3 : 2); }
+  bool Wants_Alpha_Coverage() const;
+  void Release_Pixel_Variants();
 
   // Effect passes (internal steps).
   void Latch_Effects_Unavailable(const char* what, const GPU_SHADER_MACRO* defines);

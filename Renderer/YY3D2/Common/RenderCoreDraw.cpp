@@ -568,9 +568,24 @@ CoreVertexShader* RenderCore::Choose_Vertex_Shader()
 CorePixelShader* RenderCore::Choose_Pixel_Shader()
 {
   RenderCoreState& s = *state;
+  s.particles.softMode = -1;
   if (s.draw.userPixelShader != nullptr) return s.draw.userPixelShader;
-  // Soft particles, alpha to coverage and the shadow and terrain replacements hook in here.
-  return s.fixedFunction->Pixel_Shader(s.device);
+  CorePixelShader* plain = s.fixedFunction->Pixel_Shader(s.device);
+  // The shadow and terrain replacements hook in here; the per-pixel-lighting variant with the
+  // lighting that chooses it.
+  if (s.effects.softDraw) {
+    const int32_t mode = Get_Soft_Particle_Mode();
+    if (mode >= 0) {
+      if (CorePixelShader* soft = Get_Soft_Particle_Shader()) {
+        s.particles.softMode = mode;
+        return soft;
+      }
+    }
+  }
+  if (Wants_Alpha_Coverage()) {
+    if (CorePixelShader* coverage = Get_Alpha_Coverage_Shader()) return coverage;
+  }
+  return plain;
 }
 
 bool RenderCore::Prepare_Draw(uint32_t primitiveType)
@@ -622,7 +637,8 @@ bool RenderCore::Prepare_Draw(uint32_t primitiveType)
   Bind_State_Objects();
   Bind_Samplers_And_Textures();
   Bind_Target_Mode();
-  // The effect passes' per-draw bindings hook in here.
+  if (s.particles.softMode >= 0) Bind_Soft_Particle_Inputs(s.particles.softMode);
+  // The effect passes' other per-draw bindings hook in here.
 
   UploadTrace::DrawInputs inputs;
   for (uint32_t stage = 0; stage < 8; ++stage) inputs.textures[stage] = s.fixedState.textures[stage];

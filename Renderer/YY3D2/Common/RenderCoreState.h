@@ -211,6 +211,14 @@ struct ParticleInstancingState {
   InstancedBatch batch;
   GpuRef<GpuBuffer> instanceIds;
 
+  // The ffp.ps variants (soft particles, alpha coverage, per-pixel light without and with coverage),
+  // each tried once until the effect resources are released, and the normal-map pair of slot 123.
+  CorePixelShader* variants[4] = {};
+  bool variantFailed[4] = {};
+  CoreTexture* normalTexture = nullptr; // not retained
+  CoreTexture* normalMap = nullptr;     // one reference held
+  int32_t softMode = -1;                // of the draw being prepared
+
   // Skin bones.
   uint32_t boneCount = 0;
   float bones[BONE_BUFFER_BYTES / 4] = {};
