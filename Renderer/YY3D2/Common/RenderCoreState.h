@@ -166,8 +166,8 @@ struct EffectCounters {
 };
 
 // Particle draws, the batch of equal indexed draws drawn as one instanced draw, and skin bones.
-inline constexpr uint32_t PARTICLE_CONSTANT_FLOATS = 16;
-inline constexpr uint32_t PARTICLE_TABLE_BYTES = 12288; // 512 float4 of table A, 256 of table B
+inline constexpr uint32_t PARTICLE_CONSTANT_FLOATS = sizeof(ParticleConstants) / 4;
+inline constexpr uint32_t PARTICLE_TABLE_BYTES = sizeof(ParticleTableConstants);
 inline constexpr uint32_t MAX_INSTANCES = 64;
 inline constexpr uint32_t INSTANCE_RECORD_BYTES = 256;
 inline constexpr uint32_t MAX_SKIN_BONES = 64;
