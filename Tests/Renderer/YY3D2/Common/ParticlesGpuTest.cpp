@@ -2,7 +2,8 @@
 // 1,000 camera-facing particles on a 40 × 25 grid, each a 2 × 2-pixel square coloured by its index,
 // under a camera that maps world units to pixels. The window is read back and compared with the same
 // squares drawn here; at most 1 % of the pixels may differ. Drawn once in one call and once from an
-// uploaded range.
+// uploaded range. Then 12 quads of one geometry with their own world matrices drawn between the
+// instancing brackets must give the picture drawn without them, as one instanced draw.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -14,6 +15,9 @@
 #include "Renderer/BaseLib/Matrix4x4.h"
 #include "Renderer/YY3D2/Common/renderdevice/RenderDevice.h"
 #include "Renderer/YY3D2/Common/renderdevice/ShaderClass.h"
+#include "Renderer/YY3D2/Common/renderdevice/FVFInfo.h"
+#include "Renderer/YY3D2/Common/renderdevice/VertexBuffers.h"
+#include "Tests/Support/DynamicQuadVertices.h"
 #include "Tests/Support/EngineFrameHarness.h"
 #include "Tests/Support/FixedFunctionQuads.h"
 
@@ -167,6 +171,61 @@ TEST(ParticlesGpuTest, AGridOfParticlesMatchesTheSquaresDrawnOnTheCpu)
   std::cout << "uploaded range: " << off << " of " << WIDTH * HEIGHT << " pixels differ from the CPU reference"
             << std::endl;
   EXPECT_LE(off, size_t(WIDTH * HEIGHT / 100));
+}
+
+// Twelve 8 × 8-pixel quads of one geometry, each moved by its world matrix.
+void Draw_Quads(bool instanced)
+{
+  DynamicVBAccessClass vertices(BUFFER_TYPE_DYNAMIC_DEVICE, DYNAMIC_FVF_TYPE, 4);
+  {
+    DynamicVBLockClass lock(&vertices);
+    uint8_t* out = lock.Get_Formatted_Vertex_Array();
+    ASSERT_NE(out, nullptr);
+    const float corners[4][4] = {{0, 0, 0, 0}, {8, 0, 0, 0}, {8, 8, 0, 0}, {0, 8, 0, 0}};
+    GpuTest::Write_Quad_Vertices(out, vertices.FVF_Info(), corners, 0xFF40C080u);
+  }
+  DynamicIBAccessClass indices(BUFFER_TYPE_DYNAMIC_DEVICE, 6);
+  {
+    DynamicIBLockClass lock(&indices);
+    uint16_t* out = lock.Get_Index_Array();
+    ASSERT_NE(out, nullptr);
+    const uint16_t triangles[6] = {0, 3, 1, 1, 3, 2};
+    std::memcpy(out, triangles, sizeof triangles);
+  }
+  RenderDevice::Set_Dynamic_Vertex_Buffer(vertices);
+  RenderDevice::Set_Dynamic_Index_Buffer(indices, 0);
+  if (instanced) RenderDevice::Begin_Instancing();
+  for (int quad = 0; quad < 12; ++quad) {
+    Matrix4x4 world;
+    world[0][3] = float(4 + 10 * (quad % 6));
+    world[1][3] = float(10 + 20 * (quad / 6));
+    RenderDevice::Set_Transform_4x4(RenderDevice::TRANSFORM_WORLD, world);
+    RenderDevice::Draw_Triangles(0, 2, 0, 4);
+  }
+  if (instanced) RenderDevice::End_Instancing();
+}
+
+TEST(ParticlesGpuTest, InstancedQuadsMatchTheQuadsDrawnOneByOne)
+{
+  GpuTest::Use_Shaders_Beside_Program(std::filesystem::temp_directory_path() / "orvane-particles-gpu");
+  GpuTest::EngineFrame frame(WIDTH, HEIGHT);
+  ASSERT_EQ(frame.Start(), "");
+  std::vector<uint8_t> pictures[2];
+  for (int instanced = 0; instanced < 2; ++instanced) {
+    for (int pass = 0; pass < 2; ++pass) Frame([&] { Draw_Quads(instanced != 0); });
+    pictures[instanced] = GpuTest::Read_Window(*frame.Window(), WIDTH, HEIGHT);
+  }
+  ASSERT_EQ(pictures[0].size(), size_t(WIDTH) * HEIGHT * 4);
+  const size_t off = Pixels_Off(pictures[1], pictures[0]);
+  size_t lit = 0;
+  for (size_t i = 0; i < pictures[0].size(); i += 4) lit += pictures[0][i + 1] != 0;
+  char statistics[2048] = {};
+  RenderDevice::Get_Frame_Statistics_Text(statistics, sizeof statistics);
+  std::cout << "instanced quads: " << off << " pixels differ from the quads drawn one by one (" << lit
+            << " lit); statistics:" << statistics << std::endl;
+  EXPECT_EQ(lit, size_t(12 * 64));
+  EXPECT_LE(off, size_t(1));
+  EXPECT_NE(std::strstr(statistics, " meshinstanzen zeichnungen"), nullptr);
 }
 
 } // namespace
