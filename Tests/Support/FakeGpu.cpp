@@ -392,6 +392,11 @@ HRESULT Device::Compile_Shader(const void* source, size_t length, const char* so
   if (errors != nullptr) *errors = nullptr;
   if (!compilerWorks || code == nullptr) return E_FAIL;
   ++compileCount;
+  std::string attempt = std::string(sourceName != nullptr ? sourceName : "") + " " + (target != nullptr ? target : "");
+  for (const GPU_SHADER_MACRO* define = defines; define != nullptr && define->Name != nullptr; ++define) {
+    attempt += std::string(" ") + define->Name + "=" + (define->Definition != nullptr ? define->Definition : "");
+  }
+  compileAttempts.push_back(std::move(attempt));
   if (compileFailure < 0) return compileFailure;
   *code = Blob_Of(std::string("code:") + (target != nullptr ? target : "") + ":" +
                   Preprocessed_Text(source, length, defines));

@@ -172,6 +172,8 @@ public:
   std::string shaderBinaryKind = "dxbc";
   uint32_t compilerVersion = 1;
   uint32_t compileCount = 0;
+  // Every compile of the fake compiler: "<source name> <target> NAME=value…".
+  std::vector<std::string> compileAttempts;
   uint32_t preprocessCount = 0;
   // A real compiler to forward to instead (benchmarks); both set or neither.
   using CompileFunction = HRESULT (*)(const void*, size_t, const char*, const GPU_SHADER_MACRO*, GpuShaderInclude*,
@@ -247,7 +249,10 @@ public:
   }
   void IASetIndexBuffer(GpuBuffer*, uint32_t, uint32_t) override { Record("IASetIndexBuffer"); }
   void VSSetShader(GpuVertexShader*) override { Record("VSSetShader"); }
-  void VSSetConstantBuffers(uint32_t, uint32_t count, GpuBuffer* const* buffers) override { Record_Array("VSSetConstantBuffers", count, buffers); }
+  void VSSetConstantBuffers(uint32_t start, uint32_t count, GpuBuffer* const* buffers) override
+  {
+    Record_Array("VSSetConstantBuffers", count, buffers).value = start;
+  }
   void VSSetConstantBuffers1(uint32_t, uint32_t count, GpuBuffer* const* buffers, const uint32_t* first, const uint32_t*) override
   {
     Record_Array("VSSetConstantBuffers1", count, buffers).numbers.assign(first, first + count);
@@ -286,8 +291,20 @@ public:
   void RSSetState(GpuRasterizerState*) override { Record("RSSetState"); }
   void Draw(uint32_t count, uint32_t) override { Record("Draw").value = count; }
   void DrawIndexed(uint32_t count, uint32_t, int32_t) override { Record("DrawIndexed").value = count; }
-  void DrawInstanced(uint32_t, uint32_t, uint32_t, uint32_t) override { Record("DrawInstanced"); }
-  void DrawIndexedInstanced(uint32_t, uint32_t, uint32_t, int32_t, uint32_t) override { Record("DrawIndexedInstanced"); }
+  // Vertices (or indices) per instance in value, instances in count, the first instance in numbers.
+  void DrawInstanced(uint32_t vertices, uint32_t instances, uint32_t, uint32_t first) override
+  {
+    Call& call = Record("DrawInstanced");
+    call.value = vertices;
+    call.count = instances;
+    call.numbers = {first};
+  }
+  void DrawIndexedInstanced(uint32_t indices, uint32_t instances, uint32_t, int32_t, uint32_t) override
+  {
+    Call& call = Record("DrawIndexedInstanced");
+    call.value = indices;
+    call.count = instances;
+  }
   HRESULT Map(GpuResource* resource, uint32_t subresource, uint32_t mapType, uint32_t mapFlags,
               GPU_MAPPED_SUBRESOURCE* out) override;
   void Unmap(GpuResource* resource, uint32_t subresource) override;

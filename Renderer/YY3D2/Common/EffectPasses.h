@@ -30,6 +30,7 @@ enum EffectConstantIndex : uint32_t {
   EC_PROJECTION = 8,      // P00, P11, P20, P21, P22, P23, P32, P33
   EC_DEPTH_RANGE = 16,    // min depth, max depth, 1 / (max - min), 0
   EC_SHARPEN = 24,
+  EC_SOFT_PARTICLES = 28, // 1 / fade distance, mode, 0, 0, P22, P23, P32, P33, min depth, max depth, 1 / range, 0
   EC_GRADE = 25,          // three grade parameters
   EC_GAMMA = 40,          // 1 / gamma, brightness, contrast, contrast term
   EC_INV_SOURCE = 44,     // 1 / source width, height (bloom steps)

@@ -109,6 +109,26 @@ struct FixedFunctionConstants {
 };
 static_assert(sizeof(FixedFunctionConstants) == 1488);
 static_assert(offsetof(FixedFunctionConstants, normalMatrix) == 192);
+
+// Vertex slot 10 of the particle draws: soft flag, lighting, ground and terrain lighting, the eight
+// parameter values, the tint and the particle-light value.
+struct ParticleConstants {
+  float particle[16];
+};
+static_assert(sizeof(ParticleConstants) == 64);
+
+// Vertex slot 11 of the particle draws: four corners per orientation, then the rotations.
+struct ParticleTableConstants {
+  float tableA[512 * 4];
+  float tableB[256 * 4];
+};
+static_assert(sizeof(ParticleTableConstants) == 12288);
+
+// Vertex slot 12 of an instanced draw: the first 256 bytes of each instance's fixed-function block.
+struct InstanceConstants {
+  float instanceRecords[64 * 64];
+};
+static_assert(sizeof(InstanceConstants) == 16384);
 static_assert(offsetof(FixedFunctionConstants, materialPower) == 320);
 static_assert(offsetof(FixedFunctionConstants, ambient) == 336);
 static_assert(offsetof(FixedFunctionConstants, alphaReference) == 368);

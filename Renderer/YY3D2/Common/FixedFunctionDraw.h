@@ -20,7 +20,7 @@ inline constexpr uint32_t CONSTANT_RING_RESERVE = 3584;     // a draw's three re
 inline constexpr uint32_t USER_VERTEX_BYTES = 0x40000;      // 256 KiB
 inline constexpr uint32_t EFFECT_VERTEX_CONSTANT_BYTES = 2464;
 inline constexpr uint32_t EFFECT_TERRAIN_CONSTANT_BYTES = 3088;
-inline constexpr uint32_t INSTANCE_DATA_BYTES = 3088;
+inline constexpr uint32_t INSTANCE_DATA_BYTES = sizeof(InstanceConstants);
 
 // The three register blocks that go through the ring, in upload order.
 enum RingBlock : uint32_t { RING_FIXED_FUNCTION = 0, RING_VERTEX_REGISTERS = 1, RING_PIXEL_REGISTERS = 2 };
@@ -96,4 +96,6 @@ struct DrawState {
 
   // Everything that will be bound next is bound again; the state objects are looked up again.
   void Forget_Bound_State();
+  // The next draw binds its input layout and vertex shader again.
+  void Forget_Shader_Bindings();
 };

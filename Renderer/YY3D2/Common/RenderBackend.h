@@ -53,8 +53,20 @@ struct TerrainLightSet;
 struct TerrainTextureRecord;
 struct TerrainLightRecord;
 struct TessellationClassSet;
-struct ParticleTables;
-struct ParticleDrawData;
+// One float4 of the particle lookup tables (slot 137 takes 512 of table A and 256 of table B).
+struct ParticleTables {
+  float value[4];
+};
+// The parameters of a particle draw: the soft flag (the value passed to slot 102), lighting
+// requested, then eight values handed to the particle shader unchanged (the corners' texture
+// coordinates).
+struct ParticleDrawData {
+  uint8_t soft;
+  uint8_t lighting;
+  uint8_t unused[2];
+  uint32_t values[8];
+};
+static_assert(sizeof(ParticleDrawData) == 36);
 
 // Slot 11: what the caller asks of the presentation; colourDepth is written back.
 struct YY3DPresentParameters {

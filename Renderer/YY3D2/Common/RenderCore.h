@@ -165,6 +165,20 @@ public:
   CoreTexture* Get_Scene_Depth_Texture() override;
   CoreTexture* Get_Scene_Colour_Copy() override;
 
+  void Set_Normal_Map(CoreTexture* texture, CoreTexture* normalMap) override; // 123
+
+  // ---- 132 to 141: skin bones, mesh instancing and particles ----
+  uint32_t Get_Max_Skin_Bones() override;
+  void Set_Skin_Bones(const float* matrices, uint32_t count) override;
+  bool Can_Instance_Particles() override;
+  void Begin_Instancing() override;
+  void End_Instancing() override;
+  void Set_Particle_Tables(const ParticleTables* first, const ParticleTables* second) override;
+  void Draw_Particles(const float* records, uint32_t count, const ParticleDrawData* data) override;
+  bool Upload_Particles(const ParticleDrawData* records, uint32_t count) override;
+  void Draw_Particle_Range(uint32_t first, uint32_t count, const ParticleDrawData* data) override;
+  void Set_Particle_Tint(const float* tint) override;
+
   // ---- 111, 112, 115: statistics and timing sections ----
   void Get_Frame_Statistics_Text(char* text, uint32_t capacity) override;
   void Get_Device_Statistics_Text(char* text, uint32_t capacity) override;
@@ -353,6 +367,31 @@ private:
   CoreVertexShader* Choose_Vertex_Shader();
   CorePixelShader* Choose_Pixel_Shader();
   bool Prepare_Draw(uint32_t primitiveType);
+
+  // Particles, instancing and bones.
+  bool Ensure_Particle_Resources();
+  void Release_Particle_Resources();
+  void Release_Particles_And_Instancing();
+  bool Prepare_Particle_Draw(const ParticleDrawData& parameters);
+  // Copies into the shared dynamic vertex buffer (discarded when full); false when it cannot.
+  bool Upload_Dynamic_Vertices(const void* data, uint32_t bytes, const char* traceName, uint32_t* offset);
+  void Draw_Particle_Instances(uint32_t offset, uint32_t count, uint32_t first);
+  // True: the draw joined the batch and the caller draws nothing.
+  bool Queue_Instanced_Draw(uint32_t type, int32_t baseVertex, uint32_t minIndex, uint32_t vertexCount,
+                            uint32_t startIndex, uint32_t indexCount);
+  void Flush_Instanced_Draws();
+  bool Ensure_Instance_Ids();
+  void Latch_Instancing_Failed(const char* what);
+  bool Bind_Skin_Bones();
+  // The ffp.ps variants.
+  int32_t Get_Soft_Particle_Mode() const;
+  void Bind_Soft_Particle_Inputs(int32_t mode);
+  CorePixelShader* Get_Pixel_Variant(uint32_t variant);
+  CorePixelShader* Get_Soft_Particle_Shader() { return Get_Pixel_Variant(0); }
+  CorePixelShader* Get_Alpha_Coverage_Shader() { return Get_Pixel_Variant(1); }
+  CorePixelShader* Get_Pixel_Light_Shader(bool coverage) { return Get_Pixel_Variant(coverage ? 3 : 2); }
+  bool Wants_Alpha_Coverage() const;
+  void Release_Pixel_Variants();
 
   // Effect passes (internal steps).
   void Latch_Effects_Unavailable(const char* what, const GPU_SHADER_MACRO* defines);

@@ -42,6 +42,12 @@ void DrawState::Forget_Bound_State()
   for (bool& ring : bound.ringBound) ring = false;
 }
 
+void DrawState::Forget_Shader_Bindings()
+{
+  bound.inputLayout = FORGOTTEN;
+  bound.vertexShader = FORGOTTEN;
+}
+
 void RenderCore::Forget_Bound_State()
 {
   state->draw.Forget_Bound_State();
@@ -278,8 +284,9 @@ bool RenderCore::Ring_Upload_Dirty_Blocks()
   DrawState& d = state->draw;
   for (uint32_t block = 0; block < 3; ++block) {
     if (!Block_Dirty(block)) continue;
-    // An effect pass that holds the fixed-function block keeps what it wrote there.
-    if (block == RING_FIXED_FUNCTION) Build_Fixed_Function_Block();
+    // An effect pass that holds the fixed-function block keeps what it wrote there, and so does the
+    // flush of an instanced batch.
+    if (block == RING_FIXED_FUNCTION && !state->particles.flushing) Build_Fixed_Function_Block();
     if (!Ring_Allocate(block)) return false;
     Block_Dirty(block) = false;
     d.bound.ringBound[block] = false;
@@ -322,7 +329,7 @@ void RenderCore::Upload_Constants()
   }
   for (uint32_t block = 0; block < 3; ++block) {
     if (!Block_Dirty(block)) continue;
-    if (block == RING_FIXED_FUNCTION) Build_Fixed_Function_Block();
+    if (block == RING_FIXED_FUNCTION && !s.particles.flushing) Build_Fixed_Function_Block();
     if (Write_Constants(d.constants[block + 1].Get(), Block_Data(block), BLOCK_BYTES[block], "cb")) ++d.plainDiscards;
     Block_Dirty(block) = false;
   }
@@ -550,17 +557,35 @@ void RenderCore::Undo_Target_Mode()
 CoreVertexShader* RenderCore::Choose_Vertex_Shader()
 {
   RenderCoreState& s = *state;
+  if (s.particles.particleDraw) return &s.particles.particleShader;
   if (s.draw.userVertexShader != nullptr) return s.draw.userVertexShader;
-  // The particle, instancing and per-pixel-lighting variants hook in here with their passes.
-  return s.fixedFunction->Vertex_Shader_For_Key(s.device, Vertex_Shader_Key(s.vertexDeclaration));
+  // The per-pixel-lighting variant hooks in here with its pass.
+  uint32_t key = Vertex_Shader_Key(s.vertexDeclaration);
+  if (s.particles.instancedDraw) key |= FFP_KEY_INSTANCED;
+  return s.fixedFunction->Vertex_Shader_For_Key(s.device, key);
 }
 
 CorePixelShader* RenderCore::Choose_Pixel_Shader()
 {
   RenderCoreState& s = *state;
+  s.particles.softMode = -1;
   if (s.draw.userPixelShader != nullptr) return s.draw.userPixelShader;
-  // Soft particles, alpha to coverage and the shadow and terrain replacements hook in here.
-  return s.fixedFunction->Pixel_Shader(s.device);
+  CorePixelShader* plain = s.fixedFunction->Pixel_Shader(s.device);
+  // The shadow and terrain replacements hook in here; the per-pixel-lighting variant with the
+  // lighting that chooses it.
+  if (s.effects.softDraw) {
+    const int32_t mode = Get_Soft_Particle_Mode();
+    if (mode >= 0) {
+      if (CorePixelShader* soft = Get_Soft_Particle_Shader()) {
+        s.particles.softMode = mode;
+        return soft;
+      }
+    }
+  }
+  if (Wants_Alpha_Coverage()) {
+    if (CorePixelShader* coverage = Get_Alpha_Coverage_Shader()) return coverage;
+  }
+  return plain;
 }
 
 bool RenderCore::Prepare_Draw(uint32_t primitiveType)
@@ -584,7 +609,8 @@ bool RenderCore::Prepare_Draw(uint32_t primitiveType)
   if (vertexShader == nullptr || vertexShader->shader == nullptr) return false;
   CorePixelShader* pixelShader = Choose_Pixel_Shader();
   if (pixelShader == nullptr || pixelShader->shader == nullptr) return false;
-  GpuInputLayout* layout = Get_Input_Layout(s.device, s.vertexDeclaration, vertexShader);
+  GpuInputLayout* layout = s.particles.particleDraw ? s.particles.particleLayout.Get()
+                                                   : Get_Input_Layout(s.device, s.vertexDeclaration, vertexShader);
   if (layout == nullptr) return false;
 
   if (layout != d.bound.inputLayout) {
@@ -606,11 +632,13 @@ bool RenderCore::Prepare_Draw(uint32_t primitiveType)
 
   Upload_Constants();
   Bind_Constant_Buffers();
+  if (!Bind_Skin_Bones()) return false;
   // The effect passes' vertex-stage blocks and the tessellation bindings hook in here.
   Bind_State_Objects();
   Bind_Samplers_And_Textures();
   Bind_Target_Mode();
-  // The effect passes' per-draw bindings hook in here.
+  if (s.particles.softMode >= 0) Bind_Soft_Particle_Inputs(s.particles.softMode);
+  // The effect passes' other per-draw bindings hook in here.
 
   UploadTrace::DrawInputs inputs;
   for (uint32_t stage = 0; stage < 8; ++stage) inputs.textures[stage] = s.fixedState.textures[stage];
@@ -636,7 +664,10 @@ void RenderCore::Draw_Indexed_Primitive(uint32_t type, int32_t baseVertex, uint3
 {
   const uint32_t indexCount = Primitive_Vertex_Count(type, primitiveCount);
   if (indexCount == 0) return;
-  // Instanced batching may take the draw here.
+  if (state->particles.instancing && !state->particles.flushing &&
+      Queue_Instanced_Draw(type, baseVertex, minIndex, vertexCount, startIndex, indexCount)) {
+    return;
+  }
   UploadTrace::Set_Next_Draw("indexed", indexCount, startIndex, baseVertex);
   if (!Prepare_Draw(type)) return;
   Call().DrawIndexed(indexCount, startIndex, baseVertex);
@@ -654,21 +685,9 @@ void RenderCore::Draw_Primitive_User(uint32_t type, uint32_t primitiveCount, con
   const uint64_t size = static_cast<uint64_t>(vertexCount) * stride;
   if (size > USER_VERTEX_BYTES) return;
 
-  uint32_t position = Round_Up(d.userVertexFill, 16);
-  uint32_t mapType = D3D11_MAP_WRITE_NO_OVERWRITE;
-  if (position + size > USER_VERTEX_BYTES) {
-    // Shadow casters still referring to ranges of this buffer are retained here.
-    position = 0;
-    mapType = D3D11_MAP_WRITE_DISCARD;
-  }
+  uint32_t position = 0;
+  if (!Upload_Dynamic_Vertices(vertices, static_cast<uint32_t>(size), "up", &position)) return;
   GpuBuffer* buffer = d.userVertices.Get();
-  GPU_MAPPED_SUBRESOURCE mapped = {};
-  if (FAILED(Call().Map(buffer, 0, mapType, 0, &mapped)) || mapped.pData == nullptr) return;
-  std::memcpy(static_cast<uint8_t*>(mapped.pData) + position, vertices, size);
-  UploadTrace::Record_Upload("up", buffer, position, vertices, static_cast<uint32_t>(size), false);
-  Call().Unmap(buffer, 0);
-  d.userVertexFill = position + static_cast<uint32_t>(size);
-
   Call().IASetVertexBuffers(0, 1, &buffer, &stride, &position);
   d.streamBuffer = buffer;
   d.streamOffset = position;

@@ -684,6 +684,7 @@ void RenderCore::Release_Effect_Resources()
 {
   EffectPassState& e = state->effects;
   Release_Size_Dependent_Targets();
+  Release_Pixel_Variants();
   for (auto& shader : e.postShaders) shader.Reset();
   for (auto& shader : e.bloomShaders) shader.Reset();
   e.gammaShader.Reset();

@@ -165,6 +165,67 @@ struct EffectCounters {
   double stateChanges = 0;
 };
 
+// Particle draws, the batch of equal indexed draws drawn as one instanced draw, and skin bones.
+inline constexpr uint32_t PARTICLE_CONSTANT_FLOATS = sizeof(ParticleConstants) / 4;
+inline constexpr uint32_t PARTICLE_TABLE_BYTES = sizeof(ParticleTableConstants);
+inline constexpr uint32_t MAX_INSTANCES = 64;
+inline constexpr uint32_t INSTANCE_RECORD_BYTES = 256;
+inline constexpr uint32_t MAX_SKIN_BONES = 64;
+inline constexpr uint32_t BONE_BUFFER_BYTES = 16 + MAX_SKIN_BONES * 48; // header, then three float4 per bone
+
+struct InstancedBatch {
+  uint32_t count = 0;
+  uint32_t type = 0;
+  int32_t baseVertex = 0;
+  uint32_t minIndex = 0;
+  uint32_t vertexCount = 0;
+  uint32_t startIndex = 0;
+  uint32_t indexCount = 0;
+  alignas(8) FixedFunctionConstants saved = {};
+  uint8_t instances[MAX_INSTANCES][INSTANCE_RECORD_BYTES] = {};
+};
+
+struct ParticleInstancingState {
+  // Particle resources: made at the first particle draw; a failure is never retried.
+  CoreVertexShader particleShader;
+  GpuRef<GpuInputLayout> particleLayout;
+  GpuRef<GpuBuffer> particleConstants;
+  GpuRef<GpuBuffer> particleTables;
+  float constants[PARTICLE_CONSTANT_FLOATS] = {};
+  float tables[PARTICLE_TABLE_BYTES / 4] = {};
+  bool tablesDirty = false;
+  bool tablesSet = false;
+  bool particlesFailed = false;
+  bool particleDraw = false;
+  bool particleTerrainLight = false;
+  float tint[3] = {1.0f, 1.0f, 1.0f};
+  bool tintSet = false;
+  uint32_t uploadedOffset = 0;
+  uint32_t uploadedCount = 0;
+
+  // Mesh instancing (slots 135, 136).
+  bool instancing = false;
+  bool instancingFailed = false;
+  bool flushing = false;
+  bool instancedDraw = false;
+  InstancedBatch batch;
+  GpuRef<GpuBuffer> instanceIds;
+
+  // The ffp.ps variants (soft particles, alpha coverage, per-pixel light without and with coverage),
+  // each tried once until the effect resources are released, and the normal-map pair of slot 123.
+  CorePixelShader* variants[4] = {};
+  bool variantFailed[4] = {};
+  CoreTexture* normalTexture = nullptr; // not retained
+  CoreTexture* normalMap = nullptr;     // one reference held
+  int32_t softMode = -1;                // of the draw being prepared
+
+  // Skin bones.
+  uint32_t boneCount = 0;
+  float bones[BONE_BUFFER_BYTES / 4] = {};
+  bool bonesDirty = false;
+  GpuRef<GpuBuffer> boneBuffer;
+};
+
 struct RenderCoreState {
   std::thread::id renderThread = std::this_thread::get_id();
 
@@ -253,4 +314,6 @@ struct RenderCoreState {
 
   // Fullscreen effect passes.
   EffectPassState effects;
+
+  ParticleInstancingState particles;
 };

@@ -102,6 +102,11 @@ std::vector<ShaderVariant> Shader_Variants()
     rows.push_back(std::move(row));
   }
   rows.push_back({"ffp.ps.hlsl", "ps_4_0", {}});
+  rows.push_back({"ffp.ps.hlsl", "ps_4_0", {{"SOFT_PARTICLES", "1"}}});
+  rows.push_back({"ffp.ps.hlsl", "ps_5_0", {{"ALPHA_COVERAGE", "1"}}});
+  rows.push_back({"ffp.ps.hlsl", "ps_4_0", {{"PIXEL_LIGHT", "1"}}});
+  rows.push_back({"ffp.ps.hlsl", "ps_5_0", {{"PIXEL_LIGHT", "1"}, {"ALPHA_COVERAGE", "1"}}});
+  rows.push_back({"particles.vs.hlsl", "vs_4_0", {}});
 
   // The fullscreen effect passes.
   rows.push_back({"fullscreen.vs.hlsl", "vs_4_0", {}});

@@ -115,6 +115,12 @@ public:
 
   CoreVertexShader* Vertex_Shader_For_Key(GpuDevice* device, uint32_t key);
   CorePixelShader* Pixel_Shader(GpuDevice* device);
+  // The ffp.ps source text as loaded for the plain pixel shader; null while it is not loaded.
+  const char* Pixel_Source(uint32_t* length) const
+  {
+    *length = pixelSourceLength;
+    return pixelSource.get();
+  }
   // Releases everything and clears the flags (with the device resources).
   void Clear();
 

@@ -2,11 +2,22 @@
 // recolouring, specular add, alpha test, linear fog, the alpha output modes and the scene-alpha target
 // modes of scenes without an alpha channel.
 //
+// Variants: SOFT_PARTICLES fades the draw where it nears the scene depth (mode 0 by alpha, 1 additive
+// or premultiplied by the whole colour, 2 multiplicative towards white); ALPHA_COVERAGE turns the
+// alpha test into a sample coverage mask (ps_5_0); PIXEL_LIGHT takes the lighting inputs of the
+// per-pixel-lighting vertex shader.
+//
 // House colour: a texel of stage 0 or 1 (by the mode) is recolourable when its hue lies within 30
 // degrees of magenta (300) and its saturation is at least 0.25; it takes the house colour's hue and
 // saturation and keeps its own value (brightness). A grey house colour (hue -1) leaves the value only.
 #ifndef PIXEL_LIGHT
 #define PIXEL_LIGHT 0
+#endif
+#ifndef SOFT_PARTICLES
+#define SOFT_PARTICLES 0
+#endif
+#ifndef ALPHA_COVERAGE
+#define ALPHA_COVERAGE 0
 #endif
 
 #include "ffp_common.hlsli"
@@ -20,6 +31,39 @@ SamplerState stageSampler0 : register(s0);
 SamplerState stageSampler1 : register(s1);
 SamplerState stageSampler2 : register(s2);
 SamplerState stageSampler3 : register(s3);
+
+#if SOFT_PARTICLES
+// effect[7].xy 1 / fade distance, mode; effect[8] P22, P23, P32, P33; effect[9].xyz min depth,
+// max depth, 1 / (max - min).
+cbuffer EffectConstants : register(b4)
+{
+  float4 effect[16];
+};
+Texture2D sceneDepth : register(t8);
+
+// View-space depth of a depth-buffer value.
+float View_Depth(float depth)
+{
+  const float d = (depth - effect[9].x) * effect[9].z;
+  const float denominator = d * effect[8].y - effect[8].x;
+  return abs(denominator) > 1e-6 ? (effect[8].z - d * effect[8].w) / denominator : 0.0;
+}
+
+float4 Soft_Fade(float4 colour, float4 position)
+{
+  const float scene = sceneDepth.Load(int3(position.xy, 0)).r;
+  const float fade = saturate((View_Depth(scene) - View_Depth(position.z)) * effect[7].x);
+  const int mode = (int)effect[7].y;
+  if (mode == 0) colour.a *= fade;
+  else if (mode == 1) colour *= fade;
+  else colour.rgb = lerp(float3(1, 1, 1), colour.rgb, fade);
+  return colour;
+}
+#endif
+
+#if ALPHA_COVERAGE
+static float testedAlpha = 1.0;
+#endif
 
 // Texture-stage arguments: 0 diffuse, 1 current, 2 texture, 3 factor, 4 specular, 5 temporary;
 // 0x10 complement, 0x20 alpha replicated.
@@ -112,7 +156,7 @@ bool Passes(int function, float value, float reference)
   }
 }
 
-float4 main(FixedFunctionVertexOutput input) : SV_Target
+float4 Fixed_Function_Pixel(FixedFunctionVertexOutput input)
 {
   float4 texels[4];
   texels[0] = stages[0].textured != 0.0 ? stageTexture0.Sample(stageSampler0, input.stage0.xy) : float4(1, 1, 1, 1);
@@ -145,11 +189,45 @@ float4 main(FixedFunctionVertexOutput input) : SV_Target
 
   float4 result = current;
   if (specular != 0) result.rgb = saturate(result.rgb + input.specular.rgb);
+#if ALPHA_COVERAGE
+  testedAlpha = result.a; // the coverage mask stands for the alpha test
+#else
   if (alphaTest != 0 && !Passes(alphaFunction, result.a, alphaReference)) discard;
+#endif
   if (fogOn != 0.0) result.rgb = lerp(fogColour.rgb, result.rgb, input.fog);
 
+#if SOFT_PARTICLES
+  result = Soft_Fade(result, input.position);
+#endif
   if (alphaOutputMode == 5) result.rgb *= additiveLightWeight;
   if (targetMode == 2) return result.aaaa; // the scene-alpha target takes alpha in red
   if (targetMode == 1) result.a = sceneAlpha.Load(int3(input.position.xy, 0)).r;
   return result;
 }
+
+#if ALPHA_COVERAGE
+struct CoverageOutput
+{
+  float4 colour : SV_Target;
+  uint coverage : SV_Coverage;
+};
+
+// The share of samples covered follows how far alpha lies above the reference, over one pixel's
+// change of alpha.
+CoverageOutput main(FixedFunctionVertexOutput input)
+{
+  CoverageOutput output;
+  output.colour = Fixed_Function_Pixel(input);
+  const float width = max(fwidth(testedAlpha), 1.0 / 255.0);
+  const float covered = saturate((testedAlpha - alphaReference) / width + 0.5);
+  const uint samples = (uint)clamp(sampleCount, 1, 32);
+  const uint count = (uint)round(covered * samples);
+  output.coverage = count >= 32 ? 0xFFFFFFFF : (1u << count) - 1u;
+  return output;
+}
+#else
+float4 main(FixedFunctionVertexOutput input) : SV_Target
+{
+  return Fixed_Function_Pixel(input);
+}
+#endif
