@@ -681,6 +681,7 @@ void RenderCore::Draw_Primitive_User(uint32_t type, uint32_t primitiveCount, con
   DrawState& d = s.draw;
   const uint32_t vertexCount = Primitive_Vertex_Count(type, primitiveCount);
   if (vertexCount == 0 || vertices == nullptr || stride == 0 || s.context == nullptr) return;
+  Flush_Instanced_Draws(); // queued draws come first, in the order they were made
   if (!Create_Frame_Resources()) return;
   const uint64_t size = static_cast<uint64_t>(vertexCount) * stride;
   if (size > USER_VERTEX_BYTES) return;

@@ -214,6 +214,7 @@ void RenderCore::Draw_Particles(const float* records, uint32_t count, const Part
 {
   RenderCoreState& s = *state;
   if (records == nullptr || count == 0 || data == nullptr) return;
+  Flush_Instanced_Draws(); // queued draws come first, in the order they were made
   UploadTrace::Set_Next_Draw("particles", count, 0, 0);
   if (Prepare_Particle_Draw(*data)) {
     const auto* bytes = reinterpret_cast<const uint8_t*>(records);
@@ -256,6 +257,7 @@ void RenderCore::Draw_Particle_Range(uint32_t first, uint32_t count, const Parti
   RenderCoreState& s = *state;
   ParticleInstancingState& p = s.particles;
   if (count == 0 || data == nullptr || static_cast<uint64_t>(first) + count > p.uploadedCount) return;
+  Flush_Instanced_Draws();
   UploadTrace::Set_Next_Draw("particles", count, first, 0);
   if (Prepare_Particle_Draw(*data)) {
     Draw_Particle_Instances(p.uploadedOffset, count, first);

@@ -2,6 +2,7 @@
 // batch, the fall-back to single draws, and the skin-bone buffer.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "Renderer/BaseLib/Matrix4x4.h"
@@ -73,6 +74,21 @@ TEST_F(MeshInstancingTest, AnotherDrawOrAnotherSharedStateEndsTheBatch)
   core->End_Instancing();
   EXPECT_EQ(Instanced_Counts(), (std::vector<uint32_t>{2, 3, 2}));
   EXPECT_EQ(Count("DrawIndexed"), 0u);
+}
+
+TEST_F(MeshInstancingTest, ADrawOfUserVerticesComesAfterTheQueuedDraws)
+{
+  ASSERT_TRUE(Start_Drawing());
+  core->Begin_Instancing();
+  Draw();
+  Draw();
+  const float vertices[3 * 4] = {};
+  core->Draw_Primitive_User(TRIANGLE_LIST, 1, vertices, 4 * sizeof(float));
+  std::vector<std::string> draws;
+  for (const FakeGpu::Call& call : Gpu().calls)
+    if (call.name == "DrawIndexedInstanced" || call.name == "Draw") draws.push_back(call.name);
+  EXPECT_EQ(draws, (std::vector<std::string>{"DrawIndexedInstanced", "Draw"}));
+  core->End_Instancing();
 }
 
 TEST_F(MeshInstancingTest, ASkinnedDrawEndsTheBatchAndIsDrawnAtOnce)
