@@ -30,13 +30,17 @@ const char* const SCOUT = "Object Scout\n  KindOf = VEHICLE\n  VisionRange = 100
 const char* const GUNNER = "Object Gunner\n  KindOf = VEHICLE\n"
                            "  Behavior = RadiusDecalUpdate ModuleTag_Decal\n  End\nEnd\n";
 
-RadiusDecalTemplate targetRing()
+// A decal keeps its template, as the creation lists' own templates live with their definitions.
+const RadiusDecalTemplate& targetRing()
 {
-    RadiusDecalTemplate ring;
-    ring.texture = "TargetRing";
-    ring.opacityMin = 0.5f;
-    ring.opacityMax = 1.0f;
-    ring.opacityThrobTime = 30;
+    static const RadiusDecalTemplate ring = [] {
+        RadiusDecalTemplate shape;
+        shape.texture = "TargetRing";
+        shape.opacityMin = 0.5f;
+        shape.opacityMax = 1.0f;
+        shape.opacityThrobTime = 30;
+        return shape;
+    }();
     return ring;
 }
 
