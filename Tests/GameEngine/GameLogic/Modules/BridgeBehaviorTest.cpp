@@ -1,0 +1,298 @@
+// The bridge object and its towers (shared damage, healing and death) and the scaffold pieces'
+// motion, with the saves of the three kinds.
+
+#include "GameEngine/GameLogic/Object/Behavior/BridgeBehavior.h"
+#include "GameEngine/Common/INI/DefinitionBlocks.h"
+#include "GameEngine/Common/INI/INIException.h"
+#include "GameEngine/GameLogic/Object/Behavior/BridgeScaffoldBehavior.h"
+#include "GameEngine/GameLogic/Object/Behavior/BridgeTowerBehavior.h"
+#include "GameEngine/GameLogic/Object/Damage.h"
+#include "GameEngine/GameLogic/Object/Object.h"
+#include "GameEngine/Settings/SaveCode.h"
+#include "Tests/GameEngine/Common/Thing/ModuleTestSupport.h"
+#include "Tests/Support/ModuleBench.h"
+#include "Tests/Support/SnapshotFile.h"
+#include "Tests/Support/ThrownErrorCode.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace {
+
+using Tests::DamageTestHarness;
+
+const char* const BRIDGE_PARTS =
+    "Object TestBridge\n  KindOf = BRIDGE\n"
+    "  Body = ActiveBody ModuleTag_Body\n    MaxHealth = 1000\n    InitialHealth = 1000\n  End\n"
+    "  Behavior = BridgeBehavior ModuleTag_Bridge\n    LateralScaffoldSpeed = 60\n  End\nEnd\n"
+    "Object TestTower\n  KindOf = BRIDGE_TOWER\n"
+    "  Body = ActiveBody ModuleTag_Body\n    MaxHealth = 200\n    InitialHealth = 200\n  End\n"
+    "  Behavior = BridgeTowerBehavior ModuleTag_Tower\n  End\nEnd\n"
+    "Object Attacker\n  KindOf = VEHICLE\n"
+    "  Body = ActiveBody ModuleTag_Body\n    MaxHealth = 100\n    InitialHealth = 100\n  End\nEnd\n"
+    "Object Piece\n  Body = ActiveBody ModuleTag_Body\n    MaxHealth = 10\n    InitialHealth = 10\n  End\n"
+    "  Behavior = BridgeScaffoldBehavior ModuleTag_Scaffold\n  End\nEnd\n";
+
+float healthOf(const Object* object) { return object->getBodyModule()->getHealth(); }
+
+// A bridge with its four towers, linked as the terrain logic links them.
+struct BridgeWorld {
+    BridgeWorld()
+    {
+        Tests::useLogicModuleKinds(harness.modules);
+        harness.loadDefinitions(BRIDGE_PARTS);
+        bridge = harness.place("TestBridge", 0, {});
+        for (int32_t corner = 0; corner < BRIDGE_MAX_TOWERS; ++corner) {
+            towers[corner] = harness.place("TestTower", 0, {10.0f * corner, 50.0f, 0.0f});
+            bridge->findBridgeBehaviorInterface()->assignTower(corner, towers[corner]);
+            BridgeTowerBehaviorInterface* tower = towers[corner]->findBridgeTowerInterface();
+            tower->linkBridge(bridge);
+            tower->assignCorner(corner);
+        }
+        attacker = harness.place("Attacker", 1, {-50.0f, 0.0f, 0.0f});
+    }
+    void hit(Object* victim, float amount)
+    {
+        DamageInfo damage;
+        damage.in.sourceID = attacker->getID();
+        damage.in.damageType = DAMAGE_EXPLOSION;
+        damage.in.amount = amount;
+        victim->attemptDamage(damage);
+    }
+    DamageTestHarness harness;
+    Object* bridge = nullptr;
+    Object* towers[BRIDGE_MAX_TOWERS] = {};
+    Object* attacker = nullptr;
+};
+
+TEST(BridgeBehaviorTest, TowersAndBridgeShareDamageByShareOfHealthWithoutEcho)
+{
+    BridgeWorld world;
+    world.hit(world.towers[1], 20.0f); // a tenth of a tower
+    EXPECT_FLOAT_EQ(healthOf(world.bridge), 900.0f) << "the bridge loses a tenth of its own health";
+    for (Object* tower : world.towers)
+        EXPECT_FLOAT_EQ(healthOf(tower), 180.0f) << "each tower a tenth, nothing echoed back";
+
+    world.hit(world.bridge, 100.0f); // another tenth, now of the bridge
+    EXPECT_FLOAT_EQ(healthOf(world.bridge), 800.0f);
+    for (Object* tower : world.towers)
+        EXPECT_FLOAT_EQ(healthOf(tower), 160.0f) << "the towers pass the bridge's share on to no one";
+
+    world.towers[2]->attemptHealing(20.0f, world.attacker);
+    EXPECT_FLOAT_EQ(healthOf(world.bridge), 900.0f) << "healing is shared the same way";
+    for (Object* tower : world.towers)
+        EXPECT_FLOAT_EQ(healthOf(tower), 180.0f);
+}
+
+TEST(BridgeBehaviorTest, KillingAnyTowerKillsTheBridgeAndTheOtherTowers)
+{
+    for (int32_t corner = 0; corner < BRIDGE_MAX_TOWERS; ++corner) {
+        BridgeWorld world;
+        world.harness.runFrame();
+        world.towers[corner]->kill();
+        EXPECT_TRUE(world.bridge->isEffectivelyDead()) << corner;
+        for (Object* tower : world.towers)
+            EXPECT_TRUE(tower->isEffectivelyDead()) << corner;
+        auto* behavior = dynamic_cast<BridgeBehavior*>(world.bridge->findBridgeBehaviorInterface());
+        ASSERT_NE(behavior, nullptr);
+        EXPECT_NE(behavior->getDeathFrame(), 0u) << "the death frame is stamped";
+    }
+}
+
+TEST(BridgeBehaviorTest, TowerIdsOutsideTheFourCornersAreIgnored)
+{
+    BridgeWorld world;
+    BridgeBehaviorInterface* bridge = world.bridge->findBridgeBehaviorInterface();
+    bridge->assignTower(4, world.attacker);
+    bridge->assignTower(-1, world.attacker);
+    EXPECT_EQ(bridge->towerIdFor(4), INVALID_ID);
+    EXPECT_EQ(bridge->towerIdFor(-1), INVALID_ID);
+    for (int32_t corner = 0; corner < BRIDGE_MAX_TOWERS; ++corner)
+        EXPECT_EQ(bridge->towerIdFor(corner), world.towers[corner]->getID());
+}
+
+TEST(BridgeBehaviorTest, DieEffectLinesTakeBothTokenFormsAndRefuseOthers)
+{
+    DamageTestHarness harness;
+    Tests::useLogicModuleKinds(harness.modules);
+    harness.loadDefinitions("Object Span\n  Behavior = BridgeBehavior ModuleTag_Bridge\n"
+                            "    BridgeDieFX = FX:None Delay:100 Bone:Deck01\n"
+                            "    BridgeDieFX = fx None delay 0\n"
+                            "    BridgeDieOCL = OCL None Delay 34 Bone ParentObject\n  End\nEnd\n");
+    const Object* span = harness.create("Span");
+    ASSERT_NE(span, nullptr);
+    const auto& data = static_cast<const BridgeBehaviorModuleData&>(
+        *Tests::findModuleByTag(*span, "ModuleTag_Bridge")->getModuleData());
+    ASSERT_EQ(data.dieFX.size(), 2u);
+    EXPECT_EQ(data.dieFX[0].delay, 3u);
+    EXPECT_EQ(data.dieFX[0].boneName, AsciiString("Deck01"));
+    EXPECT_EQ(data.dieFX[1].delay, 0u);
+    EXPECT_TRUE(data.dieFX[1].boneName.isEmpty());
+    ASSERT_EQ(data.dieOCL.size(), 1u);
+    EXPECT_EQ(data.dieOCL[0].delay, 2u) << "34 ms is 1.02 frames, up to 2";
+    EXPECT_EQ(data.dieOCL[0].boneName, AsciiString("ParentObject"));
+
+    for (const char* line : {"BridgeDieFX = OCL None Delay 0", "BridgeDieFX = FX None Wait 0",
+                             "BridgeDieOCL = OCL None Delay 0 Joint J1"}) {
+        DamageTestHarness refusing;
+        Tests::useLogicModuleKinds(refusing.modules);
+        const std::string text = std::string("Object Bad\n  Behavior = BridgeBehavior ModuleTag_Bridge\n    ") + line + "\n  End\nEnd\n";
+        EXPECT_EQ(Tests::loadDefinitionText(definitionBlockTable(), text, nullptr, INI_LOAD_NORMAL, "Object.ini"), ERROR_BAD_INI)
+            << line;
+    }
+    // The scaffold pieces' and the towers' blocks take no field line.
+    for (const char* kind : {"BridgeScaffoldBehavior", "BridgeTowerBehavior"}) {
+        DamageTestHarness refusing;
+        Tests::useLogicModuleKinds(refusing.modules);
+        const std::string text = std::string("Object Bad\n  Behavior = ") + kind + " ModuleTag_X\n    Speed = 1\n  End\nEnd\n";
+        EXPECT_EQ(Tests::loadDefinitionText(definitionBlockTable(), text, nullptr, INI_LOAD_NORMAL, "Object.ini"), ERROR_BAD_INI)
+            << kind;
+    }
+}
+
+// --- Scaffold pieces ---
+
+struct ScaffoldPiece {
+    ScaffoldPiece()
+    {
+        Tests::useLogicModuleKinds(harness.modules);
+        harness.loadDefinitions(BRIDGE_PARTS);
+        piece = harness.place("Piece", 0, {});
+        scaffold = dynamic_cast<BridgeScaffoldBehavior*>(piece->findBridgeScaffoldInterface());
+        scaffold->setTrackPoints(CREATE, RISE, BUILD);
+    }
+    void startAt(const Coord3D& position, ScaffoldMotion motion, float speed)
+    {
+        piece->setPosition(position);
+        scaffold->changeMotion(motion);
+        scaffold->setRiseSpeed(speed);
+        scaffold->setAcrossSpeed(speed);
+        scaffold->update();
+    }
+    static constexpr Coord3D CREATE{0.0f, 0.0f, -10.0f};
+    static constexpr Coord3D RISE{0.0f, 0.0f, 0.0f};
+    static constexpr Coord3D BUILD{100.0f, 0.0f, 0.0f};
+    DamageTestHarness harness;
+    Object* piece = nullptr;
+    BridgeScaffoldBehavior* scaffold = nullptr;
+};
+
+TEST(BridgeScaffoldBehaviorTest, StepIsFullSpeedFarAndEasesToEightPercentNearTheEnd)
+{
+    struct Case {
+        const char* what;
+        float startZ;
+        float speed;
+        float expectedZ;
+    };
+    const Case cases[] = {
+        {"far from the end: full speed", -10.0f, 1.0f, -9.0f},
+        {"last quarter: slowing", -1.0f, 1.0f, -0.6f},
+        {"near the end: no less than 8%", -0.1f, 1.0f, -0.02f},
+        {"never below 0.001", -0.005f, 0.01f, -0.004f},
+    };
+    for (const Case& c : cases) {
+        ScaffoldPiece world;
+        world.startAt({0.0f, 0.0f, c.startZ}, SCAFFOLD_RISING, c.speed);
+        EXPECT_NEAR(world.piece->getPosition()->z, c.expectedZ, 1e-5f) << c.what;
+        EXPECT_EQ(world.scaffold->currentMotion(), SCAFFOLD_RISING) << c.what;
+    }
+}
+
+TEST(BridgeScaffoldBehaviorTest, APieceAtItsTargetArrivesAndAdvancesInTheSameUpdate)
+{
+    ScaffoldPiece world;
+    world.startAt(ScaffoldPiece::RISE, SCAFFOLD_RISING, 1.0f);
+    EXPECT_EQ(world.scaffold->currentMotion(), SCAFFOLD_BUILDING_ACROSS);
+    EXPECT_FLOAT_EQ(world.scaffold->getTargetPoint().x, ScaffoldPiece::BUILD.x);
+
+    // Overshooting lands on the target: the last step across ends standing still on the build point.
+    world.startAt({99.5f, 0.0f, 0.0f}, SCAFFOLD_BUILDING_ACROSS, 10.0f);
+    EXPECT_EQ(world.scaffold->currentMotion(), SCAFFOLD_STILL);
+    EXPECT_FLOAT_EQ(world.piece->getPosition()->x, 100.0f);
+}
+
+TEST(BridgeScaffoldBehaviorTest, TurnBackReversesEveryMotionAndSinkingEndsInDestruction)
+{
+    struct Case {
+        ScaffoldMotion from;
+        ScaffoldMotion to;
+        float targetZ;
+        float targetX;
+    };
+    const Case cases[] = {
+        {SCAFFOLD_STILL, SCAFFOLD_TEARING_DOWN, 0.0f, 0.0f},
+        {SCAFFOLD_BUILDING_ACROSS, SCAFFOLD_TEARING_DOWN, 0.0f, 0.0f},
+        {SCAFFOLD_RISING, SCAFFOLD_SINKING, -10.0f, 0.0f},
+        {SCAFFOLD_TEARING_DOWN, SCAFFOLD_BUILDING_ACROSS, 0.0f, 100.0f},
+        {SCAFFOLD_SINKING, SCAFFOLD_RISING, 0.0f, 0.0f},
+    };
+    for (const Case& c : cases) {
+        ScaffoldPiece world;
+        world.scaffold->changeMotion(c.from);
+        world.scaffold->turnBack();
+        EXPECT_EQ(world.scaffold->currentMotion(), c.to) << c.from;
+        EXPECT_FLOAT_EQ(world.scaffold->getTargetPoint().z, c.targetZ) << c.from;
+        EXPECT_FLOAT_EQ(world.scaffold->getTargetPoint().x, c.targetX) << c.from;
+    }
+
+    ScaffoldPiece sinking;
+    sinking.startAt(ScaffoldPiece::CREATE, SCAFFOLD_SINKING, 1.0f);
+    EXPECT_TRUE(sinking.piece->testStatus(OBJECT_STATUS_DESTROYED)) << "a piece back at its create point is removed";
+}
+
+// --- Saves ---
+
+TEST(BridgeBehaviorTest, EveryBridgeKindRoundTripsItsSave)
+{
+    for (const char* tag : {"ModuleTag_Bridge", "ModuleTag_Tower", "ModuleTag_Scaffold"}) {
+        Tests::ModuleBenchCase bench;
+        bench.definitions = BRIDGE_PARTS;
+        bench.typeName = std::string(tag) == "ModuleTag_Bridge" ? "TestBridge" : std::string(tag) == "ModuleTag_Tower" ? "TestTower" : "Piece";
+        bench.moduleTag = tag;
+        bench.setup = [](DamageTestHarness&, Object& object) {
+            if (auto* scaffold = object.findBridgeScaffoldInterface()) {
+                scaffold->setTrackPoints({0.0f, 0.0f, -30.0f}, {}, {40.0f, 0.0f, 0.0f});
+                scaffold->changeMotion(SCAFFOLD_RISING);
+            }
+            if (auto* tower = object.findBridgeTowerInterface())
+                tower->assignCorner(BRIDGE_TOWER_TO_RIGHT);
+            if (auto* bridge = object.findBridgeBehaviorInterface())
+                bridge->assignTower(BRIDGE_TOWER_FROM_RIGHT, &object);
+        };
+        SCOPED_TRACE(tag);
+        Tests::checkSaveRoundTrip(bench);
+    }
+}
+
+template <typename Module> std::vector<uint8_t> withIntAt(Module& module, size_t fromEnd, int32_t value)
+{
+    std::vector<uint8_t> bytes = Tests::savedBytes(module);
+    std::memcpy(bytes.data() + bytes.size() - fromEnd, &value, sizeof(value));
+    return bytes;
+}
+
+TEST(BridgeBehaviorTest, LoadRefusesACornerOrMotionOutsideItsRange)
+{
+    BridgeWorld world;
+    auto* tower = dynamic_cast<BridgeTowerBehavior*>(world.towers[0]->findBridgeTowerInterface());
+    for (int32_t corner : {-1, 4}) {
+        const std::vector<uint8_t> bad = withIntAt(*tower, 4, corner);
+        EXPECT_EQ(Tests::thrownSaveCode([&] { Tests::loadBytes(*tower, bad); }), SAVE_CODE_INVALID_DATA) << corner;
+    }
+    const std::vector<uint8_t> good = withIntAt(*tower, 4, 3);
+    Tests::loadBytes(*tower, good);
+    EXPECT_EQ(tower->getCorner(), 3);
+
+    ScaffoldPiece piece;
+    for (int32_t motion : {-1, 5}) {
+        const std::vector<uint8_t> bad = withIntAt(*piece.scaffold, 60, motion);
+        EXPECT_EQ(Tests::thrownSaveCode([&] { Tests::loadBytes(*piece.scaffold, bad); }), SAVE_CODE_INVALID_DATA) << motion;
+    }
+    const std::vector<uint8_t> sinking = withIntAt(*piece.scaffold, 60, SCAFFOLD_SINKING);
+    Tests::loadBytes(*piece.scaffold, sinking);
+    EXPECT_EQ(piece.scaffold->currentMotion(), SCAFFOLD_SINKING);
+}
+
+} // namespace
