@@ -4,6 +4,9 @@
 #include "GameEngine/GameLogic/Object/Behavior/BridgeBehavior.h"
 #include "GameEngine/Common/INI/DefinitionBlocks.h"
 #include "GameEngine/Common/INI/INIException.h"
+#include "GameEngine/Common/INI/TerrainRoads.h"
+#include "GameEngine/GameLogic/Map/Bridge.h"
+#include "GameEngine/GameLogic/Map/TerrainLogic.h"
 #include "GameEngine/GameLogic/Object/Behavior/BridgeScaffoldBehavior.h"
 #include "GameEngine/GameLogic/Object/Behavior/BridgeTowerBehavior.h"
 #include "GameEngine/GameLogic/Object/Damage.h"
@@ -240,6 +243,112 @@ TEST(BridgeScaffoldBehaviorTest, TurnBackReversesEveryMotionAndSinkingEndsInDest
     ScaffoldPiece sinking;
     sinking.startAt(ScaffoldPiece::CREATE, SCAFFOLD_SINKING, 1.0f);
     EXPECT_TRUE(sinking.piece->testStatus(OBJECT_STATUS_DESTROYED)) << "a piece back at its create point is removed";
+}
+
+// --- Raising the scaffold over a road deck ---
+
+const char* const SCAFFOLD_TYPES =
+    "Object GenericBridge\n  KindOf = BRIDGE\n"
+    "  Body = ActiveBody ModuleTag_Body\n    MaxHealth = 1000\n    InitialHealth = 1000\n  End\n"
+    "  Behavior = BridgeBehavior ModuleTag_Bridge\n    LateralScaffoldSpeed = 30\n    VerticalScaffoldSpeed = 30\n  End\nEnd\n"
+    "Object ScaffoldPiece\n  Geometry = CYLINDER\n  GeometryMajorRadius = 10\n  GeometryHeight = 5\n"
+    "  Behavior = BridgeScaffoldBehavior ModuleTag_Scaffold\n  End\nEnd\n"
+    "Object ScaffoldSupport\n  Geometry = CYLINDER\n  GeometryMajorRadius = 5\n  GeometryHeight = 10\n"
+    "  Behavior = BridgeScaffoldBehavior ModuleTag_Scaffold\n  End\nEnd\n";
+
+// A road deck along x from 0 to `length` at height `z`, 40 wide, of a bridge type with scaffold pieces.
+struct DeckWorld {
+    DeckWorld(float length, float z) : previousRoads(TheTerrainRoads)
+    {
+        TheTerrainRoads = &roads;
+        TerrainRoadType* type = roads.newBridge("TestSpan");
+        type->scaffoldObjectName = "ScaffoldPiece";
+        type->scaffoldSupportObjectName = "ScaffoldSupport";
+        Tests::useLogicModuleKinds(harness.modules);
+        harness.loadDefinitions(SCAFFOLD_TYPES);
+        BridgeInfo info;
+        info.from = {0.0f, 0.0f, z};
+        info.to = {length, 0.0f, z};
+        info.bridgeWidth = 40.0f;
+        info.fromLeft = {0.0f, 20.0f, z};
+        info.fromRight = {0.0f, -20.0f, z};
+        info.toLeft = {length, 20.0f, z};
+        info.toRight = {length, -20.0f, z};
+        harness.terrain.addBridgeToLogic(info, nullptr, "TestSpan");
+        bridgeObject = harness.logic.findObjectByID(harness.terrain.getFirstBridge()->getInfo().bridgeObjectID);
+        bridge = dynamic_cast<BridgeBehavior*>(bridgeObject->findBridgeBehaviorInterface());
+    }
+    ~DeckWorld() { TheTerrainRoads = previousRoads; }
+    std::vector<const Object*> pieces(const char* type) const
+    {
+        std::vector<const Object*> found;
+        for (ObjectID id : bridge->getScaffoldIDs())
+            if (const Object* piece = harness.logic.findObjectByID(id); piece->getTemplate()->getName() == type)
+                found.push_back(piece);
+        return found;
+    }
+    const BridgeScaffoldBehavior& scaffoldOf(const Object* piece) const
+    {
+        return *dynamic_cast<const BridgeScaffoldBehavior*>(piece->findBridgeScaffoldInterface());
+    }
+    TerrainRoadCollection roads;
+    TerrainRoadCollection* previousRoads;
+    DamageTestHarness harness;
+    Object* bridgeObject = nullptr;
+    BridgeBehavior* bridge = nullptr;
+};
+
+TEST(BridgeBehaviorTest, ScaffoldPiecesArePlacedAlternatelyFromBothEndsWithTheirSupports)
+{
+    // 100 long with pieces 20 apart: 6 pieces; at height 20 with supports 10 high: 3 under each.
+    DeckWorld world(100.0f, 20.0f);
+    ASSERT_NE(world.bridge, nullptr);
+    world.bridge->raiseScaffold();
+    ASSERT_TRUE(world.bridge->hasScaffold());
+    const std::vector<const Object*> pieces = world.pieces("ScaffoldPiece");
+    ASSERT_EQ(pieces.size(), 6u);
+    EXPECT_EQ(world.pieces("ScaffoldSupport").size(), 18u);
+    for (size_t i = 0; i < pieces.size(); ++i) {
+        const BridgeScaffoldBehavior& scaffold = world.scaffoldOf(pieces[i]);
+        EXPECT_EQ(scaffold.currentMotion(), SCAFFOLD_RISING) << i;
+        EXPECT_NEAR(pieces[i]->getPosition()->z, 20.0f - 5.0f - 8.0f, 1e-4f) << "below its rise point by its height and 8";
+        EXPECT_NEAR(pieces[i]->getPosition()->x, i % 2 == 0 ? 0.0f : 100.0f, 1e-4f) << "rises out of its own end";
+        EXPECT_FLOAT_EQ(scaffold.getTargetPoint().z, 20.0f) << i;
+    }
+    EXPECT_TRUE(world.bridge->isScaffoldMoving());
+
+    world.bridge->raiseScaffold();
+    EXPECT_EQ(world.bridge->getScaffoldIDs().size(), 24u) << "raising again makes no second set";
+
+    world.bridge->dismantleScaffold();
+    EXPECT_FALSE(world.bridge->hasScaffold());
+    EXPECT_TRUE(world.bridge->getScaffoldIDs().empty());
+    EXPECT_EQ(world.scaffoldOf(pieces[0]).currentMotion(), SCAFFOLD_SINKING) << "a rising piece sinks at once";
+}
+
+TEST(BridgeBehaviorTest, ScaffoldCountsFollowTheDeckLengthAndHeight)
+{
+    struct Case {
+        float length;
+        float z;
+        size_t pieces;
+        size_t supports;
+    };
+    const Case cases[] = {
+        {20.0f, 20.0f, 2, 6},  // exactly one spacing: two pieces, the second from the far end
+        {40.0f, 25.0f, 3, 9},  // floor(25 / 10) + 1 supports under each
+        {40.0f, -1.0f, 3, 0},  // a deck below 0 stands on nothing
+        {45.0f, 0.0f, 4, 4},   // a deck at 0 gets one support each
+    };
+    for (const Case& c : cases) {
+        DeckWorld world(c.length, c.z);
+        world.bridge->raiseScaffold();
+        const std::vector<const Object*> pieces = world.pieces("ScaffoldPiece");
+        EXPECT_EQ(pieces.size(), c.pieces) << c.length << " at " << c.z;
+        EXPECT_EQ(world.pieces("ScaffoldSupport").size(), c.supports) << c.length << " at " << c.z;
+        if (c.pieces == 2)
+            EXPECT_NEAR(pieces[1]->getPosition()->x, c.length, 1e-4f) << "the second at distance 0 from the far end";
+    }
 }
 
 // --- Saves ---
