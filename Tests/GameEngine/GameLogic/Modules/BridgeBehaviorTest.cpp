@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -250,7 +251,8 @@ TEST(BridgeScaffoldBehaviorTest, TurnBackReversesEveryMotionAndSinkingEndsInDest
 const char* const SCAFFOLD_TYPES =
     "Object GenericBridge\n  KindOf = BRIDGE\n"
     "  Body = ActiveBody ModuleTag_Body\n    MaxHealth = 1000\n    InitialHealth = 1000\n  End\n"
-    "  Behavior = BridgeBehavior ModuleTag_Bridge\n    LateralScaffoldSpeed = 30\n    VerticalScaffoldSpeed = 30\n  End\nEnd\n"
+    "  Behavior = BridgeBehavior ModuleTag_Bridge\n    LateralScaffoldSpeed = 30\n    VerticalScaffoldSpeed = 30\n"
+    "    BridgeDieFX = FX:FX_AtOnce Delay:0\n    BridgeDieFX = FX:FX_Later Delay:100\n  End\nEnd\n"
     "Object ScaffoldPiece\n  Geometry = CYLINDER\n  GeometryMajorRadius = 10\n  GeometryHeight = 5\n"
     "  Behavior = BridgeScaffoldBehavior ModuleTag_Scaffold\n  End\nEnd\n"
     "Object ScaffoldSupport\n  Geometry = CYLINDER\n  GeometryMajorRadius = 5\n  GeometryHeight = 10\n"
@@ -261,7 +263,7 @@ struct DeckWorld {
     DeckWorld(float length, float z) : previousRoads(TheTerrainRoads)
     {
         TheTerrainRoads = &roads;
-        TerrainRoadType* type = roads.newBridge("TestSpan");
+        type = roads.newBridge("TestSpan");
         type->scaffoldObjectName = "ScaffoldPiece";
         type->scaffoldSupportObjectName = "ScaffoldSupport";
         Tests::useLogicModuleKinds(harness.modules);
@@ -291,8 +293,15 @@ struct DeckWorld {
     {
         return *dynamic_cast<const BridgeScaffoldBehavior*>(piece->findBridgeScaffoldInterface());
     }
+    size_t effectsOf(const char* name) const
+    {
+        return std::count_if(harness.client.positionEffects.begin(), harness.client.positionEffects.end(),
+                             [&](const auto& effect) { return effect.first == fx.fx(name); });
+    }
+    Tests::NamedFXLists fx;
     TerrainRoadCollection roads;
     TerrainRoadCollection* previousRoads;
+    TerrainRoadType* type = nullptr;
     DamageTestHarness harness;
     Object* bridgeObject = nullptr;
     BridgeBehavior* bridge = nullptr;
@@ -349,6 +358,48 @@ TEST(BridgeBehaviorTest, ScaffoldCountsFollowTheDeckLengthAndHeight)
         if (c.pieces == 2)
             EXPECT_NEAR(pieces[1]->getPosition()->x, c.length, 1e-4f) << "the second at distance 0 from the far end";
     }
+}
+
+TEST(BridgeBehaviorTest, DamageStatesPlayTheirSetsAndRepairFromRubbleRefreshesTheRadar)
+{
+    DeckWorld world(100.0f, 20.0f);
+    world.type->numFXPerType = 2;
+    world.type->damageToFX[BODY_RUBBLE][0] = "FX_Break";
+    world.type->damageToSound[BODY_RUBBLE] = "BridgeBreaks";
+    world.type->repairedToFX[BODY_REALLYDAMAGED][1] = "FX_Repair";
+    world.type->repairedToSound[BODY_REALLYDAMAGED] = "BridgeRepaired";
+    world.type->damageToFX[BODY_REALLYDAMAGED][1] = "FX_Wrong";
+    world.harness.runFrame();
+
+    world.bridgeObject->kill();
+    world.harness.queue.flush();
+    EXPECT_EQ(world.effectsOf("FX_Break"), 2u) << "NumFXPerType passes of the rubble set";
+    EXPECT_EQ(world.harness.client.radarTerrainRefreshes, 1);
+    EXPECT_NE(world.bridge->getDeathFrame(), 0u);
+
+    // Each death effect fires once, in the update whose frame is its delay after the death: the
+    // next update still runs in the frame of the death, so the one of delay 0 fires there.
+    world.harness.runFrame();
+    world.harness.queue.flush();
+    EXPECT_EQ(world.effectsOf("FX_AtOnce"), 1u);
+    EXPECT_EQ(world.effectsOf("FX_Later"), 0u);
+    for (int frame = 0; frame < 6; ++frame)
+        world.harness.runFrame();
+    world.harness.queue.flush();
+    EXPECT_EQ(world.effectsOf("FX_AtOnce"), 1u) << "never again";
+    EXPECT_EQ(world.effectsOf("FX_Later"), 1u) << "3 frames later, once";
+
+    world.bridgeObject->attemptHealing(50.0f, nullptr); // rubble to really damaged
+    world.harness.queue.flush();
+    EXPECT_EQ(world.bridgeObject->getBodyModule()->getDamageState(), BODY_REALLYDAMAGED);
+    EXPECT_EQ(world.effectsOf("FX_Repair"), 2u) << "the repair set of the new state";
+    EXPECT_EQ(world.effectsOf("FX_Wrong"), 0u) << "not the damage set on the way up";
+    EXPECT_EQ(world.harness.client.radarTerrainRefreshes, 2);
+    EXPECT_EQ(world.bridge->getDeathFrame(), 0u) << "alive again";
+    world.harness.runFrame();
+    const std::vector<std::string>& played = world.harness.audio.played;
+    EXPECT_NE(std::find(played.begin(), played.end(), "BridgeBreaks"), played.end());
+    EXPECT_NE(std::find(played.begin(), played.end(), "BridgeRepaired"), played.end());
 }
 
 // --- Saves ---
