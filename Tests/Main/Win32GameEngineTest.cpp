@@ -418,6 +418,12 @@ TEST(Win32GameEngine, StartsOnSampleDataWithTheObjectTypes)
             dump = thing->getName().str() + (":\n" + Tests::moduleListDump(*thing)) + dump; // newest first
         std::printf("%s", dump.c_str());
         EXPECT_EQ(dump, "DefaultThingTemplate:\n"
+                        "GenericBridge:\nBehavior ActiveBody ModuleTag_Body 0x020\n"
+                        "Behavior BridgeBehavior ModuleTag_Bridge 0x007\n"
+                        "SampleFootBridgeTower:\nBehavior ActiveBody ModuleTag_Body 0x020\n"
+                        "Behavior BridgeTowerBehavior ModuleTag_Tower 0x006\n"
+                        "SampleFootBridgeScaffold:\nBehavior BridgeScaffoldBehavior ModuleTag_Scaffold 0x001\n"
+                        "SampleFootBridgeScaffoldSupport:\nBehavior BridgeScaffoldBehavior ModuleTag_Scaffold 0x001\n"
                         "SampleWorkshop:\nBehavior StructureBody ModuleTag_Body 0x020\n"
                         "Behavior RadarUpgrade ModuleTag_RadarUpgrade 0x080\n"
                         "Behavior RadarUpdate ModuleTag_RadarUpdate 0x001\n"

@@ -694,6 +694,8 @@ public:
     {
         radarAddedEvents.push_back({kind, position, seconds});
     }
+    void radarQueueTerrainRefresh() override { ++radarTerrainRefreshes; }
+    int radarTerrainRefreshes = 0;
     struct AddedRadarEvent {
         int32_t kind;
         Coord3D position;

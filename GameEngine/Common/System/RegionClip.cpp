@@ -61,3 +61,27 @@ bool clipLineToRegion(const ICoord2D& p1, const ICoord2D& p2, ICoord2D& out1, IC
         return false;
     return outsideCode(out1, region) == 0 && outsideCode(out2, region) == 0;
 }
+
+bool pointInPolygon(const Coord3D& point, const Coord3D* corners, int count)
+{
+    constexpr double FAR = 1000000.0;
+    const double rx = FAR - point.x;
+    const double ry = FAR - point.y;
+    int crossings = 0;
+    for (int i = 0; i < count; ++i) {
+        const Coord3D& a = corners[i];
+        const Coord3D& b = corners[(i + 1) % count];
+        const double ex = static_cast<double>(b.x) - a.x;
+        const double ey = static_cast<double>(b.y) - a.y;
+        const double denominator = rx * ey - ry * ex;
+        if (denominator == 0.0)
+            continue; // parallel to the test segment
+        const double ax = static_cast<double>(a.x) - point.x;
+        const double ay = static_cast<double>(a.y) - point.y;
+        const double t = (ax * ey - ay * ex) / denominator; // along the test segment
+        const double u = (ax * ry - ay * rx) / denominator; // along the edge
+        if (t >= 0.0 && t <= 1.0 && u >= 0.0 && u <= 1.0)
+            ++crossings;
+    }
+    return (crossings & 1) != 0;
+}

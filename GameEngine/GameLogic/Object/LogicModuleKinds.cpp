@@ -6,6 +6,9 @@
 #include "GameEngine/GameLogic/Object/Body/InactiveBody.h"
 #include "GameEngine/GameLogic/Object/Body/StructureBody.h"
 #include "GameEngine/GameLogic/Object/Body/UndeadBody.h"
+#include "GameEngine/GameLogic/Object/Behavior/BridgeBehavior.h"
+#include "GameEngine/GameLogic/Object/Behavior/BridgeScaffoldBehavior.h"
+#include "GameEngine/GameLogic/Object/Behavior/BridgeTowerBehavior.h"
 #include "GameEngine/GameLogic/Object/Behavior/OverchargeBehavior.h"
 #include "GameEngine/GameLogic/Object/Behavior/SlowDeathKinds.h"
 #include "GameEngine/GameLogic/Object/Collide/CollideModule.h"
@@ -113,6 +116,9 @@ std::span<const ModuleKindBuild> logicModuleKindBuilds()
         moduleKindBuild<RadiusDecalUpdate>(),
         moduleKindBuild<AnimationSteeringUpdate>(),
         moduleKindBuild<BaseRegenerateUpdate>(),
+        moduleKindBuild<BridgeBehavior>(),
+        moduleKindBuild<BridgeTowerBehavior>(),
+        moduleKindBuild<BridgeScaffoldBehavior>(),
     };
     return builds;
 }

@@ -435,6 +435,11 @@ BridgeTowerBehaviorInterface* Object::findBridgeTowerInterface() const
     return firstAnswer<BridgeTowerBehaviorInterface>(m_modules, &BehaviorModule::getBridgeTower);
 }
 
+BridgeScaffoldBehaviorInterface* Object::findBridgeScaffoldInterface() const
+{
+    return firstAnswer<BridgeScaffoldBehaviorInterface>(m_modules, &BehaviorModule::getBridgeScaffold);
+}
+
 SpecialPowerModuleInterface* Object::findSpecialPowerModule(const SpecialPowerTemplate* power) const
 {
     for (BehaviorModule* module : m_modules)

@@ -40,6 +40,7 @@ class ExperienceTracker;
 class BodyModuleInterface;
 class BridgeBehaviorInterface;
 class BridgeTowerBehaviorInterface;
+class BridgeScaffoldBehaviorInterface;
 class ContainModuleInterface;
 class DamageInfo;
 class CountermeasuresBehaviorInterface;
@@ -371,6 +372,7 @@ public:
     RebuildHoleBehaviorInterface* findRebuildHoleInterface() const;
     BridgeBehaviorInterface* findBridgeBehaviorInterface() const;
     BridgeTowerBehaviorInterface* findBridgeTowerInterface() const;
+    BridgeScaffoldBehaviorInterface* findBridgeScaffoldInterface() const;
     // The first special-power module that serves `power`.
     SpecialPowerModuleInterface* findSpecialPowerModule(const SpecialPowerTemplate* power) const;
     // The first special-power update module whose power is in use, respectively whose destination

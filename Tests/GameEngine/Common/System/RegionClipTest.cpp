@@ -33,4 +33,37 @@ TEST(RegionClipTest, ClipsSegmentsToTheRectangleWithItsEdges)
     }
 }
 
+TEST(PointInPolygonTest, CountsCrossingsTowardTheFarPoint)
+{
+    const Coord3D square[] = {{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}};
+    // An L: the square's upper right quarter and more is cut away.
+    const Coord3D ell[] = {{0, 0, 0}, {10, 0, 0}, {10, 4, 0}, {4, 4, 0}, {4, 10, 0}, {0, 10, 0}};
+    const Coord3D triangle[] = {{0, 0, 0}, {10, 0, 0}, {10, 10, 0}};
+    struct Case {
+        const char* what;
+        const Coord3D* polygon;
+        int count;
+        Coord3D point;
+        bool inside;
+    };
+    const Case cases[] = {
+        {"square, inside", square, 4, {5, 3, 0}, true},
+        {"square, outside", square, 4, {15, 5, 0}, false},
+        {"square, outside with the line through a corner", square, 4, {-5, 5, 0}, false},
+        {"z plays no part", square, 4, {5, 3, 99}, true},
+        {"L, in its foot", ell, 6, {7, 2, 0}, true},
+        {"L, in its upright", ell, 6, {2, 7, 0}, true},
+        {"L, in the cut-away corner", ell, 6, {7, 7, 0}, false},
+        // On the boundary the crossing at the point itself counts like any other.
+        {"on the right edge: one crossing", square, 4, {10, 5, 0}, true},
+        {"on the bottom edge: there and at the right edge", square, 4, {5, 0, 0}, false},
+        {"on the far corner: both of its edges", square, 4, {10, 10, 0}, false},
+        // The line to the far point runs along the diagonal edge, which counts no crossing.
+        {"along an edge from inside the triangle's edge", triangle, 3, {2, 2, 0}, true},
+        {"along an edge from outside", triangle, 3, {-5, -5, 0}, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(pointInPolygon(c.point, c.polygon, c.count), c.inside) << c.what;
+}
+
 } // namespace

@@ -1,0 +1,84 @@
+#pragma once
+// The world of the bridge module load fuzzer and its seeds: a bridge object with its towers and a
+// scaffold piece. An input's first byte chooses the module (modulo 3: bridge, tower, scaffold
+// piece); the rest is that module's save block.
+
+#include "GameEngine/GameLogic/Object/Behavior/BridgeBehavior.h"
+#include "GameEngine/GameLogic/Object/Behavior/BridgeScaffoldBehavior.h"
+#include "GameEngine/GameLogic/Object/Behavior/BridgeTowerBehavior.h"
+#include "GameEngine/GameLogic/Object/Object.h"
+#include "Tests/Support/MemoryXfer.h"
+#include "Tests/Support/ModuleBench.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace Fuzz {
+
+struct BridgeModuleWorld {
+    BridgeModuleWorld()
+    {
+        Tests::useLogicModuleKinds(harness.modules);
+        harness.loadDefinitions("Object Span\n  KindOf = BRIDGE\n"
+                                "  Body = ActiveBody ModuleTag_Body\n    MaxHealth = 1000\n    InitialHealth = 1000\n  End\n"
+                                "  Behavior = BridgeBehavior ModuleTag_Module\n  End\nEnd\n"
+                                "Object Tower\n  KindOf = BRIDGE_TOWER\n"
+                                "  Body = ActiveBody ModuleTag_Body\n    MaxHealth = 100\n    InitialHealth = 100\n  End\n"
+                                "  Behavior = BridgeTowerBehavior ModuleTag_Module\n  End\nEnd\n"
+                                "Object Piece\n  Geometry = CYLINDER\n  GeometryMajorRadius = 4\n  GeometryHeight = 4\n"
+                                "  Behavior = BridgeScaffoldBehavior ModuleTag_Module\n  End\nEnd\n");
+    }
+    static constexpr uint8_t MODULE_CHOICES = 3;
+    static constexpr const char* TYPES[] = {"Span", "Tower", "Piece"};
+    // The chosen type's object; a bridge gets a tower and a tower its bridge.
+    Object* place(uint8_t selector)
+    {
+        const uint8_t choice = selector % MODULE_CHOICES;
+        Object* object = harness.place(TYPES[choice], 0, {});
+        if (choice == 0) {
+            Object* tower = harness.place("Tower", 0, {10, 0, 0});
+            object->findBridgeBehaviorInterface()->assignTower(BRIDGE_TOWER_TO_LEFT, tower);
+            tower->findBridgeTowerInterface()->linkBridge(object);
+        } else if (choice == 1) {
+            Object* span = harness.place("Span", 0, {-10, 0, 0});
+            object->findBridgeTowerInterface()->linkBridge(span);
+            span->findBridgeBehaviorInterface()->assignTower(BRIDGE_TOWER_FROM_LEFT, object);
+        }
+        return object;
+    }
+    static BehaviorModule& chosen(Object& object) { return *Tests::findModuleByTag(object, "ModuleTag_Module"); }
+
+    Tests::DamageTestHarness harness;
+};
+
+// Seeds: each module's block of a fresh object and of one in motion (a dead bridge, a tower of the
+// far corner, a rising scaffold piece).
+inline std::vector<std::vector<uint8_t>> bridgeModuleSeeds()
+{
+    std::vector<std::vector<uint8_t>> seeds;
+    for (uint8_t selector = 0; selector < BridgeModuleWorld::MODULE_CHOICES; ++selector)
+        for (bool busy : {false, true}) {
+            BridgeModuleWorld world;
+            Object* object = world.place(selector);
+            if (busy) {
+                if (auto* scaffold = object->findBridgeScaffoldInterface()) {
+                    scaffold->setTrackPoints({0, 0, -20}, {0, 0, 10}, {50, 0, 10});
+                    scaffold->changeMotion(SCAFFOLD_RISING);
+                }
+                if (auto* tower = object->findBridgeTowerInterface())
+                    tower->assignCorner(BRIDGE_TOWER_TO_RIGHT);
+                if (object->findBridgeBehaviorInterface() != nullptr)
+                    object->kill();
+                for (int frame = 0; frame < 3; ++frame)
+                    world.harness.runFrame();
+            }
+            Tests::SnapshotXfer<Tests::RecordingXfer> out;
+            BridgeModuleWorld::chosen(*object).xfer(out);
+            std::vector<uint8_t> seed{selector};
+            seed.insert(seed.end(), out.bytes().begin(), out.bytes().end());
+            seeds.push_back(seed);
+        }
+    return seeds;
+}
+
+} // namespace Fuzz
