@@ -10,6 +10,7 @@
 #include "GameEngine/GameLogic/Object/Behavior/SlowDeathKinds.h"
 #include "GameEngine/GameLogic/Object/Collide/CollideModule.h"
 #include "GameEngine/GameLogic/Object/Contain/OpenContain.h"
+#include "GameEngine/GameLogic/Object/Contain/TransportContain.h"
 #include "GameEngine/GameLogic/Object/Create/CreateModule.h"
 #include "GameEngine/GameLogic/Object/Damage/DamageModule.h"
 #include "GameEngine/GameLogic/Object/Die/DieModule.h"
@@ -40,6 +41,7 @@ std::span<const ModuleKindBuild> logicModuleKindBuilds()
         moduleKindBuild<ToppleUpdate>(),
         moduleKindBuild<OverchargeBehavior>(),
         moduleKindBuild<OpenContain>(),
+        moduleKindBuild<TransportContain>(),
         moduleKindBuild<DestroyDie>(),
         moduleKindBuild<CrushDie>(),
         moduleKindBuild<DamDie>(),

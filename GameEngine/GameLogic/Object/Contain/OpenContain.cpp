@@ -602,6 +602,30 @@ void OpenContain::damageAllPassengersByFraction(float fraction)
     }
 }
 
+void OpenContain::scatterToNearbyPosition(Object* object)
+{
+    if (object == nullptr)
+        return;
+    const Object* container = getObject();
+    const float angle = getLogicRandomReal(0.0f, 6.2831855f, __FILE__, __LINE__);
+    const float radius = container->getGeometryInfo().getBoundingCircleRadius();
+    const float distance = getLogicRandomReal(radius, radius * 1.5f, __FILE__, __LINE__);
+    Coord3D target = *container->getPosition();
+    target.x += distance * GameMath::cos(angle);
+    target.y += distance * GameMath::sin(angle);
+    target.z = TheTerrainLogic != nullptr ? TheTerrainLogic->getLayerHeight(target.x, target.y, container->getLayer()) : target.z;
+    object->setFacingAngle(angle);
+    if (auto* unit = dynamic_cast<AIUpdate*>(object->getAI())) {
+        object->setPosition(*container->getPosition());
+        unit->setObstacleToIgnore(container);
+        AICommandRecord move(AICMD_MOVE_TO_POSITION, CMD_FROM_AI);
+        move.position = target;
+        dispatchToAI(*object, move);
+    } else {
+        object->setPosition(target);
+    }
+}
+
 void OpenContain::onContainerSold()
 {
     orderAllPassengersToExit(CMD_FROM_AI, false);

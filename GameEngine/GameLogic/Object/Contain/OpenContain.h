@@ -153,6 +153,10 @@ public:
     void onHealing(const DamageInfo*) override {}
     void onBodyDamageStateChange(const DamageInfo*, BodyDamageType, BodyDamageType) override {}
 
+    // Turns the object to a random angle and sends it (or, without an AI, puts it) between 1 and 1.5
+    // bounding radii from the container.
+    void scatterToNearbyPosition(Object* object);
+
     uint32_t getDoorCountdown() const { return m_doorCountdown; }
     int32_t getNextExitPath() const { return m_nextExitPath; }
     int32_t getFirePointCount() const { return m_firePointCount; }
