@@ -9,6 +9,7 @@
 #include "GameEngine/GameLogic/Object/Behavior/OverchargeBehavior.h"
 #include "GameEngine/GameLogic/Object/Behavior/SlowDeathKinds.h"
 #include "GameEngine/GameLogic/Object/Collide/CollideModule.h"
+#include "GameEngine/GameLogic/Object/Contain/GarrisonContain.h"
 #include "GameEngine/GameLogic/Object/Contain/OpenContain.h"
 #include "GameEngine/GameLogic/Object/Contain/TransportContain.h"
 #include "GameEngine/GameLogic/Object/Create/CreateModule.h"
@@ -42,6 +43,7 @@ std::span<const ModuleKindBuild> logicModuleKindBuilds()
         moduleKindBuild<OverchargeBehavior>(),
         moduleKindBuild<OpenContain>(),
         moduleKindBuild<TransportContain>(),
+        moduleKindBuild<GarrisonContain>(),
         moduleKindBuild<DestroyDie>(),
         moduleKindBuild<CrushDie>(),
         moduleKindBuild<DamDie>(),

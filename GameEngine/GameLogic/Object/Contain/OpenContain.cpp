@@ -26,7 +26,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
 #include <limits>
 
 namespace {
@@ -787,11 +786,7 @@ void OpenContain::xfer(Xfer& xfer)
         throw SAVE_CODE_INVALID_DATA;
 
     xferModelConditionSet(xfer, m_deployedModelState);
-    uint8_t firePoints[MAX_FIRE_POINTS * FIRE_POINT_BYTES];
-    std::memcpy(firePoints, m_firePoints, sizeof(firePoints));
-    xfer.xferUser(firePoints, sizeof(firePoints));
-    if (loading)
-        std::memcpy(m_firePoints, firePoints, sizeof(firePoints));
+    xfer.xferUser(m_firePoints, MAX_FIRE_POINTS * FIRE_POINT_BYTES);
     xfer.xferInt(m_reservedFirePoint);
     xfer.xferInt(m_nextFirePoint);
     xfer.xferInt(m_firePointCount);

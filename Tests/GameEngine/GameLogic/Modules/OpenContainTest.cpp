@@ -7,6 +7,7 @@
 #include "GameEngine/GameLogic/Object/Object.h"
 #include "GameEngine/GameLogic/Object/Update/AICommand.h"
 #include "Tests/Support/ModuleBench.h"
+#include "Tests/Support/ScopedBoneTable.h"
 #include "Tests/Support/SnapshotFile.h"
 #include "Tests/Support/ThrownErrorCode.h"
 
@@ -33,29 +34,17 @@ std::string bunkerType(const std::string& containLines)
            containLines + "  End\nEnd\n";
 }
 
-// A bone at the container's local offset.
+using Tests::ScopedBoneTable;
+
+// Bones of the bunker while it lives.
+struct BunkerBones : ScopedBoneTable {
+    explicit BunkerBones(std::vector<BoneTable::Bone> bones) { add("Bunker", std::move(bones)); }
+};
+
 BoneTable::Bone bone(const char* name, float x, float y)
 {
-    Matrix3D transform;
-    transform.Set_Translation({x, y, 0.0f});
-    return {AsciiString(name), transform};
+    return ScopedBoneTable::bone(name, x, y);
 }
-
-// Installs a bone table for the bunker while it lives.
-struct BunkerBones {
-    explicit BunkerBones(std::vector<BoneTable::Bone> bones)
-    {
-        BoneTable::State state;
-        state.thingName = AsciiString("Bunker");
-        state.bones = std::move(bones);
-        table.addState(state);
-        previous = TheBoneSource;
-        TheBoneSource = &table;
-    }
-    ~BunkerBones() { TheBoneSource = previous; }
-    BoneTable table;
-    const BoneSource* previous = nullptr;
-};
 
 struct ContainWorld {
     explicit ContainWorld(const std::string& containLines = "")
