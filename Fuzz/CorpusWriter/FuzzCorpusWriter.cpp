@@ -389,6 +389,8 @@ void writePhysicsModuleSeeds(const std::filesystem::path& root);
 void writeDamageModuleSeeds(const std::filesystem::path& root);
 // ProductionModuleSeeds.cpp
 void writeProductionModuleSeeds(const std::filesystem::path& root);
+// ContainModuleSeeds.cpp
+void writeContainModuleSeeds(const std::filesystem::path& root);
 // ReplaySeeds.cpp
 void replaySeeds(const SeedWriter& seed);
 // SoundFileSeeds.cpp
@@ -429,6 +431,7 @@ int main(int argc, char** argv)
     writePhysicsModuleSeeds(corpusRoot);
     writeDamageModuleSeeds(corpusRoot);
     writeProductionModuleSeeds(corpusRoot);
+    writeContainModuleSeeds(corpusRoot);
     replaySeeds(seed);
     writeSoundFileSeeds(corpusRoot);
     return 0;
