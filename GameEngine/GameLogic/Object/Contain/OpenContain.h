@@ -24,6 +24,7 @@
 #include "GameEngine/Common/Thing/KindOfMask.h"
 #include "GameEngine/Common/Thing/ModelCondition.h"
 #include "GameEngine/GameLogic/Object/ModuleInterfaces.h"
+#include "GameEngine/GameLogic/Object/ObjectCreationNeighbours.h"
 #include "GameEngine/GameLogic/Object/Update/UpdateModule.h"
 #include "Renderer/BaseLib/Matrix3D.h"
 
@@ -59,6 +60,7 @@ public:
 
 class OpenContain : public UpdateModule,
                     public ContainModuleInterface,
+                    public ContainAdmissionInterface,
                     public CollideModuleInterface,
                     public DieModuleInterface,
                     public DamageModuleInterface,
@@ -106,6 +108,7 @@ public:
     void orderAllPassengersToIdle(CommandSourceType source) override;
     void orderAllPassengersToHackInternet(CommandSourceType source) override;
     void markAllPassengersDetected() override;
+    // Also the admission that the action manager and creation lists ask.
     bool isValidContainerFor(const Object* object, bool checkCapacity) const override;
     void addToContain(Object* object) override;
     void addToContainList(Object* object) override;
