@@ -6,8 +6,8 @@
 #include "GameEngine/GameLogic/Object/Object.h"
 #include "GameEngine/GameLogic/Object/Update/AICommand.h"
 #include "GameEngine/GameLogic/System/ActionManager.h"
-#include "Tests/Support/FileText.h"
 #include "Tests/Support/ModuleBench.h"
+#include "Tests/Support/SampleDefinitions.h"
 #include "Tests/Support/ScenarioRunner.h"
 
 #include <gtest/gtest.h>
@@ -19,19 +19,6 @@
 namespace {
 
 using namespace Tests;
-
-std::string sampleDefinitions(const char* source, const char* file)
-{
-    return readFileText(std::string(source) + "/SampleData/Data/INI/" + file);
-}
-
-// The top-level block "Object <name>" of a definition text, through its closing "End".
-std::string sampleObject(const std::string& text, const std::string& name)
-{
-    const std::size_t start = text.find("Object " + name + "\n");
-    const std::size_t end = start == std::string::npos ? start : text.find("\nEnd\n", start);
-    return end == std::string::npos ? std::string() : text.substr(start, end + 5 - start);
-}
 
 struct GarrisonRun {
     std::vector<uint32_t> crcs;
@@ -48,9 +35,9 @@ GarrisonRun takeAndLeaveTheBunker(const char* source)
     ActionManager actions; // the enter state asks it whether the troopers may go in
     GlobalData globalData; // the damage thresholds
     useLogicModuleKinds(s.h.logic.modules);
-    s.loadLocomotors(sampleDefinitions(source, "Locomotor.ini"));
-    s.loadTypes(sampleObject(sampleDefinitions(source, "Object/SampleStructures.ini"), "SampleBunker") +
-                sampleObject(sampleDefinitions(source, "Object/SampleUnits.ini"), "SampleTrooper"));
+    s.loadLocomotors(sampleFile(source, "Locomotor.ini"));
+    s.loadTypes(objectBlock(sampleFile(source, "Object/SampleStructures.ini"), "SampleBunker") +
+                objectBlock(sampleFile(source, "Object/SampleUnits.ini"), "SampleTrooper"));
     s.setFlatMap(64, 64);
     Object* bunker = s.place("SampleBunker", 0, 300.0f, 300.0f);
     Team* owner = bunker->getTeam();
