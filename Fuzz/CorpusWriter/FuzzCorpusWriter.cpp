@@ -391,6 +391,8 @@ void writeDamageModuleSeeds(const std::filesystem::path& root);
 void writeProductionModuleSeeds(const std::filesystem::path& root);
 // BridgeModuleSeeds.cpp
 void writeBridgeModuleSeeds(const std::filesystem::path& root);
+// ContainModuleSeeds.cpp
+void writeContainModuleSeeds(const std::filesystem::path& root);
 // ReplaySeeds.cpp
 void replaySeeds(const SeedWriter& seed);
 // SoundFileSeeds.cpp
@@ -432,6 +434,7 @@ int main(int argc, char** argv)
     writeDamageModuleSeeds(corpusRoot);
     writeProductionModuleSeeds(corpusRoot);
     writeBridgeModuleSeeds(corpusRoot);
+    writeContainModuleSeeds(corpusRoot);
     replaySeeds(seed);
     writeSoundFileSeeds(corpusRoot);
     return 0;

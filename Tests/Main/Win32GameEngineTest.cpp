@@ -446,6 +446,8 @@ TEST(Win32GameEngine, StartsOnSampleDataWithTheObjectTypes)
                         "Behavior DestroyDie ModuleTag_Death 0x002\n"
                         "SampleDropZone:\nBehavior StructureBody ModuleTag_Body 0x020\n"
                         "Behavior OCLUpdate ModuleTag_Drop 0x001\n"
+                        "SampleBunker:\nBehavior StructureBody ModuleTag_Body 0x020\n"
+                        "Behavior GarrisonContain ModuleTag_Contain 0x057\n"
                         "SampleRover:\nBehavior ActiveBody ModuleTag_Body 0x020\n"
                         "Behavior ArmorUpgrade ModuleTag_ArmorUpgrade 0x080\n"
                         "Behavior AIUpdateInterface ModuleTag_AI 0x001\n"
@@ -471,7 +473,10 @@ TEST(Win32GameEngine, StartsOnSampleDataWithTheObjectTypes)
                         "Behavior EnemyNearUpdate ModuleTag_EnemyNear 0x001 inherited\n"
                         "SampleTree:\nBehavior ActiveBody ModuleTag_Body 0x020\n"
                         "Behavior ToppleUpdate ModuleTag_Topple 0x011\n"
-                        "SampleStump:\n");
+                        "SampleStump:\n"
+                        "SampleTransport:\nBehavior ActiveBody ModuleTag_Body 0x020\n"
+                        "Behavior PhysicsBehavior ModuleTag_Physics 0x011\n"
+                        "Behavior TransportContain ModuleTag_Contain 0x057\n");
 
         // The upgrade centre read both upgrade files after its veterancy upgrades (bits 0 to 2), and
         // the upgrade names of the object types resolved through it at start-up.

@@ -12,6 +12,9 @@
 #include "GameEngine/GameLogic/Object/Behavior/OverchargeBehavior.h"
 #include "GameEngine/GameLogic/Object/Behavior/SlowDeathKinds.h"
 #include "GameEngine/GameLogic/Object/Collide/CollideModule.h"
+#include "GameEngine/GameLogic/Object/Contain/GarrisonContain.h"
+#include "GameEngine/GameLogic/Object/Contain/OpenContain.h"
+#include "GameEngine/GameLogic/Object/Contain/TransportContain.h"
 #include "GameEngine/GameLogic/Object/Create/CreateModule.h"
 #include "GameEngine/GameLogic/Object/Damage/DamageModule.h"
 #include "GameEngine/GameLogic/Object/Die/DieModule.h"
@@ -41,6 +44,9 @@ std::span<const ModuleKindBuild> logicModuleKindBuilds()
         moduleKindBuild<PhysicsBehavior>(),
         moduleKindBuild<ToppleUpdate>(),
         moduleKindBuild<OverchargeBehavior>(),
+        moduleKindBuild<OpenContain>(),
+        moduleKindBuild<TransportContain>(),
+        moduleKindBuild<GarrisonContain>(),
         moduleKindBuild<DestroyDie>(),
         moduleKindBuild<CrushDie>(),
         moduleKindBuild<DamDie>(),

@@ -499,6 +499,8 @@ public:
 
     // --- Drawable ---
     Drawable* getDrawable() const { return m_drawable; }
+    // A DrawableRequest of that kind for the object's drawable, through the logic-to-client queue.
+    void tellDrawable(int32_t kind, bool flag = false);
     // Stores it, hands it the weapon-set, night and snow model conditions, and tells every module.
     void setDrawable(Drawable* drawable);
     // The object keeps its own model-condition set, which modules read; each change updates it and,
@@ -544,7 +546,6 @@ private:
     void changeTeam(Team* team, bool restoring);
     // Links the object at the head of its new team's list and tells the player and the AI.
     void joinTeamList();
-    void tellDrawable(int32_t kind, bool flag = false);
     // Module edges, dozer task, radar and power of becoming disabled (true) or enabled again.
     void onDisabledEdge(bool becomingDisabled);
     // The disabled (true) or re-enabled sound of the state at the object's position.

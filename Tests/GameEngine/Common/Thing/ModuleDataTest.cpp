@@ -2,7 +2,6 @@
 // upgrade-trigger data and the garrison's initial roster.
 #include "GameEngine/Common/INI/NameLists.h"
 #include "GameEngine/Common/Thing/BehaviorModuleData.h"
-#include "GameEngine/Common/Thing/GarrisonContainModuleData.h"
 #include "Tests/GameEngine/Common/Thing/ModuleTestSupport.h"
 #include "Tests/GameEngine/Settings/XferTestSupport.h"
 
@@ -132,41 +131,6 @@ TEST_F(ModuleDataTest, AnUnknownTriggerFailsEveryResolutionUntilItExists)
     services.upgrades.push_back({"Upgrade_Late", UpgradeMaskType{{0x8, 0}}});
     mux.getUpgradeActivationMasks(activation, conflicting);
     EXPECT_EQ(activation, (UpgradeMaskType{{0x9, 0}}));
-}
-
-TEST_F(ModuleDataTest, InitialRosterTakesANameAndAnOptionalCount)
-{
-    struct Case {
-        const char* lines;
-        ErrorCode code;
-        const char* name;
-        int32_t count;
-    } const cases[] = {
-        {"InitialRoster = RebelInfantry\n", ErrorCode(0), "RebelInfantry", 1},
-        {"InitialRoster = RebelInfantry 3\n", ErrorCode(0), "RebelInfantry", 3},
-        {"InitialRoster = A 3\nInitialRoster = B\n", ErrorCode(0), "B", 1},
-        {"InitialRoster =\n", ERROR_BAD_INI, "", 0},
-        {"InitialRoster = A three\n", ERROR_BAD_INI, "", 0},
-    };
-    static GarrisonContainModuleData* record = nullptr;
-    static const BlockParse blocks[] = {
-        {"Garrison",
-         [](INI& ini) {
-             static const FieldParse table[] = {
-                 {"InitialRoster", &GarrisonContainModuleData::parseInitialRoster, nullptr, 0},
-                 {nullptr, nullptr, nullptr, 0},
-             };
-             ini.parseFields(record, table);
-         }},
-        {nullptr, nullptr},
-    };
-    for (const Case& c : cases) {
-        GarrisonContainModuleData data;
-        record = &data;
-        EXPECT_EQ(Tests::loadDefinitionText(blocks, std::string("Garrison\n") + c.lines + "End\n"), c.code) << c.lines;
-        EXPECT_EQ(data.getInitialRoster().templateName, c.name) << c.lines;
-        EXPECT_EQ(data.getInitialRoster().count, c.count) << c.lines;
-    }
 }
 
 } // namespace

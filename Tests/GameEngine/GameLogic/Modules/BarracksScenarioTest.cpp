@@ -3,8 +3,8 @@
 
 #include "GameEngine/GameLogic/Object/Object.h"
 #include "GameEngine/GameLogic/Object/Update/ProductionUpdate.h"
-#include "Tests/Support/FileText.h"
 #include "Tests/Support/ModuleBench.h"
+#include "Tests/Support/SampleDefinitions.h"
 #include "Tests/Support/ScenarioRunner.h"
 
 #include <gtest/gtest.h>
@@ -18,19 +18,6 @@ namespace {
 using namespace Tests;
 
 constexpr int DOOR_1_OPENING = 18;
-
-std::string sampleFile(const char* source, const char* file)
-{
-    return readFileText(std::string(source) + "/SampleData/Data/INI/" + file);
-}
-
-// The top-level block "Object <name>" of a definition text, through its closing "End".
-std::string objectBlock(const std::string& text, const std::string& name)
-{
-    const std::size_t start = text.find("Object " + name + "\n");
-    const std::size_t end = start == std::string::npos ? start : text.find("\nEnd\n", start);
-    return end == std::string::npos ? std::string() : text.substr(start, end + 5 - start);
-}
 
 TEST(BarracksScenario, FiveTroopersLeaveAndReachTheRallyPoint)
 {

@@ -213,8 +213,8 @@ TEST(ProductionUpdateTest, WithoutPowerAUnitBuildsSlower)
 }
 
 // A player upgrade researched at the factory (200 for 2 seconds), offered by its command set.
-struct UpgradeWorld : ProductionWorld {
-    UpgradeWorld()
+struct ProductionUpgradeWorld : ProductionWorld {
+    ProductionUpgradeWorld()
     {
         previousControlBar = TheControlBar;
         previousUpgrades = TheUpgradeCenter;
@@ -234,7 +234,7 @@ struct UpgradeWorld : ProductionWorld {
         set.setButton(0, &button);
         controlBar.sets.push_back(set);
     }
-    ~UpgradeWorld()
+    ~ProductionUpgradeWorld()
     {
         TheControlBar = previousControlBar;
         TheUpgradeCenter = previousUpgrades;
@@ -250,14 +250,14 @@ struct UpgradeWorld : ProductionWorld {
 TEST(ProductionUpdateTest, AnUpgradeIsQueuedOnceTimedWithoutPowerAndGrantedOrRefunded)
 {
     {
-        UpgradeWorld world;
+        ProductionUpgradeWorld world;
         ASSERT_NE(world.radar, nullptr);
         for (int entry = 0; entry < 9; ++entry)
             ASSERT_TRUE(world.queue("Digger"));
         EXPECT_FALSE(world.production->queueUpgrade(world.radar)) << "the tenth entry";
         EXPECT_EQ(world.production->canQueueUpgrade(world.radar), 4);
     }
-    UpgradeWorld world;
+    ProductionUpgradeWorld world;
     world.harness.players.localIndex = 0; // the factory's player watches
     world.harness.client.hasInGameUI = true;
     world.player().energyRatio = 0.0f; // units slow down without power; upgrades do not
@@ -280,7 +280,7 @@ TEST(ProductionUpdateTest, AnUpgradeIsQueuedOnceTimedWithoutPowerAndGrantedOrRef
     EXPECT_EQ(world.harness.client.radarAddedEvents[0].kind, 2);
     EXPECT_FLOAT_EQ(world.harness.client.radarAddedEvents[0].seconds, 4.0f);
 
-    UpgradeWorld cancelled;
+    ProductionUpgradeWorld cancelled;
     ASSERT_TRUE(cancelled.production->queueUpgrade(cancelled.radar));
     cancelled.production->cancelUpgrade(cancelled.radar);
     EXPECT_EQ(cancelled.production->getProductionCount(), 0u);

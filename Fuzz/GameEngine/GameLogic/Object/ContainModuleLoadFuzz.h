@@ -1,0 +1,77 @@
+#pragma once
+// The world of the contain module load fuzzer and its seeds: a bunker with the open container, a
+// transport and a garrisoned house, each holding two riflemen, on the logic's own classes. An
+// input's first byte chooses the container (its value modulo the container count); the rest is that
+// module's save block.
+
+#include "GameEngine/GameLogic/Object/Object.h"
+#include "Fuzz/Support/ModuleBlockLoad.h"
+#include "Tests/Support/ModuleBench.h"
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+namespace Fuzz {
+
+inline constexpr std::array<const char*, 3> LOADED_CONTAINER_TYPES = {"Bunker", "Carrier", "House"};
+inline constexpr const char* CONTAIN_MODULE_TAG = "ModuleTag_Contain";
+
+struct ContainModuleWorld {
+    ContainModuleWorld()
+    {
+        Tests::useLogicModuleKinds(harness.modules);
+        harness.loadDefinitions(
+            "Object Rifleman\n  KindOf = INFANTRY\n  TransportSlotCount = 1\n"
+            "  Body = ActiveBody ModuleTag_Body\n    MaxHealth = 100\n    InitialHealth = 100\n  End\n"
+            "  Behavior = TestAIUpdate ModuleTag_AI\n  End\nEnd\n"
+            "Object Bunker\n  KindOf = STRUCTURE\n"
+            "  Body = ActiveBody ModuleTag_Body\n    MaxHealth = 100\n    InitialHealth = 100\n  End\n"
+            "  Behavior = OpenContain ModuleTag_Contain\n    NumberOfExitPaths = 3\n    DamagePercentToUnits = 50%\n  End\n"
+            "End\n"
+            "Object Carrier\n  KindOf = VEHICLE\n"
+            "  Body = ActiveBody ModuleTag_Body\n    MaxHealth = 100\n    InitialHealth = 100\n  End\n"
+            "  Behavior = TransportContain ModuleTag_Contain\n    Slots = 5\n    InitialPayload = Rifleman 1\n"
+            "    ExitDelay = 300\n    HealthRegen%PerSec = 5\n  End\n"
+            "End\n"
+            "Object House\n  KindOf = STRUCTURE\n"
+            "  Body = ActiveBody ModuleTag_Body\n    MaxHealth = 100\n    InitialHealth = 100\n  End\n"
+            "  Behavior = GarrisonContain ModuleTag_Contain\n    ContainMax = 5\n    HealObjects = Yes\n  End\n"
+            "End\n");
+    }
+    // The container of that index with two riflemen inside.
+    Object* place(std::size_t index)
+    {
+        Object* container = harness.place(LOADED_CONTAINER_TYPES[index], 1, {});
+        for (int rider = 0; rider < 2; ++rider)
+            container->getContain()->addToContain(harness.place("Rifleman", 1, {20.0f, 0.0f, 0.0f}));
+        return container;
+    }
+    static BehaviorModule& module(Object& container) { return *Tests::findModuleByTag(container, CONTAIN_MODULE_TAG); }
+
+    Tests::DamageTestHarness harness;
+};
+
+// One seed per container: its selector byte, then its save with its riders inside and a few frames
+// run (one rider of the bunker has walked out).
+inline std::vector<std::vector<uint8_t>> containModuleSeeds()
+{
+    std::vector<std::vector<uint8_t>> seeds;
+    for (std::size_t index = 0; index < LOADED_CONTAINER_TYPES.size(); ++index) {
+        ContainModuleWorld world;
+        Object* container = world.place(index);
+        if (index == 0)
+            container->getContain()->getContainExitInterface()->exitObjectThroughDoor(
+                container->getContain()->getContainedItemsList()->front(), 0);
+        for (int frame = 0; frame < 4; ++frame)
+            world.harness.runFrame();
+        Tests::SnapshotXfer<Tests::RecordingXfer> out;
+        ContainModuleWorld::module(*container).xfer(out);
+        std::vector<uint8_t> seed{static_cast<uint8_t>(index)};
+        seed.insert(seed.end(), out.bytes().begin(), out.bytes().end());
+        seeds.push_back(seed);
+    }
+    return seeds;
+}
+
+} // namespace Fuzz

@@ -1,0 +1,491 @@
+#include "GameEngine/GameLogic/Object/Contain/GarrisonContain.h"
+
+#include "GameEngine/Common/INI/FieldParse.h"
+#include "GameEngine/Common/INI/INI.h"
+#include "GameEngine/Common/Singletons.h"
+#include "GameEngine/Common/System/RandomValue.h"
+#include "GameEngine/Common/Thing/BoneSource.h"
+#include "GameEngine/Common/Thing/ThingFactory.h"
+#include "GameEngine/GameLogic/AI/AI.h"
+#include "GameEngine/GameLogic/AI/AIGroup.h"
+#include "GameEngine/GameLogic/Map/TerrainLogic.h"
+#include "GameEngine/GameLogic/Object/Damage.h"
+#include "GameEngine/GameLogic/Object/Object.h"
+#include "GameEngine/GameLogic/Object/Update/AICommand.h"
+#include "GameEngine/GameLogic/RTS/Player.h"
+#include "GameEngine/GameLogic/System/GameLogic.h"
+#include "GameEngine/GameLogic/System/LogicHelpers.h"
+#include "GameEngine/GameLogic/Weapon/Weapon.h"
+#include "GameEngine/Settings/SaveCode.h"
+#include "GameEngine/Settings/Xfer.h"
+#include "GameEngine/Settings/XferStatus.h"
+
+#include <cstdio>
+#include <list>
+
+namespace {
+
+constexpr int32_t WEAPONBONUS_GARRISONED = 0;
+
+uint32_t garrisonNow()
+{
+    return TheGameLogic != nullptr ? TheGameLogic->getFrame() : 0;
+}
+
+float distanceSquared(const Coord3D& a, const Coord3D& b)
+{
+    const float dx = a.x - b.x;
+    const float dy = a.y - b.y;
+    const float dz = a.z - b.z;
+    return dx * dx + dy * dy + dz * dz;
+}
+
+float groundHeightAt(float x, float y)
+{
+    return TheTerrainLogic != nullptr ? TheTerrainLogic->getGroundHeight(x, y, nullptr) : 0.0f;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Data
+
+GarrisonContainModuleData::GarrisonContainModuleData()
+{
+    allowInsideKindOf.clear();
+    allowInsideKindOf.set(LogicHelpers::kindOf("INFANTRY"));
+}
+
+void GarrisonContainModuleData::parseInitialRoster(INI& ini, void* /*instance*/, void* store, const void* /*userData*/)
+{
+    auto* data = static_cast<GarrisonContainModuleData*>(store);
+    const char* name = ini.nextToken();
+    const char* countToken = ini.nextTokenOrNull();
+    const int32_t count = countToken != nullptr ? INI::scanIntToken(countToken) : 1;
+    data->m_initialRoster.templateName = name;
+    data->m_initialRoster.count = count;
+}
+
+void GarrisonContainModuleData::buildFieldParse(FieldParseChain& chain)
+{
+    OpenContainModuleData::buildFieldParse(chain);
+    using D = GarrisonContainModuleData;
+    static const FieldParse table[] = {
+        {"MobileGarrison", &INI::parseBool, nullptr, MODULE_DATA_OFFSET(D, mobileGarrison)},
+        {"HealObjects", &INI::parseBool, nullptr, MODULE_DATA_OFFSET(D, healObjects)},
+        {"TimeForFullHeal", &INI::parseMillisecondsToFramesReal, nullptr, MODULE_DATA_OFFSET(D, framesForFullHeal)},
+        {"InitialRoster", &D::parseInitialRoster, nullptr, 0},
+        {"ImmuneToClearBuildingAttacks", &INI::parseBool, nullptr, MODULE_DATA_OFFSET(D, immuneToClearBuildingAttacks)},
+        {"IsEnclosingContainer", &INI::parseBool, nullptr, MODULE_DATA_OFFSET(D, isEnclosingContainer)},
+        {nullptr, nullptr, nullptr, 0},
+    };
+    chain.add(table, 0);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Module
+
+GarrisonContain::GarrisonContain(Thing* thing, const ModuleData* moduleData) : OpenContain(thing, moduleData) {}
+
+void GarrisonContain::onObjectCreated()
+{
+    const GarrisonContainModuleData::InitialRoster& roster = getData().getInitialRoster();
+    const ThingTemplate* thing = !roster.templateName.isEmpty() && TheThingFactory != nullptr
+                                     ? TheThingFactory->findTemplateByName(roster.templateName)
+                                     : nullptr;
+    const Player* owner = getObject()->getControllingPlayer();
+    if (thing == nullptr || owner == nullptr)
+        return;
+    for (int32_t made = 0; made < roster.count; ++made) {
+        Object* occupant = TheThingFactory->createObject(thing, owner->getDefaultTeam());
+        if (occupant == nullptr)
+            continue;
+        occupant->setPosition(*getObject()->getPosition());
+        if (isValidContainerFor(occupant, true))
+            addToContain(occupant);
+    }
+}
+
+UpdateSleepTime GarrisonContain::update()
+{
+    OpenContain::update();
+    const std::list<Object*> occupants = m_contained;
+    for (Object* occupant : occupants)
+        if (occupant->isEffectivelyDead())
+            removeFromContain(occupant, false);
+    const Data& data = getData();
+    if (data.healObjects)
+        for (Object* occupant : m_contained) {
+            const BodyModuleInterface* body = occupant->getBodyModule();
+            if (body == nullptr)
+                continue;
+            const bool full = static_cast<float>(garrisonNow() - occupant->getContainedByFrame()) >= data.framesForFullHeal;
+            occupant->attemptHealing(full ? body->getMaxHealth() : body->getMaxHealth() / data.framesForFullHeal, getObject());
+        }
+    if (data.mobileGarrison && getObject()->isMobile())
+        for (Object* occupant : m_contained)
+            occupant->setPosition(*getObject()->getPosition());
+    return UPDATE_SLEEP_NONE;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Owners
+
+Team* GarrisonContain::previousTeam() const
+{
+    return m_previousTeamID != 0 && TheTeamFactory != nullptr ? TheTeamFactory->findTeamByID(m_previousTeamID) : nullptr;
+}
+
+void GarrisonContain::recalcApparentControllingPlayer()
+{
+    Object* building = getObject();
+    if (m_previousTeamID == 0 && building->getTeam() != nullptr)
+        m_previousTeamID = building->getTeam()->getTeamID();
+    static const KindOfType stealthGarrison = LogicHelpers::kindOf("STEALTH_GARRISON");
+    if (!m_contained.empty()) {
+        const Object* first = m_contained.front();
+        bool allStealthy = true;
+        for (const Object* occupant : m_contained)
+            allStealthy = allStealthy && occupant->hasKindOf(stealthGarrison);
+        m_disguised = allStealthy && !first->testStatus(OBJECT_STATUS_DETECTED);
+        if (const Player* player = first->getControllingPlayer())
+            if (player->getDefaultTeam() != nullptr && player->getDefaultTeam() != building->getTeam())
+                building->setTeam(player->getDefaultTeam());
+    } else {
+        if (Team* previous = previousTeam(); previous != nullptr && previous != building->getTeam())
+            building->setTeam(previous);
+        m_disguised = false;
+    }
+    // The building's own conditions: GARRISONED while occupied and not disguised.
+    const int garrisoned = ModelConditionFlags::bitOf("GARRISONED");
+    if (!m_contained.empty() && !m_disguised)
+        building->setModelConditionState(garrisoned);
+    else
+        building->clearModelConditionState(garrisoned);
+    if (!m_contained.empty() && getData().isEnclosingContainer && !m_pointsReady)
+        readGarrisonPoints();
+}
+
+const Player* GarrisonContain::getApparentControllingPlayer(const Player* observer) const
+{
+    const Player* owner = getObject()->getControllingPlayer();
+    const Team* previous = previousTeam();
+    if (m_disguised && previous != nullptr && owner != nullptr && observer != nullptr &&
+        owner->relationWithTeam(observer->getDefaultTeam()) != ALLIES)
+        return previous->getControllingPlayer();
+    return owner;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Entering and leaving
+
+bool GarrisonContain::isValidContainerFor(const Object* object, bool checkCapacity) const
+{
+    static const KindOfType noGarrison = LogicHelpers::kindOf("NO_GARRISON");
+    static const KindOfType untilDestroyed = LogicHelpers::kindOf("GARRISONABLE_UNTIL_DESTROYED");
+    if (!OpenContain::isValidContainerFor(object, checkCapacity))
+        return false;
+    const Object* building = getObject();
+    const BodyModuleInterface* body = building->getBodyModule();
+    if (body != nullptr && body->getHealth() <= 0.0f)
+        return false;
+    if (body != nullptr && body->getDamageState() == BODY_REALLYDAMAGED && !building->hasKindOf(untilDestroyed))
+        return false;
+    if (object->hasKindOf(noGarrison))
+        return false;
+    return !checkCapacity || static_cast<int32_t>(getContainCount()) < getContainMax();
+}
+
+void GarrisonContain::onContaining(Object* object, bool wasSelected)
+{
+    OpenContain::onContaining(object, wasSelected);
+    if (object == nullptr)
+        return;
+    object->setDisabled(DISABLED_HELD);
+    getObject()->setStatus(objectStatusBit(OBJECT_STATUS_CAN_ATTACK), true);
+    object->setWeaponBonusCondition(WEAPONBONUS_GARRISONED);
+    if (isEnclosingContainerFor(object))
+        object->setPosition(*getObject()->getPosition());
+    recalcApparentControllingPlayer();
+}
+
+void GarrisonContain::onRemoving(Object* object)
+{
+    OpenContain::onRemoving(object);
+    if (object == nullptr)
+        return;
+    Object* building = getObject();
+    if (isEnclosingContainerFor(object)) {
+        releaseSlot(object);
+    } else {
+        Coord3D position = *object->getPosition();
+        position.z = groundHeightAt(position.x, position.y);
+        object->setPosition(position);
+    }
+    object->clearWeaponBonusCondition(WEAPONBONUS_GARRISONED);
+    object->clearDisabled(DISABLED_HELD);
+    if (m_contained.empty()) {
+        if (Team* previous = previousTeam(); previous != nullptr && building->getTeam() != nullptr)
+            building->setTeam(previous);
+        m_previousTeamID = 0;
+        building->setStatus(objectStatusBit(OBJECT_STATUS_CAN_ATTACK), false);
+        m_disguised = false;
+        building->clearModelConditionState(ModelConditionFlags::bitOf("GARRISONED"));
+        return;
+    }
+    recalcApparentControllingPlayer();
+}
+
+void GarrisonContain::removeAllContained(bool exposeStealthUnits)
+{
+    OpenContain::removeAllContained(exposeStealthUnits);
+    recalcApparentControllingPlayer();
+}
+
+void GarrisonContain::onContainerSold()
+{
+    removeAllContained(false);
+    OpenContain::onContainerSold();
+}
+
+void GarrisonContain::onBodyDamageStateChange(const DamageInfo*, BodyDamageType, BodyDamageType newState)
+{
+    static const KindOfType untilDestroyed = LogicHelpers::kindOf("GARRISONABLE_UNTIL_DESTROYED");
+    if (newState == BODY_REALLYDAMAGED && !getObject()->hasKindOf(untilDestroyed))
+        orderAllPassengersToExit(CMD_FROM_AI, false);
+}
+
+bool GarrisonContain::isPassengerAllowedToFire(ObjectID) const
+{
+    return !getObject()->isDisabledByType(DISABLED_SUBDUED);
+}
+
+void GarrisonContain::exitObjectThroughDoor(Object* object, int32_t door)
+{
+    (void)door;
+    if (object == nullptr)
+        return;
+    removeFromContain(object, false);
+    Object* building = getObject();
+    Coord3D start = *building->getPosition();
+    Coord3D destination = start;
+    const float angle = building->getOrientation();
+    if (m_evacuationSide == 1 || m_evacuationSide == 2) {
+        const float side = m_evacuationSide == 1 ? 1.0f : -1.0f;
+        const float major = building->getGeometryInfo().getMajorRadius();
+        const float minor = building->getGeometryInfo().getMinorRadius();
+        const Coord3D localStart{getLogicRandomReal(-major / 4.0f, major / 4.0f, __FILE__, __LINE__),
+                                 side * getLogicRandomReal(minor / 2.0f, minor * 2.0f, __FILE__, __LINE__), 0.0f};
+        const Coord3D localEnd{getLogicRandomReal(-major, major, __FILE__, __LINE__), side * 10.0f * minor, 0.0f};
+        building->transformPoint(&localStart, &start);
+        building->transformPoint(&localEnd, &destination);
+    } else if (isEnclosingContainerFor(object)) {
+        start.z = groundHeightAt(start.x, start.y);
+        destination = start;
+    }
+    object->setPosition(start);
+    object->setFacingAngle(angle);
+    if (TheAI != nullptr)
+        if (Pathfinder* pathfinder = TheAI->getPathfinder())
+            pathfinder->updateObstacleForObject(*object, true);
+    if (AICommandInterface* commands = object->getAI() != nullptr ? commandInterfaceOf(*object) : nullptr) {
+        AICommandRecord command(AICMD_FOLLOW_PATH, CMD_FROM_AI);
+        command.positionList.push_back(destination);
+        command.object = building;
+        commands->dispatchCommand(command);
+    }
+    recalcApparentControllingPlayer();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Fire positions
+
+int32_t GarrisonContain::damageLevel() const
+{
+    const BodyModuleInterface* body = getObject()->getBodyModule();
+    if (body == nullptr)
+        return 0;
+    switch (body->getDamageState()) {
+    case BODY_PRISTINE: return 0;
+    case BODY_DAMAGED: return 1;
+    case BODY_REALLYDAMAGED:
+    case BODY_RUBBLE: return 2;
+    default: return -1;
+    }
+}
+
+void GarrisonContain::readGarrisonPoints()
+{
+    const Object* building = getObject();
+    for (auto& level : m_points)
+        for (Coord3D& point : level)
+            point = *building->getPosition();
+    const ThingTemplate* thing = building->resolvedTemplate();
+    if (TheBoneSource != nullptr && thing != nullptr) {
+        const char* const levelConditions[DAMAGE_LEVELS] = {"GARRISONED", "DAMAGED", "REALLYDAMAGED"};
+        const char* const damageConditions[] = {"DAMAGED", "REALLYDAMAGED", "RUBBLE", "SPECIAL_DAMAGED"};
+        for (int32_t level = 0; level < DAMAGE_LEVELS; ++level) {
+            // The bones as the model of that damage level poses them.
+            ModelConditionFlags state = building->getModelConditionFlags();
+            for (const char* condition : damageConditions)
+                state.set(ModelConditionFlags::bitOf(condition), false);
+            state.set(ModelConditionFlags::bitOf(levelConditions[level]), true);
+            for (int32_t index = 0; index < MAX_GARRISON_POINTS; ++index) {
+                char name[32];
+                std::snprintf(name, sizeof(name), "FIREPOINT%02d", index + 1);
+                Matrix3D local;
+                if (!TheBoneSource->findBone(*thing, state, AsciiString(name), local))
+                    break;
+                const Vector3 translation = local.Get_Translation();
+                const Coord3D offset{translation.X, translation.Y, translation.Z};
+                building->transformPoint(&offset, &m_points[level][index]);
+            }
+        }
+    }
+    m_pointsReady = true;
+}
+
+int32_t GarrisonContain::findSlot(const Object* object) const
+{
+    for (int32_t slot = 0; slot < MAX_GARRISON_POINTS; ++slot)
+        if (object != nullptr && m_slots[slot].occupant == object)
+            return slot;
+    return -1;
+}
+
+int32_t GarrisonContain::closestFreeSlot(int32_t level, const Coord3D& target) const
+{
+    if (level < 0 || level >= DAMAGE_LEVELS || m_slotsInUse >= MAX_GARRISON_POINTS)
+        return -1;
+    int32_t best = -1;
+    float bestDistance = 0.0f;
+    for (int32_t slot = 0; slot < MAX_GARRISON_POINTS; ++slot) {
+        if (m_slots[slot].occupant != nullptr)
+            continue;
+        const float distance = distanceSquared(m_points[level][slot], target);
+        if (best < 0 || distance < bestDistance) {
+            best = slot;
+            bestDistance = distance;
+        }
+    }
+    return best;
+}
+
+void GarrisonContain::putAtGarrisonPoint(Object* object, ObjectID target, int32_t level, int32_t slot)
+{
+    if (object == nullptr || slot < 0 || slot >= MAX_GARRISON_POINTS || level < 0 || level >= DAMAGE_LEVELS ||
+        m_slots[slot].occupant != nullptr)
+        return;
+    object->setPosition(m_points[level][slot]);
+    m_slots[slot] = {object, target, garrisonNow(), 0};
+    ++m_slotsInUse;
+}
+
+void GarrisonContain::releaseSlot(Object* object)
+{
+    const int32_t slot = findSlot(object);
+    if (slot < 0)
+        return;
+    m_slots[slot] = {};
+    --m_slotsInUse;
+    object->setPosition(*getObject()->getPosition());
+}
+
+bool GarrisonContain::getGarrisonPointNear(Coord3D& position, const Coord3D& target) const
+{
+    const int32_t level = damageLevel();
+    const int32_t slot = closestFreeSlot(level, target);
+    if (slot < 0)
+        return false;
+    position = m_points[level][slot];
+    return true;
+}
+
+bool GarrisonContain::takeFirePosition(Object* passenger, const Weapon* weapon, const Coord3D& target, const Object* victim)
+{
+    if (passenger == nullptr || weapon == nullptr)
+        return false;
+    if (!m_pointsReady)
+        readGarrisonPoints();
+    releaseSlot(passenger);
+    const int32_t level = damageLevel();
+    const int32_t slot = closestFreeSlot(level, target);
+    if (slot < 0)
+        return false;
+    putAtGarrisonPoint(passenger, victim != nullptr ? victim->getID() : INVALID_ID, level, slot);
+    const bool inRange = victim != nullptr ? weapon->isVictimInRange(passenger, victim) : weapon->isPositionInRange(passenger, target);
+    if (!inRange)
+        releaseSlot(passenger);
+    return inRange;
+}
+
+bool GarrisonContain::positionPassengerToFireAtPosition(Object* passenger, const Weapon* weapon, const Coord3D& target)
+{
+    return takeFirePosition(passenger, weapon, target, nullptr);
+}
+
+bool GarrisonContain::positionPassengerToFireAtObject(Object* passenger, const Weapon* weapon, const Object* victim)
+{
+    if (victim == nullptr)
+        return false;
+    return takeFirePosition(passenger, weapon, *victim->getPosition(), victim);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Save
+
+void GarrisonContain::xfer(Xfer& xfer)
+{
+    xferVersionAndBase<OpenContain>(this, xfer);
+    const bool loading = xfer.mode() == XFER_MODE_LOAD;
+    xfer.xferUser(&m_previousTeamID, sizeof(m_previousTeamID));
+    if (loading && m_previousTeamID != 0 && previousTeam() == nullptr)
+        throw XFER_STATUS_BAD_VALUE;
+    xfer.xferBool(m_disguised);
+    uint16_t slotCount = MAX_GARRISON_POINTS;
+    xfer.xferUnsignedShort(slotCount);
+    if (slotCount != MAX_GARRISON_POINTS)
+        throw SAVE_CODE_INVALID_DATA;
+    for (int32_t slot = 0; slot < MAX_GARRISON_POINTS; ++slot) {
+        GarrisonSlot& record = m_slots[slot];
+        ObjectID occupant = record.occupant != nullptr ? record.occupant->getID() : INVALID_ID;
+        xfer.xferObjectID(occupant);
+        xfer.xferObjectID(record.target);
+        xfer.xferUnsignedInt(record.frameAssigned);
+        xfer.xferUnsignedInt(record.muzzleFlashFrame);
+        // Gun drawables belong to the client: saved as none, a loaded id is dropped.
+        DrawableID gun = INVALID_DRAWABLE_ID;
+        xfer.xferDrawableID(gun);
+        if (loading) {
+            m_loadedOccupants[slot] = occupant;
+            record.occupant = nullptr;
+        }
+    }
+    xfer.xferInt(m_slotsInUse);
+    if (loading && (m_slotsInUse < 0 || m_slotsInUse > MAX_GARRISON_POINTS))
+        throw SAVE_CODE_INVALID_DATA;
+    static_assert(sizeof(m_points) == 1440, "the garrison points are saved as 120 positions of three reals");
+    xfer.xferUser(m_points, sizeof(m_points));
+    xfer.xferBool(m_pointsReady);
+    xfer.xferBool(m_evacuationSpotValid);
+    xfer.xferCoord3D(m_evacuationSpot);
+}
+
+void GarrisonContain::loadPostProcess()
+{
+    OpenContain::loadPostProcess();
+    int32_t inUse = 0;
+    for (int32_t slot = 0; slot < MAX_GARRISON_POINTS; ++slot) {
+        const ObjectID id = m_loadedOccupants[slot];
+        m_loadedOccupants[slot] = INVALID_ID;
+        if (id == INVALID_ID)
+            continue;
+        Object* occupant = TheGameLogic != nullptr ? TheGameLogic->findObjectByID(id) : nullptr;
+        if (occupant == nullptr)
+            throw XFER_STATUS_BAD_VALUE;
+        m_slots[slot].occupant = occupant;
+        ++inUse;
+    }
+    if (inUse != m_slotsInUse)
+        throw SAVE_CODE_INVALID_DATA;
+}

@@ -1,0 +1,115 @@
+#pragma once
+// GarrisonContain: the container of buildings that infantry occupy and fire from. While occupied the
+// building joins the first occupant's player's default team and has CAN_ATTACK; its occupants carry
+// the weapon bonus GARRISONED and shoot from the "FIREPOINT" bones of the building's damage level
+// (40 fire positions per level, from the logic bone source), each taking the free one nearest its
+// target. The last one out gives the building back to its previous team (held by id, so a team
+// that is gone is simply not found). A really damaged building orders everybody out unless it is
+// GARRISONABLE_UNTIL_DESTROYED; a sale puts everybody out at once; an evacuation side of 1 or 2 puts
+// occupants on one side of the building and sends them 10 minor radii away.
+//
+// Saves: version byte 1, the OpenContain part, the previous team's id, the disguised flag, the
+// number of garrison slots (40) and per slot the occupant, the target, the frame assigned, the
+// muzzle-flash frame and a gun drawable id (always 0: gun drawables are the client's own), the
+// slots in use, the 120 garrison points (1440 raw bytes), the garrison-points-ready flag, the
+// evacuation spot flag and the evacuation spot.
+
+#include "GameEngine/Common/System/AsciiString.h"
+#include "GameEngine/GameLogic/Object/Contain/OpenContain.h"
+
+#include <cstdint>
+
+class GarrisonContainModuleData : public OpenContainModuleData {
+public:
+    // The occupants a new garrison starts with.
+    struct InitialRoster {
+        AsciiString templateName;
+        int32_t count = 0;
+    };
+
+    GarrisonContainModuleData();
+    static void buildFieldParse(FieldParseChain& chain);
+    // Field parser of "InitialRoster": a template name, then an optional count (1 without one).
+    // Each line replaces both values. `store` is the record itself (row offset 0 at base offset 0).
+    // A line without a name, or a count that is not a whole number: ERROR_BAD_INI.
+    static void parseInitialRoster(INI& ini, void* instance, void* store, const void* userData);
+
+    const InitialRoster& getInitialRoster() const { return m_initialRoster; }
+
+    bool mobileGarrison = false;
+    bool healObjects = false;
+    float framesForFullHeal = 1.0f;
+    bool immuneToClearBuildingAttacks = false;
+    bool isEnclosingContainer = true;
+
+private:
+    InitialRoster m_initialRoster;
+};
+
+class GarrisonContain : public OpenContain {
+    MODULE_GLUE(GarrisonContain, GarrisonContainModuleData)
+public:
+    static constexpr uint8_t CURRENT_VERSION = 1;
+    static constexpr int32_t MAX_GARRISON_POINTS = 40;
+    static constexpr int32_t DAMAGE_LEVELS = 3;
+
+    GarrisonContain(Thing* thing, const ModuleData* moduleData);
+
+    void onObjectCreated() override;
+    UpdateSleepTime update() override;
+    void xfer(Xfer& xfer) override;
+    void loadPostProcess() override;
+
+    bool isGarrisonable() const override { return true; }
+    bool isBunkerBustable() const override { return true; }
+    bool isImmuneToClearBuildingAttacks() const override { return getData().immuneToClearBuildingAttacks; }
+    bool isEnclosingContainerFor(const Object*) const override { return getData().isEnclosingContainer; }
+    bool showsContentsInInterface() const override { return true; }
+    bool isPassengerAllowedToFire(ObjectID passenger) const override;
+    const Player* getApparentControllingPlayer(const Player* observer) const override;
+    void recalcApparentControllingPlayer() override;
+    bool isValidContainerFor(const Object* object, bool checkCapacity) const override;
+    void onContaining(Object* object, bool wasSelected) override;
+    void onRemoving(Object* object) override;
+    void onContainerSold() override;
+    void removeAllContained(bool exposeStealthUnits) override;
+    bool getGarrisonPointNear(Coord3D& position, const Coord3D& target) const override;
+    bool positionPassengerToFireAtPosition(Object* passenger, const Weapon* weapon, const Coord3D& target) override;
+    bool positionPassengerToFireAtObject(Object* passenger, const Weapon* weapon, const Object* victim) override;
+    void setEvacuationSide(int32_t side) override { m_evacuationSide = side; }
+    void exitObjectThroughDoor(Object* object, int32_t door) override;
+    void onBodyDamageStateChange(const DamageInfo* damage, BodyDamageType oldState, BodyDamageType newState) override;
+
+    int32_t getSlotsInUse() const { return m_slotsInUse; }
+    // The slot the object holds; -1 for none.
+    int32_t findSlot(const Object* object) const;
+
+private:
+    struct GarrisonSlot {
+        Object* occupant = nullptr;
+        ObjectID target = INVALID_ID;
+        uint32_t frameAssigned = 0;
+        uint32_t muzzleFlashFrame = 0;
+    };
+
+    // 0 pristine, 1 damaged, 2 really damaged or rubble; -1 without a body.
+    int32_t damageLevel() const;
+    void readGarrisonPoints();
+    // The free slot whose point of the level is nearest the target; -1 when none is free.
+    int32_t closestFreeSlot(int32_t level, const Coord3D& target) const;
+    void putAtGarrisonPoint(Object* object, ObjectID target, int32_t level, int32_t slot);
+    void releaseSlot(Object* object);
+    bool takeFirePosition(Object* passenger, const Weapon* weapon, const Coord3D& target, const Object* victim);
+    Team* previousTeam() const;
+
+    uint32_t m_previousTeamID = 0;
+    GarrisonSlot m_slots[MAX_GARRISON_POINTS];
+    ObjectID m_loadedOccupants[MAX_GARRISON_POINTS] = {};
+    int32_t m_slotsInUse = 0;
+    Coord3D m_points[DAMAGE_LEVELS][MAX_GARRISON_POINTS] = {};
+    Coord3D m_evacuationSpot{0.0f, 0.0f, 0.0f};
+    bool m_pointsReady = false;
+    bool m_disguised = false;
+    bool m_evacuationSpotValid = false;
+    int32_t m_evacuationSide = 3;
+};

@@ -1,0 +1,239 @@
+// The garrison container: the building changes hands with its occupants and back, a really damaged
+// building empties, fire positions per damage level chosen nearest the target (40 of them), the
+// evacuation sides, the sale, the initial roster's line, and the save.
+
+#include "GameEngine/Common/Thing/BoneSource.h"
+#include "GameEngine/Common/Thing/ModelCondition.h"
+#include "GameEngine/GameLogic/Object/Contain/GarrisonContain.h"
+#include "GameEngine/GameLogic/Object/Object.h"
+#include "GameEngine/GameLogic/Object/Update/AICommand.h"
+#include "Tests/GameEngine/Common/Thing/ModuleTestSupport.h"
+#include "Tests/Support/ModuleBench.h"
+#include "Tests/Support/ScopedBoneTable.h"
+#include "Tests/Support/SnapshotFile.h"
+#include "Tests/Support/ThrownErrorCode.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Tests::DamageTestHarness;
+
+std::string garrisonTypes(const std::string& containLines, const std::string& buildingKinds = "STRUCTURE")
+{
+    return "Object Rifleman\n  KindOf = INFANTRY\n  Body = ActiveBody ModuleTag_Body\n    MaxHealth = 100\n"
+           "    InitialHealth = 100\n  End\n  Behavior = TestAIUpdate ModuleTag_AI\n  End\nEnd\n"
+           "Object Dummy\n  KindOf = INFANTRY\n  Body = ActiveBody ModuleTag_Body\n    MaxHealth = 100\n"
+           "    InitialHealth = 100\n  End\nEnd\n"
+           "Object House\n  KindOf = " + buildingKinds + "\n  Geometry = BOX\n  GeometryMajorRadius = 20\n"
+           "  GeometryMinorRadius = 10\n  GeometryHeight = 10\n"
+           "  Body = ActiveBody ModuleTag_Body\n    MaxHealth = 1000\n    InitialHealth = 1000\n  End\n"
+           "  Behavior = GarrisonContain ModuleTag_Contain\n" + containLines + "  End\nEnd\n";
+}
+
+struct GarrisonWorld {
+    explicit GarrisonWorld(const std::string& containLines = "    ContainMax = 50\n",
+                           const std::string& buildingKinds = "STRUCTURE")
+    {
+        Tests::useLogicModuleKinds(harness.modules);
+        harness.load(garrisonTypes(containLines, buildingKinds));
+        house = harness.place("House", 0, {});
+        garrison = house != nullptr ? dynamic_cast<GarrisonContain*>(house->getContain()) : nullptr;
+        EXPECT_NE(garrison, nullptr);
+    }
+    Object* occupy(const char* type, int32_t player)
+    {
+        Object* unit = harness.place(type, player, {40.0f, 0.0f, 0.0f});
+        garrison->addToContain(unit);
+        return unit;
+    }
+    void damageTo(float health)
+    {
+        DamageInfo hurt;
+        hurt.in.damageType = DAMAGE_UNRESISTABLE;
+        hurt.in.amount = house->getBodyModule()->getHealth() - health;
+        house->attemptDamage(hurt);
+    }
+
+    DamageTestHarness harness;
+    Object* house = nullptr;
+    GarrisonContain* garrison = nullptr;
+};
+
+TEST(GarrisonContainTest, TheBuildingJoinsTheOccupantsAndTheLastOneOutGivesItBack)
+{
+    GarrisonWorld world;
+    Team* owner = world.house->getTeam();
+    Object* first = world.occupy("Dummy", 2);
+    Object* second = world.occupy("Dummy", 2);
+    EXPECT_EQ(world.house->getControllingPlayer(), &world.harness.players.player(2));
+    EXPECT_TRUE(world.house->testStatus(OBJECT_STATUS_CAN_ATTACK));
+    EXPECT_TRUE(first->testWeaponBonusCondition(0)) << "GARRISONED";
+    EXPECT_TRUE(first->isDisabledByType(DISABLED_HELD));
+    world.garrison->removeFromContain(first, false);
+    EXPECT_EQ(world.house->getControllingPlayer(), &world.harness.players.player(2)) << "one is still inside";
+    EXPECT_FALSE(first->testWeaponBonusCondition(0));
+    world.garrison->removeFromContain(second, false);
+    EXPECT_EQ(world.house->getTeam(), owner);
+    EXPECT_FALSE(world.house->testStatus(OBJECT_STATUS_CAN_ATTACK));
+    EXPECT_FALSE(world.house->getModelConditionFlags().test(ModelConditionFlags::bitOf("GARRISONED")));
+}
+
+TEST(GarrisonContainTest, AReallyDamagedBuildingEmptiesUnlessItHoldsUntilDestroyed)
+{
+    for (bool untilDestroyed : {false, true}) {
+        GarrisonWorld world("    ContainMax = 5\n", untilDestroyed ? "STRUCTURE GARRISONABLE_UNTIL_DESTROYED" : "STRUCTURE");
+        Object* rifleman = world.occupy("Rifleman", 0);
+        world.damageTo(50.0f);
+        auto& commands = DamageTestHarness::module<Tests::TestAIUpdate>(rifleman)->commands;
+        const bool ordered = !commands.empty() && commands.back().command == AICMD_EXIT;
+        EXPECT_EQ(ordered, !untilDestroyed);
+        EXPECT_EQ(world.garrison->isValidContainerFor(world.harness.place("Dummy", 0, {}), true), untilDestroyed);
+        world.damageTo(0.0f);
+        EXPECT_FALSE(world.garrison->isValidContainerFor(world.harness.place("Dummy", 0, {}), false)) << "at health 0 nobody enters";
+    }
+}
+
+// Fire points per damage level: level 0 at x = 10 i, level 1 at y = 10 i (the damaged model first, as
+// it is the more specific state).
+struct HouseBones : Tests::ScopedBoneTable {
+    HouseBones()
+    {
+        for (int level : {1, 0}) {
+            std::vector<BoneTable::Bone> bones;
+            for (int index = 1; index <= 40; ++index) {
+                char name[16];
+                std::snprintf(name, sizeof(name), "FIREPOINT%02d", index);
+                bones.push_back(bone(name, level == 0 ? 10.0f * index : 0.0f, level == 1 ? 10.0f * index : 0.0f));
+            }
+            ModelConditionFlags required;
+            required.set(ModelConditionFlags::bitOf(level == 0 ? "GARRISONED" : "DAMAGED"), true);
+            add("House", std::move(bones), required);
+        }
+    }
+};
+
+TEST(GarrisonContainTest, FirePositionsAreTheNearestFreePointOfTheDamageLevelAndRunOutAfter40)
+{
+    HouseBones bones;
+    GarrisonWorld world;
+    world.harness.load("Weapon LongGun\n  PrimaryDamage = 10\n  AttackRange = 1000\nEnd\n");
+    world.occupy("Dummy", 0);
+    std::unique_ptr<Weapon> gun = world.harness.loadedWeapon("LongGun", world.house);
+    const Coord3D east = DamageTestHarness::at({125.0f, 0.0f, 0.0f});
+    Coord3D point{};
+    ASSERT_TRUE(world.garrison->getGarrisonPointNear(point, east));
+    EXPECT_FLOAT_EQ(point.x, DamageTestHarness::ORIGIN.x + 120.0f) << "FIREPOINT12 of the pristine model";
+
+    std::vector<Object*> shooters;
+    for (int index = 0; index < 41; ++index) {
+        shooters.push_back(world.harness.place("Dummy", 0, {}));
+        EXPECT_EQ(world.garrison->positionPassengerToFireAtPosition(shooters.back(), gun.get(), east), index < 40) << index;
+    }
+    EXPECT_EQ(world.garrison->getSlotsInUse(), 40);
+
+    GarrisonWorld damaged;
+    damaged.occupy("Dummy", 0);
+    damaged.damageTo(400.0f); // DAMAGED
+    ASSERT_EQ(damaged.house->getBodyModule()->getDamageState(), BODY_DAMAGED);
+    const Coord3D north = DamageTestHarness::at({0.0f, 72.0f, 0.0f});
+    ASSERT_TRUE(damaged.garrison->getGarrisonPointNear(point, north));
+    EXPECT_FLOAT_EQ(point.y, DamageTestHarness::ORIGIN.y + 70.0f) << "FIREPOINT07 of the damaged model";
+}
+
+TEST(GarrisonContainTest, EvacuationSideOnePutsOccupantsOnOneSideAndSendsThemTenMinorRadiiAway)
+{
+    for (int side : {1, 2}) {
+        GarrisonWorld world;
+        world.garrison->setEvacuationSide(side);
+        Object* rifleman = world.occupy("Rifleman", 0);
+        world.garrison->exitObjectThroughDoor(rifleman, 0);
+        const float sign = side == 1 ? 1.0f : -1.0f;
+        const float offset = (rifleman->getPosition()->y - DamageTestHarness::ORIGIN.y) * sign;
+        EXPECT_GE(offset, 5.0f) << side;
+        EXPECT_LE(offset, 20.0f) << side;
+        const AICommandRecord& walk = DamageTestHarness::module<Tests::TestAIUpdate>(rifleman)->commands.back();
+        ASSERT_EQ(walk.positionList.size(), 1u);
+        EXPECT_FLOAT_EQ((walk.positionList[0].y - DamageTestHarness::ORIGIN.y) * sign, 100.0f) << side;
+    }
+}
+
+TEST(GarrisonContainTest, SellingPutsEverybodyOutAtOnce)
+{
+    GarrisonWorld world;
+    Object* rifleman = world.occupy("Rifleman", 0);
+    Object* dummy = world.occupy("Dummy", 0);
+    world.garrison->onContainerSold();
+    EXPECT_EQ(rifleman->getContainedBy(), nullptr);
+    EXPECT_EQ(dummy->getContainedBy(), nullptr);
+    EXPECT_EQ(world.garrison->getContainCount(), 0u);
+}
+
+TEST(GarrisonContainTest, InitialRosterTakesANameAndAnOptionalCount)
+{
+    struct Case {
+        const char* lines;
+        ErrorCode code;
+        const char* name;
+        int32_t count;
+    } const cases[] = {
+        {"InitialRoster = RebelInfantry\n", ErrorCode(0), "RebelInfantry", 1},
+        {"InitialRoster = RebelInfantry 3\n", ErrorCode(0), "RebelInfantry", 3},
+        {"InitialRoster = A 3\nInitialRoster = B\n", ErrorCode(0), "B", 1},
+        {"InitialRoster =\n", ERROR_BAD_INI, "", 0},
+        {"InitialRoster = A three\n", ERROR_BAD_INI, "", 0},
+    };
+    static GarrisonContainModuleData* record = nullptr;
+    static const BlockParse blocks[] = {
+        {"Garrison",
+         [](INI& ini) {
+             static const FieldParse table[] = {
+                 {"InitialRoster", &GarrisonContainModuleData::parseInitialRoster, nullptr, 0},
+                 {nullptr, nullptr, nullptr, 0},
+             };
+             ini.parseFields(record, table);
+         }},
+        {nullptr, nullptr},
+    };
+    for (const Case& c : cases) {
+        GarrisonContainModuleData data;
+        record = &data;
+        EXPECT_EQ(Tests::loadDefinitionText(blocks, std::string("Garrison\n") + c.lines + "End\n"), c.code) << c.lines;
+        EXPECT_EQ(data.getInitialRoster().templateName, c.name) << c.lines;
+        EXPECT_EQ(data.getInitialRoster().count, c.count) << c.lines;
+    }
+}
+
+
+TEST(ContainModuleSaveTest, AGarrisonResumesIdenticallyAndRefusesATeamThatIsGone)
+{
+    Tests::ModuleBenchCase bench;
+    bench.definitions = garrisonTypes("    ContainMax = 5\n    HealObjects = Yes\n    TimeForFullHeal = 1000\n");
+    bench.typeName = "House";
+    bench.moduleTag = "ModuleTag_Contain";
+    bench.setup = [](DamageTestHarness& harness, Object& house) {
+        house.getContain()->addToContain(harness.place("Dummy", 2, {30.0f, 0.0f, 0.0f}));
+        house.getContain()->addToContain(harness.place("Rifleman", 2, {30.0f, 0.0f, 0.0f}));
+    };
+    bench.framesBefore = 3;
+    bench.framesAfter = 15;
+    Tests::checkSaveRoundTrip(bench);
+
+    GarrisonWorld world;
+    world.occupy("Dummy", 2);
+    std::vector<uint8_t> saved = Tests::savedBytes(*world.garrison);
+    // The previous team's id is followed by the flag, the 40 slots of 20 bytes with their count, the
+    // slots in use, the 1440 bytes of points, two flags and the spot.
+    ASSERT_GT(saved.size(), 2265u);
+    const size_t teamAt = saved.size() - 2265;
+    saved[teamAt] = 0xEE;
+    saved[teamAt + 1] = 0xEE;
+    EXPECT_EQ(Tests::thrownXferStatus([&] { Tests::loadBytes(*world.garrison, saved); }), XFER_STATUS_BAD_VALUE);
+}
+
+} // namespace

@@ -1,0 +1,305 @@
+// The open container: who may enter, an enemy walking in putting others out, the numbered exit
+// paths and the door, the enter sound and the players-entered mask, death and deletion passed on
+// to the passengers, the fire-point limit, and its save.
+
+#include "GameEngine/Common/Thing/BoneSource.h"
+#include "GameEngine/GameLogic/Object/Contain/OpenContain.h"
+#include "GameEngine/GameLogic/Object/Object.h"
+#include "GameEngine/GameLogic/Object/Update/AICommand.h"
+#include "Tests/Support/ModuleBench.h"
+#include "Tests/Support/ScopedBoneTable.h"
+#include "Tests/Support/SnapshotFile.h"
+#include "Tests/Support/ThrownErrorCode.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+
+namespace {
+
+using Tests::DamageTestHarness;
+
+const char* const passengerTypes =
+    "Object Trooper\n  KindOf = INFANTRY\n  Body = ActiveBody ModuleTag_Body\n    MaxHealth = 100\n    InitialHealth = 100\n  End\n"
+    "  Behavior = TestAIUpdate ModuleTag_AI\n  End\nEnd\n"
+    "Object Dummy\n  KindOf = INFANTRY\n  Body = ActiveBody ModuleTag_Body\n    MaxHealth = 100\n    InitialHealth = 100\n  End\nEnd\n"
+    "Object Jeep\n  KindOf = VEHICLE\n  Body = ActiveBody ModuleTag_Body\n    MaxHealth = 100\n    InitialHealth = 100\n  End\nEnd\n";
+
+std::string bunkerType(const std::string& containLines)
+{
+    return "Object Bunker\n  KindOf = STRUCTURE\n  Body = ActiveBody ModuleTag_Body\n    MaxHealth = 500\n    InitialHealth = 500\n  End\n"
+           "  Behavior = OpenContain ModuleTag_Contain\n" +
+           containLines + "  End\nEnd\n";
+}
+
+using Tests::ScopedBoneTable;
+
+// Bones of the bunker while it lives.
+struct BunkerBones : ScopedBoneTable {
+    explicit BunkerBones(std::vector<BoneTable::Bone> bones) { add("Bunker", std::move(bones)); }
+};
+
+BoneTable::Bone bone(const char* name, float x, float y)
+{
+    return ScopedBoneTable::bone(name, x, y);
+}
+
+struct ContainWorld {
+    explicit ContainWorld(const std::string& containLines = "")
+    {
+        Tests::useLogicModuleKinds(harness.modules);
+        harness.load(std::string(passengerTypes) + bunkerType(containLines));
+        bunker = harness.place("Bunker", 0, {});
+        contain = bunker != nullptr ? dynamic_cast<OpenContain*>(bunker->getContain()) : nullptr;
+        EXPECT_NE(contain, nullptr);
+    }
+    Object* unit(const char* type, int32_t player) { return harness.place(type, player, {50.0f, 0.0f, 0.0f}); }
+    static std::vector<AICommandRecord>& commands(Object* object)
+    {
+        return DamageTestHarness::module<Tests::TestAIUpdate>(object)->commands;
+    }
+    size_t played(const std::string& name) const
+    {
+        return static_cast<size_t>(std::count(harness.audio.played.begin(), harness.audio.played.end(), name));
+    }
+
+    DamageTestHarness harness;
+    Object* bunker = nullptr;
+    OpenContain* contain = nullptr;
+};
+
+TEST(OpenContainTest, DefaultDataAdmitsEveryKindAndRelationshipAndTheFieldsNarrowIt)
+{
+    struct Case {
+        const char* lines;
+        const char* type;
+        Relationship relation;
+        bool admitted;
+    };
+    const Case cases[] = {
+        {"", "Trooper", ENEMIES, true},
+        {"", "Jeep", NEUTRAL, true},
+        {"", "Dummy", ALLIES, true},
+        {"    AllowEnemiesInside = No\n", "Trooper", ENEMIES, false},
+        {"    AllowEnemiesInside = No\n", "Trooper", ALLIES, true},
+        {"    AllowNeutralInside = No\n", "Trooper", NEUTRAL, false},
+        {"    AllowAlliesInside = No\n", "Trooper", ALLIES, false},
+        {"    AllowInsideKindOf = INFANTRY\n", "Jeep", ALLIES, false},
+        {"    ForbidInsideKindOf = VEHICLE\n", "Jeep", ALLIES, false},
+        {"    ForbidInsideKindOf = VEHICLE\n", "Trooper", ALLIES, true},
+    };
+    for (const Case& test : cases) {
+        ContainWorld world(test.lines);
+        world.harness.players.setRelation(1, 0, test.relation);
+        Object* entrant = world.unit(test.type, 1);
+        EXPECT_EQ(world.contain->isValidContainerFor(entrant, true), test.admitted) << test.lines << test.type;
+        EXPECT_EQ(world.contain->getContainMax(), -1);
+    }
+}
+
+TEST(OpenContainTest, AnEnemyWalkingInPutsTheOtherPlayersOccupantsOut)
+{
+    ContainWorld world;
+    Object* walker = world.unit("Trooper", 1);
+    Object* dummy = world.unit("Dummy", 1);
+    world.contain->addToContain(walker);
+    world.contain->addToContain(dummy);
+    ASSERT_EQ(world.contain->getContainCount(), 2u);
+    EXPECT_TRUE(walker->testStatus(OBJECT_STATUS_MASKED));
+
+    Object* enemy = world.unit("Trooper", 2);
+    world.contain->onCollide(enemy, nullptr, nullptr);
+    EXPECT_EQ(enemy->getContainedBy(), nullptr) << "only a unit announced as entering walks in";
+
+    world.contain->noteEntryOrExitWish(enemy, WISH_TO_ENTER);
+    world.contain->onCollide(enemy, nullptr, nullptr);
+    ASSERT_FALSE(ContainWorld::commands(walker).empty());
+    EXPECT_EQ(ContainWorld::commands(walker).back().command, AICMD_EXIT) << "a unit with an AI walks out";
+    EXPECT_EQ(ContainWorld::commands(walker).back().object, world.bunker);
+    EXPECT_EQ(walker->getContainedBy(), world.bunker);
+    EXPECT_EQ(dummy->getContainedBy(), nullptr) << "one without an AI is put out at once";
+    EXPECT_FALSE(dummy->testStatus(OBJECT_STATUS_UNSELECTABLE));
+    EXPECT_EQ(enemy->getContainedBy(), world.bunker);
+    EXPECT_EQ(world.contain->getContainCount(), 2u);
+}
+
+TEST(OpenContainTest, ExitPathsAreUsedInTurnAndNoPathLeavesAtTheContainer)
+{
+    BunkerBones bones({bone("ExitStart01", 10, 0), bone("ExitEnd01", 20, 0), bone("ExitStart02", 0, 10),
+                       bone("ExitEnd02", 0, 20), bone("ExitStart03", -10, 0), bone("ExitEnd03", -20, 0),
+                       bone("ExitStart", 5, 5), bone("ExitEnd", 6, 6)});
+    struct Case {
+        const char* lines;
+        std::vector<Coord3D> starts;
+    };
+    const Case cases[] = {
+        {"    NumberOfExitPaths = 3\n", {{10, 0, 0}, {0, 10, 0}, {-10, 0, 0}, {10, 0, 0}}},
+        {"", {{5, 5, 0}, {5, 5, 0}}},
+        {"    NumberOfExitPaths = 0\n", {{0, 0, 0}, {0, 0, 0}}},
+    };
+    for (const Case& test : cases) {
+        ContainWorld world(test.lines);
+        for (size_t exit = 0; exit < test.starts.size(); ++exit) {
+            Object* dummy = world.unit("Dummy", 0);
+            world.contain->addToContain(dummy);
+            world.contain->exitObjectThroughDoor(dummy, 0);
+            const Coord3D expected = DamageTestHarness::at(test.starts[exit]);
+            EXPECT_FLOAT_EQ(dummy->getPosition()->x, expected.x) << test.lines << exit;
+            EXPECT_FLOAT_EQ(dummy->getPosition()->y, expected.y) << test.lines << exit;
+            EXPECT_EQ(dummy->getContainedBy(), nullptr);
+        }
+    }
+    ContainWorld walking("    NumberOfExitPaths = 3\n");
+    Object* trooper = walking.unit("Trooper", 0);
+    walking.contain->addToContain(trooper);
+    walking.contain->exitObjectThroughDoor(trooper, 0);
+    const AICommandRecord& path = ContainWorld::commands(trooper).back();
+    EXPECT_EQ(path.command, AICMD_FOLLOW_PATH);
+    ASSERT_EQ(path.positionList.size(), 1u);
+    EXPECT_FLOAT_EQ(path.positionList[0].x, DamageTestHarness::at({20, 0, 0}).x) << "on to the end bone";
+}
+
+TEST(OpenContainTest, TheDoorOpensForItsTimeAndATimeOfZeroLeavesItAlone)
+{
+    const int opening = ModelConditionFlags::bitOf("DOOR_1_OPENING");
+    const int closing = ModelConditionFlags::bitOf("DOOR_1_CLOSING");
+    for (bool zero : {false, true}) {
+        ContainWorld world(zero ? "    DoorOpenTime = 0\n" : "    DoorOpenTime = 100\n");
+        Object* dummy = world.unit("Dummy", 0);
+        world.contain->addToContain(dummy);
+        world.contain->exitObjectThroughDoor(dummy, 0);
+        EXPECT_EQ(world.bunker->getModelConditionFlags().test(opening), !zero) << zero;
+        for (int frame = 0; frame < 10; ++frame)
+            world.harness.runFrame();
+        EXPECT_FALSE(world.bunker->getModelConditionFlags().test(opening)) << zero;
+        EXPECT_EQ(world.bunker->getModelConditionFlags().test(closing), !zero) << zero;
+    }
+}
+
+TEST(OpenContainTest, TwoEntriesInOneFramePlayOneSoundAndTheMaskHoldsTheLastPlayer)
+{
+    ContainWorld world("    EnterSound = BunkerEnter\n");
+    world.harness.runFrame();
+    world.contain->addToContain(world.unit("Dummy", 1));
+    world.contain->addToContain(world.unit("Dummy", 3));
+    EXPECT_EQ(world.played("BunkerEnter"), 1u);
+    EXPECT_EQ(world.contain->getPlayersEnteredMask(), 1u << 3);
+    world.harness.runFrame();
+    EXPECT_EQ(world.contain->getPlayersEnteredMask(), 0u);
+    world.contain->addToContain(world.unit("Dummy", 2));
+    EXPECT_EQ(world.played("BunkerEnter"), 2u) << "a later frame plays again";
+}
+
+TEST(OpenContainTest, TheContainersDeathHurtsAndReleasesItsPassengers)
+{
+    struct Case {
+        const char* lines;
+        bool dead;
+    };
+    for (const Case& test : {Case{"    DamagePercentToUnits = 100%\n", true}, Case{"    DamagePercentToUnits = 50%\n", false}}) {
+        ContainWorld world(test.lines);
+        Object* first = world.unit("Dummy", 0);
+        Object* second = world.unit("Trooper", 0);
+        world.contain->addToContain(first);
+        world.contain->addToContain(second);
+        world.bunker->kill();
+        for (Object* passenger : {first, second}) {
+            EXPECT_EQ(passenger->isEffectivelyDead(), test.dead) << test.lines;
+            EXPECT_EQ(passenger->getContainedBy(), nullptr) << test.lines;
+            EXPECT_FLOAT_EQ(passenger->getPosition()->x, DamageTestHarness::ORIGIN.x) << "released at the container";
+            if (!test.dead)
+                EXPECT_FLOAT_EQ(passenger->getBodyModule()->getHealth(), 50.0f);
+        }
+        EXPECT_EQ(world.contain->getContainCount(), 0u);
+    }
+}
+
+TEST(OpenContainTest, DeletionDestroysThePassengersAndARejectedDeathKeepsThemInside)
+{
+    {
+        ContainWorld world;
+        Object* dummy = world.unit("Dummy", 0);
+        world.contain->addToContain(dummy);
+        const ObjectID id = dummy->getID();
+        world.harness.logic.destroyObject(world.bunker);
+        world.harness.runFrame();
+        EXPECT_EQ(world.harness.logic.findObjectByID(id), nullptr);
+    }
+    ContainWorld world("    DeathTypes = NONE +CRUSHED\n");
+    Object* dummy = world.unit("Dummy", 0);
+    world.contain->addToContain(dummy);
+    const ObjectID id = dummy->getID();
+    world.bunker->kill();
+    world.harness.runFrame();
+    EXPECT_EQ(dummy->getContainedBy(), world.bunker) << "a death the conditions reject keeps them inside";
+    world.harness.logic.destroyObject(world.bunker);
+    world.harness.runFrame();
+    EXPECT_EQ(world.harness.logic.findObjectByID(id), nullptr);
+}
+
+TEST(OpenContainTest, OnlyTheFirst32FirePointsAreUsed)
+{
+    std::vector<BoneTable::Bone> points;
+    for (int index = 1; index <= 33; ++index) {
+        char name[16];
+        std::snprintf(name, sizeof(name), "FIREPOINT%02d", index);
+        points.push_back(bone(name, static_cast<float>(index), 0.0f));
+    }
+    BunkerBones bones(points);
+    ContainWorld world;
+    std::vector<Object*> passengers;
+    for (int index = 0; index < 33; ++index) {
+        passengers.push_back(world.unit("Dummy", 0));
+        world.contain->addToContain(passengers.back());
+    }
+    EXPECT_EQ(world.contain->getFirePointCount(), 32);
+    EXPECT_FLOAT_EQ(passengers[31]->getPosition()->x, DamageTestHarness::ORIGIN.x + 32.0f);
+    EXPECT_FLOAT_EQ(passengers[32]->getPosition()->x, DamageTestHarness::ORIGIN.x + 1.0f) << "the 33rd goes back to the first";
+}
+
+// --- Save ---
+
+Tests::ModuleBenchCase openContainBench()
+{
+    Tests::ModuleBenchCase bench;
+    bench.definitions = std::string(passengerTypes) + bunkerType("    NumberOfExitPaths = 2\n    DoorOpenTime = 500\n");
+    bench.typeName = "Bunker";
+    bench.moduleTag = "ModuleTag_Contain";
+    bench.setup = [](DamageTestHarness& harness, Object& bunker) {
+        for (const char* type : {"Dummy", "Trooper", "Dummy"})
+            bunker.getContain()->addToContain(harness.place(type, 0, {30.0f, 0.0f, 0.0f}));
+        bunker.getContain()->getContainExitInterface()->exitObjectThroughDoor(bunker.getContain()->getContainedItemsList()->front(), 0);
+    };
+    bench.framesBefore = 3;
+    bench.framesAfter = 20;
+    return bench;
+}
+
+TEST(ContainModuleSaveTest, AnOpenContainerResumesIdenticallyFromItsSave)
+{
+    Tests::checkSaveRoundTrip(openContainBench());
+}
+
+TEST(ContainModuleSaveTest, BadPassengersAndValuesAreRefused)
+{
+    ContainWorld world("    NumberOfExitPaths = 2\n");
+    Object* dummy = world.unit("Dummy", 0);
+    world.contain->addToContain(dummy);
+    const std::vector<uint8_t> saved = Tests::savedBytes(*world.contain);
+
+    // The last five bytes are the next exit path and the passengers-may-fire flag.
+    std::vector<uint8_t> badPath = saved;
+    badPath[badPath.size() - 5] = 3;
+    EXPECT_EQ(Tests::thrownSaveCode([&] { Tests::loadBytes(*world.contain, badPath); }), SAVE_CODE_INVALID_DATA);
+
+    world.contain->removeFromContain(dummy, false);
+    world.harness.logic.destroyObject(dummy);
+    world.harness.runFrame();
+    Tests::loadBytes(*world.contain, saved);
+    EXPECT_EQ(Tests::thrownXferStatus([&] { world.contain->loadPostProcess(); }), XFER_STATUS_BAD_VALUE)
+        << "a passenger id naming nothing";
+}
+
+} // namespace
