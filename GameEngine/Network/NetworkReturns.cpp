@@ -11,6 +11,7 @@
 #include "GameEngine/Network/ReturnFeed.h"
 
 #include <algorithm>
+#include <limits>
 
 
 // ---- Disconnect screen ---------------------------------------------------------------------------
@@ -242,6 +243,9 @@ void Network::beginStream(ReturnFeed* source)
 void Network::setStreamStart(uint32_t startFrame, uint32_t frameCount, int32_t packetRouterSlot)
 {
     if (m_state != Streaming || m_streamStartFrame != 0 || startFrame == 0 || !m_connectionManager)
+        return;
+    // The announced frames and the next execution frame must not wrap past the last frame number.
+    if (frameCount >= std::numeric_limits<uint32_t>::max() - startFrame)
         return;
     m_streamStartFrame = startFrame;
     m_connectionManager->setStreamStartFrame(startFrame);

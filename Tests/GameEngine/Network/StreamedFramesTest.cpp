@@ -69,6 +69,18 @@ TEST(StreamedFramesTest, OnlyTheFirstSnapshotOfTheStartFrameWithARunAheadOf6To64
     EXPECT_TRUE(network.isSlotInStream(2));
 }
 
+TEST(StreamedFramesTest, AStartWhoseFramesWouldWrapIsRefused)
+{
+    NetworkLab lab(3, {});
+    Network& network = lab.network(2);
+    CountingFeed feed;
+    network.beginStream(&feed);
+    network.setStreamStart(0xFFFFFFFBu, 4, 0); // the announced frames would reach the last frame number
+    EXPECT_EQ(network.getStreamStartFrame(), 0u);
+    network.setStreamStart(0xFFFFFFF0u, 4, 0);
+    EXPECT_EQ(network.getStreamStartFrame(), 0xFFFFFFF0u);
+}
+
 TEST(StreamedFramesTest, AFeedAheadRunsUnpacedUntilWithinEightFrames)
 {
     NetworkLab lab(3, {});
