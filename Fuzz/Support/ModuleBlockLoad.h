@@ -1,7 +1,8 @@
 #pragma once
 // Loads fuzz bytes as one module's save block on a live object: true when the block loaded (the
 // module has then had its post-load step, with the logic's sleep heap rebuilt as a game load would);
-// false when it was refused with a save code, a transfer status or an engine error code.
+// false when the block or its post-load step (which resolves saved ids) was refused with a save
+// code, a transfer status or an engine error code.
 
 #include "GameEngine/Common/System/ErrorCodes.h"
 #include "GameEngine/Settings/SaveCode.h"
@@ -30,9 +31,18 @@ inline bool loadModuleBlock(BehaviorModule& module, const std::uint8_t* data, st
         return false;
     }
     const std::vector<UpdateModule*> heap = harness.logic.getSleepyHeap();
-    module.loadPostProcess();
+    bool resolved = true;
+    try {
+        module.loadPostProcess();
+    } catch (SaveCode) {
+        resolved = false;
+    } catch (XferStatus) {
+        resolved = false;
+    } catch (ErrorCode) {
+        resolved = false;
+    }
     harness.logic.rebuildSleepyHeap(heap);
-    return true;
+    return resolved;
 }
 
 // One seed per tagged module of `object`: the module's index in `tags` as the selector byte, then its

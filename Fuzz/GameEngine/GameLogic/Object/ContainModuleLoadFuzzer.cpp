@@ -3,44 +3,12 @@
 // an engine error code (the post-load step resolving the passengers included), never crash. A load
 // that succeeds is followed by frames, a save, an emptying and the deletion of everything.
 #include "Fuzz/GameEngine/GameLogic/Object/ContainModuleLoadFuzz.h"
+#include "Fuzz/Support/ModuleBlockLoad.h"
 #include "Fuzz/Support/SteadyHeap.h"
-#include "GameEngine/Common/System/ErrorCodes.h"
-#include "GameEngine/Settings/SaveCode.h"
-#include "GameEngine/Settings/XferStatus.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-
-namespace {
-
-// The module's block, then its post-load step (which resolves the passenger ids and may refuse).
-bool loadContainBlock(BehaviorModule& module, const std::uint8_t* data, std::size_t size, Tests::LogicTestHarness& harness)
-{
-    try {
-        Tests::SnapshotXfer<Tests::ReplayXfer> in(std::vector<uint8_t>(data, data + size));
-        module.xfer(in);
-    } catch (SaveCode) {
-        return false;
-    } catch (XferStatus) {
-        return false;
-    } catch (ErrorCode) {
-        return false;
-    }
-    const std::vector<UpdateModule*> heap = harness.logic.getSleepyHeap();
-    bool resolved = true;
-    try {
-        module.loadPostProcess();
-    } catch (SaveCode) {
-        resolved = false;
-    } catch (XferStatus) {
-        resolved = false;
-    }
-    harness.logic.rebuildSleepyHeap(heap);
-    return resolved;
-}
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
@@ -50,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static std::unique_ptr<Fuzz::ContainModuleWorld> world = std::make_unique<Fuzz::ContainModuleWorld>();
     Object* container = world->place(data[0] % Fuzz::LOADED_CONTAINER_TYPES.size());
     BehaviorModule& module = Fuzz::ContainModuleWorld::module(*container);
-    if (loadContainBlock(module, data + 1, size - 1, world->harness)) {
+    if (Fuzz::loadModuleBlock(module, data + 1, size - 1, world->harness)) {
         for (int frame = 0; frame < 4; ++frame)
             world->harness.runFrame();
         Tests::SnapshotXfer<Tests::RecordingXfer> out;
