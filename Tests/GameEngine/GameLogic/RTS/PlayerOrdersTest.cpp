@@ -120,6 +120,46 @@ TEST_F(PlayerOrdersTest, WithoutStructuresNobodyIsSentToGarrison)
     EXPECT_TRUE(ai(soldier).commands.empty());
 }
 
+// A supply truck's interface that notes the requests to start a supply run again.
+class RouteRecorder : public SupplyTruckAIInterface {
+public:
+    bool isAvailableForSupplying() const override { return true; }
+    bool isCurrentlyFerryingSupplies() const override { return false; }
+    void setWantsSupplyRun(bool wants) override { requests.push_back(wants); }
+    std::vector<bool> requests;
+};
+
+// Idling holds every unit where it stands (structures aside); ending it sends only the idle supply
+// trucks back to their route and orders nobody.
+TEST_F(PlayerOrdersTest, IdlingHoldsUnitsAndEndingItSendsIdleTrucksBack)
+{
+    harness.load("Object Depot\n  KindOf = STRUCTURE\n  Behavior = TestAIUpdate ModuleTag_AI\n  End\nEnd\n");
+    Object* soldier = harness.create("Soldier", home);
+    soldier->setPosition({120.0f, 80.0f, 0.0f});
+    Object* depot = harness.create("Depot", home);
+    RouteRecorder idleRoute;
+    RouteRecorder busyRoute;
+    Object* idleTruck = harness.create("Soldier", home);
+    ai(idleTruck).supplyTruck = &idleRoute;
+    Object* busyTruck = harness.create("Soldier", home);
+    ai(busyTruck).supplyTruck = &busyRoute;
+    ai(busyTruck).idle = false;
+
+    human().idleAllUnits(true);
+    ASSERT_EQ(ai(soldier).commands.size(), 1u);
+    EXPECT_EQ(ai(soldier).commands[0].command, AICMD_MOVE_TO_POSITION);
+    EXPECT_EQ(ai(soldier).commands[0].source, CMD_FROM_SCRIPT);
+    EXPECT_EQ(ai(soldier).commands[0].position.x, 120.0f);
+    EXPECT_EQ(ai(soldier).commands[0].position.y, 80.0f);
+    EXPECT_TRUE(ai(depot).commands.empty());
+    EXPECT_TRUE(idleRoute.requests.empty());
+
+    human().idleAllUnits(false);
+    EXPECT_EQ(idleRoute.requests, std::vector<bool>{true});
+    EXPECT_TRUE(busyRoute.requests.empty());
+    EXPECT_EQ(ai(soldier).commands.size(), 1u);
+}
+
 // A container that notes, each time it lets everyone out, whether its owner was defeated by then.
 class EvacuationRecorder : public TestContain {
     MODULE_GLUE(EvacuationRecorder, ModuleData)

@@ -90,10 +90,11 @@ TEST_F(TeamTest, TheDestroyedScriptRunsOnceAtTheThreshold)
             for (const std::string& run : calls())
                 runs.push_back(run + " after " + std::to_string(killed));
         }
-        if (c.members > 0)
+        if (c.members > 0) {
             EXPECT_EQ(runs, (std::vector<std::string>{call("Destroyed", team) + " after " +
                                                        std::to_string(c.members - c.count)}))
                 << name;
+        }
     }
 }
 
