@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
 
 namespace {
@@ -250,6 +251,50 @@ TEST_F(TeamTest, RecruitingPrefersTheDefaultTeamFirstAndNeverTakesFromEqualPrior
     far->setPosition({5.0f, 0.0f, 0.0f});
     EXPECT_EQ(hunters->findRecruitCandidate(harness.thing("Tank"), origin, 10.0f), far);
     EXPECT_EQ(hunters->findRecruitCandidate(harness.thing("Soldier"), origin, 10.0f), nullptr);
+}
+
+// Each frame's player update evaluates the generic scripts of every team of its prototypes from
+// copies made once for the prototype; a one-shot script fires once per team, and a slot whose name
+// found no script stays off even when the script appears later.
+TEST_F(TeamTest, GenericScriptsRunFromThePrototypesCopiesAndOneShotsFireOncePerTeam)
+{
+    Script& patrol = script("Patrol");
+    patrol.oneShot = false;
+    script("Ambush");
+    twoSides([&] {
+        addTeam("teamWatch", "PlyrHuman", false, [](NameKeyDictionary& team) {
+            team.setAsciiString(key("teamGenericScriptHook0"), AsciiString("Patrol"));
+            team.setAsciiString(key("teamGenericScriptHook2"), AsciiString("Ambush"));
+            team.setAsciiString(key("teamGenericScriptHook5"), AsciiString("Later"));
+        });
+    });
+    GameTeam* first = teams.createTeam(AsciiString("teamWatch"));
+    GameTeam* second = teams.createTeam(AsciiString("teamWatch"));
+    auto frame = [&] {
+        harness.scripts.evaluatedScripts.clear();
+        harness.scripts.executedActions.clear();
+        players.update();
+        std::vector<uint32_t> ran;
+        for (const auto& [actions, team] : harness.scripts.executedActions)
+            ran.push_back(team);
+        return ran;
+    };
+
+    // Conditions that fail run nothing and keep the one-shot slot.
+    EXPECT_TRUE(frame().empty());
+    EXPECT_EQ(harness.scripts.evaluatedScripts, (std::vector<std::string>{"Patrol", "Ambush", "Patrol", "Ambush"}));
+    // The copies stay with the prototype: the engine's own scripts are no longer asked for.
+    harness.scripts.scriptsByName.clear();
+    script("Later");
+    harness.scripts.conditionsHold = true;
+    const uint32_t newest = second->getTeamID();
+    const uint32_t oldest = first->getTeamID();
+    EXPECT_EQ(frame(), (std::vector<uint32_t>{newest, newest, oldest, oldest}));
+    EXPECT_EQ(frame(), (std::vector<uint32_t>{newest, oldest}));
+    EXPECT_EQ(harness.scripts.evaluatedScripts, (std::vector<std::string>{"Patrol", "Patrol"}));
+    EXPECT_NE(std::find(harness.scripts.debugMessages.begin(), harness.scripts.debugMessages.end(),
+                        "Generic script 'Ambush' run on team teamWatch"),
+              harness.scripts.debugMessages.end());
 }
 
 } // namespace
