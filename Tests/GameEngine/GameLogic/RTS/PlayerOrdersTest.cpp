@@ -276,6 +276,15 @@ TEST_F(HotkeySquadTest, TheSelectionAsAGroupForgetsTheDead)
     harness.logic.processDestroyList();
     human().getCurrentSelectionAsAIGroup(nullptr);
     EXPECT_EQ(human().getCurrentSelection(), (std::vector<ObjectID>{b->getID()}));
+
+    // Only the selectable members join the group; the others stay selected.
+    Object* held = harness.create("Soldier", home);
+    held->setStatus(objectStatusBit(OBJECT_STATUS_UNSELECTABLE));
+    human().setCurrentSelection(std::vector<ObjectID>{b->getID(), held->getID()});
+    AIGroup& group = *harness.ai.createGroup();
+    human().getCurrentSelectionAsAIGroup(&group);
+    EXPECT_EQ(group.getMembers(), (std::vector<Object*>{b}));
+    EXPECT_EQ(human().getCurrentSelection(), (std::vector<ObjectID>{b->getID(), held->getID()}));
 }
 
 TEST_F(HotkeySquadTest, TheDispatchersHotkeyMessagesReachTheSquads)
