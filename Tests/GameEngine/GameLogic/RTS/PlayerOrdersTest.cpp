@@ -1,5 +1,6 @@
 // A player's orders to all of its units, and its ten hotkey squads and the current selection.
 
+#include "GameEngine/Common/Map/BuildListInfo.h"
 #include "GameEngine/Common/MessageStream/GameMessage.h"
 #include "GameEngine/GameLogic/AI/AIGroup.h"
 #include "GameEngine/GameLogic/AI/AIPlayer.h"
@@ -118,6 +119,46 @@ TEST_F(PlayerOrdersTest, WithoutStructuresNobodyIsSentToGarrison)
     Object* soldier = harness.create("Soldier", home);
     human().garrisonAllUnits(CMD_FROM_SCRIPT);
     EXPECT_TRUE(ai(soldier).commands.empty());
+}
+
+// The closest member matching the masks (the first found wins a tie), the first living member of a
+// type that is neither being built nor sold, and build-list entries pushed at the head.
+TEST_F(PlayerOrdersTest, MemberQueriesAndBuildListEntries)
+{
+    Object* probe = harness.create("Soldier", defaultTeam(computer()));
+    probe->setPosition({0.0f, 0.0f, 0.0f});
+    Object* tank = harness.create("Tank", home);
+    tank->setPosition({30.0f, 0.0f, 0.0f});
+    Object* east = harness.create("Soldier", home);
+    east->setPosition({10.0f, 0.0f, 0.0f});
+    Object* west = harness.create("Soldier", home); // linked in front of `east`: found first
+    west->setPosition({-10.0f, 0.0f, 0.0f});
+    KindOfMaskType infantry;
+    infantry.set(KindOfMaskType::bitOf("INFANTRY"));
+    EXPECT_EQ(human().findClosestObjectMatching(probe, KindOfMaskType(), KindOfMaskType()), west);
+    EXPECT_EQ(human().findClosestObjectMatching(probe, KindOfMaskType(), infantry), tank);
+    EXPECT_EQ(human().findClosestObjectMatching(nullptr, KindOfMaskType(), KindOfMaskType()), nullptr);
+    EXPECT_EQ(human().findAnyObjectOfType(harness.thing("Tank")), tank);
+    tank->setStatus(objectStatusBit(OBJECT_STATUS_UNDER_CONSTRUCTION));
+    EXPECT_EQ(human().findAnyObjectOfType(harness.thing("Tank")), nullptr);
+
+    tank->setFacingAngle(0.5f);
+    human().addBuildListEntryForObject(*tank);
+    human().addToPriorityBuildList(AsciiString("Wall"), {5.0f, 6.0f, 0.0f}, 1.5f);
+    const BuildListInfo* first = human().getBuildList();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->templateName, "Wall");
+    EXPECT_TRUE(first->priorityBuild);
+    EXPECT_EQ(first->numRebuilds, 1u);
+    EXPECT_EQ(first->location.y, 6.0f);
+    const BuildListInfo* second = first->getNext();
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->templateName, "Tank");
+    EXPECT_EQ(second->objectID, tank->getID());
+    EXPECT_EQ(second->numRebuilds, 0u);
+    EXPECT_FALSE(second->priorityBuild);
+    EXPECT_EQ(second->location.x, 30.0f);
+    EXPECT_EQ(second->angle, 0.5f);
 }
 
 // A supply truck's interface that notes the requests to start a supply run again.
