@@ -502,6 +502,15 @@ public:
     Region2D boundary{{0.0f, 0.0f}, {1000.0f, 1000.0f}};
 };
 
+// A trigger area of whole cells x0..x1 by y0..y1 (bounds included), for the harness terrain's
+// `triggers`.
+class RectangleTrigger : public PolygonTrigger {
+public:
+    RectangleTrigger(int32_t x0, int32_t y0, int32_t x1, int32_t y1) : x0(x0), y0(y0), x1(x1), y1(y1) {}
+    bool pointInTrigger(int32_t x, int32_t y) const override { return x >= x0 && x <= x1 && y >= y0 && y <= y1; }
+    int32_t x0, y0, x1, y1;
+};
+
 class RecordingPathfinder : public Pathfinder {
 public:
     void addWallPiece(Object& object) override;

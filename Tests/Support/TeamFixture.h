@@ -7,12 +7,15 @@
 #include "GameEngine/GameLogic/RTS/GamePlayerList.h"
 #include "GameEngine/GameLogic/RTS/GameTeam.h"
 #include "GameEngine/GameLogic/RTS/GameTeamFactory.h"
+#include "GameEngine/GameLogic/ScriptEngine/Scripts.h"
 #include "GameEngine/GameLogic/ScriptEngine/SidesList.h"
 #include "Tests/Support/LogicFixtures.h"
 #include "Tests/Support/LogicTestHarness.h"
 
 #include <functional>
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace Tests {
 
@@ -80,10 +83,23 @@ public:
         return made;
     }
 
+    // A script of that name the recording script engine finds (owned here), with one true action.
+    Script& script(const char* name)
+    {
+        auto made = std::make_unique<Script>();
+        made->name = AsciiString(name);
+        made->trueActions = new ScriptAction();
+        Script& result = *made;
+        harness.scripts.scriptsByName[name] = made.get();
+        ownedScripts.push_back(std::move(made));
+        return result;
+    }
+
     LogicTestHarness harness;
     SidesList sides;
     GamePlayerList players;
     GameTeamFactory teams;
+    std::vector<std::unique_ptr<Script>> ownedScripts;
 };
 
 } // namespace Tests

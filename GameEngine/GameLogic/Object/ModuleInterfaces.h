@@ -16,6 +16,7 @@
 
 #include <cstdint>
 #include <list>
+#include <utility>
 #include <vector>
 
 class BehaviorModuleInterface;
@@ -1021,6 +1022,9 @@ public:
         (void)dock;
         return 0;
     }
+    // Asks the truck to start a supply run again when it next looks for work (a truck without
+    // its own supply states ignores it).
+    virtual void setWantsSupplyRun(bool wants) { (void)wants; }
 };
 
 // The boxes a supply warehouse's dock still stores.
@@ -1058,6 +1062,11 @@ public:
     virtual DozerAIInterface* getDozerInterface() { return nullptr; }
     // Non-null for supply trucks.
     virtual const SupplyTruckAIInterface* getSupplyTruckInterface() const { return nullptr; }
+    // The same interface for orders; a module hands out itself, so it may be changed.
+    SupplyTruckAIInterface* getSupplyTruckInterface()
+    {
+        return const_cast<SupplyTruckAIInterface*>(std::as_const(*this).getSupplyTruckInterface());
+    }
     virtual void retargetReplacedObject(ObjectID oldId, ObjectID newId) = 0;
     // The notice that the object is being destroyed (before its path is freed).
     virtual void onObjectBeingDestroyed() = 0;

@@ -679,6 +679,7 @@ void GamePlayer::update()
 {
     if (m_computerOpponent != nullptr)
         m_computerOpponent->update();
+    runTeamGenericScripts();
     const uint32_t sabotage = m_energy.getSabotagedUntilFrame();
     if (sabotage != 0 && TheGameLogic != nullptr && sabotage < TheGameLogic->getFrame()) {
         m_energy.setSabotagedUntilFrame(0);

@@ -223,13 +223,16 @@ public:
     // members are disabled; recovery undoes both.
     void onPowerBrownOutChange(bool brownOut) override;
 
-    // Once per logic frame: a sabotage that ended re-evaluates the power.
+    // Once per logic frame: the computer opponent's update, the generic scripts of every team of
+    // the player's prototypes, then a sabotage that ended re-evaluates the power.
     void update();
 
     // --- Team prototypes (GamePlayerTeams.cpp) ---
     // The prototypes the player owns, in the order they joined (the factory owns them).
     void addTeamPrototype(TeamPrototype* prototype);
     void removeTeamPrototype(const TeamPrototype* prototype);
+    // Every team of every prototype, in list order, evaluates its generic scripts.
+    void runTeamGenericScripts();
     const std::vector<TeamPrototype*>& getTeamPrototypes() const { return m_teamPrototypes; }
     // The teams of every prototype the player owns; the default team alone without prototypes.
     void forEachTeam(const std::function<void(Team&)>& visit) const override;

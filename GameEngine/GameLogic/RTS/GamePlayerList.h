@@ -68,8 +68,8 @@ public:
     void teamAboutToBeDeleted(const Team* team);
     // The team is being destroyed: a player whose default team it is forgets it (GamePlayerTeams.cpp).
     void teamAboutToBeDestroyed(const Team* team);
-    // Once per frame after the scripts: the generic scripts of every team, then every prototype's
-    // team update and empty-team sweep, players 0..15, each player's prototypes in list order.
+    // Once per frame after the scripts: every prototype's team update and empty-team sweep, players
+    // 0..15, each player's prototypes in list order.
     void updateTeams();
 
     // --- Snapshot ---

@@ -181,16 +181,23 @@ void GamePlayer::evacuateAllStructures(CommandSourceType source)
 void GamePlayer::idleAllUnits(bool idle)
 {
     static const KindOfType structure = KindOfMaskType::bitOf("STRUCTURE");
-    if (!idle)
-        return; // supply trucks resume their route once their interface offers it
     for (Object* member : allMembersOf(*this)) {
         if (member->hasKindOf(structure))
             continue;
-        if (AICommandInterface* orders = ordersOf(*member)) {
-            AICommandRecord move(AICMD_MOVE_TO_POSITION, CMD_FROM_SCRIPT);
-            move.position = *member->getPosition();
-            orders->dispatchCommand(move);
+        AIUpdateInterface* ai = member->getAI();
+        if (ai == nullptr)
+            continue;
+        if (idle) {
+            if (AICommandInterface* orders = ordersOf(*member)) {
+                AICommandRecord move(AICMD_MOVE_TO_POSITION, CMD_FROM_SCRIPT);
+                move.position = *member->getPosition();
+                orders->dispatchCommand(move);
+            }
+            continue;
         }
+        // Idle supply trucks go back to their route.
+        if (SupplyTruckAIInterface* truck = ai->isIdle() ? ai->getSupplyTruckInterface() : nullptr)
+            truck->setWantsSupplyRun(true);
     }
 }
 

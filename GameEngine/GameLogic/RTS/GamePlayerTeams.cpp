@@ -40,14 +40,16 @@ void GamePlayerList::teamAboutToBeDestroyed(const Team* team)
         player->forgetTeam(team);
 }
 
+void GamePlayer::runTeamGenericScripts()
+{
+    const std::vector<TeamPrototype*> prototypes = m_teamPrototypes;
+    for (TeamPrototype* prototype : prototypes)
+        for (GameTeam* team = prototype->getFirstTeam(); team != nullptr; team = team->getNextTeam())
+            team->runGenericScripts();
+}
+
 void GamePlayerList::updateTeams()
 {
-    for (auto& player : m_players) {
-        const std::vector<TeamPrototype*> prototypes = player->getTeamPrototypes();
-        for (TeamPrototype* prototype : prototypes)
-            for (GameTeam* team = prototype->getFirstTeam(); team != nullptr; team = team->getNextTeam())
-                team->runGenericScripts();
-    }
     for (auto& player : m_players) {
         const std::vector<TeamPrototype*> prototypes = player->getTeamPrototypes();
         for (TeamPrototype* prototype : prototypes)

@@ -11,13 +11,6 @@ namespace {
 
 using namespace Tests;
 
-class RectangleTrigger : public PolygonTrigger {
-public:
-    RectangleTrigger(int32_t x0, int32_t y0, int32_t x1, int32_t y1) : x0(x0), y0(y0), x1(x1), y1(y1) {}
-    bool pointInTrigger(int32_t x, int32_t y) const override { return x >= x0 && x <= x1 && y >= y0 && y <= y1; }
-    int32_t x0, y0, x1, y1;
-};
-
 class ObjectTriggerAreaTest : public ::testing::Test {
 protected:
     ObjectTriggerAreaTest() { harness.load(logicObjectTypes()); }

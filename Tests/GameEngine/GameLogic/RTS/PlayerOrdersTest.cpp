@@ -1,5 +1,6 @@
 // A player's orders to all of its units, and its ten hotkey squads and the current selection.
 
+#include "GameEngine/Common/Map/BuildListInfo.h"
 #include "GameEngine/Common/MessageStream/GameMessage.h"
 #include "GameEngine/GameLogic/AI/AIGroup.h"
 #include "GameEngine/GameLogic/AI/AIPlayer.h"
@@ -120,6 +121,86 @@ TEST_F(PlayerOrdersTest, WithoutStructuresNobodyIsSentToGarrison)
     EXPECT_TRUE(ai(soldier).commands.empty());
 }
 
+// The closest member matching the masks (the first found wins a tie), the first living member of a
+// type that is neither being built nor sold, and build-list entries pushed at the head.
+TEST_F(PlayerOrdersTest, MemberQueriesAndBuildListEntries)
+{
+    Object* probe = harness.create("Soldier", defaultTeam(computer()));
+    probe->setPosition({0.0f, 0.0f, 0.0f});
+    Object* tank = harness.create("Tank", home);
+    tank->setPosition({30.0f, 0.0f, 0.0f});
+    Object* east = harness.create("Soldier", home);
+    east->setPosition({10.0f, 0.0f, 0.0f});
+    Object* west = harness.create("Soldier", home); // linked in front of `east`: found first
+    west->setPosition({-10.0f, 0.0f, 0.0f});
+    KindOfMaskType infantry;
+    infantry.set(KindOfMaskType::bitOf("INFANTRY"));
+    EXPECT_EQ(human().findClosestObjectMatching(probe, KindOfMaskType(), KindOfMaskType()), west);
+    EXPECT_EQ(human().findClosestObjectMatching(probe, KindOfMaskType(), infantry), tank);
+    EXPECT_EQ(human().findClosestObjectMatching(nullptr, KindOfMaskType(), KindOfMaskType()), nullptr);
+    EXPECT_EQ(human().findAnyObjectOfType(harness.thing("Tank")), tank);
+    tank->setStatus(objectStatusBit(OBJECT_STATUS_UNDER_CONSTRUCTION));
+    EXPECT_EQ(human().findAnyObjectOfType(harness.thing("Tank")), nullptr);
+
+    tank->setFacingAngle(0.5f);
+    human().addBuildListEntryForObject(*tank);
+    human().addToPriorityBuildList(AsciiString("Wall"), {5.0f, 6.0f, 0.0f}, 1.5f);
+    const BuildListInfo* first = human().getBuildList();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->templateName, "Wall");
+    EXPECT_TRUE(first->priorityBuild);
+    EXPECT_EQ(first->numRebuilds, 1u);
+    EXPECT_EQ(first->location.y, 6.0f);
+    const BuildListInfo* second = first->getNext();
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->templateName, "Tank");
+    EXPECT_EQ(second->objectID, tank->getID());
+    EXPECT_EQ(second->numRebuilds, 0u);
+    EXPECT_FALSE(second->priorityBuild);
+    EXPECT_EQ(second->location.x, 30.0f);
+    EXPECT_EQ(second->angle, 0.5f);
+}
+
+// A supply truck's interface that notes the requests to start a supply run again.
+class RouteRecorder : public SupplyTruckAIInterface {
+public:
+    bool isAvailableForSupplying() const override { return true; }
+    bool isCurrentlyFerryingSupplies() const override { return false; }
+    void setWantsSupplyRun(bool wants) override { requests.push_back(wants); }
+    std::vector<bool> requests;
+};
+
+// Idling holds every unit where it stands (structures aside); ending it sends only the idle supply
+// trucks back to their route and orders nobody.
+TEST_F(PlayerOrdersTest, IdlingHoldsUnitsAndEndingItSendsIdleTrucksBack)
+{
+    harness.load("Object Depot\n  KindOf = STRUCTURE\n  Behavior = TestAIUpdate ModuleTag_AI\n  End\nEnd\n");
+    Object* soldier = harness.create("Soldier", home);
+    soldier->setPosition({120.0f, 80.0f, 0.0f});
+    Object* depot = harness.create("Depot", home);
+    RouteRecorder idleRoute;
+    RouteRecorder busyRoute;
+    Object* idleTruck = harness.create("Soldier", home);
+    ai(idleTruck).supplyTruck = &idleRoute;
+    Object* busyTruck = harness.create("Soldier", home);
+    ai(busyTruck).supplyTruck = &busyRoute;
+    ai(busyTruck).idle = false;
+
+    human().idleAllUnits(true);
+    ASSERT_EQ(ai(soldier).commands.size(), 1u);
+    EXPECT_EQ(ai(soldier).commands[0].command, AICMD_MOVE_TO_POSITION);
+    EXPECT_EQ(ai(soldier).commands[0].source, CMD_FROM_SCRIPT);
+    EXPECT_EQ(ai(soldier).commands[0].position.x, 120.0f);
+    EXPECT_EQ(ai(soldier).commands[0].position.y, 80.0f);
+    EXPECT_TRUE(ai(depot).commands.empty());
+    EXPECT_TRUE(idleRoute.requests.empty());
+
+    human().idleAllUnits(false);
+    EXPECT_EQ(idleRoute.requests, std::vector<bool>{true});
+    EXPECT_TRUE(busyRoute.requests.empty());
+    EXPECT_EQ(ai(soldier).commands.size(), 1u);
+}
+
 // A container that notes, each time it lets everyone out, whether its owner was defeated by then.
 class EvacuationRecorder : public TestContain {
     MODULE_GLUE(EvacuationRecorder, ModuleData)
@@ -236,6 +317,15 @@ TEST_F(HotkeySquadTest, TheSelectionAsAGroupForgetsTheDead)
     harness.logic.processDestroyList();
     human().getCurrentSelectionAsAIGroup(nullptr);
     EXPECT_EQ(human().getCurrentSelection(), (std::vector<ObjectID>{b->getID()}));
+
+    // Only the selectable members join the group; the others stay selected.
+    Object* held = harness.create("Soldier", home);
+    held->setStatus(objectStatusBit(OBJECT_STATUS_UNSELECTABLE));
+    human().setCurrentSelection(std::vector<ObjectID>{b->getID(), held->getID()});
+    AIGroup& group = *harness.ai.createGroup();
+    human().getCurrentSelectionAsAIGroup(&group);
+    EXPECT_EQ(group.getMembers(), (std::vector<Object*>{b}));
+    EXPECT_EQ(human().getCurrentSelection(), (std::vector<ObjectID>{b->getID(), held->getID()}));
 }
 
 TEST_F(HotkeySquadTest, TheDispatchersHotkeyMessagesReachTheSquads)

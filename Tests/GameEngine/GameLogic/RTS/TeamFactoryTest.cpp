@@ -25,18 +25,6 @@ protected:
         MapObject object({x, y, 0.0f}, AsciiString("*Waypoints/Waypoint"), 0.0f, 0, properties, nullptr);
         harness.terrain.addWaypoint(object);
     }
-    // A script of that name the recording script engine finds (owned here).
-    Script& script(const char* name)
-    {
-        auto made = std::make_unique<Script>();
-        made->name = AsciiString(name);
-        made->trueActions = new ScriptAction();
-        Script& result = *made;
-        harness.scripts.scriptsByName[name] = made.get();
-        ownedScripts.push_back(std::move(made));
-        return result;
-    }
-    std::vector<std::unique_ptr<Script>> ownedScripts;
 };
 
 TEST_F(TeamFactoryTest, ADictionaryGivesPackedUnitsDefaultsAndTheLastHomeWaypoint)

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
 
 namespace {
@@ -90,10 +91,11 @@ TEST_F(TeamTest, TheDestroyedScriptRunsOnceAtTheThreshold)
             for (const std::string& run : calls())
                 runs.push_back(run + " after " + std::to_string(killed));
         }
-        if (c.members > 0)
+        if (c.members > 0) {
             EXPECT_EQ(runs, (std::vector<std::string>{call("Destroyed", team) + " after " +
                                                        std::to_string(c.members - c.count)}))
                 << name;
+        }
     }
 }
 
@@ -249,6 +251,133 @@ TEST_F(TeamTest, RecruitingPrefersTheDefaultTeamFirstAndNeverTakesFromEqualPrior
     far->setPosition({5.0f, 0.0f, 0.0f});
     EXPECT_EQ(hunters->findRecruitCandidate(harness.thing("Tank"), origin, 10.0f), far);
     EXPECT_EQ(hunters->findRecruitCandidate(harness.thing("Soldier"), origin, 10.0f), nullptr);
+}
+
+// Each frame's player update evaluates the generic scripts of every team of its prototypes from
+// copies made once for the prototype; a one-shot script fires once per team, and a slot whose name
+// found no script stays off even when the script appears later.
+TEST_F(TeamTest, GenericScriptsRunFromThePrototypesCopiesAndOneShotsFireOncePerTeam)
+{
+    Script& patrol = script("Patrol");
+    patrol.oneShot = false;
+    script("Ambush");
+    twoSides([&] {
+        addTeam("teamWatch", "PlyrHuman", false, [](NameKeyDictionary& team) {
+            team.setAsciiString(key("teamGenericScriptHook0"), AsciiString("Patrol"));
+            team.setAsciiString(key("teamGenericScriptHook2"), AsciiString("Ambush"));
+            team.setAsciiString(key("teamGenericScriptHook5"), AsciiString("Later"));
+        });
+    });
+    GameTeam* first = teams.createTeam(AsciiString("teamWatch"));
+    GameTeam* second = teams.createTeam(AsciiString("teamWatch"));
+    auto frame = [&] {
+        harness.scripts.evaluatedScripts.clear();
+        harness.scripts.executedActions.clear();
+        players.update();
+        std::vector<uint32_t> ran;
+        for (const auto& [actions, team] : harness.scripts.executedActions)
+            ran.push_back(team);
+        return ran;
+    };
+
+    // Conditions that fail run nothing and keep the one-shot slot.
+    EXPECT_TRUE(frame().empty());
+    EXPECT_EQ(harness.scripts.evaluatedScripts, (std::vector<std::string>{"Patrol", "Ambush", "Patrol", "Ambush"}));
+    // The copies stay with the prototype: the engine's own scripts are no longer asked for.
+    harness.scripts.scriptsByName.clear();
+    script("Later");
+    harness.scripts.conditionsHold = true;
+    const uint32_t newest = second->getTeamID();
+    const uint32_t oldest = first->getTeamID();
+    EXPECT_EQ(frame(), (std::vector<uint32_t>{newest, newest, oldest, oldest}));
+    EXPECT_EQ(frame(), (std::vector<uint32_t>{newest, oldest}));
+    EXPECT_EQ(harness.scripts.evaluatedScripts, (std::vector<std::string>{"Patrol", "Patrol"}));
+    EXPECT_NE(std::find(harness.scripts.debugMessages.begin(), harness.scripts.debugMessages.end(),
+                        "Generic script 'Ambush' run on team teamWatch"),
+              harness.scripts.debugMessages.end());
+}
+
+// The area tests over the members that pass the surface mask and are alive: units without their
+// own locomotors count as ground units. Entering and leaving count only until the team's next
+// state update.
+TEST_F(TeamTest, AreaTestsSeeLivingMembersOfTheAskedSurfaces)
+{
+    constexpr uint32_t GROUND = 1;
+    constexpr uint32_t AIR = 2;
+    RectangleTrigger area{0, 0, 100, 100};
+    harness.terrain.triggers = {&area};
+    twoSides([&] { addTeam("teamScouts", "PlyrHuman", false); });
+    GameTeam* scouts = teams.createActiveTeam(AsciiString("teamScouts"));
+    std::vector<Object*> made = members("Tank", scouts, 3);
+    const auto place = [&](Object* scout, uint32_t frame, float x) {
+        harness.logic.setFrame(frame);
+        scout->setPosition({x, 50.0f, 0.0f});
+    };
+    for (Object* scout : made)
+        place(scout, 1, 500.0f);
+    made[2]->setEffectivelyDead(true); // left outside, counts for nothing
+    scouts->updateState();
+    EXPECT_FALSE(scouts->isInsideAreaPartially(&area, GROUND));
+    EXPECT_FALSE(scouts->isEntirelyInsideArea(&area, GROUND));
+
+    place(made[0], 2, 50.0f);
+    EXPECT_TRUE(scouts->isInsideAreaPartially(&area, GROUND));
+    EXPECT_FALSE(scouts->isEntirelyInsideArea(&area, GROUND));
+    EXPECT_TRUE(scouts->didAnyEnterArea(&area, GROUND));
+    EXPECT_FALSE(scouts->didAllEnterArea(&area, GROUND)); // the second is still outside
+    EXPECT_FALSE(scouts->didAnyEnterArea(&area, AIR));    // nobody flies
+    scouts->updateState();
+    EXPECT_FALSE(scouts->didAnyEnterArea(&area, GROUND));
+
+    place(made[1], 3, 60.0f);
+    EXPECT_TRUE(scouts->isEntirelyInsideArea(&area, GROUND));
+    EXPECT_FALSE(scouts->isEntirelyInsideArea(&area, AIR));
+    EXPECT_FALSE(scouts->isInsideAreaPartially(&area, GROUND));
+    EXPECT_TRUE(scouts->didAllEnterArea(&area, GROUND)); // one entered, the other was inside
+    scouts->updateState();
+
+    place(made[0], 4, 300.0f);
+    EXPECT_TRUE(scouts->didAnyExitArea(&area, GROUND));
+    EXPECT_FALSE(scouts->didAllExitArea(&area, GROUND)); // the second is still inside
+    place(made[1], 4, 310.0f);
+    EXPECT_TRUE(scouts->didAllExitArea(&area, GROUND));
+    EXPECT_FALSE(scouts->didAnyEnterArea(&area, GROUND));
+    harness.terrain.triggers.clear();
+}
+
+// Killing a team kills its members but hands a tech building to the neutral player; moving the
+// members elsewhere empties the team; deleting can spare the dead.
+TEST_F(TeamTest, KillTransferAndDeleteActOnEveryMember)
+{
+    harness.load("Object Derrick\n  KindOf = STRUCTURE TECH_BUILDING\n  Body = ActiveBody ModuleTag_Body\n  End\nEnd\n");
+    twoSides([&] { addTeam("teamRaid", "PlyrComputer", false); });
+    const auto killed = [](Object* object) {
+        const auto& damage = dynamic_cast<RecordingBody*>(object->getBodyModule())->damageTaken;
+        return std::any_of(damage.begin(), damage.end(), [](const DamageInfo& taken) { return taken.in.kill; });
+    };
+    GameTeam* raid = teams.createActiveTeam(AsciiString("teamRaid"));
+    Object* derrick = harness.create("Derrick", raid);
+    Object* tank = harness.create("Tank", raid);
+    raid->killTeam();
+    EXPECT_TRUE(killed(tank));
+    EXPECT_FALSE(killed(derrick));
+    EXPECT_EQ(derrick->getTeam(), defaultTeam(*players.playerAt(0)));
+
+    GameTeam* from = teams.createActiveTeam(AsciiString("teamRaid"));
+    GameTeam* to = teams.createActiveTeam(AsciiString("teamRaid"));
+    std::vector<Object*> made = members("Tank", from, 2);
+    from->transferMembersTo(from);
+    from->transferMembersTo(nullptr);
+    EXPECT_EQ(made[0]->getTeam(), from);
+    from->transferMembersTo(to);
+    EXPECT_EQ(from->getFirstMember(), nullptr);
+    EXPECT_EQ(made[0]->getTeam(), to);
+    EXPECT_EQ(made[1]->getTeam(), to);
+
+    made[0]->setEffectivelyDead(true);
+    to->deleteTeam(true);
+    EXPECT_FALSE(made[0]->testStatus(OBJECT_STATUS_DESTROYED));
+    EXPECT_TRUE(made[1]->testStatus(OBJECT_STATUS_DESTROYED));
 }
 
 } // namespace
