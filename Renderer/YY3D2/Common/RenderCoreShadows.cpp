@@ -654,10 +654,10 @@ uint32_t RenderCore::Draw_Shadow_Casters(uint32_t first, uint32_t last, bool cas
     }
     if (caster.alphaTexture != nullptr) {
       std::memcpy(block.textureMatrix, caster.textureMatrix, sizeof block.textureMatrix);
-      block.uv[0] = caster.uvTransformed;
-      block.uv[1] = caster.uvComponents;
-      block.alpha[0] = caster.alphaRef;
-      block.alpha[1] = caster.alphaFunc;
+      block.uvSetup[0] = caster.uvTransformed;
+      block.uvSetup[1] = caster.uvComponents;
+      block.alphaTest[0] = caster.alphaRef;
+      block.alphaTest[1] = caster.alphaFunc;
     }
     if (caster.permutation == SHADOW_PERMUTATION_TREES) {
       std::memcpy(block.tree, sh.treeBlocks.get() + caster.treeBlock * SHADOW_TREE_FLOAT4 * 4, sizeof block.tree);

@@ -66,11 +66,24 @@ inline constexpr uint32_t SHADOW_BONE_SLOT = 9;
 struct ShadowCasterConstants {
   float worldLight[16];    // zero for instanced draws: the matrix comes from the instance stream
   float textureMatrix[16]; // zero without an alpha texture
-  float uv[4];             // uvTransformed, uvComponents, 0, 0
-  float alpha[4];          // alphaRef, alphaFunc, 0, 0
+  float uvSetup[4];        // uvTransformed, uvComponents, 0, 0
+  float alphaTest[4];      // alphaRef, alphaFunc, 0, 0
   float tree[SHADOW_TREE_FLOAT4][4];
 };
 static_assert(sizeof(ShadowCasterConstants) == SHADOW_CASTER_BYTES);
+
+// The mask and atmosphere block (pixel slot 5 of those passes).
+struct ShadowMaskConstants {
+  float mask[SHADOW_MASK_FLOATS / 4][4];
+};
+static_assert(sizeof(ShadowMaskConstants) == SHADOW_MASK_FLOATS * 4);
+
+// The bones of a skinned caster (vertex slot 9): the count, then three float4 per bone.
+struct ShadowBoneConstants {
+  float boneHeader[4];
+  float bones[64 * 3][4];
+};
+static_assert(sizeof(ShadowBoneConstants) == SHADOW_BONE_BYTES);
 
 // One depth map with its views.
 struct ShadowMap {
