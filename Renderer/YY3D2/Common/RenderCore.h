@@ -450,6 +450,7 @@ private:
                            std::vector<uint8_t>* last, uint32_t* lastWraps, bool pixelToo);
   void Build_Shadow_Mask_Constants(float constants[SHADOW_MASK_FLOATS]);
   PixelRect Current_View_Rect() const;
+  void Bind_Shadow_Views();
   void Log_Shadow_Drop(uint32_t drop);
   void Retain_Shadow_Ring();
   // At present: the frame's shadow flags and casters are cleared.

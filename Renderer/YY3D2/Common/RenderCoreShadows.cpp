@@ -755,6 +755,24 @@ PixelRect RenderCore::Current_View_Rect() const
           static_cast<int32_t>(v.height)};
 }
 
+// The mask block, the four shadow views from slot 2 and the comparison sampler. A map that is not in
+// use this frame (no terrain split, no cascade) is replaced by the main map: the shader does not read
+// it then, and a back end that checks what a comparison sampler reads sees a depth view there too.
+void RenderCore::Bind_Shadow_Views()
+{
+  ShadowPassState& sh = state->shadows;
+  GpuBuffer* mask = sh.maskBuffer.Get();
+  Call().PSSetConstantBuffers(SHADOW_SLOT, 1, &mask);
+  const bool split = sh.splitValid && sh.terrain.view && sh.terrainDepthView;
+  GpuShaderResourceView* main = sh.main.view.Get();
+  GpuShaderResourceView* views[4] = {main, split ? sh.terrain.view.Get() : main,
+                                     split ? sh.terrainDepthView.Get() : main,
+                                     sh.cascadeActive && sh.cascade.view ? sh.cascade.view.Get() : main};
+  Call().PSSetShaderResources(SHADOW_VIEW_SLOT, 4, views);
+  GpuSamplerState* comparison = sh.comparisonSampler.Get();
+  Call().PSSetSamplers(COMPARISON_SAMPLER_SLOT, 1, &comparison);
+}
+
 void RenderCore::Apply_Shadow_Mask()
 {
   RenderCoreState& s = *state;
@@ -769,15 +787,7 @@ void RenderCore::Apply_Shadow_Mask()
   }
   sh.maskValid = true;
   if (e.constantsChanged) Upload_Effect_Constants();
-  GpuBuffer* mask = sh.maskBuffer.Get();
-  Call().PSSetConstantBuffers(SHADOW_SLOT, 1, &mask);
-  const bool split = sh.splitValid && sh.terrain.view && sh.terrainDepthView;
-  GpuShaderResourceView* views[4] = {sh.main.view.Get(), split ? sh.terrain.view.Get() : nullptr,
-                                     split ? sh.terrainDepthView.Get() : nullptr,
-                                     sh.cascadeActive && sh.cascade.view ? sh.cascade.view.Get() : sh.main.view.Get()};
-  Call().PSSetShaderResources(SHADOW_VIEW_SLOT, 4, views);
-  GpuSamplerState* comparison = sh.comparisonSampler.Get();
-  Call().PSSetSamplers(COMPARISON_SAMPLER_SLOT, 1, &comparison);
+  Bind_Shadow_Views();
   Draw_Fullscreen(s.sceneTargetView.Get(), Current_View_Rect(), sh.maskShader.Get(), nullptr,
                   e.depthCopyObject->view.Get(), e.blendMultiply.Get());
   GpuShaderResourceView* none[4] = {};
@@ -820,16 +830,11 @@ void RenderCore::Apply_Atmosphere()
   c[63] = 0.5f;
   if (!Write_Constants(sh.maskBuffer.Get(), c, sizeof c, "atmosphere")) return;
   if (e.constantsChanged) Upload_Effect_Constants();
-  GpuBuffer* mask = sh.maskBuffer.Get();
-  Call().PSSetConstantBuffers(SHADOW_SLOT, 1, &mask);
-  GpuShaderResourceView* map = sh.main.view.Get();
-  Call().PSSetShaderResources(SHADOW_VIEW_SLOT, 1, &map);
-  GpuSamplerState* comparison = sh.comparisonSampler.Get();
-  Call().PSSetSamplers(COMPARISON_SAMPLER_SLOT, 1, &comparison);
+  Bind_Shadow_Views();
   Draw_Fullscreen(s.sceneTargetView.Get(), Current_View_Rect(), sh.atmosphereShader.Get(), nullptr,
                   e.depthCopyObject->view.Get(), e.blendPremultiplied.Get());
-  GpuShaderResourceView* none = nullptr;
-  Call().PSSetShaderResources(SHADOW_VIEW_SLOT, 1, &none);
+  GpuShaderResourceView* none[4] = {};
+  Call().PSSetShaderResources(SHADOW_VIEW_SLOT, 4, none);
   Reset_Pass_State();
   Forget_Bound_State();
   s.counters.atmosphereFrames += 1;

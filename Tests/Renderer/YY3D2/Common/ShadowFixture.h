@@ -2,13 +2,14 @@
 // The render core on the CPU fake back end ready for the shadow pass: the fake compiler, the draw and
 // effect shader files, the shadow-map effect bit, a camera above the ground looking down at the
 // origin, and a triangle in a static vertex and index buffer to draw as a caster.
-#include <cmath>
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <vector>
 
 #include "Renderer/BaseLib/Matrix4x4.h"
 #include "Renderer/YY3D2/Common/ShadowPass.h"
+#include "Tests/Renderer/YY3D2/Common/ShadowCamera.h"
 #include "Tests/Renderer/YY3D2/Common/DrawFixture.h"
 
 class ShadowTest : public DrawTest {
@@ -40,29 +41,12 @@ protected:
     return vertices != nullptr && indices != nullptr;
   }
 
-  // A camera at (x, y, z) looking at the origin (z up), 50 degrees wide, near 1.
+  // A camera at (x, y, z) looking at the origin.
   void Set_Camera(float x, float y, float z, float far)
   {
-    const float c[3] = {x, y, z};
-    const float length = std::sqrt(x * x + y * y + z * z);
-    const float f[3] = {-x / length, -y / length, -z / length};
-    float r[3] = {f[1], -f[0], 0.0f}; // forward × (0, 0, 1)
-    const float rl = std::sqrt(r[0] * r[0] + r[1] * r[1]);
-    r[0] /= rl;
-    r[1] /= rl;
-    const float u[3] = {r[1] * f[2] - r[2] * f[1], r[2] * f[0] - r[0] * f[2], r[0] * f[1] - r[1] * f[0]};
-    const float back[3] = {-f[0], -f[1], -f[2]};
-    auto dot = [&](const float* a) { return a[0] * c[0] + a[1] * c[1] + a[2] * c[2]; };
     Matrix4x4 view;
-    for (int i = 0; i < 3; ++i) view[i] = {r[i], u[i], back[i], 0.0f};
-    view[3] = {-dot(r), -dot(u), -dot(back), 1.0f};
-    const float n = 1.0f;
-    const float m00 = 1.0f / std::tan(25.0f * 3.14159265f / 180.0f);
     Matrix4x4 projection;
-    projection[0] = {m00, 0, 0, 0};
-    projection[1] = {0, m00 * 4.0f / 3.0f, 0, 0};
-    projection[2] = {0, 0, -far / (far - n), -1.0f};
-    projection[3] = {0, 0, -far * n / (far - n), 0};
+    ShadowCamera::Look_At_Origin(x, y, z, far, &view, &projection);
     core->Set_Transform(VIEW, view);
     core->Set_Transform(PROJECTION, projection);
     std::memcpy(light.view, &view, 64);
