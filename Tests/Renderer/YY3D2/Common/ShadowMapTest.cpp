@@ -1,5 +1,5 @@
 // The shadow pass on the CPU fake back end: the light projection fit, the terrain split, the near
-// cascade, the map size and the failure latches.
+// cascade, the map size, the failure latches and the atmosphere pass after the mask.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -227,6 +227,34 @@ TEST_F(ShadowMapTest, WithoutTheInstanceBufferShadowsStayOnWithoutInstancing)
   End_Frame();
   EXPECT_TRUE(Since(mark, "DrawIndexedInstanced").empty());
   EXPECT_EQ(Since(mark, "DrawIndexed").size(), 5u);
+}
+
+TEST_F(ShadowMapTest, TheAtmosphereRunsAfterTheMaskWithAnAmountOnly)
+{
+  ASSERT_TRUE(Start_Shadows(EFFECT_HEIGHT_FOG_SUN_SHAFTS));
+  struct Case {
+    const char* name;
+    float fog, shafts;
+    bool runs;
+  };
+  const Case cases[] = {{"no amount", 0.0f, 0.0f, false}, {"sun shafts", 0.0f, 1.5f, true}, {"fog", 3.0f, 0.0f, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    effects.heightFog = c.fog;
+    effects.sunShafts = c.shafts;
+    ASSERT_TRUE(Begin());
+    Draw();
+    const size_t mark = Gpu().calls.size();
+    End_Frame();
+    EXPECT_EQ(Since(mark, "Draw").size(), c.runs ? 2u : 1u) << "the mask, then the atmosphere";
+    if (!c.runs) continue;
+    EXPECT_FLOAT_EQ(Mask_Constant(52), c.fog > 0.0f ? 0.002f : 1.0f) << "the fog amount is clamped to 2";
+    EXPECT_FLOAT_EQ(Mask_Constant(53), 1.0f / 30.0f);
+    EXPECT_FLOAT_EQ(Mask_Constant(55), c.shafts);
+    EXPECT_FLOAT_EQ(Mask_Constant(59), c.fog > 0.0f ? 0.85f : 0.0f);
+    EXPECT_FLOAT_EQ(Mask_Constant(63), 0.5f);
+    EXPECT_FLOAT_EQ(Mask_Constant(28), 1500.0f) << "the mask's constants are kept below";
+  }
 }
 
 } // namespace
