@@ -254,9 +254,12 @@ public:
   {
     Record_Array("VSSetConstantBuffers", count, buffers).value = start;
   }
-  void VSSetConstantBuffers1(uint32_t, uint32_t count, GpuBuffer* const* buffers, const uint32_t* first, const uint32_t*) override
+  void VSSetConstantBuffers1(uint32_t start, uint32_t count, GpuBuffer* const* buffers, const uint32_t* first,
+                             const uint32_t*) override
   {
-    Record_Array("VSSetConstantBuffers1", count, buffers).numbers.assign(first, first + count);
+    Call& call = Record_Array("VSSetConstantBuffers1", count, buffers);
+    call.numbers.assign(first, first + count);
+    call.value = start;
   }
   void VSSetShaderResources(uint32_t, uint32_t, GpuShaderResourceView* const*) override { Record("VSSetShaderResources"); }
   void VSSetSamplers(uint32_t, uint32_t, GpuSamplerState* const*) override { Record("VSSetSamplers"); }
@@ -273,9 +276,12 @@ public:
   {
     Record_Array("PSSetConstantBuffers", count, buffers).value = start;
   }
-  void PSSetConstantBuffers1(uint32_t, uint32_t count, GpuBuffer* const* buffers, const uint32_t* first, const uint32_t*) override
+  void PSSetConstantBuffers1(uint32_t start, uint32_t count, GpuBuffer* const* buffers, const uint32_t* first,
+                             const uint32_t*) override
   {
-    Record_Array("PSSetConstantBuffers1", count, buffers).numbers.assign(first, first + count);
+    Call& call = Record_Array("PSSetConstantBuffers1", count, buffers);
+    call.numbers.assign(first, first + count);
+    call.value = start;
   }
   void PSSetShaderResources(uint32_t start, uint32_t count, GpuShaderResourceView* const* views) override
   {

@@ -662,14 +662,21 @@ uint32_t RenderCore::Draw_Shadow_Casters(uint32_t first, uint32_t last, bool cas
     if (caster.permutation == SHADOW_PERMUTATION_TREES) {
       std::memcpy(block.tree, sh.treeBlocks.get() + caster.treeBlock * SHADOW_TREE_FLOAT4 * 4, sizeof block.tree);
     }
-    bool ready = Upload_Shadow_Block(SHADOW_SLOT, sh.casterBuffer.Get(), &block, sizeof block, &r.lastBlock,
-                                     &r.lastBlockWraps, true);
-    if (ready && caster.boneCount != 0) {
-      float bones[SHADOW_BONE_BYTES / 4] = {};
+    float bones[SHADOW_BONE_BYTES / 4] = {};
+    if (caster.boneCount != 0) {
       bones[0] = static_cast<float>(caster.boneCount);
       std::memcpy(bones + 4, sh.boneStore.get() + caster.boneStart * 4, caster.boneCount * 48);
-      ready = Upload_Shadow_Block(SHADOW_BONE_SLOT, sh.boneBuffer.Get(), bones, 16 + caster.boneCount * 48,
-                                  &r.lastBones, &r.lastBonesWraps, false);
+    }
+    // A wrap of the constant ring on the way leaves the block bound before it behind: both go up again.
+    bool ready = true;
+    for (int attempt = 0; attempt < 2 && ready; ++attempt) {
+      const uint32_t wraps = s.draw.ringWraps;
+      ready = Upload_Shadow_Block(SHADOW_SLOT, sh.casterBuffer.Get(), &block, sizeof block, &r.lastBlock,
+                                  &r.lastBlockWraps, true) &&
+              (caster.boneCount == 0 || Upload_Shadow_Block(SHADOW_BONE_SLOT, sh.boneBuffer.Get(), bones,
+                                                            16 + caster.boneCount * 48, &r.lastBones,
+                                                            &r.lastBonesWraps, false));
+      if (s.draw.ringWraps == wraps) break;
     }
     if (ready) {
       if (batch >= 2) {

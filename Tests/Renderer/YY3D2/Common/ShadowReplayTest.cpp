@@ -100,4 +100,40 @@ TEST_F(ShadowReplayTest, UnchangedPerCasterBytesAreNotUploadedAgain)
   EXPECT_EQ(uploads, 2u) << "the first block and the moved one";
 }
 
+TEST_F(ShadowReplayTest, ThroughTheConstantRingBlocksAndBonesAreBoundByOffset)
+{
+  ASSERT_TRUE(Start_Shadows());
+  Gpu().constantOffsets = true; // before the per-frame resources are made
+  ASSERT_TRUE(Begin());
+  ASSERT_TRUE(core->Is_Offset_Path_On());
+  Draw(0);
+  Draw(3);
+  static const YY3DVertexElement SKINNED[] = {{0, 0, YY3D_DECLTYPE_FLOAT3, 0, YY3D_DECLUSAGE_POSITION, 0},
+                                              {0, 12, YY3D_DECLTYPE_FLOAT4, 0, YY3D_DECLUSAGE_TEXCOORD, 2},
+                                              {0xFF, 0, YY3D_DECLTYPE_UNUSED, 0, 0, 0}};
+  CoreVertexDeclaration* skinned = nullptr;
+  ASSERT_EQ(core->Create_Vertex_Declaration(SKINNED, &skinned), YY3D_OK);
+  core->Set_Vertex_Declaration(skinned);
+  const std::vector<float> bones(12 * 2, 0.5f);
+  core->Set_Skin_Bones(bones.data(), 2);
+  Draw(6);
+  Draw(9); // the same bones: not sent again
+  core->Set_Skin_Bones(nullptr, 0);
+  ASSERT_EQ(Casters(), 4u);
+  const size_t mark = Replay();
+  size_t blocks = 0, bonesSent = 0, pixelBlocks = 0;
+  for (const FakeGpu::Call& call : Since(mark, "VSSetConstantBuffers1")) {
+    blocks += call.value == SHADOW_SLOT;
+    bonesSent += call.value == SHADOW_BONE_SLOT;
+  }
+  for (const FakeGpu::Call& call : Since(mark, "PSSetConstantBuffers1")) pixelBlocks += call.value == SHADOW_SLOT;
+  EXPECT_EQ(blocks, 1u) << "one world matrix: one block for all four";
+  EXPECT_EQ(pixelBlocks, 1u);
+  EXPECT_EQ(bonesSent, 1u);
+  EXPECT_EQ(Since(mark, "DrawIndexed").size(), 4u) << "four geometries, none batched";
+  core->Present();
+  core->Set_Vertex_Declaration(declaration);
+  core->Release_Vertex_Declaration(skinned);
+}
+
 } // namespace
