@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "Tests/Renderer/YY3D2/Common/ShadowFixture.h"
+#include "Tests/Support/EngineLogLines.h"
 
 namespace {
 
@@ -16,6 +17,7 @@ constexpr uint32_t ALPHA_TEST = 15;
 constexpr uint32_t ALPHA_BLEND = 27;
 constexpr uint32_t COLOUR_WRITE = 168;
 constexpr uint32_t TEXCOORD_INDEX = 11;
+
 
 class ShadowCasterTest : public ShadowTest {
 protected:
@@ -111,12 +113,14 @@ TEST_F(ShadowCasterTest, DrawsThatCannotCastAShadowAreNotRecorded)
   }
 }
 
-TEST_F(ShadowCasterTest, The8193rdCasterOfAFrameIsDropped)
+TEST_F(ShadowCasterTest, The8193rdCasterOfAFrameIsDroppedAndSaidOnce)
 {
   ASSERT_TRUE(Start_Shadows());
   ASSERT_TRUE(Begin());
-  for (uint32_t i = 0; i < MAX_SHADOW_CASTERS + 1; ++i) Draw();
+  const size_t lines = Log_Lines_Containing("more than 8192 casters");
+  for (uint32_t i = 0; i < MAX_SHADOW_CASTERS + 2; ++i) Draw();
   EXPECT_EQ(Casters(), MAX_SHADOW_CASTERS);
+  EXPECT_EQ(Log_Lines_Containing("more than 8192 casters"), lines + 1);
 }
 
 TEST_F(ShadowCasterTest, TheKindOfACasterFollowsItsTextureBonesAndShader)
