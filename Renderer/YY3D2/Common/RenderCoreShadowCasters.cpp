@@ -73,8 +73,12 @@ void RenderCore::Record_Shadow_Caster(bool indexed, uint32_t count, uint32_t sta
   if (d.userVertexShader != nullptr && !trees) return;
   CoreVertexDeclaration* declaration = s.vertexDeclaration;
   if (declaration == nullptr) return;
-  const YY3DVertexElement* position = Find_Element(declaration, YY3D_DECLUSAGE_POSITION, 0);
-  if (position == nullptr || position->type != YY3D_DECLTYPE_FLOAT3) return;
+  bool position = false;
+  for (uint32_t i = 0; i < declaration->elementCount; ++i) {
+    const YY3DVertexElement& element = declaration->elements[i];
+    position |= element.usage == YY3D_DECLUSAGE_POSITION && element.type == YY3D_DECLTYPE_FLOAT3;
+  }
+  if (!position) return;
   if (sh.casterCount >= MAX_SHADOW_CASTERS) {
     Log_Shadow_Drop(SHADOW_DROP_CASTERS);
     return;
