@@ -380,4 +380,32 @@ TEST_F(ShadowGpuTest, ACubeFromAnOverwrittenBufferThrowsTheShadowAsDrawn)
   Expect_Shadow(Measure(pixels, {Footprint(0, 0)}, {Cube_Outline(0, 0)}), "overwritten buffer");
 }
 
+TEST_F(ShadowGpuTest, EqualCubesReplayedAsOneInstancedDrawThrowTheirOwnShadows)
+{
+  CoreBuffer* scene = Scene_Buffer(0.0f, 0.0f);
+  const float places[3][2] = {{-90.0f, 60.0f}, {0.0f, 0.0f}, {90.0f, -60.0f}};
+  const std::vector<uint8_t> pixels = Show([&] {
+    Begin_Frame();
+    Draw_Floor(scene);
+    for (const auto& place : places) {
+      Matrix4x4 world;
+      world[3] = {place[0], place[1], 0.0f, 1.0f};
+      core().Set_Transform(256, world);
+      Draw_Cube(scene);
+    }
+    core().Set_Transform(256, Matrix4x4());
+  });
+  ASSERT_EQ(pixels.size(), static_cast<size_t>(WIDTH * HEIGHT * 4));
+  std::vector<std::vector<Point>> shadows, cubes;
+  for (const auto& place : places) {
+    shadows.push_back(Footprint(place[0], place[1]));
+    cubes.push_back(Cube_Outline(place[0], place[1]));
+  }
+  Expect_Shadow(Measure(pixels, shadows, cubes), "three equal cubes");
+  char text[4096];
+  core().Get_Frame_Statistics_Text(text, sizeof text);
+  EXPECT_NE(std::string(text).find(" schattenwerfer 4 zeichnungen 2 "), std::string::npos)
+      << "the floor, then the three cubes in one draw: " << text;
+}
+
 } // namespace
