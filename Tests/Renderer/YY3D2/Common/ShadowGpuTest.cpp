@@ -17,6 +17,7 @@
 #include "Renderer/YY3D2/Common/RenderCoreRecords.h"
 #include "Renderer/YY3D2/Common/ShaderCache.h"
 #include "Renderer/YY3D2/Common/ShadowPass.h"
+#include "Renderer/YY3D2/Common/SurfaceFormats.h"
 #include "Tests/Renderer/YY3D2/Common/ShadowCamera.h"
 #include "Tests/Support/FixedFunctionQuads.h"
 #include "Tests/Support/RenderCoreTestDevice.h"
@@ -291,6 +292,7 @@ protected:
           ++r.litPixels;
           r.worstLit = std::max(r.worstLit, std::abs(grey - lit));
           r.litOff += std::abs(grey - lit) > 3;
+
         }
       }
     }
@@ -406,6 +408,70 @@ TEST_F(ShadowGpuTest, EqualCubesReplayedAsOneInstancedDrawThrowTheirOwnShadows)
   core().Get_Frame_Statistics_Text(text, sizeof text);
   EXPECT_NE(std::string(text).find(" schattenwerfer 4 zeichnungen 2 "), std::string::npos)
       << "the floor, then the three cubes in one draw: " << text;
+}
+
+TEST_F(ShadowGpuTest, AnAlphaTestedWallThrowsTheShadowOfItsOpaqueHalfOnly)
+{
+  // A wall in the plane x = 0 from y = -70 to 70, as high as the cubes; its texture opaque on the
+  // half towards -y.
+  struct TexturedVertex {
+    float x, y, z;
+    uint32_t colour;
+    float u, v;
+  };
+  const YY3DVertexElement TEXTURED[] = {{0, 0, YY3D_DECLTYPE_FLOAT3, 0, YY3D_DECLUSAGE_POSITION, 0},
+                                        {0, 12, YY3D_DECLTYPE_COLOUR, 0, YY3D_DECLUSAGE_COLOUR, 0},
+                                        {0, 16, YY3D_DECLTYPE_FLOAT2, 0, YY3D_DECLUSAGE_TEXCOORD, 0},
+                                        {0xFF, 0, YY3D_DECLTYPE_UNUSED, 0, 0, 0}};
+  // u runs between the outer texels' centres, so the wrapping filter never mixes the two ends.
+  const float u0 = 1.0f / 16.0f;
+  const float u1 = 15.0f / 16.0f;
+  const TexturedVertex wall[4] = {{0, -70, 0, CUBE_COLOUR, u0, 1},
+                                  {0, 70, 0, CUBE_COLOUR, u1, 1},
+                                  {0, 70, CUBE_HEIGHT, CUBE_COLOUR, u1, 0},
+                                  {0, -70, CUBE_HEIGHT, CUBE_COLOUR, u0, 0}};
+  CoreBuffer* wallBuffer = Buffer(sizeof wall, false, false);
+  Fill(wallBuffer, wall, sizeof wall, 0);
+  CoreVertexDeclaration* textured = nullptr;
+  ASSERT_EQ(core().Create_Vertex_Declaration(TEXTURED, &textured), YY3D_OK);
+  CoreTexture* texture = nullptr;
+  ASSERT_EQ(core().Create_Texture(8, 1, 1, 0, YY3D_FMT_A8R8G8B8, 0, &texture), YY3D_OK);
+  YY3DLockedRect locked = {};
+  ASSERT_EQ(core().Lock_Texture_Level(texture, 0, &locked, nullptr, 0), YY3D_OK);
+  for (int i = 0; i < 8; ++i) static_cast<uint32_t*>(locked.bits)[i] = i < 4 ? 0xFFFFFFFF : 0x00FFFFFF;
+  ASSERT_EQ(core().Unlock_Texture_Level(texture, 0), YY3D_OK);
+  CoreBuffer* scene = Scene_Buffer(0.0f, 0.0f);
+
+  const std::vector<uint8_t> pixels = Show([&] {
+    Begin_Frame();
+    Draw_Floor(scene);
+    core().Set_Vertex_Declaration(textured);
+    core().Set_Vertex_Buffer(0, wallBuffer, 0, sizeof(TexturedVertex));
+    core().Set_Index_Buffer(indices);
+    core().Set_Texture(0, texture);
+    core().Set_Render_State(15, 1);   // alpha test
+    core().Set_Render_State(24, 128); // reference
+    core().Set_Render_State(25, 7);   // greater or equal
+    core().Draw_Indexed_Primitive(TRIANGLE_LIST, 0, 0, 4, 0, 2);
+    core().Set_Render_State(15, 0);
+    core().Set_Texture(0, nullptr);
+  });
+  ASSERT_EQ(pixels.size(), static_cast<size_t>(WIDTH * HEIGHT * 4));
+  std::vector<Point> half;
+  std::vector<Point> outline;
+  const double t = CUBE_HEIGHT / SUN[2];
+  for (const double y : {-70.0, 0.0}) {
+    half.push_back(Screen(0.0, y, 0.0));
+    half.push_back(Screen(-t * SUN[0], y - t * SUN[1], 0.0));
+  }
+  for (const double y : {-70.0, 70.0}) {
+    outline.push_back(Screen(0.0, y, 0.0));
+    outline.push_back(Screen(0.0, y, CUBE_HEIGHT));
+  }
+  Expect_Shadow(Measure(pixels, {Hull(half)}, {Hull(outline)}), "alpha-tested wall");
+  core().Set_Vertex_Declaration(declaration);
+  core().Release_Vertex_Declaration(textured);
+  core().Release_Texture(texture);
 }
 
 } // namespace
