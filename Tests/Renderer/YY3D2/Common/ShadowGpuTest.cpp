@@ -1,7 +1,8 @@
 // The shadow map on the Vulkan back end (Mesa's CPU renderer under the validation layers, virtual X
 // server), read back from the window: a cube over a floor throws the shadow the sun's direction gives
-// it, a caster-only cube throws one without being seen, and a cube drawn from a buffer that is
-// overwritten before the end of the scene still throws its own.
+// it, a caster-only cube throws one without being seen, a cube drawn from a buffer that is overwritten
+// before the end of the scene still throws its own, equal cubes replayed as one instanced draw throw
+// theirs, and an alpha-tested wall throws the shadow of its opaque half only.
 #include <gtest/gtest.h>
 
 #include <algorithm>
