@@ -33,7 +33,7 @@ uint32_t Format_Bytes(uint32_t format)
   case 2: return 16;             // R32G32B32A32_FLOAT
   case 10: case 11: return 8;    // R16G16B16A16
   case 19: case 20: case 21: return 8; // D32 float S8X24 family
-  case 26: case 28: case 40: case 44: case 45: case 46: return 4;
+  case 26: case 28: case 39: case 40: case 41: case 44: case 45: case 46: return 4;
   case 51: case 55: case 85: case 86: return 2;
   case 61: case 65: return 1;
   case 87: case 88: return 4;
@@ -201,6 +201,7 @@ HRESULT Device::CreateBuffer(const GPU_BUFFER_DESC* desc, const GPU_SUBRESOURCE_
     return E_INVALIDARG;
   }
   if (out == nullptr) return S_FALSE;
+  if (failBufferByteWidth != 0 && desc->ByteWidth == failBufferByteWidth) return E_OUTOFMEMORY;
   Buffer* buffer = new Buffer(*desc, generation);
   if (initial != nullptr && initial->pSysMem != nullptr) {
     std::memcpy(buffer->bytes.data(), initial->pSysMem, desc->ByteWidth);
@@ -590,6 +591,22 @@ void Device::CopySubresourceRegion(GpuResource* destination, uint32_t destinatio
 {
   Call& call = Record("CopySubresourceRegion", destination);
   call.rect = {static_cast<int32_t>(x), static_cast<int32_t>(y), 0, 0};
+  Buffer* toBuffer = Own_Buffer(destination);
+  Buffer* fromBuffer = Own_Buffer(source);
+  if (toBuffer != nullptr || fromBuffer != nullptr) {
+    // Buffers: the box's left..right bytes to x; rect holds the bytes written, objects the source.
+    const uint32_t left = box != nullptr ? box->left : 0;
+    const uint32_t right = box != nullptr ? box->right : (fromBuffer != nullptr ? fromBuffer->Desc().ByteWidth : 0);
+    call.objects = {source};
+    call.rect = {static_cast<int32_t>(x), 0, static_cast<int32_t>(x + (right - left)), 1};
+    if (toBuffer == nullptr || fromBuffer == nullptr || left > right || right > fromBuffer->bytes.size() ||
+        uint64_t(x) + (right - left) > toBuffer->bytes.size()) {
+      ++ruleViolations;
+      return;
+    }
+    std::memcpy(toBuffer->bytes.data() + x, fromBuffer->bytes.data() + left, right - left);
+    return;
+  }
   Texture* to = Own_Texture(destination);
   Texture* from = Own_Texture(source);
   if (to == nullptr || from == nullptr || destinationSubresource >= to->Subresource_Count() ||

@@ -188,6 +188,7 @@ public:
   // Constant-buffer offsets (VSSetConstantBuffers1) offered; maps of buffers of this size fail.
   bool constantOffsets = false;
   uint32_t failMapByteWidth = 0;
+  uint32_t failBufferByteWidth = 0; // creations of buffers of this size fail
   // State objects are made unless refused; the blend descriptions made, in order.
   bool refuseStateObjects = false;
   int64_t failBlendCreation = -1; // index (from 0) of the CreateBlendState call that fails
@@ -253,9 +254,12 @@ public:
   {
     Record_Array("VSSetConstantBuffers", count, buffers).value = start;
   }
-  void VSSetConstantBuffers1(uint32_t, uint32_t count, GpuBuffer* const* buffers, const uint32_t* first, const uint32_t*) override
+  void VSSetConstantBuffers1(uint32_t start, uint32_t count, GpuBuffer* const* buffers, const uint32_t* first,
+                             const uint32_t*) override
   {
-    Record_Array("VSSetConstantBuffers1", count, buffers).numbers.assign(first, first + count);
+    Call& call = Record_Array("VSSetConstantBuffers1", count, buffers);
+    call.numbers.assign(first, first + count);
+    call.value = start;
   }
   void VSSetShaderResources(uint32_t, uint32_t, GpuShaderResourceView* const*) override { Record("VSSetShaderResources"); }
   void VSSetSamplers(uint32_t, uint32_t, GpuSamplerState* const*) override { Record("VSSetSamplers"); }
@@ -272,9 +276,12 @@ public:
   {
     Record_Array("PSSetConstantBuffers", count, buffers).value = start;
   }
-  void PSSetConstantBuffers1(uint32_t, uint32_t count, GpuBuffer* const* buffers, const uint32_t* first, const uint32_t*) override
+  void PSSetConstantBuffers1(uint32_t start, uint32_t count, GpuBuffer* const* buffers, const uint32_t* first,
+                             const uint32_t*) override
   {
-    Record_Array("PSSetConstantBuffers1", count, buffers).numbers.assign(first, first + count);
+    Call& call = Record_Array("PSSetConstantBuffers1", count, buffers);
+    call.numbers.assign(first, first + count);
+    call.value = start;
   }
   void PSSetShaderResources(uint32_t start, uint32_t count, GpuShaderResourceView* const* views) override
   {
@@ -290,7 +297,13 @@ public:
   void RSSetViewports(uint32_t count, const GPU_VIEWPORT* viewports) override;
   void RSSetState(GpuRasterizerState*) override { Record("RSSetState"); }
   void Draw(uint32_t count, uint32_t) override { Record("Draw").value = count; }
-  void DrawIndexed(uint32_t count, uint32_t, int32_t) override { Record("DrawIndexed").value = count; }
+  // Indices in value; the start index and base vertex in numbers.
+  void DrawIndexed(uint32_t count, uint32_t start, int32_t base) override
+  {
+    Call& call = Record("DrawIndexed");
+    call.value = count;
+    call.numbers = {start, static_cast<uint32_t>(base)};
+  }
   // Vertices (or indices) per instance in value, instances in count, the first instance in numbers.
   void DrawInstanced(uint32_t vertices, uint32_t instances, uint32_t, uint32_t first) override
   {
@@ -299,11 +312,13 @@ public:
     call.count = instances;
     call.numbers = {first};
   }
-  void DrawIndexedInstanced(uint32_t indices, uint32_t instances, uint32_t, int32_t, uint32_t) override
+  // The start index, base vertex and first instance in numbers.
+  void DrawIndexedInstanced(uint32_t indices, uint32_t instances, uint32_t start, int32_t base, uint32_t first) override
   {
     Call& call = Record("DrawIndexedInstanced");
     call.value = indices;
     call.count = instances;
+    call.numbers = {start, static_cast<uint32_t>(base), first};
   }
   HRESULT Map(GpuResource* resource, uint32_t subresource, uint32_t mapType, uint32_t mapFlags,
               GPU_MAPPED_SUBRESOURCE* out) override;

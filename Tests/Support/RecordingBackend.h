@@ -15,6 +15,7 @@
 #include "Renderer/BaseLib/Matrix4x4.h"
 #include "Renderer/YY3D2/Common/FixedFunctionRecords.h"
 #include "Renderer/YY3D2/Common/RenderBackend.h"
+#include "Renderer/YY3D2/Common/ShadowPass.h"
 
 struct RecordedCall {
   uint32_t slot = 0;
@@ -26,6 +27,8 @@ class RecordingBackend final : public RenderBackend {
 public:
   // ---- what was sent ----
   std::vector<RecordedCall> calls;
+  // The description of the last Begin_Shadow_Map.
+  ShadowLightDesc lastShadowLight = {};
   // Every Set_Transform in order: index and matrix.
   std::vector<std::pair<uint32_t, Matrix4x4>> transformsSent;
   std::vector<YY3DVertexElement> lastDeclarationElements;
@@ -427,6 +430,11 @@ public:
   }
   void Set_Terrain_Tessellation(bool on) override { Record(124, on); }
   float Get_Terrain_Displacement() override { return Record(125), 2.5f; }
+  void Begin_Shadow_Map(const ShadowLightDesc* light) override
+  {
+    Record(113);
+    if (light != nullptr) lastShadowLight = *light;
+  }
   void End_Terrain_Shadow_Casters() override { Record(114); }
   bool Is_Shadow_Map_Active() override { return shadowMapActive; }
   void Set_Shadow_Caster_Only(bool on) override { Record(117, on); }

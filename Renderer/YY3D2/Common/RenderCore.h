@@ -14,12 +14,14 @@
 // Render thread only; debug builds check that the thread that bound the core is the one calling it.
 
 #include <cstdint>
+#include <vector>
 
 #include "Renderer/Gpu/GpuBackEnd.h"
 #include "Renderer/Gpu/GpuInterfaces.h"
 #include "Renderer/YY3D2/Common/EffectPasses.h"
 #include "Renderer/YY3D2/Common/EffectSettings.h"
 #include "Renderer/YY3D2/Common/RenderBackend.h"
+#include "Renderer/YY3D2/Common/ShadowPass.h"
 #include "Renderer/YY3D2/Common/StateObjectCache.h"
 #include "Renderer/YY3D2/Common/UploadTrace.h"
 
@@ -179,6 +181,12 @@ public:
   void Draw_Particle_Range(uint32_t first, uint32_t count, const ParticleDrawData* data) override;
   void Set_Particle_Tint(const float* tint) override;
 
+  // ---- 113, 114, 116, 117: the shadow pass ----
+  void Begin_Shadow_Map(const ShadowLightDesc* light) override;
+  void End_Terrain_Shadow_Casters() override;
+  bool Is_Shadow_Map_Active() override;
+  void Set_Shadow_Caster_Only(bool on) override;
+
   // ---- 111, 112, 115: statistics and timing sections ----
   void Get_Frame_Statistics_Text(char* text, uint32_t capacity) override;
   void Get_Device_Statistics_Text(char* text, uint32_t capacity) override;
@@ -190,6 +198,31 @@ public:
   // holds in CPU memory uploaded. YY3D_OK when the record is current; the creation's code else.
   YY3DResult Revive_Texture(CoreTexture* texture);
   YY3DResult Revive_Buffer(CoreBuffer* buffer);
+
+  // ---- shadow maps and their casters ----
+  // The shadow state (tests and the statistics read it).
+  const ShadowPassState& Get_Shadow_State() const;
+  // Made once: false at once after a failure, which keeps shadows off for the life of the core.
+  bool Create_Shadow_Resources();
+  void Release_Shadow_Resources();
+  // The light matrix, texel size and depth range of this frame from the saved camera; false when the
+  // sun is too low or the view degenerate.
+  bool Fit_Shadow_Projection(const float direction[3]);
+  // The casters drawn into the maps (end of scene), then the mask over the scene colour.
+  void Render_Shadow_Map();
+  void Apply_Shadow_Mask();
+  // Height fog and sun shafts from the mask constants of this frame.
+  void Apply_Atmosphere();
+  // The permutation's vertex shader, compiled on first request; null for 12 and above and after a
+  // failure of that index.
+  CoreVertexShader* Get_Shadow_Vertex_Shader(uint32_t index);
+  // A draw of the current state recorded for the replay (while the shadow pass is open).
+  void Record_Shadow_Caster(bool indexed, uint32_t count, uint32_t startIndex, int32_t baseVertex, uint32_t minIndex,
+                            uint32_t numVertices, uint32_t ringOffset, uint32_t ringStride);
+  // Before a buffer's bytes change (a lock, a release: 0, 0, discard): the bytes casters use are kept.
+  void Protect_Shadow_Buffer(CoreBuffer* buffer, uint32_t offset, uint32_t size, bool discard, uint32_t kind);
+  void Retain_Shadow_Buffer_Range(GpuBuffer* source, uint32_t start, uint32_t end, uint32_t kind);
+  void Clear_Shadow_Casters();
 
   // ---- GPU timing ----
   // Effect flags set, render scale other than 1 or the GPU-timing option (-gpuTiming) on.
@@ -392,6 +425,44 @@ private:
   CorePixelShader* Get_Pixel_Light_Shader(bool coverage) { return Get_Pixel_Variant(coverage ? 3 : 2); }
   bool Wants_Alpha_Coverage() const;
   void Release_Pixel_Variants();
+
+  // Shadow pass (internal steps).
+  struct ShadowReplay {
+    GpuInputLayout* layout = nullptr;
+    uint32_t topology = 0xFFFFFFFF;
+    GpuVertexShader* vertexShader = nullptr;
+    GpuPixelShader* pixelShader = nullptr;
+    bool pixelBound = false;
+    GpuShaderResourceView* texture = nullptr;
+    GpuBuffer* vertexBuffer = nullptr;
+    uint32_t offset = 0, stride = 0;
+    GpuBuffer* indexBuffer = nullptr;
+    std::vector<uint8_t> lastBlock, lastBones;
+    uint32_t lastBlockWraps = 0, lastBonesWraps = 0;
+    uint32_t draws = 0;
+  };
+  bool Create_Shadow_Map(ShadowMap* map);
+  bool Create_Cascade_Shadow_Map();
+  void Release_Terrain_Depth_Copy();
+  bool Write_Shadow_Instances(bool cascade);
+  uint32_t Draw_Shadow_Casters(uint32_t first, uint32_t last, bool cascade, bool instancing, ShadowReplay* replay);
+  bool Upload_Shadow_Block(uint32_t slot, GpuBuffer* plain, const void* data, uint32_t length,
+                           std::vector<uint8_t>* last, uint32_t* lastWraps, bool pixelToo);
+  void Build_Shadow_Mask_Constants(float constants[SHADOW_MASK_FLOATS]);
+  PixelRect Current_View_Rect() const;
+  void Bind_Shadow_Views();
+  void Log_Shadow_Drop(uint32_t drop);
+  void Retain_Shadow_Ring();
+  // At present: the frame's shadow flags and casters are cleared.
+  void Finish_Shadow_Frame();
+  float Terrain_Shadow_Displacement_Bound() const;
+  float Terrain_Lowest_Height() const;
+  void Terrain_Atmosphere_Light(float sun[3], float ambient[3]) const;
+  // Writes a block into the constant ring; its first constant and count for the offset binding.
+  bool Ring_Write(const void* data, uint32_t length, uint32_t* first, uint32_t* count);
+  // A readable copy target of the scene depth (made as the effect passes' depth copy is).
+  bool Create_Depth_Copy_Target(GpuRef<GpuTexture2D>* texture, GpuRef<GpuRenderTargetView>* target,
+                                GpuRef<GpuShaderResourceView>* view);
 
   // Effect passes (internal steps).
   void Latch_Effects_Unavailable(const char* what, const GPU_SHADER_MACRO* defines);

@@ -254,9 +254,14 @@ void RenderCore::Wrap_Ring()
 
 bool RenderCore::Ring_Allocate(uint32_t block)
 {
+  DrawState& d = state->draw;
+  return Ring_Write(Block_Data(block), BLOCK_BYTES[block], &d.ringFirst[block], &d.ringCount[block]);
+}
+
+bool RenderCore::Ring_Write(const void* data, uint32_t length, uint32_t* first, uint32_t* count)
+{
   RenderCoreState& s = *state;
   DrawState& d = s.draw;
-  const uint32_t length = BLOCK_BYTES[block];
   const uint32_t size = Round_Up(length, 256);
   if (size > CONSTANT_RING_BYTES) return false;
   uint32_t mapType = D3D11_MAP_WRITE_NO_OVERWRITE;
@@ -267,13 +272,13 @@ bool RenderCore::Ring_Allocate(uint32_t block)
   GPU_MAPPED_SUBRESOURCE mapped = {};
   if (FAILED(Call().Map(d.ring.Get(), 0, mapType, 0, &mapped)) || mapped.pData == nullptr) return false;
   uint8_t* target = static_cast<uint8_t*>(mapped.pData) + d.ringFill;
-  std::memcpy(target, Block_Data(block), length);
+  std::memcpy(target, data, length);
   const int fill = UploadTrace::Get_Fill_Byte();
   if (fill >= 0) std::memset(target + length, fill, size - length);
   UploadTrace::Record_Upload("cbr", d.ring.Get(), d.ringFill, target, size, false);
   Call().Unmap(d.ring.Get(), 0);
-  d.ringFirst[block] = d.ringFill / 16;
-  d.ringCount[block] = size / 16;
+  *first = d.ringFill / 16;
+  *count = size / 16;
   d.ringFill += size;
   s.counters.ringWrites += 1;
   return true;
@@ -670,9 +675,13 @@ void RenderCore::Draw_Indexed_Primitive(uint32_t type, int32_t baseVertex, uint3
   }
   UploadTrace::Set_Next_Draw("indexed", indexCount, startIndex, baseVertex);
   if (!Prepare_Draw(type)) return;
-  Call().DrawIndexed(indexCount, startIndex, baseVertex);
+  ShadowPassState& sh = state->shadows;
+  if (!sh.casterOnly) Call().DrawIndexed(indexCount, startIndex, baseVertex);
   Undo_Target_Mode();
-  // Shadow-caster recording hooks in here.
+  if (sh.active) {
+    sh.drawTopology = Primitive_Topology(type);
+    Record_Shadow_Caster(true, indexCount, startIndex, baseVertex, minIndex, vertexCount, 0, 0);
+  }
 }
 
 void RenderCore::Draw_Primitive_User(uint32_t type, uint32_t primitiveCount, const void* vertices, uint32_t stride)
@@ -697,7 +706,10 @@ void RenderCore::Draw_Primitive_User(uint32_t type, uint32_t primitiveCount, con
   if (Prepare_Draw(type)) {
     Call().Draw(vertexCount, 0);
     Undo_Target_Mode();
-    // Shadow-caster recording hooks in here.
+    if (s.shadows.active) {
+      s.shadows.drawTopology = Primitive_Topology(type);
+      Record_Shadow_Caster(false, vertexCount, 0, 0, 0, 0, position, stride);
+    }
   }
   // The next Set_Vertex_Buffer binds its buffer again.
   d.vertexBuffer = nullptr;

@@ -14,6 +14,13 @@
 namespace {
 
 constexpr uint32_t DEPTH_COPY_MS_FORMAT = 41;
+
+uint32_t Depth_Copy_View_Format(bool multisampled, bool depth32)
+{
+  return multisampled ? DEPTH_COPY_MS_FORMAT
+         : depth32    ? GPU_FORMAT_R32_FLOAT_X8X24_TYPELESS
+                      : GPU_FORMAT_R24_UNORM_X8_TYPELESS;
+}
 constexpr uint32_t FULLSCREEN_TOPOLOGY = 4;
 constexpr uint32_t EFFECT_CONSTANT_SLOT = 4;
 constexpr uint32_t FULLSCREEN_STATE_CHANGES = 14;
@@ -458,15 +465,25 @@ bool RenderCore::Make_Depth_Copy()
   RenderCoreState& s = *state;
   EffectPassState& e = s.effects;
   if (e.depthCopy) return true;
+  GpuRef<GpuShaderResourceView> view;
+  if (!Create_Depth_Copy_Target(&e.depthCopy, &e.depthCopyTargetView, &view)) return false;
+  e.depthCopyObject = Wrap_Texture(e.depthCopy, view, Depth_Copy_View_Format(s.sampleCount > 1, depth32),
+                                   s.sceneWidth, s.sceneHeight, s.deviceGeneration);
+  return true;
+}
+
+bool RenderCore::Create_Depth_Copy_Target(GpuRef<GpuTexture2D>* texture, GpuRef<GpuRenderTargetView>* target,
+                                          GpuRef<GpuShaderResourceView>* view)
+{
+  RenderCoreState& s = *state;
+  EffectPassState& e = s.effects;
   if (s.device == nullptr || !s.depthTexture) return false;
   const bool multisampled = s.sampleCount > 1;
   if (multisampled && (!Msaa_Depth_Allowed() || !s.depthReadView || e.depthResolveFailed)) return false;
   const uint32_t textureFormat = multisampled ? DEPTH_COPY_MS_FORMAT
                                  : depth32    ? GPU_FORMAT_R32G8X24_TYPELESS
                                               : GPU_FORMAT_R24G8_TYPELESS;
-  const uint32_t viewFormat = multisampled ? DEPTH_COPY_MS_FORMAT
-                              : depth32    ? GPU_FORMAT_R32_FLOAT_X8X24_TYPELESS
-                                           : GPU_FORMAT_R24_UNORM_X8_TYPELESS;
+  const uint32_t viewFormat = Depth_Copy_View_Format(multisampled, depth32);
   const GPU_TEXTURE2D_DESC desc =
       Texture_Desc(s.sceneWidth, s.sceneHeight, textureFormat, 1, D3D11_USAGE_DEFAULT,
                    D3D11_BIND_SHADER_RESOURCE | (multisampled ? D3D11_BIND_RENDER_TARGET : 0u));
@@ -474,17 +491,15 @@ bool RenderCore::Make_Depth_Copy()
   viewDesc.Format = viewFormat;
   viewDesc.ViewDimension = D3D11_SRV_DIMENSION_TEXTURE2D;
   viewDesc.Texture2D.MipLevels = 1;
-  GpuRef<GpuShaderResourceView> view;
-  if (!Made_Effect_Object(s.device->CreateTexture2D(&desc, nullptr, e.depthCopy.Put()), e.depthCopy) ||
-      (multisampled && !Made_Effect_Object(s.device->CreateRenderTargetView(e.depthCopy.Get(), nullptr,
-                                                                            e.depthCopyTargetView.Put()),
-                                           e.depthCopyTargetView)) ||
-      !Made_Effect_Object(s.device->CreateShaderResourceView(e.depthCopy.Get(), &viewDesc, view.Put()), view)) {
-    e.depthCopyTargetView.Reset();
-    e.depthCopy.Reset();
+  if (!Made_Effect_Object(s.device->CreateTexture2D(&desc, nullptr, texture->Put()), *texture) ||
+      (multisampled &&
+       !Made_Effect_Object(s.device->CreateRenderTargetView(texture->Get(), nullptr, target->Put()), *target)) ||
+      !Made_Effect_Object(s.device->CreateShaderResourceView(texture->Get(), &viewDesc, view->Put()), *view)) {
+    view->Reset();
+    target->Reset();
+    texture->Reset();
     return false;
   }
-  e.depthCopyObject = Wrap_Texture(e.depthCopy, view, viewFormat, s.sceneWidth, s.sceneHeight, s.deviceGeneration);
   return true;
 }
 
@@ -612,8 +627,10 @@ void RenderCore::Finish_Scene_Effects()
   RenderCoreState& s = *state;
   EffectPassState& e = s.effects;
   const uint32_t flags = Effects().flags;
-  // The shadow pass comes with its own track: until then no shadow-mask pass is ever pending.
-  const bool shadowMaskPending = false;
+  ShadowPassState& sh = s.shadows;
+  const bool shadowMaskPending = sh.active && sh.casterCount != 0;
+  sh.active = false;
+  sh.casterOnly = false;
   const bool depthNeeded = (flags & DEPTH_EFFECTS) != 0 || (e.copyRequest & 1) != 0 || shadowMaskPending;
   const bool colourWanted = (e.copyRequest & 2) != 0;
   if (!depthNeeded && !colourWanted) return;
@@ -624,7 +641,16 @@ void RenderCore::Finish_Scene_Effects()
   if (!Ensure_Fullscreen_Resources()) return;
   Write_Timestamp(0);
   if (depthNeeded) Resolve_Scene_Depth();
-  // Shadow maps and mask, ambient occlusion and the atmosphere pass join here with their tracks.
+  if (shadowMaskPending && e.depthReady) {
+    Render_Shadow_Map();
+    Apply_Shadow_Mask();
+    if (sh.casterCount != 0) Clear_Shadow_Casters();
+  }
+  // Ambient occlusion joins here with its track.
+  if (sh.maskValid) {
+    Apply_Atmosphere();
+    sh.maskValid = false;
+  }
   if (colourWanted) Make_Colour_Copy();
   Write_Timestamp(1);
 }
@@ -663,8 +689,10 @@ void RenderCore::Release_Size_Dependent_Targets()
 {
   EffectPassState& e = state->effects;
   for (BloomTarget& target : e.bloom) target = BloomTarget{};
-  // The shadow pass's depth copy, the ambient-occlusion targets and the temporal history targets are
-  // released here when their tracks come.
+  // The ambient-occlusion targets and the temporal history targets are released here when their
+  // tracks come.
+  state->shadows.splitValid = false;
+  Release_Terrain_Depth_Copy();
   Release_Texture(std::exchange(e.depthCopyObject, nullptr));
   e.depthCopyTargetView.Reset();
   e.depthCopy.Reset();
@@ -691,8 +719,9 @@ void RenderCore::Release_Effect_Resources()
   e.convertShaders[0].Reset();
   e.depthResolveShader.Reset();
   Release_Upscale_Resources();
-  // The ambient-occlusion, soft-particle, shadow, terrain, tessellation and temporal resources are
-  // released here when their tracks come.
+  Release_Shadow_Resources();
+  // The ambient-occlusion, soft-particle, terrain, tessellation and temporal resources are released
+  // here when their tracks come.
   e.fullscreenShader.Reset();
   e.constantBuffer.Reset();
   e.linearClamp.Reset();

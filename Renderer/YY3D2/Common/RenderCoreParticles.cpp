@@ -7,6 +7,7 @@
 #include "Renderer/YY3D2/Common/RenderCore.h"
 #include "Renderer/YY3D2/Common/RenderCoreState.h"
 #include "Renderer/YY3D2/Common/ShaderCache.h"
+#include "Renderer/YY3D2/Common/StateTranslation.h"
 #include "Renderer/YY3D2/Common/UploadTrace.h"
 
 namespace {
@@ -158,7 +159,7 @@ bool RenderCore::Upload_Dynamic_Vertices(const void* data, uint32_t bytes, const
   uint32_t position = (d.userVertexFill + 15) / 16 * 16;
   uint32_t mapType = D3D11_MAP_WRITE_NO_OVERWRITE;
   if (position + bytes > USER_VERTEX_BYTES) {
-    // Shadow casters still referring to ranges of this buffer are retained here.
+    Retain_Shadow_Ring(); // casters still drawing from the ranges about to be overwritten
     position = 0;
     mapType = D3D11_MAP_WRITE_DISCARD;
   }
@@ -289,8 +290,10 @@ bool RenderCore::Queue_Instanced_Draw(uint32_t type, int32_t baseVertex, uint32_
   RenderCoreState& s = *state;
   ParticleInstancingState& p = s.particles;
   InstancedBatch& b = p.batch;
-  // The shadow and terrain passes refuse batching here once they exist.
-  if (s.draw.userVertexShader != nullptr || p.boneCount != 0 || p.particleDraw || s.context == nullptr) {
+  // The terrain pass refuses batching here once it exists. Caster-only draws never reach the screen,
+  // so they are not batched either.
+  if (s.draw.userVertexShader != nullptr || p.boneCount != 0 || p.particleDraw || s.context == nullptr ||
+      s.shadows.replaying || s.shadows.casterOnly) {
     Flush_Instanced_Draws();
     return false;
   }
@@ -323,7 +326,10 @@ bool RenderCore::Queue_Instanced_Draw(uint32_t type, int32_t baseVertex, uint32_
   }
   std::memcpy(b.instances[b.count], Block_Bytes(block), INSTANCE_RECORD_BYTES);
   ++b.count;
-  // Recording the batch as a shadow caster comes with the shadow pass.
+  if (s.shadows.active) {
+    s.shadows.drawTopology = Primitive_Topology(type);
+    Record_Shadow_Caster(true, indexCount, startIndex, baseVertex, minIndex, vertexCount, 0, 0);
+  }
   return true;
 }
 

@@ -90,4 +90,10 @@ struct CoreBuffer {
   uint32_t bindFlags = 0; // vertex or index buffer, for a re-creation
   uint32_t references = 1;
   uint32_t deviceGeneration = 0;
+  // The shadow frame in which casters last used the buffer, and the byte range they used.
+  uint32_t shadowFrame = 0;
+  uint32_t shadowUsedStart = 0;
+  uint32_t shadowUsedEnd = 0;
+  // Dynamic buffers are protected only at discard locks and releases.
+  bool Is_Dynamic_Kind() const { return dynamic; }
 };

@@ -11,6 +11,9 @@
 
 namespace {
 
+// 0 vertex, 1 index: the kind of copy that keeps a buffer's bytes for the shadow casters.
+uint32_t Shadow_Buffer_Kind(const CoreBuffer& buffer) { return (buffer.bindFlags & D3D11_BIND_INDEX_BUFFER) != 0 ? 1 : 0; }
+
 constexpr uint32_t USAGE_RENDER_TARGET = 0x1;
 constexpr uint32_t USAGE_DYNAMIC = 0x200;
 
@@ -272,6 +275,7 @@ YY3DResult RenderCore::Lock_Buffer(CoreBuffer* buffer, uint32_t offset, uint32_t
   const YY3DResult revived = Revive_Buffer(buffer);
   if (revived != YY3D_OK) return revived;
   const uint32_t lockedSize = size != 0 ? size : buffer->size - offset;
+  Protect_Shadow_Buffer(buffer, offset, size, (flags & YY3D_LOCK_DISCARD) != 0, Shadow_Buffer_Kind(*buffer));
   if (!buffer->dynamic) {
     buffer->lockedOffset = offset;
     buffer->lockedSize = lockedSize;
@@ -327,6 +331,7 @@ YY3DResult RenderCore::Unlock_Buffer(CoreBuffer* buffer, const char* name)
 void RenderCore::Release_Buffer(CoreBuffer* buffer)
 {
   if (buffer == nullptr || --buffer->references != 0) return;
+  Protect_Shadow_Buffer(buffer, 0, 0, true, Shadow_Buffer_Kind(*buffer));
   if (buffer->mapped && state->context != nullptr && buffer->deviceGeneration == state->deviceGeneration) {
     Call().Unmap(buffer->buffer.Get(), 0);
   }

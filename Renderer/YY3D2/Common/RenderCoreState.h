@@ -13,6 +13,7 @@
 #include "Renderer/YY3D2/Common/FixedFunctionDraw.h"
 #include "Renderer/YY3D2/Common/FixedFunctionState.h"
 #include "Renderer/YY3D2/Common/ShaderRecords.h"
+#include "Renderer/YY3D2/Common/ShadowPass.h"
 #include "Renderer/YY3D2/Common/StateObjectCache.h"
 #include "Renderer/YY3D2/Common/LegacyFormats.h"
 #include "Renderer/YY3D2/Common/RenderBackend.h"
@@ -316,4 +317,6 @@ struct RenderCoreState {
   EffectPassState effects;
 
   ParticleInstancingState particles;
+
+  ShadowPassState shadows;
 };

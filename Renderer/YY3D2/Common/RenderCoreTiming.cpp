@@ -62,6 +62,7 @@ void RenderCore::Mark_Section(uint32_t section, bool end)
 void RenderCore::Collect_Gpu_Timings()
 {
   RenderCoreState& s = *state;
+  Finish_Shadow_Frame();
   if (s.timingThisFrame) {
     // Sections still open at the end of the frame close here.
     const uint64_t written = s.timing[s.frameCounter % TIMING_SLOTS].written;

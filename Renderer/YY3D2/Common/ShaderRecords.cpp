@@ -129,6 +129,22 @@ std::vector<ShaderVariant> Shader_Variants()
   for (const char* filter : {"0", "1", "2", "3"}) {
     rows.push_back({"upscale.ps.hlsl", "ps_4_0", {{"UPSCALE_FILTER", filter}}});
   }
+
+  // The shadow map: the caster permutations (plain, alpha-tested by set, trees, skinned, and the
+  // instanced forms of the first five), the alpha-test pixel shader, the mask and the atmosphere.
+  for (const bool instanced : {false, true}) {
+    for (const char* set : {"", "0", "1", "2", "3"}) {
+      ShaderVariant row{"shadow.vs.hlsl", "vs_4_0", {}};
+      if (*set != '\0') row.defines.emplace_back("SHADOW_UV", set);
+      if (instanced) row.defines.emplace_back("SHADOW_INSTANCED", "1");
+      rows.push_back(std::move(row));
+    }
+  }
+  rows.push_back({"shadow.vs.hlsl", "vs_4_0", {{"SHADOW_TREES", "1"}}});
+  rows.push_back({"shadow.vs.hlsl", "vs_4_0", {{"SHADOW_SKIN", "1"}}});
+  rows.push_back({"shadow.ps.hlsl", "ps_4_0", {}});
+  rows.push_back({"shadowmask.ps.hlsl", "ps_4_0", {}});
+  rows.push_back({"shadowmask.ps.hlsl", "ps_4_0", {{"ATMOSPHERE", "1"}}});
   return rows;
 }
 

@@ -6,12 +6,11 @@
 
 #include <chrono>
 
+#include "Benchmarks/Renderer/YY3D2/Common/FakeCoreBenchmark.h"
 #include "Renderer/BaseLib/Matrix4x4.h"
 #include "Renderer/YY3D2/Common/RenderCore.h"
 #include "Renderer/YY3D2/Common/RenderCoreRecords.h"
 #include "Renderer/YY3D2/Common/ShaderRecords.h"
-#include "Tests/Support/FakeDisplayServices.h"
-#include "Tests/Support/FakeGpu.h"
 #include "Tests/Support/MemoryFileClass.h"
 
 namespace {
@@ -46,17 +45,9 @@ void PlainAgainstInstanced(benchmark::State& state)
   Tests::MemoryFileFactoryClass files;
   files.Add("shaders\\sm4\\ffp.vs.hlsl", "// vertices\n");
   files.Add("shaders\\sm4\\ffp.ps.hlsl", "// pixels\n");
-  FakeGpu::The_Output().Reset();
   FakeDisplayServices display;
-  RenderCore* core = Get_Render_Core(&FakeGpu::Fake_Back_End_Desc);
-  core->Set_Display_Services(&display);
-  YY3DPresentParameters parameters = {nullptr, 64, 64, 0, true, 1, 1};
-  core->Set_Presentation_Parameters(&parameters);
-  if (!core->Create_Device()) {
-    state.SkipWithError("no fake device");
-    return;
-  }
-  FakeGpu::The_Output().Current()->compilerWorks = true;
+  RenderCore* core = Start_Fake_Core(state, display);
+  if (core == nullptr) return;
   const YY3DVertexElement elements[] = {{0, 0, YY3D_DECLTYPE_FLOAT3, 0, YY3D_DECLUSAGE_POSITION, 0},
                                         {0xFF, 0, YY3D_DECLTYPE_UNUSED, 0, 0, 0}};
   CoreVertexDeclaration* declaration = nullptr;
@@ -71,19 +62,11 @@ void PlainAgainstInstanced(benchmark::State& state)
     plainSeconds += Frame(core, false, &plainCalls);
     instancedSeconds += Frame(core, true, &instancedCalls);
   }
-  const double runs = static_cast<double>(state.iterations());
-  state.counters["plain_ms"] = 1000.0 * plainSeconds / runs;
-  state.counters["instanced_ms"] = 1000.0 * instancedSeconds / runs;
-  state.counters["plain_draw_calls"] = static_cast<double>(plainCalls);
-  state.counters["instanced_draw_calls"] = static_cast<double>(instancedCalls);
-  state.counters["draw_call_ratio"] = static_cast<double>(instancedCalls) / static_cast<double>(plainCalls);
-  state.counters["time_ratio"] = instancedSeconds / plainSeconds;
+  Report_Plain_And_Instanced(state, plainSeconds, instancedSeconds, plainCalls, instancedCalls);
 
   core->Set_Vertex_Declaration(nullptr);
   core->Release_Vertex_Declaration(declaration);
-  core->Release_Device();
-  core->Set_Display_Services(nullptr);
-  FakeGpu::The_Output().Reset();
+  Stop_Fake_Core(core);
 }
 BENCHMARK(PlainAgainstInstanced)->Unit(benchmark::kMillisecond);
 

@@ -8,6 +8,7 @@
 
 #include "GameEngine/Common/System/LogLine.h"
 #include "Platform/Os/Clock.h"
+#include "Renderer/YY3D2/Common/ShadowPass.h"
 #include "Renderer/YY3D2/Common/renderdevice/DeviceCaps.h"
 #include "Renderer/YY3D2/Common/renderdevice/EngineTextures.h"
 #include "Renderer/YY3D2/Common/renderdevice/FrameStatistics.h"
@@ -991,6 +992,16 @@ void RenderDevice::Clear(bool clearColour, bool clearDepth, float red, float gre
   const uint32_t colour = (Pack_Channel(alpha) << 24) | (Pack_Channel(red) << 16) | (Pack_Channel(green) << 8) |
                           Pack_Channel(blue);
   backend->Clear(clearColour, clearDepth, colour, depth, stencil);
+}
+
+void RenderDevice::Begin_Shadow_Map(ShadowLightDesc* light)
+{
+  if (backend == nullptr || light == nullptr || (Get_Effect_Settings().flags & EFFECT_SHADOW_MAP) == 0) return;
+  std::memcpy(light->view, &state.record.view, sizeof light->view);
+  Matrix4x4 projection;
+  backend->Get_Projection_Transform(projection);
+  std::memcpy(light->projection, &projection, sizeof light->projection);
+  backend->Begin_Shadow_Map(light);
 }
 
 void RenderDevice::Set_Shadow_Caster_Only(bool on)

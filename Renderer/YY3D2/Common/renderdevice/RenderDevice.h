@@ -540,6 +540,9 @@ public:
   static void End_Scene(bool present);
   static void Clear(bool clearColour, bool clearDepth, float red, float green, float blue, float alpha,
                     float depth = 1.0f, uint32_t stencil = 0);
+  // Opens the frame's shadow pass (with the shadow-map effect bit): the description's view and
+  // projection are filled from the current transforms first.
+  static void Begin_Shadow_Map(ShadowLightDesc* light);
   static void Set_Shadow_Caster_Only(bool on);
   static bool Is_Shadow_Caster_Only() { return shadowCasterOnly; }
   static void Set_Fog_Enable(bool on) { fogEnabled = on; }

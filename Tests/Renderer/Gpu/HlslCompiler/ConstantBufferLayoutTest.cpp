@@ -11,6 +11,7 @@
 #include "Renderer/Gpu/Vulkan/VulkanHlslCompiler.h"
 #include "Renderer/YY3D2/Common/EffectPasses.h"
 #include "Renderer/YY3D2/Common/FixedFunctionConstants.h"
+#include "Renderer/YY3D2/Common/ShadowPass.h"
 #include "Tests/Renderer/Gpu/HlslCompiler/FixtureShaderInclude.h"
 #include "Tests/Renderer/Gpu/HlslCompiler/SpirvBlockLayout.h"
 
@@ -126,6 +127,16 @@ const LayoutRow LAYOUT_ROWS[] = {
      ORVANE_RENDER_CORE_SHADERS, "INSTANCED"},
     {"upscale.ps.hlsl", "ps_4_0", "UpscaleConstants", sizeof(UpscaleConstants),
      {LAYOUT_MEMBER(UpscaleConstants, upscale)}, ORVANE_RENDER_CORE_SHADERS},
+    {"shadow.vs.hlsl", "vs_4_0", "ShadowCaster", sizeof(ShadowCasterConstants),
+     {LAYOUT_MEMBER(ShadowCasterConstants, worldLight), LAYOUT_MEMBER(ShadowCasterConstants, textureMatrix),
+      LAYOUT_MEMBER(ShadowCasterConstants, uvSetup), LAYOUT_MEMBER(ShadowCasterConstants, alphaTest),
+      LAYOUT_MEMBER(ShadowCasterConstants, tree)},
+     ORVANE_RENDER_CORE_SHADERS, "SHADOW_TREES"},
+    {"shadowmask.ps.hlsl", "ps_4_0", "ShadowMask", sizeof(ShadowMaskConstants), {LAYOUT_MEMBER(ShadowMaskConstants, mask)},
+     ORVANE_RENDER_CORE_SHADERS},
+    {"shadow.vs.hlsl", "vs_4_0", "ShadowBones", sizeof(ShadowBoneConstants),
+     {LAYOUT_MEMBER(ShadowBoneConstants, boneHeader), LAYOUT_MEMBER(ShadowBoneConstants, bones)},
+     ORVANE_RENDER_CORE_SHADERS, "SHADOW_SKIN"},
     {"registers.vs.hlsl", "vs_4_0", "VertexRegisters", sizeof(VertexRegisterBlock),
      {LAYOUT_MEMBER(VertexRegisterBlock, vertexRegisters)}},
     {"registers.vs.hlsl", "vs_4_0", "PixelRegisters", sizeof(PixelRegisterBlock),

@@ -7,20 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "GameEngine/Common/System/EngineLog.h"
 #include "Renderer/YY3D2/Common/ShaderRecords.h"
 #include "Tests/Renderer/YY3D2/Common/EffectPassFixture.h"
-
-namespace {
-
-size_t Log_Lines_Containing(const std::string& text)
-{
-  const std::vector<std::string> lines = theEngineLog().recentLines();
-  return static_cast<size_t>(
-      std::count_if(lines.begin(), lines.end(), [&](const std::string& line) { return line.find(text) != std::string::npos; }));
-}
-
-} // namespace
+#include "Tests/Support/EngineLogLines.h"
 
 class FullscreenKitTest : public EffectPassTest {};
 

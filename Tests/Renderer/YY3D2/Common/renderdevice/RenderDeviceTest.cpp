@@ -409,4 +409,30 @@ TEST_F(RenderDeviceTest, EffectOperationsReachTheRenderCoreOnlyWithTheirEffectOn
   RenderDevice::Set_Effect_Settings(EffectSettings{});
 }
 
+TEST_F(RenderDeviceTest, TheShadowPassOpensWithTheCurrentViewAndProjection)
+{
+  Matrix4x4 view;
+  view[0] = {0, 1, 0, 5};
+  view[1] = {-1, 0, 0, 6};
+  RenderDevice::Set_Transform_4x4(RenderDevice::TRANSFORM_VIEW, view);
+  Matrix4x4 projection;
+  projection[1] = {0, 2, 0, 0};
+  backend.transforms[3] = projection;
+  ShadowLightDesc light = {{-1.0f, -0.5f, 2.0f}, {1, 1, 1}, 0.0f, 20.0f, {}, {}};
+  backend.Clear_Calls();
+  RenderDevice::Begin_Shadow_Map(&light);
+  EXPECT_EQ(backend.Count(113), 0u) << "not without the shadow-map effect";
+
+  EffectSettings settings;
+  settings.flags = EFFECT_SHADOW_MAP;
+  RenderDevice::Set_Effect_Settings(settings);
+  RenderDevice::Begin_Shadow_Map(&light);
+  ASSERT_EQ(backend.Count(113), 1u);
+  const Matrix4x4 rowView = view.Transpose();
+  EXPECT_EQ(std::memcmp(backend.lastShadowLight.view, &rowView, 64), 0) << "the view as the render core takes it";
+  EXPECT_EQ(std::memcmp(backend.lastShadowLight.projection, &projection, 64), 0);
+  EXPECT_FLOAT_EQ(backend.lastShadowLight.direction[2], 2.0f);
+  RenderDevice::Set_Effect_Settings(EffectSettings{});
+}
+
 } // namespace
