@@ -36,18 +36,23 @@ void House_Colour_Hue_Saturation(uint32_t rgb, float* hue, float* saturation)
   *hue = h;
 }
 
-void Normal_Matrix(const float world[16], float out[16])
+float Upper_Cofactors(const float matrix[16], float cofactor[3][3])
 {
-  auto m = [&](int row, int column) { return world[row * 4 + column]; };
-  // Cofactors of the upper 3 × 3 block: the inverse transposed is the cofactor matrix / determinant.
-  float cofactor[3][3];
+  auto m = [&](int row, int column) { return matrix[row * 4 + column]; };
   for (int row = 0; row < 3; ++row) {
     for (int column = 0; column < 3; ++column) {
       const int r0 = (row + 1) % 3, r1 = (row + 2) % 3, c0 = (column + 1) % 3, c1 = (column + 2) % 3;
       cofactor[row][column] = m(r0, c0) * m(r1, c1) - m(r0, c1) * m(r1, c0);
     }
   }
-  const float determinant = m(0, 0) * cofactor[0][0] + m(0, 1) * cofactor[0][1] + m(0, 2) * cofactor[0][2];
+  return m(0, 0) * cofactor[0][0] + m(0, 1) * cofactor[0][1] + m(0, 2) * cofactor[0][2];
+}
+
+void Normal_Matrix(const float world[16], float out[16])
+{
+  // The inverse transposed of the upper 3 × 3 block is its cofactor matrix / determinant.
+  float cofactor[3][3];
+  const float determinant = Upper_Cofactors(world, cofactor);
   const float reciprocal = std::fabs(determinant) <= 1e-12f ? 1.0f : 1.0f / determinant;
   std::memset(out, 0, 16 * sizeof(float));
   for (int row = 0; row < 3; ++row) {

@@ -214,6 +214,7 @@ void RenderCore::Build_Fixed_Function_Block()
 {
   RenderCoreState& s = *state;
   FixedFunctionInputs inputs;
+  inputs.projection = Get_Jittered_Projection();
   inputs.declaration = s.vertexDeclaration;
   inputs.sampleCount = s.sampleCount;
   inputs.sceneFormat = s.sceneFormat;
@@ -301,6 +302,7 @@ void RenderCore::Upload_Constants()
   FixedFunctionDirty& dirty = s.fixedState.dirty;
   if (dirty.perView) {
     PerViewInputs inputs;
+    inputs.projection = Get_Jittered_Projection();
     inputs.viewport = &s.viewport;
     inputs.additiveLightWeight = Effects().hdrAdditive;
     Build_Per_View_Constants(s.fixedState, inputs, &d.perView);

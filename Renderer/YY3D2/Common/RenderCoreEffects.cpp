@@ -15,7 +15,6 @@ namespace {
 
 constexpr uint32_t DEPTH_COPY_MS_FORMAT = 41;
 constexpr uint32_t FULLSCREEN_TOPOLOGY = 4;
-constexpr uint32_t EFFECT_CONSTANT_SLOT = 4;
 constexpr uint32_t FULLSCREEN_STATE_CHANGES = 14;
 constexpr uint32_t PROJECTION_ENTRIES[8] = {0, 5, 8, 9, 10, 11, 14, 15}; // P00 P11 P20 P21 P22 P23 P32 P33
 // Flags that need the scene depth: soft particles, SSAO, haze, lights, GTAO, temporal anti-aliasing.
@@ -35,21 +34,10 @@ bool Made_Effect_Object(HRESULT result, const GpuRef<T>& made)
   return SUCCEEDED(result) && made;
 }
 
-// A B8G8R8A8 target with both views; nothing is kept when one of them cannot be made.
 bool Make_Display_Format_Target(GpuDevice& device, uint32_t width, uint32_t height, GpuRef<GpuTexture2D>* texture,
                                 GpuRef<GpuRenderTargetView>* targetView, GpuRef<GpuShaderResourceView>* view)
 {
-  const GPU_TEXTURE2D_DESC desc = Texture_Desc(width, height, GPU_FORMAT_B8G8R8A8_UNORM, 1, D3D11_USAGE_DEFAULT,
-                                               D3D11_BIND_SHADER_RESOURCE | D3D11_BIND_RENDER_TARGET);
-  if (Made_Effect_Object(device.CreateTexture2D(&desc, nullptr, texture->Put()), *texture) &&
-      Made_Effect_Object(device.CreateRenderTargetView(texture->Get(), nullptr, targetView->Put()), *targetView) &&
-      Made_Effect_Object(device.CreateShaderResourceView(texture->Get(), nullptr, view->Put()), *view)) {
-    return true;
-  }
-  view->Reset();
-  targetView->Reset();
-  texture->Reset();
-  return false;
+  return Make_Effect_Target(device, width, height, GPU_FORMAT_B8G8R8A8_UNORM, texture, targetView, view);
 }
 
 CoreTexture* Wrap_Texture(const GpuRef<GpuTexture2D>& texture, const GpuRef<GpuShaderResourceView>& view,
@@ -77,6 +65,23 @@ bool Make_Effect_Constant_Buffer(GpuDevice& device, uint32_t bytes, GpuRef<GpuBu
   desc.CPUAccessFlags = D3D11_CPU_ACCESS_WRITE;
   if (SUCCEEDED(device.CreateBuffer(&desc, nullptr, out->Put())) && *out) return true;
   out->Reset();
+  return false;
+}
+
+bool Make_Effect_Target(GpuDevice& device, uint32_t width, uint32_t height, uint32_t format,
+                        GpuRef<GpuTexture2D>* texture, GpuRef<GpuRenderTargetView>* targetView,
+                        GpuRef<GpuShaderResourceView>* view)
+{
+  const GPU_TEXTURE2D_DESC desc = Texture_Desc(width, height, format, 1, D3D11_USAGE_DEFAULT,
+                                               D3D11_BIND_SHADER_RESOURCE | D3D11_BIND_RENDER_TARGET);
+  if (Made_Effect_Object(device.CreateTexture2D(&desc, nullptr, texture->Put()), *texture) &&
+      Made_Effect_Object(device.CreateRenderTargetView(texture->Get(), nullptr, targetView->Put()), *targetView) &&
+      Made_Effect_Object(device.CreateShaderResourceView(texture->Get(), nullptr, view->Put()), *view)) {
+    return true;
+  }
+  view->Reset();
+  targetView->Reset();
+  texture->Reset();
   return false;
 }
 
@@ -624,7 +629,8 @@ void RenderCore::Finish_Scene_Effects()
   if (!Ensure_Fullscreen_Resources()) return;
   Write_Timestamp(0);
   if (depthNeeded) Resolve_Scene_Depth();
-  // Shadow maps and mask, ambient occlusion and the atmosphere pass join here with their tracks.
+  // Shadow maps and mask and the atmosphere pass join here with their tracks.
+  Run_Ambient_Occlusion();
   if (colourWanted) Make_Colour_Copy();
   Write_Timestamp(1);
 }
@@ -636,7 +642,7 @@ void RenderCore::End_View(int32_t x, int32_t y, int32_t width, int32_t height)
   RenderCoreState& s = *state;
   EffectPassState& e = s.effects;
   Write_Timestamp(19);
-  // The temporal anti-aliasing track finishes the view here.
+  End_Temporal_AA_View();
   e.earlyBloomDone = false;
   if (Is_Hdr_Active()) {
     Run_Early_Bloom();
@@ -663,8 +669,9 @@ void RenderCore::Release_Size_Dependent_Targets()
 {
   EffectPassState& e = state->effects;
   for (BloomTarget& target : e.bloom) target = BloomTarget{};
-  // The shadow pass's depth copy, the ambient-occlusion targets and the temporal history targets are
-  // released here when their tracks come.
+  // The shadow pass's depth copy is released here when its track comes.
+  Release_Ambient_Occlusion_Targets();
+  Release_Temporal_AA_Histories();
   Release_Texture(std::exchange(e.depthCopyObject, nullptr));
   e.depthCopyTargetView.Reset();
   e.depthCopy.Reset();
@@ -691,8 +698,9 @@ void RenderCore::Release_Effect_Resources()
   e.convertShaders[0].Reset();
   e.depthResolveShader.Reset();
   Release_Upscale_Resources();
-  // The ambient-occlusion, soft-particle, shadow, terrain, tessellation and temporal resources are
-  // released here when their tracks come.
+  Release_Ambient_Occlusion_Shaders();
+  Release_Temporal_AA();
+  // The shadow, terrain and tessellation resources are released here when their tracks come.
   e.fullscreenShader.Reset();
   e.constantBuffer.Reset();
   e.linearClamp.Reset();

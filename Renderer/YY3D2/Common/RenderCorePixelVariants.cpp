@@ -19,7 +19,6 @@ constexpr uint32_t BLEND_INVERSE_SOURCE_ALPHA = 6;
 constexpr uint32_t BLEND_DESTINATION_COLOUR = 9;
 constexpr uint32_t COMPARE_GREATER = 5;
 constexpr uint32_t COMPARE_GREATER_EQUAL = 7;
-constexpr uint32_t EFFECT_CONSTANT_SLOT = 4;
 constexpr uint32_t SCENE_DEPTH_SLOT = 8;
 
 struct VariantRow {

@@ -129,6 +129,9 @@ std::vector<ShaderVariant> Shader_Variants()
   for (const char* filter : {"0", "1", "2", "3"}) {
     rows.push_back({"upscale.ps.hlsl", "ps_4_0", {{"UPSCALE_FILTER", filter}}});
   }
+  for (const char* pass : {"0", "1", "2"}) rows.push_back({"ssao.ps.hlsl", "ps_4_0", {{"SSAO_PASS", pass}}});
+  for (const char* pass : {"0", "1"}) rows.push_back({"gtao.ps.hlsl", "ps_4_0", {{"GTAO_PASS", pass}}});
+  for (const char* pass : {"0", "1"}) rows.push_back({"taa.ps.hlsl", "ps_4_0", {{"TAA_PASS", pass}}});
   return rows;
 }
 
