@@ -367,7 +367,10 @@ private:
   uint32_t Choose_Target_Mode() const;
   void Bind_Target_Mode();
   void Undo_Target_Mode();
-  CoreVertexShader* Choose_Vertex_Shader();
+  // Without `pixelLight` the per-pixel-lighting permutation is never taken.
+  CoreVertexShader* Choose_Vertex_Shader(bool pixelLight = true);
+  bool Wants_Pixel_Lighting() const;
+  void Bind_Normal_Map();
   CorePixelShader* Choose_Pixel_Shader();
   bool Prepare_Draw(uint32_t primitiveType);
 

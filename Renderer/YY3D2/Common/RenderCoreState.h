@@ -218,6 +218,7 @@ struct ParticleInstancingState {
   CoreTexture* normalTexture = nullptr; // not retained
   CoreTexture* normalMap = nullptr;     // one reference held
   int32_t softMode = -1;                // of the draw being prepared
+  bool pixelLight = false;              // the draw being prepared is lit per pixel
 
   // Skin bones.
   uint32_t boneCount = 0;
