@@ -129,6 +129,14 @@ struct InstanceConstants {
   float instanceRecords[64 * 64];
 };
 static_assert(sizeof(InstanceConstants) == 16384);
+
+// Vertex slot 9 while skin bones are set: the header (bone count, 0, 0, 0), then each bone's 3 × 4
+// matrix as three registers. Only the header and the bones in use are uploaded.
+struct SkinBoneConstants {
+  float boneHeader[4];
+  float bones[64 * 12];
+};
+static_assert(sizeof(SkinBoneConstants) == 3088);
 static_assert(offsetof(FixedFunctionConstants, materialPower) == 320);
 static_assert(offsetof(FixedFunctionConstants, ambient) == 336);
 static_assert(offsetof(FixedFunctionConstants, alphaReference) == 368);

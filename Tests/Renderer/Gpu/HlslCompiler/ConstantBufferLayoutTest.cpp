@@ -130,6 +130,8 @@ const LayoutRow LAYOUT_ROWS[] = {
      {LAYOUT_MEMBER(TemporalResolveConstants, reprojection), LAYOUT_MEMBER(TemporalResolveConstants, newWeight),
       LAYOUT_MEMBER(TemporalResolveConstants, reprojectionUsable), LAYOUT_MEMBER(TemporalResolveConstants, jitter)},
      ORVANE_RENDER_CORE_SHADERS},
+    {"bones.vs.hlsl", "vs_4_0", "SkinBones", sizeof(SkinBoneConstants),
+     {LAYOUT_MEMBER(SkinBoneConstants, boneHeader), LAYOUT_MEMBER(SkinBoneConstants, bones)}},
     {"registers.vs.hlsl", "vs_4_0", "VertexRegisters", sizeof(VertexRegisterBlock),
      {LAYOUT_MEMBER(VertexRegisterBlock, vertexRegisters)}},
     {"registers.vs.hlsl", "vs_4_0", "PixelRegisters", sizeof(PixelRegisterBlock),
