@@ -85,7 +85,9 @@ float3 Pixel_Normal(FixedFunctionVertexOutput input)
   const float3 dp1Across = cross(normal, dp1);
   const float3 tangent = dp2Across * duv1.x + dp1Across * duv2.x;
   const float3 bitangent = dp2Across * duv1.y + dp1Across * duv2.y;
-  const float scale = rsqrt(max(max(dot(tangent, tangent), dot(bitangent, bitangent)), 1e-20));
+  // The frame's length does not matter, its orientation does: the sign of the system's determinant.
+  const float orientation = dot(dp1, dp2Across) < 0.0 ? -1.0 : 1.0;
+  const float scale = orientation * rsqrt(max(max(dot(tangent, tangent), dot(bitangent, bitangent)), 1e-20));
   const float3 mapped = texel.xyz * 2.0 - 1.0;
   return normalize(mapped.x * tangent * scale + mapped.y * bitangent * scale + mapped.z * normal);
 }
