@@ -69,10 +69,10 @@ void Normal_Matrix(const float world[16], float out[16])
 
 namespace {
 
-// The block of one light whose cone cosines are already known.
+// The block of one light whose cone cosines are already known, written into a zeroed block (its
+// padding stays as it is).
 void Fill_Light_Constants(const YY3DLight& light, float cosHalfTheta, float cosHalfPhi, LightConstants* out)
 {
-  *out = {};
   out->position[0] = light.position.x;
   out->position[1] = light.position.y;
   out->position[2] = light.position.z;
@@ -96,6 +96,7 @@ void Fill_Light_Constants(const YY3DLight& light, float cosHalfTheta, float cosH
 
 void Light_Constants(const YY3DLight& light, LightConstants* out)
 {
+  *out = {};
   Fill_Light_Constants(light, std::cos(light.theta / 2.0f), std::cos(light.phi / 2.0f), out);
 }
 
