@@ -30,7 +30,10 @@ float2 Target_Uv(float4 position) { return position.xy * effect[0].xy; }
 
 float Luminance(float3 colour) { return dot(colour, float3(0.299, 0.587, 0.114)); }
 
-// The view-space position of a pixel centre (scene pixels) at a depth-buffer value, from the view
+// A depth-buffer value as the projection wrote it, before the viewport's depth range (effect[4]).
+float Projected_Depth(float depth) { return (depth - effect[4].x) * effect[4].z; }
+
+// The view-space position of a pixel centre (scene pixels) at a projected depth, from the view
 // rectangle effect[1] and the projection entries effect[2-3]; any projection with P00, P11, P20, P21,
 // P22, P23, P32 and P33 as its only entries (perspective or orthographic).
 float3 View_Position(float2 pixel, float depth)

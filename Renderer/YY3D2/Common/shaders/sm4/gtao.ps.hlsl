@@ -17,7 +17,7 @@ int2 Scene_Pixel(float2 at) { return clamp(int2(at), int2(0, 0), int2(effect[0].
 float3 Position_At(float2 at)
 {
   const int2 pixel = Scene_Pixel(at);
-  return View_Position(float2(pixel) + 0.5, second.Load(int3(pixel, 0)).r);
+  return View_Position(float2(pixel) + 0.5, Projected_Depth(second.Load(int3(pixel, 0)).r));
 }
 
 float4 main(FullscreenOutput input) : SV_Target

@@ -15,7 +15,7 @@
 
 int2 Scene_Pixel(float2 at) { return clamp(int2(at), int2(0, 0), int2(effect[0].zw) - 1); }
 
-float Depth_At(float2 at) { return second.Load(int3(Scene_Pixel(at), 0)).r; }
+float Depth_At(float2 at) { return Projected_Depth(second.Load(int3(Scene_Pixel(at), 0)).r); }
 
 float4 main(FullscreenOutput input) : SV_Target
 {

@@ -42,7 +42,7 @@ float4 main(FullscreenOutput input) : SV_Target
       largest = max(largest, around);
     }
   }
-  const float depth = (second.Load(int3(pixel, 0)).r - effect[4].x) * effect[4].z;
+  const float depth = Projected_Depth(second.Load(int3(pixel, 0)).r);
   const float4 previous = mul(float4(View_Position(input.position.xy, depth), 1.0), reprojection);
   if (previous.w <= 1e-6) return current;
   const float2 ndc = previous.xy / previous.w;
