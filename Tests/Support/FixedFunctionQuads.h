@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "Renderer/YY3D2/Common/FixedFunctionRecords.h"
+#include "Renderer/YY3D2/Common/RenderCore.h"
 #include "Renderer/YY3D2/Common/RenderCoreRecords.h"
 #include "Renderer/YY3D2/Common/ShaderCache.h"
 
@@ -37,6 +38,23 @@ inline void Use_Shaders_Beside_Program(const std::filesystem::path& cacheRoot)
   ASSERT_TRUE(std::filesystem::exists("shaders/sm4/ffp.vs.hlsl")) << "the build places the shaders beside the programs";
   setenv("LOCALAPPDATA", cacheRoot.c_str(), 1);
   Reset_Shader_Cache();
+}
+
+// Draws the quad (a triangle strip, its four corners in the order top left, top right, bottom left,
+// bottom right) in one colour: unlit, not culled, stage 0 selecting the texture factor.
+inline void Draw_Flat_Quad(RenderCore& core, const QuadVertex quad[4], uint32_t colour)
+{
+  CoreVertexDeclaration* declaration = nullptr;
+  ASSERT_EQ(core.Create_Vertex_Declaration(QUAD_VERTEX_ELEMENTS, &declaration), YY3D_OK);
+  core.Set_Vertex_Declaration(declaration);
+  core.Set_Render_State(22, 1);    // no culling
+  core.Set_Render_State(137, 0);   // no lighting
+  core.Set_Render_State(60, colour); // the texture factor
+  core.Set_Texture_Stage_State(0, 1, 2); // colour: argument 1,
+  core.Set_Texture_Stage_State(0, 2, 3); // the texture factor
+  core.Draw_Primitive_User(5, 2, quad, sizeof(QuadVertex));
+  core.Set_Vertex_Declaration(nullptr);
+  core.Release_Vertex_Declaration(declaration);
 }
 
 } // namespace GpuTest

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "Renderer/YY3D2/Common/EffectSettings.h"
+#include "Renderer/YY3D2/Common/FixedFunctionConstants.h"
 
 namespace {
 
@@ -176,4 +177,36 @@ void Bloom_Target_Size(uint32_t index, uint32_t sceneWidth, uint32_t sceneHeight
   const uint32_t divisor = DIVISORS[index < 6 ? index : 0];
   *width = std::max(1u, (sceneWidth + divisor - 1) / divisor);
   *height = std::max(1u, (sceneHeight + divisor - 1) / divisor);
+}
+
+void Temporal_Jitter(uint32_t step, float* x, float* y)
+{
+  const auto radical_inverse = [](uint32_t n, uint32_t base) {
+    float value = 0.0f;
+    float scale = 1.0f / static_cast<float>(base);
+    for (; n > 0; n /= base, scale /= static_cast<float>(base)) value += static_cast<float>(n % base) * scale;
+    return value;
+  };
+  *x = radical_inverse(step, 2);
+  *y = radical_inverse(step, 3);
+}
+
+bool Invert_View_Matrix(const float view[16], float out[16])
+{
+  float cofactor[3][3];
+  const float determinant = Upper_Cofactors(view, cofactor);
+  if (determinant >= -1e-12f && determinant <= 1e-12f) return false;
+  const float reciprocal = 1.0f / determinant;
+  float inverse[16] = {};
+  // R⁻¹ is the cofactor matrix transposed over the determinant.
+  for (int row = 0; row < 3; ++row) {
+    for (int column = 0; column < 3; ++column) inverse[row * 4 + column] = cofactor[column][row] * reciprocal;
+  }
+  for (int column = 0; column < 3; ++column) {
+    inverse[12 + column] =
+        -(view[12] * inverse[column] + view[13] * inverse[4 + column] + view[14] * inverse[8 + column]);
+  }
+  inverse[15] = 1.0f;
+  std::copy(inverse, inverse + 16, out);
+  return true;
 }

@@ -29,6 +29,7 @@ enum EffectConstantIndex : uint32_t {
   EC_RECT = 4,            // view rectangle left, top, right, bottom
   EC_PROJECTION = 8,      // P00, P11, P20, P21, P22, P23, P32, P33
   EC_DEPTH_RANGE = 16,    // min depth, max depth, 1 / (max - min), 0
+  EC_AMBIENT_OCCLUSION = 20, // radius, strength, depth bias (SSAO only), fade distance
   EC_SHARPEN = 24,
   EC_SOFT_PARTICLES = 28, // 1 / fade distance, mode, 0, 0, P22, P23, P32, P33, min depth, max depth, 1 / range, 0
   EC_GRADE = 25,          // three grade parameters
@@ -59,6 +60,27 @@ struct PostLightConstants {
   float lightColours[32][4];   // red, green, blue, 0
 };
 static_assert(sizeof(PostLightConstants) == 1040, "the post-light block is 1040 bytes");
+
+// The temporal resolve's constants (pixel constant slot 5), 20 floats: the reprojection from the
+// current view space into the previous frame's clip space (row-vector form, all 0 without a usable
+// history), the weight of the new image, 1 when the reprojection is usable, and this frame's jitter
+// less one half.
+struct TemporalResolveConstants {
+  float reprojection[16];
+  float newWeight;
+  float reprojectionUsable;
+  float jitter[2];
+};
+static_assert(sizeof(TemporalResolveConstants) == 80, "the resolve block is 80 bytes");
+
+// The sub-pixel jitter of step n (1-8) of the temporal sequence: the radical inverses of n in bases 2
+// and 3, each in (0, 1).
+void Temporal_Jitter(uint32_t step, float* x, float* y);
+
+// The inverse of a view matrix (row-vector form, rotation and scale in the upper 3 × 3, translation in
+// the last row): the 3 × 3 block by cofactors, translation -t × R⁻¹. False with the output untouched
+// when the block's determinant lies within ±1e-12.
+bool Invert_View_Matrix(const float view[16], float out[16]);
 
 // Pass-word bits of the post variants ("post.ps.hlsl"); word 16 is the heat apply of "heat.ps.hlsl".
 enum PostPassBits : uint32_t {

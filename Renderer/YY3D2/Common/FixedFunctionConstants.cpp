@@ -36,18 +36,29 @@ void House_Colour_Hue_Saturation(uint32_t rgb, float* hue, float* saturation)
   *hue = h;
 }
 
+float Upper_Cofactors(const float matrix[16], float cofactor[3][3])
+{
+  // Row r and column c take rows r + 1, r + 2 and columns c + 1, c + 2 (modulo 3), written out.
+  const float a = matrix[0], b = matrix[1], c = matrix[2];
+  const float d = matrix[4], e = matrix[5], f = matrix[6];
+  const float g = matrix[8], h = matrix[9], i = matrix[10];
+  cofactor[0][0] = e * i - f * h;
+  cofactor[0][1] = f * g - d * i;
+  cofactor[0][2] = d * h - e * g;
+  cofactor[1][0] = h * c - i * b;
+  cofactor[1][1] = i * a - g * c;
+  cofactor[1][2] = g * b - h * a;
+  cofactor[2][0] = b * f - c * e;
+  cofactor[2][1] = c * d - a * f;
+  cofactor[2][2] = a * e - b * d;
+  return a * cofactor[0][0] + b * cofactor[0][1] + c * cofactor[0][2];
+}
+
 void Normal_Matrix(const float world[16], float out[16])
 {
-  auto m = [&](int row, int column) { return world[row * 4 + column]; };
-  // Cofactors of the upper 3 × 3 block: the inverse transposed is the cofactor matrix / determinant.
+  // The inverse transposed of the upper 3 × 3 block is its cofactor matrix / determinant.
   float cofactor[3][3];
-  for (int row = 0; row < 3; ++row) {
-    for (int column = 0; column < 3; ++column) {
-      const int r0 = (row + 1) % 3, r1 = (row + 2) % 3, c0 = (column + 1) % 3, c1 = (column + 2) % 3;
-      cofactor[row][column] = m(r0, c0) * m(r1, c1) - m(r0, c1) * m(r1, c0);
-    }
-  }
-  const float determinant = m(0, 0) * cofactor[0][0] + m(0, 1) * cofactor[0][1] + m(0, 2) * cofactor[0][2];
+  const float determinant = Upper_Cofactors(world, cofactor);
   const float reciprocal = std::fabs(determinant) <= 1e-12f ? 1.0f : 1.0f / determinant;
   std::memset(out, 0, 16 * sizeof(float));
   for (int row = 0; row < 3; ++row) {
@@ -56,9 +67,12 @@ void Normal_Matrix(const float world[16], float out[16])
   out[15] = 1.0f;
 }
 
-void Light_Constants(const YY3DLight& light, LightConstants* out)
+namespace {
+
+// The block of one light whose cone cosines are already known, written into a zeroed block (its
+// padding stays as it is).
+void Fill_Light_Constants(const YY3DLight& light, float cosHalfTheta, float cosHalfPhi, LightConstants* out)
 {
-  *out = {};
   out->position[0] = light.position.x;
   out->position[1] = light.position.y;
   out->position[2] = light.position.z;
@@ -74,18 +88,28 @@ void Light_Constants(const YY3DLight& light, LightConstants* out)
   out->attenuation[1] = light.attenuation1;
   out->attenuation[2] = light.attenuation2;
   out->falloff = light.falloff;
-  out->cosHalfTheta = std::cos(light.theta / 2.0f);
-  out->cosHalfPhi = std::cos(light.phi / 2.0f);
+  out->cosHalfTheta = cosHalfTheta;
+  out->cosHalfPhi = cosHalfPhi;
+}
+
+} // namespace
+
+void Light_Constants(const YY3DLight& light, LightConstants* out)
+{
+  *out = {};
+  Fill_Light_Constants(light, std::cos(light.theta / 2.0f), std::cos(light.phi / 2.0f), out);
 }
 
 void Multiply_Matrices(const float a[16], const float b[16], float out[16])
 {
+  // Row by row, the four columns side by side (the same sums in the same order as element by element).
   for (int row = 0; row < 4; ++row) {
-    for (int column = 0; column < 4; ++column) {
-      float sum = 0.0f;
-      for (int k = 0; k < 4; ++k) sum += a[row * 4 + k] * b[k * 4 + column];
-      out[row * 4 + column] = sum;
+    float sum[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    for (int k = 0; k < 4; ++k) {
+      const float factor = a[row * 4 + k];
+      for (int column = 0; column < 4; ++column) sum[column] += factor * b[k * 4 + column];
     }
+    for (int column = 0; column < 4; ++column) out[row * 4 + column] = sum[column];
   }
 }
 
@@ -219,7 +243,8 @@ void Build_Fixed_Function_Constants(const FixedFunctionState& state, const Fixed
 
   for (uint32_t light = 0; light < FFP_CONSTANT_STAGES; ++light) {
     if (state.lightEnabled[light]) out->lightEnables |= 1 << light;
-    Light_Constants(state.lights[light], &out->lights[light]);
+    Fill_Light_Constants(state.lights[light], state.lightCones[light][0], state.lightCones[light][1],
+                         &out->lights[light]);
   }
   out->lighting = rs[137] != 0;
   out->specular = static_cast<int32_t>(rs[29]);

@@ -129,6 +129,14 @@ struct InstanceConstants {
   float instanceRecords[64 * 64];
 };
 static_assert(sizeof(InstanceConstants) == 16384);
+
+// Vertex slot 9 while skin bones are set: the header (bone count, 0, 0, 0), then each bone's 3 × 4
+// matrix as three registers. Only the header and the bones in use are uploaded.
+struct SkinBoneConstants {
+  float boneHeader[4];
+  float bones[64 * 12];
+};
+static_assert(sizeof(SkinBoneConstants) == 3088);
 static_assert(offsetof(FixedFunctionConstants, materialPower) == 320);
 static_assert(offsetof(FixedFunctionConstants, ambient) == 336);
 static_assert(offsetof(FixedFunctionConstants, alphaReference) == 368);
@@ -148,6 +156,9 @@ inline constexpr uint32_t PIXEL_REGISTER_CONSTANT_BYTES = 512;   // registers 0 
 
 // Hue in degrees (-1 when there is none) and saturation of a 24-bit RGB house colour.
 void House_Colour_Hue_Saturation(uint32_t rgb, float* hue, float* saturation);
+
+// The cofactors of the upper 3 × 3 block of a matrix (rows one after the other); returns its determinant.
+float Upper_Cofactors(const float matrix[16], float cofactor[3][3]);
 
 // The normal matrix of a world matrix (row-vector convention, rows one after the other): the inverse
 // of its upper 3 × 3 block transposed, as rows (x, y, z, 0) and (0, 0, 0, 1). A determinant of

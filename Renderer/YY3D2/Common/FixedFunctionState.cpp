@@ -1,6 +1,7 @@
 #include "Renderer/YY3D2/Common/FixedFunctionState.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "Renderer/YY3D2/Common/RenderCoreRecords.h"
@@ -63,6 +64,7 @@ void FixedFunctionState::Reset()
   std::fill(std::begin(textures), std::end(textures), nullptr);
   material = {};
   std::memset(lights, 0, sizeof lights);
+  for (auto& cone : lightCones) cone[0] = cone[1] = 1.0f; // the cosines of the zero angles
   std::fill(std::begin(lightEnabled), std::end(lightEnabled), false);
   for (float* matrix : transforms) std::memcpy(matrix, IDENTITY, sizeof IDENTITY);
   std::memcpy(world, IDENTITY, sizeof IDENTITY);
@@ -121,7 +123,11 @@ void FixedFunctionState::Set_Light(uint32_t index, const YY3DLight* light)
 {
   if (index >= FFP_LIGHTS) return;
   lightEnabled[index] = light != nullptr;
-  if (light != nullptr) lights[index] = *light;
+  if (light != nullptr) {
+    lights[index] = *light;
+    lightCones[index][0] = std::cos(light->theta / 2.0f);
+    lightCones[index][1] = std::cos(light->phi / 2.0f);
+  }
   if (index < FFP_CONSTANT_STAGES) dirty.fixedFunction = true;
 }
 

@@ -38,6 +38,7 @@ struct FixedFunctionState {
   YY3DMaterial material;
   YY3DLight lights[FFP_LIGHTS];
   bool lightEnabled[FFP_LIGHTS];
+  float lightCones[FFP_LIGHTS][2]; // cos(theta / 2), cos(phi / 2) of each light, kept by Set_Light
   float transforms[FFP_TRANSFORMS][16]; // row-vector convention, rows one after the other
   float world[16];
   // 8-byte aligned: the draw trace reads the register files as 64-bit words.

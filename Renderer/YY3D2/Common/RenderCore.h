@@ -290,6 +290,9 @@ public:
   bool Ensure_Upscale_Resources();
   void Release_Upscale_Resources();
   float Get_Render_Scale_Lod_Bias() const { return Render_Scale_Lod_Bias(); }
+  // The projection the fixed-function blocks use: jittered by this frame's sub-pixel offset while
+  // temporal anti-aliasing is wanted for the view, else the projection transform.
+  const float* Get_Jittered_Projection();
   // Pipeline state changes of the fullscreen passes since the core was bound.
   double Get_Effect_State_Changes() const;
   // Where the heat phase reads the frame time in milliseconds (the device layer's, which the display
@@ -397,7 +400,10 @@ private:
   uint32_t Choose_Target_Mode() const;
   void Bind_Target_Mode();
   void Undo_Target_Mode();
-  CoreVertexShader* Choose_Vertex_Shader();
+  // Without `pixelLight` the per-pixel-lighting permutation is never taken.
+  CoreVertexShader* Choose_Vertex_Shader(bool pixelLight = true);
+  bool Wants_Pixel_Lighting() const;
+  void Bind_Normal_Map();
   CorePixelShader* Choose_Pixel_Shader();
   bool Prepare_Draw(uint32_t primitiveType);
 
@@ -480,6 +486,28 @@ private:
   void Swap_Display_Target();
   void End_Scaled_View(int32_t x, int32_t y, int32_t width, int32_t height);
   float Time_Phase() const;
+
+  // Ambient occlusion (GTAO before SSAO) and temporal anti-aliasing.
+  bool Ensure_Ssao_Targets();
+  // Null for a pass above 2 or when the pass does not compile (which switches the effect passes off).
+  GpuPixelShader* Get_Ssao_Shader(uint32_t pass);
+  // Null for a pass above 1, while GTAO has failed or when the pass does not compile (GTAO alone stops).
+  GpuPixelShader* Get_Gtao_Shader(uint32_t pass);
+  void Write_Ambient_Occlusion_Constants(bool gtao);
+  PixelRect Ambient_Occlusion_Rect() const;
+  void Run_Ambient_Occlusion();
+  void Run_Ssao();
+  void Run_Gtao();
+  void Release_Gtao_Shaders();
+  void Release_Gtao_Targets();
+  void Release_Ambient_Occlusion_Targets();
+  void Release_Ambient_Occlusion_Shaders();
+  void Begin_Temporal_AA_View();
+  void End_Temporal_AA_View();
+  void Resolve_Temporal_AA(int32_t x0, int32_t y0, int32_t x1, int32_t y1);
+  bool Create_Temporal_AA_Resources();
+  void Release_Temporal_AA_Histories();
+  void Release_Temporal_AA();
 
   // Frame targets.
   void Wanted_Scene_Size(uint32_t width, uint32_t height, uint32_t* sceneWidth, uint32_t* sceneHeight) const;

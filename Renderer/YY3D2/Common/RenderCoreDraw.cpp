@@ -214,6 +214,7 @@ void RenderCore::Build_Fixed_Function_Block()
 {
   RenderCoreState& s = *state;
   FixedFunctionInputs inputs;
+  inputs.projection = Get_Jittered_Projection();
   inputs.declaration = s.vertexDeclaration;
   inputs.sampleCount = s.sampleCount;
   inputs.sceneFormat = s.sceneFormat;
@@ -306,6 +307,7 @@ void RenderCore::Upload_Constants()
   FixedFunctionDirty& dirty = s.fixedState.dirty;
   if (dirty.perView) {
     PerViewInputs inputs;
+    inputs.projection = Get_Jittered_Projection();
     inputs.viewport = &s.viewport;
     inputs.additiveLightWeight = Effects().hdrAdditive;
     Build_Per_View_Constants(s.fixedState, inputs, &d.perView);
@@ -559,14 +561,20 @@ void RenderCore::Undo_Target_Mode()
 
 // ---- draw preparation ----
 
-CoreVertexShader* RenderCore::Choose_Vertex_Shader()
+CoreVertexShader* RenderCore::Choose_Vertex_Shader(bool pixelLight)
 {
   RenderCoreState& s = *state;
+  s.particles.pixelLight = false;
   if (s.particles.particleDraw) return &s.particles.particleShader;
   if (s.draw.userVertexShader != nullptr) return s.draw.userVertexShader;
-  // The per-pixel-lighting variant hooks in here with its pass.
   uint32_t key = Vertex_Shader_Key(s.vertexDeclaration);
   if (s.particles.instancedDraw) key |= FFP_KEY_INSTANCED;
+  if (pixelLight && (key & FFP_KEY_NORMAL) != 0 && Wants_Pixel_Lighting()) {
+    if (CoreVertexShader* lit = s.fixedFunction->Vertex_Shader_For_Key(s.device, key | FFP_KEY_PIXEL_LIGHT)) {
+      s.particles.pixelLight = true;
+      return lit;
+    }
+  }
   return s.fixedFunction->Vertex_Shader_For_Key(s.device, key);
 }
 
@@ -576,8 +584,15 @@ CorePixelShader* RenderCore::Choose_Pixel_Shader()
   s.particles.softMode = -1;
   if (s.draw.userPixelShader != nullptr) return s.draw.userPixelShader;
   CorePixelShader* plain = s.fixedFunction->Pixel_Shader(s.device);
-  // The shadow and terrain replacements hook in here; the per-pixel-lighting variant with the
-  // lighting that chooses it.
+  // The shadow and terrain replacements hook in here.
+  if (s.particles.pixelLight) {
+    CorePixelShader* lit = Get_Pixel_Light_Shader(false);
+    if (lit == nullptr) {
+      s.particles.pixelLight = false; // the caller takes the vertex shader again without it
+    } else {
+      plain = lit;
+    }
+  }
   if (s.effects.softDraw) {
     const int32_t mode = Get_Soft_Particle_Mode();
     if (mode >= 0) {
@@ -588,7 +603,8 @@ CorePixelShader* RenderCore::Choose_Pixel_Shader()
     }
   }
   if (Wants_Alpha_Coverage()) {
-    if (CorePixelShader* coverage = Get_Alpha_Coverage_Shader()) return coverage;
+    CorePixelShader* coverage = s.particles.pixelLight ? Get_Pixel_Light_Shader(true) : Get_Alpha_Coverage_Shader();
+    if (coverage != nullptr) return coverage;
   }
   return plain;
 }
@@ -612,8 +628,13 @@ bool RenderCore::Prepare_Draw(uint32_t primitiveType)
 
   CoreVertexShader* vertexShader = Choose_Vertex_Shader();
   if (vertexShader == nullptr || vertexShader->shader == nullptr) return false;
+  const bool pixelLight = s.particles.pixelLight;
   CorePixelShader* pixelShader = Choose_Pixel_Shader();
   if (pixelShader == nullptr || pixelShader->shader == nullptr) return false;
+  if (pixelLight && !s.particles.pixelLight) {
+    vertexShader = Choose_Vertex_Shader(false);
+    if (vertexShader == nullptr || vertexShader->shader == nullptr) return false;
+  }
   GpuInputLayout* layout = s.particles.particleDraw ? s.particles.particleLayout.Get()
                                                    : Get_Input_Layout(s.device, s.vertexDeclaration, vertexShader);
   if (layout == nullptr) return false;
@@ -643,6 +664,7 @@ bool RenderCore::Prepare_Draw(uint32_t primitiveType)
   Bind_Samplers_And_Textures();
   Bind_Target_Mode();
   if (s.particles.softMode >= 0) Bind_Soft_Particle_Inputs(s.particles.softMode);
+  if (s.particles.pixelLight) Bind_Normal_Map();
   // The effect passes' other per-draw bindings hook in here.
 
   UploadTrace::DrawInputs inputs;

@@ -22,7 +22,6 @@ uint32_t Depth_Copy_View_Format(bool multisampled, bool depth32)
                       : GPU_FORMAT_R24_UNORM_X8_TYPELESS;
 }
 constexpr uint32_t FULLSCREEN_TOPOLOGY = 4;
-constexpr uint32_t EFFECT_CONSTANT_SLOT = 4;
 constexpr uint32_t FULLSCREEN_STATE_CHANGES = 14;
 constexpr uint32_t PROJECTION_ENTRIES[8] = {0, 5, 8, 9, 10, 11, 14, 15}; // P00 P11 P20 P21 P22 P23 P32 P33
 // Flags that need the scene depth: soft particles, SSAO, haze, lights, GTAO, temporal anti-aliasing.
@@ -42,21 +41,10 @@ bool Made_Effect_Object(HRESULT result, const GpuRef<T>& made)
   return SUCCEEDED(result) && made;
 }
 
-// A B8G8R8A8 target with both views; nothing is kept when one of them cannot be made.
 bool Make_Display_Format_Target(GpuDevice& device, uint32_t width, uint32_t height, GpuRef<GpuTexture2D>* texture,
                                 GpuRef<GpuRenderTargetView>* targetView, GpuRef<GpuShaderResourceView>* view)
 {
-  const GPU_TEXTURE2D_DESC desc = Texture_Desc(width, height, GPU_FORMAT_B8G8R8A8_UNORM, 1, D3D11_USAGE_DEFAULT,
-                                               D3D11_BIND_SHADER_RESOURCE | D3D11_BIND_RENDER_TARGET);
-  if (Made_Effect_Object(device.CreateTexture2D(&desc, nullptr, texture->Put()), *texture) &&
-      Made_Effect_Object(device.CreateRenderTargetView(texture->Get(), nullptr, targetView->Put()), *targetView) &&
-      Made_Effect_Object(device.CreateShaderResourceView(texture->Get(), nullptr, view->Put()), *view)) {
-    return true;
-  }
-  view->Reset();
-  targetView->Reset();
-  texture->Reset();
-  return false;
+  return Make_Effect_Target(device, width, height, GPU_FORMAT_B8G8R8A8_UNORM, texture, targetView, view);
 }
 
 CoreTexture* Wrap_Texture(const GpuRef<GpuTexture2D>& texture, const GpuRef<GpuShaderResourceView>& view,
@@ -84,6 +72,23 @@ bool Make_Effect_Constant_Buffer(GpuDevice& device, uint32_t bytes, GpuRef<GpuBu
   desc.CPUAccessFlags = D3D11_CPU_ACCESS_WRITE;
   if (SUCCEEDED(device.CreateBuffer(&desc, nullptr, out->Put())) && *out) return true;
   out->Reset();
+  return false;
+}
+
+bool Make_Effect_Target(GpuDevice& device, uint32_t width, uint32_t height, uint32_t format,
+                        GpuRef<GpuTexture2D>* texture, GpuRef<GpuRenderTargetView>* targetView,
+                        GpuRef<GpuShaderResourceView>* view)
+{
+  const GPU_TEXTURE2D_DESC desc = Texture_Desc(width, height, format, 1, D3D11_USAGE_DEFAULT,
+                                               D3D11_BIND_SHADER_RESOURCE | D3D11_BIND_RENDER_TARGET);
+  if (Made_Effect_Object(device.CreateTexture2D(&desc, nullptr, texture->Put()), *texture) &&
+      Made_Effect_Object(device.CreateRenderTargetView(texture->Get(), nullptr, targetView->Put()), *targetView) &&
+      Made_Effect_Object(device.CreateShaderResourceView(texture->Get(), nullptr, view->Put()), *view)) {
+    return true;
+  }
+  view->Reset();
+  targetView->Reset();
+  texture->Reset();
   return false;
 }
 
@@ -646,7 +651,7 @@ void RenderCore::Finish_Scene_Effects()
     Apply_Shadow_Mask();
     if (sh.casterCount != 0) Clear_Shadow_Casters();
   }
-  // Ambient occlusion joins here with its track.
+  Run_Ambient_Occlusion();
   if (sh.maskValid) {
     Apply_Atmosphere();
     sh.maskValid = false;
@@ -662,7 +667,7 @@ void RenderCore::End_View(int32_t x, int32_t y, int32_t width, int32_t height)
   RenderCoreState& s = *state;
   EffectPassState& e = s.effects;
   Write_Timestamp(19);
-  // The temporal anti-aliasing track finishes the view here.
+  End_Temporal_AA_View();
   e.earlyBloomDone = false;
   if (Is_Hdr_Active()) {
     Run_Early_Bloom();
@@ -689,10 +694,10 @@ void RenderCore::Release_Size_Dependent_Targets()
 {
   EffectPassState& e = state->effects;
   for (BloomTarget& target : e.bloom) target = BloomTarget{};
-  // The ambient-occlusion targets and the temporal history targets are released here when their
-  // tracks come.
   state->shadows.splitValid = false;
   Release_Terrain_Depth_Copy();
+  Release_Ambient_Occlusion_Targets();
+  Release_Temporal_AA_Histories();
   Release_Texture(std::exchange(e.depthCopyObject, nullptr));
   e.depthCopyTargetView.Reset();
   e.depthCopy.Reset();
@@ -720,8 +725,9 @@ void RenderCore::Release_Effect_Resources()
   e.depthResolveShader.Reset();
   Release_Upscale_Resources();
   Release_Shadow_Resources();
-  // The ambient-occlusion, soft-particle, terrain, tessellation and temporal resources are released
-  // here when their tracks come.
+  Release_Ambient_Occlusion_Shaders();
+  Release_Temporal_AA();
+  // The soft-particle, terrain and tessellation resources are released here when their tracks come.
   e.fullscreenShader.Reset();
   e.constantBuffer.Reset();
   e.linearClamp.Reset();

@@ -19,8 +19,8 @@ constexpr uint32_t BLEND_INVERSE_SOURCE_ALPHA = 6;
 constexpr uint32_t BLEND_DESTINATION_COLOUR = 9;
 constexpr uint32_t COMPARE_GREATER = 5;
 constexpr uint32_t COMPARE_GREATER_EQUAL = 7;
-constexpr uint32_t EFFECT_CONSTANT_SLOT = 4;
 constexpr uint32_t SCENE_DEPTH_SLOT = 8;
+constexpr uint32_t NORMAL_MAP_SLOT = 9; // past the eight stages and the scene depth
 
 struct VariantRow {
   GPU_SHADER_MACRO defines[3];
@@ -138,6 +138,26 @@ bool RenderCore::Wants_Alpha_Coverage() const
   const uint32_t* rs = s.fixedState.renderStates;
   return s.sampleCount > 1 && !Off_Screen_Target_Bound() && (Effects().flags & EFFECT_ALPHA_COVERAGE) != 0 &&
          rs[15] != 0 && rs[27] == 0 && (rs[25] == COMPARE_GREATER || rs[25] == COMPARE_GREATER_EQUAL);
+}
+
+bool RenderCore::Wants_Pixel_Lighting() const
+{
+  const RenderCoreState& s = *state;
+  // Shadow-caster recording and the terrain passes keep their own vertex input: they join here with
+  // their tracks.
+  return (Effects().flags & EFFECT_MODEL_LIGHT) != 0 && s.draw.userPixelShader == nullptr && !s.effects.softDraw &&
+         !s.particles.particleDraw && s.fixedState.renderStates[137] != 0 && !s.fixedFunction->pixelLightFailed;
+}
+
+void RenderCore::Bind_Normal_Map()
+{
+  RenderCoreState& s = *state;
+  ParticleInstancingState& p = s.particles;
+  GpuShaderResourceView* view = nullptr;
+  if (p.normalMap != nullptr && p.normalTexture == s.fixedState.textures[0] && Revive_Texture(p.normalMap) == YY3D_OK) {
+    view = p.normalMap->view.Get();
+  }
+  Call().PSSetShaderResources(NORMAL_MAP_SLOT, 1, &view);
 }
 
 // ---- 123 ----

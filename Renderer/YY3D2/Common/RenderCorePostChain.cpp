@@ -145,7 +145,10 @@ void RenderCore::Run_Post_Chain(int32_t x, int32_t y, int32_t width, int32_t hei
   if (left >= right || top >= bottom) return;
   const PixelRect rect = {static_cast<int32_t>(left), static_cast<int32_t>(top), static_cast<int32_t>(right - left),
                           static_cast<int32_t>(bottom - top)};
-  // The temporal anti-aliasing track runs its pass over the rectangle here.
+  if ((flags & EFFECT_TAA) != 0) {
+    Resolve_Temporal_AA(static_cast<int32_t>(left), static_cast<int32_t>(top), static_cast<int32_t>(right),
+                        static_cast<int32_t>(bottom));
+  }
 
   const bool multisampled = s.sampleCount != 1;
   const bool depthForbidden = multisampled && !Msaa_Depth_Allowed();
@@ -199,7 +202,7 @@ void RenderCore::Run_Post_Chain(int32_t x, int32_t y, int32_t width, int32_t hei
   choice.heat = heat;
   choice.haze = haze;
   choice.lights = lights;
-  choice.temporalActive = false; // until the temporal anti-aliasing track
+  choice.temporalActive = e.temporal.active;
   uint32_t words[4] = {};
   const uint32_t passes = Post_Pass_List(choice, words);
   if (passes == 0 || !Ensure_Scene_Copy()) {

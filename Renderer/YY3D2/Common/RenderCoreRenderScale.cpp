@@ -18,7 +18,7 @@ void RenderCore::Begin_View(int32_t x, int32_t y, int32_t width, int32_t height)
   RenderCoreState& s = *state;
   EffectPassState& e = s.effects;
   Write_Timestamp(18);
-  // The temporal anti-aliasing track starts the view here.
+  Begin_Temporal_AA_View();
   e.scaleActive = false;
   if (e.scaleFailed || s.context == nullptr || Off_Screen_Target_Bound()) return;
   RenderScaleGeometry geometry;

@@ -172,7 +172,8 @@ inline constexpr uint32_t PARTICLE_TABLE_BYTES = sizeof(ParticleTableConstants);
 inline constexpr uint32_t MAX_INSTANCES = 64;
 inline constexpr uint32_t INSTANCE_RECORD_BYTES = 256;
 inline constexpr uint32_t MAX_SKIN_BONES = 64;
-inline constexpr uint32_t BONE_BUFFER_BYTES = 16 + MAX_SKIN_BONES * 48; // header, then three float4 per bone
+inline constexpr uint32_t BONE_BUFFER_BYTES = sizeof(SkinBoneConstants);
+static_assert(BONE_BUFFER_BYTES == 16 + MAX_SKIN_BONES * 48, "a header, then three float4 per bone");
 
 struct InstancedBatch {
   uint32_t count = 0;
@@ -219,6 +220,7 @@ struct ParticleInstancingState {
   CoreTexture* normalTexture = nullptr; // not retained
   CoreTexture* normalMap = nullptr;     // one reference held
   int32_t softMode = -1;                // of the draw being prepared
+  bool pixelLight = false;              // the draw being prepared is lit per pixel
 
   // Skin bones.
   uint32_t boneCount = 0;

@@ -145,6 +145,9 @@ std::vector<ShaderVariant> Shader_Variants()
   rows.push_back({"shadow.ps.hlsl", "ps_4_0", {}});
   rows.push_back({"shadowmask.ps.hlsl", "ps_4_0", {}});
   rows.push_back({"shadowmask.ps.hlsl", "ps_4_0", {{"ATMOSPHERE", "1"}}});
+  for (const char* pass : {"0", "1", "2"}) rows.push_back({"ssao.ps.hlsl", "ps_4_0", {{"SSAO_PASS", pass}}});
+  for (const char* pass : {"0", "1"}) rows.push_back({"gtao.ps.hlsl", "ps_4_0", {{"GTAO_PASS", pass}}});
+  for (const char* pass : {"0", "1"}) rows.push_back({"taa.ps.hlsl", "ps_4_0", {{"TAA_PASS", pass}}});
   return rows;
 }
 

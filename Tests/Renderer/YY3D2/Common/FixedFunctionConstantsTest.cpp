@@ -157,3 +157,22 @@ TEST(FixedFunctionConstants, BlocksAreBuiltFromTheStoredState)
   EXPECT_FLOAT_EQ(block.houseHue, 0.0f);
   EXPECT_FLOAT_EQ(block.houseSaturation, 1.0f);
 }
+
+TEST(FixedFunctionConstants, TheBlockCarriesTheConeOfEachLightAsLastSet)
+{
+  FixedFunctionState state;
+  FixedFunctionConstants block;
+  Build_Fixed_Function_Constants(state, FixedFunctionInputs{}, &block);
+  EXPECT_EQ(block.lights[2].cosHalfTheta, 1.0f) << "a light never set has cones of 0";
+  YY3DLight spot = {};
+  spot.theta = 1.0f;
+  spot.phi = 2.0f;
+  state.Set_Light(2, &spot);
+  spot.theta = 0.5f;
+  state.Set_Light(3, &spot);
+  state.Set_Light(2, nullptr); // switched off: the stored light stays
+  Build_Fixed_Function_Constants(state, FixedFunctionInputs{}, &block);
+  EXPECT_EQ(block.lights[2].cosHalfTheta, std::cos(0.5f));
+  EXPECT_EQ(block.lights[2].cosHalfPhi, std::cos(1.0f));
+  EXPECT_EQ(block.lights[3].cosHalfTheta, std::cos(0.25f));
+}

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "Renderer/BaseLib/Matrix4x4.h"
+#include "Renderer/YY3D2/Common/EffectSettings.h"
 #include "Renderer/YY3D2/Common/FixedFunctionRecords.h"
 #include "Renderer/YY3D2/Common/RenderCoreRecords.h"
 #include "Renderer/YY3D2/Common/ShaderCache.h"
@@ -107,8 +108,10 @@ protected:
     declaration = nullptr;
   }
 
-  // A lit, textured quad in linear fog, its centre checked against the colour computed here.
-  void Draw_Lit_Quad(RenderCore& core, const char* path);
+  // A lit, textured quad in linear fog, its centre checked against the colour computed here; with a
+  // normal map (ARGB, one texel) paired with the quad's texture, whose normal in the quad's frame
+  // (u along x, v along -y, the vertex normal) faces the light by `facing`.
+  void Draw_Lit_Quad(RenderCore& core, const char* path, uint32_t normalTexel = 0, float facing = 0.8f);
 
   CoreVertexDeclaration* declaration = nullptr;
 };
@@ -141,7 +144,7 @@ TEST_F(FixedFunctionGpuTest, TheLitQuadIsTheSameThroughThePlainConstantBuffers)
   core.Set_Constant_Offsets_Allowed(true);
 }
 
-void FixedFunctionGpuTest::Draw_Lit_Quad(RenderCore& core, const char* path)
+void FixedFunctionGpuTest::Draw_Lit_Quad(RenderCore& core, const char* path, uint32_t normalTexel, float facing)
 {
   Prepare(core);
 
@@ -153,6 +156,8 @@ void FixedFunctionGpuTest::Draw_Lit_Quad(RenderCore& core, const char* path)
   const float texel[3] = {200.0f / 255, 150.0f / 255, 100.0f / 255};
   CoreTexture* texture = Texture(core, 2, 2, std::vector<uint32_t>(4, 0xFFC89664));
   core.Set_Texture(0, texture);
+  CoreTexture* normalMap = normalTexel != 0 ? Texture(core, 2, 2, std::vector<uint32_t>(4, normalTexel)) : nullptr;
+  core.Set_Normal_Map(texture, normalMap);
 
   YY3DMaterial material = {};
   material.diffuse = {1.0f, 0.5f, 0.25f, 1.0f};
@@ -174,7 +179,6 @@ void FixedFunctionGpuTest::Draw_Lit_Quad(RenderCore& core, const char* path)
   // Lit: ambient + n·L × light × material (n = (0, 0, -1), L = -(0.6, 0, 0.8)); modulated by the
   // texel; fog factor (10 - 5) / (10 - 0) = 0.5 towards blue.
   const float ambientLevel = 32.0f / 255.0f;
-  const float facing = 0.8f;
   const float diffuse[3] = {1.0f, 0.5f, 0.25f};
   const float fog[3] = {0.0f, 0.0f, 1.0f};
   float expected[3];
@@ -193,8 +197,26 @@ void FixedFunctionGpuTest::Draw_Lit_Quad(RenderCore& core, const char* path)
   EXPECT_NEAR(centre[0], To_Byte(expected[2]), 2);
 
   core.Set_Texture(0, nullptr);
+  core.Set_Normal_Map(nullptr, nullptr);
+  if (normalMap != nullptr) core.Release_Texture(normalMap);
   core.Release_Texture(texture);
   Finish(core);
+}
+
+TEST_F(FixedFunctionGpuTest, LitPerPixelTheQuadIsTheSameAndANormalMapTurnsItsNormal)
+{
+  GpuTest::RenderCoreDevice device(64, 64, 64, 64);
+  ASSERT_TRUE(device.Ready()) << device.Failure();
+  RenderCore& core = device.Core();
+  EffectSettings effects;
+  effects.flags = EFFECT_MODEL_LIGHT;
+  core.Set_Effect_Settings(&effects);
+  Draw_Lit_Quad(core, "per pixel");
+  // (128, 128, 255) is the vertex normal itself; (51, 128, 230) is (-0.6, 0, 0.8) in the quad's frame,
+  // which in the world is -(0.6, 0, 0.8): it faces the light straight on.
+  Draw_Lit_Quad(core, "per pixel, flat normal map", 0xFF8080FF, 0.8f);
+  Draw_Lit_Quad(core, "per pixel, turned normal map", 0xFF3380E6, 1.0f);
+  core.Set_Effect_Settings(nullptr);
 }
 
 TEST_F(FixedFunctionGpuTest, AlphaTestKeepsTheColumnsAtOrAboveTheReference)

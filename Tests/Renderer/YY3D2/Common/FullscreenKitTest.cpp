@@ -100,11 +100,11 @@ TEST_F(SceneTargetTest, FinishSceneEffectsDoesOnlyWhatIsAskedOncePerFrame)
   };
   const Case cases[] = {
       {"no flag, no request", 0, 0, 1, false, false, true, 0, false, false},
-      {"a second call in one frame", EFFECT_SSAO, 0, 1, false, true, true, 1, true, false},
+      {"a second call in one frame", EFFECT_HAZE, 0, 1, false, true, true, 1, true, false},
       {"copy bit 1 alone", 0, 2, 1, false, false, true, 1, false, true},
-      {"4 samples, msaadepth forced off", EFFECT_SSAO | EFFECT_MSAA_DEPTH_OFF, 0, 4, false, false, false, 0, false,
+      {"4 samples, msaadepth forced off", EFFECT_HAZE | EFFECT_MSAA_DEPTH_OFF, 0, 4, false, false, false, 0, false,
        false},
-      {"an off-screen target bound", EFFECT_SSAO, 3, 1, true, false, true, 0, false, false},
+      {"an off-screen target bound", EFFECT_HAZE, 3, 1, true, false, true, 0, false, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -5,6 +5,7 @@
 // effect[1]     view rectangle (left, top, right, bottom, pixels)
 // effect[2-3]   projection P00 P11 P20 P21 / P22 P23 P32 P33
 // effect[4]     depth range: min, max, 1 / (max - min), 0
+// effect[5]     ambient occlusion: radius (pixels), strength, depth bias, fade distance
 // effect[6].x   sharpen strength; effect[6].yzw grade parameters
 // effect[10]    gamma: 1 / gamma, brightness, contrast, contrast term
 // effect[11].xy 1 / source size; effect[11].zw bloom threshold and knee
@@ -28,3 +29,20 @@ struct FullscreenOutput {
 float2 Target_Uv(float4 position) { return position.xy * effect[0].xy; }
 
 float Luminance(float3 colour) { return dot(colour, float3(0.299, 0.587, 0.114)); }
+
+// A depth-buffer value as the projection wrote it, before the viewport's depth range (effect[4]).
+float Projected_Depth(float depth) { return (depth - effect[4].x) * effect[4].z; }
+
+// The view-space position of a pixel centre (scene pixels) at a projected depth, from the view
+// rectangle effect[1] and the projection entries effect[2-3]; any projection with P00, P11, P20, P21,
+// P22, P23, P32 and P33 as its only entries (perspective or orthographic).
+float3 View_Position(float2 pixel, float depth)
+{
+  const float2 extent = max(effect[1].zw - effect[1].xy, 1.0);
+  const float2 ndc = float2((pixel.x - effect[1].x) / extent.x * 2.0 - 1.0, 1.0 - (pixel.y - effect[1].y) / extent.y * 2.0);
+  const float denominator = depth * effect[3].y - effect[3].x;
+  const float z = (effect[3].z - depth * effect[3].w) / (abs(denominator) > 1e-6 ? denominator : 1e-6);
+  const float w = z * effect[3].y + effect[3].w;
+  return float3((ndc.x * w - z * effect[2].z) / effect[2].x, (ndc.y * w - z * effect[2].w) / effect[2].y, z);
+}
+

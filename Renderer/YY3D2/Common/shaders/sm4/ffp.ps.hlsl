@@ -4,8 +4,11 @@
 //
 // Variants: SOFT_PARTICLES fades the draw where it nears the scene depth (mode 0 by alpha, 1 additive
 // or premultiplied by the whole colour, 2 multiplicative towards white); ALPHA_COVERAGE turns the
-// alpha test into a sample coverage mask (ps_5_0); PIXEL_LIGHT takes the lighting inputs of the
-// per-pixel-lighting vertex shader.
+// alpha test into a sample coverage mask (ps_5_0); PIXEL_LIGHT lights each pixel from the world
+// position and normal of the per-pixel-lighting vertex shader, whose colours are the vertex colours
+// as they are. With PIXEL_LIGHT a normal map at t9 (tangent-space, read with stage 0's coordinates
+// and sampler) turns the normal in a frame built from the position's and coordinates' screen
+// derivatives; an empty slot reads 0 on every back end and leaves the normal as it is.
 //
 // House colour: a texel of stage 0 or 1 (by the mode) is recolourable when its hue lies within 30
 // degrees of magenta (300) and its saturation is at least 0.25; it takes the house colour's hue and
@@ -63,6 +66,31 @@ float4 Soft_Fade(float4 colour, float4 position)
 
 #if ALPHA_COVERAGE
 static float testedAlpha = 1.0;
+#endif
+
+#if PIXEL_LIGHT
+Texture2D normalMap : register(t9);
+
+// The interpolated normal turned by the normal map's texel, when one is bound.
+float3 Pixel_Normal(FixedFunctionVertexOutput input)
+{
+  const float3 normal = normalize(input.worldNormal);
+  const float4 texel = normalMap.Sample(stageSampler0, input.stage0.xy);
+  const float3 dp1 = ddx(input.worldPosition);
+  const float3 dp2 = ddy(input.worldPosition);
+  const float2 duv1 = ddx(input.stage0.xy);
+  const float2 duv2 = ddy(input.stage0.xy);
+  if (dot(texel, texel) < 0.01) return normal;
+  const float3 dp2Across = cross(dp2, normal);
+  const float3 dp1Across = cross(normal, dp1);
+  const float3 tangent = dp2Across * duv1.x + dp1Across * duv2.x;
+  const float3 bitangent = dp2Across * duv1.y + dp1Across * duv2.y;
+  // The frame's length does not matter, its orientation does: the sign of the system's determinant.
+  const float orientation = dot(dp1, dp2Across) < 0.0 ? -1.0 : 1.0;
+  const float scale = orientation * rsqrt(max(max(dot(tangent, tangent), dot(bitangent, bitangent)), 1e-20));
+  const float3 mapped = texel.xyz * 2.0 - 1.0;
+  return normalize(mapped.x * tangent * scale + mapped.y * bitangent * scale + mapped.z * normal);
+}
 #endif
 
 // Texture-stage arguments: 0 diffuse, 1 current, 2 texture, 3 factor, 4 specular, 5 temporary;
@@ -166,29 +194,34 @@ float4 Fixed_Function_Pixel(FixedFunctionVertexOutput input)
   if ((houseMode & 1) != 0) texels[0].rgb = House_Colour(texels[0].rgb);
   if ((houseMode & 2) != 0) texels[1].rgb = House_Colour(texels[1].rgb);
 
-  const float4 diffuse = input.diffuse;
+  float4 diffuse = input.diffuse;
+  float4 specularColour = input.specular;
+#if PIXEL_LIGHT
+  if (lighting != 0) Lit_Colours(input.worldPosition, Pixel_Normal(input), input.diffuse, input.specular, diffuse,
+                                 specularColour);
+#endif
   float4 current = diffuse;
   float4 temporary = float4(0, 0, 0, 0);
   [unroll] for (int i = 0; i < 4; ++i) {
     const StageConstants stage = stages[i];
     if (stage.colourOperation <= 1) break;
     const float4 texel = texels[i];
-    const float4 c1 = Argument(stage.colourArguments.x, diffuse, current, texel, input.specular, temporary);
-    const float4 c2 = Argument(stage.colourArguments.y, diffuse, current, texel, input.specular, temporary);
-    const float4 c0 = Argument(stage.colourArguments.z, diffuse, current, texel, input.specular, temporary);
+    const float4 c1 = Argument(stage.colourArguments.x, diffuse, current, texel, specularColour, temporary);
+    const float4 c2 = Argument(stage.colourArguments.y, diffuse, current, texel, specularColour, temporary);
+    const float4 c0 = Argument(stage.colourArguments.z, diffuse, current, texel, specularColour, temporary);
     const float3 colour = Operate(stage.colourOperation, c1, c2, c0, diffuse.a, texel.a, current.a).rgb;
     float alpha = current.a;
     if (stage.alphaOperation > 1) {
-      const float4 x1 = Argument(stage.alphaArguments.x, diffuse, current, texel, input.specular, temporary);
-      const float4 x2 = Argument(stage.alphaArguments.y, diffuse, current, texel, input.specular, temporary);
-      const float4 x0 = Argument(stage.alphaArguments.z, diffuse, current, texel, input.specular, temporary);
+      const float4 x1 = Argument(stage.alphaArguments.x, diffuse, current, texel, specularColour, temporary);
+      const float4 x2 = Argument(stage.alphaArguments.y, diffuse, current, texel, specularColour, temporary);
+      const float4 x0 = Argument(stage.alphaArguments.z, diffuse, current, texel, specularColour, temporary);
       alpha = Operate(stage.alphaOperation, x1.aaaa, x2.aaaa, x0.aaaa, diffuse.a, texel.a, current.a).a;
     }
     current = saturate(float4(colour, alpha));
   }
 
   float4 result = current;
-  if (specular != 0) result.rgb = saturate(result.rgb + input.specular.rgb);
+  if (specular != 0) result.rgb = saturate(result.rgb + specularColour.rgb);
 #if ALPHA_COVERAGE
   testedAlpha = result.a; // the coverage mask stands for the alpha test
 #else

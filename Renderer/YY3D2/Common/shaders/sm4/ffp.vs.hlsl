@@ -61,68 +61,6 @@ struct VertexInput
 #endif
 };
 
-// Material colour by its source: 0 the material, 1 vertex colour 0, 2 vertex colour 1.
-float4 Material_Source(int source, float4 material, float4 vertexDiffuse, float4 vertexSpecular)
-{
-  if (source == 1) return vertexDiffuse;
-  if (source == 2) return vertexSpecular;
-  return material;
-}
-
-struct LightSums
-{
-  float3 ambientSum;
-  float3 diffuseSum;
-  float3 specularSum;
-};
-
-LightSums Light_Vertex(float3 worldPosition, float3 normal)
-{
-  LightSums sums;
-  sums.ambientSum = float3(0, 0, 0);
-  sums.diffuseSum = float3(0, 0, 0);
-  sums.specularSum = float3(0, 0, 0);
-  // A distant viewer looks along the view's z axis.
-  const float3 toCamera = localViewer != 0 ? normalize(cameraPosition - worldPosition)
-                                           : -normalize(float3(view[0][2], view[1][2], view[2][2]));
-  [unroll] for (int i = 0; i < 4; ++i) {
-    if ((lightEnables & (1 << i)) == 0) continue;
-    const LightConstants light = lights[i];
-    float3 toLight;
-    float strength = 1.0;
-    if (light.type == 3.0) {
-      toLight = -normalize(light.direction);
-    } else {
-      const float3 offset = light.position - worldPosition;
-      const float distance = length(offset);
-      if (distance > light.range) continue;
-      toLight = offset / max(distance, 1e-6);
-      const float falloff = light.attenuation.x + light.attenuation.y * distance +
-                            light.attenuation.z * distance * distance;
-      strength = falloff > 0.0 ? 1.0 / falloff : 1.0;
-      if (light.type == 2.0) {
-        const float rho = dot(-toLight, normalize(light.direction));
-        if (rho <= light.cosHalfPhi) {
-          strength = 0.0;
-        } else if (rho < light.cosHalfTheta) {
-          const float cone = (rho - light.cosHalfPhi) / max(light.cosHalfTheta - light.cosHalfPhi, 1e-6);
-          strength *= pow(saturate(cone), light.falloff);
-        }
-      }
-    }
-    sums.ambientSum += strength * light.ambient.rgb;
-    const float facing = dot(normal, toLight);
-    if (facing > 0.0) {
-      sums.diffuseSum += strength * facing * light.diffuse.rgb;
-      if (specular != 0) {
-        const float3 halfway = normalize(toCamera + toLight);
-        sums.specularSum += strength * pow(max(dot(normal, halfway), 0.0), materialPower) * light.specular.rgb;
-      }
-    }
-  }
-  return sums;
-}
-
 // The coordinates of one stage: the chosen set (padded with 1 after its last component), or
 // generated from the camera-space normal, position or reflection; then the stage's transform.
 float4 Stage_Coordinates(StageConstants stage, float4 sets[4], float3 viewNormal, float3 viewPosition,
@@ -193,15 +131,7 @@ FixedFunctionVertexOutput main(VertexInput input)
 #endif
 
   if (lighting != 0 && PIXEL_LIGHT == 0) {
-    const float4 diffuseColour = Material_Source(materialSources.x, materialDiffuse, vertexDiffuse, vertexSpecular);
-    const float4 ambientColour = Material_Source(materialSources.y, materialAmbient, vertexDiffuse, vertexSpecular);
-    const float4 emissiveColour = Material_Source(materialSources.z, materialEmissive, vertexDiffuse, vertexSpecular);
-    const float4 specularColour = Material_Source(materialSources.w, materialSpecular, vertexDiffuse, vertexSpecular);
-    const LightSums sums = Light_Vertex(worldPosition.xyz, worldNormal);
-    output.diffuse.rgb = saturate(emissiveColour.rgb + ambient.rgb * ambientColour.rgb +
-                                  sums.ambientSum * ambientColour.rgb + sums.diffuseSum * diffuseColour.rgb);
-    output.diffuse.a = diffuseColour.a;
-    output.specular = float4(saturate(sums.specularSum * specularColour.rgb), 0.0);
+    Lit_Colours(worldPosition.xyz, worldNormal, vertexDiffuse, vertexSpecular, output.diffuse, output.specular);
   } else {
     output.diffuse = vertexDiffuse;
     output.specular = vertexSpecular;
