@@ -35,6 +35,8 @@
 #include "GameEngine/GameLogic/Object/Update/ProductionUpdate.h"
 #include "GameEngine/GameLogic/Object/Update/RadarUpdate.h"
 #include "GameEngine/GameLogic/Object/Update/SmallStateUpdates.h"
+#include "GameEngine/GameLogic/Object/Update/StructureCollapseUpdate.h"
+#include "GameEngine/GameLogic/Object/Update/StructureToppleUpdate.h"
 #include "GameEngine/GameLogic/Object/Update/ToppleUpdate.h"
 
 std::span<const ModuleKindBuild> logicModuleKindBuilds()
@@ -125,6 +127,8 @@ std::span<const ModuleKindBuild> logicModuleKindBuilds()
         moduleKindBuild<BridgeBehavior>(),
         moduleKindBuild<BridgeTowerBehavior>(),
         moduleKindBuild<BridgeScaffoldBehavior>(),
+        moduleKindBuild<StructureCollapseUpdate>(),
+        moduleKindBuild<StructureToppleUpdate>(),
     };
     return builds;
 }
