@@ -11,6 +11,8 @@
 #include "GameEngine/GameLogic/Object/Behavior/BridgeTowerBehavior.h"
 #include "GameEngine/GameLogic/Object/Damage.h"
 #include "GameEngine/GameLogic/Object/Object.h"
+#include "GameEngine/GameLogic/Object/Update/PhysicsBehavior.h"
+#include "GameEngine/GameLogic/AI/PathfindLayerEnum.h"
 #include "GameEngine/Settings/SaveCode.h"
 #include "Tests/GameEngine/Common/Thing/ModuleTestSupport.h"
 #include "Tests/Support/ModuleBench.h"
@@ -400,6 +402,34 @@ TEST(BridgeBehaviorTest, DamageStatesPlayTheirSetsAndRepairFromRubbleRefreshesTh
     const std::vector<std::string>& played = world.harness.audio.played;
     EXPECT_NE(std::find(played.begin(), played.end(), "BridgeBreaks"), played.end());
     EXPECT_NE(std::find(played.begin(), played.end(), "BridgeRepaired"), played.end());
+}
+
+TEST(BridgeBehaviorTest, ADeckTurningToRubbleDropsPhysicsObjectsAndKillsTheOthers)
+{
+    DeckWorld world(100.0f, 0.0f);
+    world.harness.loadDefinitions("Object DeckTank\n  Body = ActiveBody ModuleTag_Body\n    MaxHealth = 100\n"
+                                  "    InitialHealth = 100\n  End\n  Behavior = PhysicsBehavior ModuleTag_Physics\n  End\nEnd\n"
+                                  "Object DeckTrooper\n  Body = ActiveBody ModuleTag_Body\n    MaxHealth = 100\n"
+                                  "    InitialHealth = 100\n  End\nEnd\n");
+    const int32_t layer = world.harness.terrain.getFirstBridge()->getLayer();
+    auto onDeck = [&](const char* type, const Coord3D& position) {
+        Object* object = world.harness.create(type);
+        object->setPosition(position);
+        object->setLayer(layer);
+        return object;
+    };
+    Object* tank = onDeck("DeckTank", {30.0f, 5.0f, 0.0f});
+    Object* trooper = onDeck("DeckTrooper", {70.0f, -5.0f, 0.0f});
+    Object* offDeck = onDeck("DeckTank", {130.0f, 0.0f, 0.0f}); // on the layer, outside the deck
+    world.harness.runFrame();
+
+    world.bridgeObject->kill();
+    EXPECT_EQ(tank->getLayer(), LAYER_GROUND);
+    EXPECT_FALSE(tank->isEffectivelyDead()) << "a physics object falls rather than being killed by the broken layer";
+    EXPECT_TRUE(dynamic_cast<::PhysicsBehavior*>(tank->getPhysics())->isInFreeFlight()) << "allowed to fall";
+    EXPECT_EQ(trooper->getLayer(), LAYER_GROUND);
+    EXPECT_TRUE(trooper->isEffectivelyDead());
+    EXPECT_EQ(offDeck->getLayer(), layer);
 }
 
 // --- Saves ---
