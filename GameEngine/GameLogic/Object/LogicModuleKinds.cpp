@@ -38,6 +38,7 @@
 #include "GameEngine/GameLogic/Object/Update/StructureCollapseUpdate.h"
 #include "GameEngine/GameLogic/Object/Update/StructureToppleUpdate.h"
 #include "GameEngine/GameLogic/Object/Update/ToppleUpdate.h"
+#include "GameEngine/GameLogic/Object/Update/WaveGuideUpdate.h"
 
 std::span<const ModuleKindBuild> logicModuleKindBuilds()
 {
@@ -129,6 +130,7 @@ std::span<const ModuleKindBuild> logicModuleKindBuilds()
         moduleKindBuild<BridgeScaffoldBehavior>(),
         moduleKindBuild<StructureCollapseUpdate>(),
         moduleKindBuild<StructureToppleUpdate>(),
+        moduleKindBuild<WaveGuideUpdate>(),
     };
     return builds;
 }
