@@ -51,11 +51,18 @@ struct WaveWorld {
     void start()
     {
         wave = harness.place("Wave", -1, {});
+        waveId = wave->getID();
         module = DamageTestHarness::module<WaveGuideUpdate>(wave);
         harness.runFrame();
         harness.runFrame();
         ASSERT_TRUE(wave->isDisabledByType(DISABLED_DEFAULT)) << "the wave waits for a dam to break";
         wave->clearDisabled(DISABLED_DEFAULT);
+    }
+    // Whether the wave has left the game (or is about to).
+    bool waveRemoved() const
+    {
+        const Object* found = harness.logic.findObjectByID(waveId);
+        return found == nullptr || found->testStatus(OBJECT_STATUS_DESTROYED);
     }
     void run(int frames)
     {
@@ -66,6 +73,7 @@ struct WaveWorld {
     DamageTestHarness harness;
     Tests::RecordingTerrainClient terrainClient;
     Object* wave = nullptr;
+    ObjectID waveId = INVALID_ID;
     WaveGuideUpdate* module = nullptr;
 };
 
@@ -93,7 +101,7 @@ TEST(WaveGuideUpdateTest, TheFrontSpansYSizeBentBackAndAWaveWithoutAPathStands)
         EXPECT_FLOAT_EQ(world.module->getFrontPoint(0).x, c.firstX) << c.fields;
         EXPECT_FLOAT_EQ(world.module->getFrontPoint(0).y, c.firstY) << c.fields;
         EXPECT_FLOAT_EQ(world.module->getFrontPoint(c.points - 1).y, c.lastY) << c.fields;
-        EXPECT_FALSE(world.wave->testStatus(OBJECT_STATUS_DESTROYED)) << "no path: the wave stands";
+        ASSERT_FALSE(world.waveRemoved()) << "no path: the wave stands";
         EXPECT_FLOAT_EQ(world.wave->getPosition()->x, before.x);
         EXPECT_GE(world.terrainClient.waterPushes.size(), static_cast<size_t>(c.points)) << "every point pushes the water";
     }
@@ -108,14 +116,14 @@ TEST(WaveGuideUpdateTest, APathThatBranchesOrStopsAtOnceRemovesTheWaveAndACycleE
         first->addLink(world.addWaypoint(3, "B", 300, 300));
         world.start();
         world.run(3);
-        EXPECT_TRUE(world.wave->testStatus(OBJECT_STATUS_DESTROYED)) << "a branching waypoint";
+        EXPECT_TRUE(world.waveRemoved()) << "a branching waypoint";
     }
     {
         WaveWorld world;
         world.addWaypoint(1, "WaveGuide1", 100, 100);
         world.start();
         world.run(3);
-        EXPECT_TRUE(world.wave->testStatus(OBJECT_STATUS_DESTROYED)) << "a first waypoint without a link";
+        EXPECT_TRUE(world.waveRemoved()) << "a first waypoint without a link";
     }
     {
         WaveWorld world;
@@ -127,7 +135,7 @@ TEST(WaveGuideUpdateTest, APathThatBranchesOrStopsAtOnceRemovesTheWaveAndACycleE
         third->addLink(first); // back to the start
         world.start();
         world.run(3);
-        EXPECT_FALSE(world.wave->testStatus(OBJECT_STATUS_DESTROYED));
+        ASSERT_FALSE(world.waveRemoved());
         EXPECT_FLOAT_EQ(world.module->getPathEnd().x, 900.0f) << "the last waypoint before the path closes";
         EXPECT_FLOAT_EQ(world.module->getPathEnd().y, 500.0f);
         EXPECT_FLOAT_EQ(world.wave->getOrientation(), 0.0f) << "facing from the first waypoint to the second";
