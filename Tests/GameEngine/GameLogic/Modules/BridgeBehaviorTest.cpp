@@ -17,6 +17,7 @@
 #include "Tests/GameEngine/Common/Thing/ModuleTestSupport.h"
 #include "Tests/Support/ModuleBench.h"
 #include "Tests/Support/SnapshotFile.h"
+#include "Tests/Support/TerrainFakes.h"
 #include "Tests/Support/ThrownErrorCode.h"
 
 #include <gtest/gtest.h>
@@ -260,9 +261,10 @@ const char* const SCAFFOLD_TYPES =
     "Object ScaffoldSupport\n  Geometry = CYLINDER\n  GeometryMajorRadius = 5\n  GeometryHeight = 10\n"
     "  Behavior = BridgeScaffoldBehavior ModuleTag_Scaffold\n  End\nEnd\n";
 
-// A road deck along x from 0 to `length` at height `z`, 40 wide, of a bridge type with scaffold pieces.
+// A road deck along x from 0 to `length` at height `z`, 40 wide, of a bridge type with scaffold pieces;
+// with `ownLayer` the deck gets a path layer of its own (else it lies on the ground layer).
 struct DeckWorld {
-    DeckWorld(float length, float z) : previousRoads(TheTerrainRoads)
+    DeckWorld(float length, float z, bool ownLayer = false) : previousRoads(TheTerrainRoads)
     {
         TheTerrainRoads = &roads;
         type = roads.newBridge("TestSpan");
@@ -278,11 +280,18 @@ struct DeckWorld {
         info.fromRight = {0.0f, -20.0f, z};
         info.toLeft = {length, 20.0f, z};
         info.toRight = {length, -20.0f, z};
+        if (ownLayer)
+            TheAI = &layeredAI;
         harness.terrain.addBridgeToLogic(info, nullptr, "TestSpan");
         bridgeObject = harness.logic.findObjectByID(harness.terrain.getFirstBridge()->getInfo().bridgeObjectID);
         bridge = dynamic_cast<BridgeBehavior*>(bridgeObject->findBridgeBehaviorInterface());
     }
-    ~DeckWorld() { TheTerrainRoads = previousRoads; }
+    ~DeckWorld()
+    {
+        harness.logic.reset();
+        TheAI = &harness.ai;
+        TheTerrainRoads = previousRoads;
+    }
     std::vector<const Object*> pieces(const char* type) const
     {
         std::vector<const Object*> found;
@@ -305,6 +314,7 @@ struct DeckWorld {
     TerrainRoadCollection* previousRoads;
     TerrainRoadType* type = nullptr;
     DamageTestHarness harness;
+    Tests::WallAI layeredAI;
     Object* bridgeObject = nullptr;
     BridgeBehavior* bridge = nullptr;
 };
@@ -406,12 +416,13 @@ TEST(BridgeBehaviorTest, DamageStatesPlayTheirSetsAndRepairFromRubbleRefreshesTh
 
 TEST(BridgeBehaviorTest, ADeckTurningToRubbleDropsPhysicsObjectsAndKillsTheOthers)
 {
-    DeckWorld world(100.0f, 0.0f);
+    DeckWorld world(100.0f, 0.0f, true);
     world.harness.loadDefinitions("Object DeckTank\n  Body = ActiveBody ModuleTag_Body\n    MaxHealth = 100\n"
                                   "    InitialHealth = 100\n  End\n  Behavior = PhysicsBehavior ModuleTag_Physics\n  End\nEnd\n"
                                   "Object DeckTrooper\n  Body = ActiveBody ModuleTag_Body\n    MaxHealth = 100\n"
                                   "    InitialHealth = 100\n  End\nEnd\n");
     const int32_t layer = world.harness.terrain.getFirstBridge()->getLayer();
+    ASSERT_GT(layer, LAYER_GROUND);
     auto onDeck = [&](const char* type, const Coord3D& position) {
         Object* object = world.harness.create(type);
         object->setPosition(position);
@@ -425,7 +436,7 @@ TEST(BridgeBehaviorTest, ADeckTurningToRubbleDropsPhysicsObjectsAndKillsTheOther
 
     world.bridgeObject->kill();
     EXPECT_EQ(tank->getLayer(), LAYER_GROUND);
-    EXPECT_FALSE(tank->isEffectivelyDead()) << "a physics object falls rather than being killed by the broken layer";
+    EXPECT_FALSE(tank->isEffectivelyDead()) << "dropped before the broken layer kills what stays on it";
     EXPECT_TRUE(dynamic_cast<::PhysicsBehavior*>(tank->getPhysics())->isInFreeFlight()) << "allowed to fall";
     EXPECT_EQ(trooper->getLayer(), LAYER_GROUND);
     EXPECT_TRUE(trooper->isEffectivelyDead());
