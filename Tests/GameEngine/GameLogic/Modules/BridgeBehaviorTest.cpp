@@ -372,6 +372,33 @@ TEST(BridgeBehaviorTest, ScaffoldCountsFollowTheDeckLengthAndHeight)
     }
 }
 
+TEST(BridgeBehaviorTest, AScaffoldOfPiecesWithoutSpacingOrHeightDoesNotRise)
+{
+    // Counted by spacing and stacked by height, such pieces would make no end of work.
+    struct Case {
+        const char* piece;
+        const char* support;
+    };
+    const Case cases[] = {
+        {"NoSpacingPiece", "ScaffoldSupport"},
+        {"FlatPiece", "ScaffoldSupport"},
+        {"ScaffoldPiece", "FlatPiece"},
+    };
+    for (const Case& c : cases) {
+        DeckWorld world(100.0f, 20.0f);
+        world.harness.loadDefinitions(
+            "Object NoSpacingPiece\n  Geometry = CYLINDER\n  GeometryMajorRadius = 0\n  GeometryHeight = 5\n"
+            "  Behavior = BridgeScaffoldBehavior ModuleTag_Scaffold\n  End\nEnd\n"
+            "Object FlatPiece\n  Geometry = CYLINDER\n  GeometryMajorRadius = 5\n  GeometryHeight = 0\n"
+            "  Behavior = BridgeScaffoldBehavior ModuleTag_Scaffold\n  End\nEnd\n");
+        world.type->scaffoldObjectName = c.piece;
+        world.type->scaffoldSupportObjectName = c.support;
+        world.bridge->raiseScaffold();
+        EXPECT_FALSE(world.bridge->hasScaffold()) << c.piece << " on " << c.support;
+        EXPECT_TRUE(world.bridge->getScaffoldIDs().empty()) << c.piece << " on " << c.support;
+    }
+}
+
 TEST(BridgeBehaviorTest, DamageStatesPlayTheirSetsAndRepairFromRubbleRefreshesTheRadar)
 {
     DeckWorld world(100.0f, 20.0f);
