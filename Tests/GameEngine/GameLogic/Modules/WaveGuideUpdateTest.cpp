@@ -3,7 +3,9 @@
 #include "GameEngine/GameLogic/Object/Update/WaveGuideUpdate.h"
 #include "GameEngine/Common/Map/MapObject.h"
 #include "GameEngine/Common/Thing/ModelCondition.h"
+#include "GameEngine/GameLogic/Map/Bridge.h"
 #include "GameEngine/GameLogic/Map/Waypoint.h"
+#include "GameEngine/Common/System/GameMath.h"
 #include "GameEngine/GameLogic/Object/Object.h"
 #include "GameEngine/Settings/SaveCode.h"
 #include "Tests/GameEngine/Common/Thing/ModuleTestSupport.h"
@@ -159,6 +161,41 @@ TEST(WaveGuideUpdateTest, AnObjectIsHitOnceAndAboveTheWaterOnlyWhenItIsABridge)
     EXPECT_TRUE(low->getModelConditionFlags().test(ModelConditionFlags::bitOf("FLOODED")));
     EXPECT_FLOAT_EQ(high->getBodyModule()->getHealth(), 100.0f) << "above the wave";
     EXPECT_FLOAT_EQ(bridge->getBodyModule()->getHealth(), 70.0f) << "a bridge is hit at any height";
+}
+
+TEST(WaveGuideUpdateTest, ABridgeTheWaveHitsIsWashedAwayWithItsTerrainBridge)
+{
+    WaveWorld world("    BridgeParticle = BridgeSpray\n");
+    world.harness.loadDefinitions("Object GenericBridge\n  KindOf = BRIDGE\n"
+                                  "  Body = ActiveBody ModuleTag_Body\n    MaxHealth = 1000\n    InitialHealth = 1000\n  End\nEnd\n"
+                                  "Object WaterWaveBridge\nEnd\n");
+    // A deck at 20, above the wave's height, along y through a point just before the wave's middle.
+    const Coord3D middle = DamageTestHarness::at({-5.0f, 0.0f, 20.0f});
+    BridgeInfo info;
+    info.from = {middle.x, middle.y - 50.0f, 20.0f};
+    info.to = {middle.x, middle.y + 50.0f, 20.0f};
+    info.bridgeWidth = 20.0f;
+    info.fromLeft = {middle.x - 10.0f, info.from.y, 20.0f};
+    info.fromRight = {middle.x + 10.0f, info.from.y, 20.0f};
+    info.toLeft = {middle.x - 10.0f, info.to.y, 20.0f};
+    info.toRight = {middle.x + 10.0f, info.to.y, 20.0f};
+    world.harness.terrain.addBridgeToLogic(info, nullptr, "WoodBridge");
+    ASSERT_NE(world.harness.terrain.getFirstBridge(), nullptr);
+    const ObjectID bridgeObject = world.harness.terrain.getFirstBridge()->getInfo().bridgeObjectID;
+    ASSERT_NE(bridgeObject, INVALID_ID);
+
+    world.start();
+    world.run(3);
+    EXPECT_EQ(world.harness.terrain.getFirstBridge(), nullptr) << "the terrain bridge is gone";
+    const Object* span = world.harness.logic.findObjectByID(bridgeObject);
+    EXPECT_TRUE(span == nullptr || span->testStatus(OBJECT_STATUS_DESTROYED)) << "and its object with it";
+    const Object* debris = nullptr;
+    for (Object* object = world.harness.logic.getFirstObject(); object != nullptr; object = object->getNextObject())
+        if (object->getTemplate()->getName() == "WaterWaveBridge")
+            debris = object;
+    ASSERT_NE(debris, nullptr) << "the washed-away bridge's wreck";
+    EXPECT_FLOAT_EQ(debris->getPosition()->x, middle.x);
+    EXPECT_NEAR(debris->getOrientation(), PI / 2.0f, 1e-5f) << "lying along the bridge, from its from end to its to end";
 }
 
 TEST(WaveGuideUpdateTest, ASplashFrequencyOf100NeverPlaysTheSplash)
