@@ -5,9 +5,6 @@
 #include "GameEngine/Common/INI/TerrainRoads.h"
 #include "GameEngine/Common/Singletons.h"
 #include "GameEngine/Common/Thing/ModelCondition.h"
-#include "GameEngine/FileSystem/ArchiveFileSystem.h"
-#include "GameEngine/FileSystem/FileSystem.h"
-#include "GameEngine/FileSystem/LocalFileSystem.h"
 #include "GameEngine/GameLogic/AI/PathfindLayerEnum.h"
 #include "GameEngine/GameLogic/Map/Bridge.h"
 #include "GameEngine/GameLogic/Object/Behavior/BridgeBehavior.h"
@@ -16,8 +13,7 @@
 #include "GameEngine/GameLogic/Object/Object.h"
 #include "GameEngine/GameLogic/Object/Update/StructureCollapseUpdate.h"
 #include "Tests/Support/ModuleBench.h"
-#include "Tests/Support/TempFolder.h"
-#include "Tests/Support/TerrainFakes.h"
+#include "Tests/Support/LoadedMapTerrain.h"
 #include "Tools/MapWriter/SampleMaps.h"
 
 #include <gtest/gtest.h>
@@ -59,7 +55,25 @@ constexpr float DECK_Z = 12.5f; // the stone span stands at the banks' height
 // The sample river map read by the terrain logic, with the landmark bridge of its "StoneSpan"
 // object and the bridge type that names its towers and scaffold.
 struct RiverWorld {
-    explicit RiverWorld(bool drawables) : previousRoads(TheTerrainRoads), previousClient(TheThingClient)
+    explicit RiverWorld(bool drawables)
+        : previousRoads(TheTerrainRoads), previousClient(TheThingClient), roadsInstalled(installRoads()),
+          map(harness, SampleMaps::bridgeRiver())
+    {
+        if (!drawables)
+            TheThingClient = nullptr;
+        span = harness.create("StoneSpan");
+        span->setPosition({200.0f, 300.0f, DECK_Z});
+        map.terrain.addLandmarkBridgeToLogic(*span);
+        bridge = map.terrain.findBridgeAt({200.0f, 300.0f, 0.0f});
+    }
+    ~RiverWorld()
+    {
+        harness.logic.reset();
+        TheThingClient = previousClient;
+        TheTerrainRoads = previousRoads;
+    }
+    // The bridge type and the object types, read before the map so that its objects find them.
+    bool installRoads()
     {
         TheTerrainRoads = &roads;
         TerrainRoadType* type = roads.newBridge("StoneSpan");
@@ -69,38 +83,7 @@ struct RiverWorld {
         type->scaffoldSupportObjectName = "StoneScaffoldSupport";
         Tests::useLogicModuleKinds(harness.modules);
         harness.loadDefinitions(RIVER_TYPES);
-
-        local = std::make_unique<LocalFileSystem>(folder.path());
-        TheLocalFileSystem = local.get();
-        TheArchiveFileSystem = &archives;
-        TheFileSystem = &fileSystem;
-        TheTerrainLogic = &terrain;
-        TheThingTerrain = &terrain;
-        TheGhostObjectManager = &ghosts;
-        TheAI = &ai; // bridge decks get layers of their own
-        EXPECT_TRUE(SampleMaps::bridgeRiver().writeFile(folder.path("river.map")));
-        EXPECT_TRUE(terrain.loadMap("river.map", false));
-        terrain.newMap(false);
-        if (!drawables)
-            TheThingClient = nullptr;
-
-        span = harness.create("StoneSpan");
-        span->setPosition({200.0f, 300.0f, DECK_Z});
-        terrain.addLandmarkBridgeToLogic(*span);
-        bridge = terrain.findBridgeAt({200.0f, 300.0f, 0.0f});
-    }
-    ~RiverWorld()
-    {
-        harness.logic.reset();
-        TheThingClient = previousClient;
-        TheTerrainLogic = &harness.terrain;
-        TheThingTerrain = &harness.terrain;
-        TheAI = &harness.ai;
-        TheGhostObjectManager = nullptr;
-        TheFileSystem = nullptr;
-        TheArchiveFileSystem = nullptr;
-        TheLocalFileSystem = nullptr;
-        TheTerrainRoads = previousRoads;
+        return true;
     }
     Object* onDeck(float x, float y)
     {
@@ -115,13 +98,8 @@ struct RiverWorld {
     TerrainRoadCollection* previousRoads;
     ThingClientInterface* previousClient;
     DamageTestHarness harness;
-    TempFolder folder;
-    std::unique_ptr<LocalFileSystem> local;
-    ArchiveFileSystem archives;
-    FileSystem fileSystem;
-    Tests::RecordingGhosts ghosts;
-    Tests::WallAI ai;
-    Tests::DamageRecordingTerrain terrain;
+    bool roadsInstalled;
+    Tests::LoadedMapTerrain map;
     Object* span = nullptr;
     Bridge* bridge = nullptr;
 };

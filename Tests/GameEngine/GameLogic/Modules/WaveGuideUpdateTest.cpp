@@ -10,7 +10,10 @@
 #include "GameEngine/Settings/SaveCode.h"
 #include "Tests/GameEngine/Common/Thing/ModuleTestSupport.h"
 #include "Tests/Support/ModuleBench.h"
+#include "Tests/Support/LoadedMapTerrain.h"
 #include "Tests/Support/TerrainFakes.h"
+#include "Tools/MapWriter/SampleMaps.h"
+#include "GameEngine/Common/INI/TerrainRoads.h"
 #include "Tests/Support/ThrownErrorCode.h"
 
 #include <gtest/gtest.h>
@@ -30,6 +33,13 @@ std::string waveType(const char* fields)
                        "    DamageAmount = 30\n    RandomSplashSound = Splash\n") +
            fields + "  End\nEnd\n"
                     "Object Victim\n  Body = ActiveBody ModuleTag_Body\n    MaxHealth = 100\n    InitialHealth = 100\n  End\nEnd\n";
+}
+
+// Whether the object has left the game (or is about to).
+bool objectRemoved(const DamageTestHarness& harness, ObjectID id)
+{
+    const Object* found = harness.logic.findObjectByID(id);
+    return found == nullptr || found->testStatus(OBJECT_STATUS_DESTROYED);
 }
 
 struct WaveWorld {
@@ -60,12 +70,7 @@ struct WaveWorld {
         ASSERT_TRUE(wave->isDisabledByType(DISABLED_DEFAULT)) << "the wave waits for a dam to break";
         wave->clearDisabled(DISABLED_DEFAULT);
     }
-    // Whether the wave has left the game (or is about to).
-    bool waveRemoved() const
-    {
-        const Object* found = harness.logic.findObjectByID(waveId);
-        return found == nullptr || found->testStatus(OBJECT_STATUS_DESTROYED);
-    }
+    bool waveRemoved() const { return objectRemoved(harness, waveId); }
     void run(int frames)
     {
         for (int frame = 0; frame < frames; ++frame)
@@ -196,6 +201,96 @@ TEST(WaveGuideUpdateTest, ABridgeTheWaveHitsIsWashedAwayWithItsTerrainBridge)
     ASSERT_NE(debris, nullptr) << "the washed-away bridge's wreck";
     EXPECT_FLOAT_EQ(debris->getPosition()->x, middle.x);
     EXPECT_NEAR(debris->getOrientation(), PI / 2.0f, 1e-5f) << "lying along the bridge, from its from end to its to end";
+}
+
+// --- On the dam map ---
+
+const char* const DAM_TYPES =
+    "Object DamWave\n  KindOf = WAVEGUIDE\n  Behavior = WaveGuideUpdate ModuleTag_Wave\n"
+    "    YSize = 60\n    LinearWaveSpacing = 10\n    WaveBendMagnitude = 200\n    PreferredHeight = 5\n"
+    "    DamageRadius = 15\n    DamageAmount = 50\n    WaterVelocity = 30\n  End\nEnd\n"
+    "Object GenericBridge\n  KindOf = BRIDGE\n"
+    "  Body = ActiveBody ModuleTag_Body\n    MaxHealth = 1000\n    InitialHealth = 1000\n  End\nEnd\n"
+    "Object WaterWaveBridge\nEnd\n";
+
+// The dam map's terrain with its road bridge type listed, and the map's wave object.
+struct DamWorld {
+    explicit DamWorld(SampleMaps::DamPath path)
+        : previousRoads(TheTerrainRoads), typesRead(readTypes()), map(harness, SampleMaps::damBreak(path))
+    {
+        wave = harness.create("DamWave");
+        waveId = wave->getID();
+        wave->setPosition({200.0f, 360.0f, 0.0f});
+        module = DamageTestHarness::module<WaveGuideUpdate>(wave);
+        harness.runFrame();
+        harness.runFrame();
+        wave->clearDisabled(DISABLED_DEFAULT); // as the dam's death does
+    }
+    ~DamWorld()
+    {
+        harness.logic.reset();
+        TheTerrainRoads = previousRoads;
+    }
+    bool readTypes()
+    {
+        TheTerrainRoads = &roads;
+        roads.newBridge("WoodBridge");
+        Tests::useLogicModuleKinds(harness.modules);
+        harness.loadDefinitions(DAM_TYPES);
+        return true;
+    }
+    bool waveRemoved() const { return objectRemoved(harness, waveId); }
+
+    TerrainRoadCollection roads;
+    TerrainRoadCollection* previousRoads;
+    DamageTestHarness harness;
+    bool typesRead;
+    Tests::LoadedMapTerrain map;
+    Object* wave = nullptr;
+    ObjectID waveId = INVALID_ID;
+    WaveGuideUpdate* module = nullptr;
+};
+
+TEST(WaveGuideUpdateTest, TheDamMapsWaveWashesTheBridgeAwayAndEndsAtThePathsEnd)
+{
+    DamWorld world(SampleMaps::DamPath::RIVER);
+    ASSERT_NE(world.map.terrain.getFirstBridge(), nullptr) << "the map's road bridge";
+    world.harness.runFrame();
+    ASSERT_TRUE(world.module->isFrontBuilt());
+    EXPECT_NEAR(world.wave->getOrientation(), -PI / 2.0f, 1e-5f) << "facing down the river, to the second waypoint";
+    EXPECT_FLOAT_EQ(world.module->getPathEnd().y, 40.0f);
+    const int refreshesBefore = world.harness.client.radarTerrainRefreshes;
+    // Down the river 10 a frame, as its locomotor would carry it.
+    int frames = 0;
+    for (; frames < 40 && !world.waveRemoved(); ++frames) {
+        Coord3D position = *world.wave->getPosition();
+        position.y -= 10.0f;
+        world.wave->setPosition(position);
+        world.harness.runFrame();
+        if (world.wave->getPosition()->y > 280.0f) // the bridge at 260 still out of the front's reach of 15
+            EXPECT_NE(world.map.terrain.getFirstBridge(), nullptr) << "standing until the front reaches it";
+    }
+    world.harness.queue.flush();
+    EXPECT_TRUE(world.waveRemoved()) << "within 100 of the path's end";
+    EXPECT_EQ(frames, 22) << "removed on reaching y 140";
+    EXPECT_EQ(world.map.terrain.getFirstBridge(), nullptr) << "the bridge was washed away";
+    EXPECT_EQ(world.harness.client.radarTerrainRefreshes, refreshesBefore + 1) << "the radar redraws the terrain";
+    ASSERT_FALSE(world.map.client.waterPushes.empty());
+    EXPECT_FLOAT_EQ(world.map.client.waterPushes.front()[2], 1.0f) << "30 a second is 1 a frame";
+    EXPECT_FLOAT_EQ(world.map.client.waterPushes.front()[3], 5.0f);
+}
+
+TEST(WaveGuideUpdateTest, TheDamMapsBranchingPathRemovesTheWaveAndItsCyclicPathEndsBeforeClosing)
+{
+    {
+        DamWorld world(SampleMaps::DamPath::BRANCHING);
+        world.harness.runFrame();
+        EXPECT_TRUE(world.waveRemoved());
+    }
+    DamWorld world(SampleMaps::DamPath::CYCLIC);
+    world.harness.runFrame();
+    ASSERT_FALSE(world.waveRemoved());
+    EXPECT_FLOAT_EQ(world.module->getPathEnd().y, 40.0f) << "the last waypoint before the path comes back";
 }
 
 TEST(WaveGuideUpdateTest, ASplashFrequencyOf100NeverPlaysTheSplash)
