@@ -267,7 +267,7 @@ TEST(WaveGuideUpdateTest, TheDamMapsWaveWashesTheBridgeAwayAndEndsAtThePathsEnd)
         position.y -= 10.0f;
         world.wave->setPosition(position);
         world.harness.runFrame();
-        if (world.wave->getPosition()->y > 280.0f) // the bridge at 260 still out of the front's reach of 15
+        if (position.y > 280.0f) // the bridge at 260 still out of the front's reach of 15
             EXPECT_NE(world.map.terrain.getFirstBridge(), nullptr) << "standing until the front reaches it";
     }
     world.harness.queue.flush();
