@@ -211,9 +211,12 @@ const char* const DAM_TYPES =
     "    DamageRadius = 15\n    DamageAmount = 50\n    WaterVelocity = 30\n  End\nEnd\n"
     "Object GenericBridge\n  KindOf = BRIDGE\n"
     "  Body = ActiveBody ModuleTag_Body\n    MaxHealth = 1000\n    InitialHealth = 1000\n  End\nEnd\n"
-    "Object WaterWaveBridge\nEnd\n";
+    "Object WaterWaveBridge\nEnd\n"
+    "Object DamWall\n  Body = ActiveBody ModuleTag_Body\n    MaxHealth = 100\n    InitialHealth = 100\n  End\n"
+    "  Behavior = DamDie ModuleTag_Dam\n  End\nEnd\n";
 
-// The dam map's terrain with its road bridge type listed, and the map's wave object.
+// The dam map's terrain with its road bridge type listed, and the map's wave object, let go by
+// the dam's death.
 struct DamWorld {
     explicit DamWorld(SampleMaps::DamPath path)
         : previousRoads(TheTerrainRoads), typesRead(readTypes()), map(harness, SampleMaps::damBreak(path))
@@ -224,7 +227,9 @@ struct DamWorld {
         module = DamageTestHarness::module<WaveGuideUpdate>(wave);
         harness.runFrame();
         harness.runFrame();
-        wave->clearDisabled(DISABLED_DEFAULT); // as the dam's death does
+        EXPECT_TRUE(wave->isDisabledByType(DISABLED_DEFAULT)) << "the wave waits for the dam";
+        harness.create("DamWall")->kill(); // the dam breaks
+        EXPECT_FALSE(wave->isDisabled());
     }
     ~DamWorld()
     {
