@@ -427,7 +427,7 @@ TEST(Win32GameEngine, StartsOnSampleDataWithTheObjectTypes)
                         "SampleWorkshop:\nBehavior StructureBody ModuleTag_Body 0x020\n"
                         "Behavior RadarUpgrade ModuleTag_RadarUpgrade 0x080\n"
                         "Behavior RadarUpdate ModuleTag_RadarUpdate 0x001\n"
-                        "Behavior DestroyDie ModuleTag_Death 0x002\n"
+                        "Behavior StructureCollapseUpdate ModuleTag_Collapse 0x003\n"
                         "Behavior CreateCrateDie ModuleTag_Crate 0x002\n"
                         "Behavior ProductionUpdate ModuleTag_Production 0x003\n"
                         "Behavior QueueProductionExitUpdate ModuleTag_Exit 0x001\n"

@@ -13,9 +13,11 @@
 #include "GameEngine/GameLogic/System/LogicNeighbours.h"
 #include "Tests/Support/LogicTestHarness.h"
 
+#include <array>
 #include <functional>
 #include <map>
 #include <string>
+#include <array>
 #include <vector>
 
 namespace Tests {
@@ -30,7 +32,12 @@ public:
     void enableWaterGrid(bool enable) override;
     void lowerHeightSample(int32_t x, int32_t y, uint8_t height) override;
     void refitCamera() override;
+    void pushWaterSurface(float x, float y, float velocity, float preferredHeight) override
+    {
+        waterPushes.push_back({x, y, velocity, preferredHeight});
+    }
     std::vector<std::string> calls;
+    std::vector<std::array<float, 4>> waterPushes; // x, y, velocity, preferred height
 };
 
 // Wall tops where `onWall` says so, at `wallHeight`; counts map classifications.

@@ -107,7 +107,10 @@ ScriptListSpec skirmishList(const std::string& side, const std::string& structur
 
 } // namespace
 
-std::vector<std::string> names() { return {"flat64", "ridge-lake", "bridge-river", "two-sides", "script-demo"}; }
+std::vector<std::string> names()
+{
+    return {"flat64", "ridge-lake", "bridge-river", "dam-break", "two-sides", "script-demo"};
+}
 
 MapWriter sampleMap(const std::string& name)
 {
@@ -117,6 +120,8 @@ MapWriter sampleMap(const std::string& name)
         return ridgeLake();
     if (name == "bridge-river")
         return bridgeRiver();
+    if (name == "dam-break")
+        return damBreak();
     if (name == "two-sides")
         return twoSides();
     if (name == "script-demo")
@@ -182,7 +187,10 @@ MapWriter ridgeLake()
     return map;
 }
 
-MapWriter bridgeRiver()
+namespace {
+
+// 40 x 40 cells of ground with a river bed across x cells 16..23 under the water area "River".
+MapWriter riverGround()
 {
     const int32_t playable = 40;
     const int32_t side = playable + 2 * BORDER;
@@ -199,8 +207,33 @@ MapWriter bridgeRiver()
     river.water = true;
     river.points = {{160, 0, 5}, {240, 0, 5}, {240, 400, 5}, {160, 400, 5}};
     map.addTrigger(river);
+    return map;
+}
+
+} // namespace
+
+MapWriter bridgeRiver()
+{
+    MapWriter map = riverGround();
     map.addObject({"StoneSpan", {200.0f, 300.0f, 12.5f}, 0.0f, 0, {}});
     map.addRoadBridge("WoodBridge", 140.0f, 100.0f, 260.0f, 100.0f);
+    return map;
+}
+
+MapWriter damBreak(DamPath path)
+{
+    MapWriter map = riverGround();
+    map.addObject({"DamWave", {200.0f, 360.0f, 0.0f}, 0.0f, 0, {}});
+    const int32_t first = map.addWaypoint({"WaveGuide1", 200.0f, 360.0f});
+    const int32_t second = map.addWaypoint({"WaveGuide2", 200.0f, 200.0f});
+    const int32_t third = map.addWaypoint({"WaveGuide3", 200.0f, 40.0f});
+    map.addLink(first, second);
+    map.addLink(second, third);
+    if (path == DamPath::CYCLIC)
+        map.addLink(third, first);
+    if (path == DamPath::BRANCHING)
+        map.addLink(second, map.addWaypoint({"WaveGuideSpill", 320.0f, 200.0f}));
+    map.addRoadBridge("WoodBridge", 140.0f, 260.0f, 260.0f, 260.0f);
     return map;
 }
 

@@ -26,6 +26,13 @@ MapWriter ridgeLake();
 // 16..23 under the water area "River" (z 5, id 1), a landmark bridge object "StoneSpan" across it
 // at (200, 300) and a road bridge "WoodBridge" from (140, 100) to (260, 100), bank to bank.
 MapWriter bridgeRiver();
+// The ways the dam map's wave path may run.
+enum class DamPath { RIVER, CYCLIC, BRANCHING };
+// bridgeRiver's ground, river bed and water area with the flood wave object "DamWave" at (200, 360)
+// and its path "WaveGuide1" (200, 360) -> "WaveGuide2" (200, 200) -> "WaveGuide3" (200, 40) down
+// the river, and a road bridge "WoodBridge" from (140, 260) to (260, 260). CYCLIC links
+// "WaveGuide3" back to "WaveGuide1"; BRANCHING links "WaveGuide2" also to "WaveGuideSpill" (320, 200).
+MapWriter damBreak(DamPath path = DamPath::RIVER);
 // 40 x 40 cells of level ground, border 4, with a "SidesList" chunk: the civilian neutral side and
 // the player sides "PlyrHighland" and "PlyrLowland" (enemies of each other), and one team each.
 MapWriter twoSides();

@@ -56,6 +56,9 @@ struct DrawableRequest {
         SET_ANIMATION_FRAMES,  // values[0]: frames the current animation should take
         SET_HIDDEN,            // flag: hidden (true) or shown
         SET_SHADOWS_ENABLED,   // flag: shadows drawn (true) or not
+        // The extra transform becomes the translation (transform[3], transform[7], transform[11])
+        // moved by a shake of up to `shudder` in y, then x, drawn from the client generator.
+        SET_EXTRA_TRANSLATION,
     };
     Kind kind = SET_OBJECT;
     ObjectID objectId = INVALID_ID;
@@ -65,6 +68,7 @@ struct DrawableRequest {
     bool flag = false;
     float decalOpacity = 0.0f;
     float decalStep = 0.0f;
+    float shudder = 0.0f;
     int32_t values[3] = {0, 0, 0};
 };
 

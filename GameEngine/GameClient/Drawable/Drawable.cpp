@@ -5,6 +5,7 @@
 #include "GameEngine/Common/Singletons.h"
 #include "GameEngine/Common/System/EngineLog.h"
 #include "GameEngine/Common/System/LogicToClient.h"
+#include "GameEngine/Common/System/RandomValue.h"
 #include "GameEngine/Common/Thing/ModuleFactory.h"
 #include "GameEngine/Common/Thing/ThingTemplate.h"
 #include "GameEngine/GameClient/GameClient.h"
@@ -825,6 +826,14 @@ void Drawable::applyRequest(const DrawableRequest& request)
     case DrawableRequest::SET_SHADOWS_ENABLED:
         setShadowsEnabled(request.flag);
         break;
+    case DrawableRequest::SET_EXTRA_TRANSLATION: {
+        const float y = getClientRandomReal(-request.shudder, request.shudder);
+        const float x = getClientRandomReal(-request.shudder, request.shudder);
+        Matrix3D offset;
+        offset.Set_Translation(Vector3(request.transform[3] + x, request.transform[7] + y, request.transform[11]));
+        setExtraTransform(&offset);
+        break;
+    }
     case DrawableRequest::SET_DISABLED_TINT:
     case DrawableRequest::SET_SUBDUED_TINT:
     case DrawableRequest::SET_WEAPON_BONUS_TINT:

@@ -99,6 +99,11 @@ TerrainLogic::~TerrainLogic()
 
 const WaterHandle* TerrainLogic::waterGridHandle() { return &gridHandle; }
 
+void TerrainLogic::pushWaterSurface(float x, float y, float velocity, float preferredHeight) const
+{
+    toClient([x, y, velocity, preferredHeight](TerrainClient& client) { client.pushWaterSurface(x, y, velocity, preferredHeight); });
+}
+
 void TerrainLogic::toClient(std::function<void(TerrainClient&)> request) const
 {
     if (m_client == nullptr || TheLogicToClient == nullptr)

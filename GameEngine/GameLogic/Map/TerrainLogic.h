@@ -50,6 +50,8 @@ public:
     virtual void lowerHeightSample(int32_t x, int32_t y, uint8_t height) = 0;
     // The tactical view recomputes its camera area for a new map extent.
     virtual void refitCamera() = 0;
+    // A flood wave pushes the water surface at (x, y) with `velocity` toward `preferredHeight`.
+    virtual void pushWaterSurface(float x, float y, float velocity, float preferredHeight) = 0;
 };
 
 // One timed water-level change.
@@ -198,6 +200,8 @@ public:
 
     // The client the visual requests go to (null: none are queued).
     void setClient(TerrainClient* client) { m_client = client; }
+    // Queues a push of the water surface (TerrainClient::pushWaterSurface).
+    void pushWaterSurface(float x, float y, float velocity, float preferredHeight) const;
 
 protected:
     // Raw sample access for shaping; the base has no height field.

@@ -44,7 +44,6 @@ constexpr int32_t GROUND_LAYER = 1;
 constexpr float INTENSITY_TO_SPIN_RATE = 0.09817477f;
 // An object dies in water this far above the surface or lower.
 constexpr float DROWNING_DEPTH_MARGIN = 10.0f;
-constexpr int32_t DEATH_FLOODED = 7;
 
 // Whether the path cell under the object, on its layer, is one no ground unit may stand on (water,
 // cliff, impassable); a point outside the pathfinder's grid counts as impassable. False without a

@@ -35,7 +35,10 @@
 #include "GameEngine/GameLogic/Object/Update/ProductionUpdate.h"
 #include "GameEngine/GameLogic/Object/Update/RadarUpdate.h"
 #include "GameEngine/GameLogic/Object/Update/SmallStateUpdates.h"
+#include "GameEngine/GameLogic/Object/Update/StructureCollapseUpdate.h"
+#include "GameEngine/GameLogic/Object/Update/StructureToppleUpdate.h"
 #include "GameEngine/GameLogic/Object/Update/ToppleUpdate.h"
+#include "GameEngine/GameLogic/Object/Update/WaveGuideUpdate.h"
 
 std::span<const ModuleKindBuild> logicModuleKindBuilds()
 {
@@ -125,6 +128,9 @@ std::span<const ModuleKindBuild> logicModuleKindBuilds()
         moduleKindBuild<BridgeBehavior>(),
         moduleKindBuild<BridgeTowerBehavior>(),
         moduleKindBuild<BridgeScaffoldBehavior>(),
+        moduleKindBuild<StructureCollapseUpdate>(),
+        moduleKindBuild<StructureToppleUpdate>(),
+        moduleKindBuild<WaveGuideUpdate>(),
     };
     return builds;
 }

@@ -1,12 +1,16 @@
 #pragma once
-// The world of the bridge module load fuzzer and its seeds: a bridge object with its towers and a
-// scaffold piece. An input's first byte chooses the module (modulo 3: bridge, tower, scaffold
-// piece); the rest is that module's save block.
+// The world of the bridge module load fuzzer and its seeds: a bridge object with its towers, a
+// scaffold piece, two buildings that go down when they die and a flood wave. An input's first byte
+// chooses the module (modulo 6: bridge, tower, scaffold piece, collapsing building, toppling
+// building, wave); the rest is that module's save block.
 
 #include "GameEngine/GameLogic/Object/Behavior/BridgeBehavior.h"
 #include "GameEngine/GameLogic/Object/Behavior/BridgeScaffoldBehavior.h"
 #include "GameEngine/GameLogic/Object/Behavior/BridgeTowerBehavior.h"
 #include "GameEngine/GameLogic/Object/Object.h"
+#include "GameEngine/GameLogic/Object/Update/StructureCollapseUpdate.h"
+#include "GameEngine/GameLogic/Object/Update/StructureToppleUpdate.h"
+#include "GameEngine/GameLogic/Object/Update/WaveGuideUpdate.h"
 #include "Tests/Support/MemoryXfer.h"
 #include "Tests/Support/ModuleBench.h"
 
@@ -26,10 +30,20 @@ struct BridgeModuleWorld {
                                 "  Body = ActiveBody ModuleTag_Body\n    MaxHealth = 100\n    InitialHealth = 100\n  End\n"
                                 "  Behavior = BridgeTowerBehavior ModuleTag_Module\n  End\nEnd\n"
                                 "Object Piece\n  Geometry = CYLINDER\n  GeometryMajorRadius = 4\n  GeometryHeight = 4\n"
-                                "  Behavior = BridgeScaffoldBehavior ModuleTag_Module\n  End\nEnd\n");
+                                "  Behavior = BridgeScaffoldBehavior ModuleTag_Module\n  End\nEnd\n"
+                                "Object Workshop\n  Geometry = BOX\n  GeometryMajorRadius = 10\n  GeometryHeight = 10\n"
+                                "  Body = ActiveBody ModuleTag_Body\n    MaxHealth = 100\n    InitialHealth = 100\n  End\n"
+                                "  Behavior = StructureCollapseUpdate ModuleTag_Module\n    MaxShudder = 1\n"
+                                "    BigBurstFrequency = 2\n  End\nEnd\n"
+                                "Object Silo\n  Geometry = CYLINDER\n  GeometryMajorRadius = 5\n  GeometryHeight = 40\n"
+                                "  Body = ActiveBody ModuleTag_Body\n    MaxHealth = 100\n    InitialHealth = 100\n  End\n"
+                                "  Behavior = StructureToppleUpdate ModuleTag_Module\n  End\nEnd\n"
+                                "Object Wave\n  KindOf = WAVEGUIDE\n  Behavior = WaveGuideUpdate ModuleTag_Module\n"
+                                "    YSize = 40\n    LinearWaveSpacing = 10\n    DamageRadius = 5\n    DamageAmount = 10\n"
+                                "  End\nEnd\n");
     }
-    static constexpr uint8_t MODULE_CHOICES = 3;
-    static constexpr const char* TYPES[] = {"Span", "Tower", "Piece"};
+    static constexpr uint8_t MODULE_CHOICES = 6;
+    static constexpr const char* TYPES[] = {"Span", "Tower", "Piece", "Workshop", "Silo", "Wave"};
     // The chosen type's object; a bridge gets a tower and a tower its bridge.
     Object* place(uint8_t selector)
     {
@@ -52,7 +66,7 @@ struct BridgeModuleWorld {
 };
 
 // Seeds: each module's block of a fresh object and of one in motion (a dead bridge, a tower of the
-// far corner, a rising scaffold piece).
+// far corner, a rising scaffold piece, a collapsing and a toppling building, a running wave).
 inline std::vector<std::vector<uint8_t>> bridgeModuleSeeds()
 {
     std::vector<std::vector<uint8_t>> seeds;
@@ -67,8 +81,12 @@ inline std::vector<std::vector<uint8_t>> bridgeModuleSeeds()
                 }
                 if (auto* tower = object->findBridgeTowerInterface())
                     tower->assignCorner(BRIDGE_TOWER_TO_RIGHT);
-                if (object->findBridgeBehaviorInterface() != nullptr)
+                if (object->findBridgeBehaviorInterface() != nullptr || selector == 3 || selector == 4)
                     object->kill();
+                if (selector == 5) {
+                    world.harness.runFrame();
+                    object->clearDisabled(DISABLED_DEFAULT); // as a broken dam does
+                }
                 for (int frame = 0; frame < 3; ++frame)
                     world.harness.runFrame();
             }

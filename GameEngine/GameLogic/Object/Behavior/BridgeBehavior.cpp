@@ -210,6 +210,10 @@ void BridgeBehavior::onBodyDamageStateChange(const DamageInfo*, BodyDamageType o
     for (int32_t slot = 0; slot < MAX_BRIDGE_BODY_FX; ++slot)
         playTransitionEffects(*type, *bridge, repair ? m_repairOCL[newState][slot] : m_damageOCL[newState][slot],
                               repair ? m_repairFX[newState][slot] : m_damageFX[newState][slot]);
+    // A deck turning to rubble drops what stands on it before the terrain closes the layer, which
+    // kills whatever is still on it: the physics objects fall to the ground instead.
+    if (newState == BODY_RUBBLE && oldState != BODY_RUBBLE)
+        dropObjectsOffDeck();
     TheTerrainLogic->updateBridgeDamageStates();
     if ((oldState == BODY_RUBBLE || newState == BODY_RUBBLE) && TheLogicToClient != nullptr)
         TheLogicToClient->radarQueueTerrainRefresh();

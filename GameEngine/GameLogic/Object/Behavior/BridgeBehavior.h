@@ -3,8 +3,8 @@
 // knows the bridge's four towers (by corner), shares damage and healing with them by share of the
 // maximum health (what a tower passed on is not echoed back), plays the bridge type's transition
 // sound, creation lists and effects on every change of damage state (the repair set on the way
-// up), drops what stands on the deck when it dies (physics objects fall to the ground layer, the
-// others die), plays its death effects by delay after the death, and raises and dismantles the
+// up), drops what stands on the deck when it turns to rubble and when it dies (physics objects fall
+// to the ground layer, the others die; the terrain then kills what is left on the layer), plays its death effects by delay after the death, and raises and dismantles the
 // scaffold through which a dozer rebuilds it.
 //
 // Scaffold: pieces of the type's scaffold object, 2 x its radius apart, are placed alternately

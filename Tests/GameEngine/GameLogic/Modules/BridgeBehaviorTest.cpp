@@ -11,10 +11,13 @@
 #include "GameEngine/GameLogic/Object/Behavior/BridgeTowerBehavior.h"
 #include "GameEngine/GameLogic/Object/Damage.h"
 #include "GameEngine/GameLogic/Object/Object.h"
+#include "GameEngine/GameLogic/Object/Update/PhysicsBehavior.h"
+#include "GameEngine/GameLogic/AI/PathfindLayerEnum.h"
 #include "GameEngine/Settings/SaveCode.h"
 #include "Tests/GameEngine/Common/Thing/ModuleTestSupport.h"
 #include "Tests/Support/ModuleBench.h"
 #include "Tests/Support/SnapshotFile.h"
+#include "Tests/Support/TerrainFakes.h"
 #include "Tests/Support/ThrownErrorCode.h"
 
 #include <gtest/gtest.h>
@@ -258,9 +261,10 @@ const char* const SCAFFOLD_TYPES =
     "Object ScaffoldSupport\n  Geometry = CYLINDER\n  GeometryMajorRadius = 5\n  GeometryHeight = 10\n"
     "  Behavior = BridgeScaffoldBehavior ModuleTag_Scaffold\n  End\nEnd\n";
 
-// A road deck along x from 0 to `length` at height `z`, 40 wide, of a bridge type with scaffold pieces.
+// A road deck along x from 0 to `length` at height `z`, 40 wide, of a bridge type with scaffold pieces;
+// with `ownLayer` the deck gets a path layer of its own (else it lies on the ground layer).
 struct DeckWorld {
-    DeckWorld(float length, float z) : previousRoads(TheTerrainRoads)
+    DeckWorld(float length, float z, bool ownLayer = false) : previousRoads(TheTerrainRoads)
     {
         TheTerrainRoads = &roads;
         type = roads.newBridge("TestSpan");
@@ -276,11 +280,18 @@ struct DeckWorld {
         info.fromRight = {0.0f, -20.0f, z};
         info.toLeft = {length, 20.0f, z};
         info.toRight = {length, -20.0f, z};
+        if (ownLayer)
+            TheAI = &layeredAI;
         harness.terrain.addBridgeToLogic(info, nullptr, "TestSpan");
         bridgeObject = harness.logic.findObjectByID(harness.terrain.getFirstBridge()->getInfo().bridgeObjectID);
         bridge = dynamic_cast<BridgeBehavior*>(bridgeObject->findBridgeBehaviorInterface());
     }
-    ~DeckWorld() { TheTerrainRoads = previousRoads; }
+    ~DeckWorld()
+    {
+        harness.logic.reset();
+        TheAI = &harness.ai;
+        TheTerrainRoads = previousRoads;
+    }
     std::vector<const Object*> pieces(const char* type) const
     {
         std::vector<const Object*> found;
@@ -303,6 +314,7 @@ struct DeckWorld {
     TerrainRoadCollection* previousRoads;
     TerrainRoadType* type = nullptr;
     DamageTestHarness harness;
+    Tests::WallAI layeredAI;
     Object* bridgeObject = nullptr;
     BridgeBehavior* bridge = nullptr;
 };
@@ -360,6 +372,33 @@ TEST(BridgeBehaviorTest, ScaffoldCountsFollowTheDeckLengthAndHeight)
     }
 }
 
+TEST(BridgeBehaviorTest, AScaffoldOfPiecesWithoutSpacingOrHeightDoesNotRise)
+{
+    // Counted by spacing and stacked by height, such pieces would make no end of work.
+    struct Case {
+        const char* piece;
+        const char* support;
+    };
+    const Case cases[] = {
+        {"NoSpacingPiece", "ScaffoldSupport"},
+        {"FlatPiece", "ScaffoldSupport"},
+        {"ScaffoldPiece", "FlatPiece"},
+    };
+    for (const Case& c : cases) {
+        DeckWorld world(100.0f, 20.0f);
+        world.harness.loadDefinitions(
+            "Object NoSpacingPiece\n  Geometry = CYLINDER\n  GeometryMajorRadius = 0\n  GeometryHeight = 5\n"
+            "  Behavior = BridgeScaffoldBehavior ModuleTag_Scaffold\n  End\nEnd\n"
+            "Object FlatPiece\n  Geometry = CYLINDER\n  GeometryMajorRadius = 5\n  GeometryHeight = 0\n"
+            "  Behavior = BridgeScaffoldBehavior ModuleTag_Scaffold\n  End\nEnd\n");
+        world.type->scaffoldObjectName = c.piece;
+        world.type->scaffoldSupportObjectName = c.support;
+        world.bridge->raiseScaffold();
+        EXPECT_FALSE(world.bridge->hasScaffold()) << c.piece << " on " << c.support;
+        EXPECT_TRUE(world.bridge->getScaffoldIDs().empty()) << c.piece << " on " << c.support;
+    }
+}
+
 TEST(BridgeBehaviorTest, DamageStatesPlayTheirSetsAndRepairFromRubbleRefreshesTheRadar)
 {
     DeckWorld world(100.0f, 20.0f);
@@ -400,6 +439,35 @@ TEST(BridgeBehaviorTest, DamageStatesPlayTheirSetsAndRepairFromRubbleRefreshesTh
     const std::vector<std::string>& played = world.harness.audio.played;
     EXPECT_NE(std::find(played.begin(), played.end(), "BridgeBreaks"), played.end());
     EXPECT_NE(std::find(played.begin(), played.end(), "BridgeRepaired"), played.end());
+}
+
+TEST(BridgeBehaviorTest, ADeckTurningToRubbleDropsPhysicsObjectsAndKillsTheOthers)
+{
+    DeckWorld world(100.0f, 0.0f, true);
+    world.harness.loadDefinitions("Object DeckTank\n  Body = ActiveBody ModuleTag_Body\n    MaxHealth = 100\n"
+                                  "    InitialHealth = 100\n  End\n  Behavior = PhysicsBehavior ModuleTag_Physics\n  End\nEnd\n"
+                                  "Object DeckTrooper\n  Body = ActiveBody ModuleTag_Body\n    MaxHealth = 100\n"
+                                  "    InitialHealth = 100\n  End\nEnd\n");
+    const int32_t layer = world.harness.terrain.getFirstBridge()->getLayer();
+    ASSERT_GT(layer, LAYER_GROUND);
+    auto onDeck = [&](const char* type, const Coord3D& position) {
+        Object* object = world.harness.create(type);
+        object->setPosition(position);
+        object->setLayer(layer);
+        return object;
+    };
+    Object* tank = onDeck("DeckTank", {30.0f, 5.0f, 0.0f});
+    Object* trooper = onDeck("DeckTrooper", {70.0f, -5.0f, 0.0f});
+    Object* offDeck = onDeck("DeckTank", {130.0f, 0.0f, 0.0f}); // on the layer, outside the deck
+    world.harness.runFrame();
+
+    world.bridgeObject->kill();
+    EXPECT_EQ(tank->getLayer(), LAYER_GROUND);
+    EXPECT_FALSE(tank->isEffectivelyDead()) << "dropped before the broken layer kills what stays on it";
+    EXPECT_TRUE(dynamic_cast<::PhysicsBehavior*>(tank->getPhysics())->isInFreeFlight()) << "allowed to fall";
+    EXPECT_EQ(trooper->getLayer(), LAYER_GROUND);
+    EXPECT_TRUE(trooper->isEffectivelyDead());
+    EXPECT_EQ(offDeck->getLayer(), layer);
 }
 
 // --- Saves ---
