@@ -64,6 +64,13 @@ void GarrisonContainModuleData::parseInitialRoster(INI& ini, void* /*instance*/,
     const int32_t count = countToken != nullptr ? INI::scanIntToken(countToken) : 1;
     data->m_initialRoster.templateName = name;
     data->m_initialRoster.count = count;
+    data->m_initialRoster.file = ini.getFilename();
+    data->m_initialRoster.line = ini.getLineNumber();
+}
+
+void GarrisonContainModuleData::checkNamesAfterLoad() const
+{
+    checkObjectTypeName(m_initialRoster.templateName, m_initialRoster.file, m_initialRoster.line);
 }
 
 void GarrisonContainModuleData::buildFieldParse(FieldParseChain& chain)

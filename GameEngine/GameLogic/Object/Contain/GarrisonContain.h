@@ -25,6 +25,8 @@ public:
     struct InitialRoster {
         AsciiString templateName;
         int32_t count = 0;
+        AsciiString file; // where the line was read
+        uint32_t line = 0;
     };
 
     GarrisonContainModuleData();
@@ -33,6 +35,8 @@ public:
     // Each line replaces both values. `store` is the record itself (row offset 0 at base offset 0).
     // A line without a name, or a count that is not a whole number: ERROR_BAD_INI.
     static void parseInitialRoster(INI& ini, void* instance, void* store, const void* userData);
+    // An InitialRoster type that names no object type stops the start-up with its file and line.
+    void checkNamesAfterLoad() const override;
 
     const InitialRoster& getInitialRoster() const { return m_initialRoster; }
 

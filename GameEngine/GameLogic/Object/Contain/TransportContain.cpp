@@ -62,6 +62,13 @@ void TransportContainModuleData::parseInitialPayload(INI& ini, void*, void* stor
     payload.name = name != nullptr ? AsciiString(name) : AsciiString();
     const char* count = ini.nextTokenOrNull();
     payload.count = count != nullptr ? INI::scanIntToken(count) : 1;
+    payload.file = ini.getFilename();
+    payload.line = ini.getLineNumber();
+}
+
+void TransportContainModuleData::checkNamesAfterLoad() const
+{
+    checkObjectTypeName(initialPayload.name, initialPayload.file, initialPayload.line);
 }
 
 void TransportContainModuleData::buildFieldParse(FieldParseChain& chain)

@@ -22,10 +22,14 @@ public:
     static void buildFieldParse(FieldParseChain& chain);
     // "InitialPayload = <type> [count]": the count is 1 when left out.
     static void parseInitialPayload(INI& ini, void* instance, void* store, const void* userData);
+    // An InitialPayload type that names no object type stops the start-up with its file and line.
+    void checkNamesAfterLoad() const override;
 
     struct Payload {
         AsciiString name;
         int32_t count = 0;
+        AsciiString file; // where the line was read
+        uint32_t line = 0;
     };
 
     int32_t slots = 0;

@@ -2,6 +2,7 @@
 // paths and the door, the enter sound and the players-entered mask, death and deletion passed on
 // to the passengers, the fire-point limit, and its save.
 
+#include "GameEngine/Common/INI/INIException.h"
 #include "GameEngine/Common/Thing/BoneSource.h"
 #include "GameEngine/GameLogic/Object/Contain/OpenContain.h"
 #include "GameEngine/GameLogic/Object/Object.h"
@@ -275,6 +276,40 @@ Tests::ModuleBenchCase openContainBench()
     bench.framesBefore = 3;
     bench.framesAfter = 20;
     return bench;
+}
+
+TEST(OpenContainTest, AStartingPassengerTypeNamingNoTypeIsADefinitionErrorAfterLoading)
+{
+    struct Case {
+        const char* name;
+        const char* block; // the holder's lines start at line 3
+        const char* line;  // of the type's name
+    };
+    const Case cases[] = {
+        {"a transport's payload", "  Behavior = TransportContain ModuleTag_Contain\n    Slots = 2\n    InitialPayload = %s 2\n", "(Line: 5)"},
+        {"a garrison's roster", "  Behavior = GarrisonContain ModuleTag_Contain\n    InitialRoster = %s\n", "(Line: 4)"},
+    };
+    for (const Case& test : cases) {
+        for (const char* type : {"Trooper", "Nobody"}) {
+            DamageTestHarness harness;
+            Tests::useLogicModuleKinds(harness.modules);
+            char block[256];
+            std::snprintf(block, sizeof(block), test.block, type);
+            harness.load(std::string("Object Holder\n  KindOf = STRUCTURE\n") + block + "  End\nEnd\n" + passengerTypes);
+            if (std::string(type) == "Trooper") {
+                EXPECT_NO_THROW(harness.modules.postProcessLoad()) << test.name;
+                continue;
+            }
+            try {
+                harness.modules.postProcessLoad();
+                ADD_FAILURE() << test.name << ": a missing type passed";
+            } catch (const INIException& error) {
+                const std::string text = error.what();
+                EXPECT_NE(text.find("no object type named 'Nobody'"), std::string::npos) << text;
+                EXPECT_NE(text.find(test.line), std::string::npos) << test.name << ": " << text;
+            }
+        }
+    }
 }
 
 TEST(ContainModuleSaveTest, AnOpenContainerResumesIdenticallyFromItsSave)
