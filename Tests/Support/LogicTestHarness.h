@@ -1019,6 +1019,7 @@ public:
     bool isImmuneToClearBuildingAttacks() const override { return immuneToClearing; }
     const Player* getApparentControllingPlayer(const Player*) const override { return apparentPlayer; }
     bool getFiringPositionForTarget(const Coord3D&, Coord3D& position) const override;
+    Object* getRiderObject() const override { return rider; }
 
     bool garrisonable = false;
     bool enclosing = false;
@@ -1029,6 +1030,7 @@ public:
     bool hasFiringPosition = false;
     Coord3D firingPosition{0.0f, 0.0f, 0.0f};
     std::list<Object*> contained;
+    Object* rider = nullptr; // the riding object the container names
 
     // The unit AI's orders as text: "exit <source>", "exit instantly <source>", "reveal", "drop <x> <y>".
     void orderAllPassengersToExit(CommandSourceType source, bool instantly) override;

@@ -550,6 +550,9 @@ private:
     void onDisabledEdge(bool becomingDisabled);
     // The disabled (true) or re-enabled sound of the state at the object's position.
     void playDisabledSound(bool disabled, DisabledType type);
+    // The object riding this one that the contain module names (a rider or a mounted structure),
+    // which shares its disabled states; null for none.
+    Object* riderObject() const;
     void clearMinesUnderneath();
     // An unmanned vehicle: a car bomb dies crediting its last attacker, any other drops to REGULAR.
     void onUnmanned();
