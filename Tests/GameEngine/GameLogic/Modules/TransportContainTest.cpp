@@ -5,6 +5,7 @@
 #include "GameEngine/Common/Thing/ModelCondition.h"
 #include "GameEngine/GameLogic/Object/Contain/TransportContain.h"
 #include "GameEngine/GameLogic/Object/Object.h"
+#include "GameEngine/GameLogic/Object/Update/AICommand.h"
 #include "Tests/Support/ModuleBench.h"
 
 #include <gtest/gtest.h>
@@ -109,6 +110,28 @@ TEST(TransportContainTest, ExitsWaitTheExitDelayAndForTheVehicleToLand)
     EXPECT_TRUE(aloft.transport->isExitBusy()) << "nobody leaves while it hovers";
     aloft.carrier->setPosition(DamageTestHarness::at({0.0f, 0.0f, 0.0f}));
     EXPECT_FALSE(aloft.transport->isExitBusy());
+}
+
+TEST(TransportContainTest, ACapturedVehicleOrdersItsRidersOutAndAnUnmannedOnePutsThemOutAtOnce)
+{
+    for (const bool unmanned : {false, true}) {
+        TransportWorld world;
+        Object* walker = world.board("Stuck");
+        Object* passive = world.board("Trooper");
+        if (unmanned)
+            world.carrier->setDisabled(DISABLED_UNMANNED);
+        world.carrier->setTeam(world.harness.players.player(1).getDefaultTeam());
+        const auto& commands = DamageTestHarness::module<Tests::TestAIUpdate>(walker)->commands;
+        if (unmanned) {
+            EXPECT_EQ(world.transport->getContainCount(), 0u);
+            EXPECT_EQ(walker->getContainedBy(), nullptr);
+        } else {
+            ASSERT_FALSE(commands.empty());
+            EXPECT_EQ(commands.back().command, AICMD_EXIT);
+            EXPECT_EQ(commands.back().object, world.carrier);
+            EXPECT_EQ(passive->getContainedBy(), world.carrier) << "a rider without an AI gets no order";
+        }
+    }
 }
 
 TEST(TransportContainTest, RidersThatCannotStandWhereTheVehicleDiesDieOrVanishWithIt)
