@@ -8,10 +8,13 @@
 #include "GameEngine/Common/Thing/ThingFactory.h"
 #include "GameEngine/GameLogic/AI/AI.h"
 #include "GameEngine/GameLogic/AI/AIGroup.h"
+#include "GameEngine/GameLogic/AI/AIStateMachine.h"
 #include "GameEngine/GameLogic/Map/TerrainLogic.h"
 #include "GameEngine/GameLogic/Object/Damage.h"
 #include "GameEngine/GameLogic/Object/Object.h"
+#include "GameEngine/GameLogic/Object/PartitionManager.h"
 #include "GameEngine/GameLogic/Object/Update/AICommand.h"
+#include "GameEngine/GameLogic/Object/Update/AIUpdate.h"
 #include "GameEngine/GameLogic/RTS/Player.h"
 #include "GameEngine/GameLogic/System/GameLogic.h"
 #include "GameEngine/GameLogic/System/LogicHelpers.h"
@@ -20,6 +23,8 @@
 #include "GameEngine/Settings/Xfer.h"
 #include "GameEngine/Settings/XferStatus.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <list>
 
@@ -38,6 +43,13 @@ float distanceSquared(const Coord3D& a, const Coord3D& b)
     const float dy = a.y - b.y;
     const float dz = a.z - b.z;
     return dx * dx + dy * dy + dz * dz;
+}
+
+// The state machine of the object's unit AI; null without one.
+const StateMachine* machineOf(const Object& object)
+{
+    const auto* ai = dynamic_cast<const AIUpdate*>(object.getAI());
+    return ai != nullptr ? ai->getStateMachine() : nullptr;
 }
 
 float groundHeightAt(float x, float y)
@@ -121,6 +133,10 @@ UpdateSleepTime GarrisonContain::update()
         if (occupant->isEffectivelyDead())
             removeFromContain(occupant, false);
     const Data& data = getData();
+    if (data.isEnclosingContainer)
+        trackFirePositions();
+    else
+        trackStations();
     if (data.healObjects)
         for (Object* occupant : m_contained) {
             const BodyModuleInterface* body = occupant->getBodyModule();
@@ -171,6 +187,8 @@ void GarrisonContain::recalcApparentControllingPlayer()
         building->clearModelConditionState(garrisoned);
     if (!m_contained.empty() && getData().isEnclosingContainer && !m_pointsReady)
         readGarrisonPoints();
+    else if (!m_contained.empty() && !getData().isEnclosingContainer && !m_stationsReady)
+        readStations();
 }
 
 const Player* GarrisonContain::getApparentControllingPlayer(const Player* observer) const
@@ -225,6 +243,9 @@ void GarrisonContain::onRemoving(Object* object)
     if (isEnclosingContainerFor(object)) {
         releaseSlot(object);
     } else {
+        for (Station& station : m_stations)
+            if (station.occupant == object->getID())
+                station.occupant = INVALID_ID;
         Coord3D position = *object->getPosition();
         position.z = groundHeightAt(position.x, position.y);
         object->setPosition(position);
@@ -243,8 +264,30 @@ void GarrisonContain::onRemoving(Object* object)
     recalcApparentControllingPlayer();
 }
 
+void GarrisonContain::refreshEvacuationSpot()
+{
+    if (ThePartitionManager == nullptr)
+        return;
+    const Object* building = getObject();
+    SpotSearchOptions test;
+    test.ignoredObject = building;
+    test.startAngle = 0.0f;
+    Coord3D spot;
+    if (m_evacuationSpotValid && ThePartitionManager->findClearPositionInRings(&m_evacuationSpot, &test, &spot))
+        return;
+    SpotSearchOptions search;
+    search.ignoredObject = building;
+    search.minRadius = building->getGeometryInfo().getBoundingCircleRadius();
+    search.maxRadius = search.minRadius * 1.8f;
+    m_evacuationSpotValid = ThePartitionManager->findClearPositionInRings(building->getPosition(), &search, &spot);
+    if (m_evacuationSpotValid)
+        m_evacuationSpot = spot;
+}
+
 void GarrisonContain::removeAllContained(bool exposeStealthUnits)
 {
+    if (!m_contained.empty())
+        refreshEvacuationSpot();
     OpenContain::removeAllContained(exposeStealthUnits);
     recalcApparentControllingPlayer();
 }
@@ -267,6 +310,26 @@ bool GarrisonContain::isPassengerAllowedToFire(ObjectID) const
     return !getObject()->isDisabledByType(DISABLED_SUBDUED);
 }
 
+Coord3D GarrisonContain::doorStart(const Object& object) const
+{
+    const Object* building = getObject();
+    const Coord3D centre = *building->getPosition();
+    const auto* unit = dynamic_cast<const AIUpdate*>(object.getAI());
+    Pathfinder* finder = TheAI != nullptr ? TheAI->getPathfinder() : nullptr;
+    const Locomotor* locomotor = unit != nullptr ? unit->getCurLocomotor() : nullptr;
+    if (finder == nullptr || locomotor == nullptr || finder->isCellUsableForSurfaces(LAYER_GROUND, *locomotor, centre))
+        return centre;
+    // Behind the building along its facing, else in front of it, else its centre after all.
+    const float angle = building->getOrientation();
+    const float major = building->getGeometryInfo().getMajorRadius();
+    for (const float along : {-major, major}) {
+        const Coord3D start{centre.x + along * std::cos(angle), centre.y + along * std::sin(angle), centre.z};
+        if (finder->isCellUsableForSurfaces(LAYER_GROUND, *locomotor, start))
+            return start;
+    }
+    return centre;
+}
+
 void GarrisonContain::exitObjectThroughDoor(Object* object, int32_t door)
 {
     (void)door;
@@ -274,7 +337,7 @@ void GarrisonContain::exitObjectThroughDoor(Object* object, int32_t door)
         return;
     removeFromContain(object, false);
     Object* building = getObject();
-    Coord3D start = *building->getPosition();
+    Coord3D start = doorStart(*object);
     Coord3D destination = start;
     const float angle = building->getOrientation();
     if (m_evacuationSide == 1 || m_evacuationSide == 2) {
@@ -292,14 +355,17 @@ void GarrisonContain::exitObjectThroughDoor(Object* object, int32_t door)
     }
     object->setPosition(start);
     object->setFacingAngle(angle);
-    if (TheAI != nullptr)
-        if (Pathfinder* pathfinder = TheAI->getPathfinder())
-            pathfinder->updateObstacleForObject(*object, true);
+    Pathfinder* finder = TheAI != nullptr ? TheAI->getPathfinder() : nullptr;
+    if (finder != nullptr)
+        finder->updateObstacleForObject(*object, true);
     if (AICommandInterface* commands = object->getAI() != nullptr ? commandInterfaceOf(*object) : nullptr) {
+        adjustExitGoal(*object, destination);
         AICommandRecord command(AICMD_FOLLOW_PATH, CMD_FROM_AI);
         command.positionList.push_back(destination);
         command.object = building;
         commands->dispatchCommand(command);
+        if (finder != nullptr)
+            finder->reserveGoalCells(*object, destination, LogicHelpers::layerAt(destination));
     }
     recalcApparentControllingPlayer();
 }
@@ -321,35 +387,151 @@ int32_t GarrisonContain::damageLevel() const
     }
 }
 
-void GarrisonContain::readGarrisonPoints()
+int32_t GarrisonContain::readLevelBones(const char* prefix, int32_t level, int32_t count, Coord3D* positions) const
 {
     const Object* building = getObject();
+    const ThingTemplate* thing = building->resolvedTemplate();
+    if (TheBoneSource == nullptr || thing == nullptr || level < 0 || level >= DAMAGE_LEVELS)
+        return 0;
+    // The bones as the model of that damage level poses them.
+    static const char* const levelConditions[DAMAGE_LEVELS] = {"GARRISONED", "DAMAGED", "REALLYDAMAGED"};
+    static const char* const damageConditions[] = {"DAMAGED", "REALLYDAMAGED", "RUBBLE", "SPECIAL_DAMAGED"};
+    ModelConditionFlags state = building->getModelConditionFlags();
+    for (const char* condition : damageConditions)
+        state.set(ModelConditionFlags::bitOf(condition), false);
+    state.set(ModelConditionFlags::bitOf(levelConditions[level]), true);
+    int32_t found = 0;
+    for (; found < count; ++found) {
+        char name[32];
+        std::snprintf(name, sizeof(name), "%s%02d", prefix, found + 1);
+        Matrix3D local;
+        if (!TheBoneSource->findBone(*thing, state, AsciiString(name), local))
+            break;
+        const Vector3 translation = local.Get_Translation();
+        const Coord3D offset{translation.X, translation.Y, translation.Z};
+        building->transformPoint(&offset, &positions[found]);
+    }
+    return found;
+}
+
+void GarrisonContain::readGarrisonPoints()
+{
     for (auto& level : m_points)
         for (Coord3D& point : level)
-            point = *building->getPosition();
-    const ThingTemplate* thing = building->resolvedTemplate();
-    if (TheBoneSource != nullptr && thing != nullptr) {
-        const char* const levelConditions[DAMAGE_LEVELS] = {"GARRISONED", "DAMAGED", "REALLYDAMAGED"};
-        const char* const damageConditions[] = {"DAMAGED", "REALLYDAMAGED", "RUBBLE", "SPECIAL_DAMAGED"};
-        for (int32_t level = 0; level < DAMAGE_LEVELS; ++level) {
-            // The bones as the model of that damage level poses them.
-            ModelConditionFlags state = building->getModelConditionFlags();
-            for (const char* condition : damageConditions)
-                state.set(ModelConditionFlags::bitOf(condition), false);
-            state.set(ModelConditionFlags::bitOf(levelConditions[level]), true);
-            for (int32_t index = 0; index < MAX_GARRISON_POINTS; ++index) {
-                char name[32];
-                std::snprintf(name, sizeof(name), "FIREPOINT%02d", index + 1);
-                Matrix3D local;
-                if (!TheBoneSource->findBone(*thing, state, AsciiString(name), local))
-                    break;
-                const Vector3 translation = local.Get_Translation();
-                const Coord3D offset{translation.X, translation.Y, translation.Z};
-                building->transformPoint(&offset, &m_points[level][index]);
+            point = *getObject()->getPosition();
+    for (int32_t level = 0; level < DAMAGE_LEVELS; ++level)
+        readLevelBones("FIREPOINT", level, MAX_GARRISON_POINTS, m_points[level]);
+    m_pointsReady = true;
+}
+
+void GarrisonContain::readStations()
+{
+    std::vector<Coord3D> positions(static_cast<size_t>(std::max(getContainMax(), 0)));
+    positions.resize(static_cast<size_t>(readLevelBones("STATION", 0, static_cast<int32_t>(positions.size()), positions.data())));
+    m_stations.clear();
+    for (const Coord3D& position : positions)
+        m_stations.push_back({INVALID_ID, position});
+    m_stationsReady = true;
+}
+
+const Coord3D* GarrisonContain::findStation(const Object* object) const
+{
+    for (const Station& station : m_stations)
+        if (object != nullptr && station.occupant == object->getID())
+            return &station.position;
+    return nullptr;
+}
+
+void GarrisonContain::trackStations()
+{
+    if (!m_stationsReady)
+        readStations();
+    for (Object* occupant : m_contained) {
+        if (const Coord3D* position = findStation(occupant)) {
+            occupant->setPosition(*position);
+            continue;
+        }
+        // Claimed now, stood there at the next pass.
+        for (Station& station : m_stations)
+            if (station.occupant == INVALID_ID) {
+                station.occupant = occupant->getID();
+                break;
             }
+    }
+}
+
+bool GarrisonContain::attackTarget(const Object* occupant, Coord3D& target, ObjectID& victim) const
+{
+    const StateMachine* machine = machineOf(*occupant);
+    if (machine == nullptr || !occupant->testStatus(OBJECT_STATUS_IS_ATTACKING))
+        return false;
+    if (const Object* goal = machine->resolveGoalObject()) {
+        target = *goal->getPosition();
+        victim = goal->getID();
+    } else {
+        target = *machine->getGoalPosition();
+        victim = INVALID_ID;
+    }
+    return true;
+}
+
+void GarrisonContain::trackFirePositions()
+{
+    if (!m_pointsReady)
+        readGarrisonPoints();
+    const int32_t level = damageLevel();
+    // Positions of those no longer attacking, or whose target has gone out of reach.
+    for (GarrisonSlot& slot : m_slots) {
+        Object* occupant = slot.occupant;
+        if (occupant == nullptr)
+            continue;
+        const Weapon* weapon = occupant->getCurrentWeapon();
+        const StateMachine* machine = machineOf(*occupant);
+        const Object* goal = machine != nullptr ? machine->resolveGoalObject() : nullptr;
+        if (!occupant->testStatus(OBJECT_STATUS_IS_ATTACKING) || weapon == nullptr ||
+            (goal != nullptr && !weapon->isVictimInRange(occupant, goal)))
+            releaseSlot(occupant);
+    }
+    // Positions for attackers without one.
+    for (Object* occupant : m_contained) {
+        Coord3D target;
+        ObjectID victim = INVALID_ID;
+        if (findSlot(occupant) < 0 && attackTarget(occupant, target, victim))
+            putAtGarrisonPoint(occupant, victim, level, closestFreeSlot(level, target));
+    }
+    // A free position nearer the target than the one held is taken instead.
+    for (Object* occupant : m_contained) {
+        Coord3D target;
+        ObjectID victim = INVALID_ID;
+        if (findSlot(occupant) < 0 || !attackTarget(occupant, target, victim))
+            continue;
+        const int32_t better = closestFreeSlot(level, target);
+        if (better >= 0 && distanceSquared(m_points[level][better], target) < distanceSquared(*occupant->getPosition(), target)) {
+            releaseSlot(occupant);
+            putAtGarrisonPoint(occupant, victim, level, better);
         }
     }
-    m_pointsReady = true;
+}
+
+void GarrisonContain::redeployOccupants()
+{
+    m_stationsReady = false;
+    if (!getData().isEnclosingContainer) {
+        trackStations();
+        return;
+    }
+    uint32_t assigned[MAX_GARRISON_POINTS];
+    const Object* holders[MAX_GARRISON_POINTS];
+    for (int32_t slot = 0; slot < MAX_GARRISON_POINTS; ++slot) {
+        holders[slot] = m_slots[slot].occupant;
+        assigned[slot] = m_slots[slot].frameAssigned;
+    }
+    trackFirePositions();
+    for (int32_t held = 0; held < MAX_GARRISON_POINTS; ++held) {
+        const int32_t slot = findSlot(holders[held]);
+        if (slot >= 0)
+            m_slots[slot].frameAssigned = assigned[held];
+    }
 }
 
 int32_t GarrisonContain::findSlot(const Object* object) const

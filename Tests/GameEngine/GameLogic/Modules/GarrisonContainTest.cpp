@@ -6,7 +6,9 @@
 #include "GameEngine/Common/Thing/ModelCondition.h"
 #include "GameEngine/GameLogic/Object/Contain/GarrisonContain.h"
 #include "GameEngine/GameLogic/Object/Object.h"
+#include "GameEngine/GameLogic/AI/AIStateMachine.h"
 #include "GameEngine/GameLogic/Object/Update/AICommand.h"
+#include "GameEngine/GameLogic/Object/Update/AIUpdate.h"
 #include "Tests/GameEngine/Common/Thing/ModuleTestSupport.h"
 #include "Tests/Support/ModuleBench.h"
 #include "Tests/Support/ScopedBoneTable.h"
@@ -144,6 +146,62 @@ TEST(GarrisonContainTest, FirePositionsAreTheNearestFreePointOfTheDamageLevelAnd
     const Coord3D north = DamageTestHarness::at({0.0f, 72.0f, 0.0f});
     ASSERT_TRUE(damaged.garrison->getGarrisonPointNear(point, north));
     EXPECT_FLOAT_EQ(point.y, DamageTestHarness::ORIGIN.y + 70.0f) << "FIREPOINT07 of the damaged model";
+}
+
+TEST(GarrisonContainTest, AttackersHoldTheFreePointNearestTheirTargetWhileTheyAttackIt)
+{
+    HouseBones bones;
+    GarrisonWorld world;
+    world.harness.load("Weapon LongGun\n  PrimaryDamage = 10\n  AttackRange = 1000\nEnd\n"
+                       "Object Sniper\n  KindOf = INFANTRY\n  WeaponSet\n    Conditions = None\n    Weapon = PRIMARY LongGun\n"
+                       "  End\n  Behavior = AIUpdateInterface ModuleTag_AI\n  End\nEnd\n");
+    Object* sniper = world.occupy("Sniper", 0);
+    Object* target = world.harness.place("Dummy", 1, {125.0f, 0.0f, 0.0f});
+    auto* ai = dynamic_cast<AIUpdate*>(sniper->getAI());
+    ASSERT_NE(ai, nullptr);
+    world.harness.runFrame();
+    EXPECT_EQ(world.garrison->findSlot(sniper), -1) << "no position while it attacks nothing";
+
+    ai->getStateMachine()->setGoalObject(target);
+    sniper->setStatus(objectStatusBit(OBJECT_STATUS_IS_ATTACKING), true);
+    world.harness.runFrame();
+    EXPECT_FLOAT_EQ(sniper->getPosition()->x, DamageTestHarness::ORIGIN.x + 120.0f) << "FIREPOINT12";
+    const int32_t first = world.garrison->findSlot(sniper);
+    EXPECT_GE(first, 0);
+
+    target->setPosition(DamageTestHarness::at({302.0f, 0.0f, 0.0f}));
+    world.harness.runFrame();
+    EXPECT_FLOAT_EQ(sniper->getPosition()->x, DamageTestHarness::ORIGIN.x + 300.0f) << "a nearer free point is taken";
+    EXPECT_NE(world.garrison->findSlot(sniper), first);
+    EXPECT_EQ(world.garrison->getSlotsInUse(), 1);
+
+    sniper->setStatus(objectStatusBit(OBJECT_STATUS_IS_ATTACKING), false);
+    world.harness.runFrame();
+    EXPECT_EQ(world.garrison->findSlot(sniper), -1);
+    EXPECT_EQ(world.garrison->getSlotsInUse(), 0);
+    EXPECT_FLOAT_EQ(sniper->getPosition()->x, DamageTestHarness::ORIGIN.x) << "back at the building";
+}
+
+TEST(GarrisonContainTest, OccupantsOfAnOpenBuildingStandAtItsStationsAndFreeThemWhenTheyLeave)
+{
+    Tests::ScopedBoneTable bones;
+    bones.add("House", {Tests::ScopedBoneTable::bone("STATION01", 5.0f, 0.0f), Tests::ScopedBoneTable::bone("STATION02", 0.0f, 5.0f)});
+    GarrisonWorld world("    ContainMax = 3\n    IsEnclosingContainer = No\n");
+    Object* first = world.occupy("Dummy", 0);
+    Object* second = world.occupy("Dummy", 0);
+    Object* third = world.occupy("Dummy", 0);
+    world.harness.runFrame();
+    world.harness.runFrame();
+    EXPECT_FLOAT_EQ(first->getPosition()->x, DamageTestHarness::ORIGIN.x + 5.0f);
+    EXPECT_FLOAT_EQ(second->getPosition()->y, DamageTestHarness::ORIGIN.y + 5.0f);
+    EXPECT_EQ(world.garrison->findStation(third), nullptr) << "two stations for three occupants";
+
+    world.garrison->removeFromContain(first, false);
+    EXPECT_EQ(world.garrison->findStation(first), nullptr);
+    world.harness.runFrame();
+    world.harness.runFrame();
+    ASSERT_NE(world.garrison->findStation(third), nullptr) << "the freed station is taken";
+    EXPECT_FLOAT_EQ(third->getPosition()->x, DamageTestHarness::ORIGIN.x + 5.0f);
 }
 
 TEST(GarrisonContainTest, EvacuationSideOnePutsOccupantsOnOneSideAndSendsThemTenMinorRadiiAway)
