@@ -650,6 +650,14 @@ public:
     {
         interfaceCalls.push_back(std::string("controlBarLook ") + name.str());
     }
+    // "gun place|face|firing|still|remove <building> <slot>".
+    void garrisonGun(const GarrisonGunRequest& request) override
+    {
+        static const char* const kinds[] = {"place", "face", "firing", "remove"};
+        const char* kind = request.kind == GarrisonGunRequest::FIRING && !request.firing ? "still" : kinds[request.kind];
+        interfaceCalls.push_back(std::string("gun ") + kind + " " + std::to_string(request.building) + " " +
+                                 std::to_string(request.slot));
+    }
     void uiMessage(const UnicodeString& text, uint32_t) override { uiMessages.push_back(text); }
     void uiMilitarySubtitle(const AsciiString&, int32_t, uint32_t) override {}
     void uiFloatingText(const UnicodeString& text, const Coord3D&, Color, uint32_t) override

@@ -19,6 +19,7 @@
 #include "GameEngine/GameLogic/System/GameLogic.h"
 #include "GameEngine/GameLogic/System/LogicHelpers.h"
 #include "GameEngine/GameLogic/Weapon/Weapon.h"
+#include "GameEngine/GameLogic/Weapon/WeaponTemplate.h"
 #include "GameEngine/Settings/SaveCode.h"
 #include "GameEngine/Settings/Xfer.h"
 #include "GameEngine/Settings/XferStatus.h"
@@ -43,6 +44,12 @@ float distanceSquared(const Coord3D& a, const Coord3D& b)
     const float dy = a.y - b.y;
     const float dz = a.z - b.z;
     return dx * dx + dy * dy + dz * dz;
+}
+
+// The type of the client's gun drawables at fire positions; null when there is none.
+const ThingTemplate* garrisonGunType()
+{
+    return TheThingFactory != nullptr ? TheThingFactory->findTemplateByName(AsciiString("GarrisonGun")) : nullptr;
 }
 
 // The state machine of the object's unit AI; null without one.
@@ -499,7 +506,8 @@ void GarrisonContain::trackFirePositions()
         if (findSlot(occupant) < 0 && attackTarget(occupant, target, victim))
             putAtGarrisonPoint(occupant, victim, level, closestFreeSlot(level, target));
     }
-    // A free position nearer the target than the one held is taken instead.
+    trackMuzzleFlashes();
+    // A free position nearer the target than the one held is taken instead; the gun faces the target.
     for (Object* occupant : m_contained) {
         Coord3D target;
         ObjectID victim = INVALID_ID;
@@ -509,6 +517,15 @@ void GarrisonContain::trackFirePositions()
         if (better >= 0 && distanceSquared(m_points[level][better], target) < distanceSquared(*occupant->getPosition(), target)) {
             releaseSlot(occupant);
             putAtGarrisonPoint(occupant, victim, level, better);
+        }
+        const int32_t held = findSlot(occupant);
+        if (held >= 0 && m_slots[held].hasGun) {
+            const float dx = target.x - occupant->getPosition()->x;
+            const float dy = target.y - occupant->getPosition()->y;
+            GarrisonGunRequest face;
+            face.kind = GarrisonGunRequest::FACE;
+            face.angle = dx == 0.0f && dy == 0.0f ? 0.0f : std::atan2(dy, dx);
+            tellGun(held, face);
         }
     }
 }
@@ -568,6 +585,14 @@ void GarrisonContain::putAtGarrisonPoint(Object* object, ObjectID target, int32_
     object->setPosition(m_points[level][slot]);
     m_slots[slot] = {object, target, garrisonNow(), 0};
     ++m_slotsInUse;
+    const ThingTemplate* gun = garrisonGunType();
+    if (gun != nullptr && isEnclosingContainerFor(object)) {
+        m_slots[slot].hasGun = true;
+        GarrisonGunRequest place;
+        place.gunType = gun;
+        place.position = m_points[level][slot];
+        tellGun(slot, place);
+    }
 }
 
 void GarrisonContain::releaseSlot(Object* object)
@@ -575,9 +600,51 @@ void GarrisonContain::releaseSlot(Object* object)
     const int32_t slot = findSlot(object);
     if (slot < 0)
         return;
+    if (m_slots[slot].hasGun) {
+        GarrisonGunRequest remove;
+        remove.kind = GarrisonGunRequest::REMOVE;
+        tellGun(slot, remove);
+    }
     m_slots[slot] = {};
     --m_slotsInUse;
     object->setPosition(*getObject()->getPosition());
+}
+
+void GarrisonContain::tellGun(int32_t slot, GarrisonGunRequest request) const
+{
+    if (TheLogicToClient == nullptr)
+        return;
+    request.building = getObject()->getID();
+    request.slot = slot;
+    TheLogicToClient->garrisonGun(request);
+}
+
+void GarrisonContain::trackMuzzleFlashes()
+{
+    const uint32_t now = garrisonNow();
+    GarrisonGunRequest firing;
+    firing.kind = GarrisonGunRequest::FIRING;
+    for (int32_t slot = 0; slot < MAX_GARRISON_POINTS; ++slot) {
+        GarrisonSlot& record = m_slots[slot];
+        // A weapon that never fired reads 0.
+        const uint32_t lastShot = record.occupant != nullptr ? record.occupant->getLastShotFiredFrame() : 0;
+        if (!record.hasGun || lastShot == 0 || lastShot + 1 != now)
+            continue;
+        const Weapon* weapon = record.occupant->getCurrentWeapon();
+        if (weapon != nullptr && weapon->getTemplate()->getDamageType() == DAMAGE_POISON)
+            continue;
+        firing.firing = true;
+        tellGun(slot, firing);
+        record.muzzleFlashFrame = now;
+    }
+    for (int32_t slot = 0; slot < MAX_GARRISON_POINTS; ++slot) {
+        GarrisonSlot& record = m_slots[slot];
+        if (record.muzzleFlashFrame == 0 || now - record.muzzleFlashFrame <= 4)
+            continue;
+        firing.firing = false;
+        tellGun(slot, firing);
+        record.muzzleFlashFrame = 0;
+    }
 }
 
 bool GarrisonContain::getGarrisonPointNear(Coord3D& position, const Coord3D& target) const
@@ -648,6 +715,7 @@ void GarrisonContain::xfer(Xfer& xfer)
         if (loading) {
             m_loadedOccupants[slot] = occupant;
             record.occupant = nullptr;
+            record.hasGun = false;
         }
     }
     xfer.xferInt(m_slotsInUse);
@@ -677,4 +745,22 @@ void GarrisonContain::loadPostProcess()
     }
     if (inUse != m_slotsInUse)
         throw SAVE_CODE_INVALID_DATA;
+    // The client's guns are made again where the loaded occupants stand.
+    const ThingTemplate* gun = garrisonGunType();
+    for (int32_t slot = 0; slot < MAX_GARRISON_POINTS; ++slot) {
+        GarrisonSlot& record = m_slots[slot];
+        if (gun == nullptr || record.occupant == nullptr || !isEnclosingContainerFor(record.occupant))
+            continue;
+        record.hasGun = true;
+        GarrisonGunRequest place;
+        place.gunType = gun;
+        place.position = *record.occupant->getPosition();
+        tellGun(slot, place);
+        if (record.muzzleFlashFrame != 0) {
+            GarrisonGunRequest firing;
+            firing.kind = GarrisonGunRequest::FIRING;
+            firing.firing = true;
+            tellGun(slot, firing);
+        }
+    }
 }

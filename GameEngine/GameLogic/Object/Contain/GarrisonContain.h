@@ -5,7 +5,10 @@
 // (40 fire positions per level, from the logic bone source), each taking the free one nearest its
 // target. Every frame an occupant that stops attacking, or whose target is out of its weapon's
 // reach, gives its position up, and an attacker takes a free one nearer its target when there is
-// one. A building that does not enclose its occupants stands them at its "STATION" bones instead.
+// one. With a "GarrisonGun" type, the client shows a gun at each held position of an enclosing
+// building, turned to the target, flashing (FIRING_A) for 5 frames after a shot that is not poison;
+// the logic asks for it by the building's id and the slot and never holds it. A building that does
+// not enclose its occupants stands them at its "STATION" bones instead.
 // The last one out gives the building back to its previous team (held by id, so a team
 // that is gone is simply not found). A really damaged building orders everybody out unless it is
 // GARRISONABLE_UNTIL_DESTROYED; a sale puts everybody out at once; an evacuation side of 1 or 2 puts
@@ -19,6 +22,7 @@
 // evacuation spot flag and the evacuation spot.
 
 #include "GameEngine/Common/System/AsciiString.h"
+#include "GameEngine/Common/System/LogicToClient.h"
 #include "GameEngine/GameLogic/Object/Contain/OpenContain.h"
 
 #include <cstdint>
@@ -107,6 +111,7 @@ private:
         ObjectID target = INVALID_ID;
         uint32_t frameAssigned = 0;
         uint32_t muzzleFlashFrame = 0;
+        bool hasGun = false; // the client shows a gun drawable at the position
     };
 
     // 0 pristine, 1 damaged, 2 really damaged or rubble; -1 without a body.
@@ -131,6 +136,11 @@ private:
     int32_t closestFreeSlot(int32_t level, const Coord3D& target) const;
     void putAtGarrisonPoint(Object* object, ObjectID target, int32_t level, int32_t slot);
     void releaseSlot(Object* object);
+    // Asks the client for an operation on the gun drawable of the slot.
+    void tellGun(int32_t slot, GarrisonGunRequest request) const;
+    // The muzzle flashes of the occupants that fired in the previous frame, and the end of those
+    // older than 4 frames.
+    void trackMuzzleFlashes();
     bool takeFirePosition(Object* passenger, const Weapon* weapon, const Coord3D& target, const Object* victim);
     Team* previousTeam() const;
 

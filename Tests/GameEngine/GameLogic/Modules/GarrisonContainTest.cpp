@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -180,6 +181,51 @@ TEST(GarrisonContainTest, AttackersHoldTheFreePointNearestTheirTargetWhileTheyAt
     EXPECT_EQ(world.garrison->findSlot(sniper), -1);
     EXPECT_EQ(world.garrison->getSlotsInUse(), 0);
     EXPECT_FLOAT_EQ(sniper->getPosition()->x, DamageTestHarness::ORIGIN.x) << "back at the building";
+}
+
+TEST(GarrisonContainTest, AGunAtTheFirePositionFlashesFiveFramesAfterAShotExceptForPoison)
+{
+    for (const char* damage : {"SMALL_ARMS", "POISON"}) {
+        HouseBones bones;
+        GarrisonWorld world;
+        world.harness.load(std::string("Object GarrisonGun\nEnd\nWeapon LongGun\n  PrimaryDamage = 10\n  AttackRange = 1000\n"
+                                       "  DamageType = ") + damage + "\nEnd\n"
+                           "Object Sniper\n  KindOf = INFANTRY\n  WeaponSet\n    Conditions = None\n    Weapon = PRIMARY LongGun\n"
+                           "  End\n  Behavior = AIUpdateInterface ModuleTag_AI\n  End\nEnd\n");
+        Object* sniper = world.occupy("Sniper", 0);
+        Object* target = world.harness.place("Dummy", 1, {125.0f, 0.0f, 0.0f});
+        world.harness.runFrame(); // the AI's first update starts its machine
+        dynamic_cast<AIUpdate*>(sniper->getAI())->getStateMachine()->setGoalObject(target);
+        sniper->setStatus(objectStatusBit(OBJECT_STATUS_IS_ATTACKING), true);
+        world.harness.runFrame();
+        const int32_t slot = world.garrison->findSlot(sniper);
+        ASSERT_GE(slot, 0) << damage;
+        const std::string suffix = " " + std::to_string(world.house->getID()) + " " + std::to_string(slot);
+        std::vector<std::string>& calls = world.harness.client.interfaceCalls;
+        world.harness.queue.flush();
+        EXPECT_NE(std::find(calls.begin(), calls.end(), "gun place" + suffix), calls.end()) << damage;
+
+        sniper->getCurrentWeapon()->fireWeapon(sniper, target, nullptr);
+        ASSERT_EQ(sniper->getLastShotFiredFrame(), world.harness.logic.getFrame()) << damage;
+        EXPECT_EQ(std::count(calls.begin(), calls.end(), "gun firing" + suffix), 0) << "no flash before a shot";
+        std::vector<int> flashing; // frames after the shot's frame showing the flash
+        for (int frame = 0; frame < 8; ++frame) {
+            world.harness.runFrame();
+            world.harness.queue.flush();
+            const auto last = std::find_if(calls.rbegin(), calls.rend(), [&](const std::string& call) {
+                return call == "gun firing" + suffix || call == "gun still" + suffix;
+            });
+            if (last != calls.rend() && *last == "gun firing" + suffix)
+                flashing.push_back(frame);
+        }
+        const bool poison = std::string(damage) == "POISON";
+        EXPECT_EQ(flashing, poison ? std::vector<int>{} : (std::vector<int>{1, 2, 3, 4, 5})) << damage;
+
+        sniper->setStatus(objectStatusBit(OBJECT_STATUS_IS_ATTACKING), false);
+        world.harness.runFrame();
+        world.harness.queue.flush();
+        EXPECT_EQ(calls.back(), "gun remove" + suffix) << "the gun goes with the position";
+    }
 }
 
 TEST(GarrisonContainTest, OccupantsOfAnOpenBuildingStandAtItsStationsAndFreeThemWhenTheyLeave)
