@@ -267,6 +267,41 @@ TEST(GarrisonContainTest, EvacuationSideOnePutsOccupantsOnOneSideAndSendsThemTen
     }
 }
 
+TEST(GarrisonContainTest, EmptyingKeepsAClearEvacuationSpotBesideTheBuildingAndSearchesOnlyWhenItIsBlocked)
+{
+    GarrisonWorld world;
+    bool spotBlocked = false;
+    auto& partition = world.harness.partition;
+    partition.clearSpot = [&](const Coord3D& centre, const SpotSearchOptions& options, Coord3D& result) {
+        if (options.maxRadius == 0.0f && spotBlocked)
+            return false;
+        result = {centre.x + options.minRadius, centre.y, centre.z};
+        return true;
+    };
+    const float radius = world.house->getGeometryInfo().getBoundingCircleRadius();
+    world.garrison->removeAllContained(false);
+    EXPECT_TRUE(partition.spotSearches.empty()) << "nobody to put out";
+
+    world.occupy("Dummy", 0);
+    world.garrison->removeAllContained(false);
+    ASSERT_EQ(partition.spotSearches.size(), 1u);
+    EXPECT_FLOAT_EQ(partition.spotSearches[0].minRadius, radius);
+    EXPECT_FLOAT_EQ(partition.spotSearches[0].maxRadius, radius * 1.8f);
+    EXPECT_EQ(partition.spotSearches[0].ignoredObject, world.house);
+    ASSERT_NE(world.garrison->getEvacuationSpot(), nullptr);
+    EXPECT_FLOAT_EQ(world.garrison->getEvacuationSpot()->x, DamageTestHarness::ORIGIN.x + radius);
+
+    world.occupy("Dummy", 0);
+    world.garrison->removeAllContained(false);
+    EXPECT_EQ(partition.spotSearches.size(), 2u) << "a clear spot is only tested";
+
+    spotBlocked = true;
+    world.occupy("Dummy", 0);
+    world.garrison->removeAllContained(false);
+    ASSERT_EQ(partition.spotSearches.size(), 4u) << "a blocked spot is searched anew";
+    EXPECT_FLOAT_EQ(partition.spotSearches[3].minRadius, radius);
+}
+
 TEST(GarrisonContainTest, SellingPutsEverybodyOutAtOnce)
 {
     GarrisonWorld world;

@@ -240,6 +240,35 @@ TEST(OpenContainTest, DeletionDestroysThePassengersAndARejectedDeathKeepsThemIns
     EXPECT_EQ(world.harness.logic.findObjectByID(id), nullptr);
 }
 
+TEST(OpenContainTest, AVehicleCarriedInsideTakesItsVisibleRidersOutOfTheWorldAndBack)
+{
+    for (const bool enclosed : {false, true}) {
+        ContainWorld world;
+        world.harness.load("Object Pickup\n  KindOf = VEHICLE\n  Behavior = TestContain ModuleTag_Contain\n  End\nEnd\n");
+        Object* pickup = world.unit("Pickup", 0);
+        auto* bed = dynamic_cast<Tests::TestContain*>(pickup->getContain());
+        ASSERT_NE(bed, nullptr);
+        Object* rider = world.unit("Dummy", 0);
+        bed->contained = {rider};
+        bed->enclosing = enclosed;
+        if (enclosed)
+            world.harness.partition.removeObject(*rider); // out of the world while it rides inside
+        const auto inPartition = [&](const Object* object) {
+            const auto& objects = world.harness.partition.objects;
+            return std::find(objects.begin(), objects.end(), object) != objects.end();
+        };
+        const size_t addsBefore = world.harness.partition.added.size();
+
+        world.contain->addToContain(pickup);
+        EXPECT_FALSE(inPartition(pickup));
+        EXPECT_FALSE(inPartition(rider)) << enclosed;
+        world.contain->removeFromContain(pickup, false);
+        EXPECT_TRUE(inPartition(pickup));
+        EXPECT_EQ(inPartition(rider), !enclosed) << "a visible rider comes back with the vehicle, an enclosed one stays out";
+        EXPECT_EQ(world.harness.partition.added.size() - addsBefore, enclosed ? 1u : 2u);
+    }
+}
+
 TEST(OpenContainTest, OnlyTheFirst32FirePointsAreUsed)
 {
     std::vector<BoneTable::Bone> points;
