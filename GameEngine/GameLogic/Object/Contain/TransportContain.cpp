@@ -44,6 +44,21 @@ bool hurts(const WeaponTemplate& weapon)
     return type != WEAPON_DAMAGE_HACK && (weapon.getPrimaryDamageValue() > 0.0f || weapon.getSecondaryDamageValue() > 0.0f);
 }
 
+// A cliff-jumping vehicle and a hero salvager riding it share the timing and readiness of their
+// second weapons: `to` takes them from `from`.
+void shareSecondWeaponTiming(const Object& vehicle, const Object& rider, Object& from, Object& to)
+{
+    static const KindOfType cliffJumper = LogicHelpers::kindOf("CLIFF_JUMPER");
+    static const KindOfType hero = LogicHelpers::kindOf("HERO");
+    static const KindOfType salvager = LogicHelpers::kindOf("SALVAGER");
+    if (!vehicle.hasKindOf(cliffJumper) || !rider.hasKindOf(hero) || !rider.hasKindOf(salvager))
+        return;
+    Weapon* source = from.getWeaponSet()->weaponInSlot(SECONDARY_WEAPON);
+    Weapon* target = to.getWeaponSet()->weaponInSlot(SECONDARY_WEAPON);
+    if (source != nullptr && target != nullptr)
+        target->setNextShot(source->getPossibleNextShotFrame(), source->getStatus());
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -170,6 +185,7 @@ void TransportContain::onContaining(Object* object, bool wasSelected)
         getObject()->setModelConditionState(ModelConditionFlags::bitOf("LOADED"));
     if (getData().armedRidersUpgradeMyWeaponSet)
         checkArmedRiders();
+    shareSecondWeaponTiming(*getObject(), *object, *object, *getObject());
 }
 
 void TransportContain::onRemoving(Object* object)
@@ -209,6 +225,7 @@ void TransportContain::onRemoving(Object* object)
     m_exitAllowedFrame = transportNow() + data.exitDelay;
     if (data.armedRidersUpgradeMyWeaponSet)
         checkArmedRiders();
+    shareSecondWeaponTiming(*vehicle, *object, *vehicle, *object);
 }
 
 void TransportContain::checkArmedRiders()

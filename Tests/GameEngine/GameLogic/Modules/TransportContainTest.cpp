@@ -6,6 +6,8 @@
 #include "GameEngine/GameLogic/Object/Contain/TransportContain.h"
 #include "GameEngine/GameLogic/Object/Object.h"
 #include "GameEngine/GameLogic/Object/Update/AICommand.h"
+#include "GameEngine/GameLogic/Weapon/Weapon.h"
+#include "GameEngine/GameLogic/Weapon/WeaponSet.h"
 #include "Tests/Support/ModuleBench.h"
 
 #include <gtest/gtest.h>
@@ -131,6 +133,51 @@ TEST(TransportContainTest, ACapturedVehicleOrdersItsRidersOutAndAnUnmannedOnePut
             EXPECT_EQ(commands.back().object, world.carrier);
             EXPECT_EQ(passive->getContainedBy(), world.carrier) << "a rider without an AI gets no order";
         }
+    }
+}
+
+TEST(TransportContainTest, ACliffJumperAndItsHeroSalvagerRiderShareTheirSecondWeaponsTiming)
+{
+    struct Case {
+        const char* vehicleKinds;
+        const char* riderKinds;
+        bool shared;
+    };
+    const Case cases[] = {
+        {"VEHICLE CLIFF_JUMPER", "INFANTRY HERO SALVAGER", true},
+        {"VEHICLE", "INFANTRY HERO SALVAGER", false},
+        {"VEHICLE CLIFF_JUMPER", "INFANTRY HERO", false},
+    };
+    for (const Case& test : cases) {
+        DamageTestHarness harness;
+        Tests::useLogicModuleKinds(harness.modules);
+        const std::string armed = "  WeaponSet\n    Conditions = None\n    Weapon = PRIMARY Gun\n    Weapon = SECONDARY Gun\n  End\n";
+        harness.load(std::string("Weapon Gun\n  PrimaryDamage = 10\n  AttackRange = 100\n  DelayBetweenShots = 1000\nEnd\n") +
+                     "Object Jumper\n  KindOf = " + test.vehicleKinds + "\n" + armed +
+                     "  Behavior = TransportContain ModuleTag_Contain\n    Slots = 2\n  End\nEnd\n"
+                     "Object Salvager\n  KindOf = " + test.riderKinds + "\n  TransportSlotCount = 1\n" + armed + "End\n");
+        Object* jumper = harness.place("Jumper", 0, {});
+        Object* rider = harness.place("Salvager", 0, {10.0f, 0.0f, 0.0f});
+        auto* transport = dynamic_cast<TransportContain*>(jumper->getContain());
+        ASSERT_NE(transport, nullptr);
+        Weapon* vehicleGun = jumper->getWeaponSet()->weaponInSlot(SECONDARY_WEAPON);
+        Weapon* riderGun = rider->getWeaponSet()->weaponInSlot(SECONDARY_WEAPON);
+        ASSERT_NE(vehicleGun, nullptr);
+        ASSERT_NE(riderGun, nullptr);
+
+        harness.runFrame();
+        riderGun->fireWeapon(rider, jumper, nullptr);
+        const uint32_t riderNext = riderGun->getPossibleNextShotFrame();
+        ASSERT_GT(riderNext, harness.logic.getFrame()) << test.vehicleKinds << " / " << test.riderKinds;
+        transport->addToContain(rider);
+        EXPECT_EQ(vehicleGun->getPossibleNextShotFrame() == riderNext, test.shared) << test.riderKinds;
+
+        for (int frame = 0; frame < 40; ++frame)
+            harness.runFrame();
+        vehicleGun->fireWeapon(jumper, rider, nullptr);
+        const uint32_t vehicleNext = vehicleGun->getPossibleNextShotFrame();
+        transport->removeFromContain(rider, false);
+        EXPECT_EQ(riderGun->getPossibleNextShotFrame() == vehicleNext, test.shared) << test.riderKinds;
     }
 }
 
