@@ -1,6 +1,7 @@
 #include "GameEngine/GameLogic/Object/Contain/GarrisonContain.h"
 
 #include "GameEngine/Common/INI/FieldParse.h"
+#include "GameEngine/Common/INI/GlobalData.h"
 #include "GameEngine/Common/INI/INI.h"
 #include "GameEngine/Common/Singletons.h"
 #include "GameEngine/Common/System/RandomValue.h"
@@ -15,6 +16,7 @@
 #include "GameEngine/GameLogic/Object/PartitionManager.h"
 #include "GameEngine/GameLogic/Object/Update/AICommand.h"
 #include "GameEngine/GameLogic/Object/Update/AIUpdate.h"
+#include "GameEngine/GameLogic/RTS/GamePlayer.h"
 #include "GameEngine/GameLogic/RTS/Player.h"
 #include "GameEngine/GameLogic/System/GameLogic.h"
 #include "GameEngine/GameLogic/System/LogicHelpers.h"
@@ -192,6 +194,16 @@ void GarrisonContain::recalcApparentControllingPlayer()
         building->setModelConditionState(garrisoned);
     else
         building->clearModelConditionState(garrisoned);
+    // The colour the local player sees it in: only a look, never a rule.
+    const Player* apparent = ThePlayerList != nullptr ? getApparentControllingPlayer(ThePlayerList->getLocalPlayer()) : nullptr;
+    if (apparent != nullptr && TheLogicToClient != nullptr && building->getDrawable() != nullptr) {
+        const bool night = TheWritableGlobalData != nullptr && TheWritableGlobalData->timeOfDay == TIME_OF_DAY_NIGHT;
+        const Color colour = night ? apparent->getPlayerNightColor() : apparent->getPlayerColor();
+        TheLogicToClient->drawable(building->getDrawable(), [colour](Drawable* drawable) {
+            if (TheDrawableModelColourReceiver != nullptr)
+                TheDrawableModelColourReceiver(drawable, colour);
+        });
+    }
     if (!m_contained.empty() && getData().isEnclosingContainer && !m_pointsReady)
         readGarrisonPoints();
     else if (!m_contained.empty() && !getData().isEnclosingContainer && !m_stationsReady)

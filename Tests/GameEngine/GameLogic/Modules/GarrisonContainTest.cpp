@@ -9,6 +9,7 @@
 #include "GameEngine/GameLogic/AI/AIStateMachine.h"
 #include "GameEngine/GameLogic/Object/Update/AICommand.h"
 #include "GameEngine/GameLogic/Object/Update/AIUpdate.h"
+#include "GameEngine/GameLogic/RTS/GamePlayer.h"
 #include "Tests/GameEngine/Common/Thing/ModuleTestSupport.h"
 #include "Tests/Support/ModuleBench.h"
 #include "Tests/Support/ScopedBoneTable.h"
@@ -85,6 +86,35 @@ TEST(GarrisonContainTest, TheBuildingJoinsTheOccupantsAndTheLastOneOutGivesItBac
     EXPECT_EQ(world.house->getTeam(), owner);
     EXPECT_FALSE(world.house->testStatus(OBJECT_STATUS_CAN_ATTACK));
     EXPECT_FALSE(world.house->getModelConditionFlags().test(ModelConditionFlags::bitOf("GARRISONED")));
+}
+
+Color shownColour = 0;
+void recordColour(Drawable*, Color colour)
+{
+    shownColour = colour;
+}
+
+TEST(GarrisonContainTest, TheLocalPlayerSeesTheOccupantsColourOrTheOldOwnersForHiddenOccupants)
+{
+    struct Case {
+        const char* occupant;
+        int32_t shownPlayer;
+    };
+    const Case cases[] = {{"Dummy", 2}, {"Hider", 0}};
+    const DrawableModelColourReceiver previous = TheDrawableModelColourReceiver;
+    TheDrawableModelColourReceiver = &recordColour;
+    for (const Case& test : cases) {
+        GarrisonWorld world;
+        world.harness.load("Object Hider\n  KindOf = INFANTRY STEALTH_GARRISON\nEnd\n");
+        world.harness.players.player(0).colour = 0xFF0000FFu;
+        world.harness.players.player(2).colour = 0xFF00FF00u;
+        ASSERT_NE(world.house->getDrawable(), nullptr);
+        shownColour = 0;
+        world.occupy(test.occupant, 2);
+        world.harness.queue.flush();
+        EXPECT_EQ(shownColour, world.harness.players.player(test.shownPlayer).colour) << test.occupant;
+    }
+    TheDrawableModelColourReceiver = previous;
 }
 
 TEST(GarrisonContainTest, AReallyDamagedBuildingEmptiesUnlessItHoldsUntilDestroyed)
