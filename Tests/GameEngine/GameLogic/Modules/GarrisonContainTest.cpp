@@ -1,6 +1,8 @@
-// The garrison container: the building changes hands with its occupants and back, a really damaged
-// building empties, fire positions per damage level chosen nearest the target (40 of them), the
-// evacuation sides, the sale, the initial roster's line, and the save.
+// The garrison container: the building changes hands with its occupants and back and shows the local
+// player the apparent owner's colour, a really damaged building empties, fire positions per damage
+// level chosen nearest the target (40 of them) and kept while attacking, the guns and their flashes,
+// stations of an open building, the evacuation sides and spot, the sale, the initial roster's line,
+// and the save.
 
 #include "GameEngine/Common/Thing/BoneSource.h"
 #include "GameEngine/Common/Thing/ModelCondition.h"

@@ -1,6 +1,7 @@
 // The open container: who may enter, an enemy walking in putting others out, the numbered exit
 // paths and the door, the enter sound and the players-entered mask, death and deletion passed on
-// to the passengers, the fire-point limit, and its save.
+// to the passengers, a carried vehicle's riders, the fire-point limit, the starting passengers' type
+// names, and its save.
 
 #include "GameEngine/Common/INI/INIException.h"
 #include "GameEngine/Common/Thing/BoneSource.h"

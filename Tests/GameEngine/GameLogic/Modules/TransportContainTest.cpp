@@ -1,6 +1,6 @@
 // The transport container: room in transport slots, the same-player rule, the exit delay and the
-// wait while aloft, riders who cannot stand where the vehicle dies, the initial payload and LOADED,
-// and its save.
+// wait while aloft, a capture, the second-weapon timing a cliff jumper shares with its rider, riders
+// who cannot stand where the vehicle dies, the initial payload and LOADED, and its save.
 
 #include "GameEngine/Common/Thing/ModelCondition.h"
 #include "GameEngine/GameLogic/Object/Contain/TransportContain.h"
