@@ -13,6 +13,7 @@
 #include "GameEngine/GameLogic/Object/Update/AIUpdate.h"
 #include "GameEngine/GameLogic/RTS/GamePlayer.h"
 #include "Tests/GameEngine/Common/Thing/ModuleTestSupport.h"
+#include "Tests/Support/LocomotorFakes.h"
 #include "Tests/Support/ModuleBench.h"
 #include "Tests/Support/ScopedBoneTable.h"
 #include "Tests/Support/SnapshotFile.h"
@@ -23,6 +24,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -332,6 +334,40 @@ TEST(GarrisonContainTest, EmptyingKeepsAClearEvacuationSpotBesideTheBuildingAndS
     world.garrison->removeAllContained(false);
     ASSERT_EQ(partition.spotSearches.size(), 4u) << "a blocked spot is searched anew";
     EXPECT_FLOAT_EQ(partition.spotSearches[3].minRadius, radius);
+}
+
+TEST(GarrisonContainTest, AUnitThatCannotStandOnTheBuildingsCellLeavesBehindItElseInFrontElseAtItsCentre)
+{
+    struct Case {
+        std::set<std::pair<int32_t, int32_t>> unusable; // 10-unit cells; the house stands in (20, 20)
+        float x;
+    };
+    const Case cases[] = {
+        {{}, 200.0f},
+        {{{20, 20}}, 180.0f},
+        {{{20, 20}, {18, 20}}, 220.0f},
+        {{{20, 20}, {18, 20}, {22, 20}}, 200.0f},
+    };
+    for (const Case& test : cases) {
+        Tests::LocomotorHarness h;
+        Tests::useLogicModuleKinds(h.logic.modules);
+        ASSERT_EQ(h.loadLocomotors("Locomotor Legs\n  Surfaces = GROUND\n  Speed = 20\nEnd\n"), ErrorCode(0)) << h.message;
+        h.logic.load(garrisonTypes("    ContainMax = 5\n") +
+                     "Object Walker\n  KindOf = INFANTRY\n  Behavior = AIUpdateInterface ModuleTag_AI\n  End\n"
+                     "  Locomotor = SET_NORMAL Legs\nEnd\n");
+        Object* house = h.logic.create("House");
+        house->setPosition({200.0f, 200.0f, 0.0f});
+        Object* walker = h.logic.create("Walker");
+        walker->setPosition({240.0f, 200.0f, 0.0f});
+        ASSERT_NE(walker->getAI()->getCurLocomotor(), nullptr);
+        auto* garrison = dynamic_cast<GarrisonContain*>(house->getContain());
+        ASSERT_NE(garrison, nullptr);
+        garrison->addToContain(walker);
+        h.logic.ai.pathfinder.unusableCells = test.unusable;
+        garrison->exitObjectThroughDoor(walker, 0);
+        EXPECT_FLOAT_EQ(walker->getPosition()->x, test.x) << test.unusable.size();
+        EXPECT_FLOAT_EQ(walker->getPosition()->y, 200.0f);
+    }
 }
 
 TEST(GarrisonContainTest, SellingPutsEverybodyOutAtOnce)
