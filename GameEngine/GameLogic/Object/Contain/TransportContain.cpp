@@ -7,6 +7,7 @@
 #include "GameEngine/Common/Thing/WeaponTemplateSet.h"
 #include "GameEngine/GameLogic/AI/AI.h"
 #include "GameEngine/GameLogic/Object/Object.h"
+#include "GameEngine/GameLogic/Object/Update/AIUpdate.h"
 #include "GameEngine/GameLogic/Object/Update/PhysicsBehavior.h"
 #include "GameEngine/GameLogic/System/GameLogic.h"
 #include "GameEngine/GameLogic/System/LogicHelpers.h"
@@ -220,6 +221,8 @@ void TransportContain::onRemoving(Object* object)
         riderPhysics->setAllowToFall(true);
     if (data.goAggressiveOnExit && object->getAI() != nullptr)
         object->getAI()->setAttitude(ATTITUDE_AGGRESSIVE);
+    if (auto* unit = dynamic_cast<AIUpdate*>(object->getAI()); unit != nullptr && data.resetMoodCheckTimeOnExit)
+        unit->wakeMoodCheckIfIdle();
     if (vehicle->isEffectivelyDead())
         scatterToNearbyPosition(object);
     m_exitAllowedFrame = transportNow() + data.exitDelay;

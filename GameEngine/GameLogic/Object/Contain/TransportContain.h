@@ -4,7 +4,8 @@
 // the vehicle shows LOADED while it carries anybody, an initial payload is made at its first
 // update, riders heal by HealthRegen%PerSec, and exits wait ExitDelay apart (and, with
 // DelayExitInAir, for the vehicle to land). A rider leaves at ExitBone of the logic bone source,
-// optionally with the vehicle's facing, velocity and a pitch spin. When the vehicle dies, riders
+// optionally with the vehicle's facing, velocity and a pitch spin, and an idle one looks for a target
+// at once (ResetMoodCheckTimeOnExit). When the vehicle dies, riders
 // whose locomotors cannot stand under it die with it (or vanish with
 // DestroyRidersWhoAreNotFreeToExit); the others are scattered around the wreck.
 //

@@ -6,6 +6,7 @@
 #include "GameEngine/GameLogic/Object/Contain/TransportContain.h"
 #include "GameEngine/GameLogic/Object/Object.h"
 #include "GameEngine/GameLogic/Object/Update/AICommand.h"
+#include "GameEngine/GameLogic/Object/Update/AIUpdate.h"
 #include "GameEngine/GameLogic/Weapon/Weapon.h"
 #include "GameEngine/GameLogic/Weapon/WeaponSet.h"
 #include "Tests/Support/ModuleBench.h"
@@ -178,6 +179,25 @@ TEST(TransportContainTest, ACliffJumperAndItsHeroSalvagerRiderShareTheirSecondWe
         const uint32_t vehicleNext = vehicleGun->getPossibleNextShotFrame();
         transport->removeFromContain(rider, false);
         EXPECT_EQ(riderGun->getPossibleNextShotFrame() == vehicleNext, test.shared) << test.riderKinds;
+    }
+}
+
+TEST(TransportContainTest, AnIdleRiderLooksForATargetAsSoonAsItLeavesUnlessTheVehicleSaysNo)
+{
+    for (const bool reset : {true, false}) {
+        TransportWorld world(reset ? "" : "    ResetMoodCheckTimeOnExit = No\n");
+        world.harness.load("Object Scout\n  KindOf = INFANTRY\n  TransportSlotCount = 1\n"
+                           "  Behavior = AIUpdateInterface ModuleTag_AI\n  End\nEnd\n");
+        Object* scout = world.harness.place("Scout", 0, {20.0f, 0.0f, 0.0f});
+        auto* ai = dynamic_cast<AIUpdate*>(scout->getAI());
+        ASSERT_NE(ai, nullptr);
+        world.harness.runFrame();
+        world.transport->addToContain(scout);
+        for (int frame = 0; frame < 5; ++frame)
+            world.harness.runFrame();
+        ai->setNextMoodCheckFrame(1000);
+        world.transport->removeFromContain(scout, false);
+        EXPECT_EQ(ai->getNextMoodCheckFrame(), reset ? world.harness.logic.getFrame() : 1000u) << reset;
     }
 }
 
