@@ -381,8 +381,11 @@ bool OpenContain::leaveByExitPath(Object& object, Coord3D& end)
 
 namespace {
 
+// Frames after an exit in which the unit does not react to being blocked by other units.
+constexpr uint32_t EXIT_COLLISION_HOLD_OFF = 30;
+
 // The AI part of both exits before the goal is adjusted: the idle vehicle container takes its cells
-// again and the unit forgets its obstacle.
+// again, the unit forgets its obstacle and is not blocked by others for a while.
 void prepareExitGoal(Object& container, Object& object, Coord3D& end)
 {
     static const KindOfType vehicle = LogicHelpers::kindOf("VEHICLE");
@@ -396,6 +399,7 @@ void prepareExitGoal(Object& container, Object& object, Coord3D& end)
     if (unit == nullptr)
         return;
     unit->setObstacleToIgnore(nullptr);
+    unit->setIgnoreCollisionsUntil(LogicHelpers::currentFrame() + EXIT_COLLISION_HOLD_OFF);
 }
 
 } // namespace

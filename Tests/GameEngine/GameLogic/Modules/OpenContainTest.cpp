@@ -8,6 +8,7 @@
 #include "GameEngine/GameLogic/Object/Contain/OpenContain.h"
 #include "GameEngine/GameLogic/Object/Object.h"
 #include "GameEngine/GameLogic/Object/Update/AICommand.h"
+#include "GameEngine/GameLogic/Object/Update/AIUpdate.h"
 #include "Tests/Support/ModuleBench.h"
 #include "Tests/Support/ScopedBoneTable.h"
 #include "Tests/Support/SnapshotFile.h"
@@ -161,6 +162,25 @@ TEST(OpenContainTest, ExitPathsAreUsedInTurnAndNoPathLeavesAtTheContainer)
     EXPECT_EQ(path.command, AICMD_FOLLOW_PATH);
     ASSERT_EQ(path.positionList.size(), 1u);
     EXPECT_FLOAT_EQ(path.positionList[0].x, DamageTestHarness::at({20, 0, 0}).x) << "on to the end bone";
+}
+
+TEST(OpenContainTest, AUnitLeavingByEitherExitIsNotBlockedByOthersFor30Frames)
+{
+    for (const bool direct : {false, true}) {
+        ContainWorld world;
+        world.harness.load("Object Walker\n  KindOf = INFANTRY\n  Behavior = AIUpdateInterface ModuleTag_AI\n  End\nEnd\n");
+        Object* walker = world.unit("Walker", 0);
+        world.harness.runFrame();
+        world.contain->addToContain(walker);
+        world.harness.runFrame();
+        if (direct)
+            world.contain->exitObjectDirectly(walker);
+        else
+            world.contain->exitObjectThroughDoor(walker, 0);
+        const auto* ai = dynamic_cast<const AIUpdate*>(walker->getAI());
+        ASSERT_NE(ai, nullptr);
+        EXPECT_EQ(ai->getIgnoreCollisionsUntil(), world.harness.logic.getFrame() + 30) << direct;
+    }
 }
 
 TEST(OpenContainTest, TheDoorOpensForItsTimeAndATimeOfZeroLeavesItAlone)
