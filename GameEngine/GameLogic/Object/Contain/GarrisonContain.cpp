@@ -34,6 +34,8 @@
 namespace {
 
 constexpr int32_t WEAPONBONUS_GARRISONED = 0;
+// A dead occupant put out of the building is not drawn as occluded for this long.
+constexpr uint32_t DEAD_OCCUPANT_OCCLUSION_HOLD_OFF = 30000;
 
 uint32_t garrisonNow()
 {
@@ -139,8 +141,10 @@ UpdateSleepTime GarrisonContain::update()
     OpenContain::update();
     const std::list<Object*> occupants = m_contained;
     for (Object* occupant : occupants)
-        if (occupant->isEffectivelyDead())
+        if (occupant->isEffectivelyDead()) {
             removeFromContain(occupant, false);
+            occupant->setSafeOcclusionFrame(garrisonNow() + DEAD_OCCUPANT_OCCLUSION_HOLD_OFF);
+        }
     const Data& data = getData();
     if (data.isEnclosingContainer)
         trackFirePositions();
@@ -271,6 +275,8 @@ void GarrisonContain::onRemoving(Object* object)
     }
     object->clearWeaponBonusCondition(WEAPONBONUS_GARRISONED);
     object->clearDisabled(DISABLED_HELD);
+    if (const ThingTemplate* thing = object->resolvedTemplate())
+        object->setSafeOcclusionFrame(garrisonNow() + thing->getOcclusionDelay());
     if (m_contained.empty()) {
         if (Team* previous = previousTeam(); previous != nullptr && building->getTeam() != nullptr)
             building->setTeam(previous);

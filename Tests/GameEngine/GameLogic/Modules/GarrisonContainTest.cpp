@@ -121,6 +121,22 @@ TEST(GarrisonContainTest, TheLocalPlayerSeesTheOccupantsColourOrTheOldOwnersForH
     TheDrawableModelColourReceiver = previous;
 }
 
+TEST(GarrisonContainTest, AnOccupantPutOutIsNotDrawnOccludedForItsDelayAndADeadOneForLong)
+{
+    GarrisonWorld world;
+    world.harness.load("Object Peeker\n  KindOf = INFANTRY\n  OcclusionDelay = 1000\n"
+                       "  Body = ActiveBody ModuleTag_Body\n    MaxHealth = 100\n    InitialHealth = 100\n  End\nEnd\n");
+    Object* leaving = world.occupy("Peeker", 0);
+    Object* dying = world.occupy("Peeker", 0);
+    world.harness.runFrame();
+    world.garrison->removeFromContain(leaving, false);
+    EXPECT_EQ(leaving->getSafeOcclusionFrame(), world.harness.logic.getFrame() + 30);
+    dying->kill();
+    world.harness.runFrame();
+    EXPECT_EQ(dying->getContainedBy(), nullptr);
+    EXPECT_EQ(dying->getSafeOcclusionFrame(), world.harness.logic.getFrame() - 1 + 30000);
+}
+
 TEST(GarrisonContainTest, AReallyDamagedBuildingEmptiesUnlessItHoldsUntilDestroyed)
 {
     for (bool untilDestroyed : {false, true}) {
