@@ -24,6 +24,7 @@ class FXList;
 class Object;
 class Anim2DTemplate;
 class SpecialPowerTemplate;
+class ThingTemplate;
 
 // Shroud status of a cell as the logic reports it.
 enum ShroudCellStatus : int32_t { SHROUD_CELL_CLEAR = 0, SHROUD_CELL_FOGGED = 1, SHROUD_CELL_SHROUDED = 2 };
@@ -98,7 +99,6 @@ struct LaserBeamRequest {
 // and knows by the building's id and the slot: PLACE makes one of `gunType` at `position` (hidden by
 // the shroud as the building's drawable is), replacing the slot's gun; FACE turns it to `angle`;
 // FIRING shows FIRING_A while `firing`; REMOVE destroys it.
-class ThingTemplate;
 struct GarrisonGunRequest {
     enum Kind : int32_t { PLACE, FACE, FIRING, REMOVE };
     Kind kind = PLACE;
