@@ -7,6 +7,7 @@
 #include "GameEngine/Common/Singletons.h"
 #include "GameEngine/Common/System/EngineLog.h"
 #include "GameEngine/Common/System/ErrorCodes.h"
+#include "GameEngine/Common/Thing/ModelCondition.h"
 #include "GameEngine/Common/Thing/ThingFactory.h"
 #include "GameEngine/Common/Thing/ThingTemplate.h"
 #include "GameEngine/FileSystem/FileSystem.h"
@@ -237,6 +238,7 @@ void GameClient::reset()
     while (m_drawableList != nullptr)
         discardDrawable(m_drawableList);
     m_idTable.assign(INITIAL_ID_TABLE_SIZE, nullptr);
+    m_garrisonGuns.clear();
     if (TheDisplay != nullptr)
         TheDisplay->reset();
     m_rayEffects->reset();
@@ -701,6 +703,39 @@ void GameClient::drawableSetTerrainDecal(Drawable& drawable, int32_t decalType)
 {
     checkMainThread();
     drawable.setDecalType(decalType);
+}
+
+void GameClient::garrisonGun(const GarrisonGunRequest& request)
+{
+    checkMainThread();
+    const auto key = std::make_pair(request.building, request.slot);
+    const auto found = m_garrisonGuns.find(key);
+    Drawable* gun = found != m_garrisonGuns.end() ? drawableById(found->second) : nullptr;
+    if (request.kind == GarrisonGunRequest::PLACE || request.kind == GarrisonGunRequest::REMOVE) {
+        if (gun != nullptr)
+            destroyDrawable(gun);
+        if (found != m_garrisonGuns.end())
+            m_garrisonGuns.erase(found);
+        if (request.kind == GarrisonGunRequest::REMOVE || request.gunType == nullptr)
+            return;
+        gun = createDrawable(request.gunType, 0);
+        if (gun == nullptr)
+            return;
+        gun->setPosition(request.position);
+        if (const Drawable* building = findDrawableOfObject(request.building))
+            gun->setShroudHidden(building->isShroudHidden());
+        m_garrisonGuns[key] = gun->drawableId();
+        return;
+    }
+    if (gun == nullptr)
+        return;
+    static const int32_t firing = ModelConditionFlags::bitOf("FIRING_A");
+    if (request.kind == GarrisonGunRequest::FACE)
+        gun->setFacingAngle(request.angle);
+    else if (request.firing)
+        gun->setModelConditionBit(firing);
+    else
+        gun->clearModelConditionBit(firing);
 }
 
 // ---- AudioDrawableLookup.

@@ -31,7 +31,9 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
 #include <memory>
+#include <utility>
 #include <vector>
 
 class Anim2DCollection;
@@ -192,6 +194,7 @@ public:
     void drawableShowSubObjects(Drawable& drawable, const std::vector<AsciiString>& show,
                                 const std::vector<AsciiString>& hide) override;
     void drawableSetTerrainDecal(Drawable& drawable, int32_t decalType) override;
+    void garrisonGun(const GarrisonGunRequest& request) override;
 
     // ---- AudioDrawableLookup.
     bool drawablePosition(DrawableID id, Coord3D& position) const override;
@@ -225,6 +228,8 @@ private:
     uint32_t m_lastPassFrame = 0xFFFFFFFFu;
     Drawable* m_drawableList = nullptr;
     std::vector<Drawable*> m_idTable;
+    // The gun drawables at garrisoned buildings' fire positions, by building id and slot.
+    std::map<std::pair<ObjectID, int32_t>, DrawableID> m_garrisonGuns;
     uint64_t m_nextDrawableId = 1;
     std::array<uint32_t, 32> m_translatorIds{};
     int32_t m_translatorCount = 0;

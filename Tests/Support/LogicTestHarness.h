@@ -659,6 +659,14 @@ public:
     {
         interfaceCalls.push_back(std::string("controlBarLook ") + name.str());
     }
+    // "gun place|face|firing|still|remove <building> <slot>".
+    void garrisonGun(const GarrisonGunRequest& request) override
+    {
+        static const char* const kinds[] = {"place", "face", "firing", "remove"};
+        const char* kind = request.kind == GarrisonGunRequest::FIRING && !request.firing ? "still" : kinds[request.kind];
+        interfaceCalls.push_back(std::string("gun ") + kind + " " + std::to_string(request.building) + " " +
+                                 std::to_string(request.slot));
+    }
     void uiMessage(const UnicodeString& text, uint32_t) override { uiMessages.push_back(text); }
     void uiMilitarySubtitle(const AsciiString&, int32_t, uint32_t) override {}
     void uiFloatingText(const UnicodeString& text, const Coord3D&, Color, uint32_t) override
@@ -1028,6 +1036,7 @@ public:
     bool isImmuneToClearBuildingAttacks() const override { return immuneToClearing; }
     const Player* getApparentControllingPlayer(const Player*) const override { return apparentPlayer; }
     bool getFiringPositionForTarget(const Coord3D&, Coord3D& position) const override;
+    Object* getRiderObject() const override { return rider; }
 
     bool garrisonable = false;
     bool enclosing = false;
@@ -1038,6 +1047,7 @@ public:
     bool hasFiringPosition = false;
     Coord3D firingPosition{0.0f, 0.0f, 0.0f};
     std::list<Object*> contained;
+    Object* rider = nullptr; // the riding object the container names
 
     // The unit AI's orders as text: "exit <source>", "exit instantly <source>", "reveal", "drop <x> <y>".
     void orderAllPassengersToExit(CommandSourceType source, bool instantly) override;

@@ -151,6 +151,11 @@ void LogicToClient::setupLaserBeam(const LaserBeamRequest& beam)
     queueForTarget([beam](LogicToClientTarget& target) { target.setupLaserBeam(beam); });
 }
 
+void LogicToClient::garrisonGun(const GarrisonGunRequest& request)
+{
+    queueForTarget([request](LogicToClientTarget& target) { target.garrisonGun(request); });
+}
+
 void LogicToClient::radarTryUnderAttackEvent(ObjectID object)
 {
     queueForTarget([object](LogicToClientTarget& target) { target.radarTryUnderAttackEvent(object); });

@@ -24,6 +24,7 @@ class FXList;
 class Object;
 class Anim2DTemplate;
 class SpecialPowerTemplate;
+class ThingTemplate;
 
 // Shroud status of a cell as the logic reports it.
 enum ShroudCellStatus : int32_t { SHROUD_CELL_CLEAR = 0, SHROUD_CELL_FOGGED = 1, SHROUD_CELL_SHROUDED = 2 };
@@ -96,6 +97,21 @@ struct LaserBeamRequest {
     Coord3D start{};
     Coord3D end{};
     AsciiString boneName;
+};
+
+// One operation on the gun drawable of a garrisoned building's fire position, which the client owns
+// and knows by the building's id and the slot: PLACE makes one of `gunType` at `position` (hidden by
+// the shroud as the building's drawable is), replacing the slot's gun; FACE turns it to `angle`;
+// FIRING shows FIRING_A while `firing`; REMOVE destroys it.
+struct GarrisonGunRequest {
+    enum Kind : int32_t { PLACE, FACE, FIRING, REMOVE };
+    Kind kind = PLACE;
+    ObjectID building = INVALID_ID;
+    int32_t slot = 0;
+    const ThingTemplate* gunType = nullptr;
+    Coord3D position{};
+    float angle = 0.0f;
+    bool firing = false;
 };
 
 // The client side the queued requests call on the main thread. Contract for the game client, which
@@ -182,6 +198,8 @@ public:
         (void)effect;
     }
     virtual void setupLaserBeam(const LaserBeamRequest& beam) { (void)beam; }
+    // The default ignores it.
+    virtual void garrisonGun(const GarrisonGunRequest& request) { (void)request; }
     // Radar::tryUnderAttackEvent: the radar decides whether it tracks the object.
     virtual void radarTryUnderAttackEvent(ObjectID object) { (void)object; }
     // Radar::tryEvent (kind 1 to 10) at a position.
@@ -397,6 +415,7 @@ public:
     // Nothing for a null drawable.
     void drawableFireWeapon(Drawable* drawable, const WeaponFireEffect& effect);
     void setupLaserBeam(const LaserBeamRequest& beam);
+    void garrisonGun(const GarrisonGunRequest& request);
     void radarTryUnderAttackEvent(ObjectID object);
     void radarTryEvent(int32_t kind, const Coord3D& position);
     void radarUntrackObject(ObjectID object);

@@ -94,6 +94,11 @@ public:
     // The plain record has no fields: an empty table.
     static void buildFieldParse(FieldParseChain& chain);
 
+protected:
+    // For checkNamesAfterLoad: throws an INIException naming `file` and `line` when `name` is not
+    // empty and names no object type. Nothing while there is no thing factory.
+    static void checkObjectTypeName(const AsciiString& name, const AsciiString& file, uint32_t line);
+
 private:
     NameKeyType m_moduleTagNameKey = NAMEKEY_INVALID;
     AsciiString m_definitionFile;

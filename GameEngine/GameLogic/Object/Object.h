@@ -439,7 +439,9 @@ public:
     // -1 when the object is completely built.
     void setConstructionPercent(float percent) { m_constructionPercent = percent; }
     int32_t getLayer() const { return m_layer; }
+    // The object is not drawn as occluded before this frame.
     uint32_t getSafeOcclusionFrame() const { return m_safeOcclusionFrame; }
+    void setSafeOcclusionFrame(uint32_t frame) { m_safeOcclusionFrame = frame; }
     PartitionData* friend_getPartitionData() const { return m_partitionData; }
     void friend_setPartitionData(PartitionData* data) { m_partitionData = data; }
     // Position z minus the height of the object's path layer below it.
@@ -550,6 +552,9 @@ private:
     void onDisabledEdge(bool becomingDisabled);
     // The disabled (true) or re-enabled sound of the state at the object's position.
     void playDisabledSound(bool disabled, DisabledType type);
+    // The object riding this one that the contain module names (a rider or a mounted structure),
+    // which shares its disabled states; null for none.
+    Object* riderObject() const;
     void clearMinesUnderneath();
     // An unmanned vehicle: a car bomb dies crediting its last attacker, any other drops to REGULAR.
     void onUnmanned();

@@ -39,6 +39,11 @@ using LogicHelpers::currentFrame;
 
 } // namespace
 
+Object* Object::riderObject() const
+{
+    return m_contain != nullptr ? m_contain->getRiderObject() : nullptr;
+}
+
 bool Object::isDisabledByType(DisabledType type) const
 {
     if (!isValidType(type))
@@ -96,7 +101,9 @@ void Object::setDisabledUntil(DisabledType type, uint32_t frame)
             m_disabledMask &= ~bitOf(type);
         if (m_disabledMask != 0 && (TINT_GROUP & bitOf(type)) != 0 && type != DISABLED_UNMANNED)
             tellDrawable(DrawableRequest::SET_DISABLED_TINT, true);
-        // A rider of the container and the slaves of a spawner follow once those modules exist.
+        if (Object* rider = riderObject())
+            rider->setDisabledUntil(type, frame);
+        // The slaves of a spawner follow once that module exists.
     }
     if (type == DISABLED_UNMANNED) {
         static const KindOfType drone = KindOfMaskType::bitOf("DRONE");
@@ -114,6 +121,9 @@ bool Object::clearDisabled(DisabledType type)
     playDisabledSound(false, type);
     if (type != DISABLED_HELD)
         pauseSpecialPowers(false);
+    if (m_disabledUntil[type] == UNTIL_CLEARED)
+        if (Object* rider = riderObject())
+            rider->clearDisabled(type);
     m_disabledUntil[type] = 0;
     m_disabledMask &= ~bitOf(type);
     if ((m_disabledMask & TINT_GROUP) == 0)

@@ -179,6 +179,41 @@ TEST_F(GameClientUpdateTest, ARequestForADrawableDestroyedBeforeTheFlushIsSkippe
     EXPECT_TRUE(tank->isHidden());
 }
 
+TEST_F(GameClientUpdateTest, AGarrisonGunIsKeptPerBuildingAndSlotUntilItIsRemoved)
+{
+    LogicToClient queue(&c.client);
+    const size_t before = c.client.drawableCount();
+    GarrisonGunRequest request;
+    request.building = static_cast<ObjectID>(7);
+    request.slot = 3;
+    request.gunType = c.h.thing("TestBare");
+    request.position = {40.0f, 5.0f, 0.0f};
+    queue.garrisonGun(request);
+    queue.garrisonGun(request); // the slot's gun is replaced, not doubled
+    request.slot = 4;
+    queue.garrisonGun(request);
+    request.slot = 3;
+    request.kind = GarrisonGunRequest::FIRING;
+    request.firing = true;
+    queue.garrisonGun(request);
+    queue.flush();
+    ASSERT_EQ(c.client.drawableCount(), before + 2);
+    int shown = 0;
+    c.client.forEachDrawableInBox(nullptr, [](Drawable* drawable, void* user) {
+        if (drawable->getPosition()->x == 40.0f && drawable->modelConditions().test(ModelConditionFlags::bitOf("FIRING_A")))
+            ++*static_cast<int*>(user);
+    }, &shown);
+    EXPECT_EQ(shown, 1) << "only slot 3 flashes";
+
+    request.kind = GarrisonGunRequest::REMOVE;
+    queue.garrisonGun(request);
+    request.slot = 4;
+    queue.garrisonGun(request);
+    queue.garrisonGun(request); // a gun already gone is nothing
+    queue.flush();
+    EXPECT_EQ(c.client.drawableCount(), before);
+}
+
 TEST_F(GameClientUpdateTest, RayEffectsAreDroppedWithTheirDrawable)
 {
     const Coord3D start{0.0f, 0.0f, 0.0f};

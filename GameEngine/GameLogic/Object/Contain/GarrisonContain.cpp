@@ -1,6 +1,7 @@
 #include "GameEngine/GameLogic/Object/Contain/GarrisonContain.h"
 
 #include "GameEngine/Common/INI/FieldParse.h"
+#include "GameEngine/Common/INI/GlobalData.h"
 #include "GameEngine/Common/INI/INI.h"
 #include "GameEngine/Common/Singletons.h"
 #include "GameEngine/Common/System/RandomValue.h"
@@ -8,24 +9,33 @@
 #include "GameEngine/Common/Thing/ThingFactory.h"
 #include "GameEngine/GameLogic/AI/AI.h"
 #include "GameEngine/GameLogic/AI/AIGroup.h"
+#include "GameEngine/GameLogic/AI/AIStateMachine.h"
 #include "GameEngine/GameLogic/Map/TerrainLogic.h"
 #include "GameEngine/GameLogic/Object/Damage.h"
 #include "GameEngine/GameLogic/Object/Object.h"
+#include "GameEngine/GameLogic/Object/PartitionManager.h"
 #include "GameEngine/GameLogic/Object/Update/AICommand.h"
+#include "GameEngine/GameLogic/Object/Update/AIUpdate.h"
+#include "GameEngine/GameLogic/RTS/GamePlayer.h"
 #include "GameEngine/GameLogic/RTS/Player.h"
 #include "GameEngine/GameLogic/System/GameLogic.h"
 #include "GameEngine/GameLogic/System/LogicHelpers.h"
 #include "GameEngine/GameLogic/Weapon/Weapon.h"
+#include "GameEngine/GameLogic/Weapon/WeaponTemplate.h"
 #include "GameEngine/Settings/SaveCode.h"
 #include "GameEngine/Settings/Xfer.h"
 #include "GameEngine/Settings/XferStatus.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <list>
 
 namespace {
 
 constexpr int32_t WEAPONBONUS_GARRISONED = 0;
+// A dead occupant put out of the building is not drawn as occluded for this long.
+constexpr uint32_t DEAD_OCCUPANT_OCCLUSION_HOLD_OFF = 30000;
 
 uint32_t garrisonNow()
 {
@@ -38,6 +48,19 @@ float distanceSquared(const Coord3D& a, const Coord3D& b)
     const float dy = a.y - b.y;
     const float dz = a.z - b.z;
     return dx * dx + dy * dy + dz * dz;
+}
+
+// The type of the client's gun drawables at fire positions; null when there is none.
+const ThingTemplate* garrisonGunType()
+{
+    return TheThingFactory != nullptr ? TheThingFactory->findTemplateByName(AsciiString("GarrisonGun")) : nullptr;
+}
+
+// The state machine of the object's unit AI; null without one.
+const StateMachine* machineOf(const Object& object)
+{
+    const auto* ai = dynamic_cast<const AIUpdate*>(object.getAI());
+    return ai != nullptr ? ai->getStateMachine() : nullptr;
 }
 
 float groundHeightAt(float x, float y)
@@ -64,6 +87,13 @@ void GarrisonContainModuleData::parseInitialRoster(INI& ini, void* /*instance*/,
     const int32_t count = countToken != nullptr ? INI::scanIntToken(countToken) : 1;
     data->m_initialRoster.templateName = name;
     data->m_initialRoster.count = count;
+    data->m_initialRoster.file = ini.getFilename();
+    data->m_initialRoster.line = ini.getLineNumber();
+}
+
+void GarrisonContainModuleData::checkNamesAfterLoad() const
+{
+    checkObjectTypeName(m_initialRoster.templateName, m_initialRoster.file, m_initialRoster.line);
 }
 
 void GarrisonContainModuleData::buildFieldParse(FieldParseChain& chain)
@@ -111,9 +141,15 @@ UpdateSleepTime GarrisonContain::update()
     OpenContain::update();
     const std::list<Object*> occupants = m_contained;
     for (Object* occupant : occupants)
-        if (occupant->isEffectivelyDead())
+        if (occupant->isEffectivelyDead()) {
             removeFromContain(occupant, false);
+            occupant->setSafeOcclusionFrame(garrisonNow() + DEAD_OCCUPANT_OCCLUSION_HOLD_OFF);
+        }
     const Data& data = getData();
+    if (data.isEnclosingContainer)
+        trackFirePositions();
+    else
+        trackStations();
     if (data.healObjects)
         for (Object* occupant : m_contained) {
             const BodyModuleInterface* body = occupant->getBodyModule();
@@ -162,8 +198,20 @@ void GarrisonContain::recalcApparentControllingPlayer()
         building->setModelConditionState(garrisoned);
     else
         building->clearModelConditionState(garrisoned);
+    // The colour the local player sees it in: only a look, never a rule.
+    const Player* apparent = ThePlayerList != nullptr ? getApparentControllingPlayer(ThePlayerList->getLocalPlayer()) : nullptr;
+    if (apparent != nullptr && TheLogicToClient != nullptr && building->getDrawable() != nullptr) {
+        const bool night = TheWritableGlobalData != nullptr && TheWritableGlobalData->timeOfDay == TIME_OF_DAY_NIGHT;
+        const Color colour = night ? apparent->getPlayerNightColor() : apparent->getPlayerColor();
+        TheLogicToClient->drawable(building->getDrawable(), [colour](Drawable* drawable) {
+            if (TheDrawableModelColourReceiver != nullptr)
+                TheDrawableModelColourReceiver(drawable, colour);
+        });
+    }
     if (!m_contained.empty() && getData().isEnclosingContainer && !m_pointsReady)
         readGarrisonPoints();
+    else if (!m_contained.empty() && !getData().isEnclosingContainer && !m_stationsReady)
+        readStations();
 }
 
 const Player* GarrisonContain::getApparentControllingPlayer(const Player* observer) const
@@ -218,12 +266,17 @@ void GarrisonContain::onRemoving(Object* object)
     if (isEnclosingContainerFor(object)) {
         releaseSlot(object);
     } else {
+        for (Station& station : m_stations)
+            if (station.occupant == object->getID())
+                station.occupant = INVALID_ID;
         Coord3D position = *object->getPosition();
         position.z = groundHeightAt(position.x, position.y);
         object->setPosition(position);
     }
     object->clearWeaponBonusCondition(WEAPONBONUS_GARRISONED);
     object->clearDisabled(DISABLED_HELD);
+    if (const ThingTemplate* thing = object->resolvedTemplate())
+        object->setSafeOcclusionFrame(garrisonNow() + thing->getOcclusionDelay());
     if (m_contained.empty()) {
         if (Team* previous = previousTeam(); previous != nullptr && building->getTeam() != nullptr)
             building->setTeam(previous);
@@ -236,8 +289,30 @@ void GarrisonContain::onRemoving(Object* object)
     recalcApparentControllingPlayer();
 }
 
+void GarrisonContain::refreshEvacuationSpot()
+{
+    if (ThePartitionManager == nullptr)
+        return;
+    const Object* building = getObject();
+    SpotSearchOptions test;
+    test.ignoredObject = building;
+    test.startAngle = 0.0f;
+    Coord3D spot;
+    if (m_evacuationSpotValid && ThePartitionManager->findClearPositionInRings(&m_evacuationSpot, &test, &spot))
+        return;
+    SpotSearchOptions search;
+    search.ignoredObject = building;
+    search.minRadius = building->getGeometryInfo().getBoundingCircleRadius();
+    search.maxRadius = search.minRadius * 1.8f;
+    m_evacuationSpotValid = ThePartitionManager->findClearPositionInRings(building->getPosition(), &search, &spot);
+    if (m_evacuationSpotValid)
+        m_evacuationSpot = spot;
+}
+
 void GarrisonContain::removeAllContained(bool exposeStealthUnits)
 {
+    if (!m_contained.empty())
+        refreshEvacuationSpot();
     OpenContain::removeAllContained(exposeStealthUnits);
     recalcApparentControllingPlayer();
 }
@@ -260,6 +335,26 @@ bool GarrisonContain::isPassengerAllowedToFire(ObjectID) const
     return !getObject()->isDisabledByType(DISABLED_SUBDUED);
 }
 
+Coord3D GarrisonContain::doorStart(const Object& object) const
+{
+    const Object* building = getObject();
+    const Coord3D centre = *building->getPosition();
+    const auto* unit = dynamic_cast<const AIUpdate*>(object.getAI());
+    Pathfinder* finder = TheAI != nullptr ? TheAI->getPathfinder() : nullptr;
+    const Locomotor* locomotor = unit != nullptr ? unit->getCurLocomotor() : nullptr;
+    if (finder == nullptr || locomotor == nullptr || finder->isCellUsableForSurfaces(LAYER_GROUND, *locomotor, centre))
+        return centre;
+    // Behind the building along its facing, else in front of it, else its centre after all.
+    const float angle = building->getOrientation();
+    const float major = building->getGeometryInfo().getMajorRadius();
+    for (const float along : {-major, major}) {
+        const Coord3D start{centre.x + along * std::cos(angle), centre.y + along * std::sin(angle), centre.z};
+        if (finder->isCellUsableForSurfaces(LAYER_GROUND, *locomotor, start))
+            return start;
+    }
+    return centre;
+}
+
 void GarrisonContain::exitObjectThroughDoor(Object* object, int32_t door)
 {
     (void)door;
@@ -267,7 +362,7 @@ void GarrisonContain::exitObjectThroughDoor(Object* object, int32_t door)
         return;
     removeFromContain(object, false);
     Object* building = getObject();
-    Coord3D start = *building->getPosition();
+    Coord3D start = doorStart(*object);
     Coord3D destination = start;
     const float angle = building->getOrientation();
     if (m_evacuationSide == 1 || m_evacuationSide == 2) {
@@ -285,14 +380,17 @@ void GarrisonContain::exitObjectThroughDoor(Object* object, int32_t door)
     }
     object->setPosition(start);
     object->setFacingAngle(angle);
-    if (TheAI != nullptr)
-        if (Pathfinder* pathfinder = TheAI->getPathfinder())
-            pathfinder->updateObstacleForObject(*object, true);
+    Pathfinder* finder = TheAI != nullptr ? TheAI->getPathfinder() : nullptr;
+    if (finder != nullptr)
+        finder->updateObstacleForObject(*object, true);
     if (AICommandInterface* commands = object->getAI() != nullptr ? commandInterfaceOf(*object) : nullptr) {
+        adjustExitGoal(*object, destination);
         AICommandRecord command(AICMD_FOLLOW_PATH, CMD_FROM_AI);
         command.positionList.push_back(destination);
         command.object = building;
         commands->dispatchCommand(command);
+        if (finder != nullptr)
+            finder->reserveGoalCells(*object, destination, LogicHelpers::layerAt(destination));
     }
     recalcApparentControllingPlayer();
 }
@@ -314,35 +412,161 @@ int32_t GarrisonContain::damageLevel() const
     }
 }
 
-void GarrisonContain::readGarrisonPoints()
+int32_t GarrisonContain::readLevelBones(const char* prefix, int32_t level, int32_t count, Coord3D* positions) const
 {
     const Object* building = getObject();
+    const ThingTemplate* thing = building->resolvedTemplate();
+    if (TheBoneSource == nullptr || thing == nullptr || level < 0 || level >= DAMAGE_LEVELS)
+        return 0;
+    // The bones as the model of that damage level poses them.
+    static const char* const levelConditions[DAMAGE_LEVELS] = {"GARRISONED", "DAMAGED", "REALLYDAMAGED"};
+    static const char* const damageConditions[] = {"DAMAGED", "REALLYDAMAGED", "RUBBLE", "SPECIAL_DAMAGED"};
+    ModelConditionFlags state = building->getModelConditionFlags();
+    for (const char* condition : damageConditions)
+        state.set(ModelConditionFlags::bitOf(condition), false);
+    state.set(ModelConditionFlags::bitOf(levelConditions[level]), true);
+    int32_t found = 0;
+    for (; found < count; ++found) {
+        char name[32];
+        std::snprintf(name, sizeof(name), "%s%02d", prefix, found + 1);
+        Matrix3D local;
+        if (!TheBoneSource->findBone(*thing, state, AsciiString(name), local))
+            break;
+        const Vector3 translation = local.Get_Translation();
+        const Coord3D offset{translation.X, translation.Y, translation.Z};
+        building->transformPoint(&offset, &positions[found]);
+    }
+    return found;
+}
+
+void GarrisonContain::readGarrisonPoints()
+{
     for (auto& level : m_points)
         for (Coord3D& point : level)
-            point = *building->getPosition();
-    const ThingTemplate* thing = building->resolvedTemplate();
-    if (TheBoneSource != nullptr && thing != nullptr) {
-        const char* const levelConditions[DAMAGE_LEVELS] = {"GARRISONED", "DAMAGED", "REALLYDAMAGED"};
-        const char* const damageConditions[] = {"DAMAGED", "REALLYDAMAGED", "RUBBLE", "SPECIAL_DAMAGED"};
-        for (int32_t level = 0; level < DAMAGE_LEVELS; ++level) {
-            // The bones as the model of that damage level poses them.
-            ModelConditionFlags state = building->getModelConditionFlags();
-            for (const char* condition : damageConditions)
-                state.set(ModelConditionFlags::bitOf(condition), false);
-            state.set(ModelConditionFlags::bitOf(levelConditions[level]), true);
-            for (int32_t index = 0; index < MAX_GARRISON_POINTS; ++index) {
-                char name[32];
-                std::snprintf(name, sizeof(name), "FIREPOINT%02d", index + 1);
-                Matrix3D local;
-                if (!TheBoneSource->findBone(*thing, state, AsciiString(name), local))
-                    break;
-                const Vector3 translation = local.Get_Translation();
-                const Coord3D offset{translation.X, translation.Y, translation.Z};
-                building->transformPoint(&offset, &m_points[level][index]);
+            point = *getObject()->getPosition();
+    for (int32_t level = 0; level < DAMAGE_LEVELS; ++level)
+        readLevelBones("FIREPOINT", level, MAX_GARRISON_POINTS, m_points[level]);
+    m_pointsReady = true;
+}
+
+void GarrisonContain::readStations()
+{
+    std::vector<Coord3D> positions(static_cast<size_t>(std::max(getContainMax(), 0)));
+    positions.resize(static_cast<size_t>(readLevelBones("STATION", 0, static_cast<int32_t>(positions.size()), positions.data())));
+    m_stations.clear();
+    for (const Coord3D& position : positions)
+        m_stations.push_back({INVALID_ID, position});
+    m_stationsReady = true;
+}
+
+const Coord3D* GarrisonContain::findStation(const Object* object) const
+{
+    for (const Station& station : m_stations)
+        if (object != nullptr && station.occupant == object->getID())
+            return &station.position;
+    return nullptr;
+}
+
+void GarrisonContain::trackStations()
+{
+    if (!m_stationsReady)
+        readStations();
+    for (Object* occupant : m_contained) {
+        if (const Coord3D* position = findStation(occupant)) {
+            occupant->setPosition(*position);
+            continue;
+        }
+        // Claimed now, stood there at the next pass.
+        for (Station& station : m_stations)
+            if (station.occupant == INVALID_ID) {
+                station.occupant = occupant->getID();
+                break;
             }
+    }
+}
+
+bool GarrisonContain::attackTarget(const Object* occupant, Coord3D& target, ObjectID& victim) const
+{
+    const StateMachine* machine = machineOf(*occupant);
+    if (machine == nullptr || !occupant->testStatus(OBJECT_STATUS_IS_ATTACKING))
+        return false;
+    if (const Object* goal = machine->resolveGoalObject()) {
+        target = *goal->getPosition();
+        victim = goal->getID();
+    } else {
+        target = *machine->getGoalPosition();
+        victim = INVALID_ID;
+    }
+    return true;
+}
+
+void GarrisonContain::trackFirePositions()
+{
+    if (!m_pointsReady)
+        readGarrisonPoints();
+    const int32_t level = damageLevel();
+    // Positions of those no longer attacking, or whose target has gone out of reach.
+    for (GarrisonSlot& slot : m_slots) {
+        Object* occupant = slot.occupant;
+        if (occupant == nullptr)
+            continue;
+        const Weapon* weapon = occupant->getCurrentWeapon();
+        const StateMachine* machine = machineOf(*occupant);
+        const Object* goal = machine != nullptr ? machine->resolveGoalObject() : nullptr;
+        if (!occupant->testStatus(OBJECT_STATUS_IS_ATTACKING) || weapon == nullptr ||
+            (goal != nullptr && !weapon->isVictimInRange(occupant, goal)))
+            releaseSlot(occupant);
+    }
+    // Positions for attackers without one.
+    for (Object* occupant : m_contained) {
+        Coord3D target;
+        ObjectID victim = INVALID_ID;
+        if (findSlot(occupant) < 0 && attackTarget(occupant, target, victim))
+            putAtGarrisonPoint(occupant, victim, level, closestFreeSlot(level, target));
+    }
+    trackMuzzleFlashes();
+    // A free position nearer the target than the one held is taken instead; the gun faces the target.
+    for (Object* occupant : m_contained) {
+        Coord3D target;
+        ObjectID victim = INVALID_ID;
+        if (findSlot(occupant) < 0 || !attackTarget(occupant, target, victim))
+            continue;
+        const int32_t better = closestFreeSlot(level, target);
+        if (better >= 0 && distanceSquared(m_points[level][better], target) < distanceSquared(*occupant->getPosition(), target)) {
+            releaseSlot(occupant);
+            putAtGarrisonPoint(occupant, victim, level, better);
+        }
+        const int32_t held = findSlot(occupant);
+        if (held >= 0 && m_slots[held].hasGun) {
+            const float dx = target.x - occupant->getPosition()->x;
+            const float dy = target.y - occupant->getPosition()->y;
+            GarrisonGunRequest face;
+            face.kind = GarrisonGunRequest::FACE;
+            face.angle = dx == 0.0f && dy == 0.0f ? 0.0f : std::atan2(dy, dx);
+            tellGun(held, face);
         }
     }
-    m_pointsReady = true;
+}
+
+void GarrisonContain::redeployOccupants()
+{
+    m_stationsReady = false;
+    if (!getData().isEnclosingContainer) {
+        trackStations();
+        return;
+    }
+    uint32_t assigned[MAX_GARRISON_POINTS];
+    const Object* holders[MAX_GARRISON_POINTS];
+    for (int32_t slot = 0; slot < MAX_GARRISON_POINTS; ++slot) {
+        holders[slot] = m_slots[slot].occupant;
+        assigned[slot] = m_slots[slot].frameAssigned;
+    }
+    trackFirePositions();
+    for (int32_t held = 0; held < MAX_GARRISON_POINTS; ++held) {
+        const int32_t slot = findSlot(holders[held]);
+        if (slot >= 0)
+            m_slots[slot].frameAssigned = assigned[held];
+    }
 }
 
 int32_t GarrisonContain::findSlot(const Object* object) const
@@ -379,6 +603,14 @@ void GarrisonContain::putAtGarrisonPoint(Object* object, ObjectID target, int32_
     object->setPosition(m_points[level][slot]);
     m_slots[slot] = {object, target, garrisonNow(), 0};
     ++m_slotsInUse;
+    const ThingTemplate* gun = garrisonGunType();
+    if (gun != nullptr && isEnclosingContainerFor(object)) {
+        m_slots[slot].hasGun = true;
+        GarrisonGunRequest place;
+        place.gunType = gun;
+        place.position = m_points[level][slot];
+        tellGun(slot, place);
+    }
 }
 
 void GarrisonContain::releaseSlot(Object* object)
@@ -386,9 +618,51 @@ void GarrisonContain::releaseSlot(Object* object)
     const int32_t slot = findSlot(object);
     if (slot < 0)
         return;
+    if (m_slots[slot].hasGun) {
+        GarrisonGunRequest remove;
+        remove.kind = GarrisonGunRequest::REMOVE;
+        tellGun(slot, remove);
+    }
     m_slots[slot] = {};
     --m_slotsInUse;
     object->setPosition(*getObject()->getPosition());
+}
+
+void GarrisonContain::tellGun(int32_t slot, GarrisonGunRequest request) const
+{
+    if (TheLogicToClient == nullptr)
+        return;
+    request.building = getObject()->getID();
+    request.slot = slot;
+    TheLogicToClient->garrisonGun(request);
+}
+
+void GarrisonContain::trackMuzzleFlashes()
+{
+    const uint32_t now = garrisonNow();
+    GarrisonGunRequest firing;
+    firing.kind = GarrisonGunRequest::FIRING;
+    for (int32_t slot = 0; slot < MAX_GARRISON_POINTS; ++slot) {
+        GarrisonSlot& record = m_slots[slot];
+        // A weapon that never fired reads 0.
+        const uint32_t lastShot = record.occupant != nullptr ? record.occupant->getLastShotFiredFrame() : 0;
+        if (!record.hasGun || lastShot == 0 || lastShot + 1 != now)
+            continue;
+        const Weapon* weapon = record.occupant->getCurrentWeapon();
+        if (weapon != nullptr && weapon->getTemplate()->getDamageType() == DAMAGE_POISON)
+            continue;
+        firing.firing = true;
+        tellGun(slot, firing);
+        record.muzzleFlashFrame = now;
+    }
+    for (int32_t slot = 0; slot < MAX_GARRISON_POINTS; ++slot) {
+        GarrisonSlot& record = m_slots[slot];
+        if (record.muzzleFlashFrame == 0 || now - record.muzzleFlashFrame <= 4)
+            continue;
+        firing.firing = false;
+        tellGun(slot, firing);
+        record.muzzleFlashFrame = 0;
+    }
 }
 
 bool GarrisonContain::getGarrisonPointNear(Coord3D& position, const Coord3D& target) const
@@ -459,6 +733,7 @@ void GarrisonContain::xfer(Xfer& xfer)
         if (loading) {
             m_loadedOccupants[slot] = occupant;
             record.occupant = nullptr;
+            record.hasGun = false;
         }
     }
     xfer.xferInt(m_slotsInUse);
@@ -488,4 +763,22 @@ void GarrisonContain::loadPostProcess()
     }
     if (inUse != m_slotsInUse)
         throw SAVE_CODE_INVALID_DATA;
+    // The client's guns are made again where the loaded occupants stand.
+    const ThingTemplate* gun = garrisonGunType();
+    for (int32_t slot = 0; slot < MAX_GARRISON_POINTS; ++slot) {
+        GarrisonSlot& record = m_slots[slot];
+        if (gun == nullptr || record.occupant == nullptr || !isEnclosingContainerFor(record.occupant))
+            continue;
+        record.hasGun = true;
+        GarrisonGunRequest place;
+        place.gunType = gun;
+        place.position = *record.occupant->getPosition();
+        tellGun(slot, place);
+        if (record.muzzleFlashFrame != 0) {
+            GarrisonGunRequest firing;
+            firing.kind = GarrisonGunRequest::FIRING;
+            firing.firing = true;
+            tellGun(slot, firing);
+        }
+    }
 }

@@ -381,8 +381,11 @@ bool OpenContain::leaveByExitPath(Object& object, Coord3D& end)
 
 namespace {
 
-// The AI part of both exits: the idle vehicle container takes its cells again, the unit forgets its
-// obstacle and its goal moves to a cell its locomotors can use.
+// Frames after an exit in which the unit does not react to being blocked by other units.
+constexpr uint32_t EXIT_COLLISION_HOLD_OFF = 30;
+
+// The AI part of both exits before the goal is adjusted: the idle vehicle container takes its cells
+// again, the unit forgets its obstacle and is not blocked by others for a while.
 void prepareExitGoal(Object& container, Object& object, Coord3D& end)
 {
     static const KindOfType vehicle = LogicHelpers::kindOf("VEHICLE");
@@ -396,11 +399,17 @@ void prepareExitGoal(Object& container, Object& object, Coord3D& end)
     if (unit == nullptr)
         return;
     unit->setObstacleToIgnore(nullptr);
-    if (auto* grid = dynamic_cast<GridPathfinder*>(finder))
-        grid->adjustGoalNearby(object, unit->getLocomotorSet(), end, nullptr);
+    unit->setIgnoreCollisionsUntil(LogicHelpers::currentFrame() + EXIT_COLLISION_HOLD_OFF);
 }
 
 } // namespace
+
+void OpenContain::adjustExitGoal(Object& object, Coord3D& goal)
+{
+    auto* unit = dynamic_cast<AIUpdate*>(object.getAI());
+    if (auto* grid = dynamic_cast<GridPathfinder*>(pathfinder()); grid != nullptr && unit != nullptr)
+        grid->adjustGoalForAttack(object, PathfindMover::of(unit->getLocomotorSet()), goal);
+}
 
 void OpenContain::exitObjectThroughDoor(Object* object, int32_t door)
 {
@@ -416,6 +425,7 @@ void OpenContain::exitObjectThroughDoor(Object* object, int32_t door)
     if (object->getAI() == nullptr)
         return;
     prepareExitGoal(*getObject(), *object, end);
+    adjustExitGoal(*object, end);
     AICommandRecord command(AICMD_FOLLOW_PATH, CMD_FROM_AI);
     command.positionList.push_back(end);
     if (m_rallyPointValid)
@@ -442,6 +452,7 @@ void OpenContain::exitObjectDirectly(Object* object)
         return;
     const Coord3D boneEnd = end;
     prepareExitGoal(*getObject(), *object, end);
+    adjustExitGoal(*object, end);
     AICommandRecord command(AICMD_FOLLOW_PATH, CMD_FROM_AI);
     command.positionList = {boneEnd, end};
     if (m_rallyPointValid)

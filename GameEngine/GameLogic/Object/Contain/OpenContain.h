@@ -170,6 +170,9 @@ protected:
     bool unlinkPassenger(Object* object, bool exposeStealth);
     // Steps 1 to 6 of both exits: out of the container, at the start bone; the end bone's position.
     bool leaveByExitPath(Object& object, Coord3D& end);
+    // Moves an exit goal to the nearest cell the object's locomotors can use (nothing without a
+    // unit AI or a grid pathfinder).
+    static void adjustExitGoal(Object& object, Coord3D& goal);
 
     std::list<Object*> m_contained;
     uint32_t m_containCount = 0;

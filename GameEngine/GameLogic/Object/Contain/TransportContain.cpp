@@ -7,6 +7,7 @@
 #include "GameEngine/Common/Thing/WeaponTemplateSet.h"
 #include "GameEngine/GameLogic/AI/AI.h"
 #include "GameEngine/GameLogic/Object/Object.h"
+#include "GameEngine/GameLogic/Object/Update/AIUpdate.h"
 #include "GameEngine/GameLogic/Object/Update/PhysicsBehavior.h"
 #include "GameEngine/GameLogic/System/GameLogic.h"
 #include "GameEngine/GameLogic/System/LogicHelpers.h"
@@ -44,6 +45,21 @@ bool hurts(const WeaponTemplate& weapon)
     return type != WEAPON_DAMAGE_HACK && (weapon.getPrimaryDamageValue() > 0.0f || weapon.getSecondaryDamageValue() > 0.0f);
 }
 
+// A cliff-jumping vehicle and a hero salvager riding it share the timing and readiness of their
+// second weapons: `to` takes them from `from`.
+void shareSecondWeaponTiming(const Object& vehicle, const Object& rider, Object& from, Object& to)
+{
+    static const KindOfType cliffJumper = LogicHelpers::kindOf("CLIFF_JUMPER");
+    static const KindOfType hero = LogicHelpers::kindOf("HERO");
+    static const KindOfType salvager = LogicHelpers::kindOf("SALVAGER");
+    if (!vehicle.hasKindOf(cliffJumper) || !rider.hasKindOf(hero) || !rider.hasKindOf(salvager))
+        return;
+    Weapon* source = from.getWeaponSet()->weaponInSlot(SECONDARY_WEAPON);
+    Weapon* target = to.getWeaponSet()->weaponInSlot(SECONDARY_WEAPON);
+    if (source != nullptr && target != nullptr)
+        target->setNextShot(source->getPossibleNextShotFrame(), source->getStatus());
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -62,6 +78,13 @@ void TransportContainModuleData::parseInitialPayload(INI& ini, void*, void* stor
     payload.name = name != nullptr ? AsciiString(name) : AsciiString();
     const char* count = ini.nextTokenOrNull();
     payload.count = count != nullptr ? INI::scanIntToken(count) : 1;
+    payload.file = ini.getFilename();
+    payload.line = ini.getLineNumber();
+}
+
+void TransportContainModuleData::checkNamesAfterLoad() const
+{
+    checkObjectTypeName(initialPayload.name, initialPayload.file, initialPayload.line);
 }
 
 void TransportContainModuleData::buildFieldParse(FieldParseChain& chain)
@@ -163,6 +186,7 @@ void TransportContain::onContaining(Object* object, bool wasSelected)
         getObject()->setModelConditionState(ModelConditionFlags::bitOf("LOADED"));
     if (getData().armedRidersUpgradeMyWeaponSet)
         checkArmedRiders();
+    shareSecondWeaponTiming(*getObject(), *object, *object, *getObject());
 }
 
 void TransportContain::onRemoving(Object* object)
@@ -197,11 +221,14 @@ void TransportContain::onRemoving(Object* object)
         riderPhysics->setAllowToFall(true);
     if (data.goAggressiveOnExit && object->getAI() != nullptr)
         object->getAI()->setAttitude(ATTITUDE_AGGRESSIVE);
+    if (auto* unit = dynamic_cast<AIUpdate*>(object->getAI()); unit != nullptr && data.resetMoodCheckTimeOnExit)
+        unit->wakeMoodCheckIfIdle();
     if (vehicle->isEffectivelyDead())
         scatterToNearbyPosition(object);
     m_exitAllowedFrame = transportNow() + data.exitDelay;
     if (data.armedRidersUpgradeMyWeaponSet)
         checkArmedRiders();
+    shareSecondWeaponTiming(*vehicle, *object, *vehicle, *object);
 }
 
 void TransportContain::checkArmedRiders()

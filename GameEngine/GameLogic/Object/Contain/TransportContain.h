@@ -4,7 +4,8 @@
 // the vehicle shows LOADED while it carries anybody, an initial payload is made at its first
 // update, riders heal by HealthRegen%PerSec, and exits wait ExitDelay apart (and, with
 // DelayExitInAir, for the vehicle to land). A rider leaves at ExitBone of the logic bone source,
-// optionally with the vehicle's facing, velocity and a pitch spin. When the vehicle dies, riders
+// optionally with the vehicle's facing, velocity and a pitch spin, and an idle one looks for a target
+// at once (ResetMoodCheckTimeOnExit). When the vehicle dies, riders
 // whose locomotors cannot stand under it die with it (or vanish with
 // DestroyRidersWhoAreNotFreeToExit); the others are scattered around the wreck.
 //
@@ -22,10 +23,14 @@ public:
     static void buildFieldParse(FieldParseChain& chain);
     // "InitialPayload = <type> [count]": the count is 1 when left out.
     static void parseInitialPayload(INI& ini, void* instance, void* store, const void* userData);
+    // An InitialPayload type that names no object type stops the start-up with its file and line.
+    void checkNamesAfterLoad() const override;
 
     struct Payload {
         AsciiString name;
         int32_t count = 0;
+        AsciiString file; // where the line was read
+        uint32_t line = 0;
     };
 
     int32_t slots = 0;

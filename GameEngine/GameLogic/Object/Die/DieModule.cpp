@@ -3,8 +3,6 @@
 #include "GameEngine/Common/Audio/AudioEventRTS.h"
 #include "GameEngine/Common/INI/FieldParse.h"
 #include "GameEngine/Common/INI/INI.h"
-#include "GameEngine/Common/INI/INIException.h"
-#include "GameEngine/Common/System/StringFormat.h"
 #include "GameEngine/Common/RTS/Upgrade.h"
 #include "GameEngine/Common/Singletons.h"
 #include "GameEngine/Common/System/LogicAudioQueue.h"
@@ -460,12 +458,7 @@ void parseHoleName(INI& ini, void* instance, void* store, const void*)
 
 void RebuildHoleExposeDieModuleData::checkNamesAfterLoad() const
 {
-    if (holeName.isEmpty() || TheThingFactory == nullptr || TheThingFactory->findTemplateByName(holeName) != nullptr)
-        return;
-    char message[INIException::MAX_MESSAGE_LENGTH + 1];
-    formatChecked(message, sizeof(message), "Error parsing INI file '%s' (Line: %u): no object type named '%s'\n",
-                  holeNameFile.str(), holeNameLine, holeName.str());
-    throw INIException(message);
+    checkObjectTypeName(holeName, holeNameFile, holeNameLine);
 }
 
 void RebuildHoleExposeDieModuleData::buildFieldParse(FieldParseChain& chain)

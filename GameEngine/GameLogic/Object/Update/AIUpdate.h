@@ -491,6 +491,8 @@ public:
     uint32_t getLastPathFrame() const { return m_lastPathFrame; }
     uint32_t getPathRetryFrame() const { return m_pathRetryFrame; }
     uint32_t getIgnoreCollisionsUntil() const { return m_ignoreCollisionsUntil; }
+    // Being blocked by other units is not reacted to before `frame`.
+    void setIgnoreCollisionsUntil(uint32_t frame) { m_ignoreCollisionsUntil = frame; }
     bool isClosestApproach() const { return m_closestApproach; }
     void setPathPositionIndex(int32_t index) { m_pathPositionIndex = index; }
     int32_t getPathPositionIndex() const { return m_pathPositionIndex; }

@@ -1,13 +1,19 @@
-// The garrison container: the building changes hands with its occupants and back, a really damaged
-// building empties, fire positions per damage level chosen nearest the target (40 of them), the
-// evacuation sides, the sale, the initial roster's line, and the save.
+// The garrison container: the building changes hands with its occupants and back and shows the local
+// player the apparent owner's colour, a really damaged building empties, fire positions per damage
+// level chosen nearest the target (40 of them) and kept while attacking, the guns and their flashes,
+// stations of an open building, the evacuation sides and spot, the sale, the initial roster's line,
+// and the save.
 
 #include "GameEngine/Common/Thing/BoneSource.h"
 #include "GameEngine/Common/Thing/ModelCondition.h"
 #include "GameEngine/GameLogic/Object/Contain/GarrisonContain.h"
 #include "GameEngine/GameLogic/Object/Object.h"
+#include "GameEngine/GameLogic/AI/AIStateMachine.h"
 #include "GameEngine/GameLogic/Object/Update/AICommand.h"
+#include "GameEngine/GameLogic/Object/Update/AIUpdate.h"
+#include "GameEngine/GameLogic/RTS/GamePlayer.h"
 #include "Tests/GameEngine/Common/Thing/ModuleTestSupport.h"
+#include "Tests/Support/LocomotorFakes.h"
 #include "Tests/Support/ModuleBench.h"
 #include "Tests/Support/ScopedBoneTable.h"
 #include "Tests/Support/SnapshotFile.h"
@@ -15,8 +21,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -84,6 +92,51 @@ TEST(GarrisonContainTest, TheBuildingJoinsTheOccupantsAndTheLastOneOutGivesItBac
     EXPECT_FALSE(world.house->getModelConditionFlags().test(ModelConditionFlags::bitOf("GARRISONED")));
 }
 
+Color shownColour = 0;
+void recordColour(Drawable*, Color colour)
+{
+    shownColour = colour;
+}
+
+TEST(GarrisonContainTest, TheLocalPlayerSeesTheOccupantsColourOrTheOldOwnersForHiddenOccupants)
+{
+    struct Case {
+        const char* occupant;
+        int32_t shownPlayer;
+    };
+    const Case cases[] = {{"Dummy", 2}, {"Hider", 0}};
+    const DrawableModelColourReceiver previous = TheDrawableModelColourReceiver;
+    TheDrawableModelColourReceiver = &recordColour;
+    for (const Case& test : cases) {
+        GarrisonWorld world;
+        world.harness.load("Object Hider\n  KindOf = INFANTRY STEALTH_GARRISON\nEnd\n");
+        world.harness.players.player(0).colour = 0xFF0000FFu;
+        world.harness.players.player(2).colour = 0xFF00FF00u;
+        ASSERT_NE(world.house->getDrawable(), nullptr);
+        shownColour = 0;
+        world.occupy(test.occupant, 2);
+        world.harness.queue.flush();
+        EXPECT_EQ(shownColour, world.harness.players.player(test.shownPlayer).colour) << test.occupant;
+    }
+    TheDrawableModelColourReceiver = previous;
+}
+
+TEST(GarrisonContainTest, AnOccupantPutOutIsNotDrawnOccludedForItsDelayAndADeadOneForLong)
+{
+    GarrisonWorld world;
+    world.harness.load("Object Peeker\n  KindOf = INFANTRY\n  OcclusionDelay = 1000\n"
+                       "  Body = ActiveBody ModuleTag_Body\n    MaxHealth = 100\n    InitialHealth = 100\n  End\nEnd\n");
+    Object* leaving = world.occupy("Peeker", 0);
+    Object* dying = world.occupy("Peeker", 0);
+    world.harness.runFrame();
+    world.garrison->removeFromContain(leaving, false);
+    EXPECT_EQ(leaving->getSafeOcclusionFrame(), world.harness.logic.getFrame() + 30);
+    dying->kill();
+    world.harness.runFrame();
+    EXPECT_EQ(dying->getContainedBy(), nullptr);
+    EXPECT_EQ(dying->getSafeOcclusionFrame(), world.harness.logic.getFrame() - 1 + 30000);
+}
+
 TEST(GarrisonContainTest, AReallyDamagedBuildingEmptiesUnlessItHoldsUntilDestroyed)
 {
     for (bool untilDestroyed : {false, true}) {
@@ -146,6 +199,107 @@ TEST(GarrisonContainTest, FirePositionsAreTheNearestFreePointOfTheDamageLevelAnd
     EXPECT_FLOAT_EQ(point.y, DamageTestHarness::ORIGIN.y + 70.0f) << "FIREPOINT07 of the damaged model";
 }
 
+TEST(GarrisonContainTest, AttackersHoldTheFreePointNearestTheirTargetWhileTheyAttackIt)
+{
+    HouseBones bones;
+    GarrisonWorld world;
+    world.harness.load("Weapon LongGun\n  PrimaryDamage = 10\n  AttackRange = 1000\nEnd\n"
+                       "Object Sniper\n  KindOf = INFANTRY\n  WeaponSet\n    Conditions = None\n    Weapon = PRIMARY LongGun\n"
+                       "  End\n  Behavior = AIUpdateInterface ModuleTag_AI\n  End\nEnd\n");
+    Object* sniper = world.occupy("Sniper", 0);
+    Object* target = world.harness.place("Dummy", 1, {125.0f, 0.0f, 0.0f});
+    auto* ai = dynamic_cast<AIUpdate*>(sniper->getAI());
+    ASSERT_NE(ai, nullptr);
+    world.harness.runFrame();
+    EXPECT_EQ(world.garrison->findSlot(sniper), -1) << "no position while it attacks nothing";
+
+    ai->getStateMachine()->setGoalObject(target);
+    sniper->setStatus(objectStatusBit(OBJECT_STATUS_IS_ATTACKING), true);
+    world.harness.runFrame();
+    EXPECT_FLOAT_EQ(sniper->getPosition()->x, DamageTestHarness::ORIGIN.x + 120.0f) << "FIREPOINT12";
+    const int32_t first = world.garrison->findSlot(sniper);
+    EXPECT_GE(first, 0);
+
+    target->setPosition(DamageTestHarness::at({302.0f, 0.0f, 0.0f}));
+    world.harness.runFrame();
+    EXPECT_FLOAT_EQ(sniper->getPosition()->x, DamageTestHarness::ORIGIN.x + 300.0f) << "a nearer free point is taken";
+    EXPECT_NE(world.garrison->findSlot(sniper), first);
+    EXPECT_EQ(world.garrison->getSlotsInUse(), 1);
+
+    sniper->setStatus(objectStatusBit(OBJECT_STATUS_IS_ATTACKING), false);
+    world.harness.runFrame();
+    EXPECT_EQ(world.garrison->findSlot(sniper), -1);
+    EXPECT_EQ(world.garrison->getSlotsInUse(), 0);
+    EXPECT_FLOAT_EQ(sniper->getPosition()->x, DamageTestHarness::ORIGIN.x) << "back at the building";
+}
+
+TEST(GarrisonContainTest, AGunAtTheFirePositionFlashesFiveFramesAfterAShotExceptForPoison)
+{
+    for (const char* damage : {"SMALL_ARMS", "POISON"}) {
+        HouseBones bones;
+        GarrisonWorld world;
+        world.harness.load(std::string("Object GarrisonGun\nEnd\nWeapon LongGun\n  PrimaryDamage = 10\n  AttackRange = 1000\n"
+                                       "  DamageType = ") + damage + "\nEnd\n"
+                           "Object Sniper\n  KindOf = INFANTRY\n  WeaponSet\n    Conditions = None\n    Weapon = PRIMARY LongGun\n"
+                           "  End\n  Behavior = AIUpdateInterface ModuleTag_AI\n  End\nEnd\n");
+        Object* sniper = world.occupy("Sniper", 0);
+        Object* target = world.harness.place("Dummy", 1, {125.0f, 0.0f, 0.0f});
+        world.harness.runFrame(); // the AI's first update starts its machine
+        dynamic_cast<AIUpdate*>(sniper->getAI())->getStateMachine()->setGoalObject(target);
+        sniper->setStatus(objectStatusBit(OBJECT_STATUS_IS_ATTACKING), true);
+        world.harness.runFrame();
+        const int32_t slot = world.garrison->findSlot(sniper);
+        ASSERT_GE(slot, 0) << damage;
+        const std::string suffix = " " + std::to_string(world.house->getID()) + " " + std::to_string(slot);
+        std::vector<std::string>& calls = world.harness.client.interfaceCalls;
+        world.harness.queue.flush();
+        EXPECT_NE(std::find(calls.begin(), calls.end(), "gun place" + suffix), calls.end()) << damage;
+
+        sniper->getCurrentWeapon()->fireWeapon(sniper, target, nullptr);
+        ASSERT_EQ(sniper->getLastShotFiredFrame(), world.harness.logic.getFrame()) << damage;
+        EXPECT_EQ(std::count(calls.begin(), calls.end(), "gun firing" + suffix), 0) << "no flash before a shot";
+        std::vector<int> flashing; // frames after the shot's frame showing the flash
+        for (int frame = 0; frame < 8; ++frame) {
+            world.harness.runFrame();
+            world.harness.queue.flush();
+            const auto last = std::find_if(calls.rbegin(), calls.rend(), [&](const std::string& call) {
+                return call == "gun firing" + suffix || call == "gun still" + suffix;
+            });
+            if (last != calls.rend() && *last == "gun firing" + suffix)
+                flashing.push_back(frame);
+        }
+        const bool poison = std::string(damage) == "POISON";
+        EXPECT_EQ(flashing, poison ? std::vector<int>{} : (std::vector<int>{1, 2, 3, 4, 5})) << damage;
+
+        sniper->setStatus(objectStatusBit(OBJECT_STATUS_IS_ATTACKING), false);
+        world.harness.runFrame();
+        world.harness.queue.flush();
+        EXPECT_EQ(calls.back(), "gun remove" + suffix) << "the gun goes with the position";
+    }
+}
+
+TEST(GarrisonContainTest, OccupantsOfAnOpenBuildingStandAtItsStationsAndFreeThemWhenTheyLeave)
+{
+    Tests::ScopedBoneTable bones;
+    bones.add("House", {Tests::ScopedBoneTable::bone("STATION01", 5.0f, 0.0f), Tests::ScopedBoneTable::bone("STATION02", 0.0f, 5.0f)});
+    GarrisonWorld world("    ContainMax = 3\n    IsEnclosingContainer = No\n");
+    Object* first = world.occupy("Dummy", 0);
+    Object* second = world.occupy("Dummy", 0);
+    Object* third = world.occupy("Dummy", 0);
+    world.harness.runFrame();
+    world.harness.runFrame();
+    EXPECT_FLOAT_EQ(first->getPosition()->x, DamageTestHarness::ORIGIN.x + 5.0f);
+    EXPECT_FLOAT_EQ(second->getPosition()->y, DamageTestHarness::ORIGIN.y + 5.0f);
+    EXPECT_EQ(world.garrison->findStation(third), nullptr) << "two stations for three occupants";
+
+    world.garrison->removeFromContain(first, false);
+    EXPECT_EQ(world.garrison->findStation(first), nullptr);
+    world.harness.runFrame();
+    world.harness.runFrame();
+    ASSERT_NE(world.garrison->findStation(third), nullptr) << "the freed station is taken";
+    EXPECT_FLOAT_EQ(third->getPosition()->x, DamageTestHarness::ORIGIN.x + 5.0f);
+}
+
 TEST(GarrisonContainTest, EvacuationSideOnePutsOccupantsOnOneSideAndSendsThemTenMinorRadiiAway)
 {
     for (int side : {1, 2}) {
@@ -160,6 +314,75 @@ TEST(GarrisonContainTest, EvacuationSideOnePutsOccupantsOnOneSideAndSendsThemTen
         const AICommandRecord& walk = DamageTestHarness::module<Tests::TestAIUpdate>(rifleman)->commands.back();
         ASSERT_EQ(walk.positionList.size(), 1u);
         EXPECT_FLOAT_EQ((walk.positionList[0].y - DamageTestHarness::ORIGIN.y) * sign, 100.0f) << side;
+    }
+}
+
+TEST(GarrisonContainTest, EmptyingKeepsAClearEvacuationSpotBesideTheBuildingAndSearchesOnlyWhenItIsBlocked)
+{
+    GarrisonWorld world;
+    bool spotBlocked = false;
+    auto& partition = world.harness.partition;
+    partition.clearSpot = [&](const Coord3D& centre, const SpotSearchOptions& options, Coord3D& result) {
+        if (options.maxRadius == 0.0f && spotBlocked)
+            return false;
+        result = {centre.x + options.minRadius, centre.y, centre.z};
+        return true;
+    };
+    const float radius = world.house->getGeometryInfo().getBoundingCircleRadius();
+    world.garrison->removeAllContained(false);
+    EXPECT_TRUE(partition.spotSearches.empty()) << "nobody to put out";
+
+    world.occupy("Dummy", 0);
+    world.garrison->removeAllContained(false);
+    ASSERT_EQ(partition.spotSearches.size(), 1u);
+    EXPECT_FLOAT_EQ(partition.spotSearches[0].minRadius, radius);
+    EXPECT_FLOAT_EQ(partition.spotSearches[0].maxRadius, radius * 1.8f);
+    EXPECT_EQ(partition.spotSearches[0].ignoredObject, world.house);
+    ASSERT_NE(world.garrison->getEvacuationSpot(), nullptr);
+    EXPECT_FLOAT_EQ(world.garrison->getEvacuationSpot()->x, DamageTestHarness::ORIGIN.x + radius);
+
+    world.occupy("Dummy", 0);
+    world.garrison->removeAllContained(false);
+    EXPECT_EQ(partition.spotSearches.size(), 2u) << "a clear spot is only tested";
+
+    spotBlocked = true;
+    world.occupy("Dummy", 0);
+    world.garrison->removeAllContained(false);
+    ASSERT_EQ(partition.spotSearches.size(), 4u) << "a blocked spot is searched anew";
+    EXPECT_FLOAT_EQ(partition.spotSearches[3].minRadius, radius);
+}
+
+TEST(GarrisonContainTest, AUnitThatCannotStandOnTheBuildingsCellLeavesBehindItElseInFrontElseAtItsCentre)
+{
+    struct Case {
+        std::set<std::pair<int32_t, int32_t>> unusable; // 10-unit cells; the house stands in (20, 20)
+        float x;
+    };
+    const Case cases[] = {
+        {{}, 200.0f},
+        {{{20, 20}}, 180.0f},
+        {{{20, 20}, {18, 20}}, 220.0f},
+        {{{20, 20}, {18, 20}, {22, 20}}, 200.0f},
+    };
+    for (const Case& test : cases) {
+        Tests::LocomotorHarness h;
+        Tests::useLogicModuleKinds(h.logic.modules);
+        ASSERT_EQ(h.loadLocomotors("Locomotor Legs\n  Surfaces = GROUND\n  Speed = 20\nEnd\n"), ErrorCode(0)) << h.message;
+        h.logic.load(garrisonTypes("    ContainMax = 5\n") +
+                     "Object Walker\n  KindOf = INFANTRY\n  Behavior = AIUpdateInterface ModuleTag_AI\n  End\n"
+                     "  Locomotor = SET_NORMAL Legs\nEnd\n");
+        Object* house = h.logic.create("House");
+        house->setPosition({200.0f, 200.0f, 0.0f});
+        Object* walker = h.logic.create("Walker");
+        walker->setPosition({240.0f, 200.0f, 0.0f});
+        ASSERT_NE(walker->getAI()->getCurLocomotor(), nullptr);
+        auto* garrison = dynamic_cast<GarrisonContain*>(house->getContain());
+        ASSERT_NE(garrison, nullptr);
+        garrison->addToContain(walker);
+        h.logic.ai.pathfinder.unusableCells = test.unusable;
+        garrison->exitObjectThroughDoor(walker, 0);
+        EXPECT_FLOAT_EQ(walker->getPosition()->x, test.x) << test.unusable.size();
+        EXPECT_FLOAT_EQ(walker->getPosition()->y, 200.0f);
     }
 }
 

@@ -1,6 +1,6 @@
 // Sample troopers take the sample bunker on a real grid through the unit AI's enter state, the
 // bunker joins their team, and when it is really damaged they walk out through the exit state and
-// it goes back to its owner.
+// it goes back to its owner; without drawables the logic runs to the same CRCs.
 
 #include "GameEngine/Common/INI/GlobalData.h"
 #include "GameEngine/GameLogic/Object/Object.h"
@@ -28,7 +28,8 @@ struct GarrisonRun {
     bool returned = false;
 };
 
-GarrisonRun takeAndLeaveTheBunker(const char* source)
+// Without drawables the objects are placed while there is no client to make them one.
+GarrisonRun takeAndLeaveTheBunker(const char* source, bool drawables = true)
 {
     GarrisonRun run;
     ScenarioRunner s;
@@ -39,11 +40,16 @@ GarrisonRun takeAndLeaveTheBunker(const char* source)
     s.loadTypes(objectBlock(sampleFile(source, "Object/SampleStructures.ini"), "SampleBunker") +
                 objectBlock(sampleFile(source, "Object/SampleUnits.ini"), "SampleTrooper"));
     s.setFlatMap(64, 64);
+    ThingClientInterface* client = TheThingClient;
+    if (!drawables)
+        TheThingClient = nullptr;
     Object* bunker = s.place("SampleBunker", 0, 300.0f, 300.0f);
     Team* owner = bunker->getTeam();
     std::vector<Object*> troopers;
     for (int index = 0; index < 3; ++index)
         troopers.push_back(s.place("SampleTrooper", 1, 200.0f + 15.0f * static_cast<float>(index), 200.0f));
+    TheThingClient = client;
+    EXPECT_EQ(bunker->getDrawable() != nullptr, drawables);
     s.at(2, [&] {
         for (Object* trooper : troopers)
             s.ai(*trooper).commandEnter(bunker, CMD_FROM_PLAYER);
@@ -75,6 +81,7 @@ TEST(GarrisonScenario, TroopersTakeTheBunkerAndLeaveItWhenReallyDamaged)
     EXPECT_EQ(first.insideAtEnd, 0u);
     EXPECT_TRUE(first.returned);
     EXPECT_EQ(takeAndLeaveTheBunker(source).crcs, first.crcs) << "the same run gives the same CRCs";
+    EXPECT_EQ(takeAndLeaveTheBunker(source, false).crcs, first.crcs) << "drawables change nothing the logic does";
 }
 
 } // namespace

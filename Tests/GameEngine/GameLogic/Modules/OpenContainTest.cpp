@@ -1,11 +1,14 @@
 // The open container: who may enter, an enemy walking in putting others out, the numbered exit
 // paths and the door, the enter sound and the players-entered mask, death and deletion passed on
-// to the passengers, the fire-point limit, and its save.
+// to the passengers, a carried vehicle's riders, the fire-point limit, the starting passengers' type
+// names, and its save.
 
+#include "GameEngine/Common/INI/INIException.h"
 #include "GameEngine/Common/Thing/BoneSource.h"
 #include "GameEngine/GameLogic/Object/Contain/OpenContain.h"
 #include "GameEngine/GameLogic/Object/Object.h"
 #include "GameEngine/GameLogic/Object/Update/AICommand.h"
+#include "GameEngine/GameLogic/Object/Update/AIUpdate.h"
 #include "Tests/Support/ModuleBench.h"
 #include "Tests/Support/ScopedBoneTable.h"
 #include "Tests/Support/SnapshotFile.h"
@@ -161,6 +164,25 @@ TEST(OpenContainTest, ExitPathsAreUsedInTurnAndNoPathLeavesAtTheContainer)
     EXPECT_FLOAT_EQ(path.positionList[0].x, DamageTestHarness::at({20, 0, 0}).x) << "on to the end bone";
 }
 
+TEST(OpenContainTest, AUnitLeavingByEitherExitIsNotBlockedByOthersFor30Frames)
+{
+    for (const bool direct : {false, true}) {
+        ContainWorld world;
+        world.harness.load("Object Walker\n  KindOf = INFANTRY\n  Behavior = AIUpdateInterface ModuleTag_AI\n  End\nEnd\n");
+        Object* walker = world.unit("Walker", 0);
+        world.harness.runFrame();
+        world.contain->addToContain(walker);
+        world.harness.runFrame();
+        if (direct)
+            world.contain->exitObjectDirectly(walker);
+        else
+            world.contain->exitObjectThroughDoor(walker, 0);
+        const auto* ai = dynamic_cast<const AIUpdate*>(walker->getAI());
+        ASSERT_NE(ai, nullptr);
+        EXPECT_EQ(ai->getIgnoreCollisionsUntil(), world.harness.logic.getFrame() + 30) << direct;
+    }
+}
+
 TEST(OpenContainTest, TheDoorOpensForItsTimeAndATimeOfZeroLeavesItAlone)
 {
     const int opening = ModelConditionFlags::bitOf("DOOR_1_OPENING");
@@ -239,6 +261,35 @@ TEST(OpenContainTest, DeletionDestroysThePassengersAndARejectedDeathKeepsThemIns
     EXPECT_EQ(world.harness.logic.findObjectByID(id), nullptr);
 }
 
+TEST(OpenContainTest, AVehicleCarriedInsideTakesItsVisibleRidersOutOfTheWorldAndBack)
+{
+    for (const bool enclosed : {false, true}) {
+        ContainWorld world;
+        world.harness.load("Object Pickup\n  KindOf = VEHICLE\n  Behavior = TestContain ModuleTag_Contain\n  End\nEnd\n");
+        Object* pickup = world.unit("Pickup", 0);
+        auto* bed = dynamic_cast<Tests::TestContain*>(pickup->getContain());
+        ASSERT_NE(bed, nullptr);
+        Object* rider = world.unit("Dummy", 0);
+        bed->contained = {rider};
+        bed->enclosing = enclosed;
+        if (enclosed)
+            world.harness.partition.removeObject(*rider); // out of the world while it rides inside
+        const auto inPartition = [&](const Object* object) {
+            const auto& objects = world.harness.partition.objects;
+            return std::find(objects.begin(), objects.end(), object) != objects.end();
+        };
+        const size_t addsBefore = world.harness.partition.added.size();
+
+        world.contain->addToContain(pickup);
+        EXPECT_FALSE(inPartition(pickup));
+        EXPECT_FALSE(inPartition(rider)) << enclosed;
+        world.contain->removeFromContain(pickup, false);
+        EXPECT_TRUE(inPartition(pickup));
+        EXPECT_EQ(inPartition(rider), !enclosed) << "a visible rider comes back with the vehicle, an enclosed one stays out";
+        EXPECT_EQ(world.harness.partition.added.size() - addsBefore, enclosed ? 1u : 2u);
+    }
+}
+
 TEST(OpenContainTest, OnlyTheFirst32FirePointsAreUsed)
 {
     std::vector<BoneTable::Bone> points;
@@ -275,6 +326,40 @@ Tests::ModuleBenchCase openContainBench()
     bench.framesBefore = 3;
     bench.framesAfter = 20;
     return bench;
+}
+
+TEST(OpenContainTest, AStartingPassengerTypeNamingNoTypeIsADefinitionErrorAfterLoading)
+{
+    struct Case {
+        const char* name;
+        const char* block; // the holder's lines start at line 3
+        const char* line;  // of the type's name
+    };
+    const Case cases[] = {
+        {"a transport's payload", "  Behavior = TransportContain ModuleTag_Contain\n    Slots = 2\n    InitialPayload = %s 2\n", "(Line: 5)"},
+        {"a garrison's roster", "  Behavior = GarrisonContain ModuleTag_Contain\n    InitialRoster = %s\n", "(Line: 4)"},
+    };
+    for (const Case& test : cases) {
+        for (const char* type : {"Trooper", "Nobody"}) {
+            DamageTestHarness harness;
+            Tests::useLogicModuleKinds(harness.modules);
+            char block[256];
+            std::snprintf(block, sizeof(block), test.block, type);
+            harness.load(std::string("Object Holder\n  KindOf = STRUCTURE\n") + block + "  End\nEnd\n" + passengerTypes);
+            if (std::string(type) == "Trooper") {
+                EXPECT_NO_THROW(harness.modules.postProcessLoad()) << test.name;
+                continue;
+            }
+            try {
+                harness.modules.postProcessLoad();
+                ADD_FAILURE() << test.name << ": a missing type passed";
+            } catch (const INIException& error) {
+                const std::string text = error.what();
+                EXPECT_NE(text.find("no object type named 'Nobody'"), std::string::npos) << text;
+                EXPECT_NE(text.find(test.line), std::string::npos) << test.name << ": " << text;
+            }
+        }
+    }
 }
 
 TEST(ContainModuleSaveTest, AnOpenContainerResumesIdenticallyFromItsSave)

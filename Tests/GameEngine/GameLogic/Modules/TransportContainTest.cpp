@@ -1,10 +1,14 @@
 // The transport container: room in transport slots, the same-player rule, the exit delay and the
-// wait while aloft, riders who cannot stand where the vehicle dies, the initial payload and LOADED,
-// and its save.
+// wait while aloft, a capture, the second-weapon timing a cliff jumper shares with its rider, riders
+// who cannot stand where the vehicle dies, the initial payload and LOADED, and its save.
 
 #include "GameEngine/Common/Thing/ModelCondition.h"
 #include "GameEngine/GameLogic/Object/Contain/TransportContain.h"
 #include "GameEngine/GameLogic/Object/Object.h"
+#include "GameEngine/GameLogic/Object/Update/AICommand.h"
+#include "GameEngine/GameLogic/Object/Update/AIUpdate.h"
+#include "GameEngine/GameLogic/Weapon/Weapon.h"
+#include "GameEngine/GameLogic/Weapon/WeaponSet.h"
 #include "Tests/Support/ModuleBench.h"
 
 #include <gtest/gtest.h>
@@ -109,6 +113,92 @@ TEST(TransportContainTest, ExitsWaitTheExitDelayAndForTheVehicleToLand)
     EXPECT_TRUE(aloft.transport->isExitBusy()) << "nobody leaves while it hovers";
     aloft.carrier->setPosition(DamageTestHarness::at({0.0f, 0.0f, 0.0f}));
     EXPECT_FALSE(aloft.transport->isExitBusy());
+}
+
+TEST(TransportContainTest, ACapturedVehicleOrdersItsRidersOutAndAnUnmannedOnePutsThemOutAtOnce)
+{
+    for (const bool unmanned : {false, true}) {
+        TransportWorld world;
+        Object* walker = world.board("Stuck");
+        Object* passive = world.board("Trooper");
+        if (unmanned)
+            world.carrier->setDisabled(DISABLED_UNMANNED);
+        world.carrier->setTeam(world.harness.players.player(1).getDefaultTeam());
+        const auto& commands = DamageTestHarness::module<Tests::TestAIUpdate>(walker)->commands;
+        if (unmanned) {
+            EXPECT_EQ(world.transport->getContainCount(), 0u);
+            EXPECT_EQ(walker->getContainedBy(), nullptr);
+        } else {
+            ASSERT_FALSE(commands.empty());
+            EXPECT_EQ(commands.back().command, AICMD_EXIT);
+            EXPECT_EQ(commands.back().object, world.carrier);
+            EXPECT_EQ(passive->getContainedBy(), world.carrier) << "a rider without an AI gets no order";
+        }
+    }
+}
+
+TEST(TransportContainTest, ACliffJumperAndItsHeroSalvagerRiderShareTheirSecondWeaponsTiming)
+{
+    struct Case {
+        const char* vehicleKinds;
+        const char* riderKinds;
+        bool shared;
+    };
+    const Case cases[] = {
+        {"VEHICLE CLIFF_JUMPER", "INFANTRY HERO SALVAGER", true},
+        {"VEHICLE", "INFANTRY HERO SALVAGER", false},
+        {"VEHICLE CLIFF_JUMPER", "INFANTRY HERO", false},
+    };
+    for (const Case& test : cases) {
+        DamageTestHarness harness;
+        Tests::useLogicModuleKinds(harness.modules);
+        const std::string armed = "  WeaponSet\n    Conditions = None\n    Weapon = PRIMARY Gun\n    Weapon = SECONDARY Gun\n  End\n";
+        harness.load(std::string("Weapon Gun\n  PrimaryDamage = 10\n  AttackRange = 100\n  DelayBetweenShots = 1000\nEnd\n") +
+                     "Object Jumper\n  KindOf = " + test.vehicleKinds + "\n" + armed +
+                     "  Behavior = TransportContain ModuleTag_Contain\n    Slots = 2\n  End\nEnd\n"
+                     "Object Salvager\n  KindOf = " + test.riderKinds + "\n  TransportSlotCount = 1\n" + armed + "End\n");
+        Object* jumper = harness.place("Jumper", 0, {});
+        Object* rider = harness.place("Salvager", 0, {10.0f, 0.0f, 0.0f});
+        auto* transport = dynamic_cast<TransportContain*>(jumper->getContain());
+        ASSERT_NE(transport, nullptr);
+        Weapon* vehicleGun = jumper->getWeaponSet()->weaponInSlot(SECONDARY_WEAPON);
+        Weapon* riderGun = rider->getWeaponSet()->weaponInSlot(SECONDARY_WEAPON);
+        ASSERT_NE(vehicleGun, nullptr);
+        ASSERT_NE(riderGun, nullptr);
+
+        harness.runFrame();
+        riderGun->fireWeapon(rider, jumper, nullptr);
+        const uint32_t riderNext = riderGun->getPossibleNextShotFrame();
+        ASSERT_GT(riderNext, harness.logic.getFrame()) << test.vehicleKinds << " / " << test.riderKinds;
+        transport->addToContain(rider);
+        EXPECT_EQ(vehicleGun->getPossibleNextShotFrame() == riderNext, test.shared) << test.riderKinds;
+
+        for (int frame = 0; frame < 40; ++frame)
+            harness.runFrame();
+        vehicleGun->fireWeapon(jumper, rider, nullptr);
+        const uint32_t vehicleNext = vehicleGun->getPossibleNextShotFrame();
+        transport->removeFromContain(rider, false);
+        EXPECT_EQ(riderGun->getPossibleNextShotFrame() == vehicleNext, test.shared) << test.riderKinds;
+    }
+}
+
+TEST(TransportContainTest, AnIdleRiderLooksForATargetAsSoonAsItLeavesUnlessTheVehicleSaysNo)
+{
+    for (const bool reset : {true, false}) {
+        TransportWorld world(reset ? "" : "    ResetMoodCheckTimeOnExit = No\n");
+        world.harness.load("Object Scout\n  KindOf = INFANTRY\n  TransportSlotCount = 1\n"
+                           "  Behavior = AIUpdateInterface ModuleTag_AI\n  End\nEnd\n");
+        Object* scout = world.harness.place("Scout", 0, {20.0f, 0.0f, 0.0f});
+        auto* ai = dynamic_cast<AIUpdate*>(scout->getAI());
+        ASSERT_NE(ai, nullptr);
+        world.harness.runFrame();
+        world.transport->addToContain(scout);
+        for (int frame = 0; frame < 5; ++frame)
+            world.harness.runFrame();
+        ai->setNextMoodCheckFrame(1000);
+        world.transport->removeFromContain(scout, false);
+        EXPECT_EQ(ai->getNextMoodCheckFrame(), reset ? world.harness.logic.getFrame() : 1000u) << reset;
+    }
 }
 
 TEST(TransportContainTest, RidersThatCannotStandWhereTheVehicleDiesDieOrVanishWithIt)

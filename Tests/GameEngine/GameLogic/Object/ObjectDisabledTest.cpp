@@ -147,4 +147,25 @@ TEST_F(ObjectDisabledTest, AnEmpdPowerPlantTakesItsEnergyOffItsPlayerUntilReenab
     EXPECT_EQ(sounds.played, (std::vector<std::string>{"BuildingDown", "BuildingUp"}));
 }
 
+TEST_F(ObjectDisabledTest, TheContainersRiderSharesItsStatesAndLosesOnlyThoseHeldUntilCleared)
+{
+    harness.load("Object Bunker\n  KindOf = STRUCTURE\n  Behavior = TestContain ModuleTag_Contain\n  End\nEnd\n");
+    Object* bunker = harness.create("Bunker");
+    Object* rider = harness.create("Tank");
+    auto* contain = dynamic_cast<TestContain*>(bunker->getContain());
+    ASSERT_NE(contain, nullptr);
+    contain->rider = rider;
+    harness.logic.setFrame(10);
+
+    bunker->setDisabledUntil(DISABLED_EMP, 100);
+    bunker->setDisabled(DISABLED_HELD);
+    EXPECT_EQ(rider->getDisabledUntil(DISABLED_EMP), 100u);
+    EXPECT_TRUE(rider->isDisabledByType(DISABLED_HELD));
+
+    EXPECT_TRUE(bunker->clearDisabled(DISABLED_HELD));
+    EXPECT_FALSE(rider->isDisabledByType(DISABLED_HELD));
+    EXPECT_TRUE(bunker->clearDisabled(DISABLED_EMP));
+    EXPECT_TRUE(rider->isDisabledByType(DISABLED_EMP)) << "a timed state runs out on the rider by itself";
+}
+
 } // namespace
