@@ -123,7 +123,7 @@ public:
     CountermeasuresBehaviorInterface* getCountermeasuresBehavior() override { return nullptr; }
 
     // The stealth query of the object's stealth shortcut; only the stealth update answers it.
-    virtual StealthUpdate* getStealth() { return nullptr; }
+    virtual StealthUpdateInterface* getStealth() { return nullptr; }
     // Answered by the physics module, the projectile stream and the sticky-bomb update.
     virtual ProjectileStreamUpdateInterface* getProjectileStreamUpdate() { return nullptr; }
     virtual StickyBombUpdateInterface* getStickyBombUpdate() { return nullptr; }

@@ -35,6 +35,7 @@
 #include "GameEngine/GameLogic/Object/Update/ProductionUpdate.h"
 #include "GameEngine/GameLogic/Object/Update/RadarUpdate.h"
 #include "GameEngine/GameLogic/Object/Update/SmallStateUpdates.h"
+#include "GameEngine/GameLogic/Object/Update/StealthUpdate.h"
 #include "GameEngine/GameLogic/Object/Update/ToppleUpdate.h"
 
 std::span<const ModuleKindBuild> logicModuleKindBuilds()
@@ -118,6 +119,9 @@ std::span<const ModuleKindBuild> logicModuleKindBuilds()
         moduleKindBuild<SpawnPointProductionExitUpdate>(),
         moduleKindBuild<SupplyCenterProductionExitUpdate>(),
         moduleKindBuild<OCLUpdate>(),
+        moduleKindBuild<StealthUpdate>(),
+        moduleKindBuild<StealthDetectorUpdate>(),
+        moduleKindBuild<GrantStealthBehavior>(),
         moduleKindBuild<EnemyNearUpdate>(),
         moduleKindBuild<RadiusDecalUpdate>(),
         moduleKindBuild<AnimationSteeringUpdate>(),
