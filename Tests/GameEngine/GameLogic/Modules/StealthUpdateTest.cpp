@@ -382,6 +382,17 @@ TEST(StealthModuleSaveTest, AnUnknownDisguiseTypeIsRefused)
     older.resize(older.size() - 8);
     older[0] = 1;
     Tests::loadBytes(*StealthWorld::stealth(other), older);
+
+    // The memory transfer of the fuzz loaders reads the name into a string of its own: the refused
+    // name never lands in the disguise type's own name.
+    Tests::SnapshotXfer<Tests::RecordingXfer> recorded;
+    StealthWorld::stealth(spy)->xfer(recorded);
+    std::vector<uint8_t> replayed = recorded.bytes();
+    *std::search(replayed.begin(), replayed.end(), name.begin(), name.end()) = 'Z';
+    Tests::SnapshotXfer<Tests::ReplayXfer> replay(replayed);
+    EXPECT_EQ(Tests::thrownXferStatus([&] { StealthWorld::stealth(spy)->xfer(replay); }), XFER_STATUS_UNKNOWN_NAME);
+    ASSERT_NE(world.harness.things->findTemplateByName("Guard"), nullptr);
+    EXPECT_EQ(world.harness.things->findTemplateByName("Guard")->getName(), "Guard");
 }
 
 } // namespace
