@@ -21,8 +21,8 @@
 //    destroy notices), "ActiveBody" and "InactiveBody" (a body recording what it is told, with a
 //    settable damage state),
 //    "TestSpecialPower" (a special-power module serving the template its data names, recording each use and
-//    each recharge start), "TestContain" (a container answering from public fields, holding the passengers a
-//    test puts in its list) and "TestPowerPlantUpdate" (recording rod movements);
+//    each recharge start) and "TestContain" (a container answering from public fields, holding the passengers a
+//    test puts in its list);
 //  - players answer hasScience from their set of sciences.
 // Object types are read from definition texts as the thing tests read them (load()).
 //
@@ -1039,18 +1039,6 @@ public:
     // Every wish noted, in order: (object id, wish).
     void noteEntryOrExitWish(const Object* object, int32_t wish) override;
     std::vector<std::pair<ObjectID, int32_t>> wishes;
-};
-
-// A power-plant update ("TestPowerPlantUpdate") recording every rod movement it is asked for:
-// true raises, false lowers.
-class TestPowerPlantUpdate : public BehaviorModule, public PowerPlantUpdateInterface {
-    MODULE_GLUE(TestPowerPlantUpdate, ModuleData)
-public:
-    TestPowerPlantUpdate(Thing* thing, const ModuleData* data) : BehaviorModule(thing, data) {}
-
-    PowerPlantUpdateInterface* getPowerPlantUpdate() override { return this; }
-    void extendRods(bool extend) override { rods.push_back(extend); }
-    std::vector<bool> rods;
 };
 
 // --- The harness ---

@@ -32,6 +32,7 @@
 #include "GameEngine/GameLogic/Object/Update/OCLUpdate.h"
 #include "GameEngine/GameLogic/Object/Update/PhysicsBehavior.h"
 #include "GameEngine/GameLogic/Object/Update/ProductionExitUpdates.h"
+#include "GameEngine/GameLogic/Object/Update/PowerPlantUpdate.h"
 #include "GameEngine/GameLogic/Object/Update/ProductionUpdate.h"
 #include "GameEngine/GameLogic/Object/Update/RadarUpdate.h"
 #include "GameEngine/GameLogic/Object/Update/SmallStateUpdates.h"
@@ -122,6 +123,7 @@ std::span<const ModuleKindBuild> logicModuleKindBuilds()
         moduleKindBuild<StealthUpdate>(),
         moduleKindBuild<StealthDetectorUpdate>(),
         moduleKindBuild<GrantStealthBehavior>(),
+        moduleKindBuild<PowerPlantUpdate>(),
         moduleKindBuild<EnemyNearUpdate>(),
         moduleKindBuild<RadiusDecalUpdate>(),
         moduleKindBuild<AnimationSteeringUpdate>(),
