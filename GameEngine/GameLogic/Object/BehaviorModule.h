@@ -41,6 +41,7 @@
 #include "GameEngine/Common/Thing/Module.h"
 #include "GameEngine/GameLogic/Object/ModuleInterfaces.h"
 
+class SpyVisionUpdate;
 class UpdateModuleInterface;
 
 class BehaviorModuleInterface {
@@ -127,6 +128,8 @@ public:
     // Answered by the physics module, the projectile stream and the sticky-bomb update.
     virtual ProjectileStreamUpdateInterface* getProjectileStreamUpdate() { return nullptr; }
     virtual StickyBombUpdateInterface* getStickyBombUpdate() { return nullptr; }
+    // Answered by the spy-vision update alone.
+    virtual SpyVisionUpdate* getSpyVisionUpdate() { return nullptr; }
 
     void xfer(Xfer& xfer) override;
 

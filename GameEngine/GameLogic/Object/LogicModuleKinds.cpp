@@ -36,6 +36,7 @@
 #include "GameEngine/GameLogic/Object/Update/ProductionUpdate.h"
 #include "GameEngine/GameLogic/Object/Update/RadarUpdate.h"
 #include "GameEngine/GameLogic/Object/Update/SmallStateUpdates.h"
+#include "GameEngine/GameLogic/Object/Update/SpyVisionUpdate.h"
 #include "GameEngine/GameLogic/Object/Update/StealthUpdate.h"
 #include "GameEngine/GameLogic/Object/Update/ToppleUpdate.h"
 
@@ -124,6 +125,7 @@ std::span<const ModuleKindBuild> logicModuleKindBuilds()
         moduleKindBuild<StealthDetectorUpdate>(),
         moduleKindBuild<GrantStealthBehavior>(),
         moduleKindBuild<PowerPlantUpdate>(),
+        moduleKindBuild<SpyVisionUpdate>(),
         moduleKindBuild<EnemyNearUpdate>(),
         moduleKindBuild<RadiusDecalUpdate>(),
         moduleKindBuild<AnimationSteeringUpdate>(),

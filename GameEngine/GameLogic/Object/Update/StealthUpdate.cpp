@@ -42,7 +42,7 @@ uint32_t framesFrom(uint32_t now, uint32_t frames)
 {
     if (frames == StealthUpdateModuleData::NO_DELAY)
         return now;
-    return frames > std::numeric_limits<uint32_t>::max() - now ? std::numeric_limits<uint32_t>::max() : now + frames;
+    return LogicHelpers::framesAfter(now, frames);
 }
 
 bool happenedThisOrLastFrame(uint32_t frame, uint32_t now)
