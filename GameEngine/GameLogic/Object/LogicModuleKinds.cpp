@@ -25,6 +25,7 @@
 #include "GameEngine/GameLogic/Object/Upgrade/PlayerUpgradeKinds.h"
 #include "GameEngine/GameLogic/Object/Update/AIUpdateModuleData.h"
 #include "GameEngine/GameLogic/Object/Update/AutoDepositUpdate.h"
+#include "GameEngine/GameLogic/Object/Update/CheckpointUpdate.h"
 #include "GameEngine/GameLogic/Object/Update/BoneFXUpdate.h"
 #include "GameEngine/GameLogic/Object/Update/DynamicGeometryInfoUpdate.h"
 #include "GameEngine/GameLogic/Object/Update/DynamicShroudClearingRangeUpdate.h"
@@ -126,6 +127,7 @@ std::span<const ModuleKindBuild> logicModuleKindBuilds()
         moduleKindBuild<GrantStealthBehavior>(),
         moduleKindBuild<PowerPlantUpdate>(),
         moduleKindBuild<SpyVisionUpdate>(),
+        moduleKindBuild<CheckpointUpdate>(),
         moduleKindBuild<EnemyNearUpdate>(),
         moduleKindBuild<RadiusDecalUpdate>(),
         moduleKindBuild<AnimationSteeringUpdate>(),
