@@ -849,6 +849,11 @@ public:
     void retargetReplacedObject(ObjectID oldId, ObjectID newId) override;
 
     ObjectID getIgnoredObstacleID() const override { return ignoredObstacle; }
+    Object* getAttackTargetObject() const override
+    {
+        return TheGameLogic != nullptr && attackTarget != INVALID_ID ? TheGameLogic->findObjectByID(attackTarget) : nullptr;
+    }
+    ObjectID attackTarget = INVALID_ID;
     bool landsAtDestination() const override { return lands; }
     void dispatchCommand(const AICommandRecord& command) override;
     ICoord2D getReservedGoalCell() const override { return reservedGoalCell; }

@@ -25,10 +25,11 @@
 #include "GameEngine/GameLogic/Object/Upgrade/PlayerUpgradeKinds.h"
 #include "GameEngine/GameLogic/Object/Update/AIUpdateModuleData.h"
 #include "GameEngine/GameLogic/Object/Update/AutoDepositUpdate.h"
-#include "GameEngine/GameLogic/Object/Update/CheckpointUpdate.h"
 #include "GameEngine/GameLogic/Object/Update/BoneFXUpdate.h"
+#include "GameEngine/GameLogic/Object/Update/CheckpointUpdate.h"
 #include "GameEngine/GameLogic/Object/Update/DynamicGeometryInfoUpdate.h"
 #include "GameEngine/GameLogic/Object/Update/DynamicShroudClearingRangeUpdate.h"
+#include "GameEngine/GameLogic/Object/Update/EMPUpdate.h"
 #include "GameEngine/GameLogic/Object/Update/FlammableUpdate.h"
 #include "GameEngine/GameLogic/Object/Update/OCLUpdate.h"
 #include "GameEngine/GameLogic/Object/Update/PhysicsBehavior.h"
@@ -128,6 +129,7 @@ std::span<const ModuleKindBuild> logicModuleKindBuilds()
         moduleKindBuild<PowerPlantUpdate>(),
         moduleKindBuild<SpyVisionUpdate>(),
         moduleKindBuild<CheckpointUpdate>(),
+        moduleKindBuild<EMPUpdate>(),
         moduleKindBuild<EnemyNearUpdate>(),
         moduleKindBuild<RadiusDecalUpdate>(),
         moduleKindBuild<AnimationSteeringUpdate>(),

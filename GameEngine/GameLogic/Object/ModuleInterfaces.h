@@ -1071,6 +1071,8 @@ public:
     // Non-null for supply trucks.
     virtual const SupplyTruckAIInterface* getSupplyTruckInterface() const { return nullptr; }
     virtual void retargetReplacedObject(ObjectID oldId, ObjectID newId) = 0;
+    // The object the AI is attacking now; null when none.
+    virtual Object* getAttackTargetObject() const { return nullptr; }
     // The notice that the object is being destroyed (before its path is freed).
     virtual void onObjectBeingDestroyed() = 0;
     // Frees the current path and clears the path flags.
