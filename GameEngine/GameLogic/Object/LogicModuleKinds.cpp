@@ -9,6 +9,7 @@
 #include "GameEngine/GameLogic/Object/Behavior/BridgeBehavior.h"
 #include "GameEngine/GameLogic/Object/Behavior/BridgeScaffoldBehavior.h"
 #include "GameEngine/GameLogic/Object/Behavior/BridgeTowerBehavior.h"
+#include "GameEngine/GameLogic/Object/Behavior/LeafletDropBehavior.h"
 #include "GameEngine/GameLogic/Object/Behavior/OverchargeBehavior.h"
 #include "GameEngine/GameLogic/Object/Behavior/SlowDeathKinds.h"
 #include "GameEngine/GameLogic/Object/Collide/CollideModule.h"
@@ -130,6 +131,7 @@ std::span<const ModuleKindBuild> logicModuleKindBuilds()
         moduleKindBuild<SpyVisionUpdate>(),
         moduleKindBuild<CheckpointUpdate>(),
         moduleKindBuild<EMPUpdate>(),
+        moduleKindBuild<LeafletDropBehavior>(),
         moduleKindBuild<EnemyNearUpdate>(),
         moduleKindBuild<RadiusDecalUpdate>(),
         moduleKindBuild<AnimationSteeringUpdate>(),
