@@ -4,28 +4,18 @@
 // without them. The mean and worst frame of each and their ratio are printed. Headless (no
 // drawables). ORVANE_MODULE_BENCH_FRAMES shortens it.
 #include "Benchmarks/GameEngine/GameLogic/AI/FrameTimes.h"
-#include "GameEngine/Common/INI/GlobalData.h"
-#include "GameEngine/GameLogic/Object/CellPartitionManager.h"
-#include "Tests/Support/MixedAIWorld.h"
+#include "Benchmarks/GameEngine/GameLogic/Modules/ModuleBenchWorld.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <string_view>
+#include <vector>
 
 namespace {
 
-constexpr uint32_t DEFAULT_DETECTOR_FRAMES = 300;
 constexpr int32_t HIDDEN_UNITS = 1000;
 constexpr int32_t DETECTORS = 200;
-
-uint32_t detectorFrameCount()
-{
-    const char* text = std::getenv("ORVANE_MODULE_BENCH_FRAMES");
-    const long frames = text != nullptr ? std::strtol(text, nullptr, 10) : 0;
-    return frames > 0 ? static_cast<uint32_t>(frames) : DEFAULT_DETECTOR_FRAMES;
-}
 
 const char* const DETECTOR_WORLD_TYPES =
     "Object Sneak\n  KindOf = INFANTRY\n  VisionRange = 100\n"
@@ -43,24 +33,15 @@ DetectorRun runDetectorWorld(bool withDetectors, uint32_t frames)
 {
     using Tests::MixedAIWorld;
     DetectorRun run;
-    GlobalData global;
-    global.partitionCellSize = 40.0f;
-    GlobalData* previousGlobal = TheWritableGlobalData;
-    TheWritableGlobalData = &global;
     {
-        MixedAIWorld w;
+        ModuleBenchWorld world(Tests::WorldPhysics::SAVED);
+        MixedAIWorld& w = world.w;
         for (const ModuleKindBuild& build : logicModuleKindBuilds())
             if (std::string_view(build.name) == "StealthUpdate" || std::string_view(build.name) == "StealthDetectorUpdate")
                 w.h.logic.modules.registerModuleKind(build.instanceFactory, build.dataFactory, build.kindType, build.name,
                                                      w.h.logic.modules.interfaceMaskOf(build.name, build.kindType));
         w.h.logic.load(DETECTOR_WORLD_TYPES);
-        w.setFlatMap(200, 200);
-        w.h.terrain.boundary = Region2D{{0.0f, 0.0f}, {2000.0f, 2000.0f}};
-        CellPartitionManager partition;
-        PartitionManager* previousPartition = ThePartitionManager;
-        ThePartitionManager = &partition;
-        partition.init();
-        TheThingClient = nullptr; // headless: the frame is the logic's own work
+        world.start();
 
         std::vector<Object*> hidden;
         for (int32_t i = 0; i < HIDDEN_UNITS; ++i)
@@ -70,26 +51,22 @@ DetectorRun runDetectorWorld(bool withDetectors, uint32_t frames)
             for (int32_t i = 0; i < DETECTORS; ++i)
                 w.addStructure("Tower", 1, 70.0f + 140.0f * static_cast<float>(i % 14),
                                70.0f + 140.0f * static_cast<float>(i / 14));
-        partition.update();
-        for (const Object* object = w.h.logic.logic.getFirstObject(); object != nullptr; object = object->getNextObject())
-            ++run.objects;
+        world.partition.update();
+        run.objects = world.objectCount();
         for (uint32_t frame = 0; frame < frames; ++frame)
             run.times.time([&] {
                 w.advance();
-                partition.update();
+                world.partition.update();
             });
         for (const Object* unit : hidden)
             run.detected += unit->testStatus(OBJECT_STATUS_DETECTED) ? 1 : 0;
-        w.h.logic.logic.reset(); // the objects leave the partition while it exists
-        ThePartitionManager = previousPartition;
     }
-    TheWritableGlobalData = previousGlobal;
     return run;
 }
 
 void BM_DetectorWorldFrame(benchmark::State& state)
 {
-    const uint32_t frames = detectorFrameCount();
+    const uint32_t frames = moduleBenchFrames();
     for (auto _ : state) {
         const DetectorRun watched = runDetectorWorld(true, frames);
         const DetectorRun baseline = runDetectorWorld(false, frames);
