@@ -1,7 +1,8 @@
-// The save blocks of the stealth, detector and stealth-field modules: any bytes loaded into one of
-// them on a live object must load or be refused with a save code, a transfer status or an engine
-// error code, never crash. A load that succeeds is followed by frames and, while the object lives
-// (a loaded field may end and remove its object), a save.
+// The save blocks of the stealth, detector, stealth-field, spy-vision, power-plant, gate, pulse and
+// leaflet modules: any bytes loaded into one of them on a live object must load or be refused with
+// a save code, a transfer status or an engine error code, never crash. A load that succeeds is
+// followed by frames and, while the object lives (a loaded field or pulse may end and remove its
+// object), a save.
 #include "Fuzz/GameEngine/GameLogic/Object/StealthModuleLoadFuzz.h"
 #include "Fuzz/Support/ModuleBlockLoad.h"
 #include "Fuzz/Support/SteadyHeap.h"
