@@ -319,8 +319,10 @@ TEST(StealthDetectorUpdateTest, TheFieldGrowsToItsEndAndGrantsLastingStealth)
     EXPECT_FALSE(field->testStatus(OBJECT_STATUS_DESTROYED));
     EXPECT_TRUE(StealthWorld::hidden(near));
     EXPECT_FALSE(StealthWorld::hidden(enemy));
-    world.run(1);
-    EXPECT_TRUE(field->testStatus(OBJECT_STATUS_DESTROYED) || world.harness.logic.findObjectByID(field->getID()) == nullptr);
+    const ObjectID fieldId = field->getID();
+    world.run(1); // the field may be gone: only its id is asked about
+    const Object* ended = world.harness.logic.findObjectByID(fieldId);
+    EXPECT_TRUE(ended == nullptr || ended->testStatus(OBJECT_STATUS_DESTROYED));
     world.run(100);
     EXPECT_TRUE(StealthWorld::hidden(near));
 }
