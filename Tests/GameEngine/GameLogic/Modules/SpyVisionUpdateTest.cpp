@@ -32,6 +32,7 @@ struct SpyWorld {
         harness.players.setRelation(0, 1, ENEMIES);
         harness.players.setRelation(1, 0, ENEMIES);
         harness.players.setRelation(2, 1, ENEMIES);
+        upgrade = harness.upgrades.addUpgrade("Upgrade_Vision");
         harness.loadDefinitions(spyCentre(fields));
         centre = harness.place("Centre", 0, {});
         tank = harness.place("Tank", 1, {500.0f, 0.0f, 0.0f});
@@ -52,6 +53,7 @@ struct SpyWorld {
     Object* rifleman = nullptr;
     Object* neutralTank = nullptr;
     SpyVisionUpdate* spy = nullptr;
+    UpgradeMaskType upgrade;
 };
 
 TEST(SpyVisionUpdateTest, SelfPoweredAlternatesOnAndOffOnceWoken)
@@ -138,6 +140,18 @@ TEST(SpyVisionUpdateTest, SwitchingOnTwiceAndOffOnceLeavesNoSharedVision)
     EXPECT_TRUE(SpyWorld::spiedBy(world.tank, 0));
     world.run(2);
     EXPECT_EQ(world.tank->getSpiedByMask(), 0u);
+}
+
+TEST(SpyVisionUpdateTest, TheUpgradeGivesOnePeriodOnce)
+{
+    SpyWorld world("    TriggeredBy = Upgrade_Vision\n    NeedsUpgrade = Yes\n    SelfPoweredDuration = 1000\n");
+    world.centre->giveUpgrade(world.upgrade);
+    EXPECT_TRUE(SpyWorld::spiedBy(world.tank, 0));
+    world.run(31);
+    EXPECT_FALSE(SpyWorld::spiedBy(world.tank, 0)) << "30 frames of vision";
+    world.centre->giveUpgrade(world.upgrade);
+    world.run(1);
+    EXPECT_FALSE(world.spy->isVisionOn()) << "the trigger has fired already";
 }
 
 TEST(SpyVisionUpdateTest, ContinuesIdenticallyAfterALoad)
