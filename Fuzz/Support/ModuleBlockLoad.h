@@ -45,19 +45,24 @@ inline bool loadModuleBlock(BehaviorModule& module, const std::uint8_t* data, st
     return resolved;
 }
 
+// A seed: the selector byte, then the module's save.
+inline std::vector<std::uint8_t> moduleSeed(BehaviorModule& module, std::size_t selector)
+{
+    Tests::SnapshotXfer<Tests::RecordingXfer> out;
+    module.xfer(out);
+    std::vector<std::uint8_t> seed{static_cast<std::uint8_t>(selector)};
+    seed.insert(seed.end(), out.bytes().begin(), out.bytes().end());
+    return seed;
+}
+
 // One seed per tagged module of `object`: the module's index in `tags` as the selector byte, then its
 // save.
 template <typename Tags>
 inline std::vector<std::vector<std::uint8_t>> taggedModuleSeeds(const Object& object, const Tags& tags)
 {
     std::vector<std::vector<std::uint8_t>> seeds;
-    for (std::size_t index = 0; index < tags.size(); ++index) {
-        Tests::SnapshotXfer<Tests::RecordingXfer> out;
-        Tests::findModuleByTag(object, tags[index])->xfer(out);
-        std::vector<std::uint8_t> seed{static_cast<std::uint8_t>(index)};
-        seed.insert(seed.end(), out.bytes().begin(), out.bytes().end());
-        seeds.push_back(seed);
-    }
+    for (std::size_t index = 0; index < tags.size(); ++index)
+        seeds.push_back(moduleSeed(*Tests::findModuleByTag(object, tags[index]), index));
     return seeds;
 }
 

@@ -437,6 +437,7 @@ TEST(Win32GameEngine, StartsOnSampleDataWithTheObjectTypes)
                         "SamplePowerPlant:\nBehavior StructureBody ModuleTag_Body 0x020\n"
                         "Behavior PowerPlantUpgrade ModuleTag_PowerPlantUpgrade 0x080\n"
                         "Behavior OverchargeBehavior ModuleTag_Overcharge 0x005\n"
+                        "Behavior PowerPlantUpdate ModuleTag_Rods 0x001\n"
                         "SampleDepot:\nBehavior StructureBody ModuleTag_Body 0x020\n"
                         "Behavior TransitionDamageFX ModuleTag_DamageFX 0x004\n"
                         "Behavior BoneFXUpdate ModuleTag_BoneFX 0x001\n"
@@ -448,6 +449,8 @@ TEST(Win32GameEngine, StartsOnSampleDataWithTheObjectTypes)
                         "Behavior OCLUpdate ModuleTag_Drop 0x001\n"
                         "SampleBunker:\nBehavior StructureBody ModuleTag_Body 0x020\n"
                         "Behavior GarrisonContain ModuleTag_Contain 0x057\n"
+                        "SampleDetectorTower:\nBehavior StructureBody ModuleTag_Body 0x020\n"
+                        "Behavior StealthDetectorUpdate ModuleTag_Detector 0x001\n"
                         "SampleRover:\nBehavior ActiveBody ModuleTag_Body 0x020\n"
                         "Behavior ArmorUpgrade ModuleTag_ArmorUpgrade 0x080\n"
                         "Behavior AIUpdateInterface ModuleTag_AI 0x001\n"
@@ -476,7 +479,11 @@ TEST(Win32GameEngine, StartsOnSampleDataWithTheObjectTypes)
                         "SampleStump:\n"
                         "SampleTransport:\nBehavior ActiveBody ModuleTag_Body 0x020\n"
                         "Behavior PhysicsBehavior ModuleTag_Physics 0x011\n"
-                        "Behavior TransportContain ModuleTag_Contain 0x057\n");
+                        "Behavior TransportContain ModuleTag_Contain 0x057\n"
+                        "SampleInfiltrator:\nBehavior ActiveBody ModuleTag_Body 0x020\n"
+                        "Behavior AIUpdateInterface ModuleTag_AI 0x001\n"
+                        "Behavior PhysicsBehavior ModuleTag_Physics 0x011\n"
+                        "Behavior StealthUpdate ModuleTag_Stealth 0x001\n");
 
         // The upgrade centre read both upgrade files after its veterancy upgrades (bits 0 to 2), and
         // the upgrade names of the object types resolved through it at start-up.
@@ -587,7 +594,7 @@ TEST(Win32GameEngine, StartsOnSampleDataWithTheObjectTypes)
 
     const SampleDataFolder data({});
     data.folder().writeFile("Data/INI/Object/Extra.ini",
-                            "Object Extra\n  Behavior = SpyVisionUpdate ModuleTag_Vision\n  End\nEnd\n");
+                            "Object Extra\n  Behavior = HordeUpdate ModuleTag_Horde\n  End\nEnd\n");
     SampleDataEngine engine;
     engine.init();
     EXPECT_NE(engine.fatal, "");

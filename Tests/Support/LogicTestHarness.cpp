@@ -706,8 +706,7 @@ LogicSlotGuard::LogicSlotGuard()
     if (TheNameKeyGenerator == nullptr)
         TheNameKeyGenerator = &keys;
     for (const char* pool :
-         {"ScriptedUpdate", "TestAIUpdate", "RecordingBody", "RecordingInactiveBody", "TestSpecialPower", "TestContain",
-          "TestPowerPlantUpdate"})
+         {"ScriptedUpdate", "TestAIUpdate", "RecordingBody", "RecordingInactiveBody", "TestSpecialPower", "TestContain"})
         if (!theMemoryPoolRegistry().hasPoolSizeRow(pool))
             theMemoryPoolRegistry().addPoolSizeRow(pool, 256, 256);
     TheGameLogic = nullptr;
@@ -750,8 +749,6 @@ LogicTestHarness::LogicTestHarness()
                                MODULE_KIND_BEHAVIOR, "TestSpecialPower", MODULE_IFACE_SPECIAL_POWER);
     modules.registerModuleKind(&TestContain::createInstance, &createModuleDataOf<ModuleData>, MODULE_KIND_BEHAVIOR,
                                "TestContain", MODULE_IFACE_CONTAIN);
-    modules.registerModuleKind(&TestPowerPlantUpdate::createInstance, &createModuleDataOf<ModuleData>,
-                               MODULE_KIND_BEHAVIOR, "TestPowerPlantUpdate", MODULE_IFACE_NONE);
     TheModuleFactory = &modules;
     things = std::make_unique<ThingFactory>();
     TheThingFactory = things.get();

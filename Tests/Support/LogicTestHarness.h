@@ -21,8 +21,8 @@
 //    destroy notices), "ActiveBody" and "InactiveBody" (a body recording what it is told, with a
 //    settable damage state),
 //    "TestSpecialPower" (a special-power module serving the template its data names, recording each use and
-//    each recharge start), "TestContain" (a container answering from public fields, holding the passengers a
-//    test puts in its list) and "TestPowerPlantUpdate" (recording rod movements);
+//    each recharge start) and "TestContain" (a container answering from public fields, holding the passengers a
+//    test puts in its list);
 //  - players answer hasScience from their set of sciences.
 // Object types are read from definition texts as the thing tests read them (load()).
 //
@@ -866,6 +866,11 @@ public:
     void retargetReplacedObject(ObjectID oldId, ObjectID newId) override;
 
     ObjectID getIgnoredObstacleID() const override { return ignoredObstacle; }
+    Object* getAttackTargetObject() const override
+    {
+        return TheGameLogic != nullptr && attackTarget != INVALID_ID ? TheGameLogic->findObjectByID(attackTarget) : nullptr;
+    }
+    ObjectID attackTarget = INVALID_ID;
     bool landsAtDestination() const override { return lands; }
     void dispatchCommand(const AICommandRecord& command) override;
     ICoord2D getReservedGoalCell() const override { return reservedGoalCell; }
@@ -1058,18 +1063,6 @@ public:
     // Every wish noted, in order: (object id, wish).
     void noteEntryOrExitWish(const Object* object, int32_t wish) override;
     std::vector<std::pair<ObjectID, int32_t>> wishes;
-};
-
-// A power-plant update ("TestPowerPlantUpdate") recording every rod movement it is asked for:
-// true raises, false lowers.
-class TestPowerPlantUpdate : public BehaviorModule, public PowerPlantUpdateInterface {
-    MODULE_GLUE(TestPowerPlantUpdate, ModuleData)
-public:
-    TestPowerPlantUpdate(Thing* thing, const ModuleData* data) : BehaviorModule(thing, data) {}
-
-    PowerPlantUpdateInterface* getPowerPlantUpdate() override { return this; }
-    void extendRods(bool extend) override { rods.push_back(extend); }
-    std::vector<bool> rods;
 };
 
 // --- The harness ---

@@ -41,10 +41,26 @@ private:
     std::vector<uint8_t> m_bytes;
 };
 
-// A load-mode transfer that hands back the bytes a RecordingXfer kept.
+// A load-mode transfer that hands back the bytes a RecordingXfer kept. A string reads as many
+// characters as it holds (the recording keeps no length) into a copy of its own: a string that
+// shares its buffer with another (a type's name, say) must not change that other one.
 class ReplayXfer : public MemoryXfer {
 public:
     explicit ReplayXfer(std::vector<uint8_t> bytes) : MemoryXfer(XFER_MODE_LOAD), m_bytes(std::move(bytes)) {}
+    void xferAsciiString(AsciiString& value) override
+    {
+        std::vector<char> text(static_cast<std::size_t>(value.getLength()));
+        if (!text.empty())
+            xferImplementation(text.data(), static_cast<int32_t>(text.size()));
+        value.set(text.data(), static_cast<int>(text.size()));
+    }
+    void xferUnicodeString(UnicodeString& value) override
+    {
+        std::vector<char16_t> text(static_cast<std::size_t>(value.getLength()));
+        if (!text.empty())
+            xferImplementation(text.data(), static_cast<int32_t>(text.size() * sizeof(char16_t)));
+        value.set(text.data(), static_cast<int>(text.size()));
+    }
     void xferImplementation(void* data, int32_t bytes) override
     {
         const auto count = static_cast<std::size_t>(bytes);

@@ -47,12 +47,12 @@ public:
     TestArmor armor;
 };
 
-class TestStealthUpdate : public BehaviorModule, public StealthUpdate {
+class TestStealthUpdate : public BehaviorModule, public StealthUpdateInterface {
     MODULE_GLUE(TestStealthUpdate, ModuleData)
 public:
     TestStealthUpdate(Thing* thing, const ModuleData* data) : BehaviorModule(thing, data) {}
 
-    StealthUpdate* getStealth() override { return this; }
+    StealthUpdateInterface* getStealth() override { return this; }
     bool isDisguised() const override { return disguiseType != nullptr; }
     const ThingTemplate* getDisguisedTemplate() const override { return disguiseType; }
     int32_t getDisguisedPlayerIndex() const override { return disguiseType != nullptr ? disguisePlayer : -1; }

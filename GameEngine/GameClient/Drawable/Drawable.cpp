@@ -656,7 +656,7 @@ void Drawable::setStealthLook(int32_t look)
         break;
     case STEALTHLOOK_VISIBLE_FRIENDLY:
     case STEALTHLOOK_VISIBLE_FRIENDLY_DETECTED: {
-        const StealthUpdate* stealth = m_object != nullptr ? m_object->getStealth() : nullptr;
+        const StealthUpdateInterface* stealth = m_object != nullptr ? m_object->getStealth() : nullptr;
         if (stealth != nullptr && stealth->isDisguised()) {
             m_hiddenByStealth = false;
             break;

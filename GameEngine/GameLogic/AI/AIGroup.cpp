@@ -569,7 +569,7 @@ void AIGroup::applyStealthDelay(Object& member, CommandSourceType source) const
     if (source != CMD_FROM_PLAYER || !member.testStatus(OBJECT_STATUS_CAN_STEALTH))
         return;
     AIUpdate* ai = aiUpdateOf(&member);
-    const StealthUpdate* stealth = member.getStealth();
+    const StealthUpdateInterface* stealth = member.getStealth();
     if (ai == nullptr || stealth == nullptr)
         return;
     const uint32_t autoAcquire = ai->getData().getAutoAcquireFlags();

@@ -41,6 +41,7 @@
 #include "GameEngine/Common/Thing/Module.h"
 #include "GameEngine/GameLogic/Object/ModuleInterfaces.h"
 
+class SpyVisionUpdate;
 class UpdateModuleInterface;
 
 class BehaviorModuleInterface {
@@ -123,10 +124,12 @@ public:
     CountermeasuresBehaviorInterface* getCountermeasuresBehavior() override { return nullptr; }
 
     // The stealth query of the object's stealth shortcut; only the stealth update answers it.
-    virtual StealthUpdate* getStealth() { return nullptr; }
+    virtual StealthUpdateInterface* getStealth() { return nullptr; }
     // Answered by the physics module, the projectile stream and the sticky-bomb update.
     virtual ProjectileStreamUpdateInterface* getProjectileStreamUpdate() { return nullptr; }
     virtual StickyBombUpdateInterface* getStickyBombUpdate() { return nullptr; }
+    // Answered by the spy-vision update alone.
+    virtual SpyVisionUpdate* getSpyVisionUpdate() { return nullptr; }
 
     void xfer(Xfer& xfer) override;
 

@@ -9,6 +9,7 @@
 #include "GameEngine/GameLogic/Object/Behavior/BridgeBehavior.h"
 #include "GameEngine/GameLogic/Object/Behavior/BridgeScaffoldBehavior.h"
 #include "GameEngine/GameLogic/Object/Behavior/BridgeTowerBehavior.h"
+#include "GameEngine/GameLogic/Object/Behavior/LeafletDropBehavior.h"
 #include "GameEngine/GameLogic/Object/Behavior/OverchargeBehavior.h"
 #include "GameEngine/GameLogic/Object/Behavior/SlowDeathKinds.h"
 #include "GameEngine/GameLogic/Object/Collide/CollideModule.h"
@@ -26,15 +27,20 @@
 #include "GameEngine/GameLogic/Object/Update/AIUpdateModuleData.h"
 #include "GameEngine/GameLogic/Object/Update/AutoDepositUpdate.h"
 #include "GameEngine/GameLogic/Object/Update/BoneFXUpdate.h"
+#include "GameEngine/GameLogic/Object/Update/CheckpointUpdate.h"
 #include "GameEngine/GameLogic/Object/Update/DynamicGeometryInfoUpdate.h"
 #include "GameEngine/GameLogic/Object/Update/DynamicShroudClearingRangeUpdate.h"
+#include "GameEngine/GameLogic/Object/Update/EMPUpdate.h"
 #include "GameEngine/GameLogic/Object/Update/FlammableUpdate.h"
 #include "GameEngine/GameLogic/Object/Update/OCLUpdate.h"
 #include "GameEngine/GameLogic/Object/Update/PhysicsBehavior.h"
 #include "GameEngine/GameLogic/Object/Update/ProductionExitUpdates.h"
+#include "GameEngine/GameLogic/Object/Update/PowerPlantUpdate.h"
 #include "GameEngine/GameLogic/Object/Update/ProductionUpdate.h"
 #include "GameEngine/GameLogic/Object/Update/RadarUpdate.h"
 #include "GameEngine/GameLogic/Object/Update/SmallStateUpdates.h"
+#include "GameEngine/GameLogic/Object/Update/SpyVisionUpdate.h"
+#include "GameEngine/GameLogic/Object/Update/StealthUpdate.h"
 #include "GameEngine/GameLogic/Object/Update/StructureCollapseUpdate.h"
 #include "GameEngine/GameLogic/Object/Update/StructureToppleUpdate.h"
 #include "GameEngine/GameLogic/Object/Update/ToppleUpdate.h"
@@ -121,6 +127,14 @@ std::span<const ModuleKindBuild> logicModuleKindBuilds()
         moduleKindBuild<SpawnPointProductionExitUpdate>(),
         moduleKindBuild<SupplyCenterProductionExitUpdate>(),
         moduleKindBuild<OCLUpdate>(),
+        moduleKindBuild<StealthUpdate>(),
+        moduleKindBuild<StealthDetectorUpdate>(),
+        moduleKindBuild<GrantStealthBehavior>(),
+        moduleKindBuild<PowerPlantUpdate>(),
+        moduleKindBuild<SpyVisionUpdate>(),
+        moduleKindBuild<CheckpointUpdate>(),
+        moduleKindBuild<EMPUpdate>(),
+        moduleKindBuild<LeafletDropBehavior>(),
         moduleKindBuild<EnemyNearUpdate>(),
         moduleKindBuild<RadiusDecalUpdate>(),
         moduleKindBuild<AnimationSteeringUpdate>(),

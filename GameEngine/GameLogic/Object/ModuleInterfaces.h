@@ -655,6 +655,9 @@ public:
         return false;
     }
     virtual void onSlaveDeath(ObjectID slave, const DamageInfo* damage) = 0;
+    // Whether every spawned object may hide now; a spawner whose spawns may not reveals them all.
+    virtual bool areAllSlavesStealthed() const { return true; }
+    virtual void revealSlaves() {}
     // The slave closest to the position; null without slaves.
     virtual Object* closestSlaveTo(const Coord3D& position) const
     {
@@ -982,9 +985,9 @@ enum EntryOrExitWish : int32_t {
 };
 
 // The stealth module's answers about a disguise (the object's stealth shortcut).
-class StealthUpdate {
+class StealthUpdateInterface {
 public:
-    virtual ~StealthUpdate() = default;
+    virtual ~StealthUpdateInterface() = default;
     virtual bool isDisguised() const = 0;
     // The type the object poses as; null without a disguise.
     virtual const ThingTemplate* getDisguisedTemplate() const = 0;
@@ -995,6 +998,15 @@ public:
     virtual uint32_t getStealthDelay() const { return 0; }
     // The module data's FriendlyOpacityMin; -1 when it names none (the global opacity applies).
     virtual float getFriendlyOpacityMin() const { return -1.0f; }
+    // Reveals the object for `frames` (0: the module's StealthDelay from now, replacing a longer
+    // reveal; more: extends the reveal to at least now + frames).
+    virtual void markRevealed(uint32_t frames) { (void)frames; }
+    // Switches a granted stealth on for `frames` (0: until switched off) or off.
+    virtual void grantStealth(bool on, uint32_t frames)
+    {
+        (void)on;
+        (void)frames;
+    }
 };
 
 // The task interface of dozer and worker AI.
@@ -1068,6 +1080,8 @@ public:
         return const_cast<SupplyTruckAIInterface*>(std::as_const(*this).getSupplyTruckInterface());
     }
     virtual void retargetReplacedObject(ObjectID oldId, ObjectID newId) = 0;
+    // The object the AI is attacking now; null when none.
+    virtual Object* getAttackTargetObject() const { return nullptr; }
     // The notice that the object is being destroyed (before its path is freed).
     virtual void onObjectBeingDestroyed() = 0;
     // Frees the current path and clears the path flags.

@@ -169,7 +169,7 @@ void Object::createTemplateModules()
             m_body = body;
         if (ContainModuleInterface* contain = module->getContain())
             m_contain = contain;
-        if (StealthUpdate* stealth = module->getStealth())
+        if (StealthUpdateInterface* stealth = module->getStealth())
             m_stealth = stealth;
         if (AIUpdateInterface* ai = module->getAIUpdate())
             m_ai = ai;

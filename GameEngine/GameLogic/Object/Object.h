@@ -55,7 +55,7 @@ class SpecialPowerModuleInterface;
 class SpecialPowerTemplate;
 class SpecialPowerUpdateInterface;
 class SpawnBehaviorInterface;
-class StealthUpdate;
+class StealthUpdateInterface;
 class UpdateModule;
 class Waypoint;
 
@@ -360,7 +360,7 @@ public:
     UpdateModule* getHelper(ObjectHelperSlot slot) const { return m_helpers[slot]; }
     BodyModuleInterface* getBodyModule() const { return m_body; }
     ContainModuleInterface* getContain() const { return m_contain; }
-    StealthUpdate* getStealth() const { return m_stealth; }
+    StealthUpdateInterface* getStealth() const { return m_stealth; }
     AIUpdateInterface* getAI() const { return m_ai; }
     BehaviorModule* getPhysics() const { return m_physics; }
     ExitInterface* findExitInterface() const;
@@ -488,6 +488,7 @@ public:
     static constexpr uint8_t SCRIPT_STATUS_DISABLED = 1;
     static constexpr uint8_t SCRIPT_STATUS_UNPOWERED = 2;
     static constexpr uint8_t SCRIPT_STATUS_UNSELLABLE = 4;
+    static constexpr uint8_t SCRIPT_STATUS_STEALTH_DISABLED = 8;
     static constexpr uint8_t SCRIPT_STATUS_TARGETABLE = 16;
     void setScriptStatus(uint8_t mask, bool set);
     // Private flags: bit 0 effectively dead (the body's death), bit 1 undetected defector (seen by
@@ -604,7 +605,7 @@ private:
     std::vector<BehaviorModule*> m_modules;
     ContainModuleInterface* m_contain = nullptr;
     BodyModuleInterface* m_body = nullptr;
-    StealthUpdate* m_stealth = nullptr;
+    StealthUpdateInterface* m_stealth = nullptr;
     AIUpdateInterface* m_ai = nullptr;
     BehaviorModule* m_physics = nullptr;
     PartitionData* m_partitionData = nullptr;

@@ -278,7 +278,7 @@ bool PartitionFilterStealthedAndUndetected::allow(const Object& other) const
         if (!other.hasKindOf(disguiser))
             return m_match;
         // A disguise hides the object only from those who are no enemies of the player it poses as.
-        const StealthUpdate* stealth = other.getStealth();
+        const StealthUpdateInterface* stealth = other.getStealth();
         const Player* posingAs = stealth != nullptr && ThePlayerList != nullptr
                                      ? ThePlayerList->getNthPlayer(stealth->getDisguisedPlayerIndex())
                                      : nullptr;

@@ -393,7 +393,7 @@ void GamePlayer::refreshRadarEntry(const Object& object)
 void GamePlayer::showDisguiseToLocalPlayer(const Object& object) const
 {
     static const KindOfType disguiser = KindOfMaskType::bitOf("DISGUISER");
-    const StealthUpdate* stealth = object.getStealth();
+    const StealthUpdateInterface* stealth = object.getStealth();
     if (!object.hasKindOf(disguiser) || stealth == nullptr || !stealth->isDisguised() || object.getDrawable() == nullptr)
         return;
     const bool night = TheWritableGlobalData != nullptr && TheWritableGlobalData->timeOfDay == TIME_OF_DAY_NIGHT;

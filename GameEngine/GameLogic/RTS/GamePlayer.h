@@ -262,7 +262,6 @@ public:
     void garrisonAllUnits(CommandSourceType source);
     void sellEverything();
     void setObjectsOfTypeEnabled(const AsciiString& typeName, bool enable);
-    void setUnitsVisionSpied(bool spied, const KindOfMaskType& kinds, int32_t byPlayerIndex);
     // The ten hotkey squads (null outside 0..9) and the current selection. Numbers outside 0..9
     // and ids of no live object change nothing.
     static constexpr int32_t HOTKEY_SQUAD_COUNT = 10;

@@ -277,13 +277,6 @@ void GamePlayer::setObjectsOfTypeEnabled(const AsciiString& typeName, bool enabl
     }
 }
 
-void GamePlayer::setUnitsVisionSpied(bool spied, const KindOfMaskType& kinds, int32_t byPlayerIndex)
-{
-    for (Object* member : allMembersOf(*this))
-        if (member->hasAnyKindOf(kinds))
-            member->setVisionSpiedBy(spied, byPlayerIndex);
-}
-
 // --- Squads and selection ---
 
 void GamePlayer::resetSquads()

@@ -9,6 +9,18 @@ void Player::forEachTeam(const std::function<void(Team&)>& visit) const
         visit(*team);
 }
 
+void Player::setUnitsVisionSpied(bool spied, const KindOfMaskType& kinds, int32_t byPlayerIndex)
+{
+    std::vector<Object*> members; // taken first: a count change may reach the team lists
+    forEachTeam([&members](Team& team) {
+        for (Object* member = team.getFirstMember(); member != nullptr; member = member->getNextTeamMember())
+            members.push_back(member);
+    });
+    for (Object* member : members)
+        if (member->hasAnyKindOf(kinds))
+            member->setVisionSpiedBy(spied, byPlayerIndex);
+}
+
 bool Player::anyLivingMember(const std::function<bool(const Object&)>& counts) const
 {
     bool found = false;

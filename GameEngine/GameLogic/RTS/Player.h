@@ -240,6 +240,9 @@ public:
     bool hasAnyNonStructureUnits() const;
     // any STRUCTURE that also has the kind-of bit.
     bool hasAnyStructureOfKindOf(KindOfType kind) const;
+    // Raises (spied) or lowers by one the count of `byPlayerIndex` spying on the vision of every
+    // member of the player's teams with any of the kinds.
+    void setUnitsVisionSpied(bool spied, const KindOfMaskType& kinds, int32_t byPlayerIndex);
 
 private:
     bool anyLivingMember(const std::function<bool(const Object&)>& counts) const;

@@ -24,6 +24,12 @@ inline uint32_t currentFrame()
     return TheGameLogic != nullptr ? TheGameLogic->getFrame() : 0;
 }
 
+// `frame` + `frames`, held at the last frame instead of wrapping.
+inline uint32_t framesAfter(uint32_t frame, uint32_t frames)
+{
+    return frames > UINT32_MAX - frame ? UINT32_MAX : frame + frames;
+}
+
 // The frame of the state machines' logic.
 inline uint32_t now() { return stateMachineLogic().machineFrame(); }
 

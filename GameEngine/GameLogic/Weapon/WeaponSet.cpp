@@ -232,7 +232,7 @@ CanAttackResult WeaponSet::getAbleToAttackSpecificObject(AbleToAttackType type, 
         if (!victim->hasKindOf(disguiser))
             return ATTACK_NOT_POSSIBLE;
         // A disguise holds against everybody who is not the posed-as player's enemy.
-        const StealthUpdate* stealth = victim->getStealth();
+        const StealthUpdateInterface* stealth = victim->getStealth();
         if (stealth != nullptr && stealth->isDisguised() && stealth->getDisguisedTemplate() != nullptr &&
             ThePlayerList != nullptr && sourcePlayer != nullptr) {
             const Player* posingAs = ThePlayerList->getNthPlayer(stealth->getDisguisedPlayerIndex());

@@ -6,28 +6,17 @@
 // the locomotors; the mean and worst frame of each, their ratio and the share of the 33.3 ms logic
 // frame are printed. The run is headless (no drawables). ORVANE_MODULE_BENCH_FRAMES shortens it.
 #include "Benchmarks/GameEngine/GameLogic/AI/FrameTimes.h"
-#include "GameEngine/Common/INI/GlobalData.h"
-#include "GameEngine/GameLogic/Object/CellPartitionManager.h"
-#include "Tests/Support/MixedAIWorld.h"
+#include "Benchmarks/GameEngine/GameLogic/Modules/ModuleBenchWorld.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <vector>
 
 namespace {
 
-constexpr uint32_t DEFAULT_FRAMES = 300;
 constexpr double FRAME_MS = 33.3;
 constexpr int32_t PER_SIDE = 1000;
-
-uint32_t frameCount()
-{
-    const char* text = std::getenv("ORVANE_MODULE_BENCH_FRAMES");
-    const long frames = text != nullptr ? std::strtol(text, nullptr, 10) : 0;
-    return frames > 0 ? static_cast<uint32_t>(frames) : DEFAULT_FRAMES;
-}
 
 struct WorldRun {
     FrameTimes times;
@@ -39,21 +28,13 @@ WorldRun runWorld(Tests::WorldPhysics physics, uint32_t frames)
 {
     using Tests::MixedAIWorld;
     WorldRun run;
-    GlobalData global;
-    global.partitionCellSize = 40.0f;
-    GlobalData* previousGlobal = TheWritableGlobalData;
-    TheWritableGlobalData = &global;
     {
-        MixedAIWorld w(physics);
+        ModuleBenchWorld world(physics);
+        MixedAIWorld& w = world.w;
+        CellPartitionManager& partition = world.partition;
         w.h.logic.load(MixedAIWorld::unit("Crusher", "VEHICLE", 4, "Tracks", "  CrusherLevel = 2\n") +
                        MixedAIWorld::unit("Walker", "INFANTRY", 2, "Legs", "  CrushableLevel = 0\n"));
-        w.setFlatMap(200, 200);
-        w.h.terrain.boundary = Region2D{{0.0f, 0.0f}, {2000.0f, 2000.0f}};
-        CellPartitionManager partition;
-        PartitionManager* previousPartition = ThePartitionManager;
-        ThePartitionManager = &partition;
-        partition.init();
-        TheThingClient = nullptr; // headless: the frame is the logic's own work
+        world.start();
         w.contacts = [&partition] { partition.update(); };
 
         std::vector<Object*> crushers, walkers;
@@ -71,8 +52,7 @@ WorldRun runWorld(Tests::WorldPhysics physics, uint32_t frames)
                     w.order(MixedAIWorld::ai(walkers[i]), walkers[i]->getPosition()->x, 300.0f);
                 }
             });
-        for (const Object* object = w.h.logic.logic.getFirstObject(); object != nullptr; object = object->getNextObject())
-            ++run.units;
+        run.units = world.objectCount();
         const std::vector<ObjectID> walkerIds = [&walkers] {
             std::vector<ObjectID> ids;
             for (const Object* walker : walkers)
@@ -89,16 +69,13 @@ WorldRun runWorld(Tests::WorldPhysics physics, uint32_t frames)
                     crushed = crushed || damage.in.damageType == DAMAGE_CRUSH;
             run.crushed += crushed ? 1 : 0;
         }
-        w.h.logic.logic.reset(); // the objects leave the partition while it exists
-        ThePartitionManager = previousPartition;
     }
-    TheWritableGlobalData = previousGlobal;
     return run;
 }
 
 void BM_PhysicsWorldFrame(benchmark::State& state)
 {
-    const uint32_t frames = frameCount();
+    const uint32_t frames = moduleBenchFrames();
     for (auto _ : state) {
         const WorldRun physics = runWorld(Tests::WorldPhysics::REAL, frames);
         const WorldRun baseline = runWorld(Tests::WorldPhysics::SAVED, frames);

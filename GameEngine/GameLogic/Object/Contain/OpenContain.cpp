@@ -282,7 +282,6 @@ void OpenContain::setInWorld(Object* object, bool inWorld)
 
 bool OpenContain::unlinkPassenger(Object* object, bool exposeStealth)
 {
-    (void)exposeStealth; // revealing waits for the stealth module
     if (object == nullptr || object->getContainedBy() != getObject())
         return false;
     for (auto entry = m_contained.begin(); entry != m_contained.end(); ++entry)
@@ -290,8 +289,12 @@ bool OpenContain::unlinkPassenger(Object* object, bool exposeStealth)
             m_contained.erase(entry);
             if (m_containCount > 0)
                 --m_containCount;
-            if (hasStealthGarrisonKind(*object) && m_stealthUnitsContained > 0)
-                --m_stealthUnitsContained;
+            if (hasStealthGarrisonKind(*object)) {
+                if (m_stealthUnitsContained > 0)
+                    --m_stealthUnitsContained;
+                if (exposeStealth && object->getStealth() != nullptr)
+                    object->getStealth()->markRevealed(0);
+            }
             return true;
         }
     return false;
@@ -671,7 +674,10 @@ void OpenContain::orderAllPassengersToHackInternet(CommandSourceType source)
 
 void OpenContain::markAllPassengersDetected()
 {
-    // Revealing a stealthed passenger is the stealth module's work; it has nothing to mark yet.
+    const std::list<Object*> passengers = m_contained;
+    for (Object* passenger : passengers)
+        if (hasStealthGarrisonKind(*passenger) && passenger->getStealth() != nullptr)
+            passenger->getStealth()->markRevealed(0);
 }
 
 // ---------------------------------------------------------------------------------------------

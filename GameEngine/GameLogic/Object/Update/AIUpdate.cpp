@@ -853,6 +853,11 @@ void AIUpdate::setCurrentVictim(const Object* victim)
     m_currentVictimID = INVALID_ID;
 }
 
+Object* AIUpdate::getAttackTargetObject() const
+{
+    return LogicHelpers::findObject(m_currentVictimID);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Waypoint queue
 

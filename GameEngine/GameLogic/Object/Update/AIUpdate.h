@@ -139,6 +139,7 @@ public:
     // With null, the previous victim's AI hears that it is no longer attacked.
     void setCurrentVictim(const Object* victim);
     ObjectID getCurrentVictimID() const { return m_currentVictimID; }
+    Object* getAttackTargetObject() const override;
 
     // --- Guard ---
     GuardTargetKind getGuardTargetKind() const { return m_guardTargetKind; }

@@ -14,6 +14,7 @@
 #include "GameEngine/GameLogic/RTS/Player.h"
 #include "GameEngine/GameLogic/System/GameLogic.h"
 #include "GameEngine/GameLogic/System/LogicHelpers.h"
+#include "GameEngine/GameLogic/System/LogicSound.h"
 #include "GameEngine/GameLogic/System/LogicNeighbours.h"
 #include "GameEngine/Settings/SaveCode.h"
 #include "GameEngine/Settings/Xfer.h"
@@ -42,15 +43,6 @@ uint32_t upgradePrice(const UpgradeTemplate& upgrade) { return static_cast<uint3
 
 // Whether the phase that began at `start` has lasted longer than `duration` frames.
 bool passed(uint32_t start, uint32_t now, uint32_t duration) { return now - start > duration; }
-
-void playAttached(const AudioEventRTS& sound, const Object& object)
-{
-    if (TheLogicAudioQueue == nullptr || sound.getEventName().isEmpty())
-        return;
-    AudioEventRTS event(sound);
-    event.attachToObject(object.getID());
-    TheLogicAudioQueue->addAudioEvent(event);
-}
 
 } // namespace
 
@@ -504,13 +496,13 @@ void ProductionUpdate::produceUnits(ProductionEntry& entry, uint32_t now)
         exit->exitObjectThroughDoor(created, door);
         entry.exitDoor = ExitInterface::DOOR_NONE_AVAILABLE;
 
-        playAttached(created->getTemplate()->getAudio(TTAUDIO_voiceCreated), *created);
+        playLogicSoundAttached(created->getTemplate()->getAudio(TTAUDIO_voiceCreated), *created);
         player->onUnitProduced(object, *created);
         for (BehaviorModule* module : created->getModules())
             if (CreateModuleInterface* create = module->getCreate())
                 create->onBuildComplete();
         if (entry.quantityProduced == 0)
-            playAttached(created->getTemplate()->findPerUnitSound(AsciiString("VoiceCreate")), *created);
+            playLogicSoundAttached(created->getTemplate()->findPerUnitSound(AsciiString("VoiceCreate")), *created);
         ++entry.quantityProduced;
     }
     if (entry.quantityProduced >= entry.quantity)
@@ -526,8 +518,8 @@ void ProductionUpdate::completeUpgrade(ProductionEntry& entry)
     if (object->isLocallyControlled() && !upgrade->getDisplayName().isEmpty() && TheLogicToClient != nullptr) {
         TheLogicToClient->uiMessage(AsciiString("UPGRADE:UpgradeComplete"), TheLogicToClient->lookupText(upgrade->getDisplayName()));
         TheLogicToClient->radarAddEvent(RADAR_EVENT_UPGRADE, *object->getPosition(), UPGRADE_RADAR_SECONDS);
-        playAttached(upgrade->getResearchSound(), *object);
-        playAttached(upgrade->getUnitSpecificSound(), *object);
+        playLogicSoundAttached(upgrade->getResearchSound(), *object);
+        playLogicSoundAttached(upgrade->getUnitSpecificSound(), *object);
     }
     if (upgrade->getUpgradeType() == UPGRADE_TYPE_OBJECT)
         object->giveUpgrade(upgrade->getUpgradeMask());

@@ -18,7 +18,10 @@
 
 namespace {
 
-using namespace Tests;
+using Tests::objectBlock;
+using Tests::sampleFile;
+using Tests::ScenarioRunner;
+using Tests::useLogicModuleKinds;
 
 struct GarrisonRun {
     std::vector<uint32_t> crcs;

@@ -8,6 +8,7 @@
 #include "GameEngine/GameLogic/Object/ExperienceTracker.h"
 #include "GameEngine/GameLogic/Object/Object.h"
 #include "GameEngine/GameLogic/Object/Update/AutoDepositUpdate.h"
+#include "GameEngine/GameLogic/Object/Update/PowerPlantUpdate.h"
 #include "GameEngine/GameLogic/Object/Update/RadarUpdate.h"
 #include "GameEngine/GameLogic/Object/Upgrade/PlayerUpgradeKinds.h"
 #include "Tests/Support/ModuleBench.h"
@@ -265,14 +266,20 @@ TEST(PowerPlantEnergyTest, TheUpgradeAndOverchargeMoveTheRods)
 {
     PlayerModuleWorld world;
     std::string plantText = POWER_PLANT;
-    plantText.insert(plantText.rfind("End\n"), "  Behavior = TestPowerPlantUpdate ModuleTag_Rods\n  End\n");
+    plantText.insert(plantText.rfind("End\n"), "  Behavior = PowerPlantUpdate ModuleTag_Rods\n    RodsExtendTime = 1000\n  End\n");
     Object* plant = world.make(plantText, "Plant", LOCAL);
     OverchargeBehaviorInterface* overcharge = world.module<OverchargeBehavior>(plant);
+    PowerPlantUpdate* rods = world.module<PowerPlantUpdate>(plant);
+    const int upgrading = ModelConditionFlags::bitOf("POWER_PLANT_UPGRADING");
     plant->giveUpgrade(world.u1);
-    overcharge->enable(true);
-    overcharge->enable(true); // already on: no movement
+    ASSERT_TRUE(rods->areRodsExtended());
+    EXPECT_TRUE(plant->getModelConditionFlags().test(upgrading));
+    const uint32_t wake = rods->getWakeFrame();
+    overcharge->enable(true); // the rods are out already
+    EXPECT_EQ(rods->getWakeFrame(), wake);
     overcharge->enable(false);
-    EXPECT_EQ(world.module<Tests::TestPowerPlantUpdate>(plant)->rods, (std::vector<bool>{true, true, false}));
+    EXPECT_FALSE(rods->areRodsExtended());
+    EXPECT_FALSE(plant->getModelConditionFlags().test(upgrading));
 }
 
 TEST(PowerPlantEnergyTest, EveryPathLeavesTheActualContribution)

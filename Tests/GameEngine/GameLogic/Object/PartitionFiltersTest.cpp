@@ -63,11 +63,11 @@ public:
     int freeSpaces = 0;
 };
 
-class TestStealth : public BehaviorModule, public StealthUpdate {
+class TestStealth : public BehaviorModule, public StealthUpdateInterface {
     MODULE_GLUE(TestStealth, ModuleData)
 public:
     TestStealth(Thing* thing, const ModuleData* data) : BehaviorModule(thing, data) {}
-    StealthUpdate* getStealth() override { return this; }
+    StealthUpdateInterface* getStealth() override { return this; }
     bool isDisguised() const override { return disguisedPlayer >= 0; }
     const ThingTemplate* getDisguisedTemplate() const override { return nullptr; }
     int32_t getDisguisedPlayerIndex() const override { return disguisedPlayer; }
