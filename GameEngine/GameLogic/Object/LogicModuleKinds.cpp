@@ -6,6 +6,7 @@
 #include "GameEngine/GameLogic/Object/Body/InactiveBody.h"
 #include "GameEngine/GameLogic/Object/Body/StructureBody.h"
 #include "GameEngine/GameLogic/Object/Body/UndeadBody.h"
+#include "GameEngine/GameLogic/Object/Behavior/AutoHealBehavior.h"
 #include "GameEngine/GameLogic/Object/Behavior/BridgeBehavior.h"
 #include "GameEngine/GameLogic/Object/Behavior/BridgeScaffoldBehavior.h"
 #include "GameEngine/GameLogic/Object/Behavior/BridgeTowerBehavior.h"
@@ -44,6 +45,7 @@ std::span<const ModuleKindBuild> logicModuleKindBuilds()
         moduleKindBuild<PhysicsBehavior>(),
         moduleKindBuild<ToppleUpdate>(),
         moduleKindBuild<OverchargeBehavior>(),
+        moduleKindBuild<AutoHealBehavior>(),
         moduleKindBuild<OpenContain>(),
         moduleKindBuild<TransportContain>(),
         moduleKindBuild<GarrisonContain>(),

@@ -24,6 +24,12 @@ inline uint32_t currentFrame()
     return TheGameLogic != nullptr ? TheGameLogic->getFrame() : 0;
 }
 
+// The frame `frames` after `frame`, held at the last frame number instead of wrapping.
+inline uint32_t addFramesSaturating(uint32_t frame, uint32_t frames)
+{
+    return frames > UINT32_MAX - frame ? UINT32_MAX : frame + frames;
+}
+
 // The frame of the state machines' logic.
 inline uint32_t now() { return stateMachineLogic().machineFrame(); }
 
