@@ -10,6 +10,7 @@
 #include "GameEngine/GameLogic/Object/Behavior/BridgeBehavior.h"
 #include "GameEngine/GameLogic/Object/Behavior/BridgeScaffoldBehavior.h"
 #include "GameEngine/GameLogic/Object/Behavior/BridgeTowerBehavior.h"
+#include "GameEngine/GameLogic/Object/Behavior/MinefieldBehavior.h"
 #include "GameEngine/GameLogic/Object/Behavior/OverchargeBehavior.h"
 #include "GameEngine/GameLogic/Object/Behavior/SlowDeathKinds.h"
 #include "GameEngine/GameLogic/Object/Collide/CollideModule.h"
@@ -46,6 +47,7 @@ std::span<const ModuleKindBuild> logicModuleKindBuilds()
         moduleKindBuild<ToppleUpdate>(),
         moduleKindBuild<OverchargeBehavior>(),
         moduleKindBuild<AutoHealBehavior>(),
+        moduleKindBuild<MinefieldBehavior>(),
         moduleKindBuild<OpenContain>(),
         moduleKindBuild<TransportContain>(),
         moduleKindBuild<GarrisonContain>(),
