@@ -56,6 +56,7 @@ struct DrawableRequest {
         SET_ANIMATION_FRAMES,  // values[0]: frames the current animation should take
         SET_HIDDEN,            // flag: hidden (true) or shown
         SET_SHADOWS_ENABLED,   // flag: shadows drawn (true) or not
+        SET_POISONED_TINT,     // flag: tinted (true) or not
     };
     Kind kind = SET_OBJECT;
     ObjectID objectId = INVALID_ID;

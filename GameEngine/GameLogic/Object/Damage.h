@@ -19,6 +19,7 @@ enum DamageTypeIndex : int32_t {
     DAMAGE_CRUSH = 1,
     DAMAGE_FLAME = 6,
     DAMAGE_SNIPER = 8,
+    DAMAGE_POISON = 9,
     DAMAGE_HEALING = 10,
     DAMAGE_UNRESISTABLE = 11,
     DAMAGE_WATER = 12,

@@ -12,7 +12,9 @@
 #include "GameEngine/GameLogic/Object/Behavior/BridgeTowerBehavior.h"
 #include "GameEngine/GameLogic/Object/Behavior/MinefieldBehavior.h"
 #include "GameEngine/GameLogic/Object/Behavior/OverchargeBehavior.h"
+#include "GameEngine/GameLogic/Object/Behavior/PoisonedBehavior.h"
 #include "GameEngine/GameLogic/Object/Behavior/SlowDeathKinds.h"
+#include "GameEngine/GameLogic/Object/Behavior/TechBuildingBehavior.h"
 #include "GameEngine/GameLogic/Object/Collide/CollideModule.h"
 #include "GameEngine/GameLogic/Object/Contain/GarrisonContain.h"
 #include "GameEngine/GameLogic/Object/Contain/OpenContain.h"
@@ -48,6 +50,8 @@ std::span<const ModuleKindBuild> logicModuleKindBuilds()
         moduleKindBuild<OverchargeBehavior>(),
         moduleKindBuild<AutoHealBehavior>(),
         moduleKindBuild<MinefieldBehavior>(),
+        moduleKindBuild<PoisonedBehavior>(),
+        moduleKindBuild<TechBuildingBehavior>(),
         moduleKindBuild<OpenContain>(),
         moduleKindBuild<TransportContain>(),
         moduleKindBuild<GarrisonContain>(),
