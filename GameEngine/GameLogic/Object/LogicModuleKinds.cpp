@@ -10,6 +10,7 @@
 #include "GameEngine/GameLogic/Object/Behavior/BridgeBehavior.h"
 #include "GameEngine/GameLogic/Object/Behavior/BridgeScaffoldBehavior.h"
 #include "GameEngine/GameLogic/Object/Behavior/BridgeTowerBehavior.h"
+#include "GameEngine/GameLogic/Object/Behavior/GenerateMinefieldBehavior.h"
 #include "GameEngine/GameLogic/Object/Behavior/MinefieldBehavior.h"
 #include "GameEngine/GameLogic/Object/Behavior/OverchargeBehavior.h"
 #include "GameEngine/GameLogic/Object/Behavior/PoisonedBehavior.h"
@@ -50,6 +51,7 @@ std::span<const ModuleKindBuild> logicModuleKindBuilds()
         moduleKindBuild<OverchargeBehavior>(),
         moduleKindBuild<AutoHealBehavior>(),
         moduleKindBuild<MinefieldBehavior>(),
+        moduleKindBuild<GenerateMinefieldBehavior>(),
         moduleKindBuild<PoisonedBehavior>(),
         moduleKindBuild<TechBuildingBehavior>(),
         moduleKindBuild<OpenContain>(),
