@@ -10,6 +10,7 @@
 #include "GameEngine/GameLogic/Object/Behavior/BridgeBehavior.h"
 #include "GameEngine/GameLogic/Object/Behavior/BridgeScaffoldBehavior.h"
 #include "GameEngine/GameLogic/Object/Behavior/BridgeTowerBehavior.h"
+#include "GameEngine/GameLogic/Object/Behavior/FireWeaponWhenDeadBehavior.h"
 #include "GameEngine/GameLogic/Object/Behavior/GenerateMinefieldBehavior.h"
 #include "GameEngine/GameLogic/Object/Behavior/MinefieldBehavior.h"
 #include "GameEngine/GameLogic/Object/Behavior/OverchargeBehavior.h"
@@ -52,6 +53,8 @@ std::span<const ModuleKindBuild> logicModuleKindBuilds()
         moduleKindBuild<AutoHealBehavior>(),
         moduleKindBuild<MinefieldBehavior>(),
         moduleKindBuild<GenerateMinefieldBehavior>(),
+        moduleKindBuild<FireWeaponWhenDeadBehavior>(),
+        moduleKindBuild<NeutronBlastBehavior>(),
         moduleKindBuild<PoisonedBehavior>(),
         moduleKindBuild<TechBuildingBehavior>(),
         moduleKindBuild<OpenContain>(),

@@ -50,6 +50,7 @@ struct MineWorld {
         harness.players.setRelation(ENEMY, LAYER, ENEMIES);
         harness.loadDefinitions(MINE_TYPES + mineType(lines));
         mine = harness.place("Mine", LAYER, {});
+        mineID = mine->getID();
     }
     MinefieldBehavior* module(const Object* of = nullptr) const
     {
@@ -59,7 +60,12 @@ struct MineWorld {
     static float health(const Object* object) { return object->getBodyModule()->getHealth(); }
     Object* enemy(const char* type = "Walker", float x = 3.0f) { return harness.place(type, ENEMY, {x, 0.0f, 0.0f}); }
     void touch(Object* other) { module()->onCollide(other, other->getPosition(), nullptr); }
-    bool gone() const { return mine->testStatus(OBJECT_STATUS_DESTROYED); }
+    // Removed, or on its way out (the object is freed at the end of the frame).
+    bool gone() const
+    {
+        const Object* found = harness.logic.findObjectByID(mineID);
+        return found == nullptr || found->testStatus(OBJECT_STATUS_DESTROYED);
+    }
     // A mine clearer attacking toward a goal with its anti-mine weapon.
     Object* sweeper(float x)
     {
@@ -75,6 +81,7 @@ struct MineWorld {
     }
     DamageTestHarness harness;
     Object* mine = nullptr;
+    ObjectID mineID = INVALID_ID;
 };
 
 TEST(MinefieldBehaviorTest, ThreeEnemiesSpendTheThreeVirtualMines)
