@@ -15,6 +15,7 @@
 #include "GameEngine/GameLogic/Object/Behavior/MinefieldBehavior.h"
 #include "GameEngine/GameLogic/Object/Behavior/OverchargeBehavior.h"
 #include "GameEngine/GameLogic/Object/Behavior/PoisonedBehavior.h"
+#include "GameEngine/GameLogic/Object/Behavior/PropagandaTowerBehavior.h"
 #include "GameEngine/GameLogic/Object/Behavior/SlowDeathKinds.h"
 #include "GameEngine/GameLogic/Object/Behavior/TechBuildingBehavior.h"
 #include "GameEngine/GameLogic/Object/Collide/CollideModule.h"
@@ -55,6 +56,7 @@ std::span<const ModuleKindBuild> logicModuleKindBuilds()
         moduleKindBuild<GenerateMinefieldBehavior>(),
         moduleKindBuild<FireWeaponWhenDeadBehavior>(),
         moduleKindBuild<NeutronBlastBehavior>(),
+        moduleKindBuild<PropagandaTowerBehavior>(),
         moduleKindBuild<PoisonedBehavior>(),
         moduleKindBuild<TechBuildingBehavior>(),
         moduleKindBuild<OpenContain>(),
