@@ -10,6 +10,7 @@
 #include "GameEngine/GameLogic/Object/Behavior/BridgeBehavior.h"
 #include "GameEngine/GameLogic/Object/Behavior/BridgeScaffoldBehavior.h"
 #include "GameEngine/GameLogic/Object/Behavior/BridgeTowerBehavior.h"
+#include "GameEngine/GameLogic/Object/Behavior/FireWeaponWhenDamagedBehavior.h"
 #include "GameEngine/GameLogic/Object/Behavior/FireWeaponWhenDeadBehavior.h"
 #include "GameEngine/GameLogic/Object/Behavior/GenerateMinefieldBehavior.h"
 #include "GameEngine/GameLogic/Object/Behavior/MinefieldBehavior.h"
@@ -54,6 +55,7 @@ std::span<const ModuleKindBuild> logicModuleKindBuilds()
         moduleKindBuild<AutoHealBehavior>(),
         moduleKindBuild<MinefieldBehavior>(),
         moduleKindBuild<GenerateMinefieldBehavior>(),
+        moduleKindBuild<FireWeaponWhenDamagedBehavior>(),
         moduleKindBuild<FireWeaponWhenDeadBehavior>(),
         moduleKindBuild<NeutronBlastBehavior>(),
         moduleKindBuild<PropagandaTowerBehavior>(),

@@ -96,12 +96,77 @@ TEST(DamageTriggeredBehaviorsTest, TheNeutronBlastKillsCrewsAndLeavesNeutralUnma
     }
 }
 
+// Reaction weapons of 1 (pristine) and 2 (damaged) damage that wait a second between shots.
+const char* const REACTION_WEAPONS =
+    "Weapon Spark\n  PrimaryDamage = 1\n  PrimaryDamageRadius = 20\n  DamageType = EXPLOSION\n"
+    "  RadiusDamageAffects = ENEMIES\n  DelayBetweenShots = 1000\nEnd\n"
+    "Weapon Flare\n  PrimaryDamage = 2\n  PrimaryDamageRadius = 20\n  DamageType = EXPLOSION\n"
+    "  RadiusDamageAffects = ENEMIES\n  DelayBetweenShots = 1000\nEnd\n";
+
+const char* const REACTING_MODULE =
+    "  Behavior = FireWeaponWhenDamagedBehavior ModuleTag_React\n    StartsActive = Yes\n"
+    "    ReactionWeaponPristine = Spark\n    ReactionWeaponDamaged = Flare\n    DamageTypes = NONE +SMALL_ARMS\n"
+    "    DamageAmount = 50\n  End\n";
+
+struct ReactionWorld {
+    ReactionWorld()
+    {
+        Tests::useLogicModuleKinds(harness.modules);
+        harness.players.setRelation(1, 2, ENEMIES);
+        harness.players.setRelation(2, 1, ENEMIES);
+        harness.loadDefinitions(std::string(BLAST_TYPES) + REACTION_WEAPONS +
+                                "Object Hull\n  Body = ActiveBody ModuleTag_Body\n    MaxHealth = 1000\n"
+                                "    InitialHealth = 1000\n  End\n" +
+                                REACTING_MODULE + "End\n");
+        hull = harness.place("Hull", 1, {});
+        enemy = harness.place("Bystander", 2, {5.0f, 0.0f, 0.0f});
+    }
+    // What the enemy beside the hull lost to the hit's answer.
+    float answerTo(float amount, int32_t type = DAMAGE_SMALL_ARMS)
+    {
+        const float before = DeathWorld::health(enemy);
+        DamageInfo hit;
+        hit.in.damageType = type;
+        hit.in.amount = amount;
+        hull->attemptDamage(hit);
+        return before - DeathWorld::health(enemy);
+    }
+    void run(int frames)
+    {
+        for (int frame = 0; frame < frames; ++frame)
+            harness.runFrame();
+    }
+    DamageTestHarness harness;
+    Object* hull = nullptr;
+    Object* enemy = nullptr;
+};
+
+TEST(DamageTriggeredBehaviorsTest, AReactionNeedsItsAmountAfterArmorAndItsTypeAndAReadyWeapon)
+{
+    ReactionWorld world;
+    EXPECT_EQ(world.answerTo(49.0f), 0.0f) << "49 is below the amount";
+    EXPECT_EQ(world.answerTo(80.0f, DAMAGE_EXPLOSION), 0.0f) << "a type not listed";
+    EXPECT_EQ(world.answerTo(50.0f), 1.0f) << "the pristine weapon";
+    EXPECT_EQ(world.answerTo(50.0f), 0.0f) << "the weapon is waiting for its next shot";
+    world.run(40);
+    EXPECT_EQ(DeathWorld::health(world.enemy), 99.0f) << "the hit during the wait was not kept";
+
+    DamageInfo hurt;
+    hurt.in.damageType = DAMAGE_UNRESISTABLE;
+    hurt.in.amount = 500.0f;
+    world.hull->attemptDamage(hurt);
+    ASSERT_EQ(world.hull->getBodyModule()->getDamageState(), BODY_DAMAGED);
+    EXPECT_EQ(world.answerTo(60.0f), 2.0f) << "the damaged state fires its own weapon";
+}
+
 TEST(DamageTriggeredBehaviorsTest, DeathBehavioursSaveRoundTripOnTheBench)
 {
     for (const char* module : {"  Behavior = FireWeaponWhenDeadBehavior ModuleTag_Module\n    StartsActive = Yes\n  End\n",
-                               "  Behavior = NeutronBlastBehavior ModuleTag_Module\n  End\n"}) {
+                               "  Behavior = NeutronBlastBehavior ModuleTag_Module\n  End\n",
+                               "  Behavior = FireWeaponWhenDamagedBehavior ModuleTag_Module\n    StartsActive = Yes\n"
+                               "    ContinuousWeaponPristine = Spark\n    ReactionWeaponPristine = Flare\n  End\n"}) {
         Tests::ModuleBenchCase bench;
-        bench.definitions = BLAST_TYPES + bomb(module);
+        bench.definitions = std::string(BLAST_TYPES) + REACTION_WEAPONS + bomb(module);
         bench.typeName = "Bomb";
         bench.moduleTag = "ModuleTag_Module";
         Tests::checkSaveRoundTrip(bench);
