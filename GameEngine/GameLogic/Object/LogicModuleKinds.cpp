@@ -8,6 +8,7 @@
 #include "GameEngine/GameLogic/Object/Body/UndeadBody.h"
 #include "GameEngine/GameLogic/Object/Behavior/AutoHealBehavior.h"
 #include "GameEngine/GameLogic/Object/Behavior/BridgeBehavior.h"
+#include "GameEngine/GameLogic/Object/Behavior/BunkerBusterBehavior.h"
 #include "GameEngine/GameLogic/Object/Behavior/BridgeScaffoldBehavior.h"
 #include "GameEngine/GameLogic/Object/Behavior/BridgeTowerBehavior.h"
 #include "GameEngine/GameLogic/Object/Behavior/FireWeaponWhenDamagedBehavior.h"
@@ -59,6 +60,7 @@ std::span<const ModuleKindBuild> logicModuleKindBuilds()
         moduleKindBuild<FireWeaponWhenDeadBehavior>(),
         moduleKindBuild<NeutronBlastBehavior>(),
         moduleKindBuild<PropagandaTowerBehavior>(),
+        moduleKindBuild<BunkerBusterBehavior>(),
         moduleKindBuild<PoisonedBehavior>(),
         moduleKindBuild<TechBuildingBehavior>(),
         moduleKindBuild<OpenContain>(),

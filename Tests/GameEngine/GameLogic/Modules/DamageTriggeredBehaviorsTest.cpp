@@ -159,6 +159,47 @@ TEST(DamageTriggeredBehaviorsTest, AReactionNeedsItsAmountAfterArmorAndItsTypeAn
     EXPECT_EQ(world.answerTo(60.0f), 2.0f) << "the damaged state fires its own weapon";
 }
 
+const char* const BUSTER =
+    "Object Buster\n  KindOf = PROJECTILE\n  Body = ActiveBody ModuleTag_Body\n    MaxHealth = 10\n"
+    "    InitialHealth = 10\n  End\n  Behavior = AIUpdateInterface ModuleTag_AI\n  End\n"
+    "  Behavior = BunkerBusterBehavior ModuleTag_Bust\n    CrashThroughBunkerFX = FX_Crash\n"
+    "    CrashThroughBunkerFXFrequency = 133\n    DetonationFX = FX_Bust\n    ShockwaveWeaponTemplate = DeathBlast\n"
+    "  End\nEnd\n"
+    "Object Bunker\n  KindOf = STRUCTURE\n  Body = ActiveBody ModuleTag_Body\n    MaxHealth = 500\n"
+    "    InitialHealth = 500\n  End\n  Behavior = GarrisonContain ModuleTag_Contain\n    ContainMax = 5\n  End\nEnd\n";
+
+TEST(DamageTriggeredBehaviorsTest, ABusterWithoutATargetBustsAtItselfAndCrashesThroughInItsRhythm)
+{
+    Tests::NamedFXLists fx; // before the definitions name effects
+    DeathWorld world("");
+    world.harness.loadDefinitions(BUSTER);
+    Object* buster = world.harness.place("Buster", 1, {});
+    Object* enemy = world.harness.place("Bystander", 2, {10.0f, 0.0f, 0.0f});
+    Object* bunker = world.harness.place("Bunker", 2, {60.0f, 0.0f, 0.0f});
+    Object* occupant = world.harness.place("Soldier", 2, {60.0f, 0.0f, 0.0f});
+    bunker->getContain()->addToContain(occupant);
+    buster->setStatus(objectStatusBit(OBJECT_STATUS_KILLING_SELF));
+
+    std::vector<uint32_t> crashFrames;
+    for (int frame = 0; frame < 12; ++frame) {
+        const uint32_t running = world.harness.frame();
+        world.harness.runFrame();
+        world.harness.queue.flush();
+        if (!world.harness.client.effects.empty())
+            crashFrames.push_back(running);
+        world.harness.client.effects.clear();
+    }
+    EXPECT_EQ(crashFrames, (std::vector<uint32_t>{1, 5, 9})) << "a 4-frame rhythm";
+
+    const ObjectID busterId = buster->getID();
+    buster->kill();
+    world.harness.queue.flush();
+    ASSERT_EQ(world.harness.client.effects.size(), 1u);
+    EXPECT_EQ(world.harness.client.effects[0].object, busterId) << "the bust plays at the buster";
+    EXPECT_LT(DeathWorld::health(enemy), 100.0f) << "the shock wave starts at the buster";
+    EXPECT_FALSE(occupant->isEffectivelyDead());
+}
+
 TEST(DamageTriggeredBehaviorsTest, DeathBehavioursSaveRoundTripOnTheBench)
 {
     for (const char* module : {"  Behavior = FireWeaponWhenDeadBehavior ModuleTag_Module\n    StartsActive = Yes\n  End\n",
