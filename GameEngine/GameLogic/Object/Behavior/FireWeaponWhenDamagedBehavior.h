@@ -31,7 +31,7 @@ public:
     bool startsActive = false;
     std::array<const WeaponTemplate*, STATE_COUNT> reactionWeapons{};
     std::array<const WeaponTemplate*, STATE_COUNT> continuousWeapons{};
-    uint64_t damageTypes = ~uint64_t{0}; // every type
+    uint64_t damageTypes = (uint64_t{1} << DAMAGE_TYPE_COUNT) - 1; // every type
     float damageAmount = 0.0f;
 };
 
