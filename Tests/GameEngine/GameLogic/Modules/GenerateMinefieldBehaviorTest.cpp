@@ -1,6 +1,7 @@
 // GenerateMinefieldBehavior: ring, rectangle, smart-border and fill patterns, the spot test, the
 // EMP-mine regeneration, a payload's target and the save.
 
+#include "GameEngine/Common/INI/INIException.h"
 #include "GameEngine/Common/System/GameMath.h"
 #include "GameEngine/GameLogic/Object/Behavior/GenerateMinefieldBehavior.h"
 #include "GameEngine/GameLogic/Object/Behavior/MinefieldBehavior.h"
@@ -210,6 +211,23 @@ TEST(GenerateMinefieldBehaviorTest, APayloadLaysAroundItsTargetAndItsMinesScootF
     world.settle();
     for (const Object* mine : mines)
         EXPECT_NEAR(distanceOnGround(mine, target), 40.0f, 1e-2f);
+}
+
+TEST(GenerateMinefieldBehaviorTest, AMineTypeWithoutAFootprintIsADefinitionErrorAfterLoading)
+{
+    FieldWorld world(ROUND_LAYER, "");
+    EXPECT_NO_THROW(world.harness.modules.postProcessLoad());
+    world.harness.load("Object Speck\n  Geometry = CYLINDER\n  GeometryMajorRadius = 0\n  GeometryHeight = 1\nEnd\n"
+                       "Object SpeckLayer\n  Behavior = GenerateMinefieldBehavior ModuleTag_Field\n"
+                       "    MineName = Speck\n  End\nEnd\n");
+    try {
+        world.harness.modules.postProcessLoad();
+        ADD_FAILURE() << "a mine type without a footprint passed";
+    } catch (const INIException& error) {
+        const std::string text = error.what();
+        EXPECT_NE(text.find("mine type 'Speck' has no footprint"), std::string::npos) << text;
+        EXPECT_NE(text.find("(Line: 8)"), std::string::npos) << text; // the MineName line
+    }
 }
 
 TEST(GenerateMinefieldBehaviorTest, SavesRoundTripOnTheBench)
