@@ -212,6 +212,12 @@ TEST(DamageTriggeredBehaviorsTest, DeathBehavioursSaveRoundTripOnTheBench)
         bench.moduleTag = "ModuleTag_Module";
         Tests::checkSaveRoundTrip(bench);
     }
+    Tests::ModuleBenchCase buster;
+    buster.definitions = std::string(BLAST_TYPES) + BUSTER;
+    buster.typeName = "Buster";
+    buster.moduleTag = "ModuleTag_Bust";
+    Tests::NamedFXLists fx; // the buster's effects
+    Tests::checkSaveRoundTrip(buster);
 }
 
 } // namespace

@@ -144,6 +144,12 @@ TEST(PoisonedBehaviorTest, SavesRoundTripOnTheBench)
         trooper.attemptDamage(damage);
     };
     Tests::checkSaveRoundTrip(bench);
+
+    Tests::ModuleBenchCase derrick;
+    derrick.definitions = POISON_TYPES;
+    derrick.typeName = "Derrick";
+    derrick.moduleTag = "ModuleTag_Tech";
+    Tests::checkSaveRoundTrip(derrick);
 }
 
 } // namespace
