@@ -117,6 +117,19 @@ TEST(GenerateMinefieldBehaviorTest, SpotsUnderAStructureGetNoMineAndNoReplacemen
                   10.0f);
 }
 
+TEST(GenerateMinefieldBehaviorTest, SpotsUnderWaterGetNoMine)
+{
+    FieldWorld world(ROUND_LAYER, "    DistanceAroundObject = 30\n");
+    // The ground east of the layer lies under the water.
+    world.harness.terrain.height = [](float x, float) { return x > DamageTestHarness::ORIGIN.x + 1.0f ? -5.0f : 0.0f; };
+    world.harness.terrain.waterLevel = -1.0f;
+    world.placeLayer()->giveUpgrade(world.trigger);
+    const std::vector<Object*> mines = world.mines();
+    EXPECT_EQ(mines.size(), 13u) << "the 13 spots east of the layer stay empty";
+    for (const Object* mine : mines)
+        EXPECT_LE(mine->getPosition()->x, DamageTestHarness::ORIGIN.x + 1.0f);
+}
+
 TEST(GenerateMinefieldBehaviorTest, ABoxGetsARingAlongItsTurnedBoxUnlessAlwaysCircular)
 {
     const char* box = "  Geometry = BOX\n  GeometryMajorRadius = 30\n  GeometryMinorRadius = 10\n  GeometryHeight = 5\n";
