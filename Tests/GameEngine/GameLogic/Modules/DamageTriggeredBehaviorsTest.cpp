@@ -1,9 +1,11 @@
 // Behaviours that act when their object dies: the death weapon and the neutron blast.
 
+#include "GameEngine/GameLogic/Object/Behavior/BunkerBusterBehavior.h"
 #include "GameEngine/GameLogic/Object/Behavior/FireWeaponWhenDeadBehavior.h"
 #include "GameEngine/GameLogic/Object/Damage.h"
 #include "GameEngine/GameLogic/Object/Object.h"
 #include "GameEngine/GameLogic/Object/ObjectStatusTypes.h"
+#include "GameEngine/GameLogic/Object/Update/AIUpdate.h"
 #include "Tests/Support/ModuleBench.h"
 
 #include <gtest/gtest.h>
@@ -198,6 +200,32 @@ TEST(DamageTriggeredBehaviorsTest, ABusterWithoutATargetBustsAtItselfAndCrashesT
     EXPECT_EQ(world.harness.client.effects[0].object, busterId) << "the bust plays at the buster";
     EXPECT_LT(DeathWorld::health(enemy), 100.0f) << "the shock wave starts at the buster";
     EXPECT_FALSE(occupant->isEffectivelyDead());
+}
+
+TEST(DamageTriggeredBehaviorsTest, ABusterKillsTheOccupantsOfTheBunkerItWasSentAtAndBustsThere)
+{
+    Tests::NamedFXLists fx;
+    DeathWorld world("");
+    world.harness.loadDefinitions(BUSTER);
+    Object* buster = world.harness.place("Buster", 1, {});
+    Object* bunker = world.harness.place("Bunker", 2, {60.0f, 0.0f, 0.0f});
+    Object* occupant = world.harness.place("Soldier", 2, {60.0f, 0.0f, 0.0f});
+    bunker->getContain()->addToContain(occupant);
+    // The buster's AI attacks the bunker when its update looks, then another target.
+    DamageTestHarness::module<AIUpdate>(buster)->setCurrentVictim(bunker);
+    DamageTestHarness::module<BunkerBusterBehavior>(buster)->update();
+    DamageTestHarness::module<AIUpdate>(buster)->setCurrentVictim(world.harness.place("Bystander", 2, {90.0f, 0.0f, 0.0f}));
+    DamageTestHarness::module<BunkerBusterBehavior>(buster)->update();
+    ASSERT_EQ(DamageTestHarness::module<BunkerBusterBehavior>(buster)->getVictimID(), bunker->getID())
+        << "the first target is kept";
+
+    world.harness.queue.flush();
+    world.harness.client.effects.clear();
+    buster->kill();
+    world.harness.queue.flush();
+    EXPECT_TRUE(occupant->isEffectivelyDead());
+    ASSERT_EQ(world.harness.client.effects.size(), 1u);
+    EXPECT_EQ(world.harness.client.effects[0].object, bunker->getID()) << "the bust plays at the bunker";
 }
 
 TEST(DamageTriggeredBehaviorsTest, DeathBehavioursSaveRoundTripOnTheBench)
