@@ -395,6 +395,8 @@ void writeBridgeModuleSeeds(const std::filesystem::path& root);
 void writeContainModuleSeeds(const std::filesystem::path& root);
 // StealthModuleSeeds.cpp
 void writeStealthModuleSeeds(const std::filesystem::path& root);
+// MineModuleSeeds.cpp
+void writeMineModuleSeeds(const std::filesystem::path& root);
 // ReplaySeeds.cpp
 void replaySeeds(const SeedWriter& seed);
 // SoundFileSeeds.cpp
@@ -438,6 +440,7 @@ int main(int argc, char** argv)
     writeBridgeModuleSeeds(corpusRoot);
     writeContainModuleSeeds(corpusRoot);
     writeStealthModuleSeeds(corpusRoot);
+    writeMineModuleSeeds(corpusRoot);
     replaySeeds(seed);
     writeSoundFileSeeds(corpusRoot);
     return 0;

@@ -34,6 +34,11 @@ struct UpgradeMaskType {
     {
         return (part.words[0] & ~words[0]) == 0 && (part.words[1] & ~words[1]) == 0;
     }
+    // True when the sets share a bit.
+    bool intersects(const UpgradeMaskType& other) const
+    {
+        return (words[0] & other.words[0]) != 0 || (words[1] & other.words[1]) != 0;
+    }
     // Clears the bits of `part`.
     void clearBits(const UpgradeMaskType& part)
     {

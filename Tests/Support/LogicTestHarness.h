@@ -301,6 +301,7 @@ public:
     void addSupplyCenter(ObjectID object) override { supplyCenters.push_back(object); }
     void addSupplyWarehouse(ObjectID object) override { supplyWarehouses.push_back(object); }
     void addAcademyUpgradeGranted() override { ++academyUpgradesGranted; }
+    void addMineCleared() override { ++minesCleared; }
     bool isPreorder() const override { return preorder; }
     void addMoneyEarned(uint32_t amount) override { moneyEarned += amount; }
     int32_t radars = 0;
@@ -311,6 +312,7 @@ public:
     std::vector<ObjectID> supplyCenters;
     std::vector<ObjectID> supplyWarehouses;
     int32_t academyUpgradesGranted = 0;
+    int32_t minesCleared = 0;
     bool preorder = false;
     uint32_t moneyEarned = 0;
 

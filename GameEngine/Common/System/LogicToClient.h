@@ -60,6 +60,7 @@ struct DrawableRequest {
         // The extra transform becomes the translation (transform[3], transform[7], transform[11])
         // moved by a shake of up to `shudder` in y, then x, drawn from the client generator.
         SET_EXTRA_TRANSLATION,
+        SET_POISONED_TINT,     // flag: tinted (true) or not
     };
     Kind kind = SET_OBJECT;
     ObjectID objectId = INVALID_ID;

@@ -36,6 +36,7 @@ constexpr PoolSizeRow BUILT_IN_ROWS[] = {
     {"HelixContain", 32, 32},
     {"ParachuteContain", 32, 32},
     {"PropagandaTowerBehavior", 32, 32},
+    {"ObjectTracker", 128, 64},
     {"BunkerBusterBehavior", 32, 32},
     {"FireWeaponWhenDamagedBehavior", 32, 32},
     {"FireWeaponWhenDeadBehavior", 32, 32},

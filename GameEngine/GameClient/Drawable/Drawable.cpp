@@ -836,6 +836,7 @@ void Drawable::applyRequest(const DrawableRequest& request)
     }
     case DrawableRequest::SET_DISABLED_TINT:
     case DrawableRequest::SET_SUBDUED_TINT:
+    case DrawableRequest::SET_POISONED_TINT:
     case DrawableRequest::SET_WEAPON_BONUS_TINT:
     case DrawableRequest::SET_AMMO_DISPLAY:
         // Tints and the ammunition display come with the drawable's drawing and icons.

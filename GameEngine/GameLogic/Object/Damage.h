@@ -17,6 +17,7 @@ class ThingTemplate;
 enum DamageTypeIndex : int32_t {
     DAMAGE_EXPLOSION = 0,
     DAMAGE_CRUSH = 1,
+    DAMAGE_SMALL_ARMS = 3,
     DAMAGE_FLAME = 6,
     DAMAGE_SNIPER = 8,
     DAMAGE_POISON = 9,

@@ -6,12 +6,21 @@
 #include "GameEngine/GameLogic/Object/Body/InactiveBody.h"
 #include "GameEngine/GameLogic/Object/Body/StructureBody.h"
 #include "GameEngine/GameLogic/Object/Body/UndeadBody.h"
+#include "GameEngine/GameLogic/Object/Behavior/AutoHealBehavior.h"
 #include "GameEngine/GameLogic/Object/Behavior/BridgeBehavior.h"
+#include "GameEngine/GameLogic/Object/Behavior/BunkerBusterBehavior.h"
 #include "GameEngine/GameLogic/Object/Behavior/BridgeScaffoldBehavior.h"
 #include "GameEngine/GameLogic/Object/Behavior/BridgeTowerBehavior.h"
+#include "GameEngine/GameLogic/Object/Behavior/FireWeaponWhenDamagedBehavior.h"
+#include "GameEngine/GameLogic/Object/Behavior/FireWeaponWhenDeadBehavior.h"
+#include "GameEngine/GameLogic/Object/Behavior/GenerateMinefieldBehavior.h"
 #include "GameEngine/GameLogic/Object/Behavior/LeafletDropBehavior.h"
+#include "GameEngine/GameLogic/Object/Behavior/MinefieldBehavior.h"
 #include "GameEngine/GameLogic/Object/Behavior/OverchargeBehavior.h"
+#include "GameEngine/GameLogic/Object/Behavior/PoisonedBehavior.h"
+#include "GameEngine/GameLogic/Object/Behavior/PropagandaTowerBehavior.h"
 #include "GameEngine/GameLogic/Object/Behavior/SlowDeathKinds.h"
+#include "GameEngine/GameLogic/Object/Behavior/TechBuildingBehavior.h"
 #include "GameEngine/GameLogic/Object/Collide/CollideModule.h"
 #include "GameEngine/GameLogic/Object/Contain/GarrisonContain.h"
 #include "GameEngine/GameLogic/Object/Contain/OpenContain.h"
@@ -53,6 +62,16 @@ std::span<const ModuleKindBuild> logicModuleKindBuilds()
         moduleKindBuild<PhysicsBehavior>(),
         moduleKindBuild<ToppleUpdate>(),
         moduleKindBuild<OverchargeBehavior>(),
+        moduleKindBuild<AutoHealBehavior>(),
+        moduleKindBuild<MinefieldBehavior>(),
+        moduleKindBuild<GenerateMinefieldBehavior>(),
+        moduleKindBuild<FireWeaponWhenDamagedBehavior>(),
+        moduleKindBuild<FireWeaponWhenDeadBehavior>(),
+        moduleKindBuild<NeutronBlastBehavior>(),
+        moduleKindBuild<PropagandaTowerBehavior>(),
+        moduleKindBuild<BunkerBusterBehavior>(),
+        moduleKindBuild<PoisonedBehavior>(),
+        moduleKindBuild<TechBuildingBehavior>(),
         moduleKindBuild<OpenContain>(),
         moduleKindBuild<TransportContain>(),
         moduleKindBuild<GarrisonContain>(),

@@ -2,6 +2,7 @@
 // (shock waves, radar notices, the death sequence, the killer's rewards).
 
 #include "GameEngine/GameLogic/Object/Update/PhysicsBehavior.h"
+#include "GameEngine/GameLogic/Object/Behavior/AutoHealBehavior.h"
 #include "GameEngine/GameLogic/Object/Object.h"
 
 #include "GameEngine/Common/Audio/AudioEventRTS.h"
@@ -30,6 +31,7 @@ namespace {
 
 using LogicHelpers::currentFrame;
 
+using LogicHelpers::key;
 using LogicHelpers::kindOf;
 
 using LogicHelpers::isLocalPlayer;
@@ -327,7 +329,9 @@ void Object::onUnmanned()
         m_experienceTracker->setVeterancyLevel(LEVEL_REGULAR, false);
         m_experienceTracker->setExperienceAndLevel(0, false);
     }
-    // Stopping the auto-heal module's healing follows once that module exists.
+    static const NameKeyType autoHealKey = key(AutoHealBehavior::KIND_NAME);
+    if (auto* autoHeal = dynamic_cast<AutoHealBehavior*>(findModuleByNameKey(autoHealKey)))
+        autoHeal->revokeActivation();
 }
 
 // --- Booby traps and crushing ---

@@ -143,6 +143,8 @@ public:
     // The academy statistics count one more pilot killed (kept on the neutral player) and one more
     // garrisoned unit killed (on the occupant's player).
     virtual void addPilotKilled() {}
+    // The academy statistics count one more mine or trap the player's units cleared.
+    virtual void addMineCleared() {}
     virtual void addGarrisonKilled() {}
 
     // What the upgrade, creation and income modules give the player; neutral until the player

@@ -4,12 +4,16 @@
 #include "GameEngine/Common/Singletons.h"
 #include "GameEngine/Common/System/ErrorCodes.h"
 #include "GameEngine/Common/System/GameMath.h"
+#include "GameEngine/Common/System/LogicToClient.h"
+#include "GameEngine/Common/Thing/KindOfMask.h"
 #include "GameEngine/Common/System/RandomValue.h"
 #include "GameEngine/GameLogic/AI/AI.h"
 #include "GameEngine/GameLogic/Map/TerrainLogic.h"
+#include "GameEngine/GameLogic/Object/BehaviorModule.h"
 #include "GameEngine/GameLogic/Object/ModuleInterfaces.h"
 #include "GameEngine/GameLogic/Object/Object.h"
 #include "GameEngine/GameLogic/Object/PartitionManager.h"
+#include "GameEngine/GameLogic/RTS/Player.h"
 #include "GameEngine/GameLogic/System/GameLogic.h"
 #include "GameEngine/GameLogic/Weapon/WeaponSet.h"
 #include "GameEngine/GameLogic/Weapon/WeaponStore.h"
@@ -359,9 +363,11 @@ bool Weapon::fireWeaponInternal(Object* source, Object* victim, const Coord3D* p
     if (m_template == nullptr)
         return false;
     // Asking same-type units for assistance waits for the assisted-targeting module; deploying
-    // into an assault transport and disarming mines wait for their modules and the damage code.
+    // into an assault transport waits for its module.
     if (m_template->isLeechRangeWeapon())
         m_leechWeaponRangeActive = true;
+    if (m_template->getDamageType() == WEAPON_DAMAGE_DISARM)
+        return fireDisarmShot(source, victim, extraBonus);
 
     const WeaponBonus bonus = computeBonus(source, extraBonus);
     // A rate-of-fire factor of 0 or less (additive bonuses can get there) cannot time the next
@@ -431,6 +437,51 @@ bool Weapon::fireWeaponInternal(Object* source, Object* victim, const Coord3D* p
     if (WeaponSet* set = sharingSet(source))
         set->setNextShotForAll(m_whenWeCanFireAgain, BETWEEN_FIRING_SHOTS);
     return false;
+}
+
+bool Weapon::fireDisarmShot(Object* source, Object* victim, WeaponBonusConditionFlags extraBonus)
+{
+    if (source != nullptr && victim != nullptr)
+        clearMineOrTrap(*source, *victim);
+    if (m_maxShotCount > std::numeric_limits<int32_t>::min())
+        --m_maxShotCount;
+    if (m_ammoInClip > 0)
+        --m_ammoInClip;
+    if (m_ammoInClip == 0 && m_template->getReloadType() == AUTO_RELOAD) {
+        reloadWithBonus(source, computeBonus(source, extraBonus), false);
+        return true;
+    }
+    return false;
+}
+
+void Weapon::clearMineOrTrap(Object& source, Object& victim) const
+{
+    const FXList* fx = m_template->findFireFX(source.getVeterancyLevel());
+    auto playFX = [&] {
+        if (fx != nullptr && TheLogicToClient != nullptr)
+            TheLogicToClient->playFXListAtObject(fx, victim.getID(), INVALID_ID);
+    };
+    LandMineInterface* landMine = nullptr;
+    for (BehaviorModule* module : victim.getModules())
+        if ((landMine = module->getLandMine()) != nullptr)
+            break;
+    if (landMine != nullptr) {
+        playFX();
+        landMine->disarm();
+    }
+    static const KindOfType boobyTrap = KindOfMaskType::bitOf("BOOBY_TRAP");
+    static const KindOfType demoTrap = KindOfMaskType::bitOf("DEMOTRAP");
+    static const KindOfType mine = KindOfMaskType::bitOf("MINE");
+    bool cleared = landMine != nullptr;
+    if (victim.hasKindOf(boobyTrap) || victim.hasKindOf(demoTrap) || (victim.hasKindOf(mine) && landMine == nullptr)) {
+        playFX();
+        if (TheGameLogic != nullptr)
+            TheGameLogic->destroyObject(&victim);
+        cleared = true;
+    }
+    if (cleared)
+        if (Player* player = source.getControllingPlayer())
+            player->addMineCleared();
 }
 
 void Weapon::preFireWeapon(const Object* source, const Object* victim)

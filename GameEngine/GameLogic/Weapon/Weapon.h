@@ -93,6 +93,10 @@ public:
     bool fireWeaponInternal(Object* source, Object* victim, const Coord3D* position, bool isProjectileDetonation,
                             bool ignoreRanges, WeaponBonusConditionFlags extraBonus, ObjectID* projectileId,
                             bool inflictDamage);
+    // The shot of a DISARM weapon, in place of a normal one: the victim's land mine disarmed, a
+    // trap (or a mine without a land-mine module) destroyed, each a clearance for the source's
+    // player, then one round spent; true when that started the clip's reload.
+    bool fireDisarmShot(Object* source, Object* victim, WeaponBonusConditionFlags extraBonus);
     // The beam of a laser weapon from `source` to `target` (raised by 10 for a ground victim): a
     // LaserName object of the source's side, set up by the client. Nothing when it cannot be made.
     void createLaser(const Object* source, const Object* victim, const Coord3D& target) const;
@@ -110,6 +114,8 @@ public:
 
     // The pre-attack delay before a shot at `victim`, when the template's pre-attack type asks for it.
     void preFireWeapon(const Object* source, const Object* victim);
+    // The disarm shot's effect on the victim, with its FireFX there.
+    void clearMineOrTrap(Object& source, Object& victim) const;
     // Ends a running pre-attack delay without a shot.
     void cancelPreAttack()
     {

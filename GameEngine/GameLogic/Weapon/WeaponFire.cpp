@@ -109,6 +109,11 @@ bool showsFireEffects(const Object& source, bool playWhenStealthed)
 
 } // namespace
 
+const FXList* WeaponTemplate::findFireFX(int level) const
+{
+    return findFXList(m_fireFXNames[level]);
+}
+
 uint32_t WeaponTemplate::fireWeaponTemplate(Object* source, int32_t slot, int32_t barrel, Object* victim,
                                             const Coord3D* position, const WeaponBonus& bonus,
                                             bool isProjectileDetonation, bool ignoreRanges, Weapon* firingWeapon,

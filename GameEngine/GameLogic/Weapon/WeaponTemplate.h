@@ -19,6 +19,7 @@
 #include <list>
 #include <vector>
 
+class FXList;
 class Object;
 class ObjectCreationList;
 class ThingTemplate;
@@ -147,6 +148,8 @@ public:
     // The name of the exhaust particle system of the projectiles a shooter of the level fires (may be empty).
     const AsciiString& getProjectileExhaustName(int level) const { return m_projectileExhaustNames[level]; }
     const AsciiString& getFireFXName(int level) const { return m_fireFXNames[level]; }
+    // The FireFX effect list of the level; null when the name is empty or names no list.
+    const FXList* findFireFX(int level) const;
     int32_t getClipSize() const { return m_clipSize; }
     int32_t getContinuousFireOneShotsNeeded() const { return m_continuousFireOne; }
     int32_t getContinuousFireTwoShotsNeeded() const { return m_continuousFireTwo; }

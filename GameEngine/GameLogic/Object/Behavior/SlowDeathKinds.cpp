@@ -19,6 +19,7 @@
 #include "GameEngine/GameLogic/Object/Die/DieModule.h"
 #include "GameEngine/GameLogic/Object/ExperienceTracker.h"
 #include "GameEngine/GameLogic/Object/Locomotor.h"
+#include "GameEngine/GameLogic/Object/ObjectCreationList.h"
 #include "GameEngine/GameLogic/Object/Object.h"
 #include "GameEngine/GameLogic/Object/PartitionManager.h"
 #include "GameEngine/GameLogic/Object/Update/AIUpdate.h"
