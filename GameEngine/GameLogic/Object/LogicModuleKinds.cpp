@@ -9,6 +9,7 @@
 #include "GameEngine/GameLogic/Object/Behavior/BridgeBehavior.h"
 #include "GameEngine/GameLogic/Object/Behavior/BridgeScaffoldBehavior.h"
 #include "GameEngine/GameLogic/Object/Behavior/BridgeTowerBehavior.h"
+#include "GameEngine/GameLogic/Object/Behavior/DumbProjectileBehavior.h"
 #include "GameEngine/GameLogic/Object/Behavior/OverchargeBehavior.h"
 #include "GameEngine/GameLogic/Object/Behavior/SlowDeathKinds.h"
 #include "GameEngine/GameLogic/Object/Collide/CollideModule.h"
@@ -125,6 +126,7 @@ std::span<const ModuleKindBuild> logicModuleKindBuilds()
         moduleKindBuild<BridgeBehavior>(),
         moduleKindBuild<BridgeTowerBehavior>(),
         moduleKindBuild<BridgeScaffoldBehavior>(),
+        moduleKindBuild<DumbProjectileBehavior>(),
     };
     return builds;
 }

@@ -138,6 +138,8 @@ public:
     int32_t getDamageType() const { return m_damageType; }
     int32_t getDeathType() const { return m_deathType; }
     float getWeaponSpeed() const { return m_weaponSpeed; }
+    float getMinWeaponSpeed() const { return m_minWeaponSpeed; }
+    bool isScaleWeaponSpeed() const { return m_scaleWeaponSpeed; }
     const AsciiString& getProjectileName() const { return m_projectileName; }
     const ThingTemplate* getProjectileTemplate() const { return m_projectileTemplate; }
     const AsciiString& getFireOCLName(int level) const { return m_fireOCLNames[level]; }
