@@ -9,6 +9,7 @@
 #include "GameEngine/GameLogic/Object/Behavior/BridgeBehavior.h"
 #include "GameEngine/GameLogic/Object/Behavior/BridgeScaffoldBehavior.h"
 #include "GameEngine/GameLogic/Object/Behavior/BridgeTowerBehavior.h"
+#include "GameEngine/GameLogic/Object/Behavior/CountermeasuresBehavior.h"
 #include "GameEngine/GameLogic/Object/Behavior/DumbProjectileBehavior.h"
 #include "GameEngine/GameLogic/Object/Behavior/OverchargeBehavior.h"
 #include "GameEngine/GameLogic/Object/Behavior/SlowDeathKinds.h"
@@ -127,6 +128,7 @@ std::span<const ModuleKindBuild> logicModuleKindBuilds()
         moduleKindBuild<BridgeTowerBehavior>(),
         moduleKindBuild<BridgeScaffoldBehavior>(),
         moduleKindBuild<DumbProjectileBehavior>(),
+        moduleKindBuild<CountermeasuresBehavior>(),
     };
     return builds;
 }
