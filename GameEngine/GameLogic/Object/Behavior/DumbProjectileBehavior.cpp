@@ -15,6 +15,7 @@
 #include "GameEngine/GameLogic/RTS/Player.h"
 #include "GameEngine/GameLogic/System/GameLogic.h"
 #include "GameEngine/GameLogic/System/LogicHelpers.h"
+#include "GameEngine/GameLogic/Weapon/Weapon.h"
 #include "GameEngine/GameLogic/Weapon/WeaponStore.h"
 #include "GameEngine/GameLogic/Weapon/WeaponTemplate.h"
 #include "GameEngine/Settings/Xfer.h"
@@ -76,15 +77,17 @@ DumbProjectileBehavior::DumbProjectileBehavior(Thing* thing, const ModuleData* m
     setWakeFrame(getObject(), UPDATE_SLEEP_NONE);
 }
 
-void DumbProjectileBehavior::launchFrom(const Object* victim, const Coord3D* target, const Object* launcher, int32_t,
-                                        int32_t, const WeaponTemplate* detonationWeapon, const AsciiString& exhaustName)
+void DumbProjectileBehavior::launchFrom(const Object* victim, const Coord3D* target, const Object* launcher,
+                                        int32_t weaponSlot, int32_t barrel, const WeaponTemplate* detonationWeapon,
+                                        const AsciiString& exhaustName)
 {
     m_launcherID = launcher != nullptr ? launcher->getID() : INVALID_ID;
     m_launcherBonusFlags = launcher != nullptr ? launcher->getWeaponBonusCondition() : 0;
     m_victimID = victim != nullptr ? victim->getID() : INVALID_ID;
     m_detonationWeapon = detonationWeapon;
     m_lifespanEndFrame = currentFrame() + getData().maxLifespan;
-    // The weapon has placed the projectile at its launch point.
+    if (launcher != nullptr)
+        Weapon::positionProjectileForLaunch(getObject(), launcher, weaponSlot, barrel);
     fireAt(victim, target, detonationWeapon, exhaustName);
 }
 

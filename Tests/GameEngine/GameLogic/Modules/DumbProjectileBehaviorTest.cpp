@@ -70,10 +70,11 @@ struct ShellWorld {
         harness.load(std::string(PROJECTILE_TYPES) + shellType(fields));
         gun = harness.place("Gun", 0, {});
     }
-    // A shell leaving the gun (at `from`) for the victim or the position.
+    // A shell leaving the gun (moved to `from`) for the victim or the position.
     Object* fire(const Coord3D& from, Object* victim, const Coord3D& target)
     {
-        Object* shell = harness.place("Shell", 0, from);
+        gun->setPosition(DamageTestHarness::at(from));
+        Object* shell = harness.place("Shell", 0, {});
         flight = DamageTestHarness::module<DumbProjectileBehavior>(shell);
         const Coord3D world = DamageTestHarness::at(target);
         flight->launchFrom(victim, &world, gun, 0, 0, harness.weapon("ShellGun"), AsciiString());
