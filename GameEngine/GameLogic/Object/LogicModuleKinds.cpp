@@ -35,6 +35,7 @@
 #include "GameEngine/GameLogic/Object/Update/PhysicsBehavior.h"
 #include "GameEngine/GameLogic/Object/Update/ProductionExitUpdates.h"
 #include "GameEngine/GameLogic/Object/Update/ProductionUpdate.h"
+#include "GameEngine/GameLogic/Object/Update/ProjectileSupportUpdates.h"
 #include "GameEngine/GameLogic/Object/Update/RadarUpdate.h"
 #include "GameEngine/GameLogic/Object/Update/SmallStateUpdates.h"
 #include "GameEngine/GameLogic/Object/Update/ToppleUpdate.h"
@@ -129,6 +130,9 @@ std::span<const ModuleKindBuild> logicModuleKindBuilds()
         moduleKindBuild<BridgeScaffoldBehavior>(),
         moduleKindBuild<DumbProjectileBehavior>(),
         moduleKindBuild<CountermeasuresBehavior>(),
+        moduleKindBuild<ProjectileStreamUpdate>(),
+        moduleKindBuild<StickyBombUpdate>(),
+        moduleKindBuild<SmartBombTargetHomingUpdate>(),
     };
     return builds;
 }
