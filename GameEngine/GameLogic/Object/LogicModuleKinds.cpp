@@ -31,6 +31,7 @@
 #include "GameEngine/GameLogic/Object/Update/DynamicGeometryInfoUpdate.h"
 #include "GameEngine/GameLogic/Object/Update/DynamicShroudClearingRangeUpdate.h"
 #include "GameEngine/GameLogic/Object/Update/FlammableUpdate.h"
+#include "GameEngine/GameLogic/Object/Update/HeightFloatProneUpdates.h"
 #include "GameEngine/GameLogic/Object/Update/OCLUpdate.h"
 #include "GameEngine/GameLogic/Object/Update/PhysicsBehavior.h"
 #include "GameEngine/GameLogic/Object/Update/ProductionExitUpdates.h"
@@ -133,6 +134,9 @@ std::span<const ModuleKindBuild> logicModuleKindBuilds()
         moduleKindBuild<ProjectileStreamUpdate>(),
         moduleKindBuild<StickyBombUpdate>(),
         moduleKindBuild<SmartBombTargetHomingUpdate>(),
+        moduleKindBuild<HeightDieUpdate>(),
+        moduleKindBuild<FloatUpdate>(),
+        moduleKindBuild<ProneUpdate>(),
     };
     return builds;
 }

@@ -33,7 +33,7 @@ using LogicHelpers::kindOf;
 constexpr float STREAM_OWNER_REACH = 1.5f;
 constexpr float STREAM_OWNER_CLEARANCE = 0.5f;
 
-float groundHeight(float x, float y)
+float bombGroundHeight(float x, float y)
 {
     return TheTerrainLogic != nullptr ? TheTerrainLogic->getGroundHeight(x, y) : 0.0f;
 }
@@ -188,10 +188,10 @@ void StickyBombUpdate::initStickyBomb(Object* target, const Object* bomber, cons
         return;
     static const KindOfType immobile = kindOf("IMMOBILE");
     if (specificPosition != nullptr)
-        bomb->setPosition(Coord3D{specificPosition->x, specificPosition->y, groundHeight(specificPosition->x, specificPosition->y)});
+        bomb->setPosition(Coord3D{specificPosition->x, specificPosition->y, bombGroundHeight(specificPosition->x, specificPosition->y)});
     else if (target->hasKindOf(immobile) && bomber != nullptr)
         bomb->setPosition(Coord3D{bomber->getPosition()->x, bomber->getPosition()->y,
-                                  groundHeight(bomber->getPosition()->x, bomber->getPosition()->y)});
+                                  bombGroundHeight(bomber->getPosition()->x, bomber->getPosition()->y)});
     else
         bomb->setPosition(Coord3D{target->getPosition()->x, target->getPosition()->y, target->getPosition()->z + getData().offsetZ});
     static const KindOfType boobyTrap = kindOf("BOOBY_TRAP");
@@ -209,7 +209,7 @@ UpdateSleepTime StickyBombUpdate::update()
                 TheGameLogic->destroyObject(bomb);
         } else if (target->hasKindOf(kindOf("IMMOBILE"))) {
             bomb->setPosition(Coord3D{bomb->getPosition()->x, bomb->getPosition()->y,
-                                      groundHeight(bomb->getPosition()->x, bomb->getPosition()->y)});
+                                      bombGroundHeight(bomb->getPosition()->x, bomb->getPosition()->y)});
         } else {
             bomb->setPosition(Coord3D{target->getPosition()->x, target->getPosition()->y,
                                       target->getPosition()->z + getData().offsetZ});
