@@ -40,6 +40,7 @@
 #include "GameEngine/GameLogic/Object/Update/RadarUpdate.h"
 #include "GameEngine/GameLogic/Object/Update/SmallStateUpdates.h"
 #include "GameEngine/GameLogic/Object/Update/ToppleUpdate.h"
+#include "GameEngine/GameLogic/Object/Update/WeaponLinkedUpdates.h"
 
 std::span<const ModuleKindBuild> logicModuleKindBuilds()
 {
@@ -137,6 +138,10 @@ std::span<const ModuleKindBuild> logicModuleKindBuilds()
         moduleKindBuild<HeightDieUpdate>(),
         moduleKindBuild<FloatUpdate>(),
         moduleKindBuild<ProneUpdate>(),
+        moduleKindBuild<FireWeaponUpdate>(),
+        moduleKindBuild<FireOCLAfterWeaponCooldownUpdate>(),
+        moduleKindBuild<WeaponBonusUpdate>(),
+        moduleKindBuild<PointDefenseLaserUpdate>(),
     };
     return builds;
 }
