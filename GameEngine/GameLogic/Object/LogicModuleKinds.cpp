@@ -135,6 +135,7 @@ std::span<const ModuleKindBuild> logicModuleKindBuilds()
         moduleKindBuild<ProjectileStreamUpdate>(),
         moduleKindBuild<StickyBombUpdate>(),
         moduleKindBuild<SmartBombTargetHomingUpdate>(),
+        moduleKindBuild<AssistedTargetingUpdate>(),
         moduleKindBuild<HeightDieUpdate>(),
         moduleKindBuild<FloatUpdate>(),
         moduleKindBuild<ProneUpdate>(),

@@ -9,6 +9,7 @@
 #include "GameEngine/GameLogic/Map/TerrainLogic.h"
 #include "GameEngine/GameLogic/Object/ModuleInterfaces.h"
 #include "GameEngine/GameLogic/Object/Object.h"
+#include "GameEngine/GameLogic/Object/Update/ProjectileSupportUpdates.h"
 #include "GameEngine/GameLogic/Object/PartitionManager.h"
 #include "GameEngine/GameLogic/System/GameLogic.h"
 #include "GameEngine/GameLogic/Weapon/WeaponSet.h"
@@ -358,8 +359,10 @@ bool Weapon::fireWeaponInternal(Object* source, Object* victim, const Coord3D* p
         *projectileId = INVALID_ID;
     if (m_template == nullptr)
         return false;
-    // Asking same-type units for assistance waits for the assisted-targeting module; deploying
-    // into an assault transport and disarming mines wait for their modules and the damage code.
+    // Units of the shooter's type around it that can help attack the victim with it; deploying into
+    // an assault transport and disarming mines wait for their modules and the damage code.
+    if (victim != nullptr && source != nullptr && m_template->getRequestAssistRange() > 0.0f)
+        AssistedTargetingUpdate::requestAssistance(*source, *victim, m_template->getRequestAssistRange());
     if (m_template->isLeechRangeWeapon())
         m_leechWeaponRangeActive = true;
 

@@ -6,7 +6,9 @@
 #include "GameEngine/Common/Singletons.h"
 #include "GameEngine/Common/System/LogicAudioQueue.h"
 #include "GameEngine/Common/System/LogicToClient.h"
+#include "GameEngine/Common/Thing/ThingFactory.h"
 #include "GameEngine/Common/Thing/ThingTemplate.h"
+#include "GameEngine/Common/Thing/WeaponTemplateSet.h"
 #include "GameEngine/GameLogic/AI/AIStateMachine.h"
 #include "GameEngine/GameLogic/Map/TerrainLogic.h"
 #include "GameEngine/GameLogic/Object/Damage.h"
@@ -17,6 +19,8 @@
 #include "GameEngine/GameLogic/RTS/Player.h"
 #include "GameEngine/GameLogic/System/GameLogic.h"
 #include "GameEngine/GameLogic/System/LogicHelpers.h"
+#include "GameEngine/GameLogic/Weapon/Weapon.h"
+#include "GameEngine/GameLogic/Weapon/WeaponSet.h"
 #include "GameEngine/GameLogic/Weapon/WeaponTemplate.h"
 #include "GameEngine/Settings/SaveCode.h"
 #include "GameEngine/Settings/Xfer.h"
@@ -313,4 +317,115 @@ UpdateSleepTime SmartBombTargetHomingUpdate::update()
     const Coord3D& own = *bomb->getPosition();
     bomb->setPosition(Coord3D{(1.0f - keep) * m_target.x + keep * own.x, (1.0f - keep) * m_target.y + keep * own.y, own.z});
     return UPDATE_SLEEP_NONE;
+}
+
+// --- AssistedTargetingUpdate ---
+
+void AssistedTargetingUpdateModuleData::buildFieldParse(FieldParseChain& chain)
+{
+    UpdateModuleData::buildFieldParse(chain);
+    using D = AssistedTargetingUpdateModuleData;
+    static const FieldParse table[] = {
+        {"AssistingClipSize", &INI::parseInt, nullptr, MODULE_DATA_OFFSET(D, assistingClipSize)},
+        {"AssistingWeaponSlot", &INI::parseNameIndex, WeaponSlotNames, MODULE_DATA_OFFSET(D, assistingWeaponSlot)},
+        {"LaserFromAssisted", &INI::parseAsciiString, nullptr, MODULE_DATA_OFFSET(D, laserFromAssisted)},
+        {"LaserToTarget", &INI::parseAsciiString, nullptr, MODULE_DATA_OFFSET(D, laserToTarget)},
+        {nullptr, nullptr, nullptr, 0},
+    };
+    chain.add(table, 0);
+}
+
+AssistedTargetingUpdate::AssistedTargetingUpdate(Thing* thing, const ModuleData* moduleData) : UpdateModule(thing, moduleData)
+{
+    setWakeFrame(getObject(), UPDATE_SLEEP_NONE);
+}
+
+void AssistedTargetingUpdate::findLaserTypes()
+{
+    const auto find = [](const AsciiString& name) -> const ThingTemplate* {
+        return TheThingFactory != nullptr && !name.isEmpty() ? TheThingFactory->findTemplateByName(name) : nullptr;
+    };
+    m_laserFromAssisted = find(getData().laserFromAssisted);
+    m_laserToTarget = find(getData().laserToTarget);
+}
+
+UpdateSleepTime AssistedTargetingUpdate::update()
+{
+    findLaserTypes();
+    return UPDATE_SLEEP_FOREVER;
+}
+
+bool AssistedTargetingUpdate::isFreeToAssist() const
+{
+    const Object* object = getObject();
+    Weapon* weapon = object->getCurrentWeapon();
+    return object->isAbleToAttack() && weapon != nullptr && weapon->getStatus() == READY_TO_FIRE;
+}
+
+void AssistedTargetingUpdate::createLaser(const ThingTemplate* type, const Object& from, const Object& to) const
+{
+    if (type == nullptr || TheThingFactory == nullptr)
+        return;
+    const Player* player = getObject()->getControllingPlayer();
+    Object* laser = TheThingFactory->createObject(type, player != nullptr ? player->getDefaultTeam() : nullptr);
+    if (laser == nullptr)
+        return;
+    laser->setPosition(*from.getPosition());
+    const auto& drawers = type->getClientUpdateModuleInfo().entries();
+    const bool drawn = std::any_of(drawers.begin(), drawers.end(),
+                                   [](const ModuleInfo::Entry& entry) { return entry.moduleName == "LaserUpdate"; });
+    if (!drawn) {
+        if (TheGameLogic != nullptr)
+            TheGameLogic->destroyObject(laser);
+        return;
+    }
+    if (TheLogicToClient == nullptr)
+        return;
+    LaserBeamRequest beam;
+    beam.laser = laser->getID();
+    beam.source = from.getID();
+    beam.victim = to.getID();
+    beam.start = *from.getPosition();
+    beam.end = *to.getPosition();
+    TheLogicToClient->setupLaserBeam(beam);
+}
+
+void AssistedTargetingUpdate::assist(const Object* requester, Object* target)
+{
+    Object* object = getObject();
+    AIUpdate* ai = aiUpdateOf(object);
+    if (ai == nullptr)
+        return;
+    const Data& data = getData();
+    object->getWeaponSet()->lockWeaponSlot(data.assistingWeaponSlot, LOCKED_TEMPORARILY);
+    ai->commandAttackObject(target, data.assistingClipSize, CMD_FROM_AI);
+    if (requester != nullptr)
+        createLaser(m_laserFromAssisted, *requester, *object);
+    if (target != nullptr)
+        createLaser(m_laserToTarget, *object, *target);
+}
+
+void AssistedTargetingUpdate::requestAssistance(const Object& requester, Object& target, float range)
+{
+    if (ThePartitionManager == nullptr)
+        return;
+    PartitionFilter* const noFilters[] = {nullptr};
+    std::unique_ptr<SimpleObjectIterator> found(
+        ThePartitionManager->iterateObjectsNearObject(requester, range, FROM_CENTER_2D, noFilters, ITER_FASTEST));
+    if (found == nullptr)
+        return;
+    static const LazyNameKey assistKey("AssistedTargetingUpdate");
+    std::vector<ObjectID> helpers;
+    for (const Object* other = found->first(); other != nullptr; other = found->next())
+        if (other != &requester && other->getTemplate() == requester.getTemplate() &&
+            other->getControllingPlayer() == requester.getControllingPlayer())
+            helpers.push_back(other->getID());
+    const ObjectID targetId = target.getID();
+    for (ObjectID id : helpers) {
+        Object* helper = findObject(id);
+        auto* module = helper != nullptr ? dynamic_cast<AssistedTargetingUpdate*>(helper->findModuleByNameKey(assistKey.key()))
+                                         : nullptr;
+        if (module != nullptr && module->isFreeToAssist() && findObject(targetId) != nullptr)
+            module->assist(&requester, &target);
+    }
 }

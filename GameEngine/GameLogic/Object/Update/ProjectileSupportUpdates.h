@@ -11,12 +11,18 @@
 //    GeometryBasedDamageWeapon.
 //  - SmartBombTargetHomingUpdate: a falling bomb keeps CourseCorrectionScalar of its own horizontal
 //    position each frame and takes the rest from its target position.
+//  - AssistedTargetingUpdate: a unit of the same type as one that fires a weapon asking for
+//    assistance attacks that weapon's victim with AssistingWeaponSlot (locked for the attack) for
+//    AssistingClipSize shots, with laser objects from the requester to it and from it to the target.
+//    A laser object survives only when its type lists the client module "LaserUpdate" that draws it
+//    (data every peer has).
 //
 // Saves (version byte first, then UpdateModule's part):
 //  - ProjectileStreamUpdate, version 2: the ring (STREAM_SIZE object ids as raw bytes), the next and
 //    first index, the owner, then (version 2) the last target object and position;
 //  - StickyBombUpdate, version 1: target, die frame, next ping frame;
-//  - SmartBombTargetHomingUpdate, version 1: nothing more (the target is given again by its dropper).
+//  - SmartBombTargetHomingUpdate, version 1: nothing more (the target is given again by its dropper);
+//  - AssistedTargetingUpdate, version 1: nothing more (the laser types are looked up again).
 
 #include "GameEngine/Common/System/AsciiString.h"
 #include "GameEngine/Common/System/Coord.h"
@@ -30,6 +36,7 @@
 
 class FXList;
 class Object;
+class ThingTemplate;
 class WeaponTemplate;
 
 class ProjectileStreamUpdate : public UpdateModule, public ProjectileStreamUpdateInterface {
@@ -129,4 +136,41 @@ public:
 private:
     bool m_targetReceived = false;
     Coord3D m_target{};
+};
+
+class AssistedTargetingUpdateModuleData : public UpdateModuleData {
+public:
+    static void buildFieldParse(FieldParseChain& chain);
+    int32_t assistingClipSize = 1;
+    int32_t assistingWeaponSlot = 0;
+    AsciiString laserFromAssisted;
+    AsciiString laserToTarget;
+};
+
+class AssistedTargetingUpdate : public UpdateModule {
+    MODULE_GLUE(AssistedTargetingUpdate, AssistedTargetingUpdateModuleData)
+public:
+    static constexpr uint8_t CURRENT_VERSION = 1;
+
+    AssistedTargetingUpdate(Thing* thing, const ModuleData* moduleData);
+
+    // The unit can attack now with a current weapon that is ready to fire.
+    bool isFreeToAssist() const;
+    // Attacks `target` for `requester` (nothing without a unit AI).
+    void assist(const Object* requester, Object* target);
+    // Every unit of `requester`'s player and type within `range` of it, other than itself, whose
+    // module is free to assist attacks `target`.
+    static void requestAssistance(const Object& requester, Object& target, float range);
+
+    UpdateSleepTime update() override;
+    void xfer(Xfer& xfer) override { xferVersionAndBase<UpdateModule>(this, xfer); }
+    void loadPostProcess() override { findLaserTypes(); }
+
+private:
+    void findLaserTypes();
+    // A laser of `type` from `from` to `to`, removed at once when no client module draws it.
+    void createLaser(const ThingTemplate* type, const Object& from, const Object& to) const;
+
+    const ThingTemplate* m_laserFromAssisted = nullptr;
+    const ThingTemplate* m_laserToTarget = nullptr;
 };

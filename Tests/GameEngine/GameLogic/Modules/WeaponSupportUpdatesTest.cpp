@@ -2,7 +2,11 @@
 // end with its target and blast by the target's size, the smart bomb's homing, and their saves.
 
 #include "GameEngine/GameLogic/Object/Object.h"
+#include "GameEngine/GameLogic/AI/AIStateMachine.h"
+#include "GameEngine/GameLogic/Object/Update/AIUpdate.h"
 #include "GameEngine/GameLogic/Object/Update/ProjectileSupportUpdates.h"
+#include "GameEngine/GameLogic/Weapon/Weapon.h"
+#include "GameEngine/GameLogic/Weapon/WeaponSet.h"
 #include "GameEngine/Settings/SaveCode.h"
 #include "Tests/Support/ModuleBench.h"
 #include "Tests/Support/ThrownErrorCode.h"
@@ -184,6 +188,50 @@ TEST(WeaponSupportUpdatesTest, StreamAndStickyBombSavesResumeAndABadIndexIsRefus
     };
     bench.framesAfter = 40;
     Tests::checkSaveRoundTrip(bench);
+}
+
+} // namespace
+
+namespace {
+
+const char* const ASSIST_TYPES =
+    "Weapon Spot\n  PrimaryDamage = 1\n  AttackRange = 300\n  RequestAssistRange = 100\n  DelayBetweenShots = 1000\nEnd\n"
+    "Object Beam\nEnd\n"
+    "Object Spotter\n  KindOf = VEHICLE CAN_ATTACK\n  WeaponSet\n    Conditions = None\n    Weapon = PRIMARY Spot\n  End\n"
+    "  Body = ActiveBody ModuleTag_Body\n    MaxHealth = 100\n    InitialHealth = 100\n  End\n"
+    "  Behavior = AIUpdateInterface ModuleTag_AI\n  End\n"
+    "  Behavior = AssistedTargetingUpdate ModuleTag_Assist\n    AssistingClipSize = 2\n    LaserToTarget = Beam\n  End\n"
+    "End\n"
+    "Object Target\n  Body = ActiveBody ModuleTag_Body\n    MaxHealth = 1000\n    InitialHealth = 1000\n  End\nEnd\n";
+
+TEST(WeaponSupportUpdatesTest, AFiringUnitGetsTheAttackOfItsFreeNeighboursOfItsType)
+{
+    SupportWorld world;
+    world.harness.load(ASSIST_TYPES);
+    world.harness.players.setRelation(0, 1, ENEMIES);
+    Object* requester = world.harness.place("Spotter", 0, {});
+    Object* neighbour = world.harness.place("Spotter", 0, {50.0f, 0.0f, 0.0f});
+    Object* distant = world.harness.place("Spotter", 0, {180.0f, 0.0f, 0.0f});
+    Object* victim = world.harness.place("Target", 1, {250.0f, 0.0f, 0.0f});
+    world.run(2);
+    for (Object* unit : {requester, neighbour, distant})
+        unit->getCurrentWeapon()->loadAmmoNow(unit);
+    requester->getCurrentWeapon()->fireWeapon(requester, victim, nullptr);
+
+    const AIUpdate* helper = aiUpdateOf(neighbour);
+    ASSERT_NE(helper, nullptr);
+    EXPECT_EQ(helper->getStateMachine()->getGoalObjectID(), victim->getID()) << "the neighbour attacks the victim";
+    EXPECT_TRUE(neighbour->getWeaponSet()->isCurrentlyLocked());
+    EXPECT_NE(aiUpdateOf(distant)->getStateMachine()->getGoalObjectID(), victim->getID()) << "beyond the assist range";
+    EXPECT_NE(aiUpdateOf(requester)->getStateMachine()->getGoalObjectID(), victim->getID()) << "never itself";
+    // The beam's type has no client module to draw it: it is removed at once.
+    int beams = 0;
+    for (const Object* object : world.harness.partition.objects)
+        if (object->getTemplate()->getName() == "Beam") {
+            ++beams;
+            EXPECT_TRUE(object->testStatus(OBJECT_STATUS_DESTROYED));
+        }
+    EXPECT_EQ(beams, 1);
 }
 
 } // namespace
