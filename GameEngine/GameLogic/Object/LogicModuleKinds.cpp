@@ -32,6 +32,7 @@
 #include "GameEngine/GameLogic/Object/Update/DynamicShroudClearingRangeUpdate.h"
 #include "GameEngine/GameLogic/Object/Update/FlammableUpdate.h"
 #include "GameEngine/GameLogic/Object/Update/HeightFloatProneUpdates.h"
+#include "GameEngine/GameLogic/Object/Update/NeutronMissileUpdate.h"
 #include "GameEngine/GameLogic/Object/Update/OCLUpdate.h"
 #include "GameEngine/GameLogic/Object/Update/PhysicsBehavior.h"
 #include "GameEngine/GameLogic/Object/Update/ProductionExitUpdates.h"
@@ -132,6 +133,7 @@ std::span<const ModuleKindBuild> logicModuleKindBuilds()
         moduleKindBuild<BridgeScaffoldBehavior>(),
         moduleKindBuild<DumbProjectileBehavior>(),
         moduleKindBuild<CountermeasuresBehavior>(),
+        moduleKindBuild<NeutronMissileUpdate>(),
         moduleKindBuild<ProjectileStreamUpdate>(),
         moduleKindBuild<StickyBombUpdate>(),
         moduleKindBuild<SmartBombTargetHomingUpdate>(),

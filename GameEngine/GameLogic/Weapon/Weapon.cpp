@@ -411,7 +411,8 @@ bool Weapon::fireWeaponInternal(Object* source, Object* victim, const Coord3D* p
     // A loaded count may already be the lowest one: it stays there instead of wrapping around.
     if (m_maxShotCount > std::numeric_limits<int32_t>::min())
         --m_maxShotCount;
-    --m_numShotsForCurBarrel;
+    if (m_numShotsForCurBarrel > std::numeric_limits<int32_t>::min())
+        --m_numShotsForCurBarrel;
     m_lastFireFrame = frame;
     if (m_numShotsForCurBarrel < 1) {
         ++m_curBarrel;

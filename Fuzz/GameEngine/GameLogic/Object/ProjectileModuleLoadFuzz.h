@@ -1,13 +1,14 @@
 #pragma once
 // The world of the projectile module load fuzzer and its seeds: an arcing shell in flight between
 // two guns, an aircraft with flares, a projectile stream, a sticky bomb on a target, a smart bomb,
-// a falling crate, a boat, a prone-capable rifleman and the weapon-linked updates, on the logic's
-// own classes. An input's first byte chooses the module (its value modulo the module count); the
-// rest is that module's save block.
+// a falling crate, a boat, a prone-capable rifleman, the weapon-linked updates and a superweapon
+// missile leaving its silo, on the logic's own classes. An input's first byte chooses the module (its
+// value modulo the module count); the rest is that module's save block.
 
 #include "GameEngine/GameLogic/Object/Behavior/CountermeasuresBehavior.h"
 #include "GameEngine/GameLogic/Object/Behavior/DumbProjectileBehavior.h"
 #include "GameEngine/GameLogic/Object/Object.h"
+#include "GameEngine/GameLogic/Object/Update/NeutronMissileUpdate.h"
 #include "GameEngine/GameLogic/Object/Update/ProjectileSupportUpdates.h"
 #include "Fuzz/Support/ModuleBlockLoad.h"
 #include "Tests/Support/ModuleBench.h"
@@ -24,7 +25,7 @@ struct ProjectileModuleSlot {
 };
 
 // The first entry is the shell in flight; the others stand about the map.
-inline constexpr std::array<ProjectileModuleSlot, 12> PROJECTILE_MODULES = {{
+inline constexpr std::array<ProjectileModuleSlot, 13> PROJECTILE_MODULES = {{
     {"Shell", "ModuleTag_Flight"},
     {"Jet", "ModuleTag_Flares"},
     {"Stream", "ModuleTag_Stream"},
@@ -37,6 +38,7 @@ inline constexpr std::array<ProjectileModuleSlot, 12> PROJECTILE_MODULES = {{
     {"Scorcher", "ModuleTag_OCL"},
     {"Banner", "ModuleTag_Bonus"},
     {"Defender", "ModuleTag_Laser"},
+    {"Missile", "ModuleTag_Missile"},
 }};
 
 struct ProjectileModuleWorld {
@@ -75,7 +77,12 @@ struct ProjectileModuleWorld {
             "Object Banner\n  Behavior = WeaponBonusUpdate ModuleTag_Bonus\n    BonusConditionType = ENTHUSIASTIC\n"
             "    BonusDuration = 1000\n    BonusDelay = 100\n    BonusRange = 50\n  End\nEnd\n"
             "Object Defender\n  Behavior = PointDefenseLaserUpdate ModuleTag_Laser\n    WeaponTemplate = Zapper\n"
-            "    PrimaryTargetTypes = AIRCRAFT\n    ScanRate = 100\n    ScanRange = 200\n  End\nEnd\n");
+            "    PrimaryTargetTypes = AIRCRAFT\n    ScanRate = 100\n    ScanRange = 200\n  End\nEnd\n"
+            "Object Missile\n  KindOf = PROJECTILE\n  Geometry = SPHERE\n  GeometryMajorRadius = 5\n"
+            "  Body = ActiveBody ModuleTag_Body\n    MaxHealth = 10\n    InitialHealth = 10\n  End\n"
+            "  Behavior = NeutronMissileUpdate ModuleTag_Missile\n    TargetFromDirectlyAbove = 100\n"
+            "    MaxTurnRate = 300\n    SpecialSpeedTime = 200\n    SpecialSpeedHeight = 50\n"
+            "    SpecialJitterDistance = 2\n  End\nEnd\n");
         harness.players.setRelation(0, 1, ENEMIES);
         harness.players.setRelation(1, 0, ENEMIES);
     }
@@ -100,6 +107,8 @@ struct ProjectileModuleWorld {
         stream->addProjectile(gun->getID(), objects[4]->getID(), INVALID_ID, aim);
         Tests::DamageTestHarness::module<StickyBombUpdate>(objects[3])->initStickyBomb(target, nullptr, nullptr);
         Tests::DamageTestHarness::module<SmartBombTargetHomingUpdate>(objects[4])->setTargetPosition(aim);
+        Tests::DamageTestHarness::module<NeutronMissileUpdate>(objects[12])
+            ->launchFrom(target, &aim, gun, 0, 0, nullptr, AsciiString());
         return objects;
     }
     static BehaviorModule& module(Object& object, std::size_t index)

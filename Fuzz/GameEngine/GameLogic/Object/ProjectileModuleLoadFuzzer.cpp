@@ -1,5 +1,5 @@
 // The save blocks of the projectile, countermeasure, projectile-support, height, float, prone and
-// weapon-linked modules: any bytes loaded into one of them on a busy object (a shell in flight, an
+// weapon-linked and superweapon missile modules: any bytes loaded into one of them on a busy object (a shell in flight, an
 // aircraft with its flares on, ...) must load or be refused with a save code, a transfer status or an
 // engine error code, never crash. A load that succeeds is followed by frames, a save of the object
 // when it still exists and the deletion of everything.
