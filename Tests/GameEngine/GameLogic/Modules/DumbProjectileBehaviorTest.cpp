@@ -90,9 +90,13 @@ struct ShellWorld {
     DumbProjectileBehavior* flight = nullptr;
 };
 
+// Shells that kill themselves on detonation stay in the world (dead) to be looked at; those removed
+// are looked for by id.
+const char* const KEPT = "    DetonateCallsKill = Yes\n";
+
 TEST(DumbProjectileBehaviorTest, FlatArcFieldsPutTheControlsOnTheLineAtTheHighestHeight)
 {
-    ShellWorld world;
+    ShellWorld world(KEPT);
     // A ridge 40 high halfway between gun and target.
     world.harness.terrain.height = [](float x, float) { return std::fabs(x - 300.0f) < 10.0f ? 40.0f : 0.0f; };
     const Object* shell = world.fire({0.0f, 0.0f, 0.0f}, nullptr, {200.0f, 0.0f, 0.0f});
@@ -111,35 +115,40 @@ TEST(DumbProjectileBehaviorTest, FlatArcFieldsPutTheControlsOnTheLineAtTheHighes
     EXPECT_EQ(*shell->getPosition(), path[static_cast<size_t>(world.flight->getCurrentPoint() - 1)]);
     world.run(static_cast<int>(path.size()));
     EXPECT_TRUE(world.flight->hasDetonated());
+    EXPECT_TRUE(shell->isEffectivelyDead()) << "DetonateCallsKill";
 }
 
 TEST(DumbProjectileBehaviorTest, AFlightEndsByLifespanOffTheMapOrOnItsArc)
 {
     struct Case {
         const char* name;
-        const char* fields;
+        std::string fields;
         Coord3D from;
         Coord3D to;
         int frames;
-        bool detonated;
-        bool destroyed;
-        bool atEnd;
+        bool gone;  // removed from the world
+        bool atEnd; // blew up on the target at the end of its arc
     };
     const Case cases[] = {
-        {"off the map: removed without a blast", "", {-900, -900, 0}, {-950, -950, 0}, 1, false, true, false},
-        {"past its lifespan: blows where it is", "    MaxLifespan = 100\n", {0, 0, 0}, {300, 0, 0}, 4, true, true, false},
-        {"lands on its arc", "", {0, 0, 0}, {30, 0, 0}, 5, true, true, true},
+        {"off the map: removed without a blast", KEPT, {-900, -900, 0}, {-950, -950, 0}, 2, true, false},
+        {"past its lifespan: blows where it is", std::string(KEPT) + "    MaxLifespan = 100\n", {0, 0, 0}, {300, 0, 0}, 5,
+         false, false},
+        {"lands on its arc and kills itself", KEPT, {0, 0, 0}, {30, 0, 0}, 6, false, true},
+        {"lands on its arc and is removed", "", {0, 0, 0}, {30, 0, 0}, 6, true, true},
     };
     for (const Case& c : cases) {
         ShellWorld world(c.fields);
         Object* target = world.harness.place("Dummy", 1, c.to);
         Object* shell = world.fire(c.from, nullptr, c.to);
+        const ObjectID id = shell->getID();
         world.run(c.frames);
-        EXPECT_EQ(world.flight->hasDetonated(), c.detonated) << c.name;
-        EXPECT_EQ(shell->testStatus(OBJECT_STATUS_DESTROYED), c.destroyed) << c.name;
         EXPECT_EQ(target->getBodyModule()->getHealth() < 100.0f, c.atEnd) << c.name;
-        if (c.detonated)
-            EXPECT_EQ(shell->getPosition()->x == DamageTestHarness::at(c.to).x, c.atEnd) << c.name;
+        ASSERT_EQ(world.harness.logic.findObjectByID(id) == nullptr, c.gone) << c.name;
+        if (c.gone)
+            continue;
+        EXPECT_TRUE(world.flight->hasDetonated()) << c.name;
+        EXPECT_TRUE(shell->isEffectivelyDead()) << c.name;
+        EXPECT_EQ(shell->getPosition()->x == DamageTestHarness::at(c.to).x, c.atEnd) << c.name;
     }
 }
 
@@ -177,6 +186,8 @@ TEST(DumbProjectileBehaviorTest, AGarrisonHitKillsOnlyMatchingOccupantsElseDeton
     }
 }
 
+// A shell in flight from a gun to a target behind a ridge; it kills itself on landing, so the bench
+// sees its module to the end.
 Tests::ModuleBenchCase flightBench(const std::string& fields)
 {
     Tests::ModuleBenchCase bench;
@@ -199,7 +210,7 @@ Tests::ModuleBenchCase flightBench(const std::string& fields)
 
 TEST(DumbProjectileBehaviorTest, AFlightSavedMidwayLandsOnTheSameFrame)
 {
-    const Tests::ModuleBenchCase bench = flightBench("    FirstHeight = 80\n    SecondHeight = 40\n"
+    const Tests::ModuleBenchCase bench = flightBench(std::string(KEPT) + "    FirstHeight = 80\n    SecondHeight = 40\n"
                                                      "    FirstPercentIndent = 30%\n    SecondPercentIndent = 70%\n");
     Tests::checkSaveRoundTrip(bench);
     // The round trip saw the landing: the saved detonated flag (the block's last byte) turns on.
@@ -210,13 +221,13 @@ TEST(DumbProjectileBehaviorTest, AFlightSavedMidwayLandsOnTheSameFrame)
 
 TEST(DumbProjectileBehaviorTest, AnOlderBlockFliesNoArcAndAnUnknownWeaponIsRefused)
 {
-    Tests::ModuleBenchCase bench = flightBench("");
+    Tests::ModuleBenchCase bench = flightBench(KEPT);
     std::vector<uint8_t> saved = Tests::runModuleBench(bench).savedAtSplit;
 
     // Version 1: the same block without the flight's position.
     std::vector<uint8_t> older(saved.begin(), saved.end() - 9);
     older[0] = 1;
-    ShellWorld world;
+    ShellWorld world(KEPT);
     Object* shell = world.fire({0, 0, 0}, nullptr, {200.0f, 0.0f, 0.0f});
     const std::vector<UpdateModule*> heap = world.harness.logic.getSleepyHeap();
     Tests::loadBytes(*world.flight, older);
@@ -226,7 +237,7 @@ TEST(DumbProjectileBehaviorTest, AnOlderBlockFliesNoArcAndAnUnknownWeaponIsRefus
     // Its first update comes at the saved wake frame.
     world.run(static_cast<int>(bench.framesBefore) + 1);
     EXPECT_TRUE(world.flight->hasDetonated()) << "an arc-less projectile blows at its first update";
-    EXPECT_TRUE(shell->testStatus(OBJECT_STATUS_DESTROYED));
+    EXPECT_TRUE(shell->isEffectivelyDead());
 
     // The weapon name is the only text of the block: rename it to one no weapon has.
     const std::string name = "ShellGun";

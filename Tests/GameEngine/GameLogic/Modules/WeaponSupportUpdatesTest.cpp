@@ -95,8 +95,9 @@ TEST(WeaponSupportUpdatesTest, AStreamGoesWhenItsProjectilesAndItsOwnerAreGone)
     EXPECT_EQ(points.size(), 2u) << "the gap and the dart";
     world.harness.logic.destroyObject(dart);
     world.harness.logic.destroyObject(owner);
+    const ObjectID streamId = stream->getID();
     world.run(3);
-    EXPECT_TRUE(stream->testStatus(OBJECT_STATUS_DESTROYED));
+    EXPECT_EQ(world.harness.logic.findObjectByID(streamId), nullptr);
 }
 
 TEST(WeaponSupportUpdatesTest, AStickyBombRidesPingsAndDiesWithoutABlastWithItsTarget)
@@ -115,10 +116,12 @@ TEST(WeaponSupportUpdatesTest, AStickyBombRidesPingsAndDiesWithoutABlastWithItsT
     world.run(30);
     EXPECT_EQ(world.pings(), 2);
 
+    Object* bystander = world.harness.place("Tank", 1, {25.0f, 5.0f, 0.0f});
+    const ObjectID bombId = bomb->getID();
     tank->kill();
     world.run(2);
-    EXPECT_TRUE(bomb->testStatus(OBJECT_STATUS_DESTROYED));
-    EXPECT_FALSE(bomb->isEffectivelyDead()) << "removed, not blown up";
+    EXPECT_EQ(world.harness.logic.findObjectByID(bombId), nullptr);
+    EXPECT_EQ(bystander->getBodyModule()->getHealth(), 200.0f) << "removed, not blown up";
 }
 
 TEST(WeaponSupportUpdatesTest, AStickyBombBlastReachesByTheTargetsSize)
