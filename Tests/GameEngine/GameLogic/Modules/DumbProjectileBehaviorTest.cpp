@@ -152,6 +152,28 @@ TEST(DumbProjectileBehaviorTest, AFlightEndsByLifespanOffTheMapOrOnItsArc)
     }
 }
 
+TEST(DumbProjectileBehaviorTest, TheAimFollowsAMovingVictimByItsStepAFrame)
+{
+    struct Case {
+        const char* fields;
+        float moved; // of the end point after one frame
+    };
+    // 60 a second is 2 a frame; 0 never follows.
+    for (const Case& c : {Case{"    FlightPathAdjustDistPerSecond = 60\n", 2.0f}, Case{"", 0.0f}}) {
+        ShellWorld world(std::string(KEPT) + c.fields);
+        Object* victim = world.harness.place("Dummy", 1, {300.0f, 0.0f, 0.0f});
+        world.fire({0, 0, 0}, victim, {300.0f, 0.0f, 0.0f});
+        const Coord3D before = world.flight->getEndPosition();
+        const size_t points = world.flight->getFlightPath().size();
+        victim->setPosition(DamageTestHarness::at({300.0f, 50.0f, 0.0f}));
+        world.run(2);
+        const Coord3D after = world.flight->getEndPosition();
+        EXPECT_NEAR(after.y - before.y, c.moved, 1e-3f) << c.fields;
+        EXPECT_EQ(world.flight->getFlightPath().size(), points) << "the same point count";
+        EXPECT_EQ(world.flight->getFlightPath().back(), after) << "the arc ends at the new aim";
+    }
+}
+
 TEST(DumbProjectileBehaviorTest, AGarrisonHitKillsOnlyMatchingOccupantsElseDetonates)
 {
     struct Case {
