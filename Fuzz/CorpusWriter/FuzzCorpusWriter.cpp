@@ -397,6 +397,8 @@ void writeContainModuleSeeds(const std::filesystem::path& root);
 void writeStealthModuleSeeds(const std::filesystem::path& root);
 // MineModuleSeeds.cpp
 void writeMineModuleSeeds(const std::filesystem::path& root);
+// ProjectileModuleSeeds.cpp
+void writeProjectileModuleSeeds(const std::filesystem::path& root);
 // ReplaySeeds.cpp
 void replaySeeds(const SeedWriter& seed);
 // SoundFileSeeds.cpp
@@ -441,6 +443,7 @@ int main(int argc, char** argv)
     writeContainModuleSeeds(corpusRoot);
     writeStealthModuleSeeds(corpusRoot);
     writeMineModuleSeeds(corpusRoot);
+    writeProjectileModuleSeeds(corpusRoot);
     replaySeeds(seed);
     writeSoundFileSeeds(corpusRoot);
     return 0;

@@ -572,6 +572,12 @@ Object* GameClient::findObject(ObjectID id) const
     return TheGameLogic != nullptr ? TheGameLogic->findObjectByID(id) : nullptr;
 }
 
+void GameClient::destroyAttachedParticleSystems(ObjectID id)
+{
+    if (const Object* object = findObject(id); object != nullptr && TheParticleSystemManager != nullptr)
+        TheParticleSystemManager->destroyAttachedSystems(object);
+}
+
 bool GameClient::tacticalViewExists() const
 {
     return TheTacticalView != nullptr;

@@ -140,6 +140,7 @@ public:
     virtual void addScorchMark(const Coord3D* position, float radius, int32_t scorchType);
     // The logic's scorch marks are of the first kind.
     void placeScorchMark(const Coord3D& position, float size) override { addScorchMark(&position, size, 0); }
+    void destroyAttachedParticleSystems(ObjectID object) override;
 
     // ---- Services this client owns (null before init and for a service not made).
     // The reader of the client's own definition files (the group-number look, the mapped images,

@@ -468,6 +468,7 @@ TEST(Win32GameEngine, StartsOnSampleDataWithTheObjectTypes)
                         "Behavior SlowDeathBehavior ModuleTag_Death 0x003\n"
                         "Behavior SquishCollide ModuleTag_Squish 0x010\n"
                         "Behavior PoisonedBehavior ModuleTag_Poison 0x005\n"
+                        "Behavior ProneUpdate ModuleTag_Prone 0x001\n"
                         "SampleRoverHulk:\nBehavior ActiveBody ModuleTag_Body 0x020\n"
                         "Behavior DestroyDie ModuleTag_Death 0x002\n"
                         "Behavior LifetimeUpdate ModuleTag_Lifetime 0x001\n"
@@ -488,7 +489,15 @@ TEST(Win32GameEngine, StartsOnSampleDataWithTheObjectTypes)
                         "SampleInfiltrator:\nBehavior ActiveBody ModuleTag_Body 0x020\n"
                         "Behavior AIUpdateInterface ModuleTag_AI 0x001\n"
                         "Behavior PhysicsBehavior ModuleTag_Physics 0x011\n"
-                        "Behavior StealthUpdate ModuleTag_Stealth 0x001\n");
+                        "Behavior StealthUpdate ModuleTag_Stealth 0x001\n"
+                        "SampleArtillery:\nBehavior ActiveBody ModuleTag_Body 0x020\n"
+                        "Behavior AIUpdateInterface ModuleTag_AI 0x001\n"
+                        "Behavior PhysicsBehavior ModuleTag_Physics 0x011\n"
+                        "Behavior InstantDeathBehavior ModuleTag_Death 0x002\n"
+                        "SampleShell:\nBehavior ActiveBody ModuleTag_Body 0x020\n"
+                        "Behavior DumbProjectileBehavior ModuleTag_Flight 0x001\n"
+                        "Behavior PhysicsBehavior ModuleTag_Physics 0x011\n"
+                        "Behavior HeightDieUpdate ModuleTag_HeightDie 0x001\n");
 
         // The upgrade centre read both upgrade files after its veterancy upgrades (bits 0 to 2), and
         // the upgrade names of the object types resolved through it at start-up.

@@ -142,6 +142,35 @@ float RecordingPartition::groundOrStructureHeightAt(float x, float y)
     return structureTop ? std::max(ground, structureTop(x, y)) : ground;
 }
 
+bool RecordingPartition::terrainExtremesAlongLine(const Coord3D& from, const Coord3D& to, float* lowest, float* highest,
+                                                  Coord2D*, Coord2D*)
+{
+    if (lowest != nullptr)
+        *lowest = 1000000.0f;
+    if (highest != nullptr)
+        *highest = -1000000.0f;
+    if (TheTerrainLogic == nullptr)
+        return false;
+    const Region2D boundary = TheTerrainLogic->getActiveBoundary();
+    const float length = std::hypot(to.x - from.x, to.y - from.y);
+    const int samples = static_cast<int>(std::min(100000.0f, std::ceil(length))) + 1;
+    bool any = false;
+    for (int sample = 0; sample < samples; ++sample) {
+        const float t = samples > 1 ? static_cast<float>(sample) / static_cast<float>(samples - 1) : 0.0f;
+        const float x = from.x + (to.x - from.x) * t;
+        const float y = from.y + (to.y - from.y) * t;
+        if (x < boundary.lo.x || y < boundary.lo.y || x > boundary.hi.x || y > boundary.hi.y)
+            continue;
+        any = true;
+        const float ground = TheTerrainLogic->getGroundHeight(x, y);
+        if (lowest != nullptr)
+            *lowest = std::min(*lowest, ground);
+        if (highest != nullptr)
+            *highest = std::max(*highest, ground);
+    }
+    return any;
+}
+
 SimpleObjectIterator* RecordingPartition::iteratePotentialCollisions(const Coord3D& position,
                                                                      const GeometryInfo& geometry, float)
 {

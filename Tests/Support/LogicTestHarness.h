@@ -420,6 +420,10 @@ public:
     // The terrain's ground height, or `structureTop` where that answers more.
     float groundOrStructureHeightAt(float x, float y) override;
     std::function<float(float, float)> structureTop;
+    // The ground heights sampled every unit along the line where it lies inside the terrain's
+    // active boundary; false when no sample does.
+    bool terrainExtremesAlongLine(const Coord3D& from, const Coord3D& to, float* lowest, float* highest, Coord2D*,
+                                  Coord2D*) override;
     SimpleObjectIterator* iteratePotentialCollisions(const Coord3D& position, const GeometryInfo& geometry,
                                                      float) override;
 

@@ -115,14 +115,11 @@ inline TestAIUpdate* aiOf(Object* object)
     return dynamic_cast<TestAIUpdate*>(object->getAI());
 }
 
-// Writes a map from height art (first row = highest y, no border) through MapWriter, reads it into
-// `heightMap`, gives it to the pathfinder and makes the terrain's ground heights follow the field.
-inline void loadHeightArtMap(const std::vector<std::string>& rows, std::unique_ptr<WorldHeightMap>& heightMap,
-                             GridPathfinder& pathfinder, FlatTerrain& terrain)
+// Reads the map `writer` writes into `heightMap`, gives it to the pathfinder and makes the terrain's
+// ground heights follow the field.
+inline void loadWrittenMap(const MapWriter& writer, std::unique_ptr<WorldHeightMap>& heightMap,
+                           GridPathfinder& pathfinder, FlatTerrain& terrain)
 {
-    MapWriter writer;
-    writer.setHeightsFromArt(rows, 0);
-    // The written map holds no objects and no triggers, so the map's global lists stay empty.
     CachedFileInputStream stream;
     ASSERT_TRUE(stream.openBytes(writer.write()));
     heightMap = std::make_unique<WorldHeightMap>(stream);
@@ -130,6 +127,17 @@ inline void loadHeightArtMap(const std::vector<std::string>& rows, std::unique_p
     pathfinder.setHeightMap(heightMap.get());
     const WorldHeightMap* field = heightMap.get();
     terrain.height = [field](float x, float y) { return heightAndNormalAt(field, x, y, nullptr); };
+}
+
+// Writes a map from height art (first row = highest y, no border) through MapWriter and loads it as
+// loadWrittenMap does.
+inline void loadHeightArtMap(const std::vector<std::string>& rows, std::unique_ptr<WorldHeightMap>& heightMap,
+                             GridPathfinder& pathfinder, FlatTerrain& terrain)
+{
+    MapWriter writer;
+    writer.setHeightsFromArt(rows, 0);
+    // The written map holds no objects and no triggers, so the map's global lists stay empty.
+    loadWrittenMap(writer, heightMap, pathfinder, terrain);
 }
 
 class PathfindHarness {

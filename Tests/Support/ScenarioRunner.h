@@ -12,6 +12,8 @@
 //   s.at(10, [&] { s.ai(*grunt).commandMoveToPosition({200, 200, 0}, CMD_FROM_PLAYER); });
 //   std::vector<uint32_t> crcs = s.run(300);
 //
+// s.setMap(SampleMaps::ridgeLake()) plays on a sample map instead.
+//
 // A frame runs the actions due at its number, the update modules, the pathfinder's request queue
 // and the destroy list, moves the frame on, lets the client run the logic's requests and takes the
 // light CRC. The partition is the
@@ -62,6 +64,17 @@ public:
         const float width = rows.empty() ? 0.0f : static_cast<float>(rows.front().size()) * PATHFIND_CELL_SIZE;
         const float height = static_cast<float>(rows.size()) * PATHFIND_CELL_SIZE;
         h.terrain.extent = Region3D{{0.0f, 0.0f, 0.0f}, {width, height, 100.0f}};
+    }
+    // A map written by MapWriter (the sample maps); the terrain's extent is its playable area.
+    void setMap(const MapWriter& map)
+    {
+        loadWrittenMap(map, heightMap, pathfinder, h.terrain);
+        pathfinder.newMap();
+        const float border = static_cast<float>(heightMap->getBorderSize());
+        h.terrain.extent = Region3D{{0.0f, 0.0f, 0.0f},
+                                    {(static_cast<float>(heightMap->getXExtent()) - 2.0f * border) * PATHFIND_CELL_SIZE,
+                                     (static_cast<float>(heightMap->getYExtent()) - 2.0f * border) * PATHFIND_CELL_SIZE,
+                                     1000.0f}};
     }
     void setFlatMap(int32_t width, int32_t height)
     {

@@ -4,6 +4,22 @@
 
 namespace {
 constexpr float ANGLE_REDUCE_LIMIT = 1000000.0f;
+// Halvings of a Bezier segment before its length is taken as measured; 2^16 pieces are far finer
+// than any tolerance the logic asks for.
+constexpr int BEZIER_LENGTH_MAX_DEPTH = 16;
+
+float pointDistance(const Coord3D& a, const Coord3D& b)
+{
+    const float dx = b.x - a.x;
+    const float dy = b.y - a.y;
+    const float dz = b.z - a.z;
+    return GameMath::sqrt(dx * dx + dy * dy + dz * dz);
+}
+
+Coord3D midpoint(const Coord3D& a, const Coord3D& b)
+{
+    return Coord3D{(a.x + b.x) * 0.5f, (a.y + b.y) * 0.5f, (a.z + b.z) * 0.5f};
+}
 } // namespace
 
 float normalizeAngle(float angle)
@@ -57,4 +73,38 @@ std::vector<Coord3D> BezierSegment::getSegmentPoints(int count) const
         points.push_back(pointAt(static_cast<float>(i) / last));
     }
     return points;
+}
+
+void BezierSegment::split(BezierSegment& first, BezierSegment& second) const
+{
+    const Coord3D a = midpoint(m_points[0], m_points[1]);
+    const Coord3D b = midpoint(m_points[1], m_points[2]);
+    const Coord3D c = midpoint(m_points[2], m_points[3]);
+    const Coord3D ab = midpoint(a, b);
+    const Coord3D bc = midpoint(b, c);
+    const Coord3D middle = midpoint(ab, bc);
+    first = BezierSegment(m_points[0], a, ab, middle);
+    second = BezierSegment(middle, bc, c, m_points[3]);
+}
+
+float BezierSegment::approximateLength(float tolerance, int depth) const
+{
+    // The curve is never shorter than its chord and never longer than its control polygon.
+    const float chord = pointDistance(m_points[0], m_points[3]);
+    const float polygon =
+        pointDistance(m_points[0], m_points[1]) + pointDistance(m_points[1], m_points[2]) + pointDistance(m_points[2], m_points[3]);
+    if (!std::isfinite(polygon) || polygon - chord <= tolerance || depth >= BEZIER_LENGTH_MAX_DEPTH)
+        return (chord + polygon) * 0.5f;
+    BezierSegment first;
+    BezierSegment second;
+    split(first, second);
+    // Each half gets half the tolerance, so the sum stays within the whole.
+    return first.approximateLength(tolerance * 0.5f, depth + 1) + second.approximateLength(tolerance * 0.5f, depth + 1);
+}
+
+float BezierSegment::getApproximateLength(float tolerance) const
+{
+    if (!(tolerance > 0.0f) || !std::isfinite(tolerance))
+        tolerance = 1.0f;
+    return approximateLength(tolerance, 0);
 }

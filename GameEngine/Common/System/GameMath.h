@@ -42,10 +42,17 @@ public:
     // count points evenly spaced in the curve parameter; the first is exactly the start and the
     // last exactly the end. count 1 gives the start alone; count <= 0 gives none.
     std::vector<Coord3D> getSegmentPoints(int count) const;
+    // The length of the curve, within `tolerance` of the true length: halves of the segment are
+    // measured until their chord and their control polygon differ by at most the tolerance. A
+    // tolerance of 0 or less, or a non-finite one, is taken as 1.
+    float getApproximateLength(float tolerance) const;
 
 private:
     // The point at curve parameter t (0 = start, 1 = end).
     Coord3D pointAt(float t) const;
+    // The two halves at t = 1/2 (de Casteljau).
+    void split(BezierSegment& first, BezierSegment& second) const;
+    float approximateLength(float tolerance, int depth) const;
 
     Coord3D m_points[4];
 };

@@ -141,6 +141,11 @@ void LogicToClient::placeScorchMark(const Coord3D& position, float size)
     queueForTarget([position, size](LogicToClientTarget& target) { target.placeScorchMark(position, size); });
 }
 
+void LogicToClient::destroyAttachedParticleSystems(ObjectID object)
+{
+    queueForTarget([object](LogicToClientTarget& target) { target.destroyAttachedParticleSystems(object); });
+}
+
 void LogicToClient::drawableFireWeapon(Drawable* drawable, const WeaponFireEffect& effect)
 {
     this->drawable(drawable, [this, effect](Drawable* found) { m_target->drawableFireWeapon(*found, effect); });

@@ -188,6 +188,9 @@ public:
         (void)position;
     }
     // A scorch mark of that size (world units) on the ground at the position.
+    // Destroys every live particle system attached to the object, with the systems chained after
+    // each (ParticleSystemManager::destroyAttachedSystems).
+    virtual void destroyAttachedParticleSystems(ObjectID object) { (void)object; }
     virtual void placeScorchMark(const Coord3D& position, float size)
     {
         (void)position;
@@ -413,6 +416,7 @@ public:
     void playFXListAtObject(const FXList* fx, ObjectID object, ObjectID second);
     void playFXListAtPosition(const FXList* fx, const Coord3D& position);
     void placeScorchMark(const Coord3D& position, float size);
+    void destroyAttachedParticleSystems(ObjectID object);
     // Nothing for a null drawable.
     void drawableFireWeapon(Drawable* drawable, const WeaponFireEffect& effect);
     void setupLaserBeam(const LaserBeamRequest& beam);

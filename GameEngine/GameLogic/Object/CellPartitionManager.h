@@ -255,7 +255,7 @@ public:
     template <typename Visit> int32_t walkCellsAlongLine(const Coord3D& from, const Coord3D& to, Visit&& visit);
     // Lowest and highest terrain of the cells along the line; false when no cell of the grid lies on it.
     bool terrainExtremesAlongLine(const Coord3D& from, const Coord3D& to, float* lowest, float* highest,
-                                  Coord2D* lowestCell, Coord2D* highestCell);
+                                  Coord2D* lowestCell, Coord2D* highestCell) override;
     // Spots on rings of radius min, min + 5, ... up to max around the centre, each ring from the start
     // angle outwards both ways; the first that fits goes to `result`. A centre off the map is its
     // own answer. At most MAX_SPOTS_TESTED spots are tried.

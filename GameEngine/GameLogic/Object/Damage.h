@@ -43,6 +43,7 @@ enum DeathTypeIndex : int32_t {
     DEATH_POISONED = 5,
     DEATH_TOPPLED = 6,
     DEATH_FLOODED = 7,
+    DEATH_DETONATED = 10,
     DEATH_SPLATTED = 11,
     DEATH_POISONED_BETA = 12,
     DEATH_EXTRA_4 = 15,

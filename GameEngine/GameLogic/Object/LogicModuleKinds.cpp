@@ -11,6 +11,8 @@
 #include "GameEngine/GameLogic/Object/Behavior/BunkerBusterBehavior.h"
 #include "GameEngine/GameLogic/Object/Behavior/BridgeScaffoldBehavior.h"
 #include "GameEngine/GameLogic/Object/Behavior/BridgeTowerBehavior.h"
+#include "GameEngine/GameLogic/Object/Behavior/CountermeasuresBehavior.h"
+#include "GameEngine/GameLogic/Object/Behavior/DumbProjectileBehavior.h"
 #include "GameEngine/GameLogic/Object/Behavior/FireWeaponWhenDamagedBehavior.h"
 #include "GameEngine/GameLogic/Object/Behavior/FireWeaponWhenDeadBehavior.h"
 #include "GameEngine/GameLogic/Object/Behavior/GenerateMinefieldBehavior.h"
@@ -41,11 +43,14 @@
 #include "GameEngine/GameLogic/Object/Update/DynamicShroudClearingRangeUpdate.h"
 #include "GameEngine/GameLogic/Object/Update/EMPUpdate.h"
 #include "GameEngine/GameLogic/Object/Update/FlammableUpdate.h"
+#include "GameEngine/GameLogic/Object/Update/HeightFloatProneUpdates.h"
+#include "GameEngine/GameLogic/Object/Update/NeutronMissileUpdate.h"
 #include "GameEngine/GameLogic/Object/Update/OCLUpdate.h"
 #include "GameEngine/GameLogic/Object/Update/PhysicsBehavior.h"
 #include "GameEngine/GameLogic/Object/Update/ProductionExitUpdates.h"
 #include "GameEngine/GameLogic/Object/Update/PowerPlantUpdate.h"
 #include "GameEngine/GameLogic/Object/Update/ProductionUpdate.h"
+#include "GameEngine/GameLogic/Object/Update/ProjectileSupportUpdates.h"
 #include "GameEngine/GameLogic/Object/Update/RadarUpdate.h"
 #include "GameEngine/GameLogic/Object/Update/SmallStateUpdates.h"
 #include "GameEngine/GameLogic/Object/Update/SpyVisionUpdate.h"
@@ -54,6 +59,7 @@
 #include "GameEngine/GameLogic/Object/Update/StructureToppleUpdate.h"
 #include "GameEngine/GameLogic/Object/Update/ToppleUpdate.h"
 #include "GameEngine/GameLogic/Object/Update/WaveGuideUpdate.h"
+#include "GameEngine/GameLogic/Object/Update/WeaponLinkedUpdates.h"
 
 std::span<const ModuleKindBuild> logicModuleKindBuilds()
 {
@@ -164,6 +170,20 @@ std::span<const ModuleKindBuild> logicModuleKindBuilds()
         moduleKindBuild<StructureCollapseUpdate>(),
         moduleKindBuild<StructureToppleUpdate>(),
         moduleKindBuild<WaveGuideUpdate>(),
+        moduleKindBuild<DumbProjectileBehavior>(),
+        moduleKindBuild<CountermeasuresBehavior>(),
+        moduleKindBuild<NeutronMissileUpdate>(),
+        moduleKindBuild<ProjectileStreamUpdate>(),
+        moduleKindBuild<StickyBombUpdate>(),
+        moduleKindBuild<SmartBombTargetHomingUpdate>(),
+        moduleKindBuild<AssistedTargetingUpdate>(),
+        moduleKindBuild<HeightDieUpdate>(),
+        moduleKindBuild<FloatUpdate>(),
+        moduleKindBuild<ProneUpdate>(),
+        moduleKindBuild<FireWeaponUpdate>(),
+        moduleKindBuild<FireOCLAfterWeaponCooldownUpdate>(),
+        moduleKindBuild<WeaponBonusUpdate>(),
+        moduleKindBuild<PointDefenseLaserUpdate>(),
     };
     return builds;
 }

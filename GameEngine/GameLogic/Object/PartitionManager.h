@@ -259,6 +259,13 @@ public:
                                            Coord3D* delta = nullptr) const = 0;
     // The ground height at (x, y), raised to the top of the highest STRUCTURE standing there.
     virtual float groundOrStructureHeightAt(float x, float y) = 0;
+    // Lowest and highest terrain of the cells along the line (each output may be null); false when
+    // no cell lies on it. A partition without cells finds none.
+    virtual bool terrainExtremesAlongLine(const Coord3D& from, const Coord3D& to, float* lowest, float* highest,
+                                          Coord2D* lowestCell, Coord2D* highestCell)
+    {
+        return false;
+    }
     // Terrain line of sight between the two ends, each an object's top or else the position. A
     // partition without terrain sees nothing in between.
     virtual bool isClearLineOfSight(const Object* objectA, const Coord3D& positionA, const Object* objectB,

@@ -12,6 +12,7 @@
 #include "GameEngine/GameLogic/Object/BehaviorModule.h"
 #include "GameEngine/GameLogic/Object/ModuleInterfaces.h"
 #include "GameEngine/GameLogic/Object/Object.h"
+#include "GameEngine/GameLogic/Object/Update/ProjectileSupportUpdates.h"
 #include "GameEngine/GameLogic/Object/PartitionManager.h"
 #include "GameEngine/GameLogic/RTS/Player.h"
 #include "GameEngine/GameLogic/System/GameLogic.h"
@@ -362,8 +363,10 @@ bool Weapon::fireWeaponInternal(Object* source, Object* victim, const Coord3D* p
         *projectileId = INVALID_ID;
     if (m_template == nullptr)
         return false;
-    // Asking same-type units for assistance waits for the assisted-targeting module; deploying
-    // into an assault transport waits for its module.
+    // Units of the shooter's type around it that can help attack the victim with it; deploying into
+    // an assault transport waits for its module.
+    if (victim != nullptr && source != nullptr && m_template->getRequestAssistRange() > 0.0f)
+        AssistedTargetingUpdate::requestAssistance(*source, *victim, m_template->getRequestAssistRange());
     if (m_template->isLeechRangeWeapon())
         m_leechWeaponRangeActive = true;
     if (m_template->getDamageType() == WEAPON_DAMAGE_DISARM)
@@ -414,7 +417,8 @@ bool Weapon::fireWeaponInternal(Object* source, Object* victim, const Coord3D* p
     // A loaded count may already be the lowest one: it stays there instead of wrapping around.
     if (m_maxShotCount > std::numeric_limits<int32_t>::min())
         --m_maxShotCount;
-    --m_numShotsForCurBarrel;
+    if (m_numShotsForCurBarrel > std::numeric_limits<int32_t>::min())
+        --m_numShotsForCurBarrel;
     m_lastFireFrame = frame;
     if (m_numShotsForCurBarrel < 1) {
         ++m_curBarrel;

@@ -138,7 +138,10 @@ public:
     float getMaxTargetPitch() const { return m_maxTargetPitch; }
     int32_t getDamageType() const { return m_damageType; }
     int32_t getDeathType() const { return m_deathType; }
+    int32_t getDamageStatusType() const { return m_damageStatusType; }
     float getWeaponSpeed() const { return m_weaponSpeed; }
+    float getMinWeaponSpeed() const { return m_minWeaponSpeed; }
+    bool isScaleWeaponSpeed() const { return m_scaleWeaponSpeed; }
     const AsciiString& getProjectileName() const { return m_projectileName; }
     const ThingTemplate* getProjectileTemplate() const { return m_projectileTemplate; }
     const AsciiString& getFireOCLName(int level) const { return m_fireOCLNames[level]; }

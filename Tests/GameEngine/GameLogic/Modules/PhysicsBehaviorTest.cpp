@@ -41,13 +41,13 @@ protected:
         harness.load(crateDefinition());
         crate = harness.create("Crate", harness.players.player(0).getDefaultTeam());
         crate->setPosition(Coord3D{50.0f, 50.0f, 0.0f});
-        physics = dynamic_cast<PhysicsBehavior*>(physicsOf(*crate));
+        physics = dynamic_cast<::PhysicsBehavior*>(physicsOf(*crate));
     }
     bool asleep() const { return physics->getWakeFrame() > harness.logic.getFrame() + 1000; }
 
     Tests::DamageTestHarness harness;
     Object* crate = nullptr;
-    PhysicsBehavior* physics = nullptr;
+    ::PhysicsBehavior* physics = nullptr;
 };
 
 TEST_F(PhysicsBehaviorTest, ARestingBodySleepsUntilAForceWakesIt)
@@ -75,7 +75,7 @@ TEST_F(PhysicsBehaviorTest, ADrivingForceLeavesOnlySidewaysPushesForTenFrames)
     EXPECT_EQ(physics->getAcceleration().x, 0.0f);
     EXPECT_FLOAT_EQ(physics->getAcceleration().y, 2.0f);
     EXPECT_TRUE(physics->isDrivingForceActive());
-    for (int frame = 0; frame < PhysicsBehavior::DRIVING_FORCE_FRAMES; ++frame)
+    for (int frame = 0; frame < ::PhysicsBehavior::DRIVING_FORCE_FRAMES; ++frame)
         harness.runFrame();
     EXPECT_FALSE(physics->isDrivingForceActive());
     physics->applyForce({6.0f, 0.0f, 0.0f});
@@ -111,7 +111,7 @@ TEST_F(PhysicsBehaviorTest, OnlyASteepFallFromAboveTheDamageHeightHurts)
         SCOPED_TRACE(c.height + c.sideways);
         Object* body = harness.create("Crate", harness.players.player(0).getDefaultTeam());
         body->setPosition(Coord3D{50.0f, 50.0f, c.height});
-        auto* fall = dynamic_cast<PhysicsBehavior*>(physicsOf(*body));
+        auto* fall = dynamic_cast<::PhysicsBehavior*>(physicsOf(*body));
         fall->addVelocity({c.sideways, 0.0f, 0.0f});
         for (int frame = 0; frame < 14; ++frame)
             harness.runFrame();
@@ -146,11 +146,11 @@ TEST_F(PhysicsBehaviorTest, BouncingBrakingAndGroundContact)
     // A bouncer that starts on the ground loses its bounce: the landing makes no upward force.
     Object* bouncer = harness.create("Bouncer", harness.players.player(0).getDefaultTeam());
     bouncer->setPosition(Coord3D{60.0f, 60.0f, 0.0f});
-    auto* bounce = dynamic_cast<PhysicsBehavior*>(physicsOf(*bouncer));
-    EXPECT_NE(bounce->getFlags() & PhysicsBehavior::ALLOW_BOUNCE, 0u);
+    auto* bounce = dynamic_cast<::PhysicsBehavior*>(physicsOf(*bouncer));
+    EXPECT_NE(bounce->getFlags() & ::PhysicsBehavior::ALLOW_BOUNCE, 0u);
     harness.runFrame();
     harness.runFrame(); // the first update
-    EXPECT_EQ(bounce->getFlags() & PhysicsBehavior::ALLOW_BOUNCE, 0u);
+    EXPECT_EQ(bounce->getFlags() & ::PhysicsBehavior::ALLOW_BOUNCE, 0u);
 
     // Braking: a projectile holds still, anything else still falls.
     Object* shell = harness.create("Shell", harness.players.player(0).getDefaultTeam());
@@ -204,7 +204,7 @@ TEST_F(PhysicsBehaviorTest, FreeFallLastsUntilTheGround)
     EXPECT_EQ(crate->getPosition()->z, 0.0f);
     EXPECT_FALSE(crate->isDisabledByType(DISABLED_FREEFALL));
     EXPECT_FALSE(crate->getModelConditionFlags().test(freefall));
-    EXPECT_EQ(physics->getFlags() & PhysicsBehavior::IS_IN_FREEFALL, 0u);
+    EXPECT_EQ(physics->getFlags() & ::PhysicsBehavior::IS_IN_FREEFALL, 0u);
 }
 
 TEST_F(PhysicsBehaviorTest, OverlappingBodiesArePushedApartUnlessBothParachute)
@@ -232,7 +232,7 @@ TEST(PhysicsBehaviorSave, ABodySavedInMidFlightContinuesIdentically)
     bench.moduleTag = "ModuleTag_Physics";
     bench.setup = [](Tests::DamageTestHarness&, Object& crate) {
         crate.setPosition(Coord3D{50.0f, 50.0f, 0.0f});
-        auto* physics = dynamic_cast<PhysicsBehavior*>(physicsOf(crate));
+        auto* physics = dynamic_cast<::PhysicsBehavior*>(physicsOf(crate));
         ASSERT_NE(physics, nullptr);
         physics->setAllowBouncing(true);
         physics->applyForce({3.0f, -2.0f, 40.0f}); // thrown up and sideways, spinning
@@ -250,7 +250,7 @@ TEST(PhysicsBehaviorSave, OutOfRangeTurningAndUnknownFlagsAreInvalidData)
     Tests::useLogicModuleKinds(harness.modules);
     harness.load(crateDefinition());
     Object* crate = harness.create("Crate", harness.players.player(0).getDefaultTeam());
-    auto* physics = dynamic_cast<PhysicsBehavior*>(physicsOf(*crate));
+    auto* physics = dynamic_cast<::PhysicsBehavior*>(physicsOf(*crate));
     const std::vector<uint8_t> saved = Tests::savedBytes(*physics);
     // From the end: mass, two overlaps, the end frame and three reals (32 bytes) follow the flags;
     // the ignored object lies between the turning and the flags.
@@ -300,7 +300,7 @@ TEST(PhysicsCrushTest, TheCrushedEndIsTheOneNearestTheLineOfTravel)
         Object* victim = harness.place("Victim", 2, {0, 0, 0});
         Object* crusher = harness.place("Crusher", 1, {c.crusher.x - 200.0f, c.crusher.y - 200.0f, 0});
         crusher->setFacingAngle(c.facing);
-        auto* physics = dynamic_cast<PhysicsBehavior*>(physicsOf(*crusher));
+        auto* physics = dynamic_cast<::PhysicsBehavior*>(physicsOf(*crusher));
         physics->addVelocity({1.0f, 0.0f, 0.0f});
         const Coord3D normal{1.0f, 0.0f, 0.0f};
         physics->onCollide(victim, crusher->getPosition(), &normal);
@@ -328,7 +328,7 @@ TEST(PhysicsCrushTest, ARestingCrusherOrAVictimThatCrushesBackOnlyPushes)
                             "  Behavior = PhysicsBehavior ModuleTag_Physics\n  End\nEnd\n");
     Object* tank = harness.place("Tank", 1, {0, 0, 0});
     Object* enemy = harness.place("Tank", 2, {3, 0, 0});
-    auto* physics = dynamic_cast<PhysicsBehavior*>(physicsOf(*tank));
+    auto* physics = dynamic_cast<::PhysicsBehavior*>(physicsOf(*tank));
     const Coord3D normal{1.0f, 0.0f, 0.0f};
     physics->onCollide(enemy, tank->getPosition(), &normal); // at rest
     physics->addVelocity({1.0f, 0.0f, 0.0f});
