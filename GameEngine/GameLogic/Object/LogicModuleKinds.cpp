@@ -12,9 +12,11 @@
 #include "GameEngine/GameLogic/Object/Behavior/OverchargeBehavior.h"
 #include "GameEngine/GameLogic/Object/Behavior/SlowDeathKinds.h"
 #include "GameEngine/GameLogic/Object/Collide/CollideModule.h"
+#include "GameEngine/GameLogic/Object/Contain/CaveContain.h"
 #include "GameEngine/GameLogic/Object/Contain/GarrisonContain.h"
 #include "GameEngine/GameLogic/Object/Contain/OpenContain.h"
 #include "GameEngine/GameLogic/Object/Contain/TransportContain.h"
+#include "GameEngine/GameLogic/Object/Contain/TunnelContain.h"
 #include "GameEngine/GameLogic/Object/Create/CreateModule.h"
 #include "GameEngine/GameLogic/Object/Damage/DamageModule.h"
 #include "GameEngine/GameLogic/Object/Die/DieModule.h"
@@ -48,6 +50,8 @@ std::span<const ModuleKindBuild> logicModuleKindBuilds()
         moduleKindBuild<OpenContain>(),
         moduleKindBuild<TransportContain>(),
         moduleKindBuild<GarrisonContain>(),
+        moduleKindBuild<TunnelContain>(),
+        moduleKindBuild<CaveContain>(),
         moduleKindBuild<DestroyDie>(),
         moduleKindBuild<CrushDie>(),
         moduleKindBuild<DamDie>(),

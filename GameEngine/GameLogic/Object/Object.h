@@ -440,6 +440,7 @@ public:
     void setConstructionPercent(float percent) { m_constructionPercent = percent; }
     int32_t getLayer() const { return m_layer; }
     uint32_t getSafeOcclusionFrame() const { return m_safeOcclusionFrame; }
+    void setSafeOcclusionFrame(uint32_t frame) { m_safeOcclusionFrame = frame; }
     PartitionData* friend_getPartitionData() const { return m_partitionData; }
     void friend_setPartitionData(PartitionData* data) { m_partitionData = data; }
     // Position z minus the height of the object's path layer below it.
