@@ -448,6 +448,8 @@ TEST(Win32GameEngine, StartsOnSampleDataWithTheObjectTypes)
                         "Behavior OCLUpdate ModuleTag_Drop 0x001\n"
                         "SampleBunker:\nBehavior StructureBody ModuleTag_Body 0x020\n"
                         "Behavior GarrisonContain ModuleTag_Contain 0x057\n"
+                        "SampleTunnel:\nBehavior StructureBody ModuleTag_Body 0x020\n"
+                        "Behavior TunnelContain ModuleTag_Contain 0x05F\n"
                         "SampleRover:\nBehavior ActiveBody ModuleTag_Body 0x020\n"
                         "Behavior ArmorUpgrade ModuleTag_ArmorUpgrade 0x080\n"
                         "Behavior AIUpdateInterface ModuleTag_AI 0x001\n"

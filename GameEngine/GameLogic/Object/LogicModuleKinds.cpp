@@ -14,6 +14,7 @@
 #include "GameEngine/GameLogic/Object/Collide/CollideModule.h"
 #include "GameEngine/GameLogic/Object/Contain/CaveContain.h"
 #include "GameEngine/GameLogic/Object/Contain/GarrisonContain.h"
+#include "GameEngine/GameLogic/Object/Contain/HealContain.h"
 #include "GameEngine/GameLogic/Object/Contain/OpenContain.h"
 #include "GameEngine/GameLogic/Object/Contain/TransportContain.h"
 #include "GameEngine/GameLogic/Object/Contain/TunnelContain.h"
@@ -52,6 +53,7 @@ std::span<const ModuleKindBuild> logicModuleKindBuilds()
         moduleKindBuild<GarrisonContain>(),
         moduleKindBuild<TunnelContain>(),
         moduleKindBuild<CaveContain>(),
+        moduleKindBuild<HealContain>(),
         moduleKindBuild<DestroyDie>(),
         moduleKindBuild<CrushDie>(),
         moduleKindBuild<DamDie>(),
