@@ -16,6 +16,7 @@
 #include "GameEngine/GameLogic/Object/Contain/GarrisonContain.h"
 #include "GameEngine/GameLogic/Object/Contain/HealContain.h"
 #include "GameEngine/GameLogic/Object/Contain/OpenContain.h"
+#include "GameEngine/GameLogic/Object/Contain/SmallTransports.h"
 #include "GameEngine/GameLogic/Object/Contain/TransportContain.h"
 #include "GameEngine/GameLogic/Object/Contain/TunnelContain.h"
 #include "GameEngine/GameLogic/Object/Create/CreateModule.h"
@@ -54,6 +55,8 @@ std::span<const ModuleKindBuild> logicModuleKindBuilds()
         moduleKindBuild<TunnelContain>(),
         moduleKindBuild<CaveContain>(),
         moduleKindBuild<HealContain>(),
+        moduleKindBuild<InternetHackContain>(),
+        moduleKindBuild<RailedTransportContain>(),
         moduleKindBuild<DestroyDie>(),
         moduleKindBuild<CrushDie>(),
         moduleKindBuild<DamDie>(),

@@ -1,26 +1,32 @@
 #pragma once
 // The world of the contain module load fuzzer and its seeds: a bunker with the open container, a
-// transport and a garrisoned house, each holding two riflemen, on the logic's own classes. An
+// transport, a garrisoned house, a tunnel, a cave and a healing hut, each holding two riflemen, on
+// the logic's own classes (the tunnel and the cave on fresh networks for each container). An
 // input's first byte chooses the container (its value modulo the container count); the rest is that
 // module's save block.
 
 #include "GameEngine/GameLogic/Object/Object.h"
+#include "GameEngine/GameLogic/RTS/TunnelTracker.h"
+#include "GameEngine/GameLogic/System/CaveSystem.h"
 #include "Fuzz/Support/ModuleBlockLoad.h"
 #include "Tests/Support/ModuleBench.h"
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace Fuzz {
 
-inline constexpr std::array<const char*, 3> LOADED_CONTAINER_TYPES = {"Bunker", "Carrier", "House"};
+inline constexpr std::array<const char*, 6> LOADED_CONTAINER_TYPES = {"Bunker", "Carrier", "House",
+                                                                           "Tunnel", "Cave",    "Hut"};
 inline constexpr const char* CONTAIN_MODULE_TAG = "ModuleTag_Contain";
 
 struct ContainModuleWorld {
     ContainModuleWorld()
     {
         Tests::useLogicModuleKinds(harness.modules);
+        harness.globalData.maxTunnelCapacity = 5;
         harness.loadDefinitions(
             "Object Rifleman\n  KindOf = INFANTRY\n  TransportSlotCount = 1\n"
             "  Body = ActiveBody ModuleTag_Body\n    MaxHealth = 100\n    InitialHealth = 100\n  End\n"
@@ -37,18 +43,39 @@ struct ContainModuleWorld {
             "Object House\n  KindOf = STRUCTURE\n"
             "  Body = ActiveBody ModuleTag_Body\n    MaxHealth = 100\n    InitialHealth = 100\n  End\n"
             "  Behavior = GarrisonContain ModuleTag_Contain\n    ContainMax = 5\n    HealObjects = Yes\n  End\n"
+            "End\n"
+            "Object Tunnel\n  KindOf = STRUCTURE\n"
+            "  Body = ActiveBody ModuleTag_Body\n    MaxHealth = 100\n    InitialHealth = 100\n  End\n"
+            "  Behavior = TunnelContain ModuleTag_Contain\n    TimeForFullHeal = 1000\n  End\n"
+            "End\n"
+            "Object Cave\n  KindOf = STRUCTURE\n"
+            "  Body = ActiveBody ModuleTag_Body\n    MaxHealth = 100\n    InitialHealth = 100\n  End\n"
+            "  Behavior = CaveContain ModuleTag_Contain\n    CaveIndex = 2\n  End\n"
+            "End\n"
+            "Object Hut\n  KindOf = STRUCTURE\n"
+            "  Body = ActiveBody ModuleTag_Body\n    MaxHealth = 100\n    InitialHealth = 100\n  End\n"
+            "  Behavior = HealContain ModuleTag_Contain\n    TimeForFullHeal = 1000\n  End\n"
             "End\n");
     }
     // The container of that index with two riflemen inside.
     Object* place(std::size_t index)
     {
+        // The networks of the last input named objects that are gone.
+        tunnels = std::make_unique<TunnelTracker>();
+        harness.players.player(1).tunnelTracker = tunnels.get();
+        caves.reset();
+        caves = std::make_unique<CaveSystem>();
         Object* container = harness.place(LOADED_CONTAINER_TYPES[index], 1, {});
+        if (CreateModuleInterface* create = module(*container).getCreate())
+            create->onBuildComplete();
         for (int rider = 0; rider < 2; ++rider)
             container->getContain()->addToContain(harness.place("Rifleman", 1, {20.0f, 0.0f, 0.0f}));
         return container;
     }
     static BehaviorModule& module(Object& container) { return *Tests::findModuleByTag(container, CONTAIN_MODULE_TAG); }
 
+    std::unique_ptr<TunnelTracker> tunnels;
+    std::unique_ptr<CaveSystem> caves;
     Tests::DamageTestHarness harness;
 };
 

@@ -1,5 +1,6 @@
 #include "GameEngine/GameLogic/Object/Contain/NetworkContain.h"
 
+#include "GameEngine/Common/Singletons.h"
 #include "GameEngine/GameLogic/AI/AIGroup.h"
 #include "GameEngine/GameLogic/Object/Damage.h"
 #include "GameEngine/GameLogic/Object/Object.h"
