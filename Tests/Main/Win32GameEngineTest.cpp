@@ -478,7 +478,9 @@ TEST(Win32GameEngine, StartsOnSampleDataWithTheObjectTypes)
                         "SampleStump:\n"
                         "SampleTransport:\nBehavior ActiveBody ModuleTag_Body 0x020\n"
                         "Behavior PhysicsBehavior ModuleTag_Physics 0x011\n"
-                        "Behavior TransportContain ModuleTag_Contain 0x057\n");
+                        "Behavior TransportContain ModuleTag_Contain 0x057\n"
+                        "SampleParachute:\nBehavior ActiveBody ModuleTag_Body 0x020\n"
+                        "Behavior ParachuteContain ModuleTag_Contain 0x057\n");
 
         // The upgrade centre read both upgrade files after its veterancy upgrades (bits 0 to 2), and
         // the upgrade names of the object types resolved through it at start-up.

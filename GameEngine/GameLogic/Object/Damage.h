@@ -40,6 +40,7 @@ enum DeathTypeIndex : int32_t {
     DEATH_EXPLODED = 4,
     DEATH_POISONED = 5,
     DEATH_TOPPLED = 6,
+    DEATH_FLOODED = 7,
     DEATH_SPLATTED = 11,
     DEATH_POISONED_BETA = 12,
     DEATH_EXTRA_4 = 15,

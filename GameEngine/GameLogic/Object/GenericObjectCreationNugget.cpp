@@ -44,20 +44,6 @@ constexpr int32_t GROUND_LAYER = 1;
 constexpr float INTENSITY_TO_SPIN_RATE = 0.09817477f;
 // An object dies in water this far above the surface or lower.
 constexpr float DROWNING_DEPTH_MARGIN = 10.0f;
-constexpr int32_t DEATH_FLOODED = 7;
-
-// Whether the path cell under the object, on its layer, is one no ground unit may stand on (water,
-// cliff, impassable); a point outside the pathfinder's grid counts as impassable. False without a
-// cell grid (no map).
-bool standsOnBadPathCell(const Object& object)
-{
-    auto* grid = GridPathfinder::installed();
-    if (grid == nullptr || !grid->isMapReady())
-        return false;
-    const PathfindCell* cell = grid->cellAtWorld(object.getLayer(), *object.getPosition());
-    const PathfindCellType type = cell != nullptr ? cell->getType() : CELL_IMPASSABLE;
-    return type == CELL_WATER || type == CELL_CLIFF || type == CELL_IMPASSABLE;
-}
 
 void parseCount(INI& ini, void* instance, void* store, const void* userData)
 {
@@ -67,6 +53,16 @@ void parseCount(INI& ini, void* instance, void* store, const void* userData)
 }
 
 } // namespace
+
+bool standsOnBadPathCell(const Object& object)
+{
+    auto* grid = GridPathfinder::installed();
+    if (grid == nullptr || !grid->isMapReady())
+        return false;
+    const PathfindCell* cell = grid->cellAtWorld(object.getLayer(), *object.getPosition());
+    const PathfindCellType type = cell != nullptr ? cell->getType() : CELL_IMPASSABLE;
+    return type == CELL_WATER || type == CELL_CLIFF || type == CELL_IMPASSABLE;
+}
 
 #define GOCN_OFFSET(member) MODULE_DATA_OFFSET(GenericObjectCreationNugget, member)
 

@@ -16,6 +16,7 @@
 #include "GameEngine/GameLogic/Object/Contain/GarrisonContain.h"
 #include "GameEngine/GameLogic/Object/Contain/HealContain.h"
 #include "GameEngine/GameLogic/Object/Contain/OpenContain.h"
+#include "GameEngine/GameLogic/Object/Contain/ParachuteContain.h"
 #include "GameEngine/GameLogic/Object/Contain/SmallTransports.h"
 #include "GameEngine/GameLogic/Object/Contain/TransportContain.h"
 #include "GameEngine/GameLogic/Object/Contain/TunnelContain.h"
@@ -57,6 +58,7 @@ std::span<const ModuleKindBuild> logicModuleKindBuilds()
         moduleKindBuild<HealContain>(),
         moduleKindBuild<InternetHackContain>(),
         moduleKindBuild<RailedTransportContain>(),
+        moduleKindBuild<ParachuteContain>(),
         moduleKindBuild<DestroyDie>(),
         moduleKindBuild<CrushDie>(),
         moduleKindBuild<DamDie>(),

@@ -32,7 +32,7 @@ void registerRailDock(DamageTestHarness& harness)
                                        MODULE_KIND_BEHAVIOR, "TestRailDock", MODULE_IFACE_NONE);
 }
 
-const std::string TRANSPORT_TYPES =
+const std::string SMALL_TRANSPORT_TYPES =
     "Object Hacker\n  KindOf = INFANTRY\n  TransportSlotCount = 1\n"
     "  Body = ActiveBody ModuleTag_Body\n    MaxHealth = 100\n    InitialHealth = 100\n  End\n"
     "  Behavior = TestAIUpdate ModuleTag_AI\n  End\nEnd\n"
@@ -41,12 +41,12 @@ const std::string TRANSPORT_TYPES =
     "Object Train\n  KindOf = VEHICLE\n  Behavior = RailedTransportContain ModuleTag_Contain\n    Slots = 4\n  End\n"
     "  Behavior = TestRailDock ModuleTag_Dock\n  End\nEnd\n";
 
-struct TransportWorld {
-    TransportWorld()
+struct SmallTransportWorld {
+    SmallTransportWorld()
     {
         Tests::useLogicModuleKinds(harness.modules);
         registerRailDock(harness);
-        harness.load(TRANSPORT_TYPES);
+        harness.load(SMALL_TRANSPORT_TYPES);
     }
     Object* board(Object* vehicle, const char* type)
     {
@@ -60,7 +60,7 @@ struct TransportWorld {
 
 TEST(HealContainTest, InternetHackPassengersStartHackingAndThoseWithoutAnAISitInside)
 {
-    TransportWorld world;
+    SmallTransportWorld world;
     Object* van = world.harness.place("Van", 0, {});
     Object* hacker = world.board(van, "Hacker");
     Object* dummy = world.board(van, "Dummy");
@@ -73,7 +73,7 @@ TEST(HealContainTest, InternetHackPassengersStartHackingAndThoseWithoutAnAISitIn
 
 TEST(HealContainTest, ARailedTransportLetsRidersOutOnlyThroughAnOpenDock)
 {
-    TransportWorld world;
+    SmallTransportWorld world;
     Object* train = world.harness.place("Train", 0, {});
     auto* dock = DamageTestHarness::module<TestRailDock>(train);
     ExitInterface* exit = train->getContain()->getContainExitInterface();
@@ -93,7 +93,7 @@ TEST(ContainModuleSaveTest, TheHackingAndRailedTransportsResumeIdenticallyFromTh
 {
     for (const char* type : {"Van", "Train"}) {
         Tests::ModuleBenchCase bench;
-        bench.definitions = TRANSPORT_TYPES;
+        bench.definitions = SMALL_TRANSPORT_TYPES;
         bench.typeName = type;
         bench.moduleTag = "ModuleTag_Contain";
         bench.beforeLoad = registerRailDock;
