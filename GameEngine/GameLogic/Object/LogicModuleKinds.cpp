@@ -17,6 +17,7 @@
 #include "GameEngine/GameLogic/Object/Contain/HealContain.h"
 #include "GameEngine/GameLogic/Object/Contain/OpenContain.h"
 #include "GameEngine/GameLogic/Object/Contain/ParachuteContain.h"
+#include "GameEngine/GameLogic/Object/Contain/RiderChangeContain.h"
 #include "GameEngine/GameLogic/Object/Contain/SmallTransports.h"
 #include "GameEngine/GameLogic/Object/Contain/TransportContain.h"
 #include "GameEngine/GameLogic/Object/Contain/TunnelContain.h"
@@ -59,6 +60,7 @@ std::span<const ModuleKindBuild> logicModuleKindBuilds()
         moduleKindBuild<InternetHackContain>(),
         moduleKindBuild<RailedTransportContain>(),
         moduleKindBuild<ParachuteContain>(),
+        moduleKindBuild<RiderChangeContain>(),
         moduleKindBuild<DestroyDie>(),
         moduleKindBuild<CrushDie>(),
         moduleKindBuild<DamDie>(),
