@@ -1,8 +1,10 @@
 // The vehicle a soldier mounts: who may mount, what a rider changes, the veterancy passed back and
-// forth, the scuttle after the rider leaves (also across a save) and a rider dying with its vehicle.
+// forth, the scuttle after the rider leaves (also across a save) and a rider dying with its vehicle;
+// and the mob nexus, which takes allies only.
 
 #include "GameEngine/Common/Thing/ModelCondition.h"
 #include "GameEngine/Common/Thing/WeaponTemplateSet.h"
+#include "GameEngine/GameLogic/Object/Contain/MobNexusContain.h"
 #include "GameEngine/GameLogic/Object/Contain/RiderChangeContain.h"
 #include "GameEngine/GameLogic/Object/ExperienceTracker.h"
 #include "GameEngine/GameLogic/Object/Object.h"
@@ -30,7 +32,10 @@ const std::string RIDER_TYPES =
     "  Behavior = RiderChangeContain ModuleTag_Contain\n    Slots = 1\n"
     "    Rider1 = Trooper RIDER1 WEAPON_RIDER1 CAN_ATTACK TrooperBikeCommands SET_NORMAL\n"
     "    Rider2 = Sniper RIDER2 WEAPON_RIDER2 CAN_ATTACK SniperBikeCommands SET_NORMAL_UPGRADED\n"
-    "    ScuttleDelay = 1000\n    ScuttleStatus = RIDER8\n  End\nEnd\n";
+    "    ScuttleDelay = 1000\n    ScuttleStatus = RIDER8\n  End\nEnd\n"
+    "Object Nexus\n  KindOf = STRUCTURE\n  Behavior = MobNexusContain ModuleTag_Contain\n    Slots = 3\n"
+    "    AllowEnemiesInside = Yes\n    AllowNeutralInside = Yes\n    InitialPayload = Trooper 2\n"
+    "    HealthRegen%PerSec = 30\n  End\nEnd\n";
 
 struct BikeWorld {
     BikeWorld()
@@ -117,6 +122,29 @@ TEST(RiderChangeContainTest, ARiderInADyingVehicleIsDestroyed)
     EXPECT_EQ(world.harness.logic.findObjectByID(id), nullptr);
 }
 
+TEST(RiderChangeContainTest, AMobNexusTakesOnlyAlliesAndMakesItsMembers)
+{
+    BikeWorld world;
+    world.harness.players.setRelation(0, 2, Relationship::NEUTRAL);
+    world.harness.players.setRelation(2, 0, Relationship::NEUTRAL);
+    Object* nexus = world.harness.place("Nexus", 0, {});
+    ContainModuleInterface* mob = nexus->getContain();
+    EXPECT_EQ(mob->getContainCount(), 2u) << "the initial members";
+    EXPECT_TRUE(nexus->getModelConditionFlags().test(ModelConditionFlags::bitOf("LOADED")));
+    EXPECT_TRUE(mob->isValidContainerFor(world.harness.place("Trooper", 0, {}), true));
+    EXPECT_FALSE(mob->isValidContainerFor(world.harness.place("Trooper", 1, {}), false)) << "an enemy";
+    Object* neutral = world.harness.place("Trooper", 2, {});
+    ASSERT_EQ(neutral->getRelationshipTo(nexus), Relationship::NEUTRAL);
+    EXPECT_FALSE(mob->isValidContainerFor(neutral, false)) << "a neutral";
+    mob->addToContain(world.harness.place("Trooper", 0, {}));
+    EXPECT_FALSE(mob->isValidContainerFor(world.harness.place("Trooper", 0, {}), true)) << "three slots";
+
+    TransportPassengerInterface* release = Tests::findModuleByTag(*nexus, "ModuleTag_Contain")->getTransportPassenger();
+    ASSERT_NE(release, nullptr);
+    EXPECT_FALSE(release->releaseAllPassengers(false)) << "members without a way to walk find no door";
+    EXPECT_EQ(mob->getContainCount(), 3u);
+}
+
 TEST(ContainModuleSaveTest, AScuttlingVehicleStillTopplesAfterALoad)
 {
     Tests::ModuleBenchCase bench;
@@ -131,6 +159,20 @@ TEST(ContainModuleSaveTest, AScuttlingVehicleStillTopplesAfterALoad)
     bench.framesBefore = 10;
     bench.framesAfter = 30;
     Tests::checkSaveRoundTrip(bench);
+
+    Tests::ModuleBenchCase nexus;
+    nexus.definitions = RIDER_TYPES;
+    nexus.typeName = "Nexus";
+    nexus.moduleTag = "ModuleTag_Contain";
+    nexus.setup = [](DamageTestHarness&, Object& mob) {
+        for (Object* member : *mob.getContain()->getContainedItemsList()) {
+            DamageInfo hurt;
+            hurt.in.damageType = DAMAGE_UNRESISTABLE;
+            hurt.in.amount = 50.0f;
+            member->attemptDamage(hurt);
+        }
+    };
+    Tests::checkSaveRoundTrip(nexus);
 }
 
 } // namespace
