@@ -1,9 +1,9 @@
 #pragma once
 // The world of the contain module load fuzzer and its seeds: a bunker with the open container, a
-// transport, a garrisoned house, a tunnel, a cave and a healing hut, each holding two riflemen, on
-// the logic's own classes (the tunnel and the cave on fresh networks for each container). An
-// input's first byte chooses the container (its value modulo the container count); the rest is that
-// module's save block.
+// transport, a garrisoned house, a tunnel, a cave, a healing hut, a parachute, a rider vehicle and a
+// mob nexus, each holding the riflemen it admits of two, on the logic's own classes (the tunnel and
+// the cave on fresh networks for each container). An input's first byte chooses the container (its
+// value modulo the container count); the rest is that module's save block.
 
 #include "GameEngine/GameLogic/Object/Object.h"
 #include "GameEngine/GameLogic/RTS/TunnelTracker.h"
@@ -18,8 +18,8 @@
 
 namespace Fuzz {
 
-inline constexpr std::array<const char*, 6> LOADED_CONTAINER_TYPES = {"Bunker", "Carrier", "House",
-                                                                           "Tunnel", "Cave",    "Hut"};
+inline constexpr std::array<const char*, 9> LOADED_CONTAINER_TYPES = {"Bunker", "Carrier", "House", "Tunnel", "Cave",
+                                                                           "Hut",    "Chute",   "Bike",  "Nexus"};
 inline constexpr const char* CONTAIN_MODULE_TAG = "ModuleTag_Contain";
 
 struct ContainModuleWorld {
@@ -55,6 +55,20 @@ struct ContainModuleWorld {
             "Object Hut\n  KindOf = STRUCTURE\n"
             "  Body = ActiveBody ModuleTag_Body\n    MaxHealth = 100\n    InitialHealth = 100\n  End\n"
             "  Behavior = HealContain ModuleTag_Contain\n    TimeForFullHeal = 1000\n  End\n"
+            "End\n"
+            "Object Chute\n  KindOf = PARACHUTE\n"
+            "  Body = ActiveBody ModuleTag_Body\n    MaxHealth = 100\n    InitialHealth = 100\n  End\n"
+            "  Behavior = ParachuteContain ModuleTag_Contain\n    ParachuteOpenDist = 50\n    PitchRateMax = 40\n  End\n"
+            "End\n"
+            "Object Bike\n  KindOf = VEHICLE\n"
+            "  Body = ActiveBody ModuleTag_Body\n    MaxHealth = 100\n    InitialHealth = 100\n  End\n"
+            "  Behavior = RiderChangeContain ModuleTag_Contain\n    Slots = 2\n"
+            "    Rider1 = Rifleman RIDER1 WEAPON_RIDER1 CAN_ATTACK BikeCommands SET_NORMAL\n"
+            "    ScuttleDelay = 500\n    ScuttleStatus = RIDER8\n  End\n"
+            "End\n"
+            "Object Nexus\n  KindOf = STRUCTURE\n"
+            "  Body = ActiveBody ModuleTag_Body\n    MaxHealth = 100\n    InitialHealth = 100\n  End\n"
+            "  Behavior = MobNexusContain ModuleTag_Contain\n    Slots = 4\n    HealthRegen%PerSec = 10\n  End\n"
             "End\n");
     }
     // The container of that index with two riflemen inside.
@@ -69,7 +83,9 @@ struct ContainModuleWorld {
         if (CreateModuleInterface* create = module(*container).getCreate())
             create->onBuildComplete();
         for (int rider = 0; rider < 2; ++rider)
-            container->getContain()->addToContain(harness.place("Rifleman", 1, {20.0f, 0.0f, 0.0f}));
+            if (Object* rifleman = harness.place("Rifleman", 1, {20.0f, 0.0f, 0.0f});
+                container->getContain()->isValidContainerFor(rifleman, true))
+                container->getContain()->addToContain(rifleman);
         return container;
     }
     static BehaviorModule& module(Object& container) { return *Tests::findModuleByTag(container, CONTAIN_MODULE_TAG); }
