@@ -15,6 +15,7 @@
 #include "GameEngine/GameLogic/Object/Contain/CaveContain.h"
 #include "GameEngine/GameLogic/Object/Contain/GarrisonContain.h"
 #include "GameEngine/GameLogic/Object/Contain/HealContain.h"
+#include "GameEngine/GameLogic/Object/Contain/HelixContain.h"
 #include "GameEngine/GameLogic/Object/Contain/MobNexusContain.h"
 #include "GameEngine/GameLogic/Object/Contain/OpenContain.h"
 #include "GameEngine/GameLogic/Object/Contain/ParachuteContain.h"
@@ -63,6 +64,7 @@ std::span<const ModuleKindBuild> logicModuleKindBuilds()
         moduleKindBuild<ParachuteContain>(),
         moduleKindBuild<RiderChangeContain>(),
         moduleKindBuild<MobNexusContain>(),
+        moduleKindBuild<HelixContain>(),
         moduleKindBuild<DestroyDie>(),
         moduleKindBuild<CrushDie>(),
         moduleKindBuild<DamDie>(),

@@ -85,6 +85,10 @@ public:
 
     bool isPayloadCreated() const { return m_payloadCreated; }
 
+protected:
+    // A kind that makes its own payload marks it made, so the first update makes no other.
+    void setPayloadCreated() { m_payloadCreated = true; }
+
 private:
     // The weapon-set flag PLAYER_UPGRADE while some infantry rider carries a weapon that hurts.
     void checkArmedRiders();
