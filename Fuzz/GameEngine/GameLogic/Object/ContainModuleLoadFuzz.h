@@ -1,9 +1,10 @@
 #pragma once
 // The world of the contain module load fuzzer and its seeds: a bunker with the open container, a
-// transport, a garrisoned house, a tunnel, a cave, a healing hut, a parachute, a rider vehicle and a
-// mob nexus, each holding the riflemen it admits of two, on the logic's own classes (the tunnel and
-// the cave on fresh networks for each container). An input's first byte chooses the container (its
-// value modulo the container count); the rest is that module's save block.
+// transport, a garrisoned house, a tunnel, a cave, a healing hut, a parachute, a rider vehicle, a
+// mob nexus and a helix with a turret on top, each holding the riflemen it admits of two, on the
+// logic's own classes (the tunnel and the cave on fresh networks for each container). An input's
+// first byte chooses the container (its value modulo the container count); the rest is that
+// module's save block.
 
 #include "GameEngine/GameLogic/Object/Object.h"
 #include "GameEngine/GameLogic/RTS/TunnelTracker.h"
@@ -18,8 +19,8 @@
 
 namespace Fuzz {
 
-inline constexpr std::array<const char*, 9> LOADED_CONTAINER_TYPES = {"Bunker", "Carrier", "House", "Tunnel", "Cave",
-                                                                           "Hut",    "Chute",   "Bike",  "Nexus"};
+inline constexpr std::array<const char*, 10> LOADED_CONTAINER_TYPES = {"Bunker", "Carrier", "House", "Tunnel", "Cave",
+                                                                            "Hut",    "Chute",   "Bike",  "Nexus",  "Helix"};
 inline constexpr const char* CONTAIN_MODULE_TAG = "ModuleTag_Contain";
 
 struct ContainModuleWorld {
@@ -69,6 +70,13 @@ struct ContainModuleWorld {
             "Object Nexus\n  KindOf = STRUCTURE\n"
             "  Body = ActiveBody ModuleTag_Body\n    MaxHealth = 100\n    InitialHealth = 100\n  End\n"
             "  Behavior = MobNexusContain ModuleTag_Contain\n    Slots = 4\n    HealthRegen%PerSec = 10\n  End\n"
+            "End\n"
+            "Object Turret\n  KindOf = PORTABLE_STRUCTURE\n"
+            "  Body = ActiveBody ModuleTag_Body\n    MaxHealth = 100\n    InitialHealth = 100\n  End\n"
+            "End\n"
+            "Object Helix\n  KindOf = VEHICLE\n"
+            "  Body = ActiveBody ModuleTag_Body\n    MaxHealth = 100\n    InitialHealth = 100\n  End\n"
+            "  Behavior = HelixContain ModuleTag_Contain\n    Slots = 4\n    PayloadTemplateName = Turret\n  End\n"
             "End\n");
     }
     // The container of that index with two riflemen inside.
