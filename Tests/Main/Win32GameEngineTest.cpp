@@ -455,6 +455,8 @@ TEST(Win32GameEngine, StartsOnSampleDataWithTheObjectTypes)
                         "Behavior AutoHealBehavior ModuleTag_Heal 0x085\n"
                         "SampleMine:\nBehavior ActiveBody ModuleTag_Body 0x020\n"
                         "Behavior MinefieldBehavior ModuleTag_Mine 0x017\n"
+                        "SampleTunnel:\nBehavior StructureBody ModuleTag_Body 0x020\n"
+                        "Behavior TunnelContain ModuleTag_Contain 0x05F\n"
                         "SampleRover:\nBehavior ActiveBody ModuleTag_Body 0x020\n"
                         "Behavior ArmorUpgrade ModuleTag_ArmorUpgrade 0x080\n"
                         "Behavior AIUpdateInterface ModuleTag_AI 0x001\n"
@@ -497,7 +499,9 @@ TEST(Win32GameEngine, StartsOnSampleDataWithTheObjectTypes)
                         "SampleShell:\nBehavior ActiveBody ModuleTag_Body 0x020\n"
                         "Behavior DumbProjectileBehavior ModuleTag_Flight 0x001\n"
                         "Behavior PhysicsBehavior ModuleTag_Physics 0x011\n"
-                        "Behavior HeightDieUpdate ModuleTag_HeightDie 0x001\n");
+                        "Behavior HeightDieUpdate ModuleTag_HeightDie 0x001\n"
+                        "SampleParachute:\nBehavior ActiveBody ModuleTag_Body 0x020\n"
+                        "Behavior ParachuteContain ModuleTag_Contain 0x057\n");
 
         // The upgrade centre read both upgrade files after its veterancy upgrades (bits 0 to 2), and
         // the upgrade names of the object types resolved through it at start-up.

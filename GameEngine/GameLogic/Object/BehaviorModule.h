@@ -125,6 +125,8 @@ public:
 
     // The stealth query of the object's stealth shortcut; only the stealth update answers it.
     virtual StealthUpdateInterface* getStealth() { return nullptr; }
+    // Answered by the mob nexus.
+    virtual TransportPassengerInterface* getTransportPassenger() { return nullptr; }
     // Answered by the physics module, the projectile stream and the sticky-bomb update.
     virtual ProjectileStreamUpdateInterface* getProjectileStreamUpdate() { return nullptr; }
     virtual StickyBombUpdateInterface* getStickyBombUpdate() { return nullptr; }

@@ -45,9 +45,15 @@ constexpr float INTENSITY_TO_SPIN_RATE = 0.09817477f;
 // An object dies in water this far above the surface or lower.
 constexpr float DROWNING_DEPTH_MARGIN = 10.0f;
 
-// Whether the path cell under the object, on its layer, is one no ground unit may stand on (water,
-// cliff, impassable); a point outside the pathfinder's grid counts as impassable. False without a
-// cell grid (no map).
+void parseCount(INI& ini, void* instance, void* store, const void* userData)
+{
+    INI::parsePositiveInt(ini, instance, store, userData);
+    if (*static_cast<int32_t*>(store) > MAX_OBJECT_CREATION_COUNT)
+        throw ERROR_BUG;
+}
+
+} // namespace
+
 bool standsOnBadPathCell(const Object& object)
 {
     auto* grid = GridPathfinder::installed();
@@ -57,15 +63,6 @@ bool standsOnBadPathCell(const Object& object)
     const PathfindCellType type = cell != nullptr ? cell->getType() : CELL_IMPASSABLE;
     return type == CELL_WATER || type == CELL_CLIFF || type == CELL_IMPASSABLE;
 }
-
-void parseCount(INI& ini, void* instance, void* store, const void* userData)
-{
-    INI::parsePositiveInt(ini, instance, store, userData);
-    if (*static_cast<int32_t*>(store) > MAX_OBJECT_CREATION_COUNT)
-        throw ERROR_BUG;
-}
-
-} // namespace
 
 #define GOCN_OFFSET(member) MODULE_DATA_OFFSET(GenericObjectCreationNugget, member)
 

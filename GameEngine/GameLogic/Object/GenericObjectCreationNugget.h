@@ -20,7 +20,13 @@
 
 class FXList;
 class Matrix3D;
+class Object;
 class ThingTemplate;
+
+// Whether the path cell under the object, on its layer, is one no ground unit may stand on (water,
+// cliff, impassable); a point outside the pathfinder's grid counts as impassable. False without a
+// cell grid (no map).
+bool standsOnBadPathCell(const Object& object);
 
 // Disposition bits (DispositionNames in bit order).
 enum CreationDisposition : uint32_t {

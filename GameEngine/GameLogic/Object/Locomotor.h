@@ -99,6 +99,7 @@ public:
     void setUsePreciseZPos(bool on) { setFlag(PRECISE_Z_POS, on); }
     void setNoSlowDownAsApproachingDest(bool on) { setFlag(NO_SLOW_DOWN_AS_APPROACHING_DEST, on); }
     void setUltraAccurate(bool on) { setFlag(ULTRA_ACCURATE, on); }
+    void setCloseEnoughDist3D(bool on) { setFlag(CLOSE_ENOUGH_DIST_3D, on); }
 
     float getCloseEnoughDist() const { return m_closeEnoughDist; }
     bool isCloseEnoughDist3D() const { return getFlag(CLOSE_ENOUGH_DIST_3D); }

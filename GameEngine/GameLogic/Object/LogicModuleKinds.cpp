@@ -24,9 +24,17 @@
 #include "GameEngine/GameLogic/Object/Behavior/SlowDeathKinds.h"
 #include "GameEngine/GameLogic/Object/Behavior/TechBuildingBehavior.h"
 #include "GameEngine/GameLogic/Object/Collide/CollideModule.h"
+#include "GameEngine/GameLogic/Object/Contain/CaveContain.h"
 #include "GameEngine/GameLogic/Object/Contain/GarrisonContain.h"
+#include "GameEngine/GameLogic/Object/Contain/HealContain.h"
+#include "GameEngine/GameLogic/Object/Contain/HelixContain.h"
+#include "GameEngine/GameLogic/Object/Contain/MobNexusContain.h"
 #include "GameEngine/GameLogic/Object/Contain/OpenContain.h"
+#include "GameEngine/GameLogic/Object/Contain/ParachuteContain.h"
+#include "GameEngine/GameLogic/Object/Contain/RiderChangeContain.h"
+#include "GameEngine/GameLogic/Object/Contain/SmallTransports.h"
 #include "GameEngine/GameLogic/Object/Contain/TransportContain.h"
+#include "GameEngine/GameLogic/Object/Contain/TunnelContain.h"
 #include "GameEngine/GameLogic/Object/Create/CreateModule.h"
 #include "GameEngine/GameLogic/Object/Damage/DamageModule.h"
 #include "GameEngine/GameLogic/Object/Die/DieModule.h"
@@ -81,6 +89,15 @@ std::span<const ModuleKindBuild> logicModuleKindBuilds()
         moduleKindBuild<OpenContain>(),
         moduleKindBuild<TransportContain>(),
         moduleKindBuild<GarrisonContain>(),
+        moduleKindBuild<TunnelContain>(),
+        moduleKindBuild<CaveContain>(),
+        moduleKindBuild<HealContain>(),
+        moduleKindBuild<InternetHackContain>(),
+        moduleKindBuild<RailedTransportContain>(),
+        moduleKindBuild<ParachuteContain>(),
+        moduleKindBuild<RiderChangeContain>(),
+        moduleKindBuild<MobNexusContain>(),
+        moduleKindBuild<HelixContain>(),
         moduleKindBuild<DestroyDie>(),
         moduleKindBuild<CrushDie>(),
         moduleKindBuild<DamDie>(),

@@ -440,6 +440,14 @@ public:
     }
 };
 
+class TransportPassengerInterface {
+public:
+    virtual ~TransportPassengerInterface() = default;
+    // Every passenger that finds a free door leaves (a STEALTH_GARRISON one revealed with
+    // `revealStealth`); false when nobody could leave.
+    virtual bool releaseAllPassengers(bool revealStealth) = 0;
+};
+
 class CaveInterface {
 public:
     virtual ~CaveInterface() = default;

@@ -1,26 +1,33 @@
 #pragma once
 // The world of the contain module load fuzzer and its seeds: a bunker with the open container, a
-// transport and a garrisoned house, each holding two riflemen, on the logic's own classes. An
-// input's first byte chooses the container (its value modulo the container count); the rest is that
+// transport, a garrisoned house, a tunnel, a cave, a healing hut, a parachute, a rider vehicle, a
+// mob nexus and a helix with a turret on top, each holding the riflemen it admits of two, on the
+// logic's own classes (the tunnel and the cave on fresh networks for each container). An input's
+// first byte chooses the container (its value modulo the container count); the rest is that
 // module's save block.
 
 #include "GameEngine/GameLogic/Object/Object.h"
+#include "GameEngine/GameLogic/RTS/TunnelTracker.h"
+#include "GameEngine/GameLogic/System/CaveSystem.h"
 #include "Fuzz/Support/ModuleBlockLoad.h"
 #include "Tests/Support/ModuleBench.h"
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace Fuzz {
 
-inline constexpr std::array<const char*, 3> LOADED_CONTAINER_TYPES = {"Bunker", "Carrier", "House"};
+inline constexpr std::array<const char*, 10> LOADED_CONTAINER_TYPES = {"Bunker", "Carrier", "House", "Tunnel", "Cave",
+                                                                            "Hut",    "Chute",   "Bike",  "Nexus",  "Helix"};
 inline constexpr const char* CONTAIN_MODULE_TAG = "ModuleTag_Contain";
 
 struct ContainModuleWorld {
     ContainModuleWorld()
     {
         Tests::useLogicModuleKinds(harness.modules);
+        harness.globalData.maxTunnelCapacity = 5;
         harness.loadDefinitions(
             "Object Rifleman\n  KindOf = INFANTRY\n  TransportSlotCount = 1\n"
             "  Body = ActiveBody ModuleTag_Body\n    MaxHealth = 100\n    InitialHealth = 100\n  End\n"
@@ -37,18 +44,62 @@ struct ContainModuleWorld {
             "Object House\n  KindOf = STRUCTURE\n"
             "  Body = ActiveBody ModuleTag_Body\n    MaxHealth = 100\n    InitialHealth = 100\n  End\n"
             "  Behavior = GarrisonContain ModuleTag_Contain\n    ContainMax = 5\n    HealObjects = Yes\n  End\n"
+            "End\n"
+            "Object Tunnel\n  KindOf = STRUCTURE\n"
+            "  Body = ActiveBody ModuleTag_Body\n    MaxHealth = 100\n    InitialHealth = 100\n  End\n"
+            "  Behavior = TunnelContain ModuleTag_Contain\n    TimeForFullHeal = 1000\n  End\n"
+            "End\n"
+            "Object Cave\n  KindOf = STRUCTURE\n"
+            "  Body = ActiveBody ModuleTag_Body\n    MaxHealth = 100\n    InitialHealth = 100\n  End\n"
+            "  Behavior = CaveContain ModuleTag_Contain\n    CaveIndex = 2\n  End\n"
+            "End\n"
+            "Object Hut\n  KindOf = STRUCTURE\n"
+            "  Body = ActiveBody ModuleTag_Body\n    MaxHealth = 100\n    InitialHealth = 100\n  End\n"
+            "  Behavior = HealContain ModuleTag_Contain\n    TimeForFullHeal = 1000\n  End\n"
+            "End\n"
+            "Object Chute\n  KindOf = PARACHUTE\n"
+            "  Body = ActiveBody ModuleTag_Body\n    MaxHealth = 100\n    InitialHealth = 100\n  End\n"
+            "  Behavior = ParachuteContain ModuleTag_Contain\n    ParachuteOpenDist = 50\n    PitchRateMax = 40\n  End\n"
+            "End\n"
+            "Object Bike\n  KindOf = VEHICLE\n"
+            "  Body = ActiveBody ModuleTag_Body\n    MaxHealth = 100\n    InitialHealth = 100\n  End\n"
+            "  Behavior = RiderChangeContain ModuleTag_Contain\n    Slots = 2\n"
+            "    Rider1 = Rifleman RIDER1 WEAPON_RIDER1 CAN_ATTACK BikeCommands SET_NORMAL\n"
+            "    ScuttleDelay = 500\n    ScuttleStatus = RIDER8\n  End\n"
+            "End\n"
+            "Object Nexus\n  KindOf = STRUCTURE\n"
+            "  Body = ActiveBody ModuleTag_Body\n    MaxHealth = 100\n    InitialHealth = 100\n  End\n"
+            "  Behavior = MobNexusContain ModuleTag_Contain\n    Slots = 4\n    HealthRegen%PerSec = 10\n  End\n"
+            "End\n"
+            "Object Turret\n  KindOf = PORTABLE_STRUCTURE\n"
+            "  Body = ActiveBody ModuleTag_Body\n    MaxHealth = 100\n    InitialHealth = 100\n  End\n"
+            "End\n"
+            "Object Helix\n  KindOf = VEHICLE\n"
+            "  Body = ActiveBody ModuleTag_Body\n    MaxHealth = 100\n    InitialHealth = 100\n  End\n"
+            "  Behavior = HelixContain ModuleTag_Contain\n    Slots = 4\n    PayloadTemplateName = Turret\n  End\n"
             "End\n");
     }
     // The container of that index with two riflemen inside.
     Object* place(std::size_t index)
     {
+        // The networks of the last input named objects that are gone.
+        tunnels = std::make_unique<TunnelTracker>();
+        harness.players.player(1).tunnelTracker = tunnels.get();
+        caves.reset();
+        caves = std::make_unique<CaveSystem>();
         Object* container = harness.place(LOADED_CONTAINER_TYPES[index], 1, {});
+        if (CreateModuleInterface* create = module(*container).getCreate())
+            create->onBuildComplete();
         for (int rider = 0; rider < 2; ++rider)
-            container->getContain()->addToContain(harness.place("Rifleman", 1, {20.0f, 0.0f, 0.0f}));
+            if (Object* rifleman = harness.place("Rifleman", 1, {20.0f, 0.0f, 0.0f});
+                container->getContain()->isValidContainerFor(rifleman, true))
+                container->getContain()->addToContain(rifleman);
         return container;
     }
     static BehaviorModule& module(Object& container) { return *Tests::findModuleByTag(container, CONTAIN_MODULE_TAG); }
 
+    std::unique_ptr<TunnelTracker> tunnels;
+    std::unique_ptr<CaveSystem> caves;
     Tests::DamageTestHarness harness;
 };
 

@@ -121,15 +121,7 @@ UpdateSleepTime TransportContain::update()
 {
     if (!m_payloadCreated)
         createInitialPayload();
-    const float regen = getData().healthRegenPercentPerSecond;
-    if (regen != 0.0f) {
-        const std::list<Object*> riders = m_contained;
-        for (Object* rider : riders) {
-            const BodyModuleInterface* body = rider->getBodyModule();
-            if (body != nullptr && body->getHealth() < body->getMaxHealth())
-                rider->attemptHealing(body->getMaxHealth() * regen / 100.0f / FRAMES_PER_SECOND, getObject());
-        }
-    }
+    healRiders(*getObject(), m_contained, getData().healthRegenPercentPerSecond);
     return OpenContain::update();
 }
 
@@ -159,11 +151,7 @@ bool TransportContain::isValidContainerFor(const Object* object, bool checkCapac
 {
     if (object == nullptr)
         return false;
-    const Object* tested = object;
-    if (const ContainModuleInterface* inner = object->getContain())
-        if (inner->countsContentsAsTransportSlots() && inner->getContainCount() > 0 && inner->getContainedItemsList() != nullptr &&
-            !inner->getContainedItemsList()->empty())
-            tested = inner->getContainedItemsList()->front();
+    const Object* tested = boardingTestSubject(*object);
     if (!OpenContain::isValidContainerFor(tested, checkCapacity))
         return false;
     if (tested->getControllingPlayer() != getObject()->getControllingPlayer())
@@ -197,21 +185,9 @@ void TransportContain::onRemoving(Object* object)
     Object* vehicle = getObject();
     const Data& data = getData();
     object->clearDisabled(DISABLED_HELD);
-    Coord3D bone{};
-    // The exit bone comes from the logic's bone source, so every peer puts the rider in one place.
-    if (!data.exitBone.isEmpty() && vehicle->getSingleBonePosition(data.exitBone, &bone, nullptr))
-        object->setPosition(bone);
-    if (data.orientLikeContainerOnExit)
-        object->setFacingAngle(vehicle->getOrientation());
-    PhysicsBehaviorInterface* vehiclePhysics = physicsOf(*vehicle);
+    placeLeavingRider(*vehicle, *object, data.exitBone, data.orientLikeContainerOnExit, data.keepContainerVelocityOnExit,
+                      data.exitPitchRate);
     PhysicsBehaviorInterface* riderPhysics = physicsOf(*object);
-    if (data.keepContainerVelocityOnExit && vehiclePhysics != nullptr && riderPhysics != nullptr) {
-        const Coord3D velocity = vehiclePhysics->getVelocity();
-        const float mass = riderPhysics->totalMass();
-        riderPhysics->applyDrivingForce({velocity.x * mass, velocity.y * mass, velocity.z * mass});
-        if (const auto* real = dynamic_cast<const PhysicsBehavior*>(object->getPhysics()))
-            riderPhysics->setThirdAngularRate(real->getData().centerOfMassOffset * data.exitPitchRate);
-    }
     m_extraSlotsInUse -= object->totalTransportSlotCount() - 1;
     if (m_extraSlotsInUse < 0)
         m_extraSlotsInUse = 0;
@@ -262,9 +238,58 @@ void TransportContain::onCapture(Player* oldOwner, Player* newOwner)
 
 bool TransportContain::isRiderFreeToExit(const Object* object) const
 {
+    return riderMayLeave(*getObject(), object);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Carrier helpers
+
+const Object* boardingTestSubject(const Object& object)
+{
+    if (const ContainModuleInterface* inner = object.getContain())
+        if (inner->countsContentsAsTransportSlots() && inner->getContainCount() > 0 && inner->getContainedItemsList() != nullptr &&
+            !inner->getContainedItemsList()->empty())
+            return inner->getContainedItemsList()->front();
+    return &object;
+}
+
+void healRiders(const Object& carrier, const std::list<Object*>& riders, float percentPerSecond)
+{
+    if (percentPerSecond == 0.0f)
+        return;
+    const std::list<Object*> healed = riders;
+    for (Object* rider : healed) {
+        const BodyModuleInterface* body = rider->getBodyModule();
+        if (body != nullptr && body->getHealth() < body->getMaxHealth())
+            rider->attemptHealing(body->getMaxHealth() * percentPerSecond / 100.0f / FRAMES_PER_SECOND, &carrier);
+    }
+}
+
+void placeLeavingRider(const Object& carrier, Object& rider, const AsciiString& exitBone, bool orient, bool keepVelocity,
+                       float pitchRate)
+{
+    Coord3D bone{};
+    // The exit bone comes from the logic's bone source, so every peer puts the rider in one place.
+    if (!exitBone.isEmpty() && carrier.getSingleBonePosition(exitBone, &bone, nullptr))
+        rider.setPosition(bone);
+    if (orient)
+        rider.setFacingAngle(carrier.getOrientation());
+    const PhysicsBehaviorInterface* carrierPhysics = physicsOf(carrier);
+    PhysicsBehaviorInterface* riderPhysics = physicsOf(rider);
+    if (keepVelocity && carrierPhysics != nullptr && riderPhysics != nullptr) {
+        const Coord3D velocity = carrierPhysics->getVelocity();
+        const float mass = riderPhysics->totalMass();
+        riderPhysics->applyDrivingForce({velocity.x * mass, velocity.y * mass, velocity.z * mass});
+        if (const auto* real = dynamic_cast<const PhysicsBehavior*>(rider.getPhysics()))
+            riderPhysics->setThirdAngularRate(real->getData().centerOfMassOffset * pitchRate);
+    }
+}
+
+bool riderMayLeave(const Object& carrier, const Object* object)
+{
     if (object == nullptr)
         return true;
-    const Object* vehicle = getObject();
+    const Object* vehicle = &carrier;
     if (const AIUpdateInterface* ai = vehicle->getAI())
         if (ai->getPassengerExitStatus(object) != PASSENGER_MAY_EXIT)
             return false;

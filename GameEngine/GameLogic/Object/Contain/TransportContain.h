@@ -49,6 +49,20 @@ public:
     bool delayExitInAir = false;
 };
 
+// Carrier helpers the transport-like containers share.
+// The object a boarding test looks at: the rider of a parachute (a container counting its contents
+// as transport slots), else the object itself.
+const Object* boardingTestSubject(const Object& object);
+// Riders below their maximum health heal `percentPerSecond` of it a second, from the carrier.
+void healRiders(const Object& carrier, const std::list<Object*>& riders, float percentPerSecond);
+// A leaving rider stands at the carrier's `exitBone` (logic bone source), takes the carrier's facing
+// with `orient`, and with `keepVelocity` its velocity and a pitch spin of `pitchRate`.
+void placeLeavingRider(const Object& carrier, Object& rider, const AsciiString& exitBone, bool orient, bool keepVelocity,
+                       float pitchRate);
+// Whether the rider may step out where the carrier is: the carrier's AI allows it, and the carrier
+// flies or the cell under it suits the rider's locomotor. True for no rider.
+bool riderMayLeave(const Object& carrier, const Object* rider);
+
 class TransportContain : public OpenContain {
     MODULE_GLUE(TransportContain, TransportContainModuleData)
 public:
@@ -75,6 +89,10 @@ public:
     int32_t reserveExitDoor(const ThingTemplate* thing, const Object* object) override;
 
     bool isPayloadCreated() const { return m_payloadCreated; }
+
+protected:
+    // A kind that makes its own payload marks it made, so the first update makes no other.
+    void setPayloadCreated() { m_payloadCreated = true; }
 
 private:
     // The weapon-set flag PLAYER_UPGRADE while some infantry rider carries a weapon that hurts.
