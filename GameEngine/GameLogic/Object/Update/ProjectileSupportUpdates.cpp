@@ -167,6 +167,11 @@ void StickyBombUpdate::onObjectCreated()
         initStickyBomb(goal, nullptr, nullptr);
 }
 
+void StickyBombUpdate::setTargetObject(const Object* target)
+{
+    m_targetID = target != nullptr ? target->getID() : INVALID_ID;
+}
+
 Object* StickyBombUpdate::getTargetObject() const
 {
     return findObject(m_targetID);

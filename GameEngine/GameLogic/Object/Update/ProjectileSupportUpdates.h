@@ -99,7 +99,7 @@ public:
     // at the ground under `bomber` for an immobile target bombed by someone, else above the target.
     void initStickyBomb(Object* target, const Object* bomber, const Coord3D* specificPosition);
     void detonate() override;
-    void setTargetObject(const Object* target) { m_targetID = target != nullptr ? target->getID() : INVALID_ID; }
+    void setTargetObject(const Object* target);
     Object* getTargetObject() const;
     uint32_t getDieFrame() const { return m_dieFrame; }
     uint32_t getNextPingFrame() const { return m_nextPingFrame; }
