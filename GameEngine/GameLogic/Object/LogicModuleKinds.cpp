@@ -19,6 +19,7 @@
 #include "GameEngine/GameLogic/Object/Damage/DamageModule.h"
 #include "GameEngine/GameLogic/Object/Die/DieModule.h"
 #include "GameEngine/GameLogic/Object/Die/InstantDeathBehavior.h"
+#include "GameEngine/GameLogic/Object/SpecialPower/SpecialPowerKinds.h"
 #include "GameEngine/GameLogic/Object/Update/LifetimeUpdate.h"
 #include "GameEngine/GameLogic/Object/Update/AIUpdate.h"
 #include "GameEngine/GameLogic/Object/Upgrade/ObjectUpgradeKinds.h"
@@ -108,6 +109,8 @@ std::span<const ModuleKindBuild> logicModuleKindBuilds()
         moduleKindBuild<SpecialPowerCreate>(),
         moduleKindBuild<GrantUpgradeCreate>(),
         moduleKindBuild<VeterancyGainCreate>(),
+        moduleKindBuild<SpecialAbility>(),
+        moduleKindBuild<CashHackSpecialPower>(),
         moduleKindBuild<InactiveBody>(),
         moduleKindBuild<ActiveBody>(),
         moduleKindBuild<HighlanderBody>(),

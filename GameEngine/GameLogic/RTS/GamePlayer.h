@@ -334,10 +334,10 @@ public:
     void applyBattlePlanBonuses(const BattlePlanBonuses& bonuses);
     void applyBattlePlanBonusesForObject(Object& object, const BattlePlanBonuses& bonuses) const;
     // Shared special-power recharge, by the power's final override.
-    uint32_t getOrStartSpecialPowerReadyFrame(const SpecialPowerTemplate* power);
+    uint32_t getOrStartSpecialPowerReadyFrame(const SpecialPowerTemplate* power) override;
     void addSpecialPowerReadyFrame(const SpecialPowerTemplate* power, uint32_t frame);
-    void setSpecialPowerReadyFrame(const SpecialPowerTemplate* power, uint32_t frame);
-    void resetSpecialPowerReadyFrame(const SpecialPowerTemplate* power);
+    void setSpecialPowerReadyFrame(const SpecialPowerTemplate* power, uint32_t frame) override;
+    void resetSpecialPowerReadyFrame(const SpecialPowerTemplate* power) override;
     // Shortcut queries over the living members (not under construction or sold).
     Object* findMostReadyShortcutSpecialPowerOfType(int32_t type) const;
     bool hasAnyShortcutSpecialPower() const { return findMostReadyShortcutSpecialPowerOfType(0) != nullptr; }

@@ -1,0 +1,360 @@
+// Special powers on objects: readiness, nested pauses, shared timers, initiation with its
+// announcement, sounds, view object and recharge, the kinds' effects, and the save.
+
+#include "GameEngine/Common/INI/GlobalData.h"
+#include "GameEngine/Common/RTS/Science.h"
+#include "GameEngine/Common/RTS/SpecialPower.h"
+#include "GameEngine/Common/TestAids.h"
+#include "GameEngine/GameLogic/Object/Object.h"
+#include "GameEngine/GameLogic/Object/SpecialPower/SpecialPowerKinds.h"
+#include "GameEngine/GameLogic/Object/Update/LifetimeUpdate.h"
+#include "Tests/Support/ModuleBench.h"
+#include "Tests/Support/SnapshotFile.h"
+#include "Tests/Support/ThrownErrorCode.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using Tests::DamageTestHarness;
+
+// ReloadTime 1000 ms: 30 frames.
+const char* const POWERS = "Science SCIENCE_Hack1\nEnd\n"
+                           "Science SCIENCE_Hack2\nEnd\n"
+                           "SpecialPower PowerPlain\n  ReloadTime = 1000\n"
+                           "  InitiateSound = PlainStart\n  InitiateAtLocationSound = PlainThere\n"
+                           "  ViewObjectDuration = 3000\n  ViewObjectRange = 150\nEnd\n"
+                           "SpecialPower PowerShared\n  ReloadTime = 1000\n  SharedSyncedTimer = Yes\n"
+                           "  PublicTimer = Yes\nEnd\n"
+                           "SpecialPower PowerNuke\n  Enum = SPECIAL_NEUTRON_MISSILE\n  ReloadTime = 1000\nEnd\n"
+                           "Object Viewer\n  Behavior = DeletionUpdate ModuleTag_Gone\n  End\nEnd\n"
+                           "Object Target\n  KindOf = STRUCTURE\nEnd\n";
+
+std::string holder(const char* name, const char* kind, const char* lines)
+{
+    return std::string("Object ") + name + "\n  KindOf = STRUCTURE\n  Behavior = " + kind + " ModuleTag_Power\n" + lines +
+           "  End\nEnd\n";
+}
+
+struct PowerWorld {
+    explicit PowerWorld(const std::string& types)
+    {
+        Tests::useLogicModuleKinds(harness.modules);
+        harness.loadDefinitions(std::string(POWERS) + types);
+        harness.globalData.specialPowerViewObject = "Viewer";
+        for (const char* sound : {"PlainStart", "PlainThere"})
+            harness.audio.known.insert(sound);
+    }
+    // Player 1 is the local player.
+    SpecialPowerModule* make(const char* type, int32_t player = 1, uint64_t status = 0)
+    {
+        Object* object = harness.create(type, &harness.players.player(player).team, status);
+        return DamageTestHarness::module<SpecialPowerModule>(object);
+    }
+    void at(uint32_t frame) { harness.logic.setFrame(frame); }
+    std::vector<std::string> sounds()
+    {
+        harness.audioQueue.flush();
+        return harness.audio.played;
+    }
+    int count(const char* type) const
+    {
+        int found = 0;
+        for (Object* o = harness.logic.getFirstObject(); o != nullptr; o = o->getNextObject())
+            if (o->getTemplate()->getName() == type)
+                ++found;
+        return found;
+    }
+
+    SpecialPowerStore powers;
+    ScienceStore sciences;
+    DamageTestHarness harness;
+};
+
+TEST(SpecialPowerModuleTest, APausedFullPowerAnswersJustBelowReadyAndIsReadyAtOnceWhenUnpaused)
+{
+    PowerWorld world(holder("Tower", "SpecialAbility", "    SpecialPowerTemplate = PowerPlain\n"));
+    SpecialPowerModule* power = world.make("Tower");
+    ASSERT_NE(power, nullptr);
+    EXPECT_EQ(power->getReadyFrame(), 30u) << "a finished object starts its recharge";
+    world.at(15);
+    EXPECT_FLOAT_EQ(power->getPercentReady(), 0.5f);
+    world.at(40);
+    ASSERT_TRUE(power->isReady());
+    power->pauseCountdown(true);
+    EXPECT_EQ(power->getPercentReady(), SpecialPowerModule::PAUSED_FULL_PERCENT);
+    EXPECT_FALSE(power->isReady());
+    EXPECT_FALSE(power->doSpecialPower(0)) << "a paused power does nothing";
+    EXPECT_TRUE(world.sounds().empty());
+    world.at(80);
+    power->pauseCountdown(false);
+    EXPECT_TRUE(power->isReady());
+    EXPECT_EQ(power->getPercentReady(), 1.0f);
+}
+
+TEST(SpecialPowerModuleTest, PausesNestAndPushTheReadyFrameBackByTheirLength)
+{
+    PowerWorld world(holder("Tower", "SpecialAbility", "    SpecialPowerTemplate = PowerPlain\n"));
+    SpecialPowerModule* power = world.make("Tower");
+    world.at(90);
+    power->setReadyFrame(120);
+    world.at(100);
+    power->pauseCountdown(false); // no pause outstanding: nothing changes
+    EXPECT_EQ(power->getPauseCount(), 0);
+    EXPECT_EQ(power->getReadyFrame(), 120u);
+    power->pauseCountdown(true);
+    EXPECT_FLOAT_EQ(power->getPercentReady(), 1.0f - 20.0f / 30.0f) << "frozen at the first pause";
+    power->pauseCountdown(true);
+    world.at(160);
+    EXPECT_EQ(power->getReadyFrame(), 180u) << "while paused the ready frame moves with the clock";
+    power->pauseCountdown(false);
+    EXPECT_EQ(power->getPauseCount(), 1);
+    EXPECT_FALSE(power->isReady());
+    power->pauseCountdown(false);
+    EXPECT_EQ(power->getPauseCount(), 0);
+    EXPECT_EQ(power->getReadyFrame(), 180u);
+    world.at(180);
+    EXPECT_TRUE(power->isReady());
+}
+
+TEST(SpecialPowerModuleTest, StartsPausedPausesAtConstructionAndAgainAtCreation)
+{
+    PowerWorld world(holder("Tower", "SpecialAbility", "    SpecialPowerTemplate = PowerPlain\n    StartsPaused = Yes\n"));
+    world.at(50);
+    SpecialPowerModule* power = world.make("Tower", 0, objectStatusBit(OBJECT_STATUS_UNDER_CONSTRUCTION));
+    EXPECT_EQ(power->getPauseCount(), 1);
+    EXPECT_EQ(power->getReadyFrame(), 0u) << "no recharge before the construction completes";
+    world.at(60);
+    power->onSpecialPowerCreation();
+    EXPECT_EQ(power->getPauseCount(), 2);
+    world.at(70);
+    power->pauseCountdown(false);
+    power->pauseCountdown(false);
+    EXPECT_EQ(power->getReadyFrame(), 110u) << "the creation's recharge, pushed back by the 20 paused frames";
+}
+
+TEST(SpecialPowerModuleTest, TheNoCooldownTestAidKeepsThePowerReady)
+{
+    PowerWorld world(holder("Tower", "SpecialAbility", "    SpecialPowerTemplate = PowerPlain\n"));
+    world.harness.players.player(1).testAidFlags = TEST_AID_NO_COOLDOWN;
+    world.at(10);
+    SpecialPowerModule* power = world.make("Tower");
+    EXPECT_EQ(power->getReadyFrame(), 0u) << "no recharge at construction";
+    EXPECT_TRUE(power->isReady());
+    EXPECT_EQ(power->getPercentReady(), 1.0f);
+    EXPECT_TRUE(power->doSpecialPower(0));
+    power->startPowerRecharge();
+    EXPECT_EQ(power->getReadyFrame(), 0u);
+    EXPECT_TRUE(power->isReady());
+}
+
+TEST(SpecialPowerModuleTest, BuildingsOfOneSharedPowerRechargeTogether)
+{
+    PowerWorld world(holder("Silo", "SpecialAbility", "    SpecialPowerTemplate = PowerShared\n"));
+    SpecialPowerModule* first = world.make("Silo");
+    SpecialPowerModule* second = world.make("Silo");
+    first->onSpecialPowerCreation();
+    second->onSpecialPowerCreation();
+    EXPECT_TRUE(first->isReady());
+    EXPECT_TRUE(second->isReady());
+
+    world.at(10);
+    EXPECT_TRUE(first->doSpecialPower(0));
+    EXPECT_EQ(first->getReadyFrame(), 40u);
+    EXPECT_EQ(second->getReadyFrame(), 40u) << "one timer for both";
+    EXPECT_FALSE(second->isReady());
+    first->pauseCountdown(true);
+    world.at(40);
+    EXPECT_TRUE(first->isReady()) << "a shared power ignores its pauses";
+
+    world.at(50);
+    EXPECT_TRUE(second->doSpecialPower(0));
+    EXPECT_FALSE(second->isReady());
+    SpecialPowerModule* third = world.make("Silo");
+    third->onSpecialPowerCreation();
+    EXPECT_TRUE(second->isReady()) << "a newly completed holder makes the power ready at once";
+    world.harness.queue.flush();
+    EXPECT_EQ(world.harness.client.superweaponCalls.size(), 6u)
+        << "each holder shows the public timer at its construction and at its completion";
+}
+
+TEST(SpecialPowerModuleTest, TheUpdateModuleMayStartTheAttackItself)
+{
+    PowerWorld world(
+        holder("Tower", "SpecialAbility", "    SpecialPowerTemplate = PowerPlain\n    UpdateModuleStartsAttack = Yes\n"));
+    SpecialPowerModule* power = world.make("Tower");
+    world.at(40);
+    Coord3D there = DamageTestHarness::at({50.0f, 0.0f, 0.0f});
+    EXPECT_TRUE(power->doSpecialPowerAtLocation(&there, SpecialPowerModuleInterface::NO_FACING, 0));
+    EXPECT_TRUE(world.sounds().empty());
+    EXPECT_TRUE(power->isReady()) << "no recharge yet";
+    EXPECT_EQ(world.harness.players.player(1).academySpecialPowersUsed, 1);
+
+    power->markSpecialPowerTriggered(&there);
+    EXPECT_EQ(world.sounds(), (std::vector<std::string>{"PlainStart", "PlainThere"}));
+    EXPECT_EQ(power->getReadyFrame(), 70u);
+}
+
+TEST(SpecialPowerModuleTest, AnInitiationAtAnObjectIsAnnouncedAndLooksAtTheTarget)
+{
+    PowerWorld world(holder("Tower", "SpecialAbility", "    SpecialPowerTemplate = PowerPlain\n"));
+    SpecialPowerModule* power = world.make("Tower");
+    Object* target = world.harness.place("Target", 2, {300.0f, 0.0f, 0.0f});
+    world.at(40);
+    EXPECT_TRUE(power->doSpecialPowerAtObject(target, 0));
+    EXPECT_EQ(world.sounds(), (std::vector<std::string>{"PlainStart", "PlainThere"}));
+    EXPECT_EQ(world.harness.scripts.triggeredSpecialPowers,
+              (std::vector<std::string>{"PowerPlain 1 " + std::to_string(power->getObject()->getID())}));
+    EXPECT_EQ(power->getReadyFrame(), 70u);
+
+    Object* viewer = nullptr;
+    for (Object* o = world.harness.logic.getFirstObject(); o != nullptr; o = o->getNextObject())
+        if (o->getTemplate()->getName() == "Viewer")
+            viewer = o;
+    ASSERT_NE(viewer, nullptr);
+    EXPECT_EQ(viewer->getPosition()->x, target->getPosition()->x);
+    EXPECT_EQ(viewer->getControllingPlayer(), &world.harness.players.player(1));
+    EXPECT_EQ(DamageTestHarness::module<DeletionUpdate>(viewer)->getDieFrame(), 40u + 90u);
+
+    world.at(80);
+    EXPECT_TRUE(power->doSpecialPower(0));
+    EXPECT_EQ(world.count("Viewer"), 1) << "an initiation without a location places no view object";
+}
+
+TEST(SpecialPowerModuleTest, SuperweaponsAreAnnouncedByTheLocalPlayersRelation)
+{
+    struct Case {
+        const char* name;
+        int32_t owner;
+        Relationship localToOwner;
+        int32_t announcement;
+    };
+    const Case cases[] = {
+        {"own", 1, ENEMIES, 12},
+        {"ally", 2, ALLIES, 15},
+        {"neutral counts as ally", 2, NEUTRAL, 15},
+        {"enemy", 2, ENEMIES, 18},
+    };
+    for (const Case& test : cases) {
+        PowerWorld world(holder("Silo", "SpecialAbility", "    SpecialPowerTemplate = PowerNuke\n"));
+        world.harness.players.setRelation(1, 2, test.localToOwner);
+        SpecialPowerModule* power = world.make("Silo", test.owner);
+        world.at(40);
+        EXPECT_TRUE(power->doSpecialPower(0)) << test.name;
+        world.harness.queue.flush();
+        EXPECT_EQ(world.harness.client.announcements, (std::vector<int32_t>{test.announcement})) << test.name;
+    }
+}
+
+// --- Kinds ---
+
+TEST(SpecialPowerKindsTest, ACashHackTakesWhatTheTargetsPlayerHas)
+{
+    struct Case {
+        const char* name;
+        uint32_t targetMoney;
+        std::vector<const char*> ownedSciences;
+        bool paused;
+        uint32_t taken;
+    };
+    const Case cases[] = {
+        {"more wanted than there is", 300, {}, false, 300},
+        {"nothing there", 0, {}, false, 0},
+        {"the first owned science's line", 5000, {"SCIENCE_Hack2", "SCIENCE_Hack1"}, false, 2000},
+        {"the second line when only its science is owned", 5000, {"SCIENCE_Hack2"}, false, 3000},
+        {"a paused power steals nothing", 5000, {}, true, 0},
+    };
+    for (const Case& test : cases) {
+        PowerWorld world(holder("Hacker", "CashHackSpecialPower",
+                                "    SpecialPowerTemplate = PowerPlain\n    MoneyAmount = 1000\n"
+                                "    UpgradeMoneyAmount = SCIENCE_Hack1 2000\n    UpgradeMoneyAmount = SCIENCE_Hack2 3000\n"));
+        Tests::FakePlayer& thief = world.harness.players.player(1);
+        Tests::FakePlayer& victim = world.harness.players.player(2);
+        for (const char* science : test.ownedSciences)
+            thief.sciences.insert(world.sciences.scienceTypeOfName(AsciiString(science)));
+        victim.money = test.targetMoney;
+        SpecialPowerModule* power = world.make("Hacker");
+        if (test.paused)
+            power->pauseCountdown(true);
+        Object* target = world.harness.place("Target", 2, {100.0f, 0.0f, 0.0f});
+        world.at(40);
+        EXPECT_EQ(power->doSpecialPowerAtObject(target, 0), !test.paused) << test.name;
+        EXPECT_EQ(victim.money, test.targetMoney - test.taken) << test.name;
+        EXPECT_EQ(thief.money, test.taken) << test.name;
+        world.harness.queue.flush();
+        EXPECT_EQ(world.harness.client.floatingTexts.size(), test.taken > 0 ? 2u : 0u) << test.name;
+    }
+}
+
+TEST(SpecialPowerKindsTest, ASpecialAbilityNeedsItsTargetOrLocation)
+{
+    PowerWorld world(holder("Saboteur", "SpecialAbility", "    SpecialPowerTemplate = PowerPlain\n"));
+    SpecialPowerModule* power = world.make("Saboteur");
+    world.at(40);
+    EXPECT_FALSE(power->doSpecialPowerAtObject(nullptr, 0));
+    EXPECT_FALSE(power->doSpecialPowerAtLocation(nullptr, SpecialPowerModuleInterface::NO_FACING, 0));
+    EXPECT_TRUE(power->isReady()) << "nothing was started";
+    EXPECT_TRUE(world.sounds().empty());
+}
+
+// --- Save ---
+
+TEST(SpecialPowerModuleTest, TheSaveResumesAndRefusesABadPauseCountOrPercent)
+{
+    // The powers live in stores outside the bench, which reads only the holder's type each run.
+    SpecialPowerStore powers;
+    ScienceStore sciences;
+    DamageTestHarness().loadDefinitions(POWERS);
+    Tests::ModuleBenchCase bench;
+    bench.definitions = holder("Hacker", "CashHackSpecialPower",
+                                                     "    SpecialPowerTemplate = PowerPlain\n    MoneyAmount = 10\n");
+    bench.typeName = "Hacker";
+    bench.moduleTag = "ModuleTag_Power";
+    bench.setup = [](DamageTestHarness& harness, Object& hacker) {
+        harness.logic.setFrame(5);
+        auto* power = DamageTestHarness::module<SpecialPowerModule>(&hacker);
+        power->pauseCountdown(true);
+        power->pauseCountdown(true);
+    };
+    Tests::checkSaveRoundTrip(bench);
+
+    const std::vector<uint8_t> saved = Tests::runModuleBench(bench).savedAtSplit;
+    const size_t pauseCount = saved.size() - 12; // pause count, pause frame, paused percent
+    ASSERT_EQ(saved[pauseCount], 2u);
+    struct Case {
+        const char* name;
+        size_t offset;
+        std::vector<uint8_t> bytes;
+    };
+    const Case cases[] = {
+        {"negative pause count", pauseCount, {0xFF, 0xFF, 0xFF, 0xFF}},
+        {"paused percent not a number", saved.size() - 4, {0x00, 0x00, 0xC0, 0x7F}},
+    };
+    for (const Case& test : cases) {
+        std::vector<uint8_t> bad = saved;
+        std::copy(test.bytes.begin(), test.bytes.end(), bad.begin() + static_cast<std::ptrdiff_t>(test.offset));
+        DamageTestHarness harness;
+        Tests::useLogicModuleKinds(harness.modules);
+        harness.loadDefinitions(bench.definitions);
+        auto* power = DamageTestHarness::module<SpecialPowerModule>(harness.place("Hacker", 1, {}));
+        EXPECT_EQ(Tests::thrownXferStatus([&] { Tests::loadBytes(*power, bad); }), XFER_STATUS_BAD_VALUE) << test.name;
+    }
+}
+
+TEST(SpecialPowerModuleTest, ALoadedSharedPublicTimerIsShownAgain)
+{
+    PowerWorld world(holder("Silo", "SpecialAbility", "    SpecialPowerTemplate = PowerShared\n"));
+    SpecialPowerModule* power = world.make("Silo");
+    world.harness.queue.flush();
+    world.harness.client.superweaponCalls.clear();
+    power->loadPostProcess();
+    world.harness.queue.flush();
+    const std::string id = std::to_string(power->getObject()->getID());
+    EXPECT_EQ(world.harness.client.superweaponCalls, (std::vector<std::string>{"add 1 " + id}));
+    power->pauseCountdown(true);
+    power->loadPostProcess();
+    world.harness.queue.flush();
+    EXPECT_EQ(world.harness.client.superweaponCalls.size(), 1u) << "not while paused";
+}
+
+} // namespace
