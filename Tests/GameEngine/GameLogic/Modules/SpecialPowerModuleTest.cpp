@@ -358,3 +358,29 @@ TEST(SpecialPowerModuleTest, ALoadedSharedPublicTimerIsShownAgain)
 }
 
 } // namespace
+
+namespace {
+
+TEST(SpecialPowerModuleTest, TheObjectsSpecialPowerBitsFollowItsModulesAndItsSave)
+{
+    PowerWorld world("Object Silo\n  KindOf = STRUCTURE\n"
+                     "  Behavior = SpecialAbility ModuleTag_Nuke\n    SpecialPowerTemplate = PowerNuke\n  End\n"
+                     "  Behavior = CashHackSpecialPower ModuleTag_Hack\n    SpecialPowerTemplate = PowerShared\n  End\n"
+                     "End\n");
+    Object* silo = world.harness.place("Silo", 1, {});
+    Object* target = world.harness.place("Target", 1, {50.0f, 0.0f, 0.0f});
+    const int32_t nuke = world.powers.findTemplate("PowerNuke")->getSpecialPowerType();
+    EXPECT_TRUE(silo->hasSpecialPowerBit(nuke));
+    EXPECT_TRUE(silo->hasSpecialPowerBit(SPECIAL_INVALID)) << "the shared power names no kind";
+    EXPECT_FALSE(silo->hasSpecialPowerBit(nuke + 1));
+    EXPECT_FALSE(silo->hasSpecialPowerBit(SPECIALPOWER_COUNT));
+    EXPECT_TRUE(silo->hasAnySpecialPower());
+    EXPECT_FALSE(target->hasAnySpecialPower());
+
+    const std::vector<uint8_t> saved = Tests::savedBytes(*silo);
+    const std::string text(saved.begin(), saved.end());
+    EXPECT_NE(text.find("SPECIAL_NEUTRON_MISSILE"), std::string::npos);
+    EXPECT_NE(text.find("SPECIAL_INVALID"), std::string::npos);
+}
+
+} // namespace
