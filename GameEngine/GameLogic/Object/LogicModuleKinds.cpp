@@ -111,6 +111,7 @@ std::span<const ModuleKindBuild> logicModuleKindBuilds()
         moduleKindBuild<VeterancyGainCreate>(),
         moduleKindBuild<SpecialAbility>(),
         moduleKindBuild<CashHackSpecialPower>(),
+        moduleKindBuild<OCLSpecialPower>(),
         moduleKindBuild<InactiveBody>(),
         moduleKindBuild<ActiveBody>(),
         moduleKindBuild<HighlanderBody>(),

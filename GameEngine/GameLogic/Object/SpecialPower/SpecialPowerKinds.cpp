@@ -1,16 +1,29 @@
 #include "GameEngine/GameLogic/Object/SpecialPower/SpecialPowerKinds.h"
 
+#include "GameEngine/Common/INI/DefinitionLookup.h"
 #include "GameEngine/Common/INI/FieldParse.h"
 #include "GameEngine/Common/INI/INI.h"
 #include "GameEngine/Common/Singletons.h"
 #include "GameEngine/Common/System/LogicToClient.h"
 #include "GameEngine/Common/System/UnicodeString.h"
+#include "GameEngine/Common/Thing/ThingFactory.h"
+#include "GameEngine/GameLogic/Map/TerrainLogic.h"
 #include "GameEngine/GameLogic/Object/Object.h"
+#include "GameEngine/GameLogic/Object/ObjectCreationList.h"
+#include "GameEngine/GameLogic/Object/PartitionManager.h"
 #include "GameEngine/GameLogic/RTS/Player.h"
 
 #include <algorithm>
 
 namespace {
+
+const char* const createLocationNames[] = {"CREATE_AT_EDGE_NEAR_SOURCE", "CREATE_AT_EDGE_NEAR_TARGET",
+                                           "CREATE_AT_LOCATION",         "USE_OWNER_OBJECT",
+                                           "CREATE_ABOVE_LOCATION",      "CREATE_AT_EDGE_FARTHEST_FROM_TARGET",
+                                           nullptr};
+
+// The clear-spot search around an OCLSpecialPower's target.
+constexpr float PASSABLE_SEARCH_RADIUS = 500.0f;
 
 constexpr Color GAINED_CASH_COLOUR = 0xFF00FF00u;
 constexpr Color LOST_CASH_COLOUR = 0xFFFF0000u;
@@ -22,6 +35,27 @@ void parseUpgradeMoneyAmount(INI& ini, void*, void* store, const void*)
     const ScienceType science = INI::scanScienceToken(ini.nextToken());
     const int32_t amount = INI::scanIntToken(ini.nextToken());
     pairs.emplace_back(science, amount);
+}
+
+// "UpgradeOCL = <science> <creation list>": one more pair.
+void parseUpgradeOCL(INI& ini, void*, void* store, const void*)
+{
+    auto& pairs = *static_cast<std::vector<std::pair<ScienceType, const ObjectCreationList*>>*>(store);
+    const ScienceType science = INI::scanScienceToken(ini.nextToken());
+    const AsciiString listName(ini.nextToken());
+    pairs.emplace_back(science, findDefinition<ObjectCreationList>(DefinitionKind::OBJECT_CREATION_LIST, listName));
+}
+
+// The first pair whose science the player owns gives the value; else (or without a player) the
+// single one.
+template <typename Value>
+Value scienceKeyed(const Player* player, const std::vector<std::pair<ScienceType, Value>>& pairs, Value single)
+{
+    if (player != nullptr)
+        for (const auto& [science, value] : pairs)
+            if (player->hasScience(science))
+                return value;
+    return single;
 }
 
 void showCashText(const char* label, uint32_t amount, const Object& at, float raise, Color colour)
@@ -65,11 +99,7 @@ void CashHackSpecialPowerModuleData::buildFieldParse(FieldParseChain& chain)
 
 int32_t CashHackSpecialPower::amountToSteal() const
 {
-    if (const Player* player = getObject()->getControllingPlayer())
-        for (const auto& [science, amount] : getData().upgradeMoneyAmounts)
-            if (player->hasScience(science))
-                return amount;
-    return getData().moneyAmount;
+    return scienceKeyed(getObject()->getControllingPlayer(), getData().upgradeMoneyAmounts, getData().moneyAmount);
 }
 
 bool CashHackSpecialPower::doSpecialPowerAtObject(Object* target, uint32_t commandOptions)
@@ -89,5 +119,110 @@ bool CashHackSpecialPower::doSpecialPowerAtObject(Object* target, uint32_t comma
     thief->depositMoney(taken, true);
     showCashText("GUI:AddCash", taken, *object, 20.0f, GAINED_CASH_COLOUR);
     showCashText("GUI:LoseCash", taken, *target, 30.0f, LOST_CASH_COLOUR);
+    return true;
+}
+
+// --- OCLSpecialPower ---
+
+void OCLSpecialPowerModuleData::buildFieldParse(FieldParseChain& chain)
+{
+    SpecialPowerModuleData::buildFieldParse(chain);
+    static const FieldParse table[] = {
+        {"UpgradeOCL", &parseUpgradeOCL, nullptr, MODULE_DATA_OFFSET(OCLSpecialPowerModuleData, upgradeOCLs)},
+        {"OCL", &INI::parseObjectCreationList, nullptr, MODULE_DATA_OFFSET(OCLSpecialPowerModuleData, creationList)},
+        {"CreateLocation", &INI::parseNameIndex, createLocationNames,
+         MODULE_DATA_OFFSET(OCLSpecialPowerModuleData, createLocation)},
+        {"ReferenceObject", &INI::parseAsciiString, nullptr, MODULE_DATA_OFFSET(OCLSpecialPowerModuleData, referenceObject)},
+        {"OCLAdjustPositionToPassable", &INI::parseBool, nullptr,
+         MODULE_DATA_OFFSET(OCLSpecialPowerModuleData, adjustPositionToPassable)},
+        {nullptr, nullptr, nullptr, 0},
+    };
+    chain.add(table, 0);
+}
+
+const ObjectCreationList* OCLSpecialPower::chooseList() const
+{
+    return scienceKeyed(getObject()->getControllingPlayer(), getData().upgradeOCLs, getData().creationList);
+}
+
+bool OCLSpecialPower::isScriptOnly() const
+{
+    return SpecialPowerModule::isScriptOnly() || getData().createLocation == USE_OWNER_OBJECT;
+}
+
+const ThingTemplate* OCLSpecialPower::getReferenceThingTemplate() const
+{
+    if (TheThingFactory == nullptr || getData().referenceObject.isEmpty())
+        return nullptr;
+    return TheThingFactory->findTemplateByName(getData().referenceObject);
+}
+
+bool OCLSpecialPower::doSpecialPower(uint32_t commandOptions)
+{
+    Object* object = getObject();
+    if (object->isDisabled())
+        return false;
+    const Coord3D here = *object->getPosition();
+    if (!SpecialPowerModule::doSpecialPowerAtLocation(&here, NO_FACING, commandOptions))
+        return false;
+    if (const ObjectCreationList* list = chooseList())
+        list->createAtPosition(object, &here, &here);
+    return true;
+}
+
+bool OCLSpecialPower::doSpecialPowerAtObject(Object* target, uint32_t commandOptions)
+{
+    if (getObject()->isDisabled() || target == nullptr)
+        return false;
+    const Coord3D there = *target->getPosition();
+    return doSpecialPowerAtLocation(&there, NO_FACING, commandOptions);
+}
+
+bool OCLSpecialPower::doSpecialPowerAtLocation(const Coord3D* position, float facing, uint32_t commandOptions)
+{
+    Object* object = getObject();
+    if (object->isDisabled() || position == nullptr)
+        return false;
+    Coord3D target = *position;
+    if (getData().adjustPositionToPassable && ThePartitionManager != nullptr) {
+        SpotSearchOptions options;
+        options.flags = SPOT_CLEAR_CELLS_ONLY;
+        options.maxRadius = PASSABLE_SEARCH_RADIUS;
+        Coord3D clear;
+        if (ThePartitionManager->findClearPositionInRings(&target, &options, &clear))
+            target = clear;
+    }
+    if (!SpecialPowerModule::doSpecialPowerAtLocation(&target, facing, commandOptions))
+        return false;
+    const ObjectCreationList* list = chooseList();
+    Coord3D start = target;
+    switch (getData().createLocation) {
+    case CREATE_AT_EDGE_NEAR_SOURCE:
+        if (TheTerrainLogic != nullptr)
+            TheTerrainLogic->findClosestEdgePoint(&start, *object->getPosition());
+        break;
+    case CREATE_AT_EDGE_NEAR_TARGET:
+        if (TheTerrainLogic != nullptr)
+            TheTerrainLogic->findClosestEdgePoint(&start, target);
+        break;
+    case CREATE_AT_LOCATION:
+        break;
+    case USE_OWNER_OBJECT:
+        if (list != nullptr)
+            list->createAtPosition(object, &target, &target);
+        return true;
+    case CREATE_ABOVE_LOCATION:
+        start.z += OCLSpecialPowerModuleData::RAISED_START_HEIGHT;
+        break;
+    case CREATE_AT_EDGE_FARTHEST_FROM_TARGET:
+        if (TheTerrainLogic != nullptr)
+            TheTerrainLogic->findFarthestEdgePoint(&start, target);
+        start.z += OCLSpecialPowerModuleData::RAISED_START_HEIGHT;
+        break;
+    default:
+        return true;
+    }
+    if (list != nullptr)
+        list->createAtPosition(object, &start, &target, facing);
     return true;
 }

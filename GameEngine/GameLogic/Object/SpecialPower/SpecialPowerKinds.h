@@ -9,10 +9,21 @@
 // CashHackSpecialPower: at an object, steals money from the target's player: the amount of the first
 // UpgradeMoneyAmount line whose science the object's player owns, else MoneyAmount, and at most
 // what the target's player has.
+//
+// OCLSpecialPower: runs an object creation list (the first UpgradeOCL line whose science the
+// object's player owns, else OCL). Without a target it runs at the object's own position; at an
+// object it runs as at that object's position; at a location (moved to a clear spot first with
+// OCLAdjustPositionToPassable) the list's objects start by CreateLocation: on the map edge nearest
+// the object or the target (at ground height), at the target, 300 above it, or 300 above the edge
+// farthest from it. USE_OWNER_OBJECT runs the list at the target alone and makes the power
+// script-only.
 
 #include "GameEngine/GameLogic/Object/SpecialPower/SpecialPowerModule.h"
 
 #include <utility>
+
+class ObjectCreationList;
+class ThingTemplate;
 #include <vector>
 
 class SpecialAbility : public SpecialPowerModule {
@@ -35,4 +46,40 @@ class CashHackSpecialPower : public SpecialPowerModule {
 
     // The amount the object's player may steal (science-keyed).
     int32_t amountToSteal() const;
+};
+
+enum OCLCreateLocation : int32_t {
+    CREATE_AT_EDGE_NEAR_SOURCE = 0,
+    CREATE_AT_EDGE_NEAR_TARGET = 1,
+    CREATE_AT_LOCATION = 2,
+    USE_OWNER_OBJECT = 3,
+    CREATE_ABOVE_LOCATION = 4,
+    CREATE_AT_EDGE_FARTHEST_FROM_TARGET = 5,
+};
+
+class OCLSpecialPowerModuleData : public SpecialPowerModuleData {
+public:
+    // How high above the target or the far edge the raised start positions lie.
+    static constexpr float RAISED_START_HEIGHT = 300.0f;
+
+    static void buildFieldParse(FieldParseChain& chain);
+
+    std::vector<std::pair<ScienceType, const ObjectCreationList*>> upgradeOCLs; // in the order of the lines
+    const ObjectCreationList* creationList = nullptr;
+    int32_t createLocation = CREATE_AT_EDGE_NEAR_SOURCE;
+    AsciiString referenceObject;
+    bool adjustPositionToPassable = false;
+};
+
+class OCLSpecialPower : public SpecialPowerModule {
+    SPECIAL_POWER_KIND_BODY(OCLSpecialPower, OCLSpecialPowerModuleData)
+    bool doSpecialPower(uint32_t commandOptions) override;
+    bool doSpecialPowerAtObject(Object* target, uint32_t commandOptions) override;
+    bool doSpecialPowerAtLocation(const Coord3D* position, float facing, uint32_t commandOptions) override;
+    bool isScriptOnly() const override;
+    const ThingTemplate* getReferenceThingTemplate() const override;
+
+private:
+    // The list the object's player gets (science-keyed); null for none.
+    const ObjectCreationList* chooseList() const;
 };

@@ -5,7 +5,9 @@
 #include "GameEngine/Common/RTS/Science.h"
 #include "GameEngine/Common/RTS/SpecialPower.h"
 #include "GameEngine/Common/TestAids.h"
+#include "GameEngine/GameLogic/Map/TerrainLogic.h"
 #include "GameEngine/GameLogic/Object/Object.h"
+#include "GameEngine/GameLogic/Object/ObjectCreationList.h"
 #include "GameEngine/GameLogic/Object/SpecialPower/SpecialPowerKinds.h"
 #include "GameEngine/GameLogic/Object/Update/LifetimeUpdate.h"
 #include "Tests/Support/ModuleBench.h"
@@ -68,6 +70,7 @@ struct PowerWorld {
 
     SpecialPowerStore powers;
     ScienceStore sciences;
+    ObjectCreationListStore creationLists;
     DamageTestHarness harness;
 };
 
@@ -381,6 +384,90 @@ TEST(SpecialPowerModuleTest, TheObjectsSpecialPowerBitsFollowItsModulesAndItsSav
     const std::string text(saved.begin(), saved.end());
     EXPECT_NE(text.find("SPECIAL_NEUTRON_MISSILE"), std::string::npos);
     EXPECT_NE(text.find("SPECIAL_INVALID"), std::string::npos);
+}
+
+} // namespace
+
+namespace {
+
+const char* const DROP_LISTS = "Object Crate\n  KindOf = CRATE\nEnd\n"
+                               "Object Barrel\n  KindOf = CRATE\nEnd\n"
+                               "ObjectCreationList OCL_Crate\n  CreateObject\n    ObjectNames = Crate\n"
+                               "    Disposition = LIKE_EXISTING\n  End\nEnd\n"
+                               "ObjectCreationList OCL_Barrel\n  CreateObject\n    ObjectNames = Barrel\n  End\nEnd\n";
+
+struct DropWorld : PowerWorld {
+    explicit DropWorld(const char* lines)
+        : PowerWorld(std::string(DROP_LISTS) +
+                     holder("Post", "OCLSpecialPower",
+                            (std::string("    SpecialPowerTemplate = PowerPlain\n    OCL = OCL_Crate\n") + lines).c_str()))
+    {
+    }
+    const Object* find(const char* type) const
+    {
+        for (Object* o = harness.logic.getFirstObject(); o != nullptr; o = o->getNextObject())
+            if (o->getTemplate()->getName() == type)
+                return o;
+        return nullptr;
+    }
+};
+
+TEST(SpecialPowerKindsTest, AnOCLPowerStartsItsListWhereCreateLocationSays)
+{
+    enum Start { SOURCE_EDGE, TARGET_EDGE, TARGET, FAR_EDGE };
+    struct Case {
+        const char* location;
+        Start start;
+        float raise;
+    };
+    const Case cases[] = {
+        {"CREATE_AT_EDGE_NEAR_SOURCE", SOURCE_EDGE, 0.0f},
+        {"CREATE_AT_EDGE_NEAR_TARGET", TARGET_EDGE, 0.0f},
+        {"CREATE_AT_LOCATION", TARGET, 0.0f},
+        {"CREATE_ABOVE_LOCATION", TARGET, 300.0f},
+        {"CREATE_AT_EDGE_FARTHEST_FROM_TARGET", FAR_EDGE, 300.0f},
+        {"USE_OWNER_OBJECT", TARGET, 0.0f},
+    };
+    for (const Case& test : cases) {
+        DropWorld world((std::string("    CreateLocation = ") + test.location + "\n").c_str());
+        SpecialPowerModule* power = world.make("Post");
+        power->getObject()->setPosition(DamageTestHarness::at({-150.0f, 20.0f, 0.0f}));
+        world.at(40);
+        const Coord3D target = DamageTestHarness::at({30.0f, 40.0f, 0.0f});
+        Coord3D expected = target;
+        if (test.start == SOURCE_EDGE)
+            TheTerrainLogic->findClosestEdgePoint(&expected, *power->getObject()->getPosition());
+        else if (test.start == TARGET_EDGE)
+            TheTerrainLogic->findClosestEdgePoint(&expected, target);
+        else if (test.start == FAR_EDGE)
+            TheTerrainLogic->findFarthestEdgePoint(&expected, target);
+        expected.z += test.raise;
+        EXPECT_TRUE(power->doSpecialPowerAtLocation(&target, SpecialPowerModuleInterface::NO_FACING, 0)) << test.location;
+        const Object* crate = world.find("Crate");
+        ASSERT_NE(crate, nullptr) << test.location;
+        EXPECT_FLOAT_EQ(crate->getPosition()->x, expected.x) << test.location;
+        EXPECT_FLOAT_EQ(crate->getPosition()->y, expected.y) << test.location;
+        EXPECT_FLOAT_EQ(crate->getPosition()->z, expected.z) << test.location;
+        EXPECT_EQ(power->isScriptOnly(), std::string(test.location) == "USE_OWNER_OBJECT") << test.location;
+    }
+}
+
+TEST(SpecialPowerKindsTest, AnOCLPowerUsesTheFirstOwnedSciencesListAndDoesNothingWhilePaused)
+{
+    DropWorld world("    UpgradeOCL = SCIENCE_Hack1 OCL_Barrel\n");
+    SpecialPowerModule* power = world.make("Post");
+    world.at(40);
+    power->pauseCountdown(true);
+    EXPECT_FALSE(power->doSpecialPower(0));
+    EXPECT_EQ(world.find("Crate"), nullptr);
+    power->pauseCountdown(false);
+    EXPECT_TRUE(power->doSpecialPower(0));
+    ASSERT_NE(world.find("Crate"), nullptr) << "no science owned: the plain list";
+    EXPECT_EQ(world.find("Crate")->getPosition()->x, power->getObject()->getPosition()->x);
+    world.harness.players.player(1).sciences.insert(world.sciences.scienceTypeOfName(AsciiString("SCIENCE_Hack1")));
+    world.at(80);
+    EXPECT_TRUE(power->doSpecialPowerAtObject(power->getObject(), 0));
+    EXPECT_NE(world.find("Barrel"), nullptr);
 }
 
 } // namespace
