@@ -314,6 +314,9 @@ public:
     }
     void resetSpecialPowerReadyFrame(const SpecialPowerTemplate* power) override;
     std::map<uint32_t, uint32_t> sharedReadyFrames;
+    float getCashBountyPercent() const override { return cashBounty; }
+    void setCashBountyPercent(float percent) override { cashBounty = percent; }
+    float cashBounty = 0.0f;
     int32_t academySpecialPowersUsed = 0;
     bool isPreorder() const override { return preorder; }
     void addMoneyEarned(uint32_t amount) override { moneyEarned += amount; }

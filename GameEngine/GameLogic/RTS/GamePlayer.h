@@ -76,7 +76,8 @@ public:
     void transferAssetsFromThat(Player& that);
     void setTestAidFlags(uint32_t mask, bool on);
     uint32_t getTestAidFlags() const override { return m_testAidFlags; }
-    void setCashBountyPercent(float percent) { m_cashBountyPercent = percent; }
+    void setCashBountyPercent(float percent) override { m_cashBountyPercent = percent; }
+    float getCashBountyPercent() const override { return m_cashBountyPercent; }
 
     // --- Queries ---
     const PlayerTemplate* getPlayerTemplate() const { return m_template; }

@@ -216,6 +216,9 @@ public:
         (void)frame;
     }
     virtual void resetSpecialPowerReadyFrame(const SpecialPowerTemplate* power) { (void)power; }
+    // The fraction of a killed enemy's cost the player is paid; neutral until the player keeps it.
+    virtual float getCashBountyPercent() const { return 0.0f; }
+    virtual void setCashBountyPercent(float percent) { (void)percent; }
     // The player's "playerIsPreorder" flag.
     virtual bool isPreorder() const { return false; }
     // The money earned the score keeper counts.

@@ -5,7 +5,9 @@
 #include "GameEngine/Common/INI/INI.h"
 #include "GameEngine/Common/Singletons.h"
 #include "GameEngine/Common/System/LogicToClient.h"
+#include "GameEngine/Common/RTS/SpecialPower.h"
 #include "GameEngine/Common/System/UnicodeString.h"
+#include "GameEngine/Common/Thing/ModelCondition.h"
 #include "GameEngine/Common/Thing/ThingFactory.h"
 #include "GameEngine/GameLogic/Map/TerrainLogic.h"
 #include "GameEngine/GameLogic/Object/Object.h"
@@ -224,5 +226,98 @@ bool OCLSpecialPower::doSpecialPowerAtLocation(const Coord3D* position, float fa
     }
     if (list != nullptr)
         list->createAtPosition(object, &start, &target, facing);
+    return true;
+}
+
+// --- DefectorSpecialPower ---
+
+void DefectorSpecialPowerModuleData::buildFieldParse(FieldParseChain& chain)
+{
+    SpecialPowerModuleData::buildFieldParse(chain);
+    static const FieldParse table[] = {
+        {"FatCursorRadius", &INI::parseReal, nullptr, MODULE_DATA_OFFSET(DefectorSpecialPowerModuleData, fatCursorRadius)},
+        {nullptr, nullptr, nullptr, 0},
+    };
+    chain.add(table, 0);
+}
+
+bool DefectorSpecialPower::doSpecialPowerAtObject(Object* target, uint32_t commandOptions)
+{
+    Object* object = getObject();
+    if (object->isDisabled() || target == nullptr || !SpecialPowerModule::doSpecialPowerAtObject(target, commandOptions))
+        return false;
+    const Player* player = object->getControllingPlayer();
+    const SpecialPowerTemplate* power = getSpecialPowerTemplate();
+    if (player != nullptr && power != nullptr)
+        target->defect(player->getDefaultTeam(), power->finalOverride()->definition().detectionTime);
+    return true;
+}
+
+// --- CashBountyPower ---
+
+void CashBountyPowerModuleData::buildFieldParse(FieldParseChain& chain)
+{
+    SpecialPowerModuleData::buildFieldParse(chain);
+    static const FieldParse table[] = {
+        {"Bounty", &INI::parsePercentToReal, nullptr, MODULE_DATA_OFFSET(CashBountyPowerModuleData, bounty)},
+        {nullptr, nullptr, nullptr, 0},
+    };
+    chain.add(table, 0);
+}
+
+void CashBountyPower::raiseBounty(Player& player) const
+{
+    player.setCashBountyPercent(std::max(player.getCashBountyPercent(), getData().bounty));
+}
+
+void CashBountyPower::onObjectCreated()
+{
+    Player* player = getObject()->getControllingPlayer();
+    const SpecialPowerTemplate* power = getSpecialPowerTemplate();
+    if (player != nullptr && power != nullptr && player->hasScience(power->getRequiredScience()))
+        raiseBounty(*player);
+}
+
+void CashBountyPower::onSpecialPowerCreation()
+{
+    SpecialPowerModule::onSpecialPowerCreation();
+    if (Player* player = getObject()->getControllingPlayer())
+        raiseBounty(*player);
+}
+
+// --- BaikonurLaunchPower ---
+
+void BaikonurLaunchPowerModuleData::buildFieldParse(FieldParseChain& chain)
+{
+    SpecialPowerModuleData::buildFieldParse(chain);
+    static const FieldParse table[] = {
+        {"DetonationObject", &INI::parseAsciiString, nullptr,
+         MODULE_DATA_OFFSET(BaikonurLaunchPowerModuleData, detonationObject)},
+        {nullptr, nullptr, nullptr, 0},
+    };
+    chain.add(table, 0);
+}
+
+bool BaikonurLaunchPower::doSpecialPower(uint32_t commandOptions)
+{
+    Object* object = getObject();
+    if (object->isDisabled() || !SpecialPowerModule::doSpecialPower(commandOptions))
+        return false;
+    static const int doorOpening = ModelConditionFlags::bitOf("DOOR_1_OPENING");
+    object->setModelConditionState(doorOpening);
+    return true;
+}
+
+bool BaikonurLaunchPower::doSpecialPowerAtLocation(const Coord3D* position, float facing, uint32_t commandOptions)
+{
+    Object* object = getObject();
+    if (object->isDisabled() || position == nullptr ||
+        !SpecialPowerModule::doSpecialPowerAtLocation(position, facing, commandOptions))
+        return false;
+    const ThingTemplate* detonation =
+        TheThingFactory != nullptr ? TheThingFactory->findTemplateByName(getData().detonationObject) : nullptr;
+    if (detonation != nullptr)
+        if (Object* created = TheThingFactory->createObject(detonation, object->getTeam()))
+            created->setPosition(*position);
     return true;
 }

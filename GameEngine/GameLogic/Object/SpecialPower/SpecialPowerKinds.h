@@ -17,6 +17,15 @@
 // the object or the target (at ground height), at the target, 300 above it, or 300 above the edge
 // farthest from it. USE_OWNER_OBJECT runs the list at the target alone and makes the power
 // script-only.
+//
+// DefectorSpecialPower: at an object, makes the target defect to the object's player's default
+// team, unseen for the power's DetectionTime.
+//
+// CashBountyPower: raises the player's cash bounty to Bounty (never lowers it): at the object's
+// creation when the player owns the power's science, and whenever the power is created.
+//
+// BaikonurLaunchPower: without a target it opens the launch door; at a location it creates
+// DetonationObject there for the object's team.
 
 #include "GameEngine/GameLogic/Object/SpecialPower/SpecialPowerModule.h"
 
@@ -82,4 +91,45 @@ class OCLSpecialPower : public SpecialPowerModule {
 private:
     // The list the object's player gets (science-keyed); null for none.
     const ObjectCreationList* chooseList() const;
+};
+
+class DefectorSpecialPowerModuleData : public SpecialPowerModuleData {
+public:
+    static void buildFieldParse(FieldParseChain& chain);
+
+    float fatCursorRadius = 0.0f; // the interface's, not the logic's
+};
+
+class DefectorSpecialPower : public SpecialPowerModule {
+    SPECIAL_POWER_KIND_BODY(DefectorSpecialPower, DefectorSpecialPowerModuleData)
+    bool doSpecialPowerAtObject(Object* target, uint32_t commandOptions) override;
+};
+
+class CashBountyPowerModuleData : public SpecialPowerModuleData {
+public:
+    static void buildFieldParse(FieldParseChain& chain);
+
+    float bounty = 0.0f; // fraction of a kill's cost
+};
+
+class CashBountyPower : public SpecialPowerModule {
+    SPECIAL_POWER_KIND_BODY(CashBountyPower, CashBountyPowerModuleData)
+    void onObjectCreated() override;
+    void onSpecialPowerCreation() override;
+
+private:
+    void raiseBounty(Player& player) const;
+};
+
+class BaikonurLaunchPowerModuleData : public SpecialPowerModuleData {
+public:
+    static void buildFieldParse(FieldParseChain& chain);
+
+    AsciiString detonationObject;
+};
+
+class BaikonurLaunchPower : public SpecialPowerModule {
+    SPECIAL_POWER_KIND_BODY(BaikonurLaunchPower, BaikonurLaunchPowerModuleData)
+    bool doSpecialPower(uint32_t commandOptions) override;
+    bool doSpecialPowerAtLocation(const Coord3D* position, float facing, uint32_t commandOptions) override;
 };

@@ -471,3 +471,49 @@ TEST(SpecialPowerKindsTest, AnOCLPowerUsesTheFirstOwnedSciencesListAndDoesNothin
 }
 
 } // namespace
+
+namespace {
+
+TEST(SpecialPowerKindsTest, DefectionLaunchAndBountyActOnlyWhenThePowerDoes)
+{
+    PowerWorld world("Object Rocket\n  KindOf = PROJECTILE\nEnd\n" +
+                     holder("Agent", "DefectorSpecialPower", "    SpecialPowerTemplate = PowerPlain\n") +
+                     holder("Pad", "BaikonurLaunchPower",
+                            "    SpecialPowerTemplate = PowerPlain\n    DetonationObject = Rocket\n") +
+                     holder("Bank", "CashBountyPower", "    SpecialPowerTemplate = PowerPlain\n    Bounty = 20%\n"));
+    world.at(40);
+    SpecialPowerModule* agent = world.make("Agent");
+    Object* target = world.harness.place("Target", 2, {80.0f, 0.0f, 0.0f});
+    agent->pauseCountdown(true);
+    EXPECT_FALSE(agent->doSpecialPowerAtObject(target, 0));
+    EXPECT_EQ(target->getTeam(), &world.harness.players.player(2).team) << "a paused power makes nobody defect";
+    agent->pauseCountdown(false);
+    world.at(80);
+    EXPECT_TRUE(agent->doSpecialPowerAtObject(target, 0));
+    EXPECT_EQ(target->getTeam(), &world.harness.players.player(1).team);
+    EXPECT_TRUE(target->isUndetectedDefector());
+
+    SpecialPowerModule* pad = world.make("Pad");
+    world.at(200);
+    const Coord3D there = DamageTestHarness::at({0.0f, 90.0f, 0.0f});
+    pad->pauseCountdown(true);
+    EXPECT_FALSE(pad->doSpecialPowerAtLocation(&there, SpecialPowerModuleInterface::NO_FACING, 0));
+    EXPECT_EQ(world.count("Rocket"), 0) << "a paused launch creates nothing";
+    pad->pauseCountdown(false);
+    EXPECT_TRUE(pad->doSpecialPowerAtLocation(&there, SpecialPowerModuleInterface::NO_FACING, 0));
+    EXPECT_EQ(world.count("Rocket"), 1);
+    world.at(300);
+    EXPECT_TRUE(pad->doSpecialPower(0));
+    EXPECT_TRUE(pad->getObject()->getModelConditionFlags().test(ModelConditionFlags::bitOf("DOOR_1_OPENING")));
+
+    Tests::FakePlayer& banker = world.harness.players.player(1);
+    SpecialPowerModule* bank = world.make("Bank");
+    EXPECT_EQ(banker.cashBounty, 0.0f) << "created without the power's science";
+    bank->onSpecialPowerCreation();
+    EXPECT_FLOAT_EQ(banker.cashBounty, 0.2f);
+    banker.cashBounty = 0.5f;
+    bank->onSpecialPowerCreation();
+    EXPECT_FLOAT_EQ(banker.cashBounty, 0.5f) << "a bounty is never lowered";
+}
+
+} // namespace
