@@ -115,6 +115,7 @@ std::span<const ModuleKindBuild> logicModuleKindBuilds()
         moduleKindBuild<DefectorSpecialPower>(),
         moduleKindBuild<CashBountyPower>(),
         moduleKindBuild<BaikonurLaunchPower>(),
+        moduleKindBuild<FireWeaponPower>(),
         moduleKindBuild<InactiveBody>(),
         moduleKindBuild<ActiveBody>(),
         moduleKindBuild<HighlanderBody>(),

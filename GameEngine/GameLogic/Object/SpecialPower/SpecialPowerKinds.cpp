@@ -9,10 +9,12 @@
 #include "GameEngine/Common/System/UnicodeString.h"
 #include "GameEngine/Common/Thing/ModelCondition.h"
 #include "GameEngine/Common/Thing/ThingFactory.h"
+#include "GameEngine/GameLogic/AI/AIGroup.h"
 #include "GameEngine/GameLogic/Map/TerrainLogic.h"
 #include "GameEngine/GameLogic/Object/Object.h"
 #include "GameEngine/GameLogic/Object/ObjectCreationList.h"
 #include "GameEngine/GameLogic/Object/PartitionManager.h"
+#include "GameEngine/GameLogic/Object/Update/AIUpdate.h"
 #include "GameEngine/GameLogic/RTS/Player.h"
 
 #include <algorithm>
@@ -319,5 +321,65 @@ bool BaikonurLaunchPower::doSpecialPowerAtLocation(const Coord3D* position, floa
     if (detonation != nullptr)
         if (Object* created = TheThingFactory->createObject(detonation, object->getTeam()))
             created->setPosition(*position);
+    return true;
+}
+
+// --- FireWeaponPower ---
+
+void FireWeaponPowerModuleData::buildFieldParse(FieldParseChain& chain)
+{
+    SpecialPowerModuleData::buildFieldParse(chain);
+    static const FieldParse table[] = {
+        {"MaxShotsToFire", &INI::parseUnsignedInt, nullptr, MODULE_DATA_OFFSET(FireWeaponPowerModuleData, maxShotsToFire)},
+        {nullptr, nullptr, nullptr, 0},
+    };
+    chain.add(table, 0);
+}
+
+void FireWeaponPower::fireAt(Object* target, const Coord3D& position)
+{
+    Object* object = getObject();
+    object->reloadAllAmmo(true);
+    AICommandInterface* commands = commandInterfaceOf(*object);
+    if (commands == nullptr)
+        return;
+    const auto shots = static_cast<int32_t>(getData().maxShotsToFire);
+    if (target != nullptr)
+        commands->commandAttackObject(target, shots, CMD_FROM_AI);
+    else
+        commands->issuePositionCommand(position, shots, CMD_FROM_AI);
+    if (auto* ai = dynamic_cast<AIUpdate*>(object->getAI()))
+        for (int32_t turret = 0; turret < 2; ++turret) {
+            if (target != nullptr)
+                ai->setTurretTargetObject(turret, target, false);
+            else
+                ai->setTurretTargetPosition(turret, &position);
+        }
+}
+
+bool FireWeaponPower::doSpecialPower(uint32_t commandOptions)
+{
+    Object* object = getObject();
+    if (object->isDisabled() || !SpecialPowerModule::doSpecialPower(commandOptions))
+        return false;
+    fireAt(nullptr, *object->getPosition());
+    return true;
+}
+
+bool FireWeaponPower::doSpecialPowerAtObject(Object* target, uint32_t commandOptions)
+{
+    if (getObject()->isDisabled() || target == nullptr ||
+        !SpecialPowerModule::doSpecialPowerAtObject(target, commandOptions))
+        return false;
+    fireAt(target, *target->getPosition());
+    return true;
+}
+
+bool FireWeaponPower::doSpecialPowerAtLocation(const Coord3D* position, float facing, uint32_t commandOptions)
+{
+    if (getObject()->isDisabled() || position == nullptr ||
+        !SpecialPowerModule::doSpecialPowerAtLocation(position, facing, commandOptions))
+        return false;
+    fireAt(nullptr, *position);
     return true;
 }

@@ -24,6 +24,10 @@
 // CashBountyPower: raises the player's cash bounty to Bounty (never lowers it): at the object's
 // creation when the player owns the power's science, and whenever the power is created.
 //
+// FireWeaponPower: reloads every weapon of the object at once and, with an AI, orders at most
+// MaxShotsToFire shots at the target (the object's own position without one) and aims both
+// turrets there.
+//
 // BaikonurLaunchPower: without a target it opens the launch door; at a location it creates
 // DetonationObject there for the object's team.
 
@@ -132,4 +136,22 @@ class BaikonurLaunchPower : public SpecialPowerModule {
     SPECIAL_POWER_KIND_BODY(BaikonurLaunchPower, BaikonurLaunchPowerModuleData)
     bool doSpecialPower(uint32_t commandOptions) override;
     bool doSpecialPowerAtLocation(const Coord3D* position, float facing, uint32_t commandOptions) override;
+};
+
+class FireWeaponPowerModuleData : public SpecialPowerModuleData {
+public:
+    static void buildFieldParse(FieldParseChain& chain);
+
+    uint32_t maxShotsToFire = 1;
+};
+
+class FireWeaponPower : public SpecialPowerModule {
+    SPECIAL_POWER_KIND_BODY(FireWeaponPower, FireWeaponPowerModuleData)
+    bool doSpecialPower(uint32_t commandOptions) override;
+    bool doSpecialPowerAtObject(Object* target, uint32_t commandOptions) override;
+    bool doSpecialPowerAtLocation(const Coord3D* position, float facing, uint32_t commandOptions) override;
+
+private:
+    // Reloads and orders the shots at the target object, else at the position.
+    void fireAt(Object* target, const Coord3D& position);
 };

@@ -7,10 +7,12 @@
 #include "GameEngine/Common/TestAids.h"
 #include "GameEngine/GameLogic/Map/TerrainLogic.h"
 #include "GameEngine/GameLogic/Object/Object.h"
+#include "GameEngine/GameLogic/Object/GenericObjectCreationNugget.h"
 #include "GameEngine/GameLogic/Object/ObjectCreationList.h"
 #include "GameEngine/GameLogic/Object/SpecialPower/SpecialPowerKinds.h"
 #include "GameEngine/GameLogic/Object/Update/LifetimeUpdate.h"
 #include "Tests/Support/ModuleBench.h"
+#include "Tests/Support/ObjectCreationFakes.h"
 #include "Tests/Support/SnapshotFile.h"
 #include "Tests/Support/ThrownErrorCode.h"
 
@@ -514,6 +516,42 @@ TEST(SpecialPowerKindsTest, DefectionLaunchAndBountyActOnlyWhenThePowerDoes)
     banker.cashBounty = 0.5f;
     bank->onSpecialPowerCreation();
     EXPECT_FLOAT_EQ(banker.cashBounty, 0.5f) << "a bounty is never lowered";
+}
+
+} // namespace
+
+namespace {
+
+TEST(SpecialPowerKindsTest, AFireWeaponPowerOrdersItsShotsAtTheTarget)
+{
+    if (!theMemoryPoolRegistry().hasPoolSizeRow("CommandRecordingAI"))
+        theMemoryPoolRegistry().addPoolSizeRow("CommandRecordingAI", 256, 256);
+    PowerWorld world("");
+    Tests::registerCreationFake<Tests::CommandRecordingAI>(world.harness.modules, MODULE_IFACE_UPDATE);
+    world.harness.loadDefinitions("Object Gun\n  KindOf = VEHICLE\n"
+                                  "  Behavior = FireWeaponPower ModuleTag_Power\n    SpecialPowerTemplate = PowerPlain\n"
+                                  "    MaxShotsToFire = 3\n  End\n"
+                                  "  Behavior = TestCommandAI ModuleTag_AI\n  End\nEnd\n");
+    SpecialPowerModule* power = world.make("Gun");
+    auto* ai = DamageTestHarness::module<Tests::CommandRecordingAI>(power->getObject());
+    ASSERT_NE(ai, nullptr);
+    Object* target = world.harness.place("Target", 2, {60.0f, 0.0f, 0.0f});
+    world.at(40);
+    EXPECT_TRUE(power->doSpecialPowerAtObject(target, 0));
+    world.at(80);
+    const Coord3D there = DamageTestHarness::at({0.0f, 70.0f, 0.0f});
+    EXPECT_TRUE(power->doSpecialPowerAtLocation(&there, SpecialPowerModuleInterface::NO_FACING, 0));
+    power->pauseCountdown(true);
+    EXPECT_FALSE(power->doSpecialPower(0));
+    ASSERT_EQ(ai->commands.size(), 2u) << "a paused power orders nothing";
+    EXPECT_EQ(ai->commands[0].command, AICMD_ATTACK_OBJECT);
+    EXPECT_EQ(ai->commands[0].object, target);
+    EXPECT_EQ(ai->commands[1].command, AICMD_ATTACK_POSITION);
+    EXPECT_EQ(ai->commands[1].position.y, there.y);
+    for (const AICommandRecord& command : ai->commands) {
+        EXPECT_EQ(command.integer, 3);
+        EXPECT_EQ(command.source, CMD_FROM_AI);
+    }
 }
 
 } // namespace
