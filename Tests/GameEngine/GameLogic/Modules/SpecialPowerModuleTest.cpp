@@ -11,6 +11,7 @@
 #include "GameEngine/GameLogic/Object/ObjectCreationList.h"
 #include "GameEngine/GameLogic/Object/SpecialPower/SpecialPowerKinds.h"
 #include "GameEngine/GameLogic/Object/Update/LifetimeUpdate.h"
+#include "GameEngine/GameLogic/System/ActionManager.h"
 #include "Tests/Support/ModuleBench.h"
 #include "Tests/Support/ObjectCreationFakes.h"
 #include "Tests/Support/SnapshotFile.h"
@@ -552,6 +553,33 @@ TEST(SpecialPowerKindsTest, AFireWeaponPowerOrdersItsShotsAtTheTarget)
         EXPECT_EQ(command.integer, 3);
         EXPECT_EQ(command.source, CMD_FROM_AI);
     }
+}
+
+} // namespace
+
+namespace {
+
+// The action manager asks the real module: refused while recharging or paused when full, allowed
+// when ready; an object without the power's kind is refused.
+TEST(SpecialPowerModuleTest, TheActionManagerAllowsAPowerOnlyWhenItIsReady)
+{
+    PowerWorld world(holder("Silo", "SpecialAbility", "    SpecialPowerTemplate = PowerNuke\n"));
+    ActionManager actions;
+    const SpecialPowerTemplate* nuke = world.powers.findTemplate("PowerNuke");
+    SpecialPowerModule* power = world.make("Silo");
+    Object* silo = power->getObject();
+    const Coord3D there = DamageTestHarness::at({100.0f, 0.0f, 0.0f});
+    const auto allowed = [&](const Object* actor) {
+        return actions.canDoSpecialPowerAtLocation(actor, &there, CMD_FROM_PLAYER, nuke, nullptr, 0, true);
+    };
+    world.at(10);
+    EXPECT_FALSE(allowed(silo)) << "recharging";
+    world.at(30);
+    EXPECT_TRUE(allowed(silo));
+    power->pauseCountdown(true);
+    EXPECT_FALSE(allowed(silo)) << "paused when full";
+    Object* target = world.harness.place("Target", 1, {});
+    EXPECT_FALSE(allowed(target)) << "no power of that kind";
 }
 
 } // namespace
