@@ -11,6 +11,7 @@
 #include "GameEngine/GameLogic/Object/ObjectCreationList.h"
 #include "GameEngine/GameLogic/Object/SpecialPower/SpecialPowerKinds.h"
 #include "GameEngine/GameLogic/Object/Update/LifetimeUpdate.h"
+#include "GameEngine/GameLogic/Object/Update/SpecialPowerUpdateModule.h"
 #include "GameEngine/GameLogic/System/ActionManager.h"
 #include "Tests/Support/ModuleBench.h"
 #include "Tests/Support/ObjectCreationFakes.h"
@@ -580,6 +581,90 @@ TEST(SpecialPowerModuleTest, TheActionManagerAllowsAPowerOnlyWhenItIsReady)
     EXPECT_FALSE(allowed(silo)) << "paused when full";
     Object* target = world.harness.place("Target", 1, {});
     EXPECT_FALSE(allowed(target)) << "no power of that kind";
+}
+
+} // namespace
+
+namespace {
+
+class IntentUpdateData : public ModuleData {
+public:
+    static void buildFieldParse(FieldParseChain& chain)
+    {
+        static const FieldParse table[] = {
+            {"ExtraScience", &INI::parseScience, nullptr, MODULE_DATA_OFFSET(IntentUpdateData, extraScience)},
+            {"Accepts", &INI::parseBool, nullptr, MODULE_DATA_OFFSET(IntentUpdateData, accepts)},
+            {nullptr, nullptr, nullptr, 0},
+        };
+        chain.add(table, 0);
+    }
+    ScienceType extraScience = -1;
+    bool accepts = false;
+};
+
+// An update module that records the initiations it is offered and answers its data's Accepts.
+class IntentUpdate : public SpecialPowerUpdateModule {
+    MODULE_GLUE(IntentUpdate, IntentUpdateData)
+public:
+    IntentUpdate(Thing* thing, const ModuleData* data) : SpecialPowerUpdateModule(thing, data) {}
+    UpdateSleepTime update() override { return UPDATE_SLEEP_FOREVER; }
+    ScienceType getExtraRequiredScience() const override { return getData().extraScience; }
+    bool initiateIntentToDoSpecialPower(const SpecialPowerTemplate*, const Object* target, const Coord3D* location,
+                                        const Waypoint*, uint32_t) override
+    {
+        offers.push_back({target, location != nullptr ? std::optional<Coord3D>(*location) : std::nullopt});
+        return getData().accepts;
+    }
+    bool isSpecialAbility() const override { return false; }
+    bool hasOverridableDestination() const override { return false; }
+    void setSpecialPowerOverridableDestination(const Coord3D*) override {}
+    bool isPowerCurrentlyInUse(const CommandButton*) const override { return false; }
+
+    struct Offer {
+        const Object* target;
+        std::optional<Coord3D> location;
+    };
+    std::vector<Offer> offers;
+};
+
+TEST(SpecialPowerModuleTest, AnInitiationGoesToTheFirstUpdateModuleThatPassesItsScienceAndAccepts)
+{
+    if (!theMemoryPoolRegistry().hasPoolSizeRow("IntentUpdate"))
+        theMemoryPoolRegistry().addPoolSizeRow("IntentUpdate", 32, 32);
+    PowerWorld world("");
+    Tests::registerCreationFake<IntentUpdate>(world.harness.modules, MODULE_IFACE_UPDATE | MODULE_IFACE_SPECIAL_POWER);
+    world.harness.loadDefinitions("Object Striker\n  KindOf = STRUCTURE\n"
+                                  "  Behavior = SpecialAbility ModuleTag_Power\n    SpecialPowerTemplate = PowerPlain\n  End\n"
+                                  "  Behavior = IntentUpdate ModuleTag_Gated\n    ExtraScience = SCIENCE_Hack1\n"
+                                  "    Accepts = Yes\n  End\n"
+                                  "  Behavior = IntentUpdate ModuleTag_Refuses\n  End\n"
+                                  "  Behavior = IntentUpdate ModuleTag_Takes\n    Accepts = Yes\n  End\n"
+                                  "  Behavior = IntentUpdate ModuleTag_Last\n    Accepts = Yes\n  End\nEnd\n");
+    SpecialPowerModule* power = world.make("Striker");
+    Object* striker = power->getObject();
+    const auto offers = [&](const char* tag) {
+        return static_cast<IntentUpdate*>(Tests::findModuleByTag(*striker, tag))->offers.size();
+    };
+    Object* target = world.harness.place("Target", 2, {90.0f, 0.0f, 0.0f});
+    world.at(40);
+    EXPECT_TRUE(power->doSpecialPowerAtObject(target, 0));
+    EXPECT_EQ(offers("ModuleTag_Gated"), 0u) << "its science is not owned";
+    EXPECT_EQ(offers("ModuleTag_Refuses"), 1u);
+    EXPECT_EQ(offers("ModuleTag_Takes"), 1u);
+    EXPECT_EQ(offers("ModuleTag_Last"), 0u) << "the walk stops at the first that accepts";
+    const auto* taken = static_cast<IntentUpdate*>(Tests::findModuleByTag(*striker, "ModuleTag_Takes"));
+    EXPECT_EQ(taken->offers[0].target, target);
+    EXPECT_FALSE(taken->offers[0].location.has_value()) << "an object target comes without a location";
+
+    world.harness.players.player(1).sciences.insert(world.sciences.scienceTypeOfName(AsciiString("SCIENCE_Hack1")));
+    world.at(80);
+    const Coord3D there = DamageTestHarness::at({0.0f, 60.0f, 0.0f});
+    EXPECT_TRUE(power->doSpecialPowerAtLocation(&there, SpecialPowerModuleInterface::NO_FACING, 0));
+    EXPECT_EQ(offers("ModuleTag_Gated"), 1u) << "owned now";
+    EXPECT_EQ(offers("ModuleTag_Refuses"), 1u);
+    const auto* gated = static_cast<IntentUpdate*>(Tests::findModuleByTag(*striker, "ModuleTag_Gated"));
+    ASSERT_TRUE(gated->offers[0].location.has_value());
+    EXPECT_EQ(gated->offers[0].location->y, there.y);
 }
 
 } // namespace
