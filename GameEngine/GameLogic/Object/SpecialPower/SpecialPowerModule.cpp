@@ -103,8 +103,6 @@ SpecialPowerModule::SpecialPowerModule(Thing* thing, const ModuleData* moduleDat
         showPublicTimer(true);
 }
 
-SpecialPowerModule::~SpecialPowerModule() = default;
-
 const SpecialPowerTemplate* SpecialPowerModule::power() const
 {
     return data().specialPower != nullptr ? data().specialPower->finalOverride() : nullptr;

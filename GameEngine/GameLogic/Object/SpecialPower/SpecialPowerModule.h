@@ -35,8 +35,6 @@ public:
     // What a fully charged power answers while paused: just below ready, so it cannot be fired.
     static constexpr float PAUSED_FULL_PERCENT = 0.99999f;
 
-    ~SpecialPowerModule() override;
-
     SpecialPowerModuleInterface* getSpecialPower() override { return this; }
 
     bool isModuleForPower(const SpecialPowerTemplate* power) const override;
@@ -55,7 +53,10 @@ public:
     bool doSpecialPowerUsingWaypoints(const Waypoint* path, uint32_t commandOptions) override;
     void markSpecialPowerTriggered(const Coord3D* location) override;
     void startPowerRecharge() override;
-    const AudioEventRTS* getInitiateSound() const override { return &data().initiateSound; }
+    const AudioEventRTS* getInitiateSound() const override
+    {
+        return data().initiateSound.getEventName().isEmpty() ? nullptr : &data().initiateSound;
+    }
     bool isScriptOnly() const override { return data().scriptedSpecialPowerOnly; }
 
     int32_t getPauseCount() const { return m_pauseCount; }
