@@ -116,6 +116,7 @@ std::span<const ModuleKindBuild> logicModuleKindBuilds()
         moduleKindBuild<CashBountyPower>(),
         moduleKindBuild<BaikonurLaunchPower>(),
         moduleKindBuild<FireWeaponPower>(),
+        moduleKindBuild<SpyVisionSpecialPower>(),
         moduleKindBuild<InactiveBody>(),
         moduleKindBuild<ActiveBody>(),
         moduleKindBuild<HighlanderBody>(),

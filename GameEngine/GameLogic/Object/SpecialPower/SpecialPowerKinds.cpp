@@ -383,3 +383,39 @@ bool FireWeaponPower::doSpecialPowerAtLocation(const Coord3D* position, float fa
     fireAt(nullptr, *position);
     return true;
 }
+
+// --- SpyVisionSpecialPower ---
+
+void SpyVisionSpecialPowerModuleData::buildFieldParse(FieldParseChain& chain)
+{
+    SpecialPowerModuleData::buildFieldParse(chain);
+    static const FieldParse table[] = {
+        {"BaseDuration", &INI::parseMillisecondsToFrames, nullptr,
+         MODULE_DATA_OFFSET(SpyVisionSpecialPowerModuleData, baseDuration)},
+        {"BonusDurationPerCaptured", &INI::parseMillisecondsToFrames, nullptr,
+         MODULE_DATA_OFFSET(SpyVisionSpecialPowerModuleData, bonusDurationPerCaptured)},
+        {"MaxDuration", &INI::parseMillisecondsToFrames, nullptr,
+         MODULE_DATA_OFFSET(SpyVisionSpecialPowerModuleData, maxDuration)},
+        {nullptr, nullptr, nullptr, 0},
+    };
+    chain.add(table, 0);
+}
+
+uint32_t SpyVisionSpecialPower::getVisionDuration() const
+{
+    const SpyVisionSpecialPowerModuleData& data = getData();
+    const ContainModuleInterface* contain = getObject()->getContain();
+    if (contain == nullptr)
+        return data.baseDuration;
+    const uint32_t duration = data.baseDuration + data.bonusDurationPerCaptured * contain->getContainCount();
+    return data.maxDuration == 0 ? duration : std::min(duration, data.maxDuration);
+}
+
+bool SpyVisionSpecialPower::doSpecialPower(uint32_t commandOptions)
+{
+    if (getObject()->isDisabled() || !SpecialPowerModule::doSpecialPower(commandOptions))
+        return false;
+    // The object's spy-vision update is switched on for getVisionDuration() frames once that update
+    // exists on this object.
+    return true;
+}

@@ -24,6 +24,10 @@
 // CashBountyPower: raises the player's cash bounty to Bounty (never lowers it): at the object's
 // creation when the player owns the power's science, and whenever the power is created.
 //
+// SpyVisionSpecialPower: without a target, works out how long the object's spy vision runs:
+// BaseDuration, and for a container BonusDurationPerCaptured more per passenger, at most MaxDuration
+// (0: no cap). The vision itself belongs to the object's spy-vision update.
+//
 // FireWeaponPower: reloads every weapon of the object at once and, with an AI, orders at most
 // MaxShotsToFire shots at the target (the object's own position without one) and aims both
 // turrets there.
@@ -154,4 +158,21 @@ class FireWeaponPower : public SpecialPowerModule {
 private:
     // Reloads and orders the shots at the target object, else at the position.
     void fireAt(Object* target, const Coord3D& position);
+};
+
+class SpyVisionSpecialPowerModuleData : public SpecialPowerModuleData {
+public:
+    static void buildFieldParse(FieldParseChain& chain);
+
+    uint32_t baseDuration = 0; // frames
+    uint32_t bonusDurationPerCaptured = 0;
+    uint32_t maxDuration = 0; // 0: no cap
+};
+
+class SpyVisionSpecialPower : public SpecialPowerModule {
+    SPECIAL_POWER_KIND_BODY(SpyVisionSpecialPower, SpyVisionSpecialPowerModuleData)
+    bool doSpecialPower(uint32_t commandOptions) override;
+
+    // The vision time the object gets now (frames).
+    uint32_t getVisionDuration() const;
 };

@@ -668,3 +668,35 @@ TEST(SpecialPowerModuleTest, AnInitiationGoesToTheFirstUpdateModuleThatPassesIts
 }
 
 } // namespace
+
+namespace {
+
+TEST(SpecialPowerKindsTest, SpyVisionLastsLongerPerPassengerUpToItsCap)
+{
+    struct Case {
+        const char* name;
+        bool container;
+        const char* maxDuration;
+        uint32_t frames;
+    };
+    const Case cases[] = {
+        {"no container: the base alone", false, "2000", 30},
+        {"two passengers under the cap", true, "10000", 30 + 2 * 60},
+        {"capped", true, "3000", 90},
+        {"a cap of 0 is no cap", true, "0", 30 + 2 * 60},
+    };
+    for (const Case& test : cases) {
+        PowerWorld world(holder("Van", "SpyVisionSpecialPower",
+                                (std::string("    SpecialPowerTemplate = PowerPlain\n    BaseDuration = 1000\n"
+                                             "    BonusDurationPerCaptured = 2000\n    MaxDuration = ") +
+                                 test.maxDuration + "\n" + (test.container ? "  End\n  Behavior = TestContain ModuleTag_Contain\n" : ""))
+                                    .c_str()));
+        auto* power = static_cast<SpyVisionSpecialPower*>(world.make("Van"));
+        if (auto* contain = DamageTestHarness::module<Tests::TestContain>(power->getObject()))
+            for (int i = 0; i < 2; ++i)
+                contain->contained.push_back(world.harness.place("Target", 1, {}));
+        EXPECT_EQ(power->getVisionDuration(), test.frames) << test.name;
+    }
+}
+
+} // namespace
