@@ -172,7 +172,7 @@ float SpecialPowerModule::getPercentReady() const
         readyFrame = player->getOrStartSpecialPowerReadyFrame(data().specialPower);
     const uint32_t reload = held->definition().reloadTime;
     if (reload == 0)
-        return 1.0f; // ready in the past or now; a zero reload never waits
+        return 0.0f; // not ready (a script pushed the ready frame on) and no reload time to measure by
     return 1.0f - static_cast<float>(readyFrame - now()) / static_cast<float>(reload);
 }
 
