@@ -32,6 +32,7 @@ const char* const POWERS = "Science SCIENCE_Hack1\nEnd\n"
                            "  ViewObjectDuration = 3000\n  ViewObjectRange = 150\nEnd\n"
                            "SpecialPower PowerShared\n  ReloadTime = 1000\n  SharedSyncedTimer = Yes\n"
                            "  PublicTimer = Yes\nEnd\n"
+                           "SpecialPower PowerInstant\nEnd\n"
                            "SpecialPower PowerNuke\n  Enum = SPECIAL_NEUTRON_MISSILE\n  ReloadTime = 1000\nEnd\n"
                            "Object Viewer\n  Behavior = DeletionUpdate ModuleTag_Gone\n  End\nEnd\n"
                            "Object Target\n  KindOf = STRUCTURE\nEnd\n";
@@ -697,6 +698,23 @@ TEST(SpecialPowerKindsTest, SpyVisionLastsLongerPerPassengerUpToItsCap)
                 contain->contained.push_back(world.harness.place("Target", 1, {}));
         EXPECT_EQ(power->getVisionDuration(), test.frames) << test.name;
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST(SpecialPowerModuleTest, APowerWithoutReloadTimeThatAScriptPushedOnIsNotReady)
+{
+    PowerWorld world(holder("Tower", "SpecialAbility", "    SpecialPowerTemplate = PowerInstant\n"));
+    SpecialPowerModule* power = world.make("Tower");
+    world.at(10);
+    EXPECT_EQ(power->getPercentReady(), 1.0f);
+    power->setReadyFrame(50);
+    EXPECT_FALSE(power->isReady());
+    EXPECT_EQ(power->getPercentReady(), 0.0f) << "no division by a zero reload time";
+    world.at(50);
+    EXPECT_EQ(power->getPercentReady(), 1.0f);
 }
 
 } // namespace
