@@ -399,6 +399,8 @@ void writeStealthModuleSeeds(const std::filesystem::path& root);
 void writeMineModuleSeeds(const std::filesystem::path& root);
 // ProjectileModuleSeeds.cpp
 void writeProjectileModuleSeeds(const std::filesystem::path& root);
+// SpecialPowerModuleSeeds.cpp
+void writeSpecialPowerModuleSeeds(const std::filesystem::path& root);
 // ReplaySeeds.cpp
 void replaySeeds(const SeedWriter& seed);
 // SoundFileSeeds.cpp
@@ -444,6 +446,7 @@ int main(int argc, char** argv)
     writeStealthModuleSeeds(corpusRoot);
     writeMineModuleSeeds(corpusRoot);
     writeProjectileModuleSeeds(corpusRoot);
+    writeSpecialPowerModuleSeeds(corpusRoot);
     replaySeeds(seed);
     writeSoundFileSeeds(corpusRoot);
     return 0;

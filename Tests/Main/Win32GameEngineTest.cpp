@@ -432,6 +432,8 @@ TEST(Win32GameEngine, StartsOnSampleDataWithTheObjectTypes)
                         "Behavior ProductionUpdate ModuleTag_Production 0x003\n"
                         "Behavior QueueProductionExitUpdate ModuleTag_Exit 0x001\n"
                         "Behavior BaseRegenerateUpdate ModuleTag_Regen 0x005\n"
+                        "Behavior OCLSpecialPower ModuleTag_AirDrop 0x100\n"
+                        "Behavior SpecialPowerCreate ModuleTag_PowerCreate 0x008\n"
                         "SampleDerrick:\nBehavior StructureBody ModuleTag_Body 0x020\n"
                         "Behavior AutoDepositUpdate ModuleTag_Deposit 0x001\n"
                         "SamplePowerPlant:\nBehavior StructureBody ModuleTag_Body 0x020\n"

@@ -48,6 +48,16 @@ void FakePlayer::becomingTeamMember(Object& object, bool joining)
         AutoDepositUpdate::giveCaptureBonus(object, *this);
 }
 
+void FakePlayer::resetSpecialPowerReadyFrame(const SpecialPowerTemplate* power)
+{
+    const uint32_t now = TheGameLogic != nullptr ? TheGameLogic->getFrame() : 0;
+    const auto found = sharedReadyFrames.find(power->getID());
+    if (found != sharedReadyFrames.end())
+        found->second = now + power->finalOverride()->definition().reloadTime;
+    else
+        sharedReadyFrames.emplace(power->getID(), now);
+}
+
 int32_t FakePlayer::countObjectsOfType(const ThingTemplate* thing) const
 {
     int32_t count = 0;

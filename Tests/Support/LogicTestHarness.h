@@ -32,6 +32,7 @@
 #include "GameEngine/Common/INI/DefinitionLookup.h"
 #include "GameEngine/Common/INI/FieldParse.h"
 #include "GameEngine/Common/INI/INI.h"
+#include "GameEngine/Common/RTS/SpecialPower.h"
 #include "GameEngine/Common/Singletons.h"
 #include "GameEngine/Common/System/LogicToClient.h"
 #include "GameEngine/Common/System/MemoryPool.h"
@@ -302,6 +303,22 @@ public:
     void addSupplyWarehouse(ObjectID object) override { supplyWarehouses.push_back(object); }
     void addAcademyUpgradeGranted() override { ++academyUpgradesGranted; }
     void addMineCleared() override { ++minesCleared; }
+    void addAcademySpecialPowerUsed(const SpecialPowerTemplate*) override { ++academySpecialPowersUsed; }
+    // Shared special-power ready frames by power id, as the real player keeps them.
+    uint32_t getOrStartSpecialPowerReadyFrame(const SpecialPowerTemplate* power) override
+    {
+        return sharedReadyFrames.try_emplace(power->getID(), TheGameLogic != nullptr ? TheGameLogic->getFrame() : 0u).first->second;
+    }
+    void setSpecialPowerReadyFrame(const SpecialPowerTemplate* power, uint32_t frame) override
+    {
+        sharedReadyFrames[power->getID()] = frame;
+    }
+    void resetSpecialPowerReadyFrame(const SpecialPowerTemplate* power) override;
+    std::map<uint32_t, uint32_t> sharedReadyFrames;
+    float getCashBountyPercent() const override { return cashBounty; }
+    void setCashBountyPercent(float percent) override { cashBounty = percent; }
+    float cashBounty = 0.0f;
+    int32_t academySpecialPowersUsed = 0;
     bool isPreorder() const override { return preorder; }
     void addMoneyEarned(uint32_t amount) override { moneyEarned += amount; }
     int32_t radars = 0;
@@ -586,6 +603,12 @@ public:
         executedActions.push_back({actions, team != nullptr ? team->getTeamID() : 0});
     }
     // Completed special powers: player index and creator id.
+    void notifyOfTriggeredSpecialPower(int32_t playerIndex, const AsciiString& powerName, ObjectID object) override
+    {
+        triggeredSpecialPowers.push_back(std::string(powerName.str()) + " " + std::to_string(playerIndex) + " " +
+                                         std::to_string(object));
+    }
+    std::vector<std::string> triggeredSpecialPowers;
     void recordCompletedSpecialPower(int32_t playerIndex, const SpecialPowerTemplate*, ObjectID creator) override
     {
         completedSpecialPowers.push_back({playerIndex, creator});
@@ -687,8 +710,16 @@ public:
     void uiAddNamedTimer(const AsciiString&, const UnicodeString&, bool) override {}
     void uiRemoveNamedTimer(const AsciiString&) override {}
     void uiShowNamedTimerDisplay(bool) override {}
-    void uiAddSuperweapon(int32_t, const AsciiString&, ObjectID, const SpecialPowerTemplate*) override {}
-    void uiRemoveSuperweapon(int32_t, const AsciiString&, ObjectID, const SpecialPowerTemplate*) override {}
+    // The public timers shown: "add"/"remove", the player's index and the object's id.
+    void uiAddSuperweapon(int32_t player, const AsciiString&, ObjectID object, const SpecialPowerTemplate*) override
+    {
+        superweaponCalls.push_back("add " + std::to_string(player) + " " + std::to_string(object));
+    }
+    void uiRemoveSuperweapon(int32_t player, const AsciiString&, ObjectID object, const SpecialPowerTemplate*) override
+    {
+        superweaponCalls.push_back("remove " + std::to_string(player) + " " + std::to_string(object));
+    }
+    std::vector<std::string> superweaponCalls;
     void uiSetSuperweaponDisplayEnabledByScript(bool) override {}
     void uiSetObjectSuperweaponHiddenByScript(ObjectID, bool) override {}
     void uiAddIdleWorker(Object& object) override

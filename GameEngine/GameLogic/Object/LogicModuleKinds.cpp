@@ -39,6 +39,7 @@
 #include "GameEngine/GameLogic/Object/Damage/DamageModule.h"
 #include "GameEngine/GameLogic/Object/Die/DieModule.h"
 #include "GameEngine/GameLogic/Object/Die/InstantDeathBehavior.h"
+#include "GameEngine/GameLogic/Object/SpecialPower/SpecialPowerKinds.h"
 #include "GameEngine/GameLogic/Object/Update/LifetimeUpdate.h"
 #include "GameEngine/GameLogic/Object/Update/AIUpdate.h"
 #include "GameEngine/GameLogic/Object/Upgrade/ObjectUpgradeKinds.h"
@@ -156,6 +157,14 @@ std::span<const ModuleKindBuild> logicModuleKindBuilds()
         moduleKindBuild<SpecialPowerCreate>(),
         moduleKindBuild<GrantUpgradeCreate>(),
         moduleKindBuild<VeterancyGainCreate>(),
+        moduleKindBuild<SpecialAbility>(),
+        moduleKindBuild<CashHackSpecialPower>(),
+        moduleKindBuild<OCLSpecialPower>(),
+        moduleKindBuild<DefectorSpecialPower>(),
+        moduleKindBuild<CashBountyPower>(),
+        moduleKindBuild<BaikonurLaunchPower>(),
+        moduleKindBuild<FireWeaponPower>(),
+        moduleKindBuild<SpyVisionSpecialPower>(),
         moduleKindBuild<InactiveBody>(),
         moduleKindBuild<ActiveBody>(),
         moduleKindBuild<HighlanderBody>(),

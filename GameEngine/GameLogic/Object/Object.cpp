@@ -222,6 +222,13 @@ void Object::initObject()
         row = -1;
     if (TheGameLogic != nullptr)
         TheGameLogic->createDrawableForObject(this);
+    for (BehaviorModule* module : m_modules)
+        if (const SpecialPowerModuleInterface* power = module->getSpecialPower())
+            if (const SpecialPowerTemplate* held = power->getSpecialPowerTemplate()) {
+                const int32_t type = held->getSpecialPowerType();
+                if (type >= 0 && type < SPECIALPOWER_COUNT)
+                    m_specialPowerBits[type / 64] |= uint64_t{1} << (type % 64);
+            }
     updateUpgradeModules();
     if (Player* player = getControllingPlayer()) {
         if (!m_receivingDifficultyBonus && TheScriptEngine != nullptr &&
@@ -446,6 +453,13 @@ SpecialPowerModuleInterface* Object::findSpecialPowerModule(const SpecialPowerTe
         if (SpecialPowerModuleInterface* special = module->getSpecialPower(); special != nullptr && special->isModuleForPower(power))
             return special;
     return nullptr;
+}
+
+bool Object::hasSpecialPowerBit(int32_t type) const
+{
+    if (type < 0 || type >= SPECIALPOWER_COUNT)
+        return false;
+    return ((m_specialPowerBits[type / 64] >> (type % 64)) & 1u) != 0;
 }
 
 SpecialPowerUpdateInterface* Object::findSpecialPowerUpdateInUse() const

@@ -381,6 +381,10 @@ public:
     SpecialPowerUpdateInterface* findOverridableSpecialPowerUpdate() const;
     // The first special-power update module that is a special ability of the power type `type`.
     SpecialPowerUpdateInterface* findSpecialPowerUpdate(int32_t type) const;
+    // The special-power kinds (0..66) of the powers the object's modules serve, gathered when the
+    // object is initialised and kept in its save; false for a type outside that range.
+    bool hasSpecialPowerBit(int32_t type) const;
+    bool hasAnySpecialPower() const { return (m_specialPowerBits[0] | m_specialPowerBits[1]) != 0; }
     // Every collide interface in turn, stopping once the object has NO_COLLISIONS.
     void notifyCollision(Object* other, const Coord3D* location, const Coord3D* normal);
     bool anyCollideModuleClaims() const;
@@ -600,6 +604,7 @@ private:
     uint32_t m_triggerAreaFrame = 0;
     ICoord3D m_triggerCell{-1, -1, 0};
     DisabledMaskType m_disabledMask = 0;
+    uint64_t m_specialPowerBits[2] = {0, 0}; // bit n: a power of kind n
     uint32_t m_disabledUntil[DISABLED_COUNT] = {};
     UpdateModule* m_helpers[HELPER_SLOT_COUNT] = {};
     std::vector<BehaviorModule*> m_modules;

@@ -350,9 +350,8 @@ void Object::xfer(Xfer& xfer)
         xfer.xferUnsignedInt(m_weaponBonusCondition);
         xfer.xferUser(m_weaponStatusRows, sizeof(m_weaponStatusRows));
         xfer.xferSnapshot(&m_weaponSet);
-        // The object keeps no special-power set yet: saved empty; loaded names are checked.
-        uint64_t specialPowers[2] = {0, 0};
-        xferBitsByName(xfer, specialPowers, SPECIALPOWER_COUNT, SpecialPowerTypeNames, specialPowers, 8);
+        xferBitsByName(xfer, m_specialPowerBits, SPECIALPOWER_COUNT, SpecialPowerTypeNames, m_specialPowerBits,
+                       sizeof(m_specialPowerBits) / 2);
         xfer.xferAsciiString(m_commandSetOverride);
         xfer.xferBool(m_constructed);
     } else if (loading) {

@@ -76,7 +76,8 @@ public:
     void transferAssetsFromThat(Player& that);
     void setTestAidFlags(uint32_t mask, bool on);
     uint32_t getTestAidFlags() const override { return m_testAidFlags; }
-    void setCashBountyPercent(float percent) { m_cashBountyPercent = percent; }
+    void setCashBountyPercent(float percent) override { m_cashBountyPercent = percent; }
+    float getCashBountyPercent() const override { return m_cashBountyPercent; }
 
     // --- Queries ---
     const PlayerTemplate* getPlayerTemplate() const { return m_template; }
@@ -333,10 +334,10 @@ public:
     void applyBattlePlanBonuses(const BattlePlanBonuses& bonuses);
     void applyBattlePlanBonusesForObject(Object& object, const BattlePlanBonuses& bonuses) const;
     // Shared special-power recharge, by the power's final override.
-    uint32_t getOrStartSpecialPowerReadyFrame(const SpecialPowerTemplate* power);
+    uint32_t getOrStartSpecialPowerReadyFrame(const SpecialPowerTemplate* power) override;
     void addSpecialPowerReadyFrame(const SpecialPowerTemplate* power, uint32_t frame);
-    void setSpecialPowerReadyFrame(const SpecialPowerTemplate* power, uint32_t frame);
-    void resetSpecialPowerReadyFrame(const SpecialPowerTemplate* power);
+    void setSpecialPowerReadyFrame(const SpecialPowerTemplate* power, uint32_t frame) override;
+    void resetSpecialPowerReadyFrame(const SpecialPowerTemplate* power) override;
     // Shortcut queries over the living members (not under construction or sold).
     Object* findMostReadyShortcutSpecialPowerOfType(int32_t type) const;
     bool hasAnyShortcutSpecialPower() const { return findMostReadyShortcutSpecialPowerOfType(0) != nullptr; }

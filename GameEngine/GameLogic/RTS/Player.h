@@ -202,6 +202,25 @@ public:
     virtual void addSupplyWarehouse(ObjectID object) { (void)object; }
     // The academy statistics count an upgrade granted at creation.
     virtual void addAcademyUpgradeGranted() {}
+    // The academy statistics count one use of the power (superpowers only).
+    virtual void addAcademySpecialPowerUsed(const SpecialPowerTemplate* power) { (void)power; }
+    // The shared recharge of a SharedSyncedTimer power, keyed by the power's id: the ready frame
+    // (an entry holding the current frame is added when there is none), a stored one, and a restart
+    // at now + the reload time. Neutral until the player keeps them.
+    virtual uint32_t getOrStartSpecialPowerReadyFrame(const SpecialPowerTemplate* power)
+    {
+        (void)power;
+        return 0;
+    }
+    virtual void setSpecialPowerReadyFrame(const SpecialPowerTemplate* power, uint32_t frame)
+    {
+        (void)power;
+        (void)frame;
+    }
+    virtual void resetSpecialPowerReadyFrame(const SpecialPowerTemplate* power) { (void)power; }
+    // The fraction of a killed enemy's cost the player is paid; neutral until the player keeps it.
+    virtual float getCashBountyPercent() const { return 0.0f; }
+    virtual void setCashBountyPercent(float percent) { (void)percent; }
     // The player's "playerIsPreorder" flag.
     virtual bool isPreorder() const { return false; }
     // The money earned the score keeper counts.

@@ -48,6 +48,13 @@ public:
     virtual void continueFromDebugWindow() = 0;
     // A line for the script debug output.
     virtual void appendDebugMessage(const char* text) = 0;
+    // A special power of the player's object was fired (its announcement ran).
+    virtual void notifyOfTriggeredSpecialPower(int32_t playerIndex, const AsciiString& powerName, ObjectID object)
+    {
+        (void)playerIndex;
+        (void)powerName;
+        (void)object;
+    }
     // The difficulty scripts see (a new game's difficulty).
     virtual void setGlobalDifficulty(int32_t difficulty) {}
     // The built-in default attack-priority set (a search with it ranks by distance alone); null

@@ -131,7 +131,7 @@ SpecialPowerModuleInterface* moduleOfPowerType(const Object* object, int32_t typ
 // The special-power bit of a type: the object carries a module serving a power of that type.
 bool hasPowerBit(const Object* object, int32_t type)
 {
-    return moduleOfPowerType(object, type) != nullptr;
+    return object->hasSpecialPowerBit(type);
 }
 
 bool isReady(const SpecialPowerModuleInterface* module)

@@ -1,6 +1,7 @@
 // A sample workshop trains troopers on a real grid: they leave by its door and walk to the rally
 // point; killing it with entries still queued refunds each of them once.
 
+#include "GameEngine/Common/RTS/SpecialPower.h"
 #include "GameEngine/GameLogic/Object/Object.h"
 #include "GameEngine/GameLogic/Object/Update/ProductionUpdate.h"
 #include "Tests/Support/ModuleBench.h"
@@ -23,11 +24,13 @@ TEST(BarracksScenario, FiveTroopersLeaveAndReachTheRallyPoint)
 {
     const char* source = std::getenv("ORVANE_SOURCE_DIR");
     ASSERT_NE(source, nullptr);
+    SpecialPowerStore powers; // the workshop's power, by name
     ScenarioRunner s;
     useLogicModuleKinds(s.h.logic.modules); // the sample's own bodies and physics
     for (const char* upgrade : {"Upgrade_SampleArmor", "Upgrade_SampleRadar", "Upgrade_SampleControlRods"})
         s.h.logic.upgrades.addUpgrade(upgrade);
     s.loadLocomotors(sampleFile(source, "Locomotor.ini"));
+    s.loadTypes("SpecialPower SuperweaponSampleAirDrop\nEnd\n");
     // The workshop as the sample data defines it, and the trooper it trains.
     s.loadTypes(objectBlock(sampleFile(source, "Object/SampleStructures.ini"), "SampleWorkshop") +
                 objectBlock(sampleFile(source, "Object/SampleUnits.ini"), "SampleTrooper"));

@@ -1,5 +1,6 @@
 // The bodies: the active body's damage steps and health rules, the variants, their data and saves.
 
+#include "GameEngine/Common/RTS/SpecialPower.h"
 #include "GameEngine/GameLogic/Object/Body/ActiveBody.h"
 #include "GameEngine/GameLogic/Object/Body/HighlanderBody.h"
 #include "GameEngine/GameLogic/Object/Body/InactiveBody.h"
@@ -246,7 +247,9 @@ TEST(ActiveBodyTest, BodyParticleSystemsAreMadeByTheClientOnTheDamageBones)
 // damage-state condition.
 std::vector<std::string> sampleRoverUnderFire(bool drawables, int* changes)
 {
+    SpecialPowerStore powers; // the power the sample workshop holds, by name
     BodyWorld world;
+    world.harness.loadDefinitions("SpecialPower SuperweaponSampleAirDrop\nEnd\n");
     // The units' AI, locomotors and death modules are left out: the harness moves nothing, the target
     // stays as it died, and only the bodies matter.
     const bool loaded = Tests::loadSampleTypesWithoutAI(

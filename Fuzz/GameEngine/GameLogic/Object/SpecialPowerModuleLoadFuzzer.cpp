@@ -1,0 +1,38 @@
+// The save blocks of the special-power modules: any bytes loaded into one of them on a live building
+// must load or be refused with a save code, a transfer status or an engine error code, never crash.
+// A load that succeeds is followed by the readiness queries, an unpause, an initiation, frames, a
+// save and the building's deletion.
+#include "Fuzz/GameEngine/GameLogic/Object/SpecialPowerModuleLoadFuzz.h"
+#include "Fuzz/Support/ModuleBlockLoad.h"
+#include "Fuzz/Support/SteadyHeap.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    if (size == 0)
+        return 0;
+    Fuzz::beginSteadyInput();
+    static std::unique_ptr<Fuzz::SpecialPowerModuleWorld> world = std::make_unique<Fuzz::SpecialPowerModuleWorld>();
+    Object* post = world->place();
+    BehaviorModule& module = Fuzz::SpecialPowerModuleWorld::module(*post, data[0] % Fuzz::LOADED_SPECIAL_POWER_TAGS.size());
+    if (Fuzz::loadModuleBlock(module, data + 1, size - 1, world->harness)) {
+        SpecialPowerModuleInterface& power = *module.getSpecialPower();
+        (void)power.isReady();
+        (void)power.getPercentReady();
+        (void)power.getReadyFrame();
+        power.pauseCountdown(false);
+        power.doSpecialPower(0);
+        for (int frame = 0; frame < 3; ++frame)
+            world->harness.runFrame();
+        Tests::SnapshotXfer<Tests::RecordingXfer> out;
+        module.xfer(out);
+        world->harness.logic.destroyObject(post);
+    }
+    world->harness.logic.reset();
+    world->harness.players.player(1).sharedReadyFrames.clear();
+    Fuzz::endSteadyLogicInput(world->harness);
+    return 0;
+}
