@@ -28,6 +28,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <map>
+#include <set>
 #include <random>
 #include <sstream>
 #include <sys/file.h>
@@ -453,8 +454,9 @@ std::string replaySetupText()
 
 // A 600-frame skirmish with the order bot for both players, recorded; the replay is copied to
 // "match.rep" in the match's folder. The objects after the first second and at the end are counted;
-// the units that ended more than a rover's length from where they started, the health the objects
-// lost and the objects that died are counted at the end.
+// the units seen more than a rover's length from where they started (looked at every second, so a
+// unit that moved and then died counts), the health the objects lost and the objects that died are
+// counted.
 class RecordedMatch {
 public:
     RecordedMatch() : match({"-crcLog", "live.txt", "-crcLogInterval", "1"})
@@ -470,7 +472,23 @@ public:
             const BodyModuleInterface* body = object->getBodyModule();
             started[object->getID()] = {*object->getPosition(), body != nullptr ? body->getMaxHealth() : 0.0f};
         }
-        match.run(570);
+        std::set<ObjectID> movedIds;
+        const auto noteMoved = [&] {
+            for (const auto& [id, start] : started) {
+                const Object* object = TheGameLogic->findObjectByID(id);
+                if (object == nullptr || object->isEffectivelyDead())
+                    continue;
+                const float dx = object->getPosition()->x - start.first.x;
+                const float dy = object->getPosition()->y - start.first.y;
+                if (dx * dx + dy * dy > 24.0f * 24.0f)
+                    movedIds.insert(id);
+            }
+        };
+        for (int second = 0; second < 19; ++second) {
+            match.run(30);
+            noteMoved();
+        }
+        moved = static_cast<int>(movedIds.size());
         endObjects = objectCount();
         // A starting object that is gone was killed and removed by its death modules.
         for (const auto& [id, start] : started) {
@@ -482,9 +500,6 @@ public:
             }
             if (const BodyModuleInterface* body = object->getBodyModule(); body != nullptr)
                 healthLost += std::max(0.0f, body->getMaxHealth() - body->getHealth());
-            const float dx = object->getPosition()->x - start.first.x;
-            const float dy = object->getPosition()->y - start.first.y;
-            moved += dx * dx + dy * dy > 24.0f * 24.0f ? 1 : 0;
         }
         match.finish();
         EXPECT_EQ(match.fatal(), "");
