@@ -1205,9 +1205,13 @@ int ConnectionManager::processPlayerLeave(int slot)
         if (m_frameStores[slot] && !m_frameStores[slot]->getIsQuitting())
             m_frameStores[slot]->setQuitFrame(m_host.logicFrame() + FRAMES_TO_KEEP + 1);
     } else {
+        // A leaving router still delivers what it relays: it acknowledged those commands as held, so
+        // their issuers no longer send them to anyone, and the others need them to reach the leave.
+        const bool relaying = isPacketRouter();
         for (auto& connection : m_connections) {
             if (connection) {
-                connection->keepOnlyCommandsFrom(uint32_t(m_localSlot));
+                if (!relaying)
+                    connection->keepOnlyCommandsFrom(uint32_t(m_localSlot));
                 connection->setQuitting();
             }
         }

@@ -4,7 +4,8 @@
 // so its logic computes what a child program run on the same folder computes. A match starts a
 // skirmish from a setup text and a seed (the skirmish setup through the engine's start services, the
 // new-game message of mode 2), runs frame actions scheduled with `at`, and keeps each frame's light
-// CRC. The order bot issues legal orders (select and move, attack, stop) for given players from its
+// CRC. The order bot issues legal orders (select and move, attack, stop; now and then a build order,
+// and in a network match a chat line of up to 255 characters to everyone) for given players from its
 // own generator, seeded by (seed, player, frame), never the logic's.
 //
 //   HeadlessMatch match({"-crcLog", "live.txt", "-crcLogInterval", "1"});
@@ -20,9 +21,12 @@
 #include "GameEngine/Common/GameSetup/SkirmishGameInfo.h"
 #include "GameEngine/Common/INI/GlobalData.h"
 #include "GameEngine/Common/MessageStream/MessageStream.h"
+#include "GameEngine/Common/NetworkInterface.h"
 #include "GameEngine/Common/Singletons.h"
 #include "GameEngine/Common/System/RandomValue.h"
 #include "GameEngine/Common/System/Watchdog.h"
+#include "GameEngine/Common/Thing/ThingFactory.h"
+#include "GameEngine/Common/Thing/ThingTemplate.h"
 #include "GameEngine/GameLogic/Object/Object.h"
 #include "GameEngine/GameLogic/RTS/Player.h"
 #include "GameEngine/GameLogic/Recorder/ReplayRecorder.h"
@@ -279,6 +283,30 @@ private:
             }
             [[fallthrough]];
         default: post(new GameMessage(MSG_DO_STOP, player)); break;
+        }
+        // Drawn after the order so that the orders above stay what they were.
+        switch (botRandom(state) % 4) {
+        case 0:
+            // The selection's first member builds where it stands ordered (refused without a builder).
+            if (TheThingFactory != nullptr && TheThingFactory->firstTemplate() != nullptr && !own.empty()) {
+                auto* build = new GameMessage(MSG_DOZER_CONSTRUCT, player);
+                build->pushInteger(TheThingFactory->firstTemplate()->getTemplateID());
+                build->pushLocation({static_cast<float>(botRandom(state) % 1000) / 1000.0f * TheGameLogic->getMapWidth(),
+                                     static_cast<float>(botRandom(state) % 1000) / 1000.0f * TheGameLogic->getMapHeight(), 0.0f});
+                build->pushReal(0.0f);
+                post(build);
+            }
+            break;
+        case 1:
+            // Long lines travel in pieces.
+            if (TheNetwork != nullptr) {
+                std::u16string line(1 + botRandom(state) % 255, u'a');
+                for (char16_t& unit : line)
+                    unit = char16_t(u'a' + botRandom(state) % 26);
+                TheNetwork->sendChat(UnicodeString(line.c_str()), 0xFF);
+            }
+            break;
+        default: break;
         }
     }
 

@@ -26,6 +26,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -60,6 +61,14 @@ public:
     }
 
     const std::vector<Sent>& log() const { return m_log; }
+    // Datagrams from one address to another are lost on the way (logged as sent) while cut.
+    void setCut(uint32_t from, uint32_t to, bool cut)
+    {
+        if (cut)
+            m_cuts.insert({from, to});
+        else
+            m_cuts.erase({from, to});
+    }
 
 private:
     struct Datagram {
@@ -121,7 +130,7 @@ private:
             m_owner.m_log.push_back({m_owner.m_clock.multimediaTimeMs(), valueOf(m_local), valueOf(to), m_local.port,
                                      to.port, length});
             const auto target = m_owner.m_sockets.find(keyOf(to));
-            if (target != m_owner.m_sockets.end())
+            if (target != m_owner.m_sockets.end() && m_owner.m_cuts.count({valueOf(m_local), valueOf(to)}) == 0)
                 target->second->m_inbox.push_back({std::vector<uint8_t>(bytes, bytes + length), m_local});
             return int(length);
         }
@@ -136,6 +145,7 @@ private:
 
     const Os::Clock& m_clock;
     std::map<uint64_t, Socket*> m_sockets;
+    std::set<std::pair<uint32_t, uint32_t>> m_cuts;
     std::vector<Sent> m_log;
 };
 
@@ -233,6 +243,8 @@ public:
     int peerCount() const { return int(m_peers.size()); }
     FakeClock& clock() { return m_clock; }
     const std::vector<DatagramSwitch::Sent>& datagramLog() const { return m_switch.log(); }
+    // While cut, everything peer `from` sends to peer `to` is lost.
+    void setCut(int from, int to, bool cut) { m_switch.setCut(peer(from).address, peer(to).address, cut); }
     // A new transport on the lab's wire (a peer that starts again), unsealed and without IPv6.
     std::unique_ptr<Transport> openTransport(uint32_t address)
     {

@@ -162,6 +162,47 @@ TEST(NetworkStateTest, LeavingSendsTheLeaveAfterTheExecutionFrameAndClosesOnceDr
     EXPECT_GT(lab.host(1).frame, before + 30);
 }
 
+// The router leaves while orders it relays between the two others are still unacknowledged (what it
+// sends them is lost until it ran its leave): the others still get those orders and play on, well
+// before a silent router's time-out.
+TEST(NetworkStateTest, ALeavingRouterStillDeliversWhatItRelaysAndTheOthersPlayOn)
+{
+    Tests::NetworkLab lab(3, {});
+    ASSERT_TRUE(runUntil(lab, 5));
+    const uint32_t leave = lab.network(0).getExecutionFrame() + 1;
+    lab.queue(0, MSG_CLEAR_GAME_DATA);
+    for (int i = 0; i < 200 && (lab.network(1).getExecutionFrame() < leave || lab.network(2).getExecutionFrame() < leave); ++i)
+        lab.step(FrameMs);
+    for (int p = 1; p <= 2; ++p) {
+        ASSERT_EQ(lab.network(p).getExecutionFrame(), leave) << p;
+        lab.lab.setCut(0, p, true);
+        lab.queue(p, LabOrder).pushInteger(p);
+    }
+    for (int i = 0; i < 500 && lab.network(0).getState() != Network::Left; ++i)
+        lab.step(FrameMs);
+    ASSERT_EQ(lab.network(0).getState(), Network::Left);
+    // An order sent to the router after it left still reaches the other peer.
+    std::vector<std::vector<std::string>> handedOver(3);
+    lab.onFrame = [&](int slot, uint32_t frame, CommandList& commands) {
+        for (const std::string& order : describe(commands))
+            if (frame >= leave)
+                handedOver[std::size_t(slot)].push_back(std::to_string(frame) + " " + order);
+    };
+    lab.lab.setCut(0, 1, false);
+    lab.queue(1, LabOrder).pushInteger(11);
+    for (int i = 0; i < 5; ++i)
+        lab.step(FrameMs);
+    lab.lab.setCut(0, 2, false);
+    for (int i = 0; i < 150; ++i)
+        lab.step(FrameMs);
+    for (int p = 1; p <= 2; ++p) {
+        EXPECT_GT(lab.host(p).frame, leave + 30) << p;
+        EXPECT_FALSE(lab.network(p).isPlayerConnected(0)) << p;
+        EXPECT_EQ(handedOver[std::size_t(p)], handedOver[1]) << p;
+    }
+    EXPECT_EQ(handedOver[1].size(), 3u);
+}
+
 TEST(NetworkStateTest, HandOverIsInSlotOrderAndSkipsWhatIsNotAnOrder)
 {
     Tests::NetworkLab lab(3, {});

@@ -302,6 +302,9 @@ int main(int argc, char** argv)
         if (const std::string replay = match.replayBytes(); !replay.empty())
             std::ofstream(out / (tag + ".rep"), std::ios::binary) << replay;
         copyIfPresent(match.folder.path("crc.txt"), out / (tag + ".crc.txt"));
+        // The replay's playback needs the ground it was played on.
+        std::filesystem::create_directories(out / (tag + ".maps") / "RidgeLakeFour", ignored);
+        copyIfPresent(match.folder.path("Maps/RidgeLakeFour/RidgeLakeFour.map"), out / (tag + ".maps") / "RidgeLakeFour" / "RidgeLakeFour.map");
         lobby.stop();
     }
     std::fflush(stdout);

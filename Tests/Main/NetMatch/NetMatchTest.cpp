@@ -207,6 +207,10 @@ public:
         std::filesystem::create_directories(root / "run");
         std::filesystem::copy(ORVANE_SAMPLE_DATA "/Data", root / "Data", std::filesystem::copy_options::recursive);
         std::filesystem::copy(ORVANE_SAMPLE_DATA "/Maps", root / "Maps", std::filesystem::copy_options::recursive);
+        // The maps the peer wrote for the match (the four-spot ground).
+        std::error_code none;
+        std::filesystem::copy(folder.path("out/peer" + std::to_string(p) + ".maps"), root / "Maps",
+                              std::filesystem::copy_options::recursive | std::filesystem::copy_options::skip_existing, none);
         std::filesystem::copy_file(ORVANE_TC_PROGRAM, root / "OrvaneTC");
         Tests::ChildRun child;
         child.program = (root / "OrvaneTC").string();
@@ -249,15 +253,16 @@ void expectEqualEnds(const std::vector<PeerRun>& runs, std::initializer_list<int
     }
 }
 
-TEST(NetMatchTest, TwoPlainPeersOnACleanNetworkEndEqual)
+// Each of the peers' replays plays back to that peer's checksums (all at once: a playback keeps the
+// recorded logic rate).
+void expectPlaybacksAgree(const NetMatch& match, std::initializer_list<int> peers)
 {
-    Variant variant;
-    NetMatch match(variant);
-    const std::vector<PeerRun> runs = match.run();
-    expectEqualEnds(runs, {0, 1});
-    // Each peer's replay plays back to that peer's checksums.
-    for (int p = 0; p < 2; ++p) {
-        const NetMatch::Playback playback = match.playBack(p);
+    std::vector<std::future<NetMatch::Playback>> playbacks;
+    for (int p : peers)
+        playbacks.push_back(std::async(std::launch::async, [&match, p] { return match.playBack(p); }));
+    auto next = playbacks.begin();
+    for (int p : peers) {
+        const NetMatch::Playback playback = (next++)->get();
         EXPECT_FALSE(playback.timedOut) << p;
         EXPECT_EQ(playback.exitCode, 0) << p << "\n" << playback.output;
         EXPECT_EQ(playback.output.find("DESYNC"), std::string::npos) << p;
@@ -265,6 +270,15 @@ TEST(NetMatchTest, TwoPlainPeersOnACleanNetworkEndEqual)
         EXPECT_EQ(playback.equal, playback.both) << p;
         std::printf("peer %d replay: %d of %d logged frames agree\n", p, playback.equal, playback.both);
     }
+}
+
+TEST(NetMatchTest, TwoPlainPeersOnACleanNetworkEndEqual)
+{
+    Variant variant;
+    NetMatch match(variant);
+    const std::vector<PeerRun> runs = match.run();
+    expectEqualEnds(runs, {0, 1});
+    expectPlaybacksAgree(match, {0, 1});
 }
 
 TEST(NetMatchTest, FourSealedPeersOnABadNetworkEndEqualAndNoKeyIsWrittenAnywhere)
@@ -280,6 +294,7 @@ TEST(NetMatchTest, FourSealedPeersOnABadNetworkEndEqualAndNoKeyIsWrittenAnywhere
     for (const std::string& text : match.everythingWritten())
         for (const std::string& secret : match.secrets())
             EXPECT_EQ(text.find(secret), std::string::npos);
+    expectPlaybacksAgree(match, {0, 1, 2, 3});
 }
 
 TEST(NetMatchTest, WhenTheRouterLeavesTheOtherTwoFinishEqual)
@@ -346,6 +361,13 @@ TEST(NetMatchTest, APerturbedPeerMakesEveryPeerReportTheMismatch)
             reports += entry.path().extension() == ".txt";
         EXPECT_EQ(reports, 1) << p;
     }
+    // The two unchanged peers' replays play back to their checksums; the changed peer's replay does
+    // not hold the change, so its playback ends on the desync.
+    std::future<NetMatch::Playback> changed = std::async(std::launch::async, [&match] { return match.playBack(2); });
+    expectPlaybacksAgree(match, {0, 1});
+    const NetMatch::Playback playback = changed.get();
+    EXPECT_EQ(playback.exitCode, 2) << playback.output;
+    std::printf("peer 2 replay: exit code %d\n", playback.exitCode);
 }
 
 // The frame of a peer's first "EVENT <what> <slot> ..." line; -1 when it has none.
