@@ -34,6 +34,7 @@
 #include "GameEngine/GameLogic/Object/Update/ProductionExitUpdates.h"
 #include "GameEngine/GameLogic/Object/Update/ProductionUpdate.h"
 #include "GameEngine/GameLogic/Object/Update/RadarUpdate.h"
+#include "GameEngine/GameLogic/Object/Update/SlavedUpdate.h"
 #include "GameEngine/GameLogic/Object/Update/SmallStateUpdates.h"
 #include "GameEngine/GameLogic/Object/Update/StructureCollapseUpdate.h"
 #include "GameEngine/GameLogic/Object/Update/StructureToppleUpdate.h"
@@ -131,6 +132,7 @@ std::span<const ModuleKindBuild> logicModuleKindBuilds()
         moduleKindBuild<StructureCollapseUpdate>(),
         moduleKindBuild<StructureToppleUpdate>(),
         moduleKindBuild<WaveGuideUpdate>(),
+        moduleKindBuild<SlavedUpdate>(),
     };
     return builds;
 }
