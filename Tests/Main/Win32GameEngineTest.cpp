@@ -476,7 +476,11 @@ TEST(Win32GameEngine, StartsOnSampleDataWithTheObjectTypes)
                         "SampleStump:\n"
                         "SampleTransport:\nBehavior ActiveBody ModuleTag_Body 0x020\n"
                         "Behavior PhysicsBehavior ModuleTag_Physics 0x011\n"
-                        "Behavior TransportContain ModuleTag_Contain 0x057\n");
+                        "Behavior TransportContain ModuleTag_Contain 0x057\n"
+                        "SampleDrone:\nBehavior ActiveBody ModuleTag_Body 0x020\n"
+                        "Behavior AIUpdateInterface ModuleTag_AI 0x001\n"
+                        "Behavior PhysicsBehavior ModuleTag_Physics 0x011\n"
+                        "Behavior SlavedUpdate ModuleTag_Slaved 0x001\n");
 
         // The upgrade centre read both upgrade files after its veterancy upgrades (bits 0 to 2), and
         // the upgrade names of the object types resolved through it at start-up.
