@@ -393,6 +393,8 @@ void writeProductionModuleSeeds(const std::filesystem::path& root);
 void writeBridgeModuleSeeds(const std::filesystem::path& root);
 // ContainModuleSeeds.cpp
 void writeContainModuleSeeds(const std::filesystem::path& root);
+// SpawnModuleSeeds.cpp
+void writeSpawnModuleSeeds(const std::filesystem::path& root);
 // ReplaySeeds.cpp
 void replaySeeds(const SeedWriter& seed);
 // SoundFileSeeds.cpp
@@ -435,6 +437,7 @@ int main(int argc, char** argv)
     writeProductionModuleSeeds(corpusRoot);
     writeBridgeModuleSeeds(corpusRoot);
     writeContainModuleSeeds(corpusRoot);
+    writeSpawnModuleSeeds(corpusRoot);
     replaySeeds(seed);
     writeSoundFileSeeds(corpusRoot);
     return 0;

@@ -29,6 +29,7 @@
 #include "GameEngine/GameLogic/Object/Update/DynamicGeometryInfoUpdate.h"
 #include "GameEngine/GameLogic/Object/Update/DynamicShroudClearingRangeUpdate.h"
 #include "GameEngine/GameLogic/Object/Update/FlammableUpdate.h"
+#include "GameEngine/GameLogic/Object/Update/MobMemberSlavedUpdate.h"
 #include "GameEngine/GameLogic/Object/Update/OCLUpdate.h"
 #include "GameEngine/GameLogic/Object/Update/PhysicsBehavior.h"
 #include "GameEngine/GameLogic/Object/Update/ProductionExitUpdates.h"
@@ -133,6 +134,7 @@ std::span<const ModuleKindBuild> logicModuleKindBuilds()
         moduleKindBuild<StructureToppleUpdate>(),
         moduleKindBuild<WaveGuideUpdate>(),
         moduleKindBuild<SlavedUpdate>(),
+        moduleKindBuild<MobMemberSlavedUpdate>(),
     };
     return builds;
 }

@@ -66,13 +66,23 @@ float centreDistanceSquared(const Coord3D& a, const Coord3D& b)
     return dx * dx + dy * dy + dz * dz;
 }
 
+} // namespace
+
 void clearSlaveHold(Object& slave)
 {
     slave.setStatus(objectStatusBit(OBJECT_STATUS_UNSELECTABLE), false);
     slave.clearDisabled(DISABLED_HELD);
 }
 
-} // namespace
+void notifySlaveOfMasterDamage(Object& slave, const DamageInfo* damage)
+{
+    AIUpdate* ai = aiOf(slave);
+    if (ai == nullptr || damage == nullptr)
+        return;
+    AICommandRecord command(AICMD_GO_PRONE, CMD_FROM_AI);
+    command.damageInfo = *damage;
+    ai->dispatchCommand(command);
+}
 
 void randomSlaveWander(Coord3D& destination, Coord3D& offset, float range, bool groundHeight)
 {
@@ -139,15 +149,7 @@ void SlavedUpdate::release()
 
 void SlavedUpdate::onMasterDeath(const DamageInfo*) { release(); }
 
-void SlavedUpdate::onMasterDamaged(const DamageInfo* damage)
-{
-    AIUpdate* ai = aiOf(*getObject());
-    if (ai == nullptr || damage == nullptr)
-        return;
-    AICommandRecord command(AICMD_GO_PRONE, CMD_FROM_AI);
-    command.damageInfo = *damage;
-    ai->dispatchCommand(command);
-}
+void SlavedUpdate::onMasterDamaged(const DamageInfo* damage) { notifySlaveOfMasterDamage(*getObject(), damage); }
 
 void SlavedUpdate::showRepairCondition(int condition)
 {

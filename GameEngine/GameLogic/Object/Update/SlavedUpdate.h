@@ -103,3 +103,9 @@ private:
 // that way in x and y and `offset` becomes the step, its z the ground height at the new point when
 // `groundHeight` is set (0 otherwise). The destination's own z stays.
 void randomSlaveWander(Coord3D& destination, Coord3D& offset, float range, bool groundHeight = true);
+
+// What both slave kinds do with their master's news: the damage the master took reaches the slave's
+// AI as a prone notice (command source: the AI); the master's death frees the slave for selection
+// and from DISABLED_HELD.
+void notifySlaveOfMasterDamage(Object& slave, const DamageInfo* damage);
+void clearSlaveHold(Object& slave);
