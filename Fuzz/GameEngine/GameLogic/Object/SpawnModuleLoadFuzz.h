@@ -1,7 +1,7 @@
 #pragma once
 // The world of the spawn module load fuzzer and its seeds: a carrier and a drone that serves it with
-// both slave kinds, on the logic's own classes. An input's first byte chooses the module (its value modulo the module
-// count); the rest is that module's save block.
+// both slave kinds, on the logic's own classes. An input's first byte chooses the module (its value
+// modulo the module count); the rest is that module's save block.
 
 #include "GameEngine/GameLogic/Object/Object.h"
 #include "GameEngine/GameLogic/Object/ModuleInterfaces.h"
