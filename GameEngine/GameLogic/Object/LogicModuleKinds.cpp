@@ -11,6 +11,7 @@
 #include "GameEngine/GameLogic/Object/Behavior/BridgeTowerBehavior.h"
 #include "GameEngine/GameLogic/Object/Behavior/OverchargeBehavior.h"
 #include "GameEngine/GameLogic/Object/Behavior/SlowDeathKinds.h"
+#include "GameEngine/GameLogic/Object/Behavior/SpawnBehavior.h"
 #include "GameEngine/GameLogic/Object/Collide/CollideModule.h"
 #include "GameEngine/GameLogic/Object/Contain/GarrisonContain.h"
 #include "GameEngine/GameLogic/Object/Contain/OpenContain.h"
@@ -135,6 +136,7 @@ std::span<const ModuleKindBuild> logicModuleKindBuilds()
         moduleKindBuild<WaveGuideUpdate>(),
         moduleKindBuild<SlavedUpdate>(),
         moduleKindBuild<MobMemberSlavedUpdate>(),
+        moduleKindBuild<SpawnBehavior>(),
     };
     return builds;
 }
