@@ -480,7 +480,12 @@ TEST(Win32GameEngine, StartsOnSampleDataWithTheObjectTypes)
                         "SampleDrone:\nBehavior ActiveBody ModuleTag_Body 0x020\n"
                         "Behavior AIUpdateInterface ModuleTag_AI 0x001\n"
                         "Behavior PhysicsBehavior ModuleTag_Physics 0x011\n"
-                        "Behavior SlavedUpdate ModuleTag_Slaved 0x001\n");
+                        "Behavior SlavedUpdate ModuleTag_Slaved 0x001\n"
+                        "SampleDroneCarrier:\nBehavior ActiveBody ModuleTag_Body 0x020\n"
+                        "Behavior AIUpdateInterface ModuleTag_AI 0x001\n"
+                        "Behavior PhysicsBehavior ModuleTag_Physics 0x011\n"
+                        "Behavior SpawnBehavior ModuleTag_Spawn 0x007\n"
+                        "Behavior DefaultProductionExitUpdate ModuleTag_Exit 0x001\n");
 
         // The upgrade centre read both upgrade files after its veterancy upgrades (bits 0 to 2), and
         // the upgrade names of the object types resolved through it at start-up.

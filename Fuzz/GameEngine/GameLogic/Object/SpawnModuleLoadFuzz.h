@@ -1,6 +1,6 @@
 #pragma once
-// The world of the spawn module load fuzzer and its seeds: a carrier and a drone that serves it with
-// both slave kinds, on the logic's own classes. An input's first byte chooses the module (its value
+// The world of the spawn module load fuzzer and its seeds: a carrier that spawns escorts and a drone
+// that serves it with both slave kinds, on the logic's own classes. An input's first byte chooses the module (its value
 // modulo the module count); the rest is that module's save block.
 
 #include "GameEngine/GameLogic/Object/Object.h"
@@ -14,7 +14,9 @@
 
 namespace Fuzz {
 
-inline constexpr std::array<const char*, 2> LOADED_SPAWN_MODULE_TAGS = {"ModuleTag_Slaved", "ModuleTag_Mob"};
+// The drone's two slave modules, then the carrier's spawner.
+inline constexpr std::array<const char*, 3> LOADED_SPAWN_MODULE_TAGS = {"ModuleTag_Slaved", "ModuleTag_Mob",
+                                                                         "ModuleTag_Spawn"};
 
 struct SpawnModuleWorld {
     SpawnModuleWorld()
@@ -23,7 +25,14 @@ struct SpawnModuleWorld {
         harness.loadDefinitions(
             "Object Carrier\n  KindOf = VEHICLE\n"
             "  Body = ActiveBody ModuleTag_Body\n    MaxHealth = 100\n    InitialHealth = 100\n  End\n"
-            "  Behavior = TestAIUpdate ModuleTag_AI\n  End\nEnd\n"
+            "  Behavior = TestAIUpdate ModuleTag_AI\n  End\n"
+            "  Behavior = SpawnBehavior ModuleTag_Spawn\n    SpawnNumber = 2\n    SpawnReplaceDelay = 300\n"
+            "    SpawnTemplateName = Escort\n    AggregateHealth = Yes\n    SpawnedRequireSpawner = Yes\n  End\n"
+            "  Behavior = DefaultProductionExitUpdate ModuleTag_Exit\n  End\nEnd\n"
+            "Object Escort\n  KindOf = DRONE\n"
+            "  Body = ActiveBody ModuleTag_Body\n    MaxHealth = 20\n    InitialHealth = 20\n  End\n"
+            "  Behavior = TestAIUpdate ModuleTag_AI\n  End\n"
+            "  Behavior = SlavedUpdate ModuleTag_Slaved\n    GuardMaxRange = 30\n  End\nEnd\n"
             "Object Drone\n  KindOf = DRONE\n"
             "  Body = ActiveBody ModuleTag_Body\n    MaxHealth = 20\n    InitialHealth = 20\n  End\n"
             "  Behavior = TestAIUpdate ModuleTag_AI\n  End\n"
@@ -34,32 +43,42 @@ struct SpawnModuleWorld {
             "  Behavior = MobMemberSlavedUpdate ModuleTag_Mob\n    MustCatchUpRadius = 10\n    Squirrelliness = 0.5\n"
             "    CatchUpCrisisBailTime = 30\n  End\nEnd\n");
     }
-    // The drone, attached to a carrier at 60% health.
-    Object* place()
+    // A carrier at 60% health and a drone attached to it by both slave modules.
+    void place()
     {
-        Object* carrier = harness.place("Carrier", 1, {});
+        carrier = harness.place("Carrier", 1, {});
         carrier->getBodyModule()->changeHealth(-40.0f);
-        Object* drone = harness.place("Drone", 1, {5.0f, 0.0f, 0.0f});
-        for (const char* tag : LOADED_SPAWN_MODULE_TAGS)
-            Tests::findModuleByTag(*drone, tag)->getSlavedUpdate()->attachToMaster(carrier);
-        return drone;
+        drone = harness.place("Drone", 1, {5.0f, 0.0f, 0.0f});
+        for (std::size_t index = 0; index < 2; ++index)
+            Tests::findModuleByTag(*drone, LOADED_SPAWN_MODULE_TAGS[index])->getSlavedUpdate()->attachToMaster(carrier);
     }
-    static BehaviorModule& module(Object& object, std::size_t index)
+    BehaviorModule& module(std::size_t index) const
     {
-        return *Tests::findModuleByTag(object, LOADED_SPAWN_MODULE_TAGS[index]);
+        return *Tests::findModuleByTag(index < 2 ? *drone : *carrier, LOADED_SPAWN_MODULE_TAGS[index]);
     }
 
     Tests::DamageTestHarness harness;
+    Object* carrier = nullptr;
+    Object* drone = nullptr;
 };
 
-// One seed per module: its selector byte, then its save with a master attached and a few frames run.
+// One seed per module: its selector byte, then its save with the drone attached and the carrier's
+// own slaves made.
 inline std::vector<std::vector<uint8_t>> spawnModuleSeeds()
 {
     SpawnModuleWorld world;
-    Object* drone = world.place();
-    for (int frame = 0; frame < 8; ++frame)
+    world.place();
+    for (int frame = 0; frame < 20; ++frame)
         world.harness.runFrame();
-    return taggedModuleSeeds(*drone, LOADED_SPAWN_MODULE_TAGS);
+    std::vector<std::vector<uint8_t>> seeds;
+    for (std::size_t index = 0; index < LOADED_SPAWN_MODULE_TAGS.size(); ++index) {
+        Tests::SnapshotXfer<Tests::RecordingXfer> out;
+        world.module(index).xfer(out);
+        std::vector<uint8_t> seed{static_cast<uint8_t>(index)};
+        seed.insert(seed.end(), out.bytes().begin(), out.bytes().end());
+        seeds.push_back(seed);
+    }
+    return seeds;
 }
 
 } // namespace Fuzz

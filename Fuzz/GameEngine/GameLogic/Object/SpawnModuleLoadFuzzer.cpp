@@ -1,7 +1,7 @@
-// The save blocks of the slave modules: any bytes loaded into one of them on a live drone must load
-// or be refused with a save code, a transfer status or an engine error code, never crash. A load
-// that succeeds is followed by the post-load step, the frames that run the slave, a save and a
-// delete.
+// The save blocks of the slave modules and the spawner: any bytes loaded into one of them on a live
+// drone or carrier must load or be refused with a save code, a transfer status or an engine error
+// code, never crash. A load that succeeds is followed by the post-load step, the frames that run the
+// module, a save and a delete.
 #include "Fuzz/GameEngine/GameLogic/Object/SpawnModuleLoadFuzz.h"
 #include "Fuzz/Support/ModuleBlockLoad.h"
 #include "Fuzz/Support/SteadyHeap.h"
@@ -16,8 +16,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     Fuzz::beginSteadyInput();
     static std::unique_ptr<Fuzz::SpawnModuleWorld> world = std::make_unique<Fuzz::SpawnModuleWorld>();
-    Object* drone = world->place();
-    BehaviorModule& module = Fuzz::SpawnModuleWorld::module(*drone, data[0] % Fuzz::LOADED_SPAWN_MODULE_TAGS.size());
+    world->place();
+    BehaviorModule& module = world->module(data[0] % Fuzz::LOADED_SPAWN_MODULE_TAGS.size());
     if (Fuzz::loadModuleBlock(module, data + 1, size - 1, world->harness)) {
         for (int frame = 0; frame < 8; ++frame)
             world->harness.runFrame();
