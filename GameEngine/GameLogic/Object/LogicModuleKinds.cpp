@@ -30,6 +30,7 @@
 #include "GameEngine/GameLogic/Object/Update/DynamicGeometryInfoUpdate.h"
 #include "GameEngine/GameLogic/Object/Update/DynamicShroudClearingRangeUpdate.h"
 #include "GameEngine/GameLogic/Object/Update/FlammableUpdate.h"
+#include "GameEngine/GameLogic/Object/Update/HordeUpdate.h"
 #include "GameEngine/GameLogic/Object/Update/MobMemberSlavedUpdate.h"
 #include "GameEngine/GameLogic/Object/Update/OCLUpdate.h"
 #include "GameEngine/GameLogic/Object/Update/PhysicsBehavior.h"
@@ -137,6 +138,7 @@ std::span<const ModuleKindBuild> logicModuleKindBuilds()
         moduleKindBuild<SlavedUpdate>(),
         moduleKindBuild<MobMemberSlavedUpdate>(),
         moduleKindBuild<SpawnBehavior>(),
+        moduleKindBuild<HordeUpdate>(),
     };
     return builds;
 }
