@@ -1,7 +1,8 @@
 #pragma once
 // The world of the spawn module load fuzzer and its seeds: a carrier that spawns escorts and a drone
-// that serves it with both slave kinds, on the logic's own classes. An input's first byte chooses the module (its value
-// modulo the module count); the rest is that module's save block.
+// that serves it with both slave kinds and stands in a horde, on the logic's own classes. An input's
+// first byte chooses the module (its value modulo the module count); the rest is that module's save
+// block.
 
 #include "GameEngine/GameLogic/Object/Object.h"
 #include "GameEngine/GameLogic/Object/ModuleInterfaces.h"
@@ -14,9 +15,9 @@
 
 namespace Fuzz {
 
-// The drone's two slave modules, then the carrier's spawner.
-inline constexpr std::array<const char*, 3> LOADED_SPAWN_MODULE_TAGS = {"ModuleTag_Slaved", "ModuleTag_Mob",
-                                                                         "ModuleTag_Spawn"};
+// The drone's two slave modules, the carrier's spawner, then the drone's horde module.
+inline constexpr std::array<const char*, 4> LOADED_SPAWN_MODULE_TAGS = {"ModuleTag_Slaved", "ModuleTag_Mob",
+                                                                         "ModuleTag_Spawn", "ModuleTag_Horde"};
 
 struct SpawnModuleWorld {
     SpawnModuleWorld()
@@ -41,7 +42,8 @@ struct SpawnModuleWorld {
             "    RepairWhenBelowHealth% = 50\n    RepairMinReadyTime = 100\n    RepairMaxReadyTime = 300\n"
             "    RepairMinWeldTime = 500\n    RepairMaxWeldTime = 1000\n  End\n"
             "  Behavior = MobMemberSlavedUpdate ModuleTag_Mob\n    MustCatchUpRadius = 10\n    Squirrelliness = 0.5\n"
-            "    CatchUpCrisisBailTime = 30\n  End\nEnd\n");
+            "    CatchUpCrisisBailTime = 30\n  End\n"
+            "  Behavior = HordeUpdate ModuleTag_Horde\n    Count = 2\n    Radius = 20\n    UpdateRate = 100\n  End\nEnd\n");
     }
     // A carrier at 60% health and a drone attached to it by both slave modules.
     void place()
@@ -54,7 +56,7 @@ struct SpawnModuleWorld {
     }
     BehaviorModule& module(std::size_t index) const
     {
-        return *Tests::findModuleByTag(index < 2 ? *drone : *carrier, LOADED_SPAWN_MODULE_TAGS[index]);
+        return *Tests::findModuleByTag(index == 2 ? *carrier : *drone, LOADED_SPAWN_MODULE_TAGS[index]);
     }
 
     Tests::DamageTestHarness harness;
