@@ -460,7 +460,6 @@ TEST(Win32GameEngine, StartsOnSampleDataWithTheObjectTypes)
                         "Behavior PhysicsBehavior ModuleTag_Physics 0x011\n"
                         "Behavior SlowDeathBehavior ModuleTag_Death 0x003\n"
                         "Behavior SquishCollide ModuleTag_Squish 0x010\n"
-                        "Behavior HordeUpdate ModuleTag_Horde 0x001\n"
                         "SampleRoverHulk:\nBehavior ActiveBody ModuleTag_Body 0x020\n"
                         "Behavior DestroyDie ModuleTag_Death 0x002\n"
                         "Behavior LifetimeUpdate ModuleTag_Lifetime 0x001\n"
