@@ -401,6 +401,8 @@ void writeMineModuleSeeds(const std::filesystem::path& root);
 void writeProjectileModuleSeeds(const std::filesystem::path& root);
 // SpecialPowerModuleSeeds.cpp
 void writeSpecialPowerModuleSeeds(const std::filesystem::path& root);
+// SpawnModuleSeeds.cpp
+void writeSpawnModuleSeeds(const std::filesystem::path& root);
 // ReplaySeeds.cpp
 void replaySeeds(const SeedWriter& seed);
 // SoundFileSeeds.cpp
@@ -447,6 +449,7 @@ int main(int argc, char** argv)
     writeMineModuleSeeds(corpusRoot);
     writeProjectileModuleSeeds(corpusRoot);
     writeSpecialPowerModuleSeeds(corpusRoot);
+    writeSpawnModuleSeeds(corpusRoot);
     replaySeeds(seed);
     writeSoundFileSeeds(corpusRoot);
     return 0;

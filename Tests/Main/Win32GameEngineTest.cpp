@@ -503,7 +503,16 @@ TEST(Win32GameEngine, StartsOnSampleDataWithTheObjectTypes)
                         "Behavior PhysicsBehavior ModuleTag_Physics 0x011\n"
                         "Behavior HeightDieUpdate ModuleTag_HeightDie 0x001\n"
                         "SampleParachute:\nBehavior ActiveBody ModuleTag_Body 0x020\n"
-                        "Behavior ParachuteContain ModuleTag_Contain 0x057\n");
+                        "Behavior ParachuteContain ModuleTag_Contain 0x057\n"
+                        "SampleDrone:\nBehavior ActiveBody ModuleTag_Body 0x020\n"
+                        "Behavior AIUpdateInterface ModuleTag_AI 0x001\n"
+                        "Behavior PhysicsBehavior ModuleTag_Physics 0x011\n"
+                        "Behavior SlavedUpdate ModuleTag_Slaved 0x001\n"
+                        "SampleDroneCarrier:\nBehavior ActiveBody ModuleTag_Body 0x020\n"
+                        "Behavior AIUpdateInterface ModuleTag_AI 0x001\n"
+                        "Behavior PhysicsBehavior ModuleTag_Physics 0x011\n"
+                        "Behavior SpawnBehavior ModuleTag_Spawn 0x007\n"
+                        "Behavior DefaultProductionExitUpdate ModuleTag_Exit 0x001\n");
 
         // The upgrade centre read both upgrade files after its veterancy upgrades (bits 0 to 2), and
         // the upgrade names of the object types resolved through it at start-up.
@@ -614,7 +623,7 @@ TEST(Win32GameEngine, StartsOnSampleDataWithTheObjectTypes)
 
     const SampleDataFolder data({});
     data.folder().writeFile("Data/INI/Object/Extra.ini",
-                            "Object Extra\n  Behavior = HordeUpdate ModuleTag_Horde\n  End\nEnd\n");
+                            "Object Extra\n  Behavior = TensileFormationUpdate ModuleTag_Tensile\n  End\nEnd\n");
     SampleDataEngine engine;
     engine.init();
     EXPECT_NE(engine.fatal, "");

@@ -22,6 +22,7 @@
 #include "GameEngine/GameLogic/Object/Behavior/PoisonedBehavior.h"
 #include "GameEngine/GameLogic/Object/Behavior/PropagandaTowerBehavior.h"
 #include "GameEngine/GameLogic/Object/Behavior/SlowDeathKinds.h"
+#include "GameEngine/GameLogic/Object/Behavior/SpawnBehavior.h"
 #include "GameEngine/GameLogic/Object/Behavior/TechBuildingBehavior.h"
 #include "GameEngine/GameLogic/Object/Collide/CollideModule.h"
 #include "GameEngine/GameLogic/Object/Contain/CaveContain.h"
@@ -53,6 +54,8 @@
 #include "GameEngine/GameLogic/Object/Update/EMPUpdate.h"
 #include "GameEngine/GameLogic/Object/Update/FlammableUpdate.h"
 #include "GameEngine/GameLogic/Object/Update/HeightFloatProneUpdates.h"
+#include "GameEngine/GameLogic/Object/Update/HordeUpdate.h"
+#include "GameEngine/GameLogic/Object/Update/MobMemberSlavedUpdate.h"
 #include "GameEngine/GameLogic/Object/Update/NeutronMissileUpdate.h"
 #include "GameEngine/GameLogic/Object/Update/OCLUpdate.h"
 #include "GameEngine/GameLogic/Object/Update/PhysicsBehavior.h"
@@ -61,6 +64,7 @@
 #include "GameEngine/GameLogic/Object/Update/ProductionUpdate.h"
 #include "GameEngine/GameLogic/Object/Update/ProjectileSupportUpdates.h"
 #include "GameEngine/GameLogic/Object/Update/RadarUpdate.h"
+#include "GameEngine/GameLogic/Object/Update/SlavedUpdate.h"
 #include "GameEngine/GameLogic/Object/Update/SmallStateUpdates.h"
 #include "GameEngine/GameLogic/Object/Update/SpyVisionUpdate.h"
 #include "GameEngine/GameLogic/Object/Update/StealthUpdate.h"
@@ -210,6 +214,10 @@ std::span<const ModuleKindBuild> logicModuleKindBuilds()
         moduleKindBuild<FireOCLAfterWeaponCooldownUpdate>(),
         moduleKindBuild<WeaponBonusUpdate>(),
         moduleKindBuild<PointDefenseLaserUpdate>(),
+        moduleKindBuild<SlavedUpdate>(),
+        moduleKindBuild<MobMemberSlavedUpdate>(),
+        moduleKindBuild<SpawnBehavior>(),
+        moduleKindBuild<HordeUpdate>(),
     };
     return builds;
 }

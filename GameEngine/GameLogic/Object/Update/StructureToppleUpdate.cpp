@@ -41,7 +41,7 @@ void parseAngleFX(INI& ini, void*, void* store, const void*)
     static_cast<std::vector<std::pair<float, const FXList*>>*>(store)->emplace_back(angle, fx);
 }
 
-float groundHeight(float x, float y) { return TheTerrainLogic != nullptr ? TheTerrainLogic->getGroundHeight(x, y) : 0.0f; }
+float terrainGroundHeight(float x, float y) { return TheTerrainLogic != nullptr ? TheTerrainLogic->getGroundHeight(x, y) : 0.0f; }
 
 float directionAngle(const Coord2D& direction)
 {
@@ -138,7 +138,7 @@ void StructureToppleUpdate::onDie(const DamageInfo& damage)
     const GeometryInfo& geometry = object.getGeometryInfo();
     const float reach = 0.9f * (geometry.getMajorRadius() + geometry.getMinorRadius()) * 0.5f;
     m_topplePoint = {position.x + m_direction.x * reach, position.y + m_direction.y * reach, 0.0f};
-    m_topplePoint.z = groundHeight(m_topplePoint.x, m_topplePoint.y);
+    m_topplePoint.z = terrainGroundHeight(m_topplePoint.x, m_topplePoint.y);
 
     if (data.toppleStartFX != nullptr && TheLogicToClient != nullptr && effectsPass())
         TheLogicToClient->playFXListAtPosition(data.toppleStartFX, position);
@@ -241,7 +241,7 @@ void StructureToppleUpdate::crushStrip(const WeaponTemplate& weapon, float dista
     const float s = GameMath::sin(angle);
     const auto hit = [&](float d) {
         Coord3D point{position.x + distance * c + d * s, position.y + distance * s + d * c, 0.0f};
-        point.z = groundHeight(point.x, point.y);
+        point.z = terrainGroundHeight(point.x, point.y);
         TheWeaponStore->createAndFireTemporaryWeapon(&weapon, &object, point);
         if (getData().crushingFX != nullptr && TheLogicToClient != nullptr && effectsPass())
             TheLogicToClient->playFXListAtPosition(getData().crushingFX, point);
@@ -250,7 +250,7 @@ void StructureToppleUpdate::crushStrip(const WeaponTemplate& weapon, float dista
         hit(d);
     hit(halfWidth);
     Coord3D centre{position.x + distance * c, position.y + distance * s, 0.0f};
-    centre.z = groundHeight(centre.x, centre.y);
+    centre.z = terrainGroundHeight(centre.x, centre.y);
     doPhase(ST_PHASE_FINAL, centre);
 }
 

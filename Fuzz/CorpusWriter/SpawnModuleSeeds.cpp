@@ -1,0 +1,17 @@
+// Seeds of the spawn module load fuzzer: each module's save behind its selector byte.
+
+#include "Fuzz/GameEngine/GameLogic/Object/SpawnModuleLoadFuzz.h"
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+void writeSpawnModuleSeeds(const std::filesystem::path& root)
+{
+    const std::filesystem::path folder = root / "SpawnModuleLoadFuzzer";
+    std::filesystem::create_directories(folder);
+    const std::vector<std::vector<uint8_t>> seeds = Fuzz::spawnModuleSeeds();
+    for (std::size_t index = 0; index < seeds.size(); ++index)
+        std::ofstream(folder / (std::string(Fuzz::LOADED_SPAWN_MODULE_TAGS[index]) + ".bin"), std::ios::binary)
+            .write(reinterpret_cast<const char*>(seeds[index].data()), static_cast<std::streamsize>(seeds[index].size()));
+}

@@ -1,0 +1,86 @@
+#pragma once
+// The world of the spawn module load fuzzer and its seeds: a carrier that spawns escorts and a drone
+// that serves it with both slave kinds and stands in a horde, on the logic's own classes. An input's
+// first byte chooses the module (its value modulo the module count); the rest is that module's save
+// block.
+
+#include "GameEngine/GameLogic/Object/Object.h"
+#include "GameEngine/GameLogic/Object/ModuleInterfaces.h"
+#include "Fuzz/Support/ModuleBlockLoad.h"
+#include "Tests/Support/ModuleBench.h"
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+namespace Fuzz {
+
+// The drone's two slave modules, the carrier's spawner, then the drone's horde module.
+inline constexpr std::array<const char*, 4> LOADED_SPAWN_MODULE_TAGS = {"ModuleTag_Slaved", "ModuleTag_Mob",
+                                                                         "ModuleTag_Spawn", "ModuleTag_Horde"};
+
+struct SpawnModuleWorld {
+    SpawnModuleWorld()
+    {
+        Tests::useLogicModuleKinds(harness.modules);
+        harness.loadDefinitions(
+            "Object Carrier\n  KindOf = VEHICLE\n"
+            "  Body = ActiveBody ModuleTag_Body\n    MaxHealth = 100\n    InitialHealth = 100\n  End\n"
+            "  Behavior = TestAIUpdate ModuleTag_AI\n  End\n"
+            "  Behavior = SpawnBehavior ModuleTag_Spawn\n    SpawnNumber = 2\n    SpawnReplaceDelay = 300\n"
+            "    SpawnTemplateName = Escort\n    AggregateHealth = Yes\n    SpawnedRequireSpawner = Yes\n  End\n"
+            "  Behavior = DefaultProductionExitUpdate ModuleTag_Exit\n  End\nEnd\n"
+            "Object Escort\n  KindOf = DRONE\n"
+            "  Body = ActiveBody ModuleTag_Body\n    MaxHealth = 20\n    InitialHealth = 20\n  End\n"
+            "  Behavior = TestAIUpdate ModuleTag_AI\n  End\n"
+            "  Behavior = SlavedUpdate ModuleTag_Slaved\n    GuardMaxRange = 30\n  End\nEnd\n"
+            "Object Drone\n  KindOf = DRONE\n"
+            "  Body = ActiveBody ModuleTag_Body\n    MaxHealth = 20\n    InitialHealth = 20\n  End\n"
+            "  Behavior = TestAIUpdate ModuleTag_AI\n  End\n"
+            "  Behavior = SlavedUpdate ModuleTag_Slaved\n    GuardMaxRange = 30\n    GuardWanderRange = 10\n"
+            "    AttackRange = 100\n    ScoutRange = 50\n    RepairRange = 15\n    RepairRatePerSecond = 30\n"
+            "    RepairWhenBelowHealth% = 50\n    RepairMinReadyTime = 100\n    RepairMaxReadyTime = 300\n"
+            "    RepairMinWeldTime = 500\n    RepairMaxWeldTime = 1000\n  End\n"
+            "  Behavior = MobMemberSlavedUpdate ModuleTag_Mob\n    MustCatchUpRadius = 10\n    Squirrelliness = 0.5\n"
+            "    CatchUpCrisisBailTime = 30\n  End\n"
+            "  Behavior = HordeUpdate ModuleTag_Horde\n    Count = 2\n    Radius = 20\n    UpdateRate = 100\n  End\nEnd\n");
+    }
+    // A carrier at 60% health and a drone attached to it by both slave modules.
+    void place()
+    {
+        carrier = harness.place("Carrier", 1, {});
+        carrier->getBodyModule()->changeHealth(-40.0f);
+        drone = harness.place("Drone", 1, {5.0f, 0.0f, 0.0f});
+        for (std::size_t index = 0; index < 2; ++index)
+            Tests::findModuleByTag(*drone, LOADED_SPAWN_MODULE_TAGS[index])->getSlavedUpdate()->attachToMaster(carrier);
+    }
+    BehaviorModule& module(std::size_t index) const
+    {
+        return *Tests::findModuleByTag(index == 2 ? *carrier : *drone, LOADED_SPAWN_MODULE_TAGS[index]);
+    }
+
+    Tests::DamageTestHarness harness;
+    Object* carrier = nullptr;
+    Object* drone = nullptr;
+};
+
+// One seed per module: its selector byte, then its save with the drone attached and the carrier's
+// own slaves made.
+inline std::vector<std::vector<uint8_t>> spawnModuleSeeds()
+{
+    SpawnModuleWorld world;
+    world.place();
+    for (int frame = 0; frame < 20; ++frame)
+        world.harness.runFrame();
+    std::vector<std::vector<uint8_t>> seeds;
+    for (std::size_t index = 0; index < LOADED_SPAWN_MODULE_TAGS.size(); ++index) {
+        Tests::SnapshotXfer<Tests::RecordingXfer> out;
+        world.module(index).xfer(out);
+        std::vector<uint8_t> seed{static_cast<uint8_t>(index)};
+        seed.insert(seed.end(), out.bytes().begin(), out.bytes().end());
+        seeds.push_back(seed);
+    }
+    return seeds;
+}
+
+} // namespace Fuzz

@@ -1,0 +1,180 @@
+// The spawner: when its first slaves and their replacements appear, a full exit, a rebuilt one-shot
+// spawner, aggregate health with the spawner destroyed with its last slave, the post-load name check
+// and the save.
+
+#include "GameEngine/Common/INI/INIException.h"
+#include "GameEngine/GameLogic/Object/Behavior/SpawnBehavior.h"
+#include "GameEngine/GameLogic/Object/Damage.h"
+#include "GameEngine/GameLogic/Object/Object.h"
+#include "GameEngine/GameLogic/Object/ObjectStatusTypes.h"
+#include "GameEngine/Settings/SaveCode.h"
+#include "Tests/Support/ModuleBench.h"
+#include "Tests/Support/ThrownErrorCode.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using Tests::DamageTestHarness;
+using Tests::findModuleByTag;
+
+std::string spawnTypes(const std::string& spawnLines, const std::string& exitModule)
+{
+    return "Object Trooper\n  KindOf = INFANTRY\n"
+           "  Body = ActiveBody ModuleTag_Body\n    MaxHealth = 100\n    InitialHealth = 100\n  End\n"
+           "  Behavior = TestAIUpdate ModuleTag_AI\n  End\n"
+           "  Behavior = SlavedUpdate ModuleTag_Slaved\n  End\nEnd\n"
+           "Object Hut\n  KindOf = STRUCTURE\n"
+           "  Body = ActiveBody ModuleTag_Body\n    MaxHealth = 400\n    InitialHealth = 400\n  End\n"
+           "  Behavior = SpawnBehavior ModuleTag_Spawn\n    SpawnTemplateName = Trooper\n" +
+           spawnLines + "  End\n" + exitModule + "End\n";
+}
+
+const char* DEFAULT_EXIT = "  Behavior = DefaultProductionExitUpdate ModuleTag_Exit\n  End\n";
+
+struct SpawnWorld {
+    explicit SpawnWorld(const std::string& spawnLines, const std::string& exitModule = DEFAULT_EXIT)
+    {
+        Tests::useLogicModuleKinds(harness.modules);
+        harness.load(spawnTypes(spawnLines, exitModule));
+        hut = harness.place("Hut", 1, {});
+    }
+    SpawnBehavior& spawn() const { return *dynamic_cast<SpawnBehavior*>(findModuleByTag(*hut, "ModuleTag_Spawn")); }
+    size_t slaves() const { return spawn().getSlaveIDs().size(); }
+    Object* slave(size_t index) const
+    {
+        auto it = spawn().getSlaveIDs().begin();
+        std::advance(it, index);
+        return harness.logic.findObjectByID(*it);
+    }
+    // Runs to the spawner's first update, which queues the first slaves and runs the first check.
+    void runFirstUpdate()
+    {
+        while (spawn().getReplacementQueue().empty() && harness.frame() < 100)
+            harness.runFrame();
+    }
+    // The frames run until the slave count reaches `count` (0: not within `limit`).
+    uint32_t framesUntil(size_t count, uint32_t limit = 200)
+    {
+        for (uint32_t frames = 1; frames <= limit; ++frames) {
+            harness.runFrame();
+            if (slaves() == count)
+                return frames;
+        }
+        return 0;
+    }
+
+    DamageTestHarness harness;
+    Object* hut = nullptr;
+};
+
+TEST(SpawnBehaviorTest, FirstSlavesComeAtTheFirstCheckAfterTheirFrames)
+{
+    SpawnWorld world("    SpawnNumber = 3\n");
+    // The first update (on the harness's frame 1) queues frames 0, 1 and 2 and checks at once: only
+    // frame 0 is earlier. The next check, 15 frames later, makes the other two.
+    world.runFirstUpdate();
+    EXPECT_EQ(world.harness.frame(), 2u);
+    EXPECT_EQ(world.slaves(), 1u);
+    EXPECT_EQ(world.spawn().getReplacementQueue(), (IntList{1, 2}));
+    EXPECT_EQ(world.framesUntil(3), 15u);
+    EXPECT_TRUE(world.spawn().getReplacementQueue().empty());
+    EXPECT_EQ(world.spawn().getSlaveCount(), 3);
+    Object* first = world.slave(0);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->getProducerID(), world.hut->getID());
+    EXPECT_TRUE(first->testStatus(OBJECT_STATUS_UNSELECTABLE)) << "attached to its master";
+}
+
+TEST(SpawnBehaviorTest, ReplacementComesAtTheFirstCheckAfterTheDelay)
+{
+    SpawnWorld world("    SpawnNumber = 2\n    SpawnReplaceDelay = 1000\n");
+    world.runFirstUpdate();
+    ASSERT_EQ(world.framesUntil(2), 15u);
+    world.harness.runFrame(); // one frame after that check
+    world.slave(0)->kill();
+    ASSERT_EQ(world.slaves(), 1u);
+    // Due 30 frames after the death: the checks 14 and 29 frames later are too early, the one 44
+    // frames later makes it.
+    EXPECT_EQ(world.framesUntil(2), 44u);
+}
+
+TEST(SpawnBehaviorTest, FullExitKeepsTheQueueEntry)
+{
+    SpawnWorld world("    SpawnNumber = 2\n", "  Behavior = QueueProductionExitUpdate ModuleTag_Exit\n    ExitDelay = 1000\n  End\n");
+    ASSERT_NE(world.framesUntil(1), 0u);
+    EXPECT_EQ(world.spawn().getReplacementQueue().size(), 1u) << "the second waits for the door";
+    EXPECT_NE(world.framesUntil(2), 0u);
+    EXPECT_TRUE(world.spawn().getReplacementQueue().empty());
+}
+
+TEST(SpawnBehaviorTest, OneShotSpawnerRebuiltFromAHoleSpawnsNothing)
+{
+    SpawnWorld world("    SpawnNumber = 2\n    OneShot = Yes\n");
+    world.hut->setStatus(objectStatusBit(OBJECT_STATUS_RECONSTRUCTING), true);
+    EXPECT_EQ(world.framesUntil(1, 100), 0u);
+    EXPECT_FALSE(world.spawn().isActive());
+}
+
+TEST(SpawnBehaviorTest, AggregateHealthShowsTheGroupAndDiesWithTheLastSlave)
+{
+    SpawnWorld world("    SpawnNumber = 4\n    SpawnReplaceDelay = 100000\n    AggregateHealth = Yes\n");
+    ASSERT_NE(world.framesUntil(4), 0u);
+    world.slave(0)->kill();
+    world.slave(0)->kill();
+    world.harness.runFrame();
+    EXPECT_FLOAT_EQ(world.hut->getBodyModule()->getHealth(), 200.0f) << "two of four at full health: 50%";
+    EXPECT_TRUE(world.hut->testStatus(OBJECT_STATUS_MASKED));
+
+    const ObjectID hut = world.hut->getID();
+    DamageInfo killing;
+    killing.in.damageType = DAMAGE_UNRESISTABLE;
+    killing.in.amount = 1000.0f;
+    world.slave(0)->attemptDamage(killing);
+    EXPECT_NE(world.harness.logic.findObjectByID(hut), nullptr) << "one slave left";
+    world.slave(0)->attemptDamage(killing);
+    world.harness.runFrame();
+    EXPECT_EQ(world.harness.logic.findObjectByID(hut), nullptr) << "gone with its last slave";
+}
+
+TEST(SpawnBehaviorTest, SpawnTemplateNamingNoTypeIsADefinitionErrorAfterLoading)
+{
+    DamageTestHarness harness;
+    Tests::useLogicModuleKinds(harness.modules);
+    harness.load("Object Hut\n  Behavior = SpawnBehavior ModuleTag_Spawn\n    SpawnNumber = 1\n"
+                 "    SpawnTemplateName = Nobody\n  End\nEnd\n");
+    try {
+        harness.modules.postProcessLoad();
+        ADD_FAILURE() << "a missing spawn type passed";
+    } catch (const INIException& error) {
+        const std::string text = error.what();
+        EXPECT_NE(text.find("no object type named 'Nobody'"), std::string::npos) << text;
+        EXPECT_NE(text.find("(Line: 4)"), std::string::npos) << text;
+    }
+}
+
+TEST(SpawnBehaviorTest, SaveRoundTripsAndRefusesAnUnknownTemplate)
+{
+    Tests::ModuleBenchCase bench;
+    bench.definitions = spawnTypes("    SpawnNumber = 3\n    SpawnReplaceDelay = 500\n", DEFAULT_EXIT);
+    bench.typeName = "Hut";
+    bench.moduleTag = "ModuleTag_Spawn";
+    bench.framesBefore = 20;
+    bench.framesAfter = 40;
+    Tests::checkSaveRoundTrip(bench);
+
+    SpawnWorld world("    SpawnNumber = 1\n");
+    ASSERT_NE(world.framesUntil(1), 0u);
+    std::vector<uint8_t> bytes = Tests::savedBytes(world.spawn());
+    // The current template's name: "Trooper" becomes "Trooqer".
+    const std::string name = "Trooper";
+    auto at = std::search(bytes.begin(), bytes.end(), name.begin(), name.end());
+    ASSERT_NE(at, bytes.end());
+    at[4] = 'q';
+    EXPECT_EQ(Tests::thrownSaveCode([&] { Tests::loadBytes(world.spawn(), bytes); }), SAVE_CODE_INVALID_DATA);
+}
+
+} // namespace
