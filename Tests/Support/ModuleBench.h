@@ -46,11 +46,22 @@ struct ModuleBenchRun {
 
 // Gives the logic's own kinds back their real classes: the logic harness registers recording
 // stand-ins under some real kind names ("ActiveBody", "InactiveBody").
+inline void useLogicModuleKind(ModuleFactory& modules, const ModuleKindBuild& build)
+{
+    modules.registerModuleKind(build.instanceFactory, build.dataFactory, build.kindType, build.name,
+                               modules.interfaceMaskOf(build.name, build.kindType));
+}
 inline void useLogicModuleKinds(ModuleFactory& modules)
 {
     for (const ModuleKindBuild& build : logicModuleKindBuilds())
-        modules.registerModuleKind(build.instanceFactory, build.dataFactory, build.kindType, build.name,
-                                   modules.interfaceMaskOf(build.name, build.kindType));
+        useLogicModuleKind(modules, build);
+}
+// Only the kind of that name gets its real class back.
+inline void useLogicModuleKind(ModuleFactory& modules, const std::string& name)
+{
+    for (const ModuleKindBuild& build : logicModuleKindBuilds())
+        if (name == build.name)
+            useLogicModuleKind(modules, build);
 }
 
 // The module of the object with that tag; null when the object has none.

@@ -31,6 +31,7 @@
 #include "GameEngine/GameLogic/Object/Contain/HelixContain.h"
 #include "GameEngine/GameLogic/Object/Contain/MobNexusContain.h"
 #include "GameEngine/GameLogic/Object/Contain/OpenContain.h"
+#include "GameEngine/GameLogic/Object/Contain/OverlordContain.h"
 #include "GameEngine/GameLogic/Object/Contain/ParachuteContain.h"
 #include "GameEngine/GameLogic/Object/Contain/RiderChangeContain.h"
 #include "GameEngine/GameLogic/Object/Contain/SmallTransports.h"
@@ -103,6 +104,7 @@ std::span<const ModuleKindBuild> logicModuleKindBuilds()
         moduleKindBuild<RiderChangeContain>(),
         moduleKindBuild<MobNexusContain>(),
         moduleKindBuild<HelixContain>(),
+        moduleKindBuild<OverlordContain>(),
         moduleKindBuild<DestroyDie>(),
         moduleKindBuild<CrushDie>(),
         moduleKindBuild<DamDie>(),

@@ -1,7 +1,7 @@
 #pragma once
 // The world of the contain module load fuzzer and its seeds: a bunker with the open container, a
 // transport, a garrisoned house, a tunnel, a cave, a healing hut, a parachute, a rider vehicle, a
-// mob nexus and a helix with a turret on top, each holding the riflemen it admits of two, on the
+// mob nexus, a helix with a turret on top and an overlord with a pillbox on top, each holding the riflemen it admits of two, on the
 // logic's own classes (the tunnel and the cave on fresh networks for each container). An input's
 // first byte chooses the container (its value modulo the container count); the rest is that
 // module's save block.
@@ -19,8 +19,8 @@
 
 namespace Fuzz {
 
-inline constexpr std::array<const char*, 10> LOADED_CONTAINER_TYPES = {"Bunker", "Carrier", "House", "Tunnel", "Cave",
-                                                                            "Hut",    "Chute",   "Bike",  "Nexus",  "Helix"};
+inline constexpr std::array<const char*, 11> LOADED_CONTAINER_TYPES = {
+    "Bunker", "Carrier", "House", "Tunnel", "Cave", "Hut", "Chute", "Bike", "Nexus", "Helix", "Overlord"};
 inline constexpr const char* CONTAIN_MODULE_TAG = "ModuleTag_Contain";
 
 struct ContainModuleWorld {
@@ -77,6 +77,15 @@ struct ContainModuleWorld {
             "Object Helix\n  KindOf = VEHICLE\n"
             "  Body = ActiveBody ModuleTag_Body\n    MaxHealth = 100\n    InitialHealth = 100\n  End\n"
             "  Behavior = HelixContain ModuleTag_Contain\n    Slots = 4\n    PayloadTemplateName = Turret\n  End\n"
+            "End\n"
+            "Object Pillbox\n  KindOf = PORTABLE_STRUCTURE\n  TransportSlotCount = 1\n"
+            "  Body = ActiveBody ModuleTag_Body\n    MaxHealth = 100\n    InitialHealth = 100\n  End\n"
+            "  Behavior = GarrisonContain ModuleTag_Contain\n    ContainMax = 3\n  End\n"
+            "End\n"
+            "Object Overlord\n  KindOf = VEHICLE\n"
+            "  Body = ActiveBody ModuleTag_Body\n    MaxHealth = 100\n    InitialHealth = 100\n  End\n"
+            "  Behavior = OverlordContain ModuleTag_Contain\n    Slots = 4\n"
+            "    AllowInsideKindOf = INFANTRY PORTABLE_STRUCTURE\n    PayloadTemplateName = Pillbox\n  End\n"
             "End\n");
     }
     // The container of that index with two riflemen inside.

@@ -1,5 +1,5 @@
 // The save blocks of the open, transport, garrison, tunnel, cave, heal, parachute, rider-change,
-// mob-nexus and helix containers: any bytes loaded into one of them on a live container holding
+// mob-nexus, helix and overlord containers: any bytes loaded into one of them on a live container holding
 // riders must load or be refused with a save code, a transfer status or an engine error code (the
 // post-load step resolving the passengers included), never crash. A load that succeeds is followed
 // by frames, a save, an emptying and the deletion of everything.

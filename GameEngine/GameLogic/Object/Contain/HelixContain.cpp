@@ -2,11 +2,8 @@
 
 #include "GameEngine/Common/INI/FieldParse.h"
 #include "GameEngine/Common/INI/INI.h"
-#include "GameEngine/Common/INI/INIException.h"
 #include "GameEngine/Common/Singletons.h"
 #include "GameEngine/Common/System/LogicToClient.h"
-#include "GameEngine/Common/System/StringFormat.h"
-#include "GameEngine/Common/Thing/ThingFactory.h"
 #include "GameEngine/GameLogic/Object/Damage.h"
 #include "GameEngine/GameLogic/Object/Object.h"
 #include "GameEngine/GameLogic/RTS/Player.h"
@@ -20,12 +17,6 @@ namespace {
 // The weapon-bonus condition GARRISONED.
 constexpr int32_t HELIX_RIDER_BONUS_GARRISONED = 0;
 
-bool isPortableStructure(const Object& object)
-{
-    static const KindOfType portable = LogicHelpers::kindOf("PORTABLE_STRUCTURE");
-    return object.hasKindOf(portable);
-}
-
 Object* objectOf(ObjectID id)
 {
     return id != INVALID_ID && TheGameLogic != nullptr ? TheGameLogic->findObjectByID(id) : nullptr;
@@ -33,33 +24,12 @@ Object* objectOf(ObjectID id)
 
 } // namespace
 
-void HelixContainModuleData::parsePayloadTemplateName(INI& ini, void* instance, void* store, const void* userData)
-{
-    (void)store;
-    (void)userData;
-    auto& data = *static_cast<HelixContainModuleData*>(instance);
-    for (const char* token = ini.nextTokenOrNull(); token != nullptr; token = ini.nextTokenOrNull())
-        data.payloadTemplateNames.push_back({AsciiString(token), ini.getFilename(), ini.getLineNumber()});
-}
-
-void HelixContainModuleData::checkNamesAfterLoad() const
-{
-    for (const PayloadName& payload : payloadTemplateNames) {
-        if (TheThingFactory == nullptr || TheThingFactory->findTemplateByName(payload.name) != nullptr)
-            continue;
-        char message[INIException::MAX_MESSAGE_LENGTH + 1];
-        formatChecked(message, sizeof(message), "Error parsing INI file '%s' (Line: %u): no object type named '%s'\n",
-                      payload.file.str(), payload.line, payload.name.str());
-        throw INIException(message);
-    }
-}
-
 void HelixContainModuleData::buildFieldParse(FieldParseChain& chain)
 {
     TransportContainModuleData::buildFieldParse(chain);
     using D = HelixContainModuleData;
     static const FieldParse table[] = {
-        {"PayloadTemplateName", &D::parsePayloadTemplateName, nullptr, 0},
+        {"PayloadTemplateName", &parseCarrierPayloadNames, nullptr, MODULE_DATA_OFFSET(D, payloadTemplateNames)},
         {"ShouldDrawPips", &INI::parseBool, nullptr, MODULE_DATA_OFFSET(D, shouldDrawPips)},
         {nullptr, nullptr, nullptr, 0},
     };
@@ -75,17 +45,7 @@ void HelixContain::onObjectCreated()
 
 void HelixContain::createInitialPayload()
 {
-    Object* helix = getObject();
-    setEnterSoundEnabled(false);
-    for (const HelixContainModuleData::PayloadName& payload : getData().payloadTemplateNames) {
-        const ThingTemplate* thing = TheThingFactory != nullptr ? TheThingFactory->findTemplateByName(payload.name) : nullptr;
-        if (thing == nullptr)
-            continue;
-        Object* made = TheThingFactory->createObject(thing, helix->getTeam());
-        if (made != nullptr && isValidContainerFor(made, true))
-            addToContain(made);
-    }
-    setEnterSoundEnabled(true);
+    createCarrierPayload(*getObject(), *this, getData().payloadTemplateNames);
     setPayloadCreated();
 }
 

@@ -8,27 +8,16 @@
 // Saves: version byte 2, from version 2 the portable structure's id (0 for none), then the
 // TransportContain part. A loaded id must name an object.
 
-#include "GameEngine/Common/System/AsciiString.h"
 #include "GameEngine/GameLogic/Object/Contain/TransportContain.h"
 
 #include <cstdint>
-#include <vector>
 
 class HelixContainModuleData : public TransportContainModuleData {
 public:
-    struct PayloadName {
-        AsciiString name;
-        AsciiString file;
-        uint32_t line = 0;
-    };
-
     static void buildFieldParse(FieldParseChain& chain);
-    // Each line appends one type name, with where it was written.
-    static void parsePayloadTemplateName(INI& ini, void* instance, void* store, const void* userData);
-    // A payload name that names no object type is a definition error of its file and line.
-    void checkNamesAfterLoad() const override;
+    void checkNamesAfterLoad() const override { checkCarrierPayloadNames(payloadTemplateNames); }
 
-    std::vector<PayloadName> payloadTemplateNames;
+    CarrierPayloadNames payloadTemplateNames;
     bool shouldDrawPips = true;
 };
 

@@ -2,7 +2,9 @@
 
 #include "GameEngine/Common/INI/FieldParse.h"
 #include "GameEngine/Common/INI/INI.h"
+#include "GameEngine/Common/INI/INIException.h"
 #include "GameEngine/Common/Singletons.h"
+#include "GameEngine/Common/System/StringFormat.h"
 #include "GameEngine/Common/Thing/ThingFactory.h"
 #include "GameEngine/Common/Thing/WeaponTemplateSet.h"
 #include "GameEngine/GameLogic/AI/AI.h"
@@ -339,4 +341,45 @@ void TransportContain::xfer(Xfer& xfer)
     xfer.xferUnsignedInt(m_exitAllowedFrame);
     if (xfer.mode() == XFER_MODE_LOAD && (m_extraSlotsInUse < 0 || m_extraSlotsInUse > getData().slots))
         throw SAVE_CODE_INVALID_DATA;
+}
+
+bool isPortableStructure(const Object& object)
+{
+    static const KindOfType portable = LogicHelpers::kindOf("PORTABLE_STRUCTURE");
+    return object.hasKindOf(portable);
+}
+
+void parseCarrierPayloadNames(INI& ini, void* instance, void* store, const void* userData)
+{
+    (void)instance;
+    (void)userData;
+    auto& names = FieldStore::field<CarrierPayloadNames>(store);
+    for (const char* token = ini.nextTokenOrNull(); token != nullptr; token = ini.nextTokenOrNull())
+        names.push_back({AsciiString(token), ini.getFilename(), ini.getLineNumber()});
+}
+
+void checkCarrierPayloadNames(const CarrierPayloadNames& names)
+{
+    for (const CarrierPayloadName& payload : names) {
+        if (TheThingFactory == nullptr || TheThingFactory->findTemplateByName(payload.name) != nullptr)
+            continue;
+        char message[INIException::MAX_MESSAGE_LENGTH + 1];
+        formatChecked(message, sizeof(message), "Error parsing INI file '%s' (Line: %u): no object type named '%s'\n",
+                      payload.file.str(), payload.line, payload.name.str());
+        throw INIException(message);
+    }
+}
+
+void createCarrierPayload(Object& carrier, ContainModuleInterface& contain, const CarrierPayloadNames& names)
+{
+    contain.setEnterSoundEnabled(false);
+    for (const CarrierPayloadName& payload : names) {
+        const ThingTemplate* thing = TheThingFactory != nullptr ? TheThingFactory->findTemplateByName(payload.name) : nullptr;
+        if (thing == nullptr)
+            continue;
+        Object* made = TheThingFactory->createObject(thing, carrier.getTeam());
+        if (made != nullptr && contain.isValidContainerFor(made, true))
+            contain.addToContain(made);
+    }
+    contain.setEnterSoundEnabled(true);
 }

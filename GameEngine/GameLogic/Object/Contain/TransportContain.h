@@ -16,6 +16,7 @@
 #include "GameEngine/GameLogic/Object/Contain/OpenContain.h"
 
 #include <cstdint>
+#include <vector>
 
 class TransportContainModuleData : public OpenContainModuleData {
 public:
@@ -62,6 +63,23 @@ void placeLeavingRider(const Object& carrier, Object& rider, const AsciiString& 
 // Whether the rider may step out where the carrier is: the carrier's AI allows it, and the carrier
 // flies or the cell under it suits the rider's locomotor. True for no rider.
 bool riderMayLeave(const Object& carrier, const Object* rider);
+// The rider a carrier takes on top: an object of kind PORTABLE_STRUCTURE.
+bool isPortableStructure(const Object& object);
+
+// The PayloadTemplateName list of the rider carriers: type names, each with where it was written.
+struct CarrierPayloadName {
+    AsciiString name;
+    AsciiString file;
+    uint32_t line = 0;
+};
+using CarrierPayloadNames = std::vector<CarrierPayloadName>;
+// Each line appends its type names to the CarrierPayloadNames at `store`.
+void parseCarrierPayloadNames(INI& ini, void* instance, void* store, const void* userData);
+// A payload name that names no object type is a definition error of its file and line.
+void checkCarrierPayloadNames(const CarrierPayloadNames& names);
+// One object of each named type is made for the carrier's team and put in when `contain` admits it;
+// the enter sounds stay off meanwhile.
+void createCarrierPayload(Object& carrier, ContainModuleInterface& contain, const CarrierPayloadNames& names);
 
 class TransportContain : public OpenContain {
     MODULE_GLUE(TransportContain, TransportContainModuleData)

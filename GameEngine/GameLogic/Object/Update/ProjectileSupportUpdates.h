@@ -28,6 +28,7 @@
 #include "GameEngine/Common/System/Coord.h"
 #include "GameEngine/Common/Thing/BehaviorModuleData.h"
 #include "GameEngine/GameLogic/Object/ModuleInterfaces.h"
+#include "GameEngine/GameLogic/Object/Object.h"
 #include "GameEngine/GameLogic/Object/Update/UpdateModule.h"
 
 #include <array>

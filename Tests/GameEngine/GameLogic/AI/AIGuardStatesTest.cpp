@@ -20,6 +20,7 @@
 #include "Tests/Support/DamageTestHarness.h"
 #include "Tests/Support/GarrisonContain.h"
 #include "Tests/Support/MemoryXfer.h"
+#include "Tests/Support/ModuleBench.h"
 #include "Tests/Support/MovementHarness.h"
 #include "Tests/Support/SearchArena.h"
 #include "Tests/Support/ThrownErrorCode.h"
@@ -851,6 +852,29 @@ TEST_F(MovingGuardTest, ATunnelGuardReturnsIntoTheNearestTunnelThroughTheEnterSt
     EXPECT_LT(std::hypot(objectOf(rifleman).getPosition()->x - 250.0f, objectOf(rifleman).getPosition()->y - 150.0f), 10.0f);
     EXPECT_TRUE(Garrison::of(far).takenIn.empty());
     EXPECT_EQ(Garrison::of(near).wishes.front(), (std::pair<ObjectID, int32_t>{id, WISH_TO_ENTER}));
+}
+
+TEST_F(MovingGuardTest, ATunnelGuardOrderedHomeEntersTheNearerOfTwoRealTunnels)
+{
+    GlobalData globalData;
+    globalData.maxTunnelCapacity = 5;
+    // Only the tunnel is the logic's own class: the units keep the harness's movers.
+    useLogicModuleKind(h.logic.modules, std::string("TunnelContain"));
+    h.logic.load("Object RealTunnel\n  KindOf = STRUCTURE\n  Geometry = CYLINDER\n  GeometryMajorRadius = 10\n"
+                 "  GeometryHeight = 6\n  Body = ActiveBody ModuleTag_Body\n"
+                 "  End\n  Behavior = TunnelContain ModuleTag_Contain\n  End\nEnd\n");
+    TunnelTracker network;
+    h.logic.players.player(0).tunnelTracker = &network;
+    // Each tunnel joins the network when it is made: the farther one first.
+    Object* far = building("RealTunnel", 450.0f, 150.0f, 0);
+    Object* near = building("RealTunnel", 250.0f, 150.0f, 0);
+    ASSERT_EQ(network.getTunnelCount(), 2u);
+    AIUpdate& rifleman = place("Rifleman", 100.0f, 150.0f);
+    guard(rifleman, AICMD_GUARD_TUNNEL_NETWORK, 100.0f, 150.0f, GUARD_MODE_NORMAL);
+    ASSERT_TRUE(stepUntil([&] { return objectOf(rifleman).getContainedBy() != nullptr; }));
+    EXPECT_EQ(objectOf(rifleman).getContainedBy(), near);
+    EXPECT_EQ(near->getContain()->getContainCount(), 1u);
+    EXPECT_EQ(far->getContain()->getContainCount(), 1u) << "every entrance shows the network's passengers";
 }
 
 TEST_F(MovingGuardTest, TheTunnelReturnSavesItsEntryAndLoadsTheEarlierFormWithoutAWish)
