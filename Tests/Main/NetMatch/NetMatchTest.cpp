@@ -201,8 +201,18 @@ public:
     };
     Playback playBack(int p) const
     {
-        const std::string run = "pb" + std::to_string(p);
-        const std::filesystem::path root = folder.path(run);
+        preparePlayback(p);
+        return runPlayback(p);
+    }
+    // The playback folder of peer p: the sample data, the maps the peer wrote and a copy of the
+    // program; prepared once. Every playback is prepared before any starts: a child started while
+    // another thread still writes a program copy inherits that file open for writing, and the copy
+    // then cannot be run.
+    void preparePlayback(int p) const
+    {
+        const std::filesystem::path root = folder.path("pb" + std::to_string(p));
+        if (std::filesystem::exists(root / "OrvaneTC"))
+            return;
         std::filesystem::create_directories(root / "home");
         std::filesystem::create_directories(root / "run");
         std::filesystem::copy(ORVANE_SAMPLE_DATA "/Data", root / "Data", std::filesystem::copy_options::recursive);
@@ -212,6 +222,10 @@ public:
         std::filesystem::copy(folder.path("out/peer" + std::to_string(p) + ".maps"), root / "Maps",
                               std::filesystem::copy_options::recursive | std::filesystem::copy_options::skip_existing, none);
         std::filesystem::copy_file(ORVANE_TC_PROGRAM, root / "OrvaneTC");
+    }
+    Playback runPlayback(int p) const
+    {
+        const std::filesystem::path root = folder.path("pb" + std::to_string(p));
         Tests::ChildRun child;
         child.program = (root / "OrvaneTC").string();
         child.arguments = {"-replay", folder.path("out/peer" + std::to_string(p) + ".rep"), "-runner", "-crcLog",
@@ -257,9 +271,11 @@ void expectEqualEnds(const std::vector<PeerRun>& runs, std::initializer_list<int
 // recorded logic rate).
 void expectPlaybacksAgree(const NetMatch& match, std::initializer_list<int> peers)
 {
+    for (int p : peers)
+        match.preparePlayback(p);
     std::vector<std::future<NetMatch::Playback>> playbacks;
     for (int p : peers)
-        playbacks.push_back(std::async(std::launch::async, [&match, p] { return match.playBack(p); }));
+        playbacks.push_back(std::async(std::launch::async, [&match, p] { return match.runPlayback(p); }));
     auto next = playbacks.begin();
     for (int p : peers) {
         const NetMatch::Playback playback = (next++)->get();
@@ -363,7 +379,9 @@ TEST(NetMatchTest, APerturbedPeerMakesEveryPeerReportTheMismatch)
     }
     // The two unchanged peers' replays play back to their checksums; the changed peer's replay does
     // not hold the change, so its playback ends on the desync.
-    std::future<NetMatch::Playback> changed = std::async(std::launch::async, [&match] { return match.playBack(2); });
+    for (int p = 0; p < 3; ++p)
+        match.preparePlayback(p);
+    std::future<NetMatch::Playback> changed = std::async(std::launch::async, [&match] { return match.runPlayback(2); });
     expectPlaybacksAgree(match, {0, 1});
     const NetMatch::Playback playback = changed.get();
     EXPECT_EQ(playback.exitCode, 2) << playback.output;

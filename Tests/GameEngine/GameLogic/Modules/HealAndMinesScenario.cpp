@@ -2,6 +2,7 @@
 // full health, and an enemy rover driven across two mines sets each off once. Contacts come from
 // the pair contact pass after every frame; the run gives the same CRCs twice.
 
+#include "GameEngine/Common/RTS/SpecialPower.h"
 #include "GameEngine/GameLogic/Object/Behavior/MinefieldBehavior.h"
 #include "GameEngine/GameLogic/Object/Damage.h"
 #include "GameEngine/GameLogic/Object/Object.h"
@@ -26,7 +27,9 @@ struct HealAndMinesRun {
 HealAndMinesRun healAndCross()
 {
     HealAndMinesRun run;
+    SpecialPowerStore powers; // the power the sample workshop holds, by name
     DamageTestHarness harness;
+    harness.loadDefinitions("SpecialPower SuperweaponSampleAirDrop\nEnd\n");
     Tests::useLogicModuleKinds(harness.modules);
     harness.players.setRelation(1, 2, ENEMIES);
     harness.players.setRelation(2, 1, ENEMIES);
