@@ -474,6 +474,9 @@ void SpawnBehavior::xfer(Xfer& xfer)
     }
     xfer.xferInt(m_oneShotCountdown);
     xfer.xferInt(m_framesToWait);
+    // The countdown to the next check never leaves 0..CHECK_FRAMES.
+    if (xfer.mode() == XFER_MODE_LOAD && (m_framesToWait < 0 || m_framesToWait > CHECK_FRAMES))
+        throw SAVE_CODE_INVALID_DATA;
     xfer.xferInt(m_unusedInt);
     if (xfer.mode() == XFER_MODE_LOAD)
         m_replacementFrames.clear();

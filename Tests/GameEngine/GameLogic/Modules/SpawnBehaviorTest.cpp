@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -175,6 +177,16 @@ TEST(SpawnBehaviorTest, SaveRoundTripsAndRefusesAnUnknownTemplate)
     ASSERT_NE(at, bytes.end());
     at[4] = 'q';
     EXPECT_EQ(Tests::thrownSaveCode([&] { Tests::loadBytes(world.spawn(), bytes); }), SAVE_CODE_INVALID_DATA);
+    // The countdown to the next check (after the name and the one-shot count) outside 0..15: one
+    // below the lowest int would wrap on the next update.
+    at[4] = 'p';
+    for (const int32_t countdown : {-1, 16, INT32_MIN}) {
+        std::vector<uint8_t> bad = bytes;
+        const std::size_t offset = static_cast<std::size_t>(at - bytes.begin()) + name.size() + 4;
+        std::memcpy(&bad[offset], &countdown, sizeof countdown);
+        EXPECT_EQ(Tests::thrownSaveCode([&] { Tests::loadBytes(world.spawn(), bad); }), SAVE_CODE_INVALID_DATA)
+            << countdown;
+    }
 }
 
 } // namespace
