@@ -19,6 +19,7 @@
 #include "GameEngine/Settings/Xfer.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace {
 
@@ -212,7 +213,10 @@ bool SpawnBehavior::createSlave()
     leave(*slave, *exit, door, reclaimed);
     if (data.oneShot)
         --m_oneShotCountdown;
-    m_spawnCount = m_spawnCount == -1 ? 1 : m_spawnCount + 1;
+    if (m_spawnCount == -1)
+        m_spawnCount = 1;
+    else if (m_spawnCount < INT32_MAX)
+        ++m_spawnCount;
     return true;
 }
 
@@ -485,6 +489,9 @@ void SpawnBehavior::xfer(Xfer& xfer)
     xfer.xferBool(m_active);
     xfer.xferBool(m_aggregateHealth);
     xfer.xferInt(m_spawnCount);
+    // -1 until the first slave; a count below that is no count.
+    if (xfer.mode() == XFER_MODE_LOAD && m_spawnCount < -1)
+        throw SAVE_CODE_INVALID_DATA;
     xfer.xferUnsignedInt(m_selfTaskingSpawnCount);
     if (version >= 3) {
         xfer.xferUnsignedInt(m_templateCursor);
