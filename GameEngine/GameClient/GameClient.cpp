@@ -711,6 +711,12 @@ void GameClient::drawableSetTerrainDecal(Drawable& drawable, int32_t decalType)
     drawable.setDecalType(decalType);
 }
 
+void GameClient::drawableSetExtraTransform(Drawable& drawable, const Matrix3D* transform)
+{
+    checkMainThread();
+    drawable.setExtraTransform(transform);
+}
+
 void GameClient::garrisonGun(const GarrisonGunRequest& request)
 {
     checkMainThread();

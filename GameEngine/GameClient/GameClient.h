@@ -195,6 +195,7 @@ public:
     void drawableShowSubObjects(Drawable& drawable, const std::vector<AsciiString>& show,
                                 const std::vector<AsciiString>& hide) override;
     void drawableSetTerrainDecal(Drawable& drawable, int32_t decalType) override;
+    void drawableSetExtraTransform(Drawable& drawable, const Matrix3D* transform) override;
     void garrisonGun(const GarrisonGunRequest& request) override;
 
     // ---- AudioDrawableLookup.

@@ -503,7 +503,10 @@ TEST(Win32GameEngine, StartsOnSampleDataWithTheObjectTypes)
                         "Behavior PhysicsBehavior ModuleTag_Physics 0x011\n"
                         "Behavior HeightDieUpdate ModuleTag_HeightDie 0x001\n"
                         "SampleParachute:\nBehavior ActiveBody ModuleTag_Body 0x020\n"
+                        "Behavior AIUpdateInterface ModuleTag_AI 0x001\n"
+                        "Behavior PhysicsBehavior ModuleTag_Physics 0x011\n"
                         "Behavior ParachuteContain ModuleTag_Contain 0x057\n"
+                        "Behavior DestroyDie ModuleTag_Death 0x002\n"
                         "SampleDrone:\nBehavior ActiveBody ModuleTag_Body 0x020\n"
                         "Behavior AIUpdateInterface ModuleTag_AI 0x001\n"
                         "Behavior PhysicsBehavior ModuleTag_Physics 0x011\n"
@@ -595,7 +598,7 @@ TEST(Win32GameEngine, StartsOnSampleDataWithTheObjectTypes)
 
         // The locomotor store read the sample locomotors at its own step.
         ASSERT_NE(TheLocomotorStore, nullptr);
-        EXPECT_EQ(TheLocomotorStore->getTemplateCount(), 4u);
+        EXPECT_EQ(TheLocomotorStore->getTemplateCount(), 5u);
         const LocomotorTemplate* wheels = TheLocomotorStore->findTemplate(TheNameKeyGenerator->nameToKey("SampleRoverWheels"));
         ASSERT_NE(wheels, nullptr);
         EXPECT_EQ(wheels->values().appearance, LOCO_WHEELS_FOUR);

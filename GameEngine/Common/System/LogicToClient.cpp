@@ -94,6 +94,13 @@ void LogicToClient::drawableSetTerrainDecalSize(Drawable* drawable, float sizeX,
                    [this, sizeX, sizeY](Drawable* found) { m_target->drawableSetTerrainDecalSize(*found, sizeX, sizeY); });
 }
 
+void LogicToClient::drawableSetExtraTransform(Drawable* drawable, const std::optional<Matrix3D>& transform)
+{
+    this->drawable(drawable, [this, transform](Drawable* found) {
+        m_target->drawableSetExtraTransform(*found, transform ? &*transform : nullptr);
+    });
+}
+
 void LogicToClient::drawableFlashAsSelected(Drawable* drawable, std::optional<RGBColor> colour)
 {
     this->drawable(drawable, [this, colour](Drawable* found) {

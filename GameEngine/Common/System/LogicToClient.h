@@ -13,6 +13,7 @@
 #include "GameEngine/Common/System/AsciiString.h"
 #include "GameEngine/Common/System/GameType.h"
 #include "GameEngine/Common/System/UnicodeString.h"
+#include "Renderer/BaseLib/Matrix3D.h"
 
 #include <cstdint>
 #include <functional>
@@ -311,6 +312,13 @@ public:
         (void)sizeX;
         (void)sizeY;
     }
+    // The transform drawn on top of the drawable's own (Drawable::setExtraTransform); null clears
+    // it. The default ignores it.
+    virtual void drawableSetExtraTransform(Drawable& drawable, const Matrix3D* transform)
+    {
+        (void)drawable;
+        (void)transform;
+    }
 };
 
 class LogicToClient {
@@ -354,6 +362,8 @@ public:
     // A SET_SHADOWS_ENABLED request. Nothing for a null drawable.
     void drawableSetShadowsEnabled(Drawable* drawable, bool enabled);
     void drawableSetTerrainDecalSize(Drawable* drawable, float sizeX, float sizeY);
+    // The drawable's extra transform (see the target); none clears it. Nothing for a null drawable.
+    void drawableSetExtraTransform(Drawable* drawable, const std::optional<Matrix3D>& transform);
     // `colour` none: the drawable's own flash colour. Nothing for a null drawable.
     void drawableFlashAsSelected(Drawable* drawable, std::optional<RGBColor> colour = std::nullopt);
     // A negative duration is permanent; the request carries the logic frame of the call.

@@ -8,7 +8,6 @@
 #include "GameEngine/Common/System/RandomValue.h"
 #include "GameEngine/Common/Thing/BoneSource.h"
 #include "GameEngine/Common/Thing/ModelCondition.h"
-#include "GameEngine/GameClient/Drawable/Drawable.h"
 #include "GameEngine/GameLogic/AI/AI.h"
 #include "GameEngine/GameLogic/AI/AIGroup.h"
 #include "GameEngine/GameLogic/AI/PathfindLayerEnum.h"
@@ -27,6 +26,7 @@
 #include "GameEngine/Settings/Xfer.h"
 
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -71,15 +71,10 @@ Matrix3D swingAbout(const Coord3D& pivot, float roll, float pitch)
     return swing * back;
 }
 
-void setExtraTransform(Object& object, const Matrix3D* transform)
+void setExtraTransform(Object& object, const std::optional<Matrix3D>& transform)
 {
-    if (TheLogicToClient == nullptr || object.getDrawable() == nullptr)
-        return;
-    const bool clear = transform == nullptr;
-    const Matrix3D value = clear ? Matrix3D() : *transform;
-    TheLogicToClient->drawable(object.getDrawable(), [clear, value](Drawable* drawable) {
-        drawable->setExtraTransform(clear ? nullptr : &value);
-    });
+    if (TheLogicToClient != nullptr)
+        TheLogicToClient->drawableSetExtraTransform(object.getDrawable(), transform);
 }
 
 void setFreefallLook(Object& object)
@@ -195,9 +190,9 @@ void ParachuteContain::positionRider(Object& rider)
     rider.setFacingAngle(parachute->getOrientation());
     if (rider.isDisabledByType(DISABLED_HELD)) {
         const Matrix3D swing = swingAbout(m_swingPivot, m_roll, m_pitch);
-        setExtraTransform(rider, &swing);
+        setExtraTransform(rider, swing);
     } else {
-        setExtraTransform(rider, nullptr);
+        setExtraTransform(rider, std::nullopt);
     }
 }
 
@@ -313,7 +308,7 @@ UpdateSleepTime ParachuteContain::update()
         }
         updateBonePositions();
         const Matrix3D swing = swingAbout(m_gravityOffset, m_roll, m_pitch);
-        setExtraTransform(*parachute, &swing);
+        setExtraTransform(*parachute, swing);
         positionRiders();
     }
 

@@ -1,6 +1,6 @@
 // The vehicle a soldier mounts: who may mount, what a rider changes, the veterancy passed back and
 // forth, the scuttle after the rider leaves (also across a save) and a rider dying with its vehicle;
-// and the mob nexus, which takes allies only.
+// and the mob nexus, which takes allies only and lets its members walk out where they can.
 
 #include "GameEngine/Common/Thing/ModelCondition.h"
 #include "GameEngine/Common/Thing/WeaponTemplateSet.h"
@@ -9,10 +9,13 @@
 #include "GameEngine/GameLogic/Object/ExperienceTracker.h"
 #include "GameEngine/GameLogic/Object/Object.h"
 #include "Tests/Support/ModuleBench.h"
+#include "Tests/Support/ScenarioRunner.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -143,6 +146,38 @@ TEST(RiderChangeContainTest, AMobNexusTakesOnlyAlliesAndMakesItsMembers)
     ASSERT_NE(release, nullptr);
     EXPECT_FALSE(release->releaseAllPassengers(false)) << "members without a way to walk find no door";
     EXPECT_EQ(mob->getContainCount(), 3u);
+}
+
+TEST(RiderChangeContainTest, AMobNexusOnWalkableGroundReleasesEveryMember)
+{
+    Tests::ScenarioRunner s;
+    Tests::useLogicModuleKinds(s.h.logic.modules);
+    s.loadLocomotors("Locomotor Legs\n  Surfaces = GROUND\n  Speed = 20\nEnd\n");
+    s.loadTypes("Object Walker\n  KindOf = INFANTRY\n  TransportSlotCount = 1\n"
+                "  Body = ActiveBody ModuleTag_Body\n    MaxHealth = 90\n    InitialHealth = 90\n  End\n"
+                "  Behavior = AIUpdateInterface ModuleTag_AI\n  End\n  Locomotor = SET_NORMAL Legs\nEnd\n"
+                "Object Nexus\n  KindOf = STRUCTURE\n  Behavior = MobNexusContain ModuleTag_Contain\n    Slots = 3\n"
+                "  End\nEnd\n");
+    s.setFlatMap(32, 32);
+    Object* nexus = s.place("Nexus", 1, 150.0f, 150.0f);
+    std::vector<Object*> members;
+    for (int index = 0; index < 2; ++index) {
+        members.push_back(s.place("Walker", 1, 100.0f, 100.0f));
+        ASSERT_TRUE(nexus->getContain()->isValidContainerFor(members.back(), true));
+        nexus->getContain()->addToContain(members.back());
+    }
+    s.step();
+    TransportPassengerInterface* release = Tests::findModuleByTag(*nexus, "ModuleTag_Contain")->getTransportPassenger();
+    ASSERT_NE(release, nullptr);
+    EXPECT_TRUE(release->releaseAllPassengers(false));
+    EXPECT_EQ(nexus->getContain()->getContainCount(), 0u);
+    for (const Object* member : members) {
+        EXPECT_EQ(member->getContainedBy(), nullptr);
+        EXPECT_FALSE(member->isDisabledByType(DISABLED_HELD));
+        EXPECT_LT(std::hypot(member->getPosition()->x - 150.0f, member->getPosition()->y - 150.0f), 30.0f)
+            << "it leaves at the nexus";
+    }
+    EXPECT_FALSE(release->releaseAllPassengers(false)) << "nobody is left to release";
 }
 
 TEST(ContainModuleSaveTest, AScuttlingVehicleStillTopplesAfterALoad)
