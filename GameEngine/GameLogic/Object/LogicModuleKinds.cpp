@@ -50,6 +50,8 @@
 #include "GameEngine/GameLogic/Object/Update/AutoDepositUpdate.h"
 #include "GameEngine/GameLogic/Object/Update/BoneFXUpdate.h"
 #include "GameEngine/GameLogic/Object/Update/CheckpointUpdate.h"
+#include "GameEngine/GameLogic/Object/Update/DockUpdate/SupplyCenterDockUpdate.h"
+#include "GameEngine/GameLogic/Object/Update/DockUpdate/SupplyWarehouseDockUpdate.h"
 #include "GameEngine/GameLogic/Object/Update/DynamicGeometryInfoUpdate.h"
 #include "GameEngine/GameLogic/Object/Update/DynamicShroudClearingRangeUpdate.h"
 #include "GameEngine/GameLogic/Object/Update/EMPUpdate.h"
@@ -105,6 +107,8 @@ std::span<const ModuleKindBuild> logicModuleKindBuilds()
         moduleKindBuild<MobNexusContain>(),
         moduleKindBuild<HelixContain>(),
         moduleKindBuild<OverlordContain>(),
+        moduleKindBuild<SupplyWarehouseDockUpdate>(),
+        moduleKindBuild<SupplyCenterDockUpdate>(),
         moduleKindBuild<DestroyDie>(),
         moduleKindBuild<CrushDie>(),
         moduleKindBuild<DamDie>(),
