@@ -50,6 +50,7 @@
 #include "GameEngine/GameLogic/Object/Update/AutoDepositUpdate.h"
 #include "GameEngine/GameLogic/Object/Update/BoneFXUpdate.h"
 #include "GameEngine/GameLogic/Object/Update/CheckpointUpdate.h"
+#include "GameEngine/GameLogic/Object/Update/DockUpdate/RepairDockUpdate.h"
 #include "GameEngine/GameLogic/Object/Update/DockUpdate/SupplyCenterDockUpdate.h"
 #include "GameEngine/GameLogic/Object/Update/DockUpdate/SupplyWarehouseDockUpdate.h"
 #include "GameEngine/GameLogic/Object/Update/DynamicGeometryInfoUpdate.h"
@@ -109,6 +110,7 @@ std::span<const ModuleKindBuild> logicModuleKindBuilds()
         moduleKindBuild<OverlordContain>(),
         moduleKindBuild<SupplyWarehouseDockUpdate>(),
         moduleKindBuild<SupplyCenterDockUpdate>(),
+        moduleKindBuild<RepairDockUpdate>(),
         moduleKindBuild<DestroyDie>(),
         moduleKindBuild<CrushDie>(),
         moduleKindBuild<DamDie>(),

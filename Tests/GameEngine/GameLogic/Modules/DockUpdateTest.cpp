@@ -3,6 +3,7 @@
 // the warehouse's boxes, the supply centre's money and the saves.
 
 #include "GameEngine/GameLogic/Object/Object.h"
+#include "GameEngine/GameLogic/Object/Update/DockUpdate/RepairDockUpdate.h"
 #include "GameEngine/GameLogic/Object/Update/DockUpdate/SupplyCenterDockUpdate.h"
 #include "GameEngine/GameLogic/Object/Update/DockUpdate/SupplyWarehouseDockUpdate.h"
 #include "GameEngine/Settings/SaveCode.h"
@@ -55,10 +56,10 @@ std::string dockTypes(const std::string& dockFields)
 }
 
 struct DockWorld {
-    explicit DockWorld(const std::string& dockFields = "    NumberApproachPositions = 3\n")
+    explicit DockWorld(const std::string& dockFields = "    NumberApproachPositions = 3\n", const std::string& moreTypes = "")
     {
         Tests::useLogicModuleKinds(harness.modules);
-        harness.loadDefinitions(dockTypes(dockFields));
+        harness.loadDefinitions(dockTypes(dockFields) + moreTypes);
     }
     Object* place(const char* type, const Coord3D& offset) { return harness.place(type, 0, offset); }
     // A module made now first runs on the next frame.
@@ -381,6 +382,44 @@ TEST(DockKindsTest, ASupplyCentrePaysForTheBoxesAndTheBonusInOneAction)
             expected.setFromAscii(AsciiString(("cash " + std::to_string(test.paid)).c_str()));
             EXPECT_TRUE(texts[0] == expected);
         }
+    }
+}
+
+std::string repairTypes(const char* timeForFullHeal)
+{
+    return std::string("Object Pad\n  KindOf = STRUCTURE\n  Behavior = RepairDockUpdate ModuleTag_Dock\n"
+                       "    NumberApproachPositions = 1\n    TimeForFullHeal = ") +
+           timeForFullHeal +
+           "\n  End\nEnd\n"
+           "Object Rover\n  KindOf = VEHICLE\n  Body = ActiveBody ModuleTag_Body\n    MaxHealth = 100\n"
+           "    InitialHealth = 60\n  End\n  Behavior = TestAIUpdate ModuleTag_AI\n  End\nEnd\n";
+}
+
+TEST(DockKindsTest, ARepairPadRepairsAnEqualShareEachFrameUntilFull)
+{
+    struct Case {
+        const char* timeForFullHeal;
+        int framesToFull;
+    };
+    // 3000 ms are 90 frames; no time at all repairs in one frame instead of dividing by zero.
+    for (const Case& test : {Case{"3000", 90}, Case{"0", 1}}) {
+        DockWorld world("    NumberApproachPositions = 3\n", repairTypes(test.timeForFullHeal));
+        Object* pad = world.place("Pad", {});
+        auto& repair = *DamageTestHarness::module<RepairDockUpdate>(pad);
+        EXPECT_TRUE(repair.isRallyPointAfterDockType());
+        Object* rover = world.place("Rover", {10.0f, 0.0f, 0.0f});
+        Object* drone = world.place("Rover", {12.0f, 0.0f, 0.0f});
+        const BodyModuleInterface& body = *rover->getBodyModule();
+        ASSERT_TRUE(repair.action(*rover, drone));
+        EXPECT_NEAR(repair.getHealthPerFrame(), 40.0f / static_cast<float>(test.framesToFull), 1e-4f) << test.timeForFullHeal;
+        EXPECT_NEAR(body.getHealth(), 60.0f + repair.getHealthPerFrame(), 1e-3f);
+        EXPECT_FLOAT_EQ(drone->getBodyModule()->getHealth(), 100.0f) << "the drone is repaired in full";
+        int actions = 1;
+        while (actions < 200 && repair.action(*rover, nullptr))
+            ++actions;
+        EXPECT_FLOAT_EQ(body.getHealth(), 100.0f);
+        EXPECT_GE(actions, test.framesToFull) << test.timeForFullHeal;
+        EXPECT_LE(actions, test.framesToFull + 1) << test.timeForFullHeal;
     }
 }
 
