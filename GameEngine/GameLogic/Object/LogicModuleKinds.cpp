@@ -23,6 +23,7 @@
 #include "GameEngine/GameLogic/Object/Behavior/PropagandaTowerBehavior.h"
 #include "GameEngine/GameLogic/Object/Behavior/SlowDeathKinds.h"
 #include "GameEngine/GameLogic/Object/Behavior/SpawnBehavior.h"
+#include "GameEngine/GameLogic/Object/Behavior/SupplyWarehouseCripplingBehavior.h"
 #include "GameEngine/GameLogic/Object/Behavior/TechBuildingBehavior.h"
 #include "GameEngine/GameLogic/Object/Collide/CollideModule.h"
 #include "GameEngine/GameLogic/Object/Contain/CaveContain.h"
@@ -111,6 +112,7 @@ std::span<const ModuleKindBuild> logicModuleKindBuilds()
         moduleKindBuild<SupplyWarehouseDockUpdate>(),
         moduleKindBuild<SupplyCenterDockUpdate>(),
         moduleKindBuild<RepairDockUpdate>(),
+        moduleKindBuild<SupplyWarehouseCripplingBehavior>(),
         moduleKindBuild<DestroyDie>(),
         moduleKindBuild<CrushDie>(),
         moduleKindBuild<DamDie>(),

@@ -1,8 +1,9 @@
 #pragma once
 // The world of the dock module load fuzzer and its seeds: a warehouse with a fixed line and a truck
 // docked inside, a warehouse with places on need and trucks waiting in line, a supply centre with
-// an arrived truck and a repair pad with a damaged truck inside, on the logic's own classes. An input's first byte chooses the dock (its
-// value modulo the dock count); the rest is that module's save block.
+// an arrived truck and a repair pad with a damaged truck inside, on the logic's own classes. An
+// input's first byte chooses the dock (its value modulo the dock count); the rest is that module's
+// save block.
 
 #include "GameEngine/GameLogic/Object/Object.h"
 #include "GameEngine/GameLogic/Object/Update/DockUpdate/DockUpdate.h"
