@@ -51,6 +51,7 @@
 #include "GameEngine/GameLogic/Object/Update/AutoDepositUpdate.h"
 #include "GameEngine/GameLogic/Object/Update/BoneFXUpdate.h"
 #include "GameEngine/GameLogic/Object/Update/CheckpointUpdate.h"
+#include "GameEngine/GameLogic/Object/Update/DockUpdate/RailedTransportDockUpdate.h"
 #include "GameEngine/GameLogic/Object/Update/DockUpdate/RepairDockUpdate.h"
 #include "GameEngine/GameLogic/Object/Update/DockUpdate/SupplyCenterDockUpdate.h"
 #include "GameEngine/GameLogic/Object/Update/DockUpdate/SupplyWarehouseDockUpdate.h"
@@ -112,6 +113,7 @@ std::span<const ModuleKindBuild> logicModuleKindBuilds()
         moduleKindBuild<SupplyWarehouseDockUpdate>(),
         moduleKindBuild<SupplyCenterDockUpdate>(),
         moduleKindBuild<RepairDockUpdate>(),
+        moduleKindBuild<RailedTransportDockUpdate>(),
         moduleKindBuild<SupplyWarehouseCripplingBehavior>(),
         moduleKindBuild<DestroyDie>(),
         moduleKindBuild<CrushDie>(),

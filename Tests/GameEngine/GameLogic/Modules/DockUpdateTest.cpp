@@ -3,6 +3,7 @@
 // the warehouse's boxes, the supply centre's money and the saves.
 
 #include "GameEngine/GameLogic/Object/Object.h"
+#include "GameEngine/GameLogic/Object/Update/DockUpdate/RailedTransportDockUpdate.h"
 #include "GameEngine/GameLogic/Object/Update/DockUpdate/RepairDockUpdate.h"
 #include "GameEngine/GameLogic/Object/Update/DockUpdate/SupplyCenterDockUpdate.h"
 #include "GameEngine/GameLogic/Object/Update/DockUpdate/SupplyWarehouseDockUpdate.h"
@@ -421,6 +422,52 @@ TEST(DockKindsTest, ARepairPadRepairsAnEqualShareEachFrameUntilFull)
         EXPECT_GE(actions, test.framesToFull) << test.timeForFullHeal;
         EXPECT_LE(actions, test.framesToFull + 1) << test.timeForFullHeal;
     }
+}
+
+const char* const TRAIN = "Object Train\n  KindOf = VEHICLE\n  Behavior = RailedTransportContain ModuleTag_Contain\n"
+                          "    Slots = 4\n  End\n  Behavior = RailedTransportDockUpdate ModuleTag_Dock\n"
+                          "    NumberApproachPositions = 2\n  End\nEnd\n"
+                          "Object Rider\n  KindOf = INFANTRY\n  TransportSlotCount = 1\n"
+                          "  Behavior = TestAIUpdate ModuleTag_AI\n  End\nEnd\n";
+
+// Durations of 0 move a unit in one frame (instead of dividing by zero).
+TEST(DockKindsTest, ARailedTransportPullsRidersInAndPushesOneOrAllOut)
+{
+    Tests::ScopedBoneTable bones;
+    bones.add("Train", {Tests::ScopedBoneTable::bone("DockStart", 30.0f, 0.0f), Tests::ScopedBoneTable::bone("DockEnd", 40.0f, 0.0f)});
+    DockWorld world("    NumberApproachPositions = 3\n", TRAIN);
+    Object* train = world.place("Train", {});
+    auto& dock = *DamageTestHarness::module<RailedTransportDockUpdate>(train);
+    ASSERT_EQ(train->findModuleByNameKey(dock.getModuleNameKey())->getRailedTransportDockUpdate(), &dock);
+    ContainModuleInterface& contain = *train->getContain();
+
+    Object* boarding = world.place("Rider", {20.0f, 0.0f, 0.0f});
+    Object* far = world.place("Rider", {80.0f, 0.0f, 0.0f});
+    EXPECT_TRUE(dock.action(*far, nullptr)) << "a unit beyond the tolerance keeps waiting";
+    EXPECT_FALSE(dock.isLoadingOrUnloading());
+    EXPECT_TRUE(dock.action(*boarding, nullptr));
+    EXPECT_TRUE(dock.isLoadingOrUnloading());
+    EXPECT_TRUE(boarding->isDisabledByType(DISABLED_HELD));
+    world.run();
+    EXPECT_EQ(boarding->getContainedBy(), train);
+    EXPECT_FALSE(dock.isLoadingOrUnloading());
+    for (int i = 0; i < 2; ++i)
+        contain.addToContain(world.place("Rider", {5.0f, 0.0f, 0.0f}));
+    ASSERT_EQ(contain.getContainCount(), 3u);
+
+    dock.unloadSinglePassenger();
+    EXPECT_EQ(contain.getContainCount(), 2u);
+    world.run(4);
+    EXPECT_EQ(contain.getContainCount(), 2u) << "exactly one is pushed out";
+    EXPECT_FALSE(dock.isLoadingOrUnloading());
+    EXPECT_FALSE(boarding->isDisabledByType(DISABLED_HELD));
+    EXPECT_FALSE(boarding->testStatus(OBJECT_STATUS_UNSELECTABLE));
+    EXPECT_NEAR(boarding->getPosition()->x, train->getPosition()->x + 40.0f, 3.0f) << "at the dock's exit";
+
+    dock.unloadAllPassengers();
+    world.run(4);
+    EXPECT_EQ(contain.getContainCount(), 0u);
+    EXPECT_FALSE(dock.isLoadingOrUnloading());
 }
 
 TEST(DockKindsTest, AWarehouseContinuesIdenticallyAfterALoad)
