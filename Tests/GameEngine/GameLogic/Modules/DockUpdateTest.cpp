@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -53,6 +54,7 @@ std::string dockTypes(const std::string& dockFields)
            "    NumberApproachPositions = 3\n  End\n"
            "  Geometry = BOX\n  GeometryMajorRadius = 20\n  GeometryMinorRadius = 20\nEnd\n"
            "Object Truck\n  KindOf = VEHICLE\n  Behavior = TestAIUpdate ModuleTag_AI\n  End\n"
+           "  Body = ActiveBody ModuleTag_Body\n    MaxHealth = 100\n    InitialHealth = 100\n  End\n"
            "  Geometry = CYLINDER\n  GeometryMajorRadius = 5\n  GeometryHeight = 5\nEnd\n";
 }
 
@@ -329,6 +331,32 @@ TEST(DockKindsTest, AWarehouseHandsOutABoxAFrameAndMayDeleteItselfWhenEmpty)
         EXPECT_EQ(warehouse.getBoxesStored(), test.boxesLeft);
         EXPECT_EQ(answers, (std::vector<bool>{true, true, false})) << "capacity " << test.capacity;
         EXPECT_EQ(depot->testStatus(OBJECT_STATUS_DESTROYED), test.destroyed) << "capacity " << test.capacity;
+    }
+}
+
+TEST(DockKindsTest, CripplingAWarehouseSendsTheArrivingTruckOffAndKillsTheOneInside)
+{
+    for (const bool inside : {false, true}) {
+        DockWorld world;
+        Object* depot = world.place("Depot", {});
+        DockUpdate& dock = DockWorld::dock(depot);
+        TestTruck hold;
+        Object* truck = world.truck(hold, {25.0f, 0.0f, 0.0f});
+        Coord3D position;
+        int32_t index = -1;
+        ASSERT_TRUE(dock.reserveApproachPosition(*truck, position, index));
+        dock.onApproachReached(*truck);
+        world.run();
+        ASSERT_EQ(dock.getActiveDocker(), truck->getID());
+        if (inside)
+            dock.onEnter(*truck);
+        dock.setDockCrippled(true);
+        EXPECT_TRUE(dock.isDockCrippled());
+        const auto& log = dynamic_cast<Tests::TestAIUpdate*>(truck->getAI())->log;
+        const bool idled = std::find(log.begin(), log.end(), "idle " + std::to_string(CMD_FROM_AI)) != log.end();
+        EXPECT_EQ(idled, !inside) << "inside " << inside;
+        EXPECT_EQ(hold.wantsRun, !inside) << "inside " << inside;
+        EXPECT_EQ(truck->isEffectivelyDead(), inside) << "inside " << inside;
     }
 }
 
