@@ -403,6 +403,8 @@ void writeProjectileModuleSeeds(const std::filesystem::path& root);
 void writeSpecialPowerModuleSeeds(const std::filesystem::path& root);
 // SpawnModuleSeeds.cpp
 void writeSpawnModuleSeeds(const std::filesystem::path& root);
+// DockModuleSeeds.cpp
+void writeDockModuleSeeds(const std::filesystem::path& root);
 // ReplaySeeds.cpp
 void replaySeeds(const SeedWriter& seed);
 // SoundFileSeeds.cpp
@@ -450,6 +452,7 @@ int main(int argc, char** argv)
     writeProjectileModuleSeeds(corpusRoot);
     writeSpecialPowerModuleSeeds(corpusRoot);
     writeSpawnModuleSeeds(corpusRoot);
+    writeDockModuleSeeds(corpusRoot);
     replaySeeds(seed);
     writeSoundFileSeeds(corpusRoot);
     return 0;

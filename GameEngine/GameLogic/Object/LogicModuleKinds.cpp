@@ -23,6 +23,7 @@
 #include "GameEngine/GameLogic/Object/Behavior/PropagandaTowerBehavior.h"
 #include "GameEngine/GameLogic/Object/Behavior/SlowDeathKinds.h"
 #include "GameEngine/GameLogic/Object/Behavior/SpawnBehavior.h"
+#include "GameEngine/GameLogic/Object/Behavior/SupplyWarehouseCripplingBehavior.h"
 #include "GameEngine/GameLogic/Object/Behavior/TechBuildingBehavior.h"
 #include "GameEngine/GameLogic/Object/Collide/CollideModule.h"
 #include "GameEngine/GameLogic/Object/Contain/CaveContain.h"
@@ -50,6 +51,10 @@
 #include "GameEngine/GameLogic/Object/Update/AutoDepositUpdate.h"
 #include "GameEngine/GameLogic/Object/Update/BoneFXUpdate.h"
 #include "GameEngine/GameLogic/Object/Update/CheckpointUpdate.h"
+#include "GameEngine/GameLogic/Object/Update/DockUpdate/RailedTransportDockUpdate.h"
+#include "GameEngine/GameLogic/Object/Update/DockUpdate/RepairDockUpdate.h"
+#include "GameEngine/GameLogic/Object/Update/DockUpdate/SupplyCenterDockUpdate.h"
+#include "GameEngine/GameLogic/Object/Update/DockUpdate/SupplyWarehouseDockUpdate.h"
 #include "GameEngine/GameLogic/Object/Update/DynamicGeometryInfoUpdate.h"
 #include "GameEngine/GameLogic/Object/Update/DynamicShroudClearingRangeUpdate.h"
 #include "GameEngine/GameLogic/Object/Update/EMPUpdate.h"
@@ -105,6 +110,11 @@ std::span<const ModuleKindBuild> logicModuleKindBuilds()
         moduleKindBuild<MobNexusContain>(),
         moduleKindBuild<HelixContain>(),
         moduleKindBuild<OverlordContain>(),
+        moduleKindBuild<SupplyWarehouseDockUpdate>(),
+        moduleKindBuild<SupplyCenterDockUpdate>(),
+        moduleKindBuild<RepairDockUpdate>(),
+        moduleKindBuild<RailedTransportDockUpdate>(),
+        moduleKindBuild<SupplyWarehouseCripplingBehavior>(),
         moduleKindBuild<DestroyDie>(),
         moduleKindBuild<CrushDie>(),
         moduleKindBuild<DamDie>(),

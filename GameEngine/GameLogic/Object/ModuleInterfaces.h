@@ -1045,6 +1045,16 @@ public:
     // Asks the truck to start a supply run again when it next looks for work (a truck without
     // its own supply states ignores it).
     virtual void setWantsSupplyRun(bool wants) { (void)wants; }
+    // Takes one box from a warehouse that has `boxesLeft` after it; false when the truck is full.
+    virtual bool gainOneBox(int32_t boxesLeft)
+    {
+        (void)boxesLeft;
+        return false;
+    }
+    // Hands one box over at a supply centre; false when the truck carries none.
+    virtual bool loseOneBox() { return false; }
+    // Money added to every delivery on top of the boxes.
+    virtual int32_t getUpgradedSupplyBoost() const { return 0; }
 };
 
 // The boxes a supply warehouse's dock still stores.
