@@ -314,6 +314,13 @@ void LogicToClient::uiFloatingText(const UnicodeString& text, const Coord3D& pos
     });
 }
 
+void LogicToClient::uiCashText(int32_t amount, const Coord3D& position, Color playerColour)
+{
+    UnicodeString text;
+    text.format(lookupText("GUI:AddCash"), amount);
+    uiFloatingText(text, position, (playerColour & 0x00FFFFFFu) | 0xE6000000u);
+}
+
 void LogicToClient::uiAddWorldAnimation(const Anim2DTemplate* animation, const Coord3D& position, int32_t options,
                                         float durationSeconds, float risePerSecond)
 {

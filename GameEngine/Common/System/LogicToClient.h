@@ -399,6 +399,8 @@ public:
     void uiMilitarySubtitle(const AsciiString& label, int32_t durationMs);
     // Colour: the player's colour with alpha 0xE6 in the top byte (the caller forms it).
     void uiFloatingText(const UnicodeString& text, const Coord3D& position, Color colour);
+    // "GUI:AddCash" for `amount`, floating at `position` in a player's colour (alpha 0xE6).
+    void uiCashText(int32_t amount, const Coord3D& position, Color playerColour);
     // Options bit 1: fade out.
     void uiAddWorldAnimation(const Anim2DTemplate* animation, const Coord3D& position, int32_t options,
                              float durationSeconds, float risePerSecond);

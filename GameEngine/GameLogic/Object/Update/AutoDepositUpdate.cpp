@@ -89,10 +89,7 @@ void AutoDepositUpdate::showCash(int32_t amount, const Player& player, bool stru
         position.x += static_cast<float>(getClientRandomInt(-xRange, xRange));
         position.y += static_cast<float>(getClientRandomInt(-yRange, yRange));
     }
-    UnicodeString text;
-    text.format(TheLogicToClient->lookupText("GUI:AddCash"), amount);
-    const Color colour = (player.getPlayerColor() & 0x00FFFFFFu) | 0xE6000000u;
-    TheLogicToClient->uiFloatingText(text, position, colour);
+    TheLogicToClient->uiCashText(amount, position, player.getPlayerColor());
 }
 
 UpdateSleepTime AutoDepositUpdate::update()

@@ -58,10 +58,7 @@ bool SupplyCenterDockUpdate::action(Object& docker, Object* drone)
         (!stealthed || player == local || centre->testStatus(OBJECT_STATUS_DETECTED))) {
         Coord3D position = *docker.getPosition();
         position.z = TheTerrainLogic != nullptr ? TheTerrainLogic->getGroundHeight(position.x, position.y) : 0.0f;
-        UnicodeString text;
-        text.format(TheLogicToClient->lookupText("GUI:AddCash"), sum);
-        const Color colour = (player->getPlayerColor() & 0x00FFFFFFu) | 0xE6000000u;
-        TheLogicToClient->uiFloatingText(text, position, colour);
+        TheLogicToClient->uiCashText(sum, position, player->getPlayerColor());
     }
     return false;
 }
