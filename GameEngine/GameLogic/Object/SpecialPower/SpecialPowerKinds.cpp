@@ -15,6 +15,7 @@
 #include "GameEngine/GameLogic/Object/ObjectCreationList.h"
 #include "GameEngine/GameLogic/Object/PartitionManager.h"
 #include "GameEngine/GameLogic/Object/Update/AIUpdate.h"
+#include "GameEngine/GameLogic/Object/Update/SpyVisionUpdate.h"
 #include "GameEngine/GameLogic/RTS/Player.h"
 
 #include <algorithm>
@@ -415,7 +416,10 @@ bool SpyVisionSpecialPower::doSpecialPower(uint32_t commandOptions)
 {
     if (getObject()->isDisabled() || !SpecialPowerModule::doSpecialPower(commandOptions))
         return false;
-    // The object's spy-vision update is switched on for getVisionDuration() frames once that update
-    // exists on this object.
+    for (BehaviorModule* module : getObject()->getModules())
+        if (SpyVisionUpdate* vision = module->getSpyVisionUpdate()) {
+            vision->activateSpyVision(getVisionDuration());
+            break;
+        }
     return true;
 }

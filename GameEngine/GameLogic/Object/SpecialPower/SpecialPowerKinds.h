@@ -26,7 +26,7 @@
 //
 // SpyVisionSpecialPower: without a target, works out how long the object's spy vision runs:
 // BaseDuration, and for a container BonusDurationPerCaptured more per passenger, at most MaxDuration
-// (0: no cap). The vision itself belongs to the object's spy-vision update.
+// (0: no cap), and switches the object's spy-vision update on for that long.
 //
 // FireWeaponPower: reloads every weapon of the object at once and, with an AI, orders at most
 // MaxShotsToFire shots at the target (the object's own position without one) and aims both
