@@ -67,6 +67,7 @@
 #include "GameEngine/GameLogic/Object/Update/RadarUpdate.h"
 #include "GameEngine/GameLogic/Object/Update/SlavedUpdate.h"
 #include "GameEngine/GameLogic/Object/Update/SmallStateUpdates.h"
+#include "GameEngine/GameLogic/Object/Update/SpecialAbilityUpdate.h"
 #include "GameEngine/GameLogic/Object/Update/SpyVisionUpdate.h"
 #include "GameEngine/GameLogic/Object/Update/StealthUpdate.h"
 #include "GameEngine/GameLogic/Object/Update/StructureCollapseUpdate.h"
@@ -171,6 +172,7 @@ std::span<const ModuleKindBuild> logicModuleKindBuilds()
         moduleKindBuild<BaikonurLaunchPower>(),
         moduleKindBuild<FireWeaponPower>(),
         moduleKindBuild<SpyVisionSpecialPower>(),
+        moduleKindBuild<SpecialAbilityUpdate>(),
         moduleKindBuild<InactiveBody>(),
         moduleKindBuild<ActiveBody>(),
         moduleKindBuild<HighlanderBody>(),

@@ -76,6 +76,12 @@ void showCashText(const char* label, uint32_t amount, const Object& at, float ra
 
 } // namespace
 
+void showStolenCash(const Object& thief, const Object& victim, uint32_t amount)
+{
+    showCashText("GUI:AddCash", amount, thief, 20.0f, GAINED_CASH_COLOUR);
+    showCashText("GUI:LoseCash", amount, victim, 30.0f, LOST_CASH_COLOUR);
+}
+
 // --- SpecialAbility ---
 
 bool SpecialAbility::doSpecialPowerAtObject(Object* target, uint32_t commandOptions)
@@ -122,8 +128,7 @@ bool CashHackSpecialPower::doSpecialPowerAtObject(Object* target, uint32_t comma
         return true;
     const uint32_t taken = victim->withdrawMoney(amount, true);
     thief->depositMoney(taken, true);
-    showCashText("GUI:AddCash", taken, *object, 20.0f, GAINED_CASH_COLOUR);
-    showCashText("GUI:LoseCash", taken, *target, 30.0f, LOST_CASH_COLOUR);
+    showStolenCash(*object, *target, taken);
     return true;
 }
 

@@ -43,6 +43,9 @@ class ObjectCreationList;
 class ThingTemplate;
 #include <vector>
 
+// The floating texts of a theft of `amount`: gained above the thief, lost above the victim.
+void showStolenCash(const Object& thief, const Object& victim, uint32_t amount);
+
 class SpecialAbility : public SpecialPowerModule {
     SPECIAL_POWER_KIND_BODY(SpecialAbility, SpecialPowerModuleData)
     bool doSpecialPowerAtObject(Object* target, uint32_t commandOptions) override;

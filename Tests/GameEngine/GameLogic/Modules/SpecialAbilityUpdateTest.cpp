@@ -1,0 +1,211 @@
+// Special abilities on a real grid: the cash hack's approach, preparation and theft, the stop on a
+// player's order, the approach to a location, and the save.
+
+#include "GameEngine/Common/INI/GlobalData.h"
+#include "GameEngine/Common/RTS/Science.h"
+#include "GameEngine/Common/RTS/SpecialPower.h"
+#include "GameEngine/GameLogic/Object/Object.h"
+#include "GameEngine/GameLogic/Object/GenericObjectCreationNugget.h"
+#include "GameEngine/GameLogic/Object/ObjectStatusTypes.h"
+#include "GameEngine/GameLogic/Object/Update/AIUpdate.h"
+#include "GameEngine/GameLogic/Object/Update/SpecialAbilityUpdate.h"
+#include "Tests/Support/ModuleBench.h"
+#include "Tests/Support/ObjectCreationFakes.h"
+#include "Tests/Support/ScenarioRunner.h"
+#include "Tests/Support/ThrownErrorCode.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+namespace {
+
+using Tests::findModuleByTag;
+using Tests::ScenarioRunner;
+
+// PreparationTime 300 ms: 9 frames.
+const char* const HACK_POWER = "SpecialPower PowerCashHack\n  Enum = SPECIAL_BLACKLOTUS_STEAL_CASH_HACK\n"
+                               "  ReloadTime = 1000\nEnd\n";
+
+std::string hackerType(const std::string& abilityLines)
+{
+    return "Object Hacker\n  KindOf = INFANTRY\n"
+           "  Body = ActiveBody ModuleTag_Body\n    MaxHealth = 100\n    InitialHealth = 100\n  End\n"
+           "  Behavior = AIUpdateInterface ModuleTag_AI\n  End\n"
+           "  Behavior = PhysicsBehavior ModuleTag_Physics\n  End\n"
+           "  Behavior = SpecialAbility ModuleTag_Power\n    SpecialPowerTemplate = PowerCashHack\n"
+           "    UpdateModuleStartsAttack = Yes\n  End\n"
+           "  Behavior = SpecialAbilityUpdate ModuleTag_Ability\n    SpecialPowerTemplate = PowerCashHack\n"
+           "    StartAbilityRange = 40\n    PreparationTime = 300\n" +
+           abilityLines +
+           "  End\n"
+           "  Locomotor = SET_NORMAL Legs\n"
+           "  Geometry = CYLINDER\n  GeometryMajorRadius = 5\n  GeometryHeight = 5\nEnd\n"
+           "Object Bank\n  KindOf = STRUCTURE\n"
+           "  Body = ActiveBody ModuleTag_Body\n    MaxHealth = 500\n    InitialHealth = 500\n  End\n"
+           "  Geometry = BOX\n  GeometryMajorRadius = 10\n  GeometryMinorRadius = 10\n  GeometryHeight = 10\nEnd\n";
+}
+
+struct HackWorld {
+    explicit HackWorld(const std::string& abilityLines = "")
+    {
+        Tests::useLogicModuleKinds(s.h.logic.modules);
+        s.loadLocomotors("Locomotor Legs\n  Surfaces = GROUND\n  Speed = 20\n  TurnRate = 500\n"
+                         "  Acceleration = 100\n  Braking = 100\nEnd\n");
+        s.loadTypes(HACK_POWER);
+        s.loadTypes(hackerType(abilityLines));
+        s.setFlatMap(64, 64);
+        hacker = s.place("Hacker", 1, 100.0f, 300.0f);
+        bank = s.place("Bank", 2, 300.0f, 300.0f);
+        s.h.logic.players.player(2).money = 5000;
+        s.h.logic.players.player(1).money = 0;
+    }
+    SpecialAbilityUpdate* ability() const
+    {
+        return dynamic_cast<SpecialAbilityUpdate*>(findModuleByTag(*hacker, "ModuleTag_Ability"));
+    }
+    bool initiate(const Object* target, const Coord3D* location = nullptr) const
+    {
+        return ability()->initiateIntentToDoSpecialPower(powers.findTemplate("PowerCashHack"), target,
+                                                         location, nullptr, 0);
+    }
+    // Runs until the ability ends, at most `frames` frames; the frames it took.
+    uint32_t runUntilDone(uint32_t frames)
+    {
+        for (uint32_t i = 0; i < frames; ++i) {
+            s.advance();
+            if (!ability()->isActive())
+                return i + 1;
+        }
+        return frames;
+    }
+
+    SpecialPowerStore powers;
+    ScienceStore sciences;
+    ScenarioRunner s;
+    GlobalData globalData;
+    Object* hacker = nullptr;
+    Object* bank = nullptr;
+};
+
+TEST(SpecialAbilityUpdateTest, ACashHackWalksUpPreparesAndStealsAtMostItsCap)
+{
+    struct Case {
+        const char* name;
+        uint32_t victimMoney;
+        uint32_t stolen;
+    };
+    const Case cases[] = {
+        {"rich victim: the cap", 5000, 1000},
+        {"poor victim: what it has", 300, 300},
+        {"broke victim: nothing", 0, 0},
+    };
+    for (const Case& test : cases) {
+        HackWorld world;
+        world.s.h.logic.players.player(2).money = test.victimMoney;
+        ASSERT_TRUE(world.initiate(world.bank)) << test.name;
+        EXPECT_TRUE(world.ability()->isActive());
+        EXPECT_EQ(world.ability()->getPackState(), PACK_STATE_UNPACKED) << "nothing to unpack";
+        const uint32_t frames = world.runUntilDone(600);
+        EXPECT_LT(frames, 600u) << test.name << ": the ability ends";
+        EXPECT_EQ(world.s.h.logic.players.player(1).money, test.stolen) << test.name;
+        EXPECT_EQ(world.s.h.logic.players.player(2).money, test.victimMoney - test.stolen) << test.name;
+        EXPECT_FALSE(world.hacker->testStatus(OBJECT_STATUS_USING_ABILITY)) << test.name;
+        EXPECT_EQ(world.ability()->getPackState(), PACK_STATE_NONE) << test.name;
+    }
+}
+
+TEST(SpecialAbilityUpdateTest, APlayersOrderStopsTheAbilityWhilePreparing)
+{
+    HackWorld world("    PreparationTime = 10000\n");
+    ASSERT_TRUE(world.initiate(world.bank));
+    for (int i = 0; i < 600 && world.ability()->getPrepFramesLeft() == 0; ++i)
+        world.s.advance();
+    ASSERT_GT(world.ability()->getPrepFramesLeft(), 0u) << "the hacker reached the bank and prepares";
+    EXPECT_TRUE(world.hacker->testStatus(OBJECT_STATUS_USING_ABILITY));
+    ScenarioRunner::ai(*world.hacker).commandMoveToPosition({100.0f, 100.0f, 0.0f}, CMD_FROM_PLAYER);
+    world.s.advance();
+    EXPECT_FALSE(world.ability()->isActive());
+    EXPECT_EQ(world.ability()->getPrepFramesLeft(), 0u);
+    EXPECT_FALSE(world.hacker->testStatus(OBJECT_STATUS_USING_ABILITY));
+    EXPECT_EQ(world.s.h.logic.players.player(1).money, 0u) << "nothing was stolen";
+}
+
+TEST(SpecialAbilityUpdateTest, AnApproachToALocationEndsDespiteTheLineOfSightRule)
+{
+    HackWorld world("    ApproachRequiresLOS = Yes\n");
+    const Coord3D spot{200.0f, 300.0f, 0.0f};
+    ASSERT_TRUE(world.initiate(nullptr, &spot));
+    bool reached = false;
+    for (int i = 0; i < 600 && !reached; ++i) {
+        world.s.advance();
+        reached = world.ability()->isWithinRange();
+    }
+    EXPECT_TRUE(reached) << "the approach to the spot ends";
+    EXPECT_LT(std::abs(world.hacker->getPosition()->x - spot.x), 45.0f);
+}
+
+TEST(SpecialAbilityUpdateTest, AnInitiationForAnotherPowerIsRefused)
+{
+    HackWorld world;
+    SpecialPowerTemplate other;
+    EXPECT_FALSE(world.ability()->initiateIntentToDoSpecialPower(&other, world.bank, nullptr, nullptr, 0));
+    EXPECT_FALSE(world.ability()->isActive());
+}
+
+TEST(SpecialAbilityUpdateTest, TheSaveResumesAndRefusesABadPackStateOrObjectCount)
+{
+    SpecialPowerStore powers;
+    ScienceStore sciences;
+    Tests::DamageTestHarness().loadDefinitions(HACK_POWER);
+    Tests::ModuleBenchCase bench;
+    bench.beforeLoad = [](Tests::DamageTestHarness& harness) {
+        if (!theMemoryPoolRegistry().hasPoolSizeRow("CommandRecordingAI"))
+            theMemoryPoolRegistry().addPoolSizeRow("CommandRecordingAI", 256, 256);
+        Tests::registerCreationFake<Tests::CommandRecordingAI>(harness.modules, MODULE_IFACE_UPDATE);
+    };
+    bench.definitions = "Object Hacker\n  KindOf = INFANTRY\n"
+                        "  Behavior = SpecialAbility ModuleTag_Power\n    SpecialPowerTemplate = PowerCashHack\n  End\n"
+                        "  Behavior = SpecialAbilityUpdate ModuleTag_Ability\n    SpecialPowerTemplate = PowerCashHack\n"
+                        "    PreparationTime = 10000\n    PackTime = 300\n  End\n"
+                        "  Behavior = TestCommandAI ModuleTag_AI\n  End\nEnd\n"
+                        "Object Bank\n  KindOf = STRUCTURE\nEnd\n";
+    bench.typeName = "Hacker";
+    bench.moduleTag = "ModuleTag_Ability";
+    bench.setup = [](Tests::DamageTestHarness& harness, Object& hacker) {
+        Object* bank = harness.place("Bank", 2, {20.0f, 0.0f, 0.0f});
+        auto* ability = Tests::DamageTestHarness::module<SpecialAbilityUpdate>(&hacker);
+        ASSERT_TRUE(ability->initiateIntentToDoSpecialPower(TheSpecialPowerStore->findTemplate("PowerCashHack"),
+                                                            bank, nullptr, nullptr, 0));
+    };
+    Tests::checkSaveRoundTrip(bench);
+
+    const std::vector<uint8_t> saved = Tests::runModuleBench(bench).savedAtSplit;
+    // From the end: the flash phase, four flags, the pack state, the no-target flag, the count.
+    const size_t packState = saved.size() - 12;
+    const size_t count = saved.size() - 17;
+    ASSERT_EQ(saved[packState], static_cast<uint8_t>(PACK_STATE_UNPACKED));
+    struct Case {
+        const char* name;
+        size_t offset;
+        std::vector<uint8_t> bytes;
+    };
+    const Case cases[] = {
+        {"pack state 5", packState, {0x05, 0x00, 0x00, 0x00}},
+        {"negative pack state", packState, {0xFF, 0xFF, 0xFF, 0xFF}},
+        {"a count the empty list disagrees with", count, {0x01, 0x00, 0x00, 0x00}},
+    };
+    for (const Case& test : cases) {
+        std::vector<uint8_t> bad = saved;
+        std::copy(test.bytes.begin(), test.bytes.end(), bad.begin() + static_cast<std::ptrdiff_t>(test.offset));
+        Tests::DamageTestHarness harness;
+        Tests::useLogicModuleKinds(harness.modules);
+        bench.beforeLoad(harness);
+        harness.loadDefinitions(bench.definitions);
+        auto* ability = Tests::DamageTestHarness::module<SpecialAbilityUpdate>(harness.place("Hacker", 1, {}));
+        EXPECT_EQ(Tests::thrownXferStatus([&] { Tests::loadBytes(*ability, bad); }), XFER_STATUS_BAD_VALUE) << test.name;
+    }
+}
+
+} // namespace
