@@ -27,6 +27,10 @@ using Tests::ScenarioRunner;
 // PreparationTime 300 ms: 9 frames.
 const char* const HACK_POWER = "SpecialPower PowerCashHack\n  Enum = SPECIAL_BLACKLOTUS_STEAL_CASH_HACK\n"
                                "  ReloadTime = 1000\nEnd\n";
+const char* const CHARGE_POWER = "SpecialPower PowerCashHack\n  Enum = SPECIAL_REMOTE_CHARGES\nEnd\n"
+                                 "Object Charge\n  KindOf = MINE\n"
+                                 "  Body = ActiveBody ModuleTag_Body\n    MaxHealth = 1\n    InitialHealth = 1\n  End\n"
+                                 "  Behavior = StickyBombUpdate ModuleTag_Sticky\n  End\nEnd\n";
 
 std::string hackerType(const std::string& abilityLines)
 {
@@ -48,12 +52,12 @@ std::string hackerType(const std::string& abilityLines)
 }
 
 struct HackWorld {
-    explicit HackWorld(const std::string& abilityLines = "")
+    explicit HackWorld(const std::string& abilityLines = "", const char* power = HACK_POWER)
     {
         Tests::useLogicModuleKinds(s.h.logic.modules);
         s.loadLocomotors("Locomotor Legs\n  Surfaces = GROUND\n  Speed = 20\n  TurnRate = 500\n"
                          "  Acceleration = 100\n  Braking = 100\nEnd\n");
-        s.loadTypes(HACK_POWER);
+        s.loadTypes(power);
         s.loadTypes(hackerType(abilityLines));
         s.setFlatMap(64, 64);
         hacker = s.place("Hacker", 1, 100.0f, 300.0f);
@@ -144,6 +148,29 @@ TEST(SpecialAbilityUpdateTest, AnApproachToALocationEndsDespiteTheLineOfSightRul
     }
     EXPECT_TRUE(reached) << "the approach to the spot ends";
     EXPECT_LT(std::abs(world.hacker->getPosition()->x - spot.x), 45.0f);
+}
+
+TEST(SpecialAbilityUpdateTest, RemoteChargesStickToTheirTargetsAndAnOrderWithoutATargetDetonatesThemAll)
+{
+    HackWorld world("    SpecialObject = Charge\n    MaxSpecialObjects = 2\n    SpecialObjectsPersistent = Yes\n",
+                    CHARGE_POWER);
+    Object* vault = world.s.place("Bank", 2, 300.0f, 200.0f);
+    for (Object* target : {world.bank, vault}) {
+        ASSERT_TRUE(world.initiate(target));
+        EXPECT_LT(world.runUntilDone(600), 600u);
+    }
+    SpecialAbilityUpdate* ability = world.ability();
+    ASSERT_EQ(ability->getSpecialObjectCount(), 2u);
+    Object* charge = ability->findSpecialObjectOnTarget(world.bank);
+    ASSERT_NE(charge, nullptr) << "the first charge sits on the bank";
+    EXPECT_NE(ability->findSpecialObjectOnTarget(vault), charge);
+    EXPECT_EQ(ability->findSpecialObjectOnTarget(world.hacker), nullptr);
+
+    ASSERT_TRUE(world.initiate(nullptr));
+    EXPECT_LT(world.runUntilDone(600), 600u);
+    EXPECT_TRUE(charge->isEffectivelyDead()) << "the charges went off";
+    EXPECT_EQ(ability->findSpecialObjectOnTarget(world.bank), nullptr);
+    EXPECT_EQ(ability->findSpecialObjectOnTarget(vault), nullptr);
 }
 
 TEST(SpecialAbilityUpdateTest, AnInitiationForAnotherPowerIsRefused)
