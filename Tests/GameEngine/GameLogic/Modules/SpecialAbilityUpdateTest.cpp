@@ -173,6 +173,27 @@ TEST(SpecialAbilityUpdateTest, RemoteChargesStickToTheirTargetsAndAnOrderWithout
     EXPECT_EQ(ability->findSpecialObjectOnTarget(vault), nullptr);
 }
 
+TEST(SpecialAbilityUpdateTest, ACaptureTakesTheBuildingOverButOnlyEmptiesAGarrisonedOne)
+{
+    const char* const capturePower = "SpecialPower PowerCashHack\n  Enum = SPECIAL_INFANTRY_CAPTURE_BUILDING\nEnd\n"
+                                     "Object Barracks\n  KindOf = STRUCTURE\n"
+                                     "  Behavior = TestContain ModuleTag_Contain\n  End\n"
+                                     "  Geometry = BOX\n  GeometryMajorRadius = 10\n  GeometryMinorRadius = 10\n"
+                                     "  GeometryHeight = 10\nEnd\n";
+    for (bool garrisoned : {false, true}) {
+        HackWorld world("", capturePower);
+        Object* building = world.s.place("Barracks", 2, 300.0f, 300.0f);
+        dynamic_cast<Tests::TestContain*>(findModuleByTag(*building, "ModuleTag_Contain"))->garrisonable = garrisoned;
+        Team* owner = building->getTeam();
+        ASSERT_TRUE(world.initiate(building));
+        EXPECT_LT(world.runUntilDone(600), 600u);
+        if (garrisoned)
+            EXPECT_EQ(building->getTeam(), owner) << "a garrisoned building keeps its owner";
+        else
+            EXPECT_EQ(building->getTeam(), world.hacker->getControllingPlayer()->getDefaultTeam());
+    }
+}
+
 TEST(SpecialAbilityUpdateTest, AnInitiationForAnotherPowerIsRefused)
 {
     HackWorld world;
