@@ -18,6 +18,7 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -117,6 +118,35 @@ TEST(SpecialAbilityUpdateTest, ACashHackWalksUpPreparesAndStealsAtMostItsCap)
         EXPECT_EQ(world.s.h.logic.players.player(2).money, test.victimMoney - test.stolen) << test.name;
         EXPECT_FALSE(world.hacker->testStatus(OBJECT_STATUS_USING_ABILITY)) << test.name;
         EXPECT_EQ(world.ability()->getPackState(), PACK_STATE_NONE) << test.name;
+    }
+}
+
+TEST(SpecialAbilityUpdateTest, APersistentAbilityRepeatsAndWithRechargeOnlyWhenThePowerIsReadyAgain)
+{
+    // PersistentPrepTime 300 ms: 9 frames; the power recharges in 30.
+    for (bool recharge : {false, true}) {
+        HackWorld world(std::string("    PersistentPrepTime = 300\n    PersistenceRequiresRecharge = ") +
+                        (recharge ? "Yes\n" : "No\n"));
+        world.s.h.logic.players.player(2).money = 100000;
+        ASSERT_TRUE(world.initiate(world.bank));
+        std::vector<uint32_t> thefts;
+        uint32_t money = 0;
+        for (int i = 0; i < 700; ++i) {
+            world.s.advance();
+            if (world.s.h.logic.players.player(1).money != money) {
+                money = world.s.h.logic.players.player(1).money;
+                thefts.push_back(world.s.frame());
+            }
+        }
+        ASSERT_GE(thefts.size(), 3u) << "recharge " << recharge << ": the theft repeats";
+        EXPECT_TRUE(world.ability()->isActive());
+        for (size_t i = 1; i < thefts.size(); ++i) {
+            const uint32_t gap = thefts[i] - thefts[i - 1];
+            if (recharge)
+                EXPECT_GE(gap, 30u) << "theft " << i << " waits for the recharge";
+            else
+                EXPECT_EQ(gap, 9u) << "theft " << i;
+        }
     }
 }
 
