@@ -9,6 +9,7 @@
 #include "GameEngine/GameLogic/Object/ObjectStatusTypes.h"
 #include "GameEngine/GameLogic/Object/Update/AIUpdate.h"
 #include "GameEngine/GameLogic/Object/Update/SpecialAbilityUpdate.h"
+#include "GameEngine/GameLogic/Object/Update/StealthUpdate.h"
 #include "Tests/Support/ModuleBench.h"
 #include "Tests/Support/ObjectCreationFakes.h"
 #include "Tests/Support/ScenarioRunner.h"
@@ -33,7 +34,7 @@ const char* const CHARGE_POWER = "SpecialPower PowerCashHack\n  Enum = SPECIAL_R
                                  "  Body = ActiveBody ModuleTag_Body\n    MaxHealth = 1\n    InitialHealth = 1\n  End\n"
                                  "  Behavior = StickyBombUpdate ModuleTag_Sticky\n  End\nEnd\n";
 
-std::string hackerType(const std::string& abilityLines)
+std::string hackerType(const std::string& abilityLines, const std::string& moreModules)
 {
     return "Object Hacker\n  KindOf = INFANTRY\n"
            "  Body = ActiveBody ModuleTag_Body\n    MaxHealth = 100\n    InitialHealth = 100\n  End\n"
@@ -44,7 +45,7 @@ std::string hackerType(const std::string& abilityLines)
            "  Behavior = SpecialAbilityUpdate ModuleTag_Ability\n    SpecialPowerTemplate = PowerCashHack\n"
            "    StartAbilityRange = 40\n    PreparationTime = 300\n" +
            abilityLines +
-           "  End\n"
+           "  End\n" + moreModules +
            "  Locomotor = SET_NORMAL Legs\n"
            "  Geometry = CYLINDER\n  GeometryMajorRadius = 5\n  GeometryHeight = 5\nEnd\n"
            "Object Bank\n  KindOf = STRUCTURE\n"
@@ -53,13 +54,14 @@ std::string hackerType(const std::string& abilityLines)
 }
 
 struct HackWorld {
-    explicit HackWorld(const std::string& abilityLines = "", const char* power = HACK_POWER)
+    explicit HackWorld(const std::string& abilityLines = "", const std::string& power = HACK_POWER,
+                       const std::string& moreModules = "")
     {
         Tests::useLogicModuleKinds(s.h.logic.modules);
         s.loadLocomotors("Locomotor Legs\n  Surfaces = GROUND\n  Speed = 20\n  TurnRate = 500\n"
                          "  Acceleration = 100\n  Braking = 100\nEnd\n");
         s.loadTypes(power);
-        s.loadTypes(hackerType(abilityLines));
+        s.loadTypes(hackerType(abilityLines, moreModules));
         s.setFlatMap(64, 64);
         hacker = s.place("Hacker", 1, 100.0f, 300.0f);
         bank = s.place("Bank", 2, 300.0f, 300.0f);
@@ -148,6 +150,41 @@ TEST(SpecialAbilityUpdateTest, APersistentAbilityRepeatsAndWithRechargeOnlyWhenT
                 EXPECT_EQ(gap, 9u) << "theft " << i;
         }
     }
+}
+
+TEST(SpecialAbilityUpdateTest, TheTriggerRevealsAStealthyUnitOnlyWithLoseStealthOnTrigger)
+{
+    for (bool loseStealth : {false, true}) {
+        HackWorld world(std::string("    LoseStealthOnTrigger = ") + (loseStealth ? "Yes\n" : "No\n"), HACK_POWER,
+                        "  Behavior = StealthUpdate ModuleTag_Stealth\n    StealthDelay = 2000\n  End\n");
+        auto* stealth = dynamic_cast<StealthUpdate*>(findModuleByTag(*world.hacker, "ModuleTag_Stealth"));
+        ASSERT_NE(stealth, nullptr);
+        ASSERT_TRUE(world.initiate(world.bank));
+        EXPECT_LT(world.runUntilDone(600), 600u);
+        ASSERT_EQ(world.s.h.logic.players.player(1).money, 1000u);
+        if (loseStealth)
+            EXPECT_GE(stealth->getRevealedUntilFrame(), world.s.frame() + 60 - 2) << "revealed for its delay";
+        else
+            EXPECT_EQ(stealth->getRevealedUntilFrame(), 0u);
+    }
+}
+
+TEST(SpecialAbilityUpdateTest, ASecondChargeOrHackAbilityStopsTheRunningOne)
+{
+    HackWorld world("    PreparationTime = 10000\n",
+                    std::string(HACK_POWER) + "SpecialPower PowerCharge\n  Enum = SPECIAL_TIMED_CHARGES\nEnd\n",
+                    "  Behavior = SpecialAbility ModuleTag_ChargePower\n    SpecialPowerTemplate = PowerCharge\n  End\n"
+                    "  Behavior = SpecialAbilityUpdate ModuleTag_Charge\n    SpecialPowerTemplate = PowerCharge\n  End\n");
+    ASSERT_TRUE(world.initiate(world.bank));
+    for (int i = 0; i < 600 && world.ability()->getPrepFramesLeft() == 0; ++i)
+        world.s.advance();
+    ASSERT_GT(world.ability()->getPrepFramesLeft(), 0u);
+    auto* charge = dynamic_cast<SpecialAbilityUpdate*>(findModuleByTag(*world.hacker, "ModuleTag_Charge"));
+    ASSERT_TRUE(charge->initiateIntentToDoSpecialPower(world.powers.findTemplate("PowerCharge"), world.bank, nullptr,
+                                                       nullptr, 0));
+    EXPECT_TRUE(charge->isActive());
+    EXPECT_FALSE(world.ability()->isActive()) << "the cash hack stopped";
+    EXPECT_FALSE(world.hacker->testStatus(OBJECT_STATUS_USING_ABILITY));
 }
 
 TEST(SpecialAbilityUpdateTest, APlayersOrderStopsTheAbilityWhilePreparing)
