@@ -11,6 +11,7 @@
 #include "GameEngine/GameLogic/Object/Update/SpecialAbilityUpdate.h"
 #include "GameEngine/GameLogic/Object/Update/StealthUpdate.h"
 #include "Tests/Support/ModuleBench.h"
+#include "Tests/Support/SampleDefinitions.h"
 #include "Tests/Support/ObjectCreationFakes.h"
 #include "Tests/Support/ScenarioRunner.h"
 #include "Tests/Support/ThrownErrorCode.h"
@@ -18,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -259,6 +261,46 @@ TEST(SpecialAbilityUpdateTest, ACaptureTakesTheBuildingOverButOnlyEmptiesAGarris
         else
             EXPECT_EQ(building->getTeam(), world.hacker->getControllingPlayer()->getDefaultTeam());
     }
+}
+
+TEST(SpecialAbilityUpdateTest, TheSampleSaboteurCapturesABuildingAfterItsPreparation)
+{
+    const char* source = std::getenv("ORVANE_SOURCE_DIR");
+    ASSERT_NE(source, nullptr);
+    SpecialPowerStore powers;
+    ScenarioRunner s;
+    Tests::useLogicModuleKinds(s.h.logic.modules);
+    s.h.logic.upgrades.addUpgrade("Upgrade_SampleArmor");
+    s.loadLocomotors(Tests::sampleFile(source, "Locomotor.ini"));
+    s.loadTypes(Tests::definitionBlock(Tests::sampleFile(source, "SpecialPower.ini"), "SpecialPower",
+                                       "SpecialAbilitySampleCapture"));
+    s.loadTypes(Tests::objectBlock(Tests::sampleFile(source, "Object/SampleUnits.ini"), "SampleSaboteur") +
+                Tests::objectBlock(Tests::sampleFile(source, "Object/SampleStructures.ini"), "SampleDerrick"));
+    s.setFlatMap(64, 64);
+    Object* saboteur = s.place("SampleSaboteur", 1, 150.0f, 300.0f);
+    Object* derrick = s.place("SampleDerrick", 2, 300.0f, 300.0f);
+    Team* owner = derrick->getTeam();
+    const SpecialPowerTemplate* capture = powers.findTemplate("SpecialAbilitySampleCapture");
+    SpecialPowerModuleInterface* power = saboteur->findSpecialPowerModule(capture);
+    ASSERT_NE(power, nullptr);
+    s.run(40); // the power has recharged since the saboteur's creation
+    ASSERT_TRUE(power->isReady());
+    ASSERT_TRUE(power->doSpecialPowerAtObject(derrick, 0));
+
+    uint32_t preparationStart = 0;
+    uint32_t captured = 0;
+    for (int frame = 0; frame < 1200 && captured == 0; ++frame) {
+        s.advance();
+        if (preparationStart == 0 && saboteur->testStatus(OBJECT_STATUS_USING_ABILITY))
+            preparationStart = s.frame();
+        if (derrick->getTeam() != owner)
+            captured = s.frame();
+    }
+    ASSERT_GT(preparationStart, 0u) << "the saboteur reached the derrick";
+    ASSERT_GT(captured, 0u);
+    EXPECT_EQ(derrick->getTeam(), saboteur->getControllingPlayer()->getDefaultTeam());
+    EXPECT_GE(captured - preparationStart, 150u - 1) << "five seconds of preparation first";
+    EXPECT_FALSE(power->isReady()) << "the capture recharges the power";
 }
 
 TEST(SpecialAbilityUpdateTest, AnInitiationForAnotherPowerIsRefused)
