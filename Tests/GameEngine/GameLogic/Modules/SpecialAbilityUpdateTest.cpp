@@ -303,6 +303,26 @@ TEST(SpecialAbilityUpdateTest, TheSampleSaboteurCapturesABuildingAfterItsPrepara
     EXPECT_FALSE(power->isReady()) << "the capture recharges the power";
 }
 
+TEST(SpecialAbilityUpdateTest, ATriggerGivesItsSkillPointsToThePlayer)
+{
+    struct Case {
+        const char* lines;
+        int32_t points;
+    };
+    const Case cases[] = {
+        {"    AwardXPForTriggering = 50\n", 50},
+        {"    AwardXPForTriggering = 50\n    SkillPointsForTriggering = 20\n", 20},
+        {"    AwardXPForTriggering = 50\n    SkillPointsForTriggering = 0\n", 0},
+    };
+    for (const Case& test : cases) {
+        HackWorld world(test.lines);
+        ASSERT_TRUE(world.initiate(world.bank));
+        EXPECT_LT(world.runUntilDone(600), 600u);
+        ASSERT_EQ(world.s.h.logic.players.player(1).money, 1000u) << test.lines;
+        EXPECT_EQ(world.s.h.logic.players.player(1).skillPoints, test.points) << test.lines;
+    }
+}
+
 TEST(SpecialAbilityUpdateTest, AnInitiationForAnotherPowerIsRefused)
 {
     HackWorld world;
