@@ -489,13 +489,20 @@ void SpecialAbilityUpdate::startPreparation()
         power->markSpecialPowerTriggered(nullptr);
     orderIdle();
     object->setStatus(objectStatusBit(OBJECT_STATUS_USING_ABILITY), true);
-    playLogicSoundAttached(data.prepSoundLoop, *object);
+    if (TheLogicAudioQueue != nullptr && !data.prepSoundLoop.getEventName().isEmpty() && m_prepSoundHandle == 0) {
+        AudioEventRTS loop(data.prepSoundLoop);
+        loop.attachToObject(object->getID());
+        m_prepSoundHandle = TheLogicAudioQueue->addAudioEvent(loop);
+    }
 }
 
 void SpecialAbilityUpdate::endPreparation()
 {
     getObject()->setStatus(objectStatusBit(OBJECT_STATUS_USING_ABILITY), false);
     m_prepFrames = 0;
+    if (m_prepSoundHandle != 0 && TheLogicAudioQueue != nullptr)
+        TheLogicAudioQueue->removeAudioEvent(m_prepSoundHandle);
+    m_prepSoundHandle = 0;
     switch (abilityKind()) {
     case ABILITY_LASER_GUIDED_MISSILES:
     case ABILITY_DISABLE_BUILDING_HACK:

@@ -166,6 +166,7 @@ private:
     void captureTarget(Object* target);
     void stealCash(Object* target);
 
+    uint32_t m_prepSoundHandle = 0; // the playing PrepSoundLoop; not saved
     uint32_t m_prepFrames = 0;
     uint32_t m_packFrames = 0;
     ObjectID m_targetID = INVALID_ID;

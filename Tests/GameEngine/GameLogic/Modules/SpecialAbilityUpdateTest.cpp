@@ -4,6 +4,7 @@
 #include "GameEngine/Common/INI/GlobalData.h"
 #include "GameEngine/Common/RTS/Science.h"
 #include "GameEngine/Common/RTS/SpecialPower.h"
+#include "GameEngine/Common/System/LogicAudioQueue.h"
 #include "GameEngine/GameLogic/Object/Object.h"
 #include "GameEngine/GameLogic/Object/GenericObjectCreationNugget.h"
 #include "GameEngine/GameLogic/Object/ObjectStatusTypes.h"
@@ -11,6 +12,7 @@
 #include "GameEngine/GameLogic/Object/Update/SpecialAbilityUpdate.h"
 #include "GameEngine/GameLogic/Object/Update/StealthUpdate.h"
 #include "Tests/Support/ModuleBench.h"
+#include "Tests/Support/RecordingLogicAudio.h"
 #include "Tests/Support/SampleDefinitions.h"
 #include "Tests/Support/ObjectCreationFakes.h"
 #include "Tests/Support/ScenarioRunner.h"
@@ -187,6 +189,29 @@ TEST(SpecialAbilityUpdateTest, ASecondChargeOrHackAbilityStopsTheRunningOne)
     EXPECT_TRUE(charge->isActive());
     EXPECT_FALSE(world.ability()->isActive()) << "the cash hack stopped";
     EXPECT_FALSE(world.hacker->testStatus(OBJECT_STATUS_USING_ABILITY));
+}
+
+TEST(SpecialAbilityUpdateTest, ThePreparationLoopPlaysWhileTheUnitPreparesAndStopsWithIt)
+{
+    Tests::RecordingAudio audio;
+    audio.known.insert("HackLoop");
+    LogicAudioQueue queue{audio};
+    LogicAudioQueue* const previous = TheLogicAudioQueue;
+    TheLogicAudioQueue = &queue;
+    {
+        HackWorld world("    PrepSoundLoop = HackLoop\n");
+        ASSERT_TRUE(world.initiate(world.bank));
+        for (int i = 0; i < 600 && world.ability()->getPrepFramesLeft() == 0; ++i)
+            world.s.advance();
+        queue.flush();
+        EXPECT_EQ(audio.played, std::vector<std::string>{"HackLoop"});
+        EXPECT_EQ(audio.playing.size(), 1u) << "the loop plays while the unit prepares";
+        EXPECT_LT(world.runUntilDone(600), 600u);
+        queue.flush();
+        EXPECT_TRUE(audio.playing.empty()) << "the loop stopped with the preparation";
+        EXPECT_EQ(audio.played.size(), 1u);
+    }
+    TheLogicAudioQueue = previous;
 }
 
 TEST(SpecialAbilityUpdateTest, APlayersOrderStopsTheAbilityWhilePreparing)
