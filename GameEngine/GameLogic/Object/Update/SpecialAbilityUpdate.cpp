@@ -557,7 +557,23 @@ void SpecialAbilityUpdate::startPacking(bool completionVoice)
     object->setModelConditionState(conditionBit("PACKING"));
     playLogicSoundAttached(getData().packSound, *object);
     orderBusy();
-    (void)completionVoice; // the completion voices are the client's
+    if (!completionVoice)
+        return;
+    const ThingTemplate& type = *object->getTemplate();
+    switch (abilityKind()) {
+    case ABILITY_CAPTURE_BUILDING_HACK:
+        playLogicSoundAttached(type.findPerUnitSound("VoiceCaptureBuildingComplete"), *object);
+        break;
+    case ABILITY_DISABLE_VEHICLE_HACK:
+        playLogicSoundAttached(type.findPerUnitSound("VoiceDisableVehicleComplete"), *object);
+        break;
+    case ABILITY_STEAL_CASH_HACK:
+        playLogicSoundAttached(type.findPerUnitSound("VoiceStealCashComplete"), *object);
+        break;
+    default:
+        playLogicSoundAttached(type.getAudio(TTAUDIO_voiceTaskComplete), *object);
+        break;
+    }
 }
 
 void SpecialAbilityUpdate::finishAbility()

@@ -191,15 +191,17 @@ TEST(SpecialAbilityUpdateTest, ASecondChargeOrHackAbilityStopsTheRunningOne)
     EXPECT_FALSE(world.hacker->testStatus(OBJECT_STATUS_USING_ABILITY));
 }
 
-TEST(SpecialAbilityUpdateTest, ThePreparationLoopPlaysWhileTheUnitPreparesAndStopsWithIt)
+TEST(SpecialAbilityUpdateTest, ThePreparationLoopStopsWithThePreparationAndPackingPlaysTheCompletionVoice)
 {
     Tests::RecordingAudio audio;
-    audio.known.insert("HackLoop");
+    for (const char* sound : {"HackLoop", "HackDone"})
+        audio.known.insert(sound);
     LogicAudioQueue queue{audio};
     LogicAudioQueue* const previous = TheLogicAudioQueue;
     TheLogicAudioQueue = &queue;
     {
-        HackWorld world("    PrepSoundLoop = HackLoop\n");
+        HackWorld world("    PrepSoundLoop = HackLoop\n    PackTime = 300\n", HACK_POWER,
+                        "  UnitSpecificSounds\n    VoiceStealCashComplete = HackDone\n  End\n");
         ASSERT_TRUE(world.initiate(world.bank));
         for (int i = 0; i < 600 && world.ability()->getPrepFramesLeft() == 0; ++i)
             world.s.advance();
@@ -208,8 +210,8 @@ TEST(SpecialAbilityUpdateTest, ThePreparationLoopPlaysWhileTheUnitPreparesAndSto
         EXPECT_EQ(audio.playing.size(), 1u) << "the loop plays while the unit prepares";
         EXPECT_LT(world.runUntilDone(600), 600u);
         queue.flush();
-        EXPECT_TRUE(audio.playing.empty()) << "the loop stopped with the preparation";
-        EXPECT_EQ(audio.played.size(), 1u);
+        EXPECT_EQ(audio.played, (std::vector<std::string>{"HackLoop", "HackDone"})) << "then the completion voice";
+        EXPECT_EQ(audio.removed.size(), 1u) << "the loop stopped with the preparation";
     }
     TheLogicAudioQueue = previous;
 }
