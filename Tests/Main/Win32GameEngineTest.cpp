@@ -521,7 +521,12 @@ TEST(Win32GameEngine, StartsOnSampleDataWithTheObjectTypes)
                         "Behavior AIUpdateInterface ModuleTag_AI 0x001\n"
                         "Behavior PhysicsBehavior ModuleTag_Physics 0x011\n"
                         "Behavior SpawnBehavior ModuleTag_Spawn 0x007\n"
-                        "Behavior DefaultProductionExitUpdate ModuleTag_Exit 0x001\n");
+                        "Behavior DefaultProductionExitUpdate ModuleTag_Exit 0x001\n"
+                        "SampleSaboteur:\nBehavior ActiveBody ModuleTag_Body 0x020\n"
+                        "Behavior AIUpdateInterface ModuleTag_AI 0x001\n"
+                        "Behavior PhysicsBehavior ModuleTag_Physics 0x011\n"
+                        "Behavior SpecialAbility ModuleTag_CapturePower 0x100\n"
+                        "Behavior SpecialAbilityUpdate ModuleTag_Capture 0x001\n");
 
         // The upgrade centre read both upgrade files after its veterancy upgrades (bits 0 to 2), and
         // the upgrade names of the object types resolved through it at start-up.

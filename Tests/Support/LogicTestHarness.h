@@ -172,6 +172,11 @@ public:
     {
         skillPoints += victim.getTemplate()->getSkillPointValue(victim.getVeterancyLevel());
     }
+    bool addSkillPoints(int32_t delta) override
+    {
+        skillPoints += delta;
+        return false;
+    }
     void doBountyForKill(const Object&, const Object& victim) override { bounties.push_back(victim.getID()); }
     // What the player's messages change.
     UnicodeString getPlayerDisplayName() const override { return displayName; }

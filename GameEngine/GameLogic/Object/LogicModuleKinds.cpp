@@ -72,6 +72,7 @@
 #include "GameEngine/GameLogic/Object/Update/RadarUpdate.h"
 #include "GameEngine/GameLogic/Object/Update/SlavedUpdate.h"
 #include "GameEngine/GameLogic/Object/Update/SmallStateUpdates.h"
+#include "GameEngine/GameLogic/Object/Update/SpecialAbilityUpdate.h"
 #include "GameEngine/GameLogic/Object/Update/SpyVisionUpdate.h"
 #include "GameEngine/GameLogic/Object/Update/StealthUpdate.h"
 #include "GameEngine/GameLogic/Object/Update/StructureCollapseUpdate.h"
@@ -181,6 +182,7 @@ std::span<const ModuleKindBuild> logicModuleKindBuilds()
         moduleKindBuild<BaikonurLaunchPower>(),
         moduleKindBuild<FireWeaponPower>(),
         moduleKindBuild<SpyVisionSpecialPower>(),
+        moduleKindBuild<SpecialAbilityUpdate>(),
         moduleKindBuild<InactiveBody>(),
         moduleKindBuild<ActiveBody>(),
         moduleKindBuild<HighlanderBody>(),

@@ -1,15 +1,18 @@
 #pragma once
 // The world of the special-power module load fuzzer and its seeds: one building holding a plain
-// power, a shared power with a public timer that starts paused, and a cash hack, on the logic's own
-// classes. An input's first byte chooses the module (its value modulo the module count); the rest is
+// power, a shared power with a public timer that starts paused, a cash hack, and a special-ability
+// update preparing a cash hack on a vault, on the logic's own classes (the ability's AI records its
+// orders). An input's first byte chooses the module (its value modulo the module count); the rest is
 // that module's save block.
 
 #include "GameEngine/Common/RTS/Science.h"
 #include "GameEngine/Common/RTS/SpecialPower.h"
+#include "GameEngine/GameLogic/Object/GenericObjectCreationNugget.h"
 #include "GameEngine/GameLogic/Object/Object.h"
 #include "Fuzz/Support/ModuleBlockLoad.h"
 #include "Tests/Support/MemoryXfer.h"
 #include "Tests/Support/ModuleBench.h"
+#include "Tests/Support/ObjectCreationFakes.h"
 
 #include <array>
 #include <cstdint>
@@ -17,23 +20,31 @@
 
 namespace Fuzz {
 
-inline constexpr std::array<const char*, 3> LOADED_SPECIAL_POWER_TAGS = {"ModuleTag_Plain", "ModuleTag_Shared",
-                                                                         "ModuleTag_Hack"};
+inline constexpr std::array<const char*, 4> LOADED_SPECIAL_POWER_TAGS = {"ModuleTag_Plain", "ModuleTag_Shared",
+                                                                         "ModuleTag_Hack", "ModuleTag_Ability"};
 
 struct SpecialPowerModuleWorld {
     SpecialPowerModuleWorld()
     {
         Tests::useLogicModuleKinds(harness.modules);
+        if (!theMemoryPoolRegistry().hasPoolSizeRow("CommandRecordingAI"))
+            theMemoryPoolRegistry().addPoolSizeRow("CommandRecordingAI", 256, 256);
+        Tests::registerCreationFake<Tests::CommandRecordingAI>(harness.modules, MODULE_IFACE_UPDATE);
         harness.loadDefinitions(
             "SpecialPower PowerPlain\n  ReloadTime = 1000\nEnd\n"
             "SpecialPower PowerShared\n  ReloadTime = 2000\n  SharedSyncedTimer = Yes\n  PublicTimer = Yes\nEnd\n"
             "SpecialPower PowerHack\n  ReloadTime = 500\nEnd\n"
+            "SpecialPower PowerSteal\n  Enum = SPECIAL_BLACKLOTUS_STEAL_CASH_HACK\n  ReloadTime = 500\nEnd\n"
             "Object Post\n  KindOf = STRUCTURE\n"
             "  Behavior = SpecialAbility ModuleTag_Plain\n    SpecialPowerTemplate = PowerPlain\n  End\n"
             "  Behavior = SpecialAbility ModuleTag_Shared\n    SpecialPowerTemplate = PowerShared\n"
             "    StartsPaused = Yes\n  End\n"
             "  Behavior = CashHackSpecialPower ModuleTag_Hack\n    SpecialPowerTemplate = PowerHack\n"
-            "    MoneyAmount = 100\n  End\nEnd\n"
+            "    MoneyAmount = 100\n  End\n"
+            "  Behavior = SpecialAbility ModuleTag_Steal\n    SpecialPowerTemplate = PowerSteal\n  End\n"
+            "  Behavior = SpecialAbilityUpdate ModuleTag_Ability\n    SpecialPowerTemplate = PowerSteal\n"
+            "    PreparationTime = 10000\n    PackTime = 300\n    FleeRangeAfterCompletion = 50\n  End\n"
+            "  Behavior = TestCommandAI ModuleTag_AI\n  End\nEnd\n"
             "Object Vault\n  KindOf = STRUCTURE\nEnd\n");
     }
     Object* place() { return harness.place("Post", 1, {}); }
@@ -62,6 +73,10 @@ inline std::vector<std::vector<uint8_t>> specialPowerModuleSeeds()
             power->doSpecialPowerAtObject(vault, 0);
         }
     Tests::findModuleByTag(*post, "ModuleTag_Plain")->getSpecialPower()->pauseCountdown(true);
+    const SpecialPowerTemplate* steal = TheSpecialPowerStore->findTemplate("PowerSteal");
+    Tests::findModuleByTag(*post, "ModuleTag_Ability")
+        ->getSpecialPowerUpdate()
+        ->initiateIntentToDoSpecialPower(steal, vault, nullptr, nullptr, 0);
     for (int frame = 0; frame < 5; ++frame)
         world.harness.runFrame();
     return taggedModuleSeeds(*post, LOADED_SPECIAL_POWER_TAGS);

@@ -1,7 +1,7 @@
 // The save blocks of the special-power modules: any bytes loaded into one of them on a live building
 // must load or be refused with a save code, a transfer status or an engine error code, never crash.
-// A load that succeeds is followed by the readiness queries, an unpause, an initiation, frames, a
-// save and the building's deletion.
+// A load that succeeds is followed by the readiness queries, an unpause and an initiation (for the
+// special-ability update its queries), frames, a save and the building's deletion.
 #include "Fuzz/GameEngine/GameLogic/Object/SpecialPowerModuleLoadFuzz.h"
 #include "Fuzz/Support/ModuleBlockLoad.h"
 #include "Fuzz/Support/SteadyHeap.h"
@@ -19,12 +19,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Object* post = world->place();
     BehaviorModule& module = Fuzz::SpecialPowerModuleWorld::module(*post, data[0] % Fuzz::LOADED_SPECIAL_POWER_TAGS.size());
     if (Fuzz::loadModuleBlock(module, data + 1, size - 1, world->harness)) {
-        SpecialPowerModuleInterface& power = *module.getSpecialPower();
-        (void)power.isReady();
-        (void)power.getPercentReady();
-        (void)power.getReadyFrame();
-        power.pauseCountdown(false);
-        power.doSpecialPower(0);
+        if (SpecialPowerModuleInterface* power = module.getSpecialPower()) {
+            (void)power->isReady();
+            (void)power->getPercentReady();
+            (void)power->getReadyFrame();
+            power->pauseCountdown(false);
+            power->doSpecialPower(0);
+        } else if (SpecialPowerUpdateInterface* ability = module.getSpecialPowerUpdate()) {
+            (void)ability->isActive();
+            (void)ability->isPowerCurrentlyInUse(nullptr);
+            (void)ability->getSpecialObjectCount();
+            (void)ability->findSpecialObjectOnTarget(post);
+        }
         for (int frame = 0; frame < 3; ++frame)
             world->harness.runFrame();
         Tests::SnapshotXfer<Tests::RecordingXfer> out;

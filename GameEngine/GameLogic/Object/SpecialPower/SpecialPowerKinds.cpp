@@ -15,6 +15,7 @@
 #include "GameEngine/GameLogic/Object/ObjectCreationList.h"
 #include "GameEngine/GameLogic/Object/PartitionManager.h"
 #include "GameEngine/GameLogic/Object/Update/AIUpdate.h"
+#include "GameEngine/GameLogic/Object/Update/SpyVisionUpdate.h"
 #include "GameEngine/GameLogic/RTS/Player.h"
 
 #include <algorithm>
@@ -75,6 +76,12 @@ void showCashText(const char* label, uint32_t amount, const Object& at, float ra
 
 } // namespace
 
+void showStolenCash(const Object& thief, const Object& victim, uint32_t amount)
+{
+    showCashText("GUI:AddCash", amount, thief, 20.0f, GAINED_CASH_COLOUR);
+    showCashText("GUI:LoseCash", amount, victim, 30.0f, LOST_CASH_COLOUR);
+}
+
 // --- SpecialAbility ---
 
 bool SpecialAbility::doSpecialPowerAtObject(Object* target, uint32_t commandOptions)
@@ -121,8 +128,7 @@ bool CashHackSpecialPower::doSpecialPowerAtObject(Object* target, uint32_t comma
         return true;
     const uint32_t taken = victim->withdrawMoney(amount, true);
     thief->depositMoney(taken, true);
-    showCashText("GUI:AddCash", taken, *object, 20.0f, GAINED_CASH_COLOUR);
-    showCashText("GUI:LoseCash", taken, *target, 30.0f, LOST_CASH_COLOUR);
+    showStolenCash(*object, *target, taken);
     return true;
 }
 
@@ -415,7 +421,10 @@ bool SpyVisionSpecialPower::doSpecialPower(uint32_t commandOptions)
 {
     if (getObject()->isDisabled() || !SpecialPowerModule::doSpecialPower(commandOptions))
         return false;
-    // The object's spy-vision update is switched on for getVisionDuration() frames once that update
-    // exists on this object.
+    for (BehaviorModule* module : getObject()->getModules())
+        if (SpyVisionUpdate* vision = module->getSpyVisionUpdate()) {
+            vision->activateSpyVision(getVisionDuration());
+            break;
+        }
     return true;
 }

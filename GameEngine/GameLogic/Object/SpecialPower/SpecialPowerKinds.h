@@ -26,7 +26,7 @@
 //
 // SpyVisionSpecialPower: without a target, works out how long the object's spy vision runs:
 // BaseDuration, and for a container BonusDurationPerCaptured more per passenger, at most MaxDuration
-// (0: no cap). The vision itself belongs to the object's spy-vision update.
+// (0: no cap), and switches the object's spy-vision update on for that long.
 //
 // FireWeaponPower: reloads every weapon of the object at once and, with an AI, orders at most
 // MaxShotsToFire shots at the target (the object's own position without one) and aims both
@@ -42,6 +42,9 @@
 class ObjectCreationList;
 class ThingTemplate;
 #include <vector>
+
+// The floating texts of a theft of `amount`: gained above the thief, lost above the victim.
+void showStolenCash(const Object& thief, const Object& victim, uint32_t amount);
 
 class SpecialAbility : public SpecialPowerModule {
     SPECIAL_POWER_KIND_BODY(SpecialAbility, SpecialPowerModuleData)

@@ -2,6 +2,7 @@
 // of sample trees on the physics module with a contact pass: each tree falls away from it and
 // leaves its stump; a second rover dropped from 60 takes falling damage, which is logged. Two runs
 // give the same checksum at every frame.
+#include "GameEngine/Common/RTS/SpecialPower.h"
 #include "GameEngine/GameLogic/Object/Update/PhysicsBehavior.h"
 #include "GameEngine/GameLogic/Object/Update/ToppleUpdate.h"
 #include "Tests/Support/ModuleBench.h"
@@ -29,8 +30,10 @@ struct ScenarioRun {
 ScenarioRun runScenario()
 {
     ScenarioRun run;
+    SpecialPowerStore powers; // the power the sample saboteur holds, by name
     Tests::DamageTestHarness harness;
     Tests::useLogicModuleKinds(harness.modules);
+    harness.loadDefinitions("SpecialPower SpecialAbilitySampleCapture\nEnd\n");
     if (!Tests::loadSampleTypesWithoutAI(harness, {"Armor.ini", "Weapon.ini", "Object/SampleUnits.ini"})) {
         ADD_FAILURE() << "ORVANE_SOURCE_DIR is not set";
         return run;

@@ -12,6 +12,7 @@
 #include "GameEngine/GameLogic/Object/SpecialPower/SpecialPowerKinds.h"
 #include "GameEngine/GameLogic/Object/Update/LifetimeUpdate.h"
 #include "GameEngine/GameLogic/Object/Update/SpecialPowerUpdateModule.h"
+#include "GameEngine/GameLogic/Object/Update/SpyVisionUpdate.h"
 #include "GameEngine/GameLogic/System/ActionManager.h"
 #include "Tests/Support/ModuleBench.h"
 #include "Tests/Support/ObjectCreationFakes.h"
@@ -698,6 +699,24 @@ TEST(SpecialPowerKindsTest, SpyVisionLastsLongerPerPassengerUpToItsCap)
                 contain->contained.push_back(world.harness.place("Target", 1, {}));
         EXPECT_EQ(power->getVisionDuration(), test.frames) << test.name;
     }
+}
+
+TEST(SpecialPowerKindsTest, SpyVisionSwitchesTheObjectsSpyVisionUpdateOnOnlyWhenThePowerActs)
+{
+    PowerWorld world("Object Van\n  KindOf = STRUCTURE\n  Behavior = SpyVisionSpecialPower ModuleTag_Power\n"
+                     "    SpecialPowerTemplate = PowerPlain\n    BaseDuration = 1000\n  End\n"
+                     "  Behavior = SpyVisionUpdate ModuleTag_Vision\n  End\nEnd\n");
+    SpecialPowerModule* power = world.make("Van");
+    auto* vision = DamageTestHarness::module<SpyVisionUpdate>(power->getObject());
+    ASSERT_NE(vision, nullptr);
+    world.at(100);
+    power->pauseCountdown(true);
+    EXPECT_FALSE(power->doSpecialPower(0));
+    EXPECT_FALSE(vision->isVisionOn()) << "a paused power switches nothing on";
+    power->pauseCountdown(false);
+    ASSERT_TRUE(power->doSpecialPower(0));
+    EXPECT_TRUE(vision->isVisionOn());
+    EXPECT_EQ(vision->getDeactivateFrame(), 100u + 30u) << "on for the power's vision time";
 }
 
 } // namespace
