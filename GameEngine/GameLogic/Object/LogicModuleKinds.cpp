@@ -21,6 +21,7 @@
 #include "GameEngine/GameLogic/Object/Behavior/OverchargeBehavior.h"
 #include "GameEngine/GameLogic/Object/Behavior/PoisonedBehavior.h"
 #include "GameEngine/GameLogic/Object/Behavior/PropagandaTowerBehavior.h"
+#include "GameEngine/GameLogic/Object/Behavior/RebuildHoleBehavior.h"
 #include "GameEngine/GameLogic/Object/Behavior/SlowDeathKinds.h"
 #include "GameEngine/GameLogic/Object/Behavior/SpawnBehavior.h"
 #include "GameEngine/GameLogic/Object/Behavior/TechBuildingBehavior.h"
@@ -220,6 +221,7 @@ std::span<const ModuleKindBuild> logicModuleKindBuilds()
         moduleKindBuild<MobMemberSlavedUpdate>(),
         moduleKindBuild<SpawnBehavior>(),
         moduleKindBuild<HordeUpdate>(),
+        moduleKindBuild<RebuildHoleBehavior>(),
     };
     return builds;
 }
