@@ -72,6 +72,7 @@
 #include "GameEngine/GameLogic/Object/Update/StealthUpdate.h"
 #include "GameEngine/GameLogic/Object/Update/StructureCollapseUpdate.h"
 #include "GameEngine/GameLogic/Object/Update/StructureToppleUpdate.h"
+#include "GameEngine/GameLogic/Object/Update/TensileFormationUpdate.h"
 #include "GameEngine/GameLogic/Object/Update/ToppleUpdate.h"
 #include "GameEngine/GameLogic/Object/Update/WaveGuideUpdate.h"
 #include "GameEngine/GameLogic/Object/Update/WeaponLinkedUpdates.h"
@@ -221,6 +222,7 @@ std::span<const ModuleKindBuild> logicModuleKindBuilds()
         moduleKindBuild<MobMemberSlavedUpdate>(),
         moduleKindBuild<SpawnBehavior>(),
         moduleKindBuild<HordeUpdate>(),
+        moduleKindBuild<TensileFormationUpdate>(),
         moduleKindBuild<RebuildHoleBehavior>(),
     };
     return builds;
