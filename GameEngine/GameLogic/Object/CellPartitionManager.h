@@ -232,7 +232,8 @@ public:
     // --- Queries ---
     // Nothing found: the radius as distance and a zero offset. The searcher is never a result.
     Object* closestObjectToPosition(const Coord3D& position, float radius, DistanceCalculationType mode,
-                                    PartitionFilter* const* filters, float* distance = nullptr, Coord3D* offset = nullptr);
+                                    PartitionFilter* const* filters, float* distance = nullptr,
+                                    Coord3D* offset = nullptr) override;
     Object* closestObjectToObject(const Object& object, float radius, DistanceCalculationType mode,
                                   PartitionFilter* const* filters, float* distance = nullptr,
                                   Coord3D* offset = nullptr) override;

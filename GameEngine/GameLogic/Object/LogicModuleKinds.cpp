@@ -21,6 +21,7 @@
 #include "GameEngine/GameLogic/Object/Behavior/OverchargeBehavior.h"
 #include "GameEngine/GameLogic/Object/Behavior/PoisonedBehavior.h"
 #include "GameEngine/GameLogic/Object/Behavior/PropagandaTowerBehavior.h"
+#include "GameEngine/GameLogic/Object/Behavior/RebuildHoleBehavior.h"
 #include "GameEngine/GameLogic/Object/Behavior/SlowDeathKinds.h"
 #include "GameEngine/GameLogic/Object/Behavior/SpawnBehavior.h"
 #include "GameEngine/GameLogic/Object/Behavior/SupplyWarehouseCripplingBehavior.h"
@@ -77,6 +78,7 @@
 #include "GameEngine/GameLogic/Object/Update/StealthUpdate.h"
 #include "GameEngine/GameLogic/Object/Update/StructureCollapseUpdate.h"
 #include "GameEngine/GameLogic/Object/Update/StructureToppleUpdate.h"
+#include "GameEngine/GameLogic/Object/Update/TensileFormationUpdate.h"
 #include "GameEngine/GameLogic/Object/Update/ToppleUpdate.h"
 #include "GameEngine/GameLogic/Object/Update/WaveGuideUpdate.h"
 #include "GameEngine/GameLogic/Object/Update/WeaponLinkedUpdates.h"
@@ -232,6 +234,8 @@ std::span<const ModuleKindBuild> logicModuleKindBuilds()
         moduleKindBuild<MobMemberSlavedUpdate>(),
         moduleKindBuild<SpawnBehavior>(),
         moduleKindBuild<HordeUpdate>(),
+        moduleKindBuild<TensileFormationUpdate>(),
+        moduleKindBuild<RebuildHoleBehavior>(),
     };
     return builds;
 }

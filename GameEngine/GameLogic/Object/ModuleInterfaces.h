@@ -1098,6 +1098,19 @@ public:
         return const_cast<SupplyTruckAIInterface*>(std::as_const(*this).getSupplyTruckInterface());
     }
     virtual void retargetReplacedObject(ObjectID oldId, ObjectID newId) = 0;
+    // A builder's AI starts `what` at `position` facing `angle` for `owner` (a rebuild skips the
+    // placement check and the cost) and answers the structure under construction; an AI that
+    // builds nothing answers null.
+    virtual Object* buildStructureAt(const ThingTemplate* what, const Coord3D& position, float angle, Player* owner,
+                                     bool isRebuild)
+    {
+        (void)what;
+        (void)position;
+        (void)angle;
+        (void)owner;
+        (void)isRebuild;
+        return nullptr;
+    }
     // The object the AI is attacking now; null when none.
     virtual Object* getAttackTargetObject() const { return nullptr; }
     // The notice that the object is being destroyed (before its path is freed).

@@ -76,6 +76,9 @@ enum ObjectHelperSlot : int32_t {
 // index order; a loaded name no condition has fails the load (XFER_STATUS_READ_FAILED).
 void xferModelConditionSet(Xfer& xfer, ModelConditionFlags& flags);
 
+// Every AI of the game moves its references from `oldId` to `newId` (an object replaced by another).
+void retargetEveryAI(ObjectID oldId, ObjectID newId);
+
 class PolygonTrigger;
 class Object : public Thing, public Snapshot {
     MEMORY_POOL_GLUE_WITH_NAME(Object, "ObjectPool")

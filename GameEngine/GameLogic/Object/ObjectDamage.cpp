@@ -278,11 +278,18 @@ void Object::onDie(const DamageInfo& damage)
         RebuildHoleBehaviorInterface* hole = producer != nullptr ? producer->findRebuildHoleInterface() : nullptr;
         if (hole != nullptr) {
             hole->beginRebuild(resolvedTemplate(), m_id);
-            for (Object* other = TheGameLogic->getFirstObject(); other != nullptr; other = other->getNextObject())
-                if (AIUpdateInterface* ai = other->getAI())
-                    ai->retargetReplacedObject(m_id, producer->getID());
+            retargetEveryAI(m_id, producer->getID());
         }
     }
+}
+
+void retargetEveryAI(ObjectID oldId, ObjectID newId)
+{
+    if (TheGameLogic == nullptr)
+        return;
+    for (Object* object = TheGameLogic->getFirstObject(); object != nullptr; object = object->getNextObject())
+        if (AIUpdateInterface* ai = object->getAI())
+            ai->retargetReplacedObject(oldId, newId);
 }
 
 void Object::awardKillCredit(const Object* victim)

@@ -286,6 +286,14 @@ public:
     // The objects whose geometry would overlap `geometry` placed at `position` with `angle`.
     virtual SimpleObjectIterator* iteratePotentialCollisions(const Coord3D& position, const GeometryInfo& geometry,
                                                              float angle) = 0;
+    // The object nearest to `position` within `radius` that passes every filter, with its squared
+    // distance and offset (each may be null). A partition without object queries finds none.
+    virtual Object* closestObjectToPosition(const Coord3D& position, float radius, DistanceCalculationType mode,
+                                            PartitionFilter* const* filters, float* distance = nullptr,
+                                            Coord3D* offset = nullptr)
+    {
+        return nullptr;
+    }
     // The object nearest to `object` (never `object` itself) within `radius` that passes every
     // filter, with its squared distance and offset (each may be null). A partition without object
     // queries finds none.

@@ -1,6 +1,7 @@
 #pragma once
-// The world of the spawn module load fuzzer and its seeds: a carrier that spawns escorts and a drone
-// that serves it with both slave kinds and stands in a horde, on the logic's own classes. An input's
+// The world of the spawn module load fuzzer and its seeds: a carrier that spawns escorts, a drone
+// that serves it with both slave kinds and stands in a horde, a hole rebuilding a carrier with an
+// escort as its worker, and two linked formation pieces, one sliding, on the logic's own classes. An input's
 // first byte chooses the module (its value modulo the module count); the rest is that module's save
 // block.
 
@@ -15,9 +16,10 @@
 
 namespace Fuzz {
 
-// The drone's two slave modules, the carrier's spawner, then the drone's horde module.
-inline constexpr std::array<const char*, 4> LOADED_SPAWN_MODULE_TAGS = {"ModuleTag_Slaved", "ModuleTag_Mob",
-                                                                         "ModuleTag_Spawn", "ModuleTag_Horde"};
+// The drone's two slave modules, the carrier's spawner, the drone's horde module, the hole's, then
+// the sliding piece's.
+inline constexpr std::array<const char*, 6> LOADED_SPAWN_MODULE_TAGS = {
+    "ModuleTag_Slaved", "ModuleTag_Mob", "ModuleTag_Spawn", "ModuleTag_Horde", "ModuleTag_Hole", "ModuleTag_Tensile"};
 
 struct SpawnModuleWorld {
     SpawnModuleWorld()
@@ -43,9 +45,17 @@ struct SpawnModuleWorld {
             "    RepairMinWeldTime = 500\n    RepairMaxWeldTime = 1000\n  End\n"
             "  Behavior = MobMemberSlavedUpdate ModuleTag_Mob\n    MustCatchUpRadius = 10\n    Squirrelliness = 0.5\n"
             "    CatchUpCrisisBailTime = 30\n  End\n"
-            "  Behavior = HordeUpdate ModuleTag_Horde\n    Count = 2\n    Radius = 20\n    UpdateRate = 100\n  End\nEnd\n");
+            "  Behavior = HordeUpdate ModuleTag_Horde\n    Count = 2\n    Radius = 20\n    UpdateRate = 100\n  End\nEnd\n"
+            "Object Hole\n  KindOf = STRUCTURE\n"
+            "  Body = ActiveBody ModuleTag_Body\n    MaxHealth = 100\n    InitialHealth = 50\n  End\n"
+            "  Behavior = RebuildHoleBehavior ModuleTag_Hole\n    WorkerObjectName = Escort\n"
+            "    WorkerRespawnDelay = 200\n  End\nEnd\n"
+            "Object Piece\n  Geometry = CYLINDER\n  GeometryMajorRadius = 5\n  GeometryHeight = 2\n"
+            "  Body = ActiveBody ModuleTag_Body\n    MaxHealth = 100\n    InitialHealth = 100\n  End\n"
+            "  Behavior = TensileFormationUpdate ModuleTag_Tensile\n  End\nEnd\n");
     }
-    // A carrier at 60% health and a drone attached to it by both slave modules.
+    // A carrier at 60% health, a drone attached to it by both slave modules and a hole that began
+    // rebuilding a carrier, and a damaged piece beside an undamaged one.
     void place()
     {
         carrier = harness.place("Carrier", 1, {});
@@ -53,15 +63,25 @@ struct SpawnModuleWorld {
         drone = harness.place("Drone", 1, {5.0f, 0.0f, 0.0f});
         for (std::size_t index = 0; index < 2; ++index)
             Tests::findModuleByTag(*drone, LOADED_SPAWN_MODULE_TAGS[index])->getSlavedUpdate()->attachToMaster(carrier);
+        hole = harness.place("Hole", 1, {-40.0f, 0.0f, 0.0f});
+        Tests::findModuleByTag(*hole, LOADED_SPAWN_MODULE_TAGS[4])
+            ->getRebuildHole()
+            ->beginRebuild(carrier->getTemplate(), carrier->getID());
+        piece = harness.place("Piece", 1, {0.0f, 40.0f, 0.0f});
+        harness.place("Piece", 1, {12.0f, 40.0f, 0.0f});
+        piece->getBodyModule()->setDamageState(BODY_DAMAGED);
     }
     BehaviorModule& module(std::size_t index) const
     {
-        return *Tests::findModuleByTag(index == 2 ? *carrier : *drone, LOADED_SPAWN_MODULE_TAGS[index]);
+        const Object& owner = index == 2 ? *carrier : index == 4 ? *hole : index == 5 ? *piece : *drone;
+        return *Tests::findModuleByTag(owner, LOADED_SPAWN_MODULE_TAGS[index]);
     }
 
     Tests::DamageTestHarness harness;
     Object* carrier = nullptr;
     Object* drone = nullptr;
+    Object* hole = nullptr;
+    Object* piece = nullptr;
 };
 
 // One seed per module: its selector byte, then its save with the drone attached and the carrier's

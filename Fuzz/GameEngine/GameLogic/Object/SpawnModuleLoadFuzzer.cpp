@@ -1,7 +1,7 @@
-// The save blocks of the slave modules, the spawner and the horde module: any bytes loaded into one
-// of them on a live drone or carrier must load or be refused with a save code, a transfer status or
-// an engine error code, never crash. A load that succeeds is followed by the post-load step, the
-// frames that run the module, a save and a delete.
+// The save blocks of the slave modules, the spawner, the horde module, the rebuild hole and the
+// formation piece: any bytes loaded into one of them on a live drone, carrier, hole or piece must
+// load or be refused with a save code, a transfer status or an engine error code, never crash. A load that succeeds is followed by
+// the post-load step, the frames that run the module, a save and a delete.
 #include "Fuzz/GameEngine/GameLogic/Object/SpawnModuleLoadFuzz.h"
 #include "Fuzz/Support/ModuleBlockLoad.h"
 #include "Fuzz/Support/SteadyHeap.h"

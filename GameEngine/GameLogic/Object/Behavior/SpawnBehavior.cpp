@@ -13,6 +13,7 @@
 #include "GameEngine/GameLogic/Object/Object.h"
 #include "GameEngine/GameLogic/Object/Update/AICommand.h"
 #include "GameEngine/GameLogic/Object/Update/AIUpdate.h"
+#include "GameEngine/GameLogic/Object/Update/StealthUpdate.h"
 #include "GameEngine/GameLogic/RTS/Player.h"
 #include "GameEngine/GameLogic/System/GameLogic.h"
 #include "GameEngine/Settings/SaveCode.h"
@@ -382,6 +383,24 @@ void SpawnBehavior::enableSlaves(int32_t disabledType)
 void SpawnBehavior::setSlavesCanStealth(bool canStealth)
 {
     forEachSlave([&](Object& slave) { slave.setStatus(statusBitOf(OBJECT_STATUS_CAN_STEALTH), canStealth); });
+}
+
+bool SpawnBehavior::areAllSlavesStealthed() const
+{
+    bool all = true;
+    forEachSlave([&](Object& slave) {
+        auto* stealth = dynamic_cast<StealthUpdate*>(slave.getStealth());
+        all = all && stealth != nullptr && stealth->mayStealth(slave);
+    });
+    return all;
+}
+
+void SpawnBehavior::revealSlaves()
+{
+    forEachSlave([](Object& slave) {
+        if (StealthUpdateInterface* stealth = slave.getStealth())
+            stealth->markRevealed(0);
+    });
 }
 
 void SpawnBehavior::onDie(const DamageInfo& damage)

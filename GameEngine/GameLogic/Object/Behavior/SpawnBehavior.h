@@ -6,7 +6,7 @@
 // SpawnTemplateName in turn, attached to the spawner and sent out through a door or by budding from
 // another slave; an entry whose exit is full stays queued. A one-shot spawner makes its slaves once
 // (and none when rebuilt). Orders, disabling and attack questions addressed to the spawner go to its
-// slaves; its death and damage reach them. With AggregateHealth the spawner shows the group's
+// slaves, and so do stealth permission and reveals; its death and damage reach them. With AggregateHealth the spawner shows the group's
 // health and is destroyed, crediting the killer, with its last slave.
 //
 // Saves: version byte 3; BehaviorModule's part; the queue-filled flag; the current template's name;
@@ -83,6 +83,8 @@ public:
     void disableSlavesUntil(int32_t disabledType, uint32_t untilFrame) override;
     void enableSlaves(int32_t disabledType) override;
     void setSlavesCanStealth(bool canStealth) override;
+    bool areAllSlavesStealthed() const override;
+    void revealSlaves() override;
     bool doSlavesHaveFreeWill() const override { return getData().slavesHaveFreeWill; }
 
     // --- Die and damage ---

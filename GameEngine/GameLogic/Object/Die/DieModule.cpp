@@ -58,15 +58,6 @@ template <typename Visit> void dieForEachGameObject(Visit&& visit)
     }
 }
 
-// Every AI of the game moves its references from `oldId` to `newId`.
-void dieRetargetEveryAI(ObjectID oldId, ObjectID newId)
-{
-    dieForEachGameObject([oldId, newId](Object& object) {
-        if (AIUpdateInterface* ai = object.getAI())
-            ai->retargetReplacedObject(oldId, newId);
-    });
-}
-
 } // namespace
 
 bool dieConditionsApply(const DieMuxData& conditions, const Object& object, const DamageInfo& damage)
@@ -243,7 +234,7 @@ void CreateObjectDie::transferHealth(Object& dying, Object& created) const
             newBody->attemptDamage(carried);
         }
     }
-    dieRetargetEveryAI(dying.getID(), created.getID());
+    retargetEveryAI(dying.getID(), created.getID());
 }
 
 // --- EjectPilotDie ---
@@ -502,7 +493,7 @@ void RebuildHoleExposeDie::onDie(const DamageInfo& damage)
     if (RebuildHoleBehaviorInterface* rebuild = hole->findRebuildHoleInterface())
         rebuild->beginRebuild(dying->resolvedTemplate(), dying->getID());
     if (getData().transferAttackers)
-        dieRetargetEveryAI(dying->getID(), hole->getID());
+        retargetEveryAI(dying->getID(), hole->getID());
 }
 
 // --- CreateCrateDie ---

@@ -138,6 +138,9 @@ void SlavedUpdate::attachToMaster(const Object* master)
     Coord3D ignored{};
     randomSlaveWander(ignored, m_wanderOffset, static_cast<float>(getData().guardMaxRange), false);
     getObject()->setStatus(objectStatusBit(OBJECT_STATUS_UNSELECTABLE), true);
+    if (master->testStatus(OBJECT_STATUS_STEALTHED))
+        if (StealthUpdateInterface* stealth = getObject()->getStealth())
+            stealth->grantStealth(true, 0);
 }
 
 void SlavedUpdate::release()

@@ -25,7 +25,8 @@ using Tests::ScenarioRunner;
 using Tests::thrownSaveCode;
 using Tests::useLogicModuleKinds;
 
-std::string droneTypes(const std::string& slavedLines)
+// `droneModules`: further modules of the drone.
+std::string droneTypes(const std::string& slavedLines, const std::string& droneModules = "")
 {
     return "Object Master\n  KindOf = INFANTRY\n"
            "  Body = ActiveBody ModuleTag_Body\n    MaxHealth = 100\n    InitialHealth = 100\n  End\n"
@@ -39,7 +40,7 @@ std::string droneTypes(const std::string& slavedLines)
            "  Behavior = PhysicsBehavior ModuleTag_Physics\n  End\n"
            "  Behavior = SlavedUpdate ModuleTag_Slaved\n" +
            slavedLines +
-           "  End\n"
+           "  End\n" + droneModules +
            "  Locomotor = SET_NORMAL Legs\n"
            "  Geometry = SPHERE\n  GeometryMajorRadius = 2\nEnd\n";
 }
@@ -50,12 +51,12 @@ const char* SLAVE_REPAIR_LINES = "    RepairRatePerSecond = 30\n    RepairWhenBe
                      "    RepairMinWeldTime = 1000\n    RepairMaxWeldTime = 1000\n";
 
 struct DroneWorld {
-    explicit DroneWorld(const std::string& slavedLines)
+    explicit DroneWorld(const std::string& slavedLines, const std::string& droneModules = "")
     {
         useLogicModuleKinds(s.h.logic.modules);
         s.loadLocomotors("Locomotor Legs\n  Surfaces = GROUND\n  Speed = 20\n  TurnRate = 500\n"
                          "  Acceleration = 100\n  Braking = 100\nEnd\n");
-        s.loadTypes(droneTypes(slavedLines));
+        s.loadTypes(droneTypes(slavedLines, droneModules));
         s.setFlatMap(64, 64);
         master = s.place("Master", 1, 300.0f, 300.0f);
         drone = s.place("Drone", 1, 292.0f, 300.0f);
@@ -93,6 +94,17 @@ TEST(SlavedUpdateTest, MasterRemovedLeavesTheSlaveUnmannedAndMasterDeathFreesIt)
         EXPECT_FALSE(world.drone->testStatus(OBJECT_STATUS_UNSELECTABLE));
         EXPECT_EQ(world.slaved()->getMasterID(), INVALID_ID);
         EXPECT_EQ(world.slaved()->getWanderOffset().x, 0.0f);
+    }
+}
+
+TEST(SlavedUpdateTest, AttachingToAStealthedMasterGrantsTheSlaveStealth)
+{
+    for (const bool stealthed : {false, true}) {
+        DroneWorld world(SLAVE_GUARD, "  Behavior = StealthUpdate ModuleTag_Stealth\n    GrantedBySpecialPower = Yes\n"
+                                      "    InnateStealth = No\n  End\n");
+        world.master->setStatus(objectStatusBit(OBJECT_STATUS_STEALTHED), stealthed);
+        world.slaved()->attachToMaster(world.master);
+        EXPECT_EQ(world.drone->testStatus(OBJECT_STATUS_STEALTHED), stealthed) << stealthed;
     }
 }
 

@@ -7,6 +7,7 @@
 #include "GameEngine/GameLogic/Object/Damage.h"
 #include "GameEngine/GameLogic/Object/Object.h"
 #include "GameEngine/GameLogic/Object/ObjectStatusTypes.h"
+#include "GameEngine/GameLogic/Object/Update/StealthUpdate.h"
 #include "GameEngine/Settings/SaveCode.h"
 #include "Tests/Support/ModuleBench.h"
 #include "Tests/Support/ThrownErrorCode.h"
@@ -23,12 +24,15 @@ namespace {
 using Tests::DamageTestHarness;
 using Tests::findModuleByTag;
 
-std::string spawnTypes(const std::string& spawnLines, const std::string& exitModule)
+// `trooperModules`: further modules of the slave.
+std::string spawnTypes(const std::string& spawnLines, const std::string& exitModule,
+                       const std::string& trooperModules = "")
 {
     return "Object Trooper\n  KindOf = INFANTRY\n"
            "  Body = ActiveBody ModuleTag_Body\n    MaxHealth = 100\n    InitialHealth = 100\n  End\n"
            "  Behavior = TestAIUpdate ModuleTag_AI\n  End\n"
-           "  Behavior = SlavedUpdate ModuleTag_Slaved\n  End\nEnd\n"
+           "  Behavior = SlavedUpdate ModuleTag_Slaved\n  End\n" +
+           trooperModules + "End\n"
            "Object Hut\n  KindOf = STRUCTURE\n"
            "  Body = ActiveBody ModuleTag_Body\n    MaxHealth = 400\n    InitialHealth = 400\n  End\n"
            "  Behavior = SpawnBehavior ModuleTag_Spawn\n    SpawnTemplateName = Trooper\n" +
@@ -38,10 +42,11 @@ std::string spawnTypes(const std::string& spawnLines, const std::string& exitMod
 const char* DEFAULT_EXIT = "  Behavior = DefaultProductionExitUpdate ModuleTag_Exit\n  End\n";
 
 struct SpawnWorld {
-    explicit SpawnWorld(const std::string& spawnLines, const std::string& exitModule = DEFAULT_EXIT)
+    explicit SpawnWorld(const std::string& spawnLines, const std::string& exitModule = DEFAULT_EXIT,
+                        const std::string& trooperModules = "")
     {
         Tests::useLogicModuleKinds(harness.modules);
-        harness.load(spawnTypes(spawnLines, exitModule));
+        harness.load(spawnTypes(spawnLines, exitModule, trooperModules));
         hut = harness.place("Hut", 1, {});
     }
     SpawnBehavior& spawn() const { return *dynamic_cast<SpawnBehavior*>(findModuleByTag(*hut, "ModuleTag_Spawn")); }
@@ -119,6 +124,27 @@ TEST(SpawnBehaviorTest, OneShotSpawnerRebuiltFromAHoleSpawnsNothing)
     world.hut->setStatus(objectStatusBit(OBJECT_STATUS_RECONSTRUCTING), true);
     EXPECT_EQ(world.framesUntil(1, 100), 0u);
     EXPECT_FALSE(world.spawn().isActive());
+}
+
+TEST(SpawnBehaviorTest, SlavesAreAllStealthedOnlyWhenEachMayHideAndAreRevealedTogether)
+{
+    SpawnWorld plain("    SpawnNumber = 2\n");
+    EXPECT_TRUE(plain.spawn().areAllSlavesStealthed()) << "no slaves yet";
+    ASSERT_NE(plain.framesUntil(2), 0u);
+    EXPECT_FALSE(plain.spawn().areAllSlavesStealthed()) << "slaves without a stealth module";
+
+    SpawnWorld world("    SpawnNumber = 2\n", DEFAULT_EXIT,
+                     "  Behavior = StealthUpdate ModuleTag_Stealth\n    StealthDelay = 1000\n  End\n");
+    ASSERT_NE(world.framesUntil(2), 0u);
+    EXPECT_TRUE(world.spawn().areAllSlavesStealthed());
+    world.slave(1)->setStatus(objectStatusBit(OBJECT_STATUS_CAN_STEALTH), false);
+    EXPECT_FALSE(world.spawn().areAllSlavesStealthed());
+
+    world.spawn().revealSlaves();
+    for (size_t index = 0; index < 2; ++index) {
+        const auto* stealth = DamageTestHarness::module<StealthUpdate>(world.slave(index));
+        EXPECT_EQ(stealth->getRevealedUntilFrame(), world.harness.frame() + 30) << index;
+    }
 }
 
 TEST(SpawnBehaviorTest, AggregateHealthShowsTheGroupAndDiesWithTheLastSlave)
