@@ -637,7 +637,7 @@ TEST(Win32GameEngine, StartsOnSampleDataWithTheObjectTypes)
 
     const SampleDataFolder data({});
     data.folder().writeFile("Data/INI/Object/Extra.ini",
-                            "Object Extra\n  Behavior = RepairDockUpdate ModuleTag_Dock\n  End\nEnd\n");
+                            "Object Extra\n  Behavior = FlightDeckBehavior ModuleTag_Deck\n  End\nEnd\n");
     SampleDataEngine engine;
     engine.init();
     EXPECT_NE(engine.fatal, "");
