@@ -71,10 +71,10 @@ struct SpawnModuleWorld {
         harness.place("Piece", 1, {12.0f, 40.0f, 0.0f});
         piece->getBodyModule()->setDamageState(BODY_DAMAGED);
     }
+    Object& owner(std::size_t index) const { return index == 2 ? *carrier : index == 4 ? *hole : index == 5 ? *piece : *drone; }
     BehaviorModule& module(std::size_t index) const
     {
-        const Object& owner = index == 2 ? *carrier : index == 4 ? *hole : index == 5 ? *piece : *drone;
-        return *Tests::findModuleByTag(owner, LOADED_SPAWN_MODULE_TAGS[index]);
+        return *Tests::findModuleByTag(owner(index), LOADED_SPAWN_MODULE_TAGS[index]);
     }
 
     Tests::DamageTestHarness harness;

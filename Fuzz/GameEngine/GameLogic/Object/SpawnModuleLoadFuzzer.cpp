@@ -1,7 +1,7 @@
 // The save blocks of the slave modules, the spawner, the horde module, the rebuild hole and the
 // formation piece: any bytes loaded into one of them on a live drone, carrier, hole or piece must
 // load or be refused with a save code, a transfer status or an engine error code, never crash. A load that succeeds is followed by
-// the post-load step, the frames that run the module, a save and a delete.
+// the post-load step, the frames that run the module, a save while its object lives, and a delete.
 #include "Fuzz/GameEngine/GameLogic/Object/SpawnModuleLoadFuzz.h"
 #include "Fuzz/Support/ModuleBlockLoad.h"
 #include "Fuzz/Support/SteadyHeap.h"
@@ -17,12 +17,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Fuzz::beginSteadyInput();
     static std::unique_ptr<Fuzz::SpawnModuleWorld> world = std::make_unique<Fuzz::SpawnModuleWorld>();
     world->place();
-    BehaviorModule& module = world->module(data[0] % Fuzz::LOADED_SPAWN_MODULE_TAGS.size());
-    if (Fuzz::loadModuleBlock(module, data + 1, size - 1, world->harness)) {
+    const std::size_t index = data[0] % Fuzz::LOADED_SPAWN_MODULE_TAGS.size();
+    const ObjectID id = world->owner(index).getID();
+    if (Fuzz::loadModuleBlock(world->module(index), data + 1, size - 1, world->harness)) {
         for (int frame = 0; frame < 8; ++frame)
             world->harness.runFrame();
-        Tests::SnapshotXfer<Tests::RecordingXfer> out;
-        module.xfer(out);
+        // The frames may have removed the owner (a rebuilt hole goes, a slide ends as rubble).
+        if (world->harness.logic.findObjectByID(id) != nullptr) {
+            Tests::SnapshotXfer<Tests::RecordingXfer> out;
+            world->module(index).xfer(out);
+        }
     }
     world->harness.logic.reset();
     Fuzz::endSteadyLogicInput(world->harness);

@@ -17,7 +17,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Fuzz::beginSteadyInput();
     static std::unique_ptr<Fuzz::SpecialPowerModuleWorld> world = std::make_unique<Fuzz::SpecialPowerModuleWorld>();
     Object* post = world->place();
-    BehaviorModule& module = Fuzz::SpecialPowerModuleWorld::module(*post, data[0] % Fuzz::LOADED_SPECIAL_POWER_TAGS.size());
+    const std::size_t index = data[0] % Fuzz::LOADED_SPECIAL_POWER_TAGS.size();
+    const ObjectID id = post->getID();
+    BehaviorModule& module = Fuzz::SpecialPowerModuleWorld::module(*post, index);
     if (Fuzz::loadModuleBlock(module, data + 1, size - 1, world->harness)) {
         if (SpecialPowerModuleInterface* power = module.getSpecialPower()) {
             (void)power->isReady();
@@ -33,9 +35,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         for (int frame = 0; frame < 3; ++frame)
             world->harness.runFrame();
-        Tests::SnapshotXfer<Tests::RecordingXfer> out;
-        module.xfer(out);
-        world->harness.logic.destroyObject(post);
+        // The frames may have removed the post (an ability's special object may name it).
+        if (Object* alive = world->harness.logic.findObjectByID(id)) {
+            Tests::SnapshotXfer<Tests::RecordingXfer> out;
+            Fuzz::SpecialPowerModuleWorld::module(*alive, index).xfer(out);
+            world->harness.logic.destroyObject(alive);
+        }
     }
     world->harness.logic.reset();
     world->harness.players.player(1).sharedReadyFrames.clear();

@@ -801,12 +801,15 @@ bool SpecialAbilityUpdate::aimSpecialObject(Object* special, const Object* targe
 
 void SpecialAbilityUpdate::destroySpecialObjects()
 {
+    // Taken out first: destroying one can stop this ability again (a loaded id may name the unit
+    // itself), which must find the list already empty.
+    decltype(m_specialObjects) specials;
+    specials.swap(m_specialObjects);
+    m_specialObjectCount = 0;
     if (TheGameLogic != nullptr)
-        for (ObjectID id : m_specialObjects)
+        for (ObjectID id : specials)
             if (Object* special = TheGameLogic->findObjectByID(id))
                 TheGameLogic->destroyObject(special);
-    m_specialObjects.clear();
-    m_specialObjectCount = 0;
 }
 
 bool SpecialAbilityUpdate::boobyTrapKilled(Object* target) const
