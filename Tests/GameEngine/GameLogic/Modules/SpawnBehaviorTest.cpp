@@ -216,3 +216,38 @@ TEST(SpawnBehaviorTest, SaveRoundTripsAndRefusesAnUnknownTemplate)
 }
 
 } // namespace
+
+// A hive body over the real spawner hands listed damage from an attacker to the spawned slave
+// nearest that attacker and keeps its own health.
+TEST(SpawnBehaviorTest, AHiveHandsListedDamageToTheSpawnedSlaveNearestTheAttacker)
+{
+    DamageTestHarness harness;
+    Tests::useLogicModuleKinds(harness.modules);
+    harness.load(spawnTypes("    SpawnNumber = 2\n", DEFAULT_EXIT) +
+                 "Object Hive\n  KindOf = STRUCTURE\n  Body = HiveStructureBody ModuleTag_Body\n"
+                 "    MaxHealth = 100\n    InitialHealth = 100\n"
+                 "    PropagateDamageTypesToSlavesWhenExisting = NONE +EXPLOSION\n  End\n"
+                 "  Behavior = SpawnBehavior ModuleTag_Spawn\n    SpawnTemplateName = Trooper\n    SpawnNumber = 2\n  End\n" +
+                 DEFAULT_EXIT + "End\n");
+    Object* hive = harness.place("Hive", 1, {});
+    const auto& spawn = *dynamic_cast<SpawnBehavior*>(findModuleByTag(*hive, "ModuleTag_Spawn"));
+    for (int frame = 0; frame < 100 && spawn.getSlaveIDs().size() < 2; ++frame)
+        harness.runFrame();
+    ASSERT_EQ(spawn.getSlaveIDs().size(), 2u);
+    std::vector<Object*> slaves;
+    for (ObjectID id : spawn.getSlaveIDs())
+        slaves.push_back(harness.logic.findObjectByID(id));
+    // The slaves come out at one spot: one is moved beside the attacker, 40 away.
+    Object* attacker = harness.place("Trooper", 2, {43.0f, 0.0f, 0.0f});
+    Coord3D beside = *attacker->getPosition();
+    beside.x -= 3.0f;
+    slaves[1]->setPosition(beside);
+    DamageInfo damage;
+    damage.in.damageType = DAMAGE_EXPLOSION;
+    damage.in.amount = 30.0f;
+    damage.in.sourceID = attacker->getID();
+    hive->attemptDamage(damage);
+    EXPECT_EQ(hive->getBodyModule()->getHealth(), 100.0f);
+    EXPECT_EQ(slaves[0]->getBodyModule()->getHealth(), 100.0f);
+    EXPECT_EQ(slaves[1]->getBodyModule()->getHealth(), 70.0f);
+}
