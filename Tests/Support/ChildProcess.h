@@ -15,6 +15,8 @@
 #include <unistd.h>
 #include <vector>
 
+extern char** environ;
+
 namespace Tests {
 
 struct ChildRun {
@@ -37,25 +39,35 @@ struct ChildResult {
 
 inline ChildResult runChild(const ChildRun& run)
 {
+    // Everything the child needs is made before the fork: a test may start children from several
+    // threads at once, and a child of a threaded process may only call what is safe after a fork
+    // (another thread may have held the allocator's lock at that moment) until it runs the program.
     std::vector<std::string> arguments = run.arguments;
     arguments.insert(arguments.begin(), run.program);
+    std::vector<char*> argv;
+    for (std::string& argument : arguments)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    std::vector<std::string> environment;
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+        const std::string text = *entry;
+        if (run.environment.count(text.substr(0, text.find('='))) == 0)
+            environment.push_back(text);
+    }
+    for (const auto& [name, value] : run.environment)
+        if (value)
+            environment.push_back(name + "=" + *value);
+    std::vector<char*> envp;
+    for (std::string& entry : environment)
+        envp.push_back(entry.data());
+    envp.push_back(nullptr);
     const pid_t child = ::fork();
     if (child == 0) {
         const int out = ::open(run.outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         const int err = run.errorFile.empty() ? out : ::open(run.errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         ::dup2(out, 1);
         ::dup2(err, 2);
-        for (const auto& [name, value] : run.environment) {
-            if (value)
-                ::setenv(name.c_str(), value->c_str(), 1);
-            else
-                ::unsetenv(name.c_str());
-        }
-        std::vector<char*> argv;
-        for (std::string& argument : arguments)
-            argv.push_back(argument.data());
-        argv.push_back(nullptr);
-        ::execv(run.program.c_str(), argv.data());
+        ::execve(run.program.c_str(), argv.data(), envp.data());
         ::_exit(127);
     }
     ChildResult result;
