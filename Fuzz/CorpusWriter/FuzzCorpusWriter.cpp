@@ -399,8 +399,8 @@ void writeStealthModuleSeeds(const std::filesystem::path& root);
 void writeMineModuleSeeds(const std::filesystem::path& root);
 // ProjectileModuleSeeds.cpp
 void writeProjectileModuleSeeds(const std::filesystem::path& root);
-// SpecialPowerModuleSeeds.cpp
-void writeSpecialPowerModuleSeeds(const std::filesystem::path& root);
+// PowerModuleSeeds.cpp
+void writePowerModuleSeeds(const std::filesystem::path& root);
 // SpawnModuleSeeds.cpp
 void writeSpawnModuleSeeds(const std::filesystem::path& root);
 // DockModuleSeeds.cpp
@@ -450,7 +450,7 @@ int main(int argc, char** argv)
     writeStealthModuleSeeds(corpusRoot);
     writeMineModuleSeeds(corpusRoot);
     writeProjectileModuleSeeds(corpusRoot);
-    writeSpecialPowerModuleSeeds(corpusRoot);
+    writePowerModuleSeeds(corpusRoot);
     writeSpawnModuleSeeds(corpusRoot);
     writeDockModuleSeeds(corpusRoot);
     replaySeeds(seed);

@@ -43,7 +43,7 @@
 #include "GameEngine/GameLogic/Object/Damage/DamageModule.h"
 #include "GameEngine/GameLogic/Object/Die/DieModule.h"
 #include "GameEngine/GameLogic/Object/Die/InstantDeathBehavior.h"
-#include "GameEngine/GameLogic/Object/SpecialPower/SpecialPowerKinds.h"
+#include "GameEngine/GameLogic/Object/Power/PowerKindModules.h"
 #include "GameEngine/GameLogic/Object/Update/LifetimeUpdate.h"
 #include "GameEngine/GameLogic/Object/Update/AIUpdate.h"
 #include "GameEngine/GameLogic/Object/Upgrade/ObjectUpgradeKinds.h"

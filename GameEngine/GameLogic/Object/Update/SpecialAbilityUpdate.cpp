@@ -13,7 +13,7 @@
 #include "GameEngine/GameLogic/Object/Object.h"
 #include "GameEngine/GameLogic/Object/ObjectStatusTypes.h"
 #include "GameEngine/GameLogic/Object/PartitionManager.h"
-#include "GameEngine/GameLogic/Object/SpecialPower/SpecialPowerKinds.h"
+#include "GameEngine/GameLogic/Object/Power/PowerKindModules.h"
 #include "GameEngine/GameLogic/Object/Update/AIUpdate.h"
 #include "GameEngine/GameLogic/Object/Update/ProjectileSupportUpdates.h"
 #include "GameEngine/GameLogic/Object/Update/StealthUpdate.h"

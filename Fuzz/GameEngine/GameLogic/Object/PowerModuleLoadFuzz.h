@@ -23,8 +23,8 @@ namespace Fuzz {
 inline constexpr std::array<const char*, 4> LOADED_SPECIAL_POWER_TAGS = {"ModuleTag_Plain", "ModuleTag_Shared",
                                                                          "ModuleTag_Hack", "ModuleTag_Ability"};
 
-struct SpecialPowerModuleWorld {
-    SpecialPowerModuleWorld()
+struct PowerModuleWorld {
+    PowerModuleWorld()
     {
         Tests::useLogicModuleKinds(harness.modules);
         if (!theMemoryPoolRegistry().hasPoolSizeRow("CommandRecordingAI"))
@@ -61,7 +61,7 @@ struct SpecialPowerModuleWorld {
 // One seed per module: its selector byte, then its save after a use, a pause and a few frames.
 inline std::vector<std::vector<uint8_t>> specialPowerModuleSeeds()
 {
-    SpecialPowerModuleWorld world;
+    PowerModuleWorld world;
     Object* post = world.place();
     Object* vault = world.harness.place("Vault", 2, {50.0f, 0.0f, 0.0f});
     world.harness.players.player(2).money = 500;

@@ -1,4 +1,4 @@
-#include "GameEngine/GameLogic/Object/SpecialPower/SpecialPowerModule.h"
+#include "GameEngine/GameLogic/Object/Power/PowerModule.h"
 
 #include "GameEngine/Common/INI/FieldParse.h"
 #include "GameEngine/Common/INI/GlobalData.h"

@@ -1,14 +1,14 @@
 // Seeds of the special-power module load fuzzer: each module's save behind its selector byte.
 
-#include "Fuzz/GameEngine/GameLogic/Object/SpecialPowerModuleLoadFuzz.h"
+#include "Fuzz/GameEngine/GameLogic/Object/PowerModuleLoadFuzz.h"
 
 #include <filesystem>
 #include <fstream>
 #include <string>
 
-void writeSpecialPowerModuleSeeds(const std::filesystem::path& root)
+void writePowerModuleSeeds(const std::filesystem::path& root)
 {
-    const std::filesystem::path folder = root / "SpecialPowerModuleLoadFuzzer";
+    const std::filesystem::path folder = root / "PowerModuleLoadFuzzer";
     std::filesystem::create_directories(folder);
     const std::vector<std::vector<uint8_t>> seeds = Fuzz::specialPowerModuleSeeds();
     for (std::size_t index = 0; index < seeds.size(); ++index)

@@ -35,7 +35,7 @@
 // BaikonurLaunchPower: without a target it opens the launch door; at a location it creates
 // DetonationObject there for the object's team.
 
-#include "GameEngine/GameLogic/Object/SpecialPower/SpecialPowerModule.h"
+#include "GameEngine/GameLogic/Object/Power/PowerModule.h"
 
 #include <utility>
 

@@ -1,4 +1,4 @@
-#include "GameEngine/GameLogic/Object/SpecialPower/SpecialPowerKinds.h"
+#include "GameEngine/GameLogic/Object/Power/PowerKindModules.h"
 
 #include "GameEngine/Common/INI/DefinitionLookup.h"
 #include "GameEngine/Common/INI/FieldParse.h"

@@ -9,7 +9,7 @@
 #include "GameEngine/GameLogic/Object/Object.h"
 #include "GameEngine/GameLogic/Object/GenericObjectCreationNugget.h"
 #include "GameEngine/GameLogic/Object/ObjectCreationList.h"
-#include "GameEngine/GameLogic/Object/SpecialPower/SpecialPowerKinds.h"
+#include "GameEngine/GameLogic/Object/Power/PowerKindModules.h"
 #include "GameEngine/GameLogic/Object/Update/LifetimeUpdate.h"
 #include "GameEngine/GameLogic/Object/Update/SpecialPowerUpdateModule.h"
 #include "GameEngine/GameLogic/Object/Update/SpyVisionUpdate.h"
@@ -241,7 +241,7 @@ TEST(SpecialPowerModuleTest, SuperweaponsAreAnnouncedByTheLocalPlayersRelation)
     const Case cases[] = {
         {"own", 1, ENEMIES, 12},
         {"ally", 2, ALLIES, 15},
-        {"neutral counts as ally", 2, NEUTRAL, 15},
+        {"neutral counts as ally", 2, Relationship::NEUTRAL, 15},
         {"enemy", 2, ENEMIES, 18},
     };
     for (const Case& test : cases) {
@@ -257,7 +257,7 @@ TEST(SpecialPowerModuleTest, SuperweaponsAreAnnouncedByTheLocalPlayersRelation)
 
 // --- Kinds ---
 
-TEST(SpecialPowerKindsTest, ACashHackTakesWhatTheTargetsPlayerHas)
+TEST(PowerKindModulesTest, ACashHackTakesWhatTheTargetsPlayerHas)
 {
     struct Case {
         const char* name;
@@ -295,7 +295,7 @@ TEST(SpecialPowerKindsTest, ACashHackTakesWhatTheTargetsPlayerHas)
     }
 }
 
-TEST(SpecialPowerKindsTest, ASpecialAbilityNeedsItsTargetOrLocation)
+TEST(PowerKindModulesTest, ASpecialAbilityNeedsItsTargetOrLocation)
 {
     PowerWorld world(holder("Saboteur", "SpecialAbility", "    SpecialPowerTemplate = PowerPlain\n"));
     SpecialPowerModule* power = world.make("Saboteur");
@@ -418,7 +418,7 @@ struct DropWorld : PowerWorld {
     }
 };
 
-TEST(SpecialPowerKindsTest, AnOCLPowerStartsItsListWhereCreateLocationSays)
+TEST(PowerKindModulesTest, AnOCLPowerStartsItsListWhereCreateLocationSays)
 {
     enum Start { SOURCE_EDGE, TARGET_EDGE, TARGET, FAR_EDGE };
     struct Case {
@@ -458,7 +458,7 @@ TEST(SpecialPowerKindsTest, AnOCLPowerStartsItsListWhereCreateLocationSays)
     }
 }
 
-TEST(SpecialPowerKindsTest, AnOCLPowerUsesTheFirstOwnedSciencesListAndDoesNothingWhilePaused)
+TEST(PowerKindModulesTest, AnOCLPowerUsesTheFirstOwnedSciencesListAndDoesNothingWhilePaused)
 {
     DropWorld world("    UpgradeOCL = SCIENCE_Hack1 OCL_Barrel\n");
     SpecialPowerModule* power = world.make("Post");
@@ -480,7 +480,7 @@ TEST(SpecialPowerKindsTest, AnOCLPowerUsesTheFirstOwnedSciencesListAndDoesNothin
 
 namespace {
 
-TEST(SpecialPowerKindsTest, DefectionLaunchAndBountyActOnlyWhenThePowerDoes)
+TEST(PowerKindModulesTest, DefectionLaunchAndBountyActOnlyWhenThePowerDoes)
 {
     PowerWorld world("Object Rocket\n  KindOf = PROJECTILE\nEnd\n" +
                      holder("Agent", "DefectorSpecialPower", "    SpecialPowerTemplate = PowerPlain\n") +
@@ -526,7 +526,7 @@ TEST(SpecialPowerKindsTest, DefectionLaunchAndBountyActOnlyWhenThePowerDoes)
 
 namespace {
 
-TEST(SpecialPowerKindsTest, AFireWeaponPowerOrdersItsShotsAtTheTarget)
+TEST(PowerKindModulesTest, AFireWeaponPowerOrdersItsShotsAtTheTarget)
 {
     if (!theMemoryPoolRegistry().hasPoolSizeRow("CommandRecordingAI"))
         theMemoryPoolRegistry().addPoolSizeRow("CommandRecordingAI", 256, 256);
@@ -673,7 +673,7 @@ TEST(SpecialPowerModuleTest, AnInitiationGoesToTheFirstUpdateModuleThatPassesIts
 
 namespace {
 
-TEST(SpecialPowerKindsTest, SpyVisionLastsLongerPerPassengerUpToItsCap)
+TEST(PowerKindModulesTest, SpyVisionLastsLongerPerPassengerUpToItsCap)
 {
     struct Case {
         const char* name;
@@ -701,7 +701,7 @@ TEST(SpecialPowerKindsTest, SpyVisionLastsLongerPerPassengerUpToItsCap)
     }
 }
 
-TEST(SpecialPowerKindsTest, SpyVisionSwitchesTheObjectsSpyVisionUpdateOnOnlyWhenThePowerActs)
+TEST(PowerKindModulesTest, SpyVisionSwitchesTheObjectsSpyVisionUpdateOnOnlyWhenThePowerActs)
 {
     PowerWorld world("Object Van\n  KindOf = STRUCTURE\n  Behavior = SpyVisionSpecialPower ModuleTag_Power\n"
                      "    SpecialPowerTemplate = PowerPlain\n    BaseDuration = 1000\n  End\n"

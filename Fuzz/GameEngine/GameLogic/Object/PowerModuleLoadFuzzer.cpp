@@ -2,7 +2,7 @@
 // must load or be refused with a save code, a transfer status or an engine error code, never crash.
 // A load that succeeds is followed by the readiness queries, an unpause and an initiation (for the
 // special-ability update its queries), frames, a save and the building's deletion.
-#include "Fuzz/GameEngine/GameLogic/Object/SpecialPowerModuleLoadFuzz.h"
+#include "Fuzz/GameEngine/GameLogic/Object/PowerModuleLoadFuzz.h"
 #include "Fuzz/Support/ModuleBlockLoad.h"
 #include "Fuzz/Support/SteadyHeap.h"
 
@@ -15,11 +15,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size == 0)
         return 0;
     Fuzz::beginSteadyInput();
-    static std::unique_ptr<Fuzz::SpecialPowerModuleWorld> world = std::make_unique<Fuzz::SpecialPowerModuleWorld>();
+    static std::unique_ptr<Fuzz::PowerModuleWorld> world = std::make_unique<Fuzz::PowerModuleWorld>();
     Object* post = world->place();
     const std::size_t index = data[0] % Fuzz::LOADED_SPECIAL_POWER_TAGS.size();
     const ObjectID id = post->getID();
-    BehaviorModule& module = Fuzz::SpecialPowerModuleWorld::module(*post, index);
+    BehaviorModule& module = Fuzz::PowerModuleWorld::module(*post, index);
     if (Fuzz::loadModuleBlock(module, data + 1, size - 1, world->harness)) {
         if (SpecialPowerModuleInterface* power = module.getSpecialPower()) {
             (void)power->isReady();
@@ -38,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         // The frames may have removed the post (an ability's special object may name it).
         if (Object* alive = world->harness.logic.findObjectByID(id)) {
             Tests::SnapshotXfer<Tests::RecordingXfer> out;
-            Fuzz::SpecialPowerModuleWorld::module(*alive, index).xfer(out);
+            Fuzz::PowerModuleWorld::module(*alive, index).xfer(out);
             world->harness.logic.destroyObject(alive);
         }
     }
