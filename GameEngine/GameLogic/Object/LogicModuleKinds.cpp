@@ -65,6 +65,7 @@
 #include "GameEngine/GameLogic/Object/Update/MobMemberSlavedUpdate.h"
 #include "GameEngine/GameLogic/Object/Update/NeutronMissileUpdate.h"
 #include "GameEngine/GameLogic/Object/Update/OCLUpdate.h"
+#include "GameEngine/GameLogic/Object/Update/ParticleUplinkCannonUpdate.h"
 #include "GameEngine/GameLogic/Object/Update/PhysicsBehavior.h"
 #include "GameEngine/GameLogic/Object/Update/ProductionExitUpdates.h"
 #include "GameEngine/GameLogic/Object/Update/PowerPlantUpdate.h"
@@ -236,6 +237,7 @@ std::span<const ModuleKindBuild> logicModuleKindBuilds()
         moduleKindBuild<HordeUpdate>(),
         moduleKindBuild<TensileFormationUpdate>(),
         moduleKindBuild<RebuildHoleBehavior>(),
+        moduleKindBuild<ParticleUplinkCannonUpdate>(),
     };
     return builds;
 }
