@@ -376,7 +376,7 @@ bool ParticleUplinkCannonUpdate::updateFiring(uint32_t now)
     const uint32_t endFrame = shrinkFrame + data.widthGrowTime;
 
     if (m_beamState == UPLINK_BEAM_NONE && now >= groundFrame) {
-        createBeamLaser(data.widthGrowTime);
+        createBeamLaser(data.widthGrowTime, true);
         m_beamState = UPLINK_BEAM_GROWING;
         m_scorchMarksMade = 0;
         m_damagePulsesMade = 0;
@@ -462,7 +462,7 @@ void ParticleUplinkCannonUpdate::moveBeam(uint32_t now, uint32_t groundFrame, ui
     m_beamPosition.z = TheTerrainLogic != nullptr ? TheTerrainLogic->getGroundHeight(m_beamPosition.x, m_beamPosition.y)
                                                   : 0.0f;
     if (!m_beamLaserShown)
-        createBeamLaser(0); // a loaded game's beam
+        createBeamLaser(0, m_beamState == UPLINK_BEAM_GROWING); // a loaded game's beam
     const Coord3D ground = m_beamPosition;
     const Coord3D orbit{ground.x, ground.y, ground.z + ORBIT_HEIGHT};
     queueClient([building = getObject()->getID(), orbit, ground](UplinkCannonClient& client) {
@@ -734,14 +734,15 @@ void ParticleUplinkCannonUpdate::removeEffect(int32_t slot)
     queueClient([building = getObject()->getID(), slot](UplinkCannonClient& client) { client.removeEffect(building, slot); });
 }
 
-void ParticleUplinkCannonUpdate::createBeamLaser(uint32_t fadeInFrames)
+void ParticleUplinkCannonUpdate::createBeamLaser(uint32_t fadeInFrames, bool withLoop)
 {
     removeBeamLaser();
     const Coord3D orbit{m_target.x, m_target.y, m_target.z + ORBIT_HEIGHT};
     createLaser(UPLINK_SLOT_BEAM_LASER, getData().particleBeamLaserName, orbit, m_target, fadeInFrames);
     m_beamLaserShown = true;
     // The loop stays where the beam came down: audio cannot follow a client drawable.
-    startLoop(LOOP_GROUND_ANNIHILATION, &m_target);
+    if (withLoop)
+        startLoop(LOOP_GROUND_ANNIHILATION, &m_target);
 }
 
 void ParticleUplinkCannonUpdate::removeBeamLaser()
@@ -805,6 +806,10 @@ void ParticleUplinkCannonUpdate::xfer(Xfer& xfer)
         xfer.xferBool(m_steering);
         xfer.xferBool(m_waypointPath);
         xfer.xferUnsignedInt(m_waypoint);
+    } else {
+        m_steering = false;
+        m_waypointPath = false;
+        m_waypoint = 0;
     }
 }
 

@@ -33,6 +33,7 @@
 #include "GameEngine/Common/System/AsciiString.h"
 #include "GameEngine/Common/System/Coord.h"
 #include "GameEngine/Common/System/LogicAudioQueue.h"
+#include "GameEngine/Common/Thing/BehaviorModuleData.h"
 #include "GameEngine/GameLogic/Object/Damage.h"
 #include "GameEngine/GameLogic/Object/Update/SpecialPowerUpdateModule.h"
 #include "Renderer/BaseLib/Matrix3D.h"
@@ -217,7 +218,8 @@ private:
                      uint32_t fadeInFrames);
     void fadeOutLaser(int32_t slot, uint32_t frames);
     void removeEffect(int32_t slot);
-    void createBeamLaser(uint32_t fadeInFrames);
+    // The beam from orbit down to the target; `withLoop` starts the ground-annihilation loop.
+    void createBeamLaser(uint32_t fadeInFrames, bool withLoop);
     void removeBeamLaser();
 
     enum Loop : int32_t { LOOP_POWERING_UP, LOOP_UNPACK_TO_IDLE, LOOP_FIRING_TO_PACK, LOOP_GROUND_ANNIHILATION, LOOP_COUNT };

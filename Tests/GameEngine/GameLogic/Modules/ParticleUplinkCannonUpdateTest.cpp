@@ -120,6 +120,15 @@ struct UplinkWorld {
     {
         harness.partition.records[building]->shroudedStatus[static_cast<std::size_t>(harness.players.localIndex)] = status;
     }
+    // Loads a save block into the live cannon and puts it back in its place in the wake-up heap, as
+    // a game load does.
+    void load(const std::vector<uint8_t>& bytes)
+    {
+        const std::vector<UpdateModule*> heap = harness.logic.getSleepyHeap();
+        Tests::loadBytes(uplink(), bytes);
+        uplink().loadPostProcess();
+        harness.logic.rebuildSleepyHeap(heap);
+    }
     Coord3D beamOffset() const
     {
         const Coord3D& beam = uplink().getBeamPosition();
@@ -406,7 +415,7 @@ TEST(ParticleUplinkCannonUpdateTest, TheSaveRoundTripsInEveryPhaseAndContinuesWi
     }
 }
 
-TEST(ParticleUplinkCannonUpdateTest, ClientIdsAreSavedAsZeroAndBadStatesAreRefused)
+TEST(ParticleUplinkCannonUpdateTest, TheSaveDropsClientIdsReadsOlderVersionsAndRefusesBadStates)
 {
     UplinkWorld world;
     const uint32_t fired = world.fireAt({100.0f, 0.0f, 0.0f});
@@ -433,8 +442,27 @@ TEST(ParticleUplinkCannonUpdateTest, ClientIdsAreSavedAsZeroAndBadStatesAreRefus
     std::vector<uint8_t> withIds = saved;
     for (size_t i = idsAt; i < idsAt + 36 * 4; ++i)
         withIds[i] = 0x5A;
-    Tests::loadBytes(uplink, withIds);
+    world.load(withIds);
     EXPECT_EQ(Tests::savedBytes(uplink), saved) << "loaded client ids are dropped";
+
+    // Version 2 lacks the steering and waypoint fields (the last 6 bytes), version 1 also the fire
+    // end (the 4 bytes before the two steering frames), which it derives from TotalFiringTime.
+    std::vector<uint8_t> version2(saved.begin(), saved.end() - 6);
+    version2[0] = 2;
+    std::vector<uint8_t> version1 = version2;
+    version1.erase(version1.end() - 12, version1.end() - 8);
+    version1[0] = 1;
+    for (const std::vector<uint8_t>* older : {&version2, &version1}) {
+        const Coord3D away = DamageTestHarness::at({100.0f, 300.0f, 0.0f});
+        uplink.setSpecialPowerOverridableDestination(&away);
+        world.building->setDisabledUntil(DISABLED_EMP, world.harness.frame() + 5);
+        world.step(); // the EMP moves the fire end
+        world.load(*older);
+        EXPECT_EQ(uplink.getFireEnd(), fired + FIRING) << "version " << int((*older)[0]);
+        world.runTo(world.harness.frame() + 10);
+        // Steered, it would have gone 10 towards the order; the sweep keeps it on the target's line.
+        EXPECT_LT(world.beamOffset().y, 1.0f) << "version " << int((*older)[0]) << ": not steered";
+    }
 
     struct Bad {
         size_t offset;
