@@ -273,19 +273,21 @@ float ParticleUplinkCannonUpdate::currentBeamWidth() const
     const Data& data = getData();
     const uint32_t now = currentFrame();
     const uint32_t grow = data.widthGrowTime;
+    float share = 0.0f;
     if (m_beamState == UPLINK_BEAM_GROWING) {
         const uint32_t groundFrame = m_fireStart + data.beamTravelTime;
         if (grow == 0 || now >= groundFrame + grow)
-            return 1.0f;
-        return now <= groundFrame ? 0.0f : static_cast<float>(now - groundFrame) / static_cast<float>(grow);
-    }
-    if (m_beamState == UPLINK_BEAM_SHRINKING) {
+            share = 1.0f;
+        else if (now > groundFrame)
+            share = static_cast<float>(now - groundFrame) / static_cast<float>(grow);
+    } else if (m_beamState == UPLINK_BEAM_SHRINKING) {
         const uint32_t shrinkFrame = m_fireEnd + data.beamTravelTime;
-        if (grow == 0 || now >= shrinkFrame + grow)
-            return 0.0f;
-        return now <= shrinkFrame ? 1.0f : 1.0f - static_cast<float>(now - shrinkFrame) / static_cast<float>(grow);
+        if (now <= shrinkFrame)
+            share = 1.0f;
+        else if (grow != 0 && now < shrinkFrame + grow)
+            share = 1.0f - static_cast<float>(now - shrinkFrame) / static_cast<float>(grow);
     }
-    return 0.0f;
+    return share * BEAM_FULL_WIDTH;
 }
 
 UpdateSleepTime ParticleUplinkCannonUpdate::update()

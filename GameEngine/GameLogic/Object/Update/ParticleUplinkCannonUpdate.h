@@ -156,6 +156,9 @@ public:
     static constexpr uint32_t MAX_OUTER_NODES = ParticleUplinkCannonUpdateModuleData::MAX_OUTER_NODES;
     // The beams reach this far above the ground (and the fire bone).
     static constexpr float ORBIT_HEIGHT = 500.0f;
+    // The full width of the beam as the rules see it. The drawn width is data of the beam's laser
+    // draw module, which the logic does not read, so the radius factors scale this unit width.
+    static constexpr float BEAM_FULL_WIDTH = 1.0f;
     // Runs while hacked, under EMP, underpowered or subdued.
     static constexpr DisabledMaskType RUNS_UNDER = (1u << DISABLED_HACKED) | (1u << DISABLED_EMP) |
                                                     (1u << DISABLED_UNDERPOWERED) | (1u << DISABLED_SUBDUED);
@@ -187,7 +190,8 @@ public:
     bool isInvalid() const { return m_invalid; }
     const Coord3D& getBeamPosition() const { return m_beamPosition; }
     uint32_t getFireEnd() const { return m_fireEnd; }
-    // The beam's width now: 0 to 1 while it grows and shrinks, 1 in between, 0 without beam.
+    // The beam's width now (world units): growing from 0 to BEAM_FULL_WIDTH over WidthGrowTime after
+    // it arrives, full while it burns, shrinking back to 0 after the firing; 0 without beam.
     float currentBeamWidth() const;
     // Whether the building's client effects are taken down because the local player does not see
     // it fully. Client state only.

@@ -167,8 +167,9 @@ TEST(ParticleUplinkCannonUpdateTest, TheChargePhasesFollowThePowersReadyFrameAnd
     for (const Phase& phase : phases) {
         world.runTo(phase.frame + 1);
         EXPECT_EQ(world.uplink().getStatus(), phase.status) << "frame " << phase.frame;
-        if (phase.condition != nullptr)
+        if (phase.condition != nullptr) {
             EXPECT_TRUE(hasCondition(*world.building, phase.condition)) << "frame " << phase.frame;
+        }
         EXPECT_EQ(client.count(world.building->getID()), phase.liveEffects) << "frame " << phase.frame;
     }
     EXPECT_TRUE(world.uplink().isActive());
@@ -272,8 +273,17 @@ TEST(ParticleUplinkCannonUpdateTest, APlayersBeamHoldsAtTheTargetAndTwoQuickOrde
 
 TEST(ParticleUplinkCannonUpdateTest, AScriptsBeamSweepsAcrossTheTargetOrFollowsTheWaypointLinks)
 {
-    {
+    // Also after a player's steered firing: its steering does not carry over into the sweep.
+    for (bool afterPlayer : {false, true}) {
+        SCOPED_TRACE(afterPlayer ? "after a player's firing" : "first firing");
         UplinkWorld world("    SwathOfDeathDistance = 200\n    SwathOfDeathAmplitude = 50\n");
+        if (afterPlayer) {
+            const uint32_t steered = world.fireAt({100.0f, 0.0f, 0.0f});
+            const Coord3D away = DamageTestHarness::at({100.0f, 100.0f, 0.0f});
+            world.uplink().setSpecialPowerOverridableDestination(&away);
+            world.runTo(steered + FIRING + TRAVEL + GROW + 1);
+            ASSERT_FALSE(world.uplink().isPowerCurrentlyInUse(nullptr));
+        }
         const Coord3D target = DamageTestHarness::at({300.0f, 0.0f, 0.0f});
         ASSERT_TRUE(world.fireByScript(&target, nullptr));
         EXPECT_EQ(world.uplink().getStatus(), UPLINK_READY) << "a script's firing readies the cannon";
@@ -499,8 +509,9 @@ std::vector<std::tuple<uint32_t, ObjectID, float>> damageLogOfASweep(bool record
                 log.emplace_back(world.harness.frame(), tanks[i]->getID(), received[seen[i]].in.amount);
         }
     }
-    if (recordingClient)
+    if (recordingClient) {
         EXPECT_GT(client->calls, 0) << "the recording client was asked to draw";
+    }
     return log;
 }
 
