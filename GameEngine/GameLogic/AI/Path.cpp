@@ -137,10 +137,8 @@ void Path::appendNode(const Coord3D& pos, int32_t layer)
         m_head = m_tail = node;
         return;
     }
-    PathNode* last = m_head;
-    while (last->m_next != nullptr)
-        last = last->m_next;
-    last->insertAfter(node);
+    // The tail is the last node of the list: nodes are only ever added at either end.
+    m_tail->insertAfter(node);
     if (m_isOptimized)
         m_tail->setNextOptimized(node);
     m_tail = node;

@@ -498,6 +498,26 @@ TEST(DockKindsTest, ARailedTransportPullsRidersInAndPushesOneOrAllOut)
     EXPECT_FALSE(dock.isLoadingOrUnloading());
 }
 
+// A pull set up for a longer way never carries the rider past the transport when the way shrinks
+// (a step past it would swing the rider back and forth for ever).
+TEST(DockKindsTest, AFastPullStopsOnTheTransportWhenItCameCloser)
+{
+    Tests::ScopedBoneTable bones;
+    bones.add("Train", {Tests::ScopedBoneTable::bone("DockStart", 30.0f, 0.0f), Tests::ScopedBoneTable::bone("DockEnd", 40.0f, 0.0f)});
+    DockWorld world("    NumberApproachPositions = 3\n", TRAIN);
+    Object* train = world.place("Train", {});
+    auto& dock = *DamageTestHarness::module<RailedTransportDockUpdate>(train);
+    Object* rider = world.place("Rider", {20.0f, 0.0f, 0.0f});
+    ASSERT_TRUE(dock.action(*rider, nullptr));
+    ASSERT_TRUE(dock.isLoadingOrUnloading());
+    Coord3D closer = *train->getPosition();
+    closer.x += 12.0f;
+    train->setPosition(closer);
+    world.run(3);
+    EXPECT_EQ(rider->getContainedBy(), train);
+    EXPECT_FALSE(dock.isLoadingOrUnloading());
+}
+
 TEST(DockKindsTest, AWarehouseContinuesIdenticallyAfterALoad)
 {
     Tests::ModuleBenchCase bench;
