@@ -61,8 +61,8 @@ protected:
     bool isActionTarget(const Object& target) const;
     // The script engine moves the script name of `from` to `to` (a crate object's, a unit's).
     static void transferScriptName(const Object& from, Object& to);
-    // The sabotage kinds: the base test, then a live target of one of `kinds` that the saboteur
-    // regards as an enemy.
+    // The sabotage kinds' shared steps (with the kinds, UnitActionCrateCollides.cpp). The base
+    // test, then a live target of one of `kinds` that the saboteur regards as an enemy.
     bool maySabotage(const Object* target, const KindOfMaskType& kinds) const;
     // The opening of a sabotage: false (nothing done) unless the target is the saboteur's goal; else
     // the infiltration report, the feedback of `feedbackKind` and, with `announce`, the sabotage

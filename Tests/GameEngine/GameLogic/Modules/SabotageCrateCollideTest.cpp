@@ -3,6 +3,7 @@
 
 #include "GameEngine/Common/System/MemoryPool.h"
 #include "GameEngine/GameLogic/Object/Collide/CrateCollide/UnitActionCrateCollides.h"
+#include "GameEngine/GameLogic/Object/ExperienceTracker.h"
 #include "GameEngine/GameLogic/Object/Object.h"
 #include "GameEngine/GameLogic/Object/ObjectStatusTypes.h"
 #include "GameEngine/GameLogic/Object/Update/AIUpdate.h"
@@ -290,9 +291,11 @@ TEST(SabotageCrateCollideTest, AHijackerRidesHiddenInAVehicleThatCanEjectItsPilo
     ASSERT_FALSE(world.harness.partition.removed.empty());
     EXPECT_EQ(world.harness.partition.removed.back(), world.hijacker->getID());
     world.tank->setPosition(DamageTestHarness::at({50.0f, 10.0f, 0.0f}));
+    world.tank->getExperienceTracker()->setVeterancyLevel(LEVEL_ELITE, false);
     world.harness.runFrame();
     EXPECT_EQ(world.hijacker->getPosition()->x, world.tank->getPosition()->x);
     EXPECT_EQ(world.hijacker->getPosition()->y, world.tank->getPosition()->y);
+    EXPECT_EQ(world.hijacker->getVeterancyLevel(), LEVEL_ELITE) << "the higher level is shared every frame";
 }
 
 TEST(SabotageCrateCollideTest, AVehicleShotDownInTheAirReleasesTheHijackerInAParachuteOnTheGroundIdle)
