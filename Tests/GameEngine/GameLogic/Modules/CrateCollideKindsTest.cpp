@@ -234,7 +234,9 @@ TEST(CrateCollideKindsTest, ASalvagerUpgradesItsArmorTwiceThenItsWeaponThenItsLe
     EXPECT_TRUE(world.harness.players.player(1).deposits.empty()) << "no money while an upgrade was left";
     EXPECT_EQ(world.harness.players.player(1).salvageCollected, step);
     // A non-salvager may not pick salvage up.
-    EXPECT_FALSE(RewardCrateWorld::crateOf(world.crate())->mayPickUp(world.harness.place("Walker", 1, {})));
+    CrateCollide* salvage = RewardCrateWorld::crateOf(world.crate());
+    EXPECT_FALSE(salvage->mayPickUp(world.harness.place("Walker", 1, {})));
+    EXPECT_TRUE(salvage->isSalvagerCollide());
 }
 
 TEST(CrateCollideKindsTest, SalvageMoneyLiesBetweenMinMoneyAndMaxMoneyWhateverMoneyChanceSays)

@@ -8,6 +8,7 @@
 #include "GameEngine/GameLogic/Object/ObjectStatusTypes.h"
 #include "GameEngine/GameLogic/Object/Update/AIUpdate.h"
 #include "GameEngine/GameLogic/Object/Update/HijackerUpdate.h"
+#include "GameEngine/GameLogic/System/ActionManager.h"
 #include "GameEngine/Settings/SaveCode.h"
 #include "Tests/Support/ModuleBench.h"
 #include "Tests/Support/SnapshotFile.h"
@@ -350,6 +351,31 @@ TEST(SabotageCrateCollideTest, ACarBombCannotBeConvertedAgain)
     EXPECT_EQ(truck->getControllingPlayer(), &world.harness.players.player(2));
     Object* second = world.harness.place("Agent", 1, {});
     EXPECT_FALSE(ActionWorld::actionOf(second)->mayPickUp(truck)) << "already a car bomb";
+}
+
+TEST(SabotageCrateCollideTest, TheActionChecksAskTheUnitsOwnModules)
+{
+    ActionManager actions;
+    ActionWorld hijack("ConvertToHijackedVehicleCrateCollide ModuleTag_Action\n", ActionVehicles);
+    Object* jeep = hijack.harness.place("Jeep", 1, {});
+    Object* hijacker = hijack.agentFor(jeep);
+    EXPECT_TRUE(actions.canHijackVehicle(hijacker, jeep, CMD_FROM_PLAYER));
+    EXPECT_FALSE(actions.canHijackVehicle(hijacker, hijack.harness.place("Raft", 1, {}), CMD_FROM_PLAYER));
+    EXPECT_FALSE(actions.canMakeCarBomb(hijacker, jeep, CMD_FROM_PLAYER)) << "a hijacker makes no car bomb";
+
+    ActionWorld carBomb("ConvertToCarBombCrateCollide ModuleTag_Action\n", std::string("Weapon Boom\nEnd\n") + ActionVehicles);
+    Object* truck = carBomb.harness.place("Truck", 1, {});
+    Object* terrorist = carBomb.agentFor(truck);
+    EXPECT_TRUE(actions.canMakeCarBomb(terrorist, truck, CMD_FROM_PLAYER));
+    truck->setStatus(objectStatusBit(OBJECT_STATUS_IS_CARBOMB));
+    EXPECT_FALSE(actions.canMakeCarBomb(terrorist, truck, CMD_FROM_PLAYER));
+
+    ActionWorld sabotage("SabotagePowerPlantCrateCollide ModuleTag_Action\n    BuildingPickup = Yes\n",
+                         building("Plant", "FS_POWER") + building("Barracks", "FS_BARRACKS"));
+    Object* plant = sabotage.harness.place("Plant", 1, {});
+    Object* saboteur = sabotage.agentFor(plant);
+    EXPECT_TRUE(actions.canSabotageBuilding(saboteur, plant, CMD_FROM_PLAYER));
+    EXPECT_FALSE(actions.canSabotageBuilding(saboteur, sabotage.harness.place("Barracks", 1, {}), CMD_FROM_PLAYER));
 }
 
 TEST(SabotageCrateCollideTest, EveryUnitActionResumesFromItsSave)
