@@ -174,13 +174,16 @@ TEST(CrateCollideKindsTest, AVeterancyCrateGivesLevelsToThePickerOrEveryoneInRan
     for (const Case& test : cases) {
         RewardCrateWorld world(std::string("VeterancyCrateCollide ModuleTag_Crate\n") + test.lines);
         Object* picker = world.harness.place("Walker", 1, {});
+        Object* neighbour = world.harness.place("Walker", 1, {30.0f, 0.0f, 0.0f});
+        Object* stranger = world.harness.place("Walker", 2, {10.0f, 0.0f, 0.0f});
         Object* crate = world.crate();
-        // A crate object without an AI is heading nowhere: it gives nothing.
-        EXPECT_TRUE(RewardCrateWorld::crateOf(crate)->mayPickUp(picker)) << test.name;
         RewardCrateWorld::crateOf(crate)->onCollide(picker, nullptr, nullptr);
-        EXPECT_EQ(picker->getVeterancyLevel(), LEVEL_REGULAR) << test.name;
-        EXPECT_FALSE(crate->testStatus(OBJECT_STATUS_DESTROYED)) << test.name;
+        EXPECT_EQ(picker->getVeterancyLevel(), test.pickerLevel) << test.name;
+        EXPECT_EQ(neighbour->getVeterancyLevel(), test.neighbourLevel) << test.name;
+        EXPECT_EQ(stranger->getVeterancyLevel(), LEVEL_REGULAR) << test.name;
+        EXPECT_TRUE(crate->testStatus(OBJECT_STATUS_DESTROYED)) << test.name;
     }
+    // A pilot gives his levels to the unit he is heading for, and to no other.
     for (const Case& test : cases) {
         RewardCrateWorld world(std::string("VeterancyCrateCollide ModuleTag_Crate\n") + test.lines);
         world.harness.load("Object Pilot\n  KindOf = INFANTRY\n  Behavior = AIUpdateInterface ModuleTag_AI\n  End\n"
@@ -191,6 +194,8 @@ TEST(CrateCollideKindsTest, AVeterancyCrateGivesLevelsToThePickerOrEveryoneInRan
         Object* stranger = world.harness.place("Walker", 2, {10.0f, 0.0f, 0.0f});
         Object* pilot = world.harness.place("Pilot", 1, {});
         DamageTestHarness::module<AIUpdate>(pilot)->forceGoalObject(picker);
+        RewardCrateWorld::crateOf(pilot)->onCollide(neighbour, nullptr, nullptr);
+        EXPECT_EQ(neighbour->getVeterancyLevel(), LEVEL_REGULAR) << test.name << ": not his goal";
         RewardCrateWorld::crateOf(pilot)->onCollide(picker, nullptr, nullptr);
         EXPECT_EQ(picker->getVeterancyLevel(), test.pickerLevel) << test.name;
         EXPECT_EQ(neighbour->getVeterancyLevel(), test.neighbourLevel) << test.name;

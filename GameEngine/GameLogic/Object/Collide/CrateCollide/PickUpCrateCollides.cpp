@@ -193,8 +193,10 @@ bool VeterancyCrateCollide::mayPickUp(const Object* picker) const
 
 bool VeterancyCrateCollide::applyCrate(Object* picker)
 {
+    // A pilot (a crate object with an AI) gives his levels only to the unit he is heading for; a
+    // plain crate rewards whoever touches it.
     Object* crate = getObject();
-    if (crate->getAI() == nullptr || aiGoalOf(*crate) != picker->getID())
+    if (!isActionTarget(*picker))
         return false;
     const int32_t levels = levelsToGain();
     const bool scaled = !getData().isPilot;

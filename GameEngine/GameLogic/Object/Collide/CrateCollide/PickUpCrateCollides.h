@@ -8,9 +8,9 @@
 //  - UnitCrateCollide: UnitCount objects of UnitName for the picker's player around the picker; a
 //    name that names no type gives nothing and the crate stays.
 //  - VeterancyCrateCollide: levels for the picker (EffectRange 0) or for every object of its player
-//    within EffectRange; with AddsOwnerVeterancy the crate object's own level is the count, and with
-//    IsPilot the crate object is a pilot of the picker's own player, whose AI must be heading for
-//    the picker, and whose script name moves to it.
+//    within EffectRange; with AddsOwnerVeterancy the crate object's own level is the count. A crate
+//    object with an AI (a pilot) gives them only to the unit it is heading for; with IsPilot it
+//    serves only its own player's units and its script name moves to the picker.
 //  - SalvageCrateCollide: for SALVAGER pickers, the first of: armor upgrade (twice), weapon upgrade
 //    (twice, WeaponChance), one level (LevelChance), money in [MinMoney, MaxMoney]. MoneyChance is
 //    read and kept; nothing consults it.
