@@ -413,6 +413,8 @@ void replaySeeds(const SeedWriter& seed);
 void writeSoundFileSeeds(const std::filesystem::path& root);
 // Lights and scene settings (RenderSceneSeeds.cpp).
 void writeRenderSceneSeeds(const std::filesystem::path& root);
+// CrateModuleSeeds.cpp
+void writeCrateModuleSeeds(const std::filesystem::path& root);
 
 int main(int argc, char** argv)
 {
@@ -458,5 +460,6 @@ int main(int argc, char** argv)
     writeUplinkCannonSeeds(corpusRoot);
     replaySeeds(seed);
     writeSoundFileSeeds(corpusRoot);
+    writeCrateModuleSeeds(corpusRoot);
     return 0;
 }

@@ -482,7 +482,7 @@ TEST(Win32GameEngine, StartsOnSampleDataWithTheObjectTypes)
                         "SampleRoverHulk:\nBehavior ActiveBody ModuleTag_Body 0x020\n"
                         "Behavior DestroyDie ModuleTag_Death 0x002\n"
                         "Behavior LifetimeUpdate ModuleTag_Lifetime 0x001\n"
-                        "SampleSupplyCrate:\n"
+                        "SampleSupplyCrate:\nBehavior MoneyCrateCollide ModuleTag_Crate 0x010\n"
                         "SampleRoverDesert:\nBehavior ActiveBody ModuleTag_Body 0x020 inherited\n"
                         "Behavior ArmorUpgrade ModuleTag_ArmorUpgrade 0x080 inherited\n"
                         "Behavior AIUpdateInterface ModuleTag_AI 0x001 inherited\n"
@@ -526,7 +526,12 @@ TEST(Win32GameEngine, StartsOnSampleDataWithTheObjectTypes)
                         "Behavior AIUpdateInterface ModuleTag_AI 0x001\n"
                         "Behavior PhysicsBehavior ModuleTag_Physics 0x011\n"
                         "Behavior SpecialAbility ModuleTag_CapturePower 0x100\n"
-                        "Behavior SpecialAbilityUpdate ModuleTag_Capture 0x001\n");
+                        "Behavior SpecialAbilityUpdate ModuleTag_Capture 0x001\n"
+                        "SampleHijacker:\nBehavior ActiveBody ModuleTag_Body 0x020\n"
+                        "Behavior AIUpdateInterface ModuleTag_AI 0x001\n"
+                        "Behavior PhysicsBehavior ModuleTag_Physics 0x011\n"
+                        "Behavior ConvertToHijackedVehicleCrateCollide ModuleTag_Hijack 0x010\n"
+                        "Behavior HijackerUpdate ModuleTag_Hijacker 0x001\n");
 
         // The upgrade centre read both upgrade files after its veterancy upgrades (bits 0 to 2), and
         // the upgrade names of the object types resolved through it at start-up.

@@ -337,6 +337,11 @@ public:
     int32_t minesCleared = 0;
     bool preorder = false;
     uint32_t moneyEarned = 0;
+    // Salvage crates counted, and the frame a sabotage cut the power until (0: never).
+    void addAcademySalvageCollected() override { ++salvageCollected; }
+    void sabotagePowerUntil(uint32_t frame) override { powerSabotagedUntil = frame; }
+    int32_t salvageCollected = 0;
+    uint32_t powerSabotagedUntil = 0;
 
     // Production: build switches, money taken and refunded (each amount in order), upgrade records
     // by status, money spent and the units the player was told of.
@@ -471,6 +476,9 @@ public:
     }
     std::vector<SpotSearchOptions> spotSearches;
     std::function<bool(const Coord3D&, const SpotSearchOptions&, Coord3D&)> clearSpot;
+    // Players who explored the whole map, in order.
+    void exploreAllCellsForPlayer(int32_t playerIndex) override { exploredBy.push_back(playerIndex); }
+    std::vector<int32_t> exploredBy;
     std::vector<ObjectID> added;
     std::vector<ObjectID> removed;
     std::vector<Object*> objects; // in the partition, in order of adding

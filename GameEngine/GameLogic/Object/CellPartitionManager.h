@@ -289,7 +289,7 @@ public:
     std::size_t getPendingUndoRevealCount() const { return m_pendingUndoReveals.size(); }
     void revealAllCellsForPlayer(int32_t player) override;
     void dropRevealOfAllCellsForPlayer(int32_t player);
-    void exploreAllCellsForPlayer(int32_t player);
+    void exploreAllCellsForPlayer(int32_t player) override;
     void shroudAllCellsForPlayer(int32_t player);
     // 2 (shrouded) for a negative player or a cell outside the grid.
     int32_t shroudStatusAtCell(int32_t player, const Coord3D& position) const;

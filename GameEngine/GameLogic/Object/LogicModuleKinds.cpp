@@ -27,6 +27,8 @@
 #include "GameEngine/GameLogic/Object/Behavior/SupplyWarehouseCripplingBehavior.h"
 #include "GameEngine/GameLogic/Object/Behavior/TechBuildingBehavior.h"
 #include "GameEngine/GameLogic/Object/Collide/CollideModule.h"
+#include "GameEngine/GameLogic/Object/Collide/CrateCollide/PickUpCrateCollides.h"
+#include "GameEngine/GameLogic/Object/Collide/CrateCollide/UnitActionCrateCollides.h"
 #include "GameEngine/GameLogic/Object/Contain/CaveContain.h"
 #include "GameEngine/GameLogic/Object/Contain/GarrisonContain.h"
 #include "GameEngine/GameLogic/Object/Contain/HealContain.h"
@@ -61,6 +63,7 @@
 #include "GameEngine/GameLogic/Object/Update/EMPUpdate.h"
 #include "GameEngine/GameLogic/Object/Update/FlammableUpdate.h"
 #include "GameEngine/GameLogic/Object/Update/HeightFloatProneUpdates.h"
+#include "GameEngine/GameLogic/Object/Update/HijackerUpdate.h"
 #include "GameEngine/GameLogic/Object/Update/HordeUpdate.h"
 #include "GameEngine/GameLogic/Object/Update/MobMemberSlavedUpdate.h"
 #include "GameEngine/GameLogic/Object/Update/NeutronMissileUpdate.h"
@@ -238,6 +241,23 @@ std::span<const ModuleKindBuild> logicModuleKindBuilds()
         moduleKindBuild<TensileFormationUpdate>(),
         moduleKindBuild<RebuildHoleBehavior>(),
         moduleKindBuild<ParticleUplinkCannonUpdate>(),
+        moduleKindBuild<HealCrateCollide>(),
+        moduleKindBuild<MoneyCrateCollide>(),
+        moduleKindBuild<ShroudCrateCollide>(),
+        moduleKindBuild<UnitCrateCollide>(),
+        moduleKindBuild<VeterancyCrateCollide>(),
+        moduleKindBuild<ConvertToCarBombCrateCollide>(),
+        moduleKindBuild<ConvertToHijackedVehicleCrateCollide>(),
+        moduleKindBuild<SabotageCommandCenterCrateCollide>(),
+        moduleKindBuild<SabotageFakeBuildingCrateCollide>(),
+        moduleKindBuild<SabotageInternetCenterCrateCollide>(),
+        moduleKindBuild<SabotageMilitaryFactoryCrateCollide>(),
+        moduleKindBuild<SabotagePowerPlantCrateCollide>(),
+        moduleKindBuild<SabotageSuperweaponCrateCollide>(),
+        moduleKindBuild<SabotageSupplyCenterCrateCollide>(),
+        moduleKindBuild<SabotageSupplyDropzoneCrateCollide>(),
+        moduleKindBuild<SalvageCrateCollide>(),
+        moduleKindBuild<HijackerUpdate>(),
     };
     return builds;
 }

@@ -317,6 +317,8 @@ public:
     virtual void revealAreaForPlayerMask(float x, float y, float radius, uint16_t playerMask) = 0;
     // Reveals every cell to the player for good (a defeated player watches the rest of the match).
     virtual void revealAllCellsForPlayer(int32_t playerIndex) { (void)playerIndex; }
+    // Every cell seen once by the player, then left fogged (a map-reveal crate).
+    virtual void exploreAllCellsForPlayer(int32_t playerIndex) { (void)playerIndex; }
     virtual void undoRevealAreaForPlayerMask(float x, float y, float radius, uint16_t playerMask) = 0;
     // The undo of a look, applied UnlookPersistDuration frames from now (a look lingers after its
     // looker has moved on or died).

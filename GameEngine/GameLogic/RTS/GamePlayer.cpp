@@ -675,6 +675,12 @@ void GamePlayer::onPowerBrownOutChange(bool brownOut)
     }
 }
 
+void GamePlayer::sabotagePowerUntil(uint32_t frame)
+{
+    m_energy.setSabotagedUntilFrame(frame);
+    onPowerBrownOutChange(true);
+}
+
 void GamePlayer::update()
 {
     if (m_computerOpponent != nullptr)

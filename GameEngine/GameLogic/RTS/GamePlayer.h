@@ -223,6 +223,8 @@ public:
     // Brown-out: the radar goes off line (unless a radar works without power) and the POWERED
     // members are disabled; recovery undoes both.
     void onPowerBrownOutChange(bool brownOut) override;
+    // The energy's sabotage end frame, then the brown-out at once.
+    void sabotagePowerUntil(uint32_t frame) override;
 
     // Once per logic frame: the computer opponent's update, the generic scripts of every team of
     // the player's prototypes, then a sabotage that ended re-evaluates the power.

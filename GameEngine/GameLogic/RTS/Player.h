@@ -204,6 +204,12 @@ public:
     virtual void addAcademyUpgradeGranted() {}
     // The academy statistics count one use of the power (superpowers only).
     virtual void addAcademySpecialPowerUsed(const SpecialPowerTemplate* power) { (void)power; }
+    // The academy statistics count one more salvage crate picked up.
+    virtual void addAcademySalvageCollected() {}
+    // A sabotage cuts the player's power until `frame`: the player reacts at once as to its power
+    // going out (the radar goes off line, the POWERED objects stop). Neutral until the player keeps
+    // its power.
+    virtual void sabotagePowerUntil(uint32_t frame) { (void)frame; }
     // The shared recharge of a SharedSyncedTimer power, keyed by the power's id: the ready frame
     // (an entry holding the current frame is added when there is none), a stored one, and a restart
     // at now + the reload time. Neutral until the player keeps them.

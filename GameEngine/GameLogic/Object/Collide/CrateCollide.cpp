@@ -7,8 +7,12 @@
 #include "GameEngine/Common/Singletons.h"
 #include "GameEngine/Common/System/LogicAudioQueue.h"
 #include "GameEngine/Common/System/LogicToClient.h"
+#include "GameEngine/GameLogic/AI/AIStateMachine.h"
 #include "GameEngine/GameLogic/Object/Object.h"
+#include "GameEngine/GameLogic/Object/ObjectCreationNeighbours.h"
+#include "GameEngine/GameLogic/Object/Update/AIUpdate.h"
 #include "GameEngine/GameLogic/RTS/Player.h"
+#include "GameEngine/GameLogic/ScriptEngine/ScriptEngine.h"
 #include "GameEngine/GameLogic/System/GameLogic.h"
 
 namespace {
@@ -121,4 +125,22 @@ void CrateCollide::playSabotageFeedback(const Object* target, int32_t kind) cons
     }
     if (TheLogicToClient != nullptr)
         TheLogicToClient->drawableFlashAsSelected(target->getDrawable());
+}
+
+ObjectID CrateCollide::aiGoalOf(const Object& unit)
+{
+    const auto* ai = dynamic_cast<const AIUpdate*>(unit.getAI());
+    return ai != nullptr && ai->getStateMachine() != nullptr ? ai->getStateMachine()->getGoalObjectID() : INVALID_ID;
+}
+
+bool CrateCollide::isActionTarget(const Object& target) const
+{
+    const Object* unit = getObject();
+    return unit->getAI() == nullptr || aiGoalOf(*unit) == target.getID();
+}
+
+void CrateCollide::transferScriptName(const Object& from, Object& to)
+{
+    if (auto* names = dynamic_cast<ScriptNameTransferInterface*>(TheScriptEngine))
+        names->transferObjectName(from, to);
 }

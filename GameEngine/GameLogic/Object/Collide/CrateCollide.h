@@ -54,4 +54,18 @@ protected:
     {
         return static_cast<const CrateCollideModuleData&>(*getModuleData());
     }
+    // The object the unit's AI is heading for; none for a unit without an AI state machine.
+    static ObjectID aiGoalOf(const Object& unit);
+    // The unit actions act only on the object their unit's AI is heading for; a unit without an AI
+    // acts on any object.
+    bool isActionTarget(const Object& target) const;
+    // The script engine moves the script name of `from` to `to` (a crate object's, a unit's).
+    static void transferScriptName(const Object& from, Object& to);
+    // The sabotage kinds' shared steps (with the kinds, UnitActionCrateCollides.cpp). The base
+    // test, then a live target of one of `kinds` that the saboteur regards as an enemy.
+    bool maySabotage(const Object* target, const KindOfMaskType& kinds) const;
+    // The opening of a sabotage: false (nothing done) unless the target is the saboteur's goal; else
+    // the infiltration report, the feedback of `feedbackKind` and, with `announce`, the sabotage
+    // announcement to the target's local owner.
+    bool beginSabotage(const Object& target, int32_t feedbackKind, bool announce) const;
 };
