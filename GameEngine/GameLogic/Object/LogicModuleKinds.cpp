@@ -50,6 +50,7 @@
 #include "GameEngine/GameLogic/Object/Upgrade/PlayerUpgradeKinds.h"
 #include "GameEngine/GameLogic/Object/Update/AIUpdateModuleData.h"
 #include "GameEngine/GameLogic/Object/Update/AutoDepositUpdate.h"
+#include "GameEngine/GameLogic/Object/Update/BattlePlanUpdate.h"
 #include "GameEngine/GameLogic/Object/Update/BoneFXUpdate.h"
 #include "GameEngine/GameLogic/Object/Update/CheckpointUpdate.h"
 #include "GameEngine/GameLogic/Object/Update/DockUpdate/RailedTransportDockUpdate.h"
@@ -62,6 +63,7 @@
 #include "GameEngine/GameLogic/Object/Update/FlammableUpdate.h"
 #include "GameEngine/GameLogic/Object/Update/HeightFloatProneUpdates.h"
 #include "GameEngine/GameLogic/Object/Update/HordeUpdate.h"
+#include "GameEngine/GameLogic/Object/Update/MissileLauncherBuildingUpdate.h"
 #include "GameEngine/GameLogic/Object/Update/MobMemberSlavedUpdate.h"
 #include "GameEngine/GameLogic/Object/Update/NeutronMissileUpdate.h"
 #include "GameEngine/GameLogic/Object/Update/OCLUpdate.h"
@@ -236,6 +238,8 @@ std::span<const ModuleKindBuild> logicModuleKindBuilds()
         moduleKindBuild<HordeUpdate>(),
         moduleKindBuild<TensileFormationUpdate>(),
         moduleKindBuild<RebuildHoleBehavior>(),
+        moduleKindBuild<BattlePlanUpdate>(),
+        moduleKindBuild<MissileLauncherBuildingUpdate>(),
     };
     return builds;
 }
