@@ -409,6 +409,8 @@ void writeDockModuleSeeds(const std::filesystem::path& root);
 void replaySeeds(const SeedWriter& seed);
 // SoundFileSeeds.cpp
 void writeSoundFileSeeds(const std::filesystem::path& root);
+// SuperweaponModuleSeeds.cpp
+void writeSuperweaponModuleSeeds(const std::filesystem::path& root);
 // Lights and scene settings (RenderSceneSeeds.cpp).
 void writeRenderSceneSeeds(const std::filesystem::path& root);
 
@@ -455,5 +457,6 @@ int main(int argc, char** argv)
     writeDockModuleSeeds(corpusRoot);
     replaySeeds(seed);
     writeSoundFileSeeds(corpusRoot);
+    writeSuperweaponModuleSeeds(corpusRoot);
     return 0;
 }
