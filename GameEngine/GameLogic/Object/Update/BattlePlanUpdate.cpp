@@ -385,7 +385,7 @@ void BattlePlanUpdate::grantPlan(int32_t plan)
         data.strategyCenterMaxHealthScalar != 0.0f)
         scaleMaxHealth(false);
     if (m_activePlan == PLAN_SEARCH_AND_DESTROY) {
-        if (data.strategyCenterSightRangeScalar != 1.0f)
+        if (scalesVision())
             scaleVision(false);
         if (data.strategyCenterDetectsStealth)
             enableStealthDetector(false);
@@ -413,7 +413,7 @@ void BattlePlanUpdate::grantPlan(int32_t plan)
         player->changeBattlePlan(PLAN_HOLD_THE_LINE, 1, bonuses);
         break;
     case PLAN_SEARCH_AND_DESTROY:
-        if (data.strategyCenterSightRangeScalar != 1.0f)
+        if (scalesVision())
             scaleVision(true);
         if (data.strategyCenterDetectsStealth)
             enableStealthDetector(true);
@@ -451,6 +451,13 @@ void BattlePlanUpdate::scaleMaxHealth(bool grow) const
     const float scalar = getData().strategyCenterMaxHealthScalar;
     const float maxHealth = grow ? body->getMaxHealth() * scalar : body->getMaxHealth() / scalar;
     body->setMaxHealth(maxHealth, static_cast<MaxHealthChangeType>(getData().strategyCenterMaxHealthChangeType));
+}
+
+bool BattlePlanUpdate::scalesVision() const
+{
+    // A factor of 0 could not be divided out again when the plan ends: it changes nothing.
+    const float scalar = getData().strategyCenterSightRangeScalar;
+    return scalar != 1.0f && scalar != 0.0f;
 }
 
 void BattlePlanUpdate::scaleVision(bool grow) const

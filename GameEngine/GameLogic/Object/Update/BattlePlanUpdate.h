@@ -8,8 +8,8 @@
 // first turns the building's turret back to its natural position. The bonuses go through the
 // player's battle-plan counts, so two buildings in one plan grant it once and the last one to leave
 // withdraws it; hold the line also scales the building's maximum health, search and destroy its
-// vision and switches its StealthDetectorUpdate on. A building without SpecialPowerTemplate is
-// inert.
+// vision and switches its StealthDetectorUpdate on; a health or vision factor of 0 changes
+// nothing. A building without SpecialPowerTemplate is inert.
 //
 // Saves: version byte 1, UpdateModule's part, the current, desired and active plan and the status
 // (raw ints; plans 0..3 and statuses 0..3, else a bad save), the next transition frame, the inert
@@ -139,6 +139,7 @@ private:
     void grantPlan(int32_t plan);
     void paralyzeMembers(Player& player) const;
     void scaleMaxHealth(bool grow) const;
+    bool scalesVision() const;
     void scaleVision(bool grow) const;
     void enableStealthDetector(bool enabled) const;
     void createVisionObject();

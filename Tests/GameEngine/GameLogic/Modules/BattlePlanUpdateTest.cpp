@@ -277,15 +277,30 @@ TEST(BattlePlanUpdateTest, InitiationsWithoutAPlanBitOrForAnotherPowerAreRefused
     EXPECT_EQ(world.plans()->getDesiredPlan(), PLAN_HOLD_THE_LINE);
 }
 
-TEST(BattlePlanUpdateTest, AMaxHealthScalarOfZeroLeavesTheBuildingsHealthAlone)
+TEST(BattlePlanUpdateTest, AHealthOrVisionFactorOfZeroLeavesTheBuildingAlone)
 {
-    PlanWorld world("    StrategyCenterHoldTheLineMaxHealthScalar = 0\n");
-    ASSERT_TRUE(world.choose(Data::OPTION_TWO));
-    ASSERT_NE(world.stepUntil(PLAN_STATUS_ACTIVE, PLAN_HOLD_THE_LINE), 0u);
-    EXPECT_FLOAT_EQ(world.center->getBodyModule()->getMaxHealth(), 1000.0f);
-    ASSERT_TRUE(world.choose(Data::OPTION_ONE));
-    ASSERT_NE(world.stepUntil(PLAN_STATUS_IDLE, PLAN_NONE), 0u);
-    EXPECT_FLOAT_EQ(world.center->getBodyModule()->getMaxHealth(), 1000.0f);
+    struct Case {
+        const char* lines;
+        int32_t plan;
+        uint32_t option;
+    };
+    const Case cases[] = {
+        {"    StrategyCenterHoldTheLineMaxHealthScalar = 0\n", PLAN_HOLD_THE_LINE, Data::OPTION_TWO},
+        {"    StrategyCenterSearchAndDestroySightRangeScalar = 0\n", PLAN_SEARCH_AND_DESTROY, Data::OPTION_THREE},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.lines);
+        PlanWorld world(test.lines);
+        ASSERT_TRUE(world.choose(test.option));
+        ASSERT_NE(world.stepUntil(PLAN_STATUS_ACTIVE, test.plan), 0u);
+        EXPECT_FLOAT_EQ(world.center->getBodyModule()->getMaxHealth(), 1000.0f);
+        EXPECT_FLOAT_EQ(world.center->getVisionRange(), 100.0f);
+        ASSERT_TRUE(world.choose(Data::OPTION_ONE));
+        ASSERT_NE(world.stepUntil(PLAN_STATUS_IDLE, PLAN_NONE), 0u);
+        EXPECT_FLOAT_EQ(world.center->getBodyModule()->getMaxHealth(), 1000.0f);
+        EXPECT_FLOAT_EQ(world.center->getVisionRange(), 100.0f);
+        EXPECT_FLOAT_EQ(world.center->getShroudClearingRange(), 120.0f);
+    }
 }
 
 TEST(BattlePlanUpdateTest, TheSaveResumesAndRefusesPlansAndStatusesOutOfRange)
