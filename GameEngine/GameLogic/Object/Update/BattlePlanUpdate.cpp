@@ -112,35 +112,23 @@ BattlePlanUpdate::BattlePlanUpdate(Thing* thing, const ModuleData* moduleData)
     m_bonuses->invalidKindOf = getData().invalidMemberKindOf;
 }
 
-BattlePlanUpdate::~BattlePlanUpdate()
-{
-    for (uint32_t* handle : {&m_unpackSoundHandle, &m_packSoundHandle, &m_idleLoopHandle})
-        stopSound(*handle);
-    for (uint32_t& handle : m_announcementHandles)
-        stopSound(handle);
-    delete m_bonuses;
-}
+BattlePlanUpdate::~BattlePlanUpdate() { delete m_bonuses; }
 
 BattlePlanUpdate::PlanLook BattlePlanUpdate::planLook(int32_t plan) const
 {
     const BattlePlanUpdateModuleData& data = getData();
     switch (plan) {
     case PLAN_BOMBARDMENT:
-        return {"DOOR_1_OPENING",        "DOOR_1_WAITING_TO_CLOSE",    "DOOR_1_CLOSING",
-                data.bombardmentAnimationTime, &data.bombardmentUnpackSound, &data.bombardmentPackSound,
-                &data.bombardmentAnnouncement, &data.bombardmentMessageLabel};
+        return {"DOOR_1_OPENING", "DOOR_1_WAITING_TO_CLOSE", "DOOR_1_CLOSING", data.bombardmentAnimationTime,
+                &data.bombardmentUnpackSound, &data.bombardmentPackSound, &data.bombardmentAnnouncement,
+                &data.bombardmentMessageLabel};
     case PLAN_HOLD_THE_LINE:
-        return {"DOOR_2_OPENING",        "DOOR_2_WAITING_TO_CLOSE",    "DOOR_2_CLOSING",
-                data.holdTheLineAnimationTime, &data.holdTheLineUnpackSound, &data.holdTheLinePackSound,
-                &data.holdTheLineAnnouncement, &data.holdTheLineMessageLabel};
+        return {"DOOR_2_OPENING", "DOOR_2_WAITING_TO_CLOSE", "DOOR_2_CLOSING", data.holdTheLineAnimationTime,
+                &data.holdTheLineUnpackSound, &data.holdTheLinePackSound, &data.holdTheLineAnnouncement,
+                &data.holdTheLineMessageLabel};
     case PLAN_SEARCH_AND_DESTROY:
-        return {"DOOR_3_OPENING",
-                "DOOR_3_WAITING_TO_CLOSE",
-                "DOOR_3_CLOSING",
-                data.searchAndDestroyAnimationTime,
-                &data.searchAndDestroyUnpackSound,
-                &data.searchAndDestroyPackSound,
-                &data.searchAndDestroyAnnouncement,
+        return {"DOOR_3_OPENING", "DOOR_3_WAITING_TO_CLOSE", "DOOR_3_CLOSING", data.searchAndDestroyAnimationTime,
+                &data.searchAndDestroyUnpackSound, &data.searchAndDestroyPackSound, &data.searchAndDestroyAnnouncement,
                 &data.searchAndDestroyMessageLabel};
     default:
         return {};
@@ -198,6 +186,10 @@ void BattlePlanUpdate::onObjectCreated()
 
 void BattlePlanUpdate::onDelete()
 {
+    for (uint32_t* handle : {&m_unpackSoundHandle, &m_packSoundHandle, &m_idleLoopHandle})
+        stopSound(*handle);
+    for (uint32_t& handle : m_announcementHandles)
+        stopSound(handle);
     if (Object* vision = LogicHelpers::findObject(m_visionObjectID); vision != nullptr && TheGameLogic != nullptr)
         TheGameLogic->destroyObject(vision);
     m_visionObjectID = INVALID_ID;

@@ -85,11 +85,12 @@ public:
     static constexpr uint8_t CURRENT_VERSION = 1;
 
     BattlePlanUpdate(Thing* thing, const ModuleData* moduleData);
-    // Stops the module's sounds and returns the bonuses record.
+    // Returns the bonuses record to its pool.
     ~BattlePlanUpdate() override;
 
     void onObjectCreated() override;
-    // The vision object goes with the building, and an active plan is withdrawn.
+    // The module's sounds stop, the vision object goes with the building and an active plan is
+    // withdrawn.
     void onDelete() override;
 
     // Chooses the plan of the option bit (OPTION_ONE, _TWO, _THREE, tested in this order); refused
