@@ -42,16 +42,6 @@ void changePlanCondition(Object& object, const char* name, bool on)
         object.clearModelConditionFlags(flags);
 }
 
-void requestAnimationFrames(Object& object, uint32_t frames)
-{
-    if (object.getDrawable() == nullptr || TheLogicToClient == nullptr)
-        return;
-    DrawableRequest animation;
-    animation.kind = DrawableRequest::SET_ANIMATION_FRAMES;
-    animation.values[0] = static_cast<int32_t>(frames);
-    TheLogicToClient->drawableRequest(object.getDrawable(), animation);
-}
-
 } // namespace
 
 void BattlePlanUpdateModuleData::buildFieldParse(FieldParseChain& chain)
@@ -333,7 +323,7 @@ void BattlePlanUpdate::enterStatus(int32_t status)
         if (look.opening == nullptr)
             break;
         changePlanCondition(object, look.opening, true);
-        requestAnimationFrames(object, look.animationTime);
+        LogicHelpers::setAnimationFrames(object, look.animationTime);
         m_nextTransitionFrame = LogicHelpers::framesAfter(now, look.animationTime);
         m_unpackSoundHandle = playSound(*look.unpackSound, false);
         if (!look.messageLabel->isEmpty() && TheLogicToClient != nullptr)
@@ -355,7 +345,7 @@ void BattlePlanUpdate::enterStatus(int32_t status)
         if (look.closing == nullptr)
             break;
         changePlanCondition(object, look.closing, true);
-        requestAnimationFrames(object, look.animationTime);
+        LogicHelpers::setAnimationFrames(object, look.animationTime);
         m_nextTransitionFrame = LogicHelpers::framesAfter(now, look.animationTime);
         m_packSoundHandle = playSound(*look.packSound, false);
         break;

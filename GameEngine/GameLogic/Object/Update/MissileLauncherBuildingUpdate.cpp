@@ -141,12 +141,8 @@ void MissileLauncherBuildingUpdate::enterDoorState(int32_t state)
     m_doorState = state;
     const LauncherDoorLook& look = launcherDoorLooks()[static_cast<size_t>(state)];
     object->changeModelConditions(look.clear, look.set);
-    if (m_transitionFrame != 0 && object->getDrawable() != nullptr && TheLogicToClient != nullptr) {
-        DrawableRequest animation;
-        animation.kind = DrawableRequest::SET_ANIMATION_FRAMES;
-        animation.values[0] = static_cast<int32_t>(m_transitionFrame - now);
-        TheLogicToClient->drawableRequest(object->getDrawable(), animation);
-    }
+    if (m_transitionFrame != 0)
+        LogicHelpers::setAnimationFrames(*object, m_transitionFrame - now);
 }
 
 bool MissileLauncherBuildingUpdate::initiateIntentToDoSpecialPower(const SpecialPowerTemplate* power, const Object*,
