@@ -13,8 +13,9 @@
 #include "Fuzz/Support/ModuleBlockLoad.h"
 #include "Tests/Support/ModuleBench.h"
 
-#include <array>
+#include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -31,7 +32,8 @@ struct SuperweaponFixture {
     void (*prepare)(Tests::DamageTestHarness& harness, Object& object);
 };
 
-inline const std::array<SuperweaponFixture, 2> SUPERWEAPON_FIXTURES = {{
+// The fixtures, one row each; a new row needs nothing else.
+inline const SuperweaponFixture SUPERWEAPON_FIXTURES[] = {
     {"StrategyCenter", "FuzzStrategyCenter", "ModuleTag_Plans",
      "SpecialPower FuzzPlanPower\n  Enum = SPECIAL_CHANGE_BATTLE_PLANS\nEnd\n",
      "Weapon FuzzCenterGun\n  PrimaryDamage = 1\n  AttackRange = 150\nEnd\n"
@@ -67,7 +69,8 @@ inline const std::array<SuperweaponFixture, 2> SUPERWEAPON_FIXTURES = {{
          if (SpecialPowerModuleInterface* power = Tests::findModuleByTag(launcher, "ModuleTag_Power")->getSpecialPower())
              power->doSpecialPower(0);
      }},
-}};
+};
+inline constexpr std::size_t SUPERWEAPON_FIXTURE_COUNT = std::size(SUPERWEAPON_FIXTURES);
 
 struct SuperweaponModuleWorld {
     SuperweaponModuleWorld()
@@ -101,7 +104,7 @@ struct SuperweaponModuleWorld {
 inline std::vector<std::vector<uint8_t>> superweaponModuleSeeds()
 {
     std::vector<std::vector<uint8_t>> seeds;
-    for (std::size_t index = 0; index < SUPERWEAPON_FIXTURES.size(); ++index) {
+    for (std::size_t index = 0; index < SUPERWEAPON_FIXTURE_COUNT; ++index) {
         SuperweaponModuleWorld world;
         Object* object = world.place(index);
         for (int frame = 0; frame < 6; ++frame)

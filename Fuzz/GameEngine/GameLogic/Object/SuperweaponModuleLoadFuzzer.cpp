@@ -16,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     Fuzz::beginSteadyInput();
     static std::unique_ptr<Fuzz::SuperweaponModuleWorld> world = std::make_unique<Fuzz::SuperweaponModuleWorld>();
-    const std::size_t index = data[0] % Fuzz::SUPERWEAPON_FIXTURES.size();
+    const std::size_t index = data[0] % Fuzz::SUPERWEAPON_FIXTURE_COUNT;
     Object* object = world->place(index);
     const ObjectID id = object->getID();
     BehaviorModule& module = Fuzz::SuperweaponModuleWorld::module(*object, index);
