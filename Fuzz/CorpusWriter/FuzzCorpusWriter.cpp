@@ -411,6 +411,8 @@ void writeUplinkCannonSeeds(const std::filesystem::path& root);
 void replaySeeds(const SeedWriter& seed);
 // SoundFileSeeds.cpp
 void writeSoundFileSeeds(const std::filesystem::path& root);
+// SuperweaponModuleSeeds.cpp
+void writeSuperweaponModuleSeeds(const std::filesystem::path& root);
 // Lights and scene settings (RenderSceneSeeds.cpp).
 void writeRenderSceneSeeds(const std::filesystem::path& root);
 // CrateModuleSeeds.cpp
@@ -461,5 +463,6 @@ int main(int argc, char** argv)
     replaySeeds(seed);
     writeSoundFileSeeds(corpusRoot);
     writeCrateModuleSeeds(corpusRoot);
+    writeSuperweaponModuleSeeds(corpusRoot);
     return 0;
 }

@@ -31,6 +31,22 @@ Relationship FakeTeam::relationWithTeam(const Team* other) const
     return player != nullptr ? player->relationWithTeam(other) : NEUTRAL;
 }
 
+void FakePlayer::changeBattlePlan(int32_t plan, int32_t delta, BattlePlanBonuses& bonuses)
+{
+    if (plan < 1 || plan > 3)
+        return;
+    int32_t& count = battlePlanCounts[static_cast<size_t>(plan)];
+    const int32_t before = count;
+    count += delta;
+    battlePlans += delta;
+    if (before == 0 && count == 1) {
+        handedBattlePlanBonuses.push_back(bonuses);
+    } else if (count == 0 && delta == -1) {
+        bonuses = bonuses.inverse(-1);
+        handedBattlePlanBonuses.push_back(bonuses);
+    }
+}
+
 Relationship FakePlayer::relationWithTeam(const Team* other) const
 {
     if (other == nullptr || list == nullptr)

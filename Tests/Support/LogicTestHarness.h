@@ -53,6 +53,7 @@
 #include "GameEngine/GameLogic/Object/PartitionManager.h"
 #include "GameEngine/GameLogic/Object/Update/UpdateModule.h"
 #include "GameEngine/GameLogic/RTS/Player.h"
+#include "GameEngine/GameLogic/RTS/PlayerRecords.h"
 #include "GameEngine/GameLogic/ScriptEngine/ScriptEngine.h"
 #include "GameEngine/GameLogic/ScriptEngine/Scripts.h"
 #include "GameEngine/GameLogic/System/GameLogic.h"
@@ -161,6 +162,13 @@ public:
     }
     int32_t getBattlePlansActive() const override { return battlePlans; }
     void changeBattlePlanBonuses(Object& object) override { battlePlanObjects.push_back(object.getID()); }
+    // Counts the plan (1 to 3) and keeps the bonuses handed over at a change from 0 to 1 and, inverted
+    // into `bonuses` as the player does, from 1 to 0; battlePlans follows the sum of the counts.
+    void changeBattlePlan(int32_t plan, int32_t delta, BattlePlanBonuses& bonuses) override;
+    void addAcademyBattlePlanUsed() override { ++battlePlansChosen; }
+    std::array<int32_t, 4> battlePlanCounts{}; // by plan
+    std::vector<BattlePlanBonuses> handedBattlePlanBonuses;
+    int32_t battlePlansChosen = 0;
     void addMineLikeObject() override { ++mineLikeObjects; }
     bool hasScience(ScienceType science) const override { return sciences.count(science) != 0; }
     void adjustEnergyProduction(int32_t amount) override { energyProduction += amount; }

@@ -253,6 +253,7 @@ constexpr PoolSizeRow BUILT_IN_ROWS[] = {
     {"ThingTemplatePool", 2048, 256},
     {"TerrainType", 256, 32},
     {"TunnelTracker", 16, 16},
+    {"BattlePlanBonuses", 32, 32},
     {"CrateTemplate", 32, 32},
     // AI, state machines, pathfinding and partitions
     {"StateMachinePool", 1024, 256},

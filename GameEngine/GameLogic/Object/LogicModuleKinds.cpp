@@ -52,6 +52,7 @@
 #include "GameEngine/GameLogic/Object/Upgrade/PlayerUpgradeKinds.h"
 #include "GameEngine/GameLogic/Object/Update/AIUpdateModuleData.h"
 #include "GameEngine/GameLogic/Object/Update/AutoDepositUpdate.h"
+#include "GameEngine/GameLogic/Object/Update/BattlePlanUpdate.h"
 #include "GameEngine/GameLogic/Object/Update/BoneFXUpdate.h"
 #include "GameEngine/GameLogic/Object/Update/CheckpointUpdate.h"
 #include "GameEngine/GameLogic/Object/Update/DockUpdate/RailedTransportDockUpdate.h"
@@ -65,6 +66,7 @@
 #include "GameEngine/GameLogic/Object/Update/HeightFloatProneUpdates.h"
 #include "GameEngine/GameLogic/Object/Update/HijackerUpdate.h"
 #include "GameEngine/GameLogic/Object/Update/HordeUpdate.h"
+#include "GameEngine/GameLogic/Object/Update/MissileLauncherBuildingUpdate.h"
 #include "GameEngine/GameLogic/Object/Update/MobMemberSlavedUpdate.h"
 #include "GameEngine/GameLogic/Object/Update/NeutronMissileUpdate.h"
 #include "GameEngine/GameLogic/Object/Update/OCLUpdate.h"
@@ -258,6 +260,8 @@ std::span<const ModuleKindBuild> logicModuleKindBuilds()
         moduleKindBuild<SabotageSupplyDropzoneCrateCollide>(),
         moduleKindBuild<SalvageCrateCollide>(),
         moduleKindBuild<HijackerUpdate>(),
+        moduleKindBuild<BattlePlanUpdate>(),
+        moduleKindBuild<MissileLauncherBuildingUpdate>(),
     };
     return builds;
 }

@@ -55,6 +55,9 @@ enum MaxHealthChangeType : int32_t {
     ADD_CURRENT_HEALTH_TOO = 2,
     FULLY_HEAL = 3,
 };
+// The names definition files accept, in value order, ending in null.
+inline const char* const MaxHealthChangeTypeNames[] = {"SAME_CURRENTHEALTH", "PRESERVE_RATIO", "ADD_CURRENT_HEALTH_TOO",
+                                                       nullptr};
 
 // A production building's way out. Door numbers are 0 and up; DOOR_NONE_AVAILABLE: no door is free;
 // DOOR_NONE_NEEDED: the exit has no doors.

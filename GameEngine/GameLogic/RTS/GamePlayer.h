@@ -332,7 +332,7 @@ public:
     void setCanBuildBase(bool on) { m_canBuildBase = on; }
     // Battle plans: 1 bombardment, 2 hold the line, 3 search and destroy (others do nothing).
     // `bonuses` is inverted in place when the plan's count drops to 0.
-    void changeBattlePlan(int32_t plan, int32_t delta, BattlePlanBonuses& bonuses);
+    void changeBattlePlan(int32_t plan, int32_t delta, BattlePlanBonuses& bonuses) override;
     void applyBattlePlanBonuses(const BattlePlanBonuses& bonuses);
     void applyBattlePlanBonusesForObject(Object& object, const BattlePlanBonuses& bonuses) const;
     // Shared special-power recharge, by the power's final override.

@@ -153,17 +153,6 @@ int32_t superweaponClass(const Object& structure)
     return -1;
 }
 
-BattlePlanBonuses invertedBonuses(const BattlePlanBonuses& bonuses, int32_t planOff)
-{
-    BattlePlanBonuses inverted = bonuses;
-    inverted.armorScalar = 1.0f / std::max(bonuses.armorScalar, 0.01f);
-    inverted.sightRangeScalar = 1.0f / std::max(bonuses.sightRangeScalar, 0.01f);
-    for (int32_t* plan : {&inverted.bombardment, &inverted.holdTheLine, &inverted.searchAndDestroy})
-        if (*plan > 0)
-            *plan = planOff;
-    return inverted;
-}
-
 } // namespace
 
 // --- Control bar ---
@@ -511,7 +500,7 @@ void GamePlayer::changeBattlePlan(int32_t plan, int32_t delta, BattlePlanBonuses
     if (before == 0 && *count == 1) {
         applyBattlePlanBonuses(bonuses);
     } else if (*count == 0 && delta == -1) {
-        bonuses = invertedBonuses(bonuses, -1);
+        bonuses = bonuses.inverse(-1);
         applyBattlePlanBonuses(bonuses);
     }
 }

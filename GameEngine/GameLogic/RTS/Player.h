@@ -18,6 +18,7 @@
 #include <vector>
 #include <functional>
 
+struct BattlePlanBonuses;
 struct Coord3D;
 class Object;
 class Path;
@@ -62,6 +63,18 @@ public:
     // Counts one more object of kind MINE, BOOBY_TRAP or DEMOTRAP (kept on the neutral player).
     virtual void addMineLikeObject() = 0;
     virtual void changeBattlePlanBonuses(Object& object) = 0;
+    // The count of the player's buildings in battle plan `plan` (1 bombardment, 2 hold the line,
+    // 3 search and destroy) changes by `delta` (+1 or -1): the bonuses reach the player's objects
+    // when the count goes from 0 to 1, their inverse (which `bonuses` then holds) when it goes from
+    // 1 to 0. Neutral until the player keeps the counts.
+    virtual void changeBattlePlan(int32_t plan, int32_t delta, BattlePlanBonuses& bonuses)
+    {
+        (void)plan;
+        (void)delta;
+        (void)bonuses;
+    }
+    // The academy statistics note that a battle plan was chosen.
+    virtual void addAcademyBattlePlanUsed() {}
     // Whether the player owns the science (granted, bought or given by a rank).
     virtual bool hasScience(ScienceType science) const = 0;
     // The player's energy: what its objects produce and consume (negative amounts lower them).

@@ -54,6 +54,25 @@ void BattlePlanBonuses::xferValues(Xfer& xfer)
     xferKindOfMaskByNames(xfer, invalidKindOf);
 }
 
+BattlePlanBonuses BattlePlanBonuses::inverse(int32_t planOff) const
+{
+    BattlePlanBonuses inverted = *this;
+    inverted.armorScalar = 1.0f / std::max(armorScalar, 0.01f);
+    inverted.sightRangeScalar = 1.0f / std::max(sightRangeScalar, 0.01f);
+    for (int32_t* plan : {&inverted.bombardment, &inverted.holdTheLine, &inverted.searchAndDestroy})
+        if (*plan > 0)
+            *plan = planOff;
+    return inverted;
+}
+
+bool BattlePlanBonuses::operator==(const BattlePlanBonuses& other) const
+{
+    return armorScalar == other.armorScalar && bombardment == other.bombardment &&
+           searchAndDestroy == other.searchAndDestroy && holdTheLine == other.holdTheLine &&
+           sightRangeScalar == other.sightRangeScalar && validKindOf == other.validKindOf &&
+           invalidKindOf == other.invalidKindOf;
+}
+
 void xferKindOfMaskByNames(Xfer& xfer, KindOfMaskType& mask)
 {
     constexpr XferVersion currentVersion = 1;

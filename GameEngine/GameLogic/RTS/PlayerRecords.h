@@ -5,6 +5,7 @@
 //
 // Logic thread only.
 
+#include "GameEngine/Common/System/MemoryPoolObject.h"
 #include "GameEngine/Common/Thing/KindOfMask.h"
 #include "GameEngine/Common/Thing/ProductionPrerequisite.h"
 #include "GameEngine/GameLogic/RTS/TeamRelationCache.h"
@@ -59,7 +60,10 @@ private:
 };
 
 // The combined bonuses of a player's active battle plans.
-struct BattlePlanBonuses {
+// Pooled: a strategy building owns one and hands it to its player's battle-plan counts.
+struct BattlePlanBonuses : public MemoryPoolObject {
+    MEMORY_POOL_GLUE(BattlePlanBonuses)
+public:
     float armorScalar = 1.0f;
     int32_t bombardment = 0;
     int32_t searchAndDestroy = 0;
@@ -71,7 +75,10 @@ struct BattlePlanBonuses {
     // In the order of the player's save and checksum: armour, sight, the three plan values, the two
     // masks by names.
     void xferValues(Xfer& xfer);
-    bool operator==(const BattlePlanBonuses&) const = default;
+    // The bonuses that undo these: the scalars' reciprocals (at least 0.01 in the divisor) and
+    // `planOff` for every plan value that is set.
+    BattlePlanBonuses inverse(int32_t planOff) const;
+    bool operator==(const BattlePlanBonuses& other) const;
 };
 
 // A cost change for every production of some kinds, shared by the sources that asked for it.

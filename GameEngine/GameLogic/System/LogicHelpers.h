@@ -8,6 +8,7 @@
 #include "GameEngine/Common/Thing/KindOfMask.h"
 #include "GameEngine/Common/System/Coord.h"
 #include "GameEngine/Common/System/GameMath.h"
+#include "GameEngine/Common/System/LogicToClient.h"
 #include "GameEngine/Common/System/NameKeyGenerator.h"
 #include "GameEngine/GameLogic/Map/TerrainLogic.h"
 #include "GameEngine/GameLogic/Object/Object.h"
@@ -82,6 +83,17 @@ inline NameKeyType key(const char* name)
 inline bool isLocalPlayer(const Player* player)
 {
     return player != nullptr && ThePlayerList != nullptr && ThePlayerList->getLocalPlayer() == player;
+}
+
+// Tells the object's drawable, when it has one, that its current animations take `frames` frames.
+inline void setAnimationFrames(Object& object, uint32_t frames)
+{
+    if (object.getDrawable() == nullptr || TheLogicToClient == nullptr)
+        return;
+    DrawableRequest animation;
+    animation.kind = DrawableRequest::SET_ANIMATION_FRAMES;
+    animation.values[0] = static_cast<int32_t>(frames);
+    TheLogicToClient->drawableRequest(object.getDrawable(), animation);
 }
 
 } // namespace LogicHelpers

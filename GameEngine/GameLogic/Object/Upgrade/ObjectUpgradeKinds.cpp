@@ -22,9 +22,6 @@ constexpr int32_t PLAYER_UPGRADE_ARMOR_FLAG = 3;
 constexpr int32_t PLAYER_UPGRADE_WEAPON_SET_FLAG = 3;
 constexpr int32_t PLAYER_UPGRADE_WEAPON_BONUS = 5;
 
-const char* const maxHealthChangeTypeNames[] = {"SAME_CURRENTHEALTH", "PRESERVE_RATIO", "ADD_CURRENT_HEALTH_TOO",
-                                                nullptr};
-
 void addDataTable(FieldParseChain& chain, const FieldParse* table)
 {
     UpgradeModuleData::buildFieldParse(chain);
@@ -251,7 +248,7 @@ void MaxHealthUpgradeModuleData::buildFieldParse(FieldParseChain& chain)
 {
     static const FieldParse table[] = {
         {"AddMaxHealth", &INI::parseReal, nullptr, MODULE_DATA_OFFSET(MaxHealthUpgradeModuleData, addMaxHealth)},
-        {"ChangeType", &INI::parseNameIndex, maxHealthChangeTypeNames,
+        {"ChangeType", &INI::parseNameIndex, MaxHealthChangeTypeNames,
          MODULE_DATA_OFFSET(MaxHealthUpgradeModuleData, changeType)},
         {nullptr, nullptr, nullptr, 0},
     };

@@ -357,6 +357,35 @@ TEST_F(BattlePlanTest, SecondActivationKeepsTheBonusUntilTheLastGoes)
     EXPECT_EQ(p.getBattlePlansActive(), 0);
 }
 
+TEST_F(BattlePlanTest, AStrategyCentresPlanReachesThePlayersUnitsAndLeavesThemWithTheNextPlan)
+{
+    ASSERT_EQ(Tests::loadDefinitions("SpecialPower PowerPlans\n  Enum = SPECIAL_CHANGE_BATTLE_PLANS\nEnd\n"), "");
+    h.load("Object Center\n  KindOf = STRUCTURE\n"
+           "  Behavior = SpecialAbility ModuleTag_Power\n    SpecialPowerTemplate = PowerPlans\n  End\n"
+           "  Behavior = BattlePlanUpdate ModuleTag_Plans\n    SpecialPowerTemplate = PowerPlans\n"
+           "    ValidMemberKindOf = VEHICLE\n  End\nEnd\n");
+    Object* tank = own("Tank", 1);
+    Object* center = own("Center", 1);
+    SpecialPowerUpdateInterface* plans = nullptr;
+    for (BehaviorModule* module : center->getModules())
+        if (module->getSpecialPowerUpdate() != nullptr)
+            plans = module->getSpecialPowerUpdate();
+    ASSERT_NE(plans, nullptr);
+    const SpecialPowerTemplate* power = powerStore.findTemplate("PowerPlans");
+    const auto chooseAndWait = [&](uint32_t option) {
+        ASSERT_TRUE(plans->initiateIntentToDoSpecialPower(power, nullptr, nullptr, nullptr, option));
+        for (int frame = 0; frame < 6; ++frame)
+            h.runFrame();
+    };
+    chooseAndWait(0x2000);
+    EXPECT_TRUE(tank->testWeaponBonusCondition(WEAPONBONUSCONDITION_BATTLEPLAN_BOMBARDMENT));
+    EXPECT_EQ(human().getBattlePlansActive(), 1);
+    chooseAndWait(0x8000);
+    EXPECT_FALSE(tank->testWeaponBonusCondition(WEAPONBONUSCONDITION_BATTLEPLAN_BOMBARDMENT));
+    EXPECT_TRUE(tank->testWeaponBonusCondition(WEAPONBONUSCONDITION_BATTLEPLAN_SEARCHANDDESTROY));
+    EXPECT_EQ(human().getBattlePlansActive(), 1);
+}
+
 TEST_F(BattlePlanTest, ProjectileTakesTheFlagsOfItsFirer)
 {
     GamePlayer& p = human();
