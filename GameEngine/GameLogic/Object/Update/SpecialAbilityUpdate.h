@@ -21,6 +21,7 @@
 // list is a bad save.
 
 #include "GameEngine/Common/Audio/AudioEventRTS.h"
+#include "GameEngine/Common/Thing/BehaviorModuleData.h"
 #include "GameEngine/GameLogic/Object/Update/SpecialPowerUpdateModule.h"
 
 #include <cstdint>
