@@ -1,9 +1,12 @@
 #include "GameEngine/GameLogic/Object/Update/SpecialAbilityUpdate.h"
 
+#include "GameEngine/Common/Audio/MiscAudio.h"
 #include "GameEngine/Common/INI/FieldParse.h"
+#include "GameEngine/Common/INI/GlobalData.h"
 #include "GameEngine/Common/INI/INI.h"
 #include "GameEngine/Common/RTS/SpecialPower.h"
 #include "GameEngine/Common/Singletons.h"
+#include "GameEngine/Common/System/GameMath.h"
 #include "GameEngine/Common/System/LogicToClient.h"
 #include "GameEngine/Common/System/RandomValue.h"
 #include "GameEngine/Common/Thing/KindOfMask.h"
@@ -11,10 +14,13 @@
 #include "GameEngine/Common/Thing/ThingFactory.h"
 #include "GameEngine/GameLogic/Object/ExperienceTracker.h"
 #include "GameEngine/GameLogic/Object/Object.h"
+#include "GameEngine/GameLogic/Object/ObjectHelper.h"
 #include "GameEngine/GameLogic/Object/ObjectStatusTypes.h"
+#include "GameEngine/GameLogic/Object/PartitionFilters.h"
 #include "GameEngine/GameLogic/Object/PartitionManager.h"
 #include "GameEngine/GameLogic/Object/Power/PowerKindModules.h"
 #include "GameEngine/GameLogic/Object/Update/AIUpdate.h"
+#include "GameEngine/GameLogic/Object/Update/PhysicsBehavior.h"
 #include "GameEngine/GameLogic/Object/Update/ProjectileSupportUpdates.h"
 #include "GameEngine/GameLogic/Object/Update/StealthUpdate.h"
 #include "GameEngine/Common/Thing/CommandButton.h"
@@ -26,6 +32,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 namespace {
 
@@ -312,6 +319,7 @@ UpdateSleepTime SpecialAbilityUpdate::update()
                     AICommandRecord order(AICMD_MOVE_TO_OBJECT, CMD_FROM_AI);
                     order.object = target;
                     commands->dispatchCommand(order);
+                    ignoreAsObstacle(target);
                 } else if (!m_noTarget) {
                     commands->commandMoveToPosition(m_targetPosition, CMD_FROM_AI);
                 }
@@ -322,6 +330,8 @@ UpdateSleepTime SpecialAbilityUpdate::update()
     m_withinRange = true;
     if (data.needToFaceTarget && !m_facingOrdered) {
         orderIdle();
+        if (PhysicsBehaviorInterface* physics = physicsOf(*object))
+            physics->stopMotion();
         m_facingOrdered = true;
         if (AICommandInterface* commands = commandsOf(*object)) {
             if (Object* target = targetObject()) {
@@ -436,8 +446,8 @@ bool SpecialAbilityUpdate::continuePreparation()
             const int32_t before = static_cast<int32_t>(m_captureFlashPhase);
             m_captureFlashPhase += (1.0f - static_cast<float>(m_prepFrames) / total) / 3.0f;
             const int32_t after = static_cast<int32_t>(m_captureFlashPhase);
-            if (before % 2 == 1 && after % 2 == 0 && TheLogicToClient != nullptr)
-                TheLogicToClient->drawableFlashAsSelected(target->getDrawable());
+            if (before % 2 == 1 && after % 2 == 0)
+                flashCaptureTarget(*target);
         }
         if (kind == ABILITY_INFANTRY_CAPTURE_BUILDING)
             if (SpecialPowerModuleInterface* power = powerModule())
@@ -446,6 +456,19 @@ bool SpecialAbilityUpdate::continuePreparation()
     default:
         return true;
     }
+}
+
+void SpecialAbilityUpdate::flashCaptureTarget(const Object& target) const
+{
+    // The capturer's colour, saturated as a selection flash is.
+    const float factor = TheWritableGlobalData != nullptr ? TheWritableGlobalData->selectionFlashSaturationFactor
+                                                          : GlobalDataValues{}.selectionFlashSaturationFactor;
+    const Color indicator = getObject()->getIndicatorColor();
+    auto channel = [factor](Color value) { return factor * static_cast<float>(value & 0xFFu) / 255.0f - factor / 2.0f; };
+    const RGBColor colour{channel(indicator >> 16), channel(indicator >> 8), channel(indicator)};
+    if (TheLogicToClient != nullptr)
+        TheLogicToClient->drawableFlashAsSelected(target.getDrawable(), colour);
+    playMiscSound(target, &MiscAudio::defectorTimerTickSound);
 }
 
 void SpecialAbilityUpdate::startPreparation()
@@ -587,13 +610,53 @@ void SpecialAbilityUpdate::finishAbility()
         const float sign = data.flipOwnerAfterPacking || data.flipOwnerAfterUnpacking ? 1.0f : -1.0f;
         const float angle = object->getOrientation();
         Coord3D flee = *object->getPosition();
-        flee.x += sign * data.fleeRangeAfterCompletion * std::cos(angle);
-        flee.y += sign * data.fleeRangeAfterCompletion * std::sin(angle);
+        flee.x += sign * data.fleeRangeAfterCompletion * GameMath::cos(angle);
+        flee.y += sign * data.fleeRangeAfterCompletion * GameMath::sin(angle);
+        stepAroundOwnMine(flee);
+        if (PhysicsBehaviorInterface* physics = physicsOf(*object))
+            physics->applyDrivingForce({0.0f, 0.0f, 0.0f});
         commands->commandMoveToPosition(flee, CMD_FROM_AI);
+        ignoreAsObstacle(targetObject());
     } else {
         orderIdle();
     }
     stopAbility(false);
+}
+
+void SpecialAbilityUpdate::stepAroundOwnMine(Coord3D& flee) const
+{
+    const Object* object = getObject();
+    const Player* player = object->getControllingPlayer();
+    if (player == nullptr || ThePartitionManager == nullptr)
+        return;
+    const float range = getData().fleeRangeAfterCompletion;
+    KindOfMaskType mine;
+    mine.set(LogicHelpers::kindOf("MINE"));
+    PartitionFilterAcceptByKindOf mines(mine, KindOfMaskType());
+    PartitionFilterSamePlayer own(player);
+    PartitionFilter* const filters[] = {&mines, &own, nullptr};
+    std::unique_ptr<SimpleObjectIterator> found(
+        ThePartitionManager->iterateObjectsNearPosition(flee, range, FROM_CENTER_2D, filters, ITER_SORTED_NEAR_TO_FAR));
+    const Object* closest = found != nullptr ? found->first() : nullptr;
+    if (closest == nullptr)
+        return;
+    // Past the mine by the flee range, on the side of the old flee point.
+    const Coord3D& at = *closest->getPosition();
+    const float dx = flee.x - at.x;
+    const float dy = flee.y - at.y;
+    const float length = GameMath::sqrt(dx * dx + dy * dy);
+    flee = at;
+    if (length > 0.0f) {
+        flee.x += dx / length * range;
+        flee.y += dy / length * range;
+    }
+}
+
+void SpecialAbilityUpdate::ignoreAsObstacle(const Object* target) const
+{
+    if (target != nullptr)
+        if (auto* ai = dynamic_cast<AIUpdate*>(getObject()->getAI()))
+            ai->setObstacleToIgnore(target);
 }
 
 void SpecialAbilityUpdate::stopAbility(bool ownerDied)
@@ -757,6 +820,11 @@ Object* SpecialAbilityUpdate::createSpecialObject()
     special->setFacingAngle(object->getOrientation());
     if (ExperienceTracker* experience = special->getExperienceTracker())
         experience->setExperienceSink(object->getID());
+    if (PhysicsBehaviorInterface* physics = physicsOf(*special)) {
+        if (const auto* real = dynamic_cast<const PhysicsBehavior*>(special->getPhysics()))
+            physics->setThirdAngularRate(real->getData().centerOfMassOffset);
+        physics->setAllowAirborneFriction(false);
+    }
     return special;
 }
 

@@ -149,6 +149,12 @@ private:
     void packOrFinish(bool completionVoice);
     void startPacking(bool completionVoice);
     void finishAbility();
+    // Moves a flee point that lies within the flee range of one of the player's own mines (the
+    // closest) to the flee range past that mine.
+    void stepAroundOwnMine(Coord3D& flee) const;
+    void ignoreAsObstacle(const Object* target) const;
+    // The selection flash in the unit's colour and the defector tick on a building being captured.
+    void flashCaptureTarget(const Object& target) const;
     void stopAbility(bool ownerDied);
     uint32_t variedFrames(uint32_t frames) const;
 
