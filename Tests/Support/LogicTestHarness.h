@@ -755,6 +755,8 @@ public:
     }
     void radarQueueTerrainRefresh() override { ++radarTerrainRefreshes; }
     int radarTerrainRefreshes = 0;
+    void radarReportInfiltration(ObjectID object) override { radarInfiltrations.push_back(object); }
+    std::vector<ObjectID> radarInfiltrations;
     struct AddedRadarEvent {
         int32_t kind;
         Coord3D position;

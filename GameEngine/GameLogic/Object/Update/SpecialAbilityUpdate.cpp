@@ -41,6 +41,11 @@ using LogicHelpers::currentFrame;
 // The range test allows for this much slack.
 constexpr float RANGE_SLACK = 2.5f;
 
+// Announcer messages for the target's player.
+constexpr int32_t ANNOUNCER_BUILDING_STOLEN = 42;
+constexpr int32_t ANNOUNCER_CASH_STOLEN = 43;
+constexpr int32_t ANNOUNCER_BUILDING_BEING_STOLEN = 45;
+
 int conditionBit(const char* name)
 {
     return ModelConditionFlags::bitOf(name);
@@ -66,6 +71,30 @@ bool isUndetectedStealthed(const Object& object)
 AICommandInterface* commandsOf(const Object& object)
 {
     return dynamic_cast<AICommandInterface*>(object.getAI());
+}
+
+// Tells the player at this machine when the object is one of its own.
+void announceToOwner(const Object& object, int32_t message)
+{
+    if (TheLogicToClient != nullptr && LogicHelpers::isLocalPlayer(object.getControllingPlayer()))
+        TheLogicToClient->evaSetShouldPlay(message);
+}
+
+// The object's current animation takes that many frames.
+void setAnimationFrames(const Object& object, uint32_t frames)
+{
+    if (TheLogicToClient == nullptr || object.getDrawable() == nullptr)
+        return;
+    DrawableRequest request;
+    request.kind = DrawableRequest::SET_ANIMATION_FRAMES;
+    request.values[0] = static_cast<int32_t>(frames);
+    TheLogicToClient->drawableRequest(object.getDrawable(), request);
+}
+
+void reportInfiltration(const Object& target)
+{
+    if (TheLogicToClient != nullptr)
+        TheLogicToClient->radarReportInfiltration(target.getID());
 }
 
 } // namespace
@@ -355,6 +384,7 @@ UpdateSleepTime SpecialAbilityUpdate::update()
         object->clearModelConditionState(conditionBit("PACKING"));
         object->setModelConditionState(conditionBit("UNPACKING"));
         playLogicSoundAttached(data.unpackSound, *object);
+        setAnimationFrames(*object, m_packFrames);
         orderBusy();
     } else if (m_packState == PACK_STATE_UNPACKED) {
         startPreparation();
@@ -498,12 +528,20 @@ void SpecialAbilityUpdate::startPreparation()
             object->clearModelConditionState(conditionBit("UNPACKING"));
             object->setModelConditionState(conditionBit("FIRING_A"));
         }
+        if (abilityKind() == ABILITY_CAPTURE_BUILDING_HACK)
+            announceToOwner(*target, ANNOUNCER_BUILDING_BEING_STOLEN);
+        reportInfiltration(*target);
         break;
     case ABILITY_INFANTRY_CAPTURE_BUILDING:
         if (target != nullptr && (target->getTeam() == object->getTeam() || boobyTrapKilled(target)))
             return;
         object->clearModelConditionState(conditionBit("UNPACKING"));
         object->setModelConditionState(conditionBit("RAISING_FLAG"));
+        setAnimationFrames(*object, data.preparationTime);
+        if (target != nullptr) {
+            announceToOwner(*target, ANNOUNCER_BUILDING_BEING_STOLEN);
+            reportInfiltration(*target);
+        }
         break;
     default:
         break;
@@ -579,6 +617,7 @@ void SpecialAbilityUpdate::startPacking(bool completionVoice)
     clearConditions(*object, {"UNPACKING", "RAISING_FLAG"});
     object->setModelConditionState(conditionBit("PACKING"));
     playLogicSoundAttached(getData().packSound, *object);
+    setAnimationFrames(*object, m_packFrames);
     orderBusy();
     if (!completionVoice)
         return;
@@ -779,6 +818,7 @@ void SpecialAbilityUpdate::captureTarget(Object* target)
     Player* player = object->getControllingPlayer();
     if (player == nullptr)
         return;
+    announceToOwner(*target, ANNOUNCER_BUILDING_STOLEN);
     target->defect(player->getDefaultTeam(), 1);
     if (abilityKind() == ABILITY_CAPTURE_BUILDING_HACK)
         if (SpecialPowerModuleInterface* power = powerModule())
@@ -796,6 +836,7 @@ void SpecialAbilityUpdate::stealCash(Object* target)
         return;
     const uint32_t taken = victim->withdrawMoney(amount, true);
     thief->depositMoney(taken, true);
+    announceToOwner(*target, ANNOUNCER_CASH_STOLEN);
     showStolenCash(*getObject(), *target, taken);
 }
 
@@ -861,7 +902,9 @@ bool SpecialAbilityUpdate::aimSpecialObject(Object* special, const Object* targe
         if (object->getSingleBonePosition(getData().specialObjectAttachToBone, &bone, nullptr))
             beam.start = bone;
     }
-    beam.end = target != nullptr ? *target->getPosition() : beam.start;
+    beam.end = beam.start;
+    if (target != nullptr)
+        target->getGeometryInfo().centerPosition(*target->getPosition(), beam.end);
     beam.boneName = getData().specialObjectAttachToBone;
     TheLogicToClient->setupLaserBeam(beam);
     return true;

@@ -543,4 +543,69 @@ TEST(SpecialAbilityUpdateTest, ACaptureFlashesTheBuildingInTheCapturersColourWit
     }
 }
 
+TEST(SpecialAbilityUpdateTest, ACaptureOrTheftTellsTheVictimAndTheRadar)
+{
+    constexpr int32_t BUILDING_STOLEN = 42, CASH_STOLEN = 43, BUILDING_BEING_STOLEN = 45;
+    struct Case {
+        const char* kind;
+        int32_t localPlayer;
+        std::vector<int32_t> announced;
+    };
+    const Case cases[] = {
+        {"SPECIAL_INFANTRY_CAPTURE_BUILDING", 2, {BUILDING_BEING_STOLEN, BUILDING_STOLEN}},
+        {"SPECIAL_INFANTRY_CAPTURE_BUILDING", 1, {}},
+        {"SPECIAL_BLACKLOTUS_STEAL_CASH_HACK", 2, {CASH_STOLEN}},
+        {"SPECIAL_BLACKLOTUS_STEAL_CASH_HACK", 1, {}},
+    };
+    for (const Case& test : cases) {
+        const std::string name = std::string(test.kind) + " seen by player " + std::to_string(test.localPlayer);
+        HackWorld world("", std::string("SpecialPower PowerCashHack\n  Enum = ") + test.kind + "\nEnd\n");
+        world.s.h.logic.players.localIndex = test.localPlayer;
+        ASSERT_TRUE(world.initiate(world.bank)) << name;
+        EXPECT_LT(world.runUntilDone(600), 600u) << name;
+        std::vector<int32_t> announced;
+        for (int32_t message : world.s.h.logic.client.announcements)
+            if (message == BUILDING_STOLEN || message == CASH_STOLEN || message == BUILDING_BEING_STOLEN)
+                announced.push_back(message);
+        EXPECT_EQ(announced, test.announced) << name;
+        EXPECT_EQ(world.s.h.logic.client.radarInfiltrations, std::vector<ObjectID>{world.bank->getID()}) << name;
+    }
+}
+
+TEST(SpecialAbilityUpdateTest, TheUnitsAnimationsTakeTheUnpackPackAndFlagRaisingTimes)
+{
+    // UnpackTime 600 ms: 18 frames, PackTime 300 ms: 9, PreparationTime 9.
+    HackWorld world("    UnpackTime = 600\n    PackTime = 300\n",
+                    "SpecialPower PowerCashHack\n  Enum = SPECIAL_INFANTRY_CAPTURE_BUILDING\nEnd\n");
+    ASSERT_TRUE(world.initiate(world.bank));
+    EXPECT_LT(world.runUntilDone(600), 600u);
+    ASSERT_EQ(world.bank->getTeam(), world.hacker->getControllingPlayer()->getDefaultTeam());
+    std::vector<int32_t> frames;
+    for (const DrawableRequest& request : Tests::RecordingClient::fromHandle(world.hacker->getDrawable())->requests)
+        if (request.kind == DrawableRequest::SET_ANIMATION_FRAMES)
+            frames.push_back(request.values[0]);
+    EXPECT_EQ(frames, (std::vector<int32_t>{18, 9, 9})) << "unpacking, raising the flag, packing";
+}
+
+TEST(SpecialAbilityUpdateTest, AHackBeamsAtTheTargetsCentreAndWorksAsWellWithoutTheBeamsDrawable)
+{
+    for (bool drawables : {true, false}) {
+        HackWorld world("    SpecialObject = Laser\n    EffectDuration = 2000\n",
+                        "SpecialPower PowerCashHack\n  Enum = SPECIAL_BLACKLOTUS_DISABLE_VEHICLE_HACK\nEnd\n"
+                        "Object Laser\nEnd\n");
+        ThingClientInterface* client = TheThingClient;
+        if (!drawables)
+            TheThingClient = nullptr;
+        ASSERT_TRUE(world.initiate(world.bank));
+        EXPECT_LT(world.runUntilDone(600), 600u) << "drawables " << drawables;
+        TheThingClient = client;
+        EXPECT_TRUE(world.bank->isDisabledByType(DISABLED_HACKED)) << "drawables " << drawables;
+        const std::vector<LaserBeamRequest>& beams = world.s.h.logic.client.laserBeams;
+        ASSERT_FALSE(beams.empty()) << "drawables " << drawables;
+        EXPECT_EQ(beams.front().source, world.hacker->getID());
+        EXPECT_EQ(beams.front().victim, world.bank->getID());
+        EXPECT_FLOAT_EQ(beams.front().end.z, world.bank->getPosition()->z + 5.0f) << "half the bank's height up";
+    }
+}
+
 } // namespace
