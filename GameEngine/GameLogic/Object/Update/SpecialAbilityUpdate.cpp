@@ -728,7 +728,8 @@ void SpecialAbilityUpdate::triggerAbility()
     bool revealed = data.loseStealthOnTrigger;
     switch (abilityKind()) {
     case ABILITY_LASER_GUIDED_MISSILES:
-        if (target != nullptr)
+        // The missiles are the unit's secondary weapon, held until the attack ends.
+        if (target != nullptr && object->setWeaponLock(SECONDARY_WEAPON, LOCKED_TEMPORARILY))
             if (AICommandInterface* commands = commandsOf(*object))
                 commands->commandAttackObject(target, 2147483647, CMD_FROM_AI);
         break;

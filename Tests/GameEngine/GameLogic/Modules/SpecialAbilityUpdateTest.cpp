@@ -13,6 +13,8 @@
 #include "GameEngine/GameLogic/Object/Update/PhysicsBehavior.h"
 #include "GameEngine/GameLogic/Object/Update/SpecialAbilityUpdate.h"
 #include "GameEngine/GameLogic/Object/Update/StealthUpdate.h"
+#include "GameEngine/GameLogic/Weapon/WeaponSet.h"
+#include "GameEngine/GameLogic/Weapon/WeaponStore.h"
 #include "Tests/Support/ModuleBench.h"
 #include "Tests/Support/RecordingLogicAudio.h"
 #include "Tests/Support/SampleDefinitions.h"
@@ -110,6 +112,7 @@ struct HackWorld {
 
     SpecialPowerStore powers;
     ScienceStore sciences;
+    WeaponStore weapons;
     ScenarioRunner s;
     GlobalData globalData;
     Object* hacker = nullptr;
@@ -605,6 +608,39 @@ TEST(SpecialAbilityUpdateTest, AHackBeamsAtTheTargetsCentreAndWorksAsWellWithout
         EXPECT_EQ(beams.front().source, world.hacker->getID());
         EXPECT_EQ(beams.front().victim, world.bank->getID());
         EXPECT_FLOAT_EQ(beams.front().end.z, world.bank->getPosition()->z + 5.0f) << "half the bank's height up";
+    }
+}
+
+TEST(SpecialAbilityUpdateTest, GuidedMissilesAttackWithTheSecondaryWeaponOnlyWhenTheUnitHasOne)
+{
+    const char* const missilePower = "SpecialPower PowerCashHack\n  Enum = SPECIAL_MISSILE_DEFENDER_LASER_GUIDED_MISSILES\nEnd\n"
+                                     "Weapon Rifle\n  PrimaryDamage = 1\n  AttackRange = 100\nEnd\n"
+                                     "Weapon Missile\n  PrimaryDamage = 1\n  AttackRange = 100\nEnd\n"
+                                     "Object Tank\n  KindOf = VEHICLE\n"
+                                     "  Body = ActiveBody ModuleTag_Body\n    MaxHealth = 500\n    InitialHealth = 500\n  End\n"
+                                     "  Geometry = BOX\n  GeometryMajorRadius = 5\n  GeometryMinorRadius = 5\n"
+                                     "  GeometryHeight = 5\nEnd\n";
+    // The missiles keep coming while the designator stays on: it triggers every 3 seconds.
+    for (bool secondary : {true, false}) {
+        HackWorld world("    PersistentPrepTime = 3000\n", missilePower,
+                        std::string("  WeaponSet\n    Conditions = None\n    Weapon = PRIMARY Rifle\n") +
+                            (secondary ? "    Weapon = SECONDARY Missile\n" : "") + "  End\n");
+        Object* tank = world.s.place("Tank", 2, 300.0f, 200.0f);
+        ASSERT_TRUE(world.initiate(tank));
+        for (int i = 0; i < 600 && world.ability()->getPrepFramesLeft() == 0; ++i)
+            world.s.advance();
+        world.s.run(12); // the first trigger comes after the 9 frames of preparation
+        ASSERT_TRUE(world.ability()->isActive()) << "secondary " << secondary;
+        const WeaponSet* weapons = world.hacker->getWeaponSet();
+        const AIUpdate* ai = aiUpdateOf(world.hacker);
+        if (secondary) {
+            EXPECT_EQ(weapons->getCurrentSlot(), static_cast<int32_t>(SECONDARY_WEAPON));
+            EXPECT_EQ(weapons->getWeaponLock(), LOCKED_TEMPORARILY);
+            EXPECT_EQ(ai->getStateMachine()->getGoalObjectID(), tank->getID()) << "it attacks the tank";
+        } else {
+            EXPECT_EQ(weapons->getWeaponLock(), NOT_LOCKED);
+            EXPECT_NE(ai->getStateMachine()->getGoalObjectID(), tank->getID()) << "no missiles: no attack";
+        }
     }
 }
 
