@@ -309,6 +309,10 @@ public:
     void addAcademyUpgradeGranted() override { ++academyUpgradesGranted; }
     void addMineCleared() override { ++minesCleared; }
     void addAcademySpecialPowerUsed(const SpecialPowerTemplate*) override { ++academySpecialPowersUsed; }
+    void addAcademyBuildingCaptured() override { ++academyBuildingsCaptured; }
+    void addAcademyCashStolen(uint32_t amount) override { academyCashStolen += amount; }
+    int32_t academyBuildingsCaptured = 0;
+    uint32_t academyCashStolen = 0;
     // Shared special-power ready frames by power id, as the real player keeps them.
     uint32_t getOrStartSpecialPowerReadyFrame(const SpecialPowerTemplate* power) override
     {

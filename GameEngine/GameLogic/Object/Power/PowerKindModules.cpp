@@ -76,10 +76,21 @@ void showCashText(const char* label, uint32_t amount, const Object& at, float ra
 
 } // namespace
 
-void showStolenCash(const Object& thief, const Object& victim, uint32_t amount)
+uint32_t stealCash(const Object& thief, const Object& victim, uint32_t most)
 {
-    showCashText("GUI:AddCash", amount, thief, 20.0f, GAINED_CASH_COLOUR);
-    showCashText("GUI:LoseCash", amount, victim, 30.0f, LOST_CASH_COLOUR);
+    Player* gainer = thief.getControllingPlayer();
+    Player* loser = victim.getControllingPlayer();
+    if (gainer == nullptr || loser == nullptr)
+        return 0;
+    const uint32_t amount = std::min(most, loser->getMoneyAmount());
+    if (amount == 0)
+        return 0;
+    const uint32_t taken = loser->withdrawMoney(amount, true);
+    gainer->depositMoney(taken, true);
+    gainer->addAcademyCashStolen(taken);
+    showCashText("GUI:AddCash", taken, thief, 20.0f, GAINED_CASH_COLOUR);
+    showCashText("GUI:LoseCash", taken, victim, 30.0f, LOST_CASH_COLOUR);
+    return taken;
 }
 
 // --- SpecialAbility ---
@@ -118,17 +129,7 @@ bool CashHackSpecialPower::doSpecialPowerAtObject(Object* target, uint32_t comma
     Object* object = getObject();
     if (object->isDisabled() || target == nullptr || !SpecialPowerModule::doSpecialPowerAtObject(target, commandOptions))
         return false;
-    Player* thief = object->getControllingPlayer();
-    Player* victim = target->getControllingPlayer();
-    if (thief == nullptr || victim == nullptr)
-        return true;
-    const uint32_t wanted = static_cast<uint32_t>(amountToSteal());
-    const uint32_t amount = std::min(wanted, victim->getMoneyAmount());
-    if (amount == 0)
-        return true;
-    const uint32_t taken = victim->withdrawMoney(amount, true);
-    thief->depositMoney(taken, true);
-    showStolenCash(*object, *target, taken);
+    stealCash(*object, *target, static_cast<uint32_t>(amountToSteal()));
     return true;
 }
 

@@ -43,8 +43,10 @@ class ObjectCreationList;
 class ThingTemplate;
 #include <vector>
 
-// The floating texts of a theft of `amount`: gained above the thief, lost above the victim.
-void showStolenCash(const Object& thief, const Object& victim, uint32_t amount);
+// Moves up to `most` of the victim's player's money to the thief's player (both must exist),
+// counts it as stolen and shows the floating texts: gained above the thief, lost above the victim.
+// Answers the amount taken.
+uint32_t stealCash(const Object& thief, const Object& victim, uint32_t most);
 
 class SpecialAbility : public SpecialPowerModule {
     SPECIAL_POWER_KIND_BODY(SpecialAbility, SpecialPowerModuleData)

@@ -785,8 +785,8 @@ void SpecialAbilityUpdate::triggerAbility()
         captureTarget(target);
         break;
     case ABILITY_STEAL_CASH_HACK:
-        if (target != nullptr)
-            stealCash(target);
+        if (target != nullptr && stealCash(*object, *target, MAX_STOLEN_CASH) > 0)
+            announceToOwner(*target, ANNOUNCER_CASH_STOLEN);
         break;
     case ABILITY_DISGUISE_AS_VEHICLE:
         if (target != nullptr)
@@ -824,22 +824,9 @@ void SpecialAbilityUpdate::captureTarget(Object* target)
     if (abilityKind() == ABILITY_CAPTURE_BUILDING_HACK)
         if (SpecialPowerModuleInterface* power = powerModule())
             power->startPowerRecharge();
+    player->addAcademyBuildingCaptured();
 }
 
-void SpecialAbilityUpdate::stealCash(Object* target)
-{
-    Player* thief = getObject()->getControllingPlayer();
-    Player* victim = target->getControllingPlayer();
-    if (thief == nullptr || victim == nullptr)
-        return;
-    const uint32_t amount = std::min(MAX_STOLEN_CASH, victim->getMoneyAmount());
-    if (amount == 0)
-        return;
-    const uint32_t taken = victim->withdrawMoney(amount, true);
-    thief->depositMoney(taken, true);
-    announceToOwner(*target, ANNOUNCER_CASH_STOLEN);
-    showStolenCash(*getObject(), *target, taken);
-}
 
 Object* SpecialAbilityUpdate::createSpecialObject()
 {

@@ -170,7 +170,6 @@ private:
 
     void hackTarget(Object* target);
     void captureTarget(Object* target);
-    void stealCash(Object* target);
 
     uint32_t m_prepSoundHandle = 0; // the playing PrepSoundLoop; not saved
     uint32_t m_prepFrames = 0;

@@ -290,6 +290,7 @@ TEST(PowerKindModulesTest, ACashHackTakesWhatTheTargetsPlayerHas)
         EXPECT_EQ(power->doSpecialPowerAtObject(target, 0), !test.paused) << test.name;
         EXPECT_EQ(victim.money, test.targetMoney - test.taken) << test.name;
         EXPECT_EQ(thief.money, test.taken) << test.name;
+        EXPECT_EQ(thief.academyCashStolen, test.taken) << test.name;
         world.harness.queue.flush();
         EXPECT_EQ(world.harness.client.floatingTexts.size(), test.taken > 0 ? 2u : 0u) << test.name;
     }

@@ -546,7 +546,7 @@ TEST(SpecialAbilityUpdateTest, ACaptureFlashesTheBuildingInTheCapturersColourWit
     }
 }
 
-TEST(SpecialAbilityUpdateTest, ACaptureOrTheftTellsTheVictimAndTheRadar)
+TEST(SpecialAbilityUpdateTest, ACaptureOrTheftTellsTheVictimTheRadarAndTheAcademy)
 {
     constexpr int32_t BUILDING_STOLEN = 42, CASH_STOLEN = 43, BUILDING_BEING_STOLEN = 45;
     struct Case {
@@ -572,6 +572,10 @@ TEST(SpecialAbilityUpdateTest, ACaptureOrTheftTellsTheVictimAndTheRadar)
                 announced.push_back(message);
         EXPECT_EQ(announced, test.announced) << name;
         EXPECT_EQ(world.s.h.logic.client.radarInfiltrations, std::vector<ObjectID>{world.bank->getID()}) << name;
+        const Tests::FakePlayer& thief = world.s.h.logic.players.player(1);
+        const bool capture = std::string(test.kind) == "SPECIAL_INFANTRY_CAPTURE_BUILDING";
+        EXPECT_EQ(thief.academyBuildingsCaptured, capture ? 1 : 0) << name;
+        EXPECT_EQ(thief.academyCashStolen, capture ? 0u : 1000u) << name;
     }
 }
 
