@@ -236,6 +236,7 @@ std::span<const ModuleKindBuild> logicModuleKindBuilds()
         moduleKindBuild<HordeUpdate>(),
         moduleKindBuild<TensileFormationUpdate>(),
         moduleKindBuild<RebuildHoleBehavior>(),
+        moduleKindBuild<CleanupAreaPower>(),
     };
     return builds;
 }

@@ -12,6 +12,7 @@
 #include "GameEngine/GameLogic/AI/AIGroup.h"
 #include "GameEngine/GameLogic/Map/TerrainLogic.h"
 #include "GameEngine/GameLogic/Object/Object.h"
+#include "GameEngine/GameLogic/Object/ObjectCreationHelpers.h"
 #include "GameEngine/GameLogic/Object/ObjectCreationList.h"
 #include "GameEngine/GameLogic/Object/PartitionManager.h"
 #include "GameEngine/GameLogic/Object/Update/AIUpdate.h"
@@ -328,6 +329,31 @@ bool BaikonurLaunchPower::doSpecialPowerAtLocation(const Coord3D* position, floa
     if (detonation != nullptr)
         if (Object* created = TheThingFactory->createObject(detonation, object->getTeam()))
             created->setPosition(*position);
+    return true;
+}
+
+// --- CleanupAreaPower ---
+
+void CleanupAreaPowerModuleData::buildFieldParse(FieldParseChain& chain)
+{
+    SpecialPowerModuleData::buildFieldParse(chain);
+    static const FieldParse table[] = {
+        {"MaxMoveDistanceFromLocation", &INI::parseReal, nullptr,
+         MODULE_DATA_OFFSET(CleanupAreaPowerModuleData, maxMoveDistanceFromLocation)},
+        {nullptr, nullptr, nullptr, 0},
+    };
+    chain.add(table, 0);
+}
+
+bool CleanupAreaPower::doSpecialPowerAtLocation(const Coord3D* position, float, uint32_t)
+{
+    Object* object = getObject();
+    if (object->isDisabled() || position == nullptr)
+        return false;
+    auto* cleanup = findModuleInterface<CleanupHazardUpdateInterface>(*object, "CleanupHazardUpdate");
+    if (cleanup == nullptr)
+        return false;
+    cleanup->setCleanupAreaParameters(*position, getData().maxMoveDistanceFromLocation);
     return true;
 }
 
