@@ -437,7 +437,7 @@ bool SpecialAbilityUpdate::isWithinAbilityRange(float range, bool approach) cons
     if (distance * distance > range * range)
         return false;
     if (slackened == 0.0f && m_targetID != INVALID_ID)
-        return target != nullptr && distance <= 0.0f; // bounding circles overlap
+        return target != nullptr && touchesUnit(*target);
     if (!approach || !getData().approachRequiresLOS)
         return true;
     // Line of sight is asked of object targets only: a location would never end the approach.
@@ -446,6 +446,19 @@ bool SpecialAbilityUpdate::isWithinAbilityRange(float range, bool approach) cons
     return distance <= slackened &&
            (ThePartitionManager == nullptr ||
             ThePartitionManager->isClearLineOfSight(object, *object->getPosition(), target, *target->getPosition()));
+}
+
+bool SpecialAbilityUpdate::touchesUnit(const Object& target) const
+{
+    if (ThePartitionManager == nullptr)
+        return false;
+    const Object* object = getObject();
+    std::unique_ptr<SimpleObjectIterator> touching(ThePartitionManager->iteratePotentialCollisions(
+        *object->getPosition(), object->getGeometryInfo(), object->getOrientation()));
+    for (const Object* other = touching != nullptr ? touching->first() : nullptr; other != nullptr; other = touching->next())
+        if (other == &target)
+            return true;
+    return false;
 }
 
 bool SpecialAbilityUpdate::continuePreparation()

@@ -139,6 +139,8 @@ private:
     void pruneSpecialObjects();
     bool isTargetLost(const Object* target) const;
     bool isWithinAbilityRange(float range, bool approach) const;
+    // Whether the target's geometry overlaps the unit's where the unit stands.
+    bool touchesUnit(const Object& target) const;
     bool continuePreparation();
     void startPreparation();
     void endPreparation();

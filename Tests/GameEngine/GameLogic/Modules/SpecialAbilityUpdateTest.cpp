@@ -9,6 +9,7 @@
 #include "GameEngine/GameLogic/Object/Object.h"
 #include "GameEngine/GameLogic/Object/GenericObjectCreationNugget.h"
 #include "GameEngine/GameLogic/Object/ObjectStatusTypes.h"
+#include "GameEngine/GameLogic/Object/PartitionManager.h"
 #include "GameEngine/GameLogic/Object/Update/AIUpdate.h"
 #include "GameEngine/GameLogic/Object/Update/PhysicsBehavior.h"
 #include "GameEngine/GameLogic/Object/Update/SpecialAbilityUpdate.h"
@@ -646,6 +647,20 @@ TEST(SpecialAbilityUpdateTest, GuidedMissilesAttackWithTheSecondaryWeaponOnlyWhe
             EXPECT_NE(ai->getStateMachine()->getGoalObjectID(), tank->getID()) << "no missiles: no attack";
         }
     }
+}
+
+TEST(SpecialAbilityUpdateTest, AnAbilityWithoutRangeWalksUntilItTouchesItsTarget)
+{
+    HackWorld world("    StartAbilityRange = 2\n");
+    ASSERT_TRUE(world.initiate(world.bank));
+    float gapAtPreparation = -1.0f;
+    for (int i = 0; i < 900 && world.ability()->isActive(); ++i) {
+        world.s.advance();
+        if (gapAtPreparation < 0.0f && world.ability()->getPrepFramesLeft() > 0)
+            gapAtPreparation = ThePartitionManager->distanceBetweenObjects(*world.hacker, *world.bank, FROM_BOUNDINGSPHERE_2D);
+    }
+    EXPECT_EQ(world.s.h.logic.players.player(1).money, 1000u) << "the theft happened";
+    EXPECT_EQ(gapAtPreparation, 0.0f) << "touching the bank";
 }
 
 } // namespace
