@@ -4,6 +4,7 @@
 #include "GameEngine/Common/INI/GlobalData.h"
 #include "GameEngine/Common/RTS/Science.h"
 #include "GameEngine/Common/RTS/SpecialPower.h"
+#include "GameEngine/Common/Thing/ModelCondition.h"
 #include "GameEngine/Common/System/LogicAudioQueue.h"
 #include "GameEngine/GameLogic/AI/AIStateMachine.h"
 #include "GameEngine/GameLogic/Object/Object.h"
@@ -27,6 +28,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <cstdlib>
 #include <optional>
 #include <string>
@@ -661,6 +663,36 @@ TEST(SpecialAbilityUpdateTest, AnAbilityWithoutRangeWalksUntilItTouchesItsTarget
     }
     EXPECT_EQ(world.s.h.logic.players.player(1).money, 1000u) << "the theft happened";
     EXPECT_EQ(gapAtPreparation, 0.0f) << "touching the bank";
+}
+
+TEST(SpecialAbilityUpdateTest, APlayersOrderStopsTheAbilityWhileApproachingUnpackingOrPacking)
+{
+    struct Case {
+        const char* phase;
+        std::function<bool(const SpecialAbilityUpdate&)> reached;
+    };
+    const Case cases[] = {
+        {"approaching", [](const SpecialAbilityUpdate& a) { return !a.isWithinRange(); }},
+        {"unpacking", [](const SpecialAbilityUpdate& a) { return a.getPackState() == PACK_STATE_UNPACKING; }},
+        {"packing", [](const SpecialAbilityUpdate& a) { return a.getPackState() == PACK_STATE_PACKING; }},
+    };
+    for (const Case& test : cases) {
+        HackWorld world("    UnpackTime = 600\n    PackTime = 600\n");
+        ASSERT_TRUE(world.initiate(world.bank));
+        bool reached = false;
+        for (int i = 0; i < 600 && !reached; ++i) {
+            world.s.advance();
+            reached = world.ability()->isActive() && test.reached(*world.ability());
+        }
+        ASSERT_TRUE(reached) << test.phase;
+        ScenarioRunner::ai(*world.hacker).commandMoveToPosition({100.0f, 100.0f, 0.0f}, CMD_FROM_PLAYER);
+        world.s.advance();
+        EXPECT_FALSE(world.ability()->isActive()) << test.phase;
+        EXPECT_EQ(world.ability()->getPackState(), PACK_STATE_NONE) << test.phase;
+        for (const char* condition : {"UNPACKING", "PACKING"})
+            EXPECT_FALSE(world.hacker->getModelConditionFlags().test(ModelConditionFlags::bitOf(condition)))
+                << test.phase << " " << condition;
+    }
 }
 
 } // namespace
