@@ -12,7 +12,11 @@
 // detonate every placed charge); hacks disable the target; captures take the building over for the
 // unit's player (a garrisoned building is emptied instead); the cash hack steals up to 1000; the
 // disguise poses the unit as the target. With LoseStealthOnTrigger the unit is revealed around the
-// trigger.
+// trigger. Captures and thefts tell the victim's player and the radar.
+//
+// The approach and the flight afterwards pass through the target. The unit stops at once when it
+// turns to face its target, and flees from rest, stepping past the closest of its player's own
+// mines near the flee point.
 //
 // Saves: version byte 1, UpdateModule's part, the active flag, the preparation and pack frames
 // left, the target object and location, a reserved int, the special objects and their count, the
