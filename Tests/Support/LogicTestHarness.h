@@ -317,6 +317,10 @@ public:
     void addAcademyUpgradeGranted() override { ++academyUpgradesGranted; }
     void addMineCleared() override { ++minesCleared; }
     void addAcademySpecialPowerUsed(const SpecialPowerTemplate*) override { ++academySpecialPowersUsed; }
+    void addAcademyBuildingCaptured() override { ++academyBuildingsCaptured; }
+    void addAcademyCashStolen(uint32_t amount) override { academyCashStolen += amount; }
+    int32_t academyBuildingsCaptured = 0;
+    uint32_t academyCashStolen = 0;
     // Shared special-power ready frames by power id, as the real player keeps them.
     uint32_t getOrStartSpecialPowerReadyFrame(const SpecialPowerTemplate* power) override
     {
@@ -771,6 +775,8 @@ public:
     }
     void radarQueueTerrainRefresh() override { ++radarTerrainRefreshes; }
     int radarTerrainRefreshes = 0;
+    void radarReportInfiltration(ObjectID object) override { radarInfiltrations.push_back(object); }
+    std::vector<ObjectID> radarInfiltrations;
     struct AddedRadarEvent {
         int32_t kind;
         Coord3D position;

@@ -262,6 +262,7 @@ std::span<const ModuleKindBuild> logicModuleKindBuilds()
         moduleKindBuild<HijackerUpdate>(),
         moduleKindBuild<BattlePlanUpdate>(),
         moduleKindBuild<MissileLauncherBuildingUpdate>(),
+        moduleKindBuild<CleanupAreaPower>(),
     };
     return builds;
 }

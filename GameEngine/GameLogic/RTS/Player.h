@@ -223,6 +223,9 @@ public:
     // going out (the radar goes off line, the POWERED objects stop). Neutral until the player keeps
     // its power.
     virtual void sabotagePowerUntil(uint32_t frame) { (void)frame; }
+    // The academy statistics count a building the player's units captured and cash they stole.
+    virtual void addAcademyBuildingCaptured() {}
+    virtual void addAcademyCashStolen(uint32_t amount) { (void)amount; }
     // The shared recharge of a SharedSyncedTimer power, keyed by the power's id: the ready frame
     // (an entry holding the current frame is added when there is none), a stored one, and a restart
     // at now + the reload time. Neutral until the player keeps them.

@@ -12,6 +12,7 @@
 #include "GameEngine/GameLogic/AI/AIGroup.h"
 #include "GameEngine/GameLogic/Map/TerrainLogic.h"
 #include "GameEngine/GameLogic/Object/Object.h"
+#include "GameEngine/GameLogic/Object/ObjectCreationHelpers.h"
 #include "GameEngine/GameLogic/Object/ObjectCreationList.h"
 #include "GameEngine/GameLogic/Object/PartitionManager.h"
 #include "GameEngine/GameLogic/Object/Update/AIUpdate.h"
@@ -76,10 +77,21 @@ void showCashText(const char* label, uint32_t amount, const Object& at, float ra
 
 } // namespace
 
-void showStolenCash(const Object& thief, const Object& victim, uint32_t amount)
+uint32_t stealCash(const Object& thief, const Object& victim, uint32_t most)
 {
-    showCashText("GUI:AddCash", amount, thief, 20.0f, GAINED_CASH_COLOUR);
-    showCashText("GUI:LoseCash", amount, victim, 30.0f, LOST_CASH_COLOUR);
+    Player* gainer = thief.getControllingPlayer();
+    Player* loser = victim.getControllingPlayer();
+    if (gainer == nullptr || loser == nullptr)
+        return 0;
+    const uint32_t amount = std::min(most, loser->getMoneyAmount());
+    if (amount == 0)
+        return 0;
+    const uint32_t taken = loser->withdrawMoney(amount, true);
+    gainer->depositMoney(taken, true);
+    gainer->addAcademyCashStolen(taken);
+    showCashText("GUI:AddCash", taken, thief, 20.0f, GAINED_CASH_COLOUR);
+    showCashText("GUI:LoseCash", taken, victim, 30.0f, LOST_CASH_COLOUR);
+    return taken;
 }
 
 // --- SpecialAbility ---
@@ -118,17 +130,7 @@ bool CashHackSpecialPower::doSpecialPowerAtObject(Object* target, uint32_t comma
     Object* object = getObject();
     if (object->isDisabled() || target == nullptr || !SpecialPowerModule::doSpecialPowerAtObject(target, commandOptions))
         return false;
-    Player* thief = object->getControllingPlayer();
-    Player* victim = target->getControllingPlayer();
-    if (thief == nullptr || victim == nullptr)
-        return true;
-    const uint32_t wanted = static_cast<uint32_t>(amountToSteal());
-    const uint32_t amount = std::min(wanted, victim->getMoneyAmount());
-    if (amount == 0)
-        return true;
-    const uint32_t taken = victim->withdrawMoney(amount, true);
-    thief->depositMoney(taken, true);
-    showStolenCash(*object, *target, taken);
+    stealCash(*object, *target, static_cast<uint32_t>(amountToSteal()));
     return true;
 }
 
@@ -327,6 +329,31 @@ bool BaikonurLaunchPower::doSpecialPowerAtLocation(const Coord3D* position, floa
     if (detonation != nullptr)
         if (Object* created = TheThingFactory->createObject(detonation, object->getTeam()))
             created->setPosition(*position);
+    return true;
+}
+
+// --- CleanupAreaPower ---
+
+void CleanupAreaPowerModuleData::buildFieldParse(FieldParseChain& chain)
+{
+    SpecialPowerModuleData::buildFieldParse(chain);
+    static const FieldParse table[] = {
+        {"MaxMoveDistanceFromLocation", &INI::parseReal, nullptr,
+         MODULE_DATA_OFFSET(CleanupAreaPowerModuleData, maxMoveDistanceFromLocation)},
+        {nullptr, nullptr, nullptr, 0},
+    };
+    chain.add(table, 0);
+}
+
+bool CleanupAreaPower::doSpecialPowerAtLocation(const Coord3D* position, float, uint32_t)
+{
+    Object* object = getObject();
+    if (object->isDisabled() || position == nullptr)
+        return false;
+    auto* cleanup = findModuleInterface<CleanupHazardUpdateInterface>(*object, "CleanupHazardUpdate");
+    if (cleanup == nullptr)
+        return false;
+    cleanup->setCleanupAreaParameters(*position, getData().maxMoveDistanceFromLocation);
     return true;
 }
 

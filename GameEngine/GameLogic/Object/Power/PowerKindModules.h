@@ -34,6 +34,10 @@
 //
 // BaikonurLaunchPower: without a target it opens the launch door; at a location it creates
 // DetonationObject there for the object's team.
+//
+// CleanupAreaPower: at a location, hands the location and MaxMoveDistanceFromLocation to the
+// object's CleanupHazardUpdate, which sends the unit to clean the area up. It never runs the base
+// operation: no announcement, no view object and no recharge.
 
 #include "GameEngine/GameLogic/Object/Power/PowerModule.h"
 
@@ -43,8 +47,10 @@ class ObjectCreationList;
 class ThingTemplate;
 #include <vector>
 
-// The floating texts of a theft of `amount`: gained above the thief, lost above the victim.
-void showStolenCash(const Object& thief, const Object& victim, uint32_t amount);
+// Moves up to `most` of the victim's player's money to the thief's player (both must exist),
+// counts it as stolen and shows the floating texts: gained above the thief, lost above the victim.
+// Answers the amount taken.
+uint32_t stealCash(const Object& thief, const Object& victim, uint32_t most);
 
 class SpecialAbility : public SpecialPowerModule {
     SPECIAL_POWER_KIND_BODY(SpecialAbility, SpecialPowerModuleData)
@@ -161,6 +167,26 @@ class FireWeaponPower : public SpecialPowerModule {
 private:
     // Reloads and orders the shots at the target object, else at the position.
     void fireAt(Object* target, const Coord3D& position);
+};
+
+// What the cleanup-area power asks of the object's CleanupHazardUpdate.
+class CleanupHazardUpdateInterface {
+public:
+    virtual ~CleanupHazardUpdateInterface() = default;
+    // Cleans up around `location`, going at most `maxMoveDistance` from it.
+    virtual void setCleanupAreaParameters(const Coord3D& location, float maxMoveDistance) = 0;
+};
+
+class CleanupAreaPowerModuleData : public SpecialPowerModuleData {
+public:
+    static void buildFieldParse(FieldParseChain& chain);
+
+    float maxMoveDistanceFromLocation = 0.0f;
+};
+
+class CleanupAreaPower : public SpecialPowerModule {
+    SPECIAL_POWER_KIND_BODY(CleanupAreaPower, CleanupAreaPowerModuleData)
+    bool doSpecialPowerAtLocation(const Coord3D* position, float facing, uint32_t commandOptions) override;
 };
 
 class SpyVisionSpecialPowerModuleData : public SpecialPowerModuleData {

@@ -1,9 +1,12 @@
 #include "GameEngine/GameLogic/Object/Update/SpecialAbilityUpdate.h"
 
+#include "GameEngine/Common/Audio/MiscAudio.h"
 #include "GameEngine/Common/INI/FieldParse.h"
+#include "GameEngine/Common/INI/GlobalData.h"
 #include "GameEngine/Common/INI/INI.h"
 #include "GameEngine/Common/RTS/SpecialPower.h"
 #include "GameEngine/Common/Singletons.h"
+#include "GameEngine/Common/System/GameMath.h"
 #include "GameEngine/Common/System/LogicToClient.h"
 #include "GameEngine/Common/System/RandomValue.h"
 #include "GameEngine/Common/Thing/KindOfMask.h"
@@ -11,10 +14,13 @@
 #include "GameEngine/Common/Thing/ThingFactory.h"
 #include "GameEngine/GameLogic/Object/ExperienceTracker.h"
 #include "GameEngine/GameLogic/Object/Object.h"
+#include "GameEngine/GameLogic/Object/ObjectHelper.h"
 #include "GameEngine/GameLogic/Object/ObjectStatusTypes.h"
+#include "GameEngine/GameLogic/Object/PartitionFilters.h"
 #include "GameEngine/GameLogic/Object/PartitionManager.h"
 #include "GameEngine/GameLogic/Object/Power/PowerKindModules.h"
 #include "GameEngine/GameLogic/Object/Update/AIUpdate.h"
+#include "GameEngine/GameLogic/Object/Update/PhysicsBehavior.h"
 #include "GameEngine/GameLogic/Object/Update/ProjectileSupportUpdates.h"
 #include "GameEngine/GameLogic/Object/Update/StealthUpdate.h"
 #include "GameEngine/Common/Thing/CommandButton.h"
@@ -26,6 +32,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 namespace {
 
@@ -33,6 +40,11 @@ using LogicHelpers::currentFrame;
 
 // The range test allows for this much slack.
 constexpr float RANGE_SLACK = 2.5f;
+
+// Announcer messages for the target's player.
+constexpr int32_t ANNOUNCER_BUILDING_STOLEN = 42;
+constexpr int32_t ANNOUNCER_CASH_STOLEN = 43;
+constexpr int32_t ANNOUNCER_BUILDING_BEING_STOLEN = 45;
 
 int conditionBit(const char* name)
 {
@@ -59,6 +71,30 @@ bool isUndetectedStealthed(const Object& object)
 AICommandInterface* commandsOf(const Object& object)
 {
     return dynamic_cast<AICommandInterface*>(object.getAI());
+}
+
+// Tells the player at this machine when the object is one of its own.
+void announceToOwner(const Object& object, int32_t message)
+{
+    if (TheLogicToClient != nullptr && LogicHelpers::isLocalPlayer(object.getControllingPlayer()))
+        TheLogicToClient->evaSetShouldPlay(message);
+}
+
+// The object's current animation takes that many frames.
+void setAnimationFrames(const Object& object, uint32_t frames)
+{
+    if (TheLogicToClient == nullptr || object.getDrawable() == nullptr)
+        return;
+    DrawableRequest request;
+    request.kind = DrawableRequest::SET_ANIMATION_FRAMES;
+    request.values[0] = static_cast<int32_t>(frames);
+    TheLogicToClient->drawableRequest(object.getDrawable(), request);
+}
+
+void reportInfiltration(const Object& target)
+{
+    if (TheLogicToClient != nullptr)
+        TheLogicToClient->radarReportInfiltration(target.getID());
 }
 
 } // namespace
@@ -312,6 +348,7 @@ UpdateSleepTime SpecialAbilityUpdate::update()
                     AICommandRecord order(AICMD_MOVE_TO_OBJECT, CMD_FROM_AI);
                     order.object = target;
                     commands->dispatchCommand(order);
+                    ignoreAsObstacle(target);
                 } else if (!m_noTarget) {
                     commands->commandMoveToPosition(m_targetPosition, CMD_FROM_AI);
                 }
@@ -322,6 +359,8 @@ UpdateSleepTime SpecialAbilityUpdate::update()
     m_withinRange = true;
     if (data.needToFaceTarget && !m_facingOrdered) {
         orderIdle();
+        if (PhysicsBehaviorInterface* physics = physicsOf(*object))
+            physics->stopMotion();
         m_facingOrdered = true;
         if (AICommandInterface* commands = commandsOf(*object)) {
             if (Object* target = targetObject()) {
@@ -345,6 +384,7 @@ UpdateSleepTime SpecialAbilityUpdate::update()
         object->clearModelConditionState(conditionBit("PACKING"));
         object->setModelConditionState(conditionBit("UNPACKING"));
         playLogicSoundAttached(data.unpackSound, *object);
+        setAnimationFrames(*object, m_packFrames);
         orderBusy();
     } else if (m_packState == PACK_STATE_UNPACKED) {
         startPreparation();
@@ -397,7 +437,7 @@ bool SpecialAbilityUpdate::isWithinAbilityRange(float range, bool approach) cons
     if (distance * distance > range * range)
         return false;
     if (slackened == 0.0f && m_targetID != INVALID_ID)
-        return target != nullptr && distance <= 0.0f; // bounding circles overlap
+        return target != nullptr && touchesUnit(*target);
     if (!approach || !getData().approachRequiresLOS)
         return true;
     // Line of sight is asked of object targets only: a location would never end the approach.
@@ -406,6 +446,19 @@ bool SpecialAbilityUpdate::isWithinAbilityRange(float range, bool approach) cons
     return distance <= slackened &&
            (ThePartitionManager == nullptr ||
             ThePartitionManager->isClearLineOfSight(object, *object->getPosition(), target, *target->getPosition()));
+}
+
+bool SpecialAbilityUpdate::touchesUnit(const Object& target) const
+{
+    if (ThePartitionManager == nullptr)
+        return false;
+    const Object* object = getObject();
+    std::unique_ptr<SimpleObjectIterator> touching(ThePartitionManager->iteratePotentialCollisions(
+        *object->getPosition(), object->getGeometryInfo(), object->getOrientation()));
+    for (const Object* other = touching != nullptr ? touching->first() : nullptr; other != nullptr; other = touching->next())
+        if (other == &target)
+            return true;
+    return false;
 }
 
 bool SpecialAbilityUpdate::continuePreparation()
@@ -436,8 +489,8 @@ bool SpecialAbilityUpdate::continuePreparation()
             const int32_t before = static_cast<int32_t>(m_captureFlashPhase);
             m_captureFlashPhase += (1.0f - static_cast<float>(m_prepFrames) / total) / 3.0f;
             const int32_t after = static_cast<int32_t>(m_captureFlashPhase);
-            if (before % 2 == 1 && after % 2 == 0 && TheLogicToClient != nullptr)
-                TheLogicToClient->drawableFlashAsSelected(target->getDrawable());
+            if (before % 2 == 1 && after % 2 == 0)
+                flashCaptureTarget(*target);
         }
         if (kind == ABILITY_INFANTRY_CAPTURE_BUILDING)
             if (SpecialPowerModuleInterface* power = powerModule())
@@ -446,6 +499,19 @@ bool SpecialAbilityUpdate::continuePreparation()
     default:
         return true;
     }
+}
+
+void SpecialAbilityUpdate::flashCaptureTarget(const Object& target) const
+{
+    // The capturer's colour, saturated as a selection flash is.
+    const float factor = TheWritableGlobalData != nullptr ? TheWritableGlobalData->selectionFlashSaturationFactor
+                                                          : GlobalDataValues{}.selectionFlashSaturationFactor;
+    const Color indicator = getObject()->getIndicatorColor();
+    auto channel = [factor](Color value) { return factor * static_cast<float>(value & 0xFFu) / 255.0f - factor / 2.0f; };
+    const RGBColor colour{channel(indicator >> 16), channel(indicator >> 8), channel(indicator)};
+    if (TheLogicToClient != nullptr)
+        TheLogicToClient->drawableFlashAsSelected(target.getDrawable(), colour);
+    playMiscSound(target, &MiscAudio::defectorTimerTickSound);
 }
 
 void SpecialAbilityUpdate::startPreparation()
@@ -475,12 +541,20 @@ void SpecialAbilityUpdate::startPreparation()
             object->clearModelConditionState(conditionBit("UNPACKING"));
             object->setModelConditionState(conditionBit("FIRING_A"));
         }
+        if (abilityKind() == ABILITY_CAPTURE_BUILDING_HACK)
+            announceToOwner(*target, ANNOUNCER_BUILDING_BEING_STOLEN);
+        reportInfiltration(*target);
         break;
     case ABILITY_INFANTRY_CAPTURE_BUILDING:
         if (target != nullptr && (target->getTeam() == object->getTeam() || boobyTrapKilled(target)))
             return;
         object->clearModelConditionState(conditionBit("UNPACKING"));
         object->setModelConditionState(conditionBit("RAISING_FLAG"));
+        setAnimationFrames(*object, data.preparationTime);
+        if (target != nullptr) {
+            announceToOwner(*target, ANNOUNCER_BUILDING_BEING_STOLEN);
+            reportInfiltration(*target);
+        }
         break;
     default:
         break;
@@ -556,6 +630,7 @@ void SpecialAbilityUpdate::startPacking(bool completionVoice)
     clearConditions(*object, {"UNPACKING", "RAISING_FLAG"});
     object->setModelConditionState(conditionBit("PACKING"));
     playLogicSoundAttached(getData().packSound, *object);
+    setAnimationFrames(*object, m_packFrames);
     orderBusy();
     if (!completionVoice)
         return;
@@ -587,13 +662,53 @@ void SpecialAbilityUpdate::finishAbility()
         const float sign = data.flipOwnerAfterPacking || data.flipOwnerAfterUnpacking ? 1.0f : -1.0f;
         const float angle = object->getOrientation();
         Coord3D flee = *object->getPosition();
-        flee.x += sign * data.fleeRangeAfterCompletion * std::cos(angle);
-        flee.y += sign * data.fleeRangeAfterCompletion * std::sin(angle);
+        flee.x += sign * data.fleeRangeAfterCompletion * GameMath::cos(angle);
+        flee.y += sign * data.fleeRangeAfterCompletion * GameMath::sin(angle);
+        stepAroundOwnMine(flee);
+        if (PhysicsBehaviorInterface* physics = physicsOf(*object))
+            physics->applyDrivingForce({0.0f, 0.0f, 0.0f});
         commands->commandMoveToPosition(flee, CMD_FROM_AI);
+        ignoreAsObstacle(targetObject());
     } else {
         orderIdle();
     }
     stopAbility(false);
+}
+
+void SpecialAbilityUpdate::stepAroundOwnMine(Coord3D& flee) const
+{
+    const Object* object = getObject();
+    const Player* player = object->getControllingPlayer();
+    if (player == nullptr || ThePartitionManager == nullptr)
+        return;
+    const float range = getData().fleeRangeAfterCompletion;
+    KindOfMaskType mine;
+    mine.set(LogicHelpers::kindOf("MINE"));
+    PartitionFilterAcceptByKindOf mines(mine, KindOfMaskType());
+    PartitionFilterSamePlayer own(player);
+    PartitionFilter* const filters[] = {&mines, &own, nullptr};
+    std::unique_ptr<SimpleObjectIterator> found(
+        ThePartitionManager->iterateObjectsNearPosition(flee, range, FROM_CENTER_2D, filters, ITER_SORTED_NEAR_TO_FAR));
+    const Object* closest = found != nullptr ? found->first() : nullptr;
+    if (closest == nullptr)
+        return;
+    // Past the mine by the flee range, on the side of the old flee point.
+    const Coord3D& at = *closest->getPosition();
+    const float dx = flee.x - at.x;
+    const float dy = flee.y - at.y;
+    const float length = GameMath::sqrt(dx * dx + dy * dy);
+    flee = at;
+    if (length > 0.0f) {
+        flee.x += dx / length * range;
+        flee.y += dy / length * range;
+    }
+}
+
+void SpecialAbilityUpdate::ignoreAsObstacle(const Object* target) const
+{
+    if (target != nullptr)
+        if (auto* ai = dynamic_cast<AIUpdate*>(getObject()->getAI()))
+            ai->setObstacleToIgnore(target);
 }
 
 void SpecialAbilityUpdate::stopAbility(bool ownerDied)
@@ -626,7 +741,8 @@ void SpecialAbilityUpdate::triggerAbility()
     bool revealed = data.loseStealthOnTrigger;
     switch (abilityKind()) {
     case ABILITY_LASER_GUIDED_MISSILES:
-        if (target != nullptr)
+        // The missiles are the unit's secondary weapon, held until the attack ends.
+        if (target != nullptr && object->setWeaponLock(SECONDARY_WEAPON, LOCKED_TEMPORARILY))
             if (AICommandInterface* commands = commandsOf(*object))
                 commands->commandAttackObject(target, 2147483647, CMD_FROM_AI);
         break;
@@ -682,8 +798,8 @@ void SpecialAbilityUpdate::triggerAbility()
         captureTarget(target);
         break;
     case ABILITY_STEAL_CASH_HACK:
-        if (target != nullptr)
-            stealCash(target);
+        if (target != nullptr && stealCash(*object, *target, MAX_STOLEN_CASH) > 0)
+            announceToOwner(*target, ANNOUNCER_CASH_STOLEN);
         break;
     case ABILITY_DISGUISE_AS_VEHICLE:
         if (target != nullptr)
@@ -716,25 +832,14 @@ void SpecialAbilityUpdate::captureTarget(Object* target)
     Player* player = object->getControllingPlayer();
     if (player == nullptr)
         return;
+    announceToOwner(*target, ANNOUNCER_BUILDING_STOLEN);
     target->defect(player->getDefaultTeam(), 1);
     if (abilityKind() == ABILITY_CAPTURE_BUILDING_HACK)
         if (SpecialPowerModuleInterface* power = powerModule())
             power->startPowerRecharge();
+    player->addAcademyBuildingCaptured();
 }
 
-void SpecialAbilityUpdate::stealCash(Object* target)
-{
-    Player* thief = getObject()->getControllingPlayer();
-    Player* victim = target->getControllingPlayer();
-    if (thief == nullptr || victim == nullptr)
-        return;
-    const uint32_t amount = std::min(MAX_STOLEN_CASH, victim->getMoneyAmount());
-    if (amount == 0)
-        return;
-    const uint32_t taken = victim->withdrawMoney(amount, true);
-    thief->depositMoney(taken, true);
-    showStolenCash(*getObject(), *target, taken);
-}
 
 Object* SpecialAbilityUpdate::createSpecialObject()
 {
@@ -757,6 +862,11 @@ Object* SpecialAbilityUpdate::createSpecialObject()
     special->setFacingAngle(object->getOrientation());
     if (ExperienceTracker* experience = special->getExperienceTracker())
         experience->setExperienceSink(object->getID());
+    if (PhysicsBehaviorInterface* physics = physicsOf(*special)) {
+        if (const auto* real = dynamic_cast<const PhysicsBehavior*>(special->getPhysics()))
+            physics->setThirdAngularRate(real->getData().centerOfMassOffset);
+        physics->setAllowAirborneFriction(false);
+    }
     return special;
 }
 
@@ -793,7 +903,9 @@ bool SpecialAbilityUpdate::aimSpecialObject(Object* special, const Object* targe
         if (object->getSingleBonePosition(getData().specialObjectAttachToBone, &bone, nullptr))
             beam.start = bone;
     }
-    beam.end = target != nullptr ? *target->getPosition() : beam.start;
+    beam.end = beam.start;
+    if (target != nullptr)
+        target->getGeometryInfo().centerPosition(*target->getPosition(), beam.end);
     beam.boneName = getData().specialObjectAttachToBone;
     TheLogicToClient->setupLaserBeam(beam);
     return true;

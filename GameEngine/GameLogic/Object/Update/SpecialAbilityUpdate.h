@@ -12,7 +12,11 @@
 // detonate every placed charge); hacks disable the target; captures take the building over for the
 // unit's player (a garrisoned building is emptied instead); the cash hack steals up to 1000; the
 // disguise poses the unit as the target. With LoseStealthOnTrigger the unit is revealed around the
-// trigger.
+// trigger. Captures and thefts tell the victim's player and the radar.
+//
+// The approach and the flight afterwards pass through the target. The unit stops at once when it
+// turns to face its target, and flees from rest, stepping past the closest of its player's own
+// mines near the flee point.
 //
 // Saves: version byte 1, UpdateModule's part, the active flag, the preparation and pack frames
 // left, the target object and location, a reserved int, the special objects and their count, the
@@ -140,6 +144,8 @@ private:
     void pruneSpecialObjects();
     bool isTargetLost(const Object* target) const;
     bool isWithinAbilityRange(float range, bool approach) const;
+    // Whether the target's geometry overlaps the unit's where the unit stands.
+    bool touchesUnit(const Object& target) const;
     bool continuePreparation();
     void startPreparation();
     void endPreparation();
@@ -150,6 +156,12 @@ private:
     void packOrFinish(bool completionVoice);
     void startPacking(bool completionVoice);
     void finishAbility();
+    // Moves a flee point that lies within the flee range of one of the player's own mines (the
+    // closest) to the flee range past that mine.
+    void stepAroundOwnMine(Coord3D& flee) const;
+    void ignoreAsObstacle(const Object* target) const;
+    // The selection flash in the unit's colour and the defector tick on a building being captured.
+    void flashCaptureTarget(const Object& target) const;
     void stopAbility(bool ownerDied);
     uint32_t variedFrames(uint32_t frames) const;
 
@@ -165,7 +177,6 @@ private:
 
     void hackTarget(Object* target);
     void captureTarget(Object* target);
-    void stealCash(Object* target);
 
     uint32_t m_prepSoundHandle = 0; // the playing PrepSoundLoop; not saved
     uint32_t m_prepFrames = 0;

@@ -21,6 +21,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 using Tests::DamageTestHarness;
@@ -45,9 +47,12 @@ std::string holder(const char* name, const char* kind, const char* lines)
 }
 
 struct PowerWorld {
-    explicit PowerWorld(const std::string& types)
+    // `kinds` registers further module kinds (fakes) before the types are read.
+    explicit PowerWorld(const std::string& types, const std::function<void(ModuleFactory&)>& kinds = {})
     {
         Tests::useLogicModuleKinds(harness.modules);
+        if (kinds)
+            kinds(harness.modules);
         harness.loadDefinitions(std::string(POWERS) + types);
         harness.globalData.specialPowerViewObject = "Viewer";
         for (const char* sound : {"PlainStart", "PlainThere"})
@@ -290,6 +295,7 @@ TEST(PowerKindModulesTest, ACashHackTakesWhatTheTargetsPlayerHas)
         EXPECT_EQ(power->doSpecialPowerAtObject(target, 0), !test.paused) << test.name;
         EXPECT_EQ(victim.money, test.targetMoney - test.taken) << test.name;
         EXPECT_EQ(thief.money, test.taken) << test.name;
+        EXPECT_EQ(thief.academyCashStolen, test.taken) << test.name;
         world.harness.queue.flush();
         EXPECT_EQ(world.harness.client.floatingTexts.size(), test.taken > 0 ? 2u : 0u) << test.name;
     }
@@ -734,6 +740,44 @@ TEST(SpecialPowerModuleTest, APowerWithoutReloadTimeThatAScriptPushedOnIsNotRead
     EXPECT_EQ(power->getPercentReady(), 0.0f) << "no division by a zero reload time";
     world.at(50);
     EXPECT_EQ(power->getPercentReady(), 1.0f);
+}
+
+// Stands in for the cleanup update the cleanup-area power hands its orders to.
+class FakeCleanupHazard : public BehaviorModule, public CleanupHazardUpdateInterface {
+    MODULE_GLUE_WITH_NAMES(FakeCleanupHazard, ModuleData, "CleanupHazardUpdate", "FakeCleanupHazard")
+public:
+    FakeCleanupHazard(Thing* thing, const ModuleData* data) : BehaviorModule(thing, data) {}
+    void setCleanupAreaParameters(const Coord3D& location, float maxMoveDistance) override
+    {
+        areas.emplace_back(location, maxMoveDistance);
+    }
+    std::vector<std::pair<Coord3D, float>> areas;
+};
+
+TEST(PowerKindModulesTest, ACleanupOrderGoesToTheCleanupUpdateWithoutRechargeOrAnnouncement)
+{
+    PowerWorld world("Object Cleaner\n  KindOf = VEHICLE\n"
+                     "  Behavior = CleanupAreaPower ModuleTag_Power\n    SpecialPowerTemplate = PowerPlain\n"
+                     "    MaxMoveDistanceFromLocation = 75\n  End\n"
+                     "  Behavior = CleanupHazardUpdate ModuleTag_Cleanup\n  End\nEnd\n",
+                     [](ModuleFactory& modules) {
+                         if (!theMemoryPoolRegistry().hasPoolSizeRow("FakeCleanupHazard"))
+                             theMemoryPoolRegistry().addPoolSizeRow("FakeCleanupHazard", 32, 32);
+                         Tests::registerCreationFake<FakeCleanupHazard>(modules, 0);
+                     });
+    SpecialPowerModule* power = world.make("Cleaner");
+    auto* cleanup = DamageTestHarness::module<FakeCleanupHazard>(power->getObject());
+    ASSERT_NE(cleanup, nullptr);
+    world.at(40);
+    const uint32_t readyFrame = power->getReadyFrame();
+    const Coord3D spot = DamageTestHarness::at({30.0f, 40.0f, 0.0f});
+    EXPECT_TRUE(power->doSpecialPowerAtLocation(&spot, SpecialPowerModuleInterface::NO_FACING, 0));
+    ASSERT_EQ(cleanup->areas.size(), 1u);
+    EXPECT_EQ(cleanup->areas[0].first, spot);
+    EXPECT_EQ(cleanup->areas[0].second, 75.0f);
+    EXPECT_EQ(power->getReadyFrame(), readyFrame) << "no recharge";
+    EXPECT_TRUE(world.sounds().empty()) << "no initiation sound";
+    EXPECT_EQ(world.count("Viewer"), 0) << "no view object";
 }
 
 } // namespace

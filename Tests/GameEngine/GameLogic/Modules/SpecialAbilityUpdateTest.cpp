@@ -4,13 +4,19 @@
 #include "GameEngine/Common/INI/GlobalData.h"
 #include "GameEngine/Common/RTS/Science.h"
 #include "GameEngine/Common/RTS/SpecialPower.h"
+#include "GameEngine/Common/Thing/ModelCondition.h"
 #include "GameEngine/Common/System/LogicAudioQueue.h"
+#include "GameEngine/GameLogic/AI/AIStateMachine.h"
 #include "GameEngine/GameLogic/Object/Object.h"
 #include "GameEngine/GameLogic/Object/GenericObjectCreationNugget.h"
 #include "GameEngine/GameLogic/Object/ObjectStatusTypes.h"
+#include "GameEngine/GameLogic/Object/PartitionManager.h"
 #include "GameEngine/GameLogic/Object/Update/AIUpdate.h"
+#include "GameEngine/GameLogic/Object/Update/PhysicsBehavior.h"
 #include "GameEngine/GameLogic/Object/Update/SpecialAbilityUpdate.h"
 #include "GameEngine/GameLogic/Object/Update/StealthUpdate.h"
+#include "GameEngine/GameLogic/Weapon/WeaponSet.h"
+#include "GameEngine/GameLogic/Weapon/WeaponStore.h"
 #include "Tests/Support/ModuleBench.h"
 #include "Tests/Support/RecordingLogicAudio.h"
 #include "Tests/Support/SampleDefinitions.h"
@@ -20,8 +26,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -56,6 +65,18 @@ std::string hackerType(const std::string& abilityLines, const std::string& moreM
            "  Body = ActiveBody ModuleTag_Body\n    MaxHealth = 500\n    InitialHealth = 500\n  End\n"
            "  Geometry = BOX\n  GeometryMajorRadius = 10\n  GeometryMinorRadius = 10\n  GeometryHeight = 10\nEnd\n";
 }
+
+// A recording audio target behind the logic-audio queue while it lives.
+struct InstalledAudio {
+    InstalledAudio() { TheLogicAudioQueue = &queue; }
+    ~InstalledAudio() { TheLogicAudioQueue = previous; }
+    InstalledAudio(const InstalledAudio&) = delete;
+    InstalledAudio& operator=(const InstalledAudio&) = delete;
+
+    Tests::RecordingAudio audio;
+    LogicAudioQueue queue{audio};
+    LogicAudioQueue* const previous = TheLogicAudioQueue;
+};
 
 struct HackWorld {
     explicit HackWorld(const std::string& abilityLines = "", const std::string& power = HACK_POWER,
@@ -94,6 +115,7 @@ struct HackWorld {
 
     SpecialPowerStore powers;
     ScienceStore sciences;
+    WeaponStore weapons;
     ScenarioRunner s;
     GlobalData globalData;
     Object* hacker = nullptr;
@@ -193,12 +215,11 @@ TEST(SpecialAbilityUpdateTest, ASecondChargeOrHackAbilityStopsTheRunningOne)
 
 TEST(SpecialAbilityUpdateTest, ThePreparationLoopStopsWithThePreparationAndPackingPlaysTheCompletionVoice)
 {
-    Tests::RecordingAudio audio;
+    InstalledAudio installed;
+    Tests::RecordingAudio& audio = installed.audio;
+    LogicAudioQueue& queue = installed.queue;
     for (const char* sound : {"HackLoop", "HackDone"})
         audio.known.insert(sound);
-    LogicAudioQueue queue{audio};
-    LogicAudioQueue* const previous = TheLogicAudioQueue;
-    TheLogicAudioQueue = &queue;
     {
         HackWorld world("    PrepSoundLoop = HackLoop\n    PackTime = 300\n", HACK_POWER,
                         "  UnitSpecificSounds\n    VoiceStealCashComplete = HackDone\n  End\n");
@@ -213,7 +234,6 @@ TEST(SpecialAbilityUpdateTest, ThePreparationLoopStopsWithThePreparationAndPacki
         EXPECT_EQ(audio.played, (std::vector<std::string>{"HackLoop", "HackDone"})) << "then the completion voice";
         EXPECT_EQ(audio.removed.size(), 1u) << "the loop stopped with the preparation";
     }
-    TheLogicAudioQueue = previous;
 }
 
 TEST(SpecialAbilityUpdateTest, APlayersOrderStopsTheAbilityWhilePreparing)
@@ -409,6 +429,269 @@ TEST(SpecialAbilityUpdateTest, TheSaveResumesAndRefusesABadPackStateOrObjectCoun
         harness.loadDefinitions(bench.definitions);
         auto* ability = Tests::DamageTestHarness::module<SpecialAbilityUpdate>(harness.place("Hacker", 1, {}));
         EXPECT_EQ(Tests::thrownXferStatus([&] { Tests::loadBytes(*ability, bad); }), XFER_STATUS_BAD_VALUE) << test.name;
+    }
+}
+
+TEST(SpecialAbilityUpdateTest, TheApproachPassesThroughTheTargetAndTheFacingOrderHaltsTheUnit)
+{
+    HackWorld world;
+    ASSERT_TRUE(world.initiate(world.bank));
+    const AIUpdate* ai = aiUpdateOf(world.hacker);
+    bool ignoredOnTheWay = false;
+    for (int i = 0; i < 600 && !world.ability()->isWithinRange(); ++i) {
+        world.s.advance();
+        if (physicsOf(*world.hacker)->getVelocity().x > 0.0f)
+            ignoredOnTheWay = ai->getIgnoredObstacleID() == world.bank->getID();
+    }
+    ASSERT_TRUE(world.ability()->isWithinRange());
+    EXPECT_TRUE(ignoredOnTheWay) << "the walk to the bank may pass its cells";
+    const Coord3D velocity = physicsOf(*world.hacker)->getVelocity();
+    EXPECT_EQ(velocity.x, 0.0f) << "stopped where the approach ended";
+    EXPECT_EQ(velocity.y, 0.0f);
+}
+
+TEST(SpecialAbilityUpdateTest, TheFlightAfterwardsStepsPastTheUnitsOwnClosestMine)
+{
+    constexpr float FLEE = 30.0f;
+    struct Case {
+        const char* name;
+        int mineOwner; // 0: no mine
+        bool steps;
+    };
+    const Case cases[] = {
+        {"no mine", 0, false},
+        {"an own mine by the flee point", 1, true},
+        {"the victim's mine there", 2, false},
+    };
+    for (const Case& test : cases) {
+        HackWorld world("    PreparationTime = 1000\n    FleeRangeAfterCompletion = 30\n",
+                        std::string(HACK_POWER) + "Object Mine\n  KindOf = MINE\n  Geometry = CYLINDER\n"
+                                                  "  GeometryMajorRadius = 2\n  GeometryHeight = 2\nEnd\n");
+        ASSERT_TRUE(world.initiate(world.bank));
+        Coord3D mine{};
+        for (int i = 0; i < 600 && world.ability()->getPrepFramesLeft() == 0; ++i)
+            world.s.advance();
+        ASSERT_GT(world.ability()->getPrepFramesLeft(), 0u) << test.name;
+        if (test.mineOwner != 0) {
+            // Beside the point the unit would flee to from where it prepares.
+            const Coord3D& at = *world.hacker->getPosition();
+            const float angle = world.hacker->getOrientation();
+            mine = {at.x - FLEE * std::cos(angle) + 6.0f, at.y - FLEE * std::sin(angle) + 8.0f, 0.0f};
+            world.s.place("Mine", test.mineOwner, mine.x, mine.y);
+        }
+        EXPECT_LT(world.runUntilDone(600), 600u) << test.name;
+        const Coord3D& at = *world.hacker->getPosition();
+        const float angle = world.hacker->getOrientation();
+        Coord3D expected{at.x - FLEE * std::cos(angle), at.y - FLEE * std::sin(angle), 0.0f};
+        if (test.steps) {
+            const float dx = expected.x - mine.x, dy = expected.y - mine.y;
+            const float length = std::sqrt(dx * dx + dy * dy);
+            expected = {mine.x + dx / length * FLEE, mine.y + dy / length * FLEE, 0.0f};
+        }
+        const AIUpdate* ai = aiUpdateOf(world.hacker);
+        const Coord3D* goal = ai->getStateMachine()->getGoalPosition();
+        ASSERT_NE(goal, nullptr) << test.name;
+        EXPECT_NEAR(goal->x, expected.x, 0.01f) << test.name;
+        EXPECT_NEAR(goal->y, expected.y, 0.01f) << test.name;
+        EXPECT_EQ(ai->getIgnoredObstacleID(), world.bank->getID()) << test.name << ": it flees through the bank";
+        EXPECT_TRUE(physicsOf(*world.hacker)->isDrivingForceActive()) << test.name << ": the flight starts from rest";
+    }
+}
+
+TEST(SpecialAbilityUpdateTest, ASpecialObjectTakesItsPitchRateFromItsPhysics)
+{
+    HackWorld world("    SpecialObject = Bomb\n    SpecialObjectsPersistent = Yes\n",
+                    "SpecialPower PowerCashHack\n  Enum = SPECIAL_HELIX_NAPALM_BOMB\nEnd\n"
+                    "Object Bomb\n  KindOf = PROJECTILE\n"
+                    "  Behavior = PhysicsBehavior ModuleTag_Physics\n    CenterOfMassOffset = 0.25\n  End\nEnd\n");
+    ASSERT_TRUE(world.initiate(world.bank));
+    for (int i = 0; i < 600 && world.ability()->getSpecialObjectCount() == 0; ++i)
+        world.s.advance();
+    ASSERT_EQ(world.ability()->getSpecialObjectCount(), 1u);
+    const PhysicsBehavior* physics = nullptr;
+    for (Object* object = TheGameLogic->getFirstObject(); object != nullptr; object = object->getNextObject())
+        if (object->getTemplate()->getName() == "Bomb")
+            physics = dynamic_cast<const PhysicsBehavior*>(object->getPhysics());
+    ASSERT_NE(physics, nullptr);
+    EXPECT_EQ(physics->getPitchRate(), 0.25f);
+    EXPECT_EQ(physics->getFlags() & PhysicsBehavior::APPLY_2D_FRICTION_WHEN_AIRBORNE, 0u);
+}
+
+TEST(SpecialAbilityUpdateTest, ACaptureFlashesTheBuildingInTheCapturersColourWithATick)
+{
+    InstalledAudio installed;
+    Tests::RecordingAudio& audio = installed.audio;
+    audio.sounds.defectorTimerTickSound.setEventName("Tick");
+    audio.known.insert("Tick");
+    {
+        HackWorld world("    PreparationTime = 3000\n    DoCaptureFX = Yes\n",
+                        "SpecialPower PowerCashHack\n  Enum = SPECIAL_INFANTRY_CAPTURE_BUILDING\nEnd\n");
+        world.globalData.selectionFlashSaturationFactor = 0.8f;
+        world.s.h.logic.players.player(1).colour = 0xFFFF8000u;
+        ASSERT_TRUE(world.initiate(world.bank));
+        EXPECT_LT(world.runUntilDone(900), 900u);
+        installed.queue.flush();
+        ASSERT_EQ(world.bank->getTeam(), world.hacker->getControllingPlayer()->getDefaultTeam());
+        const Tests::RecordingDrawable& drawable = *Tests::RecordingClient::fromHandle(world.bank->getDrawable());
+        const std::vector<std::optional<RGBColor>>& colours = drawable.flashColours;
+        // The defection's own flash comes last, in the building's colour.
+        ASSERT_GE(colours.size(), 4u) << "the building flashes while it is captured";
+        const size_t captureFlashes = colours.size() - 1;
+        for (size_t i = 0; i < captureFlashes; ++i) {
+            ASSERT_TRUE(colours[i].has_value()) << i;
+            EXPECT_NEAR(colours[i]->red, 0.4f, 1e-4f) << i;
+            EXPECT_NEAR(colours[i]->green, 0.8f * 128.0f / 255.0f - 0.4f, 1e-4f) << i;
+            EXPECT_NEAR(colours[i]->blue, -0.4f, 1e-4f) << i;
+        }
+        EXPECT_EQ(static_cast<size_t>(std::count(audio.played.begin(), audio.played.end(), "Tick")),
+                  captureFlashes + 1)
+            << "a tick with each flash, and the defection's";
+    }
+}
+
+TEST(SpecialAbilityUpdateTest, ACaptureOrTheftTellsTheVictimTheRadarAndTheAcademy)
+{
+    constexpr int32_t BUILDING_STOLEN = 42, CASH_STOLEN = 43, BUILDING_BEING_STOLEN = 45;
+    struct Case {
+        const char* kind;
+        int32_t localPlayer;
+        std::vector<int32_t> announced;
+    };
+    const Case cases[] = {
+        {"SPECIAL_INFANTRY_CAPTURE_BUILDING", 2, {BUILDING_BEING_STOLEN, BUILDING_STOLEN}},
+        {"SPECIAL_INFANTRY_CAPTURE_BUILDING", 1, {}},
+        {"SPECIAL_BLACKLOTUS_STEAL_CASH_HACK", 2, {CASH_STOLEN}},
+        {"SPECIAL_BLACKLOTUS_STEAL_CASH_HACK", 1, {}},
+    };
+    for (const Case& test : cases) {
+        const std::string name = std::string(test.kind) + " seen by player " + std::to_string(test.localPlayer);
+        HackWorld world("", std::string("SpecialPower PowerCashHack\n  Enum = ") + test.kind + "\nEnd\n");
+        world.s.h.logic.players.localIndex = test.localPlayer;
+        ASSERT_TRUE(world.initiate(world.bank)) << name;
+        EXPECT_LT(world.runUntilDone(600), 600u) << name;
+        std::vector<int32_t> announced;
+        for (int32_t message : world.s.h.logic.client.announcements)
+            if (message == BUILDING_STOLEN || message == CASH_STOLEN || message == BUILDING_BEING_STOLEN)
+                announced.push_back(message);
+        EXPECT_EQ(announced, test.announced) << name;
+        EXPECT_EQ(world.s.h.logic.client.radarInfiltrations, std::vector<ObjectID>{world.bank->getID()}) << name;
+        const Tests::FakePlayer& thief = world.s.h.logic.players.player(1);
+        const bool capture = std::string(test.kind) == "SPECIAL_INFANTRY_CAPTURE_BUILDING";
+        EXPECT_EQ(thief.academyBuildingsCaptured, capture ? 1 : 0) << name;
+        EXPECT_EQ(thief.academyCashStolen, capture ? 0u : 1000u) << name;
+    }
+}
+
+TEST(SpecialAbilityUpdateTest, TheUnitsAnimationsTakeTheUnpackPackAndFlagRaisingTimes)
+{
+    // UnpackTime 600 ms: 18 frames, PackTime 300 ms: 9, PreparationTime 9.
+    HackWorld world("    UnpackTime = 600\n    PackTime = 300\n",
+                    "SpecialPower PowerCashHack\n  Enum = SPECIAL_INFANTRY_CAPTURE_BUILDING\nEnd\n");
+    ASSERT_TRUE(world.initiate(world.bank));
+    EXPECT_LT(world.runUntilDone(600), 600u);
+    ASSERT_EQ(world.bank->getTeam(), world.hacker->getControllingPlayer()->getDefaultTeam());
+    std::vector<int32_t> frames;
+    for (const DrawableRequest& request : Tests::RecordingClient::fromHandle(world.hacker->getDrawable())->requests)
+        if (request.kind == DrawableRequest::SET_ANIMATION_FRAMES)
+            frames.push_back(request.values[0]);
+    EXPECT_EQ(frames, (std::vector<int32_t>{18, 9, 9})) << "unpacking, raising the flag, packing";
+}
+
+TEST(SpecialAbilityUpdateTest, AHackBeamsAtTheTargetsCentreAndWorksAsWellWithoutTheBeamsDrawable)
+{
+    for (bool drawables : {true, false}) {
+        HackWorld world("    SpecialObject = Laser\n    EffectDuration = 2000\n",
+                        "SpecialPower PowerCashHack\n  Enum = SPECIAL_BLACKLOTUS_DISABLE_VEHICLE_HACK\nEnd\n"
+                        "Object Laser\nEnd\n");
+        ThingClientInterface* client = TheThingClient;
+        if (!drawables)
+            TheThingClient = nullptr;
+        ASSERT_TRUE(world.initiate(world.bank));
+        EXPECT_LT(world.runUntilDone(600), 600u) << "drawables " << drawables;
+        TheThingClient = client;
+        EXPECT_TRUE(world.bank->isDisabledByType(DISABLED_HACKED)) << "drawables " << drawables;
+        const std::vector<LaserBeamRequest>& beams = world.s.h.logic.client.laserBeams;
+        ASSERT_FALSE(beams.empty()) << "drawables " << drawables;
+        EXPECT_EQ(beams.front().source, world.hacker->getID());
+        EXPECT_EQ(beams.front().victim, world.bank->getID());
+        EXPECT_FLOAT_EQ(beams.front().end.z, world.bank->getPosition()->z + 5.0f) << "half the bank's height up";
+    }
+}
+
+TEST(SpecialAbilityUpdateTest, GuidedMissilesAttackWithTheSecondaryWeaponOnlyWhenTheUnitHasOne)
+{
+    const char* const missilePower = "SpecialPower PowerCashHack\n  Enum = SPECIAL_MISSILE_DEFENDER_LASER_GUIDED_MISSILES\nEnd\n"
+                                     "Weapon Rifle\n  PrimaryDamage = 1\n  AttackRange = 100\nEnd\n"
+                                     "Weapon Missile\n  PrimaryDamage = 1\n  AttackRange = 100\nEnd\n"
+                                     "Object Tank\n  KindOf = VEHICLE\n"
+                                     "  Body = ActiveBody ModuleTag_Body\n    MaxHealth = 500\n    InitialHealth = 500\n  End\n"
+                                     "  Geometry = BOX\n  GeometryMajorRadius = 5\n  GeometryMinorRadius = 5\n"
+                                     "  GeometryHeight = 5\nEnd\n";
+    // The missiles keep coming while the designator stays on: it triggers every 3 seconds.
+    for (bool secondary : {true, false}) {
+        HackWorld world("    PersistentPrepTime = 3000\n", missilePower,
+                        std::string("  WeaponSet\n    Conditions = None\n    Weapon = PRIMARY Rifle\n") +
+                            (secondary ? "    Weapon = SECONDARY Missile\n" : "") + "  End\n");
+        Object* tank = world.s.place("Tank", 2, 300.0f, 200.0f);
+        ASSERT_TRUE(world.initiate(tank));
+        for (int i = 0; i < 600 && world.ability()->getPrepFramesLeft() == 0; ++i)
+            world.s.advance();
+        world.s.run(12); // the first trigger comes after the 9 frames of preparation
+        ASSERT_TRUE(world.ability()->isActive()) << "secondary " << secondary;
+        const WeaponSet* weapons = world.hacker->getWeaponSet();
+        const AIUpdate* ai = aiUpdateOf(world.hacker);
+        if (secondary) {
+            EXPECT_EQ(weapons->getCurrentSlot(), static_cast<int32_t>(SECONDARY_WEAPON));
+            EXPECT_EQ(weapons->getWeaponLock(), LOCKED_TEMPORARILY);
+            EXPECT_EQ(ai->getStateMachine()->getGoalObjectID(), tank->getID()) << "it attacks the tank";
+        } else {
+            EXPECT_EQ(weapons->getWeaponLock(), NOT_LOCKED);
+            EXPECT_NE(ai->getStateMachine()->getGoalObjectID(), tank->getID()) << "no missiles: no attack";
+        }
+    }
+}
+
+TEST(SpecialAbilityUpdateTest, AnAbilityWithoutRangeWalksUntilItTouchesItsTarget)
+{
+    HackWorld world("    StartAbilityRange = 2\n");
+    ASSERT_TRUE(world.initiate(world.bank));
+    float gapAtPreparation = -1.0f;
+    for (int i = 0; i < 900 && world.ability()->isActive(); ++i) {
+        world.s.advance();
+        if (gapAtPreparation < 0.0f && world.ability()->getPrepFramesLeft() > 0)
+            gapAtPreparation = ThePartitionManager->distanceBetweenObjects(*world.hacker, *world.bank, FROM_BOUNDINGSPHERE_2D);
+    }
+    EXPECT_EQ(world.s.h.logic.players.player(1).money, 1000u) << "the theft happened";
+    EXPECT_EQ(gapAtPreparation, 0.0f) << "touching the bank";
+}
+
+TEST(SpecialAbilityUpdateTest, APlayersOrderStopsTheAbilityWhileApproachingUnpackingOrPacking)
+{
+    struct Case {
+        const char* phase;
+        std::function<bool(const SpecialAbilityUpdate&)> reached;
+    };
+    const Case cases[] = {
+        {"approaching", [](const SpecialAbilityUpdate& a) { return !a.isWithinRange(); }},
+        {"unpacking", [](const SpecialAbilityUpdate& a) { return a.getPackState() == PACK_STATE_UNPACKING; }},
+        {"packing", [](const SpecialAbilityUpdate& a) { return a.getPackState() == PACK_STATE_PACKING; }},
+    };
+    for (const Case& test : cases) {
+        HackWorld world("    UnpackTime = 600\n    PackTime = 600\n");
+        ASSERT_TRUE(world.initiate(world.bank));
+        bool reached = false;
+        for (int i = 0; i < 600 && !reached; ++i) {
+            world.s.advance();
+            reached = world.ability()->isActive() && test.reached(*world.ability());
+        }
+        ASSERT_TRUE(reached) << test.phase;
+        ScenarioRunner::ai(*world.hacker).commandMoveToPosition({100.0f, 100.0f, 0.0f}, CMD_FROM_PLAYER);
+        world.s.advance();
+        EXPECT_FALSE(world.ability()->isActive()) << test.phase;
+        EXPECT_EQ(world.ability()->getPackState(), PACK_STATE_NONE) << test.phase;
+        for (const char* condition : {"UNPACKING", "PACKING"})
+            EXPECT_FALSE(world.hacker->getModelConditionFlags().test(ModelConditionFlags::bitOf(condition)))
+                << test.phase << " " << condition;
     }
 }
 
