@@ -134,6 +134,14 @@ public:
     TunnelTracker* tunnelTracker = nullptr; // not owned
     int guardOrders = 0;
     PlayerType getPlayerType() const override { return type; }
+    // The computer opponent's base centre, when `aiBaseCenter` holds one.
+    bool getAIBaseCenter(Coord3D* center) const override
+    {
+        if (aiBaseCenter.has_value() && center != nullptr)
+            *center = *aiBaseCenter;
+        return aiBaseCenter.has_value();
+    }
+    std::optional<Coord3D> aiBaseCenter;
     bool isInPlay() const override { return !observer && !defeated; }
     Team* getDefaultTeam() const override { return const_cast<FakeTeam*>(&team); }
     // The default team, then the player's other teams (not owned).
@@ -439,6 +447,9 @@ public:
                                    Coord3D* delta) const override;
     SimpleObjectIterator* iterateObjectsNearPosition(const Coord3D& position, float within, DistanceCalculationType mode,
                                                      PartitionFilter* const* filters, IterOrderType order) override;
+    // The nearest of the objects iterateObjectsNearPosition would find (the first registered on a tie).
+    Object* closestObjectToPosition(const Coord3D& position, float radius, DistanceCalculationType mode,
+                                    PartitionFilter* const* filters, float* distance, Coord3D* offset) override;
     // The terrain's ground height, or `structureTop` where that answers more.
     float groundOrStructureHeightAt(float x, float y) override;
     std::function<float(float, float)> structureTop;

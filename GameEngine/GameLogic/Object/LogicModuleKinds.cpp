@@ -80,6 +80,7 @@
 #include "GameEngine/GameLogic/Object/Update/StructureToppleUpdate.h"
 #include "GameEngine/GameLogic/Object/Update/TensileFormationUpdate.h"
 #include "GameEngine/GameLogic/Object/Update/ToppleUpdate.h"
+#include "GameEngine/GameLogic/Object/Update/UnitActionUpdates.h"
 #include "GameEngine/GameLogic/Object/Update/WaveGuideUpdate.h"
 #include "GameEngine/GameLogic/Object/Update/WeaponLinkedUpdates.h"
 
@@ -236,6 +237,11 @@ std::span<const ModuleKindBuild> logicModuleKindBuilds()
         moduleKindBuild<HordeUpdate>(),
         moduleKindBuild<TensileFormationUpdate>(),
         moduleKindBuild<RebuildHoleBehavior>(),
+        moduleKindBuild<CleanupHazardUpdate>(),
+        moduleKindBuild<AutoFindHealingUpdate>(),
+        moduleKindBuild<PilotFindVehicleUpdate>(),
+        moduleKindBuild<DemoTrapUpdate>(),
+        moduleKindBuild<CleanupAreaPower>(),
     };
     return builds;
 }

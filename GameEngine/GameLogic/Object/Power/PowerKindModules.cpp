@@ -16,6 +16,7 @@
 #include "GameEngine/GameLogic/Object/PartitionManager.h"
 #include "GameEngine/GameLogic/Object/Update/AIUpdate.h"
 #include "GameEngine/GameLogic/Object/Update/SpyVisionUpdate.h"
+#include "GameEngine/GameLogic/Object/Update/UnitActionUpdates.h"
 #include "GameEngine/GameLogic/RTS/Player.h"
 
 #include <algorithm>
@@ -426,5 +427,29 @@ bool SpyVisionSpecialPower::doSpecialPower(uint32_t commandOptions)
             vision->activateSpyVision(getVisionDuration());
             break;
         }
+    return true;
+}
+
+// --- CleanupAreaPower ---
+
+void CleanupAreaPowerModuleData::buildFieldParse(FieldParseChain& chain)
+{
+    SpecialPowerModuleData::buildFieldParse(chain);
+    static const FieldParse table[] = {
+        {"MaxMoveDistanceFromLocation", &INI::parseReal, nullptr,
+         MODULE_DATA_OFFSET(CleanupAreaPowerModuleData, maxMoveDistanceFromLocation)},
+        {nullptr, nullptr, nullptr, 0},
+    };
+    chain.add(table, 0);
+}
+
+bool CleanupAreaPower::doSpecialPowerAtLocation(const Coord3D* position, float, uint32_t)
+{
+    Object* object = getObject();
+    if (object->isDisabled() || position == nullptr)
+        return false;
+    static const LazyNameKey cleanupKey("CleanupHazardUpdate");
+    if (auto* cleanup = dynamic_cast<CleanupHazardUpdate*>(object->findModuleByNameKey(cleanupKey.key())))
+        cleanup->setCleanupArea(*position, getData().maxMoveDistanceFromLocation);
     return true;
 }

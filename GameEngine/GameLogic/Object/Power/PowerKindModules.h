@@ -28,6 +28,10 @@
 // BaseDuration, and for a container BonusDurationPerCaptured more per passenger, at most MaxDuration
 // (0: no cap), and switches the object's spy-vision update on for that long.
 //
+// CleanupAreaPower: at a location, hands the location and MaxMoveDistanceFromLocation to the
+// object's hazard-cleanup update, which walks there and cleans up; the power itself starts no
+// recharge and announces nothing.
+//
 // FireWeaponPower: reloads every weapon of the object at once and, with an AI, orders at most
 // MaxShotsToFire shots at the target (the object's own position without one) and aims both
 // turrets there.
@@ -178,4 +182,16 @@ class SpyVisionSpecialPower : public SpecialPowerModule {
 
     // The vision time the object gets now (frames).
     uint32_t getVisionDuration() const;
+};
+
+class CleanupAreaPowerModuleData : public SpecialPowerModuleData {
+public:
+    static void buildFieldParse(FieldParseChain& chain);
+
+    float maxMoveDistanceFromLocation = 0.0f;
+};
+
+class CleanupAreaPower : public SpecialPowerModule {
+    SPECIAL_POWER_KIND_BODY(CleanupAreaPower, CleanupAreaPowerModuleData)
+    bool doSpecialPowerAtLocation(const Coord3D* position, float facing, uint32_t commandOptions) override;
 };

@@ -13,6 +13,7 @@
 #include "GameEngine/GameLogic/Object/Update/LifetimeUpdate.h"
 #include "GameEngine/GameLogic/Object/Update/SpecialPowerUpdateModule.h"
 #include "GameEngine/GameLogic/Object/Update/SpyVisionUpdate.h"
+#include "GameEngine/GameLogic/Object/Update/UnitActionUpdates.h"
 #include "GameEngine/GameLogic/System/ActionManager.h"
 #include "Tests/Support/ModuleBench.h"
 #include "Tests/Support/ObjectCreationFakes.h"
@@ -734,6 +735,35 @@ TEST(SpecialPowerModuleTest, APowerWithoutReloadTimeThatAScriptPushedOnIsNotRead
     EXPECT_EQ(power->getPercentReady(), 0.0f) << "no division by a zero reload time";
     world.at(50);
     EXPECT_EQ(power->getPercentReady(), 1.0f);
+}
+
+} // namespace
+
+namespace {
+
+TEST(PowerKindModulesTest, ACleanupAreaPowerSendsTheCleanerWithoutRechargeOrAnnouncement)
+{
+    PowerWorld world("Object Cleaner\n  KindOf = INFANTRY\n"
+                     "  Behavior = CleanupAreaPower ModuleTag_Power\n    SpecialPowerTemplate = PowerPlain\n"
+                     "    MaxMoveDistanceFromLocation = 80\n  End\n"
+                     "  Behavior = CleanupHazardUpdate ModuleTag_Cleanup\n  End\n"
+                     "  Behavior = TestAIUpdate ModuleTag_AI\n  End\nEnd\n");
+    SpecialPowerModule* power = world.make("Cleaner");
+    ASSERT_NE(power, nullptr);
+    Object* cleaner = power->getObject();
+    auto* cleanup = DamageTestHarness::module<CleanupHazardUpdate>(cleaner);
+    auto* ai = DamageTestHarness::module<Tests::TestAIUpdate>(cleaner);
+    world.at(40);
+    const Coord3D there = DamageTestHarness::at({0.0f, 70.0f, 0.0f});
+    EXPECT_TRUE(power->doSpecialPowerAtLocation(&there, SpecialPowerModuleInterface::NO_FACING, 0));
+    EXPECT_TRUE(cleanup->hasCleanupArea());
+    ASSERT_EQ(ai->commands.size(), 1u);
+    EXPECT_EQ(ai->commands[0].command, AICMD_MOVE_TO_POSITION);
+    EXPECT_EQ(ai->commands[0].position.y, there.y);
+    EXPECT_EQ(ai->commands[0].source, CMD_FROM_AI);
+    EXPECT_EQ(power->getReadyFrame(), 30u) << "no recharge starts";
+    EXPECT_TRUE(world.sounds().empty()) << "no initiate sound";
+    EXPECT_TRUE(world.harness.scripts.triggeredSpecialPowers.empty()) << "no announcement";
 }
 
 } // namespace
