@@ -411,6 +411,8 @@ void replaySeeds(const SeedWriter& seed);
 void writeSoundFileSeeds(const std::filesystem::path& root);
 // Lights and scene settings (RenderSceneSeeds.cpp).
 void writeRenderSceneSeeds(const std::filesystem::path& root);
+// UnitActionModuleSeeds.cpp
+void writeUnitActionModuleSeeds(const std::filesystem::path& root);
 
 int main(int argc, char** argv)
 {
@@ -455,5 +457,6 @@ int main(int argc, char** argv)
     writeDockModuleSeeds(corpusRoot);
     replaySeeds(seed);
     writeSoundFileSeeds(corpusRoot);
+    writeUnitActionModuleSeeds(corpusRoot);
     return 0;
 }

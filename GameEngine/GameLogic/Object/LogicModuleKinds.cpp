@@ -52,6 +52,7 @@
 #include "GameEngine/GameLogic/Object/Update/AutoDepositUpdate.h"
 #include "GameEngine/GameLogic/Object/Update/BoneFXUpdate.h"
 #include "GameEngine/GameLogic/Object/Update/CheckpointUpdate.h"
+#include "GameEngine/GameLogic/Object/Update/CommandButtonHuntUpdate.h"
 #include "GameEngine/GameLogic/Object/Update/DockUpdate/RailedTransportDockUpdate.h"
 #include "GameEngine/GameLogic/Object/Update/DockUpdate/RepairDockUpdate.h"
 #include "GameEngine/GameLogic/Object/Update/DockUpdate/SupplyCenterDockUpdate.h"
@@ -242,6 +243,7 @@ std::span<const ModuleKindBuild> logicModuleKindBuilds()
         moduleKindBuild<PilotFindVehicleUpdate>(),
         moduleKindBuild<DemoTrapUpdate>(),
         moduleKindBuild<CleanupAreaPower>(),
+        moduleKindBuild<CommandButtonHuntUpdate>(),
     };
     return builds;
 }
