@@ -1,11 +1,14 @@
 #pragma once
 // The world of the unit-action module load fuzzer and its seeds: a hazard cleaner sent to an area,
-// a hurt computer unit beside a heal pad, a computer pilot beside his vehicle and a proximity trap
-// among enemies, on the logic's own classes (the units' AI is the harness's test AI). An input's
+// a hurt computer unit beside a heal pad, a computer pilot beside his vehicle, a proximity trap
+// among enemies and a unit hunting with a weapon button of its command set, on the logic's own
+// classes (the units' AI is the harness's test AI). An input's
 // first byte chooses the module (its value modulo the module count); the rest is that module's save
 // block.
 
+#include "GameEngine/Common/Thing/CommandButton.h"
 #include "GameEngine/GameLogic/Object/Object.h"
+#include "GameEngine/GameLogic/Object/Update/CommandButtonHuntUpdate.h"
 #include "GameEngine/GameLogic/Object/Update/UnitActionUpdates.h"
 #include "Fuzz/Support/ModuleBlockLoad.h"
 #include "Tests/Support/ModuleBench.h"
@@ -20,16 +23,19 @@ struct LoadedUnitActionModule {
     const char* type;
     const char* tag;
 };
-inline constexpr std::array<LoadedUnitActionModule, 4> LOADED_UNIT_ACTION_MODULES = {{
+inline constexpr std::array<LoadedUnitActionModule, 5> LOADED_UNIT_ACTION_MODULES = {{
     {"Cleaner", "ModuleTag_Cleanup"},
     {"Patient", "ModuleTag_Heal"},
     {"Pilot", "ModuleTag_Pilot"},
     {"Trap", "ModuleTag_Trap"},
+    {"Hunter", "ModuleTag_Hunt"},
 }};
 
 struct UnitActionModuleWorld {
     UnitActionModuleWorld()
     {
+        TheCommandButtonStore = &buttons;
+        TheCommandSetStore = &sets;
         Tests::useLogicModuleKinds(harness.modules);
         harness.players.setRelation(0, 1, ENEMIES);
         harness.players.setRelation(1, 0, ENEMIES);
@@ -56,7 +62,18 @@ struct UnitActionModuleWorld {
             "  Behavior = DemoTrapUpdate ModuleTag_Trap\n    DefaultProximityMode = Yes\n"
             "    ProximityModeWeaponSlot = SECONDARY\n    DetonationWeaponSlot = TERTIARY\n    IgnoreTargetTypes = MINE\n"
             "    TriggerDetonationRange = 40\n    ScanRate = 200\n    DetonationWeapon = Charge\n"
-            "    DetonateWhenKilled = Yes\n  End\nEnd\n");
+            "    DetonateWhenKilled = Yes\n  End\nEnd\n"
+            "CommandButton Command_Hunt\n  Command = FIRE_WEAPON\n  WeaponSlot = SECONDARY\nEnd\n"
+            "CommandSet HunterSet\n  1 = Command_Hunt\nEnd\n"
+            "Object Hunter\n  KindOf = INFANTRY\n  CommandSet = HunterSet\n"
+            "  WeaponSet\n    Conditions = None\n    Weapon = PRIMARY Hose\n    Weapon = SECONDARY Hose\n  End\n" +
+            body + ai + "  Behavior = CommandButtonHuntUpdate ModuleTag_Hunt\n  End\nEnd\n");
+    }
+    ~UnitActionModuleWorld()
+    {
+        harness.logic.reset();
+        TheCommandButtonStore = nullptr;
+        TheCommandSetStore = nullptr;
     }
     // The object of that module with its surroundings: a hazard, a heal pad, a vehicle and an enemy.
     Object* place(std::size_t index)
@@ -68,6 +85,8 @@ struct UnitActionModuleWorld {
         if (index == 0)
             Tests::DamageTestHarness::module<CleanupHazardUpdate>(object)->setCleanupArea(
                 Tests::DamageTestHarness::at({80.0f, 0.0f, 0.0f}), 20.0f);
+        if (index == 4)
+            Tests::DamageTestHarness::module<CommandButtonHuntUpdate>(object)->setCommandButton(AsciiString("Command_Hunt"));
         return object;
     }
     static BehaviorModule& module(Object& object, std::size_t index)
@@ -75,6 +94,9 @@ struct UnitActionModuleWorld {
         return *Tests::findModuleByTag(object, LOADED_UNIT_ACTION_MODULES[index].tag);
     }
 
+    // The stores come first: the definitions read into them, and they outlive the harness.
+    CommandButtonStore buttons;
+    CommandSetStore sets{buttons};
     Tests::DamageTestHarness harness;
 };
 

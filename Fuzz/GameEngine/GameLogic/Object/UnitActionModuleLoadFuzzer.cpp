@@ -1,4 +1,4 @@
-// The save blocks of the hazard-cleanup, heal-pad seeking, pilot and demolition-trap updates: any
+// The save blocks of the hazard-cleanup, heal-pad seeking, pilot, demolition-trap and hunting updates: any
 // bytes loaded into one of them on a live object must load or be refused with a save code, a
 // transfer status or an engine error code, never crash. A load that succeeds is followed by frames
 // and, while the object lives (a loaded trap may go off and die), a save.
