@@ -187,6 +187,7 @@ TEST(CommandButtonHuntUpdateTest, EqualScoresGoToTheHigherPriorityThenToTheNeare
         {"priority 0 is never a target", 0, 5, 0.0f, false},
         {"the distance term takes the farther one down", 5, 6, 50.0f, true},
         {"equal scores: the higher priority", 5, 7, 50.0f, false},
+        {"a negative modifier adds no distance term", 6, 5, -50.0f, true},
     };
     for (const Case& test : cases) {
         HuntWorld w;
