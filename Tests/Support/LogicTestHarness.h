@@ -23,7 +23,8 @@
 //    "TestSpecialPower" (a special-power module serving the template its data names, recording each use and
 //    each recharge start) and "TestContain" (a container answering from public fields, holding the passengers a
 //    test puts in its list);
-//  - players answer hasScience from their set of sciences.
+//  - players answer hasScience from their set of sciences, and getAIBaseCenter from aiBaseCenter
+//    when a test sets one.
 // Object types are read from definition texts as the thing tests read them (load()).
 //
 // Later logic issues grow this harness; the fakes hold plain public fields for tests to set.
