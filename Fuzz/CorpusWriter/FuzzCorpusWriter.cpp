@@ -417,6 +417,8 @@ void writeSuperweaponModuleSeeds(const std::filesystem::path& root);
 void writeRenderSceneSeeds(const std::filesystem::path& root);
 // CrateModuleSeeds.cpp
 void writeCrateModuleSeeds(const std::filesystem::path& root);
+// UnitActionModuleSeeds.cpp
+void writeUnitActionModuleSeeds(const std::filesystem::path& root);
 
 int main(int argc, char** argv)
 {
@@ -464,5 +466,6 @@ int main(int argc, char** argv)
     writeSoundFileSeeds(corpusRoot);
     writeCrateModuleSeeds(corpusRoot);
     writeSuperweaponModuleSeeds(corpusRoot);
+    writeUnitActionModuleSeeds(corpusRoot);
     return 0;
 }

@@ -162,6 +162,27 @@ SimpleObjectIterator* RecordingPartition::iterateObjectsNearPosition(const Coord
     return found;
 }
 
+Object* RecordingPartition::closestObjectToPosition(const Coord3D& position, float radius, DistanceCalculationType mode,
+                                                    PartitionFilter* const* filters, float* distance, Coord3D* offset)
+{
+    Object* closest = nullptr;
+    float closestDistance = 0.0f;
+    for (Object* object : objects) {
+        const float squared = distanceObjectToPosition(*object, position, mode, nullptr);
+        if (squared <= radius * radius && passes(filters, *object) && (closest == nullptr || squared < closestDistance)) {
+            closest = object;
+            closestDistance = squared;
+        }
+    }
+    if (distance != nullptr)
+        *distance = closestDistance;
+    if (offset != nullptr)
+        *offset = closest != nullptr ? Coord3D{closest->getPosition()->x - position.x, closest->getPosition()->y - position.y,
+                                               closest->getPosition()->z - position.z}
+                                     : Coord3D{};
+    return closest;
+}
+
 float RecordingPartition::groundOrStructureHeightAt(float x, float y)
 {
     const float ground = TheTerrainLogic != nullptr ? TheTerrainLogic->getGroundHeight(x, y) : 0.0f;

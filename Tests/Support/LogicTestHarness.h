@@ -23,7 +23,8 @@
 //    "TestSpecialPower" (a special-power module serving the template its data names, recording each use and
 //    each recharge start) and "TestContain" (a container answering from public fields, holding the passengers a
 //    test puts in its list);
-//  - players answer hasScience from their set of sciences.
+//  - players answer hasScience from their set of sciences, and getAIBaseCenter from aiBaseCenter
+//    when a test sets one.
 // Object types are read from definition texts as the thing tests read them (load()).
 //
 // Later logic issues grow this harness; the fakes hold plain public fields for tests to set.
@@ -135,6 +136,14 @@ public:
     TunnelTracker* tunnelTracker = nullptr; // not owned
     int guardOrders = 0;
     PlayerType getPlayerType() const override { return type; }
+    // The computer opponent's base centre, when `aiBaseCenter` holds one.
+    bool getAIBaseCenter(Coord3D* center) const override
+    {
+        if (aiBaseCenter.has_value() && center != nullptr)
+            *center = *aiBaseCenter;
+        return aiBaseCenter.has_value();
+    }
+    std::optional<Coord3D> aiBaseCenter;
     bool isInPlay() const override { return !observer && !defeated; }
     Team* getDefaultTeam() const override { return const_cast<FakeTeam*>(&team); }
     // The default team, then the player's other teams (not owned).
@@ -456,6 +465,9 @@ public:
                                    Coord3D* delta) const override;
     SimpleObjectIterator* iterateObjectsNearPosition(const Coord3D& position, float within, DistanceCalculationType mode,
                                                      PartitionFilter* const* filters, IterOrderType order) override;
+    // The nearest of the objects iterateObjectsNearPosition would find (the first registered on a tie).
+    Object* closestObjectToPosition(const Coord3D& position, float radius, DistanceCalculationType mode,
+                                    PartitionFilter* const* filters, float* distance, Coord3D* offset) override;
     // The terrain's ground height, or `structureTop` where that answers more.
     float groundOrStructureHeightAt(float x, float y) override;
     std::function<float(float, float)> structureTop;

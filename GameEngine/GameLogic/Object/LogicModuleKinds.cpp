@@ -55,6 +55,7 @@
 #include "GameEngine/GameLogic/Object/Update/BattlePlanUpdate.h"
 #include "GameEngine/GameLogic/Object/Update/BoneFXUpdate.h"
 #include "GameEngine/GameLogic/Object/Update/CheckpointUpdate.h"
+#include "GameEngine/GameLogic/Object/Update/CommandButtonHuntUpdate.h"
 #include "GameEngine/GameLogic/Object/Update/DockUpdate/RailedTransportDockUpdate.h"
 #include "GameEngine/GameLogic/Object/Update/DockUpdate/RepairDockUpdate.h"
 #include "GameEngine/GameLogic/Object/Update/DockUpdate/SupplyCenterDockUpdate.h"
@@ -86,6 +87,7 @@
 #include "GameEngine/GameLogic/Object/Update/StructureToppleUpdate.h"
 #include "GameEngine/GameLogic/Object/Update/TensileFormationUpdate.h"
 #include "GameEngine/GameLogic/Object/Update/ToppleUpdate.h"
+#include "GameEngine/GameLogic/Object/Update/UnitActionUpdates.h"
 #include "GameEngine/GameLogic/Object/Update/WaveGuideUpdate.h"
 #include "GameEngine/GameLogic/Object/Update/WeaponLinkedUpdates.h"
 
@@ -263,6 +265,11 @@ std::span<const ModuleKindBuild> logicModuleKindBuilds()
         moduleKindBuild<BattlePlanUpdate>(),
         moduleKindBuild<MissileLauncherBuildingUpdate>(),
         moduleKindBuild<CleanupAreaPower>(),
+        moduleKindBuild<CleanupHazardUpdate>(),
+        moduleKindBuild<AutoFindHealingUpdate>(),
+        moduleKindBuild<PilotFindVehicleUpdate>(),
+        moduleKindBuild<DemoTrapUpdate>(),
+        moduleKindBuild<CommandButtonHuntUpdate>(),
     };
     return builds;
 }

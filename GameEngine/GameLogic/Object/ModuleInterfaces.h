@@ -1212,3 +1212,11 @@ public:
     virtual ~RailroadBehaviorInterface() = default;
     virtual bool isAttachedToTrain() const = 0;
 };
+
+// What the cleanup-area power asks of the object's CleanupHazardUpdate.
+class CleanupHazardUpdateInterface {
+public:
+    virtual ~CleanupHazardUpdateInterface() = default;
+    // Cleans up around `location`, going at most `maxMoveDistance` from it.
+    virtual void setCleanupAreaParameters(const Coord3D& location, float maxMoveDistance) = 0;
+};

@@ -28,6 +28,10 @@
 // BaseDuration, and for a container BonusDurationPerCaptured more per passenger, at most MaxDuration
 // (0: no cap), and switches the object's spy-vision update on for that long.
 //
+// CleanupAreaPower: at a location, hands the location and MaxMoveDistanceFromLocation to the
+// object's hazard-cleanup update, which walks there and cleans up; the power itself starts no
+// recharge and announces nothing.
+//
 // FireWeaponPower: reloads every weapon of the object at once and, with an AI, orders at most
 // MaxShotsToFire shots at the target (the object's own position without one) and aims both
 // turrets there.
@@ -35,17 +39,14 @@
 // BaikonurLaunchPower: without a target it opens the launch door; at a location it creates
 // DetonationObject there for the object's team.
 //
-// CleanupAreaPower: at a location, hands the location and MaxMoveDistanceFromLocation to the
-// object's CleanupHazardUpdate, which sends the unit to clean the area up. It never runs the base
-// operation: no announcement, no view object and no recharge.
 
 #include "GameEngine/GameLogic/Object/Power/PowerModule.h"
 
 #include <utility>
+#include <vector>
 
 class ObjectCreationList;
 class ThingTemplate;
-#include <vector>
 
 // Moves up to `most` of the victim's player's money to the thief's player (both must exist),
 // counts it as stolen and shows the floating texts: gained above the thief, lost above the victim.
@@ -169,14 +170,6 @@ private:
     void fireAt(Object* target, const Coord3D& position);
 };
 
-// What the cleanup-area power asks of the object's CleanupHazardUpdate.
-class CleanupHazardUpdateInterface {
-public:
-    virtual ~CleanupHazardUpdateInterface() = default;
-    // Cleans up around `location`, going at most `maxMoveDistance` from it.
-    virtual void setCleanupAreaParameters(const Coord3D& location, float maxMoveDistance) = 0;
-};
-
 class CleanupAreaPowerModuleData : public SpecialPowerModuleData {
 public:
     static void buildFieldParse(FieldParseChain& chain);
@@ -205,3 +198,4 @@ class SpyVisionSpecialPower : public SpecialPowerModule {
     // The vision time the object gets now (frames).
     uint32_t getVisionDuration() const;
 };
+

@@ -232,6 +232,8 @@ public:
     int32_t getRecordedTurret() const { return m_recordedTurret; }
     void setRecordedTurret(int32_t index) { m_recordedTurret = index; }
     const AttackPriorityInfo* getAttackPriorityInfo() const { return m_attackPriorityInfo; }
+    // The set the unit's target searches score by (null: by nearness); not owned.
+    void setAttackPriorityInfo(const AttackPriorityInfo* info) { m_attackPriorityInfo = info; }
     // Hooks of the unit kinds: another unit started (or stopped) targeting this one; whether this
     // unit asks its attackers to hold fire; the attack lost its target.
     virtual void notifyTargetedBy(const Object* attacker, bool targeted) {}

@@ -13,6 +13,7 @@
 #include "GameEngine/GameLogic/Object/Update/LifetimeUpdate.h"
 #include "GameEngine/GameLogic/Object/Update/SpecialPowerUpdateModule.h"
 #include "GameEngine/GameLogic/Object/Update/SpyVisionUpdate.h"
+#include "GameEngine/GameLogic/Object/Update/UnitActionUpdates.h"
 #include "GameEngine/GameLogic/System/ActionManager.h"
 #include "Tests/Support/ModuleBench.h"
 #include "Tests/Support/ObjectCreationFakes.h"
@@ -742,41 +743,33 @@ TEST(SpecialPowerModuleTest, APowerWithoutReloadTimeThatAScriptPushedOnIsNotRead
     EXPECT_EQ(power->getPercentReady(), 1.0f);
 }
 
-// Stands in for the cleanup update the cleanup-area power hands its orders to.
-class FakeCleanupHazard : public BehaviorModule, public CleanupHazardUpdateInterface {
-    MODULE_GLUE_WITH_NAMES(FakeCleanupHazard, ModuleData, "CleanupHazardUpdate", "FakeCleanupHazard")
-public:
-    FakeCleanupHazard(Thing* thing, const ModuleData* data) : BehaviorModule(thing, data) {}
-    void setCleanupAreaParameters(const Coord3D& location, float maxMoveDistance) override
-    {
-        areas.emplace_back(location, maxMoveDistance);
-    }
-    std::vector<std::pair<Coord3D, float>> areas;
-};
+} // namespace
 
-TEST(PowerKindModulesTest, ACleanupOrderGoesToTheCleanupUpdateWithoutRechargeOrAnnouncement)
+namespace {
+
+TEST(PowerKindModulesTest, ACleanupAreaPowerSendsTheCleanerWithoutRechargeOrAnnouncement)
 {
-    PowerWorld world("Object Cleaner\n  KindOf = VEHICLE\n"
+    PowerWorld world("Object Cleaner\n  KindOf = INFANTRY\n"
                      "  Behavior = CleanupAreaPower ModuleTag_Power\n    SpecialPowerTemplate = PowerPlain\n"
-                     "    MaxMoveDistanceFromLocation = 75\n  End\n"
-                     "  Behavior = CleanupHazardUpdate ModuleTag_Cleanup\n  End\nEnd\n",
-                     [](ModuleFactory& modules) {
-                         if (!theMemoryPoolRegistry().hasPoolSizeRow("FakeCleanupHazard"))
-                             theMemoryPoolRegistry().addPoolSizeRow("FakeCleanupHazard", 32, 32);
-                         Tests::registerCreationFake<FakeCleanupHazard>(modules, 0);
-                     });
+                     "    MaxMoveDistanceFromLocation = 80\n  End\n"
+                     "  Behavior = CleanupHazardUpdate ModuleTag_Cleanup\n  End\n"
+                     "  Behavior = TestAIUpdate ModuleTag_AI\n  End\nEnd\n");
     SpecialPowerModule* power = world.make("Cleaner");
-    auto* cleanup = DamageTestHarness::module<FakeCleanupHazard>(power->getObject());
-    ASSERT_NE(cleanup, nullptr);
+    ASSERT_NE(power, nullptr);
+    Object* cleaner = power->getObject();
+    auto* cleanup = DamageTestHarness::module<CleanupHazardUpdate>(cleaner);
+    auto* ai = DamageTestHarness::module<Tests::TestAIUpdate>(cleaner);
     world.at(40);
-    const uint32_t readyFrame = power->getReadyFrame();
-    const Coord3D spot = DamageTestHarness::at({30.0f, 40.0f, 0.0f});
-    EXPECT_TRUE(power->doSpecialPowerAtLocation(&spot, SpecialPowerModuleInterface::NO_FACING, 0));
-    ASSERT_EQ(cleanup->areas.size(), 1u);
-    EXPECT_EQ(cleanup->areas[0].first, spot);
-    EXPECT_EQ(cleanup->areas[0].second, 75.0f);
-    EXPECT_EQ(power->getReadyFrame(), readyFrame) << "no recharge";
-    EXPECT_TRUE(world.sounds().empty()) << "no initiation sound";
+    const Coord3D there = DamageTestHarness::at({0.0f, 70.0f, 0.0f});
+    EXPECT_TRUE(power->doSpecialPowerAtLocation(&there, SpecialPowerModuleInterface::NO_FACING, 0));
+    EXPECT_TRUE(cleanup->hasCleanupArea());
+    ASSERT_EQ(ai->commands.size(), 1u);
+    EXPECT_EQ(ai->commands[0].command, AICMD_MOVE_TO_POSITION);
+    EXPECT_EQ(ai->commands[0].position.y, there.y);
+    EXPECT_EQ(ai->commands[0].source, CMD_FROM_AI);
+    EXPECT_EQ(power->getReadyFrame(), 30u) << "no recharge starts";
+    EXPECT_TRUE(world.sounds().empty()) << "no initiate sound";
+    EXPECT_TRUE(world.harness.scripts.triggeredSpecialPowers.empty()) << "no announcement";
     EXPECT_EQ(world.count("Viewer"), 0) << "no view object";
 }
 

@@ -97,24 +97,21 @@ void restartSpecialPowers(Object& target)
             power->startPowerRecharge();
 }
 
-// Cash theft by `thief` from the owner of `building`: up to `wanted`, never more than it has. Nothing
-// at all without both players; nothing to take announces a sabotage to the building's local owner.
-void stealCash(const Object& thief, const Object& building, uint32_t wanted)
+// Cash theft by `thief` from the owner of `building`: up to `wanted`, never more than it has, and
+// counted as money earned. Nothing at all without both players; nothing to take announces a
+// sabotage to the building's local owner.
+void sabotageCash(const Object& thief, const Object& building, uint32_t wanted)
 {
-    Player* victim = building.getControllingPlayer();
+    const Player* victim = building.getControllingPlayer();
     Player* gainer = thief.getControllingPlayer();
     if (victim == nullptr || gainer == nullptr)
         return;
-    const uint32_t amount = std::min(wanted, victim->getMoneyAmount());
-    if (amount == 0) {
+    if (std::min(wanted, victim->getMoneyAmount()) == 0) {
         announceIfLocal(building, ANNOUNCER_BUILDING_SABOTAGED);
         return;
     }
-    const uint32_t taken = victim->withdrawMoney(amount, true);
-    gainer->depositMoney(taken, true);
-    gainer->addMoneyEarned(taken);
+    gainer->addMoneyEarned(stealCash(thief, building, wanted));
     announceIfLocal(building, ANNOUNCER_CASH_STOLEN);
-    showStolenCash(thief, building, taken);
 }
 
 } // namespace
@@ -421,7 +418,7 @@ bool SabotageSupplyCenterCrateCollide::applyCrate(Object* target)
 {
     if (!beginSabotage(*target, FEEDBACK_SUPPLY_CENTER, false))
         return false;
-    stealCash(*getObject(), *target, getData().stealCashAmount);
+    sabotageCash(*getObject(), *target, getData().stealCashAmount);
     return true;
 }
 
@@ -449,6 +446,6 @@ bool SabotageSupplyDropzoneCrateCollide::applyCrate(Object* target)
     static const NameKeyType dropTimerKey = TheNameKeyGenerator->nameToKey("OCLUpdate");
     if (auto* dropTimer = dynamic_cast<OCLUpdate*>(target->findModuleByNameKey(dropTimerKey)))
         dropTimer->resetTimer();
-    stealCash(*getObject(), *target, getData().stealCashAmount);
+    sabotageCash(*getObject(), *target, getData().stealCashAmount);
     return true;
 }

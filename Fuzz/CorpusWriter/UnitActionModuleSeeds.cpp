@@ -1,0 +1,17 @@
+// Seeds of the unit-action module load fuzzer: each module's save behind its selector byte.
+
+#include "Fuzz/GameEngine/GameLogic/Object/UnitActionModuleLoadFuzz.h"
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+void writeUnitActionModuleSeeds(const std::filesystem::path& root)
+{
+    const std::filesystem::path folder = root / "UnitActionModuleLoadFuzzer";
+    std::filesystem::create_directories(folder);
+    const std::vector<std::vector<uint8_t>> seeds = Fuzz::unitActionModuleSeeds();
+    for (std::size_t index = 0; index < seeds.size(); ++index)
+        std::ofstream(folder / (std::string(Fuzz::LOADED_UNIT_ACTION_MODULES[index].type) + ".bin"), std::ios::binary)
+            .write(reinterpret_cast<const char*>(seeds[index].data()), static_cast<std::streamsize>(seeds[index].size()));
+}
