@@ -124,6 +124,16 @@ int Connection::update()
     }
     if (int64_t(Os::elapsedMilliseconds(now, uint32_t(m_lastSendTime))) < m_sendInterval)
         return 0;
+    return sendPass(now);
+}
+
+int Connection::sendNow()
+{
+    return sendPass(m_clock.multimediaTimeMs());
+}
+
+int Connection::sendPass(uint32_t now)
+{
     if (m_transport == nullptr || m_user == nullptr)
         return 0;
 

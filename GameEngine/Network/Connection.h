@@ -67,6 +67,8 @@ public:
     bool sendNetCommandMsg(NetCommandMsg* command, uint8_t relayMask);
     // One send pass; the number of packets handed to the sink (0 when the pass is skipped).
     int update();
+    // A send pass now, within the send interval too: the last word before the connection goes.
+    int sendNow();
     // For an acknowledgement of type 0 or 1: unlinks the first queued command with the acknowledged
     // id and issuer and returns its reference; null for other types or when none matches.
     std::unique_ptr<NetCommandRef> processAck(const NetCommandMsg& ack);
@@ -86,6 +88,8 @@ public:
 private:
     // Adds one command to the queue within the length limit; the new reference or null.
     NetCommandRef* enqueue(NetCommandMsg* command, uint8_t relayMask);
+    // Packs every due command into packets for the peer; the number of packets handed to the sink.
+    int sendPass(uint32_t now);
     void unlinkQueued(NetCommandRef* reference);
     void removeQueued(NetCommandRef* reference);
     void clearQueue();

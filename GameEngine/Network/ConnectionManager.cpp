@@ -322,7 +322,13 @@ void ConnectionManager::disconnectLocalPlayer()
     auto* command = new NetDisconnectPlayerCommandMsg();
     command->setTargetSlot(uint8_t(m_localSlot));
     sendNew(command, allButLocal(), true);
-    flushConnections();
+    // The goodbye goes now even where a packet left within the send interval: the connections go
+    // with this call.
+    for (auto& connection : m_connections)
+        if (connection)
+            connection->sendNow();
+    if (m_transport)
+        m_transport->flush();
     disconnectAll();
 }
 

@@ -298,6 +298,18 @@ TEST(DisconnectManagerTest, APlayerWhoDropsItselfIsDroppedByEveryPeerAtOneFrameO
     }
 }
 
+TEST(DisconnectManagerTest, AQuittingPlayersGoodbyeLeavesEvenRightAfterAPacket)
+{
+    StalledLab lab(100);
+    ConnectionManager& quitter = lab.lab.manager(3);
+    quitter.setFrameGrouping(1000);
+    quitter.sendNew(new NetKeepAliveCommandMsg(), quitter.allButLocalMask(), true);
+    quitter.flushConnections(); // the next regular pass is due only a second later
+    quitter.disconnectLocalPlayer();
+    ASSERT_TRUE(lab.runUntil(10'000, [&] { return !lab.disconnect(0).isScreenOff(); }));
+    EXPECT_TRUE(lab.runUntil(3'000, [&] { return !lab.connected(0, 3) && !lab.connected(1, 3) && !lab.connected(2, 3); }));
+}
+
 TEST(DisconnectManagerTest, AnUnaskedRouterAnswerIsIgnored)
 {
     StalledLab lab(100);

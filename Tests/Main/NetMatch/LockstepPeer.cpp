@@ -8,7 +8,7 @@
 //                [--perturb FRAME] [--leave FRAME] [--vanish FRAME] [--seconds N] -- <engine switches>
 //
 // --perturb changes one unit's health at that frame (a deliberate desync); --leave makes the local
-// player leave the match at that frame; --vanish kills the peer (SIGKILL, no goodbye to anyone) once
+// player leave the match at that frame (its network delivers what it queued, then quits); --vanish kills the peer (SIGKILL, no goodbye to anyone) once
 // it printed the CRC line of that frame. The setup file holds the setup text on its first line and
 // may add "DisconnectTimes=<screen ms>,<time-out ms>,<notify ms>". Every lockstep event is printed as
 // an "EVENT <what> ... at <frame>" line. Exit codes: 0 END reached, 2 the peer left or its match
@@ -20,7 +20,10 @@
 #include "GameEngine/Common/System/EngineLog.h"
 #include "GameEngine/GameLogic/Object/ModuleInterfaces.h"
 #include "GameEngine/GameLogic/RTS/Player.h"
+#include "GameEngine/Network/ConnectionManager.h"
 #include "GameEngine/Network/LockstepEvents.h"
+#include "GameEngine/Network/NetCommandMsg.h"
+#include "GameEngine/Network/Network.h"
 #include "Platform/Os/DatagramSocket.h"
 #include "Tests/Support/HeadlessMatch.h"
 #include "Tools/MapWriter/SampleMaps.h"
@@ -133,6 +136,27 @@ void lingerForOthers(Tests::HeadlessMatch& match)
         if (TheGameLogic->getFrame() == before)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
+}
+
+// A player who leaves has its game end at once, while what its network queued (its last frame
+// counts, its leave and, on the router, the others' commands it relays) may still be on the way:
+// the network tells the others it is gone (they drop it at one agreed frame), goes on delivering
+// until every queue is empty (at most ten seconds), then quits.
+void deliverThenQuit(Network& network)
+{
+    ConnectionManager* manager = network.getConnectionManager();
+    if (manager != nullptr) {
+        // Queued like any command, so it comes again until every peer has it.
+        auto* goodbye = new NetDisconnectPlayerCommandMsg();
+        goodbye->setTargetSlot(uint8_t(manager->getLocalSlot()));
+        manager->sendNew(goodbye, manager->allButLocalMask(), true);
+    }
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (manager != nullptr && !manager->areAllQueuesEmpty() && std::chrono::steady_clock::now() < until) {
+        manager->update(false);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    network.quitGame();
 }
 
 // Prints every lockstep event with the logic frame it came at.
@@ -285,6 +309,8 @@ int main(int argc, char** argv)
                 for (const std::string& line : theEngineLog().recentLines())
                     std::fprintf(stderr, "%s\n", line.c_str());
                 std::printf("ENDED %u %08X%s\n", now, lastCrc, TheNetwork != nullptr && TheNetwork->sawCRCMismatch() ? " MISMATCH" : "");
+                if (leaving && lobby.network() != nullptr)
+                    deliverThenQuit(*lobby.network());
                 exitCode = 2;
                 break;
             }
