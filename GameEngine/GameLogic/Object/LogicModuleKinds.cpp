@@ -74,6 +74,8 @@
 #include "GameEngine/GameLogic/Object/Update/SlavedUpdate.h"
 #include "GameEngine/GameLogic/Object/Update/SmallStateUpdates.h"
 #include "GameEngine/GameLogic/Object/Update/SpecialAbilityUpdate.h"
+#include "GameEngine/GameLogic/Object/Update/SpectreGunshipDeploymentUpdate.h"
+#include "GameEngine/GameLogic/Object/Update/SpectreGunshipUpdate.h"
 #include "GameEngine/GameLogic/Object/Update/SpyVisionUpdate.h"
 #include "GameEngine/GameLogic/Object/Update/StealthUpdate.h"
 #include "GameEngine/GameLogic/Object/Update/StructureCollapseUpdate.h"
@@ -236,6 +238,8 @@ std::span<const ModuleKindBuild> logicModuleKindBuilds()
         moduleKindBuild<HordeUpdate>(),
         moduleKindBuild<TensileFormationUpdate>(),
         moduleKindBuild<RebuildHoleBehavior>(),
+        moduleKindBuild<SpectreGunshipDeploymentUpdate>(),
+        moduleKindBuild<SpectreGunshipUpdate>(),
     };
     return builds;
 }
