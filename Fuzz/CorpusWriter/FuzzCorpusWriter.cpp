@@ -405,6 +405,8 @@ void writePowerModuleSeeds(const std::filesystem::path& root);
 void writeSpawnModuleSeeds(const std::filesystem::path& root);
 // DockModuleSeeds.cpp
 void writeDockModuleSeeds(const std::filesystem::path& root);
+// GunshipModuleSeeds.cpp
+void writeGunshipModuleSeeds(const std::filesystem::path& root);
 // ReplaySeeds.cpp
 void replaySeeds(const SeedWriter& seed);
 // SoundFileSeeds.cpp
@@ -453,6 +455,7 @@ int main(int argc, char** argv)
     writePowerModuleSeeds(corpusRoot);
     writeSpawnModuleSeeds(corpusRoot);
     writeDockModuleSeeds(corpusRoot);
+    writeGunshipModuleSeeds(corpusRoot);
     replaySeeds(seed);
     writeSoundFileSeeds(corpusRoot);
     return 0;

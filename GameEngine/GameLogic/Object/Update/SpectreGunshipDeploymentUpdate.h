@@ -13,6 +13,7 @@
 //
 // Saves: version byte 1, UpdateModule's part, the last gunship sent.
 
+#include "GameEngine/Common/Thing/BehaviorModuleData.h"
 #include "GameEngine/GameLogic/Object/Update/SpecialPowerUpdateModule.h"
 
 #include <cstdint>
