@@ -9,6 +9,7 @@
 #include "GameEngine/GameLogic/Object/Object.h"
 #include "GameEngine/GameLogic/Object/ObjectStatusTypes.h"
 #include "GameEngine/GameLogic/Object/Power/PowerModule.h"
+#include "GameEngine/GameLogic/Object/Update/AIUpdate.h"
 #include "GameEngine/GameLogic/Object/Update/SpectreGunshipDeploymentUpdate.h"
 #include "GameEngine/GameLogic/Object/Update/SpectreGunshipUpdate.h"
 #include "GameEngine/Settings/SaveCode.h"
@@ -17,6 +18,7 @@
 #include "Tests/Support/ObjectCreationFakes.h"
 #include "Tests/Support/RecordingDamageParticles.h"
 #include "Tests/Support/RecordingRadiusDecals.h"
+#include "Tests/Support/ScenarioRunner.h"
 #include "Tests/Support/SnapshotFile.h"
 #include "Tests/Support/ThrownErrorCode.h"
 
@@ -351,8 +353,9 @@ TEST(SpectreGunshipUpdateTest, ASteeredReticleIsPulledBackOntoTheAttackAreaAndAD
     const Coord3D ignored{450.0f, 450.0f, 0.0f};
     update.setSpecialPowerOverridableDestination(&ignored);
     EXPECT_FLOAT_EQ(update.getReticle().x, 560.0f) << "a disabled gunship is not steered";
+    gunship->setPosition(IN_ORBIT);
     world.run(1);
-    EXPECT_EQ(update.getStatus(), GUNSHIP_STATUS_INSERTING) << "it still flies while hacked";
+    EXPECT_EQ(update.getStatus(), GUNSHIP_STATUS_ORBITING) << "it still flies while hacked";
 }
 
 TEST(SpectreGunshipUpdateTest, TheGattlingIsOrderedAtAVisibleEnemyUnderTheReticleAwayFromTheAircraftElseAtTheGround)
@@ -569,6 +572,60 @@ TEST(SpectreGunshipUpdateTest, APadWithoutAGunshipTypeStillTakesThePowerAndOnlyI
                                                        nullptr, 0));
     EXPECT_EQ(deploy->getGunshipID(), INVALID_ID);
     EXPECT_EQ(DamageTestHarness::module<SpecialPowerModule>(pad)->getReadyFrame(), 40u) << "marked triggered";
+}
+
+TEST(SpectreGunshipUpdateTest, AGunshipOnRealLocomotorsStartsAtItsPreferredHeightAndDashesInUntilItOrbits)
+{
+    SpecialPowerStore powers;
+    ScienceStore sciences;
+    Tests::ScenarioRunner s;
+    Tests::useLogicModuleKinds(s.h.logic.modules);
+    const std::string handling = "  TurnRate = 180\n  Acceleration = 300\n  Braking = 300\n  Lift = 300\nEnd\n";
+    s.loadLocomotors("Locomotor Cruise\n  Surfaces = AIR\n  Speed = 150\n  PreferredHeight = 120\n" + handling +
+                     "Locomotor Dash\n  Surfaces = AIR\n  Speed = 300\n  PreferredHeight = 150\n" + handling);
+    s.loadTypes(GUNSHIP_POWERS);
+    s.loadTypes("Object Gunship\n  KindOf = AIRCRAFT\n"
+                "  Behavior = AIUpdateInterface ModuleTag_AI\n  End\n"
+                "  Behavior = PhysicsBehavior ModuleTag_Physics\n  End\n"
+                "  Behavior = SpecialAbility ModuleTag_Power\n    SpecialPowerTemplate = PowerGunship\n"
+                "    UpdateModuleStartsAttack = Yes\n  End\n"
+                "  Behavior = SpectreGunshipUpdate ModuleTag_Gunship\n    SpecialPowerTemplate = PowerGunship\n"
+                "    OrbitTime = 10000\n  End\n"
+                "  Locomotor = SET_NORMAL Cruise\n  Locomotor = SET_PANIC Dash\nEnd\n"
+                "Object GunshipPad\n  KindOf = STRUCTURE\n"
+                "  Behavior = SpecialAbility ModuleTag_Power\n    SpecialPowerTemplate = PowerGunship\n"
+                "    UpdateModuleStartsAttack = Yes\n  End\n"
+                "  Behavior = SpectreGunshipDeploymentUpdate ModuleTag_Deploy\n    SpecialPowerTemplate = PowerGunship\n"
+                "    GunshipTemplateName = Gunship\n    CreateLocation = CREATE_AT_EDGE_NEAR_SOURCE\n  End\nEnd\n");
+    s.setFlatMap(100, 100);
+    Object* pad = s.place("GunshipPad", 1, 200.0f, 300.0f);
+    ASSERT_TRUE(DamageTestHarness::module<SpecialPowerModule>(pad)->doSpecialPowerAtLocation(&TARGET, -100.0f, 0));
+    Object* gunship =
+        s.h.logic.logic.findObjectByID(DamageTestHarness::module<SpectreGunshipDeploymentUpdate>(pad)->getGunshipID());
+    ASSERT_NE(gunship, nullptr);
+    EXPECT_FLOAT_EQ(gunship->getPosition()->x, 0.0f);
+    EXPECT_FLOAT_EQ(gunship->getPosition()->z, 120.0f) << "the preferred height of the locomotor it was made with";
+    AIUpdate& ai = Tests::ScenarioRunner::ai(*gunship);
+    EXPECT_EQ(ai.getCurrentLocomotorSetType(), LOCOMOTORSET_PANIC);
+    ASSERT_NE(ai.getCurrentLocomotor(), nullptr);
+    EXPECT_TRUE(ai.getCurrentLocomotor()->getFlag(Locomotor::ALLOW_INVALID_POSITION));
+    EXPECT_TRUE(ai.getCurrentLocomotor()->getFlag(Locomotor::ULTRA_ACCURATE));
+
+    const SpectreGunshipUpdate& update = GunshipWorld::update(gunship);
+    for (int frame = 0; frame < 300 && update.getStatus() == GUNSHIP_STATUS_INSERTING; ++frame)
+        s.advance();
+    ASSERT_EQ(update.getStatus(), GUNSHIP_STATUS_ORBITING)
+        << "it flew in; now at " << gunship->getPosition()->x << " " << gunship->getPosition()->y;
+    EXPECT_LT(distance2D(*gunship->getPosition(), TARGET), 250.0f);
+    EXPECT_EQ(ai.getCurrentLocomotorSetType(), LOCOMOTORSET_NORMAL);
+    const Coord3D before = *gunship->getPosition();
+    for (int frame = 0; frame < 30; ++frame)
+        s.advance();
+    const Coord3D after = *gunship->getPosition();
+    // Counter-clockwise seen from above: the turn from the first radial to the second is positive.
+    const float turn = (before.x - TARGET.x) * (after.y - TARGET.y) - (before.y - TARGET.y) * (after.x - TARGET.x);
+    EXPECT_GT(turn, 0.0f) << "from " << before.x << " " << before.y << " to " << after.x << " " << after.y;
+    EXPECT_LT(distance2D(after, TARGET), 350.0f) << "it keeps circling the target";
 }
 
 // --- Saves ---
