@@ -407,6 +407,8 @@ void writeSpawnModuleSeeds(const std::filesystem::path& root);
 void writeDockModuleSeeds(const std::filesystem::path& root);
 // UplinkCannonSeeds.cpp
 void writeUplinkCannonSeeds(const std::filesystem::path& root);
+// GunshipModuleSeeds.cpp
+void writeGunshipModuleSeeds(const std::filesystem::path& root);
 // ReplaySeeds.cpp
 void replaySeeds(const SeedWriter& seed);
 // SoundFileSeeds.cpp
@@ -462,6 +464,7 @@ int main(int argc, char** argv)
     writeSpawnModuleSeeds(corpusRoot);
     writeDockModuleSeeds(corpusRoot);
     writeUplinkCannonSeeds(corpusRoot);
+    writeGunshipModuleSeeds(corpusRoot);
     replaySeeds(seed);
     writeSoundFileSeeds(corpusRoot);
     writeCrateModuleSeeds(corpusRoot);

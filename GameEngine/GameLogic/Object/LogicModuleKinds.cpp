@@ -81,6 +81,8 @@
 #include "GameEngine/GameLogic/Object/Update/SlavedUpdate.h"
 #include "GameEngine/GameLogic/Object/Update/SmallStateUpdates.h"
 #include "GameEngine/GameLogic/Object/Update/SpecialAbilityUpdate.h"
+#include "GameEngine/GameLogic/Object/Update/SpectreGunshipDeploymentUpdate.h"
+#include "GameEngine/GameLogic/Object/Update/SpectreGunshipUpdate.h"
 #include "GameEngine/GameLogic/Object/Update/SpyVisionUpdate.h"
 #include "GameEngine/GameLogic/Object/Update/StealthUpdate.h"
 #include "GameEngine/GameLogic/Object/Update/StructureCollapseUpdate.h"
@@ -270,6 +272,8 @@ std::span<const ModuleKindBuild> logicModuleKindBuilds()
         moduleKindBuild<PilotFindVehicleUpdate>(),
         moduleKindBuild<DemoTrapUpdate>(),
         moduleKindBuild<CommandButtonHuntUpdate>(),
+        moduleKindBuild<SpectreGunshipDeploymentUpdate>(),
+        moduleKindBuild<SpectreGunshipUpdate>(),
     };
     return builds;
 }

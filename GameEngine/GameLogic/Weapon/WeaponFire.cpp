@@ -29,6 +29,7 @@
 #include "GameEngine/GameLogic/Weapon/WeaponStore.h"
 
 #include <cmath>
+#include <cstdint>
 #include <utility>
 #include <vector>
 
@@ -215,7 +216,11 @@ uint32_t WeaponTemplate::fireWeaponTemplate(Object* source, int32_t slot, int32_
         if (frames >= 1.0f) {
             if (!inflictDamage || TheWeaponStore == nullptr)
                 return 0;
-            const uint32_t due = now + static_cast<uint32_t>(std::ceil(frames));
+            // A target so far away that its travel outlasts every frame number is due at the last one.
+            const double travelFrames = std::ceil(static_cast<double>(frames));
+            const uint32_t due = travelFrames < static_cast<double>(UINT32_MAX - now)
+                                     ? now + static_cast<uint32_t>(travelFrames)
+                                     : UINT32_MAX;
             TheWeaponStore->setDelayedDamage(this, damagePoint, due, source->getID(), damageVictim, bonus);
             return due;
         }

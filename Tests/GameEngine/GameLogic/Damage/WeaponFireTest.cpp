@@ -64,6 +64,16 @@ TEST_F(WeaponFireTest, TravelTimeDelaysTheDamage)
     EXPECT_EQ(hits(far), 0u);
 }
 
+TEST_F(WeaponFireTest, AShotWhoseTravelOutlastsEveryFrameNumberIsDueAtTheLastOne)
+{
+    Object* source = harness.place("Rover", 1, {0, 0, 0});
+    // In range on the ground, but 1e11 above it: at 3.33 a frame 3e10 frames, more than a frame number holds.
+    harness.weaponStore.createAndFireTemporaryWeapon(harness.weapon("Slow"), source,
+                                                     DamageTestHarness::at({10.0f, 0.0f, 1.0e11f}));
+    ASSERT_EQ(harness.weaponStore.getDelayedDamage().size(), 1u);
+    EXPECT_EQ(harness.weaponStore.getDelayedDamage().front().dueFrame, UINT32_MAX);
+}
+
 TEST_F(WeaponFireTest, AreaDamageFollowsRadiusDamageAffectsExceptForTheNamedVictim)
 {
     Object* source = harness.place("Rover", 1, {0, 0, 0});
