@@ -8,6 +8,7 @@
 #include "GameEngine/Common/Thing/ThingFactory.h"
 #include "GameEngine/GameClient/InGameUI.h"
 #include "GameEngine/GameLogic/Map/TerrainLogic.h"
+#include "GameEngine/GameLogic/Object/Locomotor.h"
 #include "GameEngine/GameLogic/Object/Object.h"
 #include "GameEngine/GameLogic/Object/Update/AIUpdate.h"
 #include "GameEngine/GameLogic/Object/Update/SpectreGunshipUpdate.h"

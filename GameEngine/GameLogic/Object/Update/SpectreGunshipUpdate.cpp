@@ -14,6 +14,7 @@
 #include "GameEngine/GameClient/System/ParticleSystemTemplate.h"
 #include "GameEngine/GameLogic/Object/CellPartitionManager.h"
 #include "GameEngine/GameLogic/Object/Damage/DamageModule.h"
+#include "GameEngine/GameLogic/Object/Locomotor.h"
 #include "GameEngine/GameLogic/Object/Object.h"
 #include "GameEngine/GameLogic/Object/PartitionFilters.h"
 #include "GameEngine/GameLogic/Object/PartitionManager.h"
