@@ -19,6 +19,7 @@
 #include "GameEngine/GameLogic/Object/Behavior/LeafletDropBehavior.h"
 #include "GameEngine/GameLogic/Object/Behavior/MinefieldBehavior.h"
 #include "GameEngine/GameLogic/Object/Behavior/OverchargeBehavior.h"
+#include "GameEngine/GameLogic/Object/Behavior/ParkingPlaceBehavior.h"
 #include "GameEngine/GameLogic/Object/Behavior/PoisonedBehavior.h"
 #include "GameEngine/GameLogic/Object/Behavior/PropagandaTowerBehavior.h"
 #include "GameEngine/GameLogic/Object/Behavior/RebuildHoleBehavior.h"
@@ -236,6 +237,7 @@ std::span<const ModuleKindBuild> logicModuleKindBuilds()
         moduleKindBuild<HordeUpdate>(),
         moduleKindBuild<TensileFormationUpdate>(),
         moduleKindBuild<RebuildHoleBehavior>(),
+        moduleKindBuild<ParkingPlaceBehavior>(),
     };
     return builds;
 }

@@ -1188,6 +1188,36 @@ public:
     }
     // Non-null for jet AI (whose weapons reload by returning to base).
     virtual const JetAIUpdateInterface* getJetAIUpdateInterface() const { return nullptr; }
+    // The same interface for orders; a module hands out itself, so it may be changed.
+    JetAIUpdateInterface* getJetAIUpdateInterface()
+    {
+        return const_cast<JetAIUpdateInterface*>(std::as_const(*this).getJetAIUpdateInterface());
+    }
+    // True while an aircraft goes through its airfield's ground routine (taxiing, parking,
+    // reloading); false for every other unit.
+    virtual bool isInAirfieldSequence() const { return false; }
+};
+
+// What the airfields and carrier decks ask of a jet's AI.
+class JetAIUpdateInterface {
+public:
+    // Bits of the jet AI's flags that the airfields test.
+    enum FlagBit : int32_t {
+        PENDING_COMMAND = 0,
+        TAKING_OFF = 3,
+        LANDING = 4,
+    };
+    virtual ~JetAIUpdateInterface() = default;
+    // The offset along the parking orientation at which the aircraft parks (ParkingOffset).
+    virtual float getParkingOffset() const = 0;
+    virtual bool hasFlag(int32_t bit) const = 0;
+    // The kind of the command the jet will issue again once idle while PENDING_COMMAND is set,
+    // else -1.
+    virtual int32_t pendingCommandKind() const = 0;
+    // Clears PENDING_COMMAND.
+    virtual void clearPendingCommand() = 0;
+    // True while the jet reloads its weapons on its space.
+    virtual bool isReloadingAmmo() const = 0;
 };
 
 enum PassengerExitStatus : int32_t {

@@ -16,6 +16,7 @@
 // number of approach bones. A load checks every count against the definition and the others.
 
 #include "GameEngine/Common/Thing/BehaviorModuleData.h"
+#include "GameEngine/Common/Thing/ModelCondition.h"
 #include "GameEngine/GameLogic/Object/ModuleInterfaces.h"
 #include "GameEngine/GameLogic/Object/Update/UpdateModule.h"
 

@@ -1,0 +1,74 @@
+#pragma once
+// Airfield fixtures of the logic tests and fuzz targets: a jet's AI answers (TestJet, handed to a
+// TestAIUpdate), the bones of a 2 x 2 airfield with runways, and its definitions.
+//
+// Airfield bones, in the airfield's frame: space (column c, row r) parks at (40c, 30r) facing +x
+// with its hangar 10 behind (x - 10) and its prep point 10 ahead; runway c runs from (40c, 100) to
+// (40c, 200); the helipad stands at (-30, 0).
+
+#include "GameEngine/GameLogic/Object/ModuleInterfaces.h"
+#include "Tests/Support/ScopedBoneTable.h"
+
+#include <cstdint>
+#include <string>
+
+namespace Tests {
+
+class TestJet : public JetAIUpdateInterface {
+public:
+    float getParkingOffset() const override { return parkingOffset; }
+    bool hasFlag(int32_t bit) const override { return (flags >> bit) & 1u; }
+    int32_t pendingCommandKind() const override { return hasFlag(PENDING_COMMAND) ? pendingKind : -1; }
+    void clearPendingCommand() override { flags &= ~(1u << PENDING_COMMAND); }
+    bool isReloadingAmmo() const override { return reloading; }
+    void setFlag(int32_t bit, bool on) { flags = on ? flags | (1u << bit) : flags & ~(1u << bit); }
+
+    float parkingOffset = 0.0f;
+    uint32_t flags = 0;
+    int32_t pendingKind = -1;
+    bool reloading = false;
+};
+
+inline Coord3D airfieldParkingBone(int32_t column, int32_t row)
+{
+    return {40.0f * static_cast<float>(column), 30.0f * static_cast<float>(row), 0.0f};
+}
+
+inline void addAirfieldBones(ScopedBoneTable& bones, const char* type)
+{
+    std::vector<BoneTable::Bone> list;
+    const auto add = [&list](const std::string& name, float x, float y) { list.push_back(ScopedBoneTable::bone(name.c_str(), x, y)); };
+    for (int32_t column = 1; column <= 2; ++column) {
+        const std::string runway = "Runway" + std::to_string(column);
+        for (int32_t row = 1; row <= 2; ++row) {
+            const Coord3D at = airfieldParkingBone(column, row);
+            add(runway + "Park" + std::to_string(row) + "Han", at.x - 10.0f, at.y);
+            add(runway + "Parking" + std::to_string(row), at.x, at.y);
+            add(runway + "Prep" + std::to_string(row), at.x + 10.0f, at.y);
+        }
+        add("RunwayStart" + std::to_string(column), 40.0f * static_cast<float>(column), 100.0f);
+        add("RunwayEnd" + std::to_string(column), 40.0f * static_cast<float>(column), 200.0f);
+    }
+    add("HeliPark01", -30.0f, 0.0f);
+    bones.add(type, std::move(list));
+}
+
+// An airfield "Airfield" of 2 x 2 spaces with runways that builds "Jet" (and "Heli", made at its
+// helipad) through its production queue; `parkingLines` are added to its parking module.
+inline std::string airfieldDefinitions(const std::string& parkingLines = "")
+{
+    return "Object Airfield\n  KindOf = STRUCTURE FS_AIRFIELD\n"
+           "  Body = ActiveBody ModuleTag_Body\n    MaxHealth = 1000\n    InitialHealth = 1000\n  End\n"
+           "  Behavior = ProductionUpdate ModuleTag_Production\n  End\n"
+           "  Behavior = ParkingPlaceBehavior ModuleTag_Parking\n    NumRows = 2\n    NumCols = 2\n"
+           "    HasRunways = Yes\n    ApproachHeight = 50\n" +
+           parkingLines +
+           "  End\n  Geometry = BOX\n  GeometryMajorRadius = 60\n  GeometryMinorRadius = 60\nEnd\n"
+           "Object Jet\n  KindOf = AIRCRAFT VEHICLE\n  BuildCost = 100\n  BuildTime = 0.1\n"
+           "  Body = ActiveBody ModuleTag_Body\n    MaxHealth = 100\n    InitialHealth = 50\n  End\n"
+           "  Behavior = TestAIUpdate ModuleTag_AI\n  End\nEnd\n"
+           "Object Heli\n  KindOf = AIRCRAFT VEHICLE PRODUCED_AT_HELIPAD\n  BuildCost = 100\n  BuildTime = 0.1\n"
+           "  Behavior = TestAIUpdate ModuleTag_AI\n  End\nEnd\n";
+}
+
+} // namespace Tests
