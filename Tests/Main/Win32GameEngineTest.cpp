@@ -640,7 +640,7 @@ TEST(Win32GameEngine, StartsOnSampleDataWithTheObjectTypes)
 
     const SampleDataFolder data({});
     data.folder().writeFile("Data/INI/Object/Extra.ini",
-                            "Object Extra\n  Behavior = FlightDeckBehavior ModuleTag_Deck\n  End\nEnd\n");
+                            "Object Extra\n  Behavior = JetAIUpdate ModuleTag_AI\n  End\nEnd\n");
     SampleDataEngine engine;
     engine.init();
     EXPECT_NE(engine.fatal, "");

@@ -15,6 +15,7 @@
 #include "GameEngine/GameLogic/Object/Behavior/DumbProjectileBehavior.h"
 #include "GameEngine/GameLogic/Object/Behavior/FireWeaponWhenDamagedBehavior.h"
 #include "GameEngine/GameLogic/Object/Behavior/FireWeaponWhenDeadBehavior.h"
+#include "GameEngine/GameLogic/Object/Behavior/FlightDeckBehavior.h"
 #include "GameEngine/GameLogic/Object/Behavior/GenerateMinefieldBehavior.h"
 #include "GameEngine/GameLogic/Object/Behavior/LeafletDropBehavior.h"
 #include "GameEngine/GameLogic/Object/Behavior/MinefieldBehavior.h"
@@ -238,6 +239,7 @@ std::span<const ModuleKindBuild> logicModuleKindBuilds()
         moduleKindBuild<TensileFormationUpdate>(),
         moduleKindBuild<RebuildHoleBehavior>(),
         moduleKindBuild<ParkingPlaceBehavior>(),
+        moduleKindBuild<FlightDeckBehavior>(),
     };
     return builds;
 }

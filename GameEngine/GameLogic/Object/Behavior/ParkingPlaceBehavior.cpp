@@ -27,25 +27,10 @@ uint32_t parkingNow()
     return TheGameLogic != nullptr ? TheGameLogic->getFrame() : 0;
 }
 
-Object* findLiving(ObjectID id)
-{
-    if (id == INVALID_ID || TheGameLogic == nullptr)
-        return nullptr;
-    Object* object = TheGameLogic->findObjectByID(id);
-    return object != nullptr && !object->testStatus(OBJECT_STATUS_DESTROYED) ? object : nullptr;
-}
-
 bool isProducedAtHelipad(const ThingTemplate* thing)
 {
     static const KindOfType helipad = KindOfMaskType::bitOf("PRODUCED_AT_HELIPAD");
     return thing != nullptr && thing->isKindOf(helipad);
-}
-
-// The angle of the transform's x axis.
-float axisAngle(const Matrix3D& transform)
-{
-    const Vector3 axis = transform.Get_X_Vector();
-    return GameMath::atan2(axis.Y, axis.X);
 }
 
 // The bone's world position and the angle of its x axis (the owner's when the bone is missing).
@@ -56,7 +41,7 @@ void readBone(const Object& owner, const char* format, int32_t column, int32_t r
     Matrix3D transform;
     owner.getSingleBonePosition(name, &position, &transform);
     if (angle != nullptr)
-        *angle = axisAngle(transform);
+        *angle = boneAngle(transform);
 }
 
 float parkingOffsetOf(const Object& aircraft)
@@ -71,11 +56,6 @@ void registerParkedObstacle(Object& object)
     if (TheAI != nullptr)
         if (Pathfinder* pathfinder = TheAI->getPathfinder())
             pathfinder->updateObstacleForObject(object, true);
-}
-
-bool isAirborne(const Object& aircraft)
-{
-    return aircraft.getHeightAboveTerrain() > 0.0f;
 }
 
 } // namespace
@@ -101,7 +81,7 @@ void ParkedAircraftHealing::set(ObjectID id, bool add)
 void ParkedAircraftHealing::purge()
 {
     const std::size_t before = m_entries.size();
-    std::erase_if(m_entries, [](const Entry& entry) { return findLiving(entry.id) == nullptr; });
+    std::erase_if(m_entries, [](const Entry& entry) { return findLivingAircraft(entry.id) == nullptr; });
     if (m_entries.size() != before)
         reschedule();
 }
@@ -114,7 +94,7 @@ void ParkedAircraftHealing::heal(const Object& healer, float perSecond)
     m_nextFrame = now + PERIOD;
     const float amount = static_cast<float>(PERIOD) * perSecond / 30.0f;
     std::erase_if(m_entries, [&](const Entry& entry) {
-        Object* aircraft = findLiving(entry.id);
+        Object* aircraft = findLivingAircraft(entry.id);
         if (aircraft == nullptr)
             return true;
         aircraft->attemptHealing(amount, &healer);
@@ -166,11 +146,52 @@ Coord3D runwayApproachPoint(const Coord3D& start, const Coord3D& end, float heig
     return {end.x + 0.75f * (end.x - start.x), end.y + 0.75f * (end.y - start.y), end.z + height};
 }
 
+Object* findLivingAircraft(ObjectID id)
+{
+    if (id == INVALID_ID || TheGameLogic == nullptr)
+        return nullptr;
+    Object* object = TheGameLogic->findObjectByID(id);
+    return object != nullptr && !object->testStatus(OBJECT_STATUS_DESTROYED) ? object : nullptr;
+}
+
+float boneAngle(const Matrix3D& transform)
+{
+    const Vector3 axis = transform.Get_X_Vector();
+    return GameMath::atan2(axis.Y, axis.X);
+}
+
 bool isTakingOffOrLanding(const Object& aircraft)
 {
     const AIUpdateInterface* ai = aircraft.getAI();
     const JetAIUpdateInterface* jet = ai != nullptr ? ai->getJetAIUpdateInterface() : nullptr;
     return jet != nullptr && (jet->hasFlag(JetAIUpdateInterface::TAKING_OFF) || jet->hasFlag(JetAIUpdateInterface::LANDING));
+}
+
+void killGroundedAircraft(const std::vector<ObjectID>& occupants)
+{
+    for (ObjectID id : occupants)
+        if (Object* aircraft = findLivingAircraft(id))
+            if (aircraft->getHeightAboveTerrain() <= 0.0f || isTakingOffOrLanding(*aircraft))
+                aircraft->kill(DAMAGE_UNRESISTABLE, DEATH_NORMAL);
+}
+
+void defectParkedAircraft(const std::vector<ObjectID>& occupants, ObjectID airfield, Team* newTeam,
+                          uint32_t detectionTime, const std::function<void(ObjectID)>& release)
+{
+    const Player* newPlayer = newTeam != nullptr ? newTeam->getControllingPlayer() : nullptr;
+    for (ObjectID id : occupants) {
+        Object* aircraft = findLivingAircraft(id);
+        if (aircraft == nullptr)
+            continue;
+        if (aircraft->getHeightAboveTerrain() > 0.0f && !isTakingOffOrLanding(*aircraft) &&
+            aircraft->getControllingPlayer() != newPlayer) {
+            release(id);
+            if (aircraft->getProducerID() == airfield)
+                aircraft->setProducer(nullptr);
+        } else {
+            aircraft->defect(newTeam, detectionTime);
+        }
+    }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -242,17 +263,17 @@ void ParkingPlaceBehavior::buildSpaces(bool releaseDoors) const
 void ParkingPlaceBehavior::purgeDead() const
 {
     for (Space& space : m_spaces)
-        if (space.occupant != INVALID_ID && findLiving(space.occupant) == nullptr) {
+        if (space.occupant != INVALID_ID && findLivingAircraft(space.occupant) == nullptr) {
             space.occupant = INVALID_ID;
             space.reservedForExit = false;
             holdDoorOpen(space.door, false);
         }
     for (Runway& runway : m_runways) {
-        if (runway.holder != INVALID_ID && findLiving(runway.holder) == nullptr) {
+        if (runway.holder != INVALID_ID && findLivingAircraft(runway.holder) == nullptr) {
             runway.holder = INVALID_ID;
             runway.holderCameFromLine = false;
         }
-        if (runway.nextInLine != INVALID_ID && findLiving(runway.nextInLine) == nullptr)
+        if (runway.nextInLine != INVALID_ID && findLivingAircraft(runway.nextInLine) == nullptr)
             runway.nextInLine = INVALID_ID;
     }
     m_healing.purge();
@@ -324,7 +345,7 @@ bool ParkingPlaceBehavior::reserveSpace(ObjectID aircraft, float parkingOffset, 
     space->occupant = aircraft;
     space->reservedForExit = false;
     if (getData().landingDeckHeightOffset != 0.0f)
-        if (Object* object = findLiving(aircraft))
+        if (Object* object = findLivingAircraft(aircraft))
             object->setStatus(objectStatusBit(OBJECT_STATUS_DECK_HEIGHT_OFFSET), true);
     if (info != nullptr) {
         calcPPInfo(aircraft, *info);
@@ -348,7 +369,7 @@ void ParkingPlaceBehavior::releaseSpace(ObjectID aircraft)
             space.reservedForExit = false;
             holdDoorOpen(space.door, false);
         }
-    if (Object* object = findLiving(aircraft))
+    if (Object* object = findLivingAircraft(aircraft))
         object->setStatus(objectStatusBit(OBJECT_STATUS_DECK_HEIGHT_OFFSET), false);
 }
 
@@ -387,8 +408,8 @@ void ParkingPlaceBehavior::calcPPInfo(ObjectID aircraft, ParkingPlaceInfo& info)
         const Runway& runway = m_runways[static_cast<std::size_t>(space->runway)];
         info.runwayStart = runway.holder == aircraft && runway.holderCameFromLine ? space->prep : runway.start;
         info.runwayEnd = runway.end;
-        info.runwayExit = runwayApproachPoint(info.runwayStart, info.runwayEnd,
-                                              data.approachHeight + data.landingDeckHeightOffset);
+        // The exit and approach follow the runway itself, wherever this take-off starts.
+        info.runwayExit = runwayApproachPoint(runway.start, runway.end, data.approachHeight + data.landingDeckHeightOffset);
         info.runwayApproach = info.runwayExit;
     }
     info.hangarPosition = space->hangar;
@@ -442,37 +463,26 @@ void ParkingPlaceBehavior::setHealee(Object* object, bool add)
         m_healing.set(object->getID(), add);
 }
 
+std::vector<ObjectID> ParkingPlaceBehavior::occupants() const
+{
+    std::vector<ObjectID> ids;
+    for (const Space& space : m_spaces)
+        if (space.occupant != INVALID_ID)
+            ids.push_back(space.occupant);
+    return ids;
+}
+
 void ParkingPlaceBehavior::killAllParkedUnits()
 {
     buildAndPurge();
-    for (const Space& space : m_spaces)
-        if (Object* aircraft = findLiving(space.occupant))
-            if (!isAirborne(*aircraft) || isTakingOffOrLanding(*aircraft))
-                aircraft->kill(DAMAGE_UNRESISTABLE, DEATH_NORMAL);
+    killGroundedAircraft(occupants());
 }
 
 void ParkingPlaceBehavior::defectAllParkedUnits(Team* newTeam, uint32_t detectionTime)
 {
     buildAndPurge();
-    const Player* newPlayer = newTeam != nullptr ? newTeam->getControllingPlayer() : nullptr;
-    const ObjectID self = getObject()->getID();
-    // Copied: giving up a space changes the grid.
-    std::vector<ObjectID> occupants;
-    for (const Space& space : m_spaces)
-        if (space.occupant != INVALID_ID)
-            occupants.push_back(space.occupant);
-    for (ObjectID id : occupants) {
-        Object* aircraft = findLiving(id);
-        if (aircraft == nullptr)
-            continue;
-        if (isAirborne(*aircraft) && !isTakingOffOrLanding(*aircraft) && aircraft->getControllingPlayer() != newPlayer) {
-            releaseSpace(id);
-            if (aircraft->getProducerID() == self)
-                aircraft->setProducer(nullptr);
-        } else {
-            aircraft->defect(newTeam, detectionTime);
-        }
-    }
+    defectParkedAircraft(occupants(), getObject()->getID(), newTeam, detectionTime,
+                         [this](ObjectID aircraft) { releaseSpace(aircraft); });
     purgeDead();
 }
 
@@ -512,7 +522,7 @@ bool ParkingPlaceBehavior::findHelipad(Coord3D& position, float* orientation) co
     Matrix3D transform;
     const bool found = getObject()->getSingleBonePosition(AsciiString("HeliPark01"), &position, &transform);
     if (orientation != nullptr)
-        *orientation = axisAngle(transform);
+        *orientation = boneAngle(transform);
     return found;
 }
 

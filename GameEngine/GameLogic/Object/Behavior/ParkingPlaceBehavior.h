@@ -24,8 +24,11 @@
 #include "GameEngine/GameLogic/Object/Update/UpdateModule.h"
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
+class Matrix3D;
+class Team;
 class Xfer;
 
 // The healing list shared by the airfield and the carrier deck: each listed aircraft is healed
@@ -71,8 +74,18 @@ uint32_t xferParkingCount(Xfer& xfer, bool wide, std::size_t count);
 // `height` above `end`.
 Coord3D runwayApproachPoint(const Coord3D& start, const Coord3D& end, float height);
 
-// Whether a parked aircraft's jet AI is in its take-off or landing (false without a jet AI).
-bool isTakingOffOrLanding(const Object& aircraft);
+// The object of that id unless it is gone or destroyed.
+Object* findLivingAircraft(ObjectID id);
+// The angle of a bone transform's x axis.
+float boneAngle(const Matrix3D& transform);
+// The occupants' part of an airfield's death: each living one on the ground, or in its take-off
+// or landing, is killed; the others fly on.
+void killGroundedAircraft(const std::vector<ObjectID>& occupants);
+// The occupants' part of an airfield's defection to `newTeam`: a living one in the air and not in
+// its take-off or landing that belongs to another player gives up its space (`release`) and, when
+// `airfield` made it, forgets its producer; every other living one defects for `detectionTime`.
+void defectParkedAircraft(const std::vector<ObjectID>& occupants, ObjectID airfield, Team* newTeam,
+                          uint32_t detectionTime, const std::function<void(ObjectID)>& release);
 
 class ParkingPlaceBehaviorModuleData : public UpdateModuleData {
 public:
@@ -171,6 +184,7 @@ private:
     void purgeDead() const;
     Space* findSpaceOf(ObjectID aircraft) const;
     Space* findFreeSpace() const;
+    std::vector<ObjectID> occupants() const;
     void holdDoorOpen(int32_t door, bool holdOpen) const;
     // The world position of "HeliPark01" (the owner's position without it) and whether it exists.
     bool findHelipad(Coord3D& position, float* orientation) const;

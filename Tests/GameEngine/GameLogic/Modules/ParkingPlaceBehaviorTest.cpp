@@ -128,8 +128,9 @@ TEST(ParkingPlaceBehaviorTest, ASecondTakeOffWaitsInLineButALandingNeverWaits)
     expectNear(info.runwayStart, info.prepPosition, "from the line the take-off starts at the prep point");
     expectNear(info.runwayEnd, AirfieldWorld::world({40.0f, 200.0f, 0.0f}), "runway end");
     EXPECT_NEAR(info.runwayLength, std::hypot(50.0f - 40.0f, 200.0f - 60.0f), 1e-3f);
-    // The approach point lies 0.75 runway lengths beyond the end, ApproachHeight up.
-    expectNear(info.runwayApproach, AirfieldWorld::world({40.0f - 7.5f, 200.0f + 105.0f, 50.0f}), "approach");
+    // The approach point lies 0.75 runway lengths beyond the runway's end, ApproachHeight up.
+    expectNear(info.runwayApproach, AirfieldWorld::world({40.0f, 200.0f + 75.0f, 50.0f}), "approach");
+    expectNear(info.runwayExit, info.runwayApproach, "exit");
 
     // Releasing also frees the runway for the next in line.
     EXPECT_FALSE(world.parking->reserveRunway(first->getID(), false));

@@ -1,0 +1,312 @@
+// The carrier's flight deck: its spaces slot by slot, launch waves with the ramps, replacements
+// through the production queue, relayed idle orders, its saves and its definition checks.
+
+#include "GameEngine/Common/INI/INIException.h"
+#include "GameEngine/GameLogic/Object/Behavior/FlightDeckBehavior.h"
+#include "GameEngine/GameLogic/Object/Object.h"
+#include "GameEngine/GameLogic/Object/Update/AICommand.h"
+#include "GameEngine/Settings/SaveCode.h"
+#include "Tests/Support/AirfieldFixtures.h"
+#include "Tests/Support/ModuleBench.h"
+#include "Tests/Support/SnapshotFile.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using Tests::DamageTestHarness;
+
+const int DOOR_2_OPENING = ModelConditionFlags::bitOf("DOOR_2_OPENING");
+const int DOOR_2_CLOSING = ModelConditionFlags::bitOf("DOOR_2_CLOSING");
+const int DOOR_3_OPENING = ModelConditionFlags::bitOf("DOOR_3_OPENING");
+
+// Space (runway r, slot s) stands at (20r, 30s); runway r takes off from (20r, 100) to (20r, 200).
+Coord3D deckSpace(int runway, int slot)
+{
+    return {20.0f * static_cast<float>(runway), 30.0f * static_cast<float>(slot), 0.0f};
+}
+
+void addCarrierBones(Tests::ScopedBoneTable& bones)
+{
+    std::vector<BoneTable::Bone> list;
+    for (int runway = 1; runway <= 2; ++runway) {
+        for (int slot = 1; slot <= 3; ++slot) {
+            const Coord3D at = deckSpace(runway, slot);
+            list.push_back(Tests::ScopedBoneTable::bone(("Space" + std::to_string(runway) + std::to_string(slot)).c_str(), at.x, at.y));
+        }
+        const float x = 20.0f * static_cast<float>(runway);
+        list.push_back(Tests::ScopedBoneTable::bone(("TakeoffStart" + std::to_string(runway)).c_str(), x, 100.0f));
+        list.push_back(Tests::ScopedBoneTable::bone(("TakeoffEnd" + std::to_string(runway)).c_str(), x, 200.0f));
+        list.push_back(Tests::ScopedBoneTable::bone(("Taxi" + std::to_string(runway)).c_str(), x, -20.0f));
+    }
+    bones.add("Carrier", std::move(list));
+}
+
+std::string carrierDefinitions(const std::string& deckLines = "")
+{
+    return "Object Carrier\n  KindOf = VEHICLE\n"
+           "  Body = ActiveBody ModuleTag_Body\n    MaxHealth = 5000\n    InitialHealth = 5000\n  End\n"
+           "  Behavior = ProductionUpdate ModuleTag_Production\n  End\n"
+           "  Behavior = FlightDeckBehavior ModuleTag_Deck\n    NumRunways = 2\n    NumSpacesPerRunway = 3\n"
+           "    Runway1Spaces = Space11 Space12 Space13\n    Runway2Spaces = Space21 Space22 Space23\n"
+           "    Runway1Takeoff = TakeoffStart1 TakeoffEnd1\n    Runway2Takeoff = TakeoffStart2 TakeoffEnd2\n"
+           "    Runway1Taxi = Taxi1\n    Runway2Taxi = Taxi2\n    PayloadTemplate = Jet\n"
+           "    LaunchRampDelay = 300\n    LaunchWaveDelay = 1000\n    LowerRampDelay = 200\n"
+           "    DockAnimationDelay = 500\n    ReplacementDelay = 1000\n    ParkingCleanupPeriod = 100000\n" +
+           deckLines +
+           "  End\nEnd\n"
+           "Object Jet\n  KindOf = AIRCRAFT VEHICLE\n  BuildCost = 100\n  BuildTime = 0.1\n"
+           "  Body = ActiveBody ModuleTag_Body\n    MaxHealth = 100\n    InitialHealth = 100\n  End\n"
+           "  Behavior = TestAIUpdate ModuleTag_AI\n  End\nEnd\n"
+           "Object Target\n  KindOf = VEHICLE\nEnd\n";
+}
+
+struct CarrierWorld {
+    CarrierWorld()
+    {
+        addCarrierBones(bones);
+        Tests::useLogicModuleKinds(harness.modules);
+        harness.loadDefinitions(carrierDefinitions());
+        harness.players.player(0).money = 10000;
+        carrier = harness.place("Carrier", 0, {});
+        deck = DamageTestHarness::module<FlightDeckBehavior>(carrier);
+        // A module made now first runs on the next frame.
+        run(2);
+    }
+    void run(int frames)
+    {
+        for (int frame = 0; frame < frames; ++frame)
+            harness.runFrame();
+    }
+    Object* aircraft(int32_t space) const { return harness.logic.findObjectByID(deck->getSpaceOccupant(space)); }
+    static Tests::TestAIUpdate& ai(Object* object) { return *dynamic_cast<Tests::TestAIUpdate*>(object->getAI()); }
+    // The carrier's player gives it an order.
+    void order(AICommandType kind, Object* target = nullptr)
+    {
+        AICommandRecord command(kind, CMD_FROM_PLAYER);
+        command.object = target;
+        deck->dispatchCommand(command);
+    }
+    // The front aircraft of both runways are busy and hold their runway, ready to be launched.
+    void readyFrontRow()
+    {
+        for (int32_t space = 0; space < 2; ++space) {
+            ai(aircraft(space)).idle = false;
+            ASSERT_TRUE(deck->reserveRunway(aircraft(space)->getID(), false));
+        }
+    }
+    int countOf(const char* type) const
+    {
+        int count = 0;
+        for (Object* object = harness.logic.getFirstObject(); object != nullptr; object = object->getNextObject())
+            if (object->getTemplate()->getName() == type && !object->testStatus(OBJECT_STATUS_DESTROYED))
+                ++count;
+        return count;
+    }
+
+    Tests::ScopedBoneTable bones;
+    DamageTestHarness harness;
+    Object* carrier = nullptr;
+    FlightDeckBehavior* deck = nullptr;
+};
+
+TEST(FlightDeckBehaviorTest, TheDeckIsBuiltSlotBySlotAndFilledWithThePayload)
+{
+    CarrierWorld world;
+    ASSERT_EQ(world.deck->getSpaceCount(), 6);
+    const int order[6][2] = {{1, 1}, {2, 1}, {1, 2}, {2, 2}, {1, 3}, {2, 3}};
+    for (int32_t space = 0; space < 6; ++space) {
+        const Coord3D expected = DamageTestHarness::at(deckSpace(order[space][0], order[space][1]));
+        EXPECT_FLOAT_EQ(world.deck->getSpacePosition(space).x, expected.x) << space;
+        EXPECT_FLOAT_EQ(world.deck->getSpacePosition(space).y, expected.y) << space;
+        Object* jet = world.aircraft(space);
+        ASSERT_NE(jet, nullptr) << space;
+        EXPECT_EQ(jet->getTemplate()->getName(), "Jet");
+        EXPECT_EQ(jet->getProducerID(), world.carrier->getID());
+        EXPECT_TRUE(jet->testStatus(OBJECT_STATUS_DECK_HEIGHT_OFFSET));
+        EXPECT_FLOAT_EQ(jet->getPosition()->x, expected.x);
+        EXPECT_FLOAT_EQ(jet->getPosition()->y, expected.y);
+    }
+    EXPECT_FALSE(world.carrier->testStatus(OBJECT_STATUS_NO_ATTACK));
+    EXPECT_FALSE(world.deck->hasAvailableSpaceFor(world.harness.thing("Jet")));
+    // Only the front row takes off.
+    EXPECT_FALSE(world.deck->reserveRunway(world.aircraft(2)->getID(), false));
+    EXPECT_TRUE(world.deck->reserveRunway(world.aircraft(2)->getID(), true));
+    EXPECT_FALSE(world.deck->reserveRunway(world.aircraft(4)->getID(), true)) << "one landing at a time";
+}
+
+TEST(FlightDeckBehaviorTest, AnAttackOrderLaunchesOneAircraftPerRunwayPerWaveAfterTheRamp)
+{
+    CarrierWorld world;
+    world.readyFrontRow();
+    Object* target = world.harness.place("Target", 1, {300.0f, 0.0f, 0.0f});
+    world.order(AICMD_ATTACK_OBJECT, target);
+    EXPECT_EQ(world.deck->getRelayedCommand(), AICMD_ATTACK_OBJECT);
+    // Frame by frame: when each front aircraft got its order and when runway 1's ramp was up.
+    std::vector<int> launches[2];
+    std::vector<int> rampUp;
+    for (int frame = 1; frame <= 60; ++frame) {
+        const std::size_t before[2] = {CarrierWorld::ai(world.aircraft(0)).commands.size(),
+                                       CarrierWorld::ai(world.aircraft(1)).commands.size()};
+        world.run(1);
+        for (int32_t runway = 0; runway < 2; ++runway)
+            if (CarrierWorld::ai(world.aircraft(runway)).commands.size() != before[runway])
+                launches[runway].push_back(frame);
+        if (world.carrier->getModelConditionFlags().test(DOOR_2_OPENING))
+            rampUp.push_back(frame);
+    }
+    ASSERT_EQ(launches[0].size(), 2u);
+    EXPECT_EQ(launches[1], launches[0]) << "both runways launch together";
+    EXPECT_EQ(rampUp.front(), launches[0][0] - 9) << "the ramp is up LaunchRampDelay (9 frames) before the launch";
+    // The ramp comes down 6 frames after the launch and goes up again when the wave delay (30) ends.
+    EXPECT_EQ(launches[0][1] - launches[0][0], 30 + 9);
+    const AICommandRecord& launch = CarrierWorld::ai(world.aircraft(0)).commands.front();
+    EXPECT_EQ(launch.command, AICMD_FORCE_ATTACK_OBJECT);
+    EXPECT_EQ(launch.object, target);
+    EXPECT_EQ(launch.source, CMD_FROM_PLAYER);
+    for (int32_t space = 2; space < 6; ++space)
+        EXPECT_TRUE(CarrierWorld::ai(world.aircraft(space)).commands.empty()) << "the back rows wait";
+
+    // A target that is gone ends the launches.
+    world.harness.logic.destroyObject(target);
+    world.run(2);
+    EXPECT_EQ(world.deck->getRelayedCommand(), -1);
+}
+
+TEST(FlightDeckBehaviorTest, LostAircraftAreReplacedOneAtATimeAndPaidFor)
+{
+    CarrierWorld world;
+    const ObjectID lost[2] = {world.aircraft(3)->getID(), world.aircraft(5)->getID()};
+    for (ObjectID id : lost)
+        world.harness.logic.destroyObject(world.harness.logic.findObjectByID(id));
+    Tests::FakePlayer& player = world.harness.players.player(0);
+    std::vector<int> paidFrames;
+    for (int frame = 1; frame <= 70; ++frame) {
+        const std::size_t paid = player.withdrawals.size();
+        world.run(1);
+        if (player.withdrawals.size() != paid)
+            paidFrames.push_back(frame);
+    }
+    ASSERT_EQ(paidFrames.size(), 2u);
+    EXPECT_EQ(player.withdrawals, std::vector<uint32_t>(2, 100u));
+    EXPECT_EQ(paidFrames[1] - paidFrames[0], 15 + 30) << "DockAnimationDelay + ReplacementDelay apart";
+    EXPECT_EQ(world.countOf("Jet"), 6);
+    for (int32_t space = 0; space < 6; ++space)
+        EXPECT_NE(world.aircraft(space), nullptr) << space;
+    // A replacement taxis from its runway's taxi point to the free space.
+    Object* replacement = world.aircraft(3);
+    const std::vector<AICommandRecord>& commands = CarrierWorld::ai(replacement).commands;
+    ASSERT_FALSE(commands.empty());
+    EXPECT_EQ(commands.front().command, AICMD_FOLLOW_EXIT_PATH);
+    ASSERT_EQ(commands.front().positionList.size(), 1u);
+    EXPECT_FLOAT_EQ(commands.front().positionList[0].y, DamageTestHarness::at(deckSpace(2, 2)).y);
+}
+
+TEST(FlightDeckBehaviorTest, AnIdleOrderCallsOnlyTheFlyingAircraftHome)
+{
+    CarrierWorld world;
+    Object* flying = world.aircraft(2);
+    flying->setStatus(objectStatusBit(OBJECT_STATUS_AIRBORNE_TARGET), true);
+    Tests::TestJet pending;
+    pending.pendingKind = AICMD_ATTACK_OBJECT;
+    pending.setFlag(JetAIUpdateInterface::PENDING_COMMAND, true);
+    Object* busy = world.aircraft(4);
+    CarrierWorld::ai(busy).idle = false;
+    CarrierWorld::ai(busy).jet = &pending;
+    world.order(AICMD_IDLE);
+    const std::vector<AICommandRecord>& home = CarrierWorld::ai(flying).commands;
+    ASSERT_EQ(home.size(), 1u);
+    EXPECT_EQ(home[0].command, AICMD_ENTER);
+    EXPECT_EQ(home[0].object, world.carrier);
+    for (int32_t space : {0, 1, 3, 4, 5})
+        EXPECT_TRUE(CarrierWorld::ai(world.aircraft(space)).commands.empty()) << space;
+    EXPECT_FALSE(pending.hasFlag(JetAIUpdateInterface::PENDING_COMMAND)) << "a grounded jet forgets its pending order";
+}
+
+TEST(FlightDeckBehaviorTest, TheRampsStayRaisedThroughASave)
+{
+    CarrierWorld world;
+    world.readyFrontRow();
+    world.order(AICMD_ATTACK_OBJECT, world.harness.place("Target", 1, {300.0f, 0.0f, 0.0f}));
+    world.run(3);
+    ASSERT_TRUE(world.deck->isRampRaised(0));
+    ASSERT_TRUE(world.deck->isRampRaised(1));
+    const std::vector<uint8_t> saved = Tests::savedBytes(*world.deck);
+
+    CarrierWorld fresh;
+    ASSERT_FALSE(fresh.deck->isRampRaised(0));
+    Tests::loadBytes(*fresh.deck, saved);
+    EXPECT_TRUE(fresh.deck->isRampRaised(0));
+    EXPECT_TRUE(fresh.deck->isRampRaised(1));
+    EXPECT_EQ(fresh.deck->getRelayedCommand(), AICMD_ATTACK_OBJECT);
+    EXPECT_EQ(Tests::savedBytes(*fresh.deck), saved);
+}
+
+TEST(FlightDeckBehaviorTest, ACarrierContinuesIdenticallyAfterALoad)
+{
+    Tests::ScopedBoneTable bones;
+    addCarrierBones(bones);
+    Tests::ModuleBenchCase bench;
+    bench.definitions = carrierDefinitions("    HealAmountPerSecond = 5\n");
+    bench.typeName = "Carrier";
+    bench.moduleTag = "ModuleTag_Deck";
+    bench.setup = [](DamageTestHarness& harness, Object& carrier) {
+        harness.players.player(0).money = 1000;
+        auto& deck = *DamageTestHarness::module<FlightDeckBehavior>(&carrier);
+        deck.hasAvailableSpaceFor(nullptr); // builds the deck
+        for (int32_t space = 0; space < 2; ++space) {
+            Object* jet = harness.logic.findObjectByID(deck.getSpaceOccupant(space));
+            dynamic_cast<Tests::TestAIUpdate*>(jet->getAI())->idle = false;
+            deck.reserveRunway(jet->getID(), false);
+        }
+        harness.logic.destroyObject(harness.logic.findObjectByID(deck.getSpaceOccupant(5)));
+        AICommandRecord attack(AICMD_ATTACK_OBJECT, CMD_FROM_PLAYER);
+        attack.object = harness.place("Target", 1, {300.0f, 0.0f, 0.0f});
+        deck.dispatchCommand(attack);
+    };
+    bench.framesBefore = 5;
+    bench.framesAfter = 40;
+    Tests::checkSaveRoundTrip(bench);
+}
+
+TEST(FlightDeckBehaviorTest, ALoadRefusesCountsAndOrdersThatDoNotFitTheDeck)
+{
+    CarrierWorld world;
+    std::vector<uint8_t> saved = Tests::savedBytes(*world.deck);
+    // The relayed kind stands 4 + 3 x 4 bytes before the two runways' timers (count, 2 x 17 bytes).
+    const std::size_t kindAt = saved.size() - (4 + 2 * 17) - 12 - 4;
+    saved[kindAt] = 99;
+    try {
+        Tests::loadBytes(*world.deck, saved);
+        ADD_FAILURE() << "an order the deck never relays loaded";
+    } catch (SaveCode code) {
+        EXPECT_EQ(code, SAVE_CODE_INVALID_DATA);
+    }
+}
+
+TEST(FlightDeckBehaviorTest, ARunwayCountOrSpaceListTheDeckCannotBuildIsADefinitionError)
+{
+    struct Case {
+        const char* lines;
+        const char* message;
+    };
+    for (const Case& test : {Case{"    NumRunways = 3\n", "NumRunways is 3"},
+                             Case{"    NumSpacesPerRunway = 4\n", "Runway1Spaces names 3 spaces of NumSpacesPerRunway 4"}}) {
+        DamageTestHarness harness;
+        Tests::useLogicModuleKinds(harness.modules);
+        harness.load(carrierDefinitions(test.lines));
+        try {
+            harness.modules.postProcessLoad();
+            ADD_FAILURE() << test.lines;
+        } catch (const INIException& error) {
+            const std::string text = error.what();
+            EXPECT_NE(text.find(test.message), std::string::npos) << text;
+            EXPECT_NE(text.find("(Line: 9)"), std::string::npos) << text;
+        }
+    }
+}
+
+} // namespace
