@@ -1,6 +1,7 @@
 #pragma once
 // Airfield fixtures of the logic tests and fuzz targets: a jet's AI answers (TestJet, handed to a
-// TestAIUpdate), the bones of a 2 x 2 airfield with runways, and its definitions.
+// TestAIUpdate), the bones and definitions of a 2 x 2 airfield with runways and of a carrier deck
+// of 2 x 3 spaces, and the aircraft they build.
 //
 // Airfield bones, in the airfield's frame: space (column c, row r) parks at (40c, 30r) facing +x
 // with its hangar 10 behind (x - 10) and its prep point 10 ahead; runway c runs from (40c, 100) to
@@ -53,8 +54,8 @@ inline void addAirfieldBones(ScopedBoneTable& bones, const char* type)
     bones.add(type, std::move(list));
 }
 
-// An airfield "Airfield" of 2 x 2 spaces with runways that builds "Jet" (and "Heli", made at its
-// helipad) through its production queue; `parkingLines` are added to its parking module.
+// An airfield "Airfield" of 2 x 2 spaces with runways (module tag "ModuleTag_Parking") and a
+// production queue; `parkingLines` are added to its parking module.
 inline std::string airfieldDefinitions(const std::string& parkingLines = "")
 {
     return "Object Airfield\n  KindOf = STRUCTURE FS_AIRFIELD\n"
@@ -63,12 +64,58 @@ inline std::string airfieldDefinitions(const std::string& parkingLines = "")
            "  Behavior = ParkingPlaceBehavior ModuleTag_Parking\n    NumRows = 2\n    NumCols = 2\n"
            "    HasRunways = Yes\n    ApproachHeight = 50\n" +
            parkingLines +
-           "  End\n  Geometry = BOX\n  GeometryMajorRadius = 60\n  GeometryMinorRadius = 60\nEnd\n"
-           "Object Jet\n  KindOf = AIRCRAFT VEHICLE\n  BuildCost = 100\n  BuildTime = 0.1\n"
+           "  End\n  Geometry = BOX\n  GeometryMajorRadius = 60\n  GeometryMinorRadius = 60\nEnd\n";
+}
+
+// Carrier bones: space (runway r, slot s) stands at (20r, 30s); runway r takes off from (20r, 100)
+// to (20r, 200); its taxi point is (20r, -20).
+inline Coord3D deckSpace(int32_t runway, int32_t slot)
+{
+    return {20.0f * static_cast<float>(runway), 30.0f * static_cast<float>(slot), 0.0f};
+}
+
+inline void addCarrierBones(ScopedBoneTable& bones, const char* type)
+{
+    std::vector<BoneTable::Bone> list;
+    const auto add = [&list](const std::string& name, float x, float y) { list.push_back(ScopedBoneTable::bone(name.c_str(), x, y)); };
+    for (int32_t runway = 1; runway <= 2; ++runway) {
+        const std::string number = std::to_string(runway);
+        for (int32_t slot = 1; slot <= 3; ++slot)
+            add("Space" + number + std::to_string(slot), deckSpace(runway, slot).x, deckSpace(runway, slot).y);
+        const float x = 20.0f * static_cast<float>(runway);
+        add("TakeoffStart" + number, x, 100.0f);
+        add("TakeoffEnd" + number, x, 200.0f);
+        add("Taxi" + number, x, -20.0f);
+    }
+    bones.add(type, std::move(list));
+}
+
+// A carrier "Carrier" of 2 runways x 3 spaces filled with "Jet" (module tag "ModuleTag_Deck") and a
+// production queue; `deckLines` are added to its deck module.
+inline std::string carrierDefinitions(const std::string& deckLines = "")
+{
+    return "Object Carrier\n  KindOf = VEHICLE\n"
+           "  Body = ActiveBody ModuleTag_Body\n    MaxHealth = 5000\n    InitialHealth = 5000\n  End\n"
+           "  Behavior = ProductionUpdate ModuleTag_Production\n  End\n"
+           "  Behavior = FlightDeckBehavior ModuleTag_Deck\n    NumRunways = 2\n    NumSpacesPerRunway = 3\n"
+           "    Runway1Spaces = Space11 Space12 Space13\n    Runway2Spaces = Space21 Space22 Space23\n"
+           "    Runway1Takeoff = TakeoffStart1 TakeoffEnd1\n    Runway2Takeoff = TakeoffStart2 TakeoffEnd2\n"
+           "    Runway1Taxi = Taxi1\n    Runway2Taxi = Taxi2\n    PayloadTemplate = Jet\n"
+           "    LaunchRampDelay = 300\n    LaunchWaveDelay = 1000\n    LowerRampDelay = 200\n"
+           "    DockAnimationDelay = 500\n    ReplacementDelay = 1000\n    ParkingCleanupPeriod = 100000\n" +
+           deckLines + "  End\nEnd\n";
+}
+
+// The aircraft both build: "Jet" (50 of 100 health) and "Heli" (made at a helipad), and a
+// "Target" to attack.
+inline std::string aircraftDefinitions()
+{
+    return "Object Jet\n  KindOf = AIRCRAFT VEHICLE\n  BuildCost = 100\n  BuildTime = 0.1\n"
            "  Body = ActiveBody ModuleTag_Body\n    MaxHealth = 100\n    InitialHealth = 50\n  End\n"
            "  Behavior = TestAIUpdate ModuleTag_AI\n  End\nEnd\n"
            "Object Heli\n  KindOf = AIRCRAFT VEHICLE PRODUCED_AT_HELIPAD\n  BuildCost = 100\n  BuildTime = 0.1\n"
-           "  Behavior = TestAIUpdate ModuleTag_AI\n  End\nEnd\n";
+           "  Behavior = TestAIUpdate ModuleTag_AI\n  End\nEnd\n"
+           "Object Target\n  KindOf = VEHICLE\nEnd\n";
 }
 
 } // namespace Tests

@@ -23,53 +23,14 @@ const int DOOR_2_OPENING = ModelConditionFlags::bitOf("DOOR_2_OPENING");
 const int DOOR_2_CLOSING = ModelConditionFlags::bitOf("DOOR_2_CLOSING");
 const int DOOR_3_OPENING = ModelConditionFlags::bitOf("DOOR_3_OPENING");
 
-// Space (runway r, slot s) stands at (20r, 30s); runway r takes off from (20r, 100) to (20r, 200).
-Coord3D deckSpace(int runway, int slot)
-{
-    return {20.0f * static_cast<float>(runway), 30.0f * static_cast<float>(slot), 0.0f};
-}
-
-void addCarrierBones(Tests::ScopedBoneTable& bones)
-{
-    std::vector<BoneTable::Bone> list;
-    for (int runway = 1; runway <= 2; ++runway) {
-        for (int slot = 1; slot <= 3; ++slot) {
-            const Coord3D at = deckSpace(runway, slot);
-            list.push_back(Tests::ScopedBoneTable::bone(("Space" + std::to_string(runway) + std::to_string(slot)).c_str(), at.x, at.y));
-        }
-        const float x = 20.0f * static_cast<float>(runway);
-        list.push_back(Tests::ScopedBoneTable::bone(("TakeoffStart" + std::to_string(runway)).c_str(), x, 100.0f));
-        list.push_back(Tests::ScopedBoneTable::bone(("TakeoffEnd" + std::to_string(runway)).c_str(), x, 200.0f));
-        list.push_back(Tests::ScopedBoneTable::bone(("Taxi" + std::to_string(runway)).c_str(), x, -20.0f));
-    }
-    bones.add("Carrier", std::move(list));
-}
-
-std::string carrierDefinitions(const std::string& deckLines = "")
-{
-    return "Object Carrier\n  KindOf = VEHICLE\n"
-           "  Body = ActiveBody ModuleTag_Body\n    MaxHealth = 5000\n    InitialHealth = 5000\n  End\n"
-           "  Behavior = ProductionUpdate ModuleTag_Production\n  End\n"
-           "  Behavior = FlightDeckBehavior ModuleTag_Deck\n    NumRunways = 2\n    NumSpacesPerRunway = 3\n"
-           "    Runway1Spaces = Space11 Space12 Space13\n    Runway2Spaces = Space21 Space22 Space23\n"
-           "    Runway1Takeoff = TakeoffStart1 TakeoffEnd1\n    Runway2Takeoff = TakeoffStart2 TakeoffEnd2\n"
-           "    Runway1Taxi = Taxi1\n    Runway2Taxi = Taxi2\n    PayloadTemplate = Jet\n"
-           "    LaunchRampDelay = 300\n    LaunchWaveDelay = 1000\n    LowerRampDelay = 200\n"
-           "    DockAnimationDelay = 500\n    ReplacementDelay = 1000\n    ParkingCleanupPeriod = 100000\n" +
-           deckLines +
-           "  End\nEnd\n"
-           "Object Jet\n  KindOf = AIRCRAFT VEHICLE\n  BuildCost = 100\n  BuildTime = 0.1\n"
-           "  Body = ActiveBody ModuleTag_Body\n    MaxHealth = 100\n    InitialHealth = 100\n  End\n"
-           "  Behavior = TestAIUpdate ModuleTag_AI\n  End\nEnd\n"
-           "Object Target\n  KindOf = VEHICLE\nEnd\n";
-}
+using Tests::deckSpace;
 
 struct CarrierWorld {
     CarrierWorld()
     {
-        addCarrierBones(bones);
+        Tests::addCarrierBones(bones, "Carrier");
         Tests::useLogicModuleKinds(harness.modules);
-        harness.loadDefinitions(carrierDefinitions());
+        harness.loadDefinitions(Tests::carrierDefinitions() + Tests::aircraftDefinitions());
         harness.players.player(0).money = 10000;
         carrier = harness.place("Carrier", 0, {});
         deck = DamageTestHarness::module<FlightDeckBehavior>(carrier);
@@ -248,9 +209,9 @@ TEST(FlightDeckBehaviorTest, TheRampsStayRaisedThroughASave)
 TEST(FlightDeckBehaviorTest, ACarrierContinuesIdenticallyAfterALoad)
 {
     Tests::ScopedBoneTable bones;
-    addCarrierBones(bones);
+    Tests::addCarrierBones(bones, "Carrier");
     Tests::ModuleBenchCase bench;
-    bench.definitions = carrierDefinitions("    HealAmountPerSecond = 5\n");
+    bench.definitions = Tests::carrierDefinitions("    HealAmountPerSecond = 5\n") + Tests::aircraftDefinitions();
     bench.typeName = "Carrier";
     bench.moduleTag = "ModuleTag_Deck";
     bench.setup = [](DamageTestHarness& harness, Object& carrier) {
@@ -297,7 +258,7 @@ TEST(FlightDeckBehaviorTest, ARunwayCountOrSpaceListTheDeckCannotBuildIsADefinit
                              Case{"    NumSpacesPerRunway = 4\n", "Runway1Spaces names 3 spaces of NumSpacesPerRunway 4"}}) {
         DamageTestHarness harness;
         Tests::useLogicModuleKinds(harness.modules);
-        harness.load(carrierDefinitions(test.lines));
+        harness.load(Tests::carrierDefinitions(test.lines) + Tests::aircraftDefinitions());
         try {
             harness.modules.postProcessLoad();
             ADD_FAILURE() << test.lines;

@@ -25,7 +25,7 @@ struct AirfieldWorld {
     {
         Tests::addAirfieldBones(bones, "Airfield");
         Tests::useLogicModuleKinds(harness.modules);
-        harness.loadDefinitions(Tests::airfieldDefinitions(parkingLines));
+        harness.loadDefinitions(Tests::airfieldDefinitions(parkingLines) + Tests::aircraftDefinitions());
         airfield = harness.place("Airfield", 0, {});
         parking = DamageTestHarness::module<ParkingPlaceBehavior>(airfield);
         production = DamageTestHarness::module<ProductionUpdate>(airfield);
@@ -247,7 +247,7 @@ TEST(ParkingPlaceBehaviorTest, AnAirfieldContinuesIdenticallyAfterALoad)
     Tests::ScopedBoneTable bones;
     Tests::addAirfieldBones(bones, "Airfield");
     Tests::ModuleBenchCase bench;
-    bench.definitions = Tests::airfieldDefinitions("    HealAmountPerSecond = 5\n");
+    bench.definitions = Tests::airfieldDefinitions("    HealAmountPerSecond = 5\n") + Tests::aircraftDefinitions();
     bench.typeName = "Airfield";
     bench.moduleTag = "ModuleTag_Parking";
     bench.setup = [](DamageTestHarness& harness, Object& airfield) {
