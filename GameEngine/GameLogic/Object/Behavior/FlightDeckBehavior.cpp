@@ -646,6 +646,11 @@ void FlightDeckBehavior::switchRamp(int32_t runway, bool raised)
 void FlightDeckBehavior::runLaunches(uint32_t now)
 {
     const Data& data = getData();
+    // An attack whose target is gone is over.
+    if ((m_relayedCommand == AICMD_ATTACK_OBJECT || m_relayedCommand == AICMD_FORCE_ATTACK_OBJECT) && !hasRelayTarget()) {
+        m_relayedCommand = -1;
+        m_relayedTarget = INVALID_ID;
+    }
     for (std::size_t runway = 0; runway < m_runways.size() && runway < m_spaces.size(); ++runway) {
         LaunchTimers& timers = m_launch[runway];
         const Space& front = m_spaces[runway];
@@ -680,9 +685,6 @@ void FlightDeckBehavior::runLaunches(uint32_t now)
                             timers.lowerRampFrame = now + data.lowerRampDelay;
                         }
                     }
-                } else if (m_relayedCommand == AICMD_ATTACK_OBJECT || m_relayedCommand == AICMD_FORCE_ATTACK_OBJECT) {
-                    m_relayedCommand = -1;
-                    m_relayedTarget = INVALID_ID;
                 }
             }
         }
