@@ -547,22 +547,28 @@ public:
     }
     virtual void killAllParkedUnits() {}
     virtual void defectAllParkedUnits(Team* newTeam, uint32_t detectionTime) = 0;
-    // A carrier deck moves the aircraft to another space; false for the airfield.
-    virtual bool reassignParkingSpace(ObjectID aircraft)
+    // A carrier deck moves the aircraft forward into a free space of its runway: true with the new
+    // space's position and the old and new space indices; false (nothing written) when it stays,
+    // and always for the airfield.
+    virtual bool reassignParkingSpace(ObjectID aircraft, Coord3D& space, int32_t& oldIndex, int32_t& newIndex)
     {
         (void)aircraft;
+        (void)space;
+        (void)oldIndex;
+        (void)newIndex;
         return false;
     }
-    // The deck's creation and taxi points of a runway (nothing for the airfield).
-    virtual void getRunwayCreationPoints(int32_t runway, std::vector<Coord3D>& points) const
+    // The deck's creation and taxi points of the aircraft's runway; null without one (and always
+    // for the airfield).
+    virtual const std::vector<Coord3D>* getRunwayCreationPoints(ObjectID aircraft) const
     {
-        (void)runway;
-        (void)points;
+        (void)aircraft;
+        return nullptr;
     }
-    virtual void getRunwayTaxiPoints(int32_t runway, std::vector<Coord3D>& points) const
+    virtual const std::vector<Coord3D>* getRunwayTaxiPoints(ObjectID aircraft) const
     {
-        (void)runway;
-        (void)points;
+        (void)aircraft;
+        return nullptr;
     }
 };
 

@@ -46,7 +46,12 @@ template <typename Parking> void exerciseParking(Fuzz::DockModuleWorld& world, P
         ParkingPlaceInfo info;
         parking.calcPPInfo(id, info);
         parking.reserveRunway(id, (space & 1) != 0);
-        parking.reassignParkingSpace(id);
+        Coord3D moved;
+        int32_t from = -1;
+        int32_t to = -1;
+        parking.reassignParkingSpace(id, moved, from, to);
+        parking.getRunwayTaxiPoints(id);
+        parking.getRunwayCreationPoints(id);
         parking.transferRunwayReservationToNextInLineForTakeoff(id);
         parking.getSpaceIndex(id);
     }

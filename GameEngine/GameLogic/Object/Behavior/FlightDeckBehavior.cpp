@@ -439,7 +439,7 @@ bool FlightDeckBehavior::isEligible(Object& aircraft) const
     return isFlying(aircraft) || isBusyOffDeck(aircraft);
 }
 
-bool FlightDeckBehavior::reassignParkingSpace(ObjectID aircraft)
+bool FlightDeckBehavior::reassignParkingSpace(ObjectID aircraft, Coord3D& space, int32_t& oldIndex, int32_t& newIndex)
 {
     buildAndPurge();
     Space* own = findSpaceOf(aircraft);
@@ -449,7 +449,7 @@ bool FlightDeckBehavior::reassignParkingSpace(ObjectID aircraft)
     const auto ownIndex = static_cast<std::size_t>(own - m_spaces.data());
     // The frontmost space of the unbroken run of open spaces just in front of the aircraft's own.
     std::size_t target = ownIndex;
-    for (std::size_t index = own->runway; index < ownIndex; index += runways) {
+    for (std::size_t index = static_cast<std::size_t>(own->runway); index < ownIndex; index += runways) {
         Object* occupant = findLivingAircraft(m_spaces[index].occupant);
         const bool open = occupant == nullptr || isFlying(*occupant) ||
                           (occupant->getHeightAboveTerrain() <= 0.0f && isBusyOffDeck(*occupant));
@@ -461,21 +461,24 @@ bool FlightDeckBehavior::reassignParkingSpace(ObjectID aircraft)
     if (target == ownIndex)
         return false;
     std::swap(m_spaces[target].occupant, m_spaces[ownIndex].occupant);
+    space = m_spaces[target].position;
+    oldIndex = static_cast<int32_t>(ownIndex);
+    newIndex = static_cast<int32_t>(target);
     return true;
 }
 
-void FlightDeckBehavior::getRunwayCreationPoints(int32_t runway, std::vector<Coord3D>& points) const
+const std::vector<Coord3D>* FlightDeckBehavior::getRunwayCreationPoints(ObjectID aircraft) const
 {
     buildAndPurge();
-    if (runway >= 0 && runway < static_cast<int32_t>(m_runways.size()))
-        points = m_runways[static_cast<std::size_t>(runway)].creation;
+    const Runway* runway = runwayOf(aircraft);
+    return runway != nullptr ? &runway->creation : nullptr;
 }
 
-void FlightDeckBehavior::getRunwayTaxiPoints(int32_t runway, std::vector<Coord3D>& points) const
+const std::vector<Coord3D>* FlightDeckBehavior::getRunwayTaxiPoints(ObjectID aircraft) const
 {
     buildAndPurge();
-    if (runway >= 0 && runway < static_cast<int32_t>(m_runways.size()))
-        points = m_runways[static_cast<std::size_t>(runway)].taxi;
+    const Runway* runway = runwayOf(aircraft);
+    return runway != nullptr ? &runway->taxi : nullptr;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -97,10 +97,9 @@ public:
     void setHealee(Object* object, bool add) override;
     void killAllParkedUnits() override;
     void defectAllParkedUnits(Team* newTeam, uint32_t detectionTime) override;
-    bool reassignParkingSpace(ObjectID aircraft) override;
-    // A runway's creation and taxi points (nothing for a runway the deck does not have).
-    void getRunwayCreationPoints(int32_t runway, std::vector<Coord3D>& points) const override;
-    void getRunwayTaxiPoints(int32_t runway, std::vector<Coord3D>& points) const override;
+    bool reassignParkingSpace(ObjectID aircraft, Coord3D& space, int32_t& oldIndex, int32_t& newIndex) override;
+    const std::vector<Coord3D>* getRunwayCreationPoints(ObjectID aircraft) const override;
+    const std::vector<Coord3D>* getRunwayTaxiPoints(ObjectID aircraft) const override;
 
     // --- ExitInterface ---
     int32_t reserveExitDoor(const ThingTemplate*, const Object*) override { return 0; }

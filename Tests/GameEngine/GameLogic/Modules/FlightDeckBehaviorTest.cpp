@@ -187,6 +187,31 @@ TEST(FlightDeckBehaviorTest, AnIdleOrderCallsOnlyTheFlyingAircraftHome)
     EXPECT_FALSE(pending.hasFlag(JetAIUpdateInterface::PENDING_COMMAND)) << "a grounded jet forgets its pending order";
 }
 
+TEST(FlightDeckBehaviorTest, AnAircraftMovesUpToTheFrontOfTheOpenSpacesBeforeIt)
+{
+    CarrierWorld world;
+    Object* back = world.aircraft(4); // runway 1, third slot
+    world.harness.logic.destroyObject(world.aircraft(0));
+    Coord3D space;
+    int32_t from = -1;
+    int32_t to = -1;
+    EXPECT_FALSE(world.deck->reassignParkingSpace(back->getID(), space, from, to))
+        << "an idle aircraft parked in the second slot ends the run of open spaces";
+    EXPECT_EQ(to, -1);
+
+    Object* middle = world.aircraft(2);
+    middle->setStatus(objectStatusBit(OBJECT_STATUS_AIRBORNE_TARGET), true);
+    ASSERT_TRUE(world.deck->reassignParkingSpace(back->getID(), space, from, to));
+    EXPECT_EQ(from, 4);
+    EXPECT_EQ(to, 0) << "the frontmost open space";
+    EXPECT_EQ(world.deck->getSpaceOccupant(0), back->getID());
+    EXPECT_FLOAT_EQ(space.y, world.deck->getSpacePosition(0).y);
+    EXPECT_EQ(world.deck->getSpaceOccupant(2), middle->getID()) << "the flying aircraft keeps its space";
+    ASSERT_NE(world.deck->getRunwayTaxiPoints(back->getID()), nullptr);
+    EXPECT_EQ(world.deck->getRunwayTaxiPoints(back->getID())->size(), 1u);
+    EXPECT_EQ(world.deck->getRunwayTaxiPoints(INVALID_ID), nullptr);
+}
+
 TEST(FlightDeckBehaviorTest, TheRampsStayRaisedThroughASave)
 {
     CarrierWorld world;
