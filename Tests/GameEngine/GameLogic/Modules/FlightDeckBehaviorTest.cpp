@@ -26,11 +26,11 @@ const int DOOR_3_OPENING = ModelConditionFlags::bitOf("DOOR_3_OPENING");
 using Tests::deckSpace;
 
 struct CarrierWorld {
-    CarrierWorld()
+    explicit CarrierWorld(const std::string& deckLines = "")
     {
         Tests::addCarrierBones(bones, "Carrier");
         Tests::useLogicModuleKinds(harness.modules);
-        harness.loadDefinitions(Tests::carrierDefinitions() + Tests::aircraftDefinitions());
+        harness.loadDefinitions(Tests::carrierDefinitions(deckLines) + Tests::aircraftDefinitions());
         harness.players.player(0).money = 10000;
         carrier = harness.place("Carrier", 0, {});
         deck = DamageTestHarness::module<FlightDeckBehavior>(carrier);
@@ -210,6 +210,23 @@ TEST(FlightDeckBehaviorTest, AnAircraftMovesUpToTheFrontOfTheOpenSpacesBeforeIt)
     ASSERT_NE(world.deck->getRunwayTaxiPoints(back->getID()), nullptr);
     EXPECT_EQ(world.deck->getRunwayTaxiPoints(back->getID())->size(), 1u);
     EXPECT_EQ(world.deck->getRunwayTaxiPoints(INVALID_ID), nullptr);
+}
+
+TEST(FlightDeckBehaviorTest, TheCleanupMovesAnIdleAircraftForwardIntoAFreeSpace)
+{
+    CarrierWorld world("    ParkingCleanupPeriod = 100\n    HumanFollowPeriod = 1000\n");
+    Object* second = world.aircraft(2); // runway 1, second slot
+    world.harness.logic.destroyObject(world.aircraft(0));
+    world.run(4);
+    EXPECT_EQ(world.deck->getSpaceOccupant(0), second->getID()) << "the idle aircraft behind moves up";
+    EXPECT_TRUE(second->testStatus(OBJECT_STATUS_REASSIGN_PARKING));
+    const std::vector<AICommandRecord>& commands = CarrierWorld::ai(second).commands;
+    ASSERT_EQ(commands.size(), 1u);
+    EXPECT_EQ(commands[0].command, AICMD_FOLLOW_EXIT_PATH);
+    EXPECT_EQ(commands[0].object, world.carrier);
+    ASSERT_EQ(commands[0].positionList.size(), 1u);
+    EXPECT_FLOAT_EQ(commands[0].positionList[0].y, world.deck->getSpacePosition(0).y);
+    EXPECT_TRUE(CarrierWorld::ai(world.aircraft(1)).commands.empty()) << "the full runway stays as it is";
 }
 
 TEST(FlightDeckBehaviorTest, TheRampsStayRaisedThroughASave)
