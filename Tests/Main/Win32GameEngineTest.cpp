@@ -473,6 +473,9 @@ TEST(Win32GameEngine, StartsOnSampleDataWithTheObjectTypes)
                         "Behavior OCLSpecialPower ModuleTag_Strike 0x100\n"
                         "Behavior MissileLauncherBuildingUpdate ModuleTag_Doors 0x001\n"
                         "Behavior SpecialPowerCreate ModuleTag_PowerCreate 0x008\n"
+                        "SampleAirfield:\nBehavior StructureBody ModuleTag_Body 0x020\n"
+                        "Behavior ProductionUpdate ModuleTag_Production 0x003\n"
+                        "Behavior ParkingPlaceBehavior ModuleTag_Parking 0x003\n"
                         "SampleRover:\nBehavior ActiveBody ModuleTag_Body 0x020\n"
                         "Behavior ArmorUpgrade ModuleTag_ArmorUpgrade 0x080\n"
                         "Behavior AIUpdateInterface ModuleTag_AI 0x001\n"
@@ -650,7 +653,7 @@ TEST(Win32GameEngine, StartsOnSampleDataWithTheObjectTypes)
 
     const SampleDataFolder data({});
     data.folder().writeFile("Data/INI/Object/Extra.ini",
-                            "Object Extra\n  Behavior = FlightDeckBehavior ModuleTag_Deck\n  End\nEnd\n");
+                            "Object Extra\n  Behavior = JetAIUpdate ModuleTag_AI\n  End\nEnd\n");
     SampleDataEngine engine;
     engine.init();
     EXPECT_NE(engine.fatal, "");

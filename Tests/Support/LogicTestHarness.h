@@ -986,6 +986,11 @@ public:
     int32_t getPassengerExitStatus(const Object*) const override { return passengerExitStatus; }
     const SupplyTruckAIInterface* supplyTruck = nullptr;
     int32_t passengerExitStatus = 0;
+    // A jet's interface (none unless a test sets one) and the airfield routine flag.
+    const JetAIUpdateInterface* getJetAIUpdateInterface() const override { return jet; }
+    bool isInAirfieldSequence() const override { return inAirfieldSequence; }
+    JetAIUpdateInterface* jet = nullptr;
+    bool inAirfieldSequence = false;
 };
 
 class RecordingBody : public BehaviorModule, public BodyModuleInterface {

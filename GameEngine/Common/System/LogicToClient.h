@@ -62,6 +62,7 @@ struct DrawableRequest {
         // moved by a shake of up to `shudder` in y, then x, drawn from the client generator.
         SET_EXTRA_TRANSLATION,
         SET_POISONED_TINT,     // flag: tinted (true) or not
+        SET_SUPPLY_LEVEL,      // values: boxes stored, boxes when full
     };
     Kind kind = SET_OBJECT;
     ObjectID objectId = INVALID_ID;

@@ -15,10 +15,12 @@
 #include "GameEngine/GameLogic/Object/Behavior/DumbProjectileBehavior.h"
 #include "GameEngine/GameLogic/Object/Behavior/FireWeaponWhenDamagedBehavior.h"
 #include "GameEngine/GameLogic/Object/Behavior/FireWeaponWhenDeadBehavior.h"
+#include "GameEngine/GameLogic/Object/Behavior/FlightDeckBehavior.h"
 #include "GameEngine/GameLogic/Object/Behavior/GenerateMinefieldBehavior.h"
 #include "GameEngine/GameLogic/Object/Behavior/LeafletDropBehavior.h"
 #include "GameEngine/GameLogic/Object/Behavior/MinefieldBehavior.h"
 #include "GameEngine/GameLogic/Object/Behavior/OverchargeBehavior.h"
+#include "GameEngine/GameLogic/Object/Behavior/ParkingPlaceBehavior.h"
 #include "GameEngine/GameLogic/Object/Behavior/PoisonedBehavior.h"
 #include "GameEngine/GameLogic/Object/Behavior/PropagandaTowerBehavior.h"
 #include "GameEngine/GameLogic/Object/Behavior/RebuildHoleBehavior.h"
@@ -274,6 +276,8 @@ std::span<const ModuleKindBuild> logicModuleKindBuilds()
         moduleKindBuild<CommandButtonHuntUpdate>(),
         moduleKindBuild<SpectreGunshipDeploymentUpdate>(),
         moduleKindBuild<SpectreGunshipUpdate>(),
+        moduleKindBuild<ParkingPlaceBehavior>(),
+        moduleKindBuild<FlightDeckBehavior>(),
     };
     return builds;
 }

@@ -550,22 +550,28 @@ public:
     }
     virtual void killAllParkedUnits() {}
     virtual void defectAllParkedUnits(Team* newTeam, uint32_t detectionTime) = 0;
-    // A carrier deck moves the aircraft to another space; false for the airfield.
-    virtual bool reassignParkingSpace(ObjectID aircraft)
+    // A carrier deck moves the aircraft forward into a free space of its runway: true with the new
+    // space's position and the old and new space indices; false (nothing written) when it stays,
+    // and always for the airfield.
+    virtual bool reassignParkingSpace(ObjectID aircraft, Coord3D& space, int32_t& oldIndex, int32_t& newIndex)
     {
         (void)aircraft;
+        (void)space;
+        (void)oldIndex;
+        (void)newIndex;
         return false;
     }
-    // The deck's creation and taxi points of a runway (nothing for the airfield).
-    virtual void getRunwayCreationPoints(int32_t runway, std::vector<Coord3D>& points) const
+    // The deck's creation and taxi points of the aircraft's runway; null without one (and always
+    // for the airfield).
+    virtual const std::vector<Coord3D>* getRunwayCreationPoints(ObjectID aircraft) const
     {
-        (void)runway;
-        (void)points;
+        (void)aircraft;
+        return nullptr;
     }
-    virtual void getRunwayTaxiPoints(int32_t runway, std::vector<Coord3D>& points) const
+    virtual const std::vector<Coord3D>* getRunwayTaxiPoints(ObjectID aircraft) const
     {
-        (void)runway;
-        (void)points;
+        (void)aircraft;
+        return nullptr;
     }
 };
 
@@ -1191,6 +1197,36 @@ public:
     }
     // Non-null for jet AI (whose weapons reload by returning to base).
     virtual const JetAIUpdateInterface* getJetAIUpdateInterface() const { return nullptr; }
+    // The same interface for orders; a module hands out itself, so it may be changed.
+    JetAIUpdateInterface* getJetAIUpdateInterface()
+    {
+        return const_cast<JetAIUpdateInterface*>(std::as_const(*this).getJetAIUpdateInterface());
+    }
+    // True while an aircraft goes through its airfield's ground routine (taxiing, parking,
+    // reloading); false for every other unit.
+    virtual bool isInAirfieldSequence() const { return false; }
+};
+
+// What the airfields and carrier decks ask of a jet's AI.
+class JetAIUpdateInterface {
+public:
+    // Bits of the jet AI's flags that the airfields test.
+    enum FlagBit : int32_t {
+        PENDING_COMMAND = 0,
+        TAKING_OFF = 3,
+        LANDING = 4,
+    };
+    virtual ~JetAIUpdateInterface() = default;
+    // The offset along the parking orientation at which the aircraft parks (ParkingOffset).
+    virtual float getParkingOffset() const = 0;
+    virtual bool hasFlag(int32_t bit) const = 0;
+    // The kind of the command the jet will issue again once idle while PENDING_COMMAND is set,
+    // else -1.
+    virtual int32_t pendingCommandKind() const = 0;
+    // Clears PENDING_COMMAND.
+    virtual void clearPendingCommand() = 0;
+    // True while the jet reloads its weapons on its space.
+    virtual bool isReloadingAmmo() const = 0;
 };
 
 enum PassengerExitStatus : int32_t {

@@ -36,7 +36,7 @@ float distance2DSquared(const Coord3D& a, const Coord3D& b)
     return dx * dx + dy * dy;
 }
 
-Object* findLive(ObjectID id) { return TheGameLogic != nullptr ? TheGameLogic->findObjectByID(id) : nullptr; }
+Object* findSpawnObject(ObjectID id) { return TheGameLogic != nullptr ? TheGameLogic->findObjectByID(id) : nullptr; }
 
 SlavedUpdateInterface* slavedOf(const Object& object)
 {
@@ -107,7 +107,7 @@ SpawnBehavior::SpawnBehavior(Thing* thing, const ModuleData* moduleData) : Updat
 template <typename Action> void SpawnBehavior::forEachSlave(Action&& action) const
 {
     for (ObjectID id : m_slaveIDs)
-        if (Object* slave = findLive(id))
+        if (Object* slave = findSpawnObject(id))
             action(*slave);
 }
 
@@ -123,7 +123,7 @@ UpdateSleepTime SpawnBehavior::update()
             if (data.initialBurst <= 0)
                 m_replacementFrames.push_back(index);
             else
-                m_replacementFrames.push_back(findLive(spawner.getProducerID()) != nullptr ? 1 : 0);
+                m_replacementFrames.push_back(findSpawnObject(spawner.getProducerID()) != nullptr ? 1 : 0);
         }
     }
     if (--m_framesToWait > 0)
@@ -233,7 +233,7 @@ void SpawnBehavior::leave(Object& slave, ExitInterface& exit, int32_t door, bool
         return;
     }
     static const KindOfType structure = KindOfMaskType::bitOf("STRUCTURE");
-    Object* producer = findLive(spawner.getProducerID());
+    Object* producer = findSpawnObject(spawner.getProducerID());
     if (m_initialBurstCountdown > 0 && producer != nullptr && producer->hasKindOf(structure)) {
         if (ExitInterface* producerExit = producer->findExitInterface()) {
             exit.releaseExitDoor(door);
@@ -279,7 +279,7 @@ void SpawnBehavior::onSlaveDeath(ObjectID slave, const DamageInfo* damage)
     if (before != 1 || !m_aggregateHealth)
         return;
     if (damage != nullptr)
-        if (Object* killer = findLive(damage->in.sourceID))
+        if (Object* killer = findSpawnObject(damage->in.sourceID))
             killer->awardKillCredit(getObject());
     if (TheGameLogic != nullptr)
         TheGameLogic->destroyObject(getObject());
@@ -322,7 +322,7 @@ CanAttackResult SpawnBehavior::slavesAbilityToAttackObject(AbleToAttackType type
 {
     CanAttackResult answer = ATTACK_NOT_POSSIBLE;
     for (ObjectID id : m_slaveIDs) {
-        const Object* slave = findLive(id);
+        const Object* slave = findSpawnObject(id);
         if (slave == nullptr)
             continue;
         const CanAttackResult result = slave->getAbleToAttackSpecificObject(type, victim, source);
@@ -339,7 +339,7 @@ CanAttackResult SpawnBehavior::slavesAbilityToAttackPosition(AbleToAttackType ty
 {
     CanAttackResult answer = ATTACK_NOT_POSSIBLE;
     for (ObjectID id : m_slaveIDs) {
-        const Object* slave = findLive(id);
+        const Object* slave = findSpawnObject(id);
         if (slave == nullptr)
             continue;
         const CanAttackResult result = slave->getAbleToUseWeaponAgainstTarget(type, victim, position, source);

@@ -102,9 +102,20 @@ Player* ProductionUpdate::owner() const
 // ---------------------------------------------------------------------------------------------
 // Queue checks and queries
 
+const ParkingPlaceBehaviorInterface* ProductionUpdate::findQueueTimeParking(const ThingTemplate* unitType) const
+{
+    for (BehaviorModule* module : getObject()->getModules())
+        if (const ParkingPlaceBehaviorInterface* parking = module->getParkingPlace())
+            if (parking->shouldReserveDoorWhenQueued(unitType))
+                return parking;
+    return nullptr;
+}
+
 int32_t ProductionUpdate::canQueueCreateUnit(const ThingTemplate* unitType) const
 {
-    (void)unitType; // parking places answer here once they exist
+    if (const ParkingPlaceBehaviorInterface* parking = findQueueTimeParking(unitType))
+        if (!parking->hasAvailableSpaceFor(unitType))
+            return 5;
     return isQueueFull() ? 4 : 0;
 }
 
@@ -199,9 +210,19 @@ bool ProductionUpdate::queueCreateUnit(const ThingTemplate* unitType, uint32_t p
         // Without the build assistant the queue checks what it knows of the assistant's answer.
         return false;
     }
-    // Door reservation at queue time belongs to parking places, which no kind offers yet.
-    if (isQueueFull())
+    // An airfield's space is taken when the aircraft is queued.
+    int32_t door = ExitInterface::DOOR_NONE_AVAILABLE;
+    if (findQueueTimeParking(unitType) != nullptr) {
+        ExitInterface* exit = object->findExitInterface();
+        door = exit != nullptr ? exit->reserveExitDoor(unitType, nullptr) : ExitInterface::DOOR_NONE_AVAILABLE;
+        if (door == ExitInterface::DOOR_NONE_AVAILABLE)
+            return false;
+    }
+    if (isQueueFull()) {
+        if (door != ExitInterface::DOOR_NONE_AVAILABLE)
+            object->findExitInterface()->releaseExitDoor(door);
         return false;
+    }
 
     player->withdrawMoney(price, true);
     auto* entry = new ProductionEntry;
@@ -210,6 +231,7 @@ bool ProductionUpdate::queueCreateUnit(const ThingTemplate* unitType, uint32_t p
     entry->productionId = productionId;
     entry->quantity = quantityFor(unitType);
     entry->pricePaid = price;
+    entry->exitDoor = door;
     appendEntry(entry);
     markActivelyConstructing();
     return true;

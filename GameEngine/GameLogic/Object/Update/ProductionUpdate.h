@@ -137,6 +137,8 @@ private:
     };
 
     Player* owner() const;
+    // The first parking place of the object that reserves a space when the type is queued.
+    const ParkingPlaceBehaviorInterface* findQueueTimeParking(const ThingTemplate* unitType) const;
     void appendEntry(ProductionEntry* entry);
     // Drops every entry without a refund or a door release.
     void clearQueue();

@@ -34,10 +34,11 @@ void SupplyWarehouseDockUpdate::notifySupplyLevel() const
 {
     if (TheLogicToClient == nullptr)
         return;
-    const int32_t boxes = m_boxesStored;
-    const int32_t full = getData().startingBoxes;
-    TheLogicToClient->drawable(getObject()->getDrawable(),
-                               [boxes, full](Drawable* drawable) { drawable->notifySupplyLevel(boxes, full); });
+    DrawableRequest request;
+    request.kind = DrawableRequest::SET_SUPPLY_LEVEL;
+    request.values[0] = m_boxesStored;
+    request.values[1] = getData().startingBoxes;
+    TheLogicToClient->drawableRequest(getObject()->getDrawable(), request);
 }
 
 void SupplyWarehouseDockUpdate::onObjectCreated()

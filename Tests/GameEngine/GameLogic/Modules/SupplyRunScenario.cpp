@@ -1,0 +1,149 @@
+// The sample docks and airfield on a real grid with the unit AI's own dock states: a supply truck
+// brings the five boxes of the sample warehouse to the sample workshop, a damaged rover is repaired
+// to full on the sample repair pad, and four jets built by the sample airfield park on its spaces.
+
+#include "GameEngine/Common/RTS/SpecialPower.h"
+#include "GameEngine/GameLogic/Object/Behavior/ParkingPlaceBehavior.h"
+#include "GameEngine/GameLogic/Object/Damage.h"
+#include "GameEngine/GameLogic/Object/Object.h"
+#include "GameEngine/GameLogic/Object/Update/AIUpdate.h"
+#include "GameEngine/GameLogic/Object/Update/DockUpdate/SupplyWarehouseDockUpdate.h"
+#include "Tests/Support/AirfieldFixtures.h"
+#include "Tests/Support/ModuleBench.h"
+#include "Tests/Support/SampleDefinitions.h"
+#include "Tests/Support/ScenarioRunner.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+using namespace Tests;
+
+// A supply truck on the unit AI: a hold of up to five boxes and no bonus.
+class ScenarioSupplyTruckAI : public AIUpdate, public SupplyTruckAIInterface {
+    MODULE_GLUE(ScenarioSupplyTruckAI, AIUpdateModuleData)
+public:
+    ScenarioSupplyTruckAI(Thing* thing, const ModuleData* data) : AIUpdate(thing, data) {}
+    const SupplyTruckAIInterface* getSupplyTruckInterface() const override { return this; }
+    bool isAvailableForSupplying() const override { return true; }
+    bool isCurrentlyFerryingSupplies() const override { return boxes > 0; }
+    bool gainOneBox(int32_t) override { return boxes < 5 && ++boxes > 0; }
+    bool loseOneBox() override { return boxes > 0 && boxes-- > 0; }
+    int32_t boxes = 0;
+};
+
+// A jet on the unit AI that taxis on the ground: a parking offset and no flags set.
+class ScenarioJetAI : public AIUpdate, public JetAIUpdateInterface {
+    MODULE_GLUE(ScenarioJetAI, AIUpdateModuleData)
+public:
+    ScenarioJetAI(Thing* thing, const ModuleData* data) : AIUpdate(thing, data) {}
+    const JetAIUpdateInterface* getJetAIUpdateInterface() const override { return this; }
+    float getParkingOffset() const override { return 5.0f; }
+    bool hasFlag(int32_t bit) const override { return (flags >> bit) & 1u; }
+    int32_t pendingCommandKind() const override { return -1; }
+    void clearPendingCommand() override { flags &= ~1u; }
+    bool isReloadingAmmo() const override { return false; }
+    uint32_t flags = 0;
+};
+
+template <typename Module> void registerScenarioAI(ModuleFactory& modules, const char* name)
+{
+    if (!theMemoryPoolRegistry().hasPoolSizeRow(name))
+        theMemoryPoolRegistry().addPoolSizeRow(name, 16, 16);
+    modules.registerModuleKind(&Module::createInstance, &createModuleDataOf<AIUpdateModuleData>, MODULE_KIND_BEHAVIOR,
+                               name, MODULE_IFACE_UPDATE);
+}
+
+float distance2D(const Coord3D& a, const Coord3D& b)
+{
+    return std::hypot(a.x - b.x, a.y - b.y);
+}
+
+TEST(SupplyRun, FiveBoxesRepairAndFourParkedJets)
+{
+    const char* source = std::getenv("ORVANE_SOURCE_DIR");
+    ASSERT_NE(source, nullptr);
+    SpecialPowerStore powers; // the workshop's power, by name
+    ScenarioRunner s;
+    useLogicModuleKinds(s.h.logic.modules);
+    registerScenarioAI<ScenarioSupplyTruckAI>(s.h.logic.modules, "ScenarioSupplyTruckAI");
+    registerScenarioAI<ScenarioJetAI>(s.h.logic.modules, "ScenarioJetAI");
+    for (const char* upgrade : {"Upgrade_SampleArmor", "Upgrade_SampleRadar", "Upgrade_SampleControlRods"})
+        s.h.logic.upgrades.addUpgrade(upgrade);
+    ScopedBoneTable bones;
+    addAirfieldBones(bones, "SampleAirfield");
+    s.loadLocomotors(sampleFile(source, "Locomotor.ini"));
+    s.loadTypes("SpecialPower SuperweaponSampleAirDrop\nEnd\n");
+    const std::string structures = sampleFile(source, "Object/SampleStructures.ini");
+    s.loadTypes(objectBlock(structures, "SampleWorkshop") + objectBlock(structures, "SampleWarehouse") +
+                objectBlock(structures, "SampleRepairPad") + objectBlock(structures, "SampleAirfield") +
+                objectBlock(sampleFile(source, "Object/SampleUnits.ini"), "SampleRover") +
+                "Object ScenarioTruck\n  KindOf = VEHICLE HARVESTER\n"
+                "  Geometry = BOX\n  GeometryMajorRadius = 8\n  GeometryMinorRadius = 5\n  GeometryHeight = 6\n"
+                "  Behavior = ScenarioSupplyTruckAI ModuleTag_AI\n  End\n  Behavior = PhysicsBehavior ModuleTag_Physics\n  End\n  Locomotor = SET_NORMAL SampleRoverWheels\nEnd\n"
+                "Object ScenarioJet\n  KindOf = AIRCRAFT VEHICLE\n  BuildCost = 100\n  BuildTime = 0.1\n"
+                "  Geometry = BOX\n  GeometryMajorRadius = 4\n  GeometryMinorRadius = 4\n  GeometryHeight = 3\n"
+                "  Body = ActiveBody ModuleTag_Body\n    MaxHealth = 100\n    InitialHealth = 100\n  End\n"
+                "  Behavior = ScenarioJetAI ModuleTag_AI\n  End\n  Behavior = PhysicsBehavior ModuleTag_Physics\n  End\n  Locomotor = SET_NORMAL SampleRoverWheels\nEnd\n");
+    s.setFlatMap(96, 96);
+
+    FakePlayer& player = s.h.logic.players.player(1);
+    player.money = 1000;
+    Object* workshop = s.place("SampleWorkshop", 1, 200.0f, 200.0f);
+    Object* warehouse = s.place("SampleWarehouse", 1, 420.0f, 200.0f);
+    Object* pad = s.place("SampleRepairPad", 1, 200.0f, 500.0f);
+    Object* airfield = s.place("SampleAirfield", 1, 600.0f, 600.0f);
+    Object* truck = s.place("ScenarioTruck", 1, 320.0f, 260.0f);
+    Object* rover = s.place("SampleRover", 1, 320.0f, 500.0f);
+    DamageInfo hurt;
+    hurt.in.damageType = DAMAGE_UNRESISTABLE;
+    hurt.in.amount = 250.0f;
+    rover->attemptDamage(hurt);
+    ASSERT_FLOAT_EQ(rover->getBodyModule()->getHealth(), 150.0f);
+    auto& hold = *dynamic_cast<ScenarioSupplyTruckAI*>(truck->getAI());
+    auto& parking = *DamageTestHarness::module<ParkingPlaceBehavior>(airfield);
+    ProductionUpdateInterface* airfieldProduction = airfield->findProductionUpdate();
+    ASSERT_NE(airfieldProduction, nullptr);
+
+    s.at(2, [&] { ScenarioRunner::ai(*truck).commandDock(warehouse, CMD_FROM_PLAYER); });
+    s.at(2, [&] { ScenarioRunner::ai(*rover).commandDock(pad, CMD_FROM_PLAYER); });
+    s.at(2, [&] {
+        for (int jet = 0; jet < 4; ++jet)
+            ASSERT_TRUE(airfieldProduction->queueCreateUnit(s.h.logic.thing("ScenarioJet"), airfieldProduction->requestUniqueUnitID()));
+    });
+    bool sentToWorkshop = false;
+    for (int frame = 0; frame < 3000; ++frame) {
+        s.step();
+        if (!sentToWorkshop && hold.boxes == 5 && ScenarioRunner::ai(*truck).isIdle()) {
+            sentToWorkshop = true;
+            ScenarioRunner::ai(*truck).commandDock(workshop, CMD_FROM_PLAYER);
+        }
+    }
+    EXPECT_TRUE(sentToWorkshop) << "the truck loaded " << hold.boxes << " boxes";
+    EXPECT_EQ(hold.boxes, 0);
+    EXPECT_EQ(player.money, 1000u - 4u * 100u + 500u) << "five boxes at 100 each, four jets at 100 each";
+    const Object* pile = s.h.logic.logic.findObjectByID(warehouse->getID());
+    ASSERT_NE(pile, nullptr);
+    EXPECT_EQ(DamageTestHarness::module<SupplyWarehouseDockUpdate>(pile)->getBoxesStored(), 0);
+
+    EXPECT_FLOAT_EQ(rover->getBodyModule()->getHealth(), 400.0f) << "repaired to full";
+
+    ASSERT_EQ(parking.getSpaceCount(), 4);
+    for (int32_t space = 0; space < 4; ++space) {
+        Object* jet = s.h.logic.logic.findObjectByID(parking.getSpaceOccupant(space));
+        ASSERT_NE(jet, nullptr) << space;
+        ParkingPlaceInfo info;
+        parking.calcPPInfo(jet->getID(), info);
+        Coord3D spot = info.parkingPosition;
+        spot.x += 5.0f * std::cos(info.parkingOrientation); // the jet's parking offset
+        spot.y += 5.0f * std::sin(info.parkingOrientation);
+        EXPECT_LT(distance2D(*jet->getPosition(), spot), 10.0f)
+            << "jet " << space << " at " << jet->getPosition()->x << ", " << jet->getPosition()->y;
+    }
+}
+
+} // namespace
