@@ -10,6 +10,7 @@
 
 #include "GameEngine/Common/System/MemoryPool.h"
 #include "GameEngine/GameLogic/Object/BehaviorModule.h"
+#include "GameEngine/GameLogic/Object/GenericObjectCreationNugget.h"
 #include "GameEngine/GameLogic/Object/ObjectCreationNeighbours.h"
 #include "GameEngine/GameLogic/Object/ObjectCreationNuggets.h"
 #include "GameEngine/GameLogic/Object/Update/UpdateModule.h"

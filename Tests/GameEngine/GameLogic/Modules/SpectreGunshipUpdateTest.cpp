@@ -12,6 +12,7 @@
 #include "GameEngine/GameLogic/Object/Update/AIUpdate.h"
 #include "GameEngine/GameLogic/Object/Update/SpectreGunshipDeploymentUpdate.h"
 #include "GameEngine/GameLogic/Object/Update/SpectreGunshipUpdate.h"
+#include "GameEngine/GameLogic/System/LogicHelpers.h"
 #include "GameEngine/Settings/SaveCode.h"
 #include "Tests/Support/LogicFrameFakes.h"
 #include "Tests/Support/ModuleBench.h"
@@ -179,7 +180,7 @@ struct GunshipWorld {
     DamageTestHarness harness;
 };
 
-float distance2D(const Coord3D& a, const Coord3D& b) { return std::hypot(a.x - b.x, a.y - b.y); }
+using LogicHelpers::distance2D;
 
 // Loads the bytes into the module and puts it back into the wake-up heap, as a game load does.
 void reload(DamageTestHarness& harness, UpdateModule& module, const std::vector<uint8_t>& bytes)

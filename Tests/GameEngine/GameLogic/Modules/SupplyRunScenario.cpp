@@ -8,6 +8,7 @@
 #include "GameEngine/GameLogic/Object/Object.h"
 #include "GameEngine/GameLogic/Object/Update/AIUpdate.h"
 #include "GameEngine/GameLogic/Object/Update/DockUpdate/SupplyWarehouseDockUpdate.h"
+#include "GameEngine/GameLogic/System/LogicHelpers.h"
 #include "Tests/Support/AirfieldFixtures.h"
 #include "Tests/Support/ModuleBench.h"
 #include "Tests/Support/SampleDefinitions.h"
@@ -58,10 +59,7 @@ template <typename Module> void registerScenarioAI(ModuleFactory& modules, const
                                name, MODULE_IFACE_UPDATE);
 }
 
-float distance2D(const Coord3D& a, const Coord3D& b)
-{
-    return std::hypot(a.x - b.x, a.y - b.y);
-}
+using LogicHelpers::distance2D;
 
 TEST(SupplyRun, FiveBoxesRepairAndFourParkedJets)
 {
