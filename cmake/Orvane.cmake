@@ -92,6 +92,11 @@ function(orvane_test name)
     return()
   endif()
   add_executable(${name} ${ARG_SOURCES})
+  # GPU tests run only in the normal build: the sanitizer build leaves their programs out of "all"
+  # (they can still be built by name).
+  if(ORVANE_SANITIZE AND "gpu" IN_LIST ARG_LABELS)
+    set_target_properties(${name} PROPERTIES EXCLUDE_FROM_ALL ON)
+  endif()
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
   orvane_logic_test_support(${name} "${ARG_DEPS}")
