@@ -1,7 +1,7 @@
 #pragma once
 // A recording client side of the damage modules' particle systems (TheDamageParticleClient while
 // it exists): each call as one line, the group's low two bits standing for a damage state:
-// "attach STATE NAME X", "remove STATE", "schedule GROUP NAME X ONCE MIN MAX" (one line per system),
+// "attach STATE NAME X", "attach STATE NAME X for FRAMES", "remove STATE", "schedule GROUP NAME X ONCE MIN MAX" (one line per system),
 // "create STATE NAME X Z" and "radius STATE R" (x, z and r as whole numbers).
 
 #include "GameEngine/GameLogic/Object/Damage/DamageModule.h"
@@ -21,6 +21,12 @@ public:
     void attachParticleSystem(ObjectID, uint32_t group, const AsciiString& name, const Coord3D& position) override
     {
         calls.push_back("attach " + std::to_string(group & 3u) + " " + name.str() + " " + whole(position.x));
+    }
+    void attachParticleSystemFor(ObjectID, uint32_t group, const AsciiString& name, const Coord3D& position,
+                                 uint32_t frames) override
+    {
+        calls.push_back("attach " + std::to_string(group & 3u) + " " + name.str() + " " + whole(position.x) + " for " +
+                        std::to_string(frames));
     }
     void removeParticleSystems(ObjectID, uint32_t group) override { calls.push_back("remove " + std::to_string(group & 3u)); }
     void scheduleParticleSystems(ObjectID, uint32_t, std::vector<RepeatedSystem> systems) override

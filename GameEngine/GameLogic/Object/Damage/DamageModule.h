@@ -48,6 +48,9 @@ public:
     // object, and keeps it under `group`; an unknown template makes nothing.
     virtual void attachParticleSystem(ObjectID object, uint32_t group, const AsciiString& templateName,
                                       const Coord3D& position) = 0;
+    // The same for `frames` frames only: the system ends by itself then.
+    virtual void attachParticleSystemFor(ObjectID object, uint32_t group, const AsciiString& templateName,
+                                         const Coord3D& position, uint32_t frames) = 0;
     // Destroys the systems kept under the object's `group` that still exist and forgets them.
     virtual void removeParticleSystems(ObjectID object, uint32_t group) = 0;
 

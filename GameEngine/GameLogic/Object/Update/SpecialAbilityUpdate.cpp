@@ -12,6 +12,8 @@
 #include "GameEngine/Common/Thing/KindOfMask.h"
 #include "GameEngine/Common/Thing/ModelCondition.h"
 #include "GameEngine/Common/Thing/ThingFactory.h"
+#include "GameEngine/GameClient/System/ParticleSystemTemplate.h"
+#include "GameEngine/GameLogic/Object/Damage/DamageModule.h"
 #include "GameEngine/GameLogic/Object/ExperienceTracker.h"
 #include "GameEngine/GameLogic/Object/Object.h"
 #include "GameEngine/GameLogic/Object/ObjectHelper.h"
@@ -817,9 +819,28 @@ void SpecialAbilityUpdate::hackTarget(Object* target)
 {
     const SpecialAbilityUpdateModuleData& data = getData();
     target->setDisabledUntil(DISABLED_HACKED, LogicHelpers::framesAfter(currentFrame(), data.effectDuration));
+    // A small structure shows the effect every other time, for twice as long.
+    uint32_t frames = data.effectDuration;
     const GeometryInfo& geometry = target->getGeometryInfo();
-    if (isStructure(*target) && geometry.footprintArea() < 300.0f)
+    if (isStructure(*target) && geometry.footprintArea() < 300.0f) {
         m_disableFXToggle = !m_disableFXToggle;
+        frames = LogicHelpers::framesAfter(frames, frames);
+    }
+    if (m_disableFXToggle && data.disableFXParticleSystem != nullptr)
+        showDisableEffect(*target, frames);
+}
+
+void SpecialAbilityUpdate::showDisableEffect(const Object& target, uint32_t frames) const
+{
+    Coord3D offset;
+    target.getGeometryInfo().randomPointInside(offset);
+    if (TheLogicToClient == nullptr)
+        return;
+    TheLogicToClient->push([id = target.getID(), group = static_cast<uint32_t>(getModuleTagNameKey()) << 2,
+                            name = getData().disableFXParticleSystem->getName(), offset, frames] {
+        if (TheDamageParticleClient != nullptr)
+            TheDamageParticleClient->attachParticleSystemFor(id, group, name, offset, frames);
+    });
 }
 
 void SpecialAbilityUpdate::captureTarget(Object* target)

@@ -176,6 +176,9 @@ private:
     void revealUnit(uint32_t frames) const;
 
     void hackTarget(Object* target);
+    // The hack's effect on the target at a random point inside it (a logic draw, on every peer), for
+    // `frames` frames.
+    void showDisableEffect(const Object& target, uint32_t frames) const;
     void captureTarget(Object* target);
 
     uint32_t m_prepSoundHandle = 0; // the playing PrepSoundLoop; not saved

@@ -18,9 +18,11 @@
 #include "GameEngine/GameLogic/Weapon/WeaponSet.h"
 #include "GameEngine/GameLogic/Weapon/WeaponStore.h"
 #include "Tests/Support/ModuleBench.h"
+#include "Tests/Support/NamedParticleSystems.h"
+#include "Tests/Support/ObjectCreationFakes.h"
+#include "Tests/Support/RecordingDamageParticles.h"
 #include "Tests/Support/RecordingLogicAudio.h"
 #include "Tests/Support/SampleDefinitions.h"
-#include "Tests/Support/ObjectCreationFakes.h"
 #include "Tests/Support/ScenarioRunner.h"
 #include "Tests/Support/ThrownErrorCode.h"
 
@@ -615,6 +617,52 @@ TEST(SpecialAbilityUpdateTest, AHackBeamsAtTheTargetsCentreAndWorksAsWellWithout
         EXPECT_EQ(beams.front().source, world.hacker->getID());
         EXPECT_EQ(beams.front().victim, world.bank->getID());
         EXPECT_FLOAT_EQ(beams.front().end.z, world.bank->getPosition()->z + 5.0f) << "half the bank's height up";
+    }
+}
+
+// The hack's effect: on a vehicle each time for the effect's duration, on a small structure every
+// other time for twice as long.
+TEST(SpecialAbilityUpdateTest, AHackShowsItsEffectOnAVehicleEachTimeAndOnASmallStructureEveryOtherTime)
+{
+    Tests::NamedParticleSystems particles;
+    Tests::RecordingDamageParticles effects;
+    const std::string targets = "Object Tank\n  KindOf = VEHICLE\n"
+                                "  Body = ActiveBody ModuleTag_Body\n    MaxHealth = 500\n    InitialHealth = 500\n  End\n"
+                                "  Geometry = BOX\n  GeometryMajorRadius = 5\n  GeometryMinorRadius = 5\n"
+                                "  GeometryHeight = 5\nEnd\n"
+                                "Object Shed\n  KindOf = STRUCTURE\n"
+                                "  Body = ActiveBody ModuleTag_Body\n    MaxHealth = 500\n    InitialHealth = 500\n  End\n"
+                                "  Geometry = BOX\n  GeometryMajorRadius = 5\n  GeometryMinorRadius = 5\n"
+                                "  GeometryHeight = 5\nEnd\n";
+    struct Case {
+        const char* power;
+        const char* target;
+        std::vector<std::string> expected; // after the first and the second hack
+    };
+    const Case cases[] = {
+        {"SPECIAL_BLACKLOTUS_DISABLE_VEHICLE_HACK", "Tank", {"attach 0 HackSparks", "attach 0 HackSparks"}},
+        {"SPECIAL_HACKER_DISABLE_BUILDING", "Shed", {"", "attach 0 HackSparks"}},
+    };
+    for (const Case& test : cases) {
+        HackWorld world("    EffectDuration = 2000\n    DisableFXParticleSystem = HackSparks\n",
+                        std::string("SpecialPower PowerCashHack\n  Enum = ") + test.power + "\nEnd\n" + targets);
+        Object* target = world.s.place(test.target, 2, 300.0f, 200.0f);
+        for (const std::string& expected : test.expected) {
+            effects.calls.clear();
+            ASSERT_TRUE(world.initiate(target)) << test.target;
+            EXPECT_LT(world.runUntilDone(600), 600u) << test.target;
+            world.s.advance();
+            ASSERT_TRUE(target->isDisabledByType(DISABLED_HACKED)) << test.target;
+            if (expected.empty()) {
+                EXPECT_TRUE(effects.calls.empty()) << test.target;
+                continue;
+            }
+            ASSERT_EQ(effects.calls.size(), 1u) << test.target;
+            const std::string& call = effects.calls.front();
+            EXPECT_EQ(call.substr(0, expected.size()), expected) << test.target;
+            const std::string frames = test.target == std::string("Shed") ? " for 120" : " for 60";
+            EXPECT_EQ(call.substr(call.size() - frames.size()), frames) << call;
+        }
     }
 }
 

@@ -16,6 +16,7 @@
 #include "GameEngine/Settings/SaveCode.h"
 #include "Tests/Support/LogicFrameFakes.h"
 #include "Tests/Support/ModuleBench.h"
+#include "Tests/Support/NamedParticleSystems.h"
 #include "Tests/Support/ObjectCreationFakes.h"
 #include "Tests/Support/RecordingDamageParticles.h"
 #include "Tests/Support/RecordingRadiusDecals.h"
@@ -44,24 +45,7 @@ constexpr Coord3D TARGET{500.0f, 500.0f, 0.0f};
 // Inside GunshipOrbitRadius (250) of the target, on its +x side.
 constexpr Coord3D IN_ORBIT{740.0f, 500.0f, 0.0f};
 
-// The strafe effects by name, as the particle store answers them.
-class NamedParticleSystems : public DefinitionLookup {
-public:
-    NamedParticleSystems() { installDefinitionLookup(DefinitionKind::PARTICLE_SYSTEM, this); }
-    ~NamedParticleSystems() override { removeDefinitionLookup(DefinitionKind::PARTICLE_SYSTEM, this); }
-    NamedParticleSystems(const NamedParticleSystems&) = delete;
-    NamedParticleSystems& operator=(const NamedParticleSystems&) = delete;
-    const void* findByName(const AsciiString& name) const override
-    {
-        auto found = m_systems.find(name.str());
-        if (found == m_systems.end())
-            found = m_systems.emplace(name.str(), ParticleSystemTemplate(name)).first;
-        return &found->second;
-    }
-
-private:
-    mutable std::map<std::string, ParticleSystemTemplate> m_systems;
-};
+using Tests::NamedParticleSystems;
 
 // An interface recording the drawables the logic selects.
 class SelectingInGameUI : public Tests::FakeInGameUI {
