@@ -130,7 +130,7 @@ uint16_t PathfindZoneBlock::zoneFor(uint32_t surfaces, bool isCrusher, uint16_t 
     return static_cast<uint16_t>(first + c);
 }
 
-void PathfindZoneBlock::xfer(Xfer& xfer, uint16_t zoneCount)
+void PathfindZoneBlock::xfer(Xfer& xfer, uint16_t zoneCount, bool& enabled)
 {
     xfer.xferUnsignedShort(m_firstZone);
     xfer.xferUnsignedShort(m_zoneCount);
@@ -156,7 +156,7 @@ void PathfindZoneBlock::xfer(Xfer& xfer, uint16_t zoneCount)
                         throw SAVE_CODE_INVALID_DATA;
         }
     xfer.xferBool(m_touchesLayer);
-    xfer.xferBool(m_enabled);
+    xfer.xferBool(enabled);
 }
 
 // --- Manager ---
@@ -189,6 +189,7 @@ std::vector<uint16_t>& PathfindZoneManager::array(int32_t which)
 void PathfindZoneManager::reset()
 {
     m_blocks.clear();
+    m_enabled.clear();
     m_extent = {{0, 0}, {-1, -1}};
     m_blocksX = 0;
     m_blocksY = 0;
@@ -206,24 +207,23 @@ void PathfindZoneManager::allocateBlocks(const IRegion2D& extent)
     m_blocksX = std::max(0, (extent.hi.x - extent.lo.x + BLOCK_SIZE) / BLOCK_SIZE);
     m_blocksY = std::max(0, (extent.hi.y - extent.lo.y + BLOCK_SIZE) / BLOCK_SIZE);
     m_blocks.resize(static_cast<std::size_t>(m_blocksX) * static_cast<std::size_t>(m_blocksY));
+    m_enabled.assign(m_blocks.size(), 0);
 }
 
 void PathfindZoneManager::setBlockEnabled(int32_t x, int32_t y, bool enabled)
 {
-    if (PathfindZoneBlock* block = blockAt(x, y))
-        block->setEnabled(enabled);
+    if (const std::ptrdiff_t index = blockIndex(x, y); index >= 0)
+        m_enabled[static_cast<std::size_t>(index)] = enabled ? 1 : 0;
 }
 
 void PathfindZoneManager::enableAllBlocks()
 {
-    for (PathfindZoneBlock& block : m_blocks)
-        block.setEnabled(true);
+    std::fill(m_enabled.begin(), m_enabled.end(), uint8_t{1});
 }
 
 void PathfindZoneManager::disableAllBlocks()
 {
-    for (PathfindZoneBlock& block : m_blocks)
-        block.setEnabled(false);
+    std::fill(m_enabled.begin(), m_enabled.end(), uint8_t{0});
 }
 
 void PathfindZoneManager::invalidateAllEdgeCells()
@@ -611,8 +611,10 @@ void PathfindZoneManager::xfer(Xfer& xfer)
                     xfer.xferUnsignedShort(value);
         xfer.xferInt(m_blocksX);
         xfer.xferInt(m_blocksY);
-        for (PathfindZoneBlock& block : m_blocks)
-            block.xfer(xfer, m_zoneCount);
+        for (std::size_t b = 0; b < m_blocks.size(); ++b) {
+            bool enabled = m_enabled[b] != 0;
+            m_blocks[b].xfer(xfer, m_zoneCount, enabled);
+        }
         return;
     }
 
@@ -620,6 +622,7 @@ void PathfindZoneManager::xfer(Xfer& xfer)
     PathfindZoneManager loaded;
     loaded.m_extent = m_extent;
     loaded.m_blocks = m_blocks;
+    loaded.m_enabled = m_enabled;
     loaded.m_blocksX = m_blocksX;
     loaded.m_blocksY = m_blocksY;
     xfer.xferUnsignedShort(loaded.m_zoneCount);
@@ -645,8 +648,11 @@ void PathfindZoneManager::xfer(Xfer& xfer)
     xfer.xferInt(blocksY);
     if (blocksX != m_blocksX || blocksY != m_blocksY)
         throw SAVE_CODE_INVALID_DATA;
-    for (PathfindZoneBlock& block : loaded.m_blocks)
-        block.xfer(xfer, loaded.m_zoneCount);
+    for (std::size_t b = 0; b < loaded.m_blocks.size(); ++b) {
+        bool enabled = false;
+        loaded.m_blocks[b].xfer(xfer, loaded.m_zoneCount, enabled);
+        loaded.m_enabled[b] = enabled ? 1 : 0;
+    }
     *this = std::move(loaded);
     invalidateAllEdgeCells(); // the cells' zones were loaded too
 }
