@@ -238,6 +238,27 @@ const PathfindEdgeCell* PathfindZoneManager::edgeCells(int32_t bx, int32_t by, G
     if (block.m_edgeCellsValid)
         return block.m_edgeCells.data();
     constexpr uint32_t ground = LOCOMOTORSURFACE_GROUND;
+    // Neighbouring edge cells mostly share their block and zone: per side of the edge and crusher
+    // case, the answers for the last block and cell zone and for the last zone inside a block are
+    // kept and reused.
+    struct LastAnswer {
+        const PathfindZoneBlock* block = nullptr;
+        uint16_t zone = 0;
+        uint16_t answer = 0;
+        bool set = false;
+    };
+    LastAnswer lastCellZone[2][2];
+    LastAnswer lastEffective[2][2];
+    const auto inBlock = [&](LastAnswer& last, bool crusher, const PathfindZoneBlock* inside, const PathfindCell* cell) {
+        if (!last.set || last.block != inside || last.zone != cell->getZone())
+            last = {inside, cell->getZone(), zoneInBlock(ground, crusher, inside, cell), true};
+        return last.answer;
+    };
+    const auto effective = [&](LastAnswer& last, bool crusher, uint16_t zone) {
+        if (!last.set || last.zone != zone)
+            last = {nullptr, zone, effectiveZone(ground, crusher, zone), true};
+        return last.answer;
+    };
     for (int32_t e = 0; e < PathfindZoneBlock::EDGE_COUNT; ++e)
         for (int32_t k = 0; k < PathfindZoneBlock::CELLS_PER_EDGE; ++k) {
             PathfindEdgeCell& facts = block.m_edgeCells[static_cast<std::size_t>(e * PathfindZoneBlock::CELLS_PER_EDGE + k)];
@@ -256,12 +277,12 @@ const PathfindEdgeCell* PathfindZoneManager::edgeCells(int32_t bx, int32_t by, G
             const PathfindZoneBlock* acrossBlock = facts.acrossExists ? blockAt(across.x - m_extent.lo.x, across.y - m_extent.lo.y) : nullptr;
             for (int32_t crusher = 0; crusher < 2; ++crusher) {
                 const auto c = static_cast<std::size_t>(crusher);
-                facts.blockZone[c] = zoneInBlock(ground, crusher != 0, cellBlock, cell);
+                facts.blockZone[c] = inBlock(lastCellZone[0][c], crusher != 0, cellBlock, cell);
                 if (!facts.acrossExists)
                     continue;
-                facts.acrossZone[c] = zoneInBlock(ground, crusher != 0, acrossBlock, acrossCell);
-                facts.joins[c] = effectiveZone(ground, crusher != 0, facts.blockZone[c]) ==
-                                 effectiveZone(ground, crusher != 0, facts.acrossZone[c]);
+                facts.acrossZone[c] = inBlock(lastCellZone[1][c], crusher != 0, acrossBlock, acrossCell);
+                facts.joins[c] = effective(lastEffective[0][c], crusher != 0, facts.blockZone[c]) ==
+                                 effective(lastEffective[1][c], crusher != 0, facts.acrossZone[c]);
             }
         }
     block.m_edgeCellsValid = true;
