@@ -615,6 +615,8 @@ private:
     // One bit per ground cell (grid order): answered, and blocked.
     std::vector<uint64_t> m_lineTestKnown;
     std::vector<uint64_t> m_lineTestBlocked;
+    // The words of m_lineTestKnown that hold a bit: the next scope clears only these.
+    std::vector<uint32_t> m_lineTestKnownWords;
     // The last cells the memo found blocked: a line through one of them is refused without a walk.
     static constexpr std::size_t LINE_TEST_BLOCKERS = 16;
     std::array<ICoord2D, LINE_TEST_BLOCKERS> m_lineTestBlockers{};

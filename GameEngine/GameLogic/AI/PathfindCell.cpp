@@ -75,7 +75,9 @@ void PathfindCellInfoPool::release(PathfindCellInfo* info)
 {
     if (info == nullptr || info->free)
         return;
-    clear(*info, nullptr, 0, 0);
+    // A record is cleared when it is taken again; here it only goes back on its free list.
+    info->free = true;
+    info->cell = nullptr;
     if (info->reserve) {
         info->nextFree = m_firstFreeReserve;
         m_firstFreeReserve = info;

@@ -262,7 +262,13 @@ int32_t GridPathfinder::clearanceAt(bool isCrusher, int32_t x0, int32_t y0, int3
 GridPathfinder::LineTestMemoScope::LineTestMemoScope(GridPathfinder& pathfinder) : m_pathfinder(pathfinder)
 {
     const std::size_t words = (pathfinder.m_map.size() + 63) / 64;
-    pathfinder.m_lineTestKnown.assign(words, 0);
+    if (pathfinder.m_lineTestKnown.size() == words) {
+        for (const uint32_t word : pathfinder.m_lineTestKnownWords)
+            pathfinder.m_lineTestKnown[word] = 0;
+    } else {
+        pathfinder.m_lineTestKnown.assign(words, 0);
+    }
+    pathfinder.m_lineTestKnownWords.clear();
     pathfinder.m_lineTestBlocked.resize(words);
     pathfinder.m_lineTestMemoOn = true;
     pathfinder.m_lineTestKeySet = false;
@@ -345,6 +351,8 @@ bool GridPathfinder::isLinePassable(const Object* object, uint32_t surfaces, int
         const std::size_t word = index / 64;
         const uint64_t bit = uint64_t{1} << (index % 64);
         if ((m_lineTestKnown[word] & bit) == 0) {
+            if (m_lineTestKnown[word] == 0)
+                m_lineTestKnownWords.push_back(static_cast<uint32_t>(word));
             m_lineTestKnown[word] |= bit;
             if (blocks(previous, cell, x, y))
                 m_lineTestBlocked[word] |= bit;

@@ -349,9 +349,11 @@ int32_t GridPathfinder::examineNeighboringCells(PathfindCell* parentCell, Pathfi
         }
         m_statistics.lineRuns += 1.0;
         const uint32_t clearMemo = m_searchGeneration * 2;
+        // Counted here and added to the statistics once the run ends.
+        int64_t steps = 0;
         iterateCellsAlongLine(ICoord2D{parent->x, parent->y}, ICoord2D{goal->x, goal->y}, layer,
                               [&](PathfindCell* previous, PathfindCell* cell, int32_t x, int32_t y) -> int32_t {
-                                  m_statistics.lineSteps += 1.0;
+                                  ++steps;
                                   // Most cells of a run were found clear by an earlier run of this search and
                                   // are listed at no more than this run offers: only the allies mark goes.
                                   if (PathfindCellInfo* info = cell->getInfo();
@@ -368,6 +370,7 @@ int32_t GridPathfinder::examineNeighboringCells(PathfindCell* parentCell, Pathfi
                                   }
                                   return 0;
                               });
+        m_statistics.lineSteps += static_cast<double>(steps);
     }
 
     static constexpr int32_t DELTAS[8][2] = {{1, 0}, {0, 1}, {-1, 0}, {0, -1}, {1, 1}, {-1, 1}, {-1, -1}, {1, -1}};

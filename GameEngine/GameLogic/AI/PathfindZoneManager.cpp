@@ -130,7 +130,7 @@ uint16_t PathfindZoneBlock::zoneFor(uint32_t surfaces, bool isCrusher, uint16_t 
     return static_cast<uint16_t>(first + c);
 }
 
-void PathfindZoneBlock::xfer(Xfer& xfer, uint16_t zoneCount)
+void PathfindZoneBlock::xfer(Xfer& xfer, uint16_t zoneCount, bool& enabled)
 {
     xfer.xferUnsignedShort(m_firstZone);
     xfer.xferUnsignedShort(m_zoneCount);
@@ -156,7 +156,7 @@ void PathfindZoneBlock::xfer(Xfer& xfer, uint16_t zoneCount)
                         throw SAVE_CODE_INVALID_DATA;
         }
     xfer.xferBool(m_touchesLayer);
-    xfer.xferBool(m_enabled);
+    xfer.xferBool(enabled);
 }
 
 // --- Manager ---
@@ -189,6 +189,7 @@ std::vector<uint16_t>& PathfindZoneManager::array(int32_t which)
 void PathfindZoneManager::reset()
 {
     m_blocks.clear();
+    m_enabled.clear();
     m_extent = {{0, 0}, {-1, -1}};
     m_blocksX = 0;
     m_blocksY = 0;
@@ -206,24 +207,23 @@ void PathfindZoneManager::allocateBlocks(const IRegion2D& extent)
     m_blocksX = std::max(0, (extent.hi.x - extent.lo.x + BLOCK_SIZE) / BLOCK_SIZE);
     m_blocksY = std::max(0, (extent.hi.y - extent.lo.y + BLOCK_SIZE) / BLOCK_SIZE);
     m_blocks.resize(static_cast<std::size_t>(m_blocksX) * static_cast<std::size_t>(m_blocksY));
+    m_enabled.assign(m_blocks.size(), 0);
 }
 
 void PathfindZoneManager::setBlockEnabled(int32_t x, int32_t y, bool enabled)
 {
-    if (PathfindZoneBlock* block = blockAt(x, y))
-        block->setEnabled(enabled);
+    if (const std::ptrdiff_t index = blockIndex(x, y); index >= 0)
+        m_enabled[static_cast<std::size_t>(index)] = enabled ? 1 : 0;
 }
 
 void PathfindZoneManager::enableAllBlocks()
 {
-    for (PathfindZoneBlock& block : m_blocks)
-        block.setEnabled(true);
+    std::fill(m_enabled.begin(), m_enabled.end(), uint8_t{1});
 }
 
 void PathfindZoneManager::disableAllBlocks()
 {
-    for (PathfindZoneBlock& block : m_blocks)
-        block.setEnabled(false);
+    std::fill(m_enabled.begin(), m_enabled.end(), uint8_t{0});
 }
 
 void PathfindZoneManager::invalidateAllEdgeCells()
@@ -238,6 +238,27 @@ const PathfindEdgeCell* PathfindZoneManager::edgeCells(int32_t bx, int32_t by, G
     if (block.m_edgeCellsValid)
         return block.m_edgeCells.data();
     constexpr uint32_t ground = LOCOMOTORSURFACE_GROUND;
+    // Neighbouring edge cells mostly share their block and zone: per side of the edge and crusher
+    // case, the answers for the last block and cell zone and for the last zone inside a block are
+    // kept and reused.
+    struct LastAnswer {
+        const PathfindZoneBlock* block = nullptr;
+        uint16_t zone = 0;
+        uint16_t answer = 0;
+        bool set = false;
+    };
+    LastAnswer lastCellZone[2][2];
+    LastAnswer lastEffective[2][2];
+    const auto inBlock = [&](LastAnswer& last, bool crusher, const PathfindZoneBlock* inside, const PathfindCell* cell) {
+        if (!last.set || last.block != inside || last.zone != cell->getZone())
+            last = {inside, cell->getZone(), zoneInBlock(ground, crusher, inside, cell), true};
+        return last.answer;
+    };
+    const auto effective = [&](LastAnswer& last, bool crusher, uint16_t zone) {
+        if (!last.set || last.zone != zone)
+            last = {nullptr, zone, effectiveZone(ground, crusher, zone), true};
+        return last.answer;
+    };
     for (int32_t e = 0; e < PathfindZoneBlock::EDGE_COUNT; ++e)
         for (int32_t k = 0; k < PathfindZoneBlock::CELLS_PER_EDGE; ++k) {
             PathfindEdgeCell& facts = block.m_edgeCells[static_cast<std::size_t>(e * PathfindZoneBlock::CELLS_PER_EDGE + k)];
@@ -256,12 +277,12 @@ const PathfindEdgeCell* PathfindZoneManager::edgeCells(int32_t bx, int32_t by, G
             const PathfindZoneBlock* acrossBlock = facts.acrossExists ? blockAt(across.x - m_extent.lo.x, across.y - m_extent.lo.y) : nullptr;
             for (int32_t crusher = 0; crusher < 2; ++crusher) {
                 const auto c = static_cast<std::size_t>(crusher);
-                facts.blockZone[c] = zoneInBlock(ground, crusher != 0, cellBlock, cell);
+                facts.blockZone[c] = inBlock(lastCellZone[0][c], crusher != 0, cellBlock, cell);
                 if (!facts.acrossExists)
                     continue;
-                facts.acrossZone[c] = zoneInBlock(ground, crusher != 0, acrossBlock, acrossCell);
-                facts.joins[c] = effectiveZone(ground, crusher != 0, facts.blockZone[c]) ==
-                                 effectiveZone(ground, crusher != 0, facts.acrossZone[c]);
+                facts.acrossZone[c] = inBlock(lastCellZone[1][c], crusher != 0, acrossBlock, acrossCell);
+                facts.joins[c] = effective(lastEffective[0][c], crusher != 0, facts.blockZone[c]) ==
+                                 effective(lastEffective[1][c], crusher != 0, facts.acrossZone[c]);
             }
         }
     block.m_edgeCellsValid = true;
@@ -611,8 +632,10 @@ void PathfindZoneManager::xfer(Xfer& xfer)
                     xfer.xferUnsignedShort(value);
         xfer.xferInt(m_blocksX);
         xfer.xferInt(m_blocksY);
-        for (PathfindZoneBlock& block : m_blocks)
-            block.xfer(xfer, m_zoneCount);
+        for (std::size_t b = 0; b < m_blocks.size(); ++b) {
+            bool enabled = m_enabled[b] != 0;
+            m_blocks[b].xfer(xfer, m_zoneCount, enabled);
+        }
         return;
     }
 
@@ -620,6 +643,7 @@ void PathfindZoneManager::xfer(Xfer& xfer)
     PathfindZoneManager loaded;
     loaded.m_extent = m_extent;
     loaded.m_blocks = m_blocks;
+    loaded.m_enabled = m_enabled;
     loaded.m_blocksX = m_blocksX;
     loaded.m_blocksY = m_blocksY;
     xfer.xferUnsignedShort(loaded.m_zoneCount);
@@ -645,8 +669,11 @@ void PathfindZoneManager::xfer(Xfer& xfer)
     xfer.xferInt(blocksY);
     if (blocksX != m_blocksX || blocksY != m_blocksY)
         throw SAVE_CODE_INVALID_DATA;
-    for (PathfindZoneBlock& block : loaded.m_blocks)
-        block.xfer(xfer, loaded.m_zoneCount);
+    for (std::size_t b = 0; b < loaded.m_blocks.size(); ++b) {
+        bool enabled = false;
+        loaded.m_blocks[b].xfer(xfer, loaded.m_zoneCount, enabled);
+        loaded.m_enabled[b] = enabled ? 1 : 0;
+    }
     *this = std::move(loaded);
     invalidateAllEdgeCells(); // the cells' zones were loaded too
 }

@@ -15,6 +15,7 @@
 #include "GameEngine/Common/System/GameType.h"
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -47,14 +48,13 @@ public:
     uint16_t zoneFor(uint32_t surfaces, bool isCrusher, uint16_t zone) const;
     bool touchesLayer() const { return m_touchesLayer; }
     void setTouchesLayer(bool touches) { m_touchesLayer = touches; }
-    bool isEnabled() const { return m_enabled; }
-    void setEnabled(bool enabled) { m_enabled = enabled; }
     uint16_t getFirstZone() const { return m_firstZone; }
     uint16_t getZoneCount() const { return m_zoneCount; }
     ICoord2D getFirstCell() const { return m_firstCell; }
 
     // The block's part of the zone manager's save; `zoneCount` bounds the loaded zone range.
-    void xfer(Xfer& xfer, uint16_t zoneCount);
+    // `enabled` is the block's flag, which the manager keeps.
+    void xfer(Xfer& xfer, uint16_t zoneCount, bool& enabled);
 
     // The edge cells' zone facts are derived again on their next use.
     void invalidateEdgeCells() { m_edgeCellsValid = false; }
@@ -74,7 +74,6 @@ private:
     uint16_t m_capacity = 0;
     std::array<std::vector<uint16_t>, ARRAY_COUNT> m_arrays; // empty when the block holds one zone
     bool m_touchesLayer = false;
-    bool m_enabled = false;
 };
 
 class PathfindZoneManager {
@@ -105,8 +104,8 @@ public:
     // Blocks by cell coordinates; cells outside the block grid answer false and are ignored.
     bool isBlockEnabled(int32_t x, int32_t y) const
     {
-        const PathfindZoneBlock* block = blockAt(x, y);
-        return block != nullptr && block->isEnabled();
+        const std::ptrdiff_t index = blockIndex(x, y);
+        return index >= 0 && m_enabled[static_cast<std::size_t>(index)] != 0;
     }
     void setBlockEnabled(int32_t x, int32_t y, bool enabled);
     void enableAllBlocks();
@@ -131,13 +130,8 @@ public:
     }
     PathfindZoneBlock* blockAt(int32_t x, int32_t y)
     {
-        if (x < 0 || y < 0)
-            return nullptr;
-        const int32_t bx = x / BLOCK_SIZE;
-        const int32_t by = y / BLOCK_SIZE;
-        if (bx >= m_blocksX || by >= m_blocksY)
-            return nullptr;
-        return &m_blocks[static_cast<std::size_t>(bx) * static_cast<std::size_t>(m_blocksY) + static_cast<std::size_t>(by)];
+        const std::ptrdiff_t index = blockIndex(x, y);
+        return index >= 0 ? &m_blocks[static_cast<std::size_t>(index)] : nullptr;
     }
     const PathfindZoneBlock* blockAt(int32_t x, int32_t y) const
     {
@@ -163,6 +157,17 @@ public:
 
 private:
     enum { CLIFF, WATER, RUBBLE, OBSTACLE, CRUSHER, GROUND, ARRAY_COUNT };
+    // The position of the block holding cell (x, y) in m_blocks; -1 outside the block grid.
+    std::ptrdiff_t blockIndex(int32_t x, int32_t y) const
+    {
+        if (x < 0 || y < 0)
+            return -1;
+        const int32_t bx = x / BLOCK_SIZE;
+        const int32_t by = y / BLOCK_SIZE;
+        if (bx >= m_blocksX || by >= m_blocksY)
+            return -1;
+        return static_cast<std::ptrdiff_t>(bx) * m_blocksY + by;
+    }
     std::vector<uint16_t>& array(int32_t which);
     void invalidateAllEdgeCells();
     // blockZone for a cell already looked up with its block (either may be null).
@@ -171,6 +176,9 @@ private:
     void merge(std::vector<uint16_t>& joins, uint16_t a, uint16_t b);
 
     std::vector<PathfindZoneBlock> m_blocks; // column by column: block (bx, by) at bx * blocksY + by
+    // Whether each block (in m_blocks' order) is open to the cell search: one byte a block, so that
+    // switching them all and reading them from the search stays within a few cache lines.
+    std::vector<uint8_t> m_enabled;
     IRegion2D m_extent{{0, 0}, {-1, -1}};
     int32_t m_blocksX = 0;
     int32_t m_blocksY = 0;
