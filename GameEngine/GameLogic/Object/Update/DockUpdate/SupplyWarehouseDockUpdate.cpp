@@ -6,7 +6,6 @@
 #include "GameEngine/Common/Singletons.h"
 #include "GameEngine/Common/System/LogicToClient.h"
 #include "GameEngine/Common/System/RandomValue.h"
-#include "GameEngine/GameClient/Drawable/Drawable.h"
 #include "GameEngine/GameLogic/Object/Damage.h"
 #include "GameEngine/GameLogic/Object/Object.h"
 #include "GameEngine/GameLogic/Object/PartitionManager.h"
@@ -36,8 +35,7 @@ void SupplyWarehouseDockUpdate::notifySupplyLevel() const
         return;
     const int32_t boxes = m_boxesStored;
     const int32_t full = getData().startingBoxes;
-    TheLogicToClient->drawable(getObject()->getDrawable(),
-                               [boxes, full](Drawable* drawable) { drawable->notifySupplyLevel(boxes, full); });
+    TheLogicToClient->drawableNotifySupplyLevel(getObject()->getDrawable(), boxes, full);
 }
 
 void SupplyWarehouseDockUpdate::onObjectCreated()
