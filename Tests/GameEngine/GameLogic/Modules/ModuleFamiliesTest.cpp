@@ -8,6 +8,7 @@
 #include "GameEngine/GameLogic/Object/Object.h"
 #include "GameEngine/GameLogic/Object/ObjectCreationList.h"
 #include "GameEngine/GameLogic/Object/Update/AICommand.h"
+#include "GameEngine/GameLogic/System/ActionManager.h"
 #include "GameEngine/GameLogic/Weapon/WeaponStore.h"
 #include "GameEngine/Settings/Xfer.h"
 #include "Tests/Support/MemoryXfer.h"
@@ -34,7 +35,7 @@ using Tests::sampleFile;
 constexpr uint32_t SAVE_FRAME = 300;
 constexpr uint32_t LAST_FRAME = 600;
 
-// Where each side's objects stand: type, owner (1 west, 2 east), position.
+// Where the objects stand: type, owner (1 west, 2 east, 0 neutral), position.
 struct Placement {
     const char* type;
     int32_t player;
@@ -52,6 +53,19 @@ const Placement PLACEMENTS[] = {
     {"SampleHijacker", 2, 440.0f, 440.0f},     {"SampleRover", 2, 500.0f, 260.0f},
     {"SampleSupplyCrate", 0, 320.0f, 320.0f},  {"SampleTree", 0, 320.0f, 200.0f},
 };
+
+constexpr std::size_t HIJACKED = 4; // the second western rover, the hijacker's target
+constexpr std::size_t CRATE = 16;
+constexpr uint32_t DRONE_LOST_FRAME = 250;
+constexpr int32_t NO_SHOT_LIMIT = 0x7FFFFFFF;
+// Attack orders, by index in PLACEMENTS: the rovers at each other, the artillery at the detector
+// tower, an eastern trooper at the drone carrier.
+constexpr uint32_t ATTACK_FRAME = 120;
+struct Attack {
+    std::size_t attacker;
+    std::size_t victim;
+};
+const Attack ATTACKS[] = {{3, 15}, {15, 3}, {8, 10}, {11, 2}};
 
 // One world: the sample types read into a scenario runner on the flat sample map, with the orders
 // of both sides scheduled by object id (the ids of a loaded world are the saved ones).
@@ -73,6 +87,7 @@ public:
         s.loadTypes(sampleFile(source, "ObjectCreationList.ini"));
         s.loadTypes(sampleFile(source, "Weapon.ini"));
         s.loadTypes(sampleFile(source, "Object/SampleUnits.ini") + sampleFile(source, "Object/SampleStructures.ini"));
+        weapons.postProcessLoad(); // the shell gun finds its shell type
         s.setMap(SampleMaps::flat64());
         m_client = TheThingClient;
         if (!drawables)
@@ -82,18 +97,21 @@ public:
     SampleSkirmishWorld(const SampleSkirmishWorld&) = delete;
     SampleSkirmishWorld& operator=(const SampleSkirmishWorld&) = delete;
 
-    // The objects, finished as a map's are, and the orders of the whole match.
+    // The objects and the orders of the whole match.
     void place()
     {
         for (const Placement& placement : PLACEMENTS) {
             Object* object = s.place(placement.type, placement.player, placement.x, placement.y);
             m_ids.push_back(object->getID());
         }
+        // As the game's start registers its objects: complete, and blocking their cells.
         for (ObjectID id : m_ids)
-            if (Object* object = find(id))
+            if (Object* object = find(id)) {
                 for (BehaviorModule* module : object->getModules())
                     if (CreateModuleInterface* create = module->getCreate())
                         create->onBuildComplete();
+                s.pathfinder.updateObstacleForObject(*object, true);
+            }
         // The west advances at frame 20, the east answers at frame 60; the hijacker goes for the
         // transport and the saboteur for the derrick; a second push after the save.
         for (std::size_t index = 0; index < m_ids.size(); ++index) {
@@ -103,9 +121,28 @@ public:
                 continue;
             const uint32_t frame = placement.player == 1 ? 20 : 60;
             const Coord3D goal{placement.player == 1 ? 400.0f : 240.0f, placement.y, 0.0f};
-            schedule(frame, id, [goal](AIUpdate& ai) { ai.commandMoveToPosition(goal, CMD_FROM_PLAYER); });
+            if (std::string(placement.type) == "SampleHijacker") {
+                const ObjectID target = m_ids[HIJACKED];
+                schedule(frame, id, [this, target](AIUpdate& ai) { ai.commandEnter(find(target), CMD_FROM_PLAYER); });
+            } else {
+                schedule(frame, id, [goal](AIUpdate& ai) { ai.commandMoveToPosition(goal, CMD_FROM_PLAYER); });
+            }
             const Coord3D back{placement.x, 320.0f, 0.0f};
             schedule(SAVE_FRAME + 50, id, [back](AIUpdate& ai) { ai.commandMoveToPosition(back, CMD_FROM_PLAYER); });
+        }
+        // A drone lost before the save: the carrier replaces it after the save, at its first
+        // check once SpawnReplaceDelay (300 frames) has passed.
+        s.at(DRONE_LOST_FRAME, [this] {
+            for (Object* object = s.h.logic.logic.getFirstObject(); object != nullptr; object = object->getNextObject())
+                if (object->getTemplate()->getName() == AsciiString("SampleDrone")) {
+                    object->kill();
+                    return;
+                }
+        });
+        for (const Attack& attack : ATTACKS) {
+            const ObjectID victim = m_ids[attack.victim];
+            schedule(ATTACK_FRAME, m_ids[attack.attacker],
+                     [this, victim](AIUpdate& ai) { ai.commandAttackObject(find(victim), NO_SHOT_LIMIT, CMD_FROM_PLAYER); });
         }
     }
     // Orders later than the loaded frame, scheduled in a loaded world as in the saved one.
@@ -160,6 +197,7 @@ public:
     SpecialPowerStore powers;
     ObjectCreationListStore creationLists;
     WeaponStore weapons;
+    ActionManager actions;
     Tests::ScenarioRunner s;
 
 private:
@@ -180,6 +218,12 @@ struct SkirmishRun {
     std::vector<uint32_t> crcs; // frames 1 .. LAST_FRAME
     std::vector<uint8_t> saved; // the save after frame SAVE_FRAME
     std::vector<ObjectID> ids;
+    // What the families did by the last frame: drones out (the lost one replaced), the crate and
+    // a trooper gone, the hijacked rover on the other side.
+    int drones = 0;
+    bool crateTaken = false;
+    int troopers = 0;
+    bool roverHijacked = false;
 };
 
 SkirmishRun skirmish(const char* source, bool drawables)
@@ -193,27 +237,31 @@ SkirmishRun skirmish(const char* source, bool drawables)
     const std::vector<uint32_t> rest = world.runTo(LAST_FRAME);
     run.crcs.insert(run.crcs.end(), rest.begin(), rest.end());
     run.ids = world.ids();
+    for (Object* object = world.s.h.logic.logic.getFirstObject(); object != nullptr; object = object->getNextObject()) {
+        if (object->isEffectivelyDead())
+            continue;
+        run.drones += object->getTemplate()->getName() == AsciiString("SampleDrone") ? 1 : 0;
+        run.troopers += object->getTemplate()->getName() == AsciiString("SampleTrooper") ? 1 : 0;
+    }
+    run.crateTaken = world.find(run.ids[CRATE]) == nullptr;
+    const Object* rover = world.find(run.ids[HIJACKED]);
+    run.roverHijacked = rover != nullptr && rover->getTeam() != world.find(run.ids.front())->getTeam();
     return run;
 }
 
-TEST(ModuleFamilies, SampleSkirmishRepeatsWithAndWithoutDrawables)
+TEST(ModuleFamilies, SampleSkirmishResumesExactly)
 {
     const char* source = std::getenv("ORVANE_SOURCE_DIR");
     ASSERT_NE(source, nullptr);
     const SkirmishRun first = skirmish(source, true);
     ASSERT_EQ(first.crcs.size(), LAST_FRAME);
+    EXPECT_EQ(first.drones, 2) << "the carrier's drones are out and the lost one replaced";
+    EXPECT_TRUE(first.crateTaken);
+    EXPECT_TRUE(first.roverHijacked);
+    EXPECT_LT(first.troopers, 4 + 2) << "a trooper was run over (four placed, two in the transport)";
     EXPECT_EQ(skirmish(source, true).crcs, first.crcs) << "a second run";
     EXPECT_EQ(skirmish(source, false).crcs, first.crcs) << "without drawables";
-}
 
-// Off until the sample artillery's move resumes exactly: after the load it matches the unsaved run
-// through frame 351 and its first step after the second order (frame 352) differs.
-TEST(ModuleFamilies, DISABLED_SampleSkirmishResumesExactly)
-{
-    const char* source = std::getenv("ORVANE_SOURCE_DIR");
-    ASSERT_NE(source, nullptr);
-    const SkirmishRun first = skirmish(source, true);
-    ASSERT_EQ(first.crcs.size(), LAST_FRAME);
     SampleSkirmishWorld resumed(source, true);
     resumed.load(first.saved);
     resumed.scheduleOrders(first.ids);
