@@ -52,6 +52,11 @@ const Placement PLACEMENTS[] = {
     {"SampleTrooper", 2, 460.0f, 340.0f},      {"SampleInfiltrator", 2, 480.0f, 380.0f},
     {"SampleHijacker", 2, 440.0f, 440.0f},     {"SampleRover", 2, 500.0f, 260.0f},
     {"SampleSupplyCrate", 0, 320.0f, 320.0f},  {"SampleTree", 0, 320.0f, 200.0f},
+    {"SampleWarehouse", 0, 320.0f, 560.0f},    {"SampleDepot", 1, 80.0f, 480.0f},
+    {"SampleDropZone", 1, 200.0f, 560.0f},     {"SampleBunker", 1, 240.0f, 160.0f},
+    {"SampleHealPad", 1, 80.0f, 100.0f},       {"SampleRepairPad", 1, 200.0f, 100.0f},
+    {"SampleStrategyCenter", 1, 80.0f, 580.0f}, {"SampleTunnel", 2, 560.0f, 480.0f},
+    {"SampleMine", 2, 400.0f, 520.0f},         {"SampleLauncher", 2, 580.0f, 100.0f},
 };
 
 constexpr std::size_t HIJACKED = 4; // the second western rover, the hijacker's target
