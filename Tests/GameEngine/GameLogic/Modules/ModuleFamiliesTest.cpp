@@ -117,8 +117,8 @@ public:
                         create->onBuildComplete();
                 s.pathfinder.updateObstacleForObject(*object, true);
             }
-        // The west advances at frame 20, the east answers at frame 60; the hijacker goes for the
-        // transport and the saboteur for the derrick; a second push after the save.
+        // The west advances at frame 20, the east answers at frame 60 and its hijacker goes for a
+        // western rover; everyone turns back after the save.
         for (std::size_t index = 0; index < m_ids.size(); ++index) {
             const Placement& placement = PLACEMENTS[index];
             const ObjectID id = m_ids[index];
@@ -132,9 +132,8 @@ public:
             } else {
                 schedule(frame, id, [goal](AIUpdate& ai) { ai.commandMoveToPosition(goal, CMD_FROM_PLAYER); });
             }
-            const Coord3D back{placement.x, 320.0f, 0.0f};
-            schedule(SAVE_FRAME + 50, id, [back](AIUpdate& ai) { ai.commandMoveToPosition(back, CMD_FROM_PLAYER); });
         }
+        scheduleReturn();
         // A drone lost before the save: the carrier replaces it after the save, at its first
         // check once SpawnReplaceDelay (300 frames) has passed.
         s.at(DRONE_LOST_FRAME, [this] {
@@ -150,22 +149,16 @@ public:
                      [this, victim](AIUpdate& ai) { ai.commandAttackObject(find(victim), NO_SHOT_LIMIT, CMD_FROM_PLAYER); });
         }
     }
-    // Orders later than the loaded frame, scheduled in a loaded world as in the saved one.
+    // The orders later than the save, for a loaded world of the saved ids.
     void scheduleOrders(const std::vector<ObjectID>& ids)
     {
         m_ids = ids;
-        for (std::size_t index = 0; index < m_ids.size(); ++index) {
-            const Placement& placement = PLACEMENTS[index];
-            if (placement.player == 0)
-                continue;
-            const Coord3D back{placement.x, 320.0f, 0.0f};
-            schedule(SAVE_FRAME + 50, m_ids[index],
-                     [back](AIUpdate& ai) { ai.commandMoveToPosition(back, CMD_FROM_PLAYER); });
-        }
+        scheduleReturn();
     }
 
-    // Frames up to `last`: the weapons' delayed damage, the actions, the modules, the pathfinder's queue, the destroy list, the
-    // client's turn, then the contacts of the frame; the light CRC after each.
+    // Frames up to `last`: the weapons' delayed damage, the actions, the modules, the pathfinder's
+    // queue, the destroy list, the client's turn, then the contacts of the frame; the light CRC
+    // after each.
     std::vector<uint32_t> runTo(uint32_t last)
     {
         std::vector<uint32_t> crcs;
@@ -206,6 +199,17 @@ public:
     Tests::ScenarioRunner s;
 
 private:
+    // Every unit turns back to its starting column on the middle row 50 frames after the save.
+    void scheduleReturn()
+    {
+        for (std::size_t index = 0; index < m_ids.size(); ++index) {
+            const Placement& placement = PLACEMENTS[index];
+            if (placement.player == 0)
+                continue;
+            const Coord3D back{placement.x, 320.0f, 0.0f};
+            schedule(SAVE_FRAME + 50, m_ids[index], [back](AIUpdate& ai) { ai.commandMoveToPosition(back, CMD_FROM_PLAYER); });
+        }
+    }
     template <typename Order> void schedule(uint32_t frame, ObjectID id, Order order)
     {
         s.at(frame, [this, id, order] {
