@@ -717,6 +717,45 @@ void GameClient::drawableSetExtraTransform(Drawable& drawable, const Matrix3D* t
     drawable.setExtraTransform(transform);
 }
 
+void GameClient::drawableNotifySupplyLevel(Drawable& drawable, int32_t boxes, int32_t full)
+{
+    checkMainThread();
+    drawable.notifySupplyLevel(boxes, full);
+}
+
+void GameClient::drawableSetModelColour(Drawable& drawable, Color colour)
+{
+    checkMainThread();
+    drawable.setModelColor(colour);
+}
+
+void GameClient::drawableHideWithContainer(Drawable& drawable, ObjectID container)
+{
+    checkMainThread();
+    const Drawable* shown = findDrawableOfObject(container);
+    if (shown != nullptr && (shown->isHidden() || shown->isHiddenByStealth()))
+        drawable.setHidden(true);
+}
+
+void GameClient::drawableHandOverSelection(Drawable& from, ObjectID fromId, ObjectID to, bool deselectFirst)
+{
+    checkMainThread();
+    if (!from.isSelected() || TheInGameUI == nullptr)
+        return;
+    if (TheMessageStream != nullptr) {
+        GameMessage* group = TheMessageStream->newMessage(MSG_CREATE_SELECTED_GROUP);
+        group->pushBoolean(false);
+        group->pushObjectId(to);
+    }
+    TheInGameUI->selectDrawableOf(to);
+    TheInGameUI->setDisplayedMaxWarning(false);
+    if (deselectFirst) {
+        if (TheMessageStream != nullptr)
+            TheMessageStream->newMessage(MSG_REMOVE_FROM_SELECTED_GROUP)->pushObjectId(fromId);
+        TheInGameUI->deselectDrawableOf(fromId);
+    }
+}
+
 void GameClient::garrisonGun(const GarrisonGunRequest& request)
 {
     checkMainThread();

@@ -196,6 +196,10 @@ public:
                                 const std::vector<AsciiString>& hide) override;
     void drawableSetTerrainDecal(Drawable& drawable, int32_t decalType) override;
     void drawableSetExtraTransform(Drawable& drawable, const Matrix3D* transform) override;
+    void drawableNotifySupplyLevel(Drawable& drawable, int32_t boxes, int32_t full) override;
+    void drawableSetModelColour(Drawable& drawable, Color colour) override;
+    void drawableHideWithContainer(Drawable& drawable, ObjectID container) override;
+    void drawableHandOverSelection(Drawable& from, ObjectID fromId, ObjectID to, bool deselectFirst) override;
     void garrisonGun(const GarrisonGunRequest& request) override;
 
     // ---- AudioDrawableLookup.

@@ -683,6 +683,10 @@ struct RecordingDrawable {
     std::vector<std::optional<RGBColor>> flashColours; // none: the drawable's own colour
     std::vector<std::string> subObjects; // "show NAME" / "hide NAME" in the order asked
     std::vector<int32_t> terrainDecals;  // every terrain decal type set
+    // The other looks in the order asked: "supply BOXES FULL", "colour COLOUR", "pulse KIND",
+    // "sparks COUNT", "fade in|out FRAMES", "hide with CONTAINER", "hand over FROM>TO".
+    std::vector<std::string> looks;
+    std::vector<DebrisDrawSettings> debris;
 };
 
 class RecordingClient : public LogicToClientTarget, public ThingClientInterface {
@@ -808,6 +812,38 @@ public:
     void drawableSetTerrainDecal(Drawable& drawable, int32_t decalType) override
     {
         fromHandle(&drawable)->terrainDecals.push_back(decalType);
+    }
+    void drawableNotifySupplyLevel(Drawable& drawable, int32_t boxes, int32_t full) override
+    {
+        fromHandle(&drawable)->looks.push_back("supply " + std::to_string(boxes) + " " + std::to_string(full));
+    }
+    void drawableSetModelColour(Drawable& drawable, Color colour) override
+    {
+        fromHandle(&drawable)->looks.push_back("colour " + std::to_string(colour));
+    }
+    void drawableShowEMPPulseLook(Drawable& drawable, const EMPPulseLook& look) override
+    {
+        fromHandle(&drawable)->looks.push_back("pulse " + std::to_string(look.kind));
+    }
+    void drawableAddEMPSparks(Drawable& drawable, const EMPSparks& sparks) override
+    {
+        fromHandle(&drawable)->looks.push_back("sparks " + std::to_string(sparks.count));
+    }
+    void drawableSetDebrisLook(Drawable& drawable, const DebrisDrawSettings& settings) override
+    {
+        fromHandle(&drawable)->debris.push_back(settings);
+    }
+    void drawableFade(Drawable& drawable, bool fadeIn, uint32_t frames) override
+    {
+        fromHandle(&drawable)->looks.push_back(std::string(fadeIn ? "fade in " : "fade out ") + std::to_string(frames));
+    }
+    void drawableHideWithContainer(Drawable& drawable, ObjectID container) override
+    {
+        fromHandle(&drawable)->looks.push_back("hide with " + std::to_string(container));
+    }
+    void drawableHandOverSelection(Drawable& from, ObjectID fromId, ObjectID to, bool) override
+    {
+        fromHandle(&from)->looks.push_back("hand over " + std::to_string(fromId) + ">" + std::to_string(to));
     }
 
     std::map<DrawableID, std::unique_ptr<RecordingDrawable>> drawables;

@@ -101,6 +101,48 @@ void LogicToClient::drawableSetExtraTransform(Drawable* drawable, const std::opt
     });
 }
 
+void LogicToClient::drawableNotifySupplyLevel(Drawable* drawable, int32_t boxes, int32_t full)
+{
+    this->drawable(drawable, [this, boxes, full](Drawable* found) { m_target->drawableNotifySupplyLevel(*found, boxes, full); });
+}
+
+void LogicToClient::drawableSetModelColour(Drawable* drawable, Color colour)
+{
+    this->drawable(drawable, [this, colour](Drawable* found) { m_target->drawableSetModelColour(*found, colour); });
+}
+
+void LogicToClient::drawableShowEMPPulseLook(Drawable* drawable, const EMPPulseLook& look)
+{
+    this->drawable(drawable, [this, look](Drawable* found) { m_target->drawableShowEMPPulseLook(*found, look); });
+}
+
+void LogicToClient::drawableAddEMPSparks(Drawable* drawable, const EMPSparks& sparks)
+{
+    this->drawable(drawable, [this, sparks](Drawable* found) { m_target->drawableAddEMPSparks(*found, sparks); });
+}
+
+void LogicToClient::drawableSetDebrisLook(Drawable* drawable, const DebrisDrawSettings& settings)
+{
+    this->drawable(drawable, [this, settings](Drawable* found) { m_target->drawableSetDebrisLook(*found, settings); });
+}
+
+void LogicToClient::drawableFade(Drawable* drawable, bool fadeIn, uint32_t frames)
+{
+    this->drawable(drawable, [this, fadeIn, frames](Drawable* found) { m_target->drawableFade(*found, fadeIn, frames); });
+}
+
+void LogicToClient::drawableHideWithContainer(Drawable* drawable, ObjectID container)
+{
+    this->drawable(drawable, [this, container](Drawable* found) { m_target->drawableHideWithContainer(*found, container); });
+}
+
+void LogicToClient::drawableHandOverSelection(Drawable* from, ObjectID fromId, ObjectID to, bool deselectFirst)
+{
+    this->drawable(from, [this, fromId, to, deselectFirst](Drawable* found) {
+        m_target->drawableHandOverSelection(*found, fromId, to, deselectFirst);
+    });
+}
+
 void LogicToClient::drawableFlashAsSelected(Drawable* drawable, std::optional<RGBColor> colour)
 {
     this->drawable(drawable, [this, colour](Drawable* found) {

@@ -15,6 +15,7 @@
 #include "GameEngine/Common/System/UnicodeString.h"
 #include "Renderer/BaseLib/Matrix3D.h"
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -62,7 +63,6 @@ struct DrawableRequest {
         // moved by a shake of up to `shudder` in y, then x, drawn from the client generator.
         SET_EXTRA_TRANSLATION,
         SET_POISONED_TINT,     // flag: tinted (true) or not
-        SET_SUPPLY_LEVEL,      // values: boxes stored, boxes when full
     };
     Kind kind = SET_OBJECT;
     ObjectID objectId = INVALID_ID;
@@ -115,6 +115,37 @@ struct GarrisonGunRequest {
     Coord3D position{};
     float angle = 0.0f;
     bool firing = false;
+};
+
+// What an electromagnetic pulse's drawable is asked to show.
+struct EMPPulseLook {
+    enum Kind : int32_t { SCALE, TINT, TINT_ENVELOPE };
+    Kind kind = SCALE;
+    float scale = 1.0f;
+    RGBColor colour;           // TINT: the constant tint; TINT_ENVELOPE: the colour faded to
+    uint32_t attackFrames = 0; // TINT_ENVELOPE
+    uint32_t decayFrames = 0;
+};
+
+// The sparks put on one disabled victim: `count` systems of the template, each following the
+// object at a random point inside its geometry (its height capped by `radius`), living `lifetime`
+// frames after a random delay of 1 to 100 frames.
+struct EMPSparks {
+    AsciiString systemName;
+    int32_t count = 0;
+    float radius = 0.0f;
+    int32_t lifetime = 0;
+};
+
+// The model of a debris piece and the animation set drawn for each debris draw module of its type,
+// handed to the drawable through the logic-to-client queue when this machine shows the piece.
+struct DebrisDrawSettings {
+    AsciiString modelName;
+    Color colour = 0;
+    uint32_t shadow = 0;
+    // One picked set (initial, flying, final) per debris draw entry of the type, in entry order.
+    std::vector<std::array<AsciiString, 3>> animations;
+    const void* finalFX = nullptr; // FXFinal (FXList)
 };
 
 // The client side the queued requests call on the main thread. Contract for the game client, which
@@ -320,6 +351,61 @@ public:
         (void)drawable;
         (void)transform;
     }
+    // The rest of the drawable's looks the logic asks for (the defaults ignore them):
+    // Drawable::notifySupplyLevel of a supply pile holding `boxes` of `full`;
+    virtual void drawableNotifySupplyLevel(Drawable& drawable, int32_t boxes, int32_t full)
+    {
+        (void)drawable;
+        (void)boxes;
+        (void)full;
+    }
+    // Drawable::setModelColor: the colour the local player sees the object in;
+    virtual void drawableSetModelColour(Drawable& drawable, Color colour)
+    {
+        (void)drawable;
+        (void)colour;
+    }
+    // the electromagnetic pulse's scale or tint, and the sparks on one of its victims;
+    virtual void drawableShowEMPPulseLook(Drawable& drawable, const EMPPulseLook& look)
+    {
+        (void)drawable;
+        (void)look;
+    }
+    virtual void drawableAddEMPSparks(Drawable& drawable, const EMPSparks& sparks)
+    {
+        (void)drawable;
+        (void)sparks;
+    }
+    // the model and animations of a debris piece;
+    virtual void drawableSetDebrisLook(Drawable& drawable, const DebrisDrawSettings& settings)
+    {
+        (void)drawable;
+        (void)settings;
+    }
+    // a new object fading in from opacity 0 (`fadeIn`) or out from 1 over `frames`;
+    virtual void drawableFade(Drawable& drawable, bool fadeIn, uint32_t frames)
+    {
+        (void)drawable;
+        (void)fadeIn;
+        (void)frames;
+    }
+    // an object put inside `container` is hidden when the container's drawable is hidden in either
+    // of its two ways.
+    virtual void drawableHideWithContainer(Drawable& drawable, ObjectID container)
+    {
+        (void)drawable;
+        (void)container;
+    }
+    // When the drawable `from` (of the object `fromId`) is selected, the selection moves to the
+    // object `to`: a new selected group of it, and with `deselectFirst` `fromId` leaves the
+    // selection. The default ignores it.
+    virtual void drawableHandOverSelection(Drawable& from, ObjectID fromId, ObjectID to, bool deselectFirst)
+    {
+        (void)from;
+        (void)fromId;
+        (void)to;
+        (void)deselectFirst;
+    }
 };
 
 class LogicToClient {
@@ -365,6 +451,15 @@ public:
     void drawableSetTerrainDecalSize(Drawable* drawable, float sizeX, float sizeY);
     // The drawable's extra transform (see the target); none clears it. Nothing for a null drawable.
     void drawableSetExtraTransform(Drawable* drawable, const std::optional<Matrix3D>& transform);
+    // The target's drawable looks of the same names. Nothing for a null drawable.
+    void drawableNotifySupplyLevel(Drawable* drawable, int32_t boxes, int32_t full);
+    void drawableSetModelColour(Drawable* drawable, Color colour);
+    void drawableShowEMPPulseLook(Drawable* drawable, const EMPPulseLook& look);
+    void drawableAddEMPSparks(Drawable* drawable, const EMPSparks& sparks);
+    void drawableSetDebrisLook(Drawable* drawable, const DebrisDrawSettings& settings);
+    void drawableFade(Drawable* drawable, bool fadeIn, uint32_t frames);
+    void drawableHideWithContainer(Drawable* drawable, ObjectID container);
+    void drawableHandOverSelection(Drawable* from, ObjectID fromId, ObjectID to, bool deselectFirst);
     // `colour` none: the drawable's own flash colour. Nothing for a null drawable.
     void drawableFlashAsSelected(Drawable* drawable, std::optional<RGBColor> colour = std::nullopt);
     // A negative duration is permanent; the request carries the logic frame of the call.

@@ -834,9 +834,6 @@ void Drawable::applyRequest(const DrawableRequest& request)
         setExtraTransform(&offset);
         break;
     }
-    case DrawableRequest::SET_SUPPLY_LEVEL:
-        notifySupplyLevel(request.values[0], request.values[1]);
-        break;
     case DrawableRequest::SET_DISABLED_TINT:
     case DrawableRequest::SET_SUBDUED_TINT:
     case DrawableRequest::SET_POISONED_TINT:

@@ -25,10 +25,7 @@
 
 #include <cmath>
 
-DebrisDrawReceiver TheDebrisDrawReceiver = nullptr;
-DrawableFadeReceiver TheDrawableFadeReceiver = nullptr;
 ParticleSystemRequestReceiver TheParticleSystemRequestReceiver = nullptr;
-HiddenContainerReceiver TheHiddenContainerReceiver = nullptr;
 
 const char* const DispositionNames[] = {"LIKE_EXISTING", "ON_GROUND_ALIGNED", "SEND_IT_FLYING",
                                         "SEND_IT_UP",    "SEND_IT_OUT",       "RANDOM_FORCE",
@@ -280,10 +277,7 @@ Object* GenericObjectCreationNugget::reallyCreate(const Coord3D& position, const
             if (TheLogicToClient != nullptr && object->getDrawable() != nullptr) {
                 const bool in = fadeIn;
                 const uint32_t frames = fadeFrames;
-                TheLogicToClient->drawable(object->getDrawable(), [in, frames](Drawable* drawable) {
-                    if (TheDrawableFadeReceiver != nullptr)
-                        TheDrawableFadeReceiver(drawable, in, frames);
-                });
+                TheLogicToClient->drawableFade(object->getDrawable(), in, frames);
             }
         }
     }
@@ -327,10 +321,7 @@ void GenericObjectCreationNugget::setUpObject(Object& object, const AsciiString&
             }
         }
         if (showDebrisModel && TheLogicToClient != nullptr && object.getDrawable() != nullptr)
-            TheLogicToClient->drawable(object.getDrawable(), [settings](Drawable* drawable) {
-                if (TheDebrisDrawReceiver != nullptr)
-                    TheDebrisDrawReceiver(drawable, settings);
-            });
+            TheLogicToClient->drawableSetDebrisLook(object.getDrawable(), settings);
     }
 
     Coord3D shift = offset;
@@ -392,10 +383,7 @@ void GenericObjectCreationNugget::setUpObject(Object& object, const AsciiString&
         if (putIntoContainer(const_cast<Object&>(*source), object)) {
             if (TheLogicToClient != nullptr && object.getDrawable() != nullptr) {
                 const ObjectID container = source->getID();
-                TheLogicToClient->drawable(object.getDrawable(), [container](Drawable* drawable) {
-                    if (TheHiddenContainerReceiver != nullptr)
-                        TheHiddenContainerReceiver(drawable, container);
-                });
+                TheLogicToClient->drawableHideWithContainer(object.getDrawable(), container);
             }
         } else if (TheGameLogic != nullptr) {
             TheGameLogic->destroyObject(&object);

@@ -10,6 +10,7 @@
 #include "GameEngine/Common/System/AsciiString.h"
 #include "GameEngine/Common/System/Coord.h"
 #include "GameEngine/Common/System/GameType.h"
+#include "GameEngine/Common/System/LogicToClient.h" // DebrisDrawSettings
 #include "GameEngine/Common/Thing/WeaponTemplateSet.h" // CommandSourceType
 #include "GameEngine/GameLogic/Object/Update/AICommand.h" // the AI's commands
 #include "GameEngine/GameLogic/Object/Update/PhysicsBehavior.h"
@@ -95,32 +96,8 @@ public:
     virtual void transferObjectName(const Object& from, Object& to) = 0;
 };
 
-// The model of a debris piece and the animation set drawn for each debris draw module of its type,
-// handed to the drawable through the logic-to-client queue when this machine shows the piece.
-struct DebrisDrawSettings {
-    AsciiString modelName;
-    Color colour = 0;
-    uint32_t shadow = 0;
-    // One picked set (initial, flying, final) per debris draw entry of the type, in entry order.
-    std::vector<std::array<AsciiString, 3>> animations;
-    const void* finalFX = nullptr; // FXFinal (FXList)
-};
-// The client's receiver of debris settings (null: nothing shown). Called on the main thread.
-using DebrisDrawReceiver = void (*)(Drawable* drawable, const DebrisDrawSettings& settings);
-extern DebrisDrawReceiver TheDebrisDrawReceiver;
-
-// The client's receiver of fades of new objects (null: nothing shown): `fadeIn` starts at opacity 0
-// and fades in over `frames`, else starts at 1 and fades out. Called on the main thread.
-using DrawableFadeReceiver = void (*)(Drawable* drawable, bool fadeIn, uint32_t frames);
-extern DrawableFadeReceiver TheDrawableFadeReceiver;
-
 // The client's particle system on a new object (null: none made): a system of the named template,
 // when there is one, attached to the object of that id. Called on the main thread.
 using ParticleSystemRequestReceiver = void (*)(ObjectID object, const AsciiString& templateName);
 extern ParticleSystemRequestReceiver TheParticleSystemRequestReceiver;
 
-// The client's hiding of an object put inside a container (null: nothing hidden): hides `drawable`
-// when the drawable of the object `container` is hidden in either of its two ways. Called on the
-// main thread.
-using HiddenContainerReceiver = void (*)(Drawable* drawable, ObjectID container);
-extern HiddenContainerReceiver TheHiddenContainerReceiver;

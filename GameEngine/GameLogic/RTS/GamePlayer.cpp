@@ -118,7 +118,6 @@ void GamePlayer::takeSkirmishScripts(SideEntry& source, const AsciiString& templ
     source.setScriptList(nullptr);
 }
 
-DrawableModelColourReceiver TheDrawableModelColourReceiver = nullptr;
 
 GamePlayer::GamePlayer(GamePlayerList& list, int32_t index) : m_list(list), m_index(index)
 {
@@ -401,10 +400,7 @@ void GamePlayer::showDisguiseToLocalPlayer(const Object& object) const
     Color colour = night ? object.getNightIndicatorColor() : object.getIndicatorColor();
     if (relationWithTeam(object.getTeam()) != ALLIES && !isObserver() && !isPlayerDead() && posingAs != nullptr)
         colour = night ? posingAs->getPlayerNightColor() : posingAs->getPlayerColor();
-    TheLogicToClient->drawable(object.getDrawable(), [colour](Drawable* drawable) {
-        if (TheDrawableModelColourReceiver != nullptr)
-            TheDrawableModelColourReceiver(drawable, colour);
-    });
+    TheLogicToClient->drawableSetModelColour(object.getDrawable(), colour);
     refreshRadarEntry(object);
 }
 

@@ -42,11 +42,6 @@ class TeamPrototype;
 class PlayerTemplate;
 class GamePlayerList;
 
-// The client's receiver of a drawable's model colour (null: nothing shown), used for the colour a
-// disguised object shows the local player. Called on the main thread.
-using DrawableModelColourReceiver = void (*)(Drawable* drawable, Color colour);
-extern DrawableModelColourReceiver TheDrawableModelColourReceiver;
-
 class GamePlayer final : public Player, public ProductionPlayer, public EnergyOwner, public ::Snapshot {
 public:
     // Test-aid flag bits.

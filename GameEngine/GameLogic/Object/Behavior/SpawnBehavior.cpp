@@ -482,7 +482,14 @@ void SpawnBehavior::aggregateStep()
 
 void SpawnBehavior::xfer(Xfer& xfer)
 {
-    const XferVersion version = xferVersionAndBase<BehaviorModule>(this, xfer);
+    // From version 4 the update part (with the wake frame) stands where older blocks held the
+    // behaviour part alone; those leave the wake frame the module was built with.
+    XferVersion version = CURRENT_VERSION;
+    xfer.xferVersion(version, CURRENT_VERSION);
+    if (version >= 4)
+        UpdateModule::xfer(xfer);
+    else
+        BehaviorModule::xfer(xfer);
     if (version >= 2)
         xfer.xferBool(m_queueFilled);
     AsciiString name = m_spawnTemplate != nullptr ? m_spawnTemplate->getName() : AsciiString();

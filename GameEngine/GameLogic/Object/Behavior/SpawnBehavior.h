@@ -9,7 +9,8 @@
 // slaves, and so do stealth permission and reveals; its death and damage reach them. With AggregateHealth the spawner shows the group's
 // health and is destroyed, crediting the killer, with its last slave.
 //
-// Saves: version byte 3; BehaviorModule's part; the queue-filled flag; the current template's name;
+// Saves: version byte 4; UpdateModule's part (version 3 and older: BehaviorModule's part alone, the
+// wake frame left as built); the queue-filled flag; the current template's name;
 // the one-shot count; the check countdown; an unused int; the replacement queue; the slave ids; the
 // active and aggregate-health flags; the slave count; the acting-alone count; then (version 3) the
 // template cursor and the initial burst remaining. A version 2 block keeps the cursor and burst of
@@ -59,7 +60,7 @@ class SpawnBehavior : public UpdateModule,
                       public DamageModuleInterface {
     MODULE_GLUE(SpawnBehavior, SpawnBehaviorModuleData)
 public:
-    static constexpr uint8_t CURRENT_VERSION = 3;
+    static constexpr uint8_t CURRENT_VERSION = 4;
     static constexpr int32_t CHECK_FRAMES = 15;
 
     SpawnBehavior(Thing* thing, const ModuleData* moduleData);

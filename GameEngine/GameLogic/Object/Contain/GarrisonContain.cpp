@@ -203,10 +203,7 @@ void GarrisonContain::recalcApparentControllingPlayer()
     if (apparent != nullptr && TheLogicToClient != nullptr && building->getDrawable() != nullptr) {
         const bool night = TheWritableGlobalData != nullptr && TheWritableGlobalData->timeOfDay == TIME_OF_DAY_NIGHT;
         const Color colour = night ? apparent->getPlayerNightColor() : apparent->getPlayerColor();
-        TheLogicToClient->drawable(building->getDrawable(), [colour](Drawable* drawable) {
-            if (TheDrawableModelColourReceiver != nullptr)
-                TheDrawableModelColourReceiver(drawable, colour);
-        });
+        TheLogicToClient->drawableSetModelColour(building->getDrawable(), colour);
     }
     if (!m_contained.empty() && getData().isEnclosingContainer && !m_pointsReady)
         readGarrisonPoints();

@@ -3,15 +3,11 @@
 #include "GameEngine/Common/INI/FieldParse.h"
 #include "GameEngine/Common/INI/INI.h"
 #include "GameEngine/Common/INI/NameLists.h"
-#include "GameEngine/Common/MessageStream/GameMessage.h"
-#include "GameEngine/Common/MessageStream/MessageStream.h"
 #include "GameEngine/Common/Singletons.h"
 #include "GameEngine/Common/System/LogicToClient.h"
 #include "GameEngine/Common/Thing/ModelCondition.h"
 #include "GameEngine/Common/Thing/ThingFactory.h"
 #include "GameEngine/Common/Thing/WeaponTemplateSet.h"
-#include "GameEngine/GameClient/Drawable/Drawable.h"
-#include "GameEngine/GameClient/InGameUI.h"
 #include "GameEngine/GameLogic/AI/AIGroup.h"
 #include "GameEngine/GameLogic/Object/Damage.h"
 #include "GameEngine/GameLogic/Object/ExperienceTracker.h"
@@ -54,23 +50,7 @@ void handOverSelection(const Object& from, ObjectID to, bool deselectFirst)
 {
     if (TheLogicToClient == nullptr || from.getDrawable() == nullptr)
         return;
-    const ObjectID fromId = from.getID();
-    TheLogicToClient->drawable(from.getDrawable(), [fromId, to, deselectFirst](Drawable* drawable) {
-        if (!drawable->isSelected() || TheInGameUI == nullptr)
-            return;
-        if (TheMessageStream != nullptr) {
-            GameMessage* group = TheMessageStream->newMessage(MSG_CREATE_SELECTED_GROUP);
-            group->pushBoolean(false);
-            group->pushObjectId(to);
-        }
-        TheInGameUI->selectDrawableOf(to);
-        TheInGameUI->setDisplayedMaxWarning(false);
-        if (deselectFirst) {
-            if (TheMessageStream != nullptr)
-                TheMessageStream->newMessage(MSG_REMOVE_FROM_SELECTED_GROUP)->pushObjectId(fromId);
-            TheInGameUI->deselectDrawableOf(fromId);
-        }
-    });
+    TheLogicToClient->drawableHandOverSelection(from.getDrawable(), from.getID(), to, deselectFirst);
 }
 
 } // namespace

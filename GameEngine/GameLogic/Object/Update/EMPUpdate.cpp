@@ -17,8 +17,6 @@
 #include <cmath>
 #include <memory>
 
-EMPPulseLookReceiver TheEMPPulseLookReceiver = nullptr;
-EMPSparksReceiver TheEMPSparksReceiver = nullptr;
 
 namespace {
 
@@ -112,10 +110,7 @@ void EMPUpdate::showLook(const EMPPulseLook& look) const
     Drawable* drawable = getObject()->getDrawable();
     if (drawable == nullptr || TheLogicToClient == nullptr)
         return;
-    TheLogicToClient->drawable(drawable, [look](Drawable* live) {
-        if (TheEMPPulseLookReceiver != nullptr)
-            TheEMPPulseLookReceiver(live, look);
-    });
+    TheLogicToClient->drawableShowEMPPulseLook(drawable, look);
 }
 
 UpdateSleepTime EMPUpdate::update()
@@ -173,10 +168,7 @@ void EMPUpdate::disable(Object& victim, uint32_t now) const
     const float count = std::ceil(std::min(sparks.radius, MAX_SPARK_HEIGHT) * geometry.footprintArea() * data.sparksPerCubicFoot);
     sparks.count = std::max(MIN_SPARKS, static_cast<int32_t>(std::min(count, 1.0e6f)));
     sparks.lifetime = static_cast<int32_t>(data.disabledDuration) - SPARK_LIFETIME_CUT;
-    TheLogicToClient->drawable(victim.getDrawable(), [sparks](Drawable* live) {
-        if (TheEMPSparksReceiver != nullptr)
-            TheEMPSparksReceiver(live, sparks);
-    });
+    TheLogicToClient->drawableAddEMPSparks(victim.getDrawable(), sparks);
 }
 
 void EMPUpdate::doDisableAttack()

@@ -24,6 +24,7 @@
 // the module was built with.
 
 #include "GameEngine/Common/System/GameType.h"
+#include "GameEngine/Common/System/LogicToClient.h" // EMPPulseLook, EMPSparks
 #include "GameEngine/Common/Thing/BehaviorModuleData.h"
 #include "GameEngine/Common/Thing/KindOfMask.h"
 #include "GameEngine/GameLogic/Object/Update/UpdateModule.h"
@@ -52,30 +53,6 @@ public:
     KindOfMaskType victimRequiredKindOf; // read and kept; the strike does not look at them
     KindOfMaskType victimForbiddenKindOf;
 };
-
-// What the pulse's drawable is asked to show.
-struct EMPPulseLook {
-    enum Kind : int32_t { SCALE, TINT, TINT_ENVELOPE };
-    Kind kind = SCALE;
-    float scale = 1.0f;
-    RGBColor colour;           // TINT: the constant tint; TINT_ENVELOPE: the colour faded to
-    uint32_t attackFrames = 0; // TINT_ENVELOPE
-    uint32_t decayFrames = 0;
-};
-// The sparks put on one disabled victim: `count` systems of the template, each following the
-// object at a random point inside its geometry (its height capped by `radius`), living `lifetime`
-// frames after a random delay of 1 to 100 frames.
-struct EMPSparks {
-    AsciiString systemName;
-    int32_t count = 0;
-    float radius = 0.0f;
-    int32_t lifetime = 0;
-};
-// The client's receivers (null: nothing shown). Called on the main thread.
-using EMPPulseLookReceiver = void (*)(Drawable* drawable, const EMPPulseLook& look);
-extern EMPPulseLookReceiver TheEMPPulseLookReceiver;
-using EMPSparksReceiver = void (*)(Drawable* drawable, const EMPSparks& sparks);
-extern EMPSparksReceiver TheEMPSparksReceiver;
 
 class EMPUpdate : public UpdateModule {
     MODULE_GLUE(EMPUpdate, EMPUpdateModuleData)

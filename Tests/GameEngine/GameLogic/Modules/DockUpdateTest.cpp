@@ -334,6 +334,21 @@ TEST(DockKindsTest, AWarehouseHandsOutABoxAFrameAndMayDeleteItselfWhenEmpty)
     }
 }
 
+// The level reaches the drawable as a request of the client, whatever the client's drawables are.
+TEST(DockKindsTest, AWarehouseShowsItsSupplyLevelThroughTheClient)
+{
+    DockWorld world("    StartingBoxes = 3\n");
+    Object* depot = world.place("Depot", {});
+    ASSERT_NE(depot->getDrawable(), nullptr);
+    TestTruck hold;
+    hold.capacity = 1;
+    Object* truck = world.truck(hold, {25.0f, 0.0f, 0.0f});
+    DamageTestHarness::module<SupplyWarehouseDockUpdate>(depot)->action(*truck, nullptr);
+    world.harness.queue.flush();
+    EXPECT_EQ(Tests::RecordingClient::fromHandle(depot->getDrawable())->looks,
+              (std::vector<std::string>{"supply 2 3"}));
+}
+
 TEST(DockKindsTest, CripplingAWarehouseSendsTheArrivingTruckOffAndKillsTheOneInside)
 {
     for (const bool inside : {false, true}) {

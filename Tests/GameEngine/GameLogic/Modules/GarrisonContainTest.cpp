@@ -92,12 +92,6 @@ TEST(GarrisonContainTest, TheBuildingJoinsTheOccupantsAndTheLastOneOutGivesItBac
     EXPECT_FALSE(world.house->getModelConditionFlags().test(ModelConditionFlags::bitOf("GARRISONED")));
 }
 
-Color shownColour = 0;
-void recordColour(Drawable*, Color colour)
-{
-    shownColour = colour;
-}
-
 TEST(GarrisonContainTest, TheLocalPlayerSeesTheOccupantsColourOrTheOldOwnersForHiddenOccupants)
 {
     struct Case {
@@ -105,20 +99,19 @@ TEST(GarrisonContainTest, TheLocalPlayerSeesTheOccupantsColourOrTheOldOwnersForH
         int32_t shownPlayer;
     };
     const Case cases[] = {{"Dummy", 2}, {"Hider", 0}};
-    const DrawableModelColourReceiver previous = TheDrawableModelColourReceiver;
-    TheDrawableModelColourReceiver = &recordColour;
     for (const Case& test : cases) {
         GarrisonWorld world;
         world.harness.load("Object Hider\n  KindOf = INFANTRY STEALTH_GARRISON\nEnd\n");
         world.harness.players.player(0).colour = 0xFF0000FFu;
         world.harness.players.player(2).colour = 0xFF00FF00u;
         ASSERT_NE(world.house->getDrawable(), nullptr);
-        shownColour = 0;
+        const std::vector<std::string>& looks = Tests::RecordingClient::fromHandle(world.house->getDrawable())->looks;
         world.occupy(test.occupant, 2);
         world.harness.queue.flush();
-        EXPECT_EQ(shownColour, world.harness.players.player(test.shownPlayer).colour) << test.occupant;
+        ASSERT_FALSE(looks.empty()) << test.occupant;
+        EXPECT_EQ(looks.back(), "colour " + std::to_string(world.harness.players.player(test.shownPlayer).colour))
+            << test.occupant;
     }
-    TheDrawableModelColourReceiver = previous;
 }
 
 TEST(GarrisonContainTest, AnOccupantPutOutIsNotDrawnOccludedForItsDelayAndADeadOneForLong)

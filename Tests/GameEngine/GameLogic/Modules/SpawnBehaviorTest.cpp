@@ -215,6 +215,20 @@ TEST(SpawnBehaviorTest, SaveRoundTripsAndRefusesAnUnknownTemplate)
     }
 }
 
+// The wake frame is saved: a spawner loaded into a world built at another frame runs its next
+// check when the saved one would, not a frame late.
+TEST(SpawnBehaviorTest, ALoadedSpawnerKeepsItsWakeFrame)
+{
+    SpawnWorld saved("    SpawnNumber = 1\n");
+    for (int frame = 0; frame < 7; ++frame)
+        saved.harness.runFrame();
+    const std::vector<uint8_t> bytes = Tests::savedBytes(saved.spawn());
+    SpawnWorld loaded("    SpawnNumber = 1\n");
+    Tests::loadBytes(loaded.spawn(), bytes);
+    EXPECT_EQ(loaded.spawn().getWakeFrame(), saved.spawn().getWakeFrame());
+    EXPECT_EQ(Tests::savedBytes(loaded.spawn()), bytes);
+}
+
 } // namespace
 
 // A hive body over the real spawner hands listed damage from an attacker to the spawned slave

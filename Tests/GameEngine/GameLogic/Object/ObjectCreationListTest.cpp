@@ -704,22 +704,12 @@ TEST_F(ObjectCreationListTest, LikeExistingTakesTheSourcesPlaceVelocityAndFall)
     EXPECT_EQ(pilot->getProducerID(), jet->getID());
 }
 
-// Debris records what the client was told for each piece.
-std::vector<std::pair<DrawableID, DebrisDrawSettings>>& debrisShown()
-{
-    static std::vector<std::pair<DrawableID, DebrisDrawSettings>> shown;
-    return shown;
-}
-
 TEST_F(ObjectCreationListTest, DebrisIsCreatedOnEveryMachineWhateverTheDetail)
 {
     const std::string text = "ObjectCreationList D1\n  CreateDebris\n    ModelNames = Panel X Wheel X\n    Count = 2\n"
                              "    AnimationSet = a1 b1 c1\n    AnimationSet = a2 b2 c2\n  End\nEnd\n"
                              "ObjectCreationList D2\n  CreateDebris\n    ModelNames = Bolt\n    Count = 2\n  End\nEnd\n";
     list(text, "D1");
-    TheDebrisDrawReceiver = [](Drawable* drawable, const DebrisDrawSettings& settings) {
-        debrisShown().emplace_back(RecordingClient::fromHandle(drawable)->id, settings);
-    };
     const Coord3D at{1.0f, 1.0f, 0.0f};
     // Runs both lists with a skip mask; answers the ids, the random state after and the pieces shown.
     auto run = [&](uint32_t mask, bool withClient) {
@@ -727,19 +717,23 @@ TEST_F(ObjectCreationListTest, DebrisIsCreatedOnEveryMachineWhateverTheDetail)
         detail.setDebrisSkipMask(mask);
         if (!withClient)
             TheThingClient = nullptr;
-        debrisShown().clear();
         seedLogicRandom(11);
         store.findByName("D1")->createAtPosition(nullptr, &at, nullptr);
         store.findByName("D2")->createAtPosition(nullptr, &at, nullptr);
         harness.queue.flush();
         TheThingClient = &harness.client;
+        // What the client was told for each piece, in the order the pieces were made.
+        std::vector<std::pair<DrawableID, DebrisDrawSettings>> shown;
+        for (const auto& [id, drawable] : harness.client.drawables)
+            for (const DebrisDrawSettings& settings : drawable->debris)
+                shown.emplace_back(id, settings);
         std::vector<ObjectID> ids;
         for (Object* object : objects())
             ids.push_back(object->getID());
         for (Object* object : objects())
             harness.logic.destroyObject(object);
         harness.logic.processDestroyList();
-        return std::make_tuple(ids, getLogicRandomState(), debrisShown());
+        return std::make_tuple(ids, getLogicRandomState(), shown);
     };
     const auto all = run(0, true);
     const auto every2nd = run(1, true);
@@ -758,7 +752,6 @@ TEST_F(ObjectCreationListTest, DebrisIsCreatedOnEveryMachineWhateverTheDetail)
     // One animation set for each of the two debris draw entries of GenericDebris.
     EXPECT_EQ(std::get<2>(all)[0].second.animations.size(), 2u);
     EXPECT_TRUE(std::get<2>(all)[2].second.animations.empty());
-    TheDebrisDrawReceiver = nullptr;
 }
 
 // A trainable object takes its source's level and script name; an untrainable one keeps its own.

@@ -6,7 +6,6 @@
 #include "GameEngine/Common/Singletons.h"
 #include "GameEngine/Common/System/LogicToClient.h"
 #include "GameEngine/Common/System/RandomValue.h"
-#include "GameEngine/GameClient/Drawable/Drawable.h"
 #include "GameEngine/GameLogic/Object/Damage.h"
 #include "GameEngine/GameLogic/Object/Object.h"
 #include "GameEngine/GameLogic/Object/PartitionManager.h"
@@ -34,11 +33,9 @@ void SupplyWarehouseDockUpdate::notifySupplyLevel() const
 {
     if (TheLogicToClient == nullptr)
         return;
-    DrawableRequest request;
-    request.kind = DrawableRequest::SET_SUPPLY_LEVEL;
-    request.values[0] = m_boxesStored;
-    request.values[1] = getData().startingBoxes;
-    TheLogicToClient->drawableRequest(getObject()->getDrawable(), request);
+    const int32_t boxes = m_boxesStored;
+    const int32_t full = getData().startingBoxes;
+    TheLogicToClient->drawableNotifySupplyLevel(getObject()->getDrawable(), boxes, full);
 }
 
 void SupplyWarehouseDockUpdate::onObjectCreated()
