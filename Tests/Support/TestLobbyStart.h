@@ -50,21 +50,30 @@ public:
     {
         if (keyFileBytes.size() != TestKeyFileBytes)
             return false;
-        KeyPair own;
-        std::memcpy(own.secretKey, keyFileBytes.data(), KeyBytes);
-        std::memcpy(own.publicKey, keyFileBytes.data() + KeyBytes, KeyBytes);
         bool ok = true;
         for (int slot = 0; slot < MAX_SLOTS && ok; ++slot) {
             const GameSlot* record = slotAt(slot);
             if (slot == localSlot || record == nullptr || !record->isHumanPlayer())
                 continue;
-            uint8_t peerPublic[KeyBytes];
-            std::memcpy(peerPublic, keyFileBytes.data() + sizeof(KeyPair) + std::size_t(slot) * KeyBytes, KeyBytes);
-            uint8_t context[PairKeyContextBytes];
-            pairKeyContext(uint32_t(getSeed()), localSlot, slot, context);
-            ok = deriveSessionKeys(own, peerPublic, context, sizeof(context), m_keys[std::size_t(slot)].data());
-            m_hasKey[std::size_t(slot)] = ok;
+            ok = agreeKey(keyFileBytes, localSlot, slot,
+                          reinterpret_cast<const uint8_t*>(keyFileBytes.data()) + sizeof(KeyPair) + std::size_t(slot) * KeyBytes);
         }
+        return ok;
+    }
+    // A slot's session keys agreed anew with another public key (a player who returns with a new
+    // key pair); false as agreeKeys.
+    bool agreeKey(const std::string& keyFileBytes, int localSlot, int slot, const uint8_t peerPublic[KeyBytes])
+    {
+        if (keyFileBytes.size() != TestKeyFileBytes || slot < 0 || slot >= MAX_SLOTS)
+            return false;
+        KeyPair own;
+        std::memcpy(own.secretKey, keyFileBytes.data(), KeyBytes);
+        std::memcpy(own.publicKey, keyFileBytes.data() + KeyBytes, KeyBytes);
+        uint8_t context[PairKeyContextBytes];
+        pairKeyContext(uint32_t(getSeed()), localSlot, slot, context);
+        const bool ok = deriveSessionKeys(own, peerPublic, context, sizeof(context), m_keys[std::size_t(slot)].data());
+        crypto_wipe(own.secretKey, sizeof(own.secretKey));
+        m_hasKey[std::size_t(slot)] = ok;
         return ok;
     }
 
@@ -142,6 +151,18 @@ public:
         if (TheGameInfo == &m_setup)
             TheGameInfo = nullptr;
         m_network.reset();
+    }
+
+    // The keys of a slot whose player comes back with the public key `peerPublic`, agreed from the key
+    // file again (the lobby agrees them when the player asks to return); the running sessions keep
+    // theirs until the return.
+    bool agreeReturningKey(const std::string& keyFilePath, int slot, const uint8_t peerPublic[KeyBytes])
+    {
+        std::string keyBytes;
+        const bool read = Os::readRegularFile(keyFilePath, 4096, keyBytes) == Os::RegularFileRead::Read;
+        const bool agreed = read && m_setup.agreeKey(keyBytes, localSlot(), slot, peerPublic);
+        crypto_wipe(keyBytes.data(), keyBytes.size());
+        return agreed;
     }
 
     Network* network() const { return m_network.get(); }
