@@ -87,7 +87,9 @@ public:
     ~TestLobbyStart() { stop(); }
 
     // Starts the match of the setup text as the peer of `localAddress` (IPv4, host order). An empty
-    // key file path starts an unsealed match. The error text names what failed; never key bytes.
+    // key file path starts an unsealed match. A sealed setup whose slots name the peers by their
+    // identity (the peer id of the public key) has every peer on `localAddress`, each on its slot's
+    // port: the local slot is the key file's, and the others are routed there. The error text names what failed; never key bytes.
     // `adjust` may change the parsed setup before it is used (every peer must change it alike).
     bool start(EngineStartServices& services, const std::string& setupText, uint32_t localAddress,
                const std::string& keyFilePath, std::string& error,
@@ -100,21 +102,25 @@ public:
         }
         if (adjust)
             adjust(m_setup);
-        m_setup.setLocalAddress(localAddress);
+        std::string keyBytes;
+        if (!keyFilePath.empty() && Os::readRegularFile(keyFilePath, 4096, keyBytes) != Os::RegularFileRead::Read) {
+            error = "the key file cannot be read or used";
+            return false;
+        }
+        // A sealed setup may name the peers by their identity: the local slot is the one of the key
+        // file's public key then.
+        const bool byIdentity = keyBytes.size() == TestKeyFileBytes && namesIdentity(keyBytes);
+        m_setup.setLocalAddress(byIdentity ? identityOf(keyBytes) : localAddress);
         const int slot = m_setup.getLocalSlot();
+        const bool agreed = slot >= 0 && (keyFilePath.empty() || m_setup.agreeKeys(keyBytes, slot));
+        crypto_wipe(keyBytes.data(), keyBytes.size());
         if (slot < 0) {
             error = "no human slot has the local address";
             return false;
         }
-        if (!keyFilePath.empty()) {
-            std::string keyBytes;
-            const bool read = Os::readRegularFile(keyFilePath, 4096, keyBytes) == Os::RegularFileRead::Read;
-            const bool agreed = read && m_setup.agreeKeys(keyBytes, slot);
-            crypto_wipe(keyBytes.data(), keyBytes.size());
-            if (!agreed) {
-                error = "the key file cannot be read or used";
-                return false;
-            }
+        if (!agreed) {
+            error = "the key file cannot be read or used";
+            return false;
         }
         theEngineLockstepHost().setLocalSlot(slot);
         TheGameInfo = &m_setup;
@@ -129,6 +135,8 @@ public:
             stop();
             return false;
         }
+        if (byIdentity)
+            routeIdentitiesTo(localAddress, slot);
         m_network->setupFromGameInfo(&m_setup);
         m_network->setReturnWindow(60);
         TheNetwork = m_network.get();
@@ -170,6 +178,28 @@ public:
     int localSlot() const { return m_setup.getLocalSlot(); }
 
 private:
+    static uint32_t identityOf(const std::string& keyFileBytes)
+    {
+        return peerIdentityFromKey(reinterpret_cast<const uint8_t*>(keyFileBytes.data()) + KeyBytes);
+    }
+    bool namesIdentity(const std::string& keyFileBytes) const
+    {
+        const uint32_t identity = identityOf(keyFileBytes);
+        for (int i = 0; i < MAX_SLOTS; ++i)
+            if (const GameSlot* record = m_setup.slotAt(i); record != nullptr && record->isHumanPlayer() && record->getAddress() == identity)
+                return true;
+        return false;
+    }
+    // Peers named by identity share this machine's address, each on its slot's port.
+    void routeIdentitiesTo(uint32_t address, int localSlot)
+    {
+        Transport* transport = m_network->getConnectionManager()->getTransport();
+        for (int i = 0; i < MAX_SLOTS; ++i)
+            if (const GameSlot* record = m_setup.slotAt(i);
+                i != localSlot && record != nullptr && record->isHumanPlayer() && record->getAddress() >= FirstPeerIdentity)
+                transport->learnPeerAddress(record->getAddress(), makeIPv4Address(address, record->getPort()));
+    }
+
     KeyedGameInfo m_setup;
     std::unique_ptr<Network> m_network;
 };

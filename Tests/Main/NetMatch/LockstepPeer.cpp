@@ -229,9 +229,11 @@ void applyDisconnectTimes(const std::string& line)
 // snapshot are written for the newcomer.
 class Readmission {
 public:
-    // `identity` is the returning player's new public key.
-    Readmission(std::filesystem::path out, int slot, const GameSlot& record, std::string identity)
-        : m_out(std::move(out)), m_slot(slot), m_address(record.getAddress()), m_port(record.getPort()), m_identity(std::move(identity))
+    // `identity` is the returning player's new public key. A player named by its identity listens on
+    // this peer's address.
+    Readmission(std::filesystem::path out, int slot, const GameSlot& record, uint32_t localAddress, std::string identity)
+        : m_out(std::move(out)), m_slot(slot), m_address(record.getAddress() >= FirstPeerIdentity ? localAddress : record.getAddress()),
+          m_port(record.getPort()), m_identity(std::move(identity))
     {
     }
 
@@ -374,7 +376,8 @@ int main(int argc, char** argv)
                 !lobby.agreeReturningKey(options.keyFile, options.returningSlot, reinterpret_cast<const uint8_t*>(identity.data())))
                 return fail("the returning player's keys cannot be agreed");
             if (slot == 0)
-                readmission = std::make_unique<Readmission>(out, options.returningSlot, *lobby.setup().slotAt(options.returningSlot), identity);
+                readmission = std::make_unique<Readmission>(out, options.returningSlot, *lobby.setup().slotAt(options.returningSlot),
+                                                            options.address, identity);
         }
         std::unique_ptr<StreamedReturn> streamed;
         if (options.rejoin) {

@@ -52,7 +52,7 @@ struct PeerRun {
     std::string end; // "END <frame> <crc>", empty when none
 };
 
-constexpr uint32_t FirstAddress = 0x7F000001; // 127.0.0.1; peer i is 127.0.0.(i + 1)
+constexpr uint32_t FirstAddress = 0x7F000001; // 127.0.0.1; plain peer i is 127.0.0.(i + 1)
 constexpr uint16_t FirstPort = 8088;
 constexpr int32_t Seed = 6061;
 
@@ -63,7 +63,8 @@ std::string dotted(uint32_t address)
     return text;
 }
 
-std::string setupText(int peers, int spectators)
+// Slot i names its peer by addresses[i].
+std::string setupText(int peers, int spectators, const std::vector<uint32_t>& addresses)
 {
     SkirmishGameInfo setup;
     // The sample ridge lake map has two start spots; larger matches play the same ground with four
@@ -73,7 +74,7 @@ std::string setupText(int peers, int spectators)
     setup.setCRCInterval(30);
     for (int i = 0; i < peers; ++i) {
         GameSlot* slot = setup.slotAt(i);
-        slot->setState(SLOT_PLAYER, UnicodeString(i % 2 == 0 ? u"Ann" : u"Bo"), FirstAddress + uint32_t(i));
+        slot->setState(SLOT_PLAYER, UnicodeString(i % 2 == 0 ? u"Ann" : u"Bo"), addresses[std::size_t(i)]);
         if (i >= 2) {
             UnicodeString name;
             name.format(u"Peer%d", i);
@@ -109,16 +110,20 @@ public:
     // Writes the setup and the keys, runs every peer to its end.
     std::vector<PeerRun> run()
     {
-        const std::string setupPath = folder.path("setup.txt");
-        std::string setup = setupText(m_variant.peers, m_variant.spectators);
-        if (!m_variant.disconnectTimes.empty())
-            setup += "\nDisconnectTimes=" + m_variant.disconnectTimes + "\n";
-        EXPECT_TRUE(Os::writeFileAtomically(setupPath, setup));
         std::vector<KeyPair> pairs(std::size_t(m_variant.peers));
         for (KeyPair& pair : pairs)
             EXPECT_TRUE(generateKeyPair(&pair));
-        // A returning player comes back with a new key pair; the others learn its public key.
+        // Plain peers each have an address of their own; sealed ones are named by their identity and
+        // all listen on the first address.
+        std::vector<uint32_t> addresses;
+        for (int i = 0; i < m_variant.peers; ++i)
+            addresses.push_back(m_variant.sealed ? peerIdentityFromKey(pairs[std::size_t(i)].publicKey) : FirstAddress + uint32_t(i));
+        const std::string setupPath = folder.path("setup.txt");
+        writeSetup(setupPath, addresses);
+        // A returning player comes back with a new key pair (and so a new identity); the others learn
+        // its public key.
         std::string returnKeyPath;
+        std::string returnSetupPath;
         if (m_variant.rejoin) {
             const int slot = m_variant.vanishSlot;
             std::vector<KeyPair> again = pairs;
@@ -128,10 +133,14 @@ public:
                                                 std::string(reinterpret_cast<const char*>(again[std::size_t(slot)].publicKey), KeyBytes)));
             returnKeyPath = folder.path("peer" + std::to_string(slot) + ".return.key");
             writeKeyFile(returnKeyPath, again, slot);
+            if (m_variant.sealed)
+                addresses[std::size_t(slot)] = peerIdentityFromKey(again[std::size_t(slot)].publicKey);
+            returnSetupPath = folder.path("setup.return.txt");
+            writeSetup(returnSetupPath, addresses);
         }
         std::vector<std::future<Tests::ChildResult>> children;
         for (int i = 0; i < m_variant.peers; ++i) {
-            std::vector<std::string> arguments{"--setup", setupPath, "--address", dotted(FirstAddress + uint32_t(i)),
+            std::vector<std::string> arguments{"--setup", setupPath, "--address", dotted(FirstAddress + uint32_t(m_variant.sealed ? 0 : i)),
                                                "--frames", std::to_string(m_variant.frames), "--out", folder.path("out"),
                                                "--seconds", std::to_string(m_variant.seconds - 10)};
             if (m_variant.sealed) {
@@ -167,6 +176,7 @@ public:
             again.arguments.erase(vanish, vanish + 2);
             again.arguments.insert(std::find(again.arguments.begin(), again.arguments.end(), "--"), "--rejoin");
             *(std::find(again.arguments.begin(), again.arguments.end(), "--keys") + 1) = returnKeyPath;
+            *(std::find(again.arguments.begin(), again.arguments.end(), "--setup") + 1) = returnSetupPath;
             again.outputFile = folder.path("peer" + std::to_string(i) + ".again.out");
             again.errorFile = folder.path("peer" + std::to_string(i) + ".again.err");
             children.push_back(std::async(std::launch::async, [child, again] {
@@ -213,6 +223,14 @@ public:
         return texts;
     }
     const std::vector<std::string>& secrets() const { return m_secrets; }
+
+    void writeSetup(const std::string& path, const std::vector<uint32_t>& addresses) const
+    {
+        std::string setup = setupText(m_variant.peers, m_variant.spectators, addresses);
+        if (!m_variant.disconnectTimes.empty())
+            setup += "\nDisconnectTimes=" + m_variant.disconnectTimes + "\n";
+        EXPECT_TRUE(Os::writeFileAtomically(path, setup));
+    }
 
     // Slot i's key file: its key pair and every slot's public key, owner-only; its secret is remembered
     // for the search of everything written.
