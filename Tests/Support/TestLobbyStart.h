@@ -50,21 +50,30 @@ public:
     {
         if (keyFileBytes.size() != TestKeyFileBytes)
             return false;
-        KeyPair own;
-        std::memcpy(own.secretKey, keyFileBytes.data(), KeyBytes);
-        std::memcpy(own.publicKey, keyFileBytes.data() + KeyBytes, KeyBytes);
         bool ok = true;
         for (int slot = 0; slot < MAX_SLOTS && ok; ++slot) {
             const GameSlot* record = slotAt(slot);
             if (slot == localSlot || record == nullptr || !record->isHumanPlayer())
                 continue;
-            uint8_t peerPublic[KeyBytes];
-            std::memcpy(peerPublic, keyFileBytes.data() + sizeof(KeyPair) + std::size_t(slot) * KeyBytes, KeyBytes);
-            uint8_t context[PairKeyContextBytes];
-            pairKeyContext(uint32_t(getSeed()), localSlot, slot, context);
-            ok = deriveSessionKeys(own, peerPublic, context, sizeof(context), m_keys[std::size_t(slot)].data());
-            m_hasKey[std::size_t(slot)] = ok;
+            ok = agreeKey(keyFileBytes, localSlot, slot,
+                          reinterpret_cast<const uint8_t*>(keyFileBytes.data()) + sizeof(KeyPair) + std::size_t(slot) * KeyBytes);
         }
+        return ok;
+    }
+    // A slot's session keys agreed anew with another public key (a player who returns with a new
+    // key pair); false as agreeKeys.
+    bool agreeKey(const std::string& keyFileBytes, int localSlot, int slot, const uint8_t peerPublic[KeyBytes])
+    {
+        if (keyFileBytes.size() != TestKeyFileBytes || slot < 0 || slot >= MAX_SLOTS)
+            return false;
+        KeyPair own;
+        std::memcpy(own.secretKey, keyFileBytes.data(), KeyBytes);
+        std::memcpy(own.publicKey, keyFileBytes.data() + KeyBytes, KeyBytes);
+        uint8_t context[PairKeyContextBytes];
+        pairKeyContext(uint32_t(getSeed()), localSlot, slot, context);
+        const bool ok = deriveSessionKeys(own, peerPublic, context, sizeof(context), m_keys[std::size_t(slot)].data());
+        crypto_wipe(own.secretKey, sizeof(own.secretKey));
+        m_hasKey[std::size_t(slot)] = ok;
         return ok;
     }
 
@@ -78,7 +87,9 @@ public:
     ~TestLobbyStart() { stop(); }
 
     // Starts the match of the setup text as the peer of `localAddress` (IPv4, host order). An empty
-    // key file path starts an unsealed match. The error text names what failed; never key bytes.
+    // key file path starts an unsealed match. A sealed setup whose slots name the peers by their
+    // identity (the peer id of the public key) has every peer on `localAddress`, each on its slot's
+    // port: the local slot is the key file's, and the others are routed there. The error text names what failed; never key bytes.
     // `adjust` may change the parsed setup before it is used (every peer must change it alike).
     bool start(EngineStartServices& services, const std::string& setupText, uint32_t localAddress,
                const std::string& keyFilePath, std::string& error,
@@ -91,21 +102,25 @@ public:
         }
         if (adjust)
             adjust(m_setup);
-        m_setup.setLocalAddress(localAddress);
+        std::string keyBytes;
+        if (!keyFilePath.empty() && Os::readRegularFile(keyFilePath, 4096, keyBytes) != Os::RegularFileRead::Read) {
+            error = "the key file cannot be read or used";
+            return false;
+        }
+        // A sealed setup may name the peers by their identity: the local slot is the one of the key
+        // file's public key then.
+        const bool byIdentity = keyBytes.size() == TestKeyFileBytes && namesIdentity(keyBytes);
+        m_setup.setLocalAddress(byIdentity ? identityOf(keyBytes) : localAddress);
         const int slot = m_setup.getLocalSlot();
+        const bool agreed = slot >= 0 && (keyFilePath.empty() || m_setup.agreeKeys(keyBytes, slot));
+        crypto_wipe(keyBytes.data(), keyBytes.size());
         if (slot < 0) {
             error = "no human slot has the local address";
             return false;
         }
-        if (!keyFilePath.empty()) {
-            std::string keyBytes;
-            const bool read = Os::readRegularFile(keyFilePath, 4096, keyBytes) == Os::RegularFileRead::Read;
-            const bool agreed = read && m_setup.agreeKeys(keyBytes, slot);
-            crypto_wipe(keyBytes.data(), keyBytes.size());
-            if (!agreed) {
-                error = "the key file cannot be read or used";
-                return false;
-            }
+        if (!agreed) {
+            error = "the key file cannot be read or used";
+            return false;
         }
         theEngineLockstepHost().setLocalSlot(slot);
         TheGameInfo = &m_setup;
@@ -120,6 +135,8 @@ public:
             stop();
             return false;
         }
+        if (byIdentity)
+            routeIdentitiesTo(localAddress, slot);
         m_network->setupFromGameInfo(&m_setup);
         m_network->setReturnWindow(60);
         TheNetwork = m_network.get();
@@ -144,11 +161,45 @@ public:
         m_network.reset();
     }
 
+    // The keys of a slot whose player comes back with the public key `peerPublic`, agreed from the key
+    // file again (the lobby agrees them when the player asks to return); the running sessions keep
+    // theirs until the return.
+    bool agreeReturningKey(const std::string& keyFilePath, int slot, const uint8_t peerPublic[KeyBytes])
+    {
+        std::string keyBytes;
+        const bool read = Os::readRegularFile(keyFilePath, 4096, keyBytes) == Os::RegularFileRead::Read;
+        const bool agreed = read && m_setup.agreeKey(keyBytes, localSlot(), slot, peerPublic);
+        crypto_wipe(keyBytes.data(), keyBytes.size());
+        return agreed;
+    }
+
     Network* network() const { return m_network.get(); }
     KeyedGameInfo& setup() { return m_setup; }
     int localSlot() const { return m_setup.getLocalSlot(); }
 
 private:
+    static uint32_t identityOf(const std::string& keyFileBytes)
+    {
+        return peerIdentityFromKey(reinterpret_cast<const uint8_t*>(keyFileBytes.data()) + KeyBytes);
+    }
+    bool namesIdentity(const std::string& keyFileBytes) const
+    {
+        const uint32_t identity = identityOf(keyFileBytes);
+        for (int i = 0; i < MAX_SLOTS; ++i)
+            if (const GameSlot* record = m_setup.slotAt(i); record != nullptr && record->isHumanPlayer() && record->getAddress() == identity)
+                return true;
+        return false;
+    }
+    // Peers named by identity share this machine's address, each on its slot's port.
+    void routeIdentitiesTo(uint32_t address, int localSlot)
+    {
+        Transport* transport = m_network->getConnectionManager()->getTransport();
+        for (int i = 0; i < MAX_SLOTS; ++i)
+            if (const GameSlot* record = m_setup.slotAt(i);
+                i != localSlot && record != nullptr && record->isHumanPlayer() && record->getAddress() >= FirstPeerIdentity)
+                transport->learnPeerAddress(record->getAddress(), makeIPv4Address(address, record->getPort()));
+    }
+
     KeyedGameInfo m_setup;
     std::unique_ptr<Network> m_network;
 };

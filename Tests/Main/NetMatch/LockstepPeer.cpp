@@ -5,12 +5,24 @@
 // data folder the launcher names with "-benutzerdaten").
 //
 //   LockstepPeer --setup FILE --address 127.0.0.2 [--keys FILE] --frames 900 --out DIR
-//                [--perturb FRAME] [--leave FRAME] [--vanish FRAME] [--seconds N] -- <engine switches>
+//                [--perturb FRAME] [--leave FRAME] [--vanish FRAME] [--returning SLOT] [--rejoin]
+//                [--seconds N] -- <engine switches>
 //
 // --perturb changes one unit's health at that frame (a deliberate desync); --leave makes the local
 // player leave the match at that frame (its network delivers what it queued, then quits); --vanish kills the peer (SIGKILL, no goodbye to anyone) once
-// it printed the CRC line of that frame. The setup file holds the setup text on its first line and
-// may add "DisconnectTimes=<screen ms>,<time-out ms>,<notify ms>". Every lockstep event is printed as
+// it printed the CRC line of that frame.
+//
+// A vanished player comes back with a new key pair, the files of the output folder standing in for
+// the lobby. Every other peer (--returning SLOT) agrees the slot's new session keys with the public
+// key "peer<SLOT>.return.pub" there. The slot's program, started again with --rejoin and its new key
+// file, streams the router's running replay, whose path the router wrote to "router.replay", and says
+// "peer<SLOT>.ready"; the router (slot 0, the host) then sends the slot's return, writes "return.txt"
+// ("<return frame> <recent frames>") and, once it has it, the slot's return snapshot
+// "return.snapshot". The newcomer takes the start and the snapshot from there, plays the streamed
+// frames to the start frame and goes on live; it prints "STREAMED <frames>" when it does.
+//
+// The setup file holds the setup text on its first line and may add
+// "DisconnectTimes=<screen ms>,<time-out ms>,<notify ms>". Every lockstep event is printed as
 // an "EVENT <what> ... at <frame>" line. Exit codes: 0 END reached, 2 the peer left or its match
 // ended early as asked, 3 a failure (printed as "FAIL <what>").
 
@@ -26,8 +38,9 @@
 #include "GameEngine/Network/Network.h"
 #include "Platform/Os/DatagramSocket.h"
 #include "Tests/Support/HeadlessMatch.h"
-#include "Tools/MapWriter/SampleMaps.h"
+#include "Tests/Support/RunningReplayFeed.h"
 #include "Tests/Support/TestLobbyStart.h"
+#include "Tools/MapWriter/SampleMaps.h"
 
 #include <arpa/inet.h>
 #include <unistd.h>
@@ -54,6 +67,8 @@ struct PeerOptions {
     int64_t perturbFrame = -1;
     int64_t leaveFrame = -1;
     int64_t vanishFrame = -1;
+    int returningSlot = -1;
+    bool rejoin = false;
     int seconds = 110;
     std::vector<std::string> engineArguments;
 };
@@ -62,6 +77,10 @@ bool parseOptions(int argc, char** argv, PeerOptions& options)
 {
     for (int i = 1; i < argc; ++i) {
         const std::string name = argv[i];
+        if (name == "--rejoin") {
+            options.rejoin = true;
+            continue;
+        }
         if (name == "--") {
             for (int j = i + 1; j < argc; ++j)
                 options.engineArguments.emplace_back(argv[j]);
@@ -89,6 +108,8 @@ bool parseOptions(int argc, char** argv, PeerOptions& options)
             options.leaveFrame = std::stoll(value);
         else if (name == "--vanish")
             options.vanishFrame = std::stoll(value);
+        else if (name == "--returning")
+            options.returningSlot = std::stoi(value);
         else if (name == "--seconds")
             options.seconds = std::stoi(value);
         else
@@ -203,6 +224,92 @@ void applyDisconnectTimes(const std::string& line)
     TheWritableGlobalData->networkDisconnectScreenNotifyTime = notify;
 }
 
+// The router's side of a return: once the slot's program is back (its ready file) and the slot may
+// return, the return goes out to every peer; the return frame, the recent frames and later the slot's
+// snapshot are written for the newcomer.
+class Readmission {
+public:
+    // `identity` is the returning player's new public key. A player named by its identity listens on
+    // this peer's address.
+    Readmission(std::filesystem::path out, int slot, const GameSlot& record, uint32_t localAddress, std::string identity)
+        : m_out(std::move(out)), m_slot(slot), m_address(record.getAddress() >= FirstPeerIdentity ? localAddress : record.getAddress()),
+          m_port(record.getPort()), m_identity(std::move(identity))
+    {
+    }
+
+    void update(Network& network)
+    {
+        const std::string tag = "peer" + std::to_string(m_slot);
+        if (m_returnFrame == 0 && std::filesystem::exists(m_out / (tag + ".ready")) && network.canPlayerReturn(m_slot)) {
+            ReturnEndpoint endpoint;
+            endpoint.family = 4;
+            endpoint.address = {uint8_t(m_address >> 24), uint8_t(m_address >> 16), uint8_t(m_address >> 8), uint8_t(m_address)};
+            endpoint.port = m_port;
+            uint32_t recent = 0;
+            m_returnFrame = network.sendPlayerReturn(m_slot, reinterpret_cast<const uint8_t*>(m_identity.data()), m_port, endpoint, recent);
+            if (m_returnFrame != 0) {
+                std::printf("RETURN %d at %u recent %u\n", m_slot, m_returnFrame, recent);
+                Os::writeFileAtomically((m_out / "return.txt").string(), std::to_string(m_returnFrame) + " " + std::to_string(recent) + "\n");
+            }
+        }
+        uint8_t snapshot[ReturnSnapshot::BYTES];
+        if (m_returnFrame != 0 && !m_snapshotWritten && network.getReturnSnapshot(m_slot, snapshot)) {
+            Os::writeFileAtomically((m_out / "return.snapshot").string(), std::string(reinterpret_cast<const char*>(snapshot), sizeof(snapshot)));
+            m_snapshotWritten = true;
+        }
+    }
+
+private:
+    std::filesystem::path m_out;
+    int m_slot;
+    uint32_t m_address;
+    uint16_t m_port;
+    std::string m_identity;
+    uint32_t m_returnFrame = 0;
+    bool m_snapshotWritten = false;
+};
+
+// The newcomer's side: the router's running replay feeds the streamed frames; the start and the
+// snapshot are taken from the router's files as they appear.
+class StreamedReturn {
+public:
+    StreamedReturn(std::filesystem::path out, std::string replayPath) : m_out(std::move(out)), m_feed(std::move(replayPath)) {}
+
+    void begin(Network& network, int slot)
+    {
+        network.beginStream(&m_feed);
+        Os::writeFileAtomically((m_out / ("peer" + std::to_string(slot) + ".ready")).string(), "ready\n");
+    }
+
+    void update(Network& network)
+    {
+        std::string text;
+        if (network.getStreamStartFrame() == 0 && Os::readRegularFile((m_out / "return.txt").string(), 256, text) == Os::RegularFileRead::Read) {
+            unsigned start = 0, recent = 0;
+            if (std::sscanf(text.c_str(), "%u %u", &start, &recent) == 2)
+                network.setStreamStart(start, recent, 0);
+        }
+        if (network.getStreamStartFrame() != 0 && !m_snapshotApplied &&
+            Os::readRegularFile((m_out / "return.snapshot").string(), 256, text) == Os::RegularFileRead::Read &&
+            text.size() == ReturnSnapshot::BYTES) {
+            network.applyStreamSnapshot(ReturnSnapshot::fromBytes(reinterpret_cast<const uint8_t*>(text.data())));
+            m_snapshotApplied = true;
+        }
+        if (!m_live && m_snapshotApplied && !network.isStreaming()) {
+            m_live = true;
+            std::printf("STREAMED %u frames, live at %u\n", network.getStreamStartFrame(), TheGameLogic->getFrame());
+        }
+    }
+
+    bool isLive() const { return m_live; }
+
+private:
+    std::filesystem::path m_out;
+    Tests::RunningReplayFeed m_feed;
+    bool m_snapshotApplied = false;
+    bool m_live = false;
+};
+
 int fail(const char* what)
 {
     std::printf("FAIL %s\n", what);
@@ -259,6 +366,30 @@ int main(int argc, char** argv)
         lobby.network()->setLockstepEvents(&printedEvents);
 
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(options.seconds);
+        std::error_code ignored;
+        std::filesystem::create_directories(out, ignored);
+        std::unique_ptr<Readmission> readmission;
+        if (options.returningSlot >= 0 && options.returningSlot < MAX_SLOTS && !options.keyFile.empty()) {
+            std::string identity;
+            const std::string path = (out / ("peer" + std::to_string(options.returningSlot) + ".return.pub")).string();
+            if (Os::readRegularFile(path, 64, identity) != Os::RegularFileRead::Read || identity.size() != KeyBytes ||
+                !lobby.agreeReturningKey(options.keyFile, options.returningSlot, reinterpret_cast<const uint8_t*>(identity.data())))
+                return fail("the returning player's keys cannot be agreed");
+            if (slot == 0)
+                readmission = std::make_unique<Readmission>(out, options.returningSlot, *lobby.setup().slotAt(options.returningSlot),
+                                                            options.address, identity);
+        }
+        std::unique_ptr<StreamedReturn> streamed;
+        if (options.rejoin) {
+            std::string replayPath;
+            while (Os::readRegularFile((out / "router.replay").string(), 4096, replayPath) != Os::RegularFileRead::Read &&
+                   std::chrono::steady_clock::now() < deadline)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            if (replayPath.empty())
+                return fail("the router's running replay is not named");
+            streamed = std::make_unique<StreamedReturn>(out, replayPath);
+            streamed->begin(*lobby.network(), slot);
+        }
         uint32_t lastFrame = 0;
         uint32_t lastCrc = 0;
         bool botSet = false;
@@ -270,12 +401,18 @@ int main(int argc, char** argv)
                 break;
             }
             const uint32_t frame = TheGameLogic->getFrame();
-            if (!botSet && TheGameLogic->isInGame() && frame >= 1) {
+            if (!botSet && TheGameLogic->isInGame() && frame >= 1 && (!streamed || streamed->isLive())) {
                 const int32_t player = playerIndexOfSlot(slot);
                 if (player >= 0)
                     match.bot({player}, 30);
                 botSet = true;
+                if (readmission)
+                    Os::writeFileAtomically((out / "router.replay").string(), std::filesystem::absolute(match.replayPath()).string());
             }
+            if (readmission)
+                readmission->update(*lobby.network());
+            if (streamed)
+                streamed->update(*lobby.network());
             if (!perturbed && options.perturbFrame >= 0 && frame == uint32_t(options.perturbFrame)) {
                 perturbOneUnit();
                 perturbed = true;
@@ -322,8 +459,6 @@ int main(int argc, char** argv)
             exitCode = fail(match.fatal().c_str());
         if (TheGameLogic->isInGame())
             match.finish();
-        std::error_code ignored;
-        std::filesystem::create_directories(out, ignored);
         const std::string tag = "peer" + std::to_string(slot);
         if (const std::string replay = match.replayBytes(); !replay.empty())
             std::ofstream(out / (tag + ".rep"), std::ios::binary) << replay;

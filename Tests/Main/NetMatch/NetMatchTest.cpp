@@ -38,6 +38,7 @@ struct Variant {
     uint32_t perturbFrame = 0;
     int vanishSlot = -1; // killed once it printed the CRC line of vanishFrame
     uint32_t vanishFrame = 0;
+    bool rejoin = false; // the vanished slot's program starts again and the router lets it return
     std::string disconnectTimes; // "<screen ms>,<time-out ms>,<notify ms>", empty for the defaults
     uint32_t frames = 900;
     // Generous: a 900-frame match takes 30 s of play, and a loaded two-core machine runs four engines.
@@ -51,7 +52,7 @@ struct PeerRun {
     std::string end; // "END <frame> <crc>", empty when none
 };
 
-constexpr uint32_t FirstAddress = 0x7F000001; // 127.0.0.1; peer i is 127.0.0.(i + 1)
+constexpr uint32_t FirstAddress = 0x7F000001; // 127.0.0.1; plain peer i is 127.0.0.(i + 1)
 constexpr uint16_t FirstPort = 8088;
 constexpr int32_t Seed = 6061;
 
@@ -62,7 +63,8 @@ std::string dotted(uint32_t address)
     return text;
 }
 
-std::string setupText(int peers, int spectators)
+// Slot i names its peer by addresses[i].
+std::string setupText(int peers, int spectators, const std::vector<uint32_t>& addresses)
 {
     SkirmishGameInfo setup;
     // The sample ridge lake map has two start spots; larger matches play the same ground with four
@@ -72,7 +74,7 @@ std::string setupText(int peers, int spectators)
     setup.setCRCInterval(30);
     for (int i = 0; i < peers; ++i) {
         GameSlot* slot = setup.slotAt(i);
-        slot->setState(SLOT_PLAYER, UnicodeString(i % 2 == 0 ? u"Ann" : u"Bo"), FirstAddress + uint32_t(i));
+        slot->setState(SLOT_PLAYER, UnicodeString(i % 2 == 0 ? u"Ann" : u"Bo"), addresses[std::size_t(i)]);
         if (i >= 2) {
             UnicodeString name;
             name.format(u"Peer%d", i);
@@ -108,34 +110,50 @@ public:
     // Writes the setup and the keys, runs every peer to its end.
     std::vector<PeerRun> run()
     {
-        const std::string setupPath = folder.path("setup.txt");
-        std::string setup = setupText(m_variant.peers, m_variant.spectators);
-        if (!m_variant.disconnectTimes.empty())
-            setup += "\nDisconnectTimes=" + m_variant.disconnectTimes + "\n";
-        EXPECT_TRUE(Os::writeFileAtomically(setupPath, setup));
         std::vector<KeyPair> pairs(std::size_t(m_variant.peers));
         for (KeyPair& pair : pairs)
             EXPECT_TRUE(generateKeyPair(&pair));
+        // Plain peers each have an address of their own; sealed ones are named by their identity and
+        // all listen on the first address.
+        std::vector<uint32_t> addresses;
+        for (int i = 0; i < m_variant.peers; ++i)
+            addresses.push_back(m_variant.sealed ? peerIdentityFromKey(pairs[std::size_t(i)].publicKey) : FirstAddress + uint32_t(i));
+        const std::string setupPath = folder.path("setup.txt");
+        writeSetup(setupPath, addresses);
+        // A returning player comes back with a new key pair (and so a new identity); the others learn
+        // its public key.
+        std::string returnKeyPath;
+        std::string returnSetupPath;
+        if (m_variant.rejoin) {
+            const int slot = m_variant.vanishSlot;
+            std::vector<KeyPair> again = pairs;
+            EXPECT_TRUE(generateKeyPair(&again[std::size_t(slot)]));
+            std::filesystem::create_directories(folder.path("out"));
+            EXPECT_TRUE(Os::writeFileAtomically(folder.path("out/peer" + std::to_string(slot) + ".return.pub"),
+                                                std::string(reinterpret_cast<const char*>(again[std::size_t(slot)].publicKey), KeyBytes)));
+            returnKeyPath = folder.path("peer" + std::to_string(slot) + ".return.key");
+            writeKeyFile(returnKeyPath, again, slot);
+            if (m_variant.sealed)
+                addresses[std::size_t(slot)] = peerIdentityFromKey(again[std::size_t(slot)].publicKey);
+            returnSetupPath = folder.path("setup.return.txt");
+            writeSetup(returnSetupPath, addresses);
+        }
         std::vector<std::future<Tests::ChildResult>> children;
         for (int i = 0; i < m_variant.peers; ++i) {
-            std::vector<std::string> arguments{"--setup", setupPath, "--address", dotted(FirstAddress + uint32_t(i)),
+            std::vector<std::string> arguments{"--setup", setupPath, "--address", dotted(FirstAddress + uint32_t(m_variant.sealed ? 0 : i)),
                                                "--frames", std::to_string(m_variant.frames), "--out", folder.path("out"),
                                                "--seconds", std::to_string(m_variant.seconds - 10)};
             if (m_variant.sealed) {
-                std::string keyFile(reinterpret_cast<const char*>(&pairs[std::size_t(i)]), sizeof(KeyPair));
-                keyFile.resize(sizeof(KeyPair) + 8 * KeyBytes, '\0');
-                for (int j = 0; j < m_variant.peers; ++j)
-                    std::memcpy(keyFile.data() + sizeof(KeyPair) + std::size_t(j) * KeyBytes, pairs[std::size_t(j)].publicKey, KeyBytes);
                 const std::string keyPath = folder.path("peer" + std::to_string(i) + ".key");
-                EXPECT_TRUE(Os::writeFileAtomically(keyPath, keyFile, nullptr, Os::FileAccess::OwnerOnly));
-                std::fill(keyFile.begin(), keyFile.end(), '\0');
-                m_secrets.emplace_back(reinterpret_cast<const char*>(pairs[std::size_t(i)].secretKey), KeyBytes);
+                writeKeyFile(keyPath, pairs, i);
                 arguments.insert(arguments.end(), {"--keys", keyPath});
             }
             if (i == m_variant.leaveSlot)
                 arguments.insert(arguments.end(), {"--leave", std::to_string(m_variant.leaveFrame)});
             if (i == m_variant.perturbSlot)
                 arguments.insert(arguments.end(), {"--perturb", std::to_string(m_variant.perturbFrame)});
+            if (m_variant.rejoin && i != m_variant.vanishSlot)
+                arguments.insert(arguments.end(), {"--returning", std::to_string(m_variant.vanishSlot)});
             if (i == m_variant.vanishSlot)
                 arguments.insert(arguments.end(), {"--vanish", std::to_string(m_variant.vanishFrame)});
             arguments.insert(arguments.end(), {"--", "-netzLokal", std::to_string(i + 1), "-netzOhnePortfreigabe",
@@ -148,7 +166,24 @@ public:
             child.outputFile = folder.path("peer" + std::to_string(i) + ".out");
             child.errorFile = folder.path("peer" + std::to_string(i) + ".err");
             child.timeoutSeconds = m_variant.seconds;
-            children.push_back(std::async(std::launch::async, [child] { return Tests::runChild(child); }));
+            if (i != m_variant.vanishSlot || !m_variant.rejoin) {
+                children.push_back(std::async(std::launch::async, [child] { return Tests::runChild(child); }));
+                continue;
+            }
+            // The same program again once the first is gone, without --vanish and returning.
+            Tests::ChildRun again = child;
+            const auto vanish = std::find(again.arguments.begin(), again.arguments.end(), "--vanish");
+            again.arguments.erase(vanish, vanish + 2);
+            again.arguments.insert(std::find(again.arguments.begin(), again.arguments.end(), "--"), "--rejoin");
+            *(std::find(again.arguments.begin(), again.arguments.end(), "--keys") + 1) = returnKeyPath;
+            *(std::find(again.arguments.begin(), again.arguments.end(), "--setup") + 1) = returnSetupPath;
+            again.outputFile = folder.path("peer" + std::to_string(i) + ".again.out");
+            again.errorFile = folder.path("peer" + std::to_string(i) + ".again.err");
+            children.push_back(std::async(std::launch::async, [child, again] {
+                const Tests::ChildResult first = Tests::runChild(child);
+                std::printf("peer (vanished): exit code %d\n", first.exitCode);
+                return Tests::runChild(again);
+            }));
         }
         std::vector<PeerRun> runs;
         const auto keep = [this] {
@@ -188,6 +223,27 @@ public:
         return texts;
     }
     const std::vector<std::string>& secrets() const { return m_secrets; }
+
+    void writeSetup(const std::string& path, const std::vector<uint32_t>& addresses) const
+    {
+        std::string setup = setupText(m_variant.peers, m_variant.spectators, addresses);
+        if (!m_variant.disconnectTimes.empty())
+            setup += "\nDisconnectTimes=" + m_variant.disconnectTimes + "\n";
+        EXPECT_TRUE(Os::writeFileAtomically(path, setup));
+    }
+
+    // Slot i's key file: its key pair and every slot's public key, owner-only; its secret is remembered
+    // for the search of everything written.
+    void writeKeyFile(const std::string& path, const std::vector<KeyPair>& pairs, int i)
+    {
+        std::string keyFile(reinterpret_cast<const char*>(&pairs[std::size_t(i)]), sizeof(KeyPair));
+        keyFile.resize(sizeof(KeyPair) + 8 * KeyBytes, '\0');
+        for (std::size_t j = 0; j < pairs.size(); ++j)
+            std::memcpy(keyFile.data() + sizeof(KeyPair) + j * KeyBytes, pairs[j].publicKey, KeyBytes);
+        EXPECT_TRUE(Os::writeFileAtomically(path, keyFile, nullptr, Os::FileAccess::OwnerOnly));
+        std::fill(keyFile.begin(), keyFile.end(), '\0');
+        m_secrets.emplace_back(reinterpret_cast<const char*>(pairs[std::size_t(i)].secretKey), KeyBytes);
+    }
 
     // Peer p's replay played back by the program in a program folder of its own: its exit code and
     // the frames whose CRCs the playback's CRC log and the peer's CRC log both hold, and how many of
@@ -401,18 +457,26 @@ int64_t eventFrame(const PeerRun& run, const std::string& what, int slot)
     return -1;
 }
 
-// A peer that vanishes (killed) stalls the others; with the disconnect times shortened to 1 s, 6 s
-// and 2 s they bring up the disconnect screen, agree on the frame and drop it there, and play on to
-// equal ends.
-TEST(NetMatchDisconnectTest, AKilledPeerIsDroppedAtOneFrameAndTheOthersEndEqual)
+// Four sealed peers; peer 3 is killed at frame 300, and the disconnect times are shortened to 1 s,
+// 6 s and 2 s.
+Variant killedPeerVariant(bool rejoin)
 {
     Variant variant;
     variant.peers = 4;
     variant.sealed = true;
     variant.vanishSlot = 3;
     variant.vanishFrame = 300;
+    variant.rejoin = rejoin;
     variant.disconnectTimes = "1000,6000,2000";
-    NetMatch match(variant);
+    return variant;
+}
+
+// A peer that vanishes (killed) stalls the others; with the disconnect times shortened to 1 s, 6 s
+// and 2 s they bring up the disconnect screen, agree on the frame and drop it there, and play on to
+// equal ends.
+TEST(NetMatchDisconnectTest, AKilledPeerIsDroppedAtOneFrameAndTheOthersEndEqual)
+{
+    NetMatch match(killedPeerVariant(false));
     const std::vector<PeerRun> runs = match.run();
     expectEqualEnds(runs, {0, 1, 2});
     EXPECT_TRUE(runs[3].end.empty()) << runs[3].output;
@@ -423,6 +487,30 @@ TEST(NetMatchDisconnectTest, AKilledPeerIsDroppedAtOneFrameAndTheOthersEndEqual)
         EXPECT_EQ(eventFrame(runs[std::size_t(p)], "playerLeft", 3), dropped) << p;
     }
     std::printf("peer 3 dropped at frame %lld\n", static_cast<long long>(dropped));
+}
+
+// Outside CI (label net-e2e-full): the killed peer's program starts again within the return window;
+// the router lets it return, and it streams the router's running replay to the start frame, goes live
+// and ends with the others' checksum.
+TEST(NetMatchDisconnectTest, AKilledPeerReturnsThroughTheRoutersRunningReplayAndEndsEqual)
+{
+    NetMatch match(killedPeerVariant(true));
+    const std::vector<PeerRun> runs = match.run();
+    expectEqualEnds(runs, {0, 1, 2, 3});
+    const int64_t dropped = eventFrame(runs[0], "playerLeft", 3);
+    const int64_t returned = eventFrame(runs[0], "playerReturned", 3);
+    EXPECT_GE(dropped, 300);
+    EXPECT_GT(returned, dropped);
+    for (int p = 1; p < 3; ++p)
+        EXPECT_EQ(eventFrame(runs[std::size_t(p)], "playerReturned", 3), returned) << p << "\n" << runs[std::size_t(p)].output;
+    std::istringstream lines(runs[3].output);
+    std::string streamed;
+    for (std::string line; std::getline(lines, line);)
+        if (line.rfind("STREAMED ", 0) == 0)
+            streamed = line;
+    EXPECT_FALSE(streamed.empty()) << runs[3].output;
+    std::printf("peer 3 dropped at frame %lld, returned at %lld; %s\n", static_cast<long long>(dropped),
+                static_cast<long long>(returned), streamed.c_str());
 }
 
 } // namespace
