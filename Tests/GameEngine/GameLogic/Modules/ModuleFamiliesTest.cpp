@@ -1,10 +1,13 @@
 // A skirmish of the sample data's object types, every module family the sample data has, on a
-// map written by MapWriter: two harness players meet in the middle for 600 frames. Two runs give
-// the same CRCs, a run without drawables too, and a run saved at frame 300 (the logic, the
-// pathfinder and the AI's groups) and loaded into a fresh world goes on as the unsaved one, frame by
-// frame.
+// map written by MapWriter: two harness players meet in the middle and fight for 600 frames, a
+// trooper shot dead before the save and another after it. Two runs give the same CRCs, a run
+// without drawables too, and a run saved at frame 300 (the logic, the pathfinder and the AI's
+// groups) and loaded into a fresh world goes on as the unsaved one, frame by frame.
 
 #include "GameEngine/Common/RTS/SpecialPower.h"
+#include "GameEngine/GameLogic/Object/Armor.h"
+#include "GameEngine/GameLogic/Object/Damage.h"
+#include "GameEngine/GameLogic/Object/ModuleInterfaces.h"
 #include "GameEngine/GameLogic/Object/Object.h"
 #include "GameEngine/GameLogic/Object/ObjectCreationList.h"
 #include "GameEngine/GameLogic/Object/Update/AICommand.h"
@@ -20,8 +23,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -63,14 +68,22 @@ constexpr std::size_t HIJACKED = 4; // the second western rover, the hijacker's 
 constexpr std::size_t CRATE = 16;
 constexpr uint32_t DRONE_LOST_FRAME = 250;
 constexpr int32_t NO_SHOT_LIMIT = 0x7FFFFFFF;
-// Attack orders, by index in PLACEMENTS: the rovers at each other, the artillery at the detector
-// tower, an eastern trooper at the drone carrier.
+// Attack orders, by index in PLACEMENTS: before the save a western rover at an eastern trooper,
+// the eastern rover at that rover, the artillery at the detector tower and an eastern trooper at
+// the drone carrier; after the save the eastern rover at a western trooper (it and its victim skip
+// the return).
 constexpr uint32_t ATTACK_FRAME = 120;
+constexpr uint32_t LATE_ATTACK_FRAME = SAVE_FRAME + 10;
 struct Attack {
+    uint32_t frame;
     std::size_t attacker;
     std::size_t victim;
 };
-const Attack ATTACKS[] = {{3, 15}, {15, 3}, {8, 10}, {11, 2}};
+const Attack ATTACKS[] = {{ATTACK_FRAME, 3, 12}, {ATTACK_FRAME, 15, 3},         {ATTACK_FRAME, 8, 10},
+                          {ATTACK_FRAME, 11, 2}, {LATE_ATTACK_FRAME, 15, 5}};
+constexpr std::size_t EARLY_KILL = 0; // in ATTACKS
+constexpr std::size_t LATE_KILL = 4;
+constexpr std::size_t ROVER_DUEL = 1;
 
 // One world: the sample types read into a scenario runner on the flat sample map, with the orders
 // of both sides scheduled by object id (the ids of a loaded world are the saved ones).
@@ -79,6 +92,7 @@ public:
     SampleSkirmishWorld(const char* source, bool drawables)
     {
         Tests::useLogicModuleKinds(s.h.logic.modules);
+        m_killFrames.assign(std::size(ATTACKS), 0);
         for (const char* upgrade : {"Upgrade_SampleArmor", "Upgrade_SampleRadar", "Upgrade_SampleControlRods"})
             s.h.logic.upgrades.addUpgrade(upgrade);
         s.h.logic.players.setRelation(1, 2, ENEMIES);
@@ -90,6 +104,7 @@ public:
                                   "SpecialAbilitySampleBattlePlan", "SuperweaponSampleMissile"})
             s.loadTypes(Tests::definitionBlock(powerFile, "SpecialPower", power));
         s.loadTypes(sampleFile(source, "ObjectCreationList.ini"));
+        s.loadTypes(sampleFile(source, "Armor.ini"));
         s.loadTypes(sampleFile(source, "Weapon.ini"));
         s.loadTypes(sampleFile(source, "Object/SampleUnits.ini") + sampleFile(source, "Object/SampleStructures.ini"));
         weapons.postProcessLoad(); // the shell gun finds its shell type
@@ -98,7 +113,11 @@ public:
         if (!drawables)
             TheThingClient = nullptr;
     }
-    ~SampleSkirmishWorld() { TheThingClient = m_client; }
+    ~SampleSkirmishWorld()
+    {
+        TheThingClient = m_client;
+        s.h.logic.logic.reset(); // the units go while their weapons' store exists
+    }
     SampleSkirmishWorld(const SampleSkirmishWorld&) = delete;
     SampleSkirmishWorld& operator=(const SampleSkirmishWorld&) = delete;
 
@@ -133,7 +152,7 @@ public:
                 schedule(frame, id, [goal](AIUpdate& ai) { ai.commandMoveToPosition(goal, CMD_FROM_PLAYER); });
             }
         }
-        scheduleReturn();
+        scheduleLaterOrders();
         // A drone lost before the save: the carrier replaces it after the save, at its first
         // check once SpawnReplaceDelay (300 frames) has passed.
         s.at(DRONE_LOST_FRAME, [this] {
@@ -143,17 +162,15 @@ public:
                     return;
                 }
         });
-        for (const Attack& attack : ATTACKS) {
-            const ObjectID victim = m_ids[attack.victim];
-            schedule(ATTACK_FRAME, m_ids[attack.attacker],
-                     [this, victim](AIUpdate& ai) { ai.commandAttackObject(find(victim), NO_SHOT_LIMIT, CMD_FROM_PLAYER); });
-        }
+        for (const Attack& attack : ATTACKS)
+            if (attack.frame <= SAVE_FRAME)
+                scheduleAttack(attack);
     }
     // The orders later than the save, for a loaded world of the saved ids.
     void scheduleOrders(const std::vector<ObjectID>& ids)
     {
         m_ids = ids;
-        scheduleReturn();
+        scheduleLaterOrders();
     }
 
     // Frames up to `last`: the weapons' delayed damage, the actions, the modules, the pathfinder's
@@ -167,9 +184,12 @@ public:
             s.advance();
             Tests::pairContactPass(s.h.logic.logic);
             crcs.push_back(s.h.logic.logic.getCRC());
+            noteKills();
         }
         return crcs;
     }
+    // By index in ATTACKS: the frame on which the victim died of its attacker's weapon, or 0.
+    const std::vector<uint32_t>& killFrames() const { return m_killFrames; }
 
     std::vector<uint8_t> save()
     {
@@ -192,22 +212,51 @@ public:
     Object* find(ObjectID id) const { return s.h.logic.logic.findObjectByID(id); }
     const std::vector<ObjectID>& ids() const { return m_ids; }
 
+    ArmorStore armors;
     SpecialPowerStore powers;
     ObjectCreationListStore creationLists;
-    WeaponStore weapons;
     ActionManager actions;
     Tests::ScenarioRunner s;
+    // After the runner: its harness answers any weapon name with a harmless stand-in, and the
+    // types must find the weapons of Weapon.ini instead.
+    WeaponStore weapons;
 
 private:
-    // Every unit turns back to its starting column on the middle row 50 frames after the save.
-    void scheduleReturn()
+    void scheduleAttack(const Attack& attack)
     {
+        const ObjectID victim = m_ids[attack.victim];
+        schedule(attack.frame, m_ids[attack.attacker],
+                 [this, victim](AIUpdate& ai) { ai.commandAttackObject(find(victim), NO_SHOT_LIMIT, CMD_FROM_PLAYER); });
+    }
+    // The attacks after the save; every other unit turns back to its starting column on the middle
+    // row 50 frames after the save.
+    void scheduleLaterOrders()
+    {
+        for (const Attack& attack : ATTACKS)
+            if (attack.frame > SAVE_FRAME)
+                scheduleAttack(attack);
         for (std::size_t index = 0; index < m_ids.size(); ++index) {
             const Placement& placement = PLACEMENTS[index];
-            if (placement.player == 0)
+            const auto inLateAttack = [index](const Attack& attack) {
+                return attack.frame > SAVE_FRAME && (attack.attacker == index || attack.victim == index);
+            };
+            if (placement.player == 0 || std::any_of(std::begin(ATTACKS), std::end(ATTACKS), inLateAttack))
                 continue;
             const Coord3D back{placement.x, 320.0f, 0.0f};
             schedule(SAVE_FRAME + 50, m_ids[index], [back](AIUpdate& ai) { ai.commandMoveToPosition(back, CMD_FROM_PLAYER); });
+        }
+    }
+    // A victim dying with its attacker's damage (not run over) as the last it took.
+    void noteKills()
+    {
+        for (std::size_t index = 0; index < std::size(ATTACKS); ++index) {
+            const Object* victim = find(m_ids[ATTACKS[index].victim]);
+            if (m_killFrames[index] != 0 || victim == nullptr || !victim->isEffectivelyDead())
+                continue;
+            const DamageInfo* last = victim->getBodyModule()->getLastDamageInfo();
+            if (last != nullptr && last->in.sourceID == m_ids[ATTACKS[index].attacker] &&
+                last->in.damageType != DAMAGE_CRUSH)
+                m_killFrames[index] = s.frame();
         }
     }
     template <typename Order> void schedule(uint32_t frame, ObjectID id, Order order)
@@ -221,6 +270,7 @@ private:
 
     ThingClientInterface* m_client = nullptr;
     std::vector<ObjectID> m_ids;
+    std::vector<uint32_t> m_killFrames;
 };
 
 struct SkirmishRun {
@@ -233,6 +283,10 @@ struct SkirmishRun {
     bool crateTaken = false;
     int troopers = 0;
     bool roverHijacked = false;
+    // The fighting: the frames of the kills by index in ATTACKS, and the health the eastern rover's
+    // cannon left the western rover at the save (0 when that cannon never hit it).
+    std::vector<uint32_t> killFrames;
+    float duelVictimHealth = 0.0f;
 };
 
 SkirmishRun skirmish(const char* source, bool drawables)
@@ -242,10 +296,16 @@ SkirmishRun skirmish(const char* source, bool drawables)
     world.place();
     EXPECT_EQ(world.find(world.ids().front())->getDrawable() != nullptr, drawables);
     run.crcs = world.runTo(SAVE_FRAME);
+    if (const Object* rover = world.find(world.ids()[ATTACKS[ROVER_DUEL].victim])) {
+        const BodyModuleInterface* body = rover->getBodyModule();
+        if (body->getLastDamageInfo()->in.sourceID == world.ids()[ATTACKS[ROVER_DUEL].attacker])
+            run.duelVictimHealth = body->getHealth();
+    }
     run.saved = world.save();
     const std::vector<uint32_t> rest = world.runTo(LAST_FRAME);
     run.crcs.insert(run.crcs.end(), rest.begin(), rest.end());
     run.ids = world.ids();
+    run.killFrames = world.killFrames();
     for (Object* object = world.s.h.logic.logic.getFirstObject(); object != nullptr; object = object->getNextObject()) {
         if (object->isEffectivelyDead())
             continue;
@@ -268,6 +328,11 @@ TEST(ModuleFamilies, SampleSkirmishResumesExactly)
     EXPECT_TRUE(first.crateTaken);
     EXPECT_TRUE(first.roverHijacked);
     EXPECT_LT(first.troopers, 4 + 2) << "a trooper was run over (four placed, two in the transport)";
+    EXPECT_GT(first.duelVictimHealth, 0.0f) << "the eastern rover's cannon hit the western rover";
+    EXPECT_LT(first.duelVictimHealth, 400.0f);
+    EXPECT_GT(first.killFrames[EARLY_KILL], ATTACK_FRAME);
+    EXPECT_LE(first.killFrames[EARLY_KILL], SAVE_FRAME) << "a trooper shot dead before the save";
+    EXPECT_GT(first.killFrames[LATE_KILL], LATE_ATTACK_FRAME) << "a trooper shot dead after the save";
     EXPECT_EQ(skirmish(source, true).crcs, first.crcs) << "a second run";
     EXPECT_EQ(skirmish(source, false).crcs, first.crcs) << "without drawables";
 
@@ -279,6 +344,7 @@ TEST(ModuleFamilies, SampleSkirmishResumesExactly)
     ASSERT_EQ(crcs.size(), LAST_FRAME - SAVE_FRAME);
     for (std::size_t i = 0; i < crcs.size(); ++i)
         ASSERT_EQ(crcs[i], first.crcs[SAVE_FRAME + i]) << "frame " << SAVE_FRAME + 1 + i;
+    EXPECT_EQ(resumed.killFrames()[LATE_KILL], first.killFrames[LATE_KILL]) << "the loaded world's kill";
 }
 
 } // namespace
