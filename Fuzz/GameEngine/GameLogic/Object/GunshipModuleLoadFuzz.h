@@ -10,7 +10,7 @@
 #include "GameEngine/GameLogic/Object/GenericObjectCreationNugget.h"
 #include "GameEngine/GameLogic/Object/Object.h"
 #include "GameEngine/GameLogic/Object/ObjectStatusTypes.h"
-#include "GameEngine/GameLogic/Object/Update/SpectreGunshipUpdate.h"
+#include "GameEngine/GameLogic/Object/Update/GunshipUpdate.h"
 #include "Fuzz/Support/ModuleBlockLoad.h"
 #include "Tests/Support/ModuleBench.h"
 #include "Tests/Support/ObjectCreationFakes.h"

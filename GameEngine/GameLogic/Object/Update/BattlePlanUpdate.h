@@ -19,7 +19,7 @@
 #include "GameEngine/Common/Audio/AudioEventRTS.h"
 #include "GameEngine/Common/Thing/BehaviorModuleData.h"
 #include "GameEngine/Common/Thing/KindOfMask.h"
-#include "GameEngine/GameLogic/Object/Update/SpecialPowerUpdateModule.h"
+#include "GameEngine/GameLogic/Object/Update/PowerUpdateModule.h"
 
 #include <array>
 #include <cstdint>

@@ -14,7 +14,7 @@
 #include "GameEngine/GameLogic/Object/PartitionManager.h"
 #include "GameEngine/GameLogic/Object/Update/AICommand.h"
 #include "GameEngine/GameLogic/Object/Update/AIUpdate.h"
-#include "GameEngine/GameLogic/Object/Update/SpecialAbilityUpdate.h"
+#include "GameEngine/GameLogic/Object/Update/AbilityUpdate.h"
 #include "GameEngine/GameLogic/ScriptEngine/ScriptEngine.h"
 #include "GameEngine/GameLogic/System/ActionManager.h"
 #include "GameEngine/GameLogic/System/CommandSetLookup.h"

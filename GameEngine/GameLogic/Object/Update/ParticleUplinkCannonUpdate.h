@@ -35,7 +35,7 @@
 #include "GameEngine/Common/System/LogicAudioQueue.h"
 #include "GameEngine/Common/Thing/BehaviorModuleData.h"
 #include "GameEngine/GameLogic/Object/Damage.h"
-#include "GameEngine/GameLogic/Object/Update/SpecialPowerUpdateModule.h"
+#include "GameEngine/GameLogic/Object/Update/PowerUpdateModule.h"
 #include "Renderer/BaseLib/Matrix3D.h"
 
 #include <array>

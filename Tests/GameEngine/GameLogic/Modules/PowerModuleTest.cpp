@@ -11,7 +11,7 @@
 #include "GameEngine/GameLogic/Object/ObjectCreationList.h"
 #include "GameEngine/GameLogic/Object/Power/PowerKindModules.h"
 #include "GameEngine/GameLogic/Object/Update/LifetimeUpdate.h"
-#include "GameEngine/GameLogic/Object/Update/SpecialPowerUpdateModule.h"
+#include "GameEngine/GameLogic/Object/Update/PowerUpdateModule.h"
 #include "GameEngine/GameLogic/Object/Update/SpyVisionUpdate.h"
 #include "GameEngine/GameLogic/Object/Update/UnitActionUpdates.h"
 #include "GameEngine/GameLogic/System/ActionManager.h"

@@ -13,7 +13,7 @@
 #include "GameEngine/GameLogic/Object/PartitionManager.h"
 #include "GameEngine/GameLogic/Object/Update/AIUpdate.h"
 #include "GameEngine/GameLogic/Object/Update/PhysicsBehavior.h"
-#include "GameEngine/GameLogic/Object/Update/SpecialAbilityUpdate.h"
+#include "GameEngine/GameLogic/Object/Update/AbilityUpdate.h"
 #include "GameEngine/GameLogic/Object/Update/StealthUpdate.h"
 #include "GameEngine/GameLogic/Weapon/WeaponSet.h"
 #include "GameEngine/GameLogic/Weapon/WeaponStore.h"

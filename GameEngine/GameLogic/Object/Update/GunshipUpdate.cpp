@@ -1,4 +1,4 @@
-#include "GameEngine/GameLogic/Object/Update/SpectreGunshipUpdate.h"
+#include "GameEngine/GameLogic/Object/Update/GunshipUpdate.h"
 
 #include "GameEngine/Common/Audio/AudioEventRTS.h"
 #include "GameEngine/Common/INI/FieldParse.h"

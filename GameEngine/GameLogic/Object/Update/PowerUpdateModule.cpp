@@ -1,4 +1,4 @@
-#include "GameEngine/GameLogic/Object/Update/SpecialPowerUpdateModule.h"
+#include "GameEngine/GameLogic/Object/Update/PowerUpdateModule.h"
 
 #include "GameEngine/GameLogic/Object/Object.h"
 #include "GameEngine/GameLogic/RTS/Player.h"

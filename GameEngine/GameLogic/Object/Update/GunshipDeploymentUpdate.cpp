@@ -1,4 +1,4 @@
-#include "GameEngine/GameLogic/Object/Update/SpectreGunshipDeploymentUpdate.h"
+#include "GameEngine/GameLogic/Object/Update/GunshipDeploymentUpdate.h"
 
 #include "GameEngine/Common/INI/FieldParse.h"
 #include "GameEngine/Common/INI/INI.h"
@@ -11,7 +11,7 @@
 #include "GameEngine/GameLogic/Object/Locomotor.h"
 #include "GameEngine/GameLogic/Object/Object.h"
 #include "GameEngine/GameLogic/Object/Update/AIUpdate.h"
-#include "GameEngine/GameLogic/Object/Update/SpectreGunshipUpdate.h"
+#include "GameEngine/GameLogic/Object/Update/GunshipUpdate.h"
 #include "GameEngine/GameLogic/RTS/Player.h"
 #include "GameEngine/GameLogic/System/GameLogic.h"
 #include "GameEngine/GameLogic/System/LogicHelpers.h"

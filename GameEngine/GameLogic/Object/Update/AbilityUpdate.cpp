@@ -1,4 +1,4 @@
-#include "GameEngine/GameLogic/Object/Update/SpecialAbilityUpdate.h"
+#include "GameEngine/GameLogic/Object/Update/AbilityUpdate.h"
 
 #include "GameEngine/Common/Audio/MiscAudio.h"
 #include "GameEngine/Common/INI/FieldParse.h"
