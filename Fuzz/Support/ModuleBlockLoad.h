@@ -9,10 +9,12 @@
 #include "GameEngine/Settings/XferStatus.h"
 #include "Tests/Support/LogicTestHarness.h"
 #include "Tests/Support/MemoryXfer.h"
+#include "Fuzz/Support/SteadyHeap.h"
 #include "Tests/Support/ModuleBench.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace Fuzz {
@@ -64,6 +66,33 @@ inline std::vector<std::vector<std::uint8_t>> taggedModuleSeeds(const Object& ob
     for (std::size_t index = 0; index < tags.size(); ++index)
         seeds.push_back(moduleSeed(*Tests::findModuleByTag(object, tags[index]), index));
     return seeds;
+}
+
+// One input of a target over a world of fixtures (`World::place(index)` makes fixture `index`,
+// `World::module(object, index)` finds the module under test): the first byte picks one of
+// `fixtures`, the rest is loaded as its module's save block; a block that loads is followed by four
+// frames and, while the object lives (a loaded module may end its own object), a save.
+template <typename World>
+int loadIntoFixture(const std::uint8_t* data, std::size_t size, std::size_t fixtures)
+{
+    if (size == 0)
+        return 0;
+    beginSteadyInput();
+    static std::unique_ptr<World> world = std::make_unique<World>();
+    const std::size_t index = data[0] % fixtures;
+    Object* object = world->place(index);
+    const ObjectID id = object->getID();
+    if (loadModuleBlock(World::module(*object, index), data + 1, size - 1, world->harness)) {
+        for (int frame = 0; frame < 4; ++frame)
+            world->harness.runFrame();
+        if (Object* alive = world->harness.logic.findObjectByID(id)) {
+            Tests::SnapshotXfer<Tests::RecordingXfer> out;
+            World::module(*alive, index).xfer(out);
+        }
+    }
+    world->harness.logic.reset();
+    endSteadyLogicInput(world->harness);
+    return 0;
 }
 
 } // namespace Fuzz

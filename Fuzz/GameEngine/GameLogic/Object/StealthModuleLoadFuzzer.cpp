@@ -5,31 +5,11 @@
 // object), a save.
 #include "Fuzz/GameEngine/GameLogic/Object/StealthModuleLoadFuzz.h"
 #include "Fuzz/Support/ModuleBlockLoad.h"
-#include "Fuzz/Support/SteadyHeap.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    if (size == 0)
-        return 0;
-    Fuzz::beginSteadyInput();
-    static std::unique_ptr<Fuzz::StealthModuleWorld> world = std::make_unique<Fuzz::StealthModuleWorld>();
-    const std::size_t index = data[0] % Fuzz::LOADED_STEALTH_MODULES.size();
-    Object* object = world->place(index);
-    BehaviorModule& module = Fuzz::StealthModuleWorld::module(*object, index);
-    const ObjectID id = object->getID();
-    if (Fuzz::loadModuleBlock(module, data + 1, size - 1, world->harness)) {
-        for (int frame = 0; frame < 4; ++frame)
-            world->harness.runFrame();
-        if (Object* alive = world->harness.logic.findObjectByID(id)) {
-            Tests::SnapshotXfer<Tests::RecordingXfer> out;
-            Fuzz::StealthModuleWorld::module(*alive, index).xfer(out);
-        }
-    }
-    world->harness.logic.reset();
-    Fuzz::endSteadyLogicInput(world->harness);
-    return 0;
+    return Fuzz::loadIntoFixture<Fuzz::StealthModuleWorld>(data, size, Fuzz::LOADED_STEALTH_MODULES.size());
 }
