@@ -347,6 +347,8 @@ public:
     void setCampaignSnapshot(Snapshot* campaign) { m_campaignSnapshot = campaign; }
 
 private:
+    // Reports the frame before's missing CRCs unless every player who lacked one has left since.
+    void judgeMissingCRCs();
     void xferObjectTOC(Xfer& xfer);
     void removeMapObjectsSavedAgain();
     void xferObjects(Xfer& xfer, uint32_t version);
@@ -424,7 +426,16 @@ private:
     bool m_startFailed = false;
     std::unique_ptr<LogicTimingReport> m_timing;
     std::map<int32_t, uint32_t> m_reportedCRCs;
+    uint8_t m_reportedCRCSlots = 0; // the network slots whose CRC arrived in this frame
     bool m_localCRCArrived = false;
+    // A frame whose CRCs agreed but lacked some connected players': judged with the next frame, once
+    // a leave that frame releases has been processed.
+    struct MissingCRCs {
+        uint32_t frame = 0;
+        uint8_t slots = 0; // 0: nothing pending
+        int32_t players = 0;
+        std::map<int32_t, uint32_t> reports;
+    } m_missingCRCs;
     TestAidHandler m_testAidHandler;
     // Save and load.
     std::vector<std::pair<AsciiString, uint16_t>> m_objectTOC;

@@ -227,6 +227,7 @@ uint32_t GameLogic::getCRC(int32_t mode, const AsciiString& deepDumpName)
 void GameLogic::processCommandList(CommandList& list)
 {
     m_reportedCRCs.clear();
+    m_reportedCRCSlots = 0;
     m_localCRCArrived = false;
     for (GameMessage* message = list.getFirstMessage(); message != nullptr; message = message->next()) {
         logicMessageDispatcher(message, nullptr);
@@ -234,10 +235,12 @@ void GameLogic::processCommandList(CommandList& list)
         if (list.isEmpty())
             break;
     }
+    judgeMissingCRCs();
 
     if (!m_localCRCArrived || TheNetwork == nullptr || TheNetwork->sawCRCMismatch())
         return;
     int32_t players = 0;
+    uint8_t counted = 0;
     for (int32_t slot = 0; slot < NETWORK_SLOTS; ++slot) {
         if (!TheNetwork->isPlayerConnected(slot) || TheNetwork->isSlotInStream(slot))
             continue;
@@ -245,17 +248,38 @@ void GameLogic::processCommandList(CommandList& list)
         if (setupSlot != nullptr && setupSlot->isObserver())
             continue;
         ++players;
+        counted |= uint8_t(1u << slot);
     }
-    if (!m_reportedCRCs.empty() && static_cast<int32_t>(m_reportedCRCs.size()) >= players) {
-        const uint32_t first = m_reportedCRCs.begin()->second;
-        bool allEqual = true;
-        for (const auto& [player, crc] : m_reportedCRCs)
-            allEqual = allEqual && crc == first;
-        if (allEqual)
-            return;
+    const uint32_t first = m_reportedCRCs.empty() ? 0 : m_reportedCRCs.begin()->second;
+    bool allEqual = !m_reportedCRCs.empty();
+    for (const auto& [player, crc] : m_reportedCRCs)
+        allEqual = allEqual && crc == first;
+    if (allEqual && static_cast<int32_t>(m_reportedCRCs.size()) >= players)
+        return;
+    // A player who leaves announces the frame before its leave without the CRC it would have sent
+    // there when the execution frame was held back by a lowered run-ahead (its game ended first):
+    // agreeing CRCs that lack only some players wait for the next frame, which releases that leave.
+    const uint8_t missing = uint8_t(counted & ~m_reportedCRCSlots);
+    if (allEqual && missing != 0) {
+        m_missingCRCs = {m_frame, missing, players, m_reportedCRCs};
+        return;
     }
     writeDesyncReport(m_reportedCRCs, players);
     TheNetwork->setSawCRCMismatch();
+}
+
+void GameLogic::judgeMissingCRCs()
+{
+    MissingCRCs pending;
+    std::swap(pending, m_missingCRCs);
+    if (pending.slots == 0 || pending.frame + 1 != m_frame || TheNetwork == nullptr || TheNetwork->sawCRCMismatch())
+        return;
+    for (int32_t slot = 0; slot < NETWORK_SLOTS; ++slot)
+        if ((pending.slots & (1u << slot)) != 0 && TheNetwork->isPlayerConnected(slot)) {
+            writeDesyncReport(pending.reports, pending.players);
+            TheNetwork->setSawCRCMismatch();
+            return;
+        }
 }
 
 AsciiString GameLogic::getDesyncReportBase()

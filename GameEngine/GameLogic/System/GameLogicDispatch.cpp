@@ -865,6 +865,7 @@ void GameLogic::recordReportedCRC(const GameMessage& message, const Player& play
     if (isLocalPlayer(&player))
         m_localCRCArrived = true;
     m_reportedCRCs[player.getPlayerIndex()] = crc;
+    m_reportedCRCSlots |= uint8_t(1u << slot);
 }
 
 namespace {

@@ -319,7 +319,7 @@ void expectEqualEnds(const std::vector<PeerRun>& runs, std::initializer_list<int
         EXPECT_EQ(run.exitCode, 0) << p << "\n" << run.output;
         EXPECT_FALSE(run.end.empty()) << p << "\n" << run.output;
         EXPECT_EQ(run.end, first.end) << p;
-        EXPECT_EQ(run.output.find("MISMATCH"), std::string::npos) << p;
+        EXPECT_EQ(run.output.find("MISMATCH"), std::string::npos) << p << "\n" << run.output;
     }
 }
 

@@ -292,11 +292,15 @@ TEST_F(DesyncReportTest, TheReportedCRCsDecideWhetherAReportIsWritten)
         enum Slot2 { Player, Observer, StartedObserver } slot2;
         bool rejoiningSlot2;
         bool report;
+        int32_t leavesNextFrame = -1; // the slot whose leave the next frame releases
     };
     const Case cases[] = {
         {"all equal", {{0, 7}, {1, 7}, {2, 7}}, Case::Player, false, false},
         {"one differs", {{0, 7}, {1, 7}, {2, 8}}, Case::Player, false, true},
         {"a connected player's CRC is missing", {{0, 7}, {1, 7}}, Case::Player, false, true},
+        {"the missing CRC's player leaves with the next frame", {{0, 7}, {1, 7}}, Case::Player, false, false, 2},
+        {"another player leaves with the next frame", {{0, 7}, {2, 7}}, Case::Player, false, true, 2},
+        {"a differing CRC is not excused by a leave", {{0, 7}, {1, 8}}, Case::Player, false, true, 2},
         {"an observer slot is not counted", {{0, 7}, {1, 7}}, Case::Observer, false, false},
         {"an observer of the started game is not counted", {{0, 7}, {1, 7}}, Case::StartedObserver, false, false},
         {"a rejoining slot is not counted", {{0, 7}, {1, 7}}, Case::Player, true, false},
@@ -315,7 +319,13 @@ TEST_F(DesyncReportTest, TheReportedCRCsDecideWhetherAReportIsWritten)
             setup.slots[2].setPlayerTemplate(3);
         }
         services.network.rejoining[2] = test.rejoiningSlot2;
+        services.network.connected[2] = true;
         runCommands(test.crcs);
+        // Judged by the end of the next frame, after the leave it may release.
+        logic.setFrame(logic.getFrame() + 1);
+        if (test.leavesNextFrame >= 0)
+            services.network.connected[test.leavesNextFrame] = false;
+        runCommands({});
         EXPECT_EQ(services.network.mismatch, test.report);
         EXPECT_EQ(!GameLogic::getDesyncReportBase().isEmpty(), test.report);
         EXPECT_EQ(desyncFiles().size(), test.report ? 3u : 0u);
