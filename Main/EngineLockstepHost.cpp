@@ -45,7 +45,10 @@ std::optional<LockstepSetupSlot> EngineLockstepHost::setupSlot(int slot)
     const GameSlot* record = TheGameInfo != nullptr ? TheGameInfo->slotAt(slot) : nullptr;
     if (record == nullptr)
         return std::nullopt;
-    LockstepSetupSlot setup{record->isHumanPlayer(), record->isMuted(), record->getName()};
+    LockstepSetupSlot setup;
+    setup.human = record->isHumanPlayer();
+    setup.muted = record->isMuted();
+    setup.name = record->getName();
     setup.address = record->getAddress();
     setup.port = record->getPort();
     setup.observer = record->getPlayerTemplate() == PLAYERTEMPLATE_OBSERVER;

@@ -554,6 +554,7 @@ public:
     std::vector<const PolygonTrigger*> triggers;
     void update() override;
     void reset() override;
+    using TerrainLogic::alignOnTerrain;
     Matrix3D alignOnTerrain(float angle, const Coord3D& position, bool stickToGround) const override;
 
     std::function<float(float, float)> height;

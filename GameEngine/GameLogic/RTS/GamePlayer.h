@@ -102,15 +102,15 @@ public:
     std::vector<std::pair<uint32_t, uint32_t>>& specialPowerReadyFrames() { return m_specialPowerReadyFrames; }
     int32_t getMultiplayerStartIndex() const { return m_multiplayerStartIndex; }
     bool isPlayerDead() const { return m_isDefeated; }
-    bool isPreorder() const { return m_isPreorder; }
+    bool isPreorder() const override { return m_isPreorder; }
     Money& getMoney() { return m_money; }
     const Money& getMoney() const { return m_money; }
     Energy& getEnergy() { return m_energy; }
     const Energy& getEnergy() const { return m_energy; }
 
     // --- Radar ---
-    void addRadar(bool disableProof);
-    void removeRadar(bool disableProof);
+    void addRadar(bool disableProof) override;
+    void removeRadar(bool disableProof) override;
     bool hasRadar() const;
     bool isRadarDisabled() const { return m_radarDisabled; }
     // How often the radar went on or off line with a sound (the sound itself is the client's).

@@ -42,7 +42,7 @@ std::vector<uint32_t> runScenario(bool withClient)
     for (int i = 0; i < 4; ++i)
         units.push_back(s.place("Walker", 1 + i % 2, 55.0f + 30.0f * static_cast<float>(i), 55.0f));
     for (int i = 0; i < 4; ++i)
-        s.at(2 + 40 * static_cast<uint32_t>(i), [&s, &units, &goals, i] {
+        s.at(2 + 40 * static_cast<uint32_t>(i), [&units, &goals, i] {
             ScenarioRunner::ai(*units[static_cast<std::size_t>(i)]).commandMoveToPosition(goals[i], CMD_FROM_PLAYER);
         });
 

@@ -23,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
 #include <cstring>
 #include <optional>
 
@@ -274,7 +275,7 @@ TEST_F(GameLogicSaveTest, BadReferencesAreRefusedWithSaveCodeSix)
 
     // An unknown status name is a transfer failure.
     std::vector<uint8_t> unknownStatus = good;
-    const auto at = std::search(unknownStatus.begin(), unknownStatus.end(), "SOLD", "SOLD" + 4);
+    const auto at = std::search(unknownStatus.begin(), unknownStatus.end(), std::begin("SOLD"), std::end("SOLD") - 1);
     ASSERT_NE(at, unknownStatus.end());
     at[1] = 'X';
     LogicTestHarness& fifth = fresh();
@@ -343,7 +344,7 @@ TEST_F(GameLogicSaveTest, ATypeThatNoLongerExistsDropsItsObjectOnly)
     first.create("Bush");
     first.create("Crate");
     std::vector<uint8_t> bytes = saveMatch(first.logic);
-    const auto at = std::search(bytes.begin(), bytes.end(), "Crate", "Crate" + 5);
+    const auto at = std::search(bytes.begin(), bytes.end(), std::begin("Crate"), std::end("Crate") - 1);
     ASSERT_NE(at, bytes.end());
     at[0] = 'G'; // "Grate" names no type
     LogicTestHarness& second = fresh();
