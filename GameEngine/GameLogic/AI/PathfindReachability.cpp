@@ -309,8 +309,7 @@ Path* GridPathfinder::findHierarchicalPath(bool isHuman, uint32_t surfaces, cons
         const int32_t by = node->y / size;
         const bool edgeExists[PathfindZoneBlock::EDGE_COUNT] = {bx > 0, bx + 1 < m_zones.getBlocksX(), by > 0,
                                                                 by + 1 < m_zones.getBlocksY()};
-        const PathfindEdgeCell* facts = m_zones.edgeCells(bx, by, *this);
-        const auto c = static_cast<std::size_t>(isCrusher ? 1 : 0);
+        const PathfindEdgeFacts::Case& facts = m_zones.edgeCells(bx, by, *this).cases[isCrusher ? 1 : 0];
         for (int32_t e = 0; e < PathfindZoneBlock::EDGE_COUNT; ++e) {
             if (!edgeExists[e])
                 continue;
@@ -318,25 +317,26 @@ Path* GridPathfinder::findHierarchicalPath(bool isHuman, uint32_t surfaces, cons
             const ICoord2D direction = PathfindZoneManager::edgeDirection(e);
             const std::ptrdiff_t acrossStep = direction.x * column + direction.y;
             for (int32_t k = 0; k < PathfindZoneBlock::CELLS_PER_EDGE; ++k) {
-                const PathfindEdgeCell& cell = facts[e * PathfindZoneBlock::CELLS_PER_EDGE + k];
+                const int32_t slot = e * PathfindZoneBlock::CELLS_PER_EDGE + k;
+                const uint16_t blockZone = facts.blockZone[static_cast<std::size_t>(slot)];
                 // A plain ground mover's cell of another zone neither ends the edge nor is stepped from.
-                if (!cell.exists || (plainGround && cell.blockZone[c] != zone))
+                if (!facts.isPresent(slot) || (plainGround && blockZone != zone))
                     continue;
                 const ICoord2D at = PathfindZoneManager::edgeCellAt(bx, by, e, k);
                 const std::ptrdiff_t index = at.x * column + at.y;
                 const bool listed = isListedAt(static_cast<std::size_t>(index));
-                if (listed && (plainGround ? cell.blockZone[c] : m_zones.blockZone(surfaces, isCrusher, at.x, at.y, *this)) == zone)
+                if (listed && (plainGround ? blockZone : m_zones.blockZone(surfaces, isCrusher, at.x, at.y, *this)) == zone)
                     break;
                 if (isHuman && !insideActiveExtent(at.x, at.y))
                     continue;
-                if (listed || zone == 0 || cell.blockZone[c] != zone || cell.cellZone != zone || !cell.acrossExists ||
-                    !cell.joins[c])
+                if (listed || zone == 0 || blockZone != zone || !facts.stepsAcross(slot))
                     continue;
+                const uint16_t acrossZone = facts.acrossZone[static_cast<std::size_t>(slot)];
                 const ICoord2D across{at.x + direction.x, at.y + direction.y};
                 if (isListedAt(static_cast<std::size_t>(index + acrossStep)) ||
-                    std::find(reachedZones.begin(), reachedZones.end(), cell.acrossZone[c]) != reachedZones.end())
+                    std::find(reachedZones.begin(), reachedZones.end(), acrossZone) != reachedZones.end())
                     continue;
-                examineBlockEdgeCell(at, across, cell.acrossZone[c], node, goal, reachedZones);
+                examineBlockEdgeCell(at, across, acrossZone, node, goal, reachedZones);
             }
         }
     }

@@ -232,11 +232,12 @@ void PathfindZoneManager::invalidateAllEdgeCells()
         block.invalidateEdgeCells();
 }
 
-const PathfindEdgeCell* PathfindZoneManager::edgeCells(int32_t bx, int32_t by, GridPathfinder& grid)
+const PathfindEdgeFacts& PathfindZoneManager::edgeCells(int32_t bx, int32_t by, GridPathfinder& grid)
 {
     PathfindZoneBlock& block = m_blocks[static_cast<std::size_t>(bx) * static_cast<std::size_t>(m_blocksY) + static_cast<std::size_t>(by)];
+    PathfindEdgeFacts& edge = block.m_edgeCells;
     if (block.m_edgeCellsValid)
-        return block.m_edgeCells.data();
+        return edge;
     constexpr uint32_t ground = LOCOMOTORSURFACE_GROUND;
     // Neighbouring edge cells mostly share their block and zone: per side of the edge and crusher
     // case, the answers for the last block and cell zone and for the last zone inside a block are
@@ -259,34 +260,39 @@ const PathfindEdgeCell* PathfindZoneManager::edgeCells(int32_t bx, int32_t by, G
             last = {nullptr, zone, effectiveZone(ground, crusher, zone), true};
         return last.answer;
     };
+    edge = PathfindEdgeFacts{};
     for (int32_t e = 0; e < PathfindZoneBlock::EDGE_COUNT; ++e)
         for (int32_t k = 0; k < PathfindZoneBlock::CELLS_PER_EDGE; ++k) {
-            PathfindEdgeCell& facts = block.m_edgeCells[static_cast<std::size_t>(e * PathfindZoneBlock::CELLS_PER_EDGE + k)];
-            facts = PathfindEdgeCell{};
+            const int32_t slot = e * PathfindZoneBlock::CELLS_PER_EDGE + k;
+            const auto index = static_cast<std::size_t>(slot);
+            const uint64_t bit = uint64_t{1} << slot;
             const ICoord2D at = edgeCellAt(bx, by, e, k);
             const PathfindCell* cell = grid.cellAt(LAYER_GROUND, at.x, at.y);
             if (cell == nullptr)
                 continue;
-            facts.exists = true;
-            facts.cellZone = cell->getZone();
+            const uint16_t cellZone = cell->getZone();
             const ICoord2D across{at.x + edgeDirection(e).x, at.y + edgeDirection(e).y};
             const PathfindCell* acrossCell = grid.cellAt(LAYER_GROUND, across.x, across.y);
-            facts.acrossExists = acrossCell != nullptr;
             // Both cells and their blocks are looked up once for the two crusher cases.
             const PathfindZoneBlock* cellBlock = blockAt(at.x - m_extent.lo.x, at.y - m_extent.lo.y);
-            const PathfindZoneBlock* acrossBlock = facts.acrossExists ? blockAt(across.x - m_extent.lo.x, across.y - m_extent.lo.y) : nullptr;
+            const PathfindZoneBlock* acrossBlock = acrossCell != nullptr ? blockAt(across.x - m_extent.lo.x, across.y - m_extent.lo.y) : nullptr;
             for (int32_t crusher = 0; crusher < 2; ++crusher) {
                 const auto c = static_cast<std::size_t>(crusher);
-                facts.blockZone[c] = inBlock(lastCellZone[0][c], crusher != 0, cellBlock, cell);
-                if (!facts.acrossExists)
+                PathfindEdgeFacts::Case& facts = edge.cases[c];
+                facts.present |= bit;
+                const uint16_t blockZone = inBlock(lastCellZone[0][c], crusher != 0, cellBlock, cell);
+                facts.blockZone[index] = blockZone;
+                if (acrossCell == nullptr)
                     continue;
-                facts.acrossZone[c] = inBlock(lastCellZone[1][c], crusher != 0, acrossBlock, acrossCell);
-                facts.joins[c] = effective(lastEffective[0][c], crusher != 0, facts.blockZone[c]) ==
-                                 effective(lastEffective[1][c], crusher != 0, facts.acrossZone[c]);
+                const uint16_t acrossZone = inBlock(lastCellZone[1][c], crusher != 0, acrossBlock, acrossCell);
+                facts.acrossZone[index] = acrossZone;
+                if (cellZone == blockZone &&
+                    effective(lastEffective[0][c], crusher != 0, blockZone) == effective(lastEffective[1][c], crusher != 0, acrossZone))
+                    facts.steps |= bit;
             }
         }
     block.m_edgeCellsValid = true;
-    return block.m_edgeCells.data();
+    return edge;
 }
 
 bool PathfindZoneManager::blockTouchesLayerAt(int32_t x, int32_t y) const

@@ -23,17 +23,26 @@ class GridPathfinder;
 class PathfindCell;
 class Xfer;
 
-// What the block-level search reads of one cell on a block's edge, taken from the zones alone:
-// the cell's zone and, for a plain ground mover without and with the crusher join (index 0 and
-// 1), the cell's zone inside its block, the zone inside its block of the cell across the edge, and
-// whether the mover joins the two. Cells past the map are marked missing.
-struct PathfindEdgeCell {
-    uint16_t cellZone = 0;
-    std::array<uint16_t, 2> blockZone{};
-    std::array<uint16_t, 2> acrossZone{};
-    std::array<bool, 2> joins{};
-    bool exists = false;
-    bool acrossExists = false;
+// What the block-level search reads of the cells on a block's edge (four edges of ten cells, in
+// the search's order), taken from the zones alone, for a plain ground mover without and with the
+// crusher join (case 0 and 1). Every popped node reads one case's facts of all forty cells, so each
+// case keeps them in a few bytes a cell: whether the cell lies on the map, its zone inside its
+// block, the zone inside its block of the cell across the edge, and whether the search may step
+// across there (the cell across lies on the map, the cell's zone is its zone inside the block, and
+// the mover joins that zone with the one across).
+struct PathfindEdgeFacts {
+    static constexpr int32_t CELL_COUNT = 40;
+    struct Case {
+        // Bit k for edge cell k.
+        uint64_t present = 0;
+        uint64_t steps = 0;
+        std::array<uint16_t, CELL_COUNT> blockZone{};
+        std::array<uint16_t, CELL_COUNT> acrossZone{};
+
+        bool isPresent(int32_t k) const { return (present >> k & 1) != 0; }
+        bool stepsAcross(int32_t k) const { return (steps >> k & 1) != 0; }
+    };
+    std::array<Case, 2> cases{};
 };
 
 class PathfindZoneBlock {
@@ -61,7 +70,8 @@ public:
 
 private:
     friend class PathfindZoneManager;
-    std::array<PathfindEdgeCell, EDGE_COUNT * CELLS_PER_EDGE> m_edgeCells{};
+    PathfindEdgeFacts m_edgeCells;
+    static_assert(EDGE_COUNT * CELLS_PER_EDGE == PathfindEdgeFacts::CELL_COUNT);
     bool m_edgeCellsValid = false;
 
     enum { CLIFF, WATER, RUBBLE, CRUSHER, ARRAY_COUNT };
@@ -114,7 +124,7 @@ public:
     // The cells on the edges of block (bx, by) in the block-level search's visiting order (edge e,
     // then the k-th cell from the middle outward), each with its zone facts; derived from the
     // zones when first asked after they changed (numbering, a fill after an obstacle change, a load).
-    const PathfindEdgeCell* edgeCells(int32_t bx, int32_t by, GridPathfinder& grid);
+    const PathfindEdgeFacts& edgeCells(int32_t bx, int32_t by, GridPathfinder& grid);
     static ICoord2D edgeCellAt(int32_t bx, int32_t by, int32_t edge, int32_t k)
     {
         static constexpr int32_t OFFSETS[PathfindZoneBlock::CELLS_PER_EDGE] = {0, 1, -1, 2, -2, 3, -3, 4, -4, -5};
