@@ -6,24 +6,24 @@
 
 PathfindCellInfoPool::PathfindCellInfoPool() : m_records(POOL_SIZE)
 {
+    m_free.reserve(POOL_SIZE);
     releaseAll();
 }
 
 void PathfindCellInfoPool::releaseAll()
 {
-    m_firstFree = nullptr;
+    // The first record is taken first.
+    m_free.clear();
     for (auto it = m_records.rbegin(); it != m_records.rend(); ++it) {
         clear(*it, nullptr, 0, 0);
-        it->nextFree = m_firstFree;
-        m_firstFree = &*it;
+        m_free.push_back(&*it);
     }
     m_freeCount = POOL_SIZE;
-    m_firstFreeReserve = nullptr;
+    m_freeReserve.clear();
     for (PathfindCellInfo& info : m_reserve) {
         clear(info, nullptr, 0, 0);
         info.reserve = true;
-        info.nextFree = m_firstFreeReserve;
-        m_firstFreeReserve = &info;
+        m_freeReserve.push_back(&info);
     }
     m_reserveInUse = 0;
 }
@@ -40,52 +40,57 @@ void PathfindCellInfoPool::clear(PathfindCellInfo& info, PathfindCell* cell, int
     info.y = y;
 }
 
-PathfindCellInfo* PathfindCellInfoPool::allocate(PathfindCell* cell, int32_t x, int32_t y)
+PathfindCellInfo* PathfindCellInfoPool::take(std::vector<PathfindCellInfo*>& free, PathfindCell* cell, int32_t x, int32_t y)
 {
-    if (m_firstFree == nullptr) {
-        ++m_failures;
-        return nullptr;
+    PathfindCellInfo* info = free.back();
+    free.pop_back();
+    if (!free.empty()) {
+        // The next take writes the whole record: its lines are on their way before it is asked for.
+        const char* next = reinterpret_cast<const char*>(free.back());
+        __builtin_prefetch(next, 1);
+        __builtin_prefetch(next + sizeof(PathfindCellInfo) - 1, 1);
     }
-    PathfindCellInfo* info = m_firstFree;
-    m_firstFree = info->nextFree;
-    --m_freeCount;
     clear(*info, cell, x, y);
     info->free = false;
     return info;
+}
+
+PathfindCellInfo* PathfindCellInfoPool::allocate(PathfindCell* cell, int32_t x, int32_t y)
+{
+    if (m_free.empty()) {
+        ++m_failures;
+        return nullptr;
+    }
+    --m_freeCount;
+    return take(m_free, cell, x, y);
 }
 
 PathfindCellInfo* PathfindCellInfoPool::allocateForObstacle(PathfindCell* cell, int32_t x, int32_t y)
 {
     if (PathfindCellInfo* info = allocate(cell, x, y))
         return info;
-    if (m_firstFreeReserve == nullptr) {
+    if (m_freeReserve.empty()) {
         m_reserve.emplace_back();
         m_reserve.back().reserve = true;
-        m_firstFreeReserve = &m_reserve.back();
+        m_freeReserve.push_back(&m_reserve.back());
     }
-    PathfindCellInfo* info = m_firstFreeReserve;
-    m_firstFreeReserve = info->nextFree;
     ++m_reserveInUse;
-    clear(*info, cell, x, y);
-    info->free = false;
-    return info;
+    return take(m_freeReserve, cell, x, y);
 }
 
 void PathfindCellInfoPool::release(PathfindCellInfo* info)
 {
     if (info == nullptr || info->free)
         return;
-    // A record is cleared when it is taken again; here it only goes back on its free list.
+    // A record is cleared when it is taken again; here it only goes back on its free stack.
     info->free = true;
     info->cell = nullptr;
     if (info->reserve) {
-        info->nextFree = m_firstFreeReserve;
-        m_firstFreeReserve = info;
+        m_freeReserve.push_back(info);
         --m_reserveInUse;
         return;
     }
-    info->nextFree = m_firstFree;
-    m_firstFree = info;
+    m_free.push_back(info);
     ++m_freeCount;
 }
 

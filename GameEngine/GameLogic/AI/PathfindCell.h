@@ -75,7 +75,6 @@ struct PathfindCellInfo {
     bool closed = false;
     // A reserve record (taken only for obstacles once the pool was empty).
     bool reserve = false;
-    PathfindCellInfo* nextFree = nullptr;
 
     // Path search state: the cell this one was reached from, the costs (total = so far + estimate),
     // the position in the open-list heap (NOT_IN_HEAP when it holds none), whether the search stepped
@@ -123,11 +122,15 @@ public:
 
 private:
     static void clear(PathfindCellInfo& info, PathfindCell* cell, int32_t x, int32_t y);
+    // Takes the top of a free stack (not empty), cleared for the cell, and fetches the next ahead.
+    static PathfindCellInfo* take(std::vector<PathfindCellInfo*>& free, PathfindCell* cell, int32_t x, int32_t y);
 
+    // The free records of the pool and of the reserve, each a stack whose top is taken next. Kept
+    // apart from the records so that a take reads no cold record; the next one is fetched ahead.
     std::vector<PathfindCellInfo> m_records;
     std::deque<PathfindCellInfo> m_reserve;
-    PathfindCellInfo* m_firstFree = nullptr;
-    PathfindCellInfo* m_firstFreeReserve = nullptr;
+    std::vector<PathfindCellInfo*> m_free;
+    std::vector<PathfindCellInfo*> m_freeReserve;
     int32_t m_freeCount = 0;
     int32_t m_failures = 0;
     int32_t m_reserveInUse = 0;
