@@ -22,7 +22,6 @@ void PathfindCellInfoPool::releaseAll()
     m_freeReserve.clear();
     for (PathfindCellInfo& info : m_reserve) {
         clear(info, nullptr, 0, 0);
-        info.reserve = true;
         m_freeReserve.push_back(&info);
     }
     m_reserveInUse = 0;
@@ -30,14 +29,13 @@ void PathfindCellInfoPool::releaseAll()
 
 void PathfindCellInfoPool::clear(PathfindCellInfo& info, PathfindCell* cell, int32_t x, int32_t y)
 {
-    const bool reserve = info.reserve;
     const uint16_t kept = info.keptFlags;
     info = PathfindCellInfo{};
-    info.reserve = reserve;
-    info.keptFlags = kept;
+    info.keptFlags = kept & 0x3FF;
     info.cell = cell;
-    info.x = x;
-    info.y = y;
+    // Cells exist only inside the grid, whose sides are at most 2,048 cells.
+    info.x = static_cast<int16_t>(x);
+    info.y = static_cast<int16_t>(y);
 }
 
 PathfindCellInfo* PathfindCellInfoPool::take(std::vector<PathfindCellInfo*>& free, PathfindCell* cell, int32_t x, int32_t y)
@@ -45,10 +43,8 @@ PathfindCellInfo* PathfindCellInfoPool::take(std::vector<PathfindCellInfo*>& fre
     PathfindCellInfo* info = free.back();
     free.pop_back();
     if (!free.empty()) {
-        // The next take writes the whole record: its lines are on their way before it is asked for.
-        const char* next = reinterpret_cast<const char*>(free.back());
-        __builtin_prefetch(next, 1);
-        __builtin_prefetch(next + sizeof(PathfindCellInfo) - 1, 1);
+        // The next take writes the whole record: its line is on its way before it is asked for.
+        __builtin_prefetch(free.back(), 1);
     }
     clear(*info, cell, x, y);
     info->free = false;
@@ -71,7 +67,6 @@ PathfindCellInfo* PathfindCellInfoPool::allocateForObstacle(PathfindCell* cell, 
         return info;
     if (m_freeReserve.empty()) {
         m_reserve.emplace_back();
-        m_reserve.back().reserve = true;
         m_freeReserve.push_back(&m_reserve.back());
     }
     ++m_reserveInUse;
@@ -85,7 +80,7 @@ void PathfindCellInfoPool::release(PathfindCellInfo* info)
     // A record is cleared when it is taken again; here it only goes back on its free stack.
     info->free = true;
     info->cell = nullptr;
-    if (info->reserve) {
+    if (indexOf(info) < 0) {
         m_freeReserve.push_back(info);
         --m_reserveInUse;
         return;

@@ -57,40 +57,40 @@ inline int32_t cellCoordinate(float value)
     return static_cast<float>(truncated) > cells ? truncated - 1 : truncated;
 }
 
-struct PathfindCellInfo {
+// One cache line: the hot search fields come first and every flag shares one 16-bit unit. Grid
+// coordinates fit 16 bits (a side has at most 2,048 cells).
+struct alignas(64) PathfindCellInfo {
     // Search links and costs belong to the path search; the map side only reads whether they are set.
     PathfindCellInfo* nextOpen = nullptr;
     PathfindCellInfo* prevOpen = nullptr;
     PathfindCell* cell = nullptr;
-    int32_t x = 0;
-    int32_t y = 0;
-    ObjectID goalUnitID = INVALID_ID;
-    ObjectID posUnitID = INVALID_ID;
-    ObjectID pinnedUnitID = INVALID_ID;
-    ObjectID obstacleID = INVALID_ID;
-    bool free = true;
-    bool obstacleIsFence = false;
-    bool obstacleCanSeeThrough = false;
-    bool open = false;
-    bool closed = false;
-    // A reserve record (taken only for obstacles once the pool was empty).
-    bool reserve = false;
-
     // Path search state: the cell this one was reached from, the costs (total = so far + estimate),
     // the position in the open-list heap (NOT_IN_HEAP when it holds none), whether the search stepped
     // in over allied units, and the line-of-sight memo (generation x 2, plus 1 when blocked).
     static constexpr uint16_t NOT_IN_HEAP = 0xFFFF;
     PathfindCellInfo* parent = nullptr;
+    int16_t x = 0;
+    int16_t y = 0;
     uint16_t totalCost = 0;
     uint16_t costSoFar = 0;
     uint16_t heapIndex = NOT_IN_HEAP;
-    bool passesAllies = false;
-    uint32_t lineMemo = 0;
     // Ten bits that belong to the record, not to its current cell: kept when it is taken again.
-    uint16_t keptFlags = 0;
+    uint16_t keptFlags : 10 = 0;
+    bool free : 1 = true;
+    bool obstacleIsFence : 1 = false;
+    bool obstacleCanSeeThrough : 1 = false;
+    bool open : 1 = false;
+    bool closed : 1 = false;
+    bool passesAllies : 1 = false;
+    uint32_t lineMemo = 0;
+    ObjectID goalUnitID = INVALID_ID;
+    ObjectID posUnitID = INVALID_ID;
+    ObjectID pinnedUnitID = INVALID_ID;
+    ObjectID obstacleID = INVALID_ID;
 
     bool inSearchList() const { return nextOpen != nullptr || prevOpen != nullptr || open || closed; }
 };
+static_assert(sizeof(PathfindCellInfo) == 64, "a search record spans one cache line");
 
 class PathfindCellInfoPool {
 public:
