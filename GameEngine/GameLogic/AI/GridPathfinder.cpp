@@ -230,7 +230,7 @@ void GridPathfinder::classifyMap()
     markNearCliff();
     for (PathfindCell& cell : m_map)
         if (cell.isNearCliff() && cell.getType() == CELL_CLEAR)
-            cell.setType(cell.getObstacleID() != INVALID_ID ? CELL_OBSTACLE : CELL_CLIFF);
+            cell.setType(cell.getObstacleID(m_pool) != INVALID_ID ? CELL_OBSTACLE : CELL_CLIFF);
     markNearCliff();
     for (int32_t i = 0; i < LAYER_WALL; ++i)
         if (!m_layers[static_cast<std::size_t>(i)].isUnused())
@@ -688,11 +688,11 @@ std::vector<int32_t> GridPathfinder::deepCellDump() const
     for (int32_t x = m_extent.lo.x; x <= m_extent.hi.x; ++x)
         for (int32_t y = m_extent.lo.y; y <= m_extent.hi.y; ++y) {
             const PathfindCell* cell = groundCell(x, y);
-            values.insert(values.end(), {x, y, static_cast<int32_t>(cell->getGoalUnitID()),
-                                         static_cast<int32_t>(cell->getPosUnitID()),
-                                         static_cast<int32_t>(cell->getPinnedUnitID()),
-                                         static_cast<int32_t>(cell->getObstacleID()), cell->getType(), cell->getUnits(),
-                                         cell->getZone()});
+            values.insert(values.end(), {x, y, static_cast<int32_t>(cell->getGoalUnitID(m_pool)),
+                                         static_cast<int32_t>(cell->getPosUnitID(m_pool)),
+                                         static_cast<int32_t>(cell->getPinnedUnitID(m_pool)),
+                                         static_cast<int32_t>(cell->getObstacleID(m_pool)), cell->getType(),
+                                         cell->getUnits(), cell->getZone()});
         }
     return values;
 }

@@ -162,9 +162,9 @@ public:
         const PathfindCellType type = cell->getType();
         if ((surfaces & surfacesForCellType(type)) != 0)
             return true;
-        if (m_ignoreObstacleID != INVALID_ID && type == CELL_OBSTACLE && cell->getObstacleID() == m_ignoreObstacleID)
+        if (m_ignoreObstacleID != INVALID_ID && type == CELL_OBSTACLE && cell->getObstacleID(m_pool) == m_ignoreObstacleID)
             return true;
-        return isCrusher && cell->isObstacleFence();
+        return isCrusher && cell->isObstacleFence(m_pool);
     }
     bool isCellUsableForSurfaces(int32_t layer, const Locomotor& locomotor, const Coord3D& position) override;
     Locomotor* chooseLocomotorForCell(int32_t layer, const LocomotorSet& set, const Coord3D& position);

@@ -14,15 +14,15 @@ void PathfindCellInfoPool::releaseAll()
 {
     // The first record is taken first.
     m_free.clear();
-    for (auto it = m_records.rbegin(); it != m_records.rend(); ++it) {
-        clear(*it, nullptr, 0, 0);
-        m_free.push_back(&*it);
+    for (uint32_t handle = POOL_SIZE; handle > 0; --handle) {
+        clear(*record(handle), nullptr, 0, 0);
+        m_free.push_back(handle);
     }
     m_freeCount = POOL_SIZE;
     m_freeReserve.clear();
-    for (PathfindCellInfo& info : m_reserve) {
-        clear(info, nullptr, 0, 0);
-        m_freeReserve.push_back(&info);
+    for (std::size_t i = 0; i < m_reserve.size(); ++i) {
+        clear(m_reserve[i], nullptr, 0, 0);
+        m_freeReserve.push_back(static_cast<uint32_t>(POOL_SIZE + 1 + i));
     }
     m_reserveInUse = 0;
 }
@@ -38,60 +38,62 @@ void PathfindCellInfoPool::clear(PathfindCellInfo& info, PathfindCell* cell, int
     info.y = static_cast<int16_t>(y);
 }
 
-PathfindCellInfo* PathfindCellInfoPool::take(std::vector<PathfindCellInfo*>& free, PathfindCell* cell, int32_t x, int32_t y)
+uint32_t PathfindCellInfoPool::take(std::vector<uint32_t>& free, PathfindCell* cell, int32_t x, int32_t y)
 {
-    PathfindCellInfo* info = free.back();
+    const uint32_t handle = free.back();
     free.pop_back();
     if (!free.empty()) {
         // The next take writes the whole record: its line is on its way before it is asked for.
-        __builtin_prefetch(free.back(), 1);
+        __builtin_prefetch(record(free.back()), 1);
     }
+    PathfindCellInfo* info = record(handle);
     clear(*info, cell, x, y);
     info->free = false;
-    return info;
+    return handle;
 }
 
-PathfindCellInfo* PathfindCellInfoPool::allocate(PathfindCell* cell, int32_t x, int32_t y)
+uint32_t PathfindCellInfoPool::allocate(PathfindCell* cell, int32_t x, int32_t y)
 {
     if (m_free.empty()) {
         ++m_failures;
-        return nullptr;
+        return 0;
     }
     --m_freeCount;
     return take(m_free, cell, x, y);
 }
 
-PathfindCellInfo* PathfindCellInfoPool::allocateForObstacle(PathfindCell* cell, int32_t x, int32_t y)
+uint32_t PathfindCellInfoPool::allocateForObstacle(PathfindCell* cell, int32_t x, int32_t y)
 {
-    if (PathfindCellInfo* info = allocate(cell, x, y))
-        return info;
+    if (const uint32_t handle = allocate(cell, x, y))
+        return handle;
     if (m_freeReserve.empty()) {
         m_reserve.emplace_back();
-        m_freeReserve.push_back(&m_reserve.back());
+        m_freeReserve.push_back(static_cast<uint32_t>(POOL_SIZE + m_reserve.size()));
     }
     ++m_reserveInUse;
     return take(m_freeReserve, cell, x, y);
 }
 
-void PathfindCellInfoPool::release(PathfindCellInfo* info)
+void PathfindCellInfoPool::release(uint32_t handle)
 {
+    PathfindCellInfo* info = record(handle);
     if (info == nullptr || info->free)
         return;
     // A record is cleared when it is taken again; here it only goes back on its free stack.
     info->free = true;
     info->cell = nullptr;
-    if (indexOf(info) < 0) {
-        m_freeReserve.push_back(info);
+    if (handle > POOL_SIZE) {
+        m_freeReserve.push_back(handle);
         --m_reserveInUse;
         return;
     }
-    m_free.push_back(info);
+    m_free.push_back(handle);
     ++m_freeCount;
 }
 
 void PathfindCell::setType(PathfindCellType type)
 {
-    setTypeNibble(getObstacleID() != INVALID_ID ? CELL_OBSTACLE : type);
+    setTypeNibble((m_typeAndUnits & OBSTACLE_HELD) != 0 ? CELL_OBSTACLE : type);
 }
 
 void PathfindCell::reset(PathfindCellInfoPool& pool)
@@ -99,26 +101,26 @@ void PathfindCell::reset(PathfindCellInfoPool& pool)
     m_typeAndUnits = CELL_CLEAR;
     m_flags = 0;
     m_layers = 0x10;
-    if (m_info != nullptr) {
+    if (m_info != 0) {
         pool.release(m_info);
-        m_info = nullptr;
+        m_info = 0;
     }
 }
 
 void PathfindCell::releaseInfo(PathfindCellInfoPool& pool)
 {
-    if (m_info == nullptr || getType() == CELL_OBSTACLE || getUnits() != UNITS_NONE || isPinned() ||
-        m_info->inSearchList())
+    if (m_info == 0 || getType() == CELL_OBSTACLE || getUnits() != UNITS_NONE || isPinned() ||
+        getInfo(pool)->inSearchList())
         return;
     pool.release(m_info);
-    m_info = nullptr;
+    m_info = 0;
 }
 
 bool PathfindCell::ensureInfo(PathfindCellInfoPool& pool, int32_t x, int32_t y)
 {
-    if (m_info == nullptr)
+    if (m_info == 0)
         m_info = pool.allocate(this, x, y);
-    return m_info != nullptr;
+    return m_info != 0;
 }
 
 bool PathfindCell::setObstacle(PathfindCellInfoPool& pool, const Object& object, bool isFence, int32_t x, int32_t y)
@@ -128,19 +130,22 @@ bool PathfindCell::setObstacle(PathfindCellInfoPool& pool, const Object& object,
     const BodyModuleInterface* body = object.getBodyModule();
     if (body != nullptr && body->getDamageState() == BODY_RUBBLE) {
         setTypeNibble(CELL_RUBBLE);
-        if (m_info != nullptr) {
-            m_info->obstacleID = INVALID_ID;
+        if (m_info != 0) {
+            getInfo(pool)->obstacleID = INVALID_ID;
+            setObstacleHeld(false);
             releaseInfo(pool);
         }
         return true;
     }
     setTypeNibble(CELL_OBSTACLE);
-    if (m_info == nullptr)
+    if (m_info == 0)
         m_info = pool.allocateForObstacle(this, x, y);
     static const KindOfType seeThrough = KindOfMaskType::bitOf("CAN_SEE_THROUGH_STRUCTURE");
-    m_info->obstacleID = object.getID();
-    m_info->obstacleIsFence = isFence;
-    m_info->obstacleCanSeeThrough = object.hasKindOf(seeThrough);
+    PathfindCellInfo* info = getInfo(pool);
+    info->obstacleID = object.getID();
+    setObstacleHeld(object.getID() != INVALID_ID);
+    info->obstacleIsFence = isFence;
+    info->obstacleCanSeeThrough = object.hasKindOf(seeThrough);
     return true;
 }
 
@@ -150,11 +155,13 @@ bool PathfindCell::removeObstacle(PathfindCellInfoPool& pool, ObjectID id)
         setTypeNibble(CELL_CLEAR);
         return true;
     }
-    if (m_info == nullptr || m_info->obstacleID != id)
+    PathfindCellInfo* info = getInfo(pool);
+    if (info == nullptr || info->obstacleID != id)
         return false;
-    m_info->obstacleID = INVALID_ID;
-    m_info->obstacleIsFence = false;
-    m_info->obstacleCanSeeThrough = false;
+    info->obstacleID = INVALID_ID;
+    setObstacleHeld(false);
+    info->obstacleIsFence = false;
+    info->obstacleCanSeeThrough = false;
     setTypeNibble(CELL_CLEAR);
     releaseInfo(pool);
     return true;
@@ -165,19 +172,21 @@ void PathfindCell::setGoalUnit(PathfindCellInfoPool& pool, ObjectID id, int32_t 
     if (id != INVALID_ID) {
         if (!ensureInfo(pool, x, y))
             return;
-        m_info->goalUnitID = id;
-        if (m_info->posUnitID == id)
+        PathfindCellInfo* info = getInfo(pool);
+        info->goalUnitID = id;
+        if (info->posUnitID == id)
             setUnits(UNITS_GOAL_AND_PRESENT);
-        else if (m_info->posUnitID != INVALID_ID)
+        else if (info->posUnitID != INVALID_ID)
             setUnits(UNITS_GOAL_OTHER_PRESENT);
         else
             setUnits(UNITS_GOAL);
         return;
     }
-    if (m_info == nullptr)
+    PathfindCellInfo* info = getInfo(pool);
+    if (info == nullptr)
         return;
-    m_info->goalUnitID = INVALID_ID;
-    if (m_info->posUnitID != INVALID_ID) {
+    info->goalUnitID = INVALID_ID;
+    if (info->posUnitID != INVALID_ID) {
         setUnits(UNITS_PRESENT);
     } else {
         setUnits(UNITS_NONE);
@@ -188,23 +197,26 @@ void PathfindCell::setGoalUnit(PathfindCellInfoPool& pool, ObjectID id, int32_t 
 void PathfindCell::setPosUnit(PathfindCellInfoPool& pool, ObjectID id, int32_t x, int32_t y)
 {
     if (id != INVALID_ID) {
-        if (m_info != nullptr && m_info->goalUnitID != INVALID_ID && m_info->goalUnitID == m_info->posUnitID)
+        if (const PathfindCellInfo* known = getInfo(pool);
+            known != nullptr && known->goalUnitID != INVALID_ID && known->goalUnitID == known->posUnitID)
             return; // an object stands on its own goal here
         if (!ensureInfo(pool, x, y))
             return;
-        m_info->posUnitID = id;
-        if (m_info->goalUnitID == id)
+        PathfindCellInfo* info = getInfo(pool);
+        info->posUnitID = id;
+        if (info->goalUnitID == id)
             setUnits(UNITS_GOAL_AND_PRESENT);
-        else if (m_info->goalUnitID != INVALID_ID)
+        else if (info->goalUnitID != INVALID_ID)
             setUnits(UNITS_GOAL_OTHER_PRESENT);
         else
             setUnits(UNITS_PRESENT);
         return;
     }
-    if (m_info == nullptr)
+    PathfindCellInfo* info = getInfo(pool);
+    if (info == nullptr)
         return;
-    m_info->posUnitID = INVALID_ID;
-    if (m_info->goalUnitID != INVALID_ID) {
+    info->posUnitID = INVALID_ID;
+    if (info->goalUnitID != INVALID_ID) {
         setUnits(UNITS_GOAL);
     } else {
         setUnits(UNITS_NONE);
@@ -217,13 +229,14 @@ void PathfindCell::setPinnedUnit(PathfindCellInfoPool& pool, ObjectID id, int32_
     if (id != INVALID_ID) {
         if (!ensureInfo(pool, x, y))
             return;
-        m_info->pinnedUnitID = id;
+        getInfo(pool)->pinnedUnitID = id;
         m_flags = static_cast<uint16_t>(m_flags | CELL_FLAG_PINNED);
         return;
     }
     m_flags = static_cast<uint16_t>(m_flags & ~CELL_FLAG_PINNED);
-    if (m_info == nullptr)
+    PathfindCellInfo* info = getInfo(pool);
+    if (info == nullptr)
         return;
-    m_info->pinnedUnitID = INVALID_ID;
+    info->pinnedUnitID = INVALID_ID;
     releaseInfo(pool);
 }

@@ -100,12 +100,23 @@ public:
     PathfindCellInfoPool(const PathfindCellInfoPool&) = delete;
     PathfindCellInfoPool& operator=(const PathfindCellInfoPool&) = delete;
 
-    // A cleared record for the cell at (x, y); null when all 30,000 are in use (the failure count
+    // Records are named by handles: 0 none, 1..POOL_SIZE the pool's records, past that the reserve's.
+    PathfindCellInfo* record(uint32_t handle)
+    {
+        if (handle == 0)
+            return nullptr;
+        return handle <= POOL_SIZE ? &m_records[handle - 1] : &m_reserve[handle - POOL_SIZE - 1];
+    }
+    const PathfindCellInfo* record(uint32_t handle) const
+    {
+        return const_cast<PathfindCellInfoPool*>(this)->record(handle);
+    }
+    // A cleared record for the cell at (x, y); 0 when all 30,000 are in use (the failure count
     // grows).
-    PathfindCellInfo* allocate(PathfindCell* cell, int32_t x, int32_t y);
-    // As allocate, but never null: past the pool, a reserve record.
-    PathfindCellInfo* allocateForObstacle(PathfindCell* cell, int32_t x, int32_t y);
-    void release(PathfindCellInfo* info);
+    uint32_t allocate(PathfindCell* cell, int32_t x, int32_t y);
+    // As allocate, but never 0: past the pool, a reserve record.
+    uint32_t allocateForObstacle(PathfindCell* cell, int32_t x, int32_t y);
+    void release(uint32_t handle);
 
     int32_t freeCount() const { return m_freeCount; }
     int32_t failureCount() const { return m_failures; }
@@ -123,14 +134,14 @@ public:
 private:
     static void clear(PathfindCellInfo& info, PathfindCell* cell, int32_t x, int32_t y);
     // Takes the top of a free stack (not empty), cleared for the cell, and fetches the next ahead.
-    static PathfindCellInfo* take(std::vector<PathfindCellInfo*>& free, PathfindCell* cell, int32_t x, int32_t y);
+    uint32_t take(std::vector<uint32_t>& free, PathfindCell* cell, int32_t x, int32_t y);
 
     // The free records of the pool and of the reserve, each a stack whose top is taken next. Kept
     // apart from the records so that a take reads no cold record; the next one is fetched ahead.
     std::vector<PathfindCellInfo> m_records;
     std::deque<PathfindCellInfo> m_reserve;
-    std::vector<PathfindCellInfo*> m_free;
-    std::vector<PathfindCellInfo*> m_freeReserve;
+    std::vector<uint32_t> m_free;
+    std::vector<uint32_t> m_freeReserve;
     int32_t m_freeCount = 0;
     int32_t m_failures = 0;
     int32_t m_reserveInUse = 0;
@@ -142,7 +153,7 @@ public:
     static constexpr uint16_t CELL_FLAG_PINNED = 0x4000;
     static constexpr uint16_t CELL_FLAG_NEAR_CLIFF = 0x8000;
 
-    PathfindCellType getType() const { return static_cast<PathfindCellType>(m_typeAndUnits & 0x0F); }
+    PathfindCellType getType() const { return static_cast<PathfindCellType>(m_typeAndUnits & TYPE_MASK); }
     PathfindCellUnits getUnits() const { return static_cast<PathfindCellUnits>(m_typeAndUnits >> 4); }
     // The cell's layer (1 ground, 2..15) and the layer it connects to (0 none).
     int32_t getLayer() const { return m_layers >> 4; }
@@ -160,16 +171,24 @@ public:
     uint16_t getFlags() const { return m_flags; }
     uint8_t getRawLayers() const { return m_layers; }
 
-    const PathfindCellInfo* getInfo() const { return m_info; }
-    PathfindCellInfo* getInfo() { return m_info; }
+    // The cell's record lives in the pool that gave it.
+    bool hasInfo() const { return m_info != 0; }
+    const PathfindCellInfo* getInfo(const PathfindCellInfoPool& pool) const { return pool.record(m_info); }
+    PathfindCellInfo* getInfo(PathfindCellInfoPool& pool) { return pool.record(m_info); }
     // Takes a record for the cell at (x, y) unless it has one; false when the pool is empty.
     bool allocateInfo(PathfindCellInfoPool& pool, int32_t x, int32_t y) { return ensureInfo(pool, x, y); }
-    ObjectID getObstacleID() const { return m_info != nullptr ? m_info->obstacleID : INVALID_ID; }
-    ObjectID getGoalUnitID() const { return m_info != nullptr ? m_info->goalUnitID : INVALID_ID; }
-    ObjectID getPosUnitID() const { return m_info != nullptr ? m_info->posUnitID : INVALID_ID; }
-    ObjectID getPinnedUnitID() const { return m_info != nullptr ? m_info->pinnedUnitID : INVALID_ID; }
-    bool isObstacleFence() const { return m_info != nullptr && m_info->obstacleIsFence; }
-    bool isObstacleSeeThrough() const { return m_info != nullptr && m_info->obstacleCanSeeThrough; }
+    ObjectID getObstacleID(const PathfindCellInfoPool& pool) const { return hasInfo() ? getInfo(pool)->obstacleID : INVALID_ID; }
+    ObjectID getGoalUnitID(const PathfindCellInfoPool& pool) const { return hasInfo() ? getInfo(pool)->goalUnitID : INVALID_ID; }
+    ObjectID getPosUnitID(const PathfindCellInfoPool& pool) const { return hasInfo() ? getInfo(pool)->posUnitID : INVALID_ID; }
+    ObjectID getPinnedUnitID(const PathfindCellInfoPool& pool) const
+    {
+        return hasInfo() ? getInfo(pool)->pinnedUnitID : INVALID_ID;
+    }
+    bool isObstacleFence(const PathfindCellInfoPool& pool) const { return hasInfo() && getInfo(pool)->obstacleIsFence; }
+    bool isObstacleSeeThrough(const PathfindCellInfoPool& pool) const
+    {
+        return hasInfo() && getInfo(pool)->obstacleCanSeeThrough;
+    }
 
     // A cell whose info holds an obstacle stays CELL_OBSTACLE whatever is asked.
     void setType(PathfindCellType type);
@@ -193,12 +212,23 @@ private:
     }
     void setTypeNibble(PathfindCellType type)
     {
-        m_typeAndUnits = static_cast<uint8_t>((m_typeAndUnits & 0xF0) | static_cast<uint8_t>(type));
+        m_typeAndUnits = static_cast<uint8_t>((m_typeAndUnits & ~TYPE_MASK) | static_cast<uint8_t>(type));
     }
+    void setObstacleHeld(bool held)
+    {
+        m_typeAndUnits =
+            static_cast<uint8_t>(held ? (m_typeAndUnits | OBSTACLE_HELD) : (m_typeAndUnits & ~OBSTACLE_HELD));
+    }
+
+    // The low nibble holds the type in three bits and whether the record holds an obstacle id (so the
+    // type is kept without a look at the record); the high nibble the units.
+    static constexpr uint8_t TYPE_MASK = 0x07;
+    static constexpr uint8_t OBSTACLE_HELD = 0x08;
     bool ensureInfo(PathfindCellInfoPool& pool, int32_t x, int32_t y);
 
-    PathfindCellInfo* m_info = nullptr;
+    uint32_t m_info = 0;
     uint16_t m_flags = 0;
     uint8_t m_typeAndUnits = CELL_CLEAR;
     uint8_t m_layers = 0x10;
 };
+static_assert(sizeof(PathfindCell) == 8, "eight cells share a cache line");

@@ -161,7 +161,7 @@ bool GridPathfinder::checkForMovement(const Object* object, MovementCheck& check
                 ignoreID = ignoredObstacleOf(object);
                 ignoreKnown = true;
             }
-            const ObjectID standing = cell->getPosUnitID();
+            const ObjectID standing = cell->getPosUnitID(m_pool);
             if (standing == object->getID() || standing == ignoreID)
                 continue;
             const Object* unit = findObject(standing);
@@ -203,18 +203,18 @@ bool GridPathfinder::checkDestination(const Object* object, int32_t x0, int32_t 
             if (cell == nullptr)
                 return false;
             if (lands) {
-                if (cell->isPinned() && cell->getPinnedUnitID() != self)
+                if (cell->isPinned() && cell->getPinnedUnitID(m_pool) != self)
                     return false;
                 continue;
             }
             const PathfindCellType type = cell->getType();
-            if (type == CELL_OBSTACLE && !(ignoreID != INVALID_ID && cell->getObstacleID() == ignoreID))
+            if (type == CELL_OBSTACLE && !(ignoreID != INVALID_ID && cell->getObstacleID(m_pool) == ignoreID))
                 return false;
             if (type == CELL_BRIDGE_IMPASSABLE || type == CELL_IMPASSABLE)
                 return false;
             if (cell->getUnits() == UNITS_NONE)
                 continue;
-            const ObjectID goal = cell->getGoalUnitID();
+            const ObjectID goal = cell->getGoalUnitID(m_pool);
             if (goal == INVALID_ID || goal == self || goal == ignoreID)
                 continue;
             if (object == nullptr)
@@ -244,9 +244,10 @@ int32_t GridPathfinder::clearanceAt(bool isCrusher, int32_t x0, int32_t y0, int3
                 const PathfindCell* cell = layerOrGroundCell(layer, x, y);
                 if (cell == nullptr)
                     return 0;
-                bool blocks = cell->getType() != CELL_CLEAR && !(isCrusher && cell->getType() == CELL_OBSTACLE && cell->isObstacleFence());
+                bool blocks = cell->getType() != CELL_CLEAR &&
+                              !(isCrusher && cell->getType() == CELL_OBSTACLE && cell->isObstacleFence(m_pool));
                 if (!blocks && n > 1 && cell->getUnits() == UNITS_GOAL_AND_PRESENT)
-                    if (const Object* unit = findObject(cell->getPosUnitID()))
+                    if (const Object* unit = findObject(cell->getPosUnitID(m_pool)))
                         blocks = isCrusher ? unit->getCrushableLevel() > 1 : unit->getCrushableLevel() != 0;
                 if (blocks) {
                     blocked = true;
@@ -431,15 +432,15 @@ bool GridPathfinder::isAttackViewBlockedByObstacle(const Object& attacker, const
                                        INVALID_ID};
     if (victim != nullptr)
         if (const PathfindCell* victimCell = cellAtWorld(LAYER_GROUND, *victim->getPosition()))
-            seeThrough[5] = victimCell->getObstacleID();
+            seeThrough[5] = victimCell->getObstacleID(m_pool);
     const int32_t blocked = iterateCellsAlongLine(attackerPos, victimPos, layer, [&](PathfindCell*, PathfindCell* cell, int32_t, int32_t) {
         if (cellsToSkip > 0) {
             --cellsToSkip;
             return 0;
         }
-        if (cell->getType() != CELL_OBSTACLE || cell->isObstacleSeeThrough())
+        if (cell->getType() != CELL_OBSTACLE || cell->isObstacleSeeThrough(m_pool))
             return 0;
-        const ObjectID obstacle = cell->getObstacleID();
+        const ObjectID obstacle = cell->getObstacleID(m_pool);
         return std::find(seeThrough.begin(), seeThrough.end(), obstacle) != seeThrough.end() && obstacle != INVALID_ID ? 0 : 1;
     });
     return blocked != 0;

@@ -99,7 +99,7 @@ void GridPathfinder::paintFootprint(const PathfindFootprint& footprint, ICoord2D
     const auto paint = [&](PathfindCell* cell, int32_t x, int32_t y) {
         if (cell == nullptr)
             return;
-        if (onlyWhere != INVALID_ID && (position ? cell->getPosUnitID() : cell->getGoalUnitID()) != onlyWhere)
+        if (onlyWhere != INVALID_ID && (position ? cell->getPosUnitID(m_pool) : cell->getGoalUnitID(m_pool)) != onlyWhere)
             return;
         if (position)
             cell->setPosUnit(m_pool, id, x, y);
@@ -176,13 +176,13 @@ void GridPathfinder::removeGoalReservation(Object& object)
     for (int32_t x = square.lo.x; x <= square.hi.x; ++x)
         for (int32_t y = square.lo.y; y <= square.hi.y; ++y) {
             PathfindCell* ground = groundCell(x, y);
-            if (ground->getGoalUnitID() == self)
+            if (ground->getGoalUnitID(m_pool) == self)
                 ground->setGoalUnit(m_pool, INVALID_ID, x, y);
-            if (ground->getPinnedUnitID() == self)
+            if (ground->getPinnedUnitID(m_pool) == self)
                 ground->setPinnedUnit(m_pool, INVALID_ID, x, y);
             if (layer != LAYER_GROUND) {
                 PathfindCell* onLayer = layerOrGroundCell(layer, x, y);
-                if (onLayer != nullptr && onLayer->getGoalUnitID() == self)
+                if (onLayer != nullptr && onLayer->getGoalUnitID(m_pool) == self)
                     onLayer->setGoalUnit(m_pool, INVALID_ID, x, y);
             }
         }
@@ -409,7 +409,7 @@ void GridPathfinder::snapGoalToFreeCell(Object& object, Coord3D& goal)
     };
     const ObjectID self = object.getID();
     if (firstOf([&](const PathfindCell& cell) {
-            return cell.getInfo() == nullptr || cell.getGoalUnitID() == INVALID_ID || cell.getGoalUnitID() == self;
+            return !cell.hasInfo() || cell.getGoalUnitID(m_pool) == INVALID_ID || cell.getGoalUnitID(m_pool) == self;
         }))
         return;
     firstOf([](const PathfindCell& cell) { return cell.getUnits() != UNITS_GOAL_AND_PRESENT; });
@@ -475,7 +475,7 @@ bool GridPathfinder::moveAlliesAwayFromPath(Object& object, const Path& path)
                 const PathfindCell* cell = layerOrGroundCell(node->getLayer(), x, y);
                 if (cell == nullptr)
                     continue;
-                const ObjectID standing = cell->getPosUnitID();
+                const ObjectID standing = cell->getPosUnitID(m_pool);
                 if (standing == INVALID_ID || standing == object.getID() || standing == ignored)
                     continue;
                 const Object* unit = findObject(standing);
@@ -500,7 +500,7 @@ void GridPathfinder::moveAlliesOffLine(Object& object, const Coord3D& goal)
     const AIUpdateInterface* ownAI = object.getAI();
     const ObjectID ignored = ownAI != nullptr ? ownAI->getIgnoredObstacleID() : INVALID_ID;
     iterateCellsAlongLine(*object.getPosition(), goal, layer, [&](PathfindCell*, PathfindCell* cell, int32_t, int32_t) {
-        const ObjectID standing = cell->getPosUnitID();
+        const ObjectID standing = cell->getPosUnitID(m_pool);
         if (standing != INVALID_ID && standing != object.getID() && standing != ignored)
             askToMoveAside(object, findObject(standing), false);
         return 0;
@@ -532,8 +532,8 @@ int32_t GridPathfinder::checkPathCost(const Object* object, const PathfindMover&
         target->releaseInfo(m_pool);
         return NO_PATH_COST;
     }
-    const PathfindCellInfo& goal = *target->getInfo();
-    startOpenList(first->getInfo(), estimate(*first->getInfo(), goal));
+    const PathfindCellInfo& goal = *target->getInfo(m_pool);
+    startOpenList(first->getInfo(m_pool), estimate(*first->getInfo(m_pool), goal));
     static constexpr int32_t DELTAS[8][2] = {{1, 0}, {0, 1}, {-1, 0}, {0, -1}, {1, 1}, {-1, 1}, {-1, -1}, {1, -1}};
     int32_t taken = 0;
     int32_t result = NO_PATH_COST;
@@ -558,14 +558,14 @@ int32_t GridPathfinder::checkPathCost(const Object* object, const PathfindMover&
             if (cell == nullptr || !validMovementPosition(isCrusher, mover.surfaces, cell))
                 continue;
             passable[i] = true;
-            if (const PathfindCellInfo* info = cell->getInfo(); info != nullptr && info->closed)
+            if (const PathfindCellInfo* info = cell->getInfo(m_pool); info != nullptr && info->closed)
                 continue;
-            const bool fresh = cell->getInfo() == nullptr || !cell->getInfo()->open;
+            const bool fresh = !cell->hasInfo() || !cell->getInfo(m_pool)->open;
             if (!cell->allocateInfo(m_pool, nx, ny)) {
                 outOfRecords = true;
                 break;
             }
-            PathfindCellInfo* info = cell->getInfo();
+            PathfindCellInfo* info = cell->getInfo(m_pool);
             const uint16_t cost = costTo(*info, parent, cell->isNearCliff());
             if (!fresh && cost >= info->costSoFar)
                 continue;

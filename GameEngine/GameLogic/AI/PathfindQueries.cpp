@@ -109,7 +109,7 @@ Path* GridPathfinder::internalFindPath(const Object* object, const PathfindMover
         release();
         return nullptr;
     }
-    if ((m_ignoreObstacleID != INVALID_ID && goal->getObstacleID() == m_ignoreObstacleID) || m_isTunneling) {
+    if ((m_ignoreObstacleID != INVALID_ID && goal->getObstacleID(m_pool) == m_ignoreObstacleID) || m_isTunneling) {
         zoneFrom = m_zones.effectiveZone(mover.surfaces, isCrusher, m_zones.zoneIgnoringObstacles(zoneFrom));
         zoneTo = m_zones.effectiveZone(mover.surfaces, isCrusher, m_zones.zoneIgnoringObstacles(zoneTo));
     }
@@ -120,8 +120,8 @@ Path* GridPathfinder::internalFindPath(const Object* object, const PathfindMover
     if (!validMovementPosition(isCrusher, mover.surfaces, start))
         m_isTunneling = true;
 
-    PathfindCellInfo* startInfo = start->getInfo();
-    startOpenList(startInfo, estimate(*startInfo, *goal->getInfo()));
+    PathfindCellInfo* startInfo = start->getInfo(m_pool);
+    startOpenList(startInfo, estimate(*startInfo, *goal->getInfo(m_pool)));
     while (!m_openList.empty()) {
         PathfindCellInfo* info = popBestOpen();
         PathfindCell* cell = info->cell;
@@ -190,8 +190,8 @@ Path* GridPathfinder::findClosestPath(const Object* object, const PathfindMover&
     if (m_ignoreObstacleID != INVALID_ID && TheGameLogic != nullptr)
         if (const Object* ignored = TheGameLogic->findObjectByID(m_ignoreObstacleID)) {
             const PathfindCell* ignoredCell = cellAtClampedPosition(LAYER_GROUND, *ignored->getPosition());
-            const ObjectID obstacle = goal->getObstacleID();
-            if (obstacle != INVALID_ID && ignoredCell != nullptr && ignoredCell->getObstacleID() == obstacle) {
+            const ObjectID obstacle = goal->getObstacleID(m_pool);
+            if (obstacle != INVALID_ID && ignoredCell != nullptr && ignoredCell->getObstacleID(m_pool) == obstacle) {
                 const Object* holder = TheGameLogic->findObjectByID(obstacle);
                 if (holder != nullptr && holder->hasKindOf(airfield)) {
                     m_ignoreObstacleID = obstacle;
@@ -237,8 +237,8 @@ Path* GridPathfinder::findClosestPath(const Object* object, const PathfindMover&
         release();
         return nullptr;
     }
-    PathfindCellInfo* goalInfo = goal->getInfo();
-    PathfindCellInfo* startInfo = start->getInfo();
+    PathfindCellInfo* goalInfo = goal->getInfo(m_pool);
+    PathfindCellInfo* startInfo = start->getInfo(m_pool);
     startOpenList(startInfo, estimate(*startInfo, *goalInfo));
 
     float closestDistance = std::numeric_limits<float>::max();
@@ -342,7 +342,7 @@ Path* GridPathfinder::patchPath(const Object* object, const PathfindMover& mover
         release();
         return nullptr;
     }
-    PathfindCellInfo* startInfo = start->getInfo();
+    PathfindCellInfo* startInfo = start->getInfo(m_pool);
     startOpenList(startInfo);
     int32_t taken = 0;
     Path* patched = nullptr;
@@ -388,7 +388,7 @@ Path* GridPathfinder::findSafePath(const Object* object, const PathfindMover& mo
     PathfindCell* start = cellAt(object->getLayer(), startAt.x, startAt.y);
     if (start == nullptr || !start->allocateInfo(m_pool, startAt.x, startAt.y))
         return nullptr;
-    PathfindCellInfo* startInfo = start->getInfo();
+    PathfindCellInfo* startInfo = start->getInfo(m_pool);
     startOpenList(startInfo);
     const float safe = safeDistance * safeDistance;
     const auto squared = [](const Coord3D& a, const Coord3D& b) {

@@ -134,17 +134,18 @@ void GridPathfinder::examineBlockEdgeCell(ICoord2D edgeAt, ICoord2D acrossAt, ui
     PathfindCell* across = groundCell(acrossAt.x, acrossAt.y);
     if (!edge->allocateInfo(m_pool, edgeAt.x, edgeAt.y))
         return;
-    putOnClosedList(edge->getInfo());
+    putOnClosedList(edge->getInfo(m_pool));
     if (!across->allocateInfo(m_pool, acrossAt.x, acrossAt.y))
         return;
-    PathfindCellInfo* info = across->getInfo();
+    PathfindCellInfo* info = across->getInfo(m_pool);
     int32_t cost = straightCost(info, *from);
     if (edge->isNearCliff() || across->isNearCliff())
         cost += 20;
     else
         reachedZones.push_back(acrossZone);
     info->costSoFar = static_cast<uint16_t>(std::min<int32_t>(from->costSoFar + cost, 0xFFFF));
-    info->totalCost = static_cast<uint16_t>(std::min<int32_t>(info->costSoFar + straightCost(info, *goal->getInfo()), 0xFFFF));
+    info->totalCost =
+        static_cast<uint16_t>(std::min<int32_t>(info->costSoFar + straightCost(info, *goal->getInfo(m_pool)), 0xFFFF));
     info->parent = from;
     putOnOpenList(info);
 }
@@ -179,8 +180,8 @@ Path* GridPathfinder::findHierarchicalPath(bool isHuman, uint32_t surfaces, cons
         release();
         return nullptr;
     }
-    PathfindCellInfo* startInfo = start->getInfo();
-    PathfindCellInfo* goalInfo = goal->getInfo();
+    PathfindCellInfo* startInfo = start->getInfo(m_pool);
+    PathfindCellInfo* goalInfo = goal->getInfo(m_pool);
     startInfo->parent = nullptr;
     startInfo->costSoFar = 0;
     startInfo->totalCost = static_cast<uint16_t>(std::min(estimate(*startInfo, *goalInfo), 0xFFFF));
@@ -210,7 +211,7 @@ Path* GridPathfinder::findHierarchicalPath(bool isHuman, uint32_t surfaces, cons
                 PathfindCell* cell = layerOrGroundCell(LAYER_GROUND, end.x, end.y);
                 if (!cell->allocateInfo(m_pool, end.x, end.y))
                     continue;
-                PathfindCellInfo* info = cell->getInfo();
+                PathfindCellInfo* info = cell->getInfo(m_pool);
                 if (info->open || info->closed)
                     continue;
                 info->parent = startInfo;
@@ -269,11 +270,12 @@ Path* GridPathfinder::findHierarchicalPath(bool isHuman, uint32_t surfaces, cons
                         result = finish(node);
                         break;
                     }
-                    if (const PathfindCellInfo* info = farCell->getInfo(); info != nullptr && (info->open || info->closed))
+                    if (const PathfindCellInfo* info = farCell->getInfo(m_pool);
+                        info != nullptr && (info->open || info->closed))
                         continue;
                     if (!nearCell->allocateInfo(m_pool, near.x, near.y))
                         continue;
-                    PathfindCellInfo* nearInfo = nearCell->getInfo();
+                    PathfindCellInfo* nearInfo = nearCell->getInfo(m_pool);
                     if (nearInfo != node) {
                         nearInfo->parent = node;
                         removeFromLists(nearInfo);
@@ -281,7 +283,7 @@ Path* GridPathfinder::findHierarchicalPath(bool isHuman, uint32_t surfaces, cons
                     }
                     if (!farCell->allocateInfo(m_pool, far.x, far.y))
                         continue;
-                    PathfindCellInfo* farInfo = farCell->getInfo();
+                    PathfindCellInfo* farInfo = farCell->getInfo(m_pool);
                     farInfo->parent = nearInfo;
                     farInfo->costSoFar =
                         static_cast<uint16_t>(std::min(straightCost(farInfo, *nearInfo) + nearInfo->costSoFar, 0xFFFF));

@@ -120,11 +120,11 @@ void GridPathfinder::xferPathfinder(Xfer& xfer)
         const auto collect = [&](const PathfindCell* cell, int32_t layer, int32_t x, int32_t y) {
             if (cell == nullptr)
                 return;
-            if (cell->getGoalUnitID() == INVALID_ID && cell->getPosUnitID() == INVALID_ID &&
-                cell->getPinnedUnitID() == INVALID_ID && cell->getUnits() == UNITS_NONE)
+            if (cell->getGoalUnitID(m_pool) == INVALID_ID && cell->getPosUnitID(m_pool) == INVALID_ID &&
+                cell->getPinnedUnitID(m_pool) == INVALID_ID && cell->getUnits() == UNITS_NONE)
                 return;
-            records.push_back({layer, x, y, cell->getGoalUnitID(), cell->getPosUnitID(), cell->getPinnedUnitID(),
-                               static_cast<int32_t>(cell->getUnits())});
+            records.push_back({layer, x, y, cell->getGoalUnitID(m_pool), cell->getPosUnitID(m_pool),
+                               cell->getPinnedUnitID(m_pool), static_cast<int32_t>(cell->getUnits())});
         };
         if (!m_map.empty()) {
             for (int32_t x = m_extent.lo.x; x <= m_extent.hi.x; ++x)
@@ -175,7 +175,7 @@ void GridPathfinder::restoreReservations()
         return;
     m_restoreReservations = false;
     const auto clear = [&](PathfindCell* cell, int32_t x, int32_t y) {
-        if (cell == nullptr || cell->getInfo() == nullptr)
+        if (cell == nullptr || !cell->hasInfo())
             return;
         cell->setGoalUnit(m_pool, INVALID_ID, x, y);
         cell->setPosUnit(m_pool, INVALID_ID, x, y);

@@ -281,7 +281,7 @@ bool GridPathfinder::examineLineCell(PathfindCell* previous, PathfindCell* cell,
     if (previous == nullptr)
         return false;
     const bool sameLayer = previous->getLayer() == cell->getLayer();
-    PathfindCellInfo* info = cell->getInfo();
+    PathfindCellInfo* info = cell->getInfo(m_pool);
     bool blocked;
     if (sameLayer && info != nullptr && info->lineMemo / 2 == m_searchGeneration) {
         blocked = (info->lineMemo & 1) != 0;
@@ -302,17 +302,17 @@ bool GridPathfinder::examineLineCell(PathfindCell* previous, PathfindCell* cell,
     if (info == nullptr) {
         if (!cell->allocateInfo(m_pool, x, y))
             return true;
-        info = cell->getInfo();
+        info = cell->getInfo(m_pool);
     }
     info->lineMemo = m_searchGeneration * 2;
     info->passesAllies = false;
-    const PathfindCellInfo* from = previous->getInfo();
+    const PathfindCellInfo* from = previous->getInfo(m_pool);
     const uint16_t cost = saturate(static_cast<int64_t>(from->costSoFar) + 5);
     if ((info->open || info->closed) && cost >= info->costSoFar)
         return false;
     info->costSoFar = cost;
-    info->parent = previous->getInfo();
-    info->totalCost = saturate(static_cast<int64_t>(cost) + estimate(*info, *goal->getInfo()));
+    info->parent = previous->getInfo(m_pool);
+    info->totalCost = saturate(static_cast<int64_t>(cost) + estimate(*info, *goal->getInfo(m_pool)));
     removeFromLists(info);
     putOnOpenList(info);
     return false;
@@ -326,8 +326,8 @@ int32_t GridPathfinder::examineNeighboringCells(PathfindCell* parentCell, Pathfi
     static const KindOfType vehicle = KindOfMaskType::bitOf("VEHICLE");
     const bool movingAway = isMovingAway(object);
     const bool isCrusher = object != nullptr && object->getCrusherLevel() > 0;
-    PathfindCellInfo* parent = parentCell->getInfo();
-    const PathfindCellInfo* goal = goalCell != nullptr ? goalCell->getInfo() : nullptr;
+    PathfindCellInfo* parent = parentCell->getInfo(m_pool);
+    const PathfindCellInfo* goal = goalCell != nullptr ? goalCell->getInfo(m_pool) : nullptr;
     const int32_t layer = parentCell->getLayer();
 
     if (attackDistance == 0 && !m_isTunneling && !mover.downhillOnly && goalCell != nullptr) {
@@ -356,10 +356,10 @@ int32_t GridPathfinder::examineNeighboringCells(PathfindCell* parentCell, Pathfi
                                   ++steps;
                                   // Most cells of a run were found clear by an earlier run of this search and
                                   // are listed at no more than this run offers: only the allies mark goes.
-                                  if (PathfindCellInfo* info = cell->getInfo();
+                                  if (PathfindCellInfo* info = cell->getInfo(m_pool);
                                       info != nullptr && info->lineMemo == clearMemo && (info->open || info->closed) &&
                                       previous != nullptr && previous->getLayer() == cell->getLayer() &&
-                                      static_cast<uint32_t>(previous->getInfo()->costSoFar) + 5 >= info->costSoFar) {
+                                      static_cast<uint32_t>(previous->getInfo(m_pool)->costSoFar) + 5 >= info->costSoFar) {
                                       info->passesAllies = false;
                                       return 0;
                                   }
@@ -400,7 +400,7 @@ int32_t GridPathfinder::examineNeighboringCells(PathfindCell* parentCell, Pathfi
             cell = layerOrGroundCell(layer, nx, ny);
             if (cell == nullptr)
                 continue;
-            if (const PathfindCellInfo* info = cell->getInfo(); info != nullptr && (info->open || info->closed))
+            if (const PathfindCellInfo* info = cell->getInfo(m_pool); info != nullptr && (info->open || info->closed))
                 continue;
         }
         if (isHuman && !insideActiveExtent(nx, ny))
@@ -414,7 +414,7 @@ int32_t GridPathfinder::examineNeighboringCells(PathfindCell* parentCell, Pathfi
         bool entered = valid;
         if (!valid) {
             const Object* obstacle = cell->getType() == CELL_OBSTACLE && TheGameLogic != nullptr
-                                         ? TheGameLogic->findObjectByID(cell->getObstacleID())
+                                         ? TheGameLogic->findObjectByID(cell->getObstacleID(m_pool))
                                          : nullptr;
             if (object != nullptr && object->hasKindOf(dozer) && obstacle != nullptr &&
                 object->getRelationshipTo(obstacle) != ENEMIES) {
@@ -438,10 +438,10 @@ int32_t GridPathfinder::examineNeighboringCells(PathfindCell* parentCell, Pathfi
         if (!cell->allocateInfo(m_pool, nx, ny))
             return taken;
         ++taken;
-        PathfindCellInfo* info = cell->getInfo();
+        PathfindCellInfo* info = cell->getInfo(m_pool);
         int64_t cost = costTo(*info, parent, cell->isNearCliff());
-        if (check.allyMovingThrough && std::abs(nx - startCell->getInfo()->x) < 10 &&
-            std::abs(ny - startCell->getInfo()->y) < 10)
+        if (check.allyMovingThrough && std::abs(nx - startCell->getInfo(m_pool)->x) < 10 &&
+            std::abs(ny - startCell->getInfo(m_pool)->y) < 10)
             cost += 42;
         if (cell->getType() == CELL_CLIFF && !cell->isNearCliff()) {
             if (std::fabs(cornerHeight(nx, ny) - cornerHeight(parent->x, parent->y)) < 10.0f)
@@ -487,16 +487,16 @@ void GridPathfinder::openConnectedLayerCell(PathfindCell* cell)
     const int32_t connect = cell->getConnectLayer();
     if (connect == 0)
         return;
-    const PathfindCellInfo* from = cell->getInfo();
+    const PathfindCellInfo* from = cell->getInfo(m_pool);
     PathfindCell* other = layerOrGroundCell(connect, from->x, from->y);
     if (other == nullptr || other == cell)
         return;
-    if (const PathfindCellInfo* info = other->getInfo(); info != nullptr && (info->open || info->closed))
+    if (const PathfindCellInfo* info = other->getInfo(m_pool); info != nullptr && (info->open || info->closed))
         return;
     if (!other->allocateInfo(m_pool, from->x, from->y))
         return;
-    PathfindCellInfo* info = other->getInfo();
-    info->parent = cell->getInfo();
+    PathfindCellInfo* info = other->getInfo(m_pool);
+    info->parent = cell->getInfo(m_pool);
     info->costSoFar = from->costSoFar;
     info->totalCost = from->totalCost;
     putOnOpenList(info);
@@ -506,7 +506,7 @@ void GridPathfinder::openConnectedLayerCell(PathfindCell* cell)
 
 void GridPathfinder::buildPathFromParents(Path& path, const Coord3D& from, PathfindCell* goal, bool centerInCell)
 {
-    PathfindCellInfo* info = goal->getInfo();
+    PathfindCellInfo* info = goal->getInfo(m_pool);
     const bool goalHasParent = info->parent != nullptr;
     PathfindCellInfo* previous = nullptr;
     while (info->parent != nullptr) {
@@ -548,7 +548,7 @@ Path* GridPathfinder::buildActualPath(const Object* object, uint32_t surfaces, c
                                       bool centerInCell, bool blocked)
 {
     Path* path = new Path;
-    const PathfindCellInfo* info = goal->getInfo();
+    const PathfindCellInfo* info = goal->getInfo(m_pool);
     if (goal->isNearCliff() && info->parent != nullptr && !info->parent->cell->isNearCliff())
         goal = info->parent->cell;
     buildPathFromParents(*path, from, goal, centerInCell);

@@ -181,8 +181,8 @@ Path* GridPathfinder::findAttackPath(const Object* object, const PathfindMover& 
         return nullptr;
     }
     const bool groundVictim = victim == nullptr || !victim->isSignificantlyAirborne();
-    PathfindCellInfo* startInfo = start->getInfo();
-    startOpenList(startInfo, estimate(*startInfo, *goal->getInfo()));
+    PathfindCellInfo* startInfo = start->getInfo(m_pool);
+    startOpenList(startInfo, estimate(*startInfo, *goal->getInfo(m_pool)));
     int32_t taken = 0;
     Path* path = nullptr;
     while (path == nullptr && !m_openList.empty()) {
@@ -226,7 +226,7 @@ PathfindCell* GridPathfinder::stopShortOfCrowding(const Object* object, const Pa
                             .considerTransient = false, .surfaces = mover.surfaces};
         bool isCrowded = !checkForMovement(object, check) || check.blocked;
         if (!isCrowded && (check.alliesFound > 0 || check.goalReserved)) {
-            const Object* standing = findObject(info->cell->getPosUnitID());
+            const Object* standing = findObject(info->cell->getPosUnitID(m_pool));
             const AIUpdateInterface* ai = standing != nullptr ? standing->getAI() : nullptr;
             isCrowded = ai == nullptr || !ai->isIdle();
         }
@@ -297,8 +297,8 @@ Path* GridPathfinder::findGroundPath(const Coord3D& fromIn, const Coord3D& toIn,
         release();
         return nullptr;
     }
-    PathfindCellInfo* goalInfo = goal->getInfo();
-    PathfindCellInfo* startInfo = start->getInfo();
+    PathfindCellInfo* goalInfo = goal->getInfo(m_pool);
+    PathfindCellInfo* startInfo = start->getInfo(m_pool);
     startOpenList(startInfo, estimate(*startInfo, *goalInfo));
     const auto open = [&](PathfindCellInfo* info, PathfindCellInfo* parent, int64_t cost) {
         info->costSoFar = static_cast<uint16_t>(std::clamp<int64_t>(cost, 0, 0xFFFF));
@@ -326,13 +326,14 @@ Path* GridPathfinder::findGroundPath(const Coord3D& fromIn, const Coord3D& toIn,
                               [&](PathfindCell* previous, PathfindCell* next, int32_t x, int32_t y) -> int32_t {
                                   if (previous == nullptr)
                                       return 0;
-                                  if (const PathfindCellInfo* known = next->getInfo();
+                                  if (const PathfindCellInfo* known = next->getInfo(m_pool);
                                       known != nullptr && (known->open || known->closed))
                                       return 1;
                                   if (clearanceAt(isCrusher, x, y, layer, width) != width ||
                                       !next->allocateInfo(m_pool, x, y))
                                       return 1;
-                                  open(next->getInfo(), previous->getInfo(), previous->getInfo()->costSoFar + 5);
+                                  PathfindCellInfo* from = previous->getInfo(m_pool);
+                                  open(next->getInfo(m_pool), from, from->costSoFar + 5);
                                   return 0;
                               });
 
@@ -360,10 +361,11 @@ Path* GridPathfinder::findGroundPath(const Coord3D& fromIn, const Coord3D& toIn,
             } else {
                 passable[i] = true;
             }
-            const bool known = neighbour->getInfo() != nullptr && (neighbour->getInfo()->open || neighbour->getInfo()->closed);
+            const PathfindCellInfo* listed = neighbour->getInfo(m_pool);
+            const bool known = listed != nullptr && (listed->open || listed->closed);
             if (!neighbour->allocateInfo(m_pool, nx, ny))
                 break;
-            PathfindCellInfo* next = neighbour->getInfo();
+            PathfindCellInfo* next = neighbour->getInfo(m_pool);
             const int64_t cost = static_cast<int64_t>(costTo(*next, info, neighbour->isNearCliff())) + penalty;
             if (known && cost >= next->costSoFar)
                 continue;
@@ -412,7 +414,7 @@ Path* GridPathfinder::findMoveAwayPath(const Object* object, const PathfindMover
     const float half = 10.0f * static_cast<float>(footprint.radius) - 2.5f + 10.0f * static_cast<float>(otherFootprint.radius) +
                        (footprint.centerInCell ? 5.0f : 0.0f) + (otherFootprint.centerInCell ? 5.0f : 0.0f);
 
-    startOpenList(start->getInfo());
+    startOpenList(start->getInfo(m_pool));
     Path* result = nullptr;
     while (result == nullptr && !m_openList.empty()) {
         PathfindCellInfo* info = popBestOpen();
@@ -544,9 +546,9 @@ bool GridPathfinder::detourAroundStructure(const Coord3D& startIn, const Coord3D
     for (int32_t walk = 0; walk < 2; ++walk) {
         const Object* structure = nullptr;
         iterateCellsAlongLine(start, end, LAYER_GROUND, [&](PathfindCell*, PathfindCell* cell, int32_t, int32_t) -> int32_t {
-            if (cell->getType() != CELL_OBSTACLE || cell->getObstacleID() == previous)
+            if (cell->getType() != CELL_OBSTACLE || cell->getObstacleID(m_pool) == previous)
                 return 0;
-            const Object* obstacle = findObject(cell->getObstacleID());
+            const Object* obstacle = findObject(cell->getObstacleID(m_pool));
             if (obstacle == nullptr || !isPathAround(*obstacle))
                 return 0;
             structure = obstacle;

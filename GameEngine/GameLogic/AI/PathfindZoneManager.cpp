@@ -18,9 +18,9 @@ bool joinsWater(PathfindCellType type)
     return (type & 1) != 0 && type != CELL_IMPASSABLE;
 }
 
-bool isFence(const PathfindCell& cell)
+bool isFence(const PathfindCellInfoPool& pool, const PathfindCell& cell)
 {
-    return cell.getType() == CELL_OBSTACLE && cell.isObstacleFence();
+    return cell.getType() == CELL_OBSTACLE && cell.isObstacleFence(pool);
 }
 
 // The largest array capacity: 256 doubled until it exceeds the largest zone count.
@@ -87,7 +87,8 @@ void PathfindZoneBlock::buildEquivalences(GridPathfinder& grid, const IRegion2D&
     for (std::vector<uint16_t>& joins : m_arrays)
         for (std::size_t j = 0; j < joins.size(); ++j)
             joins[j] = static_cast<uint16_t>(first + j);
-    const auto join = [this](const PathfindCell& a, const PathfindCell& b) {
+    const PathfindCellInfoPool& pool = grid.getInfoPool();
+    const auto join = [this, &pool](const PathfindCell& a, const PathfindCell& b) {
         if (a.getZone() == b.getZone())
             return;
         const PathfindCellType ta = a.getType();
@@ -98,7 +99,7 @@ void PathfindZoneBlock::buildEquivalences(GridPathfinder& grid, const IRegion2D&
             merge(RUBBLE, a.getZone(), b.getZone());
         if ((ta == CELL_CLEAR && tb == CELL_CLIFF) || (tb == CELL_CLEAR && ta == CELL_CLIFF))
             merge(CLIFF, a.getZone(), b.getZone());
-        if ((isFence(a) && tb == CELL_CLEAR) || (isFence(b) && ta == CELL_CLEAR))
+        if ((isFence(pool, a) && tb == CELL_CLEAR) || (isFence(pool, b) && ta == CELL_CLEAR))
             merge(CRUSHER, a.getZone(), b.getZone());
     };
     for (int32_t y = cells.lo.y; y <= cells.hi.y; ++y)
@@ -459,7 +460,8 @@ void PathfindZoneManager::calculateZones(GridPathfinder& grid)
             joins[j] = static_cast<uint16_t>(j);
     }
 
-    const auto join = [this](const PathfindCell& a, const PathfindCell& b) {
+    const PathfindCellInfoPool& pool = grid.getInfoPool();
+    const auto join = [this, &pool](const PathfindCell& a, const PathfindCell& b) {
         const uint16_t za = a.getZone();
         const uint16_t zb = b.getZone();
         if (za == zb)
@@ -473,7 +475,7 @@ void PathfindZoneManager::calculateZones(GridPathfinder& grid)
         const auto asClear = [](PathfindCellType type) { return type == CELL_OBSTACLE ? CELL_CLEAR : type; };
         if (asClear(ta) == asClear(tb))
             unite(m_obstacle, za, zb);
-        if ((isFence(a) && tb == CELL_CLEAR) || (isFence(b) && ta == CELL_CLEAR))
+        if ((isFence(pool, a) && tb == CELL_CLEAR) || (isFence(pool, b) && ta == CELL_CLEAR))
             unite(m_crusher, za, zb);
         if ((ta == CELL_CLEAR && joinsWater(tb)) || (tb == CELL_CLEAR && joinsWater(ta)))
             unite(m_water, za, zb);

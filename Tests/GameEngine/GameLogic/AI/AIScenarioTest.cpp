@@ -35,7 +35,7 @@ void prepare(ScenarioRunner& s)
 ObjectID goalUnitAt(ScenarioRunner& s, int32_t x, int32_t y)
 {
     const PathfindCell* cell = s.pathfinder.cellAt(LAYER_GROUND, x, y);
-    return cell != nullptr ? cell->getGoalUnitID() : INVALID_ID;
+    return cell != nullptr ? cell->getGoalUnitID(s.pathfinder.getInfoPool()) : INVALID_ID;
 }
 
 TEST(AIScenarioTest, IdleUnitSettlesOnItsGoalCellAndGivesItBackWhenItGoes)

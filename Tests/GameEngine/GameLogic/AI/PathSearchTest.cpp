@@ -20,7 +20,7 @@ PathfindCellInfo* recordFor(GridPathfinder& pathfinder, int32_t x, int32_t y, in
 {
     PathfindCell* cell = pathfinder.cellAt(layer, x, y);
     EXPECT_TRUE(cell->allocateInfo(pathfinder.getInfoPool(), x, y));
-    return cell->getInfo();
+    return cell->getInfo(pathfinder.getInfoPool());
 }
 
 // Runs the search from `start` toward `goal` the way the queries do, calling `onPop` for every
@@ -226,8 +226,9 @@ TEST(PathSearchTest, EnteringAnObstacleCostsAThousandOnTheRouteAndTwoThousandOff
         h.pathfinder.putOnClosedList(from);
         h.pathfinder.examineNeighboringCells(from->cell, nullptr, GROUND_MOVER, false, true, 0, from->cell, nullptr, 0);
         ASSERT_EQ(h.typeAt(4, 5), CELL_OBSTACLE) << h.picture();
-        EXPECT_EQ(h.pathfinder.cellAt(LAYER_GROUND, 4, 5)->getInfo()->costSoFar, c.obstacleStep) << c.onRoute;
-        EXPECT_EQ(h.pathfinder.cellAt(LAYER_GROUND, 2, 5)->getInfo()->costSoFar, c.obstacleStep - 1000) << c.onRoute;
+        const PathfindCellInfoPool& pool = h.pathfinder.getInfoPool();
+        EXPECT_EQ(h.pathfinder.cellAt(LAYER_GROUND, 4, 5)->getInfo(pool)->costSoFar, c.obstacleStep) << c.onRoute;
+        EXPECT_EQ(h.pathfinder.cellAt(LAYER_GROUND, 2, 5)->getInfo(pool)->costSoFar, c.obstacleStep - 1000) << c.onRoute;
         h.pathfinder.cleanOpenAndClosedLists();
     }
     h.pathfinder.setIgnoreObstacleID(INVALID_ID);

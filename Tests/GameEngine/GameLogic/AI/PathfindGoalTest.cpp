@@ -30,7 +30,7 @@ protected:
         const IRegion2D& extent = h.pathfinder.getExtent();
         for (int32_t x = extent.lo.x; x <= extent.hi.x; ++x)
             for (int32_t y = extent.lo.y; y <= extent.hi.y; ++y)
-                if (cell(x, y)->getGoalUnitID() == id)
+                if (cell(x, y)->getGoalUnitID(h.pathfinder.getInfoPool()) == id)
                     cells.push_back({x, y});
         return cells;
     }
@@ -91,7 +91,7 @@ TEST_F(PathfindGoals, PositionReservationsFollowGroundMovementOnly)
     makeMap(10, 10);
     Object* trooper = h.place("Trooper", 25.0f, 25.0f, 0.0f, h.teamOf(1));
     h.pathfinder.updateObjectCells(*trooper, at(2, 2));
-    EXPECT_EQ(cell(2, 2)->getPosUnitID(), trooper->getID());
+    EXPECT_EQ(cell(2, 2)->getPosUnitID(h.pathfinder.getInfoPool()), trooper->getID());
     EXPECT_EQ(cell(2, 2)->getUnits(), UNITS_PRESENT);
     h.pathfinder.reserveGoalCells(*trooper, at(3, 2), LAYER_GROUND);
     h.pathfinder.updateObjectCells(*trooper, at(3, 2));
@@ -100,15 +100,16 @@ TEST_F(PathfindGoals, PositionReservationsFollowGroundMovementOnly)
 
     aiOf(trooper)->groundMovement = false;
     h.pathfinder.updateObjectCells(*trooper, at(4, 2));
-    EXPECT_EQ(cell(3, 2)->getPosUnitID(), INVALID_ID) << "a unit that leaves the ground keeps no position";
+    EXPECT_EQ(cell(3, 2)->getPosUnitID(h.pathfinder.getInfoPool()), INVALID_ID)
+        << "a unit that leaves the ground keeps no position";
     EXPECT_EQ(aiOf(trooper)->reservedPositionCell, (ICoord2D{-1, -1}));
 
     // A flying unit that lands where it stops pins its goal instead.
     aiOf(trooper)->lands = true;
     h.pathfinder.reserveGoalCells(*trooper, at(7, 7), LAYER_GROUND);
     EXPECT_TRUE(cell(7, 7)->isPinned());
-    EXPECT_EQ(cell(7, 7)->getPinnedUnitID(), trooper->getID());
-    EXPECT_EQ(cell(3, 2)->getGoalUnitID(), INVALID_ID);
+    EXPECT_EQ(cell(7, 7)->getPinnedUnitID(h.pathfinder.getInfoPool()), trooper->getID());
+    EXPECT_EQ(cell(3, 2)->getGoalUnitID(h.pathfinder.getInfoPool()), INVALID_ID);
     h.pathfinder.removeUnitReservations(*trooper);
     EXPECT_FALSE(cell(7, 7)->isPinned());
     EXPECT_EQ(h.pathfinder.getInfoPool().freeCount(), PathfindCellInfoPool::POOL_SIZE);

@@ -25,19 +25,19 @@ TEST(PathfindCellTest, ReservationsFollowTheUnitsStates)
     EXPECT_EQ(cell.getUnits(), UNITS_GOAL_AND_PRESENT);
     // An object standing on its own goal keeps the cell: another presence changes nothing.
     cell.setPosUnit(pool, ObjectID{9}, 1, 2);
-    EXPECT_EQ(cell.getPosUnitID(), ObjectID{7});
+    EXPECT_EQ(cell.getPosUnitID(pool), ObjectID{7});
     cell.setGoalUnit(pool, INVALID_ID, 1, 2);
     EXPECT_EQ(cell.getUnits(), UNITS_PRESENT);
     cell.setPosUnit(pool, INVALID_ID, 1, 2);
     EXPECT_EQ(cell.getUnits(), UNITS_NONE);
-    EXPECT_EQ(cell.getInfo(), nullptr) << "an empty cell gives its record back";
+    EXPECT_EQ(cell.getInfo(pool), nullptr) << "an empty cell gives its record back";
     EXPECT_EQ(pool.freeCount(), PathfindCellInfoPool::POOL_SIZE);
 
     cell.setPinnedUnit(pool, ObjectID{4}, 1, 2);
     EXPECT_TRUE(cell.isPinned());
     cell.setPinnedUnit(pool, INVALID_ID, 1, 2);
     EXPECT_FALSE(cell.isPinned());
-    EXPECT_EQ(cell.getInfo(), nullptr);
+    EXPECT_EQ(cell.getInfo(pool), nullptr);
 }
 
 TEST(PathfindCellTest, AnExhaustedPoolFailsReservationsButNeverObstacles)
@@ -57,11 +57,15 @@ TEST(PathfindCellTest, AnExhaustedPoolFailsReservationsButNeverObstacles)
     Object* hut = h.place("Hut", 50.0f, 50.0f);
     PathfindCell& blocked = cells[PathfindCellInfoPool::POOL_SIZE + 1];
     ASSERT_TRUE(blocked.setObstacle(pool, *hut, false, 0, 0));
-    EXPECT_EQ(blocked.getObstacleID(), hut->getID()) << "the obstacle is recorded past the pool";
+    EXPECT_EQ(blocked.getObstacleID(pool), hut->getID()) << "the obstacle is recorded past the pool";
     EXPECT_EQ(pool.reserveInUse(), 1);
+    blocked.setType(CELL_CLEAR);
+    EXPECT_EQ(blocked.getType(), CELL_OBSTACLE) << "a painted obstacle keeps its type";
     EXPECT_TRUE(blocked.removeObstacle(pool, hut->getID()));
     EXPECT_EQ(blocked.getType(), CELL_CLEAR);
     EXPECT_EQ(pool.reserveInUse(), 0);
+    blocked.setType(CELL_IMPASSABLE);
+    EXPECT_EQ(blocked.getType(), CELL_IMPASSABLE) << "a removed obstacle no longer holds the type";
     for (PathfindCell& cell : cells)
         cell.reset(pool);
 }

@@ -29,7 +29,7 @@ TEST(PathfindObstacleTest, AOneCellGapBetweenTwoBuildingsIsPinchedAndOpensWhenOn
                            ".+++.+++....\n"
                            "............\n"
                            "............\n");
-    EXPECT_EQ(h.pathfinder.cellAt(LAYER_GROUND, 2, 4)->getObstacleID(), west->getID());
+    EXPECT_EQ(h.pathfinder.cellAt(LAYER_GROUND, 2, 4)->getObstacleID(h.pathfinder.getInfoPool()), west->getID());
 
     // A unit's reservation on a hut cell survives the hut's removal.
     PathfindCell* reserved = h.pathfinder.cellAt(LAYER_GROUND, 6, 4);
@@ -45,9 +45,10 @@ TEST(PathfindObstacleTest, AOneCellGapBetweenTwoBuildingsIsPinchedAndOpensWhenOn
                            "............\n"
                            "............\n");
     EXPECT_EQ(reserved->getType(), CELL_CLEAR);
-    EXPECT_EQ(reserved->getGoalUnitID(), ObjectID{99});
+    EXPECT_EQ(reserved->getGoalUnitID(h.pathfinder.getInfoPool()), ObjectID{99});
     EXPECT_EQ(reserved->getUnits(), UNITS_GOAL);
-    EXPECT_EQ(h.pathfinder.cellAt(LAYER_GROUND, 2, 4)->getObstacleID(), west->getID()) << "only this object's cells clear";
+    EXPECT_EQ(h.pathfinder.cellAt(LAYER_GROUND, 2, 4)->getObstacleID(h.pathfinder.getInfoPool()), west->getID())
+        << "only this object's cells clear";
 }
 
 TEST(PathfindObstacleTest, NewMapPaintsLiveBuildingsAndADestroyedOneLeavesThroughTheAISlot)
@@ -103,7 +104,7 @@ TEST(PathfindObstacleTest, AFenceIsPaintedWithoutAPinchPassAndCrushersPassIt)
                            "..........\n"
                            "..........\n");
     const PathfindCell* cell = h.pathfinder.cellAt(LAYER_GROUND, 4, 3);
-    EXPECT_TRUE(cell->isObstacleFence());
+    EXPECT_TRUE(cell->isObstacleFence(h.pathfinder.getInfoPool()));
     EXPECT_TRUE(h.pathfinder.validMovementPosition(true, 1, cell));
     EXPECT_FALSE(h.pathfinder.validMovementPosition(false, 1, cell));
     h.pathfinder.updateObstacleForObject(*fence, false);
