@@ -31,7 +31,7 @@ void PathfindCellInfoPool::clear(PathfindCellInfo& info, PathfindCell* cell, int
 {
     const uint16_t kept = info.keptFlags;
     info = PathfindCellInfo{};
-    info.keptFlags = kept & 0x3FF;
+    info.keptFlags = kept;
     info.cell = cell;
     // Cells exist only inside the grid, whose sides are at most 2,048 cells.
     info.x = static_cast<int16_t>(x);
