@@ -10,6 +10,7 @@
 #include "GameEngine/GameClient/GameTextInterface.h"
 #include "GameEngine/GameLogic/RTS/Player.h"
 #include "GameEngine/GameLogic/Recorder/ReplayRecorder.h"
+#include "GameEngine/GameLogic/ScriptEngine/ScriptEngine.h"
 #include "GameEngine/GameLogic/System/GameLogic.h"
 
 #include <algorithm>
@@ -106,8 +107,10 @@ void EngineLockstepHost::markReplayDisconnect(int slot)
 void EngineLockstepHost::reportCRCMismatch()
 {
     logText(LogCategory::Net, LogLevel::Error, "The players' game states differ (checksum mismatch)");
-    // The mismatch screen and the script engine's end-of-game countdown do not exist yet; the replay
-    // being written is marked.
+    // The game ends 120 frames later; the replay being written is marked. (No window manager shows
+    // the mismatch screen yet.)
+    if (TheScriptEngine != nullptr)
+        TheScriptEngine->beginEndOfGameCountdown();
     if (ReplayRecorder* replay = theReplayRecorder())
         replay->markDesync();
 }

@@ -62,6 +62,9 @@ public:
     virtual const AttackPriorityInfo* getDefaultAttackPrioritySet() const { return nullptr; }
     // A map's game starts: the scripts of its sides take over.
     virtual void newMap() {}
+    // Starts the end-of-game countdown: no script runs any more, and 120 logic frames later the game
+    // ends (MSG_CLEAR_GAME_DATA).
+    virtual void beginEndOfGameCountdown() {}
     // Whether squad attacks take the closest member first whatever the attacker's player (set by a
     // script); off until the script engine keeps it.
     virtual bool isSquadVictimClosestFirst() const { return false; }

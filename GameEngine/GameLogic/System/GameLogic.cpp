@@ -16,7 +16,7 @@
 #include "GameEngine/GameLogic/Object/PartitionManager.h"
 #include "GameEngine/GameLogic/Object/Update/UpdateModule.h"
 #include "GameEngine/GameLogic/Map/Y3DTerrainLogic.h"
-#include "GameEngine/GameLogic/ScriptEngine/ScriptEngine.h"
+#include "GameEngine/GameLogic/ScriptEngine/GameScriptEngine.h"
 #include "GameEngine/GameLogic/System/LogicNeighbours.h"
 #include "GameEngine/GameLogic/System/LogicTimingReport.h"
 #include "GameEngine/Common/System/FloatingPoint.h"
@@ -87,7 +87,7 @@ std::unique_ptr<GhostObjectManager> GameLogic::createGhostObjectManager() { retu
 std::unique_ptr<TerrainLogic> GameLogic::createTerrainLogic() { return std::make_unique<Y3DTerrainLogic>(); }
 std::unique_ptr<ScriptActionsInterface> GameLogic::createScriptActions() { return nullptr; }
 std::unique_ptr<ScriptConditionsInterface> GameLogic::createScriptConditions() { return nullptr; }
-std::unique_ptr<ScriptEngine> GameLogic::createScriptEngine() { return nullptr; }
+std::unique_ptr<ScriptEngine> GameLogic::createScriptEngine() { return std::make_unique<GameScriptEngine>(); }
 
 void GameLogic::deleteOwnedSubsystems()
 {

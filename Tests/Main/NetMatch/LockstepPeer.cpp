@@ -395,6 +395,7 @@ int main(int argc, char** argv)
         bool botSet = false;
         bool perturbed = false;
         bool leaving = false;
+        bool mismatchSeen = false;
         while (match.fatal().empty()) {
             if (std::chrono::steady_clock::now() > deadline) {
                 exitCode = fail("time-out");
@@ -422,7 +423,22 @@ int main(int argc, char** argv)
                 leaving = true;
             }
             const std::vector<uint32_t> crcs = match.run(1);
+            if (!TheGameLogic->isInGame() && botSet) {
+                // The engine's last lines go to standard error for the launcher's report.
+                for (const std::string& line : theEngineLog().recentLines())
+                    std::fprintf(stderr, "%s\n", line.c_str());
+                // The game ended in the frame this update began with; the checksum is its last frame's.
+                std::printf("ENDED %u %08X%s\n", frame, lastCrc, TheNetwork != nullptr && TheNetwork->sawCRCMismatch() ? " MISMATCH" : "");
+                if (leaving && lobby.network() != nullptr)
+                    deliverThenQuit(*lobby.network());
+                exitCode = 2;
+                break;
+            }
             const uint32_t now = TheGameLogic->getFrame();
+            if (!mismatchSeen && TheNetwork != nullptr && TheNetwork->sawCRCMismatch()) {
+                std::printf("MISMATCH at %u\n", now);
+                mismatchSeen = true;
+            }
             if (now != lastFrame) {
                 lastFrame = now;
                 lastCrc = crcs.empty() ? 0 : crcs.back();
@@ -440,16 +456,6 @@ int main(int argc, char** argv)
                 }
             } else {
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            }
-            if (!TheGameLogic->isInGame() && botSet) {
-                // The engine's last lines go to standard error for the launcher's report.
-                for (const std::string& line : theEngineLog().recentLines())
-                    std::fprintf(stderr, "%s\n", line.c_str());
-                std::printf("ENDED %u %08X%s\n", now, lastCrc, TheNetwork != nullptr && TheNetwork->sawCRCMismatch() ? " MISMATCH" : "");
-                if (leaving && lobby.network() != nullptr)
-                    deliverThenQuit(*lobby.network());
-                exitCode = 2;
-                break;
             }
             std::fflush(stdout);
         }

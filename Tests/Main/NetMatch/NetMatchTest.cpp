@@ -324,8 +324,8 @@ void expectEqualEnds(const std::vector<PeerRun>& runs, std::initializer_list<int
 }
 
 // Each of the peers' replays plays back to that peer's checksums (all at once: a playback keeps the
-// recorded logic rate).
-void expectPlaybacksAgree(const NetMatch& match, std::initializer_list<int> peers)
+// recorded logic rate), comparing at least `frames` logged frames.
+void expectPlaybacksAgree(const NetMatch& match, std::initializer_list<int> peers, int frames = 25)
 {
     for (int p : peers)
         match.preparePlayback(p);
@@ -338,7 +338,7 @@ void expectPlaybacksAgree(const NetMatch& match, std::initializer_list<int> peer
         EXPECT_FALSE(playback.timedOut) << p;
         EXPECT_EQ(playback.exitCode, 0) << p << "\n" << playback.output;
         EXPECT_EQ(playback.output.find("DESYNC"), std::string::npos) << p;
-        EXPECT_GE(playback.both, 25) << p;
+        EXPECT_GE(playback.both, frames) << p;
         EXPECT_EQ(playback.equal, playback.both) << p;
         std::printf("peer %d replay: %d of %d logged frames agree\n", p, playback.equal, playback.both);
     }
@@ -409,8 +409,18 @@ TEST(NetMatchTest, FourSealedPeersPlayTenThousandFramesEqual)
     expectEqualEnds(match.run(), {0, 1, 2, 3});
 }
 
-// No script engine runs the end-of-game countdown yet: the peers play on to the end, each having seen
-// the mismatch once, written its desync report and marked its replay.
+// The number after the first line of the peer's output that begins with `prefix`; -1 when none.
+int64_t numberAfter(const PeerRun& run, const std::string& prefix)
+{
+    std::istringstream lines(run.output);
+    for (std::string line; std::getline(lines, line);)
+        if (line.rfind(prefix, 0) == 0)
+            return std::stoll(line.substr(prefix.size()));
+    return -1;
+}
+
+// Every peer sees the mismatch once, writes its desync report, marks its replay and ends the game
+// 120 frames after the mismatch.
 TEST(NetMatchTest, APerturbedPeerMakesEveryPeerReportTheMismatch)
 {
     Variant variant;
@@ -422,8 +432,12 @@ TEST(NetMatchTest, APerturbedPeerMakesEveryPeerReportTheMismatch)
     const std::vector<PeerRun> runs = match.run();
     for (int p = 0; p < 3; ++p) {
         const PeerRun& run = runs[std::size_t(p)];
-        EXPECT_EQ(run.exitCode, 0) << p << "\n" << run.output;
-        EXPECT_NE(run.output.find("MISMATCH seen"), std::string::npos) << p << "\n" << run.output;
+        EXPECT_EQ(run.exitCode, 2) << p << "\n" << run.output;
+        const int64_t mismatch = numberAfter(run, "MISMATCH at ");
+        const int64_t ended = numberAfter(run, "ENDED ");
+        EXPECT_GT(mismatch, 300) << p << "\n" << run.output;
+        EXPECT_NEAR(double(ended - mismatch), 120.0, 1.0) << p << "\n" << run.output;
+        EXPECT_EQ(ended, numberAfter(runs[0], "ENDED ")) << p;
         const std::string replay = Tests::readFileText(match.folder.path("out/peer" + std::to_string(p) + ".rep"));
         ASSERT_GT(replay.size(), 26u) << p;
         EXPECT_EQ(replay[26], 1) << p << ": the replay is marked as out of step";
@@ -438,7 +452,8 @@ TEST(NetMatchTest, APerturbedPeerMakesEveryPeerReportTheMismatch)
     for (int p = 0; p < 3; ++p)
         match.preparePlayback(p);
     std::future<NetMatch::Playback> changed = std::async(std::launch::async, [&match] { return match.runPlayback(2); });
-    expectPlaybacksAgree(match, {0, 1});
+    // The match ends about frame 440: fourteen logged frames.
+    expectPlaybacksAgree(match, {0, 1}, 14);
     const NetMatch::Playback playback = changed.get();
     EXPECT_EQ(playback.exitCode, 2) << playback.output;
     std::printf("peer 2 replay: exit code %d\n", playback.exitCode);
