@@ -35,6 +35,9 @@ inline Coord3D cellCentre(ICoord2D cell)
     return {static_cast<float>(cell.x) * 10.0f + 5.0f, static_cast<float>(cell.y) * 10.0f + 5.0f, 0.0f};
 }
 
+// Where the unit of the queries with a unit stands and aims on its cells.
+enum class UnitPlacement { Corner, Centre };
+
 struct PathSearchMap {
     PathSearchMap(int32_t side, PathSearchMapKind kind) : side(side), field(side, side, 0)
     {
@@ -131,15 +134,24 @@ struct PathSearchMap {
         }
         return *m_unit;
     }
+    // Where the unit stands on a cell and where a goal on that cell is placed for it: its 2 x 2
+    // footprint is even, so at the cell's corner, as the engine's goal placement puts it (or, for
+    // the identity test, at the cell's centre).
+    Coord3D unitPosition(ICoord2D cell, UnitPlacement placement = UnitPlacement::Corner) const
+    {
+        return placement == UnitPlacement::Corner ? h.pathfinder.cellPosition(cell.x, cell.y, false, LAYER_GROUND) : cellCentre(cell);
+    }
     // The unit stands at `from` with its position reserved and its goal at `to` reserved; both
     // reservations go again after the query.
-    Path* findPathWithUnit(ICoord2D from, ICoord2D to)
+    Path* findPathWithUnit(ICoord2D from, ICoord2D to, UnitPlacement placement = UnitPlacement::Corner)
     {
         Object& mover = unit();
-        mover.setPosition(cellCentre(from));
-        h.pathfinder.updateObjectCells(mover, cellCentre(from));
-        h.pathfinder.reserveGoalCells(mover, cellCentre(to), LAYER_GROUND);
-        Path* path = h.pathfinder.findPath(&mover, PATH_SEARCH_MOVER, cellCentre(from), cellCentre(to));
+        const Coord3D start = unitPosition(from, placement);
+        const Coord3D goal = unitPosition(to, placement);
+        mover.setPosition(start);
+        h.pathfinder.updateObjectCells(mover, start);
+        h.pathfinder.reserveGoalCells(mover, goal, LAYER_GROUND);
+        Path* path = h.pathfinder.findPath(&mover, PATH_SEARCH_MOVER, start, goal);
         h.pathfinder.removeUnitReservations(mover);
         return path;
     }
@@ -190,12 +202,12 @@ inline uint64_t hashPath(uint64_t hash, const Path* path)
 
 constexpr uint64_t PATH_HASH_START = 0xCBF29CE484222325ull;
 
-// The hash of every pair's path on the map, without a unit or with one.
-inline uint64_t hashAllPaths(PathSearchMap& map, bool withUnit)
+// The hash of every pair's path on the map, without a unit or with one placed as given.
+inline uint64_t hashAllPaths(PathSearchMap& map, bool withUnit, UnitPlacement placement = UnitPlacement::Corner)
 {
     uint64_t hash = PATH_HASH_START;
     for (const auto& [from, to] : map.pairs) {
-        Path* path = withUnit ? map.findPathWithUnit(from, to)
+        Path* path = withUnit ? map.findPathWithUnit(from, to, placement)
                               : map.h.pathfinder.findPath(nullptr, PATH_SEARCH_MOVER, cellCentre(from), cellCentre(to));
         hash = hashPath(hash, path);
         delete path;

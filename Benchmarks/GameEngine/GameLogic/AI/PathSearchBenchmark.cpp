@@ -2,7 +2,8 @@
 // from validMovementPosition, no penalties) on the same grids and the same 200 start/goal pairs
 // (fixed seed). Counters per map: mean and p95 microseconds and mean cells expanded of both, the
 // speed ratio, and the mean path length ratio (findPath / A*) over pairs both solve; each map also
-// with a unit (2 x 2, reservations on), the time of findPath's three parts and the hash of every
+// with a unit (2 x 2, reservations on, standing and aiming at its cells' corners, where the engine
+// places an even footprint), the time of findPath's three parts and the hash of every
 // path (pinned by the path search identity test). On the river map (no bridges) every pair crosses
 // the river: the zone answer against A*'s flood. Last, zone
 // numbering on 512 x 512 (open and with blobs) and 1024 x 1024 cells (open) as a share of the 16.7 ms logic frame.
@@ -168,7 +169,8 @@ PartTimes timeParts(GridPathfinder& pathfinder, const Object* unit, const Coord3
     return times;
 }
 
-// Counters per map, with and without a unit (a 2 x 2 crusher reserving its position and goal):
+// Counters per map, with and without a unit (a 2 x 2 crusher reserving its position and goal, both
+// at cell corners):
 // findPath's and plain A*'s mean and p95 microseconds and mean cells, the speed ratio, the path
 // length ratio, the mean microseconds of the three parts of findPath (block-level search, cell
 // search, smoothing) and their shares of the three together, and the path hash of all 200 pairs
@@ -198,17 +200,19 @@ void BM_FindPathAgainstPlainAStar(benchmark::State& state)
         hash = Tests::PATH_HASH_START;
         for (const auto& [from, to] : grid.pairs) {
             Object* unit = withUnit ? &grid.unit() : nullptr;
+            const Coord3D start = unit != nullptr ? grid.unitPosition(from) : centre(from);
+            const Coord3D goal = unit != nullptr ? grid.unitPosition(to) : centre(to);
             if (unit != nullptr) {
-                unit->setPosition(centre(from));
-                grid.h.pathfinder.updateObjectCells(*unit, centre(from));
-                grid.h.pathfinder.reserveGoalCells(*unit, centre(to), LAYER_GROUND);
+                unit->setPosition(start);
+                grid.h.pathfinder.updateObjectCells(*unit, start);
+                grid.h.pathfinder.reserveGoalCells(*unit, goal, LAYER_GROUND);
             }
             const double cellsBefore = grid.h.pathfinder.getStatistics().cellsExamined;
             const auto t0 = std::chrono::steady_clock::now();
-            Path* path = grid.h.pathfinder.findPath(unit, GROUND_MOVER, centre(from), centre(to));
+            Path* path = grid.h.pathfinder.findPath(unit, GROUND_MOVER, start, goal);
             const auto t1 = std::chrono::steady_clock::now();
             ourCells += grid.h.pathfinder.getStatistics().cellsExamined - cellsBefore;
-            const PartTimes part = timeParts(grid.h.pathfinder, unit, centre(from), centre(to));
+            const PartTimes part = timeParts(grid.h.pathfinder, unit, start, goal);
             parts.block += part.block;
             parts.cells += part.cells;
             parts.smoothing += part.smoothing;
