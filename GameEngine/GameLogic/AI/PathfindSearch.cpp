@@ -23,6 +23,9 @@
 namespace {
 
 constexpr uint32_t MAX_COST = 0xFFFF;
+// The open list is a four-way heap: half the levels of a binary one, so a push or a pop moves half
+// as many entries (and writes half as many records' heap positions).
+constexpr std::size_t OPEN_LIST_ARITY = 4;
 
 uint16_t saturate(int64_t cost)
 {
@@ -106,7 +109,7 @@ void GridPathfinder::siftUp(std::size_t slot)
 {
     const OpenEntry entry = m_openList[slot];
     while (slot > 0) {
-        const std::size_t parent = (slot - 1) / 2;
+        const std::size_t parent = (slot - 1) / OPEN_LIST_ARITY;
         if (m_openList[parent].key <= entry.key)
             break;
         placeInHeap(slot, m_openList[parent].key, m_openList[parent].info);
@@ -120,11 +123,14 @@ void GridPathfinder::siftDown(std::size_t slot)
     const OpenEntry entry = m_openList[slot];
     const std::size_t count = m_openList.size();
     for (;;) {
-        std::size_t child = 2 * slot + 1;
-        if (child >= count)
+        const std::size_t first = OPEN_LIST_ARITY * slot + 1;
+        if (first >= count)
             break;
-        if (child + 1 < count && m_openList[child + 1].key < m_openList[child].key)
-            ++child;
+        const std::size_t last = std::min(first + OPEN_LIST_ARITY, count);
+        std::size_t child = first;
+        for (std::size_t other = first + 1; other < last; ++other)
+            if (m_openList[other].key < m_openList[child].key)
+                child = other;
         if (entry.key <= m_openList[child].key)
             break;
         placeInHeap(slot, m_openList[child].key, m_openList[child].info);
