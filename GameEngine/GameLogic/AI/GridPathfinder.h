@@ -533,6 +533,10 @@ private:
     void siftDown(std::size_t slot);
     void placeInHeap(std::size_t slot, uint64_t key, PathfindCellInfo* info);
     void buildHierarchicalPathInto(Path& path, const Coord3D& from, PathfindCell* goal);
+    // Starts fetching what the block-level search reads when it pops `node`: the block's zone facts,
+    // its edge cells and the cells across, and their listed bits. Issued for the open list's best
+    // node while the node before it is worked, so the reads of a query's cold blocks overlap.
+    void prefetchBlockOf(const PathfindCellInfo* node, bool isCrusher);
     // Zone answers shared by the reachability queries: the start and goal cells of two points.
     bool reachabilityCells(const Coord3D& from, const Coord3D& to, PathfindCell** start, PathfindCell** goal);
     // The edge cell at `edgeAt` is closed and the cell across (whose zone inside its block is
