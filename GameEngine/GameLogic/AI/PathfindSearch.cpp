@@ -126,14 +126,26 @@ void GridPathfinder::siftDown(std::size_t slot)
         const std::size_t first = OPEN_LIST_ARITY * slot + 1;
         if (first >= count)
             break;
-        const std::size_t last = std::min(first + OPEN_LIST_ARITY, count);
         std::size_t child = first;
-        for (std::size_t other = first + 1; other < last; ++other)
-            if (m_openList[other].key < m_openList[child].key)
-                child = other;
-        if (entry.key <= m_openList[child].key)
+        uint64_t key = m_openList[first].key;
+        if (first + OPEN_LIST_ARITY <= count) {
+            // All four children: the smallest of two pairs, picked by index arithmetic rather than
+            // branches (the comparisons are as good as random).
+            const std::size_t low = first + static_cast<std::size_t>(m_openList[first + 1].key < key);
+            const std::size_t high = first + 2 + static_cast<std::size_t>(m_openList[first + 3].key < m_openList[first + 2].key);
+            const std::size_t highWins = static_cast<std::size_t>(m_openList[high].key < m_openList[low].key);
+            child = low + (high - low) * highWins;
+            key = m_openList[child].key;
+        } else {
+            for (std::size_t other = first + 1; other < count; ++other)
+                if (m_openList[other].key < key) {
+                    child = other;
+                    key = m_openList[other].key;
+                }
+        }
+        if (entry.key <= key)
             break;
-        placeInHeap(slot, m_openList[child].key, m_openList[child].info);
+        placeInHeap(slot, key, m_openList[child].info);
         slot = child;
     }
     placeInHeap(slot, entry.key, entry.info);
