@@ -531,7 +531,11 @@ private:
     PathfindCellInfo* recordAt(std::size_t heapSlot) const { return m_openList[heapSlot].info; }
     void siftUp(std::size_t slot);
     void siftDown(std::size_t slot);
-    void placeInHeap(std::size_t slot, uint64_t key, PathfindCellInfo* info);
+    void placeInHeap(std::size_t slot, uint64_t key, PathfindCellInfo* info)
+    {
+        m_openList[slot] = {key, info};
+        info->heapIndex = static_cast<uint16_t>(slot);
+    }
     void buildHierarchicalPathInto(Path& path, const Coord3D& from, PathfindCell* goal);
     // Starts fetching what the block-level search reads when it pops `node`: the block's zone facts,
     // its edge cells and the cells across, and their listed bits. Issued for the open list's best

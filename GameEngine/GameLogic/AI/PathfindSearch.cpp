@@ -99,12 +99,6 @@ void GridPathfinder::sizeListedCells()
     m_listedCells.assign((m_map.size() + 63) / 64, 0);
 }
 
-void GridPathfinder::placeInHeap(std::size_t slot, uint64_t key, PathfindCellInfo* info)
-{
-    m_openList[slot] = {key, info};
-    info->heapIndex = static_cast<uint16_t>(slot);
-}
-
 void GridPathfinder::siftUp(std::size_t slot)
 {
     const OpenEntry entry = m_openList[slot];
