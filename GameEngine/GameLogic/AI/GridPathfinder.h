@@ -19,6 +19,7 @@
 #include "GameEngine/GameLogic/AI/PathfindZoneManager.h"
 #include "GameEngine/Common/System/Coord.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <functional>
@@ -293,7 +294,12 @@ public:
     static constexpr int32_t OPEN_LIST_SIZE = PathfindCellInfoPool::POOL_SIZE;
     // Step cost from `parent` (with its own parent for the turn) to `cell`; 0 without parent.
     static uint16_t costTo(const PathfindCellInfo& cell, const PathfindCellInfo* parent, bool nearCliff);
-    static int32_t estimate(const PathfindCellInfo& cell, const PathfindCellInfo& goal);
+    static int32_t estimate(const PathfindCellInfo& cell, const PathfindCellInfo& goal)
+    {
+        const int32_t dx = std::abs(cell.x - goal.x);
+        const int32_t dy = std::abs(cell.y - goal.y);
+        return 10 * std::max(dx, dy) + 5 * std::min(dx, dy);
+    }
     static int32_t straightCost(const PathfindCellInfo* cell, const PathfindCellInfo& goal);
     // Opens the neighbours of `parent` (and the straight line toward `goal`); returns the records
     // taken. attackDistance > 0 estimates toward a point within that distance of the goal.
@@ -316,7 +322,13 @@ public:
     void putOnClosedList(PathfindCellInfo* info);
     void removeFromClosedList(PathfindCellInfo* info);
     // Out of whichever list holds the record.
-    void removeFromLists(PathfindCellInfo* info);
+    void removeFromLists(PathfindCellInfo* info)
+    {
+        if (info->closed)
+            removeFromClosedList(info);
+        else if (info->open)
+            removeFromOpenList(info);
+    }
     bool isOpenListEmpty() const { return m_openList.empty(); }
     bool isTunneling() const { return m_isTunneling; }
 

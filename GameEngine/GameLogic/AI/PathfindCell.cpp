@@ -125,13 +125,6 @@ void PathfindCell::releaseInfo(PathfindCellInfoPool& pool)
     m_info = 0;
 }
 
-bool PathfindCell::ensureInfo(PathfindCellInfoPool& pool, int32_t x, int32_t y)
-{
-    if (m_info == 0)
-        m_info = pool.allocate(this, x, y);
-    return m_info != 0;
-}
-
 bool PathfindCell::setObstacle(PathfindCellInfoPool& pool, const Object& object, bool isFence, int32_t x, int32_t y)
 {
     if (getType() != CELL_CLEAR && getType() != CELL_IMPASSABLE)

@@ -227,7 +227,12 @@ private:
     // type is kept without a look at the record); the high nibble the units.
     static constexpr uint8_t TYPE_MASK = 0x07;
     static constexpr uint8_t OBSTACLE_HELD = 0x08;
-    bool ensureInfo(PathfindCellInfoPool& pool, int32_t x, int32_t y);
+    bool ensureInfo(PathfindCellInfoPool& pool, int32_t x, int32_t y)
+    {
+        if (m_info == 0)
+            m_info = pool.allocate(this, x, y);
+        return m_info != 0;
+    }
 
     uint32_t m_info = 0;
     uint16_t m_flags = 0;

@@ -76,13 +76,6 @@ uint16_t GridPathfinder::costTo(const PathfindCellInfo& cell, const PathfindCell
     return saturate(cost);
 }
 
-int32_t GridPathfinder::estimate(const PathfindCellInfo& cell, const PathfindCellInfo& goal)
-{
-    const int32_t dx = std::abs(cell.x - goal.x);
-    const int32_t dy = std::abs(cell.y - goal.y);
-    return 10 * std::max(dx, dy) + 5 * std::min(dx, dy);
-}
-
 int32_t GridPathfinder::straightCost(const PathfindCellInfo* cell, const PathfindCellInfo& goal)
 {
     if (cell == nullptr)
@@ -240,14 +233,6 @@ void GridPathfinder::removeFromClosedList(PathfindCellInfo* info)
     info->nextOpen = nullptr;
     info->prevOpen = nullptr;
     noteListed(info);
-}
-
-void GridPathfinder::removeFromLists(PathfindCellInfo* info)
-{
-    if (info->closed)
-        removeFromClosedList(info);
-    else if (info->open)
-        removeFromOpenList(info);
 }
 
 void GridPathfinder::cleanOpenAndClosedLists()
@@ -441,7 +426,8 @@ int32_t GridPathfinder::examineNeighboringCells(PathfindCell* parentCell, Pathfi
         }
         MovementCheck check{.cellX = nx, .cellY = ny, .layer = layer, .radius = radius, .centerInCell = centerInCell,
                             .surfaces = mover.surfaces};
-        if (!checkForMovement(object, check) || check.blocked) {
+        // Without an object the test passes and reports nothing: the check keeps its defaults.
+        if (object != nullptr && (!checkForMovement(object, check) || check.blocked)) {
             if (!m_isTunneling)
                 continue;
         } else if (entered && !cell->isNearCliff()) {
