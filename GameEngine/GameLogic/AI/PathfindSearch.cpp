@@ -26,6 +26,7 @@ constexpr uint32_t MAX_COST = 0xFFFF;
 // The open list is a four-way heap: half the levels of a binary one, so a push or a pop moves half
 // as many entries (and writes half as many records' heap positions).
 constexpr std::size_t OPEN_LIST_ARITY = 4;
+static_assert(OPEN_LIST_ARITY == 4, "the sift down picks the smallest of four children as two pairs");
 
 uint16_t saturate(int64_t cost)
 {
