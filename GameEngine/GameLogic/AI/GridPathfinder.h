@@ -19,6 +19,7 @@
 #include "GameEngine/GameLogic/AI/PathfindZoneManager.h"
 #include "GameEngine/Common/System/Coord.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <functional>
@@ -293,7 +294,12 @@ public:
     static constexpr int32_t OPEN_LIST_SIZE = PathfindCellInfoPool::POOL_SIZE;
     // Step cost from `parent` (with its own parent for the turn) to `cell`; 0 without parent.
     static uint16_t costTo(const PathfindCellInfo& cell, const PathfindCellInfo* parent, bool nearCliff);
-    static int32_t estimate(const PathfindCellInfo& cell, const PathfindCellInfo& goal);
+    static int32_t estimate(const PathfindCellInfo& cell, const PathfindCellInfo& goal)
+    {
+        const int32_t dx = std::abs(cell.x - goal.x);
+        const int32_t dy = std::abs(cell.y - goal.y);
+        return 10 * std::max(dx, dy) + 5 * std::min(dx, dy);
+    }
     static int32_t straightCost(const PathfindCellInfo* cell, const PathfindCellInfo& goal);
     // Opens the neighbours of `parent` (and the straight line toward `goal`); returns the records
     // taken. attackDistance > 0 estimates toward a point within that distance of the goal.
@@ -316,7 +322,13 @@ public:
     void putOnClosedList(PathfindCellInfo* info);
     void removeFromClosedList(PathfindCellInfo* info);
     // Out of whichever list holds the record.
-    void removeFromLists(PathfindCellInfo* info);
+    void removeFromLists(PathfindCellInfo* info)
+    {
+        if (info->closed)
+            removeFromClosedList(info);
+        else if (info->open)
+            removeFromOpenList(info);
+    }
     bool isOpenListEmpty() const { return m_openList.empty(); }
     bool isTunneling() const { return m_isTunneling; }
 
@@ -531,8 +543,16 @@ private:
     PathfindCellInfo* recordAt(std::size_t heapSlot) const { return m_openList[heapSlot].info; }
     void siftUp(std::size_t slot);
     void siftDown(std::size_t slot);
-    void placeInHeap(std::size_t slot, uint64_t key, PathfindCellInfo* info);
+    void placeInHeap(std::size_t slot, uint64_t key, PathfindCellInfo* info)
+    {
+        m_openList[slot] = {key, info};
+        info->heapIndex = static_cast<uint16_t>(slot);
+    }
     void buildHierarchicalPathInto(Path& path, const Coord3D& from, PathfindCell* goal);
+    // Starts fetching what the block-level search reads when it pops `node`: the block's zone facts,
+    // its edge cells and the cells across, and their listed bits. Issued for the open list's best
+    // node while the node before it is worked, so the reads of a query's cold blocks overlap.
+    void prefetchBlockOf(const PathfindCellInfo* node, bool isCrusher);
     // Zone answers shared by the reachability queries: the start and goal cells of two points.
     bool reachabilityCells(const Coord3D& from, const Coord3D& to, PathfindCell** start, PathfindCell** goal);
     // The edge cell at `edgeAt` is closed and the cell across (whose zone inside its block is

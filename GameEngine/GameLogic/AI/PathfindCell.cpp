@@ -4,20 +4,22 @@
 #include "GameEngine/GameLogic/Object/ModuleInterfaces.h"
 #include "GameEngine/GameLogic/Object/Object.h"
 
-PathfindCellInfoPool::PathfindCellInfoPool() : m_records(POOL_SIZE)
+#include <algorithm>
+#include <bit>
+
+PathfindCellInfoPool::PathfindCellInfoPool() : m_records(POOL_SIZE), m_freeBits((POOL_SIZE + 63) / 64)
 {
-    m_free.reserve(POOL_SIZE);
     releaseAll();
 }
 
 void PathfindCellInfoPool::releaseAll()
 {
-    // The first record is taken first.
-    m_free.clear();
-    for (uint32_t handle = POOL_SIZE; handle > 0; --handle) {
+    for (uint32_t handle = 1; handle <= POOL_SIZE; ++handle)
         clear(*record(handle), nullptr, 0, 0);
-        m_free.push_back(handle);
-    }
+    std::fill(m_freeBits.begin(), m_freeBits.end(), ~uint64_t{0});
+    if (POOL_SIZE % 64 != 0)
+        m_freeBits.back() = (uint64_t{1} << (POOL_SIZE % 64)) - 1;
+    m_lowestFreeWord = 0;
     m_freeCount = POOL_SIZE;
     m_freeReserve.clear();
     for (std::size_t i = 0; i < m_reserve.size(); ++i) {
@@ -38,14 +40,8 @@ void PathfindCellInfoPool::clear(PathfindCellInfo& info, PathfindCell* cell, int
     info.y = static_cast<int16_t>(y);
 }
 
-uint32_t PathfindCellInfoPool::take(std::vector<uint32_t>& free, PathfindCell* cell, int32_t x, int32_t y)
+uint32_t PathfindCellInfoPool::take(uint32_t handle, PathfindCell* cell, int32_t x, int32_t y)
 {
-    const uint32_t handle = free.back();
-    free.pop_back();
-    if (!free.empty()) {
-        // The next take writes the whole record: its line is on its way before it is asked for.
-        __builtin_prefetch(record(free.back()), 1);
-    }
     PathfindCellInfo* info = record(handle);
     clear(*info, cell, x, y);
     info->free = false;
@@ -54,12 +50,21 @@ uint32_t PathfindCellInfoPool::take(std::vector<uint32_t>& free, PathfindCell* c
 
 uint32_t PathfindCellInfoPool::allocate(PathfindCell* cell, int32_t x, int32_t y)
 {
-    if (m_free.empty()) {
+    if (m_freeCount == 0) {
         ++m_failures;
         return 0;
     }
     --m_freeCount;
-    return take(m_free, cell, x, y);
+    while (m_freeBits[m_lowestFreeWord] == 0)
+        ++m_lowestFreeWord;
+    uint64_t& word = m_freeBits[m_lowestFreeWord];
+    const auto index = static_cast<uint32_t>(m_lowestFreeWord * 64 + static_cast<std::size_t>(std::countr_zero(word)));
+    word &= word - 1;
+    // The next take is most likely the record after this one: its line is on its way before it is
+    // asked for.
+    if (index + 1 < static_cast<uint32_t>(POOL_SIZE))
+        __builtin_prefetch(&m_records[index + 1], 1);
+    return take(index + 1, cell, x, y);
 }
 
 uint32_t PathfindCellInfoPool::allocateForObstacle(PathfindCell* cell, int32_t x, int32_t y)
@@ -71,7 +76,9 @@ uint32_t PathfindCellInfoPool::allocateForObstacle(PathfindCell* cell, int32_t x
         m_freeReserve.push_back(static_cast<uint32_t>(POOL_SIZE + m_reserve.size()));
     }
     ++m_reserveInUse;
-    return take(m_freeReserve, cell, x, y);
+    const uint32_t handle = m_freeReserve.back();
+    m_freeReserve.pop_back();
+    return take(handle, cell, x, y);
 }
 
 void PathfindCellInfoPool::release(uint32_t handle)
@@ -79,7 +86,7 @@ void PathfindCellInfoPool::release(uint32_t handle)
     PathfindCellInfo* info = record(handle);
     if (info == nullptr || info->free)
         return;
-    // A record is cleared when it is taken again; here it only goes back on its free stack.
+    // A record is cleared when it is taken again; here it is only marked free.
     info->free = true;
     info->cell = nullptr;
     if (handle > POOL_SIZE) {
@@ -87,7 +94,9 @@ void PathfindCellInfoPool::release(uint32_t handle)
         --m_reserveInUse;
         return;
     }
-    m_free.push_back(handle);
+    const std::size_t word = (handle - 1) / 64;
+    m_freeBits[word] |= uint64_t{1} << ((handle - 1) % 64);
+    m_lowestFreeWord = std::min(m_lowestFreeWord, word);
     ++m_freeCount;
 }
 
@@ -114,13 +123,6 @@ void PathfindCell::releaseInfo(PathfindCellInfoPool& pool)
         return;
     pool.release(m_info);
     m_info = 0;
-}
-
-bool PathfindCell::ensureInfo(PathfindCellInfoPool& pool, int32_t x, int32_t y)
-{
-    if (m_info == 0)
-        m_info = pool.allocate(this, x, y);
-    return m_info != 0;
 }
 
 bool PathfindCell::setObstacle(PathfindCellInfoPool& pool, const Object& object, bool isFence, int32_t x, int32_t y)

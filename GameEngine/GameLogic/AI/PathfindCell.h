@@ -133,14 +133,17 @@ public:
 
 private:
     static void clear(PathfindCellInfo& info, PathfindCell* cell, int32_t x, int32_t y);
-    // Takes the top of a free stack (not empty), cleared for the cell, and fetches the next ahead.
-    uint32_t take(std::vector<uint32_t>& free, PathfindCell* cell, int32_t x, int32_t y);
+    // The record of `handle`, cleared for the cell and marked in use.
+    uint32_t take(uint32_t handle, PathfindCell* cell, int32_t x, int32_t y);
 
-    // The free records of the pool and of the reserve, each a stack whose top is taken next. Kept
-    // apart from the records so that a take reads no cold record; the next one is fetched ahead.
+    // The pool's free records are bits (set: free) and the lowest is taken next, so that the
+    // records of one search lie together and are read in address order; m_lowestFreeWord is at or
+    // below the first word with a free bit. The reserve's free records are a stack whose top is
+    // taken next. Both are kept apart from the records so that a take reads no cold record.
     std::vector<PathfindCellInfo> m_records;
     std::deque<PathfindCellInfo> m_reserve;
-    std::vector<uint32_t> m_free;
+    std::vector<uint64_t> m_freeBits;
+    std::size_t m_lowestFreeWord = 0;
     std::vector<uint32_t> m_freeReserve;
     int32_t m_freeCount = 0;
     int32_t m_failures = 0;
@@ -224,7 +227,12 @@ private:
     // type is kept without a look at the record); the high nibble the units.
     static constexpr uint8_t TYPE_MASK = 0x07;
     static constexpr uint8_t OBSTACLE_HELD = 0x08;
-    bool ensureInfo(PathfindCellInfoPool& pool, int32_t x, int32_t y);
+    bool ensureInfo(PathfindCellInfoPool& pool, int32_t x, int32_t y)
+    {
+        if (m_info == 0)
+            m_info = pool.allocate(this, x, y);
+        return m_info != 0;
+    }
 
     uint32_t m_info = 0;
     uint16_t m_flags = 0;

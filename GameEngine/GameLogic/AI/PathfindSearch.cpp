@@ -23,6 +23,10 @@
 namespace {
 
 constexpr uint32_t MAX_COST = 0xFFFF;
+// The open list is a four-way heap: half the levels of a binary one, so a push or a pop moves half
+// as many entries (and writes half as many records' heap positions).
+constexpr std::size_t OPEN_LIST_ARITY = 4;
+static_assert(OPEN_LIST_ARITY == 4, "the sift down picks the smallest of four children as two pairs");
 
 uint16_t saturate(int64_t cost)
 {
@@ -73,13 +77,6 @@ uint16_t GridPathfinder::costTo(const PathfindCellInfo& cell, const PathfindCell
     return saturate(cost);
 }
 
-int32_t GridPathfinder::estimate(const PathfindCellInfo& cell, const PathfindCellInfo& goal)
-{
-    const int32_t dx = std::abs(cell.x - goal.x);
-    const int32_t dy = std::abs(cell.y - goal.y);
-    return 10 * std::max(dx, dy) + 5 * std::min(dx, dy);
-}
-
 int32_t GridPathfinder::straightCost(const PathfindCellInfo* cell, const PathfindCellInfo& goal)
 {
     if (cell == nullptr)
@@ -96,17 +93,11 @@ void GridPathfinder::sizeListedCells()
     m_listedCells.assign((m_map.size() + 63) / 64, 0);
 }
 
-void GridPathfinder::placeInHeap(std::size_t slot, uint64_t key, PathfindCellInfo* info)
-{
-    m_openList[slot] = {key, info};
-    info->heapIndex = static_cast<uint16_t>(slot);
-}
-
 void GridPathfinder::siftUp(std::size_t slot)
 {
     const OpenEntry entry = m_openList[slot];
     while (slot > 0) {
-        const std::size_t parent = (slot - 1) / 2;
+        const std::size_t parent = (slot - 1) / OPEN_LIST_ARITY;
         if (m_openList[parent].key <= entry.key)
             break;
         placeInHeap(slot, m_openList[parent].key, m_openList[parent].info);
@@ -120,14 +111,29 @@ void GridPathfinder::siftDown(std::size_t slot)
     const OpenEntry entry = m_openList[slot];
     const std::size_t count = m_openList.size();
     for (;;) {
-        std::size_t child = 2 * slot + 1;
-        if (child >= count)
+        const std::size_t first = OPEN_LIST_ARITY * slot + 1;
+        if (first >= count)
             break;
-        if (child + 1 < count && m_openList[child + 1].key < m_openList[child].key)
-            ++child;
-        if (entry.key <= m_openList[child].key)
+        std::size_t child = first;
+        uint64_t key = m_openList[first].key;
+        if (first + OPEN_LIST_ARITY <= count) {
+            // All four children: the smallest of two pairs, picked by index arithmetic rather than
+            // branches (the comparisons are as good as random).
+            const std::size_t low = first + static_cast<std::size_t>(m_openList[first + 1].key < key);
+            const std::size_t high = first + 2 + static_cast<std::size_t>(m_openList[first + 3].key < m_openList[first + 2].key);
+            const std::size_t highWins = static_cast<std::size_t>(m_openList[high].key < m_openList[low].key);
+            child = low + (high - low) * highWins;
+            key = m_openList[child].key;
+        } else {
+            for (std::size_t other = first + 1; other < count; ++other)
+                if (m_openList[other].key < key) {
+                    child = other;
+                    key = m_openList[other].key;
+                }
+        }
+        if (entry.key <= key)
             break;
-        placeInHeap(slot, m_openList[child].key, m_openList[child].info);
+        placeInHeap(slot, key, m_openList[child].info);
         slot = child;
     }
     placeInHeap(slot, entry.key, entry.info);
@@ -228,14 +234,6 @@ void GridPathfinder::removeFromClosedList(PathfindCellInfo* info)
     info->nextOpen = nullptr;
     info->prevOpen = nullptr;
     noteListed(info);
-}
-
-void GridPathfinder::removeFromLists(PathfindCellInfo* info)
-{
-    if (info->closed)
-        removeFromClosedList(info);
-    else if (info->open)
-        removeFromOpenList(info);
 }
 
 void GridPathfinder::cleanOpenAndClosedLists()
@@ -429,7 +427,8 @@ int32_t GridPathfinder::examineNeighboringCells(PathfindCell* parentCell, Pathfi
         }
         MovementCheck check{.cellX = nx, .cellY = ny, .layer = layer, .radius = radius, .centerInCell = centerInCell,
                             .surfaces = mover.surfaces};
-        if (!checkForMovement(object, check) || check.blocked) {
+        // Without an object the test passes and reports nothing: the check keeps its defaults.
+        if (object != nullptr && (!checkForMovement(object, check) || check.blocked)) {
             if (!m_isTunneling)
                 continue;
         } else if (entered && !cell->isNearCliff()) {

@@ -67,6 +67,18 @@ public:
 
     // The edge cells' zone facts are derived again on their next use.
     void invalidateEdgeCells() { m_edgeCellsValid = false; }
+    // Starts fetching what the block-level search reads of the block for a mover with or without
+    // the crusher join: that case's edge facts, the block's zone count and its join arrays.
+    void prefetch(bool isCrusher) const
+    {
+        const auto* facts = reinterpret_cast<const char*>(&m_edgeCells.cases[isCrusher ? 1 : 0]);
+        for (std::size_t at = 0; at < sizeof(PathfindEdgeFacts::Case); at += 64)
+            __builtin_prefetch(facts + at);
+        __builtin_prefetch(&m_zoneCount);
+        for (const std::vector<uint16_t>& array : m_arrays)
+            if (!array.empty())
+                __builtin_prefetch(array.data());
+    }
 
 private:
     friend class PathfindZoneManager;
