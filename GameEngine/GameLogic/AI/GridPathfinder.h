@@ -266,6 +266,9 @@ public:
 
     bool isLinePassable(const Object* object, uint32_t surfaces, int32_t layer, const Coord3D& from, const Coord3D& to,
                         int32_t radius, bool centerInCell, bool considerTransient, bool allowNearCliff);
+    // The same between the cells of the two ends (as worldToCell gives them).
+    bool isLinePassable(const Object* object, uint32_t surfaces, int32_t layer, ICoord2D fromCell, ICoord2D toCell,
+                        int32_t radius, bool centerInCell, bool considerTransient, bool allowNearCliff);
     // While one exists, isLinePassable keeps its answer per ground cell for the inputs of its first
     // call and answers later calls with the same inputs from it. For one smoothing pass: nothing on
     // the grid may change while it lives. Scopes do not nest.
@@ -621,10 +624,6 @@ private:
     static constexpr std::size_t LINE_TEST_BLOCKERS = 16;
     std::array<ICoord2D, LINE_TEST_BLOCKERS> m_lineTestBlockers{};
     std::size_t m_lineTestBlockerCount = 0;
-    // The cell of the last line start (smoothing asks many lines from one node).
-    Coord3D m_lineTestFrom{};
-    ICoord2D m_lineTestFromCell{0, 0};
-    bool m_lineTestFromSet = false;
 
     std::vector<OpenEntry> m_openList;
     // One bit per ground cell (grid order): its record is open or closed.

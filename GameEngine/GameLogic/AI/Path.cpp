@@ -197,10 +197,14 @@ void Path::optimize(GridPathfinder& pathfinder, const Object* object, uint32_t s
     const PathfindFootprint footprint = GridPathfinder::footprintOf(object);
     // Candidates of every anchor cross the same cells again and again, and are the same nodes.
     const GridPathfinder::LineTestMemoScope memo(pathfinder);
-    std::size_t count = 0;
-    for (const PathNode* node = m_head; node != nullptr; node = node->m_next)
-        ++count;
-    std::vector<int8_t> groundCliff(count, -1); // per node on the ground: -1 not asked yet
+    // Every node is a line end many times over: its cell is found once.
+    std::vector<ICoord2D> cells;
+    for (const PathNode* node = m_head; node != nullptr; node = node->m_next) {
+        ICoord2D cell;
+        pathfinder.worldToCell(node->m_pos, &cell);
+        cells.push_back(cell);
+    }
+    std::vector<int8_t> groundCliff(cells.size(), -1); // per node on the ground: -1 not asked yet
     const StraightRuns straightRuns(m_head);
     const auto isTerrainCliff = [&](const PathNode* node, std::size_t index, int32_t layer) {
         if (layer == LAYER_GROUND && groundCliff[index] >= 0)
@@ -225,7 +229,7 @@ void Path::optimize(GridPathfinder& pathfinder, const Object* object, uint32_t s
             // Any of the four accepts the candidate; the line test, the dearest, is asked last.
             if (isOneDiagonalCell(anchor, candidate) || isTerrainCliff(candidate, candidateIndex, lineLayer) ||
                 straightRuns.isStraight(anchorIndex, candidateIndex) ||
-                pathfinder.isLinePassable(object, surfaces, lineLayer, anchor->m_pos, candidate->m_pos,
+                pathfinder.isLinePassable(object, surfaces, lineLayer, cells[anchorIndex], cells[candidateIndex],
                                           footprint.radius, footprint.centerInCell, blocked, false)) {
                 accepted = candidate;
                 acceptedIndex = candidateIndex;

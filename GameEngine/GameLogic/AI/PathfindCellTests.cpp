@@ -274,7 +274,6 @@ GridPathfinder::LineTestMemoScope::LineTestMemoScope(GridPathfinder& pathfinder)
     pathfinder.m_lineTestMemoOn = true;
     pathfinder.m_lineTestKeySet = false;
     pathfinder.m_lineTestBlockerCount = 0;
-    pathfinder.m_lineTestFromSet = false;
 }
 
 GridPathfinder::LineTestMemoScope::~LineTestMemoScope()
@@ -284,6 +283,17 @@ GridPathfinder::LineTestMemoScope::~LineTestMemoScope()
 
 bool GridPathfinder::isLinePassable(const Object* object, uint32_t surfaces, int32_t layer, const Coord3D& from,
                                     const Coord3D& to, int32_t radius, bool centerInCell, bool considerTransient,
+                                    bool allowNearCliff)
+{
+    ICoord2D fromCell;
+    ICoord2D toCell;
+    worldToCell(from, &fromCell);
+    worldToCell(to, &toCell);
+    return isLinePassable(object, surfaces, layer, fromCell, toCell, radius, centerInCell, considerTransient, allowNearCliff);
+}
+
+bool GridPathfinder::isLinePassable(const Object* object, uint32_t surfaces, int32_t layer, ICoord2D fromCell,
+                                    ICoord2D toCell, int32_t radius, bool centerInCell, bool considerTransient,
                                     bool allowNearCliff)
 {
     const bool isCrusher = object != nullptr && object->getCrusherLevel() > 0;
@@ -317,19 +327,6 @@ bool GridPathfinder::isLinePassable(const Object* object, uint32_t surfaces, int
         }
         memo = key == m_lineTestKey;
     }
-    ICoord2D fromCell;
-    ICoord2D toCell;
-    if (memo && m_lineTestFromSet && from.x == m_lineTestFrom.x && from.y == m_lineTestFrom.y) {
-        fromCell = m_lineTestFromCell;
-    } else {
-        worldToCell(from, &fromCell);
-        if (memo) {
-            m_lineTestFrom = from;
-            m_lineTestFromCell = fromCell;
-            m_lineTestFromSet = true;
-        }
-    }
-    worldToCell(to, &toCell);
     if (memo) {
         // Both ends lie inside the extent, so the walk visits every cell of the line: one that is
         // known to block refuses it. The latest blockers come first, they lie nearest this line, and

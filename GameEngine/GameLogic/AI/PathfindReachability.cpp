@@ -13,6 +13,7 @@
 #include "GameEngine/Settings/Xfer.h"
 
 #include <algorithm>
+#include <bit>
 #include <limits>
 
 void GridPathfinder::calculateZones()
@@ -108,6 +109,13 @@ bool GridPathfinder::findBrokenBridge(const PathfindMover& mover, const Coord3D&
 }
 
 // --- Block-level search ---
+
+namespace {
+
+// The bits of one edge's cells in the edge facts' masks, shifted down to bit 0.
+constexpr uint64_t EDGE_SLOTS = (uint64_t{1} << PathfindZoneBlock::CELLS_PER_EDGE) - 1;
+
+} // namespace
 
 Path* GridPathfinder::hierarchicalPathForBlocks(bool isHuman, const PathfindMover& mover, const Coord3D& from,
                                                 const Coord3D& to, bool isCrusher)
@@ -312,12 +320,47 @@ Path* GridPathfinder::findHierarchicalPath(bool isHuman, uint32_t surfaces, cons
         const bool edgeExists[PathfindZoneBlock::EDGE_COUNT] = {bx > 0, bx + 1 < m_zones.getBlocksX(), by > 0,
                                                                 by + 1 < m_zones.getBlocksY()};
         const PathfindEdgeFacts::Case& facts = m_zones.edgeCells(bx, by, *this).cases[isCrusher ? 1 : 0];
+        // Steps from edge cell `slot` (at `at`, grid index `index`) of the node's zone to the cell
+        // across unless that one is listed or its zone was reached from this edge already.
+        const auto stepAcross = [&](int32_t slot, ICoord2D at, std::ptrdiff_t index, int32_t e) {
+            const ICoord2D direction = PathfindZoneManager::edgeDirection(e);
+            if (isListedAt(static_cast<std::size_t>(index + direction.x * column + direction.y)))
+                return;
+            const uint16_t acrossZone = facts.acrossZone[static_cast<std::size_t>(slot)];
+            if (std::find(reachedZones.begin(), reachedZones.end(), acrossZone) != reachedZones.end())
+                return;
+            examineBlockEdgeCell(at, ICoord2D{at.x + direction.x, at.y + direction.y}, acrossZone, node, goal, reachedZones);
+        };
+        if (plainGround && facts.hasZoneMasks()) {
+            // Only the cells of the node's zone count, and of those only the ones up to the last
+            // that steps across: the others can merely end the edge. A node outside every zone
+            // steps nowhere.
+            const uint64_t inZone = zone != 0 ? facts.cellsInZone(zone) : 0;
+            const uint64_t stepping = inZone & facts.steps;
+            for (int32_t e = 0; e < PathfindZoneBlock::EDGE_COUNT; ++e) {
+                const int32_t first = e * PathfindZoneBlock::CELLS_PER_EDGE;
+                const uint64_t edgeSteps = stepping >> first & EDGE_SLOTS;
+                if (!edgeExists[e] || edgeSteps == 0)
+                    continue;
+                reachedZones.clear();
+                const int32_t last = std::bit_width(edgeSteps) - 1;
+                for (uint64_t cells = (inZone >> first) & ((uint64_t{2} << last) - 1); cells != 0; cells &= cells - 1) {
+                    const int32_t k = std::countr_zero(cells);
+                    const ICoord2D at = PathfindZoneManager::edgeCellAt(bx, by, e, k);
+                    const std::ptrdiff_t index = at.x * column + at.y;
+                    if (isListedAt(static_cast<std::size_t>(index)))
+                        break;
+                    if ((edgeSteps >> k & 1) == 0 || (isHuman && !insideActiveExtent(at.x, at.y)))
+                        continue;
+                    stepAcross(first + k, at, index, e);
+                }
+            }
+            continue;
+        }
         for (int32_t e = 0; e < PathfindZoneBlock::EDGE_COUNT; ++e) {
             if (!edgeExists[e])
                 continue;
             reachedZones.clear();
-            const ICoord2D direction = PathfindZoneManager::edgeDirection(e);
-            const std::ptrdiff_t acrossStep = direction.x * column + direction.y;
             for (int32_t k = 0; k < PathfindZoneBlock::CELLS_PER_EDGE; ++k) {
                 const int32_t slot = e * PathfindZoneBlock::CELLS_PER_EDGE + k;
                 const uint16_t blockZone = facts.blockZone[static_cast<std::size_t>(slot)];
@@ -333,12 +376,7 @@ Path* GridPathfinder::findHierarchicalPath(bool isHuman, uint32_t surfaces, cons
                     continue;
                 if (listed || zone == 0 || blockZone != zone || !facts.stepsAcross(slot))
                     continue;
-                const uint16_t acrossZone = facts.acrossZone[static_cast<std::size_t>(slot)];
-                const ICoord2D across{at.x + direction.x, at.y + direction.y};
-                if (isListedAt(static_cast<std::size_t>(index + acrossStep)) ||
-                    std::find(reachedZones.begin(), reachedZones.end(), acrossZone) != reachedZones.end())
-                    continue;
-                examineBlockEdgeCell(at, across, acrossZone, node, goal, reachedZones);
+                stepAcross(slot, at, index, e);
             }
         }
     }

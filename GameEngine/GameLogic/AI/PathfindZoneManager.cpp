@@ -283,6 +283,7 @@ const PathfindEdgeFacts& PathfindZoneManager::edgeCells(int32_t bx, int32_t by, 
                 facts.present |= bit;
                 const uint16_t blockZone = inBlock(lastCellZone[0][c], crusher != 0, cellBlock, cell);
                 facts.blockZone[index] = blockZone;
+                facts.addToZone(blockZone, bit);
                 if (acrossCell == nullptr)
                     continue;
                 const uint16_t acrossZone = inBlock(lastCellZone[1][c], crusher != 0, acrossBlock, acrossCell);

@@ -14,6 +14,7 @@
 
 #include "GameEngine/Common/System/GameType.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -30,17 +31,51 @@ class Xfer;
 // block, the zone inside its block of the cell across the edge, and whether the search may step
 // across there (the cell across lies on the map, the cell's zone is its zone inside the block, and
 // the mover joins that zone with the one across).
+//
+// A block's edge holds few zones, so each case also keeps, per zone, the cells that lie in it: a
+// search for a plain ground mover reads those masks and the two bit sets (one cache line) and
+// touches the zone arrays only for the cells it steps from.
 struct PathfindEdgeFacts {
     static constexpr int32_t CELL_COUNT = 40;
-    struct Case {
+    // The most zones an edge's masks are kept for; an edge with more has zoneCount above it.
+    static constexpr int32_t MASKED_ZONES = 4;
+    struct alignas(64) Case {
         // Bit k for edge cell k.
         uint64_t present = 0;
         uint64_t steps = 0;
+        // The present cells of zones[i] inside the block (bit k for edge cell k) for the zones
+        // met first; zoneCount is the number of zones kept, or above MASKED_ZONES when the cells
+        // hold more (and the masks are not to be read).
+        std::array<uint64_t, MASKED_ZONES> zoneCells{};
+        std::array<uint16_t, MASKED_ZONES> zones{};
+        int32_t zoneCount = 0;
         std::array<uint16_t, CELL_COUNT> blockZone{};
         std::array<uint16_t, CELL_COUNT> acrossZone{};
 
         bool isPresent(int32_t k) const { return (present >> k & 1) != 0; }
         bool stepsAcross(int32_t k) const { return (steps >> k & 1) != 0; }
+        bool hasZoneMasks() const { return zoneCount <= MASKED_ZONES; }
+        // The present cells whose zone inside the block is `zone` (hasZoneMasks only).
+        uint64_t cellsInZone(uint16_t zone) const
+        {
+            for (int32_t i = 0; i < zoneCount; ++i)
+                if (zones[static_cast<std::size_t>(i)] == zone)
+                    return zoneCells[static_cast<std::size_t>(i)];
+            return 0;
+        }
+        void addToZone(uint16_t zone, uint64_t bit)
+        {
+            for (int32_t i = 0; i < std::min(zoneCount, MASKED_ZONES); ++i)
+                if (zones[static_cast<std::size_t>(i)] == zone) {
+                    zoneCells[static_cast<std::size_t>(i)] |= bit;
+                    return;
+                }
+            if (zoneCount < MASKED_ZONES) {
+                zones[static_cast<std::size_t>(zoneCount)] = zone;
+                zoneCells[static_cast<std::size_t>(zoneCount)] = bit;
+            }
+            ++zoneCount;
+        }
     };
     std::array<Case, 2> cases{};
 };
