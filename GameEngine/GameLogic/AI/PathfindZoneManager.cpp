@@ -43,13 +43,12 @@ void PathfindZoneBlock::allocateArrays(uint16_t count)
     if (count >= m_capacity || m_arrays[0].empty())
         for (std::vector<uint16_t>& joins : m_arrays)
             joins.clear();
-    if (count <= 1)
-        return;
-    if (m_arrays[0].empty()) {
+    if (count > 1 && m_arrays[0].empty()) {
         m_capacity = capacityFor(count, m_capacity == 0 ? 4 : m_capacity);
         for (std::vector<uint16_t>& joins : m_arrays)
             joins.resize(m_capacity);
     }
+    m_hasArrays = !m_arrays[0].empty();
 }
 
 void PathfindZoneBlock::merge(int32_t which, uint16_t a, uint16_t b)
@@ -115,7 +114,7 @@ void PathfindZoneBlock::buildEquivalences(GridPathfinder& grid, const IRegion2D&
 uint16_t PathfindZoneBlock::zoneFor(uint32_t surfaces, bool isCrusher, uint16_t zone) const
 {
     const uint16_t first = m_firstZone;
-    if (m_zoneCount <= 1 || m_arrays[0].empty() || zone < first || zone >= first + m_zoneCount)
+    if (m_zoneCount <= 1 || !m_hasArrays || zone < first || zone >= first + m_zoneCount)
         return first;
     int32_t c = zone - first;
     if (isCrusher)
@@ -143,6 +142,7 @@ void PathfindZoneBlock::xfer(Xfer& xfer, uint16_t zoneCount, bool& enabled)
             throw SAVE_CODE_INVALID_DATA;
         for (std::vector<uint16_t>& joins : m_arrays)
             joins.assign(capacity, 0);
+        m_hasArrays = capacity != 0;
         if (capacity != 0)
             m_capacity = capacity;
     }

@@ -33,13 +33,13 @@ class Xfer;
 // the mover joins that zone with the one across).
 //
 // A block's edge holds few zones, so each case also keeps, per zone, the cells that lie in it: a
-// search for a plain ground mover reads those masks and the two bit sets (one cache line) and
-// touches the zone arrays only for the cells it steps from.
+// search for a plain ground mover reads those masks and the two bit sets and touches the zone
+// arrays only for the cells it steps from.
 struct PathfindEdgeFacts {
     static constexpr int32_t CELL_COUNT = 40;
     // The most zones an edge's masks are kept for; an edge with more has zoneCount above it.
-    static constexpr int32_t MASKED_ZONES = 4;
-    struct alignas(64) Case {
+    static constexpr int32_t MASKED_ZONES = 3;
+    struct Case {
         // Bit k for edge cell k.
         uint64_t present = 0;
         uint64_t steps = 0;
@@ -48,7 +48,7 @@ struct PathfindEdgeFacts {
         // hold more (and the masks are not to be read).
         std::array<uint64_t, MASKED_ZONES> zoneCells{};
         std::array<uint16_t, MASKED_ZONES> zones{};
-        int32_t zoneCount = 0;
+        uint16_t zoneCount = 0;
         std::array<uint16_t, CELL_COUNT> blockZone{};
         std::array<uint16_t, CELL_COUNT> acrossZone{};
 
@@ -65,14 +65,14 @@ struct PathfindEdgeFacts {
         }
         void addToZone(uint16_t zone, uint64_t bit)
         {
-            for (int32_t i = 0; i < std::min(zoneCount, MASKED_ZONES); ++i)
+            for (int32_t i = 0; i < std::min<int32_t>(zoneCount, MASKED_ZONES); ++i)
                 if (zones[static_cast<std::size_t>(i)] == zone) {
                     zoneCells[static_cast<std::size_t>(i)] |= bit;
                     return;
                 }
             if (zoneCount < MASKED_ZONES) {
-                zones[static_cast<std::size_t>(zoneCount)] = zone;
-                zoneCells[static_cast<std::size_t>(zoneCount)] = bit;
+                zones[zoneCount] = zone;
+                zoneCells[zoneCount] = bit;
             }
             ++zoneCount;
         }
@@ -80,7 +80,9 @@ struct PathfindEdgeFacts {
     std::array<Case, 2> cases{};
 };
 
-class PathfindZoneBlock {
+// A block starts a cache line with what the block-level search reads of it for every node: its
+// zone range, its flags and the first case of its edge facts up to the cell arrays.
+class alignas(64) PathfindZoneBlock {
 public:
     // Four edges (west, east, south, north) of ten cells each, in the block-level search's order.
     static constexpr int32_t EDGE_COUNT = 4;
@@ -105,20 +107,21 @@ public:
 
 private:
     friend class PathfindZoneManager;
-    PathfindEdgeFacts m_edgeCells;
-    static_assert(EDGE_COUNT * CELLS_PER_EDGE == PathfindEdgeFacts::CELL_COUNT);
-    bool m_edgeCellsValid = false;
-
     enum { CLIFF, WATER, RUBBLE, CRUSHER, ARRAY_COUNT };
     void allocateArrays(uint16_t count);
     void merge(int32_t array, uint16_t a, uint16_t b);
 
-    ICoord2D m_firstCell{0, 0};
     uint16_t m_firstZone = 0;
     uint16_t m_zoneCount = 0;
     uint16_t m_capacity = 0;
-    std::array<std::vector<uint16_t>, ARRAY_COUNT> m_arrays; // empty when the block holds one zone
+    bool m_edgeCellsValid = false;
     bool m_touchesLayer = false;
+    bool m_hasArrays = false; // m_arrays hold the joins (not when the block holds one zone)
+    // From byte 16: the first case's bit sets, masks and zones end the first line.
+    PathfindEdgeFacts m_edgeCells;
+    static_assert(EDGE_COUNT * CELLS_PER_EDGE == PathfindEdgeFacts::CELL_COUNT);
+    ICoord2D m_firstCell{0, 0};
+    std::array<std::vector<uint16_t>, ARRAY_COUNT> m_arrays; // empty when the block holds one zone
 };
 
 class PathfindZoneManager {
