@@ -539,9 +539,17 @@ private:
     // Zone answers shared by the reachability queries: the start and goal cells of two points.
     bool reachabilityCells(const Coord3D& from, const Coord3D& to, PathfindCell** start, PathfindCell** goal);
     // The edge cell at `edgeAt` is closed and the cell across (whose zone inside its block is
-    // acrossZone) opened as a step of the block-level search from `from`.
+    // acrossZone) opened as a step of the block-level search from `from`. An edge cell without a
+    // record is only ever asked whether it is listed: it is marked listed with a place held in the
+    // pool instead of a record (see m_markedEdgeCells).
     void examineBlockEdgeCell(ICoord2D edgeAt, ICoord2D acrossAt, uint16_t acrossZone, PathfindCellInfo* from,
                               PathfindCell* goal, std::vector<uint16_t>& reachedZones);
+    // A ground cell that the block-level search marked listed takes a record: its held place goes
+    // back to the pool first. False when the pool refuses.
+    bool allocateMarkedOrInfo(PathfindCell* cell, int32_t x, int32_t y);
+    // Clears the marks of the block-level search and counts the marked cells as examined, as their
+    // records would have been; before the lists are cleaned.
+    void clearMarkedEdgeCells();
     // Whether the record of the ground cell at grid index `index` is on the open or the closed list
     // (a bit per ground cell that the list operations keep, so the answer needs no look at the
     // cell). The bits must fit the grid: ensureListedCells first.
@@ -628,6 +636,9 @@ private:
     std::vector<OpenEntry> m_openList;
     // One bit per ground cell (grid order): its record is open or closed.
     std::vector<uint64_t> m_listedCells;
+    // The grid indices of the edge cells the block-level search marked listed without a record;
+    // each holds a pool place until the search ends, so the pool runs out where it would have.
+    std::vector<uint32_t> m_markedEdgeCells;
     uint32_t m_pushCounter = 0;
     PathfindCellInfo* m_closedList = nullptr;
     bool m_isTunneling = false;

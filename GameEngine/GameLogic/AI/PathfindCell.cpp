@@ -19,6 +19,7 @@ void PathfindCellInfoPool::releaseAll()
         m_free.push_back(handle);
     }
     m_freeCount = POOL_SIZE;
+    m_held = 0;
     m_freeReserve.clear();
     for (std::size_t i = 0; i < m_reserve.size(); ++i) {
         clear(m_reserve[i], nullptr, 0, 0);
@@ -54,12 +55,29 @@ uint32_t PathfindCellInfoPool::take(std::vector<uint32_t>& free, PathfindCell* c
 
 uint32_t PathfindCellInfoPool::allocate(PathfindCell* cell, int32_t x, int32_t y)
 {
-    if (m_free.empty()) {
+    if (m_freeCount == 0) {
         ++m_failures;
         return 0;
     }
     --m_freeCount;
     return take(m_free, cell, x, y);
+}
+
+bool PathfindCellInfoPool::hold()
+{
+    if (m_freeCount == 0) {
+        ++m_failures;
+        return false;
+    }
+    --m_freeCount;
+    ++m_held;
+    return true;
+}
+
+void PathfindCellInfoPool::releaseHeld(int32_t count)
+{
+    m_freeCount += count;
+    m_held -= count;
 }
 
 uint32_t PathfindCellInfoPool::allocateForObstacle(PathfindCell* cell, int32_t x, int32_t y)

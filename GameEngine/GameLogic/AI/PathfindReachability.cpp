@@ -140,9 +140,16 @@ void GridPathfinder::examineBlockEdgeCell(ICoord2D edgeAt, ICoord2D acrossAt, ui
 {
     PathfindCell* edge = groundCell(edgeAt.x, edgeAt.y);
     PathfindCell* across = groundCell(acrossAt.x, acrossAt.y);
-    if (!edge->allocateInfo(m_pool, edgeAt.x, edgeAt.y))
-        return;
-    putOnClosedList(edge->getInfo(m_pool));
+    if (PathfindCellInfo* edgeInfo = edge->getInfo(m_pool)) {
+        putOnClosedList(edgeInfo);
+    } else {
+        if (!m_pool.hold())
+            return;
+        const std::size_t index = static_cast<std::size_t>(edgeAt.x) * static_cast<std::size_t>(m_columnHeight) +
+                                  static_cast<std::size_t>(edgeAt.y);
+        m_listedCells[index / 64] |= uint64_t{1} << (index % 64);
+        m_markedEdgeCells.push_back(static_cast<uint32_t>(index));
+    }
     if (!across->allocateInfo(m_pool, acrossAt.x, acrossAt.y))
         return;
     PathfindCellInfo* info = across->getInfo(m_pool);
@@ -156,6 +163,30 @@ void GridPathfinder::examineBlockEdgeCell(ICoord2D edgeAt, ICoord2D acrossAt, ui
         static_cast<uint16_t>(std::min<int32_t>(info->costSoFar + straightCost(info, *goal->getInfo(m_pool)), 0xFFFF));
     info->parent = from;
     putOnOpenList(info);
+}
+
+bool GridPathfinder::allocateMarkedOrInfo(PathfindCell* cell, int32_t x, int32_t y)
+{
+    if (cell->getInfo(m_pool) == nullptr && cell->getLayer() == LAYER_GROUND &&
+        isListedAt(static_cast<std::size_t>(x) * static_cast<std::size_t>(m_columnHeight) + static_cast<std::size_t>(y)))
+        m_pool.releaseHeld(1);
+    return cell->allocateInfo(m_pool, x, y);
+}
+
+void GridPathfinder::clearMarkedEdgeCells()
+{
+    int32_t count = 0;
+    for (const uint32_t index : m_markedEdgeCells) {
+        // A marked cell that took a record since leaves with its record.
+        if (m_map[index].getInfo(m_pool) != nullptr)
+            continue;
+        m_listedCells[index / 64] &= ~(uint64_t{1} << (index % 64));
+        ++count;
+    }
+    m_markedEdgeCells.clear();
+    m_pool.releaseHeld(count);
+    m_cellsThisFrame += count;
+    m_statistics.cellsExamined += count;
 }
 
 Path* GridPathfinder::findHierarchicalPath(bool isHuman, uint32_t surfaces, const Coord3D& fromIn, const Coord3D& toIn,
@@ -278,10 +309,11 @@ Path* GridPathfinder::findHierarchicalPath(bool isHuman, uint32_t surfaces, cons
                         result = finish(node);
                         break;
                     }
-                    if (const PathfindCellInfo* info = farCell->getInfo(m_pool);
-                        info != nullptr && (info->open || info->closed))
+                    // The far end is a ground cell of the grid: it is listed when its bit says so
+                    // (a marked edge cell has no record).
+                    if (isListedAt(static_cast<std::size_t>(far.x * column + far.y)))
                         continue;
-                    if (!nearCell->allocateInfo(m_pool, near.x, near.y))
+                    if (!allocateMarkedOrInfo(nearCell, near.x, near.y))
                         continue;
                     PathfindCellInfo* nearInfo = nearCell->getInfo(m_pool);
                     if (nearInfo != node) {
@@ -383,6 +415,7 @@ Path* GridPathfinder::findHierarchicalPath(bool isHuman, uint32_t surfaces, cons
     if (result == nullptr && allowClosest && closest != nullptr)
         result = finish(closest);
     release();
+    clearMarkedEdgeCells();
     cleanOpenAndClosedLists();
     m_isTunneling = false;
     return result;
