@@ -266,9 +266,18 @@ public:
 
     bool isLinePassable(const Object* object, uint32_t surfaces, int32_t layer, const Coord3D& from, const Coord3D& to,
                         int32_t radius, bool centerInCell, bool considerTransient, bool allowNearCliff);
-    // The same between the cells of the two ends (as worldToCell gives them).
+    // The same between the cells of the two ends (as worldToCell gives them). Smoothing asks it
+    // thousands of times a path and a known blocker refuses nearly every line, so that answer is
+    // given here and only a line that needs its walk calls out.
     bool isLinePassable(const Object* object, uint32_t surfaces, int32_t layer, ICoord2D fromCell, ICoord2D toCell,
-                        int32_t radius, bool centerInCell, bool considerTransient, bool allowNearCliff);
+                        int32_t radius, bool centerInCell, bool considerTransient, bool allowNearCliff)
+    {
+        const bool memo = lineTestMemoHolds(layer, {object, surfaces, radius, centerInCell, considerTransient, allowNearCliff});
+        if (memo && lineMeetsKnownBlocker(fromCell, toCell))
+            return false;
+        return walkLineTest(object, surfaces, layer, fromCell, toCell, radius, centerInCell, considerTransient,
+                            allowNearCliff, memo);
+    }
     // While one exists, isLinePassable keeps its answer per ground cell for the inputs of its first
     // call and answers later calls with the same inputs from it. For one smoothing pass: nothing on
     // the grid may change while it lives. Scopes do not nest.
@@ -620,6 +629,38 @@ private:
         bool allowNearCliff = false;
         bool operator==(const LineTestKey&) const = default;
     };
+    // Whether the memo answers a line test on `layer` with these inputs (the first test of a
+    // scope sets them). Only on the ground: there a cell's answer does not depend on the cell
+    // before it, so a memo may keep it.
+    bool lineTestMemoHolds(int32_t layer, const LineTestKey& key)
+    {
+        if (!m_lineTestMemoOn || layer != LAYER_GROUND)
+            return false;
+        if (!m_lineTestKeySet) {
+            m_lineTestKey = key;
+            m_lineTestKeySet = true;
+        }
+        return key == m_lineTestKey;
+    }
+    // Both ends lie inside the extent, so the walk visits every cell of the line: one that is known
+    // to block refuses it. The latest blockers come first, they lie nearest this line, and a blocker
+    // that refuses a line becomes the latest.
+    bool lineMeetsKnownBlocker(ICoord2D fromCell, ICoord2D toCell)
+    {
+        const std::size_t known = std::min(m_lineTestBlockerCount, LINE_TEST_BLOCKERS);
+        const std::size_t latest = (m_lineTestBlockerCount - 1) % LINE_TEST_BLOCKERS;
+        for (std::size_t i = 1; i <= known; ++i) {
+            const std::size_t slot = (m_lineTestBlockerCount - i) % LINE_TEST_BLOCKERS;
+            if (lineVisitsCell(fromCell, toCell, m_lineTestBlockers[slot])) {
+                std::swap(m_lineTestBlockers[slot], m_lineTestBlockers[latest]);
+                return true;
+            }
+        }
+        return false;
+    }
+    // The walk of isLinePassable; with `memo` every cell's answer is kept and a blocker noted.
+    bool walkLineTest(const Object* object, uint32_t surfaces, int32_t layer, ICoord2D fromCell, ICoord2D toCell,
+                      int32_t radius, bool centerInCell, bool considerTransient, bool allowNearCliff, bool memo);
     bool m_lineTestMemoOn = false;
     bool m_lineTestKeySet = false;
     LineTestKey m_lineTestKey;

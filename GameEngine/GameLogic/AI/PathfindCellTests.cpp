@@ -292,9 +292,9 @@ bool GridPathfinder::isLinePassable(const Object* object, uint32_t surfaces, int
     return isLinePassable(object, surfaces, layer, fromCell, toCell, radius, centerInCell, considerTransient, allowNearCliff);
 }
 
-bool GridPathfinder::isLinePassable(const Object* object, uint32_t surfaces, int32_t layer, ICoord2D fromCell,
-                                    ICoord2D toCell, int32_t radius, bool centerInCell, bool considerTransient,
-                                    bool allowNearCliff)
+bool GridPathfinder::walkLineTest(const Object* object, uint32_t surfaces, int32_t layer, ICoord2D fromCell,
+                                  ICoord2D toCell, int32_t radius, bool centerInCell, bool considerTransient,
+                                  bool allowNearCliff, bool memo)
 {
     const bool isCrusher = object != nullptr && object->getCrusherLevel() > 0;
     const auto blocks = [&](const PathfindCell* previous, const PathfindCell* cell, int32_t x, int32_t y) {
@@ -317,30 +317,6 @@ bool GridPathfinder::isLinePassable(const Object* object, uint32_t surfaces, int
             return false;
         return !validMovementPosition(isCrusher, surfaces, cell);
     };
-    // On the ground a cell's answer does not depend on the cell before it, so a memo may keep it.
-    bool memo = false;
-    if (m_lineTestMemoOn && layer == LAYER_GROUND) {
-        const LineTestKey key{object, surfaces, radius, centerInCell, considerTransient, allowNearCliff};
-        if (!m_lineTestKeySet) {
-            m_lineTestKey = key;
-            m_lineTestKeySet = true;
-        }
-        memo = key == m_lineTestKey;
-    }
-    if (memo) {
-        // Both ends lie inside the extent, so the walk visits every cell of the line: one that is
-        // known to block refuses it. The latest blockers come first, they lie nearest this line, and
-        // a blocker that refuses a line becomes the latest.
-        const std::size_t known = std::min(m_lineTestBlockerCount, LINE_TEST_BLOCKERS);
-        const std::size_t latest = (m_lineTestBlockerCount - 1) % LINE_TEST_BLOCKERS;
-        for (std::size_t i = 1; i <= known; ++i) {
-            const std::size_t slot = (m_lineTestBlockerCount - i) % LINE_TEST_BLOCKERS;
-            if (lineVisitsCell(fromCell, toCell, m_lineTestBlockers[slot])) {
-                std::swap(m_lineTestBlockers[slot], m_lineTestBlockers[latest]);
-                return false;
-            }
-        }
-    }
     const int32_t blocked = iterateCellsAlongLine(fromCell, toCell, layer, [&](PathfindCell* previous, PathfindCell* cell, int32_t x, int32_t y) {
         if (!memo)
             return blocks(previous, cell, x, y) ? 1 : 0;
