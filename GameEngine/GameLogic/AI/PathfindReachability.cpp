@@ -351,7 +351,7 @@ Path* GridPathfinder::findHierarchicalPath(bool isHuman, uint32_t surfaces, cons
         const int32_t by = node->y / size;
         const bool edgeExists[PathfindZoneBlock::EDGE_COUNT] = {bx > 0, bx + 1 < m_zones.getBlocksX(), by > 0,
                                                                 by + 1 < m_zones.getBlocksY()};
-        const PathfindEdgeFacts::Case& facts = m_zones.edgeCells(bx, by, *this).cases[isCrusher ? 1 : 0];
+        const PathfindEdgeFacts::Case& facts = m_zones.edgeCells(bx, by, isCrusher, *this);
         // Steps from edge cell `slot` (at `at`, grid index `index`) of the node's zone to the cell
         // across unless that one is listed or its zone was reached from this edge already.
         const auto stepAcross = [&](int32_t slot, ICoord2D at, std::ptrdiff_t index, int32_t e) {

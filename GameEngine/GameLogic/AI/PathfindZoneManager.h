@@ -103,7 +103,7 @@ public:
     void xfer(Xfer& xfer, uint16_t zoneCount, bool& enabled);
 
     // The edge cells' zone facts are derived again on their next use.
-    void invalidateEdgeCells() { m_edgeCellsValid = false; }
+    void invalidateEdgeCells() { m_edgeCasesValid = 0; }
 
 private:
     friend class PathfindZoneManager;
@@ -114,7 +114,7 @@ private:
     uint16_t m_firstZone = 0;
     uint16_t m_zoneCount = 0;
     uint16_t m_capacity = 0;
-    bool m_edgeCellsValid = false;
+    uint8_t m_edgeCasesValid = 0; // bit c: case c of m_edgeCells is derived
     bool m_touchesLayer = false;
     bool m_hasArrays = false; // m_arrays hold the joins (not when the block holds one zone)
     // From byte 16: the first case's bit sets, masks and zones end the first line.
@@ -160,9 +160,10 @@ public:
     void disableAllBlocks();
     bool blockTouchesLayerAt(int32_t x, int32_t y) const;
     // The cells on the edges of block (bx, by) in the block-level search's visiting order (edge e,
-    // then the k-th cell from the middle outward), each with its zone facts; derived from the
-    // zones when first asked after they changed (numbering, a fill after an obstacle change, a load).
-    const PathfindEdgeFacts& edgeCells(int32_t bx, int32_t by, GridPathfinder& grid);
+    // then the k-th cell from the middle outward), each with its zone facts for a mover with or
+    // without the crusher join; each case derived from the zones when first asked after they
+    // changed (numbering, a fill after an obstacle change, a load).
+    const PathfindEdgeFacts::Case& edgeCells(int32_t bx, int32_t by, bool isCrusher, GridPathfinder& grid);
     static ICoord2D edgeCellAt(int32_t bx, int32_t by, int32_t edge, int32_t k)
     {
         static constexpr int32_t OFFSETS[PathfindZoneBlock::CELLS_PER_EDGE] = {0, 1, -1, 2, -2, 3, -3, 4, -4, -5};
