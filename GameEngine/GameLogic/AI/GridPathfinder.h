@@ -680,6 +680,8 @@ private:
     // The grid indices of the edge cells the block-level search marked listed without a record;
     // each holds a pool place until the search ends, so the pool runs out where it would have.
     std::vector<uint32_t> m_markedEdgeCells;
+    // Marked cells that took a record since (their places went back to the pool then).
+    int32_t m_markedCellsWithRecords = 0;
     uint32_t m_pushCounter = 0;
     PathfindCellInfo* m_closedList = nullptr;
     bool m_isTunneling = false;

@@ -168,22 +168,23 @@ void GridPathfinder::examineBlockEdgeCell(ICoord2D edgeAt, ICoord2D acrossAt, ui
 bool GridPathfinder::allocateMarkedOrInfo(PathfindCell* cell, int32_t x, int32_t y)
 {
     if (cell->getInfo(m_pool) == nullptr && cell->getLayer() == LAYER_GROUND &&
-        isListedAt(static_cast<std::size_t>(x) * static_cast<std::size_t>(m_columnHeight) + static_cast<std::size_t>(y)))
+        isListedAt(static_cast<std::size_t>(x) * static_cast<std::size_t>(m_columnHeight) + static_cast<std::size_t>(y))) {
         m_pool.releaseHeld(1);
+        ++m_markedCellsWithRecords;
+    }
     return cell->allocateInfo(m_pool, x, y);
 }
 
 void GridPathfinder::clearMarkedEdgeCells()
 {
-    int32_t count = 0;
-    for (const uint32_t index : m_markedEdgeCells) {
-        // A marked cell that took a record since leaves with its record.
-        if (m_map[index].getInfo(m_pool) != nullptr)
-            continue;
+    // Every mark's bit goes (a marked cell that took a record since has it on a list, whose
+    // cleaning clears the bit too); the cells are not read. Those with records are counted and
+    // their places given back with the records.
+    for (const uint32_t index : m_markedEdgeCells)
         m_listedCells[index / 64] &= ~(uint64_t{1} << (index % 64));
-        ++count;
-    }
+    const auto count = static_cast<int32_t>(m_markedEdgeCells.size()) - m_markedCellsWithRecords;
     m_markedEdgeCells.clear();
+    m_markedCellsWithRecords = 0;
     m_pool.releaseHeld(count);
     m_cellsThisFrame += count;
     m_statistics.cellsExamined += count;
