@@ -267,6 +267,18 @@ public:
 
     bool isLinePassable(const Object* object, uint32_t surfaces, int32_t layer, const Coord3D& from, const Coord3D& to,
                         int32_t radius, bool centerInCell, bool considerTransient, bool allowNearCliff);
+    // The same between the cells of the two ends (as worldToCell gives them). Smoothing asks it
+    // thousands of times a path and a known blocker refuses nearly every line, so that answer is
+    // given here and only a line that needs its walk calls out.
+    bool isLinePassable(const Object* object, uint32_t surfaces, int32_t layer, ICoord2D fromCell, ICoord2D toCell,
+                        int32_t radius, bool centerInCell, bool considerTransient, bool allowNearCliff)
+    {
+        const bool memo = lineTestMemoHolds(layer, {object, surfaces, radius, centerInCell, considerTransient, allowNearCliff});
+        if (memo && lineMeetsKnownBlocker(fromCell, toCell))
+            return false;
+        return walkLineTest(object, surfaces, layer, fromCell, toCell, radius, centerInCell, considerTransient,
+                            allowNearCliff, memo);
+    }
     // While one exists, isLinePassable keeps its answer per ground cell for the inputs of its first
     // call and answers later calls with the same inputs from it. For one smoothing pass: nothing on
     // the grid may change while it lives. Scopes do not nest.
@@ -549,16 +561,20 @@ private:
         info->heapIndex = static_cast<uint16_t>(slot);
     }
     void buildHierarchicalPathInto(Path& path, const Coord3D& from, PathfindCell* goal);
-    // Starts fetching what the block-level search reads when it pops `node`: the block's zone facts,
-    // its edge cells and the cells across, and their listed bits. Issued for the open list's best
-    // node while the node before it is worked, so the reads of a query's cold blocks overlap.
-    void prefetchBlockOf(const PathfindCellInfo* node, bool isCrusher);
     // Zone answers shared by the reachability queries: the start and goal cells of two points.
     bool reachabilityCells(const Coord3D& from, const Coord3D& to, PathfindCell** start, PathfindCell** goal);
     // The edge cell at `edgeAt` is closed and the cell across (whose zone inside its block is
-    // acrossZone) opened as a step of the block-level search from `from`.
+    // acrossZone) opened as a step of the block-level search from `from`. An edge cell without a
+    // record is only ever asked whether it is listed: it is marked listed with a place held in the
+    // pool instead of a record (see m_markedEdgeCells).
     void examineBlockEdgeCell(ICoord2D edgeAt, ICoord2D acrossAt, uint16_t acrossZone, PathfindCellInfo* from,
                               PathfindCell* goal, std::vector<uint16_t>& reachedZones);
+    // A ground cell that the block-level search marked listed takes a record: its held place goes
+    // back to the pool first. False when the pool refuses.
+    bool allocateMarkedOrInfo(PathfindCell* cell, int32_t x, int32_t y);
+    // Clears the marks of the block-level search and counts the marked cells as examined, as their
+    // records would have been; before the lists are cleaned.
+    void clearMarkedEdgeCells();
     // Whether the record of the ground cell at grid index `index` is on the open or the closed list
     // (a bit per ground cell that the list operations keep, so the answer needs no look at the
     // cell). The bits must fit the grid: ensureListedCells first.
@@ -629,6 +645,38 @@ private:
         bool allowNearCliff = false;
         bool operator==(const LineTestKey&) const = default;
     };
+    // Whether the memo answers a line test on `layer` with these inputs (the first test of a
+    // scope sets them). Only on the ground: there a cell's answer does not depend on the cell
+    // before it, so a memo may keep it.
+    bool lineTestMemoHolds(int32_t layer, const LineTestKey& key)
+    {
+        if (!m_lineTestMemoOn || layer != LAYER_GROUND)
+            return false;
+        if (!m_lineTestKeySet) {
+            m_lineTestKey = key;
+            m_lineTestKeySet = true;
+        }
+        return key == m_lineTestKey;
+    }
+    // Both ends lie inside the extent, so the walk visits every cell of the line: one that is known
+    // to block refuses it. The latest blockers come first, they lie nearest this line, and a blocker
+    // that refuses a line becomes the latest.
+    bool lineMeetsKnownBlocker(ICoord2D fromCell, ICoord2D toCell)
+    {
+        const std::size_t known = std::min(m_lineTestBlockerCount, LINE_TEST_BLOCKERS);
+        const std::size_t latest = (m_lineTestBlockerCount - 1) % LINE_TEST_BLOCKERS;
+        for (std::size_t i = 1; i <= known; ++i) {
+            const std::size_t slot = (m_lineTestBlockerCount - i) % LINE_TEST_BLOCKERS;
+            if (lineVisitsCell(fromCell, toCell, m_lineTestBlockers[slot])) {
+                std::swap(m_lineTestBlockers[slot], m_lineTestBlockers[latest]);
+                return true;
+            }
+        }
+        return false;
+    }
+    // The walk of isLinePassable; with `memo` every cell's answer is kept and a blocker noted.
+    bool walkLineTest(const Object* object, uint32_t surfaces, int32_t layer, ICoord2D fromCell, ICoord2D toCell,
+                      int32_t radius, bool centerInCell, bool considerTransient, bool allowNearCliff, bool memo);
     bool m_lineTestMemoOn = false;
     bool m_lineTestKeySet = false;
     LineTestKey m_lineTestKey;
@@ -641,14 +689,15 @@ private:
     static constexpr std::size_t LINE_TEST_BLOCKERS = 16;
     std::array<ICoord2D, LINE_TEST_BLOCKERS> m_lineTestBlockers{};
     std::size_t m_lineTestBlockerCount = 0;
-    // The cell of the last line start (smoothing asks many lines from one node).
-    Coord3D m_lineTestFrom{};
-    ICoord2D m_lineTestFromCell{0, 0};
-    bool m_lineTestFromSet = false;
 
     std::vector<OpenEntry> m_openList;
     // One bit per ground cell (grid order): its record is open or closed.
     std::vector<uint64_t> m_listedCells;
+    // The grid indices of the edge cells the block-level search marked listed without a record;
+    // each holds a pool place until the search ends, so the pool runs out where it would have.
+    std::vector<uint32_t> m_markedEdgeCells;
+    // Marked cells that took a record since (their places went back to the pool then).
+    int32_t m_markedCellsWithRecords = 0;
     uint32_t m_pushCounter = 0;
     PathfindCellInfo* m_closedList = nullptr;
     bool m_isTunneling = false;

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 namespace {
@@ -201,6 +202,15 @@ void Path::optimize(GridPathfinder& pathfinder, const Object* object, uint32_t s
     for (const PathNode* node = m_head; node != nullptr; node = node->m_next)
         ++count;
     std::vector<int8_t> groundCliff(count, -1); // per node on the ground: -1 not asked yet
+    // A node that ends lines ends many: its cell is found once, when first asked.
+    constexpr ICoord2D NOT_ASKED{INT32_MIN, INT32_MIN};
+    std::vector<ICoord2D> cells(count, NOT_ASKED);
+    const auto cellOf = [&](const PathNode* node, std::size_t index) {
+        ICoord2D& cell = cells[index];
+        if (cell == NOT_ASKED)
+            pathfinder.worldToCell(node->m_pos, &cell);
+        return cell;
+    };
     const StraightRuns straightRuns(m_head);
     const auto isTerrainCliff = [&](const PathNode* node, std::size_t index, int32_t layer) {
         if (layer == LAYER_GROUND && groundCliff[index] >= 0)
@@ -221,11 +231,12 @@ void Path::optimize(GridPathfinder& pathfinder, const Object* object, uint32_t s
             ++candidateIndex;
         PathNode* accepted = anchor->m_next;
         std::size_t acceptedIndex = anchorIndex + 1;
+        const ICoord2D anchorCell = cellOf(anchor, anchorIndex);
         for (; candidate != anchor; candidate = candidate->m_prev, --candidateIndex) {
             // Any of the four accepts the candidate; the line test, the dearest, is asked last.
             if (isOneDiagonalCell(anchor, candidate) || isTerrainCliff(candidate, candidateIndex, lineLayer) ||
                 straightRuns.isStraight(anchorIndex, candidateIndex) ||
-                pathfinder.isLinePassable(object, surfaces, lineLayer, anchor->m_pos, candidate->m_pos,
+                pathfinder.isLinePassable(object, surfaces, lineLayer, anchorCell, cellOf(candidate, candidateIndex),
                                           footprint.radius, footprint.centerInCell, blocked, false)) {
                 accepted = candidate;
                 acceptedIndex = candidateIndex;

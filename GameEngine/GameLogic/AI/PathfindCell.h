@@ -117,7 +117,13 @@ public:
     // As allocate, but never 0: past the pool, a reserve record.
     uint32_t allocateForObstacle(PathfindCell* cell, int32_t x, int32_t y);
     void release(uint32_t handle);
+    // Counts one record as in use without taking one, for a cell that a search marks without a
+    // record; false (and a failure counted) when all are in use, as allocate would answer. Every
+    // allocate and hold then sees one free record fewer until releaseHeld gives the places back.
+    bool hold();
+    void releaseHeld(int32_t count);
 
+    // Free records, less the held places.
     int32_t freeCount() const { return m_freeCount; }
     int32_t failureCount() const { return m_failures; }
     // Reserve records in use.
@@ -146,6 +152,7 @@ private:
     std::size_t m_lowestFreeWord = 0;
     std::vector<uint32_t> m_freeReserve;
     int32_t m_freeCount = 0;
+    int32_t m_held = 0;
     int32_t m_failures = 0;
     int32_t m_reserveInUse = 0;
 };

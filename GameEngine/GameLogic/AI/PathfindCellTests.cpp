@@ -274,7 +274,6 @@ GridPathfinder::LineTestMemoScope::LineTestMemoScope(GridPathfinder& pathfinder)
     pathfinder.m_lineTestMemoOn = true;
     pathfinder.m_lineTestKeySet = false;
     pathfinder.m_lineTestBlockerCount = 0;
-    pathfinder.m_lineTestFromSet = false;
 }
 
 GridPathfinder::LineTestMemoScope::~LineTestMemoScope()
@@ -285,6 +284,17 @@ GridPathfinder::LineTestMemoScope::~LineTestMemoScope()
 bool GridPathfinder::isLinePassable(const Object* object, uint32_t surfaces, int32_t layer, const Coord3D& from,
                                     const Coord3D& to, int32_t radius, bool centerInCell, bool considerTransient,
                                     bool allowNearCliff)
+{
+    ICoord2D fromCell;
+    ICoord2D toCell;
+    worldToCell(from, &fromCell);
+    worldToCell(to, &toCell);
+    return isLinePassable(object, surfaces, layer, fromCell, toCell, radius, centerInCell, considerTransient, allowNearCliff);
+}
+
+bool GridPathfinder::walkLineTest(const Object* object, uint32_t surfaces, int32_t layer, ICoord2D fromCell,
+                                  ICoord2D toCell, int32_t radius, bool centerInCell, bool considerTransient,
+                                  bool allowNearCliff, bool memo)
 {
     const bool isCrusher = object != nullptr && object->getCrusherLevel() > 0;
     const auto blocks = [&](const PathfindCell* previous, const PathfindCell* cell, int32_t x, int32_t y) {
@@ -307,43 +317,6 @@ bool GridPathfinder::isLinePassable(const Object* object, uint32_t surfaces, int
             return false;
         return !validMovementPosition(isCrusher, surfaces, cell);
     };
-    // On the ground a cell's answer does not depend on the cell before it, so a memo may keep it.
-    bool memo = false;
-    if (m_lineTestMemoOn && layer == LAYER_GROUND) {
-        const LineTestKey key{object, surfaces, radius, centerInCell, considerTransient, allowNearCliff};
-        if (!m_lineTestKeySet) {
-            m_lineTestKey = key;
-            m_lineTestKeySet = true;
-        }
-        memo = key == m_lineTestKey;
-    }
-    ICoord2D fromCell;
-    ICoord2D toCell;
-    if (memo && m_lineTestFromSet && from.x == m_lineTestFrom.x && from.y == m_lineTestFrom.y) {
-        fromCell = m_lineTestFromCell;
-    } else {
-        worldToCell(from, &fromCell);
-        if (memo) {
-            m_lineTestFrom = from;
-            m_lineTestFromCell = fromCell;
-            m_lineTestFromSet = true;
-        }
-    }
-    worldToCell(to, &toCell);
-    if (memo) {
-        // Both ends lie inside the extent, so the walk visits every cell of the line: one that is
-        // known to block refuses it. The latest blockers come first, they lie nearest this line, and
-        // a blocker that refuses a line becomes the latest.
-        const std::size_t known = std::min(m_lineTestBlockerCount, LINE_TEST_BLOCKERS);
-        const std::size_t latest = (m_lineTestBlockerCount - 1) % LINE_TEST_BLOCKERS;
-        for (std::size_t i = 1; i <= known; ++i) {
-            const std::size_t slot = (m_lineTestBlockerCount - i) % LINE_TEST_BLOCKERS;
-            if (lineVisitsCell(fromCell, toCell, m_lineTestBlockers[slot])) {
-                std::swap(m_lineTestBlockers[slot], m_lineTestBlockers[latest]);
-                return false;
-            }
-        }
-    }
     const int32_t blocked = iterateCellsAlongLine(fromCell, toCell, layer, [&](PathfindCell* previous, PathfindCell* cell, int32_t x, int32_t y) {
         if (!memo)
             return blocks(previous, cell, x, y) ? 1 : 0;

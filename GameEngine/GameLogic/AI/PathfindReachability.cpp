@@ -13,6 +13,7 @@
 #include "GameEngine/Settings/Xfer.h"
 
 #include <algorithm>
+#include <bit>
 #include <limits>
 
 void GridPathfinder::calculateZones()
@@ -109,34 +110,12 @@ bool GridPathfinder::findBrokenBridge(const PathfindMover& mover, const Coord3D&
 
 // --- Block-level search ---
 
-void GridPathfinder::prefetchBlockOf(const PathfindCellInfo* node, bool isCrusher)
-{
-    const PathfindZoneBlock* block = m_zones.blockAt(node->x, node->y);
-    if (block == nullptr || m_map.empty() || m_listedCells.empty())
-        return;
-    block->prefetch(isCrusher);
-    // The edge cells and the cells across: on the west and east edges (and across them) ten cells
-    // of a column, elsewhere the cells at the south and north edges of the column.
-    const int32_t size = PathfindZoneManager::BLOCK_SIZE;
-    const int32_t x0 = node->x / size * size;
-    const int32_t y0 = node->y / size * size;
-    const int32_t ylo = std::max(y0 - 1, m_extent.lo.y);
-    const int32_t yhi = std::min(y0 + size, m_extent.hi.y);
-    const std::ptrdiff_t column = m_columnHeight;
-    for (int32_t x = std::max(x0 - 1, m_extent.lo.x); x <= std::min(x0 + size, m_extent.hi.x); ++x) {
-        const PathfindCell* cells = &m_map[static_cast<std::size_t>(x * column)];
-        if (x <= x0 || x >= x0 + size - 1) {
-            for (int32_t y = ylo; y < yhi; y += 8)
-                __builtin_prefetch(cells + y);
-        } else {
-            __builtin_prefetch(cells + ylo);
-            __builtin_prefetch(cells + std::min(y0 + size - 1, yhi));
-        }
-        __builtin_prefetch(cells + yhi);
-        __builtin_prefetch(&m_listedCells[static_cast<std::size_t>(x * column + ylo) / 64]);
-        __builtin_prefetch(&m_listedCells[static_cast<std::size_t>(x * column + yhi) / 64]);
-    }
-}
+namespace {
+
+// The bits of one edge's cells in the edge facts' masks, shifted down to bit 0.
+constexpr uint64_t EDGE_SLOTS = (uint64_t{1} << PathfindZoneBlock::CELLS_PER_EDGE) - 1;
+
+} // namespace
 
 Path* GridPathfinder::hierarchicalPathForBlocks(bool isHuman, const PathfindMover& mover, const Coord3D& from,
                                                 const Coord3D& to, bool isCrusher)
@@ -161,9 +140,16 @@ void GridPathfinder::examineBlockEdgeCell(ICoord2D edgeAt, ICoord2D acrossAt, ui
 {
     PathfindCell* edge = groundCell(edgeAt.x, edgeAt.y);
     PathfindCell* across = groundCell(acrossAt.x, acrossAt.y);
-    if (!edge->allocateInfo(m_pool, edgeAt.x, edgeAt.y))
-        return;
-    putOnClosedList(edge->getInfo(m_pool));
+    if (PathfindCellInfo* edgeInfo = edge->getInfo(m_pool)) {
+        putOnClosedList(edgeInfo);
+    } else {
+        if (!m_pool.hold())
+            return;
+        const std::size_t index = static_cast<std::size_t>(edgeAt.x) * static_cast<std::size_t>(m_columnHeight) +
+                                  static_cast<std::size_t>(edgeAt.y);
+        m_listedCells[index / 64] |= uint64_t{1} << (index % 64);
+        m_markedEdgeCells.push_back(static_cast<uint32_t>(index));
+    }
     if (!across->allocateInfo(m_pool, acrossAt.x, acrossAt.y))
         return;
     PathfindCellInfo* info = across->getInfo(m_pool);
@@ -177,6 +163,31 @@ void GridPathfinder::examineBlockEdgeCell(ICoord2D edgeAt, ICoord2D acrossAt, ui
         static_cast<uint16_t>(std::min<int32_t>(info->costSoFar + straightCost(info, *goal->getInfo(m_pool)), 0xFFFF));
     info->parent = from;
     putOnOpenList(info);
+}
+
+bool GridPathfinder::allocateMarkedOrInfo(PathfindCell* cell, int32_t x, int32_t y)
+{
+    if (cell->getInfo(m_pool) == nullptr && cell->getLayer() == LAYER_GROUND &&
+        isListedAt(static_cast<std::size_t>(x) * static_cast<std::size_t>(m_columnHeight) + static_cast<std::size_t>(y))) {
+        m_pool.releaseHeld(1);
+        ++m_markedCellsWithRecords;
+    }
+    return cell->allocateInfo(m_pool, x, y);
+}
+
+void GridPathfinder::clearMarkedEdgeCells()
+{
+    // Every mark's bit goes (a marked cell that took a record since has it on a list, whose
+    // cleaning clears the bit too); the cells are not read. Those with records are counted and
+    // their places given back with the records.
+    for (const uint32_t index : m_markedEdgeCells)
+        m_listedCells[index / 64] &= ~(uint64_t{1} << (index % 64));
+    const auto count = static_cast<int32_t>(m_markedEdgeCells.size()) - m_markedCellsWithRecords;
+    m_markedEdgeCells.clear();
+    m_markedCellsWithRecords = 0;
+    m_pool.releaseHeld(count);
+    m_cellsThisFrame += count;
+    m_statistics.cellsExamined += count;
 }
 
 Path* GridPathfinder::findHierarchicalPath(bool isHuman, uint32_t surfaces, const Coord3D& fromIn, const Coord3D& toIn,
@@ -273,8 +284,6 @@ Path* GridPathfinder::findHierarchicalPath(bool isHuman, uint32_t surfaces, cons
     const std::ptrdiff_t column = m_columnHeight;
     while (result == nullptr && !m_openList.empty()) {
         PathfindCellInfo* node = popBestOpen();
-        if (!m_openList.empty())
-            prefetchBlockOf(m_openList.front().info, isCrusher);
         const uint16_t zone = keyZone(node);
         const PathfindZoneBlock* block = m_zones.blockAt(node->x, node->y);
         if (zone == goalZone && (!goalOnGround || block == goalBlock)) {
@@ -301,10 +310,11 @@ Path* GridPathfinder::findHierarchicalPath(bool isHuman, uint32_t surfaces, cons
                         result = finish(node);
                         break;
                     }
-                    if (const PathfindCellInfo* info = farCell->getInfo(m_pool);
-                        info != nullptr && (info->open || info->closed))
+                    // The far end is a ground cell of the grid: it is listed when its bit says so
+                    // (a marked edge cell has no record).
+                    if (isListedAt(static_cast<std::size_t>(far.x * column + far.y)))
                         continue;
-                    if (!nearCell->allocateInfo(m_pool, near.x, near.y))
+                    if (!allocateMarkedOrInfo(nearCell, near.x, near.y))
                         continue;
                     PathfindCellInfo* nearInfo = nearCell->getInfo(m_pool);
                     if (nearInfo != node) {
@@ -342,13 +352,48 @@ Path* GridPathfinder::findHierarchicalPath(bool isHuman, uint32_t surfaces, cons
         const int32_t by = node->y / size;
         const bool edgeExists[PathfindZoneBlock::EDGE_COUNT] = {bx > 0, bx + 1 < m_zones.getBlocksX(), by > 0,
                                                                 by + 1 < m_zones.getBlocksY()};
-        const PathfindEdgeFacts::Case& facts = m_zones.edgeCells(bx, by, *this).cases[isCrusher ? 1 : 0];
+        const PathfindEdgeFacts::Case& facts = m_zones.edgeCells(bx, by, isCrusher, *this);
+        // Steps from edge cell `slot` (at `at`, grid index `index`) of the node's zone to the cell
+        // across unless that one is listed or its zone was reached from this edge already.
+        const auto stepAcross = [&](int32_t slot, ICoord2D at, std::ptrdiff_t index, int32_t e) {
+            const ICoord2D direction = PathfindZoneManager::edgeDirection(e);
+            if (isListedAt(static_cast<std::size_t>(index + direction.x * column + direction.y)))
+                return;
+            const uint16_t acrossZone = facts.acrossZone[static_cast<std::size_t>(slot)];
+            if (std::find(reachedZones.begin(), reachedZones.end(), acrossZone) != reachedZones.end())
+                return;
+            examineBlockEdgeCell(at, ICoord2D{at.x + direction.x, at.y + direction.y}, acrossZone, node, goal, reachedZones);
+        };
+        if (plainGround && facts.hasZoneMasks()) {
+            // Only the cells of the node's zone count, and of those only the ones up to the last
+            // that steps across: the others can merely end the edge. A node outside every zone
+            // steps nowhere.
+            const uint64_t inZone = zone != 0 ? facts.cellsInZone(zone) : 0;
+            const uint64_t stepping = inZone & facts.steps;
+            for (int32_t e = 0; e < PathfindZoneBlock::EDGE_COUNT; ++e) {
+                const int32_t first = e * PathfindZoneBlock::CELLS_PER_EDGE;
+                const uint64_t edgeSteps = stepping >> first & EDGE_SLOTS;
+                if (!edgeExists[e] || edgeSteps == 0)
+                    continue;
+                reachedZones.clear();
+                const int32_t last = std::bit_width(edgeSteps) - 1;
+                for (uint64_t cells = (inZone >> first) & ((uint64_t{2} << last) - 1); cells != 0; cells &= cells - 1) {
+                    const int32_t k = std::countr_zero(cells);
+                    const ICoord2D at = PathfindZoneManager::edgeCellAt(bx, by, e, k);
+                    const std::ptrdiff_t index = at.x * column + at.y;
+                    if (isListedAt(static_cast<std::size_t>(index)))
+                        break;
+                    if ((edgeSteps >> k & 1) == 0 || (isHuman && !insideActiveExtent(at.x, at.y)))
+                        continue;
+                    stepAcross(first + k, at, index, e);
+                }
+            }
+            continue;
+        }
         for (int32_t e = 0; e < PathfindZoneBlock::EDGE_COUNT; ++e) {
             if (!edgeExists[e])
                 continue;
             reachedZones.clear();
-            const ICoord2D direction = PathfindZoneManager::edgeDirection(e);
-            const std::ptrdiff_t acrossStep = direction.x * column + direction.y;
             for (int32_t k = 0; k < PathfindZoneBlock::CELLS_PER_EDGE; ++k) {
                 const int32_t slot = e * PathfindZoneBlock::CELLS_PER_EDGE + k;
                 const uint16_t blockZone = facts.blockZone[static_cast<std::size_t>(slot)];
@@ -364,18 +409,14 @@ Path* GridPathfinder::findHierarchicalPath(bool isHuman, uint32_t surfaces, cons
                     continue;
                 if (listed || zone == 0 || blockZone != zone || !facts.stepsAcross(slot))
                     continue;
-                const uint16_t acrossZone = facts.acrossZone[static_cast<std::size_t>(slot)];
-                const ICoord2D across{at.x + direction.x, at.y + direction.y};
-                if (isListedAt(static_cast<std::size_t>(index + acrossStep)) ||
-                    std::find(reachedZones.begin(), reachedZones.end(), acrossZone) != reachedZones.end())
-                    continue;
-                examineBlockEdgeCell(at, across, acrossZone, node, goal, reachedZones);
+                stepAcross(slot, at, index, e);
             }
         }
     }
     if (result == nullptr && allowClosest && closest != nullptr)
         result = finish(closest);
     release();
+    clearMarkedEdgeCells();
     cleanOpenAndClosedLists();
     m_isTunneling = false;
     return result;

@@ -43,13 +43,12 @@ void PathfindZoneBlock::allocateArrays(uint16_t count)
     if (count >= m_capacity || m_arrays[0].empty())
         for (std::vector<uint16_t>& joins : m_arrays)
             joins.clear();
-    if (count <= 1)
-        return;
-    if (m_arrays[0].empty()) {
+    if (count > 1 && m_arrays[0].empty()) {
         m_capacity = capacityFor(count, m_capacity == 0 ? 4 : m_capacity);
         for (std::vector<uint16_t>& joins : m_arrays)
             joins.resize(m_capacity);
     }
+    m_hasArrays = !m_arrays[0].empty();
 }
 
 void PathfindZoneBlock::merge(int32_t which, uint16_t a, uint16_t b)
@@ -115,7 +114,7 @@ void PathfindZoneBlock::buildEquivalences(GridPathfinder& grid, const IRegion2D&
 uint16_t PathfindZoneBlock::zoneFor(uint32_t surfaces, bool isCrusher, uint16_t zone) const
 {
     const uint16_t first = m_firstZone;
-    if (m_zoneCount <= 1 || m_arrays[0].empty() || zone < first || zone >= first + m_zoneCount)
+    if (m_zoneCount <= 1 || !m_hasArrays || zone < first || zone >= first + m_zoneCount)
         return first;
     int32_t c = zone - first;
     if (isCrusher)
@@ -143,6 +142,7 @@ void PathfindZoneBlock::xfer(Xfer& xfer, uint16_t zoneCount, bool& enabled)
             throw SAVE_CODE_INVALID_DATA;
         for (std::vector<uint16_t>& joins : m_arrays)
             joins.assign(capacity, 0);
+        m_hasArrays = capacity != 0;
         if (capacity != 0)
             m_capacity = capacity;
     }
@@ -233,35 +233,36 @@ void PathfindZoneManager::invalidateAllEdgeCells()
         block.invalidateEdgeCells();
 }
 
-const PathfindEdgeFacts& PathfindZoneManager::edgeCells(int32_t bx, int32_t by, GridPathfinder& grid)
+const PathfindEdgeFacts::Case& PathfindZoneManager::edgeCells(int32_t bx, int32_t by, bool isCrusher, GridPathfinder& grid)
 {
     PathfindZoneBlock& block = m_blocks[static_cast<std::size_t>(bx) * static_cast<std::size_t>(m_blocksY) + static_cast<std::size_t>(by)];
-    PathfindEdgeFacts& edge = block.m_edgeCells;
-    if (block.m_edgeCellsValid)
-        return edge;
+    const auto c = static_cast<std::size_t>(isCrusher ? 1 : 0);
+    PathfindEdgeFacts::Case& facts = block.m_edgeCells.cases[c];
+    const auto validBit = static_cast<uint8_t>(1u << c);
+    if ((block.m_edgeCasesValid & validBit) != 0)
+        return facts;
     constexpr uint32_t ground = LOCOMOTORSURFACE_GROUND;
-    // Neighbouring edge cells mostly share their block and zone: per side of the edge and crusher
-    // case, the answers for the last block and cell zone and for the last zone inside a block are
-    // kept and reused.
+    // Neighbouring edge cells mostly share their block and zone: per side of the edge, the answers
+    // for the last block and cell zone and for the last zone inside a block are kept and reused.
     struct LastAnswer {
         const PathfindZoneBlock* block = nullptr;
         uint16_t zone = 0;
         uint16_t answer = 0;
         bool set = false;
     };
-    LastAnswer lastCellZone[2][2];
-    LastAnswer lastEffective[2][2];
-    const auto inBlock = [&](LastAnswer& last, bool crusher, const PathfindZoneBlock* inside, const PathfindCell* cell) {
+    LastAnswer lastCellZone[2];
+    LastAnswer lastEffective[2];
+    const auto inBlock = [&](LastAnswer& last, const PathfindZoneBlock* inside, const PathfindCell* cell) {
         if (!last.set || last.block != inside || last.zone != cell->getZone())
-            last = {inside, cell->getZone(), zoneInBlock(ground, crusher, inside, cell), true};
+            last = {inside, cell->getZone(), zoneInBlock(ground, isCrusher, inside, cell), true};
         return last.answer;
     };
-    const auto effective = [&](LastAnswer& last, bool crusher, uint16_t zone) {
+    const auto effective = [&](LastAnswer& last, uint16_t zone) {
         if (!last.set || last.zone != zone)
-            last = {nullptr, zone, effectiveZone(ground, crusher, zone), true};
+            last = {nullptr, zone, effectiveZone(ground, isCrusher, zone), true};
         return last.answer;
     };
-    edge = PathfindEdgeFacts{};
+    facts = PathfindEdgeFacts::Case{};
     for (int32_t e = 0; e < PathfindZoneBlock::EDGE_COUNT; ++e)
         for (int32_t k = 0; k < PathfindZoneBlock::CELLS_PER_EDGE; ++k) {
             const int32_t slot = e * PathfindZoneBlock::CELLS_PER_EDGE + k;
@@ -271,29 +272,22 @@ const PathfindEdgeFacts& PathfindZoneManager::edgeCells(int32_t bx, int32_t by, 
             const PathfindCell* cell = grid.cellAt(LAYER_GROUND, at.x, at.y);
             if (cell == nullptr)
                 continue;
-            const uint16_t cellZone = cell->getZone();
             const ICoord2D across{at.x + edgeDirection(e).x, at.y + edgeDirection(e).y};
             const PathfindCell* acrossCell = grid.cellAt(LAYER_GROUND, across.x, across.y);
-            // Both cells and their blocks are looked up once for the two crusher cases.
-            const PathfindZoneBlock* cellBlock = blockAt(at.x - m_extent.lo.x, at.y - m_extent.lo.y);
-            const PathfindZoneBlock* acrossBlock = acrossCell != nullptr ? blockAt(across.x - m_extent.lo.x, across.y - m_extent.lo.y) : nullptr;
-            for (int32_t crusher = 0; crusher < 2; ++crusher) {
-                const auto c = static_cast<std::size_t>(crusher);
-                PathfindEdgeFacts::Case& facts = edge.cases[c];
-                facts.present |= bit;
-                const uint16_t blockZone = inBlock(lastCellZone[0][c], crusher != 0, cellBlock, cell);
-                facts.blockZone[index] = blockZone;
-                if (acrossCell == nullptr)
-                    continue;
-                const uint16_t acrossZone = inBlock(lastCellZone[1][c], crusher != 0, acrossBlock, acrossCell);
-                facts.acrossZone[index] = acrossZone;
-                if (cellZone == blockZone &&
-                    effective(lastEffective[0][c], crusher != 0, blockZone) == effective(lastEffective[1][c], crusher != 0, acrossZone))
-                    facts.steps |= bit;
-            }
+            facts.present |= bit;
+            const uint16_t blockZone = inBlock(lastCellZone[0], blockAt(at.x - m_extent.lo.x, at.y - m_extent.lo.y), cell);
+            facts.blockZone[index] = blockZone;
+            facts.addToZone(blockZone, bit);
+            if (acrossCell == nullptr)
+                continue;
+            const uint16_t acrossZone =
+                inBlock(lastCellZone[1], blockAt(across.x - m_extent.lo.x, across.y - m_extent.lo.y), acrossCell);
+            facts.acrossZone[index] = acrossZone;
+            if (cell->getZone() == blockZone && effective(lastEffective[0], blockZone) == effective(lastEffective[1], acrossZone))
+                facts.steps |= bit;
         }
-    block.m_edgeCellsValid = true;
-    return edge;
+    block.m_edgeCasesValid |= validBit;
+    return facts;
 }
 
 bool PathfindZoneManager::blockTouchesLayerAt(int32_t x, int32_t y) const

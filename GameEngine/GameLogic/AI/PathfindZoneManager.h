@@ -14,6 +14,7 @@
 
 #include "GameEngine/Common/System/GameType.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -30,22 +31,58 @@ class Xfer;
 // block, the zone inside its block of the cell across the edge, and whether the search may step
 // across there (the cell across lies on the map, the cell's zone is its zone inside the block, and
 // the mover joins that zone with the one across).
+//
+// A block's edge holds few zones, so each case also keeps, per zone, the cells that lie in it: a
+// search for a plain ground mover reads those masks and the two bit sets and touches the zone
+// arrays only for the cells it steps from.
 struct PathfindEdgeFacts {
     static constexpr int32_t CELL_COUNT = 40;
+    // The most zones an edge's masks are kept for; an edge with more has zoneCount above it.
+    static constexpr int32_t MASKED_ZONES = 3;
     struct Case {
         // Bit k for edge cell k.
         uint64_t present = 0;
         uint64_t steps = 0;
+        // The present cells of zones[i] inside the block (bit k for edge cell k) for the zones
+        // met first; zoneCount is the number of zones kept, or above MASKED_ZONES when the cells
+        // hold more (and the masks are not to be read).
+        std::array<uint64_t, MASKED_ZONES> zoneCells{};
+        std::array<uint16_t, MASKED_ZONES> zones{};
+        uint16_t zoneCount = 0;
         std::array<uint16_t, CELL_COUNT> blockZone{};
         std::array<uint16_t, CELL_COUNT> acrossZone{};
 
         bool isPresent(int32_t k) const { return (present >> k & 1) != 0; }
         bool stepsAcross(int32_t k) const { return (steps >> k & 1) != 0; }
+        bool hasZoneMasks() const { return zoneCount <= MASKED_ZONES; }
+        // The present cells whose zone inside the block is `zone` (hasZoneMasks only).
+        uint64_t cellsInZone(uint16_t zone) const
+        {
+            for (int32_t i = 0; i < zoneCount; ++i)
+                if (zones[static_cast<std::size_t>(i)] == zone)
+                    return zoneCells[static_cast<std::size_t>(i)];
+            return 0;
+        }
+        void addToZone(uint16_t zone, uint64_t bit)
+        {
+            for (int32_t i = 0; i < std::min<int32_t>(zoneCount, MASKED_ZONES); ++i)
+                if (zones[static_cast<std::size_t>(i)] == zone) {
+                    zoneCells[static_cast<std::size_t>(i)] |= bit;
+                    return;
+                }
+            if (zoneCount < MASKED_ZONES) {
+                zones[zoneCount] = zone;
+                zoneCells[zoneCount] = bit;
+            }
+            ++zoneCount;
+        }
     };
     std::array<Case, 2> cases{};
 };
 
-class PathfindZoneBlock {
+// A block starts a cache line with what the block-level search reads of it for every node: its
+// zone range, its flags and the first case of its edge facts up to the cell arrays.
+class alignas(64) PathfindZoneBlock {
 public:
     // Four edges (west, east, south, north) of ten cells each, in the block-level search's order.
     static constexpr int32_t EDGE_COUNT = 4;
@@ -66,36 +103,25 @@ public:
     void xfer(Xfer& xfer, uint16_t zoneCount, bool& enabled);
 
     // The edge cells' zone facts are derived again on their next use.
-    void invalidateEdgeCells() { m_edgeCellsValid = false; }
-    // Starts fetching what the block-level search reads of the block for a mover with or without
-    // the crusher join: that case's edge facts, the block's zone count and its join arrays.
-    void prefetch(bool isCrusher) const
-    {
-        const auto* facts = reinterpret_cast<const char*>(&m_edgeCells.cases[isCrusher ? 1 : 0]);
-        for (std::size_t at = 0; at < sizeof(PathfindEdgeFacts::Case); at += 64)
-            __builtin_prefetch(facts + at);
-        __builtin_prefetch(&m_zoneCount);
-        for (const std::vector<uint16_t>& array : m_arrays)
-            if (!array.empty())
-                __builtin_prefetch(array.data());
-    }
+    void invalidateEdgeCells() { m_edgeCasesValid = 0; }
 
 private:
     friend class PathfindZoneManager;
-    PathfindEdgeFacts m_edgeCells;
-    static_assert(EDGE_COUNT * CELLS_PER_EDGE == PathfindEdgeFacts::CELL_COUNT);
-    bool m_edgeCellsValid = false;
-
     enum { CLIFF, WATER, RUBBLE, CRUSHER, ARRAY_COUNT };
     void allocateArrays(uint16_t count);
     void merge(int32_t array, uint16_t a, uint16_t b);
 
-    ICoord2D m_firstCell{0, 0};
     uint16_t m_firstZone = 0;
     uint16_t m_zoneCount = 0;
     uint16_t m_capacity = 0;
-    std::array<std::vector<uint16_t>, ARRAY_COUNT> m_arrays; // empty when the block holds one zone
+    uint8_t m_edgeCasesValid = 0; // bit c: case c of m_edgeCells is derived
     bool m_touchesLayer = false;
+    bool m_hasArrays = false; // m_arrays hold the joins (not when the block holds one zone)
+    // From byte 16: the first case's bit sets, masks and zones end the first line.
+    PathfindEdgeFacts m_edgeCells;
+    static_assert(EDGE_COUNT * CELLS_PER_EDGE == PathfindEdgeFacts::CELL_COUNT);
+    ICoord2D m_firstCell{0, 0};
+    std::array<std::vector<uint16_t>, ARRAY_COUNT> m_arrays; // empty when the block holds one zone
 };
 
 class PathfindZoneManager {
@@ -134,9 +160,10 @@ public:
     void disableAllBlocks();
     bool blockTouchesLayerAt(int32_t x, int32_t y) const;
     // The cells on the edges of block (bx, by) in the block-level search's visiting order (edge e,
-    // then the k-th cell from the middle outward), each with its zone facts; derived from the
-    // zones when first asked after they changed (numbering, a fill after an obstacle change, a load).
-    const PathfindEdgeFacts& edgeCells(int32_t bx, int32_t by, GridPathfinder& grid);
+    // then the k-th cell from the middle outward), each with its zone facts for a mover with or
+    // without the crusher join; each case derived from the zones when first asked after they
+    // changed (numbering, a fill after an obstacle change, a load).
+    const PathfindEdgeFacts::Case& edgeCells(int32_t bx, int32_t by, bool isCrusher, GridPathfinder& grid);
     static ICoord2D edgeCellAt(int32_t bx, int32_t by, int32_t edge, int32_t k)
     {
         static constexpr int32_t OFFSETS[PathfindZoneBlock::CELLS_PER_EDGE] = {0, 1, -1, 2, -2, 3, -3, 4, -4, -5};

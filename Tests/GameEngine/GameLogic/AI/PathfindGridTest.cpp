@@ -70,6 +70,28 @@ TEST(PathfindCellTest, AnExhaustedPoolFailsReservationsButNeverObstacles)
         cell.reset(pool);
 }
 
+TEST(PathfindCellTest, AHeldPlaceCountsAsARecordInUse)
+{
+    PathfindHarness h;
+    PathfindCellInfoPool& pool = h.pathfinder.getInfoPool();
+    std::vector<PathfindCell> cells(PathfindCellInfoPool::POOL_SIZE);
+    for (int32_t i = 0; i + 1 < PathfindCellInfoPool::POOL_SIZE; ++i)
+        cells[static_cast<std::size_t>(i)].setGoalUnit(pool, ObjectID{1}, i, 0);
+    ASSERT_TRUE(pool.hold());
+    EXPECT_EQ(pool.freeCount(), 0);
+    PathfindCell& last = cells.back();
+    last.setGoalUnit(pool, ObjectID{2}, 0, 0);
+    EXPECT_EQ(last.getUnits(), UNITS_NONE) << "the held place is not handed out";
+    EXPECT_FALSE(pool.hold());
+    EXPECT_EQ(pool.failureCount(), 2) << "a refused hold is a failed take";
+    pool.releaseHeld(1);
+    last.setGoalUnit(pool, ObjectID{2}, 0, 0);
+    EXPECT_EQ(last.getUnits(), UNITS_GOAL);
+    for (PathfindCell& cell : cells)
+        cell.reset(pool);
+    EXPECT_EQ(pool.freeCount(), PathfindCellInfoPool::POOL_SIZE);
+}
+
 TEST(PathfindCellTest, CellCoordinatesSaturate)
 {
     EXPECT_EQ(cellCoordinate(-0.5f), -1);

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -139,6 +140,34 @@ TEST(PathfindZoneTest, ABlockSearchInsideOneBlockFinishesAtItsFirstNode)
     EXPECT_TRUE(zones.isBlockEnabled(22, 3));
     EXPECT_FALSE(zones.isBlockEnabled(35, 35));
     delete path;
+    EXPECT_EQ(h.pathfinder.getInfoPool().freeCount(), PathfindCellInfoPool::POOL_SIZE);
+}
+
+TEST(PathfindZoneTest, ABlockSearchLeavesTheGridAndThePoolAsItFoundThem)
+{
+    // Around a wall: the search marks the edge cells it steps from without taking records for them.
+    // Run again, the same search takes the same route after examining as many cells.
+    PathfindHarness h;
+    h.setFlatMap(60, 40);
+    h.pathfinder.newMap();
+    for (int32_t y = 0; y < 34; ++y)
+        h.pathfinder.cellAt(LAYER_GROUND, 30, y)->setType(CELL_IMPASSABLE);
+    h.pathfinder.calculateZones();
+    const auto search = [&h](std::vector<ICoord2D>& route) {
+        const double before = h.pathfinder.getStatistics().cellsExamined;
+        h.pathfinder.getZoneManager().disableAllBlocks();
+        Path* path = h.pathfinder.findHierarchicalPath(false, GROUND, at(5, 5), at(55, 5), false, false);
+        for (const PathNode* node = path != nullptr ? path->getFirstNode() : nullptr; node != nullptr; node = node->getNext())
+            route.push_back({cellCoordinate(node->getPosition().x), cellCoordinate(node->getPosition().y)});
+        delete path;
+        return h.pathfinder.getStatistics().cellsExamined - before;
+    };
+    std::vector<ICoord2D> first;
+    std::vector<ICoord2D> second;
+    const double examined = search(first);
+    ASSERT_GT(first.size(), 4u) << h.picture();
+    EXPECT_EQ(search(second), examined);
+    EXPECT_EQ(second, first);
     EXPECT_EQ(h.pathfinder.getInfoPool().freeCount(), PathfindCellInfoPool::POOL_SIZE);
 }
 
