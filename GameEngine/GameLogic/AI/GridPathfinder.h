@@ -561,6 +561,10 @@ private:
         info->heapIndex = static_cast<uint16_t>(slot);
     }
     void buildHierarchicalPathInto(Path& path, const Coord3D& from, PathfindCell* goal);
+    // Starts fetching what the block-level search reads when it pops `node`: the node's cell, its
+    // block's facts, the edge cells and the cells across, and their listed bits. Issued for the
+    // open list's best node while the node before it is worked, so the reads of cold blocks overlap.
+    void prefetchBlockOf(const PathfindCellInfo* node, bool isCrusher);
     // Zone answers shared by the reachability queries: the start and goal cells of two points.
     bool reachabilityCells(const Coord3D& from, const Coord3D& to, PathfindCell** start, PathfindCell** goal);
     // The edge cell at `edgeAt` is closed and the cell across (whose zone inside its block is

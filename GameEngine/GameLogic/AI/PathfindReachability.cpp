@@ -117,6 +117,36 @@ constexpr uint64_t EDGE_SLOTS = (uint64_t{1} << PathfindZoneBlock::CELLS_PER_EDG
 
 } // namespace
 
+void GridPathfinder::prefetchBlockOf(const PathfindCellInfo* node, bool isCrusher)
+{
+    const PathfindZoneBlock* block = m_zones.blockAt(node->x, node->y);
+    if (block == nullptr)
+        return;
+    block->prefetch(isCrusher);
+    __builtin_prefetch(node->cell);
+    // The edge cells and the cells across: on the west and east edges (and across them) a column
+    // of twelve cells, elsewhere the two cells of a column at the south and at the north edge.
+    const int32_t size = PathfindZoneManager::BLOCK_SIZE;
+    const int32_t x0 = node->x / size * size;
+    const int32_t y0 = node->y / size * size;
+    const int32_t ylo = std::max(y0 - 1, m_extent.lo.y);
+    const int32_t yhi = std::min(y0 + size, m_extent.hi.y);
+    const std::ptrdiff_t column = m_columnHeight;
+    for (int32_t x = std::max(x0 - 1, m_extent.lo.x); x <= std::min(x0 + size, m_extent.hi.x); ++x) {
+        const PathfindCell* cells = &m_map[static_cast<std::size_t>(x * column)];
+        if (x <= x0 || x >= x0 + size - 1) {
+            for (int32_t y = ylo; y < yhi; y += 8)
+                __builtin_prefetch(cells + y);
+        } else {
+            __builtin_prefetch(cells + ylo);
+            __builtin_prefetch(cells + std::min(y0 + size - 1, yhi));
+        }
+        __builtin_prefetch(cells + yhi);
+        __builtin_prefetch(&m_listedCells[static_cast<std::size_t>(x * column + ylo) / 64]);
+        __builtin_prefetch(&m_listedCells[static_cast<std::size_t>(x * column + yhi) / 64]);
+    }
+}
+
 Path* GridPathfinder::hierarchicalPathForBlocks(bool isHuman, const PathfindMover& mover, const Coord3D& from,
                                                 const Coord3D& to, bool isCrusher)
 {
@@ -284,6 +314,8 @@ Path* GridPathfinder::findHierarchicalPath(bool isHuman, uint32_t surfaces, cons
     const std::ptrdiff_t column = m_columnHeight;
     while (result == nullptr && !m_openList.empty()) {
         PathfindCellInfo* node = popBestOpen();
+        if (!m_openList.empty())
+            prefetchBlockOf(m_openList.front().info, isCrusher);
         const uint16_t zone = keyZone(node);
         const PathfindZoneBlock* block = m_zones.blockAt(node->x, node->y);
         if (zone == goalZone && (!goalOnGround || block == goalBlock)) {

@@ -104,6 +104,17 @@ public:
 
     // The edge cells' zone facts are derived again on their next use.
     void invalidateEdgeCells() { m_edgeCasesValid = 0; }
+    // Starts fetching what the block-level search reads of the block for a node: the block's first
+    // line, the case's bit sets and masks, and the zones across the edge that its steps read.
+    void prefetch(bool isCrusher) const
+    {
+        const PathfindEdgeFacts::Case& facts = m_edgeCells.cases[isCrusher ? 1 : 0];
+        __builtin_prefetch(this);
+        __builtin_prefetch(&facts.present);
+        __builtin_prefetch(&facts.zoneCount);
+        __builtin_prefetch(facts.acrossZone.data());
+        __builtin_prefetch(facts.acrossZone.data() + facts.acrossZone.size() - 1);
+    }
 
 private:
     friend class PathfindZoneManager;
