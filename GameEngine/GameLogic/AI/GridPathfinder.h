@@ -269,8 +269,8 @@ public:
                         int32_t radius, bool centerInCell, bool considerTransient, bool allowNearCliff);
     // The same between the cells of the two ends (as worldToCell gives them). Smoothing asks it
     // thousands of times a path and a known blocker refuses nearly every line, so that answer is
-    // given here and only a line that needs its walk calls out.
-    bool isLinePassable(const Object* object, uint32_t surfaces, int32_t layer, ICoord2D fromCell, ICoord2D toCell,
+    // given here, inside the caller's loop, and only a line that needs its walk calls out.
+    [[gnu::always_inline]] bool isLinePassable(const Object* object, uint32_t surfaces, int32_t layer, ICoord2D fromCell, ICoord2D toCell,
                         int32_t radius, bool centerInCell, bool considerTransient, bool allowNearCliff)
     {
         const bool memo = lineTestMemoHolds(layer, {object, surfaces, radius, centerInCell, considerTransient, allowNearCliff});

@@ -172,10 +172,11 @@ void Path::updateLastNode(const Coord3D& pos, int32_t layer)
             node->setNextOptimized(m_tail);
 }
 
-PathNode* Path::lookAhead(PathNode* anchor, bool stopAtNoOptimize, int32_t* layer) const
+PathNode* Path::lookAhead(PathNode* anchor, bool stopAtNoOptimize, int32_t* layer, std::size_t* steps) const
 {
     PathNode* r = anchor->m_next;
-    for (int32_t i = 1;; r = r->m_next, ++i) {
+    int32_t i = 1;
+    for (;; r = r->m_next, ++i) {
         if (anchor->m_layer == LAYER_GROUND) {
             if (r->m_layer != r->m_prev->m_layer) {
                 *layer = r->m_layer;
@@ -188,6 +189,8 @@ PathNode* Path::lookAhead(PathNode* anchor, bool stopAtNoOptimize, int32_t* laye
         if (r->m_next == nullptr || (stopAtNoOptimize && !r->m_canOptimize))
             break;
     }
+    if (steps != nullptr)
+        *steps = static_cast<std::size_t>(i);
     return r;
 }
 
@@ -225,10 +228,9 @@ void Path::optimize(GridPathfinder& pathfinder, const Object* object, uint32_t s
     std::size_t anchorIndex = 0;
     for (PathNode* anchor = m_head; anchor->m_next != nullptr;) {
         int32_t lookLayer = lineLayer;
-        PathNode* candidate = lookAhead(anchor, true, &lookLayer);
-        std::size_t candidateIndex = anchorIndex;
-        for (const PathNode* node = anchor; node != candidate; node = node->m_next)
-            ++candidateIndex;
+        std::size_t steps = 0;
+        PathNode* candidate = lookAhead(anchor, true, &lookLayer, &steps);
+        std::size_t candidateIndex = anchorIndex + steps;
         PathNode* accepted = anchor->m_next;
         std::size_t acceptedIndex = anchorIndex + 1;
         const ICoord2D anchorCell = cellOf(anchor, anchorIndex);

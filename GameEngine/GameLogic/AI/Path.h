@@ -20,6 +20,7 @@
 #include "GameEngine/Common/System/MemoryPoolObject.h"
 #include "GameEngine/Settings/Snapshot.h"
 
+#include <cstddef>
 #include <cstdint>
 
 class GridPathfinder;
@@ -120,8 +121,8 @@ public:
 private:
     void deleteNodes();
     // The look-ahead of the optimisers: the farthest candidate after `anchor` and the layer of the
-    // line test.
-    PathNode* lookAhead(PathNode* anchor, bool stopAtNoOptimize, int32_t* layer) const;
+    // line test; `steps` (when given) receives how many nodes after the anchor the candidate lies.
+    PathNode* lookAhead(PathNode* anchor, bool stopAtNoOptimize, int32_t* layer, std::size_t* steps = nullptr) const;
     // The total length of the optimised chain.
     float optimizedLength() const;
 

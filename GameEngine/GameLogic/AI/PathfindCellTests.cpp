@@ -317,9 +317,9 @@ bool GridPathfinder::walkLineTest(const Object* object, uint32_t surfaces, int32
             return false;
         return !validMovementPosition(isCrusher, surfaces, cell);
     };
-    const int32_t blocked = iterateCellsAlongLine(fromCell, toCell, layer, [&](PathfindCell* previous, PathfindCell* cell, int32_t x, int32_t y) {
-        if (!memo)
-            return blocks(previous, cell, x, y) ? 1 : 0;
+    // The memo's answer for the ground cell at (x, y), found and kept on first ask; a blocked cell
+    // becomes the latest known blocker.
+    const auto blocksKept = [&](const PathfindCell* previous, const PathfindCell* cell, int32_t x, int32_t y) {
         // A walk over the ground layer meets ground cells only: the index needs no look at the cell.
         const std::size_t index = static_cast<std::size_t>(x) * static_cast<std::size_t>(m_columnHeight) + static_cast<std::size_t>(y);
         const std::size_t word = index / 64;
@@ -334,9 +334,28 @@ bool GridPathfinder::walkLineTest(const Object* object, uint32_t surfaces, int32
                 m_lineTestBlocked[word] &= ~bit;
         }
         if ((m_lineTestBlocked[word] & bit) == 0)
-            return 0;
+            return false;
         m_lineTestBlockers[m_lineTestBlockerCount++ % LINE_TEST_BLOCKERS] = ICoord2D{x, y};
-        return 1;
+        return true;
+    };
+    // A line that passes beside the latest blocker mostly meets the obstacle it belongs to next to
+    // it: the cells next to that blocker that lie on the line are asked first (a cell's answer does
+    // not depend on the order the cells are asked in), and only a line that none of them refuses
+    // is walked.
+    if (memo && m_lineTestBlockerCount > 0) {
+        static constexpr int32_t NEIGHBOURS[8][2] = {{1, 0}, {0, 1}, {-1, 0}, {0, -1}, {1, 1}, {-1, 1}, {-1, -1}, {1, -1}};
+        const ICoord2D latest = m_lineTestBlockers[(m_lineTestBlockerCount - 1) % LINE_TEST_BLOCKERS];
+        for (const auto& step : NEIGHBOURS) {
+            const ICoord2D near{latest.x + step[0], latest.y + step[1]};
+            if (insideExtent(near.x, near.y) && lineVisitsCell(fromCell, toCell, near) &&
+                blocksKept(nullptr, groundCell(near.x, near.y), near.x, near.y))
+                return false;
+        }
+    }
+    const int32_t blocked = iterateCellsAlongLine(fromCell, toCell, layer, [&](PathfindCell* previous, PathfindCell* cell, int32_t x, int32_t y) {
+        if (!memo)
+            return blocks(previous, cell, x, y) ? 1 : 0;
+        return blocksKept(previous, cell, x, y) ? 1 : 0;
     });
     return blocked == 0;
 }

@@ -299,6 +299,37 @@ TEST_F(PathfindCellQuery, LinesArePassableUntilAnObstacleOrACliffEdgeCrossesThem
         << "air passes obstacles";
 }
 
+TEST_F(PathfindCellQuery, TheLineTestMemoAnswersEveryLineAsTheWalkDoes)
+{
+    // Blocked cells in runs and alone, so that lines pass beside known blockers and their neighbours.
+    for (const ICoord2D at : {ICoord2D{3, 2}, ICoord2D{4, 2}, ICoord2D{4, 3}, ICoord2D{7, 6}, ICoord2D{2, 7}, ICoord2D{3, 8}})
+        cell(at.x, at.y)->setType(CELL_IMPASSABLE);
+    Object* buggy = h.place("Buggy", 5.0f, 5.0f, 0.0f, h.teamOf(1));
+    const IRegion2D extent = h.pathfinder.getExtent();
+    std::vector<ICoord2D> cells;
+    for (int32_t x = extent.lo.x; x <= extent.hi.x; ++x)
+        for (int32_t y = extent.lo.y; y <= extent.hi.y; ++y)
+            cells.push_back({x, y});
+    for (const Object* object : {static_cast<const Object*>(nullptr), static_cast<const Object*>(buggy)}) {
+        const auto passable = [&](ICoord2D from, ICoord2D to) {
+            return h.pathfinder.isLinePassable(object, 1, LAYER_GROUND, from, to, 0, true, false, false);
+        };
+        std::vector<bool> walked;
+        for (const ICoord2D from : cells)
+            for (const ICoord2D to : cells)
+                walked.push_back(passable(from, to));
+        // As smoothing asks them: per anchor, the candidates from the farthest back to the nearest.
+        int32_t mismatches = 0;
+        const GridPathfinder::LineTestMemoScope memo(h.pathfinder);
+        for (std::size_t from = 0; from < cells.size(); ++from)
+            for (std::size_t to = cells.size(); to-- > 0;)
+                if (passable(cells[from], cells[to]) != walked[from * cells.size() + to] && ++mismatches <= 5)
+                    ADD_FAILURE() << "(" << cells[from].x << ", " << cells[from].y << ") to (" << cells[to].x << ", "
+                                  << cells[to].y << ") with" << (object != nullptr ? "" : "out") << " a unit" << h.picture();
+        EXPECT_EQ(mismatches, 0);
+    }
+}
+
 TEST_F(PathfindCellQuery, ObstaclesHideAVictimUnlessTheyBelongToTheFight)
 {
     Object* gunner = h.place("Gunner", 15.0f, 45.0f);
