@@ -21,7 +21,6 @@ void PathfindCellInfoPool::releaseAll()
         m_freeBits.back() = (uint64_t{1} << (POOL_SIZE % 64)) - 1;
     m_lowestFreeWord = 0;
     m_freeCount = POOL_SIZE;
-    m_held = 0;
     m_freeReserve.clear();
     for (std::size_t i = 0; i < m_reserve.size(); ++i) {
         clear(m_reserve[i], nullptr, 0, 0);
@@ -75,14 +74,12 @@ bool PathfindCellInfoPool::hold()
         return false;
     }
     --m_freeCount;
-    ++m_held;
     return true;
 }
 
 void PathfindCellInfoPool::releaseHeld(int32_t count)
 {
     m_freeCount += count;
-    m_held -= count;
 }
 
 uint32_t PathfindCellInfoPool::allocateForObstacle(PathfindCell* cell, int32_t x, int32_t y)

@@ -152,7 +152,6 @@ private:
     std::size_t m_lowestFreeWord = 0;
     std::vector<uint32_t> m_freeReserve;
     int32_t m_freeCount = 0;
-    int32_t m_held = 0;
     int32_t m_failures = 0;
     int32_t m_reserveInUse = 0;
 };
