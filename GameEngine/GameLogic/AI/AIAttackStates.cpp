@@ -12,6 +12,7 @@
 #include "GameEngine/GameLogic/AI/AttackExitConditions.h"
 #include "GameEngine/GameLogic/AI/GridPathfinder.h"
 #include "GameEngine/GameLogic/Object/Locomotor.h"
+#include "GameEngine/GameLogic/Object/ModuleInterfaces.h"
 #include "GameEngine/GameLogic/Object/Object.h"
 #include "GameEngine/GameLogic/Object/PartitionFilters.h"
 #include "GameEngine/GameLogic/Object/PartitionManager.h"
@@ -44,6 +45,15 @@ CommandSourceType lastCommandSource(const Object* object)
 }
 
 void* userValue(intptr_t value) { return reinterpret_cast<void*>(value); }
+
+// The garrison the object shoots from, which places it at its firing points (the enclosing
+// garrisons, whose firing positions the attack test also uses); null otherwise.
+ContainModuleInterface* firingGarrisonOf(const Object& object)
+{
+    const Object* container = object.getContainedBy();
+    ContainModuleInterface* contain = container != nullptr ? container->getContain() : nullptr;
+    return contain != nullptr && contain->isGarrisonable() && contain->isEnclosingContainerFor(&object) ? contain : nullptr;
+}
 
 const StateConditionInfo OBJECT_CONDITIONS[] = {
     {&AttackStateMachine::outOfRangeOrBlocked, AttackStateMachine::CHASE_TARGET, nullptr},
@@ -395,10 +405,14 @@ StateReturnType AIAttackAimAtTargetState::onEnter()
 
     Object* victim = m_attackingObject ? getMachineGoalObject() : nullptr;
     const Coord3D* position = getMachineGoalPosition();
-    // Containers that fire for their passengers answer the range test for them once such containers
-    // exist; until then the weapon's own test decides.
-    const bool inRange = victim != nullptr ? weapon->isVictimInRange(owner, victim)
-                                           : weapon->isPositionInRange(owner, *position);
+    // A garrison that fires for its passengers answers the range test: it moves the passenger to
+    // the firing point that faces the target.
+    bool inRange = false;
+    if (ContainModuleInterface* garrison = firingGarrisonOf(*owner))
+        inRange = victim != nullptr ? garrison->positionPassengerToFireAtObject(owner, weapon, victim)
+                                    : garrison->positionPassengerToFireAtPosition(owner, weapon, *position);
+    else
+        inRange = victim != nullptr ? weapon->isVictimInRange(owner, victim) : weapon->isPositionInRange(owner, *position);
     AIUpdate* victimAI = aiUpdateOf(victim);
     if (victimAI != nullptr)
         victimAI->notifyTargetedBy(owner, true);

@@ -672,9 +672,6 @@ public:
         return false;
     }
     virtual void onSlaveDeath(ObjectID slave, const DamageInfo* damage) = 0;
-    // Whether every spawned object may hide now; a spawner whose spawns may not reveals them all.
-    virtual bool areAllSlavesStealthed() const { return true; }
-    virtual void revealSlaves() {}
     // The slave closest to the position; null without slaves.
     virtual Object* closestSlaveTo(const Coord3D& position) const
     {
@@ -706,7 +703,9 @@ public:
     virtual void disableSlavesUntil(int32_t disabledType, uint32_t untilFrame) = 0;
     virtual void enableSlaves(int32_t disabledType) = 0;
     virtual void setSlavesCanStealth(bool canStealth) { (void)canStealth; }
-    virtual bool allSlavesStealthed() const { return false; }
+    // Whether every slave may hide now (true without slaves); a spawner whose slaves may not
+    // exposes them all.
+    virtual bool allSlavesStealthed() const { return true; }
     virtual void exposeSlaves() {}
     // Slaves with free will are not ordered.
     virtual bool doSlavesHaveFreeWill() const { return true; }

@@ -37,6 +37,14 @@ bool isValidType(DisabledType type)
 
 using LogicHelpers::currentFrame;
 
+// The spawn module whose slaves share the object's disabled states (a spawner whose spawns are its
+// weapons); null otherwise.
+SpawnBehaviorInterface* spawnerWhoseSlavesFollow(const Object& object)
+{
+    static const KindOfType spawnsAreTheWeapons = KindOfMaskType::bitOf("SPAWNS_ARE_THE_WEAPONS");
+    return object.hasKindOf(spawnsAreTheWeapons) ? object.findSpawnBehavior() : nullptr;
+}
+
 } // namespace
 
 Object* Object::riderObject() const
@@ -103,7 +111,8 @@ void Object::setDisabledUntil(DisabledType type, uint32_t frame)
             tellDrawable(DrawableRequest::SET_DISABLED_TINT, true);
         if (Object* rider = riderObject())
             rider->setDisabledUntil(type, frame);
-        // The slaves of a spawner follow once that module exists.
+        if (SpawnBehaviorInterface* spawner = spawnerWhoseSlavesFollow(*this))
+            spawner->disableSlavesUntil(type, frame);
     }
     if (type == DISABLED_UNMANNED) {
         static const KindOfType drone = KindOfMaskType::bitOf("DRONE");
@@ -124,6 +133,8 @@ bool Object::clearDisabled(DisabledType type)
     if (m_disabledUntil[type] == UNTIL_CLEARED)
         if (Object* rider = riderObject())
             rider->clearDisabled(type);
+    if (SpawnBehaviorInterface* spawner = spawnerWhoseSlavesFollow(*this))
+        spawner->enableSlaves(type);
     m_disabledUntil[type] = 0;
     m_disabledMask &= ~bitOf(type);
     if ((m_disabledMask & TINT_GROUP) == 0)

@@ -538,6 +538,7 @@ void GamePlayer::doBountyForKill(const Object& killer, const Object& victim)
     if (bounty == 0)
         return;
     depositMoney(bounty, true);
+    addMoneyEarned(bounty);
     if (TheLogicToClient != nullptr) {
         UnicodeString text;
         text.format(TheLogicToClient->lookupText(AsciiString("GUI:AddCash")).str(), static_cast<int>(bounty));

@@ -385,7 +385,7 @@ void SpawnBehavior::setSlavesCanStealth(bool canStealth)
     forEachSlave([&](Object& slave) { slave.setStatus(statusBitOf(OBJECT_STATUS_CAN_STEALTH), canStealth); });
 }
 
-bool SpawnBehavior::areAllSlavesStealthed() const
+bool SpawnBehavior::allSlavesStealthed() const
 {
     bool all = true;
     forEachSlave([&](Object& slave) {
@@ -395,7 +395,7 @@ bool SpawnBehavior::areAllSlavesStealthed() const
     return all;
 }
 
-void SpawnBehavior::revealSlaves()
+void SpawnBehavior::exposeSlaves()
 {
     forEachSlave([](Object& slave) {
         if (StealthUpdateInterface* stealth = slave.getStealth())

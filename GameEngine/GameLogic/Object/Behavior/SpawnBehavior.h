@@ -84,8 +84,8 @@ public:
     void disableSlavesUntil(int32_t disabledType, uint32_t untilFrame) override;
     void enableSlaves(int32_t disabledType) override;
     void setSlavesCanStealth(bool canStealth) override;
-    bool areAllSlavesStealthed() const override;
-    void revealSlaves() override;
+    bool allSlavesStealthed() const override;
+    void exposeSlaves() override;
     bool doSlavesHaveFreeWill() const override { return getData().slavesHaveFreeWill; }
 
     // --- Die and damage ---

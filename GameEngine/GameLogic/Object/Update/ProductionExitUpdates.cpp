@@ -13,6 +13,7 @@
 #include "GameEngine/GameLogic/Object/Update/AICommand.h"
 #include "GameEngine/GameLogic/Object/Update/AIUpdate.h"
 #include "GameEngine/GameLogic/Object/Update/PhysicsBehavior.h"
+#include "GameEngine/GameLogic/Object/Update/StealthUpdate.h"
 #include "GameEngine/GameLogic/System/GameLogic.h"
 #include "GameEngine/Settings/Xfer.h"
 
@@ -340,8 +341,8 @@ void SupplyCenterProductionExitUpdate::exitObjectThroughDoor(Object* object, int
     if (m_rallyPointSet)
         path.push_back(m_rallyPoint);
     followExitPath(*object, path);
-    // The temporary stealth grant waits for the stealth module; the truck's start-gathering flag for
-    // the supply-truck state machine.
+    // The truck's start-gathering flag waits for the supply-truck state machine.
+    grantSupplyCenterStealth(*owner, *object, getData().grantTemporaryStealth);
 }
 
 void SupplyCenterProductionExitUpdate::xfer(Xfer& xfer)

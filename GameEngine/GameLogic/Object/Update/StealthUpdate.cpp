@@ -161,8 +161,8 @@ bool StealthUpdate::mayStealth(const Object& owner)
     const uint32_t now = currentFrame();
     static const KindOfType spawnsAreWeapons = LogicHelpers::kindOf("SPAWNS_ARE_THE_WEAPONS");
     if (object->hasKindOf(spawnsAreWeapons))
-        if (SpawnBehaviorInterface* spawner = object->findSpawnBehavior(); spawner != nullptr && !spawner->areAllSlavesStealthed()) {
-            spawner->revealSlaves();
+        if (SpawnBehaviorInterface* spawner = object->findSpawnBehavior(); spawner != nullptr && !spawner->allSlavesStealthed()) {
+            spawner->exposeSlaves();
             return false;
         }
     if ((conditions & STEALTH_NOT_WHILE_ATTACKING) != 0 && owner.testStatus(OBJECT_STATUS_IS_FIRING_WEAPON))
@@ -256,6 +256,14 @@ void StealthUpdate::revealFor(uint32_t frames)
 void StealthUpdate::markRevealed(uint32_t frames)
 {
     revealFor(frames);
+}
+
+void grantSupplyCenterStealth(const Object& centre, Object& object, uint32_t frames)
+{
+    StealthUpdateInterface* stealth = object.getStealth();
+    if (frames > 0 && centre.testStatus(OBJECT_STATUS_STEALTHED) && stealth != nullptr &&
+        (stealth->isGrantedBySpecialPower() || !object.testStatus(OBJECT_STATUS_CAN_STEALTH)))
+        stealth->grantStealth(true, frames);
 }
 
 void StealthUpdate::grantStealth(bool on, uint32_t frames)

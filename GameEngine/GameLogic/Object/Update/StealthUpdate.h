@@ -37,6 +37,11 @@ class FXList;
 class Object;
 class ThingTemplate;
 
+// A supply centre's temporary stealth for an object it serves or lets out: `frames` of stealth
+// while the centre is stealthed, for an object with a stealth module that already runs a granted
+// stealth or cannot hide by itself. Nothing for 0 frames.
+void grantSupplyCenterStealth(const Object& centre, Object& object, uint32_t frames);
+
 // The conditions of StealthForbiddenConditions (bit = index).
 enum StealthForbiddenCondition : uint32_t {
     STEALTH_NOT_WHILE_ATTACKING = 1u << 0,

@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <memory>
 #include <set>
@@ -224,6 +225,46 @@ TEST(GarrisonContainTest, AttackersHoldTheFreePointNearestTheirTargetWhileTheyAt
     EXPECT_EQ(world.garrison->findSlot(sniper), -1);
     EXPECT_EQ(world.garrison->getSlotsInUse(), 0);
     EXPECT_FLOAT_EQ(sniper->getPosition()->x, DamageTestHarness::ORIGIN.x) << "back at the building";
+}
+
+// A bunker with one fire point on each side, 20 east and 20 west of its centre.
+struct BunkerBones : Tests::ScopedBoneTable {
+    BunkerBones()
+    {
+        ModelConditionFlags required;
+        required.set(ModelConditionFlags::bitOf("GARRISONED"), true);
+        add("House", {bone("FIREPOINT01", 20.0f, 0.0f), bone("FIREPOINT02", -20.0f, 0.0f)}, required);
+    }
+};
+
+TEST(GarrisonContainTest, APassengerOrderedToAttackMovesToThePointFacingItsTargetAndFires)
+{
+    BunkerBones bones;
+    GarrisonWorld world;
+    world.harness.load("Weapon ShortGun\n  PrimaryDamage = 10\n  AttackRange = 50\n  DelayBetweenShots = 1000\n"
+                       "  AntiGround = Yes\nEnd\n"
+                       "Object Sniper\n  KindOf = INFANTRY\n  WeaponSet\n    Conditions = None\n    Weapon = PRIMARY ShortGun\n"
+                       "  End\n  Behavior = AIUpdateInterface ModuleTag_AI\n  End\nEnd\n");
+    world.harness.players.setRelation(0, 1, ENEMIES);
+    world.harness.players.setRelation(1, 0, ENEMIES);
+    Object* sniper = world.occupy("Sniper", 0);
+    // 80 from the east point, 40 from the west one.
+    Object* target = world.harness.place("Dummy", 1, {-60.0f, 0.0f, 0.0f});
+    world.harness.runFrame();
+    ASSERT_TRUE(world.garrison->positionPassengerToFireAtPosition(sniper, sniper->getCurrentWeapon(),
+                                                                   DamageTestHarness::at({60.0f, 0.0f, 0.0f})));
+    ASSERT_FLOAT_EQ(sniper->getPosition()->x, DamageTestHarness::ORIGIN.x + 20.0f) << "starts at the east point";
+    sniper->setFacingAngle(std::atan2(0.0f, -1.0f)); // it need not turn toward the target
+
+    dynamic_cast<AIUpdate*>(sniper->getAI())->commandAttackObject(target, 0x7FFFFFFF, CMD_FROM_PLAYER);
+    int frames = 0;
+    while (target->getBodyModule()->getHealth() == 100.0f && frames < 10) {
+        world.harness.runFrame();
+        ++frames;
+    }
+    EXPECT_FLOAT_EQ(target->getBodyModule()->getHealth(), 90.0f) << "the passenger fired";
+    EXPECT_FLOAT_EQ(sniper->getPosition()->x, DamageTestHarness::ORIGIN.x - 20.0f) << "from the west point";
+    EXPECT_EQ(world.garrison->getSlotsInUse(), 1);
 }
 
 TEST(GarrisonContainTest, AGunAtTheFirePositionFlashesFiveFramesAfterAShotExceptForPoison)

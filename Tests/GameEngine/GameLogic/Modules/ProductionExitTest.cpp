@@ -1,8 +1,10 @@
 // Production exits: the queue exit's delay and burst, the paths of the default exit with a rally
-// point, the spawn-point exit's places, and airborne creation from a moving owner.
+// point, the spawn-point exit's places, airborne creation from a moving owner, and the supply
+// centre's temporary stealth.
 
 #include "GameEngine/Common/Thing/BoneSource.h"
 #include "GameEngine/GameLogic/Object/Object.h"
+#include "GameEngine/GameLogic/Object/ObjectStatusTypes.h"
 #include "GameEngine/GameLogic/Object/Update/AICommand.h"
 #include "GameEngine/GameLogic/Object/Update/PhysicsBehavior.h"
 #include "GameEngine/GameLogic/Object/Update/ProductionExitUpdates.h"
@@ -124,6 +126,27 @@ TEST(ProductionExitTest, AnAirborneCreationFromAMovingOwnerInheritsItsVelocity)
         world.harness.runFrame();
         world.harness.runFrame();
         EXPECT_GT(physicsOf(*flyer)->getVelocity().x, 0.0f) << keepHeight;
+    }
+}
+
+TEST(ProductionExitTest, AStealthedSupplyCentreLetsItsTrucksOutHiddenForTheGrantedTime)
+{
+    for (bool stealthed : {true, false}) {
+        ExitWorld world("SupplyCenterProductionExitUpdate", "    GrantTemporaryStealth = 1000\n");
+        world.harness.load("Object Truck\n  KindOf = VEHICLE\n  Behavior = TestAIUpdate ModuleTag_AI\n  End\n"
+                           "  Behavior = StealthUpdate ModuleTag_Stealth\n    GrantedBySpecialPower = Yes\n"
+                           "    InnateStealth = No\n  End\nEnd\n");
+        world.owner->setStatus(objectStatusBit(OBJECT_STATUS_STEALTHED), stealthed);
+        world.harness.runFrame();
+        Object* truck = world.harness.create("Truck", world.harness.players.player(0).getDefaultTeam());
+        world.exit->exitObjectThroughDoor(truck, 0);
+        EXPECT_EQ(ExitWorld::lastCommand(truck).command, AICMD_FOLLOW_EXIT_PATH);
+        EXPECT_EQ(truck->testStatus(OBJECT_STATUS_STEALTHED), stealthed) << "hidden only by a hidden centre";
+        for (int frame = 0; frame < 30; ++frame)
+            world.harness.runFrame();
+        EXPECT_EQ(truck->testStatus(OBJECT_STATUS_STEALTHED), stealthed) << "for the 30 frames of the grant";
+        world.harness.runFrame();
+        EXPECT_FALSE(truck->testStatus(OBJECT_STATUS_STEALTHED)) << "and no longer";
     }
 }
 

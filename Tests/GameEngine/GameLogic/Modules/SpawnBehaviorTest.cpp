@@ -1,6 +1,6 @@
 // The spawner: when its first slaves and their replacements appear, a full exit, a rebuilt one-shot
-// spawner, aggregate health with the spawner destroyed with its last slave, the post-load name check
-// and the save.
+// spawner, slaves that share its disabled states, aggregate health with the spawner destroyed with
+// its last slave, the post-load name check and the save.
 
 #include "GameEngine/Common/INI/INIException.h"
 #include "GameEngine/GameLogic/Object/Behavior/SpawnBehavior.h"
@@ -11,6 +11,7 @@
 #include "GameEngine/Settings/SaveCode.h"
 #include "Tests/Support/ModuleBench.h"
 #include "Tests/Support/ThrownErrorCode.h"
+#include "Tests/Support/WeaponTestModules.h"
 
 #include <gtest/gtest.h>
 
@@ -26,14 +27,14 @@ using Tests::findModuleByTag;
 
 // `trooperModules`: further modules of the slave.
 std::string spawnTypes(const std::string& spawnLines, const std::string& exitModule,
-                       const std::string& trooperModules = "")
+                       const std::string& trooperModules = "", const std::string& hutKinds = "STRUCTURE")
 {
     return "Object Trooper\n  KindOf = INFANTRY\n"
            "  Body = ActiveBody ModuleTag_Body\n    MaxHealth = 100\n    InitialHealth = 100\n  End\n"
            "  Behavior = TestAIUpdate ModuleTag_AI\n  End\n"
            "  Behavior = SlavedUpdate ModuleTag_Slaved\n  End\n" +
            trooperModules + "End\n"
-           "Object Hut\n  KindOf = STRUCTURE\n"
+           "Object Hut\n  KindOf = " + hutKinds + "\n"
            "  Body = ActiveBody ModuleTag_Body\n    MaxHealth = 400\n    InitialHealth = 400\n  End\n"
            "  Behavior = SpawnBehavior ModuleTag_Spawn\n    SpawnTemplateName = Trooper\n" +
            spawnLines + "  End\n" + exitModule + "End\n";
@@ -43,10 +44,10 @@ const char* DEFAULT_EXIT = "  Behavior = DefaultProductionExitUpdate ModuleTag_E
 
 struct SpawnWorld {
     explicit SpawnWorld(const std::string& spawnLines, const std::string& exitModule = DEFAULT_EXIT,
-                        const std::string& trooperModules = "")
+                        const std::string& trooperModules = "", const std::string& hutKinds = "STRUCTURE")
     {
         Tests::useLogicModuleKinds(harness.modules);
-        harness.load(spawnTypes(spawnLines, exitModule, trooperModules));
+        harness.load(spawnTypes(spawnLines, exitModule, trooperModules, hutKinds));
         hut = harness.place("Hut", 1, {});
     }
     SpawnBehavior& spawn() const { return *dynamic_cast<SpawnBehavior*>(findModuleByTag(*hut, "ModuleTag_Spawn")); }
@@ -129,21 +130,56 @@ TEST(SpawnBehaviorTest, OneShotSpawnerRebuiltFromAHoleSpawnsNothing)
 TEST(SpawnBehaviorTest, SlavesAreAllStealthedOnlyWhenEachMayHideAndAreRevealedTogether)
 {
     SpawnWorld plain("    SpawnNumber = 2\n");
-    EXPECT_TRUE(plain.spawn().areAllSlavesStealthed()) << "no slaves yet";
+    EXPECT_TRUE(plain.spawn().allSlavesStealthed()) << "no slaves yet";
     ASSERT_NE(plain.framesUntil(2), 0u);
-    EXPECT_FALSE(plain.spawn().areAllSlavesStealthed()) << "slaves without a stealth module";
+    EXPECT_FALSE(plain.spawn().allSlavesStealthed()) << "slaves without a stealth module";
 
     SpawnWorld world("    SpawnNumber = 2\n", DEFAULT_EXIT,
                      "  Behavior = StealthUpdate ModuleTag_Stealth\n    StealthDelay = 1000\n  End\n");
     ASSERT_NE(world.framesUntil(2), 0u);
-    EXPECT_TRUE(world.spawn().areAllSlavesStealthed());
+    EXPECT_TRUE(world.spawn().allSlavesStealthed());
     world.slave(1)->setStatus(objectStatusBit(OBJECT_STATUS_CAN_STEALTH), false);
-    EXPECT_FALSE(world.spawn().areAllSlavesStealthed());
+    EXPECT_FALSE(world.spawn().allSlavesStealthed());
 
-    world.spawn().revealSlaves();
+    world.spawn().exposeSlaves();
     for (size_t index = 0; index < 2; ++index) {
         const auto* stealth = DamageTestHarness::module<StealthUpdate>(world.slave(index));
         EXPECT_EQ(stealth->getRevealedUntilFrame(), world.harness.frame() + 30) << index;
+    }
+}
+
+TEST(SpawnBehaviorTest, SlavesThatAreTheSpawnersWeaponsShareItsDisabledStates)
+{
+    for (const char* kinds : {"STRUCTURE SPAWNS_ARE_THE_WEAPONS", "STRUCTURE"}) {
+        const bool follow = std::strstr(kinds, "SPAWNS_ARE_THE_WEAPONS") != nullptr;
+        SpawnWorld world("    SpawnNumber = 2\n", DEFAULT_EXIT, "", kinds);
+        ASSERT_NE(world.framesUntil(2), 0u) << kinds;
+        std::vector<Object*> slaves = {world.slave(0), world.slave(1)};
+        for (Object* slave : slaves)
+            Tests::findTestModule<Tests::TestAIUpdate>(slave)->log.clear();
+
+        const uint32_t until = world.harness.frame() + 30;
+        world.hut->setDisabledUntil(DISABLED_EMP, until);
+        for (Object* slave : slaves) {
+            EXPECT_EQ(slave->isDisabledByType(DISABLED_EMP), follow) << kinds;
+            EXPECT_EQ(slave->getDisabledUntil(DISABLED_EMP), follow ? until : 0u) << kinds;
+            const std::vector<std::string>& log = Tests::findTestModule<Tests::TestAIUpdate>(slave)->log;
+            EXPECT_EQ(log, follow ? std::vector<std::string>{"idle 2"} : std::vector<std::string>{}) << kinds;
+        }
+        // The spawner's state runs out on its frame; the slaves' end with it.
+        while (world.harness.frame() < until)
+            world.harness.runFrame();
+        world.hut->checkDisabledStatus();
+        ASSERT_FALSE(world.hut->isDisabled());
+        for (Object* slave : slaves)
+            EXPECT_FALSE(slave->isDisabled()) << kinds;
+
+        // A state held until cleared leaves the slaves when the spawner's is cleared.
+        world.hut->setDisabled(DISABLED_HACKED);
+        EXPECT_EQ(slaves[1]->isDisabledByType(DISABLED_HACKED), follow) << kinds;
+        world.hut->clearDisabled(DISABLED_HACKED);
+        for (Object* slave : slaves)
+            EXPECT_FALSE(slave->isDisabled()) << kinds;
     }
 }
 

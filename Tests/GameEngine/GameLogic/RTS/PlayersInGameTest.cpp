@@ -3,7 +3,9 @@
 #include "GameEngine/Common/MessageStream/MessageStream.h"
 #include "GameEngine/GameLogic/ScriptEngine/SidesList.h"
 #include "Tests/GameEngine/Common/INI/DefinitionTestSupport.h"
+#include "GameEngine/GameLogic/Object/Damage.h"
 #include "Tests/Support/LogicTestHarness.h"
+#include "Tests/Support/ModuleBench.h"
 #include "Tests/Support/PlayerFixtures.h"
 
 #include <gtest/gtest.h>
@@ -131,6 +133,42 @@ TEST_F(PlayersInGameTest, TheLocalPlayerAsksForItsRetaliationSettingEveryThirtyF
     world.players.update();
     h.queue.flush();
     EXPECT_TRUE(stream.isEmpty());
+}
+
+TEST_F(PlayersInGameTest, AVictimsPlayerRecordsItsAttackerAndAKillersBountyCountsAsEarned)
+{
+    Tests::useLogicModuleKind(h.modules, "ActiveBody");
+    h.load("Object Bunker\n  KindOf = STRUCTURE\n  BuildCost = 101\n"
+           "  Body = ActiveBody ModuleTag_Body\n    MaxHealth = 100\n    InitialHealth = 100\n  End\nEnd\n");
+    Object* bunker = own("Bunker", 2);
+    Object* attacker = own("Tank", 3);
+    DamageInfo hit;
+    hit.in.damageType = DAMAGE_EXPLOSION;
+    hit.in.amount = 10.0f;
+    hit.in.sourceID = attacker->getID();
+    bunker->attemptDamage(hit);
+    ASSERT_EQ(bunker->getBodyModule()->getHealth(), 90.0f);
+    EXPECT_TRUE(player(2).getAttackedBy(3));
+    EXPECT_FALSE(player(2).getAttackedBy(1));
+    EXPECT_FALSE(player(3).getAttackedBy(2)) << "only the victim's player records it";
+
+    // Half of a cost of 101, rounded up, is deposited and counted as earned.
+    player(3).setCashBountyPercent(0.5f);
+    const uint32_t money = player(3).getMoney().countMoney();
+    player(3).doBountyForKill(*attacker, *bunker);
+    EXPECT_EQ(player(3).getMoney().countMoney(), money + 51u);
+    EXPECT_EQ(player(3).getScoreKeeper().getMoneyEarned(), 51);
+}
+
+TEST_F(PlayersInGameTest, AConsumersEnergyAddsToItsPlayersConsumption)
+{
+    h.load("Object Barracks\n  KindOf = STRUCTURE\n  EnergyProduction = -3\nEnd\n");
+    Object* barracks = own("Barracks", 2);
+    EXPECT_EQ(player(2).getEnergy().getConsumption(), 3);
+    EXPECT_EQ(player(2).getEnergy().getProduction(), 0);
+    barracks->setTeam(player(3).getDefaultTeam());
+    EXPECT_EQ(player(2).getEnergy().getConsumption(), 0);
+    EXPECT_EQ(player(3).getEnergy().getConsumption(), 3);
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "GameEngine/Common/System/LogicToClient.h"
 #include "GameEngine/GameLogic/Map/TerrainLogic.h"
 #include "GameEngine/GameLogic/Object/Object.h"
+#include "GameEngine/GameLogic/Object/Update/StealthUpdate.h"
 #include "GameEngine/GameLogic/RTS/Player.h"
 #include "GameEngine/Settings/Xfer.h"
 
@@ -47,11 +48,7 @@ bool SupplyCenterDockUpdate::action(Object& docker, Object* drone)
         player->addMoneyEarned(static_cast<uint32_t>(sum));
     }
     const bool stealthed = centre->testStatus(OBJECT_STATUS_STEALTHED);
-    const uint32_t stealthFrames = getData().grantTemporaryStealthFrames;
-    StealthUpdateInterface* truckStealth = docker.getStealth();
-    if (stealthFrames > 0 && stealthed && truckStealth != nullptr &&
-        (truckStealth->isGrantedBySpecialPower() || !docker.testStatus(OBJECT_STATUS_CAN_STEALTH)))
-        truckStealth->grantStealth(true, stealthFrames);
+    grantSupplyCenterStealth(*centre, docker, getData().grantTemporaryStealthFrames);
 
     const Player* local = ThePlayerList != nullptr ? ThePlayerList->getLocalPlayer() : nullptr;
     if (player != nullptr && TheLogicToClient != nullptr &&
