@@ -63,4 +63,7 @@ public:
     virtual void addIdleWorker(Object& object) {}
     virtual void removeIdleWorker(ObjectID object, int32_t playerIndex) {}
     virtual void setDisplayedMaxWarning(bool shown) {}
+    // The interface's switch that silences the radar's on-line and off-line notices; read by the
+    // players' radar bookkeeping, which affects nothing else.
+    virtual bool areRadarSoundsSilenced() const { return false; }
 };

@@ -135,14 +135,13 @@ struct ThingTemplateFields {
 
     static void parsePrerequisiteUnits(INI& ini, void* instance, void*, const void*)
     {
+        // A line without names is an empty record, always satisfied.
         ProductionPrerequisite prerequisite;
         bool first = true;
         for (const char* name = ini.nextTokenOrNull(); name != nullptr; name = ini.nextTokenOrNull()) {
             prerequisite.addObjectChoice(name, !first);
             first = false;
         }
-        if (first)
-            throw ERROR_BAD_INI;
         static_cast<std::vector<ProductionPrerequisite>*>(instance)->push_back(prerequisite);
     }
 

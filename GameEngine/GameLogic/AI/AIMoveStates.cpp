@@ -384,7 +384,8 @@ StateReturnType AIMoveAndTightenState::onEnter()
         pathfinder->removeGoalReservation(*object);
     if (const Coord3D* position = getMachineGoalPosition())
         m_goalPosition = *position;
-    // The group's tightening path joins here with group movement; until then a plain path.
+    // The group's move chose this goal for closing ranks; the AI module has no path kind of its own
+    // for that, so the unit takes an ordinary path to the goal.
     ai->requestPath(m_goalPosition, false);
     return AIInternalMoveToState::onEnter();
 }

@@ -30,6 +30,7 @@
 #include "GameEngine/GameLogic/ScriptEngine/Scripts.h"
 #include "GameEngine/GameLogic/ScriptEngine/SidesList.h"
 #include "GameEngine/GameLogic/System/GameLogic.h"
+#include "GameEngine/GameLogic/System/LogicNeighbours.h"
 #include "GameEngine/Settings/SaveCode.h"
 #include "GameEngine/Settings/Xfer.h"
 
@@ -620,7 +621,13 @@ void GamePlayer::setTestAidFlags(uint32_t mask, bool on)
 
 bool GamePlayer::radarSoundsAllowed() const
 {
-    return !m_isDefeated && TheGameLogic != nullptr && TheGameLogic->isInGame() && TheGameLogic->getFrame() > 0;
+    // Only the notice depends on the interface's switch: nothing of the rules, the CRC or the save
+    // reads it.
+    if (TheVictoryConditions != nullptr && TheVictoryConditions->isPlayerOut(this))
+        return false;
+    if (m_isDefeated || (TheInGameUI != nullptr && TheInGameUI->areRadarSoundsSilenced()))
+        return false;
+    return TheGameLogic != nullptr && TheGameLogic->isInGame() && TheGameLogic->getFrame() > 0;
 }
 
 void GamePlayer::addRadar(bool disableProof)

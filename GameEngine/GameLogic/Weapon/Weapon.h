@@ -84,8 +84,8 @@ public:
     float estimateWeaponDamage(const Object* source, const Object* victim, const Coord3D* position);
 
     // Fires at a victim or a position (ignoring ranges, or not): true when the shot started a
-    // reload. The shot's delivery waits for the damage code; until then a shot is bookkeeping
-    // only (ammunition, delays, barrels, scatter targets).
+    // reload. A shot takes its ammunition and delays, picks its barrel and scatter target, and
+    // delivers it (a laser, damage at once or after a delay, or a projectile).
     bool fireWeapon(Object* source, Object* victim, ObjectID* projectileId);
     bool fireWeaponAtPosition(Object* source, const Coord3D& position, ObjectID* projectileId);
     // Fires at `position` whatever the range; the projectile launched, or null.

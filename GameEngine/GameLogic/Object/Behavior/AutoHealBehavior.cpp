@@ -72,9 +72,11 @@ AutoHealBehavior::AutoHealBehavior(Thing* thing, const ModuleData* moduleData) :
     UpdateSleepTime wake = UPDATE_SLEEP_FOREVER;
     if (data.startsActive) {
         forceApply();
-        // Healers made together do not all heal on one frame.
-        if (healingDelaySleep() != UPDATE_SLEEP_FOREVER)
-            wake = getLogicRandomInt(1, static_cast<int>(data.healingDelay), __FILE__, __LINE__);
+        // Healers made together do not all heal on one frame. Without a delay the one heal comes on
+        // the next frame.
+        wake = healingDelaySleep() != UPDATE_SLEEP_FOREVER
+                   ? getLogicRandomInt(1, static_cast<int>(data.healingDelay), __FILE__, __LINE__)
+                   : UPDATE_SLEEP_NONE;
     }
     setWakeFrame(object, wake);
 }
@@ -138,9 +140,8 @@ UpdateSleepTime AutoHealBehavior::update()
     if (m_halted || !hasApplied() || healer == nullptr || healer->isEffectivelyDead())
         return UPDATE_SLEEP_FOREVER;
     const Data& data = getData();
+    // With the default delay the interval never ends: one heal, then sleep for good.
     const UpdateSleepTime interval = healingDelaySleep();
-    if (interval == UPDATE_SLEEP_FOREVER)
-        return UPDATE_SLEEP_FOREVER; // the default delay: never
 
     if (data.affectsWholePlayer) {
         if (const Player* player = healer->getControllingPlayer()) {

@@ -9,9 +9,9 @@
 //  - player-wide healing (AffectsWholePlayer): every object of the controlling player inside the
 //    active boundary.
 // Healed objects must be below full health, have one kind of KindOf and none of ForbiddenKindOf.
-// HealingDelay is also the length of the sole-healer claim; its default (0xFFFFFFFF) means never:
-// such a module, started or not, sleeps for good and heals nothing. Frame sums saturate instead of
-// wrapping.
+// HealingDelay is also the length of the sole-healer claim; its default (0xFFFFFFFF) is an interval
+// that never ends: such a module heals once when it starts (on the next frame) and then sleeps for
+// good. Frame sums saturate instead of wrapping.
 //
 // revokeActivation takes the trigger back (the object became unmanned): no healing until the
 // trigger fires again. haltHealing ends healing for good (a mine whose creator died).

@@ -32,9 +32,15 @@ void TimedEndUpdate::armEnd(uint32_t minFrames, uint32_t maxFrames)
     setWakeFrame(getObject(), frames);
 }
 
-void TimedEndUpdate::xfer(Xfer& xfer)
+void TimedEndUpdate::xferTimedEnd(Xfer& xfer, XferVersion currentVersion)
 {
-    xferVersionAndBase<UpdateModule>(this, xfer);
+    XferVersion version = currentVersion;
+    xfer.xferVersion(version, currentVersion);
+    if (version < 2) {
+        XferVersion shared = 1;
+        xfer.xferVersion(shared, 1);
+    }
+    UpdateModule::xfer(xfer);
     xfer.xferUnsignedInt(m_dieFrame);
 }
 

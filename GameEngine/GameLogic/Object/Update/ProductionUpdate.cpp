@@ -585,12 +585,12 @@ void ProductionUpdate::xferEntries(Xfer& xfer, uint16_t count)
         if (kind == PRODUCTION_UNIT) {
             entry->thing = TheThingFactory != nullptr ? TheThingFactory->findTemplateByName(name) : nullptr;
             if (entry->thing == nullptr)
-                throw XFER_STATUS_UNKNOWN_NAME;
+                throw XFER_STATUS_BAD_VALUE; // a reference to nothing: the whole load is invalid data
             entry->pricePaid = unitPrice(*entry->thing, owner());
         } else {
             entry->upgrade = TheUpgradeCenter != nullptr ? TheUpgradeCenter->findUpgrade(name) : nullptr;
             if (entry->upgrade == nullptr)
-                throw XFER_STATUS_UNKNOWN_NAME;
+                throw XFER_STATUS_BAD_VALUE;
             entry->pricePaid = upgradePrice(*entry->upgrade);
         }
         xfer.xferUser(&entry->productionId, sizeof(entry->productionId));

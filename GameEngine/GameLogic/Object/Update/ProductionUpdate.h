@@ -14,7 +14,8 @@
 // upgrade name, production id, percent, frames, quantity, quantity produced and door; the next id,
 // the entry count again, the construction-complete frame, the four door records as 64 bytes, the
 // pending clear and set sets, the dirty flag; from version 2 the price paid per entry. A version 1
-// block takes each entry's current price. A loaded queue replaces the current one.
+// block takes each entry's current price. A loaded queue replaces the current one; an entry whose
+// type or upgrade no longer exists is refused with XFER_STATUS_BAD_VALUE (invalid data for the load).
 
 #include "GameEngine/Common/Thing/BehaviorModuleData.h"
 #include "GameEngine/Common/Thing/ModelCondition.h"

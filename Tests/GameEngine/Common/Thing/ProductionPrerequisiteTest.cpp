@@ -97,6 +97,16 @@ TEST_F(ProductionPrerequisiteTest, OneLineIsOneGroupOfAlternatives)
     EXPECT_EQ(text(record({"A", "B", "C"}), &player), "NAME:B CONTROLBAR:OrRequirement NAME:C");
 }
 
+TEST_F(ProductionPrerequisiteTest, AnObjectLineWithoutNamesIsAnEmptyRecordAlwaysMet)
+{
+    ASSERT_EQ(load("Object E\n  Prerequisites\n    Object =\n  End\nEnd\n"), 0u);
+    const std::vector<ProductionPrerequisite>& list = thing("E").getPrerequisites();
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(list[0].getUnitCount(), 0);
+    EXPECT_TRUE(list[0].isSatisfied(&player));
+    EXPECT_EQ(text(list[0], &player), "");
+}
+
 TEST_F(ProductionPrerequisiteTest, UnmetGroupsAndMissingSciencesGiveOneLineEach)
 {
     ProductionPrerequisite prerequisite = record({"A", "|", "B", "C"});

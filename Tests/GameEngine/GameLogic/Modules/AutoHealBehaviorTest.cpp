@@ -56,6 +56,17 @@ struct HealWorld {
         for (int frame = 0; frame < frames; ++frame)
             harness.runFrame();
     }
+    // The frames run until the object's health rises (0: not within 100).
+    int framesUntilHealed(const Object* object)
+    {
+        const float before = health(object);
+        for (int frames = 1; frames <= 100; ++frames) {
+            harness.runFrame();
+            if (health(object) > before)
+                return frames;
+        }
+        return 0;
+    }
     // A healer whose trigger has fired and that has healed once.
     Object* triggeredHealer()
     {
@@ -112,15 +123,44 @@ TEST(AutoHealBehaviorTest, StartsActiveHealsFirstOnADrawnFrameWithinTheDelay)
     }
 }
 
-TEST(AutoHealBehaviorTest, TheDefaultDelayNeverHeals)
+TEST(AutoHealBehaviorTest, TheDefaultDelayHealsOnceThenSleepsForGood)
 {
-    HealWorld world("    StartsActive = Yes\n    HealingAmount = 10\n");
-    Object* healer = world.place("Healer", OWNER);
-    world.run(40);
-    HealWorld::damage(healer, 1.0f);
-    world.run(40);
-    EXPECT_EQ(HealWorld::health(healer), 49.0f);
-    EXPECT_EQ(HealWorld::heal(healer)->getNextHealFrame(), 0u);
+    for (const char* start : {"    StartsActive = Yes\n", "    TriggeredBy = Upgrade_Heal\n"}) {
+        HealWorld world(std::string(start) + "    HealingAmount = 10\n");
+        Object* healer = world.place("Healer", OWNER);
+        healer->giveUpgrade(world.upgrade);
+        world.run(2);
+        EXPECT_EQ(HealWorld::health(healer), 60.0f) << start;
+        EXPECT_EQ(HealWorld::heal(healer)->getNextHealFrame(), 0xFFFFFFFFu) << "an interval that never ends";
+        world.run(40);
+        HealWorld::damage(healer, 1.0f);
+        world.run(40);
+        EXPECT_EQ(HealWorld::health(healer), 59.0f) << start;
+    }
+
+    // A single burst without a delay heals the damaged allies around it once.
+    HealWorld area("    StartsActive = Yes\n    SingleBurst = Yes\n    HealingAmount = 10\n    Radius = 100\n");
+    Object* ally = area.place("Trooper", OWNER, 20.0f);
+    area.place("Healer", OWNER);
+    area.run(40);
+    EXPECT_EQ(HealWorld::health(ally), 60.0f);
+}
+
+TEST(AutoHealBehaviorTest, DamageInARunningIntervalDoesNotWakeTheHealerEarly)
+{
+    HealWorld world("    StartsActive = Yes\n    HealingAmount = 50\n    HealingDelay = 1000\n");
+    Object* healer = world.place("Healer", OWNER, 0.0f);
+    world.run(100);
+    ASSERT_EQ(HealWorld::health(healer), 100.0f) << "healed up to full health, its interval run out";
+
+    // Asleep at full health: damage wakes it for the next frame (the second one run between two
+    // frames), whose heal starts a 30-frame interval.
+    HealWorld::damage(healer, 20.0f);
+    EXPECT_EQ(world.framesUntilHealed(healer), 2);
+    // Damage 5 frames into that interval: no heal until it has run.
+    world.run(5);
+    HealWorld::damage(healer, 20.0f);
+    EXPECT_EQ(world.framesUntilHealed(healer), 25);
 }
 
 TEST(AutoHealBehaviorTest, EveryDamagePostponesSelfHealingByTheStartDelay)

@@ -30,9 +30,9 @@ namespace {
 using Tests::DamageTestHarness;
 
 // A unit of the given body entry ("ActiveBody\n    MaxHealth = 100 ...").
-std::string unitWithBody(const char* type, const std::string& body)
+std::string unitWithBody(const char* type, const std::string& body, const char* kinds = "VEHICLE")
 {
-    return std::string("Object ") + type + "\n  KindOf = VEHICLE\n  Body = " + body + "  End\nEnd\n";
+    return std::string("Object ") + type + "\n  KindOf = " + kinds + "\n  Body = " + body + "  End\nEnd\n";
 }
 
 struct BodyWorld {
@@ -41,9 +41,9 @@ struct BodyWorld {
         Tests::useLogicModuleKinds(harness.modules);
         Tests::registerBodyTestModules(harness.modules);
     }
-    Object* make(const std::string& body)
+    Object* make(const std::string& body, const char* kinds = "VEHICLE")
     {
-        harness.load(unitWithBody("Unit", body));
+        harness.load(unitWithBody("Unit", body, kinds));
         return harness.place("Unit", 0, {});
     }
     DamageTestHarness harness;
@@ -327,6 +327,7 @@ TEST(ActiveBodyTest, AHumanPlayersIdleUnitsNearbyRetaliateAgainstAnEnemyAttacker
         bool retaliation;
         float helperDistance;
         bool ordered;
+        const char* victimKinds = "VEHICLE";
     };
     const Case cases[] = {
         {"idle unit nearby", "VEHICLE", true, PLAYER_HUMAN, true, 20.0f, true},
@@ -335,12 +336,13 @@ TEST(ActiveBodyTest, AHumanPlayersIdleUnitsNearbyRetaliateAgainstAnEnemyAttacker
         {"computer player", "VEHICLE", true, PLAYER_COMPUTER, true, 20.0f, false},
         {"retaliation off", "VEHICLE", true, PLAYER_HUMAN, false, 20.0f, false},
         {"beyond the friends radius", "VEHICLE", true, PLAYER_HUMAN, true, 90.0f, false},
+        {"a damaged drone calls no one", "VEHICLE", true, PLAYER_HUMAN, true, 20.0f, false, "VEHICLE DRONE"},
     };
     for (const Case& test : cases) {
         BodyWorld world;
         world.harness.ai.data.maxRetaliationDistance = 200.0f;
         world.harness.ai.data.retaliationFriendsRadius = 50.0f;
-        Object* victim = world.make(HEALTH_100);
+        Object* victim = world.make(HEALTH_100, test.victimKinds);
         world.harness.loadDefinitions(
             "Weapon Gun\n  PrimaryDamage = 10\n  AttackRange = 150\n  DamageType = SMALL_ARMS\n  AntiGround = Yes\nEnd\n"
             "Object Helper\n  KindOf = " + std::string(test.helperKinds) +

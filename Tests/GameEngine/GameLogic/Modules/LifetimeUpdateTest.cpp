@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <vector>
+
 namespace {
 
 using Tests::DamageTestHarness;
@@ -126,6 +129,35 @@ TEST(DieModuleSaveTest, TimedRemovalContinuesIdenticallyAfterALoad)
         bench.moduleTag = "ModuleTag_Timed";
         // The bench reads the module after every frame: the drawn end (30 to 60 frames) lies beyond.
         Tests::checkSaveRoundTrip(bench);
+    }
+}
+
+TEST(DieModuleSaveTest, TimedRemovalSavesOneVersionByteAndReadsTheOlderTwoByteForm)
+{
+    for (const char* module : {"LifetimeUpdate", "DeletionUpdate"}) {
+        LifetimeWorld world;
+        Object* object = world.make(std::string("  Behavior = ") + module +
+                                    " ModuleTag_Timed\n    MinLifetime = 3000\n    MaxLifetime = 3000\n  End\n");
+        auto* timed = dynamic_cast<TimedEndUpdate*>(Tests::findModuleByTag(*object, "ModuleTag_Timed"));
+        ASSERT_NE(timed, nullptr) << module;
+        world.harness.runFrame();
+        const std::vector<uint8_t> saved = Tests::savedBytes(*timed);
+        ASSERT_GE(saved.size(), 6u) << module;
+        EXPECT_EQ(saved[0], 2) << module;
+        uint32_t dieFrame = 0;
+        std::memcpy(&dieFrame, saved.data() + saved.size() - 4, 4);
+        EXPECT_EQ(dieFrame, timed->getDieFrame()) << "the end frame follows the update part at once";
+
+        // Version 1: a second version byte before the update part.
+        std::vector<uint8_t> older = saved;
+        older[0] = 1;
+        older.insert(older.begin() + 1, 1);
+        Object* other = world.harness.place("Timed", 0, {});
+        auto* loaded = dynamic_cast<TimedEndUpdate*>(Tests::findModuleByTag(*other, "ModuleTag_Timed"));
+        ASSERT_NE(loaded, nullptr) << module;
+        Tests::loadBytes(*loaded, older);
+        EXPECT_EQ(loaded->getDieFrame(), timed->getDieFrame()) << module;
+        EXPECT_EQ(Tests::savedBytes(*loaded), saved) << module;
     }
 }
 

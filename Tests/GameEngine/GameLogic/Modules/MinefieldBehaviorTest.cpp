@@ -6,6 +6,7 @@
 #include "GameEngine/GameLogic/Object/Behavior/MinefieldBehavior.h"
 #include "GameEngine/GameLogic/Object/Damage.h"
 #include "GameEngine/GameLogic/Object/Object.h"
+#include "GameEngine/GameLogic/Object/ObjectCreationList.h"
 #include "GameEngine/GameLogic/Object/ObjectStatusTypes.h"
 #include "GameEngine/GameLogic/Object/Update/AIUpdate.h"
 #include "GameEngine/Settings/SaveCode.h"
@@ -32,7 +33,9 @@ const char* const MINE_TYPES =
     "  Body = ActiveBody ModuleTag_Body\n    MaxHealth = 100\n    InitialHealth = 100\n  End\n"
     "  Behavior = AIUpdateInterface ModuleTag_AI\n  End\nEnd\n"
     "Object Trap\n  KindOf = BOOBY_TRAP\n  Body = ActiveBody ModuleTag_Body\n    MaxHealth = 10\n"
-    "    InitialHealth = 10\n  End\nEnd\n";
+    "    InitialHealth = 10\n  End\nEnd\n"
+    "Object Crater\nEnd\n"
+    "ObjectCreationList OCL_Crater\n  CreateObject\n    ObjectNames = Crater\n  End\nEnd\n";
 
 std::string mineType(const std::string& lines)
 {
@@ -52,14 +55,27 @@ struct MineWorld {
         mine = harness.place("Mine", LAYER, {});
         mineID = mine->getID();
     }
+    // The mine's module, looked up by the mine's id: a mine that went off for the last time is freed
+    // with the next frame, so a test that goes on after a failure must not use a kept pointer.
     MinefieldBehavior* module(const Object* of = nullptr) const
     {
-        return DamageTestHarness::module<MinefieldBehavior>(of != nullptr ? of : mine);
+        const Object* object = of != nullptr ? of : harness.logic.findObjectByID(mineID);
+        return object != nullptr ? DamageTestHarness::module<MinefieldBehavior>(object) : nullptr;
     }
-    float health() const { return mine->getBodyModule()->getHealth(); }
+    // The mine's health; -1 once it is removed.
+    float health() const
+    {
+        const Object* object = harness.logic.findObjectByID(mineID);
+        return object != nullptr ? health(object) : -1.0f;
+    }
     static float health(const Object* object) { return object->getBodyModule()->getHealth(); }
     Object* enemy(const char* type = "Walker", float x = 3.0f) { return harness.place(type, ENEMY, {x, 0.0f, 0.0f}); }
-    void touch(Object* other) { module()->onCollide(other, other->getPosition(), nullptr); }
+    void touch(Object* other)
+    {
+        MinefieldBehavior* mineModule = module();
+        ASSERT_NE(mineModule, nullptr) << "the mine is gone";
+        mineModule->onCollide(other, other->getPosition(), nullptr);
+    }
     // Removed, or on its way out (the object is freed at the end of the frame).
     bool gone() const
     {
@@ -80,6 +96,7 @@ struct MineWorld {
             harness.runFrame();
     }
     DamageTestHarness harness;
+    ObjectCreationListStore creationLists;
     Object* mine = nullptr;
     ObjectID mineID = INVALID_ID;
 };
@@ -125,6 +142,18 @@ TEST(MinefieldBehaviorTest, TheRelationshipMaskAndWorkersChooseWhoSetsItOff)
     }
 }
 
+TEST(MinefieldBehaviorTest, EachDetonationRunsTheCreationList)
+{
+    MineWorld world("    CreationList = OCL_Crater\n");
+    for (int contact = 0; contact < 3; ++contact)
+        world.touch(world.enemy());
+    int craters = 0;
+    for (Object* object = world.harness.logic.getFirstObject(); object != nullptr; object = object->getNextObject())
+        if (object->getTemplate()->getName() == "Crater")
+            ++craters;
+    EXPECT_EQ(craters, 3) << "one for each of the three detonations";
+}
+
 TEST(MinefieldBehaviorTest, TheSameUnitMustMoveBeyondTheThresholdAlsoAcrossASave)
 {
     MineWorld world("    RepeatDetonateMoveThresh = 2\n");
@@ -135,6 +164,7 @@ TEST(MinefieldBehaviorTest, TheSameUnitMustMoveBeyondTheThresholdAlsoAcrossASave
     walker->setPosition(DamageTestHarness::at({5.0f, 0.0f, 0.0f})); // exactly the threshold
     world.touch(walker);
     EXPECT_EQ(world.health(), 200.0f);
+    ASSERT_FALSE(world.gone());
 
     // A mine loaded from this save knows the unit and where it stood.
     Object* second = world.harness.place("Mine", LAYER, {});

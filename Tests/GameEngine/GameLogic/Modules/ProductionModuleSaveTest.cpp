@@ -100,7 +100,7 @@ TEST(ProductionModuleSaveTest, BadQueueBlocksAreRefused)
 
     std::vector<uint8_t> unknown = queue.saved;
     unknown[queue.nameAt] = 'Z';
-    EXPECT_EQ(Tests::thrownXferStatus([&] { Tests::loadBytes(*queue.empty(), unknown); }), XFER_STATUS_UNKNOWN_NAME);
+    EXPECT_EQ(Tests::thrownXferStatus([&] { Tests::loadBytes(*queue.empty(), unknown); }), XFER_STATUS_BAD_VALUE);
     for (int32_t kind : {0, 3}) {
         const std::vector<uint8_t> bad = queue.with(kindAt, kind);
         EXPECT_EQ(Tests::thrownSaveCode([&] { Tests::loadBytes(*queue.empty(), bad); }), SAVE_CODE_INVALID_DATA) << kind;

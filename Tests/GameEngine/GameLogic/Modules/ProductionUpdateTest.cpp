@@ -280,6 +280,14 @@ TEST(ProductionUpdateTest, AnUpgradeIsQueuedOnceTimedWithoutPowerAndGrantedOrRef
     EXPECT_EQ(world.harness.client.radarAddedEvents[0].kind, 2);
     EXPECT_FLOAT_EQ(world.harness.client.radarAddedEvents[0].seconds, 4.0f);
 
+    // Only an upgrade the factory's command set offers is queued.
+    ProductionUpgradeWorld unoffered;
+    unoffered.controlBar.sets.front().setButton(0, nullptr);
+    EXPECT_FALSE(unoffered.production->queueUpgrade(unoffered.radar)) << "no button for it";
+    EXPECT_EQ(unoffered.player().money, 10000u);
+    EXPECT_TRUE(unoffered.player().withdrawals.empty());
+    EXPECT_EQ(unoffered.production->getProductionCount(), 0u);
+
     ProductionUpgradeWorld cancelled;
     ASSERT_TRUE(cancelled.production->queueUpgrade(cancelled.radar));
     cancelled.production->cancelUpgrade(cancelled.radar);

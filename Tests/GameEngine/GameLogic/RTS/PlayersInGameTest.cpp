@@ -4,6 +4,7 @@
 #include "GameEngine/GameLogic/ScriptEngine/SidesList.h"
 #include "Tests/GameEngine/Common/INI/DefinitionTestSupport.h"
 #include "GameEngine/GameLogic/Object/Damage.h"
+#include "Tests/Support/LogicFrameFakes.h"
 #include "Tests/Support/LogicTestHarness.h"
 #include "Tests/Support/ModuleBench.h"
 #include "Tests/Support/PlayerFixtures.h"
@@ -169,6 +170,40 @@ TEST_F(PlayersInGameTest, AConsumersEnergyAddsToItsPlayersConsumption)
     barracks->setTeam(player(3).getDefaultTeam());
     EXPECT_EQ(player(2).getEnergy().getConsumption(), 0);
     EXPECT_EQ(player(3).getEnergy().getConsumption(), 3);
+}
+
+// Victory conditions that count one player out.
+class OnePlayerOut : public VictoryConditionsInterface {
+public:
+    void update() override {}
+    bool isPlayerOut(const Player* player) const override { return player == out; }
+    const Player* out = nullptr;
+};
+
+TEST_F(PlayersInGameTest, RadarNoticesStaySilentForAPlayerCountedOutOrWhileTheInterfaceMutesThem)
+{
+    OnePlayerOut victory;
+    Tests::FakeInGameUI ui;
+    VictoryConditionsInterface* previousVictory = TheVictoryConditions;
+    InGameUI* previousUI = TheInGameUI;
+    TheVictoryConditions = &victory;
+    TheInGameUI = &ui;
+    h.logic.setGameMode(GAME_SKIRMISH);
+    h.runFrame();
+    player(2).addRadar(false);
+    EXPECT_EQ(player(2).radarNotices(), 1) << "on line";
+    victory.out = &player(2);
+    player(2).removeRadar(false);
+    EXPECT_EQ(player(2).radarNotices(), 1) << "counted out by the victory conditions";
+    victory.out = nullptr;
+    ui.radarSoundsSilenced = true;
+    player(2).addRadar(false);
+    EXPECT_EQ(player(2).radarNotices(), 1) << "muted by the interface";
+    ui.radarSoundsSilenced = false;
+    player(2).removeRadar(false);
+    EXPECT_EQ(player(2).radarNotices(), 2) << "off line";
+    TheVictoryConditions = previousVictory;
+    TheInGameUI = previousUI;
 }
 
 } // namespace
