@@ -56,10 +56,7 @@ protected:
   }
   void TearDown() override
   {
-    if (device && device->Ready()) {
-      core().Set_Effect_Settings(nullptr);
-      core().Keep_Scene_In_Display_Format(true);
-    }
+    if (device && device->Ready()) core().Set_Effect_Settings(nullptr);
     device.reset();
     Reset_Shader_Cache();
   }
@@ -137,7 +134,6 @@ TEST_F(PostChainGpuTest, AnHdrSceneIsToneMappedAtTheKnee)
   effects.flags = EFFECT_HDR;
   effects.sceneFormat = SCENE_FORMAT_RGBA16F;
   effects.hdrKnee = 0.8f;
-  core().Keep_Scene_In_Display_Format(false);
   ASSERT_EQ(core().Reset_Device(), YY3D_OK);
   ASSERT_EQ(core().Get_Scene_Format(), 10u);
   const std::vector<uint8_t> pixels = Show([&] {

@@ -146,7 +146,7 @@ TEST_F(AssetManagerTest, DeepAndWideCreationChainsAreBounded)
     int levels;
     int copies;
     int creations;
-  } const cases[] = {{"P", 40, 1, YY3DAssetManager::MAX_CREATION_DEPTH}, {"L", 10, 4, YY3DAssetManager::CREATION_BUDGET}};
+  } const cases[] = {{"P", 40, 1, 32}, {"L", 10, 4, YY3DAssetManager::CREATION_BUDGET}};
   for (const Case& test : cases) {
     for (int i = 0; i < test.levels; ++i) {
       const std::string next = test.prefix + std::to_string(i + 1);
