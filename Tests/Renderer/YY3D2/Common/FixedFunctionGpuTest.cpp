@@ -43,13 +43,8 @@ uint8_t To_Byte(float value) { return static_cast<uint8_t>(std::lround(std::clam
 
 class FixedFunctionGpuTest : public ::testing::Test {
 protected:
-  void SetUp() override
-  {
-    GpuTest::Use_Shaders_Beside_Program(Cache_Root());
-  }
+  void SetUp() override { GpuTest::Use_Shaders_Beside_Program(); }
   void TearDown() override { Reset_Shader_Cache(); }
-
-  static fs::path Cache_Root() { return fs::temp_directory_path() / "orvane-ffp-gpu"; }
 
   // A texture from ARGB texels, rows one after the other.
   static CoreTexture* Texture(RenderCore& core, uint32_t width, uint32_t height, const std::vector<uint32_t>& texels)
@@ -126,10 +121,10 @@ TEST_F(FixedFunctionGpuTest, ALitTexturedQuadWithFogMatchesTheComputedColour)
 
   // The compiled shaders went to the cache folder under LOCALAPPDATA.
   size_t cached = 0;
-  for (const auto& entry : fs::recursive_directory_iterator(Cache_Root())) {
+  for (const auto& entry : fs::recursive_directory_iterator(GpuTest::Shader_Cache_Root())) {
     cached += entry.path().extension() == ".cso" ? 1 : 0;
   }
-  std::cout << "shader cache: " << cached << " .cso files under " << Cache_Root().string() << std::endl;
+  std::cout << "shader cache: " << cached << " .cso files under " << GpuTest::Shader_Cache_Root().string() << std::endl;
   EXPECT_GE(cached, 2u);
 }
 

@@ -49,7 +49,7 @@ class PostChainGpuTest : public ::testing::Test {
 protected:
   void SetUp() override
   {
-    GpuTest::Use_Shaders_Beside_Program(std::filesystem::temp_directory_path() / "orvane-post-chain-gpu");
+    GpuTest::Use_Shaders_Beside_Program();
     device = std::make_unique<GpuTest::RenderCoreDevice>(WIDTH, HEIGHT, WIDTH, HEIGHT);
     ASSERT_TRUE(device->Ready()) << device->Failure();
     core().Set_Effect_Settings(&effects);
