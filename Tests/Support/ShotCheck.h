@@ -4,6 +4,7 @@
 // set, else to a folder made for this process under the temporary folder (orvane-shots-<program>-…);
 // the folder is kept after the program ends, and every saved path is printed.
 #include <errno.h>
+#include <gtest/gtest.h>
 #include <png.h>
 #include <stdlib.h>
 
@@ -82,6 +83,18 @@ inline std::filesystem::path Save_Shot(const std::string& name, const std::vecto
   }
   std::cout << "picture " << name << ": " << path.string() << std::endl;
   return path;
+}
+
+// Save_Shot named after the running test: <suite>.<test>-<n>.png, n counting the test's pictures.
+inline std::filesystem::path Save_Test_Shot(const std::vector<uint8_t>& bgra, int width, int height)
+{
+  static std::string last;
+  static int count = 0;
+  const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+  const std::string name = test != nullptr ? std::string(test->test_suite_name()) + "." + test->name() : "outside-a-test";
+  count = name == last ? count + 1 : 1;
+  last = name;
+  return Save_Shot(name + "-" + std::to_string(count), bgra, width, height);
 }
 
 } // namespace Tests

@@ -21,6 +21,7 @@
 #include "Renderer/YY3D2/Common/SurfaceFormats.h"
 #include "Tests/Support/FixedFunctionQuads.h"
 #include "Tests/Support/RenderCoreTestDevice.h"
+#include "Tests/Support/ShotCheck.h"
 
 namespace {
 
@@ -61,7 +62,7 @@ protected:
     return texture;
   }
 
-  // The frame as B, G, R, A bytes.
+  // The frame as B, G, R, A bytes (saved as a picture).
   static std::vector<uint8_t> Read_Frame(RenderCore& core, uint32_t width, uint32_t height)
   {
     CoreSurface* surface = nullptr;
@@ -77,6 +78,7 @@ protected:
       core.Unlock_Surface(surface);
     }
     core.Release_Surface(surface);
+    Tests::Save_Test_Shot(pixels, static_cast<int>(width), static_cast<int>(height));
     return pixels;
   }
 
@@ -212,6 +214,143 @@ TEST_F(FixedFunctionGpuTest, LitPerPixelTheQuadIsTheSameAndANormalMapTurnsItsNor
   Draw_Lit_Quad(core, "per pixel, flat normal map", 0xFF8080FF, 0.8f);
   Draw_Lit_Quad(core, "per pixel, turned normal map", 0xFF3380E6, 1.0f);
   core.Set_Effect_Settings(nullptr);
+}
+
+// A floor facing the viewer, one world unit per pixel (x from -64 to 64 left to right, y from 48 to
+// -48 top to bottom, z = 0), drawn as a grid with a vertex every GRID pixels.
+constexpr int LIGHT_WIDTH = 128;
+constexpr int LIGHT_HEIGHT = 96;
+constexpr int GRID = 4;
+
+struct LightTerms {
+  float position[3];
+  float direction[3];
+  float range;
+  float attenuation[3];
+  float theta, phi, falloff; // full cone angles in radians; no cone when phi is 0
+};
+
+// The fixed-function light term at a floor point (normal (0, 0, -1)): the attenuation
+// 1 / (a0 + a1 d + a2 d²) up to the range, times the cone factor of a spot (0 outside phi / 2, 1
+// inside theta / 2, ((cos α − cos(φ/2)) / (cos(θ/2) − cos(φ/2)))^falloff between), times n · L.
+double Light_Term(const LightTerms& light, double x, double y)
+{
+  const double offset[3] = {light.position[0] - x, light.position[1] - y, light.position[2]};
+  const double distance = std::sqrt(offset[0] * offset[0] + offset[1] * offset[1] + offset[2] * offset[2]);
+  if (distance > light.range) return 0.0;
+  double strength = 1.0 / (light.attenuation[0] + light.attenuation[1] * distance + light.attenuation[2] * distance * distance);
+  if (light.phi > 0.0f) {
+    const double length = std::sqrt(light.direction[0] * light.direction[0] + light.direction[1] * light.direction[1] +
+                                    light.direction[2] * light.direction[2]);
+    double rho = 0.0;
+    for (int k = 0; k < 3; ++k) rho -= offset[k] / distance * light.direction[k] / length;
+    const double outer = std::cos(light.phi / 2.0);
+    const double inner = std::cos(light.theta / 2.0);
+    if (rho <= outer) return 0.0;
+    if (rho < inner) strength *= std::pow((rho - outer) / (inner - outer), light.falloff);
+  }
+  const double facing = -offset[2] / distance; // n · L with n = (0, 0, -1)
+  return facing > 0.0 ? strength * facing : 0.0;
+}
+
+TEST_F(FixedFunctionGpuTest, PointAndSpotLightsFollowTheirFalloffAndConePerVertexAndPerPixel)
+{
+  // The point light lights red only, the spot light green only, so each channel checks one light.
+  const LightTerms point = {{-32, 0, -16}, {0, 0, 0}, 40.0f, {1.0f, 0.05f, 0.0f}, 0.0f, 0.0f, 0.0f};
+  const LightTerms spot = {{32, 0, -20}, {0, 0, 1}, 100.0f, {1.0f, 0.0f, 0.0f}, 2.0f * std::atan(0.5f),
+                           2.0f * std::atan(1.0f), 1.0f};
+  const float pointColour[3] = {1.0f, 0.0f, 0.0f};
+  const float spotColour[3] = {0.0f, 0.8f, 0.0f};
+  auto lit = [&](double x, double y, int channel) {
+    return std::min(1.0, Light_Term(point, x, y) * pointColour[channel] + Light_Term(spot, x, y) * spotColour[channel]);
+  };
+  auto world_x = [](double px) { return px - LIGHT_WIDTH / 2.0; };
+  auto world_y = [](double py) { return LIGHT_HEIGHT / 2.0 - py; };
+
+  // Cells of GRID × GRID pixels, each two triangles: (top left, top right, bottom left) and
+  // (top right, bottom right, bottom left).
+  std::vector<Vertex> grid;
+  for (int cy = 0; cy < LIGHT_HEIGHT; cy += GRID) {
+    for (int cx = 0; cx < LIGHT_WIDTH; cx += GRID) {
+      auto corner = [&](int px, int py) {
+        return Vertex{float(world_x(px)), float(world_y(py)), 0.0f, 0, 0, -1, 0, 0};
+      };
+      const Vertex a = corner(cx, cy), b = corner(cx + GRID, cy), c = corner(cx, cy + GRID), d = corner(cx + GRID, cy + GRID);
+      grid.insert(grid.end(), {a, b, c, b, d, c});
+    }
+  }
+  // What Gouraud shading gives at a pixel's centre: the light at the corners of its triangle,
+  // interpolated.
+  auto per_vertex = [&](int px, int py, int channel) {
+    const double u = std::fmod(px + 0.5, GRID) / GRID;
+    const double v = std::fmod(py + 0.5, GRID) / GRID;
+    const double left = world_x(px + 0.5 - u * GRID), top = world_y(py + 0.5 - v * GRID);
+    const double a = lit(left, top, channel), b = lit(left + GRID, top, channel);
+    const double c = lit(left, top - GRID, channel), d = lit(left + GRID, top - GRID, channel);
+    return u + v <= 1.0 ? a + u * (b - a) + v * (c - a) : d + (1.0 - u) * (c - d) + (1.0 - v) * (b - d);
+  };
+
+  const struct {
+    const char* name;
+    int x, y;
+  } probes[] = {{"under the point light", 32, 47},   {"20 from the point light", 52, 47},
+                {"beyond the point light's range", 32, 7}, {"on the spot's axis", 96, 47},
+                {"between the spot's cones", 96, 32},  {"outside the spot's cone", 121, 47}};
+  for (const bool perPixel : {false, true}) {
+    SCOPED_TRACE(perPixel ? "per pixel" : "per vertex");
+    GpuTest::RenderCoreDevice device(LIGHT_WIDTH, LIGHT_HEIGHT, LIGHT_WIDTH, LIGHT_HEIGHT);
+    ASSERT_TRUE(device.Ready()) << device.Failure();
+    RenderCore& core = device.Core();
+    EffectSettings effects;
+    effects.flags = perPixel ? EFFECT_MODEL_LIGHT : 0u;
+    core.Set_Effect_Settings(&effects);
+    Prepare(core);
+    core.Clear(true, true, 0xFF000000, 1.0f, 0);
+    Matrix4x4 projection;
+    projection[0][0] = 2.0f / LIGHT_WIDTH;
+    projection[1][1] = 2.0f / LIGHT_HEIGHT;
+    projection[2][2] = 0.01f;
+    projection[3][2] = 0.5f;
+    core.Set_Transform(3, projection);
+    YY3DMaterial material = {};
+    material.diffuse = {1.0f, 1.0f, 1.0f, 1.0f};
+    core.Set_Material(&material);
+    core.Set_Render_State(141, 0); // colours from the material
+    const LightTerms* terms[2] = {&point, &spot};
+    const float* colours[2] = {pointColour, spotColour};
+    for (uint32_t i = 0; i < 2; ++i) {
+      YY3DLight light = {};
+      light.type = i == 0 ? YY3D_LIGHT_POINT : YY3D_LIGHT_SPOT;
+      light.diffuse = {colours[i][0], colours[i][1], colours[i][2], 1.0f};
+      light.position = {terms[i]->position[0], terms[i]->position[1], terms[i]->position[2]};
+      light.direction = {terms[i]->direction[0], terms[i]->direction[1], terms[i]->direction[2]};
+      light.range = terms[i]->range;
+      light.attenuation0 = terms[i]->attenuation[0];
+      light.attenuation1 = terms[i]->attenuation[1];
+      light.attenuation2 = terms[i]->attenuation[2];
+      light.theta = terms[i]->theta;
+      light.phi = terms[i]->phi;
+      light.falloff = terms[i]->falloff;
+      core.Set_Light(i, &light);
+    }
+    core.Draw_Primitive_User(4, static_cast<uint32_t>(grid.size() / 3), grid.data(), sizeof(Vertex));
+
+    const std::vector<uint8_t> frame = Read_Frame(core, LIGHT_WIDTH, LIGHT_HEIGHT);
+    ASSERT_EQ(frame.size(), size_t(LIGHT_WIDTH) * LIGHT_HEIGHT * 4);
+    for (const auto& probe : probes) {
+      const uint8_t* pixel = &frame[(size_t(probe.y) * LIGHT_WIDTH + probe.x) * 4];
+      const double cx = world_x(probe.x + 0.5), cy = world_y(probe.y + 0.5);
+      const int red = To_Byte(float(perPixel ? lit(cx, cy, 0) : per_vertex(probe.x, probe.y, 0)));
+      const int green = To_Byte(float(perPixel ? lit(cx, cy, 1) : per_vertex(probe.x, probe.y, 1)));
+      std::cout << (perPixel ? "per pixel, " : "per vertex, ") << probe.name << ": computed (" << red << ", " << green
+                << "), read back (" << int(pixel[2]) << ", " << int(pixel[1]) << ")" << std::endl;
+      EXPECT_NEAR(pixel[2], red, 2) << probe.name;
+      EXPECT_NEAR(pixel[1], green, 2) << probe.name;
+      EXPECT_NEAR(pixel[0], 0, 2) << probe.name;
+    }
+    Finish(core);
+    core.Set_Effect_Settings(nullptr);
+  }
 }
 
 TEST_F(FixedFunctionGpuTest, AlphaTestKeepsTheColumnsAtOrAboveTheReference)

@@ -18,6 +18,7 @@
 #include "Renderer/YY3D2/Common/ShaderRecords.h"
 #include "Tests/Support/FixedFunctionQuads.h"
 #include "Tests/Support/RenderCoreTestDevice.h"
+#include "Tests/Support/ShotCheck.h"
 
 namespace {
 
@@ -90,7 +91,7 @@ protected:
     core().Set_Viewport(&viewport);
   }
   // Presents twice (FIFO shows a frame by the next frame's fence) running `frame` before each, and
-  // reads the window as B, G, R, A bytes.
+  // reads the window as B, G, R, A bytes (saved as a picture).
   template <class Frame>
   std::vector<uint8_t> Show(Frame frame)
   {
@@ -98,7 +99,9 @@ protected:
       frame();
       EXPECT_EQ(core().Present(), S_OK);
     }
-    return GpuTest::Read_Window(device->Window(), WIDTH, HEIGHT);
+    const std::vector<uint8_t> pixels = GpuTest::Read_Window(device->Window(), WIDTH, HEIGHT);
+    Tests::Save_Test_Shot(pixels, WIDTH, HEIGHT);
+    return pixels;
   }
   static int Grey(const std::vector<uint8_t>& pixels, int x, int y) { return pixels[(y * WIDTH + x) * 4 + 1]; }
 
@@ -154,6 +157,49 @@ TEST_F(PostChainGpuTest, AnHdrSceneIsToneMappedAtTheKnee)
     std::cout << "tone map of " << probe.value << ": computed " << expected << ", read back "
               << Grey(pixels, probe.x, HEIGHT / 2) << std::endl;
     EXPECT_NEAR(Grey(pixels, probe.x, HEIGHT / 2), expected, 2) << probe.value;
+  }
+}
+
+TEST_F(PostChainGpuTest, SceneFormatsOtherThanTheDisplaysArePresentedConverted)
+{
+  // Three bands of 0.25, 1 and 4 drawn into the scene; present converts without tone mapping (values
+  // above 1 saturate), the end of a view with HDR on tone-maps at the knee.
+  auto tone = [](double x) { return x <= 0.8 ? x : 0.8 + 0.2 * (1.0 - std::exp(-(x - 0.8) / 0.2)); };
+  auto plain = [](double x) { return std::min(x, 1.0); };
+  const struct {
+    const char* name;
+    int32_t setting;
+    bool hdr;
+    uint32_t sceneFormat;
+    bool endView;
+    double (*expected)(double);
+  } cases[] = {{"rgba16", SCENE_FORMAT_RGBA16, false, 11, false, plain},
+               {"hdr r11g11b10 through present", SCENE_FORMAT_BGRA8, true, 26, false, plain},
+               {"hdr r11g11b10 through the end of the view", SCENE_FORMAT_BGRA8, true, 26, true, tone}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    effects.flags = c.hdr ? EFFECT_HDR : 0u;
+    effects.sceneFormat = c.setting;
+    effects.hdrKnee = 0.8f;
+    ASSERT_EQ(core().Reset_Device(), YY3D_OK);
+    ASSERT_EQ(core().Get_Scene_Format(), c.sceneFormat);
+    const std::vector<uint8_t> pixels = Show([&] {
+      core().Clear(true, true, 0xFF000000, 1.0f, 0);
+      Draw_With_Shader("  const float value = p.x < 40.0 ? 0.25 : p.x < 80.0 ? 1.0 : 4.0;\n"
+                       "  return float4(value.xxx + unused, 1.0);\n");
+      if (c.endView) core().End_View(0, 0, WIDTH, HEIGHT);
+    });
+    ASSERT_EQ(pixels.size(), static_cast<size_t>(WIDTH) * HEIGHT * 4);
+    const struct {
+      int x;
+      double value;
+    } probes[] = {{20, 0.25}, {60, 1.0}, {110, 4.0}};
+    for (const auto& probe : probes) {
+      const int expected = To_Byte(c.expected(probe.value));
+      std::cout << c.name << ", " << probe.value << ": computed " << expected << ", read back "
+                << Grey(pixels, probe.x, HEIGHT / 2) << std::endl;
+      EXPECT_NEAR(Grey(pixels, probe.x, HEIGHT / 2), expected, 2) << probe.value;
+    }
   }
 }
 
