@@ -98,8 +98,8 @@ public:
     return frame.Read();
   }
 
-  // Pixels outside the expected picture's tolerance. The read-back is saved as <name>.png and, when
-  // any pixel differs, the expected picture as <name>-expected.png (ShotCheck.h).
+  // Pixels outside the expected picture's tolerance; when any pixel differs, both pictures are saved
+  // as <name>-actual.png and <name>-expected.png (ShotCheck.h).
   int Compare(const std::vector<uint8_t>& actual, const ExpectedPicture& expected, const std::string& name) const
   {
     if (actual.size() != expected.bgra.size()) return width * height;
@@ -113,8 +113,8 @@ public:
           break;
         }
     }
-    Tests::Save_Shot(name, actual, width, height);
     if (mismatches != 0) {
+      Tests::Save_Shot(name + "-actual", actual, width, height);
       Tests::Save_Shot(name + "-expected", expected.bgra, width, height);
       std::cout << name << ": " << mismatches << " pixels differ" << std::endl;
     }

@@ -124,7 +124,8 @@ inline std::vector<uint8_t> Read_Texture(vkdev::Gpu& gpu, GpuTexture2D* texture,
   return bytes;
 }
 
-// What the X server shows in the window, as B, G, R, A bytes (A = 255), width × height pixels.
+// What the X server shows in the window, as B, G, R, A bytes (A = 255), width × height pixels; saved
+// as a picture named after the running test (ShotCheck.h).
 inline std::vector<uint8_t> Read_Window(Os::Window& window, int width, int height)
 {
   SDL_SysWMinfo info;
@@ -147,20 +148,21 @@ inline std::vector<uint8_t> Read_Window(Os::Window& window, int width, int heigh
     }
   }
   XDestroyImage(image);
+  Tests::Save_Test_Shot(bytes, width, height);
   return bytes;
 }
 
-// Compares B, G, R, A pictures channel by channel. The read-back is saved as <name>.png (ShotCheck.h);
-// on a difference beyond tolerance the expected picture is saved beside it as <name>-expected.png.
+// Compares B, G, R, A pictures channel by channel; on a difference beyond tolerance both pictures are
+// saved as <name>-actual.png and <name>-expected.png (ShotCheck.h).
 inline ::testing::AssertionResult Pixels_Near(const std::vector<uint8_t>& actual, const std::vector<uint8_t>& expected,
                                               int width, int height, int tolerance, const std::string& name)
 {
-  Tests::Save_Shot(name, actual, width, height);
   if (actual.size() == expected.size()) {
     size_t i = 0;
     while (i < actual.size() && std::abs(int(actual[i]) - int(expected[i])) <= tolerance) ++i;
     if (i == actual.size()) return ::testing::AssertionSuccess();
   }
+  Tests::Save_Shot(name + "-actual", actual, width, height);
   Tests::Save_Shot(name + "-expected", expected, width, height);
   return ::testing::AssertionFailure() << name << ": pixels differ by more than " << tolerance << " (" << actual.size()
                                        << " bytes read); pictures in " << Tests::Shot_Folder().string() << "/" << name

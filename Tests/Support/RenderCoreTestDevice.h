@@ -69,7 +69,6 @@ inline ::testing::AssertionResult Pixels_Near_Allowing(const std::vector<uint8_t
                                                        const std::vector<uint8_t>& expected, int width, int height,
                                                        int tolerance, size_t allowedPixels, const std::string& name)
 {
-  Tests::Save_Shot(name, actual, width, height);
   size_t differing = 0;
   if (actual.size() == expected.size()) {
     for (size_t pixel = 0; pixel + 4 <= actual.size(); pixel += 4) {
@@ -82,6 +81,7 @@ inline ::testing::AssertionResult Pixels_Near_Allowing(const std::vector<uint8_t
     }
     if (differing <= allowedPixels) return ::testing::AssertionSuccess();
   }
+  Tests::Save_Shot(name + "-actual", actual, width, height);
   Tests::Save_Shot(name + "-expected", expected, width, height);
   return ::testing::AssertionFailure() << name << ": " << differing << " pixels differ by more than " << tolerance
                                        << " (" << allowedPixels << " allowed, " << actual.size()

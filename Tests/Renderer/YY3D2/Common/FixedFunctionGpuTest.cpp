@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -136,7 +137,7 @@ TEST_F(FixedFunctionGpuTest, TheLitQuadIsTheSameThroughThePlainConstantBuffers)
   ASSERT_TRUE(device.Ready()) << device.Failure();
   RenderCore& core = device.Core();
   core.Set_Constant_Offsets_Allowed(false);
-  Draw_Lit_Quad(core, "plain buffers");
+  ASSERT_NO_FATAL_FAILURE(Draw_Lit_Quad(core, "plain buffers"));
   EXPECT_FALSE(core.Is_Offset_Path_On());
   core.Set_Constant_Offsets_Allowed(true);
 }
@@ -208,11 +209,11 @@ TEST_F(FixedFunctionGpuTest, LitPerPixelTheQuadIsTheSameAndANormalMapTurnsItsNor
   EffectSettings effects;
   effects.flags = EFFECT_MODEL_LIGHT;
   core.Set_Effect_Settings(&effects);
-  Draw_Lit_Quad(core, "per pixel");
+  ASSERT_NO_FATAL_FAILURE(Draw_Lit_Quad(core, "per pixel"));
   // (128, 128, 255) is the vertex normal itself; (51, 128, 230) is (-0.6, 0, 0.8) in the quad's frame,
   // which in the world is -(0.6, 0, 0.8): it faces the light straight on.
-  Draw_Lit_Quad(core, "per pixel, flat normal map", 0xFF8080FF, 0.8f);
-  Draw_Lit_Quad(core, "per pixel, turned normal map", 0xFF3380E6, 1.0f);
+  ASSERT_NO_FATAL_FAILURE(Draw_Lit_Quad(core, "per pixel, flat normal map", 0xFF8080FF, 0.8f));
+  ASSERT_NO_FATAL_FAILURE(Draw_Lit_Quad(core, "per pixel, turned normal map", 0xFF3380E6, 1.0f));
   core.Set_Effect_Settings(nullptr);
 }
 
@@ -351,6 +352,96 @@ TEST_F(FixedFunctionGpuTest, PointAndSpotLightsFollowTheirFalloffAndConePerVerte
     Finish(core);
     core.Set_Effect_Settings(nullptr);
   }
+}
+
+TEST_F(FixedFunctionGpuTest, ASoftParticleFadesWhereItNearsTheSceneDepth)
+{
+  // Under a perspective projection (near 1, far 4000) a grey floor lies at view depth 100 on the
+  // left and 130 on the right; a white particle at depth 95 over both fades by its alpha with
+  // saturate((scene depth - its depth) / 12) (the fade distance's default).
+  GpuTest::RenderCoreDevice device(LIGHT_WIDTH, LIGHT_HEIGHT, LIGHT_WIDTH, LIGHT_HEIGHT);
+  ASSERT_TRUE(device.Ready()) << device.Failure();
+  RenderCore& core = device.Core();
+  EffectSettings effects;
+  effects.flags = EFFECT_SOFT_PARTICLES;
+  core.Set_Effect_Settings(&effects);
+  core.Clear(true, true, 0xFF000000, 1.0f, 0);
+  Matrix4x4 projection;
+  projection[2][2] = 4000.0f / 3999.0f;
+  projection[2][3] = 1.0f;
+  projection[3][2] = -4000.0f / 3999.0f;
+  projection[3][3] = 0.0f;
+  core.Set_Transform(3, projection);
+  // A quad over the screen columns from left to right (-1 to 1) at a view depth.
+  auto at_depth = [](float left, float right, float z) {
+    return std::array<Vertex, 4>{Vertex{left * z, z, z, 0, 0, -1, 0, 0}, Vertex{right * z, z, z, 0, 0, -1, 1, 0},
+                                 Vertex{left * z, -z, z, 0, 0, -1, 0, 1}, Vertex{right * z, -z, z, 0, 0, -1, 1, 1}};
+  };
+  ASSERT_NO_FATAL_FAILURE(GpuTest::Draw_Flat_Quad(core, at_depth(-1.0f, 0.0f, 100.0f).data(), 0xFF333333));
+  ASSERT_NO_FATAL_FAILURE(GpuTest::Draw_Flat_Quad(core, at_depth(0.0f, 1.0f, 130.0f).data(), 0xFF333333));
+  core.Finish_Scene_Effects();
+  core.Set_Soft_Draw(true);
+  core.Set_Render_State(27, 1); // blending: source alpha, inverse source alpha
+  core.Set_Render_State(19, 5);
+  core.Set_Render_State(20, 6);
+  core.Set_Render_State(14, 0); // no depth writes
+  ASSERT_NO_FATAL_FAILURE(GpuTest::Draw_Flat_Quad(core, at_depth(-1.0f, 1.0f, 95.0f).data(), 0xFFFFFFFF));
+  core.Set_Soft_Draw(false);
+
+  const std::vector<uint8_t> frame = Read_Frame(core, LIGHT_WIDTH, LIGHT_HEIGHT);
+  ASSERT_EQ(frame.size(), size_t(LIGHT_WIDTH) * LIGHT_HEIGHT * 4);
+  const struct {
+    const char* name;
+    int x;
+    double sceneDepth;
+  } probes[] = {{"5 in front of the near floor", 32, 100.0}, {"35 in front of the far floor", 96, 130.0}};
+  for (const auto& probe : probes) {
+    const double alpha = std::clamp((probe.sceneDepth - 95.0) / 12.0, 0.0, 1.0);
+    const int expected = To_Byte(float(alpha * 1.0 + (1.0 - alpha) * 0x33 / 255.0));
+    const int read = frame[(size_t(LIGHT_HEIGHT / 2) * LIGHT_WIDTH + probe.x) * 4 + 1];
+    std::cout << "soft particle, " << probe.name << ": computed " << expected << ", read back " << read << std::endl;
+    EXPECT_NEAR(read, expected, 2) << probe.name;
+  }
+  core.Set_Effect_Settings(nullptr);
+}
+
+TEST_F(FixedFunctionGpuTest, AlphaToCoverageAtFourSamplesCoversByHowFarAlphaLiesAboveTheReference)
+{
+  // Alpha rises by 2 / 255 a column: the columns below the reference 128 / 255 cover no sample, the
+  // column at it half the samples, those above all four (coverage = saturate((a - ref) / fwidth(a)
+  // + 0.5) of the samples, rounded).
+  GpuTest::RenderCoreDevice device(128, 8, 128, 8, 4);
+  ASSERT_TRUE(device.Ready()) << device.Failure();
+  RenderCore& core = device.Core();
+  ASSERT_EQ(core.Get_Sample_Count(), 4u);
+  EffectSettings effects;
+  effects.flags = EFFECT_ALPHA_COVERAGE;
+  core.Set_Effect_Settings(&effects);
+  Prepare(core);
+  std::vector<uint32_t> ramp(128);
+  for (uint32_t x = 0; x < 128; ++x) ramp[x] = (2 * x) << 24 | 0x00FFFFFF;
+  CoreTexture* texture = Texture(core, 128, 1, ramp);
+  core.Set_Texture(0, texture);
+  core.Set_Render_State(137, 0); // unlit: white vertices times the texel
+  core.Set_Render_State(15, 1);
+  core.Set_Render_State(24, 0x80);
+  core.Set_Render_State(25, 7); // greater or equal
+  Draw_Quad(core, 0.5f);
+
+  const std::vector<uint8_t> frame = Read_Frame(core, 128, 8);
+  ASSERT_EQ(frame.size(), 128u * 8 * 4);
+  for (const int x : {40, 62, 63, 64, 65, 66, 100}) {
+    const double covered = std::clamp((2.0 * x - 128.0) / 2.0 + 0.5, 0.0, 1.0);
+    const double share = std::round(covered * 4.0) / 4.0;
+    const int expected = To_Byte(float(share * 1.0 + (1.0 - share) * 0x20 / 255.0));
+    const int read = frame[(4 * 128 + size_t(x)) * 4 + 1];
+    std::cout << "alpha to coverage, column " << x << ": computed " << expected << ", read back " << read << std::endl;
+    EXPECT_NEAR(read, expected, 2) << "column " << x;
+  }
+  core.Set_Texture(0, nullptr);
+  core.Release_Texture(texture);
+  Finish(core);
+  core.Set_Effect_Settings(nullptr);
 }
 
 TEST_F(FixedFunctionGpuTest, AlphaTestKeepsTheColumnsAtOrAboveTheReference)

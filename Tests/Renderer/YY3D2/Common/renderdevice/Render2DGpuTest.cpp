@@ -115,7 +115,6 @@ TEST(Render2DGpu, QuadsFillTheirPixelsAndTextMatchesItsGlyphs)
   }
   const std::vector<uint8_t> actual = GpuTest::Read_Window(*frame.Window(), WIDTH, HEIGHT);
   ASSERT_EQ(actual.size(), size_t(WIDTH) * HEIGHT * 4);
-  Tests::Save_Shot("render2d_gpu-frame", actual, WIDTH, HEIGHT);
 
   // The text: every pixel of every quad, point-sampled from the glyph surface, white modulated by
   // the vertex colour, blended by its alpha over black.
