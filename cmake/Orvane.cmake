@@ -99,6 +99,11 @@ function(orvane_test name)
   endif()
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
+  # GPU tests save what they read back as PNG pictures (Tests/Support/ShotCheck.h).
+  if("gpu" IN_LIST ARG_LABELS)
+    find_package(PNG REQUIRED)
+    target_link_libraries(${name} PRIVATE PNG::PNG)
+  endif()
   orvane_logic_test_support(${name} "${ARG_DEPS}")
   orvane_engine_flags(${name})
   # A test program's own sources are mostly set-up and checks around calls into the libraries, which

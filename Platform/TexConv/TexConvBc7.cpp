@@ -206,9 +206,124 @@ void Decode_Bc7_Block(const uint8_t block[16], uint8_t rgba[64])
   }
 }
 
-// Mode 6: the endpoints span the block's colours along the direction of the channel with the widest
-// range (channels that fall as it rises run the other way); every pair of p-bits is tried and the
-// indices chosen texel by texel for the least squared error.
+namespace {
+
+// A mode-6 block before it is written: 7-bit endpoints, their p-bits, the indices and the squared error.
+struct Mode6Fit {
+  uint32_t error = UINT32_MAX;
+  uint32_t quantised[2][4] = {};
+  uint32_t pBits[2] = {};
+  uint32_t indices[16] = {};
+};
+
+// The best block for two 8-bit endpoints: every pair of p-bits is tried and the indices chosen
+// texel by texel for the least squared error.
+Mode6Fit Fit_Mode6(const uint8_t rgba[64], const double ends[2][4])
+{
+  Mode6Fit best;
+  for (uint32_t pBitPair = 0; pBitPair < 4; ++pBitPair) {
+    Mode6Fit fit;
+    fit.pBits[0] = pBitPair & 1;
+    fit.pBits[1] = pBitPair >> 1;
+    uint32_t widened[2][4];
+    for (uint32_t channel = 0; channel < 4; ++channel) {
+      for (uint32_t e = 0; e < 2; ++e) {
+        const int q = std::clamp(int(std::lround((ends[e][channel] - int(fit.pBits[e])) / 2.0)), 0, 127);
+        fit.quantised[e][channel] = uint32_t(q);
+        widened[e][channel] = uint32_t(q) << 1 | fit.pBits[e];
+      }
+    }
+    fit.error = 0;
+    for (uint32_t texel = 0; texel < 16; ++texel) {
+      uint32_t texelBest = UINT32_MAX;
+      for (uint32_t index = 0; index < 16; ++index) {
+        uint32_t sum = 0;
+        for (uint32_t channel = 0; channel < 4; ++channel) {
+          const int d = int(Interpolate(widened[0][channel], widened[1][channel], WEIGHTS_4[index])) -
+                        int(rgba[texel * 4 + channel]);
+          sum += uint32_t(d * d);
+        }
+        if (sum < texelBest) {
+          texelBest = sum;
+          fit.indices[texel] = index;
+        }
+      }
+      fit.error += texelBest;
+    }
+    if (fit.error < best.error) best = fit;
+  }
+  return best;
+}
+
+// The endpoints that fit the texels best in the least-squares sense for the given indices (each
+// texel (1 - w) a + w b with w its index's weight); false when the indices do not tell the two apart.
+bool Least_Squares_Ends(const uint8_t rgba[64], const uint32_t indices[16], double ends[2][4])
+{
+  double aa = 0.0, ab = 0.0, bb = 0.0;
+  double ax[4] = {}, bx[4] = {};
+  for (uint32_t texel = 0; texel < 16; ++texel) {
+    const double w = WEIGHTS_4[indices[texel]] / 64.0;
+    aa += (1.0 - w) * (1.0 - w);
+    ab += (1.0 - w) * w;
+    bb += w * w;
+    for (uint32_t channel = 0; channel < 4; ++channel) {
+      ax[channel] += (1.0 - w) * rgba[texel * 4 + channel];
+      bx[channel] += w * rgba[texel * 4 + channel];
+    }
+  }
+  const double determinant = aa * bb - ab * ab;
+  if (std::fabs(determinant) < 1e-9) return false;
+  for (uint32_t channel = 0; channel < 4; ++channel) {
+    ends[0][channel] = std::clamp((bb * ax[channel] - ab * bx[channel]) / determinant, 0.0, 255.0);
+    ends[1][channel] = std::clamp((aa * bx[channel] - ab * ax[channel]) / determinant, 0.0, 255.0);
+  }
+  return true;
+}
+
+// The two ends of the texels' spread along the principal axis of their colours (found by power
+// iteration on the covariance, from the mean); false for a block of one colour.
+bool Principal_Axis_Ends(const uint8_t rgba[64], const double mean[4], double ends[2][4])
+{
+  double covariance[4][4] = {};
+  for (uint32_t texel = 0; texel < 16; ++texel) {
+    for (uint32_t i = 0; i < 4; ++i) {
+      for (uint32_t j = 0; j < 4; ++j) {
+        covariance[i][j] += (rgba[texel * 4 + i] - mean[i]) * (rgba[texel * 4 + j] - mean[j]);
+      }
+    }
+  }
+  double axis[4] = {1.0, 1.0, 1.0, 1.0};
+  for (int step = 0; step < 8; ++step) {
+    double next[4] = {};
+    double length = 0.0;
+    for (uint32_t i = 0; i < 4; ++i) {
+      for (uint32_t j = 0; j < 4; ++j) next[i] += covariance[i][j] * axis[j];
+      length += next[i] * next[i];
+    }
+    length = std::sqrt(length);
+    if (length < 1e-9) return false;
+    for (uint32_t i = 0; i < 4; ++i) axis[i] = next[i] / length;
+  }
+  double lowest = 0.0, highest = 0.0;
+  for (uint32_t texel = 0; texel < 16; ++texel) {
+    double along = 0.0;
+    for (uint32_t i = 0; i < 4; ++i) along += (rgba[texel * 4 + i] - mean[i]) * axis[i];
+    lowest = std::min(lowest, along);
+    highest = std::max(highest, along);
+  }
+  for (uint32_t i = 0; i < 4; ++i) {
+    ends[0][i] = std::clamp(mean[i] + lowest * axis[i], 0.0, 255.0);
+    ends[1][i] = std::clamp(mean[i] + highest * axis[i], 0.0, 255.0);
+  }
+  return true;
+}
+
+} // namespace
+
+// Mode 6: the endpoints start at the corners of the block's colours along the direction of the
+// channel with the widest range (channels that fall as it rises run the other way); then, up to
+// three rounds, they are fitted by least squares to the chosen indices and the indices chosen
+// again, as long as the block improves.
 void Encode_Bc7_Mode6_Block(const uint8_t rgba[64], uint8_t block[16])
 {
   int low[4] = {255, 255, 255, 255};
@@ -227,73 +342,44 @@ void Encode_Bc7_Mode6_Block(const uint8_t rgba[64], uint8_t block[16])
   for (uint32_t texel = 0; texel < 16; ++texel) {
     for (uint32_t channel = 0; channel < 4; ++channel) mean[channel] += rgba[texel * 4 + channel] / 16.0;
   }
-  int start[4];
-  int end[4];
+  double ends[2][4];
   for (uint32_t channel = 0; channel < 4; ++channel) {
     double covariance = 0.0;
     for (uint32_t texel = 0; texel < 16; ++texel) {
       covariance += (rgba[texel * 4 + channel] - mean[channel]) * (rgba[texel * 4 + lead] - mean[lead]);
     }
-    start[channel] = covariance < 0.0 ? high[channel] : low[channel];
-    end[channel] = covariance < 0.0 ? low[channel] : high[channel];
+    ends[0][channel] = covariance < 0.0 ? high[channel] : low[channel];
+    ends[1][channel] = covariance < 0.0 ? low[channel] : high[channel];
   }
 
-  uint32_t bestError = UINT32_MAX;
-  uint32_t bestQuantised[2][4] = {};
-  uint32_t bestPBits[2] = {};
-  uint32_t bestIndices[16] = {};
-  for (uint32_t pBitPair = 0; pBitPair < 4; ++pBitPair) {
-    const uint32_t pBits[2] = {pBitPair & 1, pBitPair >> 1};
-    uint32_t quantised[2][4];
-    uint32_t widened[2][4];
-    for (uint32_t channel = 0; channel < 4; ++channel) {
-      const int ends[2] = {start[channel], end[channel]};
-      for (uint32_t e = 0; e < 2; ++e) {
-        const int q = std::clamp(int(std::lround((ends[e] - int(pBits[e])) / 2.0)), 0, 127);
-        quantised[e][channel] = uint32_t(q);
-        widened[e][channel] = uint32_t(q) << 1 | pBits[e];
-      }
-    }
-    uint32_t error = 0;
-    uint32_t indices[16];
-    for (uint32_t texel = 0; texel < 16; ++texel) {
-      uint32_t texelBest = UINT32_MAX;
-      for (uint32_t index = 0; index < 16; ++index) {
-        uint32_t sum = 0;
-        for (uint32_t channel = 0; channel < 4; ++channel) {
-          const int d = int(Interpolate(widened[0][channel], widened[1][channel], WEIGHTS_4[index])) -
-                        int(rgba[texel * 4 + channel]);
-          sum += uint32_t(d * d);
-        }
-        if (sum < texelBest) {
-          texelBest = sum;
-          indices[texel] = index;
-        }
-      }
-      error += texelBest;
-    }
-    if (error < bestError) {
-      bestError = error;
-      std::memcpy(bestQuantised, quantised, sizeof quantised);
-      std::memcpy(bestPBits, pBits, sizeof pBits);
-      std::memcpy(bestIndices, indices, sizeof indices);
-    }
+  Mode6Fit best = Fit_Mode6(rgba, ends);
+  // The other start: the ends of the texels' spread along their principal axis.
+  double axisEnds[2][4];
+  if (Principal_Axis_Ends(rgba, mean, axisEnds)) {
+    const Mode6Fit alongAxis = Fit_Mode6(rgba, axisEnds);
+    if (alongAxis.error < best.error) best = alongAxis;
+  }
+  for (int round = 0; round < 3 && best.error > 0; ++round) {
+    if (!Least_Squares_Ends(rgba, best.indices, ends)) break;
+    const Mode6Fit refined = Fit_Mode6(rgba, ends);
+    if (refined.error >= best.error) break;
+    best = refined;
   }
   // The anchor (texel 0) has a three-bit index: with its top bit set, the endpoints trade places.
-  if (bestIndices[0] >= 8) {
-    for (uint32_t channel = 0; channel < 4; ++channel) std::swap(bestQuantised[0][channel], bestQuantised[1][channel]);
-    std::swap(bestPBits[0], bestPBits[1]);
-    for (uint32_t& index : bestIndices) index = 15 - index;
+  if (best.indices[0] >= 8) {
+    for (uint32_t channel = 0; channel < 4; ++channel) std::swap(best.quantised[0][channel], best.quantised[1][channel]);
+    std::swap(best.pBits[0], best.pBits[1]);
+    for (uint32_t& index : best.indices) index = 15 - index;
   }
   BitWriter bits(block);
   bits.Write(1u << 6, 7);
   for (uint32_t channel = 0; channel < 4; ++channel) {
-    bits.Write(bestQuantised[0][channel], 7);
-    bits.Write(bestQuantised[1][channel], 7);
+    bits.Write(best.quantised[0][channel], 7);
+    bits.Write(best.quantised[1][channel], 7);
   }
-  bits.Write(bestPBits[0], 1);
-  bits.Write(bestPBits[1], 1);
-  for (uint32_t texel = 0; texel < 16; ++texel) bits.Write(bestIndices[texel], texel == 0 ? 3 : 4);
+  bits.Write(best.pBits[0], 1);
+  bits.Write(best.pBits[1], 1);
+  for (uint32_t texel = 0; texel < 16; ++texel) bits.Write(best.indices[texel], texel == 0 ? 3 : 4);
 }
 
 } // namespace TexConv

@@ -11,6 +11,7 @@
 
 #include "Platform/Os/Window.h"
 #include "Renderer/YY3D2/Common/renderdevice/YY3D.h"
+#include "Tests/Support/FixedFunctionQuads.h"
 #include "Tests/Support/GpuTestHarness.h"
 #include "Tests/Support/PrivateRuntimeFolder.h"
 
@@ -33,11 +34,13 @@ public:
   EngineFrame(const EngineFrame&) = delete;
   EngineFrame& operator=(const EngineFrame&) = delete;
 
-  // YY3D::Init and YY3D::Set_Device(0, width, height, 32, windowed, resize on, reset off, reload on);
-  // an empty text on success.
+  // YY3D::Init and YY3D::Set_Device(0, width, height, 32, windowed, resize on, reset off, reload on),
+  // with the shaders beside the program and their cache in the process's own folder; an empty text
+  // on success.
   std::string Start()
   {
     if (!window) return "no window: " + failure;
+    if (!Enter_Program_Folder()) return "the program's folder cannot be entered";
     if (YY3D::Init(window.get()) != 0) return "YY3D::Init failed: " + RenderDevice::Get_Failure_Reason();
     if (YY3D::Set_Device(0, width, height, 32, 1, true, false, true) != 0)
       return "YY3D::Set_Device failed: " + RenderDevice::Get_Failure_Reason();

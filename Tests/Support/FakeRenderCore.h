@@ -25,7 +25,6 @@ protected:
     core->Set_Display_Services(nullptr);
     core->Set_Effect_Settings(nullptr);
     core->Set_Capability_Sink(nullptr);
-    core->Keep_Scene_In_Display_Format(true);
     FakeGpu::The_Output().Reset();
     EXPECT_EQ(FakeGpu::Live_Objects(), 0) << "GPU objects left behind";
   }

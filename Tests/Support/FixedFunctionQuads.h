@@ -12,6 +12,7 @@
 #include "Renderer/YY3D2/Common/RenderCore.h"
 #include "Renderer/YY3D2/Common/RenderCoreRecords.h"
 #include "Renderer/YY3D2/Common/ShaderCache.h"
+#include "Tests/Support/TempFolder.h"
 
 namespace GpuTest {
 
@@ -27,16 +28,26 @@ inline const YY3DVertexElement QUAD_VERTEX_ELEMENTS[] = {
     {0, 24, YY3D_DECLTYPE_FLOAT2, 0, YY3D_DECLUSAGE_TEXCOORD, 0},
     {0xFF, 0, YY3D_DECLTYPE_UNUSED, 0, 0, 0}};
 
+// The shader cache folder of this test program: inside its process's own folder.
+inline std::filesystem::path Shader_Cache_Root() { return Tests::Process_Temp_Folder().path("shader-cache"); }
+
 // Makes the program's folder the working folder (the build places the shaders there, as beside the
-// game's), points the shader cache at cacheRoot and starts the cache afresh. Call from SetUp.
-inline void Use_Shaders_Beside_Program(const std::filesystem::path& cacheRoot)
+// game's) and points the shader cache at this process's own folder; false when the program's folder
+// cannot be entered.
+inline bool Enter_Program_Folder()
 {
   char self[4096] = {};
   const ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
-  ASSERT_GT(length, 0);
-  ASSERT_EQ(chdir(std::filesystem::path(self).parent_path().c_str()), 0);
+  if (length <= 0 || chdir(std::filesystem::path(self).parent_path().c_str()) != 0) return false;
+  setenv("LOCALAPPDATA", Shader_Cache_Root().c_str(), 1);
+  return true;
+}
+
+// Enter_Program_Folder, checked, with the cache started afresh. Call from SetUp.
+inline void Use_Shaders_Beside_Program()
+{
+  ASSERT_TRUE(Enter_Program_Folder());
   ASSERT_TRUE(std::filesystem::exists("shaders/sm4/ffp.vs.hlsl")) << "the build places the shaders beside the programs";
-  setenv("LOCALAPPDATA", cacheRoot.c_str(), 1);
   Reset_Shader_Cache();
 }
 

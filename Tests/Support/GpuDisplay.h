@@ -24,6 +24,7 @@
 #include "Renderer/YY3D2/Common/renderdevice/Texture.h"
 #include "Renderer/YY3D2/Common/renderdevice/YY3D.h"
 #include "Tests/Support/GpuWindowFrame.h"
+#include "Tests/Support/ShotCheck.h"
 #include "Tests/Support/TestDisplay2D.h"
 
 namespace GpuTest {
@@ -66,15 +67,10 @@ public:
   GpuDisplay(const GpuDisplay&) = delete;
   GpuDisplay& operator=(const GpuDisplay&) = delete;
 
-  // Starts the device (shaders are found beside the program; compiled ones are cached in a folder of
-  // the test's own); an empty text on success.
+  // Starts the device (shaders are found beside the program; compiled ones are cached in the
+  // process's own folder); an empty text on success.
   std::string Start()
   {
-    char self[4096] = {};
-    const ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
-    if (length <= 0 || chdir(std::filesystem::path(self).parent_path().c_str()) != 0)
-      return "the program's folder cannot be found";
-    setenv("LOCALAPPDATA", (std::filesystem::temp_directory_path() / "orvane-display2d-gpu").c_str(), 1);
     const std::string failure = frame.Start();
     if (!failure.empty()) return failure;
     Render2DClass::Set_Screen_Resolution(RectClass(0, 0, float(width), float(height)));
@@ -102,8 +98,8 @@ public:
     return frame.Read();
   }
 
-  // Pixels outside the expected picture's tolerance; on any, both pictures go to
-  // <name>-actual.bmp and <name>-expected.bmp in the temporary folder.
+  // Pixels outside the expected picture's tolerance; when any pixel differs, both pictures are saved
+  // as <name>-actual.png and <name>-expected.png (ShotCheck.h).
   int Compare(const std::vector<uint8_t>& actual, const ExpectedPicture& expected, const std::string& name) const
   {
     if (actual.size() != expected.bgra.size()) return width * height;
@@ -118,11 +114,9 @@ public:
         }
     }
     if (mismatches != 0) {
-      const std::filesystem::path folder = std::filesystem::temp_directory_path();
-      WindowFrame::Write_Bmp((folder / (name + "-actual.bmp")).string(), actual, width, height);
-      WindowFrame::Write_Bmp((folder / (name + "-expected.bmp")).string(), expected.bgra, width, height);
-      std::cout << name << ": " << mismatches << " pixels differ; pictures in " << folder.string() << "/" << name
-                << "-*.bmp" << std::endl;
+      Tests::Save_Shot(name + "-actual", actual, width, height);
+      Tests::Save_Shot(name + "-expected", expected.bgra, width, height);
+      std::cout << name << ": " << mismatches << " pixels differ" << std::endl;
     }
     return mismatches;
   }

@@ -1,8 +1,8 @@
 #pragma once
 // GPU test harness: a small window under the virtual X server, a Vulkan device object on Mesa's CPU
 // renderer (the test's environment pins the ICD), read-back of textures through a staging copy, of
-// the window itself through the X server, and pixel comparison with a tolerance that writes the actual
-// and expected pictures as BMP files when it fails. Everything runs under the validation layer
+// the window itself through the X server, and pixel comparison with a tolerance that saves the
+// read-back as PNG (and the expected picture when it fails). Everything runs under the validation layer
 // (GpuValidation.h).
 //
 // Tests link X11 for the window read-back. Render thread only, like the device.
@@ -30,6 +30,7 @@
 #include "Renderer/Gpu/Vulkan/VulkanOutput.h"
 #include "Tests/Support/GpuValidation.h"
 #include "Tests/Support/PrivateRuntimeFolder.h"
+#include "Tests/Support/ShotCheck.h"
 
 namespace GpuTest {
 
@@ -123,7 +124,8 @@ inline std::vector<uint8_t> Read_Texture(vkdev::Gpu& gpu, GpuTexture2D* texture,
   return bytes;
 }
 
-// What the X server shows in the window, as B, G, R, A bytes (A = 255), width × height pixels.
+// What the X server shows in the window, as B, G, R, A bytes (A = 255), width × height pixels; saved
+// as a picture named after the running test (ShotCheck.h).
 inline std::vector<uint8_t> Read_Window(Os::Window& window, int width, int height)
 {
   SDL_SysWMinfo info;
@@ -146,35 +148,12 @@ inline std::vector<uint8_t> Read_Window(Os::Window& window, int width, int heigh
     }
   }
   XDestroyImage(image);
+  Tests::Save_Test_Shot(bytes, width, height);
   return bytes;
 }
 
-// 24-bit uncompressed BMP of B, G, R, A pixels.
-inline void Write_Bmp(const fs::path& path, const std::vector<uint8_t>& bgra, int width, int height)
-{
-  const uint32_t rowBytes = (static_cast<uint32_t>(width) * 3 + 3) & ~3u;
-  const uint32_t imageBytes = rowBytes * static_cast<uint32_t>(height);
-  uint8_t header[54] = {'B', 'M'};
-  auto put32 = [&](int at, uint32_t value) { std::memcpy(header + at, &value, 4); };
-  put32(2, 54 + imageBytes);
-  put32(10, 54);
-  put32(14, 40);
-  put32(18, static_cast<uint32_t>(width));
-  put32(22, static_cast<uint32_t>(height));
-  header[26] = 1;
-  header[28] = 24;
-  put32(34, imageBytes);
-  std::ofstream file(path, std::ios::binary);
-  file.write(reinterpret_cast<const char*>(header), sizeof(header));
-  std::vector<uint8_t> row(rowBytes, 0);
-  for (int y = height - 1; y >= 0; --y) {
-    for (int x = 0; x < width; ++x) std::memcpy(&row[static_cast<size_t>(x) * 3], &bgra[(static_cast<size_t>(y) * width + x) * 4], 3);
-    file.write(reinterpret_cast<const char*>(row.data()), rowBytes);
-  }
-}
-
-// Compares B, G, R, A pictures channel by channel; on a difference beyond tolerance writes
-// <name>-actual.bmp and <name>-expected.bmp into the temporary folder and fails with their place.
+// Compares B, G, R, A pictures channel by channel; on a difference beyond tolerance both pictures are
+// saved as <name>-actual.png and <name>-expected.png (ShotCheck.h).
 inline ::testing::AssertionResult Pixels_Near(const std::vector<uint8_t>& actual, const std::vector<uint8_t>& expected,
                                               int width, int height, int tolerance, const std::string& name)
 {
@@ -183,11 +162,11 @@ inline ::testing::AssertionResult Pixels_Near(const std::vector<uint8_t>& actual
     while (i < actual.size() && std::abs(int(actual[i]) - int(expected[i])) <= tolerance) ++i;
     if (i == actual.size()) return ::testing::AssertionSuccess();
   }
-  const fs::path folder = fs::temp_directory_path();
-  if (actual.size() == static_cast<size_t>(width) * height * 4) Write_Bmp(folder / (name + "-actual.bmp"), actual, width, height);
-  Write_Bmp(folder / (name + "-expected.bmp"), expected, width, height);
+  Tests::Save_Shot(name + "-actual", actual, width, height);
+  Tests::Save_Shot(name + "-expected", expected, width, height);
   return ::testing::AssertionFailure() << name << ": pixels differ by more than " << tolerance << " (" << actual.size()
-                                       << " bytes read); pictures in " << folder << "/" << name << "-*.bmp";
+                                       << " bytes read); pictures in " << Tests::Shot_Folder().string() << "/" << name
+                                       << "*.png";
 }
 
 // width × height pixels of one B, G, R, A colour.

@@ -21,9 +21,4 @@ std::vector<uint8_t> WindowFrame::Read() const
   return frame->Window() != nullptr ? Read_Window(*frame->Window(), width, height) : std::vector<uint8_t>{};
 }
 
-void WindowFrame::Write_Bmp(const std::string& path, const std::vector<uint8_t>& bgra, int width, int height)
-{
-  GpuTest::Write_Bmp(path, bgra, width, height);
-}
-
 } // namespace GpuTest

@@ -21,8 +21,6 @@ public:
   std::string Start();
   // What the window shows: B, G, R, A bytes, top row first.
   std::vector<uint8_t> Read() const;
-  // 24-bit BMP of B, G, R, A pixels.
-  static void Write_Bmp(const std::string& path, const std::vector<uint8_t>& bgra, int width, int height);
 
 private:
   int width;

@@ -81,12 +81,12 @@ inline ::testing::AssertionResult Pixels_Near_Allowing(const std::vector<uint8_t
     }
     if (differing <= allowedPixels) return ::testing::AssertionSuccess();
   }
-  const fs::path folder = fs::temp_directory_path();
-  if (actual.size() == static_cast<size_t>(width) * height * 4) Write_Bmp(folder / (name + "-actual.bmp"), actual, width, height);
-  Write_Bmp(folder / (name + "-expected.bmp"), expected, width, height);
+  Tests::Save_Shot(name + "-actual", actual, width, height);
+  Tests::Save_Shot(name + "-expected", expected, width, height);
   return ::testing::AssertionFailure() << name << ": " << differing << " pixels differ by more than " << tolerance
                                        << " (" << allowedPixels << " allowed, " << actual.size()
-                                       << " bytes read); pictures in " << folder << "/" << name << "-*.bmp";
+                                       << " bytes read); pictures in " << Tests::Shot_Folder().string() << "/" << name
+                                       << "*.png";
 }
 
 } // namespace GpuTest

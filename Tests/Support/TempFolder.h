@@ -1,6 +1,8 @@
 #pragma once
 // A fresh folder under the system's temporary folder for one test, removed with everything in it
-// when the object goes out of scope.
+// when the object goes out of scope (by the process that made it: a forked child leaves it).
+
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -22,6 +24,8 @@ public:
     }
     ~TempFolder()
     {
+        if (getpid() != m_owner)
+            return;
         std::error_code ignored;
         std::filesystem::remove_all(m_path, ignored);
     }
@@ -50,6 +54,16 @@ public:
 
 private:
     std::string m_path;
+    pid_t m_owner = getpid();
 };
+
+// One folder for the whole test program, unique to its process (so two runs at once never share a
+// file) and removed when the program ends: for what fixtures keep across their tests, such as a
+// shader cache.
+inline const TempFolder& Process_Temp_Folder()
+{
+    static const TempFolder folder;
+    return folder;
+}
 
 } // namespace Tests

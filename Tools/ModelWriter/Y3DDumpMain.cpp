@@ -4,6 +4,9 @@
 // such.
 // Y3DDump --bones <file.y3d> prints the rest pose of every hierarchy tree of the file instead: one
 // line per bone with its index, name, parent and world transform (three rows).
+// A damaged file (a chunk that claims more bytes than the file has, or a record a loader refuses)
+// is marked where the damage is and answers 1.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -14,8 +17,32 @@
 
 namespace {
 
-int Print_Bones(YY3DAssetManager& manager, FileClass& file)
+// How many bytes the file has after the current chunk's header; the chunk is damaged when it claims more.
+long Bytes_Left(FileClass& file) { return std::max(static_cast<long>(file.Size()) - static_cast<long>(file.Tell()), 0L); }
+
+// The first top-level chunk that claims more bytes than the file holds, named on the error output;
+// true when there is none. The file is closed afterwards.
+bool Chunks_Fit(FileClass& file, const char* path)
 {
+  ChunkReaderClass reader(&file);
+  bool fit = true;
+  for (int index = 0; fit && reader.Next_Chunk(); ++index) {
+    if (reader.Chunk_Size() > static_cast<unsigned long>(Bytes_Left(file))) {
+      std::fprintf(stderr, "%s: chunk %d id 0x%X claims %u bytes, file has %ld\n", path, index, reader.Chunk_Id(),
+                   reader.Chunk_Size(), Bytes_Left(file));
+      fit = false;
+    } else {
+      fit = reader.Leave_Chunk();
+    }
+  }
+  file.Close();
+  return fit;
+}
+
+// The trees of the file; 1 when the file is damaged (the trees before the damage are printed).
+int Print_Bones(YY3DAssetManager& manager, FileClass& file, const char* path)
+{
+  const bool fit = Chunks_Fit(file, path);
   manager.Load_Asset_File(file);
   HTreeManagerClass& trees = manager.Peek_Tree_Store();
   for (int32_t t = 0; t < trees.Num_Trees(); ++t) {
@@ -30,7 +57,7 @@ int Print_Bones(YY3DAssetManager& manager, FileClass& file)
     }
   }
   std::printf("%d trees\n", trees.Num_Trees());
-  return 0;
+  return fit ? 0 : 1;
 }
 
 } // namespace
@@ -49,12 +76,18 @@ int main(int argc, char** argv)
     return 1;
   }
   YY3DAssetManager manager;
-  if (bones) return Print_Bones(manager, file);
+  if (bones) return Print_Bones(manager, file, path);
   ChunkReaderClass reader(&file);
   int index = 0;
-  for (; reader.Next_Chunk(); ++index) {
+  bool damaged = false;
+  for (; !damaged && reader.Next_Chunk(); ++index) {
     std::printf("chunk %d id 0x%X size %u", index, reader.Chunk_Id(), reader.Chunk_Size());
     const uint32_t id = reader.Chunk_Id();
+    if (reader.Chunk_Size() > static_cast<unsigned long>(Bytes_Left(file))) {
+      std::printf(": claims %u bytes, file has %ld\n", reader.Chunk_Size(), Bytes_Left(file));
+      damaged = true;
+      continue;
+    }
     if (id == 0x100) {
       std::printf(": hierarchy tree (--bones prints it)\n");
     } else if (id == 0x200 || id == 0x280 || id == 0x2C0) {
@@ -63,12 +96,13 @@ int main(int argc, char** argv)
       std::printf(": no loader\n");
     } else if (PrototypeClass* prototype = loader->Load(reader); prototype == nullptr) {
       std::printf(": damaged record\n");
+      damaged = true;
     } else {
       std::printf(": prototype \"%s\"\n", prototype->Get_Name());
       prototype->Delete_Self();
     }
-    if (!reader.Leave_Chunk()) break;
+    if (!reader.Leave_Chunk()) damaged = true;
   }
-  std::printf("%d chunks\n", index);
-  return 0;
+  std::printf("%d chunks%s\n", index, damaged ? ", the file is damaged" : "");
+  return damaged ? 1 : 0;
 }

@@ -1,6 +1,8 @@
-// Block decoding of the texture conversion library: a 1024 × 1024 BC1 and BC7 texture decoded into
-// B8G8R8A8, against a plain copy of a 1024 × 1024 32-bit image into a new image in the same run.
-// After the run the program prints how many times the copy's time each decoding takes.
+// Block coding of the texture conversion library: a 1024 × 1024 BC1 and BC7 texture decoded into
+// B8G8R8A8, against a plain copy of a 1024 × 1024 32-bit image into a new image in the same run; and
+// the 256 × 256 top-left corner of the image encoded into BC7, against its BC1 encoding. After the
+// run the program prints how many times the copy's time each decoding takes and how many times BC1's
+// time the BC7 encoding takes.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -74,6 +76,29 @@ BENCHMARK(BM_DecodeBc1)->Unit(benchmark::kMillisecond);
 void BM_DecodeBc7(benchmark::State& state) { Decode(state, The_Images().bc7); }
 BENCHMARK(BM_DecodeBc7)->Unit(benchmark::kMillisecond);
 
+constexpr uint32_t ENCODE_SIZE = 256;
+
+void Encode(benchmark::State& state, uint32_t format)
+{
+  TexConv::Image corner = The_Images().plain;
+  corner.width = corner.height = ENCODE_SIZE;
+  for (auto _ : state) {
+    TexConv::ScratchImage blocks;
+    if (FAILED(TexConv::Compress(corner, format, 0, 0.5f, blocks))) {
+      state.SkipWithError("encoding failed");
+      return;
+    }
+    benchmark::DoNotOptimize(blocks.GetPixels());
+  }
+  state.SetBytesProcessed(int64_t(state.iterations()) * ENCODE_SIZE * ENCODE_SIZE * 4);
+}
+
+void BM_EncodeBc1(benchmark::State& state) { Encode(state, TexConv::FORMAT_BC1_UNORM); }
+BENCHMARK(BM_EncodeBc1)->Unit(benchmark::kMillisecond);
+
+void BM_EncodeBc7(benchmark::State& state) { Encode(state, TexConv::FORMAT_BC7_UNORM); }
+BENCHMARK(BM_EncodeBc7)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -84,5 +109,8 @@ int main(int argc, char** argv)
       const double decode = reporter.rate(name, "bytes_per_second");
       if (copy > 0.0 && decode > 0.0) std::printf("%s against BM_Copy32: time %.2f x\n", name, copy / decode);
     }
+    const double bc1 = reporter.rate("BM_EncodeBc1", "bytes_per_second");
+    const double bc7 = reporter.rate("BM_EncodeBc7", "bytes_per_second");
+    if (bc1 > 0.0 && bc7 > 0.0) std::printf("BM_EncodeBc7 against BM_EncodeBc1: time %.2f x\n", bc1 / bc7);
   });
 }

@@ -20,9 +20,16 @@ VkBufferUsageFlags Buffer_Usage(uint32_t bindFlags)
 Buffer::Buffer(Gpu& gpu, const GPU_BUFFER_DESC& bufferDesc)
     : Object<GpuBuffer>(gpu), ResourceBase(RESOURCE_BUFFER), desc(bufferDesc)
 {
+  gpu.List_Native_Holder(this);
 }
 
 Buffer::~Buffer()
+{
+  Drop_Native();
+  Owner().Unlist_Native_Holder(this);
+}
+
+void Buffer::Drop_Native()
 {
   // Memory goes back only after the frames that may still read it have finished.
   auto defer = [this](const AllocationRecord& record) {
@@ -31,6 +38,9 @@ Buffer::~Buffer()
   defer(current);
   for (const AllocationRecord& record : freeVersions) defer(record);
   for (const RetiredVersion& retired : retiredVersions) defer(retired.record);
+  current = {};
+  freeVersions.clear();
+  retiredVersions.clear();
 }
 
 Buffer* Buffer::Create(Gpu& gpu, const GPU_BUFFER_DESC& desc, const void* initialData)

@@ -17,7 +17,7 @@
 
 namespace vkdev {
 
-class Buffer final : public Object<GpuBuffer>, public ResourceBase {
+class Buffer final : public Object<GpuBuffer>, public ResourceBase, public NativeHolder {
 public:
   // Builds the buffer's memory and first contents (initialData may be null); null when memory cannot
   // be had (the half-built buffer is released).
@@ -42,6 +42,8 @@ public:
   // finished with it (waiting at most the fence time-out). False when none can be had: the current
   // version stays and must not be written.
   bool Discard();
+
+  void Drop_Native() override;
 
 private:
   Buffer(Gpu& gpu, const GPU_BUFFER_DESC& bufferDesc);

@@ -414,6 +414,8 @@ void Gpu::Teardown()
     return;
   }
   Release_Context_Objects();
+  // Objects the caller still holds give up their Vulkan handles now: none may outlive the device.
+  Drop_Listed_Natives();
   for (FrameRecord& frame : frames) {
     Run_Deferred_Destructions(frame.deferred);
     for (VkDescriptorPool pool : frame.descriptorPools) vkDestroyDescriptorPool(device, pool, nullptr);
@@ -433,9 +435,7 @@ void Gpu::Teardown()
   swapchain = VK_NULL_HANDLE;
   if (surface != VK_NULL_HANDLE) vkDestroySurfaceKHR(instance, surface, nullptr);
   surface = VK_NULL_HANDLE;
-  // Objects still alive keep their memory until the process ends rather than pointing into a freed
-  // allocator.
-  if (Get_Live_Object_Count() == 0 && allocator != nullptr) vmaDestroyAllocator(allocator);
+  if (allocator != nullptr) vmaDestroyAllocator(allocator);
   vkDestroyDevice(device, nullptr);
   device = VK_NULL_HANDLE;
   allocator = nullptr;

@@ -213,6 +213,28 @@ void DeviceResources::Free_Upload_Blocks(FrameRecord& frame)
   frame.uploadBlocks.clear();
 }
 
+void DeviceResources::List_Native_Holder(NativeHolder* holder)
+{
+  const std::lock_guard<std::mutex> lock(nativeHoldersLock);
+  nativeHolders.insert(holder);
+}
+
+void DeviceResources::Unlist_Native_Holder(NativeHolder* holder)
+{
+  const std::lock_guard<std::mutex> lock(nativeHoldersLock);
+  nativeHolders.erase(holder);
+}
+
+void DeviceResources::Drop_Listed_Natives()
+{
+  std::vector<NativeHolder*> held;
+  {
+    const std::lock_guard<std::mutex> lock(nativeHoldersLock);
+    held.assign(nativeHolders.begin(), nativeHolders.end());
+  }
+  for (NativeHolder* holder : held) holder->Drop_Native();
+}
+
 void DeviceResources::Release_Object_Hold()
 {
   if (liveObjects > 0) --liveObjects;

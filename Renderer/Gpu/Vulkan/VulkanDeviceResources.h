@@ -11,6 +11,8 @@
 // Render thread only, except the atomic counts of the GPU objects themselves.
 
 #include <cstdint>
+#include <mutex>
+#include <unordered_set>
 #include <vector>
 
 #include "Platform/VulkanMemory/VulkanMemory.h"
@@ -67,6 +69,19 @@ struct FrameRecord {
   std::vector<DeferredDestroy> deferred;
 };
 
+// A GPU object that owns Vulkan handles or memory. It is listed with its device while it lives, so a
+// teardown that finds it still held destroys its handles before the device goes; the object then
+// holds none and answers as one without a device.
+class NativeHolder {
+public:
+  // Queues the object's Vulkan handles and memory for destruction and forgets them.
+  virtual void Drop_Native() = 0;
+
+protected:
+  NativeHolder() = default;
+  ~NativeHolder() = default;
+};
+
 class DeviceResources {
 public:
   static constexpr uint32_t FRAME_COUNT = 2;
@@ -118,6 +133,10 @@ public:
   // forgets the device and the allocator. Objects released later destroy nothing.
   void Forget_Device();
 
+  // Teardown of an idle device: every listed object that is still held hands its handles to the
+  // deferred destructions.
+  void Drop_Listed_Natives();
+
   // Runs and empties a list of deferred destructions.
   void Run_Deferred_Destructions(std::vector<DeferredDestroy>& list);
   // Frees every upload block of a frame (teardown).
@@ -128,6 +147,11 @@ public:
   // device object deletes itself.
   void Add_Object_Hold() { ++liveObjects; }
   void Release_Object_Hold();
+
+  // The list of objects with Vulkan handles: each adds itself when made and removes itself before it
+  // is destroyed (any thread).
+  void List_Native_Holder(NativeHolder* holder);
+  void Unlist_Native_Holder(NativeHolder* holder);
 
   // Called by the output when it forgets a torn-down device object (no Vulkan device left): marks it
   // as having no instance and deletes it now when no GPU object holds it, else at the last release.
@@ -161,6 +185,8 @@ protected:
   bool memoryBudget = false;
 
 private:
+  std::mutex nativeHoldersLock;
+  std::unordered_set<NativeHolder*> nativeHolders;
   uint32_t liveObjects = 0;
   uint64_t objectIds = 0;
   bool abandoned = false;

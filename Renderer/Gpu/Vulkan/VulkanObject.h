@@ -15,6 +15,7 @@
 #include "Platform/VulkanMemory/VulkanMemory.h"
 #include "Renderer/Gpu/GpuObjects.h"
 #include "Renderer/Gpu/Vulkan/VulkanApi.h"
+#include "Renderer/Gpu/Vulkan/VulkanDeviceResources.h"
 
 namespace vkdev {
 

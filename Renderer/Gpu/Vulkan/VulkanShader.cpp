@@ -34,19 +34,28 @@ ShaderBase::ShaderBase(DeviceResources& device, uint32_t stageIndex)
     : device(device), stageIndex(stageIndex), objectId(device.Next_Object_Id())
 {
   device.Add_Object_Hold();
+  device.List_Native_Holder(this);
 }
 
 ShaderBase::~ShaderBase()
 {
   device.Forget_Pipelines(objectId);
+  Drop_Native();
+  device.Unlist_Native_Holder(this);
+  // Last: the device may delete itself with its last hold.
+  device.Release_Object_Hold();
+}
+
+void ShaderBase::Drop_Native()
+{
   if (defaultModule != VK_NULL_HANDLE)
     device.Defer_Destroy(VK_OBJECT_TYPE_SHADER_MODULE, reinterpret_cast<uint64_t>(defaultModule), nullptr);
   for (const auto& linked : linkedModules) {
     if (linked.second != VK_NULL_HANDLE)
       device.Defer_Destroy(VK_OBJECT_TYPE_SHADER_MODULE, reinterpret_cast<uint64_t>(linked.second), nullptr);
   }
-  // Last: the device may delete itself with its last hold.
-  device.Release_Object_Hold();
+  defaultModule = VK_NULL_HANDLE;
+  linkedModules.clear();
 }
 
 HRESULT ShaderBase::Init(const void* code, size_t length, SpirvCheck spirvCheck)

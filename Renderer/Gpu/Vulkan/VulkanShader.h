@@ -26,7 +26,7 @@ enum class SpirvCheck {
 };
 
 // The part every shader object shares; a shader's Get_Native returns it.
-class ShaderBase {
+class ShaderBase : public NativeHolder {
 public:
   ShaderBase(const ShaderBase&) = delete;
   ShaderBase& operator=(const ShaderBase&) = delete;
@@ -38,6 +38,8 @@ public:
   const SpirvReflection& Get_Reflection() const { return reflection; }
   VkShaderModule Get_Default_Module() const { return defaultModule; }
   size_t Get_Linked_Module_Count() const { return linkedModules.size(); }
+  // The modules go; the code and its reflection stay.
+  void Drop_Native() override;
 
 protected:
   ShaderBase(DeviceResources& device, uint32_t stageIndex);

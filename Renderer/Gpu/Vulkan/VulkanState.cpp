@@ -65,9 +65,21 @@ HRESULT SamplerState::Create(Gpu& gpu, const GPU_SAMPLER_DESC* desc, GpuSamplerS
   return S_OK;
 }
 
+SamplerState::SamplerState(Gpu& gpu, const GPU_SAMPLER_DESC& samplerDesc) : Object<GpuSamplerState>(gpu), desc(samplerDesc)
+{
+  gpu.List_Native_Holder(this);
+}
+
 SamplerState::~SamplerState()
 {
+  Drop_Native();
+  Owner().Unlist_Native_Holder(this);
+}
+
+void SamplerState::Drop_Native()
+{
   if (sampler != VK_NULL_HANDLE) Owner().Defer_Destroy(VK_OBJECT_TYPE_SAMPLER, reinterpret_cast<uint64_t>(sampler), nullptr);
+  sampler = VK_NULL_HANDLE;
 }
 
 HRESULT Query::Create(Gpu& gpu, const GPU_QUERY_DESC* desc, GpuQuery** out)
@@ -96,10 +108,22 @@ HRESULT Query::Create(Gpu& gpu, const GPU_QUERY_DESC* desc, GpuQuery** out)
   return S_OK;
 }
 
+Query::Query(Gpu& gpu, const GPU_QUERY_DESC& queryDesc) : Object<GpuQuery>(gpu), desc(queryDesc)
+{
+  gpu.List_Native_Holder(this);
+}
+
 Query::~Query()
 {
   if (active) Owner().End(this);
+  Drop_Native();
+  Owner().Unlist_Native_Holder(this);
+}
+
+void Query::Drop_Native()
+{
   if (pool != VK_NULL_HANDLE) Owner().Defer_Destroy(VK_OBJECT_TYPE_QUERY_POOL, reinterpret_cast<uint64_t>(pool), nullptr);
+  pool = VK_NULL_HANDLE;
 }
 
 HRESULT Gpu::CreateInputLayout(const GPU_INPUT_ELEMENT_DESC* elements, uint32_t count, const void*, size_t,

@@ -59,7 +59,7 @@ private:
   uint32_t slotMask = 0;
 };
 
-class SamplerState final : public Object<GpuSamplerState> {
+class SamplerState final : public Object<GpuSamplerState>, public NativeHolder {
 public:
   // GpuDevice::CreateSamplerState: E_INVALIDARG without a description, S_FALSE without out, E_FAIL
   // when Vulkan refuses the sampler, else S_OK.
@@ -67,9 +67,10 @@ public:
   void* Get_Native() override { return this; }
   VkSampler Sampler() const { return sampler; }
   const GPU_SAMPLER_DESC& Description() const { return desc; }
+  void Drop_Native() override;
 
 private:
-  SamplerState(Gpu& gpu, const GPU_SAMPLER_DESC& samplerDesc) : Object<GpuSamplerState>(gpu), desc(samplerDesc) {}
+  SamplerState(Gpu& gpu, const GPU_SAMPLER_DESC& samplerDesc);
   ~SamplerState() override;
   const GPU_SAMPLER_DESC desc;
   VkSampler sampler = VK_NULL_HANDLE;
@@ -90,7 +91,7 @@ enum QueryKind : uint32_t {
 inline constexpr VkQueryPipelineStatisticFlags QUERY_STATISTICS_MASK = 0x3E7;
 inline constexpr uint32_t QUERY_STATISTICS_COUNT = 8;
 
-class Query final : public Object<GpuQuery> {
+class Query final : public Object<GpuQuery>, public NativeHolder {
 public:
   // GpuDevice::CreateQuery: E_INVALIDARG without a description, S_FALSE without out, else S_OK, also
   // when no pool could be made (such a query never completes).
@@ -102,9 +103,10 @@ public:
   uint64_t endSerial = 0;
   bool ended = false;
   bool active = false; // between Begin and End of a statistics query
+  void Drop_Native() override;
 
 private:
-  Query(Gpu& gpu, const GPU_QUERY_DESC& queryDesc) : Object<GpuQuery>(gpu), desc(queryDesc) {}
+  Query(Gpu& gpu, const GPU_QUERY_DESC& queryDesc);
   ~Query() override;
   const GPU_QUERY_DESC desc;
   VkQueryPool pool = VK_NULL_HANDLE;

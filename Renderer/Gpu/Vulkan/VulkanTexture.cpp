@@ -203,16 +203,27 @@ Texture::Texture(Gpu& gpu, const GPU_TEXTURE2D_DESC& textureDesc)
   if (desc.MipLevels == 0) desc.MipLevels = Full_Mip_Chain(desc.Width, desc.Height);
   if (desc.ArraySize == 0) desc.ArraySize = 1;
   samples = static_cast<VkSampleCountFlagBits>(desc.SampleDesc.Count == 0 ? 1 : desc.SampleDesc.Count);
+  gpu.List_Native_Holder(this);
 }
 
 Texture::~Texture()
 {
+  Drop_Native();
+  Owner().Unlist_Native_Holder(this);
+}
+
+void Texture::Drop_Native()
+{
   Gpu& gpu = Owner();
   for (DynamicUpload& record : dynamicUploads) {
     gpu.Defer_Destroy(VK_OBJECT_TYPE_BUFFER, reinterpret_cast<uint64_t>(record.memory.buffer), record.memory.allocation);
+    record.memory = {};
   }
   gpu.Defer_Destroy(VK_OBJECT_TYPE_IMAGE, reinterpret_cast<uint64_t>(image), imageMemory);
   gpu.Defer_Destroy(VK_OBJECT_TYPE_BUFFER, reinterpret_cast<uint64_t>(staging.buffer), staging.allocation);
+  image = VK_NULL_HANDLE;
+  imageMemory = nullptr;
+  staging = {};
 }
 
 VkImageLayout Texture::Resting_Layout() const

@@ -33,7 +33,7 @@ struct DynamicUpload {
   uint64_t unmapSerial = 0;
 };
 
-class Texture final : public Object<GpuTexture2D>, public ResourceBase {
+class Texture final : public Object<GpuTexture2D>, public ResourceBase, public NativeHolder {
 public:
   static constexpr uint32_t DYNAMIC_RECORDS = 16;
 
@@ -64,6 +64,8 @@ public:
   const SubresourceLayout& Staging_Layout(uint32_t subresource) const { return stagingLayout[subresource]; }
   DynamicUpload& Dynamic_Record(uint32_t subresource) { return dynamicUploads[subresource]; }
 
+  void Drop_Native() override;
+
 private:
   Texture(Gpu& gpu, const GPU_TEXTURE2D_DESC& textureDesc);
   ~Texture() override;
@@ -91,10 +93,12 @@ struct ViewBase {
 };
 
 template <class Interface>
-class View final : public Object<Interface>, public ViewBase {
+class View final : public Object<Interface>, public ViewBase, public NativeHolder {
 public:
-  explicit View(Gpu& gpu) : Object<Interface>(gpu) {}
+  explicit View(Gpu& gpu);
   void* Get_Native() override { return static_cast<ViewBase*>(this); }
+  // The image view goes; the texture stays counted until the view itself goes.
+  void Drop_Native() override;
 
 private:
   ~View() override;

@@ -88,10 +88,24 @@ VkComponentMapping Swizzle_Of(const VulkanFormatInfo& info)
 } // namespace
 
 template <class Interface>
+View<Interface>::View(Gpu& gpu) : Object<Interface>(gpu)
+{
+  gpu.List_Native_Holder(this);
+}
+
+template <class Interface>
 View<Interface>::~View()
 {
-  this->Owner().Defer_Destroy(VK_OBJECT_TYPE_IMAGE_VIEW, reinterpret_cast<uint64_t>(imageView), nullptr);
+  Drop_Native();
+  this->Owner().Unlist_Native_Holder(this);
   if (texture != nullptr) texture->Release();
+}
+
+template <class Interface>
+void View<Interface>::Drop_Native()
+{
+  this->Owner().Defer_Destroy(VK_OBJECT_TYPE_IMAGE_VIEW, reinterpret_cast<uint64_t>(imageView), nullptr);
+  imageView = VK_NULL_HANDLE;
 }
 
 template class View<GpuShaderResourceView>;

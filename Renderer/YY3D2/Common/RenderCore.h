@@ -302,11 +302,6 @@ public:
   // ---- wiring and queries ----
   // The effect settings the core reads (the device layer's copy); null: the defaults.
   void Set_Effect_Settings(const EffectSettings* settings) { effectSettings = settings; }
-  // On (the default): when the settings ask for a scene format other than B8G8R8A8, B8G8R8A8 is made
-  // instead (with a log line whenever the format asked for changes). Off: the asked format is made as
-  // the frame-target rules choose it, and the end of each view and present convert it to B8G8R8A8
-  // through the fullscreen passes (tone mapped while HDR is active).
-  void Keep_Scene_In_Display_Format(bool keep) { keepSceneInDisplayFormat = keep; }
   // The display's 32-bit depth option (D32 float with stencil instead of D24 with stencil).
   void Set_Depth_32(bool on) { depth32 = on; }
   // Display modes, monitor, window size and cursor; null: the system's.
@@ -526,7 +521,6 @@ private:
   CapabilitySink* capabilitySink = nullptr;
   bool depth32 = false;
   bool constantOffsetsAllowed = true;
-  bool keepSceneInDisplayFormat = true;
   uint32_t (*frameTimeSource)() = nullptr;
 };
 

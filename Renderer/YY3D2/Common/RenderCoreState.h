@@ -279,7 +279,6 @@ struct RenderCoreState {
   GpuRef<GpuRenderTargetView> sceneAlphaTargetView;
   GpuRef<GpuShaderResourceView> sceneAlphaView;
   uint32_t sceneFormat = GPU_FORMAT_B8G8R8A8_UNORM;
-  uint32_t sceneFormatLogged = 0; // the last scene format asked for and not made, said in the log
   CoreSurface* defaultTarget = nullptr;
   CoreSurface* defaultDepth = nullptr;
   CoreSurface* targetOverride = nullptr; // not retained

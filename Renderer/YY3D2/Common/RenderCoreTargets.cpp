@@ -105,17 +105,6 @@ bool RenderCore::Create_Frame_Target_Objects(uint32_t width, uint32_t height)
     break;
   default: break;
   }
-  if (format != GPU_FORMAT_B8G8R8A8_UNORM && keepSceneInDisplayFormat) {
-    // Said again only when another format is asked for.
-    if (format != s.sceneFormatLogged) {
-      logFormat(LogCategory::Client, LogLevel::Warn,
-                "scene format %d (setting %d%s) not used: it cannot be converted for presenting yet; the scene "
-                "stays B8G8R8A8",
-                static_cast<int>(format), static_cast<int>(Effects().sceneFormat), s.hdrTargets ? ", hdr" : "");
-      s.sceneFormatLogged = format;
-    }
-    format = GPU_FORMAT_B8G8R8A8_UNORM;
-  }
   const uint32_t depthFormat = Depth_Format();
   const uint32_t depthTypeless = depth32 ? GPU_FORMAT_R32G8X24_TYPELESS : GPU_FORMAT_R24G8_TYPELESS;
   const uint32_t depthReadable = depth32 ? GPU_FORMAT_R32_FLOAT_X8X24_TYPELESS : GPU_FORMAT_R24_UNORM_X8_TYPELESS;

@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cmath>
 #include <cstdlib>
+#include <iostream>
 #include <vector>
 
 #include "Platform/TexConv/TexConv.h"
@@ -241,6 +243,47 @@ TEST(TexConvTest, Bc7Mode6EncodingDecodesBackWithinTwo)
     for (int c = 0; c < 4; ++c) worst = std::max(worst, std::abs(int(out[i * 4 + c]) - int(expected[c])));
   }
   EXPECT_LE(worst, 2);
+}
+
+// PSNR over red, green and blue of an image after a round trip through a block format.
+double Round_Trip_Psnr(std::vector<ArtWriter::Rgba>& pixels, uint32_t width, uint32_t height, uint32_t format)
+{
+  TexConv::ScratchImage compressed;
+  EXPECT_EQ(TexConv::Compress(Rgba_Image(pixels, width, height), format, 0, 0.5f, compressed), S_OK);
+  TexConv::ScratchImage decoded;
+  EXPECT_EQ(TexConv::Decompress(*compressed.GetImage(0, 0, 0), TexConv::FORMAT_R8G8B8A8_UNORM, decoded), S_OK);
+  const uint8_t* out = decoded.GetPixels();
+  if (out == nullptr) return 0.0;
+  double squared = 0.0;
+  for (size_t i = 0; i < pixels.size(); ++i) {
+    const int expected[3] = {pixels[i].r, pixels[i].g, pixels[i].b};
+    for (int c = 0; c < 3; ++c) squared += (out[i * 4 + c] - expected[c]) * double(out[i * 4 + c] - expected[c]);
+  }
+  const double mse = squared / (pixels.size() * 3.0);
+  return 10.0 * std::log10(255.0 * 255.0 / std::max(mse, 1e-9));
+}
+
+TEST(TexConvTest, Bc7BeatsBc1OnANoisyPhotoLikeImage)
+{
+  // A soft colour gradient with strong noise of its own in each channel, as in a photograph: BC7 at
+  // twice BC1's size must be worth it.
+  constexpr uint32_t SIDE = 64;
+  std::vector<ArtWriter::Rgba> pixels(SIDE * SIDE);
+  uint32_t state = 12345;
+  auto noise = [&state] {
+    state = state * 1664525u + 1013904223u;
+    return int(state >> 24) / 8 - 16; // -16 .. 15
+  };
+  for (uint32_t y = 0; y < SIDE; ++y) {
+    for (uint32_t x = 0; x < SIDE; ++x) {
+      auto channel = [&](int base) { return uint8_t(std::clamp(base + noise(), 0, 255)); };
+      pixels[y * SIDE + x] = {channel(int(60 + 2 * x)), channel(int(180 - x - y)), channel(int(40 + 2 * y)), 255};
+    }
+  }
+  const double bc1 = Round_Trip_Psnr(pixels, SIDE, SIDE, TexConv::FORMAT_BC1_UNORM);
+  const double bc7 = Round_Trip_Psnr(pixels, SIDE, SIDE, TexConv::FORMAT_BC7_UNORM);
+  std::cout << "noisy 64 x 64: BC1 " << bc1 << " dB, BC7 " << bc7 << " dB" << std::endl;
+  EXPECT_GE(bc7, bc1 + 0.3);
 }
 
 TEST(TexConvTest, ResizeFiltersOfAFourByFourPattern)

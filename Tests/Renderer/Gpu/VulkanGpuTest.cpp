@@ -493,12 +493,11 @@ TEST_F(VulkanGpu, StagingTextureRoundTripAndDynamicUpload)
 
 namespace {
 
-// A texture that outlives its device: the device's Vulkan objects are gone at teardown, the device
-// object itself stays until the texture's last reference goes, and the device answers as "no device".
+// A texture that outlives its device: its Vulkan image goes at teardown before the device does (the
+// validation layer reports nothing), the device object itself stays until the texture's last
+// reference goes, and the device answers as "no device".
 TEST(VulkanGpuLifetime, ObjectsMayOutliveTheirDevice)
 {
-  // The one intended report: the Vulkan device goes while the texture's image still exists.
-  GpuTest::AllowedValidationMessage outlived("VUID-vkDestroyDevice-device-00378");
   auto second = std::make_unique<GpuTest::Device>(32, 32);
   ASSERT_TRUE(second->Ready()) << second->Failure();
   vkdev::Gpu& gpu = second->Gpu();
@@ -508,7 +507,6 @@ TEST(VulkanGpuLifetime, ObjectsMayOutliveTheirDevice)
   const uint32_t held = gpu.Get_Live_Object_Count();
   EXPECT_GE(held, 1u);
   gpu.Teardown();
-  EXPECT_GT(outlived.Seen(), 0u);
   EXPECT_EQ(gpu.Present(1), E_FAIL);
   EXPECT_EQ(gpu.Resize(16, 16), E_FAIL);
   EXPECT_EQ(gpu.Get_Live_Object_Count(), 1u) << "only the caller's texture still holds the device object";

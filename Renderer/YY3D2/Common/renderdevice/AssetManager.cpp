@@ -216,8 +216,9 @@ bool YY3DAssetManager::Load_Asset_File(FileClass& file)
     // damaged, and so is everything after it.
     const int fileLeft = file.Size() - file.Tell();
     if (fileLeft < 0 || reader.Chunk_Size() > uint32_t(fileLeft)) {
-      Log_Rejected_Chunk(LogLevel::Debug, fileName.c_str(), index, reader.Chunk_Id(), "",
-                         "claims more bytes than the file holds; the rest of the file is skipped");
+      const std::string reason = "claims " + std::to_string(reader.Chunk_Size()) + " bytes, the file has " +
+                                 std::to_string(std::max(fileLeft, 0)) + " after its header; the rest of the file is skipped";
+      Log_Rejected_Chunk(LogLevel::Warn, fileName.c_str(), index, reader.Chunk_Id(), "", reason.c_str());
       break;
     }
     StoreRejection why;
@@ -243,12 +244,12 @@ bool YY3DAssetManager::Load_Prototype_Chunk(ChunkReaderClass& reader, const char
   const uint32_t chunkId = reader.Chunk_Id();
   PrototypeLoaderClass* loader = Find_Loader(chunkId);
   if (loader == nullptr) {
-    Log_Rejected_Chunk(LogLevel::Debug, fileName, chunkIndex, chunkId, "", "no loader for this id");
+    Log_Rejected_Chunk(LogLevel::Info, fileName, chunkIndex, chunkId, "", "no loader for this id");
     return false;
   }
   PrototypeClass* prototype = loader->Load(reader);
   if (prototype == nullptr) {
-    Log_Rejected_Chunk(LogLevel::Debug, fileName, chunkIndex, chunkId, "", "damaged record");
+    Log_Rejected_Chunk(LogLevel::Warn, fileName, chunkIndex, chunkId, "", "damaged record");
     return false;
   }
   return Admit(prototype, fileName, chunkIndex, chunkId);
@@ -291,7 +292,7 @@ void YY3DAssetManager::Report_Store_Rejection(const StoreRejection& why, const c
     Log_Rejected_Chunk(LogLevel::Warn, fileName, chunkIndex, chunkId, why.Name, "the tree store is full");
     break;
   default:
-    Log_Rejected_Chunk(LogLevel::Debug, fileName, chunkIndex, chunkId, why.Name,
+    Log_Rejected_Chunk(LogLevel::Warn, fileName, chunkIndex, chunkId, why.Name,
                        "damaged record, unknown hierarchy or missing animation");
     break;
   }

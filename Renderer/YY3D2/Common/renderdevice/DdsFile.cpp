@@ -62,15 +62,15 @@ bool Is_Block_Engine_Format(uint32_t format) { return format >= YY3D_FORMAT_DXT1
 uint32_t Block_Bytes(uint32_t format) { return format == YY3D_FORMAT_DXT1 ? 8 : 16; }
 uint32_t Blocks(uint32_t side) { return (std::max(side, 1u) + 3) / 4; }
 
-uint32_t Expand565(uint32_t c) { return 0xFF000000u | ((c >> 11) << 3) << 16 | (((c >> 5) & 0x3F) << 2) << 8 | (c & 0x1F) << 3; }
-uint32_t Pack565(uint32_t argb) { return ((argb >> 16) & 0xF8) << 8 | ((argb >> 8) & 0xFC) << 3 | (argb & 0xFF) >> 3; }
-uint32_t Mix(uint32_t a, uint32_t b, uint32_t wa, uint32_t wb)
+// 5-6-5 to 8-8-8 with the top bits repeated in the low ones (31 becomes 255).
+uint32_t Expand565(uint32_t c)
 {
-  uint32_t out = 0;
-  for (uint32_t s = 0; s < 24; s += 8) out |= (((a >> s & 0xFF) * wa + (b >> s & 0xFF) * wb) >> 8) << s;
-  return out | 0xFF000000u;
+  const uint32_t r = c >> 11;
+  const uint32_t g = (c >> 5) & 0x3F;
+  const uint32_t b = c & 0x1F;
+  return 0xFF000000u | (r << 3 | r >> 2) << 16 | (g << 2 | g >> 4) << 8 | (b << 3 | b >> 2);
 }
-
+uint32_t Pack565(uint32_t argb) { return ((argb >> 16) & 0xF8) << 8 | ((argb >> 8) & 0xFC) << 3 | (argb & 0xFF) >> 3; }
 // The colour half of a DXT block with both end points shifted (index bits kept).
 void Shift_Colour_Block(uint8_t* block, const float* shift)
 {
@@ -82,64 +82,22 @@ void Shift_Colour_Block(uint8_t* block, const float* shift)
   }
 }
 
-// Sixteen A8R8G8B8 texels of a DXT colour block; `threeColour` allows DXT1's transparent form.
-void Decode_Colour_Block(const uint8_t* block, bool threeColour, const float* shift, uint32_t out[16])
-{
-  uint32_t c0 = uint32_t(block[0] | block[1] << 8);
-  uint32_t c1 = uint32_t(block[2] | block[3] << 8);
-  uint32_t e0 = Expand565(c0);
-  uint32_t e1 = Expand565(c1);
-  if (Has_Colour_Shift(shift)) {
-    e0 = Shift_Colour(e0, shift);
-    e1 = Shift_Colour(e1, shift);
-  }
-  uint32_t palette[4] = {e0, e1, 0, 0};
-  if (!threeColour || c0 > c1) {
-    palette[2] = Mix(e0, e1, 170, 85);
-    palette[3] = Mix(e0, e1, 85, 170);
-  } else {
-    palette[2] = Mix(e0, e1, 127, 128);
-    palette[3] = 0; // transparent black
-  }
-  const uint32_t indices = uint32_t(block[4]) | uint32_t(block[5]) << 8 | uint32_t(block[6]) << 16 | uint32_t(block[7]) << 24;
-  for (uint32_t i = 0; i < 16; ++i) out[i] = palette[(indices >> (2 * i)) & 3];
-}
-
+// Sixteen A8R8G8B8 texels of a block, decoded by the texture library so the CPU path gives what the GPU samples.
+// A shift moves a DXT block's colour end points before its palette is made (as the same-format copy
+// hands them to the GPU) and each texel of a BC7 block.
 void Decode_Block(uint32_t format, const uint8_t* block, const float* shift, uint32_t out[16])
 {
-  if (format == YY3D_FORMAT_BC7) {
-    uint8_t rgba[64];
-    TexConv::Decode_Bc7_Block(block, rgba);
-    for (uint32_t i = 0; i < 16; ++i) {
-      uint32_t argb = uint32_t(rgba[4 * i + 3]) << 24 | uint32_t(rgba[4 * i]) << 16 | uint32_t(rgba[4 * i + 1]) << 8 | rgba[4 * i + 2];
-      out[i] = Has_Colour_Shift(shift) ? Shift_Colour(argb, shift) : argb;
-    }
-    return;
+  const bool shifted = Has_Colour_Shift(shift);
+  uint8_t own[16];
+  std::memcpy(own, block, Block_Bytes(format));
+  if (shifted && format != YY3D_FORMAT_BC7) Shift_Colour_Block(own + Block_Bytes(format) - 8, shift);
+  uint8_t rgba[64];
+  TexConv::Decode_Block(Block_Dxgi(format), own, rgba);
+  for (uint32_t i = 0; i < 16; ++i) {
+    const uint32_t argb = uint32_t(rgba[4 * i + 3]) << 24 | uint32_t(rgba[4 * i]) << 16 | uint32_t(rgba[4 * i + 1]) << 8 |
+                          rgba[4 * i + 2];
+    out[i] = shifted && format == YY3D_FORMAT_BC7 ? Shift_Colour(argb, shift) : argb;
   }
-  if (format == YY3D_FORMAT_DXT1) {
-    Decode_Colour_Block(block, true, shift, out);
-    return;
-  }
-  Decode_Colour_Block(block + 8, false, shift, out);
-  uint32_t alpha[16];
-  if (format == YY3D_FORMAT_DXT2 || format == YY3D_FORMAT_DXT3) {
-    for (uint32_t i = 0; i < 16; ++i) alpha[i] = ((block[i / 2] >> (4 * (i % 2))) & 0xF) * 17;
-  } else {
-    const uint32_t a0 = block[0];
-    const uint32_t a1 = block[1];
-    uint32_t values[8] = {a0, a1};
-    if (a1 < a0) {
-      for (uint32_t k = 1; k < 7; ++k) values[k + 1] = ((7 - k) * a0 + k * a1 + 3) / 7;
-    } else {
-      for (uint32_t k = 1; k < 5; ++k) values[k + 1] = ((5 - k) * a0 + k * a1 + 2) / 5;
-      values[6] = 0;
-      values[7] = 255;
-    }
-    uint64_t bits = 0;
-    for (int i = 5; i >= 0; --i) bits = bits << 8 | block[2 + i];
-    for (uint32_t i = 0; i < 16; ++i) alpha[i] = values[(bits >> (3 * i)) & 7];
-  }
-  for (uint32_t i = 0; i < 16; ++i) out[i] = (out[i] & 0x00FFFFFFu) | alpha[i] << 24;
 }
 
 std::string Dds_Name(const char* name)

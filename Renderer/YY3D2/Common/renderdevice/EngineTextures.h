@@ -1,7 +1,7 @@
 #pragma once
-// The parts of the engine's textures and light environments that the device layer uses. The render
-// assets complete the textures (loading, filters, pools); the lights issue evaluates light
-// environments. Vertex materials are in VertexMaterial.h.
+// The part of the engine's textures that the device layer uses: TextureBaseClass. The render assets
+// complete the textures (loading, filters, pools). Light environments are in LightEnvironment.h
+// (included here for the device-layer files that take both), vertex materials in VertexMaterial.h.
 
 #include <cstdint>
 #include <string>

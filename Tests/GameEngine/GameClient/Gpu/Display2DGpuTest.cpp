@@ -11,6 +11,7 @@
 
 #include "GameEngine/GameClient/GUI/Image.h"
 #include "Tests/Support/GpuDisplay.h"
+#include "Tests/Support/TempFolder.h"
 
 namespace {
 
@@ -67,7 +68,7 @@ TEST(Display2DGpu, ShapesImagesAndAClockMatchTheirComposedPicture)
   constexpr uint32_t DARK = 0xFF2060C0u;
   std::vector<uint32_t> checker(16);
   for (int i = 0; i < 16; ++i) checker[size_t(i)] = ((i % 4) + (i / 4)) % 2 == 0 ? LIGHT : DARK;
-  const std::filesystem::path texture = std::filesystem::temp_directory_path() / "display2d_gpu-checker.tga";
+  const std::filesystem::path texture = Tests::Process_Temp_Folder().path("display2d_gpu-checker.tga");
   GpuTest::GpuDisplay::Write_Targa(texture.string(), 4, 4, checker);
   Image image;
   image.definition().filename = AsciiString(texture.c_str());
@@ -84,9 +85,6 @@ TEST(Display2DGpu, ShapesImagesAndAClockMatchTheirComposedPicture)
     display.drawRemainingPercentClock(96, 30, 28, 28, 37, 0xFFFFFF00u);
   });
   ASSERT_EQ(actual.size(), size_t(WIDTH) * HEIGHT * 4);
-  const std::filesystem::path saved = std::filesystem::temp_directory_path() / "display2d_gpu-frame.bmp";
-  GpuTest::WindowFrame::Write_Bmp(saved.string(), actual, WIDTH, HEIGHT);
-  std::cout << "Display2DGpu read-back frame: " << saved.string() << std::endl;
 
   GpuTest::ExpectedPicture expected(WIDTH, HEIGHT);
   expected.Fill(4, 4, 34, 18, 0xFFFF0000u);
@@ -117,7 +115,6 @@ TEST(Display2DGpu, ShapesImagesAndAClockMatchTheirComposedPicture)
         expected.Set(x, y, 0xFFFFFF00u);
     }
   EXPECT_EQ(gpu.Compare(actual, expected, "display2d_gpu"), 0);
-  std::filesystem::remove(texture);
 }
 
 } // namespace

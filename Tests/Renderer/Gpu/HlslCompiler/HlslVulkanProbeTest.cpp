@@ -79,12 +79,8 @@ TEST_F(HlslVulkanProbe, ProbePassesAndTheOutputMakesADeviceThatCompilesShaders)
   EXPECT_EQ(References(shader.Get()), 2u) << "the context holds its own shader";
   context->ClearState();
   EXPECT_EQ(output.Present(1), S_OK);
-  {
-    // The shader's module is still alive when the Vulkan device goes: the intended report.
-    GpuTest::AllowedValidationMessage outlived("VUID-vkDestroyDevice-device-00378");
-    output.Destroy_Device(&device, &context);
-    EXPECT_GT(outlived.Seen(), 0u);
-  }
+  // The shader is still held when the device goes: its module goes first.
+  output.Destroy_Device(&device, &context);
   EXPECT_EQ(device, nullptr);
   EXPECT_EQ(context, nullptr);
 
@@ -100,7 +96,7 @@ TEST_F(HlslVulkanProbe, ProbePassesAndTheOutputMakesADeviceThatCompilesShaders)
 }
 
 // The output holds one device: a second creation tears the first down (its texture, still held,
-// outlives it: the one allowed report) instead of leaving it alive beside the new one.
+// outlives it without its image) instead of leaving it alive beside the new one.
 TEST_F(HlslVulkanProbe, ASecondDeviceOfTheOutputReplacesTheFirst)
 {
   std::string error;
@@ -116,11 +112,7 @@ TEST_F(HlslVulkanProbe, ASecondDeviceOfTheOutputReplacesTheFirst)
   ASSERT_EQ(first->CreateTexture2D(&desc, nullptr, texture.Put()), S_OK);
   ASSERT_TRUE(texture);
   GpuDevice* second = nullptr;
-  {
-    GpuTest::AllowedValidationMessage outlived("VUID-vkDestroyDevice-device-00378");
-    ASSERT_TRUE(output.Create_Device(window.get(), 32, 32, &second, &context)) << vkdev::Vulkan_Last_Error();
-    EXPECT_GT(outlived.Seen(), 0u);
-  }
+  ASSERT_TRUE(output.Create_Device(window.get(), 32, 32, &second, &context)) << vkdev::Vulkan_Last_Error();
   EXPECT_NE(second, first);
   EXPECT_EQ(static_cast<vkdev::Gpu*>(first)->Present(1), E_FAIL) << "the first device is torn down";
   EXPECT_EQ(output.Present(1), S_OK);

@@ -18,8 +18,6 @@ constexpr float BOARD = 9.0f;
 
 class AmbientOcclusionGpuTest : public EffectGpuTest {
 protected:
-  AmbientOcclusionGpuTest() : EffectGpuTest("orvane-ambient-occlusion-gpu") {}
-
   // The wall, then the board over the left half of the view (the screen's middle lies at x = 0), the
   // end of the scene, present; twice, as FIFO presentation shows a frame by the next one.
   std::vector<int> Draw_And_Read_Middle_Row()

@@ -1,6 +1,6 @@
 #pragma once
 // The render core on the Vulkan back end in a 128 × 96 window with effect settings of the test's own,
-// the shaders beside the program and their compiled forms in a cache folder of the test's own; the
+// the shaders beside the program and their compiled forms in a cache folder of the process's own; the
 // window's middle row read back.
 #include <gtest/gtest.h>
 
@@ -19,10 +19,9 @@ protected:
   static constexpr int WIDTH = 128;
   static constexpr int HEIGHT = 96;
 
-  explicit EffectGpuTest(const char* cacheFolder) : cacheFolder(cacheFolder) {}
   void SetUp() override
   {
-    GpuTest::Use_Shaders_Beside_Program(std::filesystem::temp_directory_path() / cacheFolder);
+    GpuTest::Use_Shaders_Beside_Program();
     device = std::make_unique<GpuTest::RenderCoreDevice>(WIDTH, HEIGHT, WIDTH, HEIGHT);
     ASSERT_TRUE(device->Ready()) << device->Failure();
     core().Set_Effect_Settings(&effects);
@@ -44,7 +43,6 @@ protected:
     return row;
   }
 
-  const char* cacheFolder;
   std::unique_ptr<GpuTest::RenderCoreDevice> device;
   EffectSettings effects;
 };

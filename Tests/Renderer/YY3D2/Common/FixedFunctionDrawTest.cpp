@@ -302,7 +302,6 @@ TEST_F(FixedFunctionDrawTest, TheRingWrapsWithADiscardAndFailingFallsBackToThePl
 TEST_F(FixedFunctionDrawTest, StateObjectsFollowTheTargetModeAndAnEmptiedCacheBindsAgain)
 {
   effects.flags |= EFFECT_HDR; // scene format 26 with its scene-alpha target
-  core->Keep_Scene_In_Display_Format(false);
   ASSERT_TRUE(Start_Drawing());
   ASSERT_EQ(core->Get_Scene_Format(), 26u);
   core->Set_Render_State(27, 1);
@@ -345,7 +344,6 @@ TEST_F(FixedFunctionDrawTest, StateObjectsFollowTheTargetModeAndAnEmptiedCacheBi
 TEST_F(FixedFunctionDrawTest, LeavingTheTargetUndoesTheSceneAlphaBindingFirst)
 {
   effects.flags |= EFFECT_HDR;
-  core->Keep_Scene_In_Display_Format(false);
   ASSERT_TRUE(Start_Drawing());
   CoreTexture* texture = nullptr;
   ASSERT_EQ(core->Create_Texture(64, 64, 1, 1, YY3D_FMT_A8R8G8B8, 0, &texture), YY3D_OK);

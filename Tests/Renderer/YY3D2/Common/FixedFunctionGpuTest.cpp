@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -21,6 +22,7 @@
 #include "Renderer/YY3D2/Common/SurfaceFormats.h"
 #include "Tests/Support/FixedFunctionQuads.h"
 #include "Tests/Support/RenderCoreTestDevice.h"
+#include "Tests/Support/ShotCheck.h"
 
 namespace {
 
@@ -43,13 +45,8 @@ uint8_t To_Byte(float value) { return static_cast<uint8_t>(std::lround(std::clam
 
 class FixedFunctionGpuTest : public ::testing::Test {
 protected:
-  void SetUp() override
-  {
-    GpuTest::Use_Shaders_Beside_Program(Cache_Root());
-  }
+  void SetUp() override { GpuTest::Use_Shaders_Beside_Program(); }
   void TearDown() override { Reset_Shader_Cache(); }
-
-  static fs::path Cache_Root() { return fs::temp_directory_path() / "orvane-ffp-gpu"; }
 
   // A texture from ARGB texels, rows one after the other.
   static CoreTexture* Texture(RenderCore& core, uint32_t width, uint32_t height, const std::vector<uint32_t>& texels)
@@ -66,7 +63,7 @@ protected:
     return texture;
   }
 
-  // The frame as B, G, R, A bytes.
+  // The frame as B, G, R, A bytes (saved as a picture).
   static std::vector<uint8_t> Read_Frame(RenderCore& core, uint32_t width, uint32_t height)
   {
     CoreSurface* surface = nullptr;
@@ -82,6 +79,7 @@ protected:
       core.Unlock_Surface(surface);
     }
     core.Release_Surface(surface);
+    Tests::Save_Test_Shot(pixels, static_cast<int>(width), static_cast<int>(height));
     return pixels;
   }
 
@@ -126,10 +124,10 @@ TEST_F(FixedFunctionGpuTest, ALitTexturedQuadWithFogMatchesTheComputedColour)
 
   // The compiled shaders went to the cache folder under LOCALAPPDATA.
   size_t cached = 0;
-  for (const auto& entry : fs::recursive_directory_iterator(Cache_Root())) {
+  for (const auto& entry : fs::recursive_directory_iterator(GpuTest::Shader_Cache_Root())) {
     cached += entry.path().extension() == ".cso" ? 1 : 0;
   }
-  std::cout << "shader cache: " << cached << " .cso files under " << Cache_Root().string() << std::endl;
+  std::cout << "shader cache: " << cached << " .cso files under " << GpuTest::Shader_Cache_Root().string() << std::endl;
   EXPECT_GE(cached, 2u);
 }
 
@@ -139,7 +137,7 @@ TEST_F(FixedFunctionGpuTest, TheLitQuadIsTheSameThroughThePlainConstantBuffers)
   ASSERT_TRUE(device.Ready()) << device.Failure();
   RenderCore& core = device.Core();
   core.Set_Constant_Offsets_Allowed(false);
-  Draw_Lit_Quad(core, "plain buffers");
+  ASSERT_NO_FATAL_FAILURE(Draw_Lit_Quad(core, "plain buffers"));
   EXPECT_FALSE(core.Is_Offset_Path_On());
   core.Set_Constant_Offsets_Allowed(true);
 }
@@ -211,11 +209,238 @@ TEST_F(FixedFunctionGpuTest, LitPerPixelTheQuadIsTheSameAndANormalMapTurnsItsNor
   EffectSettings effects;
   effects.flags = EFFECT_MODEL_LIGHT;
   core.Set_Effect_Settings(&effects);
-  Draw_Lit_Quad(core, "per pixel");
+  ASSERT_NO_FATAL_FAILURE(Draw_Lit_Quad(core, "per pixel"));
   // (128, 128, 255) is the vertex normal itself; (51, 128, 230) is (-0.6, 0, 0.8) in the quad's frame,
   // which in the world is -(0.6, 0, 0.8): it faces the light straight on.
-  Draw_Lit_Quad(core, "per pixel, flat normal map", 0xFF8080FF, 0.8f);
-  Draw_Lit_Quad(core, "per pixel, turned normal map", 0xFF3380E6, 1.0f);
+  ASSERT_NO_FATAL_FAILURE(Draw_Lit_Quad(core, "per pixel, flat normal map", 0xFF8080FF, 0.8f));
+  ASSERT_NO_FATAL_FAILURE(Draw_Lit_Quad(core, "per pixel, turned normal map", 0xFF3380E6, 1.0f));
+  core.Set_Effect_Settings(nullptr);
+}
+
+// A floor facing the viewer, one world unit per pixel (x from -64 to 64 left to right, y from 48 to
+// -48 top to bottom, z = 0), drawn as a grid with a vertex every GRID pixels.
+constexpr int LIGHT_WIDTH = 128;
+constexpr int LIGHT_HEIGHT = 96;
+constexpr int GRID = 4;
+
+struct LightTerms {
+  float position[3];
+  float direction[3];
+  float range;
+  float attenuation[3];
+  float theta, phi, falloff; // full cone angles in radians; no cone when phi is 0
+};
+
+// The fixed-function light term at a floor point (normal (0, 0, -1)): the attenuation
+// 1 / (a0 + a1 d + a2 d²) up to the range, times the cone factor of a spot (0 outside phi / 2, 1
+// inside theta / 2, ((cos α − cos(φ/2)) / (cos(θ/2) − cos(φ/2)))^falloff between), times n · L.
+double Light_Term(const LightTerms& light, double x, double y)
+{
+  const double offset[3] = {light.position[0] - x, light.position[1] - y, light.position[2]};
+  const double distance = std::sqrt(offset[0] * offset[0] + offset[1] * offset[1] + offset[2] * offset[2]);
+  if (distance > light.range) return 0.0;
+  double strength = 1.0 / (light.attenuation[0] + light.attenuation[1] * distance + light.attenuation[2] * distance * distance);
+  if (light.phi > 0.0f) {
+    const double length = std::sqrt(light.direction[0] * light.direction[0] + light.direction[1] * light.direction[1] +
+                                    light.direction[2] * light.direction[2]);
+    double rho = 0.0;
+    for (int k = 0; k < 3; ++k) rho -= offset[k] / distance * light.direction[k] / length;
+    const double outer = std::cos(light.phi / 2.0);
+    const double inner = std::cos(light.theta / 2.0);
+    if (rho <= outer) return 0.0;
+    if (rho < inner) strength *= std::pow((rho - outer) / (inner - outer), light.falloff);
+  }
+  const double facing = -offset[2] / distance; // n · L with n = (0, 0, -1)
+  return facing > 0.0 ? strength * facing : 0.0;
+}
+
+TEST_F(FixedFunctionGpuTest, PointAndSpotLightsFollowTheirFalloffAndConePerVertexAndPerPixel)
+{
+  // The point light lights red only, the spot light green only, so each channel checks one light.
+  const LightTerms point = {{-32, 0, -16}, {0, 0, 0}, 40.0f, {1.0f, 0.05f, 0.0f}, 0.0f, 0.0f, 0.0f};
+  const LightTerms spot = {{32, 0, -20}, {0, 0, 1}, 100.0f, {1.0f, 0.0f, 0.0f}, 2.0f * std::atan(0.5f),
+                           2.0f * std::atan(1.0f), 1.0f};
+  const float pointColour[3] = {1.0f, 0.0f, 0.0f};
+  const float spotColour[3] = {0.0f, 0.8f, 0.0f};
+  auto lit = [&](double x, double y, int channel) {
+    return std::min(1.0, Light_Term(point, x, y) * pointColour[channel] + Light_Term(spot, x, y) * spotColour[channel]);
+  };
+  auto world_x = [](double px) { return px - LIGHT_WIDTH / 2.0; };
+  auto world_y = [](double py) { return LIGHT_HEIGHT / 2.0 - py; };
+
+  // Cells of GRID × GRID pixels, each two triangles: (top left, top right, bottom left) and
+  // (top right, bottom right, bottom left).
+  std::vector<Vertex> grid;
+  for (int cy = 0; cy < LIGHT_HEIGHT; cy += GRID) {
+    for (int cx = 0; cx < LIGHT_WIDTH; cx += GRID) {
+      auto corner = [&](int px, int py) {
+        return Vertex{float(world_x(px)), float(world_y(py)), 0.0f, 0, 0, -1, 0, 0};
+      };
+      const Vertex a = corner(cx, cy), b = corner(cx + GRID, cy), c = corner(cx, cy + GRID), d = corner(cx + GRID, cy + GRID);
+      grid.insert(grid.end(), {a, b, c, b, d, c});
+    }
+  }
+  // What Gouraud shading gives at a pixel's centre: the light at the corners of its triangle,
+  // interpolated.
+  auto per_vertex = [&](int px, int py, int channel) {
+    const double u = std::fmod(px + 0.5, GRID) / GRID;
+    const double v = std::fmod(py + 0.5, GRID) / GRID;
+    const double left = world_x(px + 0.5 - u * GRID), top = world_y(py + 0.5 - v * GRID);
+    const double a = lit(left, top, channel), b = lit(left + GRID, top, channel);
+    const double c = lit(left, top - GRID, channel), d = lit(left + GRID, top - GRID, channel);
+    return u + v <= 1.0 ? a + u * (b - a) + v * (c - a) : d + (1.0 - u) * (c - d) + (1.0 - v) * (b - d);
+  };
+
+  const struct {
+    const char* name;
+    int x, y;
+  } probes[] = {{"under the point light", 32, 47},   {"20 from the point light", 52, 47},
+                {"beyond the point light's range", 32, 7}, {"on the spot's axis", 96, 47},
+                {"between the spot's cones", 96, 32},  {"outside the spot's cone", 121, 47}};
+  for (const bool perPixel : {false, true}) {
+    SCOPED_TRACE(perPixel ? "per pixel" : "per vertex");
+    GpuTest::RenderCoreDevice device(LIGHT_WIDTH, LIGHT_HEIGHT, LIGHT_WIDTH, LIGHT_HEIGHT);
+    ASSERT_TRUE(device.Ready()) << device.Failure();
+    RenderCore& core = device.Core();
+    EffectSettings effects;
+    effects.flags = perPixel ? EFFECT_MODEL_LIGHT : 0u;
+    core.Set_Effect_Settings(&effects);
+    Prepare(core);
+    core.Clear(true, true, 0xFF000000, 1.0f, 0);
+    Matrix4x4 projection;
+    projection[0][0] = 2.0f / LIGHT_WIDTH;
+    projection[1][1] = 2.0f / LIGHT_HEIGHT;
+    projection[2][2] = 0.01f;
+    projection[3][2] = 0.5f;
+    core.Set_Transform(3, projection);
+    YY3DMaterial material = {};
+    material.diffuse = {1.0f, 1.0f, 1.0f, 1.0f};
+    core.Set_Material(&material);
+    core.Set_Render_State(141, 0); // colours from the material
+    const LightTerms* terms[2] = {&point, &spot};
+    const float* colours[2] = {pointColour, spotColour};
+    for (uint32_t i = 0; i < 2; ++i) {
+      YY3DLight light = {};
+      light.type = i == 0 ? YY3D_LIGHT_POINT : YY3D_LIGHT_SPOT;
+      light.diffuse = {colours[i][0], colours[i][1], colours[i][2], 1.0f};
+      light.position = {terms[i]->position[0], terms[i]->position[1], terms[i]->position[2]};
+      light.direction = {terms[i]->direction[0], terms[i]->direction[1], terms[i]->direction[2]};
+      light.range = terms[i]->range;
+      light.attenuation0 = terms[i]->attenuation[0];
+      light.attenuation1 = terms[i]->attenuation[1];
+      light.attenuation2 = terms[i]->attenuation[2];
+      light.theta = terms[i]->theta;
+      light.phi = terms[i]->phi;
+      light.falloff = terms[i]->falloff;
+      core.Set_Light(i, &light);
+    }
+    core.Draw_Primitive_User(4, static_cast<uint32_t>(grid.size() / 3), grid.data(), sizeof(Vertex));
+
+    const std::vector<uint8_t> frame = Read_Frame(core, LIGHT_WIDTH, LIGHT_HEIGHT);
+    ASSERT_EQ(frame.size(), size_t(LIGHT_WIDTH) * LIGHT_HEIGHT * 4);
+    for (const auto& probe : probes) {
+      const uint8_t* pixel = &frame[(size_t(probe.y) * LIGHT_WIDTH + probe.x) * 4];
+      const double cx = world_x(probe.x + 0.5), cy = world_y(probe.y + 0.5);
+      const int red = To_Byte(float(perPixel ? lit(cx, cy, 0) : per_vertex(probe.x, probe.y, 0)));
+      const int green = To_Byte(float(perPixel ? lit(cx, cy, 1) : per_vertex(probe.x, probe.y, 1)));
+      std::cout << (perPixel ? "per pixel, " : "per vertex, ") << probe.name << ": computed (" << red << ", " << green
+                << "), read back (" << int(pixel[2]) << ", " << int(pixel[1]) << ")" << std::endl;
+      EXPECT_NEAR(pixel[2], red, 2) << probe.name;
+      EXPECT_NEAR(pixel[1], green, 2) << probe.name;
+      EXPECT_NEAR(pixel[0], 0, 2) << probe.name;
+    }
+    Finish(core);
+    core.Set_Effect_Settings(nullptr);
+  }
+}
+
+TEST_F(FixedFunctionGpuTest, ASoftParticleFadesWhereItNearsTheSceneDepth)
+{
+  // Under a perspective projection (near 1, far 4000) a grey floor lies at view depth 100 on the
+  // left and 130 on the right; a white particle at depth 95 over both fades by its alpha with
+  // saturate((scene depth - its depth) / 12) (the fade distance's default).
+  GpuTest::RenderCoreDevice device(LIGHT_WIDTH, LIGHT_HEIGHT, LIGHT_WIDTH, LIGHT_HEIGHT);
+  ASSERT_TRUE(device.Ready()) << device.Failure();
+  RenderCore& core = device.Core();
+  EffectSettings effects;
+  effects.flags = EFFECT_SOFT_PARTICLES;
+  core.Set_Effect_Settings(&effects);
+  core.Clear(true, true, 0xFF000000, 1.0f, 0);
+  Matrix4x4 projection;
+  projection[2][2] = 4000.0f / 3999.0f;
+  projection[2][3] = 1.0f;
+  projection[3][2] = -4000.0f / 3999.0f;
+  projection[3][3] = 0.0f;
+  core.Set_Transform(3, projection);
+  // A quad over the screen columns from left to right (-1 to 1) at a view depth.
+  auto at_depth = [](float left, float right, float z) {
+    return std::array<Vertex, 4>{Vertex{left * z, z, z, 0, 0, -1, 0, 0}, Vertex{right * z, z, z, 0, 0, -1, 1, 0},
+                                 Vertex{left * z, -z, z, 0, 0, -1, 0, 1}, Vertex{right * z, -z, z, 0, 0, -1, 1, 1}};
+  };
+  ASSERT_NO_FATAL_FAILURE(GpuTest::Draw_Flat_Quad(core, at_depth(-1.0f, 0.0f, 100.0f).data(), 0xFF333333));
+  ASSERT_NO_FATAL_FAILURE(GpuTest::Draw_Flat_Quad(core, at_depth(0.0f, 1.0f, 130.0f).data(), 0xFF333333));
+  core.Finish_Scene_Effects();
+  core.Set_Soft_Draw(true);
+  core.Set_Render_State(27, 1); // blending: source alpha, inverse source alpha
+  core.Set_Render_State(19, 5);
+  core.Set_Render_State(20, 6);
+  core.Set_Render_State(14, 0); // no depth writes
+  ASSERT_NO_FATAL_FAILURE(GpuTest::Draw_Flat_Quad(core, at_depth(-1.0f, 1.0f, 95.0f).data(), 0xFFFFFFFF));
+  core.Set_Soft_Draw(false);
+
+  const std::vector<uint8_t> frame = Read_Frame(core, LIGHT_WIDTH, LIGHT_HEIGHT);
+  ASSERT_EQ(frame.size(), size_t(LIGHT_WIDTH) * LIGHT_HEIGHT * 4);
+  const struct {
+    const char* name;
+    int x;
+    double sceneDepth;
+  } probes[] = {{"5 in front of the near floor", 32, 100.0}, {"35 in front of the far floor", 96, 130.0}};
+  for (const auto& probe : probes) {
+    const double alpha = std::clamp((probe.sceneDepth - 95.0) / 12.0, 0.0, 1.0);
+    const int expected = To_Byte(float(alpha * 1.0 + (1.0 - alpha) * 0x33 / 255.0));
+    const int read = frame[(size_t(LIGHT_HEIGHT / 2) * LIGHT_WIDTH + probe.x) * 4 + 1];
+    std::cout << "soft particle, " << probe.name << ": computed " << expected << ", read back " << read << std::endl;
+    EXPECT_NEAR(read, expected, 2) << probe.name;
+  }
+  core.Set_Effect_Settings(nullptr);
+}
+
+TEST_F(FixedFunctionGpuTest, AlphaToCoverageAtFourSamplesCoversByHowFarAlphaLiesAboveTheReference)
+{
+  // Alpha rises by 2 / 255 a column: the columns below the reference 128 / 255 cover no sample, the
+  // column at it half the samples, those above all four (coverage = saturate((a - ref) / fwidth(a)
+  // + 0.5) of the samples, rounded).
+  GpuTest::RenderCoreDevice device(128, 8, 128, 8, 4);
+  ASSERT_TRUE(device.Ready()) << device.Failure();
+  RenderCore& core = device.Core();
+  ASSERT_EQ(core.Get_Sample_Count(), 4u);
+  EffectSettings effects;
+  effects.flags = EFFECT_ALPHA_COVERAGE;
+  core.Set_Effect_Settings(&effects);
+  Prepare(core);
+  std::vector<uint32_t> ramp(128);
+  for (uint32_t x = 0; x < 128; ++x) ramp[x] = (2 * x) << 24 | 0x00FFFFFF;
+  CoreTexture* texture = Texture(core, 128, 1, ramp);
+  core.Set_Texture(0, texture);
+  core.Set_Render_State(137, 0); // unlit: white vertices times the texel
+  core.Set_Render_State(15, 1);
+  core.Set_Render_State(24, 0x80);
+  core.Set_Render_State(25, 7); // greater or equal
+  Draw_Quad(core, 0.5f);
+
+  const std::vector<uint8_t> frame = Read_Frame(core, 128, 8);
+  ASSERT_EQ(frame.size(), 128u * 8 * 4);
+  for (const int x : {40, 62, 63, 64, 65, 66, 100}) {
+    const double covered = std::clamp((2.0 * x - 128.0) / 2.0 + 0.5, 0.0, 1.0);
+    const double share = std::round(covered * 4.0) / 4.0;
+    const int expected = To_Byte(float(share * 1.0 + (1.0 - share) * 0x20 / 255.0));
+    const int read = frame[(4 * 128 + size_t(x)) * 4 + 1];
+    std::cout << "alpha to coverage, column " << x << ": computed " << expected << ", read back " << read << std::endl;
+    EXPECT_NEAR(read, expected, 2) << "column " << x;
+  }
+  core.Set_Texture(0, nullptr);
+  core.Release_Texture(texture);
+  Finish(core);
   core.Set_Effect_Settings(nullptr);
 }
 

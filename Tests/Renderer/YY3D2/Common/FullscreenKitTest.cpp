@@ -163,7 +163,6 @@ TEST_F(SceneTargetTest, AnHdrSceneIsConvertedAtTheEndOfTheViewAndPresentedFromTh
 {
   effects.flags = EFFECT_HDR;
   effects.sceneFormat = SCENE_FORMAT_RGBA16F;
-  core->Keep_Scene_In_Display_Format(false);
   ASSERT_TRUE(Start_Effects(64, 48));
   ASSERT_EQ(core->Get_Scene_Format(), static_cast<uint32_t>(GPU_FORMAT_R16G16B16A16_FLOAT));
   GpuRenderTargetView* hdrTarget = Scene_Target();

@@ -137,7 +137,7 @@ void Frame(Draw draw)
 
 TEST(ParticlesGpuTest, AGridOfParticlesMatchesTheSquaresDrawnOnTheCpu)
 {
-  GpuTest::Use_Shaders_Beside_Program(std::filesystem::temp_directory_path() / "orvane-particles-gpu");
+  GpuTest::Use_Shaders_Beside_Program();
   GpuTest::EngineFrame frame(WIDTH, HEIGHT);
   ASSERT_EQ(frame.Start(), "");
   Set_Tables();
@@ -207,7 +207,7 @@ void Draw_Quads(bool instanced)
 
 TEST(ParticlesGpuTest, InstancedQuadsMatchTheQuadsDrawnOneByOne)
 {
-  GpuTest::Use_Shaders_Beside_Program(std::filesystem::temp_directory_path() / "orvane-particles-gpu");
+  GpuTest::Use_Shaders_Beside_Program();
   GpuTest::EngineFrame frame(WIDTH, HEIGHT);
   ASSERT_EQ(frame.Start(), "");
   std::vector<uint8_t> pictures[2];

@@ -108,7 +108,6 @@ TEST_F(PostChainTest, OutputEncodingTwoIsSentOnlyForThePassWritingAnR11G11B10Sce
     SCOPED_TRACE(format);
     effects.flags = EFFECT_FXAA | EFFECT_SHARPEN;
     effects.sceneFormat = format;
-    core->Keep_Scene_In_Display_Format(false);
     ASSERT_TRUE(Start_Effects(64, 48));
     const size_t from = Gpu().calls.size();
     core->End_View(0, 0, 64, 48);

@@ -9,6 +9,7 @@
 
 #include "Renderer/YY3D2/Common/RenderCore.h"
 #include "Tests/Support/RenderCoreTestDevice.h"
+#include "Tests/Support/TempFolder.h"
 
 namespace {
 
@@ -60,7 +61,7 @@ TEST(RenderCoreGpu, LetterboxedFrameReachesTheWindowAndTheScreenshot)
   EXPECT_TRUE(GpuTest::Pixels_Near_Allowing(GpuTest::Read_Window(device.Window(), 400, 200), expected, 400, 200, 1, 0,
                                             "render-core-letterbox"));
 
-  const fs::path path = fs::temp_directory_path() / "orvane-render-core-screenshot.bmp";
+  const fs::path path = Tests::Process_Temp_Folder().path("render-core-screenshot.bmp");
   core.Clear(true, true, CLEAR_COLOUR, 1.0f, 0);
   ASSERT_TRUE(core.Save_Screenshot(path.c_str()));
   std::cout << "screenshot: " << path.string() << std::endl;
@@ -75,7 +76,7 @@ TEST(RenderCoreGpu, MultisampledFrameIsResolvedForReadBack)
   RenderCore& core = device.Core();
   EXPECT_EQ(core.Get_Sample_Count(), 4u);
   core.Clear(true, true, CLEAR_COLOUR, 1.0f, 0);
-  const fs::path path = fs::temp_directory_path() / "orvane-render-core-screenshot-msaa.bmp";
+  const fs::path path = Tests::Process_Temp_Folder().path("render-core-screenshot-msaa.bmp");
   ASSERT_TRUE(core.Save_Screenshot(path.c_str()));
   Expect_Solid_Bmp(path, 300, 200, 192, 128, 64);
   ASSERT_EQ(core.Present(), S_OK);

@@ -120,7 +120,6 @@ TEST_F(RenderCoreTest, SceneFormatFollowsTheSettingAndSamples)
       {0, true, 1, 26, true},   {0, false, 1, 87, false}, {3, false, 4, 10, false},
       {0, true, 4, 87, false}, // hdr targets need a single sample
   };
-  core->Keep_Scene_In_Display_Format(false);
   for (const Case& c : cases) {
     effects.sceneFormat = c.setting;
     effects.flags = c.hdr ? EFFECT_HDR : 0u;
@@ -131,27 +130,6 @@ TEST_F(RenderCoreTest, SceneFormatFollowsTheSettingAndSamples)
     EXPECT_EQ(alphaTarget, c.sceneAlpha) << c.setting;
     core->Release_Device();
   }
-
-  // By default a scene the frame could not be presented from is made B8G8R8A8, said when the format asked for changes.
-  core->Keep_Scene_In_Display_Format(true);
-  const auto kept_lines = [] {
-    int count = 0;
-    for (const std::string& line : theEngineLog().recentLines()) {
-      count += line.find("cannot be converted for presenting yet") != std::string::npos ? 1 : 0;
-    }
-    return count;
-  };
-  const int linesBefore = kept_lines();
-  for (const Case& c : cases) {
-    effects.sceneFormat = c.setting;
-    effects.flags = c.hdr ? EFFECT_HDR : 0u;
-    ASSERT_TRUE(Start(64, 32, c.samples)) << c.setting;
-    EXPECT_EQ(core->Get_Scene_Format(), 87u) << c.setting << (c.hdr ? " hdr" : "") << " x" << c.samples;
-    for (const GPU_TEXTURE2D_DESC& desc : Gpu().createdTextures) EXPECT_NE(desc.Format, GPU_FORMAT_R8_UNORM);
-    core->Release_Device();
-  }
-  // Asked for 10, 11, 26, 26 (hdr), 10 (four samples): a line for each change of the format.
-  EXPECT_EQ(kept_lines() - linesBefore, 4);
 }
 
 TEST_F(RenderCoreTest, SampleCountWalksDownToWhatTheDeviceOffers)
@@ -267,7 +245,6 @@ TEST_F(RenderCoreTest, ClearColoursRectanglesAndDepth)
 TEST_F(RenderCoreTest, HdrSceneClearsItsAlphaTargetToo)
 {
   effects.sceneFormat = SCENE_FORMAT_R11G11B10;
-  core->Keep_Scene_In_Display_Format(false);
   ASSERT_TRUE(Start(64, 32));
   Gpu().calls.clear();
   core->Clear(true, false, 0x80FFFFFF, 1.0f, 0);

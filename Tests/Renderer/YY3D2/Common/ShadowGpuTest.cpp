@@ -113,7 +113,7 @@ class ShadowGpuTest : public ::testing::Test {
 protected:
   void SetUp() override
   {
-    GpuTest::Use_Shaders_Beside_Program(std::filesystem::temp_directory_path() / "orvane-shadow-gpu");
+    GpuTest::Use_Shaders_Beside_Program();
     device = std::make_unique<GpuTest::RenderCoreDevice>(WIDTH, HEIGHT, WIDTH, HEIGHT);
     ASSERT_TRUE(device->Ready()) << device->Failure();
     effects.flags = EFFECT_SHADOW_MAP;

@@ -67,6 +67,22 @@ TEST_F(ShadowMapTest, TheLightAxesAndTheMapScaleSteps)
   EXPECT_EQ(Shadow_Map_Size(2048), 2048u);
 }
 
+TEST_F(ShadowMapTest, TheCornerSnapsDownToTheTexelEdgeBelowIt)
+{
+  struct Case {
+    const char* name;
+    float centre, size, texel;
+    float corner;
+  };
+  const Case cases[] = {{"on an edge", 8.0f, 10.0f, 1.0f, 3.0f},
+                        {"0.6 texel past an edge", 8.6f, 10.0f, 1.0f, 3.0f},
+                        {"0.6 texel past a negative edge", 2.6f, 10.0f, 1.0f, -3.0f},
+                        {"half-unit texels, 0.6 past", 35.8f, 64.0f, 0.5f, 3.5f}};
+  for (const Case& c : cases) {
+    EXPECT_FLOAT_EQ(Shadow_Snap(c.centre, c.size, c.texel), c.corner) << c.name;
+  }
+}
+
 TEST_F(ShadowMapTest, AnUnchangedCameraKeepsTheMatrixAndAMovedOneSnapsToWholeTexels)
 {
   ASSERT_TRUE(Start_Shadows());

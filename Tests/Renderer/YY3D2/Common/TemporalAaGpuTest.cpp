@@ -17,8 +17,6 @@ constexpr float EDGE = 64.3f; // pixels from the left
 
 class TemporalAaGpuTest : public EffectGpuTest {
 protected:
-  TemporalAaGpuTest() : EffectGpuTest("orvane-temporal-aa-gpu") {}
-
   // One frame: black, the white half-plane left of the edge drawn through the fixed-function
   // shaders in one 3D view, the end of the scene and of the view, present.
   void Draw_Frame()

@@ -78,9 +78,6 @@ float3 Sharpen(float2 uv, float3 centre)
   return saturate((centre + weight * (north + south + west + east)) / (1.0 + 4.0 * weight));
 }
 
-// View-space depth of a depth-buffer value: z = P32 / (d - P22).
-float View_Depth(float depth) { return effect[3].z / max(depth - effect[3].x, 1e-6); }
-
 float4 main(FullscreenOutput input) : SV_Target
 {
   const float2 uv = Target_Uv(input.position);
@@ -100,22 +97,17 @@ float4 main(FullscreenOutput input) : SV_Target
   colour.rgb = Sharpen(uv, colour.rgb);
 #endif
 #if DO_HAZE || DO_LIGHTS
-  const float viewDepth = View_Depth(second.Load(pixel).r);
+  // The pixel's view-space position from the rectangle, the depth and the projection (either
+  // handedness: the view depth is |z|).
+  const float3 position = View_Position(input.position.xy, Projected_Depth(second.Load(pixel).r));
 #endif
 #if DO_HAZE
   // Haze from effect[13].y on over 1 / effect[13].z units, at most effect[13].x.
-  const float haze = effect[13].x * saturate((viewDepth - effect[13].y) * effect[13].z);
+  const float haze = effect[13].x * saturate((abs(position.z) - effect[13].y) * effect[13].z);
   colour.rgb = lerp(colour.rgb, float3(0.70, 0.74, 0.80), haze);
 #endif
 #if DO_LIGHTS
-  // The pixel's view-space position from the rectangle, the depth and the projection; each light adds
-  // colour × (1 - distance / radius)² × strength × 0.25.
-  const float2 extent = max(effect[1].zw - effect[1].xy, 1.0);
-  const float2 ndc = float2((input.position.x - effect[1].x) / extent.x * 2.0 - 1.0,
-                            1.0 - (input.position.y - effect[1].y) / extent.y * 2.0);
-  const float w = viewDepth * effect[3].y + effect[3].w;
-  const float3 position = float3((ndc.x * w - viewDepth * effect[2].z) / effect[2].x,
-                                 (ndc.y * w - viewDepth * effect[2].w) / effect[2].y, viewDepth);
+  // Each light adds colour × (1 - distance / radius)² × strength × 0.25.
   float3 glow = 0.0;
   const uint count = (uint)lightHeader.x;
   for (uint i = 0; i < count && i < 32; ++i) {

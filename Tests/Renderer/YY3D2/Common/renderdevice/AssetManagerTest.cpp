@@ -136,6 +136,24 @@ TEST_F(AssetManagerTest, RejectedChunksLeaveNoPrototypeAndTheLoadGoesOn)
   EXPECT_TRUE(Log_Has_Line_With({"\"Second.y3d\" chunk 1 (id 0x750)", "damaged record"}));
 }
 
+TEST_F(AssetManagerTest, AFileCutInsideItsFirstChunkGivesOneWarning)
+{
+  // At the log's default levels: a modder's broken model is reported, not skipped in silence.
+  ModelFileBuilder whole;
+  whole.Null_Object("Cut");
+  ASSERT_GT(whole.Bytes().size(), 16u);
+  EXPECT_TRUE(Load("Cut.y3d", whole.Bytes().substr(0, 16)));
+  EXPECT_EQ(manager.Get_Prototype_Count(), 0);
+  std::vector<std::string> naming;
+  for (const std::string& line : theEngineLog().recentLines()) {
+    if (line.find("\"Cut.y3d\"") != std::string::npos) naming.push_back(line);
+  }
+  ASSERT_EQ(naming.size(), 1u);
+  EXPECT_NE(naming[0].find("WARN"), std::string::npos) << naming[0];
+  EXPECT_NE(naming[0].find("chunk 0 (id 0x"), std::string::npos) << naming[0];
+  EXPECT_NE(naming[0].find("the file has 8"), std::string::npos) << naming[0];
+}
+
 TEST_F(AssetManagerTest, DeepAndWideCreationChainsAreBounded)
 {
   // <prefix>0 creates `copies` of <prefix>1, each of which creates `copies` of <prefix>2, and so on:
@@ -146,7 +164,7 @@ TEST_F(AssetManagerTest, DeepAndWideCreationChainsAreBounded)
     int levels;
     int copies;
     int creations;
-  } const cases[] = {{"P", 40, 1, YY3DAssetManager::MAX_CREATION_DEPTH}, {"L", 10, 4, YY3DAssetManager::CREATION_BUDGET}};
+  } const cases[] = {{"P", 40, 1, 32}, {"L", 10, 4, YY3DAssetManager::CREATION_BUDGET}};
   for (const Case& test : cases) {
     for (int i = 0; i < test.levels; ++i) {
       const std::string next = test.prefix + std::to_string(i + 1);

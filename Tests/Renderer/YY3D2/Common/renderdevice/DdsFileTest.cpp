@@ -8,9 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "Platform/TexConv/TexConv.h"
 #include "Renderer/YY3D2/Common/SurfaceFormats.h"
 #include "Renderer/YY3D2/Common/renderdevice/DdsFile.h"
 #include "Renderer/YY3D2/Common/renderdevice/DeviceCaps.h"
+#include "Tests/Support/TempFolder.h"
 #include "Tools/ArtWriter/ArtWriter.h"
 
 namespace {
@@ -105,8 +107,8 @@ TEST_F(DdsFileTest, SizesAndFormatsAreCheckedOnOpen)
 
 TEST_F(DdsFileTest, NamesNeedAThreeLetterExtension)
 {
-  const std::filesystem::path dir = std::filesystem::path(::testing::TempDir()) / "dds_names";
-  std::filesystem::create_directories(dir);
+  const Tests::TempFolder folder;
+  const std::filesystem::path dir = folder.path();
   const std::string bytes = Dds(4, 4, 71, 1);
   ASSERT_TRUE(ArtWriter::Write_File((dir / "rock.dds").string(), bytes));
   // Without the rule "rockdds" would be opened as it is.
@@ -116,7 +118,6 @@ TEST_F(DdsFileTest, NamesNeedAThreeLetterExtension)
   EXPECT_FALSE(dds.Open((dir / "rockdds").c_str(), 0));
   EXPECT_FALSE(dds.Open("ab", 0));
   EXPECT_FALSE(dds.Open((dir / "rock.t").c_str(), 0));
-  std::filesystem::remove_all(dir);
 }
 
 TEST_F(DdsFileTest, SameFormatCopiesUseTheDestinationPitch)
@@ -151,10 +152,37 @@ TEST_F(DdsFileTest, ThreeColourDxt1BlocksDecodeIndexThreeAsTransparentBlack)
   ASSERT_TRUE(dds.Load_Data());
   uint32_t texels[16] = {};
   ASSERT_TRUE(dds.Copy_Level(0, YY3D_FORMAT_A8R8G8B8, 4, 4, reinterpret_cast<uint8_t*>(texels), 16, nullptr));
-  EXPECT_EQ(texels[0], 0xFF0000F8u);
-  EXPECT_EQ(texels[1], 0xFFF80000u);
-  EXPECT_EQ(texels[2], 0xFF7C007Bu); // (127 · c0 + 128 · c1) >> 8 per channel
+  EXPECT_EQ(texels[0], 0xFF0000FFu);
+  EXPECT_EQ(texels[1], 0xFFFF0000u);
+  EXPECT_EQ(texels[2], 0xFF7F007Fu); // half-way between the two
   EXPECT_EQ(texels[3], 0x00000000u);
+}
+
+TEST_F(DdsFileTest, BlocksDecodeAsTheTextureLibraryAndTheGpuDo)
+{
+  // End points expand with their top bits repeated: white and the writer's red read 255, not 248.
+  const struct {
+    const char* name;
+    uint32_t format;
+    ArtWriter::Rgba colour;
+    uint32_t texel;
+  } cases[] = {{"BC1 white", 71, {255, 255, 255, 255}, 0xFFFFFFFFu}, {"BC2 red", 74, {255, 0, 0, 255}, 0xFFFF0000u}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    DDSFileClass dds;
+    ASSERT_TRUE(Open(dds, Dds(4, 4, c.format, 1, false, {ArtWriter::Fill::Solid(c.colour)})));
+    ASSERT_TRUE(dds.Load_Data());
+    uint32_t texels[16] = {};
+    ASSERT_TRUE(dds.Copy_Level(0, YY3D_FORMAT_A8R8G8B8, 4, 4, reinterpret_cast<uint8_t*>(texels), 16, nullptr));
+    uint8_t rgba[64] = {};
+    ASSERT_TRUE(TexConv::Decode_Block(c.format, dds.Get_Data(), rgba));
+    for (uint32_t i = 0; i < 16; ++i) {
+      EXPECT_EQ(texels[i], c.texel) << "texel " << i;
+      const uint32_t library = uint32_t(rgba[4 * i + 3]) << 24 | uint32_t(rgba[4 * i]) << 16 |
+                               uint32_t(rgba[4 * i + 1]) << 8 | rgba[4 * i + 2];
+      EXPECT_EQ(texels[i], library) << "texel " << i;
+    }
+  }
 }
 
 TEST_F(DdsFileTest, LevelsOfAnotherSizeAreDecodedAndResampled)
@@ -167,7 +195,7 @@ TEST_F(DdsFileTest, LevelsOfAnotherSizeAreDecodedAndResampled)
   ASSERT_TRUE(dds.Load_Data());
   std::vector<uint32_t> level(1024 * 1024, 0);
   ASSERT_TRUE(dds.Copy_Level(0, YY3D_FORMAT_X8R8G8B8, 1024, 1024, reinterpret_cast<uint8_t*>(level.data()), 4096, nullptr));
-  for (uint32_t texel : level) ASSERT_EQ(texel & 0xFFFFFF, 0x00FC00u);
+  for (uint32_t texel : level) ASSERT_EQ(texel & 0xFFFFFF, 0x00FF00u);
 
   DDSFileClass dxt5;
   ASSERT_TRUE(Open(dxt5, Dds(8, 8, 77, 1, false, {ArtWriter::Fill::Solid({255, 255, 255, 255})})));

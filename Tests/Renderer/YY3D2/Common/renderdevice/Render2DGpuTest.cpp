@@ -2,9 +2,8 @@
 // (128 × 96): opaque quads and a line fill exactly their pixel rectangles, and the word "Orvane" in
 // Liberation Sans 12 pt, white and alpha-blended over black, matches a picture composed on the CPU
 // from the sentence's own glyph surface through each quad's texture mapping. The read-back frame
-// is saved as a BMP (its path is printed); on a failure the composed picture is written beside it.
+// is saved as a PNG (its path is printed); on a failure the composed picture is saved beside it.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cmath>
 #include <cstring>
@@ -71,14 +70,7 @@ std::vector<int> Sample_Candidates(float s, int edge)
 
 TEST(Render2DGpu, QuadsFillTheirPixelsAndTextMatchesItsGlyphs)
 {
-  // The fixed-function shaders are found beside this program, as beside the game's; compiled ones
-  // are kept in a cache of this test's own.
-  char self[4096] = {};
-  const ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
-  ASSERT_GT(length, 0);
-  ASSERT_EQ(chdir(std::filesystem::path(self).parent_path().c_str()), 0);
-  setenv("LOCALAPPDATA", (std::filesystem::temp_directory_path() / "orvane-render2d-gpu").c_str(), 1);
-
+  // The fixed-function shaders are found beside this program, as beside the game's (EngineFrame).
   GpuTest::EngineFrame frame(WIDTH, HEIGHT);
   ASSERT_EQ(frame.Start(), "");
   Render2DClass::Set_Screen_Resolution(RectClass(0, 0, WIDTH, HEIGHT));
@@ -123,9 +115,6 @@ TEST(Render2DGpu, QuadsFillTheirPixelsAndTextMatchesItsGlyphs)
   }
   const std::vector<uint8_t> actual = GpuTest::Read_Window(*frame.Window(), WIDTH, HEIGHT);
   ASSERT_EQ(actual.size(), size_t(WIDTH) * HEIGHT * 4);
-  const std::filesystem::path saved = std::filesystem::temp_directory_path() / "render2d_gpu-frame.bmp";
-  GpuTest::Write_Bmp(saved, actual, WIDTH, HEIGHT);
-  std::cout << "render2d_gpu read-back frame: " << saved.string() << std::endl;
 
   // The text: every pixel of every quad, point-sampled from the glyph surface, white modulated by
   // the vertex colour, blended by its alpha over black.
@@ -177,9 +166,7 @@ TEST(Render2DGpu, QuadsFillTheirPixelsAndTextMatchesItsGlyphs)
   EXPECT_EQ(textMismatches, 0);
   EXPECT_GT(inked, 40);
   if (shapeMismatches != 0 || textMismatches != 0) {
-    const std::filesystem::path beside = std::filesystem::temp_directory_path() / "render2d_gpu-expected.bmp";
-    GpuTest::Write_Bmp(beside, composed.Bgra(), WIDTH, HEIGHT);
-    std::cout << "composed expectation: " << beside.string() << std::endl;
+    Tests::Save_Shot("render2d_gpu-expected", composed.Bgra(), WIDTH, HEIGHT);
   }
 
   // The presented frame read back as a surface holds what the window shows.

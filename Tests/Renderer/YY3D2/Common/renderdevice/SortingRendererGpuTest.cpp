@@ -79,7 +79,7 @@ void Composite(const Quad* quads, const int* order, double out[3])
 
 TEST(SortingRendererGpuTest, TranslucentQuadsBlendBackToFront)
 {
-  GpuTest::Use_Shaders_Beside_Program(std::filesystem::temp_directory_path() / "orvane-sorting-renderer-gpu");
+  GpuTest::Use_Shaders_Beside_Program();
   DeviceLayerHooks hooks;
   Install_Sorting_Hooks(hooks);
   RenderDevice::Set_Device_Layer_Hooks(hooks);

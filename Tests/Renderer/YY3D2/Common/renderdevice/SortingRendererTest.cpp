@@ -303,7 +303,8 @@ TEST_F(SortingRendererTest, NodesBeyondThePoolAreDroppedWithTheirReferences)
 {
   SortingMesh mesh(3, 1, Flat_Zero, nullptr);
   const int32_t references = mesh.vertices->Num_Refs();
-  for (uint32_t i = 0; i <= SortingRendererClass::MAX_POOL_NODES; ++i)
+  constexpr uint32_t POOL_NODES = 4096; // the pool's capacity, one node more is queued
+  for (uint32_t i = 0; i <= POOL_NODES; ++i)
     Queue(mesh.vertices, mesh.indices, Translation(1, 0, 0));
   RenderDevice::Set_Vertex_Buffer(nullptr);
   RenderDevice::Set_Index_Buffer(nullptr, 0);
@@ -312,9 +313,9 @@ TEST_F(SortingRendererTest, NodesBeyondThePoolAreDroppedWithTheirReferences)
   SortingRendererClass::Flush();
   uint32_t triangles = 0;
   for (const RecordedCall& draw : core.Calls_Of(46)) triangles += draw.args[5];
-  EXPECT_EQ(triangles, SortingRendererClass::MAX_POOL_NODES);
+  EXPECT_EQ(triangles, POOL_NODES);
   EXPECT_EQ(mesh.vertices->Num_Refs(), references);
-  EXPECT_EQ(SortingRendererClass::Get_Free_Count(), SortingRendererClass::MAX_POOL_NODES + 1);
+  EXPECT_EQ(SortingRendererClass::Get_Free_Count(), POOL_NODES + 1);
 }
 
 TEST_F(SortingRendererTest, PoolNodesReadingPastTheirArraysAreDropped)

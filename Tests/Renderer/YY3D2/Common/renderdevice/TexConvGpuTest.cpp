@@ -71,7 +71,7 @@ class TexConvGpuTest : public ::testing::Test {
 protected:
   void SetUp() override
   {
-    GpuTest::Use_Shaders_Beside_Program(fs::temp_directory_path() / "orvane-texconv-gpu");
+    GpuTest::Use_Shaders_Beside_Program();
   }
   void TearDown() override { Reset_Shader_Cache(); }
 

@@ -42,7 +42,7 @@ int Texel_Index(int pixel, bool clamp)
 
 TEST(TextureGpuTest, ClampAndWrapDrawAsComputed)
 {
-  GpuTest::Use_Shaders_Beside_Program(std::filesystem::temp_directory_path() / "orvane-texture-gpu");
+  GpuTest::Use_Shaders_Beside_Program();
   GpuTest::EngineFrame frame(WIDTH, HEIGHT);
   ASSERT_EQ(frame.Start(), "");
   Render2DClass::Set_Screen_Resolution(RectClass(0, 0, WIDTH, HEIGHT));

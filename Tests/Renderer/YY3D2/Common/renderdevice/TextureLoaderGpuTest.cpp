@@ -14,6 +14,7 @@
 #include "Renderer/YY3D2/Common/renderdevice/TextureLoader.h"
 #include "Tests/Support/EngineFrameHarness.h"
 #include "Tests/Support/FixedFunctionQuads.h"
+#include "Tests/Support/TempFolder.h"
 #include "Tools/ArtWriter/ArtWriter.h"
 
 namespace {
@@ -66,7 +67,7 @@ uint32_t Rgb(const ArtWriter::Rgba& c) { return uint32_t(c.r) << 16 | uint32_t(c
 
 TEST(TextureLoaderGpuTest, EachLevelShowsItsColour)
 {
-  GpuTest::Use_Shaders_Beside_Program(std::filesystem::temp_directory_path() / "orvane-texture-loader-gpu");
+  GpuTest::Use_Shaders_Beside_Program();
   GpuTest::EngineFrame frame(WIDTH, HEIGHT);
   ASSERT_EQ(frame.Start(), "");
   Render2DClass::Set_Screen_Resolution(RectClass(0, 0, WIDTH, HEIGHT));
@@ -84,7 +85,7 @@ TEST(TextureLoaderGpuTest, EachLevelShowsItsColour)
   description.mipLevels = 0;
   description.levels.clear();
   for (const ArtWriter::Rgba& colour : COLOURS) description.levels.push_back(ArtWriter::Fill::Solid(colour));
-  const std::string path = (std::filesystem::temp_directory_path() / "orvane-texture-loader-gpu-levels.dds").string();
+  const std::string path = Tests::Process_Temp_Folder().path("texture-loader-gpu-levels.dds");
   ASSERT_TRUE(ArtWriter::Write_File(path, ArtWriter::Write_Dds(description)));
 
   const std::vector<uint32_t> full = Draw(frame, path, 0);
@@ -96,7 +97,6 @@ TEST(TextureLoaderGpuTest, EachLevelShowsItsColour)
   TextureClass::Set_Loader_Hooks({});
   TextureLoader::Stop();
   TextureLoader::Free_Queues();
-  std::filesystem::remove(path);
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "Renderer/YY3D2/Common/renderdevice/Texture.h"
 #include "Renderer/YY3D2/Common/renderdevice/TextureLoader.h"
 #include "Tests/Renderer/YY3D2/Common/renderdevice/FakeGpuDeviceFixture.h"
+#include "Tests/Support/TempFolder.h"
 #include "Tools/ArtWriter/ArtWriter.h"
 
 namespace {
@@ -20,8 +21,8 @@ class TextureLoaderStressTest : public FakeGpuDevice {};
 TEST_F(TextureLoaderStressTest, RequestsFromManyThreadsWhileTheOwnerUpdates)
 {
   Start();
-  const std::filesystem::path dir = std::filesystem::path(::testing::TempDir()) / "texture_loader_stress";
-  std::filesystem::create_directories(dir);
+  const Tests::TempFolder folder;
+  const std::filesystem::path dir = folder.path();
   constexpr int TEXTURES = 24;
   std::vector<TextureClass*> textures;
   for (int i = 0; i < TEXTURES; ++i) {
@@ -61,7 +62,6 @@ TEST_F(TextureLoaderStressTest, RequestsFromManyThreadsWhileTheOwnerUpdates)
   }
   EXPECT_TRUE(TextureLoader::Stop());
   TextureLoader::Free_Queues();
-  std::filesystem::remove_all(dir);
 }
 
 } // namespace

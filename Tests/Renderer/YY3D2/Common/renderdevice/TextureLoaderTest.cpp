@@ -7,6 +7,7 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <memory>
 #include <thread>
 
 #include "Platform/TexConv/TexConv.h"
@@ -14,6 +15,7 @@
 #include "Renderer/YY3D2/Common/renderdevice/Texture.h"
 #include "Renderer/YY3D2/Common/renderdevice/TextureLoader.h"
 #include "Tests/Renderer/YY3D2/Common/renderdevice/FakeGpuDeviceFixture.h"
+#include "Tests/Support/TempFolder.h"
 #include "Tools/ArtWriter/ArtWriter.h"
 
 namespace {
@@ -60,8 +62,8 @@ protected:
   void SetUp() override
   {
     FakeGpuDevice::SetUp();
-    dir = std::filesystem::path(::testing::TempDir()) / "texture_loader";
-    std::filesystem::create_directories(dir);
+    folder = std::make_unique<Tests::TempFolder>();
+    dir = folder->path();
     Start();
     hooks.requestForeground = TextureLoader::Request_Foreground_Load;
     hooks.requestBackground = TextureLoader::Request_Background_Load;
@@ -73,7 +75,7 @@ protected:
     TextureClass::Set_Loader_Hooks({});
     TextureLoader::Stop();
     TextureLoader::Free_Queues();
-    std::filesystem::remove_all(dir);
+    folder.reset();
     FakeGpuDevice::TearDown();
   }
 
@@ -102,6 +104,7 @@ protected:
     return texture;
   }
 
+  std::unique_ptr<Tests::TempFolder> folder;
   std::filesystem::path dir;
   TextureLoaderHooks hooks;
 };

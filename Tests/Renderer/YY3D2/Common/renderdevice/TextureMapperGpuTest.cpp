@@ -79,7 +79,7 @@ void Put(std::vector<uint8_t>& image, int x, int y, uint32_t colour)
 
 TEST(TextureMapperGpuTest, GridFramesAndMovingStripesDrawAsComputed)
 {
-  GpuTest::Use_Shaders_Beside_Program(std::filesystem::temp_directory_path() / "orvane-texture-mapper-gpu");
+  GpuTest::Use_Shaders_Beside_Program();
   GpuTest::EngineFrame frame(WIDTH, HEIGHT);
   ASSERT_EQ(frame.Start(), "");
   YY3D::Sync(0);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
 
 #include "DeviceLayerFixture.h"
@@ -131,6 +132,44 @@ TEST_F(VertexMaterialTest, CrcsMatchForEqualSettingsAndDifferForUniqueOrClonedMa
   EXPECT_NE(assigned.Get_Mapper(1), original->Get_Mapper(1));
   copy->Release_Ref();
   original->Release_Ref();
+}
+
+TEST_F(VertexMaterialTest, EverySetterMakesTheCrcAgain)
+{
+  // Two materials that differ only in what a setter changed after the CRC was taken are never
+  // taken for one.
+  VertexMaterialDef withMapper;
+  withMapper.Attributes = 0x0400;
+  withMapper.Stage1Arguments = "UPerSec=0.25";
+  VertexMaterialClass* source = Load(withMapper);
+  TextureMapperClass* mapper = source->Get_Mapper(1);
+  ASSERT_NE(mapper, nullptr);
+  const struct {
+    const char* name;
+    std::function<void(VertexMaterialClass&)> change;
+  } setters[] = {
+      {"Set_Ambient", [](VertexMaterialClass& m) { m.Set_Ambient(0.5f, 0.25f, 0.125f); }},
+      {"Set_Diffuse", [](VertexMaterialClass& m) { m.Set_Diffuse(0.5f, 0.25f, 0.125f); }},
+      {"Set_Emissive", [](VertexMaterialClass& m) { m.Set_Emissive(0.5f, 0.25f, 0.125f); }},
+      {"Set_Specular", [](VertexMaterialClass& m) { m.Set_Specular(0.5f, 0.25f, 0.125f); }},
+      {"Set_Opacity", [](VertexMaterialClass& m) { m.Set_Opacity(0.5f); }},
+      {"Set_Shininess", [](VertexMaterialClass& m) { m.Set_Shininess(8.0f); }},
+      {"Set_Ambient_Color_Source", [](VertexMaterialClass& m) { m.Set_Ambient_Color_Source(1); }},
+      {"Set_Diffuse_Color_Source", [](VertexMaterialClass& m) { m.Set_Diffuse_Color_Source(2); }},
+      {"Set_Emissive_Color_Source", [](VertexMaterialClass& m) { m.Set_Emissive_Color_Source(1); }},
+      {"Set_UV_Source", [](VertexMaterialClass& m) { m.Set_UV_Source(3, 5); }},
+      {"Set_Lighting", [](VertexMaterialClass& m) { m.Set_Lighting(true); }},
+      {"Set_Mapper", [mapper](VertexMaterialClass& m) { m.Set_Mapper(mapper, 0); }},
+  };
+  for (const auto& setter : setters) {
+    VertexMaterialClass material;
+    const uint32_t before = material.Get_CRC();
+    ASSERT_FALSE(material.Is_CRC_Dirty());
+    setter.change(material);
+    EXPECT_TRUE(material.Is_CRC_Dirty()) << setter.name;
+    EXPECT_NE(material.Get_CRC(), before) << setter.name;
+  }
+  source->Release_Ref();
 }
 
 TEST_F(VertexMaterialTest, AttributeKindsBuildTheMappersOfTheirStages)
