@@ -84,6 +84,48 @@ function(orvane_logic_test_support target deps)
   endif()
 endfunction()
 
+# Where each test runs, so that CI compiles no test program twice. GPU tests (label "gpu"), runs of
+# the built programs as child processes ("program") and multi-process matches ("net-e2e",
+# "net-e2e-full") run in the normal build only: they test the programs as shipped, and a program
+# started under the sanitizers takes minutes. Every other test is a unit test (label "unit"): the
+# sanitizer build compiles and runs it. A build compiles the test programs of the other kind only
+# when asked for them by name; ORVANE_UNIT_TESTS_IN_NORMAL_BUILD puts the unit tests back into a
+# normal build's default target. The thread-sanitizer build names the programs it builds.
+set(ORVANE_NORMAL_BUILD_LABELS gpu program net-e2e net-e2e-full)
+
+# orvane_test_labels(<out> [labels...]): the labels with "unit" added when none of them keeps the
+# test to the normal build.
+function(orvane_test_labels out)
+  set(labels ${ARGN})
+  set(normal_build_only OFF)
+  foreach(label IN LISTS ORVANE_NORMAL_BUILD_LABELS)
+    if(label IN_LIST labels)
+      set(normal_build_only ON)
+    endif()
+  endforeach()
+  if(NOT normal_build_only)
+    list(APPEND labels unit)
+  endif()
+  set(${out} ${labels} PARENT_SCOPE)
+endfunction()
+
+# orvane_test_program(<target> [labels...]): leaves a test program (or a program or library only its
+# tests use) out of the default target of the builds its tests do not run in.
+function(orvane_test_program target)
+  orvane_test_labels(labels ${ARGN})
+  if("unit" IN_LIST labels)
+    set(excluded OFF)
+    if(NOT ORVANE_SANITIZE AND NOT ORVANE_TSAN AND NOT ORVANE_UNIT_TESTS_IN_NORMAL_BUILD)
+      set(excluded ON)
+    endif()
+  else()
+    set(excluded ${ORVANE_SANITIZE})
+  endif()
+  if(excluded)
+    set_target_properties(${target} PROPERTIES EXCLUDE_FROM_ALL ON)
+  endif()
+endfunction()
+
 # orvane_test(<name> SOURCES ... DEPS ... [LABELS ...] [ENV ...])
 # One GoogleTest executable per library, registered with CTest as one test.
 function(orvane_test name)
@@ -92,11 +134,8 @@ function(orvane_test name)
     return()
   endif()
   add_executable(${name} ${ARG_SOURCES})
-  # GPU tests run only in the normal build: the sanitizer build leaves their programs out of "all"
-  # (they can still be built by name).
-  if(ORVANE_SANITIZE AND "gpu" IN_LIST ARG_LABELS)
-    set_target_properties(${name} PROPERTIES EXCLUDE_FROM_ALL ON)
-  endif()
+  orvane_test_labels(ARG_LABELS ${ARG_LABELS})
+  orvane_test_program(${name} ${ARG_LABELS})
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
   # GPU tests save what they read back as PNG pictures (Tests/Support/ShotCheck.h).
@@ -120,9 +159,7 @@ function(orvane_test name)
   set_tests_properties(${name} PROPERTIES
     WORKING_DIRECTORY ${CMAKE_SOURCE_DIR}
     ENVIRONMENT "ORVANE_SOURCE_DIR=${CMAKE_SOURCE_DIR};SDL_AUDIODRIVER=dummy;${ARG_ENV}")
-  if(ARG_LABELS)
-    set_tests_properties(${name} PROPERTIES LABELS "${ARG_LABELS}")
-  endif()
+  set_tests_properties(${name} PROPERTIES LABELS "${ARG_LABELS}")
   # GPU tests open windows on the one virtual X server and read them back: one at a time, so no
   # window covers another's (the other tests still run beside them).
   if("gpu" IN_LIST ARG_LABELS)

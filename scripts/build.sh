@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
 # Configures and builds the tree into build/ (or $ORVANE_BUILD_DIR). Arguments name the targets to
-# build (all targets when there are none).
+# build; without any it builds the default target: the libraries, programs, benchmarks, GPU tests
+# and program-run tests, but not the unit test programs, which the sanitizer build of
+# scripts/test.sh compiles and runs (name one to build it here, or configure with
+# -DORVANE_UNIT_TESTS_IN_NORMAL_BUILD=ON).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"

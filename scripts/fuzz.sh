@@ -1,13 +1,20 @@
 #!/usr/bin/env bash
+# Usage: scripts/fuzz.sh [seconds]
 # Builds the fuzz targets (clang; build-fuzz/ or $ORVANE_FUZZ_BUILD_DIR) and runs every one with its seed corpus
 # (Fuzz/Corpus/<target>/), dictionary (Fuzz/Dictionaries/<target>.dict) and own options
-# (Fuzz/Options/<target>.options) for [seconds] seconds
-# (default 30), as many at once as there are processors. Prints each target's final coverage line.
+# (Fuzz/Options/<target>.options), as many at once as there are processors, for [seconds] seconds
+# each. Without [seconds] the whole run gets one budget of about six minutes of wall time, whatever
+# the number of processors and targets: each target runs max(5, min(30, 360 x processors / targets))
+# seconds. Prints the time each target gets, then each target's final coverage line.
 # Inputs found on the way go to build-fuzz/fuzz-corpus/<target>/; an input that crashes a target is
 # copied into its seed corpus as regression-<name> (commit it once the fault is mended) and the run
 # fails.
 set -euo pipefail
-seconds=${1:-30}
+seconds=${1:-}
+if [ -n "$seconds" ] && ! [[ $seconds =~ ^[1-9][0-9]*$ ]]; then
+  echo "usage: scripts/fuzz.sh [seconds]  (seconds: a whole number above zero, not '$seconds')" >&2
+  exit 2
+fi
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=1
@@ -56,5 +63,20 @@ run_target() {
 }
 export -f run_target
 
-find "$build/Fuzz" -type f -perm -u+x -name '*Fuzzer' | sort |
-  xargs -P "$(nproc)" -I{} bash -c 'run_target "$@"' _ {} "$seconds" "$root" "$build"
+mapfile -t targets < <(find "$build/Fuzz" -type f -perm -u+x -name '*Fuzzer' | sort)
+if [ "${#targets[@]}" -eq 0 ]; then
+  echo "no fuzz targets were built in $build/Fuzz" >&2
+  exit 1
+fi
+processors=$(nproc)
+if [ -z "$seconds" ]; then
+  seconds=$(( 6 * 60 * processors / ${#targets[@]} ))
+  if [ "$seconds" -gt 30 ]; then seconds=30; fi
+  if [ "$seconds" -lt 5 ]; then seconds=5; fi
+  echo "Fuzzing ${#targets[@]} targets on $processors processors for $seconds s each" \
+       "(budget of 6 minutes: max(5, min(30, 360 x $processors / ${#targets[@]})))"
+else
+  echo "Fuzzing ${#targets[@]} targets on $processors processors for $seconds s each"
+fi
+printf '%s\n' "${targets[@]}" |
+  xargs -P "$processors" -I{} bash -c 'run_target "$@"' _ {} "$seconds" "$root" "$build"

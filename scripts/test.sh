@@ -1,40 +1,87 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything and runs every test; runs the unit tests again under
-# the sanitizers; then runs each fuzz target of that sanitizer build briefly (30 seconds from eight
-# processors up). Exits non-zero when anything fails.
+# Installs what is missing and runs every test once, each kind where it belongs: the normal build
+# (build/) compiles the libraries, programs, benchmarks, GPU tests and program-run tests and runs
+# those; the sanitizer build (build-asan/) compiles every unit test program and runs it under
+# AddressSanitizer and UndefinedBehaviorSanitizer; the thread-stress tests run again under
+# ThreadSanitizer; then every fuzz target of the sanitizer build runs within one time budget.
+# Ends with one line per step and its wall time (also after a failure, which names its step).
+# Exits non-zero when anything fails.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
-scripts/install-deps.sh
 export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=1
 jobs=$(nproc)
 
-scripts/build.sh
-# GPU tests need a display: the whole run goes under a virtual X server.
-# The long multi-process matches (label "net-e2e-full") are left out; run them with ctest -L net-e2e-full.
-(cd build && xvfb-run -a -s "-screen 0 640x480x24" ctest --output-on-failure -j"$jobs" --timeout 600 -LE net-e2e-full)
+step_names=()
+step_times=()
+step=""
+step_start=0
+begin_step() {
+  end_step
+  step=$1
+  step_start=$SECONDS
+}
+end_step() {
+  if [ -n "$step" ]; then
+    step_names+=("$step")
+    step_times+=($((SECONDS - step_start)))
+    step=""
+  fi
+}
+print_steps() {
+  local failed=$step
+  end_step
+  echo
+  echo "Step times:"
+  local i seconds mark total=0
+  for i in "${!step_names[@]}"; do
+    seconds=${step_times[$i]}
+    total=$((total + seconds))
+    mark=""
+    if [ "${step_names[$i]}" = "$failed" ]; then mark="  (failed)"; fi
+    printf '  %-24s %3d min %02d s%s\n' "${step_names[$i]}" $((seconds / 60)) $((seconds % 60)) "$mark"
+  done
+  printf '  %-24s %3d min %02d s\n' "total" $((total / 60)) $((total % 60))
+}
+trap print_steps EXIT
 
-# Every unit test again under AddressSanitizer and UndefinedBehaviorSanitizer (clang, in its own
-# build folder, sharing ccache); GPU tests run only in the normal build above. Any sanitizer report
-# (a leak included) ends the test program with a failure. The same build holds the fuzz targets.
+begin_step "install"
+scripts/install-deps.sh
+
+# The normal build leaves the unit test programs out (ORVANE_UNIT_TESTS_IN_NORMAL_BUILD is off).
+begin_step "normal build"
+scripts/build.sh
+
+# GPU tests need a display: the whole run goes under a virtual X server. The unit tests (label
+# "unit") run in the sanitizer build below; the long multi-process matches (label "net-e2e-full")
+# are left out: run them with ctest -L net-e2e-full.
+begin_step "normal tests"
+(cd build && xvfb-run -a -s "-screen 0 640x480x24" ctest --output-on-failure -j"$jobs" --timeout 600 -LE '^(unit|net-e2e-full)$')
+
+# Every unit test under AddressSanitizer and UndefinedBehaviorSanitizer (clang, in its own build
+# folder, sharing ccache); GPU tests, program runs and multi-process matches run only in the normal
+# build above, and their programs are not built here. Any sanitizer report (a leak included) ends
+# the test program with a failure. The same build holds the fuzz targets.
+begin_step "sanitizer build"
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DORVANE_SANITIZE=ON -DORVANE_BENCHMARKS=OFF > /dev/null
 cmake --build build-asan
+
+begin_step "sanitizer tests"
 (cd build-asan && ASAN_OPTIONS=halt_on_error=1:detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
-  ctest --output-on-failure -j"$jobs" --timeout 600 -LE 'gpu|fuzz|net-e2e')
+  ctest --output-on-failure -j"$jobs" --timeout 600 -L '^unit$')
 
 # The thread-stress tests (label "tsan") under ThreadSanitizer, in their own build folder: only the
 # programs carrying the label are built.
+begin_step "thread-sanitizer step"
 cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DORVANE_TSAN=ON -DORVANE_BENCHMARKS=OFF > /dev/null
 tsan_targets=$(cd build-tsan && ctest -N -L tsan | sed -n 's/^ *Test *#[0-9]*: *//p')
 cmake --build build-tsan --target $tsan_targets
 (cd build-tsan && TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 ctest --output-on-failure -L tsan --timeout 600)
 
-# Every fuzz target with its seed corpus, as many at once as there are processors; each prints its
-# final coverage line. 30 seconds each from eight processors up; a smaller machine gives each four
-# seconds per processor (at least 10), so the whole run stays within its time on two cores.
-fuzz_seconds=$(( jobs * 4 ))
-if [ "$fuzz_seconds" -gt 30 ]; then fuzz_seconds=30; fi
-if [ "$fuzz_seconds" -lt 10 ]; then fuzz_seconds=10; fi
-ORVANE_FUZZ_BUILD_DIR=build-asan scripts/fuzz.sh "$fuzz_seconds"
+# Every fuzz target with its seed corpus, within the fuzz script's time budget (about six minutes
+# of wall time whatever the number of processors and targets).
+begin_step "fuzz"
+ORVANE_FUZZ_BUILD_DIR=build-asan scripts/fuzz.sh
+end_step
