@@ -46,7 +46,7 @@ struct TemplateWorld {
     {
         INI ini(definitionBlockTable());
         ini.loadOpenFile(Tests::memoryFile(text, "Data\\english\\HeaderTemplate.ini"), "Data\\english\\HeaderTemplate.ini",
-                         INI_LOAD_OVERWRITE, nullptr);
+                         INI_LOAD_NORMAL, nullptr);
     }
     CheckingFontLibrary fonts;
     GlobalLanguage language{nullptr, nullptr, nullptr};
