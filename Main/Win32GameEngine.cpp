@@ -310,6 +310,7 @@ std::unique_ptr<SubsystemInterface> Win32GameEngine::createGameClient()
                                    "TheVideoPlayer", {}, nullptr);
     auto client = std::make_unique<GameClient>();
     client->setDefinitionLoader(&m_definitions);
+    client->setLanguageName([this] { return languageName(); });
     // The campaigns: made here until the game client makes them in its own start-up.
     m_campaigns = std::make_unique<CampaignManager>();
     if (TheFileSystem != nullptr && TheFileSystem->doesFileExist(CampaignManager::CampaignFile))
