@@ -40,14 +40,23 @@ namespace {
 
 using RunResult = Tests::ChildResult; // standard output and error together in `output`
 
+// The two programs: the expansion's rules (the one most tests start) and the base game's.
+struct ProgramFile {
+    const char* name;
+    const char* built;
+};
+constexpr ProgramFile ExpansionProgram{"OrvaneTC", ORVANE_TC_PROGRAM};
+constexpr ProgramFile BaseProgram{"Orvane", ORVANE_BASE_PROGRAM};
+
 // The program copied into `folder` (its working folder is always its own folder), with a home
 // and lock folder of the test's own and no display.
 class ProgramRun {
 public:
-    explicit ProgramRun(const Tests::TempFolder& folder) : m_folder(folder)
+    explicit ProgramRun(const Tests::TempFolder& folder, const ProgramFile& program = ExpansionProgram)
+        : m_folder(folder)
     {
-        m_program = folder.path("OrvaneTC");
-        std::filesystem::copy_file(ORVANE_TC_PROGRAM, m_program);
+        m_program = folder.path(program.name);
+        std::filesystem::copy_file(program.built, m_program);
         folder.makeFolder("home");
         folder.makeFolder("run");
     }
@@ -95,6 +104,30 @@ TEST(Program, RunnerRunOnSampleDataEndsCleanly)
     EXPECT_NE(result.output.find("Engine log: " + log), std::string::npos) << result.output;
     const std::string logText = Tests::readFileText(log);
     EXPECT_NE(logText.find("EXIT code 0"), std::string::npos) << logText;
+}
+
+// The base game's program reads the same sample data: a plain runner run and a game on a sample map
+// both end cleanly.
+TEST(Program, BaseGameProgramRunsOnTheSampleData)
+{
+    const std::vector<std::vector<std::string>> runs = {
+        {"-runner", "-quitAfter", "30"},
+        {"-runner", "-quitAfter", "300", "-karte", "Maps\\RidgeLake\\RidgeLake.map"},
+    };
+    for (const std::vector<std::string>& arguments : runs) {
+        Tests::TempFolder folder;
+        Tests::copySampleData(folder);
+        std::filesystem::copy(ORVANE_SAMPLE_DATA "/Maps", folder.path("Maps"), std::filesystem::copy_options::recursive);
+        const RunResult result = ProgramRun(folder, BaseProgram).run(arguments, 120);
+        EXPECT_FALSE(result.timedOut);
+        EXPECT_EQ(result.exitCode, 0) << arguments.size() << " words\n" << result.output;
+        const std::string log = Tests::readFileText(folder.path("home/Documents/Orvane/Valdors/EngineLog.txt"));
+        EXPECT_NE(log.find("EXIT code 0"), std::string::npos) << log;
+        EXPECT_EQ(log.find("game start abandoned"), std::string::npos) << log;
+        if (arguments.size() > 3) {
+            EXPECT_NE(log.find("Terrain: Maps\\RidgeLake\\RidgeLake.map, extent 400 x 400"), std::string::npos) << log;
+        }
+    }
 }
 
 // A game started with -karte on a sample map: the terrain's extent, waypoint and bridge counts, the
