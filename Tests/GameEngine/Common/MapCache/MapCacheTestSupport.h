@@ -33,8 +33,8 @@ struct TestMap {
     int32_t border = 2;
     std::vector<int> starts{1, 2};  // the numbers n of the "Player_n_Start" waypoints
     bool camera = true;             // an "InitialCameraPosition" waypoint
-    std::string mapName;            // the "mapName" world property; empty: none
-    std::vector<std::string> types; // objects, one per type name
+    std::string mapName{};          // the "mapName" world property; empty: none
+    std::vector<std::string> types{}; // objects, one per type name
     int32_t boundaries = 1;
 };
 
