@@ -191,6 +191,10 @@ void GameEngine::afterGlobalData()
     CommandLineTarget* target = commandLineTarget();
     CommandLineContext context(target, settingOverrideSink());
     parseCommandLine(processCommandLine(), context);
+    // A script cannot read the warnings: a runner run that had any ends with an exit code of its own
+    // (a later failure's code replaces it).
+    if (target != nullptr && target->runnerMode && !context.warnings.empty() && processExitCode() == 0)
+        setProcessExitCode(CommandLineExitCode);
     if (target != nullptr && !target->testAids && isYes(settingValue("General.TestAids")))
         target->testAids = true;
     m_testAids.setActive(target != nullptr && target->testAids);

@@ -162,6 +162,47 @@ TEST(SampleMapGame, LogsItsExtentWaypointsAndBridges)
     EXPECT_EQ(log.find("game start abandoned"), std::string::npos) << log;
 }
 
+// A -karte start that cannot go on ends a runner run with exit code 3 and its reason on standard
+// error; the game's start line is logged only for a map that was read. A missing map names the
+// folders searched.
+TEST(SampleMapGame, AnAbandonedStartEndsARunnerRunWithExitCodeThree)
+{
+    struct Case {
+        const char* map;
+        const char* reason;
+    };
+    SampleMapRun sample;
+    for (const Case& c : {Case{"Maps\\Nope\\Nope.map", "map Maps\\Nope\\Nope.map not found in the game folder "},
+                          Case{"Nope", "map Nope not found in the game folder "},
+                          Case{"..\\RidgeLake.map", "map path ..\\RidgeLake.map is outside the game folders"},
+                          Case{"/etc/hostname", "map path /etc/hostname is outside the game folders"},
+                          Case{"Data\\INI\\GameData.ini", "map Data\\INI\\GameData.ini could not be read"}}) {
+        const RunResult result = sample.run({}, c.map);
+        EXPECT_FALSE(result.timedOut);
+        EXPECT_EQ(result.exitCode, 3) << c.map << "\n" << result.output;
+        EXPECT_NE(result.output.find(std::string("Error: -karte: game start abandoned: ") + c.reason), std::string::npos)
+            << result.output;
+        const std::string log = engineLogText(sample.folder);
+        EXPECT_EQ(log.find(std::string("a game on ") + c.map + " starts"), std::string::npos) << log;
+    }
+    const RunResult missing = sample.run({}, "Maps\\Nope\\Nope.map");
+    EXPECT_NE(missing.output.find(" and the user map folder "), std::string::npos) << missing.output;
+}
+
+// A map of the user map folder starts by its "Maps\..." name, after the game folders.
+TEST(SampleMapGame, AUserMapStartsByItsMapsName)
+{
+    SampleMapRun sample;
+    const std::string userMap = sample.folder.path("home/Documents/Orvane/Tidecrest/Maps/MyMap");
+    std::filesystem::create_directories(userMap);
+    std::filesystem::copy_file(sample.folder.path("Maps/RidgeLake/RidgeLake.map"), userMap + "/MyMap.map");
+    const RunResult result = sample.run({}, "Maps\\MyMap\\MyMap.map");
+    EXPECT_EQ(result.exitCode, 0) << result.output;
+    const std::string log = engineLogText(sample.folder);
+    EXPECT_NE(log.find("MyMap.map starts"), std::string::npos) << log;
+    EXPECT_NE(log.find("extent 400 x 400"), std::string::npos) << log;
+}
+
 // The map's sides list: the neutral side and the two named sides, with their default teams.
 TEST(SampleMapGame, TwoSidesMapReadsItsSides)
 {
@@ -320,6 +361,33 @@ TEST(Program, FileIndexOfSampleDataNamesTheSourceOfEachFile)
     EXPECT_EQ(sourceOf("data\\ini\\gamedata.ini"), "loose");
 }
 
+// -help and its other spellings print the switch table and end at once; in a runner run an unknown
+// switch or a bad argument makes the exit code non-zero, so a script can tell.
+TEST(Program, HelpPrintsTheSwitchTableAndARunnerRunWithABadSwitchFails)
+{
+    Tests::TempFolder folder;
+    Tests::copySampleData(folder);
+    const ProgramRun program(folder);
+    for (const char* help : {"-help", "-H", "--help", "/?"}) {
+        const RunResult result = program.run({help}, 30);
+        EXPECT_EQ(result.exitCode, 0) << help << "\n" << result.output;
+        for (const char* line : {"\n  -karte <text>\n", "\n  -quitAfter <number>\n", "\n  -runner\n", "\n  -logUploads <number> <number>\n"})
+            EXPECT_NE(result.output.find(line), std::string::npos) << help << ": " << line << "\n" << result.output;
+        EXPECT_EQ(result.output.find("unknown switch"), std::string::npos) << result.output;
+    }
+    struct Case {
+        std::vector<std::string> arguments;
+        int exitCode;
+    };
+    for (const Case& c : {Case{{"-runner", "-quitAfter", "5", "-karta", "x"}, 7},
+                          Case{{"-runner", "-quitAfter", "5", "-xres", "wide"}, 7},
+                          Case{{"-runner", "-quitAfter", "5"}, 0},
+                          Case{{"-quitAfter", "5", "-karta", "x"}, 0}}) {
+        const RunResult result = program.run(c.arguments, 60);
+        EXPECT_EQ(result.exitCode, c.exitCode) << c.arguments.size() << " words\n" << result.output;
+    }
+}
+
 TEST(Program, WithoutGameDataTheSetupHintIsGiven)
 {
     Tests::TempFolder folder;
@@ -374,6 +442,7 @@ TEST(Program, SecondInstanceIsRefusedUnlessMehrfachAndNeverWritesTheFirstOnesLog
     EXPECT_NE(allowed.output.find("Engine log: " + secondLog + " (EngineLog.txt is written by another instance)"),
               std::string::npos)
         << allowed.output;
+    EXPECT_EQ(allowed.output.find("Engine log: "), allowed.output.rfind("Engine log: ")) << "named once\n" << allowed.output;
     EXPECT_NE(Tests::readFileText(secondLog).find("EXIT code 0"), std::string::npos);
     EXPECT_EQ(engineLogText(folder), firstLog);
     ::close(logFd);

@@ -3,16 +3,20 @@
 //
 // processExitCode is one engine-wide integer that the program returns when it ends. Values in use:
 //   0 normal end, 1 the processor lacks AVX2, 2 a replay playback found a desync,
-//   3 a -replay playback could not start, 4 (ReleaseCrashExitCode) the program ended through
+//   3 (StartFailedExitCode) a -replay playback could not start, or in a runner run the -karte game
+//   could not start, 4 (ReleaseCrashExitCode) the program ended through
 //   releaseCrash, 5 (NoGameDataExitCode) no game data was found and the set-up hint was given,
-//   6 (InstanceRefusedExitCode) another instance of the same build runs.
+//   6 (InstanceRefusedExitCode) another instance of the same build runs, 7 (CommandLineExitCode)
+//   a runner run that otherwise ended normally had an unknown switch or a bad argument.
 // A crash by signal ends the process by that signal, not by an exit code.
 
 #include <string_view>
 
+inline constexpr int StartFailedExitCode = 3;
 inline constexpr int ReleaseCrashExitCode = 4;
 inline constexpr int NoGameDataExitCode = 5;
 inline constexpr int InstanceRefusedExitCode = 6;
+inline constexpr int CommandLineExitCode = 7;
 
 int processExitCode();
 void setProcessExitCode(int code);
