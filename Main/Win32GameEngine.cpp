@@ -60,8 +60,7 @@
 
 namespace {
 
-// The version texts a replay header carries: version 1.0 without a suffix; the build identity keeps
-// no build date or time, so the build time text is empty.
+// The version texts a replay header carries: those of the build identity's version record.
 ReplayRecorder::BuildTexts replayBuildTexts()
 {
     const Version& version = programVersion();

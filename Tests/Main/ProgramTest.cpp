@@ -233,12 +233,18 @@ TEST(SampleMapGame, DesyncTestDumpsThePathfinderCells)
     const RunResult result = sample.run({"-crcLog", sample.folder.path("crc.txt"), "-desyncBerichtBei", "5"});
     EXPECT_EQ(result.exitCode, 0) << result.output;
     std::string dumps;
+    std::string reports;
     const std::filesystem::path desync = sample.folder.path("home/Documents/Orvane/Tidecrest/Desync");
     if (std::filesystem::is_directory(desync))
-        for (const auto& entry : std::filesystem::directory_iterator(desync))
+        for (const auto& entry : std::filesystem::directory_iterator(desync)) {
             if (entry.path().string().find(".deep") != std::string::npos)
                 dumps += Tests::readFileText(entry.path().string());
+            else if (entry.path().extension() == ".txt")
+                reports += Tests::readFileText(entry.path().string());
+        }
     EXPECT_NE(dumps.find("MARKER:PathfindCells"), std::string::npos) << engineLogText(sample.folder);
+    // The report names the program by its version record.
+    EXPECT_NE(reports.find("Program:        1.0 ("), std::string::npos) << reports;
     // The start's line in the diagnostic log: game mode 0, no setup.
     EXPECT_NE(Tests::readFileText(sample.folder.path("crc.txt")).find("SLOTS mode 0 seed "), std::string::npos);
 }
