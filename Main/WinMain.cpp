@@ -126,8 +126,17 @@ int main(int argc, char** argv)
     const char* title = isExpansionBuild() ? "Orvane Tidecrest" : "Orvane";
     std::string windowError;
     std::unique_ptr<Os::Window> window = Os::Window::create(title, WindowWidth, WindowHeight, early.runner, &windowError);
-    if (!window)
+    if (!window) {
         logFormat(LogCategory::Engine, LogLevel::Warn, "no main window (%s); running without one", windowError.c_str());
+    } else {
+        // The window as the window system made it: the headless display's own size (its log line)
+        // may differ until a device display takes the window over.
+        int width = 0;
+        int height = 0;
+        SDL_GetWindowSize(window->sdlWindow(), &width, &height);
+        logFormat(LogCategory::Engine, LogLevel::Info, "main window: %d x %d%s", width, height,
+                  early.runner ? " (hidden, runner run)" : "");
+    }
 
     // The memory manager: pool sizes of "Data\INI\MemoryPools.ini" apply to every pool created
     // from here on (pools of static initialisers keep the built-in sizes).

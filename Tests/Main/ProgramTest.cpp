@@ -56,7 +56,7 @@ public:
         : m_folder(folder)
     {
         m_program = folder.path(program.name);
-        std::filesystem::copy_file(program.built, m_program);
+        std::filesystem::copy_file(program.built, m_program, std::filesystem::copy_options::overwrite_existing);
         folder.makeFolder("home");
         folder.makeFolder("run");
     }
@@ -287,8 +287,9 @@ TEST(Program, StartUpDefinitionsFormTheGameDataCRC)
 }
 
 // An error inside a block of a start-up definition file stops start-up: the fatal report names
-// the file and the block's line, the program ends with the fatal-error code and leaves a crash
-// folder.
+// the file and the block's line, the program ends with the fatal-error code and leaves a short crash
+// folder (summary and engine log: a stack or module map says nothing about a file). Of the crash
+// folders the newest 10 are kept.
 TEST(Program, DefinitionErrorStopsStartUpNamingFileAndBlock)
 {
     struct Case {
@@ -304,9 +305,24 @@ TEST(Program, DefinitionErrorStopsStartUpNamingFileAndBlock)
         Tests::TempFolder folder;
         Tests::copySampleData(folder);
         folder.writeFile(c.file, c.text);
+        const std::filesystem::path userData = folder.path("home/Documents/Orvane/Tidecrest");
+        for (int second = 10; second < 22; ++second) // twelve older reports
+            std::filesystem::create_directories(userData / ("Crash-2020-01-01_00-00-" + std::to_string(second)));
         const RunResult result = ProgramRun(folder).run({"-runner", "-quitAfter", "5"}, 30);
         EXPECT_FALSE(result.timedOut);
         EXPECT_EQ(result.exitCode, 4) << result.output; // the fatal-error exit code
+        std::vector<std::string> crashFolders;
+        for (const auto& entry : std::filesystem::directory_iterator(userData))
+            if (entry.path().filename().string().starts_with("Crash-"))
+                crashFolders.push_back(entry.path().filename().string());
+        std::sort(crashFolders.begin(), crashFolders.end());
+        ASSERT_EQ(crashFolders.size(), 10u);
+        EXPECT_EQ(crashFolders.front(), "Crash-2020-01-01_00-00-13") << "the three oldest went";
+        const std::filesystem::path report = userData / crashFolders.back();
+        for (const char* file : {"Summary.txt", "EngineLog.txt"})
+            EXPECT_TRUE(std::filesystem::exists(report / file)) << file;
+        for (const char* file : {"Stack.txt", "Modules.txt", "Registers.txt"})
+            EXPECT_FALSE(std::filesystem::exists(report / file)) << file;
         const std::string message = c.message;
         EXPECT_NE(result.output.find("Fatal error: " + message), std::string::npos) << result.output;
         const std::string log = engineLogText(folder);

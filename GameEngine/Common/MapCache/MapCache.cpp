@@ -185,6 +185,8 @@ void MapCache::refresh()
         TheFileSystem->createDirectory(userFolder.str(), Os::isRootedPath(userFolder.str()));
     if (loadMapsFromDisk())
         writeFile(true);
+    else if (m_buildMode)
+        logFormat(LogCategory::IO, LogLevel::Warn, "map cache not written: no maps in %s", getMapDir().str());
     loadStandardMaps();
 }
 
@@ -375,6 +377,8 @@ void MapCache::writeFile(bool useUserFolder)
     std::string error;
     if (!Os::writeDiskFileAtomically(disk, disk + ".tmp", text, &error))
         logFormat(LogCategory::IO, LogLevel::Warn, "%s not written: %s", path.c_str(), error.c_str());
+    else if (m_buildMode)
+        logFormat(LogCategory::IO, LogLevel::Info, "map cache written: %s, %zu maps", disk.c_str(), m_entries.size());
 }
 
 void MapCache::loadStandardMaps()

@@ -31,8 +31,12 @@ int finishProcessExitCode();
 using FatalMessageFunction = void (*)(const char* title, const char* text);
 void setFatalMessageFunction(FatalMessageFunction function);
 
+// What a fatal error came from: the program itself, or bad game data (whose crash folder holds only
+// the summary and the engine log: the stack, registers and module map say nothing about a file).
+enum class FatalCause { Program, Data };
+
 // The fatal-error report: logs the message, writes a crash folder (reason "Fatal error") and
 // ReleaseCrashInfo.txt, shows the message, logs "EXIT code 4" and ends the process at once with
 // ReleaseCrashExitCode (no destructors run: the engine's state is not trusted any more). A call
 // made while the report is being written (from the message function, say) ends the process at once.
-[[noreturn]] void releaseCrash(const char* message);
+[[noreturn]] void releaseCrash(const char* message, FatalCause cause = FatalCause::Program);

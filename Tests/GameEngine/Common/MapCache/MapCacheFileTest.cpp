@@ -1,7 +1,9 @@
 #include "Tests/GameEngine/Common/MapCache/MapCacheTestSupport.h"
 
 #include "GameEngine/Common/INI/DefinitionBlocks.h"
+#include "GameEngine/Common/System/EngineLog.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace {
@@ -186,6 +188,12 @@ TEST_F(MapCacheFileTest, TheBuildModeWritesTheCommittedSampleFile)
         EXPECT_GE(build.size(), 4u);
         for (const auto& [key, entry] : build.entries())
             EXPECT_TRUE(entry.isOfficial) << key;
+        const std::string written = "map cache written: " + root.path("Maps/MapCache.ini") + ", " +
+                                    std::to_string(build.size()) + " maps";
+        const std::vector<std::string> lines = theEngineLog().recentLines();
+        EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
+                                [&](const std::string& line) { return line.find(written) != std::string::npos; }))
+            << written;
     }
     EXPECT_EQ(fileBytes(root.path("Maps/MapCache.ini")), fileBytes((sample / "MapCache.ini").string()));
 
