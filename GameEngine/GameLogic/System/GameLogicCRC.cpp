@@ -299,7 +299,7 @@ void GameLogic::writeDesyncReport(const std::map<int32_t, uint32_t>& reports, in
     if (!desyncReportBase().empty() || data == nullptr)
         return;
 
-    const std::string folder = data->getUserDataFolder() + "Desync\\";
+    const std::string folder = data->getUserDataFolder() + "Desync/";
     if (!Os::createFolders(folder)) {
         logFormat(LogCategory::Logic, LogLevel::Error, "desync report folder '%s' could not be created", folder.c_str());
         return;

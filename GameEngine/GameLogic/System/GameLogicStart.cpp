@@ -422,7 +422,7 @@ AsciiString GameLogic::findStartMap(const AsciiString& mapName)
     const AsciiString userFolder = getUserMapDir();
     if (userFolder.isEmpty())
         return mapName;
-    const AsciiString userMap((std::string(userFolder.str()) + std::string(mapName.str()).substr(4)).c_str());
+    const AsciiString userMap(Os::withForwardSlashes(std::string(userFolder.str()) + std::string(mapName.str()).substr(4)).c_str());
     return TheFileSystem->doesFileExist(userMap.str()) ? userMap : mapName;
 }
 

@@ -142,12 +142,15 @@ TEST_F(MapCacheFileTest, WrittenEntriesReadBackEqual)
     cache.refresh();
     ASSERT_EQ(cache.size(), 2u);
     const std::string bytes = fileBytes(userDisk(MapCache::CacheFileName));
+    // A native path, '/' throughout, in the file's head line and in its keys.
+    EXPECT_NE(bytes.find("; FILE: " + userMaps() + "/MapCache.ini "), std::string::npos) << bytes;
+    EXPECT_EQ(bytes.find("_5C"), std::string::npos) << "no backslash in a key\n" << bytes;
     const std::map<std::string, MapCacheEntry> written = cache.entries();
 
     MapCache again; // the reader of the blocks now
     ASSERT_EQ(read(bytes), "");
     EXPECT_EQ(again.entries(), written);
-    EXPECT_EQ(again.fileText(userMaps(), userMaps() + "\\" + MapCache::CacheFileName), bytes);
+    EXPECT_EQ(again.fileText(userMaps(), userMaps() + "/" + MapCache::CacheFileName), bytes);
 }
 
 TEST_F(MapCacheFileTest, DefaultAndValidMaps)

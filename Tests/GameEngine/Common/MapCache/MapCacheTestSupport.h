@@ -90,12 +90,13 @@ protected:
         std::ofstream(path, std::ios::binary) << testMapBytes(spec);
         return path;
     }
-    // The cache key of a user map (relative with '\').
+    // The cache key of a user map (relative given with '\'): a native path, '/' throughout, in
+    // lower case.
     std::string userKey(const std::string& relative) const
     {
-        std::string key = userMaps() + "\\" + relative;
+        std::string key = userMaps() + "/" + relative;
         for (char& c : key)
-            c = Os::asciiLower(c);
+            c = c == '\\' ? '/' : Os::asciiLower(c);
         return key;
     }
     static std::string fileBytes(const std::string& path)
