@@ -28,6 +28,7 @@
 #include "GameEngine/GameClient/Video/FFmpegVideoPlayer.h"
 #include "GameEngine/GameLogic/System/GameStartServices.h"
 #include "GameEngine/Common/System/EngineLog.h"
+#include "GameEngine/Common/System/FatalError.h"
 #include "GameEngine/Common/System/Version.h"
 #include "GameEngine/Common/Thing/Y3DModuleFactory.h"
 #include "GameEngine/Common/Thing/Y3DThingFactory.h"
@@ -54,12 +55,12 @@
 #include "Platform/Os/PathText.h"
 #include "Platform/Os/Processes.h"
 
+#include <cstdio>
 #include <span>
 
 namespace {
 
-// The version texts a replay header carries: version 1.0 without a suffix; the build identity keeps
-// no build date or time, so the build time text is empty.
+// The version texts a replay header carries: those of the build identity's version record.
 ReplayRecorder::BuildTexts replayBuildTexts()
 {
     const Version& version = programVersion();
@@ -323,6 +324,7 @@ void Win32GameEngine::clientPostLogicStep()
 {
     if (TheGameClient != nullptr)
         TheGameClient->refreshIconState();
+    checkFirstGameStart();
 }
 
 void Win32GameEngine::drawRenderOnlyFrame(float blend)
@@ -353,8 +355,30 @@ void Win32GameEngine::startFirstGame()
         return;
     TheWritableGlobalData->pendingMapName = AsciiString(switches->startMapName.c_str());
     TheMessageStream->newMessage(MSG_NEW_GAME)->pushInteger(GAME_SINGLE_PLAYER);
-    logFormat(LogCategory::Engine, LogLevel::Info, "a game on %s starts",
+    logFormat(LogCategory::Engine, LogLevel::Info, "-karte asks for a game on %s",
               printableText(switches->startMapName).c_str());
+    m_firstGamePending = true;
+}
+
+void Win32GameEngine::checkFirstGameStart()
+{
+    if (!m_firstGamePending || TheGameLogic == nullptr)
+        return;
+    if (TheGameLogic->startedGameCount() > 0) {
+        m_firstGamePending = false;
+        return;
+    }
+    const std::string& failure = TheGameLogic->lastStartFailure();
+    if (failure.empty())
+        return;
+    m_firstGamePending = false;
+    std::fprintf(stderr, "Error: -karte: game start abandoned: %s\n", failure.c_str());
+    const CommandLineTarget* switches = commandLineTarget();
+    if (switches != nullptr && switches->runnerMode) {
+        // Nothing is left for the run to do.
+        setProcessExitCode(StartFailedExitCode);
+        setQuitting(true);
+    }
 }
 
 ReplayControl* Win32GameEngine::replayControl()

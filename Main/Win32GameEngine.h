@@ -96,6 +96,9 @@ protected:
     void propagateMessages() override;
     // -karte: the map's game (game mode 0, no setup) starts with the first logic frames.
     void startFirstGame() override;
+    // After the -karte start: an abandoned start is reported on standard error and, in a runner
+    // run, ends the run with StartFailedExitCode.
+    void checkFirstGameStart();
     // The replay recorder (TheRecorder) and what the main loop asks of it: the automation's playback,
     // the running replay's path, a live playback behind its writer (logic frames without the timer)
     // or waiting for it (no logic step without a network), and whether the game is multiplayer.
@@ -171,6 +174,7 @@ private:
     FileMediaLengths m_mediaLengths; // installed in TheMediaLengthLookup once the audio manager is made
     std::string m_language; // empty until fixed
     bool m_active = true;
+    bool m_firstGamePending = false; // the -karte start has neither read its map nor been abandoned
     std::unique_ptr<CampaignManager> m_campaigns; // TheCampaignManager, made at the game client step
     std::unique_ptr<MapCache> m_mapCache; // TheMapCache while it exists
 };

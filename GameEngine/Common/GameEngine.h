@@ -220,6 +220,7 @@ private:
     bool m_relaunch = false;
     bool m_fixedTimeStep = false;
     bool m_shutDown = false;
+    FatalCause m_fatalCause = FatalCause::Program; // of the failure reportFatalError is given
     int m_framesPerSecondLimit = InitialFramesPerSecond;
     uint32_t m_engineFrames = 0;
     uint32_t m_logicFrames = 0;

@@ -41,7 +41,7 @@ constexpr const char* DrawGroupInfoFile = "Data\\INI\\DrawGroupInfo.ini";
 constexpr const char* MappedImagesTextureSizeFolder = "Data\\INI\\MappedImages\\TextureSize_512";
 constexpr const char* MappedImagesHandCreatedFolder = "Data\\INI\\MappedImages\\HandCreated";
 // The user's own mapped images, under the user data folder.
-constexpr const char* UserMappedImagesFolder = "INI\\MappedImages";
+constexpr const char* UserMappedImagesFolder = "INI/MappedImages"; // below the user data folder
 constexpr const char* Animation2DFile = "Data\\INI\\Animation2D.ini";
 // Every file the client reads is required: a missing one stops start-up like any start-up
 // definition file. None goes into the game data checksum.

@@ -45,6 +45,10 @@ void GlobalLanguage::parseFontDesc(INI& ini, void*, void* store, const void*)
 
 const FieldParse* GlobalLanguage::getFieldParse()
 {
+// One non-virtual polymorphic base (the subsystem interface): offsetof gives the members' places
+// after its table pointer.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
 #define FONT(name, member) {name, &GlobalLanguage::parseFontDesc, nullptr, offsetof(GlobalLanguage, member)}
     static const FieldParse table[] = {
         {"UnicodeFontName", INI::parseAsciiString, nullptr, offsetof(GlobalLanguage, unicodeFontName)},
@@ -73,6 +77,7 @@ const FieldParse* GlobalLanguage::getFieldParse()
         {nullptr, nullptr, nullptr, 0},
     };
 #undef FONT
+#pragma GCC diagnostic pop
     return table;
 }
 

@@ -40,14 +40,23 @@ namespace {
 
 using RunResult = Tests::ChildResult; // standard output and error together in `output`
 
+// The two programs: the expansion's rules (the one most tests start) and the base game's.
+struct ProgramFile {
+    const char* name;
+    const char* built;
+};
+constexpr ProgramFile ExpansionProgram{"OrvaneTC", ORVANE_TC_PROGRAM};
+constexpr ProgramFile BaseProgram{"Orvane", ORVANE_BASE_PROGRAM};
+
 // The program copied into `folder` (its working folder is always its own folder), with a home
 // and lock folder of the test's own and no display.
 class ProgramRun {
 public:
-    explicit ProgramRun(const Tests::TempFolder& folder) : m_folder(folder)
+    explicit ProgramRun(const Tests::TempFolder& folder, const ProgramFile& program = ExpansionProgram)
+        : m_folder(folder)
     {
-        m_program = folder.path("OrvaneTC");
-        std::filesystem::copy_file(ORVANE_TC_PROGRAM, m_program);
+        m_program = folder.path(program.name);
+        std::filesystem::copy_file(program.built, m_program, std::filesystem::copy_options::overwrite_existing);
         folder.makeFolder("home");
         folder.makeFolder("run");
     }
@@ -97,6 +106,30 @@ TEST(Program, RunnerRunOnSampleDataEndsCleanly)
     EXPECT_NE(logText.find("EXIT code 0"), std::string::npos) << logText;
 }
 
+// The base game's program reads the same sample data: a plain runner run and a game on a sample map
+// both end cleanly.
+TEST(Program, BaseGameProgramRunsOnTheSampleData)
+{
+    const std::vector<std::vector<std::string>> runs = {
+        {"-runner", "-quitAfter", "30"},
+        {"-runner", "-quitAfter", "300", "-karte", "Maps\\RidgeLake\\RidgeLake.map"},
+    };
+    for (const std::vector<std::string>& arguments : runs) {
+        Tests::TempFolder folder;
+        Tests::copySampleData(folder);
+        std::filesystem::copy(ORVANE_SAMPLE_DATA "/Maps", folder.path("Maps"), std::filesystem::copy_options::recursive);
+        const RunResult result = ProgramRun(folder, BaseProgram).run(arguments, 120);
+        EXPECT_FALSE(result.timedOut);
+        EXPECT_EQ(result.exitCode, 0) << arguments.size() << " words\n" << result.output;
+        const std::string log = Tests::readFileText(folder.path("home/Documents/Orvane/Valdors/EngineLog.txt"));
+        EXPECT_NE(log.find("EXIT code 0"), std::string::npos) << log;
+        EXPECT_EQ(log.find("game start abandoned"), std::string::npos) << log;
+        if (arguments.size() > 3) {
+            EXPECT_NE(log.find("Terrain: Maps\\RidgeLake\\RidgeLake.map, extent 400 x 400"), std::string::npos) << log;
+        }
+    }
+}
+
 // A game started with -karte on a sample map: the terrain's extent, waypoint and bridge counts, the
 // deep dump of the desync test with the pathfinder's cells, and the pathfinder's statistics at exit.
 class SampleMapRun {
@@ -129,6 +162,47 @@ TEST(SampleMapGame, LogsItsExtentWaypointsAndBridges)
     EXPECT_EQ(log.find("game start abandoned"), std::string::npos) << log;
 }
 
+// A -karte start that cannot go on ends a runner run with exit code 3 and its reason on standard
+// error; the game's start line is logged only for a map that was read. A missing map names the
+// folders searched.
+TEST(SampleMapGame, AnAbandonedStartEndsARunnerRunWithExitCodeThree)
+{
+    struct Case {
+        const char* map;
+        const char* reason;
+    };
+    SampleMapRun sample;
+    for (const Case& c : {Case{"Maps\\Nope\\Nope.map", "map Maps\\Nope\\Nope.map not found in the game folder "},
+                          Case{"Nope", "map Nope not found in the game folder "},
+                          Case{"..\\RidgeLake.map", "map path ..\\RidgeLake.map is outside the game folders"},
+                          Case{"/etc/hostname", "map path /etc/hostname is outside the game folders"},
+                          Case{"Data\\INI\\GameData.ini", "map Data\\INI\\GameData.ini could not be read"}}) {
+        const RunResult result = sample.run({}, c.map);
+        EXPECT_FALSE(result.timedOut);
+        EXPECT_EQ(result.exitCode, 3) << c.map << "\n" << result.output;
+        EXPECT_NE(result.output.find(std::string("Error: -karte: game start abandoned: ") + c.reason), std::string::npos)
+            << result.output;
+        const std::string log = engineLogText(sample.folder);
+        EXPECT_EQ(log.find(std::string("a game on ") + c.map + " starts"), std::string::npos) << log;
+    }
+    const RunResult missing = sample.run({}, "Maps\\Nope\\Nope.map");
+    EXPECT_NE(missing.output.find(" and the user map folder "), std::string::npos) << missing.output;
+}
+
+// A map of the user map folder starts by its "Maps\..." name, after the game folders.
+TEST(SampleMapGame, AUserMapStartsByItsMapsName)
+{
+    SampleMapRun sample;
+    const std::string userMap = sample.folder.path("home/Documents/Orvane/Tidecrest/Maps/MyMap");
+    std::filesystem::create_directories(userMap);
+    std::filesystem::copy_file(sample.folder.path("Maps/RidgeLake/RidgeLake.map"), userMap + "/MyMap.map");
+    const RunResult result = sample.run({}, "Maps\\MyMap\\MyMap.map");
+    EXPECT_EQ(result.exitCode, 0) << result.output;
+    const std::string log = engineLogText(sample.folder);
+    EXPECT_NE(log.find("MyMap.map starts"), std::string::npos) << log;
+    EXPECT_NE(log.find("extent 400 x 400"), std::string::npos) << log;
+}
+
 // The map's sides list: the neutral side and the two named sides, with their default teams.
 TEST(SampleMapGame, TwoSidesMapReadsItsSides)
 {
@@ -159,12 +233,18 @@ TEST(SampleMapGame, DesyncTestDumpsThePathfinderCells)
     const RunResult result = sample.run({"-crcLog", sample.folder.path("crc.txt"), "-desyncBerichtBei", "5"});
     EXPECT_EQ(result.exitCode, 0) << result.output;
     std::string dumps;
+    std::string reports;
     const std::filesystem::path desync = sample.folder.path("home/Documents/Orvane/Tidecrest/Desync");
     if (std::filesystem::is_directory(desync))
-        for (const auto& entry : std::filesystem::directory_iterator(desync))
+        for (const auto& entry : std::filesystem::directory_iterator(desync)) {
             if (entry.path().string().find(".deep") != std::string::npos)
                 dumps += Tests::readFileText(entry.path().string());
+            else if (entry.path().extension() == ".txt")
+                reports += Tests::readFileText(entry.path().string());
+        }
     EXPECT_NE(dumps.find("MARKER:PathfindCells"), std::string::npos) << engineLogText(sample.folder);
+    // The report names the program by its version record.
+    EXPECT_NE(reports.find("Program:        1.0 ("), std::string::npos) << reports;
     // The start's line in the diagnostic log: game mode 0, no setup.
     EXPECT_NE(Tests::readFileText(sample.folder.path("crc.txt")).find("SLOTS mode 0 seed "), std::string::npos);
 }
@@ -207,8 +287,9 @@ TEST(Program, StartUpDefinitionsFormTheGameDataCRC)
 }
 
 // An error inside a block of a start-up definition file stops start-up: the fatal report names
-// the file and the block's line, the program ends with the fatal-error code and leaves a crash
-// folder.
+// the file and the block's line, the program ends with the fatal-error code and leaves a short crash
+// folder (summary and engine log: a stack or module map says nothing about a file). Of the crash
+// folders the newest 10 are kept.
 TEST(Program, DefinitionErrorStopsStartUpNamingFileAndBlock)
 {
     struct Case {
@@ -224,9 +305,24 @@ TEST(Program, DefinitionErrorStopsStartUpNamingFileAndBlock)
         Tests::TempFolder folder;
         Tests::copySampleData(folder);
         folder.writeFile(c.file, c.text);
+        const std::filesystem::path userData = folder.path("home/Documents/Orvane/Tidecrest");
+        for (int second = 10; second < 22; ++second) // twelve older reports
+            std::filesystem::create_directories(userData / ("Crash-2020-01-01_00-00-" + std::to_string(second)));
         const RunResult result = ProgramRun(folder).run({"-runner", "-quitAfter", "5"}, 30);
         EXPECT_FALSE(result.timedOut);
         EXPECT_EQ(result.exitCode, 4) << result.output; // the fatal-error exit code
+        std::vector<std::string> crashFolders;
+        for (const auto& entry : std::filesystem::directory_iterator(userData))
+            if (entry.path().filename().string().starts_with("Crash-"))
+                crashFolders.push_back(entry.path().filename().string());
+        std::sort(crashFolders.begin(), crashFolders.end());
+        ASSERT_EQ(crashFolders.size(), 10u);
+        EXPECT_EQ(crashFolders.front(), "Crash-2020-01-01_00-00-13") << "the three oldest went";
+        const std::filesystem::path report = userData / crashFolders.back();
+        for (const char* file : {"Summary.txt", "EngineLog.txt"})
+            EXPECT_TRUE(std::filesystem::exists(report / file)) << file;
+        for (const char* file : {"Stack.txt", "Modules.txt", "Registers.txt"})
+            EXPECT_FALSE(std::filesystem::exists(report / file)) << file;
         const std::string message = c.message;
         EXPECT_NE(result.output.find("Fatal error: " + message), std::string::npos) << result.output;
         const std::string log = engineLogText(folder);
@@ -287,6 +383,33 @@ TEST(Program, FileIndexOfSampleDataNamesTheSourceOfEachFile)
     EXPECT_EQ(sourceOf("data\\ini\\gamedata.ini"), "loose");
 }
 
+// -help and its other spellings print the switch table and end at once; in a runner run an unknown
+// switch or a bad argument makes the exit code non-zero, so a script can tell.
+TEST(Program, HelpPrintsTheSwitchTableAndARunnerRunWithABadSwitchFails)
+{
+    Tests::TempFolder folder;
+    Tests::copySampleData(folder);
+    const ProgramRun program(folder);
+    for (const char* help : {"-help", "-H", "--help", "/?"}) {
+        const RunResult result = program.run({help}, 30);
+        EXPECT_EQ(result.exitCode, 0) << help << "\n" << result.output;
+        for (const char* line : {"\n  -karte <text>\n", "\n  -quitAfter <number>\n", "\n  -runner\n", "\n  -logUploads <number> <number>\n"})
+            EXPECT_NE(result.output.find(line), std::string::npos) << help << ": " << line << "\n" << result.output;
+        EXPECT_EQ(result.output.find("unknown switch"), std::string::npos) << result.output;
+    }
+    struct Case {
+        std::vector<std::string> arguments;
+        int exitCode;
+    };
+    for (const Case& c : {Case{{"-runner", "-quitAfter", "5", "-karta", "x"}, 7},
+                          Case{{"-runner", "-quitAfter", "5", "-xres", "wide"}, 7},
+                          Case{{"-runner", "-quitAfter", "5"}, 0},
+                          Case{{"-quitAfter", "5", "-karta", "x"}, 0}}) {
+        const RunResult result = program.run(c.arguments, 60);
+        EXPECT_EQ(result.exitCode, c.exitCode) << c.arguments.size() << " words\n" << result.output;
+    }
+}
+
 TEST(Program, WithoutGameDataTheSetupHintIsGiven)
 {
     Tests::TempFolder folder;
@@ -341,6 +464,7 @@ TEST(Program, SecondInstanceIsRefusedUnlessMehrfachAndNeverWritesTheFirstOnesLog
     EXPECT_NE(allowed.output.find("Engine log: " + secondLog + " (EngineLog.txt is written by another instance)"),
               std::string::npos)
         << allowed.output;
+    EXPECT_EQ(allowed.output.find("Engine log: "), allowed.output.rfind("Engine log: ")) << "named once\n" << allowed.output;
     EXPECT_NE(Tests::readFileText(secondLog).find("EXIT code 0"), std::string::npos);
     EXPECT_EQ(engineLogText(folder), firstLog);
     ::close(logFd);

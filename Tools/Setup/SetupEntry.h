@@ -27,7 +27,9 @@ struct SetupCommand {
 
 inline constexpr const char* setupUsageText =
     "usage: OrvaneEinrichtung [--ziel <folder>] | [--erkennen | --kopieren --ziel <folder>] [--quelle <folder>]... "
-    "| --selftest\n";
+    "| --selftest\n"
+    "exit codes: 0 done (both games found; the copy finished; the self test passed), 1 a usage error, a\n"
+    "failed copy or self test, or no display for the window, 2 a game not found (--erkennen, --kopieren)\n";
 
 // The command of `arguments` (the first is the program and is not examined); none for a usage
 // error: an argument that is no option word (compared whole and case-sensitively), or "--ziel" or

@@ -116,7 +116,7 @@ AsciiString ReplayRecorder::runningReplayName() const
 AsciiString ReplayRecorder::replayFolder() const
 {
     const std::string userData = TheWritableGlobalData != nullptr ? TheWritableGlobalData->getUserDataFolder() : std::string();
-    return AsciiString((userData + "Replays\\").c_str());
+    return AsciiString((userData + "Replays/").c_str());
 }
 
 AsciiString ReplayRecorder::getRecordingPath() const

@@ -24,8 +24,9 @@ protected:
             [this](const std::string& path) {
                 read.push_back(path);
                 const std::string content = contentOf(path);
-                if (content != "<none>")
+                if (content != "<none>") {
                     EXPECT_EQ(loadDefinitions(content), "");
+                }
             },
             [this](const std::string& diskPath, std::string*) {
                 registered.push_back(diskPath);

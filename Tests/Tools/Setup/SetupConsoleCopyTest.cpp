@@ -44,7 +44,7 @@ TEST_F(SetupConsoleCopyTest, CopiesThenFindsEverythingUpToDate)
     const std::string target = m_home.path("target");
     const Tests::ChildResult first = run(copyInto(target));
     EXPECT_EQ(first.exitCode, 0) << first.output << first.error;
-    EXPECT_EQ(first.output.rfind("Searched ", 0), 0u) << first.output;
+    EXPECT_EQ(first.output.rfind("Folders searched:\n", 0), 0u) << first.output;
     EXPECT_NE(first.output.find("Choice:\n"), std::string::npos) << first.output;
     EXPECT_NE(first.output.find("\nCopying into " + target + "\n"), std::string::npos) << first.output;
     EXPECT_NE(first.output.find("\n  left out: Data\\Maps\n"), std::string::npos) << first.output;

@@ -65,7 +65,11 @@ TEST(SetupEntryTest, ListsTheDetectionByteForByte)
     const std::vector<orvsetup::Candidate> candidates = {{games, "manual"}, {home.path("missing"), "manual"}};
     std::ostringstream out;
     orvsetup::printDetection(candidates, emptyEnvironment(), out);
-    EXPECT_EQ(out.str(), "Searched 2 folders, found 2 game folders:\n"
+    EXPECT_EQ(out.str(), "Folders searched:\n"
+                         "  manual          " + games + "\n"
+                         "  manual          " + home.path("missing") + "  (no such folder)\n"
+                         "Warning: the --quelle folder " + home.path("missing") + " does not exist.\n"
+                         "Searched 2 folders, found 2 game folders:\n"
                          "  Tidecrest  ?         unknown       manual          " + games + "/Tidecrest\n"
                          "  Valdors    german    1.08 digital  manual          " + games + "/Valdors\n"
                          "             other archives, not copied: Extra.big zz_Maps.BIG\n"
@@ -89,7 +93,9 @@ TEST(SetupEntryTest, ListsTheDetectionByteForByte)
 
     std::ostringstream nothing;
     orvsetup::printDetection({{home.path("missing"), "manual"}}, emptyEnvironment(), nothing);
-    EXPECT_EQ(nothing.str(), "Searched 1 folders, found 0 game folders:\nChoice:\n  Valdors not found.\n"
+    EXPECT_EQ(nothing.str(), "Folders searched:\n  manual          " + home.path("missing") + "  (no such folder)\n"
+                             "Warning: the --quelle folder " + home.path("missing") + " does not exist.\n"
+                             "Searched 1 folders, found 0 game folders:\nChoice:\n  Valdors not found.\n"
                              "  Tidecrest not found.\n");
 }
 
@@ -144,14 +150,17 @@ TEST(SetupEntryTest, ChoosesTheModeFromTheCommandLine)
         else
             EXPECT_FALSE(run.windowTarget) << row;
         if (c.mode == SetupMode::ConsoleDetection || (c.mode == SetupMode::ConsoleCopy && c.exitCode == 2))
-            EXPECT_TRUE(run.out.starts_with("Searched ")) << row;
+            EXPECT_TRUE(run.out.starts_with("Folders searched:\n")) << row;
         else if (c.mode == SetupMode::SelfTest)
             EXPECT_TRUE(run.out.ends_with("PASSED: 0 failures\n")) << row << run.out;
         else
             EXPECT_EQ(run.out, "") << row;
     }
     EXPECT_EQ(std::string(usage), "usage: OrvaneEinrichtung [--ziel <folder>] | [--erkennen | --kopieren --ziel "
-                                  "<folder>] [--quelle <folder>]... | --selftest\n");
+                                  "<folder>] [--quelle <folder>]... | --selftest\n"
+                                  "exit codes: 0 done (both games found; the copy finished; the self test passed), 1 a "
+                                  "usage error, a\nfailed copy or self test, or no display for the window, 2 a game not "
+                                  "found (--erkennen, --kopieren)\n");
 
     // Repeated sources in command-line order, all "manual".
     const std::optional<orvsetup::SetupCommand> twoSources =
@@ -214,7 +223,9 @@ TEST(SetupEntryTest, ProgramDetectsInstallationsOfThePrefixAndTheStore)
     EXPECT_EQ(both.error, "");
     const std::string expansionLine =
         "  Tidecrest  english   1.04          Steam           " + fs::weakly_canonical(expansion).string() + "\n";
-    EXPECT_EQ(both.output, "Searched 5 folders, found 2 game folders:\n" + expansionLine +
+    EXPECT_NE(both.output.find("Folders searched:\n  Steam           " + expansion + "\n"), std::string::npos)
+        << both.output;
+    EXPECT_EQ(both.output.substr(both.output.find("Searched ")), "Searched 5 folders, found 2 game folders:\n" + expansionLine +
                                "  Valdors    english   1.08 retail   NGX app         " + base + "\nChoice:\n" +
                                "  Valdors    english   1.08 retail   NGX app         " + base + "\n" + expansionLine);
 }

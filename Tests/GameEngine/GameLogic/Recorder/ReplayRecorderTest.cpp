@@ -433,7 +433,7 @@ TEST_F(ReplayRecordingTest, LivePlaybackWaitsForTheWriterAndMatchesTheFinishedFi
     const std::vector<FrameCommands> offline = play([] { return false; });
     recorder.reset();
 
-    const std::string live = global.getUserDataFolder() + "Replays\\live.rep";
+    const std::string live = global.getUserDataFolder() + "Replays/live.rep";
     Os::FileHandle writer = Os::openFileByPath(live, "wb");
     ASSERT_NE(writer, nullptr);
     std::size_t written = static_cast<std::size_t>(headerEnd);
@@ -468,7 +468,7 @@ TEST_F(ReplayRecordingTest, AFailedPlaybackLeavesTheRecorderIdleAndTheNextGameIs
 {
     EXPECT_FALSE(recorder.startPlayback("missing.rep"));
     EXPECT_EQ(recorder.getMode(), ReplayRecorder::IDLE);
-    EXPECT_TRUE(logHas("REPLAY open " + global.getUserDataFolder() + "Replays\\missing.rep: FAILED"));
+    EXPECT_TRUE(logHas("REPLAY open " + global.getUserDataFolder() + "Replays/missing.rep: FAILED"));
     recordSkirmish({{2, {move(0, 1.0f)}}}, 0);
     runFrame(3, {move(0, 2.0f)}, true);
     EXPECT_EQ(commandTypes().size(), 1u); // the command is kept for the logic
@@ -587,7 +587,7 @@ TEST_F(ReplayNameTest, RunningReplayNameFollowsTheSwitches)
     EXPECT_STREQ(recorder.runningReplayName().str(), "00000000_local2");
     global.recordReplayFolder = "copies";
     EXPECT_STREQ(recorder.runningReplayName().str(), "00000000_4242");
-    EXPECT_STREQ(recorder.replayFolder().str(), (global.getUserDataFolder() + "Replays\\").c_str());
+    EXPECT_STREQ(recorder.replayFolder().str(), (global.getUserDataFolder() + "Replays/").c_str());
     EXPECT_STREQ(ReplayRecorder::replayExtension().str(), ".rep");
 }
 
@@ -598,7 +598,7 @@ TEST_F(ReplayNameTest, RootedNamesOpenAsGivenOthersInTheReplayFolder)
         {"C:x", "C:x"},
         {"\\\\srv\\x", "\\\\srv\\x"},
         {scratch, scratch},
-        {"x", global.getUserDataFolder() + "Replays\\x"},
+        {"x", global.getUserDataFolder() + "Replays/x"},
     };
     for (const auto& [name, opened] : cases) {
         EXPECT_FALSE(recorder.isOtherBuild(AsciiString(name.c_str())));

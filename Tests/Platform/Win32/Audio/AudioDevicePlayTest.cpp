@@ -25,7 +25,7 @@ TEST_F(AudioVoiceLimitTest, LimitWithAndWithoutInterrupt)
         device().reset();
         AudioEventInfo& info = audio.soundEffect("Shot");
         info.m_limit = 2;
-        info.m_control = interrupt ? AC_INTERRUPT : 0;
+        info.m_control = interrupt ? uint32_t{AC_INTERRUPT} : 0u;
         const AudioHandle first = audio.play("Shot");
         audio.play("Shot");
         audio.pass();

@@ -356,8 +356,9 @@ TEST_F(SetupGtkWindowTest, FolderPickerAddsTheChosenInstallation)
         const std::vector<std::string> base = entries(SetupControl::BaseList);
         EXPECT_EQ(base.size(), 2u);
         EXPECT_EQ(gtk_combo_box_get_active(GTK_COMBO_BOX(control(SetupControl::BaseList))), 1);
-        if (base.size() == 2)
+        if (base.size() == 2) {
             EXPECT_TRUE(base[1].starts_with("german  ·  ") && base[1].ends_with(third.string())) << base[1];
+        }
         return true;
     };
     EXPECT_EQ(runWindowMode({windowLoaded, [] { click(SetupControl::BaseFolderButton); return true; }, findChooser,
