@@ -722,7 +722,8 @@ void XAudio2AudioManager::refreshListener()
 
 void XAudio2AudioManager::prepareEmitter()
 {
-    // A mono source with a flat distance curve: the device attenuates by distance itself.
+    // A mono source with a flat distance curve: the positioning only pans. Distance never lowers a 3D
+    // voice's gain; it only ends a sound that has become too quiet (updatePlayingAudio).
     m_emitterCurve = {m_flatCurvePoints.data(), static_cast<UINT32>(m_flatCurvePoints.size())};
     m_emitter = {};
     m_emitter.OrientFront = {0.0f, 1.0f, 0.0f};
