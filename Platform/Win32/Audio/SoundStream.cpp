@@ -159,6 +159,9 @@ void SoundStream::fail(std::string reason)
 
 void SoundStream::decodeBlocks(std::size_t blocks)
 {
+    // A stream that goes before its job runs costs its owner nothing more.
+    if (m_cancel.load())
+        return;
     if (m_decoder == nullptr) {
         std::string failure;
         m_decoder = openSoundBlockDecoder(m_fileName, failure);
@@ -243,7 +246,7 @@ SoundStream::Progress SoundStream::service(IXAudio2SourceVoice* voice)
                 ++progress.playsCompleted;
             m_submitted.pop_front();
         }
-        std::deque<Block> ready;
+        std::vector<Block> ready;
         {
             std::lock_guard<std::mutex> lock(m_mutex);
             ready.swap(m_ready);
@@ -268,7 +271,7 @@ SoundStream::Progress SoundStream::service(IXAudio2SourceVoice* voice)
 
 bool SoundStream::holdsBlock(const void* data) const
 {
-    auto holds = [data](const std::deque<Block>& blocks) {
+    auto holds = [data](const auto& blocks) {
         return std::any_of(blocks.begin(), blocks.end(),
                            [data](const Block& block) { return block.bytes.data() == data; });
     };

@@ -94,7 +94,7 @@ private:
     Status m_status = Status::Opening;
     std::string m_failure;
     WAVEFORMATEX m_format{};
-    std::deque<Block> m_ready;
+    std::vector<Block> m_ready; // decoded, not yet handed to the voice; oldest first
 
     // The owner's.
     std::deque<Block> m_submitted; // handed to the voice, oldest first
