@@ -100,6 +100,7 @@ TEST(SetupEntryTest, ChoosesTheModeFromTheCommandLine)
     const std::string games = home.path("games");
     const std::string onlyExpansion = home.path("games/Tidecrest");
     const char* usage = orvsetup::setupUsageText;
+    const std::string help = std::string(usage) + orvsetup::setupModeDescriptions;
     struct Case {
         std::vector<std::string> arguments;
         std::optional<SetupMode> mode; // none: usage error
@@ -120,8 +121,10 @@ TEST(SetupEntryTest, ChoosesTheModeFromTheCommandLine)
         {{"--kopieren", "--ziel", "/t"}, SetupMode::ConsoleCopy, "/t", 2, ""},
         {{"--kopieren", "--ziel"}, std::nullopt, "", 1, usage},
         {{"--quelle"}, std::nullopt, "", 1, usage},
-        {{"-h"}, std::nullopt, "", 1, usage},
-        {{"/?"}, std::nullopt, "", 1, usage},
+        {{"-h"}, std::nullopt, "", 1, help},
+        {{"/?"}, std::nullopt, "", 1, help},
+        {{"--erkennen", "--help"}, std::nullopt, "", 1, help},
+        {{"--HELP"}, std::nullopt, "", 1, usage},
         {{"--ZIEL", "/t"}, std::nullopt, "", 1, usage},
         {{"--erkennen", games}, std::nullopt, "", 1, usage},
     };
@@ -152,6 +155,9 @@ TEST(SetupEntryTest, ChoosesTheModeFromTheCommandLine)
     }
     EXPECT_EQ(std::string(usage), "usage: OrvaneEinrichtung [--ziel <folder>] | [--erkennen | --kopieren --ziel "
                                   "<folder>] [--quelle <folder>]... | --selftest\n");
+    // One line per option word of the usage text.
+    for (const char* word : {"--ziel", "--erkennen", "--quelle", "--kopieren", "--selftest"})
+        EXPECT_NE(std::string(orvsetup::setupModeDescriptions).find(std::string(word) + " "), std::string::npos) << word;
 
     // Repeated sources in command-line order, all "manual".
     const std::optional<orvsetup::SetupCommand> twoSources =
