@@ -106,6 +106,7 @@ TEST(SetupEntryTest, ChoosesTheModeFromTheCommandLine)
     const std::string games = home.path("games");
     const std::string onlyExpansion = home.path("games/Tidecrest");
     const char* usage = orvsetup::setupUsageText;
+    const std::string help = std::string(usage) + orvsetup::setupModeDescriptions;
     struct Case {
         std::vector<std::string> arguments;
         std::optional<SetupMode> mode; // none: usage error
@@ -126,8 +127,10 @@ TEST(SetupEntryTest, ChoosesTheModeFromTheCommandLine)
         {{"--kopieren", "--ziel", "/t"}, SetupMode::ConsoleCopy, "/t", 2, ""},
         {{"--kopieren", "--ziel"}, std::nullopt, "", 1, usage},
         {{"--quelle"}, std::nullopt, "", 1, usage},
-        {{"-h"}, std::nullopt, "", 1, usage},
-        {{"/?"}, std::nullopt, "", 1, usage},
+        {{"-h"}, std::nullopt, "", 1, help},
+        {{"/?"}, std::nullopt, "", 1, help},
+        {{"--erkennen", "--help"}, std::nullopt, "", 1, help},
+        {{"--HELP"}, std::nullopt, "", 1, usage},
         {{"--ZIEL", "/t"}, std::nullopt, "", 1, usage},
         {{"--erkennen", games}, std::nullopt, "", 1, usage},
     };
@@ -161,6 +164,9 @@ TEST(SetupEntryTest, ChoosesTheModeFromTheCommandLine)
                                   "exit codes: 0 done (both games found; the copy finished; the self test passed), 1 a "
                                   "usage error, a\nfailed copy or self test, or no display for the window, 2 a game not "
                                   "found (--erkennen, --kopieren)\n");
+    // One line per option word of the usage text.
+    for (const char* word : {"--ziel", "--erkennen", "--quelle", "--kopieren", "--selftest"})
+        EXPECT_NE(std::string(orvsetup::setupModeDescriptions).find(std::string(word) + " "), std::string::npos) << word;
 
     // Repeated sources in command-line order, all "manual".
     const std::optional<orvsetup::SetupCommand> twoSources =
