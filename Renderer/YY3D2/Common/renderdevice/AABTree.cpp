@@ -108,7 +108,9 @@ void AABTreeClass::Copy_From(const AABTreeClass& source)
 bool AABTreeClass::Load_Y3D(ChunkReaderClass& reader)
 {
   Reset();
-  const uint64_t chunkSize = reader.Chunk_Size();
+  // The size the chunk claims, cut to what the file holds: the counts are checked against it before
+  // anything is allocated.
+  const uint64_t chunkSize = std::min(reader.Chunk_Size(), reader.Bytes_Held());
   if (!reader.Next_Chunk()) return false;
   if (reader.Chunk_Id() != CHUNK_HEADER || reader.Chunk_Size() != HEADER_SIZE) {
     reader.Leave_Chunk();

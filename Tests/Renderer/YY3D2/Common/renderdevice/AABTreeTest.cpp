@@ -106,6 +106,22 @@ TEST(AABTreeTest, MalformedTreeChunksAreRefused)
   shortHeader.Children[0].Bytes.resize(8);
   EXPECT_FALSE(Load_Tree(tree, shortHeader));
 
+  // Counts are checked against the bytes the file holds, not the size the chunk claims: a tree chunk
+  // claiming 2 GB in a short file is refused before its 64 million nodes are allocated.
+  AABTreeDef huge = Five_Node_Tree();
+  huge.NodeCount = 0x3D00000u;
+  ModelFileBuilder builder;
+  builder.Chunk(AABTree_Chunk(huge));
+  std::string bytes = builder.Bytes();
+  bytes[4] = 0x08, bytes[5] = 0x01, bytes[6] = 0x00, bytes[7] = char(0xFB);
+  Tests::MemoryFileClass file(bytes, "claimed");
+  file.Open(FileClass::READ);
+  ChunkReaderClass reader(&file);
+  ASSERT_TRUE(reader.Next_Chunk());
+  EXPECT_EQ(reader.Chunk_Size(), 0x7B000108u);
+  EXPECT_EQ(reader.Bytes_Held(), uint32_t(bytes.size() - 8));
+  EXPECT_FALSE(tree.Load_Y3D(reader));
+
   // A node record cut short becomes an empty leaf; the tree is still valid.
   ChunkNode cut = AABTree_Chunk(Five_Node_Tree());
   cut.Children[2].Bytes.resize(4 * 32 + 10);
