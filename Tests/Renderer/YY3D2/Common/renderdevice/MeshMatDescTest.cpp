@@ -101,7 +101,9 @@ TEST(MeshMatDescTest, CopyOwnsNewArraysHoldingTheSameTextures)
     // Changing the copy's array leaves the source alone.
     copy.Set_Texture(0, sand, 0, 0);
     EXPECT_EQ(desc.Peek_Texture(0, 0, 0), brick);
-    copy = copy;
+    // Assigning a description to itself keeps it.
+    const MeshMatDescClass& same = copy;
+    copy = same;
     EXPECT_EQ(copy.Peek_Texture(0, 0, 0), sand);
   }
   EXPECT_EQ(brick->Num_Refs(), 1);
