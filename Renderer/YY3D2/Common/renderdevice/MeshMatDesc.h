@@ -98,7 +98,7 @@ public:
   TexBufferClass* Peek_Texture_Array(int32_t pass, int32_t stage) const { return textureArray[pass][stage]; }
   // Colour array 0 or 1; with `create`, a missing array is first made with vertex-count zero
   // entries for the caller to fill. Null when missing and not created.
-  uint32_t* Get_Color_Array(int32_t index, bool create = true);
+  uint32_t* Get_Color_Array(int32_t index, bool create);
   // Null when the slot is empty; no reference added.
   UVBufferClass* Peek_UV_Array_By_Index(int32_t index) const { return uvArrays[index]; }
   // The buffer slot the stage reads, -1 for none.

@@ -33,7 +33,11 @@ public:
     for (int32_t i = 0; i < count; ++i) array[i] = source.array[i];
   }
   ShareBufferClass& operator=(const ShareBufferClass&) = delete;
-  ~ShareBufferClass() override { delete[] array; }
+  ~ShareBufferClass() override
+  {
+    static_assert(sizeof(ShareBufferClass) == sizeof(ShareBufferClass<char>), "every element type shares one pool");
+    delete[] array;
+  }
 
   T* Get_Array() { return array; }
   const T* Get_Array() const { return array; }
