@@ -773,6 +773,60 @@ TEST(ReplayRoundTrip, ALiveFileWrittenInPiecesPlaysBackWithTheRecordedCRCs)
     EXPECT_EQ(equal, both);
 }
 
+// --- A skirmish recorded by an earlier build, kept in the fixture folder ---
+// RidgeLakeSkirmish.rep is the skirmish of replaySetupText (seed 4242) with the order bot for both
+// players, 1,200 frames; RidgeLakeSkirmish.crc.txt holds its CRC at every frame, as the recording
+// computed it. The recording is not made again by the build under test: a change to the logic that
+// changes any result of this match shows here as a frame whose CRC differs.
+constexpr uint32_t FIXTURE_FRAMES = 1200;
+
+TEST(ReplayFixture, AnEarlierRecordingPlaysBackWithItsCRCs)
+{
+    Tests::TempFolder folder;
+    Tests::copySampleData(folder);
+    std::filesystem::copy(ORVANE_SAMPLE_DATA "/Maps", folder.path("Maps"), std::filesystem::copy_options::recursive);
+    std::filesystem::copy_file(ORVANE_REPLAY_FIXTURES "/RidgeLakeSkirmish.rep", folder.path("fixture.rep"));
+    const RunResult result =
+        ProgramRun(folder).run({"-replay", folder.path("fixture.rep"), "-runner", "-crcLog", "pb.txt", "-crcLogInterval", "1"}, 300);
+    EXPECT_FALSE(result.timedOut);
+    EXPECT_EQ(result.exitCode, 0) << result.output;
+    EXPECT_EQ(engineLogText(folder).find("DESYNC"), std::string::npos) << engineLogText(folder);
+
+    const std::map<uint32_t, std::string> recorded = crcLogLines(ORVANE_REPLAY_FIXTURES "/RidgeLakeSkirmish.crc.txt");
+    const std::map<uint32_t, std::string> played = crcLogLines(folder.path("pb.txt"));
+    ASSERT_GE(recorded.size(), FIXTURE_FRAMES - 10);
+    const auto [both, equal] = framesInBothAndEqual(recorded, played);
+    EXPECT_EQ(both, static_cast<int>(recorded.size()));
+    EXPECT_EQ(equal, both);
+    for (const auto& [frame, crc] : recorded)
+        if (auto at = played.find(frame); at == played.end() || at->second != crc) {
+            ADD_FAILURE() << "first differing frame " << frame << ": recorded " << crc << ", played "
+                          << (at == played.end() ? std::string("none") : at->second);
+            break;
+        }
+}
+
+// Makes the fixture above with the build at hand (run only by hand, with
+// --gtest_also_run_disabled_tests, when the match is meant to change).
+TEST(ReplayFixture, DISABLED_RecordTheSkirmish)
+{
+    Tests::HeadlessMatch match({"-crcLog", "live.txt", "-crcLogInterval", "1"});
+    ASSERT_EQ(match.fatal(), "");
+    ASSERT_TRUE(match.start(replaySetupText(), 4242));
+    match.bot({1, 2}, 30);
+    match.run(FIXTURE_FRAMES);
+    match.finish();
+    ASSERT_EQ(match.fatal(), "");
+    const std::string bytes = match.replayBytes();
+    ASSERT_FALSE(bytes.empty());
+    std::FILE* out = std::fopen(ORVANE_REPLAY_FIXTURES "/RidgeLakeSkirmish.rep", "wb");
+    ASSERT_NE(out, nullptr);
+    EXPECT_EQ(std::fwrite(bytes.data(), 1, bytes.size(), out), bytes.size());
+    std::fclose(out);
+    std::filesystem::copy_file(match.folder.path("live.txt"), ORVANE_REPLAY_FIXTURES "/RidgeLakeSkirmish.crc.txt",
+                               std::filesystem::copy_options::overwrite_existing);
+}
+
 // A playback of a missing file leaves the recorder idle: the next skirmish is recorded with the
 // orders it obeyed.
 TEST(ReplayRoundTrip, AfterAFailedPlaybackTheNextSkirmishIsRecorded)
