@@ -1,8 +1,10 @@
 #pragma once
-// The mean and the worst of a run of logic frames, each timed on the steady clock.
+// The mean and the worst of a run of logic frames, each timed on the steady clock; the line that
+// states a goal and whether the run met it.
 
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 
 struct FrameTimes {
     double total = 0.0; // milliseconds
@@ -25,3 +27,9 @@ struct FrameTimes {
     }
     double mean() const { return frames > 0 ? total / frames : 0.0; }
 };
+
+// "goal: <what> <value> <unit> (at most <limit>): met" or "... NOT MET".
+inline void printGoal(const char* what, double value, double limit, const char* unit)
+{
+    std::printf("goal: %s %.3f %s (at most %.3f): %s\n", what, value, unit, limit, value <= limit ? "met" : "NOT MET");
+}

@@ -22,6 +22,7 @@ struct WorldRun {
     FrameTimes times;
     uint32_t units = 0;
     uint32_t crushed = 0; // riflemen a crusher drove over
+    uint32_t crc = 0;     // the light CRC after the last frame
 };
 
 WorldRun runWorld(Tests::WorldPhysics physics, uint32_t frames)
@@ -61,6 +62,7 @@ WorldRun runWorld(Tests::WorldPhysics physics, uint32_t frames)
         }();
         for (uint32_t frame = 0; frame < frames; ++frame)
             run.times.time([&] { w.advance(); });
+        run.crc = w.h.logic.logic.getCRC();
         for (ObjectID id : walkerIds) {
             Object* walker = w.h.logic.logic.findObjectByID(id);
             bool crushed = walker == nullptr;
@@ -97,6 +99,8 @@ void BM_PhysicsWorldFrame(benchmark::State& state)
         std::printf("ratio to the recording body: mean %.2f, worst %.2f; share of the %.1f ms logic frame: mean %.1f%%, "
                     "worst %.1f%%\n",
                     ratio, worstRatio, FRAME_MS, 100.0 * mean / FRAME_MS, 100.0 * physics.times.worst / FRAME_MS);
+        printGoal("physics world mean frame to the recording body's", ratio, 1.3, "x");
+        std::printf("world CRC after %u frames: %08X (recording body %08X)\n", frames, physics.crc, baseline.crc);
     }
 }
 
