@@ -79,6 +79,7 @@ void BM_FightFrame(benchmark::State& state)
                     "(frame %u), %.3f us per unit and frame (an average object may take %.1f us)\n",
                     TANKS_PER_PLAYER, TANKS_PER_PLAYER, FRAMES, survivors, mean, times.worst, times.worstFrame, perUnit,
                     OBJECT_BUDGET_US);
+        std::printf("fight: mean processor time of a frame %.3f ms\n", times.processorMean());
         printGoal("fight cost per unit and frame", perUnit, UNIT_GOAL_US, "us");
         std::printf("world CRC after %u frames: %08X\n", FRAMES, w.h.logic.getCRC());
 

@@ -97,6 +97,7 @@ void BM_IdleArmyFrame(benchmark::State& state)
                     "(frame %u)\n",
                     2 * UNITS_PER_PLAYER, frames, mean, BUDGET_MS, mean <= BUDGET_MS ? "within" : "OVER", times.worst,
                     times.worstFrame);
+        std::printf("idle army: mean processor time of a frame %.3f ms\n", times.processorMean());
         printGoal("idle army mean frame", mean, BUDGET_MS, "ms");
         std::printf("world CRC after %u frames: %08X\n", frames, s.h.logic.logic.getCRC());
 

@@ -123,6 +123,7 @@ void BM_MixedWorldFrame(benchmark::State& state)
                     "the logic frame is %.1f ms: mean %s, worst %s\n",
                     objects, frames, mean, worst, times.worstFrame, FRAME_MS, mean < FRAME_MS ? "within" : "OVER",
                     worst < FRAME_MS ? "within" : "OVER");
+        std::printf("mixed world: mean processor time of a frame %.3f ms\n", times.processorMean());
         printGoal("mixed world mean frame", mean, MEAN_GOAL_MS, "ms");
         printGoal("mixed world worst frame to mean", mean > 0.0 ? worst / mean : 0.0, 2.0, "x");
         std::printf("world CRC after %u frames: %08X\n", frames, crc);
