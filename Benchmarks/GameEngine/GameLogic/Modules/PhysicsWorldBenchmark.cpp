@@ -5,6 +5,8 @@
 // contact handling) and once, as the baseline, on the recording stand-in body that only follows
 // the locomotors; the mean and worst frame of each, their ratio and the share of the 33.3 ms logic
 // frame are printed. The run is headless (no drawables). ORVANE_MODULE_BENCH_FRAMES shortens it.
+// On a shared machine a whole run can be slowed by other programs, so the two worlds run in turn
+// twice and each is judged by its run of the lower mean.
 #include "Benchmarks/GameEngine/GameLogic/AI/FrameTimes.h"
 #include "Benchmarks/GameEngine/GameLogic/Modules/ModuleBenchWorld.h"
 
@@ -17,6 +19,7 @@ namespace {
 
 constexpr double FRAME_MS = 33.3;
 constexpr int32_t PER_SIDE = 1000;
+constexpr int32_t ROUNDS = 2;
 
 struct WorldRun {
     FrameTimes times;
@@ -79,8 +82,16 @@ void BM_PhysicsWorldFrame(benchmark::State& state)
 {
     const uint32_t frames = moduleBenchFrames();
     for (auto _ : state) {
-        const WorldRun physics = runWorld(Tests::WorldPhysics::REAL, frames);
-        const WorldRun baseline = runWorld(Tests::WorldPhysics::SAVED, frames);
+        WorldRun physics = runWorld(Tests::WorldPhysics::REAL, frames);
+        WorldRun baseline = runWorld(Tests::WorldPhysics::SAVED, frames);
+        for (int32_t round = 1; round < ROUNDS; ++round) {
+            WorldRun again = runWorld(Tests::WorldPhysics::REAL, frames);
+            if (again.times.mean() < physics.times.mean())
+                physics = again;
+            again = runWorld(Tests::WorldPhysics::SAVED, frames);
+            if (again.times.mean() < baseline.times.mean())
+                baseline = again;
+        }
         const double mean = physics.times.mean();
         const double baseMean = baseline.times.mean();
         const double ratio = baseMean > 0.0 ? mean / baseMean : 0.0;
