@@ -3,7 +3,8 @@
 //
 // processExitCode is one engine-wide integer that the program returns when it ends. Values in use:
 //   0 normal end, 1 the processor lacks AVX2, 2 a replay playback found a desync,
-//   3 a -replay playback could not start, 4 (ReleaseCrashExitCode) the program ended through
+//   3 a -replay playback could not start or a runner's playback ended on a damaged record,
+//   4 (ReleaseCrashExitCode) the program ended through
 //   releaseCrash, 5 (NoGameDataExitCode) no game data was found and the set-up hint was given,
 //   6 (InstanceRefusedExitCode) another instance of the same build runs.
 // A crash by signal ends the process by that signal, not by an exit code.
