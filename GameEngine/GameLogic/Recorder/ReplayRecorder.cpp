@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <atomic>
 #include <ctime>
+#include <filesystem>
 #include <limits>
 #include <unistd.h>
 
@@ -44,6 +45,14 @@ ReplayStartDate localStartDate(int64_t seconds)
             static_cast<uint16_t>(local.tm_wday),        static_cast<uint16_t>(local.tm_mday),
             static_cast<uint16_t>(local.tm_hour),        static_cast<uint16_t>(local.tm_min),
             static_cast<uint16_t>(local.tm_sec),         0};
+}
+
+// The path from the root, so a log read elsewhere finds the file; as given when that cannot be had.
+std::string absolutePathText(const std::string& path)
+{
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(path, error);
+    return error ? path : absolute.string();
 }
 
 const char* modListShown(const AsciiString& list)
@@ -621,7 +630,7 @@ void ReplayRecorder::reportDesync(uint32_t replayCRC, uint32_t localCRC)
     if (path.empty())
         logFormat(LogCategory::Logic, LogLevel::Error, "desync report %s could not be written", name.c_str());
     else
-        logFormat(LogCategory::Logic, LogLevel::Info, "desync report written to %s", path.c_str());
+        logFormat(LogCategory::Logic, LogLevel::Info, "desync report written to %s", absolutePathText(path).c_str());
 }
 
 // --- Queries ---

@@ -8,6 +8,7 @@
 #include "GameEngine/Common/System/FatalError.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 
 namespace {
@@ -697,8 +698,9 @@ TEST_F(ReplayDesyncTest, OnlyTheFirstMismatchOfTheRecordingPlayerIsReported)
     recorder.handleCRCMessage(0x30, 0, true);
     recorder.handleCRCMessage(0x31, 0, false);
     EXPECT_FALSE(logHas("DESYNC frame 200"));
-    // One report per process, in the working folder.
+    // One report per process, in the working folder, logged from the root.
     EXPECT_TRUE(Os::fileExists("DesyncReport-100.txt"));
+    EXPECT_TRUE(logHas("desync report written to " + std::filesystem::current_path().string() + "/DesyncReport-100.txt"));
     EXPECT_FALSE(Os::fileExists("DesyncReport-200.txt"));
     std::remove("DesyncReport-100.txt");
 }
