@@ -483,7 +483,8 @@ bool ReplayRecorder::isFrameInReach(uint32_t frame, std::string& reason) const
         reason = "beyond the file's frame count " + std::to_string(m_headerFrameCount);
         return false;
     }
-    if (!m_headerFinished && frame > m_previousRecordFrame && frame - m_previousRecordFrame > MAX_RECORD_GAP) {
+    // Also in a finished file: its frame count may be the damaged field.
+    if (frame > m_previousRecordFrame && frame - m_previousRecordFrame > MAX_RECORD_GAP) {
         reason = "more than " + std::to_string(MAX_RECORD_GAP) + " frames after frame " + std::to_string(m_previousRecordFrame);
         return false;
     }

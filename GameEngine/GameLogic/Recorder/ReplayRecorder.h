@@ -33,8 +33,8 @@ public:
     static constexpr int32_t DEFAULT_CRC_INTERVAL = 100;
     // A live playback runs without the frame timer while this many frames behind its writer.
     static constexpr uint32_t LIVE_BEHIND_FRAMES = 60;
-    // Frames a record of a file without a frame count may lie after the one before: an hour at the
-    // logic rate. Anything later is taken for a damaged record, not for an hour without commands.
+    // Frames a record may lie after the one before: an hour at the logic rate. A recording holds at
+    // least the logic's CRC messages every few seconds, so anything later is a damaged record.
     static constexpr uint32_t MAX_RECORD_GAP = 108'000;
 
     // The build texts the header carries (the program and data checks come from the global data).
@@ -122,6 +122,7 @@ private:
     void endOnBadRecord(uint32_t frame, const char* reason);
     // False, with the reason, for a record frame the playback would step an empty game for long to
     // reach: beyond a finished file's frame count, or more than MAX_RECORD_GAP after the record before.
+    // (Records come at least every CRC interval, so the gap also guards a damaged frame count.)
     bool isFrameInReach(uint32_t frame, std::string& reason) const;
     // Reads one record at the current position and appends its message to the command list; false
     // when the playback waits for the rest of a live record or ended on a bad record.
