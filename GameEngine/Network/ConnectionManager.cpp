@@ -58,6 +58,7 @@ void ConnectionManager::init()
     m_latencyBySlot.fill(0.0f);
     m_fpsBySlot.fill(-1);
     m_runAheadLowering = 0;
+    m_runAheadMeasured = false;
     m_decided = false;
     m_lastDecisionTime = 0;
     m_recentCommandIds = {};
@@ -228,7 +229,7 @@ void ConnectionManager::sendFrameInfo(uint32_t frame)
     auto* command = new NetFrameCommandMsg();
     command->setExecutionFrame(frame);
     command->setCommandCount(uint16_t(store->getCommandCount(frame)));
-    m_metrics.addFrameSent(frame);
+    m_metrics.addFrameSent();
     sendNew(command, allButLocal(), false);
 }
 
@@ -407,8 +408,10 @@ void ConnectionManager::processAck(const NetCommandMsg& ack)
     if ((type == NET_COMMAND_ACK_BOTH || type == NET_COMMAND_ACK_STAGE1) && getConnection(from) != nullptr) {
         const std::unique_ptr<NetCommandRef> removed = m_connections[from]->processAck(ack);
         const NetCommandMsg* command = removed ? removed->getCommand() : nullptr;
-        if (command != nullptr && command->getCommandType() == NET_COMMAND_FRAME && int(command->getPlayerSlot()) == m_localSlot)
-            m_metrics.addLatencySample(command->getExecutionFrame());
+        // The round trip from the datagram that carried the count (its latest sending) to this.
+        if (command != nullptr && command->getCommandType() == NET_COMMAND_FRAME && int(command->getPlayerSlot()) == m_localSlot &&
+            removed->getLastSentTime() >= 0)
+            m_metrics.addLatencySample(command->getExecutionFrame(), uint32_t(removed->getLastSentTime()));
     }
     if (type != NET_COMMAND_ACK_BOTH && type != NET_COMMAND_ACK_STAGE2)
         return;
@@ -1079,7 +1082,16 @@ void ConnectionManager::updateRunAhead(int runAhead, int frameRate, uint32_t exe
         bounds.maximum = MAX_RUN_AHEAD;
         bounds.slackPercent = settings.runAheadSlack;
         const int32_t target = computeRunAheadTarget(getRunAheadLatency(), rate, bounds);
-        const int32_t next = lowerRunAheadSlowly(m_runAheadLowering, runAhead, target);
+        // The starting run-ahead holds until a round trip was measured; the first decision after
+        // that moves to the measured target at once, later ones lower slowly.
+        int32_t next = runAhead;
+        if (m_metrics.hasMeasurement() && !m_runAheadMeasured) {
+            next = target;
+            m_runAheadLowering = 0;
+            m_runAheadMeasured = true;
+        } else if (m_runAheadMeasured) {
+            next = lowerRunAheadSlowly(m_runAheadLowering, runAhead, target);
+        }
         const uint16_t id = nextCommandId();
         const uint32_t byRunAhead = m_host.logicFrame() + uint32_t(runAhead);
         const uint32_t frame = byRunAhead > executionFrame ? byRunAhead : executionFrame;

@@ -284,6 +284,8 @@ private:
     std::array<float, SLOTS> m_latencyBySlot{};
     std::array<int32_t, SLOTS> m_fpsBySlot{};
     int32_t m_runAheadLowering = 0;
+    // The router has decided from a measured round trip of its own.
+    bool m_runAheadMeasured = false;
     bool m_decided = false;
     uint32_t m_lastDecisionTime = 0;
     uint64_t m_keepAliveCycleStart = 0;

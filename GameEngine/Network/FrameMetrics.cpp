@@ -36,7 +36,6 @@ FrameMetrics::FrameMetrics(LockstepHost& host)
     const LockstepNetworkSettings& settings = host.networkSettings();
     m_fpsHistory.assign(historyLength(settings.fpsHistoryLength), 0.0f);
     m_latencyHistory.assign(historyLength(settings.latencyHistoryLength), 0.0f);
-    m_frameSendTimes.assign(FRAME_WINDOW, 0);
     m_cushionLength = uint32_t(historyLength(settings.cushionHistoryLength));
 }
 
@@ -52,7 +51,7 @@ void FrameMetrics::reset()
     m_minimumCushion = -1;
 }
 
-void FrameMetrics::addFrameSent(uint32_t frame)
+void FrameMetrics::addFrameSent()
 {
     const uint64_t now = m_host.clock().multimediaTimeMs();
     if (now - m_lastFpsSampleTime >= 1000) {
@@ -66,13 +65,12 @@ void FrameMetrics::addFrameSent(uint32_t frame)
         m_fpsIndex = int32_t((std::size_t(m_fpsIndex) + 1) % m_fpsHistory.size());
         m_lastFpsSampleTime = now;
     }
-    m_frameSendTimes[frame % FRAME_WINDOW] = now;
 }
 
-void FrameMetrics::addLatencySample(uint32_t frame)
+void FrameMetrics::addLatencySample(uint32_t frame, uint32_t departureMs)
 {
-    const uint64_t now = m_host.clock().multimediaTimeMs();
-    const float rtt = float(now - m_frameSendTimes[frame % FRAME_WINDOW]) / 1000.0f;
+    const uint32_t now = m_host.clock().multimediaTimeMs();
+    const float rtt = float(Os::elapsedMilliseconds(now, departureMs)) / 1000.0f;
     const std::size_t i = frame % m_latencyHistory.size();
     const float length = float(m_latencyHistory.size());
     m_averageLatency -= m_latencyHistory[i] / length;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <map>
 #include <string>
 #include <vector>
@@ -152,6 +153,85 @@ TEST(NetworkLabTest, FourSealedPeersAgreeOverTenThousandFramesOfABadNetwork)
     for (int p = 0; p < 4; ++p)
         lost += lab.network(p).getConnectionManager()->getTransport()->simulator().statistics().lost;
     EXPECT_GT(lost, 1000u);
+}
+
+// Two peers, each giving an order every 7 frames that carries the frame it was given in; from frame
+// 600 on (the run-ahead has settled) every release of an order gives the frames it waited. Both
+// peers' checksums of the orders they ran are compared at frame 1,200.
+struct OrderDelays {
+    std::vector<uint32_t> frames;
+    bool sameOrders = false;
+
+    uint32_t median() const
+    {
+        std::vector<uint32_t> sorted = frames;
+        std::sort(sorted.begin(), sorted.end());
+        return sorted.empty() ? 0 : sorted[sorted.size() / 2];
+    }
+    double mean() const
+    {
+        double sum = 0;
+        for (uint32_t f : frames)
+            sum += f;
+        return frames.empty() ? 0.0 : sum / double(frames.size());
+    }
+};
+
+OrderDelays measureOrderDelays(uint32_t roundTripMs, uint32_t jitterMs)
+{
+    NetConditionSettings conditions;
+    conditions.delay = roundTripMs / 2; // on receipt, so each way
+    conditions.jitter = jitterMs;
+    conditions.seed = 77;
+    Tests::NetworkLab lab(2, conditions);
+    OrderDelays delays;
+    std::vector<uint32_t> checksum(2, 0);
+    lab.onFrame = [&](int slot, uint32_t frame, CommandList& commands) {
+        for (const GameMessage* m = commands.getFirstMessage(); m != nullptr; m = m->next()) {
+            if (m->getType() != LabOrderType)
+                continue;
+            const uint32_t given = uint32_t(m->integerAt(0));
+            checksum[std::size_t(slot)] = foldCrc(foldCrc(checksum[std::size_t(slot)], frame), given);
+            if (slot == m->getPlayerIndex() && given >= 600)
+                delays.frames.push_back(frame - given);
+        }
+    };
+    std::vector<uint32_t> lastGiven(2, 0);
+    for (int i = 0; i < 200'000 && !everyPeerAt(lab, 1200); ++i) {
+        for (int slot = 0; slot < 2; ++slot) {
+            const uint32_t frame = lab.host(slot).frame;
+            if (frame >= 2 && frame < 1100 && frame % 7 == 0 && lastGiven[std::size_t(slot)] != frame) {
+                lastGiven[std::size_t(slot)] = frame;
+                lab.queue(slot, LabOrderType).pushInteger(int32_t(frame));
+            }
+        }
+        lab.step(10);
+    }
+    delays.sameOrders = everyPeerAt(lab, 1200) && checksum[0] == checksum[1];
+    return delays;
+}
+
+// Orders wait for the network's round trip, not for the batching of the sends. Two players each
+// measure the round trip to the other and the run-ahead covers half the sum of the two with the 10 %
+// slack and 2 frames: ceil(RTT x 30 x 1.1) + 2, at least 6. So on a perfect link and at 100 ms the
+// median order runs at the minimum of 6 frames, at 200 ms at 9 (ceil(6.6) + 2). A jittered link
+// changes the delays, never the orders.
+TEST(NetworkLabTest, OrdersWaitForTheRoundTripNotForTheSendInterval)
+{
+    const std::map<uint32_t, uint32_t> bounds{{0, 6}, {100, 6}, {200, 9}};
+    for (uint32_t rtt : {0u, 50u, 100u, 200u, 400u}) {
+        const OrderDelays delays = measureOrderDelays(rtt, 0);
+        ASSERT_FALSE(delays.frames.empty()) << rtt;
+        std::printf("round trip %3u ms: %.1f frames (%u-%u), median %u\n", rtt, delays.mean(),
+                    *std::min_element(delays.frames.begin(), delays.frames.end()),
+                    *std::max_element(delays.frames.begin(), delays.frames.end()), delays.median());
+        EXPECT_TRUE(delays.sameOrders) << rtt;
+        if (const auto bound = bounds.find(rtt); bound != bounds.end())
+            EXPECT_LE(delays.median(), bound->second) << rtt;
+    }
+    const OrderDelays jittered = measureOrderDelays(100, 80);
+    EXPECT_GT(jittered.frames.size(), 100u);
+    EXPECT_TRUE(jittered.sameOrders);
 }
 
 } // namespace

@@ -198,7 +198,7 @@ TEST(StreamedFramesTest, APeerReturning600FramesBehindStreamsToTheStartFrameAndP
     for (int i = 0; i < 20'000 && lab.host(0).frame < 50; ++i)
         stepWithOrders(10);
     lab.paused = 0b100;
-    for (int i = 0; i < 20'000 && lab.host(0).frame < 520; ++i)
+    for (int i = 0; i < 20'000 && lab.host(0).frame < 535; ++i)
         stepWithOrders(10);
     ASSERT_FALSE(lab.network(0).isPlayerConnected(2));
     ASSERT_TRUE(lab.network(0).getConnectionManager()->hasReturnWindow(2));
