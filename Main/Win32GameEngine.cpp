@@ -371,6 +371,8 @@ std::string Win32GameEngine::runningReplayPath()
 
 bool Win32GameEngine::isLogicBehind()
 {
+    if (TheNetwork != nullptr && TheNetwork->isCatchingUp())
+        return true;
     const ReplayRecorder* recorder = theReplayRecorder();
     return recorder != nullptr && recorder->isLiveBehind();
 }
@@ -387,6 +389,12 @@ void Win32GameEngine::updateNetwork()
 {
     if (TheNetwork != nullptr)
         TheNetwork->update();
+}
+
+void Win32GameEngine::catchUpLogic()
+{
+    if (TheNetwork != nullptr && TheNetwork->isCatchingUp())
+        TheNetwork->catchUp([this] { runLogicStep(); });
 }
 
 bool Win32GameEngine::isMultiplayerSession()

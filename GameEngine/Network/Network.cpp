@@ -3,6 +3,7 @@
 #include "GameEngine/Common/MessageStream/GameMessage.h"
 #include "GameEngine/Common/MessageStream/MessageStream.h"
 #include "GameEngine/Common/System/AsciiString.h"
+#include "GameEngine/Common/System/EngineLog.h"
 #include "GameEngine/Network/ConnectionManager.h"
 #include "GameEngine/Network/FrameMetrics.h"
 #include "GameEngine/Network/LockstepEvents.h"
@@ -203,6 +204,11 @@ void Network::update()
         CommandList* list = m_host.commandList();
         if (m_streamSource != nullptr && list != nullptr && m_connectionManager)
             m_streamSource->appendFrames(current, *list, *m_connectionManager);
+        if (!m_streamTimed) {
+            m_streamTimed = true;
+            m_streamFirstFrame = current;
+            m_streamFirstTime = m_host.clock().multimediaTimeMs();
+        }
     } else if (m_state != Idle && m_connectionManager) {
         m_streamSlotMask &= uint8_t(~m_streamDepartureMask);
         m_streamDepartureMask = 0;

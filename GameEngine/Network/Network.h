@@ -49,6 +49,10 @@ public:
     static constexpr uint32_t RETURN_SEND_MARGIN = 105;
     // A streamed game runs unpaced while the feed holds more than this many frames beyond it.
     static constexpr uint32_t STREAM_LOOK_AHEAD = 8;
+    // With at least this many the engine steps it back to back (catchUp), handing the main loop back
+    // after each slice of CATCH_UP_SLICE_MS.
+    static constexpr uint32_t STREAM_CATCH_UP_FRAMES = 20;
+    static constexpr uint32_t CATCH_UP_SLICE_MS = 50;
 
     // The host is not owned and outlives the network.
     explicit Network(LockstepHost& host);
@@ -136,6 +140,11 @@ public:
     void applyStreamSnapshot(const ReturnSnapshot& snapshot);
     bool isStreamFrameReady(uint32_t frame);
     bool isStreamBufferAhead() const;
+    bool isCatchingUp() const override;
+    int catchUp(const std::function<void()>& logicStep) override;
+    // Streamed frames per second of the host's clock, from the first streamed frame to going live;
+    // 0 before that.
+    float getStreamedFramesPerSecond() const { return m_streamedFramesPerSecond; }
     uint32_t getStreamStartFrame() const { return m_streamStartFrame; }
 
     // The options initTransport opens the transport with (the "-netz" switches).
@@ -180,6 +189,11 @@ private:
     uint32_t m_returnWindowFrames = 9000;
     std::array<std::array<int32_t, 8>, 8> m_removeVotes{}; // [target][voter]: frame + 1 of the last vote
     ReturnFeed* m_streamSource = nullptr;
+    // The first streamed frame and when it was handed over (the host's millisecond clock).
+    bool m_streamTimed = false;
+    uint32_t m_streamFirstFrame = 0;
+    uint32_t m_streamFirstTime = 0;
+    float m_streamedFramesPerSecond = 0.0f;
     uint32_t m_streamStartFrame = 0;
     bool m_snapshotApplied = false;
     uint8_t m_streamSlotMask = 0;

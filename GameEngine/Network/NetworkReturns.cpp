@@ -2,6 +2,7 @@
 #include "GameEngine/Network/Network.h"
 
 #include "GameEngine/Common/GameSetup/GameInfo.h"
+#include "GameEngine/Common/System/EngineLog.h"
 #include "GameEngine/Network/ConnectionManager.h"
 #include "GameEngine/Network/DisconnectManager.h"
 #include "GameEngine/Network/FrameMetrics.h"
@@ -235,6 +236,8 @@ void Network::beginStream(ReturnFeed* source)
     m_snapshotApplied = false;
     m_streamSlotMask = 0;
     m_streamDepartureMask = 0;
+    m_streamTimed = false;
+    m_streamedFramesPerSecond = 0.0f;
     m_state = Streaming;
     m_connectionManager->resetFrameStores();
     m_connectionManager->setStreamStartFrame(0);
@@ -285,6 +288,11 @@ bool Network::isStreamFrameReady(uint32_t frame)
         return false;
     m_state = Running;
     m_streamSource = nullptr;
+    const uint32_t milliseconds = m_streamTimed ? Os::elapsedMilliseconds(m_host.clock().multimediaTimeMs(), m_streamFirstTime) : 0;
+    const uint32_t streamed = m_streamTimed ? frame - m_streamFirstFrame : 0;
+    m_streamedFramesPerSecond = float(streamed) * 1000.0f / float(std::max<uint32_t>(milliseconds, 1));
+    logFormat(LogCategory::Net, LogLevel::Info, "Network: streamed frames %u to %u in %u ms (%.0f frames a second), live at frame %u",
+              m_streamFirstFrame, frame, milliseconds, double(m_streamedFramesPerSecond), frame);
     return m_connectionManager->allCommandsReady(frame, false);
 }
 
@@ -292,6 +300,26 @@ bool Network::isStreamBufferAhead() const
 {
     return m_state == Streaming && m_streamSource != nullptr &&
            m_host.logicFrame() + STREAM_LOOK_AHEAD < m_streamSource->availableFrames();
+}
+
+bool Network::isCatchingUp() const
+{
+    return m_state == Streaming && m_streamSource != nullptr &&
+           m_host.logicFrame() + STREAM_CATCH_UP_FRAMES <= m_streamSource->availableFrames();
+}
+
+int Network::catchUp(const std::function<void()>& logicStep)
+{
+    const uint32_t start = m_host.clock().multimediaTimeMs();
+    int steps = 0;
+    while (isCatchingUp() && Os::elapsedMilliseconds(m_host.clock().multimediaTimeMs(), start) < CATCH_UP_SLICE_MS) {
+        update();
+        if (!isFrameDataReady())
+            break;
+        logicStep();
+        ++steps;
+    }
+    return steps;
 }
 
 void Network::markSlotLeftStream(int32_t slot)

@@ -254,12 +254,17 @@ TEST(StreamedFramesTest, APeerReturning600FramesBehindStreamsToTheStartFrameAndP
     const uint32_t behind = lab.host(0).frame - lab.host(2).frame;
     EXPECT_GE(behind, 600u);
 
+    // Catching up, the engine steps back to back for 50 ms slices: with 5 ms a logic step, 10 steps an
+    // update beside its own, so 600 frames take at most 60 updates.
     lab.paused = 0;
+    lab.logicStepMs = 5;
     int updates = 0;
     for (; updates < 700 && !(newcomer.getState() == Network::Running && lab.host(2).frame > returnFrame); ++updates)
         stepWithOrders(1);
-    std::printf("streamed %u frames, live at frame %u after %d updates\n", returnFrame, lab.host(2).frame, updates);
-    EXPECT_LT(updates, 700);
+    lab.logicStepMs = 0;
+    std::printf("streamed %u frames, live at frame %u after %d updates, %.0f frames a second\n", returnFrame, lab.host(2).frame,
+                updates, double(newcomer.getStreamedFramesPerSecond()));
+    EXPECT_LE(updates, 60);
     EXPECT_EQ(newcomer.getState(), Network::Running);
 
     // All three play on and hand over the same commands.
