@@ -689,6 +689,18 @@ void ConnectionManager::relayCommand(NetCommandRef& ref, bool store)
     }
 }
 
+uint8_t ConnectionManager::getWaitingSlots(uint32_t frame)
+{
+    uint8_t waiting = 0;
+    for (int i = 0; i < SLOTS; ++i) {
+        if (((m_spectatorMask & slotBit(i)) != 0 && i != m_localSlot) || !m_frameStores[i] || m_frameStores[i]->getIsQuitting())
+            continue;
+        if (m_frameStores[i]->allCommandsReady(frame) != FRAMEDATA_READY)
+            waiting |= slotBit(i);
+    }
+    return waiting;
+}
+
 bool ConnectionManager::allCommandsReady(uint32_t frame, bool lookAhead)
 {
     bool ready = true;
@@ -1214,6 +1226,8 @@ int ConnectionManager::processPlayerLeave(int slot)
 {
     if (slot < 0 || slot >= SLOTS)
         return BAD_SLOT;
+    logFormat(LogCategory::Net, LogLevel::Info, "Network: slot %d%s leaves at frame %u", slot, slot == m_localSlot ? " (this player)" : "",
+              m_host.logicFrame());
     UnicodeString name;
     m_leftMask |= slotBit(slot);
     if (slot != m_localSlot) {

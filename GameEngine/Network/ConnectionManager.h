@@ -110,6 +110,8 @@ public:
     void sendAck(const NetCommandRef& ref);
     void processAck(const NetCommandMsg& ack);
     bool allCommandsReady(uint32_t frame, bool lookAhead);
+    // The playing slots whose commands for the frame are not all here (a bit per slot).
+    uint8_t getWaitingSlots(uint32_t frame);
     // A new list of the frame's commands in slot order (the caller owns it).
     std::unique_ptr<NetCommandList> getFrameCommandList(uint32_t frame);
     void resendFrames(int slot, uint32_t frame);

@@ -46,6 +46,7 @@ void FrameMetrics::reset()
     m_averageFps = 30.0f;
     m_averageLatency = 0.2f;
     m_smoother.reset();
+    m_worstRoundTrip = 0.0f;
     m_fpsIndex = 0;
     m_cushionIndex = 0;
     m_minimumCushion = -1;
@@ -77,6 +78,8 @@ void FrameMetrics::addLatencySample(uint32_t frame, uint32_t departureMs)
     m_latencyHistory[i] = rtt;
     m_averageLatency += rtt / length;
     m_smoother.addSample(rtt);
+    if (rtt <= 10.0f) // what the smoother takes
+        m_worstRoundTrip = std::max(m_worstRoundTrip, rtt);
 }
 
 void FrameMetrics::addCushion(int32_t frames)

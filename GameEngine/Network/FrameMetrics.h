@@ -41,6 +41,8 @@ public:
     void addLatencySample(uint32_t frame, uint32_t departureMs);
     // A round trip has been measured since the reset.
     bool hasMeasurement() const { return m_smoother.count > 0; }
+    // The longest round trip the smoother took since the reset, seconds.
+    float getWorstRoundTrip() const { return m_worstRoundTrip; }
     // A frame-bound command completed its frame `frames` before it runs.
     void addCushion(int32_t frames);
 
@@ -59,6 +61,7 @@ private:
     std::vector<float> m_latencyHistory;
     float m_averageLatency = 0.2f;
     LatencySmoother m_smoother;
+    float m_worstRoundTrip = 0.0f;
     uint32_t m_cushionIndex = 0;
     int32_t m_minimumCushion = -1;
     uint32_t m_cushionLength = 10;

@@ -40,6 +40,8 @@ public:
     static constexpr int32_t MIN_RUN_AHEAD = 6;
     static constexpr int32_t INITIAL_RUN_AHEAD = 30;
     static constexpr int32_t INITIAL_FRAME_RATE = 30;
+    // A run-ahead change is logged at most this often.
+    static constexpr uint32_t RUN_AHEAD_LOG_INTERVAL_MS = 10'000;
     // Frames a remove vote counts for.
     static constexpr uint32_t REMOVE_VOTE_WINDOW = 3600;
     static constexpr int32_t MIN_REMOVE_VOTERS = 2;
@@ -163,6 +165,11 @@ public:
 
 private:
     void teardown();
+    // The run-ahead range of the match, and an engine-log line for a change of more than 2 frames
+    // from the last one logged (at most one per RUN_AHEAD_LOG_INTERVAL_MS).
+    void noteRunAhead();
+    // Once per match that ran: datagrams, refusals, run-ahead range and worst round trip.
+    void logMatchSummary();
     // The frame announcements and the switch to Running, once per intake pass.
     void runFrameBookkeeping();
     void beginLeaving();
@@ -179,6 +186,13 @@ private:
     int32_t m_lastIntakeFrame = 0;
     State m_state = Idle;
     int32_t m_runAhead = INITIAL_RUN_AHEAD;
+    int32_t m_lowestRunAhead = INITIAL_RUN_AHEAD;
+    int32_t m_highestRunAhead = INITIAL_RUN_AHEAD;
+    int32_t m_loggedRunAhead = INITIAL_RUN_AHEAD;
+    bool m_runAheadLogged = false;
+    uint32_t m_runAheadLogTime = 0;
+    // A match ran (frames went out) and its summary is not written yet.
+    bool m_matchStarted = false;
     int32_t m_frameRate = INITIAL_FRAME_RATE;
     uint32_t m_executionFrame = 0;
     uint32_t m_lastAnnouncedFrame = 0;

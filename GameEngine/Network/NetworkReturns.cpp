@@ -196,6 +196,8 @@ void Network::processPlayerReturn(const NetPlayerReturnCommandMsg& command)
     if (!m_connectionManager || !m_connectionManager->admitReturningPlayer(command, m_lastAnnouncedFrame))
         return;
     const int slot = command.getReturnSlot();
+    logFormat(LogCategory::Net, LogLevel::Info, "Network: slot %d admitted back at frame %u, returning at frame %u", slot,
+              m_host.logicFrame(), command.getReturnFrame());
     m_streamSlotMask |= slotBit(slot);
     clearRemoveVotes(slot);
 }
@@ -238,6 +240,7 @@ void Network::beginStream(ReturnFeed* source)
     m_streamDepartureMask = 0;
     m_streamTimed = false;
     m_streamedFramesPerSecond = 0.0f;
+    m_matchStarted = true;
     m_state = Streaming;
     m_connectionManager->resetFrameStores();
     m_connectionManager->setStreamStartFrame(0);
@@ -272,6 +275,7 @@ void Network::applyStreamSnapshot(const ReturnSnapshot& snapshot)
     m_runAhead = snapshot.runAhead;
     m_frameRate = snapshot.frameRate;
     m_connectionManager->setFrameGrouping(frameGroupingInterval(m_runAhead, m_frameRate));
+    noteRunAhead();
     m_connectionManager->applySnapshot(snapshot);
     m_streamDepartureMask = 0;
     const int local = m_connectionManager->getLocalSlot();

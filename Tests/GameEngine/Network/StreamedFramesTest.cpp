@@ -1,8 +1,11 @@
+#include "GameEngine/Common/System/EngineLog.h"
 #include "GameEngine/Network/ConnectionManager.h"
 #include "GameEngine/Network/KeyDerivation.h"
 #include "GameEngine/Network/PeerAddressBook.h"
 #include "GameEngine/Network/ReturnFeed.h"
 #include "Tests/Support/NetworkLab.h"
+
+#include "GameEngine/Common/System/EngineLog.h"
 
 #include <gtest/gtest.h>
 
@@ -266,6 +269,21 @@ TEST(StreamedFramesTest, APeerReturning600FramesBehindStreamsToTheStartFrameAndP
                 updates, double(newcomer.getStreamedFramesPerSecond()));
     EXPECT_LE(updates, 60);
     EXPECT_EQ(newcomer.getState(), Network::Running);
+
+    // The engine log tells the episode in order: the stall, the drop, the return and the stream.
+    const std::vector<std::string> lines = theEngineLog().recentLines();
+    std::vector<std::size_t> at;
+    for (const std::string& text :
+         {std::string("Network: disconnect screen up at frame "), std::string("waiting for slots 2"),
+          std::string("Network: slot 2 dropped at frame "), std::string("Network: disconnect screen down at frame "),
+          std::string("Network: slot 2 admitted back at frame "), "Network: streamed frames 0 to " + std::to_string(returnFrame)}) {
+        const auto found = std::find_if(lines.begin(), lines.end(), [&](const std::string& line) { return line.find(text) != std::string::npos; });
+        ASSERT_NE(found, lines.end()) << text;
+        at.push_back(std::size_t(found - lines.begin()));
+    }
+    EXPECT_TRUE(std::is_sorted(at.begin(), at.end()));
+    EXPECT_NE(lines[at[2]].find(": timed out"), std::string::npos) << lines[at[2]];
+    EXPECT_NE(lines[at[5]].find("live at frame " + std::to_string(returnFrame)), std::string::npos) << lines[at[5]];
 
     // All three play on and hand over the same commands.
     for (int i = 0; i < 300; ++i)
