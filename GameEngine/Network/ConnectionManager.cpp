@@ -77,6 +77,14 @@ void ConnectionManager::attachTransport(std::unique_ptr<Transport> transport)
     m_transport = std::move(transport);
 }
 
+std::unique_ptr<Transport> ConnectionManager::detachTransport()
+{
+    for (auto& connection : m_connections)
+        if (connection)
+            connection->setTransport(nullptr);
+    return std::move(m_transport);
+}
+
 bool ConnectionManager::openTransport(uint32_t localIPv4, const TransportOptions& options)
 {
     auto transport = std::make_unique<Transport>(m_host.clock());

@@ -64,6 +64,9 @@ public:
     void setupFromGameInfo();
     // Takes ownership, destroying the previous transport.
     void attachTransport(std::unique_ptr<Transport> transport);
+    // Hands the transport back (the connections lose it): a new match on the same sockets, with the
+    // sessions and their keys going on.
+    std::unique_ptr<Transport> detachTransport();
     Transport* getTransport() const { return m_transport.get(); }
     // Opens a transport of its own on the local port (see setLocalPort); false when it cannot.
     bool openTransport(uint32_t localIPv4, const TransportOptions& options);

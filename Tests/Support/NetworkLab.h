@@ -48,13 +48,21 @@ public:
             events.push_back(std::make_unique<GameLockstepEvents>(&peer.host));
             std::unique_ptr<Network> network = makeNetwork(peer.host);
             network->setLockstepEvents(events.back().get());
-            network->init();
-            network->setLocalAddress(peer.address, LabPeer::Port);
-            network->attachTransport(peer.transport.release());
-            network->setupFromGameInfo(&peer.host.game);
-            network->setReturnWindow(60);
             networks.push_back(std::move(network));
+            startNetwork(i, std::move(peer.transport));
         }
+    }
+
+    // The peer's network as the lab started it, at frame 0 with nothing queued, on the transport it
+    // had (its sessions and keys go on): a fresh match without the cost of new keys and tables.
+    void restartPeer(int slot)
+    {
+        std::unique_ptr<Transport> transport = network(slot).getConnectionManager()->detachTransport();
+        host(slot).commands.destroyAllMessages();
+        while (GameMessage* message = host(slot).stream.getFirstMessage())
+            delete message; // unlinks itself
+        host(slot).frame = 0;
+        startNetwork(slot, std::move(transport));
     }
     ~NetworkLab()
     {
@@ -113,6 +121,17 @@ public:
         auto* message = new GameMessage(type, slot);
         host(slot).commands.pushBack(message);
         return *message;
+    }
+
+    void startNetwork(int slot, std::unique_ptr<Transport> transport)
+    {
+        LabPeer& peer = lab.peer(slot);
+        Network& started = network(slot);
+        started.init();
+        started.setLocalAddress(peer.address, LabPeer::Port);
+        started.attachTransport(transport.release());
+        started.setupFromGameInfo(&peer.host.game);
+        started.setReturnWindow(60);
     }
 
     // Peers (bit per slot) that step() leaves out: a stalled or vanished player.
