@@ -211,11 +211,7 @@ void Network::update()
         CommandList* list = m_host.commandList();
         if (m_streamSource != nullptr && list != nullptr && m_connectionManager)
             m_streamSource->appendFrames(current, *list, *m_connectionManager);
-        if (!m_streamTimed) {
-            m_streamTimed = true;
-            m_streamFirstFrame = current;
-            m_streamFirstTime = m_host.clock().multimediaTimeMs();
-        }
+        noteStreamProgress(current);
     } else if (m_state != Idle && m_connectionManager) {
         m_streamSlotMask &= uint8_t(~m_streamDepartureMask);
         m_streamDepartureMask = 0;

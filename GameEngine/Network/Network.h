@@ -144,8 +144,9 @@ public:
     bool isStreamBufferAhead() const;
     bool isCatchingUp() const override;
     int catchUp(const std::function<void()>& logicStep) override;
-    // Streamed frames per second of the host's clock, from the first streamed frame to going live;
-    // 0 before that.
+    // The catch-up rate: streamed frames per second of the host's clock, from the first streamed
+    // frame until the logic came within STREAM_CATCH_UP_FRAMES of the feed (or went live before);
+    // 0 until then. From there on the feed grows only as fast as the game it records.
     float getStreamedFramesPerSecond() const { return m_streamedFramesPerSecond; }
     uint32_t getStreamStartFrame() const { return m_streamStartFrame; }
 
@@ -170,6 +171,9 @@ private:
     void noteRunAhead();
     // Once per match that ran: datagrams, refusals, run-ahead range and worst round trip.
     void logMatchSummary();
+    // A streamed frame handed over: times the catch-up from the first one to its end.
+    void noteStreamProgress(uint32_t frame);
+    void noteCatchUpEnd(uint32_t frame);
     // The frame announcements and the switch to Running, once per intake pass.
     void runFrameBookkeeping();
     void beginLeaving();
@@ -203,10 +207,14 @@ private:
     uint32_t m_returnWindowFrames = 9000;
     std::array<std::array<int32_t, 8>, 8> m_removeVotes{}; // [target][voter]: frame + 1 of the last vote
     ReturnFeed* m_streamSource = nullptr;
-    // The first streamed frame and when it was handed over (the host's millisecond clock).
+    // The first streamed frame and when it was handed over (the host's millisecond clock); where
+    // and how long after that the catch-up ended.
     bool m_streamTimed = false;
+    bool m_streamCaughtUp = false;
     uint32_t m_streamFirstFrame = 0;
     uint32_t m_streamFirstTime = 0;
+    uint32_t m_caughtUpFrame = 0;
+    uint32_t m_caughtUpMilliseconds = 0;
     float m_streamedFramesPerSecond = 0.0f;
     uint32_t m_streamStartFrame = 0;
     bool m_snapshotApplied = false;

@@ -239,6 +239,9 @@ void Network::beginStream(ReturnFeed* source)
     m_streamSlotMask = 0;
     m_streamDepartureMask = 0;
     m_streamTimed = false;
+    m_streamCaughtUp = false;
+    m_caughtUpFrame = 0;
+    m_caughtUpMilliseconds = 0;
     m_streamedFramesPerSecond = 0.0f;
     m_matchStarted = true;
     m_state = Streaming;
@@ -292,12 +295,33 @@ bool Network::isStreamFrameReady(uint32_t frame)
         return false;
     m_state = Running;
     m_streamSource = nullptr;
-    const uint32_t milliseconds = m_streamTimed ? Os::elapsedMilliseconds(m_host.clock().multimediaTimeMs(), m_streamFirstTime) : 0;
-    const uint32_t streamed = m_streamTimed ? frame - m_streamFirstFrame : 0;
-    m_streamedFramesPerSecond = float(streamed) * 1000.0f / float(std::max<uint32_t>(milliseconds, 1));
-    logFormat(LogCategory::Net, LogLevel::Info, "Network: streamed frames %u to %u in %u ms (%.0f frames a second), live at frame %u",
-              m_streamFirstFrame, frame, milliseconds, double(m_streamedFramesPerSecond), frame);
+    if (m_streamTimed && !m_streamCaughtUp)
+        noteCatchUpEnd(frame);
+    logFormat(LogCategory::Net, LogLevel::Info,
+              "Network: streamed frames %u to %u, caught up with the feed at frame %u after %u ms (%.0f frames a second), live at "
+              "frame %u",
+              m_streamFirstFrame, frame, m_caughtUpFrame, m_caughtUpMilliseconds, double(m_streamedFramesPerSecond), frame);
     return m_connectionManager->allCommandsReady(frame, false);
+}
+
+void Network::noteStreamProgress(uint32_t frame)
+{
+    if (!m_streamTimed) {
+        m_streamTimed = true;
+        m_streamCaughtUp = false;
+        m_streamFirstFrame = frame;
+        m_streamFirstTime = m_host.clock().multimediaTimeMs();
+    } else if (!m_streamCaughtUp && !isCatchingUp() && frame - m_streamFirstFrame >= STREAM_CATCH_UP_FRAMES) {
+        noteCatchUpEnd(frame);
+    }
+}
+
+void Network::noteCatchUpEnd(uint32_t frame)
+{
+    m_streamCaughtUp = true;
+    m_caughtUpFrame = frame;
+    m_caughtUpMilliseconds = Os::elapsedMilliseconds(m_host.clock().multimediaTimeMs(), m_streamFirstTime);
+    m_streamedFramesPerSecond = float(frame - m_streamFirstFrame) * 1000.0f / float(std::max<uint32_t>(m_caughtUpMilliseconds, 1));
 }
 
 bool Network::isStreamBufferAhead() const

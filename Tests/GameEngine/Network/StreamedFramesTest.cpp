@@ -284,6 +284,8 @@ TEST(StreamedFramesTest, APeerReturning600FramesBehindStreamsToTheStartFrameAndP
     EXPECT_TRUE(std::is_sorted(at.begin(), at.end()));
     EXPECT_NE(lines[at[2]].find(": timed out"), std::string::npos) << lines[at[2]];
     EXPECT_NE(lines[at[5]].find("live at frame " + std::to_string(returnFrame)), std::string::npos) << lines[at[5]];
+    // 11 steps of 5 ms an update, less the updates themselves: well above 150 frames a second.
+    EXPECT_GT(newcomer.getStreamedFramesPerSecond(), 150.0f);
 
     // All three play on and hand over the same commands.
     for (int i = 0; i < 300; ++i)
