@@ -396,6 +396,8 @@ std::string Win32GameEngine::runningReplayPath()
 
 bool Win32GameEngine::isLogicBehind()
 {
+    if (TheNetwork != nullptr && TheNetwork->isCatchingUp())
+        return true;
     const ReplayRecorder* recorder = theReplayRecorder();
     return recorder != nullptr && recorder->isLiveBehind();
 }
@@ -412,6 +414,12 @@ void Win32GameEngine::updateNetwork()
 {
     if (TheNetwork != nullptr)
         TheNetwork->update();
+}
+
+void Win32GameEngine::catchUpLogic()
+{
+    if (TheNetwork != nullptr && TheNetwork->isCatchingUp())
+        TheNetwork->catchUp([this] { runLogicStep(); });
 }
 
 bool Win32GameEngine::isMultiplayerSession()

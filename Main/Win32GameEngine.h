@@ -109,6 +109,7 @@ protected:
     bool mayStepLogic() override;
     // The network update of a network game (TheNetwork), before the logic step.
     void updateNetwork() override;
+    void catchUpLogic() override;
     bool isMultiplayerSession() override;
     // The game client (TheGameClient); it makes and owns the display (headless in every run until a
     // device display exists) and reads its own files (group-number look, mapped images, 2D

@@ -346,6 +346,7 @@ void GameEngine::update()
         propagateMessages();
         updateNetwork();
         runLogicStep();
+        catchUpLogic();
         if (m_logicAudioQueue)
             m_logicAudioQueue->flush();
         if (m_logicToClient)

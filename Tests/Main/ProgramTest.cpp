@@ -677,6 +677,39 @@ TEST(ReplayRoundTrip, PlaybackComputesTheRecordedMatchsCRCs)
                 "%d dead, health lost %.0f\n",
                 result.exitCode, equal, both, recorded.startObjects, recorded.endObjects, recorded.moved, recorded.dead,
                 recorded.healthLost);
+
+    // The same recording with the run count of a record in its first half changed from 1 to 200:
+    // the runner ends the playback at the damage, logs the bad record and exits with code 3.
+    std::string bytes = Tests::readFileText(recorded.match.folder.path("match.rep"));
+    std::FILE* file = fmemopen(bytes.data(), bytes.size(), "rb");
+    ASSERT_NE(file, nullptr);
+    ReplayInfo info;
+    ReplayGameStart start;
+    ASSERT_TRUE(readReplayHeader(file, info) && readReplayGameStart(file, start));
+    long damaged = -1;
+    for (uint32_t frame = 0; damaged < 0 && std::fread(&frame, 4, 1, file) == 1;) {
+        const long record = std::ftell(file) - 4;
+        const ReplayRecordRead read = readReplayRecord(file);
+        delete read.message;
+        if (record > long(bytes.size() / 4) && record < long(bytes.size() / 2) && bytes[std::size_t(record) + 12] == 1)
+            damaged = record;
+    }
+    std::fclose(file);
+    ASSERT_GT(damaged, 0);
+    bytes[std::size_t(damaged) + 12] = char(200);
+    recorded.match.folder.writeFile("damaged.rep", bytes);
+    const auto began = std::chrono::steady_clock::now();
+    const RunResult broken = recorded.playBack(recorded.match.folder.path("damaged.rep"));
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+    EXPECT_FALSE(broken.timedOut);
+    EXPECT_EQ(broken.exitCode, 3) << broken.output;
+    const std::string log = recorded.engineLog();
+    const std::size_t line = log.find("REPLAY bad record at offset ");
+    ASSERT_NE(line, std::string::npos) << log;
+    const std::size_t end = log.find("END replay", line);
+    std::printf("damaged replay: exit code %d after %.1f s, record at offset %ld; %s\n", broken.exitCode, seconds, damaged,
+                log.substr(line, log.find('\n', line) - line).c_str());
+    EXPECT_NE(end, std::string::npos) << log; // the runner ends right after
 }
 
 // A fighting skirmish saved at frame 300 and loaded again runs on with the CRC of the uninterrupted

@@ -3,8 +3,9 @@
 //
 // processExitCode is one engine-wide integer that the program returns when it ends. Values in use:
 //   0 normal end, 1 the processor lacks AVX2, 2 a replay playback found a desync,
-//   3 (StartFailedExitCode) a -replay playback could not start, or in a runner run the -karte game
-//   could not start, 4 (ReleaseCrashExitCode) the program ended through
+//   3 (StartFailedExitCode) a -replay playback could not start or a runner's playback ended on a
+//   damaged record, or in a runner run the -karte game could not start, 4 (ReleaseCrashExitCode) the
+//   program ended through
 //   releaseCrash, 5 (NoGameDataExitCode) no game data was found and the set-up hint was given,
 //   6 (InstanceRefusedExitCode) another instance of the same build runs, 7 (CommandLineExitCode)
 //   a runner run that otherwise ended normally had an unknown switch or a bad argument.
