@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <limits>
 #include <strings.h>
 #include <sys/stat.h>
 
@@ -128,5 +129,12 @@ void GlobalLanguage::registerFontFile(const AsciiString& path) const
 int32_t GlobalLanguage::scaledPointSize(int32_t pointSize) const
 {
     const float factor = std::clamp((m_displayScale - 1.0f) * resolutionFontAdjustment + 1.0f, 1.0f, 4.0f);
-    return static_cast<int32_t>(std::floor(static_cast<float>(pointSize) * factor));
+    const float scaled = std::floor(static_cast<float>(pointSize) * factor);
+    // Sizes from data can scale beyond the integer range: they stop at its ends (and are refused
+    // by the font library like any other size above 100).
+    if (scaled >= 2147483648.0f)
+        return std::numeric_limits<int32_t>::max();
+    if (scaled < -2147483648.0f)
+        return std::numeric_limits<int32_t>::min();
+    return static_cast<int32_t>(scaled);
 }

@@ -65,6 +65,7 @@ void drawThousand(benchmark::State& state, bool changeText)
                 bench.string->setText((i & 1) != 0 ? TextA : TextB);
             bench.string->draw(10, 10, 0xFFFFFFFFu, 0xFF000000u);
         }
+        FakeGpu::The_Output().Current()->calls.clear(); // the fake's call record would grow without end
     }
 }
 

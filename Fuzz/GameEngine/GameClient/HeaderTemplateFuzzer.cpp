@@ -41,6 +41,8 @@ struct TemplateWorld {
         language.setDisplayScale(2.0f);
         load("MappedImage Kept\n  TextureWidth = 64\n  Coords = Left:0 Top:0 Right:32 Bottom:16\nEnd\n");
         kept = images.findImageByName("Kept");
+        if (kept == nullptr)
+            std::abort(); // the redefinition check below would check nothing
     }
     void load(std::string_view text)
     {

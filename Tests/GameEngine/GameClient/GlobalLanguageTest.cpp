@@ -48,6 +48,10 @@ TEST_F(GlobalLanguageTest, ScaledPointSize)
         language->setDisplayScale(c.scale);
         EXPECT_EQ(language->scaledPointSize(12), c.points) << c.scale;
     }
+    // Sizes from data that scale past the integer range stop at its ends.
+    language->setDisplayScale(8.0f);
+    EXPECT_EQ(language->scaledPointSize(1661170175), 2147483647);
+    EXPECT_EQ(language->scaledPointSize(-1661170175), -2147483647 - 1);
 }
 
 TEST_F(GlobalLanguageTest, LanguageBlockFontsAndFontFiles)
