@@ -208,7 +208,7 @@ void GameEngine::afterGlobalData()
                                               target != nullptr && target->verifyJobs);
     TheJobSystem = m_jobSystem.get();
 
-    m_watchdog = std::make_unique<Watchdog>(Os::systemClock(), [this](Watchdog::Subject subject, uint32_t silentMs) {
+    m_watchdog = std::make_unique<Watchdog>(m_clock, [this](Watchdog::Subject subject, uint32_t silentMs) {
         writeHangReport(Watchdog::subjectName(subject), silentMs, m_watchdog->subjectThread(subject));
     });
     m_watchdog->setSubjectThread(Watchdog::MainThreadSubject, Os::currentThreadHandle());
