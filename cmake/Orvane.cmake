@@ -98,7 +98,8 @@ function(orvane_test name)
     set_target_properties(${name} PROPERTIES EXCLUDE_FROM_ALL ON)
   endif()
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
-  target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads
+                                        TestCrashFolder)
   orvane_logic_test_support(${name} "${ARG_DEPS}")
   orvane_engine_flags(${name})
   # A test program's own sources are mostly set-up and checks around calls into the libraries, which
