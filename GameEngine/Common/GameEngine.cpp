@@ -9,6 +9,7 @@
 #include "GameEngine/Common/System/FatalError.h"
 #include "GameEngine/Common/System/FrameClock.h"
 #include "GameEngine/Common/System/JobSystem.h"
+#include "GameEngine/Common/System/LogLine.h"
 #include "GameEngine/Common/System/LogicAudioQueue.h"
 #include "GameEngine/Common/System/LogicToClient.h"
 #include "GameEngine/Common/System/NameKeyGenerator.h"
@@ -418,6 +419,8 @@ void GameEngine::releaseEngineServices()
     clearSingleton(TheWatchdog, m_watchdog.get());
     m_watchdog.reset();
     m_subsystems.reset();
+    // The diagnostic log (-crcLog) is this run's: a later engine in the process opens its own file.
+    closeDiagnosticLogFile();
     if (m_fixedTimeStep)
         setFixedTimeStepSource(nullptr);
     if (m_nameKeys) {
