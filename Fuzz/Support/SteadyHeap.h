@@ -82,23 +82,26 @@ inline void endSteadyLogicInput(Tests::LogicTestHarness& harness)
     harness.partition.records.clear(); // the reset logic has no objects left
 }
 
-// The same for the damage harness, whose logic-audio queue is carried out and whose audio records
-// (the sounds started, removed and playing) are emptied too.
-inline void endSteadyAudio(Tests::DamageTestHarness& harness)
+// The same for the damage harness: its logic-audio queue is carried out, its audio records (the
+// sounds started, removed and playing) are emptied, and the weapon store's pending delayed damage
+// is dropped by its reset (which keeps the fixtures' weapons, start-up definitions), so no blast of
+// one input lands in the next.
+inline void endSteadyDamageHarness(Tests::DamageTestHarness& harness)
 {
     harness.audioQueue.flush();
     harness.audio.played.clear();
     harness.audio.removed.clear();
     harness.audio.playing.clear(); // the next input starts on a reset logic: nothing plays
+    harness.weaponStore.reset();
 }
 inline void endSteadyLogicInputKeepingObjects(Tests::DamageTestHarness& harness)
 {
-    endSteadyAudio(harness);
+    endSteadyDamageHarness(harness);
     endSteadyLogicInputKeepingObjects(static_cast<Tests::LogicTestHarness&>(harness));
 }
 inline void endSteadyLogicInput(Tests::DamageTestHarness& harness)
 {
-    endSteadyAudio(harness);
+    endSteadyDamageHarness(harness);
     endSteadyLogicInput(static_cast<Tests::LogicTestHarness&>(harness));
 }
 
