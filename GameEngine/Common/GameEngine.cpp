@@ -419,8 +419,10 @@ void GameEngine::releaseEngineServices()
     clearSingleton(TheWatchdog, m_watchdog.get());
     m_watchdog.reset();
     m_subsystems.reset();
-    // The diagnostic log (-crcLog) is this run's: a later engine in the process opens its own file.
+    // The diagnostic log (-crcLog) and the setup of the last game start are this run's: a later
+    // engine in the process opens its own file and starts from no setup.
     closeDiagnosticLogFile();
+    TheGameInfo = nullptr;
     if (m_fixedTimeStep)
         setFixedTimeStepSource(nullptr);
     if (m_nameKeys) {
