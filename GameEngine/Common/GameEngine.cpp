@@ -9,6 +9,7 @@
 #include "GameEngine/Common/System/FatalError.h"
 #include "GameEngine/Common/System/FrameClock.h"
 #include "GameEngine/Common/System/JobSystem.h"
+#include "GameEngine/Common/System/LogLine.h"
 #include "GameEngine/Common/System/LogicAudioQueue.h"
 #include "GameEngine/Common/System/LogicToClient.h"
 #include "GameEngine/Common/System/NameKeyGenerator.h"
@@ -228,7 +229,7 @@ void GameEngine::afterGlobalData()
                                               target != nullptr && target->verifyJobs);
     TheJobSystem = m_jobSystem.get();
 
-    m_watchdog = std::make_unique<Watchdog>(Os::systemClock(), [this](Watchdog::Subject subject, uint32_t silentMs) {
+    m_watchdog = std::make_unique<Watchdog>(m_clock, [this](Watchdog::Subject subject, uint32_t silentMs) {
         writeHangReport(Watchdog::subjectName(subject), silentMs, m_watchdog->subjectThread(subject));
     });
     m_watchdog->setSubjectThread(Watchdog::MainThreadSubject, Os::currentThreadHandle());
@@ -441,6 +442,10 @@ void GameEngine::releaseEngineServices()
     clearSingleton(TheWatchdog, m_watchdog.get());
     m_watchdog.reset();
     m_subsystems.reset();
+    // The diagnostic log (-crcLog) and the setup of the last game start are this run's: a later
+    // engine in the process opens its own file and starts from no setup.
+    closeDiagnosticLogFile();
+    TheGameInfo = nullptr;
     if (m_fixedTimeStep)
         setFixedTimeStepSource(nullptr);
     if (m_nameKeys) {

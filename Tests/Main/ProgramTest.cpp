@@ -4,15 +4,20 @@
 // the single-instance lock, the crash folder of a crashed run, and a recorded skirmish played back
 // by the program.
 
+#include "Platform/Os/PathLookup.h"
 #include "Platform/Os/Processes.h"
 #include "Platform/Os/SingleInstance.h"
 #include "Tests/GameEngine/FileSystem/ArchiveBuilders.h"
 #include "Tests/Main/SampleData.h"
 #include "Tests/Support/ChildProcess.h"
+#include "Tests/Support/FakeClock.h"
 #include "Tests/Support/FileText.h"
 #include "GameEngine/Common/RTS/PlayerTemplate.h"
 #include "GameEngine/Common/System/Version.h"
+#include "GameEngine/Common/System/CrashHandler.h"
 #include "GameEngine/Common/System/EngineLog.h"
+#include "GameEngine/Common/System/FrameClock.h"
+#include "GameEngine/Common/System/SimulationThread.h"
 #include "GameEngine/GameLogic/Object/ModuleInterfaces.h"
 #include "Tests/Support/HeadlessMatch.h"
 #include "Tests/Support/TempFolder.h"
@@ -1014,6 +1019,121 @@ TEST(ReplayRoundTrip, AfterAFailedPlaybackTheNextSkirmishIsRecorded)
     for (const std::string& line : theEngineLog().recentLines())
         recent += line + "\n";
     EXPECT_GE(orders, 5) << recent;
+}
+
+// --- The engine's hang watch, and engines one after another in one process ---
+
+// Installs the engine clock for its life.
+struct EngineClockInstalled {
+    explicit EngineClockInstalled(Os::Clock& clock) { setEngineClock(&clock); }
+    ~EngineClockInstalled() { setEngineClock(nullptr); }
+    EngineClockInstalled(const EngineClockInstalled&) = delete;
+    EngineClockInstalled& operator=(const EngineClockInstalled&) = delete;
+};
+
+// A headless match on a clock the test drives (installed before the engine starts, removed after it
+// has ended), writing its crash reports into a folder of its own.
+struct WatchedMatch {
+    explicit WatchedMatch(std::vector<std::string> arguments)
+        : match(std::move(arguments)), crashes(match.folder.makeFolder("crashes")), previousCrashFolder(crashBaseFolder())
+    {
+        setCrashBaseFolder(crashes);
+    }
+    ~WatchedMatch() { setCrashBaseFolder(previousCrashFolder.empty() ? "." : previousCrashFolder); }
+    WatchedMatch(const WatchedMatch&) = delete;
+    WatchedMatch& operator=(const WatchedMatch&) = delete;
+
+    // The crash folders written so far.
+    std::vector<std::filesystem::path> reports() const
+    {
+        std::vector<std::filesystem::path> folders;
+        for (const auto& entry : std::filesystem::directory_iterator(crashes))
+            if (entry.is_directory() && entry.path().filename().string().rfind("Crash-", 0) == 0)
+                folders.push_back(entry.path());
+        return folders;
+    }
+
+    // The skirmish of the replay tests started and its first frame (the game start) run.
+    bool started()
+    {
+        if (!match.start(replaySetupText(), 4242))
+            return false;
+        match.run(1);
+        return match.fatal().empty() && TheGameLogic->isInGame();
+    }
+
+    // `frames` engine updates, the clock moved 100 ms before each.
+    void runFrames(int frames)
+    {
+        for (int frame = 0; frame < frames; ++frame) {
+            clock.advanceMilliseconds(100);
+            match.run(1);
+        }
+    }
+
+    Tests::FakeClock clock;
+    EngineClockInstalled clockInstalled{clock};
+    Tests::HeadlessMatch match;
+    const std::string crashes;
+    const std::string previousCrashFolder;
+};
+
+// Without the simulation thread every step runs inside the main loop's update: 11 s of frames after
+// the game start (which suspends and resumes the watch) are no hang of a simulation thread.
+TEST(EngineWatchdog, AMatchSteppedOnTheMainThreadWritesNoHangReport)
+{
+    WatchedMatch watched({});
+    ASSERT_TRUE(watched.started()) << watched.match.fatal();
+    const uint32_t firstFrame = TheGameLogic->getFrame();
+    watched.runFrames(110);
+    EXPECT_EQ(TheGameLogic->getFrame(), firstFrame + 110);
+    EXPECT_EQ(TheWatchdog->poll(), 0);
+    EXPECT_TRUE(watched.reports().empty());
+}
+
+// With the simulation thread, a step that stands still for 11 s is reported by the watchdog's own
+// thread while the step waits: a hang of the simulation thread, naming the replay being recorded
+// and holding a copy of it.
+TEST(EngineWatchdog, AStalledSimulationThreadWritesAHangReportNamingTheRunningReplay)
+{
+    WatchedMatch watched({"-simThread"});
+    ASSERT_TRUE(watched.started()) << watched.match.fatal();
+    ASSERT_TRUE(TheSimulationThread != nullptr && TheSimulationThread->enabled());
+    watched.runFrames(30);
+    EXPECT_EQ(TheWatchdog->poll(), 0);
+    EXPECT_TRUE(watched.reports().empty());
+
+    const std::filesystem::path summaryWritten = std::filesystem::path(watched.crashes) / "ReleaseCrashInfo.txt";
+    TheSimulationThread->runStep([&] {
+        watched.clock.advanceMilliseconds(11'000);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30); // a hang guard only
+        while (!std::filesystem::exists(summaryWritten) && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    });
+    const std::vector<std::filesystem::path> reports = watched.reports();
+    ASSERT_EQ(reports.size(), 1u);
+    const std::string summary = Tests::readFileText(reports[0] / "Summary.txt");
+    EXPECT_NE(summary.find("Reason: Hang\nDetail: simulation thread silent for 11000 ms\n"), std::string::npos) << summary;
+    const std::string replay = Os::diskPath(watched.match.replayPath());
+    ASSERT_FALSE(replay.empty());
+    EXPECT_NE(summary.find("Running replay: " + replay + "\n"), std::string::npos) << summary;
+    EXPECT_TRUE(std::filesystem::exists(reports[0] / std::filesystem::path(replay).filename()));
+    EXPECT_NE(Tests::readFileText(reports[0] / "Stack.txt").find("Hung thread (simulation thread):"), std::string::npos);
+}
+
+// Two engines, one after the other in the same process: each makes the modules of its own definitions
+// and starts the skirmish with every side's starting objects.
+TEST(EngineAfterEngine, EachStartsASkirmishWithItsStartingObjects)
+{
+    for (int engine = 0; engine < 2; ++engine) {
+        Tests::HeadlessMatch match({});
+        ASSERT_EQ(match.fatal(), "") << "engine " << engine;
+        ASSERT_TRUE(match.start(replaySetupText(), 4242));
+        match.run(30);
+        EXPECT_EQ(match.fatal(), "") << "engine " << engine;
+        EXPECT_GE(RecordedMatch::objectCount(), 8) << "engine " << engine;
+        match.finish();
+    }
 }
 
 } // namespace

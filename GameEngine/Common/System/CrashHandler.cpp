@@ -457,7 +457,8 @@ bool storePath(char* target, std::string_view path)
 {
     if (path.size() > MaxConfiguredPath)
         return false;
-    std::memcpy(target, path.data(), path.size());
+    if (!path.empty()) // an empty view may have no data at all
+        std::memcpy(target, path.data(), path.size());
     target[path.size()] = '\0';
     return true;
 }

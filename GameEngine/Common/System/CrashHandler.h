@@ -40,7 +40,9 @@ void installCrashHandler();
 bool setCrashBaseFolder(std::string_view folder);
 std::string crashBaseFolder();
 
-// The running replay file to copy into crash folders; empty for none. Same limits as above.
+// The running replay file (being recorded or played back) that reports name and copy into their
+// crash folders; empty for none. The recorder sets it from the logic step, so the simulation thread
+// may set it too while the main thread waits. Same length limit as above.
 bool setCrashReplayPath(std::string_view path);
 
 // Writes a crash folder for a report that is not a signal: `reason` is the summary's first line

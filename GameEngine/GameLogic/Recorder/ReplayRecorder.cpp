@@ -4,6 +4,7 @@
 #include "GameEngine/Common/INI/GlobalData.h"
 #include "GameEngine/Common/MessageStream/MessageStream.h"
 #include "GameEngine/Common/Singletons.h"
+#include "GameEngine/Common/System/CrashHandler.h"
 #include "GameEngine/Common/System/EngineLog.h"
 #include "GameEngine/Common/System/FatalError.h"
 #include "GameEngine/Common/System/RandomValue.h"
@@ -12,6 +13,7 @@
 #include "GameEngine/GameLogic/RTS/Player.h"
 #include "GameEngine/GameLogic/System/GameLogic.h"
 #include "GameEngine/GameLogic/System/GameStartServices.h"
+#include "Platform/Os/PathLookup.h"
 #include "Platform/Os/PathText.h"
 
 #include <algorithm>
@@ -60,6 +62,14 @@ const char* modListShown(const AsciiString& list)
     return list.isEmpty() ? "-" : list.str();
 }
 
+// A crash report names the replay being recorded or played back and keeps a copy of it; empty
+// while none runs (also when the path is too long for the report).
+void nameReplayForCrashReports(const std::string& enginePath)
+{
+    if (enginePath.empty() || !setCrashReplayPath(Os::diskPath(enginePath)))
+        setCrashReplayPath({});
+}
+
 } // namespace
 
 ReplayRecorder* theReplayRecorder()
@@ -76,8 +86,10 @@ ReplayRecorder::ReplayRecorder() : m_processId(static_cast<uint64_t>(getpid()))
 
 ReplayRecorder::~ReplayRecorder()
 {
-    if (TheRecorder == this)
+    if (TheRecorder == this) {
         TheRecorder = nullptr;
+        nameReplayForCrashReports({});
+    }
 }
 
 int64_t ReplayRecorder::nowSeconds() const
@@ -109,6 +121,7 @@ void ReplayRecorder::reset()
 {
     m_file.reset();
     m_recordingName.clear();
+    nameReplayForCrashReports({});
     init();
 }
 
@@ -182,6 +195,7 @@ void ReplayRecorder::startRecording(int32_t difficulty, int32_t gameMode, int32_
         logFormat(LogCategory::Logic, LogLevel::Warn, "replay %s could not be written: game not recorded", path.c_str());
         return;
     }
+    nameReplayForCrashReports(path);
 
     ReplayHeaderFront front;
     if (TheGameText != nullptr)
@@ -235,6 +249,7 @@ void ReplayRecorder::stopRecording()
         patchReplayFile(m_file.get(), ReplayFormat::FRAME_COUNT_OFFSET, &frame, sizeof(frame));
         m_file.reset();
     }
+    nameReplayForCrashReports({});
     const AsciiString dumpBase = GameLogic::getDesyncReportBase();
     if (!dumpBase.isEmpty() && !m_recordingName.isEmpty()) {
         AsciiString copy = dumpBase;
@@ -377,6 +392,7 @@ bool ReplayRecorder::beginPlayback(const std::string& fileName, bool live)
     readNextFrame();
     seedRandom(static_cast<uint32_t>(m_replayGameInfo.getSeed()));
     m_playbackFileName = info.fileName;
+    nameReplayForCrashReports(replayPathFor(info.fileName));
     return true;
 }
 
@@ -457,6 +473,7 @@ void ReplayRecorder::endPlayback()
     m_waitingForData = false;
     m_file.reset();
     m_recordingName.clear();
+    nameReplayForCrashReports({});
     if (TheWritableGlobalData != nullptr && TheWritableGlobalData->runnerMode)
         m_playbackEnded = true;
     else if (TheMessageStream != nullptr)
