@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr int32_t WIN_ERR_NO_MEMORY = -1;
+constexpr int32_t WIN_ERR_WRONG_MODAL = -1;
 constexpr int32_t WIN_ERR_NO_WINDOW = -2;
 constexpr int32_t WIN_ERR_NOT_FOUND = -3;
 constexpr int32_t WIN_ERR_CAPTURE_HELD = -4;
@@ -440,10 +440,9 @@ void GameWindowManager::focusNextInTabList(GameWindow* current)
     if (m_tabList.empty() || m_modalHead != nullptr)
         return;
     const auto at = std::find(m_tabList.begin(), m_tabList.end(), current);
-    if (at == m_tabList.end() || std::next(at) == m_tabList.end())
-        setFocus(at == m_tabList.end() ? m_tabList.front() : m_tabList.front());
-    else
-        setFocus(*std::next(at));
+    // Past the end, or not listed: the first entry.
+    const bool wraps = at == m_tabList.end() || std::next(at) == m_tabList.end();
+    setFocus(wraps ? m_tabList.front() : *std::next(at));
     setPopupOwner(nullptr);
 }
 
@@ -491,9 +490,8 @@ int32_t GameWindowManager::setModal(GameWindow* window)
         return WIN_ERR_NO_WINDOW;
     if (window->m_parent != nullptr)
         return WIN_ERR_NOT_FOUND;
-    auto* entry = new ModalWindow; // throws when the pool has no block
-    if (entry == nullptr)
-        return WIN_ERR_NO_MEMORY;
+    // The pool throws when it has no block left (the engine's out-of-memory error).
+    auto* entry = new ModalWindow;
     entry->window = window;
     entry->next = m_modalHead;
     m_modalHead = entry;
@@ -505,7 +503,7 @@ int32_t GameWindowManager::unsetModal(GameWindow* window)
     if (window == nullptr)
         return WIN_ERR_NO_WINDOW;
     if (m_modalHead == nullptr || m_modalHead->window != window)
-        return WIN_ERR_NO_MEMORY;
+        return WIN_ERR_WRONG_MODAL;
     ModalWindow* top = m_modalHead;
     m_modalHead = top->next;
     delete top;

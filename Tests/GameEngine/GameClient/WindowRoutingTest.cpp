@@ -238,6 +238,28 @@ TEST_F(WindowRoutingTest, ADisabledTopLevelWindowTakesNoClicksButItsChildrenShow
     EXPECT_EQ(world.mouse.shown, (std::vector<std::string>{"Hint 250", "Hint 250", "Hint 250"}));
 }
 
+TEST_F(WindowRoutingTest, TheTabListWrapsAndStopsWhileAModalWindowIsUp)
+{
+    GameWindow* first = world.window(nullptr, 0, 0, 10, 10);
+    GameWindow* second = world.window(nullptr, 20, 0, 10, 10);
+    GameWindow* outside = world.window(nullptr, 40, 0, 10, 10);
+    for (GameWindow* window : {first, second, outside})
+        driver.watch(window, "W").takesFocus = true;
+    std::vector<GameWindow*> list{first, second};
+    manager.setTabList(list);
+    EXPECT_TRUE(list.empty());
+
+    manager.focusNextInTabList(second);
+    EXPECT_EQ(manager.getFocus(), first);
+    manager.focusPrevInTabList(first);
+    EXPECT_EQ(manager.getFocus(), second);
+    manager.focusNextInTabList(outside);
+    EXPECT_EQ(manager.getFocus(), first);
+    manager.setModal(outside);
+    manager.focusNextInTabList(first);
+    EXPECT_EQ(manager.getFocus(), first);
+}
+
 // A scripted session over a three-level tree: hover, press and drag, release, keys with focus, a
 // right click that rises to the root and a wheel turn.
 TEST(WindowRouting, ThreeLevelTreeTrace)
