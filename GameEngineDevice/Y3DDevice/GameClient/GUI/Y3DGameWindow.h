@@ -29,6 +29,11 @@ public:
     // GameWindow::setFont, then the sentence takes the font's glyphs.
     void setFont(GameFont* font) override;
 
+    // The text's drawn position and colour, kept by the gadgets' text drawing.
+    int64_t textPosition() const { return m_textPos; }
+    void setTextPosition(int64_t position) { m_textPos = position; }
+    Color textColor() const { return m_currTextColor; }
+    void setTextColor(Color colour) { m_currTextColor = colour; }
     bool textChanged() const { return m_textChanged; }
     const Render2DSentenceClass& textRenderer() const { return m_textRenderer; }
 
