@@ -122,7 +122,8 @@ void Y3DGameWindow::drawBorder()
             return;
         case GWS_SCROLL_LISTBOX:
             // Without the list box's data (no title text, no scroll bar) the border sits 3 pixels
-            // outside; the list box issue widens it for the title and narrows it for the slider.
+            // outside; the list box widens it for its title and narrows it for its slider when it
+            // has them.
             blitBorderRect(x - 3, y - 3, width + 3, height + 6);
             return;
         case GWS_ENTRY_FIELD: {
