@@ -1,5 +1,8 @@
 #include "Main/Win32GameEngine.h"
 
+#include "GameEngineDevice/Y3DDevice/GameClient/GUI/Y3DFunctionLexicon.h"
+#include "GameEngineDevice/Y3DDevice/GameClient/Y3DGameClient.h"
+
 #include "Platform/Win32/Audio/XAudio2AudioManager.h"
 
 #include "GameEngine/Network/LockstepEvents.h"
@@ -80,6 +83,14 @@ public:
         TheModuleFactory = this;
     }
     ~InstalledModuleFactory() override { clearSingleton<ModuleFactory>(TheModuleFactory, this); }
+};
+
+// The device's function lexicon, installed as TheFunctionLexicon from its creation to its
+// destruction.
+class InstalledFunctionLexicon final : public Y3DFunctionLexicon {
+public:
+    InstalledFunctionLexicon() { TheFunctionLexicon = this; }
+    ~InstalledFunctionLexicon() override { clearSingleton<FunctionLexicon>(TheFunctionLexicon, this); }
 };
 
 // Definition files of the stores this engine keeps until their subsystems exist.
@@ -236,6 +247,13 @@ std::unique_ptr<SubsystemInterface> Win32GameEngine::createArchiveFileSystem()
     return std::make_unique<ArchiveFileSystemSubsystem>();
 }
 
+std::unique_ptr<SubsystemInterface> Win32GameEngine::createFunctionLexicon()
+{
+    auto lexicon = std::make_unique<InstalledFunctionLexicon>();
+    logText(LogCategory::Engine, LogLevel::Info, "function lexicon made");
+    return lexicon;
+}
+
 std::unique_ptr<SubsystemInterface> Win32GameEngine::createModuleFactory()
 {
     return std::make_unique<InstalledModuleFactory>(logicModuleKindBuilds());
@@ -309,7 +327,7 @@ std::unique_ptr<SubsystemInterface> Win32GameEngine::createGameClient()
     videoSetup.languageName = [this] { return languageName(); };
     subsystemList()->initSubsystem(std::make_unique<FFmpegVideoPlayer>(clock(), std::move(videoSetup)),
                                    "TheVideoPlayer", {}, nullptr);
-    auto client = std::make_unique<GameClient>();
+    auto client = std::make_unique<Y3DGameClient>();
     client->setDefinitionLoader(&m_definitions);
     client->setLanguageName([this] { return languageName(); });
     // The campaigns: made here until the game client makes them in its own start-up.

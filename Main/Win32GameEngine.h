@@ -117,6 +117,8 @@ protected:
     // player (TheVideoPlayer, reading the movie lists in its init) is made here, as a subsystem of
     // its own just before the client.
     std::unique_ptr<SubsystemInterface> createGameClient() override;
+    // The device's function lexicon (Y3DFunctionLexicon), installed as TheFunctionLexicon.
+    std::unique_ptr<SubsystemInterface> createFunctionLexicon() override;
     // The client's post-logic step: the icon state copied from the objects.
     void clientPostLogicStep() override;
     // Draws the display with the client's blend and render-only markers set, then restores them.

@@ -14,6 +14,7 @@
 #include "GameEngine/GameClient/DisplayStringManager.h"
 #include "GameEngine/GameClient/DrawGroupInfo.h"
 #include "GameEngine/GameClient/Drawable/Drawable.h"
+#include "GameEngine/GameClient/GUI/GameWindowManager.h"
 #include "GameEngine/GameClient/GUI/HeaderTemplate.h"
 #include "GameEngine/GameClient/GUI/ImageCollection.h"
 #include "GameEngine/GameClient/GameFont.h"
@@ -107,6 +108,10 @@ GameClient::~GameClient()
     if (m_display != nullptr)
         clearSingleton(TheDisplay, m_display.get());
     m_display.reset();
+    // The windows, which hold display strings and fonts.
+    if (m_windowManager != nullptr)
+        clearSingleton(TheWindowManager, m_windowManager.get());
+    m_windowManager.reset();
     // Text: the header templates, then the display strings, then the fonts they use.
     if (m_headerTemplates != nullptr)
         clearSingleton(TheHeaderTemplateManager, m_headerTemplates.get());
@@ -150,6 +155,11 @@ std::unique_ptr<DisplayStringManager> GameClient::newDisplayStringManager()
 }
 
 std::unique_ptr<FontLibrary> GameClient::newFontLibrary()
+{
+    return nullptr;
+}
+
+std::unique_ptr<GameWindowManager> GameClient::newWindowManager()
 {
     return nullptr;
 }
@@ -216,7 +226,15 @@ void GameClient::init()
     m_headerTemplates->setName("TheHeaderTemplateManager");
     TheHeaderTemplateManager = m_headerTemplates.get();
     m_headerTemplates->init();
-    // 12. window manager, 13. IME manager, 14. shell, 15. in-game interface,
+    // 12. window manager (the device's).
+    m_windowManager = newWindowManager();
+    if (m_windowManager != nullptr) {
+        m_windowManager->setName("TheWindowManager");
+        TheWindowManager = m_windowManager.get();
+        m_windowManager->init();
+        logText(LogCategory::Client, LogLevel::Info, "window manager made");
+    }
+    // 13. IME manager, 14. shell, 15. in-game interface,
     // 16. challenge modes, 17. hot keys, 18. terrain visual: not yet.
     // 19. ray effects.
     m_rayEffects->init();
@@ -322,7 +340,10 @@ void GameClient::update()
     // Idle display strings give back their rendering.
     if (m_displayStrings != nullptr)
         m_displayStrings->update();
-    // The window manager and the video player join here with their services.
+    // Windows destroyed since the last frame are freed.
+    if (m_windowManager != nullptr)
+        m_windowManager->update();
+    // The video player joins here with its service.
 
     const int32_t localIndex = viewingPlayerIndex();
     bool advanced = false;

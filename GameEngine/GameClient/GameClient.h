@@ -44,6 +44,7 @@ class DisplayStringManager;
 class Drawable;
 class DrawGroupInfoReader;
 class FontLibrary;
+class GameWindowManager;
 class HeaderTemplateManager;
 class ImageCollection;
 class RayEffectSystem;
@@ -224,6 +225,8 @@ protected:
     // device client makes its own.
     virtual std::unique_ptr<DisplayStringManager> newDisplayStringManager();
     virtual std::unique_ptr<FontLibrary> newFontLibrary();
+    // The window manager (the device's; none in the base).
+    virtual std::unique_ptr<GameWindowManager> newWindowManager();
     // Advances the particle systems for the local player on a frame without a display draw.
     virtual void stepParticles(int32_t localPlayerIndex);
     // Whether this frame draws nothing (-runner before the first frame to draw).
@@ -264,6 +267,7 @@ private:
     std::unique_ptr<DisplayStringManager> m_displayStrings;
     std::unique_ptr<FontLibrary> m_fonts;
     std::unique_ptr<HeaderTemplateManager> m_headerTemplates;
+    std::unique_ptr<GameWindowManager> m_windowManager;
     std::unique_ptr<Display> m_display;
     View* m_tacticalView = nullptr; // the headless view this client made (owned by the display); null otherwise
     std::unique_ptr<RayEffectSystem> m_rayEffects;
