@@ -4,6 +4,7 @@
 // depth the file controls (the chunk layout has a fixed depth: mesh, prelit variant, pass, stage).
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <strings.h>
 
@@ -197,8 +198,12 @@ void MeshLoadContextClass::Add_Legacy_Material(ShaderClass shader, VertexMateria
 
 int32_t MeshLoadContextClass::Fail(const char* reason)
 {
-  if (Failure.empty()) {
-    char text[160];
+  if (!Failure.empty()) return MeshModelClass::LOAD_ERROR;
+  if (SubChunkIndex < 0) {
+    // The checks after reading concern the mesh as a whole.
+    Failure = reason;
+  } else {
+    char text[96];
     std::snprintf(text, sizeof(text), "sub-chunk %d (id 0x%X, in chunk 0x%X): ", SubChunkIndex, InnerChunkId, SubChunkId);
     Failure = std::string(text) + reason;
   }

@@ -118,7 +118,7 @@ void MeshMatDescClass::Release_All()
     Ref_Ptr_Release(singleMaterial[pass]);
     Ref_Ptr_Release(materialArray[pass]);
     Ref_Ptr_Release(shaderArray[pass]);
-    singleShader[pass] = ShaderClass();
+    singleShader[pass] = ShaderClass(0);
     diffuseSource[pass] = 0;
     emissiveSource[pass] = 0;
     for (int32_t stage = 0; stage < MAX_TEX_STAGES; ++stage) {
