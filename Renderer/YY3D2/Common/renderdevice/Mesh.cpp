@@ -249,7 +249,7 @@ void MeshClass::Render(RenderInfoClass& info)
   const bool skin = model->Get_Flag(MeshGeometryClass::SKIN);
   if (!skin) {
     const AxisBoxClass& box = Get_Bounding_Box();
-    if (testBoxAgainstFrustum(camera.Get_Frustum(), box.Center, box.Extent) == 1) return;
+    if (testBoxAgainstFrustum(camera.Get_Frustum(), box.Center, box.Extent) == FRUSTUM_OUTSIDE) return;
   }
   // Headless: no batcher, nothing registered or queued.
   MeshRendererInterface* renderer = YY3D::Peek_Mesh_Renderer();
