@@ -269,7 +269,8 @@ int32_t MeshModelClass::Load_Y3D(ChunkReaderClass& reader, std::string* failure)
     if (context.PrelitChunkId == int32_t(CHUNK_PRELIT_LIGHTMAP_MULTI_TEXTURE)) Set_Flag(FLAG_PRELIT_MULTI_TEXTURE, true);
   }
 
-  if (Read_Chunks(reader, context) != LOAD_OK || Check_Loaded(context) != LOAD_OK) return report(context.Failure);
+  if (Read_Chunks(reader, context) != LOAD_OK || Check_Loaded(context) != LOAD_OK)
+    return report("mesh \"" + name + "\": " + context.Failure);
 
   if (header.Version < 0x30000 && Get_Flag(SKIN)) {
     if (uint16_t* links = Get_Bone_Links()) {
@@ -298,13 +299,17 @@ int32_t MeshModelClass::Read_Chunks(ChunkReaderClass& reader, MeshLoadContextCla
           const uint32_t inner = reader.Chunk_Id();
           const bool handled = inner == CHUNK_MATERIAL_INFO || inner == CHUNK_SHADERS || inner == CHUNK_VERTEX_MATERIALS ||
                                inner == CHUNK_TEXTURES || inner == CHUNK_MATERIAL_PASS;
-          const int32_t innerResult = handled ? Read_Chunk(reader, context, true) : LOAD_OK;
+          const int32_t innerResult = handled ? Read_Chunk(reader, context) : LOAD_OK;
           reader.Leave_Chunk();
-          if (innerResult != LOAD_OK) break;
+          if (innerResult != LOAD_OK) {
+            // Not the load's failure: forget its reason so a later one is reported.
+            context.Failure.clear();
+            break;
+          }
         }
       }
     } else {
-      result = Read_Chunk(reader, context, false);
+      result = Read_Chunk(reader, context);
     }
     reader.Leave_Chunk();
     if (result != LOAD_OK) return result;
@@ -312,7 +317,7 @@ int32_t MeshModelClass::Read_Chunks(ChunkReaderClass& reader, MeshLoadContextCla
   return LOAD_OK;
 }
 
-int32_t MeshModelClass::Read_Chunk(ChunkReaderClass& reader, MeshLoadContextClass& context, bool insidePrelit)
+int32_t MeshModelClass::Read_Chunk(ChunkReaderClass& reader, MeshLoadContextClass& context)
 {
   switch (reader.Chunk_Id()) {
   case CHUNK_VERTICES: return Read_Vertices(reader, context);
@@ -332,7 +337,7 @@ int32_t MeshModelClass::Read_Chunk(ChunkReaderClass& reader, MeshLoadContextClas
   case CHUNK_TEXTURES: return Read_Textures(reader, context);
   case CHUNK_MATERIAL_PASS: return Read_Material_Pass(reader, context);
   case CHUNK_AABTREE: return Read_AABTree(reader, context);
-  default: (void)insidePrelit; return LOAD_OK;
+  default: return LOAD_OK;
   }
 }
 

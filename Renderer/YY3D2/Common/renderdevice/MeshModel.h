@@ -179,7 +179,8 @@ private:
 
   // ---- loading (MeshLoader.cpp) ----
   int32_t Read_Chunks(ChunkReaderClass& reader, MeshLoadContextClass& context);
-  int32_t Read_Chunk(ChunkReaderClass& reader, MeshLoadContextClass& context, bool insidePrelit);
+  // One sub-chunk of the mesh or of the chosen prelit variant.
+  int32_t Read_Chunk(ChunkReaderClass& reader, MeshLoadContextClass& context);
   int32_t Read_Vertices(ChunkReaderClass& reader, MeshLoadContextClass& context);
   int32_t Read_Vertex_Normals(ChunkReaderClass& reader, MeshLoadContextClass& context);
   int32_t Read_User_Text(ChunkReaderClass& reader);

@@ -167,6 +167,25 @@ TEST_F(MeshLoadTest, PrelitModeChoosesTheVariant)
   }
 }
 
+TEST_F(MeshLoadTest, DamagedChunkInThePrelitVariantEndsTheVariantNotTheLoad)
+{
+  MeshDef mesh = Box_Mesh();
+  mesh.Header.Attributes = 0x01000000 | 0x02000000;
+  ChunkNode variant = Prelit_Chunk(0x24, 0x00FF00FF);
+  // A per-vertex material chunk of 3 vertices for 8: the pass fails, and the chunks after it are
+  // not read.
+  variant.Children.insert(variant.Children.begin() + 2, Container_Chunk(0x38, {Mesh_Words_Chunk(0x39, {0, 0, 0})}));
+  mesh.Chunks = {variant, Mesh_Colors_Chunk(0x0D, Eight(0x102030FF))};
+  auto model = Load_Model(Mesh_Chunk(mesh));
+  ASSERT_NE(model, nullptr);
+  EXPECT_EQ(model->Peek_Default_Description()->Get_Color_Array(0, false)[0], 0xFF102030u);
+  // A later failure of the mesh is the one reported.
+  mesh.Chunks.push_back(Mesh_Words_Chunk(0x22, {0}));
+  std::string failure;
+  EXPECT_EQ(Load_Model(Mesh_Chunk(mesh), &failure), nullptr);
+  EXPECT_NE(failure.find("the shade indices are short"), std::string::npos) << failure;
+}
+
 TEST_F(MeshLoadTest, FirstModulatingColoursGoToTheModelLaterOnesToTheAlternate)
 {
   MeshDef mesh = Box_Mesh();
@@ -280,8 +299,8 @@ TEST_F(MeshLoadTest, RejectedMeshWritesOneLineWithFileChunkAndReason)
   EXPECT_NE(manager.Find_Prototype("Good"), nullptr);
   EXPECT_EQ(manager.Find_Prototype("Broken"), nullptr);
   EXPECT_EQ(Log_Lines_Containing("model file \"meshes.y3d\" chunk 1 (id 0x0)"), 1u);
-  EXPECT_EQ(Log_Lines_Containing("model file \"meshes.y3d\" chunk 1 (id 0x0) \"\" rejected: damaged record: sub-chunk 4 (id 0x22, "
-                                 "in chunk 0x22): the shade indices are short"),
+  EXPECT_EQ(Log_Lines_Containing("model file \"meshes.y3d\" chunk 1 (id 0x0) \"\" rejected: damaged record: mesh \"Broken\": "
+                                 "sub-chunk 4 (id 0x22, in chunk 0x22): the shade indices are short"),
             1u);
 }
 
