@@ -14,6 +14,7 @@
 
 namespace {
 
+using mesh_fixture::Held;
 using mesh_fixture::Load_Model;
 class MeshLoadTest : public mesh_fixture::MeshTest {};
 
@@ -116,6 +117,24 @@ TEST_F(MeshLoadTest, DamagedChunksFailWithTheirReason)
     EXPECT_EQ(Load_Model(c.chunk, &failure), nullptr);
     EXPECT_NE(failure.find(c.reason), std::string::npos) << failure;
   }
+}
+
+TEST_F(MeshLoadTest, CountsAreJudgedByTheBytesTheFileHolds)
+{
+  // The mesh chunk claims 2 GB; the file holds a few hundred bytes, too few for the header's counts.
+  MeshDef mesh = Counted_Mesh(3, 1);
+  mesh.Header.VertexCount = 0x10000;
+  mesh.Header.PolygonCount = 21845;
+  std::string bytes = mesh_fixture::Mesh_File(Mesh_Chunk(mesh));
+  const char claimed[4] = {'\xFF', '\xFF', '\xFF', '\xFF'};
+  bytes.replace(4, 4, claimed, 4);
+  Held<MeshModelClass> model(new MeshModelClass);
+  std::string failure;
+  const int32_t result =
+      mesh_fixture::Read_First_Chunk(bytes, [&](ChunkReaderClass& reader) { return model->Load_Y3D(reader, &failure); });
+  EXPECT_EQ(result, 2);
+  EXPECT_NE(failure.find("outside the limits or the chunk's"), std::string::npos) << failure;
+  EXPECT_EQ(model->Get_Vertex_Count(), 0);
 }
 
 TEST_F(MeshLoadTest, NameJoinsContainerAndMesh)
