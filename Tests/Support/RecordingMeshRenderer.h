@@ -13,7 +13,7 @@
 
 namespace Tests {
 
-class RecordingMeshRenderer : public MeshRendererInterface {
+class RecordingMeshRenderer final : public MeshRendererInterface {
 public:
   struct Call {
     std::string Kind;
