@@ -7,6 +7,7 @@
 
 #include "Renderer/YY3D2/Common/renderdevice/Camera.h"
 #include "Renderer/YY3D2/Common/renderdevice/HTree.h"
+#include "Renderer/YY3D2/Common/renderdevice/MaterialPass.h"
 #include "Renderer/YY3D2/Common/renderdevice/RenderInfo.h"
 #include "Renderer/YY3D2/Common/renderdevice/ScreenIdRasterizer.h"
 #include "Tests/Renderer/YY3D2/Common/renderdevice/MeshFixture.h"
@@ -98,6 +99,40 @@ TEST_F(MeshObjectTest, StaticSortLevelGoesToTheSortListOnlyWhileStaticSortingIsO
     EXPECT_EQ(batcher->Kinds(), c.toList ? "" : "register mesh");
     RenderInfoClass info(camera);
     YY3D::Render_Static_Sort_Lists(info);
+  }
+}
+
+TEST_F(MeshObjectTest, ExtraPassesAndSkinsAreQueuedWithTheFirstRegistrationsContainer)
+{
+  struct Case {
+    uint32_t overrides;
+    bool skin;
+    const char* kinds;
+  };
+  // Override flag 0x4: only the extra passes, through the container's own operation.
+  const Case cases[] = {{0x0, false, "register mesh pass"}, {0x4, false, "register pass"}, {0x0, true, "register mesh pass skin"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kinds);
+    batcher->calls.clear();
+    MeshDef def = Box_Mesh();
+    if (c.skin) def.Chunks = {Mesh_Influences_Chunk({0, 0, 0, 0, 1, 1, 1, 1})};
+    auto mesh = Load_Mesh(Mesh_Chunk(def));
+    ASSERT_NE(mesh, nullptr);
+    auto* pass = new MaterialPassClass;
+    RenderInfoClass info(camera);
+    info.Push_Material_Pass(pass);
+    info.Push_Override_Flags(c.overrides);
+    info.OpacityOverride = 0.5f;
+    mesh->Render(info);
+    pass->Release_Ref();
+    EXPECT_EQ(batcher->Kinds(), c.kinds);
+    for (const Tests::RecordingMeshRenderer::Call& call : batcher->calls) {
+      if (call.Kind != "pass") continue;
+      EXPECT_EQ(call.Pass, pass);
+      EXPECT_EQ(call.Container, batcher->Container());
+      EXPECT_EQ(call.ContainerOwn, c.overrides == 0x4);
+    }
+    EXPECT_EQ(mesh->Get_Opacity_Override(), 0.5f);
   }
 }
 
