@@ -8,6 +8,8 @@
 #include "Renderer/YY3D2/Common/renderdevice/Camera.h"
 #include "Renderer/YY3D2/Common/renderdevice/HTree.h"
 #include "Renderer/YY3D2/Common/renderdevice/MaterialPass.h"
+#include "Renderer/YY3D2/Common/renderdevice/VertexBuffers.h"
+#include "Renderer/YY3D2/Common/renderdevice/VertexMaterial.h"
 #include "Renderer/YY3D2/Common/renderdevice/RenderInfo.h"
 #include "Renderer/YY3D2/Common/renderdevice/ScreenIdRasterizer.h"
 #include "Tests/Renderer/YY3D2/Common/renderdevice/MeshFixture.h"
@@ -134,6 +136,48 @@ TEST_F(MeshObjectTest, ExtraPassesAndSkinsAreQueuedWithTheFirstRegistrationsCont
     }
     EXPECT_EQ(mesh->Get_Opacity_Override(), 0.5f);
   }
+}
+
+TEST_F(MeshObjectTest, MaterialPassDrawsEveryPassZeroRegistrationAndRestoresTheMaterial)
+{
+  auto mesh = Load_Mesh(Mesh_Chunk(Box_Mesh()));
+  ASSERT_NE(mesh, nullptr);
+  auto* pass = new MaterialPassClass;
+  auto* material = new VertexMaterialClass;
+  material->Set_Opacity(0.75f);
+  pass->Set_Material(material);
+  RenderInfoClass info(camera);
+  info.OpacityOverride = 0.5f;
+  mesh->Render(info);
+  PolygonRendererClass* registration = mesh->Peek_Model()->Peek_First_Polygon_Renderer();
+  ASSERT_NE(registration, nullptr);
+  registration->FirstIndex = 6;
+  registration->VertexIndexRange = 8;
+  auto* vertices = new DeviceVertexBufferClass(DYNAMIC_FVF_TYPE, 8, 0);
+  auto* indices = new DeviceIndexBufferClass(48, 0);
+  RenderDevice::Set_Vertex_Buffer(vertices);
+  struct Case {
+    bool strip;
+    int32_t indexCount;
+    uint32_t primitives;
+  };
+  // A list of 36 indices is 12 triangles; a strip of 10 indices is 8.
+  const Case cases[] = {{false, 36, 12}, {true, 10, 8}};
+  for (const Case& c : cases) {
+    registration->Strip = c.strip;
+    registration->IndexCount = c.indexCount;
+    core.Clear_Calls();
+    mesh->Render_Material_Pass(pass, indices);
+    const std::vector<RecordedCall> draws = core.Calls_Of(46);
+    ASSERT_EQ(draws.size(), 1u);
+    EXPECT_EQ(draws[0].args[4], 6u);
+    EXPECT_EQ(draws[0].args[5], c.primitives);
+    EXPECT_EQ(material->Get_Opacity(), 0.75f);
+  }
+  vertices->Release_Ref();
+  indices->Release_Ref();
+  material->Release_Ref();
+  pass->Release_Ref();
 }
 
 TEST_F(MeshObjectTest, WithoutABatcherNothingIsQueuedAndNoDeviceCallIsMade)
