@@ -2,7 +2,9 @@
 // name, a reserved name, a short record and a chunk without a loader; a hierarchy tree with raw,
 // time-coded and adaptive-delta animations; an old tree with a morph animation; damaged trees and
 // animations; mesh texture definitions; vertex materials with every mapper kind, damaged records and
-// argument texts.
+// argument texts; meshes with every sub-chunk kind (geometry, passes and stages, prelit variants,
+// legacy materials, skins, box trees) and damaged meshes (short chunks, oversized counts, chunks out
+// of order).
 
 #include "Tools/ModelWriter/ModelWriter.h"
 
@@ -17,6 +19,107 @@ void write(const std::filesystem::path& root, const std::string& name, const std
   const std::filesystem::path folder = root / "Y3DAssetFuzzer";
   std::filesystem::create_directories(folder);
   std::ofstream(folder / name, std::ios::binary) << bytes;
+}
+
+MeshDef Seed_Box(const std::string& name)
+{
+  MeshDef mesh;
+  mesh.Header.Name = name;
+  mesh.Shape = Box_Shape(Vector3(0.0f, 0.0f, 0.0f), Vector3(1.0f, 1.0f, 1.0f));
+  return mesh;
+}
+
+std::vector<uint32_t> Repeated(uint32_t value, size_t count) { return std::vector<uint32_t>(count, value); }
+
+void writeMeshSeeds(const std::filesystem::path& root)
+{
+  ModelFileBuilder cube;
+  cube.Mesh(Cube_Mesh("Cube", "Tank"));
+  write(root, "mesh-cube.y3d", cube.Bytes());
+
+  // Per-vertex materials, per-triangle shaders and textures, two stages, modulated colours, face
+  // coordinate indices, shade indices, user text, a box tree and collision types.
+  MeshDef arrays = Seed_Box("Arrays");
+  arrays.Header.Attributes = 0x10 | 0x2000;
+  std::vector<std::pair<float, float>> uv(8, {0.5f, 0.25f});
+  AABTreeDef tree;
+  AABTreeNodeDef leaf{{-1.0f, -1.0f, -1.0f}, {1.0f, 1.0f, 1.0f}, 0x80000000u, 12};
+  tree.Nodes = {leaf};
+  for (uint32_t i = 0; i < 12; ++i) tree.PolyIndices.push_back(i);
+  VertexMaterialDef second;
+  second.Name = "Second";
+  arrays.Chunks = {Mesh_Words_Chunk(0x22, {0, 1, 2, 3, 0, 1, 2, 3}), {0x0C, "user text", {}},
+                   Material_Info_Chunk(2, 2, 2, 2),
+                   Container_Chunk(0x2A, {Vertex_Material_Chunk({}), Vertex_Material_Chunk(second)}),
+                   Shaders_Chunk({ShaderRecordDef{}, ShaderRecordDef{.DestBlend = 5, .SrcBlend = 2}}),
+                   {0x30, {}, {{0x31, {}, {{0x32, std::string("a.tga", 6), {}}}}, {0x31, {}, {{0x32, std::string("b.tga", 6), {}}}}}},
+                   Container_Chunk(0x38, {Mesh_Words_Chunk(0x39, {0, 1, 0, 1, 0, 1, 0, 1}),
+                                          Mesh_Words_Chunk(0x3A, Repeated(1, 12)), Mesh_Colors_Chunk(0x3C, Repeated(0x80808080, 8)),
+                                          Container_Chunk(0x48, {Mesh_Words_Chunk(0x49, {0, 1, 0xFFFFFFFF, 7, 0, 1, 0, 1, 0, 1, 0, 1}),
+                                                                 Mesh_UV_Chunk(0x4A, uv), {0x4B, std::string(12 * 12, '\0'), {}}}),
+                                          Container_Chunk(0x48, {Mesh_Words_Chunk(0x49, {1}), Mesh_UV_Chunk(0x05, uv)})}),
+                   Container_Chunk(0x38, {Mesh_Words_Chunk(0x39, {1}), Mesh_Colors_Chunk(0x3B, Repeated(0x204060FF, 8)),
+                                          Mesh_Colors_Chunk(0x3C, Repeated(0x10101000, 8))}),
+                   AABTree_Chunk(tree)};
+  ModelFileBuilder arraysFile;
+  arraysFile.Mesh(arrays);
+  write(root, "mesh-arrays.y3d", arraysFile.Bytes());
+
+  // Prelit variants, each with its own pass.
+  MeshDef prelit = Seed_Box("Prelit");
+  prelit.Header.Attributes = 0x0F000000;
+  for (uint32_t id = 0x23; id <= 0x26; ++id)
+    prelit.Chunks.push_back(Container_Chunk(id, {Material_Info_Chunk(1, 1, 0, 0), Container_Chunk(0x2A, {Vertex_Material_Chunk({})}),
+                                                 Container_Chunk(0x38, {Mesh_Words_Chunk(0x39, {0}),
+                                                                        Mesh_Colors_Chunk(0x3B, Repeated(id << 24 | 0xFF, 8))})}));
+  // A skin of a new version (geometry type 2) on a two-bone tree, and one of an old version.
+  MeshDef skin = Seed_Box("Skin");
+  skin.Header.Version = 0x40002;
+  skin.Header.Attributes = 0x00020000;
+  skin.Chunks = {Mesh_Influences_Chunk({0, 0, 0, 0, 1, 1, 1, 1})};
+  MeshDef oldSkin = Seed_Box("OldSkin");
+  oldSkin.Header.Version = 0x20000;
+  oldSkin.Chunks = {Mesh_Influences_Chunk({0, 0, 0, 0, 1, 1, 1, 1})};
+  ModelFileBuilder variants;
+  variants.Hierarchy({"Skin", 0x40000, {{"Root"}, {"Arm", 0, {1.0f, 0.0f, 0.0f}}}}).Mesh(prelit).Mesh(skin).Mesh(oldSkin);
+  write(root, "mesh-variants.y3d", variants.Bytes());
+
+  // Legacy materials: a textured one, a blended one with a second map, and per-triangle ids.
+  MeshDef legacy = Seed_Box("Legacy");
+  legacy.Header.LegacyMaterialCount = 2;
+  LegacyMaterialDef textured;
+  textured.Map = "legacy.tga";
+  LegacyMaterialDef blended;
+  blended.Name = std::string(300, 'L');
+  blended.Attributes = 1;
+  blended.Diffuse[0] = blended.Diffuse[1] = blended.Diffuse[2] = 0;
+  blended.Map = "first.tga";
+  blended.SecondMap = "second.tga";
+  legacy.Chunks = {Container_Chunk(0x15, {Legacy_Material_Chunk(textured), Legacy_Material_Chunk(blended)}),
+                   Mesh_Halves_Chunk(0x21, {0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 5, 1})};
+  ModelFileBuilder legacyFile;
+  legacyFile.Mesh(legacy);
+  write(root, "mesh-legacy.y3d", legacyFile.Bytes());
+
+  // Damaged: short triangles, a header claiming more than the chunk holds, the header not first,
+  // a triangle naming a missing vertex, shaders before their counts, a fifth pass.
+  ChunkNode shortTriangles = Mesh_Chunk(Seed_Box("Short"));
+  shortTriangles.Children[3].Bytes.resize(100);
+  MeshDef claimed = Seed_Box("Claimed");
+  claimed.Header.VertexCount = 0x10000;
+  claimed.Header.PolygonCount = 21845;
+  ChunkNode headerLast = Mesh_Chunk(Seed_Box("HeaderLast"));
+  std::swap(headerLast.Children[0], headerLast.Children[2]);
+  MeshDef missingVertex = Seed_Box("Missing");
+  missingVertex.Shape.Triangles[3] = Vector3i16{0, 9, 1};
+  MeshDef order = Seed_Box("Order");
+  order.Chunks = {Shaders_Chunk({ShaderRecordDef{}}), Material_Info_Chunk(1, 0, 1, 0),
+                  Container_Chunk(0x38, {Mesh_Words_Chunk(0x3A, {0})})};
+  MeshDef passes = Seed_Box("Passes");
+  for (int i = 0; i < 5; ++i) passes.Chunks.push_back(Container_Chunk(0x38, {}));
+  ModelFileBuilder damaged;
+  damaged.Chunk(shortTriangles).Mesh(claimed).Chunk(headerLast).Mesh(missingVertex).Mesh(order).Mesh(passes);
+  write(root, "mesh-damaged.y3d", damaged.Bytes());
 }
 
 } // namespace
@@ -92,4 +195,5 @@ void writeModelSeeds(const std::filesystem::path& root)
   shortRecord.Stage0Arguments = "FPS=5000\nLog2Width=40";
   materials.Vertex_Material(noRecord).Vertex_Material(shortRecord);
   write(root, "materials.y3d", materials.Bytes());
+  writeMeshSeeds(root);
 }

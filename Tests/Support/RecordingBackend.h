@@ -440,8 +440,19 @@ public:
   void Set_Shadow_Caster_Only(bool on) override { Record(117, on); }
   void Draw_Particles(const float*, uint32_t count, const ParticleDrawData*) override { Record(138, count); }
   void Draw_Particle_Range(uint32_t first, uint32_t count, const ParticleDrawData*) override { Record(140, first, count); }
+  uint32_t Get_Max_Skin_Bones() override { return maxSkinBones; }
+  // The count, and the first palette's matrices kept in skinPalette.
+  void Set_Skin_Bones(const float* matrices, uint32_t count) override
+  {
+    Record(133, count);
+    skinPalette.assign(matrices, matrices + size_t(count) * 12);
+  }
 
   YY3DLight lights[4] = {};
+  // The bone palette size answered; the last palette sent (3 x 4 floats per bone).
+  uint32_t maxSkinBones = 0;
+  std::vector<float> skinPalette;
+
 
 private:
   uintptr_t imageSurfaceCount = 0;

@@ -5,8 +5,11 @@
 #include <cstring>
 
 #include "Renderer/BaseLib/Random.h"
+#include "Tools/ModelWriter/WriterFields.h"
 
 namespace {
+
+using namespace ModelWriterFields;
 
 constexpr uint32_t CHUNK_NULL_OBJECT = 0x750;
 constexpr size_t NULL_HEADER_BYTES = 16;
@@ -18,25 +21,6 @@ std::string Fixed(const std::string& text, size_t size)
   std::string field = text.substr(0, std::min(text.size(), size));
   field.resize(size, '\0');
   return field;
-}
-
-// Little-endian fields.
-void Put_U8(std::string& out, uint32_t value) { out.push_back(char(value & 0xFF)); }
-void Put_U16(std::string& out, uint32_t value)
-{
-  Put_U8(out, value);
-  Put_U8(out, value >> 8);
-}
-void Put_U32(std::string& out, uint32_t value)
-{
-  Put_U16(out, value);
-  Put_U16(out, value >> 16);
-}
-void Put_F32(std::string& out, float value)
-{
-  uint32_t bits;
-  std::memcpy(&bits, &value, sizeof bits);
-  Put_U32(out, bits);
 }
 
 // The 8-byte start of a compressed channel record: a count, the pivot and two bytes.

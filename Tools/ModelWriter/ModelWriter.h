@@ -204,6 +204,79 @@ MeshShapeDef Grid_Shape(int columns, int rows, float cell, float height = 0.0f);
 // same shape.
 MeshShapeDef Random_Triangle_Shape(int count, uint32_t seed, float spread, float size);
 
+// ---- meshes (chunk 0x0) ----
+// The header (0x1F, 116 bytes). Unset counts and bounds come from the mesh's shape.
+struct MeshHeaderDef {
+  uint32_t Version = 0x40002;
+  uint32_t Attributes = 0;
+  std::string Name;
+  std::string Container;
+  std::optional<uint32_t> PolygonCount;
+  std::optional<uint32_t> VertexCount;
+  uint32_t LegacyMaterialCount = 0;
+  uint8_t SortLevel = 0;
+  std::optional<Vector3> BoxMin;
+  std::optional<Vector3> BoxMax;
+  std::optional<Vector3> SphereCenter;
+  std::optional<float> SphereRadius;
+};
+struct MeshDef {
+  MeshHeaderDef Header;
+  MeshShapeDef Shape;
+  // Normals (0x03) of each vertex pointing away from the shape's centre when set.
+  bool Normals = true;
+  // Sub-chunks after header, vertices, normals and triangles, in file order.
+  std::vector<ChunkNode> Chunks;
+};
+ChunkNode Mesh_Chunk(const MeshDef& mesh);
+ChunkNode Mesh_Header_Chunk(const MeshHeaderDef& header, const MeshShapeDef& shape);
+// Three floats per vector (0x02 positions, 0x03 normals).
+ChunkNode Mesh_Vector_Chunk(uint32_t id, const std::vector<Vector3>& vectors);
+// Triangle records (0x20): indices, the surface type, a zero plane.
+ChunkNode Mesh_Triangles_Chunk(const MeshShapeDef& shape);
+// One uint32 per entry (0x22 shade indices, 0x39 material ids, 0x3A shader ids, 0x49 texture ids).
+ChunkNode Mesh_Words_Chunk(uint32_t id, const std::vector<uint32_t>& words);
+// One uint16 per entry (0x21 legacy material ids).
+ChunkNode Mesh_Halves_Chunk(uint32_t id, const std::vector<uint16_t>& halves);
+// Four bytes per vertex, written 0xRRGGBBAA as R, G, B, A (0x0D, 0x3B, 0x3C).
+ChunkNode Mesh_Colors_Chunk(uint32_t id, const std::vector<uint32_t>& rgba);
+// u, v per vertex (0x05, 0x4A).
+ChunkNode Mesh_UV_Chunk(uint32_t id, const std::vector<std::pair<float, float>>& coordinates);
+// Per vertex the pivot index and six zero bytes (0x0E).
+ChunkNode Mesh_Influences_Chunk(const std::vector<uint16_t>& pivots);
+// Pass count, vertex material count, shader count, texture count (0x28).
+ChunkNode Material_Info_Chunk(uint32_t passes, uint32_t materials, uint32_t shaders, uint32_t textures);
+// 16-byte shader records (0x29): bytes 0 depth compare, 1 depth mask, 2 colour mask (1), 3 destination
+// blend, 5 primary gradient, 6 secondary gradient, 7 source blend, 8 texturing, 12 alpha test; the
+// others 0.
+struct ShaderRecordDef {
+  uint8_t DepthCompare = 3;
+  uint8_t DepthMask = 1;
+  uint8_t DestBlend = 0;
+  uint8_t PriGradient = 1;
+  uint8_t SecGradient = 0;
+  uint8_t SrcBlend = 1;
+  uint8_t Texturing = 0;
+  uint8_t AlphaTest = 0;
+};
+ChunkNode Shaders_Chunk(const std::vector<ShaderRecordDef>& shaders);
+// A pass (0x38) or texture stage (0x48) of the given sub-chunks.
+ChunkNode Container_Chunk(uint32_t id, std::vector<ChunkNode> children);
+// A legacy material (0x16): name (0x17, with terminator), the 44-byte record (0x18) with the
+// attribute word and diffuse colour (R, G, B), then optional texture maps 0x19 and 0x1E (name and an
+// 8-byte info each).
+struct LegacyMaterialDef {
+  std::string Name = "Legacy";
+  uint32_t Attributes = 0;
+  uint8_t Diffuse[3] = {255, 255, 255};
+  std::string Map;
+  std::string SecondMap;
+};
+ChunkNode Legacy_Material_Chunk(const LegacyMaterialDef& material);
+// A cube of 8 corners with vertex colours, one pass with one vertex material, one shader and one
+// texture ("cube.tga") with coordinates: the writer's sample mesh.
+MeshDef Cube_Mesh(const std::string& name, const std::string& container = {});
+
 class ModelFileBuilder {
 public:
   ModelFileBuilder();
@@ -229,6 +302,7 @@ public:
   }
   ModelFileBuilder& Morph_Animation(const MorphAnimationDef& animation) { return Chunk(Morph_Animation_Chunk(animation)); }
   ModelFileBuilder& Vertex_Material(const VertexMaterialDef& material) { return Chunk(Vertex_Material_Chunk(material)); }
+  ModelFileBuilder& Mesh(const MeshDef& mesh) { return Chunk(Mesh_Chunk(mesh)); }
 
   // The file so far.
   const std::string& Bytes() const { return file.Data(); }
@@ -238,6 +312,8 @@ private:
   ChunkWriterClass writer;
 };
 
+// A model file of the sample cube mesh "Cube".
+std::string Sample_Cube_File();
 // A small model file of null objects (the writer's own sample).
 std::string Sample_Model_File();
 // A three-bone tree "Skel" with raw, time-coded and adaptive-delta animations "Skel.Walk",

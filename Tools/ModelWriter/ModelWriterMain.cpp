@@ -1,5 +1,6 @@
-// Writes one of the model writer's sample files: ModelWriterTool [--skeleton] <file.y3d>. Without
-// the option the sample of null objects, with it the three-bone tree and its animations.
+// Writes one of the model writer's sample files: ModelWriterTool [--skeleton | --cube] <file.y3d>.
+// Without an option the sample of null objects, with --skeleton the three-bone tree and its
+// animations, with --cube the sample cube mesh.
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -9,15 +10,16 @@
 
 int main(int argc, char** argv)
 {
-  const char* usage = "usage: ModelWriterTool [--skeleton] <file.y3d>\n";
-  if (const std::optional<int> done = Tools::checkToolArguments(argc, argv, {"--skeleton"}, usage)) return *done;
+  const char* usage = "usage: ModelWriterTool [--skeleton | --cube] <file.y3d>\n";
+  if (const std::optional<int> done = Tools::checkToolArguments(argc, argv, {"--skeleton", "--cube"}, usage)) return *done;
   const bool skeleton = argc == 3 && std::strcmp(argv[1], "--skeleton") == 0;
-  if (argc != 2 && !skeleton) {
+  const bool cube = argc == 3 && std::strcmp(argv[1], "--cube") == 0;
+  if (argc != 2 && !skeleton && !cube) {
     std::fprintf(stderr, "%s", usage);
     return 2;
   }
   const char* path = argv[argc - 1];
-  const std::string bytes = skeleton ? Sample_Skeleton_File() : Sample_Model_File();
+  const std::string bytes = skeleton ? Sample_Skeleton_File() : cube ? Sample_Cube_File() : Sample_Model_File();
   std::ofstream out(path, std::ios::binary);
   out.write(bytes.data(), std::streamsize(bytes.size()));
   if (!out) {

@@ -14,6 +14,9 @@
 #include "Renderer/BaseLib/File.h"
 #include "Renderer/YY3D2/Common/renderdevice/AssetManager.h"
 #include "Renderer/YY3D2/Common/renderdevice/HTree.h"
+#include "Renderer/YY3D2/Common/renderdevice/Mesh.h"
+#include "Renderer/YY3D2/Common/renderdevice/MeshMatDesc.h"
+#include "Renderer/YY3D2/Common/renderdevice/MeshModel.h"
 #include "Tools/ToolArguments.h"
 
 #include <fstream>
@@ -97,6 +100,20 @@ int Print_Bones(YY3DAssetManager& manager, FileClass& file, const char* path)
   return fit ? 0 : 1;
 }
 
+// A mesh's vertex, triangle, pass and texture counts after its name.
+void Print_Mesh_Counts(PrototypeClass& prototype)
+{
+  if (prototype.Get_Class_Id() != RenderObjClass::CLASS_ID_MESH) return;
+  RenderObjClass* object = prototype.Create();
+  const MeshClass* mesh = static_cast<const MeshClass*>(object);
+  if (const MeshModelClass* model = mesh != nullptr ? mesh->Peek_Model() : nullptr) {
+    std::printf(" mesh: %d vertices, %d triangles, %d passes, %d textures", model->Get_Vertex_Count(),
+                model->Get_Polygon_Count(), model->Peek_Current_Description()->Get_Pass_Count(),
+                model->Peek_Material_Info()->Texture_Count());
+  }
+  if (object != nullptr) object->Release_Ref();
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -135,10 +152,13 @@ int main(int argc, char** argv)
     } else if (PrototypeLoaderClass* loader = manager.Find_Loader(id); loader == nullptr) {
       std::printf(": no loader\n");
     } else if (PrototypeClass* prototype = loader->Load(reader); prototype == nullptr) {
-      std::printf(": damaged record\n");
+      const char* why = loader->Last_Failure();
+      std::printf(": damaged record%s%s\n", why != nullptr ? ": " : "", why != nullptr ? why : "");
       damaged = true;
     } else {
-      std::printf(": prototype \"%s\"\n", prototype->Get_Name());
+      std::printf(": prototype \"%s\"", prototype->Get_Name());
+      Print_Mesh_Counts(*prototype);
+      std::printf("\n");
       prototype->Delete_Self();
     }
     if (!reader.Leave_Chunk()) damaged = true;

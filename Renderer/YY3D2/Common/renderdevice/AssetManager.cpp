@@ -14,6 +14,7 @@
 #include "Renderer/YY3D2/Common/renderdevice/HAnim.h"
 #include "Renderer/YY3D2/Common/renderdevice/HTree.h"
 #include "Renderer/YY3D2/Common/renderdevice/MetalTable.h"
+#include "Renderer/YY3D2/Common/renderdevice/Mesh.h"
 #include "Renderer/YY3D2/Common/renderdevice/Null3DObj.h"
 #include "Renderer/YY3D2/Common/renderdevice/RenderObj.h"
 #include "Renderer/YY3D2/Common/renderdevice/StringNameMap.h"
@@ -25,11 +26,12 @@ YY3DAssetManager* TheAssetManager = nullptr;
 namespace {
 
 NullLoaderClass nullLoader;
+MeshLoaderClass meshLoader;
 
 // The program's loaders in their fixed order; the first loader of a chunk id wins. A kind that is
 // not built yet leaves its slot empty and its chunks are skipped.
 PrototypeLoaderClass* const programLoaders[] = {
-    nullptr,     // mesh (0x0)
+    &meshLoader, // mesh (0x0)
     nullptr,     // hierarchical model (0x300)
     nullptr,     // collection (0x420)
     nullptr,     // box (0x740)
@@ -249,7 +251,9 @@ bool YY3DAssetManager::Load_Prototype_Chunk(ChunkReaderClass& reader, const char
   }
   PrototypeClass* prototype = loader->Load(reader);
   if (prototype == nullptr) {
-    Log_Rejected_Chunk(LogLevel::Warn, fileName, chunkIndex, chunkId, "", "damaged record");
+    const char* why = loader->Last_Failure();
+    const std::string reason = why != nullptr ? std::string("damaged record: ") + why : std::string("damaged record");
+    Log_Rejected_Chunk(LogLevel::Warn, fileName, chunkIndex, chunkId, "", reason.c_str());
     return false;
   }
   return Admit(prototype, fileName, chunkIndex, chunkId);

@@ -26,6 +26,9 @@ public:
   int32_t CollisionType;
   // The object hit, written by the object that took the hit.
   RenderObjClass* CollidedRenderObj = nullptr;
+  // Meshes: translucent ones are passed over when set; hidden ones are tested only when set.
+  bool SkipTranslucent = false;
+  bool IncludeHidden = false;
 };
 
 class AABoxCollisionTestClass {

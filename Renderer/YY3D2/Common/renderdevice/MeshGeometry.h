@@ -104,6 +104,14 @@ public:
   void Get_Bounding_Sphere(Vector3& center, float& radius) const;
   const Vector3& Get_Box_Min() const { return boxMin; }
   const Vector3& Get_Box_Max() const { return boxMax; }
+  // Bounds as stored in a model file.
+  void Set_Bounds(const Vector3& minimum, const Vector3& maximum, const Vector3& center, float radius)
+  {
+    boxMin = minimum;
+    boxMax = maximum;
+    sphereCenter = center;
+    sphereRadius = radius;
+  }
 
   // ---- changes ----
   // Positions and bounds scaled per axis; the tree is scaled when the scale is uniform, else built
@@ -148,6 +156,8 @@ public:
   void Rasterize(SpecialRenderInfoClass& info, const Matrix3D& transform, const HTreeClass* pose) const;
 
 protected:
+  // The stored normals as they stand (no recomputation), for the loader to fill; null without an array.
+  Vector3* Peek_Vertex_Normal_Storage() { return Elements(vertexNormals); }
   template <typename T> static T* Elements(ShareBufferClass<T>* buffer) { return buffer != nullptr ? buffer->Get_Array() : nullptr; }
   template <typename T> static const T* Elements(const ShareBufferClass<T>* buffer)
   {

@@ -24,11 +24,12 @@ template <typename T> void Release_Elements(T** elements, int32_t count)
 }
 
 // One 8-bit channel of a packed colour times a factor: channel / 255 x factor x 255, truncated and
-// kept within 0..255 (a factor above 1 would otherwise wrap into the neighbouring channel).
+// kept within 0..255 (a factor above 1 would otherwise wrap into the neighbouring channel); a
+// factor that is not a number (a damaged material of a model file) gives 0.
 uint32_t Scale_Channel(uint32_t colour, int shift, float factor)
 {
   const float value = float((colour >> shift) & 0xFF) / 255.0f * factor * 255.0f;
-  return uint32_t(std::clamp(value, 0.0f, 255.0f)) << shift;
+  return (value > 0.0f ? uint32_t(std::min(value, 255.0f)) : 0u) << shift;
 }
 
 // Red, green and blue scaled by `rgb`, alpha by `alpha`.
@@ -118,7 +119,7 @@ void MeshMatDescClass::Release_All()
     Ref_Ptr_Release(singleMaterial[pass]);
     Ref_Ptr_Release(materialArray[pass]);
     Ref_Ptr_Release(shaderArray[pass]);
-    singleShader[pass] = ShaderClass();
+    singleShader[pass] = ShaderClass(0);
     diffuseSource[pass] = 0;
     emissiveSource[pass] = 0;
     for (int32_t stage = 0; stage < MAX_TEX_STAGES; ++stage) {

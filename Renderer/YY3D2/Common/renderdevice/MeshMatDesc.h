@@ -153,7 +153,7 @@ private:
   uint32_t diffuseSource[MAX_PASSES] = {};
   uint32_t emissiveSource[MAX_PASSES] = {};
   TextureClass* singleTexture[MAX_PASSES][MAX_TEX_STAGES] = {};
-  ShaderClass singleShader[MAX_PASSES];
+  ShaderClass singleShader[MAX_PASSES] = {ShaderClass(0), ShaderClass(0), ShaderClass(0), ShaderClass(0)};
   VertexMaterialClass* singleMaterial[MAX_PASSES] = {};
   TexBufferClass* textureArray[MAX_PASSES][MAX_TEX_STAGES] = {};
   MatBufferClass* materialArray[MAX_PASSES] = {};

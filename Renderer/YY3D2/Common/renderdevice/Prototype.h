@@ -42,6 +42,9 @@ public:
   virtual uint32_t Chunk_Type() const = 0;
   // A new prototype from the chunk the reader is inside, or null.
   virtual PrototypeClass* Load(ChunkReaderClass& reader) = 0;
+  // Why the calling thread's last Load answered null, for the asset manager's log line; null when
+  // the loader gives no reason.
+  virtual const char* Last_Failure() const { return nullptr; }
 
 protected:
   ~PrototypeLoaderClass() = default;

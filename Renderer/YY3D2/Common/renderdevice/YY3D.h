@@ -20,6 +20,8 @@ class RenderObjClass;
 class StaticSortListClass;
 class SceneClass;
 
+class MeshRendererInterface;
+
 class YY3D {
 public:
   static constexpr int32_t YY3D_ERROR_OK = 0;
@@ -99,6 +101,14 @@ public:
   static void Invalidate_Textures();
   // Empties the mesh renderer's containers (the device layer's mesh-cache hook).
   static void Invalidate_Mesh_Cache();
+  // Which prelit variant of a model file's meshes is loaded (0, 1 or 2; 1 by default, the value the
+  // display sets at start-up), so headless and display processes load the same variant.
+  static void Set_Prelit_Mode(int32_t mode) { prelitMode = mode; }
+  static int32_t Get_Prelit_Mode() { return prelitMode; }
+  // The mesh batcher meshes register with and queue on; null (nothing registered or queued) until
+  // one is installed. Not owned.
+  static void Set_Mesh_Renderer(MeshRendererInterface* renderer) { meshRenderer = renderer; }
+  static MeshRendererInterface* Peek_Mesh_Renderer() { return meshRenderer; }
 
 private:
   static inline bool initialized = false;
@@ -117,4 +127,6 @@ private:
   static inline bool staticSorting = false;
   static inline StaticSortListClass* staticSortList = nullptr;
   static inline Vector3 ambientLight;
+  static inline int32_t prelitMode = 1;
+  static inline MeshRendererInterface* meshRenderer = nullptr;
 };

@@ -5,6 +5,9 @@
 // for every pivot at frames inside and outside its range and poses a copy of its tree.
 // The same bytes are then read as a run of mesh texture definition chunks: every texture made has a
 // lower-case name of at most 255 bytes and is the one the texture table holds under that name.
+// Every mesh kept holds only triangles and shade indices inside its vertices, at most 65535 indices
+// over its passes, and answers a ray, a box sweep and a copy; a scaled clone leaves the prototype's
+// model as it was.
 // Then as vertex-material chunks (0x2B): each load leaves the reader at the material's level, the
 // name stays within 255 bytes, copies hold mappers of their own, and every mapper built from the
 // argument texts calculates its matrix over a wrapping clock (a grid stays on one of its frames).
@@ -21,6 +24,9 @@
 #include "Renderer/YY3D2/Common/renderdevice/AssetManager.h"
 #include "Renderer/YY3D2/Common/renderdevice/HAnim.h"
 #include "Renderer/YY3D2/Common/renderdevice/HTree.h"
+#include "Renderer/YY3D2/Common/renderdevice/Mesh.h"
+#include "Renderer/YY3D2/Common/renderdevice/MeshMatDesc.h"
+#include "Renderer/YY3D2/Common/renderdevice/MeshModel.h"
 #include "Renderer/YY3D2/Common/renderdevice/RenderObj.h"
 #include "Renderer/YY3D2/Common/renderdevice/Texture.h"
 #include "Renderer/YY3D2/Common/renderdevice/TextureMapper.h"
@@ -73,6 +79,34 @@ void Check_Animations(YY3DAssetManager& manager)
     animation->Release_Ref();
   }
   manager.Release_Iterator(iterator);
+}
+
+void Check_Mesh(MeshClass& mesh)
+{
+  MeshModelClass* model = mesh.Peek_Model();
+  Fuzz::check(model != nullptr);
+  const int32_t vertices = model->Get_Vertex_Count();
+  const int32_t triangles = model->Get_Polygon_Count();
+  Fuzz::check(vertices > 0 && vertices <= 0x10000 && triangles > 0);
+  Fuzz::check(int64_t(triangles) * model->Peek_Current_Description()->Get_Pass_Count() * 3 <= 0xFFFF);
+  for (int32_t p = 0; p < triangles; ++p)
+    for (int corner = 0; corner < 3; ++corner) Fuzz::check(model->Get_Polygon_Array()[p][corner] < vertices);
+  if (const uint32_t* shade = model->Get_Shade_Indices())
+    for (int32_t v = 0; v < vertices; ++v) Fuzz::check(shade[v] < uint32_t(vertices));
+  CollisionResult result;
+  RayCollisionQuery ray(LineSegmentClass({-3.0f, -2.0f, -1.0f}, {3.0f, 2.0f, 1.0f}), &result, 0xFF);
+  ray.IncludeHidden = true;
+  mesh.Cast_Ray(ray);
+  CollisionResult sweep;
+  AABoxCollisionTestClass box(AxisBoxClass({0.0f, 0.0f, 0.0f}, {0.5f, 0.5f, 0.5f}), {1.0f, 0.0f, 0.0f}, &sweep, 0xFF);
+  mesh.Cast_AABox(box);
+  MeshModelClass copy(*model);
+  Fuzz::check(copy.Get_Vertex_Count() == vertices);
+  auto* clone = static_cast<MeshClass*>(mesh.Clone());
+  const Vector3 before = model->Get_Vertex_Array()[0];
+  clone->Scale(2.0f);
+  Fuzz::check(std::memcmp(&before, &model->Get_Vertex_Array()[0], sizeof(before)) == 0);
+  clone->Release_Ref();
 }
 
 void Check_Materials(const uint8_t* data, std::size_t size)
@@ -130,6 +164,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
     for (int32_t j = 0; j < i; ++j) Fuzz::check(strcasecmp(manager.Peek_Prototype(j)->Get_Name(), name) != 0);
     RenderObjClass* object = manager.Create_Render_Obj(name);
     Fuzz::check(object != nullptr && std::string(object->Get_Name()) == name);
+    if (object->Get_Class_Id() == RenderObjClass::CLASS_ID_MESH) Check_Mesh(*static_cast<MeshClass*>(object));
     object->Release_Ref();
   }
   Check_Trees(manager);
