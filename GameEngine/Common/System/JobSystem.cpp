@@ -40,11 +40,9 @@ JobSystem::JobSystem(int workerCount, bool verifyMode) : m_verifyMode(verifyMode
 
 JobSystem::~JobSystem()
 {
-    {
-        std::lock_guard lock(m_sleepMutex);
-        m_stopping.store(true);
-    }
-    m_wake.notify_all();
+    m_stopping.store(true);
+    m_wakeEpoch.fetch_add(1);
+    m_wakeEpoch.notify_all();
     for (std::thread& worker : m_workers)
         worker.join();
     Entry entry;
@@ -72,8 +70,14 @@ void JobSystem::workerMain(int index)
             runEntry(entry);
             continue;
         }
-        std::unique_lock lock(m_sleepMutex);
-        m_wake.wait(lock, [this] { return m_stopping.load() || m_queued.load() > 0; });
+        // The epoch is read before the checks: a job queued or a stop asked after it changes the
+        // epoch, so the wait below returns at once instead of missing it.
+        const uint32_t epoch = m_wakeEpoch.load();
+        if (m_stopping.load())
+            return;
+        if (m_queued.load() > 0)
+            continue;
+        m_wakeEpoch.wait(epoch);
         if (m_stopping.load())
             return;
     }
@@ -154,11 +158,10 @@ void JobSystem::submit(Job job, JobCounter& counter, int priority)
         std::lock_guard lock(queue.mutex);
         queue.levels[level].push_back(Entry{std::move(job), &counter});
     }
-    {
-        std::lock_guard lock(m_sleepMutex);
-        m_queued.fetch_add(1);
-    }
-    m_wake.notify_one();
+    m_queued.fetch_add(1);
+    // No lock: the wake is one futex call, made only while some thread waits.
+    m_wakeEpoch.fetch_add(1);
+    m_wakeEpoch.notify_one();
 }
 
 void JobSystem::rethrowFor(JobCounter& counter)

@@ -19,7 +19,6 @@
 
 #include <atomic>
 #include <cfenv>
-#include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <exception>
@@ -127,8 +126,8 @@ private:
     std::atomic<uint32_t> m_nextQueue{0};
     std::atomic<int64_t> m_queued{0};
     std::atomic<bool> m_stopping{false};
-    std::mutex m_sleepMutex;
-    std::condition_variable m_wake;
+    // Changed (and waited on) whenever a job is queued or the workers are to stop.
+    std::atomic<uint32_t> m_wakeEpoch{0};
 
     // Guards the kept exceptions of the counters.
     std::mutex m_exceptionMutex;
