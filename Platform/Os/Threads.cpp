@@ -5,9 +5,12 @@
 #include <chrono>
 #include <cstdio>
 #include <csignal>
+#include <ctime>
+#include <linux/futex.h>
 #include <pthread.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace Os {
@@ -126,6 +129,25 @@ int currentThreadId()
 bool setThreadNiceValue(int threadId, int nice)
 {
     return setpriority(PRIO_PROCESS, static_cast<id_t>(threadId), std::clamp(nice, -20, 19)) == 0;
+}
+
+void waitWhileEqual(const std::atomic<std::uint32_t>& word, std::uint32_t expected, int timeoutMs)
+{
+    static_assert(sizeof(word) == sizeof(std::uint32_t) && std::atomic<std::uint32_t>::is_always_lock_free);
+    timespec limit{};
+    if (timeoutMs >= 0) {
+        limit.tv_sec = timeoutMs / 1000;
+        limit.tv_nsec = static_cast<long>(timeoutMs % 1000) * 1000000L;
+    }
+    // A relative time-out; EAGAIN (the word changed), EINTR and ETIMEDOUT all return to the caller.
+    syscall(SYS_futex, reinterpret_cast<const std::uint32_t*>(&word), FUTEX_WAIT_PRIVATE, expected,
+            timeoutMs >= 0 ? &limit : nullptr, nullptr, 0);
+}
+
+void wakeWaiters(const std::atomic<std::uint32_t>& word, int count)
+{
+    syscall(SYS_futex, reinterpret_cast<const std::uint32_t*>(&word), FUTEX_WAKE_PRIVATE, std::max(count, 0), nullptr,
+            nullptr, 0);
 }
 
 void Event::set()

@@ -52,6 +52,13 @@ int currentThreadId();
 // it (lowering a nice value needs a privilege); the thread then runs on unchanged.
 bool setThreadNiceValue(int threadId, int nice);
 
+// Sleeps while `word` holds `expected`, until a wakeWaiters on it, a spurious wake, or `timeoutMs`
+// (negative: no limit). Returns at once when the word holds another value. One system call; the
+// caller checks its condition again afterwards.
+void waitWhileEqual(const std::atomic<std::uint32_t>& word, std::uint32_t expected, int timeoutMs = -1);
+// Wakes up to `count` threads sleeping in waitWhileEqual on `word`.
+void wakeWaiters(const std::atomic<std::uint32_t>& word, int count);
+
 // An event a thread waits on until another sets it. A manual-reset event stays set and releases
 // every waiter until reset(); an automatic-reset event releases one waiter and resets itself.
 class Event {

@@ -40,11 +40,9 @@ JobSystem::JobSystem(int workerCount, bool verifyMode) : m_verifyMode(verifyMode
 
 JobSystem::~JobSystem()
 {
-    {
-        std::lock_guard lock(m_sleepMutex);
-        m_stopping.store(true);
-    }
-    m_wake.notify_all();
+    m_stopping.store(true);
+    m_wakeEpoch.fetch_add(1);
+    Os::wakeWaiters(m_wakeEpoch, MaxWorkers);
     for (std::thread& worker : m_workers)
         worker.join();
     Entry entry;
@@ -72,8 +70,20 @@ void JobSystem::workerMain(int index)
             runEntry(entry);
             continue;
         }
-        std::unique_lock lock(m_sleepMutex);
-        m_wake.wait(lock, [this] { return m_stopping.load() || m_queued.load() > 0; });
+        // The epoch is read before the checks: a job submitted or a stop asked after it changes the
+        // epoch, so the wait below returns at once instead of missing it. Counting itself a sleeper
+        // before looking at the queue tells a later submit to wake somebody.
+        const uint32_t epoch = m_wakeEpoch.load();
+        if (m_stopping.load())
+            return;
+        m_sleepers.fetch_add(1);
+        if (m_queued.load() > 0) {
+            m_sleepers.fetch_sub(1);
+            continue;
+        }
+        // Posted jobs wake nobody: the first worker looks for them again after a while.
+        Os::waitWhileEqual(m_wakeEpoch, epoch, index == 0 ? PostedJobWaitMs : -1);
+        m_sleepers.fetch_sub(1);
         if (m_stopping.load())
             return;
     }
@@ -134,6 +144,16 @@ void JobSystem::runEntry(Entry& entry)
 
 void JobSystem::submit(Job job, JobCounter& counter, int priority)
 {
+    enqueue(std::move(job), counter, priority, true);
+}
+
+void JobSystem::post(Job job, JobCounter& counter, int priority)
+{
+    enqueue(std::move(job), counter, priority, false);
+}
+
+void JobSystem::enqueue(Job job, JobCounter& counter, int priority, bool wake)
+{
     if (m_workers.empty()) {
         try {
             job();
@@ -154,11 +174,12 @@ void JobSystem::submit(Job job, JobCounter& counter, int priority)
         std::lock_guard lock(queue.mutex);
         queue.levels[level].push_back(Entry{std::move(job), &counter});
     }
-    {
-        std::lock_guard lock(m_sleepMutex);
-        m_queued.fetch_add(1);
-    }
-    m_wake.notify_one();
+    m_queued.fetch_add(1);
+    if (!wake)
+        return;
+    m_wakeEpoch.fetch_add(1);
+    if (m_sleepers.load() > 0)
+        Os::wakeWaiters(m_wakeEpoch, 1);
 }
 
 void JobSystem::rethrowFor(JobCounter& counter)

@@ -19,7 +19,6 @@
 
 #include <atomic>
 #include <cfenv>
-#include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <exception>
@@ -56,6 +55,8 @@ public:
 
     static constexpr int MaxWorkers = 15;
     static constexpr int PriorityLevels = 3; // level 0 is served first
+    // How long the first worker sleeps at most before it looks for posted jobs (milliseconds).
+    static constexpr int PostedJobWaitMs = 4;
 
     // Hardware threads - 1, at least 0 and at most MaxWorkers.
     static int automaticWorkerCount(const Os::ProcessorTopology& topology);
@@ -81,6 +82,11 @@ public:
     // job ran. In serial mode: runs the job now and leaves the counter unchanged. A priority outside
     // 0..2 is taken as 2. An exception of the job is kept for wait(counter), never thrown here.
     void submit(Job job, JobCounter& counter, int priority);
+    // As submit, but wakes no worker, so queuing makes no system call: a worker that is awake takes
+    // the job, and when every worker sleeps the first one finds it within PostedJobWaitMs. For work
+    // that may start a few milliseconds later, queued by a thread whose time is short (the audio
+    // device's). Serial mode: runs the job now, as submit does.
+    void post(Job job, JobCounter& counter, int priority);
 
     // Returns at once when the counter is 0 or below; otherwise runs queued jobs (levels 0 to 2 in
     // order, the caller's own deque first, then the others in turn) until it is 0. Then rethrows the
@@ -112,6 +118,8 @@ private:
     };
 
     void workerMain(int index);
+    // Queues a job as submit and post describe; `wake` wakes a sleeping worker for it.
+    void enqueue(Job job, JobCounter& counter, int priority, bool wake);
     // Takes one job, searching from deque `home` (-1: from deque 0); false when every deque is empty.
     bool takeJob(int home, Entry& entry);
     void runEntry(Entry& entry);
@@ -127,8 +135,9 @@ private:
     std::atomic<uint32_t> m_nextQueue{0};
     std::atomic<int64_t> m_queued{0};
     std::atomic<bool> m_stopping{false};
-    std::mutex m_sleepMutex;
-    std::condition_variable m_wake;
+    // Sleeping workers wait on this word; submit and the destructor change it.
+    std::atomic<uint32_t> m_wakeEpoch{0};
+    std::atomic<int32_t> m_sleepers{0}; // workers in (or about to enter) that wait
 
     // Guards the kept exceptions of the counters.
     std::mutex m_exceptionMutex;

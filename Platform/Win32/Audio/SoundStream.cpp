@@ -230,7 +230,7 @@ void SoundStream::decodeAhead()
         }
     };
     if (m_jobs != nullptr)
-        m_jobs->submit(job, *m_job, JobPriority);
+        m_jobs->post(job, *m_job, JobPriority);
     else
         job();
 }

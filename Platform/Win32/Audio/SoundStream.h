@@ -1,12 +1,14 @@
 #pragma once
 // SoundStream: a music or speech file played while it decodes. The file is opened and decoded ahead
 // in blocks of BlockMilliseconds on a job worker (the job system given; none or no workers: on the
-// calling thread, one block per service), at most BlocksAhead blocks ahead of the voice. The owner
-// makes its source voice once the first block is ready (firstBlockReady, voiceFormat) and calls
-// service once per pass: it hands the ready blocks to the voice, frees the blocks the voice has
-// finished (a block is freed only once the voice no longer counts it as queued) and keeps the
-// decoding ahead. A looping stream goes back to the start at the end of the file; each block that
-// ends a play of the file is marked, and service counts the marked blocks the voice has finished.
+// calling thread, one block per service), at most BlocksAhead blocks ahead of the voice. The jobs
+// are posted, not submitted: the owner's thread makes no system call to hand them over, and an idle
+// pool starts them within JobSystem::PostedJobWaitMs. The owner makes its source voice once the
+// first block is ready (firstBlockReady, voiceFormat) and calls service once per pass: it hands
+// the ready blocks to the voice, frees the blocks the voice has finished (a block is freed only
+// once the voice no longer counts it as queued) and keeps the decoding ahead. A looping stream goes
+// back to the start at the end of the file; each block that ends a play of the file is marked, and
+// service counts the marked blocks the voice has finished.
 //
 // A block of a looping stream never spans the end of the file. A file that decodes to nothing plays
 // nothing and ends (a looping one does not go round again).

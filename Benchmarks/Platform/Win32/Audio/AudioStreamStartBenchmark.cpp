@@ -3,7 +3,9 @@
 // from its file, as at its first play. The track's start should cost at most 2 x the effect's and
 // under 5 ms. The start of the effect once it is cached is measured as well (no goal). Everything
 // runs with two job workers, as the engine has them; each iteration times only the starting pass
-// (the stop that follows is untimed), as processor time of the device's thread.
+// (the stop that follows is untimed), as processor time of the device's thread. The track's
+// decoding is handed to a worker in that pass; the later pass that makes its voice is not timed,
+// and a run ends by checking, untimed, that a worker does decode the first block.
 #include "Benchmarks/Support/RatioReporter.h"
 #include "GameEngine/Common/Singletons.h"
 #include "GameEngine/Common/System/JobSystem.h"
@@ -12,8 +14,10 @@
 
 #include <benchmark/benchmark.h>
 
-#include <ctime>
+#include <chrono>
 #include <cstdio>
+#include <ctime>
+#include <thread>
 
 namespace {
 
@@ -54,6 +58,22 @@ public:
         audio.pass();
         return end - begin;
     }
+    // Untimed: starts `name` and runs passes until its voice exists, which needs a worker to have
+    // decoded the first block (the passes themselves never decode with workers present).
+    bool voiceComesFromAWorker(const char* name)
+    {
+        const AudioHandle handle = audio.play(name);
+        audio.pass();
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (audio.fake->liveSources().empty() && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            audio.pass();
+        }
+        const bool made = !audio.fake->liveSources().empty();
+        audio.device->killEventImmediately(handle);
+        audio.pass();
+        return made;
+    }
     static double threadSeconds()
     {
         timespec now{};
@@ -80,6 +100,8 @@ void BM_StartFiveMinuteTrack(benchmark::State& state)
         state.SetIterationTime(b.startPass("Track"));
     if (b.audio.device->logged("plays Track stream") == 0)
         state.SkipWithError("the track did not start");
+    else if (!b.voiceComesFromAWorker("Track"))
+        state.SkipWithError("no worker decoded the track's first block");
 }
 BENCHMARK(BM_StartFiveMinuteTrack)->UseManualTime()->Unit(benchmark::kMicrosecond);
 

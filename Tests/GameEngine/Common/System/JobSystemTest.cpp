@@ -43,6 +43,10 @@ TEST(JobSystem, SerialModeRunsAtOnceOnTheCallerAndLeavesTheCounter)
     EXPECT_EQ(ranOn, std::this_thread::get_id());
     EXPECT_EQ(counter.load(), 0);
     jobs.wait(counter); // returns at once
+    ranOn = {};
+    jobs.post([&] { ranOn = std::this_thread::get_id(); }, counter, 1);
+    EXPECT_EQ(ranOn, std::this_thread::get_id());
+    EXPECT_EQ(counter.load(), 0);
 
     std::vector<std::pair<int, int>> ranges;
     jobs.parallelFor(1000, 64, [&](int begin, int end) { ranges.emplace_back(begin, end); });
@@ -76,6 +80,22 @@ TEST(JobSystem, CountersRiseOnSubmitAndFallAfterEachJob)
     // Waiting on a counter at or below 0 returns at once.
     JobCounter negative{-3};
     jobs.wait(negative);
+}
+
+TEST(JobSystem, APostedJobRunsOnAWorkerThoughNobodyWakesOne)
+{
+    JobSystem jobs(3);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50)); // every worker is asleep by now
+    JobCounter counter{0};
+    std::thread::id ranOn;
+    jobs.post([&] { ranOn = std::this_thread::get_id(); }, counter, 1);
+    // No wait(counter): that would run the job here.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (counter.load() > 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_EQ(counter.load(), 0);
+    EXPECT_NE(ranOn, std::this_thread::get_id());
+    EXPECT_EQ(jobs.jobsRun(), 1u);
 }
 
 TEST(JobSystem, IdleWorkersStealFromABusyWorkersDeque)
