@@ -50,6 +50,10 @@ World& world()
 {
     static World* made = [] {
         auto* w = new World();
+        TheGameLogic = &w->game.harness.logic;
+        TheScriptEngine = &w->engine;
+        w->engine.init(); // before the map: its reset empties the sides' scripts
+        w->game.sides.init(); // the templates the map's scripts are read with
         CachedFileInputStream stream;
         const std::string map = SampleMaps::scriptDemo().write();
         Fuzz::check(stream.openBytes(map));
@@ -58,9 +62,6 @@ World& world()
         Fuzz::check(file.parse());
         w->game.sides.finishMapRead(AsciiString("Maps\\ScriptDemo\\ScriptDemo.map"));
         w->game.players.newGame();
-        TheGameLogic = &w->game.harness.logic;
-        TheScriptEngine = &w->engine;
-        w->engine.init();
         w->engine.newMap();
         Object* hero = w->game.harness.create("Crate", w->game.players.playerAt(1)->getDefaultTeam());
         hero->setName(AsciiString("Hero"));
