@@ -131,8 +131,9 @@ TEST(ScriptEngineResume, ScriptDemoContinuesAfterALoad)
                 if (i >= 34)
                     EXPECT_EQ(after[i].engineBlock, rest[i].engineBlock) << "frame " << 151 + i;
             }
-        } else
+        } else {
             EXPECT_NE(firstDifference(after, rest, 151), 0u) << "without the engine's block the game goes another way";
+        }
     }
 }
 
