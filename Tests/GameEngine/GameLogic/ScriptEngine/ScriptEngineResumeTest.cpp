@@ -128,8 +128,9 @@ TEST(ScriptEngineResume, ScriptDemoContinuesAfterALoad)
             // once that fade is over, the CRCs in every frame.
             for (std::size_t i = 0; i < after.size(); ++i) {
                 EXPECT_EQ(after[i].crc, rest[i].crc) << "frame " << 151 + i;
-                if (i >= 34)
+                if (i >= 34) {
                     EXPECT_EQ(after[i].engineBlock, rest[i].engineBlock) << "frame " << 151 + i;
+                }
             }
         } else {
             EXPECT_NE(firstDifference(after, rest, 151), 0u) << "without the engine's block the game goes another way";

@@ -1,6 +1,7 @@
 // The script engine's frame: when scripts are evaluated and what their actions change, the names
 // scripts use, the variables, the notices and the engine's save block.
 #include "GameEngine/Common/Audio/MediaLengthLookup.h"
+#include "GameEngine/Common/Map/MapObject.h"
 #include "GameEngine/Common/MessageStream/GameMessage.h"
 #include "GameEngine/Common/MessageStream/MessageStream.h"
 #include "GameEngine/Common/Thing/ThingTemplate.h"
@@ -381,6 +382,37 @@ TEST_F(ScriptVariablesTest, ObjectTypeLists)
     EXPECT_EQ(engine.getObjectTypeList(AsciiString("list")), nullptr) << "removing the last name deletes the list";
     engine.editObjectTypeList(AsciiString("other"), AsciiString("Tank"), false);
     EXPECT_TRUE(engine.objectTypeLists().empty());
+}
+
+TEST_F(ScriptVariablesTest, NamedRevealsNeedTheirWaypointAndPlayer)
+{
+    NameKeyDictionary properties;
+    properties.setInt(key("waypointID"), 3);
+    properties.setAsciiString(key("waypointName"), AsciiString("Hill"));
+    MapObject mark({40.0f, 60.0f, 0.0f}, AsciiString("*Waypoints/Waypoint"), 0.0f, 0, properties, nullptr);
+    harness.terrain.addWaypoint(mark);
+    engine.addNamedReveal({AsciiString("hill"), AsciiString("Hill"), 25.0f, AsciiString("PlyrComputer")});
+    engine.addNamedReveal({AsciiString("hill"), AsciiString("Elsewhere"), 5.0f, AsciiString("PlyrHuman")}); // a second of the name: ignored
+    engine.addNamedReveal({AsciiString("nowhere"), AsciiString("Missing"), 25.0f, AsciiString("PlyrHuman")});
+    harness.partition.areaCalls.clear();
+    engine.applyNamedReveal(AsciiString("hill"));
+    engine.applyNamedReveal(AsciiString("nowhere"));
+    engine.undoNamedReveal(AsciiString("hill"));
+    engine.removeNamedReveal(AsciiString("hill"));
+    engine.applyNamedReveal(AsciiString("hill"));
+    // The computer is player 2: mask 1 << 2.
+    EXPECT_EQ(harness.partition.areaCalls, (std::vector<std::string>{"look 40.0 60.0 25.0 0 0004", "unlook 40.0 60.0 25.0 0 0004"}));
+}
+
+TEST_F(ScriptVariablesTest, LostObjectCountsArePerPlayerInPlay)
+{
+    engine.setLostObjectCount(2, AsciiString("Tank"), 4);
+    engine.setLostObjectCount(16, AsciiString("Tank"), 9);
+    EXPECT_EQ(engine.getLostObjectCount(2, AsciiString("Tank")), 4);
+    EXPECT_EQ(engine.getLostObjectCount(2, AsciiString("Crate")), 0);
+    EXPECT_EQ(engine.getLostObjectCount(16, AsciiString("Tank")), 0);
+    computer().markDefeated();
+    EXPECT_EQ(engine.getLostObjectCount(2, AsciiString("Tank")), 0) << "a defeated player is not in play";
 }
 
 // --- Notices ---
