@@ -1,5 +1,7 @@
 #include "GameEngine/GameLogic/ScriptEngine/GameScriptEngine.h"
 
+#include "GameEngine/Common/GameEngine.h"
+#include "GameEngine/Common/INI/GlobalData.h"
 #include "GameEngine/Common/MessageStream/MessageStream.h"
 #include "GameEngine/Common/Singletons.h"
 #include "GameEngine/Common/System/EngineLog.h"
@@ -93,7 +95,7 @@ GameScriptEngine::~GameScriptEngine() = default;
 void GameScriptEngine::init()
 {
     fillScriptTemplates(m_templates);
-    reset();
+    clearState();
 }
 
 void GameScriptEngine::clearVariables()
@@ -118,6 +120,14 @@ void GameScriptEngine::clearNotices()
 }
 
 void GameScriptEngine::reset()
+{
+    // A script may have changed the logic rate: back to the definitions' limit when a game ends.
+    if (TheGameEngine != nullptr && TheWritableGlobalData != nullptr && TheWritableGlobalData->framesPerSecondLimit > 0)
+        TheGameEngine->setFramesPerSecondLimit(TheWritableGlobalData->framesPerSecondLimit);
+    clearState();
+}
+
+void GameScriptEngine::clearState()
 {
     if (TheScriptActions != nullptr)
         TheScriptActions->reset();

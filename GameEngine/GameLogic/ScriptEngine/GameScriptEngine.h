@@ -114,8 +114,10 @@ public:
     GameScriptEngine& operator=(const GameScriptEngine&) = delete;
 
     // --- Lifecycle ---
-    // Fills the templates, then reset.
+    // Fills the templates, then clears the state as a reset does (the engine's start-up logic rate
+    // stays as the engine set it).
     void init() override;
+    // Puts the logic rate back to the definitions' limit and clears the state.
     void reset() override;
     void newMap() override;
     void update() override;
@@ -280,6 +282,8 @@ private:
         Team* m_team;
     };
 
+    // Everything a reset clears but the logic rate.
+    void clearState();
     void clearVariables();
     void clearNotices();
     void startNewMapFade();
