@@ -80,6 +80,13 @@ void checkCount(int64_t count, int64_t limit)
         throw XFER_STATUS_BAD_VALUE;
 }
 
+// A number of records in use: 1..limit (record 0 is always there).
+void checkInUse(int32_t used, int32_t limit)
+{
+    if (used < 1 || used > limit)
+        throw XFER_STATUS_BAD_VALUE;
+}
+
 void xferPlayerCount(Xfer& xfer)
 {
     uint16_t players = GameScriptEngine::MAX_PLAYERS;
@@ -179,7 +186,7 @@ void GameScriptEngine::xferState(Xfer& xfer)
         xfer.xferBool(counter.countsDown);
     }
     xfer.xferInt(m_numCounters);
-    checkCount(m_numCounters - 1, MAX_COUNTERS - 1);
+    checkInUse(m_numCounters, MAX_COUNTERS);
 
     count = static_cast<uint16_t>(m_numFlags);
     xfer.xferUnsignedShort(count);
@@ -190,7 +197,7 @@ void GameScriptEngine::xferState(Xfer& xfer)
         xfer.xferAsciiString(flag.name);
     }
     xfer.xferInt(m_numFlags);
-    checkCount(m_numFlags - 1, MAX_FLAGS - 1);
+    checkInUse(m_numFlags, MAX_FLAGS);
 
     count = static_cast<uint16_t>(m_numPrioritySets);
     xfer.xferUnsignedShort(count);
@@ -198,7 +205,7 @@ void GameScriptEngine::xferState(Xfer& xfer)
     for (uint16_t i = 0; i < count; ++i)
         m_prioritySets[i].xfer(xfer);
     xfer.xferInt(m_numPrioritySets);
-    checkCount(m_numPrioritySets - 1, MAX_ATTACK_PRIORITY_SETS - 1);
+    checkInUse(m_numPrioritySets, MAX_ATTACK_PRIORITY_SETS);
 
     xfer.xferInt(m_endGameTimer);
     xfer.xferInt(m_closeWindowTimer);
