@@ -256,17 +256,19 @@ void GameScriptEngine::update()
 
 void GameScriptEngine::advanceFade()
 {
-    ++m_fade.frame;
-    const int32_t f = m_fade.frame;
-    const int32_t i = m_fade.increaseFrames;
-    const int32_t h = m_fade.holdFrames;
-    const int32_t d = m_fade.decreaseFrames;
+    // Frame counts come from scripts and saves: the arithmetic is done in 64 bits.
+    if (m_fade.frame < INT32_MAX)
+        ++m_fade.frame;
+    const int64_t f = m_fade.frame;
+    const int64_t i = m_fade.increaseFrames;
+    const int64_t h = m_fade.holdFrames;
+    const int64_t d = m_fade.decreaseFrames;
     if (f <= i) {
         m_fade.current = m_fade.minimum + (m_fade.maximum - m_fade.minimum) * static_cast<float>(f) / static_cast<float>(i);
     } else if (f - i <= h) {
         m_fade.current = m_fade.maximum;
     } else if (f - i - h <= d) {
-        const int32_t divisor = d + 1 != 0 ? d + 1 : 1;
+        const int64_t divisor = d + 1 != 0 ? d + 1 : 1;
         m_fade.current =
             m_fade.maximum + (m_fade.minimum - m_fade.maximum) * static_cast<float>(f - i - h) / static_cast<float>(divisor);
     } else {

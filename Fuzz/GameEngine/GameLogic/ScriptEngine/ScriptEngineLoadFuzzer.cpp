@@ -1,7 +1,8 @@
 // The script engine's save block loaded over any bytes, after the script demo map's game started
 // (its sides and scripts, the real player list and team factory, a named object): a load either
 // succeeds and saves again, or is refused with a transfer status, and a refused load leaves the
-// engine saving exactly as before it. Never a crash or an allocation beyond the bounds.
+// engine saving exactly as before it; a loaded engine runs a few frames. Never a crash or an
+// allocation beyond the bounds.
 //
 // The first input byte chooses: even, the next two bytes give how much of the started engine's
 // valid block comes before the rest of the input; odd, the bytes are the whole block.
@@ -29,6 +30,7 @@ struct World {
     TeamFixture game;
     GameScriptEngine engine;
     std::vector<uint8_t> started; // the block of the started engine
+    std::vector<uint8_t> sides;   // the sides list's block then (the scripts' state)
 };
 
 std::vector<uint8_t> saved(GameScriptEngine& engine)
@@ -72,6 +74,9 @@ World& world()
             w->engine.update();
         }
         w->started = saved(w->engine);
+        SaveMemoryXfer out;
+        w->game.sides.xfer(out);
+        w->sides = out.bytes();
         return w;
     }();
     return *made;
@@ -99,6 +104,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         try {
             load(engine, bytes);
             saved(engine);
+            // A few frames of the loaded engine, then the scripts' state of the start again.
+            TheScriptEngine = &engine;
+            for (uint32_t frame = 21; frame <= 25; ++frame) {
+                w.game.harness.logic.setFrame(frame);
+                engine.update();
+            }
+            TheScriptEngine = &w.engine;
+            LoadMemoryXfer in(w.sides);
+            w.game.sides.xfer(in);
         } catch (XferStatus status) {
             Fuzz::check(isRefusal(status));
             Fuzz::check(saved(engine) == before);
