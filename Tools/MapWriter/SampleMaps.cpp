@@ -65,11 +65,13 @@ ScriptListSpec highlandScripts()
     regroup.active = false;
     regroup.trueActions = {{101, "DEBUG_STRING", {parameter(P_TEXT, 0, "regrouping")}}};
     // A wave every 1.5 seconds while waves are left: a millisecond timer, a counter counted down and
-    // a subroutine that counts the waves sent.
+    // a subroutine that counts the waves sent; the screen dims to half for the battle.
     ScriptSpec arm;
     arm.name = "ArmWaves";
     arm.orConditions = {{{3, "CONDITION_TRUE", {}}}};
-    arm.trueActions = {{20, "SET_MILLISECOND_TIMER", {parameter(P_COUNTER, 0, "waveTimer"), parameter(P_REAL, 0, {}, 1.5f)}}};
+    arm.trueActions = {{20, "SET_MILLISECOND_TIMER", {parameter(P_COUNTER, 0, "waveTimer"), parameter(P_REAL, 0, {}, 1.5f)}},
+                       {124, "CAMERA_FADE_MULTIPLY", {parameter(P_REAL, 0, {}, 1.0f), parameter(P_REAL, 0, {}, 0.5f), parameter(P_INT, 30),
+                                                      parameter(P_INT, 400), parameter(P_INT, 30)}}};
     ScriptSpec wave;
     wave.name = "Wave";
     wave.oneShot = false;

@@ -124,14 +124,8 @@ TEST(ScriptEngineResume, ScriptDemoContinuesAfterALoad)
         loaded.runTo(300, after);
         const std::vector<FrameState> rest(unsaved.begin() + 150, unsaved.end());
         if (loadEngine) {
-            // A loaded game whose fade was over fades in again (34 updates): the engine's blocks agree
-            // once that fade is over, the CRCs in every frame.
-            for (std::size_t i = 0; i < after.size(); ++i) {
-                EXPECT_EQ(after[i].crc, rest[i].crc) << "frame " << 151 + i;
-                if (i >= 34) {
-                    EXPECT_EQ(after[i].engineBlock, rest[i].engineBlock) << "frame " << 151 + i;
-                }
-            }
+            // The demo's fade still runs at frame 150 (a fade that is over would start again).
+            EXPECT_EQ(firstDifference(after, rest, 151), 0u);
         } else {
             EXPECT_NE(firstDifference(after, rest, 151), 0u) << "without the engine's block the game goes another way";
         }
