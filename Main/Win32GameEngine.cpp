@@ -1,5 +1,8 @@
 #include "Main/Win32GameEngine.h"
 
+#include "GameEngineDevice/Y3DDevice/GameClient/GUI/Y3DFunctionLexicon.h"
+#include "GameEngineDevice/Y3DDevice/GameClient/Y3DGameClient.h"
+
 #include "Platform/Win32/Audio/XAudio2AudioManager.h"
 
 #include "GameEngine/Network/LockstepEvents.h"
@@ -28,6 +31,7 @@
 #include "GameEngine/GameClient/Video/FFmpegVideoPlayer.h"
 #include "GameEngine/GameLogic/System/GameStartServices.h"
 #include "GameEngine/Common/System/EngineLog.h"
+#include "GameEngine/Common/System/FatalError.h"
 #include "GameEngine/Common/System/Version.h"
 #include "GameEngine/Common/Thing/Y3DModuleFactory.h"
 #include "GameEngine/Common/Thing/Y3DThingFactory.h"
@@ -54,12 +58,12 @@
 #include "Platform/Os/PathText.h"
 #include "Platform/Os/Processes.h"
 
+#include <cstdio>
 #include <span>
 
 namespace {
 
-// The version texts a replay header carries: version 1.0 without a suffix; the build identity keeps
-// no build date or time, so the build time text is empty.
+// The version texts a replay header carries: those of the build identity's version record.
 ReplayRecorder::BuildTexts replayBuildTexts()
 {
     const Version& version = programVersion();
@@ -79,6 +83,14 @@ public:
         TheModuleFactory = this;
     }
     ~InstalledModuleFactory() override { clearSingleton<ModuleFactory>(TheModuleFactory, this); }
+};
+
+// The device's function lexicon, installed as TheFunctionLexicon from its creation to its
+// destruction.
+class InstalledFunctionLexicon final : public Y3DFunctionLexicon {
+public:
+    InstalledFunctionLexicon() { TheFunctionLexicon = this; }
+    ~InstalledFunctionLexicon() override { clearSingleton<FunctionLexicon>(TheFunctionLexicon, this); }
 };
 
 // Definition files of the stores this engine keeps until their subsystems exist.
@@ -235,6 +247,13 @@ std::unique_ptr<SubsystemInterface> Win32GameEngine::createArchiveFileSystem()
     return std::make_unique<ArchiveFileSystemSubsystem>();
 }
 
+std::unique_ptr<SubsystemInterface> Win32GameEngine::createFunctionLexicon()
+{
+    auto lexicon = std::make_unique<InstalledFunctionLexicon>();
+    logText(LogCategory::Engine, LogLevel::Info, "function lexicon made");
+    return lexicon;
+}
+
 std::unique_ptr<SubsystemInterface> Win32GameEngine::createModuleFactory()
 {
     return std::make_unique<InstalledModuleFactory>(logicModuleKindBuilds());
@@ -308,8 +327,9 @@ std::unique_ptr<SubsystemInterface> Win32GameEngine::createGameClient()
     videoSetup.languageName = [this] { return languageName(); };
     subsystemList()->initSubsystem(std::make_unique<FFmpegVideoPlayer>(clock(), std::move(videoSetup)),
                                    "TheVideoPlayer", {}, nullptr);
-    auto client = std::make_unique<GameClient>();
+    auto client = std::make_unique<Y3DGameClient>();
     client->setDefinitionLoader(&m_definitions);
+    client->setLanguageName([this] { return languageName(); });
     // The campaigns: made here until the game client makes them in its own start-up.
     m_campaigns = std::make_unique<CampaignManager>();
     if (TheFileSystem != nullptr && TheFileSystem->doesFileExist(CampaignManager::CampaignFile))
@@ -322,6 +342,7 @@ void Win32GameEngine::clientPostLogicStep()
 {
     if (TheGameClient != nullptr)
         TheGameClient->refreshIconState();
+    checkFirstGameStart();
 }
 
 void Win32GameEngine::drawRenderOnlyFrame(float blend)
@@ -352,8 +373,30 @@ void Win32GameEngine::startFirstGame()
         return;
     TheWritableGlobalData->pendingMapName = AsciiString(switches->startMapName.c_str());
     TheMessageStream->newMessage(MSG_NEW_GAME)->pushInteger(GAME_SINGLE_PLAYER);
-    logFormat(LogCategory::Engine, LogLevel::Info, "a game on %s starts",
+    logFormat(LogCategory::Engine, LogLevel::Info, "-karte asks for a game on %s",
               printableText(switches->startMapName).c_str());
+    m_firstGamePending = true;
+}
+
+void Win32GameEngine::checkFirstGameStart()
+{
+    if (!m_firstGamePending || TheGameLogic == nullptr)
+        return;
+    if (TheGameLogic->startedGameCount() > 0) {
+        m_firstGamePending = false;
+        return;
+    }
+    const std::string& failure = TheGameLogic->lastStartFailure();
+    if (failure.empty())
+        return;
+    m_firstGamePending = false;
+    std::fprintf(stderr, "Error: -karte: game start abandoned: %s\n", failure.c_str());
+    const CommandLineTarget* switches = commandLineTarget();
+    if (switches != nullptr && switches->runnerMode) {
+        // Nothing is left for the run to do.
+        setProcessExitCode(StartFailedExitCode);
+        setQuitting(true);
+    }
 }
 
 ReplayControl* Win32GameEngine::replayControl()
@@ -371,6 +414,8 @@ std::string Win32GameEngine::runningReplayPath()
 
 bool Win32GameEngine::isLogicBehind()
 {
+    if (TheNetwork != nullptr && TheNetwork->isCatchingUp())
+        return true;
     const ReplayRecorder* recorder = theReplayRecorder();
     return recorder != nullptr && recorder->isLiveBehind();
 }
@@ -387,6 +432,12 @@ void Win32GameEngine::updateNetwork()
 {
     if (TheNetwork != nullptr)
         TheNetwork->update();
+}
+
+void Win32GameEngine::catchUpLogic()
+{
+    if (TheNetwork != nullptr && TheNetwork->isCatchingUp())
+        TheNetwork->catchUp([this] { runLogicStep(); });
 }
 
 bool Win32GameEngine::isMultiplayerSession()

@@ -96,6 +96,9 @@ protected:
     void propagateMessages() override;
     // -karte: the map's game (game mode 0, no setup) starts with the first logic frames.
     void startFirstGame() override;
+    // After the -karte start: an abandoned start is reported on standard error and, in a runner
+    // run, ends the run with StartFailedExitCode.
+    void checkFirstGameStart();
     // The replay recorder (TheRecorder) and what the main loop asks of it: the automation's playback,
     // the running replay's path, a live playback behind its writer (logic frames without the timer)
     // or waiting for it (no logic step without a network), and whether the game is multiplayer.
@@ -106,6 +109,7 @@ protected:
     bool mayStepLogic() override;
     // The network update of a network game (TheNetwork), before the logic step.
     void updateNetwork() override;
+    void catchUpLogic() override;
     bool isMultiplayerSession() override;
     // The game client (TheGameClient); it makes and owns the display (headless in every run until a
     // device display exists) and reads its own files (group-number look, mapped images, 2D
@@ -113,6 +117,8 @@ protected:
     // player (TheVideoPlayer, reading the movie lists in its init) is made here, as a subsystem of
     // its own just before the client.
     std::unique_ptr<SubsystemInterface> createGameClient() override;
+    // The device's function lexicon (Y3DFunctionLexicon), installed as TheFunctionLexicon.
+    std::unique_ptr<SubsystemInterface> createFunctionLexicon() override;
     // The client's post-logic step: the icon state copied from the objects.
     void clientPostLogicStep() override;
     // Draws the display with the client's blend and render-only markers set, then restores them.
@@ -171,6 +177,7 @@ private:
     FileMediaLengths m_mediaLengths; // installed in TheMediaLengthLookup once the audio manager is made
     std::string m_language; // empty until fixed
     bool m_active = true;
+    bool m_firstGamePending = false; // the -karte start has neither read its map nor been abandoned
     std::unique_ptr<CampaignManager> m_campaigns; // TheCampaignManager, made at the game client step
     std::unique_ptr<MapCache> m_mapCache; // TheMapCache while it exists
 };

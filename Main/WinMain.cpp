@@ -92,6 +92,10 @@ int main(int argc, char** argv)
     Os::makeProgramFolderWorkingFolder();
 
     const EarlySwitches early = preScanCommandLine(processCommandLine());
+    if (early.help) {
+        std::printf("%s", switchTableText().c_str());
+        return 0;
+    }
     if (early.resolveAddresses) {
         for (const std::string& text : early.addressTexts)
             std::printf("%s\n", resolveCodeAddressText(text).c_str());
@@ -122,8 +126,17 @@ int main(int argc, char** argv)
     const char* title = isExpansionBuild() ? "Orvane Tidecrest" : "Orvane";
     std::string windowError;
     std::unique_ptr<Os::Window> window = Os::Window::create(title, WindowWidth, WindowHeight, early.runner, &windowError);
-    if (!window)
+    if (!window) {
         logFormat(LogCategory::Engine, LogLevel::Warn, "no main window (%s); running without one", windowError.c_str());
+    } else {
+        // The window as the window system made it: the headless display's own size (its log line)
+        // may differ until a device display takes the window over.
+        int width = 0;
+        int height = 0;
+        SDL_GetWindowSize(window->sdlWindow(), &width, &height);
+        logFormat(LogCategory::Engine, LogLevel::Info, "main window: %d x %d%s", width, height,
+                  early.runner ? " (hidden, runner run)" : "");
+    }
 
     // The memory manager: pool sizes of "Data\INI\MemoryPools.ini" apply to every pool created
     // from here on (pools of static initialisers keep the built-in sizes).
@@ -148,10 +161,13 @@ int main(int argc, char** argv)
     }
 
     std::string logError = "no user data folder is known (no documents folder)";
+    bool logLinePrinted = false; // an extra instance names its own log file at once
     if (!userData.empty() && theEngineLog().openFile(userData, &logError)) {
         const std::string logPath = theEngineLog().filePath();
-        if (!logPath.ends_with(std::string("/") + EngineLog::FileName))
+        if (!logPath.ends_with(std::string("/") + EngineLog::FileName)) {
             std::printf("Engine log: %s (%s is written by another instance)\n", logPath.c_str(), EngineLog::FileName);
+            logLinePrinted = true;
+        }
     } else {
         logFormat(LogCategory::Engine, LogLevel::Warn, "engine log not written: %s", logError.c_str());
     }
@@ -179,7 +195,7 @@ int main(int argc, char** argv)
     }
     if (logPath.empty())
         std::printf("Engine log: not written: %s\n", logError.c_str());
-    else
+    else if (!logLinePrinted)
         std::printf("Engine log: %s\n", logPath.c_str());
     Os::endOneMillisecondTimerResolution();
     return code;

@@ -137,7 +137,8 @@ function(orvane_test name)
   orvane_test_labels(ARG_LABELS ${ARG_LABELS})
   orvane_test_program(${name} ${ARG_LABELS})
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
-  target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads
+                                        TestCrashFolder)
   # GPU tests save what they read back as PNG pictures (Tests/Support/ShotCheck.h).
   if("gpu" IN_LIST ARG_LABELS)
     find_package(PNG REQUIRED)

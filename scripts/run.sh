@@ -1,15 +1,25 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the programs and runs the expansion program on the sample data.
 # The program looks for its data in its own folder, so it runs from build/SampleRun, which holds a
-# copy of the program and links to SampleData/Data, SampleData/Maps,
-# SampleData/ProjectData and SampleData/langdata.dat. Without arguments it makes a
-# short headless runner run (-runner -quitAfter 30); other arguments replace those. Without a display SDL's dummy
-# video driver is used.
+# copy of the program and links to SampleData/Data, SampleData/Maps, SampleData/ProjectData and
+# SampleData/langdata.dat. Without arguments it makes a short headless runner run (-runner
+# -quitAfter 30); other arguments replace those. Without a display SDL's dummy video driver is used. On a terminal the build shows its
+# progress on one line; elsewhere only its last line (all of it when it fails).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 scripts/install-deps.sh
-scripts/build.sh OrvaneTC Orvane
+if [ -t 1 ]; then
+  scripts/build.sh OrvaneTC Orvane
+else
+  build_log=$(mktemp "${TMPDIR:-/tmp}/orvane-build.XXXXXX")
+  if ! scripts/build.sh OrvaneTC Orvane > "$build_log" 2>&1; then
+    cat "$build_log" >&2
+    exit 1
+  fi
+  tail -n 1 "$build_log"
+  rm -f "$build_log"
+fi
 build_dir=${ORVANE_BUILD_DIR:-build}
 run_dir="$root/$build_dir/SampleRun"
 mkdir -p "$run_dir"

@@ -52,6 +52,13 @@ public:
                     goalAtLeast, ratio >= goalAtLeast ? "met" : "NOT MET");
     }
 
+    // The kept real time of a benchmark, in its time unit; 0 when it did not run.
+    double realTime(const char* name) const
+    {
+        const Kept* kept = find(name);
+        return kept != nullptr ? kept->realTime : 0.0;
+    }
+
     // The kept processor time of a benchmark, in its time unit; 0 when it did not run.
     double cpuTime(const char* name) const
     {

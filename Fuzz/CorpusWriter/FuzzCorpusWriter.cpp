@@ -367,6 +367,8 @@ void writeLogicAndCacheSeeds(const std::filesystem::path& root);
 void writeLoadSeeds(const std::filesystem::path& root);
 // ModelSeeds.cpp
 void writeModelSeeds(const std::filesystem::path& root);
+// AABTreeSeeds.cpp
+void writeAABTreeSeeds(const std::filesystem::path& root);
 // TextureSeeds.cpp
 void textureSeeds(const SeedWriter& seed);
 // ScriptSeeds.cpp
@@ -443,6 +445,7 @@ int main(int argc, char** argv)
     writeLogicAndCacheSeeds(corpusRoot);
     writeLoadSeeds(corpusRoot);
     writeModelSeeds(corpusRoot);
+    writeAABTreeSeeds(corpusRoot);
     writeRenderSceneSeeds(corpusRoot);
     textureSeeds(seed);
     writeScriptSeeds(corpusRoot);

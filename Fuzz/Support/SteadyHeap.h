@@ -6,6 +6,7 @@
 // test harness's client queue is flushed and its fakes' records are emptied, keeping their capacity.
 
 #include "Fuzz/Support/ScratchEngineLog.h"
+#include "Tests/Support/DamageTestHarness.h"
 #include "Tests/Support/LogicTestHarness.h"
 
 namespace Fuzz {
@@ -17,23 +18,59 @@ inline void beginSteadyInput()
 }
 
 // At the end of an input that ran the logic test harness and kept its objects: the requests queued
-// for the client are carried out and every record of the fakes but the partition's objects is
-// emptied.
+// for the client are carried out and every record of the fakes (what they were asked and told) but
+// the partition's objects is emptied, keeping its capacity.
 inline void endSteadyLogicInputKeepingObjects(Tests::LogicTestHarness& harness)
 {
     harness.queue.flush();
-    harness.client.destroyed.clear();
-    harness.client.interfaceCalls.clear();
-    harness.client.uiMessages.clear();
-    harness.client.announcements.clear();
+    Tests::RecordingClient& client = harness.client;
+    client.destroyed.clear();
+    client.selected.clear();
+    client.interfaceCalls.clear();
+    client.superweaponCalls.clear();
+    client.idleWorkerCalls.clear();
+    client.playerChanges.clear();
+    client.uiMessages.clear();
+    client.floatingTexts.clear();
+    client.announcements.clear();
+    client.scorchMarks.clear();
+    client.radarInfiltrations.clear();
+    client.radarAddedEvents.clear();
+    client.radarAlerts.clear();
+    client.radarEvents.clear();
+    client.radarUntracked.clear();
+    client.effects.clear();
+    client.positionEffects.clear();
+    client.fireEffects.clear();
+    client.laserBeams.clear();
+    client.worldAnimations.clear();
     harness.ai.pathfinder.calls.clear();
     harness.partition.added.clear();
     harness.partition.removed.clear();
     harness.partition.areaCalls.clear();
     harness.partition.lineOfSightAsked.clear();
-    harness.scripts.destroyed.clear();
-    for (int32_t i = 0; i < Tests::FakePlayerList::PLAYER_COUNT; ++i)
-        harness.players.player(i).memberLog.clear();
+    Tests::RecordingScriptEngine& scripts = harness.scripts;
+    scripts.destroyed.clear();
+    scripts.triggeredSpecialPowers.clear();
+    scripts.completedSpecialPowers.clear();
+    scripts.sciencesGained.clear();
+    scripts.subroutineCalls.clear();
+    scripts.evaluatedScripts.clear();
+    scripts.executedActions.clear();
+    scripts.debugMessages.clear();
+    for (int32_t i = 0; i < Tests::FakePlayerList::PLAYER_COUNT; ++i) {
+        Tests::FakePlayer& player = harness.players.player(i);
+        player.memberLog.clear();
+        player.difficultyLog.clear();
+        player.lost.clear();
+        player.destroyedKills.clear();
+        player.bounties.clear();
+        player.battlePlanObjects.clear();
+        player.costChanges.clear();
+        player.withdrawals.clear();
+        player.deposits.clear();
+        player.producedUnits.clear();
+    }
     Tests::LogicTestHarness::trace().clear();
     Tests::logicCalls().clear();
 }
@@ -43,6 +80,29 @@ inline void endSteadyLogicInput(Tests::LogicTestHarness& harness)
 {
     endSteadyLogicInputKeepingObjects(harness);
     harness.partition.records.clear(); // the reset logic has no objects left
+}
+
+// The same for the damage harness: its logic-audio queue is carried out, its audio records (the
+// sounds started, removed and playing) are emptied, and the weapon store's pending delayed damage
+// is dropped by its reset (which keeps the fixtures' weapons, start-up definitions), so no blast of
+// one input lands in the next.
+inline void endSteadyDamageHarness(Tests::DamageTestHarness& harness)
+{
+    harness.audioQueue.flush();
+    harness.audio.played.clear();
+    harness.audio.removed.clear();
+    harness.audio.playing.clear(); // the next input starts on a reset logic: nothing plays
+    harness.weaponStore.reset();
+}
+inline void endSteadyLogicInputKeepingObjects(Tests::DamageTestHarness& harness)
+{
+    endSteadyDamageHarness(harness);
+    endSteadyLogicInputKeepingObjects(static_cast<Tests::LogicTestHarness&>(harness));
+}
+inline void endSteadyLogicInput(Tests::DamageTestHarness& harness)
+{
+    endSteadyDamageHarness(harness);
+    endSteadyLogicInput(static_cast<Tests::LogicTestHarness&>(harness));
 }
 
 } // namespace Fuzz

@@ -5,6 +5,8 @@
 // A playback that cannot start logs "ERROR replay not found or invalid", sets exit code 3 and ends
 // the program.
 
+#include "GameEngine/Common/System/FatalError.h"
+
 #include <cstdint>
 #include <string>
 
@@ -20,7 +22,7 @@ public:
 
 class Automation {
 public:
-    static constexpr int ReplayFailedExitCode = 3;
+    static constexpr int ReplayFailedExitCode = StartFailedExitCode;
 
     struct Settings {
         bool runner = false;

@@ -449,7 +449,9 @@ EarlySwitches preScanCommandLine(std::span<const std::string> words)
     EarlySwitches early;
     for (std::size_t i = 1; i < words.size(); ++i) {
         const std::string& word = words[i];
-        if (isSwitch(word, "-mehrfach")) {
+        if (isSwitch(word, "-help") || isSwitch(word, "-h") || word == "--help" || word == "/?") {
+            early.help = true;
+        } else if (isSwitch(word, "-mehrfach")) {
             early.multipleInstances = true;
         } else if (isSwitch(word, "-runner")) {
             early.runner = true;
@@ -485,6 +487,20 @@ std::span<const CommandLineOption> gameOptionTable()
 std::span<const CommandLineOption> renderOptionTable()
 {
     return kRenderOptions;
+}
+
+std::string switchTableText()
+{
+    std::string text = "Switches (names ignore case; an unknown one is reported and ignored):\n";
+    for (const std::span<const CommandLineOption> table : {gameOptionTable(), renderOptionTable()})
+        for (const CommandLineOption& option : table) {
+            text += "  ";
+            text += option.name;
+            for (int i = 0; i < option.argumentCount; ++i)
+                text += option.textArguments ? " <text>" : " <number>";
+            text += '\n';
+        }
+    return text;
 }
 
 const CommandLineOption* findCommandLineOption(std::string_view word)

@@ -42,6 +42,7 @@ struct EarlySwitches {
     bool fullscreenAreaGiven = false;
     int fullscreenAreaWidth = 0;    // -fullscreenArea w h (negative → 0)
     int fullscreenAreaHeight = 0;
+    bool help = false;              // -help, -h, --help or /?
     bool resolveAddresses = false;  // -DX
     std::vector<std::string> addressTexts; // the words after -DX
 };
@@ -89,6 +90,10 @@ void warnCommandLine(CommandLineContext& context, std::string text);
 // The two tables: the game's switches, and the render back end's.
 std::span<const CommandLineOption> gameOptionTable();
 std::span<const CommandLineOption> renderOptionTable();
+
+// The switch table for -help: a heading, then one line per switch of both tables, its name and its
+// arguments ("-karte <text>", "-xres <number>").
+std::string switchTableText();
 
 // The option of that name in either table (whole name, ignoring case); null when none.
 const CommandLineOption* findCommandLineOption(std::string_view word);

@@ -9,6 +9,7 @@
 #include "GameEngine/Common/System/FatalError.h"
 #include "GameEngine/Common/System/FrameClock.h"
 #include "GameEngine/Common/System/JobSystem.h"
+#include "GameEngine/Common/System/LogLine.h"
 #include "GameEngine/Common/System/LogicAudioQueue.h"
 #include "GameEngine/Common/System/LogicToClient.h"
 #include "GameEngine/Common/System/NameKeyGenerator.h"
@@ -37,24 +38,38 @@ std::string describeErrorCode(const char* fallback, ErrorCode code)
     return text;
 }
 
+// A failure caught from an engine step: the text of its fatal-error report and its cause.
+struct Failure {
+    std::string text;
+    FatalCause cause = FatalCause::Program;
+};
+
+FatalCause causeOf(ErrorCode code)
+{
+    return isDataErrorCode(code) ? FatalCause::Data : FatalCause::Program;
+}
+
 // Runs `body`; an error it throws becomes the text of a fatal-error report.
 template <typename Body>
-std::optional<std::string> catchFailure(const char* fallback, Body&& body)
+std::optional<Failure> catchFailure(const char* fallback, Body&& body)
 {
     try {
         body();
         return std::nullopt;
     } catch (const ErrorCode& code) {
-        return describeErrorCode(fallback, code);
+        return Failure{describeErrorCode(fallback, code), causeOf(code)};
     } catch (const std::bad_alloc&) {
         // The global operator new throws this when the system refuses memory.
-        return describeErrorCode(fallback, ERROR_OUT_OF_MEMORY);
-    } catch (const std::exception& error) {
+        return Failure{describeErrorCode(fallback, ERROR_OUT_OF_MEMORY)};
+    } catch (const CodedError& error) {
         // Definition-file errors (INIException) carry the file and line in their text.
         const std::string text = error.what();
-        return text.empty() ? std::string(fallback) : text;
+        return Failure{text.empty() ? std::string(fallback) : text, causeOf(error.code())};
+    } catch (const std::exception& error) {
+        const std::string text = error.what();
+        return Failure{text.empty() ? std::string(fallback) : text};
     } catch (...) {
-        return std::string(fallback);
+        return Failure{std::string(fallback)};
     }
 }
 
@@ -103,7 +118,7 @@ SettingOverrideSink GameEngine::settingOverrideSink()
 
 void GameEngine::reportFatalError(const std::string& text)
 {
-    releaseCrash(text.c_str());
+    releaseCrash(text.c_str(), m_fatalCause);
 }
 
 std::unique_ptr<SubsystemInterface> GameEngine::createSubsystem(StartUpStep step)
@@ -138,8 +153,10 @@ std::unique_ptr<SubsystemInterface> GameEngine::createSubsystem(StartUpStep step
 
 void GameEngine::init()
 {
-    if (const auto failure = catchFailure(InitFailureText, [this] { initSteps(); }))
-        reportFatalError(*failure);
+    if (const auto failure = catchFailure(InitFailureText, [this] { initSteps(); })) {
+        m_fatalCause = failure->cause;
+        reportFatalError(failure->text);
+    }
 }
 
 void GameEngine::initSteps()
@@ -191,6 +208,10 @@ void GameEngine::afterGlobalData()
     CommandLineTarget* target = commandLineTarget();
     CommandLineContext context(target, settingOverrideSink());
     parseCommandLine(processCommandLine(), context);
+    // A script cannot read the warnings: a runner run that had any ends with an exit code of its own
+    // (a later failure's code replaces it).
+    if (target != nullptr && target->runnerMode && !context.warnings.empty() && processExitCode() == 0)
+        setProcessExitCode(CommandLineExitCode);
     if (target != nullptr && !target->testAids && isYes(settingValue("General.TestAids")))
         target->testAids = true;
     m_testAids.setActive(target != nullptr && target->testAids);
@@ -208,7 +229,7 @@ void GameEngine::afterGlobalData()
                                               target != nullptr && target->verifyJobs);
     TheJobSystem = m_jobSystem.get();
 
-    m_watchdog = std::make_unique<Watchdog>(Os::systemClock(), [this](Watchdog::Subject subject, uint32_t silentMs) {
+    m_watchdog = std::make_unique<Watchdog>(m_clock, [this](Watchdog::Subject subject, uint32_t silentMs) {
         writeHangReport(Watchdog::subjectName(subject), silentMs, m_watchdog->subjectThread(subject));
     });
     m_watchdog->setSubjectThread(Watchdog::MainThreadSubject, Os::currentThreadHandle());
@@ -326,6 +347,7 @@ void GameEngine::update()
         propagateMessages();
         updateNetwork();
         runLogicStep();
+        catchUpLogic();
         if (m_logicAudioQueue)
             m_logicAudioQueue->flush();
         if (m_logicToClient)
@@ -337,8 +359,10 @@ void GameEngine::update()
         if (m_fixedTimeStep && m_framesPerSecondLimit > 0)
             advanceFixedTimeStepClock(static_cast<uint32_t>(1000 / m_framesPerSecondLimit));
     });
-    if (failure)
-        reportFatalError(*failure);
+    if (failure) {
+        m_fatalCause = failure->cause;
+        reportFatalError(failure->text);
+    }
 }
 
 void GameEngine::execute()
@@ -418,6 +442,10 @@ void GameEngine::releaseEngineServices()
     clearSingleton(TheWatchdog, m_watchdog.get());
     m_watchdog.reset();
     m_subsystems.reset();
+    // The diagnostic log (-crcLog) and the setup of the last game start are this run's: a later
+    // engine in the process opens its own file and starts from no setup.
+    closeDiagnosticLogFile();
+    TheGameInfo = nullptr;
     if (m_fixedTimeStep)
         setFixedTimeStepSource(nullptr);
     if (m_nameKeys) {

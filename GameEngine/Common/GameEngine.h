@@ -171,6 +171,9 @@ protected:
     virtual void propagateMessages() {}
     virtual void updateNetwork() {}
     virtual void clientPostLogicStep() {}
+    // After the update's logic step: further steps back to back while a returning machine's stream
+    // is far ahead (runLogicStep each), for at most one slice of time.
+    virtual void catchUpLogic() {}
     // Replay and network gating of the logic step.
     virtual bool mayStepLogic() { return true; }
     virtual bool isLogicBehind() { return false; }
@@ -220,6 +223,7 @@ private:
     bool m_relaunch = false;
     bool m_fixedTimeStep = false;
     bool m_shutDown = false;
+    FatalCause m_fatalCause = FatalCause::Program; // of the failure reportFatalError is given
     int m_framesPerSecondLimit = InitialFramesPerSecond;
     uint32_t m_engineFrames = 0;
     uint32_t m_logicFrames = 0;

@@ -11,6 +11,7 @@
 #include "GameEngine/Common/System/UnicodeString.h"
 
 #include <cstdint>
+#include <functional>
 
 class GameInfo;
 class LockstepEvents;
@@ -93,4 +94,9 @@ public:
     virtual int32_t getDisconnectStallFrame() const = 0;
     virtual int32_t getDisconnectCounterA() const = 0;
     virtual int32_t getDisconnectCounterB() const = 0;
+    // A returning machine's stream is far enough ahead of its logic to step back to back.
+    virtual bool isCatchingUp() const { return false; }
+    // While catching up, for at most a slice of wall time: the network's update, then `logicStep`
+    // when it released a frame. The number of logic steps run.
+    virtual int catchUp(const std::function<void()>& /*logicStep*/) { return 0; }
 };

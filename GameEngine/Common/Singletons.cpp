@@ -77,6 +77,7 @@ Anim2DCollection* TheAnim2DCollection = nullptr;
 Display* TheDisplay = nullptr;
 DisplayStringManager* TheDisplayStringManager = nullptr;
 FontLibrary* TheFontLibrary = nullptr;
+HeaderTemplateManager* TheHeaderTemplateManager = nullptr;
 Keyboard* TheKeyboard = nullptr;
 Mouse* TheMouse = nullptr;
 IMEManagerInterface* TheIMEManager = nullptr;

@@ -1,5 +1,8 @@
 #include "GameEngine/FileSystem/ArchiveFileSystem.h"
 
+#include "GameEngine/FileSystem/FileName.h"
+#include "GameEngine/FileSystem/Mods.h"
+
 #include "Platform/Os/PathText.h"
 
 #include <algorithm>
@@ -116,9 +119,12 @@ void ArchiveFileSystem::mountSource(std::shared_ptr<const Engine::Vfs::ArchiveSo
     for (const MountedSource& each : next->m_sources)
         total += each.source->entries().size();
     next->m_index.reserve(total);
+    // A mod's own description is no game file.
+    static const std::string manifestKey = fileNameKey(MOD_MANIFEST_NAME);
     for (const MountedSource& each : next->m_sources)
         for (const Engine::Vfs::ArchiveEntry& entry : each.source->entries())
-            next->m_index.emplace(entry.key, ArchiveSnapshot::Located{&each, &entry});
+            if (each.group != MountGroup::Mod || entry.key != manifestKey)
+                next->m_index.emplace(entry.key, ArchiveSnapshot::Located{&each, &entry});
     next->buildLookup();
     m_snapshot = std::move(next);
 }

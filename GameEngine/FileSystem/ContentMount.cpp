@@ -11,6 +11,7 @@
 #include "Platform/Os/PathText.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <sys/stat.h>
 
@@ -51,6 +52,23 @@ const char* gameName(int game)
     return game == MOD_GAME_BASE ? "base" : (game == MOD_GAME_EXPANSION ? "expansion" : "any");
 }
 
+// One mod problem as a sentence: what is wrong, and whether the mod is loaded all the same.
+std::string modProblemText(const std::string& mod, int kind, int number, const std::string& reason)
+{
+    const std::string count = std::to_string(number);
+    switch (kind) {
+    case ModProblem::MISSING: return "mod " + mod + " " + reason + "; it is not loaded";
+    case ModProblem::OTHER_GAME: return "mod " + mod + " is made for the " + reason + " game; it is not loaded";
+    case ModProblem::UNREADABLE: return "mod " + mod + " cannot be read (" + reason + "); it is not loaded";
+    case ModProblem::PARTIAL: return "mod " + mod + ": " + count + " entries cannot be read and are left out";
+    case ModProblem::MANIFEST: return "mod " + mod + ": " + count + " problems in " + MOD_MANIFEST_NAME + ": " + reason;
+    case ModProblem::PACKAGE:
+        return number == 0 ? "mod " + mod + " is no folder, .big or .zip archive; it is not loaded"
+                           : "mod " + mod + ": " + count + " archives inside it are not mounted";
+    }
+    return "mod " + mod + ": " + reason;
+}
+
 } // namespace
 
 void mountContent(ArchiveFileSystem& archives, const ContentMountSettings& settings)
@@ -60,11 +78,14 @@ void mountContent(ArchiveFileSystem& archives, const ContentMountSettings& setti
     std::string modList;
     for (const AsciiString& written : splitModList(settings.modsActive)) {
         std::string_view name = written.str();
-        // The log line gives `logReason` where the problem's own detail is empty.
+        // The warning (engine log and standard error) gives `logReason` where the problem's own
+        // detail is empty.
         auto problem = [&](int kind, int number, const std::string& detail, const std::string& logReason = {}) {
             archives.addModProblem(ModProblem{written, kind, number, AsciiString(detail.c_str())});
-            logFormat(LogCategory::IO, LogLevel::Warn, "MOD problem %s %d %d %s", printableText(written.str()).c_str(),
-                      kind, number, printableText(detail.empty() ? logReason : detail).c_str());
+            const std::string text = modProblemText(printableText(written.str()), kind, number,
+                                                    printableText(detail.empty() ? logReason : detail));
+            logFormat(LogCategory::IO, LogLevel::Warn, "%s", text.c_str());
+            std::fprintf(stderr, "Warning: %s\n", text.c_str());
         };
 
         std::optional<std::string> diskPath;

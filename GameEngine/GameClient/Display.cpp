@@ -1,9 +1,11 @@
 #include "GameEngine/GameClient/Display.h"
 
+#include <cmath>
 #include "GameEngine/Common/Singletons.h"
 #include "GameEngine/GameClient/View.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -74,7 +76,8 @@ void Display::computeCenteredLayout(int32_t refWidth, int32_t refHeight, float* 
         down = sy;
         if (sx > sy) {
             across = sy;
-            left = int32_t((float(width()) - float(refWidth) * sy) * 0.5f);
+            // Rounded: 1280 - 800 x 1.2f is a hair below 320 in floats.
+            left = int32_t(std::lround((float(width()) - float(refWidth) * sy) * 0.5f));
         } else {
             across = sx;
         }

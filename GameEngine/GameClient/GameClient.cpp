@@ -11,9 +11,13 @@
 #include "GameEngine/Common/Thing/ThingFactory.h"
 #include "GameEngine/Common/Thing/ThingTemplate.h"
 #include "GameEngine/FileSystem/FileSystem.h"
+#include "GameEngine/GameClient/DisplayStringManager.h"
 #include "GameEngine/GameClient/DrawGroupInfo.h"
 #include "GameEngine/GameClient/Drawable/Drawable.h"
+#include "GameEngine/GameClient/GUI/GameWindowManager.h"
+#include "GameEngine/GameClient/GUI/HeaderTemplate.h"
 #include "GameEngine/GameClient/GUI/ImageCollection.h"
+#include "GameEngine/GameClient/GameFont.h"
 #include "GameEngine/GameClient/GlobalLanguage.h"
 #include "GameEngine/GameClient/HeadlessDisplay.h"
 #include "GameEngine/GameClient/HeadlessView.h"
@@ -38,7 +42,7 @@ constexpr const char* DrawGroupInfoFile = "Data\\INI\\DrawGroupInfo.ini";
 constexpr const char* MappedImagesTextureSizeFolder = "Data\\INI\\MappedImages\\TextureSize_512";
 constexpr const char* MappedImagesHandCreatedFolder = "Data\\INI\\MappedImages\\HandCreated";
 // The user's own mapped images, under the user data folder.
-constexpr const char* UserMappedImagesFolder = "INI\\MappedImages";
+constexpr const char* UserMappedImagesFolder = "INI/MappedImages"; // below the user data folder
 constexpr const char* Animation2DFile = "Data\\INI\\Animation2D.ini";
 // Every file the client reads is required: a missing one stops start-up like any start-up
 // definition file. None goes into the game data checksum.
@@ -104,6 +108,20 @@ GameClient::~GameClient()
     if (m_display != nullptr)
         clearSingleton(TheDisplay, m_display.get());
     m_display.reset();
+    // The windows, which hold display strings and fonts.
+    if (m_windowManager != nullptr)
+        clearSingleton(TheWindowManager, m_windowManager.get());
+    m_windowManager.reset();
+    // Text: the header templates, then the display strings, then the fonts they use.
+    if (m_headerTemplates != nullptr)
+        clearSingleton(TheHeaderTemplateManager, m_headerTemplates.get());
+    m_headerTemplates.reset();
+    if (m_displayStrings != nullptr)
+        clearSingleton(TheDisplayStringManager, m_displayStrings.get());
+    m_displayStrings.reset();
+    if (m_fonts != nullptr)
+        clearSingleton(TheFontLibrary, m_fonts.get());
+    m_fonts.reset();
     if (TheMessageStream != nullptr)
         for (int32_t i = 0; i < m_translatorCount; ++i)
             TheMessageStream->dropTranslator(m_translatorIds[static_cast<std::size_t>(i)]);
@@ -131,13 +149,35 @@ std::unique_ptr<Display> GameClient::newDisplay()
     return std::make_unique<HeadlessDisplay>();
 }
 
+std::unique_ptr<DisplayStringManager> GameClient::newDisplayStringManager()
+{
+    return nullptr;
+}
+
+std::unique_ptr<FontLibrary> GameClient::newFontLibrary()
+{
+    return nullptr;
+}
+
+std::unique_ptr<GameWindowManager> GameClient::newWindowManager()
+{
+    return nullptr;
+}
+
 void GameClient::init()
 {
     // The services in their order; a step whose service does not exist yet is marked and empty.
     // 1. frame length: the renderer's (device layer).
     // 2. the group-number look.
     readDrawGroupInfo();
-    // 3. display-string manager, 4. keyboard: not yet.
+    // 3. display-string manager (the device's).
+    m_displayStrings = newDisplayStringManager();
+    if (m_displayStrings != nullptr) {
+        m_displayStrings->init();
+        m_displayStrings->setName("TheDisplayStringManager");
+        TheDisplayStringManager = m_displayStrings.get();
+    }
+    // 4. keyboard: not yet.
     // 5. the mapped images, 6. the 2D animations.
     readMappedImages();
     readAnimations();
@@ -147,7 +187,14 @@ void GameClient::init()
                                                              GameClientMessageDispatcher::PRIORITY);
         m_translatorCount = 1;
     }
-    // 8. font library, 9. mouse: not yet.
+    // 8. font library (the device's).
+    m_fonts = newFontLibrary();
+    if (m_fonts != nullptr) {
+        m_fonts->init();
+        m_fonts->setName("TheFontLibrary");
+        TheFontLibrary = m_fonts.get();
+    }
+    // 9. mouse: not yet.
     // 10. display (a display made before goes with its views).
     if (m_tacticalView != nullptr)
         clearSingleton(TheTacticalView, m_tacticalView);
@@ -174,14 +221,31 @@ void GameClient::init()
                         std::to_string(m_tacticalView->getHeight()));
         }
     }
-    // 11. header templates, 12. window manager, 13. IME manager, 14. shell, 15. in-game interface,
+    // 11. header templates.
+    m_headerTemplates = std::make_unique<HeaderTemplateManager>(m_definitions, m_languageName);
+    m_headerTemplates->setName("TheHeaderTemplateManager");
+    TheHeaderTemplateManager = m_headerTemplates.get();
+    m_headerTemplates->init();
+    // 12. window manager (the device's).
+    m_windowManager = newWindowManager();
+    if (m_windowManager != nullptr) {
+        m_windowManager->setName("TheWindowManager");
+        TheWindowManager = m_windowManager.get();
+        m_windowManager->init();
+        logText(LogCategory::Client, LogLevel::Info, "window manager made");
+    }
+    // 13. IME manager, 14. shell, 15. in-game interface,
     // 16. challenge modes, 17. hot keys, 18. terrain visual: not yet.
     // 19. ray effects.
     m_rayEffects->init();
     m_rayEffects->setName("TheRayEffects");
     TheRayEffects = m_rayEffects.get();
     // 20. mouse set-up, 21. video player, 22. language filter (made by the engine), 23. campaigns,
-    // 24. announcer, 25. group-number strings, 26. snow: not yet.
+    // 24. announcer: not yet.
+    // 25. group-number strings.
+    if (m_displayStrings != nullptr)
+        m_displayStrings->postProcessLoad();
+    // 26. snow: not yet.
 
     TheGameClient = this;
     TheThingClient = this;
@@ -273,7 +337,13 @@ void GameClient::update()
         TheMessageStream->newMessage(MSG_FRAME_TICK)->pushTimestamp(m_frameNumber);
     // Intro movies, keyboard, mouse and announcer join here with their services.
     trackCamera();
-    // The window manager and the video player join here with their services.
+    // Idle display strings give back their rendering.
+    if (m_displayStrings != nullptr)
+        m_displayStrings->update();
+    // Windows destroyed since the last frame are freed.
+    if (m_windowManager != nullptr)
+        m_windowManager->update();
+    // The video player joins here with its service.
 
     const int32_t localIndex = viewingPlayerIndex();
     bool advanced = false;

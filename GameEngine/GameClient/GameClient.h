@@ -31,15 +31,21 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
 class Anim2DCollection;
 class DefinitionLoader;
+class DisplayStringManager;
 class Drawable;
 class DrawGroupInfoReader;
+class FontLibrary;
+class GameWindowManager;
+class HeaderTemplateManager;
 class ImageCollection;
 class RayEffectSystem;
 struct DrawGroupInfo;
@@ -147,6 +153,12 @@ public:
     // the 2D animations); null: init makes the records but reads no file. Set before init; it must
     // outlive the client.
     void setDefinitionLoader(DefinitionLoader* definitions) { m_definitions = definitions; }
+    // The installation's language, for the language's own files (the header templates); none: those
+    // files are not read. Set before init.
+    void setLanguageName(std::function<std::string()> languageName) { m_languageName = std::move(languageName); }
+    DisplayStringManager* displayStrings() const { return m_displayStrings.get(); }
+    FontLibrary* fonts() const { return m_fonts.get(); }
+    HeaderTemplateManager* headerTemplates() const { return m_headerTemplates.get(); }
     const DrawGroupInfo* drawGroupInfo() const { return m_drawGroupInfo.get(); }
     ImageCollection* images() const { return m_images.get(); }
     Anim2DCollection* animations() const { return m_animations.get(); }
@@ -209,6 +221,12 @@ public:
 protected:
     // The display of this client: the headless one unless a device client makes another.
     virtual std::unique_ptr<Display> newDisplay();
+    // The device's display-string manager and font library; none here (the slots stay null), a
+    // device client makes its own.
+    virtual std::unique_ptr<DisplayStringManager> newDisplayStringManager();
+    virtual std::unique_ptr<FontLibrary> newFontLibrary();
+    // The window manager (the device's; none in the base).
+    virtual std::unique_ptr<GameWindowManager> newWindowManager();
     // Advances the particle systems for the local player on a frame without a display draw.
     virtual void stepParticles(int32_t localPlayerIndex);
     // Whether this frame draws nothing (-runner before the first frame to draw).
@@ -240,11 +258,16 @@ private:
     std::array<uint32_t, 32> m_translatorIds{};
     int32_t m_translatorCount = 0;
     DefinitionLoader* m_definitions = nullptr;
+    std::function<std::string()> m_languageName;
     // Each record reads its blocks while it exists (its reader is installed for this owner).
     std::unique_ptr<DrawGroupInfo> m_drawGroupInfo;
     std::unique_ptr<DrawGroupInfoReader> m_drawGroupInfoReader;
     std::unique_ptr<ImageCollection> m_images;
     std::unique_ptr<Anim2DCollection> m_animations;
+    std::unique_ptr<DisplayStringManager> m_displayStrings;
+    std::unique_ptr<FontLibrary> m_fonts;
+    std::unique_ptr<HeaderTemplateManager> m_headerTemplates;
+    std::unique_ptr<GameWindowManager> m_windowManager;
     std::unique_ptr<Display> m_display;
     View* m_tacticalView = nullptr; // the headless view this client made (owned by the display); null otherwise
     std::unique_ptr<RayEffectSystem> m_rayEffects;

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <limits>
 #include <strings.h>
 #include <sys/stat.h>
 
@@ -45,6 +46,10 @@ void GlobalLanguage::parseFontDesc(INI& ini, void*, void* store, const void*)
 
 const FieldParse* GlobalLanguage::getFieldParse()
 {
+// One non-virtual polymorphic base (the subsystem interface): offsetof gives the members' places
+// after its table pointer.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
 #define FONT(name, member) {name, &GlobalLanguage::parseFontDesc, nullptr, offsetof(GlobalLanguage, member)}
     static const FieldParse table[] = {
         {"UnicodeFontName", INI::parseAsciiString, nullptr, offsetof(GlobalLanguage, unicodeFontName)},
@@ -73,6 +78,7 @@ const FieldParse* GlobalLanguage::getFieldParse()
         {nullptr, nullptr, nullptr, 0},
     };
 #undef FONT
+#pragma GCC diagnostic pop
     return table;
 }
 
@@ -123,5 +129,12 @@ void GlobalLanguage::registerFontFile(const AsciiString& path) const
 int32_t GlobalLanguage::scaledPointSize(int32_t pointSize) const
 {
     const float factor = std::clamp((m_displayScale - 1.0f) * resolutionFontAdjustment + 1.0f, 1.0f, 4.0f);
-    return static_cast<int32_t>(std::floor(static_cast<float>(pointSize) * factor));
+    const float scaled = std::floor(static_cast<float>(pointSize) * factor);
+    // Sizes from data can scale beyond the integer range: they stop at its ends (and are refused
+    // by the font library like any other size above 100).
+    if (scaled >= 2147483648.0f)
+        return std::numeric_limits<int32_t>::max();
+    if (scaled < -2147483648.0f)
+        return std::numeric_limits<int32_t>::min();
+    return static_cast<int32_t>(scaled);
 }

@@ -39,7 +39,8 @@ public:
     void init() override;
 
     // The point size for the screen: scale = the display's horizontal scale against 800 by 600;
-    // factor (scale - 1) * ResolutionFontAdjustment + 1, kept in 1..4; rounded down.
+    // factor (scale - 1) * ResolutionFontAdjustment + 1, kept in 1..4; rounded down, and kept in
+    // the range of int32_t.
     int32_t scaledPointSize(int32_t pointSize) const;
     void setDisplayScale(float scale) { m_displayScale = scale; }
 

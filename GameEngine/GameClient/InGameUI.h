@@ -19,6 +19,9 @@ class InGameUI {
 public:
     virtual ~InGameUI() = default;
     virtual bool getInputEnabled() const = 0;
+    // A drag selection in the world starts or ends; the area-select hint goes with it.
+    virtual void setSelecting(bool selecting) { (void)selecting; }
+    virtual void endAreaSelectHint() {}
     virtual void setInputEnabled(bool enabled) = 0;
     // The windows a game end closes; each does nothing when its window is not open.
     virtual void hideDiplomacy() = 0;

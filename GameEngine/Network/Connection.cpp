@@ -71,6 +71,8 @@ NetCommandRef* Connection::enqueue(NetCommandMsg* command, uint8_t relayMask)
         return nullptr;
     reference->setRelayMask(relayMask);
     ++m_queuedCount;
+    if (isAckType(command->getCommandType()))
+        m_ackWaiting = true;
     return reference;
 }
 
@@ -92,6 +94,7 @@ void Connection::clearQueue()
     m_sendQueue->reset();
     m_queuedCount = 0;
     m_reportedFull = false;
+    m_ackWaiting = false;
 }
 
 bool Connection::sendNetCommandMsg(NetCommandMsg* command, uint8_t relayMask)
@@ -123,24 +126,28 @@ int Connection::update()
         return 0;
     }
     if (int64_t(Os::elapsedMilliseconds(now, uint32_t(m_lastSendTime))) < m_sendInterval)
-        return 0;
-    return sendPass(now);
+        return m_ackWaiting ? sendPass(now, true) : 0;
+    return sendPass(now, false);
 }
 
 int Connection::sendNow()
 {
-    return sendPass(m_clock.multimediaTimeMs());
+    return sendPass(m_clock.multimediaTimeMs(), false);
 }
 
-int Connection::sendPass(uint32_t now)
+int Connection::sendPass(uint32_t now, bool acksOnly)
 {
     if (m_transport == nullptr || m_user == nullptr)
         return 0;
 
-    auto isDue = [now](const NetCommandRef& reference) {
+    auto isDue = [now, acksOnly](const NetCommandRef& reference) {
+        if (acksOnly && !isAckType(reference.getCommand()->getCommandType()))
+            return false;
         return reference.getLastSentTime() == -1 ||
                Os::elapsedMilliseconds(now, uint32_t(reference.getLastSentTime())) > RESEND_TIMEOUT_MS;
     };
+    // Set again below for an acknowledgement that does not get out in this pass.
+    m_ackWaiting = false;
 
     int packets = 0;
     NetCommandRef* next = m_sendQueue->getFirstMessage();
@@ -154,8 +161,10 @@ int Connection::sendPass(uint32_t now)
             if (!isDue(*reference))
                 continue;
             // The command that does not fit waits for a later pass.
-            if (!packet->addCommand(reference))
+            if (!packet->addCommand(reference)) {
+                m_ackWaiting = m_ackWaiting || isAckType(reference->getCommand()->getCommandType());
                 break;
+            }
             if (reference->getLastSentTime() != -1)
                 ++m_resentCount;
             if (reference->getCommand()->needsCommandId())
@@ -167,9 +176,14 @@ int Connection::sendPass(uint32_t now)
             ++packets;
             accepted = m_transport->queuePacket(packet->getAddress(), packet->getPort(), packet->getData(),
                                                 std::size_t(packet->getLength()), false);
-            m_lastSendTime = now;
+            // A pass of acknowledgements alone leaves the batching of the other commands as it was.
+            if (!acksOnly)
+                m_lastSendTime = now;
         }
     }
+    // Acknowledgements the sink refused, or that stand behind a command that did not fit.
+    for (NetCommandRef* reference = next; reference != nullptr && !m_ackWaiting; reference = reference->getNext())
+        m_ackWaiting = isAckType(reference->getCommand()->getCommandType());
     return packets;
 }
 

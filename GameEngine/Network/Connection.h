@@ -5,6 +5,9 @@
 // have passed since their last sending, until the peer acknowledges them; all others leave the
 // queue once sent.
 //
+// Passes follow the send interval, which batches commands; acknowledgements alone do not wait for it:
+// they go in the next update, so the peer's round-trip measure holds no send interval of ours.
+//
 // Times are the 32-bit millisecond timer of the injected clock; differences are taken across its
 // wrap. Only the network update uses connections; the scratch packet that tests whether a command
 // fits is shared by all of them (released by releaseNetworkStatics).
@@ -88,8 +91,9 @@ public:
 private:
     // Adds one command to the queue within the length limit; the new reference or null.
     NetCommandRef* enqueue(NetCommandMsg* command, uint8_t relayMask);
-    // Packs every due command into packets for the peer; the number of packets handed to the sink.
-    int sendPass(uint32_t now);
+    // Packs every due command (only the acknowledgements with `acksOnly`) into packets for the peer;
+    // the number of packets handed to the sink.
+    int sendPass(uint32_t now, bool acksOnly);
     void unlinkQueued(NetCommandRef* reference);
     void removeQueued(NetCommandRef* reference);
     void clearQueue();
@@ -105,6 +109,8 @@ private:
     bool m_reportedFull = false;
     int64_t m_sendInterval = 1;
     int64_t m_lastSendTime = 0;
+    // An acknowledgement is queued that no pass has sent yet.
+    bool m_ackWaiting = false;
 };
 
 // Frees the scratch packet the connections share (engine shutdown).

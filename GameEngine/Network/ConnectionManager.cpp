@@ -58,6 +58,7 @@ void ConnectionManager::init()
     m_latencyBySlot.fill(0.0f);
     m_fpsBySlot.fill(-1);
     m_runAheadLowering = 0;
+    m_runAheadMeasured = false;
     m_decided = false;
     m_lastDecisionTime = 0;
     m_recentCommandIds = {};
@@ -74,6 +75,14 @@ void ConnectionManager::attachTransport(std::unique_ptr<Transport> transport)
         if (connection)
             connection->setTransport(transport.get());
     m_transport = std::move(transport);
+}
+
+std::unique_ptr<Transport> ConnectionManager::detachTransport()
+{
+    for (auto& connection : m_connections)
+        if (connection)
+            connection->setTransport(nullptr);
+    return std::move(m_transport);
 }
 
 bool ConnectionManager::openTransport(uint32_t localIPv4, const TransportOptions& options)
@@ -228,7 +237,7 @@ void ConnectionManager::sendFrameInfo(uint32_t frame)
     auto* command = new NetFrameCommandMsg();
     command->setExecutionFrame(frame);
     command->setCommandCount(uint16_t(store->getCommandCount(frame)));
-    m_metrics.addFrameSent(frame);
+    m_metrics.addFrameSent();
     sendNew(command, allButLocal(), false);
 }
 
@@ -407,8 +416,10 @@ void ConnectionManager::processAck(const NetCommandMsg& ack)
     if ((type == NET_COMMAND_ACK_BOTH || type == NET_COMMAND_ACK_STAGE1) && getConnection(from) != nullptr) {
         const std::unique_ptr<NetCommandRef> removed = m_connections[from]->processAck(ack);
         const NetCommandMsg* command = removed ? removed->getCommand() : nullptr;
-        if (command != nullptr && command->getCommandType() == NET_COMMAND_FRAME && int(command->getPlayerSlot()) == m_localSlot)
-            m_metrics.addLatencySample(command->getExecutionFrame());
+        // The round trip from the datagram that carried the count (its latest sending) to this.
+        if (command != nullptr && command->getCommandType() == NET_COMMAND_FRAME && int(command->getPlayerSlot()) == m_localSlot &&
+            removed->getLastSentTime() >= 0)
+            m_metrics.addLatencySample(command->getExecutionFrame(), uint32_t(removed->getLastSentTime()));
     }
     if (type != NET_COMMAND_ACK_BOTH && type != NET_COMMAND_ACK_STAGE2)
         return;
@@ -684,6 +695,18 @@ void ConnectionManager::relayCommand(NetCommandRef& ref, bool store)
             m_minimumCushion = cushion;
         m_metrics.addCushion(int32_t(cushion));
     }
+}
+
+uint8_t ConnectionManager::getWaitingSlots(uint32_t frame)
+{
+    uint8_t waiting = 0;
+    for (int i = 0; i < SLOTS; ++i) {
+        if (((m_spectatorMask & slotBit(i)) != 0 && i != m_localSlot) || !m_frameStores[i] || m_frameStores[i]->getIsQuitting())
+            continue;
+        if (m_frameStores[i]->allCommandsReady(frame) != FRAMEDATA_READY)
+            waiting |= slotBit(i);
+    }
+    return waiting;
 }
 
 bool ConnectionManager::allCommandsReady(uint32_t frame, bool lookAhead)
@@ -1079,7 +1102,16 @@ void ConnectionManager::updateRunAhead(int runAhead, int frameRate, uint32_t exe
         bounds.maximum = MAX_RUN_AHEAD;
         bounds.slackPercent = settings.runAheadSlack;
         const int32_t target = computeRunAheadTarget(getRunAheadLatency(), rate, bounds);
-        const int32_t next = lowerRunAheadSlowly(m_runAheadLowering, runAhead, target);
+        // The starting run-ahead holds until a round trip was measured; the first decision after
+        // that moves to the measured target at once, later ones lower slowly.
+        int32_t next = runAhead;
+        if (m_metrics.hasMeasurement() && !m_runAheadMeasured) {
+            next = target;
+            m_runAheadLowering = 0;
+            m_runAheadMeasured = true;
+        } else if (m_runAheadMeasured) {
+            next = lowerRunAheadSlowly(m_runAheadLowering, runAhead, target);
+        }
         const uint16_t id = nextCommandId();
         const uint32_t byRunAhead = m_host.logicFrame() + uint32_t(runAhead);
         const uint32_t frame = byRunAhead > executionFrame ? byRunAhead : executionFrame;
@@ -1202,6 +1234,8 @@ int ConnectionManager::processPlayerLeave(int slot)
 {
     if (slot < 0 || slot >= SLOTS)
         return BAD_SLOT;
+    logFormat(LogCategory::Net, LogLevel::Info, "Network: slot %d%s leaves at frame %u", slot, slot == m_localSlot ? " (this player)" : "",
+              m_host.logicFrame());
     UnicodeString name;
     m_leftMask |= slotBit(slot);
     if (slot != m_localSlot) {

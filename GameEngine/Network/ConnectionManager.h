@@ -64,6 +64,9 @@ public:
     void setupFromGameInfo();
     // Takes ownership, destroying the previous transport.
     void attachTransport(std::unique_ptr<Transport> transport);
+    // Hands the transport back (the connections lose it): a new match on the same sockets, with the
+    // sessions and their keys going on.
+    std::unique_ptr<Transport> detachTransport();
     Transport* getTransport() const { return m_transport.get(); }
     // Opens a transport of its own on the local port (see setLocalPort); false when it cannot.
     bool openTransport(uint32_t localIPv4, const TransportOptions& options);
@@ -110,6 +113,8 @@ public:
     void sendAck(const NetCommandRef& ref);
     void processAck(const NetCommandMsg& ack);
     bool allCommandsReady(uint32_t frame, bool lookAhead);
+    // The playing slots whose commands for the frame are not all here (a bit per slot).
+    uint8_t getWaitingSlots(uint32_t frame);
     // A new list of the frame's commands in slot order (the caller owns it).
     std::unique_ptr<NetCommandList> getFrameCommandList(uint32_t frame);
     void resendFrames(int slot, uint32_t frame);
@@ -284,6 +289,8 @@ private:
     std::array<float, SLOTS> m_latencyBySlot{};
     std::array<int32_t, SLOTS> m_fpsBySlot{};
     int32_t m_runAheadLowering = 0;
+    // The router has decided from a measured round trip of its own.
+    bool m_runAheadMeasured = false;
     bool m_decided = false;
     uint32_t m_lastDecisionTime = 0;
     uint64_t m_keepAliveCycleStart = 0;

@@ -1,10 +1,13 @@
 #include "GameEngine/Network/DisconnectManager.h"
 
 #include "GameEngine/Common/GameSetup/GameInfo.h"
+#include "GameEngine/Common/System/EngineLog.h"
 #include "GameEngine/Network/ConnectionManager.h"
 #include "GameEngine/Network/LockstepEvents.h"
 #include "GameEngine/Network/LockstepHost.h"
 #include "GameEngine/Network/NetCommandMsg.h"
+
+#include <string>
 
 
 DisconnectManager::DisconnectManager(ConnectionManager& manager, LockstepHost& host) : m_manager(manager), m_host(host)
@@ -99,6 +102,20 @@ bool DisconnectManager::isPlayerInGame(int slot) const
     return m_lastHeard[slot] + int64_t(m_host.networkSettings().playerTimeoutTime) > m_clockNow;
 }
 
+namespace {
+
+// "2,5" for a mask of slots 2 and 5; "none" for none.
+std::string slotListText(uint8_t mask)
+{
+    std::string text;
+    for (int slot = 0; slot < DisconnectManager::SLOTS; ++slot)
+        if ((mask & (1u << slot)) != 0)
+            text += (text.empty() ? "" : ",") + std::to_string(slot);
+    return text.empty() ? "none" : text;
+}
+
+} // namespace
+
 // ---- Update --------------------------------------------------------------------------------------
 
 void DisconnectManager::update()
@@ -112,6 +129,8 @@ void DisconnectManager::update()
     if (frame == m_lastLogicFrame) {
         if (time - m_lastFrameChangeTime > int64_t(settings.disconnectTime)) {
             if (m_screenOff) {
+                logFormat(LogCategory::Net, LogLevel::Warn, "Network: disconnect screen up at frame %u, waiting for slots %s", frame,
+                          slotListText(m_manager.getWaitingSlots(frame)).c_str());
                 events().showDisconnectScreen(true);
                 m_screenOff = false;
                 m_lastKeepAliveTime = -1;
@@ -156,8 +175,8 @@ void DisconnectManager::updateScreen()
             }
         }
         if (remaining < 0 || votedOut) {
+            tryDrop(slot, votedOut ? "voted out" : (m_quitMask & slotBit(slot)) != 0 ? "quit" : "timed out");
             remaining = 0;
-            tryDrop(slot);
         }
         events().setPlayerTimeout(slot, int32_t(remaining));
     }
@@ -191,7 +210,7 @@ int DisconnectManager::actingSlotFor(int target) const
     return -1;
 }
 
-void DisconnectManager::tryDrop(int slot)
+void DisconnectManager::tryDrop(int slot, const char* reason)
 {
     const int local = m_manager.getLocalSlot();
     if (!playersAgreeOnFrame() || actingSlotFor(slot) != local)
@@ -202,7 +221,7 @@ void DisconnectManager::tryDrop(int slot)
     // Every player in the game stands at this frame: the agreed one.
     drop->setDisconnectFrame(frame);
     m_manager.sendNew(drop, 0xFF, true);
-    disconnectPlayer(slot);
+    disconnectPlayer(slot, reason);
     if (m_manager.getReturnWindowFrames() != 0 && m_manager.hasReturnWindow(slot))
         return;
     auto* destroy = new NetDestroyPlayerCommandMsg();
@@ -211,10 +230,11 @@ void DisconnectManager::tryDrop(int slot)
     m_manager.sendNew(destroy, 0xFF, false);
 }
 
-void DisconnectManager::disconnectPlayer(int slot)
+void DisconnectManager::disconnectPlayer(int slot, const char* reason)
 {
     if (!validSlot(slot))
         return;
+    logFormat(LogCategory::Net, LogLevel::Warn, "Network: slot %d dropped at frame %u: %s", slot, m_host.logicFrame(), reason);
     if (GameInfo* game = m_host.gameInfo())
         if (GameSlot* record = game->slotAt(slot))
             record->setDisconnected(true);
@@ -257,7 +277,7 @@ void DisconnectManager::processDisconnectCommand(const NetCommandMsg& command)
         if (target == issuer && issuer != local)
             m_quitMask |= slotBit(issuer);
         else if (acceptsDrop(command))
-            disconnectPlayer(target);
+            disconnectPlayer(target, ("dropped by slot " + std::to_string(issuer)).c_str());
         break;
     }
     case NET_COMMAND_PACKET_ROUTER_QUERY:
@@ -350,6 +370,8 @@ void DisconnectManager::frameReady(uint32_t frame)
 {
     if (m_screenOff)
         return;
+    logFormat(LogCategory::Net, LogLevel::Info, "Network: disconnect screen down at frame %u after %lld ms", frame,
+              static_cast<long long>(now() - m_screenOnTime));
     events().showDisconnectScreen(false);
     m_screenOff = true;
     m_manager.sendDisconnectScreenOff(frame);

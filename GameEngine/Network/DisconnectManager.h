@@ -43,8 +43,9 @@ public:
     // Forgets the slot's votes (cast and received) and its disconnect frame; another slot counts as
     // heard from now.
     void resetPlayer(int slot);
-    // Drops the slot here: setup mark, replay mark, removal, return window, player list, resends.
-    void disconnectPlayer(int slot);
+    // Drops the slot here: setup mark, replay mark, removal, return window, player list, resends; the
+    // engine log names the frame and the reason.
+    void disconnectPlayer(int slot, const char* reason);
 
     // Peer index of a slot (-1 for the local slot) and back (-1 outside 0..6).
     int peerIndexOf(int slot) const;
@@ -74,7 +75,7 @@ private:
     void updateScreen();
     // The drop of a slot whose time ran out or that was voted out, when every player agrees and the
     // local player is the one to act.
-    void tryDrop(int slot);
+    void tryDrop(int slot, const char* reason);
     bool playersAgreeOnFrame() const;
     // The peer that drops the target: the first router candidate, from the current router on, that is
     // in the game and is not the target; -1 when none.

@@ -13,6 +13,9 @@ void FrameData::addCommand(NetCommandMsg* command)
 {
     if (m_commands == nullptr)
         m_commands = std::make_unique<NetCommandList>();
+    // Backs up the list's own refusal: addMessage refuses a command equal to the neighbour it would
+    // be inserted beside, and equal commands always sort next to each other, so this check cannot be
+    // reached today. It keeps the count right should the list's ordering rule ever change.
     if (m_commands->findMessage(*command) != nullptr)
         return;
     if (m_commands->addMessage(command) != nullptr)

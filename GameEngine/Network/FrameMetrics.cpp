@@ -36,7 +36,6 @@ FrameMetrics::FrameMetrics(LockstepHost& host)
     const LockstepNetworkSettings& settings = host.networkSettings();
     m_fpsHistory.assign(historyLength(settings.fpsHistoryLength), 0.0f);
     m_latencyHistory.assign(historyLength(settings.latencyHistoryLength), 0.0f);
-    m_frameSendTimes.assign(FRAME_WINDOW, 0);
     m_cushionLength = uint32_t(historyLength(settings.cushionHistoryLength));
 }
 
@@ -47,12 +46,13 @@ void FrameMetrics::reset()
     m_averageFps = 30.0f;
     m_averageLatency = 0.2f;
     m_smoother.reset();
+    m_worstRoundTrip = 0.0f;
     m_fpsIndex = 0;
     m_cushionIndex = 0;
     m_minimumCushion = -1;
 }
 
-void FrameMetrics::addFrameSent(uint32_t frame)
+void FrameMetrics::addFrameSent()
 {
     const uint64_t now = m_host.clock().multimediaTimeMs();
     if (now - m_lastFpsSampleTime >= 1000) {
@@ -66,19 +66,20 @@ void FrameMetrics::addFrameSent(uint32_t frame)
         m_fpsIndex = int32_t((std::size_t(m_fpsIndex) + 1) % m_fpsHistory.size());
         m_lastFpsSampleTime = now;
     }
-    m_frameSendTimes[frame % FRAME_WINDOW] = now;
 }
 
-void FrameMetrics::addLatencySample(uint32_t frame)
+void FrameMetrics::addLatencySample(uint32_t frame, uint32_t departureMs)
 {
-    const uint64_t now = m_host.clock().multimediaTimeMs();
-    const float rtt = float(now - m_frameSendTimes[frame % FRAME_WINDOW]) / 1000.0f;
+    const uint32_t now = m_host.clock().multimediaTimeMs();
+    const float rtt = float(Os::elapsedMilliseconds(now, departureMs)) / 1000.0f;
     const std::size_t i = frame % m_latencyHistory.size();
     const float length = float(m_latencyHistory.size());
     m_averageLatency -= m_latencyHistory[i] / length;
     m_latencyHistory[i] = rtt;
     m_averageLatency += rtt / length;
     m_smoother.addSample(rtt);
+    if (rtt <= 10.0f) // what the smoother takes
+        m_worstRoundTrip = std::max(m_worstRoundTrip, rtt);
 }
 
 void FrameMetrics::addCushion(int32_t frames)

@@ -1,7 +1,12 @@
 #pragma once
-// Run-ahead pacing: what each player measures about its own match (frame rate, the time from sending
-// a frame's command count to its acknowledgement, the margin with which frames complete) and the pure
-// rules the packet router turns the players' reports into a new run-ahead and frame rate with.
+// Run-ahead pacing: what each player measures about its own match (frame rate, the network round
+// trip of its frames' command counts, the margin with which frames complete) and the pure rules the
+// packet router turns the players' reports into a new run-ahead and frame rate with.
+//
+// The round trip runs from the moment the datagram carrying a count leaves to the moment its
+// acknowledgement arrives. The wait in the send queue before it leaves is not network latency: it is
+// the send interval, which the run-ahead itself sets, and counting it would raise the run-ahead that
+// lengthens it.
 //
 // Main thread only.
 
@@ -23,18 +28,21 @@ struct LatencySmoother {
 
 class FrameMetrics {
 public:
-    static constexpr uint32_t FRAME_WINDOW = 128;
-
     // The history lengths are the host's settings at this moment and stay fixed afterwards.
     explicit FrameMetrics(LockstepHost& host);
     virtual ~FrameMetrics() = default;
 
     // 30 fps and 0.2 s everywhere, no smoothed sample, no cushion.
     void reset();
-    // The local count of `frame` was sent; samples the frame rate at most once a second.
-    void addFrameSent(uint32_t frame);
-    // The count of `frame` was acknowledged.
-    void addLatencySample(uint32_t frame);
+    // A local frame count was queued; samples the frame rate at most once a second.
+    void addFrameSent();
+    // The count of `frame` was acknowledged; its datagram left at `departureMs` (the clock's 32-bit
+    // millisecond timer).
+    void addLatencySample(uint32_t frame, uint32_t departureMs);
+    // A round trip has been measured since the reset.
+    bool hasMeasurement() const { return m_smoother.count > 0; }
+    // The longest round trip the smoother took since the reset, seconds.
+    float getWorstRoundTrip() const { return m_worstRoundTrip; }
     // A frame-bound command completed its frame `frames` before it runs.
     void addCushion(int32_t frames);
 
@@ -51,9 +59,9 @@ private:
     int32_t m_fpsIndex = 0;
     float m_averageFps = 30.0f;
     std::vector<float> m_latencyHistory;
-    std::vector<uint64_t> m_frameSendTimes;
     float m_averageLatency = 0.2f;
     LatencySmoother m_smoother;
+    float m_worstRoundTrip = 0.0f;
     uint32_t m_cushionIndex = 0;
     int32_t m_minimumCushion = -1;
     uint32_t m_cushionLength = 10;

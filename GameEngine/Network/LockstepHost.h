@@ -49,7 +49,7 @@ struct LockstepSetupSlot {
     uint16_t port = 0;
     bool observer = false; // the slot's player template is the observer's
     // The slot's session keys (receive and send), when the setup agreed any.
-    std::optional<std::array<uint8_t, 64>> pairKey;
+    std::optional<std::array<uint8_t, 64>> pairKey{};
 };
 
 // The in-game interface's message lines.

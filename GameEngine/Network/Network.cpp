@@ -3,6 +3,7 @@
 #include "GameEngine/Common/MessageStream/GameMessage.h"
 #include "GameEngine/Common/MessageStream/MessageStream.h"
 #include "GameEngine/Common/System/AsciiString.h"
+#include "GameEngine/Common/System/EngineLog.h"
 #include "GameEngine/Network/ConnectionManager.h"
 #include "GameEngine/Network/FrameMetrics.h"
 #include "GameEngine/Network/LockstepEvents.h"
@@ -12,6 +13,7 @@
 #include "GameEngine/Network/ReturnFeed.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace {
 bool isNetworkMessageType(int32_t type)
@@ -34,6 +36,7 @@ Network::~Network()
 
 void Network::teardown()
 {
+    logMatchSummary();
     if (m_connectionManager) {
         m_connectionManager->destroyGameMessages();
         m_connectionManager.reset();
@@ -54,6 +57,9 @@ void Network::init()
     m_lastAnnouncedFrame = uint32_t(m_runAhead - 1);
     m_frameReady = false;
     m_state = Idle;
+    m_matchStarted = false;
+    m_lowestRunAhead = m_highestRunAhead = m_loggedRunAhead = m_runAhead;
+    m_runAheadLogged = false;
     m_clockFrequency = Os::Clock::performanceFrequency();
     m_nextFrameTime = 0;
     m_sawCRCMismatch = false;
@@ -85,6 +91,7 @@ void Network::runFrameBookkeeping()
         if (current != 1)
             return;
         m_state = Running;
+        m_matchStarted = true;
         if (m_connectionManager)
             m_connectionManager->getFrameCommandList(0); // frame 0's commands are never executed
     }
@@ -183,6 +190,7 @@ void Network::update()
     }
     liteUpdate();
     if (m_state == Left && m_connectionManager && m_connectionManager->areAllQueuesEmpty()) {
+        logMatchSummary();
         m_connectionManager->disconnectAll();
         if (MessageStream* stream = m_host.messageStream())
             stream->newMessage(MSG_CLEAR_GAME_DATA);
@@ -203,6 +211,7 @@ void Network::update()
         CommandList* list = m_host.commandList();
         if (m_streamSource != nullptr && list != nullptr && m_connectionManager)
             m_streamSource->appendFrames(current, *list, *m_connectionManager);
+        noteStreamProgress(current);
     } else if (m_state != Idle && m_connectionManager) {
         m_streamSlotMask &= uint8_t(~m_streamDepartureMask);
         m_streamDepartureMask = 0;
@@ -210,6 +219,40 @@ void Network::update()
         takeReturnSnapshots(current);
     }
     m_frameReady = true;
+}
+
+// ---- Engine log ----------------------------------------------------------------------------------
+
+void Network::noteRunAhead()
+{
+    m_lowestRunAhead = std::min(m_lowestRunAhead, m_runAhead);
+    m_highestRunAhead = std::max(m_highestRunAhead, m_runAhead);
+    const uint32_t now = m_host.clock().multimediaTimeMs();
+    if (std::abs(m_runAhead - m_loggedRunAhead) <= 2 ||
+        (m_runAheadLogged && Os::elapsedMilliseconds(now, m_runAheadLogTime) < RUN_AHEAD_LOG_INTERVAL_MS))
+        return;
+    logFormat(LogCategory::Net, LogLevel::Info, "Network: run-ahead %d frames (was %d) at %d frames a second, frame %u", m_runAhead,
+              m_loggedRunAhead, m_frameRate, m_host.logicFrame());
+    m_loggedRunAhead = m_runAhead;
+    m_runAheadLogged = true;
+    m_runAheadLogTime = now;
+}
+
+void Network::logMatchSummary()
+{
+    if (!m_connectionManager || !m_matchStarted)
+        return;
+    m_matchStarted = false;
+    const Transport* transport = m_connectionManager->getTransport();
+    const RefusalCounts refused = transport != nullptr ? transport->refusals() : RefusalCounts{};
+    const auto count = [](uint64_t value) { return static_cast<unsigned long long>(value); };
+    logFormat(LogCategory::Net, LogLevel::Info,
+              "Network: match ended at frame %u: %llu datagrams in, %llu out; refused %llu malformed, %llu forged, %llu replayed, "
+              "%llu rate-limited; run-ahead %d to %d frames; worst round trip %.0f ms",
+              m_host.logicFrame(), count(transport != nullptr ? transport->receivedTotal() : 0),
+              count(transport != nullptr ? transport->sentTotal() : 0), count(refused[0]), count(refused[1]), count(refused[2]),
+              count(refused[3]), m_lowestRunAhead, m_highestRunAhead,
+              double(m_connectionManager->metrics().getWorstRoundTrip()) * 1000.0);
 }
 
 // ---- Released commands ---------------------------------------------------------------------------
@@ -233,6 +276,7 @@ void Network::processFrameCommand(const NetCommandMsg& command)
         m_runAhead = decision.getRunAhead();
         m_frameRate = decision.getFrameRate();
         m_connectionManager->setFrameGrouping(frameGroupingInterval(m_runAhead, m_frameRate));
+        noteRunAhead();
         break;
     }
     case NET_COMMAND_DESTROY_PLAYER: {
@@ -274,6 +318,7 @@ void Network::postSelfDestruct(int slot, bool flag)
 
 void Network::quitGame()
 {
+    logMatchSummary();
     if (m_connectionManager)
         m_connectionManager->disconnectLocalPlayer();
     if (MessageStream* stream = m_host.messageStream()) {

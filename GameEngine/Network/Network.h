@@ -40,6 +40,8 @@ public:
     static constexpr int32_t MIN_RUN_AHEAD = 6;
     static constexpr int32_t INITIAL_RUN_AHEAD = 30;
     static constexpr int32_t INITIAL_FRAME_RATE = 30;
+    // A run-ahead change is logged at most this often.
+    static constexpr uint32_t RUN_AHEAD_LOG_INTERVAL_MS = 10'000;
     // Frames a remove vote counts for.
     static constexpr uint32_t REMOVE_VOTE_WINDOW = 3600;
     static constexpr int32_t MIN_REMOVE_VOTERS = 2;
@@ -49,6 +51,10 @@ public:
     static constexpr uint32_t RETURN_SEND_MARGIN = 105;
     // A streamed game runs unpaced while the feed holds more than this many frames beyond it.
     static constexpr uint32_t STREAM_LOOK_AHEAD = 8;
+    // With at least this many the engine steps it back to back (catchUp), handing the main loop back
+    // after each slice of CATCH_UP_SLICE_MS.
+    static constexpr uint32_t STREAM_CATCH_UP_FRAMES = 20;
+    static constexpr uint32_t CATCH_UP_SLICE_MS = 50;
 
     // The host is not owned and outlives the network.
     explicit Network(LockstepHost& host);
@@ -136,6 +142,12 @@ public:
     void applyStreamSnapshot(const ReturnSnapshot& snapshot);
     bool isStreamFrameReady(uint32_t frame);
     bool isStreamBufferAhead() const;
+    bool isCatchingUp() const override;
+    int catchUp(const std::function<void()>& logicStep) override;
+    // The catch-up rate: streamed frames per second of the host's clock, from the first streamed
+    // frame until the logic came within STREAM_CATCH_UP_FRAMES of the feed (or went live before);
+    // 0 until then. From there on the feed grows only as fast as the game it records.
+    float getStreamedFramesPerSecond() const { return m_streamedFramesPerSecond; }
     uint32_t getStreamStartFrame() const { return m_streamStartFrame; }
 
     // The options initTransport opens the transport with (the "-netz" switches).
@@ -154,6 +166,14 @@ public:
 
 private:
     void teardown();
+    // The run-ahead range of the match, and an engine-log line for a change of more than 2 frames
+    // from the last one logged (at most one per RUN_AHEAD_LOG_INTERVAL_MS).
+    void noteRunAhead();
+    // Once per match that ran: datagrams, refusals, run-ahead range and worst round trip.
+    void logMatchSummary();
+    // A streamed frame handed over: times the catch-up from the first one to its end.
+    void noteStreamProgress(uint32_t frame);
+    void noteCatchUpEnd(uint32_t frame);
     // The frame announcements and the switch to Running, once per intake pass.
     void runFrameBookkeeping();
     void beginLeaving();
@@ -170,6 +190,13 @@ private:
     int32_t m_lastIntakeFrame = 0;
     State m_state = Idle;
     int32_t m_runAhead = INITIAL_RUN_AHEAD;
+    int32_t m_lowestRunAhead = INITIAL_RUN_AHEAD;
+    int32_t m_highestRunAhead = INITIAL_RUN_AHEAD;
+    int32_t m_loggedRunAhead = INITIAL_RUN_AHEAD;
+    bool m_runAheadLogged = false;
+    uint32_t m_runAheadLogTime = 0;
+    // A match ran (frames went out) and its summary is not written yet.
+    bool m_matchStarted = false;
     int32_t m_frameRate = INITIAL_FRAME_RATE;
     uint32_t m_executionFrame = 0;
     uint32_t m_lastAnnouncedFrame = 0;
@@ -180,6 +207,15 @@ private:
     uint32_t m_returnWindowFrames = 9000;
     std::array<std::array<int32_t, 8>, 8> m_removeVotes{}; // [target][voter]: frame + 1 of the last vote
     ReturnFeed* m_streamSource = nullptr;
+    // The first streamed frame and when it was handed over (the host's millisecond clock); where
+    // and how long after that the catch-up ended.
+    bool m_streamTimed = false;
+    bool m_streamCaughtUp = false;
+    uint32_t m_streamFirstFrame = 0;
+    uint32_t m_streamFirstTime = 0;
+    uint32_t m_caughtUpFrame = 0;
+    uint32_t m_caughtUpMilliseconds = 0;
+    float m_streamedFramesPerSecond = 0.0f;
     uint32_t m_streamStartFrame = 0;
     bool m_snapshotApplied = false;
     uint8_t m_streamSlotMask = 0;

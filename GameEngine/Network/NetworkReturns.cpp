@@ -2,6 +2,7 @@
 #include "GameEngine/Network/Network.h"
 
 #include "GameEngine/Common/GameSetup/GameInfo.h"
+#include "GameEngine/Common/System/EngineLog.h"
 #include "GameEngine/Network/ConnectionManager.h"
 #include "GameEngine/Network/DisconnectManager.h"
 #include "GameEngine/Network/FrameMetrics.h"
@@ -195,6 +196,8 @@ void Network::processPlayerReturn(const NetPlayerReturnCommandMsg& command)
     if (!m_connectionManager || !m_connectionManager->admitReturningPlayer(command, m_lastAnnouncedFrame))
         return;
     const int slot = command.getReturnSlot();
+    logFormat(LogCategory::Net, LogLevel::Info, "Network: slot %d admitted back at frame %u, returning at frame %u", slot,
+              m_host.logicFrame(), command.getReturnFrame());
     m_streamSlotMask |= slotBit(slot);
     clearRemoveVotes(slot);
 }
@@ -235,6 +238,12 @@ void Network::beginStream(ReturnFeed* source)
     m_snapshotApplied = false;
     m_streamSlotMask = 0;
     m_streamDepartureMask = 0;
+    m_streamTimed = false;
+    m_streamCaughtUp = false;
+    m_caughtUpFrame = 0;
+    m_caughtUpMilliseconds = 0;
+    m_streamedFramesPerSecond = 0.0f;
+    m_matchStarted = true;
     m_state = Streaming;
     m_connectionManager->resetFrameStores();
     m_connectionManager->setStreamStartFrame(0);
@@ -269,6 +278,7 @@ void Network::applyStreamSnapshot(const ReturnSnapshot& snapshot)
     m_runAhead = snapshot.runAhead;
     m_frameRate = snapshot.frameRate;
     m_connectionManager->setFrameGrouping(frameGroupingInterval(m_runAhead, m_frameRate));
+    noteRunAhead();
     m_connectionManager->applySnapshot(snapshot);
     m_streamDepartureMask = 0;
     const int local = m_connectionManager->getLocalSlot();
@@ -285,13 +295,59 @@ bool Network::isStreamFrameReady(uint32_t frame)
         return false;
     m_state = Running;
     m_streamSource = nullptr;
+    if (m_streamTimed && !m_streamCaughtUp)
+        noteCatchUpEnd(frame);
+    logFormat(LogCategory::Net, LogLevel::Info,
+              "Network: streamed frames %u to %u, caught up with the feed at frame %u after %u ms (%.0f frames a second), live at "
+              "frame %u",
+              m_streamFirstFrame, frame, m_caughtUpFrame, m_caughtUpMilliseconds, double(m_streamedFramesPerSecond), frame);
     return m_connectionManager->allCommandsReady(frame, false);
+}
+
+void Network::noteStreamProgress(uint32_t frame)
+{
+    if (!m_streamTimed) {
+        m_streamTimed = true;
+        m_streamCaughtUp = false;
+        m_streamFirstFrame = frame;
+        m_streamFirstTime = m_host.clock().multimediaTimeMs();
+    } else if (!m_streamCaughtUp && !isCatchingUp() && frame - m_streamFirstFrame >= STREAM_CATCH_UP_FRAMES) {
+        noteCatchUpEnd(frame);
+    }
+}
+
+void Network::noteCatchUpEnd(uint32_t frame)
+{
+    m_streamCaughtUp = true;
+    m_caughtUpFrame = frame;
+    m_caughtUpMilliseconds = Os::elapsedMilliseconds(m_host.clock().multimediaTimeMs(), m_streamFirstTime);
+    m_streamedFramesPerSecond = float(frame - m_streamFirstFrame) * 1000.0f / float(std::max<uint32_t>(m_caughtUpMilliseconds, 1));
 }
 
 bool Network::isStreamBufferAhead() const
 {
     return m_state == Streaming && m_streamSource != nullptr &&
            m_host.logicFrame() + STREAM_LOOK_AHEAD < m_streamSource->availableFrames();
+}
+
+bool Network::isCatchingUp() const
+{
+    return m_state == Streaming && m_streamSource != nullptr &&
+           m_host.logicFrame() + STREAM_CATCH_UP_FRAMES <= m_streamSource->availableFrames();
+}
+
+int Network::catchUp(const std::function<void()>& logicStep)
+{
+    const uint32_t start = m_host.clock().multimediaTimeMs();
+    int steps = 0;
+    while (isCatchingUp() && Os::elapsedMilliseconds(m_host.clock().multimediaTimeMs(), start) < CATCH_UP_SLICE_MS) {
+        update();
+        if (!isFrameDataReady())
+            break;
+        logicStep();
+        ++steps;
+    }
+    return steps;
 }
 
 void Network::markSlotLeftStream(int32_t slot)

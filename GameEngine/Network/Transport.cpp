@@ -1,6 +1,7 @@
 #include "GameEngine/Network/Transport.h"
 
 #include "GameEngine/Common/CommandLineTarget.h"
+#include "GameEngine/Common/System/EngineLog.h"
 #include "GameEngine/Common/System/RandomValue.h"
 #include "GameEngine/Network/PeerAddressBook.h"
 #include "GameEngine/Network/RendezvousCodec.h"
@@ -72,6 +73,10 @@ bool Transport::open(uint32_t localIPv4, uint16_t port, const TransportOptions& 
         slot.payloadLength = 0;
     m_rawHead = m_rawCount = 0;
     m_traffic = {};
+    m_totals = {};
+    m_refusals = {};
+    m_refusalsReported = {};
+    m_refusalReported = false;
     m_second = 0;
     m_secondStart = m_clock.multimediaTimeMs();
     m_lastRebind = m_secondStart;
@@ -338,10 +343,28 @@ bool Transport::sendRaw(const NetAddress& to, const uint8_t* bytes, std::size_t 
 
 // ---- Receiving ----
 
-void Transport::reject(std::size_t bytes)
+void Transport::reject(std::size_t bytes, Refusal refusal)
 {
     count(RejectedPackets, 1);
     count(RejectedBytes, uint32_t(bytes));
+    ++m_refusals[std::size_t(refusal)];
+}
+
+void Transport::reportRefusals(uint32_t now)
+{
+    if (m_refusals == m_refusalsReported ||
+        (m_refusalReported && Os::elapsedMilliseconds(now, m_refusalReportTime) < RefusalReportIntervalMs))
+        return;
+    RefusalCounts since{};
+    for (std::size_t i = 0; i < RefusalKinds; ++i)
+        since[i] = m_refusals[i] - m_refusalsReported[i];
+    logFormat(LogCategory::Net, LogLevel::Warn,
+              "Network: refused datagrams since the last report: %llu malformed, %llu forged, %llu replayed, %llu rate-limited",
+              static_cast<unsigned long long>(since[0]), static_cast<unsigned long long>(since[1]),
+              static_cast<unsigned long long>(since[2]), static_cast<unsigned long long>(since[3]));
+    m_refusalsReported = m_refusals;
+    m_refusalReported = true;
+    m_refusalReportTime = now;
 }
 
 void Transport::storeRaw(const uint8_t* bytes, std::size_t length, const NetAddress& source, uint32_t peerId,
@@ -414,7 +437,7 @@ void Transport::forgetFailedTrials(const NetAddress& source)
 }
 
 void Transport::offerTrial(const uint8_t* bytes, std::size_t length, const NetAddress& source, uint32_t ownPeerId,
-                           PassState& pass)
+                           Refusal refusal, PassState& pass)
 {
     const bool failedBefore = failedTrialRecently(source, pass.now);
     std::size_t place = pass.trialCount;
@@ -423,7 +446,7 @@ void Transport::offerTrial(const uint8_t* bytes, std::size_t length, const NetAd
         // the place of such a source, else competes evenly with the other fresh ones (after k fresh
         // offers every one of them holds a place with chance 64 / k).
         if (failedBefore) {
-            reject(length);
+            reject(length, refusal);
             return;
         }
         const auto old = std::find_if(m_trials.begin(), m_trials.end(),
@@ -434,11 +457,11 @@ void Transport::offerTrial(const uint8_t* bytes, std::size_t length, const NetAd
             place = std::size_t(getClientRandomInt(0, int(pass.freshCandidates)));
             if (place >= MaxTrialOpeningsPerPass) {
                 ++pass.freshCandidates;
-                reject(length);
+                reject(length, refusal);
                 return;
             }
         }
-        reject(m_trials[place].length);
+        reject(m_trials[place].length, m_trials[place].refusal);
     } else {
         ++pass.trialCount;
     }
@@ -450,6 +473,7 @@ void Transport::offerTrial(const uint8_t* bytes, std::size_t length, const NetAd
     candidate.source = source;
     candidate.ownPeerId = ownPeerId;
     candidate.failedBefore = failedBefore;
+    candidate.refusal = refusal;
 }
 
 void Transport::runTrials(const PassState& pass)
@@ -471,12 +495,12 @@ void Transport::runTrials(const PassState& pass)
         }
         if (opened < 0) {
             rememberFailedTrial(candidate.source, pass.now);
-            reject(candidate.length);
+            reject(candidate.length, candidate.refusal);
             continue;
         }
         forgetFailedTrials(candidate.source);
         if (opened < 1 || std::size_t(opened) > MaxLegacyDatagramBytes) {
-            reject(candidate.length);
+            reject(candidate.length, Refusal::Malformed);
             continue;
         }
         acceptSealed(candidate.bytes, payload, std::size_t(opened), opener, candidate.source, false, pass);
@@ -529,7 +553,7 @@ void Transport::acceptLegacy(uint8_t* bytes, std::size_t length, uint32_t peerId
                              bool sealed, bool viaRelay, const PassState& pass)
 {
     if (!decodeLegacyDatagram(bytes, length)) {
-        reject(length);
+        reject(length, Refusal::Malformed);
         return;
     }
     if (!sealed && !viaRelay) {
@@ -552,7 +576,7 @@ void Transport::handleDatagram(uint8_t* bytes, std::size_t length, const NetAddr
         RelayHeader header;
         if (!decodeRelayHeader(bytes, length, header) || header.relayGroupId != m_relaySessionId ||
             header.recipientId != m_relayLocalId || header.senderId == 0) {
-            reject(length);
+            reject(length, Refusal::Malformed);
             return;
         }
         peerId = header.senderId;
@@ -560,15 +584,19 @@ void Transport::handleDatagram(uint8_t* bytes, std::size_t length, const NetAddr
         length -= RelayHeaderBytes;
         viaRelay = true;
         if (length == 0) {
-            reject(length);
+            reject(length, Refusal::Malformed);
             return;
         }
     } else {
         peerId = PeerAddressBook::instance().idForSource(source, m_localPort);
     }
 
-    if (peerId == 0 || !m_limiter.allow(peerId, pass.now)) {
-        reject(length);
+    if (peerId == 0) {
+        reject(length, Refusal::Malformed);
+        return;
+    }
+    if (!m_limiter.allow(peerId, pass.now)) {
+        reject(length, Refusal::RateLimited);
         return;
     }
     if (!viaRelay && isRendezvousMessage(bytes, length)) {
@@ -578,20 +606,31 @@ void Transport::handleDatagram(uint8_t* bytes, std::size_t length, const NetAddr
     }
     if (isSealedDatagram(bytes, length)) {
         if (length > MaxSealedDatagramBytes) {
-            reject(length);
+            reject(length, Refusal::Malformed);
             return;
         }
         uint8_t payload[MaxSealedDatagramBytes];
         PeerSessionSlot* own = findPeerSession(peerId);
+        const uint64_t replayedBefore = own != nullptr ? own->session.replayedCount : 0;
+        const uint64_t malformedBefore = own != nullptr ? own->session.malformedCount : 0;
         const std::ptrdiff_t opened =
             own != nullptr ? openPacket(own->session, bytes, length, {payload, sizeof(payload)}, false) : -1;
+        Refusal refusal = Refusal::Forged;
+        if (own != nullptr && own->session.replayedCount != replayedBefore)
+            refusal = Refusal::Replayed;
+        else if (own != nullptr && own->session.malformedCount != malformedBefore)
+            refusal = Refusal::Malformed;
         if (opened < 0 && !viaRelay) {
             // Perhaps a peer whose address changed: tried under the other sessions at the end of the pass.
-            offerTrial(bytes, length, source, peerId, pass);
+            offerTrial(bytes, length, source, peerId, refusal, pass);
+            return;
+        }
+        if (opened < 0) {
+            reject(length, refusal);
             return;
         }
         if (opened < 1 || std::size_t(opened) > MaxLegacyDatagramBytes) {
-            reject(length);
+            reject(length, Refusal::Malformed);
             return;
         }
         acceptSealed(bytes, payload, std::size_t(opened), peerId, source, viaRelay, pass);
@@ -603,8 +642,12 @@ void Transport::handleDatagram(uint8_t* bytes, std::size_t length, const NetAddr
         storeRaw(bytes, length, source, peerId, false, viaRelay);
         return;
     }
-    if ((m_liveSessionCount > 0 && !m_plainAllowed) || length > MaxLegacyDatagramBytes) {
-        reject(length);
+    if (m_liveSessionCount > 0 && !m_plainAllowed) {
+        reject(length, Refusal::Forged);
+        return;
+    }
+    if (length > MaxLegacyDatagramBytes) {
+        reject(length, Refusal::Malformed);
         return;
     }
     acceptLegacy(bytes, length, peerId, source, false, viaRelay, pass);
@@ -628,6 +671,7 @@ bool Transport::receive()
         handleDatagram(buffer, std::size_t(got), source, pass);
     }
     runTrials(pass);
+    reportRefusals(pass.now);
     if (m_simulator.settings().active()) {
         for (TransportSlot& slot : m_incoming) {
             if (slot.payloadLength != 0)

@@ -72,6 +72,13 @@ struct RawDatagram {
     bool viaRelay = false;
 };
 
+// Why a received datagram was refused: it does not parse (or names no peer), it is not authentic
+// (no session opens it, or it is plain where only sealed traffic goes), its counter was seen before,
+// or its source sends faster than the rate limiter allows.
+enum class Refusal : uint8_t { Malformed, Forged, Replayed, RateLimited };
+inline constexpr std::size_t RefusalKinds = 4;
+using RefusalCounts = std::array<uint64_t, RefusalKinds>;
+
 // What opening takes from the global data.
 struct TransportOptions {
     bool withIPv6 = true;            // off for local test instances ("-netzLokal")
@@ -96,6 +103,8 @@ public:
     static constexpr std::size_t MaxSealedDatagramBytes = 1058;
     static constexpr uint32_t RebindIntervalMs = 1000;
     static constexpr uint32_t PeerRate = 500, PeerBurst = 1000, SharedRate = 200, SharedBurst = 400;
+    // Refused datagrams get at most one engine-log line per this time, with the counts since the last.
+    static constexpr uint32_t RefusalReportIntervalMs = 10'000;
 
     explicit Transport(Os::Clock& clock = Os::systemClock(), Os::SocketFactory& sockets = Os::systemSocketFactory());
     ~Transport() override;
@@ -164,6 +173,11 @@ public:
     const NetConditionSimulator& simulator() const { return m_simulator; }
     // Datagrams tried under the other peers' sessions so far (at most 64 per receive pass).
     uint64_t trialOpeningCount() const { return m_trialOpenings; }
+    // Since the transport opened: datagrams received (accepted or refused), datagrams sent, and the
+    // refusals by kind (indexed by Refusal).
+    uint64_t receivedTotal() const { return m_totals[AcceptedPackets] + m_totals[RejectedPackets]; }
+    uint64_t sentTotal() const { return m_totals[SentPackets]; }
+    const RefusalCounts& refusals() const { return m_refusals; }
 
 private:
     enum Counter { AcceptedBytes, AcceptedPackets, RejectedBytes, RejectedPackets, SentBytes, SentPackets, CounterCount };
@@ -180,6 +194,7 @@ private:
         NetAddress source;
         uint32_t ownPeerId = 0; // the peer its source maps to; its session was tried already
         bool failedBefore = false; // its source failed a trial in the last second
+        Refusal refusal = Refusal::Forged; // why its own session refused it
     };
     struct FailedSource {
         NetAddress source;
@@ -193,7 +208,7 @@ private:
     // Offers a datagram for a trial opening in this pass (reservoir sampling); a datagram that finds
     // no place, or loses its place to another, is dropped.
     void offerTrial(const uint8_t* bytes, std::size_t length, const NetAddress& source, uint32_t ownPeerId,
-                    PassState& pass);
+                    Refusal refusal, PassState& pass);
     // Tries the sampled datagrams under the other live sessions.
     void runTrials(const PassState& pass);
     void rememberFailedTrial(const NetAddress& source, uint32_t now);
@@ -212,8 +227,14 @@ private:
     // Seals 1..1024 bytes under the peer's live session; the sealed length or 0.
     std::size_t sealForPeer(uint32_t peerId, const uint8_t* bytes, std::size_t length, uint8_t* out,
                             std::size_t outSize);
-    void reject(std::size_t bytes);
-    void count(Counter counter, uint32_t amount) { m_traffic[counter][m_second] += amount; }
+    void reject(std::size_t bytes, Refusal refusal);
+    // The refusals since the last line, in one engine-log line when the last is RefusalReportIntervalMs old.
+    void reportRefusals(uint32_t now);
+    void count(Counter counter, uint32_t amount)
+    {
+        m_traffic[counter][m_second] += amount;
+        m_totals[counter] += amount;
+    }
     void advanceSecond();
     double average(Counter counter) const;
     bool isRelayPeer(uint32_t peerId) const;
@@ -241,6 +262,11 @@ private:
     std::array<uint32_t, MaxRelayPeers> m_relayPeers{};
     std::size_t m_relayPeerCount = 0;
     std::array<std::array<uint32_t, StatisticSeconds>, CounterCount> m_traffic{};
+    std::array<uint64_t, CounterCount> m_totals{};
+    RefusalCounts m_refusals{};
+    RefusalCounts m_refusalsReported{};
+    bool m_refusalReported = false;
+    uint32_t m_refusalReportTime = 0;
     std::size_t m_second = 0;
     uint32_t m_secondStart = 0;
     uint64_t m_trialOpenings = 0;

@@ -74,6 +74,7 @@ public:
   }
 
   GlyphFontMetrics Metrics() const override { return metrics; }
+  bool Has_Glyph(uint32_t character) const override { return FT_Get_Char_Index(face, character) != 0; }
 
   void Draw_Glyph(uint32_t character, int32_t penX, uint8_t* bitmap, int32_t width, int32_t height,
                   int32_t* extentWidth, int32_t* extentHeight) override

@@ -19,6 +19,8 @@ class GlyphRasteriser {
 public:
   virtual ~GlyphRasteriser() = default;
   virtual GlyphFontMetrics Metrics() const = 0;
+  // Whether the face has a glyph of its own for the character (not the face's "missing" box).
+  virtual bool Has_Glyph(uint32_t character) const = 0;
   // Clears the width × height coverage bitmap (one byte a pixel, rows of `width` bytes) and draws
   // the character with its pen at x = penX and its baseline at the ascent; what falls outside the
   // bitmap is cut off. The extent is the character's advance and the line height.

@@ -126,8 +126,10 @@ bool copyRange(int from, int to, off_t offset, off_t end, bool& kernelCopy)
 }
 
 // Copies the content and permission bits of `from` into the open, empty descriptor `to`. Only the
-// data regions of a sparse source are copied; its holes stay holes in the copy.
-bool copyContent(const std::string& from, int to)
+// data regions of a sparse source are copied; its holes stay holes in the copy. The file is copied in
+// pieces of CopyPieceBytes of its extent; after each but the last `piece` (when set) hears how far
+// the copy has come and answers false to stop it (errno ECANCELED).
+bool copyContent(const std::string& from, int to, const CopyPieceProgress& piece)
 {
     Descriptor source(::open(from.c_str(), O_RDONLY | O_CLOEXEC));
     struct stat info {};
@@ -138,37 +140,46 @@ bool copyContent(const std::string& from, int to)
     if (::ftruncate(to, size) != 0)
         return false;
     bool kernelCopy = true;
-    off_t offset = 0;
-    while (offset < size) {
-        off_t data = ::lseek(source.get(), offset, SEEK_DATA);
-        if (data < 0 && errno == ENXIO)
-            break; // nothing but a hole up to the end
-        off_t hole = size;
-        if (data < 0) {
-            data = offset; // the file system does not tell its holes: copy everything
-        } else {
-            hole = ::lseek(source.get(), data, SEEK_HOLE);
-            if (hole < 0 || hole > size)
-                hole = size;
+    for (off_t start = 0; start < size; start += static_cast<off_t>(CopyPieceBytes)) {
+        const off_t end = std::min<off_t>(size, start + static_cast<off_t>(CopyPieceBytes));
+        off_t offset = start;
+        while (offset < end) {
+            off_t data = ::lseek(source.get(), offset, SEEK_DATA);
+            if (data < 0 && errno == ENXIO)
+                break; // nothing but a hole up to the end
+            off_t hole = end;
+            if (data < 0) {
+                data = offset; // the file system does not tell its holes: copy everything
+            } else {
+                hole = ::lseek(source.get(), data, SEEK_HOLE);
+                if (hole < 0 || hole > end)
+                    hole = end;
+            }
+            if (data >= end)
+                break;
+            if (!copyRange(source.get(), to, data, hole, kernelCopy))
+                return false;
+            offset = hole;
         }
-        if (data >= size)
-            break;
-        if (!copyRange(source.get(), to, data, hole, kernelCopy))
+        // The last piece is the whole file: the caller's own report follows.
+        if (piece && end < size && !piece(static_cast<std::uint64_t>(end))) {
+            errno = ECANCELED;
             return false;
-        offset = hole;
+        }
     }
     ::fchmod(to, info.st_mode & 07777);
     return true;
 }
 
 // Copies `from` to a temporary beside `to` and renames it over `to`; 0 or the errno.
-int copyReplacing(const std::string& from, const std::string& to, bool commit)
+int copyReplacing(const std::string& from, const std::string& to, bool commit, const CopyPieceProgress& piece = {})
 {
     std::string temporary = to + ".XXXXXX";
     Descriptor fd(::mkostemp(temporary.data(), O_CLOEXEC));
     if (!fd.valid())
         return errno;
-    const bool copied = copyContent(from, fd.get()) && (!commit || ::fsync(fd.get()) == 0);
+    errno = 0;
+    const bool copied = copyContent(from, fd.get(), piece) && (!commit || ::fsync(fd.get()) == 0);
     const int copyError = errno;
     if (!fd.close() || !copied) {
         ::unlink(temporary.c_str());
@@ -302,9 +313,9 @@ bool copyFileOver(std::string_view from, std::string_view to)
     return copyReplacing(diskPath(from), diskPath(to), false) == 0;
 }
 
-int copyDiskFileReplacing(std::string_view diskFrom, std::string_view diskTo)
+int copyDiskFileReplacing(std::string_view diskFrom, std::string_view diskTo, const CopyPieceProgress& piece)
 {
-    return copyReplacing(std::string(diskFrom), std::string(diskTo), false);
+    return copyReplacing(std::string(diskFrom), std::string(diskTo), false, piece);
 }
 
 int linkDiskFileReplacing(std::string_view diskExisting, std::string_view diskLink)

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -57,10 +58,18 @@ bool copyFileOver(std::string_view from, std::string_view to);
 // The functions below take disk paths used exactly as given (no case matching, no decoding), for
 // paths that came from the disk or the user. Those answering an int give 0 or the errno.
 
+// The largest piece of a file copied between two calls of a copy's progress.
+inline constexpr std::uint64_t CopyPieceBytes = std::uint64_t{64} << 20;
+// Hears how many bytes of the file (from its start) are copied; false stops the copy.
+using CopyPieceProgress = std::function<bool(std::uint64_t bytesDone)>;
+
 // Copies a file over `diskTo` through a temporary beside it that is renamed only once complete, so
 // a failed copy leaves an existing destination as it was and no temporary behind. The bytes move
-// inside the kernel where the file systems allow it; the holes of a sparse source stay holes.
-int copyDiskFileReplacing(std::string_view diskFrom, std::string_view diskTo);
+// inside the kernel where the file systems allow it; the holes of a sparse source stay holes. The
+// file goes in pieces of at most CopyPieceBytes of its length, `piece` (when set) hearing after each
+// but the last how far the copy is; its false ends the copy with ECANCELED, the destination
+// untouched. A file of one piece is copied without a call.
+int copyDiskFileReplacing(std::string_view diskFrom, std::string_view diskTo, const CopyPieceProgress& piece = {});
 
 // Makes `diskLink` a hard link to `diskExisting`: the link is made under a temporary name and
 // renamed over `diskLink`, so a failure leaves whatever was at `diskLink` in place.

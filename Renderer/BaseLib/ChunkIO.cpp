@@ -1,5 +1,7 @@
 #include "Renderer/BaseLib/ChunkIO.h"
 
+#include <algorithm>
+
 #include "Renderer/BaseLib/File.h"
 
 #include <cstdio>
@@ -105,6 +107,16 @@ bool ChunkWriterClass::Write_At(int position, const void* bytes, int count)
 }
 
 // ---- reader ----
+
+uint32_t ChunkReaderClass::Bytes_Held() const
+{
+    const uint32_t left = Bytes_Left();
+    const int position = File->Seek(0, SEEK_CUR);
+    const int size = File->Size();
+    if (position < 0 || size < position)
+        return 0;
+    return std::min<uint32_t>(left, static_cast<uint32_t>(size - position));
+}
 
 uint32_t ChunkReaderClass::Bytes_Left() const
 {

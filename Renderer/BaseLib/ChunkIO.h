@@ -86,6 +86,10 @@ public:
     uint8_t Micro_Chunk_Id() const { return InMicroChunk ? MicroId : 0; }
     uint8_t Micro_Chunk_Size() const { return InMicroChunk ? MicroSize : 0; }
 
+    // Bytes of the open chunk (or micro chunk) not read yet that the file really holds: the rest the
+    // header claims, cut at the file's end. Readers size their allocations by it, not by the claim.
+    uint32_t Bytes_Held() const;
+
     // Copies `count` bytes of the open chunk (and micro chunk) and returns `count` when they lie
     // inside it; otherwise reads nothing, leaves the buffer untouched and returns 0. A file that
     // ends early also gives 0.

@@ -1,4 +1,5 @@
 #include "Renderer/BaseLib/Collision.h"
+#include "Renderer/BaseLib/Frustum.h"
 
 #include <cmath>
 #include <utility>
@@ -19,6 +20,13 @@ Vector3 triangleNormal(const Vector3& p1, const Vector3& p2, const Vector3& p3)
     Vector3 n = Vector3::Cross_Product(p2 - p1, p3 - p1);
     n.Normalize();
     return n;
+}
+
+void TriClass::Compute_Normal() { N = triangleNormal(V[0], V[1], V[2]); }
+
+bool PlaneClass::Intersect_Segment(const Vector3& p0, const Vector3& p1, float& t) const
+{
+    return intersectPlaneSegment(N, D, p0, p1, t);
 }
 
 SphereClass boundingSphereOfPoints(const Vector3* points, int count)

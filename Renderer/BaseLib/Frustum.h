@@ -18,6 +18,10 @@ public:
     PlaneClass(const Vector3& a, const Vector3& b, const Vector3& c);
 
     float Distance_To(const Vector3& p) const { return Vector3::Dot_Product(N, p) - D; }
+
+    // t = (D - N . p0) / (N . (p1 - p0)). False when the denominator is exactly 0 (t untouched);
+    // otherwise t is written and the answer is whether it lies within 0..1.
+    bool Intersect_Segment(const Vector3& p0, const Vector3& p1, float& t) const;
 };
 
 // Results of the frustum tests.

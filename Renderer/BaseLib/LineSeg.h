@@ -20,6 +20,9 @@ struct TriClass
 {
     Vector3 N;
     Vector3 V[3];
+
+    // N = normalised (V1 - V0) x (V2 - V0); zero when the corners are degenerate.
+    void Compute_Normal();
 };
 
 class LineSegmentClass

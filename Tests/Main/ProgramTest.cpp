@@ -4,15 +4,20 @@
 // the single-instance lock, the crash folder of a crashed run, and a recorded skirmish played back
 // by the program.
 
+#include "Platform/Os/PathLookup.h"
 #include "Platform/Os/Processes.h"
 #include "Platform/Os/SingleInstance.h"
 #include "Tests/GameEngine/FileSystem/ArchiveBuilders.h"
 #include "Tests/Main/SampleData.h"
 #include "Tests/Support/ChildProcess.h"
+#include "Tests/Support/FakeClock.h"
 #include "Tests/Support/FileText.h"
 #include "GameEngine/Common/RTS/PlayerTemplate.h"
 #include "GameEngine/Common/System/Version.h"
+#include "GameEngine/Common/System/CrashHandler.h"
 #include "GameEngine/Common/System/EngineLog.h"
+#include "GameEngine/Common/System/FrameClock.h"
+#include "GameEngine/Common/System/SimulationThread.h"
 #include "GameEngine/GameLogic/Object/ModuleInterfaces.h"
 #include "Tests/Support/HeadlessMatch.h"
 #include "Tests/Support/TempFolder.h"
@@ -40,14 +45,23 @@ namespace {
 
 using RunResult = Tests::ChildResult; // standard output and error together in `output`
 
+// The two programs: the expansion's rules (the one most tests start) and the base game's.
+struct ProgramFile {
+    const char* name;
+    const char* built;
+};
+constexpr ProgramFile ExpansionProgram{"OrvaneTC", ORVANE_TC_PROGRAM};
+constexpr ProgramFile BaseProgram{"Orvane", ORVANE_BASE_PROGRAM};
+
 // The program copied into `folder` (its working folder is always its own folder), with a home
 // and lock folder of the test's own and no display.
 class ProgramRun {
 public:
-    explicit ProgramRun(const Tests::TempFolder& folder) : m_folder(folder)
+    explicit ProgramRun(const Tests::TempFolder& folder, const ProgramFile& program = ExpansionProgram)
+        : m_folder(folder)
     {
-        m_program = folder.path("OrvaneTC");
-        std::filesystem::copy_file(ORVANE_TC_PROGRAM, m_program);
+        m_program = folder.path(program.name);
+        std::filesystem::copy_file(program.built, m_program, std::filesystem::copy_options::overwrite_existing);
         folder.makeFolder("home");
         folder.makeFolder("run");
     }
@@ -97,6 +111,30 @@ TEST(Program, RunnerRunOnSampleDataEndsCleanly)
     EXPECT_NE(logText.find("EXIT code 0"), std::string::npos) << logText;
 }
 
+// The base game's program reads the same sample data: a plain runner run and a game on a sample map
+// both end cleanly.
+TEST(Program, BaseGameProgramRunsOnTheSampleData)
+{
+    const std::vector<std::vector<std::string>> runs = {
+        {"-runner", "-quitAfter", "30"},
+        {"-runner", "-quitAfter", "300", "-karte", "Maps\\RidgeLake\\RidgeLake.map"},
+    };
+    for (const std::vector<std::string>& arguments : runs) {
+        Tests::TempFolder folder;
+        Tests::copySampleData(folder);
+        std::filesystem::copy(ORVANE_SAMPLE_DATA "/Maps", folder.path("Maps"), std::filesystem::copy_options::recursive);
+        const RunResult result = ProgramRun(folder, BaseProgram).run(arguments, 120);
+        EXPECT_FALSE(result.timedOut);
+        EXPECT_EQ(result.exitCode, 0) << arguments.size() << " words\n" << result.output;
+        const std::string log = Tests::readFileText(folder.path("home/Documents/Orvane/Valdors/EngineLog.txt"));
+        EXPECT_NE(log.find("EXIT code 0"), std::string::npos) << log;
+        EXPECT_EQ(log.find("game start abandoned"), std::string::npos) << log;
+        if (arguments.size() > 3) {
+            EXPECT_NE(log.find("Terrain: Maps\\RidgeLake\\RidgeLake.map, extent 400 x 400"), std::string::npos) << log;
+        }
+    }
+}
+
 // A game started with -karte on a sample map: the terrain's extent, waypoint and bridge counts, the
 // deep dump of the desync test with the pathfinder's cells, and the pathfinder's statistics at exit.
 class SampleMapRun {
@@ -127,6 +165,47 @@ TEST(SampleMapGame, LogsItsExtentWaypointsAndBridges)
               std::string::npos)
         << log;
     EXPECT_EQ(log.find("game start abandoned"), std::string::npos) << log;
+}
+
+// A -karte start that cannot go on ends a runner run with exit code 3 and its reason on standard
+// error; the game's start line is logged only for a map that was read. A missing map names the
+// folders searched.
+TEST(SampleMapGame, AnAbandonedStartEndsARunnerRunWithExitCodeThree)
+{
+    struct Case {
+        const char* map;
+        const char* reason;
+    };
+    SampleMapRun sample;
+    for (const Case& c : {Case{"Maps\\Nope\\Nope.map", "map Maps\\Nope\\Nope.map not found in the game folder "},
+                          Case{"Nope", "map Nope not found in the game folder "},
+                          Case{"..\\RidgeLake.map", "map path ..\\RidgeLake.map is outside the game folders"},
+                          Case{"/etc/hostname", "map path /etc/hostname is outside the game folders"},
+                          Case{"Data\\INI\\GameData.ini", "map Data\\INI\\GameData.ini could not be read"}}) {
+        const RunResult result = sample.run({}, c.map);
+        EXPECT_FALSE(result.timedOut);
+        EXPECT_EQ(result.exitCode, 3) << c.map << "\n" << result.output;
+        EXPECT_NE(result.output.find(std::string("Error: -karte: game start abandoned: ") + c.reason), std::string::npos)
+            << result.output;
+        const std::string log = engineLogText(sample.folder);
+        EXPECT_EQ(log.find(std::string("a game on ") + c.map + " starts"), std::string::npos) << log;
+    }
+    const RunResult missing = sample.run({}, "Maps\\Nope\\Nope.map");
+    EXPECT_NE(missing.output.find(" and the user map folder "), std::string::npos) << missing.output;
+}
+
+// A map of the user map folder starts by its "Maps\..." name, after the game folders.
+TEST(SampleMapGame, AUserMapStartsByItsMapsName)
+{
+    SampleMapRun sample;
+    const std::string userMap = sample.folder.path("home/Documents/Orvane/Tidecrest/Maps/MyMap");
+    std::filesystem::create_directories(userMap);
+    std::filesystem::copy_file(sample.folder.path("Maps/RidgeLake/RidgeLake.map"), userMap + "/MyMap.map");
+    const RunResult result = sample.run({}, "Maps\\MyMap\\MyMap.map");
+    EXPECT_EQ(result.exitCode, 0) << result.output;
+    const std::string log = engineLogText(sample.folder);
+    EXPECT_NE(log.find("MyMap.map starts"), std::string::npos) << log;
+    EXPECT_NE(log.find("extent 400 x 400"), std::string::npos) << log;
 }
 
 // The map's sides list: the neutral side and the two named sides, with their default teams.
@@ -173,12 +252,18 @@ TEST(SampleMapGame, DesyncTestDumpsThePathfinderCells)
     const RunResult result = sample.run({"-crcLog", sample.folder.path("crc.txt"), "-desyncBerichtBei", "5"});
     EXPECT_EQ(result.exitCode, 0) << result.output;
     std::string dumps;
+    std::string reports;
     const std::filesystem::path desync = sample.folder.path("home/Documents/Orvane/Tidecrest/Desync");
     if (std::filesystem::is_directory(desync))
-        for (const auto& entry : std::filesystem::directory_iterator(desync))
+        for (const auto& entry : std::filesystem::directory_iterator(desync)) {
             if (entry.path().string().find(".deep") != std::string::npos)
                 dumps += Tests::readFileText(entry.path().string());
+            else if (entry.path().extension() == ".txt")
+                reports += Tests::readFileText(entry.path().string());
+        }
     EXPECT_NE(dumps.find("MARKER:PathfindCells"), std::string::npos) << engineLogText(sample.folder);
+    // The report names the program by its version record.
+    EXPECT_NE(reports.find("Program:        1.0 ("), std::string::npos) << reports;
     // The start's line in the diagnostic log: game mode 0, no setup.
     EXPECT_NE(Tests::readFileText(sample.folder.path("crc.txt")).find("SLOTS mode 0 seed "), std::string::npos);
 }
@@ -221,8 +306,9 @@ TEST(Program, StartUpDefinitionsFormTheGameDataCRC)
 }
 
 // An error inside a block of a start-up definition file stops start-up: the fatal report names
-// the file and the block's line, the program ends with the fatal-error code and leaves a crash
-// folder.
+// the file and the block's line, the program ends with the fatal-error code and leaves a short crash
+// folder (summary and engine log: a stack or module map says nothing about a file). Of the crash
+// folders the newest 10 are kept.
 TEST(Program, DefinitionErrorStopsStartUpNamingFileAndBlock)
 {
     struct Case {
@@ -238,9 +324,24 @@ TEST(Program, DefinitionErrorStopsStartUpNamingFileAndBlock)
         Tests::TempFolder folder;
         Tests::copySampleData(folder);
         folder.writeFile(c.file, c.text);
+        const std::filesystem::path userData = folder.path("home/Documents/Orvane/Tidecrest");
+        for (int second = 10; second < 22; ++second) // twelve older reports
+            std::filesystem::create_directories(userData / ("Crash-2020-01-01_00-00-" + std::to_string(second)));
         const RunResult result = ProgramRun(folder).run({"-runner", "-quitAfter", "5"}, 30);
         EXPECT_FALSE(result.timedOut);
         EXPECT_EQ(result.exitCode, 4) << result.output; // the fatal-error exit code
+        std::vector<std::string> crashFolders;
+        for (const auto& entry : std::filesystem::directory_iterator(userData))
+            if (entry.path().filename().string().starts_with("Crash-"))
+                crashFolders.push_back(entry.path().filename().string());
+        std::sort(crashFolders.begin(), crashFolders.end());
+        ASSERT_EQ(crashFolders.size(), 10u);
+        EXPECT_EQ(crashFolders.front(), "Crash-2020-01-01_00-00-13") << "the three oldest went";
+        const std::filesystem::path report = userData / crashFolders.back();
+        for (const char* file : {"Summary.txt", "EngineLog.txt"})
+            EXPECT_TRUE(std::filesystem::exists(report / file)) << file;
+        for (const char* file : {"Stack.txt", "Modules.txt", "Registers.txt"})
+            EXPECT_FALSE(std::filesystem::exists(report / file)) << file;
         const std::string message = c.message;
         EXPECT_NE(result.output.find("Fatal error: " + message), std::string::npos) << result.output;
         const std::string log = engineLogText(folder);
@@ -301,6 +402,33 @@ TEST(Program, FileIndexOfSampleDataNamesTheSourceOfEachFile)
     EXPECT_EQ(sourceOf("data\\ini\\gamedata.ini"), "loose");
 }
 
+// -help and its other spellings print the switch table and end at once; in a runner run an unknown
+// switch or a bad argument makes the exit code non-zero, so a script can tell.
+TEST(Program, HelpPrintsTheSwitchTableAndARunnerRunWithABadSwitchFails)
+{
+    Tests::TempFolder folder;
+    Tests::copySampleData(folder);
+    const ProgramRun program(folder);
+    for (const char* help : {"-help", "-H", "--help", "/?"}) {
+        const RunResult result = program.run({help}, 30);
+        EXPECT_EQ(result.exitCode, 0) << help << "\n" << result.output;
+        for (const char* line : {"\n  -karte <text>\n", "\n  -quitAfter <number>\n", "\n  -runner\n", "\n  -logUploads <number> <number>\n"})
+            EXPECT_NE(result.output.find(line), std::string::npos) << help << ": " << line << "\n" << result.output;
+        EXPECT_EQ(result.output.find("unknown switch"), std::string::npos) << result.output;
+    }
+    struct Case {
+        std::vector<std::string> arguments;
+        int exitCode;
+    };
+    for (const Case& c : {Case{{"-runner", "-quitAfter", "5", "-karta", "x"}, 7},
+                          Case{{"-runner", "-quitAfter", "5", "-xres", "wide"}, 7},
+                          Case{{"-runner", "-quitAfter", "5"}, 0},
+                          Case{{"-quitAfter", "5", "-karta", "x"}, 0}}) {
+        const RunResult result = program.run(c.arguments, 60);
+        EXPECT_EQ(result.exitCode, c.exitCode) << c.arguments.size() << " words\n" << result.output;
+    }
+}
+
 TEST(Program, WithoutGameDataTheSetupHintIsGiven)
 {
     Tests::TempFolder folder;
@@ -355,6 +483,7 @@ TEST(Program, SecondInstanceIsRefusedUnlessMehrfachAndNeverWritesTheFirstOnesLog
     EXPECT_NE(allowed.output.find("Engine log: " + secondLog + " (EngineLog.txt is written by another instance)"),
               std::string::npos)
         << allowed.output;
+    EXPECT_EQ(allowed.output.find("Engine log: "), allowed.output.rfind("Engine log: ")) << "named once\n" << allowed.output;
     EXPECT_NE(Tests::readFileText(secondLog).find("EXIT code 0"), std::string::npos);
     EXPECT_EQ(engineLogText(folder), firstLog);
     ::close(logFd);
@@ -567,6 +696,39 @@ TEST(ReplayRoundTrip, PlaybackComputesTheRecordedMatchsCRCs)
                 "%d dead, health lost %.0f\n",
                 result.exitCode, equal, both, recorded.startObjects, recorded.endObjects, recorded.moved, recorded.dead,
                 recorded.healthLost);
+
+    // The same recording with the run count of a record in its first half changed from 1 to 200:
+    // the runner ends the playback at the damage, logs the bad record and exits with code 3.
+    std::string bytes = Tests::readFileText(recorded.match.folder.path("match.rep"));
+    std::FILE* file = fmemopen(bytes.data(), bytes.size(), "rb");
+    ASSERT_NE(file, nullptr);
+    ReplayInfo info;
+    ReplayGameStart start;
+    ASSERT_TRUE(readReplayHeader(file, info) && readReplayGameStart(file, start));
+    long damaged = -1;
+    for (uint32_t frame = 0; damaged < 0 && std::fread(&frame, 4, 1, file) == 1;) {
+        const long record = std::ftell(file) - 4;
+        const ReplayRecordRead read = readReplayRecord(file);
+        delete read.message;
+        if (record > long(bytes.size() / 4) && record < long(bytes.size() / 2) && bytes[std::size_t(record) + 12] == 1)
+            damaged = record;
+    }
+    std::fclose(file);
+    ASSERT_GT(damaged, 0);
+    bytes[std::size_t(damaged) + 12] = char(200);
+    recorded.match.folder.writeFile("damaged.rep", bytes);
+    const auto began = std::chrono::steady_clock::now();
+    const RunResult broken = recorded.playBack(recorded.match.folder.path("damaged.rep"));
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+    EXPECT_FALSE(broken.timedOut);
+    EXPECT_EQ(broken.exitCode, 3) << broken.output;
+    const std::string log = recorded.engineLog();
+    const std::size_t line = log.find("REPLAY bad record at offset ");
+    ASSERT_NE(line, std::string::npos) << log;
+    const std::size_t end = log.find("END replay", line);
+    std::printf("damaged replay: exit code %d after %.1f s, record at offset %ld; %s\n", broken.exitCode, seconds, damaged,
+                log.substr(line, log.find('\n', line) - line).c_str());
+    EXPECT_NE(end, std::string::npos) << log; // the runner ends right after
 }
 
 // A fighting skirmish saved at frame 300 and loaded again runs on with the CRC of the uninterrupted
@@ -787,6 +949,60 @@ TEST(ReplayRoundTrip, ALiveFileWrittenInPiecesPlaysBackWithTheRecordedCRCs)
     EXPECT_EQ(equal, both);
 }
 
+// --- A skirmish recorded by an earlier build, kept in the fixture folder ---
+// RidgeLakeSkirmish.rep is the skirmish of replaySetupText (seed 4242) with the order bot for both
+// players, 1,200 frames; RidgeLakeSkirmish.crc.txt holds its CRC at every frame, as the recording
+// computed it. The recording is not made again by the build under test: a change to the logic that
+// changes any result of this match shows here as a frame whose CRC differs.
+constexpr uint32_t FIXTURE_FRAMES = 1200;
+
+TEST(ReplayFixture, AnEarlierRecordingPlaysBackWithItsCRCs)
+{
+    Tests::TempFolder folder;
+    Tests::copySampleData(folder);
+    std::filesystem::copy(ORVANE_SAMPLE_DATA "/Maps", folder.path("Maps"), std::filesystem::copy_options::recursive);
+    std::filesystem::copy_file(ORVANE_REPLAY_FIXTURES "/RidgeLakeSkirmish.rep", folder.path("fixture.rep"));
+    const RunResult result =
+        ProgramRun(folder).run({"-replay", folder.path("fixture.rep"), "-runner", "-crcLog", "pb.txt", "-crcLogInterval", "1"}, 300);
+    EXPECT_FALSE(result.timedOut);
+    EXPECT_EQ(result.exitCode, 0) << result.output;
+    EXPECT_EQ(engineLogText(folder).find("DESYNC"), std::string::npos) << engineLogText(folder);
+
+    const std::map<uint32_t, std::string> recorded = crcLogLines(ORVANE_REPLAY_FIXTURES "/RidgeLakeSkirmish.crc.txt");
+    const std::map<uint32_t, std::string> played = crcLogLines(folder.path("pb.txt"));
+    ASSERT_GE(recorded.size(), FIXTURE_FRAMES - 10);
+    const auto [both, equal] = framesInBothAndEqual(recorded, played);
+    EXPECT_EQ(both, static_cast<int>(recorded.size()));
+    EXPECT_EQ(equal, both);
+    for (const auto& [frame, crc] : recorded)
+        if (auto at = played.find(frame); at == played.end() || at->second != crc) {
+            ADD_FAILURE() << "first differing frame " << frame << ": recorded " << crc << ", played "
+                          << (at == played.end() ? std::string("none") : at->second);
+            break;
+        }
+}
+
+// Makes the fixture above with the build at hand (run only by hand, with
+// --gtest_also_run_disabled_tests, when the match is meant to change).
+TEST(ReplayFixture, DISABLED_RecordTheSkirmish)
+{
+    Tests::HeadlessMatch match({"-crcLog", "live.txt", "-crcLogInterval", "1"});
+    ASSERT_EQ(match.fatal(), "");
+    ASSERT_TRUE(match.start(replaySetupText(), 4242));
+    match.bot({1, 2}, 30);
+    match.run(FIXTURE_FRAMES);
+    match.finish();
+    ASSERT_EQ(match.fatal(), "");
+    const std::string bytes = match.replayBytes();
+    ASSERT_FALSE(bytes.empty());
+    std::FILE* out = std::fopen(ORVANE_REPLAY_FIXTURES "/RidgeLakeSkirmish.rep", "wb");
+    ASSERT_NE(out, nullptr);
+    EXPECT_EQ(std::fwrite(bytes.data(), 1, bytes.size(), out), bytes.size());
+    std::fclose(out);
+    std::filesystem::copy_file(match.folder.path("live.txt"), ORVANE_REPLAY_FIXTURES "/RidgeLakeSkirmish.crc.txt",
+                               std::filesystem::copy_options::overwrite_existing);
+}
+
 // A playback of a missing file leaves the recorder idle: the next skirmish is recorded with the
 // orders it obeyed.
 TEST(ReplayRoundTrip, AfterAFailedPlaybackTheNextSkirmishIsRecorded)
@@ -817,6 +1033,121 @@ TEST(ReplayRoundTrip, AfterAFailedPlaybackTheNextSkirmishIsRecorded)
     for (const std::string& line : theEngineLog().recentLines())
         recent += line + "\n";
     EXPECT_GE(orders, 5) << recent;
+}
+
+// --- The engine's hang watch, and engines one after another in one process ---
+
+// Installs the engine clock for its life.
+struct EngineClockInstalled {
+    explicit EngineClockInstalled(Os::Clock& clock) { setEngineClock(&clock); }
+    ~EngineClockInstalled() { setEngineClock(nullptr); }
+    EngineClockInstalled(const EngineClockInstalled&) = delete;
+    EngineClockInstalled& operator=(const EngineClockInstalled&) = delete;
+};
+
+// A headless match on a clock the test drives (installed before the engine starts, removed after it
+// has ended), writing its crash reports into a folder of its own.
+struct WatchedMatch {
+    explicit WatchedMatch(std::vector<std::string> arguments)
+        : match(std::move(arguments)), crashes(match.folder.makeFolder("crashes")), previousCrashFolder(crashBaseFolder())
+    {
+        setCrashBaseFolder(crashes);
+    }
+    ~WatchedMatch() { setCrashBaseFolder(previousCrashFolder.empty() ? "." : previousCrashFolder); }
+    WatchedMatch(const WatchedMatch&) = delete;
+    WatchedMatch& operator=(const WatchedMatch&) = delete;
+
+    // The crash folders written so far.
+    std::vector<std::filesystem::path> reports() const
+    {
+        std::vector<std::filesystem::path> folders;
+        for (const auto& entry : std::filesystem::directory_iterator(crashes))
+            if (entry.is_directory() && entry.path().filename().string().rfind("Crash-", 0) == 0)
+                folders.push_back(entry.path());
+        return folders;
+    }
+
+    // The skirmish of the replay tests started and its first frame (the game start) run.
+    bool started()
+    {
+        if (!match.start(replaySetupText(), 4242))
+            return false;
+        match.run(1);
+        return match.fatal().empty() && TheGameLogic->isInGame();
+    }
+
+    // `frames` engine updates, the clock moved 100 ms before each.
+    void runFrames(int frames)
+    {
+        for (int frame = 0; frame < frames; ++frame) {
+            clock.advanceMilliseconds(100);
+            match.run(1);
+        }
+    }
+
+    Tests::FakeClock clock;
+    EngineClockInstalled clockInstalled{clock};
+    Tests::HeadlessMatch match;
+    const std::string crashes;
+    const std::string previousCrashFolder;
+};
+
+// Without the simulation thread every step runs inside the main loop's update: 11 s of frames after
+// the game start (which suspends and resumes the watch) are no hang of a simulation thread.
+TEST(EngineWatchdog, AMatchSteppedOnTheMainThreadWritesNoHangReport)
+{
+    WatchedMatch watched({});
+    ASSERT_TRUE(watched.started()) << watched.match.fatal();
+    const uint32_t firstFrame = TheGameLogic->getFrame();
+    watched.runFrames(110);
+    EXPECT_EQ(TheGameLogic->getFrame(), firstFrame + 110);
+    EXPECT_EQ(TheWatchdog->poll(), 0);
+    EXPECT_TRUE(watched.reports().empty());
+}
+
+// With the simulation thread, a step that stands still for 11 s is reported by the watchdog's own
+// thread while the step waits: a hang of the simulation thread, naming the replay being recorded
+// and holding a copy of it.
+TEST(EngineWatchdog, AStalledSimulationThreadWritesAHangReportNamingTheRunningReplay)
+{
+    WatchedMatch watched({"-simThread"});
+    ASSERT_TRUE(watched.started()) << watched.match.fatal();
+    ASSERT_TRUE(TheSimulationThread != nullptr && TheSimulationThread->enabled());
+    watched.runFrames(30);
+    EXPECT_EQ(TheWatchdog->poll(), 0);
+    EXPECT_TRUE(watched.reports().empty());
+
+    const std::filesystem::path summaryWritten = std::filesystem::path(watched.crashes) / "ReleaseCrashInfo.txt";
+    TheSimulationThread->runStep([&] {
+        watched.clock.advanceMilliseconds(11'000);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30); // a hang guard only
+        while (!std::filesystem::exists(summaryWritten) && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    });
+    const std::vector<std::filesystem::path> reports = watched.reports();
+    ASSERT_EQ(reports.size(), 1u);
+    const std::string summary = Tests::readFileText(reports[0] / "Summary.txt");
+    EXPECT_NE(summary.find("Reason: Hang\nDetail: simulation thread silent for 11000 ms\n"), std::string::npos) << summary;
+    const std::string replay = Os::diskPath(watched.match.replayPath());
+    ASSERT_FALSE(replay.empty());
+    EXPECT_NE(summary.find("Running replay: " + replay + "\n"), std::string::npos) << summary;
+    EXPECT_TRUE(std::filesystem::exists(reports[0] / std::filesystem::path(replay).filename()));
+    EXPECT_NE(Tests::readFileText(reports[0] / "Stack.txt").find("Hung thread (simulation thread):"), std::string::npos);
+}
+
+// Two engines, one after the other in the same process: each makes the modules of its own definitions
+// and starts the skirmish with every side's starting objects.
+TEST(EngineAfterEngine, EachStartsASkirmishWithItsStartingObjects)
+{
+    for (int engine = 0; engine < 2; ++engine) {
+        Tests::HeadlessMatch match({});
+        ASSERT_EQ(match.fatal(), "") << "engine " << engine;
+        ASSERT_TRUE(match.start(replaySetupText(), 4242));
+        match.run(30);
+        EXPECT_EQ(match.fatal(), "") << "engine " << engine;
+        EXPECT_GE(RecordedMatch::objectCount(), 8) << "engine " << engine;
+        match.finish();
+    }
 }
 
 } // namespace

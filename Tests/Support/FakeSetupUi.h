@@ -25,7 +25,8 @@ public:
     struct Control {
         std::string text;
         bool enabled = true;
-        std::vector<std::string> entries;
+        std::vector<std::string> entries; // each entry's text and folder joined, as it reads
+        std::vector<orvsetup::SetupListEntry> parts;
         int selected = -1;
     };
     struct Message {
@@ -53,7 +54,10 @@ public:
     std::vector<std::string> logLines;
     std::vector<Message> messages;
     std::vector<std::string> questions;
+    std::vector<std::vector<std::string>> buttonLabels; // of every message box and question, in order
     std::vector<std::string> folderTitles;
+    std::vector<std::string> folderAcceptLabels;
+    std::vector<std::filesystem::path> folderStarts;
     std::vector<orvsetup::SetupEvent> delivered; // every event handed to the window, in order
 
     const Control& control(orvsetup::SetupControl which) { return controls[which]; }
@@ -117,9 +121,13 @@ public:
 
     void setText(orvsetup::SetupControl which, const std::string& text) override { controls[which].text = text; }
     void setEnabled(orvsetup::SetupControl which, bool enabled) override { controls[which].enabled = enabled; }
-    void setListEntries(orvsetup::SetupControl which, const std::vector<std::string>& entries, int selected) override
+    void setListEntries(orvsetup::SetupControl which, const std::vector<orvsetup::SetupListEntry>& entries,
+                        int selected) override
     {
-        controls[which].entries = entries;
+        controls[which].entries.clear();
+        for (const orvsetup::SetupListEntry& entry : entries)
+            controls[which].entries.push_back(entry.text + entry.folder);
+        controls[which].parts = entries;
         controls[which].selected = selected >= 0 && static_cast<std::size_t>(selected) < entries.size() ? selected : -1;
     }
     int selectedEntry(orvsetup::SetupControl which) const override
@@ -130,22 +138,29 @@ public:
     void setProgress(int position) override { progress.push_back(position); }
     void appendLogLine(const std::string& line) override { logLines.push_back(line); }
 
-    void showMessage(orvsetup::SetupMessageKind kind, const std::string& caption, const std::string& text) override
+    void showMessage(orvsetup::SetupMessageKind kind, const std::string& caption, const std::string& text,
+                     const std::string& okLabel) override
     {
         messages.push_back({kind, caption, text});
+        buttonLabels.push_back({okLabel});
     }
-    bool askYesNo(const std::string&, const std::string& text) override
+    bool askYesNo(const std::string&, const std::string& text, const std::string& yesLabel,
+                  const std::string& noLabel) override
     {
         questions.push_back(text);
+        buttonLabels.push_back({yesLabel, noLabel});
         if (answers.empty())
             return false;
         const bool answer = answers.front();
         answers.pop_front();
         return answer;
     }
-    std::optional<std::filesystem::path> chooseFolder(const std::string& pickerTitle) override
+    std::optional<std::filesystem::path> chooseFolder(const std::string& pickerTitle, const std::string& acceptLabel,
+                                                      const std::filesystem::path& startFolder) override
     {
         folderTitles.push_back(pickerTitle);
+        folderAcceptLabels.push_back(acceptLabel);
+        folderStarts.push_back(startFolder);
         if (folderChoices.empty())
             return std::nullopt;
         std::optional<std::filesystem::path> choice = std::move(folderChoices.front());

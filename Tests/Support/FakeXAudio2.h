@@ -3,7 +3,8 @@
 // made (destroyed ones too, marked) so tests read volumes, ratios, output matrices, sends and the
 // submitted buffer; it fires a voice's OnBufferEnd and OnLoopEnd on request, and it fails the test
 // when a voice is used after DestroyVoice or when a buffer a live voice submitted is no longer held
-// (`bufferReferences`, installed by the test, answers how many references the holder still has).
+// (`bufferReferences`, installed by the test, answers how many references the holder still has) while
+// the voice still has it queued.
 //
 // While it lives it is the engine the layer's loader creates; its switches make the library, the
 // creation entry, the engine or the mastering voice fail.
@@ -135,10 +136,15 @@ public:
     {
         if (!bufferReferences)
             return;
+        // The buffers a live voice still has queued: the last `queued` it was given.
         std::map<const void*, int> users;
-        for (const auto& state : m_states)
-            if (state->kind == FakeVoiceState::Source && !state->destroyed && state->submitted)
-                ++users[state->buffer.pAudioData];
+        for (const auto& state : m_states) {
+            if (state->kind != FakeVoiceState::Source || state->destroyed || !state->submitted || state->bufferEnded)
+                continue;
+            const std::size_t queued = std::min<std::size_t>(state->queued, state->submissions.size());
+            for (std::size_t i = state->submissions.size() - queued; i < state->submissions.size(); ++i)
+                ++users[state->submissions[i].pAudioData];
+        }
         for (const auto& [data, count] : users)
             if (bufferReferences(data) < count)
                 ADD_FAILURE() << "a buffer was given up while " << count << " live voice(s) submitted it";

@@ -224,7 +224,8 @@ private:
     }
 
     // The main loop's beat: the engine's hang watch sees the match's updates as its main loop, and
-    // nothing while the test waits between them.
+    // nothing while the test waits between them. The simulation subject is the engine's own, as in
+    // the program (watched only while a step runs on the simulation thread).
     static void beatWatchdog()
     {
         if (TheWatchdog != nullptr)
@@ -232,10 +233,8 @@ private:
     }
     static void restWatchdog()
     {
-        if (TheWatchdog != nullptr) {
+        if (TheWatchdog != nullptr)
             TheWatchdog->rest(Watchdog::MainThreadSubject);
-            TheWatchdog->rest(Watchdog::SimulationThreadSubject);
-        }
     }
 
     // splitmix64 over (seed, player, frame): the bot's choices never touch the logic's generator.

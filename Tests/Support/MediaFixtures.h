@@ -43,6 +43,7 @@ struct MediaSound {
     double frequency = 440.0;
     double amplitude = 0.5;
     int64_t bitRate = 0; // 0: the encoder's default
+    int compressionLevel = -1; // the encoder's speed against quality; -1: its default (libmp3lame: 9 fastest)
 };
 
 namespace MediaDetail {
@@ -184,6 +185,7 @@ inline void writeMedia(const std::string& path, const char* container, const Med
         s.encoder->time_base = AVRational{1, sound->sampleRate};
         if (sound->bitRate > 0)
             s.encoder->bit_rate = sound->bitRate;
+        s.encoder->compression_level = sound->compressionLevel;
         openStream(output, s);
         s.frame->format = s.encoder->sample_fmt;
         s.frame->sample_rate = sound->sampleRate;

@@ -312,9 +312,11 @@ private:
     static std::string armed(const char* name, const char* kinds, int radius, const char* locomotor, const char* weapon,
                              const std::string& turret)
     {
-        return savedUnit(name, kinds, radius, locomotor,
-                         std::string("  WeaponSet\n    Conditions = None\n    Weapon = PRIMARY ") + weapon + "\n  End\n",
-                         turret);
+        // Appended in place: a chain of temporaries here makes g++ 12 warn of a copy past a
+        // temporary's bounds that does not happen.
+        std::string weaponSet = "  WeaponSet\n    Conditions = None\n    Weapon = PRIMARY ";
+        weaponSet.append(weapon).append("\n  End\n");
+        return savedUnit(name, kinds, radius, locomotor, weaponSet, turret);
     }
     std::multimap<uint32_t, std::function<void()>> m_actions;
     WorldPhysics m_physics;

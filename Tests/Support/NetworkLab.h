@@ -3,8 +3,8 @@
 // up as the lobby sets one up (init, local address, transport, setup, return window). A step advances
 // the lab clock and runs one engine update of every peer in slot order: the network update and, when
 // it released the frame, the peer's logic step (the test's onFrame sees the released command list,
-// which is then destroyed, and the peer's frame counter advances). No peer has a game client, so no
-// frame tick is ever in a command list.
+// which is then destroyed, and the peer's frame counter advances), then the catch-up steps of a
+// returning peer. No peer has a game client, so no frame tick is ever in a command list.
 //
 // Lockstep players are found by their side "player<slot>": the lab maps that side to player index
 // <slot> while it exists.
@@ -48,13 +48,21 @@ public:
             events.push_back(std::make_unique<GameLockstepEvents>(&peer.host));
             std::unique_ptr<Network> network = makeNetwork(peer.host);
             network->setLockstepEvents(events.back().get());
-            network->init();
-            network->setLocalAddress(peer.address, LabPeer::Port);
-            network->attachTransport(peer.transport.release());
-            network->setupFromGameInfo(&peer.host.game);
-            network->setReturnWindow(60);
             networks.push_back(std::move(network));
+            startNetwork(i, std::move(peer.transport));
         }
+    }
+
+    // The peer's network as the lab started it, at frame 0 with nothing queued, on the transport it
+    // had (its sessions and keys go on): a fresh match without the cost of new keys and tables.
+    void restartPeer(int slot)
+    {
+        std::unique_ptr<Transport> transport = network(slot).getConnectionManager()->detachTransport();
+        host(slot).commands.destroyAllMessages();
+        while (GameMessage* message = host(slot).stream.getFirstMessage())
+            delete message; // unlinks itself
+        host(slot).frame = 0;
+        startNetwork(slot, std::move(transport));
     }
     ~NetworkLab()
     {
@@ -82,19 +90,29 @@ public:
             step(10);
     }
 
+    // As the engine's update: the network update and, when it released the frame, the logic step;
+    // then, for a returning peer far behind its stream, the steps the network runs back to back.
     void updatePeer(int slot)
     {
-        LabHost& peerHost = host(slot);
         network(slot).update();
         if (!network(slot).isFrameDataReady())
             return;
-        // The logic consumes the released list; what it queues meanwhile is for the next update.
+        logicStep(slot);
+        network(slot).catchUp([this, slot] { logicStep(slot); });
+    }
+
+    // The logic consumes the released list; what it queues meanwhile is for the next update. Each
+    // step takes logicStepMs of the lab clock.
+    void logicStep(int slot)
+    {
+        LabHost& peerHost = host(slot);
         CommandList released;
         while (GameMessage* message = peerHost.commands.getFirstMessage())
             released.pushBack(message);
         if (onFrame)
             onFrame(slot, peerHost.frame, released);
         ++peerHost.frame;
+        lab.clock().advanceMilliseconds(logicStepMs);
     }
 
     // Queues a local network message for the peer's next update, as the client would.
@@ -105,8 +123,21 @@ public:
         return *message;
     }
 
+    void startNetwork(int slot, std::unique_ptr<Transport> transport)
+    {
+        LabPeer& peer = lab.peer(slot);
+        Network& started = network(slot);
+        started.init();
+        started.setLocalAddress(peer.address, LabPeer::Port);
+        started.attachTransport(transport.release());
+        started.setupFromGameInfo(&peer.host.game);
+        started.setReturnWindow(60);
+    }
+
     // Peers (bit per slot) that step() leaves out: a stalled or vanished player.
     uint32_t paused = 0;
+    // Lab time a logic step takes.
+    uint32_t logicStepMs = 0;
 
     // The logic step of a peer: its frame and the released command list.
     std::function<void(int slot, uint32_t frame, CommandList& commands)> onFrame;

@@ -2,10 +2,12 @@
 // A glyph rasteriser whose answers a test sets: the font metrics, each character's advance (a
 // default for the others) and a coverage value that fills a block of the glyph's advance width and
 // the line height from the pen position. Every font made while it is installed records what it
-// asked for.
+// asked for. A family can be made to lack characters, and an advance can be given per family.
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Platform/Os/GlyphRasteriser.h"
@@ -18,6 +20,9 @@ struct Script {
   int32_t advance = 8;
   std::map<uint32_t, int32_t> advances;
   uint8_t coverage = 0xFF;
+  // Characters a family's face does not have, and advances that hold for one family only.
+  std::map<std::string, std::set<uint32_t>> missing;
+  std::map<std::string, std::map<uint32_t, int32_t>> familyAdvances;
   // What the fonts asked for.
   std::vector<std::string> families;
   std::vector<int32_t> heights;
@@ -29,19 +34,30 @@ inline Script script;
 
 class ScriptedGlyphRasteriser final : public Os::GlyphRasteriser {
 public:
+  explicit ScriptedGlyphRasteriser(std::string family) : family(std::move(family)) {}
   Os::GlyphFontMetrics Metrics() const override { return script.metrics; }
+  bool Has_Glyph(uint32_t character) const override
+  {
+    const auto lacking = script.missing.find(family);
+    return lacking == script.missing.end() || lacking->second.count(character) == 0;
+  }
   void Draw_Glyph(uint32_t character, int32_t penX, uint8_t* bitmap, int32_t width, int32_t height,
                   int32_t* extentWidth, int32_t* extentHeight) override
   {
     script.drawn.emplace_back(character, penX);
-    const auto found = script.advances.find(character);
-    const int32_t advance = found != script.advances.end() ? found->second : script.advance;
+    int32_t advance = script.advance;
+    if (const auto found = script.advances.find(character); found != script.advances.end()) advance = found->second;
+    if (const auto own = script.familyAdvances.find(family); own != script.familyAdvances.end())
+      if (const auto found = own->second.find(character); found != own->second.end()) advance = found->second;
     for (int32_t y = 0; y < height; ++y)
       for (int32_t x = 0; x < width; ++x)
         bitmap[size_t(y) * width + x] = x >= penX && x < penX + advance && y < script.metrics.height ? script.coverage : 0;
     *extentWidth = advance;
     *extentHeight = script.metrics.height;
   }
+
+private:
+  std::string family;
 };
 
 inline std::unique_ptr<Os::GlyphRasteriser> Open(const std::string& family, int32_t pixelHeight, int32_t pixelWidth,
@@ -50,7 +66,7 @@ inline std::unique_ptr<Os::GlyphRasteriser> Open(const std::string& family, int3
   script.families.push_back(family);
   script.heights.push_back(pixelHeight);
   script.widths.push_back(pixelWidth);
-  return std::make_unique<ScriptedGlyphRasteriser>();
+  return std::make_unique<ScriptedGlyphRasteriser>(family);
 }
 
 // Installs the scripted rasteriser with a fresh script for the life of the object.

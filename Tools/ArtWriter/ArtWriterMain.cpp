@@ -10,14 +10,17 @@
 
 #include "Platform/TexConv/TexConv.h"
 #include "Tools/ArtWriter/ArtWriter.h"
+#include "Tools/ToolArguments.h"
 
 namespace {
 
+const char* const UsageText =
+    "usage: ArtWriterTool dds <file> <BC1|BC2|BC3|BC7|BGRA8> <width> <height> <levels> [--dx10] <RRGGBBAA>...\n"
+    "       ArtWriterTool tga <file> <8|16|24|32> <width> <height> [--palette] [--top-down] <RRGGBBAA>\n";
+
 int Usage()
 {
-  std::fprintf(stderr,
-               "usage: ArtWriterTool dds <file> <BC1|BC2|BC3|BC7|BGRA8> <width> <height> <levels> [--dx10] <RRGGBBAA>...\n"
-               "       ArtWriterTool tga <file> <8|16|24|32> <width> <height> [--palette] [--top-down] <RRGGBBAA>\n");
+  std::fprintf(stderr, "%s", UsageText);
   return 2;
 }
 
@@ -45,6 +48,8 @@ uint32_t Format_By_Name(const std::string& name)
 
 int main(int argc, char** argv)
 {
+  if (const std::optional<int> done = Tools::checkToolArguments(argc, argv, {"--dx10", "--palette", "--top-down"}, UsageText))
+    return *done;
   if (argc < 7) return Usage();
   const std::string kind = argv[1];
   const std::string path = argv[2];

@@ -31,7 +31,7 @@ public:
         std::string name;
         float x = 0.0f;
         float y = 0.0f;
-        std::vector<std::string> labels; // at most three
+        std::vector<std::string> labels{}; // at most three
         bool biDirectional = false;
     };
     struct Trigger {

@@ -2,6 +2,7 @@
 // "MapWriterTool --list" prints the names; "MapWriterTool --skirmish-scripts <file>" and
 // "MapWriterTool --multiplayer-scripts <file>" write the skirmish and multiplayer scripts files.
 #include "Tools/MapWriter/SampleMaps.h"
+#include "Tools/ToolArguments.h"
 
 #include <cstdio>
 #include <cstring>
@@ -10,6 +11,11 @@
 
 int main(int argc, char** argv)
 {
+    const char* usage = "usage: MapWriterTool <map name> <output file> | --list | --skirmish-scripts <file> | "
+                        "--multiplayer-scripts <file>\n";
+    if (const std::optional<int> done =
+            Tools::checkToolArguments(argc, argv, {"--list", "--skirmish-scripts", "--multiplayer-scripts"}, usage))
+        return *done;
     if (argc == 2 && std::strcmp(argv[1], "--list") == 0) {
         for (const std::string& name : SampleMaps::names())
             std::printf("%s\n", name.c_str());
@@ -25,7 +31,7 @@ int main(int argc, char** argv)
         return 0;
     }
     if (argc != 3) {
-        std::fprintf(stderr, "usage: MapWriterTool <map name> <output file> | --list\n");
+        std::fprintf(stderr, "%s", usage);
         return 2;
     }
     try {

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "Renderer/BaseLib/Random.h"
+
 namespace {
 
 constexpr uint32_t CHUNK_NULL_OBJECT = 0x750;
@@ -311,4 +313,69 @@ std::string Sample_Skeleton_File()
   ModelFileBuilder builder;
   builder.Hierarchy(tree).Raw_Animation(walk).Compressed_Animation(run).Compressed_Animation(trotting);
   return builder.Bytes();
+}
+
+ChunkNode AABTree_Chunk(const AABTreeDef& tree)
+{
+  std::string header;
+  Put_U32(header, tree.NodeCount.value_or(uint32_t(tree.Nodes.size())));
+  Put_U32(header, tree.PolyCount.value_or(uint32_t(tree.PolyIndices.size())));
+  header.resize(32, '\0');
+  std::string indices;
+  for (uint32_t index : tree.PolyIndices) Put_U32(indices, index);
+  std::string nodes;
+  for (const AABTreeNodeDef& node : tree.Nodes) {
+    for (float value : node.Min) Put_F32(nodes, value);
+    for (float value : node.Max) Put_F32(nodes, value);
+    Put_U32(nodes, node.Front);
+    Put_U32(nodes, node.Back);
+  }
+  return {0x90, {}, {{0x91, header, {}}, {0x92, indices, {}}, {0x93, nodes, {}}}};
+}
+
+MeshShapeDef Box_Shape(const Vector3& center, const Vector3& extent)
+{
+  static constexpr float SIGNS[8][3] = {{1, 1, 1}, {-1, 1, 1}, {-1, -1, 1}, {1, -1, 1},
+                                        {1, 1, -1}, {-1, 1, -1}, {-1, -1, -1}, {1, -1, -1}};
+  static constexpr uint16_t TRIANGLES[12][3] = {{0, 1, 2}, {0, 2, 3}, {4, 7, 6}, {4, 6, 5}, {0, 3, 7}, {0, 7, 4},
+                                                {1, 5, 6}, {1, 6, 2}, {4, 5, 1}, {4, 1, 0}, {3, 2, 6}, {3, 6, 7}};
+  MeshShapeDef shape;
+  for (const auto& sign : SIGNS)
+    shape.Vertices.push_back({center.X + sign[0] * extent.X, center.Y + sign[1] * extent.Y, center.Z + sign[2] * extent.Z});
+  for (int i = 0; i < 12; ++i) {
+    shape.Triangles.push_back({TRIANGLES[i][0], TRIANGLES[i][1], TRIANGLES[i][2]});
+    shape.SurfaceTypes.push_back(uint8_t(i + 1));
+  }
+  return shape;
+}
+
+MeshShapeDef Grid_Shape(int columns, int rows, float cell, float height)
+{
+  MeshShapeDef shape;
+  for (int y = 0; y <= rows; ++y)
+    for (int x = 0; x <= columns; ++x) shape.Vertices.push_back({float(x) * cell, float(y) * cell, height});
+  for (int y = 0; y < rows; ++y) {
+    for (int x = 0; x < columns; ++x) {
+      const auto corner = [&](int dx, int dy) { return uint16_t((y + dy) * (columns + 1) + x + dx); };
+      shape.Triangles.push_back({corner(0, 0), corner(1, 0), corner(1, 1)});
+      shape.Triangles.push_back({corner(0, 0), corner(1, 1), corner(0, 1)});
+    }
+  }
+  for (size_t i = 0; i < shape.Triangles.size(); ++i) shape.SurfaceTypes.push_back(uint8_t(i & 0xFF));
+  return shape;
+}
+
+MeshShapeDef Random_Triangle_Shape(int count, uint32_t seed, float spread, float size)
+{
+  Random_Generator random(seed);
+  MeshShapeDef shape;
+  for (int i = 0; i < count; ++i) {
+    const Vector3 centre(random.Signed_Unit() * spread, random.Signed_Unit() * spread, random.Signed_Unit() * spread);
+    const uint16_t first = uint16_t(shape.Vertices.size());
+    for (int corner = 0; corner < 3; ++corner)
+      shape.Vertices.push_back(centre + Vector3(random.Signed_Unit(), random.Signed_Unit(), random.Signed_Unit()) * size);
+    shape.Triangles.push_back({first, uint16_t(first + 1), uint16_t(first + 2)});
+    shape.SurfaceTypes.push_back(uint8_t(i & 0xFF));
+  }
+  return shape;
 }

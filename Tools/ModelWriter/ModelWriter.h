@@ -12,6 +12,8 @@
 
 #include "Tests/Support/MemoryFileClass.h"
 #include "Renderer/BaseLib/ChunkIO.h"
+#include "Renderer/BaseLib/Vector3.h"
+#include "Renderer/BaseLib/Vector3i.h"
 
 // A chunk with its content bytes, then its sub-chunks (a chunk holds one or the other in model
 // files; damaged fixtures may hold both).
@@ -165,6 +167,42 @@ struct VertexMaterialDef {
   std::optional<std::string> Stage1Arguments;
 };
 ChunkNode Vertex_Material_Chunk(const VertexMaterialDef& material);
+
+// ---- box trees (chunk 0x90, a sub-chunk of a mesh chunk) ----
+struct AABTreeNodeDef {
+  float Min[3] = {};
+  float Max[3] = {};
+  // Internal node: first and second child. Leaf: 0x80000000 | first index, and the index count.
+  uint32_t Front = 0x80000000u;
+  uint32_t Back = 0;
+};
+struct AABTreeDef {
+  std::vector<AABTreeNodeDef> Nodes;
+  std::vector<uint32_t> PolyIndices;
+  // The header's counts; unset: the sizes of the lists.
+  std::optional<uint32_t> NodeCount;
+  std::optional<uint32_t> PolyCount;
+};
+// Header (0x91: counts and 24 zero bytes), polygon indices (0x92), nodes (0x93).
+ChunkNode AABTree_Chunk(const AABTreeDef& tree);
+
+// ---- mesh shapes for tests and benchmarks ----
+struct MeshShapeDef {
+  std::vector<Vector3> Vertices;
+  std::vector<Vector3i16> Triangles;
+  // One per triangle.
+  std::vector<uint8_t> SurfaceTypes;
+};
+// A box of 8 corners and 12 outward-facing triangles (counter-clockwise seen from outside); surface
+// type i + 1 for triangle i.
+MeshShapeDef Box_Shape(const Vector3& center, const Vector3& extent);
+// A flat grid in the plane z = `height`: columns x rows cells of `cell` units from (0, 0), two
+// triangles per cell facing +z; surface type = triangle index & 0xFF.
+MeshShapeDef Grid_Shape(int columns, int rows, float cell, float height = 0.0f);
+// `count` separate triangles (three vertices each) with corners within `size` of a centre drawn
+// inside a cube of half size `spread`; surface type = triangle index & 0xFF. The same seed gives the
+// same shape.
+MeshShapeDef Random_Triangle_Shape(int count, uint32_t seed, float spread, float size);
 
 class ModelFileBuilder {
 public:

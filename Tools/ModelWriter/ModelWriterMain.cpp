@@ -5,12 +5,15 @@
 #include <fstream>
 
 #include "Tools/ModelWriter/ModelWriter.h"
+#include "Tools/ToolArguments.h"
 
 int main(int argc, char** argv)
 {
+  const char* usage = "usage: ModelWriterTool [--skeleton] <file.y3d>\n";
+  if (const std::optional<int> done = Tools::checkToolArguments(argc, argv, {"--skeleton"}, usage)) return *done;
   const bool skeleton = argc == 3 && std::strcmp(argv[1], "--skeleton") == 0;
   if (argc != 2 && !skeleton) {
-    std::fprintf(stderr, "usage: %s [--skeleton] <file.y3d>\n", argv[0]);
+    std::fprintf(stderr, "%s", usage);
     return 2;
   }
   const char* path = argv[argc - 1];

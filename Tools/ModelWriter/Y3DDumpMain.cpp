@@ -14,6 +14,11 @@
 #include "Renderer/BaseLib/File.h"
 #include "Renderer/YY3D2/Common/renderdevice/AssetManager.h"
 #include "Renderer/YY3D2/Common/renderdevice/HTree.h"
+#include "Tools/ToolArguments.h"
+
+#include <fstream>
+#include <iterator>
+#include <string>
 
 namespace {
 
@@ -37,6 +42,38 @@ bool Chunks_Fit(FileClass& file, const char* path)
   }
   file.Close();
   return fit;
+}
+
+// The top-level chunk headers (id, then size with the sub-chunk bit 31) must lie end to end and end
+// with the file. False for a file that is no chunk file at all (empty, or bytes after the last chunk
+// that make no chunk header); a chunk running past the file's end is named on the error output and
+// left to the listing, which marks it.
+bool Is_Chunk_File(const char* path)
+{
+  std::ifstream in(path, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const auto word = [&bytes](size_t at) {
+    uint32_t value = 0;
+    std::memcpy(&value, bytes.data() + at, sizeof value);
+    return value;
+  };
+  size_t at = 0;
+  int index = 0;
+  for (; at + 8 <= bytes.size(); ++index) {
+    const uint64_t end = at + 8 + uint64_t(word(at + 4) & 0x7FFFFFFFu);
+    if (end > bytes.size()) {
+      std::fprintf(stderr, "%s: chunk %d (id 0x%X) ends at byte %llu, past the file's end at %zu\n", path, index,
+                   word(at), static_cast<unsigned long long>(end), bytes.size());
+      return true;
+    }
+    at = size_t(end);
+  }
+  if (index == 0 || at != bytes.size()) {
+    std::fprintf(stderr, "%s: no model file: %s\n", path,
+                 index == 0 ? "no whole chunk header" : "bytes after the last chunk that make no chunk header");
+    return false;
+  }
+  return true;
 }
 
 // The trees of the file; 1 when the file is damaged (the trees before the damage are printed).
@@ -64,9 +101,11 @@ int Print_Bones(YY3DAssetManager& manager, FileClass& file, const char* path)
 
 int main(int argc, char** argv)
 {
+  const char* usage = "usage: Y3DDump [--bones] <file.y3d>\n";
+  if (const std::optional<int> done = Tools::checkToolArguments(argc, argv, {"--bones"}, usage)) return *done;
   const bool bones = argc == 3 && std::strcmp(argv[1], "--bones") == 0;
   if (argc != 2 && !bones) {
-    std::fprintf(stderr, "usage: %s [--bones] <file.y3d>\n", argv[0]);
+    std::fprintf(stderr, "%s", usage);
     return 2;
   }
   const char* path = argv[argc - 1];
@@ -75,6 +114,7 @@ int main(int argc, char** argv)
     std::fprintf(stderr, "%s: cannot open\n", path);
     return 1;
   }
+  if (!Is_Chunk_File(path)) return 1;
   YY3DAssetManager manager;
   if (bones) return Print_Bones(manager, file, path);
   ChunkReaderClass reader(&file);

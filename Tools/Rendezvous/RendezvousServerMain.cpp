@@ -1,4 +1,4 @@
-// RendezvousServer --bind <address> --port <port> --servers <file> [--lease <seconds>] [--stats <seconds>]
+// RendezvousServer --bind <address> [--port <port>] --servers <file> [--lease <seconds>] [--stats <seconds>]
 // Serves rendezvous requests and relays on one UDP port until SIGINT or SIGTERM; logs to standard
 // output.
 #include "Tools/Rendezvous/RendezvousService.h"
@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <fstream>
 #include <sstream>
+#include <string_view>
 
 namespace {
 
@@ -27,13 +28,19 @@ void logLine(const std::string& line)
 
 int main(int argc, char** argv)
 {
+    const std::string usage = "usage: RendezvousServer --bind <address> [--port <port>] --servers <file> [--lease <seconds>] "
+                              "[--stats <seconds>]\n  --port defaults to " + std::to_string(RendezvousServerPort) +
+                              ", --lease to 60, --stats to 30; the servers file holds one address or host name\n"
+                              "  (with an optional :port) a line\n";
+    if (argc == 2 && std::string_view(argv[1]) == "--help") {
+        std::printf("%s", usage.c_str());
+        return 0;
+    }
     std::string error;
     const std::optional<RendezvousCommandLine> line =
         parseRendezvousCommandLine(std::vector<std::string>(argv + 1, argv + argc), error);
     if (!line) {
-        std::fprintf(stderr, "RendezvousServer: %s\nusage: RendezvousServer --bind <address> --port <port> "
-                             "--servers <file> [--lease <seconds>] [--stats <seconds>]\n",
-                     error.c_str());
+        std::fprintf(stderr, "RendezvousServer: %s\n%s", error.c_str(), usage.c_str());
         return 2;
     }
     std::ifstream file(line->serversFile, std::ios::binary);
@@ -48,8 +55,11 @@ int main(int argc, char** argv)
     config.servers = readServerList(text.str(), rejected);
     config.leaseMilliseconds = line->leaseSeconds * 1000;
     config.statsMilliseconds = line->statsSeconds * 1000;
-    for (const std::string& entry : rejected)
-        logLine("server list: left out \"" + entry + "\"");
+    for (const std::string& entry : rejected) {
+        const std::string warning = "server list: left out \"" + entry + "\": not an address or host name with an optional port";
+        logLine(warning);
+        std::fprintf(stderr, "Warning: %s\n", warning.c_str());
+    }
 
     std::signal(SIGINT, requestStop);
     std::signal(SIGTERM, requestStop);

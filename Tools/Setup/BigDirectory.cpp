@@ -121,8 +121,9 @@ std::string readBigEntry(const BigDirectory& directory, const std::string& name)
     const BigDirectoryEntry entry = found->second;
     const ReadOnlyFile file(directory.archivePath);
     std::uint64_t fileLength = 0;
-    // Offset and size come from the file: they must fit in it before the size is allocated.
-    if (!file.isOpen() || !file.length(fileLength) ||
+    // Offset and size come from the file: they must fit in it, and in the cap, before the size is
+    // allocated (a sparse archive may really be 4 GiB long).
+    if (entry.size > maxBigEntryBytes || !file.isOpen() || !file.length(fileLength) ||
         static_cast<std::uint64_t>(entry.offset) + entry.size > fileLength)
         throw std::runtime_error("cannot read " + name + " from " + toUtf8(directory.archivePath));
     std::string bytes(entry.size, '\0');

@@ -34,9 +34,13 @@ bool readBigDirectory(BigDirectory& directory, const std::filesystem::path& arch
 // Whether the directory has an entry of this name, ignoring ASCII letter case.
 bool hasBigEntry(const BigDirectory& directory, const std::string& name);
 
+// The largest entry readBigEntry reads: the setup reads only small definition and layout files.
+inline constexpr std::uint32_t maxBigEntryBytes = 16u << 20;
+
 // The bytes of the named entry, read from the archive afresh. Throws std::runtime_error
 // "<name> missing in <archive>" or "cannot read <name> from <archive>" (also for an entry that runs
-// past the end of the file, found before anything is allocated); <name> as the caller spelled it.
+// past the end of the file or is larger than maxBigEntryBytes, found before anything is allocated);
+// <name> as the caller spelled it.
 std::string readBigEntry(const BigDirectory& directory, const std::string& name);
 
 } // namespace orvsetup

@@ -4,6 +4,7 @@
 #include "Tools/Setup/SetupText.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <stdexcept>
 
 namespace orvsetup {
@@ -131,6 +132,18 @@ Detection printDetection(const std::vector<Candidate>& candidates, const Detecti
 {
     const std::vector<Candidate> searched = candidates.empty() ? findCandidates(environment) : candidates;
     Detection detection = chooseInstallations(scanCandidates(searched));
+    out << "Folders searched:\n";
+    for (const Candidate& candidate : searched) {
+        std::error_code error;
+        const bool exists = std::filesystem::is_directory(candidate.folder, error);
+        out << "  " << padded(candidate.source, 14) << "  " << toUtf8(candidate.folder) << (exists ? "" : "  (no such folder)")
+            << "\n";
+    }
+    for (const Candidate& candidate : candidates) {
+        std::error_code error;
+        if (!std::filesystem::is_directory(candidate.folder, error))
+            out << "Warning: the --quelle folder " << toUtf8(candidate.folder) << " does not exist.\n";
+    }
     out << "Searched " << searched.size() << " folders, found " << detection.installations.size()
         << " game folders:\n";
     for (const Installation& installation : detection.installations)

@@ -6,8 +6,11 @@
 #include "Tools/Setup/InstallationScan.h"
 #include "Tools/Setup/KeyBindings.h"
 #include "Tools/Setup/SetupText.h"
+#include "Tools/Setup/SetupWindowText.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <new>
 #include <optional>
 #include <system_error>
 
@@ -118,6 +121,17 @@ bool isSameOrInside(const fs::path& inner, const fs::path& outer)
     }
 }
 
+// Runs one data fix; memory running out becomes an error naming the file it reads.
+template <class Fix>
+void dataFixStep(const std::string& file, Fix fix)
+{
+    try {
+        fix();
+    } catch (const std::bad_alloc&) {
+        throw std::runtime_error("out of memory while reading " + file);
+    }
+}
+
 } // namespace
 
 const std::vector<std::string_view>& optionalRootFiles(Game game)
@@ -177,7 +191,7 @@ bool isUpToDate(const fs::path& source, const fs::path& destination)
            *sourceTime / FileTimeUnitsPerSecond == *destinationTime / FileTimeUnitsPerSecond;
 }
 
-void copyOneFile(const fs::path& source, const fs::path& destination, CopyResult& result)
+void copyOneFile(const fs::path& source, const fs::path& destination, CopyResult& result, const CopyLog& log)
 {
     std::error_code error;
     const std::uintmax_t size = fs::file_size(source, error);
@@ -186,7 +200,22 @@ void copyOneFile(const fs::path& source, const fs::path& destination, CopyResult
     if (!isUpToDate(source, destination)) {
         if (destination.has_parent_path())
             createFolders(destination.parent_path());
-        if (const int copyError = Os::copyDiskFileReplacing(source.native(), destination.native()); copyError != 0)
+        const std::string name = fileNameUtf8(source);
+        if (log && lowerFileName(source).ends_with(".big"))
+            log("copying " + name + " (" + formatSize(size) + ")");
+        // Progress within the file, so a cancel takes effect within one piece of a large archive.
+        const Os::CopyPieceProgress piece = [&result](std::uint64_t done) {
+            return !result.progress || result.progress(result.bytesProcessed + done);
+        };
+        int copyError = 0;
+        try {
+            copyError = Os::copyDiskFileReplacing(source.native(), destination.native(), piece);
+        } catch (const std::bad_alloc&) {
+            throw std::runtime_error("out of memory while copying " + toUtf8(source));
+        }
+        if (copyError == ECANCELED)
+            throw CopyCancelled();
+        if (copyError != 0)
             throw fs::filesystem_error("copy_file", source, destination, systemError(copyError));
         int timeError = 0;
         const std::optional<std::uint64_t> time = Os::diskLastWriteFileTime(source.native(), &timeError);
@@ -248,7 +277,7 @@ void copyFiles(const Installation& installation, const fs::path& targetFolder, C
     createFolders(targetFolder);
     const std::vector<CopyPlanEntry> plan = collectGameFiles(installation, log);
     for (const CopyPlanEntry& entry : plan)
-        copyOneFile(entry.source, targetFolder / entry.relative, result);
+        copyOneFile(entry.source, targetFolder / entry.relative, result, log);
     for (const std::string_view name : excludedArchiveNames)
         removeExcludedFile(fixedPathBelow(targetFolder, name), log);
     logIfSet(log, std::to_string(plan.size()) + " files of " + gameName(installation.game) + " checked");
@@ -274,7 +303,7 @@ void copyGameFolder(const Installation& expansion, const fs::path& baseTarget, c
         if (hardLinkFunction()(source, link) == 0)
             result.hardLinks += 1;
         else
-            copyOneFile(source, link, result);
+            copyOneFile(source, link, result, log);
     }
     for (const std::string_view name : excludedArchiveNames)
         removeExcludedFile(fixedPathBelow(linkFolder, name), log);
@@ -294,9 +323,13 @@ CopyResult copyGames(const Installation& base, const Installation& expansion, co
         fs::remove(fixedPathBelow(folder, dataManifestName), ignored);
     }
     copyFiles(base, baseTarget, result, log);
-    fixFactionUnitIni(baseTarget, log);
-    writeExpansionKeyBindings(baseTarget, expansion.folder, log);
-    writeExpansionOptionsLayout(baseTarget, expansion.folder, log);
+    // The data fixes read their files whole: running out of memory names the file.
+    dataFixStep("Data\\INI\\Object\\FactionUnit.ini from " + toUtf8(fixedPathBelow(baseTarget, "INI.big")),
+                [&] { fixFactionUnitIni(baseTarget, log); });
+    dataFixStep("the key bindings (CommandMap.ini) of " + toUtf8(expansion.folder),
+                [&] { writeExpansionKeyBindings(baseTarget, expansion.folder, log); });
+    dataFixStep("Window\\Menus\\OptionsMenu.wnd from " + toUtf8(fixedPathBelow(expansion.folder, "WindowTQ.big")),
+                [&] { writeExpansionOptionsLayout(baseTarget, expansion.folder, log); });
     copyGameFolder(expansion, baseTarget, expansionTarget, result, log);
     writeDataManifest(baseTarget, base);
     writeDataManifest(expansionTarget, expansion);

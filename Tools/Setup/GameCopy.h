@@ -51,7 +51,8 @@ inline constexpr std::array<std::string_view, 14> allowedDataFolders = {
 // Top-level files copied when present, in this order.
 const std::vector<std::string_view>& optionalRootFiles(Game game);
 
-// Copies both games into `target` (see the file comment). Throws CopyCancelled, the file-system
+// Copies both games into `target` (see the file comment). Memory running out while a file is copied
+// or read for a data fix ends the copy with a run-time error naming that file. Throws CopyCancelled, the file-system
 // errors (std::filesystem::filesystem_error naming the operation and the paths), the data fixes'
 // and manifests' run-time errors, and a run-time error before anything is changed when a folder
 // the copy writes into is, contains or lies inside one of the two installations.
@@ -74,8 +75,11 @@ void copyGameFolder(const Installation& expansion, const std::filesystem::path& 
 // The files of an installation to copy: its archives, its optional files, its allowed Data folders.
 // `log` may be empty.
 std::vector<CopyPlanEntry> collectGameFiles(const Installation& installation, const CopyLog& log);
-// Copies `source` over `destination` unless it is up to date there, then reports progress.
-void copyOneFile(const std::filesystem::path& source, const std::filesystem::path& destination, CopyResult& result);
+// Copies `source` over `destination` unless it is up to date there, then reports progress. A file
+// larger than 64 MiB also reports after each piece of 64 MiB (and so may be cancelled within); an archive
+// (".big") that is copied is first logged as "copying <name> (<size>)" when `log` is set.
+void copyOneFile(const std::filesystem::path& source, const std::filesystem::path& destination, CopyResult& result,
+                 const CopyLog& log = {});
 // True when `destination` is a regular file of the source's size and whole write second.
 bool isUpToDate(const std::filesystem::path& source, const std::filesystem::path& destination);
 // Deletes `path` when it is a regular file and logs "removed (excluded): <path>".

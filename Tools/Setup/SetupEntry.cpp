@@ -6,6 +6,7 @@
 #include "Tools/Setup/SelfTest.h"
 #include "Tools/Setup/SetupText.h"
 
+#include <algorithm>
 #include <exception>
 #include <iostream>
 
@@ -78,12 +79,19 @@ std::optional<SetupCommand> parseSetupCommand(const std::vector<std::string>& ar
     return command;
 }
 
+bool isSetupHelpWord(std::string_view word)
+{
+    return word == "--help" || word == "-h" || word == "/?";
+}
+
 int runSetup(const std::vector<std::string>& arguments, const SetupConsole& console)
 {
     const std::optional<SetupCommand> command = parseSetupCommand(arguments);
     if (!command) {
         attachParentConsole();
         console.err << setupUsageText;
+        if (arguments.size() > 1 && std::any_of(arguments.begin() + 1, arguments.end(), isSetupHelpWord))
+            console.err << setupModeDescriptions;
         return 1;
     }
     if (command->mode == SetupMode::Window) {

@@ -13,6 +13,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace orvsetup {
@@ -27,7 +28,19 @@ struct SetupCommand {
 
 inline constexpr const char* setupUsageText =
     "usage: OrvaneEinrichtung [--ziel <folder>] | [--erkennen | --kopieren --ziel <folder>] [--quelle <folder>]... "
-    "| --selftest\n";
+    "| --selftest\n"
+    "exit codes: 0 done (both games found; the copy finished; the self test passed), 1 a usage error, a\n"
+    "failed copy or self test, or no display for the window, 2 a game not found (--erkennen, --kopieren)\n";
+
+// Printed after the usage text when an argument asks for help ("--help", "-h" or "/?").
+inline constexpr const char* setupModeDescriptions =
+    "  (no option), --ziel <folder>  the setup window; it copies into <folder> (default: the program's folder)\n"
+    "  --erkennen                    list the installations found and the ones chosen\n"
+    "  --quelle <folder>             search only <folder> and its subfolders (repeatable)\n"
+    "  --kopieren --ziel <folder>    list as --erkennen, then copy both games into <folder>\n"
+    "  --selftest                    run the built-in self test\n";
+// True for the arguments that ask for help.
+bool isSetupHelpWord(std::string_view word);
 
 // The command of `arguments` (the first is the program and is not examined); none for a usage
 // error: an argument that is no option word (compared whole and case-sensitively), or "--ziel" or

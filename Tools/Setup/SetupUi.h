@@ -91,6 +91,14 @@ public:
 
 enum class SetupMessageKind { Warning, Information };
 
+// One entry of a drop-down list: `text` shown whole, then `folder`, which alone is shortened in its
+// middle when the entry is too wide; the folder in full is the list's tooltip while it is selected.
+struct SetupListEntry {
+    std::string text;
+    std::string folder;
+    bool operator==(const SetupListEntry&) const = default;
+};
+
 class SetupUi {
 public:
     virtual ~SetupUi() = default;
@@ -110,19 +118,24 @@ public:
     virtual void setText(SetupControl control, const std::string& text) = 0;
     virtual void setEnabled(SetupControl control, bool enabled) = 0;
     // Replaces a list's entries and selects `selected` (none when outside the entries).
-    virtual void setListEntries(SetupControl control, const std::vector<std::string>& entries, int selected) = 0;
+    virtual void setListEntries(SetupControl control, const std::vector<SetupListEntry>& entries, int selected) = 0;
     // The selected entry of a list; -1 when none.
     virtual int selectedEntry(SetupControl control) const = 0;
     virtual void setProgress(int position) = 0;
     // Appends a line to the log field, after a line break when it is not empty.
     virtual void appendLogLine(const std::string& line) = 0;
 
-    // Modal boxes over the window, captioned `caption`.
-    virtual void showMessage(SetupMessageKind kind, const std::string& caption, const std::string& text) = 0;
+    // Modal boxes over the window, captioned `caption`, with buttons labelled as given (the window's
+    // language, not the toolkit's).
+    virtual void showMessage(SetupMessageKind kind, const std::string& caption, const std::string& text,
+                             const std::string& okLabel) = 0;
     // True only when the user answers yes.
-    virtual bool askYesNo(const std::string& caption, const std::string& text) = 0;
-    // A folder picked by the user; none when cancelled or the picker could not be shown.
-    virtual std::optional<std::filesystem::path> chooseFolder(const std::string& title) = 0;
+    virtual bool askYesNo(const std::string& caption, const std::string& text, const std::string& yesLabel,
+                          const std::string& noLabel) = 0;
+    // A folder picked by the user, the picker opening in `startFolder` with `acceptLabel` on its
+    // accept button; none when cancelled or the picker could not be shown.
+    virtual std::optional<std::filesystem::path> chooseFolder(const std::string& title, const std::string& acceptLabel,
+                                                              const std::filesystem::path& startFolder) = 0;
 
     // Queues `event` for the window's thread. Callable from any thread; never drops an event.
     virtual void post(SetupEvent event) = 0;

@@ -252,14 +252,14 @@ void SetupWindow::loadState()
 void SetupWindow::fillCombo(SetupControl list, const std::vector<Installation>& installations, std::size_t selected)
 {
     if (installations.empty()) {
-        m_ui.setListEntries(list, {std::string((*m_texts)[5])}, 0);
+        m_ui.setListEntries(list, {{std::string((*m_texts)[5]), {}}}, 0);
         m_ui.setEnabled(list, false);
         return;
     }
-    std::vector<std::string> labels;
+    std::vector<SetupListEntry> entries;
     for (const Installation& installation : installations)
-        labels.push_back(installationLabel(installation, *m_texts));
-    m_ui.setListEntries(list, labels, static_cast<int>(selected));
+        entries.push_back(installationListEntry(installation, *m_texts));
+    m_ui.setListEntries(list, entries, static_cast<int>(selected));
     m_ui.setEnabled(list, true);
 }
 
@@ -275,7 +275,8 @@ const Installation* SetupWindow::selectedInstallation(SetupControl list,
 void SetupWindow::chooseFolder(Game game)
 {
     const std::string name = gameName(game);
-    const std::optional<fs::path> folder = m_ui.chooseFolder(fillSetupText((*m_texts)[17], {name}));
+    const std::optional<fs::path> folder = m_ui.chooseFolder(fillSetupText((*m_texts)[17], {name}),
+                                                             folderPickerAcceptLabel(*m_texts), folderPickerStart());
     if (!folder || folder->empty())
         return;
     try {
@@ -287,7 +288,8 @@ void SetupWindow::chooseFolder(Game game)
             if (installation.game == game && (!picked || (picked->partOfExpansion && !installation.partOfExpansion)))
                 picked = &installation;
         if (!picked) {
-            m_ui.showMessage(SetupMessageKind::Warning, std::string((*m_texts)[0]), fillSetupText((*m_texts)[13], {name}));
+            m_ui.showMessage(SetupMessageKind::Warning, std::string((*m_texts)[0]), fillSetupText((*m_texts)[13], {name}),
+                             std::string((*m_texts)[setupOkText]));
             return;
         }
         std::vector<Installation>& list = game == Game::Expansion ? m_expansionInstallations : m_baseInstallations;
@@ -307,6 +309,18 @@ void SetupWindow::chooseFolder(Game game)
     updateStartButton();
 }
 
+fs::path SetupWindow::folderPickerStart() const
+{
+    const DetectionEnvironment& detection = m_environment.detection;
+    if (detection.diskPath) {
+        std::error_code error;
+        if (const std::optional<fs::path> driveC = detection.diskPath("C:\\"); driveC && fs::is_directory(*driveC, error))
+            return *driveC;
+    }
+    const std::optional<std::string> home = detection.variable ? detection.variable("HOME") : std::nullopt;
+    return home ? fs::path(*home) : fs::path();
+}
+
 void SetupWindow::start()
 {
     const Installation* base = selectedInstallation(SetupControl::BaseList, m_baseInstallations);
@@ -314,7 +328,8 @@ void SetupWindow::start()
     if (!base || !expansion || m_busy)
         return;
     if ((base->release.empty() || expansion->release.empty()) &&
-        !m_ui.askYesNo(std::string((*m_texts)[0]), std::string((*m_texts)[14])))
+        !m_ui.askYesNo(std::string((*m_texts)[0]), std::string((*m_texts)[14]), std::string((*m_texts)[setupYesText]),
+                       std::string((*m_texts)[setupNoText])))
         return;
     CopyJob job {m_texts, &m_cancelRequested, &m_ui, 0, *base, *expansion, m_target};
     joinCopyThread();
@@ -409,7 +424,8 @@ void SetupWindow::onCopyFinished(std::uint64_t result)
     if (m_closeWhenDone)
         destroy();
     else if (result == 0)
-        m_ui.showMessage(SetupMessageKind::Information, std::string((*m_texts)[0]), std::string((*m_texts)[10]));
+        m_ui.showMessage(SetupMessageKind::Information, std::string((*m_texts)[0]), std::string((*m_texts)[10]),
+                         std::string((*m_texts)[setupOkText]));
 }
 
 void SetupWindow::joinCopyThread()

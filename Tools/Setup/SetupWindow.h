@@ -85,6 +85,8 @@ private:
     void fillCombo(SetupControl list, const std::vector<Installation>& installations, std::size_t selected);
     const Installation* selectedInstallation(SetupControl list, const std::vector<Installation>& installations) const;
     void updateStartButtonUnchecked();
+    // Where the folder picker opens: the Wine prefix's drive C when it exists, else the home folder.
+    std::filesystem::path folderPickerStart() const;
     void appendError(const char* what);
     void joinCopyThread();
     void destroy();

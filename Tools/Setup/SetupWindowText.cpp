@@ -31,6 +31,9 @@ const SetupTexts germanSetupTexts = {
     "Installation von %s wählen",
     "Die Spieldaten werden kopiert. Ausführliches Protokoll: %s",
     "%s kopiert.",
+    "Ja",
+    "Nein",
+    "OK",
 };
 
 const SetupTexts englishSetupTexts = {
@@ -55,6 +58,9 @@ const SetupTexts englishSetupTexts = {
     "Choose the installation of %s",
     "Copying the game data. Detailed log: %s",
     "%s copied.",
+    "Yes",
+    "No",
+    "OK",
 };
 
 const SetupTexts& chooseSetupTexts(const Os::EnvironmentLookup& variables)
@@ -127,6 +133,51 @@ std::string formatSize(std::uint64_t bytes)
                                        std::chars_format::fixed, 1);
     return fillSetupText("%s GB", {std::string_view(number, static_cast<std::size_t>(written.ptr - number))},
                          setupSizeTextLimit);
+}
+
+std::string languageDisplayName(std::string_view language, const SetupTexts& texts)
+{
+    struct Name {
+        std::string_view internal, english, german;
+    };
+    static constexpr Name names[] = {
+        {"english", "English", "Englisch"},     {"german", "German", "Deutsch"},
+        {"german2", "German", "Deutsch"},       {"french", "French", "Französisch"},
+        {"spanish", "Spanish", "Spanisch"},     {"italian", "Italian", "Italienisch"},
+        {"korean", "Korean", "Koreanisch"},     {"chinese", "Chinese", "Chinesisch"},
+        {"brazilian", "Brazilian Portuguese", "Brasilianisches Portugiesisch"},
+        {"polish", "Polish", "Polnisch"},
+    };
+    if (language.empty())
+        return "?";
+    const bool german = texts[0] == germanSetupTexts[0];
+    for (const Name& name : names)
+        if (name.internal == language)
+            return std::string(german ? name.german : name.english);
+    return displayText(language);
+}
+
+SetupListEntry installationListEntry(const Installation& installation, const SetupTexts& texts)
+{
+    constexpr std::string_view separator = "  ·  ";
+    SetupListEntry entry;
+    entry.text = languageDisplayName(installation.language, texts);
+    entry.text += separator;
+    entry.text += installation.release.empty() ? std::string(texts[6]) : displayText(installation.release);
+    entry.text += separator;
+    entry.text += displayText(installation.source);
+    entry.text += separator;
+    entry.folder = displayText(installation.folder.native());
+    return entry;
+}
+
+std::string folderPickerAcceptLabel(const SetupTexts& texts)
+{
+    std::string_view label = texts[2];
+    for (const std::string_view ellipsis : {"…", "..."})
+        if (label.ends_with(ellipsis))
+            label.remove_suffix(ellipsis.size());
+    return std::string(label);
 }
 
 std::string installationLabel(const Installation& installation, const SetupTexts& texts)

@@ -70,6 +70,7 @@ int main(int argc, char** argv)
     return runBenchmarksWithRatios(argc, argv, [](const RatioReporter& reporter) {
         reporter.printTimeRatio("BM_DrawablePass10000", "BM_PlainWalk10000", 3.0);
         reporter.printTimeRatio("BM_ParticleStep5000", "BM_PlainParticleLoop5000", 1.5);
+        reporter.printTimeRatio("BM_UnchangedStringDraws1000", "BM_ChangedStringDraws1000", 0.1);
         const double step = reporter.cpuTime("BM_ParticleStep5000"); // microseconds
         if (step > 0.0)
             std::printf("BM_ParticleStep5000: %.1f us a step (goal: under 500 us) %s\n", step,

@@ -3,10 +3,10 @@
 // the rest is the payload. The send queues stay within their length limit and the relayed list
 // within what the queues can hold.
 #include "Fuzz/Support/FuzzCheck.h"
+#include "Fuzz/Support/RouterIntake.h"
 #include "GameEngine/Network/ConnectionManager.h"
 #include "GameEngine/Network/NetPacket.h"
 #include "GameEngine/Network/Transport.h"
-#include "Tests/Support/LockstepLab.h"
 
 #include <cstdint>
 #include <cstring>
@@ -17,15 +17,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
 {
     if (size < 1 || size - 1 > NetPacket::MAX_LENGTH)
         return -1;
-    Tests::ManagedLockstepLab lab(3, {});
-    lab.setup();
-    lab.setFrame(uint32_t(data[0] >> 2) * 40);
-    ConnectionManager& router = lab.manager(0);
+    static Fuzz::RouterIntake intake;
+    ConnectionManager& router = intake.freshRouter(uint32_t(data[0] >> 2) * 40);
     TransportSlot& slot = router.getTransport()->incomingSlot(0);
     std::memcpy(slot.datagram + LegacyHeaderBytes, data + 1, size - 1);
     slot.payloadLength = int32_t(size - 1);
     const int from = data[0] & 3;
-    slot.peerId = from == 1 || from == 2 ? lab.lab.peer(from).address : 0x0A000001u;
+    slot.peerId = from == 1 || from == 2 ? intake.peerAddress(from) : 0x0A000001u;
     slot.port = Tests::LabPeer::Port;
     router.readIncoming();
     check(slot.payloadLength == 0);

@@ -3,6 +3,7 @@
 // its candidates stay slots 0..7 or empty, the byte form reads back as it was written, and the peer
 // goes on updating.
 #include "Fuzz/Support/FuzzCheck.h"
+#include "Fuzz/Support/ScratchEngineLog.h"
 #include "GameEngine/Network/ConnectionManager.h"
 #include "GameEngine/Network/ReturnFeed.h"
 #include "Tests/Support/NetworkLab.h"
@@ -30,7 +31,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
     snapshot.toBytes(again);
     check(std::memcmp(again, data, 15) == 0 && std::memcmp(again + 16, data + 16, ReturnSnapshot::BYTES - 16) == 0);
 
-    Tests::NetworkLab lab(3, {});
+    // One lab for the run (keys and transports are made once); each input starts its match afresh.
+    // The engine log goes to a scratch file and the hosts' records are emptied: nothing the run keeps
+    // grows (libFuzzer scans the heap after every input that kept memory).
+    Fuzz::useScratchEngineLog();
+    static Tests::NetworkLab lab(3, {});
+    for (int slot = 0; slot < 3; ++slot) {
+        lab.restartPeer(slot);
+        lab.host(slot).calls.clear();
+    }
     Network& network = lab.network(2);
     EmptyFeed feed;
     network.beginStream(&feed);

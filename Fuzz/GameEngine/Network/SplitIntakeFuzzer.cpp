@@ -4,11 +4,11 @@
 // is a little-endian 16-bit length and that many payload bytes. The reassembly records stay within
 // their caps and the send queues within their length limit.
 #include "Fuzz/Support/FuzzCheck.h"
+#include "Fuzz/Support/RouterIntake.h"
 #include "GameEngine/Network/ConnectionManager.h"
 #include "GameEngine/Network/NetCommandWrapperList.h"
 #include "GameEngine/Network/NetPacket.h"
 #include "GameEngine/Network/Transport.h"
-#include "Tests/Support/LockstepLab.h"
 
 #include <cstdint>
 #include <cstring>
@@ -19,10 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
 {
     if (size < 1)
         return -1;
-    Tests::ManagedLockstepLab lab(3, {});
-    lab.setup();
-    lab.setFrame(uint32_t(data[0] >> 2) * 40);
-    ConnectionManager& router = lab.manager(0);
+    static Fuzz::RouterIntake intake;
+    ConnectionManager& router = intake.freshRouter(uint32_t(data[0] >> 2) * 40);
     const int from = data[0] & 3;
     std::size_t at = 1;
     for (int datagrams = 0; at + 2 <= size && datagrams < 64; ++datagrams) {
@@ -33,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
         TransportSlot& slot = router.getTransport()->incomingSlot(0);
         std::memcpy(slot.datagram + LegacyHeaderBytes, data + at, length);
         slot.payloadLength = int32_t(length);
-        slot.peerId = from == 1 || from == 2 ? lab.lab.peer(from).address : 0x0A000001u;
+        slot.peerId = from == 1 || from == 2 ? intake.peerAddress(from) : 0x0A000001u;
         slot.port = Tests::LabPeer::Port;
         at += length;
         router.readIncoming();

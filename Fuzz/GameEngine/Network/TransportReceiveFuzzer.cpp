@@ -4,6 +4,7 @@
 // reached. The tables stay in bounds, and a session's replay state moves only when it opened a
 // datagram.
 #include "Fuzz/Support/FuzzCheck.h"
+#include "Fuzz/Support/ScratchEngineLog.h"
 #include "GameEngine/Network/PeerAddressBook.h"
 #include "GameEngine/Network/Transport.h"
 #include "Tests/Support/FakeClock.h"
@@ -43,6 +44,8 @@ struct Harness {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
 {
+    // Its refusal lines go to a scratch file: lines kept in memory would grow with every input.
+    Fuzz::useScratchEngineLog();
     static Harness harness;
     Tests::FakeClock& clock = harness.clock;
     Transport* transport = harness.transport.get();

@@ -68,10 +68,12 @@ bool fixedTimeStepOn()
     return TheWritableGlobalData != nullptr && TheWritableGlobalData->fixedTimeStep;
 }
 
-std::string withTrailingSeparator(std::string path)
+// A native folder path as messages and files show it: '/' throughout, and one at the end.
+std::string withTrailingSeparator(std::string_view folder)
 {
-    if (path.empty() || !Os::isPathSeparator(path.back()))
-        path += '\\';
+    std::string path = Os::withForwardSlashes(folder);
+    if (path.empty() || path.back() != '/')
+        path += '/';
     return path;
 }
 

@@ -11,7 +11,7 @@
 // "0xDEAD0006: bad definition data", for error texts.
 std::string errorCodeText(ErrorCode code);
 
-class INIException : public std::exception {
+class INIException : public CodedError {
 public:
     static constexpr int MAX_MESSAGE_LENGTH = 1023;
 
@@ -20,7 +20,7 @@ public:
 
     const char* what() const noexcept override { return m_message.c_str(); }
     const char* getMessage() const noexcept { return m_message.c_str(); }
-    ErrorCode code() const noexcept { return m_code; }
+    ErrorCode code() const noexcept override { return m_code; }
 
 private:
     std::string m_message;

@@ -81,6 +81,20 @@ std::string lowerPath(std::string_view text)
     return lower;
 }
 
+// The key of a map: its path in lower case; a user map's path (a native one, rooted) with '/'
+// throughout, as native paths are written everywhere.
+std::string cacheKey(std::string_view path)
+{
+    const std::string lower = lowerPath(path);
+    return Os::isRootedPath(lower) ? Os::withForwardSlashes(lower) : lower;
+}
+
+// The cache file of a folder: "Maps\MapCache.ini" in the game folders, "<user map folder>/MapCache.ini".
+std::string cacheFileIn(const std::string& folder)
+{
+    return folder + (Os::isRootedPath(folder) ? "/" : "\\") + MapCache::CacheFileName;
+}
+
 bool startsWithNoCase(std::string_view text, std::string_view prefix)
 {
     return text.size() >= prefix.size() && lowerPath(text.substr(0, prefix.size())) == lowerPath(prefix);
@@ -88,7 +102,7 @@ bool startsWithNoCase(std::string_view text, std::string_view prefix)
 
 std::string_view afterLastBackslash(std::string_view path)
 {
-    const std::size_t slash = path.find_last_of('\\');
+    const std::size_t slash = path.find_last_of("\\/");
     return slash == std::string_view::npos ? path : path.substr(slash + 1);
 }
 
@@ -166,13 +180,13 @@ MapCache::~MapCache()
 
 const MapCacheEntry* MapCache::entryForPath(std::string_view path) const
 {
-    const auto found = m_entries.find(lowerPath(path));
+    const auto found = m_entries.find(cacheKey(path));
     return found == m_entries.end() ? nullptr : &found->second;
 }
 
 void MapCache::store(std::string_view path, MapCacheEntry entry)
 {
-    std::string key = lowerPath(path);
+    std::string key = cacheKey(path);
     entry.fileName = AsciiString(key.c_str());
     m_entries.insert_or_assign(std::move(key), std::move(entry));
 }
@@ -185,6 +199,8 @@ void MapCache::refresh()
         TheFileSystem->createDirectory(userFolder.str(), Os::isRootedPath(userFolder.str()));
     if (loadMapsFromDisk())
         writeFile(true);
+    else if (m_buildMode)
+        logFormat(LogCategory::IO, LogLevel::Warn, "map cache not written: no maps in %s", getMapDir().str());
     loadStandardMaps();
 }
 
@@ -194,7 +210,7 @@ bool MapCache::loadMapsFromDisk()
     if (folder.empty() || TheFileSystem == nullptr)
         return false;
     if (!m_buildMode) {
-        const std::string cacheFile = folder + "\\" + CacheFileName;
+        const std::string cacheFile = cacheFileIn(folder);
         if (TheFileSystem->doesFileExist(cacheFile)) {
             try {
                 INI ini(definitionBlockTable());
@@ -216,8 +232,9 @@ bool MapCache::loadMapsFromDisk()
     const std::size_t extensionLength = std::string_view(getMapExtension().str()).size() + 1;
     bool changed = false;
     for (const AsciiString& path : listed) {
-        const std::string lower = lowerPath(path.str());
-        const std::size_t slash = lower.find_last_of('\\');
+        const std::string lower = cacheKey(path.str());
+        const char separator = Os::isRootedPath(lower) ? '/' : '\\';
+        const std::size_t slash = lower.find_last_of(separator);
         if (slash == std::string::npos)
             continue;
         std::string base = lower.substr(slash + 1);
@@ -225,7 +242,7 @@ bool MapCache::loadMapsFromDisk()
             continue;
         base.resize(base.size() - extensionLength);
         // A map lies in a folder of its own name.
-        const std::string ownFolder = base + "\\" + base + "." + getMapExtension().str();
+        const std::string ownFolder = base + separator + base + "." + getMapExtension().str();
         if (lower.size() < ownFolder.size() || lower.compare(lower.size() - ownFolder.size(), ownFolder.size(), ownFolder) != 0)
             continue;
         FileInfo info;
@@ -251,7 +268,7 @@ bool MapCache::loadMapsFromDisk()
 bool MapCache::addMap(std::string_view folder, std::string_view path, const FileInfo& info, bool isOfficial)
 {
     (void)folder;
-    const std::string key = lowerPath(path);
+    const std::string key = cacheKey(path);
     if (auto known = m_entries.find(key); known != m_entries.end()) {
         MapCacheEntry& entry = known->second;
         // An edited map of the same size needs its new checksum, so the time must match too.
@@ -328,7 +345,7 @@ std::string MapCache::fileText(const std::string& folder, const std::string& fil
     appendLine(text, "; FILE: %s /////////////////////////////////////////////////////////////", filePath.c_str());
     appendText(text, "; This INI file is auto-generated - do not modify");
     appendText(text, "; /////////////////////////////////////////////////////////////////////////////");
-    const std::string lowerFolder = lowerPath(folder);
+    const std::string lowerFolder = cacheKey(folder);
     for (const auto& [key, entry] : m_entries) {
         if (!startsWithNoCase(key, lowerFolder))
             continue;
@@ -369,12 +386,14 @@ void MapCache::writeFile(bool useUserFolder)
     if (folder.empty() || TheFileSystem == nullptr)
         return;
     TheFileSystem->createDirectory(folder, Os::isRootedPath(folder));
-    const std::string path = folder + "\\" + CacheFileName;
+    const std::string path = cacheFileIn(folder);
     const std::string text = fileText(folder, path);
     const std::string disk = TheLocalFileSystem != nullptr ? TheLocalFileSystem->diskPathForWriting(path) : Os::diskPath(path);
     std::string error;
     if (!Os::writeDiskFileAtomically(disk, disk + ".tmp", text, &error))
         logFormat(LogCategory::IO, LogLevel::Warn, "%s not written: %s", path.c_str(), error.c_str());
+    else if (m_buildMode)
+        logFormat(LogCategory::IO, LogLevel::Info, "map cache written: %s, %zu maps", disk.c_str(), m_entries.size());
 }
 
 void MapCache::loadStandardMaps()
@@ -394,8 +413,8 @@ bool MapCache::isAcceptedKey(const std::string& key) const
     const std::string systemPrefix = lowerPath(getMapDir().str()) + "\\";
     if (key.starts_with(systemPrefix))
         return isContainedRelativePath(key);
-    const std::string userFolder = lowerPath(getUserMapDir().str());
-    if (userFolder.empty() || !key.starts_with(userFolder + "\\"))
+    const std::string userFolder = cacheKey(getUserMapDir().str());
+    if (userFolder.empty() || !key.starts_with(userFolder + "/"))
         return false;
     return isContainedRelativePath(std::string_view(key).substr(userFolder.size() + 1));
 }
@@ -432,7 +451,7 @@ void MapCache::readBlock(INI& ini, void* store)
         entry.displayName = unescapeUnicodeString(record.displayName);
     }
 
-    const std::string key = lowerPath(path.str());
+    const std::string key = cacheKey(path.str());
     if (entry.displayName.isEmpty() || !cache.isAcceptedKey(key)) {
         if (!entry.displayName.isEmpty())
             logFormat(LogCategory::IO, LogLevel::Warn, "map cache entry %s dropped: not below a map folder", key.c_str());

@@ -98,6 +98,10 @@ void PlayerTemplate::parseStartMoney(INI& ini, void* instance, void*, const void
 
 const FieldParse* PlayerTemplate::getFieldParse()
 {
+// The template has no base class and no virtual function, so offsetof gives its members' places as
+// for a plain struct (it is not standard-layout by the letter of the rule only).
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
 #define FIELD(member) static_cast<int32_t>(offsetof(PlayerTemplate, member))
 #define UNIT(n) {"StartingUnit" #n, INI::parseAsciiString, nullptr, FIELD(m_startingUnits) + n * static_cast<int32_t>(sizeof(AsciiString))}
     static const FieldParse fields[] = {
@@ -141,6 +145,7 @@ const FieldParse* PlayerTemplate::getFieldParse()
     };
 #undef UNIT
 #undef FIELD
+#pragma GCC diagnostic pop
     return fields;
 }
 

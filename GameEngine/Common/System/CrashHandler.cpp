@@ -17,6 +17,7 @@
 #include <dlfcn.h>
 #include <exception>
 #include <execinfo.h>
+#include <filesystem>
 #include <fcntl.h>
 #include <link.h>
 #include <memory>
@@ -28,6 +29,8 @@
 #include <time.h>
 #include <ucontext.h>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -300,7 +303,7 @@ void writeRegisters(const char* folder, const ucontext_t* context) noexcept
 
 // The report itself. Called by the thread that set g_reportState to 1.
 const char* writeReport(const char* reason, const char* detail, int signal, const siginfo_t* info,
-                        const ucontext_t* context, bool inSignalHandler) noexcept
+                        const ucontext_t* context, bool inSignalHandler, bool dataError = false) noexcept
 {
     struct timespec now{};
     ::clock_gettime(CLOCK_REALTIME, &now);
@@ -367,14 +370,16 @@ const char* writeReport(const char* reason, const char* detail, int signal, cons
 
     if (haveFolder) {
         writeTextFile(filePathIn(folder, "Summary.txt"), summary.c_str(), summary.length());
-        writeStack(folder, g_scratch.frames, frameCount, inSignalHandler);
-        writeRegisters(folder, context);
+        if (!dataError) {
+            writeStack(folder, g_scratch.frames, frameCount, inSignalHandler);
+            writeRegisters(folder, context);
+        }
         const int log = ::open(filePathIn(folder, "EngineLog.txt"), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
         if (log >= 0) {
             theEngineLog().writeRecentLines(log);
             ::close(log);
         }
-        const int maps = ::open("/proc/self/maps", O_RDONLY | O_CLOEXEC);
+        const int maps = dataError ? -1 : ::open("/proc/self/maps", O_RDONLY | O_CLOEXEC);
         if (maps >= 0) {
             const int modules = ::open(filePathIn(folder, "Modules.txt"), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
             if (modules >= 0) {
@@ -452,7 +457,8 @@ bool storePath(char* target, std::string_view path)
 {
     if (path.size() > MaxConfiguredPath)
         return false;
-    std::memcpy(target, path.data(), path.size());
+    if (!path.empty()) // an empty view may have no data at all
+        std::memcpy(target, path.data(), path.size());
     target[path.size()] = '\0';
     return true;
 }
@@ -526,9 +532,10 @@ void installCrashHandler()
 
 bool setCrashBaseFolder(std::string_view folder)
 {
-    if (folder.empty())
+    if (folder.empty() || !storePath(g_baseFolder, folder))
         return false;
-    return storePath(g_baseFolder, folder);
+    pruneCrashFolders();
+    return true;
 }
 
 std::string crashBaseFolder()
@@ -545,7 +552,7 @@ namespace {
 
 // writeCrashReport, with the frames of another thread to put first in Stack.txt.
 std::string writeReportOutsideSignal(std::string_view reason, std::string_view detail, const char* otherTitle,
-                                     void* const* otherFrames, int otherCount)
+                                     void* const* otherFrames, int otherCount, bool dataError = false)
 {
     int expected = 0;
     if (!g_reportState.compare_exchange_strong(expected, 1))
@@ -559,9 +566,10 @@ std::string writeReportOutsideSignal(std::string_view reason, std::string_view d
     g_scratch.otherFrameCount = std::min(otherCount, MaxFrames);
     for (int i = 0; i < g_scratch.otherFrameCount; ++i)
         g_scratch.otherFrames[i] = otherFrames[i];
-    const char* folder = writeReport(reasonText.c_str(), detailText.c_str(), 0, nullptr, nullptr, false);
+    const char* folder = writeReport(reasonText.c_str(), detailText.c_str(), 0, nullptr, nullptr, false, dataError);
     g_scratch.otherThreadTitle = nullptr;
     std::string result = folder ? folder : "";
+    pruneCrashFolders();
     g_reportingThread.store(0);
     g_reportState.store(0);
     return result;
@@ -657,9 +665,37 @@ int captureThreadStack(Os::ThreadHandle thread, void** frames, int capacity, uin
     return count;
 }
 
-std::string writeCrashReport(std::string_view reason, std::string_view detail)
+std::string writeCrashReport(std::string_view reason, std::string_view detail, CrashReportKind kind)
 {
-    return writeReportOutsideSignal(reason, detail, nullptr, nullptr, 0);
+    return writeReportOutsideSignal(reason, detail, nullptr, nullptr, 0, kind == CrashReportKind::DataError);
+}
+
+void pruneCrashFolders()
+{
+    // Folder names hold the UTC time, so the name orders them; a clash suffix ("-2", "-10") is
+    // compared as a number after the time.
+    const auto order = [](const std::string& name) {
+        constexpr std::size_t TimeLength = std::string_view("Crash-YYYY-MM-DD_HH-MM-SS").size();
+        const std::string time = name.substr(0, TimeLength);
+        const std::string suffix = name.size() > TimeLength + 1 ? name.substr(TimeLength + 1) : "1";
+        return std::make_pair(time, std::strtoul(suffix.c_str(), nullptr, 10));
+    };
+    std::vector<std::pair<std::pair<std::string, unsigned long>, std::filesystem::path>> folders;
+    std::error_code error;
+    for (std::filesystem::directory_iterator entry(g_baseFolder, error), end; !error && entry != end; entry.increment(error)) {
+        const std::string name = entry->path().filename().string();
+        if (name.starts_with("Crash-") && entry->is_directory(error))
+            folders.emplace_back(order(name), entry->path());
+    }
+    if (folders.size() <= static_cast<std::size_t>(KeptCrashFolders))
+        return;
+    std::sort(folders.begin(), folders.end());
+    for (std::size_t i = 0; i + KeptCrashFolders < folders.size(); ++i) {
+        std::filesystem::remove_all(folders[i].second, error);
+        if (error)
+            logFormat(LogCategory::Engine, LogLevel::Warn, "old crash folder %s could not be removed: %s",
+                      folders[i].second.string().c_str(), error.message().c_str());
+    }
 }
 
 std::string writeHangReport(const char* subjectName, uint32_t silentMs, std::optional<Os::ThreadHandle> hungThread)

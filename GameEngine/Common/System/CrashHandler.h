@@ -13,6 +13,9 @@
 //     EngineLog.txt                  the engine log's last lines
 //     <replay file name>             a copy of the running replay, when one is recorded
 //   ReleaseCrashInfo.txt             the latest summary and the path of its crash folder
+// A fatal error caused by bad game data writes only Summary.txt, EngineLog.txt and the replay copy.
+// The newest 10 crash folders are kept: older ones go when the base folder is set and after each
+// report written outside a signal handler.
 //
 // The signal path is written async-signal-careful: every buffer is allocated beforehand, files are
 // written with open/write/close, nothing locks. The process then dies of the original signal.
@@ -37,14 +40,23 @@ void installCrashHandler();
 bool setCrashBaseFolder(std::string_view folder);
 std::string crashBaseFolder();
 
-// The running replay file to copy into crash folders; empty for none. Same limits as above.
+// The running replay file (being recorded or played back) that reports name and copy into their
+// crash folders; empty for none. The recorder sets it from the logic step, so the simulation thread
+// may set it too while the main thread waits. Same length limit as above.
 bool setCrashReplayPath(std::string_view path);
 
 // Writes a crash folder for a report that is not a signal: `reason` is the summary's first line
 // ("Fatal error", "Hang"), `detail` the message. The stack is the calling thread's. Returns the
 // folder's path, empty when it could not be written. Thread-safe against a concurrent crash (the
 // first report wins; a later one while it is written returns empty).
-std::string writeCrashReport(std::string_view reason, std::string_view detail);
+enum class CrashReportKind { Full, DataError };
+std::string writeCrashReport(std::string_view reason, std::string_view detail, CrashReportKind kind = CrashReportKind::Full);
+
+// How many crash folders (the newest by name) are kept in the crash base folder.
+inline constexpr int KeptCrashFolders = 10;
+// Removes the crash folders of the base folder beyond the newest KeptCrashFolders. Main thread,
+// outside a crash.
+void pruneCrashFolders();
 
 // The watchdog's hang report: reason "Hang", with the subject and its silence in milliseconds. With
 // the hung thread given, Stack.txt holds that thread's stack first (see captureThreadStack; waited

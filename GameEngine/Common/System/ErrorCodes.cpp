@@ -13,3 +13,8 @@ const char* errorCodeDescription(ErrorCode code)
     }
     return "unknown error code";
 }
+
+bool isDataErrorCode(ErrorCode code)
+{
+    return code == ERROR_TEMPLATE_MISSING || code == ERROR_CORRUPT_FILE || code == ERROR_BAD_INI;
+}

@@ -4,6 +4,7 @@
 // and line, and the engine's update wrappers turn them into the fatal-error report.
 
 #include <cstdint>
+#include <exception>
 
 enum ErrorCode : uint32_t {
     ERROR_BUG = 0xDEAD0001,              // value out of range, too many entries
@@ -17,3 +18,13 @@ enum ErrorCode : uint32_t {
 
 // Text for reports: "0xDEAD0006 (bad definition data)".
 const char* errorCodeDescription(ErrorCode code);
+
+// True for the codes that bad game data causes (a damaged file, bad definition data, a missing
+// template): their fatal-error report needs no stack, registers or module map.
+bool isDataErrorCode(ErrorCode code);
+
+// An exception that carries an error code with its text (the definition reader's).
+class CodedError : public std::exception {
+public:
+    virtual ErrorCode code() const noexcept = 0;
+};

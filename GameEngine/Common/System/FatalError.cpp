@@ -43,13 +43,13 @@ void setFatalMessageFunction(FatalMessageFunction function)
     g_messageFunction.store(function);
 }
 
-void releaseCrash(const char* message)
+void releaseCrash(const char* message, FatalCause cause)
 {
     if (g_inReleaseCrash.exchange(true))
         std::_Exit(ReleaseCrashExitCode);
     const char* text = message ? message : "";
     logFormat(LogCategory::Engine, LogLevel::Error, "FATAL %s", text);
-    writeCrashReport("Fatal error", text);
+    writeCrashReport("Fatal error", text, cause == FatalCause::Data ? CrashReportKind::DataError : CrashReportKind::Full);
 
     const FatalMessageFunction show = g_messageFunction.load();
     (show ? show : writeToStandardError)("Fatal error", text);

@@ -3,16 +3,21 @@
 //
 // processExitCode is one engine-wide integer that the program returns when it ends. Values in use:
 //   0 normal end, 1 the processor lacks AVX2, 2 a replay playback found a desync,
-//   3 a -replay playback could not start, 4 (ReleaseCrashExitCode) the program ended through
+//   3 (StartFailedExitCode) a -replay playback could not start or a runner's playback ended on a
+//   damaged record, or in a runner run the -karte game could not start, 4 (ReleaseCrashExitCode) the
+//   program ended through
 //   releaseCrash, 5 (NoGameDataExitCode) no game data was found and the set-up hint was given,
-//   6 (InstanceRefusedExitCode) another instance of the same build runs.
+//   6 (InstanceRefusedExitCode) another instance of the same build runs, 7 (CommandLineExitCode)
+//   a runner run that otherwise ended normally had an unknown switch or a bad argument.
 // A crash by signal ends the process by that signal, not by an exit code.
 
 #include <string_view>
 
+inline constexpr int StartFailedExitCode = 3;
 inline constexpr int ReleaseCrashExitCode = 4;
 inline constexpr int NoGameDataExitCode = 5;
 inline constexpr int InstanceRefusedExitCode = 6;
+inline constexpr int CommandLineExitCode = 7;
 
 int processExitCode();
 void setProcessExitCode(int code);
@@ -27,8 +32,12 @@ int finishProcessExitCode();
 using FatalMessageFunction = void (*)(const char* title, const char* text);
 void setFatalMessageFunction(FatalMessageFunction function);
 
+// What a fatal error came from: the program itself, or bad game data (whose crash folder holds only
+// the summary and the engine log: the stack, registers and module map say nothing about a file).
+enum class FatalCause { Program, Data };
+
 // The fatal-error report: logs the message, writes a crash folder (reason "Fatal error") and
 // ReleaseCrashInfo.txt, shows the message, logs "EXIT code 4" and ends the process at once with
 // ReleaseCrashExitCode (no destructors run: the engine's state is not trusted any more). A call
 // made while the report is being written (from the message function, say) ends the process at once.
-[[noreturn]] void releaseCrash(const char* message);
+[[noreturn]] void releaseCrash(const char* message, FatalCause cause = FatalCause::Program);

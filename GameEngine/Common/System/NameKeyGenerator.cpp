@@ -35,9 +35,21 @@ bool sameName(const char* a, const char* b, bool ignoreCase)
     }
 }
 
+// Generators made so far in the process.
+std::atomic<uint32_t> generatorsMade{0};
+
+// The next generator's number; never 0, which stands for "not asked yet".
+uint32_t nextGeneration()
+{
+    uint32_t generation = 0;
+    while (generation == 0)
+        generation = generatorsMade.fetch_add(1, std::memory_order_relaxed) + 1;
+    return generation;
+}
+
 } // namespace
 
-NameKeyGenerator::NameKeyGenerator()
+NameKeyGenerator::NameKeyGenerator() : m_generation(nextGeneration())
 {
     m_exact.heads.assign(HASH_BUCKETS, -1);
     m_noCase.heads.assign(HASH_BUCKETS, -1);
@@ -88,10 +100,13 @@ NameKeyType NameKeyGenerator::intern(Table& table, const char* name, bool ignore
 
 NameKeyType LazyNameKey::key() const
 {
-    NameKeyType key = m_key.load(std::memory_order_acquire);
-    if (key == NAMEKEY_INVALID && TheNameKeyGenerator) {
-        key = TheNameKeyGenerator->nameToKey(m_name);
-        m_key.store(key, std::memory_order_release);
-    }
+    NameKeyGenerator* generator = TheNameKeyGenerator;
+    if (generator == nullptr)
+        return NAMEKEY_INVALID;
+    const uint64_t cached = m_cached.load(std::memory_order_acquire);
+    if (static_cast<uint32_t>(cached >> 32) == generator->generation())
+        return static_cast<NameKeyType>(cached);
+    const NameKeyType key = generator->nameToKey(m_name);
+    m_cached.store(uint64_t{generator->generation()} << 32 | key, std::memory_order_release);
     return key;
 }

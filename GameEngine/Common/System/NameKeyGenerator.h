@@ -36,6 +36,10 @@ public:
     // The name a key was given for; empty for NAMEKEY_INVALID and unknown keys.
     AsciiString keyToName(NameKeyType key) const;
 
+    // Tells generators apart over the life of the process: each one made gets the next number,
+    // from 1 (an address could be reused by a later generator).
+    uint32_t generation() const { return m_generation; }
+
 private:
     struct Table {
         std::vector<int32_t> heads;   // per bucket: index of the first entry, -1 when none
@@ -45,6 +49,7 @@ private:
 
     NameKeyType intern(Table& table, const char* name, bool ignoreCase);
 
+    const uint32_t m_generation;
     mutable std::mutex m_lock;
     Table m_exact;
     Table m_noCase;
@@ -57,9 +62,10 @@ private:
 extern NameKeyGenerator* TheNameKeyGenerator;
 
 // The key of a fixed name, asked of TheNameKeyGenerator on first use and cached; meant for
-// static {name, key} pairs ("playerName", "mapName"). The first use may come from any thread:
-// racing first uses get the same key from the generator and store the same value. The cached key
-// belongs to the generator installed at first use.
+// static {name, key} pairs ("playerName", "mapName"). The cached key belongs to the generator it
+// was asked of: once another generator is installed (a second engine in the same process), the
+// next use asks that one. Uses may come from any thread: racing uses get the same key from the
+// generator and store the same value.
 class LazyNameKey {
 public:
     constexpr explicit LazyNameKey(const char* name) : m_name(name) {}
@@ -70,5 +76,6 @@ public:
 
 private:
     const char* m_name;
-    mutable std::atomic<NameKeyType> m_key{NAMEKEY_INVALID};
+    // The generator's number in the high 32 bits, its key in the low ones; 0 until first asked.
+    mutable std::atomic<uint64_t> m_cached{0};
 };

@@ -53,10 +53,16 @@ PoolSizeTable::PoolSizeTable()
 
 std::string PoolSizeTable::countSource(std::string_view name) const
 {
-    for (std::size_t i = 0; i < rows_.size(); ++i)
-        if (name == rows_[i].name)
-            return overrideLines_[i] > 0 ? std::string(FILE_NAME) + " line " + std::to_string(overrideLines_[i])
-                                         : "the built-in pool table";
+    for (std::size_t i = 0; i < rows_.size(); ++i) {
+        if (name != rows_[i].name)
+            continue;
+        if (overrideLines_[i] == 0)
+            return "the built-in pool table";
+        // Appended in place: g++ 12 warns of a copy past a temporary's bounds in the chained form.
+        std::string source = FILE_NAME;
+        source.append(" line ").append(std::to_string(overrideLines_[i]));
+        return source;
+    }
     return "no pool table row";
 }
 

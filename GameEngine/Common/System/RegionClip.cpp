@@ -85,3 +85,18 @@ bool pointInPolygon(const Coord3D& point, const Coord3D* corners, int count)
     }
     return (crossings & 1) != 0;
 }
+
+bool pointInRegion(const Coord2D& point, const Coord2D& low, const Coord2D& high)
+{
+    return low.x <= point.x && point.x <= high.x && low.y <= point.y && point.y <= high.y;
+}
+
+void scaleRegionAboutCentre(Coord2D& low, Coord2D& high, float factor)
+{
+    const float halfX = (high.x - low.x) * (factor - 1.0f) * 0.5f;
+    const float halfY = (high.y - low.y) * (factor - 1.0f) * 0.5f;
+    low.x -= halfX;
+    low.y -= halfY;
+    high.x += halfX;
+    high.y += halfY;
+}

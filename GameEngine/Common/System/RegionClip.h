@@ -1,6 +1,7 @@
 #pragma once
-// Clipping a segment against an axis-aligned rectangle of integer points (edges belong to it), and
-// the inside test of a point against a polygon.
+// Clipping a segment against an axis-aligned rectangle of integer points (edges belong to it), the
+// inside tests of a point against a rectangle and a polygon, and scaling a rectangle about its
+// centre.
 
 #include "GameEngine/Common/System/Coord.h"
 #include "GameEngine/Common/System/GameType.h"
@@ -14,3 +15,10 @@ bool clipLineToRegion(const ICoord2D& p1, const ICoord2D& p2, ICoord2D& out1, IC
 // edges (corner i to corner i + 1, the last to the first). An edge parallel to that segment crosses
 // nothing; a crossing at either end of an edge or of the segment counts.
 bool pointInPolygon(const Coord3D& point, const Coord3D* corners, int count);
+
+// Whether low.x <= x <= high.x and low.y <= y <= high.y (edges included).
+bool pointInRegion(const Coord2D& point, const Coord2D& low, const Coord2D& high);
+
+// Grows (factor > 1) or shrinks the rectangle about its centre: each side moves out by
+// (high - low) × (factor - 1) / 2 on its axis.
+void scaleRegionAboutCentre(Coord2D& low, Coord2D& high, float factor);

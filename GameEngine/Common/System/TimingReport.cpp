@@ -75,9 +75,10 @@ bool TimingReport::writeTables() const
     if (m_droppedTicks > 0 || m_droppedFrames > 0)
         logFormat(LogCategory::Engine, LogLevel::Warn, "TIMING %llu ticks and %llu frames not kept",
                   static_cast<unsigned long long>(m_droppedTicks), static_cast<unsigned long long>(m_droppedFrames));
-    if (!m_ticks.empty())
-        written = Os::writeFileAtomically(m_baseName + ".ticks.csv", ticksTable()) && written;
-    if (!m_frames.empty())
-        written = Os::writeFileAtomically(m_baseName + ".frames.csv", framesTable()) && written;
+    if (!enabled())
+        return written;
+    // Both tables, each with its header even when no row came (a run that drew no frame).
+    written = Os::writeFileAtomically(m_baseName + ".ticks.csv", ticksTable()) && written;
+    written = Os::writeFileAtomically(m_baseName + ".frames.csv", framesTable()) && written;
     return written;
 }

@@ -33,7 +33,8 @@ public:
     // Writes each line through writeLogLine and to the engine log (Engine, INFO).
     void writeLogicTimingLines(const std::vector<std::string>& lines) const;
 
-    // Writes the two tables (each through a temporary file); a table without rows is not written.
+    // Writes the two tables (each through a temporary file; a table without rows as its header line
+    // alone); nothing without a diagnostic log.
     // False when a table could not be written.
     bool writeTables() const;
 

@@ -71,8 +71,10 @@ void Watchdog::resume(Subject subject)
     State& state = m_states[subject];
     if (state.suspensions == 0)
         return;
-    if (--state.suspensions == 0) {
-        state.watched = true;
+    // A watched subject (watched before the suspension, or beaten during it) is watched again from
+    // now; one that is not (the simulation subject while the steps run on the main thread, or
+    // between two steps) stays unwatched until its next beat.
+    if (--state.suspensions == 0 && state.watched) {
         state.reported = false;
         state.lastBeatMs = m_clock.multimediaTimeMs();
     }
@@ -122,7 +124,7 @@ void Watchdog::start()
         return;
     m_thread = std::make_unique<Os::JoinableThread>("Watchdog", [this](const std::atomic<bool>& stopRequested) {
         while (!stopRequested.load()) {
-            m_clock.sleepMilliseconds(PollMs);
+            Os::systemClock().sleepMilliseconds(PollMs);
             if (!stopRequested.load())
                 poll();
         }

@@ -5,14 +5,17 @@
 // attached (a stopped program is not a hang).
 //
 // Suspensions nest per subject: the subject is not watched while any suspension is open, and the
-// last resume re-arms it with a fresh beat. A resume without a suspension does nothing. A subject
+// last resume gives it back the watched state it has then (a beat or a rest during the suspension
+// counts): a watched subject is re-armed with a fresh beat, an unwatched one stays unwatched until
+// its next beat. A resume without a suspension does nothing. A subject
 // that waits for work (the simulation thread between steps, while the logic is held) rests: it is
 // not watched until its next beat.
 //
 // Each subject may name its thread, so a hang report can show where that thread is.
 //
 // Thread-safe: beats, suspensions and polls may come from any thread. Time comes from the given
-// clock (32-bit milliseconds, differences taken across the wrap).
+// clock (32-bit milliseconds, differences taken across the wrap); the polling thread waits on the
+// system clock whatever clock is given, so a clock a test drives is only read, never advanced, by it.
 
 #include "Platform/Os/Clock.h"
 #include "Platform/Os/Threads.h"

@@ -5,6 +5,7 @@
 #include "GameEngine/Settings/Xfer.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 const char* const GeometryNames[] = {"SPHERE", "CYLINDER", "BOX", nullptr};
@@ -13,7 +14,28 @@ namespace {
 
 constexpr float PI_FLOAT = 3.1415927f;
 
+// Never lowered: at least every bounding radius any shape holds or has held.
+std::atomic<float> largestRadius{0.0f};
+
+void noteRadius(float radius)
+{
+    float known = largestRadius.load(std::memory_order_relaxed);
+    while (radius > known && !largestRadius.compare_exchange_weak(known, radius, std::memory_order_relaxed)) {
+    }
+}
+
 } // namespace
+
+float GeometryInfo::largestBoundingRadius()
+{
+    return largestRadius.load(std::memory_order_relaxed);
+}
+
+void GeometryInfo::noteBoundingRadii() const
+{
+    noteRadius(m_boundingCircleRadius);
+    noteRadius(m_boundingSphereRadius);
+}
 
 GeometryInfo::GeometryInfo(GeometryType type, bool isSmall, float height, float majorRadius, float minorRadius)
 {
@@ -64,6 +86,7 @@ void GeometryInfo::calcBoundingRadii()
         break;
     }
     }
+    noteBoundingRadii();
 }
 
 void GeometryInfo::setMaxHeightAbovePosition(float height)
@@ -214,6 +237,7 @@ void GeometryInfo::xfer(Xfer& xfer)
     xfer.xferReal(m_minorRadius);
     xfer.xferReal(m_boundingCircleRadius);
     xfer.xferReal(m_boundingSphereRadius);
+    noteBoundingRadii();
 }
 
 void GeometryInfo::parseGeometryType(INI& ini, void*, void* store, const void*)

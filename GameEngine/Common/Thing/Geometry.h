@@ -50,6 +50,9 @@ public:
     float getMinorRadius() const { return m_minorRadius; }
     float getBoundingCircleRadius() const { return m_boundingCircleRadius; }
     float getBoundingSphereRadius() const { return m_boundingSphereRadius; }
+    // At least every bounding radius (circle or sphere) that any shape of the program holds: a
+    // search may pass over what lies farther than its reach plus this without reading its shape.
+    static float largestBoundingRadius();
 
     float getMaxHeightAbovePosition() const;
     float getMaxHeightBelowPosition() const;
@@ -85,6 +88,8 @@ public:
     static void parseGeometryMinorRadius(INI& ini, void* instance, void* store, const void* userData);
 
 private:
+    // Every change of the two bounding radii ends here.
+    void noteBoundingRadii() const;
     // Reads one real into `field` and recomputes the derived radii.
     void readReal(INI& ini, float GeometryInfo::*field);
 

@@ -43,10 +43,19 @@ void KindOfMaskType::parse(INI& ini, void*, void* store, const void*)
 
 KindOfType KindOfMaskType::bitOf(const char* name)
 {
-    const char* const* names = kindOfNames();
+    return bitIn(kindOfNames(), name);
+}
+
+KindOfType KindOfMaskType::bitIn(const char* const* names, const char* name)
+{
     for (int i = 0; names[i] != nullptr; ++i) {
         if (AsciiString(names[i]).compareNoCase(name) == 0)
             return i;
     }
+    // The engine's code names kinds as the expansion does; the one kind the base game spells
+    // differently (the airfield) answers to both spellings, so that code runs under either rules.
+    for (const bool expansion : {true, false})
+        if (AsciiString(kindOfNamesFor(expansion)[AirfieldKind]).compareNoCase(name) == 0)
+            return AirfieldKind;
     throw ERROR_BUG;
 }

@@ -32,7 +32,13 @@ public:
     // names.
     static void parse(INI& ini, void* instance, void* store, const void* userData);
     // The bit of a kind-of name of this program (ignoring case); ERROR_BUG for a name not in the list.
+    // For the engine's own code the airfield's bit answers to both rule sets' spellings
+    // ("FS_AIRFIELD", "AIRFIELD"); definition files are read with this program's names only.
     static KindOfType bitOf(const char* name);
+    // The same in a given name list (kindOfNamesFor).
+    static KindOfType bitIn(const char* const* names, const char* name);
+    // The airfield's bit: "FS_AIRFIELD" in the expansion, "AIRFIELD" in the base game.
+    static constexpr KindOfType AirfieldKind = 106;
 
 private:
     uint64_t m_words[WORD_COUNT] = {0, 0};

@@ -1,7 +1,5 @@
 #include "GameEngine/Common/Thing/ModelCondition.h"
 
-#include "GameEngine/Common/Thing/BitWords.h"
-
 #include <strings.h>
 
 const char* const ModelConditionNames[MODEL_CONDITION_COUNT + 1] = {
@@ -25,16 +23,6 @@ const char* const ModelConditionNames[MODEL_CONDITION_COUNT + 1] = {
     "RIDER5", "RIDER6", "RIDER7", "RIDER8", "STUNNED_FLAILING", "STUNNED", "SECOND_LIFE", "JAMMED",
     "ARMORSET_CRATEUPGRADE_ONE", "ARMORSET_CRATEUPGRADE_TWO", "USER_1", "USER_2", "DISGUISED", nullptr,
 };
-
-bool ModelConditionFlags::test(int bit) const
-{
-    return testBitWord(m_words, bit, MODEL_CONDITION_COUNT);
-}
-
-void ModelConditionFlags::set(int bit, bool value)
-{
-    setBitWord(m_words, bit, value, MODEL_CONDITION_COUNT);
-}
 
 int ModelConditionFlags::bitOf(const char* name)
 {

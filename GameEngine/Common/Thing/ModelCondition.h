@@ -4,6 +4,8 @@
 // queue. The set is two unsigned 64-bit words: bits 0 to 63 in the first, 64 to 116 in the low 53
 // bits of the second; no operation ever sets the 11 high bits of the second word.
 
+#include "GameEngine/Common/Thing/BitWords.h"
+
 #include <cstdint>
 
 constexpr int MODEL_CONDITION_COUNT = 117;
@@ -30,12 +32,18 @@ enum ModelConditionType : int32_t {
 class ModelConditionFlags {
 public:
     // A bit outside 0 to 116 throws std::out_of_range ("invalid bitset position").
-    bool test(int bit) const;
-    void set(int bit, bool value = true);
+    bool test(int bit) const { return testBitWord(m_words, bit, MODEL_CONDITION_COUNT); }
+    void set(int bit, bool value = true) { setBitWord(m_words, bit, value, MODEL_CONDITION_COUNT); }
     bool any() const { return (m_words[0] | m_words[1]) != 0; }
     void clear() { m_words[0] = m_words[1] = 0; }
     const uint64_t* words() const { return m_words; }
     bool operator==(const ModelConditionFlags&) const = default;
+    // Clears the bits of `clear`, then sets those of `set`.
+    void clearThenSet(const ModelConditionFlags& clear, const ModelConditionFlags& set)
+    {
+        for (int word = 0; word < 2; ++word)
+            m_words[word] = (m_words[word] & ~clear.m_words[word]) | set.m_words[word];
+    }
 
     // The bit of a name (ignoring case), or MODELCONDITION_INVALID.
     static int bitOf(const char* name);

@@ -8,7 +8,11 @@
 #include "GameEngine/Common/System/RandomValue.h"
 #include "GameEngine/Common/Thing/ModuleFactory.h"
 #include "GameEngine/Common/Thing/ThingTemplate.h"
+#include "GameEngine/GameClient/DisplayString.h"
+#include "GameEngine/GameClient/DisplayStringManager.h"
 #include "GameEngine/GameClient/GameClient.h"
+#include "GameEngine/GameClient/GameFont.h"
+#include "GameEngine/GameClient/GlobalLanguage.h"
 #include "GameEngine/GameClient/InGameUI.h"
 #include "GameEngine/GameClient/LanguageFilter.h"
 #include "GameEngine/GameLogic/Object/ModuleInterfaces.h"
@@ -146,6 +150,7 @@ void Drawable::buildModules(const ThingTemplate& thing)
 
 Drawable::~Drawable()
 {
+    clearCaptionText();
     for (DrawModule* module : m_drawModules)
         delete module;
     for (ClientUpdateModule* module : m_clientUpdateModules)
@@ -702,15 +707,32 @@ void Drawable::copyStealthStateFrom(const Drawable& other)
 
 void Drawable::setCaptionText(const UnicodeString& text)
 {
-    // The caption's display string comes with the fonts and display strings; the text is kept.
     if (text.isEmpty()) {
-        m_caption.clear();
+        clearCaptionText();
         return;
     }
     UnicodeString filtered = text;
     if (TheLanguageFilter != nullptr)
         TheLanguageFilter->filterText(filtered);
     m_caption = filtered;
+    if (m_captionDisplayString == nullptr && TheDisplayStringManager != nullptr) {
+        m_captionDisplayString = TheDisplayStringManager->newDisplayString();
+        if (TheGlobalLanguageData != nullptr && TheFontLibrary != nullptr) {
+            const FontDesc& font = TheGlobalLanguageData->drawableCaptionFont;
+            m_captionDisplayString->setFont(TheFontLibrary->findOrLoadFont(
+                font.name, TheGlobalLanguageData->scaledPointSize(font.size), font.bold));
+        }
+    }
+    if (m_captionDisplayString != nullptr)
+        m_captionDisplayString->setText(m_caption);
+}
+
+void Drawable::clearCaptionText()
+{
+    m_caption.clear();
+    if (m_captionDisplayString != nullptr && TheDisplayStringManager != nullptr)
+        TheDisplayStringManager->freeDisplayString(m_captionDisplayString);
+    m_captionDisplayString = nullptr;
 }
 
 // ---- Selection.

@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <vector>
 
+class DisplayString;
 class Object;
 class ThingTemplate;
 struct DrawableRequest;
@@ -194,11 +195,16 @@ public:
     // Each channel c becomes c * factor - factor / 2.
     static void saturateFlashColor(RGBColor& colour, float factor);
 
-    // ---- Caption (kept as text until display strings exist).
-    // A non-empty text goes through the language filter; an empty one clears the caption.
+    // ---- Caption.
+    // A non-empty text goes through the language filter into the caption's display string (made on
+    // first use by TheDisplayStringManager, in the language's caption font scaled for the screen);
+    // an empty one clears the caption.
     void setCaptionText(const UnicodeString& text);
-    void clearCaptionText() { m_caption.clear(); }
+    // Gives the caption's display string back to the manager.
+    void clearCaptionText();
     const UnicodeString& captionText() const { return m_caption; }
+    // Null without a caption or without a display-string manager.
+    DisplayString* captionDisplayString() const { return m_captionDisplayString; }
 
     // ---- Expiry and the transform history for render interpolation.
     uint32_t expirationFrame() const { return m_expirationFrame; }
@@ -253,6 +259,7 @@ private:
     float m_instanceScale = 1.0f;
     ModelConditionFlags m_conditions;
     UnicodeString m_caption;
+    DisplayString* m_captionDisplayString = nullptr; // owned; given back through the manager
     uint32_t m_expirationFrame = 0;
     float m_detectedGlow = 0.0f;
     bool m_selected = false;

@@ -46,13 +46,19 @@ Image* ImageCollection::findImageByName(const AsciiString& name)
     return const_cast<Image*>(std::as_const(*this).findImageByName(name));
 }
 
-void ImageCollection::addImage(Image* image)
+Image* ImageCollection::addImage(Image* image)
 {
     if (image == nullptr)
-        return;
+        return nullptr;
     std::unique_ptr<Image>& slot = m_images[keyOf(image->getName())];
-    if (slot.get() != image)
+    if (slot == nullptr) {
         slot.reset(image);
+    } else if (slot.get() != image) {
+        slot->definition() = image->definition();
+        slot->setRawTexture(image->getRawTexture());
+        delete image; // back to the "Image" pool
+    }
+    return slot.get();
 }
 
 void ImageCollection::readMappedImageBlock(INI& ini)

@@ -24,8 +24,11 @@ public:
     // The image of that name in any letter case, or null.
     const Image* findImageByName(const AsciiString& name) const;
     Image* findImageByName(const AsciiString& name);
-    // Stores the image under its name; an image already stored under that name is freed.
-    void addImage(Image* image);
+    // Stores the image under its name and takes it over. When an image is stored under that name
+    // already, that one takes the new image's texture, coordinates, size, status and raw texture
+    // (so everything pointing to it sees them) and the new record goes back to its pool. Answers
+    // the stored image (null for null).
+    Image* addImage(Image* image);
     std::size_t getImageCount() const { return m_images.size(); }
 
     // "MappedImage <name>": the image of that name, else a new one added, receives the block's fields.

@@ -59,6 +59,10 @@ void parseAnimationImagePart(INI& ini, void* instance, void*, const void*)
 void parseAnimatingPart(INI& ini, void* instance, void*, const void*)
 {
     using A = ControlBarSchemeAnimation;
+    // Neither record has a base class or a virtual function, so offsetof gives the members' places
+    // as for plain structs (they are not standard-layout by the letter of the rule only).
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
     static const FieldParse table[] = {
         {"Name", INI::parseAsciiString, nullptr, offsetof(AnimationReading, animation) + offsetof(A, name)},
         {"Animation", INI::parseNameIndex, SchemeAnimationNames,
@@ -68,6 +72,7 @@ void parseAnimatingPart(INI& ini, void* instance, void*, const void*)
         {"ImagePart", parseAnimationImagePart, nullptr, 0},
         {nullptr, nullptr, nullptr, 0},
     };
+#pragma GCC diagnostic pop
     ControlBarScheme& scheme = *static_cast<ControlBarScheme*>(instance);
     AnimationReading reading;
     ini.parseFields(&reading, table);

@@ -39,6 +39,13 @@ void ffmpegLogLine(void* context, int level, const char* format, va_list argumen
             std::string_view(line, length));
 }
 
+std::string ffmpegErrorText(int error)
+{
+    char text[AV_ERROR_MAX_STRING_SIZE] = {};
+    av_strerror(error, text, sizeof text);
+    return text;
+}
+
 } // namespace
 
 FFmpegFileSource::~FFmpegFileSource()
@@ -55,14 +62,19 @@ void FFmpegFileSource::installLog()
     });
 }
 
+bool FFmpegFileSource::fail(std::string reason)
+{
+    close();
+    m_failure = std::move(reason);
+    return false;
+}
+
 bool FFmpegFileSource::openFile(std::string_view path, const char* allowedFormats)
 {
     close();
-    if (TheFileSystem == nullptr)
-        return false;
-    File* file = TheFileSystem->openFile(path, OpenAccess);
+    File* file = TheFileSystem != nullptr ? TheFileSystem->openFile(path, OpenAccess) : nullptr;
     if (file == nullptr)
-        return false;
+        return fail("not found");
     return openOn(file, allowedFormats);
 }
 
@@ -72,22 +84,18 @@ bool FFmpegFileSource::openOn(File* file, const char* allowedFormats)
     installLog();
     m_file = file;
     if (m_file == nullptr)
-        return false;
+        return fail("not found");
     m_file->deleteOnClose();
 
     m_buffer = static_cast<uint8_t*>(av_malloc(BufferSize));
     if (m_buffer != nullptr)
         m_io = avio_alloc_context(m_buffer, BufferSize, 0, m_file, readPacket, nullptr, seekPacket);
-    if (m_io == nullptr) {
-        close();
-        return false;
-    }
+    if (m_io == nullptr)
+        return fail("out of memory");
 
     m_format = avformat_alloc_context();
-    if (m_format == nullptr) {
-        close();
-        return false;
-    }
+    if (m_format == nullptr)
+        return fail("out of memory");
     m_format->pb = m_io;
     m_format->flags |= AVFMT_FLAG_CUSTOM_IO;
     m_format->io_open = refuseNestedOpen;
@@ -96,20 +104,17 @@ bool FFmpegFileSource::openOn(File* file, const char* allowedFormats)
     m_format->probesize = ProbeSizeBytes;
     m_format->max_analyze_duration = MaxAnalyzeMicroseconds;
     m_format->max_streams = MaxStreams;
-    if (m_format->format_whitelist == nullptr || m_format->protocol_whitelist == nullptr) {
-        close();
-        return false;
-    }
-    // On failure avformat_open_input frees the context (the custom I/O context stays ours).
-    if (avformat_open_input(&m_format, nullptr, nullptr, nullptr) < 0) {
+    if (m_format->format_whitelist == nullptr || m_format->protocol_whitelist == nullptr)
+        return fail("out of memory");
+    // On failure avformat_open_input frees the context (the custom I/O context stays ours). A
+    // container recognised but missing from the list answers EINVAL.
+    if (const int opened = avformat_open_input(&m_format, nullptr, nullptr, nullptr); opened < 0) {
         m_format = nullptr;
-        close();
-        return false;
+        return fail(opened == AVERROR(EINVAL) ? std::string("container not allowed")
+                                              : "not a readable container (" + ffmpegErrorText(opened) + ")");
     }
-    if (avformat_find_stream_info(m_format, nullptr) < 0) {
-        close();
-        return false;
-    }
+    if (const int found = avformat_find_stream_info(m_format, nullptr); found < 0)
+        return fail("streams not readable (" + ffmpegErrorText(found) + ")");
 
     m_videoStream = av_find_best_stream(m_format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
     m_audioStream = av_find_best_stream(m_format, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
@@ -117,31 +122,32 @@ bool FFmpegFileSource::openOn(File* file, const char* allowedFormats)
         m_videoStream = -1;
     if (m_audioStream < 0)
         m_audioStream = -1;
-    if (m_videoStream < 0 && m_audioStream < 0) {
-        close();
-        return false;
-    }
+    if (m_videoStream < 0 && m_audioStream < 0)
+        return fail("no video or sound stream");
+    std::string audioFailure;
     if (m_videoStream >= 0) {
-        m_videoDecoder = openDecoder(m_videoStream);
+        m_videoDecoder = openDecoder(m_videoStream, m_videoDecoderFailure);
         if (m_videoDecoder == nullptr)
             m_videoStream = -1;
     }
     if (m_audioStream >= 0) {
-        m_audioDecoder = openDecoder(m_audioStream);
+        m_audioDecoder = openDecoder(m_audioStream, audioFailure);
         if (m_audioDecoder == nullptr)
             m_audioStream = -1;
     }
     if (m_videoStream < 0 && m_audioStream < 0) {
-        close();
-        return false;
+        std::string reason = m_videoDecoderFailure.empty() ? audioFailure : m_videoDecoderFailure;
+        return fail(std::move(reason));
     }
     return true;
 }
 
-AVCodecContext* FFmpegFileSource::openDecoder(int streamIndex) const
+AVCodecContext* FFmpegFileSource::openDecoder(int streamIndex, std::string& failure) const
 {
     const AVStream* stream = m_format->streams[streamIndex];
     const AVCodec* codec = avcodec_find_decoder(stream->codecpar->codec_id);
+    const char* codecName = avcodec_get_name(stream->codecpar->codec_id);
+    failure = std::string("no decoder for ") + (codecName != nullptr ? codecName : "an unknown codec");
     if (codec == nullptr)
         return nullptr;
     AVCodecContext* decoder = avcodec_alloc_context3(codec);
@@ -152,6 +158,7 @@ AVCodecContext* FFmpegFileSource::openDecoder(int streamIndex) const
         avcodec_free_context(&decoder);
         return nullptr;
     }
+    failure.clear();
     return decoder;
 }
 
@@ -176,6 +183,8 @@ void FFmpegFileSource::close()
     }
     m_videoStream = -1;
     m_audioStream = -1;
+    m_failure.clear();
+    m_videoDecoderFailure.clear();
 }
 
 int FFmpegFileSource::frameCount() const

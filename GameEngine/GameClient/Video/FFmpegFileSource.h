@@ -11,8 +11,12 @@
 //
 // The source owns the game file from openOn on (also when the open fails) and closes it (which frees
 // it) in close and in the destructor. One source is used by one thread at a time.
+//
+// A failed open leaves its reason in failure() ("not found", "container not allowed", ...), for the
+// caller's own line naming the file.
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 class File;
@@ -47,6 +51,11 @@ public:
     bool openOn(File* file, const char* allowedFormats);
     // Frees the decoders, the demuxer, the buffer and the I/O context and closes the file.
     void close();
+    // Why the last openFile or openOn failed; empty after a successful one.
+    const std::string& failure() const { return m_failure; }
+    // Why the video stream has no decoder ("no decoder for <codec>"); empty when it has one or when
+    // the file has no video stream.
+    const std::string& videoDecoderFailure() const { return m_videoDecoderFailure; }
 
     // The video stream's stored frame count, else its length times its frame rate rounded (at
     // least 1); 0 without a video stream.
@@ -74,7 +83,9 @@ public:
     static void installLog();
 
 private:
-    AVCodecContext* openDecoder(int streamIndex) const;
+    // The decoder of the stream, or null with the reason in `failure`.
+    AVCodecContext* openDecoder(int streamIndex, std::string& failure) const;
+    bool fail(std::string reason);
 
     File* m_file = nullptr;
     AVIOContext* m_io = nullptr;
@@ -84,4 +95,6 @@ private:
     AVCodecContext* m_audioDecoder = nullptr;
     int m_videoStream = -1;
     int m_audioStream = -1;
+    std::string m_failure;
+    std::string m_videoDecoderFailure;
 };

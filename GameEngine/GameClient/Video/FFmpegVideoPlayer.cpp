@@ -2,6 +2,7 @@
 
 #include "GameEngine/Common/Audio/Manager/AudioManager.h"
 #include "GameEngine/Common/Singletons.h"
+#include "GameEngine/Common/System/EngineLog.h"
 #include "GameEngine/Common/System/LogLine.h"
 #include "GameEngine/FileSystem/ArchiveFileSystem.h"
 #include "GameEngine/FileSystem/FileName.h"
@@ -24,48 +25,75 @@ FFmpegVideoPlayer::FFmpegVideoPlayer(Os::Clock& clock, FFmpegVideoPlayerSetup se
 {
 }
 
+void FFmpegVideoPlayer::logRefusal(const AsciiString& internalName, const std::string& path, const std::string& reason)
+{
+    logFormat(LogCategory::Client, LogLevel::Warn, "movie %s not played: %s: %s", internalName.str(), path.c_str(),
+              reason.c_str());
+}
+
 VideoStream* FFmpegVideoPlayer::open(const AsciiString& internalName)
 {
     const Video* video = findVideo(internalName);
-    if (video == nullptr)
+    if (video == nullptr) {
+        logRefusal(internalName, "-", "no Video definition");
         return nullptr;
+    }
     const std::string fileName = std::string(video->fileName.str()) + "." + MovieExtension;
     const std::string moviePath = std::string(MovieFolder) + "\\" + fileName;
     // The record's file name comes from data: it may name files below the movie folders only.
-    if (!isContainedRelativePath(moviePath))
+    if (!isContainedRelativePath(moviePath)) {
+        logRefusal(internalName, moviePath, "the file name leaves the movie folders");
         return nullptr;
+    }
 
-    auto stream = [&](std::unique_ptr<FFmpegFileSource> source) -> VideoStream* {
+    // The last place that held a file, and why it could not be played.
+    std::string refusedPath = moviePath;
+    std::string refusal = "not found";
+    auto stream = [&](std::unique_ptr<FFmpegFileSource> source, const std::string& path) -> VideoStream* {
         IXAudio2* device = TheAudio != nullptr ? static_cast<IXAudio2*>(TheAudio->device()) : nullptr;
+        std::string reason;
         std::unique_ptr<FFmpegVideoStream> made =
-            FFmpegVideoStream::create(std::move(source), m_clock, device, &speechVolume);
-        return made ? attachStream(std::move(made)) : nullptr;
+            FFmpegVideoStream::create(std::move(source), m_clock, device, &speechVolume, &reason);
+        if (made)
+            return attachStream(std::move(made));
+        refusedPath = path;
+        refusal = std::move(reason);
+        return nullptr;
     };
-    const char* demuxers = m_setup.demuxers.c_str();
+    auto openAt = [&](const std::string& path, File* file) -> VideoStream* {
+        auto source = std::make_unique<FFmpegFileSource>();
+        const char* demuxers = m_setup.demuxers.c_str();
+        if (file != nullptr ? source->openOn(file, demuxers) : source->openFile(path, demuxers))
+            return stream(std::move(source), path);
+        if (source->failure() != "not found") {
+            refusedPath = path;
+            refusal = source->failure();
+        }
+        return nullptr;
+    };
 
     if (TheArchiveFileSystem != nullptr) {
         if (File* modFile = TheArchiveFileSystem->openModFile(moviePath)) {
-            auto source = std::make_unique<FFmpegFileSource>();
-            const bool opened = source->openOn(modFile, demuxers);
+            VideoStream* made = openAt(moviePath, modFile);
             char line[LogLineLimit + 1];
-            std::snprintf(line, sizeof line, "MOD film %s %s", moviePath.c_str(), opened ? "geladen" : "nicht lesbar");
+            std::snprintf(line, sizeof line, "MOD film %s %s", moviePath.c_str(), made != nullptr ? "geladen" : "nicht lesbar");
             writeLogLine(line);
-            if (opened)
-                return stream(std::move(source));
+            if (made != nullptr)
+                return made;
         }
     }
 
     const std::string language = m_setup.languageName ? m_setup.languageName() : std::string();
     if (!language.empty()) {
         const std::string languagePath = "Data/" + language + "/Movies/" + fileName;
-        auto source = std::make_unique<FFmpegFileSource>();
-        if (isContainedRelativePath(languagePath) && source->openFile(languagePath, demuxers))
-            return stream(std::move(source));
+        if (isContainedRelativePath(languagePath))
+            if (VideoStream* made = openAt(languagePath, nullptr))
+                return made;
     }
 
-    auto source = std::make_unique<FFmpegFileSource>();
-    if (source->openFile(moviePath, demuxers))
-        return stream(std::move(source));
+    if (VideoStream* made = openAt(moviePath, nullptr))
+        return made;
+    logRefusal(internalName, refusedPath, refusal);
     return nullptr;
 }
 

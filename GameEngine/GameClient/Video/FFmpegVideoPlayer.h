@@ -2,14 +2,18 @@
 // FFmpegVideoPlayer: opens a movie of the list as an FFmpegVideoStream. The file "<Filename>.bik" is
 // looked for in this order:
 //   1. "Data\Movies\<Filename>.bik" when a mounted mod serves it (the first source holding it in
-//      mount order was mounted as a mod), opened through ArchiveFileSystem::openModFile; the
-//      diagnostic log gets "MOD film <path> geladen" or "MOD film <path> nicht lesbar", and an
-//      unreadable mod copy goes on to the next place;
+//      mount order was mounted as a mod), opened through ArchiveFileSystem::openModFile; once its
+//      stream is made (or refused) the diagnostic log gets "MOD film <path> geladen" or "MOD film
+//      <path> nicht lesbar", and a mod copy that cannot play goes on to the next place;
 //   2. "Data/<language>/Movies/<Filename>.bik" in the game file system;
 //   3. "Data\Movies\<Filename>.bik" in the game file system.
 // Only the demuxers of the player's list may take a file. A name without a record, a Filename that
 // would leave the game folders ("..", rooted), a file that no place holds and a file without a
-// usable video stream give null; nothing is thrown.
+// usable video stream give null; nothing is thrown. Each open that gives null writes one warning to
+// the engine log: "movie <internal name> not played: <path>: <reason>", the path being the last
+// place that held a file (the game copy's path when none did) and the reason "not found",
+// "container not allowed", "picture <w> x <h> beyond 4096", "no video stream", "no decoder for
+// <codec>" and the like.
 //
 // The sound track plays on the audio manager's engine object (TheAudio's device; none: silent) at
 // its speech volume.
@@ -52,6 +56,8 @@ public:
     const std::string& demuxers() const { return m_setup.demuxers; }
 
 private:
+    static void logRefusal(const AsciiString& internalName, const std::string& path, const std::string& reason);
+
     Os::Clock& m_clock;
     FFmpegVideoPlayerSetup m_setup;
 };

@@ -33,16 +33,33 @@ AVPixelFormat pixelFormatOf(VideoBuffer::Type type)
 
 std::unique_ptr<FFmpegVideoStream> FFmpegVideoStream::create(std::unique_ptr<FFmpegFileSource> source,
                                                              Os::Clock& clock, IXAudio2* device,
-                                                             std::function<float()> speechVolume)
+                                                             std::function<float()> speechVolume,
+                                                             std::string* refusal)
 {
-    if (!source || source->videoDecoder() == nullptr)
+    auto refuse = [refusal](std::string reason) {
+        if (refusal != nullptr)
+            *refusal = std::move(reason);
         return nullptr;
+    };
+    if (!source)
+        return refuse("no source");
+    if (source->videoDecoder() == nullptr)
+        return refuse(source->videoDecoderFailure().empty() ? "no video stream" : source->videoDecoderFailure());
     const AVCodecContext* video = source->videoDecoder();
-    if (video->width <= 0 || video->height <= 0 || video->width > MaxPictureSide || video->height > MaxPictureSide)
-        return nullptr;
+    if (video->width <= 0 || video->height <= 0 || video->width > MaxPictureSide || video->height > MaxPictureSide) {
+        // The decoder clears a size it finds invalid; the stream still says what the file declares.
+        const AVCodecParameters* declared = source->formatContext()->streams[source->videoStreamIndex()]->codecpar;
+        const bool cleared = video->width <= 0 && video->height <= 0;
+        const int width = cleared ? declared->width : video->width;
+        const int height = cleared ? declared->height : video->height;
+        if (width <= 0 || height <= 0)
+            return refuse("empty picture " + std::to_string(width) + " x " + std::to_string(height));
+        return refuse("picture " + std::to_string(width) + " x " + std::to_string(height) + " beyond " +
+                      std::to_string(MaxPictureSide));
+    }
     std::unique_ptr<FFmpegVideoStream> stream(new FFmpegVideoStream(std::move(source), clock));
     if (stream->m_frame == nullptr || stream->m_audioFrame == nullptr || stream->m_packet == nullptr)
-        return nullptr;
+        return refuse("out of memory");
     stream->m_device = device;
     stream->m_speechVolume = std::move(speechVolume);
     stream->frameNext();

@@ -23,6 +23,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace Os {
@@ -48,11 +49,13 @@ public:
     static constexpr int ScaleSpareRows = 2;
 
     // A stream over `source` with frame 0 decoded; null when the source has no video stream, its
-    // picture is empty or larger than MaxPictureSide on a side, or the frames cannot be allocated.
-    // `device` (may be null) plays the sound track at the volume `speechVolume` answers.
+    // picture is empty or larger than MaxPictureSide on a side, or the frames cannot be allocated
+    // (the reason then goes to `refusal` when given). `device` (may be null) plays the sound track
+    // at the volume `speechVolume` answers.
     static std::unique_ptr<FFmpegVideoStream> create(std::unique_ptr<FFmpegFileSource> source, Os::Clock& clock,
                                                      IXAudio2* device = nullptr,
-                                                     std::function<float()> speechVolume = {});
+                                                     std::function<float()> speechVolume = {},
+                                                     std::string* refusal = nullptr);
     ~FFmpegVideoStream() override;
 
     bool isFrameReady() override;

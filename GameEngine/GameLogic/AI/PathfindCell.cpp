@@ -14,18 +14,21 @@ PathfindCellInfoPool::PathfindCellInfoPool() : m_records(POOL_SIZE), m_freeBits(
 
 void PathfindCellInfoPool::releaseAll()
 {
-    for (uint32_t handle = 1; handle <= POOL_SIZE; ++handle)
-        clear(*record(handle), nullptr, 0, 0);
+    if (m_takenSinceReleaseAll) {
+        for (uint32_t handle = 1; handle <= POOL_SIZE; ++handle)
+            clear(*record(handle), nullptr, 0, 0);
+        for (PathfindCellInfo& info : m_reserve)
+            clear(info, nullptr, 0, 0);
+        m_takenSinceReleaseAll = false;
+    }
     std::fill(m_freeBits.begin(), m_freeBits.end(), ~uint64_t{0});
     if (POOL_SIZE % 64 != 0)
         m_freeBits.back() = (uint64_t{1} << (POOL_SIZE % 64)) - 1;
     m_lowestFreeWord = 0;
     m_freeCount = POOL_SIZE;
     m_freeReserve.clear();
-    for (std::size_t i = 0; i < m_reserve.size(); ++i) {
-        clear(m_reserve[i], nullptr, 0, 0);
+    for (std::size_t i = 0; i < m_reserve.size(); ++i)
         m_freeReserve.push_back(static_cast<uint32_t>(POOL_SIZE + 1 + i));
-    }
     m_reserveInUse = 0;
 }
 
@@ -45,6 +48,7 @@ uint32_t PathfindCellInfoPool::take(uint32_t handle, PathfindCell* cell, int32_t
     PathfindCellInfo* info = record(handle);
     clear(*info, cell, x, y);
     info->free = false;
+    m_takenSinceReleaseAll = true;
     return handle;
 }
 

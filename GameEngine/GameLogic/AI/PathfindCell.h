@@ -154,6 +154,9 @@ private:
     int32_t m_freeCount = 0;
     int32_t m_failures = 0;
     int32_t m_reserveInUse = 0;
+    // A record changes only while taken: with none taken since the last releaseAll, every record
+    // is still as that left it (a reset with no map, or of a map nothing was searched on).
+    bool m_takenSinceReleaseAll = true;
 };
 
 class PathfindCell {

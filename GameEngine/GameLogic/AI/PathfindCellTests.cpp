@@ -145,7 +145,7 @@ bool GridPathfinder::checkForMovement(const Object* object, MovementCheck& check
     // Asked of the unit's AI only once a cell holds units: most footprints are empty.
     ObjectID ignoreID = INVALID_ID;
     bool ignoreKnown = false;
-    ObjectID allies[5] = {};
+    ObjectID allies[5]; // only the first rememberedAllies are read
     int32_t rememberedAllies = 0;
     for (int32_t x = check.cellX - check.radius; x <= check.cellX + span; ++x)
         for (int32_t y = check.cellY - check.radius; y <= check.cellY + span; ++y) {

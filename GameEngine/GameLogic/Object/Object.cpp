@@ -575,11 +575,8 @@ void Object::tellDrawable(int32_t kind, bool flag)
 
 void Object::changeModelConditions(const ModelConditionFlags& clear, const ModelConditionFlags& set)
 {
-    for (int bit = 0; bit < MODEL_CONDITION_COUNT; ++bit)
-        if (set.test(bit))
-            m_modelConditions.set(bit);
-        else if (clear.test(bit))
-            m_modelConditions.set(bit, false);
+    // A bit in both sets ends up set; the sets never hold a bit past the last condition.
+    m_modelConditions.clearThenSet(clear, set);
     if (m_drawable == nullptr || TheLogicToClient == nullptr)
         return;
     DrawableRequest request;

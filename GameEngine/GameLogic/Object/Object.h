@@ -137,6 +137,8 @@ public:
     bool testStatus(ObjectStatusType bit) const;
     uint64_t getStatusBits() const { return m_status; }
     DisabledMaskType getDisabledFlags() const { return m_disabledMask; }
+    // A hint for a scheduler about to read the disabled states.
+    void prefetchDisabledFlags() const { __builtin_prefetch(&m_disabledMask); }
 
     // --- Disabled states ---
     // Each state runs until its until-frame (UNTIL_CLEARED: until cleared). A frame not after the

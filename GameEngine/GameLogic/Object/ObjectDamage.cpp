@@ -336,8 +336,7 @@ void Object::onUnmanned()
         m_experienceTracker->setVeterancyLevel(LEVEL_REGULAR, false);
         m_experienceTracker->setExperienceAndLevel(0, false);
     }
-    static const NameKeyType autoHealKey = key(AutoHealBehavior::KIND_NAME);
-    if (auto* autoHeal = dynamic_cast<AutoHealBehavior*>(findModuleByNameKey(autoHealKey)))
+    if (auto* autoHeal = dynamic_cast<AutoHealBehavior*>(findModuleByNameKey(AutoHealBehavior::getModuleNameKeyStatic())))
         autoHeal->revokeActivation();
 }
 

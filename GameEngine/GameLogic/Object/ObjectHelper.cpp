@@ -306,6 +306,17 @@ void ObjectWeaponStatusHelper::prefetchForUpdate() const
     __builtin_prefetch(object->getWeaponSet());
 }
 
+void ObjectWeaponStatusHelper::prefetchDependentsForUpdate() const
+{
+    // The weapons themselves, named by the weapon set.
+    const Object* object = getObject();
+    if (object == nullptr)
+        return;
+    for (int32_t slot = 0; slot < WEAPONSLOT_COUNT; ++slot)
+        if (const Weapon* weapon = object->getWeaponSet()->weaponInSlot(slot))
+            __builtin_prefetch(weapon);
+}
+
 void ObjectWeaponStatusHelper::xfer(Xfer& xfer)
 {
     xferVersionAndBase<ObjectHelper>(this, xfer);

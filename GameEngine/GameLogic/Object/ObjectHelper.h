@@ -159,6 +159,7 @@ public:
     // Every frame: the weapon-status row of slots 0..2 (Object::updateWeaponStatusRows).
     UpdateSleepTime update() override;
     void prefetchForUpdate() const override;
+    void prefetchDependentsForUpdate() const override;
     void xfer(Xfer& xfer) override;
 };
 

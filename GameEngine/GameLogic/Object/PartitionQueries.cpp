@@ -157,6 +157,18 @@ Object* CellPartitionManager::scanCellRings(const Object* searcher, const Coord3
         // Room for about one object per non-empty cell, the usual case; the list grows past it.
         if (found != nullptr)
             found->reserve(found->getCount() + listCount);
+        // A shape's gap is at least its centre's flat distance less both radii, so a centre farther
+        // than the reach, the searcher's radius and the largest radius any shape has (with room for
+        // rounding) is out of range: it is passed over without reading its shape.
+        const float searcherRadius = first == nullptr ? 0.0f
+                                     : mode == FROM_BOUNDINGSPHERE_2D
+                                         ? first->getGeometryInfo().getBoundingCircleRadius()
+                                         : first->getGeometryInfo().getBoundingSphereRadius();
+        const auto farLimit = [&] {
+            const float reach = (std::sqrt(maximum) + searcherRadius + GeometryInfo::largestBoundingRadius()) * 1.0001f + 0.01f;
+            return reach * reach;
+        };
+        float farSquared = centreMode ? 0.0f : farLimit();
         for (std::size_t i = 0; i < listCount; ++i) {
             const CellMember* members = lists[i]->data();
             for (uint32_t k = lists[i]->size(); k-- > 0;) {
@@ -164,6 +176,12 @@ Object* CellPartitionManager::scanCellRings(const Object* searcher, const Coord3
                 Object* candidate = member.object;
                 if (candidate == nullptr || candidate == searcher)
                     continue;
+                if (!centreMode) {
+                    const float dx = member.position.x - origin.x;
+                    const float dy = member.position.y - origin.y;
+                    if (dx * dx + dy * dy > farSquared)
+                        continue;
+                }
                 // Only the closest-object search keeps the offset.
                 Coord3D delta{};
                 Coord3D* const wanted = found != nullptr ? nullptr : &delta;
@@ -185,6 +203,8 @@ Object* CellPartitionManager::scanCellRings(const Object* searcher, const Coord3
                 best = candidate;
                 bestOffset = delta;
                 maximum = squared;
+                if (!centreMode)
+                    farSquared = farLimit();
             }
         }
     }

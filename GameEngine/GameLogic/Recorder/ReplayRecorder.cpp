@@ -4,6 +4,7 @@
 #include "GameEngine/Common/INI/GlobalData.h"
 #include "GameEngine/Common/MessageStream/MessageStream.h"
 #include "GameEngine/Common/Singletons.h"
+#include "GameEngine/Common/System/CrashHandler.h"
 #include "GameEngine/Common/System/EngineLog.h"
 #include "GameEngine/Common/System/FatalError.h"
 #include "GameEngine/Common/System/RandomValue.h"
@@ -12,11 +13,14 @@
 #include "GameEngine/GameLogic/RTS/Player.h"
 #include "GameEngine/GameLogic/System/GameLogic.h"
 #include "GameEngine/GameLogic/System/GameStartServices.h"
+#include "Platform/Os/PathLookup.h"
 #include "Platform/Os/PathText.h"
 
 #include <algorithm>
 #include <atomic>
 #include <ctime>
+#include <filesystem>
+#include <limits>
 #include <unistd.h>
 
 namespace {
@@ -45,9 +49,25 @@ ReplayStartDate localStartDate(int64_t seconds)
             static_cast<uint16_t>(local.tm_sec),         0};
 }
 
+// The path from the root, so a log read elsewhere finds the file; as given when that cannot be had.
+std::string absolutePathText(const std::string& path)
+{
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(path, error);
+    return error ? path : absolute.string();
+}
+
 const char* modListShown(const AsciiString& list)
 {
     return list.isEmpty() ? "-" : list.str();
+}
+
+// A crash report names the replay being recorded or played back and keeps a copy of it; empty
+// while none runs (also when the path is too long for the report).
+void nameReplayForCrashReports(const std::string& enginePath)
+{
+    if (enginePath.empty() || !setCrashReplayPath(Os::diskPath(enginePath)))
+        setCrashReplayPath({});
 }
 
 } // namespace
@@ -66,8 +86,10 @@ ReplayRecorder::ReplayRecorder() : m_processId(static_cast<uint64_t>(getpid()))
 
 ReplayRecorder::~ReplayRecorder()
 {
-    if (TheRecorder == this)
+    if (TheRecorder == this) {
         TheRecorder = nullptr;
+        nameReplayForCrashReports({});
+    }
 }
 
 int64_t ReplayRecorder::nowSeconds() const
@@ -84,6 +106,9 @@ void ReplayRecorder::init()
     m_live = m_liveFinished = m_waitingForData = false;
     m_nextFrame = -1;
     m_recordStart = -1;
+    m_previousRecordFrame = 0;
+    m_headerFrameCount = 0;
+    m_headerFinished = false;
     m_replayGameInfo.closeAllSlots();
     m_replayGameInfo.reset();
     if (TheWritableGlobalData != nullptr)
@@ -96,6 +121,7 @@ void ReplayRecorder::reset()
 {
     m_file.reset();
     m_recordingName.clear();
+    nameReplayForCrashReports({});
     init();
 }
 
@@ -116,7 +142,7 @@ AsciiString ReplayRecorder::runningReplayName() const
 AsciiString ReplayRecorder::replayFolder() const
 {
     const std::string userData = TheWritableGlobalData != nullptr ? TheWritableGlobalData->getUserDataFolder() : std::string();
-    return AsciiString((userData + "Replays\\").c_str());
+    return AsciiString((userData + "Replays/").c_str());
 }
 
 AsciiString ReplayRecorder::getRecordingPath() const
@@ -169,6 +195,7 @@ void ReplayRecorder::startRecording(int32_t difficulty, int32_t gameMode, int32_
         logFormat(LogCategory::Logic, LogLevel::Warn, "replay %s could not be written: game not recorded", path.c_str());
         return;
     }
+    nameReplayForCrashReports(path);
 
     ReplayHeaderFront front;
     if (TheGameText != nullptr)
@@ -222,6 +249,7 @@ void ReplayRecorder::stopRecording()
         patchReplayFile(m_file.get(), ReplayFormat::FRAME_COUNT_OFFSET, &frame, sizeof(frame));
         m_file.reset();
     }
+    nameReplayForCrashReports({});
     const AsciiString dumpBase = GameLogic::getDesyncReportBase();
     if (!dumpBase.isEmpty() && !m_recordingName.isEmpty()) {
         AsciiString copy = dumpBase;
@@ -347,7 +375,10 @@ bool ReplayRecorder::beginPlayback(const std::string& fileName, bool live)
     m_crcChecker = std::make_unique<ReplayCRCChecker>(info.localSlot);
     m_replayCRCInterval = m_replayGameInfo.getCRCInterval();
     m_gameMode = start.gameMode;
-    readNextFrame();
+    // The stopped recording patched its frame count (and end time); a file still being written, or
+    // left behind by a program that ended while recording, has neither.
+    m_headerFrameCount = info.frameCount;
+    m_headerFinished = !live && (info.frameCount != 0 || info.endTime != 0);
 
     if (TheMessageStream != nullptr) {
         GameMessage* newGame = TheMessageStream->newMessage(MSG_NEW_GAME);
@@ -357,8 +388,11 @@ bool ReplayRecorder::beginPlayback(const std::string& fileName, bool live)
         if (start.logicRate != 0)
             newGame->pushInteger(start.logicRate);
     }
+    // After the new game: a file without a usable record queues its clear after the game it ends.
+    readNextFrame();
     seedRandom(static_cast<uint32_t>(m_replayGameInfo.getSeed()));
     m_playbackFileName = info.fileName;
+    nameReplayForCrashReports(replayPathFor(info.fileName));
     return true;
 }
 
@@ -439,10 +473,39 @@ void ReplayRecorder::endPlayback()
     m_waitingForData = false;
     m_file.reset();
     m_recordingName.clear();
+    nameReplayForCrashReports({});
     if (TheWritableGlobalData != nullptr && TheWritableGlobalData->runnerMode)
         m_playbackEnded = true;
     else if (TheMessageStream != nullptr)
         TheMessageStream->newMessage(MSG_CLEAR_GAME_DATA);
+}
+
+void ReplayRecorder::endOnBadRecord(uint32_t frame, const char* reason)
+{
+    logFormat(LogCategory::Logic, LogLevel::Error, "REPLAY bad record at offset %ld frame %u: %s: playback ends", m_recordStart,
+              frame, reason);
+    // A runner reports the failed playback unless an earlier failure (a desync) was reported.
+    if (TheWritableGlobalData != nullptr && TheWritableGlobalData->runnerMode && processExitCode() == 0)
+        setProcessExitCode(Automation::ReplayFailedExitCode);
+    endPlayback();
+}
+
+bool ReplayRecorder::isFrameInReach(uint32_t frame, std::string& reason) const
+{
+    if (frame > static_cast<uint32_t>(std::numeric_limits<int32_t>::max())) {
+        reason = "beyond the frames a game counts";
+        return false;
+    }
+    if (m_headerFinished && frame > m_headerFrameCount) {
+        reason = "beyond the file's frame count " + std::to_string(m_headerFrameCount);
+        return false;
+    }
+    // Also in a finished file: its frame count may be the damaged field.
+    if (frame > m_previousRecordFrame && frame - m_previousRecordFrame > MAX_RECORD_GAP) {
+        reason = "more than " + std::to_string(MAX_RECORD_GAP) + " frames after frame " + std::to_string(m_previousRecordFrame);
+        return false;
+    }
+    return true;
 }
 
 void ReplayRecorder::readNextFrame()
@@ -450,11 +513,16 @@ void ReplayRecorder::readNextFrame()
     std::FILE* file = m_file.get();
     if (file == nullptr)
         return;
-    if (m_live)
-        m_recordStart = std::ftell(file);
+    m_recordStart = std::ftell(file);
     uint32_t frame = 0;
     if (std::fread(&frame, sizeof(frame), 1, file) == 1) {
+        std::string reason;
+        if (!isFrameInReach(frame, reason)) {
+            endOnBadRecord(frame, reason.c_str());
+            return;
+        }
         m_nextFrame = static_cast<int32_t>(frame);
+        m_previousRecordFrame = frame;
         return;
     }
     if (m_live && !m_liveFinished && m_recordStart >= 0) {
@@ -480,8 +548,7 @@ bool ReplayRecorder::readMessage()
         return false;
     }
     if (read.outcome == ReplayRecordRead::BAD_RUNS) {
-        logFormat(LogCategory::Logic, LogLevel::Error, "REPLAY bad record at frame %d: playback ends", m_nextFrame);
-        endPlayback();
+        endOnBadRecord(static_cast<uint32_t>(m_nextFrame), "runs of more than 255 arguments");
         return false;
     }
     if (read.message != nullptr && TheCommandList != nullptr)
@@ -514,9 +581,7 @@ void ReplayRecorder::playbackCommandList()
     // Before the replayed game starts the logic's frame is not the replay's.
     const bool gameRuns = logicGameMode() != GAME_NONE && !(TheCommandList != nullptr && TheCommandList->hasType(MSG_NEW_GAME));
     if (m_nextFrame >= 0 && m_nextFrame < now && gameRuns) {
-        logFormat(LogCategory::Logic, LogLevel::Error, "REPLAY record of frame %d behind frame %lld: playback ends", m_nextFrame,
-                  static_cast<long long>(now));
-        endPlayback();
+        endOnBadRecord(static_cast<uint32_t>(m_nextFrame), ("behind frame " + std::to_string(now)).c_str());
         return;
     }
     if (m_nextFrame < 0 || m_nextFrame != now)
@@ -583,7 +648,7 @@ void ReplayRecorder::reportDesync(uint32_t replayCRC, uint32_t localCRC)
     if (path.empty())
         logFormat(LogCategory::Logic, LogLevel::Error, "desync report %s could not be written", name.c_str());
     else
-        logFormat(LogCategory::Logic, LogLevel::Info, "desync report written to %s", path.c_str());
+        logFormat(LogCategory::Logic, LogLevel::Info, "desync report written to %s", absolutePathText(path).c_str());
 }
 
 // --- Queries ---

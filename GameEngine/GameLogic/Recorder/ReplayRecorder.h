@@ -33,6 +33,9 @@ public:
     static constexpr int32_t DEFAULT_CRC_INTERVAL = 100;
     // A live playback runs without the frame timer while this many frames behind its writer.
     static constexpr uint32_t LIVE_BEHIND_FRAMES = 60;
+    // Frames a record may lie after the one before: an hour at the logic rate. A recording holds at
+    // least the logic's CRC messages every few seconds, so anything later is a damaged record.
+    static constexpr uint32_t MAX_RECORD_GAP = 108'000;
 
     // The build texts the header carries (the program and data checks come from the global data).
     struct BuildTexts {
@@ -115,6 +118,12 @@ private:
     // The next record's frame; at the end: a live file waits, else the playback ends.
     void readNextFrame();
     void endPlayback();
+    // Logs the record (its offset and frame) and ends the playback; a runner's exit code tells.
+    void endOnBadRecord(uint32_t frame, const char* reason);
+    // False, with the reason, for a record frame the playback would step an empty game for long to
+    // reach: beyond a finished file's frame count, or more than MAX_RECORD_GAP after the record before.
+    // (Records come at least every CRC interval, so the gap also guards a damaged frame count.)
+    bool isFrameInReach(uint32_t frame, std::string& reason) const;
     // Reads one record at the current position and appends its message to the command list; false
     // when the playback waits for the rest of a live record or ended on a bad record.
     bool readMessage();
@@ -135,7 +144,11 @@ private:
     bool m_liveFinished = false;
     bool m_waitingForData = false;
     uint32_t m_liveFramesAvailable = 0;
+    // Offset of the latest record read (its frame number); -1 before the first.
     long m_recordStart = -1;
+    uint32_t m_previousRecordFrame = 0;
+    uint32_t m_headerFrameCount = 0;
+    bool m_headerFinished = false;
     std::unique_ptr<ReplayCRCChecker> m_crcChecker;
     int32_t m_replayCRCInterval = DEFAULT_CRC_INTERVAL;
 

@@ -373,28 +373,41 @@ void GameLogic::destroyDrawableOfObject(Object* object)
 // comparisons, and so the heap's layout, are those of swapping step by step. They compare the keys
 // held beside the heap (m_sleepyKeys), which mirror each module's schedule word, so a sift reads one
 // packed array instead of a module per step.
+namespace {
+
+// An entry of the heap's two arrays, and the module's own note of where it stands. The sifts hold
+// the arrays' pointers (a move never resizes them) and call this inline.
+inline void placeAt(UpdateModule** modules, uint32_t* keys, int32_t index, UpdateModule* module, uint32_t key)
+{
+    modules[index] = module;
+    keys[index] = key;
+    module->friend_setIndexInLogic(index);
+}
+
+} // namespace
+
 void GameLogic::placeInHeap(int32_t index, UpdateModule* module, uint32_t key)
 {
-    m_sleepyHeap[static_cast<std::size_t>(index)] = module;
-    m_sleepyKeys[static_cast<std::size_t>(index)] = key;
-    module->friend_setIndexInLogic(index);
+    placeAt(m_sleepyHeap.data(), m_sleepyKeys.data(), index, module, key);
 }
 
 int32_t GameLogic::siftUp(int32_t index)
 {
     const int32_t start = index;
-    UpdateModule* const moving = m_sleepyHeap[static_cast<std::size_t>(index)];
-    const uint32_t key = m_sleepyKeys[static_cast<std::size_t>(index)];
+    UpdateModule** const modules = m_sleepyHeap.data();
+    uint32_t* const keys = m_sleepyKeys.data();
+    UpdateModule* const moving = modules[index];
+    const uint32_t key = keys[index];
     while (index > 0) {
         const int32_t parent = ((index + 1) >> 1) - 1;
-        const uint32_t aboveKey = m_sleepyKeys[static_cast<std::size_t>(parent)];
+        const uint32_t aboveKey = keys[parent];
         if (aboveKey <= key)
             break;
-        placeInHeap(index, m_sleepyHeap[static_cast<std::size_t>(parent)], aboveKey);
+        placeAt(modules, keys, index, modules[parent], aboveKey);
         index = parent;
     }
     if (index != start)
-        placeInHeap(index, moving, key);
+        placeAt(modules, keys, index, moving, key);
     return index;
 }
 
@@ -404,24 +417,24 @@ int32_t GameLogic::siftDown(int32_t index)
     if (index >= size)
         return index; // building an empty heap
     const int32_t start = index;
-    UpdateModule* const moving = m_sleepyHeap[static_cast<std::size_t>(index)];
-    const uint32_t key = m_sleepyKeys[static_cast<std::size_t>(index)];
-    const uint32_t* const keys = m_sleepyKeys.data();
+    UpdateModule** const modules = m_sleepyHeap.data();
+    uint32_t* const keys = m_sleepyKeys.data();
+    UpdateModule* const moving = modules[index];
+    const uint32_t key = keys[index];
     int32_t child = 2 * index + 1;
     while (child < size) {
-        uint32_t belowKey = keys[child];
-        if (child + 1 < size && keys[child + 1] < belowKey) {
-            ++child;
-            belowKey = keys[child];
-        }
+        // The right child wins only when it exists and is strictly lower (picked without a branch).
+        if (child + 1 < size)
+            child += keys[child + 1] < keys[child] ? 1 : 0;
+        const uint32_t belowKey = keys[child];
         if (key <= belowKey)
             break;
-        placeInHeap(index, m_sleepyHeap[static_cast<std::size_t>(child)], belowKey);
+        placeAt(modules, keys, index, modules[child], belowKey);
         index = child;
         child = 2 * child + 1;
     }
     if (index != start)
-        placeInHeap(index, moving, key);
+        placeAt(modules, keys, index, moving, key);
     return index;
 }
 
@@ -535,13 +548,19 @@ void GameLogic::updateSleepyModules()
         if ((m_sleepyKeys.front() >> 2) > now)
             break;
         UpdateModule* module = m_sleepyHeap.front();
-        // The next module to run is one of the top's children, the one after it most likely one of
-        // theirs: the children prepare their updates and the grandchildren are fetched while this
-        // one runs (hints only: no effect on the order or the results).
+        // The next module to run is one of the top's children, the ones after it most likely their
+        // children and grandchildren: three levels of hints go down the heap while this one runs,
+        // each level fetching what the level below it had fetched into reach (hints only: no effect
+        // on the order or the results). The loop itself reads the object's disabled states first.
         const std::size_t size = m_sleepyHeap.size();
-        for (std::size_t below = 1; below < 3 && below < size; ++below)
-            m_sleepyHeap[below]->prefetchForUpdate();
+        for (std::size_t below = 1; below < 3 && below < size; ++below) {
+            m_sleepyHeap[below]->prefetchDependentsForUpdate();
+            if (const Object* next = m_sleepyHeap[below]->getObject())
+                next->prefetchDisabledFlags();
+        }
         for (std::size_t below = 3; below < 7 && below < size; ++below)
+            m_sleepyHeap[below]->prefetchForUpdate();
+        for (std::size_t below = 7; below < 15 && below < size; ++below)
             __builtin_prefetch(m_sleepyHeap[below]);
         UpdateSleepTime sleep = UPDATE_SLEEP_NONE;
         const Object* object = module->getObject();

@@ -188,6 +188,11 @@ public:
     // The map folder's "map.ini" and "solo.ini" as overrides, and its strings; false when a
     // definition file failed or the path leaves the game folders.
     bool loadMapIniFiles(const AsciiString& mapPath);
+    // The file a start plays: the name as the game folders have it (loose files, archives, mods),
+    // else a "Maps\..." name found below the user map folder; the name itself when neither has it.
+    static AsciiString findStartMap(const AsciiString& mapName);
+    // The folders a start looked in for the map, for the reason of a missing one.
+    static std::string mapSearchText(const AsciiString& mapName);
     // The load screen of the game mode (none where the interface makes none).
     void createLoadScreen(bool loadingSaveGame);
     // Progress 0 to 101 on the load screen; 0 and 100 time the load for the diagnostic log.
@@ -232,9 +237,13 @@ public:
     void checkNetworkLoadTimeout();
     bool areNetworkLoadsDone() const;
     bool isStoppedWaitingForLoads() const { return m_stopWaitingForLoads; }
-    // A start that cannot go on: back to the shell (or out of the network game); the game end that
-    // follows reports it.
-    void abandonGameStart();
+    // A start that cannot go on: logs "game start abandoned: <reason>", keeps the reason and goes
+    // back to the shell (or out of the network game); the game end that follows reports it.
+    void abandonGameStart(const std::string& reason);
+    // The reason of the latest abandoned start; empty once a later start has read its map.
+    const std::string& lastStartFailure() const { return m_lastStartFailure; }
+    // The starts that read their map (and so went on to play).
+    uint32_t startedGameCount() const { return m_startedGames; }
 
     // --- Game end ---
     // Ends the game or the shell map: the final statistics, the score screen when asked for (never
@@ -424,6 +433,8 @@ private:
     bool m_crcIntervalReported = false;
     bool m_ending = false;
     bool m_startFailed = false;
+    std::string m_lastStartFailure;
+    uint32_t m_startedGames = 0;
     std::unique_ptr<LogicTimingReport> m_timing;
     std::map<int32_t, uint32_t> m_reportedCRCs;
     uint8_t m_reportedCRCSlots = 0; // the network slots whose CRC arrived in this frame

@@ -10,6 +10,7 @@
 #include "GameEngine/Common/INI/GlobalData.h"
 #include "GameEngine/Common/MessageStream/MessageStream.h"
 #include "GameEngine/Common/Singletons.h"
+#include "GameEngine/Common/System/Version.h"
 #include "GameEngine/Common/System/EngineLog.h"
 #include "GameEngine/Common/System/FloatingPoint.h"
 #include "GameEngine/Common/System/JobSystem.h"
@@ -298,7 +299,7 @@ void GameLogic::writeDesyncReport(const std::map<int32_t, uint32_t>& reports, in
     if (!desyncReportBase().empty() || data == nullptr)
         return;
 
-    const std::string folder = data->getUserDataFolder() + "Desync\\";
+    const std::string folder = data->getUserDataFolder() + "Desync/";
     if (!Os::createFolders(folder)) {
         logFormat(LogCategory::Logic, LogLevel::Error, "desync report folder '%s' could not be created", folder.c_str());
         return;
@@ -338,7 +339,9 @@ void GameLogic::writeDesyncReport(const std::map<int32_t, uint32_t>& reports, in
     }
     std::FILE* out = text.get();
     std::fprintf(out, "Orvane desync report\n\n");
-    std::fprintf(out, "Program:        %s (%s), network protocol %u\n", "?", "?", NETWORK_PROTOCOL);
+    const Version& version = programVersion();
+    std::fprintf(out, "Program:        %s (%s), network protocol %u\n", version.getAsciiVersion().str(),
+                 version.getAsciiBuildText().str(), NETWORK_PROTOCOL);
     std::fprintf(out, "Program CRC:    %08X\nGame data CRC:  %08X\n", data->getProgramCRC(), data->getGameDataCRC());
     if (TheGameInfo != nullptr)
         std::fprintf(out, "Map:            %s (CRC %08X)\nSeed:           %d\nCRC interval:   %d frames\n",

@@ -405,8 +405,10 @@ bool GameLogic::areNetworkLoadsDone() const
     return std::all_of(std::begin(m_slotLoaded), std::end(m_slotLoaded), [](bool loaded) { return loaded; });
 }
 
-void GameLogic::abandonGameStart()
+void GameLogic::abandonGameStart(const std::string& reason)
 {
+    logFormat(LogCategory::Logic, LogLevel::Error, "game start abandoned: %s", reason.c_str());
+    m_lastStartFailure = reason;
     m_loadScreen.reset();
     if (TheMouse != nullptr)
         TheMouse->setVisibility(true);

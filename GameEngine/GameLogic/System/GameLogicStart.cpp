@@ -49,6 +49,8 @@
 #include "GameEngine/GameLogic/System/LogicNeighbours.h"
 #include "GameEngine/GameLogic/Weapon/WeaponStore.h"
 #include "Platform/Os/Clock.h"
+#include "Platform/Os/PathText.h"
+#include "Platform/Os/Processes.h"
 
 #include <cmath>
 #include <cstdio>
@@ -401,6 +403,38 @@ void GameLogic::updateLoadProgress(int32_t step)
         m_loadScreen->update(step);
 }
 
+namespace {
+
+// A "Maps\..." name: the name a user map has below the user map folder.
+bool isBelowMapsFolder(std::string_view name)
+{
+    const std::string_view prefix = "maps\\";
+    return name.size() > prefix.size() && Os::equalsIgnoringAsciiCase(name.substr(0, prefix.size()), prefix);
+}
+
+} // namespace
+
+AsciiString GameLogic::findStartMap(const AsciiString& mapName)
+{
+    if (mapName.isEmpty() || TheFileSystem == nullptr || TheFileSystem->doesFileExist(mapName.str()) ||
+        !isBelowMapsFolder(mapName.str()))
+        return mapName;
+    const AsciiString userFolder = getUserMapDir();
+    if (userFolder.isEmpty())
+        return mapName;
+    const AsciiString userMap(Os::withForwardSlashes(std::string(userFolder.str()) + std::string(mapName.str()).substr(4)).c_str());
+    return TheFileSystem->doesFileExist(userMap.str()) ? userMap : mapName;
+}
+
+std::string GameLogic::mapSearchText(const AsciiString& mapName)
+{
+    std::string text = "the game folder " + Os::programFolder() + " (its files, archives and mods)";
+    const AsciiString userFolder = getUserMapDir();
+    if (isBelowMapsFolder(mapName.str()) && !userFolder.isEmpty())
+        text += " and the user map folder " + std::string(userFolder.str());
+    return text;
+}
+
 bool GameLogic::loadMapIniFiles(const AsciiString& mapPath)
 {
     if (TheMapCache == nullptr)
@@ -412,7 +446,7 @@ bool GameLogic::loadMapIniFiles(const AsciiString& mapPath)
         path = services()->currentMapPath().str();
     if (path.size() <= 3)
         return true;
-    if (!isContainedRelativePath(path)) {
+    if (!isContainedRelativePath(path) && !isUserMap(path)) {
         logFormat(LogCategory::Logic, LogLevel::Error, "map path refused (outside the game folders): %s",
                   printableText(path).c_str());
         return false;
@@ -532,8 +566,7 @@ void GameLogic::startNewGame(bool loadingSaveGame)
         std::string failure;
         if (!assignSlotFactionsAndColours(*setup, playableFactions(*setup), colourCount(), failure) ||
             !assignStartPositions(*setup, startSpotCount(*setup), startSpotDistance, failure)) {
-            logFormat(LogCategory::Logic, LogLevel::Error, "game start abandoned: %s", failure.c_str());
-            abandonGameStart();
+            abandonGameStart(failure);
             return;
         }
     }
@@ -575,29 +608,34 @@ void GameLogic::startNewGame(bool loadingSaveGame)
     m_frame = 0;
 
     const AsciiString mapName = global != nullptr ? global->mapName : AsciiString();
+    const std::string shownName = printableText(mapName.str());
     if (!mapName.isEmpty() && !isContainedRelativePath(mapName.str())) {
-        logFormat(LogCategory::Logic, LogLevel::Error, "game start abandoned: map path %s is outside the game folders",
-                  printableText(mapName.str()).c_str());
-        abandonGameStart();
+        abandonGameStart("map path " + shownName + " is outside the game folders");
         return;
     }
-    if (!loadMapIniFiles(mapName)) {
-        abandonGameStart();
+    const AsciiString mapFile = findStartMap(mapName);
+    if (global != nullptr && mapFile != mapName)
+        global->mapName = mapFile; // a user map: the game plays from its own folder
+    if (!loadMapIniFiles(mapFile)) {
+        abandonGameStart("the definitions of map " + shownName + " could not be read");
         return;
     }
     bool mapRead = TheTerrainLogic == nullptr;
     try {
-        mapRead = mapRead || TheTerrainLogic->loadMap(mapName, false);
+        mapRead = mapRead || TheTerrainLogic->loadMap(mapFile, false);
     } catch (const ErrorCode&) {
         // A damaged map (its reason is in the log) ends the start like a missing one.
         mapRead = false;
     }
     if (!mapRead) {
-        logFormat(LogCategory::Logic, LogLevel::Error, "game start abandoned: map %s could not be read",
-                  printableText(mapName.str()).c_str());
-        abandonGameStart();
+        const bool missing = TheFileSystem != nullptr && !TheFileSystem->doesFileExist(mapFile.str());
+        abandonGameStart("map " + shownName +
+                         (missing ? " not found in " + mapSearchText(mapName) : " could not be read (the log above says why)"));
         return;
     }
+    m_lastStartFailure.clear();
+    ++m_startedGames;
+    logFormat(LogCategory::Logic, LogLevel::Info, "a game on %s starts", shownName.c_str());
     updateLoadProgress(2);
 
     const bool severalPlayers =

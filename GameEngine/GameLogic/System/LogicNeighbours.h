@@ -21,6 +21,7 @@
 #include "GameEngine/GameClient/InGameUI.h"          // the in-game interface (TheInGameUI)
 #include "GameEngine/GameClient/ParticleSystemManager.h" // the particle systems (TheParticleSystemManager)
 #include "GameEngine/GameClient/GameTextInterface.h" // the string table (TheGameText)
+#include "GameEngine/GameClient/GUI/GameWindowManager.h" // the window manager (TheWindowManager)
 #include "GameEngine/GameClient/View.h"              // the tactical view (TheTacticalView)
 
 #include <cstdint>
@@ -91,26 +92,7 @@ public:
     virtual void hideForNewGame() {}
 };
 
-// The window manager (TheWindowManager).
-class GameWindowManager {
-public:
-    virtual ~GameWindowManager() = default;
-    // Sends the gadget-selected message of `buttonName` to the window `parentName`; false when that
-    // window is not open.
-    virtual bool sendGadgetSelected(const AsciiString& parentName, const AsciiString& buttonName) = 0;
-    // A message box with an Ok button; title and text are game-text labels.
-    virtual void messageBoxOk(const AsciiString& titleLabel, const AsciiString& textLabel) = 0;
-    // The loading background of a game start: the layout is loaded and shown in front (once; its
-    // first window without the image status), until the game start or end removes it.
-    virtual void showLoadingBackground(const AsciiString& layoutName) {}
-    // True when the window under the pixel, or one of its ancestors, is not see-through: a window
-    // covers the world there and the tactical view picks nothing.
-    virtual bool coversWorldAt(const ICoord2D& pixel) const
-    {
-        (void)pixel;
-        return false;
-    }
-};
+// The window manager (TheWindowManager): GameEngine/GameClient/GUI/GameWindowManager.h.
 
 // The mouse (TheMouse).
 class Mouse {
@@ -121,6 +103,12 @@ public:
     virtual bool getVisibility() const = 0;
     virtual void setVisibility(bool visible) = 0;
     virtual void setCursor(int32_t cursorKind) = 0;
+    // The text shown beside the cursor (a tooltip) after `delayMs` (-1: the mouse's own delay), in
+    // `colour` (none: the mouse's), `widthFactor` times the usual width; empty text clears it.
+    virtual void showCursorText(const UnicodeString& text, int32_t delayMs, const Color* colour, float widthFactor)
+    {
+        (void)text, (void)delayMs, (void)colour, (void)widthFactor;
+    }
 };
 
 // The particle system manager (TheParticleSystemManager): GameEngine/GameClient/ParticleSystemManager.h

@@ -349,11 +349,6 @@ CanAttackResult WeaponSet::getAbleToUseWeaponAgainstTarget(AbleToAttackType type
     return ATTACK_NO_USABLE_WEAPON;
 }
 
-Weapon* WeaponSet::weaponInSlot(int32_t slot) const
-{
-    return slot >= 0 && slot < WEAPONSLOT_COUNT ? m_weapons[slot] : nullptr;
-}
-
 bool WeaponSet::lockWeaponSlot(int32_t slot, WeaponLockType lock)
 {
     // The slot may come from a peer's order: anything outside the three slots is refused.

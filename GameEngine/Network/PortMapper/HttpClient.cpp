@@ -288,6 +288,10 @@ bool parseHttpResponse(std::string_view text, HttpResponse& response)
         const std::string_view line = text.substr(lineStart, lineEnd - lineStart);
         if (startsWithNoCase(line, "Content-Length:")) {
             const std::string value = trimSpace(line.substr(15));
+            // The length limit backs up the answer cap: an answer is at most HttpAnswerMaxBytes in all
+            // (refused above), so a body of more than 65536 bytes can never be complete and the
+            // answer is refused below all the same. It keeps refusing such a length should the cap
+            // ever grow.
             if (!readDecimal(value, 10, contentLength) || contentLength > HttpContentLengthMax)
                 return false;
             hasLength = true;

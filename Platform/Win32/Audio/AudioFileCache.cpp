@@ -3,27 +3,13 @@
 #include "GameEngine/Common/Audio/AudioEventInfo.h"
 #include "GameEngine/Common/Audio/AudioEventRTS.h"
 #include "GameEngine/Common/Audio/Manager/AudioManager.h"
+#include "GameEngine/Common/System/EngineLog.h"
 #include "GameEngine/FileSystem/FileSystem.h"
 
 #include <algorithm>
 #include <cctype>
 #include <optional>
 #include <utility>
-
-namespace {
-
-bool endsWithMp3(const std::string& name)
-{
-    static constexpr char Suffix[] = ".mp3";
-    if (name.size() < 4)
-        return false;
-    for (std::size_t i = 0; i < 4; ++i)
-        if (std::tolower(static_cast<unsigned char>(name[name.size() - 4 + i])) != Suffix[i])
-            return false;
-    return true;
-}
-
-} // namespace
 
 AudioFileCache::AudioFileCache(AudioManager* manager) : m_manager(manager) {}
 
@@ -52,16 +38,36 @@ void AudioFileCache::log(const char* format, const char* a, const char* b) const
         m_manager->audioLog(format, a, b);
 }
 
+std::string AudioFileCache::portionFileName(const AudioEventRTS& event)
+{
+    switch (event.getPlayPortion()) {
+    case PP_Attack: return event.getAttackFileName().str();
+    case PP_Sound: return event.getFileName().str();
+    case PP_Decay: return event.getDecayFileName().str();
+    default: return std::string();
+    }
+}
+
+void AudioFileCache::reportUnreadable(const std::string& name, const char* problem, const char* eventName)
+{
+    std::lock_guard<std::mutex> lock(m_reportedMutex);
+    if (m_reported.size() > MaxReportedFiles || m_reported.count(name) != 0)
+        return;
+    if (m_reported.size() == MaxReportedFiles) {
+        m_reported.insert(std::string()); // the one entry past the limit marks the last line written
+        logFormat(LogCategory::Audio, LogLevel::Warn, "more sound files cannot be read; they are no longer reported");
+        return;
+    }
+    m_reported.insert(name);
+    logFormat(LogCategory::Audio, LogLevel::Warn, "sound file %s %s (%s)", name.c_str(), problem, eventName);
+}
+
 const uint8_t* AudioFileCache::loadFile(const AudioEventRTS& event)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    std::string name;
-    switch (event.getPlayPortion()) {
-    case PP_Attack: name = event.getAttackFileName().str(); break;
-    case PP_Sound: name = event.getFileName().str(); break;
-    case PP_Decay: name = event.getDecayFileName().str(); break;
-    default: return nullptr;
-    }
+    if (event.getPlayPortion() == PP_Done)
+        return nullptr;
+    const std::string name = portionFileName(event);
     if (const auto hit = m_byName.find(name); hit != m_byName.end()) {
         ++hit->second->file.references;
         return hit->second->file.decodedSound.pcmData.get();
@@ -69,7 +75,7 @@ const uint8_t* AudioFileCache::loadFile(const AudioEventRTS& event)
 
     const char* eventName = event.getEventName().str();
     std::optional<DecodedSound> sound;
-    if (endsWithMp3(name)) {
+    if (isCompressedSoundName(name)) {
         sound = decodeCompressedFile(name);
     } else {
         if (name.empty())
@@ -77,6 +83,7 @@ const uint8_t* AudioFileCache::loadFile(const AudioEventRTS& event)
         File* file = TheFileSystem != nullptr ? TheFileSystem->openFile(name, 0) : nullptr;
         if (file == nullptr) {
             log("file missing %s (%s)", name.c_str(), eventName);
+            reportUnreadable(name, "missing", eventName);
             return nullptr;
         }
         std::size_t size = 0;
@@ -86,6 +93,7 @@ const uint8_t* AudioFileCache::loadFile(const AudioEventRTS& event)
     }
     if (!sound.has_value()) {
         log("file not readable %s (%s)", name.c_str(), eventName);
+        reportUnreadable(name, "not readable", eventName);
         return nullptr;
     }
     if (event.isPositional() && sound->channels > 1) {

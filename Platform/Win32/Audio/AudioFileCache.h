@@ -12,6 +12,10 @@
 // count doubling when the entries outnumber the buckets): a new entry goes just before the first
 // entry of its bucket, or at the end when its bucket is empty. Eviction walks that order.
 //
+// A file that is missing or cannot be read is also reported once in the engine log (a warning naming
+// the file, the first time its name fails; at most MaxReportedFiles names are remembered, and the
+// names beyond them are summed up in one last line), since the audio log is off by default.
+//
 // Every operation but findEntry holds the cache's own mutex (one per cache, never shared with other
 // processes) while it runs. The device calls from the engine's thread.
 
@@ -22,6 +26,7 @@
 #include <mutex>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 
 class AudioEventRTS;
 class AudioManager;
@@ -36,6 +41,7 @@ struct CachedSoundFile {
 class AudioFileCache {
 public:
     static constexpr std::size_t InitialBuckets = 8;
+    static constexpr std::size_t MaxReportedFiles = 256;
 
     // `manager` (may be null) writes the audio log lines and closes the voices of files still held
     // when the cache goes.
@@ -56,8 +62,13 @@ public:
     void setMaxBytes(uint32_t limit);
     uint64_t usedBytes() const;
     uint32_t maxBytes() const;
+    // The file of the event's current play portion; empty when it is done.
+    static std::string portionFileName(const AudioEventRTS& event);
     // The hash of a name that places it in a bucket.
     static uint32_t nameHash(const std::string& name);
+    // The engine-log warning for a file that cannot be used, the first time its name fails:
+    // "sound file <name> <problem> (<event>)".
+    void reportUnreadable(const std::string& name, const char* problem, const char* eventName);
 
 private:
     struct Node {
@@ -81,4 +92,6 @@ private:
     uint64_t m_usedBytes = 0;
     uint32_t m_maxBytes = 0;
     mutable std::mutex m_mutex;
+    std::mutex m_reportedMutex;
+    std::unordered_set<std::string> m_reported; // names already warned about
 };

@@ -9,8 +9,11 @@ extern "C" {
 #include <libswresample/swresample.h>
 }
 
+#include <cctype>
+#include <climits>
 #include <cstring>
 #include <new>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -29,8 +32,8 @@ public:
     S16Converter(const S16Converter&) = delete;
     S16Converter& operator=(const S16Converter&) = delete;
 
-    // Appends the frame's samples to `output`; false when the output would exceed MaxDecodedBytes.
-    bool append(const AVFrame& frame, std::vector<uint8_t>& output)
+    // Appends the frame's samples to `output`; false when the output would exceed `limitBytes`.
+    bool append(const AVFrame& frame, std::vector<uint8_t>& output, uint64_t limitBytes)
     {
         if (frame.nb_samples <= 0 || !prepareFor(frame))
             return true;
@@ -39,7 +42,7 @@ public:
             return true;
         const uint64_t frameBytes = static_cast<uint64_t>(m_channels) * 2;
         const uint64_t grown = output.size() + frameBytes * static_cast<uint64_t>(room);
-        if (grown > MaxDecodedBytes)
+        if (grown > limitBytes)
             return false;
         const std::size_t start = output.size();
         output.resize(grown);
@@ -92,6 +95,9 @@ private:
 };
 
 struct FramePackets {
+    FramePackets() = default;
+    FramePackets(const FramePackets&) = delete;
+    FramePackets& operator=(const FramePackets&) = delete;
     AVPacket* packet = av_packet_alloc();
     AVFrame* frame = av_frame_alloc();
     ~FramePackets()
@@ -115,6 +121,106 @@ uint64_t compressedReservationBytes(int64_t durationMicroseconds, uint32_t sampl
     return seconds * perSecond;
 }
 
+namespace {
+
+// Decodes the sound stream of an open source packet by packet, in file order; what one call decodes
+// past the frames asked for is kept for the next.
+class CompressedBlockDecoder final : public SoundBlockDecoder {
+public:
+    explicit CompressedBlockDecoder(File* file)
+    {
+        if (!m_source.openOn(file, FFmpegFileSource::SoundFormats) || m_source.audioStreamIndex() < 0)
+            return;
+        const AVCodecContext* decoder = m_source.audioDecoder();
+        const int channels = decoder->ch_layout.nb_channels;
+        if (decoder->sample_rate <= 0 || channels <= 0 || static_cast<uint32_t>(channels) > MaxWaveChannels ||
+            m_work.packet == nullptr || m_work.frame == nullptr)
+            return;
+        m_channels = static_cast<uint32_t>(channels);
+        m_sampleRate = static_cast<uint32_t>(decoder->sample_rate);
+        m_converter.emplace(channels, decoder->sample_rate);
+    }
+
+    bool opened() const { return m_converter.has_value(); }
+    const FFmpegFileSource& source() const { return m_source; }
+
+    Result decode(uint32_t frames, std::vector<uint8_t>& out, uint64_t limitBytes) override
+    {
+        const std::size_t wanted = out.size() + std::size_t{frames} * frameBytes();
+        if (!m_left.empty()) {
+            out.insert(out.end(), m_left.begin(), m_left.end());
+            m_left.clear();
+        }
+        AVCodecContext* decoder = m_source.audioDecoder();
+        bool fits = true;
+        auto receiveAll = [&] {
+            while (fits && avcodec_receive_frame(decoder, m_work.frame) == 0) {
+                fits = m_converter->append(*m_work.frame, out, limitBytes);
+                av_frame_unref(m_work.frame);
+            }
+        };
+        while (fits && !m_drained && out.size() < wanted) {
+            if (av_read_frame(m_source.formatContext(), m_work.packet) < 0) {
+                avcodec_send_packet(decoder, nullptr);
+                receiveAll();
+                m_drained = true;
+                break;
+            }
+            if (m_work.packet->stream_index == m_source.audioStreamIndex() &&
+                avcodec_send_packet(decoder, m_work.packet) == 0)
+                receiveAll();
+            av_packet_unref(m_work.packet);
+        }
+        if (!fits)
+            return Result::TooLarge;
+        if (out.size() > wanted) {
+            m_left.assign(out.begin() + static_cast<std::ptrdiff_t>(wanted), out.end());
+            out.resize(wanted);
+        }
+        return m_drained && m_left.empty() ? Result::End : Result::More;
+    }
+
+    bool rewind() override
+    {
+        AVFormatContext* format = m_source.formatContext();
+        if (avformat_seek_file(format, -1, INT64_MIN, 0, 0, AVSEEK_FLAG_BACKWARD) < 0 &&
+            av_seek_frame(format, m_source.audioStreamIndex(), 0, AVSEEK_FLAG_BACKWARD) < 0)
+            return false;
+        avcodec_flush_buffers(m_source.audioDecoder());
+        m_left.clear();
+        m_drained = false;
+        return true;
+    }
+
+private:
+    FFmpegFileSource m_source;
+    FramePackets m_work;
+    std::optional<S16Converter> m_converter;
+    std::vector<uint8_t> m_left; // decoded past the last call's frames
+    bool m_drained = false;      // the end of the file was sent to the decoder
+};
+
+} // namespace
+
+bool isCompressedSoundName(std::string_view name)
+{
+    static constexpr char Suffix[] = ".mp3";
+    if (name.size() < 4)
+        return false;
+    for (std::size_t i = 0; i < 4; ++i)
+        if (std::tolower(static_cast<unsigned char>(name[name.size() - 4 + i])) != Suffix[i])
+            return false;
+    return true;
+}
+
+std::unique_ptr<SoundBlockDecoder> openCompressedBlockDecoder(File* file)
+{
+    auto decoder = std::make_unique<CompressedBlockDecoder>(file);
+    if (!decoder->opened())
+        return nullptr;
+    return decoder;
+}
+
 std::optional<DecodedSound> decodeCompressedFile(std::string_view fileName)
 {
     if (TheFileSystem == nullptr)
@@ -124,41 +230,16 @@ std::optional<DecodedSound> decodeCompressedFile(std::string_view fileName)
 
 std::optional<DecodedSound> decodeCompressedOn(File* file)
 {
-    FFmpegFileSource source;
-    if (!source.openOn(file, FFmpegFileSource::SoundFormats) || source.audioStreamIndex() < 0)
+    CompressedBlockDecoder decoder(file);
+    if (!decoder.opened())
         return std::nullopt;
-    AVCodecContext* decoder = source.audioDecoder();
-    const int channels = decoder->ch_layout.nb_channels;
-    const int sampleRate = decoder->sample_rate;
-    if (sampleRate <= 0 || channels <= 0 || static_cast<uint32_t>(channels) > MaxWaveChannels)
-        return std::nullopt;
-
     std::vector<uint8_t> output;
-    output.reserve(compressedReservationBytes(source.formatContext()->duration, static_cast<uint32_t>(sampleRate),
-                                              static_cast<uint32_t>(channels)));
-
-    S16Converter converter(channels, sampleRate);
-    FramePackets work;
-    if (work.packet == nullptr || work.frame == nullptr)
-        return std::nullopt;
-    bool fits = true;
-    auto receiveAll = [&] {
-        while (fits && avcodec_receive_frame(decoder, work.frame) == 0) {
-            fits = converter.append(*work.frame, output);
-            av_frame_unref(work.frame);
-        }
-    };
-    while (fits && av_read_frame(source.formatContext(), work.packet) >= 0) {
-        if (work.packet->stream_index == source.audioStreamIndex() && avcodec_send_packet(decoder, work.packet) == 0)
-            receiveAll();
-        av_packet_unref(work.packet);
-    }
-    if (fits) {
-        avcodec_send_packet(decoder, nullptr);
-        receiveAll();
-    }
-    source.close();
-    if (!fits || output.empty())
+    output.reserve(compressedReservationBytes(decoder.source().formatContext()->duration, decoder.sampleRate(),
+                                              decoder.channels()));
+    SoundBlockDecoder::Result result = SoundBlockDecoder::Result::More;
+    while (result == SoundBlockDecoder::Result::More)
+        result = decoder.decode(UINT32_MAX / 16, output, MaxDecodedBytes);
+    if (result == SoundBlockDecoder::Result::TooLarge || output.empty())
         return std::nullopt;
 
     DecodedSound sound;
@@ -166,8 +247,8 @@ std::optional<DecodedSound> decodeCompressedOn(File* file)
     if (sound.pcmData == nullptr)
         return std::nullopt;
     std::memcpy(sound.pcmData.get(), output.data(), output.size());
-    sound.channels = static_cast<uint32_t>(channels);
-    sound.sampleRate = static_cast<uint32_t>(sampleRate);
+    sound.channels = decoder.channels();
+    sound.sampleRate = decoder.sampleRate();
     sound.bitsPerSample = 16;
     sound.byteLength = static_cast<uint32_t>(output.size());
     return sound;

@@ -8,9 +8,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 class File;
 
@@ -29,6 +32,19 @@ inline constexpr uint64_t MaxDecodedBytes = uint64_t{256} << 20;
 inline constexpr uint32_t MaxWaveChannels = 8;
 inline constexpr uint32_t MinWaveSampleRate = 1000;
 inline constexpr uint32_t MaxWaveSampleRate = 200000;
+
+// What the chunks of a RIFF/WAVE file give, its format checked: the data body's place in the file
+// (PCM: its length cut to whole frames).
+struct WaveLayout {
+    uint32_t formatTag = 0, channels = 0, sampleRate = 0, blockAlign = 0, bitsPerSample = 0;
+    std::size_t dataOffset = 0;
+    std::size_t dataLength = 0;
+};
+// Copies `length` bytes at `offset` of the file into `out`; false when they cannot be read.
+using WaveReader = std::function<bool(std::size_t offset, uint8_t* out, std::size_t length)>;
+// Walks the chunks of a RIFF/WAVE file of `size` bytes as parseWave does, reading only the chunk
+// headers and the "fmt " body; no limit on the data's length.
+std::optional<WaveLayout> readWaveLayout(const WaveReader& read, std::size_t size);
 
 // Reads a RIFF/WAVE file: the chunks are walked from byte 12 ("fmt " of at least 16 bytes and
 // "data"; a later chunk of the same id wins; a length beyond the file is cut to it; odd bodies are
@@ -58,6 +74,39 @@ ImaAdpcmSamples decodeImaAdpcm(const uint8_t* data, std::size_t length, uint32_t
 std::optional<DecodedSound> decodeCompressedFile(std::string_view fileName);
 // The same over an open game file, which it takes (and closes; null: nothing).
 std::optional<DecodedSound> decodeCompressedOn(File* file);
+
+// A sound decoded a piece at a time, for playing while the rest is still to decode: interleaved
+// little-endian PCM of a fixed format. One thread at a time.
+class SoundBlockDecoder {
+public:
+    enum class Result { More, End, TooLarge };
+
+    virtual ~SoundBlockDecoder() = default;
+    uint32_t channels() const { return m_channels; }
+    uint32_t sampleRate() const { return m_sampleRate; }
+    uint32_t bitsPerSample() const { return m_bitsPerSample; }
+    uint32_t frameBytes() const { return m_channels * (m_bitsPerSample / 8); }
+
+    // Appends up to `frames` frames to `out` (fewer only at the end); End once the sound has no more
+    // (a damaged rest counts as the end), TooLarge when `out` would grow beyond `limitBytes`.
+    virtual Result decode(uint32_t frames, std::vector<uint8_t>& out, uint64_t limitBytes) = 0;
+    // Back to the first frame; false when the file cannot go back.
+    virtual bool rewind() = 0;
+
+protected:
+    uint32_t m_channels = 0;
+    uint32_t m_sampleRate = 0;
+    uint32_t m_bitsPerSample = 16;
+};
+
+// Opens a sound of the game file system for decoding in pieces: a name ending ".mp3" (any case)
+// through FFmpeg, any other as RIFF/WAVE (PCM or IMA ADPCM, the formats parseWave takes). Null
+// with "missing" or "not readable" in `failure`.
+std::unique_ptr<SoundBlockDecoder> openSoundBlockDecoder(const std::string& fileName, std::string& failure);
+// The compressed decoder over an open game file, which it takes (null: nothing).
+std::unique_ptr<SoundBlockDecoder> openCompressedBlockDecoder(File* file);
+// True for names ending ".mp3" in any letter case.
+bool isCompressedSoundName(std::string_view name);
 
 // The output bytes reserved before decoding a compressed file from its declared duration (whole
 // seconds): at most MaxDecodedBytes, 0 for an unknown duration.

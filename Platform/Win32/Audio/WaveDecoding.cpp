@@ -108,41 +108,41 @@ ImaAdpcmSamples decodeImaAdpcm(const uint8_t* data, std::size_t length, uint32_t
     return result;
 }
 
-namespace {
-
-// What the chunks of a RIFF/WAVE file give, its format checked.
-struct WaveLayout {
-    uint32_t formatTag = 0, channels = 0, sampleRate = 0, blockAlign = 0, bitsPerSample = 0;
-    const uint8_t* dataBody = nullptr;
-    std::size_t dataLength = 0; // PCM: cut to whole frames
-};
-
-std::optional<WaveLayout> readWaveLayout(const uint8_t* bytes, std::size_t size)
+std::optional<WaveLayout> readWaveLayout(const WaveReader& read, std::size_t size)
 {
-    if (bytes == nullptr || size < 12 + 8 || std::memcmp(bytes, "RIFF", 4) != 0 || std::memcmp(bytes + 8, "WAVE", 4) != 0)
+    uint8_t start[12];
+    if (size < 12 + 8 || !read(0, start, 12) || std::memcmp(start, "RIFF", 4) != 0 ||
+        std::memcmp(start + 8, "WAVE", 4) != 0)
         return std::nullopt;
 
     bool haveFormat = false;
+    bool haveData = false;
     WaveLayout layout;
     std::size_t position = 12;
     while (size - position >= 8) {
-        const uint8_t* header = bytes + position;
+        uint8_t header[8];
+        if (!read(position, header, 8))
+            return std::nullopt;
         const std::size_t remaining = size - position - 8;
         std::size_t length = waveLittle32(header + 4);
         if (length > remaining)
             length = remaining;
-        const uint8_t* body = header + 8;
+        const std::size_t body = position + 8;
         if (std::memcmp(header, "fmt ", 4) == 0) {
+            uint8_t format[16];
             if (length >= 16) {
+                if (!read(body, format, 16))
+                    return std::nullopt;
                 haveFormat = true;
-                layout.formatTag = waveLittle16(body);
-                layout.channels = waveLittle16(body + 2);
-                layout.sampleRate = waveLittle32(body + 4);
-                layout.blockAlign = waveLittle16(body + 12);
-                layout.bitsPerSample = waveLittle16(body + 14);
+                layout.formatTag = waveLittle16(format);
+                layout.channels = waveLittle16(format + 2);
+                layout.sampleRate = waveLittle32(format + 4);
+                layout.blockAlign = waveLittle16(format + 12);
+                layout.bitsPerSample = waveLittle16(format + 14);
             }
         } else if (std::memcmp(header, "data", 4) == 0) {
-            layout.dataBody = body;
+            haveData = true;
+            layout.dataOffset = body;
             layout.dataLength = length;
         }
         const std::size_t next = length + (length & 1);
@@ -150,7 +150,7 @@ std::optional<WaveLayout> readWaveLayout(const uint8_t* bytes, std::size_t size)
             break; // the pad byte does not fit
         position += 8 + next;
     }
-    if (!haveFormat || layout.dataBody == nullptr)
+    if (!haveFormat || !haveData)
         return std::nullopt;
     if (layout.sampleRate < MinWaveSampleRate || layout.sampleRate > MaxWaveSampleRate)
         return std::nullopt;
@@ -161,8 +161,6 @@ std::optional<WaveLayout> readWaveLayout(const uint8_t* bytes, std::size_t size)
             layout.blockAlign != layout.channels * (bits / 8))
             return std::nullopt;
         layout.dataLength -= layout.dataLength % layout.blockAlign;
-        if (layout.dataLength > MaxDecodedBytes)
-            return std::nullopt;
         return layout;
     }
     if (layout.formatTag == 17)
@@ -170,13 +168,31 @@ std::optional<WaveLayout> readWaveLayout(const uint8_t* bytes, std::size_t size)
     return std::nullopt;
 }
 
+namespace {
+
+// The layout of a file held whole in memory; a PCM body above MaxDecodedBytes is refused.
+std::optional<WaveLayout> readWaveLayoutInMemory(const uint8_t* bytes, std::size_t size)
+{
+    if (bytes == nullptr)
+        return std::nullopt;
+    const WaveReader fromMemory = [bytes](std::size_t offset, uint8_t* out, std::size_t length) {
+        std::memcpy(out, bytes + offset, length);
+        return true;
+    };
+    std::optional<WaveLayout> layout = readWaveLayout(fromMemory, size);
+    if (layout.has_value() && layout->formatTag == 1 && layout->dataLength > MaxDecodedBytes)
+        return std::nullopt;
+    return layout;
+}
+
 } // namespace
 
 std::optional<DecodedSound> parseWave(const uint8_t* bytes, std::size_t size)
 {
-    const std::optional<WaveLayout> layout = readWaveLayout(bytes, size);
+    const std::optional<WaveLayout> layout = readWaveLayoutInMemory(bytes, size);
     if (!layout.has_value())
         return std::nullopt;
+    const uint8_t* dataBody = bytes + layout->dataOffset;
     DecodedSound sound;
     sound.channels = layout->channels;
     sound.sampleRate = layout->sampleRate;
@@ -186,12 +202,12 @@ std::optional<DecodedSound> parseWave(const uint8_t* bytes, std::size_t size)
         if (sound.pcmData == nullptr)
             return std::nullopt;
         if (length > 0)
-            std::memcpy(sound.pcmData.get(), layout->dataBody, length);
+            std::memcpy(sound.pcmData.get(), dataBody, length);
         sound.byteLength = static_cast<uint32_t>(length);
         sound.bitsPerSample = layout->bitsPerSample;
         return sound;
     }
-    ImaAdpcmSamples decoded = decodeImaAdpcm(layout->dataBody, layout->dataLength, layout->channels, layout->blockAlign);
+    ImaAdpcmSamples decoded = decodeImaAdpcm(dataBody, layout->dataLength, layout->channels, layout->blockAlign);
     if (decoded.samples == nullptr)
         return std::nullopt;
     sound.byteLength = layout->channels * decoded.samplesPerChannel * 2;
@@ -202,7 +218,7 @@ std::optional<DecodedSound> parseWave(const uint8_t* bytes, std::size_t size)
 
 uint32_t waveLengthMs(const uint8_t* bytes, std::size_t size)
 {
-    const std::optional<WaveLayout> layout = readWaveLayout(bytes, size);
+    const std::optional<WaveLayout> layout = readWaveLayoutInMemory(bytes, size);
     if (!layout.has_value())
         return 0;
     uint64_t frames = 0;

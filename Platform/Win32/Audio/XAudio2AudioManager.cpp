@@ -107,6 +107,7 @@ void XAudio2AudioManager::update()
     updatePlayingAudio();
     retireImmediateVoices();
 
+    serviceStreams(m_fadingMusic);
     const int32_t fadeFrames = settings().timeToFadeAudio;
     for (auto it = m_fadingMusic.begin(); it != m_fadingMusic.end();) {
         PlayingAudio* record = it->get();
@@ -247,6 +248,7 @@ void XAudio2AudioManager::releaseSourceVoice(PlayingAudio& record)
     record.sourceVoice->FlushSourceBuffers();
     record.sourceVoice->DestroyVoice();
     record.sourceVoice = nullptr;
+    record.stream.reset(); // its blocks go with the voice that played them
 }
 
 IXAudio2SourceVoice* XAudio2AudioManager::newSourceVoice(const uint8_t* data, IXAudio2VoiceCallback* callback,
@@ -262,6 +264,12 @@ IXAudio2SourceVoice* XAudio2AudioManager::newSourceVoice(const uint8_t* data, IX
                               blockAlign,
                               static_cast<uint16_t>(sound.bitsPerSample),
                               0};
+    return newSourceVoice(format, callback, submix);
+}
+
+IXAudio2SourceVoice* XAudio2AudioManager::newSourceVoice(const WAVEFORMATEX& format, IXAudio2VoiceCallback* callback,
+                                                         IXAudio2SubmixVoice* submix)
+{
     if (submix == nullptr) // its submix (or the output) could not be made
         return nullptr;
     XAUDIO2_SEND_DESCRIPTOR send{0, submix};
@@ -334,11 +342,88 @@ const uint8_t* XAudio2AudioManager::createVoice3D(AudioEventRTS& event, PlayingA
 
 void XAudio2AudioManager::createStreamVoice(AudioEventRTS& event, PlayingAudio& record)
 {
+    if (m_xaudio2 == nullptr)
+        return;
+    const std::string fileName = AudioFileCache::portionFileName(event);
+    if (event.getPlayPortion() == PP_Done || fileName.empty())
+        return;
+    releaseSourceVoice(record);
+    record.stream = std::make_unique<SoundStream>(fileName, isMusic(event), TheJobSystem);
+    startStreamVoice(record);
+}
+
+bool XAudio2AudioManager::streamStarting(const PlayingAudio& record)
+{
+    if (!record.stream)
+        return false;
+    const SoundStream::Status status = record.stream->status();
+    return status != SoundStream::Status::Failed &&
+           (status != SoundStream::Status::DecodedAll || record.stream->firstBlockReady());
+}
+
+bool XAudio2AudioManager::startStreamVoice(PlayingAudio& record)
+{
+    SoundStream& stream = *record.stream;
+    AudioEventRTS& event = *record.audioEvent;
+    if (!streamStarting(record)) {
+        // Missing, unreadable, or decoding to nothing.
+        const std::string failure = stream.failure().empty() ? "not readable" : stream.failure();
+        audioLog(failure == "missing" ? "file missing %s (%s)" : "file not readable %s (%s)", stream.fileName().c_str(),
+                 event.getEventName().str());
+        m_fileCache->reportUnreadable(stream.fileName(), failure.c_str(), event.getEventName().str());
+        return false;
+    }
+    if (record.sourceVoice != nullptr || !stream.firstBlockReady())
+        return true;
     const bool music = isMusic(event);
     IXAudio2SubmixVoice* submix = music ? m_musicSubmix : isSpeech(event) ? m_speechSubmix : m_soundSubmix;
+    const WAVEFORMATEX format = stream.voiceFormat();
+    record.sourceVoice = newSourceVoice(format, nullptr, submix);
+    if (record.sourceVoice == nullptr)
+        return false;
+    record.sourceChannels = format.nChannels;
     const float volume = (music ? getVolume(AUDIO_CATEGORY_MUSIC) : getVolume(AUDIO_CATEGORY_SPEECH)) *
                          event.getVolume();
-    createVoice(event, record, submix, volume, 0.0f, nullptr, music);
+    record.sourceVoice->SetVolume(volume, 0);
+    stream.service(record.sourceVoice);
+    record.sourceVoice->Start(0, 0);
+    return true;
+}
+
+void XAudio2AudioManager::serviceStreams(RecordList& list)
+{
+    for (auto it = list.begin(); it != list.end();) {
+        PlayingAudio* record = it->get();
+        if (record == nullptr || !record->stream) {
+            ++it;
+            continue;
+        }
+        if (record->sourceVoice == nullptr) {
+            if (!startStreamVoice(*record)) {
+                audioLog("no voice %s stream%s", record->audioEvent->getEventName().str(), "");
+                destroyPlayingAudio(std::move(*it));
+                it = list.erase(it);
+                continue;
+            }
+        } else {
+            const SoundStream::Progress progress = record->stream->service(record->sourceVoice);
+            record->loopsCompleted.fetch_add(progress.playsCompleted);
+            if (progress.ended)
+                record->finished.store(1);
+        }
+        ++it;
+    }
+}
+
+bool XAudio2AudioManager::streamHoldsBlock(const void* data) const
+{
+    if (m_destroying != nullptr && m_destroying->stream && m_destroying->stream->holdsBlock(data))
+        return true;
+    for (const RecordList* list : {&m_playingStreams, &m_fadingMusic})
+        for (const auto& record : *list)
+            if (record && record->stream && record->stream->holdsBlock(data))
+                return true;
+    return false;
 }
 
 void XAudio2AudioManager::destroyPlayingAudio(std::unique_ptr<PlayingAudio> record)
@@ -353,7 +438,10 @@ void XAudio2AudioManager::destroyPlayingAudio(std::unique_ptr<PlayingAudio> reco
             soundManager()->notify3DFinished();
     }
     // The voice goes first: its data and the record are given up only once no mixer pass can read them.
+    m_destroying = record.get();
     releaseVoiceAndFile(record->sourceVoice, record->cachedFile);
+    m_destroying = nullptr;
+    record->stream.reset();
     if (record->ownsEvent)
         releaseEvent(record->audioEvent);
     record->audioEvent = nullptr;
@@ -435,18 +523,22 @@ void XAudio2AudioManager::startPlayingEvent(AudioEventRTS* event)
         }
         const bool replacedMissing = replace != 0 && !destroyFirstWithHandle(m_playingStreams, replace);
         record->voiceKind = PlayingAudio::KindStream;
+        // Listed before its voice is made: the voice may play the stream's blocks at once.
+        PlayingAudio& placed = *record;
+        m_playingStreams.push_back(std::move(record));
         if (!replacedMissing) {
             if (info->m_soundType == AT_Streaming && event->isUninterruptible())
                 setUninterruptibleSpeechPlaying(true);
-            createStreamVoice(*event, *record);
+            createStreamVoice(*event, placed);
         }
-        if (record->sourceVoice != nullptr) {
+        if (placed.sourceVoice != nullptr || streamStarting(placed)) {
             audioLog("plays %s stream file=%s", name, event->getFileName().str());
-            m_playingStreams.push_back(std::move(record));
             return;
         }
         audioLog("no voice %s stream%s", name, replacedMissing ? " (sound to replace missing)" : "");
-        destroyPlayingAudio(std::move(record));
+        std::unique_ptr<PlayingAudio> failed = std::move(m_playingStreams.back());
+        m_playingStreams.pop_back();
+        destroyPlayingAudio(std::move(failed));
         return;
     }
     if (info->m_soundType != AT_SoundEffect) {
@@ -640,6 +732,7 @@ void XAudio2AudioManager::updatePlayingAudio()
         positionVoice3D(record, where);
         return true;
     });
+    serviceStreams(m_playingStreams);
     passOver(m_playingStreams, "stream ended %s", [](PlayingAudio&) { return true; });
     clearVolumesChanged();
 }
@@ -722,7 +815,8 @@ void XAudio2AudioManager::refreshListener()
 
 void XAudio2AudioManager::prepareEmitter()
 {
-    // A mono source with a flat distance curve: the device attenuates by distance itself.
+    // A mono source with a flat distance curve: the positioning only pans. Distance never lowers a 3D
+    // voice's gain; it only ends a sound that has become too quiet (updatePlayingAudio).
     m_emitterCurve = {m_flatCurvePoints.data(), static_cast<UINT32>(m_flatCurvePoints.size())};
     m_emitter = {};
     m_emitter.OrientFront = {0.0f, 1.0f, 0.0f};

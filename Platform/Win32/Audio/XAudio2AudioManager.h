@@ -1,9 +1,19 @@
 #pragma once
 // XAudio2AudioManager: the audio manager's device ("TheAudio" in every run). It opens the output
 // through the audio engine layer (Platform/XAudio2), serves the request list (one pass per logic
-// frame, 1000/30 ms), plays each admitted event as one source voice over the whole decoded file from
-// its AudioFileCache, walks every playing sound through its attack, sound and decay portions and its
-// loops, positions 3D sounds once per frame, fades music out and answers what is playing.
+// frame, 1000/30 ms), plays each admitted sound effect as one source voice over the whole decoded
+// file from its AudioFileCache, walks every playing sound through its attack, sound and decay
+// portions and its loops, positions 3D sounds once per frame, fades music out and answers what is
+// playing.
+//
+// Music and speech play as streams (SoundStream): their file is decoded ahead in blocks on a job
+// worker (TheJobSystem; none: on this thread), and the stream's voice is made and started in the
+// first pass that finds the first block decoded (at once when it already is). Until then the record
+// is listed without a voice; a file that turns out missing or unreadable ends it with its no-voice
+// line. Music goes back to its start at the end of the file, each completed play counting as a loop.
+// A stream voice has no callback: each pass hands it the blocks decoded since, and a speech stream
+// is finished once its voice has played its last block. Portions after the stream (a decay file)
+// play from the cache as before.
 //
 // Routing: music to the music submix, 2D sounds to the sound submix, 3D sounds to the 3D submix,
 // speech and playImmediately voices to the speech submix; the category volumes are applied to every
@@ -16,6 +26,7 @@
 // DestroyVoice of that voice has returned.
 
 #include "GameEngine/Common/Audio/Manager/AudioManager.h"
+#include "Platform/Win32/Audio/SoundStream.h"
 #include "Platform/XAudio2/XAudio2.h"
 
 #include <array>
@@ -45,6 +56,7 @@ struct PlayingAudio {
     std::atomic<uint32_t> loopsCompleted{0}; // mixer thread
     int32_t loggedPlayCount = 0;
     uint32_t sourceChannels = 0; // of the voice's format
+    std::unique_ptr<SoundStream> stream; // music and speech; given up after the voice
 };
 
 // The one voice callback of every record voice: the context is the record.
@@ -123,7 +135,7 @@ public:
     void startPlayingEvent(AudioEventRTS* event);
     const uint8_t* createVoice2D(AudioEventRTS& event, PlayingAudio& record);
     const uint8_t* createVoice3D(AudioEventRTS& event, PlayingAudio& record);
-    // Success shows as a voice on the record.
+    // Success shows as a stream on the record (its voice follows once the first block is ready).
     void createStreamVoice(AudioEventRTS& event, PlayingAudio& record);
     void destroyPlayingAudio(std::unique_ptr<PlayingAudio> record);
     void releaseSourceVoice(PlayingAudio& record);
@@ -151,6 +163,8 @@ public:
     IXAudio2SubmixVoice* speechSubmix() const { return m_speechSubmix; }
     IXAudio2MasteringVoice* masteringVoice() const { return m_masteringVoice; }
     void setOverrides(uint32_t samples2D, uint32_t samples3D, uint32_t streams);
+    // True when a playing or fading stream holds `data` as one of its blocks.
+    bool streamHoldsBlock(const void* data) const;
 
 private:
     struct ImmediateVoice {
@@ -165,6 +179,16 @@ private:
                                float pitch, const Coord3D* position, bool loopForever);
     IXAudio2SourceVoice* newSourceVoice(const uint8_t* data, IXAudio2VoiceCallback* callback,
                                         IXAudio2SubmixVoice* submix);
+    IXAudio2SourceVoice* newSourceVoice(const WAVEFORMATEX& format, IXAudio2VoiceCallback* callback,
+                                        IXAudio2SubmixVoice* submix);
+    // Makes and starts a stream record's voice once its first block is ready; false when the stream
+    // failed (its file is reported) or no voice could be made.
+    bool startStreamVoice(PlayingAudio& record);
+    // Keeps each stream of the list decoding and playing: starts voices, counts completed plays,
+    // marks speech that has played out finished, and removes the records whose stream failed.
+    void serviceStreams(RecordList& list);
+    // True while the record's stream may still give a voice.
+    static bool streamStarting(const PlayingAudio& record);
     // Destroys the voice, then gives the data back.
     void releaseVoiceAndFile(IXAudio2SourceVoice*& voice, const uint8_t*& data);
     RecordList& listOf(const AudioEventRTS& event);
@@ -218,6 +242,7 @@ private:
     uint32_t m_override2DSamples = 0;
     uint32_t m_override3DSamples = 0;
     uint32_t m_overrideStreams = 0;
+    const PlayingAudio* m_destroying = nullptr; // out of its list while its voice goes
     XAudio2SoundCallback m_callback;
     std::vector<float> m_matrix; // room for 64 x 64 coefficients
     X3DAUDIO_LISTENER m_listener{};

@@ -288,7 +288,7 @@ TEST(CommandLine, EarlyPreScan)
 
 TEST(CommandLine, ProcessCommandLineInBothForms)
 {
-    const char* argv[] = {"OrvaneTC", "-benutzerdaten", "Gr\xc3\xbc\xc3\x9f" "e"};
+    const char* argv[] = {"OrvaneTC", "-benutzerdaten", "Gr\xc3\xbc\xc3\x9f\x65"};
     setProcessCommandLine(3, argv);
     ASSERT_EQ(processCommandLine().size(), 3u);
     EXPECT_EQ(processCommandLine()[1], "-benutzerdaten");

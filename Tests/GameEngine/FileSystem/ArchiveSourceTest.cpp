@@ -308,8 +308,9 @@ TEST(Inflate, BoundedStepsRefuseWithTheReason)
                                              out, &reason);
         EXPECT_EQ(inflated, c.reason[0] == '\0') << c.what;
         EXPECT_EQ(reason, c.reason) << c.what;
-        if (inflated)
+        if (inflated) {
             EXPECT_EQ(std::string(out.get(), c.size), text) << c.what;
+        }
     }
 }
 

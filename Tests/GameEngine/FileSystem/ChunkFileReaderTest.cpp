@@ -157,8 +157,6 @@ protected:
     NameKeyGenerator m_keys;
 };
 
-} // namespace
-
 TEST_F(ChunkFileReaderTest, ParsesNestedChunksDictionaryAndSkipsUnparsedChunks)
 {
     CachedFileInputStream stream;
@@ -314,3 +312,5 @@ TEST_F(ChunkFileReaderTest, TaggedCompressedFileUnpacksAndBadTagsAreDamaged)
     EXPECT_EQ(stream.size(), 8u);
     EXPECT_FALSE(stream.openBytes(""));
 }
+
+} // namespace

@@ -130,8 +130,9 @@ TEST_F(ContentMountTest, MountsActiveModsInOrderAndRecordsTheirProblems)
     EXPECT_EQ(problems, expected);
     bool missingLogged = false;
     for (const std::string& line : theEngineLog().recentLines())
-        missingLogged |= line.find("MOD problem Missing 0 0 not found in ") != std::string::npos;
+        missingLogged |= line.find("mod Missing not found in " + user + "/Mods; it is not loaded") != std::string::npos;
     EXPECT_TRUE(missingLogged);
+    EXPECT_FALSE(m_archives.doesFileExist("mod.txt")) << "a mod's description is no game file";
 
     // Mod content lookup: only files a mod serves; folder mods know the disk path.
     File* modFile = m_archives.openModFile("data/ini/shared.ini");

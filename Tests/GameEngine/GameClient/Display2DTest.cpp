@@ -190,6 +190,9 @@ TEST_F(Display2DTest, ImagesAreCutToTheClipRegionWithTheirTexture)
         {"half inside", true, clip, {50, 120, 150, 160}, false, {{100, 120, 0.3f, 0.2f}, {150, 160, 0.5f, 0.6f}}},
         {"empty region", true, empty, {120, 120, 160, 160}, false, {}},
         {"inverted region", true, inverted, {120, 120, 160, 160}, false, {}},
+        // Regions inside the image: only the region's own test refuses them.
+        {"inverted region inside the image", true, {{150, 150}, {130, 130}}, {120, 120, 160, 160}, false, {}},
+        {"empty region inside the image", true, {{130, 130}, {130, 150}}, {120, 120, 160, 160}, false, {}},
         {"zero width", false, clip, {120, 120, 120, 160}, false, {}},
         {"zero height, clipped", true, clip, {120, 120, 160, 120}, false, {}},
         {"rotated", false, clip, {120, 120, 160, 160}, true,

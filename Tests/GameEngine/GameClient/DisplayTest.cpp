@@ -36,6 +36,7 @@ TEST(DisplayLayoutTest, CentredLayoutMarginsAndWideScreenFactor)
         {1920, 1080, 1.8f, 1.8f, 240},
         {1280, 1024, 1.6f, 1.7066667f, 0},
         {1600, 900, 1.5f, 1.5f, 200},
+        {1280, 720, 1.2f, 1.2f, 160},
         {0, 0, 1.0f, 1.0f, 0},
     };
     for (const Case& c : cases) {

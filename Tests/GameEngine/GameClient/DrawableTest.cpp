@@ -30,8 +30,6 @@ protected:
     Drawable* tank = c.make("TestTank");
 };
 
-} // namespace
-
 TEST_F(DrawableConditionTest, ChangesArePushedOnceWhenTheModulesAreWalked)
 {
     tank->drawModules(); // the initial empty set
@@ -143,14 +141,10 @@ TEST(DrawableConstructionTest, ModulesFollowTheTemplateAndTheDetailSwitches)
     TheGameLODManager = savedLod;
 }
 
-namespace {
-
 class DrawableLookTest : public ::testing::Test {
 protected:
     ClientHarness c;
 };
-
-} // namespace
 
 TEST_F(DrawableLookTest, StealthLooksSetHidingGlowAndOpacity)
 {
@@ -344,3 +338,5 @@ TEST_F(DrawableLookTest, CaptionsAreFilteredAndAnEmptyTextClearsThem)
     EXPECT_TRUE(tank->captionText().isEmpty());
     TheLanguageFilter = saved;
 }
+
+} // namespace

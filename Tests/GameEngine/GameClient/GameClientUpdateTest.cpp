@@ -33,8 +33,6 @@ private:
     GlobalData* m_savedData = TheWritableGlobalData;
 };
 
-} // namespace
-
 TEST_F(GameClientUpdateTest, TheDrawablePassRunsOncePerLogicFrame)
 {
     c.client.setFrame(1);
@@ -301,3 +299,5 @@ TEST_F(GameClientUpdateTest, CameraTrackingFollowsTheFirstSelectedDrawable)
     EXPECT_FALSE(c.ui.cameraTracking);
     EXPECT_EQ(c.view.lookedAt.size(), 1u);
 }
+
+} // namespace

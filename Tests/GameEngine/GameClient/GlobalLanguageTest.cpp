@@ -24,8 +24,9 @@ protected:
             [this](const std::string& path) {
                 read.push_back(path);
                 const std::string content = contentOf(path);
-                if (content != "<none>")
+                if (content != "<none>") {
                     EXPECT_EQ(loadDefinitions(content), "");
+                }
             },
             [this](const std::string& diskPath, std::string*) {
                 registered.push_back(diskPath);
@@ -47,6 +48,10 @@ TEST_F(GlobalLanguageTest, ScaledPointSize)
         language->setDisplayScale(c.scale);
         EXPECT_EQ(language->scaledPointSize(12), c.points) << c.scale;
     }
+    // Sizes from data that scale past the integer range stop at its ends.
+    language->setDisplayScale(8.0f);
+    EXPECT_EQ(language->scaledPointSize(1661170175), 2147483647);
+    EXPECT_EQ(language->scaledPointSize(-1661170175), -2147483647 - 1);
 }
 
 TEST_F(GlobalLanguageTest, LanguageBlockFontsAndFontFiles)

@@ -175,9 +175,10 @@ TEST(ParticleLimitsTest, TheOldestParticlesOfTheLowestPrioritiesMakeRoom)
             EXPECT_EQ(live, count) << c.name << ", priority " << priority;
             EXPECT_EQ(world.manager.oldestParticle(priority) != nullptr, count > 0) << c.name << ", priority " << priority;
         }
-        if (c.existing.size() > 1 && c.existing[1].first == PARTICLE_PRIORITY_DUST_TRAIL)
+        if (c.existing.size() > 1 && c.existing[1].first == PARTICLE_PRIORITY_DUST_TRAIL) {
             EXPECT_NE(world.manager.oldestParticle(PARTICLE_PRIORITY_DUST_TRAIL), survivor)
                 << "the older dust particle went first";
+        }
     }
 }
 

@@ -79,8 +79,9 @@ TEST(ParticleSaveTest, SaveLoadSaveGivesEqualBytesAndTheLoadedSystemsStepAlike)
     ASSERT_NE(smoke->getSlaveSystem(), nullptr);
     EXPECT_EQ(smoke->getSlaveSystem()->getMasterSystem(), smoke);
     for (Particle* particle : smoke->particles())
-        if (particle != nullptr && particle->getAttachedSystem() != nullptr)
+        if (particle != nullptr && particle->getAttachedSystem() != nullptr) {
             EXPECT_EQ(particle->getAttachedSystem()->getCarrierParticle(), particle);
+        }
     seedRandom(77);
     scene.world.step(10);
     EXPECT_EQ(scene.snapshot(), uninterrupted);

@@ -197,7 +197,7 @@ std::vector<uint8_t> withReal(std::vector<uint8_t> bytes, int index, float value
 }
 
 // The block of the save test, the seed of the view block's fuzz target.
-std::vector<uint8_t> fuzzSeedBytes()
+std::vector<uint8_t> viewFuzzSeedBytes()
 {
     HeadlessView view;
     view.init();
@@ -211,7 +211,7 @@ TEST(ViewSaveTest, TheFuzzSeedIsTheSavedBlock)
     const char* root = std::getenv("ORVANE_SOURCE_DIR");
     const std::filesystem::path seed =
         std::filesystem::path(root != nullptr ? root : ".") / "Fuzz/Corpus/ViewSaveFuzzer/SavedView.bin";
-    const std::vector<uint8_t> bytes = fuzzSeedBytes();
+    const std::vector<uint8_t> bytes = viewFuzzSeedBytes();
     if (std::getenv("ORVANE_WRITE_FUZZ_SEEDS") != nullptr) {
         std::filesystem::create_directories(seed.parent_path());
         std::ofstream(seed, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
@@ -224,7 +224,7 @@ TEST(ViewSaveTest, TheFuzzSeedIsTheSavedBlock)
 
 TEST(ViewSaveTest, AngleAndPositionRoundTripButTheZoomStays)
 {
-    const std::vector<uint8_t> bytes = fuzzSeedBytes();
+    const std::vector<uint8_t> bytes = viewFuzzSeedBytes();
     ASSERT_EQ(bytes.size(), 1u + 4u * 4u) << "a version byte, the angle and the position";
 
     // A view whose zoom differs from the saved one keeps its own.

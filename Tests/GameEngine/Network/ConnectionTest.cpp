@@ -82,6 +82,28 @@ TEST_F(ConnectionTest, PassWithinTheSendIntervalSendsNothing)
     EXPECT_EQ(passAt(10'150), 1);
 }
 
+// An acknowledgement goes at the next update whatever the interval, alone: the keep-alive queued
+// with it and the interval counted from the last full pass wait as before.
+TEST_F(ConnectionTest, AcknowledgementsGoWithinTheSendIntervalWithoutTheOtherCommands)
+{
+    connection.setSendInterval(50);
+    connection.sendNetCommandMsg(keepAlive().get(), 0);
+    EXPECT_EQ(passAt(10'100), 1);
+    connection.sendNetCommandMsg(keepAlive().get(), 0);
+    const CommandHandle acked = Tests::gameCommand(2, 41);
+    CommandHandle ack(new NetAckBothCommandMsg(*acked));
+    ack->setPlayerSlot(1);
+    connection.sendNetCommandMsg(ack.get(), 0);
+    EXPECT_EQ(passAt(10'110), 1);
+    ASSERT_EQ(sink.packets.size(), 2u);
+    const std::unique_ptr<NetCommandList> commands = Tests::RecordingPacketSink::commandsOf(sink.packets[1]);
+    ASSERT_NE(commands->getFirstMessage(), nullptr);
+    EXPECT_EQ(commands->getFirstMessage()->getCommand()->getCommandType(), NET_COMMAND_ACK_BOTH);
+    EXPECT_EQ(commands->getFirstMessage()->getNext(), nullptr);
+    EXPECT_EQ(passAt(10'120), 0); // nothing more until the interval is over
+    EXPECT_EQ(passAt(10'150), 1); // the keep-alive
+}
+
 TEST_F(ConnectionTest, QuittingConnectionSendsForThirtySecondsThenDropsItsQueue)
 {
     connection.sendNetCommandMsg(Tests::gameCommand(1, 7).get(), 0xFF);

@@ -267,8 +267,9 @@ TEST(DisconnectManagerTest, ADropCommandIsObeyedOnlyFromTheActingPeerAtTheFrameE
     };
     for (const DropCase& c : cases) {
         StalledLab lab(100);
-        if (c.inDisconnectMode)
+        if (c.inDisconnectMode) {
             ASSERT_TRUE(lab.runUntil(10'000, [&] { return !lab.disconnect(1).isScreenOff(); })) << c.name;
+        }
         NetDisconnectPlayerCommandMsg drop;
         drop.setPlayerSlot(uint32_t(c.issuer));
         drop.setCommandId(nextCommandId());

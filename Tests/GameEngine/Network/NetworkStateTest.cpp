@@ -44,8 +44,9 @@ TEST(NetworkStateTest, FreshNetworkHasEarlyFramesReadyAndSendsFirstCommandsToFra
                 EXPECT_EQ(manager.getFrameStore(slot)->allCommandsReady(f), FRAMEDATA_READY) << p << " " << slot << " " << f;
                 EXPECT_EQ(manager.getFrameStore(slot)->getCommandCount(f), 0u);
             }
-            if (slot != p) // not announced by the other peer yet
+            if (slot != p) { // not announced by the other peer yet
                 EXPECT_EQ(manager.getFrameStore(slot)->allCommandsReady(30), FRAMEDATA_NOTREADY);
+            }
         }
         EXPECT_EQ(lab.network(p).getState(), Network::Idle);
         EXPECT_EQ(lab.network(p).getRunAhead(), 30);
@@ -143,8 +144,9 @@ TEST(NetworkStateTest, LeavingSendsTheLeaveAfterTheExecutionFrameAndClosesOnceDr
     for (int i = 0; i < 2000 && leaver.getState() != Network::Closed; ++i) {
         lab.step(FrameMs);
         if (leaver.getState() == Network::Left) {
-            if (!sawLeft)
+            if (!sawLeft) {
                 EXPECT_EQ(lab.host(0).frame, e + 2); // frame e + 1 ran with the leave in it
+            }
             sawLeft = true;
             EXPECT_TRUE(leaver.isFrameDataReady());
         } else if (leaver.getState() == Network::Leaving) {

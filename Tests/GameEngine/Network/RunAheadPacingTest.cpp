@@ -89,12 +89,17 @@ TEST(RunAheadPacingTest, MetricsStartAtResetValuesAndTheCushionWindowRestarts)
     metrics.addCushion(5); // the tenth sample opens a new window
     EXPECT_EQ(metrics.getMinimumCushion(), 5);
 
-    metrics.addFrameSent(40);
+    // The round trip runs from the datagram's departure, however long the count waited before it.
+    metrics.addFrameSent();
+    host.ownClock.advanceMilliseconds(400);
+    const uint32_t departure = host.ownClock.multimediaTimeMs();
     host.ownClock.advanceMilliseconds(100);
-    metrics.addLatencySample(40);
+    EXPECT_FALSE(metrics.hasMeasurement());
+    metrics.addLatencySample(40, departure);
+    EXPECT_TRUE(metrics.hasMeasurement());
     EXPECT_NEAR(metrics.getLatencyEstimate(), 0.1f + 2 * 0.05f, 1e-6);
     host.ownClock.advanceMilliseconds(20'000); // 20 s: not a latency, ignored by the smoother
-    metrics.addLatencySample(40);
+    metrics.addLatencySample(40, departure);
     EXPECT_NEAR(metrics.getLatencyEstimate(), 0.2f, 1e-6);
 }
 
@@ -155,6 +160,39 @@ TEST(RunAheadPacingTest, SlowestPlayerGetsAHigherRateThanTheOthers)
             EXPECT_EQ(decision->getRunAhead(), 30); // target 9, held by the slow lowering
         }
     }
+}
+
+// The starting run-ahead of 30 holds until the router measured a round trip of its own; the first
+// decision after that takes the target at once, later lower ones are held as before.
+TEST(RunAheadPacingTest, TheFirstMeasuredDecisionMovesStraightToTheTarget)
+{
+    constexpr uint32_t Frame = RouterLab::Frame;
+    RouterLab router;
+    Tests::ManagedLockstepLab& lab = router.lab;
+    const auto decided = [&](int slot) {
+        const NetCommandList& queue = lab.manager(0).getConnection(slot)->getSendQueue();
+        int32_t runAhead = -1;
+        for (NetCommandRef* ref = queue.getFirstMessage(); ref != nullptr; ref = ref->getNext())
+            if (ref->getCommand()->getCommandType() == NET_COMMAND_RUN_AHEAD)
+                runAhead = static_cast<const NetRunAheadCommandMsg*>(ref->getCommand())->getRunAhead();
+        return runAhead;
+    };
+    router.report(1, 0.2f, 30);
+    router.report(2, 0.2f, 30);
+    lab.manager(0).updateRunAhead(30, 30, Frame);
+    EXPECT_EQ(decided(1), 30); // only reports, no round trip of the router's own
+
+    const uint32_t departure = lab.lab.clock().multimediaTimeMs();
+    lab.lab.clock().advanceMilliseconds(501);
+    lab.manager(0).metrics().addLatencySample(120, departure + 451); // 50 ms: estimate 0.1 s
+    lab.manager(0).updateRunAhead(30, 30, Frame);
+    EXPECT_EQ(decided(1), 9); // L = 0.2 + 0.2: ceil(0.4 x 0.5 x 30 x 1.1) + 2
+
+    router.report(1, 0.05f, 30);
+    router.report(2, 0.05f, 30);
+    lab.lab.clock().advanceMilliseconds(501);
+    lab.manager(0).updateRunAhead(9, 30, Frame);
+    EXPECT_EQ(decided(1), 9); // a lower target is held for three decisions
 }
 
 TEST(RunAheadPacingTest, ReportsAreClampedAndTheSendIntervalHalvesOnTheRouter)

@@ -1,8 +1,11 @@
+#include "GameEngine/Common/System/EngineLog.h"
 #include "GameEngine/Network/ConnectionManager.h"
 #include "GameEngine/Network/KeyDerivation.h"
 #include "GameEngine/Network/PeerAddressBook.h"
 #include "GameEngine/Network/ReturnFeed.h"
 #include "Tests/Support/NetworkLab.h"
+
+#include "GameEngine/Common/System/EngineLog.h"
 
 #include <gtest/gtest.h>
 
@@ -198,7 +201,7 @@ TEST(StreamedFramesTest, APeerReturning600FramesBehindStreamsToTheStartFrameAndP
     for (int i = 0; i < 20'000 && lab.host(0).frame < 50; ++i)
         stepWithOrders(10);
     lab.paused = 0b100;
-    for (int i = 0; i < 20'000 && lab.host(0).frame < 520; ++i)
+    for (int i = 0; i < 20'000 && lab.host(0).frame < 535; ++i)
         stepWithOrders(10);
     ASSERT_FALSE(lab.network(0).isPlayerConnected(2));
     ASSERT_TRUE(lab.network(0).getConnectionManager()->hasReturnWindow(2));
@@ -254,13 +257,35 @@ TEST(StreamedFramesTest, APeerReturning600FramesBehindStreamsToTheStartFrameAndP
     const uint32_t behind = lab.host(0).frame - lab.host(2).frame;
     EXPECT_GE(behind, 600u);
 
+    // Catching up, the engine steps back to back for 50 ms slices: with 5 ms a logic step, 10 steps an
+    // update beside its own, so 600 frames take at most 60 updates.
     lab.paused = 0;
+    lab.logicStepMs = 5;
     int updates = 0;
     for (; updates < 700 && !(newcomer.getState() == Network::Running && lab.host(2).frame > returnFrame); ++updates)
         stepWithOrders(1);
-    std::printf("streamed %u frames, live at frame %u after %d updates\n", returnFrame, lab.host(2).frame, updates);
-    EXPECT_LT(updates, 700);
+    lab.logicStepMs = 0;
+    std::printf("streamed %u frames, live at frame %u after %d updates, %.0f frames a second\n", returnFrame, lab.host(2).frame,
+                updates, double(newcomer.getStreamedFramesPerSecond()));
+    EXPECT_LE(updates, 60);
     EXPECT_EQ(newcomer.getState(), Network::Running);
+
+    // The engine log tells the episode in order: the stall, the drop, the return and the stream.
+    const std::vector<std::string> lines = theEngineLog().recentLines();
+    std::vector<std::size_t> at;
+    for (const std::string& text :
+         {std::string("Network: disconnect screen up at frame "), std::string("waiting for slots 2"),
+          std::string("Network: slot 2 dropped at frame "), std::string("Network: disconnect screen down at frame "),
+          std::string("Network: slot 2 admitted back at frame "), "Network: streamed frames 0 to " + std::to_string(returnFrame)}) {
+        const auto found = std::find_if(lines.begin(), lines.end(), [&](const std::string& line) { return line.find(text) != std::string::npos; });
+        ASSERT_NE(found, lines.end()) << text;
+        at.push_back(std::size_t(found - lines.begin()));
+    }
+    EXPECT_TRUE(std::is_sorted(at.begin(), at.end()));
+    EXPECT_NE(lines[at[2]].find(": timed out"), std::string::npos) << lines[at[2]];
+    EXPECT_NE(lines[at[5]].find("live at frame " + std::to_string(returnFrame)), std::string::npos) << lines[at[5]];
+    // 11 steps of 5 ms an update, less the updates themselves: well above 150 frames a second.
+    EXPECT_GT(newcomer.getStreamedFramesPerSecond(), 150.0f);
 
     // All three play on and hand over the same commands.
     for (int i = 0; i < 300; ++i)

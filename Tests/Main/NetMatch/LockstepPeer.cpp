@@ -297,7 +297,8 @@ public:
         }
         if (!m_live && m_snapshotApplied && !network.isStreaming()) {
             m_live = true;
-            std::printf("STREAMED %u frames, live at %u\n", network.getStreamStartFrame(), TheGameLogic->getFrame());
+            std::printf("STREAMED %u frames, live at %u, %.0f frames a second\n", network.getStreamStartFrame(), TheGameLogic->getFrame(),
+                        double(network.getStreamedFramesPerSecond()));
         }
     }
 

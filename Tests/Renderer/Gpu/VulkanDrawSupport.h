@@ -156,7 +156,7 @@ public:
     GpuRef<GpuTexture2D> texture = GpuTest::Make_Texture(Gpu(), width, height, DXGI_FORMAT_R8G8B8A8_UNORM,
                                                          D3D11_USAGE_DEFAULT, D3D11_BIND_SHADER_RESOURCE, 1, &data);
     GpuRef<GpuShaderResourceView> view;
-    if (texture) EXPECT_EQ(Gpu().CreateShaderResourceView(texture.Get(), nullptr, view.Put()), S_OK);
+    if (texture) { EXPECT_EQ(Gpu().CreateShaderResourceView(texture.Get(), nullptr, view.Put()), S_OK); }
     return view;
   }
 

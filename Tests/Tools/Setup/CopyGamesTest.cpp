@@ -249,6 +249,46 @@ TEST_F(CopyGamesTest, LargeSparseArchiveKeepsBytesTimeAndHoles)
     EXPECT_LE(destinationInfo.st_blocks, sourceInfo.st_blocks);
 }
 
+// Progress, and so a cancel, comes after each piece of at most 64 MiB of a large file.
+TEST_F(CopyGamesTest, ALargeFileReportsEachPieceAndACancelStopsItWithinOne)
+{
+    constexpr std::uint64_t Size = 1ull << 30;
+    constexpr std::uint64_t Piece = 67108864;
+    const fs::path source = m_home.path("Textures.big");
+    Tests::writeSparseArchive(source, Size, "texture archive marker");
+    const fs::path destination = m_home.path("copy/Textures.big");
+
+    std::vector<std::uint64_t> reports;
+    CopyResult whole;
+    whole.bytesProcessed = 1000; // what earlier files processed
+    whole.progress = [&reports](std::uint64_t processed) {
+        reports.push_back(processed);
+        return true;
+    };
+    std::vector<std::string> log;
+    orvsetup::copyOneFile(source, destination, whole, [&log](const std::string& line) { log.push_back(line); });
+    // After each piece but the last, then once for the whole file.
+    ASSERT_EQ(reports.size(), Size / Piece);
+    for (std::size_t i = 0; i + 1 < Size / Piece; ++i)
+        EXPECT_EQ(reports[i], 1000 + (i + 1) * Piece) << i;
+    EXPECT_EQ(reports.back(), 1000 + Size);
+    EXPECT_EQ(log, std::vector<std::string> {"copying Textures.big (1.0 GB)"});
+
+    fs::remove(destination);
+    CopyResult cancelled;
+    int calls = 0;
+    cancelled.progress = [&calls](std::uint64_t) {
+        ++calls;
+        return false;
+    };
+    EXPECT_THROW(orvsetup::copyOneFile(source, destination, cancelled), orvsetup::CopyCancelled);
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(cancelled.bytesProcessed, 0u);
+    EXPECT_FALSE(fs::exists(destination));
+    EXPECT_EQ(std::distance(fs::directory_iterator(m_home.path("copy")), fs::directory_iterator()), 0)
+        << "no temporary is left";
+}
+
 // The copy of a file larger than the process may write fails without touching the older copy.
 TEST_F(CopyGamesTest, CutCopyKeepsTheOlderDestination)
 {

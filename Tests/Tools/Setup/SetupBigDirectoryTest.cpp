@@ -137,6 +137,39 @@ TEST(SetupBigDirectoryTest, EntriesOutsideTheFileCannotBeRead)
     }
 }
 
+// A sparse archive may really be as long as its entry claims: entries above 16 MiB are refused
+// before anything is reserved, naming the entry.
+TEST(SetupBigDirectoryTest, EntriesAbove16MiBAreRefusedUnread)
+{
+    const Tests::TempFolder temp;
+    struct Case {
+        const char* label;
+        uint32_t size;
+        bool read;
+    } const cases[] = {
+        {"16 MiB", 16777216u, true},
+        {"16 MiB and a byte", 16777217u, false},
+        {"4 GiB less 256 bytes", 0xFFFFFF00u, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        constexpr uint32_t Offset = 4096;
+        const std::string entries = entry(Offset, c.size, "Data\\INI\\Object\\FactionUnit.ini");
+        const fs::path path = temp.path("sparse.big");
+        temp.writeFile("sparse.big", handMade("BIGF", 1, 16 + static_cast<uint32_t>(entries.size()), entries));
+        fs::resize_file(path, std::uintmax_t {Offset} + c.size);
+        BigDirectory directory;
+        ASSERT_TRUE(readBigDirectory(directory, path));
+        try {
+            EXPECT_EQ(readBigEntry(directory, "Data\\INI\\Object\\FactionUnit.ini").size(), c.size);
+            EXPECT_TRUE(c.read);
+        } catch (const std::runtime_error& error) {
+            EXPECT_FALSE(c.read);
+            EXPECT_EQ(std::string(error.what()), "cannot read Data\\INI\\Object\\FactionUnit.ini from " + path.string());
+        }
+    }
+}
+
 TEST(SetupBigDirectoryTest, SampleInstallationArchivesHoldRealEntries)
 {
     const Tests::TempFolder temp;

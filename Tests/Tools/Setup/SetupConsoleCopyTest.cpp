@@ -44,11 +44,14 @@ TEST_F(SetupConsoleCopyTest, CopiesThenFindsEverythingUpToDate)
     const std::string target = m_home.path("target");
     const Tests::ChildResult first = run(copyInto(target));
     EXPECT_EQ(first.exitCode, 0) << first.output << first.error;
-    EXPECT_EQ(first.output.rfind("Searched ", 0), 0u) << first.output;
+    EXPECT_EQ(first.output.rfind("Folders searched:\n", 0), 0u) << first.output;
     EXPECT_NE(first.output.find("Choice:\n"), std::string::npos) << first.output;
     EXPECT_NE(first.output.find("\nCopying into " + target + "\n"), std::string::npos) << first.output;
     EXPECT_NE(first.output.find("\n  left out: Data\\Maps\n"), std::string::npos) << first.output;
     EXPECT_NE(first.output.find("\n  data fix written: Data\\INI\\Object\\FactionUnit.ini\n"), std::string::npos);
+    // One line per archive copied, with its size.
+    EXPECT_TRUE(std::regex_search(first.output, std::regex("\n  copying Audio\\.big \\([0-9]+ MB\\)\n")))
+        << first.output;
     EXPECT_TRUE(std::regex_search(first.output, std::regex("\nDone: [1-9][0-9]* files copied \\([0-9]+ MB\\), "
                                                            "[1-9][0-9]* linked\\.\n$")))
         << first.output;
@@ -57,6 +60,7 @@ TEST_F(SetupConsoleCopyTest, CopiesThenFindsEverythingUpToDate)
 
     const Tests::ChildResult second = run(copyInto(target));
     EXPECT_EQ(second.exitCode, 0) << second.output << second.error;
+    EXPECT_EQ(second.output.find("  copying "), std::string::npos) << "nothing is copied again";
     const std::string done = "Done: 0 files copied (0 MB), 0 linked.\n";
     EXPECT_EQ(second.output.substr(second.output.size() - std::min(second.output.size(), done.size())), done)
         << second.output;

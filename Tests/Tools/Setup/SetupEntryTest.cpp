@@ -65,7 +65,11 @@ TEST(SetupEntryTest, ListsTheDetectionByteForByte)
     const std::vector<orvsetup::Candidate> candidates = {{games, "manual"}, {home.path("missing"), "manual"}};
     std::ostringstream out;
     orvsetup::printDetection(candidates, emptyEnvironment(), out);
-    EXPECT_EQ(out.str(), "Searched 2 folders, found 2 game folders:\n"
+    EXPECT_EQ(out.str(), "Folders searched:\n"
+                         "  manual          " + games + "\n"
+                         "  manual          " + home.path("missing") + "  (no such folder)\n"
+                         "Warning: the --quelle folder " + home.path("missing") + " does not exist.\n"
+                         "Searched 2 folders, found 2 game folders:\n"
                          "  Tidecrest  ?         unknown       manual          " + games + "/Tidecrest\n"
                          "  Valdors    german    1.08 digital  manual          " + games + "/Valdors\n"
                          "             other archives, not copied: Extra.big zz_Maps.BIG\n"
@@ -89,7 +93,9 @@ TEST(SetupEntryTest, ListsTheDetectionByteForByte)
 
     std::ostringstream nothing;
     orvsetup::printDetection({{home.path("missing"), "manual"}}, emptyEnvironment(), nothing);
-    EXPECT_EQ(nothing.str(), "Searched 1 folders, found 0 game folders:\nChoice:\n  Valdors not found.\n"
+    EXPECT_EQ(nothing.str(), "Folders searched:\n  manual          " + home.path("missing") + "  (no such folder)\n"
+                             "Warning: the --quelle folder " + home.path("missing") + " does not exist.\n"
+                             "Searched 1 folders, found 0 game folders:\nChoice:\n  Valdors not found.\n"
                              "  Tidecrest not found.\n");
 }
 
@@ -100,6 +106,7 @@ TEST(SetupEntryTest, ChoosesTheModeFromTheCommandLine)
     const std::string games = home.path("games");
     const std::string onlyExpansion = home.path("games/Tidecrest");
     const char* usage = orvsetup::setupUsageText;
+    const std::string help = std::string(usage) + orvsetup::setupModeDescriptions;
     struct Case {
         std::vector<std::string> arguments;
         std::optional<SetupMode> mode; // none: usage error
@@ -120,8 +127,10 @@ TEST(SetupEntryTest, ChoosesTheModeFromTheCommandLine)
         {{"--kopieren", "--ziel", "/t"}, SetupMode::ConsoleCopy, "/t", 2, ""},
         {{"--kopieren", "--ziel"}, std::nullopt, "", 1, usage},
         {{"--quelle"}, std::nullopt, "", 1, usage},
-        {{"-h"}, std::nullopt, "", 1, usage},
-        {{"/?"}, std::nullopt, "", 1, usage},
+        {{"-h"}, std::nullopt, "", 1, help},
+        {{"/?"}, std::nullopt, "", 1, help},
+        {{"--erkennen", "--help"}, std::nullopt, "", 1, help},
+        {{"--HELP"}, std::nullopt, "", 1, usage},
         {{"--ZIEL", "/t"}, std::nullopt, "", 1, usage},
         {{"--erkennen", games}, std::nullopt, "", 1, usage},
     };
@@ -144,14 +153,20 @@ TEST(SetupEntryTest, ChoosesTheModeFromTheCommandLine)
         else
             EXPECT_FALSE(run.windowTarget) << row;
         if (c.mode == SetupMode::ConsoleDetection || (c.mode == SetupMode::ConsoleCopy && c.exitCode == 2))
-            EXPECT_TRUE(run.out.starts_with("Searched ")) << row;
+            EXPECT_TRUE(run.out.starts_with("Folders searched:\n")) << row;
         else if (c.mode == SetupMode::SelfTest)
             EXPECT_TRUE(run.out.ends_with("PASSED: 0 failures\n")) << row << run.out;
         else
             EXPECT_EQ(run.out, "") << row;
     }
     EXPECT_EQ(std::string(usage), "usage: OrvaneEinrichtung [--ziel <folder>] | [--erkennen | --kopieren --ziel "
-                                  "<folder>] [--quelle <folder>]... | --selftest\n");
+                                  "<folder>] [--quelle <folder>]... | --selftest\n"
+                                  "exit codes: 0 done (both games found; the copy finished; the self test passed), 1 a "
+                                  "usage error, a\nfailed copy or self test, or no display for the window, 2 a game not "
+                                  "found (--erkennen, --kopieren)\n");
+    // One line per option word of the usage text.
+    for (const char* word : {"--ziel", "--erkennen", "--quelle", "--kopieren", "--selftest"})
+        EXPECT_NE(std::string(orvsetup::setupModeDescriptions).find(std::string(word) + " "), std::string::npos) << word;
 
     // Repeated sources in command-line order, all "manual".
     const std::optional<orvsetup::SetupCommand> twoSources =
@@ -214,7 +229,9 @@ TEST(SetupEntryTest, ProgramDetectsInstallationsOfThePrefixAndTheStore)
     EXPECT_EQ(both.error, "");
     const std::string expansionLine =
         "  Tidecrest  english   1.04          Steam           " + fs::weakly_canonical(expansion).string() + "\n";
-    EXPECT_EQ(both.output, "Searched 5 folders, found 2 game folders:\n" + expansionLine +
+    EXPECT_NE(both.output.find("Folders searched:\n  Steam           " + expansion + "\n"), std::string::npos)
+        << both.output;
+    EXPECT_EQ(both.output.substr(both.output.find("Searched ")), "Searched 5 folders, found 2 game folders:\n" + expansionLine +
                                "  Valdors    english   1.08 retail   NGX app         " + base + "\nChoice:\n" +
                                "  Valdors    english   1.08 retail   NGX app         " + base + "\n" + expansionLine);
 }

@@ -11,6 +11,7 @@
 #include <condition_variable>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -139,9 +140,14 @@ protected:
         return environment;
     }
 
-    orvsetup::SetupWindow& openWindow(Tests::FakeSetupUi& ui, const fs::path& target)
+    orvsetup::SetupWindow& openWindow(Tests::FakeSetupUi& ui, const fs::path& target,
+                                      const orvsetup::SetupTexts& texts = english,
+                                      const std::function<void(orvsetup::SetupWindowEnvironment&)>& adjust = {})
     {
-        m_window = std::make_unique<orvsetup::SetupWindow>(ui, target, english, environment());
+        orvsetup::SetupWindowEnvironment made = environment();
+        if (adjust)
+            adjust(made);
+        m_window = std::make_unique<orvsetup::SetupWindow>(ui, target, texts, std::move(made));
         EXPECT_TRUE(m_window->open());
         return *m_window;
     }
@@ -190,7 +196,7 @@ TEST_F(SetupWindowTest, AGameWithoutInstallationsLeavesStartDisabled)
     ASSERT_EQ(window.baseInstallations().size(), 1u);
     const orvsetup::Installation& base = window.baseInstallations()[0];
     EXPECT_EQ(m_ui.control(SetupControl::BaseList).entries,
-              std::vector<std::string> {"english  ·  " + base.release + "  ·  default folder  ·  " + base.folder.string()});
+              std::vector<std::string> {"English  ·  " + base.release + "  ·  default folder  ·  " + base.folder.string()});
     EXPECT_EQ(m_ui.control(SetupControl::BaseList).selected, 0);
     EXPECT_TRUE(m_ui.control(SetupControl::BaseList).enabled);
     EXPECT_EQ(m_ui.control(SetupControl::ExpansionList).entries, std::vector<std::string> {text(5)});
@@ -199,6 +205,55 @@ TEST_F(SetupWindowTest, AGameWithoutInstallationsLeavesStartDisabled)
     EXPECT_FALSE(m_ui.control(SetupControl::StartButton).enabled);
     EXPECT_TRUE(m_ui.shown);
     EXPECT_EQ(window.state(), SetupWindowState::Idle);
+}
+
+// Box buttons, list entries and the folder picker use the window's own language, not the toolkit's.
+TEST_F(SetupWindowTest, BoxesListsAndPickerSpeakTheWindowsLanguage)
+{
+    orvsetup::writeSampleBaseInstallation(games() / "Valdors", "german", true);
+    orvsetup::writeSizedFile(games() / "Tidecrest" / "INITQ.big", 1);
+    orvsetup::writeSizedFile(games() / "Tidecrest" / "Y3DTQ.big", 1);
+    m_home.makeFolder("empty");
+    m_home.makeFolder("pfx/drive_c");
+    const struct {
+        const orvsetup::SetupTexts& texts;
+        std::vector<std::string> question, warning;
+        std::string language, accept;
+    } cases[] = {
+        {english, {"Yes", "No"}, {"OK"}, "German", "Choose folder"},
+        {orvsetup::germanSetupTexts, {"Ja", "Nein"}, {"OK"}, "Deutsch", "Ordner wählen"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.accept);
+        Tests::FakeSetupUi ui;
+        const fs::path driveC = m_home.path("pfx/drive_c");
+        bool prefix = false;
+        orvsetup::SetupWindow& window =
+            openWindow(ui, m_home.path("target"), c.texts, [&](orvsetup::SetupWindowEnvironment& made) {
+                made.detection.variable = Tests::fixedEnvironment({{"ProgramFiles", m_home.path()}, {"HOME", m_home.path()}});
+                made.detection.diskPath = [&](std::string_view text) -> std::optional<fs::path> {
+                    if (text == "C:\\")
+                        return prefix ? std::optional<fs::path>(driveC) : std::nullopt;
+                    return fs::path(std::string(text)); // texts without a drive stand as they are
+                };
+            });
+        // The language in the window's language; the folder apart, the only part that may be cut.
+        const orvsetup::Installation& base = window.baseInstallations().at(0);
+        ASSERT_EQ(ui.control(SetupControl::BaseList).parts.size(), 1u);
+        EXPECT_EQ(ui.control(SetupControl::BaseList).parts[0],
+                  (orvsetup::SetupListEntry {c.language + "  ·  " + base.release + "  ·  default folder  ·  ",
+                                             base.folder.string()}));
+
+        window.command(orvsetup::setupStartCommand); // unknown release: asked, answered no
+        ui.folderChoices = {m_home.path("empty")};
+        window.command(orvsetup::setupExpansionFolderCommand); // no installation there
+        prefix = true;
+        window.command(orvsetup::setupBaseFolderCommand); // cancelled
+        EXPECT_EQ(ui.buttonLabels, (std::vector<std::vector<std::string>> {c.question, c.warning}));
+        EXPECT_EQ(ui.folderAcceptLabels, (std::vector<std::string> {c.accept, c.accept}));
+        EXPECT_EQ(ui.folderStarts, (std::vector<fs::path> {m_home.path(), driveC})) << "home, then the prefix's drive C";
+        m_window.reset();
+    }
 }
 
 TEST_F(SetupWindowTest, StartNeedsRoomBeyondTheHeadroomMeasuredAtAnExistingFolder)

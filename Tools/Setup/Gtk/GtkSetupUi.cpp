@@ -7,6 +7,7 @@
 #include <gtk/gtk.h>
 
 #include <algorithm>
+#include <initializer_list>
 #include <iostream>
 #include <utility>
 
@@ -19,6 +20,27 @@ constexpr const char* setupControlNames[setupControlCount] = {
     "ExpansionFolderButton", "TargetLabel", "TargetLine", "SizeLine", "ProgressBar", "LogField",
     "StartButton", "CloseButton",
 };
+
+// The columns of a drop-down list's entries.
+enum : int { listTextColumn, listFolderColumn, listColumnCount };
+
+// The list's tooltip: the whole folder of its selected entry.
+void showSelectedFolder(GtkWidget* list)
+{
+    GtkTreeIter row;
+    gchar* folder = nullptr;
+    if (gtk_combo_box_get_active_iter(GTK_COMBO_BOX(list), &row))
+        gtk_tree_model_get(gtk_combo_box_get_model(GTK_COMBO_BOX(list)), &row, listFolderColumn, &folder, -1);
+    gtk_widget_set_tooltip_text(list, folder != nullptr && *folder != '\0' ? folder : nullptr);
+    g_free(folder);
+}
+
+// A dialog button for each (label, response) pair, in order.
+void addDialogButtons(GtkWidget* dialog, std::initializer_list<std::pair<const std::string*, GtkResponseType>> buttons)
+{
+    for (const auto& [label, response] : buttons)
+        gtk_dialog_add_button(GTK_DIALOG(dialog), label->c_str(), response);
+}
 
 // The height of a closed drop-down list in 96-dpi units: a list's rectangle is as tall as its open
 // list, the closed box as tall as the folder button beside it.
@@ -149,11 +171,17 @@ GtkWidget* makeSetupWidget(const SetupControlSpec& spec, GtkWidget** logView)
         return label;
     }
     case SetupControlKind::DropDownList: {
-        GtkWidget* list = gtk_combo_box_text_new();
-        GList* cells = gtk_cell_layout_get_cells(GTK_CELL_LAYOUT(list));
-        for (GList* cell = cells; cell; cell = cell->next)
-            g_object_set(cell->data, "ellipsize", PANGO_ELLIPSIZE_MIDDLE, nullptr);
-        g_list_free(cells);
+        // Two columns: the entry's text, shown whole, and its folder, which alone is cut in its middle.
+        GtkListStore* store = gtk_list_store_new(listColumnCount, G_TYPE_STRING, G_TYPE_STRING);
+        GtkWidget* list = gtk_combo_box_new_with_model(GTK_TREE_MODEL(store));
+        g_object_unref(store);
+        GtkCellRenderer* text = gtk_cell_renderer_text_new();
+        gtk_cell_layout_pack_start(GTK_CELL_LAYOUT(list), text, FALSE);
+        gtk_cell_layout_add_attribute(GTK_CELL_LAYOUT(list), text, "text", listTextColumn);
+        GtkCellRenderer* folder = gtk_cell_renderer_text_new();
+        g_object_set(folder, "ellipsize", PANGO_ELLIPSIZE_MIDDLE, nullptr);
+        gtk_cell_layout_pack_start(GTK_CELL_LAYOUT(list), folder, TRUE);
+        gtk_cell_layout_add_attribute(GTK_CELL_LAYOUT(list), folder, "text", listFolderColumn);
         return list;
     }
     case SetupControlKind::Button: {
@@ -241,6 +269,8 @@ bool GtkSetupUi::createWindow(const std::string& title, int clientWidth, int cli
             height = std::min(height, closedListHeight);
             const std::size_t list = spec.control == SetupControl::BaseList ? 0 : 1;
             connectCommand(made, "changed", handler, spec.id, &m_listChanged[list]);
+            g_signal_connect(made, "changed", G_CALLBACK(+[](GtkWidget* changed, gpointer) { showSelectedFolder(changed); }),
+                             nullptr);
         } else if (spec.kind == SetupControlKind::Button) {
             connectCommand(made, "clicked", handler, spec.id, nullptr);
         }
@@ -320,20 +350,23 @@ void GtkSetupUi::setEnabled(SetupControl control, bool enabled)
         gtk_widget_set_sensitive(target, enabled);
 }
 
-void GtkSetupUi::setListEntries(SetupControl control, const std::vector<std::string>& entries, int selected)
+void GtkSetupUi::setListEntries(SetupControl control, const std::vector<SetupListEntry>& entries, int selected)
 {
     GtkWidget* list = widget(control);
-    if (!list || !GTK_IS_COMBO_BOX_TEXT(list))
+    if (!list || !GTK_IS_COMBO_BOX(list))
         return;
     // A selection the program makes is no change of the user's: the handler waits meanwhile.
     const gulong changed = m_listChanged[control == SetupControl::BaseList ? 0 : 1];
     g_signal_handler_block(list, changed);
-    gtk_combo_box_text_remove_all(GTK_COMBO_BOX_TEXT(list));
-    for (const std::string& entry : entries)
-        gtk_combo_box_text_append_text(GTK_COMBO_BOX_TEXT(list), entry.c_str());
+    GtkListStore* store = GTK_LIST_STORE(gtk_combo_box_get_model(GTK_COMBO_BOX(list)));
+    gtk_list_store_clear(store);
+    for (const SetupListEntry& entry : entries)
+        gtk_list_store_insert_with_values(store, nullptr, -1, listTextColumn, entry.text.c_str(), listFolderColumn,
+                                          entry.folder.c_str(), -1);
     gtk_combo_box_set_active(GTK_COMBO_BOX(list),
                              selected >= 0 && static_cast<std::size_t>(selected) < entries.size() ? selected : -1);
     g_signal_handler_unblock(list, changed);
+    showSelectedFolder(list);
 }
 
 int GtkSetupUi::selectedEntry(SetupControl control) const
@@ -369,30 +402,40 @@ int GtkSetupUi::runDialog(GtkWidget* dialog)
     return response;
 }
 
-void GtkSetupUi::showMessage(SetupMessageKind kind, const std::string& caption, const std::string& text)
+void GtkSetupUi::showMessage(SetupMessageKind kind, const std::string& caption, const std::string& text,
+                             const std::string& okLabel)
 {
     GtkWidget* dialog = gtk_message_dialog_new(
         m_destroyed ? nullptr : GTK_WINDOW(m_window), GtkDialogFlags(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
-        kind == SetupMessageKind::Warning ? GTK_MESSAGE_WARNING : GTK_MESSAGE_INFO, GTK_BUTTONS_OK, "%s", text.c_str());
+        kind == SetupMessageKind::Warning ? GTK_MESSAGE_WARNING : GTK_MESSAGE_INFO, GTK_BUTTONS_NONE, "%s", text.c_str());
+    addDialogButtons(dialog, {{&okLabel, GTK_RESPONSE_OK}});
     gtk_window_set_title(GTK_WINDOW(dialog), caption.c_str());
     runDialog(dialog);
 }
 
-bool GtkSetupUi::askYesNo(const std::string& caption, const std::string& text)
+bool GtkSetupUi::askYesNo(const std::string& caption, const std::string& text, const std::string& yesLabel,
+                          const std::string& noLabel)
 {
     GtkWidget* dialog = gtk_message_dialog_new(m_destroyed ? nullptr : GTK_WINDOW(m_window),
                                                GtkDialogFlags(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
-                                               GTK_MESSAGE_QUESTION, GTK_BUTTONS_YES_NO, "%s", text.c_str());
+                                               GTK_MESSAGE_QUESTION, GTK_BUTTONS_NONE, "%s", text.c_str());
+    // The order GTK gives its own yes/no buttons: no, then yes.
+    addDialogButtons(dialog, {{&noLabel, GTK_RESPONSE_NO}, {&yesLabel, GTK_RESPONSE_YES}});
     gtk_window_set_title(GTK_WINDOW(dialog), caption.c_str());
     return runDialog(dialog) == GTK_RESPONSE_YES;
 }
 
-std::optional<std::filesystem::path> GtkSetupUi::chooseFolder(const std::string& title)
+std::optional<std::filesystem::path> GtkSetupUi::chooseFolder(const std::string& title, const std::string& acceptLabel,
+                                                              const std::filesystem::path& startFolder)
 {
-    GtkFileChooserNative* chooser = gtk_file_chooser_native_new(
-        title.c_str(), m_destroyed ? nullptr : GTK_WINDOW(m_window), GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER, nullptr, nullptr);
+    GtkFileChooserNative* chooser =
+        gtk_file_chooser_native_new(title.c_str(), m_destroyed ? nullptr : GTK_WINDOW(m_window),
+                                    GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER, acceptLabel.c_str(), nullptr);
     gtk_file_chooser_set_local_only(GTK_FILE_CHOOSER(chooser), TRUE);
     gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(chooser), TRUE);
+    // Without a start folder GTK opens on its list of recent files, empty for a folder picker.
+    if (!startFolder.empty())
+        gtk_file_chooser_set_current_folder(GTK_FILE_CHOOSER(chooser), startFolder.c_str());
     std::optional<std::filesystem::path> folder;
     if (gtk_native_dialog_run(GTK_NATIVE_DIALOG(chooser)) == GTK_RESPONSE_ACCEPT) {
         // The file name as the system's bytes, unconverted.

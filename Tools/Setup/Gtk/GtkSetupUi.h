@@ -37,14 +37,17 @@ public:
 
     void setText(SetupControl control, const std::string& text) override;
     void setEnabled(SetupControl control, bool enabled) override;
-    void setListEntries(SetupControl control, const std::vector<std::string>& entries, int selected) override;
+    void setListEntries(SetupControl control, const std::vector<SetupListEntry>& entries, int selected) override;
     int selectedEntry(SetupControl control) const override;
     void setProgress(int position) override;
     void appendLogLine(const std::string& line) override;
 
-    void showMessage(SetupMessageKind kind, const std::string& caption, const std::string& text) override;
-    bool askYesNo(const std::string& caption, const std::string& text) override;
-    std::optional<std::filesystem::path> chooseFolder(const std::string& title) override;
+    void showMessage(SetupMessageKind kind, const std::string& caption, const std::string& text,
+                     const std::string& okLabel) override;
+    bool askYesNo(const std::string& caption, const std::string& text, const std::string& yesLabel,
+                  const std::string& noLabel) override;
+    std::optional<std::filesystem::path> chooseFolder(const std::string& title, const std::string& acceptLabel,
+                                                      const std::filesystem::path& startFolder) override;
 
     void post(SetupEvent event) override;
 

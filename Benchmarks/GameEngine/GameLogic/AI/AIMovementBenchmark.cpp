@@ -5,6 +5,7 @@
 //    module updates. The harness's partition records only, so there is no partition pass to time.
 //  - ArmyToAnUnreachableCell: 200 units ordered to one cell on a plateau behind cliffs; the worst
 //    frame (goal: within half of the 16.7 ms logic frame).
+#include "Benchmarks/GameEngine/GameLogic/AI/FrameTimes.h"
 #include "Tests/Support/MovementHarness.h"
 
 #include <benchmark/benchmark.h>
@@ -22,13 +23,14 @@ double millisecondsSince(Clock::time_point start)
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
-struct FrameTimes {
+struct QueueAndModuleTimes {
     double queueSum = 0.0, queueWorst = 0.0, modulesSum = 0.0, modulesWorst = 0.0, frameWorst = 0.0;
     int frames = 0;
+    double frameMean() const { return (queueSum + modulesSum) / std::max(1, frames); }
 };
 
 // Like MovementHarness::step, with the queue and the modules timed apart.
-void timedStep(Tests::MovementHarness& m, FrameTimes& times)
+void timedStep(Tests::MovementHarness& m, QueueAndModuleTimes& times)
 {
     const Clock::time_point start = Clock::now();
     m.pathfinder.processPathfindQueue();
@@ -46,7 +48,7 @@ void timedStep(Tests::MovementHarness& m, FrameTimes& times)
     ++times.frames;
 }
 
-void report(benchmark::State& state, const FrameTimes& times)
+void report(benchmark::State& state, const QueueAndModuleTimes& times)
 {
     state.counters["queue_mean_ms"] = times.queueSum / std::max(1, times.frames);
     state.counters["queue_worst_ms"] = times.queueWorst;
@@ -64,7 +66,7 @@ void BM_ArmyAcrossTheMap(benchmark::State& state)
         for (int i = 0; i < 400; ++i)
             army.push_back(&m.place(i % 3 == 0 ? "Tank" : "Trooper", 100.0f + 12.0f * static_cast<float>(i % 20),
                                     100.0f + 12.0f * static_cast<float>(i / 20)));
-        FrameTimes times;
+        QueueAndModuleTimes times;
         for (int frame = 0; frame < 600; ++frame) {
             for (int i = frame * 40; i < std::min(400, frame * 40 + 40); ++i)
                 m.order(*army[static_cast<std::size_t>(i)], 4800.0f - 12.0f * static_cast<float>(i % 20),
@@ -72,6 +74,13 @@ void BM_ArmyAcrossTheMap(benchmark::State& state)
             timedStep(m, times);
         }
         report(state, times);
+        std::printf("army of 400 across the map, 600 frames: mean frame %.3f ms (queue %.3f, modules %.3f), worst frame "
+                    "%.3f ms (queue %.3f)\n",
+                    times.frameMean(), times.queueSum / times.frames, times.modulesSum / times.frames, times.frameWorst,
+                    times.queueWorst);
+        printGoal("army across the map worst frame", times.frameWorst, 16.7, "ms");
+        printGoal("army across the map mean frame", times.frameMean(), 6.0, "ms");
+        std::printf("world CRC after 600 frames: %08X\n", m.h.logic.logic.getCRC());
     }
 }
 
@@ -90,10 +99,11 @@ void BM_ArmyToAnUnreachableCell(benchmark::State& state)
                                     50.0f + 12.0f * static_cast<float>(i / 20)));
         for (AIUpdate* ai : army)
             m.order(*ai, 640.0f, 640.0f);
-        FrameTimes times;
+        QueueAndModuleTimes times;
         for (int frame = 0; frame < 300; ++frame)
             timedStep(m, times);
         report(state, times);
+        std::printf("world CRC after 300 frames: %08X\n", m.h.logic.logic.getCRC());
     }
 }
 

@@ -19,6 +19,7 @@ constexpr int32_t TANKS_PER_PLAYER = 100;
 constexpr int32_t COLUMNS = 10;
 constexpr uint32_t FRAMES = 600;
 constexpr double OBJECT_BUDGET_US = 1.7;
+constexpr double UNIT_GOAL_US = 4.0; // a fighting unit's goal
 
 void BM_FightFrame(benchmark::State& state)
 {
@@ -78,6 +79,9 @@ void BM_FightFrame(benchmark::State& state)
                     "(frame %u), %.3f us per unit and frame (an average object may take %.1f us)\n",
                     TANKS_PER_PLAYER, TANKS_PER_PLAYER, FRAMES, survivors, mean, times.worst, times.worstFrame, perUnit,
                     OBJECT_BUDGET_US);
+        std::printf("fight: mean processor time of a frame %.3f ms\n", times.processorMean());
+        printGoal("fight cost per unit and frame", perUnit, UNIT_GOAL_US, "us");
+        std::printf("world CRC after %u frames: %08X\n", FRAMES, w.h.logic.getCRC());
 
         w.h.logic.reset(); // the units leave the grid while it exists
         ThePartitionManager = previousPartition;

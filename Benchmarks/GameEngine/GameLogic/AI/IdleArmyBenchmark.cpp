@@ -95,8 +95,11 @@ void BM_IdleArmyFrame(benchmark::State& state)
         state.counters["budget_ms"] = BUDGET_MS;
         std::printf("idle army of %d units, %u frames: mean frame %.3f ms (budget %.3f ms, %s), worst frame %.3f ms "
                     "(frame %u)\n",
-                    2 * UNITS_PER_PLAYER, frames, mean, BUDGET_MS, mean < BUDGET_MS ? "within" : "OVER", times.worst,
+                    2 * UNITS_PER_PLAYER, frames, mean, BUDGET_MS, mean <= BUDGET_MS ? "within" : "OVER", times.worst,
                     times.worstFrame);
+        std::printf("idle army: mean processor time of a frame %.3f ms\n", times.processorMean());
+        printGoal("idle army mean frame", mean, BUDGET_MS, "ms");
+        std::printf("world CRC after %u frames: %08X\n", frames, s.h.logic.logic.getCRC());
 
         s.h.logic.logic.reset(); // the units leave the grid while it exists
         ThePartitionManager = previousPartition;

@@ -19,6 +19,7 @@ namespace {
 
 constexpr uint32_t DEFAULT_FRAMES = 600;
 constexpr double FRAME_MS = 16.7;
+constexpr double MEAN_GOAL_MS = 8.0; // half the logic frame, with room for the client
 constexpr int32_t STRUCTURES = 1499, IDLE_PER_PLAYER = 3895, MOVERS = 400, FIGHTERS = 200, GUARDS = 100, TRUCKS = 10;
 
 uint32_t frameCount()
@@ -88,6 +89,7 @@ void BM_MixedWorldFrame(benchmark::State& state)
         TheWritableGlobalData = &global;
         FrameTimes times;
         uint32_t objects = 0;
+        uint32_t crc = 0;
         {
             Tests::MixedAIWorld w;
             w.setFlatMap(400, 200);
@@ -106,6 +108,7 @@ void BM_MixedWorldFrame(benchmark::State& state)
 
             for (uint32_t frame = 0; frame < frames; ++frame)
                 times.time([&] { w.advance(); });
+            crc = w.h.logic.logic.getCRC();
             w.h.logic.logic.reset(); // the objects leave the partition while it exists
             ThePartitionManager = previousPartition;
         }
@@ -120,6 +123,10 @@ void BM_MixedWorldFrame(benchmark::State& state)
                     "the logic frame is %.1f ms: mean %s, worst %s\n",
                     objects, frames, mean, worst, times.worstFrame, FRAME_MS, mean < FRAME_MS ? "within" : "OVER",
                     worst < FRAME_MS ? "within" : "OVER");
+        std::printf("mixed world: mean processor time of a frame %.3f ms\n", times.processorMean());
+        printGoal("mixed world mean frame", mean, MEAN_GOAL_MS, "ms");
+        printGoal("mixed world worst frame to mean", mean > 0.0 ? worst / mean : 0.0, 2.0, "x");
+        std::printf("world CRC after %u frames: %08X\n", frames, crc);
     }
 }
 

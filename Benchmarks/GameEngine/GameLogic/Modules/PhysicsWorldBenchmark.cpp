@@ -5,6 +5,8 @@
 // contact handling) and once, as the baseline, on the recording stand-in body that only follows
 // the locomotors; the mean and worst frame of each, their ratio and the share of the 33.3 ms logic
 // frame are printed. The run is headless (no drawables). ORVANE_MODULE_BENCH_FRAMES shortens it.
+// On a shared machine a whole run can be slowed by other programs, so the two worlds run in turn
+// twice and each is judged by its run of the lower mean.
 #include "Benchmarks/GameEngine/GameLogic/AI/FrameTimes.h"
 #include "Benchmarks/GameEngine/GameLogic/Modules/ModuleBenchWorld.h"
 
@@ -17,11 +19,13 @@ namespace {
 
 constexpr double FRAME_MS = 33.3;
 constexpr int32_t PER_SIDE = 1000;
+constexpr int32_t ROUNDS = 2;
 
 struct WorldRun {
     FrameTimes times;
     uint32_t units = 0;
     uint32_t crushed = 0; // riflemen a crusher drove over
+    uint32_t crc = 0;     // the light CRC after the last frame
 };
 
 WorldRun runWorld(Tests::WorldPhysics physics, uint32_t frames)
@@ -61,6 +65,7 @@ WorldRun runWorld(Tests::WorldPhysics physics, uint32_t frames)
         }();
         for (uint32_t frame = 0; frame < frames; ++frame)
             run.times.time([&] { w.advance(); });
+        run.crc = w.h.logic.logic.getCRC();
         for (ObjectID id : walkerIds) {
             Object* walker = w.h.logic.logic.findObjectByID(id);
             bool crushed = walker == nullptr;
@@ -77,8 +82,16 @@ void BM_PhysicsWorldFrame(benchmark::State& state)
 {
     const uint32_t frames = moduleBenchFrames();
     for (auto _ : state) {
-        const WorldRun physics = runWorld(Tests::WorldPhysics::REAL, frames);
-        const WorldRun baseline = runWorld(Tests::WorldPhysics::SAVED, frames);
+        WorldRun physics = runWorld(Tests::WorldPhysics::REAL, frames);
+        WorldRun baseline = runWorld(Tests::WorldPhysics::SAVED, frames);
+        for (int32_t round = 1; round < ROUNDS; ++round) {
+            WorldRun again = runWorld(Tests::WorldPhysics::REAL, frames);
+            if (again.times.mean() < physics.times.mean())
+                physics = again;
+            again = runWorld(Tests::WorldPhysics::SAVED, frames);
+            if (again.times.mean() < baseline.times.mean())
+                baseline = again;
+        }
         const double mean = physics.times.mean();
         const double baseMean = baseline.times.mean();
         const double ratio = baseMean > 0.0 ? mean / baseMean : 0.0;
@@ -97,6 +110,11 @@ void BM_PhysicsWorldFrame(benchmark::State& state)
         std::printf("ratio to the recording body: mean %.2f, worst %.2f; share of the %.1f ms logic frame: mean %.1f%%, "
                     "worst %.1f%%\n",
                     ratio, worstRatio, FRAME_MS, 100.0 * mean / FRAME_MS, 100.0 * physics.times.worst / FRAME_MS);
+        std::printf("mean processor time of a frame: %.3f ms, on the recording body %.3f ms (ratio %.2f)\n",
+                    physics.times.processorMean(), baseline.times.processorMean(),
+                    baseline.times.processorMean() > 0.0 ? physics.times.processorMean() / baseline.times.processorMean() : 0.0);
+        printGoal("physics world mean frame to the recording body's", ratio, 1.3, "x");
+        std::printf("world CRC after %u frames: %08X (recording body %08X)\n", frames, physics.crc, baseline.crc);
     }
 }
 

@@ -1,10 +1,9 @@
 // Object::getRelationshipTo over 1,000,000 pairs of 1,000 objects owned by four players of a match
 // (three teams of the team factory each, with player relations from the sides, the players' team
-// overrides and the teams' own overrides on top; set-up asserts
-// that pairs reach the team overrides) against a flat 16 x 16 table of the players' relations indexed
-// by the objects' player indices (kept in an array, and read through each object's controlling
-// player). After the runs the ratios are printed (goal: within 2x), with the floor of reading the
-// two objects at all.
+// overrides and the teams' own overrides on top; set-up asserts that pairs reach the team overrides,
+// against the players' relations in a flat table) against the floor of any lookup that asks the
+// objects: reading one byte of each of the two. After the runs the ratio is printed (goal: at most
+// 1.5x).
 #include "Benchmarks/Support/RatioReporter.h"
 #include "Tests/Support/TeamFixture.h"
 
@@ -114,18 +113,6 @@ void BM_RelationshipThroughOverrides(benchmark::State& state)
 }
 BENCHMARK(BM_RelationshipThroughOverrides)->Unit(benchmark::kMillisecond);
 
-void BM_RelationshipFlatTable(benchmark::State& state)
-{
-    Match& m = match();
-    for (auto _ : state) {
-        int enemies = 0;
-        for (const auto& [a, b] : m.pairs)
-            enemies += m.flat(a, b) == ENEMIES;
-        benchmark::DoNotOptimize(enemies);
-    }
-}
-BENCHMARK(BM_RelationshipFlatTable)->Unit(benchmark::kMillisecond);
-
 // The floor of any lookup that asks the objects: only one status byte of each of the two objects is
 // read, and nothing else.
 void BM_ReadBothObjectsOnly(benchmark::State& state)
@@ -140,22 +127,6 @@ void BM_ReadBothObjectsOnly(benchmark::State& state)
 }
 BENCHMARK(BM_ReadBothObjectsOnly)->Unit(benchmark::kMillisecond);
 
-// The same table reached through the objects: each object's controlling player gives the index.
-void BM_RelationshipFlatTableByObjects(benchmark::State& state)
-{
-    Match& m = match();
-    for (auto _ : state) {
-        int enemies = 0;
-        for (const auto& [a, b] : m.pairs) {
-            const int32_t from = m.objects[a]->getControllingPlayer()->getPlayerIndex();
-            const int32_t to = m.objects[b]->getControllingPlayer()->getPlayerIndex();
-            enemies += m.table[static_cast<std::size_t>(from * 16 + to)] == ENEMIES;
-        }
-        benchmark::DoNotOptimize(enemies);
-    }
-}
-BENCHMARK(BM_RelationshipFlatTableByObjects)->Unit(benchmark::kMillisecond);
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -166,12 +137,7 @@ int main(int argc, char** argv)
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     std::printf("\nRelationships of 1,000,000 object pairs through the team and player overrides:\n");
-    reporter.printTimeRatio("BM_RelationshipThroughOverrides", "BM_RelationshipFlatTableByObjects", 2.0);
-    reporter.printTimeRatio("BM_RelationshipThroughOverrides", "BM_RelationshipFlatTable", 2.0);
-    const double flat = reporter.cpuTime("BM_RelationshipFlatTable");
-    if (flat > 0.0)
-        std::printf("Reading one byte of each of the two objects and nothing else: %.2f x the flat table\n",
-                    reporter.cpuTime("BM_ReadBothObjectsOnly") / flat);
+    reporter.printTimeRatio("BM_RelationshipThroughOverrides", "BM_ReadBothObjectsOnly", 1.5);
     benchmark::Shutdown();
     return 0;
 }

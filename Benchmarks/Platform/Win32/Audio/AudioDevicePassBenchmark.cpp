@@ -76,9 +76,12 @@ BENCHMARK(BM_Bare3DCalculations);
 
 } // namespace
 
+void printStreamStartRatios(const RatioReporter& reporter);
+
 int main(int argc, char** argv)
 {
     return runBenchmarksWithRatios(argc, argv, [](const RatioReporter& reporter) {
         reporter.printTimeRatio("BM_PerVoicePass3D", "BM_Bare3DCalculations", 1.5);
+        printStreamStartRatios(reporter);
     });
 }

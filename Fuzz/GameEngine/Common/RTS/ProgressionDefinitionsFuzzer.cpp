@@ -7,8 +7,9 @@
 #include "GameEngine/Common/RTS/Science.h"
 #include "GameEngine/Common/RTS/SpecialPower.h"
 #include "GameEngine/Common/Singletons.h"
-#include "GameEngine/Common/System/NameKeyGenerator.h"
 #include "Fuzz/Support/DefinitionLines.h"
+#include "Fuzz/Support/RunNameKeys.h"
+#include "Fuzz/Support/ScratchEngineLog.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -50,24 +51,26 @@ void check(const ScienceStore& sciences, const RankInfoStore& ranks, const Speci
 
 } // namespace
 
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    Fuzz::useRunNameKeys();
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    NameKeyGenerator keys;
-    TheNameKeyGenerator = &keys;
-    {
-        ScienceStore sciences;
-        RankInfoStore ranks;
-        SpecialPowerStore powers;
-        load(data, size, INI_LOAD_NORMAL);
-        check(sciences, ranks, powers);
-        load(data, size, INI_LOAD_OVERRIDE);
-        check(sciences, ranks, powers);
-        sciences.reset();
-        ranks.reset();
-        powers.reset();
-        check(sciences, ranks, powers);
-        load(data, size, INI_LOAD_OVERRIDE);
-    }
-    TheNameKeyGenerator = nullptr;
+    Fuzz::useScratchEngineLog();
+    ScienceStore sciences;
+    RankInfoStore ranks;
+    SpecialPowerStore powers;
+    load(data, size, INI_LOAD_NORMAL);
+    check(sciences, ranks, powers);
+    load(data, size, INI_LOAD_OVERRIDE);
+    check(sciences, ranks, powers);
+    sciences.reset();
+    ranks.reset();
+    powers.reset();
+    check(sciences, ranks, powers);
+    load(data, size, INI_LOAD_OVERRIDE);
     return 0;
 }

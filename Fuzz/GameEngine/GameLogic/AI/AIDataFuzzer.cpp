@@ -6,10 +6,11 @@
 // Each input byte picks one line of the vocabulary below (with a small number after it for the
 // high bytes), so every run reads real blocks and fields in arbitrary order and nesting.
 #include "Fuzz/Support/DefinitionLines.h"
+#include "Fuzz/Support/RunNameKeys.h"
+#include "Fuzz/Support/ScratchEngineLog.h"
 #include "GameEngine/Common/Map/BuildListInfo.h"
 #include "GameEngine/Common/RTS/Science.h"
 #include "GameEngine/Common/Singletons.h"
-#include "GameEngine/Common/System/NameKeyGenerator.h"
 #include "GameEngine/GameLogic/AI/AI.h"
 #include "GameEngine/Settings/XferCRC.h"
 
@@ -50,29 +51,36 @@ std::size_t walk(const TAiData& data)
 
 } // namespace
 
+// The name keys and the AI (whose pathfinder's 30,000 search records cost more to make than an input
+// costs to read) live for the whole run. Each input's blocks are read into a copy of the AI's
+// untouched default block, which the reset drops with the overrides, so every input starts from the
+// defaults.
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    Fuzz::useRunNameKeys();
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    NameKeyGenerator keys;
-    TheNameKeyGenerator = &keys;
-    {
-        ScienceStore sciences;
-        static const char* const ScienceLines[] = {"Science SCIENCE_Buy", "  SciencePurchasePointCost = 2", "End",
-                                                   "Science SCIENCE_Free", "End"};
-        static const std::uint8_t ScienceText[] = {0, 1, 2, 3, 4};
-        Fuzz::loadDefinitionLines(ScienceText, sizeof(ScienceText), ScienceLines, 256, 1, INI_LOAD_NORMAL);
-        AI ai;
-        load(data, size, INI_LOAD_NORMAL);
-        (void)walk(ai.getAiData());
-        load(data, size, INI_LOAD_OVERRIDE);
-        (void)walk(ai.getAiData());
-        XferCRC crc;
-        crc.open("fuzz");
-        ai.crc(crc);
-        ai.reset();
-        if (ai.getAiData().previous != nullptr)
-            __builtin_trap(); // the reset must leave the base block only
-        (void)walk(ai.getAiData());
-    }
-    TheNameKeyGenerator = nullptr;
+    Fuzz::useScratchEngineLog();
+    static AI& ai = *new AI;
+    ScienceStore sciences;
+    static const char* const ScienceLines[] = {"Science SCIENCE_Buy", "  SciencePurchasePointCost = 2", "End",
+                                               "Science SCIENCE_Free", "End"};
+    static const std::uint8_t ScienceText[] = {0, 1, 2, 3, 4};
+    Fuzz::loadDefinitionLines(ScienceText, sizeof(ScienceText), ScienceLines, 256, 1, INI_LOAD_NORMAL);
+    ai.pushDataOverride();
+    load(data, size, INI_LOAD_NORMAL);
+    (void)walk(ai.getAiData());
+    load(data, size, INI_LOAD_OVERRIDE);
+    (void)walk(ai.getAiData());
+    XferCRC crc;
+    crc.open("fuzz");
+    ai.crc(crc);
+    ai.reset();
+    if (ai.getAiData().previous != nullptr)
+        __builtin_trap(); // the reset must leave the base block only
+    (void)walk(ai.getAiData());
     return 0;
 }

@@ -35,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
                     sum += block->zoneFor(3, true, static_cast<uint16_t>(zone));
     Tests::RecordingXfer save;
     zones.xfer(save);
-    static volatile uint32_t sink;
-    sink = sum;
+    volatile uint32_t sink = sum; // the answers read, so none of the lookups is left out
+    (void)sink;
     return 0;
 }

@@ -7,8 +7,9 @@
 // Each input byte picks one line of the locomotor vocabulary below (with a small number after it
 // for the high bytes), so every run reads real blocks and fields in arbitrary order.
 #include "Fuzz/Support/DefinitionLines.h"
+#include "Fuzz/Support/RunNameKeys.h"
+#include "Fuzz/Support/ScratchEngineLog.h"
 #include "GameEngine/Common/Singletons.h"
-#include "GameEngine/Common/System/NameKeyGenerator.h"
 #include "GameEngine/GameLogic/Object/Locomotor.h"
 #include "GameEngine/GameLogic/Object/LocomotorSet.h"
 #include "GameEngine/GameLogic/Object/LocomotorStore.h"
@@ -55,19 +56,21 @@ void useEveryTemplate(const LocomotorStore& store)
 
 } // namespace
 
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    Fuzz::useRunNameKeys();
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    NameKeyGenerator keys;
-    TheNameKeyGenerator = &keys;
-    {
-        LocomotorStore store;
-        load(data, size, INI_LOAD_NORMAL);
-        useEveryTemplate(store);
-        load(data, size, INI_LOAD_OVERRIDE);
-        useEveryTemplate(store);
-        store.reset();
-        useEveryTemplate(store);
-    }
-    TheNameKeyGenerator = nullptr;
+    Fuzz::useScratchEngineLog();
+    LocomotorStore store;
+    load(data, size, INI_LOAD_NORMAL);
+    useEveryTemplate(store);
+    load(data, size, INI_LOAD_OVERRIDE);
+    useEveryTemplate(store);
+    store.reset();
+    useEveryTemplate(store);
     return 0;
 }

@@ -6,9 +6,10 @@
 // Each input byte picks one line of the vocabulary below (with a small number after it for the
 // high bytes), so every run reads real blocks and fields in arbitrary order.
 #include "Fuzz/Support/DefinitionLines.h"
+#include "Fuzz/Support/RunNameKeys.h"
+#include "Fuzz/Support/ScratchEngineLog.h"
 #include "GameEngine/Common/INI/NameLists.h"
 #include "GameEngine/Common/Singletons.h"
-#include "GameEngine/Common/System/NameKeyGenerator.h"
 #include "GameEngine/GameLogic/Object/Armor.h"
 #include "GameEngine/GameLogic/Object/DamageFX.h"
 
@@ -49,21 +50,23 @@ void askEveryType(const ArmorStore& armors, const DamageFXStore& effects)
 
 } // namespace
 
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    Fuzz::useRunNameKeys();
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    NameKeyGenerator keys;
-    TheNameKeyGenerator = &keys;
-    {
-        DamageFXStore effects;
-        ArmorStore armors;
-        load(data, size, INI_LOAD_NORMAL);
-        askEveryType(armors, effects);
-        load(data, size, INI_LOAD_OVERRIDE);
-        askEveryType(armors, effects);
-        armors.reset();
-        effects.reset();
-        askEveryType(armors, effects);
-    }
-    TheNameKeyGenerator = nullptr;
+    Fuzz::useScratchEngineLog();
+    DamageFXStore effects;
+    ArmorStore armors;
+    load(data, size, INI_LOAD_NORMAL);
+    askEveryType(armors, effects);
+    load(data, size, INI_LOAD_OVERRIDE);
+    askEveryType(armors, effects);
+    armors.reset();
+    effects.reset();
+    askEveryType(armors, effects);
     return 0;
 }

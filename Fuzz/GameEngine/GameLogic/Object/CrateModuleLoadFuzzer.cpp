@@ -4,6 +4,7 @@
 // and, while the object lives (a used-up crate or unit is removed), a save.
 #include "Fuzz/GameEngine/GameLogic/Object/CrateModuleLoadFuzz.h"
 #include "Fuzz/Support/ModuleBlockLoad.h"
+#include "Fuzz/Support/SmallQuarantine.h"
 
 #include <cstddef>
 #include <cstdint>

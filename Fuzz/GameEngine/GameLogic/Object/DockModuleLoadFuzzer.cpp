@@ -8,6 +8,7 @@
 #include "Fuzz/GameEngine/GameLogic/Object/DockModuleLoadFuzz.h"
 #include "Fuzz/Support/ModuleBlockLoad.h"
 #include "Fuzz/Support/SteadyHeap.h"
+#include "Fuzz/Support/SmallQuarantine.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -5,6 +5,7 @@
 #include "Fuzz/GameEngine/GameLogic/Object/GunshipModuleLoadFuzz.h"
 #include "Fuzz/Support/ModuleBlockLoad.h"
 #include "Fuzz/Support/SteadyHeap.h"
+#include "Fuzz/Support/SmallQuarantine.h"
 
 #include <cstddef>
 #include <cstdint>

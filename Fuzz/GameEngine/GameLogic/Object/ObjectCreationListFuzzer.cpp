@@ -6,8 +6,9 @@
 // Each input byte picks one line of the creation-list vocabulary below (with a small number after
 // it for the high bytes), so every run reads real blocks, steps and fields in arbitrary order.
 #include "Fuzz/Support/DefinitionLines.h"
+#include "Fuzz/Support/RunNameKeys.h"
+#include "Fuzz/Support/ScratchEngineLog.h"
 #include "GameEngine/Common/Singletons.h"
-#include "GameEngine/Common/System/NameKeyGenerator.h"
 #include "GameEngine/GameLogic/Object/ObjectCreationList.h"
 
 #include <cstdint>
@@ -51,19 +52,21 @@ void runEveryList(const ObjectCreationListStore& store)
 
 } // namespace
 
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    Fuzz::useRunNameKeys();
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    NameKeyGenerator keys;
-    TheNameKeyGenerator = &keys;
-    {
-        ObjectCreationListStore store;
-        load(data, size, INI_LOAD_NORMAL);
-        runEveryList(store);
-        load(data, size, INI_LOAD_OVERRIDE);
-        runEveryList(store);
-        store.reset();
-        runEveryList(store);
-    }
-    TheNameKeyGenerator = nullptr;
+    Fuzz::useScratchEngineLog();
+    ObjectCreationListStore store;
+    load(data, size, INI_LOAD_NORMAL);
+    runEveryList(store);
+    load(data, size, INI_LOAD_OVERRIDE);
+    runEveryList(store);
+    store.reset();
+    runEveryList(store);
     return 0;
 }

@@ -6,6 +6,7 @@
 #include "Fuzz/GameEngine/GameLogic/Object/ProjectileModuleLoadFuzz.h"
 #include "Fuzz/Support/ModuleBlockLoad.h"
 #include "Fuzz/Support/SteadyHeap.h"
+#include "Fuzz/Support/SmallQuarantine.h"
 
 #include <cstddef>
 #include <cstdint>

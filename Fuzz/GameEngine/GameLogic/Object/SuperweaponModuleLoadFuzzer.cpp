@@ -5,6 +5,7 @@
 #include "Fuzz/GameEngine/GameLogic/Object/SuperweaponModuleLoadFuzz.h"
 #include "Fuzz/Support/ModuleBlockLoad.h"
 #include "Fuzz/Support/SteadyHeap.h"
+#include "Fuzz/Support/SmallQuarantine.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -36,9 +37,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
     }
     world->harness.logic.reset();
-    world->harness.audioQueue.flush();
-    world->harness.audio.played.clear();
-    world->harness.audio.removed.clear();
     Tests::FakePlayer& player = world->harness.players.player(1);
     player.battlePlanCounts = {};
     player.battlePlans = 0;

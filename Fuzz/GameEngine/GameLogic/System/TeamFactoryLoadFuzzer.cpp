@@ -15,6 +15,7 @@
 #include "GameEngine/Settings/XferStatus.h"
 #include "Tests/Support/MemoryXfer.h"
 #include "Tests/Support/TeamFixture.h"
+#include "Fuzz/Support/SmallQuarantine.h"
 
 #include <algorithm>
 #include <cstddef>

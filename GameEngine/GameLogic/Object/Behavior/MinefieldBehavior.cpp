@@ -321,8 +321,7 @@ void MinefieldBehavior::checkCreator(Object& mine)
         return;
     m_regenerates = false;
     m_decaying = true;
-    static const NameKeyType autoHeal = key(AutoHealBehavior::KIND_NAME);
-    if (auto* heal = dynamic_cast<AutoHealBehavior*>(mine.findModuleByNameKey(autoHeal)))
+    if (auto* heal = dynamic_cast<AutoHealBehavior*>(mine.findModuleByNameKey(AutoHealBehavior::getModuleNameKeyStatic())))
         heal->haltHealing();
 }
 

@@ -110,8 +110,8 @@ bool SquishCollide::isRunningAt(const Object& victim, const Object& other) const
     const auto* ai = dynamic_cast<const AIUpdate*>(victim.getAI());
     if (ai == nullptr || ai->getStateMachine() == nullptr || ai->getStateMachine()->getGoalObjectID() != other.getID())
         return false;
-    static const NameKeyType hijacker = TheNameKeyGenerator->nameToKey("HijackerUpdate");
-    if (victim.findModuleByNameKey(hijacker) != nullptr)
+    static const LazyNameKey hijacker("HijackerUpdate");
+    if (victim.findModuleByNameKey(hijacker.key()) != nullptr)
         return true;
     static const int32_t tntAttack = squishPowerTypeOf("SPECIAL_TANKHUNTER_TNT_ATTACK");
     const SpecialPowerUpdateInterface* tnt = victim.findSpecialPowerUpdate(tntAttack);

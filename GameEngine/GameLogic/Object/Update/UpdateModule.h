@@ -44,6 +44,9 @@ public:
     // A hint only, given shortly before the module may run: starts fetching the memory its update
     // reads first. Changes nothing; the default does nothing.
     virtual void prefetchForUpdate() const {}
+    // A later hint, once the memory of the first one has likely arrived: starts fetching what the
+    // update reaches through it. Changes nothing; the default does nothing.
+    virtual void prefetchDependentsForUpdate() const {}
 
     // Asks the game logic to run the module `delay` frames from now (UPDATE_SLEEP_FOREVER: never).
     void setWakeFrame(Object* object, UpdateSleepTime delay);

@@ -32,6 +32,7 @@ int32_t FontCharsClass::Mul_Div(int32_t a, int32_t b, int32_t c)
 
 FontCharsClass::~FontCharsClass()
 {
+  if (alternateUnicodeFont != nullptr) alternateUnicodeFont->Release_Ref();
   for (FontCharsBuffer* buffer : buffers) delete buffer;
   for (FontCharsClassCharDataStruct* glyph : asciiGlyphs) delete glyph;
   for (FontCharsClassCharDataStruct* glyph : unicodeGlyphs) delete glyph;
@@ -65,6 +66,14 @@ bool FontCharsClass::Initialize_GDI_Font(const char* requestedFace, int32_t requ
   charAscent = metrics.ascent;
   charOverhang = ownFace ? 0 : metrics.overhang;
   return true;
+}
+
+void FontCharsClass::Set_Alternate_Unicode_Char_Font(FontCharsClass* alternate)
+{
+  if (alternate == this) alternate = nullptr;
+  if (alternate != nullptr) alternate->Add_Ref();
+  if (alternateUnicodeFont != nullptr) alternateUnicodeFont->Release_Ref();
+  alternateUnicodeFont = alternate;
 }
 
 bool FontCharsClass::Is_Font(const char* otherFace, int32_t otherPointSize, bool otherBold) const
@@ -102,7 +111,13 @@ FontCharsClassCharDataStruct* FontCharsClass::Rasterise(uint16_t character)
   const bool wide = character == 'W';
   int32_t extentWidth = 0;
   int32_t extentHeight = 0;
-  rasteriser->Draw_Glyph(character, wide ? 1 : 0, bitmap.data(), bitmapEdge, bitmapEdge, &extentWidth, &extentHeight);
+  // A character the face lacks comes from the alternate's face when that one has it.
+  Os::GlyphRasteriser* source = rasteriser.get();
+  const FontCharsClass* alternate = alternateUnicodeFont;
+  if (alternate != nullptr && alternate->rasteriser != nullptr && !source->Has_Glyph(character) &&
+      alternate->rasteriser->Has_Glyph(character))
+    source = alternate->rasteriser.get();
+  source->Draw_Glyph(character, wide ? 1 : 0, bitmap.data(), bitmapEdge, bitmapEdge, &extentWidth, &extentHeight);
   const int32_t width = std::clamp(extentWidth + pixelOverlap + (wide ? 1 : 0), 0, 0xFFFF);
   const uint32_t pixels = uint32_t(width) * uint32_t(std::max(charHeight, 0));
 

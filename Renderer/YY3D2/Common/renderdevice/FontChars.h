@@ -7,6 +7,10 @@
 // right for neighbours that reach into it) is h / 8 within 0..4. Glyphs are drawn into a 2·pt ×
 // 2·pt coverage bitmap; anything beyond it is cut off.
 //
+// An alternate glyph set may stand behind the font: a character the face has no glyph for is
+// rasterised by the alternate's face (at the alternate's advance) into this font's glyph buffers,
+// so it has this font's height and is measured, copied and cached like any other.
+//
 // Render thread only.
 
 #include <cstdint>
@@ -62,6 +66,11 @@ public:
 
   // False (every glyph then missing) when no face could be opened; the reason is logged.
   bool Initialize_GDI_Font(const char* faceName, int32_t pointSize, bool bold);
+  // The glyph set that supplies characters the face lacks; holds one reference to it, gives up the
+  // previous one's. Null removes it; the font itself is never its own alternate. Only characters
+  // not yet rasterised are affected.
+  void Set_Alternate_Unicode_Char_Font(FontCharsClass* alternate);
+  FontCharsClass* Peek_Alternate_Unicode_Char_Font() const { return alternateUnicodeFont; }
   // Face names compared without regard to letter case.
   bool Is_Font(const char* faceName, int32_t pointSize, bool bold) const;
 
@@ -112,4 +121,5 @@ private:
   uint16_t firstUnicode = 0xFFFF;
   uint16_t lastUnicode = 0;
   bool bold = false;
+  FontCharsClass* alternateUnicodeFont = nullptr; // one reference
 };

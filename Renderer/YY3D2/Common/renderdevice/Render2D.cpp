@@ -119,6 +119,7 @@ void Render2DClass::Add_Quad_Vertices(const Vector2& v0, const Vector2& v1, cons
                                       const RectClass& uv, uint32_t colour0, uint32_t colour1)
 {
   const uint16_t first = uint16_t(vertices.Count());
+  vertexBytesStale = true;
   vertices.Add(Convert(v0));
   vertices.Add(Convert(v1));
   vertices.Add(Convert(v2));
@@ -148,6 +149,7 @@ void Render2DClass::Add_Quad(const RectClass& screen, uint32_t colour)
 void Render2DClass::Add_Tri(const Vector2 positions[3], const Vector2 uvs[3], uint32_t colour)
 {
   const uint16_t first = uint16_t(vertices.Count());
+  vertexBytesStale = true;
   for (int i = 0; i < 3; ++i) {
     vertices.Add(Convert(positions[i]));
     uvCoordinates.Add(uvs[i]);
@@ -203,6 +205,25 @@ void Render2DClass::Reset()
 
 // ---- drawing ----
 
+const std::vector<uint8_t>& Render2DClass::Vertex_Bytes(const FVFInfoClass& format)
+{
+  const uint32_t stride = format.Get_FVF_Size();
+  if (!vertexBytesStale && vertexBytesStride == stride) return vertexBytes;
+  const int vertexCount = vertices.Count();
+  vertexBytes.assign(size_t(vertexCount) * stride, 0);
+  uint8_t* out = vertexBytes.data();
+  for (int i = 0; i < vertexCount; ++i, out += stride) {
+    const float position[3] = {vertices[i].X, vertices[i].Y, zValue};
+    std::memcpy(out + format.Get_Location_Offset(), position, sizeof(position));
+    std::memcpy(out + format.Get_Diffuse_Offset(), &colours[i], 4);
+    const float uv[2] = {uvCoordinates[i].X, uvCoordinates[i].Y};
+    std::memcpy(out + format.Get_Tex_Offset(0), uv, sizeof(uv));
+  }
+  vertexBytesStride = stride;
+  vertexBytesStale = false;
+  return vertexBytes;
+}
+
 void Render2DClass::Render()
 {
   if (indices.Count() == 0 || hidden) return;
@@ -235,24 +256,15 @@ void Render2DClass::Render()
     DynamicVBLockClass lock(&vertexRange);
     uint8_t* out = lock.Get_Formatted_Vertex_Array();
     if (out != nullptr) {
-      const FVFInfoClass& format = vertexRange.FVF_Info();
-      const uint32_t stride = format.Get_FVF_Size();
-      for (int i = 0; i < vertexCount; ++i, out += stride) {
-        std::memset(out, 0, stride);
-        const float position[3] = {vertices[i].X, vertices[i].Y, zValue};
-        std::memcpy(out + format.Get_Location_Offset(), position, sizeof(position));
-        std::memcpy(out + format.Get_Diffuse_Offset(), &colours[i], 4);
-        const float uv[2] = {uvCoordinates[i].X, uvCoordinates[i].Y};
-        std::memcpy(out + format.Get_Tex_Offset(0), uv, sizeof(uv));
-      }
+      const std::vector<uint8_t>& bytes = Vertex_Bytes(vertexRange.FVF_Info());
+      std::memcpy(out, bytes.data(), bytes.size());
     }
   }
   DynamicIBAccessClass indexRange(BUFFER_TYPE_DYNAMIC_DEVICE, uint32_t(indexCount));
   {
     DynamicIBLockClass lock(&indexRange);
     uint16_t* out = lock.Get_Index_Array();
-    if (out != nullptr)
-      for (int i = 0; i < indexCount; ++i) out[i] = indices[i];
+    if (out != nullptr) std::memcpy(out, &indices[0], size_t(indexCount) * sizeof(uint16_t));
   }
   RenderDevice::Set_Dynamic_Vertex_Buffer(vertexRange);
   RenderDevice::Set_Dynamic_Index_Buffer(indexRange, 0);

@@ -9,6 +9,7 @@
 // Render thread only.
 
 #include <cstdint>
+#include <vector>
 
 #include "Renderer/BaseLib/Vector.h"
 #include "Renderer/BaseLib/Vector2.h"
@@ -79,7 +80,11 @@ public:
   bool Is_Grayscale() const { return grayscale; }
   void Enable_Hidden(bool on) { hidden = on; }
   bool Is_Hidden() const { return hidden; }
-  void Set_Z_Value(float z) { zValue = z; }
+  void Set_Z_Value(float z)
+  {
+    zValue = z;
+    vertexBytesStale = true;
+  }
 
   // ---- primitives ----
   void Add_Quad(const RectClass& screen, const RectClass& uv, uint32_t colour = 0xFFFFFFFFu);
@@ -109,6 +114,8 @@ private:
   void Add_Quad_Vertices(const Vector2& v0, const Vector2& v1, const Vector2& v2, const Vector2& v3,
                          const RectClass& uv, uint32_t colour0, uint32_t colour1);
   void Add_Quad_Indices(uint16_t first);
+  // The primitives in the dynamic buffer's vertex format, made again only after they change.
+  const std::vector<uint8_t>& Vertex_Bytes(const FVFInfoClass& format);
 
   Vector2 coordinateScale{1.0f, 1.0f};
   Vector2 coordinateOffset{0.0f, 0.0f};
@@ -127,6 +134,10 @@ private:
   bool hidden = false;
   bool grayscale = false;
   float zValue = 0.0f;
+  // Redrawing unchanged primitives copies these bytes instead of formatting every vertex again.
+  std::vector<uint8_t> vertexBytes;
+  uint32_t vertexBytesStride = 0;
+  bool vertexBytesStale = true;
 
   static inline RectClass screenResolution;
   static inline bool pixelBias = false;

@@ -56,9 +56,13 @@ private:
 };
 
 // The context of a special pass (shadows, visibility): the kind of pass and two fields for the
-// objects' own use.
+// objects' own use. Kind SPECIAL_RENDER_SCREEN_ID carries the ScreenIdRasterizerClass to draw into in
+// SpecialData, kind SPECIAL_RENDER_COVERAGE a CoverageRasterizerClass.
 class SpecialRenderInfoClass : public RenderInfoClass {
 public:
+  static constexpr int32_t SPECIAL_RENDER_SCREEN_ID = 0;
+  static constexpr int32_t SPECIAL_RENDER_COVERAGE = 1;
+
   SpecialRenderInfoClass(CameraClass& camera, int32_t renderType) : RenderInfoClass(camera), RenderType(renderType) {}
 
   int32_t RenderType;

@@ -20,6 +20,7 @@
 #include "Renderer/BaseLib/RefCount.h"
 #include "Renderer/BaseLib/StringClass.h"
 #include "Renderer/BaseLib/Vector.h"
+#include "Renderer/YY3D2/Common/renderdevice/CollisionQueries.h"
 
 class RenderObjClass;
 class RenderInfoClass;
@@ -28,10 +29,6 @@ class CameraClass;
 class HTreeClass;
 class HAnimClass;
 class HAnimComboClass;
-class AABoxCollisionTestClass;
-class OBBoxCollisionTestClass;
-class AABoxIntersectionTestClass;
-class OBBoxIntersectionTestClass;
 class DecalGeneratorClass;
 class MaterialInfoClass;
 class ChunkReaderClass;
@@ -79,19 +76,6 @@ public:
   virtual void Remove_All_Render_Objects() {}
   virtual void Visibility_Check(CameraClass*) {}
   virtual int32_t Get_Polygon_Mode() const { return FILL; }
-};
-
-// Ray query against render objects: the segment, the collision type asked for and where the hit
-// goes (fraction along the segment, normal).
-class RayCollisionQuery {
-public:
-  RayCollisionQuery(const LineSegmentClass& ray, CollisionResult* result, int32_t collisionType = 1)
-      : Ray(ray), Result(result), CollisionType(collisionType)
-  {
-  }
-  LineSegmentClass Ray;
-  CollisionResult* Result;
-  int32_t CollisionType;
 };
 
 // A ray for the intersection tests: start, unit direction, an optional place for the surface

@@ -342,7 +342,7 @@ void DynamicIBAccessClass::Deinit()
 
 uint16_t DynamicIBAccessClass::Get_Default_Index_Count() { return deviceIndices.size; }
 
-DynamicIBLockClass::DynamicIBLockClass(DynamicIBAccessClass* range) : range(range)
+DynamicIBLockClass::DynamicIBLockClass(DynamicIBAccessClass* range)
 {
   if (range == nullptr || range->buffer == nullptr) return;
   buffer = range->buffer;

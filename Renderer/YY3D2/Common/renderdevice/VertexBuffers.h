@@ -259,7 +259,6 @@ public:
   uint16_t* Get_Index_Array() const { return data; }
 
 private:
-  DynamicIBAccessClass* range;
   IndexBufferClass* buffer = nullptr;
   uint16_t* data = nullptr;
   bool locked = false;

@@ -273,17 +273,17 @@ TEST(GlobalDataFolders, UserDataAndLegacyFolders)
     Tests::TempFolder documents;
     GlobalDataEnvironment environment = Tests::testEnvironment(documents.path());
     const std::string made = GlobalData::makeUserDataFolder(environment, "Orvane\\Tidecrest");
-    EXPECT_EQ(made, documents.path() + "\\Orvane\\Tidecrest\\");
+    EXPECT_EQ(made, documents.path() + "/Orvane/Tidecrest/"); // a native path: '/' throughout
     EXPECT_TRUE(std::filesystem::is_directory(documents.path() + "/Orvane/Tidecrest"));
 
     EXPECT_EQ(GlobalData::findLegacyDataFolder(environment, "Old Data"), "");
     std::filesystem::create_directories(documents.path() + "/Old Data");
-    EXPECT_EQ(GlobalData::findLegacyDataFolder(environment, "Old Data"), documents.path() + "\\Old Data\\");
+    EXPECT_EQ(GlobalData::findLegacyDataFolder(environment, "Old Data"), documents.path() + "/Old Data/");
 
     // The switch names the folder (any case, value made absolute) and hides the legacy folder.
     const std::string own = documents.path() + "/own";
     environment.commandLine = {"Orvane", "-BenutzerDaten", own};
-    EXPECT_EQ(GlobalData::makeUserDataFolder(environment, "Orvane\\Tidecrest"), own + "\\");
+    EXPECT_EQ(GlobalData::makeUserDataFolder(environment, "Orvane\\Tidecrest"), own + "/");
     EXPECT_TRUE(std::filesystem::is_directory(own));
     EXPECT_EQ(GlobalData::findLegacyDataFolder(environment, "Old Data"), "");
 

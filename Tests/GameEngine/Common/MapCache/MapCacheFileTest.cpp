@@ -1,7 +1,9 @@
 #include "Tests/GameEngine/Common/MapCache/MapCacheTestSupport.h"
 
 #include "GameEngine/Common/INI/DefinitionBlocks.h"
+#include "GameEngine/Common/System/EngineLog.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace {
@@ -140,12 +142,15 @@ TEST_F(MapCacheFileTest, WrittenEntriesReadBackEqual)
     cache.refresh();
     ASSERT_EQ(cache.size(), 2u);
     const std::string bytes = fileBytes(userDisk(MapCache::CacheFileName));
+    // A native path, '/' throughout, in the file's head line and in its keys.
+    EXPECT_NE(bytes.find("; FILE: " + userMaps() + "/MapCache.ini "), std::string::npos) << bytes;
+    EXPECT_EQ(bytes.find("_5C"), std::string::npos) << "no backslash in a key\n" << bytes;
     const std::map<std::string, MapCacheEntry> written = cache.entries();
 
     MapCache again; // the reader of the blocks now
     ASSERT_EQ(read(bytes), "");
     EXPECT_EQ(again.entries(), written);
-    EXPECT_EQ(again.fileText(userMaps(), userMaps() + "\\" + MapCache::CacheFileName), bytes);
+    EXPECT_EQ(again.fileText(userMaps(), userMaps() + "/" + MapCache::CacheFileName), bytes);
 }
 
 TEST_F(MapCacheFileTest, DefaultAndValidMaps)
@@ -186,6 +191,12 @@ TEST_F(MapCacheFileTest, TheBuildModeWritesTheCommittedSampleFile)
         EXPECT_GE(build.size(), 4u);
         for (const auto& [key, entry] : build.entries())
             EXPECT_TRUE(entry.isOfficial) << key;
+        const std::string written = "map cache written: " + root.path("Maps/MapCache.ini") + ", " +
+                                    std::to_string(build.size()) + " maps";
+        const std::vector<std::string> lines = theEngineLog().recentLines();
+        EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
+                                [&](const std::string& line) { return line.find(written) != std::string::npos; }))
+            << written;
     }
     EXPECT_EQ(fileBytes(root.path("Maps/MapCache.ini")), fileBytes((sample / "MapCache.ini").string()));
 

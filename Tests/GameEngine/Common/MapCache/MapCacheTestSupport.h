@@ -33,8 +33,8 @@ struct TestMap {
     int32_t border = 2;
     std::vector<int> starts{1, 2};  // the numbers n of the "Player_n_Start" waypoints
     bool camera = true;             // an "InitialCameraPosition" waypoint
-    std::string mapName;            // the "mapName" world property; empty: none
-    std::vector<std::string> types; // objects, one per type name
+    std::string mapName{};          // the "mapName" world property; empty: none
+    std::vector<std::string> types{}; // objects, one per type name
     int32_t boundaries = 1;
 };
 
@@ -90,12 +90,13 @@ protected:
         std::ofstream(path, std::ios::binary) << testMapBytes(spec);
         return path;
     }
-    // The cache key of a user map (relative with '\').
+    // The cache key of a user map (relative given with '\'): a native path, '/' throughout, in
+    // lower case.
     std::string userKey(const std::string& relative) const
     {
-        std::string key = userMaps() + "\\" + relative;
+        std::string key = userMaps() + "/" + relative;
         for (char& c : key)
-            c = Os::asciiLower(c);
+            c = c == '\\' ? '/' : Os::asciiLower(c);
         return key;
     }
     static std::string fileBytes(const std::string& path)

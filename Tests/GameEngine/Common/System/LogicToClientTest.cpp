@@ -348,8 +348,6 @@ TEST_F(LogicToClientTest, RequestsQueuedWhileFlushingWaitForTheNextFlush)
     EXPECT_EQ(order, (std::vector<int>{1, 2, 3}));
 }
 
-} // namespace
-
 TEST_F(LogicToClientTest, ARadarEventsFeedbackRunsAtTheFlushOnlyWhenTheRadarAcceptedIt)
 {
     client.acceptedRadarKinds = {8};
@@ -360,3 +358,5 @@ TEST_F(LogicToClientTest, ARadarEventsFeedbackRunsAtTheFlushOnlyWhenTheRadarAcce
     queue.flush();
     EXPECT_EQ(client.calls, (std::vector<std::string>{"radar try 8", "accepted 8", "radar try 9"}));
 }
+
+} // namespace

@@ -39,7 +39,8 @@ public:
 
 class RaceProbe : public MemoryPoolObject {
     MEMORY_POOL_GLUE(RaceProbe)
-    double payload[3];
+public:
+    double payload[3]; // only its size matters
 };
 
 class RowlessProbe : public MemoryPoolObject {
@@ -49,7 +50,8 @@ class RowlessProbe : public MemoryPoolObject {
 class UnpooledProbe : public MemoryPoolObject {};
 
 class LargerThanBaseProbe : public PooledProbe {
-    char extra[64];
+public:
+    char extra[64]; // only its size matters
 };
 
 TEST(MemoryPoolObject, DeleteThroughBaseReturnsTheBlockToTheClassPool)

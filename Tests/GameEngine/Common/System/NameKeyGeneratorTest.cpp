@@ -55,7 +55,7 @@ TEST_F(NameKeyGeneratorTest, ManyNamesKeepDistinctKeys)
     EXPECT_STREQ(m_generator.keyToName(100000).str(), "Name99999");
 }
 
-TEST_F(NameKeyGeneratorTest, LazyKeyIsAskedOnceAndIsRaceFree)
+TEST_F(NameKeyGeneratorTest, LazyKeyIsAskedOncePerGeneratorAndIsRaceFree)
 {
     const LazyNameKey mapName("mapName");
     m_generator.nameToKey("first");
@@ -69,11 +69,25 @@ TEST_F(NameKeyGeneratorTest, LazyKeyIsAskedOnceAndIsRaceFree)
     for (NameKeyType key : seen)
         EXPECT_EQ(key, 2u);
 
-    // Cached: a generator swapped in later is not asked again.
-    NameKeyGenerator other;
-    TheNameKeyGenerator = &other;
+    // The cached key belongs to its generator: one installed later (a second engine) is asked for
+    // its own key, and the first one's key comes back with the first one.
+    {
+        NameKeyGenerator other;
+        other.nameToKey("a");
+        other.nameToKey("b");
+        other.nameToKey("c");
+        TheNameKeyGenerator = &other;
+        EXPECT_EQ(mapName.key(), 4u);
+        EXPECT_STREQ(other.keyToName(4).str(), "mapName");
+    }
+    // A generator made where the last one was is still another generator.
+    {
+        NameKeyGenerator again;
+        TheNameKeyGenerator = &again;
+        EXPECT_EQ(mapName.key(), 1u);
+    }
+    TheNameKeyGenerator = &m_generator;
     EXPECT_EQ(mapName.key(), 2u);
-    EXPECT_EQ(other.keyToName(2).str()[0], '\0');
 
     // Without a generator nothing is cached.
     const LazyNameKey waypointName("waypointName");

@@ -66,4 +66,29 @@ TEST(PointInPolygonTest, CountsCrossingsTowardTheFarPoint)
         EXPECT_EQ(pointInPolygon(c.point, c.polygon, c.count), c.inside) << c.what;
 }
 
+TEST(RegionHelperTest, PointInRegionIncludesEdgesAndScalingKeepsTheCentre)
+{
+    const Coord2D low{0.0f, 0.0f};
+    const Coord2D high{10.0f, 4.0f};
+    struct Case {
+        Coord2D point;
+        bool inside;
+    };
+    const Case cases[] = {
+        {{5.0f, 2.0f}, true},   {{0.0f, 0.0f}, true},   {{10.0f, 4.0f}, true},   {{10.0f, 2.0f}, true},
+        {{-0.01f, 2.0f}, false}, {{5.0f, 4.01f}, false}, {{10.01f, 0.0f}, false}, {{5.0f, -0.01f}, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(pointInRegion(c.point, low, high), c.inside) << c.point.x << ", " << c.point.y;
+
+    Coord2D grownLow{2.0f, 2.0f};
+    Coord2D grownHigh{6.0f, 4.0f};
+    scaleRegionAboutCentre(grownLow, grownHigh, 2.0f);
+    EXPECT_EQ(grownLow, (Coord2D{0.0f, 1.0f}));
+    EXPECT_EQ(grownHigh, (Coord2D{8.0f, 5.0f}));
+    scaleRegionAboutCentre(grownLow, grownHigh, 0.5f);
+    EXPECT_EQ(grownLow, (Coord2D{2.0f, 2.0f}));
+    EXPECT_EQ(grownHigh, (Coord2D{6.0f, 4.0f}));
+}
+
 } // namespace

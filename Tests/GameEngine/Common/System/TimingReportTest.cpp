@@ -37,6 +37,15 @@ TEST(TimingReport, TablesAndLogicLinesGoBesideTheDiagnosticLog)
     EXPECT_NE(theEngineLog().recentLines().back().find("LOGIKSPITZE ab Tick 31"), std::string::npos);
 }
 
+TEST(TimingReport, ARunWithoutRowsWritesBothHeaders)
+{
+    Tests::TempFolder folder;
+    TimingReport report(folder.path("crc.log"));
+    ASSERT_TRUE(report.writeTables());
+    EXPECT_EQ(Tests::readFileText(folder.path("crc.log.ticks.csv")), "tick,frame,ms\n");
+    EXPECT_EQ(Tests::readFileText(folder.path("crc.log.frames.csv")), "frame,kind,ms\n");
+}
+
 TEST(TimingReport, WithoutADiagnosticLogNothingIsKept)
 {
     TimingReport report("");

@@ -71,6 +71,29 @@ TEST_F(WatchdogTest, SuspensionsNestAndTheLastResumeReArmsWithAFreshBeat)
     EXPECT_TRUE(watchdog.isSuspended(Watchdog::SimulationThreadSubject));
 }
 
+TEST_F(WatchdogTest, TheLastResumeKeepsAnUnwatchedSubjectUnwatched)
+{
+    // Never beaten (the simulation subject while the steps run on the main thread), and beaten then
+    // rested (between two steps): a start's suspension and resume leave both unwatched.
+    watchdog.suspend(Watchdog::SimulationThreadSubject);
+    watchdog.resume(Watchdog::SimulationThreadSubject);
+    watchdog.beat(Watchdog::MainThreadSubject);
+    watchdog.rest(Watchdog::MainThreadSubject);
+    watchdog.suspend(Watchdog::MainThreadSubject);
+    watchdog.resume(Watchdog::MainThreadSubject);
+    clock.advanceMilliseconds(3 * Watchdog::LimitMs);
+    EXPECT_EQ(watchdog.poll(), 0);
+
+    // A beat during the suspension counts: watched again from the resume.
+    watchdog.suspend(Watchdog::SimulationThreadSubject);
+    watchdog.beat(Watchdog::SimulationThreadSubject);
+    clock.advanceMilliseconds(2 * Watchdog::LimitMs);
+    watchdog.resume(Watchdog::SimulationThreadSubject);
+    clock.advanceMilliseconds(Watchdog::LimitMs + 1);
+    EXPECT_EQ(watchdog.poll(), 1);
+    EXPECT_EQ(hangs, (std::vector<Hang>{{Watchdog::SimulationThreadSubject, Watchdog::LimitMs + 1}}));
+}
+
 TEST_F(WatchdogTest, NoReportWhileADebuggerIsAttachedAndAcrossTheTimerWrap)
 {
     clock.setMultimediaTimeMs(0xFFFFF000u); // 4,096 ms before the 32-bit wrap

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <string>
 
 namespace {
@@ -98,6 +99,38 @@ TEST(GeometryTest, SaveAndLoadKeepEveryField)
     EXPECT_EQ(loaded.getMinorRadius(), 40.0f);
     EXPECT_EQ(loaded.getBoundingCircleRadius(), saved.getBoundingCircleRadius());
     EXPECT_EQ(loaded.getBoundingSphereRadius(), saved.getBoundingSphereRadius());
+}
+
+// The largest bounding radius counts every way a shape's radii change: computed from a growth in
+// place, and loaded from a save as written (radii larger than any shape made before, each step).
+TEST(GeometryTest, TheLargestRadiusCountsGrowthAndLoadedRadii)
+{
+    GeometryInfo sphere(GEOMETRY_SPHERE, false, 1.0f, 1.0f, 1.0f);
+    sphere.setMaxHeightAbovePosition(1.0e6f);
+    EXPECT_GE(GeometryInfo::largestBoundingRadius(), 1.0e6f);
+    GeometryInfo cylinder(GEOMETRY_CYLINDER, false, 1.0f, 1.0f, 1.0f);
+    cylinder.expandFootprint(2.0e6f);
+    EXPECT_GE(GeometryInfo::largestBoundingRadius(), 2.0e6f);
+
+    const Tests::TempFolder folder;
+    const std::string path = folder.path("large.sav");
+    {
+        // Version 1, a sphere, not small, height and radii 1, bounding circle and sphere 4e6.
+        std::string bytes{'\x01', 0, 0, 0, 0, 0};
+        for (const float value : {1.0f, 1.0f, 1.0f, 4.0e6f, 4.0e6f})
+            bytes.append(reinterpret_cast<const char*>(&value), sizeof(value));
+        std::FILE* file = std::fopen(path.c_str(), "wb");
+        ASSERT_NE(file, nullptr);
+        ASSERT_EQ(std::fwrite(bytes.data(), 1, bytes.size(), file), bytes.size());
+        std::fclose(file);
+    }
+    GeometryInfo loaded;
+    XferLoad load;
+    load.open(path.c_str());
+    loaded.xfer(load);
+    load.close();
+    EXPECT_EQ(loaded.getBoundingCircleRadius(), 4.0e6f);
+    EXPECT_GE(GeometryInfo::largestBoundingRadius(), 4.0e6f);
 }
 
 } // namespace

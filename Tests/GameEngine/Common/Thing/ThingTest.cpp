@@ -3,6 +3,9 @@
 #include "GameEngine/Common/Thing/Thing.h"
 #include "Tests/GameEngine/Common/Thing/ThingTestSupport.h"
 
+#include "GameEngine/Common/INI/NameLists.h"
+#include "GameEngine/Common/System/ErrorCodes.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -135,6 +138,19 @@ TEST_F(ThingTest, SetTransformTakesPositionAndHeading)
     Coord3D axis;
     t.unitDirectionVector3D(axis);
     EXPECT_NEAR(axis.y, std::sin(-2.0f), 1e-5f);
+}
+
+// Engine code names the airfield as the expansion does; under the base game's names (which spell it
+// "AIRFIELD") the same lookup must find bit 106 instead of failing, and the other names stay exact.
+TEST(KindOfNames, TheAirfieldAnswersToBothSpellingsUnderEitherRules)
+{
+    for (const bool expansion : {true, false}) {
+        const char* const* names = kindOfNamesFor(expansion);
+        EXPECT_EQ(KindOfMaskType::bitIn(names, "FS_AIRFIELD"), 106) << expansion;
+        EXPECT_EQ(KindOfMaskType::bitIn(names, "airfield"), 106) << expansion;
+        EXPECT_EQ(KindOfMaskType::bitIn(names, "FS_WARFACTORY"), 105) << expansion;
+        EXPECT_THROW(KindOfMaskType::bitIn(names, "FS_AIRFIELDS"), ErrorCode) << expansion;
+    }
 }
 
 TEST_F(ThingTest, KindOfTestsUseTheResolvedTemplate)

@@ -54,6 +54,40 @@ TEST(MappedImage, SecondBlockChangesTheSameImage)
     EXPECT_EQ(icon->getStatus(), IMAGE_STATUS_RAW_TEXTURE | IMAGE_STATUS_ROTATED_90_CLOCKWISE);
 }
 
+TEST(MappedImage, AddingUnderATakenNameUpdatesTheStoredImage)
+{
+    ImageCollection images;
+    ASSERT_EQ(loadDefinitions("MappedImage Cursor\n  Texture = old.tga\n  TextureWidth = 64\n  TextureHeight = 64\n"
+                              "  Coords = Left:0 Top:0 Right:32 Bottom:32\nEnd\n"),
+              "");
+    const Image* held = images.findImageByName("Cursor"); // as a look or a cursor keeps it
+
+    auto* replacement = new Image;
+    replacement->setName("CURSOR");
+    replacement->definition().filename = "new.tga";
+    replacement->definition().uv = {{0.25f, 0.5f}, {0.75f, 1.0f}};
+    replacement->definition().imageSize = {16, 8};
+    int texture = 0;
+    replacement->setRawTexture(&texture);
+    replacement->setStatusBits(IMAGE_STATUS_RAW_TEXTURE);
+    EXPECT_EQ(images.addImage(replacement), held);
+
+    EXPECT_EQ(images.getImageCount(), 1u);
+    EXPECT_EQ(images.findImageByName("cursor"), held);
+    EXPECT_STREQ(held->getFilename().str(), "new.tga");
+    EXPECT_EQ(held->getUV(), (Region2D{{0.25f, 0.5f}, {0.75f, 1.0f}}));
+    EXPECT_EQ(held->getImageSize(), (ICoord2D{16, 8}));
+    EXPECT_EQ(held->getStatus(), IMAGE_STATUS_RAW_TEXTURE);
+    EXPECT_EQ(held->getRawTexture(), &texture);
+
+    auto* fresh = new Image;
+    fresh->setName("Pointer");
+    EXPECT_EQ(images.addImage(fresh), fresh);
+    EXPECT_EQ(images.addImage(fresh), fresh);
+    EXPECT_EQ(images.addImage(nullptr), nullptr);
+    EXPECT_EQ(images.getImageCount(), 2u);
+}
+
 TEST(MappedImage, Errors)
 {
     ImageCollection images;

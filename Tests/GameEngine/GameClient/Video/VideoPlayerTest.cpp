@@ -9,6 +9,7 @@
 #include "GameEngine/GameClient/Video/VideoStream.h"
 #include "Tests/GameEngine/Common/INI/DefinitionTestSupport.h"
 #include "Tests/Support/FakeClock.h"
+#include "Tests/Support/EngineLogLines.h"
 #include "Tests/Support/FakeXAudio2.h"
 #include "Tests/Support/FileText.h"
 #include "Tests/Support/MediaFixtures.h"
@@ -19,6 +20,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -149,28 +151,62 @@ TEST_F(VideoPlayerTest, OpensTheModCopyThenTheLanguageCopyThenTheGameCopy)
     EXPECT_EQ(player.firstStream(), nullptr);
 }
 
-TEST_F(VideoPlayerTest, MoviesThatCannotPlayGiveNoStream)
+TEST_F(VideoPlayerTest, MoviesThatCannotPlayGiveNoStreamAndOneWarningNamingThem)
 {
     FFmpegVideoPlayer player = makePlayer();
     player.init();
+    const std::vector<uint8_t> clip = Tests::readMediaFile(folder.path("game/Data/Movies/clip.bik"));
+    folder.writeFile("game/Data/Movies/cut.bik", std::string(clip.begin(), clip.begin() + 30));
+    player.addVideo({"cut", "Cut", ""});
+    Tests::MediaVideo wide;
+    wide.width = 4100;
+    wide.height = 16;
+    wide.frames = 1;
+    Tests::writeMedia(folder.path("game/Data/Movies/wide.bik"), "avi", &wide, nullptr);
+    player.addVideo({"wide", "Wide", ""});
     const struct {
         const char* name;
-        const char* why;
+        const char* warning;
     } cases[] = {
-        {"Unknown", "no record"},
-        {"Missing", "no file in any place"},
-        {"Sound", "a file without a picture"},
-        {"Escape", "a file name leaving the game folder"},
+        {"Unknown", "movie Unknown not played: -: no Video definition"},
+        {"Missing", "movie Missing not played: Data\\Movies\\nowhere.bik: not found"},
+        {"Sound", "movie Sound not played: Data\\Movies\\sound.bik: no video stream"},
+        {"Escape", "movie Escape not played: Data\\Movies\\..\\..\\..\\outside.bik: the file name leaves the movie folders"},
+        {"Cut", "movie Cut not played: Data\\Movies\\cut.bik: not a readable container"},
+        {"Wide", "movie Wide not played: Data\\Movies\\wide.bik: picture 4100 x 16 beyond 4096"},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(player.open(c.name), nullptr) << c.why;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::size_t before = Log_Lines_Containing(c.warning);
+        EXPECT_EQ(player.open(c.name), nullptr);
+        EXPECT_EQ(Log_Lines_Containing(c.warning), before + 1);
+        EXPECT_EQ(Log_Lines_Containing(std::string("movie ") + c.name + " not played"), before + 1) << "one line";
+    }
     EXPECT_EQ(player.firstStream(), nullptr);
+    EXPECT_EQ(diagnosticLog(), "");
 
     // The player's demuxer list decides which containers may be opened.
     FFmpegVideoPlayer movieContainerOnly = makePlayer("english", "bink");
     movieContainerOnly.addVideo({"clip", "Clip", ""});
+    const char* const refused = "movie Clip not played: Data\\Movies\\clip.bik: container not allowed";
+    const std::size_t before = Log_Lines_Containing(refused);
     EXPECT_EQ(movieContainerOnly.open("Clip"), nullptr);
+    EXPECT_EQ(Log_Lines_Containing(refused), before + 1);
     EXPECT_NE(player.open("Clip"), nullptr);
+}
+
+TEST_F(VideoPlayerTest, AModCopyWithoutAPictureIsReportedOnceItsStreamIsRefused)
+{
+    FFmpegVideoPlayer player = makePlayer();
+    player.addVideo({"clip", "Clip", ""});
+    const Tests::MediaSound tone;
+    Tests::writeMedia(folder.path("mod/Data/Movies/clip.bik"), "avi", nullptr, &tone);
+    remountMod();
+
+    VideoStream* stream = player.open("Clip");
+    ASSERT_NE(stream, nullptr);
+    EXPECT_EQ(stream->width(), GameWidth);
+    EXPECT_EQ(diagnosticLog(), "MOD film Data\\Movies\\clip.bik nicht lesbar\n");
 }
 
 TEST_F(VideoPlayerTest, InitReadsTheDefaultThenTheNormalMovieList)

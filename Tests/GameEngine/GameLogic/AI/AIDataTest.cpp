@@ -271,8 +271,9 @@ TEST_F(AIDataTest, SaveKeepsTheCountersAndRefusesAGroupCountBeyondAnySave)
 TEST_F(AIDataTest, ChecksumCoversEveryBlockOfTheChainWithItsChecksumFields)
 {
     const auto checksumAfter = [this](const char* overrideText) {
-        if (overrideText != nullptr)
+        if (overrideText != nullptr) {
             EXPECT_EQ(loadDefinitions(overrideText, INI_LOAD_OVERRIDE), "");
+        }
         XferCRC crc;
         crc.open("test");
         m_ai.crc(crc);

@@ -94,8 +94,9 @@ TEST_F(AIEnterStateTest, AContainerTurnedEnemyIsAttackedWhenTheUnitCanAttackElse
         garrison(barracks).contained.push_back(occupant);
         step();
         EXPECT_EQ(ai.currentStateId(), c.then) << c.type;
-        if (c.then == AI_ATTACK_OBJECT)
+        if (c.then == AI_ATTACK_OBJECT) {
             EXPECT_EQ(machine(ai).getGoalObjectID(), barracks->getID());
+        }
         const ObjectID id = objectOf(ai).getID();
         EXPECT_EQ(garrison(barracks).wishes, (Wishes{{id, WISH_TO_ENTER}, {id, WISH_NEITHER}})) << c.type;
         EXPECT_TRUE(garrison(barracks).takenIn.empty());
@@ -125,8 +126,9 @@ TEST_F(AIEnterStateTest, TheUnitFollowsAMovingContainerAndIsTakenInOnlyInsideIts
             moved += 1.0f;
         }
         step();
-        if (rider.currentStateId() == AI_ENTER) // at most the last frame's step behind
+        if (rider.currentStateId() == AI_ENTER) { // at most the last frame's step behind
             EXPECT_LE(carrier->getPosition()->x - state.getGoalPosition().x, 1.0f) << "frame " << i;
+        }
         if (distanceWhenTakenIn < 0.0f && !garrison(carrier).takenIn.empty())
             distanceWhenTakenIn = distance2D(&objectOf(rider), carrier);
     }

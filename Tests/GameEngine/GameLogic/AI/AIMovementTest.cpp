@@ -844,8 +844,9 @@ TEST_F(AIMovementTest, RappellersKillTwoEnemyOccupantsAtMostAndSpareOthers)
                             contain->contained.end();
         EXPECT_EQ(inside, c.rappellerInside) << x;
         EXPECT_EQ(killEffects(*garrison), c.occupantsKilled > 0 ? 1 : 0) << "the kill effect only after a kill";
-        if (!c.rappellerDies && !c.rappellerInside)
+        if (!c.rappellerDies && !c.rappellerInside) {
             EXPECT_LT(objectOf(rappeller).getPosition()->z, 1.0f) << "set down beside the building";
+        }
         x += 100.0f;
     }
 }

@@ -112,8 +112,9 @@ TEST_F(AIStateMachineTableTest, EveryStateHasItsClassItsTransitionsAndItsPlaceIn
     // Each id has a state of its own, and the ids without one enter AI_IDLE.
     for (const Row& a : TABLE)
         for (const Row& b : TABLE)
-            if (a.id < b.id)
+            if (a.id < b.id) {
                 EXPECT_NE(machine->internalGetState(a.id), machine->internalGetState(b.id)) << a.id << " " << b.id;
+            }
     for (StateID undefined : {22u, 29u, 36u, 44u, 1000u})
         EXPECT_EQ(machine->internalGetState(undefined), idle) << undefined;
 }

@@ -366,8 +366,9 @@ TEST_F(AIUpdateTest, FacePositionSucceedsWhenFacedAndTurnsByMinSpeed)
         const StateReturnType result = machine(ai).getCurrentState()->update();
         EXPECT_EQ(result, c.result) << c.type;
         EXPECT_EQ(ai.getLocomotorGoalType(), c.goal) << c.type;
-        if (c.goal == LOCOMOTOR_GOAL_ANGLE)
+        if (c.goal == LOCOMOTOR_GOAL_ANGLE) {
             EXPECT_NEAR(ai.getLocomotorGoalData().x, 1.5708f, 1e-3f);
+        }
     }
 }
 
@@ -433,8 +434,9 @@ TEST_F(AIUpdateTest, WhoMayGiveOrders)
         EXPECT_EQ(ai.mayTakeCommand(record), c.taken) << c.type << " " << c.kind;
         ai.dispatchCommand(record);
         EXPECT_EQ(ai.getLastCommandSource() == c.source, c.taken) << c.type << " " << c.kind;
-        if (c.taken && c.kind != AICMD_BUSY)
+        if (c.taken && c.kind != AICMD_BUSY) {
             EXPECT_EQ(machine(ai).getGoalPosition()->x, 50.0f); // kinds 0 and 50 share the handler
+        }
     }
 }
 

@@ -171,8 +171,9 @@ TEST(AttackLineOfSightTest, AGroundAttackerNeedingSightChasesPastAWallWhileARide
         machine.initDefaultState();
         const StateID reached = machine.getCurrentStateID();
         EXPECT_EQ(reached == AttackStateMachine::AIM_AT_TARGET, c.aims) << c.attacker << c.wall << c.airborneTransport;
-        if (!c.aims)
+        if (!c.aims) {
             EXPECT_LE(reached, StateID{AttackStateMachine::APPROACH_TARGET}) << c.attacker;
+        }
         attacker->friend_setContainedBy(nullptr);
     }
 }

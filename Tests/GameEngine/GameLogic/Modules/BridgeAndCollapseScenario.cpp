@@ -114,8 +114,9 @@ std::vector<uint32_t> playRiverScenario(bool drawables)
         return crcs;
     }
     const bool check = drawables;
-    if (check)
+    if (check) {
         EXPECT_GT(world.bridge->getLayer(), LAYER_GROUND);
+    }
     std::vector<Object*> tanks = {world.onDeck(185.0f, 295.0f), world.onDeck(215.0f, 305.0f)};
     Object* gunner = world.harness.create("RiverGunner");
     gunner->setPosition({100.0f, 300.0f, DECK_Z});
@@ -146,14 +147,16 @@ std::vector<uint32_t> playRiverScenario(bool drawables)
     }
     for (int i = 0; i < 60; ++i)
         frame();
-    if (check)
+    if (check) {
         for (const Object* tank : tanks)
             EXPECT_LT(tank->getPosition()->z, DECK_Z - 5.0f) << "in the river below the deck";
+    }
 
     // The repair's scaffold rises out of the river and builds across.
     world.behavior().raiseScaffold();
-    if (check)
+    if (check) {
         EXPECT_TRUE(world.behavior().isScaffoldMoving());
+    }
     for (int i = 0; i < 300 && world.behavior().isScaffoldMoving(); ++i)
         frame();
     if (check) {

@@ -367,8 +367,9 @@ TEST(BridgeBehaviorTest, ScaffoldCountsFollowTheDeckLengthAndHeight)
         const std::vector<const Object*> pieces = world.pieces("ScaffoldPiece");
         EXPECT_EQ(pieces.size(), c.pieces) << c.length << " at " << c.z;
         EXPECT_EQ(world.pieces("ScaffoldSupport").size(), c.supports) << c.length << " at " << c.z;
-        if (c.pieces == 2)
+        if (c.pieces == 2) {
             EXPECT_NEAR(pieces[1]->getPosition()->x, c.length, 1e-4f) << "the second at distance 0 from the far end";
+        }
     }
 }
 

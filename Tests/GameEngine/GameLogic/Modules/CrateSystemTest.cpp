@@ -186,8 +186,9 @@ TEST(CrateSystemTest, TheCrateObjectIsTheFirstWhoseRunningSumExceedsTheDraw)
             else if (draw < 0.25f)
                 expected = "CrateA";
             ASSERT_EQ(made.size(), expected.empty() ? 0u : 1u) << name << " seed " << seed;
-            if (!made.empty())
+            if (!made.empty()) {
                 EXPECT_EQ(made[0], expected) << name << " seed " << seed;
+            }
             seen.insert(std::string(name) + (made.empty() ? "-none" : "-" + made[0]));
         }
     }

@@ -127,8 +127,9 @@ TEST(EMPUpdateTest, TheSweepDisablesMachinesAndSparesTheRest)
         world.run(11);
         Object* alive = world.harness.logic.findObjectByID(id);
         EXPECT_EQ(alive == nullptr || alive->isEffectivelyDead(), test.destroyed);
-        if (alive != nullptr && !test.destroyed)
+        if (alive != nullptr && !test.destroyed) {
             EXPECT_EQ(PulseWorld::disabled(alive), test.disabled);
+        }
     }
 
     // Without the setting an airborne aircraft is spared when hardened, whoever it belongs to.

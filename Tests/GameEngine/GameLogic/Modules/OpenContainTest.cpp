@@ -231,8 +231,9 @@ TEST(OpenContainTest, TheContainersDeathHurtsAndReleasesItsPassengers)
             EXPECT_EQ(passenger->isEffectivelyDead(), test.dead) << test.lines;
             EXPECT_EQ(passenger->getContainedBy(), nullptr) << test.lines;
             EXPECT_FLOAT_EQ(passenger->getPosition()->x, DamageTestHarness::ORIGIN.x) << "released at the container";
-            if (!test.dead)
+            if (!test.dead) {
                 EXPECT_FLOAT_EQ(passenger->getBodyModule()->getHealth(), 50.0f);
+            }
         }
         EXPECT_EQ(world.contain->getContainCount(), 0u);
     }

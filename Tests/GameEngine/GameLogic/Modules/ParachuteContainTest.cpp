@@ -102,8 +102,9 @@ TEST(ParachuteContainTest, ARiderLandingInShallowWaterDrowns)
         EXPECT_EQ(trooper->getContainedBy(), nullptr);
         EXPECT_TRUE(world.chute->isEffectivelyDead()) << "the parachute dies at touchdown";
         EXPECT_EQ(trooper->isEffectivelyDead(), waterLevel > 0.0f) << waterLevel;
-        if (waterLevel > 0.0f)
+        if (waterLevel > 0.0f) {
             EXPECT_EQ(trooper->getBodyModule()->getLastDamageInfo()->in.deathType, DEATH_FLOODED);
+        }
     }
 }
 

@@ -311,8 +311,9 @@ TEST(PhysicsCrushTest, TheCrushedEndIsTheOneNearestTheLineOfTravel)
         EXPECT_EQ(received[0].in.damageType, DAMAGE_CRUSH);
         EXPECT_EQ(received[0].in.deathType, DEATH_CRUSHED);
         EXPECT_EQ(received[0].in.sourceID, crusher->getID());
-        if (c.killed)
+        if (c.killed) {
             EXPECT_EQ(received[1].in.amount, 999999.0f);
+        }
         // The contact was the crusher's: no push-apart.
         EXPECT_EQ(physics->getAcceleration(), (Coord3D{}));
     }

@@ -348,8 +348,9 @@ TEST(CreateModulesTest, AWarehouseRegistersAtCreationButNotWhileASaveLoads)
                                        "Warehouse", LOCAL);
         world.harness.logic.setLoadingGame(false);
         EXPECT_EQ(world.player(OTHER).supplyWarehouses.size(), loading ? 0u : 1u) << loading;
-        if (!loading)
+        if (!loading) {
             EXPECT_EQ(world.player(OTHER).supplyWarehouses[0], warehouse->getID());
+        }
     }
 }
 

@@ -73,8 +73,9 @@ TEST(ProductionExitTest, ADefaultExitSendsGroundUnitsOnToTheRallyPointAndFlyersO
         ASSERT_EQ(command.positionList.size(), ground ? 2u : 1u) << ground;
         EXPECT_FLOAT_EQ(command.positionList[0].x, natural.x);
         EXPECT_FLOAT_EQ(command.positionList[0].y, natural.y);
-        if (ground)
+        if (ground) {
             EXPECT_FLOAT_EQ(command.positionList[1].x, rally.x);
+        }
     }
 }
 

@@ -154,8 +154,9 @@ TEST(SlavedUpdateTest, RepairAtTheThresholdComesBeforeScouting)
         });
         world.s.run(60); // the master's path comes at its first retry, 30 frames after the order
         EXPECT_EQ(world.slaved()->getRepairState() != SLAVE_REPAIR_NONE, test.repairs) << test.health;
-        if (!test.repairs)
+        if (!test.repairs) {
             EXPECT_GT(world.drone->getPosition()->x, 300.0f) << "the slave scouts toward the master's goal";
+        }
     }
 }
 

@@ -272,8 +272,9 @@ TEST(WaveGuideUpdateTest, TheDamMapsWaveWashesTheBridgeAwayAndEndsAtThePathsEnd)
         position.y -= 10.0f;
         world.wave->setPosition(position);
         world.harness.runFrame();
-        if (position.y > 280.0f) // the bridge at 260 still out of the front's reach of 15
+        if (position.y > 280.0f) { // the bridge at 260 still out of the front's reach of 15
             EXPECT_NE(world.map.terrain.getFirstBridge(), nullptr) << "standing until the front reaches it";
+        }
     }
     world.harness.queue.flush();
     EXPECT_TRUE(world.waveRemoved()) << "within 100 of the path's end";

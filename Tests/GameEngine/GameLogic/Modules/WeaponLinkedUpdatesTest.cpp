@@ -67,8 +67,9 @@ TEST(WeaponLinkedUpdatesTest, TheOwnWeaponFiresAtTheObjectOnceReadyAndNeverWitho
         Object* enemy = world.harness.place("Dummy", 1, {10.0f, 0.0f, 0.0f});
         world.run(c.frames);
         EXPECT_EQ(enemy->getBodyModule()->getHealth(), c.health) << c.type << " after " << c.frames;
-        if (std::string(c.type) == "Dud")
+        if (std::string(c.type) == "Dud") {
             EXPECT_EQ(DamageTestHarness::module<FireWeaponUpdate>(source)->getWeapon(), nullptr);
+        }
     }
 }
 

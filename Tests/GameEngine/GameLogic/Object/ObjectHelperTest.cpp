@@ -297,13 +297,16 @@ TEST_F(ObjectHelperTest, EveryHelperSavesLoadsAndSavesTheSame)
         const std::string first = saved(*tank->getHelper(helperSlot), folder, "a.sav");
         load(*fresh, folder, "a.sav");
         EXPECT_EQ(saved(*fresh, folder, "b.sav"), first) << slot;
-        if (slot == HELPER_STATUS_DAMAGE)
+        if (slot == HELPER_STATUS_DAMAGE) {
             EXPECT_EQ(static_cast<StatusDamageHelper*>(fresh.get())->getHeldStatus(), OBJECT_STATUS_WET);
-        if (slot == HELPER_TEMP_WEAPON_BONUS)
+        }
+        if (slot == HELPER_TEMP_WEAPON_BONUS) {
             EXPECT_EQ(static_cast<TempWeaponBonusHelper*>(fresh.get())->getEndFrame(), 45u);
-        if (slot == HELPER_DEFECTION)
+        }
+        if (slot == HELPER_DEFECTION) {
             EXPECT_EQ(static_cast<ObjectDefectionHelper*>(fresh.get())->getFlashPhase(),
                       helper<ObjectDefectionHelper>(tank, HELPER_DEFECTION).getFlashPhase());
+        }
     }
     EXPECT_EQ(checked, HELPER_SLOT_COUNT - 1);
 }

@@ -104,6 +104,24 @@ TEST(PartitionQueriesTest, DistanceModes)
     EXPECT_TRUE(fixture.grid.offsetObjectToPosition(*a, {60, 50, 0}, FROM_CENTER_2D, &offset));
 }
 
+// The shape of a ball that grew in place after it was filed reaches the searcher from far away: the
+// closest search and the iterator measure it by its edge (nothing in this program is near that
+// large before it grows).
+TEST(PartitionQueriesTest, AShapeThatGrewInPlaceIsMeasuredByItsEdge)
+{
+    PartitionFixture fixture(1000.0f); // one cell holds the whole map
+    Object* ball = fixture.place("Ball", 390.0f, 390.0f);
+    fixture.grid.update();
+    const Coord3D corner{10.0f, 10.0f, 0.0f};
+    EXPECT_EQ(fixture.grid.closestObjectToPosition(corner, 30.0f, FROM_BOUNDINGSPHERE_2D, nullptr), nullptr);
+    ball->setGeometryInfoZ(1.0e7f); // a sphere's height is its radius
+    float distance = -1.0f;
+    EXPECT_EQ(fixture.grid.closestObjectToPosition(corner, 30.0f, FROM_BOUNDINGSPHERE_2D, nullptr, &distance), ball);
+    EXPECT_EQ(distance, 0.0f);
+    EXPECT_EQ(listed(fixture.grid.iterateObjectsNearPosition(corner, 30.0f, FROM_BOUNDINGSPHERE_3D, nullptr, ITER_FASTEST)),
+              (std::vector<Object*>{ball}));
+}
+
 TEST(PartitionQueriesTest, CollisionsHeightsAnglesAndLines)
 {
     PartitionFixture fixture;

@@ -138,11 +138,13 @@ TEST_F(PlayersInGameTest, TheLocalPlayerAsksForItsRetaliationSettingEveryThirtyF
 
 TEST_F(PlayersInGameTest, AVictimsPlayerRecordsItsAttackerAndAKillersBountyCountsAsEarned)
 {
+    // The attacker is made while its type's body is still the recording one its data was read for;
+    // only the bunker, read afterwards, gets the real body.
+    Object* attacker = own("Tank", 3);
     Tests::useLogicModuleKind(h.modules, "ActiveBody");
     h.load("Object Bunker\n  KindOf = STRUCTURE\n  BuildCost = 101\n"
            "  Body = ActiveBody ModuleTag_Body\n    MaxHealth = 100\n    InitialHealth = 100\n  End\nEnd\n");
     Object* bunker = own("Bunker", 2);
-    Object* attacker = own("Tank", 3);
     DamageInfo hit;
     hit.in.damageType = DAMAGE_EXPLOSION;
     hit.in.amount = 10.0f;

@@ -77,7 +77,7 @@ protected:
         return values;
     }
     GameLogic& logic() { return harness.logic; }
-    std::string replayPath() const { return global.getUserDataFolder() + "Replays\\00000000.rep"; }
+    std::string replayPath() const { return global.getUserDataFolder() + "Replays/00000000.rep"; }
     std::string fileBytes(const std::string& path) const
     {
         std::string bytes;

@@ -8,6 +8,7 @@
 #include "GameEngine/Common/System/FatalError.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 
 namespace {
@@ -274,8 +275,8 @@ TEST_F(ReplayRecordTest, BadRecordsEndThePlayback)
                        std::string("\x02\x00\xC8\x00\x38", 5) + std::string(300, '\0');
     std::string behind = recordBytes({{3, move(0, 2.0f)}});
     const Case cases[] = {
-        {"runs above 255", runs, 5, "REPLAY bad record at frame 5"},
-        {"frame behind", behind, 4, "REPLAY record of frame 3 behind frame 4"},
+        {"runs above 255", runs, 5, "frame 5: runs of more than 255 arguments: playback ends"},
+        {"frame behind", behind, 4, "frame 3: behind frame 4: playback ends"},
     };
     for (const Case& test : cases) {
         recordSkirmish({}, 0);
@@ -292,6 +293,133 @@ TEST_F(ReplayRecordTest, BadRecordsEndThePlayback)
         EXPECT_TRUE(logHas(test.logLine)) << test.name;
         messages.destroyAllMessages();
         recorder.reset();
+    }
+}
+
+// Records whose frame the playback would step an empty game for long to reach end it as bad records
+// within a logic frame of the damage: one log line with the record's offset and frame, and in runner
+// mode the exit code of a failed playback (3). Far but reachable records still play.
+class ReplayRecordFrameTest : public RecorderFixture {
+protected:
+    ReplayRecordFrameTest()
+    {
+        global.runnerMode = true;
+        setProcessExitCode(0);
+    }
+    ~ReplayRecordFrameTest() override { setProcessExitCode(0); }
+
+    // A message of `count` integer arguments, all 0 but the last, which is `last`.
+    static GameMessage* integers(int count, int32_t last)
+    {
+        auto* message = new GameMessage(MSG_DO_MOVETO + 1, 0);
+        for (int i = 0; i + 1 < count; ++i)
+            message->pushInteger(0);
+        message->pushInteger(last);
+        return message;
+    }
+    // Offsets of the records of the running replay, after its header.
+    std::vector<long> recordOffsets()
+    {
+        std::FILE* file = Os::openFileByPath(replayPath(), "rb").release();
+        ReplayInfo info;
+        ReplayGameStart start;
+        std::vector<long> offsets;
+        if (readReplayHeader(file, info) && readReplayGameStart(file, start))
+            for (uint32_t frame = 0; std::fread(&frame, 4, 1, file) == 1;) {
+                offsets.push_back(std::ftell(file) - 4);
+                delete readReplayRecord(file).message;
+            }
+        std::fclose(file);
+        return offsets;
+    }
+    // Plays frame by frame up to `lastFrame`; the frame in whose update the playback ended, -1 when
+    // it runs on.
+    int64_t playUntilEnded(uint32_t lastFrame)
+    {
+        EXPECT_TRUE(recorder.startPlayback("00000000.rep"));
+        messages.destroyAllMessages();
+        logic().setGameMode(GAME_REPLAY);
+        for (uint32_t frame = 0; frame <= lastFrame; ++frame) {
+            runFrame(frame);
+            if (recorder.isPlaybackEnded())
+                return frame;
+        }
+        return -1;
+    }
+};
+
+TEST_F(ReplayRecordFrameTest, ADamagedRecordEndsThePlaybackWithinAFrame)
+{
+    struct Case {
+        const char* name;
+        uint32_t endFrame;   // 0: unfinished
+        bool damageRunCount; // else the last record's frame
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"run count, unfinished", 0, true, "more than 108000 frames after frame 10"},
+        {"run count, finished", 40, true, "beyond the file's frame count 40"},
+        {"last frame, unfinished", 0, false, "more than 108000 frames after frame 10"},
+        {"last frame, finished", 40, false, "beyond the file's frame count 40"},
+    };
+    for (const Case& test : cases) {
+        // Record 0 (frame 10) has one run of one integer. With a run count of 200 the reader takes
+        // 400 bytes from there on for runs, mostly record 1's zero arguments; their counts ask for
+        // one integer more, and the next frame it reads ends in the third byte of record 1's last
+        // argument: frame 0x40000000.
+        recordSkirmish({{10, {integers(1, 7)}}, {11, {integers(97, 0x00400000)}}, {12, {move(0, 1.0f)}}}, test.endFrame);
+        recorder.reset();
+        const std::vector<long> offsets = recordOffsets();
+        ASSERT_EQ(offsets.size(), test.endFrame != 0 ? 4u : 3u) << test.name;
+        std::string bytes = fileBytes(replayPath());
+        long damaged = 0;
+        uint32_t badFrame = 0;
+        if (test.damageRunCount) {
+            ASSERT_EQ(bytes[std::size_t(offsets[0] + 12)], '\x01') << test.name;
+            bytes[std::size_t(offsets[0] + 12)] = char(200);
+            damaged = offsets[0] + 13 + 400 + 4; // record 0's runs from its 13th byte, then one integer
+            badFrame = 0x40000000;
+            ASSERT_EQ(valueAt<uint32_t>(bytes, std::size_t(damaged)), badFrame) << test.name;
+        } else {
+            // The records of frames 11 and 12 are taken out: the last record follows frame 10.
+            bytes.erase(std::size_t(offsets[1]), std::size_t(offsets.back() - offsets[1]));
+            damaged = offsets[1];
+            badFrame = 0x7FFFFFF0;
+            std::memcpy(bytes.data() + damaged, &badFrame, 4);
+        }
+        writeBytes(replayPath(), bytes);
+
+        EXPECT_EQ(playUntilEnded(400), 10) << test.name;
+        EXPECT_EQ(recorder.getNextFrame(), -1) << test.name;
+        EXPECT_EQ(processExitCode(), 3) << test.name;
+        const std::string line = "REPLAY bad record at offset " + std::to_string(damaged) + " frame " + std::to_string(badFrame) +
+                                 ": " + test.reason + ": playback ends";
+        EXPECT_TRUE(logHas(line)) << test.name << ": " << line;
+        recorder.reset();
+        setProcessExitCode(0);
+    }
+}
+
+TEST_F(ReplayRecordFrameTest, FarRecordsWithinTheLimitsPlayToTheEnd)
+{
+    struct Case {
+        const char* name;
+        uint32_t lastRecord;
+        uint32_t endFrame; // 0: unfinished
+        int64_t endedIn;   // the frame whose update ends the playback
+    };
+    const Case cases[] = {
+        {"finished, 3,000 frames on", 3005, 3005, 3005},
+        {"unfinished, an hour on", 5 + 108'000, 0, 5 + 108'000},
+        {"unfinished, an hour and a frame on", 5 + 108'001, 0, 5},
+    };
+    for (const Case& test : cases) {
+        recordSkirmish({{5, {move(0, 1.0f)}}, {test.lastRecord, {move(1, 2.0f)}}}, test.endFrame);
+        recorder.reset();
+        EXPECT_EQ(playUntilEnded(test.lastRecord + 1), test.endedIn) << test.name;
+        EXPECT_EQ(processExitCode(), test.endedIn == 5 ? 3 : 0) << test.name;
+        recorder.reset();
+        setProcessExitCode(0);
     }
 }
 
@@ -433,7 +561,7 @@ TEST_F(ReplayRecordingTest, LivePlaybackWaitsForTheWriterAndMatchesTheFinishedFi
     const std::vector<FrameCommands> offline = play([] { return false; });
     recorder.reset();
 
-    const std::string live = global.getUserDataFolder() + "Replays\\live.rep";
+    const std::string live = global.getUserDataFolder() + "Replays/live.rep";
     Os::FileHandle writer = Os::openFileByPath(live, "wb");
     ASSERT_NE(writer, nullptr);
     std::size_t written = static_cast<std::size_t>(headerEnd);
@@ -468,7 +596,7 @@ TEST_F(ReplayRecordingTest, AFailedPlaybackLeavesTheRecorderIdleAndTheNextGameIs
 {
     EXPECT_FALSE(recorder.startPlayback("missing.rep"));
     EXPECT_EQ(recorder.getMode(), ReplayRecorder::IDLE);
-    EXPECT_TRUE(logHas("REPLAY open " + global.getUserDataFolder() + "Replays\\missing.rep: FAILED"));
+    EXPECT_TRUE(logHas("REPLAY open " + global.getUserDataFolder() + "Replays/missing.rep: FAILED"));
     recordSkirmish({{2, {move(0, 1.0f)}}}, 0);
     runFrame(3, {move(0, 2.0f)}, true);
     EXPECT_EQ(commandTypes().size(), 1u); // the command is kept for the logic
@@ -570,8 +698,9 @@ TEST_F(ReplayDesyncTest, OnlyTheFirstMismatchOfTheRecordingPlayerIsReported)
     recorder.handleCRCMessage(0x30, 0, true);
     recorder.handleCRCMessage(0x31, 0, false);
     EXPECT_FALSE(logHas("DESYNC frame 200"));
-    // One report per process, in the working folder.
+    // One report per process, in the working folder, logged from the root.
     EXPECT_TRUE(Os::fileExists("DesyncReport-100.txt"));
+    EXPECT_TRUE(logHas("desync report written to " + std::filesystem::current_path().string() + "/DesyncReport-100.txt"));
     EXPECT_FALSE(Os::fileExists("DesyncReport-200.txt"));
     std::remove("DesyncReport-100.txt");
 }
@@ -587,7 +716,7 @@ TEST_F(ReplayNameTest, RunningReplayNameFollowsTheSwitches)
     EXPECT_STREQ(recorder.runningReplayName().str(), "00000000_local2");
     global.recordReplayFolder = "copies";
     EXPECT_STREQ(recorder.runningReplayName().str(), "00000000_4242");
-    EXPECT_STREQ(recorder.replayFolder().str(), (global.getUserDataFolder() + "Replays\\").c_str());
+    EXPECT_STREQ(recorder.replayFolder().str(), (global.getUserDataFolder() + "Replays/").c_str());
     EXPECT_STREQ(ReplayRecorder::replayExtension().str(), ".rep");
 }
 
@@ -598,7 +727,7 @@ TEST_F(ReplayNameTest, RootedNamesOpenAsGivenOthersInTheReplayFolder)
         {"C:x", "C:x"},
         {"\\\\srv\\x", "\\\\srv\\x"},
         {scratch, scratch},
-        {"x", global.getUserDataFolder() + "Replays\\x"},
+        {"x", global.getUserDataFolder() + "Replays/x"},
     };
     for (const auto& [name, opened] : cases) {
         EXPECT_FALSE(recorder.isOtherBuild(AsciiString(name.c_str())));

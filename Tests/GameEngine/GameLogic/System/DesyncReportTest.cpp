@@ -79,7 +79,7 @@ protected:
         values.documentsFolder = documents.path();
         return values;
     }
-    std::string desyncFolder() const { return global.getUserDataFolder() + "Desync\\"; }
+    std::string desyncFolder() const { return global.getUserDataFolder() + "Desync/"; }
     std::vector<std::string> desyncFiles() const
     {
         std::vector<std::string> names;

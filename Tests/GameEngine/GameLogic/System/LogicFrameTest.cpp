@@ -341,7 +341,8 @@ TEST_F(LogicFrameTest, AbandoningAStartReturnsToTheShellOrLeavesTheNetworkGame)
 {
     global.loading = true;
     logic.setLoadingGame(true);
-    logic.abandonGameStart();
+    logic.abandonGameStart("a test start");
+    EXPECT_EQ(logic.lastStartFailure(), "a test start");
     EXPECT_FALSE(global.loading);
     EXPECT_FALSE(logic.isLoadingGame());
     ASSERT_EQ(services.messages.messages().size(), 1u);
@@ -349,7 +350,7 @@ TEST_F(LogicFrameTest, AbandoningAStartReturnsToTheShellOrLeavesTheNetworkGame)
 
     logic.setGameMode(GAME_LAN);
     logicCalls().clear();
-    logic.abandonGameStart();
+    logic.abandonGameStart("a test start");
     EXPECT_EQ(logicCalls(), std::vector<std::string>{"network leave"});
     EXPECT_EQ(services.messages.messages().size(), 1u);
 }
@@ -466,7 +467,7 @@ TEST_F(GameEndTest, EndingRunsItsStepsOnceAndReportsAFailedStart)
     logic.setGameMode(GAME_SKIRMISH);
     harness.create("Tank");
     services.mouse.visible = false;
-    logic.abandonGameStart();
+    logic.abandonGameStart("a test start");
     logicCalls().clear();
     logic.endGame(true);
     const std::vector<std::string> expected{

@@ -136,8 +136,9 @@ TEST_P(TransportSoakTest, DeliversEachDatagramOnceAndNothingForgedOrLate)
 
     EXPECT_EQ(forgedDelivered, 0u);
     EXPECT_GT(forgedSent, 0u);
-    if (wire.loss > 0)
+    if (wire.loss > 0) {
         EXPECT_GT(lateReplayed.size(), 10u);
+    }
     ASSERT_EQ(seen.size(), DatagramsPerRun);
     for (uint32_t n = 0; n < DatagramsPerRun; ++n) {
         const bool wasLost = lost.contains(uint64_t(n) + 1); // A's n-th datagram carries counter n + 1
@@ -146,10 +147,12 @@ TEST_P(TransportSoakTest, DeliversEachDatagramOnceAndNothingForgedOrLate)
         ASSERT_EQ(times, wasLost ? 0 : 1) << "datagram " << n << (wasLost ? " (lost on the wire)" : "");
     }
     EXPECT_EQ(conditions.statistics().lost, lost.size());
-    if (wire.duplicate > 0)
+    if (wire.duplicate > 0) {
         EXPECT_GT(conditions.statistics().duplicated, 0u);
-    if (wire.reorder > 0)
+    }
+    if (wire.reorder > 0) {
         EXPECT_GT(conditions.statistics().reordered, 0u);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(ThreeSeeds, TransportSoakTest,

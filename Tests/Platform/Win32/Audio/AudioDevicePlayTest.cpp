@@ -25,7 +25,7 @@ TEST_F(AudioVoiceLimitTest, LimitWithAndWithoutInterrupt)
         device().reset();
         AudioEventInfo& info = audio.soundEffect("Shot");
         info.m_limit = 2;
-        info.m_control = interrupt ? AC_INTERRUPT : 0;
+        info.m_control = interrupt ? uint32_t{AC_INTERRUPT} : 0u;
         const AudioHandle first = audio.play("Shot");
         audio.play("Shot");
         audio.pass();
@@ -185,7 +185,7 @@ TEST_F(MusicFadeTest, FadeTakesTheFirstMusicOverTimeToFadeAudioPasses)
         FakeVoiceState* second = audio.stateOf(*device().playingStreams().back());
         const int secondVolumes = second->setVolumeCalls;
         EXPECT_EQ(first->send, static_cast<IXAudio2Voice*>(device().musicSubmix()));
-        EXPECT_EQ(first->buffer.LoopCount, XAUDIO2_LOOP_INFINITE);
+        EXPECT_EQ(first->callback, nullptr) << "a stream's voice plays the blocks it is handed";
 
         device().removeAudioEvent(AHSV_StopTheMusicFade);
         for (int32_t step = 1; step <= fadeFrames; ++step) {
@@ -213,7 +213,9 @@ TEST_F(MusicFadeTest, PlayCountFollowsTheLoopsAndIsLoggedOncePerChange)
     EXPECT_TRUE(device().isMusicPlaying());
     EXPECT_STREQ(device().currentMusicTrackName().str(), "Theme");
     EXPECT_FALSE(device().musicPlayCount("Theme", 1));
-    fake().endLoop(*audio.stateOf(*device().playingStreams().front()));
+    // The whole track is one block: the voice finishing it completes a play.
+    fake().endBuffer(*audio.stateOf(*device().playingStreams().front()));
+    audio.pass();
     EXPECT_TRUE(device().musicPlayCount("Theme", 1));
     EXPECT_TRUE(device().musicPlayCount("Theme", 1));
     EXPECT_FALSE(device().musicPlayCount("Theme", 2));

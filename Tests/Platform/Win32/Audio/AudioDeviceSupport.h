@@ -74,7 +74,7 @@ public:
         if (fake)
             fake->bufferReferences = [raw = device.get()](const void* data) {
                 const CachedSoundFile* entry = raw->fileCache().findEntry(data);
-                return entry != nullptr ? entry->references : 0;
+                return entry != nullptr ? entry->references : raw->streamHoldsBlock(data) ? 1 : 0;
             };
     }
     ~AudioDeviceHarness()

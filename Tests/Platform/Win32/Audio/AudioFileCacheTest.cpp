@@ -3,6 +3,7 @@
 #include "GameEngine/Common/Audio/AudioSettings.h"
 #include "Platform/Win32/Audio/AudioFileCache.h"
 #include "Tests/Platform/Win32/Audio/MediaTestSupport.h"
+#include "Tests/Support/EngineLogLines.h"
 #include "Tests/Support/RecordingAudioDevice.h"
 #include "Tests/Support/WaveWriter.h"
 
@@ -204,6 +205,31 @@ TEST_F(AudioFileCacheTest, RefusalsAreLoggedWithTheirReason)
     ASSERT_EQ(manager.logLines.size(), expected.size());
     for (std::size_t i = 0; i < expected.size(); ++i)
         EXPECT_TRUE(endsWith(manager.logLines[i], expected[i])) << manager.logLines[i];
+}
+
+TEST_F(AudioFileCacheTest, AFileThatCannotBeReadIsWarnedAboutOnceInTheEngineLog)
+{
+    folder.writeFile("Audio/Sounds/Damaged.wav", "RIFF....WAVEjunk");
+    const std::string damaged = "sound file Audio\\Sounds\\Damaged.wav not readable (Damaged)";
+    const std::string missing = "sound file Audio\\Sounds\\Gone.wav missing (Gone)";
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        EXPECT_EQ(load(soundEvent("Damaged")), nullptr);
+        EXPECT_EQ(load(soundEvent("Gone")), nullptr);
+    }
+    EXPECT_EQ(Log_Lines_Containing(damaged), 1u);
+    EXPECT_EQ(Log_Lines_Containing(missing), 1u);
+    EXPECT_EQ(Log_Lines_Containing("Damaged.wav"), 1u);
+
+    // 256 names are remembered; the first name beyond them writes one closing line, later ones none.
+    for (int n = 2; n < 256; ++n)
+        load(soundEvent("Lost" + std::to_string(n)));
+    EXPECT_EQ(Log_Lines_Containing("sound file Audio\\Sounds\\Lost255.wav missing"), 1u);
+    load(soundEvent("Lost256"));
+    load(soundEvent("Lost257"));
+    load(soundEvent("Damaged"));
+    EXPECT_EQ(Log_Lines_Containing("Lost256.wav"), 0u);
+    EXPECT_EQ(Log_Lines_Containing("Lost257.wav"), 0u);
+    EXPECT_EQ(Log_Lines_Containing("more sound files cannot be read"), 1u);
 }
 
 TEST_F(AudioFileCacheTest, WithoutALimitEveryCountedFileIsDropped)

@@ -68,8 +68,8 @@ TEST_F(AmbientOcclusionGpuTest, TheWallDarkensBesideTheBoardAndNowhereElse)
     // The estimators reach 14 pixels from the edge at column 64; SSAO's half-size smoothing spreads
     // its term a few pixels onto the board.
     for (int x = 0; x < WIDTH; ++x) {
-      if (x < 58) EXPECT_NEAR(row[x], 255, 2) << "the board has nothing in front of it: column " << x;
-      if (x >= 82) EXPECT_NEAR(row[x], 255, 2) << "the open wall is flat: column " << x;
+      if (x < 58) { EXPECT_NEAR(row[x], 255, 2) << "the board has nothing in front of it: column " << x; }
+      if (x >= 82) { EXPECT_NEAR(row[x], 255, 2) << "the open wall is flat: column " << x; }
     }
     if (c.flags == 0) {
       EXPECT_EQ(besideEdge, 255);

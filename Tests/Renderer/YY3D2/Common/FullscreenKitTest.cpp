@@ -129,7 +129,7 @@ TEST_F(SceneTargetTest, FinishSceneEffectsDoesOnlyWhatIsAskedOncePerFrame)
     EXPECT_EQ(core->Can_Read_Scene_Depth(), c.depthRead);
     EXPECT_EQ(Calls_Since(from, "CopyResource").size(), c.copies);
     EXPECT_EQ(Calls_Since(from, "Draw").size(), 0u) << "no depth or colour pass runs here";
-    if (c.copies == 0) EXPECT_EQ(Gpu().createdTextures.size(), textures) << "nothing was made";
+    if (c.copies == 0) { EXPECT_EQ(Gpu().createdTextures.size(), textures) << "nothing was made"; }
     EXPECT_EQ(core->Get_Scene_Depth_Texture() != nullptr, c.depthTexture);
     EXPECT_EQ(core->Get_Scene_Colour_Copy() != nullptr, c.colourCopy);
     core->Present();

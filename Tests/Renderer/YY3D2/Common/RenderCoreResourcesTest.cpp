@@ -526,7 +526,7 @@ TEST_F(RenderCoreTimingTest, SectionsAreReadFourFramesLate)
     core->Mark_Section(3, true);
     core->Mark_Section(4, false); // never closed
     core->Mark_Section(8, false); // no such section
-    if (frame == 3) EXPECT_EQ(Text(), "GPUEFFEKTE flags 0x0 samples 1 bilder 0"); // nothing read yet
+    if (frame == 3) { EXPECT_EQ(Text(), "GPUEFFEKTE flags 0x0 samples 1 bilder 0"); } // nothing read yet
     ASSERT_EQ(core->Present(), YY3D_OK); // the fourth present reads the first frame
   }
   const std::string text = Text();

@@ -41,7 +41,7 @@ TEST_F(TemporalAaGpuTest, TheEdgeColumnBlendsTheJitteredSamplesAndTheOtherColumn
 {
   for (const bool temporal : {false, true}) {
     SCOPED_TRACE(temporal ? "with taa" : "without taa");
-    effects.flags = temporal ? EFFECT_TAA : 0;
+    effects.flags = temporal ? uint32_t{EFFECT_TAA} : 0u;
     // Eight frames, and one more that FIFO presentation needs to show the eighth.
     for (int frame = 0; frame < 9; ++frame) Draw_Frame();
     const std::vector<int> row = Middle_Row();

@@ -188,7 +188,7 @@ TEST_F(TemporalAaTest, TheReprojectionIsUsableOnlyWithTheHistoryOfTheSameRectang
       }
     }
     EXPECT_GE(histories, step.newHistories ? 2u : 0u);
-    if (!step.newHistories) EXPECT_EQ(Gpu().createdTextures.size(), textures) << "nothing new was made";
+    if (!step.newHistories) { EXPECT_EQ(Gpu().createdTextures.size(), textures) << "nothing new was made"; }
     if (step.resize) {
       core->Set_Resolution(32, 24);
       Set_View(32, 24);

@@ -117,18 +117,77 @@ std::string text(SetupControl which)
     return {};
 }
 
+// Each entry of a list as it reads: its text, then its folder (the second column).
 std::vector<std::string> entries(SetupControl list)
 {
     std::vector<std::string> texts;
     GtkTreeModel* model = gtk_combo_box_get_model(GTK_COMBO_BOX(control(list)));
     GtkTreeIter row;
     for (gboolean more = gtk_tree_model_get_iter_first(model, &row); more; more = gtk_tree_model_iter_next(model, &row)) {
-        gchar* entry = nullptr;
-        gtk_tree_model_get(model, &row, 0, &entry, -1);
-        texts.push_back(entry ? entry : "");
-        g_free(entry);
+        gchar* text = nullptr;
+        gchar* folder = nullptr;
+        gtk_tree_model_get(model, &row, 0, &text, 1, &folder, -1);
+        texts.push_back(std::string(text ? text : "") + (folder ? folder : ""));
+        g_free(text);
+        g_free(folder);
     }
     return texts;
+}
+
+// How the list's two cells shorten their text: the entry's text not at all, its folder in the middle.
+std::vector<PangoEllipsizeMode> cellEllipsizing(SetupControl list)
+{
+    std::vector<PangoEllipsizeMode> modes;
+    GList* cells = gtk_cell_layout_get_cells(GTK_CELL_LAYOUT(control(list)));
+    for (GList* cell = cells; cell; cell = cell->next) {
+        PangoEllipsizeMode mode = PANGO_ELLIPSIZE_NONE;
+        g_object_get(cell->data, "ellipsize", &mode, nullptr);
+        modes.push_back(mode);
+    }
+    g_list_free(cells);
+    return modes;
+}
+
+std::string tooltip(SetupControl which)
+{
+    gchar* shown = gtk_widget_get_tooltip_text(control(which));
+    std::string result = shown ? shown : "";
+    g_free(shown);
+    return result;
+}
+
+// The label of a box's button for `response`.
+std::string buttonLabel(GtkWidget* box, GtkResponseType response)
+{
+    GtkWidget* button = gtk_dialog_get_widget_for_response(GTK_DIALOG(box), response);
+    return button && GTK_IS_BUTTON(button) && gtk_button_get_label(GTK_BUTTON(button)) ? gtk_button_get_label(GTK_BUTTON(button))
+                                                                                       : "";
+}
+
+// The first button below `widget` that reads `label`.
+GtkWidget* findButton(GtkWidget* widget, const std::string& label)
+{
+    if (GTK_IS_BUTTON(widget) && gtk_button_get_label(GTK_BUTTON(widget)) && label == gtk_button_get_label(GTK_BUTTON(widget)))
+        return widget;
+    GtkWidget* found = nullptr;
+    if (GTK_IS_CONTAINER(widget)) {
+        GList* children = gtk_container_get_children(GTK_CONTAINER(widget));
+        for (GList* child = children; child && !found; child = child->next)
+            found = findButton(GTK_WIDGET(child->data), label);
+        g_list_free(children);
+    }
+    return found;
+}
+
+GtkWidget* openMessageBox(GtkMessageType type)
+{
+    GtkWidget* box = findToplevel([type](GtkWidget* window) {
+        GtkMessageType shown = GTK_MESSAGE_OTHER;
+        if (GTK_IS_MESSAGE_DIALOG(window))
+            g_object_get(window, "message-type", &shown, nullptr);
+        return GTK_IS_MESSAGE_DIALOG(window) && shown == type;
+    });
+    return box && gtk_widget_get_mapped(box) ? box : nullptr;
 }
 
 std::string logText()
@@ -282,9 +341,14 @@ TEST_F(SetupGtkWindowTest, LoadedWindowShowsTheDetectedInstallations)
         const std::string base = fs::weakly_canonical(m_baseFolder).string();
         const std::string expansion = fs::weakly_canonical(expansionFolder()).string();
         EXPECT_EQ(entries(SetupControl::BaseList),
-                  std::vector<std::string> {"english  ·  " + m_games.base.release + "  ·  NGX app  ·  " + base});
+                  std::vector<std::string> {"English  ·  " + m_games.base.release + "  ·  NGX app  ·  " + base});
         EXPECT_EQ(entries(SetupControl::ExpansionList),
-                  std::vector<std::string> {"english  ·  " + m_games.expansion.release + "  ·  Steam  ·  " + expansion});
+                  std::vector<std::string> {"English  ·  " + m_games.expansion.release + "  ·  Steam  ·  " + expansion});
+        // Only the folder is cut, and the whole folder is the list's tooltip.
+        EXPECT_EQ(cellEllipsizing(SetupControl::BaseList),
+                  (std::vector<PangoEllipsizeMode> {PANGO_ELLIPSIZE_NONE, PANGO_ELLIPSIZE_MIDDLE}));
+        EXPECT_EQ(tooltip(SetupControl::BaseList), base);
+        EXPECT_EQ(tooltip(SetupControl::ExpansionList), expansion);
         EXPECT_EQ(gtk_combo_box_get_active(GTK_COMBO_BOX(control(SetupControl::BaseList))), 0);
         EXPECT_TRUE(gtk_widget_get_sensitive(control(SetupControl::StartButton)));
         EXPECT_EQ(gtk_window_get_default_widget(GTK_WINDOW(mainWindow())), control(SetupControl::StartButton));
@@ -335,13 +399,26 @@ TEST_F(SetupGtkWindowTest, FolderPickerAddsTheChosenInstallation)
     const fs::path third = m_home.path("More Games/Valdors Gold");
     orvsetup::writeSampleBaseInstallation(third, "german", false);
     GtkWidget* chooser = nullptr;
-    const Step findChooser = [&chooser] {
+    const Step findChooser = [&chooser, this] {
         chooser = findToplevel([](GtkWidget* window) { return GTK_IS_FILE_CHOOSER_DIALOG(window); });
         if (!chooser)
             return false;
         EXPECT_STREQ(gtk_window_get_title(GTK_WINDOW(chooser)), "Choose the installation of Valdors");
         EXPECT_EQ(gtk_file_chooser_get_action(GTK_FILE_CHOOSER(chooser)), GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER);
         EXPECT_TRUE(gtk_file_chooser_get_local_only(GTK_FILE_CHOOSER(chooser)));
+        EXPECT_NE(findButton(chooser, "Choose folder"), nullptr) << "the accept button reads the window's own word";
+        return true;
+    };
+    // It opens in the prefix's drive C (GTK fills in the folder a little after the dialog shows).
+    int looks = 0;
+    const Step opensInDriveC = [&chooser, &looks, this] {
+        gchar* current = gtk_file_chooser_get_current_folder(GTK_FILE_CHOOSER(chooser));
+        const fs::path shown = current ? current : "";
+        g_free(current);
+        if (shown.empty() && ++looks < 100)
+            return false;
+        std::error_code error;
+        EXPECT_TRUE(fs::equivalent(shown, fs::path(prefix()) / "drive_c", error)) << shown;
         return true;
     };
     const Step pickThird = [&chooser, &third] {
@@ -356,12 +433,13 @@ TEST_F(SetupGtkWindowTest, FolderPickerAddsTheChosenInstallation)
         const std::vector<std::string> base = entries(SetupControl::BaseList);
         EXPECT_EQ(base.size(), 2u);
         EXPECT_EQ(gtk_combo_box_get_active(GTK_COMBO_BOX(control(SetupControl::BaseList))), 1);
-        if (base.size() == 2)
-            EXPECT_TRUE(base[1].starts_with("german  ·  ") && base[1].ends_with(third.string())) << base[1];
+        if (base.size() == 2) {
+            EXPECT_TRUE(base[1].starts_with("German  ·  ") && base[1].ends_with(third.string())) << base[1];
+        }
         return true;
     };
     EXPECT_EQ(runWindowMode({windowLoaded, [] { click(SetupControl::BaseFolderButton); return true; }, findChooser,
-                             pickThird, listHoldsIt, closeWindow}),
+                             opensInDriveC, pickThird, listHoldsIt, closeWindow}),
               1);
 }
 
@@ -431,6 +509,77 @@ TEST_F(SetupGtkWindowTest, GermanEnvironmentGivesGermanTexts)
     };
     // Escape in an idle window ends it as the close button does.
     EXPECT_EQ(runWindowMode({windowLoaded, check, pressEscape}), 1);
+}
+
+// The question box's buttons are the setup's own words in either language, whatever GTK's locale.
+TEST_F(SetupGtkWindowTest, TheQuestionBoxAnswersInTheWindowsLanguage)
+{
+    writeInstallations();
+    // An expansion of no known release.
+    fs::remove_all(expansionFolder());
+    orvsetup::writeSizedFile(expansionFolder() / "INITQ.big", 1);
+    orvsetup::writeSizedFile(expansionFolder() / "Y3DTQ.big", 1);
+    const struct {
+        const char* language;
+        const char* yes;
+        const char* no;
+        const char* shot; // null: none
+    } cases[] = {{"en", "Yes", "No", nullptr}, {"de", "Ja", "Nein", "setup-question-de.png"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.language);
+        setenv("LANGUAGE", c.language, 1);
+        const Step start = [] {
+            if (!gtk_widget_get_sensitive(control(SetupControl::StartButton)))
+                return false;
+            click(SetupControl::StartButton);
+            return true;
+        };
+        const Step answer = [&c] {
+            GtkWidget* box = openMessageBox(GTK_MESSAGE_QUESTION);
+            if (!box)
+                return false;
+            EXPECT_EQ(buttonLabel(box, GTK_RESPONSE_YES), c.yes);
+            EXPECT_EQ(buttonLabel(box, GTK_RESPONSE_NO), c.no);
+            if (c.shot)
+                screenshot(c.shot, box);
+            later([box] { gtk_dialog_response(GTK_DIALOG(box), GTK_RESPONSE_NO); });
+            return true;
+        };
+        const Step unchanged = [] {
+            if (openMessageBox(GTK_MESSAGE_QUESTION))
+                return false;
+            EXPECT_TRUE(gtk_widget_get_sensitive(control(SetupControl::StartButton))) << "no copy started";
+            return true;
+        };
+        EXPECT_EQ(runWindowMode({windowLoaded, start, answer, unchanged, closeWindow}), 1);
+    }
+}
+
+TEST_F(SetupGtkWindowTest, CancellingACopyShowsTheCancelledState)
+{
+    writeInstallations();
+    const Step startAndCancel = [] {
+        if (!gtk_widget_get_sensitive(control(SetupControl::StartButton)))
+            return false;
+        // Cancel is pressed as soon as the copy runs, before its first file is through.
+        later([] {
+            gtk_button_clicked(GTK_BUTTON(control(SetupControl::StartButton)));
+            EXPECT_EQ(text(SetupControl::CloseButton), english[8]);
+            gtk_button_clicked(GTK_BUTTON(control(SetupControl::CloseButton)));
+        });
+        return true;
+    };
+    const Step cancelled = [] {
+        if (!logText().ends_with(std::string(english[12])))
+            return false;
+        EXPECT_EQ(text(SetupControl::CloseButton), english[9]);
+        EXPECT_TRUE(gtk_widget_get_sensitive(control(SetupControl::StartButton)));
+        EXPECT_EQ(openMessageBox(GTK_MESSAGE_INFO), nullptr) << "no success box";
+        screenshot("setup-cancelled-en.png");
+        return true;
+    };
+    EXPECT_EQ(runWindowMode({windowLoaded, startAndCancel, cancelled, closeWindow}), 2);
+    EXPECT_FALSE(fs::exists(target() / "Tidecrest" / orvsetup::dataManifestName));
 }
 
 TEST_F(SetupGtkWindowTest, WithoutADisplayTheProgramSaysSoAndEnds)

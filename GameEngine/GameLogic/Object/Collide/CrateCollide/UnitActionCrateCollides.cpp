@@ -236,8 +236,7 @@ bool ConvertToHijackedVehicleCrateCollide::applyCrate(Object* target)
     }
 
     // He rides along hidden; his update puts him back when the vehicle is gone.
-    static const NameKeyType riderKey = TheNameKeyGenerator->nameToKey("HijackerUpdate");
-    if (auto* rider = dynamic_cast<HijackerUpdate*>(hijacker->findModuleByNameKey(riderKey))) {
+    if (auto* rider = dynamic_cast<HijackerUpdate*>(hijacker->findModuleByNameKey(HijackerUpdate::getModuleNameKeyStatic()))) {
         rider->setTargetObject(target);
         rider->setRiding(true);
     }
@@ -443,8 +442,7 @@ bool SabotageSupplyDropzoneCrateCollide::applyCrate(Object* target)
 {
     if (!beginSabotage(*target, FEEDBACK_SUPPLY_DROPZONE, false))
         return false;
-    static const NameKeyType dropTimerKey = TheNameKeyGenerator->nameToKey("OCLUpdate");
-    if (auto* dropTimer = dynamic_cast<OCLUpdate*>(target->findModuleByNameKey(dropTimerKey)))
+    if (auto* dropTimer = dynamic_cast<OCLUpdate*>(target->findModuleByNameKey(OCLUpdate::getModuleNameKeyStatic())))
         dropTimer->resetTimer();
     sabotageCash(*getObject(), *target, getData().stealCashAmount);
     return true;

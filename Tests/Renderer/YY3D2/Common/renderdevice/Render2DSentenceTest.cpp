@@ -99,7 +99,7 @@ TEST_F(TextLayout, HotKeysAreReportedAndLeftBlank)
     int32_t hotY = 99;
     text.Build_Sentence(c.text, &hotX, &hotY);
     EXPECT_EQ(hotX, c.hotX) << int(c.text[0]);
-    if (c.hotX >= 0) EXPECT_EQ(hotY, 0);
+    if (c.hotX >= 0) { EXPECT_EQ(hotY, 0); }
     ASSERT_FALSE(text.Get_Sentence_Data().empty());
     SurfaceClass* surface = text.Get_Sentence_Data()[0].Surface;
     EXPECT_EQ(Texel16(surface, 3, 1) != 0, c.firstGlyphDrawn) << int(c.text[0]);

@@ -181,6 +181,60 @@ TEST_F(Render2D, RenderCopiesTheVerticesAndRestoresTheTransforms)
   EXPECT_FLOAT_EQ(restored[0][0], 3.0f);
 }
 
+// A redraw sends the primitives as they are at that moment: a new depth, a quad added after a
+// render and a reset with other primitives all reach the buffer; an unchanged redraw sends the same.
+TEST_F(Render2D, RedrawsSendThePrimitivesAsTheyAreNow)
+{
+  Render2DClass renderer;
+  renderer.Set_Coordinate_Range(Device_Units);
+  // The last vertex sent: its position and colour, and the number of vertices sent with it.
+  struct Sent {
+    float x, y, z;
+    uint32_t colour;
+    uint32_t vertices;
+  };
+  const auto lastSent = [this]() {
+    const void* bound = nullptr;
+    for (const RecordedCall& call : core.Calls_Of(44))
+      if (call.pointer != nullptr) bound = call.pointer;
+    uint32_t offset = 0, size = 0;
+    for (const auto& lock : core.locks)
+      if (!lock.index) offset = lock.offset, size = lock.size;
+    Sent sent{};
+    if (bound == nullptr || size < 44u) return sent;
+    const std::vector<uint8_t>& bytes = core.Buffer_Bytes(static_cast<CoreBuffer*>(const_cast<void*>(bound)));
+    const uint8_t* last = &bytes[offset + size - 44u];
+    std::memcpy(&sent.x, last, 4);
+    std::memcpy(&sent.y, last + 4, 4);
+    std::memcpy(&sent.z, last + 8, 4);
+    std::memcpy(&sent.colour, last + 24, 4);
+    sent.vertices = size / 44u;
+    return sent;
+  };
+  const auto renderAndCheck = [&](const char* step, float x, float y, float z, uint32_t colour, uint32_t vertices) {
+    core.Clear_Calls();
+    renderer.Render();
+    const Sent sent = lastSent();
+    EXPECT_FLOAT_EQ(sent.x, x) << step;
+    EXPECT_FLOAT_EQ(sent.y, y) << step;
+    EXPECT_FLOAT_EQ(sent.z, z) << step;
+    EXPECT_EQ(sent.colour, colour) << step;
+    EXPECT_EQ(sent.vertices, vertices) << step;
+  };
+
+  renderer.Add_Quad(RectClass(-0.5f, 0.5f, 0.5f, -0.5f), 0xFF112233u);
+  renderAndCheck("first render", 0.5f, -0.5f, 0.0f, 0xFF112233u, 4);
+  renderAndCheck("unchanged redraw", 0.5f, -0.5f, 0.0f, 0xFF112233u, 4);
+  renderer.Set_Z_Value(0.75f);
+  renderAndCheck("new depth", 0.5f, -0.5f, 0.75f, 0xFF112233u, 4);
+  renderer.Add_Quad(RectClass(0.0f, 0.25f, 0.125f, 0.0f), 0xFF445566u);
+  renderAndCheck("quad added", 0.125f, 0.0f, 0.75f, 0xFF445566u, 8);
+  const Vector2 corners[3] = {{0.0f, 0.0f}, {0.5f, 0.0f}, {0.0f, 0.625f}};
+  renderer.Reset();
+  renderer.Add_Tri(corners, corners, 0xFF778899u);
+  renderAndCheck("reset, then a triangle", 0.0f, 0.625f, 0.75f, 0xFF778899u, 3);
+}
+
 TEST_F(Render2D, AlphaAndAdditiveEndGreyScale)
 {
   Render2DClass renderer;

@@ -103,8 +103,6 @@ void Load_Into(SimpleSceneClass& scene, const std::string& bytes)
   scene.Load(reader);
 }
 
-} // namespace
-
 TEST_F(SceneTest, MembershipAndRegistration)
 {
   auto* object = new LoggingObject("a");
@@ -298,3 +296,5 @@ TEST_F(StaticSortListTest, LevelsDrawHighestFirstAndLastQueuedFirst)
   ASSERT_EQ(YY3D::Init(nullptr), 0);
   EXPECT_NE(YY3D::Get_Static_Sort_List(), nullptr);
 }
+
+} // namespace

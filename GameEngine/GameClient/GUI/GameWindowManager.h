@@ -1,0 +1,235 @@
+#pragma once
+// GameWindowManager ("TheWindowManager"): owns every GameWindow. It keeps the top-level windows in
+// z-order (the head is the topmost), the stack of modal windows, the windows holding keyboard
+// focus, mouse capture, the current drag and the open popup; it routes mouse and key input from the
+// window translator down to the window under the mouse or the focus window and up through the
+// parents; it draws the tree in three layers; and it frees destroyed windows through a queue at the
+// next update, so a callback may destroy its own window.
+//
+// Window pointers are good for one call. A holder across frames keeps a WindowRef (a window and its
+// serial number), which answers none once the window is queued for destruction. A message to a
+// queued window is dropped (WMSG_DESTROY excepted).
+//
+// Results are 0 on success; -1 no memory or wrong modal window, -2 no window given, -3 window not
+// where expected or index out of range, -4 capture already held.
+//
+// The device manager (Y3DGameWindowManager) makes the windows and answers the draw functions. The
+// base makes no windows (winCreate answers none).
+//
+// Main thread only; no locks.
+
+#include "GameEngine/Common/SubsystemInterface.h"
+#include "GameEngine/Common/System/AsciiString.h"
+#include "GameEngine/Common/System/GameType.h"
+#include "GameEngine/Common/System/MemoryPoolObject.h"
+#include "GameEngine/Common/System/UnicodeString.h"
+#include "GameEngine/GameClient/GUI/GameWindow.h"
+
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
+
+class GameFont;
+class Image;
+
+// One entry of the modal stack (pool "ModalWindow"); only top-level windows are modal.
+class ModalWindow : public MemoryPoolObject {
+    MEMORY_POOL_GLUE_WITH_NAME(ModalWindow, "ModalWindow")
+
+public:
+    ModalWindow() = default;
+    GameWindow* window = nullptr;
+    ModalWindow* next = nullptr;
+};
+
+// A window kept beyond one call: resolved through the manager on use.
+struct WindowRef {
+    uint32_t serial = 0; // 0: none
+    bool operator==(const WindowRef&) const = default;
+};
+
+class GameWindowManager : public SubsystemInterface {
+public:
+    GameWindowManager();
+    // Destroys every window and frees the queue.
+    ~GameWindowManager() override;
+
+    // Creates the transition handler when its subsystem exists (not yet).
+    void init() override;
+    // destroyAllWindows.
+    void reset() override;
+    // Frees the destroy queue.
+    void update() override;
+
+    // ---- device ----
+    // A new window of the device's class; none when it cannot make one (the base makes none).
+    virtual GameWindow* allocateWindow() { return nullptr; }
+    // The gadgets' device draw functions, image draw then plain draw of each kind (filled by the
+    // device when the gadgets exist; none until then).
+    virtual WindowDrawCallback getPushButtonImageDrawFunc() { return nullptr; }
+    virtual WindowDrawCallback getPushButtonDrawFunc() { return nullptr; }
+    virtual WindowDrawCallback getCheckBoxImageDrawFunc() { return nullptr; }
+    virtual WindowDrawCallback getCheckBoxDrawFunc() { return nullptr; }
+    virtual WindowDrawCallback getRadioButtonImageDrawFunc() { return nullptr; }
+    virtual WindowDrawCallback getRadioButtonDrawFunc() { return nullptr; }
+    virtual WindowDrawCallback getTabControlImageDrawFunc() { return nullptr; }
+    virtual WindowDrawCallback getTabControlDrawFunc() { return nullptr; }
+    virtual WindowDrawCallback getListBoxImageDrawFunc() { return nullptr; }
+    virtual WindowDrawCallback getListBoxDrawFunc() { return nullptr; }
+    virtual WindowDrawCallback getComboBoxImageDrawFunc() { return nullptr; }
+    virtual WindowDrawCallback getComboBoxDrawFunc() { return nullptr; }
+    virtual WindowDrawCallback getHorizontalSliderImageDrawFunc() { return nullptr; }
+    virtual WindowDrawCallback getHorizontalSliderDrawFunc() { return nullptr; }
+    virtual WindowDrawCallback getVerticalSliderImageDrawFunc() { return nullptr; }
+    virtual WindowDrawCallback getVerticalSliderDrawFunc() { return nullptr; }
+    virtual WindowDrawCallback getProgressBarImageDrawFunc() { return nullptr; }
+    virtual WindowDrawCallback getProgressBarDrawFunc() { return nullptr; }
+    virtual WindowDrawCallback getStaticTextImageDrawFunc() { return nullptr; }
+    virtual WindowDrawCallback getStaticTextDrawFunc() { return nullptr; }
+    virtual WindowDrawCallback getTextEntryImageDrawFunc() { return nullptr; }
+    virtual WindowDrawCallback getTextEntryDrawFunc() { return nullptr; }
+    virtual WindowDrawCallback getDefaultDraw() { return GameWinDefaultDraw; }
+    virtual WindowSystemCallback getDefaultSystem() { return GameWinDefaultSystem; }
+    virtual WindowInputCallback getDefaultInput() { return GameWinDefaultInput; }
+    virtual WindowTooltipCallback getDefaultTooltip() { return GameWinDefaultTooltip; }
+
+    // ---- what the logic and the view ask ----
+    // Sends WMSG_SELECTED of the window `buttonName` to the window `parentName` (both full names,
+    // "OptionsMenu.wnd:ButtonBack"); false when the parent is not open.
+    virtual bool sendGadgetSelected(const AsciiString& parentName, const AsciiString& buttonName);
+    // A message box with an Ok button; title and text are game-text labels. Nothing until message
+    // boxes exist.
+    virtual void messageBoxOk(const AsciiString& titleLabel, const AsciiString& textLabel);
+    // The loading background of a game start (a layout); nothing until layouts exist.
+    virtual void showLoadingBackground(const AsciiString& layoutName) { (void)layoutName; }
+    // True for a shown, enabled window that takes mouse input under the pixel, unless it and every
+    // ancestor are see-through.
+    virtual bool coversWorldAt(const ICoord2D& pixel) const;
+
+    // ---- windows ----
+    // A new window under `parent` (topmost child) or in the top-level list just below the modal
+    // windows; none when the device makes none or the parent is queued for destruction.
+    virtual GameWindow* winCreate(GameWindow* parent, uint32_t status, int32_t x, int32_t y, int32_t width,
+                                  int32_t height, WindowSystemCallback system, const WinInstanceData* instData);
+    // Queues the window and its subtree for destruction at the next update.
+    virtual int32_t winDestroy(GameWindow* window);
+    virtual void destroyAllWindows();
+    virtual GameWindow* getWindowList() const { return m_windowList; }
+    virtual void hideWindowRange(GameWindow* start, int32_t firstId, int32_t lastId, bool hide);
+    virtual void enableWindowRange(GameWindow* start, int32_t firstId, int32_t lastId, bool enable);
+    // The window is hiding: focus (kept as the saved focus), modality and capture move away.
+    virtual void windowHiding(GameWindow* window);
+    // The window is showing again: the saved focus comes back when nothing took focus meanwhile.
+    virtual void windowShowing(GameWindow* window);
+    virtual void drawWindows();
+
+    // ---- focus, tab list, routing ----
+    virtual void focusNextInTabList(GameWindow* current);
+    virtual void focusPrevInTabList(GameWindow* current);
+    // Takes the list's windows (the given list is emptied).
+    virtual void setTabList(std::vector<GameWindow*>& list);
+    virtual void clearTabList() { m_tabList.clear(); }
+    // `message` a mouse message; position and movement in screen pixels. 1 when a window used it.
+    virtual int32_t routeMouseInput(uint32_t message, const ICoord2D* position, const ICoord2D* movement);
+    // 1 when a window used the key.
+    virtual int32_t routeKeyInput(uint8_t key, uint8_t state);
+    virtual GameWindow* getFocus() const { return m_keyboardFocus; }
+    virtual int32_t setFocus(GameWindow* window);
+    virtual void setDragWindow(GameWindow* window) { m_dragWindow = window; }
+    virtual GameWindow* getDragWindow() const { return m_dragWindow; }
+    virtual void setPopupOwner(GameWindow* window);
+    GameWindow* getPopupOwner() const { return m_popupOwner; }
+    GameWindow* getMouseOverWindow() const { return m_mouseOver; }
+    // True when the window and every ancestor are enabled; false for none.
+    virtual bool isEnabled(const GameWindow* window) const;
+    // True when the window or an ancestor is hidden; true for none.
+    virtual bool isHidden(const GameWindow* window) const;
+    virtual void addChild(GameWindow* child, GameWindow* parent);
+    virtual void addChildAtEnd(GameWindow* child, GameWindow* parent);
+    virtual WindowMsgHandledType sendSystemMessage(GameWindow* window, uint32_t message, WindowMsgData data1,
+                                                   WindowMsgData data2);
+    virtual WindowMsgHandledType sendInputMessage(GameWindow* window, uint32_t message, WindowMsgData data1,
+                                                  WindowMsgData data2);
+    // Depth first from `start` (the top-level head for none): each window of its sibling chain,
+    // then its children.
+    virtual GameWindow* getWindowById(GameWindow* start, int32_t id) const;
+
+    // ---- capture and modality ----
+    virtual int32_t setCapture(GameWindow* window);
+    virtual int32_t releaseCapture(GameWindow* window);
+    virtual GameWindow* getCapture() const { return m_mouseCapture; }
+    virtual int32_t setModal(GameWindow* window);
+    virtual int32_t unsetModal(GameWindow* window);
+    GameWindow* getTopModal() const { return m_modalHead != nullptr ? m_modalHead->window : nullptr; }
+
+    // ---- drawing helpers (through TheDisplay; nothing without a display) ----
+    virtual void drawImage(const Image* image, int32_t x1, int32_t y1, int32_t x2, int32_t y2,
+                           Color colour = 0xFFFFFFFFu);
+    virtual void fillRect(Color colour, float width, int32_t x1, int32_t y1, int32_t x2, int32_t y2);
+    virtual void openRect(Color colour, float width, int32_t x1, int32_t y1, int32_t x2, int32_t y2);
+    virtual void drawLine(Color colour, float width, int32_t x1, int32_t y1, int32_t x2, int32_t y2);
+    virtual Color makeColor(int32_t red, int32_t green, int32_t blue, int32_t alpha) const;
+    virtual const Image* findImage(const AsciiString& name) const;
+    virtual int32_t fontHeight(const GameFont* font) const;
+    // Classified in the "C.UTF-8" locale whatever the process locale is.
+    virtual bool isDigit(char16_t character) const;
+    virtual bool isAscii(char16_t character) const;
+    virtual bool isAlphaNumeric(char16_t character) const;
+    virtual void formatText(const UnicodeString& text, int32_t x, int32_t y, int32_t width, int32_t height)
+    {
+        (void)text, (void)x, (void)y, (void)width, (void)height;
+    }
+    // Answers 0 by 0.
+    virtual void getTextSize(const GameFont* font, const UnicodeString& text, int32_t* width, int32_t* height) const;
+    // The label's bytes widened one character per byte.
+    virtual UnicodeString labelToText(const AsciiString& label) const;
+    virtual GameFont* findFont(const AsciiString& name, int32_t pointSize, bool bold) const;
+    virtual GameWindow* getWindowUnderCursor(int32_t x, int32_t y, bool ignoreEnabled = false) const;
+
+    // ---- window references ----
+    WindowRef refOf(const GameWindow* window) const;
+    // The window, or none once it was queued for destruction.
+    GameWindow* resolve(WindowRef ref) const;
+    // Windows waiting in the destroy queue.
+    int32_t queuedWindowCount() const;
+
+    // ---- the tree, for GameWindow ----
+    // Unlinks the window from its parent's child list or the top-level list.
+    void unlinkWindow(GameWindow* window);
+    // Inserts a top-level window after the last modal window of the list, or at the head.
+    void linkBelowModals(GameWindow* window);
+    bool isInWindowList(const GameWindow* window) const;
+
+private:
+    void freeDestroyQueue();
+    // Clears every reference the manager keeps to the window.
+    void forgetWindow(GameWindow* window);
+    bool isModal(const GameWindow* window) const;
+    // Offers the input to the window and then each ancestor; the first that used it, or none.
+    GameWindow* offerInput(GameWindow* target, uint32_t message, WindowMsgData position);
+    void dragTo(GameWindow* window, ICoord2D movement);
+    void showTooltip(GameWindow* window, WindowMsgData position);
+    void drawWindow(GameWindow* window);
+    GameWindow* deepestUnder(GameWindow* from, int32_t x, int32_t y, bool ignoreEnabled) const;
+
+    GameWindow* m_windowList = nullptr; // the topmost
+    GameWindow* m_windowTail = nullptr;
+    GameWindow* m_destroyList = nullptr;
+    GameWindow* m_mouseOver = nullptr;
+    GameWindow* m_mouseCapture = nullptr;
+    GameWindow* m_keyboardFocus = nullptr;
+    GameWindow* m_savedFocus = nullptr;
+    ModalWindow* m_modalHead = nullptr;
+    GameWindow* m_dragWindow = nullptr;
+    GameWindow* m_popupOwner = nullptr;
+    std::vector<GameWindow*> m_tabList;
+    // Serial numbers of the live windows (not queued); only for WindowRef look-ups, never iterated.
+    std::unordered_map<uint32_t, GameWindow*> m_liveWindows;
+    uint32_t m_nextSerial = 1;
+};
+
+// The two pass-to-parent system callbacks of the function lexicon.
+WindowMsgHandledType PassMessagesToParentSystem(GameWindow* window, uint32_t message, WindowMsgData data1,
+                                                WindowMsgData data2);
+WindowMsgHandledType PassSelectedButtonsToParentSystem(GameWindow* window, uint32_t message, WindowMsgData data1,
+                                                       WindowMsgData data2);

@@ -1,0 +1,298 @@
+#pragma once
+// WindowInputDriver: feeds mouse and key input to the window manager the way the window translator
+// does, and records every message delivered to a watched window as one trace line:
+//
+//     input Button WMSG_LEFT_DOWN 40,40
+//     system Panel WMSG_INPUT_FOCUS 1
+//
+// A watched window's input and system callbacks are the driver's: each answers per the window's
+// settings (which input messages it uses, whether it takes focus) and then runs the window's hook.
+// One driver at a time (its callbacks find it through a static pointer while it lives).
+//
+// WindowTestWorld installs what the window system reaches: a device window manager, a recording
+// display, a mouse that records cursor texts and an audio manager that records the events played.
+
+#include "GameEngine/Common/Audio/AudioEventRTS.h"
+#include "GameEngine/Common/Singletons.h"
+#include "GameEngine/GameClient/DisplayStringManager.h"
+#include "GameEngine/GameClient/GUI/GameWindowManager.h"
+#include "GameEngine/GameLogic/System/LogicNeighbours.h"
+#include "GameEngineDevice/Y3DDevice/GameClient/GUI/Y3DGameWindowManager.h"
+#include "Tests/Support/RecordingAudioDevice.h"
+#include "Tests/Support/RecordingDisplay.h"
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace Tests {
+
+inline const char* windowMessageName(uint32_t message)
+{
+    switch (message) {
+    case WMSG_CREATE: return "WMSG_CREATE";
+    case WMSG_DESTROY: return "WMSG_DESTROY";
+    case WMSG_LEFT_DOWN: return "WMSG_LEFT_DOWN";
+    case WMSG_LEFT_UP: return "WMSG_LEFT_UP";
+    case WMSG_LEFT_DRAG: return "WMSG_LEFT_DRAG";
+    case WMSG_MIDDLE_DOWN: return "WMSG_MIDDLE_DOWN";
+    case WMSG_MIDDLE_UP: return "WMSG_MIDDLE_UP";
+    case WMSG_RIGHT_DOWN: return "WMSG_RIGHT_DOWN";
+    case WMSG_RIGHT_UP: return "WMSG_RIGHT_UP";
+    case WMSG_MOUSE_ENTERING: return "WMSG_MOUSE_ENTERING";
+    case WMSG_MOUSE_LEAVING: return "WMSG_MOUSE_LEAVING";
+    case WMSG_WHEEL_UP: return "WMSG_WHEEL_UP";
+    case WMSG_WHEEL_DOWN: return "WMSG_WHEEL_DOWN";
+    case WMSG_KEY: return "WMSG_KEY";
+    case WMSG_INPUT_FOCUS: return "WMSG_INPUT_FOCUS";
+    case WMSG_MOUSE_POSITION: return "WMSG_MOUSE_POSITION";
+    case WMSG_RESIZED: return "WMSG_RESIZED";
+    case WMSG_POPUP_CLOSED: return "WMSG_POPUP_CLOSED";
+    case WMSG_SELECTED: return "WMSG_SELECTED";
+    default: return "WMSG_OTHER";
+    }
+}
+
+inline bool isMouseMessage(uint32_t message)
+{
+    return (message >= WMSG_LEFT_DOWN && message <= WMSG_WHEEL_DOWN) || message == WMSG_MOUSE_POSITION;
+}
+
+class WindowInputDriver {
+public:
+    struct Watched {
+        std::string name;
+        std::set<uint32_t> uses;  // input messages answered 1
+        bool takesFocus = false;  // sets the flag of WMSG_INPUT_FOCUS (1)
+        std::function<void(GameWindow*, uint32_t)> hook; // after recording
+    };
+
+    explicit WindowInputDriver(GameWindowManager& manager) : m_manager(manager) { current() = this; }
+    ~WindowInputDriver() { current() = nullptr; }
+    WindowInputDriver(const WindowInputDriver&) = delete;
+    WindowInputDriver& operator=(const WindowInputDriver&) = delete;
+
+    Watched& watch(GameWindow* window, const std::string& name)
+    {
+        Watched& entry = m_watched[window];
+        entry.name = name;
+        window->setInputFunction(recordInput);
+        window->setSystemFunction(recordSystem);
+        return entry;
+    }
+
+    // ---- input ----
+    // The mouse moves to (x, y): a drag while the left button is held, else a plain move.
+    int32_t moveTo(int32_t x, int32_t y)
+    {
+        const ICoord2D movement{x - m_position.x, y - m_position.y};
+        m_position = ICoord2D{x, y};
+        return route(m_leftHeld ? WMSG_LEFT_DRAG : WMSG_MOUSE_POSITION, movement);
+    }
+    int32_t leftDown()
+    {
+        m_leftHeld = true;
+        return route(WMSG_LEFT_DOWN, {0, 0});
+    }
+    int32_t leftUp()
+    {
+        m_leftHeld = false;
+        return route(WMSG_LEFT_UP, {0, 0});
+    }
+    int32_t click(int32_t x, int32_t y)
+    {
+        moveTo(x, y);
+        const int32_t used = leftDown();
+        leftUp();
+        return used;
+    }
+    int32_t rightDown() { return route(WMSG_RIGHT_DOWN, {0, 0}); }
+    int32_t rightUp() { return route(WMSG_RIGHT_UP, {0, 0}); }
+    int32_t wheelUp() { return route(WMSG_WHEEL_UP, {0, 0}); }
+    int32_t key(uint8_t code, uint8_t state)
+    {
+        m_trace.push_back("key " + std::to_string(code) + " " + std::to_string(state));
+        return m_manager.routeKeyInput(code, state);
+    }
+    void note(const std::string& line) { m_trace.push_back("# " + line); }
+
+    const std::vector<std::string>& trace() const { return m_trace; }
+    std::string traceText() const
+    {
+        std::string text;
+        for (const std::string& line : m_trace)
+            text += line + "\n";
+        return text;
+    }
+    // The lines of one window, without the step lines.
+    std::vector<std::string> linesOf(const std::string& name) const
+    {
+        std::vector<std::string> lines;
+        for (const std::string& line : m_trace) {
+            const auto first = line.find(' ');
+            if (first != std::string::npos && line.compare(first + 1, name.size() + 1, name + " ") == 0)
+                lines.push_back(line);
+        }
+        return lines;
+    }
+    void clearTrace() { m_trace.clear(); }
+
+private:
+    int32_t route(uint32_t message, ICoord2D movement)
+    {
+        m_trace.push_back(std::string("mouse ") + windowMessageName(message) + " " + std::to_string(m_position.x) + "," +
+                          std::to_string(m_position.y));
+        return m_manager.routeMouseInput(message, &m_position, &movement);
+    }
+
+    static WindowInputDriver*& current()
+    {
+        static WindowInputDriver* driver = nullptr;
+        return driver;
+    }
+
+    std::string parameters(uint32_t message, WindowMsgData data1, WindowMsgData data2) const
+    {
+        if (isMouseMessage(message) || message == WMSG_MOUSE_ENTERING || message == WMSG_MOUSE_LEAVING)
+            return std::to_string(unpackX(data1)) + "," + std::to_string(unpackY(data1));
+        if (message == WMSG_KEY)
+            return std::to_string(data1) + " " + std::to_string(data2);
+        if (message == WMSG_INPUT_FOCUS || message == WMSG_RESIZED)
+            return std::to_string(data1);
+        if (message == WMSG_SELECTED) {
+            const auto found = m_watched.find(parameterPointer<GameWindow>(data1));
+            return found != m_watched.end() ? found->second.name : "?";
+        }
+        return "";
+    }
+
+    static WindowMsgHandledType deliver(bool input, GameWindow* window, uint32_t message, WindowMsgData data1,
+                                        WindowMsgData data2)
+    {
+        WindowInputDriver* driver = current();
+        if (driver == nullptr)
+            return MSG_IGNORED;
+        const auto found = driver->m_watched.find(window);
+        if (found == driver->m_watched.end())
+            return MSG_IGNORED;
+        Watched& entry = found->second;
+        std::string line = std::string(input ? "input " : "system ") + entry.name + " " + windowMessageName(message);
+        const std::string values = driver->parameters(message, data1, data2);
+        if (!values.empty())
+            line += " " + values;
+        driver->m_trace.push_back(line);
+        WindowMsgHandledType answer = MSG_IGNORED;
+        if (input && entry.uses.count(message) != 0)
+            answer = MSG_HANDLED;
+        if (!input && message == WMSG_INPUT_FOCUS && data1 == 1 && entry.takesFocus)
+            *parameterPointer<bool>(data2) = true;
+        if (entry.hook)
+            entry.hook(window, message);
+        if (!input && message == WMSG_DESTROY)
+            driver->m_watched.erase(window);
+        return answer;
+    }
+    static WindowMsgHandledType recordInput(GameWindow* window, uint32_t message, WindowMsgData data1,
+                                            WindowMsgData data2)
+    {
+        return deliver(true, window, message, data1, data2);
+    }
+    static WindowMsgHandledType recordSystem(GameWindow* window, uint32_t message, WindowMsgData data1,
+                                             WindowMsgData data2)
+    {
+        return deliver(false, window, message, data1, data2);
+    }
+
+    GameWindowManager& m_manager;
+    std::map<const GameWindow*, Watched> m_watched;
+    std::vector<std::string> m_trace;
+    ICoord2D m_position{0, 0};
+    bool m_leftHeld = false;
+};
+
+// A mouse that keeps the cursor texts shown (tooltips).
+class CursorTextMouse : public Mouse {
+public:
+    bool getVisibility() const override { return true; }
+    void setVisibility(bool) override {}
+    void setCursor(int32_t) override {}
+    void showCursorText(const UnicodeString& text, int32_t delayMs, const Color*, float) override
+    {
+        if (!text.isEmpty()) {
+            std::string bytes;
+            for (int32_t i = 0; i < text.getLength(); ++i)
+                bytes += static_cast<char>(text.str()[i]);
+            shown.push_back(bytes + " " + std::to_string(delayMs));
+        }
+    }
+    std::vector<std::string> shown;
+};
+
+// An audio manager that keeps the names of the events played.
+class PlayedEventsAudio : public RecordingAudioDevice {
+public:
+    AudioHandle addAudioEvent(const AudioEventRTS& event) override
+    {
+        played.push_back(event.getEventName().str());
+        return 0;
+    }
+    std::vector<std::string> played;
+};
+
+// The window system's neighbours, installed for the test's lifetime.
+class WindowTestWorld {
+public:
+    WindowTestWorld(uint32_t width = 800, uint32_t height = 600)
+        : m_saved{TheWindowManager, TheDisplay, TheMouse, TheAudio, TheDisplayStringManager, TheNameKeyGenerator}
+    {
+        display.setWidth(width);
+        display.setHeight(height);
+        TheDisplay = &display;
+        TheMouse = &mouse;
+        TheAudio = &audio;
+        TheDisplayStringManager = &strings;
+        TheNameKeyGenerator = &keys;
+        TheWindowManager = &manager;
+    }
+    ~WindowTestWorld()
+    {
+        manager.destroyAllWindows();
+        TheWindowManager = m_saved.manager;
+        TheDisplay = m_saved.display;
+        TheMouse = m_saved.mouse;
+        TheAudio = m_saved.audio;
+        TheDisplayStringManager = m_saved.strings;
+        TheNameKeyGenerator = m_saved.keys;
+    }
+    WindowTestWorld(const WindowTestWorld&) = delete;
+    WindowTestWorld& operator=(const WindowTestWorld&) = delete;
+
+    // A shown, enabled window (top-level for a null parent) at (x, y) relative to its parent.
+    GameWindow* window(GameWindow* parent, int32_t x, int32_t y, int32_t width, int32_t height,
+                       uint32_t status = WIN_STATUS_ENABLED)
+    {
+        return manager.winCreate(parent, status, x, y, width, height, nullptr, nullptr);
+    }
+
+    NameKeyGenerator keys;
+    DisplayStringManager strings;
+    RecordingDisplay display;
+    CursorTextMouse mouse;
+    PlayedEventsAudio audio;
+    Y3DGameWindowManager manager;
+
+private:
+    struct {
+        GameWindowManager* manager;
+        Display* display;
+        Mouse* mouse;
+        AudioManager* audio;
+        DisplayStringManager* strings;
+        NameKeyGenerator* keys;
+    } m_saved;
+};
+
+} // namespace Tests
