@@ -144,9 +144,9 @@ public:
         Tests::copySampleData(folder);
         std::filesystem::copy(ORVANE_SAMPLE_DATA "/Maps", folder.path("Maps"), std::filesystem::copy_options::recursive);
     }
-    RunResult run(std::vector<std::string> extra, const char* map = "Maps\\RidgeLake\\RidgeLake.map")
+    RunResult run(std::vector<std::string> extra, const char* map = "Maps\\RidgeLake\\RidgeLake.map", const char* frames = "20")
     {
-        std::vector<std::string> arguments{"-runner", "-quitAfter", "20", "-karte", map};
+        std::vector<std::string> arguments{"-runner", "-quitAfter", frames, "-karte", map};
         arguments.insert(arguments.end(), extra.begin(), extra.end());
         return ProgramRun(folder).run(arguments, 120);
     }
@@ -230,6 +230,20 @@ TEST(SampleMapGame, TwoSidesMapReadsItsSides)
     EXPECT_NE(log.find("team factory: 6 prototypes"), std::string::npos) << log;
     for (const char* line : {"'teamPlyrHighland' made for player 1", "'teamPlyrLowland' made for player 2"})
         EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
+}
+
+// The script demo's scripts run for 300 frames; the script engine logs what it took over at the start.
+TEST(SampleMapGame, ScriptDemoRunsItsScripts)
+{
+    SampleMapRun sample;
+    const RunResult result = sample.run({}, "Maps\\ScriptDemo\\ScriptDemo.map", "300");
+    EXPECT_FALSE(result.timedOut);
+    EXPECT_EQ(result.exitCode, 0) << result.output;
+    const std::string log = engineLogText(sample.folder);
+    // Seven scripts of the highland side (two in its group), one of the lowland side; the start adds
+    // the observer's side to the map's three.
+    EXPECT_NE(log.find("scripts: 8 scripts in 1 groups for 4 sides"), std::string::npos) << log;
+    EXPECT_EQ(log.find("game start abandoned"), std::string::npos) << log;
 }
 
 TEST(SampleMapGame, DesyncTestDumpsThePathfinderCells)

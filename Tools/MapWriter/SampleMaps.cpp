@@ -64,7 +64,36 @@ ScriptListSpec highlandScripts()
     regroup.subroutine = true;
     regroup.active = false;
     regroup.trueActions = {{101, "DEBUG_STRING", {parameter(P_TEXT, 0, "regrouping")}}};
-    return {{opening, raid}, {ScriptGroupSpec{"Tactics", true, true, {regroup}}}};
+    // A wave every 1.5 seconds while waves are left: a millisecond timer, a counter counted down and
+    // a subroutine that counts the waves sent; the screen dims to half for the battle.
+    ScriptSpec arm;
+    arm.name = "ArmWaves";
+    arm.orConditions = {{{3, "CONDITION_TRUE", {}}}};
+    arm.trueActions = {{20, "SET_MILLISECOND_TIMER", {parameter(P_COUNTER, 0, "waveTimer"), parameter(P_REAL, 0, {}, 1.5f)}},
+                       {124, "CAMERA_FADE_MULTIPLY", {parameter(P_REAL, 0, {}, 1.0f), parameter(P_REAL, 0, {}, 0.5f), parameter(P_INT, 30),
+                                                      parameter(P_INT, 400), parameter(P_INT, 30)}}};
+    ScriptSpec wave;
+    wave.name = "Wave";
+    wave.oneShot = false;
+    wave.orConditions = {{{4, "TIMER_EXPIRED", {parameter(P_COUNTER, 0, "waveTimer")}},
+                          {1, "COUNTER", {parameter(P_COUNTER, 0, "waves"), parameter(P_COMPARISON, 4), parameter(P_INT, 0)}}}};
+    wave.trueActions = {{16, "DECREMENT_COUNTER", {parameter(P_INT, 1), parameter(P_COUNTER, 0, "waves")}},
+                        {6, "SET_TIMER", {parameter(P_COUNTER, 0, "waveTimer"), parameter(P_INT, 45)}},
+                        {10, "CALL_SUBROUTINE", {parameter(P_SUBROUTINE, 0, "CountWave")}}};
+    ScriptSpec countWave;
+    countWave.name = "CountWave";
+    countWave.subroutine = true;
+    countWave.oneShot = false;
+    countWave.trueActions = {{15, "INCREMENT_COUNTER", {parameter(P_INT, 1), parameter(P_COUNTER, 0, "wavesSent")}}};
+    countWave.orConditions = {{{3, "CONDITION_TRUE", {}}}};
+    // Evaluated for every instance of the guard team, once a second.
+    ScriptSpec guardWatch;
+    guardWatch.name = "GuardWatch";
+    guardWatch.oneShot = false;
+    guardWatch.intervalSeconds = 1;
+    guardWatch.orConditions = {{{7, "TEAM_INSIDE_AREA_PARTIALLY", {parameter(P_TEAM, 0, "teamLowlandGuard"), parameter(P_AREA, 0, "Ford"), parameter(P_SURFACES, 3)}}}};
+    guardWatch.falseActions = {{15, "INCREMENT_COUNTER", {parameter(P_INT, 1), parameter(P_COUNTER, 0, "guardChecks")}}};
+    return {{opening, raid, arm, wave, guardWatch}, {ScriptGroupSpec{"Tactics", true, true, {regroup, countWave}}}};
 }
 
 ScriptListSpec lowlandScripts()

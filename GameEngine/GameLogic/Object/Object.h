@@ -195,6 +195,7 @@ public:
     Color getNightIndicatorColor() const;
     void setCustomIndicatorColor(Color colour);
     void clearCustomIndicatorColor() { setCustomIndicatorColor(0); }
+    bool hasCustomIndicatorColor() const { return m_customIndicatorColor != 0; }
     // 0 (REGULAR) while no experience tracker exists.
     int32_t getVeterancyLevel() const;
     ExperienceTracker* getExperienceTracker() const { return m_experienceTracker; }

@@ -9,7 +9,10 @@
 #include "GameEngine/GameLogic/Object/ModuleInterfaces.h"
 #include "GameEngine/GameLogic/Object/Object.h"
 #include "GameEngine/GameLogic/Object/ObjectHelper.h"
+#include "GameEngine/GameLogic/Object/Update/AIUpdate.h"
+#include "GameEngine/GameLogic/RTS/GameTeam.h"
 #include "GameEngine/GameLogic/RTS/TeamRelationCache.h"
+#include "GameEngine/GameLogic/ScriptEngine/ScriptEngine.h"
 #include "GameEngine/GameLogic/System/GameLogic.h"
 
 Player* Object::getControllingPlayer() const
@@ -51,6 +54,15 @@ void Object::setTeam(Team* team)
     }
     changeTeam(team, false);
     m_teamName = m_team != nullptr ? m_team->getPrototypeName() : AsciiString();
+    // A member of a team whose prototype names an existing attack priority set takes that set.
+    const auto* gameTeam = dynamic_cast<const GameTeam*>(m_team);
+    AIUpdate* ai = aiUpdateOf(this);
+    if (gameTeam != nullptr && ai != nullptr && TheScriptEngine != nullptr) {
+        const AsciiString& setName = gameTeam->getPrototype().getAttackPrioritySetName();
+        const AttackPriorityInfo* set = setName.isEmpty() ? nullptr : TheScriptEngine->attackPrioritySetByName(setName);
+        if (set != nullptr && set != TheScriptEngine->getDefaultAttackPrioritySet())
+            ai->setAttackPriorityInfo(set);
+    }
 }
 
 namespace {

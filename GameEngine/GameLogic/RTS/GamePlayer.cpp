@@ -27,6 +27,7 @@
 #include "GameEngine/GameLogic/RTS/GameTeamFactory.h"
 #include "GameEngine/GameLogic/RTS/ResourceGatheringManager.h"
 #include "GameEngine/GameLogic/RTS/TunnelTracker.h"
+#include "GameEngine/GameLogic/ScriptEngine/ScriptEngine.h"
 #include "GameEngine/GameLogic/ScriptEngine/Scripts.h"
 #include "GameEngine/GameLogic/ScriptEngine/SidesList.h"
 #include "GameEngine/GameLogic/System/GameLogic.h"
@@ -149,7 +150,9 @@ int32_t GamePlayer::getPersonality() const
 
 int32_t GamePlayer::getDifficulty() const
 {
-    return m_computerOpponent != nullptr ? m_computerOpponent->getDifficulty() : 1;
+    if (m_computerOpponent != nullptr)
+        return m_computerOpponent->getDifficulty();
+    return TheScriptEngine != nullptr ? TheScriptEngine->getGlobalDifficulty() : 1;
 }
 
 bool GamePlayer::getAttackedBy(int32_t playerIndex) const

@@ -174,7 +174,7 @@ public:
     AsciiString getPlayerTemplateName() const override;
     TunnelTracker* getTunnelTracker() const override { return m_tunnelTracker.get(); }
     bool isAllUnitsHunting() const override { return m_unitsShouldHunt; }
-    // The opponent's difficulty; 1 (normal) without one.
+    // The opponent's difficulty; the script engine's global difficulty (1 without an engine) without one.
     int32_t getDifficulty() const override;
 
     // --- Handed on to the computer opponent (GamePlayerOrders.cpp); defaults without one ---

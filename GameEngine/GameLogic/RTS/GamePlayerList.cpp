@@ -66,9 +66,9 @@ void GamePlayerList::init()
 
 void GamePlayerList::update()
 {
+    // The teams' update runs after the scripts, from the script engine's update.
     for (auto& player : m_players)
         player->update();
-    updateTeams();
 }
 
 GamePlayer* GamePlayerList::playerAt(int32_t index) const

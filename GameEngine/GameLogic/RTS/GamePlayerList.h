@@ -71,6 +71,7 @@ public:
     // Once per frame after the scripts: every prototype's team update and empty-team sweep, players
     // 0..15, each player's prototypes in list order.
     void updateTeams();
+    void updateTeamsAfterScripts() override { updateTeams(); }
 
     // --- Snapshot ---
     void crc(Xfer& xfer) override;

@@ -343,6 +343,8 @@ public:
     virtual Player* getNeutralPlayer() const = 0;
     // Once per logic frame, from the AI's update: the players' own update (computer opponents).
     virtual void update() {}
+    // Once per logic frame, by the script engine after the scripts: every team prototype's update.
+    virtual void updateTeamsAfterScripts() {}
 };
 
 // The teams of the match by id (TheTeamFactory); a save names an object's team by its id.

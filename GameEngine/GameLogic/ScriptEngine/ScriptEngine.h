@@ -31,6 +31,8 @@ class ScriptEngine {
 public:
     virtual ~ScriptEngine() = default;
 
+    // Once at engine start: the script templates, then reset.
+    virtual void init() {}
     // Stores the current frame as the frame of the last change of the set of objects.
     virtual void markObjectsChanged() = 0;
     // Forgets every reference to the object.
@@ -56,10 +58,18 @@ public:
         (void)object;
     }
     // The difficulty scripts see (a new game's difficulty).
-    virtual void setGlobalDifficulty(int32_t difficulty) {}
+    virtual void setGlobalDifficulty(int32_t difficulty) { (void)difficulty; }
+    // The difficulty of the scripts of sides without a computer opponent (0 easy, 1 normal, 2 hard).
+    virtual int32_t getGlobalDifficulty() const { return 1; }
     // The built-in default attack-priority set (a search with it ranks by distance alone); null
     // while no priority sets exist.
     virtual const AttackPriorityInfo* getDefaultAttackPrioritySet() const { return nullptr; }
+    // The set of that name, else the default set (null while no priority sets exist).
+    virtual const AttackPriorityInfo* attackPrioritySetByName(const AsciiString& name) const
+    {
+        (void)name;
+        return getDefaultAttackPrioritySet();
+    }
     // A map's game starts: the scripts of its sides take over.
     virtual void newMap() {}
     // Starts the end-of-game countdown: no script runs any more, and 120 logic frames later the game

@@ -328,9 +328,15 @@ Script* Script::duplicateWithQualifier(const AsciiString& qualifier, const Ascii
 
 void Script::xfer(Xfer& xfer)
 {
-    XferVersion version = 1;
-    xfer.xferVersion(version, 1);
+    // Version 2: the frame of the next evaluation and the team the script runs for, which the
+    // engine works out at a new map and a loaded game does not start again.
+    XferVersion version = 2;
+    xfer.xferVersion(version, 2);
     xfer.xferBool(active);
+    if (version >= 2) {
+        xfer.xferUnsignedInt(nextEvaluationFrame);
+        xfer.xferAsciiString(teamName);
+    }
 }
 
 // --- ScriptGroup ---

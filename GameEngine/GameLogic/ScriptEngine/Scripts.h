@@ -11,7 +11,8 @@
 // has.
 //
 // Save blocks (only run-time state; the structure comes from the map):
-//  - Script, version 1: active (bool).
+//  - Script, version 2: active (bool); from version 2 the next evaluation frame (unsigned 32) and
+//    the team name the script runs for (version 1 leaves them 0 and empty).
 //  - ScriptGroup, version 2: active (bool, version 2 on); script count (unsigned 16); each script.
 //  - ScriptList, version 1: script count (unsigned 16), each script; group count (unsigned 16),
 //    each group.

@@ -116,6 +116,8 @@ void GameLogic::init()
     replaceOwned(m_scriptActions, createScriptActions(), TheScriptActions);
     replaceOwned(m_scriptConditions, createScriptConditions(), TheScriptConditions);
     replaceOwned(m_scriptEngine, createScriptEngine(), TheScriptEngine);
+    if (TheScriptEngine != nullptr)
+        TheScriptEngine->init();
     m_lastLogicCRC = 0;
     m_paused = false;
     m_pauseSavedInputEnabled = m_pauseSavedCursorVisible = true;

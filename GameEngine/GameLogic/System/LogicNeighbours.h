@@ -175,15 +175,32 @@ public:
     virtual uint32_t gameOverFrame() const { return 0; }
 };
 
-// The logic's own subsystems that have no operations the frame calls yet besides their reset.
+class Condition;
+class ScriptAction;
+
+// The script engine's action executor (TheScriptActions): every action number the engine does not
+// perform itself. Script actions never report failure.
 class ScriptActionsInterface {
 public:
     virtual ~ScriptActionsInterface() = default;
     // Closes a script's pending window.
     virtual void closeWindows() = 0;
+    virtual void reset() {}
+    // Once per script update, before the sides' scripts run.
+    virtual void update() {}
+    virtual void executeAction(ScriptAction& action) { (void)action; }
 };
 
+// The script engine's condition evaluator (TheScriptConditions): every condition number above 4.
 class ScriptConditionsInterface {
 public:
     virtual ~ScriptConditionsInterface() = default;
+    virtual void reset() {}
+    // Once per script update, before the sides' scripts run.
+    virtual void update() {}
+    virtual bool evaluateCondition(Condition& condition)
+    {
+        (void)condition;
+        return false;
+    }
 };

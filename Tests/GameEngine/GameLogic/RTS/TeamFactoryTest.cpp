@@ -166,7 +166,7 @@ TEST_F(TeamFactoryTest, TheSweepDeletesOnlyEmptyActiveTeamsOfOrdinaryPrototypes)
 
     GameTeam* home = defaultTeam(computer());
     home->setActive();
-    players.update();
+    players.updateTeams(); // the script engine runs it after the scripts
     EXPECT_EQ(teams.findTeamById(emptiedID), nullptr);
     EXPECT_EQ(teams.findTeamById(building->getTeamID()), building);
     EXPECT_EQ(teams.findTeamById(manned->getTeamID()), manned);

@@ -2,6 +2,7 @@
 #include "GameEngine/Common/MessageStream/GameMessage.h"
 #include "GameEngine/Common/MessageStream/MessageStream.h"
 #include "GameEngine/Common/Singletons.h"
+#include "GameEngine/Common/System/LogicToClient.h"
 #include "GameEngine/GameLogic/ScriptEngine/GameScriptEngine.h"
 
 #include <gtest/gtest.h>
@@ -19,9 +20,13 @@ int clearMessages(const MessageStream& stream)
 TEST(GameScriptEngineTest, TheEndOfGameCountdownEndsTheGameOnceAfter120Frames)
 {
     MessageStream* saved = TheMessageStream;
+    LogicToClient* savedQueue = TheLogicToClient;
     TheMessageStream = nullptr;
     {
         MessageStream stream;
+        // The game ends on the main thread: the countdown queues the message for the client.
+        LogicToClient queue;
+        TheLogicToClient = &queue;
         GameScriptEngine scripts;
         scripts.newMap();
         for (int frame = 0; frame < 10; ++frame)
@@ -32,11 +37,15 @@ TEST(GameScriptEngineTest, TheEndOfGameCountdownEndsTheGameOnceAfter120Frames)
         scripts.beginEndOfGameCountdown();
         for (int frame = 1; frame < GameScriptEngine::END_OF_GAME_FRAMES; ++frame)
             scripts.update();
+        queue.flush();
         EXPECT_EQ(clearMessages(stream), 0) << "frame 119 of the countdown";
         scripts.update();
+        EXPECT_EQ(clearMessages(stream), 0) << "posted to the client, not sent from the logic";
+        queue.flush();
         EXPECT_EQ(clearMessages(stream), 1);
         for (int frame = 0; frame < 5; ++frame)
             scripts.update();
+        queue.flush();
         EXPECT_EQ(clearMessages(stream), 1) << "the countdown stays run out";
         EXPECT_EQ(scripts.getEndGameTimer(), 0);
 
@@ -50,10 +59,12 @@ TEST(GameScriptEngineTest, TheEndOfGameCountdownEndsTheGameOnceAfter120Frames)
                 scripts.newMap();
             for (int frame = 0; frame < GameScriptEngine::END_OF_GAME_FRAMES; ++frame)
                 scripts.update();
+            queue.flush();
             EXPECT_EQ(clearMessages(stream), 1) << viaReset;
         }
     }
     TheMessageStream = saved;
+    TheLogicToClient = savedQueue;
 }
 
 } // namespace
