@@ -19,27 +19,51 @@
 
 namespace Fuzz {
 
+// A set of slots of PROJECTILE_MODULES, one bit per slot index.
+using ProjectileSlots = uint32_t;
+constexpr ProjectileSlots slotBit(std::size_t index)
+{
+    return ProjectileSlots{1} << index;
+}
+
 struct ProjectileModuleSlot {
     const char* type;
     const char* tag;
+    // The other slots whose objects this one acts on or is acted on by in the frames after a load,
+    // beyond those made for every input.
+    ProjectileSlots neighbours;
 };
 
 // The first entry is the shell in flight; the others stand about the map.
 inline constexpr std::array<ProjectileModuleSlot, 13> PROJECTILE_MODULES = {{
-    {"Shell", "ModuleTag_Flight"},
-    {"Jet", "ModuleTag_Flares"},
-    {"Stream", "ModuleTag_Stream"},
-    {"Bomb", "ModuleTag_Sticky"},
-    {"SmartBomb", "ModuleTag_Homing"},
-    {"Crate", "ModuleTag_Height"},
-    {"Boat", "ModuleTag_Float"},
-    {"Rifleman", "ModuleTag_Prone"},
-    {"Aura", "ModuleTag_Fire"},
-    {"Scorcher", "ModuleTag_OCL"},
-    {"Banner", "ModuleTag_Bonus"},
-    {"Defender", "ModuleTag_Laser"},
-    {"Missile", "ModuleTag_Missile"},
+    {"Shell", "ModuleTag_Flight", 0},
+    {"Jet", "ModuleTag_Flares", slotBit(0) | slotBit(11)}, // the shell comes at it, the laser shoots at it
+    {"Stream", "ModuleTag_Stream", slotBit(0) | slotBit(4)}, // its two darts
+    {"Bomb", "ModuleTag_Sticky", 0},
+    {"SmartBomb", "ModuleTag_Homing", 0},
+    {"Crate", "ModuleTag_Height", 0},
+    {"Boat", "ModuleTag_Float", 0},
+    {"Rifleman", "ModuleTag_Prone", 0},
+    {"Aura", "ModuleTag_Fire", 0},
+    {"Scorcher", "ModuleTag_OCL", 0},
+    {"Banner", "ModuleTag_Bonus", slotBit(11)}, // a weapon it lends its bonus to, beside the aura's
+    {"Defender", "ModuleTag_Laser", 0},
+    {"Missile", "ModuleTag_Missile", 0},
 }};
+inline constexpr ProjectileSlots ALL_PROJECTILE_SLOTS = slotBit(PROJECTILE_MODULES.size()) - 1;
+
+// Made for every input: the jet (the shell's target of countermeasures, the laser's target), the
+// missile's launch, the aura's hits and the bodies that a loaded module's shots hurt and kill (the
+// jet, the crate, the rifleman, which lies down when hit) reach code that no loaded module reaches
+// on its own.
+inline constexpr ProjectileSlots ALWAYS_MADE_PROJECTILE_SLOTS =
+    slotBit(1) | slotBit(5) | slotBit(7) | slotBit(8) | slotBit(12);
+
+// The slots one input of the slot at `index` makes: its own, its neighbours and those always made.
+constexpr ProjectileSlots projectileSlotsFor(std::size_t index)
+{
+    return slotBit(index) | PROJECTILE_MODULES[index].neighbours | ALWAYS_MADE_PROJECTILE_SLOTS;
+}
 
 struct ProjectileModuleWorld {
     ProjectileModuleWorld()
@@ -86,29 +110,47 @@ struct ProjectileModuleWorld {
         harness.players.setRelation(0, 1, ENEMIES);
         harness.players.setRelation(1, 0, ENEMIES);
     }
-    // Every module's object, in PROJECTILE_MODULES order: the shell launched at a gun 200 units
-    // away, the rest busy (flares on, a stream of two darts, the bomb on the far gun).
-    std::vector<Object*> place()
+    // The objects of `slots`, in PROJECTILE_MODULES order (null for a slot left out), among two guns:
+    // the shell launched at a gun 200 units away, the rest busy (flares on, a stream of two darts,
+    // the bomb on the far gun). Each object has the id it has in the whole world, so the seeds'
+    // saved ids name the same objects whichever slots are made.
+    std::vector<Object*> place(ProjectileSlots slots)
     {
         Object* gun = harness.place("Gun", 0, {});
         Object* target = harness.place("Gun", 1, {200.0f, 30.0f, 0.0f});
         std::vector<Object*> objects;
-        for (const ProjectileModuleSlot& slot : PROJECTILE_MODULES)
-            objects.push_back(harness.place(slot.type, 0, {40.0f, 40.0f, 20.0f}));
+        for (std::size_t index = 0; index < PROJECTILE_MODULES.size(); ++index) {
+            if ((slots & slotBit(index)) == 0) {
+                harness.logic.allocateObjectID();
+                objects.push_back(nullptr);
+                continue;
+            }
+            objects.push_back(harness.place(PROJECTILE_MODULES[index].type, 0, {40.0f, 40.0f, 20.0f}));
+        }
         const Coord3D aim = *target->getPosition();
-        objects[0]->setPosition(*gun->getPosition());
-        Tests::DamageTestHarness::module<DumbProjectileBehavior>(objects[0])
-            ->launchFrom(target, &aim, gun, 0, 0, harness.weapon("ShellGun"), AsciiString());
-        objects[1]->setStatus(objectStatusBit(OBJECT_STATUS_AIRBORNE_TARGET), true);
-        Tests::DamageTestHarness::module<CountermeasuresBehavior>(objects[1])->forceApply();
-        objects[1]->reportMissileForCountermeasures(objects[0]);
-        auto* stream = Tests::DamageTestHarness::module<ProjectileStreamUpdate>(objects[2]);
-        stream->addProjectile(gun->getID(), objects[0]->getID(), target->getID(), aim);
-        stream->addProjectile(gun->getID(), objects[4]->getID(), INVALID_ID, aim);
-        Tests::DamageTestHarness::module<StickyBombUpdate>(objects[3])->initStickyBomb(target, nullptr, nullptr);
-        Tests::DamageTestHarness::module<SmartBombTargetHomingUpdate>(objects[4])->setTargetPosition(aim);
-        Tests::DamageTestHarness::module<NeutronMissileUpdate>(objects[12])
-            ->launchFrom(target, &aim, gun, 0, 0, nullptr, AsciiString());
+        if (Object* shell = objects[0]) {
+            shell->setPosition(*gun->getPosition());
+            Tests::DamageTestHarness::module<DumbProjectileBehavior>(shell)
+                ->launchFrom(target, &aim, gun, 0, 0, harness.weapon("ShellGun"), AsciiString());
+        }
+        if (Object* jet = objects[1]) {
+            jet->setStatus(objectStatusBit(OBJECT_STATUS_AIRBORNE_TARGET), true);
+            Tests::DamageTestHarness::module<CountermeasuresBehavior>(jet)->forceApply();
+            if (objects[0] != nullptr)
+                jet->reportMissileForCountermeasures(objects[0]);
+        }
+        if (objects[2] != nullptr && objects[0] != nullptr && objects[4] != nullptr) {
+            auto* stream = Tests::DamageTestHarness::module<ProjectileStreamUpdate>(objects[2]);
+            stream->addProjectile(gun->getID(), objects[0]->getID(), target->getID(), aim);
+            stream->addProjectile(gun->getID(), objects[4]->getID(), INVALID_ID, aim);
+        }
+        if (objects[3] != nullptr)
+            Tests::DamageTestHarness::module<StickyBombUpdate>(objects[3])->initStickyBomb(target, nullptr, nullptr);
+        if (objects[4] != nullptr)
+            Tests::DamageTestHarness::module<SmartBombTargetHomingUpdate>(objects[4])->setTargetPosition(aim);
+        if (objects[12] != nullptr)
+            Tests::DamageTestHarness::module<NeutronMissileUpdate>(objects[12])
+                ->launchFrom(target, &aim, gun, 0, 0, nullptr, AsciiString());
         return objects;
     }
     static BehaviorModule& module(Object& object, std::size_t index)
@@ -123,7 +165,7 @@ struct ProjectileModuleWorld {
 inline std::vector<std::vector<uint8_t>> projectileModuleSeeds()
 {
     ProjectileModuleWorld world;
-    const std::vector<Object*> objects = world.place();
+    const std::vector<Object*> objects = world.place(ALL_PROJECTILE_SLOTS);
     for (int frame = 0; frame < 4; ++frame)
         world.harness.runCombatFrame();
     std::vector<std::vector<uint8_t>> seeds;

@@ -19,7 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Fuzz::beginSteadyInput();
     static std::unique_ptr<Fuzz::ProjectileModuleWorld> world = std::make_unique<Fuzz::ProjectileModuleWorld>();
     const std::size_t index = data[0] % Fuzz::PROJECTILE_MODULES.size();
-    Object* object = world->place()[index];
+    // Only the objects the module's frames involve are made, each with its id of the whole world.
+    Object* object = world->place(Fuzz::projectileSlotsFor(index))[index];
     const ObjectID id = object->getID();
     if (Fuzz::loadModuleBlock(Fuzz::ProjectileModuleWorld::module(*object, index), data + 1, size - 1, world->harness)) {
         for (int frame = 0; frame < 4; ++frame)

@@ -185,6 +185,10 @@ void OpenContain::addToContain(Object* object)
     Object* container = getObject();
     if (object == nullptr)
         return;
+    // A destroyed object is gone at the end of the frame: it cannot enter, nor can anything enter a
+    // destroyed container.
+    if (object->testStatus(OBJECT_STATUS_DESTROYED) || container->testStatus(OBJECT_STATUS_DESTROYED))
+        return;
     if (container->detonateAttachedBoobyTraps(object) && (container->isEffectivelyDead() || object->isEffectivelyDead()))
         return;
     if (object->getContainedBy() != nullptr)
@@ -200,6 +204,13 @@ void OpenContain::addToContain(Object* object)
     redeployOccupants();
     container->getContain()->onContaining(object, wasSelected);
     object->onContainedBy(container);
+    // Placing the passenger can destroy it (a position that is not a number) or the container
+    // (whose end destroys its passengers). That destruction found no container to leave, as the
+    // passenger named none yet: it leaves now, as it would have then.
+    if (object->testStatus(OBJECT_STATUS_DESTROYED)) {
+        container->getContain()->removeFromContain(object, false);
+        return;
+    }
     playEnterSound();
 }
 

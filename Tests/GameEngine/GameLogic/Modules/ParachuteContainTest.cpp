@@ -1,5 +1,5 @@
 // The parachute: when it opens, what a shot-down rider suffers, landings in water, the empty
-// parachute, what a rider does after landing, and its save.
+// parachute, what a rider does after landing, riders destroyed on the way in, and its save.
 
 #include "GameEngine/Common/Thing/ModelCondition.h"
 #include "GameEngine/GameLogic/Object/Contain/ParachuteContain.h"
@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 
 namespace {
@@ -128,6 +129,28 @@ TEST(ParachuteContainTest, AComputerRiderHuntsAfterLandingAndAHumanOneIdles)
         const auto& commands = DamageTestHarness::module<Tests::TestAIUpdate>(trooper)->commands;
         ASSERT_FALSE(commands.empty());
         EXPECT_EQ(commands.back().command, type == PLAYER_COMPUTER ? AICMD_HUNT : AICMD_IDLE);
+    }
+}
+
+TEST(ParachuteContainTest, NoRiderStaysAboardThatGoesAtTheEndOfTheFrame)
+{
+    // Under a parachute at an infinite height the rider is placed at a height that is not a number,
+    // which destroys it on its way in; a parachute already destroyed takes no rider.
+    for (const bool parachuteDestroyed : {false, true}) {
+        ParachuteWorld world;
+        const float height = parachuteDestroyed ? 100.0f : std::numeric_limits<float>::infinity();
+        Object* chute = world.harness.place("Chute", 0, {0.0f, 0.0f, height});
+        if (parachuteDestroyed)
+            world.harness.logic.destroyObject(chute);
+        Object* trooper = world.harness.place("Trooper", 0, {});
+        chute->getContain()->addToContain(trooper);
+        EXPECT_EQ(trooper->testStatus(OBJECT_STATUS_DESTROYED), !parachuteDestroyed) << parachuteDestroyed;
+        EXPECT_EQ(trooper->getContainedBy(), nullptr) << parachuteDestroyed;
+        EXPECT_EQ(chute->getContain()->getContainCount(), 0u) << parachuteDestroyed;
+        EXPECT_TRUE(chute->getContain()->getContainedItemsList()->empty()) << parachuteDestroyed;
+        // The destroyed objects go at the end of the frame; nothing may reach them after that.
+        for (int frame = 0; frame < 3; ++frame)
+            world.harness.runFrame();
     }
 }
 
