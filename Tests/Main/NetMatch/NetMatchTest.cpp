@@ -472,8 +472,9 @@ int64_t eventFrame(const PeerRun& run, const std::string& what, int slot)
     return -1;
 }
 
-// Four sealed peers; peer 3 is killed at frame 300, and the disconnect times are shortened to 1 s,
-// 6 s and 2 s.
+// Four sealed peers; peer 3 is killed at frame 300, and the disconnect times are shortened to 2.5 s,
+// 6 s and 2 s. The screen waits 2.5 s rather than 1 s: with a run-ahead of a few frames, a peer that
+// a loaded machine stops for a second would otherwise bring the screen up before the kill.
 Variant killedPeerVariant(bool rejoin)
 {
     Variant variant;
@@ -482,11 +483,11 @@ Variant killedPeerVariant(bool rejoin)
     variant.vanishSlot = 3;
     variant.vanishFrame = 300;
     variant.rejoin = rejoin;
-    variant.disconnectTimes = "1000,6000,2000";
+    variant.disconnectTimes = "2500,6000,2000";
     return variant;
 }
 
-// A peer that vanishes (killed) stalls the others; with the disconnect times shortened to 1 s, 6 s
+// A peer that vanishes (killed) stalls the others; with the disconnect times shortened to 2.5 s, 6 s
 // and 2 s they bring up the disconnect screen, agree on the frame and drop it there, and play on to
 // equal ends.
 TEST(NetMatchDisconnectTest, AKilledPeerIsDroppedAtOneFrameAndTheOthersEndEqual)
